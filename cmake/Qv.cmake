@@ -1,0 +1,205 @@
+# Helpers that make a library with its tests, fuzz targets and benchmarks a few lines.
+#
+#   qv_add_library(<target> [SHARED|STATIC|MODULE] [SOURCES f...] [LINKS t...]
+#                  [PRIVATE_LINKS t...] [SYSTEM p...])
+#     Sources default to every .cpp below the calling folder outside tests/.  LINKS are
+#     other targets of the tree (public), SYSTEM are outside libraries (private).
+#   qv_add_tests(<target> [SOURCES f...] [LINKS t...])
+#     GoogleTest executable <target>_tests from tests/*.cpp (default); its tests reach CTest.
+#   qv_add_fuzzer(<name> SOURCE f [LINKS t...])
+#     libFuzzer target with QV_FUZZ, else a replay driver; either way CTest replays
+#     tests/data/fuzz/<name>-* and the seeds in tests/data/fuzz/<name>/.
+#   qv_add_benchmark(<name> SOURCES f... [LINKS t...])
+#     Google Benchmark executable, built but never run by CTest.
+#   qv_add_program(<target> [SOURCES f...] [LINKS t...])
+
+set(QV_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+get_filename_component(QV_ROOT ${QV_ROOT} ABSOLUTE)
+set(QV_CORPUS_DIR ${QV_ROOT}/../shared/corpus)
+get_filename_component(QV_CORPUS_DIR ${QV_CORPUS_DIR} ABSOLUTE)
+
+function(qv_project_options target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(QV_WERROR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${QV_ROOT}>)
+endfunction()
+
+function(_qv_default_sources out)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  list(FILTER srcs EXCLUDE REGEX "/tests/")
+  list(FILTER srcs EXCLUDE REGEX "/bench/")
+  set(${out} ${srcs} PARENT_SCOPE)
+endfunction()
+
+function(qv_add_library target)
+  cmake_parse_arguments(A "SHARED;STATIC;MODULE" "" "SOURCES;LINKS;PRIVATE_LINKS;SYSTEM" ${ARGN})
+  if(NOT A_SOURCES)
+    _qv_default_sources(A_SOURCES)
+  endif()
+  set(kind SHARED)
+  if(A_STATIC)
+    set(kind STATIC)
+  elseif(A_MODULE)
+    set(kind MODULE)
+  endif()
+  add_library(${target} ${kind} ${A_SOURCES})
+  qv_project_options(${target})
+  if(A_LINKS)
+    target_link_libraries(${target} PUBLIC ${A_LINKS})
+  endif()
+  if(A_PRIVATE_LINKS)
+    target_link_libraries(${target} PRIVATE ${A_PRIVATE_LINKS})
+  endif()
+  if(A_SYSTEM)
+    target_link_libraries(${target} PRIVATE ${A_SYSTEM})
+  endif()
+  # Shared libraries resolve every symbol at link time: a missing definition is a build error.
+  if(NOT kind STREQUAL "STATIC" AND NOT QV_SANITIZE AND NOT QV_FUZZ)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+  _qv_record_links(${target} "${A_LINKS};${A_PRIVATE_LINKS}")
+  _qv_header_check(${target})
+endfunction()
+
+# Each public header must compile on its own.
+function(_qv_header_check target)
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER headers EXCLUDE REGEX "/tests/")
+  list(FILTER headers EXCLUDE REGEX "/bench/")
+  if(NOT headers)
+    return()
+  endif()
+  set(gen_dir ${CMAKE_CURRENT_BINARY_DIR}/header_check)
+  set(srcs)
+  foreach(h ${headers})
+    file(RELATIVE_PATH rel ${QV_ROOT} ${h})
+    string(MAKE_C_IDENTIFIER ${rel} id)
+    set(src ${gen_dir}/${id}.cpp)
+    set(content "#include \"${rel}\"\n")
+    if(EXISTS ${src})
+      file(READ ${src} old)
+    else()
+      set(old "")
+    endif()
+    if(NOT old STREQUAL content)
+      file(WRITE ${src} ${content})
+    endif()
+    list(APPEND srcs ${src})
+  endforeach()
+  add_library(${target}_header_check OBJECT ${srcs})
+  qv_project_options(${target}_header_check)
+  target_link_libraries(${target}_header_check PRIVATE ${target})
+endfunction()
+
+function(qv_add_program target)
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS;SYSTEM" ${ARGN})
+  if(NOT A_SOURCES)
+    _qv_default_sources(A_SOURCES)
+  endif()
+  add_executable(${target} ${A_SOURCES})
+  qv_project_options(${target})
+  target_link_libraries(${target} PRIVATE ${A_LINKS} ${A_SYSTEM})
+  _qv_record_links(${target} "${A_LINKS}")
+endfunction()
+
+function(_qv_record_links target links)
+  file(RELATIVE_PATH folder ${QV_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE ";" "," links "${links}")
+  set_property(GLOBAL APPEND PROPERTY QV_LIBRARIES "${target}|${folder}|${links}")
+endfunction()
+
+function(qv_add_tests target)
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS;SYSTEM" ${ARGN})
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  endif()
+  if(NOT A_SOURCES)
+    return()
+  endif()
+  set(exe ${target}_tests)
+  add_executable(${exe} ${A_SOURCES})
+  qv_project_options(${exe})
+  target_link_libraries(${exe} PRIVATE ${target} ${A_LINKS} ${A_SYSTEM} GTest::gtest GTest::gtest_main
+                        Threads::Threads)
+  target_compile_definitions(${exe} PRIVATE
+    QV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+    QV_CORPUS_DIR="${QV_CORPUS_DIR}"
+    QV_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
+    QV_SOURCE_ROOT="${QV_ROOT}")
+  # Tests never touch the real user's configuration (the registry store lives under it).
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "${target}."
+    PROPERTIES ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/config"
+      LABELS ${target} TIMEOUT 600)
+endfunction()
+
+function(qv_add_fuzzer name)
+  cmake_parse_arguments(A "" "SOURCE" "LINKS;SYSTEM" ${ARGN})
+  set(exe fuzz_${name})
+  if(QV_FUZZ)
+    add_executable(${exe} ${A_SOURCE})
+    target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(${exe} ${A_SOURCE} ${QV_ROOT}/tools/fuzz/ReplayMain.cpp)
+  endif()
+  qv_project_options(${exe})
+  target_link_libraries(${exe} PRIVATE ${A_LINKS} ${A_SYSTEM})
+  set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/tests/data/fuzz/${name})
+  set(crashes ${CMAKE_CURRENT_SOURCE_DIR}/tests/data/fuzz)
+  # Replays the seeds and every kept crash input; with libFuzzer also mutates briefly.
+  add_test(NAME fuzz_${name}_replay
+           COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${exe}> -DSEEDS=${seeds}
+                   -DCRASHES=${crashes} -DNAME=${name} -DLIBFUZZER=${QV_FUZZ}
+                   -P ${QV_ROOT}/cmake/RunFuzz.cmake)
+  set_tests_properties(fuzz_${name}_replay PROPERTIES LABELS fuzz TIMEOUT 600)
+endfunction()
+
+function(qv_add_benchmark name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS;SYSTEM" ${ARGN})
+  if(NOT benchmark_FOUND)
+    return()
+  endif()
+  add_executable(bench_${name} ${A_SOURCES})
+  qv_project_options(bench_${name})
+  target_link_libraries(bench_${name} PRIVATE ${A_LINKS} ${A_SYSTEM} benchmark::benchmark)
+  target_compile_definitions(bench_${name} PRIVATE QV_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
+                             QV_SOURCE_ROOT="${QV_ROOT}")
+endfunction()
+
+# Adds every folder of the layout that has a CMakeLists.txt (or only QV_COMPONENTS).
+function(qv_discover_components)
+  if(QV_COMPONENTS)
+    set(dirs ${QV_COMPONENTS})
+  else()
+    set(dirs)
+    foreach(group platform support libs servers ooxml shared setup apps)
+      file(GLOB lists ${QV_ROOT}/${group}/*/CMakeLists.txt)
+      list(SORT lists)
+      foreach(l ${lists})
+        get_filename_component(d ${l} DIRECTORY)
+        file(RELATIVE_PATH rel ${QV_ROOT} ${d})
+        list(APPEND dirs ${rel})
+      endforeach()
+    endforeach()
+  endif()
+  foreach(d ${dirs})
+    add_subdirectory(${QV_ROOT}/${d} ${CMAKE_BINARY_DIR}/${d})
+  endforeach()
+endfunction()
+
+# Writes the link table that tools/check_includes.py checks the sources against.
+function(qv_finish)
+  get_property(libs GLOBAL PROPERTY QV_LIBRARIES)
+  set(out "")
+  foreach(entry ${libs})
+    string(APPEND out "${entry}\n")
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/qv_links.txt "${out}")
+  find_program(QV_PYTHON NAMES python3 REQUIRED)
+  add_test(NAME check_includes
+           COMMAND ${QV_PYTHON} ${QV_ROOT}/tools/check_includes.py ${QV_ROOT}
+                   ${CMAKE_BINARY_DIR}/qv_links.txt)
+  set_tests_properties(check_includes PROPERTIES LABELS tools)
+endfunction()

@@ -1,0 +1,32 @@
+# Installs, with apt-get, the Debian packages that building and testing the suite need,
+# and only those that are missing (a second run does nothing).  Sourced by the other scripts.
+
+QV_BUILD_PACKAGES=(
+  cmake ninja-build g++ clang lld libclang-rt-14-dev libfuzzer-14-dev ccache pkg-config
+  googletest libgtest-dev libgmock-dev libbenchmark-dev python3
+  libcairo2-dev libfreetype-dev libfontconfig-dev fonts-liberation fonts-liberation2
+  libxml2-dev libzip-dev zlib1g-dev libpng-dev libjpeg-dev libsqlite3-dev
+)
+# Outside programs that open what we write and write what we read (black boxes in tests).
+QV_PEER_PACKAGES=(
+  python3-olefile python3-pil imagemagick poppler-utils python3-xlwt python3-xlrd
+  python3-openpyxl python3-docx libreoffice-nogui
+)
+
+qv_install_missing() {
+  local missing=() p
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    return 0
+  fi
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
