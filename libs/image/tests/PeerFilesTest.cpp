@@ -125,7 +125,7 @@ const PeerCase kCases[] = {
     {"im_8miniswhite.tif", 8, 0}, {"pil.gif", 8, 0},            {"im_interlaced.gif", 8, 0},
     {"pil_transparent.gif", 8, 0}, {"pil_anim.gif", 8, 0},      {"im_local.gif", 8, 0},
     {"pil.jpg", 24, 2},           {"pil_grey.jpg", 8, 2},       {"pil_progressive.jpg", 24, 2},
-    {"im.jpeg", 24, 2},           {"pil_p.png", 24, 0},         {"pil_l.png", 24, 0},
+    {"im.jpeg", 24, 2},           {"pil_dpi300.jpg", 24, 2},    {"pil_cmyk.jpg", 24, 2},           {"pil_p.png", 24, 0},         {"pil_l.png", 24, 0},
     {"pil_rgb.png", 24, 0},       {"pil_rgba.png", 24, 1},      {"pil_16grey.png", 24, 0},
     {"im_16.png", 24, 0},         {"im_interlaced.png", 24, 0}, {"im_grey2.png", 24, 0},
     {"im_rgba_bkgd.png", 24, 1},
@@ -160,6 +160,15 @@ TEST_F(PeerFiles, PaletteCountsFollowTheFile)
     auto grey = Read("pil_grey.jpg");
     ASSERT_TRUE(grey);
     EXPECT_EQ(grey->numcolors(), 256u);
+}
+
+TEST_F(PeerFiles, JpegDensityBecomesPixelsPerMetre)
+{
+    auto image = Read("pil_dpi300.jpg");
+    ASSERT_TRUE(image);
+    auto h = image_detail::ReadDibHeader(image->get_dib());
+    EXPECT_EQ(h.xPelsPerMeter, 11811);
+    EXPECT_EQ(h.yPelsPerMeter, 11811);
 }
 
 TEST_F(PeerFiles, WrittenFilesOpenInPil)
