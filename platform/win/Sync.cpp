@@ -430,6 +430,8 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName)
 {
     std::u16string name = lpName && *lpName ? NormalName(lpName) : std::u16string();
     const DWORD tid = GetCurrentThreadId();
+    if (bInitialOwner)
+        CurrentThreadObject();
     if (!name.empty()) {
         std::lock_guard<std::recursive_mutex> g(Objects().lock);
         bool wrongType;
@@ -546,6 +548,7 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAl
         objects.push_back(std::move(object));
     }
     const DWORD tid = GetCurrentThreadId();
+    CurrentThreadObject(); // so that mutexes this thread takes are abandoned when it ends
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(dwMilliseconds);
     const auto pollInterval = std::chrono::milliseconds(5);
