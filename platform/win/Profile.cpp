@@ -263,7 +263,8 @@ DWORD copyString(std::u16string_view s, LPWSTR buf, DWORD nSize)
     if (!buf || nSize == 0)
         return 0;
     size_t n = s.size() < nSize ? s.size() : nSize - 1;
-    std::memcpy(buf, s.data(), n * sizeof(WCHAR));
+    if (n)
+        std::memcpy(buf, s.data(), n * sizeof(WCHAR));
     buf[n] = 0;
     return static_cast<DWORD>(n);
 }
