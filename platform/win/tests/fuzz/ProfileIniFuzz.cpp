@@ -10,30 +10,28 @@
 
 namespace {
 
-char g_dir[] = "/tmp/qvini-fuzz-XXXXXX";
-
-// A private folder for the file and the lock files, removed at exit.
-std::string folder()
-{
-    static bool made = [] {
-        if (!::mkdtemp(g_dir))
+// A private folder for the file and the lock files of one input, removed afterwards.
+struct Folder {
+    char path[32] = "/tmp/qvini-fuzz-XXXXXX";
+    Folder()
+    {
+        if (!::mkdtemp(path))
             std::abort();
-        ::setenv("QV_CONFIG_DIR", g_dir, 1);
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(g_dir, ec);
-        });
-        return true;
-    }();
-    (void)made;
-    return g_dir;
-}
+        ::setenv("QV_CONFIG_DIR", path, 1);
+    }
+    ~Folder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string path = folder() + "/fuzz.ini";
+    Folder folder;
+    std::string path = std::string(folder.path) + "/fuzz.ini";
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         if (size)
             std::fwrite(data, 1, size, f);
