@@ -5,6 +5,7 @@
 #include "platform/win/WinError.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -34,6 +35,7 @@ struct RootStore {
     std::mutex mutex;
     std::string dir;
     bool loaded = false;
+    bool reported = false; // a damaged file is named on stderr once
     std::unique_ptr<RegTree> tree = std::make_unique<RegTree>();
 };
 RootStore g_roots[kRootCount];
@@ -140,8 +142,13 @@ DWORD refresh(RootStore& store, size_t root)
         return ERROR_REGISTRY_IO_FAILED;
     auto fresh = std::make_unique<RegTree>();
     StoreParseResult parsed = ParseRegistryStore(bytes, *fresh);
-    if (!parsed.ok)
+    if (!parsed.ok) {
+        if (!store.reported)
+            std::fprintf(stderr, "registry: %s is damaged (line %zu: %s); it is left as it is\n", path.c_str(),
+                         parsed.line, parsed.reason.c_str());
+        store.reported = true;
         return ERROR_REGISTRY_CORRUPT;
+    }
     store.tree = std::move(fresh);
     store.loaded = true;
     return ERROR_SUCCESS;

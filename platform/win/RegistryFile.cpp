@@ -168,8 +168,17 @@ DWORD ReadWholeFile(const std::string& path, std::vector<BYTE>& out, size_t limi
     return ERROR_SUCCESS;
 }
 
-DWORD WriteFileAtomically(const std::string& path, std::span<const BYTE> bytes, unsigned newMode)
+DWORD WriteFileAtomically(const std::string& target, std::span<const BYTE> bytes, unsigned newMode)
 {
+    // A symbolic link stays a link: the file it points to is the one replaced.
+    std::string path = target;
+    struct stat lst;
+    if (::lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        if (char* real = ::realpath(target.c_str(), nullptr)) {
+            path = real;
+            std::free(real);
+        }
+    }
     std::string folder = folderOf(path);
     size_t slash = path.rfind('/');
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -178,6 +187,9 @@ DWORD WriteFileAtomically(const std::string& path, std::span<const BYTE> bytes, 
     mode_t mode = static_cast<mode_t>(newMode);
     struct stat st;
     bool existing = ::stat(path.c_str(), &st) == 0;
+    // Replacing by rename would get round a read-only file; refuse as a write in place would.
+    if (existing && ::access(path.c_str(), W_OK) != 0)
+        return ErrorFromErrno(errno);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, existing ? 0600 : mode);
     if (fd < 0)
         return ErrorFromErrno(errno);

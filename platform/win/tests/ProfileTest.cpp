@@ -270,6 +270,23 @@ TEST(Profile, FileNamesMapToLinuxPaths)
     EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
 }
 
+TEST(Profile, WritesThroughLinksAndRespectsReadOnlyFiles)
+{
+    TempConfigDir dir;
+    WriteBytes(dir.file("real.ini"), "[S]\nk=1\n");
+    std::filesystem::create_symlink("real.ini", dir.file("link.ini"));
+    EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"2", u16(dir.file("link.ini")).c_str()));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.ini")));
+    EXPECT_EQ(ReadBytes(dir.file("real.ini")), "[S]\nk=2\n");
+
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    std::filesystem::permissions(dir.file("real.ini"), std::filesystem::perms::owner_read);
+    EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"k", u"3", u16(dir.file("real.ini")).c_str()));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+    EXPECT_EQ(ReadBytes(dir.file("real.ini")), "[S]\nk=2\n");
+}
+
 TEST(Profile, InterruptedWriteKeepsThePreviousFile)
 {
     TempConfigDir dir;
