@@ -53,7 +53,10 @@ ULONG_PTR g_nextHandle = 0x1000;
 
 int predefinedRoot(HKEY key)
 {
-    auto v = reinterpret_cast<ULONG_PTR>(key);
+    auto v = static_cast<uint64_t>(reinterpret_cast<ULONG_PTR>(key));
+    // A root that went through a signed 32-bit LONG comes back sign-extended; it is the same root.
+    if ((v >> 32) == 0xFFFFFFFFu)
+        v &= 0xFFFFFFFFu;
     for (size_t i = 0; i < kRootCount; ++i)
         if (kRoots[i].value == v)
             return static_cast<int>(i);

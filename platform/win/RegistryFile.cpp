@@ -182,7 +182,8 @@ DWORD WriteFileAtomically(const std::string& target, std::span<const BYTE> bytes
     std::string folder = folderOf(path);
     size_t slash = path.rfind('/');
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = folder + "/." + base + ".tmp-" + std::to_string(::getpid());
+    static std::atomic<unsigned> s_serial{0};
+    std::string temp = folder + "/." + base + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++s_serial);
 
     mode_t mode = static_cast<mode_t>(newMode);
     struct stat st;

@@ -437,6 +437,11 @@ TEST(Registry, RootsAreSeparateStores)
     EXPECT_FALSE(ReadBytes(dir.file("registry-hklm.dat")).empty());
     EXPECT_FALSE(ReadBytes(dir.file("registry-hkcc.dat")).empty());
     EXPECT_FALSE(std::filesystem::exists(dir.file("registry-hkcu.dat")));
+    // A root handle kept in a LONG and widened again names the same root.
+    auto widened = reinterpret_cast<HKEY>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000002)));
+    EXPECT_EQ(RegOpenKeyExW(widened, kCommon, 0, KEY_READ, &user), ERROR_SUCCESS);
+    EXPECT_EQ(queryDword(user, u"CheckMSFTAssocOnRun"), 1u);
+    RegCloseKey(user);
 }
 
 TEST(Registry, StoreLivesInTheConfigurationFolder)
