@@ -10,6 +10,7 @@
 #include <cwctype>
 #include <fcntl.h>
 #include <locale.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,8 +83,16 @@ std::string ConfigDir()
         return dir;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
         return std::string(xdg) + "/orvanta";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/.config/orvanta";
+    std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    if (home.empty()) {
+        // Never a shared folder such as /tmp: another user could plant the store there.
+        struct passwd entry;
+        struct passwd* found = nullptr;
+        char buffer[4096];
+        if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
+            home = found->pw_dir;
+    }
+    return home + "/.config/orvanta";
 }
 
 DWORD ErrorFromErrno(int err)
