@@ -1,0 +1,2 @@
+#include "platform/com/ObjBase.h"
+HRESULT CLSIDFromProgID(LPCOLESTR, LPCLSID) { return REGDB_E_CLASSNOTREG; }
