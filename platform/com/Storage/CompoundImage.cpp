@@ -280,10 +280,12 @@ void ReadGuid(const BYTE* p, GUID& g)
 HRESULT CompoundImage::LoadDirectory(DWORD firstDirSector, const std::shared_ptr<CompoundImage>& self,
                                      std::shared_ptr<Node>& root)
 {
+    // The directory and the mini stream are read as far as their chains go: a chain that
+    // breaks off (a free, out-of-range or already used sector) ends there, so the elements and
+    // streams before the damage stay readable; streams that reach past it fail on opening.
     std::vector<DWORD> dirChain;
-    HRESULT hr = WalkFat(firstDirSector, m_sectorCount, true, dirChain);
-    if (FAILED(hr))
-        return hr;
+    WalkFat(firstDirSector, m_sectorCount, true, dirChain);
+    HRESULT hr = S_OK;
     if (dirChain.empty())
         return STG_E_DOCFILECORRUPT;
     ULONG perSector = m_sectorSize / kDirEntrySize;
@@ -331,9 +333,8 @@ HRESULT CompoundImage::LoadDirectory(DWORD firstDirSector, const std::shared_ptr
         ULONGLONG needed = (r.size + m_sectorSize - 1) / m_sectorSize;
         if (needed > m_sectorCount)
             return STG_E_DOCFILECORRUPT;
-        hr = WalkFat(r.start, DWORD(needed), false, m_miniStreamChain);
-        if (FAILED(hr))
-            return hr;
+        WalkFat(r.start, DWORD(needed), false, m_miniStreamChain);
+        m_miniStreamSize = std::min<ULONGLONG>(r.size, ULONGLONG(m_miniStreamChain.size()) * m_sectorSize);
     }
 
     auto top = std::make_shared<Node>();
@@ -362,8 +363,10 @@ HRESULT CompoundImage::LoadDirectory(DWORD firstDirSector, const std::shared_ptr
             return STG_E_DOCFILECORRUPT;
         visited[p.id] = true;
         const RawEntry& e = entries[p.id];
+        // Some writers link entries of no known type (or unreadable names) into the tree: they
+        // name nothing, and their own links are not trusted.
         if (e.type != kStorage && e.type != kStream)
-            return STG_E_DOCFILECORRUPT;
+            continue;
         std::shared_ptr<Node> node;
         if (e.type == kStorage) {
             if (p.depth >= kMaxStorageDepth)

@@ -25,7 +25,7 @@ std::u16string TempDir::File(const std::string& leaf) const { return Wide(path +
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-int Run(const std::string& command, std::string* out)
+int RunCommand(const std::string& command, std::string* out)
 {
     FILE* p = ::popen(command.c_str(), "r");
     if (!p)
@@ -41,7 +41,7 @@ int Run(const std::string& command, std::string* out)
 
 bool HavePython(const char* module)
 {
-    return Run(std::string("/usr/bin/python3 -c 'import ") + module + "' 2>/dev/null") == 0;
+    return RunCommand(std::string("/usr/bin/python3 -c 'import ") + module + "' 2>/dev/null") == 0;
 }
 
 std::vector<std::string> SplitLines(const std::string& text)
@@ -149,7 +149,7 @@ std::vector<std::string> ListStorage(IStorage* root)
 std::vector<std::string> ListWithOlefile(const std::string& file)
 {
     std::string out;
-    int rc = Run("/usr/bin/python3 " QV_SOURCE_ROOT "/platform/com/tests/olefile_dump.py '" + file + "'", &out);
+    int rc = RunCommand("/usr/bin/python3 " QV_SOURCE_ROOT "/platform/com/tests/olefile_dump.py '" + file + "'", &out);
     if (rc != 0)
         return {"! olefile failed"};
     return SplitLines(out);

@@ -19,7 +19,7 @@ struct TempDir {
 
 std::u16string Wide(const std::string& s);
 // Runs a shell command; returns its exit status, its standard output in `out`.
-int Run(const std::string& command, std::string* out = nullptr);
+int RunCommand(const std::string& command, std::string* out = nullptr);
 bool HavePython(const char* module);
 // Sorted "D path clsid" / "S path size fnv" lines of the storage, as olefile_dump.py prints them.
 std::vector<std::string> ListStorage(IStorage* root);

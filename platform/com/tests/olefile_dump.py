@@ -3,6 +3,7 @@
 
 D <path> <clsid>   for the root and every storage
 S <path> <size> <fnv1a-32 of the bytes>   for every stream
+T <path>   for a stream olefile reads only in part (damaged chain)
 """
 import sys
 
@@ -29,7 +30,10 @@ def main():
             lines.append("D %s %s" % (p, ole.getclsid(path) or "-"))
         else:
             data = ole.openstream(path).read()
-            lines.append("S %s %d %08x" % (p, len(data), fnv(data)))
+            if len(data) != ole.get_size(path):
+                lines.append("T %s" % p)  # the chain breaks off: olefile gives a part
+            else:
+                lines.append("S %s %d %08x" % (p, len(data), fnv(data)))
     for line in sorted(lines):
         print(line)
 
