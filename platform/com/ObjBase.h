@@ -53,7 +53,7 @@ HRESULT CoLockObjectExternal(LPUNKNOWN pUnk, BOOL fLock, BOOL fLastUnlockRelease
 // Unloads loaded server modules whose DllCanUnloadNow answers S_OK.
 void CoFreeUnusedLibraries();
 
-// REGDB_E_CLASSNOTREG (or CO_E_CLASSSTRING) when the ProgID is not registered.
+// CO_E_CLASSSTRING when the ProgID is not registered; follows CurVer of a version-independent one.
 HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid);
 // *lplpszProgID is CoTaskMemAlloc'ed; REGDB_E_CLASSNOTREG when the class has no ProgID.
 HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* lplpszProgID);

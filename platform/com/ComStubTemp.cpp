@@ -1,2 +1,0 @@
-#include "platform/com/ObjBase.h"
-HRESULT CLSIDFromProgID(LPCOLESTR, LPCLSID) { return REGDB_E_CLASSNOTREG; }
