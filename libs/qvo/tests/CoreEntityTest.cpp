@@ -206,7 +206,8 @@ TEST(ClassDesc, CopiesShareAndCompareEqual)
     D_cdesc b(a);
     EXPECT_TRUE(a == b);
     EXPECT_FALSE(a < b);
-    a = a;
+    D_cdesc& self = a;
+    a = self;
     EXPECT_EQ(a.name(), u"qvo::tools::stock_free");
     D_cdesc c(std::u16string(u"x"));
     c = a;
