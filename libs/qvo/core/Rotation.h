@@ -6,7 +6,6 @@
 namespace qvo {
 
 struct D_rotation {
-
     double cx = 0, cy = 0;   // centre in the source frame
     double ox = 0, oy = 0;   // where the centre lands
     double cos = 1, sin = 0; // of the angle, computed in single precision
