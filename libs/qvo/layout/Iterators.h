@@ -27,6 +27,12 @@ public:
     virtual bool is_done() const = 0;
     // Reading past the end is the caller's fault.
     virtual void current(Element& out) const = 0;
+    Element current() const
+    {
+        Element e{};
+        current(e);
+        return e;
+    }
 };
 
 template <class Element>
@@ -100,6 +106,7 @@ public:
             ++m_pos;
     }
     bool is_done() const override { return m_pos == m_last; }
+    using T_I_simple<Element, arg_by_val>::current;
     void current(Element& out) const override { out = Convert()(*m_pos); }
     virtual bool query_extension(DWORD id) const { return Policy::query_extension(id); }
 
