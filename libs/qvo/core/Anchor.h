@@ -42,12 +42,14 @@ protected:
     float m_angle = 0;
 };
 
-// Applying: flag bit 0 keeps the rectangle, bit 1 keeps the angle.
-struct anchor_state {
+// An anchor's place. Applying: flag bit 0 keeps the rectangle, bit 1 keeps the angle.
+// The layout layer calls the same record a pose.
+struct D_pose {
     LONG flags = 0;
     DRect rect{};
     float angle = 0;
 };
+using anchor_state = D_pose;
 
 anchor_state get_anchor_state(ctx::c_ctx ctx, TPtr<I_anchor> anchor);
 // Nothing for an empty anchor.
