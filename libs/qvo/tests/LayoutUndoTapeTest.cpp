@@ -63,6 +63,9 @@ TEST(UndoTape, UndoRunsNewestFirstAndRedoOldestFirst)
         tape->redo(c);
         tape->discard(c);
     }
+    // Deletion goes by address: compare the deletions as a set.
+    ASSERT_EQ(log.size(), 12u);
+    std::sort(log.begin() + 9, log.end());
     EXPECT_EQ(log, (Log{"C.undo", "B.undo", "A.undo", "A.redo", "B.redo", "C.redo", "A.discard@-1",
                         "B.discard@-1", "C.discard@-1", "A.deleted", "B.deleted", "C.deleted"}));
 }
