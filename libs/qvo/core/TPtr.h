@@ -172,25 +172,36 @@ private:
     T* m_p = nullptr;
 };
 
-// A counted COM pointer that only passes through the core (the core never calls it).
+// A counted COM pointer that only passes through the core. The counting calls are bound
+// where a pointer is taken in, so the core can copy and drop it without knowing the type.
 template <class T>
 class TComPtr {
 public:
     TComPtr() = default;
-    TComPtr(T* p) : m_p(p)
+    template <class U>
+        requires std::is_convertible_v<U*, T*>
+    TComPtr(U* p) : m_p(p), m_add([](T* q) { static_cast<U*>(q)->AddRef(); }), m_release([](T* q) {
+                          static_cast<U*>(q)->Release();
+                      })
     {
         if (m_p)
-            m_p->AddRef();
+            m_add(m_p);
     }
-    TComPtr(const TComPtr& o) : TComPtr(o.m_p) {}
+    TComPtr(const TComPtr& o) : m_p(o.m_p), m_add(o.m_add), m_release(o.m_release)
+    {
+        if (m_p)
+            m_add(m_p);
+    }
     ~TComPtr()
     {
         if (m_p)
-            m_p->Release();
+            m_release(m_p);
     }
     TComPtr& operator=(TComPtr o) noexcept
     {
         std::swap(m_p, o.m_p);
+        std::swap(m_add, o.m_add);
+        std::swap(m_release, o.m_release);
         return *this;
     }
     T* get() const { return m_p; }
@@ -199,6 +210,8 @@ public:
 
 private:
     T* m_p = nullptr;
+    void (*m_add)(T*) = nullptr;
+    void (*m_release)(T*) = nullptr;
 };
 
 } // namespace qvo
