@@ -226,6 +226,15 @@ public:
     virtual result32 restore_state(ctx::c_ctx ctx, smart_pointer<I_state> state) = 0;
 };
 
+class I_group : public virtual I_base_object_holder {
+public:
+    // Writes the group mapping into every child; ok.
+    virtual result32 apply_transform(ctx::c_ctx ctx) = 0;
+    virtual DRect get_reference_rect() = 0;
+    // Maps every child from the reference rectangle onto rect, which becomes the reference.
+    virtual void rescale_children(ctx::c_ctx ctx, const DRect& rect) = 0;
+};
+
 class I_canvas_object : public virtual I_root_group {
 public:
     virtual TPtr<I_base_object> get_object(ctx::c_ctx ctx) = 0;

@@ -10,11 +10,6 @@
 #include <string>
 #include <vector>
 
-// FIXME: stands in for the group interface until the group object lands; delete then.
-namespace qvo {
-class I_group : public virtual I_entity {};
-} // namespace qvo
-
 namespace qvo::test {
 
 // A drawing object: a rectangle with an angle, a parent link, a shape type and the names of
