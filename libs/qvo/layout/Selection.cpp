@@ -123,7 +123,7 @@ private:
     std::vector<EntityPtr> m_items;
     std::vector<EntityPtr> m_objects;
     std::map<I_entity*, UINT32> m_index; // keyed by identity()
-    const std::vector<EntityPtr> m_none;
+    const std::vector<EntityPtr> m_none{};
 };
 
 } // namespace
