@@ -4,7 +4,7 @@
 #include "libs/qvo/ctx/Context.h"
 #include "libs/qvo/layout/LayoutInterfaces.h"
 #include "libs/qvo/layout/ObjectCollection.h"
-#include "libs/qvo/layout/LayoutSignals.h"
+#include "libs/qvo/signals/Signals.h"
 
 #include <map>
 #include <vector>
@@ -59,8 +59,8 @@ public:
         m_items.clear();
         m_objects.clear();
         m_index.clear();
-        layout_signals::sel_root_changed(c, EntityPtr());
-        layout_signals::view_changed(c);
+        signals::fire_signal_change_sel_root(c, EntityPtr());
+        signals::fire_view_change(c);
         return ok;
     }
 
@@ -78,7 +78,7 @@ public:
         m_items.push_back(item);
         m_objects.push_back(object);
         renumber();
-        layout_signals::sel_root_changed(c, object);
+        signals::fire_signal_change_sel_root(c, object);
         return ok;
     }
 
@@ -102,8 +102,8 @@ public:
         if (!m_items.empty())
             if (TPtr<I_tracker> last = query<I_tracker>(m_items.back()))
                 root = query<I_entity>(last->trackable(c));
-        layout_signals::sel_root_changed(c, root);
-        layout_signals::view_changed(c);
+        signals::fire_signal_change_sel_root(c, root);
+        signals::fire_view_change(c);
         return ok;
     }
 
@@ -123,7 +123,7 @@ private:
     std::vector<EntityPtr> m_items;
     std::vector<EntityPtr> m_objects;
     std::map<I_entity*, UINT32> m_index; // keyed by identity()
-    const std::vector<EntityPtr> m_none;
+    const std::vector<EntityPtr> m_none{};
 };
 
 } // namespace

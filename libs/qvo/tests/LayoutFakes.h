@@ -19,7 +19,8 @@ class FakeObject : public O_entity_root,
                    public I_node,
                    public IMP_anchor,
                    public I_hit_test,
-                   public I_trackable {
+                   public I_trackable,
+                   public I_render {
 public:
     result32 final_construct(DRect r, std::string name)
     {
@@ -34,6 +35,13 @@ public:
     bool m_auto = true;
     std::vector<std::u16string> m_decorators;
     TPtr<I_tracker> m_tracker; // what create_tracker answers
+    std::vector<std::string>* m_renderLog = nullptr;
+    result32 render(ctx::c_ctx c) override
+    {
+        if (m_renderLog)
+            m_renderLog->push_back(m_name + "@" + std::to_string(c.get<ULONG>(ctx::keys::signal_arg)));
+        return ok;
+    }
     int m_trackersMade = 0;
 
     // I_node
