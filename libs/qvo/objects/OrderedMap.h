@@ -3,6 +3,7 @@
 
 #include "libs/qvo/layout/Iterators.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -64,6 +65,19 @@ public:
     {
         m_items = other.m_items;
         m_positions = other.m_positions;
+    }
+    // Reorders the items by a key (equal keys keep no particular order) and renumbers.
+    template <class KeyOf>
+    void sort_by(KeyOf keyOf)
+    {
+        std::vector<std::pair<LONG, K>> keyed;
+        for (const K& k : m_items)
+            keyed.emplace_back(keyOf(k), k);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < keyed.size(); ++i)
+            m_items[i] = keyed[i].second;
+        renumber();
     }
     LONG count() const { return static_cast<LONG>(m_items.size()); }
     const std::vector<K>& items() const { return m_items; }

@@ -1,0 +1,9 @@
+#include "libs/image/Image.h"
+
+namespace image_detail {
+
+void ReleaseGdiObjects(HPALETTE, HBITMAP)
+{
+}
+
+} // namespace image_detail
