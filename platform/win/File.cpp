@@ -71,8 +71,10 @@ FileObject::~FileObject()
 // Call with Open().lock held.
 bool ShareConflict(dev_t dev, ino_t ino, bool read, bool write, bool del, DWORD share)
 {
+    if (!read && !write && !del)
+        return false; // attribute-only handles take no part in sharing
     for (FileObject* f : Open().files) {
-        if (f->dev != dev || f->ino != ino)
+        if (f->dev != dev || f->ino != ino || !(f->canRead || f->canWrite || f->canDelete))
             continue;
         if ((read && !(f->share & FILE_SHARE_READ)) || (write && !(f->share & FILE_SHARE_WRITE)) ||
             (del && !(f->share & FILE_SHARE_DELETE)))
@@ -258,13 +260,8 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
         }
         o.files.push_back(file.get());
     }
-    if (existed && (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING ||
-                    dwCreationDisposition == CREATE_ALWAYS)) {
-        if (::ftruncate(fd, 0) != 0) {
-            SetLastError(ErrorFromErrno(errno));
-            return INVALID_HANDLE_VALUE;
-        }
-    } else if (dwCreationDisposition == TRUNCATE_EXISTING) {
+    // Truncation only after the share check: a refused open leaves the file as it was.
+    if ((existed && dwCreationDisposition == CREATE_ALWAYS) || dwCreationDisposition == TRUNCATE_EXISTING) {
         if (::ftruncate(fd, 0) != 0) {
             SetLastError(ErrorFromErrno(errno));
             return INVALID_HANDLE_VALUE;
@@ -870,7 +867,9 @@ BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlag
         ::unlink(from.c_str());
         return TRUE;
     }
-    SetLastError(ErrorForPath(errno, errno == ENOENT && ::access(from.c_str(), F_OK) == 0 ? to : from));
+    const int error = errno;
+    const bool sourceThere = ::access(from.c_str(), F_OK) == 0;
+    SetLastError(ErrorForPath(error, error == ENOENT && sourceThere ? to : from));
     return FALSE;
 }
 
