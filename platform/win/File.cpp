@@ -535,13 +535,13 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData)
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    std::u16string_view spec(lpFileName);
-    size_t sep = spec.find_last_of(u"\\/");
-    size_t colon = spec.size() >= 2 && spec[1] == u':' ? 1 : std::u16string_view::npos;
+    std::u16string_view request(lpFileName);
+    size_t sep = request.find_last_of(u"\\/");
+    size_t colon = request.size() >= 2 && request[1] == u':' ? 1 : std::u16string_view::npos;
     if (sep == std::u16string_view::npos && colon != std::u16string_view::npos)
         sep = colon;
-    std::u16string folder(sep == std::u16string_view::npos ? u"." : spec.substr(0, sep + 1));
-    std::u16string_view pattern = sep == std::u16string_view::npos ? spec : spec.substr(sep + 1);
+    std::u16string folder(sep == std::u16string_view::npos ? u"." : request.substr(0, sep + 1));
+    std::u16string_view pattern = sep == std::u16string_view::npos ? request : request.substr(sep + 1);
     if (pattern.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
