@@ -107,6 +107,8 @@ void* OpenModule(const std::u16string& name)
     std::string base;
     for (char16_t c : name)
         base.push_back(c < 0x80 ? char(c) : '_');
+    if (base.find('/') != std::string::npos)
+        return ::dlopen(base.c_str(), RTLD_NOW | RTLD_LOCAL); // a file named in full
     size_t slash = base.find_last_of("/\\");
     if (slash != std::string::npos)
         base = base.substr(slash + 1);
