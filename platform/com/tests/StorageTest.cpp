@@ -148,7 +148,11 @@ TEST_P(StorageRoundTrip, WritesReadsAndOpensInOlefile)
 
 INSTANTIATE_TEST_SUITE_P(Modes, StorageRoundTrip,
                          ::testing::Values(ModeCase{3, STGM_DIRECT}, ModeCase{3, STGM_TRANSACTED},
-                                           ModeCase{4, STGM_DIRECT}, ModeCase{4, STGM_TRANSACTED}));
+                                           ModeCase{4, STGM_DIRECT}, ModeCase{4, STGM_TRANSACTED}),
+                         [](const ::testing::TestParamInfo<ModeCase>& info) {
+                             return std::string("V") + std::to_string(info.param.version) +
+                                    (info.param.mode & STGM_TRANSACTED ? "Transacted" : "Direct");
+                         });
 
 TEST(Storage, LargeFileUsesDifatAndOpensInOlefile)
 {
