@@ -158,7 +158,14 @@ private:
     void Query(IUnknown* lp) noexcept
     {
         if (lp)
-            lp->QueryInterface(piid ? *piid : qvcom::uuid_of<T>(), reinterpret_cast<void**>(&this->p));
+            lp->QueryInterface(Iid(), reinterpret_cast<void**>(&this->p));
+    }
+    static const IID& Iid() noexcept
+    {
+        if constexpr (piid == nullptr)
+            return qvcom::uuid_of<T>();
+        else
+            return *piid;
     }
 };
 
@@ -438,7 +445,9 @@ public:
     }
     // Same type and value (strings by text, interfaces by pointer).
     bool operator==(const VARIANT& other) const noexcept;
+    bool operator==(const CComVariant& other) const noexcept { return *this == static_cast<const VARIANT&>(other); }
     bool operator!=(const VARIANT& other) const noexcept { return !(*this == other); }
+    bool operator!=(const CComVariant& other) const noexcept { return !(*this == other); }
 
 private:
     void InternalCopy(const VARIANT* src)

@@ -147,8 +147,8 @@ public:                                                                  \
             static_cast<IUnknown*>(atlUnknown)->Release();               \
         return static_cast<IUnknown*>(atlUnknown);                       \
     }                                                                    \
-    virtual ULONG STDMETHODCALLTYPE AddRef() = 0;                        \
-    virtual ULONG STDMETHODCALLTYPE Release() = 0;
+    virtual ULONG STDMETHODCALLTYPE AddRef() override = 0;               \
+    virtual ULONG STDMETHODCALLTYPE Release() override = 0;
 
 // The final class of an ATL object: reference counting over Base's COM map; it keeps the
 // module locked while it lives.
