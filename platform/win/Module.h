@@ -9,7 +9,9 @@
 
 #include "platform/win/WinDef.h"
 
-typedef INT_PTR(WINAPI* FARPROC)();
+// void() rather than Windows' INT_PTR(): GCC accepts casts from it to any function type without
+// -Wcast-function-type, and every caller casts it.
+typedef void(WINAPI* FARPROC)();
 
 #define DONT_RESOLVE_DLL_REFERENCES 0x00000001
 #define LOAD_LIBRARY_AS_DATAFILE 0x00000002

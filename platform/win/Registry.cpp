@@ -5,6 +5,7 @@
 #include "platform/win/WinError.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -34,6 +35,7 @@ struct RootStore {
     std::mutex mutex;
     std::string dir;
     bool loaded = false;
+    bool reported = false; // a damaged file is named on stderr once
     std::unique_ptr<RegTree> tree = std::make_unique<RegTree>();
 };
 RootStore g_roots[kRootCount];
@@ -51,7 +53,10 @@ ULONG_PTR g_nextHandle = 0x1000;
 
 int predefinedRoot(HKEY key)
 {
-    auto v = reinterpret_cast<ULONG_PTR>(key);
+    auto v = static_cast<uint64_t>(reinterpret_cast<ULONG_PTR>(key));
+    // A root that went through a signed 32-bit LONG comes back sign-extended; it is the same root.
+    if ((v >> 32) == 0xFFFFFFFFu)
+        v &= 0xFFFFFFFFu;
     for (size_t i = 0; i < kRootCount; ++i)
         if (kRoots[i].value == v)
             return static_cast<int>(i);
@@ -140,8 +145,13 @@ DWORD refresh(RootStore& store, size_t root)
         return ERROR_REGISTRY_IO_FAILED;
     auto fresh = std::make_unique<RegTree>();
     StoreParseResult parsed = ParseRegistryStore(bytes, *fresh);
-    if (!parsed.ok)
+    if (!parsed.ok) {
+        if (!store.reported)
+            std::fprintf(stderr, "registry: %s is damaged (line %zu: %s); it is left as it is\n", path.c_str(),
+                         parsed.line, parsed.reason.c_str());
+        store.reported = true;
         return ERROR_REGISTRY_CORRUPT;
+    }
     store.tree = std::move(fresh);
     store.loaded = true;
     return ERROR_SUCCESS;
@@ -292,7 +302,7 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, HKE
 }
 
 LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM samDesired,
-                        struct _SECURITY_ATTRIBUTES*, HKEY* phkResult, LPDWORD lpdwDisposition)
+                        LPSECURITY_ATTRIBUTES, HKEY* phkResult, LPDWORD lpdwDisposition)
 {
     if (!phkResult)
         return ERROR_INVALID_PARAMETER;

@@ -3,9 +3,7 @@
 // processes. Functions return Win32 error codes as Windows does.
 #pragma once
 
-#include "platform/win/WinDef.h"
-
-struct _SECURITY_ATTRIBUTES;
+#include "platform/win/Handle.h"
 
 typedef LONG LSTATUS;
 typedef DWORD ACCESS_MASK;
@@ -59,7 +57,7 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDe
 // Opens or creates a subkey with its missing parents; lpdwDisposition says which happened.
 // Volatile keys are kept like the others.
 LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpClass, DWORD dwOptions,
-                        REGSAM samDesired, struct _SECURITY_ATTRIBUTES* lpSecurityAttributes, HKEY* phkResult,
+                        REGSAM samDesired, LPSECURITY_ATTRIBUTES lpSecurityAttributes, HKEY* phkResult,
                         LPDWORD lpdwDisposition);
 // Predefined roots close successfully; an unknown handle gives ERROR_INVALID_HANDLE.
 LSTATUS RegCloseKey(HKEY hKey);

@@ -10,6 +10,7 @@
 #include <cwctype>
 #include <fcntl.h>
 #include <locale.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,8 +83,16 @@ std::string ConfigDir()
         return dir;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
         return std::string(xdg) + "/orvanta";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/.config/orvanta";
+    std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    if (home.empty()) {
+        // Never a shared folder such as /tmp: another user could plant the store there.
+        struct passwd entry;
+        struct passwd* found = nullptr;
+        char buffer[4096];
+        if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
+            home = found->pw_dir;
+    }
+    return home + "/.config/orvanta";
 }
 
 DWORD ErrorFromErrno(int err)
@@ -168,16 +177,29 @@ DWORD ReadWholeFile(const std::string& path, std::vector<BYTE>& out, size_t limi
     return ERROR_SUCCESS;
 }
 
-DWORD WriteFileAtomically(const std::string& path, std::span<const BYTE> bytes, unsigned newMode)
+DWORD WriteFileAtomically(const std::string& target, std::span<const BYTE> bytes, unsigned newMode)
 {
+    // A symbolic link stays a link: the file it points to is the one replaced.
+    std::string path = target;
+    struct stat lst;
+    if (::lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        if (char* real = ::realpath(target.c_str(), nullptr)) {
+            path = real;
+            std::free(real);
+        }
+    }
     std::string folder = folderOf(path);
     size_t slash = path.rfind('/');
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = folder + "/." + base + ".tmp-" + std::to_string(::getpid());
+    static std::atomic<unsigned> s_serial{0};
+    std::string temp = folder + "/." + base + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++s_serial);
 
     mode_t mode = static_cast<mode_t>(newMode);
     struct stat st;
     bool existing = ::stat(path.c_str(), &st) == 0;
+    // Replacing by rename would get round a read-only file; refuse as a write in place would.
+    if (existing && ::access(path.c_str(), W_OK) != 0)
+        return ErrorFromErrno(errno);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, existing ? 0600 : mode);
     if (fd < 0)
         return ErrorFromErrno(errno);

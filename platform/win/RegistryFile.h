@@ -24,7 +24,8 @@ DWORD ReadWholeFile(const std::string& path, std::vector<BYTE>& out, size_t limi
 
 // Replaces `path` with `bytes`: a temporary file in the same folder is written, flushed to disk
 // and renamed over the old one, so a failure at any step leaves the previous file as it was.
-// A new file gets `newMode` (less the umask); an existing file keeps its permission bits.
+// A new file gets `newMode` (less the umask); an existing file keeps its permission bits, a
+// read-only one is refused (ERROR_ACCESS_DENIED) and a symbolic link is followed.
 DWORD WriteFileAtomically(const std::string& path, std::span<const BYTE> bytes, unsigned newMode);
 
 // An exclusive flock on a lock file, held for the object's life.

@@ -1,10 +1,10 @@
 // Synchronisation objects of the Win32 API: critical sections, events, mutexes and the waits.
 //
-// A named mutex is shared by the user's processes: it is a lock file (flock) in
-// "$XDG_RUNTIME_DIR/qv-mutex" (else "/tmp/qv-<uid>/qv-mutex"), the name encoded so that it can
-// never leave that folder; "Global\" and "Local\" prefixes name the same object. A process
-// that ends while owning it leaves it abandoned (WAIT_ABANDONED for the next owner). Named
-// events are shared by the handles of one process only.
+// A named mutex is shared by the user's processes: it is a lock file held with fcntl
+// (open-file-description) locks in "$XDG_RUNTIME_DIR/qv-mutex" (else "/tmp/qv-<uid>/qv-mutex"),
+// the name encoded so that it can never leave that folder; "Global\" and "Local\" prefixes name
+// the same object. A thread or process that ends while owning it leaves it abandoned
+// (WAIT_ABANDONED for the next owner). Named events are shared within one process only.
 #pragma once
 
 #include "platform/win/Handle.h"
@@ -45,7 +45,6 @@ HANDLE CreateEventW(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset, 
 HANDLE OpenEventW(DWORD dwDesiredAccess, BOOL bInheritHandle, LPCWSTR lpName); // ERROR_FILE_NOT_FOUND
 BOOL SetEvent(HANDLE hEvent);
 BOOL ResetEvent(HANDLE hEvent);
-BOOL PulseEvent(HANDLE hEvent); // releases the threads waiting now, then resets
 
 HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitialOwner, LPCWSTR lpName);
 HANDLE OpenMutexW(DWORD dwDesiredAccess, BOOL bInheritHandle, LPCWSTR lpName); // ERROR_FILE_NOT_FOUND

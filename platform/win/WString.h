@@ -10,6 +10,7 @@
 #include "platform/win/WinDef.h"
 
 #include <cstdio>
+#include <cwchar> // first, so that std:: names keep only the wchar_t forms
 
 // ---- Win32 (kernel32 / user32) ----
 int lstrlenW(LPCWSTR s);                            // 0 for a null pointer

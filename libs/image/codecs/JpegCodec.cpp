@@ -66,6 +66,14 @@ void* DecodeJpegRaw(const uint8_t* data, size_t size, bool* failedAlloc)
     jpeg_read_header(&cinfo, TRUE);
     bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : cinfo.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
+#ifdef JCS_EXTENSIONS
+    // The codec writes blue-green-red rows straight into the block.
+    bool direct = !cmyk;
+    if (cinfo.out_color_space == JCS_RGB)
+        cinfo.out_color_space = JCS_EXT_BGR;
+#else
+    bool direct = cinfo.out_color_space == JCS_GRAYSCALE;
+#endif
     jpeg_calc_output_dimensions(&cinfo);
     uint32_t width = cinfo.output_width, height = cinfo.output_height;
     bool grey = cinfo.out_color_space == JCS_GRAYSCALE;
@@ -93,11 +101,17 @@ void* DecodeJpegRaw(const uint8_t* data, size_t size, bool* failedAlloc)
     WriteDibHeader(block, h);
     for (uint32_t i = 0; grey && i < 256; ++i)
         SetDibColor(block, i, static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i));
-    JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                                width * cinfo.output_components, 1);
+    JSAMPARRAY row = direct ? nullptr
+                            : (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                         width * cinfo.output_components, 1);
     bool adobe = cinfo.saw_Adobe_marker;
     while (cinfo.output_scanline < height) {
         uint32_t y = cinfo.output_scanline;
+        if (direct) {
+            JSAMPROW target = DibRowFromTop(block, y);
+            jpeg_read_scanlines(&cinfo, &target, 1);
+            continue;
+        }
         jpeg_read_scanlines(&cinfo, row, 1);
         uint8_t* dst = DibRowFromTop(block, y);
         const JSAMPLE* src = row[0];
@@ -168,8 +182,10 @@ void MemTerm(j_compress_ptr cinfo)
     d->used = d->cap - d->pub.free_in_buffer;
 }
 
-// Compresses top-down RGB rows into dest.
-bool EncodeJpegRaw(const uint8_t* rgb, uint32_t width, uint32_t height, int quality, MemDest* dest)
+// Compresses rows of three bytes into dest: row i of the picture (from the top) is at
+// top + i × step.
+bool EncodeJpegRaw(const uint8_t* top, int64_t step, bool bgr, uint32_t width, uint32_t height, int quality,
+                   MemDest* dest)
 {
     jpeg_compress_struct cinfo;
     JpegError err;
@@ -188,11 +204,15 @@ bool EncodeJpegRaw(const uint8_t* rgb, uint32_t width, uint32_t height, int qual
     cinfo.image_height = height;
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
+#ifdef JCS_EXTENSIONS
+    if (bgr)
+        cinfo.in_color_space = JCS_EXT_BGR;
+#endif
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < height) {
-        auto* line = const_cast<JSAMPLE*>(rgb + uint64_t{cinfo.next_scanline} * width * 3);
+        auto* line = const_cast<JSAMPLE*>(top + step * static_cast<int64_t>(cinfo.next_scanline));
         jpeg_write_scanlines(&cinfo, &line, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -278,11 +298,33 @@ extern "C" int writeJPEGfile(LPCWSTR path, void* dib, int quality)
     MemDest encoded;
     if (!dib || static_cast<unsigned>(quality) > 100 || !path || !path[0]) {
         error = u"Invalid input data";
-    } else if (!DibToRgb(dib, rgb, width, height)) {
+        ShowImageMessage(error);
+        return 1;
+    }
+    // 24-bit rows go to the codec as they stand where it takes blue-green-red; others are
+    // converted first.
+    const uint8_t* top = nullptr;
+    int64_t step = 0;
+    bool bgr = false;
+#ifdef JCS_EXTENSIONS
+    DibHeader h = ReadDibHeader(dib);
+    if (h.bitCount == 24 && h.compression == 0 && h.width > 0 && h.height > 0 && h.clrUsed == 0) {
+        width = static_cast<uint32_t>(h.width);
+        height = static_cast<uint32_t>(h.height);
+        top = DibRowFromTop(dib, 0);
+        step = -static_cast<int64_t>(DibStride(24, width));
+        bgr = true;
+    }
+#endif
+    if (!top && DibToRgb(dib, rgb, width, height)) {
+        top = rgb.data();
+        step = int64_t{width} * 3;
+    }
+    if (!top) {
         error = u"Invalid DIB format";
     } else if (!CanCreateFile(path)) {
         error = std::u16string(u"Cannot open ") + path;
-    } else if (!EncodeJpegRaw(rgb.data(), width, height, quality, &encoded)) {
+    } else if (!EncodeJpegRaw(top, step, bgr, width, height, quality, &encoded)) {
         error = u"Cannot write the JPEG data";
     } else if (!WriteWholeFile(path, {encoded.buf, encoded.used})) {
         error = std::u16string(u"Cannot open ") + path;

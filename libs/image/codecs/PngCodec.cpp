@@ -62,20 +62,37 @@ void* DecodePngRaw(const uint8_t* data, size_t size)
     png_set_expand(png);
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
-    if ((colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS)) {
-        png_color_16p background = nullptr;
-        if (png_get_bKGD(png, info, &background)) {
-            png_set_background(png, background, PNG_BACKGROUND_GAMMA_FILE, 1, 1.0);
+    png_set_bgr(png);
+    // Transparency is composited here, over the background chunk's colour or black, in the
+    // file's own values (no gamma), as other readers show it.
+    bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+    uint8_t bg[3] = {0, 0, 0};
+    png_color_16p background = nullptr;
+    if (alpha && png_get_bKGD(png, info, &background)) {
+        int depth = png_get_bit_depth(png, info);
+        png_colorp plte = nullptr;
+        int entries = 0;
+        if (colorType == PNG_COLOR_TYPE_PALETTE) {
+            if (png_get_PLTE(png, info, &plte, &entries) && background->index < entries) {
+                bg[0] = plte[background->index].blue;
+                bg[1] = plte[background->index].green;
+                bg[2] = plte[background->index].red;
+            }
+        } else if (!(colorType & PNG_COLOR_MASK_COLOR)) {
+            uint32_t v = depth == 16 ? background->gray >> 8u : background->gray * 255u / ((1u << depth) - 1);
+            bg[0] = bg[1] = bg[2] = static_cast<uint8_t>(v);
         } else {
-            png_color_16 black{};
-            png_set_background(png, &black, PNG_BACKGROUND_GAMMA_SCREEN, 0, 1.0);
+            int shift = depth == 16 ? 8 : 0;
+            bg[0] = static_cast<uint8_t>(background->blue >> shift);
+            bg[1] = static_cast<uint8_t>(background->green >> shift);
+            bg[2] = static_cast<uint8_t>(background->red >> shift);
         }
     }
-    png_set_bgr(png);
     int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     png_size_t rowBytes = png_get_rowbytes(png, info);
-    if (rowBytes != uint64_t{width} * 3)
+    uint32_t channels = png_get_channels(png, info);
+    if ((channels != 3 && channels != 4) || rowBytes != uint64_t{width} * channels)
         png_error(png, "unexpected row layout");
     block = NewDib(static_cast<int32_t>(width), static_cast<int32_t>(height), 24, 0).release();
     if (!block)
@@ -85,14 +102,27 @@ void* DecodePngRaw(const uint8_t* data, size_t size)
         h.sizeImage = 0;
         WriteDibHeader(block, h);
     }
-    row = static_cast<png_bytep>(png_malloc(png, std::max<png_size_t>(rowBytes, stride)));
+    // Interlaced pictures gather their passes in a whole buffer; others go row by row.
+    bool whole = passes > 1;
+    row = static_cast<png_bytep>(png_malloc(png, rowBytes * (whole ? height : 1)));
+    if (whole)
+        std::memset(row, 0, rowBytes * height);
     for (int pass = 0; pass < passes; ++pass) {
         for (png_uint_32 y = 0; y < height; ++y) {
+            png_bytep src = row + (whole ? rowBytes * y : 0);
+            png_read_row(png, src, nullptr);
+            if (whole && pass + 1 < passes)
+                continue;
             uint8_t* dst = DibRowFromTop(block, y);
-            if (pass > 0)
-                std::memcpy(row, dst, rowBytes);
-            png_read_row(png, row, nullptr);
-            std::memcpy(dst, row, rowBytes);
+            if (channels == 3) {
+                std::memcpy(dst, src, rowBytes);
+                continue;
+            }
+            for (uint32_t x = 0; x < width; ++x, src += 4, dst += 3) {
+                uint32_t a = src[3];
+                for (int c = 0; c < 3; ++c)
+                    dst[c] = static_cast<uint8_t>((src[c] * a + bg[c] * (255 - a) + 127) / 255);
+            }
         }
     }
     png_read_end(png, nullptr);

@@ -437,6 +437,11 @@ TEST(Registry, RootsAreSeparateStores)
     EXPECT_FALSE(ReadBytes(dir.file("registry-hklm.dat")).empty());
     EXPECT_FALSE(ReadBytes(dir.file("registry-hkcc.dat")).empty());
     EXPECT_FALSE(std::filesystem::exists(dir.file("registry-hkcu.dat")));
+    // A root handle kept in a LONG and widened again names the same root.
+    auto widened = reinterpret_cast<HKEY>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000002)));
+    EXPECT_EQ(RegOpenKeyExW(widened, kCommon, 0, KEY_READ, &user), ERROR_SUCCESS);
+    EXPECT_EQ(queryDword(user, u"CheckMSFTAssocOnRun"), 1u);
+    RegCloseKey(user);
 }
 
 TEST(Registry, StoreLivesInTheConfigurationFolder)
@@ -640,4 +645,35 @@ TEST(RegistryStore, RoundTripsAwkwardNames)
     ASSERT_TRUE(parsed.ok) << parsed.reason << " at line " << parsed.line << "\n" << text;
     EXPECT_EQ(qvreg::SerializeRegistryStore(back), text);
     EXPECT_EQ(back.nonce, tree.nonce);
+}
+
+TEST(RegistryStore, WritesTheDocumentedFormat)
+{
+    TempConfigDir dir;
+    HKEY key = createKey(HKEY_CURRENT_USER, u"Software\\Orvanta 5.0");
+    ASSERT_EQ(setDword(key, u"Flag", 1), ERROR_SUCCESS);
+    ASSERT_EQ(setString(key, u"", u"a"), ERROR_SUCCESS);
+    RegCloseKey(key);
+    std::string text = ReadBytes(dir.file("registry-hkcu.dat"));
+    // Nonce and times vary; blank them out field by field.
+    std::vector<std::string> lines;
+    for (size_t pos = 0; pos < text.size();) {
+        size_t nl = text.find('\n', pos);
+        std::string line = text.substr(pos, nl - pos);
+        pos = nl + 1;
+        if (line.starts_with("QVREG "))
+            line = "QVREG 1 <nonce>" + line.substr(line.rfind(' '));
+        else if (line.starts_with("K "))
+            line = line.substr(0, line.find(' ', 2)) + " <time>" + line.substr(line.find(' ', line.find(' ', 2) + 1));
+        lines.push_back(line);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "QVREG 1 <nonce> 3",
+                         "K 0 <time> \\",
+                         "K 1 <time> \\Software",
+                         "K 2 <time> \\Software\\Orvanta%00205.0",
+                         "V 4 :Flag :01000000",
+                         "V 1 : :61000000",
+                         "END 5",
+                     }));
 }

@@ -1,0 +1,17 @@
+// Seams of the GDI stand-in for the window layer and for tests.
+#pragma once
+
+#include "platform/gdi/GdiTypes.h"
+
+// A DC drawing on the given bitmap at 96 dpi, as a window's paint DC over its off-screen
+// surface. Its device is the screen (OBJ_DC); deleting it leaves the bitmap alone.
+// Fails (null) when the bitmap is bad or already selected into another DC.
+HDC GdiCreateSurfaceDC(HBITMAP target);
+
+// Writes the pixels of a bitmap, or of the bitmap selected in a memory or surface DC, as PNG.
+// FALSE when the handle is bad or the file cannot be written.
+BOOL GdiSaveBitmapPng(HBITMAP hbm, const char* utf8Path);
+BOOL GdiSaveDCPng(HDC hdc, const char* utf8Path);
+
+// Number of live GDI objects (stock objects not counted); tests use it to find leaks.
+size_t GdiLiveObjectCountForTesting();

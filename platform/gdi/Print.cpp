@@ -1,0 +1,291 @@
+// Printer DCs: the suite's PDF printer, pages drawn onto a cairo PDF surface.
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiObjects.inl"
+
+#include <cairo-pdf.h>
+
+#include <cstdio>
+#include <string>
+
+namespace qv::gdi {
+
+namespace {
+
+constexpr int kPrinterDpi = 600;
+
+std::string utf8(LPCWSTR s)
+{
+    std::string out;
+    if (!s)
+        return out;
+    for (size_t i = 0; s[i]; ++i) {
+        uint32_t c = s[i];
+        if (c >= 0xD800 && c < 0xDC00 && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(s[i + 1]) - 0xDC00);
+            ++i;
+        }
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+bool sameName(LPCWSTR a, const char* b)
+{
+    if (!a)
+        return false;
+    size_t i = 0;
+    for (; a[i] && b[i]; ++i) {
+        char16_t x = a[i] < 128 ? static_cast<char16_t>(std::toupper(static_cast<int>(a[i]))) : a[i];
+        if (x != static_cast<char16_t>(std::toupper(static_cast<unsigned char>(b[i]))))
+            return false;
+    }
+    return !a[i] && !b[i];
+}
+
+// Paper size in tenths of a millimetre.
+bool paperSize(short paper, int& w, int& h)
+{
+    struct P {
+        short id;
+        int w, h;
+    };
+    static const P table[] = {
+        {DMPAPER_LETTER, 2159, 2794}, {DMPAPER_LETTERSMALL, 2159, 2794}, {DMPAPER_TABLOID, 2794, 4318},
+        {DMPAPER_LEDGER, 4318, 2794}, {DMPAPER_LEGAL, 2159, 3556}, {DMPAPER_STATEMENT, 1397, 2159},
+        {DMPAPER_EXECUTIVE, 1841, 2667}, {DMPAPER_A3, 2970, 4200}, {DMPAPER_A4, 2100, 2970},
+        {DMPAPER_A4SMALL, 2100, 2970}, {DMPAPER_A5, 1480, 2100}, {DMPAPER_B4, 2570, 3640},
+        {DMPAPER_B5, 1820, 2570}, {DMPAPER_FOLIO, 2159, 3302}, {DMPAPER_QUARTO, 2150, 2750},
+        {DMPAPER_10X14, 2540, 3556}, {DMPAPER_11X17, 2794, 4318}, {DMPAPER_NOTE, 2159, 2794},
+        {DMPAPER_ENV_9, 984, 2254}, {DMPAPER_ENV_10, 1048, 2413}, {DMPAPER_ENV_11, 1143, 2635},
+        {DMPAPER_ENV_12, 1207, 2794}, {DMPAPER_ENV_14, 1270, 2921}, {DMPAPER_ENV_DL, 1100, 2200},
+        {DMPAPER_ENV_C5, 1620, 2290}, {DMPAPER_ENV_C3, 3240, 4580}, {DMPAPER_ENV_C4, 2290, 3240},
+        {DMPAPER_ENV_C6, 1140, 1620}, {DMPAPER_ENV_B4, 2500, 3530}, {DMPAPER_ENV_B5, 1760, 2500},
+        {DMPAPER_ENV_B6, 1760, 1250}, {DMPAPER_ENV_MONARCH, 984, 1905}, {DMPAPER_ENV_PERSONAL, 921, 1651},
+    };
+    for (const P& p : table)
+        if (p.id == paper) {
+            w = p.w;
+            h = p.h;
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+struct PrintJob {
+    DEVMODEW dm{};
+    std::string outPath;
+    std::string tmpPath;
+    SurfacePtr pdf;
+    bool inPage = false;
+    ABORTPROC abortProc = nullptr;
+    int widthPx = 0, heightPx = 0; // page in device pixels
+    void layout()
+    {
+        int w = 2159, h = 2794;
+        if (dm.dmPaperSize == DMPAPER_USER || !paperSize(dm.dmPaperSize, w, h)) {
+            if (dm.dmPaperWidth > 0 && dm.dmPaperLength > 0) {
+                w = dm.dmPaperWidth;
+                h = dm.dmPaperLength;
+            }
+        }
+        if (dm.dmOrientation == DMORIENT_LANDSCAPE)
+            std::swap(w, h);
+        widthPx = static_cast<int>(int64_t(w) * kPrinterDpi / 254);
+        heightPx = static_cast<int>(int64_t(h) * kPrinterDpi / 254);
+    }
+};
+
+void PrintJobDeleter::operator()(PrintJob* j) const { delete j; }
+
+cairo_surface_t* printTarget(const Dc& dc)
+{
+    return dc.print && dc.print->inPage ? dc.print->pdf.get() : nullptr;
+}
+
+void printCaps(const Dc& dc, int& physW, int& physH, int& offX, int& offY, int& w, int& h)
+{
+    physW = w = dc.print ? dc.print->widthPx : 0;
+    physH = h = dc.print ? dc.print->heightPx : 0;
+    offX = offY = 0;
+}
+
+} // namespace qv::gdi
+
+using namespace qv::gdi;
+
+HDC qvNewInfoDc();
+
+HDC WINAPI CreateDCW(LPCWSTR pszDriver, LPCWSTR pszDevice, LPCWSTR, const DEVMODEW* pdm)
+{
+    if (sameName(pszDriver, "DISPLAY") || sameName(pszDevice, "DISPLAY") || (!pszDriver && !pszDevice))
+        return qvNewInfoDc();
+    auto dc = std::make_unique<Dc>();
+    dc->type = OBJ_DC;
+    dc->kind = DcKind::Printer;
+    dc->dpiX = dc->dpiY = kPrinterDpi;
+    std::unique_ptr<PrintJob, PrintJobDeleter> job(new PrintJob);
+    job->dm.dmSpecVersion = DM_SPECVERSION;
+    job->dm.dmSize = QV_DEVMODEW_SIZE;
+    job->dm.dmOrientation = DMORIENT_PORTRAIT;
+    job->dm.dmPaperSize = DMPAPER_LETTER;
+    job->dm.dmCopies = 1;
+    if (pdm) {
+        if (pdm->dmFields & DM_ORIENTATION)
+            job->dm.dmOrientation = pdm->dmOrientation;
+        if (pdm->dmFields & DM_PAPERSIZE)
+            job->dm.dmPaperSize = pdm->dmPaperSize;
+        if (pdm->dmFields & DM_PAPERWIDTH)
+            job->dm.dmPaperWidth = pdm->dmPaperWidth;
+        if (pdm->dmFields & DM_PAPERLENGTH)
+            job->dm.dmPaperLength = pdm->dmPaperLength;
+        if (pdm->dmFields & DM_COPIES)
+            job->dm.dmCopies = pdm->dmCopies;
+    }
+    job->layout();
+    dc->devWidth = job->widthPx;
+    dc->devHeight = job->heightPx;
+    dc->print = std::move(job);
+    return newDc(std::move(dc));
+}
+
+HDC WINAPI ResetDCW(HDC hdc, const DEVMODEW* lpdm)
+{
+    std::lock_guard g(lock());
+    Dc* dc = dcOf(hdc);
+    if (!dc || !dc->print || !lpdm || dc->print->inPage)
+        return nullptr;
+    PrintJob& j = *dc->print;
+    if (lpdm->dmFields & DM_ORIENTATION)
+        j.dm.dmOrientation = lpdm->dmOrientation;
+    if (lpdm->dmFields & DM_PAPERSIZE)
+        j.dm.dmPaperSize = lpdm->dmPaperSize;
+    if (lpdm->dmFields & DM_PAPERWIDTH)
+        j.dm.dmPaperWidth = lpdm->dmPaperWidth;
+    if (lpdm->dmFields & DM_PAPERLENGTH)
+        j.dm.dmPaperLength = lpdm->dmPaperLength;
+    j.layout();
+    dc->devWidth = j.widthPx;
+    dc->devHeight = j.heightPx;
+    if (j.pdf)
+        cairo_pdf_surface_set_size(j.pdf.get(), j.widthPx * 72.0 / kPrinterDpi, j.heightPx * 72.0 / kPrinterDpi);
+    return hdc;
+}
+
+int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi)
+{
+    std::lock_guard g(lock());
+    Dc* dc = dcOf(hdc);
+    if (!dc || !dc->print || !lpdi || dc->print->pdf)
+        return SP_ERROR;
+    PrintJob& j = *dc->print;
+    j.outPath = utf8(lpdi->lpszOutput);
+    if (j.outPath.empty()) {
+        std::string name = utf8(lpdi->lpszDocName);
+        if (name.empty())
+            name = "Untitled";
+        // The document name may be a path; the PDF goes next to it.
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".pdf") != 0)
+            name += ".pdf";
+        j.outPath = name;
+    }
+    j.tmpPath = j.outPath + ".part";
+    j.pdf.reset(cairo_pdf_surface_create(j.tmpPath.c_str(), j.widthPx * 72.0 / kPrinterDpi,
+                                         j.heightPx * 72.0 / kPrinterDpi));
+    if (cairo_surface_status(j.pdf.get()) != CAIRO_STATUS_SUCCESS) {
+        j.pdf.reset();
+        std::remove(j.tmpPath.c_str());
+        return SP_ERROR;
+    }
+    cairo_surface_set_device_scale(j.pdf.get(), 72.0 / kPrinterDpi, 72.0 / kPrinterDpi);
+    std::string title = utf8(lpdi->lpszDocName);
+    if (!title.empty())
+        cairo_pdf_surface_set_metadata(j.pdf.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
+    static int jobId = 0;
+    return ++jobId;
+}
+
+int WINAPI StartPage(HDC hdc)
+{
+    std::lock_guard g(lock());
+    Dc* dc = dcOf(hdc);
+    if (!dc || !dc->print || !dc->print->pdf || dc->print->inPage)
+        return SP_ERROR;
+    if (dc->print->abortProc && !dc->print->abortProc(hdc, 0)) {
+        AbortDoc(hdc);
+        return SP_APPABORT;
+    }
+    dc->print->inPage = true;
+    return 1;
+}
+
+int WINAPI EndPage(HDC hdc)
+{
+    std::lock_guard g(lock());
+    Dc* dc = dcOf(hdc);
+    if (!dc || !dc->print || !dc->print->inPage)
+        return SP_ERROR;
+    cairo_surface_show_page(dc->print->pdf.get());
+    dc->print->inPage = false;
+    return 1;
+}
+
+int WINAPI EndDoc(HDC hdc)
+{
+    std::lock_guard g(lock());
+    Dc* dc = dcOf(hdc);
+    if (!dc || !dc->print || !dc->print->pdf)
+        return SP_ERROR;
+    PrintJob& j = *dc->print;
+    if (j.inPage)
+        EndPage(hdc);
+    cairo_surface_finish(j.pdf.get());
+    bool ok = cairo_surface_status(j.pdf.get()) == CAIRO_STATUS_SUCCESS;
+    j.pdf.reset();
+    if (!ok || std::rename(j.tmpPath.c_str(), j.outPath.c_str()) != 0) {
+        std::remove(j.tmpPath.c_str());
+        return SP_ERROR;
+    }
+    return 1;
+}
+
+int WINAPI AbortDoc(HDC hdc)
+{
+    std::lock_guard g(lock());
+    Dc* dc = dcOf(hdc);
+    if (!dc || !dc->print)
+        return SP_ERROR;
+    PrintJob& j = *dc->print;
+    if (j.pdf) {
+        cairo_surface_finish(j.pdf.get());
+        j.pdf.reset();
+        std::remove(j.tmpPath.c_str());
+    }
+    j.inPage = false;
+    return 1;
+}
+
+int WINAPI SetAbortProc(HDC hdc, ABORTPROC proc)
+{
+    std::lock_guard g(lock());
+    Dc* dc = dcOf(hdc);
+    if (!dc || !dc->print)
+        return SP_ERROR;
+    dc->print->abortProc = proc;
+    return 1;
+}
