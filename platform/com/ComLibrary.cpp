@@ -9,13 +9,7 @@
 #include <string>
 #include <vector>
 
-#ifdef QV_HAVE_WIN_MODULE
 #include "platform/win/Module.h"
-#else
-#include <dlfcn.h>
-#include <limits.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -92,40 +86,14 @@ bool KeyExists(const std::u16string& path)
     return true;
 }
 
-#ifdef QV_HAVE_WIN_MODULE
+// A name without a folder is one of the suite's modules beside the program; InprocServer32
+// may also name the module's file in full.
 void* OpenModule(const std::u16string& name) { return LoadLibraryW(name.c_str()); }
 void* ModuleSymbol(void* module, const char* symbol)
 {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), symbol));
 }
 void CloseModule(void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
-#else
-// FIXME: stand-in until the platform's module loader is merged: "name.dll" is lib<name>.so
-// beside the running program.
-void* OpenModule(const std::u16string& name)
-{
-    std::string base;
-    for (char16_t c : name)
-        base.push_back(c < 0x80 ? char(c) : '_');
-    if (base.find('/') != std::string::npos)
-        return ::dlopen(base.c_str(), RTLD_NOW | RTLD_LOCAL); // a file named in full
-    size_t slash = base.find_last_of("/\\");
-    if (slash != std::string::npos)
-        base = base.substr(slash + 1);
-    if (base.size() > 4 && (base.compare(base.size() - 4, 4, ".dll") == 0 || base.compare(base.size() - 4, 4, ".DLL") == 0))
-        base.resize(base.size() - 4);
-    char exe[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0)
-        return nullptr;
-    std::string dir(exe, size_t(n));
-    dir = dir.substr(0, dir.rfind('/') + 1);
-    void* h = ::dlopen((dir + "lib" + base + ".so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    return h ? h : ::dlopen((dir + base + ".so").c_str(), RTLD_NOW | RTLD_LOCAL);
-}
-void* ModuleSymbol(void* module, const char* symbol) { return ::dlsym(module, symbol); }
-void CloseModule(void* module) { ::dlclose(module); }
-#endif
 
 // Finds or loads the server module; caller holds the mutex.
 HRESULT ServerFor(const std::u16string& moduleName, LoadedServer& out)

@@ -3,6 +3,7 @@
 
 #include "platform/com/ComImpl.h"
 #include "platform/com/ObjBase.h"
+#include "platform/win/Utf.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,34 +16,7 @@
 
 namespace {
 
-// FIXME: use the platform's UTF-16 to UTF-8 conversion once it is available here.
-std::string Utf8(const WCHAR* s)
-{
-    std::string out;
-    for (size_t i = 0; s[i]; ++i) {
-        uint32_t c = s[i];
-        if (c >= 0xD800 && c <= 0xDBFF && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(s[i + 1]) - 0xDC00);
-            ++i;
-        }
-        if (c < 0x80) {
-            out.push_back(char(c));
-        } else if (c < 0x800) {
-            out.push_back(char(0xC0 | (c >> 6)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(char(0xE0 | (c >> 12)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(char(0xF0 | (c >> 18)));
-            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
+std::string Utf8(const WCHAR* s) { return qvwin::ToUtf8(s); }
 
 HRESULT Win32Error(int err)
 {
