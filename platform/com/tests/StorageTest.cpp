@@ -486,6 +486,49 @@ TEST(Storage, ClassAndFormatRecords)
     lb->Release();
 }
 
+// A record as some writers make it: ANSI user type, a registered format by name, a ProgID and
+// an empty Unicode part.
+TEST(Storage, ReadsAnsiOnlyFormatRecord)
+{
+    std::vector<BYTE> rec = {0x01, 0x00, 0xFE, 0xFF, 0x03, 0x0A, 0x00, 0x00};
+    auto u32 = [&](DWORD v) {
+        for (int i = 0; i < 4; ++i)
+            rec.push_back(BYTE(v >> (8 * i)));
+    };
+    auto ansi = [&](const std::string& s) {
+        u32(DWORD(s.size() + 1));
+        rec.insert(rec.end(), s.begin(), s.end());
+        rec.push_back(0);
+    };
+    u32(0xFFFFFFFF);
+    rec.resize(rec.size() + 16, 0); // class id
+    ansi("Microsoft Word-Dokument");
+    ansi("MSWordDoc");
+    ansi("Word.Document.8");
+    u32(0x71B239F4);
+    u32(0);
+    u32(0);
+    u32(0);
+    ILockBytes* lb = nullptr;
+    ASSERT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, &lb), S_OK);
+    IStorage* root = nullptr;
+    ASSERT_EQ(StgCreateDocfileOnILockBytes(lb, kCreate, 0, &root), S_OK);
+    PutStream(root, u"\x01" u"CompObj", rec);
+    CLIPFORMAT cf = 99;
+    LPOLESTR type = nullptr;
+    ASSERT_EQ(ReadFmtUserTypeStg(root, &cf, &type), S_OK);
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(std::u16string(type), u"Microsoft Word-Dokument");
+    EXPECT_EQ(cf, 0); // registered formats are not known here
+    CoTaskMemFree(type);
+    // A record cut short is damage.
+    rec.resize(30);
+    PutStream(root, u"\x01" u"CompObj", rec);
+    EXPECT_EQ(ReadFmtUserTypeStg(root, &cf, &type), STG_E_DOCFILECORRUPT);
+    root->Release();
+    lb->Release();
+}
+
 TEST(Storage, StreamSeekSetSizeAndClone)
 {
     ILockBytes* lb = nullptr;
