@@ -95,15 +95,19 @@ void* ModuleSymbol(void* module, const char* symbol)
 }
 void CloseModule(void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
 
-// Finds or loads the server module; caller holds the mutex.
+// Finds or loads the server module. The module is loaded outside the lock: its start-up code
+// may call back into COM.
 HRESULT ServerFor(const std::u16string& moduleName, LoadedServer& out)
 {
-    auto& servers = State().servers;
+    auto& state = State();
     std::u16string key = Upper(moduleName);
-    auto it = servers.find(key);
-    if (it != servers.end()) {
-        out = it->second;
-        return S_OK;
+    {
+        std::lock_guard lock(state.mutex);
+        auto it = state.servers.find(key);
+        if (it != state.servers.end()) {
+            out = it->second;
+            return S_OK;
+        }
     }
     void* module = OpenModule(moduleName);
     if (!module)
@@ -114,8 +118,11 @@ HRESULT ServerFor(const std::u16string& moduleName, LoadedServer& out)
         CloseModule(module);
         return CO_E_ERRORINDLL;
     }
-    servers.emplace(key, server);
-    out = server;
+    std::lock_guard lock(state.mutex);
+    auto [it, inserted] = state.servers.emplace(key, server);
+    if (!inserted)
+        CloseModule(module); // another thread loaded it meanwhile: drops our extra reference
+    out = it->second;
     return S_OK;
 }
 
@@ -190,13 +197,9 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID, REFIID rii
         !ReadClassesRootString(key + u"\\InprocServer32", module))
         return REGDB_E_CLASSNOTREG; // only in-process servers exist here
     LoadedServer server{};
-    {
-        auto& s = State();
-        std::lock_guard lock(s.mutex);
-        HRESULT hr = ServerFor(module, server);
-        if (FAILED(hr))
-            return hr;
-    }
+    HRESULT hr = ServerFor(module, server);
+    if (FAILED(hr))
+        return hr;
     return server.getClassObject(rclsid, riid, ppv);
 }
 
@@ -228,20 +231,24 @@ HRESULT CoLockObjectExternal(LPUNKNOWN pUnk, BOOL fLock, BOOL fLastUnlockRelease
 void CoFreeUnusedLibraries()
 {
     auto& s = State();
-    std::vector<void*> unload;
+    std::vector<std::pair<std::u16string, LoadedServer>> loaded;
     {
         std::lock_guard lock(s.mutex);
-        for (auto it = s.servers.begin(); it != s.servers.end();) {
-            if (it->second.canUnloadNow && it->second.canUnloadNow() == S_OK) {
-                unload.push_back(it->second.module);
-                it = s.servers.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        loaded.assign(s.servers.begin(), s.servers.end());
     }
-    for (void* module : unload)
-        CloseModule(module);
+    // Asked outside the lock: a server's answer may involve COM calls of its own.
+    for (const auto& [key, server] : loaded) {
+        if (!server.canUnloadNow || server.canUnloadNow() != S_OK)
+            continue;
+        {
+            std::lock_guard lock(s.mutex);
+            auto it = s.servers.find(key);
+            if (it == s.servers.end() || it->second.module != server.module)
+                continue;
+            s.servers.erase(it);
+        }
+        CloseModule(server.module);
+    }
 }
 
 HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid)
