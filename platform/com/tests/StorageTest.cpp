@@ -273,6 +273,34 @@ TEST(Storage, TransactedRevertAndUncommittedRelease)
     root->Release();
 }
 
+// Creating over an existing file replaces it only when the new contents are saved.
+TEST(Storage, CreateOverExistingFileWaitsForTheSave)
+{
+    TempDir dir;
+    auto path = dir.File("c.stg");
+    IStorage* root = nullptr;
+    ASSERT_EQ(StgCreateDocfile(path.c_str(), kCreate, 0, &root), S_OK);
+    PutStream(root, u"first", {1});
+    root->Release();
+    auto original = ReadFileBytes(dir.FileUtf8("c.stg"));
+
+    ASSERT_EQ(StgCreateDocfile(path.c_str(), kCreate | STGM_TRANSACTED, 0, &root), S_OK);
+    PutStream(root, u"second", {2});
+    EXPECT_EQ(ReadFileBytes(dir.FileUtf8("c.stg")), original);
+    root->Release(); // never committed
+    EXPECT_EQ(ReadFileBytes(dir.FileUtf8("c.stg")), original);
+
+    ASSERT_EQ(StgCreateDocfile(path.c_str(), kCreate, 0, &root), S_OK); // direct: saved on release
+    PutStream(root, u"third", {3});
+    root->Release();
+    ASSERT_EQ(StgOpenStorage(path.c_str(), nullptr, kOpenRead, nullptr, 0, &root), S_OK);
+    HRESULT hr;
+    GetStream(root, u"first", &hr);
+    EXPECT_EQ(hr, STG_E_FILENOTFOUND);
+    EXPECT_EQ(GetStream(root, u"third"), std::vector<BYTE>{3});
+    root->Release();
+}
+
 TEST(Storage, NestedTransactedStorageCommitsIntoParent)
 {
     ILockBytes* lb = nullptr;
