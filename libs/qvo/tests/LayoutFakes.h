@@ -96,11 +96,9 @@ public:
     }
     DRect get_aabounds(ctx::c_ctx c) override { return get_bounds(c); }
     // I_trackable
-    TPtr<I_tracker> create_tracker(ctx::c_ctx, TPtr<I_layout_area>) override
-    {
-        ++m_trackersMade;
-        return m_tracker;
-    }
+    bool m_makeTrackers = false; // else create_tracker answers m_tracker
+    std::vector<std::string>* m_trackerLog = nullptr;
+    TPtr<I_tracker> create_tracker(ctx::c_ctx c, TPtr<I_layout_area> area) override;
 };
 
 // A decorator that answers to one name.
@@ -213,12 +211,14 @@ inline std::vector<std::string> names(const ctx::c_ctx& c, const TPtr<I_objects>
 
 } // namespace qvo::test
 
+#include "libs/qvo/layers/LayerInterfaces.h"
+#include "libs/qvo/layout/GadgetBase.h"
 #include "libs/qvo/layout/SignalBus.h"
 
 namespace qvo::test {
 
 // A tracker that only logs what the selection tells it.
-class FakeTracker : public O_entity_root, public I_track_handle_site {
+class FakeTracker : public O_entity_root, public I_track_handle_site, public implementations::BASE_layer_item {
 public:
     result32 final_construct(TPtr<I_trackable> object, std::vector<std::string>* log)
     {
@@ -238,7 +238,8 @@ public:
     }
 
     TPtr<I_trackable> trackable(ctx::c_ctx) override { return m_object; }
-    TPtr<I_layout_area> layout_area(ctx::c_ctx) override { return {}; }
+    TPtr<I_layout_area> m_area;
+    TPtr<I_layout_area> layout_area(ctx::c_ctx) override { return m_area; }
     TPtr<I_entity> create_mirage(ctx::c_ctx) override { return {}; }
     result32 commit_pose(ctx::c_ctx, TPtr<I_entity>) override { return ok; }
     c_variant value_of(ctx::c_ctx, LONG) override { return {}; }
@@ -254,7 +255,11 @@ public:
         note("hide");
         return ok;
     }
-    result32 reset(ctx::c_ctx) override { return ok; }
+    result32 reset(ctx::c_ctx) override
+    {
+        note("reset");
+        return ok;
+    }
     result32 set_layout_area(ctx::c_ctx, TPtr<I_layout_area>) override { return not_implemented; }
     void update_handles(ctx::c_ctx) override { note("update"); }
     result32 show_hint(ctx::c_ctx) override { return ok; }
@@ -310,4 +315,105 @@ struct ViewContext {
     SignalLog* signals() { return dynamic_cast<SignalLog*>(listener.get()); }
 };
 
+} // namespace qvo::test
+
+namespace qvo::test {
+
+// A layer that keeps its items in order and logs what happens to it.
+class FakeLayer : public O_entity_root, public I_content_area_layer {
+public:
+    result32 final_construct(std::string name, std::vector<std::string>* log)
+    {
+        m_name = std::move(name);
+        m_log = log;
+        return ok;
+    }
+    std::string m_name;
+    std::vector<std::string>* m_log = nullptr;
+    std::vector<TPtr<I_layer_item>> m_items;
+
+    bool has_item(ctx::c_ctx, TPtr<I_layer_item> item) override { return find(item) != m_items.end(); }
+    result32 add_item(ctx::c_ctx c, TPtr<I_layer_item> item) override
+    {
+        if (!item)
+            return failed;
+        if (find(item) != m_items.end())
+            return ok;
+        m_items.push_back(item);
+        item->set_layer(c, TPtr<I_layer>(static_cast<I_layer*>(this)));
+        return ok;
+    }
+    result32 remove_item(ctx::c_ctx, TPtr<I_layer_item> item) override
+    {
+        if (!item)
+            return failed;
+        auto it = find(item);
+        if (it != m_items.end())
+            m_items.erase(it);
+        return ok;
+    }
+    result32 sort_items(ctx::c_ctx) override
+    {
+        if (m_log)
+            m_log->push_back("sort " + m_name);
+        return ok;
+    }
+
+private:
+    std::vector<TPtr<I_layer_item>>::iterator find(const TPtr<I_layer_item>& item)
+    {
+        return std::find_if(m_items.begin(), m_items.end(),
+                            [&](const TPtr<I_layer_item>& i) { return same_entity(i.get(), item.get()); });
+    }
+};
+
+inline TPtr<I_layer> make_layer(const std::string& name, std::vector<std::string>* log = nullptr)
+{
+    return query<I_layer>(construct_entity<FakeLayer>(name, log));
+}
+
+inline FakeLayer* fake_layer(const TPtr<I_layer>& l)
+{
+    return dynamic_cast<FakeLayer*>(l.get());
+}
+
+// Logs the list operations as "<op> <layer name>".
+class FakeLayersManager : public O_entity_root, public I_layers_manager {
+public:
+    result32 final_construct(std::vector<std::string>* log)
+    {
+        m_log = log;
+        m_back = make_layer("back");
+        return ok;
+    }
+    std::vector<std::string>* m_log = nullptr;
+    TPtr<I_layer> m_back;
+
+    TPtr<I_layer> get_empty_layer(ctx::c_ctx) override { return {}; }
+    TPtr<I_layer> get_front_layer(ctx::c_ctx) override { return {}; }
+    TPtr<I_layer> get_back_layer(ctx::c_ctx) override { return m_back; }
+    TPtr<I_layer> get_content_layer(ctx::c_ctx) override { return {}; }
+    result32 add_draw_layer(ctx::c_ctx, TPtr<I_layer> l) override { return note("add-draw", l); }
+    result32 add_render_layer(ctx::c_ctx, TPtr<I_layer> l) override { return note("add-render", l); }
+    result32 remove_draw_layer(ctx::c_ctx, TPtr<I_layer> l) override { return note("remove-draw", l); }
+    result32 remove_render_layer(ctx::c_ctx, TPtr<I_layer> l) override { return note("remove-render", l); }
+
+private:
+    result32 note(const char* what, const TPtr<I_layer>& l)
+    {
+        m_log->push_back(std::string(what) + " " + (l ? fake_layer(l)->m_name : "-"));
+        return ok;
+    }
+};
+
+} // namespace qvo::test
+
+namespace qvo::test {
+inline TPtr<I_tracker> FakeObject::create_tracker(ctx::c_ctx, TPtr<I_layout_area>)
+{
+    ++m_trackersMade;
+    if (!m_makeTrackers)
+        return m_tracker;
+    return query<I_tracker>(construct_entity<FakeTracker>(TPtr<I_trackable>(static_cast<I_trackable*>(this)), m_trackerLog));
+}
 } // namespace qvo::test
