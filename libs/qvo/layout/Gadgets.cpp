@@ -41,7 +41,8 @@ public:
         TPtr<I_trackable> object = tracker ? tracker->trackable(c) : TPtr<I_trackable>();
         m_wraith = query<I_wraith>(object);
         m_area = tracker ? tracker->layout_area(c) : TPtr<I_layout_area>();
-        if (TPtr<I_anchor> a = query<I_anchor>(m_wraith)) {
+        // The object's own pose, in document coordinates (also for an object without wraith).
+        if (TPtr<I_anchor> a = query<I_anchor>(object)) {
             m_rect = a->get_rect(c);
             m_angle = a->get_angle(c);
         }
