@@ -76,8 +76,10 @@ struct CommandView : ::testing::Test {
     {
         std::vector<std::string> out;
         std::unique_ptr<object_iterator> it(root->iterate());
-        for (; !it->is_done(); it->next())
-            out.push_back(fake(it->current())->m_name);
+        for (; !it->is_done(); it->next()) {
+            FakeObject* o = fake(it->current());
+            out.push_back(o ? o->m_name : "group");
+        }
         return out;
     }
 };
