@@ -99,7 +99,48 @@ private:
     float m_angle = 0;
 };
 
+class IMP_preview : public O_entity_root, public I_draw, public IMP_anchor, public implementations::BASE_layer_item {
+public:
+    result32 final_construct(ctx::c_ctx, TPtr<I_layout_area> area, TPtr<I_shape> shape)
+    {
+        m_area = area;
+        m_shape = shape;
+        return ok;
+    }
+
+    result32 draw(ctx::c_ctx c) override
+    {
+        if (!m_shape)
+            return ok;
+        D_draw_frame frame;
+        frame.open(c, m_rect, m_rect, m_angle);
+        return m_shape->draw(c);
+    }
+
+    void set_center(ctx::c_ctx c, double x, double y) override
+    {
+        IMP_anchor::set_center(c, x, y);
+        if (m_shape)
+            m_shape->set_bounds(c, m_rect);
+    }
+    void set_rect(ctx::c_ctx c, double x0, double y0, double x1, double y1) override
+    {
+        IMP_anchor::set_rect(c, x0, y0, x1, y1);
+        if (m_shape)
+            m_shape->set_bounds(c, m_rect);
+    }
+
+private:
+    TPtr<I_layout_area> m_area;
+    TPtr<I_shape> m_shape;
+};
+
 } // namespace
+
+TPtr<I_entity> preview(ctx::c_ctx c, TPtr<I_layout_area> area, TPtr<I_shape, TRACKRC, I_render> shape)
+{
+    return construct_entity<IMP_preview>(c, area, TPtr<I_shape>(shape.get()));
+}
 
 TPtr<I_entity> hint(ctx::c_ctx c, TPtr<I_tracker> tracker)
 {
