@@ -58,7 +58,8 @@ public:
     void set_attributes(smart_pointer<I_attributes_wrapper>) override {}
     smart_pointer<I_attributes_wrapper> get_extra_attributes() override { return {}; }
     void set_extra_attributes(smart_pointer<I_attributes_wrapper>) override {}
-    TPtr<I_shape> get_shape(ctx::c_ctx) override { return {}; }
+    TPtr<I_shape> m_shape;
+    TPtr<I_shape> get_shape(ctx::c_ctx) override { return m_shape; }
     LONG query_extension(ctx::c_ctx) override { return 0; }
     result32 run_extension(ctx::c_ctx, LONG) override { return not_implemented; }
     bool contains_auto_shape(ctx::c_ctx) override { return m_auto; }
