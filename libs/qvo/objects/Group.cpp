@@ -1,6 +1,9 @@
 #include "libs/qvo/objects/Group.h"
 
 #include "libs/qvo/core/EntityRoot.h"
+#include "libs/qvo/layout/AnchorHandle.h"
+#include "libs/qvo/layout/Tracker.h"
+#include "libs/qvo/objects/GroupContent.h"
 #include "libs/qvo/objects/AttributesWrapper.h"
 #include "libs/qvo/objects/DeepIteration.h"
 #include "libs/qvo/objects/OrderedMap.h"
@@ -147,9 +150,16 @@ public:
     bool get_flag(ctx::c_ctx, LONG, bool fallback) override { return fallback; }
     LONG get_kind(ctx::c_ctx) override { return kind_group; }
 
-    // FIXME: build the tracker with the layout layer's tracker factory, the group content
-    // handle and the rotating handle set once they exist; until then the group offers none.
-    TPtr<I_tracker> create_tracker(ctx::c_ctx, TPtr<I_layout_area>) override { return {}; }
+    TPtr<I_tracker> create_tracker(ctx::c_ctx ctx, TPtr<I_layout_area> area) override
+    {
+        TPtr<I_tracker> tracker = qvo::create_tracker(ctx, TPtr<I_trackable>(static_cast<I_trackable*>(this)), area);
+        TPtr<I_track_handle_site> site = query<I_track_handle_site>(tracker);
+        if (!site)
+            return {};
+        site->add_content_handle(ctx, create_group_content(ctx, site, outer_entity()));
+        create_anchor_track_8_handle_set_and_rotation(ctx, 0, site, TPtr<I_actions>());
+        return query<I_tracker>(site);
+    }
 
     // ---- hit test and actions ----
     bool is_hit(ctx::c_ctx ctx, const DPoint& p) override { return static_cast<bool>(hit_child(ctx, p)); }

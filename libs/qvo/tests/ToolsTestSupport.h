@@ -312,9 +312,18 @@ public:
         return ok;
     }
     result32 uninstall(ctx::c_ctx) override { return ok; }
-    result32 add_area(ctx::c_ctx, TPtr<I_layout_area_site>) override { return ok; }
-    result32 remove_area(ctx::c_ctx, TPtr<I_layout_area_site>) override { return ok; }
+    result32 add_area(ctx::c_ctx, TPtr<I_layout_area_site> a) override
+    {
+        added.push_back(a);
+        return ok;
+    }
+    result32 remove_area(ctx::c_ctx, TPtr<I_layout_area_site>) override
+    {
+        m_log->push_back("area removed");
+        return ok;
+    }
     std::vector<TPtr<I_layout_area>> areas;
+    std::vector<TPtr<I_layout_area_site>> added;
     std::vector<std::string>* m_log = nullptr;
 };
 
