@@ -57,7 +57,8 @@ D_rotation D_rotation::from_rects(const DRect& target, const DRect& source, floa
     D_rotation m = from_centre_offset({(source.x0 + source.x1) / 2, (source.y0 + source.y1) / 2},
                                       {(target.x0 + target.x1) / 2, (target.y0 + target.y1) / 2}, a);
     const double sw = source.x1 - source.x0, sh = source.y1 - source.y0;
-    m.set_scale(sw == 0 ? 0.0 : (target.x1 - target.x0) / sw, sh == 0 ? 0.0 : (target.y1 - target.y0) / sh);
+    m.set_scale(std::fabs(sw) < 1e-7 ? 0.0 : (target.x1 - target.x0) / sw,
+                std::fabs(sh) < 1e-7 ? 0.0 : (target.y1 - target.y0) / sh);
     return m;
 }
 

@@ -51,7 +51,4 @@ public:
     virtual result32 set_area_rects(ctx::c_ctx c, const TDRect<double>& view, const TDRect<double>& document) = 0;
 };
 
-// Stores the new layout under key 257 at level 6.
-TPtr<I_layout> create_SheetLayout(ctx::c_ctx c, TPtr<I_document_layout> document_layout);
-
 } // namespace qvo

@@ -1,7 +1,10 @@
 #include "libs/qvo/objects/Canvas.h"
 
 #include "libs/qvo/core/EntityRoot.h"
+#include "libs/qvo/layout/AnchorHandle.h"
 #include "libs/qvo/layout/ObjectCollection.h"
+#include "libs/qvo/layout/Tracker.h"
+#include "libs/qvo/objects/CanvasContent.h"
 #include "libs/qvo/objects/OrderedMap.h"
 #include "libs/qvo/objects/UndoOps.h"
 
@@ -223,9 +226,19 @@ public:
     bool get_flag(ctx::c_ctx, LONG, bool fallback) override { return fallback; }
     LONG get_kind(ctx::c_ctx) override { return kind_canvas; }
 
-    // FIXME: build the tracker with the layout layer's tracker factory and the canvas
-    // content handle once they exist; until then the canvas offers no tracker.
-    TPtr<I_tracker> create_tracker(ctx::c_ctx, TPtr<I_layout_area>) override { return {}; }
+    TPtr<I_tracker> create_tracker(ctx::c_ctx ctx, TPtr<I_layout_area> area) override
+    {
+        TPtr<I_tracker> tracker = qvo::create_tracker(ctx, TPtr<I_trackable>(static_cast<I_trackable*>(this)), area);
+        TPtr<I_track_handle_site> site = query<I_track_handle_site>(tracker);
+        if (!site)
+            return {};
+        TPtr<I_content_handle> content = create_canvas_content(ctx, site, outer_entity());
+        if (!content)
+            return {};
+        site->add_content_handle(ctx, content);
+        create_anchor_track_8_handle_set(ctx, 0, site, TPtr<I_actions>());
+        return query<I_tracker>(site);
+    }
 
     // ---- hit test and actions ----
     bool is_hit(ctx::c_ctx, const DPoint& p) override { return point_in_rect(m_rect, p); }

@@ -1,6 +1,7 @@
 #include "libs/qvo/objects/TheObject.h"
 
 #include "libs/qvo/core/EntityRoot.h"
+#include "libs/qvo/layout/Tracker.h"
 #include "libs/qvo/objects/OrderedMap.h"
 #include "libs/qvo/objects/ShapeTypeUndo.h"
 
@@ -343,11 +344,15 @@ private:
     INT32 m_kind_override = -1;
 };
 
-// FIXME: build the tracker with the layout layer's tracker factory once it exists; until
-// then the shell offers no tracker.
-TPtr<I_tracker> IMP_the_object::create_tracker(ctx::c_ctx, TPtr<I_layout_area>)
+TPtr<I_tracker> IMP_the_object::create_tracker(ctx::c_ctx ctx, TPtr<I_layout_area> area)
 {
-    return {};
+    TPtr<I_tracker> tracker = qvo::create_tracker(ctx, TPtr<I_trackable>(static_cast<I_trackable*>(this)), area);
+    TPtr<I_track_handle_site> site = query<I_track_handle_site>(tracker);
+    if (!site)
+        return {};
+    for (const TPtr<I_decorator>& d : decorators())
+        d->add_track_handles(ctx, site);
+    return tracker;
 }
 
 } // namespace

@@ -23,10 +23,10 @@ public:
         m_log = log;
         return ok;
     }
-    TPtr<I_layer> get_layer(ctx::c_ctx) override { return m_layer; }
+    TPtr<I_layer> get_layer(ctx::c_ctx) override { return TPtr<I_layer>(m_layer.get()); }
     result32 set_layer(ctx::c_ctx, TPtr<I_layer> layer) override
     {
-        m_layer = layer;
+        m_layer = TPtr<I_layer, NORC>(layer.get());
         m_log->push_back(m_name + ".set_layer");
         return ok;
     }
@@ -66,7 +66,7 @@ public:
     DRect m_rect{};
     LONG m_tag = 0;
     std::vector<std::string>* m_log = nullptr;
-    TPtr<I_layer> m_layer;
+    TPtr<I_layer, NORC> m_layer; // the layer holds the item
     TPtr<I_trackable> tracked;
     DPoint last_point{};
 };

@@ -213,6 +213,19 @@ TEST(ObjectShell, CloneCopiesPlaceBagShapeAndDecoratorsInOrder)
     EXPECT_FALSE(query<I_clone>(f.shell)->clone(f.ctx));
 }
 
+TEST(ObjectShell, TrackerCarriesTheDecoratorsHandles)
+{
+    ShellFixture f;
+    TPtr<FakeDecorator> a = f.decorator("A"), b = f.decorator("B");
+    f.shell->add_decorator(f.ctx, a);
+    f.shell->add_decorator(f.ctx, b);
+    TPtr<I_tracker> tracker = query<I_trackable>(f.shell)->create_tracker(f.ctx, TPtr<I_layout_area>());
+    ASSERT_TRUE(tracker);
+    EXPECT_EQ(tracker->trackable(f.ctx)->identity(), f.shell->identity());
+    EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "A.handles"), 1);
+    EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "B.handles"), 1);
+}
+
 class FakeWrapper : public I_attributes_wrapper {
 public:
     LONG add_ref() override { return ++refs; }

@@ -155,7 +155,12 @@ public:
         m_log->push_back(m_name + ".detach");
         return ok;
     }
-    result32 add_track_handles(ctx::c_ctx, TPtr<I_track_handle_site>) override { return ok; }
+    result32 add_track_handles(ctx::c_ctx, TPtr<I_track_handle_site> site) override
+    {
+        if (site)
+            m_log->push_back(m_name + ".handles");
+        return ok;
+    }
     TPtr<I_the_object> get_owner(ctx::c_ctx) override { return TPtr<I_the_object>(m_owner.get()); }
     void on_rect_changed(ctx::c_ctx, LONG* flags, const DRect* r) override
     {

@@ -36,8 +36,9 @@ public:
         input = in;
         return ok;
     }
-    DPoint pointer_position() override { return {}; }
+    DPoint pointer_position() override { return position; }
     std::vector<std::string> log;
+    DPoint position{};
     TPtr<input::I_input> input;
 };
 
@@ -180,10 +181,163 @@ struct ToolView {
     result32 send(const input::DEvent& ev, DPoint at = {})
     {
         view.put_value_at(ctx::level_view, ctx::keys::pointer_position, at);
+        driver->position = at;
         return query<input::I_handler>(input)->handle(view, ev);
     }
     INT_PTR cursor() const { return reinterpret_cast<INT_PTR>(view.get<void*>(ctx::keys::cursor)); }
     bool has_cursor() const { return view.get_raw(ctx::keys::cursor).status() != not_found; }
+};
+
+} // namespace qvo::testing
+
+#include "libs/qvo/layers/LayerInterfaces.h"
+#include "libs/qvo/layout/Layout.h"
+#include "libs/qvo/layout/UndoHelp.h"
+
+namespace qvo::testing {
+
+// A tracker that tracks one object and makes a ghost for it.
+class StubTracker : public O_entity_root, public I_track_handle_site {
+public:
+    result32 final_construct(TPtr<I_trackable> tracked, std::vector<std::string>* log)
+    {
+        m_tracked = tracked;
+        m_log = log;
+        return ok;
+    }
+    TPtr<I_trackable> trackable(ctx::c_ctx) override { return m_tracked; }
+    TPtr<I_layout_area> layout_area(ctx::c_ctx) override { return area; }
+    TPtr<I_entity> create_mirage(ctx::c_ctx) override { return mirage; }
+    result32 commit_pose(ctx::c_ctx, TPtr<I_entity>) override { return not_implemented; }
+    c_variant value_of(ctx::c_ctx, LONG) override { return {}; }
+    c_variant info(ctx::c_ctx) override { return {}; }
+    result32 set_layout(ctx::c_ctx, TPtr<I_layout>) override { return not_implemented; }
+    result32 show_handles(ctx::c_ctx) override
+    {
+        m_log->push_back("show handles");
+        return ok;
+    }
+    result32 hide_handles(ctx::c_ctx) override
+    {
+        m_log->push_back("hide handles");
+        return ok;
+    }
+    result32 reset(ctx::c_ctx) override { return ok; }
+    result32 set_layout_area(ctx::c_ctx, TPtr<I_layout_area> a) override
+    {
+        area = a;
+        return ok;
+    }
+    void update_handles(ctx::c_ctx) override { m_log->push_back("update handles"); }
+    result32 show_hint(ctx::c_ctx) override { return ok; }
+    result32 hide_hint(ctx::c_ctx) override { return ok; }
+    result32 add_content_handle(ctx::c_ctx, TPtr<I_content_handle>) override { return ok; }
+    result32 add_track_handle(ctx::c_ctx, TPtr<I_track_handle>) override { return ok; }
+
+    TPtr<I_trackable> m_tracked;
+    std::vector<std::string>* m_log = nullptr;
+    TPtr<I_layout_area> area;
+    TPtr<I_entity> mirage;
+};
+
+// A ghost: an anchor that can sit on a layer.
+class StubGadget : public O_entity_root, public IMP_anchor, public I_layer_item {
+public:
+    result32 final_construct(std::vector<std::string>* log)
+    {
+        m_log = log;
+        return ok;
+    }
+    TPtr<I_layer> get_layer(ctx::c_ctx) override { return TPtr<I_layer>(m_layer.get()); }
+    result32 set_layer(ctx::c_ctx, TPtr<I_layer> layer) override
+    {
+        m_layer = TPtr<I_layer, NORC>(layer.get());
+        m_log->push_back("gadget on layer");
+        return ok;
+    }
+    result32 remove_from_layer(ctx::c_ctx ctx) override
+    {
+        if (m_layer)
+            m_layer->remove_item(ctx, TPtr<I_layer_item>(this));
+        m_layer.reset();
+        m_log->push_back("gadget off layer");
+        return ok;
+    }
+    std::vector<std::string>* m_log = nullptr;
+    TPtr<I_layer, NORC> m_layer;
+};
+
+// A layout area over a root group, with a mapping.
+class StubArea : public O_entity_root, public I_layout_area {
+public:
+    result32 final_construct(TPtr<I_root_group> group, D_rotation mapping, DRect view)
+    {
+        m_group = group;
+        m_mapping = mapping;
+        m_view = view;
+        return ok;
+    }
+    D_rotation transform(ctx::c_ctx) override { return m_mapping; }
+    TDRect<double> view_rect() override { return m_view; }
+    TDRect<double> document_rect() override { return m_view; }
+    bool is_hit(ctx::c_ctx, const TDPoint<double>& p) override { return point_in_rect(m_view, p); }
+    TPtr<I_layer> content_layer() override { return {}; }
+    TPtr<I_layer> handles_layer() override { return {}; }
+    TPtr<I_root_group> root_group() override { return m_group; }
+    result32 prepare_gfx(ctx::c_ctx) override { return ok; }
+    TPtr<I_layout_area_view_filter> view_filter() override { return {}; }
+    TPtr<I_root_group> m_group;
+    D_rotation m_mapping;
+    DRect m_view{};
+};
+
+// Areas side by side; area_at finds the first whose view rectangle holds the point.
+class StubLayout : public O_entity_root, public I_layout_site {
+public:
+    result32 final_construct(std::vector<std::string>* log)
+    {
+        m_log = log;
+        return ok;
+    }
+    TPtr<I_layout_area> area_at(ctx::c_ctx ctx, const TDPoint<double>& p) override
+    {
+        for (auto& a : areas)
+            if (a->is_hit(ctx, p))
+                return a;
+        return {};
+    }
+    result32 install(ctx::c_ctx) override
+    {
+        m_log->push_back("layout update");
+        return ok;
+    }
+    result32 uninstall(ctx::c_ctx) override { return ok; }
+    result32 add_area(ctx::c_ctx, TPtr<I_layout_area_site> a) override
+    {
+        added.push_back(a);
+        return ok;
+    }
+    result32 remove_area(ctx::c_ctx, TPtr<I_layout_area_site>) override
+    {
+        m_log->push_back("area removed");
+        return ok;
+    }
+    std::vector<TPtr<I_layout_area>> areas;
+    std::vector<TPtr<I_layout_area_site>> added;
+    std::vector<std::string>* m_log = nullptr;
+};
+
+// Keeps the undo entries handed to it.
+class StubUndoHost : public O_entity_root, public undo::I_host {
+public:
+    result32 final_construct() { return ok; }
+    bool accepts_undo(ctx::c_ctx) override { return true; }
+    result32 add_undo(ctx::c_ctx, smart_pointer<undo::I_cmd> entry) override
+    {
+        entries.push_back(entry);
+        return ok;
+    }
+    std::vector<smart_pointer<undo::I_cmd>> entries;
 };
 
 } // namespace qvo::testing
