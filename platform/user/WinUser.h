@@ -19,8 +19,6 @@
 #define ERROR_CLASS_HAS_WINDOWS 1412L
 #define ERROR_TLW_WITH_WSCHILD 1406L
 #define ERROR_CLIPBOARD_NOT_OPEN 1418L
-#define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
-#define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
 
 // ---- classes ----
 // 0 with ERROR_CLASS_ALREADY_EXISTS when the module already has a class of that name.
