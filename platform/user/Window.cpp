@@ -584,6 +584,7 @@ BOOL DestroyWindow(HWND h)
         setPos(h, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     for (HWND o : owned)
         DestroyWindow(o);
+    clipboardOwnerDestroying(h);
     {
         std::lock_guard g(state().mu);
         Window* w = win(h);

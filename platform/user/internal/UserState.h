@@ -128,6 +128,11 @@ LRESULT sendMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 // Calls the window's procedure on this thread (no locking held).
 LRESULT callProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 
+// The clipboard owner being destroyed renders what it promised (WM_RENDERALLFORMATS).
+void clipboardOwnerDestroying(HWND h);
+// CF_TEXT made from CF_UNICODETEXT or the other way round; null when the source is bad.
+HANDLE clipboardConvertText(HANDLE from, UINT to);
+
 // Default background painting of WM_ERASEBKGND.
 LRESULT eraseBackground(HWND h, HDC dc);
 
