@@ -4,7 +4,7 @@
 // A window belongs to the thread that created it. SendMessage to a window of the calling
 // thread calls its procedure directly; to another thread's window it waits until that thread
 // pumps (GetMessage, PeekMessage or its own waiting SendMessage). Timers run on the window
-// layer's clock (see UserClockForTesting in platform/user/TestInput.h). Each window paints
+// layer's clock (see UserTestClockEnableForTesting in platform/user/TestInput.h). Each window paints
 // into its own client-sized bitmap; the non-client frame is measured but not drawn.
 // A bad or stale HWND fails the call with ERROR_INVALID_WINDOW_HANDLE.
 #pragma once
@@ -180,8 +180,9 @@ BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags
 // The DC draws on the window's client surface, clipped to the update rectangle.
 HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint);
 BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
-// A DC over the window's client surface (null hWnd: a screen DC). Release it with ReleaseDC;
-// a second GetDC on the same window before the release gives a DC over a scratch surface.
+// A DC over the window's client surface (null hWnd: a screen DC over a scratch bitmap). Release
+// it with ReleaseDC; nested GetDC calls on one window share its DC until the last release.
+// GetWindowDC gives the same client DC: the frame is not drawn.
 HDC GetDC(HWND hWnd);
 HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags);
 HDC GetWindowDC(HWND hWnd);

@@ -1389,6 +1389,11 @@ LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_MOUSEACTIVATE:
         return MA_ACTIVATE;
+    case WM_ACTIVATE:
+        // An activated window that is not minimized takes the focus.
+        if (LOWORD(wp) != WA_INACTIVE && !HIWORD(wp))
+            SetFocus(h);
+        return 0;
     case WM_NCHITTEST:
         return HTCLIENT;
     case WM_NCACTIVATE:

@@ -87,6 +87,15 @@ TEST_F(MenuTest, LoadsMenuTemplatesFromModules)
     EXPECT_FALSE(IsMenu(m));
 }
 
+TEST_F(MenuTest, TheProgramsOwnResourcesNeedNoModule)
+{
+    WCHAR buf[32];
+    EXPECT_EQ(LoadStringW(nullptr, 5, buf, 32), 16);
+    EXPECT_EQ(std::u16string(buf), u"From the program");
+    EXPECT_EQ(LoadStringW(GetModuleHandleW(nullptr), 5, buf, 32), 16);
+    EXPECT_EQ(LoadStringW(m_mod, 5, buf, 32), 0); // each module has its own
+}
+
 TEST_F(MenuTest, DamagedTemplatesFail)
 {
     const BYTE cases[][8] = {

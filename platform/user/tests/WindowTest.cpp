@@ -356,6 +356,7 @@ TEST_F(UserTest, FocusAndKeyboardInputGoThroughTheQueue)
     HWND top = make(u"top", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
     HWND a = make(u"a", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top, 1);
     HWND b = make(u"b", WS_CHILD | WS_VISIBLE, 20, 0, 10, 10, top, 2);
+    EXPECT_EQ(GetFocus(), top); // activation gave it the focus
     g_trace.clear();
     g_traced = {WM_SETFOCUS, WM_KILLFOCUS, WM_KEYDOWN, WM_CHAR, WM_KEYUP};
     SetFocus(a);
@@ -369,7 +370,7 @@ TEST_F(UserTest, FocusAndKeyboardInputGoThroughTheQueue)
     EXPECT_EQ(GetAsyncKeyState(VK_SHIFT), 0);
     TestInputText(u"\u00e9");
     TestPumpMessages();
-    EXPECT_EQ(joined(g_trace), "a SETFOCUS\na KILLFOCUS\nb SETFOCUS\nb KEYDOWN 16\nb KEYDOWN 81\nb CHAR 81\n"
+    EXPECT_EQ(joined(g_trace), "top KILLFOCUS\na SETFOCUS\na KILLFOCUS\nb SETFOCUS\nb KEYDOWN 16\nb KEYDOWN 81\nb CHAR 81\n"
                                "b KEYUP\nb KEYUP\nb CHAR 233\n");
     EXPECT_EQ(GetKeyState(VK_SHIFT), 1); // up, toggled once
     DestroyWindow(b);
