@@ -51,6 +51,10 @@ struct Window {
     HDC dc = nullptr;
     int dcRefs = 0;
     RECT normal{}; // restored position for placement
+    struct Bar {
+        int min = 0, max = 0, pos = 0, track = 0;
+        UINT page = 0;
+    } bars[2];
 };
 
 struct SentMessage {
