@@ -22,6 +22,7 @@
 #define AFX_DATA
 #define AFX_CORE_DATA
 #define AFX_NOVTABLE
+#define DEBUG_NEW new
 
 // Schema flag: the class reads every stored version itself (CArchive::GetObjectSchema).
 #define VERSIONABLE_SCHEMA (0x80000000)

@@ -12,6 +12,7 @@
 #include "platform/mfc/CString.h"
 
 #include <memory>
+#include <type_traits>
 
 class CArchive {
 public:
@@ -98,6 +99,12 @@ public:
     CArchive& operator>>(float& f);
     CArchive& operator>>(double& d);
 
+    // Pointers other than objects and text have no archive form (instead of turning into bool).
+    template <typename T>
+        requires(!std::is_base_of_v<CObject, T> && !std::is_same_v<std::remove_cv_t<T>, char16_t> &&
+                 !std::is_same_v<std::remove_cv_t<T>, char>)
+    CArchive& operator<<(const T*) = delete;
+
     friend CArchive& operator<<(CArchive& ar, const CObject* pOb)
     {
         ar.WriteObject(pOb);
@@ -149,6 +156,9 @@ CArchive& AFXAPI operator<<(CArchive& ar, const CStringW& str);
 CArchive& AFXAPI operator<<(CArchive& ar, const CStringA& str);
 CArchive& AFXAPI operator>>(CArchive& ar, CStringW& str);
 CArchive& AFXAPI operator>>(CArchive& ar, CStringA& str);
+// Literal text is written as the string it is, not as a pointer.
+inline CArchive& AFXAPI operator<<(CArchive& ar, const char16_t* psz) { return ar << CStringW(psz); }
+inline CArchive& AFXAPI operator<<(CArchive& ar, const char* psz) { return ar << CStringA(psz); }
 
 // Geometry structures as their fields in order.
 CArchive& AFXAPI operator<<(CArchive& ar, const POINT& pt);

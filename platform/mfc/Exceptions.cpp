@@ -113,7 +113,7 @@ int ShowMessage(LPCWSTR text, UINT type, UINT helpId)
     if (hook)
         return hook(text, type, helpId);
     std::fprintf(stderr, "%s\n", qvwin::ToUtf8(text ? std::u16string_view(text) : std::u16string_view()).c_str());
-    return IDOK;
+    return 1; // IDOK
 }
 
 } // namespace qvmfc

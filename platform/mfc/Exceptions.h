@@ -8,30 +8,9 @@
 
 #include <string>
 
-// Message-box types and results used by ReportError.
-#ifndef MB_OK
-#define MB_OK 0x00000000L
-#define MB_OKCANCEL 0x00000001L
-#define MB_YESNO 0x00000004L
-#define MB_ICONHAND 0x00000010L
-#define MB_ICONERROR MB_ICONHAND
-#define MB_ICONSTOP MB_ICONHAND
-#define MB_ICONQUESTION 0x00000020L
-#define MB_ICONEXCLAMATION 0x00000030L
-#define MB_ICONWARNING MB_ICONEXCLAMATION
-#define MB_ICONINFORMATION 0x00000040L
-#define MB_ICONASTERISK MB_ICONINFORMATION
-#endif
-#ifndef IDOK
-#define IDOK 1
-#define IDCANCEL 2
-#define IDYES 6
-#define IDNO 7
-#endif
-
 namespace qvmfc {
 // Where ReportError shows its text. The window half installs the application's message box;
-// until then the text goes to standard error and the result is IDOK.
+// until then the text goes to standard error and the result is IDOK (1).
 using MessageBoxHook = int (*)(LPCWSTR text, UINT type, UINT helpId);
 void SetMessageBoxHook(MessageBoxHook hook);
 int ShowMessage(LPCWSTR text, UINT type, UINT helpId);
@@ -49,7 +28,7 @@ public:
     // Copies the description, cut to nMaxError - 1 units; FALSE when the class has none.
     virtual BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext = nullptr) const;
     // Shows the description (or the string nMessageID when there is none) in a message box.
-    virtual int ReportError(UINT nType = MB_OK, UINT nMessageID = 0);
+    virtual int ReportError(UINT nType = 0 /* MB_OK */, UINT nMessageID = 0);
 
     BOOL m_bAutoDelete;
 };

@@ -12,12 +12,6 @@ typedef LONGLONG __time64_t;
 #define VAR_TIMEVALUEONLY ((DWORD)0x00000001)
 #define VAR_DATEVALUEONLY ((DWORD)0x00000002)
 #endif
-#ifndef LANG_USER_DEFAULT
-#define LANG_USER_DEFAULT 0x0400
-#endif
-#ifndef LOCALE_USER_DEFAULT
-#define LOCALE_USER_DEFAULT 0x0400
-#endif
 #define AFX_OLE_DATETIME_ERROR (-1)
 
 class COleDateTimeSpan {
@@ -100,10 +94,10 @@ public:
     // Dates and times as en-US writes them: "M/D/YYYY", "YYYY-MM-DD", "D Month YYYY",
     // "Month D, YYYY", each with an optional time "H:MM[:SS] [AM|PM]"; a time alone is on
     // 30 December 1899. FALSE (status invalid) for text that is not a date.
-    bool ParseDateTime(LPCTSTR lpszDate, DWORD dwFlags = 0, LCID lcid = LANG_USER_DEFAULT) noexcept;
+    bool ParseDateTime(LPCTSTR lpszDate, DWORD dwFlags = 0, LCID lcid = 0x0400 /* LANG_USER_DEFAULT */) noexcept;
     // "M/D/YYYY h:mm:ss AM", leaving out a midnight time and the date of day 0; "Invalid
     // DateTime" for an invalid value and "" for a null one.
-    CString Format(DWORD dwFlags = 0, LCID lcid = LANG_USER_DEFAULT) const;
+    CString Format(DWORD dwFlags = 0, LCID lcid = 0x0400 /* LANG_USER_DEFAULT */) const;
     // strftime conventions, with '#' after '%' dropping leading zeros.
     CString Format(LPCTSTR lpszFormat) const;
 

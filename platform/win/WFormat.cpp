@@ -1,36 +1,32 @@
 #include "platform/win/WFormat.h"
 
+#include "platform/win/CodePage.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace {
 
-// Windows-1252 bytes 0x80-0x9F; the rest of the code page equals Latin-1. 0 = unassigned.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-char16_t AnsiToWide(unsigned char c)
+// Narrow text converts through the ANSI code page, as the Windows functions do.
+std::u16string AnsiToWide(const char* text, size_t n)
 {
-    if (c >= 0x80 && c < 0xA0) {
-        char16_t w = kCp1252High[c - 0x80];
-        return w ? w : char16_t(c); // unassigned bytes map to the control of the same value
-    }
-    return char16_t(c);
+    std::u16string out(n, u'\0');
+    int got = n ? MultiByteToWideChar(CP_ACP, 0, text, int(n), out.data(), int(n)) : 0;
+    out.resize(got > 0 ? size_t(got) : 0);
+    return out;
 }
 
-char WideToAnsi(char16_t w)
+std::string WideToAnsi(const char16_t* text, size_t n)
 {
-    if (w < 0x80 || (w >= 0xA0 && w <= 0xFF))
-        return char(w);
-    for (int i = 0; i < 32; ++i)
-        if (kCp1252High[i] == w)
-            return char(0x80 + i);
-    if (w >= 0x80 && w < 0xA0)
-        return char(w);
-    return '?';
+    if (!n)
+        return {};
+    int need = WideCharToMultiByte(CP_ACP, 0, text, int(n), nullptr, 0, nullptr, nullptr);
+    std::string out(need > 0 ? size_t(need) : 0, '\0');
+    int got = need > 0 ? WideCharToMultiByte(CP_ACP, 0, text, int(n), out.data(), need, nullptr, nullptr) : 0;
+    out.resize(got > 0 ? size_t(got) : 0);
+    return out;
 }
 
 size_t Length(const char16_t* s)
@@ -344,19 +340,16 @@ private:
     {
         unsigned v = va_arg(args_, unsigned);
         std::basic_string<T> text;
-        if (TakesOther(s, capital))
-            text.push_back(Convert(std::is_same_v<T, char16_t> ? unsigned(v & 0xFF) : unsigned(v & 0xFFFF)));
-        else
+        if (!TakesOther(s, capital)) {
             text.push_back(T(v));
+        } else if constexpr (std::is_same_v<T, char16_t>) {
+            char c = char(v & 0xFF);
+            text = AnsiToWide(&c, 1);
+        } else {
+            char16_t w = char16_t(v & 0xFFFF);
+            text = WideToAnsi(&w, 1);
+        }
         Text(s, text, false);
-    }
-
-    T Convert(unsigned unit)
-    {
-        if constexpr (std::is_same_v<T, char16_t>)
-            return AnsiToWide((unsigned char)unit);
-        else
-            return WideToAnsi(char16_t(unit));
     }
 
     void String(const Spec& s, bool capital)
@@ -370,8 +363,10 @@ private:
             size_t n = Length(a);
             if (s.precision >= 0 && size_t(s.precision) < n)
                 n = size_t(s.precision);
-            for (size_t i = 0; i < n; ++i)
-                text.push_back(std::is_same_v<T, char> ? T(a[i]) : Convert((unsigned char)a[i]));
+            if constexpr (std::is_same_v<T, char>)
+                text.assign(a, n);
+            else
+                text = AnsiToWide(a, n);
         } else {
             const char16_t* w = va_arg(args_, const char16_t*);
             if (!w)
@@ -379,8 +374,10 @@ private:
             size_t n = Length(w);
             if (s.precision >= 0 && size_t(s.precision) < n)
                 n = size_t(s.precision);
-            for (size_t i = 0; i < n; ++i)
-                text.push_back(std::is_same_v<T, char16_t> ? T(w[i]) : Convert(w[i]));
+            if constexpr (std::is_same_v<T, char16_t>)
+                text.assign(w, n);
+            else
+                text = WideToAnsi(w, n);
         }
         Text(s, text, false);
     }

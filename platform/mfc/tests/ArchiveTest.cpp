@@ -552,3 +552,23 @@ TEST(ArchiveCollections, SerialiseAsMfcDoes)
     EXPECT_EQ(Load({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3, 4}, [&](CArchive& ar) { huge.Serialize(ar); }),
               CArchiveException::endOfFile);
 }
+
+TEST(ArchiveStrings, LiteralsAreStrings)
+{
+    EXPECT_EQ(Store([](CArchive& ar) { ar << u"ab" << "c"; }), (Bytes{0xFF, 0xFE, 0xFF, 0x02, 'a', 0, 'b', 0, 0x01, 'c'}));
+}
+
+TEST(ArchiveObjects, ClassesWithoutSchemaCannotBeWritten)
+{
+    CPtrArray notSerial; // dynamic only
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    try {
+        ar << &notSerial;
+        FAIL();
+    } catch (CArchiveException* e) {
+        EXPECT_EQ(e->m_cause, CArchiveException::badClass);
+        e->Delete();
+    }
+    ar.Abort();
+}

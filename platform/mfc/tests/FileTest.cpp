@@ -211,3 +211,45 @@ TEST(CFileFind, LastFileIsStillValid)
     EXPECT_EQ(names, (std::set<std::u16string>{u"one.txt", u"two.txt"}));
     EXPECT_FALSE(finder.FindFile(dir.Dir() + u"\\*.none"));
 }
+
+TEST(CFile, ArchiveOverADiskFile)
+{
+    TempDir dir;
+    CString name = dir.File("doc.bin");
+    {
+        CFile f(name, CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&f, CArchive::store, 128);
+        EXPECT_EQ(ar.m_strFileName, f.GetFilePath());
+        for (int i = 0; i < 1000; ++i)
+            ar << i << CString(u"line");
+        ar.Close();
+        f.Close();
+    }
+    CFile f(name, CFile::modeRead);
+    {
+        CArchive ar(&f, CArchive::load, 128);
+        for (int i = 0; i < 10; ++i) {
+            int v = 0;
+            CString s;
+            ar >> v >> s;
+            EXPECT_EQ(v, i);
+            EXPECT_EQ(s, u"line");
+        }
+        ar.Flush(); // gives the read-ahead back: the file continues after the tenth record
+        EXPECT_EQ(f.GetPosition(), 10u * (4 + 12));
+        ar.Close();
+    }
+    CArchive ar(&f, CArchive::load);
+    int v = 0;
+    ar >> v;
+    EXPECT_EQ(v, 10);
+    try {
+        CStringA big;
+        for (;;)
+            ar >> big;
+    } catch (CArchiveException* e) {
+        EXPECT_EQ(e->m_cause, CArchiveException::endOfFile);
+        EXPECT_EQ(e->m_strFileName, f.GetFilePath());
+        e->Delete();
+    }
+}

@@ -101,9 +101,9 @@ TEST(Exceptions, MessagesAndReporting)
     static std::u16string shown;
     qvmfc::SetMessageBoxHook([](LPCWSTR text, UINT, UINT) {
         shown = text;
-        return IDOK;
+        return 1;
     });
-    EXPECT_EQ(e.ReportError(), IDOK);
+    EXPECT_EQ(e.ReportError(), 1);
     EXPECT_NE(shown.find(u"a.qzw"), std::u16string::npos);
     qvmfc::SetMessageBoxHook(nullptr);
     EXPECT_EQ(COleException::Process(&e), E_UNEXPECTED);
