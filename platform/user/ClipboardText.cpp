@@ -1,4 +1,4 @@
-// Text conversions of the clipboard (kept apart: the code-page header and GDI's clash).
+// Text conversions of the clipboard between CF_TEXT (the ANSI code page) and CF_UNICODETEXT.
 #include "platform/user/Clipboard.h"
 
 #include "platform/user/internal/UserState.h"
