@@ -9,6 +9,9 @@ namespace qvo::gadgets {
 TPtr<I_entity> hint(ctx::c_ctx c, TPtr<I_tracker> tracker);
 // The ghost of the tracked object, posed in the tracker's area coordinates.
 TPtr<I_entity> mirage(ctx::c_ctx c, TPtr<I_tracker> tracker);
+// The tracked object's own shape, drawn at the gadget's pose; offered as an I_shape so
+// that its control points can be edited through the gadget.
+TPtr<I_entity> shape(ctx::c_ctx c, TPtr<I_tracker> tracker);
 // The shape being created, drawn at the rectangle dragged so far; the rectangle set through
 // its anchor is passed on to the shape.
 TPtr<I_entity> preview(ctx::c_ctx c, TPtr<I_layout_area> area, TPtr<I_shape, TRACKRC, I_render> shape);

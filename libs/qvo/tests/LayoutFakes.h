@@ -58,7 +58,8 @@ public:
     void set_attributes(smart_pointer<I_attributes_wrapper>) override {}
     smart_pointer<I_attributes_wrapper> get_extra_attributes() override { return {}; }
     void set_extra_attributes(smart_pointer<I_attributes_wrapper>) override {}
-    TPtr<I_shape> get_shape(ctx::c_ctx) override { return {}; }
+    TPtr<I_shape> m_shape;
+    TPtr<I_shape> get_shape(ctx::c_ctx) override { return m_shape; }
     LONG query_extension(ctx::c_ctx) override { return 0; }
     result32 run_extension(ctx::c_ctx, LONG) override { return not_implemented; }
     bool contains_auto_shape(ctx::c_ctx) override { return m_auto; }
@@ -264,8 +265,22 @@ public:
     void update_handles(ctx::c_ctx) override { note("update"); }
     result32 show_hint(ctx::c_ctx) override { return ok; }
     result32 hide_hint(ctx::c_ctx) override { return ok; }
-    result32 add_content_handle(ctx::c_ctx, TPtr<I_content_handle>) override { return ok; }
-    result32 add_track_handle(ctx::c_ctx, TPtr<I_track_handle>) override { return ok; }
+    std::vector<TPtr<I_content_handle>> m_contents;
+    std::vector<TPtr<I_track_handle>> m_tracks;
+    result32 add_content_handle(ctx::c_ctx, TPtr<I_content_handle> h) override
+    {
+        if (!h)
+            return failed;
+        m_contents.push_back(h);
+        return ok;
+    }
+    result32 add_track_handle(ctx::c_ctx, TPtr<I_track_handle> h) override
+    {
+        if (!h)
+            return failed;
+        m_tracks.push_back(h);
+        return ok;
+    }
 };
 
 // Logs the signals of a bus as text: "sel-root <name or ->", "view <parameter>".

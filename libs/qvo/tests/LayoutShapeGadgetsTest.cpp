@@ -127,5 +127,26 @@ TEST_F(ShapeGadgets, PreviewPassesItsRectangleToTheShape)
     ASSERT_TRUE(query<I_layer_item>(p));
 }
 
+TEST_F(ShapeGadgets, ShapeGadgetHoldsTheObjectsShape)
+{
+    auto object = make_object({0, 0, 20, 10}, "o");
+    auto shape = create_shape(v.view, 5);
+    fake(object)->m_shape = TPtr<I_shape>(shape.get());
+    auto t = construct_entity<FakeTracker>(query<I_trackable>(object), nullptr);
+    auto g = gadgets::shape(v.view, query<I_tracker>(t));
+    ASSERT_TRUE(g);
+    auto as_shape = query<I_shape>(g);
+    ASSERT_TRUE(as_shape);
+    EXPECT_EQ(as_shape->get_shape_type(), 5) << "forwarded to the object's shape";
+    EXPECT_EQ(dynamic_cast<FakeShape*>(shape.get())->bounds, (DRect{0, 0, 20, 10}));
+    as_shape->set_bounds(v.view, {1, 1, 2, 2});
+    EXPECT_EQ(query<I_anchor>(g)->get_rect(v.view), (DRect{0, 0, 20, 10})) << "the shape face leaves the pose";
+    query<I_anchor>(g)->set_rect(v.view, 5, 5, 25, 15);
+    EXPECT_EQ(query<I_anchor>(g)->get_rect(v.view), (DRect{5, 5, 25, 15}));
+    EXPECT_FALSE(as_shape->is_hit(v.view, {10, 10})) << "never hit";
+    EXPECT_TRUE(as_shape->hit_object(v.view, {10, 10}).is_empty());
+    ASSERT_TRUE(query<I_layer_item>(g));
+}
+
 } // namespace
 } // namespace qvo
