@@ -108,7 +108,7 @@ public:
     void set_extra_attributes(smart_pointer<I_attributes_wrapper>) override {}
     LONG get_handle_count() override { return 2; }
     DPoint get_handle_position(LONG i) override { return {double(i), 0}; }
-    void set_handle_position(LONG, const DPoint&) override {}
+    void set_handle_position(LONG i, const DPoint& p) override { handles.push_back({i, p}); }
     LONG get_marker() override { return m_marker; }
     void set_marker(LONG m) override { m_marker = m; }
     bool is_curve() override { return m_curve; }
@@ -121,6 +121,7 @@ public:
     bool m_curve = false;
     DRect m_bounds{};
     std::vector<std::string> log;
+    std::vector<std::pair<LONG, DPoint>> handles;
 };
 
 inline TPtr<FakeShape> fake_shape(const std::string& name, LONG type = 1)
