@@ -15,6 +15,7 @@ void emfSimple(Dc&, DWORD, std::initializer_list<DWORD>) {}
 void emfXform(Dc&, DWORD, const XFORM&, DWORD) {}
 void emfSelectObject(Dc&, HGDIOBJ) {}
 void emfSelectClip(Dc&, HRGN, int) {}
+void emfText(Dc&, int, int, UINT, const RECT*, LPCWSTR, UINT, const INT*) {}
 std::vector<BYTE> emfDwords(const std::vector<DWORD>& v)
 {
     std::vector<BYTE> out;
