@@ -12,6 +12,11 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
+#if defined(QV_SANITIZE) && __has_include(<sanitizer/lsan_interface.h>)
+#include <sanitizer/lsan_interface.h>
+#define QV_LSAN_SCOPE 1
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -140,7 +145,14 @@ struct FontSystem {
     std::unordered_map<uint32_t, FaceEntry*> fallback;
     FontSystem()
     {
+#ifdef QV_LSAN_SCOPE
+        // fontconfig's configuration parser loses a few bytes it never frees; not ours to report.
+        __lsan_disable();
+#endif
         FcInit();
+#ifdef QV_LSAN_SCOPE
+        __lsan_enable();
+#endif
         if (FT_Init_FreeType(&lib) == 0) {
             // The classic interpreter hints advance widths as GDI does.
             FT_UInt v = TT_INTERPRETER_VERSION_35;
@@ -266,6 +278,7 @@ std::string mappedFamily(const LOGFONTW& lf)
 
 FaceEntry* matchFace(const LOGFONTW& lf)
 {
+    fonts(); // loads the fontconfig configuration first
     std::string family = mappedFamily(lf);
     FcPattern* pat = FcPatternCreate();
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -293,7 +306,7 @@ FaceEntry* matchFace(const LOGFONTW& lf)
 
 FaceEntry* fallbackFor(uint32_t cp)
 {
-    FontSystem& fs = fonts();
+    FontSystem& fs = fonts(); // loads the fontconfig configuration first
     auto it = fs.fallback.find(cp);
     if (it != fs.fallback.end())
         return it->second;
