@@ -66,7 +66,17 @@ Affine toDevice(const DcState& s)
     a.yx = w.eM12 * sy;
     a.yy = w.eM22 * sy;
     a.y0 = (w.eDy - s.winOrg.y) * sy + s.vpOrg.y;
-    return a;
+    const Affine& b = s.base;
+    if (b.xx == 1 && b.yy == 1 && b.xy == 0 && b.yx == 0 && b.x0 == 0 && b.y0 == 0)
+        return a;
+    Affine r;
+    r.xx = b.xx * a.xx + b.xy * a.yx;
+    r.xy = b.xx * a.xy + b.xy * a.yy;
+    r.yx = b.yx * a.xx + b.yy * a.yx;
+    r.yy = b.yx * a.xy + b.yy * a.yy;
+    r.x0 = b.xx * a.x0 + b.xy * a.y0 + b.x0;
+    r.y0 = b.yx * a.x0 + b.yy * a.y0 + b.y0;
+    return r;
 }
 
 void fixIsotropic(DcState& s)

@@ -328,12 +328,12 @@ namespace qv::gdi {
 
 void renderShape(Dc& dc, const ShapePath& sp, bool fill, bool stroke)
 {
-    if (dc.emf && !dc.target())
-        return;
     if (dc.path.open) {
         appendToPath(dc, sp);
         return;
     }
+    if (dc.emf && !dc.target())
+        return;
     Painter p(dc);
     if (!p)
         return;

@@ -294,3 +294,30 @@ int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpPr
 int WINAPI EnumFontFamiliesW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam);
 #define EnumFontFamiliesEx EnumFontFamiliesExW
 #define EnumFontFamilies EnumFontFamiliesW
+
+// ---- metafiles ----
+// Records the calls made on the returned DC as enhanced-metafile records. lprc is the picture
+// frame in 0.01 mm (null: the bounds of what was drawn); lpFilename null keeps it in memory.
+HDC WINAPI CreateEnhMetaFileW(HDC hdcRef, LPCWSTR lpFilename, const RECT* lprc, LPCWSTR lpDesc);
+#define CreateEnhMetaFile CreateEnhMetaFileW
+// Null when the file cannot be written (no partial file is left).
+HENHMETAFILE WINAPI CloseEnhMetaFile(HDC hdc);
+BOOL WINAPI DeleteEnhMetaFile(HENHMETAFILE hmf);
+// Plays the records so that the picture frame fills lprect (logical units of hdc). Records
+// that are damaged end playback with FALSE; what was drawn before stays.
+BOOL WINAPI PlayEnhMetaFile(HDC hdc, HENHMETAFILE hmf, const RECT* lprect);
+UINT WINAPI GetEnhMetaFileBits(HENHMETAFILE hEMF, UINT nSize, LPBYTE lpData);
+// Checks the header and the record framing; null for bytes that are not an EMF.
+HENHMETAFILE WINAPI SetEnhMetaFileBits(UINT nSize, const BYTE* pb);
+UINT WINAPI GetEnhMetaFileHeader(HENHMETAFILE hemf, UINT nSize, LPENHMETAHEADER lpEnhMetaHeader);
+HENHMETAFILE WINAPI GetEnhMetaFileW(LPCWSTR lpName);
+#define GetEnhMetaFile GetEnhMetaFileW
+BOOL WINAPI GdiComment(HDC hdc, UINT nSize, const BYTE* lpData);
+// Old-style (16-bit) metafiles.
+HMETAFILE WINAPI SetMetaFileBitsEx(UINT cbBuffer, const BYTE* lpData);
+UINT WINAPI GetMetaFileBitsEx(HMETAFILE hMF, UINT cbBuffer, LPVOID lpData);
+BOOL WINAPI PlayMetaFile(HDC hdc, HMETAFILE hmf);
+BOOL WINAPI DeleteMetaFile(HMETAFILE hmf);
+// Wraps old-style metafile bits as an enhanced metafile played through PlayMetaFile's reader;
+// lpMFP gives the mapping mode and picture size (null: MM_ANISOTROPIC over the reference DC).
+HENHMETAFILE WINAPI SetWinMetaFileBits(UINT nSize, const BYTE* lpMeta16Data, HDC hdcRef, const METAFILEPICT* lpMFP);

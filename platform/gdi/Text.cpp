@@ -597,13 +597,29 @@ BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect,
     Dc* dc = dcOf(hdc);
     if (!dc || (c && !lpString))
         return FALSE;
-    if (dc->emf)
-        emfText(*dc, x, y, options, lprect, lpString, c, lpDx);
     TextFont tf;
     if (!textFont(*dc, tf))
         return FALSE;
     std::u16string_view s(lpString ? lpString : u"", c);
     Laid l = layout(*dc, tf, s, lpDx, options & ETO_PDY, options & ETO_GLYPH_INDEX);
+    if (dc->emf) {
+        // Recorded with explicit advances so that playback lays the text out the same way.
+        std::vector<INT> dx;
+        if (!lpDx) {
+            size_t gi = 0;
+            for (size_t i = 0; i < s.size(); ++i, ++gi) {
+                double end = gi + 1 < l.x.size() ? l.x[gi + 1] : l.width;
+                dx.push_back(tf.toLogX(end) - tf.toLogX(gi < l.x.size() ? l.x[gi] : l.width));
+                bool pair = !(options & ETO_GLYPH_INDEX) && s[i] >= 0xD800 && s[i] < 0xDC00 && i + 1 < s.size() &&
+                            s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000;
+                if (pair) {
+                    dx.push_back(0);
+                    ++i;
+                }
+            }
+        }
+        emfText(*dc, x, y, options & ~(lpDx ? 0u : UINT(ETO_PDY)), lprect, lpString, c, lpDx ? lpDx : dx.data());
+    }
     if (!dc->target())
         return TRUE;
     bool update = dc->st.textAlign & TA_UPDATECP;
