@@ -22,6 +22,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 namespace qv::gdi {
@@ -143,6 +144,7 @@ struct FontSystem {
     std::map<std::pair<std::string, int>, std::unique_ptr<FaceEntry>> faces;
     std::map<std::tuple<FaceEntry*, int>, std::unique_ptr<Sized>> sized;
     std::unordered_map<uint32_t, FaceEntry*> fallback;
+    std::map<std::tuple<std::string, LONG, bool>, FaceEntry*> matches;
     FontSystem()
     {
 #ifdef QV_LSAN_SCOPE
@@ -278,8 +280,11 @@ std::string mappedFamily(const LOGFONTW& lf)
 
 FaceEntry* matchFace(const LOGFONTW& lf)
 {
-    fonts(); // loads the fontconfig configuration first
+    FontSystem& fs = fonts(); // loads the fontconfig configuration first
     std::string family = mappedFamily(lf);
+    auto key = std::make_tuple(family, lf.lfWeight, lf.lfItalic != 0);
+    if (auto it = fs.matches.find(key); it != fs.matches.end())
+        return it->second;
     FcPattern* pat = FcPatternCreate();
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     int w = lf.lfWeight == 0 ? FW_NORMAL : lf.lfWeight;
@@ -301,6 +306,8 @@ FaceEntry* matchFace(const LOGFONTW& lf)
         FcPatternDestroy(m);
     }
     FcPatternDestroy(pat);
+    if (e)
+        fs.matches.emplace(key, e);
     return e;
 }
 
@@ -1172,18 +1179,20 @@ int WINAPI DrawTextExW(HDC hdc, LPWSTR lpchText, int cchText, LPRECT lprc, UINT 
             continue;
         }
         // Greedy word wrap; a word wider than the line stays whole unless DT_EDITCONTROL.
+        std::vector<INT> ext(p.size() + 1, 0);
+        SIZE total{};
+        if (!p.empty())
+            GetTextExtentExPointW(hdc, p.data(), static_cast<int>(p.size()), -1, nullptr, ext.data(), &total);
+        auto span = [&](size_t a, size_t b) { return b == 0 ? 0 : ext[b - 1] - (a ? ext[a - 1] : 0); };
         size_t start = 0;
-        while (start <= p.size()) {
-            if (start == p.size()) {
-                if (start == 0)
-                    lines.push_back(u"");
-                break;
-            }
+        if (p.empty())
+            lines.push_back(u"");
+        while (start < p.size()) {
             size_t end = start, lastBreak = std::u16string::npos;
             while (end < p.size()) {
                 if (p[end] == u' ')
                     lastBreak = end;
-                if (measure(hdc, std::u16string_view(p).substr(start, end - start + 1)) > width && end > start)
+                if (span(start, end + 1) > width && end > start)
                     break;
                 ++end;
             }
@@ -1192,7 +1201,7 @@ int WINAPI DrawTextExW(HDC hdc, LPWSTR lpchText, int cchText, LPRECT lprc, UINT 
                 break;
             }
             size_t cut;
-            if (lastBreak != std::u16string::npos && lastBreak >= start) {
+            if (lastBreak != std::u16string::npos && lastBreak > start) {
                 cut = lastBreak;
             } else if (format & DT_EDITCONTROL) {
                 cut = end;
@@ -1205,8 +1214,6 @@ int WINAPI DrawTextExW(HDC hdc, LPWSTR lpchText, int cchText, LPRECT lprc, UINT 
             start = cut;
             while (start < p.size() && p[start] == u' ')
                 ++start;
-            if (start >= p.size())
-                break;
         }
     }
     if (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS))
