@@ -931,8 +931,8 @@ DevRect devRect(const Dc& dc, int x, int y, int w, int h)
     double x1 = x, y1 = y, x2 = double(x) + w, y2 = double(y) + h;
     a.apply(x1, y1);
     a.apply(x2, y2);
-    int ix = static_cast<int>(std::lround(x1)), iy = static_cast<int>(std::lround(y1));
-    return DevRect{ix, iy, static_cast<int>(std::lround(x2)) - ix, static_cast<int>(std::lround(y2)) - iy};
+    int ix = dround((x1)), iy = dround((y1));
+    return DevRect{ix, iy, dround((x2)) - ix, dround((y2)) - iy};
 }
 
 // Source surface of a DC for reading.

@@ -87,10 +87,10 @@ void fixIsotropic(DcState& s)
     double sy = std::fabs(double(s.vpExt.cy) / s.winExt.cy);
     if (sx < sy) {
         double v = std::fabs(double(s.winExt.cy) * sx);
-        s.vpExt.cy = static_cast<LONG>(std::lround(s.vpExt.cy < 0 ? -v : v));
+        s.vpExt.cy = dround((s.vpExt.cy < 0 ? -v : v));
     } else if (sy < sx) {
         double v = std::fabs(double(s.winExt.cx) * sy);
-        s.vpExt.cx = static_cast<LONG>(std::lround(s.vpExt.cx < 0 ? -v : v));
+        s.vpExt.cx = dround((s.vpExt.cx < 0 ? -v : v));
     }
     if (s.vpExt.cx == 0)
         s.vpExt.cx = 1;
@@ -298,9 +298,9 @@ int WINAPI GetDeviceCaps(HDC hdc, int index)
         case TECHNOLOGY:
             return printer ? DT_RASPRINTER : dc.kind == DcKind::Metafile ? DT_METAFILE : DT_RASDISPLAY;
         case HORZSIZE:
-            return static_cast<int>(std::lround(w * 25.4 / dc.dpiX));
+            return dround((w * 25.4 / dc.dpiX));
         case VERTSIZE:
-            return static_cast<int>(std::lround(h * 25.4 / dc.dpiY));
+            return dround((h * 25.4 / dc.dpiY));
         case HORZRES:
             return w;
         case VERTRES:
@@ -666,7 +666,7 @@ BOOL WINAPI LPtoDP(HDC hdc, LPPOINT lppt, int c)
         for (int i = 0; i < c; ++i) {
             double x = lppt[i].x, y = lppt[i].y;
             a.apply(x, y);
-            lppt[i] = {static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
+            lppt[i] = {dround((x)), dround((y))};
         }
         return TRUE;
     });
@@ -681,7 +681,7 @@ BOOL WINAPI DPtoLP(HDC hdc, LPPOINT lppt, int c)
         for (int i = 0; i < c; ++i) {
             double x = lppt[i].x, y = lppt[i].y;
             a.apply(x, y);
-            lppt[i] = {static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
+            lppt[i] = {dround((x)), dround((y))};
         }
         return TRUE;
     });

@@ -379,8 +379,8 @@ RECT deviceRect(const Dc& dc, const RECT& r)
     double x1 = r.left, y1 = r.top, x2 = r.right, y2 = r.bottom;
     a.apply(x1, y1);
     a.apply(x2, y2);
-    RECT d{static_cast<LONG>(std::lround(std::min(x1, x2))), static_cast<LONG>(std::lround(std::min(y1, y2))),
-           static_cast<LONG>(std::lround(std::max(x1, x2))), static_cast<LONG>(std::lround(std::max(y1, y2)))};
+    RECT d{dround((std::min(x1, x2))), dround((std::min(y1, y2))),
+           dround((std::max(x1, x2))), dround((std::max(y1, y2)))};
     return d;
 }
 
@@ -587,14 +587,14 @@ BOOL boxShape(HDC hdc, int left, int top, int right, int bottom, DWORD emr,
         // Extra parameters (corner sizes, radial points) map to device space as well.
         std::vector<int> ex(extra, extra + nExtra);
         if (nExtra == 2) {
-            ex[0] = static_cast<int>(std::lround(std::fabs(extra[0] * a.xx)));
-            ex[1] = static_cast<int>(std::lround(std::fabs(extra[1] * a.yy)));
+            ex[0] = dround((std::fabs(extra[0] * a.xx)));
+            ex[1] = dround((std::fabs(extra[1] * a.yy)));
         } else {
             for (size_t i = 0; i + 1 < nExtra; i += 2) {
                 double x = extra[i], y = extra[i + 1];
                 a.apply(x, y);
-                ex[i] = static_cast<int>(std::lround(x));
-                ex[i + 1] = static_cast<int>(std::lround(y));
+                ex[i] = dround((x));
+                ex[i + 1] = dround((y));
             }
         }
         // A flipped axis turns the arc direction round.
@@ -695,8 +695,8 @@ BOOL WINAPI ArcTo(HDC hdc, int left, int top, int right, int bottom, int xr1, in
         double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
         double rx = std::fabs(right - left) / 2.0, ry = std::fabs(bottom - top) / 2.0;
         double a2 = std::atan2(yr2 - cy, xr2 - cx);
-        dc->st.cur = {static_cast<LONG>(std::lround(cx + rx * std::cos(a2))),
-                      static_cast<LONG>(std::lround(cy + ry * std::sin(a2)))};
+        dc->st.cur = {dround((cx + rx * std::cos(a2))),
+                      dround((cy + ry * std::sin(a2)))};
     }
     return ok;
 }
@@ -719,8 +719,8 @@ bool devicePoint(const Dc& dc, int x, int y, int& dx, int& dy)
 {
     double fx = x, fy = y;
     toDevice(dc.st).apply(fx, fy);
-    dx = static_cast<int>(std::floor(fx + 0.5));
-    dy = static_cast<int>(std::floor(fy + 0.5));
+    dx = dround(std::floor(fx + 0.5));
+    dy = dround(std::floor(fy + 0.5));
     if (dc.st.clip && !dc.st.clip->contains(dx, dy))
         return false;
     return true;

@@ -68,7 +68,8 @@ public:
         pos += 4;
         return v;
     }
-    LONG i32() { return static_cast<LONG>(u32()); }
+    // Coordinates from files stay well inside 32 bits, so that sums of them cannot overflow.
+    LONG i32() { return std::clamp<LONG>(static_cast<LONG>(u32()), -(1 << 27), 1 << 27); }
     WORD u16()
     {
         if (pos + 2 > s_.size()) {
@@ -109,7 +110,7 @@ public:
     // A sub-span at an offset from the record start (the record header included).
     std::span<const BYTE> at(size_t off, size_t len, size_t headerSize) const
     {
-        if (off < headerSize || len > s_.size() + headerSize || off - headerSize > s_.size() - len)
+        if (off < headerSize || len > s_.size() || off - headerSize > s_.size() - len)
             return {};
         return s_.subspan(off - headerSize, len);
     }
@@ -142,10 +143,10 @@ struct EmfRecorder {
     }
     void addBound(double x, double y)
     {
-        bounds.left = std::min<LONG>(bounds.left, static_cast<LONG>(std::floor(x)));
-        bounds.top = std::min<LONG>(bounds.top, static_cast<LONG>(std::floor(y)));
-        bounds.right = std::max<LONG>(bounds.right, static_cast<LONG>(std::ceil(x)));
-        bounds.bottom = std::max<LONG>(bounds.bottom, static_cast<LONG>(std::ceil(y)));
+        bounds.left = std::min<LONG>(bounds.left, dround(std::floor(x)));
+        bounds.top = std::min<LONG>(bounds.top, dround(std::floor(y)));
+        bounds.right = std::max<LONG>(bounds.right, dround(std::ceil(x)));
+        bounds.bottom = std::max<LONG>(bounds.bottom, dround(std::ceil(y)));
     }
 };
 
@@ -530,9 +531,9 @@ void emfBlt(Dc& dc, int x, int y, int w, int h, Dc* src, int sx, int sy, int sw,
         double x1 = sx, y1 = sy, x2 = double(sx) + sw, y2 = double(sy) + sh;
         a.apply(x1, y1);
         a.apply(x2, y2);
-        int dx = static_cast<int>(std::lround(std::min(x1, x2))), dy = static_cast<int>(std::lround(std::min(y1, y2)));
-        dsw = static_cast<int>(std::lround(std::fabs(x2 - x1)));
-        dsh = static_cast<int>(std::lround(std::fabs(y2 - y1)));
+        int dx = dround((std::min(x1, x2))), dy = dround((std::min(y1, y2)));
+        dsw = dround((std::fabs(x2 - x1)));
+        dsh = dround((std::fabs(y2 - y1)));
         if (dsw <= 0 || dsh <= 0 || int64_t(dsw) * dsh > (1 << 26))
             return;
         writeDib(bmi, bits, bm->surface.get(), bm->bpp == 1, dx, dy, dsw, dsh);
@@ -724,10 +725,10 @@ HENHMETAFILE WINAPI CloseEnhMetaFile(HDC hdc)
         b = RECT{0, 0, 0, 0};
     const double mmW = dc->devWidth * 25.4 / dc->dpiX, mmH = dc->devHeight * 25.4 / dc->dpiY;
     RECT frame = r.haveFrame ? r.frame
-                             : RECT{static_cast<LONG>(std::lround(b.left * 2540.0 / dc->dpiX)),
-                                    static_cast<LONG>(std::lround(b.top * 2540.0 / dc->dpiY)),
-                                    static_cast<LONG>(std::lround(b.right * 2540.0 / dc->dpiX)),
-                                    static_cast<LONG>(std::lround(b.bottom * 2540.0 / dc->dpiY))};
+                             : RECT{dround((b.left * 2540.0 / dc->dpiX)),
+                                    dround((b.top * 2540.0 / dc->dpiY)),
+                                    dround((b.right * 2540.0 / dc->dpiX)),
+                                    dround((b.bottom * 2540.0 / dc->dpiY))};
     Writer h;
     size_t descBytes = r.description.size() * 2;
     DWORD headerSize = static_cast<DWORD>(108 + ((descBytes + 3) & ~size_t(3)));
@@ -746,13 +747,13 @@ HENHMETAFILE WINAPI CloseEnhMetaFile(HDC hdc)
     h.u32(0);
     h.i32(dc->devWidth);
     h.i32(dc->devHeight);
-    h.i32(static_cast<LONG>(std::lround(mmW)));
-    h.i32(static_cast<LONG>(std::lround(mmH)));
+    h.i32(dround((mmW)));
+    h.i32(dround((mmH)));
     h.u32(0);
     h.u32(0);
     h.u32(0);
-    h.i32(static_cast<LONG>(std::lround(mmW * 1000)));
-    h.i32(static_cast<LONG>(std::lround(mmH * 1000)));
+    h.i32(dround((mmW * 1000)));
+    h.i32(dround((mmH * 1000)));
     for (char16_t c : r.description)
         h.u16(c);
     h.pad();
@@ -1253,8 +1254,8 @@ bool playRecord(Player& p, DWORD type, std::span<const BYTE> body)
             double x1 = r.left, y1 = r.top, x2 = r.right, y2 = r.bottom;
             b.apply(x1, y1);
             b.apply(x2, y2);
-            rg = Region::combine(rg, Region::fromRect(static_cast<LONG>(std::lround(x1)), static_cast<LONG>(std::lround(y1)),
-                                                      static_cast<LONG>(std::lround(x2)), static_cast<LONG>(std::lround(y2))),
+            rg = Region::combine(rg, Region::fromRect(dround((x1)), dround((y1)),
+                                                      dround((x2)), dround((y2))),
                                  RGN_OR);
         }
         if (mode < RGN_MIN || mode > RGN_MAX)
@@ -1324,8 +1325,8 @@ bool playRecord(Player& p, DWORD type, std::span<const BYTE> body)
                 PatBlt(hdc, x, y, w, h, rop);
             return true;
         }
-        int sxp = static_cast<int>(std::lround(sx * xf.eM11 + sy * xf.eM21 + xf.eDx));
-        int syp = static_cast<int>(std::lround(sx * xf.eM12 + sy * xf.eM22 + xf.eDy));
+        int sxp = dround((sx * xf.eM11 + sy * xf.eM21 + xf.eDx));
+        int syp = dround((sx * xf.eM12 + sy * xf.eM22 + xf.eDy));
         int kind = type == EMR_ALPHABLEND ? 2 : type == EMR_TRANSPARENTBLT ? 3 : 1;
         playBitmap(p, c, offBmi, cbBmi, offBits, cbBits, usage, x, y, w, h, sxp, syp, sw, sh, rop, kind);
         return true;
@@ -1467,8 +1468,8 @@ BOOL WINAPI PlayEnhMetaFile(HDC hdc, HENHMETAFILE hmf, const RECT* lprect)
         dc->savedClipForPlay = s.clip;
         // Mapping modes of the records refer to the reference device's resolution.
         if (h.szlMillimeters.cx > 0 && h.szlMillimeters.cy > 0) {
-            dc->dpiX = static_cast<int>(std::lround(h.szlDevice.cx * 25.4 / h.szlMillimeters.cx));
-            dc->dpiY = static_cast<int>(std::lround(h.szlDevice.cy * 25.4 / h.szlMillimeters.cy));
+            dc->dpiX = dround((h.szlDevice.cx * 25.4 / h.szlMillimeters.cx));
+            dc->dpiY = dround((h.szlDevice.cy * 25.4 / h.szlMillimeters.cy));
             dc->dpiX = std::clamp(dc->dpiX, 1, 10000);
             dc->dpiY = std::clamp(dc->dpiY, 1, 10000);
         }
@@ -1952,8 +1953,8 @@ HENHMETAFILE WINAPI SetWinMetaFileBits(UINT nSize, const BYTE* lpMeta16Data, HDC
     if (lpMFP && lpMFP->mm >= MM_MIN && lpMFP->mm <= MM_MAX) {
         SetMapMode(rec, static_cast<int>(lpMFP->mm));
         if (sized)
-            SetViewportExtEx(rec, static_cast<int>(std::lround(lpMFP->xExt * 96 / 2540.0)),
-                             static_cast<int>(std::lround(lpMFP->yExt * 96 / 2540.0)), nullptr);
+            SetViewportExtEx(rec, dround((lpMFP->xExt * 96 / 2540.0)),
+                             dround((lpMFP->yExt * 96 / 2540.0)), nullptr);
     }
     PlayMetaFile(rec, wmf);
     DeleteMetaFile(wmf);

@@ -219,6 +219,15 @@ HDC newDc(std::unique_ptr<Dc> dc);
 Affine toDevice(const DcState& s);
 void fixIsotropic(DcState& s);
 
+// Rounds a device coordinate, kept inside a range where sums and differences stay exact.
+inline LONG dround(double v)
+{
+    if (!(v == v))
+        return 0;
+    v = v < -268435456.0 ? -268435456.0 : v > 268435456.0 ? 268435456.0 : v;
+    return static_cast<LONG>(v < 0 ? v - 0.5 : v + 0.5);
+}
+
 // ---- colours and pixels ----
 COLORREF resolveColor(const Dc& dc, COLORREF c);
 inline uint32_t toPixel(COLORREF c)

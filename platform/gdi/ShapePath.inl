@@ -37,7 +37,7 @@ public:
     // Elliptical arc from angle a0 sweeping by `sweep` radians, in cubic pieces of at most 90 degrees.
     void arc(double cx, double cy, double rx, double ry, double a0, double sweep)
     {
-        int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (M_PI / 2) - 1e-9)));
+        int n = std::max(1, dround(std::ceil(std::fabs(sweep) / (M_PI / 2) - 1e-9)));
         double step = sweep / n;
         double k = 4.0 / 3.0 * std::tan(step / 4);
         for (int i = 0; i < n; ++i) {
@@ -75,7 +75,7 @@ public:
         double x = dc.st.cur.x, y = dc.st.cur.y;
         a_.apply(x, y);
         const PathData& p = dc.path;
-        POINT d{static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
+        POINT d{dround((x)), dround((y))};
         if (p.pts.empty() || (p.types.back() & PT_CLOSEFIGURE) || p.pts.back().x != d.x || p.pts.back().y != d.y) {
             pts.push_back({x, y});
             types.push_back(PT_MOVETO);

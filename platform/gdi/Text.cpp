@@ -344,7 +344,7 @@ FaceEntry* fallbackFor(uint32_t cp)
     return e;
 }
 
-int scaled(int units, int ppem, int upem) { return static_cast<int>(std::lround(double(units) * ppem / upem)); }
+int scaled(int units, int ppem, int upem) { return dround((double(units) * ppem / upem)); }
 
 Sized* sizedFace(FaceEntry* f, int ppem)
 {
@@ -406,8 +406,8 @@ struct TextFont {
     double xscale = 1;       // lfWidth stretch
     double escapement = 0;   // radians, counter-clockwise
     LOGFONTW lf{};
-    int toLogX(double v) const { return static_cast<int>(std::lround(v / sx)); }
-    int toLogY(double v) const { return static_cast<int>(std::lround(v / sy)); }
+    int toLogX(double v) const { return dround((v / sx)); }
+    int toLogY(double v) const { return dround((v / sy)); }
 };
 
 bool textFont(const Dc& dc, TextFont& tf)
@@ -429,10 +429,10 @@ bool textFont(const Dc& dc, TextFont& tf)
         ppem = double(tf.lf.lfHeight) * tf.sy * f->upem / std::max(1, f->winAscent + f->winDescent);
     else
         ppem = 16.0 * f->upem / std::max(1, f->winAscent + f->winDescent) * dc.dpiY / 96.0;
-    int ip = std::clamp(static_cast<int>(std::lround(ppem)), 1, 4096);
+    int ip = std::clamp(dround((ppem)), 1, 2048);
     tf.sized = sizedFace(f, ip);
     if (tf.lf.lfWidth > 0 && tf.sized->ave > 0)
-        tf.xscale = tf.lf.lfWidth * tf.sx / tf.sized->ave;
+        tf.xscale = std::clamp(tf.lf.lfWidth * tf.sx / tf.sized->ave, 1.0 / 64, 2048.0 / ip);
     tf.escapement = tf.lf.lfEscapement / 10.0 * M_PI / 180.0;
     return true;
 }
@@ -540,8 +540,11 @@ void drawText(Dc& dc, const TextFont& tf, const Laid& l, double ox, double oy, b
     while (i < l.glyphs.size()) {
         FaceEntry* face = l.glyphs[i]->face;
         std::vector<cairo_glyph_t> run;
-        for (; i < l.glyphs.size() && l.glyphs[i]->face == face; ++i)
-            run.push_back(cairo_glyph_t{l.glyphs[i]->index, l.x[i], 0});
+        // Glyph indices past the font's end (from ETO_GLYPH_INDEX callers) draw as the missing glyph.
+        for (; i < l.glyphs.size() && l.glyphs[i]->face == face; ++i) {
+            FT_UInt index = l.glyphs[i]->index < FT_UInt(face->ft->num_glyphs) ? l.glyphs[i]->index : 0;
+            run.push_back(cairo_glyph_t{index, l.x[i], 0});
+        }
         setFont(cr, tf, face);
         cairo_show_glyphs(cr, run.data(), static_cast<int>(run.size()));
     }
@@ -664,7 +667,7 @@ BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect,
     }
     if (update) {
         double w = l.width / tf.sx;
-        dc->st.cur.x += static_cast<LONG>(std::lround(h == TA_RIGHT ? -w : h == TA_CENTER ? 0 : w));
+        dc->st.cur.x += dround((h == TA_RIGHT ? -w : h == TA_CENTER ? 0 : w));
     }
     return TRUE;
 }
@@ -1016,7 +1019,7 @@ DWORD WINAPI GetGlyphOutlineW(HDC hdc, UINT uChar, UINT fuFormat, LPGLYPHMETRICS
     GLYPHMETRICS gm{};
     gm.gmBlackBoxX = static_cast<UINT>(std::max(1.0, std::ceil(maxX) - std::floor(minX)));
     gm.gmBlackBoxY = static_cast<UINT>(std::max(1.0, std::ceil(maxY) - std::floor(minY)));
-    gm.gmptGlyphOrigin = POINT{static_cast<LONG>(std::floor(minX)), static_cast<LONG>(std::ceil(maxY))};
+    gm.gmptGlyphOrigin = POINT{dround(std::floor(minX)), dround(std::ceil(maxY))};
     double adv = gs->advance.x / 64.0;
     gm.gmCellIncX = static_cast<SHORT>(std::lround(m[0] * adv));
     gm.gmCellIncY = static_cast<SHORT>(std::lround(m[1] * adv));
