@@ -321,3 +321,11 @@ BOOL WINAPI DeleteMetaFile(HMETAFILE hmf);
 // Wraps old-style metafile bits as an enhanced metafile played through PlayMetaFile's reader;
 // lpMFP gives the mapping mode and picture size (null: MM_ANISOTROPIC over the reference DC).
 HENHMETAFILE WINAPI SetWinMetaFileBits(UINT nSize, const BYTE* lpMeta16Data, HDC hdcRef, const METAFILEPICT* lpMFP);
+// Printer escapes: QUERYESCSUPPORT, GETPHYSPAGESIZE, GETPRINTINGOFFSET and GETSCALINGFACTOR;
+// others return 0 (not supported).
+int WINAPI Escape(HDC hdc, int iEscape, int cjIn, LPCSTR pvIn, LPVOID pvOut);
+int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, LPSTR lpOutData);
+// The PDF printer's capabilities (papers, sizes, names, bins, resolutions); -1 for an unknown one.
+int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,
+                               const DEVMODEW* pDevMode);
+#define DeviceCapabilities DeviceCapabilitiesW

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -117,6 +119,35 @@ TEST(Print, LandscapeAndAbortLeaveNoFile)
     }
     DeleteDC(dc2);
     EXPECT_FALSE(std::filesystem::exists(dir.path / "missing"));
+}
+
+TEST(Print, EscapesAndCapabilitiesDescribeThePaper)
+{
+    DEVMODEW dm{};
+    dm.dmFields = DM_PAPERSIZE;
+    dm.dmPaperSize = DMPAPER_A4;
+    HDC dc = CreateDC(nullptr, u"Orvanta PDF", nullptr, &dm);
+    int code = GETPHYSPAGESIZE;
+    EXPECT_EQ(Escape(dc, QUERYESCSUPPORT, sizeof code, reinterpret_cast<LPCSTR>(&code), nullptr), 1);
+    POINT size{};
+    ASSERT_EQ(Escape(dc, GETPHYSPAGESIZE, 0, nullptr, &size), 1);
+    EXPECT_EQ(size.x, GetDeviceCaps(dc, PHYSICALWIDTH));
+    EXPECT_EQ(size.y, 2970 * 600 / 254);
+    EXPECT_EQ(Escape(dc, 4242, 0, nullptr, nullptr), 0);
+    DeleteDC(dc);
+    int n = DeviceCapabilities(u"Orvanta PDF", nullptr, DC_PAPERS, nullptr, nullptr);
+    ASSERT_GT(n, 3);
+    std::vector<WORD> papers(static_cast<size_t>(n));
+    std::vector<POINT> sizes(static_cast<size_t>(n));
+    std::vector<WCHAR> names(static_cast<size_t>(n) * 64);
+    DeviceCapabilities(u"Orvanta PDF", nullptr, DC_PAPERS, reinterpret_cast<LPWSTR>(papers.data()), nullptr);
+    DeviceCapabilities(u"Orvanta PDF", nullptr, DC_PAPERSIZE, reinterpret_cast<LPWSTR>(sizes.data()), nullptr);
+    DeviceCapabilities(u"Orvanta PDF", nullptr, DC_PAPERNAMES, names.data(), nullptr);
+    auto a4 = std::find(papers.begin(), papers.end(), DMPAPER_A4) - papers.begin();
+    ASSERT_LT(a4, n);
+    EXPECT_EQ(sizes[size_t(a4)].x, 2100);
+    EXPECT_EQ(sizes[size_t(a4)].y, 2970);
+    EXPECT_EQ(std::u16string(names.data() + a4 * 64), u"A4");
 }
 
 } // namespace
