@@ -1139,3 +1139,23 @@ BOOL GdiSaveDCPng(HDC hdc, const char* utf8Path)
     }
     return GdiSaveBitmapPng(bm, utf8Path);
 }
+
+HBITMAP GdiLoadBitmapPng(const char* utf8Path)
+{
+    if (!utf8Path)
+        return nullptr;
+    SurfacePtr png(cairo_image_surface_create_from_png(utf8Path));
+    if (cairo_surface_status(png.get()) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    int w = cairo_image_surface_get_width(png.get()), h = cairo_image_surface_get_height(png.get());
+    HBITMAP hb = newDdb(w, h, 32);
+    if (!hb)
+        return nullptr;
+    std::lock_guard g(lock());
+    Bitmap* bm = bitmapOf(hb);
+    cairo_t* cr = cairo_create(bm->surface.get());
+    cairo_set_source_surface(cr, png.get(), 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return hb;
+}
