@@ -300,6 +300,9 @@ bool decodeAll(const DibFormat& f, const void* bits, size_t bitsSize, const Pixe
         rows = f.height;
     const BYTE* b = static_cast<const BYTE*>(bits);
     if (f.compression == BI_RLE8 || f.compression == BI_RLE4) {
+        // A run codes at most 255 pixels in two bytes; far larger images are not RLE data.
+        if (uint64_t(f.width) * uint64_t(f.height) > std::max<uint64_t>(uint64_t(bitsSize) * 256, 1 << 20))
+            return false;
         std::vector<BYTE> idx;
         if (!decodeRle(f, b, bitsSize, idx))
             return false;
@@ -395,6 +398,11 @@ SurfacePtr decodeDib(const Dc* dc, const BITMAPINFO* bmi, UINT usage, const void
 {
     DibFormat f;
     if (!bits || !readFormat(dc, bmi, usage, infoSize, f))
+        return nullptr;
+    // Short bits fail before the image is allocated.
+    bool rle = f.compression == BI_RLE8 || f.compression == BI_RLE4;
+    if (rle ? uint64_t(f.width) * uint64_t(f.height) > std::max<uint64_t>(uint64_t(bitsSize) * 256, 1 << 20)
+            : uint64_t(WIDTHBYTES(uint64_t(f.width) * f.bpp)) * uint64_t(f.height) > bitsSize)
         return nullptr;
     SurfacePtr s = newImage(f.width, f.height);
     if (!s)

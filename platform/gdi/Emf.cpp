@@ -1244,7 +1244,8 @@ bool playRecord(Player& p, DWORD type, std::span<const BYTE> body)
         DWORD n = c.u32();
         c.u32();
         c.rect();
-        if (n > (cb - 32) / 16)
+        // Region data past a few thousand rectangles is not what a picture carries.
+        if (n > (cb - 32) / 16 || n > 4096)
             return false;
         // Region rectangles are in the metafile's device units: map them to the target.
         Region rg;
@@ -1371,7 +1372,8 @@ bool playRecord(Player& p, DWORD type, std::span<const BYTE> body)
         DWORD n = c.u32();
         c.u32();
         c.rect();
-        if (n > (cb - 32) / 16)
+        // Region data past a few thousand rectangles is not what a picture carries.
+        if (n > (cb - 32) / 16 || n > 4096)
             return false;
         HRGN rg = CreateRectRgn(0, 0, 0, 0);
         for (DWORD k = 0; k < n; ++k) {

@@ -142,7 +142,11 @@ Region Region::fromPolygons(const std::vector<std::vector<std::pair<double, doub
     if (minY > maxY)
         return Region{};
     LONG y0 = dround(std::floor(minY)), y1 = dround(std::ceil(maxY));
-    if (int64_t(y1) - y0 > 1 << 20)
+    size_t edges = 0;
+    for (auto& p : polys)
+        edges += p.size();
+    // Beyond this much work the shape is not a real drawing; it yields an empty region.
+    if (int64_t(y1) - y0 > 1 << 20 || double(y1 - y0) * double(edges) > 5e7)
         return Region{};
     for (LONG y = y0; y < y1; ++y) {
         double cy = y + 0.5;
@@ -324,7 +328,7 @@ HRGN WINAPI ExtCreateRegion(const XFORM* lpx, DWORD nCount, const RGNDATA* lpDat
     if (!lpData || nCount < sizeof(RGNDATAHEADER) || lpData->rdh.iType != RDH_RECTANGLES)
         return nullptr;
     DWORD n = lpData->rdh.nCount;
-    if (n > (nCount - sizeof(RGNDATAHEADER)) / sizeof(RECT))
+    if (n > (nCount - sizeof(RGNDATAHEADER)) / sizeof(RECT) || n > 65536)
         return nullptr;
     Region r;
     const RECT* rects = reinterpret_cast<const RECT*>(lpData->Buffer);
