@@ -1,0 +1,55 @@
+// Forward declarations of the non-window classes of the MFC stand-in.
+#pragma once
+
+class CObject;
+struct CRuntimeClass;
+class CArchive;
+class CDumpContext;
+class CDocument;
+template <typename T> class CStringT;
+typedef CStringT<char16_t> CStringW;
+typedef CStringT<char> CStringA;
+typedef CStringW CString;
+class CPoint;
+class CSize;
+class CRect;
+class CFile;
+class CMemFile;
+class CSharedFile;
+class CStdioFile;
+class CFileFind;
+struct CFileStatus;
+class CException;
+class CSimpleException;
+class CFileException;
+class CArchiveException;
+class CMemoryException;
+class CUserException;
+class CNotSupportedException;
+class CInvalidArgException;
+class COleException;
+class CResourceException;
+class CTime;
+class CTimeSpan;
+class COleDateTime;
+class COleDateTimeSpan;
+class CObArray;
+class CPtrArray;
+class CByteArray;
+class CWordArray;
+class CDWordArray;
+class CUIntArray;
+class CStringArray;
+class CObList;
+class CPtrList;
+class CStringList;
+class CMapStringToPtr;
+class CMapStringToOb;
+class CMapStringToString;
+class CMapPtrToPtr;
+class CMapPtrToWord;
+class CMapWordToPtr;
+class CMapWordToOb;
+
+struct QvPositionTag;
+typedef QvPositionTag* POSITION;

@@ -1,0 +1,678 @@
+#include "platform/win/Registry.h"
+
+#include "platform/win/RegistryFile.h"
+#include "platform/win/RegistryStore.h"
+#include "platform/win/WinError.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <unordered_map>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace qvreg;
+
+constexpr size_t kMaxStoreBytes = size_t(256) << 20;
+
+struct RootInfo {
+    ULONG_PTR value;
+    const char* file;
+};
+constexpr RootInfo kRoots[] = {
+    {0x80000000, "registry-hkcr"}, {0x80000001, "registry-hkcu"}, {0x80000002, "registry-hklm"},
+    {0x80000003, "registry-hku"},  {0x80000005, "registry-hkcc"},
+};
+constexpr size_t kRootCount = sizeof kRoots / sizeof kRoots[0];
+
+// The cached tree of one root; reloaded whenever the file's nonce differs from the cache's.
+struct RootStore {
+    std::mutex mutex;
+    std::string dir;
+    bool loaded = false;
+    bool reported = false; // a damaged file is named on stderr once
+    std::unique_ptr<RegTree> tree = std::make_unique<RegTree>();
+};
+RootStore g_roots[kRootCount];
+
+struct OpenKey {
+    size_t root = 0;
+    std::vector<std::u16string> path; // upper-case names from the root
+    uint64_t id = 0;
+    REGSAM access = 0;
+};
+
+std::mutex g_handleMutex;
+std::unordered_map<ULONG_PTR, OpenKey> g_handles;
+ULONG_PTR g_nextHandle = 0x1000;
+
+int predefinedRoot(HKEY key)
+{
+    auto v = static_cast<uint64_t>(reinterpret_cast<ULONG_PTR>(key));
+    // A root that went through a signed 32-bit LONG comes back sign-extended; it is the same root.
+    if ((v >> 32) == 0xFFFFFFFFu)
+        v &= 0xFFFFFFFFu;
+    for (size_t i = 0; i < kRootCount; ++i)
+        if (kRoots[i].value == v)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool resolveHandle(HKEY key, OpenKey& out)
+{
+    int root = predefinedRoot(key);
+    if (root >= 0) {
+        out = OpenKey{static_cast<size_t>(root), {}, 0, 0xFFFFFFFFu};
+        return true;
+    }
+    std::lock_guard lock(g_handleMutex);
+    auto it = g_handles.find(reinterpret_cast<ULONG_PTR>(key));
+    if (it == g_handles.end())
+        return false;
+    out = it->second;
+    return true;
+}
+
+HKEY newHandle(OpenKey key)
+{
+    std::lock_guard lock(g_handleMutex);
+    ULONG_PTR value = g_nextHandle;
+    g_nextHandle += 4;
+    g_handles.emplace(value, std::move(key));
+    return reinterpret_cast<HKEY>(value);
+}
+
+std::string storePath(const std::string& dir, size_t root) { return dir + "/" + kRoots[root].file + ".dat"; }
+std::string lockPath(const std::string& dir, size_t root) { return dir + "/" + kRoots[root].file + ".lock"; }
+
+std::string newNonce()
+{
+    thread_local std::mt19937_64 engine = [] {
+        std::random_device device;
+        std::seed_seq seq{device(), device(), static_cast<unsigned>(::getpid()),
+                          static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())};
+        return std::mt19937_64(seq);
+    }();
+    uint64_t v = engine();
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i, v >>= 4)
+        out[static_cast<size_t>(i)] = "0123456789abcdef"[v & 0xF];
+    return out;
+}
+
+// Brings the cache up to date with the file; ERROR_REGISTRY_CORRUPT for a damaged file.
+DWORD refresh(RootStore& store, size_t root)
+{
+    std::string dir = ConfigDir();
+    if (dir != store.dir) {
+        store.dir = dir;
+        store.loaded = false;
+    }
+    std::string path = storePath(dir, root);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            return ERROR_REGISTRY_IO_FAILED;
+        if (!store.loaded || !store.tree->nonce.empty()) {
+            store.tree = std::make_unique<RegTree>();
+            store.loaded = true;
+        }
+        return ERROR_SUCCESS;
+    }
+    BYTE head[64];
+    ssize_t n = ::pread(fd, head, sizeof head, 0);
+    ::close(fd);
+    std::string nonce = n > 0 ? RegistryStoreNonce(std::span<const BYTE>(head, static_cast<size_t>(n))) : "";
+    if (store.loaded && !nonce.empty() && nonce == store.tree->nonce)
+        return ERROR_SUCCESS;
+
+    std::vector<BYTE> bytes;
+    DWORD err = ReadWholeFile(path, bytes, kMaxStoreBytes);
+    if (err == ERROR_FILE_NOT_FOUND) {
+        store.tree = std::make_unique<RegTree>();
+        store.loaded = true;
+        return ERROR_SUCCESS;
+    }
+    store.loaded = false;
+    if (err == ERROR_FILE_INVALID)
+        return ERROR_REGISTRY_CORRUPT;
+    if (err != ERROR_SUCCESS)
+        return ERROR_REGISTRY_IO_FAILED;
+    auto fresh = std::make_unique<RegTree>();
+    StoreParseResult parsed = ParseRegistryStore(bytes, *fresh);
+    if (!parsed.ok) {
+        if (!store.reported)
+            std::fprintf(stderr, "registry: %s is damaged (line %zu: %s); it is left as it is\n", path.c_str(),
+                         parsed.line, parsed.reason.c_str());
+        store.reported = true;
+        return ERROR_REGISTRY_CORRUPT;
+    }
+    store.tree = std::move(fresh);
+    store.loaded = true;
+    return ERROR_SUCCESS;
+}
+
+template <typename F>
+DWORD readOp(size_t root, F&& f)
+{
+    RootStore& store = g_roots[root];
+    std::lock_guard lock(store.mutex);
+    if (DWORD err = refresh(store, root))
+        return err;
+    return f(*store.tree);
+}
+
+// Read-modify-write under the store's lock file, so that writers in other processes are
+// neither lost nor overwritten. f sets `changed` only when it succeeds.
+template <typename F>
+DWORD writeOp(size_t root, F&& f)
+{
+    RootStore& store = g_roots[root];
+    std::lock_guard lock(store.mutex);
+    std::string dir = ConfigDir();
+    if (MakeDirs(dir) != ERROR_SUCCESS)
+        return ERROR_REGISTRY_IO_FAILED;
+    FileLock fileLock;
+    if (fileLock.acquire(lockPath(dir, root)) != ERROR_SUCCESS)
+        return ERROR_REGISTRY_IO_FAILED;
+    if (DWORD err = refresh(store, root))
+        return err;
+    bool changed = false;
+    DWORD result = f(*store.tree, changed);
+    if (!changed)
+        return result;
+    store.tree->nonce = newNonce();
+    std::string text = SerializeRegistryStore(*store.tree);
+    DWORD err = WriteFileAtomically(storePath(dir, root),
+                                    std::span<const BYTE>(reinterpret_cast<const BYTE*>(text.data()), text.size()),
+                                    0600);
+    if (err != ERROR_SUCCESS) {
+        store.loaded = false; // the cache holds the change that did not reach the disk
+        return ERROR_REGISTRY_IO_FAILED;
+    }
+    return result;
+}
+
+DWORD locate(RegTree& tree, const OpenKey& key, RegKeyNode*& out)
+{
+    RegKeyNode* node = &tree.root;
+    for (const std::u16string& folded : key.path) {
+        auto it = node->subkeys.find(folded);
+        if (it == node->subkeys.end())
+            return ERROR_KEY_DELETED;
+        node = it->second.get();
+    }
+    if (node->id != key.id)
+        return ERROR_KEY_DELETED;
+    out = node;
+    return ERROR_SUCCESS;
+}
+
+DWORD splitPath(LPCWSTR subKey, std::vector<std::u16string>& parts)
+{
+    parts.clear();
+    if (!subKey || !*subKey)
+        return ERROR_SUCCESS;
+    std::u16string_view s(subKey);
+    if (s.front() == u'\\')
+        return ERROR_BAD_PATHNAME;
+    if (s.back() == u'\\')
+        s.remove_suffix(1);
+    size_t start = 0;
+    for (;;) {
+        size_t sep = s.find(u'\\', start);
+        std::u16string_view part = s.substr(start, sep == std::u16string_view::npos ? sep : sep - start);
+        if (part.empty())
+            return ERROR_BAD_PATHNAME;
+        if (part.size() > kMaxKeyNameLength)
+            return ERROR_INVALID_PARAMETER;
+        parts.emplace_back(part);
+        if (sep == std::u16string_view::npos)
+            return ERROR_SUCCESS;
+        start = sep + 1;
+    }
+}
+
+RegKeyNode* walk(RegKeyNode* node, const std::vector<std::u16string>& parts)
+{
+    for (const auto& part : parts) {
+        node = node->findSubkey(part);
+        if (!node)
+            return nullptr;
+    }
+    return node;
+}
+
+std::vector<std::u16string> pathOf(const RegKeyNode* node)
+{
+    std::vector<std::u16string> path;
+    for (; node->parent; node = node->parent)
+        path.push_back(FoldCase(node->name));
+    return {path.rbegin(), path.rend()};
+}
+
+void toFileTime(uint64_t ticks, PFILETIME out)
+{
+    if (out) {
+        out->dwLowDateTime = static_cast<DWORD>(ticks);
+        out->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    }
+}
+
+void emptyClass(LPWSTR lpClass, LPDWORD lpcchClass)
+{
+    if (lpClass && lpcchClass && *lpcchClass > 0)
+        lpClass[0] = 0;
+    if (lpcchClass)
+        *lpcchClass = 0;
+}
+
+} // namespace
+
+LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, HKEY* phkResult)
+{
+    if (!phkResult)
+        return ERROR_INVALID_PARAMETER;
+    *phkResult = nullptr;
+    OpenKey base;
+    if (!resolveHandle(hKey, base))
+        return ERROR_INVALID_HANDLE;
+    std::vector<std::u16string> parts;
+    if (DWORD err = splitPath(lpSubKey, parts))
+        return static_cast<LSTATUS>(err);
+    OpenKey opened;
+    DWORD err = readOp(base.root, [&](RegTree& tree) -> DWORD {
+        RegKeyNode* node;
+        if (DWORD e = locate(tree, base, node))
+            return e;
+        node = walk(node, parts);
+        if (!node)
+            return ERROR_FILE_NOT_FOUND;
+        opened = OpenKey{base.root, pathOf(node), node->id, samDesired};
+        return ERROR_SUCCESS;
+    });
+    if (err == ERROR_SUCCESS)
+        *phkResult = newHandle(std::move(opened));
+    return static_cast<LSTATUS>(err);
+}
+
+LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM samDesired,
+                        LPSECURITY_ATTRIBUTES, HKEY* phkResult, LPDWORD lpdwDisposition)
+{
+    if (!phkResult)
+        return ERROR_INVALID_PARAMETER;
+    *phkResult = nullptr;
+    OpenKey base;
+    if (!resolveHandle(hKey, base))
+        return ERROR_INVALID_HANDLE;
+    std::vector<std::u16string> parts;
+    if (DWORD err = splitPath(lpSubKey, parts))
+        return static_cast<LSTATUS>(err);
+    OpenKey opened;
+    DWORD disposition = REG_OPENED_EXISTING_KEY;
+    DWORD err = writeOp(base.root, [&](RegTree& tree, bool& changed) -> DWORD {
+        RegKeyNode* node;
+        if (DWORD e = locate(tree, base, node))
+            return e;
+        size_t i = 0;
+        for (; i < parts.size(); ++i) {
+            RegKeyNode* child = node->findSubkey(parts[i]);
+            if (!child)
+                break;
+            node = child;
+        }
+        if (i < parts.size()) {
+            if (!(base.access & KEY_CREATE_SUB_KEY))
+                return ERROR_ACCESS_DENIED;
+            if (base.path.size() + parts.size() > kMaxKeyDepth)
+                return ERROR_INVALID_PARAMETER;
+            uint64_t now = FileTimeNow();
+            for (; i < parts.size(); ++i) {
+                auto child = std::make_unique<RegKeyNode>();
+                child->name = parts[i];
+                child->id = tree.nextId++;
+                child->lastWrite = now;
+                child->parent = node;
+                node->lastWrite = now;
+                RegKeyNode* raw = child.get();
+                node->subkeys.emplace(FoldCase(parts[i]), std::move(child));
+                node = raw;
+            }
+            changed = true;
+            disposition = REG_CREATED_NEW_KEY;
+        }
+        opened = OpenKey{base.root, pathOf(node), node->id, samDesired};
+        return ERROR_SUCCESS;
+    });
+    if (err != ERROR_SUCCESS)
+        return static_cast<LSTATUS>(err);
+    *phkResult = newHandle(std::move(opened));
+    if (lpdwDisposition)
+        *lpdwDisposition = disposition;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegCloseKey(HKEY hKey)
+{
+    if (predefinedRoot(hKey) >= 0)
+        return ERROR_SUCCESS;
+    std::lock_guard lock(g_handleMutex);
+    return g_handles.erase(reinterpret_cast<ULONG_PTR>(hKey)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData, DWORD cbData)
+{
+    if (!lpData && cbData)
+        return ERROR_NOACCESS;
+    std::u16string_view name = lpValueName ? std::u16string_view(lpValueName) : std::u16string_view();
+    if (name.size() > kMaxValueNameLength)
+        return ERROR_INVALID_PARAMETER;
+    OpenKey key;
+    if (!resolveHandle(hKey, key))
+        return ERROR_INVALID_HANDLE;
+    if (!(key.access & KEY_SET_VALUE))
+        return ERROR_ACCESS_DENIED;
+    return static_cast<LSTATUS>(writeOp(key.root, [&](RegTree& tree, bool& changed) -> DWORD {
+        RegKeyNode* node;
+        if (DWORD e = locate(tree, key, node))
+            return e;
+        RegValue* value = node->findValue(name);
+        if (!value) {
+            node->values.push_back(RegValue{std::u16string(name), 0, {}});
+            value = &node->values.back();
+        }
+        value->type = dwType;
+        value->data.assign(lpData, lpData + cbData);
+        node->lastWrite = FileTimeNow();
+        changed = true;
+        return ERROR_SUCCESS;
+    }));
+}
+
+LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
+                         LPDWORD lpcbData)
+{
+    if (lpReserved || (lpData && !lpcbData))
+        return ERROR_INVALID_PARAMETER;
+    std::u16string_view name = lpValueName ? std::u16string_view(lpValueName) : std::u16string_view();
+    OpenKey key;
+    if (!resolveHandle(hKey, key))
+        return ERROR_INVALID_HANDLE;
+    if (!(key.access & KEY_QUERY_VALUE))
+        return ERROR_ACCESS_DENIED;
+    return static_cast<LSTATUS>(readOp(key.root, [&](RegTree& tree) -> DWORD {
+        RegKeyNode* node;
+        if (DWORD e = locate(tree, key, node))
+            return e;
+        RegValue* value = node->findValue(name);
+        if (!value)
+            return ERROR_FILE_NOT_FOUND;
+        if (lpType)
+            *lpType = value->type;
+        auto size = static_cast<DWORD>(value->data.size());
+        if (lpData) {
+            if (*lpcbData < size) {
+                *lpcbData = size;
+                return ERROR_MORE_DATA;
+            }
+            if (size)
+                std::memcpy(lpData, value->data.data(), size);
+        }
+        if (lpcbData)
+            *lpcbData = size;
+        return ERROR_SUCCESS;
+    }));
+}
+
+LSTATUS RegSetValueW(HKEY hKey, LPCWSTR lpSubKey, DWORD dwType, LPCWSTR lpData, DWORD)
+{
+    if (dwType != REG_SZ || !lpData)
+        return ERROR_INVALID_PARAMETER;
+    HKEY key;
+    LSTATUS err = RegCreateKeyExW(hKey, lpSubKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
+    if (err != ERROR_SUCCESS)
+        return err;
+    auto bytes = static_cast<DWORD>((std::char_traits<char16_t>::length(lpData) + 1) * sizeof(WCHAR));
+    err = RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(lpData), bytes);
+    RegCloseKey(key);
+    return err;
+}
+
+LSTATUS RegQueryValueW(HKEY hKey, LPCWSTR lpSubKey, LPWSTR lpData, PLONG lpcbData)
+{
+    if (lpData && !lpcbData)
+        return ERROR_INVALID_PARAMETER;
+    HKEY key;
+    LSTATUS err = RegOpenKeyExW(hKey, lpSubKey, 0, KEY_QUERY_VALUE, &key);
+    if (err != ERROR_SUCCESS)
+        return err;
+    DWORD type = REG_SZ;
+    DWORD size = 0;
+    std::vector<BYTE> data;
+    err = RegQueryValueExW(key, nullptr, nullptr, &type, nullptr, &size);
+    if (err == ERROR_SUCCESS) {
+        data.resize(size);
+        err = RegQueryValueExW(key, nullptr, nullptr, &type, data.data(), &size);
+        data.resize(size);
+    } else if (err == ERROR_FILE_NOT_FOUND) {
+        err = ERROR_SUCCESS;
+    }
+    RegCloseKey(key);
+    if (err != ERROR_SUCCESS)
+        return err;
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
+        return ERROR_INVALID_DATA;
+    data.resize(data.size() & ~size_t(1));
+    if (data.size() < 2 || data[data.size() - 1] != 0 || data[data.size() - 2] != 0)
+        data.insert(data.end(), {0, 0}); // always hand back a terminated string
+    auto needed = static_cast<LONG>(data.size());
+    if (lpData) {
+        if (*lpcbData < needed) {
+            *lpcbData = needed;
+            return ERROR_MORE_DATA;
+        }
+        std::memcpy(lpData, data.data(), data.size());
+    }
+    if (lpcbData)
+        *lpcbData = needed;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName)
+{
+    std::u16string_view name = lpValueName ? std::u16string_view(lpValueName) : std::u16string_view();
+    OpenKey key;
+    if (!resolveHandle(hKey, key))
+        return ERROR_INVALID_HANDLE;
+    if (!(key.access & KEY_SET_VALUE))
+        return ERROR_ACCESS_DENIED;
+    return static_cast<LSTATUS>(writeOp(key.root, [&](RegTree& tree, bool& changed) -> DWORD {
+        RegKeyNode* node;
+        if (DWORD e = locate(tree, key, node))
+            return e;
+        RegValue* value = node->findValue(name);
+        if (!value)
+            return ERROR_FILE_NOT_FOUND;
+        node->values.erase(node->values.begin() + (value - node->values.data()));
+        node->lastWrite = FileTimeNow();
+        changed = true;
+        return ERROR_SUCCESS;
+    }));
+}
+
+namespace {
+
+// Shared by RegDeleteKeyW and RegDeleteTreeW: removes the subkey, with its subtree when asked.
+LSTATUS deleteKey(HKEY hKey, LPCWSTR lpSubKey, bool tree)
+{
+    OpenKey key;
+    if (!resolveHandle(hKey, key))
+        return ERROR_INVALID_HANDLE;
+    std::vector<std::u16string> parts;
+    if (DWORD err = splitPath(lpSubKey, parts))
+        return static_cast<LSTATUS>(err);
+    bool emptyOnly = tree && (!lpSubKey || parts.empty());
+    return static_cast<LSTATUS>(writeOp(key.root, [&](RegTree& t, bool& changed) -> DWORD {
+        RegKeyNode* node;
+        if (DWORD e = locate(t, key, node))
+            return e;
+        node = walk(node, parts);
+        if (!node)
+            return ERROR_FILE_NOT_FOUND;
+        if (emptyOnly) {
+            if (node->subkeys.empty() && node->values.empty())
+                return ERROR_SUCCESS;
+            node->subkeys.clear();
+            node->values.clear();
+            node->lastWrite = FileTimeNow();
+            changed = true;
+            return ERROR_SUCCESS;
+        }
+        if (!node->parent || (!tree && !node->subkeys.empty()))
+            return ERROR_ACCESS_DENIED;
+        RegKeyNode* parent = node->parent;
+        parent->subkeys.erase(FoldCase(node->name));
+        parent->lastWrite = FileTimeNow();
+        changed = true;
+        return ERROR_SUCCESS;
+    }));
+}
+
+} // namespace
+
+LSTATUS RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey)
+{
+    if (!lpSubKey)
+        return ERROR_INVALID_PARAMETER;
+    return deleteKey(hKey, lpSubKey, false);
+}
+
+LSTATUS RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey) { return deleteKey(hKey, lpSubKey, true); }
+
+LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved, LPWSTR lpClass,
+                      LPDWORD lpcchClass, PFILETIME lpftLastWriteTime)
+{
+    if (!lpName || !lpcchName || lpReserved)
+        return ERROR_INVALID_PARAMETER;
+    OpenKey key;
+    if (!resolveHandle(hKey, key))
+        return ERROR_INVALID_HANDLE;
+    if (!(key.access & KEY_ENUMERATE_SUB_KEYS))
+        return ERROR_ACCESS_DENIED;
+    return static_cast<LSTATUS>(readOp(key.root, [&](RegTree& tree) -> DWORD {
+        RegKeyNode* node;
+        if (DWORD e = locate(tree, key, node))
+            return e;
+        if (dwIndex >= node->subkeys.size())
+            return ERROR_NO_MORE_ITEMS;
+        auto it = node->subkeys.begin();
+        std::advance(it, dwIndex);
+        const RegKeyNode& child = *it->second;
+        if (child.name.size() + 1 > *lpcchName)
+            return ERROR_MORE_DATA;
+        std::memcpy(lpName, child.name.data(), child.name.size() * sizeof(WCHAR));
+        lpName[child.name.size()] = 0;
+        *lpcchName = static_cast<DWORD>(child.name.size());
+        emptyClass(lpClass, lpcchClass);
+        toFileTime(child.lastWrite, lpftLastWriteTime);
+        return ERROR_SUCCESS;
+    }));
+}
+
+LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName, LPDWORD lpReserved,
+                      LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData)
+{
+    if (!lpValueName || !lpcchValueName || lpReserved || (lpData && !lpcbData))
+        return ERROR_INVALID_PARAMETER;
+    OpenKey key;
+    if (!resolveHandle(hKey, key))
+        return ERROR_INVALID_HANDLE;
+    if (!(key.access & KEY_QUERY_VALUE))
+        return ERROR_ACCESS_DENIED;
+    return static_cast<LSTATUS>(readOp(key.root, [&](RegTree& tree) -> DWORD {
+        RegKeyNode* node;
+        if (DWORD e = locate(tree, key, node))
+            return e;
+        if (dwIndex >= node->values.size())
+            return ERROR_NO_MORE_ITEMS;
+        const RegValue& value = node->values[dwIndex];
+        if (value.name.size() + 1 > *lpcchValueName)
+            return ERROR_MORE_DATA;
+        std::memcpy(lpValueName, value.name.data(), value.name.size() * sizeof(WCHAR));
+        lpValueName[value.name.size()] = 0;
+        *lpcchValueName = static_cast<DWORD>(value.name.size());
+        if (lpType)
+            *lpType = value.type;
+        auto size = static_cast<DWORD>(value.data.size());
+        if (lpData) {
+            if (*lpcbData < size) {
+                *lpcbData = size;
+                return ERROR_MORE_DATA;
+            }
+            if (size)
+                std::memcpy(lpData, value.data.data(), size);
+        }
+        if (lpcbData)
+            *lpcbData = size;
+        return ERROR_SUCCESS;
+    }));
+}
+
+LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved, LPDWORD lpcSubKeys,
+                         LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
+                         LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
+                         PFILETIME lpftLastWriteTime)
+{
+    if (lpReserved)
+        return ERROR_INVALID_PARAMETER;
+    OpenKey key;
+    if (!resolveHandle(hKey, key))
+        return ERROR_INVALID_HANDLE;
+    if (!(key.access & KEY_QUERY_VALUE))
+        return ERROR_ACCESS_DENIED;
+    return static_cast<LSTATUS>(readOp(key.root, [&](RegTree& tree) -> DWORD {
+        RegKeyNode* node;
+        if (DWORD e = locate(tree, key, node))
+            return e;
+        size_t maxSub = 0, maxName = 0, maxData = 0;
+        for (const auto& [folded, child] : node->subkeys)
+            maxSub = std::max(maxSub, child->name.size());
+        for (const RegValue& v : node->values) {
+            maxName = std::max(maxName, v.name.size());
+            maxData = std::max(maxData, v.data.size());
+        }
+        emptyClass(lpClass, lpcchClass);
+        if (lpcSubKeys)
+            *lpcSubKeys = static_cast<DWORD>(node->subkeys.size());
+        if (lpcbMaxSubKeyLen)
+            *lpcbMaxSubKeyLen = static_cast<DWORD>(maxSub);
+        if (lpcbMaxClassLen)
+            *lpcbMaxClassLen = 0;
+        if (lpcValues)
+            *lpcValues = static_cast<DWORD>(node->values.size());
+        if (lpcbMaxValueNameLen)
+            *lpcbMaxValueNameLen = static_cast<DWORD>(maxName);
+        if (lpcbMaxValueLen)
+            *lpcbMaxValueLen = static_cast<DWORD>(maxData);
+        if (lpcbSecurityDescriptor)
+            *lpcbSecurityDescriptor = 0;
+        toFileTime(node->lastWrite, lpftLastWriteTime);
+        return ERROR_SUCCESS;
+    }));
+}
+
+LSTATUS RegFlushKey(HKEY hKey)
+{
+    OpenKey key;
+    if (!resolveHandle(hKey, key))
+        return ERROR_INVALID_HANDLE;
+    return static_cast<LSTATUS>(readOp(key.root, [&](RegTree& tree) -> DWORD {
+        RegKeyNode* node;
+        return locate(tree, key, node);
+    }));
+}

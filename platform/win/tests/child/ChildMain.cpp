@@ -1,0 +1,65 @@
+// Helper program of the platform_win tests.
+//   args <file> <arg>...        writes each argument as "<length>:<bytes>\n" to <file>
+//   exit <code>                 ends with that exit code
+//   sleep <ms>                  sleeps, then ends with 0
+//   mutex <name> <ready> <ms>   takes the named mutex, creates <ready>, holds it <ms>, releases
+//   abandon <name> <ready>      takes the named mutex, creates <ready> and ends still owning it
+#include "platform/win/File.h"
+#include "platform/win/Handle.h"
+#include "platform/win/LastError.h"
+#include "platform/win/Sync.h"
+#include "platform/win/Thread.h"
+#include "platform/win/Utf.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+void Touch(const char* path)
+{
+    if (FILE* f = std::fopen(path, "w"))
+        std::fclose(f);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return 100;
+    std::string mode = argv[1];
+    if (mode == "args" && argc >= 3) {
+        FILE* f = std::fopen(argv[2], "wb");
+        if (!f)
+            return 101;
+        for (int i = 3; i < argc; ++i)
+            std::fprintf(f, "%zu:%s\n", std::strlen(argv[i]), argv[i]);
+        std::fclose(f);
+        return 0;
+    }
+    if (mode == "exit" && argc >= 3)
+        return std::atoi(argv[2]);
+    if (mode == "sleep" && argc >= 3) {
+        Sleep(static_cast<DWORD>(std::atoi(argv[2])));
+        return 0;
+    }
+    if ((mode == "mutex" && argc >= 5) || (mode == "abandon" && argc >= 4)) {
+        std::u16string name = qvwin::FromUtf8(argv[2]);
+        HANDLE m = CreateMutexW(nullptr, FALSE, name.c_str());
+        if (!m)
+            return 102;
+        if (WaitForSingleObject(m, 10000) != WAIT_OBJECT_0)
+            return 103;
+        Touch(argv[3]);
+        if (mode == "abandon")
+            return 0; // the process ends as owner
+        Sleep(static_cast<DWORD>(std::atoi(argv[4])));
+        ReleaseMutex(m);
+        CloseHandle(m);
+        return 0;
+    }
+    return 100;
+}
