@@ -300,6 +300,9 @@ bool decodeAll(const DibFormat& f, const void* bits, size_t bitsSize, const Pixe
         rows = f.height;
     const BYTE* b = static_cast<const BYTE*>(bits);
     if (f.compression == BI_RLE8 || f.compression == BI_RLE4) {
+        // A run codes at most 255 pixels in two bytes; far larger images are not RLE data.
+        if (uint64_t(f.width) * uint64_t(f.height) > std::max<uint64_t>(uint64_t(bitsSize) * 256, 1 << 20))
+            return false;
         std::vector<BYTE> idx;
         if (!decodeRle(f, b, bitsSize, idx))
             return false;
@@ -395,6 +398,11 @@ SurfacePtr decodeDib(const Dc* dc, const BITMAPINFO* bmi, UINT usage, const void
 {
     DibFormat f;
     if (!bits || !readFormat(dc, bmi, usage, infoSize, f))
+        return nullptr;
+    // Short bits fail before the image is allocated.
+    bool rle = f.compression == BI_RLE8 || f.compression == BI_RLE4;
+    if (rle ? uint64_t(f.width) * uint64_t(f.height) > std::max<uint64_t>(uint64_t(bitsSize) * 256, 1 << 20)
+            : uint64_t(WIDTHBYTES(uint64_t(f.width) * f.bpp)) * uint64_t(f.height) > bitsSize)
         return nullptr;
     SurfacePtr s = newImage(f.width, f.height);
     if (!s)
@@ -931,8 +939,8 @@ DevRect devRect(const Dc& dc, int x, int y, int w, int h)
     double x1 = x, y1 = y, x2 = double(x) + w, y2 = double(y) + h;
     a.apply(x1, y1);
     a.apply(x2, y2);
-    int ix = static_cast<int>(std::lround(x1)), iy = static_cast<int>(std::lround(y1));
-    return DevRect{ix, iy, static_cast<int>(std::lround(x2)) - ix, static_cast<int>(std::lround(y2)) - iy};
+    int ix = dround((x1)), iy = dround((y1));
+    return DevRect{ix, iy, dround((x2)) - ix, dround((y2)) - iy};
 }
 
 // Source surface of a DC for reading.
@@ -1138,4 +1146,24 @@ BOOL GdiSaveDCPng(HDC hdc, const char* utf8Path)
         bm = static_cast<HBITMAP>(dc->st.bitmap);
     }
     return GdiSaveBitmapPng(bm, utf8Path);
+}
+
+HBITMAP GdiLoadBitmapPng(const char* utf8Path)
+{
+    if (!utf8Path)
+        return nullptr;
+    SurfacePtr png(cairo_image_surface_create_from_png(utf8Path));
+    if (cairo_surface_status(png.get()) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    int w = cairo_image_surface_get_width(png.get()), h = cairo_image_surface_get_height(png.get());
+    HBITMAP hb = newDdb(w, h, 32);
+    if (!hb)
+        return nullptr;
+    std::lock_guard g(lock());
+    Bitmap* bm = bitmapOf(hb);
+    cairo_t* cr = cairo_create(bm->surface.get());
+    cairo_set_source_surface(cr, png.get(), 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return hb;
 }

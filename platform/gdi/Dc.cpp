@@ -66,7 +66,17 @@ Affine toDevice(const DcState& s)
     a.yx = w.eM12 * sy;
     a.yy = w.eM22 * sy;
     a.y0 = (w.eDy - s.winOrg.y) * sy + s.vpOrg.y;
-    return a;
+    const Affine& b = s.base;
+    if (b.xx == 1 && b.yy == 1 && b.xy == 0 && b.yx == 0 && b.x0 == 0 && b.y0 == 0)
+        return a;
+    Affine r;
+    r.xx = b.xx * a.xx + b.xy * a.yx;
+    r.xy = b.xx * a.xy + b.xy * a.yy;
+    r.yx = b.yx * a.xx + b.yy * a.yx;
+    r.yy = b.yx * a.xy + b.yy * a.yy;
+    r.x0 = b.xx * a.x0 + b.xy * a.y0 + b.x0;
+    r.y0 = b.yx * a.x0 + b.yy * a.y0 + b.y0;
+    return r;
 }
 
 void fixIsotropic(DcState& s)
@@ -77,10 +87,10 @@ void fixIsotropic(DcState& s)
     double sy = std::fabs(double(s.vpExt.cy) / s.winExt.cy);
     if (sx < sy) {
         double v = std::fabs(double(s.winExt.cy) * sx);
-        s.vpExt.cy = static_cast<LONG>(std::lround(s.vpExt.cy < 0 ? -v : v));
+        s.vpExt.cy = dround((s.vpExt.cy < 0 ? -v : v));
     } else if (sy < sx) {
         double v = std::fabs(double(s.winExt.cx) * sy);
-        s.vpExt.cx = static_cast<LONG>(std::lround(s.vpExt.cx < 0 ? -v : v));
+        s.vpExt.cx = dround((s.vpExt.cx < 0 ? -v : v));
     }
     if (s.vpExt.cx == 0)
         s.vpExt.cx = 1;
@@ -288,9 +298,9 @@ int WINAPI GetDeviceCaps(HDC hdc, int index)
         case TECHNOLOGY:
             return printer ? DT_RASPRINTER : dc.kind == DcKind::Metafile ? DT_METAFILE : DT_RASDISPLAY;
         case HORZSIZE:
-            return static_cast<int>(std::lround(w * 25.4 / dc.dpiX));
+            return dround((w * 25.4 / dc.dpiX));
         case VERTSIZE:
-            return static_cast<int>(std::lround(h * 25.4 / dc.dpiY));
+            return dround((h * 25.4 / dc.dpiY));
         case HORZRES:
             return w;
         case VERTRES:
@@ -656,7 +666,7 @@ BOOL WINAPI LPtoDP(HDC hdc, LPPOINT lppt, int c)
         for (int i = 0; i < c; ++i) {
             double x = lppt[i].x, y = lppt[i].y;
             a.apply(x, y);
-            lppt[i] = {static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
+            lppt[i] = {dround((x)), dround((y))};
         }
         return TRUE;
     });
@@ -671,7 +681,7 @@ BOOL WINAPI DPtoLP(HDC hdc, LPPOINT lppt, int c)
         for (int i = 0; i < c; ++i) {
             double x = lppt[i].x, y = lppt[i].y;
             a.apply(x, y);
-            lppt[i] = {static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
+            lppt[i] = {dround((x)), dround((y))};
         }
         return TRUE;
     });

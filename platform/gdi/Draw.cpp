@@ -328,12 +328,12 @@ namespace qv::gdi {
 
 void renderShape(Dc& dc, const ShapePath& sp, bool fill, bool stroke)
 {
-    if (dc.emf && !dc.target())
-        return;
     if (dc.path.open) {
         appendToPath(dc, sp);
         return;
     }
+    if (dc.emf && !dc.target())
+        return;
     Painter p(dc);
     if (!p)
         return;
@@ -379,8 +379,8 @@ RECT deviceRect(const Dc& dc, const RECT& r)
     double x1 = r.left, y1 = r.top, x2 = r.right, y2 = r.bottom;
     a.apply(x1, y1);
     a.apply(x2, y2);
-    RECT d{static_cast<LONG>(std::lround(std::min(x1, x2))), static_cast<LONG>(std::lround(std::min(y1, y2))),
-           static_cast<LONG>(std::lround(std::max(x1, x2))), static_cast<LONG>(std::lround(std::max(y1, y2)))};
+    RECT d{dround((std::min(x1, x2))), dround((std::min(y1, y2))),
+           dround((std::max(x1, x2))), dround((std::max(y1, y2)))};
     return d;
 }
 
@@ -587,14 +587,14 @@ BOOL boxShape(HDC hdc, int left, int top, int right, int bottom, DWORD emr,
         // Extra parameters (corner sizes, radial points) map to device space as well.
         std::vector<int> ex(extra, extra + nExtra);
         if (nExtra == 2) {
-            ex[0] = static_cast<int>(std::lround(std::fabs(extra[0] * a.xx)));
-            ex[1] = static_cast<int>(std::lround(std::fabs(extra[1] * a.yy)));
+            ex[0] = dround((std::fabs(extra[0] * a.xx)));
+            ex[1] = dround((std::fabs(extra[1] * a.yy)));
         } else {
             for (size_t i = 0; i + 1 < nExtra; i += 2) {
                 double x = extra[i], y = extra[i + 1];
                 a.apply(x, y);
-                ex[i] = static_cast<int>(std::lround(x));
-                ex[i + 1] = static_cast<int>(std::lround(y));
+                ex[i] = dround((x));
+                ex[i + 1] = dround((y));
             }
         }
         // A flipped axis turns the arc direction round.
@@ -637,8 +637,9 @@ template <ArcKind K> void buildArc(ShapePath& sp, const Box& b, int arcDir, cons
 {
     double cx = (b.l + b.r) / 2, cy = (b.t + b.b) / 2;
     double rx = (b.r - b.l) / 2, ry = (b.b - b.t) / 2;
-    double a1 = std::atan2(e[1] - cy, e[0] - cx);
-    double a2 = std::atan2(e[3] - cy, e[2] - cx);
+    // The radial points give directions from the centre; the ellipse's own parameter follows.
+    double a1 = std::atan2((e[1] - cy) / std::max(ry, 1e-9), (e[0] - cx) / std::max(rx, 1e-9));
+    double a2 = std::atan2((e[3] - cy) / std::max(ry, 1e-9), (e[2] - cx) / std::max(rx, 1e-9));
     // In device space y grows downwards: counter-clockwise on screen is decreasing angle.
     bool ccw = arcDir == AD_COUNTERCLOCKWISE;
     double sweep = ccw ? a1 - a2 : a2 - a1;
@@ -684,20 +685,28 @@ BOOL WINAPI Arc(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4,
 
 BOOL WINAPI ArcTo(HDC hdc, int left, int top, int right, int bottom, int xr1, int yr1, int xr2, int yr2)
 {
-    int e[4] = {xr1, yr1, xr2, yr2};
-    BOOL ok;
-    {
-        std::lock_guard g(lock());
-        Dc* dc = dcOf(hdc);
-        if (!dc)
-            return FALSE;
-        ok = boxShape(hdc, left, top, right, bottom, EMR_ARCTO, buildArc<ArcKind::Arc>, e, 4);
+    std::lock_guard g(lock());
+    Dc* dc = dcOf(hdc);
+    if (!dc)
+        return FALSE;
+    auto onEllipse = [&](int px, int py) {
         double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
-        double rx = std::fabs(right - left) / 2.0, ry = std::fabs(bottom - top) / 2.0;
-        double a2 = std::atan2(yr2 - cy, xr2 - cx);
-        dc->st.cur = {static_cast<LONG>(std::lround(cx + rx * std::cos(a2))),
-                      static_cast<LONG>(std::lround(cy + ry * std::sin(a2)))};
-    }
+        double rx = std::max(std::fabs(right - left) / 2.0, 1e-9), ry = std::max(std::fabs(bottom - top) / 2.0, 1e-9);
+        double t = std::atan2((py - cy) / ry, (px - cx) / rx);
+        return POINT{dround((cx + rx * std::cos(t))), dround((cy + ry * std::sin(t)))};
+    };
+    POINT start = onEllipse(xr1, yr1), end = onEllipse(xr2, yr2);
+    // A line from the current position to the arc's start, then the arc; the arc's end becomes
+    // the current position.
+    if (dc->emf)
+        emfRecord(*dc, EMR_ARCTO, emfDwords({DWORD(left), DWORD(top), DWORD(right), DWORD(bottom), DWORD(xr1),
+                                             DWORD(yr1), DWORD(xr2), DWORD(yr2)}));
+    std::unique_ptr<EmfRecorder, EmfRecorderDeleter> rec = std::move(dc->emf);
+    LineTo(hdc, start.x, start.y);
+    int e[4] = {xr1, yr1, xr2, yr2};
+    BOOL ok = boxShape(hdc, left, top, right, bottom, EMR_ARCTO, buildArc<ArcKind::Arc>, e, 4);
+    dc->emf = std::move(rec);
+    dc->st.cur = end;
     return ok;
 }
 
@@ -719,8 +728,8 @@ bool devicePoint(const Dc& dc, int x, int y, int& dx, int& dy)
 {
     double fx = x, fy = y;
     toDevice(dc.st).apply(fx, fy);
-    dx = static_cast<int>(std::floor(fx + 0.5));
-    dy = static_cast<int>(std::floor(fy + 0.5));
+    dx = dround(std::floor(fx + 0.5));
+    dy = dround(std::floor(fy + 0.5));
     if (dc.st.clip && !dc.st.clip->contains(dx, dy))
         return false;
     return true;

@@ -240,3 +240,92 @@ int WINAPI AbortDoc(HDC hdc);
 int WINAPI SetAbortProc(HDC hdc, ABORTPROC proc);
 HDC WINAPI ResetDCW(HDC hdc, const DEVMODEW* lpdm);
 #define ResetDC ResetDCW
+
+// ---- fonts and text ----
+// Windows family names map to metric-compatible fonts (Arial to Liberation Sans, Times New
+// Roman to Liberation Serif, Courier New to Liberation Mono); others go through fontconfig.
+HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf);
+HFONT WINAPI CreateFontW(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight, DWORD bItalic,
+                         DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet, DWORD iOutPrecision,
+                         DWORD iClipPrecision, DWORD iQuality, DWORD iPitchAndFamily, LPCWSTR pszFaceName);
+#define CreateFontIndirect CreateFontIndirectW
+#define CreateFont CreateFontW
+BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c);
+// lpDx holds one advance per UTF-16 unit (two per unit with ETO_PDY).
+BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString, UINT c,
+                        const INT* lpDx);
+#define TextOut TextOutW
+#define ExtTextOut ExtTextOutW
+// A negative count means a null-terminated string. Returns the text height, 0 on failure.
+int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format);
+int WINAPI DrawTextExW(HDC hdc, LPWSTR lpchText, int cchText, LPRECT lprc, UINT format, LPDRAWTEXTPARAMS lpdtp);
+#define DrawText DrawTextW
+#define DrawTextEx DrawTextExW
+LONG WINAPI TabbedTextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int chCount, int nTabPositions,
+                           const INT* lpnTabStopPositions, int nTabOrigin);
+DWORD WINAPI GetTabbedTextExtentW(HDC hdc, LPCWSTR lpString, int chCount, int nTabPositions,
+                                  const INT* lpnTabStopPositions);
+#define TabbedTextOut TabbedTextOutW
+#define GetTabbedTextExtent GetTabbedTextExtentW
+BOOL WINAPI GrayStringW(HDC hDC, HBRUSH hBrush, GRAYSTRINGPROC lpOutputFunc, LPARAM lpData, int nCount, int X,
+                        int Y, int nWidth, int nHeight);
+#define GrayString GrayStringW
+BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl);
+#define GetTextExtentPoint32 GetTextExtentPoint32W
+BOOL WINAPI GetTextExtentExPointW(HDC hdc, LPCWSTR lpszString, int cchString, int nMaxExtent, LPINT lpnFit,
+                                  LPINT lpnDx, LPSIZE lpSize);
+#define GetTextExtentExPoint GetTextExtentExPointW
+BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm);
+#define GetTextMetrics GetTextMetricsW
+// With potm null returns the size needed (the structure plus its four names).
+UINT WINAPI GetOutlineTextMetricsW(HDC hdc, UINT cjCopy, LPOUTLINETEXTMETRICW potm);
+#define GetOutlineTextMetrics GetOutlineTextMetricsW
+BOOL WINAPI GetCharWidth32W(HDC hdc, UINT iFirst, UINT iLast, LPINT lpBuffer);
+BOOL WINAPI GetCharABCWidthsW(HDC hdc, UINT wFirst, UINT wLast, LPABC lpABC);
+#define GetCharWidth32 GetCharWidth32W
+#define GetCharABCWidths GetCharABCWidthsW
+// GGO_METRICS, GGO_NATIVE and GGO_BEZIER; other formats return GDI_ERROR.
+DWORD WINAPI GetGlyphOutlineW(HDC hdc, UINT uChar, UINT fuFormat, LPGLYPHMETRICS lpgm, DWORD cjBuffer,
+                              LPVOID pvBuffer, const MAT2* lpmat2);
+#define GetGlyphOutline GetGlyphOutlineW
+int WINAPI GetTextFaceW(HDC hdc, int c, LPWSTR lpName);
+#define GetTextFace GetTextFaceW
+int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam, DWORD dwFlags);
+int WINAPI EnumFontFamiliesW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam);
+#define EnumFontFamiliesEx EnumFontFamiliesExW
+#define EnumFontFamilies EnumFontFamiliesW
+
+// ---- metafiles ----
+// Records the calls made on the returned DC as enhanced-metafile records. lprc is the picture
+// frame in 0.01 mm (null: the bounds of what was drawn); lpFilename null keeps it in memory.
+HDC WINAPI CreateEnhMetaFileW(HDC hdcRef, LPCWSTR lpFilename, const RECT* lprc, LPCWSTR lpDesc);
+#define CreateEnhMetaFile CreateEnhMetaFileW
+// Null when the file cannot be written (no partial file is left).
+HENHMETAFILE WINAPI CloseEnhMetaFile(HDC hdc);
+BOOL WINAPI DeleteEnhMetaFile(HENHMETAFILE hmf);
+// Plays the records so that the picture frame fills lprect (logical units of hdc). Records
+// that are damaged end playback with FALSE; what was drawn before stays.
+BOOL WINAPI PlayEnhMetaFile(HDC hdc, HENHMETAFILE hmf, const RECT* lprect);
+UINT WINAPI GetEnhMetaFileBits(HENHMETAFILE hEMF, UINT nSize, LPBYTE lpData);
+// Checks the header and the record framing; null for bytes that are not an EMF.
+HENHMETAFILE WINAPI SetEnhMetaFileBits(UINT nSize, const BYTE* pb);
+UINT WINAPI GetEnhMetaFileHeader(HENHMETAFILE hemf, UINT nSize, LPENHMETAHEADER lpEnhMetaHeader);
+HENHMETAFILE WINAPI GetEnhMetaFileW(LPCWSTR lpName);
+#define GetEnhMetaFile GetEnhMetaFileW
+BOOL WINAPI GdiComment(HDC hdc, UINT nSize, const BYTE* lpData);
+// Old-style (16-bit) metafiles.
+HMETAFILE WINAPI SetMetaFileBitsEx(UINT cbBuffer, const BYTE* lpData);
+UINT WINAPI GetMetaFileBitsEx(HMETAFILE hMF, UINT cbBuffer, LPVOID lpData);
+BOOL WINAPI PlayMetaFile(HDC hdc, HMETAFILE hmf);
+BOOL WINAPI DeleteMetaFile(HMETAFILE hmf);
+// Wraps old-style metafile bits as an enhanced metafile played through PlayMetaFile's reader;
+// lpMFP gives the mapping mode and picture size (null: MM_ANISOTROPIC over the reference DC).
+HENHMETAFILE WINAPI SetWinMetaFileBits(UINT nSize, const BYTE* lpMeta16Data, HDC hdcRef, const METAFILEPICT* lpMFP);
+// Printer escapes: QUERYESCSUPPORT, GETPHYSPAGESIZE, GETPRINTINGOFFSET and GETSCALINGFACTOR;
+// others return 0 (not supported).
+int WINAPI Escape(HDC hdc, int iEscape, int cjIn, LPCSTR pvIn, LPVOID pvOut);
+int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, LPSTR lpOutData);
+// The PDF printer's capabilities (papers, sizes, names, bins, resolutions); -1 for an unknown one.
+int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,
+                               const DEVMODEW* pDevMode);
+#define DeviceCapabilities DeviceCapabilitiesW

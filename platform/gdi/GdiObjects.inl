@@ -109,6 +109,18 @@ struct Bitmap : Object {
     void pushToBits();       // surface -> DIB bits
 };
 
+// ---- coordinates ----
+struct Affine {
+    double xx = 1, yx = 0, xy = 0, yy = 1, x0 = 0, y0 = 0;
+    void apply(double& x, double& y) const
+    {
+        double nx = xx * x + xy * y + x0;
+        y = yx * x + yy * y + y0;
+        x = nx;
+    }
+    Affine inverse() const;
+    double scale() const; // geometric mean of the axis scales
+};
 struct DcState {
     int mapMode = MM_TEXT;
     POINT winOrg{0, 0};
@@ -138,6 +150,7 @@ struct DcState {
     COLORREF dcBrushColor = RGB(255, 255, 255);
     COLORREF dcPenColor = RGB(0, 0, 0);
     FLOAT miterLimit = 10.0f;
+    Affine base;  // metafile playback: reference device to the target's device
 };
 
 // A path under construction or closed, in device coordinates.
@@ -175,6 +188,7 @@ struct Dc : Object {
     HBITMAP ownedDefaultBitmap = nullptr; // the 1x1 bitmap a memory DC starts with
     bool surfaceDc = false;               // GdiCreateSurfaceDC
     UINT boundsFlags = 0;
+    std::optional<Region> savedClipForPlay; // clip of the target when metafile playback began
     // Target surface and its size; null when the DC has nothing to draw on.
     cairo_surface_t* target() const;
     bool isVector() const; // PDF pages: raster operations other than copy degrade
@@ -202,20 +216,17 @@ void deselect(HGDIOBJ h);     // counts a release; runs a pending delete
 void destroyObject(HGDIOBJ h);
 HDC newDc(std::unique_ptr<Dc> dc);
 
-// ---- coordinates ----
-struct Affine {
-    double xx = 1, yx = 0, xy = 0, yy = 1, x0 = 0, y0 = 0;
-    void apply(double& x, double& y) const
-    {
-        double nx = xx * x + xy * y + x0;
-        y = yx * x + yy * y + y0;
-        x = nx;
-    }
-    Affine inverse() const;
-    double scale() const; // geometric mean of the axis scales
-};
 Affine toDevice(const DcState& s);
 void fixIsotropic(DcState& s);
+
+// Rounds a device coordinate, kept inside a range where sums and differences stay exact.
+inline LONG dround(double v)
+{
+    if (!(v == v))
+        return 0;
+    v = v < -268435456.0 ? -268435456.0 : v > 268435456.0 ? 268435456.0 : v;
+    return static_cast<LONG>(v < 0 ? v - 0.5 : v + 0.5);
+}
 
 // ---- colours and pixels ----
 COLORREF resolveColor(const Dc& dc, COLORREF c);

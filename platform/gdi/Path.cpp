@@ -10,8 +10,8 @@ namespace qv::gdi {
 void appendToPath(Dc& dc, const ShapePath& sp)
 {
     for (size_t i = 0; i < sp.pts.size(); ++i) {
-        dc.path.pts.push_back(POINT{static_cast<LONG>(std::lround(sp.pts[i].first)),
-                                    static_cast<LONG>(std::lround(sp.pts[i].second))});
+        dc.path.pts.push_back(POINT{dround((sp.pts[i].first)),
+                                    dround((sp.pts[i].second))});
         dc.path.types.push_back(sp.types[i]);
     }
 }
@@ -139,7 +139,7 @@ BOOL WINAPI FlattenPath(HDC hdc)
     for (auto& f : figures(dc->path)) {
         bool first = true;
         for (auto& [x, y] : f) {
-            flat.pts.push_back(POINT{static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))});
+            flat.pts.push_back(POINT{dround((x)), dround((y))});
             flat.types.push_back(first ? PT_MOVETO : PT_LINETO);
             first = false;
         }
@@ -196,7 +196,7 @@ int WINAPI GetPath(HDC hdc, LPPOINT apt, LPBYTE aj, int cpt)
     for (int i = 0; i < n; ++i) {
         double x = dc->path.pts[size_t(i)].x, y = dc->path.pts[size_t(i)].y;
         inv.apply(x, y);
-        apt[i] = POINT{static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
+        apt[i] = POINT{dround((x)), dround((y))};
         aj[i] = dc->path.types[size_t(i)];
     }
     return n;

@@ -5,6 +5,9 @@
 #include <cairo-pdf.h>
 
 #include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <utility>
 #include <string>
 
 namespace qv::gdi {
@@ -56,14 +59,13 @@ bool sameName(LPCWSTR a, const char* b)
     return !a[i] && !b[i];
 }
 
-// Paper size in tenths of a millimetre.
-bool paperSize(short paper, int& w, int& h)
-{
-    struct P {
-        short id;
-        int w, h;
-    };
-    static const P table[] = {
+struct PaperInfo {
+    short id;
+    int w, h;
+};
+
+// Paper sizes in tenths of a millimetre.
+const PaperInfo kPapers[] = {
         {DMPAPER_LETTER, 2159, 2794}, {DMPAPER_LETTERSMALL, 2159, 2794}, {DMPAPER_TABLOID, 2794, 4318},
         {DMPAPER_LEDGER, 4318, 2794}, {DMPAPER_LEGAL, 2159, 3556}, {DMPAPER_STATEMENT, 1397, 2159},
         {DMPAPER_EXECUTIVE, 1841, 2667}, {DMPAPER_A3, 2970, 4200}, {DMPAPER_A4, 2100, 2970},
@@ -75,8 +77,22 @@ bool paperSize(short paper, int& w, int& h)
         {DMPAPER_ENV_C5, 1620, 2290}, {DMPAPER_ENV_C3, 3240, 4580}, {DMPAPER_ENV_C4, 2290, 3240},
         {DMPAPER_ENV_C6, 1140, 1620}, {DMPAPER_ENV_B4, 2500, 3530}, {DMPAPER_ENV_B5, 1760, 2500},
         {DMPAPER_ENV_B6, 1760, 1250}, {DMPAPER_ENV_MONARCH, 984, 1905}, {DMPAPER_ENV_PERSONAL, 921, 1651},
-    };
-    for (const P& p : table)
+};
+
+// The papers the PDF printer offers, with their form names.
+const std::pair<short, const char16_t*> kForms[] = {
+    {DMPAPER_LETTER, u"Letter"},        {DMPAPER_LEGAL, u"Legal"},          {DMPAPER_EXECUTIVE, u"Executive"},
+    {DMPAPER_A3, u"A3"},                {DMPAPER_A4, u"A4"},                {DMPAPER_A5, u"A5"},
+    {DMPAPER_B4, u"B4 (JIS)"},          {DMPAPER_B5, u"B5 (JIS)"},          {DMPAPER_TABLOID, u"Tabloid"},
+    {DMPAPER_LEDGER, u"Ledger"},        {DMPAPER_STATEMENT, u"Statement"},  {DMPAPER_FOLIO, u"Folio"},
+    {DMPAPER_ENV_10, u"Envelope #10"},  {DMPAPER_ENV_DL, u"Envelope DL"},   {DMPAPER_ENV_C5, u"Envelope C5"},
+    {DMPAPER_ENV_C4, u"Envelope C4"},   {DMPAPER_ENV_C6, u"Envelope C6"},   {DMPAPER_ENV_B5, u"Envelope B5"},
+    {DMPAPER_ENV_MONARCH, u"Envelope Monarch"},
+};
+
+bool paperSize(short paper, int& w, int& h)
+{
+    for (const PaperInfo& p : kPapers)
         if (p.id == paper) {
             w = p.w;
             h = p.h;
@@ -288,4 +304,118 @@ int WINAPI SetAbortProc(HDC hdc, ABORTPROC proc)
         return SP_ERROR;
     dc->print->abortProc = proc;
     return 1;
+}
+
+int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, LPSTR lpOutData)
+{
+    std::lock_guard g(lock());
+    Dc* dc = dcOf(hdc);
+    if (!dc)
+        return 0;
+    bool printer = dc->kind == DcKind::Printer;
+    auto putPoint = [&](LONG x, LONG y) {
+        if (!lpOutData || cjOutput < static_cast<int>(sizeof(POINT)))
+            return 0;
+        POINT p{x, y};
+        std::memcpy(lpOutData, &p, sizeof p);
+        return 1;
+    };
+    switch (iEscape) {
+    case QUERYESCSUPPORT: {
+        if (!lpInData || cjInput < static_cast<int>(sizeof(int)))
+            return 0;
+        int code;
+        std::memcpy(&code, lpInData, sizeof code);
+        return printer && (code == QUERYESCSUPPORT || code == GETPHYSPAGESIZE || code == GETPRINTINGOFFSET ||
+                           code == GETSCALINGFACTOR);
+    }
+    case GETPHYSPAGESIZE:
+        return printer ? putPoint(dc->print->widthPx, dc->print->heightPx) : 0;
+    case GETPRINTINGOFFSET:
+        return printer ? putPoint(0, 0) : 0;
+    case GETSCALINGFACTOR:
+        return printer ? putPoint(0, 0) : 0;
+    default:
+        return 0;
+    }
+}
+
+int WINAPI Escape(HDC hdc, int iEscape, int cjIn, LPCSTR pvIn, LPVOID pvOut)
+{
+    return ExtEscape(hdc, iEscape, cjIn, pvIn, pvOut ? static_cast<int>(sizeof(POINT)) : 0, static_cast<LPSTR>(pvOut));
+}
+
+int WINAPI DeviceCapabilitiesW(LPCWSTR, LPCWSTR, WORD fwCapability, LPWSTR pOutput, const DEVMODEW*)
+{
+    const int n = static_cast<int>(std::size(kForms));
+    switch (fwCapability) {
+    case DC_PAPERS:
+        if (pOutput)
+            for (int i = 0; i < n; ++i) {
+                WORD id = static_cast<WORD>(kForms[i].first);
+                std::memcpy(reinterpret_cast<BYTE*>(pOutput) + i * 2, &id, 2);
+            }
+        return n;
+    case DC_PAPERSIZE:
+        if (pOutput)
+            for (int i = 0; i < n; ++i) {
+                int w = 0, h = 0;
+                paperSize(kForms[i].first, w, h);
+                POINT p{w, h};
+                std::memcpy(reinterpret_cast<BYTE*>(pOutput) + i * sizeof(POINT), &p, sizeof p);
+            }
+        return n;
+    case DC_PAPERNAMES:
+        if (pOutput)
+            for (int i = 0; i < n; ++i) {
+                WCHAR* slot = pOutput + i * 64;
+                std::fill(slot, slot + 64, u'\0');
+                for (int k = 0; kForms[i].second[k] && k < 63; ++k)
+                    slot[k] = kForms[i].second[k];
+            }
+        return n;
+    case DC_BINS:
+        if (pOutput) {
+            WORD b = DMBIN_AUTO;
+            std::memcpy(pOutput, &b, 2);
+        }
+        return 1;
+    case DC_BINNAMES:
+        if (pOutput) {
+            std::fill(pOutput, pOutput + 24, u'\0');
+            const char16_t* name = u"Automatic";
+            for (int k = 0; name[k]; ++k)
+                pOutput[k] = name[k];
+        }
+        return 1;
+    case DC_ENUMRESOLUTIONS:
+        if (pOutput) {
+            LONG r[2] = {kPrinterDpi, kPrinterDpi};
+            std::memcpy(pOutput, r, sizeof r);
+        }
+        return 1;
+    case DC_ORIENTATION:
+        return 90;
+    case DC_COPIES:
+        return 1;
+    case DC_DUPLEX:
+    case DC_EXTRA:
+    case DC_TRUETYPE:
+        return 0;
+    case DC_SIZE:
+        return QV_DEVMODEW_SIZE;
+    case DC_VERSION:
+        return DM_SPECVERSION;
+    case DC_DRIVER:
+        return 1;
+    case DC_FIELDS:
+        return DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES | DM_DEFAULTSOURCE |
+               DM_PRINTQUALITY | DM_COLOR | DM_YRESOLUTION;
+    case DC_MINEXTENT:
+        return MAKELONG(100, 100);
+    case DC_MAXEXTENT:
+        return MAKELONG(4318, 5588);
+    default:
+        return -1;
+    }
 }

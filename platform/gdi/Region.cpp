@@ -141,8 +141,12 @@ Region Region::fromPolygons(const std::vector<std::vector<std::pair<double, doub
     BandBuilder bb;
     if (minY > maxY)
         return Region{};
-    LONG y0 = static_cast<LONG>(std::floor(minY)), y1 = static_cast<LONG>(std::ceil(maxY));
-    if (int64_t(y1) - y0 > 1 << 20)
+    LONG y0 = dround(std::floor(minY)), y1 = dround(std::ceil(maxY));
+    size_t edges = 0;
+    for (auto& p : polys)
+        edges += p.size();
+    // Beyond this much work the shape is not a real drawing; it yields an empty region.
+    if (int64_t(y1) - y0 > 1 << 20 || double(y1 - y0) * double(edges) > 5e7)
         return Region{};
     for (LONG y = y0; y < y1; ++y) {
         double cy = y + 0.5;
@@ -166,9 +170,9 @@ Region Region::fromPolygons(const std::vector<std::vector<std::pair<double, doub
             wind += fillMode == WINDING ? xs[i].second : 1;
             bool nowIn = fillMode == WINDING ? wind != 0 : (wind & 1);
             if (!wasIn && nowIn)
-                s.push_back({static_cast<LONG>(std::lround(xs[i].first)), 0});
+                s.push_back({dround((xs[i].first)), 0});
             else if (wasIn && !nowIn && !s.empty())
-                s.back().second = static_cast<LONG>(std::lround(xs[i].first));
+                s.back().second = dround((xs[i].first));
         }
         Spans clean;
         for (auto& sp : s)
@@ -324,7 +328,7 @@ HRGN WINAPI ExtCreateRegion(const XFORM* lpx, DWORD nCount, const RGNDATA* lpDat
     if (!lpData || nCount < sizeof(RGNDATAHEADER) || lpData->rdh.iType != RDH_RECTANGLES)
         return nullptr;
     DWORD n = lpData->rdh.nCount;
-    if (n > (nCount - sizeof(RGNDATAHEADER)) / sizeof(RECT))
+    if (n > (nCount - sizeof(RGNDATAHEADER)) / sizeof(RECT) || n > 65536)
         return nullptr;
     Region r;
     const RECT* rects = reinterpret_cast<const RECT*>(lpData->Buffer);
@@ -335,8 +339,8 @@ HRGN WINAPI ExtCreateRegion(const XFORM* lpx, DWORD nCount, const RGNDATA* lpDat
             double y1 = rc.left * lpx->eM12 + rc.top * lpx->eM22 + lpx->eDy;
             double x2 = rc.right * lpx->eM11 + rc.bottom * lpx->eM21 + lpx->eDx;
             double y2 = rc.right * lpx->eM12 + rc.bottom * lpx->eM22 + lpx->eDy;
-            rc = RECT{static_cast<LONG>(std::lround(x1)), static_cast<LONG>(std::lround(y1)),
-                      static_cast<LONG>(std::lround(x2)), static_cast<LONG>(std::lround(y2))};
+            rc = RECT{dround((x1)), dround((y1)),
+                      dround((x2)), dround((y2))};
         }
         r = Region::combine(r, Region::fromRect(rc.left, rc.top, rc.right, rc.bottom), RGN_OR);
     }
@@ -441,7 +445,7 @@ Region toDeviceRegion(const Dc& dc, const Region& r)
     Affine a = toDevice(dc.st);
     if (a.xx == 1 && a.yy == 1 && a.xy == 0 && a.yx == 0) {
         Region d = r;
-        d.offset(static_cast<LONG>(std::lround(a.x0)), static_cast<LONG>(std::lround(a.y0)));
+        d.offset(dround((a.x0)), dround((a.y0)));
         return d;
     }
     Region out;
@@ -579,7 +583,7 @@ int WINAPI OffsetClipRgn(HDC hdc, int x, int y)
     if (!dc->st.clip)
         return SIMPLEREGION;
     Affine a = toDevice(dc->st);
-    dc->st.clip->offset(static_cast<LONG>(std::lround(x * a.xx)), static_cast<LONG>(std::lround(y * a.yy)));
+    dc->st.clip->offset(dround((x * a.xx)), dround((y * a.yy)));
     return dc->st.clip->complexity();
 }
 

@@ -37,7 +37,7 @@ public:
     // Elliptical arc from angle a0 sweeping by `sweep` radians, in cubic pieces of at most 90 degrees.
     void arc(double cx, double cy, double rx, double ry, double a0, double sweep)
     {
-        int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (M_PI / 2) - 1e-9)));
+        int n = std::max(1, dround(std::ceil(std::fabs(sweep) / (M_PI / 2) - 1e-9)));
         double step = sweep / n;
         double k = 4.0 / 3.0 * std::tan(step / 4);
         for (int i = 0; i < n; ++i) {
@@ -75,7 +75,7 @@ public:
         double x = dc.st.cur.x, y = dc.st.cur.y;
         a_.apply(x, y);
         const PathData& p = dc.path;
-        POINT d{static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
+        POINT d{dround((x)), dround((y))};
         if (p.pts.empty() || (p.types.back() & PT_CLOSEFIGURE) || p.pts.back().x != d.x || p.pts.back().y != d.y) {
             pts.push_back({x, y});
             types.push_back(PT_MOVETO);
@@ -109,6 +109,7 @@ RECT deviceRect(const Dc& dc, const RECT& r);
 std::vector<BYTE> emfDwords(const std::vector<DWORD>& v);
 void emfPoly(Dc& dc, DWORD type, const POINT* pts, const DWORD* counts, size_t nPolys);
 void emfSelectClip(Dc& dc, HRGN rgn, int mode);
+void emfText(Dc& dc, int x, int y, UINT options, const RECT* rc, LPCWSTR s, UINT n, const INT* dx);
 void emfGradient(Dc& dc, const TRIVERTEX* v, ULONG nv, const void* mesh, ULONG nm, ULONG mode);
 void emfBlt(Dc& dc, int x, int y, int w, int h, Dc* src, int sx, int sy, int sw, int sh, DWORD rop,
             const BLENDFUNCTION* blend, std::optional<UINT> transparent);

@@ -117,6 +117,25 @@ TEST(Draw, EllipseAndPieFillTheirInside)
     SelectObject(c.dc, ob);
 }
 
+TEST(Draw, ArcToJoinsTheCurrentPositionAndMovesIt)
+{
+    Canvas c;
+    MoveToEx(c.dc, 0, 0, nullptr);
+    // A half circle of radius 10 around (20, 15), from its right end counter-clockwise to its left.
+    ASSERT_TRUE(ArcTo(c.dc, 10, 5, 30, 25, 30, 15, 10, 15));
+    POINT cur;
+    GetCurrentPositionEx(c.dc, &cur);
+    EXPECT_EQ(cur.x, 10);
+    EXPECT_EQ(cur.y, 15);
+    EXPECT_EQ(c.at(20, 5), kBlack);   // top of the arc
+    EXPECT_EQ(c.at(20, 24), kWhite);  // the lower half is not drawn
+    EXPECT_EQ(c.at(14, 7), kBlack);   // on the upper half of the circle
+    int lineInk = 0;                  // the line from (0, 0) to the arc's start
+    for (int y = 3; y <= 6; ++y)
+        lineInk += c.at(10, y) == kBlack;
+    EXPECT_EQ(lineInk, 1);
+}
+
 struct MapCase {
     int mode;
     POINT logical;

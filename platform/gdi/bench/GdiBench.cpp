@@ -1,0 +1,116 @@
+// Throughput of text layout, text drawing and blitting, to hold later view work against.
+#include "platform/gdi/Gdi.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+struct Surface {
+    HDC dc;
+    HBITMAP bm;
+    HGDIOBJ old;
+    explicit Surface(int w = 1024, int h = 768)
+    {
+        HDC ic = CreateIC(u"DISPLAY", nullptr, nullptr, nullptr);
+        dc = CreateCompatibleDC(ic);
+        bm = CreateCompatibleBitmap(ic, w, h);
+        DeleteDC(ic);
+        old = SelectObject(dc, bm);
+    }
+    ~Surface()
+    {
+        SelectObject(dc, old);
+        DeleteObject(bm);
+        DeleteDC(dc);
+    }
+};
+
+const std::u16string kLine = u"The quick brown fox jumps over the lazy dog, 0123456789 times.";
+
+void BM_TextExtent(benchmark::State& state)
+{
+    Surface s;
+    HFONT f = CreateFont(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"Arial");
+    HGDIOBJ old = SelectObject(s.dc, f);
+    SIZE sz;
+    for (auto _ : state) {
+        GetTextExtentPoint32(s.dc, kLine.c_str(), static_cast<int>(kLine.size()), &sz);
+        benchmark::DoNotOptimize(sz);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kLine.size()));
+    SelectObject(s.dc, old);
+    DeleteObject(f);
+}
+BENCHMARK(BM_TextExtent);
+
+void BM_TextOut(benchmark::State& state)
+{
+    Surface s;
+    HFONT f = CreateFont(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"Arial");
+    HGDIOBJ old = SelectObject(s.dc, f);
+    SetBkMode(s.dc, TRANSPARENT);
+    int y = 0;
+    for (auto _ : state) {
+        TextOut(s.dc, 10, y, kLine.c_str(), static_cast<int>(kLine.size()));
+        y = (y + 18) % 700;
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kLine.size()));
+    SelectObject(s.dc, old);
+    DeleteObject(f);
+}
+BENCHMARK(BM_TextOut);
+
+void BM_DrawTextWordBreak(benchmark::State& state)
+{
+    Surface s;
+    HFONT f = CreateFont(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"Times New Roman");
+    HGDIOBJ old = SelectObject(s.dc, f);
+    std::u16string para;
+    for (int i = 0; i < 8; ++i)
+        para += kLine + u" ";
+    for (auto _ : state) {
+        RECT r{0, 0, 300, 0};
+        benchmark::DoNotOptimize(DrawText(s.dc, para.c_str(), -1, &r, DT_WORDBREAK | DT_CALCRECT));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(para.size()));
+    SelectObject(s.dc, old);
+    DeleteObject(f);
+}
+BENCHMARK(BM_DrawTextWordBreak);
+
+void BM_BitBlt(benchmark::State& state)
+{
+    Surface src(512, 512), dst;
+    DWORD rop = static_cast<DWORD>(state.range(0));
+    for (auto _ : state)
+        BitBlt(dst.dc, 0, 0, 512, 512, src.dc, 0, 0, rop);
+    state.SetItemsProcessed(state.iterations() * 512 * 512);
+}
+BENCHMARK(BM_BitBlt)->Arg(SRCCOPY)->Arg(SRCAND)->Arg(SRCINVERT);
+
+void BM_StretchBlt(benchmark::State& state)
+{
+    Surface src(256, 256), dst;
+    SetStretchBltMode(dst.dc, static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        StretchBlt(dst.dc, 0, 0, 1000, 700, src.dc, 0, 0, 256, 256, SRCCOPY);
+    state.SetItemsProcessed(state.iterations() * 1000 * 700);
+}
+BENCHMARK(BM_StretchBlt)->Arg(COLORONCOLOR)->Arg(HALFTONE);
+
+void BM_FillRect(benchmark::State& state)
+{
+    Surface s;
+    HBRUSH b = CreateSolidBrush(RGB(10, 200, 30));
+    RECT r{0, 0, 100, 20};
+    for (auto _ : state)
+        FillRect(s.dc, &r, b);
+    DeleteObject(b);
+}
+BENCHMARK(BM_FillRect);
+
+} // namespace
+
+BENCHMARK_MAIN();

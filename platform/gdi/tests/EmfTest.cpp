@@ -1,0 +1,287 @@
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+constexpr int W = 120, H = 80;
+
+struct Target {
+    HDC dc;
+    HBITMAP bm;
+    HGDIOBJ old;
+    Target()
+    {
+        dc = CreateCompatibleDC(nullptr);
+        HDC ic = CreateIC(u"DISPLAY", nullptr, nullptr, nullptr);
+        bm = CreateCompatibleBitmap(ic, W, H);
+        DeleteDC(ic);
+        old = SelectObject(dc, bm);
+        RECT r{0, 0, W, H};
+        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    }
+    ~Target()
+    {
+        SelectObject(dc, old);
+        DeleteObject(bm);
+        DeleteDC(dc);
+    }
+};
+
+// The drawing both paths make: shapes, pens, brushes, text, a bitmap and a clip.
+void scene(HDC dc)
+{
+    HPEN pen = CreatePen(PS_SOLID, 3, RGB(200, 0, 0));
+    HBRUSH hatch = CreateHatchBrush(HS_CROSS, RGB(0, 0, 200));
+    HBRUSH solid = CreateSolidBrush(RGB(0, 160, 0));
+    HGDIOBJ op = SelectObject(dc, pen), ob = SelectObject(dc, hatch);
+    Rectangle(dc, 5, 5, 50, 40);
+    SelectObject(dc, solid);
+    Ellipse(dc, 60, 5, 110, 40);
+    POINT tri[3] = {{10, 75}, {40, 45}, {70, 75}};
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    Polygon(dc, tri, 3);
+    MoveToEx(dc, 0, 42, nullptr);
+    LineTo(dc, 119, 42);
+    HFONT f = CreateFont(-14, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, u"Arial");
+    HGDIOBJ of = SelectObject(dc, f);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    TextOut(dc, 72, 50, u"EMF", 3);
+    // A 2x2 DIB stretched.
+    struct {
+        BITMAPINFOHEADER h;
+    } bi{};
+    bi.h.biSize = sizeof(BITMAPINFOHEADER);
+    bi.h.biWidth = 2;
+    bi.h.biHeight = 2;
+    bi.h.biPlanes = 1;
+    bi.h.biBitCount = 32;
+    uint32_t px[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFF00};
+    StretchDIBits(dc, 90, 60, 20, 16, 0, 0, 2, 2, px, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, SRCCOPY);
+    IntersectClipRect(dc, 0, 60, 60, 80);
+    SelectObject(dc, GetStockObject(GRAY_BRUSH));
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    Rectangle(dc, 50, 50, 80, 80);
+    SelectObject(dc, of);
+    SelectObject(dc, op);
+    SelectObject(dc, ob);
+    DeleteObject(f);
+    DeleteObject(pen);
+    DeleteObject(hatch);
+    DeleteObject(solid);
+}
+
+HENHMETAFILE recordScene()
+{
+    RECT frame{0, 0, W * 2540 / 96, H * 2540 / 96};
+    HDC rec = CreateEnhMetaFile(nullptr, nullptr, &frame, u"qv\0scene\0");
+    EXPECT_NE(rec, nullptr);
+    scene(rec);
+    return CloseEnhMetaFile(rec);
+}
+
+int differingPixels(HDC a, HDC b)
+{
+    int n = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            COLORREF p = GetPixel(a, x, y), q = GetPixel(b, x, y);
+            int d = std::abs(int(GetRValue(p)) - GetRValue(q)) + std::abs(int(GetGValue(p)) - GetGValue(q)) +
+                    std::abs(int(GetBValue(p)) - GetBValue(q));
+            if (d > 60)
+                ++n;
+        }
+    return n;
+}
+
+TEST(Emf, RecordedMetafilePlaysBackToTheDirectPixels)
+{
+    Target direct, played;
+    scene(direct.dc);
+    SelectClipRgn(direct.dc, nullptr);
+    HENHMETAFILE emf = recordScene();
+    ASSERT_NE(emf, nullptr);
+    RECT all{0, 0, W, H};
+    ASSERT_TRUE(PlayEnhMetaFile(played.dc, emf, &all));
+    EXPECT_LE(differingPixels(direct.dc, played.dc), W * H / 100) << "more than 1% of the pixels differ";
+    EXPECT_EQ(GetPixel(played.dc, 85, 20), RGB(0, 160, 0));
+    EXPECT_EQ(GetPixel(played.dc, 95, 74), RGB(255, 0, 0)); // bottom-up DIB: first row at the bottom
+    // Played into half the size, the picture scales.
+    Target half;
+    RECT small{0, 0, W / 2, H / 2};
+    PlayEnhMetaFile(half.dc, emf, &small);
+    EXPECT_EQ(GetPixel(half.dc, 42, 10), RGB(0, 160, 0));
+    EXPECT_EQ(GetPixel(half.dc, 100, 60), RGB(255, 255, 255));
+    DeleteEnhMetaFile(emf);
+}
+
+TEST(Emf, BitsRoundTripAndHeaderDescribesThem)
+{
+    HENHMETAFILE emf = recordScene();
+    UINT size = GetEnhMetaFileBits(emf, 0, nullptr);
+    ASSERT_GT(size, 108u);
+    std::vector<BYTE> bits(size);
+    ASSERT_EQ(GetEnhMetaFileBits(emf, size, bits.data()), size);
+    EXPECT_EQ(bits[0], EMR_HEADER);
+    ENHMETAHEADER h{};
+    ASSERT_GT(GetEnhMetaFileHeader(emf, sizeof h, &h), 0u);
+    EXPECT_EQ(h.dSignature, static_cast<DWORD>(ENHMETA_SIGNATURE));
+    EXPECT_EQ(h.nBytes, size);
+    EXPECT_GT(h.nRecords, 10u);
+    EXPECT_EQ(h.rclFrame.right, W * 2540 / 96);
+    EXPECT_EQ(h.nDescription, 9u);
+    HENHMETAFILE copy = SetEnhMetaFileBits(size, bits.data());
+    ASSERT_NE(copy, nullptr);
+    Target a, b;
+    RECT all{0, 0, W, H};
+    PlayEnhMetaFile(a.dc, emf, &all);
+    PlayEnhMetaFile(b.dc, copy, &all);
+    EXPECT_EQ(differingPixels(a.dc, b.dc), 0);
+    DeleteEnhMetaFile(copy);
+    DeleteEnhMetaFile(emf);
+}
+
+TEST(Emf, DamagedBytesAreRefusedOrEndPlayback)
+{
+    const BYTE junk[16] = {1, 2, 3};
+    EXPECT_EQ(SetEnhMetaFileBits(sizeof junk, junk), nullptr);
+    EXPECT_EQ(SetEnhMetaFileBits(0, nullptr), nullptr);
+    HENHMETAFILE emf = recordScene();
+    std::vector<BYTE> bits(GetEnhMetaFileBits(emf, 0, nullptr));
+    GetEnhMetaFileBits(emf, static_cast<UINT>(bits.size()), bits.data());
+    DeleteEnhMetaFile(emf);
+    // A record claiming more bytes than there are.
+    std::vector<BYTE> cut(bits.begin(), bits.begin() + static_cast<ptrdiff_t>(bits.size() / 2));
+    EXPECT_EQ(SetEnhMetaFileBits(static_cast<UINT>(cut.size()), cut.data()), nullptr);
+    // Damaged record contents play without harm.
+    for (size_t i = 120; i < bits.size(); i += 7)
+        bits[i] ^= 0x5A;
+    HENHMETAFILE bad = SetEnhMetaFileBits(static_cast<UINT>(bits.size()), bits.data());
+    if (bad) {
+        Target t;
+        RECT all{0, 0, W, H};
+        PlayEnhMetaFile(t.dc, bad, &all);
+        DeleteEnhMetaFile(bad);
+    }
+}
+
+TEST(Emf, WritesAFileThatLoadsBack)
+{
+    auto path = std::filesystem::temp_directory_path() / "qv_gdi_emf_test.emf";
+    RECT frame{0, 0, 1000, 1000};
+    std::u16string name;
+    for (char c : path.string())
+        name += char16_t(static_cast<unsigned char>(c));
+    HDC rec = CreateEnhMetaFile(nullptr, name.c_str(), &frame, nullptr);
+    Rectangle(rec, 0, 0, 10, 10);
+    HENHMETAFILE emf = CloseEnhMetaFile(rec);
+    ASSERT_NE(emf, nullptr);
+    HENHMETAFILE loaded = GetEnhMetaFile(name.c_str());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(GetEnhMetaFileBits(loaded, 0, nullptr), GetEnhMetaFileBits(emf, 0, nullptr));
+    DeleteEnhMetaFile(loaded);
+    DeleteEnhMetaFile(emf);
+    std::filesystem::remove(path);
+}
+
+// A tiny old-style metafile built from a readable list of records.
+std::vector<BYTE> wmf(const std::vector<std::vector<WORD>>& records)
+{
+    std::vector<WORD> words = {1, 9, 0x300, 0, 0, 2, 0, 0, 0};
+    for (const auto& r : records) {
+        DWORD size = static_cast<DWORD>(r.size() + 2);
+        words.push_back(static_cast<WORD>(size));
+        words.push_back(static_cast<WORD>(size >> 16));
+        words.insert(words.end(), r.begin(), r.end());
+    }
+    words.insert(words.end(), {3, 0, 0});
+    words[3] = static_cast<WORD>(words.size());
+    std::vector<BYTE> b;
+    for (WORD w : words) {
+        b.push_back(static_cast<BYTE>(w));
+        b.push_back(static_cast<BYTE>(w >> 8));
+    }
+    return b;
+}
+
+TEST(Wmf, PlaysOldStyleRecords)
+{
+    // A blue brush selected, a rectangle in it.
+    auto bytes = wmf({{META_CREATEBRUSHINDIRECT, BS_SOLID, 0x0000, 0x00FF, 0},
+                      {META_SELECTOBJECT, 0},
+                      {META_RECTANGLE, 30, 40, 10, 10},
+                      {META_DELETEOBJECT, 0}});
+    HMETAFILE mf = SetMetaFileBitsEx(static_cast<UINT>(bytes.size()), bytes.data());
+    ASSERT_NE(mf, nullptr);
+    Target t;
+    ASSERT_TRUE(PlayMetaFile(t.dc, mf));
+    EXPECT_EQ(GetPixel(t.dc, 20, 20), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(t.dc, 10, 10), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(t.dc, 50, 20), RGB(255, 255, 255));
+    // Converted to an enhanced metafile it draws the same.
+    HENHMETAFILE emf = SetWinMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data(), nullptr, nullptr);
+    ASSERT_NE(emf, nullptr);
+    Target u;
+    ENHMETAHEADER h{};
+    GetEnhMetaFileHeader(emf, sizeof h, &h);
+    RECT r{10, 10, 40, 30};
+    PlayEnhMetaFile(u.dc, emf, &r);
+    EXPECT_EQ(GetPixel(u.dc, 20, 20), RGB(0, 0, 255));
+    DeleteEnhMetaFile(emf);
+    DeleteMetaFile(mf);
+    const BYTE junk[4] = {9, 9, 9, 9};
+    EXPECT_EQ(SetMetaFileBitsEx(sizeof junk, junk), nullptr);
+}
+
+TEST(Emf, PlaysAMetafileWrittenByLibreOffice)
+{
+    if (!std::filesystem::exists("/usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice not installed";
+    auto dir = std::filesystem::temp_directory_path() / "qv_gdi_lo_emf";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream svg(dir / "shape.svg");
+        svg << "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='100'>"
+               "<rect x='10' y='10' width='80' height='60' fill='#ff0000'/>"
+               "<ellipse cx='150' cy='50' rx='40' ry='30' fill='#0000ff'/>"
+               "<text x='20' y='95' font-family='Arial' font-size='14'>LibreOffice</text></svg>";
+    }
+    std::string cmd = "cd '" + dir.string() + "' && HOME='" + dir.string() +
+                      "' timeout 180 /usr/bin/soffice --headless --convert-to emf shape.svg >/dev/null 2>&1";
+    int rc = std::system(cmd.c_str());
+    if (rc != 0 || !std::filesystem::exists(dir / "shape.emf")) {
+        std::filesystem::remove_all(dir);
+        GTEST_SKIP() << "LibreOffice could not convert here";
+    }
+    std::ifstream in(dir / "shape.emf", std::ios::binary);
+    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove_all(dir);
+    HENHMETAFILE emf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+    ASSERT_NE(emf, nullptr);
+    Target t;
+    RECT all{0, 0, W, H};
+    EXPECT_TRUE(PlayEnhMetaFile(t.dc, emf, &all));
+    // Something red and something blue arrived.
+    bool red = false, blue = false;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            COLORREF c = GetPixel(t.dc, x, y);
+            red |= GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60;
+            blue |= GetBValue(c) > 200 && GetRValue(c) < 60 && GetGValue(c) < 60;
+        }
+    EXPECT_TRUE(red);
+    EXPECT_TRUE(blue);
+    DeleteEnhMetaFile(emf);
+}
+
+} // namespace

@@ -1,0 +1,268 @@
+#include "platform/gdi/Gdi.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TextCanvas {
+    HDC dc;
+    HBITMAP bm;
+    HGDIOBJ oldBm;
+    HFONT font = nullptr;
+    HGDIOBJ oldFont = nullptr;
+    TextCanvas(const char16_t* face, int height, int weight = FW_NORMAL, int w = 200, int h = 60)
+    {
+        HDC screen = CreateIC(u"DISPLAY", nullptr, nullptr, nullptr);
+        dc = CreateCompatibleDC(screen);
+        bm = CreateCompatibleBitmap(screen, w, h);
+        DeleteDC(screen);
+        oldBm = SelectObject(dc, bm);
+        RECT r{0, 0, w, h};
+        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        font = CreateFont(height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
+        oldFont = SelectObject(dc, font);
+    }
+    ~TextCanvas()
+    {
+        SelectObject(dc, oldFont);
+        SelectObject(dc, oldBm);
+        DeleteObject(font);
+        DeleteObject(bm);
+        DeleteDC(dc);
+    }
+    int inkColumns(int y0, int y1) const
+    {
+        int n = 0;
+        for (int x = 0; x < 200; ++x)
+            for (int y = y0; y < y1; ++y)
+                if (GetPixel(dc, x, y) != RGB(255, 255, 255)) {
+                    ++n;
+                    break;
+                }
+        return n;
+    }
+};
+
+struct MetricCase {
+    const char16_t* face;
+    int height;
+    TEXTMETRICW expected; // height, ascent, descent, internal, external, average width
+};
+
+TEXTMETRICW tm(LONG h, LONG a, LONG d, LONG il, LONG el, LONG ave)
+{
+    TEXTMETRICW t{};
+    t.tmHeight = h;
+    t.tmAscent = a;
+    t.tmDescent = d;
+    t.tmInternalLeading = il;
+    t.tmExternalLeading = el;
+    t.tmAveCharWidth = ave;
+    return t;
+}
+
+class LiberationMetrics : public ::testing::TestWithParam<MetricCase> {};
+
+// Arial's rows are the values GDI reports for Arial at 96 dpi; the other rows follow the same
+// rule (cell from the OS/2 Windows ascent and descent, leading from the hhea line gap).
+TEST_P(LiberationMetrics, MatchTheWindowsFonts)
+{
+    const MetricCase& m = GetParam();
+    TextCanvas c(m.face, m.height);
+    TEXTMETRICW t{};
+    ASSERT_TRUE(GetTextMetrics(c.dc, &t));
+    EXPECT_EQ(t.tmHeight, m.expected.tmHeight);
+    EXPECT_EQ(t.tmAscent, m.expected.tmAscent);
+    EXPECT_EQ(t.tmDescent, m.expected.tmDescent);
+    EXPECT_EQ(t.tmInternalLeading, m.expected.tmInternalLeading);
+    EXPECT_EQ(t.tmExternalLeading, m.expected.tmExternalLeading);
+    EXPECT_EQ(t.tmAveCharWidth, m.expected.tmAveCharWidth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gdi, LiberationMetrics,
+                         ::testing::Values(MetricCase{u"Arial", -16, tm(18, 15, 3, 2, 1, 7)},
+                                           MetricCase{u"Arial", -13, tm(15, 12, 3, 2, 0, 6)},
+                                           MetricCase{u"Times New Roman", -16, tm(18, 15, 3, 2, 1, 6)},
+                                           MetricCase{u"Courier New", -16, tm(18, 13, 5, 2, 0, 10)},
+                                           MetricCase{u"Arial", 18, tm(18, 15, 3, 2, 1, 7)}));
+
+TEST(Text, ExtentsFollowTheAdvanceWidths)
+{
+    TextCanvas c(u"Courier New", -16);
+    SIZE sz{};
+    ASSERT_TRUE(GetTextExtentPoint32(c.dc, u"abcde", 5, &sz));
+    EXPECT_EQ(sz.cx, 50); // monospaced: 10 pixels a character at 16 ppem
+    EXPECT_EQ(sz.cy, 18);
+    INT widths[3];
+    ASSERT_TRUE(GetCharWidth32(c.dc, 'a', 'c', widths));
+    EXPECT_EQ(widths[0], 10);
+    SetTextCharacterExtra(c.dc, 2);
+    GetTextExtentPoint32(c.dc, u"abcde", 5, &sz);
+    EXPECT_EQ(sz.cx, 60);
+    SetTextCharacterExtra(c.dc, 0);
+    int fit = 0;
+    INT dx[5];
+    GetTextExtentExPoint(c.dc, u"abcde", 5, 35, &fit, dx, &sz);
+    EXPECT_EQ(fit, 3);
+    EXPECT_EQ(dx[2], 30);
+    // Text is measured in logical units under a mapping mode.
+    SetMapMode(c.dc, MM_TWIPS);
+    HFONT big = CreateFont(-240, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, u"Courier New"); // 12 pt = 16 px
+    HGDIOBJ old = SelectObject(c.dc, big);
+    GetTextExtentPoint32(c.dc, u"abcde", 5, &sz);
+    EXPECT_EQ(sz.cx, 750);
+    SelectObject(c.dc, old);
+    DeleteObject(big);
+}
+
+TEST(Text, WidthsAbcAndExtentsAgree)
+{
+    TextCanvas c(u"Arial", -24);
+    const char16_t* text = u"Hello, W";
+    INT widths[8];
+    int sum = 0;
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(GetCharWidth32(c.dc, text[i], text[i], &widths[i]));
+        ABC abc;
+        ASSERT_TRUE(GetCharABCWidths(c.dc, text[i], text[i], &abc));
+        EXPECT_EQ(abc.abcA + static_cast<int>(abc.abcB) + abc.abcC, widths[i]);
+        sum += widths[i];
+    }
+    SIZE sz;
+    GetTextExtentPoint32(c.dc, text, 8, &sz);
+    EXPECT_EQ(sz.cx, sum);
+    EXPECT_GT(widths[7], widths[0]); // W is wider than H
+}
+
+TEST(Text, TextOutDrawsInkWithAlignment)
+{
+    TextCanvas c(u"Arial", -20);
+    SetTextColor(c.dc, RGB(0, 0, 0));
+    SetBkMode(c.dc, TRANSPARENT);
+    TextOut(c.dc, 5, 5, u"Hello", 5);
+    EXPECT_GT(c.inkColumns(5, 25), 20);
+    // Opaque background fills the text cell.
+    SetBkMode(c.dc, OPAQUE);
+    SetBkColor(c.dc, RGB(0, 0, 255));
+    TextOut(c.dc, 100, 30, u"x", 1);
+    EXPECT_EQ(GetPixel(c.dc, 101, 31), RGB(0, 0, 255));
+    // Right alignment ends at the reference point.
+    SetTextAlign(c.dc, TA_RIGHT | TA_TOP);
+    SetBkMode(c.dc, TRANSPARENT);
+    RECT r{0, 0, 200, 60};
+    FillRect(c.dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    TextOut(c.dc, 50, 5, u"IIII", 4);
+    bool inkRight = false;
+    for (int x = 51; x < 80; ++x)
+        for (int y = 5; y < 25; ++y)
+            inkRight |= GetPixel(c.dc, x, y) != RGB(255, 255, 255);
+    EXPECT_FALSE(inkRight);
+    // Clipping to the rectangle keeps ink inside it.
+    SetTextAlign(c.dc, TA_LEFT | TA_TOP);
+    FillRect(c.dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    RECT clip{0, 0, 15, 60};
+    ExtTextOut(c.dc, 5, 5, ETO_CLIPPED, &clip, u"WWWW", 4, nullptr);
+    EXPECT_LE(c.inkColumns(0, 60), 15);
+}
+
+TEST(Text, DrawTextWrapsAlignsAndCalculates)
+{
+    TextCanvas c(u"Courier New", -16, FW_NORMAL, 200, 100);
+    RECT r{0, 0, 75, 0};
+    int h = DrawText(c.dc, u"aaa bbb ccc", -1, &r, DT_WORDBREAK | DT_CALCRECT);
+    EXPECT_EQ(h, 36); // "aaa bbb" and "ccc", 18 pixels a line
+    EXPECT_EQ(r.bottom, 36);
+    EXPECT_EQ(r.right, 70);
+    RECT one{0, 0, 0, 0};
+    DrawText(c.dc, u"abc\r\nabcdef", -1, &one, DT_CALCRECT);
+    EXPECT_EQ(one.right, 60);
+    EXPECT_EQ(one.bottom, 36);
+    // Centred single line.
+    RECT box{0, 0, 100, 40};
+    SetBkMode(c.dc, TRANSPARENT);
+    DrawText(c.dc, u"ab", 2, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    bool leftInk = false;
+    for (int x = 0; x < 35; ++x)
+        for (int y = 0; y < 40; ++y)
+            leftInk |= GetPixel(c.dc, x, y) != RGB(255, 255, 255);
+    EXPECT_FALSE(leftInk);
+    EXPECT_GT(c.inkColumns(0, 40), 5);
+    // The ellipsis keeps the line inside the rectangle.
+    RECT narrow{0, 50, 50, 70};
+    DrawText(c.dc, u"abcdefghijkl", -1, &narrow, DT_END_ELLIPSIS | DT_SINGLELINE | DT_NOCLIP);
+    for (int x = 51; x < 200; ++x)
+        for (int y = 50; y < 70; ++y)
+            ASSERT_EQ(GetPixel(c.dc, x, y), RGB(255, 255, 255));
+}
+
+TEST(Text, GlyphOutlinesHaveContours)
+{
+    TextCanvas c(u"Arial", -64);
+    MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    GLYPHMETRICS gm{};
+    DWORD size = GetGlyphOutline(c.dc, 'O', GGO_NATIVE, &gm, 0, nullptr, &identity);
+    ASSERT_NE(size, GDI_ERROR);
+    ASSERT_GT(size, sizeof(TTPOLYGONHEADER));
+    std::vector<BYTE> buf(size);
+    ASSERT_EQ(GetGlyphOutline(c.dc, 'O', GGO_NATIVE, &gm, size, buf.data(), &identity), size);
+    // 'O' has two contours.
+    int contours = 0;
+    for (DWORD off = 0; off < size;) {
+        auto* h = reinterpret_cast<TTPOLYGONHEADER*>(buf.data() + off);
+        EXPECT_EQ(h->dwType, static_cast<DWORD>(TT_POLYGON_TYPE));
+        ASSERT_GT(h->cb, 0u);
+        off += h->cb;
+        ++contours;
+    }
+    EXPECT_EQ(contours, 2);
+    EXPECT_GT(gm.gmBlackBoxX, 30u);
+    EXPECT_GT(gm.gmCellIncX, 40);
+    EXPECT_EQ(GetGlyphOutline(c.dc, 'O', GGO_BEZIER, &gm, 0, nullptr, &identity) > 0, true);
+    EXPECT_EQ(GetGlyphOutline(c.dc, 'O', GGO_BITMAP, &gm, 0, nullptr, &identity), GDI_ERROR);
+}
+
+TEST(Text, OutlineMetricsCarryNames)
+{
+    TextCanvas c(u"Times New Roman", -20);
+    UINT size = GetOutlineTextMetrics(c.dc, 0, nullptr);
+    ASSERT_GT(size, sizeof(OUTLINETEXTMETRICW));
+    std::vector<BYTE> buf(size);
+    auto* o = reinterpret_cast<OUTLINETEXTMETRICW*>(buf.data());
+    ASSERT_EQ(GetOutlineTextMetrics(c.dc, size, o), size);
+    EXPECT_EQ(o->otmEMSquare, 2048u);
+    EXPECT_EQ(o->otmTextMetrics.tmHeight, 22);
+    auto family = reinterpret_cast<const char16_t*>(buf.data() + reinterpret_cast<uintptr_t>(o->otmpFamilyName));
+    EXPECT_EQ(std::u16string(family), u"Liberation Serif");
+}
+
+int CALLBACK collect(const LOGFONTW* lf, const TEXTMETRICW*, DWORD type, LPARAM lp)
+{
+    auto* names = reinterpret_cast<std::vector<std::u16string>*>(lp);
+    names->push_back(lf->lfFaceName);
+    EXPECT_EQ(type, static_cast<DWORD>(TRUETYPE_FONTTYPE));
+    return 1;
+}
+
+TEST(Text, EnumeratesInstalledFamiliesWithWindowsNames)
+{
+    HDC ic = CreateIC(u"DISPLAY", nullptr, nullptr, nullptr);
+    LOGFONTW lf{};
+    lf.lfCharSet = DEFAULT_CHARSET;
+    std::vector<std::u16string> names;
+    EnumFontFamiliesEx(ic, &lf, collect, reinterpret_cast<LPARAM>(&names), 0);
+    auto has = [&](const char16_t* n) { return std::find(names.begin(), names.end(), n) != names.end(); };
+    EXPECT_TRUE(has(u"Liberation Sans"));
+    EXPECT_TRUE(has(u"Arial"));
+    EXPECT_TRUE(has(u"Times New Roman"));
+    names.clear();
+    std::u16string arial = u"Arial";
+    std::copy(arial.begin(), arial.end(), lf.lfFaceName);
+    EnumFontFamiliesEx(ic, &lf, collect, reinterpret_cast<LPARAM>(&names), 0);
+    EXPECT_GE(names.size(), 4u); // regular, bold, italic, bold italic
+    DeleteDC(ic);
+}
+
+} // namespace
