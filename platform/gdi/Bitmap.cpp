@@ -844,8 +844,8 @@ void blitEx(Dc& dst, int dx, int dy, int dw, int dh, cairo_surface_t* src, bool 
         cairo_pattern_set_filter(cairo_get_source(cr), smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
         cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_NONE);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        // Only where the source has pixels.
-        cairo_rectangle(cr, sx, sy, sw, sh);
+        // Only where the source has pixels: its extent, in the source's user coordinates.
+        cairo_rectangle(cr, -sx, -sy, cairo_image_surface_get_width(src), cairo_image_surface_get_height(src));
         cairo_fill(cr);
         return;
     }

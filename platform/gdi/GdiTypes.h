@@ -3,6 +3,7 @@
 // and written that way, never by copying a structure's memory.
 #pragma once
 
+#include "platform/win/CodePage.h"
 #include "platform/win/WinDef.h"
 
 // ---- colours ----
@@ -443,11 +444,6 @@ typedef struct tagNEWTEXTMETRICW {
     UINT ntmAvgWidth;
 } NEWTEXTMETRICW, *PNEWTEXTMETRICW, *LPNEWTEXTMETRICW;
 typedef NEWTEXTMETRICW NEWTEXTMETRIC;
-
-typedef struct tagFONTSIGNATURE {
-    DWORD fsUsb[4];
-    DWORD fsCsb[2];
-} FONTSIGNATURE, *PFONTSIGNATURE, *LPFONTSIGNATURE;
 
 typedef struct tagNEWTEXTMETRICEXW {
     NEWTEXTMETRICW ntmTm;

@@ -72,14 +72,10 @@ BOOL EnumSystemCodePagesW(CODEPAGE_ENUMPROCW lpCodePageEnumProc, DWORD dwFlags);
 #define OEM_CHARSET 255
 #endif
 
-// Also defined by the GDI types; whichever header comes first defines it.
-#if !defined(QV_FONTSIGNATURE_DEFINED) && !defined(OUT_DEFAULT_PRECIS)
-#define QV_FONTSIGNATURE_DEFINED
 typedef struct tagFONTSIGNATURE {
     DWORD fsUsb[4];
     DWORD fsCsb[2];
 } FONTSIGNATURE, *PFONTSIGNATURE, *LPFONTSIGNATURE;
-#endif
 
 #ifndef QV_CHARSETINFO_DEFINED
 #define QV_CHARSETINFO_DEFINED

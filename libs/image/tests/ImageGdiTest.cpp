@@ -71,11 +71,9 @@ TEST(ImageGdi, RectangleCopiesAreClampedToTheSource)
         EXPECT_EQ(part.height(), 3);
         part.DDBtoDIB();
         ASSERT_NE(part.get_dib(), nullptr);
-        // FIXME: compare every case's pixels once BitBlt honours a source offset.
-        if (c.x <= 0) {
-            EXPECT_EQ(DibRgb(part.get_dib())[0], c.firstRed);
-            EXPECT_EQ(DibRgb(part.get_dib())[3 * 7], 7);
-        }
+        auto rgb = DibRgb(part.get_dib());
+        EXPECT_EQ(rgb[0], c.firstRed);
+        EXPECT_EQ(rgb[3 * static_cast<size_t>(c.width - 1)], c.firstRed + c.width - 1);
     }
     Image none(screen.dc, nullptr, 0, 0, 0, 0);
     EXPECT_EQ(none.get_ddb(), nullptr);

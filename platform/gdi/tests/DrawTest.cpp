@@ -308,6 +308,21 @@ TEST(Blit, MonochromeSourceTakesTextAndBackgroundColours)
     DeleteDC(mdc);
 }
 
+TEST(Blit, CopyReadsFromTheSourceOffset)
+{
+    Canvas src(20, 2);
+    SetPixel(src.dc, 15, 1, kRed);
+    SetPixel(src.dc, 16, 1, kBlue);
+    Canvas dst(4, 4);
+    // A plain copy and a stretch both start at the source point asked for.
+    BitBlt(dst.dc, 0, 0, 4, 2, src.dc, 14, 0, SRCCOPY);
+    EXPECT_EQ(dst.at(1, 1), kRed);
+    EXPECT_EQ(dst.at(2, 1), kBlue);
+    EXPECT_EQ(dst.at(0, 0), kWhite);
+    StretchBlt(dst.dc, 0, 2, 2, 2, src.dc, 15, 1, 1, 1, SRCCOPY);
+    EXPECT_EQ(dst.at(1, 3), kRed);
+}
+
 TEST(Blit, StretchAndTransparentAndAlpha)
 {
     Canvas src(2, 2), dst(8, 8);
