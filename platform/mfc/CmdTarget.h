@@ -12,6 +12,9 @@ class CWnd;
 class CMenu;
 struct tagNMHDR;
 
+// Marks message handlers in class declarations.
+#define afx_msg
+
 // Command notification codes (the nCode of OnCmdMsg).
 #define CN_COMMAND 0
 #define CN_UPDATE_COMMAND_UI ((UINT)(-1))
