@@ -101,11 +101,15 @@ TEST_P(AppProfileStores, RecentFileListKeepsNewestFirstAndRoundTrips)
         list.ReadList();
         EXPECT_EQ(list[2], Full(u"/tmp/c.qvw"));
         EXPECT_TRUE(list[3].IsEmpty());
-        EXPECT_THROW(list[4], CInvalidArgException*);
-        try {
-            (void)list[-1];
-        } catch (CException* e) {
-            e->Delete();
+        for (int bad : {4, -1}) {
+            bool thrown = false;
+            try {
+                (void)list[bad];
+            } catch (CInvalidArgException* e) {
+                thrown = true;
+                e->Delete();
+            }
+            EXPECT_TRUE(thrown) << bad;
         }
     }
     qvmfc::SetCurrentAppProfile(nullptr);
