@@ -12,6 +12,8 @@
 #   qv_add_benchmark(<name> SOURCES f... [LINKS t...])
 #     Google Benchmark executable, built but never run by CTest.
 #   qv_add_program(<target> [SOURCES f...] [LINKS t...])
+#   qv_add_resources(<target> <script>)
+#     Compiles a resource script (tools/qvrc.py) into the target; the target links platform_win.
 
 set(QV_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 get_filename_component(QV_ROOT ${QV_ROOT} ABSOLUTE)
@@ -170,6 +172,19 @@ function(qv_add_benchmark name)
   target_link_libraries(bench_${name} PRIVATE ${A_LINKS} ${A_SYSTEM} benchmark::benchmark)
   target_compile_definitions(bench_${name} PRIVATE QV_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
                              QV_SOURCE_ROOT="${QV_ROOT}")
+endfunction()
+
+function(qv_add_resources target script)
+  get_filename_component(script ${script} ABSOLUTE)
+  get_filename_component(stem ${script} NAME_WE)
+  find_program(QV_PYTHON NAMES python3 REQUIRED)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${stem}_res.cpp)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${QV_PYTHON} ${QV_ROOT}/tools/qvrc.py ${script} -o ${out} --depfile ${out}.d
+    DEPENDS ${script} ${QV_ROOT}/tools/qvrc.py
+    DEPFILE ${out}.d
+    COMMENT "Compiling resources ${stem}")
+  target_sources(${target} PRIVATE ${out})
 endfunction()
 
 # Adds every folder of the layout that has a CMakeLists.txt (or only QV_COMPONENTS).

@@ -10,7 +10,7 @@
 using namespace image_detail;
 
 namespace image_detail {
-void ReleaseGdiObjects(HPALETTE palette, HBITMAP ddb);
+void ReleaseGdiObjects(HPALETTE palette, HBITMAP ddb); // ImageGdi.cpp
 }
 
 ImageData::ImageData() = default;

@@ -9,13 +9,7 @@
 #include <string>
 #include <vector>
 
-#ifdef QV_HAVE_WIN_MODULE
 #include "platform/win/Module.h"
-#else
-#include <dlfcn.h>
-#include <limits.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -92,48 +86,28 @@ bool KeyExists(const std::u16string& path)
     return true;
 }
 
-#ifdef QV_HAVE_WIN_MODULE
+// A name without a folder is one of the suite's modules beside the program; InprocServer32
+// may also name the module's file in full.
 void* OpenModule(const std::u16string& name) { return LoadLibraryW(name.c_str()); }
 void* ModuleSymbol(void* module, const char* symbol)
 {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), symbol));
 }
 void CloseModule(void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
-#else
-// FIXME: stand-in until the platform's module loader is merged: "name.dll" is lib<name>.so
-// beside the running program.
-void* OpenModule(const std::u16string& name)
-{
-    std::string base;
-    for (char16_t c : name)
-        base.push_back(c < 0x80 ? char(c) : '_');
-    size_t slash = base.find_last_of("/\\");
-    if (slash != std::string::npos)
-        base = base.substr(slash + 1);
-    if (base.size() > 4 && (base.compare(base.size() - 4, 4, ".dll") == 0 || base.compare(base.size() - 4, 4, ".DLL") == 0))
-        base.resize(base.size() - 4);
-    char exe[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0)
-        return nullptr;
-    std::string dir(exe, size_t(n));
-    dir = dir.substr(0, dir.rfind('/') + 1);
-    void* h = ::dlopen((dir + "lib" + base + ".so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    return h ? h : ::dlopen((dir + base + ".so").c_str(), RTLD_NOW | RTLD_LOCAL);
-}
-void* ModuleSymbol(void* module, const char* symbol) { return ::dlsym(module, symbol); }
-void CloseModule(void* module) { ::dlclose(module); }
-#endif
 
-// Finds or loads the server module; caller holds the mutex.
+// Finds or loads the server module. The module is loaded outside the lock: its start-up code
+// may call back into COM.
 HRESULT ServerFor(const std::u16string& moduleName, LoadedServer& out)
 {
-    auto& servers = State().servers;
+    auto& state = State();
     std::u16string key = Upper(moduleName);
-    auto it = servers.find(key);
-    if (it != servers.end()) {
-        out = it->second;
-        return S_OK;
+    {
+        std::lock_guard lock(state.mutex);
+        auto it = state.servers.find(key);
+        if (it != state.servers.end()) {
+            out = it->second;
+            return S_OK;
+        }
     }
     void* module = OpenModule(moduleName);
     if (!module)
@@ -144,8 +118,11 @@ HRESULT ServerFor(const std::u16string& moduleName, LoadedServer& out)
         CloseModule(module);
         return CO_E_ERRORINDLL;
     }
-    servers.emplace(key, server);
-    out = server;
+    std::lock_guard lock(state.mutex);
+    auto [it, inserted] = state.servers.emplace(key, server);
+    if (!inserted)
+        CloseModule(module); // another thread loaded it meanwhile: drops our extra reference
+    out = it->second;
     return S_OK;
 }
 
@@ -220,13 +197,9 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID, REFIID rii
         !ReadClassesRootString(key + u"\\InprocServer32", module))
         return REGDB_E_CLASSNOTREG; // only in-process servers exist here
     LoadedServer server{};
-    {
-        auto& s = State();
-        std::lock_guard lock(s.mutex);
-        HRESULT hr = ServerFor(module, server);
-        if (FAILED(hr))
-            return hr;
-    }
+    HRESULT hr = ServerFor(module, server);
+    if (FAILED(hr))
+        return hr;
     return server.getClassObject(rclsid, riid, ppv);
 }
 
@@ -258,20 +231,24 @@ HRESULT CoLockObjectExternal(LPUNKNOWN pUnk, BOOL fLock, BOOL fLastUnlockRelease
 void CoFreeUnusedLibraries()
 {
     auto& s = State();
-    std::vector<void*> unload;
+    std::vector<std::pair<std::u16string, LoadedServer>> loaded;
     {
         std::lock_guard lock(s.mutex);
-        for (auto it = s.servers.begin(); it != s.servers.end();) {
-            if (it->second.canUnloadNow && it->second.canUnloadNow() == S_OK) {
-                unload.push_back(it->second.module);
-                it = s.servers.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        loaded.assign(s.servers.begin(), s.servers.end());
     }
-    for (void* module : unload)
-        CloseModule(module);
+    // Asked outside the lock: a server's answer may involve COM calls of its own.
+    for (const auto& [key, server] : loaded) {
+        if (!server.canUnloadNow || server.canUnloadNow() != S_OK)
+            continue;
+        {
+            std::lock_guard lock(s.mutex);
+            auto it = s.servers.find(key);
+            if (it == s.servers.end() || it->second.module != server.module)
+                continue;
+            s.servers.erase(it);
+        }
+        CloseModule(server.module);
+    }
 }
 
 HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid)

@@ -35,3 +35,10 @@ HRESULT WriteClassStm(LPSTREAM pStm, REFCLSID rclsid);
 HRESULT WriteFmtUserTypeStg(LPSTORAGE pstg, CLIPFORMAT cf, LPOLESTR lpszUserType);
 // *lplpszUserType is CoTaskMemAlloc'ed (NULL when absent).
 HRESULT ReadFmtUserTypeStg(LPSTORAGE pstg, CLIPFORMAT* pcf, LPOLESTR* lplpszUserType);
+
+// A stream over a file: STGM_CREATE truncates or creates it, fCreate creates it only when
+// missing; otherwise it must exist (HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)). Clone is not
+// supported.
+HRESULT SHCreateStreamOnFileEx(LPCWSTR pszFile, DWORD grfMode, DWORD dwAttributes, BOOL fCreate,
+                               IStream* pstmTemplate, IStream** ppstm);
+HRESULT SHCreateStreamOnFileW(LPCWSTR pszFile, DWORD grfMode, IStream** ppstm);

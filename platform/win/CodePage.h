@@ -72,7 +72,8 @@ BOOL EnumSystemCodePagesW(CODEPAGE_ENUMPROCW lpCodePageEnumProc, DWORD dwFlags);
 #define OEM_CHARSET 255
 #endif
 
-#ifndef QV_FONTSIGNATURE_DEFINED
+// Also defined by the GDI types; whichever header comes first defines it.
+#if !defined(QV_FONTSIGNATURE_DEFINED) && !defined(OUT_DEFAULT_PRECIS)
 #define QV_FONTSIGNATURE_DEFINED
 typedef struct tagFONTSIGNATURE {
     DWORD fsUsb[4];

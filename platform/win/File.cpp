@@ -71,8 +71,10 @@ FileObject::~FileObject()
 // Call with Open().lock held.
 bool ShareConflict(dev_t dev, ino_t ino, bool read, bool write, bool del, DWORD share)
 {
+    if (!read && !write && !del)
+        return false; // attribute-only handles take no part in sharing
     for (FileObject* f : Open().files) {
-        if (f->dev != dev || f->ino != ino)
+        if (f->dev != dev || f->ino != ino || !(f->canRead || f->canWrite || f->canDelete))
             continue;
         if ((read && !(f->share & FILE_SHARE_READ)) || (write && !(f->share & FILE_SHARE_WRITE)) ||
             (del && !(f->share & FILE_SHARE_DELETE)))
@@ -258,13 +260,8 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
         }
         o.files.push_back(file.get());
     }
-    if (existed && (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING ||
-                    dwCreationDisposition == CREATE_ALWAYS)) {
-        if (::ftruncate(fd, 0) != 0) {
-            SetLastError(ErrorFromErrno(errno));
-            return INVALID_HANDLE_VALUE;
-        }
-    } else if (dwCreationDisposition == TRUNCATE_EXISTING) {
+    // Truncation only after the share check: a refused open leaves the file as it was.
+    if ((existed && dwCreationDisposition == CREATE_ALWAYS) || dwCreationDisposition == TRUNCATE_EXISTING) {
         if (::ftruncate(fd, 0) != 0) {
             SetLastError(ErrorFromErrno(errno));
             return INVALID_HANDLE_VALUE;
@@ -538,13 +535,13 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData)
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    std::u16string_view spec(lpFileName);
-    size_t sep = spec.find_last_of(u"\\/");
-    size_t colon = spec.size() >= 2 && spec[1] == u':' ? 1 : std::u16string_view::npos;
+    std::u16string_view request(lpFileName);
+    size_t sep = request.find_last_of(u"\\/");
+    size_t colon = request.size() >= 2 && request[1] == u':' ? 1 : std::u16string_view::npos;
     if (sep == std::u16string_view::npos && colon != std::u16string_view::npos)
         sep = colon;
-    std::u16string folder(sep == std::u16string_view::npos ? u"." : spec.substr(0, sep + 1));
-    std::u16string_view pattern = sep == std::u16string_view::npos ? spec : spec.substr(sep + 1);
+    std::u16string folder(sep == std::u16string_view::npos ? u"." : request.substr(0, sep + 1));
+    std::u16string_view pattern = sep == std::u16string_view::npos ? request : request.substr(sep + 1);
     if (pattern.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
@@ -870,7 +867,9 @@ BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlag
         ::unlink(from.c_str());
         return TRUE;
     }
-    SetLastError(ErrorForPath(errno, errno == ENOENT && ::access(from.c_str(), F_OK) == 0 ? to : from));
+    const int error = errno;
+    const bool sourceThere = ::access(from.c_str(), F_OK) == 0;
+    SetLastError(ErrorForPath(error, error == ENOENT && sourceThere ? to : from));
     return FALSE;
 }
 

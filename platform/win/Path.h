@@ -3,7 +3,7 @@
 // Windows-style names use '\' (or '/') as separator:
 //   "C:\x\y"  -> <drive root>/c/x/y   (every drive letter is a folder, lower case, under the
 //                                      drive root: $QV_DRIVE_ROOT, else
-//                                      $XDG_DATA_HOME/qv/drives, else ~/.local/share/qv/drives)
+//                                      $XDG_DATA_HOME/qv/drives, else <home>/.local/share/qv/drives)
 //   "\x\y"    -> /x/y                 (drive-less absolute names are Linux absolute paths)
 //   "x\y"     -> x/y                  (relative names stay relative)
 //   "\\?\C:\x" is read as "C:\x". UNC names ("\\server\share") have no mapping.

@@ -569,6 +569,8 @@ BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info)
     }
     if (!exists)
         return fail(ErrorForPath(ENOENT, path));
+    if (path[0] != '/')
+        path = "./" + path; // a name starting with '-' must not read as an option of the opener
     error = OpenWithDesktop(path, directory);
     if (error)
         return fail(error);

@@ -77,6 +77,8 @@ void DeleteCriticalSection(LPCRITICAL_SECTION cs) { pthread_mutex_destroy(Native
 
 namespace {
 
+void ForgetName(const std::u16string& name);
+
 class EventObject : public KernelObject {
 public:
     ~EventObject() override;
@@ -90,9 +92,8 @@ public:
     }
     bool manualReset = false;
     bool signaled = false;
+    std::u16string name;
 };
-
-EventObject::~EventObject() = default;
 
 class MutexObject;
 
@@ -110,6 +111,19 @@ Registry& Objects()
     static auto* registry = new Registry;
     return *registry;
 }
+
+// Drops a name whose object has gone (unless the name already belongs to a newer object).
+void ForgetName(const std::u16string& name)
+{
+    if (name.empty())
+        return;
+    std::lock_guard<std::recursive_mutex> g(Objects().lock);
+    auto it = Objects().named.find(name);
+    if (it != Objects().named.end() && it->second.expired())
+        Objects().named.erase(it);
+}
+
+EventObject::~EventObject() { ForgetName(name); }
 
 // Byte ranges of a named mutex's lock file: ownership, presence of handles, and a guard that
 // makes "create or open" atomic across processes. Byte 0 also holds '1' while owned.
@@ -222,13 +236,11 @@ public:
 
 MutexObject::~MutexObject()
 {
-    std::lock_guard<std::recursive_mutex> g(Objects().lock);
-    Objects().mutexes.erase(this);
-    if (!name.empty()) {
-        auto it = Objects().named.find(name);
-        if (it != Objects().named.end() && it->second.expired())
-            Objects().named.erase(it);
+    {
+        std::lock_guard<std::recursive_mutex> g(Objects().lock);
+        Objects().mutexes.erase(this);
     }
+    ForgetName(name);
     if (fd >= 0)
         ::close(fd); // drops every lock of this description; an owned mutex keeps its '1' mark
 }
@@ -381,8 +393,10 @@ HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState
     auto event = std::make_shared<EventObject>();
     event->manualReset = bManualReset;
     event->signaled = bInitialState;
-    if (!name.empty())
+    if (!name.empty()) {
+        event->name = name;
         Objects().named[name] = event;
+    }
     SetLastError(ERROR_SUCCESS);
     return InsertHandle(std::move(event));
 }

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
+#include <langinfo.h>
 #include <locale.h>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 
@@ -554,4 +556,108 @@ int _wremove(const char16_t* name)
         return -1;
     }
     return ::unlink(path.c_str()) == 0 ? 0 : -1;
+}
+
+// ---- locales ----
+
+struct qvwin_locale {
+    locale_t numeric;
+};
+
+_locale_t _create_locale(int /*category*/, const char* locale)
+{
+    if (!locale || std::strcmp(locale, "C") != 0)
+        return nullptr;
+    locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (!c)
+        return nullptr;
+    return new qvwin_locale{c};
+}
+
+void _free_locale(_locale_t locale)
+{
+    if (!locale)
+        return;
+    freelocale(locale->numeric);
+    delete locale;
+}
+
+double _wcstod_l(const char16_t* s, char16_t** end, _locale_t) { return wcstod(s, end); }
+
+char16_t* _wsetlocale(int category, const char16_t* locale)
+{
+    thread_local std::u16string result;
+    std::string name;
+    if (locale)
+        name = qvwin::ToUtf8(locale);
+    const char* r = std::setlocale(category, locale ? name.c_str() : nullptr);
+    if (!r)
+        return nullptr;
+    result = qvwin::FromUtf8(r);
+    return result.data();
+}
+
+errno_t wcstombs_s(size_t* converted, char* dst, size_t dstSize, const char16_t* src, size_t count)
+{
+    if (converted)
+        *converted = 0;
+    if ((!dst && dstSize) || (dst && !dstSize) || !src) {
+        if (dst && dstSize)
+            dst[0] = 0;
+        return EINVAL;
+    }
+    size_t n = wcsnlen(src, count);
+    std::u16string_view text(src, n);
+    std::string out;
+    const char* codeset = nl_langinfo(CODESET);
+    if (codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0)) {
+        out = qvwin::ToUtf8(text);
+        if (qvwin::FromUtf8(out) != text) { // a lone surrogate has no form
+            if (dst)
+                dst[0] = 0;
+            return EILSEQ;
+        }
+    } else {
+        for (char16_t c : text) {
+            if (c > 0xFF) {
+                if (dst)
+                    dst[0] = 0;
+                return EILSEQ;
+            }
+            out += static_cast<char>(c);
+        }
+    }
+    bool truncated = false;
+    if (dst) {
+        if (out.size() >= dstSize) {
+            if (count != _TRUNCATE) {
+                dst[0] = 0;
+                return ERANGE;
+            }
+            out.resize(dstSize - 1); // may cut a UTF-8 sequence, as the CRT does
+            truncated = true;
+        }
+        std::memcpy(dst, out.data(), out.size());
+        dst[out.size()] = 0;
+    }
+    if (converted)
+        *converted = out.size() + 1;
+    return truncated ? STRUNCATE : 0;
+}
+
+int _wstat64i32(const char16_t* path, struct _stat64i32* buffer)
+{
+    std::string p = path ? qvwin::ToLinuxPath(path) : std::string();
+    if (p.empty() || !buffer) {
+        errno = p.empty() ? ENOENT : EINVAL;
+        return -1;
+    }
+    struct stat st;
+    if (::stat(p.c_str(), &st) != 0)
+        return -1;
+    *buffer = {};
+    buffer->st_mode = static_cast<unsigned short>((S_ISDIR(st.st_mode) ? _S_IFDIR : _S_IFREG) | (st.st_mode & 0777));
+    buffer->st_nlink = static_cast<short>(st.st_nlink);
+    buffer->st_size = static_cast<LONG>(static_cast<uint32_t>(st.st_size));
+    return 0;
 }

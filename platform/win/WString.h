@@ -73,8 +73,41 @@ double _wtof(const char16_t* s);
 errno_t _wsplitpath_s(const char16_t* path, char16_t* drive, size_t driveSize, char16_t* dir,
                       size_t dirSize, char16_t* fname, size_t fnameSize, char16_t* ext, size_t extSize);
 
+// ---- C runtime locales: only the "C" locale can be created; numbers read with '.' ----
+typedef struct qvwin_locale* _locale_t;
+_locale_t _create_locale(int category, const char* locale); // null for any locale but "C"
+void _free_locale(_locale_t locale);
+double _wcstod_l(const char16_t* s, char16_t** end, _locale_t locale);
+// Sets or (null name) queries the C library's locale; Windows-style names the system lacks
+// give null, as on Windows. The result stays valid until the next call in the thread.
+char16_t* _wsetlocale(int category, const char16_t* locale);
+
+#define _TRUNCATE ((size_t)-1)
+#ifndef STRUNCATE
+#define STRUNCATE 80
+#endif
+// Wide to multibyte in the C library's current locale: UTF-8 when its character set is UTF-8,
+// else one byte per character up to U+00FF. *converted counts the bytes with the terminator.
+// EILSEQ for a character that has no form, ERANGE (dst emptied) when dst is too small.
+errno_t wcstombs_s(size_t* converted, char* dst, size_t dstSize, const char16_t* src, size_t count);
+
 // Files by Windows-style name (mapped as Path.h says); mode as fopen's ("rb", "w+", ...; a
 // ",ccs=" suffix is not supported). ENOENT/EACCES/EINVAL as errno values.
 errno_t _wfopen_s(FILE** file, const char16_t* name, const char16_t* mode);
 FILE* _wfopen(const char16_t* name, const char16_t* mode);
 int _wremove(const char16_t* name); // 0 on success, -1 with errno
+
+struct _stat64i32 {
+    unsigned int st_dev;
+    unsigned short st_ino;
+    unsigned short st_mode; // _S_IFDIR / _S_IFREG and permission bits
+    short st_nlink;
+    short st_uid;
+    short st_gid;
+    unsigned int st_rdev;
+    LONG st_size; // 32-bit: larger files report their size modulo 2^32, as on Windows
+    // No time members: glibc's <sys/stat.h> defines st_atime and friends as macros.
+};
+#define _S_IFDIR 0x4000
+#define _S_IFREG 0x8000
+int _wstat64i32(const char16_t* path, struct _stat64i32* buffer); // 0, or -1 with errno

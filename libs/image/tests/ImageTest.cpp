@@ -3,6 +3,11 @@
 
 #include "libs/image/Dib.h"
 #include "libs/image/ImageFunctions.h"
+#include "libs/image/formats/BMPImage.h"
+#include "libs/image/formats/GIFImage.h"
+#include "libs/image/formats/PCXImage.h"
+#include "libs/image/formats/TGAImage.h"
+#include "libs/image/formats/TIFImage.h"
 #include "libs/image/tests/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +167,34 @@ TEST(ReadImage, ChoosesTheReaderByExtensionOnly)
         EXPECT_EQ(image, nullptr);
     }
     EXPECT_EQ(ReadImage(nullptr, &image), 0);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(FormatClasses, ReadersWithoutEncoderWriteNothing)
+{
+    auto dir = MakeTempDir("noencoder");
+    void* dib = Block(2, 2, 24);
+    Image source(dib);
+    PCXImage pcx(source);
+    TGAImage tga(source);
+    TIFImage tif(source);
+    GIFImage gif(source);
+    Image* formats[] = {&pcx, &tga, &tif, &gif};
+    for (Image* image : formats) {
+        EXPECT_EQ(image->get_dib(), dib); // shares the record
+        std::string path = (dir / "out.img").string();
+        EXPECT_EQ(image->write(U16(path).c_str()), 0);
+        EXPECT_FALSE(std::filesystem::exists(path));
+        std::istringstream in("data");
+        EXPECT_EQ(image->read(in), 0);
+    }
+    BMPImage bmp(source);
+    std::string path = (dir / "out.bmp").string();
+    EXPECT_EQ(bmp.write(U16(path).c_str()), 1);
+    BMPImage back;
+    EXPECT_EQ(back.read(U16(path).c_str()), 1);
+    EXPECT_EQ(back.width(), 2);
+    EXPECT_EQ(BMPImage().write(U16(path).c_str()), 0);
     std::filesystem::remove_all(dir);
 }
 

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
+#include <thread>
 
 using namespace image_test;
 namespace fs = std::filesystem;
@@ -15,21 +18,57 @@ namespace {
 
 class PeerFiles : public ::testing::Test {
 protected:
+    // The pictures are made once per build and peer script, shared by every test process:
+    // made in a private folder and renamed into place, so parallel tests never see half a set.
     static void SetUpTestSuite()
     {
         if (!HavePeers())
             return;
-        dir_ = new fs::path(MakeTempDir("peers"));
-        std::string cmd = "/usr/bin/python3 " + PeerScript() + " make " + dir_->string();
-        made_ = std::system(cmd.c_str()) == 0;
+        auto script = ReadFile(PeerScript());
+        size_t key = std::hash<std::string>()(std::string(script.begin(), script.end()));
+        dir_ = new fs::path(fs::path(QV_BIN_DIR).parent_path() / "testdata" / ("image_peers_" + std::to_string(key)));
+        if (fs::exists(*dir_ / "done")) {
+            made_ = true;
+            return;
+        }
+        // One process makes them; the others wait for it.
+        std::error_code ec;
+        fs::create_directories(dir_->parent_path(), ec);
+        fs::path lock = dir_->string() + ".lock";
+        auto age = fs::file_time_type::clock::now() - fs::last_write_time(lock, ec);
+        if (!ec && age > std::chrono::minutes(10)) // left by a run that was stopped
+            fs::remove(lock, ec);
+        FILE* mine = std::fopen(lock.string().c_str(), "wx");
+        if (!mine) {
+            for (int i = 0; i < 3000 && !fs::exists(*dir_ / "done") && fs::exists(lock); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            made_ = fs::exists(*dir_ / "done");
+            return;
+        }
+        std::fclose(mine);
+        Make();
+        fs::remove(lock, ec);
+    }
+
+    static void Make()
+    {
+        fs::path work = MakeTempDir("peers");
+        std::string cmd = "/usr/bin/python3 " + PeerScript() + " make " + work.string();
+        if (std::system(cmd.c_str()) != 0) {
+            fs::remove_all(work);
+            return;
+        }
+        WriteFile(work / "done", {1});
+        std::error_code ec;
+        fs::rename(work, *dir_, ec);
+        if (ec) // another process was first
+            fs::remove_all(work, ec);
+        made_ = fs::exists(*dir_ / "done");
     }
     static void TearDownTestSuite()
     {
-        if (dir_) {
-            fs::remove_all(*dir_);
-            delete dir_;
-            dir_ = nullptr;
-        }
+        delete dir_;
+        dir_ = nullptr;
     }
     void SetUp() override
     {
@@ -86,7 +125,7 @@ const PeerCase kCases[] = {
     {"im_8miniswhite.tif", 8, 0}, {"pil.gif", 8, 0},            {"im_interlaced.gif", 8, 0},
     {"pil_transparent.gif", 8, 0}, {"pil_anim.gif", 8, 0},      {"im_local.gif", 8, 0},
     {"pil.jpg", 24, 2},           {"pil_grey.jpg", 8, 2},       {"pil_progressive.jpg", 24, 2},
-    {"im.jpeg", 24, 2},           {"pil_p.png", 24, 0},         {"pil_l.png", 24, 0},
+    {"im.jpeg", 24, 2},           {"pil_dpi300.jpg", 24, 2},    {"pil_cmyk.jpg", 24, 2},           {"pil_p.png", 24, 0},         {"pil_l.png", 24, 0},
     {"pil_rgb.png", 24, 0},       {"pil_rgba.png", 24, 1},      {"pil_16grey.png", 24, 0},
     {"im_16.png", 24, 0},         {"im_interlaced.png", 24, 0}, {"im_grey2.png", 24, 0},
     {"im_rgba_bkgd.png", 24, 1},
@@ -121,6 +160,15 @@ TEST_F(PeerFiles, PaletteCountsFollowTheFile)
     auto grey = Read("pil_grey.jpg");
     ASSERT_TRUE(grey);
     EXPECT_EQ(grey->numcolors(), 256u);
+}
+
+TEST_F(PeerFiles, JpegDensityBecomesPixelsPerMetre)
+{
+    auto image = Read("pil_dpi300.jpg");
+    ASSERT_TRUE(image);
+    auto h = image_detail::ReadDibHeader(image->get_dib());
+    EXPECT_EQ(h.xPelsPerMeter, 11811);
+    EXPECT_EQ(h.yPelsPerMeter, 11811);
 }
 
 TEST_F(PeerFiles, WrittenFilesOpenInPil)

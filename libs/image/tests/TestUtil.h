@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,7 @@ inline std::u16string U16(const std::string& s)
 inline std::filesystem::path MakeTempDir(const std::string& tag)
 {
     auto dir = std::filesystem::temp_directory_path() /
-               ("qv_image_" + tag + "_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "_" + std::to_string(reinterpret_cast<uintptr_t>(&tag)));
+               ("qv_image_" + tag + "_" + std::to_string(std::random_device()()) + std::to_string(std::random_device()()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

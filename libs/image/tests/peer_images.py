@@ -134,6 +134,8 @@ def make(d):
     grey.save("pil_grey.jpg", quality=90)
     src.save("pil_progressive.jpg", quality=90, progressive=True)
     convert("JPEG:im.jpeg", "-quality", "92")
+    src.save("pil_dpi300.jpg", quality=90, dpi=(300, 300))
+    src.convert("CMYK").save("pil_cmyk.jpg", quality=95)
     # PNG
     p16.save("pil_p.png")
     grey.save("pil_l.png")

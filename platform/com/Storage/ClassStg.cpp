@@ -255,7 +255,9 @@ HRESULT ReadFmtUserTypeStg(LPSTORAGE pstg, CLIPFORMAT* pcf, LPOLESTR* lplpszUser
             std::u16string wide = u.Unicode();
             CLIPFORMAT wcf = u.Format(true);
             if (!u.bad) {
-                type = wide;
+                // Some writers leave the Unicode part empty after a full ANSI part.
+                if (!wide.empty())
+                    type = wide;
                 if (wcf)
                     cf = wcf;
             }

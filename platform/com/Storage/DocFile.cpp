@@ -12,6 +12,7 @@
 #include "platform/com/Storage/CompoundWriter.h"
 #include "platform/com/Storage/FileLockBytes.h"
 #include "platform/com/Storage/StorageTree.h"
+#include "platform/win/Utf.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,36 +28,9 @@ namespace qvcom::storage {
 
 namespace {
 
-// FIXME: use the platform's UTF-16 to UTF-8 conversion once it is available here.
-std::string PathToUtf8(const WCHAR* name)
-{
-    std::string out;
-    for (size_t i = 0; name[i]; ++i) {
-        uint32_t c = name[i];
-        if (c >= 0xD800 && c <= 0xDBFF && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(name[i + 1]) - 0xDC00);
-            ++i;
-        }
-        if (c < 0x80) {
-            out.push_back(char(c));
-        } else if (c < 0x800) {
-            out.push_back(char(0xC0 | (c >> 6)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(char(0xE0 | (c >> 12)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(char(0xF0 | (c >> 18)));
-            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
+std::string PathToUtf8(const WCHAR* name) { return qvwin::ToUtf8(name); }
 
-std::u16string AsciiToUtf16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string AsciiToUtf16(const std::string& s) { return qvwin::FromUtf8(s); }
 
 LPOLESTR TaskString(std::u16string_view s)
 {

@@ -1,9 +1,9 @@
 #include "platform/com/Storage/StorageTree.h"
 
 #include "platform/com/Storage/CompoundImage.h"
+#include "platform/win/Time.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 namespace qvcom::storage {
@@ -174,13 +174,8 @@ HRESULT Node::MakeWritable()
 
 FILETIME NowAsFileTime()
 {
-    using namespace std::chrono;
-    // 100-ns ticks since 1601-01-01.
-    auto ticks = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count() / 100 +
-                 116444736000000000LL;
     FILETIME ft;
-    ft.dwLowDateTime = DWORD(ULONGLONG(ticks) & 0xFFFFFFFF);
-    ft.dwHighDateTime = DWORD(ULONGLONG(ticks) >> 32);
+    GetSystemTimeAsFileTime(&ft);
     return ft;
 }
 

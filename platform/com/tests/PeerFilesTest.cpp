@@ -84,9 +84,56 @@ TEST_P(LibreOfficeFiles, ConvertedFileOpens)
     std::string out = source.substr(0, source.rfind('.')) + "." + target;
     ASSERT_TRUE(std::filesystem::exists(out)) << out;
     ExpectSameAsOlefile(out);
+    // Its class record reads back.
+    IStorage* root = nullptr;
+    std::u16string wide = Wide(out);
+    ASSERT_EQ(StgOpenStorage(wide.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &root), S_OK);
+    LPOLESTR type = nullptr;
+    CLIPFORMAT cf = 0;
+    if (SUCCEEDED(ReadFmtUserTypeStg(root, &cf, &type))) {
+        ASSERT_NE(type, nullptr);
+        EXPECT_GT(std::u16string(type).size(), 3u);
+        CoTaskMemFree(type);
+    }
+    root->Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, LibreOfficeFiles, ::testing::Values("doc", "xls", "ppt"));
+
+// A peer's file changed by us in transacted mode keeps its own streams and gains ours.
+TEST(PeerFiles, XlwtWorkbookChangedAndSaved)
+{
+    if (!HavePython("xlwt") || !HavePython("olefile"))
+        GTEST_SKIP() << "python3-xlwt or python3-olefile missing";
+    TempDir dir;
+    std::string out = dir.FileUtf8("book.xls");
+    ASSERT_EQ(RunCommand("/usr/bin/python3 -c \"import xlwt; b = xlwt.Workbook(); "
+                         "[b.add_sheet('S%d' % i).write(0, 0, i) for i in range(3)]; b.save('" + out + "')\""),
+              0);
+    auto before = ListWithOlefile(out);
+    IStorage* root = nullptr;
+    std::u16string wide = Wide(out);
+    ASSERT_EQ(StgOpenStorage(wide.c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED, nullptr,
+                             0, &root),
+              S_OK);
+    IStorage* pool = nullptr;
+    ASSERT_EQ(root->CreateStorage(u"_VBA_PROJECT_CUR", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &pool),
+              S_OK);
+    IStream* s = nullptr;
+    ASSERT_EQ(pool->CreateStream(u"dir", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &s), S_OK);
+    std::vector<BYTE> bytes(10000, 0x42);
+    s->Write(bytes.data(), ULONG(bytes.size()), nullptr);
+    s->Release();
+    pool->Release();
+    ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+    auto ours = ListStorage(root);
+    root->Release();
+    auto after = ListWithOlefile(out);
+    EXPECT_EQ(after, ours);
+    for (const auto& line : before)
+        EXPECT_NE(std::find(after.begin(), after.end(), line), after.end()) << line;
+    EXPECT_EQ(after.size(), before.size() + 2);
+}
 
 TEST(PeerFiles, CorpusWorkbooks)
 {

@@ -148,7 +148,11 @@ TEST_P(StorageRoundTrip, WritesReadsAndOpensInOlefile)
 
 INSTANTIATE_TEST_SUITE_P(Modes, StorageRoundTrip,
                          ::testing::Values(ModeCase{3, STGM_DIRECT}, ModeCase{3, STGM_TRANSACTED},
-                                           ModeCase{4, STGM_DIRECT}, ModeCase{4, STGM_TRANSACTED}));
+                                           ModeCase{4, STGM_DIRECT}, ModeCase{4, STGM_TRANSACTED}),
+                         [](const ::testing::TestParamInfo<ModeCase>& info) {
+                             return std::string("V") + std::to_string(info.param.version) +
+                                    (info.param.mode & STGM_TRANSACTED ? "Transacted" : "Direct");
+                         });
 
 TEST(Storage, LargeFileUsesDifatAndOpensInOlefile)
 {
@@ -266,6 +270,34 @@ TEST(Storage, TransactedRevertAndUncommittedRelease)
     GetStream(root, u"lost", &hr);
     EXPECT_EQ(hr, STG_E_FILENOTFOUND);
     EXPECT_EQ(GetStream(root, u"keep"), (std::vector<BYTE>{1, 2, 3}));
+    root->Release();
+}
+
+// Creating over an existing file replaces it only when the new contents are saved.
+TEST(Storage, CreateOverExistingFileWaitsForTheSave)
+{
+    TempDir dir;
+    auto path = dir.File("c.stg");
+    IStorage* root = nullptr;
+    ASSERT_EQ(StgCreateDocfile(path.c_str(), kCreate, 0, &root), S_OK);
+    PutStream(root, u"first", {1});
+    root->Release();
+    auto original = ReadFileBytes(dir.FileUtf8("c.stg"));
+
+    ASSERT_EQ(StgCreateDocfile(path.c_str(), kCreate | STGM_TRANSACTED, 0, &root), S_OK);
+    PutStream(root, u"second", {2});
+    EXPECT_EQ(ReadFileBytes(dir.FileUtf8("c.stg")), original);
+    root->Release(); // never committed
+    EXPECT_EQ(ReadFileBytes(dir.FileUtf8("c.stg")), original);
+
+    ASSERT_EQ(StgCreateDocfile(path.c_str(), kCreate, 0, &root), S_OK); // direct: saved on release
+    PutStream(root, u"third", {3});
+    root->Release();
+    ASSERT_EQ(StgOpenStorage(path.c_str(), nullptr, kOpenRead, nullptr, 0, &root), S_OK);
+    HRESULT hr;
+    GetStream(root, u"first", &hr);
+    EXPECT_EQ(hr, STG_E_FILENOTFOUND);
+    EXPECT_EQ(GetStream(root, u"third"), std::vector<BYTE>{3});
     root->Release();
 }
 
@@ -478,6 +510,49 @@ TEST(Storage, ClassAndFormatRecords)
     EXPECT_EQ(clsid, kClsidB);
     EXPECT_EQ(ReadClassStm(s, &clsid), STG_E_READFAULT);
     s->Release();
+    root->Release();
+    lb->Release();
+}
+
+// A record as some writers make it: ANSI user type, a registered format by name, a ProgID and
+// an empty Unicode part.
+TEST(Storage, ReadsAnsiOnlyFormatRecord)
+{
+    std::vector<BYTE> rec = {0x01, 0x00, 0xFE, 0xFF, 0x03, 0x0A, 0x00, 0x00};
+    auto u32 = [&](DWORD v) {
+        for (int i = 0; i < 4; ++i)
+            rec.push_back(BYTE(v >> (8 * i)));
+    };
+    auto ansi = [&](const std::string& s) {
+        u32(DWORD(s.size() + 1));
+        rec.insert(rec.end(), s.begin(), s.end());
+        rec.push_back(0);
+    };
+    u32(0xFFFFFFFF);
+    rec.resize(rec.size() + 16, 0); // class id
+    ansi("Microsoft Word-Dokument");
+    ansi("MSWordDoc");
+    ansi("Word.Document.8");
+    u32(0x71B239F4);
+    u32(0);
+    u32(0);
+    u32(0);
+    ILockBytes* lb = nullptr;
+    ASSERT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, &lb), S_OK);
+    IStorage* root = nullptr;
+    ASSERT_EQ(StgCreateDocfileOnILockBytes(lb, kCreate, 0, &root), S_OK);
+    PutStream(root, u"\x01" u"CompObj", rec);
+    CLIPFORMAT cf = 99;
+    LPOLESTR type = nullptr;
+    ASSERT_EQ(ReadFmtUserTypeStg(root, &cf, &type), S_OK);
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(std::u16string(type), u"Microsoft Word-Dokument");
+    EXPECT_EQ(cf, 0); // registered formats are not known here
+    CoTaskMemFree(type);
+    // A record cut short is damage.
+    rec.resize(30);
+    PutStream(root, u"\x01" u"CompObj", rec);
+    EXPECT_EQ(ReadFmtUserTypeStg(root, &cf, &type), STG_E_DOCFILECORRUPT);
     root->Release();
     lb->Release();
 }

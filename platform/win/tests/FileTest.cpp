@@ -431,6 +431,11 @@ TEST(File, WideCrtFileFunctions)
     EXPECT_EQ(ReadText(dir.linux() + "/crt.bin"), "abc");
     EXPECT_EQ(_wfopen_s(&f, dir.win("none").c_str(), u"rb"), ENOENT);
     EXPECT_EQ(f, nullptr);
+    struct _stat64i32 st;
+    ASSERT_EQ(_wstat64i32(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 3);
+    EXPECT_TRUE(st.st_mode & _S_IFREG);
+    EXPECT_EQ(_wstat64i32(dir.win("none").c_str(), &st), -1);
     EXPECT_EQ(_wremove(name.c_str()), 0);
     EXPECT_FALSE(Exists(dir.linux() + "/crt.bin"));
 }

@@ -79,9 +79,13 @@ TEST(PathMapping, DriveRootDefaultsToTheUsersDataFolder)
     std::string saved = old ? old : "";
     ::unsetenv("QV_DRIVE_ROOT");
     const char* data = std::getenv("XDG_DATA_HOME");
-    std::string expected = data && data[0] == '/' ? std::string(data) + "/qv/drives"
-                                                  : std::string(std::getenv("HOME")) + "/.local/share/qv/drives";
-    EXPECT_EQ(qvwin::DriveRoot(), expected);
+    const char* home = std::getenv("HOME");
+    if (data && data[0] == '/') {
+        EXPECT_EQ(qvwin::DriveRoot(), std::string(data) + "/qv/drives");
+    } else if (home && home[0] == '/') {
+        EXPECT_EQ(qvwin::DriveRoot(), std::string(home) + "/.local/share/qv/drives");
+    }
+    EXPECT_EQ(qvwin::DriveRoot().substr(qvwin::DriveRoot().size() - 10), "/qv/drives");
     if (old)
         ::setenv("QV_DRIVE_ROOT", saved.c_str(), 1);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <string>
 
@@ -152,4 +153,31 @@ TEST(WString, SplitPath)
     EXPECT_EQ(std::u16string(ext), u"");
     EXPECT_EQ(_wsplitpath_s(u"\\a\\verylongname.txt", nullptr, 0, nullptr, 0, name, 4, nullptr, 0), ERANGE);
     EXPECT_EQ(name[0], 0);
+}
+
+TEST(WString, CRuntimeLocaleFunctions)
+{
+    _locale_t c = _create_locale(LC_ALL, "C");
+    ASSERT_NE(c, nullptr);
+    char16_t* end = nullptr;
+    EXPECT_DOUBLE_EQ(_wcstod_l(u"3.25x", &end, c), 3.25);
+    EXPECT_EQ(*end, u'x');
+    _free_locale(c);
+    EXPECT_EQ(_create_locale(LC_ALL, "German_Germany.1252"), nullptr);
+    ASSERT_NE(_wsetlocale(LC_NUMERIC, nullptr), nullptr);
+    EXPECT_EQ(_wsetlocale(LC_NUMERIC, u"No_Such_Place.1252"), nullptr);
+
+    // The default "C" locale: one byte per character up to U+00FF.
+    char buf[8];
+    size_t n = 0;
+    EXPECT_EQ(wcstombs_s(&n, buf, sizeof buf, u"ab\u00E9", _TRUNCATE), 0);
+    EXPECT_EQ(n, 4u);
+    EXPECT_EQ(std::string(buf), "ab\xE9");
+    EXPECT_EQ(wcstombs_s(&n, nullptr, 0, u"abc", 3), 0);
+    EXPECT_EQ(n, 4u);
+    EXPECT_EQ(wcstombs_s(&n, buf, sizeof buf, u"\u0416", _TRUNCATE), EILSEQ);
+    EXPECT_EQ(wcstombs_s(&n, buf, 3, u"abcdef", 6), ERANGE);
+    EXPECT_EQ(buf[0], 0);
+    EXPECT_EQ(wcstombs_s(&n, buf, 3, u"abcdef", _TRUNCATE), STRUNCATE);
+    EXPECT_EQ(std::string(buf), "ab");
 }

@@ -1,0 +1,289 @@
+#include "platform/user/Clipboard.h"
+
+#include "platform/gdi/Gdi.h"
+#include "platform/user/WinUser.h"
+#include "platform/user/internal/UserState.h"
+#include "platform/win/Atom.h"
+#include "platform/win/GlobalMemory.h"
+#include "platform/win/LastError.h"
+#include "platform/win/Thread.h"
+#include "platform/win/WinError.h"
+
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+struct Format {
+    UINT id;
+    HANDLE data; // null: promised, rendered on demand
+};
+
+struct Board {
+    std::mutex mu;
+    DWORD openThread = 0;
+    HWND openWindow = nullptr;
+    HWND owner = nullptr;
+    std::vector<Format> formats;
+    DWORD sequence = 1;
+    bool rendering = false;
+};
+
+Board& board()
+{
+    static auto* b = new Board;
+    return *b;
+}
+
+void freeData(UINT id, HANDLE h)
+{
+    if (!h)
+        return;
+    if (id == CF_BITMAP || id == CF_PALETTE || id == CF_ENHMETAFILE || (id >= CF_GDIOBJFIRST && id <= CF_GDIOBJLAST))
+        DeleteObject(h);
+    else if (id != CF_OWNERDISPLAY)
+        GlobalFree(h);
+}
+
+Format* findLocked(UINT id)
+{
+    for (Format& f : board().formats)
+        if (f.id == id)
+            return &f;
+    return nullptr;
+}
+
+bool openByCaller()
+{
+    Board& b = board();
+    return b.openThread == GetCurrentThreadId() || b.rendering;
+}
+
+} // namespace
+
+namespace qvuser {
+
+// Called when a window dies: an owner with promised formats renders them all first.
+void clipboardOwnerDestroying(HWND h)
+{
+    Board& b = board();
+    bool promised = false;
+    {
+        std::lock_guard g(b.mu);
+        if (b.owner != h)
+            return;
+        for (const Format& f : b.formats)
+            promised |= f.data == nullptr;
+    }
+    if (promised) {
+        {
+            std::lock_guard g(b.mu);
+            b.rendering = true;
+        }
+        SendMessageW(h, WM_RENDERALLFORMATS, 0, 0);
+        std::lock_guard g(b.mu);
+        b.rendering = false;
+    }
+    std::lock_guard g(b.mu);
+    std::erase_if(b.formats, [](const Format& f) { return f.data == nullptr; });
+    b.owner = nullptr;
+}
+
+} // namespace qvuser
+
+UINT RegisterClipboardFormatW(LPCWSTR name)
+{
+    if (!name || !*name || IS_INTRESOURCE(name)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return GlobalAddAtomW(name);
+}
+
+int GetClipboardFormatNameW(UINT format, LPWSTR buf, int max)
+{
+    if (format < 0xC000 || format > 0xFFFF)
+        return 0;
+    return (int)GlobalGetAtomNameW((ATOM)format, buf, max);
+}
+
+BOOL OpenClipboard(HWND h)
+{
+    Board& b = board();
+    std::lock_guard g(b.mu);
+    DWORD me = GetCurrentThreadId();
+    if (b.openThread && b.openThread != me) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    b.openThread = me;
+    b.openWindow = h;
+    return TRUE;
+}
+
+BOOL CloseClipboard()
+{
+    Board& b = board();
+    std::lock_guard g(b.mu);
+    if (b.openThread != GetCurrentThreadId()) {
+        SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+        return FALSE;
+    }
+    b.openThread = 0;
+    b.openWindow = nullptr;
+    return TRUE;
+}
+
+BOOL EmptyClipboard()
+{
+    Board& b = board();
+    HWND previous;
+    std::vector<Format> old;
+    {
+        std::lock_guard g(b.mu);
+        if (b.openThread != GetCurrentThreadId()) {
+            SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+            return FALSE;
+        }
+        previous = b.owner;
+        old.swap(b.formats);
+        b.owner = b.openWindow;
+        ++b.sequence;
+    }
+    if (previous)
+        SendMessageW(previous, WM_DESTROYCLIPBOARD, 0, 0);
+    for (const Format& f : old)
+        freeData(f.id, f.data);
+    return TRUE;
+}
+
+HANDLE SetClipboardData(UINT id, HANDLE data)
+{
+    Board& b = board();
+    HANDLE replaced = nullptr;
+    {
+        std::lock_guard g(b.mu);
+        if (!openByCaller()) {
+            SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+            return nullptr;
+        }
+        if (id == 0) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        if (Format* f = findLocked(id)) {
+            replaced = f->data;
+            f->data = data;
+        } else {
+            b.formats.push_back(Format{id, data});
+        }
+        ++b.sequence;
+    }
+    if (replaced != data)
+        freeData(id, replaced);
+    return data ? data : nullptr;
+}
+
+HANDLE GetClipboardData(UINT id)
+{
+    Board& b = board();
+    HWND owner = nullptr;
+    bool render = false;
+    {
+        std::lock_guard g(b.mu);
+        if (b.openThread != GetCurrentThreadId()) {
+            SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+            return nullptr;
+        }
+        Format* f = findLocked(id);
+        if (f && f->data)
+            return f->data;
+        if (f && b.owner) {
+            owner = b.owner;
+            render = true;
+            b.rendering = true;
+        }
+    }
+    if (render) {
+        SendMessageW(owner, WM_RENDERFORMAT, id, 0);
+        std::lock_guard g(b.mu);
+        b.rendering = false;
+        Format* f = findLocked(id);
+        return f ? f->data : nullptr;
+    }
+    if (id == CF_TEXT || id == CF_UNICODETEXT) {
+        UINT other = id == CF_TEXT ? CF_UNICODETEXT : CF_TEXT;
+        HANDLE src = nullptr;
+        {
+            std::lock_guard g(b.mu);
+            if (Format* f = findLocked(other))
+                src = f->data;
+        }
+        if (!src && IsClipboardFormatAvailable(other))
+            src = GetClipboardData(other);
+        if (!src)
+            return nullptr;
+        HANDLE made = qvuser::clipboardConvertText(src, id);
+        if (!made)
+            return nullptr;
+        std::lock_guard g(b.mu);
+        b.formats.push_back(Format{id, made});
+        return made;
+    }
+    return nullptr;
+}
+
+UINT EnumClipboardFormats(UINT format)
+{
+    Board& b = board();
+    std::lock_guard g(b.mu);
+    if (b.openThread != GetCurrentThreadId()) {
+        SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+        return 0;
+    }
+    SetLastError(ERROR_SUCCESS);
+    auto& fs = b.formats;
+    if (format == 0)
+        return fs.empty() ? 0 : fs.front().id;
+    for (size_t i = 0; i + 1 < fs.size(); ++i)
+        if (fs[i].id == format)
+            return fs[i + 1].id;
+    return 0;
+}
+
+int CountClipboardFormats()
+{
+    std::lock_guard g(board().mu);
+    return (int)board().formats.size();
+}
+
+BOOL IsClipboardFormatAvailable(UINT id)
+{
+    std::lock_guard g(board().mu);
+    if (findLocked(id))
+        return TRUE;
+    if (id == CF_TEXT)
+        return findLocked(CF_UNICODETEXT) != nullptr;
+    if (id == CF_UNICODETEXT)
+        return findLocked(CF_TEXT) != nullptr;
+    return FALSE;
+}
+
+HWND GetClipboardOwner()
+{
+    std::lock_guard g(board().mu);
+    return board().owner;
+}
+
+HWND GetOpenClipboardWindow()
+{
+    std::lock_guard g(board().mu);
+    return board().openThread ? board().openWindow : nullptr;
+}
+
+DWORD GetClipboardSequenceNumber()
+{
+    std::lock_guard g(board().mu);
+    return board().sequence;
+}

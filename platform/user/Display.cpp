@@ -1,0 +1,124 @@
+#include "platform/user/Display.h"
+
+#include "platform/user/WinUser.h"
+#include "platform/win/LastError.h"
+#include "platform/win/Sync.h"
+#include "platform/win/Thread.h"
+#include "platform/win/Time.h"
+#include "platform/win/WinError.h"
+
+#include <atomic>
+#include <climits>
+
+namespace {
+
+const HMONITOR kMonitor = (HMONITOR)(ULONG_PTR)0x10001;
+std::atomic<uintptr_t> g_layout{0x04090409};
+std::atomic<bool> g_screenSaver{false};
+
+RECT screen() { return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+HMONITOR monitorFor(const RECT& r, DWORD flags)
+{
+    RECT s = screen(), hit;
+    if (IntersectRect(&hit, &s, &r) || flags != MONITOR_DEFAULTTONULL)
+        return kMonitor;
+    return nullptr;
+}
+
+} // namespace
+
+HMONITOR MonitorFromWindow(HWND h, DWORD flags)
+{
+    RECT r;
+    if (!GetWindowRect(h, &r))
+        return flags == MONITOR_DEFAULTTONULL ? nullptr : kMonitor;
+    if (IsRectEmpty(&r)) // an empty rectangle still lies somewhere
+        r = RECT{r.left, r.top, r.left + 1, r.top + 1};
+    return monitorFor(r, flags);
+}
+
+HMONITOR MonitorFromPoint(POINT p, DWORD flags) { return monitorFor(RECT{p.x, p.y, p.x + 1, p.y + 1}, flags); }
+
+HMONITOR MonitorFromRect(const RECT* r, DWORD flags)
+{
+    return r ? monitorFor(*r, flags) : (flags == MONITOR_DEFAULTTONULL ? nullptr : kMonitor);
+}
+
+BOOL GetMonitorInfoW(HMONITOR m, LPMONITORINFO mi)
+{
+    if (m != kMonitor || !mi || mi->cbSize < sizeof(MONITORINFO)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    mi->rcMonitor = screen();
+    mi->rcWork = screen();
+    mi->dwFlags = MONITORINFOF_PRIMARY;
+    return TRUE;
+}
+
+BOOL SystemParametersInfoW(UINT action, UINT param, PVOID pv, UINT)
+{
+    auto putUint = [&](UINT v) {
+        if (!pv)
+            return FALSE;
+        *static_cast<UINT*>(pv) = v;
+        return TRUE;
+    };
+    auto putBool = [&](BOOL v) {
+        if (!pv)
+            return FALSE;
+        *static_cast<BOOL*>(pv) = v;
+        return TRUE;
+    };
+    switch (action) {
+    case SPI_GETWORKAREA:
+        if (!pv)
+            return FALSE;
+        *static_cast<RECT*>(pv) = screen();
+        return TRUE;
+    case SPI_GETWHEELSCROLLLINES:
+    case SPI_GETWHEELSCROLLCHARS: return putUint(3);
+    case SPI_GETKEYBOARDDELAY: return putUint(1);
+    case SPI_GETKEYBOARDSPEED: return putUint(31);
+    case SPI_GETDRAGFULLWINDOWS: return putBool(TRUE);
+    case SPI_GETFONTSMOOTHING: return putBool(TRUE);
+    case SPI_GETSCREENSAVEACTIVE: return putBool(g_screenSaver.load());
+    case SPI_SETSCREENSAVEACTIVE: g_screenSaver = param != 0; return TRUE;
+    case SPI_SETICONS: return TRUE;
+    }
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+}
+
+HKL GetKeyboardLayout(DWORD) { return (HKL)g_layout.load(); }
+
+HKL ActivateKeyboardLayout(HKL hkl, UINT)
+{
+    uintptr_t old = g_layout.load();
+    if ((uintptr_t)hkl == HKL_NEXT || (uintptr_t)hkl == HKL_PREV)
+        return (HKL)old;
+    if (!hkl) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    g_layout = (uintptr_t)hkl;
+    return (HKL)old;
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD n, const HANDLE* handles, BOOL all, DWORD ms, DWORD mask)
+{
+    ULONGLONG start = GetTickCount64();
+    for (;;) {
+        if (n > 0) {
+            DWORD r = WaitForMultipleObjects(n, handles, all, 0);
+            if (r != WAIT_TIMEOUT)
+                return r;
+        }
+        if (mask && HIWORD(GetQueueStatus(mask)))
+            return WAIT_OBJECT_0 + n;
+        if (ms != INFINITE && GetTickCount64() - start >= ms)
+            return WAIT_TIMEOUT;
+        Sleep(1);
+    }
+}

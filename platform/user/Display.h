@@ -1,0 +1,57 @@
+// The one headless display (1920x1080 at 96 dpi), its system parameters, and the keyboard
+// layout (US English unless a test activates another).
+#pragma once
+
+#include "platform/user/UserTypes.h"
+
+
+#define MONITOR_DEFAULTTONULL 0x00000000
+#define MONITOR_DEFAULTTOPRIMARY 0x00000001
+#define MONITOR_DEFAULTTONEAREST 0x00000002
+#define MONITORINFOF_PRIMARY 0x00000001
+
+typedef struct tagMONITORINFO {
+    DWORD cbSize;
+    RECT rcMonitor;
+    RECT rcWork;
+    DWORD dwFlags;
+} MONITORINFO, *LPMONITORINFO;
+
+HMONITOR MonitorFromWindow(HWND hwnd, DWORD dwFlags);
+HMONITOR MonitorFromPoint(POINT pt, DWORD dwFlags);
+HMONITOR MonitorFromRect(const RECT* lprc, DWORD dwFlags);
+BOOL GetMonitorInfoW(HMONITOR hMonitor, LPMONITORINFO lpmi);
+#define GetMonitorInfo GetMonitorInfoW
+
+#define SPI_GETWORKAREA 0x0030
+#define SPI_GETSCREENSAVEACTIVE 0x0010
+#define SPI_SETSCREENSAVEACTIVE 0x0011
+#define SPI_SETICONS 0x0058
+#define SPI_GETWHEELSCROLLLINES 0x0068
+#define SPI_GETWHEELSCROLLCHARS 0x006C
+#define SPI_GETKEYBOARDDELAY 0x0016
+#define SPI_GETKEYBOARDSPEED 0x000A
+#define SPI_GETDRAGFULLWINDOWS 0x0026
+#define SPI_GETFONTSMOOTHING 0x004A
+#define SPI_GETHIGHCONTRAST 0x0042
+#define SPIF_UPDATEINIFILE 0x0001
+#define SPIF_SENDCHANGE 0x0002
+#define WHEEL_PAGESCROLL UINT_MAX
+
+// Answers the parameters above (UINT or BOOL through pvParam, a RECT for the work area);
+// settings are kept for the process only. FALSE with ERROR_INVALID_PARAMETER for others.
+BOOL SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
+#define SystemParametersInfo SystemParametersInfoW
+
+HKL GetKeyboardLayout(DWORD idThread); // low word: the language id (0x0409 by default)
+// Makes the layout current (HKL_NEXT/HKL_PREV: no other is installed) and returns the last.
+HKL ActivateKeyboardLayout(HKL hkl, UINT Flags);
+#define HKL_PREV 0
+#define HKL_NEXT 1
+#define KLF_ACTIVATE 0x00000001
+#define KLF_SETFORPROCESS 0x00000100
+
+// Waits for the handles (as WaitForMultipleObjects) or, unless the mask is 0, for messages
+// of the kinds in dwWakeMask in the calling thread's queue: WAIT_OBJECT_0 + nCount then.
+DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll, DWORD dwMilliseconds,
+                                DWORD dwWakeMask);

@@ -1,0 +1,124 @@
+// Message boxes without anyone at the screen, and the test script that answers them.
+#include "platform/user/WinUser.h"
+
+#include "platform/user/TestInput.h"
+#include "platform/win/Utf.h"
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <utility>
+
+namespace {
+
+struct Script {
+    std::mutex mu;
+    std::vector<HeadlessAnswer> answers;
+    std::vector<bool> used;
+    std::vector<std::u16string> log;
+};
+
+Script& script()
+{
+    static auto* s = new Script;
+    return *s;
+}
+
+// The default button of a message box type, as its MB_DEFBUTTONn picks it.
+int defaultButton(UINT type)
+{
+    static const int buttons[][4] = {
+        {IDOK, IDOK, IDOK, IDOK},                   // MB_OK
+        {IDOK, IDCANCEL, IDOK, IDOK},               // MB_OKCANCEL
+        {IDABORT, IDRETRY, IDIGNORE, IDABORT},      // MB_ABORTRETRYIGNORE
+        {IDYES, IDNO, IDCANCEL, IDYES},             // MB_YESNOCANCEL
+        {IDYES, IDNO, IDYES, IDYES},                // MB_YESNO
+        {IDRETRY, IDCANCEL, IDRETRY, IDRETRY},      // MB_RETRYCANCEL
+        {IDCANCEL, IDTRYAGAIN, IDCONTINUE, IDCANCEL}, // MB_CANCELTRYCONTINUE
+    };
+    UINT kind = type & MB_TYPEMASK;
+    UINT def = (type & MB_DEFMASK) >> 8;
+    if (kind > 6)
+        kind = 0;
+    return buttons[kind][def & 3];
+}
+
+std::u16string buttonName(int id)
+{
+    switch (id) {
+    case IDOK: return u"OK";
+    case IDCANCEL: return u"Cancel";
+    case IDABORT: return u"Abort";
+    case IDRETRY: return u"Retry";
+    case IDIGNORE: return u"Ignore";
+    case IDYES: return u"Yes";
+    case IDNO: return u"No";
+    case IDTRYAGAIN: return u"Try Again";
+    case IDCONTINUE: return u"Continue";
+    }
+    return qvwin::FromUtf8("#" + std::to_string(id));
+}
+
+} // namespace
+
+void HeadlessScriptSetForTesting(std::vector<HeadlessAnswer> answers)
+{
+    Script& s = script();
+    std::lock_guard g(s.mu);
+    s.used.assign(answers.size(), false);
+    s.answers = std::move(answers);
+}
+
+BOOL HeadlessScriptTake(std::u16string_view caption, std::u16string_view text, HeadlessAnswer* out)
+{
+    Script& s = script();
+    std::lock_guard g(s.mu);
+    for (size_t i = 0; i < s.answers.size(); ++i) {
+        const HeadlessAnswer& a = s.answers[i];
+        if (s.used[i] || a.name.empty())
+            continue;
+        if (a.name == caption || text.find(a.name) != std::u16string_view::npos) {
+            s.used[i] = true;
+            if (out)
+                *out = a;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+void HeadlessLog(std::u16string_view line)
+{
+    Script& s = script();
+    std::string utf8 = qvwin::ToUtf8(line);
+    std::fprintf(stderr, "%s\n", utf8.c_str());
+    std::lock_guard g(s.mu);
+    s.log.emplace_back(line);
+}
+
+std::vector<std::u16string> HeadlessLogTakeForTesting()
+{
+    Script& s = script();
+    std::lock_guard g(s.mu);
+    return std::exchange(s.log, {});
+}
+
+int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type)
+{
+    std::u16string_view t = text ? text : u"";
+    std::u16string_view c = caption ? caption : u"Error";
+    HeadlessAnswer a;
+    bool scripted = HeadlessScriptTake(c, t, &a);
+    int result = scripted ? a.button : defaultButton(type);
+    std::u16string line = u"MessageBox \"";
+    line += c;
+    line += u"\": ";
+    line += t;
+    line += u" -> ";
+    line += buttonName(result);
+    line += scripted ? u" (scripted)" : u" (default)";
+    HeadlessLog(line);
+    return result;
+}
+
+BOOL MessageBeep(UINT) { return TRUE; }

@@ -1,0 +1,470 @@
+// Invalidation, WM_PAINT and the per-window off-screen surfaces.
+#include "platform/user/WinUser.h"
+
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
+#include "platform/user/TestInput.h"
+#include "platform/user/internal/UserState.h"
+#include "platform/win/LastError.h"
+#include "platform/win/WinError.h"
+#include "platform/win/Thread.h"
+
+#include <algorithm>
+#include <map>
+
+namespace qvuser {
+
+namespace {
+
+struct DcInfo {
+    HWND h = nullptr;
+    HBITMAP scratch = nullptr; // screen DCs draw on a bitmap of their own
+};
+
+std::map<HDC, DcInfo>& dcs()
+{
+    static auto* m = new std::map<HDC, DcInfo>;
+    return *m;
+}
+
+SIZE clientSize(const Window& w)
+{
+    return SIZE{std::max<LONG>(w.cr.right - w.cr.left, 1), std::max<LONG>(w.cr.bottom - w.cr.top, 1)};
+}
+
+HBITMAP newSurface(SIZE sz) { return CreateBitmap(sz.cx, sz.cy, 1, 32, nullptr); }
+
+// A DC over the window's surface; one DC per window, shared by nested GetDC calls.
+HDC acquireDcLocked(Window& w)
+{
+    if (w.dcRefs > 0) {
+        ++w.dcRefs;
+        return w.dc;
+    }
+    SIZE sz = clientSize(w);
+    if (!w.surface) {
+        w.surface = newSurface(sz);
+    } else if (w.surfaceStale) {
+        // Keep what was drawn; the newly exposed part is invalid anyway.
+        HBITMAP fresh = newSurface(sz);
+        HDC from = GdiCreateSurfaceDC(w.surface);
+        HDC to = GdiCreateSurfaceDC(fresh);
+        if (from && to)
+            BitBlt(to, 0, 0, sz.cx, sz.cy, from, 0, 0, SRCCOPY);
+        if (from)
+            DeleteDC(from);
+        if (to)
+            DeleteDC(to);
+        DeleteObject(w.surface);
+        w.surface = fresh;
+    }
+    w.surfaceStale = false;
+    w.dc = w.surface ? GdiCreateSurfaceDC(w.surface) : nullptr;
+    if (!w.dc)
+        return nullptr;
+    w.dcRefs = 1;
+    dcs()[w.dc] = DcInfo{w.h, nullptr};
+    return w.dc;
+}
+
+void releaseDcLocked(Window& w)
+{
+    if (w.dcRefs <= 0 || --w.dcRefs > 0)
+        return;
+    dcs().erase(w.dc);
+    DeleteDC(w.dc);
+    w.dc = nullptr;
+}
+
+bool visibleLocked(const Window* w)
+{
+    for (; w; w = w->parent ? win(w->parent) : nullptr)
+        if (!(w->style & WS_VISIBLE))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void invalidateLocked(Window& w, const RECT* rc, bool erase)
+{
+    RECT client{0, 0, w.cr.right - w.cr.left, w.cr.bottom - w.cr.top};
+    RECT r = client;
+    if (rc && !IntersectRect(&r, rc, &client))
+        return;
+    if (IsRectEmpty(&r))
+        return;
+    if (w.dirty)
+        UnionRect(&w.update, &w.update, &r);
+    else
+        w.update = r;
+    w.dirty = true;
+    w.erase |= erase;
+    if (!(w.style & WS_CLIPCHILDREN))
+        for (HWND c : w.children) {
+            Window* cw = win(c);
+            if (!cw || !(cw->style & WS_VISIBLE))
+                continue;
+            RECT cr = cw->cr; // the child's client in this window's client coordinates
+            RECT hit;
+            if (!IntersectRect(&hit, &r, &cr))
+                continue;
+            OffsetRect(&hit, -cr.left, -cr.top);
+            invalidateLocked(*cw, &hit, erase);
+        }
+    queueOf(w.thread).cv.notify_all();
+}
+
+void dropSurfaceLocked(Window& w)
+{
+    if (w.dc) {
+        dcs().erase(w.dc);
+        DeleteDC(w.dc);
+        w.dc = nullptr;
+        w.dcRefs = 0;
+    }
+    if (w.surface) {
+        DeleteObject(w.surface);
+        w.surface = nullptr;
+    }
+}
+
+LRESULT eraseBackground(HWND h, HDC dc)
+{
+    HBRUSH br;
+    RECT rc;
+    {
+        std::lock_guard g(state().mu);
+        Window* w = win(h);
+        if (!w || !dc)
+            return 0;
+        br = w->cls->wc.hbrBackground;
+        rc = RECT{0, 0, w->cr.right - w->cr.left, w->cr.bottom - w->cr.top};
+    }
+    if (!br)
+        return 0;
+    // Class backgrounds may name a system colour as COLOR_x + 1.
+    if ((ULONG_PTR)br <= 64)
+        br = GetSysColorBrush((int)(ULONG_PTR)br - 1);
+    FillRect(dc, &rc, br);
+    return 1;
+}
+
+} // namespace qvuser
+
+using namespace qvuser;
+
+BOOL InvalidateRect(HWND h, const RECT* rc, BOOL erase)
+{
+    std::lock_guard g(state().mu);
+    Window* w = win(h);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    invalidateLocked(*w, rc, erase != FALSE);
+    return TRUE;
+}
+
+BOOL InvalidateRgn(HWND h, HRGN rgn, BOOL erase)
+{
+    RECT box;
+    if (rgn && GetRgnBox(rgn, &box) == 0)
+        return FALSE;
+    return InvalidateRect(h, rgn ? &box : nullptr, erase);
+}
+
+BOOL ValidateRect(HWND h, const RECT* rc)
+{
+    std::lock_guard g(state().mu);
+    Window* w = win(h);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    if (!rc) {
+        w->dirty = false;
+        w->erase = false;
+        return TRUE;
+    }
+    RECT left;
+    SubtractRect(&left, &w->update, rc);
+    w->update = left;
+    w->dirty = !IsRectEmpty(&left);
+    return TRUE;
+}
+
+BOOL GetUpdateRect(HWND h, LPRECT rc, BOOL)
+{
+    std::lock_guard g(state().mu);
+    Window* w = win(h);
+    if (!w)
+        return FALSE;
+    if (rc)
+        *rc = w->dirty ? w->update : RECT{};
+    return w->dirty;
+}
+
+BOOL UpdateWindow(HWND h)
+{
+    {
+        std::lock_guard g(state().mu);
+        Window* w = win(h);
+        if (!w) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        if (!w->dirty || !visibleLocked(w))
+            return TRUE;
+    }
+    sendMessage(h, WM_PAINT, 0, 0);
+    return TRUE;
+}
+
+BOOL RedrawWindow(HWND h, const RECT* rc, HRGN rgn, UINT flags)
+{
+    if (!IsWindow(h))
+        return FALSE;
+    if (flags & RDW_INVALIDATE) {
+        RECT box;
+        if (rgn && GetRgnBox(rgn, &box) != 0)
+            rc = &box;
+        InvalidateRect(h, rc, (flags & RDW_ERASE) != 0);
+    }
+    if (flags & RDW_VALIDATE)
+        ValidateRect(h, rc);
+    if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
+        UpdateWindow(h);
+        if (flags & RDW_ALLCHILDREN) {
+            std::vector<HWND> kids;
+            {
+                std::lock_guard g(state().mu);
+                if (Window* w = win(h))
+                    kids = w->children;
+            }
+            for (HWND c : kids)
+                RedrawWindow(c, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        }
+    }
+    return TRUE;
+}
+
+HDC BeginPaint(HWND h, LPPAINTSTRUCT ps)
+{
+    if (!ps)
+        return nullptr;
+    *ps = PAINTSTRUCT{};
+    HDC dc;
+    bool erase;
+    RECT update;
+    {
+        std::lock_guard g(state().mu);
+        Window* w = win(h);
+        if (!w) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+        dc = acquireDcLocked(*w);
+        if (!dc)
+            return nullptr;
+        update = w->dirty ? w->update : RECT{};
+        erase = w->erase && w->dirty;
+        w->dirty = false;
+        w->erase = false;
+    }
+    SaveDC(dc);
+    IntersectClipRect(dc, update.left, update.top, update.right, update.bottom);
+    ps->hdc = dc;
+    ps->rcPaint = update;
+    ps->fErase = erase ? !sendMessage(h, WM_ERASEBKGND, (WPARAM)dc, 0) : FALSE;
+    return dc;
+}
+
+BOOL EndPaint(HWND h, const PAINTSTRUCT* ps)
+{
+    if (!ps || !ps->hdc)
+        return FALSE;
+    RestoreDC(ps->hdc, -1);
+    std::lock_guard g(state().mu);
+    Window* w = win(h);
+    if (!w || w->dc != ps->hdc)
+        return FALSE;
+    releaseDcLocked(*w);
+    return TRUE;
+}
+
+HDC GetDC(HWND h)
+{
+    std::lock_guard g(state().mu);
+    if (!h) {
+        HBITMAP bm = CreateBitmap(1, 1, 1, 32, nullptr);
+        HDC dc = bm ? GdiCreateSurfaceDC(bm) : nullptr;
+        if (!dc) {
+            if (bm)
+                DeleteObject(bm);
+            return nullptr;
+        }
+        dcs()[dc] = DcInfo{nullptr, bm};
+        return dc;
+    }
+    Window* w = win(h);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    return acquireDcLocked(*w);
+}
+
+HDC GetDCEx(HWND h, HRGN clip, DWORD flags)
+{
+    HDC dc = GetDC(h);
+    if (dc && clip && (flags & DCX_INTERSECTRGN))
+        ExtSelectClipRgn(dc, clip, RGN_AND);
+    if (dc && clip && (flags & DCX_EXCLUDERGN))
+        ExtSelectClipRgn(dc, clip, RGN_DIFF);
+    return dc;
+}
+
+HDC GetWindowDC(HWND h) { return GetDC(h); }
+
+int ReleaseDC(HWND h, HDC dc)
+{
+    std::lock_guard g(state().mu);
+    auto it = dcs().find(dc);
+    if (it == dcs().end() || it->second.h != h)
+        return 0;
+    if (!h) {
+        HBITMAP bm = it->second.scratch;
+        dcs().erase(it);
+        DeleteDC(dc);
+        DeleteObject(bm);
+        return 1;
+    }
+    Window* w = win(h);
+    if (!w)
+        return 0;
+    releaseDcLocked(*w);
+    return 1;
+}
+
+HWND WindowFromDC(HDC dc)
+{
+    std::lock_guard g(state().mu);
+    auto it = dcs().find(dc);
+    return it == dcs().end() ? nullptr : it->second.h;
+}
+
+BOOL ScrollWindow(HWND h, int dx, int dy, const RECT* rc, const RECT* clip)
+{
+    HDC dc = GetDC(h);
+    if (!dc)
+        return FALSE;
+    RECT client;
+    GetClientRect(h, &client);
+    RECT area = rc ? *rc : client;
+    if (clip)
+        IntersectRect(&area, &area, clip);
+    int w = area.right - area.left, hgt = area.bottom - area.top;
+    BitBlt(dc, area.left + dx, area.top + dy, w, hgt, dc, area.left, area.top, SRCCOPY);
+    ReleaseDC(h, dc);
+    // What scrolled in is invalid.
+    RECT inv = area;
+    if (dx > 0)
+        inv.right = area.left + dx;
+    else if (dx < 0)
+        inv.left = area.right + dx;
+    if (dx != 0)
+        InvalidateRect(h, &inv, TRUE);
+    inv = area;
+    if (dy > 0)
+        inv.bottom = area.top + dy;
+    else if (dy < 0)
+        inv.top = area.bottom + dy;
+    if (dy != 0)
+        InvalidateRect(h, &inv, TRUE);
+    // Children move with the contents when the whole client scrolls.
+    if (!rc) {
+        std::lock_guard g(state().mu);
+        if (Window* pw = win(h))
+            for (HWND c : pw->children)
+                if (Window* cw = win(c)) {
+                    OffsetRect(&cw->wr, dx, dy);
+                    OffsetRect(&cw->cr, dx, dy);
+                }
+    }
+    return TRUE;
+}
+
+BOOL LockWindowUpdate(HWND) { return TRUE; }
+
+namespace {
+
+void paintTree(HWND h)
+{
+    UpdateWindow(h);
+    std::vector<HWND> kids;
+    {
+        std::lock_guard g(state().mu);
+        if (Window* w = win(h))
+            kids = w->children;
+    }
+    for (HWND c : kids)
+        paintTree(c);
+}
+
+// Draws the window's surface and its visible children (bottom first) at (x, y) of dst.
+void compose(HWND h, HDC dst, int x, int y)
+{
+    HDC src = GetDC(h);
+    if (!src)
+        return;
+    RECT rc;
+    GetClientRect(h, &rc);
+    BitBlt(dst, x, y, rc.right, rc.bottom, src, 0, 0, SRCCOPY);
+    ReleaseDC(h, src);
+    std::vector<std::pair<HWND, POINT>> kids;
+    {
+        std::lock_guard g(state().mu);
+        Window* w = win(h);
+        if (!w)
+            return;
+        for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+            if (Window* cw = win(*it); cw && (cw->style & WS_VISIBLE))
+                kids.push_back({*it, POINT{cw->cr.left, cw->cr.top}});
+    }
+    for (auto& [c, at] : kids) {
+        int saved = SaveDC(dst);
+        IntersectClipRect(dst, x, y, x + rc.right, y + rc.bottom);
+        compose(c, dst, x + at.x, y + at.y);
+        RestoreDC(dst, saved);
+    }
+}
+
+} // namespace
+
+BOOL UserSaveWindowPng(HWND h, const char* path)
+{
+    if (!IsWindow(h) || !path)
+        return FALSE;
+    bool mine;
+    {
+        std::lock_guard g(state().mu);
+        mine = win(h)->thread == GetCurrentThreadId();
+    }
+    if (mine)
+        paintTree(h);
+    RECT rc;
+    GetClientRect(h, &rc);
+    HBITMAP bm = CreateBitmap(std::max<LONG>(rc.right, 1), std::max<LONG>(rc.bottom, 1), 1, 32, nullptr);
+    HDC dst = bm ? GdiCreateSurfaceDC(bm) : nullptr;
+    if (!dst) {
+        if (bm)
+            DeleteObject(bm);
+        return FALSE;
+    }
+    compose(h, dst, 0, 0);
+    DeleteDC(dst);
+    BOOL ok = GdiSaveBitmapPng(bm, path);
+    DeleteObject(bm);
+    return ok;
+}

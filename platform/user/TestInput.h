@@ -1,0 +1,61 @@
+// The test driver of the headless window layer: a clock tests move by hand, input that goes
+// through the message queue as real input does, pictures of windows, and scripted answers
+// for message boxes and dialogs.
+#pragma once
+
+#include "platform/user/UserTypes.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---- clock ----
+// With the test clock on, timers and message times follow UserTestClockAdvanceForTesting
+// only (starting from the real tick count); GetMessage then waits until the clock moves or a
+// message arrives.
+void UserTestClockEnableForTesting(BOOL on);
+void UserTestClockAdvanceForTesting(DWORD ms);
+DWORD UserTickCount(); // the window layer's clock: what MSG::time and timers use
+
+// ---- input ----
+// Keys update the key state (GetKeyState/GetAsyncKeyState) and post WM_KEYDOWN/WM_KEYUP
+// (WM_SYSKEY* while Alt is down) to the focus window, else to the active window.
+void TestInputKey(UINT vk, BOOL down);
+void TestInputKeyPress(UINT vk); // down then up
+// Posts one WM_CHAR per UTF-16 unit to the focus window.
+void TestInputText(std::u16string_view text);
+// A mouse message (WM_MOUSEMOVE, WM_LBUTTONDOWN, ..., WM_MOUSEWHEEL) at a screen point, given to
+// the capture window, else the window under the point; buttons update the key state, a second
+// press within the double-click time on a CS_DBLCLKS window becomes WM_xBUTTONDBLCLK.
+// wheelDelta is for WM_MOUSEWHEEL only. FALSE when no window takes it.
+BOOL TestInputMouse(UINT msg, POINT screen, int wheelDelta = 0);
+// The same at a point in a window's client coordinates.
+BOOL TestInputMouseAt(HWND hwnd, UINT msg, int x, int y, int wheelDelta = 0);
+// Forgets every key, button and toggle state.
+void TestInputResetForTesting();
+// Runs the calling thread's queue until it is empty (sent, posted, paint and due timers):
+// TranslateMessage + DispatchMessage each. Returns the number of messages dispatched; stops
+// at WM_QUIT (left in the queue) and after maxMessages.
+int TestPumpMessages(int maxMessages = 10000);
+
+// ---- pictures ----
+// Paints what is pending, then writes the window's client area with its visible children
+// drawn in as PNG. FALSE for a bad window or a file that cannot be written.
+BOOL UserSaveWindowPng(HWND hwnd, const char* utf8Path);
+
+// ---- headless answers ----
+// A message box or dialog answered by the script: `name` matches a message box whose caption
+// equals it or whose text contains it, or a dialog of that name (the dialog layer asks with
+// its template's name). `button` is the id returned (IDOK, IDYES, ...); `values` are control
+// id/text pairs a dialog fills in before it ends. Each entry answers once, first match first.
+struct HeadlessAnswer {
+    std::u16string name;
+    int button = 1;
+    std::vector<std::pair<int, std::u16string>> values;
+};
+void HeadlessScriptSetForTesting(std::vector<HeadlessAnswer> answers);
+// Takes the first unused entry that matches; FALSE when none does.
+BOOL HeadlessScriptTake(std::u16string_view caption, std::u16string_view text, HeadlessAnswer* out);
+// Writes one line about an automatic answer to stderr and keeps it for tests.
+void HeadlessLog(std::u16string_view line);
+std::vector<std::u16string> HeadlessLogTakeForTesting();

@@ -1,0 +1,229 @@
+#include "platform/user/UserResource.h"
+
+#include "platform/gdi/Gdi.h"
+#include "platform/user/WinUser.h"
+#include "platform/win/LastError.h"
+#include "platform/win/WinError.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Tables {
+    std::mutex mu;
+    std::map<uintptr_t, std::vector<ACCEL>> accels;
+    uintptr_t nextAccel = 0x50010;
+    std::map<std::pair<void*, std::u16string>, HICON> icons;
+    uintptr_t nextIcon = 0x60010;
+};
+
+Tables& tables()
+{
+    static auto* t = new Tables;
+    return *t;
+}
+
+WORD le16(const BYTE* p) { return (WORD)(p[0] | (p[1] << 8)); }
+DWORD le32(const BYTE* p) { return (DWORD)p[0] | ((DWORD)p[1] << 8) | ((DWORD)p[2] << 16) | ((DWORD)p[3] << 24); }
+
+std::u16string keyOf(LPCWSTR name)
+{
+    if (IS_INTRESOURCE(name))
+        return u"#" + std::u16string(1, (char16_t)(ULONG_PTR)name);
+    std::u16string s(name);
+    for (auto& c : s)
+        if (c >= u'a' && c <= u'z')
+            c = (char16_t)(c - 32);
+    return s;
+}
+
+} // namespace
+
+HACCEL CreateAcceleratorTableW(LPACCEL accel, int n)
+{
+    if (!accel || n <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::lock_guard g(tables().mu);
+    HACCEL h = (HACCEL)tables().nextAccel;
+    tables().nextAccel += 4;
+    tables().accels[(uintptr_t)h].assign(accel, accel + n);
+    return h;
+}
+
+HACCEL LoadAcceleratorsW(HINSTANCE inst, LPCWSTR name)
+{
+    HRSRC r = FindResourceW(inst, name, RT_ACCELERATOR);
+    if (!r)
+        return nullptr;
+    auto* p = static_cast<const BYTE*>(LockResource(LoadResource(inst, r)));
+    DWORD size = SizeofResource(inst, r);
+    std::vector<ACCEL> list;
+    for (DWORD at = 0; at + 8 <= size; at += 8) {
+        WORD flags = le16(p + at);
+        list.push_back(ACCEL{(BYTE)(flags & 0x7F), le16(p + at + 2), le16(p + at + 4)});
+        if (flags & 0x80)
+            break;
+    }
+    if (list.empty()) {
+        SetLastError(ERROR_INVALID_DATA);
+        return nullptr;
+    }
+    return CreateAcceleratorTableW(list.data(), (int)list.size());
+}
+
+BOOL DestroyAcceleratorTable(HACCEL h)
+{
+    std::lock_guard g(tables().mu);
+    return tables().accels.erase((uintptr_t)h) != 0;
+}
+
+int CopyAcceleratorTableW(HACCEL h, LPACCEL out, int n)
+{
+    std::lock_guard g(tables().mu);
+    auto it = tables().accels.find((uintptr_t)h);
+    if (it == tables().accels.end())
+        return 0;
+    if (!out)
+        return (int)it->second.size();
+    int count = std::min<int>(n, (int)it->second.size());
+    std::copy_n(it->second.begin(), count, out);
+    return count;
+}
+
+int TranslateAcceleratorW(HWND hwnd, HACCEL h, LPMSG msg)
+{
+    if (!msg || !hwnd)
+        return 0;
+    bool key = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
+    bool chr = msg->message == WM_CHAR || msg->message == WM_SYSCHAR;
+    if (!key && !chr)
+        return 0;
+    BYTE mods = (BYTE)(((GetKeyState(VK_SHIFT) < 0) ? FSHIFT : 0) | ((GetKeyState(VK_CONTROL) < 0) ? FCONTROL : 0) |
+                       ((GetKeyState(VK_MENU) < 0 || msg->message == WM_SYSKEYDOWN) ? FALT : 0));
+    WORD cmd = 0;
+    bool found = false;
+    {
+        std::lock_guard g(tables().mu);
+        auto it = tables().accels.find((uintptr_t)h);
+        if (it == tables().accels.end())
+            return 0;
+        for (const ACCEL& a : it->second) {
+            if ((a.fVirt & FVIRTKEY) ? !key : !chr)
+                continue;
+            if (a.key != (WORD)msg->wParam)
+                continue;
+            if ((a.fVirt & FVIRTKEY) && (a.fVirt & (FSHIFT | FCONTROL | FALT)) != mods)
+                continue;
+            cmd = a.cmd;
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return 0;
+    SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(cmd, 1), 0);
+    return 1;
+}
+
+HBITMAP LoadBitmapW(HINSTANCE inst, LPCWSTR name)
+{
+    HRSRC r = FindResourceW(inst, name, RT_BITMAP);
+    if (!r)
+        return nullptr;
+    auto* p = static_cast<const BYTE*>(LockResource(LoadResource(inst, r)));
+    DWORD size = SizeofResource(inst, r);
+    auto bad = [] {
+        SetLastError(ERROR_INVALID_DATA);
+        return (HBITMAP) nullptr;
+    };
+    if (size < QV_BITMAPINFOHEADER_SIZE)
+        return bad();
+    DWORD hdr = le32(p);
+    if (hdr < QV_BITMAPINFOHEADER_SIZE || hdr > size)
+        return bad();
+    LONG w = (LONG)le32(p + 4), hgt = (LONG)le32(p + 8);
+    WORD bpp = le16(p + 14);
+    DWORD comp = le32(p + 16), used = le32(p + 32);
+    if (w <= 0 || w > 0x8000 || hgt == 0 || hgt < -0x8000 || hgt > 0x8000 ||
+        (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) ||
+        (comp != BI_RGB && comp != BI_BITFIELDS))
+        return bad();
+    uint64_t colors = bpp <= 8 ? (used ? used : (1u << bpp)) : used;
+    uint64_t masks = (comp == BI_BITFIELDS && hdr == QV_BITMAPINFOHEADER_SIZE) ? 12 : 0;
+    uint64_t bitsAt = hdr + masks + colors * 4;
+    uint64_t stride = (((uint64_t)w * bpp + 31) / 32) * 4;
+    uint64_t need = stride * (uint64_t)(hgt < 0 ? -hgt : hgt);
+    if (colors > 256 || bitsAt > size || need > size - bitsAt)
+        return bad();
+    // The header and colour table are copied so that the BITMAPINFO is aligned.
+    std::vector<BYTE> info(bitsAt > sizeof(BITMAPINFO) ? bitsAt : sizeof(BITMAPINFO));
+    BITMAPINFOHEADER bih{};
+    bih.biSize = QV_BITMAPINFOHEADER_SIZE;
+    bih.biWidth = w;
+    bih.biHeight = hgt;
+    bih.biPlanes = 1;
+    bih.biBitCount = bpp;
+    bih.biCompression = comp;
+    bih.biClrUsed = (DWORD)colors;
+    std::memcpy(info.data(), &bih, sizeof bih);
+    std::memcpy(info.data() + sizeof bih, p + hdr, masks + colors * 4);
+    void* bits = nullptr;
+    HBITMAP bm = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits,
+                                  nullptr, 0);
+    if (!bm || !bits) {
+        if (bm)
+            DeleteObject(bm);
+        return bad();
+    }
+    std::memcpy(bits, p + bitsAt, need);
+    return bm;
+}
+
+HICON LoadIconW(HINSTANCE inst, LPCWSTR name)
+{
+    if (!inst) {
+        if (!IS_INTRESOURCE(name) || (ULONG_PTR)name < 32512 || (ULONG_PTR)name > 32518) {
+            SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+            return nullptr;
+        }
+        return (HICON)(ULONG_PTR)(0x10000u | (ULONG_PTR)name);
+    }
+    if (!name || !FindResourceW(inst, name, RT_GROUP_ICON))
+        return nullptr;
+    std::lock_guard g(tables().mu);
+    auto& slot = tables().icons[{static_cast<void*>(inst), keyOf(name)}];
+    if (!slot) {
+        slot = (HICON)tables().nextIcon;
+        tables().nextIcon += 4;
+    }
+    return slot;
+}
+
+BOOL DestroyIcon(HICON h) { return h != nullptr; }
+BOOL DestroyCursor(HCURSOR h) { return h != nullptr; }
+
+HANDLE LoadImageW(HINSTANCE inst, LPCWSTR name, UINT type, int, int, UINT load)
+{
+    if (load & LR_LOADFROMFILE) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return nullptr;
+    }
+    switch (type) {
+    case IMAGE_BITMAP: return LoadBitmapW(inst, name);
+    case IMAGE_ICON: return LoadIconW(inst, name);
+    case IMAGE_CURSOR:
+        if (inst && !FindResourceW(inst, name, RT_GROUP_CURSOR))
+            return nullptr;
+        return LoadCursorW(inst, name);
+    }
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+}

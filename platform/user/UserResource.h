@@ -1,0 +1,55 @@
+// Accelerator tables, bitmaps, icons and images loaded from a module's compiled resources.
+// Icons and cursors carry no pixels: a handle stands for the resource it was loaded from.
+#pragma once
+
+#include "platform/user/UserTypes.h"
+
+typedef struct tagACCEL {
+    BYTE fVirt;
+    WORD key;
+    WORD cmd;
+} ACCEL, *LPACCEL;
+
+#define FVIRTKEY 0x01
+#define FNOINVERT 0x02
+#define FSHIFT 0x04
+#define FCONTROL 0x08
+#define FALT 0x10
+
+#define IMAGE_BITMAP 0
+#define IMAGE_ICON 1
+#define IMAGE_CURSOR 2
+#define LR_DEFAULTCOLOR 0x00000000
+#define LR_MONOCHROME 0x00000001
+#define LR_LOADFROMFILE 0x00000010
+#define LR_LOADTRANSPARENT 0x00000020
+#define LR_DEFAULTSIZE 0x00000040
+#define LR_CREATEDIBSECTION 0x00002000
+#define LR_SHARED 0x00008000
+
+// Null with ERROR_RESOURCE_NAME_NOT_FOUND, or ERROR_INVALID_DATA for a damaged table.
+HACCEL LoadAcceleratorsW(HINSTANCE hInstance, LPCWSTR lpTableName);
+HACCEL CreateAcceleratorTableW(LPACCEL paccel, int cAccel);
+BOOL DestroyAcceleratorTable(HACCEL hAccel);
+int CopyAcceleratorTableW(HACCEL hAccelSrc, LPACCEL lpAccelDst, int cAccelEntries);
+// A WM_KEYDOWN/WM_SYSKEYDOWN (virtual keys) or WM_CHAR (characters) matching an entry, with
+// the modifiers as GetKeyState reports them, sends WM_COMMAND (HIWORD 1) to hWnd: TRUE.
+int TranslateAcceleratorW(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg);
+#define LoadAccelerators LoadAcceleratorsW
+#define CreateAcceleratorTable CreateAcceleratorTableW
+#define CopyAcceleratorTable CopyAcceleratorTableW
+#define TranslateAccelerator TranslateAcceleratorW
+
+// A device-independent bitmap from RT_BITMAP. Null with ERROR_RESOURCE_NAME_NOT_FOUND, or
+// ERROR_INVALID_DATA for a damaged bitmap.
+HBITMAP LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName);
+// Module icons must exist as RT_GROUP_ICON; a null module gives the system icons (IDI_*).
+HICON LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName);
+BOOL DestroyIcon(HICON hIcon);
+BOOL DestroyCursor(HCURSOR hCursor);
+// IMAGE_BITMAP, IMAGE_ICON or IMAGE_CURSOR from a module; LR_LOADFROMFILE is not supported
+// (ERROR_NOT_SUPPORTED).
+HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad);
+#define LoadBitmap LoadBitmapW
+#define LoadIcon LoadIconW
+#define LoadImage LoadImageW

@@ -1,0 +1,143 @@
+// The window manager's state, shared by the files of platform/user. One mutex guards it all;
+// it is never held while a window procedure, timer procedure or hook runs.
+#pragma once
+
+#include "platform/user/WinUser.h"
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace qvuser {
+
+struct WndClass {
+    std::u16string name;
+    ATOM atom = 0;
+    WNDCLASSEXW wc{};
+    std::u16string menuName;
+    std::vector<BYTE> extra;
+};
+
+struct Window {
+    HWND h = nullptr;
+    std::shared_ptr<WndClass> cls;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    HWND parent = nullptr; // of a child
+    HWND owner = nullptr;  // of a popup or overlapped window
+    std::vector<HWND> children; // z-order, top first
+    RECT wr{};                  // window rectangle, parent-client (child) or screen coordinates
+    RECT cr{};                  // client rectangle, same coordinates
+    std::u16string text;
+    LONG_PTR id = 0;
+    LONG_PTR userData = 0;
+    std::vector<BYTE> extra;
+    HINSTANCE inst = nullptr;
+    HMENU menu = nullptr;
+    DWORD thread = 0;
+    bool destroying = false;
+    bool created = false;
+    // painting
+    bool dirty = false;
+    bool erase = false;
+    RECT update{};
+    HBITMAP surface = nullptr;
+    bool surfaceStale = false;
+    HDC dc = nullptr;
+    int dcRefs = 0;
+    RECT normal{}; // restored position for placement
+    struct Bar {
+        int min = 0, max = 0, pos = 0, track = 0;
+        UINT page = 0;
+    } bars[2];
+};
+
+struct SentMessage {
+    HWND h;
+    UINT msg;
+    WPARAM w;
+    LPARAM l;
+    LRESULT result = 0;
+    bool done = false;
+    bool notify = false; // SendNotifyMessage: nobody waits
+    DWORD from = 0;
+};
+
+struct ThreadQueue {
+    DWORD thread = 0;
+    std::condition_variable cv;
+    std::deque<MSG> posted;
+    std::deque<std::shared_ptr<SentMessage>> sent;
+    bool quit = false;
+    int quitCode = 0;
+    int inSend = 0;
+    LONG lastTime = 0;
+    DWORD lastPos = 0;
+};
+
+struct Timer {
+    HWND h;
+    UINT_PTR id;
+    UINT elapse;
+    ULONGLONG due;
+    TIMERPROC proc;
+    DWORD thread;
+};
+
+struct State {
+    std::mutex mu;
+    std::map<uintptr_t, std::unique_ptr<Window>> windows; // by handle value, creation order
+    std::vector<HWND> topLevel;                           // z-order, top first
+    std::vector<std::shared_ptr<WndClass>> classes;
+    std::map<DWORD, std::shared_ptr<ThreadQueue>> queues;
+    std::vector<Timer> timers;
+    std::map<std::u16string, UINT> windowMessages; // by upper-cased name
+    uintptr_t nextHandle = 0x10010;
+    UINT_PTR nextThreadTimer = 0x7FF0;
+    ATOM nextClassAtom = 0xC100;
+    UINT nextWindowMessage = 0xC000;
+    // input
+    HWND focus = nullptr;
+    HWND capture = nullptr;
+    HWND active = nullptr;
+    BYTE keys[256]{};     // as the test driver set them (GetAsyncKeyState)
+    BYTE syncKeys[256]{}; // as of the input message last taken from a queue (GetKeyState)
+    POINT cursorPos{};
+    HCURSOR cursor = nullptr;
+    // test clock
+    bool testClock = false;
+    ULONGLONG testNow = 0;
+};
+
+State& state();
+
+// Every helper below expects state().mu to be held.
+Window* win(HWND h);                  // null for a bad or destroyed handle
+ThreadQueue& queueOf(DWORD thread);   // made on first use
+ULONGLONG nowLocked();                // the window layer's clock in ms
+void wakeAllLocked();                 // after the clock moves or a timer changes
+POINT clientOriginLocked(const Window& w); // client origin in screen coordinates
+void invalidateLocked(Window& w, const RECT* rc, bool erase);
+void dropSurfaceLocked(Window& w);
+void dropWindowMessagesLocked(HWND h);
+void setKeyLocked(BYTE* keys, UINT vk, bool down);
+
+// The thread-safe entry that sends a message, same- or cross-thread.
+LRESULT sendMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+// Calls the window's procedure on this thread (no locking held).
+LRESULT callProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+
+// The clipboard owner being destroyed renders what it promised (WM_RENDERALLFORMATS).
+void clipboardOwnerDestroying(HWND h);
+// CF_TEXT made from CF_UNICODETEXT or the other way round; null when the source is bad.
+HANDLE clipboardConvertText(HANDLE from, UINT to);
+
+// Default background painting of WM_ERASEBKGND.
+LRESULT eraseBackground(HWND h, HDC dc);
+
+} // namespace qvuser

@@ -1,0 +1,429 @@
+#include "platform/user/WinUser.h"
+
+#include "platform/gdi/Gdi.h"
+#include "platform/user/TestInput.h"
+#include "platform/win/Thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_trace;
+std::vector<UINT> g_traced; // messages to record; empty: all of the known ones
+
+std::string msgName(UINT m)
+{
+    static const std::map<UINT, const char*> names = {
+        {WM_GETMINMAXINFO, "GETMINMAXINFO"}, {WM_NCCREATE, "NCCREATE"},   {WM_NCCALCSIZE, "NCCALCSIZE"},
+        {WM_CREATE, "CREATE"},               {WM_SIZE, "SIZE"},           {WM_MOVE, "MOVE"},
+        {WM_SHOWWINDOW, "SHOWWINDOW"},       {WM_WINDOWPOSCHANGING, "POSCHANGING"},
+        {WM_WINDOWPOSCHANGED, "POSCHANGED"}, {WM_DESTROY, "DESTROY"},     {WM_NCDESTROY, "NCDESTROY"},
+        {WM_PARENTNOTIFY, "PARENTNOTIFY"},   {WM_PAINT, "PAINT"},         {WM_ERASEBKGND, "ERASEBKGND"},
+        {WM_SETFOCUS, "SETFOCUS"},           {WM_KILLFOCUS, "KILLFOCUS"}, {WM_TIMER, "TIMER"},
+        {WM_CAPTURECHANGED, "CAPTURECHANGED"}, {WM_LBUTTONDOWN, "LBUTTONDOWN"}, {WM_LBUTTONUP, "LBUTTONUP"},
+        {WM_LBUTTONDBLCLK, "LBUTTONDBLCLK"}, {WM_KEYDOWN, "KEYDOWN"}, {WM_KEYUP, "KEYUP"}, {WM_CHAR, "CHAR"},
+        {WM_ACTIVATE, "ACTIVATE"},           {WM_NCACTIVATE, "NCACTIVATE"}, {WM_USER, "USER"},
+        {WM_CLOSE, "CLOSE"}};
+    auto it = names.find(m);
+    return it == names.end() ? "" : it->second;
+}
+
+LRESULT CALLBACK TraceProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    std::string n = msgName(m);
+    bool wanted = g_traced.empty() || std::find(g_traced.begin(), g_traced.end(), m) != g_traced.end();
+    if (!n.empty() && wanted) {
+        WCHAR text[64];
+        int len = (int)DefWindowProcW(h, WM_GETTEXT, 64, (LPARAM)text);
+        std::string who(text, text + len);
+        std::string line = who + " " + n;
+        if (m == WM_SIZE)
+            line += " " + std::to_string(LOWORD(lp)) + "x" + std::to_string(HIWORD(lp));
+        if (m == WM_CHAR || m == WM_KEYDOWN)
+            line += " " + std::to_string(wp);
+        if (m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK)
+            line += " " + std::to_string(GET_X_LPARAM(lp)) + "," + std::to_string(GET_Y_LPARAM(lp));
+        g_trace.push_back(line);
+    }
+    if (m == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        LONG_PTR color = GetWindowLongPtrW(h, GWLP_USERDATA);
+        if (color) {
+            HBRUSH br = CreateSolidBrush((COLORREF)color);
+            RECT rc;
+            GetClientRect(h, &rc);
+            FillRect(dc, &rc, br);
+            DeleteObject(br);
+        }
+        EndPaint(h, &ps);
+        return 0;
+    }
+    return DefWindowProcW(h, m, wp, lp);
+}
+
+class UserTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = TraceProc;
+        wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+        wc.lpszClassName = u"QvTrace";
+        RegisterClassExW(&wc);
+    }
+    void SetUp() override
+    {
+        g_trace.clear();
+        g_traced.clear();
+        TestInputResetForTesting();
+    }
+    void TearDown() override
+    {
+        for (HWND h : m_windows)
+            if (IsWindow(h))
+                DestroyWindow(h);
+        TestPumpMessages();
+        UserTestClockEnableForTesting(FALSE);
+        HeadlessScriptSetForTesting({});
+        HeadlessLogTakeForTesting();
+    }
+    HWND make(const char16_t* name, DWORD style, int x, int y, int cx, int cy, HWND parent = nullptr, int id = 0)
+    {
+        HWND h = CreateWindowExW(0, u"QvTrace", name, style, x, y, cx, cy, parent, (HMENU)(INT_PTR)id, nullptr,
+                                 nullptr);
+        if (h && !parent)
+            m_windows.push_back(h);
+        return h;
+    }
+    std::vector<HWND> m_windows;
+};
+
+std::string joined(const std::vector<std::string>& v)
+{
+    std::string s;
+    for (auto& l : v)
+        s += l + "\n";
+    return s;
+}
+
+TEST_F(UserTest, CreationSendsMessagesInWindowsOrder)
+{
+    HWND top = make(u"top", WS_OVERLAPPEDWINDOW, 10, 20, 300, 200);
+    ASSERT_TRUE(top);
+    HWND child = make(u"kid", WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 7);
+    ASSERT_TRUE(child);
+    EXPECT_EQ(joined(g_trace), "top GETMINMAXINFO\n"
+                               "top NCCREATE\n"
+                               "top NCCALCSIZE\n"
+                               "top CREATE\n"
+                               "top SIZE 292x169\n"
+                               "top MOVE\n"
+                               "kid NCCREATE\n"
+                               "kid NCCALCSIZE\n"
+                               "kid CREATE\n"
+                               "kid SIZE 50x40\n"
+                               "kid MOVE\n"
+                               "top PARENTNOTIFY\n"
+                               "kid SHOWWINDOW\n"
+                               "kid POSCHANGING\n"
+                               "kid POSCHANGED\n");
+    EXPECT_EQ(GetParent(child), top);
+    EXPECT_EQ(GetDlgCtrlID(child), 7);
+    EXPECT_EQ(GetDlgItem(top, 7), child);
+    EXPECT_FALSE(IsWindowVisible(child)); // its parent is hidden
+    ShowWindow(top, SW_SHOW);
+    EXPECT_TRUE(IsWindowVisible(child));
+}
+
+TEST_F(UserTest, DestroySendsDestroyParentFirstAndNcDestroyChildFirst)
+{
+    HWND top = make(u"top", WS_POPUP, 0, 0, 100, 100);
+    HWND a = make(u"a", WS_CHILD, 0, 0, 10, 10, top, 1);
+    make(u"a1", WS_CHILD, 0, 0, 5, 5, a, 2);
+    make(u"b", WS_CHILD, 0, 0, 10, 10, top, 3);
+    g_trace.clear();
+    g_traced = {WM_DESTROY, WM_NCDESTROY};
+    ASSERT_TRUE(DestroyWindow(top));
+    EXPECT_EQ(joined(g_trace), "top DESTROY\na DESTROY\na1 DESTROY\na1 NCDESTROY\na NCDESTROY\n"
+                               "b DESTROY\nb NCDESTROY\ntop NCDESTROY\n");
+    EXPECT_FALSE(IsWindow(top));
+    EXPECT_FALSE(IsWindow(a));
+    EXPECT_EQ(SendMessageW(a, WM_USER, 0, 0), 0);
+    EXPECT_FALSE(DestroyWindow(a));
+}
+
+TEST_F(UserTest, RectanglesFollowStylesAndMoves)
+{
+    HWND top = make(u"top", WS_POPUP | WS_BORDER, 100, 50, 200, 100);
+    HWND child = make(u"kid", WS_CHILD | WS_VISIBLE, 10, 20, 30, 40, top, 1);
+    RECT r;
+    GetClientRect(top, &r);
+    EXPECT_EQ(r.right, 198);
+    EXPECT_EQ(r.bottom, 98);
+    GetWindowRect(child, &r);
+    EXPECT_EQ(r.left, 111); // 100 + border 1 + 10
+    EXPECT_EQ(r.top, 71);
+    POINT p{0, 0};
+    ClientToScreen(child, &p);
+    EXPECT_EQ(p.x, 111);
+    g_trace.clear();
+    g_traced = {WM_SIZE, WM_MOVE};
+    MoveWindow(child, 0, 0, 60, 70, TRUE);
+    EXPECT_EQ(joined(g_trace), "kid SIZE 60x70\nkid MOVE\n");
+    RECT adj{0, 0, 100, 100};
+    AdjustWindowRectEx(&adj, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    EXPECT_EQ(adj.right - adj.left, 108);
+    EXPECT_EQ(adj.bottom - adj.top, 131);
+}
+
+TEST_F(UserTest, LongsTextRelationsAndSearch)
+{
+    HWND top = make(u"Main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100);
+    HWND c1 = make(u"one", WS_CHILD, 0, 0, 10, 10, top, 1);
+    HWND c2 = make(u"two", WS_CHILD, 0, 0, 10, 10, top, 2);
+    HWND c21 = make(u"deep", WS_CHILD, 0, 0, 10, 10, c2, 3);
+    EXPECT_EQ(GetWindow(top, GW_CHILD), c1);
+    EXPECT_EQ(GetWindow(c1, GW_HWNDNEXT), c2);
+    EXPECT_EQ(GetAncestor(c21, GA_ROOT), top);
+    EXPECT_TRUE(IsChild(top, c21));
+    std::vector<HWND> seen;
+    EnumChildWindows(top, [](HWND h, LPARAM lp) -> BOOL {
+        ((std::vector<HWND>*)lp)->push_back(h);
+        return TRUE;
+    }, (LPARAM)&seen);
+    EXPECT_EQ(seen, (std::vector<HWND>{c1, c2, c21}));
+    EXPECT_EQ(FindWindowW(u"qvtrace", u"Main"), top);
+    EXPECT_EQ(FindWindowExW(top, c1, nullptr, u"two"), c2);
+    EXPECT_EQ(FindWindowW(u"NoSuchClass", nullptr), nullptr);
+
+    SetWindowTextW(top, u"Renamed");
+    WCHAR buf[4];
+    EXPECT_EQ(GetWindowTextW(top, buf, 4), 3);
+    EXPECT_EQ(std::u16string(buf), u"Ren");
+    EXPECT_EQ(GetWindowTextLengthW(top), 7);
+
+    SetWindowLongPtrW(top, GWLP_USERDATA, 0x1234);
+    EXPECT_EQ(GetWindowLongPtrW(top, GWLP_USERDATA), 0x1234);
+    EXPECT_EQ(GetWindowLongPtrW(top, GWLP_WNDPROC), (LONG_PTR)TraceProc);
+    SetWindowLongW(c1, GWL_STYLE, GetWindowLongW(c1, GWL_STYLE) | WS_DISABLED);
+    EXPECT_FALSE(IsWindowEnabled(c1));
+    EXPECT_TRUE(EnableWindow(c1, TRUE));
+    EXPECT_TRUE(IsWindowEnabled(c1));
+    EXPECT_EQ(GetWindowLongPtrW((HWND)0x777, GWLP_USERDATA), 0);
+}
+
+TEST_F(UserTest, SendMessageAcrossThreadsRunsOnTheOwnersThread)
+{
+    HWND h = make(u"target", WS_POPUP, 0, 0, 10, 10);
+    static DWORD ranOn;
+    static LRESULT (*prev)(HWND, UINT, WPARAM, LPARAM);
+    prev = (WNDPROC)SetWindowLongPtrW(h, GWLP_WNDPROC, (LONG_PTR)(WNDPROC)[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_USER + 5) {
+            ranOn = GetCurrentThreadId();
+            return (LRESULT)wp * 2;
+        }
+        return prev(w, m, wp, lp);
+    });
+    std::atomic<LRESULT> got{0};
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+        got = SendMessageW(h, WM_USER + 5, 21, 0);
+        done = true;
+    });
+    MSG m;
+    while (!done) {
+        PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE);
+        std::this_thread::yield();
+    }
+    t.join();
+    EXPECT_EQ(got.load(), 42);
+    EXPECT_EQ(ranOn, GetCurrentThreadId());
+}
+
+TEST_F(UserTest, PostedMessagesComeBeforePaintAndTimersAndQuitStops)
+{
+    UserTestClockEnableForTesting(TRUE);
+    HWND h = make(u"w", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20);
+    SetTimer(h, 9, 50, nullptr);
+    UserTestClockAdvanceForTesting(50);
+    PostMessageW(h, WM_USER, 0, 0);
+    g_trace.clear();
+    g_traced = {WM_USER, WM_PAINT, WM_TIMER};
+    TestPumpMessages();
+    EXPECT_EQ(joined(g_trace), "w USER\nw PAINT\nw TIMER\n");
+    PostQuitMessage(3);
+    MSG m;
+    EXPECT_FALSE(GetMessageW(&m, nullptr, 0, 0));
+    EXPECT_EQ(m.message, (UINT)WM_QUIT);
+    EXPECT_EQ(m.wParam, 3u);
+}
+
+TEST_F(UserTest, TimersFollowTheTestClock)
+{
+    UserTestClockEnableForTesting(TRUE);
+    HWND h = make(u"w", WS_POPUP, 0, 0, 20, 20);
+    g_traced = {WM_TIMER};
+    g_trace.clear();
+    EXPECT_EQ(SetTimer(h, 7, 100, nullptr), 7u);
+    TestPumpMessages();
+    UserTestClockAdvanceForTesting(99);
+    TestPumpMessages();
+    EXPECT_TRUE(g_trace.empty());
+    UserTestClockAdvanceForTesting(1);
+    TestPumpMessages();
+    EXPECT_EQ(g_trace.size(), 1u);
+    UserTestClockAdvanceForTesting(350); // several periods: one message, as Windows coalesces
+    TestPumpMessages();
+    EXPECT_EQ(g_trace.size(), 2u);
+    EXPECT_TRUE(KillTimer(h, 7));
+    UserTestClockAdvanceForTesting(1000);
+    TestPumpMessages();
+    EXPECT_EQ(g_trace.size(), 2u);
+    EXPECT_FALSE(KillTimer(h, 7));
+
+    static int calls;
+    calls = 0;
+    UINT_PTR id = SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR, DWORD) { ++calls; });
+    ASSERT_NE(id, 0u);
+    UserTestClockAdvanceForTesting(30);
+    TestPumpMessages();
+    UserTestClockAdvanceForTesting(30);
+    TestPumpMessages();
+    EXPECT_EQ(calls, 2);
+    KillTimer(nullptr, id);
+}
+
+TEST_F(UserTest, PaintingSavesWindowWithChildAsPng)
+{
+    HWND top = make(u"top", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30);
+    HWND child = make(u"kid", WS_CHILD | WS_VISIBLE, 10, 10, 20, 10, top, 1);
+    SetWindowLongPtrW(child, GWLP_USERDATA, (LONG_PTR)RGB(255, 0, 0));
+    g_traced = {WM_PAINT, WM_ERASEBKGND};
+    g_trace.clear();
+    UpdateWindow(top);
+    EXPECT_EQ(joined(g_trace), "top PAINT\ntop ERASEBKGND\n");
+    HDC dc = GetDC(child);
+    ASSERT_TRUE(dc);
+    ReleaseDC(child, dc);
+
+    auto path = std::filesystem::temp_directory_path() / ("qvuser-" + std::to_string(::getpid()) + ".png");
+    ASSERT_TRUE(UserSaveWindowPng(top, path.string().c_str()));
+    // Read the pixels back through an outside PNG reader.
+    std::string cmd = "/usr/bin/python3 -c \"from PIL import Image; im=Image.open('" + path.string() +
+                      "').convert('RGB'); print(im.size, im.getpixel((2,2)), im.getpixel((15,15)))\"";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    ASSERT_TRUE(p);
+    char out[200] = {};
+    size_t n = std::fread(out, 1, sizeof out - 1, p);
+    int rc = ::pclose(p);
+    std::filesystem::remove(path);
+    if (rc != 0)
+        GTEST_SKIP() << "python3-pil is not installed";
+    EXPECT_EQ(std::string(out, n), "(40, 30) (255, 255, 255) (255, 0, 0)\n");
+}
+
+TEST_F(UserTest, InvalidateAndValidateTrackTheUpdateRect)
+{
+    HWND h = make(u"w", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    TestPumpMessages();
+    RECT r;
+    EXPECT_FALSE(GetUpdateRect(h, &r, FALSE));
+    RECT a{10, 10, 20, 20}, b{30, 5, 40, 15};
+    InvalidateRect(h, &a, FALSE);
+    InvalidateRect(h, &b, FALSE);
+    EXPECT_TRUE(GetUpdateRect(h, &r, FALSE));
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 5);
+    EXPECT_EQ(r.right, 40);
+    EXPECT_EQ(r.bottom, 20);
+    ValidateRect(h, nullptr);
+    EXPECT_FALSE(GetUpdateRect(h, &r, FALSE));
+}
+
+TEST_F(UserTest, FocusAndKeyboardInputGoThroughTheQueue)
+{
+    HWND top = make(u"top", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    HWND a = make(u"a", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top, 1);
+    HWND b = make(u"b", WS_CHILD | WS_VISIBLE, 20, 0, 10, 10, top, 2);
+    EXPECT_EQ(GetFocus(), top); // activation gave it the focus
+    g_trace.clear();
+    g_traced = {WM_SETFOCUS, WM_KILLFOCUS, WM_KEYDOWN, WM_CHAR, WM_KEYUP};
+    SetFocus(a);
+    EXPECT_EQ(SetFocus(b), a);
+    EXPECT_EQ(GetFocus(), b);
+    TestInputKey(VK_SHIFT, TRUE);
+    EXPECT_LT(GetAsyncKeyState(VK_SHIFT), 0);
+    EXPECT_EQ(GetKeyState(VK_SHIFT), 0); // follows the messages taken, not the keyboard
+    TestInputKeyPress('Q');
+    TestInputKey(VK_SHIFT, FALSE);
+    EXPECT_EQ(GetAsyncKeyState(VK_SHIFT), 0);
+    TestInputText(u"\u00e9");
+    TestPumpMessages();
+    EXPECT_EQ(joined(g_trace), "top KILLFOCUS\na SETFOCUS\na KILLFOCUS\nb SETFOCUS\nb KEYDOWN 16\nb KEYDOWN 81\nb CHAR 81\n"
+                               "b KEYUP\nb KEYUP\nb CHAR 233\n");
+    EXPECT_EQ(GetKeyState(VK_SHIFT), 1); // up, toggled once
+    DestroyWindow(b);
+    EXPECT_EQ(GetFocus(), nullptr);
+}
+
+TEST_F(UserTest, MouseGoesToCaptureAndDoubleClicks)
+{
+    UserTestClockEnableForTesting(TRUE);
+    HWND top = make(u"top", WS_POPUP | WS_VISIBLE, 100, 100, 100, 100);
+    HWND a = make(u"a", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, top, 1);
+    HWND b = make(u"b", WS_CHILD | WS_VISIBLE, 50, 0, 50, 50, top, 2);
+    g_trace.clear();
+    g_traced = {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_CAPTURECHANGED};
+    TestInputMouseAt(a, WM_LBUTTONDOWN, 5, 6);
+    TestInputMouseAt(a, WM_LBUTTONUP, 5, 6);
+    TestInputMouseAt(a, WM_LBUTTONDOWN, 5, 6);
+    TestInputMouseAt(a, WM_LBUTTONUP, 5, 6);
+    SetCapture(a);
+    TestInputMouseAt(b, WM_LBUTTONDOWN, 1, 2); // captured: a gets it, in its own coordinates
+    ReleaseCapture();
+    TestPumpMessages();
+    EXPECT_EQ(joined(g_trace), "a CAPTURECHANGED\na LBUTTONDOWN 5,6\na LBUTTONUP\na LBUTTONDBLCLK 5,6\n"
+                               "a LBUTTONUP\na LBUTTONDOWN 51,2\n");
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_LT(GetAsyncKeyState(VK_LBUTTON), 0);
+}
+
+TEST_F(UserTest, MessageBoxAnswersWithDefaultOrScript)
+{
+    EXPECT_EQ(MessageBoxW(nullptr, u"Save changes?", u"Qv", MB_YESNOCANCEL | MB_DEFBUTTON2), IDNO);
+    HeadlessScriptSetForTesting({HeadlessAnswer{u"changes", IDCANCEL, {}}});
+    EXPECT_EQ(MessageBoxW(nullptr, u"Save changes?", u"Qv", MB_YESNOCANCEL), IDCANCEL);
+    EXPECT_EQ(MessageBoxW(nullptr, u"Save changes?", u"Qv", MB_YESNOCANCEL), IDYES); // used once
+    auto log = HeadlessLogTakeForTesting();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0], u"MessageBox \"Qv\": Save changes? -> No (default)");
+    EXPECT_EQ(log[1], u"MessageBox \"Qv\": Save changes? -> Cancel (scripted)");
+}
+
+TEST_F(UserTest, RegisteredMessagesAndClassesAreUnique)
+{
+    UINT a = RegisterWindowMessageW(u"QvPing");
+    EXPECT_GE(a, 0xC000u);
+    EXPECT_EQ(RegisterWindowMessageW(u"QVPING"), a);
+    EXPECT_NE(RegisterWindowMessageW(u"QvPong"), a);
+    EXPECT_EQ(RegisterWindowMessageW(u""), 0u);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = TraceProc;
+    wc.lpszClassName = u"QvTrace";
+    EXPECT_EQ(RegisterClassExW(&wc), 0);
+    EXPECT_EQ(CreateWindowExW(0, u"Nope", nullptr, 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+}
+
+} // namespace
