@@ -2,6 +2,8 @@
 
 #include "platform/win/WString.h"
 
+#include <string_view>
+
 CCommandLineInfo::CCommandLineInfo()
     : m_bShowSplash(TRUE), m_bRunEmbedded(FALSE), m_bRunAutomated(FALSE), m_bRegisterPerUser(FALSE),
       m_nShellCommand(FileNew)
@@ -79,7 +81,9 @@ void ParseCommandLineArgs(CCommandLineInfo& rCmdInfo, int argc, const LPCWSTR* a
     for (int i = 0; i < argc; ++i) {
         const char16_t* pszParam = argv[i] ? argv[i] : u"";
         BOOL bFlag = FALSE;
-        if (pszParam[0] == u'-' || pszParam[0] == u'/') {
+        // An absolute Linux path also starts with '/'; a flag never holds another one.
+        bool slashFlag = pszParam[0] == u'/' && std::u16string_view(pszParam + 1).find(u'/') == std::u16string_view::npos;
+        if (pszParam[0] == u'-' || slashFlag) {
             bFlag = TRUE;
             ++pszParam;
         }

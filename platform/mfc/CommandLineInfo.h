@@ -44,6 +44,7 @@ protected:
 };
 
 namespace qvmfc {
-// Feeds arguments (without the program name) to rCmdInfo as CWinApp::ParseCommandLine does.
+// Feeds arguments (without the program name) to rCmdInfo as CWinApp::ParseCommandLine does;
+// an argument starting with '/' that holds another '/' is a path, not a flag.
 void ParseCommandLineArgs(CCommandLineInfo& rCmdInfo, int argc, const LPCWSTR* argv);
 } // namespace qvmfc

@@ -35,6 +35,7 @@ TEST(CommandLineInfo, ShellCommandsAndFiles)
         {{u"/Regserver"}, C::AppRegister, u"", FALSE, FALSE, TRUE},
         {{u"/bogus", u"a.qvw"}, C::FileOpen, u"a.qvw", FALSE, FALSE, TRUE},
         {{u"a.qvw", u"b.qvw"}, C::FileOpen, u"a.qvw", FALSE, FALSE, TRUE},
+        {{u"/p", u"/home/u/a.qvw"}, C::FilePrint, u"/home/u/a.qvw", FALSE, FALSE, TRUE},
     };
     for (const Case& c : cases) {
         CCommandLineInfo info;
