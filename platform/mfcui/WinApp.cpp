@@ -1,6 +1,7 @@
 #include "platform/mfcui/WinApp.h"
 
 #include "platform/mfc/DocTemplate.h"
+#include "platform/mfc/Exceptions.h"
 #include "platform/mfc/Document.h"
 #include "platform/mfc/RecentFileList.h"
 
@@ -32,7 +33,27 @@ namespace qvmfc {
 void SetCommandLineArgs(std::vector<std::u16string> args) { g_args = std::move(args); }
 } // namespace qvmfc
 
+static int AppMessageBox(LPCWSTR text, UINT type, UINT)
+{
+    CWinApp* app = g_app.load();
+    HWND owner = (app && app->m_pMainWnd) ? app->m_pMainWnd->m_hWnd : nullptr;
+    return MessageBoxW(owner, text, app ? app->m_pszAppName : u"", type);
+}
+
 CWinApp* AFXAPI AfxGetApp() { return g_app.load(); }
+
+int AFXAPI AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT nIDHelp)
+{
+    return qvmfc::ShowMessage(lpszText ? lpszText : u"", nType, nIDHelp);
+}
+
+int AFXAPI AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)
+{
+    CString prompt;
+    if (!prompt.LoadString(nIDPrompt))
+        return 0;
+    return AfxMessageBox(prompt, nType, nIDHelp == UINT(-1) ? nIDPrompt : nIDHelp);
+}
 CWinThread* AFXAPI AfxGetThread() { return g_app.load(); }
 
 // ---- CWinThread ----
@@ -118,6 +139,8 @@ CWinApp::CWinApp(LPCTSTR lpszAppName)
     m_profile.SetProfileName(m_strProfileName);
     g_app.store(this);
     qvmfc::SetCurrentAppProfile(&m_profile);
+    // MFC's message boxes (exceptions, save prompts) now go through the window layer's.
+    qvmfc::SetMessageBoxHook(&AppMessageBox);
 }
 
 CWinApp::~CWinApp()
@@ -129,6 +152,7 @@ CWinApp::~CWinApp()
     g_app.compare_exchange_strong(self, nullptr);
     if (qvmfc::CurrentAppProfile() == &m_profile)
         qvmfc::SetCurrentAppProfile(nullptr);
+    qvmfc::SetMessageBoxHook(nullptr);
 }
 
 void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey)

@@ -108,6 +108,12 @@ private:
     CPtrList m_templates;
 };
 
+// A message box captioned with the application's name over its main window: headless, the
+// test script answers it, else its default button (one line logged). nIDHelp is kept for help.
+int AFXAPI AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
+// The prompt is string resource nIDPrompt; 0 (nothing shown) when it is missing.
+int AFXAPI AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (UINT)-1);
+
 // The one application object; null before it is constructed.
 CWinApp* AFXAPI AfxGetApp();
 CWinThread* AFXAPI AfxGetThread();

@@ -163,3 +163,20 @@ TEST(WinApp, ProfileCommandLineDocumentsAndRecentFiles)
     qvmfc::SetCommandLineArgs({});
     qvmfc::SetDocumentHost(nullptr);
 }
+
+TEST(WinApp, MessageBoxesGoThroughTheHeadlessScript)
+{
+    TempConfigDir dir;
+    CTestApp app;
+    HeadlessLogTakeForTesting();
+    HeadlessScriptSetForTesting({{u"Save changes to", 7 /* IDNO */, {}}});
+    CTextDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    doc.SetTitle(u"Report");
+    doc.SetModifiedFlag();
+    EXPECT_TRUE(doc.SaveModified()) << "No: discard";
+    EXPECT_EQ(AfxMessageBox(u"Continue?", MB_YESNO | MB_DEFBUTTON2), IDNO) << "unscripted: the default button";
+    EXPECT_EQ(AfxMessageBox(u"Done.", MB_OK), IDOK);
+    EXPECT_FALSE(HeadlessLogTakeForTesting().empty());
+    HeadlessScriptSetForTesting({});
+}
