@@ -33,6 +33,27 @@ void AttachPending(HWND hWnd)
     t_state.permanent[hWnd] = pWnd;
 }
 
+// CCmdUI items that are windows (m_pOther): enabled state and text are the window's; checks
+// go to the control as BM_SETCHECK.
+const qvmfc::CmdUIWindowOps kCmdUIOps = {
+    [](CCmdUI* ui, BOOL bOn) {
+        if (ui->m_pOther != nullptr && ui->m_pOther->m_hWnd != nullptr)
+            ::EnableWindow(ui->m_pOther->m_hWnd, bOn);
+    },
+    [](CCmdUI* ui, int nCheck) {
+        if (ui->m_pOther != nullptr && ui->m_pOther->m_hWnd != nullptr)
+            ::SendMessageW(ui->m_pOther->m_hWnd, 0x00F1 /* BM_SETCHECK */, WPARAM(nCheck), 0);
+    },
+    [](CCmdUI* ui, BOOL bOn) {
+        if (ui->m_pOther != nullptr && ui->m_pOther->m_hWnd != nullptr)
+            ::SendMessageW(ui->m_pOther->m_hWnd, 0x00F1 /* BM_SETCHECK */, WPARAM(bOn ? 1 : 0), 0);
+    },
+    [](CCmdUI* ui, LPCTSTR text) {
+        if (ui->m_pOther != nullptr && ui->m_pOther->m_hWnd != nullptr)
+            ::SetWindowTextW(ui->m_pOther->m_hWnd, text);
+    },
+};
+
 } // namespace
 
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
@@ -85,7 +106,7 @@ LPCTSTR AFXAPI AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbr
     return names.emplace(key, key).first->second.c_str();
 }
 
-CWnd::CWnd() : m_hWnd(nullptr), m_pfnSuper(nullptr) {}
+CWnd::CWnd() : m_hWnd(nullptr), m_pfnSuper(nullptr) { qvmfc::SetCmdUIWindowOps(&kCmdUIOps); }
 
 CWnd::~CWnd()
 {

@@ -191,3 +191,22 @@ TEST_F(WndTest, ForeignClassesAreSuperclassedAndSubclassedWindowsKeepTheirProced
     EXPECT_EQ(g_plainCalls, before + 1);
     DestroyWindow(plain);
 }
+
+TEST_F(WndTest, CmdUISetsTheStateOfAWindowItem)
+{
+    CLogWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, u"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+    CWnd item;
+    ASSERT_TRUE(item.Create(nullptr, u"old", WS_VISIBLE, CRect(0, 0, 20, 10), &parent, 0xE103));
+    CCmdUI ui;
+    ui.m_nID = 0xE103;
+    ui.m_pOther = &item;
+    ui.DoUpdate(&parent, TRUE); // the parent's update handler disables save
+    EXPECT_FALSE(item.IsWindowEnabled());
+    ui.Enable(TRUE);
+    EXPECT_TRUE(item.IsWindowEnabled());
+    ui.SetText(u"Save now");
+    CString text;
+    item.GetWindowText(text);
+    EXPECT_EQ(text, CString(u"Save now"));
+}
