@@ -4,6 +4,8 @@
 #pragma once
 
 #include "platform/mfc/Afx.h"
+// LoadString is a macro there (LoadStringW); included first so every CString user agrees on the member name.
+#include "platform/win/Resource.h"
 
 #include <cstdarg>
 #include <string>

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
 
 IMPLEMENT_DYNAMIC(CException, CObject)
 IMPLEMENT_DYNAMIC(CSimpleException, CException)
@@ -112,8 +113,31 @@ int ShowMessage(LPCWSTR text, UINT type, UINT helpId)
     MessageBoxHook hook = g_messageBox.load();
     if (hook)
         return hook(text, type, helpId);
-    std::fprintf(stderr, "%s\n", qvwin::ToUtf8(text ? std::u16string_view(text) : std::u16string_view()).c_str());
-    return 1; // IDOK
+    int answer = DefaultMessageBoxAnswer(type);
+    std::fprintf(stderr, "message box answered %d: %s\n", answer,
+                 qvwin::ToUtf8(text ? std::u16string_view(text) : std::u16string_view()).c_str());
+    return answer;
+}
+
+int DefaultMessageBoxAnswer(UINT type)
+{
+    // The buttons of each MB_ set (low four bits) by their ids, in screen order.
+    static constexpr int kButtons[][3] = {
+        {1, 0, 0},   // MB_OK: IDOK
+        {1, 2, 0},   // MB_OKCANCEL: IDOK, IDCANCEL
+        {3, 4, 5},   // MB_ABORTRETRYIGNORE: IDABORT, IDRETRY, IDIGNORE
+        {6, 7, 2},   // MB_YESNOCANCEL: IDYES, IDNO, IDCANCEL
+        {6, 7, 0},   // MB_YESNO: IDYES, IDNO
+        {4, 2, 0},   // MB_RETRYCANCEL: IDRETRY, IDCANCEL
+        {2, 10, 11}, // MB_CANCELTRYCONTINUE: IDCANCEL, IDTRYAGAIN, IDCONTINUE
+    };
+    UINT set = type & 0x0F;
+    if (set >= std::size(kButtons))
+        set = 0;
+    UINT def = (type & 0xF00) >> 8; // MB_DEFBUTTON1..4
+    while (def > 0 && (def >= 3 || kButtons[set][def] == 0))
+        --def;
+    return kButtons[set][def];
 }
 
 } // namespace qvmfc

@@ -10,10 +10,14 @@
 
 namespace qvmfc {
 // Where ReportError shows its text. The window half installs the application's message box;
-// until then the text goes to standard error and the result is IDOK (1).
+// until then the text goes to standard error.
 using MessageBoxHook = int (*)(LPCWSTR text, UINT type, UINT helpId);
 void SetMessageBoxHook(MessageBoxHook hook);
+// Without a hook a message box answers its default button (MB_DEFBUTTONn of type) and logs
+// one line to standard error.
 int ShowMessage(LPCWSTR text, UINT type, UINT helpId);
+// The id of the default button of a message box of this MB_ type.
+int DefaultMessageBoxAnswer(UINT type);
 } // namespace qvmfc
 
 class CException : public CObject {

@@ -1,0 +1,300 @@
+#include "platform/mfcui/WinApp.h"
+
+#include "platform/mfc/DocTemplate.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/mfc/Document.h"
+#include "platform/mfc/RecentFileList.h"
+
+#include <atomic>
+
+IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
+IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
+
+BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
+    ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew)
+    ON_COMMAND(ID_FILE_OPEN, &CWinApp::OnFileOpen)
+END_MESSAGE_MAP()
+
+namespace {
+std::atomic<CWinApp*> g_app{nullptr};
+std::vector<std::u16string> g_args;
+
+void IdleUpdate(HWND hWnd)
+{
+    if (hWnd == nullptr)
+        return;
+    SendMessageW(hWnd, WM_IDLEUPDATECMDUI, TRUE, 0);
+    for (HWND child = GetWindow(hWnd, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+        IdleUpdate(child);
+}
+} // namespace
+
+namespace qvmfc {
+void SetCommandLineArgs(std::vector<std::u16string> args) { g_args = std::move(args); }
+} // namespace qvmfc
+
+static int AppMessageBox(LPCWSTR text, UINT type, UINT)
+{
+    CWinApp* app = g_app.load();
+    HWND owner = (app && app->m_pMainWnd) ? app->m_pMainWnd->m_hWnd : nullptr;
+    return MessageBoxW(owner, text, app ? app->m_pszAppName : u"", type);
+}
+
+CWinApp* AFXAPI AfxGetApp() { return g_app.load(); }
+
+int AFXAPI AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT nIDHelp)
+{
+    return qvmfc::ShowMessage(lpszText ? lpszText : u"", nType, nIDHelp);
+}
+
+int AFXAPI AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)
+{
+    CString prompt;
+    if (!prompt.LoadString(nIDPrompt))
+        return 0;
+    return AfxMessageBox(prompt, nType, nIDHelp == UINT(-1) ? nIDPrompt : nIDHelp);
+}
+CWinThread* AFXAPI AfxGetThread() { return g_app.load(); }
+
+// ---- CWinThread ----
+CWinThread::CWinThread() : m_pMainWnd(nullptr), m_msgCur{} {}
+CWinThread::~CWinThread() = default;
+
+BOOL CWinThread::InitInstance() { return FALSE; }
+
+int CWinThread::Run()
+{
+    BOOL bIdle = TRUE;
+    LONG lIdleCount = 0;
+    for (;;) {
+        while (bIdle && !PeekMessageW(&m_msgCur, nullptr, 0, 0, PM_NOREMOVE)) {
+            if (!OnIdle(lIdleCount++))
+                bIdle = FALSE;
+        }
+        do {
+            if (!PumpMessage())
+                return ExitInstance();
+            if (IsIdleMessage(&m_msgCur)) {
+                bIdle = TRUE;
+                lIdleCount = 0;
+            }
+        } while (PeekMessageW(&m_msgCur, nullptr, 0, 0, PM_NOREMOVE));
+    }
+}
+
+BOOL CWinThread::PreTranslateMessage(MSG* pMsg)
+{
+    for (HWND h = pMsg->hwnd; h != nullptr; h = GetParent(h)) {
+        CWnd* pWnd = CWnd::FromHandlePermanent(h);
+        if (pWnd != nullptr && pWnd->PreTranslateMessage(pMsg))
+            return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CWinThread::PumpMessage()
+{
+    if (!GetMessageW(&m_msgCur, nullptr, 0, 0))
+        return FALSE;
+    if (!PreTranslateMessage(&m_msgCur)) {
+        TranslateMessage(&m_msgCur);
+        DispatchMessageW(&m_msgCur);
+    }
+    return TRUE;
+}
+
+BOOL CWinThread::OnIdle(LONG lCount)
+{
+    if (lCount <= 0) {
+        CWnd* pMainWnd = GetMainWnd();
+        if (pMainWnd != nullptr && pMainWnd->m_hWnd != nullptr && pMainWnd->IsWindowVisible())
+            IdleUpdate(pMainWnd->m_hWnd);
+    }
+    return lCount < 0;
+}
+
+BOOL CWinThread::IsIdleMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_MOUSEMOVE || pMsg->message == WM_NCMOUSEMOVE) {
+        if (m_ptCursorLast.x == pMsg->pt.x && m_ptCursorLast.y == pMsg->pt.y && pMsg->message == m_nMsgLast)
+            return FALSE;
+        m_ptCursorLast = pMsg->pt;
+        m_nMsgLast = pMsg->message;
+        return TRUE;
+    }
+    return pMsg->message != WM_PAINT && pMsg->message != 0x0118 /* WM_SYSTIMER */;
+}
+
+int CWinThread::ExitInstance() { return int(m_msgCur.wParam); }
+
+// ---- CWinApp ----
+CWinApp::CWinApp(LPCTSTR lpszAppName)
+    : m_pszAppName(nullptr), m_pszRegistryKey(nullptr), m_pszProfileName(nullptr), m_pRecentFileList(nullptr),
+      m_nCmdShow(1 /* SW_SHOWNORMAL */)
+{
+    m_strAppName = lpszAppName ? lpszAppName : u"";
+    m_pszAppName = m_strAppName;
+    m_strProfileName = m_strAppName + u".INI";
+    m_pszProfileName = m_strProfileName;
+    m_profile.SetProfileName(m_strProfileName);
+    g_app.store(this);
+    qvmfc::SetCurrentAppProfile(&m_profile);
+    // MFC's message boxes (exceptions, save prompts) now go through the window layer's.
+    qvmfc::SetMessageBoxHook(&AppMessageBox);
+}
+
+CWinApp::~CWinApp()
+{
+    delete m_pRecentFileList;
+    while (!m_templates.IsEmpty())
+        delete static_cast<CDocTemplate*>(m_templates.RemoveHead());
+    CWinApp* self = this;
+    g_app.compare_exchange_strong(self, nullptr);
+    if (qvmfc::CurrentAppProfile() == &m_profile)
+        qvmfc::SetCurrentAppProfile(nullptr);
+    qvmfc::SetMessageBoxHook(nullptr);
+}
+
+void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey)
+{
+    m_strRegistryKey = lpszRegistryKey ? lpszRegistryKey : u"";
+    m_pszRegistryKey = m_strRegistryKey;
+    m_strProfileName = m_strAppName;
+    m_pszProfileName = m_strProfileName;
+    m_profile.SetRegistryKey(m_strRegistryKey, m_strProfileName);
+}
+
+HKEY CWinApp::GetAppRegistryKey() { return m_profile.GetAppRegistryKey(); }
+HKEY CWinApp::GetSectionKey(LPCTSTR lpszSection) { return m_profile.GetSectionKey(lpszSection); }
+UINT CWinApp::GetProfileInt(LPCTSTR s, LPCTSTR e, int n) { return m_profile.GetProfileInt(s, e, n); }
+CString CWinApp::GetProfileString(LPCTSTR s, LPCTSTR e, LPCTSTR d) { return m_profile.GetProfileString(s, e, d); }
+BOOL CWinApp::GetProfileBinary(LPCTSTR s, LPCTSTR e, LPBYTE* pp, UINT* pn) { return m_profile.GetProfileBinary(s, e, pp, pn); }
+BOOL CWinApp::WriteProfileInt(LPCTSTR s, LPCTSTR e, int n) { return m_profile.WriteProfileInt(s, e, n); }
+BOOL CWinApp::WriteProfileString(LPCTSTR s, LPCTSTR e, LPCTSTR v) { return m_profile.WriteProfileString(s, e, v); }
+BOOL CWinApp::WriteProfileBinary(LPCTSTR s, LPCTSTR e, LPBYTE p, UINT n) { return m_profile.WriteProfileBinary(s, e, p, n); }
+
+void CWinApp::LoadStdProfileSettings(UINT nMaxMRU)
+{
+    delete m_pRecentFileList;
+    m_pRecentFileList = nullptr;
+    if (nMaxMRU == 0)
+        return;
+    m_pRecentFileList = new CRecentFileList(0, u"Recent File List", u"File%d", int(nMaxMRU));
+    m_pRecentFileList->ReadList();
+}
+
+void CWinApp::SaveStdProfileSettings()
+{
+    if (m_pRecentFileList != nullptr)
+        m_pRecentFileList->WriteList();
+}
+
+void CWinApp::AddToRecentFileList(LPCTSTR lpszPathName)
+{
+    if (m_pRecentFileList != nullptr)
+        m_pRecentFileList->Add(lpszPathName);
+}
+
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate)
+{
+    if (pTemplate == nullptr || m_templates.Find(pTemplate) != nullptr)
+        return;
+    pTemplate->LoadTemplate();
+    m_templates.AddTail(pTemplate);
+}
+
+POSITION CWinApp::GetFirstDocTemplatePosition() const { return m_templates.GetHeadPosition(); }
+
+CDocTemplate* CWinApp::GetNextDocTemplate(POSITION& pos) const
+{
+    return pos ? static_cast<CDocTemplate*>(m_templates.GetNext(pos)) : nullptr;
+}
+
+CDocument* CWinApp::OpenDocumentFile(LPCTSTR lpszFileName)
+{
+    if (lpszFileName == nullptr || *lpszFileName == 0)
+        return nullptr;
+    CDocTemplate* pBest = nullptr;
+    CDocTemplate::Confidence best = CDocTemplate::noAttempt;
+    for (POSITION pos = GetFirstDocTemplatePosition(); pos != nullptr;) {
+        CDocTemplate* pTemplate = GetNextDocTemplate(pos);
+        CDocument* pOpen = nullptr;
+        CDocTemplate::Confidence match = pTemplate->MatchDocType(lpszFileName, pOpen);
+        if (match == CDocTemplate::yesAlreadyOpen)
+            return pOpen;
+        if (match > best) {
+            best = match;
+            pBest = pTemplate;
+        }
+    }
+    return pBest ? pBest->OpenDocumentFile(lpszFileName) : nullptr;
+}
+
+BOOL CWinApp::SaveAllModified()
+{
+    for (POSITION pos = GetFirstDocTemplatePosition(); pos != nullptr;)
+        if (!GetNextDocTemplate(pos)->SaveAllModified())
+            return FALSE;
+    return TRUE;
+}
+
+void CWinApp::CloseAllDocuments(BOOL bEndSession)
+{
+    for (POSITION pos = GetFirstDocTemplatePosition(); pos != nullptr;)
+        GetNextDocTemplate(pos)->CloseAllDocuments(bEndSession);
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
+{
+    std::vector<LPCWSTR> argv;
+    for (const auto& a : g_args)
+        argv.push_back(a.c_str());
+    qvmfc::ParseCommandLineArgs(rCmdInfo, int(argv.size()), argv.data());
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
+{
+    switch (rCmdInfo.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+        if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr, nullptr))
+            OnFileNew();
+        return TRUE;
+    case CCommandLineInfo::FileOpen:
+        return OpenDocumentFile(rCmdInfo.m_strFileName) != nullptr;
+    case CCommandLineInfo::FileDDE:
+        m_nCmdShow = 0; // SW_HIDE until the DDE command arrives
+        return TRUE;
+    case CCommandLineInfo::FileNothing:
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CWinApp::OnIdle(LONG lCount)
+{
+    if (lCount <= 0)
+        CWinThread::OnIdle(lCount);
+    return lCount < 1;
+}
+
+int CWinApp::ExitInstance()
+{
+    SaveStdProfileSettings();
+    return CWinThread::ExitInstance();
+}
+
+void CWinApp::OnFileNew()
+{
+    POSITION pos = GetFirstDocTemplatePosition();
+    if (CDocTemplate* pTemplate = GetNextDocTemplate(pos))
+        pTemplate->OpenDocumentFile(nullptr);
+}
+
+void CWinApp::OnFileOpen()
+{
+    CString name;
+    const auto* host = qvmfc::GetDocumentHost();
+    if (host && host->promptFileName && host->promptFileName(name, 0xF000, 0, TRUE, nullptr))
+        OpenDocumentFile(name);
+}

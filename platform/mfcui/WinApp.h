@@ -1,0 +1,124 @@
+// CWinThread and CWinApp: the message loop with MFC's idle processing, the application's
+// profile settings, recent-file list, document templates and shell command.
+#pragma once
+
+#include "platform/mfc/AppProfile.h"
+#include "platform/mfc/CommandLineInfo.h"
+#include "platform/mfc/List.h"
+#include "platform/mfcui/Wnd.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDocTemplate;
+class CDocument;
+class CRecentFileList;
+
+#define ID_FILE_NEW 0xE100
+#define ID_FILE_OPEN 0xE101
+// Sent to the main window's tree in idle time so that frames update their command states.
+#define WM_IDLEUPDATECMDUI 0x0363
+
+class CWinThread : public CCmdTarget {
+    DECLARE_DYNAMIC(CWinThread)
+public:
+    CWinThread();
+    ~CWinThread() override;
+
+    CWnd* m_pMainWnd;
+    MSG m_msgCur;
+
+    virtual BOOL InitInstance();
+    // Pumps messages until WM_QUIT, idling (OnIdle with a rising count) whenever the queue is
+    // empty; returns ExitInstance's code.
+    virtual int Run();
+    virtual BOOL PreTranslateMessage(MSG* pMsg);
+    // FALSE at WM_QUIT.
+    virtual BOOL PumpMessage();
+    // TRUE while more idle work is wanted; count 0 updates the command states of the main window.
+    virtual BOOL OnIdle(LONG lCount);
+    // Whether a message restarts idle processing (not paint, timers or a mouse move that did not move).
+    virtual BOOL IsIdleMessage(MSG* pMsg);
+    virtual int ExitInstance();
+    virtual CWnd* GetMainWnd() { return m_pMainWnd; }
+
+private:
+    POINT m_ptCursorLast{-1, -1};
+    UINT m_nMsgLast = 0;
+};
+
+class CWinApp : public CWinThread {
+    DECLARE_DYNAMIC(CWinApp)
+public:
+    explicit CWinApp(LPCTSTR lpszAppName = nullptr);
+    ~CWinApp() override;
+
+    LPCTSTR m_pszAppName;
+    LPCTSTR m_pszRegistryKey;
+    LPCTSTR m_pszProfileName;
+    CRecentFileList* m_pRecentFileList; // owned
+    int m_nCmdShow;
+
+    // Settings go to HKCU\Software\<key>\<application name> from now on.
+    void SetRegistryKey(LPCTSTR lpszRegistryKey);
+    HKEY GetAppRegistryKey();
+    HKEY GetSectionKey(LPCTSTR lpszSection);
+    UINT GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault);
+    CString GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault = nullptr);
+    BOOL GetProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE* ppData, UINT* pBytes);
+    BOOL WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue);
+    BOOL WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue);
+    BOOL WriteProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE pData, UINT nBytes);
+
+    // Creates the recent-file list ("Recent File List", "File%d") and reads it.
+    void LoadStdProfileSettings(UINT nMaxMRU = 4);
+    void SaveStdProfileSettings();
+    virtual void AddToRecentFileList(LPCTSTR lpszPathName);
+
+    // The templates are owned by the application from here on.
+    void AddDocTemplate(CDocTemplate* pTemplate);
+    POSITION GetFirstDocTemplatePosition() const;
+    CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
+    // The open document of that path, else the best-matching template opens it; null on failure.
+    virtual CDocument* OpenDocumentFile(LPCTSTR lpszFileName);
+    virtual BOOL SaveAllModified();
+    void CloseAllDocuments(BOOL bEndSession);
+
+    // Fills rCmdInfo from the arguments given to qvmfc::SetCommandLineArgs.
+    void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+    // New, open, DDE and nothing are carried out; register/unregister answer FALSE so the
+    // program ends. Printing is not available yet and answers FALSE.
+    BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+
+    BOOL OnIdle(LONG lCount) override;
+    int ExitInstance() override;
+
+    afx_msg void OnFileNew();
+    afx_msg void OnFileOpen();
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    qvmfc::AppProfile m_profile;
+    CString m_strAppName;
+    CString m_strRegistryKey;
+    CString m_strProfileName;
+    CPtrList m_templates;
+};
+
+// A message box captioned with the application's name over its main window: headless, the
+// test script answers it, else its default button (one line logged). nIDHelp is kept for help.
+int AFXAPI AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
+// The prompt is string resource nIDPrompt; 0 (nothing shown) when it is missing.
+int AFXAPI AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (UINT)-1);
+
+// The one application object; null before it is constructed.
+CWinApp* AFXAPI AfxGetApp();
+CWinThread* AFXAPI AfxGetThread();
+
+namespace qvmfc {
+// The program's arguments without its name, for ParseCommandLine.
+void SetCommandLineArgs(std::vector<std::u16string> args);
+} // namespace qvmfc
