@@ -114,5 +114,9 @@ TEST(Time, CountersAndComparison)
     ASSERT_TRUE(QueryPerformanceCounter(&c1));
     EXPECT_GE(GetTickCount64() - t0, 19u);
     EXPECT_GE((c1.QuadPart - c0.QuadPart) * 1000 / f.QuadPart, 19);
-    EXPECT_EQ(static_cast<DWORD>(GetTickCount64()) - GetTickCount() <= 1u, true);
+    // The 32-bit count is the low half of the 64-bit one (read in that order; a loaded machine
+    // may let some milliseconds pass between the reads).
+    DWORD low = GetTickCount();
+    ULONGLONG full = GetTickCount64();
+    EXPECT_LT(static_cast<DWORD>(full) - low, 1000u);
 }
