@@ -49,7 +49,6 @@ typedef BOOL(CALLBACK* CODEPAGE_ENUMPROCW)(LPWSTR);
 BOOL EnumSystemCodePagesW(CODEPAGE_ENUMPROCW lpCodePageEnumProc, DWORD dwFlags);
 
 // ---- character sets (GDI's charset numbers) ----
-#ifndef ANSI_CHARSET
 #define ANSI_CHARSET 0
 #define DEFAULT_CHARSET 1
 #define SYMBOL_CHARSET 2
@@ -70,7 +69,6 @@ BOOL EnumSystemCodePagesW(CODEPAGE_ENUMPROCW lpCodePageEnumProc, DWORD dwFlags);
 #define THAI_CHARSET 222
 #define EASTEUROPE_CHARSET 238
 #define OEM_CHARSET 255
-#endif
 
 typedef struct tagFONTSIGNATURE {
     DWORD fsUsb[4];
