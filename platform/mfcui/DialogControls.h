@@ -50,3 +50,6 @@ BOOL AfxRegisterControlClasses();
 // text equals `value`, else the item at that decimal index. FALSE for a window that is not one
 // of these controls or a value it cannot take.
 BOOL AfxSetControlValueForTesting(HWND hWnd, std::u16string_view value);
+
+// A button's click in a message map.
+#define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
