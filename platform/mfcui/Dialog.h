@@ -75,6 +75,7 @@ protected:
     virtual void DoDataExchange(CDataExchange* pDX);
 
 private:
+    using CWnd::Create; // a dialog is made from its template only
     BOOL CreateFromTemplate(HWND hWndParent);
     // Applies the next script entry; FALSE when none matches.
     BOOL AnswerFromScript(bool first);

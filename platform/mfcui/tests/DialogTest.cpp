@@ -11,7 +11,7 @@
 namespace {
 
 constexpr UINT IDD_SETTINGS = 100;
-constexpr int IDC_NAME = 10, IDC_COUNT = 11, IDC_BOLD = 12, IDC_LEFT = 13, IDC_CENTER = 14, IDC_RIGHT = 15,
+constexpr int IDC_NAME = 10, IDC_COUNT = 11, IDC_BOLD = 12, IDC_LEFT = 13,
               IDC_SIZE = 16;
 
 class CSettingsDlg : public CDialog {
