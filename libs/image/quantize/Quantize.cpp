@@ -1,4 +1,5 @@
 #include "libs/image/quantize/DitherChoice.h"
+#include "libs/image/quantize/IMGDitherTypeDlg.h"
 
 #include "libs/image/Dib.h"
 #include "libs/image/Image.h"
@@ -14,7 +15,7 @@ using namespace image_detail;
 
 namespace {
 
-std::atomic<DitherPrompt> g_prompt{nullptr};
+std::atomic<DitherPrompt> g_prompt{&PromptWithDitherTypeDialog};
 
 struct Node {
     int32_t blue = 0, green = 0, red = 0, count = 0, weight = 0;

@@ -1,0 +1,55 @@
+// The standard control classes a dialog template names ("Button", "Edit", "Static", "ListBox",
+// "ComboBox"), kept as plain headless windows: window text, a button's check state and a list
+// of strings with a selection. Enough for dialog data exchange; nothing is drawn.
+#pragma once
+
+#include "platform/user/WinUser.h"
+
+#include <string_view>
+
+#define BM_GETCHECK 0x00F0
+#define BM_SETCHECK 0x00F1
+#define BM_CLICK 0x00F5
+#define BST_UNCHECKED 0x0000
+#define BST_CHECKED 0x0001
+#define BN_CLICKED 0
+
+#define BS_TYPEMASK 0x0000000FL
+#define BS_PUSHBUTTON 0x00000000L
+#define BS_DEFPUSHBUTTON 0x00000001L
+#define BS_CHECKBOX 0x00000002L
+#define BS_AUTOCHECKBOX 0x00000003L
+#define BS_RADIOBUTTON 0x00000004L
+#define BS_AUTORADIOBUTTON 0x00000009L
+
+#define CB_ERR (-1)
+#define CB_ADDSTRING 0x0143
+#define CB_GETCOUNT 0x0146
+#define CB_GETCURSEL 0x0147
+#define CB_GETLBTEXT 0x0148
+#define CB_GETLBTEXTLEN 0x0149
+#define CB_RESETCONTENT 0x014B
+#define CB_SETCURSEL 0x014E
+#define CB_FINDSTRINGEXACT 0x0158
+
+#define LB_ERR (-1)
+#define LB_ADDSTRING 0x0180
+#define LB_RESETCONTENT 0x0184
+#define LB_SETCURSEL 0x0186
+#define LB_GETCURSEL 0x0188
+#define LB_GETTEXT 0x0189
+#define LB_GETTEXTLEN 0x018A
+#define LB_GETCOUNT 0x018B
+#define LB_FINDSTRINGEXACT 0x01A2
+
+// Registers the classes once per process; FALSE when registration failed.
+BOOL AfxRegisterControlClasses();
+
+// Sets a control the way a user would have: an edit or static takes the text, a check box
+// "1"/"0", a radio button "1" (its group's others clear), a list or combo box the item whose
+// text equals `value`, else the item at that decimal index. FALSE for a window that is not one
+// of these controls or a value it cannot take.
+BOOL AfxSetControlValueForTesting(HWND hWnd, std::u16string_view value);
+
+// A button's click in a message map.
+#define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
