@@ -5,6 +5,7 @@
 #include "libs/qvo/ctx/Context.h"
 #include "libs/qvo/layout/AnchorHandle.h"
 #include "libs/qvo/layout/ContentBase.h"
+#include "libs/qvo/layout/CtrlHandle.h"
 #include "libs/qvo/tools/DragTool.h"
 
 #include <string_view>
@@ -94,6 +95,12 @@ public:
             site->add_track_handle(c, create_Anchor_Track_Handle(c, handle_bottom_right, flags, tracker, actions));
         } else {
             create_anchor_track_8_handle_set_and_rotation(c, flags, site, actions);
+        }
+        // One handle per adjustment value; the count is read again each step.
+        if (m_object) {
+            TPtr<I_tracker> tracker(static_cast<I_tracker*>(site.get()));
+            for (LONG i = 0; m_object && i < m_object->get_handle_count(c); ++i)
+                site->add_track_handle(c, create_ctrl_handle(c, tracker, static_cast<UINT32>(i)));
         }
         return ok;
     }

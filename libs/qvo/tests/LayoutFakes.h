@@ -75,8 +75,12 @@ public:
     TPtr<I_shape> get_shape2(ctx::c_ctx) override { return {}; }
     result32 set_shape(ctx::c_ctx, TPtr<I_shape>) override { return ok; }
     bool is_shape_hit(ctx::c_ctx, const DPoint&) override { return false; }
-    LONG get_handle_count(ctx::c_ctx) override { return 0; }
-    DPoint get_handle_position(ctx::c_ctx, LONG) override { return {}; }
+    std::vector<DPoint> m_controls; // control points in the unturned frame
+    LONG get_handle_count(ctx::c_ctx) override { return static_cast<LONG>(m_controls.size()); }
+    DPoint get_handle_position(ctx::c_ctx, LONG i) override
+    {
+        return i >= 0 && static_cast<size_t>(i) < m_controls.size() ? m_controls[static_cast<size_t>(i)] : DPoint{};
+    }
     void set_handle_position(ctx::c_ctx, LONG, const DPoint&) override {}
     LONG get_marker(ctx::c_ctx) override { return 0; }
     void set_marker(ctx::c_ctx, LONG) override {}
