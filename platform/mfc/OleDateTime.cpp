@@ -229,32 +229,7 @@ CString COleDateTimeSpan::Format(LPCTSTR pFormat) const
     CString out;
     if (!pFormat || m_status != valid)
         return out;
-    for (const char16_t* p = pFormat; *p; ++p) {
-        if (*p != u'%' || !p[1]) {
-            out += *p;
-            continue;
-        }
-        ++p;
-        CString piece;
-        switch (*p) {
-        case u'D':
-            piece.Format(u"%d", GetDays());
-            break;
-        case u'H':
-            piece.Format(u"%02d", GetHours());
-            break;
-        case u'M':
-            piece.Format(u"%02d", GetMinutes());
-            break;
-        case u'S':
-            piece.Format(u"%02d", GetSeconds());
-            break;
-        default:
-            piece = *p;
-            break;
-        }
-        out += piece;
-    }
+    out = qvmfc::FormatSpan(pFormat, GetDays(), GetHours(), GetMinutes(), GetSeconds()).c_str();
     return out;
 }
 

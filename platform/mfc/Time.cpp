@@ -102,32 +102,7 @@ CString CTimeSpan::Format(LPCTSTR pszFormat) const
     CString out;
     if (!pszFormat)
         return out;
-    for (const char16_t* p = pszFormat; *p; ++p) {
-        if (*p != u'%' || !p[1]) {
-            out += *p;
-            continue;
-        }
-        ++p;
-        CString piece;
-        switch (*p) {
-        case u'D':
-            piece.Format(u"%I64d", GetDays());
-            break;
-        case u'H':
-            piece.Format(u"%02d", GetHours());
-            break;
-        case u'M':
-            piece.Format(u"%02d", GetMinutes());
-            break;
-        case u'S':
-            piece.Format(u"%02d", GetSeconds());
-            break;
-        default:
-            piece = *p;
-            break;
-        }
-        out += piece;
-    }
+    out = qvmfc::FormatSpan(pszFormat, GetDays(), GetHours(), GetMinutes(), GetSeconds()).c_str();
     return out;
 }
 
@@ -231,3 +206,35 @@ CArchive& AFXAPI operator>>(CArchive& ar, CTime& time) { return ar >> time.m_tim
 CArchive& AFXAPI operator<<(CArchive& ar, CTimeSpan span) { return ar << LONGLONG(span.m_timeSpan); }
 
 CArchive& AFXAPI operator>>(CArchive& ar, CTimeSpan& span) { return ar >> span.m_timeSpan; }
+
+std::u16string qvmfc::FormatSpan(const char16_t* fmt, long long days, int hours, int minutes, int seconds)
+{
+    std::u16string out;
+    for (const char16_t* p = fmt; *p; ++p) {
+        if (*p != u'%' || !p[1]) {
+            out += *p;
+            continue;
+        }
+        ++p;
+        CString piece;
+        switch (*p) {
+        case u'D':
+            piece.Format(u"%I64d", days);
+            break;
+        case u'H':
+            piece.Format(u"%02d", hours);
+            break;
+        case u'M':
+            piece.Format(u"%02d", minutes);
+            break;
+        case u'S':
+            piece.Format(u"%02d", seconds);
+            break;
+        default:
+            piece = *p;
+            break;
+        }
+        out += piece.GetString();
+    }
+    return out;
+}

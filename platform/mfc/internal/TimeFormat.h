@@ -7,4 +7,6 @@
 
 namespace qvmfc {
 std::u16string FormatTm(const char16_t* fmt, const std::tm& tm);
+// A time span's "%D %H:%M:%S" format; other characters after '%' stand for themselves.
+std::u16string FormatSpan(const char16_t* fmt, long long days, int hours, int minutes, int seconds);
 } // namespace qvmfc
