@@ -272,6 +272,40 @@ void emptyClass(LPWSTR lpClass, LPDWORD lpcchClass)
         *lpcchClass = 0;
 }
 
+// The checks and lookup every value and enumeration call starts with: the handle, the access
+// it needs, then f on the key's node inside a read (or a write) of the store.
+template <class F>
+LSTATUS onKeyNode(HKEY hKey, REGSAM need, F&& f)
+{
+    OpenKey key;
+    if (!resolveHandle(hKey, key))
+        return ERROR_INVALID_HANDLE;
+    if (!(key.access & need))
+        return ERROR_ACCESS_DENIED;
+    return static_cast<LSTATUS>(readOp(key.root, [&](RegTree& tree) -> DWORD {
+        RegKeyNode* node;
+        if (DWORD e = locate(tree, key, node))
+            return e;
+        return f(node);
+    }));
+}
+
+template <class F>
+LSTATUS onKeyNodeForWrite(HKEY hKey, REGSAM need, F&& f)
+{
+    OpenKey key;
+    if (!resolveHandle(hKey, key))
+        return ERROR_INVALID_HANDLE;
+    if (!(key.access & need))
+        return ERROR_ACCESS_DENIED;
+    return static_cast<LSTATUS>(writeOp(key.root, [&](RegTree& tree, bool& changed) -> DWORD {
+        RegKeyNode* node;
+        if (DWORD e = locate(tree, key, node))
+            return e;
+        return f(node, changed);
+    }));
+}
+
 } // namespace
 
 LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, HKEY* phkResult)
@@ -372,15 +406,7 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, cons
     std::u16string_view name = lpValueName ? std::u16string_view(lpValueName) : std::u16string_view();
     if (name.size() > kMaxValueNameLength)
         return ERROR_INVALID_PARAMETER;
-    OpenKey key;
-    if (!resolveHandle(hKey, key))
-        return ERROR_INVALID_HANDLE;
-    if (!(key.access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
-    return static_cast<LSTATUS>(writeOp(key.root, [&](RegTree& tree, bool& changed) -> DWORD {
-        RegKeyNode* node;
-        if (DWORD e = locate(tree, key, node))
-            return e;
+    return onKeyNodeForWrite(hKey, KEY_SET_VALUE, [&](RegKeyNode* node, bool& changed) -> DWORD {
         RegValue* value = node->findValue(name);
         if (!value) {
             node->values.push_back(RegValue{std::u16string(name), 0, {}});
@@ -391,7 +417,7 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, cons
         node->lastWrite = FileTimeNow();
         changed = true;
         return ERROR_SUCCESS;
-    }));
+    });
 }
 
 LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
@@ -400,15 +426,7 @@ LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPD
     if (lpReserved || (lpData && !lpcbData))
         return ERROR_INVALID_PARAMETER;
     std::u16string_view name = lpValueName ? std::u16string_view(lpValueName) : std::u16string_view();
-    OpenKey key;
-    if (!resolveHandle(hKey, key))
-        return ERROR_INVALID_HANDLE;
-    if (!(key.access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
-    return static_cast<LSTATUS>(readOp(key.root, [&](RegTree& tree) -> DWORD {
-        RegKeyNode* node;
-        if (DWORD e = locate(tree, key, node))
-            return e;
+    return onKeyNode(hKey, KEY_QUERY_VALUE, [&](RegKeyNode* node) -> DWORD {
         RegValue* value = node->findValue(name);
         if (!value)
             return ERROR_FILE_NOT_FOUND;
@@ -426,7 +444,7 @@ LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPD
         if (lpcbData)
             *lpcbData = size;
         return ERROR_SUCCESS;
-    }));
+    });
 }
 
 LSTATUS RegSetValueW(HKEY hKey, LPCWSTR lpSubKey, DWORD dwType, LPCWSTR lpData, DWORD)
@@ -486,15 +504,7 @@ LSTATUS RegQueryValueW(HKEY hKey, LPCWSTR lpSubKey, LPWSTR lpData, PLONG lpcbDat
 LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName)
 {
     std::u16string_view name = lpValueName ? std::u16string_view(lpValueName) : std::u16string_view();
-    OpenKey key;
-    if (!resolveHandle(hKey, key))
-        return ERROR_INVALID_HANDLE;
-    if (!(key.access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
-    return static_cast<LSTATUS>(writeOp(key.root, [&](RegTree& tree, bool& changed) -> DWORD {
-        RegKeyNode* node;
-        if (DWORD e = locate(tree, key, node))
-            return e;
+    return onKeyNodeForWrite(hKey, KEY_SET_VALUE, [&](RegKeyNode* node, bool& changed) -> DWORD {
         RegValue* value = node->findValue(name);
         if (!value)
             return ERROR_FILE_NOT_FOUND;
@@ -502,7 +512,7 @@ LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName)
         node->lastWrite = FileTimeNow();
         changed = true;
         return ERROR_SUCCESS;
-    }));
+    });
 }
 
 namespace {
@@ -559,15 +569,7 @@ LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName
 {
     if (!lpName || !lpcchName || lpReserved)
         return ERROR_INVALID_PARAMETER;
-    OpenKey key;
-    if (!resolveHandle(hKey, key))
-        return ERROR_INVALID_HANDLE;
-    if (!(key.access & KEY_ENUMERATE_SUB_KEYS))
-        return ERROR_ACCESS_DENIED;
-    return static_cast<LSTATUS>(readOp(key.root, [&](RegTree& tree) -> DWORD {
-        RegKeyNode* node;
-        if (DWORD e = locate(tree, key, node))
-            return e;
+    return onKeyNode(hKey, KEY_ENUMERATE_SUB_KEYS, [&](RegKeyNode* node) -> DWORD {
         if (dwIndex >= node->subkeys.size())
             return ERROR_NO_MORE_ITEMS;
         auto it = node->subkeys.begin();
@@ -581,7 +583,7 @@ LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName
         emptyClass(lpClass, lpcchClass);
         toFileTime(child.lastWrite, lpftLastWriteTime);
         return ERROR_SUCCESS;
-    }));
+    });
 }
 
 LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName, LPDWORD lpReserved,
@@ -589,15 +591,7 @@ LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcc
 {
     if (!lpValueName || !lpcchValueName || lpReserved || (lpData && !lpcbData))
         return ERROR_INVALID_PARAMETER;
-    OpenKey key;
-    if (!resolveHandle(hKey, key))
-        return ERROR_INVALID_HANDLE;
-    if (!(key.access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
-    return static_cast<LSTATUS>(readOp(key.root, [&](RegTree& tree) -> DWORD {
-        RegKeyNode* node;
-        if (DWORD e = locate(tree, key, node))
-            return e;
+    return onKeyNode(hKey, KEY_QUERY_VALUE, [&](RegKeyNode* node) -> DWORD {
         if (dwIndex >= node->values.size())
             return ERROR_NO_MORE_ITEMS;
         const RegValue& value = node->values[dwIndex];
@@ -620,7 +614,7 @@ LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcc
         if (lpcbData)
             *lpcbData = size;
         return ERROR_SUCCESS;
-    }));
+    });
 }
 
 LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved, LPDWORD lpcSubKeys,
@@ -630,15 +624,7 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD 
 {
     if (lpReserved)
         return ERROR_INVALID_PARAMETER;
-    OpenKey key;
-    if (!resolveHandle(hKey, key))
-        return ERROR_INVALID_HANDLE;
-    if (!(key.access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
-    return static_cast<LSTATUS>(readOp(key.root, [&](RegTree& tree) -> DWORD {
-        RegKeyNode* node;
-        if (DWORD e = locate(tree, key, node))
-            return e;
+    return onKeyNode(hKey, KEY_QUERY_VALUE, [&](RegKeyNode* node) -> DWORD {
         size_t maxSub = 0, maxName = 0, maxData = 0;
         for (const auto& [folded, child] : node->subkeys)
             maxSub = std::max(maxSub, child->name.size());
@@ -663,7 +649,7 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD 
             *lpcbSecurityDescriptor = 0;
         toFileTime(node->lastWrite, lpftLastWriteTime);
         return ERROR_SUCCESS;
-    }));
+    });
 }
 
 LSTATUS RegFlushKey(HKEY hKey)
