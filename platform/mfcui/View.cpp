@@ -6,7 +6,10 @@
 #include "platform/user/TestInput.h"
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
-IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
+
+BEGIN_MESSAGE_MAP(CView, CWnd)
+    ON_WM_CREATE()
+END_MESSAGE_MAP()
 
 struct ViewHostAccess {
     static void Update(CView* view, CView* sender, LPARAM hint, CObject* pHint) { view->OnUpdate(sender, hint, pHint); }
@@ -82,21 +85,12 @@ void CView::OnUpdate(CView*, LPARAM, CObject*)
 
 void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
 
-CFrameWnd::CFrameWnd() : m_pViewActive(nullptr) {}
-CFrameWnd::~CFrameWnd() = default;
-
-void CFrameWnd::SetActiveView(CView* pViewNew, BOOL) { m_pViewActive = pViewNew; }
-
-CDocument* CFrameWnd::GetActiveDocument() { return m_pViewActive ? m_pViewActive->GetDocument() : nullptr; }
-
-BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+int CView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
-    // The active view first (it passes on to its document and template), then the frame, then
-    // the application.
-    if (m_pViewActive != nullptr && m_pViewActive->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
-        return TRUE;
-    if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
-        return TRUE;
-    CWinApp* pApp = AfxGetApp();
-    return pApp != nullptr && pApp->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    if (CWnd::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    auto* pContext = static_cast<CCreateContext*>(lpCreateStruct->lpCreateParams);
+    if (pContext != nullptr && pContext->m_pCurrentDoc != nullptr && m_pDocument == nullptr)
+        pContext->m_pCurrentDoc->AddView(this);
+    return 0;
 }

@@ -1,11 +1,11 @@
-// CView and CFrameWnd as far as command routing goes: a frame routes a command to its active
-// view, itself and the application; a view to itself, its document and the document's template.
+// CView: a window showing a document; it routes a command to itself, its document and the
+// document's template.
 #pragma once
 
+#include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/Wnd.h"
 
 class CDocument;
-class CFrameWnd;
 
 class CView : public CWnd {
     DECLARE_DYNAMIC(CView)
@@ -21,26 +21,14 @@ protected:
     // The document changed (UpdateAllViews); the default repaints the view.
     virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
     virtual void OnInitialUpdate();
+    // A view created with a CCreateContext joins the context's document.
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
 
     CDocument* m_pDocument;
 
+    DECLARE_MESSAGE_MAP()
+
     friend struct ViewHostAccess;
-};
-
-class CFrameWnd : public CWnd {
-    DECLARE_DYNCREATE(CFrameWnd)
-public:
-    CFrameWnd();
-    ~CFrameWnd() override;
-
-    CView* GetActiveView() const { return m_pViewActive; }
-    // The view stays owned by its window; null clears the active view.
-    void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
-    virtual CDocument* GetActiveDocument();
-    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
-
-protected:
-    CView* m_pViewActive;
 };
 
 namespace qvmfc {

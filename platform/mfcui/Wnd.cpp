@@ -428,3 +428,44 @@ void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
 void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
 void CWnd::OnKeyUp(UINT, UINT, UINT) { Default(); }
 void CWnd::OnChar(UINT, UINT, UINT) { Default(); }
+
+void CWnd::RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlag, LPRECT lpRectParam,
+                          LPCRECT lpRectClient, BOOL bStretch)
+{
+    AFX_SIZEPARENTPARAMS layout{};
+    if (lpRectClient != nullptr)
+        layout.rect = *lpRectClient;
+    else
+        ::GetClientRect(m_hWnd, &layout.rect);
+    layout.bStretch = bStretch;
+    layout.hDWP = (nFlag & reposQuery) ? nullptr : ::BeginDeferWindowPos(8);
+
+    HWND hWndLeftOver = nullptr;
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        const UINT id = UINT(::GetDlgCtrlID(child));
+        if (id == nIDLeftOver)
+            hWndLeftOver = child;
+        else if (id >= nIDFirst && id <= nIDLast)
+            ::SendMessageW(child, WM_SIZEPARENT, 0, reinterpret_cast<LPARAM>(&layout));
+    }
+
+    if ((nFlag & ~reposNoPosLeftOver) == reposQuery) {
+        if (lpRectParam != nullptr)
+            *lpRectParam = layout.rect;
+        return;
+    }
+    if ((nFlag & reposExtra) && lpRectParam != nullptr) {
+        layout.rect.left += lpRectParam->left;
+        layout.rect.top += lpRectParam->top;
+        layout.rect.right -= lpRectParam->right;
+        layout.rect.bottom -= lpRectParam->bottom;
+    }
+    if (hWndLeftOver != nullptr && !(nFlag & reposNoPosLeftOver) && layout.hDWP != nullptr) {
+        const RECT& r = layout.rect;
+        layout.hDWP = ::DeferWindowPos(layout.hDWP, hWndLeftOver, nullptr, r.left, r.top,
+                                       r.right > r.left ? r.right - r.left : 0,
+                                       r.bottom > r.top ? r.bottom - r.top : 0, SWP_NOACTIVATE | SWP_NOZORDER);
+    }
+    if (layout.hDWP != nullptr)
+        ::EndDeferWindowPos(layout.hDWP);
+}

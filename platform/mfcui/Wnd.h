@@ -87,6 +87,14 @@ public:
     DWORD GetStyle() const;
     CWnd* SetFocus();
 
+    // Control bars among the children with ids nIDFirst..nIDLast take their room from the
+    // client area (WM_SIZEPARENT); the child nIDLeftOver gets what remains. reposQuery only
+    // stores the remaining rectangle in lpRectParam; reposExtra shrinks it further by
+    // lpRectParam's left/top/right/bottom.
+    enum RepositionFlags { reposDefault = 0, reposQuery = 1, reposExtra = 2, reposNoPosLeftOver = 0x8000 };
+    void RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlag = reposDefault,
+                        LPRECT lpRectParam = nullptr, LPCRECT lpRectClient = nullptr, BOOL bStretch = TRUE);
+
     // ---- handlers (each answers Default unless overridden) ----
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnDestroy();
@@ -117,6 +125,16 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
+};
+
+// Sent by RepositionBars to each bar: lParam is an AFX_SIZEPARENTPARAMS*; the bar moves itself
+// (DeferWindowPos on hDWP when it is set) and takes its room out of rect.
+#define WM_SIZEPARENT 0x0361
+struct AFX_SIZEPARENTPARAMS {
+    HDWP hDWP;
+    RECT rect;
+    SIZE sizeTotal;
+    BOOL bStretch;
 };
 
 // Signatures of the window-message entries (continuing AfxSig).
