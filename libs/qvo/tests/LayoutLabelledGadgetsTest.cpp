@@ -1,5 +1,6 @@
 #include "libs/qvo/cmd/CommandManager.h"
 #include "libs/qvo/commands/ArgBuff.h"
+#include "libs/qvo/ctx/LateBinding.h"
 #include "libs/qvo/layout/ButtonGadget.h"
 #include "libs/qvo/layout/GadgetPlacement.h"
 #include "libs/qvo/layout/TooltipGadget.h"
@@ -491,6 +492,47 @@ TEST(GadgetPlacement, WindowAndTrackingLayers)
     EXPECT_EQ(gadgets::set_view_gadget(v.view, TPtr<I_entity>()), -1);
     query<I_layer_item>(t)->remove_from_layer(v.view);
     query<I_layer_item>(b)->remove_from_layer(v.view);
+}
+
+Log* g_surface_log = nullptr;
+TPtr<gfx::I_old_gfx> make_surface(ctx::c_ctx)
+{
+    return testing::recording_gfx(g_surface_log);
+}
+
+TEST(GadgetPlacement, PlacedGadgetsDrawThroughTheLayersManagersSurface)
+{
+    Log log;
+    g_surface_log = &log;
+    ctx::c_ctx root = ctx::c_ctx::root_at(3);
+    ctx::c_ctx view = ctx::c_ctx::sub_of(root, 6);
+    setup_late_binding(root, 3);
+    static const proc_desc surface_creator{names::shared_create_old_gfx, u"creates gfx::X_old_gfx wrapper",
+                                           reinterpret_cast<void*>(&make_surface)};
+    proc_pool_of(root)->register_proc(root, &surface_creator);
+    view.put_entity_at(6, ctx::keys::text_renderer, construct_entity<LoggingRenderer>(&log));
+    TPtr<I_layers_manager> mgr = create_Layers(view);
+    ASSERT_TRUE(mgr);
+
+    auto tip = gadgets::tooltip(view, {0, 0, 30, 10}, logging_shape(&log));
+    tip->set_text(u"tip");
+    auto b = gadgets::button(view, 1, {40, 0, 60, 10}, logging_shape(&log));
+    b->set_text(u"btn");
+    ASSERT_EQ(gadgets::set_window_gadget(view, tip), 0);
+    ASSERT_EQ(gadgets::set_view_gadget(view, b), 0);
+
+    ctx::c_ctx call = ctx::c_ctx::method(view);
+    call.put_value<void*>(ctx::keys::device_context, reinterpret_cast<void*>(INT_PTR{5}));
+    log.clear();
+    query<I_draw>(mgr)->draw(call);
+    EXPECT_EQ(log, (Log{"bind 5", "scale 1.000000", "mapping (0,0,1000,1000)(0,0,1000,1000)",
+                        "push (40,0,60,10)(40,0,60,10) 0.000000", "bounds (40,0,60,10)", "render",
+                        "text 'btn' (40,0,60,10) 1", "restore", "scale 1.000000",
+                        "mapping (0,0,1000,1000)(0,0,1000,1000)", "push (0,0,30,10)(0,0,30,10) 0.000000",
+                        "bounds (0,0,30,10)", "render", "text 'tip' (0,0,30,10) 1", "restore"}))
+        << "the tracking layer is drawn first, the window layer on top";
+    query<I_layer_item>(tip)->remove_from_layer(view);
+    query<I_layer_item>(b)->remove_from_layer(view);
 }
 
 } // namespace
