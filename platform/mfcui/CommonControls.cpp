@@ -2,8 +2,11 @@
 
 #include "platform/mfcui/internal/CommonControl.h"
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 namespace qvcc {
 
