@@ -214,7 +214,8 @@ TEST_F(ControlBarTest, IndicatorsUpdateAtIdle)
     CWinApp app(u"QvBarsApp");
     app.m_pMainWnd = &frame;
     frame.ShowWindow(SW_SHOW); // idle updates reach visible main windows only
-    TestInputKeyPress(0x14); // Caps Lock on
+    TestInputKeyPress(0x14); // Caps Lock on, as the window sees it once the keys are read
+    TestPumpMessages();
     app.OnIdle(0);
     EXPECT_EQ(statusBar.GetPaneStyle(1) & SBPS_DISABLED, 0u) << "Caps Lock is on";
     EXPECT_EQ(statusBar.GetPaneStyle(2) & SBPS_DISABLED, UINT(SBPS_DISABLED)) << "Num Lock is off";
@@ -222,6 +223,7 @@ TEST_F(ControlBarTest, IndicatorsUpdateAtIdle)
     EXPECT_EQ(statusBar.GetPaneText(2), CString(u"NUM")) << "a disabled pane keeps its text";
 
     TestInputKeyPress(0x14);
+    TestPumpMessages();
     frame.m_overwrite = TRUE;
     app.OnIdle(0);
     EXPECT_EQ(statusBar.GetPaneStyle(1) & SBPS_DISABLED, UINT(SBPS_DISABLED));
