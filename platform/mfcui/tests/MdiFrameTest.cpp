@@ -1,4 +1,6 @@
 #include "platform/mfcui/MdiChildWnd.h"
+
+#include "platform/mfc/File.h"
 #include "platform/mfcui/MdiFrameWnd.h"
 #include "platform/mfcui/MultiDocTemplate.h"
 #include "platform/mfcui/tests/FrameTestSupport.h"
@@ -297,4 +299,29 @@ TEST_F(MdiFrame, FailedOpenLeavesNoWindowOrDocument)
     EXPECT_TRUE(Documents().empty());
     EXPECT_EQ(main->MDIGetActive(), nullptr);
     EXPECT_FALSE(HeadlessLogTakeForTesting().empty());
+}
+
+TEST_F(MdiFrame, OpensTheCommandLineFileAndRunsUntilExit)
+{
+    std::string path = dir.file("start.qvd");
+    {
+        CFile file(CString(path.c_str()), CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&file, CArchive::store);
+        ar << CString(u"hello");
+    }
+    qvmfc::SetCommandLineArgs({std::u16string(CString(path.c_str()).GetString())});
+    CCommandLineInfo info;
+    app.ParseCommandLine(info);
+    qvmfc::SetCommandLineArgs({});
+    ASSERT_TRUE(app.ProcessShellCommand(info));
+    auto docs = Documents();
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0]->m_text, CString(u"hello"));
+    EXPECT_EQ(TitleOf(main->m_hWnd), "start.qvd - QvMdi");
+    EXPECT_EQ(app.OpenDocumentFile(CString(path.c_str())), docs[0]) << "an open document is not opened twice";
+
+    main->PostMessage(WM_COMMAND, ID_APP_EXIT);
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    EXPECT_TRUE(Documents().empty());
 }
