@@ -132,6 +132,8 @@ CWnd::~CWnd()
     }
 }
 
+const MSG* PASCAL CWnd::GetCurrentMessage() { return &t_state.lastSent; }
+
 CWnd* PASCAL CWnd::FromHandlePermanent(HWND hWnd)
 {
     auto it = t_state.permanent.find(hWnd);
