@@ -672,6 +672,27 @@ BOOL CPropertySheet::Create(CWnd* pParentWnd, DWORD dwStyle, DWORD dwExStyle)
     return TRUE;
 }
 
+CWnd* CPropertySheet::GetDlgItem(int nID) const
+{
+    HWND h = m_hWnd ? ::GetDlgItem(m_hWnd, nID) : nullptr;
+    if (h == nullptr)
+        return nullptr;
+    if (CWnd* p = CWnd::FromHandle(h))
+        return p;
+    auto wrapper = std::make_unique<CWnd>();
+    wrapper->Attach(h);
+    m_items.push_back(std::move(wrapper));
+    return m_items.back().get();
+}
+
+BOOL CPropertySheet::DestroyWindow()
+{
+    for (auto& w : m_items)
+        w->Detach();
+    m_items.clear();
+    return CWnd::DestroyWindow();
+}
+
 int CPropertySheet::DefaultButton() const
 {
     if (!IsWizard())

@@ -19,6 +19,7 @@ END_MESSAGE_MAP()
 
 namespace {
 
+constexpr UINT kWmInitialUpdate = 0x0364; // WM_INITIALUPDATE
 constexpr int kMaxStatic = 16;
 constexpr int kMaxDynamic = 2;
 
@@ -110,6 +111,7 @@ BOOL CSplitterWnd::CreateView(int row, int col, CRuntimeClass* pViewClass, SIZE 
 
     // Without a context the new view joins the active view's document.
     CCreateContext contextT;
+    const bool initialUpdate = pContext == nullptr;
     if (pContext == nullptr) {
         if (auto* pOldView = dynamic_cast<CView*>(GetActivePane())) {
             contextT.m_pLastView = pOldView;
@@ -126,8 +128,13 @@ BOOL CSplitterWnd::CreateView(int row, int col, CRuntimeClass* pViewClass, SIZE 
         return FALSE;
     }
     // Views delete themselves with their windows, as the frame's views do.
-    return pWnd->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW & ~DWORD(WS_BORDER), CRect(0, 0, 0, 0), this,
-                        UINT(IdFromRowCol(row, col)), pContext);
+    if (!pWnd->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW & ~DWORD(WS_BORDER), CRect(0, 0, 0, 0), this,
+                      UINT(IdFromRowCol(row, col)), pContext))
+        return FALSE;
+    // A view made by a split has no frame to start it up.
+    if (initialUpdate)
+        pWnd->SendMessage(kWmInitialUpdate);
+    return TRUE;
 }
 
 void CSplitterWnd::DeleteView(int row, int col)

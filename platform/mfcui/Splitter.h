@@ -22,6 +22,8 @@ class CDC;
 
 #ifndef SBS_HORZ
 #define SBS_HORZ 0x0000L
+#endif
+#ifndef SBS_VERT
 #define SBS_VERT 0x0001L
 #endif
 
@@ -45,7 +47,7 @@ public:
 
     // Makes the pane's window from a CWnd class (CreateObject), child id IdFromRowCol; sizeInit
     // is the ideal width and height of its column and row. A null context borrows the active
-    // view's document. FALSE for a bad cell, a cell already filled, a class that is not a
+    // view's document and the new view gets WM_INITIALUPDATE. FALSE for a bad cell, a cell already filled, a class that is not a
     // window or a window that cannot be made.
     virtual BOOL CreateView(int row, int col, CRuntimeClass* pViewClass, SIZE sizeInit, CCreateContext* pContext);
     virtual void DeleteView(int row, int col);

@@ -10,30 +10,68 @@
 
 #include <vector>
 
+#ifndef RT_TOOLBAR
 #define RT_TOOLBAR MAKEINTRESOURCEW(241)
+#endif
 
 #ifndef TBSTYLE_BUTTON
 #define TBSTYLE_BUTTON 0x0000
+#endif
+#ifndef TBSTYLE_SEP
 #define TBSTYLE_SEP 0x0001
+#endif
+#ifndef TBSTYLE_CHECK
 #define TBSTYLE_CHECK 0x0002
+#endif
+#ifndef TBSTYLE_GROUP
 #define TBSTYLE_GROUP 0x0004
+#endif
+#ifndef TBSTYLE_CHECKGROUP
 #define TBSTYLE_CHECKGROUP (TBSTYLE_GROUP | TBSTYLE_CHECK)
+#endif
+#ifndef TBSTYLE_DROPDOWN
 #define TBSTYLE_DROPDOWN 0x0008
+#endif
+#ifndef TBSTYLE_AUTOSIZE
 #define TBSTYLE_AUTOSIZE 0x0010
+#endif
+#ifndef TBSTYLE_NOPREFIX
 #define TBSTYLE_NOPREFIX 0x0020
+#endif
+#ifndef TBSTYLE_TOOLTIPS
 #define TBSTYLE_TOOLTIPS 0x0100
+#endif
+#ifndef TBSTYLE_WRAPABLE
 #define TBSTYLE_WRAPABLE 0x0200
+#endif
+#ifndef TBSTYLE_ALTDRAG
 #define TBSTYLE_ALTDRAG 0x0400
+#endif
+#ifndef TBSTYLE_FLAT
 #define TBSTYLE_FLAT 0x0800
+#endif
+#ifndef TBSTYLE_LIST
 #define TBSTYLE_LIST 0x1000
+#endif
+#ifndef TBSTYLE_TRANSPARENT
 #define TBSTYLE_TRANSPARENT 0x8000
 #endif
 #ifndef TBSTATE_CHECKED
 #define TBSTATE_CHECKED 0x01
+#endif
+#ifndef TBSTATE_PRESSED
 #define TBSTATE_PRESSED 0x02
+#endif
+#ifndef TBSTATE_ENABLED
 #define TBSTATE_ENABLED 0x04
+#endif
+#ifndef TBSTATE_HIDDEN
 #define TBSTATE_HIDDEN 0x08
+#endif
+#ifndef TBSTATE_INDETERMINATE
 #define TBSTATE_INDETERMINATE 0x10
+#endif
+#ifndef TBSTATE_WRAP
 #define TBSTATE_WRAP 0x20
 #endif
 
