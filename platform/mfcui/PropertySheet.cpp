@@ -188,9 +188,9 @@ CPropertySheet::CPropertySheet(LPCTSTR pszCaption, CWnd* pParentWnd, UINT iSelec
 
 CPropertySheet::~CPropertySheet()
 {
+    // Pages may be gone already (members of a derived sheet are): only the window is ended.
     if (m_hWnd != nullptr)
         DestroyWindow();
-    DestroyPages();
 }
 
 void CPropertySheet::Construct(UINT nIDCaption, CWnd* pParentWnd, UINT iSelectPage)
