@@ -5,6 +5,7 @@
 
 #include "platform/mfcui/Wnd.h"
 
+class CDC;
 class CFrameWnd;
 
 // Bar styles (CControlBar::m_dwStyle; the low bits are not window styles).
@@ -62,6 +63,10 @@ public:
     virtual CSize CalcDynamicLayout(int nLength, DWORD dwMode);
     // Updates the items' states through pTarget's command route.
     virtual void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) = 0;
+    // Paints the bar: the face, the borders, then (in derived bars) the items.
+    virtual void DoPaint(CDC* pDC);
+    // Draws the edges CBRS_BORDER_* asks for inside rect and shrinks rect by them.
+    virtual void DrawBorders(CDC* pDC, CRect& rect);
 
     DWORD GetBarStyle() const { return m_dwStyle; }
     void SetBarStyle(DWORD dwStyle) { m_dwStyle = dwStyle; }
@@ -85,6 +90,7 @@ public:
 
 protected:
     void PostNcDestroy() override;
+    afx_msg void OnPaint();
     afx_msg LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
     // Child controls placed on the bar (with a CWnd of their own) get their states from

@@ -1,7 +1,9 @@
 #include "platform/mfcui/Splitter.h"
 
+#include "platform/gdi/Gdi.h"
 #include "platform/mfc/Document.h"
 #include "platform/mfcui/ControlBar.h"
+#include "platform/mfcui/Dc.h"
 #include "platform/mfcui/View.h"
 
 #include <algorithm>
@@ -332,10 +334,34 @@ void CSplitterWnd::RecalcLayout()
     DrawAllSplitBars(nullptr, inside.right, inside.bottom);
 }
 
-void CSplitterWnd::OnDrawSplitter(CDC* pDC, ESplitType, const CRect& rect)
+void CSplitterWnd::OnDrawSplitter(CDC* pDC, ESplitType nType, const CRect& rect)
 {
-    if (pDC == nullptr && m_hWnd != nullptr)
-        ::RedrawWindow(m_hWnd, &rect, nullptr, 0x0001 | 0x0040 /* RDW_INVALIDATE | RDW_NOCHILDREN */);
+    if (pDC == nullptr) {
+        if (m_hWnd != nullptr)
+            ::RedrawWindow(m_hWnd, &rect, nullptr, 0x0001 | 0x0040 /* RDW_INVALIDATE | RDW_NOCHILDREN */);
+        return;
+    }
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE), shadow = ::GetSysColor(COLOR_BTNSHADOW),
+                   light = ::GetSysColor(COLOR_BTNHIGHLIGHT), frame = ::GetSysColor(COLOR_WINDOWFRAME);
+    CRect r = rect;
+    switch (nType) {
+    case splitBorder:
+        // Sunk around the panes.
+        pDC->Draw3dRect(&r, shadow, light);
+        r.DeflateRect(1, 1);
+        pDC->Draw3dRect(&r, frame, face);
+        return;
+    case splitBox:
+        pDC->Draw3dRect(&r, face, frame);
+        r.DeflateRect(1, 1);
+        pDC->Draw3dRect(&r, light, shadow);
+        r.DeflateRect(1, 1);
+        break;
+    case splitBar:
+    case splitIntersection:
+        break;
+    }
+    pDC->FillSolidRect(&r, face);
 }
 
 void CSplitterWnd::DrawAllSplitBars(CDC* pDC, int cxInside, int cyInside)
@@ -716,9 +742,8 @@ void CSplitterWnd::OnSize(UINT nType, int cx, int cy)
 
 void CSplitterWnd::OnPaint()
 {
-    // The bars are drawn by OnDrawSplitter once a device context class is at hand; until then
-    // painting only validates.
-    PAINTSTRUCT ps;
-    ::BeginPaint(m_hWnd, &ps);
-    ::EndPaint(m_hWnd, &ps);
+    CPaintDC dc(this);
+    CRect inside;
+    GetInsideRect(inside);
+    DrawAllSplitBars(&dc, inside.right, inside.bottom);
 }

@@ -62,6 +62,8 @@ public:
 
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+    // Panes sunk (raised when SBPS_POPOUT), their text unless SBPS_DISABLED.
+    void DoPaint(CDC* pDC) override;
 
 protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);

@@ -138,6 +138,8 @@ public:
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
     CSize CalcDynamicLayout(int nLength, DWORD dwMode) override;
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+    // Buttons with their images (sunk when checked or pressed), separators as etched lines.
+    void DoPaint(CDC* pDC) override;
 
     // The module LoadToolBar reads from (null: the main program).
     HINSTANCE m_hInstImageWell = nullptr;

@@ -1,4 +1,5 @@
 #include "platform/mfcui/StatusBar.h"
+#include "platform/mfcui/Dc.h"
 #include "platform/mfcui/ToolBar.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/TestInput.h"
@@ -206,6 +207,37 @@ TEST_F(ControlBarTest, StatusPanesTextIndicatorsAndLayout)
     EXPECT_FALSE(other.SetIndicators(missing, 2));
     EXPECT_EQ(other.GetCount(), 2);
     EXPECT_EQ(other.GetPaneText(1), CString());
+}
+
+// Dark pixels (text) inside a rectangle of a window's client area.
+int InkIn(CWnd& wnd, const CRect& r)
+{
+    wnd.UpdateWindow();
+    CClientDC dc(&wnd);
+    int ink = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const COLORREF c = dc.GetPixel(x, y);
+            ink += GetRValue(c) + GetGValue(c) + GetBValue(c) < 300;
+        }
+    return ink;
+}
+
+TEST_F(ControlBarTest, StatusBarPaintsTheTextOfEnabledPanes)
+{
+    frame.ShowWindow(SW_SHOW);
+    statusBar.SetPaneText(0, u"Ready");
+    statusBar.SetPaneStyle(2, statusBar.GetPaneStyle(2) | SBPS_DISABLED);
+    CRect message, caps, num;
+    statusBar.GetItemRect(0, &message);
+    statusBar.GetItemRect(1, &caps);
+    statusBar.GetItemRect(2, &num);
+    EXPECT_GT(InkIn(statusBar, message), 0);
+    EXPECT_GT(InkIn(statusBar, CRect(caps.left + 1, caps.top + 1, caps.right - 1, caps.bottom - 1)), 0);
+    EXPECT_EQ(InkIn(statusBar, CRect(num.left + 1, num.top + 1, num.right - 1, num.bottom - 1)), 0)
+        << "a disabled pane shows no text";
+    statusBar.SetPaneText(0, u"");
+    EXPECT_EQ(InkIn(statusBar, message), 0);
 }
 
 TEST_F(ControlBarTest, IndicatorsUpdateAtIdle)

@@ -1,4 +1,6 @@
 #include "platform/mfcui/Splitter.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfcui/Dc.h"
 #include "platform/mfc/Document.h"
 #include "platform/mfcui/View.h"
 
@@ -147,6 +149,15 @@ TEST_F(SplitterTest, RowAndColumnInfoDriveTheLayout)
     };
     for (const Hit& h : hits)
         EXPECT_EQ(splitter.HitTest(h.pt), h.ht) << h.pt.x << "," << h.pt.y;
+
+    // The bar is painted in the face colour, the edge sunk.
+    frame.ShowWindow(SW_SHOW);
+    splitter.UpdateWindow();
+    {
+        CClientDC dc(&splitter);
+        EXPECT_EQ(dc.GetPixel(2 + 120 + 3, 200), ::GetSysColor(COLOR_BTNFACE));
+        EXPECT_EQ(dc.GetPixel(0, 200), ::GetSysColor(COLOR_BTNSHADOW));
+    }
 
     // Dragging the column bar resizes the first column.
     splitter.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(2 + 120 + 3, 200));
