@@ -153,6 +153,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    using CWnd::Create; // a splitter is made by CreateStatic or its own Create
     BOOL CreateCommon(CWnd* pParentWnd, SIZE sizeMin, DWORD dwStyle, UINT nID);
     CFrameWnd* ParentFrame() const;
 };

@@ -153,6 +153,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    using CWnd::Create; // a bar is made with its parent frame only
+    using CWnd::CreateEx;
     struct Button {
         UINT nID = 0;
         UINT nStyle = 0;

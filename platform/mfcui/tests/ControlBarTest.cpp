@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr UINT ID_NEW = 0xE100, ID_OPEN = 0xE101, ID_SAVE = 0xE103, ID_BOLD = 0xE120;
+constexpr UINT ID_NEW = 0xE100, ID_OPEN = 0xE101, ID_SAVE = 0xE103;
 
 class CBarsFrame : public CFrameWnd {
 public:
