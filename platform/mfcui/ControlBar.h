@@ -47,6 +47,15 @@ class CFrameWnd;
 #define LM_LENGTHY 0x20
 #define LM_COMMIT 0x40
 
+// Sent to the frame to show a command's prompt (wParam: its id, whose string is the prompt) in
+// the status bar; AFX_IDS_IDLEMESSAGE puts the idle text back.
+#ifndef WM_SETMESSAGESTRING
+#define WM_SETMESSAGESTRING 0x0362
+#endif
+#ifndef AFX_IDS_IDLEMESSAGE
+#define AFX_IDS_IDLEMESSAGE 0xE001
+#endif
+
 #ifndef ID_SEPARATOR
 #define ID_SEPARATOR 0
 #endif

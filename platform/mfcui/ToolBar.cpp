@@ -13,6 +13,8 @@ BEGIN_MESSAGE_MAP(CToolBar, CControlBar)
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONUP()
     ON_WM_SIZE()
+    ON_WM_MOUSEMOVE()
+    ON_MESSAGE(WM_MOUSELEAVE, &CToolBar::OnMouseLeave)
 END_MESSAGE_MAP()
 
 namespace {
@@ -353,6 +355,33 @@ void CToolBar::DoPaint(CDC* pDC)
     }
     if (old != nullptr)
         images.SelectObject(old);
+}
+
+void CToolBar::SetFlyby(int nIndex)
+{
+    if (nIndex == m_nFlyby)
+        return;
+    m_nFlyby = nIndex;
+    if (CFrameWnd* pFrame = GetDockingFrame())
+        pFrame->SendMessage(WM_SETMESSAGESTRING, nIndex >= 0 ? m_buttons[size_t(nIndex)].nID : AFX_IDS_IDLEMESSAGE);
+}
+
+void CToolBar::OnMouseMove(UINT, CPoint point)
+{
+    if (!(m_dwStyle & CBRS_FLYBY))
+        return;
+    const int hit = HitTest(point);
+    if (hit >= 0 && m_nFlyby < 0) {
+        TRACKMOUSEEVENT tme{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, 0};
+        ::TrackMouseEvent(&tme);
+    }
+    SetFlyby(hit);
+}
+
+LRESULT CToolBar::OnMouseLeave(WPARAM, LPARAM)
+{
+    SetFlyby(-1);
+    return 0;
 }
 
 void CToolBar::OnSize(UINT nType, int cx, int cy)

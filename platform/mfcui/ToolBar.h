@@ -1,7 +1,8 @@
 // CToolBar: a row of command buttons and separators, loaded from a TOOLBAR resource (button
 // size and command ids) with its bitmap of button images. A click on an enabled button sends
 // WM_COMMAND to the bar's owner; at idle each button's enabled and checked state is asked of
-// the frame's update handlers (a button whose command nobody handles is disabled).
+// the frame's update handlers (a button whose command nobody handles is disabled). With
+// CBRS_FLYBY the frame is told (WM_SETMESSAGESTRING) which button the mouse is over.
 #pragma once
 
 #include "platform/mfcui/ControlBar.h"
@@ -149,6 +150,8 @@ protected:
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg LRESULT OnMouseLeave(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
 
@@ -167,9 +170,11 @@ private:
     CSize m_sizeImage{16, 15};
     DWORD m_dwCtrlStyle = TBSTYLE_FLAT;
     int m_nPressed = -1;
+    int m_nFlyby = -1; // the button whose prompt the frame shows
 
     const Button* ButtonAt(int nIndex) const;
     int HitTest(CPoint point) const;
     void Layout();
     CSize ContentSize(BOOL bHorz) const;
+    void SetFlyby(int nIndex);
 };

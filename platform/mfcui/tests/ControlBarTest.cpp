@@ -18,11 +18,17 @@ public:
     std::vector<UINT> m_commands;
     BOOL m_saveChecked = TRUE;
     BOOL m_overwrite = FALSE;
+    std::vector<WPARAM> m_prompts;
 
     void OnNew() { m_commands.push_back(ID_NEW); }
     void OnSave() { m_commands.push_back(ID_SAVE); }
     void OnUpdateSave(CCmdUI* ui) { ui->SetCheck(m_saveChecked); }
     void OnUpdateOverwrite(CCmdUI* ui) { ui->Enable(m_overwrite); }
+    LRESULT OnSetMessageString(WPARAM wParam, LPARAM)
+    {
+        m_prompts.push_back(wParam);
+        return 0;
+    }
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CBarsFrame, CFrameWnd)
@@ -30,6 +36,7 @@ BEGIN_MESSAGE_MAP(CBarsFrame, CFrameWnd)
     ON_COMMAND(ID_SAVE, &CBarsFrame::OnSave)
     ON_UPDATE_COMMAND_UI(ID_SAVE, &CBarsFrame::OnUpdateSave)
     ON_UPDATE_COMMAND_UI(ID_INDICATOR_OVR, &CBarsFrame::OnUpdateOverwrite)
+    ON_MESSAGE(WM_SETMESSAGESTRING, &CBarsFrame::OnSetMessageString)
 END_MESSAGE_MAP()
 
 // A child's rectangle in its parent's client coordinates.
@@ -164,6 +171,27 @@ TEST_F(ControlBarTest, ButtonStatesFollowUpdateHandlersAndClicksRouteCommands)
     EXPECT_EQ(frame.m_commands, (std::vector<UINT>{ID_NEW, ID_SAVE}));
     EXPECT_EQ(toolBar.GetButtonStyle(3), UINT(TBBS_CHECKBOX | TBBS_CHECKED));
     EXPECT_EQ(toolBar.GetButtonStyle(0) & TBBS_PRESSED, 0u);
+}
+
+TEST_F(ControlBarTest, FlyByTellsTheFrameWhichButtonTheMouseIsOver)
+{
+    frame.ShowWindow(SW_SHOW);
+    CRect newRect, sepRect;
+    toolBar.GetItemRect(0, &newRect);
+    toolBar.GetItemRect(2, &sepRect);
+    auto moveTo = [](HWND h, CPoint p) {
+        TestInputMouseAt(h, WM_MOUSEMOVE, p.x, p.y);
+        TestPumpMessages();
+    };
+    moveTo(toolBar.m_hWnd, newRect.CenterPoint()); // without CBRS_FLYBY nothing is said
+    EXPECT_TRUE(frame.m_prompts.empty());
+    toolBar.SetBarStyle(toolBar.GetBarStyle() | CBRS_FLYBY);
+    moveTo(toolBar.m_hWnd, newRect.CenterPoint());
+    moveTo(toolBar.m_hWnd, newRect.CenterPoint() + CSize(1, 0)); // same button: said once
+    moveTo(toolBar.m_hWnd, sepRect.CenterPoint());
+    moveTo(toolBar.m_hWnd, newRect.CenterPoint());
+    moveTo(view.m_hWnd, CPoint(50, 50)); // leaving the bar
+    EXPECT_EQ(frame.m_prompts, (std::vector<WPARAM>{ID_NEW, AFX_IDS_IDLEMESSAGE, ID_NEW, AFX_IDS_IDLEMESSAGE}));
 }
 
 TEST_F(ControlBarTest, StatusPanesTextIndicatorsAndLayout)
