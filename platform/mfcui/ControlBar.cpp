@@ -1,5 +1,7 @@
 #include "platform/mfcui/ControlBar.h"
 
+#include "platform/gdi/Gdi.h"
+#include "platform/mfcui/Dc.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/WinApp.h"
 
@@ -8,6 +10,7 @@
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
 
 BEGIN_MESSAGE_MAP(CControlBar, CWnd)
+    ON_WM_PAINT()
     ON_MESSAGE(WM_SIZEPARENT, &CControlBar::OnSizeParent)
     ON_MESSAGE(WM_IDLEUPDATECMDUI, &CControlBar::OnIdleUpdateCmdUI)
 END_MESSAGE_MAP()
@@ -141,6 +144,46 @@ LRESULT CControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return pOwner != nullptr ? pOwner->SendMessage(message, wParam, lParam) : 0;
     }
     return CWnd::WindowProc(message, wParam, lParam);
+}
+
+void CControlBar::OnPaint()
+{
+    CPaintDC dc(this);
+    DoPaint(&dc);
+}
+
+void CControlBar::DoPaint(CDC* pDC)
+{
+    CRect rect;
+    GetClientRect(&rect);
+    pDC->FillSolidRect(&rect, ::GetSysColor(COLOR_BTNFACE));
+    DrawBorders(pDC, rect);
+}
+
+void CControlBar::DrawBorders(CDC* pDC, CRect& rect)
+{
+    // Each border is an etched line: shadow, then highlight inside it.
+    const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW), light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+    if (m_dwStyle & CBRS_BORDER_TOP) {
+        pDC->FillSolidRect(rect.left, rect.top, rect.Width(), 1, shadow);
+        pDC->FillSolidRect(rect.left, rect.top + 1, rect.Width(), 1, light);
+        rect.top += 2;
+    }
+    if (m_dwStyle & CBRS_BORDER_BOTTOM) {
+        pDC->FillSolidRect(rect.left, rect.bottom - 2, rect.Width(), 1, shadow);
+        pDC->FillSolidRect(rect.left, rect.bottom - 1, rect.Width(), 1, light);
+        rect.bottom -= 2;
+    }
+    if (m_dwStyle & CBRS_BORDER_LEFT) {
+        pDC->FillSolidRect(rect.left, rect.top, 1, rect.Height(), shadow);
+        pDC->FillSolidRect(rect.left + 1, rect.top, 1, rect.Height(), light);
+        rect.left += 2;
+    }
+    if (m_dwStyle & CBRS_BORDER_RIGHT) {
+        pDC->FillSolidRect(rect.right - 2, rect.top, 1, rect.Height(), shadow);
+        pDC->FillSolidRect(rect.right - 1, rect.top, 1, rect.Height(), light);
+        rect.right -= 2;
+    }
 }
 
 void CControlBar::PostNcDestroy()

@@ -5,6 +5,7 @@
 
 #include "platform/mfcui/Wnd.h"
 
+class CDC;
 class CFrameWnd;
 
 // Bar styles (CControlBar::m_dwStyle; the low bits are not window styles).
@@ -46,6 +47,15 @@ class CFrameWnd;
 #define LM_LENGTHY 0x20
 #define LM_COMMIT 0x40
 
+// Sent to the frame to show a command's prompt (wParam: its id, whose string is the prompt) in
+// the status bar; AFX_IDS_IDLEMESSAGE puts the idle text back.
+#ifndef WM_SETMESSAGESTRING
+#define WM_SETMESSAGESTRING 0x0362
+#endif
+#ifndef AFX_IDS_IDLEMESSAGE
+#define AFX_IDS_IDLEMESSAGE 0xE001
+#endif
+
 #ifndef ID_SEPARATOR
 #define ID_SEPARATOR 0
 #endif
@@ -62,6 +72,10 @@ public:
     virtual CSize CalcDynamicLayout(int nLength, DWORD dwMode);
     // Updates the items' states through pTarget's command route.
     virtual void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) = 0;
+    // Paints the bar: the face, the borders, then (in derived bars) the items.
+    virtual void DoPaint(CDC* pDC);
+    // Draws the edges CBRS_BORDER_* asks for inside rect and shrinks rect by them.
+    virtual void DrawBorders(CDC* pDC, CRect& rect);
 
     DWORD GetBarStyle() const { return m_dwStyle; }
     void SetBarStyle(DWORD dwStyle) { m_dwStyle = dwStyle; }
@@ -85,6 +99,7 @@ public:
 
 protected:
     void PostNcDestroy() override;
+    afx_msg void OnPaint();
     afx_msg LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
     // Child controls placed on the bar (with a CWnd of their own) get their states from

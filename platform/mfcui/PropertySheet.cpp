@@ -188,9 +188,9 @@ CPropertySheet::CPropertySheet(LPCTSTR pszCaption, CWnd* pParentWnd, UINT iSelec
 
 CPropertySheet::~CPropertySheet()
 {
+    // Pages may be gone already (members of a derived sheet are): only the window is ended.
     if (m_hWnd != nullptr)
         DestroyWindow();
-    DestroyPages();
 }
 
 void CPropertySheet::Construct(UINT nIDCaption, CWnd* pParentWnd, UINT iSelectPage)
@@ -670,6 +670,27 @@ BOOL CPropertySheet::Create(CWnd* pParentWnd, DWORD dwStyle, DWORD dwExStyle)
     if (dwStyle & WS_VISIBLE)
         ShowWindow(SW_SHOWNORMAL);
     return TRUE;
+}
+
+CWnd* CPropertySheet::GetDlgItem(int nID) const
+{
+    HWND h = m_hWnd ? ::GetDlgItem(m_hWnd, nID) : nullptr;
+    if (h == nullptr)
+        return nullptr;
+    if (CWnd* p = CWnd::FromHandle(h))
+        return p;
+    auto wrapper = std::make_unique<CWnd>();
+    wrapper->Attach(h);
+    m_items.push_back(std::move(wrapper));
+    return m_items.back().get();
+}
+
+BOOL CPropertySheet::DestroyWindow()
+{
+    for (auto& w : m_items)
+        w->Detach();
+    m_items.clear();
+    return CWnd::DestroyWindow();
 }
 
 int CPropertySheet::DefaultButton() const

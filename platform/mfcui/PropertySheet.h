@@ -13,6 +13,7 @@
 
 #include "platform/mfcui/Dialog.h"
 
+#include <memory>
 #include <vector>
 
 // Page flags (PROPSHEETPAGE::dwFlags).
@@ -231,7 +232,12 @@ public:
     void EndDialog(int nEndID);
     virtual BOOL OnInitDialog();
 
+    // The sheet's buttons and other children; those without an object of their own get one owned
+    // by the sheet. Null when there is no such child.
+    CWnd* GetDlgItem(int nID) const;
+
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL DestroyWindow() override;
     // The sheet's own procedure: PSM_* messages and closing.
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -246,6 +252,7 @@ private:
     int m_nModalResult = -1;
     DWORD m_dwWizButtons = PSWIZB_BACK | PSWIZB_NEXT;
     CRect m_rectPage;
+    mutable std::vector<std::unique_ptr<CWnd>> m_items;
 
     BOOL CreateSheet(HWND hWndParent, DWORD dwStyle, DWORD dwExStyle);
     void DestroyPages();

@@ -1,5 +1,7 @@
 #include "platform/mfcui/StatusBar.h"
 
+#include "platform/gdi/Gdi.h"
+#include "platform/mfcui/Dc.h"
 #include "platform/win/Resource.h"
 
 #include <algorithm>
@@ -244,6 +246,25 @@ void CStatusBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL)
             continue;
         if (int vk = toggleKeyOf(state.m_nID))
             state.Enable((::GetKeyState(vk) & 1) != 0);
+    }
+}
+
+void CStatusBar::DoPaint(CDC* pDC)
+{
+    CControlBar::DoPaint(pDC);
+    const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW), light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->SetTextColor(::GetSysColor(COLOR_BTNTEXT));
+    for (size_t i = 0; i < m_panes.size() && i < m_rects.size(); ++i) {
+        const Pane& p = m_panes[i];
+        CRect r = m_rects[i];
+        if (!(p.nStyle & SBPS_NOBORDERS)) {
+            const bool out = (p.nStyle & SBPS_POPOUT) != 0;
+            pDC->Draw3dRect(&r, out ? light : shadow, out ? shadow : light);
+            r.DeflateRect(kPaneInset, 0);
+        }
+        if (!(p.nStyle & SBPS_DISABLED) && !p.strText.IsEmpty())
+            pDC->DrawText(p.strText, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
 }
 

@@ -62,6 +62,8 @@ public:
 
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+    // Panes sunk (raised when SBPS_POPOUT), their text unless SBPS_DISABLED.
+    void DoPaint(CDC* pDC) override;
 
 protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
@@ -72,6 +74,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    using CWnd::Create; // a bar is made with its parent frame only
+    using CWnd::CreateEx;
     struct Pane {
         UINT nID = 0;
         UINT nStyle = 0;

@@ -1,6 +1,7 @@
 #include "platform/mfcui/ToolBar.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/mfcui/Dc.h"
 #include "platform/user/UserResource.h"
 #include "platform/win/Resource.h"
 
@@ -12,6 +13,8 @@ BEGIN_MESSAGE_MAP(CToolBar, CControlBar)
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONUP()
     ON_WM_SIZE()
+    ON_WM_MOUSEMOVE()
+    ON_MESSAGE(WM_MOUSELEAVE, &CToolBar::OnMouseLeave)
 END_MESSAGE_MAP()
 
 namespace {
@@ -320,6 +323,65 @@ void CToolBar::OnLButtonUp(UINT, CPoint point)
     }
     if (CWnd* pOwner = GetOwner())
         pOwner->SendMessage(WM_COMMAND, MAKEWPARAM(b.nID, 0 /* BN_CLICKED */), reinterpret_cast<LPARAM>(m_hWnd));
+}
+
+void CToolBar::DoPaint(CDC* pDC)
+{
+    CControlBar::DoPaint(pDC);
+    const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW), light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+    CDC images;
+    HGDIOBJ old = nullptr;
+    if (m_hbmImageWell != nullptr && images.CreateCompatibleDC(pDC))
+        old = images.SelectObject(static_cast<HGDIOBJ>(m_hbmImageWell));
+    for (size_t i = 0; i < m_buttons.size() && i < m_rects.size(); ++i) {
+        const Button& b = m_buttons[i];
+        const CRect& r = m_rects[i];
+        if (b.nStyle & TBBS_HIDDEN)
+            continue;
+        if (b.nStyle & TBBS_SEPARATOR) {
+            const int x = r.left + r.Width() / 2 - 1;
+            pDC->FillSolidRect(x, r.top + 2, 1, r.Height() - 4, shadow);
+            pDC->FillSolidRect(x + 1, r.top + 2, 1, r.Height() - 4, light);
+            continue;
+        }
+        const bool down = (b.nStyle & (TBBS_CHECKED | TBBS_PRESSED)) != 0;
+        if (down || !(m_dwCtrlStyle & TBSTYLE_FLAT))
+            pDC->Draw3dRect(&r, down ? shadow : light, down ? light : shadow);
+        if (old != nullptr && !(b.nStyle & TBBS_DISABLED)) {
+            const int x = r.left + (r.Width() - m_sizeImage.cx) / 2 + (down ? 1 : 0);
+            const int y = r.top + (r.Height() - m_sizeImage.cy) / 2 + (down ? 1 : 0);
+            pDC->BitBlt(x, y, m_sizeImage.cx, m_sizeImage.cy, &images, b.iImage * m_sizeImage.cx, 0, SRCCOPY);
+        }
+    }
+    if (old != nullptr)
+        images.SelectObject(old);
+}
+
+void CToolBar::SetFlyby(int nIndex)
+{
+    if (nIndex == m_nFlyby)
+        return;
+    m_nFlyby = nIndex;
+    if (CFrameWnd* pFrame = GetDockingFrame())
+        pFrame->SendMessage(WM_SETMESSAGESTRING, nIndex >= 0 ? m_buttons[size_t(nIndex)].nID : AFX_IDS_IDLEMESSAGE);
+}
+
+void CToolBar::OnMouseMove(UINT, CPoint point)
+{
+    if (!(m_dwStyle & CBRS_FLYBY))
+        return;
+    const int hit = HitTest(point);
+    if (hit >= 0 && m_nFlyby < 0) {
+        TRACKMOUSEEVENT tme{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, 0};
+        ::TrackMouseEvent(&tme);
+    }
+    SetFlyby(hit);
+}
+
+LRESULT CToolBar::OnMouseLeave(WPARAM, LPARAM)
+{
+    SetFlyby(-1);
+    return 0;
 }
 
 void CToolBar::OnSize(UINT nType, int cx, int cy)

@@ -1,7 +1,8 @@
 // CToolBar: a row of command buttons and separators, loaded from a TOOLBAR resource (button
 // size and command ids) with its bitmap of button images. A click on an enabled button sends
 // WM_COMMAND to the bar's owner; at idle each button's enabled and checked state is asked of
-// the frame's update handlers (a button whose command nobody handles is disabled).
+// the frame's update handlers (a button whose command nobody handles is disabled). With
+// CBRS_FLYBY the frame is told (WM_SETMESSAGESTRING) which button the mouse is over.
 #pragma once
 
 #include "platform/mfcui/ControlBar.h"
@@ -10,30 +11,68 @@
 
 #include <vector>
 
+#ifndef RT_TOOLBAR
 #define RT_TOOLBAR MAKEINTRESOURCEW(241)
+#endif
 
 #ifndef TBSTYLE_BUTTON
 #define TBSTYLE_BUTTON 0x0000
+#endif
+#ifndef TBSTYLE_SEP
 #define TBSTYLE_SEP 0x0001
+#endif
+#ifndef TBSTYLE_CHECK
 #define TBSTYLE_CHECK 0x0002
+#endif
+#ifndef TBSTYLE_GROUP
 #define TBSTYLE_GROUP 0x0004
+#endif
+#ifndef TBSTYLE_CHECKGROUP
 #define TBSTYLE_CHECKGROUP (TBSTYLE_GROUP | TBSTYLE_CHECK)
+#endif
+#ifndef TBSTYLE_DROPDOWN
 #define TBSTYLE_DROPDOWN 0x0008
+#endif
+#ifndef TBSTYLE_AUTOSIZE
 #define TBSTYLE_AUTOSIZE 0x0010
+#endif
+#ifndef TBSTYLE_NOPREFIX
 #define TBSTYLE_NOPREFIX 0x0020
+#endif
+#ifndef TBSTYLE_TOOLTIPS
 #define TBSTYLE_TOOLTIPS 0x0100
+#endif
+#ifndef TBSTYLE_WRAPABLE
 #define TBSTYLE_WRAPABLE 0x0200
+#endif
+#ifndef TBSTYLE_ALTDRAG
 #define TBSTYLE_ALTDRAG 0x0400
+#endif
+#ifndef TBSTYLE_FLAT
 #define TBSTYLE_FLAT 0x0800
+#endif
+#ifndef TBSTYLE_LIST
 #define TBSTYLE_LIST 0x1000
+#endif
+#ifndef TBSTYLE_TRANSPARENT
 #define TBSTYLE_TRANSPARENT 0x8000
 #endif
 #ifndef TBSTATE_CHECKED
 #define TBSTATE_CHECKED 0x01
+#endif
+#ifndef TBSTATE_PRESSED
 #define TBSTATE_PRESSED 0x02
+#endif
+#ifndef TBSTATE_ENABLED
 #define TBSTATE_ENABLED 0x04
+#endif
+#ifndef TBSTATE_HIDDEN
 #define TBSTATE_HIDDEN 0x08
+#endif
+#ifndef TBSTATE_INDETERMINATE
 #define TBSTATE_INDETERMINATE 0x10
+#endif
+#ifndef TBSTATE_WRAP
 #define TBSTATE_WRAP 0x20
 #endif
 
@@ -100,6 +139,8 @@ public:
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
     CSize CalcDynamicLayout(int nLength, DWORD dwMode) override;
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+    // Buttons with their images (sunk when checked or pressed), separators as etched lines.
+    void DoPaint(CDC* pDC) override;
 
     // The module LoadToolBar reads from (null: the main program).
     HINSTANCE m_hInstImageWell = nullptr;
@@ -109,10 +150,14 @@ protected:
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg LRESULT OnMouseLeave(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
 
 private:
+    using CWnd::Create; // a bar is made with its parent frame only
+    using CWnd::CreateEx;
     struct Button {
         UINT nID = 0;
         UINT nStyle = 0;
@@ -125,9 +170,11 @@ private:
     CSize m_sizeImage{16, 15};
     DWORD m_dwCtrlStyle = TBSTYLE_FLAT;
     int m_nPressed = -1;
+    int m_nFlyby = -1; // the button whose prompt the frame shows
 
     const Button* ButtonAt(int nIndex) const;
     int HitTest(CPoint point) const;
     void Layout();
     CSize ContentSize(BOOL bHorz) const;
+    void SetFlyby(int nIndex);
 };

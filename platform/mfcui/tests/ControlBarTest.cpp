@@ -1,4 +1,5 @@
 #include "platform/mfcui/StatusBar.h"
+#include "platform/mfcui/Dc.h"
 #include "platform/mfcui/ToolBar.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/TestInput.h"
@@ -10,18 +11,24 @@
 
 namespace {
 
-constexpr UINT ID_NEW = 0xE100, ID_OPEN = 0xE101, ID_SAVE = 0xE103, ID_BOLD = 0xE120;
+constexpr UINT ID_NEW = 0xE100, ID_OPEN = 0xE101, ID_SAVE = 0xE103;
 
 class CBarsFrame : public CFrameWnd {
 public:
     std::vector<UINT> m_commands;
     BOOL m_saveChecked = TRUE;
     BOOL m_overwrite = FALSE;
+    std::vector<WPARAM> m_prompts;
 
     void OnNew() { m_commands.push_back(ID_NEW); }
     void OnSave() { m_commands.push_back(ID_SAVE); }
     void OnUpdateSave(CCmdUI* ui) { ui->SetCheck(m_saveChecked); }
     void OnUpdateOverwrite(CCmdUI* ui) { ui->Enable(m_overwrite); }
+    LRESULT OnSetMessageString(WPARAM wParam, LPARAM)
+    {
+        m_prompts.push_back(wParam);
+        return 0;
+    }
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CBarsFrame, CFrameWnd)
@@ -29,6 +36,7 @@ BEGIN_MESSAGE_MAP(CBarsFrame, CFrameWnd)
     ON_COMMAND(ID_SAVE, &CBarsFrame::OnSave)
     ON_UPDATE_COMMAND_UI(ID_SAVE, &CBarsFrame::OnUpdateSave)
     ON_UPDATE_COMMAND_UI(ID_INDICATOR_OVR, &CBarsFrame::OnUpdateOverwrite)
+    ON_MESSAGE(WM_SETMESSAGESTRING, &CBarsFrame::OnSetMessageString)
 END_MESSAGE_MAP()
 
 // A child's rectangle in its parent's client coordinates.
@@ -165,6 +173,27 @@ TEST_F(ControlBarTest, ButtonStatesFollowUpdateHandlersAndClicksRouteCommands)
     EXPECT_EQ(toolBar.GetButtonStyle(0) & TBBS_PRESSED, 0u);
 }
 
+TEST_F(ControlBarTest, FlyByTellsTheFrameWhichButtonTheMouseIsOver)
+{
+    frame.ShowWindow(SW_SHOW);
+    CRect newRect, sepRect;
+    toolBar.GetItemRect(0, &newRect);
+    toolBar.GetItemRect(2, &sepRect);
+    auto moveTo = [](HWND h, CPoint p) {
+        TestInputMouseAt(h, WM_MOUSEMOVE, p.x, p.y);
+        TestPumpMessages();
+    };
+    moveTo(toolBar.m_hWnd, newRect.CenterPoint()); // without CBRS_FLYBY nothing is said
+    EXPECT_TRUE(frame.m_prompts.empty());
+    toolBar.SetBarStyle(toolBar.GetBarStyle() | CBRS_FLYBY);
+    moveTo(toolBar.m_hWnd, newRect.CenterPoint());
+    moveTo(toolBar.m_hWnd, newRect.CenterPoint() + CSize(1, 0)); // same button: said once
+    moveTo(toolBar.m_hWnd, sepRect.CenterPoint());
+    moveTo(toolBar.m_hWnd, newRect.CenterPoint());
+    moveTo(view.m_hWnd, CPoint(50, 50)); // leaving the bar
+    EXPECT_EQ(frame.m_prompts, (std::vector<WPARAM>{ID_NEW, AFX_IDS_IDLEMESSAGE, ID_NEW, AFX_IDS_IDLEMESSAGE}));
+}
+
 TEST_F(ControlBarTest, StatusPanesTextIndicatorsAndLayout)
 {
     EXPECT_EQ(statusBar.GetCount(), 4);
@@ -206,6 +235,37 @@ TEST_F(ControlBarTest, StatusPanesTextIndicatorsAndLayout)
     EXPECT_FALSE(other.SetIndicators(missing, 2));
     EXPECT_EQ(other.GetCount(), 2);
     EXPECT_EQ(other.GetPaneText(1), CString());
+}
+
+// Dark pixels (text) inside a rectangle of a window's client area.
+int InkIn(CWnd& wnd, const CRect& r)
+{
+    wnd.UpdateWindow();
+    CClientDC dc(&wnd);
+    int ink = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const COLORREF c = dc.GetPixel(x, y);
+            ink += GetRValue(c) + GetGValue(c) + GetBValue(c) < 300;
+        }
+    return ink;
+}
+
+TEST_F(ControlBarTest, StatusBarPaintsTheTextOfEnabledPanes)
+{
+    frame.ShowWindow(SW_SHOW);
+    statusBar.SetPaneText(0, u"Ready");
+    statusBar.SetPaneStyle(2, statusBar.GetPaneStyle(2) | SBPS_DISABLED);
+    CRect message, caps, num;
+    statusBar.GetItemRect(0, &message);
+    statusBar.GetItemRect(1, &caps);
+    statusBar.GetItemRect(2, &num);
+    EXPECT_GT(InkIn(statusBar, message), 0);
+    EXPECT_GT(InkIn(statusBar, CRect(caps.left + 1, caps.top + 1, caps.right - 1, caps.bottom - 1)), 0);
+    EXPECT_EQ(InkIn(statusBar, CRect(num.left + 1, num.top + 1, num.right - 1, num.bottom - 1)), 0)
+        << "a disabled pane shows no text";
+    statusBar.SetPaneText(0, u"");
+    EXPECT_EQ(InkIn(statusBar, message), 0);
 }
 
 TEST_F(ControlBarTest, IndicatorsUpdateAtIdle)

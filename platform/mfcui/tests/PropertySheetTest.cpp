@@ -282,6 +282,43 @@ TEST_F(PropertySheetTest, WizardStepsThroughPagesToFinish)
                                 "Save:querycancel", "General:cancel", "Save:cancel"}));
 }
 
+// A sheet that keeps Back and Next in step with the page, on top of the sheet's own page change.
+class CSteppingSheet : public CPropertySheet {
+public:
+    CSteppingSheet() : CPropertySheet(u"Stepping") { SetWizardMode(); }
+    LRESULT OnSetCurSel(WPARAM, LPARAM)
+    {
+        LRESULT result = Default();
+        CWnd* back = GetDlgItem(ID_WIZBACK);
+        CWnd* next = GetDlgItem(ID_WIZNEXT);
+        if (back != nullptr && next != nullptr) {
+            next->EnableWindow(GetActiveIndex() != GetPageCount() - 1);
+            back->EnableWindow(GetActiveIndex() != 0);
+        }
+        return result;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CSteppingSheet, CPropertySheet)
+    ON_MESSAGE(PSM_SETCURSEL, &CSteppingSheet::OnSetCurSel)
+END_MESSAGE_MAP()
+
+TEST_F(PropertySheetTest, DerivedSheetSeesPageChangesThroughItsMessageMap)
+{
+    CSteppingSheet stepping;
+    stepping.AddPage(&general);
+    stepping.AddPage(&view);
+    ASSERT_TRUE(stepping.Create());
+    stepping.SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
+    EXPECT_TRUE(stepping.SetActivePage(1));
+    EXPECT_EQ(stepping.GetActivePage(), &view);
+    EXPECT_TRUE(stepping.GetDlgItem(ID_WIZBACK)->IsWindowEnabled());
+    EXPECT_FALSE(stepping.GetDlgItem(ID_WIZNEXT)->IsWindowEnabled()) << "the last page";
+    EXPECT_TRUE(stepping.PressButton(PSBTN_BACK));
+    EXPECT_EQ(stepping.GetActiveIndex(), 0);
+    stepping.DestroyWindow();
+}
+
 TEST(PropertySheet, WithoutPagesOrTemplatesNothingIsShown)
 {
     CPropertySheet empty(u"Empty");
