@@ -176,6 +176,8 @@ TEST_F(ControlBarTest, ButtonStatesFollowUpdateHandlersAndClicksRouteCommands)
 TEST_F(ControlBarTest, FlyByTellsTheFrameWhichButtonTheMouseIsOver)
 {
     frame.ShowWindow(SW_SHOW);
+    TestPumpMessages();
+    frame.m_prompts.clear(); // the idle prompt a new frame posts itself
     CRect newRect, sepRect;
     toolBar.GetItemRect(0, &newRect);
     toolBar.GetItemRect(2, &sepRect);
