@@ -61,7 +61,7 @@ CDC* PASCAL CDC::FromHandle(HDC hDC)
         auto dc = std::make_unique<CDC>();
         dc->m_hDC = dc->m_hAttribDC = h;
         return dc;
-    });
+    }, [](HDC, const CDC&) { return true; });
 }
 
 void PASCAL CDC::DeleteTempMap() { Map().DeleteTemps(); }

@@ -30,6 +30,27 @@ GdiMap& Map()
     return map;
 }
 
+CRuntimeClass* KindOf(HGDIOBJ h)
+{
+    switch (::GetObjectType(h)) {
+    case OBJ_PEN:
+    case OBJ_EXTPEN:
+        return RUNTIME_CLASS(CPen);
+    case OBJ_BRUSH:
+        return RUNTIME_CLASS(CBrush);
+    case OBJ_FONT:
+        return RUNTIME_CLASS(CFont);
+    case OBJ_BITMAP:
+        return RUNTIME_CLASS(CBitmap);
+    case OBJ_REGION:
+        return RUNTIME_CLASS(CRgn);
+    case OBJ_PAL:
+        return RUNTIME_CLASS(CPalette);
+    default:
+        return RUNTIME_CLASS(CGdiObject);
+    }
+}
+
 // A temporary wrapper of the kind that matches the handle.
 std::unique_ptr<CGdiObject> MakeTemp(HGDIOBJ h)
 {
@@ -88,7 +109,12 @@ CGdiObject::CGdiObject() : m_hObject(nullptr) {}
 
 CGdiObject::~CGdiObject() { DeleteObject(); }
 
-CGdiObject* PASCAL CGdiObject::FromHandle(HGDIOBJ hObject) { return Map().FromHandle(hObject, MakeTemp); }
+CGdiObject* PASCAL CGdiObject::FromHandle(HGDIOBJ hObject)
+{
+    return Map().FromHandle(hObject, MakeTemp, [](HGDIOBJ h, const CGdiObject& temp) {
+        return KindOf(h) == temp.GetRuntimeClass();
+    });
+}
 
 BOOL CGdiObject::Attach(HGDIOBJ hObject)
 {

@@ -29,8 +29,9 @@ public:
         auto it = m_permanent.find(h);
         return it == m_permanent.end() ? nullptr : it->second;
     }
-    // make(h) returns a new object already holding h (without owning it).
-    template <typename Make> Object* FromHandle(Handle h, Make make)
+    // make(h) returns a new object already holding h (without owning it); a temporary object
+    // that fits(h, object) rejects (its handle was freed and reused) is made anew.
+    template <typename Make, typename Fits> Object* FromHandle(Handle h, Make make, Fits fits)
     {
         if (h == nullptr)
             return nullptr;
@@ -38,8 +39,12 @@ public:
             return p;
         Temps& temps = ThreadTemps();
         auto it = temps.map.find(h);
-        if (it != temps.map.end())
-            return it->second.get();
+        if (it != temps.map.end()) {
+            if (fits(h, *it->second))
+                return it->second.get();
+            Object::DetachTemp(*it->second);
+            temps.map.erase(it);
+        }
         std::unique_ptr<Object> p = make(h);
         Object* raw = p.get();
         temps.map.emplace(h, std::move(p));

@@ -15,6 +15,11 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
 // same values. Null when registration fails.
 LPCTSTR AFXAPI AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH hbrBackground = nullptr,
                                    HICON hIcon = nullptr);
+// The next window created on this thread is attached to pWnd before its first message, for
+// windows that another window creates (MDI children). Unhook answers FALSE when the window
+// was never created.
+void AFXAPI AfxHookWindowCreate(CWnd* pWnd);
+BOOL AFXAPI AfxUnhookWindowCreate();
 
 class CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)
@@ -30,6 +35,8 @@ public:
     // The CWnd attached to the window; null when none is (no temporary objects are made).
     static CWnd* PASCAL FromHandle(HWND hWnd);
     static CWnd* PASCAL FromHandlePermanent(HWND hWnd);
+    // The message this thread's windows are handling now (all 0 outside a message).
+    static const MSG* PASCAL GetCurrentMessage();
     // FALSE when hWnd is null or already attached to another object.
     BOOL Attach(HWND hWndNew);
     HWND Detach();
