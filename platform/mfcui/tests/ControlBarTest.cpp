@@ -183,6 +183,8 @@ TEST_F(ControlBarTest, FlyByTellsTheFrameWhichButtonTheMouseIsOver)
         TestInputMouseAt(h, WM_MOUSEMOVE, p.x, p.y);
         TestPumpMessages();
     };
+    TestPumpMessages();
+    frame.m_prompts.clear(); // what the frame says of itself
     moveTo(toolBar.m_hWnd, newRect.CenterPoint()); // without CBRS_FLYBY nothing is said
     EXPECT_TRUE(frame.m_prompts.empty());
     toolBar.SetBarStyle(toolBar.GetBarStyle() | CBRS_FLYBY);

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr UINT IDD_GENERAL = 210, IDD_VIEW = 211, IDD_SAVE = 212, IDS_OPTIONS = 201;
+constexpr UINT IDD_GENERAL = 210, IDD_VIEW = 211, IDD_SAVE = 212, IDS_OPTIONS = 4101;
 constexpr int IDC_NAME = 1001, IDC_COUNT = 1002, IDC_RULER = 1003, IDC_MINUTES = 1004;
 
 std::vector<std::string> g_events;
