@@ -20,6 +20,10 @@ style values may be joined with '|'; a name is a number 1..65535, a bare word or
     DIALOG <name> <x> <y> <cx> <cy> [STYLE <v>] [EXSTYLE <v>] [CAPTION "<t>"] [FONT <pt> "<face>"]
         CONTROL <id> <class> "<text>" <x> <y> <cx> <cy> [STYLE <v>] [EXSTYLE <v>]
     END
+    TOOLBAR <name> <button width> <button height>     (its images: the BITMAP of the same name)
+        BUTTON <id>
+        SEPARATOR
+    END
     BITMAP <name> "<file.bmp>"      ICON <name> "<file>"      CURSOR <name> "<file>"
     RCDATA <name> "<file>"          DATA <type> <name> "<file>"   (type: number or word)
 
@@ -35,7 +39,7 @@ import sys
 import tempfile
 
 RT = {"BITMAP": 2, "MENU": 4, "DIALOG": 5, "STRING": 6, "ACCELERATOR": 9, "RCDATA": 10,
-      "GROUP_CURSOR": 12, "GROUP_ICON": 14}
+      "GROUP_CURSOR": 12, "GROUP_ICON": 14, "TOOLBAR": 241}
 
 CONSTANTS = {
     "WS_OVERLAPPED": 0, "WS_POPUP": 0x80000000, "WS_CHILD": 0x40000000, "WS_VISIBLE": 0x10000000,
@@ -345,6 +349,22 @@ def parse_dialog(t):
     return data
 
 
+def parse_toolbar(t):
+    width = t.number("button width", 1, 0xFFFF)
+    height = t.number("button height", 1, 0xFFFF)
+    ids = []
+    while not t.keyword("END"):
+        word = t.keyword("BUTTON", "SEPARATOR")
+        if word is None:
+            tok, line = t.next("BUTTON, SEPARATOR or END")
+            raise t.error("expected BUTTON, SEPARATOR or END, found %s" % tok, line)
+        ids.append(t.number("command id", 1, 0xFFFF) if word == "BUTTON" else 0)
+    if len(ids) > 0xFFFF:
+        raise t.error("too many toolbar buttons")
+    # Version 1, image size, count, then the command ids (0 for a separator).
+    return struct.pack("<HHHH", 1, width, height, len(ids)) + b"".join(struct.pack("<H", i) for i in ids)
+
+
 def read_file(t, base, deps):
     tok_line = t.items[t.i][1] if t.i < len(t.items) else None
     name = t.string("file name")
@@ -390,6 +410,8 @@ def compile_script(path):
         elif word == "DIALOG":
             name = t.name("dialog name")
             add(RT["DIALOG"], name, parse_dialog(t), line)
+        elif word == "TOOLBAR":
+            add(RT["TOOLBAR"], t.name("toolbar name"), parse_toolbar(t), line)
         elif word == "BITMAP":
             name = t.name("bitmap name")
             data, fline = read_file(t, base, deps)
