@@ -649,6 +649,17 @@ LRESULT ListView::Message(UINT msg, WPARAM wParam, LPARAM lParam)
         info->iItem = HitTest(info->pt, &info->iSubItem, &info->flags);
         return info->iItem;
     }
+    case LVM_CREATEDRAGIMAGE: {
+        // Nothing is drawn: the drag image is a blank of the item's size.
+        if (!Valid(int(wParam)))
+            return 0;
+        RECT r = ItemRect(int(wParam));
+        if (lParam)
+            *reinterpret_cast<POINT*>(lParam) = POINT{r.left, r.top};
+        HIMAGELIST list = ImageList_Create(std::max(1, int(r.right - r.left)), kRowHeight, ILC_COLOR32, 1, 0);
+        ImageList_SetImageCount(list, 1);
+        return reinterpret_cast<LRESULT>(list);
+    }
     case LVM_ENSUREVISIBLE:
         EnsureVisible(int(wParam));
         return Valid(int(wParam));

@@ -247,6 +247,14 @@ TEST_F(TreeViewTest, ItemFieldsRoundTrip)
     EXPECT_TRUE(m_tree.GetItemRect(h, &r, TRUE));
     EXPECT_EQ(r.top, 0);
     EXPECT_EQ(m_tree.HitTest(CPoint(r.left + 2, 3)), h);
+    // Drag images are blank pictures of the item's text size.
+    CImageList* drag = m_tree.CreateDragImage(h);
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(drag->GetImageCount(), 1);
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(*drag, &cx, &cy);
+    EXPECT_EQ(cx, r.Width());
+    delete drag;
 }
 
 } // namespace
