@@ -217,6 +217,12 @@ LRESULT listMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM 
     return DefWindowProcW(hWnd, msg, wParam, lParam);
 }
 
+// WM_COMMAND with a notification code to the control's parent.
+void notifyParent(HWND hWnd, WORD code)
+{
+    SendMessageW(GetParent(hWnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hWnd), code), reinterpret_cast<LPARAM>(hWnd));
+}
+
 // An edit control's selection, limit and flags; its text is the window text.
 LRESULT editMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -231,6 +237,9 @@ LRESULT editMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM 
         LRESULT r = DefWindowProcW(hWnd, msg, wParam, lParam);
         s.selStart = s.selEnd = 0;
         s.modified = false;
+        // A single-line edit reports text set by the program too; a multiline one does not.
+        if (!(GetWindowLongW(hWnd, GWL_STYLE) & ES_MULTILINE))
+            notifyParent(hWnd, EN_UPDATE), notifyParent(hWnd, EN_CHANGE);
         return r;
     }
     case EM_GETSEL:
@@ -264,6 +273,8 @@ LRESULT editMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM 
         DefWindowProcW(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
         s.selStart = s.selEnd = a + int(insert.size());
         s.modified = true;
+        notifyParent(hWnd, EN_UPDATE);
+        notifyParent(hWnd, EN_CHANGE);
         return 0;
     }
     case EM_SETLIMITTEXT:
@@ -402,6 +413,9 @@ BOOL AfxSetControlValueForTesting(HWND hWnd, std::u16string_view value)
         if (index >= int(s->items.size()))
             return FALSE;
         SendMessageW(hWnd, combo ? CB_SETCURSEL : LB_SETCURSEL, WPARAM(index), 0);
+        // A user's pick is reported; a list box reports only with LBS_NOTIFY.
+        if (combo || (GetWindowLongW(hWnd, GWL_STYLE) & LBS_NOTIFY))
+            notifyParent(hWnd, combo ? CBN_SELCHANGE : LBN_SELCHANGE);
         return TRUE;
     }
     }

@@ -66,16 +66,28 @@
 #define EM_SETLIMITTEXT EM_LIMITTEXT
 #define EM_SETREADONLY 0x00CF
 #define EM_GETLIMITTEXT 0x00D5
+#define ES_MULTILINE 0x0004L
 #define ES_READONLY 0x0800L
+#define EN_CHANGE 0x0300
+#define EN_UPDATE 0x0400
+#define CBN_SELCHANGE 1
+#define LBN_SELCHANGE 1
+#define LBS_NOTIFY 0x0001L
 
 // Registers the classes once per process; FALSE when registration failed.
 BOOL AfxRegisterControlClasses();
 
-// Sets a control the way a user would have: an edit or static takes the text, a check box
-// "1"/"0", a radio button "1" (its group's others clear), a list or combo box the item whose
-// text equals `value`, else the item at that decimal index. FALSE for a window that is not one
-// of these controls or a value it cannot take.
+// Sets a control the way a user would have, with the notifications a user's change sends: an
+// edit or static takes the text, a check box "1"/"0", a radio button "1" (its group's others
+// clear), a list or combo box the item whose text equals `value`, else the item at that decimal
+// index. The common controls (platform/mfcui/CommCtrl.h): a trackbar, up-down or progress bar
+// takes a decimal position (clamped into its range), a tab the caption or index, a list view or
+// tree view the item text (a list view also an index). FALSE for a window that is not one of
+// these controls or a value it cannot take.
 BOOL AfxSetControlValueForTesting(HWND hWnd, std::u16string_view value);
 
 // A button's click in a message map.
 #define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
+#define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(EN_CHANGE, id, memberFxn)
+#define ON_CBN_SELCHANGE(id, memberFxn) ON_CONTROL(CBN_SELCHANGE, id, memberFxn)
+#define ON_LBN_SELCHANGE(id, memberFxn) ON_CONTROL(LBN_SELCHANGE, id, memberFxn)

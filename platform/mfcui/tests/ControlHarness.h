@@ -17,6 +17,7 @@ namespace harness {
 
 inline std::vector<std::string> g_log;
 inline std::map<UINT, LRESULT> g_answers; // notification code -> result
+inline bool g_logCommands = false;        // WM_COMMAND too, as "COMMAND <id> <code>"
 
 inline std::string codeName(UINT code)
 {
@@ -105,6 +106,10 @@ inline LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
         auto it = g_answers.find(h->code);
         return it != g_answers.end() ? it->second : 0;
     }
+    if (msg == WM_COMMAND && g_logCommands) {
+        g_log.push_back("COMMAND " + std::to_string(LOWORD(wParam)) + " " + std::to_string(HIWORD(wParam)));
+        return 0;
+    }
     if (msg == WM_HSCROLL || msg == WM_VSCROLL) {
         g_log.push_back(std::string(msg == WM_HSCROLL ? "HSCROLL " : "VSCROLL ") + std::to_string(LOWORD(wParam)) +
                         " " + std::to_string(SHORT(HIWORD(wParam))));
@@ -138,6 +143,7 @@ protected:
         DestroyWindow(m_parent);
         g_log.clear();
         g_answers.clear();
+        g_logCommands = false;
     }
     HWND Make(LPCWSTR cls, DWORD style, int id = 100, RECT r = {0, 0, 200, 160}, LPCWSTR text = u"")
     {

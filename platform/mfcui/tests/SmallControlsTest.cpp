@@ -402,4 +402,35 @@ TEST_F(ControlTest, StandardControlClassesReachTheirControls)
     EXPECT_EQ(check.GetButtonStyle() & BS_TYPEMASK, UINT(BS_AUTOCHECKBOX));
 }
 
+TEST_F(ControlTest, UserChangesToStandardControlsAreReported)
+{
+    HWND edit = Make(u"Edit", 0, 71);
+    HWND multi = Make(u"Edit", ES_MULTILINE, 72);
+    HWND combo = Make(u"ComboBox", 0, 73);
+    HWND quiet = Make(u"ListBox", 0, 74);
+    HWND notifying = Make(u"ListBox", LBS_NOTIFY, 75);
+    for (HWND h : {combo, quiet, notifying})
+        SendMessageW(h, h == combo ? CB_ADDSTRING : LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"item"));
+    harness::g_logCommands = true;
+    struct Case {
+        HWND control;
+        const char16_t* value;
+        Lines reports;
+    };
+    const Case cases[] = {
+        {edit, u"typed", {"COMMAND 71 1024", "COMMAND 71 768"}}, // EN_UPDATE, EN_CHANGE
+        {multi, u"typed", {}},
+        {combo, u"item", {"COMMAND 73 1"}}, // CBN_SELCHANGE
+        {quiet, u"item", {}},
+        {notifying, u"0", {"COMMAND 75 1"}}, // LBN_SELCHANGE
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(AfxSetControlValueForTesting(c.control, c.value));
+        EXPECT_EQ(Take(), c.reports) << GetDlgCtrlID(c.control);
+    }
+    // Program selections stay silent.
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    EXPECT_TRUE(Take().empty());
+}
+
 } // namespace
