@@ -148,6 +148,20 @@ TEST_F(ControlTest, UpDownBuddyShowsAndSuppliesThePosition)
     EXPECT_EQ(spin.GetPos32(&error), 1500);
     EXPECT_TRUE(error);
     EXPECT_NE(HIWORD(spin.GetPos()), 0);
+
+    // UDS_ARROWKEYS: Up and Down in the buddy step the control.
+    spin.SetPos32(10);
+    SendMessageW(edit, WM_KEYDOWN, VK_UP, 0);
+    SendMessageW(edit, WM_KEYUP, VK_UP, 0);
+    EXPECT_EQ(windowText(edit), u"11");
+    EXPECT_EQ(Take(), (Lines{"UDN_DELTAPOS 10+1", "VSCROLL 4 11", "VSCROLL 8 11"}));
+    SendMessageW(edit, WM_KEYDOWN, VK_LEFT, 0); // other keys stay the edit's
+    EXPECT_TRUE(Take().empty());
+    // Once the spin is gone the buddy works alone.
+    spin.DestroyWindow();
+    SendMessageW(edit, WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(windowText(edit), u"11");
+    EXPECT_TRUE(Take().empty());
 }
 
 TEST_F(ControlTest, UpDownArrowAsksMovesAndReports)
