@@ -2,7 +2,8 @@
 // ("SysTreeView32"), tab control ("SysTabControl32"), up-down ("msctls_updown32"), trackbar
 // ("msctls_trackbar32") and progress bar ("msctls_progress32"), with their Windows messages,
 // structures and notifications. Controls keep their state and notify their parent
-// (WM_NOTIFY, WM_HSCROLL/WM_VSCROLL) as Windows does; nothing is drawn.
+// (WM_NOTIFY, WM_HSCROLL/WM_VSCROLL) as Windows does. Only the list view paints (its labels,
+// and through NM_CUSTOMDRAW whatever its parent draws); the others draw nothing.
 //
 // Geometry used for hit testing and item rectangles: rows of 16 pixels (a list in report view
 // starts below a 20-pixel header unless LVS_NOCOLUMNHEADER), tree levels indented by 19
@@ -62,6 +63,42 @@ void InitCommonControls();
 #define NM_KILLFOCUS (NM_FIRST - 8)
 #define NM_CUSTOMDRAW (NM_FIRST - 12)
 #define NM_RELEASEDCAPTURE (NM_FIRST - 16)
+
+// ---- custom draw (NM_CUSTOMDRAW) ----
+#define CDDS_PREPAINT 0x00000001
+#define CDDS_POSTPAINT 0x00000002
+#define CDDS_PREERASE 0x00000003
+#define CDDS_POSTERASE 0x00000004
+#define CDDS_ITEM 0x00010000
+#define CDDS_ITEMPREPAINT (CDDS_ITEM | CDDS_PREPAINT)
+#define CDDS_ITEMPOSTPAINT (CDDS_ITEM | CDDS_POSTPAINT)
+#define CDDS_SUBITEM 0x00020000
+#define CDRF_DODEFAULT 0x00000000
+#define CDRF_NEWFONT 0x00000002
+#define CDRF_SKIPDEFAULT 0x00000004
+#define CDRF_DOERASE 0x00000008
+#define CDRF_NOTIFYPOSTPAINT 0x00000010
+#define CDRF_NOTIFYITEMDRAW 0x00000020
+#define CDRF_NOTIFYSUBITEMDRAW 0x00000020
+#define CDRF_NOTIFYPOSTERASE 0x00000040
+#define CDRF_SKIPPOSTPAINT 0x00000100
+#define CDIS_SELECTED 0x0001
+#define CDIS_GRAYED 0x0002
+#define CDIS_DISABLED 0x0004
+#define CDIS_CHECKED 0x0008
+#define CDIS_FOCUS 0x0010
+#define CDIS_DEFAULT 0x0020
+#define CDIS_HOT 0x0040
+
+typedef struct tagNMCUSTOMDRAWINFO {
+    NMHDR hdr;
+    DWORD dwDrawStage;
+    HDC hdc;
+    RECT rc;
+    DWORD_PTR dwItemSpec;
+    UINT uItemState;
+    LPARAM lItemlParam;
+} NMCUSTOMDRAW, *LPNMCUSTOMDRAW;
 
 // ---- list view ----
 #define LVM_FIRST 0x1000
@@ -307,6 +344,24 @@ typedef struct tagLVKEYDOWN {
     WORD wVKey;
     UINT flags;
 } NMLVKEYDOWN, *LPNMLVKEYDOWN;
+
+// A list view paints through NM_CUSTOMDRAW: the parent may draw items itself (CDRF_SKIPDEFAULT)
+// or ask for item and post-paint stages; the default draws the labels (report view: each
+// column's text) with selected rows highlighted.
+typedef struct tagNMLVCUSTOMDRAW {
+    NMCUSTOMDRAW nmcd;
+    COLORREF clrText;
+    COLORREF clrTextBk;
+    int iSubItem;
+    DWORD dwItemType;
+    COLORREF clrFace;
+    int iIconEffect;
+    int iIconPhase;
+    int iPartId;
+    int iStateId;
+    RECT rcText;
+    UINT uAlign;
+} NMLVCUSTOMDRAW, *LPNMLVCUSTOMDRAW;
 
 // Compares two items by their item data (LVM_SORTITEMS): negative, zero or positive.
 typedef int(CALLBACK* PFNLVCOMPARE)(LPARAM, LPARAM, LPARAM);

@@ -27,7 +27,7 @@ struct ControlState {
     std::vector<ListEntry> items;
     int cursel = -1;
     int selStart = 0, selEnd = 0; // an edit's selection
-    int limit = 30000;            // an edit's text limit, as Windows starts it
+    int limit = 32767;            // an edit's text limit for typing, as Windows starts it
     bool modified = false;
 };
 

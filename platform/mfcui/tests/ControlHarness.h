@@ -30,7 +30,7 @@ inline std::string codeName(UINT code)
         {TVN_SELCHANGEDW, "TVN_SELCHANGED"}, {TVN_ITEMEXPANDINGW, "TVN_ITEMEXPANDING"},
         {TVN_ITEMEXPANDEDW, "TVN_ITEMEXPANDED"}, {TVN_DELETEITEMW, "TVN_DELETEITEM"},
         {TVN_BEGINDRAGW, "TVN_BEGINDRAG"}, {TCN_SELCHANGING, "TCN_SELCHANGING"}, {TCN_SELCHANGE, "TCN_SELCHANGE"},
-        {UDN_DELTAPOS, "UDN_DELTAPOS"},
+        {UDN_DELTAPOS, "UDN_DELTAPOS"}, {NM_CUSTOMDRAW, "NM_CUSTOMDRAW"},
     };
     auto it = names.find(code);
     return it != names.end() ? it->second : "";
@@ -85,6 +85,15 @@ inline std::string describe(const NMHDR* h)
     case TVN_BEGINDRAGW:
         std::snprintf(buf, sizeof buf, " %d", int(reinterpret_cast<const NMTREEVIEWW*>(h)->itemNew.lParam));
         break;
+    case NM_CUSTOMDRAW: {
+        auto* cd = reinterpret_cast<const NMCUSTOMDRAW*>(h);
+        if (cd->dwDrawStage & CDDS_ITEM)
+            std::snprintf(buf, sizeof buf, " %lx %d %x", (unsigned long)cd->dwDrawStage, int(cd->dwItemSpec),
+                          cd->uItemState);
+        else
+            std::snprintf(buf, sizeof buf, " %lx", (unsigned long)cd->dwDrawStage);
+        break;
+    }
     case UDN_DELTAPOS: {
         auto* nm = reinterpret_cast<const NMUPDOWN*>(h);
         std::snprintf(buf, sizeof buf, " %d%+d", nm->iPos, nm->iDelta);

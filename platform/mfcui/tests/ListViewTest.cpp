@@ -1,3 +1,4 @@
+#include "platform/gdi/Gdi.h"
 #include "platform/mfcui/AfxCmn.h"
 
 #include "ControlHarness.h"
@@ -283,6 +284,40 @@ TEST_F(ListViewTest, KeysMoveTheSelection)
     Take();
     SendMessageW(h, WM_KEYDOWN, VK_RETURN, 0);
     EXPECT_EQ(Take(), (Lines{"NM_RETURN", "LVN_ITEMACTIVATE 0"}));
+}
+
+TEST_F(ListViewTest, PaintingAsksTheParentStageByStage)
+{
+    ShowWindow(m_parent, SW_SHOWNA); // only visible windows paint
+    HWND h = MakeList(0, {u"one", u"two"});
+    SetState(h, 1, LVIS_SELECTED, LVIS_SELECTED);
+    UpdateWindow(h);
+    Take();
+    struct Case {
+        LRESULT answer;
+        Lines stages;
+    };
+    const Case cases[] = {
+        {CDRF_DODEFAULT, {"NM_CUSTOMDRAW 1"}},
+        {CDRF_SKIPDEFAULT, {"NM_CUSTOMDRAW 1"}},
+        {CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT,
+         {"NM_CUSTOMDRAW 1", "NM_CUSTOMDRAW 10001 0 0", "NM_CUSTOMDRAW 10002 0 0", "NM_CUSTOMDRAW 10001 1 1",
+          "NM_CUSTOMDRAW 10002 1 1", "NM_CUSTOMDRAW 2"}},
+        {CDRF_NOTIFYITEMDRAW | CDRF_SKIPDEFAULT, {"NM_CUSTOMDRAW 1"}},
+    };
+    for (const Case& c : cases) {
+        harness::g_answers[NM_CUSTOMDRAW] = c.answer;
+        InvalidateRect(h, nullptr, TRUE);
+        UpdateWindow(h);
+        EXPECT_EQ(Take(), c.stages) << c.answer;
+        if (c.answer == CDRF_DODEFAULT) {
+            // The default highlights the selected row (1: y 36..51 below the header).
+            HDC dc = GetDC(h);
+            EXPECT_EQ(GetPixel(dc, 150, 44), GetSysColor(COLOR_HIGHLIGHT));
+            EXPECT_EQ(GetPixel(dc, 150, 28), GetSysColor(COLOR_WINDOW));
+            ReleaseDC(h, dc);
+        }
+    }
 }
 
 } // namespace
