@@ -408,14 +408,28 @@ BOOL AfxSetControlValueForTesting(HWND hWnd, std::u16string_view value)
         LRESULT i = SendMessageW(hWnd, combo ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT, WPARAM(-1),
                                  reinterpret_cast<LPARAM>(text.c_str()));
         int index = int(i);
+        DWORD type = DWORD(GetWindowLongW(hWnd, GWL_STYLE)) & 3;
+        bool editable = combo && (type == CBS_SIMPLE || type == CBS_DROPDOWN);
+        if (i < 0 && editable) {
+            // Typed into the edit field: the text stays, no item is selected.
+            s->cursel = -1;
+            DefWindowProcW(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+            notifyParent(hWnd, CBN_EDITUPDATE);
+            notifyParent(hWnd, CBN_EDITCHANGE);
+            return TRUE;
+        }
         if (i < 0 && !parseIndex(value, &index))
             return FALSE;
         if (index >= int(s->items.size()))
             return FALSE;
         SendMessageW(hWnd, combo ? CB_SETCURSEL : LB_SETCURSEL, WPARAM(index), 0);
         // A user's pick is reported; a list box reports only with LBS_NOTIFY.
-        if (combo || (GetWindowLongW(hWnd, GWL_STYLE) & LBS_NOTIFY))
-            notifyParent(hWnd, combo ? CBN_SELCHANGE : LBN_SELCHANGE);
+        if (combo) {
+            notifyParent(hWnd, CBN_SELCHANGE);
+            notifyParent(hWnd, CBN_SELENDOK);
+        } else if (GetWindowLongW(hWnd, GWL_STYLE) & LBS_NOTIFY) {
+            notifyParent(hWnd, LBN_SELCHANGE);
+        }
         return TRUE;
     }
     }

@@ -420,11 +420,13 @@ TEST_F(ControlTest, UserChangesToStandardControlsAreReported)
 {
     HWND edit = Make(u"Edit", 0, 71);
     HWND multi = Make(u"Edit", ES_MULTILINE, 72);
-    HWND combo = Make(u"ComboBox", 0, 73);
+    HWND combo = Make(u"ComboBox", CBS_DROPDOWNLIST, 73);
+    HWND editable = Make(u"ComboBox", CBS_DROPDOWN, 76);
     HWND quiet = Make(u"ListBox", 0, 74);
     HWND notifying = Make(u"ListBox", LBS_NOTIFY, 75);
-    for (HWND h : {combo, quiet, notifying})
-        SendMessageW(h, h == combo ? CB_ADDSTRING : LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"item"));
+    for (HWND h : {combo, editable, quiet, notifying})
+        SendMessageW(h, h == combo || h == editable ? CB_ADDSTRING : LB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(u"item"));
     harness::g_logCommands = true;
     struct Case {
         HWND control;
@@ -434,7 +436,8 @@ TEST_F(ControlTest, UserChangesToStandardControlsAreReported)
     const Case cases[] = {
         {edit, u"typed", {"COMMAND 71 1024", "COMMAND 71 768"}}, // EN_UPDATE, EN_CHANGE
         {multi, u"typed", {}},
-        {combo, u"item", {"COMMAND 73 1"}}, // CBN_SELCHANGE
+        {combo, u"item", {"COMMAND 73 1", "COMMAND 73 9"}}, // CBN_SELCHANGE, CBN_SELENDOK
+        {editable, u"12", {"COMMAND 76 6", "COMMAND 76 5"}}, // typed: CBN_EDITUPDATE, CBN_EDITCHANGE
         {quiet, u"item", {}},
         {notifying, u"0", {"COMMAND 75 1"}}, // LBN_SELCHANGE
     };
@@ -442,6 +445,10 @@ TEST_F(ControlTest, UserChangesToStandardControlsAreReported)
         EXPECT_TRUE(AfxSetControlValueForTesting(c.control, c.value));
         EXPECT_EQ(Take(), c.reports) << GetDlgCtrlID(c.control);
     }
+    EXPECT_EQ(windowText(editable), u"12");
+    EXPECT_EQ(SendMessageW(editable, CB_GETCURSEL, 0, 0), CB_ERR);
+    // A list that cannot be typed into takes an index instead; past the end it refuses.
+    EXPECT_FALSE(AfxSetControlValueForTesting(combo, u"12"));
     // Program selections stay silent.
     SendMessageW(combo, CB_SETCURSEL, 0, 0);
     EXPECT_TRUE(Take().empty());
