@@ -223,6 +223,25 @@ void notifyParent(HWND hWnd, WORD code)
     SendMessageW(GetParent(hWnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hWnd), code), reinterpret_cast<LPARAM>(hWnd));
 }
 
+// Replaces units a..b of an edit's text (inserting no more than its limit allows), puts the
+// caret after the insertion and reports the change.
+void replaceRange(HWND hWnd, ControlState& s, int a, int b, std::u16string_view with)
+{
+    std::u16string text(size_t(GetWindowTextLengthW(hWnd)) + 1, u'\0');
+    text.resize(size_t(std::max(0, GetWindowTextW(hWnd, text.data(), int(text.size())))));
+    a = std::clamp(a, 0, int(text.size()));
+    b = std::clamp(b, a, int(text.size()));
+    std::u16string insert(with);
+    size_t room = size_t(std::max(0, s.limit - (int(text.size()) - (b - a))));
+    insert.resize(std::min(insert.size(), room));
+    text.replace(size_t(a), size_t(b - a), insert);
+    DefWindowProcW(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    s.selStart = s.selEnd = a + int(insert.size());
+    s.modified = true;
+    notifyParent(hWnd, EN_UPDATE);
+    notifyParent(hWnd, EN_CHANGE);
+}
+
 // An edit control's selection, limit and flags; its text is the window text.
 LRESULT editMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -261,20 +280,54 @@ LRESULT editMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM 
         clampSel();
         return 0;
     }
-    case EM_REPLACESEL: {
+    case EM_REPLACESEL:
         clampSel();
-        std::u16string text(size_t(length()) + 1, u'\0');
-        text.resize(size_t(std::max(0, GetWindowTextW(hWnd, text.data(), int(text.size())))));
+        replaceRange(hWnd, s, std::min(s.selStart, s.selEnd), std::max(s.selStart, s.selEnd),
+                     lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"");
+        return 0;
+    case WM_CHAR: {
+        // Typing: replaces the selection; backspace deletes before the caret.
+        DWORD style = DWORD(GetWindowLongW(hWnd, GWL_STYLE));
+        if (style & ES_READONLY)
+            return 0;
+        clampSel();
         int a = std::min(s.selStart, s.selEnd), b = std::max(s.selStart, s.selEnd);
-        std::u16string insert(lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"");
-        size_t room = size_t(std::max(0, s.limit - (int(text.size()) - (b - a))));
-        insert.resize(std::min(insert.size(), room));
-        text.replace(size_t(a), size_t(b - a), insert);
-        DefWindowProcW(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-        s.selStart = s.selEnd = a + int(insert.size());
-        s.modified = true;
-        notifyParent(hWnd, EN_UPDATE);
-        notifyParent(hWnd, EN_CHANGE);
+        char16_t ch = char16_t(wParam);
+        if (ch == u'\b') {
+            if (a == b && a > 0)
+                --a;
+            if (a != b)
+                replaceRange(hWnd, s, a, b, u"");
+            return 0;
+        }
+        std::u16string insert;
+        if (ch == u'\r' && (style & ES_MULTILINE))
+            insert = u"\r\n";
+        else if (ch >= 0x20 && !((style & ES_NUMBER) && (ch < u'0' || ch > u'9')))
+            insert = std::u16string(1, ch);
+        if (insert.empty() || length() - (b - a) + int(insert.size()) > s.limit)
+            return 0; // not a character the edit takes, or no room left
+        replaceRange(hWnd, s, a, b, insert);
+        return 0;
+    }
+    case WM_KEYDOWN: {
+        clampSel();
+        int a = std::min(s.selStart, s.selEnd), b = std::max(s.selStart, s.selEnd);
+        switch (wParam) {
+        case VK_LEFT: s.selStart = s.selEnd = a == b ? std::max(0, a - 1) : a; break;
+        case VK_RIGHT: s.selStart = s.selEnd = a == b ? std::min(length(), b + 1) : b; break;
+        case VK_HOME: s.selStart = s.selEnd = 0; break;
+        case VK_END: s.selStart = s.selEnd = length(); break;
+        case VK_DELETE:
+            if (GetWindowLongW(hWnd, GWL_STYLE) & ES_READONLY)
+                break;
+            if (a == b && b < length())
+                ++b;
+            if (a != b)
+                replaceRange(hWnd, s, a, b, u"");
+            break;
+        default: break;
+        }
         return 0;
     }
     case EM_SETLIMITTEXT:

@@ -454,4 +454,44 @@ TEST_F(ControlTest, UserChangesToStandardControlsAreReported)
     EXPECT_TRUE(Take().empty());
 }
 
+TEST_F(ControlTest, TypingIntoAnEdit)
+{
+    struct Case {
+        DWORD style;
+        const char16_t* start;
+        int selA, selB;
+        std::vector<WPARAM> keys; // characters; VK_* codes above 0xFFFF are key presses
+        const char16_t* result;
+    };
+    constexpr WPARAM kKey = 0x10000;
+    const Case cases[] = {
+        {0, u"", 0, 0, {u'a', u'b', u'c'}, u"abc"},
+        {0, u"hello", 0, -1, {u'X'}, u"X"},                       // replaces the selection
+        {0, u"hello", 5, 5, {u'\b', u'\b'}, u"hel"},                // backspace
+        {0, u"hello", 0, 0, {kKey | VK_DELETE, kKey | VK_END, u'!'}, u"ello!"},
+        {0, u"ab", 2, 2, {kKey | VK_LEFT, u'-'}, u"a-b"},
+        {ES_NUMBER, u"", 0, 0, {u'1', u'x', u'2'}, u"12"},          // digits only
+        {ES_READONLY, u"keep", 0, -1, {u'z', u'\b', kKey | VK_DELETE}, u"keep"},
+        {ES_MULTILINE, u"a", 1, 1, {u'\r', u'b'}, u"a\r\nb"},
+        {0, u"a", 1, 1, {u'\r', u'\t'}, u"a"},                       // control characters are dropped
+    };
+    for (const Case& c : cases) {
+        HWND h = Make(u"Edit", c.style, 81);
+        SetWindowTextW(h, c.start);
+        SendMessageW(h, EM_SETSEL, WPARAM(c.selA), c.selB);
+        for (WPARAM k : c.keys)
+            SendMessageW(h, k & kKey ? WM_KEYDOWN : WM_CHAR, k & ~kKey, 0);
+        EXPECT_EQ(windowText(h), c.result) << "style " << c.style;
+        DestroyWindow(h);
+    }
+    // The limit stops typing; each accepted character is reported.
+    HWND h = Make(u"Edit", 0, 82);
+    SendMessageW(h, EM_LIMITTEXT, 2, 0);
+    harness::g_logCommands = true;
+    for (char16_t ch : {u'1', u'2', u'3'})
+        SendMessageW(h, WM_CHAR, ch, 0);
+    EXPECT_EQ(windowText(h), u"12");
+    EXPECT_EQ(Take(), (Lines{"COMMAND 82 1024", "COMMAND 82 768", "COMMAND 82 1024", "COMMAND 82 768"}));
+}
+
 } // namespace
