@@ -19,6 +19,18 @@ std::u16string windowText(HWND h)
     return buf;
 }
 
+TEST(CommonControls, RegistrationChecksItsArgument)
+{
+    EXPECT_FALSE(InitCommonControlsEx(nullptr));
+    INITCOMMONCONTROLSEX icc{0, ICC_LISTVIEW_CLASSES};
+    EXPECT_FALSE(InitCommonControlsEx(&icc));
+    icc.dwSize = sizeof icc;
+    EXPECT_TRUE(InitCommonControlsEx(&icc));
+    WNDCLASSW wc{};
+    for (LPCWSTR cls : {WC_LISTVIEWW, WC_TREEVIEWW, WC_TABCONTROLW, UPDOWN_CLASSW, TRACKBAR_CLASSW, PROGRESS_CLASSW})
+        EXPECT_TRUE(GetClassInfoW(nullptr, cls, &wc));
+}
+
 // ---- tab control ----
 
 TEST_F(ControlTest, TabSelectionByProgramIsSilentByUserIsAsked)
