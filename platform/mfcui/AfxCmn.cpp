@@ -1,10 +1,14 @@
 #include "platform/mfcui/AfxCmn.h"
 
+#include "platform/mfcui/Dc.h"
 #include "platform/mfcui/DialogControls.h"
+#include "platform/mfcui/GdiObject.h"
+#include "platform/user/UserResource.h"
 
 #include <cstring>
 #include <string>
 
+IMPLEMENT_DYNCREATE(CImageList, CObject)
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CTreeCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
@@ -39,6 +43,124 @@ CString readText(Fill fill)
             return CString(buf.c_str());
         }
     }
+}
+
+} // namespace
+
+// ---- CImageList ----
+
+CImageList::CImageList() : m_hImageList(nullptr) {}
+CImageList::~CImageList() { DeleteImageList(); }
+
+BOOL CImageList::Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow)
+{
+    if (m_hImageList != nullptr)
+        return FALSE;
+    m_hImageList = ImageList_Create(cx, cy, nFlags, nInitial, nGrow);
+    return m_hImageList != nullptr;
+}
+
+BOOL CImageList::Create(UINT nBitmapID, int cx, int nGrow, COLORREF crMask)
+{
+    HBITMAP hbm = LoadBitmapW(nullptr, MAKEINTRESOURCEW(nBitmapID)); // the main program's resources
+    BITMAP bm{};
+    if (hbm == nullptr || GetObjectW(hbm, sizeof bm, &bm) == 0 || !Create(cx, bm.bmHeight, ILC_COLOR32 | ILC_MASK, 0, nGrow)) {
+        if (hbm)
+            DeleteObject(hbm);
+        return FALSE;
+    }
+    int added = ImageList_AddMasked(m_hImageList, hbm, crMask);
+    DeleteObject(hbm);
+    return added >= 0;
+}
+
+BOOL CImageList::Attach(HIMAGELIST hImageList)
+{
+    if (m_hImageList != nullptr || hImageList == nullptr)
+        return FALSE;
+    m_hImageList = hImageList;
+    return TRUE;
+}
+
+HIMAGELIST CImageList::Detach()
+{
+    HIMAGELIST h = m_hImageList;
+    m_hImageList = nullptr;
+    return h;
+}
+
+BOOL CImageList::DeleteImageList()
+{
+    if (m_hImageList == nullptr)
+        return FALSE;
+    return ImageList_Destroy(Detach());
+}
+
+int CImageList::GetImageCount() const { return ImageList_GetImageCount(m_hImageList); }
+BOOL CImageList::SetImageCount(UINT uNewCount) { return ImageList_SetImageCount(m_hImageList, uNewCount); }
+
+int CImageList::Add(CBitmap* pbmImage, CBitmap* pbmMask)
+{
+    if (pbmImage == nullptr)
+        return -1;
+    return ImageList_Add(m_hImageList, *pbmImage, pbmMask ? static_cast<HBITMAP>(*pbmMask) : nullptr);
+}
+
+int CImageList::Add(CBitmap* pbmImage, COLORREF crMask)
+{
+    return pbmImage ? ImageList_AddMasked(m_hImageList, *pbmImage, crMask) : -1;
+}
+
+BOOL CImageList::Replace(int nImage, CBitmap* pbmImage, CBitmap* pbmMask)
+{
+    if (pbmImage == nullptr)
+        return FALSE;
+    return ImageList_Replace(m_hImageList, nImage, *pbmImage, pbmMask ? static_cast<HBITMAP>(*pbmMask) : nullptr);
+}
+
+BOOL CImageList::Remove(int nImage) { return ImageList_Remove(m_hImageList, nImage); }
+
+BOOL CImageList::Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle)
+{
+    return pDC ? ImageList_Draw(m_hImageList, nImage, pDC->GetSafeHdc(), pt.x, pt.y, nStyle) : FALSE;
+}
+
+COLORREF CImageList::SetBkColor(COLORREF cr) { return ImageList_SetBkColor(m_hImageList, cr); }
+COLORREF CImageList::GetBkColor() const { return ImageList_GetBkColor(m_hImageList); }
+BOOL CImageList::BeginDrag(int nImage, CPoint ptHotSpot)
+{
+    return ImageList_BeginDrag(m_hImageList, nImage, ptHotSpot.x, ptHotSpot.y);
+}
+void PASCAL CImageList::EndDrag() { ImageList_EndDrag(); }
+BOOL PASCAL CImageList::DragMove(CPoint pt) { return ImageList_DragMove(pt.x, pt.y); }
+BOOL PASCAL CImageList::DragShowNolock(BOOL bShow) { return ImageList_DragShowNolock(bShow); }
+BOOL PASCAL CImageList::DragEnter(CWnd* pWndLock, CPoint point)
+{
+    return ImageList_DragEnter(pWndLock ? pWndLock->m_hWnd : nullptr, point.x, point.y);
+}
+BOOL PASCAL CImageList::DragLeave(CWnd* pWndLock) { return ImageList_DragLeave(pWndLock ? pWndLock->m_hWnd : nullptr); }
+
+namespace {
+
+// Keeps the object given for slot `type` and sets its handle; the object set before.
+template <size_t N>
+CImageList* setImageList(CImageList* (&slots)[N], CImageList* list, int type, const CWnd* wnd, UINT msg)
+{
+    if (type < 0 || size_t(type) >= N)
+        return nullptr;
+    CImageList* old = slots[type];
+    slots[type] = list;
+    wnd->SendMessage(msg, WPARAM(type), reinterpret_cast<LPARAM>(list ? list->m_hImageList : nullptr));
+    return old;
+}
+
+CImageList* wrapDragImage(HIMAGELIST h)
+{
+    if (h == nullptr)
+        return nullptr;
+    auto* list = new CImageList; // the caller owns it, as MFC's callers expect
+    list->Attach(h);
+    return list;
 }
 
 } // namespace
@@ -239,6 +361,21 @@ HIMAGELIST CListCtrl::GetImageList(int nImageList) const
 HIMAGELIST CListCtrl::SetImageList(HIMAGELIST hImageList, int nImageListType)
 {
     return reinterpret_cast<HIMAGELIST>(SendMessage(LVM_SETIMAGELIST, WPARAM(nImageListType), lp(hImageList)));
+}
+
+CImageList* CListCtrl::GetImageList(int nImageList)
+{
+    return nImageList >= 0 && nImageList < 3 ? m_imageLists[nImageList] : nullptr;
+}
+
+CImageList* CListCtrl::SetImageList(CImageList* pImageList, int nImageListType)
+{
+    return setImageList(m_imageLists, pImageList, nImageListType, this, LVM_SETIMAGELIST);
+}
+
+CImageList* CListCtrl::CreateDragImage(int nItem, LPPOINT lpPoint)
+{
+    return wrapDragImage(reinterpret_cast<HIMAGELIST>(SendMessage(LVM_CREATEDRAGIMAGE, WPARAM(nItem), lp(lpPoint))));
 }
 
 BOOL CListCtrl::EnsureVisible(int nItem, BOOL bPartialOK)
@@ -468,6 +605,21 @@ HIMAGELIST CTreeCtrl::SetImageList(HIMAGELIST hImageList, int nImageListType)
     return reinterpret_cast<HIMAGELIST>(SendMessage(TVM_SETIMAGELIST, WPARAM(nImageListType), lp(hImageList)));
 }
 
+CImageList* CTreeCtrl::GetImageList(int nImageList)
+{
+    return nImageList >= 0 && nImageList < 3 ? m_imageLists[nImageList] : nullptr;
+}
+
+CImageList* CTreeCtrl::SetImageList(CImageList* pImageList, int nImageListType)
+{
+    return setImageList(m_imageLists, pImageList, nImageListType, this, TVM_SETIMAGELIST);
+}
+
+CImageList* CTreeCtrl::CreateDragImage(HTREEITEM hItem)
+{
+    return wrapDragImage(reinterpret_cast<HIMAGELIST>(SendMessage(TVM_CREATEDRAGIMAGE, 0, lp(hItem))));
+}
+
 // ---- CTabCtrl ----
 
 CTabCtrl::CTabCtrl() = default;
@@ -525,6 +677,16 @@ HIMAGELIST CTabCtrl::GetImageList() const { return reinterpret_cast<HIMAGELIST>(
 HIMAGELIST CTabCtrl::SetImageList(HIMAGELIST hImageList)
 {
     return reinterpret_cast<HIMAGELIST>(SendMessage(TCM_SETIMAGELIST, 0, lp(hImageList)));
+}
+
+CImageList* CTabCtrl::GetImageList() { return m_imageList; }
+
+CImageList* CTabCtrl::SetImageList(CImageList* pImageList)
+{
+    CImageList* old = m_imageList;
+    m_imageList = pImageList;
+    SendMessage(TCM_SETIMAGELIST, 0, lp(pImageList ? pImageList->m_hImageList : nullptr));
+    return old;
 }
 
 // ---- CSpinButtonCtrl ----

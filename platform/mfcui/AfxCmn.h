@@ -7,6 +7,47 @@
 #include "platform/mfcui/CommCtrl.h"
 #include "platform/mfcui/Wnd.h"
 
+class CBitmap;
+class CDC;
+
+// An image list (HIMAGELIST) owned by the object: destroyed with it unless detached.
+class CImageList : public CObject {
+    DECLARE_DYNCREATE(CImageList)
+public:
+    CImageList();
+    ~CImageList() override;
+
+    HIMAGELIST m_hImageList;
+    operator HIMAGELIST() const { return m_hImageList; }
+    HIMAGELIST GetSafeHandle() const { return m_hImageList; }
+
+    // FALSE for a bad size or when the object has a list already.
+    BOOL Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow);
+    // The bitmap resource cut into images cx wide; pixels of crMask are transparent.
+    BOOL Create(UINT nBitmapID, int cx, int nGrow, COLORREF crMask);
+    BOOL Attach(HIMAGELIST hImageList);
+    HIMAGELIST Detach();
+    BOOL DeleteImageList();
+
+    int GetImageCount() const;
+    BOOL SetImageCount(UINT uNewCount);
+    // The index of the first image added, -1 on failure.
+    int Add(CBitmap* pbmImage, CBitmap* pbmMask);
+    int Add(CBitmap* pbmImage, COLORREF crMask);
+    BOOL Replace(int nImage, CBitmap* pbmImage, CBitmap* pbmMask);
+    BOOL Remove(int nImage);
+    BOOL Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle);
+    COLORREF SetBkColor(COLORREF cr);
+    COLORREF GetBkColor() const;
+
+    BOOL BeginDrag(int nImage, CPoint ptHotSpot);
+    static void PASCAL EndDrag();
+    static BOOL PASCAL DragMove(CPoint pt);
+    static BOOL PASCAL DragShowNolock(BOOL bShow);
+    static BOOL PASCAL DragEnter(CWnd* pWndLock, CPoint point);
+    static BOOL PASCAL DragLeave(CWnd* pWndLock);
+};
+
 class CListCtrl : public CWnd {
     DECLARE_DYNAMIC(CListCtrl)
 public:
@@ -61,6 +102,11 @@ public:
     DWORD SetExtendedStyle(DWORD dwNewStyle); // the previous style
     HIMAGELIST GetImageList(int nImageList) const;
     HIMAGELIST SetImageList(HIMAGELIST hImageList, int nImageListType);
+    // The object set before through this member (null when none or a bare handle was set).
+    CImageList* GetImageList(int nImageList);
+    CImageList* SetImageList(CImageList* pImageList, int nImageListType);
+    // A one-image list of the item's size for dragging; the caller deletes it. Null for a bad item.
+    CImageList* CreateDragImage(int nItem, LPPOINT lpPoint);
 
     BOOL EnsureVisible(int nItem, BOOL bPartialOK);
     BOOL GetItemPosition(int nItem, LPPOINT lpPoint) const;
@@ -73,6 +119,9 @@ public:
 
 protected:
     using CWnd::Create;
+
+private:
+    CImageList* m_imageLists[3] = {};
 };
 
 class CTreeCtrl : public CWnd {
@@ -137,9 +186,16 @@ public:
     UINT GetVisibleCount() const;
     HIMAGELIST GetImageList(int nImageList) const;
     HIMAGELIST SetImageList(HIMAGELIST hImageList, int nImageListType);
+    CImageList* GetImageList(int nImageList);
+    CImageList* SetImageList(CImageList* pImageList, int nImageListType);
+    // A one-image list of the item's text size for dragging; the caller deletes it.
+    CImageList* CreateDragImage(HTREEITEM hItem);
 
 protected:
     using CWnd::Create;
+
+private:
+    CImageList* m_imageLists[3] = {};
 };
 
 class CTabCtrl : public CWnd {
@@ -170,9 +226,14 @@ public:
     int GetRowCount() const;
     HIMAGELIST GetImageList() const;
     HIMAGELIST SetImageList(HIMAGELIST hImageList);
+    CImageList* GetImageList();
+    CImageList* SetImageList(CImageList* pImageList);
 
 protected:
     using CWnd::Create;
+
+private:
+    CImageList* m_imageList = nullptr;
 };
 
 class CSpinButtonCtrl : public CWnd {

@@ -2,7 +2,8 @@
 // ("SysTreeView32"), tab control ("SysTabControl32"), up-down ("msctls_updown32"), trackbar
 // ("msctls_trackbar32") and progress bar ("msctls_progress32"), with their Windows messages,
 // structures and notifications. Controls keep their state and notify their parent
-// (WM_NOTIFY, WM_HSCROLL/WM_VSCROLL) as Windows does; nothing is drawn.
+// (WM_NOTIFY, WM_HSCROLL/WM_VSCROLL) as Windows does. Only the list view paints (its labels,
+// and through NM_CUSTOMDRAW whatever its parent draws); the others draw nothing.
 //
 // Geometry used for hit testing and item rectangles: rows of 16 pixels (a list in report view
 // starts below a 20-pixel header unless LVS_NOCOLUMNHEADER), tree levels indented by 19
@@ -63,6 +64,42 @@ void InitCommonControls();
 #define NM_CUSTOMDRAW (NM_FIRST - 12)
 #define NM_RELEASEDCAPTURE (NM_FIRST - 16)
 
+// ---- custom draw (NM_CUSTOMDRAW) ----
+#define CDDS_PREPAINT 0x00000001
+#define CDDS_POSTPAINT 0x00000002
+#define CDDS_PREERASE 0x00000003
+#define CDDS_POSTERASE 0x00000004
+#define CDDS_ITEM 0x00010000
+#define CDDS_ITEMPREPAINT (CDDS_ITEM | CDDS_PREPAINT)
+#define CDDS_ITEMPOSTPAINT (CDDS_ITEM | CDDS_POSTPAINT)
+#define CDDS_SUBITEM 0x00020000
+#define CDRF_DODEFAULT 0x00000000
+#define CDRF_NEWFONT 0x00000002
+#define CDRF_SKIPDEFAULT 0x00000004
+#define CDRF_DOERASE 0x00000008
+#define CDRF_NOTIFYPOSTPAINT 0x00000010
+#define CDRF_NOTIFYITEMDRAW 0x00000020
+#define CDRF_NOTIFYSUBITEMDRAW 0x00000020
+#define CDRF_NOTIFYPOSTERASE 0x00000040
+#define CDRF_SKIPPOSTPAINT 0x00000100
+#define CDIS_SELECTED 0x0001
+#define CDIS_GRAYED 0x0002
+#define CDIS_DISABLED 0x0004
+#define CDIS_CHECKED 0x0008
+#define CDIS_FOCUS 0x0010
+#define CDIS_DEFAULT 0x0020
+#define CDIS_HOT 0x0040
+
+typedef struct tagNMCUSTOMDRAWINFO {
+    NMHDR hdr;
+    DWORD dwDrawStage;
+    HDC hdc;
+    RECT rc;
+    DWORD_PTR dwItemSpec;
+    UINT uItemState;
+    LPARAM lItemlParam;
+} NMCUSTOMDRAW, *LPNMCUSTOMDRAW;
+
 // ---- list view ----
 #define LVM_FIRST 0x1000
 #define LVM_GETIMAGELIST (LVM_FIRST + 2)
@@ -72,6 +109,7 @@ void InitCommonControls();
 #define LVM_DELETEALLITEMS (LVM_FIRST + 9)
 #define LVM_GETNEXTITEM (LVM_FIRST + 12)
 #define LVM_GETITEMRECT (LVM_FIRST + 14)
+#define LVM_CREATEDRAGIMAGE (LVM_FIRST + 33)
 #define LVM_GETITEMPOSITION (LVM_FIRST + 16)
 #define LVM_HITTEST (LVM_FIRST + 18)
 #define LVM_ENSUREVISIBLE (LVM_FIRST + 19)
@@ -306,6 +344,24 @@ typedef struct tagLVKEYDOWN {
     WORD wVKey;
     UINT flags;
 } NMLVKEYDOWN, *LPNMLVKEYDOWN;
+
+// A list view paints through NM_CUSTOMDRAW: the parent may draw items itself (CDRF_SKIPDEFAULT)
+// or ask for item and post-paint stages; the default draws the labels (report view: each
+// column's text) with selected rows highlighted.
+typedef struct tagNMLVCUSTOMDRAW {
+    NMCUSTOMDRAW nmcd;
+    COLORREF clrText;
+    COLORREF clrTextBk;
+    int iSubItem;
+    DWORD dwItemType;
+    COLORREF clrFace;
+    int iIconEffect;
+    int iIconPhase;
+    int iPartId;
+    int iStateId;
+    RECT rcText;
+    UINT uAlign;
+} NMLVCUSTOMDRAW, *LPNMLVCUSTOMDRAW;
 
 // Compares two items by their item data (LVM_SORTITEMS): negative, zero or positive.
 typedef int(CALLBACK* PFNLVCOMPARE)(LPARAM, LPARAM, LPARAM);
@@ -709,3 +765,60 @@ typedef struct {
     int iLow;
     int iHigh;
 } PBRANGE, *PPBRANGE;
+
+// ---- image lists ----
+// Images of one size kept as 32-bit pixels with alpha; a mask (bitmap or colour) makes pixels
+// transparent. Drag images are tracked (which image, where) but not drawn: nothing is on screen.
+#define ILC_MASK 0x00000001
+#define ILC_COLOR 0x00000000
+#define ILC_COLORDDB 0x000000FE
+#define ILC_COLOR4 0x00000004
+#define ILC_COLOR8 0x00000008
+#define ILC_COLOR16 0x00000010
+#define ILC_COLOR24 0x00000018
+#define ILC_COLOR32 0x00000020
+
+#define ILD_NORMAL 0x00000000
+#define ILD_TRANSPARENT 0x00000001
+#define ILD_BLEND25 0x00000002
+#define ILD_FOCUS ILD_BLEND25
+#define ILD_BLEND50 0x00000004
+#define ILD_SELECTED ILD_BLEND50
+#define ILD_BLEND ILD_BLEND50
+#define ILD_MASK 0x00000010
+#define ILD_IMAGE 0x00000020
+
+// Null for a size below 1 or above 4096.
+HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int cInitial, int cGrow);
+BOOL ImageList_Destroy(HIMAGELIST himl);
+// The image count; 0 for a bad handle.
+int ImageList_GetImageCount(HIMAGELIST himl);
+// Grows with blank images or drops the last ones.
+BOOL ImageList_SetImageCount(HIMAGELIST himl, UINT uNewCount);
+// Adds the bitmap cut into images of the list's width (a narrower bitmap gives one padded
+// image); the first new index, -1 for a bad handle or bitmap.
+int ImageList_Add(HIMAGELIST himl, HBITMAP hbmImage, HBITMAP hbmMask);
+// Pixels of crMask become transparent.
+int ImageList_AddMasked(HIMAGELIST himl, HBITMAP hbmImage, COLORREF crMask);
+BOOL ImageList_Replace(HIMAGELIST himl, int i, HBITMAP hbmImage, HBITMAP hbmMask);
+// i -1: all images.
+BOOL ImageList_Remove(HIMAGELIST himl, int i);
+BOOL ImageList_GetIconSize(HIMAGELIST himl, int* cx, int* cy);
+// Changes the size and removes every image.
+BOOL ImageList_SetIconSize(HIMAGELIST himl, int cx, int cy);
+COLORREF ImageList_SetBkColor(HIMAGELIST himl, COLORREF clrBk);
+COLORREF ImageList_GetBkColor(HIMAGELIST himl);
+// Blends image i onto hdcDst at x, y (over the background colour unless ILD_TRANSPARENT or
+// the background is CLR_NONE).
+BOOL ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyle);
+// Copies image iSrc of himlSrc into a new one-image list (used for drag images).
+HIMAGELIST ImageList_Merge(HIMAGELIST himl1, int i1, HIMAGELIST himl2, int i2, int dx, int dy);
+
+BOOL ImageList_BeginDrag(HIMAGELIST himlTrack, int iTrack, int dxHotspot, int dyHotspot);
+void ImageList_EndDrag();
+BOOL ImageList_DragEnter(HWND hwndLock, int x, int y);
+BOOL ImageList_DragLeave(HWND hwndLock);
+BOOL ImageList_DragMove(int x, int y);
+BOOL ImageList_DragShowNolock(BOOL fShow);
+// The drag image list (null outside a drag), its position and hotspot.
+HIMAGELIST ImageList_GetDragImage(POINT* ppt, POINT* pptHotspot);

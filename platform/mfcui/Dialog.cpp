@@ -1,6 +1,7 @@
 #include "platform/mfcui/Dialog.h"
 
 #include "platform/mfc/Exceptions.h"
+#include "platform/mfcui/CommCtrl.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/TestInput.h"
@@ -419,6 +420,16 @@ CWnd* CDialog::GetDlgItem(int nID) const
     return m_items.back().get();
 }
 
+void CDialog::ReleaseItem(HWND hWnd)
+{
+    for (auto it = m_items.begin(); it != m_items.end(); ++it)
+        if ((*it)->m_hWnd == hWnd) {
+            (*it)->Detach();
+            m_items.erase(it);
+            return;
+        }
+}
+
 void CDialog::ReleaseItems()
 {
     for (auto& w : m_items)
@@ -569,6 +580,27 @@ void AFXAPI DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index)
         index = int(SendMessageW(h, CB_GETCURSEL, 0, 0));
     else
         SendMessageW(h, CB_SETCURSEL, WPARAM(index), 0);
+}
+
+void AFXAPI DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl)
+{
+    if (rControl.m_hWnd != nullptr)
+        return;
+    HWND h = pDX->PrepareCtrl(nIDC);
+    // A wrapper that GetDlgItem made stands aside for the real object.
+    if (auto* dlg = dynamic_cast<CDialog*>(pDX->m_pDlgWnd))
+        dlg->ReleaseItem(h);
+    if (!rControl.SubclassWindow(h))
+        AfxThrowNotSupportedException();
+}
+
+void AFXAPI DDX_Slider(CDataExchange* pDX, int nIDC, int& value)
+{
+    HWND h = pDX->PrepareCtrl(nIDC);
+    if (pDX->m_bSaveAndValidate)
+        value = int(SendMessageW(h, TBM_GETPOS, 0, 0));
+    else
+        SendMessageW(h, TBM_SETPOS, TRUE, value);
 }
 
 void AFXAPI DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal)

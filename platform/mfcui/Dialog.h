@@ -77,6 +77,9 @@ protected:
 private:
     using CWnd::Create; // a dialog is made from its template only
     BOOL CreateFromTemplate(HWND hWndParent);
+    // Lets go of the wrapper GetDlgItem made for hWnd, if any.
+    void ReleaseItem(HWND hWnd);
+    friend void AFXAPI DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
     // Applies the next script entry; FALSE when none matches.
     BOOL AnswerFromScript(bool first);
     void ReleaseItems();
@@ -98,5 +101,11 @@ void AFXAPI DDX_Check(CDataExchange* pDX, int nIDC, int& value);
 // nIDC is the first radio button of its group; value is the index of the checked one, -1 none.
 void AFXAPI DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
 void AFXAPI DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index);
+// Attaches rControl to the control (subclassing it) the first time; nothing when it already has
+// a window. A control attached to another object is a programming fault
+// (CNotSupportedException).
+void AFXAPI DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
+// A trackbar's position; loading clamps it into the trackbar's range.
+void AFXAPI DDX_Slider(CDataExchange* pDX, int nIDC, int& value);
 // Checks only while saving; an out-of-range value is reported and fails the exchange.
 void AFXAPI DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal);

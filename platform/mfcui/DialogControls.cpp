@@ -27,7 +27,7 @@ struct ControlState {
     std::vector<ListEntry> items;
     int cursel = -1;
     int selStart = 0, selEnd = 0; // an edit's selection
-    int limit = 30000;            // an edit's text limit, as Windows starts it
+    int limit = 32767;            // an edit's text limit for typing, as Windows starts it
     bool modified = false;
 };
 
@@ -217,6 +217,31 @@ LRESULT listMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM 
     return DefWindowProcW(hWnd, msg, wParam, lParam);
 }
 
+// WM_COMMAND with a notification code to the control's parent.
+void notifyParent(HWND hWnd, WORD code)
+{
+    SendMessageW(GetParent(hWnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hWnd), code), reinterpret_cast<LPARAM>(hWnd));
+}
+
+// Replaces units a..b of an edit's text (inserting no more than its limit allows), puts the
+// caret after the insertion and reports the change.
+void replaceRange(HWND hWnd, ControlState& s, int a, int b, std::u16string_view with)
+{
+    std::u16string text(size_t(GetWindowTextLengthW(hWnd)) + 1, u'\0');
+    text.resize(size_t(std::max(0, GetWindowTextW(hWnd, text.data(), int(text.size())))));
+    a = std::clamp(a, 0, int(text.size()));
+    b = std::clamp(b, a, int(text.size()));
+    std::u16string insert(with);
+    size_t room = size_t(std::max(0, s.limit - (int(text.size()) - (b - a))));
+    insert.resize(std::min(insert.size(), room));
+    text.replace(size_t(a), size_t(b - a), insert);
+    DefWindowProcW(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    s.selStart = s.selEnd = a + int(insert.size());
+    s.modified = true;
+    notifyParent(hWnd, EN_UPDATE);
+    notifyParent(hWnd, EN_CHANGE);
+}
+
 // An edit control's selection, limit and flags; its text is the window text.
 LRESULT editMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -231,6 +256,9 @@ LRESULT editMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM 
         LRESULT r = DefWindowProcW(hWnd, msg, wParam, lParam);
         s.selStart = s.selEnd = 0;
         s.modified = false;
+        // A single-line edit reports text set by the program too; a multiline one does not.
+        if (!(GetWindowLongW(hWnd, GWL_STYLE) & ES_MULTILINE))
+            notifyParent(hWnd, EN_UPDATE), notifyParent(hWnd, EN_CHANGE);
         return r;
     }
     case EM_GETSEL:
@@ -252,18 +280,54 @@ LRESULT editMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM 
         clampSel();
         return 0;
     }
-    case EM_REPLACESEL: {
+    case EM_REPLACESEL:
         clampSel();
-        std::u16string text(size_t(length()) + 1, u'\0');
-        text.resize(size_t(std::max(0, GetWindowTextW(hWnd, text.data(), int(text.size())))));
+        replaceRange(hWnd, s, std::min(s.selStart, s.selEnd), std::max(s.selStart, s.selEnd),
+                     lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"");
+        return 0;
+    case WM_CHAR: {
+        // Typing: replaces the selection; backspace deletes before the caret.
+        DWORD style = DWORD(GetWindowLongW(hWnd, GWL_STYLE));
+        if (style & ES_READONLY)
+            return 0;
+        clampSel();
         int a = std::min(s.selStart, s.selEnd), b = std::max(s.selStart, s.selEnd);
-        std::u16string insert(lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"");
-        size_t room = size_t(std::max(0, s.limit - (int(text.size()) - (b - a))));
-        insert.resize(std::min(insert.size(), room));
-        text.replace(size_t(a), size_t(b - a), insert);
-        DefWindowProcW(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-        s.selStart = s.selEnd = a + int(insert.size());
-        s.modified = true;
+        char16_t ch = char16_t(wParam);
+        if (ch == u'\b') {
+            if (a == b && a > 0)
+                --a;
+            if (a != b)
+                replaceRange(hWnd, s, a, b, u"");
+            return 0;
+        }
+        std::u16string insert;
+        if (ch == u'\r' && (style & ES_MULTILINE))
+            insert = u"\r\n";
+        else if (ch >= 0x20 && !((style & ES_NUMBER) && (ch < u'0' || ch > u'9')))
+            insert = std::u16string(1, ch);
+        if (insert.empty() || length() - (b - a) + int(insert.size()) > s.limit)
+            return 0; // not a character the edit takes, or no room left
+        replaceRange(hWnd, s, a, b, insert);
+        return 0;
+    }
+    case WM_KEYDOWN: {
+        clampSel();
+        int a = std::min(s.selStart, s.selEnd), b = std::max(s.selStart, s.selEnd);
+        switch (wParam) {
+        case VK_LEFT: s.selStart = s.selEnd = a == b ? std::max(0, a - 1) : a; break;
+        case VK_RIGHT: s.selStart = s.selEnd = a == b ? std::min(length(), b + 1) : b; break;
+        case VK_HOME: s.selStart = s.selEnd = 0; break;
+        case VK_END: s.selStart = s.selEnd = length(); break;
+        case VK_DELETE:
+            if (GetWindowLongW(hWnd, GWL_STYLE) & ES_READONLY)
+                break;
+            if (a == b && b < length())
+                ++b;
+            if (a != b)
+                replaceRange(hWnd, s, a, b, u"");
+            break;
+        default: break;
+        }
         return 0;
     }
     case EM_SETLIMITTEXT:
@@ -397,11 +461,28 @@ BOOL AfxSetControlValueForTesting(HWND hWnd, std::u16string_view value)
         LRESULT i = SendMessageW(hWnd, combo ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT, WPARAM(-1),
                                  reinterpret_cast<LPARAM>(text.c_str()));
         int index = int(i);
+        DWORD type = DWORD(GetWindowLongW(hWnd, GWL_STYLE)) & 3;
+        bool editable = combo && (type == CBS_SIMPLE || type == CBS_DROPDOWN);
+        if (i < 0 && editable) {
+            // Typed into the edit field: the text stays, no item is selected.
+            s->cursel = -1;
+            DefWindowProcW(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+            notifyParent(hWnd, CBN_EDITUPDATE);
+            notifyParent(hWnd, CBN_EDITCHANGE);
+            return TRUE;
+        }
         if (i < 0 && !parseIndex(value, &index))
             return FALSE;
         if (index >= int(s->items.size()))
             return FALSE;
         SendMessageW(hWnd, combo ? CB_SETCURSEL : LB_SETCURSEL, WPARAM(index), 0);
+        // A user's pick is reported; a list box reports only with LBS_NOTIFY.
+        if (combo) {
+            notifyParent(hWnd, CBN_SELCHANGE);
+            notifyParent(hWnd, CBN_SELENDOK);
+        } else if (GetWindowLongW(hWnd, GWL_STYLE) & LBS_NOTIFY) {
+            notifyParent(hWnd, LBN_SELCHANGE);
+        }
         return TRUE;
     }
     }

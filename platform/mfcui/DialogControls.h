@@ -22,6 +22,19 @@
 #define BS_AUTOCHECKBOX 0x00000003L
 #define BS_RADIOBUTTON 0x00000004L
 #define BS_AUTORADIOBUTTON 0x00000009L
+#define BS_3STATE 0x00000005L
+#define BS_AUTO3STATE 0x00000006L
+#define BS_GROUPBOX 0x00000007L
+#define BS_OWNERDRAW 0x0000000BL
+#define BS_FLAT 0x00008000L
+
+#define SS_LEFT 0x00000000L
+#define SS_CENTER 0x00000001L
+#define SS_RIGHT 0x00000002L
+#define SS_ICON 0x00000003L
+#define SS_GRAYFRAME 0x00000008L
+#define SS_NOTIFY 0x00000100L
+#define SS_CENTERIMAGE 0x00000200L
 
 #define CB_ERR (-1)
 #define CB_DELETESTRING 0x0144
@@ -38,7 +51,21 @@
 #define CB_GETITEMDATA 0x0150
 #define CB_SETITEMDATA 0x0151
 #define CB_FINDSTRINGEXACT 0x0158
+#define CBS_SIMPLE 0x0001L
+#define CBS_DROPDOWN 0x0002L
+#define CBS_DROPDOWNLIST 0x0003L
+#define CBS_OWNERDRAWFIXED 0x0010L
+#define CBS_AUTOHSCROLL 0x0040L
 #define CBS_SORT 0x0100L
+#define CBS_HASSTRINGS 0x0200L
+#define CBN_SELCHANGE 1
+#define CBN_SETFOCUS 3
+#define CBN_KILLFOCUS 4
+#define CBN_EDITCHANGE 5
+#define CBN_EDITUPDATE 6
+#define CBN_DROPDOWN 7
+#define CBN_SELENDOK 9
+#define CBN_SELENDCANCEL 10
 
 #define LB_ERR (-1)
 #define LB_ADDSTRING 0x0180
@@ -66,16 +93,40 @@
 #define EM_SETLIMITTEXT EM_LIMITTEXT
 #define EM_SETREADONLY 0x00CF
 #define EM_GETLIMITTEXT 0x00D5
+#define ES_LEFT 0x0000L
+#define ES_CENTER 0x0001L
+#define ES_RIGHT 0x0002L
+#define ES_MULTILINE 0x0004L
+#define ES_PASSWORD 0x0020L
+#define ES_AUTOVSCROLL 0x0040L
+#define ES_AUTOHSCROLL 0x0080L
+#define ES_NOHIDESEL 0x0100L
 #define ES_READONLY 0x0800L
+#define ES_WANTRETURN 0x1000L
+#define ES_NUMBER 0x2000L
+#define EN_SETFOCUS 0x0100
+#define EN_KILLFOCUS 0x0200
+#define EN_CHANGE 0x0300
+#define EN_UPDATE 0x0400
+#define LBN_SELCHANGE 1
+#define LBS_NOTIFY 0x0001L
 
 // Registers the classes once per process; FALSE when registration failed.
 BOOL AfxRegisterControlClasses();
 
-// Sets a control the way a user would have: an edit or static takes the text, a check box
-// "1"/"0", a radio button "1" (its group's others clear), a list or combo box the item whose
-// text equals `value`, else the item at that decimal index. FALSE for a window that is not one
-// of these controls or a value it cannot take.
+// Sets a control the way a user would have, with the notifications a user's change sends: an
+// edit or static takes the text, a check box "1"/"0", a radio button "1" (its group's others
+// clear), a list or combo box the item whose text equals `value`, else the item at that decimal
+// index; an editable combo box (CBS_SIMPLE, CBS_DROPDOWN) takes other text as typed. The common controls (platform/mfcui/CommCtrl.h): a trackbar, up-down or progress bar
+// takes a decimal position (clamped into its range), a tab the caption or index, a list view or
+// tree view the item text (a list view also an index). FALSE for a window that is not one of
+// these controls or a value it cannot take.
 BOOL AfxSetControlValueForTesting(HWND hWnd, std::u16string_view value);
 
 // A button's click in a message map.
 #define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
+#define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(EN_CHANGE, id, memberFxn)
+#define ON_CBN_SELCHANGE(id, memberFxn) ON_CONTROL(CBN_SELCHANGE, id, memberFxn)
+#define ON_CBN_SELENDOK(id, memberFxn) ON_CONTROL(CBN_SELENDOK, id, memberFxn)
+#define ON_CBN_EDITCHANGE(id, memberFxn) ON_CONTROL(CBN_EDITCHANGE, id, memberFxn)
+#define ON_LBN_SELCHANGE(id, memberFxn) ON_CONTROL(LBN_SELCHANGE, id, memberFxn)

@@ -3,6 +3,7 @@
 // LVN_ITEMCHANGING (which may refuse) and LVN_ITEMCHANGED.
 #include "platform/mfcui/internal/CommonControl.h"
 
+#include "platform/gdi/Gdi.h"
 #include "platform/win/WString.h"
 
 #include <algorithm>
@@ -66,6 +67,10 @@ private:
     int TextWidth(int subItem) const;
     void EnsureVisible(int i);
     void NotifyActivate(UINT code, int item, int subItem, POINT pt, UINT keys);
+    void Paint();
+    // One custom-draw stage to the parent; its CDRF_* answer.
+    LRESULT CustomDraw(DWORD stage, HDC dc, const RECT& rc, int item);
+    void DrawItem(HDC dc, int i, const RECT& rc);
 
     // A click in progress: the item under the press and whether a drag began.
     void MouseDown(POINT pt, WPARAM keys, bool right);
@@ -492,6 +497,75 @@ void ListView::NotifyActivate(UINT code, int item, int subItem, POINT pt, UINT k
     Notify(code, &nm.hdr);
 }
 
+LRESULT ListView::CustomDraw(DWORD stage, HDC dc, const RECT& rc, int item)
+{
+    NMLVCUSTOMDRAW cd{};
+    cd.nmcd.dwDrawStage = stage;
+    cd.nmcd.hdc = dc;
+    cd.nmcd.rc = rc;
+    if (Valid(item)) {
+        const Item& it = m_items[size_t(item)];
+        cd.nmcd.dwItemSpec = DWORD_PTR(item);
+        cd.nmcd.uItemState = ((it.state & LVIS_SELECTED) ? CDIS_SELECTED : 0) | ((it.state & LVIS_FOCUSED) ? CDIS_FOCUS : 0);
+        cd.nmcd.lItemlParam = it.param;
+    }
+    cd.clrText = GetSysColor(COLOR_WINDOWTEXT);
+    cd.clrTextBk = GetSysColor(COLOR_WINDOW);
+    return Notify(NM_CUSTOMDRAW, &cd.nmcd.hdr);
+}
+
+void ListView::DrawItem(HDC dc, int i, const RECT& rc)
+{
+    const Item& item = m_items[size_t(i)];
+    bool selected = (item.state & LVIS_SELECTED) != 0;
+    if (selected)
+        FillRect(dc, &rc, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    auto drawText = [&](const std::u16string& text, RECT r) {
+        r.left += 2;
+        DrawTextW(dc, text.c_str(), int(text.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    };
+    if ((Style() & LVS_TYPEMASK) != LVS_REPORT || m_columns.empty()) {
+        drawText(item.texts[0], rc);
+        return;
+    }
+    int x = rc.left;
+    for (const Column& c : m_columns) {
+        size_t sub = size_t(std::max(0, c.subItem));
+        if (sub < item.texts.size())
+            drawText(item.texts[sub], RECT{x, rc.top, x + c.cx, rc.bottom});
+        x += c.cx;
+    }
+}
+
+void ListView::Paint()
+{
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(m_hwnd, &ps);
+    if (dc == nullptr)
+        return;
+    RECT client{};
+    GetClientRect(m_hwnd, &client);
+    LRESULT whole = CustomDraw(CDDS_PREPAINT, dc, client, -1);
+    if (!(whole & CDRF_SKIPDEFAULT)) {
+        int last = std::min(Count(), m_top + CountPerPage() + 1);
+        for (int i = m_top; i < last; ++i) {
+            RECT rc = ItemRect(i);
+            LRESULT answer = (whole & CDRF_NOTIFYITEMDRAW) ? CustomDraw(CDDS_ITEMPREPAINT, dc, rc, i) : CDRF_DODEFAULT;
+            if (!Valid(i))
+                break; // the parent changed the list while drawing
+            if (!(answer & CDRF_SKIPDEFAULT))
+                DrawItem(dc, i, rc);
+            if (answer & CDRF_NOTIFYPOSTPAINT)
+                CustomDraw(CDDS_ITEMPOSTPAINT, dc, rc, i);
+        }
+        if (whole & CDRF_NOTIFYPOSTPAINT)
+            CustomDraw(CDDS_POSTPAINT, dc, client, -1);
+    }
+    EndPaint(m_hwnd, &ps);
+}
+
 void ListView::MouseDown(POINT pt, WPARAM keys, bool right)
 {
     if (GetFocus() != m_hwnd)
@@ -649,6 +723,17 @@ LRESULT ListView::Message(UINT msg, WPARAM wParam, LPARAM lParam)
         info->iItem = HitTest(info->pt, &info->iSubItem, &info->flags);
         return info->iItem;
     }
+    case LVM_CREATEDRAGIMAGE: {
+        // Nothing is drawn: the drag image is a blank of the item's size.
+        if (!Valid(int(wParam)))
+            return 0;
+        RECT r = ItemRect(int(wParam));
+        if (lParam)
+            *reinterpret_cast<POINT*>(lParam) = POINT{r.left, r.top};
+        HIMAGELIST list = ImageList_Create(std::max(1, int(r.right - r.left)), kRowHeight, ILC_COLOR32, 1, 0);
+        ImageList_SetImageCount(list, 1);
+        return reinterpret_cast<LRESULT>(list);
+    }
     case LVM_ENSUREVISIBLE:
         EnsureVisible(int(wParam));
         return Valid(int(wParam));
@@ -732,6 +817,15 @@ LRESULT ListView::Message(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_KILLFOCUS:
         Notify(NM_KILLFOCUS);
         return 0;
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_ERASEBKGND: {
+        RECT client{};
+        GetClientRect(m_hwnd, &client);
+        FillRect(reinterpret_cast<HDC>(wParam), &client, GetSysColorBrush(COLOR_WINDOW));
+        return 1;
+    }
     default:
         return DefWindowProcW(m_hwnd, msg, wParam, lParam);
     }

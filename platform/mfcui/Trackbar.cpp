@@ -22,7 +22,12 @@ public:
 private:
     bool Vertical() const { return (Style() & TBS_VERT) != 0; }
     int Clamp(int pos) const { return std::clamp(pos, m_min, std::max(m_min, m_max)); }
-    int PageSize() const { return m_pageSet ? m_page : std::max(1, (m_max - m_min) / 5); }
+    static int Add(int pos, long long delta)
+    {
+        return int(std::clamp<long long>(pos + delta, INT32_MIN, INT32_MAX));
+    }
+    long long Span() const { return std::max(0LL, (long long)m_max - m_min); }
+    int PageSize() const { return m_pageSet ? m_page : int(std::max(1LL, Span() / 5)); }
     // The channel's extent along the thumb's path, in client pixels.
     int Length() const;
     int PosToPixel(int pos) const;
@@ -57,9 +62,9 @@ int Trackbar::Length() const
 
 int Trackbar::PosToPixel(int pos) const
 {
-    if (m_max <= m_min)
+    if (Span() == 0)
         return kMargin;
-    int offset = int((long long)(pos - m_min) * Length() / (m_max - m_min));
+    int offset = int(((long long)pos - m_min) * Length() / Span());
     if (Style() & TBS_REVERSED)
         offset = Length() - offset;
     return kMargin + offset;
@@ -70,7 +75,7 @@ int Trackbar::PixelToPos(int px) const
     int offset = std::clamp(px - kMargin, 0, Length());
     if (Style() & TBS_REVERSED)
         offset = Length() - offset;
-    return Clamp(m_min + int(((long long)offset * (m_max - m_min) + Length() / 2) / Length()));
+    return Clamp(int(m_min + ((long long)offset * Span() + Length() / 2) / Length()));
 }
 
 void Trackbar::UserMove(WORD code, int pos)
@@ -198,11 +203,11 @@ LRESULT Trackbar::Message(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN:
         switch (wParam) {
         case VK_LEFT:
-        case VK_UP: UserMove(TB_LINEUP, m_pos - m_line); break;
+        case VK_UP: UserMove(TB_LINEUP, Add(m_pos, -(long long)m_line)); break;
         case VK_RIGHT:
-        case VK_DOWN: UserMove(TB_LINEDOWN, m_pos + m_line); break;
-        case VK_PRIOR: UserMove(TB_PAGEUP, m_pos - PageSize()); break;
-        case VK_NEXT: UserMove(TB_PAGEDOWN, m_pos + PageSize()); break;
+        case VK_DOWN: UserMove(TB_LINEDOWN, Add(m_pos, m_line)); break;
+        case VK_PRIOR: UserMove(TB_PAGEUP, Add(m_pos, -PageSize())); break;
+        case VK_NEXT: UserMove(TB_PAGEDOWN, Add(m_pos, PageSize())); break;
         case VK_HOME: UserMove(TB_TOP, m_min); break;
         case VK_END: UserMove(TB_BOTTOM, m_max); break;
         default: break;
@@ -224,7 +229,7 @@ LRESULT Trackbar::Message(UINT msg, WPARAM wParam, LPARAM lParam)
         } else {
             m_paging = true;
             bool towardMin = (along < thumb) != ((Style() & TBS_REVERSED) != 0);
-            UserMove(towardMin ? TB_PAGEUP : TB_PAGEDOWN, m_pos + (towardMin ? -PageSize() : PageSize()));
+            UserMove(towardMin ? TB_PAGEUP : TB_PAGEDOWN, Add(m_pos, towardMin ? -PageSize() : PageSize()));
         }
         return 0;
     }

@@ -623,8 +623,16 @@ LRESULT TreeView::Message(UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case TVM_GETIMAGELIST:
         return wParam <= TVSIL_STATE ? reinterpret_cast<LRESULT>(m_images[wParam]) : 0;
-    case TVM_CREATEDRAGIMAGE:
-        return 0; // nothing is drawn, so there is no picture to drag
+    case TVM_CREATEDRAGIMAGE: {
+        // Nothing is drawn: the drag image is a blank of the item's text size.
+        auto h = reinterpret_cast<HTREEITEM>(lParam);
+        if (Find(h) == nullptr)
+            return 0;
+        RECT r = ItemRect(FromHandle(h), true);
+        HIMAGELIST list = ImageList_Create(std::max(1, int(r.right - r.left)), kRowHeight, ILC_COLOR32, 1, 0);
+        ImageList_SetImageCount(list, 1);
+        return reinterpret_cast<LRESULT>(list);
+    }
 
     case WM_LBUTTONDOWN: {
         if (GetFocus() != m_hwnd)

@@ -6,15 +6,79 @@
 #include "platform/mfcui/internal/CommonControl.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace qvcc {
 namespace {
 
+// Buddies of UDS_ARROWKEYS controls are subclassed so that Up and Down step the control.
+struct BuddyHook {
+    WNDPROC old;
+    HWND updown;
+};
+std::mutex g_hookMutex;
+std::map<HWND, BuddyHook> g_hooks;
+
+LRESULT CALLBACK BuddyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    BuddyHook hook{};
+    {
+        std::lock_guard lock(g_hookMutex);
+        auto it = g_hooks.find(hwnd);
+        if (it == g_hooks.end())
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
+        hook = it->second;
+        if (msg == WM_NCDESTROY)
+            g_hooks.erase(it);
+    }
+    if ((msg == WM_KEYDOWN || msg == WM_KEYUP) && (wParam == VK_UP || wParam == VK_DOWN) && IsWindow(hook.updown) &&
+        ControlFromHandle(hook.updown) != nullptr) {
+        SendMessageW(hook.updown, msg, wParam, lParam);
+        return 0;
+    }
+    return CallWindowProcW(hook.old, hwnd, msg, wParam, lParam);
+}
+
+void HookBuddy(HWND buddy, HWND updown)
+{
+    std::lock_guard lock(g_hookMutex);
+    auto it = g_hooks.find(buddy);
+    if (it != g_hooks.end()) {
+        it->second.updown = updown;
+        return;
+    }
+    auto old = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(buddy, GWLP_WNDPROC));
+    g_hooks[buddy] = BuddyHook{old, updown};
+    SetWindowLongPtrW(buddy, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BuddyProc));
+}
+
+// Undoes the hook when it is still the buddy's procedure; otherwise it stays in the chain and
+// passes everything on once the up-down is gone.
+void UnhookBuddy(HWND buddy, HWND updown)
+{
+    std::lock_guard lock(g_hookMutex);
+    auto it = g_hooks.find(buddy);
+    if (it == g_hooks.end() || it->second.updown != updown)
+        return;
+    if (IsWindow(buddy) && GetWindowLongPtrW(buddy, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&BuddyProc)) {
+        SetWindowLongPtrW(buddy, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second.old));
+        g_hooks.erase(it);
+    } else {
+        it->second.updown = nullptr;
+    }
+}
+
 class UpDown final : public Control {
 public:
     explicit UpDown(HWND hwnd) : Control(hwnd) {}
+    ~UpDown() override
+    {
+        if (m_buddy)
+            UnhookBuddy(m_buddy, m_hwnd);
+    }
     LRESULT Message(UINT msg, WPARAM wParam, LPARAM lParam) override;
     BOOL SetValueForTesting(std::u16string_view value) override;
 
@@ -104,8 +168,12 @@ void UpDown::WriteBuddy() const
 
 void UpDown::SetBuddy(HWND buddy)
 {
-    m_buddy = buddy;
-    if (!IsWindow(buddy) || !(Style() & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT)))
+    if (m_buddy)
+        UnhookBuddy(m_buddy, m_hwnd);
+    m_buddy = IsWindow(buddy) ? buddy : nullptr;
+    if (m_buddy && (Style() & UDS_ARROWKEYS))
+        HookBuddy(m_buddy, m_hwnd);
+    if (!m_buddy || !(Style() & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT)))
         return;
     // The control sits against the buddy's side, inside the buddy's old rectangle.
     HWND parent = GetParent(m_hwnd);

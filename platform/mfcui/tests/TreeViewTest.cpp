@@ -1,0 +1,260 @@
+#include "platform/mfcui/AfxCmn.h"
+
+#include "ControlHarness.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using harness::ControlTest;
+using Lines = std::vector<std::string>;
+
+// A tree built from "name:data" under parents; item data identify items in the log.
+class TreeViewTest : public ControlTest {
+protected:
+    void SetUp() override
+    {
+        ControlTest::SetUp();
+        ASSERT_TRUE(m_tree.Create(TVS_HASBUTTONS | TVS_LINESATROOT, CRect(0, 0, 200, 160), &m_parentWnd, 7));
+    }
+    void TearDown() override
+    {
+        m_tree.DestroyWindow();
+        ControlTest::TearDown();
+    }
+    HTREEITEM Add(const char16_t* text, int data, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST)
+    {
+        HTREEITEM h = m_tree.InsertItem(TVIF_TEXT | TVIF_PARAM, text, 0, 0, 0, 0, data, parent, after);
+        m_items[data] = h;
+        return h;
+    }
+    // root1(1): a(11) [x(111)], b(12); root2(2)
+    void Build()
+    {
+        Add(u"root1", 1);
+        Add(u"a", 11, m_items[1]);
+        Add(u"x", 111, m_items[11]);
+        Add(u"b", 12, m_items[1]);
+        Add(u"root2", 2);
+        Take();
+    }
+    int Data(HTREEITEM h) const { return h ? int(m_tree.GetItemData(h)) : 0; }
+
+    CTreeCtrl m_tree;
+    std::map<int, HTREEITEM> m_items;
+};
+
+TEST_F(TreeViewTest, InsertionPlaces)
+{
+    HTREEITEM r = Add(u"r", 1);
+    Add(u"m", 2, r);
+    Add(u"first", 3, r, TVI_FIRST);
+    Add(u"z", 4, r, TVI_LAST);
+    Add(u"n", 5, r, TVI_SORT);           // sorted among "first", "m", "z" by text: after "m"
+    Add(u"after-first", 6, r, m_items[3]);
+    std::vector<int> order;
+    for (HTREEITEM h = m_tree.GetChildItem(r); h; h = m_tree.GetNextSiblingItem(h))
+        order.push_back(Data(h));
+    EXPECT_EQ(order, (std::vector<int>{3, 6, 2, 5, 4}));
+    EXPECT_EQ(m_tree.GetCount(), 6u);
+    // An unknown parent fails.
+    EXPECT_EQ(m_tree.InsertItem(u"bad", reinterpret_cast<HTREEITEM>(ULONG_PTR(0x7777777))), nullptr);
+}
+
+TEST_F(TreeViewTest, NavigationCodes)
+{
+    Build();
+    m_tree.Expand(m_items[1], TVE_EXPAND);
+    struct Case {
+        int from;
+        UINT code;
+        int expected;
+    };
+    const Case cases[] = {
+        {0, TVGN_ROOT, 1},          {1, TVGN_CHILD, 11},         {11, TVGN_NEXT, 12},
+        {12, TVGN_NEXT, 0},         {12, TVGN_PREVIOUS, 11},     {11, TVGN_PARENT, 1},
+        {1, TVGN_PARENT, 0},        {1, TVGN_NEXT, 2},           {0, TVGN_FIRSTVISIBLE, 1},
+        {1, TVGN_NEXTVISIBLE, 11},  {11, TVGN_NEXTVISIBLE, 12},  {12, TVGN_NEXTVISIBLE, 2}, // x is collapsed away
+        {2, TVGN_PREVIOUSVISIBLE, 12}, {0, TVGN_LASTVISIBLE, 2}, {0, TVGN_CARET, 0},
+        {111, TVGN_CHILD, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Data(m_tree.GetNextItem(c.from ? m_items[c.from] : nullptr, c.code)), c.expected)
+            << c.from << " code " << c.code;
+    EXPECT_TRUE(m_tree.ItemHasChildren(m_items[11]));
+    EXPECT_FALSE(m_tree.ItemHasChildren(m_items[12]));
+}
+
+TEST_F(TreeViewTest, ProgramExpandAnnouncesOnlyTheFirstTime)
+{
+    Build();
+    EXPECT_TRUE(m_tree.Expand(m_items[1], TVE_EXPAND));
+    EXPECT_EQ(Take(), (Lines{"TVN_ITEMEXPANDING 1 expand", "TVN_ITEMEXPANDED 1 expand"}));
+    EXPECT_TRUE(m_tree.Expand(m_items[1], TVE_COLLAPSE));
+    EXPECT_TRUE(m_tree.Expand(m_items[1], TVE_EXPAND));
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(m_tree.GetItemState(m_items[1], TVIS_EXPANDED | TVIS_EXPANDEDONCE),
+              UINT(TVIS_EXPANDED | TVIS_EXPANDEDONCE));
+    // Nothing to expand.
+    EXPECT_FALSE(m_tree.Expand(m_items[12], TVE_EXPAND));
+
+    // A refusal keeps the item collapsed.
+    harness::g_answers[TVN_ITEMEXPANDINGW] = TRUE;
+    EXPECT_FALSE(m_tree.Expand(m_items[11], TVE_EXPAND));
+    EXPECT_EQ(Take(), (Lines{"TVN_ITEMEXPANDING 11 expand"}));
+    EXPECT_EQ(m_tree.GetItemState(m_items[11], TVIS_EXPANDED), 0u);
+}
+
+TEST_F(TreeViewTest, ChildrenPromisedAreFilledWhenFirstExpanded)
+{
+    // The way a browser fills a folder: one child promised, listed when it opens.
+    HTREEITEM folder = m_tree.InsertItem(TVIF_TEXT | TVIF_CHILDREN | TVIF_PARAM, u"folder", 0, 0, 0, 0, 5,
+                                         TVI_ROOT, TVI_LAST);
+    TVITEMW item{};
+    item.mask = TVIF_CHILDREN;
+    item.hItem = folder;
+    item.cChildren = 1;
+    m_tree.SetItem(&item);
+    Take();
+    EXPECT_TRUE(m_tree.ItemHasChildren(folder));
+    EXPECT_TRUE(m_tree.Expand(folder, TVE_EXPAND));
+    EXPECT_EQ(Take(), (Lines{"TVN_ITEMEXPANDING 5 expand", "TVN_ITEMEXPANDED 5 expand"}));
+}
+
+TEST_F(TreeViewTest, SelectionIsAskedAndCanBeRefused)
+{
+    Build();
+    EXPECT_TRUE(m_tree.SelectItem(m_items[111]));
+    // Selecting a hidden item opens its ancestors first.
+    EXPECT_EQ(Take(), (Lines{"TVN_SELCHANGING 0->111 by 0", "TVN_ITEMEXPANDING 1 expand", "TVN_ITEMEXPANDED 1 expand",
+                             "TVN_ITEMEXPANDING 11 expand", "TVN_ITEMEXPANDED 11 expand",
+                             "TVN_SELCHANGED 0->111 by 0"}));
+    EXPECT_EQ(Data(m_tree.GetSelectedItem()), 111);
+    EXPECT_EQ(m_tree.GetItemState(m_items[111], TVIS_SELECTED), UINT(TVIS_SELECTED));
+
+    harness::g_answers[TVN_SELCHANGINGW] = TRUE;
+    EXPECT_FALSE(m_tree.SelectItem(m_items[2]));
+    EXPECT_EQ(Take(), (Lines{"TVN_SELCHANGING 111->2 by 0"}));
+    EXPECT_EQ(Data(m_tree.GetSelectedItem()), 111);
+    harness::g_answers.clear();
+
+    // A collapse over the selection moves it up to the collapsed item.
+    EXPECT_TRUE(m_tree.Expand(m_items[1], TVE_COLLAPSE));
+    EXPECT_EQ(Take(), (Lines{"TVN_SELCHANGING 111->1 by 0", "TVN_SELCHANGED 111->1 by 0"}));
+}
+
+TEST_F(TreeViewTest, DeletionAnnouncesEachItemAndDropsTheSelection)
+{
+    Build();
+    m_tree.SelectItem(m_items[111]);
+    HTREEITEM stale = m_items[11];
+    Take();
+    EXPECT_TRUE(m_tree.DeleteItem(stale));
+    EXPECT_EQ(Take(), (Lines{"TVN_DELETEITEM 111", "TVN_DELETEITEM 11"}));
+    EXPECT_EQ(m_tree.GetSelectedItem(), nullptr);
+    EXPECT_EQ(m_tree.GetCount(), 3u);
+    // The old handle is refused from now on.
+    EXPECT_FALSE(m_tree.DeleteItem(stale));
+    EXPECT_EQ(m_tree.GetItemText(stale), CString());
+    EXPECT_EQ(m_tree.GetNextItem(stale, TVGN_NEXT), nullptr);
+
+    EXPECT_TRUE(m_tree.DeleteAllItems());
+    EXPECT_EQ(Take(), (Lines{"TVN_DELETEITEM 2", "TVN_DELETEITEM 12", "TVN_DELETEITEM 1"}));
+    EXPECT_EQ(m_tree.GetCount(), 0u);
+}
+
+int CALLBACK byDataDescending(LPARAM a, LPARAM b, LPARAM) { return a < b ? 1 : a > b ? -1 : 0; }
+
+TEST_F(TreeViewTest, SortingChildren)
+{
+    HTREEITEM r = Add(u"r", 1);
+    Add(u"beta", 20, r);
+    Add(u"Alpha", 30, r);
+    Add(u"gamma", 10, r);
+    auto order = [&] {
+        std::vector<int> out;
+        for (HTREEITEM h = m_tree.GetChildItem(r); h; h = m_tree.GetNextSiblingItem(h))
+            out.push_back(Data(h));
+        return out;
+    };
+    EXPECT_TRUE(m_tree.SortChildren(r));
+    EXPECT_EQ(order(), (std::vector<int>{30, 20, 10}));
+    TVSORTCB sort{r, &byDataDescending, 0};
+    EXPECT_TRUE(m_tree.SortChildrenCB(&sort));
+    EXPECT_EQ(order(), (std::vector<int>{30, 20, 10}));
+    sort.lpfnCompare = nullptr;
+    EXPECT_FALSE(m_tree.SortChildrenCB(&sort));
+}
+
+TEST_F(TreeViewTest, ClickIsReportedBeforeTheSelectionMoves)
+{
+    Build();
+    // Rows of 16 pixels; "root2" is the second visible row, its text from x 19.
+    SendMessageW(m_tree, WM_LBUTTONDOWN, MK_LBUTTON, At(25, 20));
+    SendMessageW(m_tree, WM_LBUTTONUP, 0, At(25, 20));
+    EXPECT_EQ(Take(), (Lines{"NM_CLICK", "TVN_SELCHANGING 0->2 by 1", "TVN_SELCHANGED 0->2 by 1"}));
+
+    // The button left of "root1" toggles it, as a user's expand: announced every time.
+    SendMessageW(m_tree, WM_LBUTTONDOWN, MK_LBUTTON, At(5, 4));
+    SendMessageW(m_tree, WM_LBUTTONUP, 0, At(5, 4));
+    SendMessageW(m_tree, WM_LBUTTONDOWN, MK_LBUTTON, At(5, 4));
+    SendMessageW(m_tree, WM_LBUTTONUP, 0, At(5, 4));
+    EXPECT_EQ(Take(), (Lines{"TVN_ITEMEXPANDING 1 expand", "TVN_ITEMEXPANDED 1 expand", "NM_CLICK",
+                             "TVN_ITEMEXPANDING 1 collapse", "TVN_ITEMEXPANDED 1 collapse", "NM_CLICK"}));
+
+    // Pressing and moving an item starts a drag.
+    SendMessageW(m_tree, WM_LBUTTONDOWN, MK_LBUTTON, At(25, 4));
+    SendMessageW(m_tree, WM_MOUSEMOVE, MK_LBUTTON, At(25, 30));
+    EXPECT_EQ(Take(), (Lines{"TVN_BEGINDRAG 1"}));
+}
+
+TEST_F(TreeViewTest, KeysWalkTheTree)
+{
+    Build();
+    m_tree.SelectItem(m_items[1]);
+    struct Step {
+        UINT vk;
+        int selected;
+    };
+    const Step steps[] = {
+        {VK_RIGHT, 1}, // expands
+        {VK_RIGHT, 11}, {VK_DOWN, 12}, {VK_DOWN, 2}, {VK_UP, 12}, {VK_LEFT, 1}, {VK_LEFT, 1}, // collapses
+        {VK_DOWN, 2}, {VK_HOME, 1},
+    };
+    for (const Step& s : steps) {
+        SendMessageW(m_tree, WM_KEYDOWN, s.vk, 0);
+        EXPECT_EQ(Data(m_tree.GetSelectedItem()), s.selected) << s.vk;
+    }
+    EXPECT_EQ(m_tree.GetItemState(m_items[1], TVIS_EXPANDED), 0u);
+}
+
+TEST_F(TreeViewTest, ItemFieldsRoundTrip)
+{
+    HTREEITEM h = m_tree.InsertItem(u"slide", 0, 1);
+    EXPECT_TRUE(m_tree.SetItemData(h, DWORD_PTR(0x123456789ABCull)));
+    EXPECT_EQ(m_tree.GetItemData(h), DWORD_PTR(0x123456789ABCull));
+    EXPECT_TRUE(m_tree.SetItemText(h, u"renamed"));
+    EXPECT_EQ(std::u16string(m_tree.GetItemText(h)), u"renamed");
+    int image = -1, selected = -1;
+    EXPECT_TRUE(m_tree.GetItemImage(h, image, selected));
+    EXPECT_EQ(image, 0);
+    EXPECT_EQ(selected, 1);
+    EXPECT_TRUE(m_tree.SetItemState(h, TVIS_BOLD, TVIS_BOLD));
+    EXPECT_EQ(m_tree.GetItemState(h, TVIS_BOLD), UINT(TVIS_BOLD));
+    CRect r;
+    EXPECT_TRUE(m_tree.GetItemRect(h, &r, TRUE));
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(m_tree.HitTest(CPoint(r.left + 2, 3)), h);
+    // Drag images are blank pictures of the item's text size.
+    CImageList* drag = m_tree.CreateDragImage(h);
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(drag->GetImageCount(), 1);
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(*drag, &cx, &cy);
+    EXPECT_EQ(cx, r.Width());
+    delete drag;
+}
+
+} // namespace
