@@ -274,6 +274,12 @@ BOOL CFrameWnd::LoadAccelTable(LPCTSTR lpszResourceName)
     return m_hAccelTable != nullptr;
 }
 
+LPCTSTR CFrameWnd::GetIconWndClass(DWORD, UINT nIDResource)
+{
+    HICON hIcon = ::LoadIconW(nullptr, MAKEINTRESOURCEW(nIDResource));
+    return hIcon != nullptr ? AfxRegisterWndClass(CS_DBLCLKS, nullptr, nullptr, hIcon) : nullptr;
+}
+
 BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)
 {
     m_nIDHelp = nIDResource;
@@ -282,7 +288,8 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
         AfxExtractSubString(m_strTitle, strFull, 0);
     LoadAccelTable(MAKEINTRESOURCEW(nIDResource));
     CString title = m_strTitle;
-    if (!Create(nullptr, title, dwDefaultStyle, rectDefault, pParentWnd, MAKEINTRESOURCEW(nIDResource), 0, pContext))
+    if (!Create(GetIconWndClass(dwDefaultStyle, nIDResource), title, dwDefaultStyle, rectDefault, pParentWnd,
+                MAKEINTRESOURCEW(nIDResource), 0, pContext))
         return FALSE; // the frame deleted itself
     if (pContext == nullptr)
         InitialUpdateFrame(nullptr, FALSE);
