@@ -17,6 +17,7 @@
 namespace {
 
 std::vector<std::string> g_log;
+bool g_clockOnLastIdle = false; // the test clock moves when idle processing ends
 
 class CTextDoc : public CDocument {
     DECLARE_DYNCREATE(CTextDoc)
@@ -60,7 +61,10 @@ public:
     BOOL OnIdle(LONG lCount) override
     {
         g_log.push_back("idle " + std::to_string(lCount));
-        return CWinApp::OnIdle(lCount);
+        BOOL more = CWinApp::OnIdle(lCount);
+        if (!more && g_clockOnLastIdle)
+            UserTestClockAdvanceForTesting(20);
+        return more;
     }
     int ExitInstance() override
     {
@@ -100,8 +104,13 @@ TEST(WinApp, RunIdlesThenPumpsUntilQuitAndExitsWithItsCode)
     EXPECT_EQ(AfxGetApp(), &app);
     CPosterWnd wnd;
     ASSERT_TRUE(wnd.CreateEx(0, nullptr, u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    // On the test clock the timer comes due only after idle processing, however slow the machine.
+    UserTestClockEnableForTesting(TRUE);
+    g_clockOnLastIdle = true;
     wnd.SetTimer(1, 10);
     EXPECT_EQ(app.Run(), 5);
+    g_clockOnLastIdle = false;
+    UserTestClockEnableForTesting(FALSE);
     // Two idle passes before the timer; after the timer (not an idle message) only WM_QUIT.
     ASSERT_GE(g_log.size(), 4u);
     EXPECT_EQ(g_log[0], "idle 0");
