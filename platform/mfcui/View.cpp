@@ -2,13 +2,21 @@
 
 #include "platform/mfc/DocTemplate.h"
 #include "platform/mfc/Document.h"
+#include "platform/mfcui/Dc.h"
+#include "platform/mfcui/Print.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/TestInput.h"
+
+#include <algorithm>
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
 
 BEGIN_MESSAGE_MAP(CView, CWnd)
     ON_WM_CREATE()
+    ON_WM_PAINT()
+    ON_COMMAND(ID_FILE_PRINT, &CView::OnFilePrint)
+    ON_COMMAND(ID_FILE_PRINT_DIRECT, &CView::OnFilePrint)
+    ON_COMMAND(ID_FILE_PRINT_PREVIEW, &CView::OnFilePrintPreview)
 END_MESSAGE_MAP()
 
 struct ViewHostAccess {
@@ -93,4 +101,214 @@ int CView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (pContext != nullptr && pContext->m_pCurrentDoc != nullptr && m_pDocument == nullptr)
         pContext->m_pCurrentDoc->AddView(this);
     return 0;
+}
+
+void CView::OnDraw(CDC*) {}
+
+void CView::OnPaint()
+{
+    CPaintDC dc(this);
+    OnPrepareDC(&dc);
+    OnDraw(&dc);
+}
+
+void CView::OnPrepareDC(CDC*, CPrintInfo* pInfo)
+{
+    // Without a known page count only the first page is printed.
+    if (pInfo != nullptr)
+        pInfo->m_bContinuePrinting = pInfo->GetMaxPage() != 0xFFFF || pInfo->m_nCurPage == 1;
+}
+
+BOOL CView::OnPreparePrinting(CPrintInfo*) { return TRUE; }
+void CView::OnBeginPrinting(CDC*, CPrintInfo*) {}
+void CView::OnEndPrinting(CDC*, CPrintInfo*) {}
+void CView::OnPrint(CDC* pDC, CPrintInfo*) { OnDraw(pDC); }
+
+BOOL CView::DoPreparePrinting(CPrintInfo* pInfo)
+{
+    CWinApp* pApp = AfxGetApp();
+    if (pInfo == nullptr || pInfo->m_pPD == nullptr)
+        return FALSE;
+    PRINTDLG& pd = pInfo->m_pPD->m_pd;
+    pd.nFromPage = WORD(pInfo->GetMinPage());
+    pd.nToPage = WORD(pInfo->GetMaxPage());
+    if (pInfo->m_bPreview || pInfo->m_bDirect || pInfo->m_bDocObject) {
+        if (pd.hDC == nullptr) {
+            if (pApp == nullptr) {
+                // No application to hold a printer: the dialog's own defaults.
+                if (!pInfo->m_pPD->GetDefaults())
+                    return FALSE;
+            } else if (!pApp->GetPrinterDeviceDefaults(&pd) && pApp->DoPrintDialog(pInfo->m_pPD) != IDOK) {
+                return FALSE;
+            }
+            if (pd.hDC == nullptr && pInfo->m_pPD->CreatePrinterDC() == nullptr)
+                return FALSE;
+        }
+    } else {
+        INT_PTR result = pApp != nullptr ? pApp->DoPrintDialog(pInfo->m_pPD) : pInfo->m_pPD->DoModal();
+        if (result != IDOK)
+            return FALSE;
+    }
+    return pd.hDC != nullptr;
+}
+
+namespace {
+BOOL CALLBACK ViewAbortProc(HDC, int) { return TRUE; } // no status dialog to cancel headless
+
+// The main window is disabled while a job runs and enabled again however it ends.
+class MainWindowDisabled {
+public:
+    MainWindowDisabled()
+    {
+        CWinApp* app = AfxGetApp();
+        m_hWnd = app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr;
+        if (m_hWnd != nullptr)
+            ::EnableWindow(m_hWnd, FALSE);
+    }
+    ~MainWindowDisabled()
+    {
+        if (m_hWnd != nullptr)
+            ::EnableWindow(m_hWnd, TRUE);
+    }
+    MainWindowDisabled(const MainWindowDisabled&) = delete;
+    MainWindowDisabled& operator=(const MainWindowDisabled&) = delete;
+
+private:
+    HWND m_hWnd;
+};
+
+void ReportPrintFailure()
+{
+    CString text;
+    if (!text.LoadString(AFX_IDP_FAILED_TO_START_PRINT))
+        text = u"Could not start print job.";
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION, AFX_IDP_FAILED_TO_START_PRINT);
+}
+
+// Asks for the print-to-file name; FALSE when cancelled.
+BOOL PromptPrintFileName(CString& name)
+{
+    HeadlessAnswer answer;
+    if (HeadlessScriptTake(u"Print to File", u"", &answer)) {
+        if (answer.button != IDOK || answer.values.empty() || answer.values.front().second.empty())
+            return FALSE;
+        name = answer.values.front().second.c_str();
+        return TRUE;
+    }
+    HeadlessLog(u"file dialog \"Print to File\" cancelled: no one to answer it");
+    return FALSE;
+}
+} // namespace
+
+void CView::OnFilePrint()
+{
+    CPrintInfo printInfo;
+    const MSG* pMsg = GetCurrentMessage();
+    if (pMsg->message == WM_COMMAND && LOWORD(pMsg->wParam) == ID_FILE_PRINT_DIRECT) {
+        CWinApp* pApp = AfxGetApp();
+        CCommandLineInfo* pCmdInfo = pApp ? pApp->m_pCmdInfo : nullptr;
+        if (pCmdInfo != nullptr && pCmdInfo->m_nShellCommand == CCommandLineInfo::FilePrintTo) {
+            printInfo.m_pPD->m_pd.hDC = ::CreateDCW(pCmdInfo->m_strDriverName, pCmdInfo->m_strPrinterName,
+                                                    pCmdInfo->m_strPortName, nullptr);
+            if (printInfo.m_pPD->m_pd.hDC == nullptr) {
+                ReportPrintFailure();
+                return;
+            }
+        }
+        printInfo.m_bDirect = TRUE;
+    }
+    if (!OnPreparePrinting(&printInfo) || printInfo.m_pPD->m_pd.hDC == nullptr)
+        return;
+
+    CString strOutput;
+    if ((printInfo.m_pPD->m_pd.Flags & PD_PRINTTOFILE) != 0 && !printInfo.m_bDocObject && !PromptPrintFileName(strOutput))
+        return;
+
+    CString strTitle;
+    if (m_pDocument != nullptr)
+        strTitle = m_pDocument->GetTitle();
+    else if (CFrameWnd* pFrame = GetParentFrame())
+        pFrame->GetWindowText(strTitle);
+    if (strTitle.GetLength() > 31)
+        strTitle = strTitle.Left(31);
+    DOCINFOW docInfo{};
+    docInfo.cbSize = sizeof(docInfo);
+    docInfo.lpszDocName = strTitle;
+    docInfo.lpszOutput = strOutput.IsEmpty() ? nullptr : strOutput.GetString();
+
+    CDC dcPrint;
+    if (!printInfo.m_bDocObject) {
+        dcPrint.Attach(printInfo.m_pPD->m_pd.hDC);
+        dcPrint.m_bPrinting = TRUE;
+    }
+    OnBeginPrinting(&dcPrint, &printInfo);
+    if (!printInfo.m_bDocObject)
+        dcPrint.SetAbortProc(ViewAbortProc);
+
+    BOOL bError = FALSE;
+    {
+        MainWindowDisabled disabled;
+        if (!printInfo.m_bDocObject) {
+            printInfo.m_nJobNumber = dcPrint.StartDoc(&docInfo);
+            if (printInfo.m_nJobNumber <= 0) {
+                bError = TRUE;
+            }
+        }
+        if (bError) {
+            // nothing was started
+        } else if (printInfo.m_bDocObject) {
+            OnPrepareDC(&dcPrint, &printInfo);
+            OnPrint(&dcPrint, &printInfo);
+        } else {
+            // The range the dialog chose, kept inside the document's pages.
+            UINT nMin = printInfo.GetMinPage(), nMax = printInfo.GetMaxPage();
+            UINT nStart = std::clamp(printInfo.GetFromPage(), nMin, std::max(nMin, nMax));
+            UINT nEnd = std::clamp(printInfo.GetToPage(), nMin, std::max(nMin, nMax));
+            int nStep = nEnd >= nStart ? 1 : -1;
+            for (printInfo.m_nCurPage = nStart;; printInfo.m_nCurPage += nStep) {
+                OnPrepareDC(&dcPrint, &printInfo);
+                if (!printInfo.m_bContinuePrinting)
+                    break;
+                printInfo.m_rectDraw.SetRect(0, 0, dcPrint.GetDeviceCaps(HORZRES), dcPrint.GetDeviceCaps(VERTRES));
+                dcPrint.DPtoLP(&printInfo.m_rectDraw);
+                if (dcPrint.StartPage() <= 0) {
+                    bError = TRUE;
+                    break;
+                }
+                // StartPage resets the DC's attributes.
+                OnPrepareDC(&dcPrint, &printInfo);
+                OnPrint(&dcPrint, &printInfo);
+                if (dcPrint.EndPage() <= 0) {
+                    bError = TRUE;
+                    break;
+                }
+                // OnPrint may have learnt the page count only now.
+                nMax = printInfo.GetMaxPage();
+                if (nStep > 0 && nEnd > nMax)
+                    nEnd = std::max(nMin, nMax);
+                if (nStep > 0 ? printInfo.m_nCurPage >= nEnd : printInfo.m_nCurPage <= nEnd)
+                    break;
+            }
+        }
+        if (!printInfo.m_bDocObject && printInfo.m_nJobNumber > 0) {
+            if (bError)
+                dcPrint.AbortDoc();
+            else if (dcPrint.EndDoc() <= 0)
+                bError = TRUE; // the file could not be written: none is left
+        }
+    }
+    OnEndPrinting(&dcPrint, &printInfo);
+    dcPrint.Detach(); // CPrintInfo deletes the DC
+    if (bError)
+        ReportPrintFailure();
+}
+
+void CView::OnFilePrintPreview() { HeadlessLog(u"print preview is not shown: no screen"); }
+
+BOOL CView::PreCreateWindow(CREATESTRUCT& cs)
+{
+    if (cs.lpszClass == nullptr)
+        cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, nullptr, reinterpret_cast<HBRUSH>(UINT_PTR(COLOR_WINDOW + 1)));
+    cs.style |= WS_CLIPSIBLINGS;
+    return CWnd::PreCreateWindow(cs);
 }

@@ -5,7 +5,14 @@
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/Wnd.h"
 
+class CDC;
 class CDocument;
+class CPrintInfo;
+
+#define ID_FILE_PRINT_SETUP 0xE106
+#define ID_FILE_PRINT 0xE107
+#define ID_FILE_PRINT_DIRECT 0xE108
+#define ID_FILE_PRINT_PREVIEW 0xE109
 
 class CView : public CWnd {
     DECLARE_DYNAMIC(CView)
@@ -16,8 +23,36 @@ public:
     CDocument* GetDocument() const { return m_pDocument; }
     CFrameWnd* GetParentFrame() const;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // Without a class of its own a view gets one that erases to the window colour.
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
+    // Draws the document on screen (WM_PAINT) and, through OnPrint, on paper. Draws nothing here.
+    virtual void OnDraw(CDC* pDC);
+    // Sets up the DC before OnDraw/OnPrint. With pInfo, printing goes on past page 1 only
+    // when the page count (SetMaxPage) is known.
+    virtual void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr);
+
+    // ---- printing: OnFilePrint calls OnPreparePrinting, OnBeginPrinting, then per page
+    // OnPrepareDC, StartPage, OnPrepareDC, OnPrint, EndPage, and OnEndPrinting at the end ----
+    // ID_FILE_PRINT shows the print dialog; ID_FILE_PRINT_DIRECT prints on the selected printer
+    // (for /pt the one the command line names). A failed job is aborted (no file) and reported.
+    afx_msg void OnFilePrint();
+    // Headless there is no preview window: logs one line and does nothing.
+    afx_msg void OnFilePrintPreview();
 
 protected:
+    // Returns TRUE here: override to set the page count and call DoPreparePrinting.
+    virtual BOOL OnPreparePrinting(CPrintInfo* pInfo);
+    virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
+    // Draws the page: OnDraw.
+    virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
+    virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
+    // Gets the printer DC: from the application's printer without a dialog for direct and
+    // preview jobs, else through the print dialog. FALSE when cancelled or no DC can be made.
+    BOOL DoPreparePrinting(CPrintInfo* pInfo);
+    // CPaintDC, OnPrepareDC, OnDraw.
+    afx_msg void OnPaint();
+
     // The document changed (UpdateAllViews); the default repaints the view.
     virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
     virtual void OnInitialUpdate();

@@ -297,6 +297,10 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
         return TRUE;
     case CCommandLineInfo::FileNothing:
         return TRUE;
+    case CCommandLineInfo::FilePrint:
+    case CCommandLineInfo::FilePrintTo:
+        PrintFileFromCommandLine(rCmdInfo);
+        return FALSE; // printed: the program ends
     default:
         return FALSE;
     }

@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+class CDC;
 class CDocTemplate;
 class CDocument;
+class CPrintDialog;
 class CRecentFileList;
+struct tagPDW;
 
 #define ID_FILE_NEW 0xE100
 #define ID_FILE_OPEN 0xE101
@@ -89,7 +92,7 @@ public:
     // Fills rCmdInfo from the arguments given to qvmfc::SetCommandLineArgs.
     void ParseCommandLine(CCommandLineInfo& rCmdInfo);
     // New, open, DDE and nothing are carried out; register/unregister answer FALSE so the
-    // program ends. Printing is not available yet and answers FALSE.
+    // program ends. Print and print-to print the file and answer FALSE: the program ends.
     BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
 
     BOOL OnIdle(LONG lCount) override;
@@ -102,6 +105,27 @@ public:
     // Closes the main window (which asks to save changes).
     afx_msg void OnAppExit();
 
+    // ---- the printer (AppPrint.cpp) ----
+    HGLOBAL m_hDevMode = nullptr;  // the selected printer's DEVMODEW, owned; null: the default
+    HGLOBAL m_hDevNames = nullptr; // its DEVNAMES, owned
+    CCommandLineInfo* m_pCmdInfo = nullptr; // the /p or /pt command being carried out
+    // The selected (else default) printer's handles into pPrintDlg, still owned by the
+    // application; FALSE when there is no printer.
+    BOOL GetPrinterDeviceDefaults(tagPDW* pPrintDlg);
+    // Attaches a new DC of the selected printer; FALSE when none can be made.
+    BOOL CreatePrinterDC(CDC& dc);
+    // Makes the printer of these handles (now owned) the selected one.
+    void SelectPrinter(HANDLE hDevNames, HANDLE hDevMode, BOOL bFreeOld = TRUE);
+    // Runs the dialog over the selected printer and keeps what it chose.
+    virtual INT_PTR DoPrintDialog(CPrintDialog* pPD);
+    // Loads the default printer when none is selected (or bForceDefaults).
+    void UpdatePrinterSelection(BOOL bForceDefaults);
+    // ID_FILE_PRINT_SETUP: the print-setup dialog over the selected printer.
+    afx_msg void OnFilePrintSetup();
+    // /p and /pt: opens the file, sends ID_FILE_PRINT_DIRECT to its first view and closes it.
+    // FALSE when the file cannot be opened or has no view to print it.
+    BOOL PrintFileFromCommandLine(CCommandLineInfo& rCmdInfo);
+
 protected:
     DECLARE_MESSAGE_MAP()
 
@@ -111,6 +135,11 @@ private:
     CString m_strRegistryKey;
     CString m_strProfileName;
     CPtrList m_templates;
+    // Frees the printer handles when the application goes.
+    struct PrinterOwner {
+        CWinApp* app;
+        ~PrinterOwner();
+    } m_printerOwner{this};
 };
 
 // A message box captioned with the application's name over its main window: headless, the

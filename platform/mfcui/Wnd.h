@@ -35,6 +35,8 @@ public:
     // The CWnd attached to the window; null when none is (no temporary objects are made).
     static CWnd* PASCAL FromHandle(HWND hWnd);
     static CWnd* PASCAL FromHandlePermanent(HWND hWnd);
+    // The message this thread's windows are handling now (all 0 outside a message).
+    static const MSG* PASCAL GetCurrentMessage();
     // FALSE when hWnd is null or already attached to another object.
     BOOL Attach(HWND hWndNew);
     HWND Detach();

@@ -1,0 +1,103 @@
+// CWinApp's printer: the selected printer's DEVMODE/DEVNAMES and the print dialogs over it.
+#include "platform/mfcui/WinApp.h"
+
+#include "platform/mfc/Document.h"
+#include "platform/mfcui/Dc.h"
+#include "platform/mfcui/Print.h"
+#include "platform/mfcui/View.h"
+#include "platform/user/TestInput.h"
+#include "platform/win/GlobalMemory.h"
+
+CWinApp::PrinterOwner::~PrinterOwner()
+{
+    GlobalFree(app->m_hDevMode);
+    GlobalFree(app->m_hDevNames);
+    app->m_hDevMode = app->m_hDevNames = nullptr;
+}
+
+void CWinApp::UpdatePrinterSelection(BOOL bForceDefaults)
+{
+    if (!bForceDefaults && m_hDevNames != nullptr)
+        return;
+    CPrintDialog pd(TRUE);
+    if (pd.GetDefaults()) {
+        SelectPrinter(pd.m_pd.hDevNames, pd.m_pd.hDevMode, TRUE);
+        pd.m_pd.hDevNames = pd.m_pd.hDevMode = nullptr;
+    }
+}
+
+BOOL CWinApp::GetPrinterDeviceDefaults(tagPDW* pPrintDlg)
+{
+    UpdatePrinterSelection(m_hDevNames == nullptr);
+    if (pPrintDlg == nullptr || m_hDevNames == nullptr)
+        return FALSE;
+    pPrintDlg->hDevNames = m_hDevNames;
+    pPrintDlg->hDevMode = m_hDevMode;
+    return TRUE;
+}
+
+BOOL CWinApp::CreatePrinterDC(CDC& dc)
+{
+    UpdatePrinterSelection(FALSE);
+    HDC h = qvmfc::CreatePrinterDCFromHandles(m_hDevNames, m_hDevMode);
+    if (h == nullptr)
+        return FALSE;
+    if (!dc.Attach(h)) {
+        ::DeleteDC(h);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CWinApp::SelectPrinter(HANDLE hDevNames, HANDLE hDevMode, BOOL bFreeOld)
+{
+    if (bFreeOld) {
+        if (m_hDevNames != hDevNames)
+            GlobalFree(m_hDevNames);
+        if (m_hDevMode != hDevMode)
+            GlobalFree(m_hDevMode);
+    }
+    m_hDevNames = static_cast<HGLOBAL>(hDevNames);
+    m_hDevMode = static_cast<HGLOBAL>(hDevMode);
+}
+
+INT_PTR CWinApp::DoPrintDialog(CPrintDialog* pPD)
+{
+    if (pPD == nullptr)
+        return IDCANCEL;
+    UpdatePrinterSelection(FALSE);
+    pPD->m_pd.hDevMode = m_hDevMode;
+    pPD->m_pd.hDevNames = m_hDevNames;
+    INT_PTR result = pPD->DoModal();
+    // The dialog may have made new handles; the application keeps whatever it holds now.
+    m_hDevMode = pPD->m_pd.hDevMode;
+    m_hDevNames = pPD->m_pd.hDevNames;
+    return result;
+}
+
+void CWinApp::OnFilePrintSetup()
+{
+    CPrintDialog pd(TRUE);
+    DoPrintDialog(&pd);
+}
+
+BOOL CWinApp::PrintFileFromCommandLine(CCommandLineInfo& rCmdInfo)
+{
+    m_nCmdShow = 0; // SW_HIDE: nothing is shown while printing
+    CDocument* pDoc = OpenDocumentFile(rCmdInfo.m_strFileName);
+    if (pDoc == nullptr)
+        return FALSE;
+    POSITION pos = pDoc->GetFirstViewPosition();
+    CView* pView = pos != nullptr ? pDoc->GetNextView(pos) : nullptr;
+    BOOL sent = FALSE;
+    if (pView != nullptr && pView->m_hWnd != nullptr) {
+        m_pCmdInfo = &rCmdInfo;
+        pView->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
+        m_pCmdInfo = nullptr;
+        sent = TRUE;
+    } else {
+        HeadlessLog(std::u16string(u"nothing printed: \"") + rCmdInfo.m_strFileName.GetString() + u"\" has no view");
+    }
+    pDoc->OnCloseDocument();
+    return sent;
+}
