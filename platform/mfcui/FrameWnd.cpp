@@ -84,7 +84,6 @@ HWND FindDescendant(HWND hWnd, int nID)
 struct FrameHostAccess {
     static void Update(CView* view, CView* sender, LPARAM hint, CObject* pHint) { view->OnUpdate(sender, hint, pHint); }
     static void SetDocument(CView* view, CDocument* doc) { view->m_pDocument = doc; }
-    static void InitialUpdate(CView* view) { view->OnInitialUpdate(); }
 
     // Distinct frames of the document's views, in view order (visible views only when asked).
     static std::vector<CFrameWnd*> FramesOf(CDocument* doc, bool visibleOnly)
@@ -370,7 +369,7 @@ void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible)
         }
     }
     if (bMakeVisible) {
-        // Every view below the frame gets its first update; other windows get the message.
+        // Every window below the frame, views first of all, gets its first update.
         std::vector<HWND> descendants;
         auto collect = [&](auto&& self, HWND h) -> void {
             for (HWND c = ::GetWindow(h, GW_CHILD); c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT)) {
@@ -379,15 +378,9 @@ void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible)
             }
         };
         collect(collect, m_hWnd);
-        for (HWND h : descendants) {
-            if (!::IsWindow(h))
-                continue;
-            CWnd* pWnd = FromHandlePermanent(h);
-            if (pWnd != nullptr && pWnd->IsKindOf(RUNTIME_CLASS(CView)))
-                FrameHostAccess::InitialUpdate(static_cast<CView*>(pWnd));
-            else
+        for (HWND h : descendants)
+            if (::IsWindow(h))
                 ::SendMessageW(h, WM_INITIALUPDATE, 0, 0);
-        }
         int nCmdShow = -1;
         CWinApp* pApp = AfxGetApp();
         if (pApp != nullptr && pApp->m_pMainWnd == this) {
