@@ -84,7 +84,6 @@ HWND FindDescendant(HWND hWnd, int nID)
 struct FrameHostAccess {
     static void Update(CView* view, CView* sender, LPARAM hint, CObject* pHint) { view->OnUpdate(sender, hint, pHint); }
     static void SetDocument(CView* view, CDocument* doc) { view->m_pDocument = doc; }
-    static void InitialUpdate(CView* view) { view->OnInitialUpdate(); }
 
     // Distinct frames of the document's views, in view order (visible views only when asked).
     static std::vector<CFrameWnd*> FramesOf(CDocument* doc, bool visibleOnly)
@@ -274,6 +273,12 @@ BOOL CFrameWnd::LoadAccelTable(LPCTSTR lpszResourceName)
     return m_hAccelTable != nullptr;
 }
 
+LPCTSTR CFrameWnd::GetIconWndClass(DWORD, UINT nIDResource)
+{
+    HICON hIcon = ::LoadIconW(nullptr, MAKEINTRESOURCEW(nIDResource));
+    return hIcon != nullptr ? AfxRegisterWndClass(CS_DBLCLKS, nullptr, nullptr, hIcon) : nullptr;
+}
+
 BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)
 {
     m_nIDHelp = nIDResource;
@@ -282,7 +287,8 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
         AfxExtractSubString(m_strTitle, strFull, 0);
     LoadAccelTable(MAKEINTRESOURCEW(nIDResource));
     CString title = m_strTitle;
-    if (!Create(nullptr, title, dwDefaultStyle, rectDefault, pParentWnd, MAKEINTRESOURCEW(nIDResource), 0, pContext))
+    if (!Create(GetIconWndClass(dwDefaultStyle, nIDResource), title, dwDefaultStyle, rectDefault, pParentWnd,
+                MAKEINTRESOURCEW(nIDResource), 0, pContext))
         return FALSE; // the frame deleted itself
     if (pContext == nullptr)
         InitialUpdateFrame(nullptr, FALSE);
@@ -363,7 +369,7 @@ void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible)
         }
     }
     if (bMakeVisible) {
-        // Every view below the frame gets its first update; other windows get the message.
+        // Every window below the frame, views first of all, gets its first update.
         std::vector<HWND> descendants;
         auto collect = [&](auto&& self, HWND h) -> void {
             for (HWND c = ::GetWindow(h, GW_CHILD); c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT)) {
@@ -372,15 +378,9 @@ void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible)
             }
         };
         collect(collect, m_hWnd);
-        for (HWND h : descendants) {
-            if (!::IsWindow(h))
-                continue;
-            CWnd* pWnd = FromHandlePermanent(h);
-            if (pWnd != nullptr && pWnd->IsKindOf(RUNTIME_CLASS(CView)))
-                FrameHostAccess::InitialUpdate(static_cast<CView*>(pWnd));
-            else
+        for (HWND h : descendants)
+            if (::IsWindow(h))
                 ::SendMessageW(h, WM_INITIALUPDATE, 0, 0);
-        }
         int nCmdShow = -1;
         CWinApp* pApp = AfxGetApp();
         if (pApp != nullptr && pApp->m_pMainWnd == this) {

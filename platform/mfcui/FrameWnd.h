@@ -69,6 +69,8 @@ public:
     virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                            CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
     BOOL LoadAccelTable(LPCTSTR lpszResourceName);
+    // A window class showing icon resource nIDResource; null (the default class) without one.
+    LPCTSTR GetIconWndClass(DWORD dwDefaultStyle, UINT nIDResource);
 
     CView* GetActiveView() const { return m_pViewActive; }
     // The view stays owned by its window; null clears the active view.

@@ -103,7 +103,7 @@ BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
                                 ? static_cast<CMDIFrameWnd*>(pParentWnd)
                                 : nullptr;
     CString title = m_strTitle;
-    return Create(nullptr, title, dwDefaultStyle, rectDefault, pParent, pContext);
+    return Create(GetIconWndClass(dwDefaultStyle, nIDResource), title, dwDefaultStyle, rectDefault, pParent, pContext);
 }
 
 int CMDIChildWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)

@@ -14,6 +14,7 @@ IMPLEMENT_DYNAMIC(CView, CWnd)
 BEGIN_MESSAGE_MAP(CView, CWnd)
     ON_WM_CREATE()
     ON_WM_PAINT()
+    ON_MESSAGE(WM_INITIALUPDATE, &CView::OnInitialUpdateMessage)
     ON_COMMAND(ID_FILE_PRINT, &CView::OnFilePrint)
     ON_COMMAND(ID_FILE_PRINT_DIRECT, &CView::OnFilePrint)
     ON_COMMAND(ID_FILE_PRINT_PREVIEW, &CView::OnFilePrintPreview)
@@ -92,6 +93,12 @@ void CView::OnUpdate(CView*, LPARAM, CObject*)
 }
 
 void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
+
+LRESULT CView::OnInitialUpdateMessage(WPARAM, LPARAM)
+{
+    OnInitialUpdate();
+    return 0;
+}
 
 int CView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {

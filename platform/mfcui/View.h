@@ -69,6 +69,8 @@ protected:
 protected:
     // A view of SetViewAutoDelete deletes itself here.
     void PostNcDestroy() override;
+    // WM_INITIALUPDATE (from the frame's first showing or a split): OnInitialUpdate.
+    afx_msg LRESULT OnInitialUpdateMessage(WPARAM wParam, LPARAM lParam);
 };
 
 namespace qvmfc {

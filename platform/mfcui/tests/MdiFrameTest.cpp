@@ -325,3 +325,19 @@ TEST_F(MdiFrame, OpensTheCommandLineFileAndRunsUntilExit)
     EXPECT_EQ(app.m_pMainWnd, nullptr);
     EXPECT_TRUE(Documents().empty());
 }
+
+TEST_F(MdiFrame, NewWithSeveralTemplatesAsksWhichKind)
+{
+    auto* other = new CMultiDocTemplate(200, RUNTIME_CLASS(CNoteDoc), RUNTIME_CLASS(CChildFrame),
+                                        RUNTIME_CLASS(CNoteView));
+    app.AddDocTemplate(other);
+    app.OnFileNew();
+    EXPECT_TRUE(Documents().empty()) << "nobody answered the New dialog";
+    EXPECT_FALSE(HeadlessLogTakeForTesting().empty());
+    HeadlessScriptSetForTesting({{u"New", IDOK, {{0, u"Note"}}}});
+    app.OnFileNew();
+    POSITION pos = other->GetFirstDocPosition();
+    ASSERT_NE(pos, nullptr);
+    EXPECT_EQ(Utf8(other->GetNextDoc(pos)->GetTitle()), "Note1");
+    EXPECT_TRUE(Documents().empty());
+}
