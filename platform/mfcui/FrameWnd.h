@@ -144,9 +144,6 @@ protected:
     UINT m_nIDLastMessage;
     BOOL m_bInRecalcLayout;
     BOOL m_bSelfDelete; // made through Create or LoadFrame: deleted with its window
-    // Set while an MDI frame routes a command through its active child, which then leaves the
-    // application to the MDI frame.
-    static thread_local BOOL s_bRoutingFromMdiFrame;
 
     DECLARE_MESSAGE_MAP()
 

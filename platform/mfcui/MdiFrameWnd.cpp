@@ -127,14 +127,11 @@ CFrameWnd* CMDIFrameWnd::GetActiveFrame()
 
 BOOL CMDIFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
-    if (CMDIChildWnd* pActive = MDIGetActive()) {
-        BOOL saved = s_bRoutingFromMdiFrame;
-        s_bRoutingFromMdiFrame = TRUE;
-        BOOL handled = pActive->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
-        s_bRoutingFromMdiFrame = saved;
-        if (handled)
-            return TRUE;
-    }
+    // As MFC does: the active child routes to its view, document, template, itself and the
+    // application, so the application comes before the main frame.
+    CMDIChildWnd* pActive = MDIGetActive();
+    if (pActive != nullptr && pActive->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
     return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 

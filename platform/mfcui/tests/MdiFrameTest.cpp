@@ -171,7 +171,7 @@ TEST_F(MdiFrame, NewDocumentsOpenInNumberedChildFramesUnderTheClient)
     EXPECT_EQ(view.Size(), childClient.Size());
 }
 
-TEST_F(MdiFrame, CommandsGoToTheActiveChildThenTheMainFrameThenTheApplication)
+TEST_F(MdiFrame, CommandsGoToTheActiveChildThenTheApplicationThenTheMainFrame)
 {
     NewDocument();
     struct Case {
@@ -179,7 +179,9 @@ TEST_F(MdiFrame, CommandsGoToTheActiveChildThenTheMainFrameThenTheApplication)
         const char* by;
     } cases[] = {
         {3001, "view"},        {3010, "document"},     {3011, "template"},           {3012, "child frame"},
-        {3013, "main frame"},  {3014, "application"},  {3015, "main frame shared"},  {3016, "child frame shared"},
+        {3013, "main frame"},  {3014, "application"},  {3016, "child frame shared"},
+        // The child's routing ends at the application, which therefore beats the main frame.
+        {3015, "application"},
     };
     for (const Case& c : cases) {
         Trace().clear();
