@@ -125,7 +125,7 @@ void CScrollView::ScrollToDevicePosition(POINT ptDev)
     ::SetScrollPos(m_hWnd, SB_HORZ, ptDev.x, TRUE);
     ::SetScrollPos(m_hWnd, SB_VERT, ptDev.y, TRUE);
     CPoint now = GetDeviceScrollPosition();
-    if (now != orig)
+    if (now.x != orig.x || now.y != orig.y)
         ::ScrollWindow(m_hWnd, orig.x - now.x, orig.y - now.y, nullptr, nullptr);
 }
 
@@ -219,7 +219,7 @@ void CScrollView::UpdateBars()
     ::SetScrollInfo(m_hWnd, SB_HORZ, &h, TRUE);
     ::SetScrollInfo(m_hWnd, SB_VERT, &v, TRUE);
     CPoint now = GetDeviceScrollPosition();
-    if (now != orig)
+    if (now.x != orig.x || now.y != orig.y)
         ::ScrollWindow(m_hWnd, orig.x - now.x, orig.y - now.y, nullptr, nullptr);
     m_bInsideUpdate = FALSE;
 }
