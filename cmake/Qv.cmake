@@ -13,7 +13,8 @@
 #     Google Benchmark executable, built but never run by CTest.
 #   qv_add_program(<target> [SOURCES f...] [LINKS t...])
 #   qv_add_resources(<target> <script>)
-#     Compiles a resource script (tools/qvrc.py) into the target; the target links platform_win.
+#     Adds a resource script to the target; all its scripts compile together (tools/qvrc.py) into
+#     one resource table. The target links platform_win.
 
 set(QV_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 get_filename_component(QV_ROOT ${QV_ROOT} ABSOLUTE)
@@ -176,14 +177,26 @@ endfunction()
 
 function(qv_add_resources target script)
   get_filename_component(script ${script} ABSOLUTE)
-  get_filename_component(stem ${script} NAME_WE)
+  get_target_property(scripts ${target} QV_RESOURCE_SCRIPTS)
+  if(NOT scripts)
+    set(scripts)
+    # All scripts of a module compile into one table, once the folder has named them all.
+    # (A deferred call's arguments are read when it runs, so the name is written in now.)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _qv_compile_resources [[${target}]])")
+  endif()
+  list(APPEND scripts ${script})
+  set_target_properties(${target} PROPERTIES QV_RESOURCE_SCRIPTS "${scripts}")
+endfunction()
+
+function(_qv_compile_resources target)
+  get_target_property(scripts ${target} QV_RESOURCE_SCRIPTS)
   find_program(QV_PYTHON NAMES python3 REQUIRED)
-  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${stem}_res.cpp)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_res.cpp)
   add_custom_command(OUTPUT ${out}
-    COMMAND ${QV_PYTHON} ${QV_ROOT}/tools/qvrc.py ${script} -o ${out} --depfile ${out}.d
-    DEPENDS ${script} ${QV_ROOT}/tools/qvrc.py
+    COMMAND ${QV_PYTHON} ${QV_ROOT}/tools/qvrc.py ${scripts} -o ${out} --depfile ${out}.d
+    DEPENDS ${scripts} ${QV_ROOT}/tools/qvrc.py
     DEPFILE ${out}.d
-    COMMENT "Compiling resources ${stem}")
+    COMMENT "Compiling resources of ${target}")
   target_sources(${target} PRIVATE ${out})
 endfunction()
 

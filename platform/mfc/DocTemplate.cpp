@@ -3,9 +3,19 @@
 #include "platform/mfc/Document.h"
 #include "platform/win/File.h"
 
+#include <atomic>
 #include <memory>
 
 IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
+
+namespace {
+std::atomic<const qvmfc::FrameHost*> g_frameHost{nullptr};
+}
+
+namespace qvmfc {
+void SetFrameHost(const FrameHost* host) { g_frameHost.store(host); }
+const FrameHost* GetFrameHost() { return g_frameHost.load(); }
+} // namespace qvmfc
 
 namespace {
 CString FullPath(LPCTSTR lpszPath)
@@ -157,4 +167,17 @@ void CDocTemplate::SetDefaultTitle(CDocument* pDocument)
     CString numbered;
     numbered.Format(u"%s%u", static_cast<LPCTSTR>(title), ++m_nUntitledCount);
     pDocument->SetTitle(numbered);
+}
+
+CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther)
+{
+    const auto* host = g_frameHost.load();
+    return host && host->createNewFrame ? host->createNewFrame(this, pDoc, pOther) : nullptr;
+}
+
+void CDocTemplate::InitialUpdateFrame(CFrameWnd* pFrame, CDocument* pDoc, BOOL bMakeVisible)
+{
+    const auto* host = g_frameHost.load();
+    if (host && host->initialUpdateFrame && pFrame != nullptr)
+        host->initialUpdateFrame(pFrame, pDoc, bMakeVisible);
 }

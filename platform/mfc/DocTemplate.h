@@ -42,6 +42,12 @@ public:
     // Closes every document (without asking).
     virtual void CloseAllDocuments(BOOL bEndSession);
     virtual void SetDefaultTitle(CDocument* pDocument);
+    // A frame of m_pFrameClass loaded from m_nIDResource, with a view of m_pViewClass on pDoc
+    // (pOther: the frame it is a new window of). Null when the window half is absent or the
+    // frame cannot be made (the frame object is then gone).
+    virtual CFrameWnd* CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther);
+    // Gives the frame's views their first update and shows and activates the frame.
+    virtual void InitialUpdateFrame(CFrameWnd* pFrame, CDocument* pDoc, BOOL bMakeVisible = TRUE);
 
     UINT m_nIDResource;
     CRuntimeClass* m_pDocClass;
@@ -55,3 +61,14 @@ protected:
 
     CPtrList m_docList;
 };
+
+namespace qvmfc {
+// What the templates and documents need of frames; the window half installs it.
+struct FrameHost {
+    CFrameWnd* (*createNewFrame)(CDocTemplate* pTemplate, CDocument* pDoc, CFrameWnd* pOther);
+    void (*initialUpdateFrame)(CFrameWnd* pFrame, CDocument* pDoc, BOOL bMakeVisible);
+    BOOL (*hasOtherFrames)(CDocument* pDoc); // the document's views are in more than one frame
+};
+void SetFrameHost(const FrameHost* host);
+const FrameHost* GetFrameHost();
+} // namespace qvmfc

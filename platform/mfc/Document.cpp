@@ -73,9 +73,18 @@ CDocument::~CDocument()
 void CDocument::SetTitle(LPCTSTR lpszTitle)
 {
     m_strTitle = lpszTitle ? lpszTitle : u"";
+    UpdateFrameCounts();
+}
+
+void CDocument::UpdateFrameCounts()
+{
     if (const auto* host = g_host.load(); host && host->titleChanged)
         host->titleChanged(this);
 }
+
+void CDocument::PreCloseFrame(CFrameWnd*) {}
+HMENU CDocument::GetDefaultMenu() { return nullptr; }
+HACCEL CDocument::GetDefaultAccelerator() { return nullptr; }
 
 void CDocument::SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU)
 {
@@ -119,8 +128,11 @@ void CDocument::RemoveView(CView* pView)
 void CDocument::OnChangedViewList()
 {
     // The last view gone closes an auto-deleting document.
-    if (m_viewList.IsEmpty() && m_bAutoDelete)
+    if (m_viewList.IsEmpty() && m_bAutoDelete) {
         OnCloseDocument();
+        return;
+    }
+    UpdateFrameCounts();
 }
 
 POSITION CDocument::GetFirstViewPosition() const { return m_viewList.GetHeadPosition(); }
@@ -263,7 +275,13 @@ void CDocument::OnCloseDocument()
         delete this;
 }
 
-BOOL CDocument::CanCloseFrame(CFrameWnd*) { return SaveModified(); }
+BOOL CDocument::CanCloseFrame(CFrameWnd*)
+{
+    // Closing one of several frames loses nothing.
+    if (const auto* frames = qvmfc::GetFrameHost(); frames && frames->hasOtherFrames && frames->hasOtherFrames(this))
+        return TRUE;
+    return SaveModified();
+}
 
 BOOL CDocument::SaveModified()
 {

@@ -61,7 +61,15 @@ public:
     // Asks "Save changes to <name>?" (Yes / No / Cancel) when modified; Yes saves. FALSE when
     // the user cancelled or the save failed.
     virtual BOOL SaveModified();
+    // TRUE without asking while another frame shows the document; else SaveModified.
     virtual BOOL CanCloseFrame(CFrameWnd* pFrame);
+    // Called before one of several frames of the document closes; does nothing here.
+    virtual void PreCloseFrame(CFrameWnd* pFrame);
+    // Numbers the frames of the views (":1", ":2" when there are several) and retitles them.
+    virtual void UpdateFrameCounts();
+    // The menu and accelerators frames show for this document; null: the frame's own.
+    virtual HMENU GetDefaultMenu();
+    virtual HACCEL GetDefaultAccelerator();
     // Saves under lpszPathName, or asks for a name when it is null; bReplace makes the new name
     // the document's. FALSE when cancelled or failed.
     virtual BOOL DoSave(LPCTSTR lpszPathName, BOOL bReplace = TRUE);

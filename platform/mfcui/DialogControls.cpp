@@ -1,20 +1,34 @@
 #include "platform/mfcui/DialogControls.h"
 
+#include "platform/mfcui/internal/CommonControl.h"
 #include "platform/win/WString.h"
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
 
 enum class Kind { Button, Edit, Static, ListBox, ComboBox };
 
+struct ListEntry {
+    std::u16string text;
+    LPARAM data = 0;
+};
+
 struct ControlState {
+    explicit ControlState(Kind k) : kind(k) {}
     Kind kind;
     int check = BST_UNCHECKED;
-    std::vector<std::u16string> items;
+    std::vector<ListEntry> items;
     int cursel = -1;
+    int selStart = 0, selEnd = 0; // an edit's selection
+    int limit = 30000;            // an edit's text limit, as Windows starts it
+    bool modified = false;
 };
 
 struct ClassInfo {
@@ -26,13 +40,16 @@ constexpr ClassInfo kClasses[] = {
     {u"ListBox", Kind::ListBox}, {u"ComboBox", Kind::ComboBox},
 };
 
-LRESULT CALLBACK ControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The controls' windows and their state. Found by window, so a control subclassed or
+// superclassed by an MFC object (whose procedure is then AfxWndProc) is still known.
+std::mutex g_mutex;
+std::unordered_map<HWND, ControlState*> g_states;
 
 ControlState* stateOf(HWND hWnd)
 {
-    if (!IsWindow(hWnd) || GetWindowLongPtrW(hWnd, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&ControlProc))
-        return nullptr;
-    return reinterpret_cast<ControlState*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
+    std::lock_guard lock(g_mutex);
+    auto it = g_states.find(hWnd);
+    return it == g_states.end() ? nullptr : it->second;
 }
 
 bool isRadio(HWND hWnd)
@@ -65,84 +82,225 @@ void selectItem(HWND hWnd, ControlState& s, int index)
 {
     s.cursel = index >= 0 && index < int(s.items.size()) ? index : -1;
     if (s.kind == Kind::ComboBox)
-        SetWindowTextW(hWnd, s.cursel >= 0 ? s.items[size_t(s.cursel)].c_str() : u"");
+        SetWindowTextW(hWnd, s.cursel >= 0 ? s.items[size_t(s.cursel)].text.c_str() : u"");
+}
+
+enum class ListOp { Add, Insert, Delete, Reset, SetSel, GetSel, GetText, GetTextLen, Count, FindExact, Find, Select,
+                    GetData, SetData };
+struct ListMessage {
+    UINT lb, cb;
+    ListOp op;
+};
+constexpr ListMessage kListMessages[] = {
+    {LB_ADDSTRING, CB_ADDSTRING, ListOp::Add},
+    {LB_INSERTSTRING, CB_INSERTSTRING, ListOp::Insert},
+    {LB_DELETESTRING, CB_DELETESTRING, ListOp::Delete},
+    {LB_RESETCONTENT, CB_RESETCONTENT, ListOp::Reset},
+    {LB_SETCURSEL, CB_SETCURSEL, ListOp::SetSel},
+    {LB_GETCURSEL, CB_GETCURSEL, ListOp::GetSel},
+    {LB_GETTEXT, CB_GETLBTEXT, ListOp::GetText},
+    {LB_GETTEXTLEN, CB_GETLBTEXTLEN, ListOp::GetTextLen},
+    {LB_GETCOUNT, CB_GETCOUNT, ListOp::Count},
+    {LB_FINDSTRINGEXACT, CB_FINDSTRINGEXACT, ListOp::FindExact},
+    {LB_FINDSTRING, CB_FINDSTRING, ListOp::Find},
+    {LB_SELECTSTRING, CB_SELECTSTRING, ListOp::Select},
+    {LB_GETITEMDATA, CB_GETITEMDATA, ListOp::GetData},
+    {LB_SETITEMDATA, CB_SETITEMDATA, ListOp::SetData},
+};
+
+// The first item after `after` (from the start for -1), wrapping around, whose text equals
+// text (exact) or starts with it; case-insensitive. -1 when none.
+int findItem(const ControlState& s, int after, std::u16string_view text, bool exact)
+{
+    int n = int(s.items.size());
+    int start = after < 0 || after >= n ? 0 : after + 1;
+    std::u16string want(text);
+    for (int k = 0; k < n; ++k) {
+        int i = (start + k) % n;
+        const std::u16string& t = s.items[size_t(i)].text;
+        if (exact ? lstrcmpiW(t.c_str(), want.c_str()) == 0
+                  : t.size() >= want.size() && lstrcmpiW(t.substr(0, want.size()).c_str(), want.c_str()) == 0)
+            return i;
+    }
+    return -1;
 }
 
 LRESULT listMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM lParam, bool combo)
 {
     const LRESULT err = combo ? CB_ERR : LB_ERR;
+    const ListMessage* m = nullptr;
+    for (const ListMessage& lm : kListMessages)
+        if ((combo ? lm.cb : lm.lb) == msg)
+            m = &lm;
+    if (m == nullptr)
+        return DefWindowProcW(hWnd, msg, wParam, lParam);
     auto text = [&]() { return std::u16string_view(lParam ? reinterpret_cast<LPCWSTR>(lParam) : u""); };
-    auto index = [&]() -> int { return int(wParam); };
-    enum { Add, Reset, SetSel, GetSel, GetText, GetTextLen, Count, Find, Other } op = Other;
-    if (combo) {
-        op = msg == CB_ADDSTRING ? Add : msg == CB_RESETCONTENT ? Reset : msg == CB_SETCURSEL ? SetSel
-           : msg == CB_GETCURSEL ? GetSel : msg == CB_GETLBTEXT ? GetText : msg == CB_GETLBTEXTLEN ? GetTextLen
-           : msg == CB_GETCOUNT ? Count : msg == CB_FINDSTRINGEXACT ? Find : Other;
-    } else {
-        op = msg == LB_ADDSTRING ? Add : msg == LB_RESETCONTENT ? Reset : msg == LB_SETCURSEL ? SetSel
-           : msg == LB_GETCURSEL ? GetSel : msg == LB_GETTEXT ? GetText : msg == LB_GETTEXTLEN ? GetTextLen
-           : msg == LB_GETCOUNT ? Count : msg == LB_FINDSTRINGEXACT ? Find : Other;
+    int index = int(wParam);
+    bool valid = index >= 0 && index < int(s.items.size());
+    switch (m->op) {
+    case ListOp::Add: {
+        size_t at = s.items.size();
+        DWORD style = DWORD(GetWindowLongW(hWnd, GWL_STYLE));
+        if (style & (combo ? CBS_SORT : LBS_SORT)) {
+            std::u16string t(text());
+            at = 0;
+            while (at < s.items.size() && lstrcmpiW(s.items[at].text.c_str(), t.c_str()) <= 0)
+                ++at;
+        }
+        s.items.insert(s.items.begin() + std::ptrdiff_t(at), ListEntry{std::u16string(text()), 0});
+        if (s.cursel >= int(at))
+            ++s.cursel;
+        return LRESULT(at);
     }
-    switch (op) {
-    case Add:
-        s.items.emplace_back(text());
-        return LRESULT(s.items.size() - 1);
-    case Reset:
+    case ListOp::Insert: {
+        if (index < -1 || index > int(s.items.size()))
+            return err;
+        size_t at = index == -1 ? s.items.size() : size_t(index);
+        s.items.insert(s.items.begin() + std::ptrdiff_t(at), ListEntry{std::u16string(text()), 0});
+        if (s.cursel >= int(at))
+            ++s.cursel;
+        return LRESULT(at);
+    }
+    case ListOp::Delete:
+        if (!valid)
+            return err;
+        s.items.erase(s.items.begin() + index);
+        if (s.cursel == index)
+            selectItem(hWnd, s, -1);
+        else if (s.cursel > index)
+            --s.cursel;
+        return LRESULT(s.items.size());
+    case ListOp::Reset:
         s.items.clear();
         selectItem(hWnd, s, -1);
         return 0;
-    case SetSel:
-        if (index() < -1 || index() >= int(s.items.size()))
+    case ListOp::SetSel:
+        if (index < -1 || index >= int(s.items.size()))
             return (selectItem(hWnd, s, -1), err);
-        selectItem(hWnd, s, index());
+        selectItem(hWnd, s, index);
         return s.cursel;
-    case GetSel:
+    case ListOp::GetSel:
         return s.cursel >= 0 ? s.cursel : err;
-    case GetText:
-        if (index() < 0 || index() >= int(s.items.size()) || lParam == 0)
+    case ListOp::GetText: {
+        if (!valid || lParam == 0)
             return err;
-        {
-            const std::u16string& item = s.items[size_t(index())];
-            auto* out = reinterpret_cast<LPWSTR>(lParam);
-            item.copy(out, item.size());
-            out[item.size()] = 0;
-            return LRESULT(item.size());
-        }
-    case GetTextLen:
-        return index() >= 0 && index() < int(s.items.size()) ? LRESULT(s.items[size_t(index())].size()) : err;
-    case Count:
-        return LRESULT(s.items.size());
-    case Find: {
-        int start = index() < 0 ? 0 : index() + 1;
-        int n = int(s.items.size());
-        for (int k = 0; k < n; ++k) {
-            int i = (start + k) % n;
-            if (lstrcmpiW(s.items[size_t(i)].c_str(), std::u16string(text()).c_str()) == 0)
-                return i;
-        }
-        return err;
+        const std::u16string& item = s.items[size_t(index)].text;
+        auto* out = reinterpret_cast<LPWSTR>(lParam);
+        item.copy(out, item.size());
+        out[item.size()] = 0;
+        return LRESULT(item.size());
     }
-    case Other:
-        break;
+    case ListOp::GetTextLen:
+        return valid ? LRESULT(s.items[size_t(index)].text.size()) : err;
+    case ListOp::Count:
+        return LRESULT(s.items.size());
+    case ListOp::FindExact:
+    case ListOp::Find: {
+        int i = findItem(s, index, text(), m->op == ListOp::FindExact);
+        return i >= 0 ? i : err;
+    }
+    case ListOp::Select: {
+        int i = findItem(s, index, text(), false);
+        if (i < 0)
+            return err;
+        selectItem(hWnd, s, i);
+        return i;
+    }
+    case ListOp::GetData:
+        return valid ? s.items[size_t(index)].data : err;
+    case ListOp::SetData:
+        if (!valid)
+            return err;
+        s.items[size_t(index)].data = lParam;
+        return 0;
     }
     return DefWindowProcW(hWnd, msg, wParam, lParam);
 }
 
+// An edit control's selection, limit and flags; its text is the window text.
+LRESULT editMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto length = [&] { return int(GetWindowTextLengthW(hWnd)); };
+    auto clampSel = [&] {
+        int n = length();
+        s.selStart = std::clamp(s.selStart, 0, n);
+        s.selEnd = std::clamp(s.selEnd, 0, n);
+    };
+    switch (msg) {
+    case WM_SETTEXT: {
+        LRESULT r = DefWindowProcW(hWnd, msg, wParam, lParam);
+        s.selStart = s.selEnd = 0;
+        s.modified = false;
+        return r;
+    }
+    case EM_GETSEL:
+        clampSel();
+        if (wParam)
+            *reinterpret_cast<DWORD*>(wParam) = DWORD(std::min(s.selStart, s.selEnd));
+        if (lParam)
+            *reinterpret_cast<DWORD*>(lParam) = DWORD(std::max(s.selStart, s.selEnd));
+        return MAKELONG(std::min(s.selStart, s.selEnd), std::max(s.selStart, s.selEnd));
+    case EM_SETSEL: {
+        // -1 as start removes the selection; -1 as end (or any negative) means the end of the text.
+        int start = int(wParam), end = int(lParam);
+        if (start == -1) {
+            s.selStart = s.selEnd = std::max(s.selStart, s.selEnd);
+        } else {
+            s.selStart = start < 0 ? length() : start;
+            s.selEnd = end < 0 ? length() : end;
+        }
+        clampSel();
+        return 0;
+    }
+    case EM_REPLACESEL: {
+        clampSel();
+        std::u16string text(size_t(length()) + 1, u'\0');
+        text.resize(size_t(std::max(0, GetWindowTextW(hWnd, text.data(), int(text.size())))));
+        int a = std::min(s.selStart, s.selEnd), b = std::max(s.selStart, s.selEnd);
+        std::u16string insert(lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"");
+        size_t room = size_t(std::max(0, s.limit - (int(text.size()) - (b - a))));
+        insert.resize(std::min(insert.size(), room));
+        text.replace(size_t(a), size_t(b - a), insert);
+        DefWindowProcW(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        s.selStart = s.selEnd = a + int(insert.size());
+        s.modified = true;
+        return 0;
+    }
+    case EM_SETLIMITTEXT:
+        s.limit = wParam == 0 ? 0x7FFFFFFE : int(std::min<WPARAM>(wParam, 0x7FFFFFFE));
+        return 0;
+    case EM_GETLIMITTEXT:
+        return s.limit;
+    case EM_SETREADONLY: {
+        LONG style = GetWindowLongW(hWnd, GWL_STYLE);
+        SetWindowLongW(hWnd, GWL_STYLE, wParam ? style | LONG(ES_READONLY) : style & ~LONG(ES_READONLY));
+        return TRUE;
+    }
+    case EM_GETMODIFY:
+        return s.modified ? TRUE : FALSE;
+    case EM_SETMODIFY:
+        s.modified = wParam != 0;
+        return 0;
+    default:
+        return DefWindowProcW(hWnd, msg, wParam, lParam);
+    }
+}
+
+// One procedure per class, so the kind is known whatever name a superclass gives the class.
+template <size_t N>
 LRESULT CALLBACK ControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_NCCREATE) {
-        WCHAR cls[32] = {};
-        GetClassNameW(hWnd, cls, 32);
-        Kind kind = Kind::Static;
-        for (const ClassInfo& c : kClasses)
-            if (lstrcmpiW(cls, c.name) == 0)
-                kind = c.kind;
-        SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new ControlState{kind, BST_UNCHECKED, {}, -1}));
+        std::lock_guard lock(g_mutex);
+        g_states[hWnd] = new ControlState(kClasses[N].kind);
         return DefWindowProcW(hWnd, msg, wParam, lParam);
     }
     ControlState* s = stateOf(hWnd);
     if (msg == WM_NCDESTROY) {
-        SetWindowLongPtrW(hWnd, GWLP_USERDATA, 0);
+        {
+            std::lock_guard lock(g_mutex);
+            g_states.erase(hWnd);
+        }
         delete s;
         return DefWindowProcW(hWnd, msg, wParam, lParam);
     }
@@ -171,6 +329,8 @@ LRESULT CALLBACK ControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
     } else if (s->kind == Kind::ListBox || s->kind == Kind::ComboBox) {
         return listMessage(hWnd, *s, msg, wParam, lParam, s->kind == Kind::ComboBox);
+    } else if (s->kind == Kind::Edit) {
+        return editMessage(hWnd, *s, msg, wParam, lParam);
     }
     return DefWindowProcW(hWnd, msg, wParam, lParam);
 }
@@ -189,19 +349,27 @@ bool parseIndex(std::u16string_view v, int* out)
     return true;
 }
 
+template <size_t... N>
+constexpr WNDPROC procFor(size_t i, std::index_sequence<N...>)
+{
+    constexpr WNDPROC procs[] = {&ControlProc<N>...};
+    return procs[i];
+}
+
 } // namespace
 
 BOOL AfxRegisterControlClasses()
 {
     static BOOL ok = [] {
-        for (const ClassInfo& c : kClasses) {
+        for (size_t i = 0; i < std::size(kClasses); ++i) {
             WNDCLASSW wc = {};
-            wc.lpfnWndProc = &ControlProc;
-            wc.lpszClassName = c.name;
+            wc.lpfnWndProc = procFor(i, std::make_index_sequence<std::size(kClasses)>());
+            wc.lpszClassName = kClasses[i].name;
             if (!RegisterClassW(&wc))
                 return FALSE;
         }
-        return TRUE;
+        INITCOMMONCONTROLSEX icc{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
+        return InitCommonControlsEx(&icc);
     }();
     return ok;
 }
@@ -209,8 +377,10 @@ BOOL AfxRegisterControlClasses()
 BOOL AfxSetControlValueForTesting(HWND hWnd, std::u16string_view value)
 {
     ControlState* s = stateOf(hWnd);
-    if (!s)
-        return FALSE;
+    if (!s) {
+        qvcc::Control* c = qvcc::ControlFromHandle(hWnd);
+        return c ? c->SetValueForTesting(value) : FALSE;
+    }
     std::u16string text(value);
     switch (s->kind) {
     case Kind::Edit:

@@ -1,6 +1,7 @@
 // The standard control classes a dialog template names ("Button", "Edit", "Static", "ListBox",
-// "ComboBox"), kept as plain headless windows: window text, a button's check state and a list
-// of strings with a selection. Enough for dialog data exchange; nothing is drawn.
+// "ComboBox"), kept as plain headless windows: window text, a button's check state, an edit's
+// selection and limit, and a list of strings with item data and a selection. Enough for dialog
+// data exchange and the MFC control classes; nothing is drawn.
 #pragma once
 
 #include "platform/user/WinUser.h"
@@ -23,24 +24,49 @@
 #define BS_AUTORADIOBUTTON 0x00000009L
 
 #define CB_ERR (-1)
+#define CB_DELETESTRING 0x0144
 #define CB_ADDSTRING 0x0143
 #define CB_GETCOUNT 0x0146
 #define CB_GETCURSEL 0x0147
 #define CB_GETLBTEXT 0x0148
 #define CB_GETLBTEXTLEN 0x0149
+#define CB_INSERTSTRING 0x014A
 #define CB_RESETCONTENT 0x014B
+#define CB_FINDSTRING 0x014C
+#define CB_SELECTSTRING 0x014D
 #define CB_SETCURSEL 0x014E
+#define CB_GETITEMDATA 0x0150
+#define CB_SETITEMDATA 0x0151
 #define CB_FINDSTRINGEXACT 0x0158
+#define CBS_SORT 0x0100L
 
 #define LB_ERR (-1)
 #define LB_ADDSTRING 0x0180
+#define LB_INSERTSTRING 0x0181
+#define LB_DELETESTRING 0x0182
 #define LB_RESETCONTENT 0x0184
 #define LB_SETCURSEL 0x0186
 #define LB_GETCURSEL 0x0188
 #define LB_GETTEXT 0x0189
 #define LB_GETTEXTLEN 0x018A
 #define LB_GETCOUNT 0x018B
+#define LB_SELECTSTRING 0x018C
+#define LB_FINDSTRING 0x018F
+#define LB_GETITEMDATA 0x0199
+#define LB_SETITEMDATA 0x019A
 #define LB_FINDSTRINGEXACT 0x01A2
+#define LBS_SORT 0x0002L
+
+#define EM_GETSEL 0x00B0
+#define EM_SETSEL 0x00B1
+#define EM_GETMODIFY 0x00B8
+#define EM_SETMODIFY 0x00B9
+#define EM_REPLACESEL 0x00C2
+#define EM_LIMITTEXT 0x00C5
+#define EM_SETLIMITTEXT EM_LIMITTEXT
+#define EM_SETREADONLY 0x00CF
+#define EM_GETLIMITTEXT 0x00D5
+#define ES_READONLY 0x0800L
 
 // Registers the classes once per process; FALSE when registration failed.
 BOOL AfxRegisterControlClasses();

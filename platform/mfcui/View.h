@@ -62,6 +62,11 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     friend struct ViewHostAccess;
+    friend struct FrameHostAccess;
+
+protected:
+    // A view of SetViewAutoDelete deletes itself here.
+    void PostNcDestroy() override;
 };
 
 namespace qvmfc {

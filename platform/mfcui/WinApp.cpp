@@ -5,6 +5,10 @@
 #include "platform/mfc/Document.h"
 #include "platform/mfc/RecentFileList.h"
 #include "platform/mfcui/Dc.h"
+#include "platform/mfcui/FrameWnd.h"
+#include "platform/mfcui/View.h"
+#include "platform/user/TestInput.h"
+#include "platform/win/Resource.h"
 
 #include <atomic>
 
@@ -14,6 +18,7 @@ IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
     ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew)
     ON_COMMAND(ID_FILE_OPEN, &CWinApp::OnFileOpen)
+    ON_COMMAND(ID_APP_EXIT, &CWinApp::OnAppExit)
 END_MESSAGE_MAP()
 
 namespace {
@@ -56,6 +61,12 @@ int AFXAPI AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)
     return AfxMessageBox(prompt, nType, nIDHelp == UINT(-1) ? nIDPrompt : nIDHelp);
 }
 CWinThread* AFXAPI AfxGetThread() { return g_app.load(); }
+
+CWnd* AFXAPI AfxGetMainWnd()
+{
+    CWinThread* pThread = AfxGetThread();
+    return pThread != nullptr ? pThread->GetMainWnd() : nullptr;
+}
 
 // ---- CWinThread ----
 CWinThread::CWinThread() : m_pMainWnd(nullptr), m_msgCur{} {}
@@ -145,6 +156,16 @@ CWinApp::CWinApp(LPCTSTR lpszAppName)
     qvmfc::SetCurrentAppProfile(&m_profile);
     // MFC's message boxes (exceptions, save prompts) now go through the window layer's.
     qvmfc::SetMessageBoxHook(&AppMessageBox);
+    qvmfc::InstallFrameHosts();
+    // Strings come from the module's string tables unless a language library says otherwise.
+    qvmfc::SetStringLoader([](HINSTANCE hInstance, UINT nID, std::u16string& out) -> BOOL {
+        const WCHAR* text = nullptr;
+        int n = LoadStringW(hInstance, nID, reinterpret_cast<LPWSTR>(&text), 0);
+        if (n <= 0 || text == nullptr)
+            return FALSE;
+        out.assign(text, size_t(n));
+        return TRUE;
+    });
 }
 
 CWinApp::~CWinApp()
@@ -224,8 +245,18 @@ CDocument* CWinApp::OpenDocumentFile(LPCTSTR lpszFileName)
         CDocTemplate* pTemplate = GetNextDocTemplate(pos);
         CDocument* pOpen = nullptr;
         CDocTemplate::Confidence match = pTemplate->MatchDocType(lpszFileName, pOpen);
-        if (match == CDocTemplate::yesAlreadyOpen)
+        if (match == CDocTemplate::yesAlreadyOpen) {
+            // The document is shown instead of opened twice.
+            POSITION viewPos = pOpen->GetFirstViewPosition();
+            if (CView* pView = pOpen->GetNextView(viewPos))
+                if (CFrameWnd* pFrame = pView->GetParentFrame()) {
+                    pFrame->ActivateFrame();
+                    if (pFrame->GetParent() != nullptr && m_pMainWnd != nullptr && m_pMainWnd != pFrame &&
+                        m_pMainWnd->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
+                        static_cast<CFrameWnd*>(m_pMainWnd)->ActivateFrame();
+                }
             return pOpen;
+        }
         if (match > best) {
             best = match;
             pBest = pTemplate;
@@ -295,8 +326,36 @@ int CWinApp::ExitInstance()
 void CWinApp::OnFileNew()
 {
     POSITION pos = GetFirstDocTemplatePosition();
-    if (CDocTemplate* pTemplate = GetNextDocTemplate(pos))
-        pTemplate->OpenDocumentFile(nullptr);
+    CDocTemplate* pTemplate = GetNextDocTemplate(pos);
+    if (pTemplate == nullptr)
+        return;
+    if (pos != nullptr) {
+        // Several kinds of document: the user picks one by its file-new name.
+        HeadlessAnswer answer;
+        if (!HeadlessScriptTake(u"New", u"", &answer)) {
+            HeadlessLog(u"dialog \"New\" cancelled: no one to answer it");
+            return;
+        }
+        if (answer.button != IDOK || answer.values.empty())
+            return;
+        pTemplate = nullptr;
+        for (pos = GetFirstDocTemplatePosition(); pos != nullptr && pTemplate == nullptr;) {
+            CDocTemplate* pCandidate = GetNextDocTemplate(pos);
+            CString name;
+            if (pCandidate->GetDocString(name, CDocTemplate::fileNewName) &&
+                name == CString(answer.values.front().second.c_str()))
+                pTemplate = pCandidate;
+        }
+        if (pTemplate == nullptr)
+            return;
+    }
+    pTemplate->OpenDocumentFile(nullptr);
+}
+
+void CWinApp::OnAppExit()
+{
+    if (m_pMainWnd != nullptr)
+        m_pMainWnd->SendMessage(WM_CLOSE);
 }
 
 void CWinApp::OnFileOpen()

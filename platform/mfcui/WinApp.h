@@ -83,7 +83,8 @@ public:
     void AddDocTemplate(CDocTemplate* pTemplate);
     POSITION GetFirstDocTemplatePosition() const;
     CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
-    // The open document of that path, else the best-matching template opens it; null on failure.
+    // The open document of that path (its frame activated), else the best-matching template
+    // opens it; null on failure.
     virtual CDocument* OpenDocumentFile(LPCTSTR lpszFileName);
     virtual BOOL SaveAllModified();
     void CloseAllDocuments(BOOL bEndSession);
@@ -97,8 +98,12 @@ public:
     BOOL OnIdle(LONG lCount) override;
     int ExitInstance() override;
 
+    // A new document of the one template; with several, the headless "New" dialog names the
+    // template by its file-new name (no answer: nothing is made).
     afx_msg void OnFileNew();
     afx_msg void OnFileOpen();
+    // Closes the main window (which asks to save changes).
+    afx_msg void OnAppExit();
 
     // ---- the printer (AppPrint.cpp) ----
     HGLOBAL m_hDevMode = nullptr;  // the selected printer's DEVMODEW, owned; null: the default
@@ -146,6 +151,8 @@ int AFXAPI AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (UIN
 // The one application object; null before it is constructed.
 CWinApp* AFXAPI AfxGetApp();
 CWinThread* AFXAPI AfxGetThread();
+// The main window of the application; null when there is none.
+CWnd* AFXAPI AfxGetMainWnd();
 
 namespace qvmfc {
 // The program's arguments without its name, for ParseCommandLine.

@@ -81,6 +81,16 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
     return result;
 }
 
+void AFXAPI AfxHookWindowCreate(CWnd* pWnd) { t_state.pWndInit = pWnd; }
+
+BOOL AFXAPI AfxUnhookWindowCreate()
+{
+    if (t_state.pWndInit == nullptr)
+        return TRUE;
+    t_state.pWndInit = nullptr;
+    return FALSE;
+}
+
 LPCTSTR AFXAPI AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackground, HICON hIcon)
 {
     static std::mutex mutex;

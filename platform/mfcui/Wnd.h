@@ -15,6 +15,11 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
 // same values. Null when registration fails.
 LPCTSTR AFXAPI AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH hbrBackground = nullptr,
                                    HICON hIcon = nullptr);
+// The next window created on this thread is attached to pWnd before its first message, for
+// windows that another window creates (MDI children). Unhook answers FALSE when the window
+// was never created.
+void AFXAPI AfxHookWindowCreate(CWnd* pWnd);
+BOOL AFXAPI AfxUnhookWindowCreate();
 
 class CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)

@@ -15,7 +15,12 @@ namespace qvuser {
 
 State& state()
 {
-    static State* s = new State; // outlives every thread and static destructor that may still post
+    // Outlives every thread and static destructor that may still post.
+    static State* s = [] {
+        auto* st = new State;
+        addSystemClasses(*st);
+        return st;
+    }();
     return *s;
 }
 

@@ -116,7 +116,7 @@ D_draw_frame::D_draw_frame() = default;
 D_draw_frame::~D_draw_frame()
 {
     if (m_gfx)
-        m_gfx->restore();
+        m_gfx->pop_transform();
 }
 
 bool D_draw_frame::is_open() const
@@ -131,7 +131,7 @@ bool D_draw_frame::open(const ctx::c_ctx& ctx, const DRect& target, const DRect&
     m_gfx = ctx.entity<gfx::I_old_gfx>(ctx::keys::old_gfx);
     if (!m_gfx)
         return false;
-    m_gfx->push_frame(target, source, angle);
+    m_gfx->push_transform(target, source, angle);
     return true;
 }
 
@@ -142,7 +142,7 @@ bool D_draw_frame::open_applied(const ctx::c_ctx& ctx, const DRect& target, cons
     m_gfx = ctx.entity<gfx::I_old_gfx>(ctx::keys::old_gfx);
     if (!m_gfx)
         return false;
-    m_gfx->apply_frame(target, source, angle);
+    m_gfx->push_and_load_transform(target, source, angle);
     return true;
 }
 

@@ -16,12 +16,13 @@ public:
     virtual void bind_target(c_variant target) = 0;
     // A void-pointer variant with the surface's value for id.
     virtual c_variant query_value(LONG id) = 0;
-    // Saves the transform and composes the source→target mapping without touching the device.
-    virtual void push_frame(const DRect& target, const DRect& source, float angle) = 0;
+    // Saves the current transform and composes the mapping of source onto target, turned by
+    // angle about the target's centre, without touching the device.
+    virtual void push_transform(const DRect& target, const DRect& source, float angle) = 0;
     // The same, and sets the composed transform on the device.
-    virtual void apply_frame(const DRect& target, const DRect& source, float angle) = 0;
-    // Brings back the transform saved by the last push.
-    virtual void restore() = 0;
+    virtual void push_and_load_transform(const DRect& target, const DRect& source, float angle) = 0;
+    // Brings back the transform saved by the last push; nothing when none is saved.
+    virtual void pop_transform() = 0;
 };
 
 // The exported signature behind the late-bound name "qvo::gfx::shared_create_old_gfx".

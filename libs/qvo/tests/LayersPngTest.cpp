@@ -36,8 +36,8 @@ public:
     }
     void bind_target(c_variant) override {}
     c_variant query_value(LONG) override { return c_variant::make<void*>(nullptr); }
-    void push_frame(const DRect& t, const DRect& s, float a) override { apply_frame(t, s, a); }
-    void apply_frame(const DRect& t, const DRect& s, float a) override
+    void push_transform(const DRect& t, const DRect& s, float a) override { push_and_load_transform(t, s, a); }
+    void push_and_load_transform(const DRect& t, const DRect& s, float a) override
     {
         cairo_save(m_cr);
         cairo_translate(m_cr, (t.x0 + t.x1) / 2, (t.y0 + t.y1) / 2);
@@ -45,7 +45,7 @@ public:
         cairo_scale(m_cr, (t.x1 - t.x0) / (s.x1 - s.x0), (t.y1 - t.y0) / (s.y1 - s.y0));
         cairo_translate(m_cr, -(s.x0 + s.x1) / 2, -(s.y0 + s.y1) / 2);
     }
-    void restore() override { cairo_restore(m_cr); }
+    void pop_transform() override { cairo_restore(m_cr); }
     void fill(const DRect& r, unsigned rgb)
     {
         cairo_set_source_rgb(m_cr, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0);

@@ -89,9 +89,9 @@ public:
     }
     void bind_target(c_variant) override {}
     c_variant query_value(LONG) override { return {}; }
-    void push_frame(const DRect&, const DRect&, float) override {}
-    void apply_frame(const DRect&, const DRect&, float) override {}
-    void restore() override {}
+    void push_transform(const DRect&, const DRect&, float) override {}
+    void push_and_load_transform(const DRect&, const DRect&, float) override {}
+    void pop_transform() override {}
 };
 
 TEST_F(LayoutAreaMapping, PrepareGfxPassesScaleThenMapping)

@@ -407,9 +407,10 @@ public:
     }
     std::vector<std::string>* m_log = nullptr;
     TPtr<I_layer> m_back;
+    TPtr<I_layer> m_front; // none unless a test sets one
 
     TPtr<I_layer> get_empty_layer(ctx::c_ctx) override { return {}; }
-    TPtr<I_layer> get_front_layer(ctx::c_ctx) override { return {}; }
+    TPtr<I_layer> get_front_layer(ctx::c_ctx) override { return m_front; }
     TPtr<I_layer> get_back_layer(ctx::c_ctx) override { return m_back; }
     TPtr<I_layer> get_content_layer(ctx::c_ctx) override { return {}; }
     result32 add_draw_layer(ctx::c_ctx, TPtr<I_layer> l) override { return note("add-draw", l); }

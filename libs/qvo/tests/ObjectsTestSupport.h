@@ -39,15 +39,15 @@ public:
         add("query " + std::to_string(id));
         return c_variant::make<void*>(reinterpret_cast<void*>(intptr_t{77}));
     }
-    void push_frame(const DRect& t, const DRect& s, float a) override
+    void push_transform(const DRect& t, const DRect& s, float a) override
     {
         add("push " + fmt_rect(t) + fmt_rect(s) + " " + std::to_string(a));
     }
-    void apply_frame(const DRect& t, const DRect& s, float a) override
+    void push_and_load_transform(const DRect& t, const DRect& s, float a) override
     {
         add("apply " + fmt_rect(t) + fmt_rect(s) + " " + std::to_string(a));
     }
-    void restore() override { add("restore"); }
+    void pop_transform() override { add("restore"); }
     void add(const std::string& s) { m_log->push_back(s); }
 
 private:

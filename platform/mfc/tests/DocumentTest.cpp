@@ -311,6 +311,7 @@ TEST_F(DocumentTest, ViewsAreUpdatedAndTheLastOneClosesTheDocument)
     doc->RemoveView(v1);
     EXPECT_NE(tmpl.GetFirstDocPosition(), nullptr);
     doc->RemoveView(v2); // the last view: the document closes and deletes itself
-    EXPECT_EQ(g_events, (std::vector<std::string>{"detach", "detach", "close frames"}));
+    // A view that goes renumbers the frames of the others; the last one closes the document.
+    EXPECT_EQ(g_events, (std::vector<std::string>{"detach", "title Note1", "detach", "close frames"}));
     EXPECT_EQ(tmpl.GetFirstDocPosition(), nullptr);
 }

@@ -115,6 +115,8 @@ struct State {
 };
 
 State& state();
+// Registers the system window classes (MDICLIENT) in a new state.
+void addSystemClasses(State& s);
 
 // Every helper below expects state().mu to be held.
 Window* win(HWND h);                  // null for a bad or destroyed handle

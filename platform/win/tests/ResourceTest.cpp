@@ -9,7 +9,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -86,15 +88,21 @@ TEST_F(ResourceTest, MissingResourcesFailCleanly)
 struct CompileResult {
     int status;
     std::string errors;
+    std::string output; // the generated source
 };
 
-CompileResult compile(const std::string& script)
+// Compiles the scripts as one module's (in.qvrc, in2.qvrc, ...).
+CompileResult compile(const std::vector<std::string>& scripts)
 {
     auto dir = std::filesystem::temp_directory_path() / ("qvrc-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    { std::ofstream(dir / "in.qvrc") << script; }
-    std::string cmd = "/usr/bin/python3 " QV_SOURCE_ROOT "/tools/qvrc.py " + (dir / "in.qvrc").string() + " -o " +
-                      (dir / "out.cpp").string() + " 2>&1";
+    std::string cmd = "/usr/bin/python3 " QV_SOURCE_ROOT "/tools/qvrc.py";
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        const auto path = dir / (i == 0 ? std::string("in.qvrc") : "in" + std::to_string(i + 1) + ".qvrc");
+        std::ofstream(path) << scripts[i];
+        cmd += " " + path.string();
+    }
+    cmd += " -o " + (dir / "out.cpp").string() + " 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     std::string out;
     char buf[256];
@@ -103,11 +111,17 @@ CompileResult compile(const std::string& script)
         out.append(buf, n);
     int rc = p ? ::pclose(p) : -1;
     bool wrote = std::filesystem::exists(dir / "out.cpp");
+    std::string generated;
+    if (wrote) {
+        std::ifstream in(dir / "out.cpp");
+        generated.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     std::filesystem::remove_all(dir);
     if (rc != 0 && wrote)
         out += " [output left behind]";
-    return {rc == 0 ? 0 : 1, out};
+    return {rc == 0 ? 0 : 1, out, generated};
 }
+CompileResult compile(const std::string& script) { return compile(std::vector<std::string>{script}); }
 
 TEST(ResourceCompiler, RejectsDamagedScriptsWithLineAndCause)
 {
@@ -132,6 +146,22 @@ TEST(ResourceCompiler, RejectsDamagedScriptsWithLineAndCause)
         EXPECT_EQ(r.errors.find("Traceback"), std::string::npos) << r.errors;
     }
     EXPECT_EQ(compile("# nothing but a comment\n").status, 0);
+}
+
+TEST(ResourceCompiler, ScriptsOfOneModuleShareStringBlocksAndClashAsOne)
+{
+    // Strings 200 and 201 lie in one block (13): one table entry holds both.
+    CompileResult two = compile(std::vector<std::string>{"STRING 200 \"first\"\n", "STRING 201 \"second\"\n"});
+    ASSERT_EQ(two.status, 0) << two.errors;
+    EXPECT_NE(two.output.find("{6, nullptr, 13, nullptr"), std::string::npos) << two.output;
+    EXPECT_EQ(two.output.find("{6, nullptr, 13, nullptr"), two.output.rfind("{6, nullptr, 13, nullptr"));
+
+    CompileResult clash = compile(std::vector<std::string>{"STRING 7 \"a\"\n", "\nSTRING 7 \"b\"\n"});
+    EXPECT_EQ(clash.status, 1);
+    EXPECT_NE(clash.errors.find("in2.qvrc:2: string 7 is defined twice"), std::string::npos) << clash.errors;
+    CompileResult menus = compile(std::vector<std::string>{"MENU 5\n POPUP \"x\"\n END\nEND\n", "MENU 5\n POPUP \"y\"\n END\nEND\n"});
+    EXPECT_EQ(menus.status, 1);
+    EXPECT_NE(menus.errors.find("defined twice"), std::string::npos) << menus.errors;
 }
 
 } // namespace

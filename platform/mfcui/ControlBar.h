@@ -1,0 +1,122 @@
+// CControlBar: the base of the bars along a frame's edges (toolbars, status bars, rulers). A
+// bar takes its room from the frame's client area when the frame lays out (WM_SIZEPARENT from
+// RepositionBars) and updates its items' command states at idle (WM_IDLEUPDATECMDUI).
+#pragma once
+
+#include "platform/mfcui/Wnd.h"
+
+class CDC;
+class CFrameWnd;
+
+// Bar styles (CControlBar::m_dwStyle; the low bits are not window styles).
+#define CBRS_ALIGN_LEFT 0x1000L
+#define CBRS_ALIGN_TOP 0x2000L
+#define CBRS_ALIGN_RIGHT 0x4000L
+#define CBRS_ALIGN_BOTTOM 0x8000L
+#define CBRS_ALIGN_ANY 0xF000L
+#define CBRS_BORDER_LEFT 0x0100L
+#define CBRS_BORDER_TOP 0x0200L
+#define CBRS_BORDER_RIGHT 0x0400L
+#define CBRS_BORDER_BOTTOM 0x0800L
+#define CBRS_BORDER_ANY 0x0F00L
+#define CBRS_TOOLTIPS 0x0010L
+#define CBRS_FLYBY 0x0020L
+#define CBRS_FLOAT_MULTI 0x0040L
+#define CBRS_BORDER_3D 0x0080L
+#define CBRS_HIDE_INPLACE 0x0008L
+#define CBRS_SIZE_DYNAMIC 0x0004L
+#define CBRS_SIZE_FIXED 0x0002L
+#define CBRS_FLOATING 0x0001L
+#define CBRS_GRIPPER 0x00400000L
+#define CBRS_ORIENT_HORZ (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)
+#define CBRS_ORIENT_VERT (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)
+#define CBRS_ORIENT_ANY (CBRS_ORIENT_HORZ | CBRS_ORIENT_VERT)
+#define CBRS_ALL 0x0040FFFFL
+#define CBRS_NOALIGN 0x00000000L
+#define CBRS_LEFT (CBRS_ALIGN_LEFT | CBRS_BORDER_RIGHT)
+#define CBRS_TOP (CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM)
+#define CBRS_RIGHT (CBRS_ALIGN_RIGHT | CBRS_BORDER_LEFT)
+#define CBRS_BOTTOM (CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP)
+
+// Modes of CalcDynamicLayout.
+#define LM_STRETCH 0x01
+#define LM_HORZ 0x02
+#define LM_MRUWIDTH 0x04
+#define LM_HORZDOCK 0x08
+#define LM_VERTDOCK 0x10
+#define LM_LENGTHY 0x20
+#define LM_COMMIT 0x40
+
+// Sent to the frame to show a command's prompt (wParam: its id, whose string is the prompt) in
+// the status bar; AFX_IDS_IDLEMESSAGE puts the idle text back.
+#ifndef WM_SETMESSAGESTRING
+#define WM_SETMESSAGESTRING 0x0362
+#endif
+#ifndef AFX_IDS_IDLEMESSAGE
+#define AFX_IDS_IDLEMESSAGE 0xE001
+#endif
+
+#ifndef ID_SEPARATOR
+#define ID_SEPARATOR 0
+#endif
+
+class CControlBar : public CWnd {
+    DECLARE_DYNAMIC(CControlBar)
+public:
+    CControlBar();
+    ~CControlBar() override;
+
+    // The bar's size along and across its edge; bStretch asks for the full length (32767).
+    virtual CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz);
+    // The default asks CalcFixedLayout with LM_STRETCH and LM_HORZ of dwMode.
+    virtual CSize CalcDynamicLayout(int nLength, DWORD dwMode);
+    // Updates the items' states through pTarget's command route.
+    virtual void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) = 0;
+    // Paints the bar: the face, the borders, then (in derived bars) the items.
+    virtual void DoPaint(CDC* pDC);
+    // Draws the edges CBRS_BORDER_* asks for inside rect and shrinks rect by them.
+    virtual void DrawBorders(CDC* pDC, CRect& rect);
+
+    DWORD GetBarStyle() const { return m_dwStyle; }
+    void SetBarStyle(DWORD dwStyle) { m_dwStyle = dwStyle; }
+    void EnableDocking(DWORD dwDockStyle) { m_dwDockStyle = dwDockStyle; }
+    BOOL IsFloating() const { return FALSE; }
+    // Item count (buttons or panes).
+    int GetCount() const;
+    void SetBorders(int cxLeft = 0, int cyTop = 0, int cxRight = 0, int cyBottom = 0);
+    CRect GetBorders() const { return CRect(m_cxLeftBorder, m_cyTopBorder, m_cxRightBorder, m_cyBottomBorder); }
+
+    // The window that receives the bar's commands and notifications; the parent when unset.
+    void SetOwner(CWnd* pOwnerWnd) { m_hWndOwner = pOwnerWnd ? pOwnerWnd->m_hWnd : nullptr; }
+    CWnd* GetOwner() const;
+    // The frame that owns the bar, else the nearest frame above it; null when none.
+    CFrameWnd* GetDockingFrame() const;
+
+    // Commands and notifications the bar does not handle go to the owner.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    BOOL m_bAutoDelete; // deletes itself when its window is gone
+
+protected:
+    void PostNcDestroy() override;
+    afx_msg void OnPaint();
+    afx_msg LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+    // Child controls placed on the bar (with a CWnd of their own) get their states from
+    // pTarget's route like the bar's items.
+    void UpdateChildControls(CFrameWnd* pTarget, BOOL bDisableIfNoHndler);
+
+    int m_cxLeftBorder, m_cxRightBorder;
+    int m_cyTopBorder, m_cyBottomBorder;
+    int m_nCount;
+    DWORD m_dwStyle;
+    DWORD m_dwDockStyle;
+    HWND m_hWndOwner;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+namespace qvmfc {
+// The frame among hWnd's ancestors (not hWnd itself); null when none.
+CFrameWnd* ParentFrameOf(HWND hWnd);
+} // namespace qvmfc

@@ -1,0 +1,759 @@
+// The list view control: items with subitem texts, image, item data and state, columns, the
+// selection mark and the extended style; state changes are announced to the parent with
+// LVN_ITEMCHANGING (which may refuse) and LVN_ITEMCHANGED.
+#include "platform/mfcui/internal/CommonControl.h"
+
+#include "platform/win/WString.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace qvcc {
+namespace {
+
+constexpr int kRowHeight = 16;
+constexpr int kHeaderHeight = 20;
+constexpr int kCharWidth = 6;
+
+struct Item {
+    std::vector<std::u16string> texts{std::u16string()}; // by subitem; [0] is the label
+    int image = 0;
+    LPARAM param = 0;
+    UINT state = 0;
+    int indent = 0;
+};
+
+struct Column {
+    int fmt = LVCFMT_LEFT;
+    int cx = 0;
+    std::u16string text;
+    int subItem = 0;
+    int image = 0;
+    int order = 0;
+};
+
+class ListView final : public Control {
+public:
+    using Control::Control;
+    LRESULT Message(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    BOOL SetValueForTesting(std::u16string_view value) override;
+
+private:
+    int Count() const { return int(m_items.size()); }
+    bool Valid(int i) const { return i >= 0 && i < Count(); }
+    int HeaderHeight() const
+    {
+        return (Style() & LVS_TYPEMASK) == LVS_REPORT && !(Style() & LVS_NOCOLUMNHEADER) ? kHeaderHeight : 0;
+    }
+    RECT ItemRect(int i) const;
+    int HitTest(POINT pt, int* subItem = nullptr, UINT* flags = nullptr) const;
+    int CountPerPage() const;
+
+    int Insert(const LVITEMW& item);
+    BOOL SetItem(const LVITEMW& item);
+    BOOL GetItem(LVITEMW& item) const;
+    // Changes the state bits of mask to state, with the notifications; FALSE when refused.
+    bool SetState(int i, UINT state, UINT mask);
+    void SelectOnly(int i);
+    BOOL Delete(int i);
+    BOOL DeleteAll();
+    int NextItem(int start, UINT flags) const;
+    int Find(int start, const LVFINDINFOW& fi) const;
+    BOOL Sort(PFNLVCOMPARE compare, LPARAM data);
+    int InsertColumn(int index, const LVCOLUMNW& col);
+    BOOL SetColumn(int index, const LVCOLUMNW& col);
+    BOOL GetColumn(int index, LVCOLUMNW& col) const;
+    int TextWidth(int subItem) const;
+    void EnsureVisible(int i);
+    void NotifyActivate(UINT code, int item, int subItem, POINT pt, UINT keys);
+
+    // A click in progress: the item under the press and whether a drag began.
+    void MouseDown(POINT pt, WPARAM keys, bool right);
+
+    std::vector<Item> m_items;
+    std::vector<Column> m_columns;
+    int m_mark = -1;
+    int m_top = 0;
+    DWORD m_exStyle = 0;
+    HIMAGELIST m_images[3] = {};
+    int m_pressItem = -1;
+    bool m_pressPending = false;
+    bool m_pressWasSelected = false;
+    POINT m_pressPoint{};
+};
+
+RECT ListView::ItemRect(int i) const
+{
+    RECT client{};
+    GetClientRect(m_hwnd, &client);
+    int top = HeaderHeight() + (i - m_top) * kRowHeight;
+    int width = client.right;
+    if ((Style() & LVS_TYPEMASK) == LVS_REPORT && !m_columns.empty()) {
+        width = 0;
+        for (const Column& c : m_columns)
+            width += c.cx;
+    }
+    return RECT{0, top, width, top + kRowHeight};
+}
+
+int ListView::HitTest(POINT pt, int* subItem, UINT* flags) const
+{
+    UINT f = LVHT_NOWHERE;
+    int found = -1;
+    if (pt.y >= HeaderHeight()) {
+        int i = m_top + (pt.y - HeaderHeight()) / kRowHeight;
+        if (Valid(i)) {
+            RECT r = ItemRect(i);
+            if (pt.x >= r.left && pt.x < r.right) {
+                found = i;
+                f = pt.x < 16 ? LVHT_ONITEMICON : LVHT_ONITEMLABEL;
+            }
+        }
+    } else {
+        f = LVHT_ABOVE;
+    }
+    if (subItem) {
+        *subItem = 0;
+        int x = 0;
+        for (const Column& c : m_columns) {
+            if (pt.x >= x && pt.x < x + c.cx) {
+                *subItem = c.subItem;
+                break;
+            }
+            x += c.cx;
+        }
+    }
+    if (flags)
+        *flags = f;
+    return found;
+}
+
+int ListView::CountPerPage() const
+{
+    RECT client{};
+    GetClientRect(m_hwnd, &client);
+    return std::max(1, int((client.bottom - HeaderHeight()) / kRowHeight));
+}
+
+int ListView::Insert(const LVITEMW& in)
+{
+    if (in.iSubItem != 0)
+        return -1;
+    Item item;
+    if (in.mask & LVIF_TEXT)
+        item.texts[0] = TextIn(in.pszText);
+    if (in.mask & LVIF_IMAGE)
+        item.image = in.iImage;
+    if (in.mask & LVIF_PARAM)
+        item.param = in.lParam;
+    if (in.mask & LVIF_STATE)
+        item.state = in.state & in.stateMask;
+    if (in.mask & LVIF_INDENT)
+        item.indent = in.iIndent;
+    int index = std::clamp(in.iItem, 0, Count());
+    DWORD sort = Style() & (LVS_SORTASCENDING | LVS_SORTDESCENDING);
+    if (sort) {
+        index = 0;
+        while (index < Count()) {
+            int c = lstrcmpiW(item.texts[0].c_str(), m_items[size_t(index)].texts[0].c_str());
+            if (sort == LVS_SORTASCENDING ? c < 0 : c > 0)
+                break;
+            ++index;
+        }
+    }
+    m_items.insert(m_items.begin() + index, std::move(item));
+    if (m_mark >= index)
+        ++m_mark;
+    NMLISTVIEW nm{};
+    nm.iItem = index;
+    nm.lParam = m_items[size_t(index)].param;
+    Notify(LVN_INSERTITEM, &nm.hdr);
+    return index;
+}
+
+bool ListView::SetState(int i, UINT state, UINT mask)
+{
+    if (!Valid(i))
+        return false;
+    UINT old = m_items[size_t(i)].state;
+    UINT now = (old & ~mask) | (state & mask);
+    if (now == old)
+        return true;
+    UINT gained = now & ~old;
+    // One focused item; one selected item in a single-selection list.
+    if (gained & LVIS_FOCUSED)
+        for (int k = 0; k < Count(); ++k)
+            if (k != i && (m_items[size_t(k)].state & LVIS_FOCUSED))
+                SetState(k, 0, LVIS_FOCUSED);
+    if ((gained & LVIS_SELECTED) && (Style() & LVS_SINGLESEL))
+        for (int k = 0; k < Count(); ++k)
+            if (k != i && (m_items[size_t(k)].state & LVIS_SELECTED))
+                SetState(k, 0, LVIS_SELECTED);
+    if (!Valid(i))
+        return false;
+    old = m_items[size_t(i)].state;
+    now = (old & ~mask) | (state & mask);
+    NMLISTVIEW nm{};
+    nm.iItem = i;
+    nm.uNewState = now;
+    nm.uOldState = old;
+    nm.uChanged = LVIF_STATE;
+    nm.lParam = m_items[size_t(i)].param;
+    if (Notify(LVN_ITEMCHANGING, &nm.hdr) != 0 || !Valid(i))
+        return false;
+    m_items[size_t(i)].state = now;
+    nm = NMLISTVIEW{};
+    nm.iItem = i;
+    nm.uNewState = now;
+    nm.uOldState = old;
+    nm.uChanged = LVIF_STATE;
+    nm.lParam = m_items[size_t(i)].param;
+    Notify(LVN_ITEMCHANGED, &nm.hdr);
+    return true;
+}
+
+void ListView::SelectOnly(int i)
+{
+    for (int k = 0; k < Count(); ++k)
+        if (k != i && (m_items[size_t(k)].state & LVIS_SELECTED))
+            SetState(k, 0, LVIS_SELECTED);
+    if (Valid(i)) {
+        SetState(i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        m_mark = i;
+        EnsureVisible(i);
+    }
+}
+
+BOOL ListView::SetItem(const LVITEMW& in)
+{
+    if (!Valid(in.iItem) || in.iSubItem < 0)
+        return FALSE;
+    if (in.iSubItem > 0) {
+        if (!(in.mask & LVIF_TEXT))
+            return TRUE;
+        std::vector<std::u16string>& texts = m_items[size_t(in.iItem)].texts;
+        if (texts.size() <= size_t(in.iSubItem))
+            texts.resize(size_t(in.iSubItem) + 1);
+        texts[size_t(in.iSubItem)] = TextIn(in.pszText);
+        return TRUE;
+    }
+    Item& item = m_items[size_t(in.iItem)];
+    UINT changed = 0;
+    if ((in.mask & LVIF_TEXT) && item.texts[0] != TextIn(in.pszText))
+        changed |= LVIF_TEXT;
+    if ((in.mask & LVIF_IMAGE) && item.image != in.iImage)
+        changed |= LVIF_IMAGE;
+    if ((in.mask & LVIF_PARAM) && item.param != in.lParam)
+        changed |= LVIF_PARAM;
+    if (in.mask & LVIF_INDENT)
+        item.indent = in.iIndent;
+    if (changed) {
+        NMLISTVIEW nm{};
+        nm.iItem = in.iItem;
+        nm.uChanged = changed;
+        nm.uNewState = nm.uOldState = item.state;
+        nm.lParam = item.param;
+        if (Notify(LVN_ITEMCHANGING, &nm.hdr) != 0 || !Valid(in.iItem))
+            return FALSE;
+        Item& it = m_items[size_t(in.iItem)];
+        if (changed & LVIF_TEXT)
+            it.texts[0] = TextIn(in.pszText);
+        if (changed & LVIF_IMAGE)
+            it.image = in.iImage;
+        if (changed & LVIF_PARAM)
+            it.param = in.lParam;
+        nm.lParam = it.param;
+        Notify(LVN_ITEMCHANGED, &nm.hdr);
+    }
+    if (in.mask & LVIF_STATE)
+        return SetState(in.iItem, in.state, in.stateMask) ? TRUE : FALSE;
+    return TRUE;
+}
+
+BOOL ListView::GetItem(LVITEMW& out) const
+{
+    if (!Valid(out.iItem) || out.iSubItem < 0)
+        return FALSE;
+    const Item& item = m_items[size_t(out.iItem)];
+    if (out.mask & LVIF_TEXT) {
+        size_t sub = size_t(out.iSubItem);
+        CopyText(sub < item.texts.size() ? std::u16string_view(item.texts[sub]) : std::u16string_view(), out.pszText,
+                 out.cchTextMax);
+    }
+    if (out.mask & LVIF_IMAGE)
+        out.iImage = item.image;
+    if (out.mask & LVIF_PARAM)
+        out.lParam = item.param;
+    if (out.mask & LVIF_STATE)
+        out.state = item.state & out.stateMask;
+    if (out.mask & LVIF_INDENT)
+        out.iIndent = item.indent;
+    return TRUE;
+}
+
+BOOL ListView::Delete(int i)
+{
+    if (!Valid(i))
+        return FALSE;
+    NMLISTVIEW nm{};
+    nm.iItem = i;
+    nm.lParam = m_items[size_t(i)].param;
+    Notify(LVN_DELETEITEM, &nm.hdr);
+    if (!Valid(i))
+        return FALSE;
+    m_items.erase(m_items.begin() + i);
+    if (m_mark == i)
+        m_mark = -1;
+    else if (m_mark > i)
+        --m_mark;
+    m_top = std::clamp(m_top, 0, std::max(0, Count() - 1));
+    return TRUE;
+}
+
+BOOL ListView::DeleteAll()
+{
+    NMLISTVIEW nm{};
+    nm.iItem = -1;
+    // A parent answering TRUE wants no LVN_DELETEITEM for each item.
+    if (Notify(LVN_DELETEALLITEMS, &nm.hdr) == 0) {
+        for (int i = 0; i < Count(); ++i) {
+            nm = NMLISTVIEW{};
+            nm.iItem = i;
+            nm.lParam = m_items[size_t(i)].param;
+            Notify(LVN_DELETEITEM, &nm.hdr);
+        }
+    }
+    m_items.clear();
+    m_mark = -1;
+    m_top = 0;
+    return TRUE;
+}
+
+int ListView::NextItem(int start, UINT flags) const
+{
+    UINT want = 0;
+    if (flags & LVNI_SELECTED)
+        want |= LVIS_SELECTED;
+    if (flags & LVNI_FOCUSED)
+        want |= LVIS_FOCUSED;
+    if (flags & LVNI_CUT)
+        want |= LVIS_CUT;
+    if (flags & LVNI_DROPHILITED)
+        want |= LVIS_DROPHILITED;
+    // Items are one column of rows: nothing lies to the left or right.
+    if (flags & (LVNI_TOLEFT | LVNI_TORIGHT))
+        return -1;
+    bool up = (flags & LVNI_ABOVE) != 0;
+    int step = up ? -1 : 1;
+    int i = start < 0 ? (up ? -1 : 0) : start + step;
+    for (; Valid(i); i += step)
+        if ((m_items[size_t(i)].state & want) == want)
+            return i;
+    return -1;
+}
+
+int ListView::Find(int start, const LVFINDINFOW& fi) const
+{
+    std::u16string text = fi.psz ? std::u16string(fi.psz) : std::u16string();
+    auto matches = [&](const Item& item) {
+        if (fi.flags & LVFI_PARAM)
+            return item.param == fi.lParam;
+        if (fi.flags & LVFI_PARTIAL) {
+            const std::u16string& t = item.texts[0];
+            return t.size() >= text.size() && lstrcmpiW(t.substr(0, text.size()).c_str(), text.c_str()) == 0;
+        }
+        if (fi.flags & LVFI_STRING)
+            return lstrcmpiW(item.texts[0].c_str(), text.c_str()) == 0;
+        return false;
+    };
+    int first = start < 0 ? 0 : start + 1;
+    for (int i = first; i < Count(); ++i)
+        if (matches(m_items[size_t(i)]))
+            return i;
+    if ((fi.flags & LVFI_WRAP) && start >= 0)
+        for (int i = 0; i < std::min(first, Count()); ++i)
+            if (matches(m_items[size_t(i)]))
+                return i;
+    return -1;
+}
+
+BOOL ListView::Sort(PFNLVCOMPARE compare, LPARAM data)
+{
+    if (compare == nullptr)
+        return FALSE;
+    // The callback may look items up (LVM_FINDITEM) while the sort runs: it sees the old order.
+    std::vector<size_t> order(m_items.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return compare(m_items[a].param, m_items[b].param, data) < 0;
+    });
+    std::vector<Item> sorted;
+    sorted.reserve(m_items.size());
+    for (size_t i : order)
+        sorted.push_back(std::move(m_items[i]));
+    m_items = std::move(sorted);
+    return TRUE;
+}
+
+int ListView::InsertColumn(int index, const LVCOLUMNW& in)
+{
+    if (index < 0)
+        return -1;
+    index = std::min(index, int(m_columns.size()));
+    Column c;
+    if (in.mask & LVCF_FMT)
+        c.fmt = in.fmt;
+    if (in.mask & LVCF_TEXT)
+        c.text = TextIn(in.pszText);
+    c.subItem = (in.mask & LVCF_SUBITEM) ? in.iSubItem : index;
+    if (in.mask & LVCF_IMAGE)
+        c.image = in.iImage;
+    c.order = (in.mask & LVCF_ORDER) ? in.iOrder : index;
+    m_columns.insert(m_columns.begin() + index, c);
+    if (in.mask & LVCF_WIDTH)
+        Message(LVM_SETCOLUMNWIDTH, WPARAM(index), MAKELPARAM(in.cx, 0));
+    return index;
+}
+
+BOOL ListView::SetColumn(int index, const LVCOLUMNW& in)
+{
+    if (index < 0 || index >= int(m_columns.size()))
+        return FALSE;
+    Column& c = m_columns[size_t(index)];
+    if (in.mask & LVCF_FMT)
+        c.fmt = in.fmt;
+    if (in.mask & LVCF_TEXT)
+        c.text = TextIn(in.pszText);
+    if (in.mask & LVCF_SUBITEM)
+        c.subItem = in.iSubItem;
+    if (in.mask & LVCF_IMAGE)
+        c.image = in.iImage;
+    if (in.mask & LVCF_ORDER)
+        c.order = in.iOrder;
+    if (in.mask & LVCF_WIDTH)
+        Message(LVM_SETCOLUMNWIDTH, WPARAM(index), MAKELPARAM(in.cx, 0));
+    return TRUE;
+}
+
+BOOL ListView::GetColumn(int index, LVCOLUMNW& out) const
+{
+    if (index < 0 || index >= int(m_columns.size()))
+        return FALSE;
+    const Column& c = m_columns[size_t(index)];
+    if (out.mask & LVCF_FMT)
+        out.fmt = c.fmt;
+    if (out.mask & LVCF_WIDTH)
+        out.cx = c.cx;
+    if (out.mask & LVCF_TEXT)
+        CopyText(c.text, out.pszText, out.cchTextMax);
+    if (out.mask & LVCF_SUBITEM)
+        out.iSubItem = c.subItem;
+    if (out.mask & LVCF_IMAGE)
+        out.iImage = c.image;
+    if (out.mask & LVCF_ORDER)
+        out.iOrder = c.order;
+    return TRUE;
+}
+
+int ListView::TextWidth(int subItem) const
+{
+    size_t longest = 0;
+    for (const Item& item : m_items)
+        if (size_t(subItem) < item.texts.size())
+            longest = std::max(longest, item.texts[size_t(subItem)].size());
+    return int(longest) * kCharWidth + 12;
+}
+
+void ListView::EnsureVisible(int i)
+{
+    if (!Valid(i))
+        return;
+    if (i < m_top)
+        m_top = i;
+    else if (i >= m_top + CountPerPage())
+        m_top = i - CountPerPage() + 1;
+}
+
+void ListView::NotifyActivate(UINT code, int item, int subItem, POINT pt, UINT keys)
+{
+    NMITEMACTIVATE nm{};
+    nm.iItem = item;
+    nm.iSubItem = subItem;
+    nm.ptAction = pt;
+    if (Valid(item)) {
+        nm.uNewState = nm.uOldState = m_items[size_t(item)].state;
+        nm.lParam = m_items[size_t(item)].param;
+    }
+    if (keys & MK_CONTROL)
+        nm.uKeyFlags |= LVKF_CONTROL;
+    if (keys & MK_SHIFT)
+        nm.uKeyFlags |= LVKF_SHIFT;
+    Notify(code, &nm.hdr);
+}
+
+void ListView::MouseDown(POINT pt, WPARAM keys, bool right)
+{
+    if (GetFocus() != m_hwnd)
+        SetFocus(m_hwnd);
+    int hit = HitTest(pt);
+    m_pressWasSelected = Valid(hit) && (m_items[size_t(hit)].state & LVIS_SELECTED);
+    if (Valid(hit)) {
+        if ((keys & MK_CONTROL) && !right && !(Style() & LVS_SINGLESEL)) {
+            SetState(hit, m_pressWasSelected ? LVIS_FOCUSED : LVIS_SELECTED | LVIS_FOCUSED,
+                     LVIS_SELECTED | LVIS_FOCUSED);
+            m_mark = hit;
+        } else if (!(right && m_pressWasSelected)) {
+            SelectOnly(hit);
+        }
+    } else if (!(keys & MK_CONTROL)) {
+        SelectOnly(-1);
+    }
+    m_pressItem = hit;
+    m_pressPending = true;
+    m_pressPoint = pt;
+}
+
+LRESULT ListView::Message(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto* item = reinterpret_cast<LVITEMW*>(lParam);
+    auto point = [&] { return POINT{SHORT(LOWORD(lParam)), SHORT(HIWORD(lParam))}; };
+    switch (msg) {
+    case LVM_GETITEMCOUNT:
+        return Count();
+    case LVM_INSERTITEMW:
+        return item ? Insert(*item) : -1;
+    case LVM_SETITEMW:
+        return item ? SetItem(*item) : FALSE;
+    case LVM_GETITEMW:
+        return item ? GetItem(*item) : FALSE;
+    case LVM_GETITEMTEXTW: {
+        if (!item || !Valid(int(wParam)) || item->iSubItem < 0)
+            return 0;
+        const Item& it = m_items[wParam];
+        std::u16string_view text =
+            size_t(item->iSubItem) < it.texts.size() ? std::u16string_view(it.texts[size_t(item->iSubItem)]) : u"";
+        CopyText(text, item->pszText, item->cchTextMax);
+        return item->pszText && item->cchTextMax > 0 ? LRESULT(std::min(text.size(), size_t(item->cchTextMax - 1)))
+                                                     : 0;
+    }
+    case LVM_SETITEMTEXTW: {
+        if (!item)
+            return FALSE;
+        LVITEMW set{};
+        set.mask = LVIF_TEXT;
+        set.iItem = int(wParam);
+        set.iSubItem = item->iSubItem;
+        set.pszText = item->pszText;
+        return SetItem(set);
+    }
+    case LVM_SETITEMSTATE: {
+        if (!item)
+            return FALSE;
+        int i = int(wParam);
+        if (i == -1) {
+            for (int k = 0; k < Count(); ++k)
+                SetState(k, item->state, item->stateMask);
+            return TRUE;
+        }
+        return SetState(i, item->state, item->stateMask) ? TRUE : FALSE;
+    }
+    case LVM_GETITEMSTATE:
+        return Valid(int(wParam)) ? LRESULT(m_items[wParam].state & UINT(lParam)) : 0;
+    case LVM_GETSELECTEDCOUNT:
+        return std::count_if(m_items.begin(), m_items.end(), [](const Item& i) { return i.state & LVIS_SELECTED; });
+    case LVM_DELETEITEM:
+        return Delete(int(wParam));
+    case LVM_DELETEALLITEMS:
+        return DeleteAll();
+    case LVM_GETNEXTITEM:
+        return NextItem(int(wParam), UINT(lParam));
+    case LVM_FINDITEMW:
+        return lParam ? Find(int(wParam), *reinterpret_cast<const LVFINDINFOW*>(lParam)) : -1;
+    case LVM_SORTITEMS:
+        return Sort(reinterpret_cast<PFNLVCOMPARE>(lParam), LPARAM(wParam));
+    case LVM_INSERTCOLUMNW:
+        return lParam ? InsertColumn(int(wParam), *reinterpret_cast<const LVCOLUMNW*>(lParam)) : -1;
+    case LVM_SETCOLUMNW:
+        return lParam ? SetColumn(int(wParam), *reinterpret_cast<const LVCOLUMNW*>(lParam)) : FALSE;
+    case LVM_GETCOLUMNW:
+        return lParam ? GetColumn(int(wParam), *reinterpret_cast<LVCOLUMNW*>(lParam)) : FALSE;
+    case LVM_DELETECOLUMN:
+        if (wParam >= m_columns.size())
+            return FALSE;
+        m_columns.erase(m_columns.begin() + int(wParam));
+        return TRUE;
+    case LVM_GETCOLUMNWIDTH:
+        return wParam < m_columns.size() ? m_columns[wParam].cx : 0;
+    case LVM_SETCOLUMNWIDTH: {
+        if (wParam >= m_columns.size())
+            return FALSE;
+        Column& c = m_columns[wParam];
+        int cx = SHORT(LOWORD(lParam));
+        if (cx == LVSCW_AUTOSIZE)
+            cx = TextWidth(c.subItem);
+        else if (cx == LVSCW_AUTOSIZE_USEHEADER)
+            cx = std::max(TextWidth(c.subItem), int(c.text.size()) * kCharWidth + 12);
+        c.cx = std::max(0, cx);
+        return TRUE;
+    }
+    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
+        DWORD old = m_exStyle;
+        DWORD mask = wParam ? DWORD(wParam) : 0xFFFFFFFF;
+        m_exStyle = (m_exStyle & ~mask) | (DWORD(lParam) & mask);
+        return old;
+    }
+    case LVM_GETEXTENDEDLISTVIEWSTYLE:
+        return m_exStyle;
+    case LVM_GETSELECTIONMARK:
+        return m_mark;
+    case LVM_SETSELECTIONMARK: {
+        int old = m_mark;
+        m_mark = Valid(int(lParam)) ? int(lParam) : -1;
+        return old;
+    }
+    case LVM_SETIMAGELIST: {
+        if (wParam > LVSIL_STATE)
+            return 0;
+        HIMAGELIST old = m_images[wParam];
+        m_images[wParam] = reinterpret_cast<HIMAGELIST>(lParam);
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case LVM_GETIMAGELIST:
+        return wParam <= LVSIL_STATE ? reinterpret_cast<LRESULT>(m_images[wParam]) : 0;
+    case LVM_GETITEMPOSITION:
+    case LVM_GETITEMRECT: {
+        if (!Valid(int(wParam)) || lParam == 0)
+            return FALSE;
+        RECT r = ItemRect(int(wParam));
+        if (msg == LVM_GETITEMPOSITION) {
+            *reinterpret_cast<POINT*>(lParam) = POINT{r.left, r.top};
+            return TRUE;
+        }
+        auto* out = reinterpret_cast<RECT*>(lParam);
+        if (out->left == LVIR_ICON)
+            r.right = r.left + 16;
+        else if (out->left == LVIR_LABEL)
+            r.left += 16;
+        *out = r;
+        return TRUE;
+    }
+    case LVM_GETORIGIN:
+        if (lParam)
+            *reinterpret_cast<POINT*>(lParam) = POINT{0, 0};
+        return (Style() & LVS_TYPEMASK) == LVS_REPORT || (Style() & LVS_TYPEMASK) == LVS_LIST ? FALSE : TRUE;
+    case LVM_HITTEST: {
+        auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
+        if (info == nullptr)
+            return -1;
+        info->iItem = HitTest(info->pt, &info->iSubItem, &info->flags);
+        return info->iItem;
+    }
+    case LVM_ENSUREVISIBLE:
+        EnsureVisible(int(wParam));
+        return Valid(int(wParam));
+    case LVM_GETTOPINDEX:
+        return m_top;
+    case LVM_GETCOUNTPERPAGE:
+        return CountPerPage();
+
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+        MouseDown(point(), wParam, msg == WM_RBUTTONDOWN);
+        if (msg == WM_RBUTTONDOWN) {
+            m_pressPending = false;
+            int sub = 0;
+            int hit = HitTest(point(), &sub);
+            NotifyActivate(NM_RCLICK, hit, sub, point(), UINT(wParam));
+        }
+        return 0;
+    case WM_MOUSEMOVE:
+        if (m_pressPending && (wParam & MK_LBUTTON) && Valid(m_pressItem)) {
+            POINT pt = point();
+            if (std::abs(pt.x - m_pressPoint.x) > GetSystemMetrics(SM_CXDRAG) ||
+                std::abs(pt.y - m_pressPoint.y) > GetSystemMetrics(SM_CYDRAG)) {
+                m_pressPending = false;
+                NMLISTVIEW nm{};
+                nm.iItem = m_pressItem;
+                nm.ptAction = m_pressPoint;
+                nm.lParam = m_items[size_t(m_pressItem)].param;
+                Notify(LVN_BEGINDRAG, &nm.hdr);
+            }
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (m_pressPending) {
+            m_pressPending = false;
+            int sub = 0;
+            int hit = HitTest(point(), &sub);
+            NotifyActivate(NM_CLICK, hit, sub, point(), UINT(wParam));
+            if (Valid(hit) && hit == m_pressItem &&
+                ((m_exStyle & LVS_EX_ONECLICKACTIVATE) || ((m_exStyle & LVS_EX_TWOCLICKACTIVATE) && m_pressWasSelected)))
+                NotifyActivate(LVN_ITEMACTIVATE, hit, sub, point(), UINT(wParam));
+        }
+        return 0;
+    case WM_LBUTTONDBLCLK: {
+        MouseDown(point(), wParam, false);
+        m_pressPending = false;
+        int sub = 0;
+        int hit = HitTest(point(), &sub);
+        NotifyActivate(NM_DBLCLK, hit, sub, point(), UINT(wParam));
+        if (Valid(hit))
+            NotifyActivate(LVN_ITEMACTIVATE, hit, sub, point(), UINT(wParam));
+        return 0;
+    }
+    case WM_KEYDOWN: {
+        NMLVKEYDOWN kd{};
+        kd.wVKey = WORD(wParam);
+        Notify(LVN_KEYDOWN, &kd.hdr);
+        int focus = NextItem(-1, LVNI_FOCUSED);
+        int target = -1;
+        switch (wParam) {
+        case VK_UP: target = focus < 0 ? 0 : focus - 1; break;
+        case VK_DOWN: target = focus + 1; break;
+        case VK_PRIOR: target = std::max(0, focus - CountPerPage()); break;
+        case VK_NEXT: target = std::min(Count() - 1, focus + CountPerPage()); break;
+        case VK_HOME: target = 0; break;
+        case VK_END: target = Count() - 1; break;
+        case VK_RETURN:
+            Notify(NM_RETURN);
+            if (Valid(focus))
+                NotifyActivate(LVN_ITEMACTIVATE, focus, 0, POINT{}, 0);
+            return 0;
+        default: return 0;
+        }
+        if (Valid(target))
+            SelectOnly(target);
+        return 0;
+    }
+    case WM_SETFOCUS:
+        Notify(NM_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        Notify(NM_KILLFOCUS);
+        return 0;
+    default:
+        return DefWindowProcW(m_hwnd, msg, wParam, lParam);
+    }
+}
+
+BOOL ListView::SetValueForTesting(std::u16string_view value)
+{
+    std::u16string text(value);
+    LVFINDINFOW fi{};
+    fi.flags = LVFI_STRING;
+    fi.psz = text.c_str();
+    int i = Find(-1, fi);
+    if (i < 0 && (!ParseInt(value, &i) || !Valid(i)))
+        return FALSE;
+    SelectOnly(i);
+    RECT r = ItemRect(i);
+    NotifyActivate(NM_CLICK, i, 0, POINT{r.left + 20, r.top + 1}, 0);
+    return TRUE;
+}
+
+} // namespace
+
+std::unique_ptr<Control> MakeListView(HWND hwnd) { return std::make_unique<ListView>(hwnd); }
+
+} // namespace qvcc

@@ -1,0 +1,788 @@
+#include "platform/mfcui/PropertySheet.h"
+
+#include "platform/mfcui/DialogControls.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/TestInput.h"
+#include "platform/win/Resource.h"
+
+#include <algorithm>
+#include <string>
+
+IMPLEMENT_DYNAMIC(CPropertyPage, CDialog)
+IMPLEMENT_DYNAMIC(CPropertySheet, CWnd)
+
+namespace {
+
+// Sheet geometry in pixels; dialog units convert with the headless system font's base units.
+constexpr int kMargin = 7;
+constexpr int kTabHeight = 21;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 23;
+constexpr int kButtonGap = 6;
+constexpr DWORD kDsModalFrame = 0x80;
+
+int duX(int v) { return v * 6 / 4; }
+int duY(int v) { return v * 13 / 8; }
+
+// The size of a page template in pixels; empty when it is missing or damaged.
+CSize TemplateSize(HINSTANCE hInst, LPCTSTR name)
+{
+    HRSRC res = name ? ::FindResourceW(hInst, name, RT_DIALOG) : nullptr;
+    const auto* p = res ? static_cast<const BYTE*>(::LockResource(::LoadResource(hInst, res))) : nullptr;
+    if (p == nullptr || ::SizeofResource(hInst, res) < 26)
+        return CSize();
+    auto s16 = [p](int off) { return int(SHORT(WORD(p[off] | (p[off + 1] << 8)))); };
+    return CSize(std::max(0, duX(s16(22))), std::max(0, duY(s16(24))));
+}
+
+CString LoadCaption(UINT nID)
+{
+    const WCHAR* text = nullptr;
+    int len = nID ? ::LoadStringW(nullptr, nID, reinterpret_cast<LPWSTR>(&text), 0) : 0;
+    return len > 0 && text ? CString(std::u16string(text, size_t(len)).c_str()) : CString();
+}
+
+std::u16string ButtonName(int id)
+{
+    switch (id) {
+    case IDOK: return u"OK";
+    case IDCANCEL: return u"Cancel";
+    case ID_APPLY_NOW: return u"Apply";
+    case ID_WIZBACK: return u"Back";
+    case ID_WIZNEXT: return u"Next";
+    case ID_WIZFINISH: return u"Finish";
+    case IDHELP: return u"Help";
+    default: {
+        std::string n = std::to_string(id);
+        return std::u16string(n.begin(), n.end());
+    }
+    }
+}
+
+} // namespace
+
+// ---- CPropertyPage ----
+
+CPropertyPage::CPropertyPage() : m_psp{}, m_bFirstSetActive(TRUE) { m_psp.dwSize = sizeof(PROPSHEETPAGEW); }
+
+CPropertyPage::CPropertyPage(UINT nIDTemplate, UINT nIDCaption, DWORD) : CPropertyPage()
+{
+    Construct(nIDTemplate, nIDCaption);
+}
+
+CPropertyPage::CPropertyPage(LPCTSTR lpszTemplateName, UINT nIDCaption, DWORD) : CPropertyPage()
+{
+    Construct(lpszTemplateName, nIDCaption);
+}
+
+CPropertyPage::~CPropertyPage() = default;
+
+void CPropertyPage::Construct(UINT nIDTemplate, UINT nIDCaption)
+{
+    Construct(MAKEINTRESOURCEW(nIDTemplate), nIDCaption);
+}
+
+void CPropertyPage::Construct(LPCTSTR lpszTemplateName, UINT nIDCaption)
+{
+    if (lpszTemplateName != nullptr && !IS_INTRESOURCE(lpszTemplateName)) {
+        m_strTemplate = lpszTemplateName;
+        m_lpszTemplateName = m_strTemplate.GetString();
+    } else {
+        m_lpszTemplateName = lpszTemplateName;
+        m_nIDHelp = UINT(LOWORD(reinterpret_cast<ULONG_PTR>(lpszTemplateName)));
+    }
+    m_psp.dwFlags = PSP_HASHELP; // sheets show Help only with PSH_HASHELP
+    m_psp.pszTemplate = m_lpszTemplateName;
+    m_strCaption = LoadCaption(nIDCaption);
+    if (!m_strCaption.IsEmpty()) {
+        m_psp.dwFlags |= PSP_USETITLE;
+        m_psp.pszTitle = m_strCaption.GetString();
+    }
+}
+
+void CPropertyPage::SetModified(BOOL bChanged)
+{
+    if (m_hWnd == nullptr)
+        return;
+    if (HWND sheet = ::GetParent(m_hWnd))
+        ::SendMessageW(sheet, bChanged ? PSM_CHANGED : PSM_UNCHANGED, reinterpret_cast<WPARAM>(m_hWnd), 0);
+}
+
+void CPropertyPage::CancelToClose()
+{
+    if (m_hWnd != nullptr)
+        if (HWND sheet = ::GetParent(m_hWnd))
+            ::SendMessageW(sheet, PSM_CANCELTOCLOSE, 0, 0);
+}
+
+LRESULT CPropertyPage::QuerySiblings(WPARAM wParam, LPARAM lParam)
+{
+    HWND sheet = m_hWnd ? ::GetParent(m_hWnd) : nullptr;
+    return sheet ? ::SendMessageW(sheet, PSM_QUERYSIBLINGS, wParam, lParam) : 0;
+}
+
+BOOL CPropertyPage::OnSetActive()
+{
+    if (m_bFirstSetActive)
+        m_bFirstSetActive = FALSE;
+    else
+        UpdateData(FALSE);
+    return TRUE;
+}
+
+BOOL CPropertyPage::OnKillActive() { return UpdateData(TRUE); }
+
+BOOL CPropertyPage::OnApply()
+{
+    OnOK();
+    return TRUE;
+}
+
+void CPropertyPage::OnReset() { OnCancel(); }
+void CPropertyPage::OnOK() {}
+void CPropertyPage::OnCancel() {}
+BOOL CPropertyPage::OnQueryCancel() { return TRUE; }
+LRESULT CPropertyPage::OnWizardBack() { return 0; }
+LRESULT CPropertyPage::OnWizardNext() { return 0; }
+BOOL CPropertyPage::OnWizardFinish() { return TRUE; }
+
+BOOL CPropertyPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    // The message map may take a notification first.
+    if (CDialog::OnNotify(wParam, lParam, pResult))
+        return TRUE;
+    const auto* nm = reinterpret_cast<const NMHDR*>(lParam);
+    if (nm == nullptr || pResult == nullptr)
+        return FALSE;
+    switch (nm->code) {
+    case PSN_SETACTIVE: *pResult = OnSetActive() ? 0 : -1; return TRUE;
+    case PSN_KILLACTIVE: *pResult = !OnKillActive(); return TRUE;
+    case PSN_APPLY: *pResult = OnApply() ? PSNRET_NOERROR : PSNRET_INVALID_NOCHANGEPAGE; return TRUE;
+    case PSN_RESET: OnReset(); *pResult = 0; return TRUE;
+    case PSN_QUERYCANCEL: *pResult = !OnQueryCancel(); return TRUE;
+    case PSN_WIZBACK: *pResult = OnWizardBack(); return TRUE;
+    case PSN_WIZNEXT: *pResult = OnWizardNext(); return TRUE;
+    case PSN_WIZFINISH: *pResult = !OnWizardFinish(); return TRUE;
+    case PSN_HELP: *pResult = 0; return TRUE;
+    default: return FALSE;
+    }
+}
+
+// ---- CPropertySheet ----
+
+CPropertySheet::CPropertySheet() : m_psh{}, m_pParentWnd(nullptr)
+{
+    m_psh.dwSize = sizeof(PROPSHEETHEADERW);
+    m_psh.dwFlags = PSH_PROPSHEETPAGE;
+}
+
+CPropertySheet::CPropertySheet(UINT nIDCaption, CWnd* pParentWnd, UINT iSelectPage) : CPropertySheet()
+{
+    Construct(nIDCaption, pParentWnd, iSelectPage);
+}
+
+CPropertySheet::CPropertySheet(LPCTSTR pszCaption, CWnd* pParentWnd, UINT iSelectPage) : CPropertySheet()
+{
+    Construct(pszCaption, pParentWnd, iSelectPage);
+}
+
+CPropertySheet::~CPropertySheet()
+{
+    // Pages may be gone already (members of a derived sheet are): only the window is ended.
+    if (m_hWnd != nullptr)
+        DestroyWindow();
+}
+
+void CPropertySheet::Construct(UINT nIDCaption, CWnd* pParentWnd, UINT iSelectPage)
+{
+    CString caption = LoadCaption(nIDCaption);
+    Construct(caption.GetString(), pParentWnd, iSelectPage);
+}
+
+void CPropertySheet::Construct(LPCTSTR pszCaption, CWnd* pParentWnd, UINT iSelectPage)
+{
+    m_strCaption = pszCaption ? pszCaption : u"";
+    m_psh.pszCaption = m_strCaption.GetString();
+    m_pParentWnd = pParentWnd;
+    m_psh.nStartPage = iSelectPage;
+}
+
+void CPropertySheet::AddPage(CPropertyPage* pPage)
+{
+    if (pPage == nullptr || GetPageIndex(pPage) >= 0)
+        return;
+    m_pages.push_back(pPage);
+    m_psh.nPages = UINT(m_pages.size());
+    if (m_hWnd != nullptr && m_nCurPage < 0)
+        ChangePage(int(m_pages.size()) - 1);
+}
+
+void CPropertySheet::RemovePage(CPropertyPage* pPage) { RemovePage(GetPageIndex(pPage)); }
+
+void CPropertySheet::RemovePage(int nPage)
+{
+    if (nPage < 0 || nPage >= GetPageCount())
+        return;
+    CPropertyPage* page = m_pages[size_t(nPage)];
+    if (m_hWnd != nullptr && nPage == m_nCurPage) {
+        // Hand over to the pages after it, else those before; the leaving page is not asked.
+        m_nCurPage = -1;
+        bool shown = false;
+        for (int i = nPage + 1; i < GetPageCount() && !shown; ++i)
+            shown = ChangePage(i);
+        for (int i = nPage - 1; i >= 0 && !shown; --i)
+            shown = ChangePage(i);
+    }
+    if (page->m_hWnd != nullptr)
+        page->DestroyWindow();
+    m_pages.erase(m_pages.begin() + nPage);
+    m_psh.nPages = UINT(m_pages.size());
+    if (m_nCurPage > nPage)
+        --m_nCurPage;
+    if (m_psh.nStartPage >= m_psh.nPages && m_psh.nStartPage > 0)
+        m_psh.nStartPage = m_psh.nPages ? m_psh.nPages - 1 : 0;
+}
+
+CPropertyPage* CPropertySheet::GetPage(int nPage) const
+{
+    return nPage >= 0 && nPage < GetPageCount() ? m_pages[size_t(nPage)] : nullptr;
+}
+
+int CPropertySheet::GetPageIndex(CPropertyPage* pPage) const
+{
+    auto it = std::find(m_pages.begin(), m_pages.end(), pPage);
+    return it == m_pages.end() ? -1 : int(it - m_pages.begin());
+}
+
+int CPropertySheet::GetActiveIndex() const
+{
+    if (m_hWnd != nullptr)
+        return m_nCurPage;
+    return int(m_psh.nStartPage) < GetPageCount() ? int(m_psh.nStartPage) : -1;
+}
+
+CPropertyPage* CPropertySheet::GetActivePage() const { return GetPage(GetActiveIndex()); }
+
+BOOL CPropertySheet::SetActivePage(int nPage)
+{
+    if (nPage < 0 || nPage >= GetPageCount())
+        return FALSE;
+    if (m_hWnd == nullptr) {
+        m_psh.nStartPage = UINT(nPage);
+        return TRUE;
+    }
+    return BOOL(SendMessage(PSM_SETCURSEL, WPARAM(nPage), 0));
+}
+
+BOOL CPropertySheet::SetActivePage(CPropertyPage* pPage) { return SetActivePage(GetPageIndex(pPage)); }
+
+void CPropertySheet::SetTitle(LPCTSTR lpszText, UINT nStyle)
+{
+    m_psh.dwFlags = (m_psh.dwFlags & ~DWORD(PSH_PROPTITLE)) | (nStyle & PSH_PROPTITLE);
+    m_strCaption = lpszText ? lpszText : u"";
+    m_psh.pszCaption = m_strCaption.GetString();
+    if (m_hWnd != nullptr)
+        SetWindowText(m_strCaption.GetString());
+}
+
+void CPropertySheet::SetWizardButtons(DWORD dwFlags)
+{
+    if (m_hWnd != nullptr)
+        SendMessage(PSM_SETWIZBUTTONS, 0, LPARAM(dwFlags));
+    else
+        m_dwWizButtons = dwFlags;
+}
+
+void CPropertySheet::SetFinishText(LPCTSTR lpszText)
+{
+    m_strFinishText = lpszText ? lpszText : u"";
+    if (m_hWnd != nullptr)
+        SendMessage(PSM_SETFINISHTEXTW, 0, reinterpret_cast<LPARAM>(m_strFinishText.GetString()));
+}
+
+BOOL CPropertySheet::PressButton(int nButton)
+{
+    return m_hWnd != nullptr && SendMessage(PSM_PRESSBUTTON, WPARAM(nButton), 0) != 0;
+}
+
+BOOL CPropertySheet::OnInitDialog() { return TRUE; }
+
+void CPropertySheet::EndDialog(int nEndID)
+{
+    m_nModalResult = nEndID;
+    m_bModalEnded = TRUE;
+    if (m_bModeless && m_hWnd != nullptr) {
+        DestroyPages();
+        DestroyWindow();
+    }
+}
+
+BOOL CPropertySheet::CreateSheet(HWND hWndParent, DWORD dwStyle, DWORD dwExStyle)
+{
+    if (m_pages.empty() || !AfxRegisterControlClasses())
+        return FALSE;
+    CSize pageSize;
+    for (CPropertyPage* p : m_pages) {
+        CSize s = TemplateSize(p->m_psp.hInstance ? p->m_psp.hInstance : p->m_hResourceModule, p->m_lpszTemplateName);
+        pageSize.cx = std::max(pageSize.cx, s.cx);
+        pageSize.cy = std::max(pageSize.cy, s.cy);
+    }
+    m_rectPage = CRect(CPoint(kMargin, kMargin + (IsWizard() ? 0 : kTabHeight)), pageSize);
+
+    // Buttons right-aligned under the pages, in the order Windows shows them.
+    std::vector<std::pair<int, const char16_t*>> buttons;
+    if (IsWizard()) {
+        buttons = {{ID_WIZBACK, u"< Back"}, {ID_WIZNEXT, u"Next >"}, {ID_WIZFINISH, u"Finish"}, {IDCANCEL, u"Cancel"}};
+    } else {
+        buttons = {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
+        if (!(m_psh.dwFlags & PSH_NOAPPLYNOW))
+            buttons.push_back({ID_APPLY_NOW, u"&Apply"});
+    }
+    if (m_psh.dwFlags & PSH_HASHELP)
+        buttons.push_back({IDHELP, u"Help"});
+    const int rowWidth = int(buttons.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
+    const int clientWidth = std::max<int>(m_rectPage.right, kMargin + rowWidth) + kMargin;
+    const int buttonTop = m_rectPage.bottom + kMargin;
+    CRect window(0, 0, clientWidth, buttonTop + kButtonHeight + kMargin);
+    ::AdjustWindowRectEx(&window, dwStyle, FALSE, dwExStyle);
+
+    m_bModalEnded = FALSE;
+    m_nModalResult = -1;
+    m_nCurPage = -1;
+    if (!CreateEx(dwExStyle, AfxRegisterWndClass(0), m_strCaption.GetString(), dwStyle & ~DWORD(WS_VISIBLE), 0, 0,
+                  window.Width(), window.Height(), hWndParent, nullptr))
+        return FALSE;
+    int x = clientWidth - kMargin - rowWidth;
+    for (const auto& [id, text] : buttons) {
+        DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (id == IDOK ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        HWND h = ::CreateWindowExW(0, u"Button", text, style, x, buttonTop, kButtonWidth, kButtonHeight, m_hWnd,
+                                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr, nullptr);
+        if (h == nullptr) {
+            DestroyWindow();
+            return FALSE;
+        }
+        x += kButtonWidth + kButtonGap;
+    }
+    if (HWND apply = ::GetDlgItem(m_hWnd, ID_APPLY_NOW))
+        ::EnableWindow(apply, FALSE);
+    if (!m_strFinishText.IsEmpty())
+        ::SetWindowTextW(::GetDlgItem(m_hWnd, ID_WIZFINISH), m_strFinishText.GetString());
+
+    int start = int(m_psh.nStartPage) < GetPageCount() ? int(m_psh.nStartPage) : 0;
+    if (!ChangePage(start)) {
+        // The start page could not be shown: try the others in order.
+        bool shown = false;
+        for (int i = 0; i < GetPageCount() && !shown; ++i)
+            shown = i != start && ChangePage(i);
+        if (!shown) {
+            DestroyWindow();
+            DestroyPages();
+            return FALSE;
+        }
+    }
+    UpdateWizardButtons();
+    OnInitDialog();
+    return m_hWnd != nullptr;
+}
+
+void CPropertySheet::DestroyPages()
+{
+    for (CPropertyPage* p : m_pages) {
+        if (p->m_hWnd != nullptr)
+            p->DestroyWindow();
+        p->m_bChanged = FALSE;
+    }
+    m_nCurPage = -1;
+}
+
+BOOL CPropertySheet::CreatePage(int nPage)
+{
+    CPropertyPage* page = GetPage(nPage);
+    if (page == nullptr)
+        return FALSE;
+    if (page->m_hWnd != nullptr)
+        return TRUE;
+    page->m_bFirstSetActive = TRUE;
+    page->m_bChanged = FALSE;
+    if (page->m_psp.hInstance != nullptr)
+        page->m_hResourceModule = page->m_psp.hInstance;
+    if (!page->CDialog::Create(page->m_lpszTemplateName, this)) {
+        std::string n = std::to_string(nPage);
+        HeadlessLog(u"Property sheet \"" + std::u16string(m_strCaption.GetString()) + u"\": page " +
+                    std::u16string(n.begin(), n.end()) + u" has no usable template");
+        return FALSE;
+    }
+    // A page is a borderless, enabled child inside the sheet whatever its template says.
+    const LONG_PTR style = ::GetWindowLongPtrW(page->m_hWnd, GWL_STYLE);
+    ::SetWindowLongPtrW(page->m_hWnd, GWL_STYLE, (style & ~LONG_PTR(WS_CAPTION | WS_POPUP | WS_DISABLED)) | WS_CHILD);
+    ::EnableWindow(page->m_hWnd, TRUE);
+    page->MoveWindow(&m_rectPage, FALSE);
+    if (page->m_strCaption.IsEmpty())
+        page->GetWindowText(page->m_strCaption);
+    return TRUE;
+}
+
+LRESULT CPropertySheet::Notify(CPropertyPage* pPage, UINT code, LPARAM lParam)
+{
+    if (pPage == nullptr || pPage->m_hWnd == nullptr)
+        return 0;
+    PSHNOTIFY nm{};
+    nm.hdr.hwndFrom = m_hWnd;
+    nm.hdr.idFrom = 0;
+    nm.hdr.code = code;
+    nm.lParam = lParam;
+    return ::SendMessageW(pPage->m_hWnd, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
+}
+
+BOOL CPropertySheet::KillActive()
+{
+    CPropertyPage* page = GetPage(m_nCurPage);
+    return page == nullptr || page->m_hWnd == nullptr || Notify(page, PSN_KILLACTIVE) == 0;
+}
+
+BOOL CPropertySheet::ChangePage(int nPage)
+{
+    if (nPage < 0 || nPage >= GetPageCount())
+        return FALSE;
+    if (nPage == m_nCurPage)
+        return TRUE;
+    const int old = m_nCurPage;
+    if (!KillActive())
+        return FALSE;
+    if (!CreatePage(nPage))
+        return FALSE;
+    CPropertyPage* page = m_pages[size_t(nPage)];
+    if (Notify(page, PSN_SETACTIVE) != 0) {
+        // The page refuses to be shown: the old one comes back.
+        if (CPropertyPage* back = GetPage(old))
+            Notify(back, PSN_SETACTIVE);
+        return FALSE;
+    }
+    if (CPropertyPage* previous = GetPage(old); previous != nullptr && previous->m_hWnd != nullptr)
+        previous->ShowWindow(SW_HIDE);
+    page->ShowWindow(SW_SHOW);
+    m_nCurPage = nPage;
+    return TRUE;
+}
+
+BOOL CPropertySheet::ApplyAll(BOOL bClosing)
+{
+    for (int i = 0; i < GetPageCount(); ++i) {
+        CPropertyPage* page = m_pages[size_t(i)];
+        if (page->m_hWnd == nullptr)
+            continue;
+        const LRESULT r = Notify(page, PSN_APPLY, bClosing);
+        if (r == PSNRET_INVALID || r == PSNRET_INVALID_NOCHANGEPAGE) {
+            if (r == PSNRET_INVALID || i != m_nCurPage)
+                ChangePage(i);
+            return FALSE;
+        }
+    }
+    for (CPropertyPage* page : m_pages)
+        page->m_bChanged = FALSE;
+    UpdateApplyButton();
+    return TRUE;
+}
+
+void CPropertySheet::OnOKButton()
+{
+    if (!KillActive())
+        return;
+    // Pages filled while not active (headless answers) save their controls too.
+    for (int i = 0; i < GetPageCount(); ++i) {
+        CPropertyPage* page = m_pages[size_t(i)];
+        if (i != m_nCurPage && page->m_hWnd != nullptr && !page->UpdateData(TRUE)) {
+            ChangePage(i);
+            return;
+        }
+    }
+    if (ApplyAll(TRUE))
+        EndDialog(IDOK);
+}
+
+void CPropertySheet::OnCancelButton()
+{
+    if (CPropertyPage* page = GetPage(m_nCurPage); page != nullptr && Notify(page, PSN_QUERYCANCEL) != 0)
+        return;
+    for (CPropertyPage* page : m_pages)
+        Notify(page, PSN_RESET);
+    EndDialog(IDCANCEL);
+}
+
+void CPropertySheet::WizardStep(bool forward)
+{
+    CPropertyPage* page = GetPage(m_nCurPage);
+    if (page == nullptr)
+        return;
+    const LRESULT r = Notify(page, forward ? PSN_WIZNEXT : PSN_WIZBACK);
+    if (r == -1)
+        return;
+    int target = m_nCurPage + (forward ? 1 : -1);
+    if (r != 0) {
+        target = -1; // the id of the page's template
+        for (int i = 0; i < GetPageCount(); ++i) {
+            if (m_pages[size_t(i)]->m_lpszTemplateName == MAKEINTRESOURCEW(WORD(r)))
+                target = i;
+        }
+    }
+    if (target >= 0 && target < GetPageCount())
+        ChangePage(target);
+    UpdateWizardButtons();
+}
+
+void CPropertySheet::OnButton(int nID)
+{
+    HWND button = ::GetDlgItem(m_hWnd, nID);
+    if (button == nullptr || !::IsWindowEnabled(button))
+        return;
+    switch (nID) {
+    case IDOK: OnOKButton(); break;
+    case IDCANCEL: OnCancelButton(); break;
+    case ID_APPLY_NOW:
+        if (KillActive())
+            ApplyAll(FALSE);
+        break;
+    case ID_WIZBACK: WizardStep(false); break;
+    case ID_WIZNEXT: WizardStep(true); break;
+    case ID_WIZFINISH:
+        if (CPropertyPage* page = GetPage(m_nCurPage); page != nullptr && Notify(page, PSN_WIZFINISH) == 0)
+            EndDialog(ID_WIZFINISH);
+        break;
+    case IDHELP: Notify(GetPage(m_nCurPage), PSN_HELP); break;
+    default: break;
+    }
+}
+
+BOOL CPropertySheet::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (CWnd::OnCommand(wParam, lParam))
+        return TRUE;
+    const int id = LOWORD(wParam);
+    if (HIWORD(wParam) != BN_CLICKED || lParam == 0 || reinterpret_cast<HWND>(lParam) != ::GetDlgItem(m_hWnd, id))
+        return FALSE;
+    OnButton(id);
+    return TRUE;
+}
+
+void CPropertySheet::UpdateApplyButton()
+{
+    HWND apply = m_hWnd ? ::GetDlgItem(m_hWnd, ID_APPLY_NOW) : nullptr;
+    if (apply == nullptr)
+        return;
+    const bool changed = std::any_of(m_pages.begin(), m_pages.end(), [](CPropertyPage* p) { return p->m_bChanged; });
+    ::EnableWindow(apply, changed);
+}
+
+void CPropertySheet::UpdateWizardButtons()
+{
+    if (!IsWizard() || m_hWnd == nullptr)
+        return;
+    auto enable = [this](int id, bool on) {
+        if (HWND h = ::GetDlgItem(m_hWnd, id))
+            ::EnableWindow(h, on);
+    };
+    enable(ID_WIZBACK, (m_dwWizButtons & PSWIZB_BACK) != 0);
+    enable(ID_WIZNEXT, (m_dwWizButtons & PSWIZB_NEXT) != 0);
+    // Finish is always there in our wizards; PSWIZB_DISABLEDFINISH greys it.
+    enable(ID_WIZFINISH, !(m_dwWizButtons & PSWIZB_DISABLEDFINISH) &&
+                             ((m_dwWizButtons & PSWIZB_FINISH) || (m_psh.dwFlags & PSH_WIZARDHASFINISH)));
+}
+
+LRESULT CPropertySheet::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case PSM_SETCURSEL: {
+        int index = int(wParam);
+        if (lParam != 0) // a page's handle given instead of an index
+            index = GetPageIndex(reinterpret_cast<CPropertyPage*>(lParam));
+        const BOOL ok = ChangePage(index);
+        UpdateWizardButtons();
+        return ok;
+    }
+    case PSM_CHANGED:
+    case PSM_UNCHANGED:
+        for (CPropertyPage* p : m_pages) {
+            if (p->m_hWnd == reinterpret_cast<HWND>(wParam))
+                p->m_bChanged = message == PSM_CHANGED;
+        }
+        UpdateApplyButton();
+        return 0;
+    case PSM_APPLY:
+        return KillActive() && ApplyAll(FALSE);
+    case PSM_CANCELTOCLOSE:
+        if (HWND ok = ::GetDlgItem(m_hWnd, IDOK))
+            ::SetWindowTextW(ok, u"Close");
+        if (HWND cancel = ::GetDlgItem(m_hWnd, IDCANCEL))
+            ::EnableWindow(cancel, FALSE);
+        return 0;
+    case PSM_QUERYSIBLINGS:
+        for (CPropertyPage* p : m_pages) {
+            if (p->m_hWnd != nullptr)
+                if (LRESULT r = ::SendMessageW(p->m_hWnd, PSM_QUERYSIBLINGS, wParam, lParam))
+                    return r;
+        }
+        return 0;
+    case PSM_SETWIZBUTTONS:
+        m_dwWizButtons = DWORD(lParam);
+        UpdateWizardButtons();
+        return 0;
+    case PSM_PRESSBUTTON: {
+        static const int ids[] = {ID_WIZBACK, ID_WIZNEXT, ID_WIZFINISH, IDOK, ID_APPLY_NOW, IDCANCEL, IDHELP};
+        if (wParam >= std::size(ids))
+            return FALSE;
+        HWND button = ::GetDlgItem(m_hWnd, ids[wParam]);
+        if (button == nullptr || !::IsWindowEnabled(button))
+            return FALSE;
+        OnButton(ids[wParam]);
+        return TRUE;
+    }
+    case PSM_GETCURRENTPAGEHWND: {
+        CPropertyPage* page = GetPage(m_nCurPage);
+        return reinterpret_cast<LRESULT>(page ? page->m_hWnd : nullptr);
+    }
+    case PSM_SETTITLEW:
+        m_strCaption = reinterpret_cast<LPCWSTR>(lParam) ? reinterpret_cast<LPCWSTR>(lParam) : u"";
+        m_psh.pszCaption = m_strCaption.GetString();
+        ::SetWindowTextW(m_hWnd, m_strCaption.GetString());
+        return 0;
+    case PSM_SETFINISHTEXTW:
+        if (HWND finish = ::GetDlgItem(m_hWnd, ID_WIZFINISH))
+            ::SetWindowTextW(finish, reinterpret_cast<LPCWSTR>(lParam) ? reinterpret_cast<LPCWSTR>(lParam) : u"");
+        return 0;
+    case WM_CLOSE:
+        OnButton(IDCANCEL);
+        return 0;
+    default:
+        return CWnd::DefWindowProc(message, wParam, lParam);
+    }
+}
+
+BOOL CPropertySheet::Create(CWnd* pParentWnd, DWORD dwStyle, DWORD dwExStyle)
+{
+    if (m_hWnd != nullptr)
+        return FALSE;
+    if (dwStyle == DWORD(-1))
+        dwStyle = WS_SYSMENU | WS_POPUP | WS_CAPTION | kDsModalFrame | WS_VISIBLE;
+    m_pParentWnd = pParentWnd;
+    m_bModeless = TRUE;
+    if (!CreateSheet(pParentWnd ? pParentWnd->m_hWnd : nullptr, dwStyle, dwExStyle))
+        return FALSE;
+    if (dwStyle & WS_VISIBLE)
+        ShowWindow(SW_SHOWNORMAL);
+    return TRUE;
+}
+
+CWnd* CPropertySheet::GetDlgItem(int nID) const
+{
+    HWND h = m_hWnd ? ::GetDlgItem(m_hWnd, nID) : nullptr;
+    if (h == nullptr)
+        return nullptr;
+    if (CWnd* p = CWnd::FromHandle(h))
+        return p;
+    auto wrapper = std::make_unique<CWnd>();
+    wrapper->Attach(h);
+    m_items.push_back(std::move(wrapper));
+    return m_items.back().get();
+}
+
+BOOL CPropertySheet::DestroyWindow()
+{
+    for (auto& w : m_items)
+        w->Detach();
+    m_items.clear();
+    return CWnd::DestroyWindow();
+}
+
+int CPropertySheet::DefaultButton() const
+{
+    if (!IsWizard())
+        return IDOK;
+    HWND finish = ::GetDlgItem(m_hWnd, ID_WIZFINISH);
+    return finish && ::IsWindowEnabled(finish) ? ID_WIZFINISH : ID_WIZNEXT;
+}
+
+HWND CPropertySheet::FindPageControl(int nID)
+{
+    auto find = [nID](CPropertyPage* p) { return p->m_hWnd ? ::GetDlgItem(p->m_hWnd, nID) : nullptr; };
+    if (CPropertyPage* active = GetPage(m_nCurPage))
+        if (HWND h = find(active))
+            return h;
+    for (CPropertyPage* p : m_pages)
+        if (HWND h = find(p))
+            return h;
+    // Pages not shown yet are made (hidden) until one has the control.
+    for (int i = 0; i < GetPageCount(); ++i) {
+        if (m_pages[size_t(i)]->m_hWnd == nullptr && CreatePage(i))
+            if (HWND h = find(m_pages[size_t(i)]))
+                return h;
+    }
+    return nullptr;
+}
+
+BOOL CPropertySheet::AnswerFromScript(bool first)
+{
+    std::u16string caption = m_strCaption.GetString();
+    HeadlessAnswer a;
+    const bool scripted = HeadlessScriptTake(caption, caption, &a);
+    if (!scripted && !first)
+        return FALSE;
+    const int button = scripted ? a.button : DefaultButton();
+    if (scripted) {
+        for (const auto& [id, value] : a.values) {
+            if (!AfxSetControlValueForTesting(FindPageControl(id), value))
+                HeadlessLog(u"Property sheet \"" + caption + u"\": control " + ButtonName(id) +
+                            u" does not take \"" + value + u"\"");
+        }
+    }
+    HeadlessLog(u"Property sheet \"" + caption + u"\" -> " + ButtonName(button) +
+                (scripted ? u" (scripted)" : u" (default)"));
+    PostMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(m_hWnd, button)));
+    return TRUE;
+}
+
+INT_PTR CPropertySheet::DoModal()
+{
+    if (m_hWnd != nullptr)
+        return -1;
+    HWND parent = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
+    if (parent == nullptr && AfxGetApp() && AfxGetApp()->m_pMainWnd)
+        parent = AfxGetApp()->m_pMainWnd->m_hWnd;
+    m_bModeless = FALSE;
+    const DWORD style = WS_SYSMENU | WS_POPUP | WS_CAPTION | kDsModalFrame;
+    if (!CreateSheet(parent, style, 0))
+        return -1;
+    const BOOL parentWasDisabled = parent ? ::EnableWindow(parent, FALSE) : FALSE;
+    ShowWindow(SW_SHOWNORMAL);
+
+    bool first = true;
+    while (!m_bModalEnded && m_hWnd != nullptr) {
+        MSG msg;
+        if (first || !PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            // Headless there is no user: the script answers, or the sheet is cancelled.
+            if (!AnswerFromScript(first)) {
+                HeadlessLog(u"Property sheet \"" + std::u16string(m_strCaption.GetString()) +
+                            u"\" -> Cancel (no answer)");
+                OnCancelButton();
+                if (!m_bModalEnded)
+                    EndDialog(IDCANCEL);
+            }
+            first = false;
+            continue;
+        }
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(int(msg.wParam));
+            EndDialog(IDCANCEL);
+            break;
+        }
+        if (!PreTranslateMessage(&msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    if (parent && !parentWasDisabled)
+        ::EnableWindow(parent, TRUE);
+    DestroyPages();
+    if (m_hWnd != nullptr)
+        DestroyWindow();
+    return m_nModalResult;
+}
