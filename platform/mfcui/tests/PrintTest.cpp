@@ -261,19 +261,33 @@ TEST_F(PrintFixture, CancelledOrRefusedPrintingWritesNothing)
 
 TEST_F(PrintFixture, FailedPrinterLeavesNoFileAndSaysSo)
 {
-    PrintSetup s;
-    std::string out = (fs::current_path() / "missing" / "out.pdf").string();
-    HeadlessScriptSetForTesting({{u"Print", IDOK, {{QV_PD_TOFILE, u"1"}}},
-                                 {u"Print to File", IDOK, {{0x480, std::u16string(out.begin(), out.end())}}}});
-    HeadlessLogTakeForTesting();
-    s.Print(ID_FILE_PRINT);
-    std::vector<std::string> expected = {"prepare", "begin printing", "end"};
-    EXPECT_EQ(g_hooks, expected);
-    EXPECT_TRUE(fs::is_empty(fs::current_path()));
-    bool reported = false;
-    for (const auto& line : HeadlessLogTakeForTesting())
-        reported |= line.find(u"Could not start print job.") != std::u16string::npos;
-    EXPECT_TRUE(reported);
+    fs::create_directory("taken");
+    struct Case {
+        const char* name;
+        std::string out;
+        std::vector<std::string> hooks;
+    } cases[] = {
+        {"cannot start", (fs::current_path() / "missing" / "out.pdf").string(), {"prepare", "begin printing", "end"}},
+        {"cannot finish", (fs::current_path() / "taken").string(),
+         {"prepare", "begin printing", "dc 1", "dc 1", "print 1", "dc 2", "dc 2", "print 2", "dc 3", "dc 3", "print 3",
+          "end"}},
+    };
+    for (const Case& c : cases) {
+        PrintSetup s;
+        HeadlessScriptSetForTesting({{u"Print", IDOK, {{QV_PD_TOFILE, u"1"}}},
+                                     {u"Print to File", IDOK, {{0x480, std::u16string(c.out.begin(), c.out.end())}}}});
+        HeadlessLogTakeForTesting();
+        s.Print(ID_FILE_PRINT);
+        EXPECT_EQ(g_hooks, c.hooks) << c.name;
+        std::vector<fs::path> left;
+        for (const auto& e : fs::recursive_directory_iterator(fs::current_path()))
+            left.push_back(e.path().filename());
+        EXPECT_EQ(left, std::vector<fs::path>{"taken"}) << c.name;
+        bool reported = false;
+        for (const auto& line : HeadlessLogTakeForTesting())
+            reported |= line.find(u"Could not start print job.") != std::u16string::npos;
+        EXPECT_TRUE(reported) << c.name;
+    }
 }
 
 TEST_F(PrintFixture, CommandLinePrintOpensPrintsAndCloses)
