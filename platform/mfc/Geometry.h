@@ -26,6 +26,9 @@ public:
 
     bool operator==(POINT p) const noexcept { return x == p.x && y == p.y; }
     bool operator!=(POINT p) const noexcept { return !(*this == p); }
+    // Same-type forms keep C++20's reversed candidates from being ambiguous.
+    bool operator==(const CPoint& p) const noexcept { return x == p.x && y == p.y; }
+    bool operator!=(const CPoint& p) const noexcept { return !(*this == p); }
     void operator+=(SIZE s) noexcept { Offset(s); }
     void operator-=(SIZE s) noexcept { Offset(-s.cx, -s.cy); }
     void operator+=(POINT p) noexcept { Offset(p); }
@@ -49,6 +52,8 @@ public:
 
     bool operator==(SIZE s) const noexcept { return cx == s.cx && cy == s.cy; }
     bool operator!=(SIZE s) const noexcept { return !(*this == s); }
+    bool operator==(const CSize& s) const noexcept { return cx == s.cx && cy == s.cy; }
+    bool operator!=(const CSize& s) const noexcept { return !(*this == s); }
     void operator+=(SIZE s) noexcept { cx += s.cx, cy += s.cy; }
     void operator-=(SIZE s) noexcept { cx -= s.cx, cy -= s.cy; }
     void SetSize(int CX, int CY) noexcept { cx = CX, cy = CY; }
@@ -181,6 +186,8 @@ public:
 
     bool operator==(const RECT& r) const noexcept { return EqualRect(&r); }
     bool operator!=(const RECT& r) const noexcept { return !EqualRect(&r); }
+    bool operator==(const CRect& r) const noexcept { return EqualRect(&r); }
+    bool operator!=(const CRect& r) const noexcept { return !EqualRect(&r); }
     void operator+=(POINT p) noexcept { OffsetRect(p); }
     void operator+=(SIZE s) noexcept { OffsetRect(s); }
     void operator+=(LPCRECT r) noexcept { InflateRect(r); }

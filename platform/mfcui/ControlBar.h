@@ -3,10 +3,10 @@
 // RepositionBars) and updates its items' command states at idle (WM_IDLEUPDATECMDUI).
 #pragma once
 
+#include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/Wnd.h"
 
 class CDC;
-class CFrameWnd;
 
 // Bar styles (CControlBar::m_dwStyle; the low bits are not window styles).
 #define CBRS_ALIGN_LEFT 0x1000L
@@ -46,15 +46,6 @@ class CFrameWnd;
 #define LM_VERTDOCK 0x10
 #define LM_LENGTHY 0x20
 #define LM_COMMIT 0x40
-
-// Sent to the frame to show a command's prompt (wParam: its id, whose string is the prompt) in
-// the status bar; AFX_IDS_IDLEMESSAGE puts the idle text back.
-#ifndef WM_SETMESSAGESTRING
-#define WM_SETMESSAGESTRING 0x0362
-#endif
-#ifndef AFX_IDS_IDLEMESSAGE
-#define AFX_IDS_IDLEMESSAGE 0xE001
-#endif
 
 #ifndef ID_SEPARATOR
 #define ID_SEPARATOR 0

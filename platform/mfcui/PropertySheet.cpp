@@ -473,7 +473,8 @@ BOOL CPropertySheet::ApplyAll(BOOL bClosing)
             continue;
         const LRESULT r = Notify(page, PSN_APPLY, bClosing);
         if (r == PSNRET_INVALID || r == PSNRET_INVALID_NOCHANGEPAGE) {
-            if (r == PSNRET_INVALID || i != m_nCurPage)
+            // The sheet stays open: on the refusing page for PSNRET_INVALID, else where it is.
+            if (r == PSNRET_INVALID)
                 ChangePage(i);
             return FALSE;
         }

@@ -21,7 +21,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr UINT kWmInitialUpdate = 0x0364; // WM_INITIALUPDATE
 constexpr int kMaxStatic = 16;
 constexpr int kMaxDynamic = 2;
 
@@ -129,13 +128,17 @@ BOOL CSplitterWnd::CreateView(int row, int col, CRuntimeClass* pViewClass, SIZE 
         delete pObject;
         return FALSE;
     }
-    // Views delete themselves with their windows, as the frame's views do.
     if (!pWnd->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW & ~DWORD(WS_BORDER), CRect(0, 0, 0, 0), this,
-                      UINT(IdFromRowCol(row, col)), pContext))
+                      UINT(IdFromRowCol(row, col)), pContext)) {
+        delete pWnd; // not yet marked to delete itself, so still here
         return FALSE;
+    }
+    // From now on a view deletes itself with its window, as the frame's views do.
+    if (auto* pView = dynamic_cast<CView*>(pWnd))
+        qvmfc::SetViewAutoDelete(pView);
     // A view made by a split has no frame to start it up.
     if (initialUpdate)
-        pWnd->SendMessage(kWmInitialUpdate);
+        pWnd->SendMessage(WM_INITIALUPDATE);
     return TRUE;
 }
 

@@ -27,8 +27,6 @@ class CDC;
 #define SBS_VERT 0x0001L
 #endif
 
-#define AFX_WS_DEFAULT_VIEW (WS_CHILD | WS_VISIBLE | WS_BORDER)
-
 class CSplitterWnd : public CWnd {
     DECLARE_DYNAMIC(CSplitterWnd)
 public:

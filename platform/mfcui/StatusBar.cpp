@@ -290,10 +290,10 @@ LRESULT CStatusBar::OnGetText(WPARAM wParam, LPARAM lParam)
     if (buffer == nullptr || wParam == 0)
         return 0;
     CString text = GetPaneText(nIndex);
-    const int n = std::min(text.GetLength(), int(wParam) - 1);
+    const size_t n = std::min(size_t(text.GetLength()), size_t(wParam) - 1);
     std::copy_n(text.GetString(), n, buffer);
     buffer[n] = 0;
-    return n;
+    return LRESULT(n);
 }
 
 LRESULT CStatusBar::OnGetTextLength(WPARAM, LPARAM) { return GetPaneText(CommandToIndex(ID_SEPARATOR)).GetLength(); }

@@ -304,3 +304,11 @@ void CView::OnFilePrint()
 }
 
 void CView::OnFilePrintPreview() { HeadlessLog(u"print preview is not shown: no screen"); }
+
+BOOL CView::PreCreateWindow(CREATESTRUCT& cs)
+{
+    if (cs.lpszClass == nullptr)
+        cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, nullptr, reinterpret_cast<HBRUSH>(UINT_PTR(COLOR_WINDOW + 1)));
+    cs.style |= WS_CLIPSIBLINGS;
+    return CWnd::PreCreateWindow(cs);
+}

@@ -23,6 +23,8 @@ public:
     CDocument* GetDocument() const { return m_pDocument; }
     CFrameWnd* GetParentFrame() const;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // Without a class of its own a view gets one that erases to the window colour.
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
     // Draws the document on screen (WM_PAINT) and, through OnPrint, on paper. Draws nothing here.
     virtual void OnDraw(CDC* pDC);

@@ -197,7 +197,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
         return FALSE;
     CREATESTRUCT cs{};
     cs.dwExStyle = dwExStyle;
-    cs.lpszClass = lpszClassName ? lpszClassName : AfxRegisterWndClass(0);
+    cs.lpszClass = lpszClassName; // without one, PreCreateWindow may choose, else the plain class
     cs.lpszName = lpszWindowName;
     cs.style = LONG(dwStyle);
     cs.x = x;
@@ -209,6 +209,8 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
     cs.lpCreateParams = lpParam;
     if (!PreCreateWindow(cs))
         return FALSE;
+    if (cs.lpszClass == nullptr)
+        cs.lpszClass = AfxRegisterWndClass(0);
     if (cs.lpszClass == nullptr)
         return FALSE;
 

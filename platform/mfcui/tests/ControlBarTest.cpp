@@ -173,6 +173,22 @@ TEST_F(ControlBarTest, ButtonStatesFollowUpdateHandlersAndClicksRouteCommands)
     EXPECT_EQ(toolBar.GetButtonStyle(0) & TBBS_PRESSED, 0u);
 }
 
+TEST_F(ControlBarTest, ControlsOnABarTalkToTheFrame)
+{
+    // A control placed over a wide separator, as a combo box on a toolbar would be.
+    CWnd control;
+    ASSERT_TRUE(control.Create(nullptr, u"", WS_VISIBLE, CRect(30, 2, 120, 20), &toolBar, ID_OPEN));
+    CWnd handled;
+    ASSERT_TRUE(handled.Create(nullptr, u"", WS_VISIBLE, CRect(130, 2, 150, 20), &toolBar, ID_NEW));
+    toolBar.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_FALSE(control.IsWindowEnabled()) << "nobody handles its command";
+    EXPECT_TRUE(handled.IsWindowEnabled());
+
+    // Its notifications go on to the owner.
+    EXPECT_EQ(toolBar.SendMessage(WM_COMMAND, MAKEWPARAM(ID_NEW, 0), reinterpret_cast<LPARAM>(handled.m_hWnd)), 1);
+    EXPECT_EQ(frame.m_commands, std::vector<UINT>{ID_NEW});
+}
+
 TEST_F(ControlBarTest, FlyByTellsTheFrameWhichButtonTheMouseIsOver)
 {
     frame.ShowWindow(SW_SHOW);
@@ -185,6 +201,8 @@ TEST_F(ControlBarTest, FlyByTellsTheFrameWhichButtonTheMouseIsOver)
         TestInputMouseAt(h, WM_MOUSEMOVE, p.x, p.y);
         TestPumpMessages();
     };
+    TestPumpMessages();
+    frame.m_prompts.clear(); // what the frame says of itself
     moveTo(toolBar.m_hWnd, newRect.CenterPoint()); // without CBRS_FLYBY nothing is said
     EXPECT_TRUE(frame.m_prompts.empty());
     toolBar.SetBarStyle(toolBar.GetBarStyle() | CBRS_FLYBY);

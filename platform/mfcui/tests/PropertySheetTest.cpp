@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr UINT IDD_GENERAL = 210, IDD_VIEW = 211, IDD_SAVE = 212, IDS_OPTIONS = 201;
+constexpr UINT IDD_GENERAL = 210, IDD_VIEW = 211, IDD_SAVE = 212, IDS_OPTIONS = 4101;
 constexpr int IDC_NAME = 1001, IDC_COUNT = 1002, IDC_RULER = 1003, IDC_MINUTES = 1004;
 
 std::vector<std::string> g_events;
@@ -31,6 +31,7 @@ public:
     BOOL m_vetoKill = FALSE;
     BOOL m_refuseActive = FALSE;
     BOOL m_vetoCancel = FALSE;
+    BOOL m_refuseApply = FALSE;
     LRESULT m_next = 0;
     DWORD m_wizButtons = 0;
 
@@ -50,6 +51,11 @@ public:
     {
         log("kill");
         return !m_vetoKill && CPropertyPage::OnKillActive();
+    }
+    BOOL OnApply() override
+    {
+        log("apply");
+        return !m_refuseApply && CPropertyPage::OnApply();
     }
     void OnOK() override { log("ok"); }
     void OnCancel() override { log("cancel"); }
@@ -144,7 +150,7 @@ TEST_F(PropertySheetTest, OkSavesScriptedValuesOfEveryCreatedPage)
     EXPECT_EQ(sheet.DoModal(), IDOK);
     EXPECT_EQ(general.m_title, CString(u"Report"));
     EXPECT_EQ(view.m_ruler, 1) << "a page made to take a scripted value saves it too";
-    EXPECT_EQ(g_events, (Events{"General:init", "General:set", "View:init", "General:kill", "General:ok", "View:ok"}));
+    EXPECT_EQ(g_events, (Events{"General:init", "General:set", "View:init", "General:kill", "General:apply", "General:ok", "View:apply", "View:ok"}));
     EXPECT_EQ(save.m_hWnd, nullptr);
     EXPECT_EQ(general.m_hWnd, nullptr) << "page windows end with the sheet";
     EXPECT_EQ(sheet.m_hWnd, nullptr);
@@ -154,7 +160,7 @@ TEST_F(PropertySheetTest, OkSavesScriptedValuesOfEveryCreatedPage)
     HeadlessScriptSetForTesting({{u"Options", IDOK, {}}});
     EXPECT_EQ(sheet.DoModal(), IDOK);
     EXPECT_EQ(general.m_title, CString(u"Report"));
-    EXPECT_EQ(g_events, (Events{"General:init", "General:set", "General:kill", "General:ok"}));
+    EXPECT_EQ(g_events, (Events{"General:init", "General:set", "General:kill", "General:apply", "General:ok"}));
 }
 
 TEST_F(PropertySheetTest, CancelDropsChangesAndMayBeRefused)
@@ -169,7 +175,7 @@ TEST_F(PropertySheetTest, CancelDropsChangesAndMayBeRefused)
     general.m_vetoCancel = TRUE;
     HeadlessScriptSetForTesting({{u"Options", IDCANCEL, {}}, {u"Options", IDOK, {}}});
     EXPECT_EQ(sheet.DoModal(), IDOK);
-    EXPECT_EQ(g_events, (Events{"General:init", "General:set", "General:querycancel", "General:kill", "General:ok"}));
+    EXPECT_EQ(g_events, (Events{"General:init", "General:set", "General:querycancel", "General:kill", "General:apply", "General:ok"}));
 }
 
 TEST_F(PropertySheetTest, InvalidValueKeepsThePageUntilCorrected)
@@ -179,7 +185,16 @@ TEST_F(PropertySheetTest, InvalidValueKeepsThePageUntilCorrected)
     EXPECT_EQ(general.m_count, 5);
     ASSERT_EQ(g_messages.size(), 1u);
     EXPECT_EQ(g_messages[0], u"Please enter an integer between 1 and 10.");
-    EXPECT_EQ(g_events, (Events{"General:init", "General:set", "General:kill", "General:kill", "General:ok"}));
+    EXPECT_EQ(g_events, (Events{"General:init", "General:set", "General:kill", "General:kill", "General:apply", "General:ok"}));
+
+    // A page refusing to apply keeps the sheet open too.
+    g_events.clear();
+    view.m_refuseApply = TRUE;
+    HeadlessScriptSetForTesting({{u"Options", IDOK, {{IDC_RULER, u"1"}}}});
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    EXPECT_EQ(g_events, (Events{"General:init", "General:set", "View:init", "General:kill", "General:apply",
+                                "General:ok", "View:apply", "General:querycancel", "General:cancel", "View:cancel"}));
+    view.m_refuseApply = FALSE;
 
     // Without a further answer the sheet is cancelled.
     g_events.clear();
@@ -237,7 +252,7 @@ TEST_F(PropertySheetTest, ModifiedPagesEnableApply)
     ::SetWindowTextW(::GetDlgItem(general.m_hWnd, IDC_NAME), u"Applied");
     EXPECT_TRUE(sheet.PressButton(PSBTN_APPLYNOW));
     EXPECT_EQ(general.m_title, CString(u"Applied"));
-    EXPECT_EQ(g_events, (Events{"General:kill", "General:ok"}));
+    EXPECT_EQ(g_events, (Events{"General:kill", "General:apply", "General:ok"}));
     EXPECT_FALSE(ApplyEnabled());
     EXPECT_FALSE(sheet.PressButton(PSBTN_APPLYNOW)) << "a disabled button cannot be pressed";
     EXPECT_NE(sheet.m_hWnd, nullptr) << "Apply keeps the sheet open";

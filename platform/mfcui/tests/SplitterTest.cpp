@@ -14,14 +14,10 @@ constexpr UINT ID_PANE_COMMAND = 0x8101;
 
 std::vector<CWnd*> g_handledBy;
 
-// A view that deletes itself with its window, as views made from a run-time class do.
 class CPaneView : public CView {
     DECLARE_DYNCREATE(CPaneView)
 public:
     void OnPaneCommand() { g_handledBy.push_back(this); }
-
-protected:
-    void PostNcDestroy() override { delete this; }
     DECLARE_MESSAGE_MAP()
 };
 IMPLEMENT_DYNCREATE(CPaneView, CView)

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,12 +55,18 @@ public:
     }
 };
 
+// A window whose timer starts at the second idle pass (so a slow start cannot make it due
+// before the loop idles).
+CWnd* g_timerAtIdle = nullptr;
+
 class CTestApp : public CWinApp {
 public:
     CTestApp() : CWinApp(u"QvTestApp") {}
     BOOL OnIdle(LONG lCount) override
     {
         g_log.push_back("idle " + std::to_string(lCount));
+        if (lCount == 1 && g_timerAtIdle != nullptr)
+            std::exchange(g_timerAtIdle, nullptr)->SetTimer(1, 10);
         return CWinApp::OnIdle(lCount);
     }
     int ExitInstance() override
@@ -100,7 +107,7 @@ TEST(WinApp, RunIdlesThenPumpsUntilQuitAndExitsWithItsCode)
     EXPECT_EQ(AfxGetApp(), &app);
     CPosterWnd wnd;
     ASSERT_TRUE(wnd.CreateEx(0, nullptr, u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
-    wnd.SetTimer(1, 10);
+    g_timerAtIdle = &wnd;
     EXPECT_EQ(app.Run(), 5);
     // Two idle passes before the timer; after the timer (not an idle message) only WM_QUIT.
     ASSERT_GE(g_log.size(), 4u);
