@@ -706,6 +706,13 @@ CSize CDC::TabbedTextOut(int x, int y, const CString& str, int nTabs, LPINT tabs
     return TabbedTextOut(x, y, str.GetString(), str.GetLength(), nTabs, tabs, origin);
 }
 
+BOOL CDC::GrayString(CBrush* pBrush, BOOL(CALLBACK* lpfnOutput)(HDC, LPARAM, int), LPARAM lpData, int nCount, int x,
+                     int y, int nWidth, int nHeight)
+{
+    return ::GrayStringW(m_hDC, pBrush ? static_cast<HBRUSH>(pBrush->m_hObject) : nullptr, lpfnOutput, lpData, nCount,
+                         x, y, nWidth, nHeight);
+}
+
 int CDC::DrawText(LPCTSTR s, int n, LPRECT r, UINT fmt) { return ::DrawTextW(m_hDC, s, n, r, fmt); }
 int CDC::DrawText(const CString& str, LPRECT r, UINT fmt) { return DrawText(str.GetString(), str.GetLength(), r, fmt); }
 int CDC::DrawTextEx(LPTSTR s, int n, LPRECT r, UINT fmt, LPDRAWTEXTPARAMS p) { return ::DrawTextExW(m_hDC, s, n, r, fmt, p); }

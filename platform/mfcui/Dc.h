@@ -222,6 +222,9 @@ public:
                                 LPINT lpnTabStopPositions, int nTabOrigin);
     CSize TabbedTextOut(int x, int y, const CString& str, int nTabPositions, LPINT lpnTabStopPositions,
                         int nTabOrigin);
+    // Greyed text: lpfnOutput draws it (null: TextOut of the string lpData with nCount units).
+    virtual BOOL GrayString(CBrush* pBrush, BOOL(CALLBACK* lpfnOutput)(HDC, LPARAM, int), LPARAM lpData, int nCount,
+                            int x, int y, int nWidth, int nHeight);
     // nCount -1: up to the terminating null. Returns the text height.
     virtual int DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat);
     int DrawText(const CString& str, LPRECT lpRect, UINT nFormat);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace qvmfc {
 
@@ -42,7 +43,9 @@ public:
         if (it != temps.map.end()) {
             if (fits(h, *it->second))
                 return it->second.get();
+            // The handle was freed and reused; callers may still hold the old object until idle.
             Object::DetachTemp(*it->second);
+            temps.stale.push_back(std::move(it->second));
             temps.map.erase(it);
         }
         std::unique_ptr<Object> p = make(h);
@@ -61,6 +64,7 @@ public:
 private:
     struct Temps {
         std::unordered_map<Handle, std::unique_ptr<Object>> map;
+        std::vector<std::unique_ptr<Object>> stale;
         void Clear()
         {
             // Temporary objects never own their handles.
@@ -68,6 +72,7 @@ private:
             map.clear();
             for (auto& [h, p] : map2)
                 Object::DetachTemp(*p);
+            stale.clear();
         }
         ~Temps() { Clear(); }
     };

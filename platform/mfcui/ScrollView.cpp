@@ -2,10 +2,13 @@
 
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/Print.h"
+#include "platform/mfcui/Splitter.h"
+#include "platform/user/Display.h"
 #include "platform/user/ScrollBar.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 IMPLEMENT_DYNAMIC(CScrollView, CView)
 
@@ -13,6 +16,7 @@ BEGIN_MESSAGE_MAP(CScrollView, CView)
     ON_WM_SIZE()
     ON_MESSAGE(WM_HSCROLL, &CScrollView::OnHScrollMessage)
     ON_MESSAGE(WM_VSCROLL, &CScrollView::OnVScrollMessage)
+    ON_MESSAGE(WM_MOUSEWHEEL, &CScrollView::OnMouseWheelMessage)
 END_MESSAGE_MAP()
 
 const SIZE CScrollView::sizeDefault = {0, 0};
@@ -38,6 +42,7 @@ void CScrollView::SetScrollSizes(int nMapMode, SIZE sizeTotal, const SIZE& sizeP
 {
     if (nMapMode == MM_ISOTROPIC || nMapMode == MM_ANISOTROPIC || nMapMode == MM_SCALETOFIT)
         nMapMode = MM_TEXT; // those need extents: SetScaleToFitSize is the way to scale
+    int nOldMapMode = m_nMapMode;
     m_nMapMode = nMapMode;
     m_totalLog = CSize(std::max(0, int(sizeTotal.cx)), std::max(0, int(sizeTotal.cy)));
     m_totalDev = ToDevice(m_nMapMode, m_totalLog);
@@ -53,7 +58,8 @@ void CScrollView::SetScrollSizes(int nMapMode, SIZE sizeTotal, const SIZE& sizeP
         m_lineDev.cy = m_pageDev.cy / 10;
     if (m_hWnd != nullptr) {
         UpdateBars();
-        Invalidate(TRUE);
+        if (nOldMapMode != m_nMapMode)
+            Invalidate(TRUE);
     }
 }
 
@@ -125,7 +131,7 @@ void CScrollView::ScrollToDevicePosition(POINT ptDev)
     ::SetScrollPos(m_hWnd, SB_HORZ, ptDev.x, TRUE);
     ::SetScrollPos(m_hWnd, SB_VERT, ptDev.y, TRUE);
     CPoint now = GetDeviceScrollPosition();
-    if (now != orig)
+    if (now.x != orig.x || now.y != orig.y)
         ::ScrollWindow(m_hWnd, orig.x - now.x, orig.y - now.y, nullptr, nullptr);
 }
 
@@ -187,41 +193,141 @@ BOOL CScrollView::GetTrueClientSize(CSize& size, CSize& sizeSb)
     return size.cx > sizeSb.cx && size.cy > sizeSb.cy;
 }
 
+void CScrollView::GetScrollBarSizes(CSize& sizeSb)
+{
+    DWORD style = GetStyle();
+    sizeSb.cx = (style & WS_VSCROLL) ? ::GetSystemMetrics(SM_CXVSCROLL) : 0;
+    sizeSb.cy = (style & WS_HSCROLL) ? ::GetSystemMetrics(SM_CYHSCROLL) : 0;
+}
+
+void CScrollView::GetScrollBarState(CSize sizeClient, CSize& needSb, CSize& sizeRange, CPoint& ptMove,
+                                    BOOL bInsideClient)
+{
+    CSize sizeSb(::GetSystemMetrics(SM_CXVSCROLL), ::GetSystemMetrics(SM_CYHSCROLL));
+    // A bar takes room from the other direction, which may then need its bar too.
+    bool needH = m_totalDev.cx > sizeClient.cx;
+    bool needV = m_totalDev.cy > sizeClient.cy;
+    if (bInsideClient) {
+        if (needH && !needV)
+            needV = m_totalDev.cy > sizeClient.cy - sizeSb.cy;
+        if (needV && !needH)
+            needH = m_totalDev.cx > sizeClient.cx - sizeSb.cx;
+        if (needV)
+            sizeClient.cx -= sizeSb.cx;
+        if (needH)
+            sizeClient.cy -= sizeSb.cy;
+    }
+    needSb = CSize(needH ? 1 : 0, needV ? 1 : 0);
+    sizeRange = CSize(std::max(0, int(m_totalDev.cx - sizeClient.cx)), std::max(0, int(m_totalDev.cy - sizeClient.cy)));
+    CPoint pos = GetDeviceScrollPosition();
+    ptMove = CPoint(std::min(int(pos.x), int(sizeRange.cx)) - pos.x, std::min(int(pos.y), int(sizeRange.cy)) - pos.y);
+}
+
 void CScrollView::UpdateBars()
 {
     if (m_bInsideUpdate || m_hWnd == nullptr || m_nMapMode == MM_SCALETOFIT)
         return;
     m_bInsideUpdate = TRUE;
     CSize client, sizeSb;
-    BOOL room = GetTrueClientSize(client, sizeSb);
-    bool needH = false, needV = false;
-    if (room) {
-        // A bar takes room from the other direction, which may then need its bar too.
-        needH = m_totalDev.cx > client.cx;
-        needV = m_totalDev.cy > client.cy;
-        if (needH && !needV)
-            needV = m_totalDev.cy > client.cy - sizeSb.cy;
-        if (needV && !needH)
-            needH = m_totalDev.cx > client.cx - sizeSb.cx;
+    CSize needSb(0, 0), range(0, 0);
+    CPoint move(0, 0);
+    if (GetTrueClientSize(client, sizeSb)) {
+        GetScrollBarState(client, needSb, range, move, TRUE);
     }
-    if (needV)
+    if (needSb.cy)
         client.cx -= sizeSb.cx;
-    if (needH)
+    if (needSb.cx)
         client.cy -= sizeSb.cy;
 
     CPoint orig = GetDeviceScrollPosition();
-    CPoint pos(needH ? std::clamp(int(orig.x), 0, std::max(0, int(m_totalDev.cx - client.cx))) : 0,
-               needV ? std::clamp(int(orig.y), 0, std::max(0, int(m_totalDev.cy - client.cy))) : 0);
-    SCROLLINFO h{sizeof(h), SIF_RANGE | SIF_PAGE | SIF_POS, 0, needH ? m_totalDev.cx - 1 : 0,
-                 needH ? UINT(client.cx) : 0, pos.x, 0};
-    SCROLLINFO v{sizeof(v), SIF_RANGE | SIF_PAGE | SIF_POS, 0, needV ? m_totalDev.cy - 1 : 0,
-                 needV ? UINT(client.cy) : 0, pos.y, 0};
+    CPoint pos(needSb.cx ? orig.x + move.x : 0, needSb.cy ? orig.y + move.y : 0);
+    SCROLLINFO h{sizeof(h), SIF_RANGE | SIF_PAGE | SIF_POS, 0, needSb.cx ? m_totalDev.cx - 1 : 0,
+                 needSb.cx ? UINT(client.cx) : 0, pos.x, 0};
+    SCROLLINFO v{sizeof(v), SIF_RANGE | SIF_PAGE | SIF_POS, 0, needSb.cy ? m_totalDev.cy - 1 : 0,
+                 needSb.cy ? UINT(client.cy) : 0, pos.y, 0};
     ::SetScrollInfo(m_hWnd, SB_HORZ, &h, TRUE);
     ::SetScrollInfo(m_hWnd, SB_VERT, &v, TRUE);
     CPoint now = GetDeviceScrollPosition();
-    if (now != orig)
+    if (now.x != orig.x || now.y != orig.y)
         ::ScrollWindow(m_hWnd, orig.x - now.x, orig.y - now.y, nullptr, nullptr);
     m_bInsideUpdate = FALSE;
+}
+
+void CScrollView::FillOutsideRect(CDC* pDC, CBrush* pBrush)
+{
+    if (pDC == nullptr || pBrush == nullptr || m_hWnd == nullptr)
+        return;
+    CRect rect;
+    GetClientRect(&rect);
+    CRect side(m_totalDev.cx, 0, rect.right, rect.bottom);
+    if (!side.IsRectEmpty())
+        pDC->FillRect(&side, pBrush);
+    CRect below(0, m_totalDev.cy, std::min(int(m_totalDev.cx), int(rect.right)), rect.bottom);
+    if (!below.IsRectEmpty())
+        pDC->FillRect(&below, pBrush);
+}
+
+void CScrollView::ResizeParentToFit(BOOL bShrinkOnly)
+{
+    CFrameWnd* pFrame = GetParentFrame();
+    if (pFrame == nullptr || m_hWnd == nullptr)
+        return;
+    CSize client, sizeSb;
+    GetTrueClientSize(client, sizeSb);
+    CRect frame;
+    pFrame->GetWindowRect(&frame);
+    CSize grow(m_totalDev.cx - client.cx, m_totalDev.cy - client.cy);
+    if (bShrinkOnly) {
+        grow.cx = std::min(0, int(grow.cx));
+        grow.cy = std::min(0, int(grow.cy));
+    }
+    ::SetWindowPos(pFrame->m_hWnd, nullptr, 0, 0, frame.Width() + grow.cx, frame.Height() + grow.cy,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+BOOL CScrollView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
+{
+    if (nFlags & (MK_SHIFT | MK_CONTROL))
+        return FALSE;
+    for (HWND h = ::GetParent(m_hWnd); h != nullptr; h = ::GetParent(h)) {
+        CWnd* pWnd = CWnd::FromHandlePermanent(h);
+        if (pWnd != nullptr && pWnd->IsKindOf(RUNTIME_CLASS(CSplitterWnd)))
+            return FALSE; // the splitter scrolls its panes together
+        if (pWnd != nullptr && pWnd->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
+            break;
+    }
+    return DoMouseWheel(nFlags, zDelta, pt);
+}
+
+BOOL CScrollView::DoMouseWheel(UINT, short zDelta, CPoint)
+{
+    DWORD style = GetStyle();
+    bool vert = (style & WS_VSCROLL) != 0, horz = (style & WS_HSCROLL) != 0;
+    if (!vert && !horz)
+        return FALSE;
+    UINT lines = 3;
+    ::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    int page = vert ? m_pageDev.cy : m_pageDev.cx;
+    int line = vert ? m_lineDev.cy : m_lineDev.cx;
+    int step;
+    if (lines == WHEEL_PAGESCROLL) {
+        step = zDelta > 0 ? -page : page;
+    } else {
+        step = int(int64_t(-zDelta) * int(lines) / WHEEL_DELTA) * line;
+        step = std::clamp(step, -page, page);
+    }
+    BOOL moved = OnScrollBy(vert ? CSize(0, step) : CSize(step, 0), TRUE);
+    if (moved)
+        UpdateWindow();
+    return moved;
+}
+
+LRESULT CScrollView::OnMouseWheelMessage(WPARAM wParam, LPARAM lParam)
+{
+    CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    if (OnMouseWheel(LOWORD(wParam), GET_WHEEL_DELTA_WPARAM(wParam), pt))
+        return 0;
+    return Default();
 }
 
 void CScrollView::OnSize(UINT nType, int cx, int cy)

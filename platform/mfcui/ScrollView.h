@@ -5,6 +5,7 @@
 
 #include "platform/mfcui/View.h"
 
+class CBrush;
 class CScrollBar;
 
 // The whole document scaled into the window, without scroll bars.
@@ -32,6 +33,13 @@ public:
     void GetDeviceScrollSizes(int& nMapMode, SIZE& sizeTotal, SIZE& sizePage, SIZE& sizeLine) const;
     // Centres the window on pt (logical units), as far as the range allows.
     void CenterOnPoint(CPoint ptCenter);
+    // Pixels; clamped to the scroll range.
+    void ScrollToDevicePosition(POINT ptDev);
+    // Fills the client area right of and below the document (device units, unscrolled).
+    void FillOutsideRect(CDC* pDC, CBrush* pBrush);
+    // Sizes the parent frame so that the client area shows the whole document; with
+    // bShrinkOnly it only gets smaller.
+    void ResizeParentToFit(BOOL bShrinkOnly = TRUE);
     // Scrolls by a change of scroll code; FALSE when the position did not change.
     virtual BOOL OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll = TRUE);
     virtual BOOL OnScrollBy(CSize sizeScroll, BOOL bDoScroll = TRUE);
@@ -44,6 +52,11 @@ public:
     afx_msg virtual void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     afx_msg virtual void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     afx_msg void OnSize(UINT nType, int cx, int cy);
+    // Left to a parent splitter; ignored with Ctrl or Shift held; else DoMouseWheel.
+    afx_msg virtual BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+    // Scrolls the vertical bar (else the horizontal) by the system's wheel lines of the line
+    // size, at most a page; FALSE when nothing moved.
+    virtual BOOL DoMouseWheel(UINT fFlags, short zDelta, CPoint point);
 
 protected:
     int m_nMapMode;
@@ -58,12 +71,18 @@ protected:
     void UpdateBars();
     // The client size without bars and the bars' sizes; FALSE when there is no room.
     BOOL GetTrueClientSize(CSize& size, CSize& sizeSb);
+    // The room the bars shown now take (0 for a bar that is hidden).
+    void GetScrollBarSizes(CSize& sizeSb);
+    // For a client of sizeClient (bars included): which bars are needed (1 or 0 in needSb.cx for
+    // the horizontal, needSb.cy for the vertical), the scroll range and how far the position
+    // must move back to stay in it. bInsideClient: the bars take their room from sizeClient.
+    void GetScrollBarState(CSize sizeClient, CSize& needSb, CSize& sizeRange, CPoint& ptMove, BOOL bInsideClient);
     int GetScrollLimit(int nBar) const;
-    void ScrollToDevicePosition(POINT ptDev);
 
 private:
     LRESULT OnHScrollMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnVScrollMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMouseWheelMessage(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -4,6 +4,7 @@
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/Document.h"
 #include "platform/mfc/RecentFileList.h"
+#include "platform/mfcui/Dc.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/View.h"
 #include "platform/user/TestInput.h"
@@ -117,6 +118,9 @@ BOOL CWinThread::PumpMessage()
 BOOL CWinThread::OnIdle(LONG lCount)
 {
     if (lCount <= 0) {
+        // Temporary wrappers made by FromHandle live until the thread is idle.
+        CDC::DeleteTempMap();
+        qvmfc::DeleteTempGdiObjects();
         CWnd* pMainWnd = GetMainWnd();
         if (pMainWnd != nullptr && pMainWnd->m_hWnd != nullptr && pMainWnd->IsWindowVisible())
             IdleUpdate(pMainWnd->m_hWnd);

@@ -1,6 +1,11 @@
+#include "platform/mfc/Archive.h"
 #include "platform/mfc/DocTemplate.h"
 #include "platform/mfc/Document.h"
+#include "platform/mfc/File.h"
 #include "platform/mfcui/Dc.h"
+#include "platform/mfcui/MdiChildWnd.h"
+#include "platform/mfcui/MdiFrameWnd.h"
+#include "platform/mfcui/MultiDocTemplate.h"
 #include "platform/mfcui/Print.h"
 #include "platform/mfcui/View.h"
 #include "platform/mfcui/WinApp.h"
@@ -59,6 +64,11 @@ protected:
     void TearDown() override
     {
         HeadlessScriptSetForTesting({});
+        // Leave no message behind (closing a main frame posts WM_QUIT).
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            if (msg.message != WM_QUIT)
+                ::DispatchMessageW(&msg);
         fs::current_path(m_old);
     }
     TempConfigDir m_dir;
@@ -251,19 +261,33 @@ TEST_F(PrintFixture, CancelledOrRefusedPrintingWritesNothing)
 
 TEST_F(PrintFixture, FailedPrinterLeavesNoFileAndSaysSo)
 {
-    PrintSetup s;
-    std::string out = (fs::current_path() / "missing" / "out.pdf").string();
-    HeadlessScriptSetForTesting({{u"Print", IDOK, {{QV_PD_TOFILE, u"1"}}},
-                                 {u"Print to File", IDOK, {{0x480, std::u16string(out.begin(), out.end())}}}});
-    HeadlessLogTakeForTesting();
-    s.Print(ID_FILE_PRINT);
-    std::vector<std::string> expected = {"prepare", "begin printing", "end"};
-    EXPECT_EQ(g_hooks, expected);
-    EXPECT_TRUE(fs::is_empty(fs::current_path()));
-    bool reported = false;
-    for (const auto& line : HeadlessLogTakeForTesting())
-        reported |= line.find(u"Could not start print job.") != std::u16string::npos;
-    EXPECT_TRUE(reported);
+    fs::create_directory("taken");
+    struct Case {
+        const char* name;
+        std::string out;
+        std::vector<std::string> hooks;
+    } cases[] = {
+        {"cannot start", (fs::current_path() / "missing" / "out.pdf").string(), {"prepare", "begin printing", "end"}},
+        {"cannot finish", (fs::current_path() / "taken").string(),
+         {"prepare", "begin printing", "dc 1", "dc 1", "print 1", "dc 2", "dc 2", "print 2", "dc 3", "dc 3", "print 3",
+          "end"}},
+    };
+    for (const Case& c : cases) {
+        PrintSetup s;
+        HeadlessScriptSetForTesting({{u"Print", IDOK, {{QV_PD_TOFILE, u"1"}}},
+                                     {u"Print to File", IDOK, {{0x480, std::u16string(c.out.begin(), c.out.end())}}}});
+        HeadlessLogTakeForTesting();
+        s.Print(ID_FILE_PRINT);
+        EXPECT_EQ(g_hooks, c.hooks) << c.name;
+        std::vector<fs::path> left;
+        for (const auto& e : fs::recursive_directory_iterator(fs::current_path()))
+            left.push_back(e.path().filename());
+        EXPECT_EQ(left, std::vector<fs::path>{"taken"}) << c.name;
+        bool reported = false;
+        for (const auto& line : HeadlessLogTakeForTesting())
+            reported |= line.find(u"Could not start print job.") != std::u16string::npos;
+        EXPECT_TRUE(reported) << c.name;
+    }
 }
 
 TEST_F(PrintFixture, CommandLinePrintOpensPrintsAndCloses)
@@ -334,6 +358,71 @@ TEST_F(PrintFixture, ApplicationKeepsOnePrinterSelection)
     app.OnFilePrintSetup();
     EXPECT_NE(app.m_hDevNames, nullptr);
     EXPECT_TRUE(HeadlessLogTakeForTesting().empty());
+}
+
+// A document of text lines kept as one archived string; its view prints a page per line.
+class CLinesDoc : public CPagesDoc {
+    DECLARE_DYNCREATE(CLinesDoc)
+public:
+    BOOL OnOpenDocument(LPCTSTR lpszPathName) override { return CDocument::OnOpenDocument(lpszPathName); }
+    void Serialize(CArchive& ar) override
+    {
+        CString text;
+        if (ar.IsStoring())
+            return;
+        ar >> text;
+        std::u16string all(text.GetString());
+        size_t start = 0;
+        for (size_t nl; (nl = all.find(u'\n', start)) != std::u16string::npos; start = nl + 1)
+            m_lines.push_back(all.substr(start, nl - start));
+        if (start < all.size())
+            m_lines.push_back(all.substr(start));
+    }
+};
+IMPLEMENT_DYNCREATE(CLinesDoc, CPagesDoc)
+
+class CLinesView : public CPagesView {
+    DECLARE_DYNCREATE(CLinesView)
+};
+IMPLEMENT_DYNCREATE(CLinesView, CView)
+
+class CLinesChild : public CMDIChildWnd {
+    DECLARE_DYNCREATE(CLinesChild)
+};
+IMPLEMENT_DYNCREATE(CLinesChild, CMDIChildWnd)
+
+TEST_F(PrintFixture, MdiProgramPrintsTheCommandLineFileAndCloses)
+{
+    {
+        CFile file(u"memo.qvd", CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&file, CArchive::store);
+        ar << CString(u"First line\nSecond line\nThird line");
+    }
+    CWinApp app(u"QvPrintTest");
+    auto* tmpl = new CMultiDocTemplate(301, RUNTIME_CLASS(CLinesDoc), RUNTIME_CLASS(CLinesChild),
+                                       RUNTIME_CLASS(CLinesView));
+    app.AddDocTemplate(tmpl);
+    auto* main = new CMDIFrameWnd;
+    ASSERT_TRUE(main->LoadFrame(300));
+    app.m_pMainWnd = main;
+    g_hooks.clear();
+
+    qvmfc::SetCommandLineArgs({u"/p", u"memo.qvd"});
+    CCommandLineInfo info;
+    app.ParseCommandLine(info);
+    qvmfc::SetCommandLineArgs({});
+    EXPECT_FALSE(app.ProcessShellCommand(info));
+    EXPECT_EQ(g_hooks.front(), "prepare");
+    EXPECT_EQ(g_hooks.back(), "end");
+    EXPECT_EQ(tmpl->GetFirstDocPosition(), nullptr) << "the document closed with its frame";
+    EXPECT_EQ(::GetWindow(static_cast<CMDIFrameWnd*>(main)->m_hWndMDIClient, GW_CHILD), nullptr);
+    ASSERT_TRUE(fs::exists("memo.qvd.pdf"));
+    if (HavePoppler()) {
+        EXPECT_EQ(PdfPages("memo.qvd.pdf"), 3);
+        std::string text = PdfText("memo.qvd.pdf");
+        EXPECT_NE(text.find("Third line"), std::string::npos) << text;
+    }
+    main->DestroyWindow();
 }
 
 } // namespace

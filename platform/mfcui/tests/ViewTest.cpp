@@ -1,11 +1,13 @@
 #include "platform/gdi/GdiSurface.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/ScrollView.h"
+#include "platform/user/Display.h"
 #include "platform/user/ScrollBar.h"
 #include "platform/user/TestInput.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -15,6 +17,7 @@ namespace {
 // Draws a red square at logical (10,10)-(40,40) and a blue line along y = 60.
 class CShapesView : public CScrollView {
 public:
+    using CScrollView::m_bCenter;
     int m_draws = 0;
     void OnDraw(CDC* pDC) override
     {
@@ -154,6 +157,39 @@ TEST(CScrollView, KeepsLogicalPositionsUnderLoEnglish)
     view.SendMessage(WM_VSCROLL, SB_PAGEUP, 0);
     EXPECT_EQ(view.GetDeviceScrollPosition(), CPoint(96, 96));
     view.DestroyWindow();
+}
+
+TEST(CScrollView, WheelScrollsLinesUpToAPageUnlessCtrlOrShiftIsHeld)
+{
+    CShapesView view;
+    CreateView(view, 200, 100);
+    view.SetScrollSizes(MM_TEXT, CSize(1000, 2000), CSize(100, 50), CSize(10, 20));
+    UINT lines = 0;
+    ASSERT_TRUE(::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0));
+    ASSERT_GT(lines, 0u);
+    view.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
+    EXPECT_EQ(view.GetDeviceScrollPosition(), CPoint(0, std::min(int(lines) * 20, 50)));
+    view.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WORD(-WHEEL_DELTA)), 0);
+    view.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(MK_SHIFT, WORD(-WHEEL_DELTA)), 0);
+    EXPECT_EQ(view.GetDeviceScrollPosition(), CPoint(0, std::min(int(lines) * 20, 50)));
+    view.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(WHEEL_DELTA * 10)), 0);
+    EXPECT_EQ(view.GetDeviceScrollPosition(), CPoint(0, 0));
+    view.DestroyWindow();
+}
+
+TEST(CScrollView, CentresASmallDocumentOnlyWhenAsked)
+{
+    for (BOOL centre : {FALSE, TRUE}) {
+        CShapesView view;
+        view.m_bCenter = centre;
+        CreateView(view, 200, 100);
+        view.SetScrollSizes(MM_TEXT, CSize(100, 50));
+        EXPECT_FALSE(view.GetStyle() & (WS_HSCROLL | WS_VSCROLL));
+        CClientDC dc(&view);
+        view.OnPrepareDC(&dc);
+        EXPECT_EQ(dc.GetViewportOrg(), centre ? CPoint(50, 25) : CPoint(0, 0));
+        view.DestroyWindow();
+    }
 }
 
 TEST(CScrollView, ScaleToFitMapsTheTotalOntoTheClient)
