@@ -35,8 +35,11 @@ BOOL DispatchCmdMsg(CCmdTarget* pTarget, UINT nID, int nCode, AFX_PMSG pfn, void
     case AfxSig_vw:
         (pTarget->*AfxMsgFnRestore<void (CCmdTarget::*)(UINT)>(pfn))(nID);
         return TRUE;
+    case AfxSig_bv:
+        return (pTarget->*AfxMsgFnRestore<BOOL (CCmdTarget::*)()>(pfn))();
     case AfxSig_vNMHDRpl:
     case AfxSig_vwNMHDRpl:
+    case AfxSig_bNMHDRpl:
     case AfxSig_bwNMHDRpl: {
         auto* pNotify = static_cast<AFX_NOTIFY*>(pExtra);
         if (pNotify == nullptr)
@@ -46,6 +49,9 @@ BOOL DispatchCmdMsg(CCmdTarget* pTarget, UINT nID, int nCode, AFX_PMSG pfn, void
                                                                                         pNotify->pResult);
             return TRUE;
         }
+        if (nSig == AfxSig_bNMHDRpl)
+            return (pTarget->*AfxMsgFnRestore<BOOL (CCmdTarget::*)(tagNMHDR*, LRESULT*)>(pfn))(pNotify->pNMHDR,
+                                                                                            pNotify->pResult);
         if (nSig == AfxSig_vwNMHDRpl) {
             (pTarget->*AfxMsgFnRestore<void (CCmdTarget::*)(UINT, tagNMHDR*, LRESULT*)>(pfn))(
                 nID, pNotify->pNMHDR, pNotify->pResult);
@@ -165,7 +171,8 @@ const AFX_MSGMAP* MessageMapOf(const CCmdTarget* target) { return target ? targe
 
 const AFX_MSGMAP_ENTRY* FindWindowMessageEntry(const AFX_MSGMAP* pMap, UINT message)
 {
-    if (message == QV_WM_COMMAND_ || message == QV_WM_NOTIFY_)
+    if (message == QV_WM_COMMAND_ || message == QV_WM_NOTIFY_ || message == WM_REFLECT_BASE + QV_WM_COMMAND_ ||
+        message == WM_REFLECT_BASE + QV_WM_NOTIFY_)
         return nullptr;
     for (; pMap != nullptr; pMap = pMap->pfnGetBaseMap ? pMap->pfnGetBaseMap() : nullptr) {
         for (const AFX_MSGMAP_ENTRY* e = pMap->lpEntries; e != nullptr && e->nSig != AfxSig_end; ++e) {

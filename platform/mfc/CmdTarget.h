@@ -33,6 +33,8 @@ enum AfxSig : UINT_PTR {
     AfxSig_vwNMHDRpl, // void (UINT, NMHDR*, LRESULT*)     ON_NOTIFY_RANGE
     AfxSig_bwNMHDRpl, // BOOL (UINT, NMHDR*, LRESULT*)     ON_NOTIFY_EX(_RANGE)
     AfxSig_lwl,      // LRESULT (WPARAM, LPARAM)           ON_MESSAGE, ON_REGISTERED_MESSAGE
+    AfxSig_bv,       // BOOL ()                            ON_CONTROL_REFLECT_EX
+    AfxSig_bNMHDRpl, // BOOL (NMHDR*, LRESULT*)            ON_NOTIFY_REFLECT_EX
     AfxSig_FirstWindow = 64,
 };
 
@@ -217,6 +219,21 @@ private:
 #define ON_NOTIFY_EX_RANGE(wNotifyCode, id, idLast, memberFxn)                                 \
     {QV_WM_NOTIFY_, (UINT)(WORD)(int)(wNotifyCode), (UINT)(id), (UINT)(idLast), AfxSig_bwNMHDRpl,          \
      AfxMsgFnCast(static_cast<BOOL (CCmdTarget::*)(UINT, tagNMHDR*, LRESULT*)>(memberFxn))},
+// Notifications a parent reflects back to the control that sent them (nID 0). The _EX forms
+// answer FALSE to let the parent handle the notification as well.
+#define WM_REFLECT_BASE 0xBC00
+#define ON_NOTIFY_REFLECT(wNotifyCode, memberFxn)                                              \
+    {WM_REFLECT_BASE + QV_WM_NOTIFY_, (UINT)(WORD)(int)(wNotifyCode), 0, 0, AfxSig_vNMHDRpl,    \
+     AfxMsgFnCast(static_cast<void (CCmdTarget::*)(tagNMHDR*, LRESULT*)>(memberFxn))},
+#define ON_NOTIFY_REFLECT_EX(wNotifyCode, memberFxn)                                           \
+    {WM_REFLECT_BASE + QV_WM_NOTIFY_, (UINT)(WORD)(int)(wNotifyCode), 0, 0, AfxSig_bNMHDRpl,    \
+     AfxMsgFnCast(static_cast<BOOL (CCmdTarget::*)(tagNMHDR*, LRESULT*)>(memberFxn))},
+#define ON_CONTROL_REFLECT(wNotifyCode, memberFxn)                                             \
+    {WM_REFLECT_BASE + QV_WM_COMMAND_, (UINT)(WORD)(wNotifyCode), 0, 0, AfxSig_vv,              \
+     AfxMsgFnCast(static_cast<void (CCmdTarget::*)()>(memberFxn))},
+#define ON_CONTROL_REFLECT_EX(wNotifyCode, memberFxn)                                          \
+    {WM_REFLECT_BASE + QV_WM_COMMAND_, (UINT)(WORD)(wNotifyCode), 0, 0, AfxSig_bv,              \
+     AfxMsgFnCast(static_cast<BOOL (CCmdTarget::*)()>(memberFxn))},
 #define ON_MESSAGE(message, memberFxn)                                                         \
     {(UINT)(message), 0, 0, 0, AfxSig_lwl,                                                      \
      AfxMsgFnCast(static_cast<LRESULT (CCmdTarget::*)(WPARAM, LPARAM)>(memberFxn))},
@@ -229,7 +246,8 @@ private:
 namespace qvmfc {
 // The handler of a window message in a target's map chain: entries of ON_MESSAGE and
 // ON_REGISTERED_MESSAGE (AfxSig_lwl) and the window half's ON_WM_* entries. WM_COMMAND and
-// WM_NOTIFY entries are commands, not window messages, and are never returned. Null when none.
+// WM_NOTIFY entries (reflected ones too) are commands, not window messages, and are never
+// returned. Null when none.
 const AFX_MSGMAP_ENTRY* FindWindowMessageEntry(const AFX_MSGMAP* pMap, UINT message);
 // Calls an ON_MESSAGE/ON_REGISTERED_MESSAGE handler of target's map; FALSE when none.
 BOOL DispatchMessageEntry(CCmdTarget* target, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);

@@ -1,14 +1,15 @@
 #include "platform/mfcui/Wnd.h"
 
+#include "platform/mfcui/Dc.h"
+#include "platform/mfcui/GdiObject.h"
+
+#include <climits>
 #include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
-
-BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
-END_MESSAGE_MAP()
 
 namespace {
 
@@ -116,7 +117,7 @@ LPCTSTR AFXAPI AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbr
     return names.emplace(key, key).first->second.c_str();
 }
 
-CWnd::CWnd() : m_hWnd(nullptr), m_pfnSuper(nullptr) { qvmfc::SetCmdUIWindowOps(&kCmdUIOps); }
+CWnd::CWnd() : m_hWnd(nullptr), m_pfnSuper(nullptr), m_hWndOwner(nullptr) { qvmfc::SetCmdUIWindowOps(&kCmdUIOps); }
 
 CWnd::~CWnd()
 {
@@ -300,89 +301,7 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return lResult;
 }
 
-BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
-{
-    UINT nID = LOWORD(wParam);
-    int nCode = HIWORD(wParam);
-    if (lParam == 0)
-        nCode = CN_COMMAND; // menus and accelerators
-    return OnCmdMsg(nID, nCode, nullptr, nullptr);
-}
-
-BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult)
-{
-    auto* pNMHDR = reinterpret_cast<NMHDR*>(lParam);
-    if (pNMHDR == nullptr || pNMHDR->hwndFrom == nullptr)
-        return FALSE;
-    AFX_NOTIFY notify{pResult, pNMHDR};
-    return OnCmdMsg(UINT(pNMHDR->idFrom), int(MAKELONG(pNMHDR->code, WM_NOTIFY)), &notify, nullptr);
-}
-
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
-
-BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
-{
-    LRESULT lResult = 0;
-    if (message == WM_COMMAND) {
-        if (!OnCommand(wParam, lParam))
-            return FALSE;
-        if (pResult)
-            *pResult = 1;
-        return TRUE;
-    }
-    if (message == WM_NOTIFY) {
-        if (!OnNotify(wParam, lParam, &lResult))
-            return FALSE;
-        if (pResult)
-            *pResult = lResult;
-        return TRUE;
-    }
-    const AFX_MSGMAP_ENTRY* e = qvmfc::FindWindowMessageEntry(GetMessageMap(), message);
-    if (e == nullptr)
-        return FALSE;
-    const AFX_PMSG pfn = e->pfn;
-    auto pt = [lParam] { return CPoint(int(SHORT(LOWORD(lParam))), int(SHORT(HIWORD(lParam)))); };
-    switch (e->nMessage == 0xC000 ? UINT_PTR(AfxSig_lwl) : e->nSig) {
-    case AfxSig_lwl:
-        lResult = (this->*AfxMsgFnRestore<LRESULT (CCmdTarget::*)(WPARAM, LPARAM)>(pfn))(wParam, lParam);
-        break;
-    case AfxSig_is:
-        lResult = (static_cast<CWnd*>(this)->*AfxMsgFnRestore<int (CWnd::*)(LPCREATESTRUCT)>(pfn))(
-            reinterpret_cast<LPCREATESTRUCT>(lParam));
-        break;
-    case AfxSig_v_v:
-        (this->*AfxMsgFnRestore<void (CWnd::*)()>(pfn))();
-        break;
-    case AfxSig_v_u_ii:
-        (this->*AfxMsgFnRestore<void (CWnd::*)(UINT, int, int)>(pfn))(UINT(wParam), int(SHORT(LOWORD(lParam))),
-                                                                      int(SHORT(HIWORD(lParam))));
-        break;
-    case AfxSig_v_ii:
-        (this->*AfxMsgFnRestore<void (CWnd::*)(int, int)>(pfn))(int(SHORT(LOWORD(lParam))), int(SHORT(HIWORD(lParam))));
-        break;
-    case AfxSig_v_up:
-        (this->*AfxMsgFnRestore<void (CWnd::*)(UINT_PTR)>(pfn))(UINT_PTR(wParam));
-        break;
-    case AfxSig_v_W:
-        (this->*AfxMsgFnRestore<void (CWnd::*)(CWnd*)>(pfn))(FromHandle(reinterpret_cast<HWND>(wParam)));
-        break;
-    case AfxSig_v_bu:
-        (this->*AfxMsgFnRestore<void (CWnd::*)(BOOL, UINT)>(pfn))(BOOL(wParam), UINT(lParam));
-        break;
-    case AfxSig_v_u_pt:
-        (this->*AfxMsgFnRestore<void (CWnd::*)(UINT, CPoint)>(pfn))(UINT(wParam), pt());
-        break;
-    case AfxSig_v_uuu:
-        (this->*AfxMsgFnRestore<void (CWnd::*)(UINT, UINT, UINT)>(pfn))(UINT(wParam), UINT(LOWORD(lParam)),
-                                                                       UINT(HIWORD(lParam)));
-        break;
-    default:
-        return FALSE;
-    }
-    if (pResult)
-        *pResult = lResult;
-    return TRUE;
-}
 
 // ---- wrappers ----
 int CWnd::GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
@@ -421,27 +340,312 @@ UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer)
 BOOL CWnd::KillTimer(UINT_PTR nIDEvent) { return ::KillTimer(m_hWnd, nIDEvent); }
 DWORD CWnd::GetStyle() const { return DWORD(::GetWindowLongPtrW(m_hWnd, GWL_STYLE)); }
 CWnd* CWnd::SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
+DWORD CWnd::GetExStyle() const { return DWORD(::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE)); }
 
-// ---- default handlers ----
-int CWnd::OnCreate(LPCREATESTRUCT) { return int(Default()); }
-void CWnd::OnDestroy() { Default(); }
-void CWnd::OnNcDestroy() { Default(); }
-void CWnd::OnSize(UINT, int, int) { Default(); }
-void CWnd::OnMove(int, int) { Default(); }
-void CWnd::OnPaint() { Default(); }
-void CWnd::OnTimer(UINT_PTR) { Default(); }
-void CWnd::OnClose() { Default(); }
-void CWnd::OnSetFocus(CWnd*) { Default(); }
-void CWnd::OnKillFocus(CWnd*) { Default(); }
-void CWnd::OnShowWindow(BOOL, UINT) { Default(); }
-void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
-void CWnd::OnLButtonUp(UINT, CPoint) { Default(); }
-void CWnd::OnLButtonDblClk(UINT, CPoint) { Default(); }
-void CWnd::OnRButtonDown(UINT, CPoint) { Default(); }
-void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
-void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
-void CWnd::OnKeyUp(UINT, UINT, UINT) { Default(); }
-void CWnd::OnChar(UINT, UINT, UINT) { Default(); }
+namespace {
+BOOL ModifyLong(HWND hWnd, int nIndex, DWORD dwRemove, DWORD dwAdd, UINT nFlags)
+{
+    DWORD old = DWORD(::GetWindowLongPtrW(hWnd, nIndex));
+    DWORD now = (old & ~dwRemove) | dwAdd;
+    if (old == now)
+        return FALSE;
+    ::SetWindowLongPtrW(hWnd, nIndex, LONG_PTR(LONG(now)));
+    if (nFlags != 0)
+        ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
+    return TRUE;
+}
+} // namespace
+
+BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags)
+{
+    return ModifyLong(m_hWnd, GWL_STYLE, dwRemove, dwAdd, nFlags);
+}
+BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags)
+{
+    return ModifyLong(m_hWnd, GWL_EXSTYLE, dwRemove, dwAdd, nFlags);
+}
+BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags)
+{
+    return ::SetWindowPos(m_hWnd, pWndInsertAfter ? pWndInsertAfter->m_hWnd : nullptr, x, y, cx, cy, nFlags);
+}
+BOOL CWnd::IsChild(const CWnd* pWnd) const { return pWnd != nullptr && ::IsChild(m_hWnd, pWnd->m_hWnd); }
+BOOL CWnd::IsIconic() const { return ::IsIconic(m_hWnd); }
+BOOL CWnd::IsZoomed() const { return ::IsZoomed(m_hWnd); }
+CWnd* CWnd::GetWindow(UINT nCmd) const { return FromHandle(::GetWindow(m_hWnd, nCmd)); }
+CWnd* CWnd::GetNextWindow(UINT nFlag) const { return FromHandle(::GetNextWindow(m_hWnd, nFlag)); }
+
+CWnd* CWnd::GetTopLevelParent() const
+{
+    if (m_hWnd == nullptr)
+        return nullptr;
+    HWND h = m_hWnd;
+    for (HWND up = ::GetParent(h); up != nullptr; up = ::GetParent(h))
+        h = up;
+    return FromHandle(h);
+}
+
+CWnd* CWnd::GetParentOwner() const
+{
+    // Up through child windows only: the first window that is not a child (or its owner).
+    if (m_hWnd == nullptr)
+        return nullptr;
+    HWND h = m_hWnd;
+    while ((::GetWindowLongPtrW(h, GWL_STYLE) & WS_CHILD) != 0) {
+        HWND up = ::GetParent(h);
+        if (up == nullptr)
+            break;
+        h = up;
+    }
+    return FromHandle(h);
+}
+
+CWnd* CWnd::GetOwner() const { return m_hWndOwner != nullptr ? FromHandle(m_hWndOwner) : GetParent(); }
+void CWnd::SetOwner(CWnd* pOwnerWnd) { m_hWndOwner = pOwnerWnd != nullptr ? pOwnerWnd->m_hWnd : nullptr; }
+
+CWnd* CWnd::GetDescendantWindow(int nID, BOOL bOnlyPerm) const
+{
+    // Direct children first, as GetDlgItem finds them, then their descendants.
+    HWND hChild = ::GetDlgItem(m_hWnd, nID);
+    if (hChild != nullptr) {
+        CWnd* p = FromHandle(hChild);
+        if (p != nullptr || bOnlyPerm)
+            return p;
+    }
+    for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        CWnd* pChild = FromHandle(h);
+        if (pChild == nullptr)
+            continue;
+        if (CWnd* found = pChild->GetDescendantWindow(nID, bOnlyPerm))
+            return found;
+    }
+    return nullptr;
+}
+
+namespace {
+void SendToDescendants(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep, BOOL bOnlyPerm)
+{
+    HWND h = ::GetWindow(hWnd, GW_CHILD);
+    while (h != nullptr) {
+        // The next sibling is taken first: a child may destroy itself on the message.
+        HWND next = ::GetWindow(h, GW_HWNDNEXT);
+        if (!bOnlyPerm || CWnd::FromHandlePermanent(h) != nullptr)
+            ::SendMessageW(h, message, wParam, lParam);
+        if (bDeep && ::IsWindow(h))
+            SendToDescendants(h, message, wParam, lParam, bDeep, bOnlyPerm);
+        h = next;
+    }
+}
+} // namespace
+
+void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep, BOOL bOnlyPerm) const
+{
+    if (m_hWnd != nullptr)
+        SendToDescendants(m_hWnd, message, wParam, lParam, bDeep, bOnlyPerm);
+}
+
+void CWnd::CenterWindow(CWnd* pAlternateOwner)
+{
+    RECT rcWnd{};
+    ::GetWindowRect(m_hWnd, &rcWnd);
+    HWND hCenter = pAlternateOwner != nullptr ? pAlternateOwner->m_hWnd : nullptr;
+    if (hCenter == nullptr)
+        hCenter = (GetStyle() & WS_CHILD) ? ::GetParent(m_hWnd) : ::GetWindow(m_hWnd, GW_OWNER);
+    RECT rcArea{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    RECT rcCenter = rcArea;
+    if (hCenter != nullptr && ::IsWindowVisible(hCenter) && !::IsIconic(hCenter))
+        ::GetWindowRect(hCenter, &rcCenter);
+    int cx = rcWnd.right - rcWnd.left;
+    int cy = rcWnd.bottom - rcWnd.top;
+    int x = (rcCenter.left + rcCenter.right) / 2 - cx / 2;
+    int y = (rcCenter.top + rcCenter.bottom) / 2 - cy / 2;
+    // A top-level window stays on the screen.
+    if (!(GetStyle() & WS_CHILD)) {
+        if (x + cx > rcArea.right)
+            x = rcArea.right - cx;
+        if (x < rcArea.left)
+            x = rcArea.left;
+        if (y + cy > rcArea.bottom)
+            y = rcArea.bottom - cy;
+        if (y < rcArea.top)
+            y = rcArea.top;
+    } else {
+        POINT pt{x, y};
+        ::ScreenToClient(::GetParent(m_hWnd), &pt);
+        x = pt.x;
+        y = pt.y;
+    }
+    ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CWnd::CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType)
+{
+    if (lpClientRect == nullptr)
+        return;
+    DWORD dwExStyle = GetExStyle();
+    if (nAdjustType == adjustBorder)
+        dwExStyle &= ~WS_EX_CLIENTEDGE;
+    ::AdjustWindowRectEx(lpClientRect, GetStyle(), FALSE, dwExStyle);
+    if (nAdjustType == adjustOutside) {
+        DWORD style = GetStyle();
+        if (style & WS_VSCROLL)
+            lpClientRect->right += ::GetSystemMetrics(SM_CXVSCROLL);
+        if (style & WS_HSCROLL)
+            lpClientRect->bottom += ::GetSystemMetrics(SM_CYHSCROLL);
+    }
+}
+
+void CWnd::ScreenToClient(LPPOINT lpPoint) const { ::ScreenToClient(m_hWnd, lpPoint); }
+void CWnd::ClientToScreen(LPPOINT lpPoint) const { ::ClientToScreen(m_hWnd, lpPoint); }
+void CWnd::ScreenToClient(LPRECT lpRect) const
+{
+    ::ScreenToClient(m_hWnd, reinterpret_cast<LPPOINT>(&lpRect->left));
+    ::ScreenToClient(m_hWnd, reinterpret_cast<LPPOINT>(&lpRect->right));
+}
+void CWnd::ClientToScreen(LPRECT lpRect) const
+{
+    ::ClientToScreen(m_hWnd, reinterpret_cast<LPPOINT>(&lpRect->left));
+    ::ClientToScreen(m_hWnd, reinterpret_cast<LPPOINT>(&lpRect->right));
+}
+
+CDC* CWnd::GetDC() { return CDC::FromHandle(::GetDC(m_hWnd)); }
+CDC* CWnd::GetWindowDC() { return CDC::FromHandle(::GetWindowDC(m_hWnd)); }
+int CWnd::ReleaseDC(CDC* pDC) { return pDC != nullptr ? ::ReleaseDC(m_hWnd, pDC->m_hDC) : 0; }
+void CWnd::SetRedraw(BOOL bRedraw) { ::SendMessageW(m_hWnd, WM_SETREDRAW, WPARAM(bRedraw), 0); }
+BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, CRgn* prgnUpdate, UINT flags)
+{
+    return ::RedrawWindow(m_hWnd, lpRectUpdate, prgnUpdate ? static_cast<HRGN>(prgnUpdate->m_hObject) : nullptr, flags);
+}
+void CWnd::ValidateRect(LPCRECT lpRect) { ::ValidateRect(m_hWnd, lpRect); }
+BOOL CWnd::GetUpdateRect(LPRECT lpRect, BOOL bErase) { return ::GetUpdateRect(m_hWnd, lpRect, bErase); }
+void CWnd::ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect, LPCRECT lpClipRect)
+{
+    ::ScrollWindow(m_hWnd, xAmount, yAmount, lpRect, lpClipRect);
+}
+int CWnd::ScrollWindowEx(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectClip, CRgn* prgnUpdate,
+                         LPRECT lpRectUpdate, UINT flags)
+{
+    return ::ScrollWindowEx(m_hWnd, dx, dy, lpRectScroll, lpRectClip,
+                            prgnUpdate ? static_cast<HRGN>(prgnUpdate->m_hObject) : nullptr, lpRectUpdate, flags);
+}
+void CWnd::SetFont(CFont* pFont, BOOL bRedraw)
+{
+    ::SendMessageW(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(pFont ? pFont->m_hObject : nullptr), bRedraw);
+}
+CFont* CWnd::GetFont() const
+{
+    return CFont::FromHandle(reinterpret_cast<HFONT>(::SendMessageW(m_hWnd, WM_GETFONT, 0, 0)));
+}
+BOOL CWnd::FlashWindow(BOOL) { return FALSE; }
+
+BOOL CWnd::GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, UINT nMask)
+{
+    if (lpScrollInfo == nullptr)
+        return FALSE;
+    lpScrollInfo->cbSize = sizeof(SCROLLINFO);
+    lpScrollInfo->fMask = nMask;
+    return ::GetScrollInfo(m_hWnd, nBar, lpScrollInfo);
+}
+BOOL CWnd::SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw)
+{
+    if (lpScrollInfo == nullptr)
+        return FALSE;
+    lpScrollInfo->cbSize = sizeof(SCROLLINFO);
+    ::SetScrollInfo(m_hWnd, nBar, lpScrollInfo, bRedraw);
+    return TRUE;
+}
+int CWnd::GetScrollPos(int nBar) const { return ::GetScrollPos(m_hWnd, nBar); }
+int CWnd::SetScrollPos(int nBar, int nPos, BOOL bRedraw) { return ::SetScrollPos(m_hWnd, nBar, nPos, bRedraw); }
+void CWnd::GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const
+{
+    ::GetScrollRange(m_hWnd, nBar, lpMinPos, lpMaxPos);
+}
+void CWnd::SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw)
+{
+    ::SetScrollRange(m_hWnd, nBar, nMinPos, nMaxPos, bRedraw);
+}
+void CWnd::ShowScrollBar(UINT nBar, BOOL bShow) { ::ShowScrollBar(m_hWnd, int(nBar), bShow); }
+int CWnd::GetScrollLimit(int nBar)
+{
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    if (!::GetScrollInfo(m_hWnd, nBar, &si))
+        return 0;
+    int limit = si.nMax - (si.nPage > 0 ? int(si.nPage) - 1 : 0);
+    return limit > si.nMin ? limit : si.nMin;
+}
+
+void CWnd::CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton)
+{
+    for (int id = nIDFirstButton; id <= nIDLastButton; ++id) {
+        if (HWND h = ::GetDlgItem(m_hWnd, id))
+            ::SendMessageW(h, 0x00F1 /* BM_SETCHECK */, WPARAM(id == nIDCheckButton ? 1 : 0), 0);
+    }
+}
+int CWnd::GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton)
+{
+    for (int id = nIDFirstButton; id <= nIDLastButton; ++id) {
+        HWND h = ::GetDlgItem(m_hWnd, id);
+        if (h != nullptr && ::SendMessageW(h, 0x00F0 /* BM_GETCHECK */, 0, 0) == 1)
+            return id;
+    }
+    return 0;
+}
+void CWnd::SetDlgItemInt(int nID, UINT nValue, BOOL bSigned)
+{
+    HWND h = ::GetDlgItem(m_hWnd, nID);
+    if (h == nullptr)
+        return;
+    char buf[16];
+    if (bSigned)
+        std::snprintf(buf, sizeof buf, "%d", int(nValue));
+    else
+        std::snprintf(buf, sizeof buf, "%u", nValue);
+    std::u16string text(buf, buf + std::char_traits<char>::length(buf));
+    ::SetWindowTextW(h, text.c_str());
+}
+UINT CWnd::GetDlgItemInt(int nID, BOOL* lpTrans, BOOL bSigned) const
+{
+    if (lpTrans != nullptr)
+        *lpTrans = FALSE;
+    HWND h = ::GetDlgItem(m_hWnd, nID);
+    if (h == nullptr)
+        return 0;
+    WCHAR buf[64] = {};
+    int n = ::GetWindowTextW(h, buf, 64);
+    int i = 0;
+    while (i < n && (buf[i] == u' ' || buf[i] == u'\t'))
+        ++i;
+    bool negative = false;
+    if (i < n && (buf[i] == u'-' || buf[i] == u'+')) {
+        negative = buf[i] == u'-';
+        if (negative && !bSigned)
+            return 0;
+        ++i;
+    }
+    long long value = 0;
+    int digits = 0;
+    for (; i < n && buf[i] >= u'0' && buf[i] <= u'9'; ++i, ++digits) {
+        value = value * 10 + (buf[i] - u'0');
+        if (value > 0xFFFFFFFFLL)
+            return 0;
+    }
+    while (i < n && (buf[i] == u' ' || buf[i] == u'\t'))
+        ++i;
+    if (digits == 0 || i != n)
+        return 0;
+    if (negative)
+        value = -value;
+    if (bSigned ? (value < INT_MIN || value > INT_MAX) : value > UINT_MAX)
+        return 0;
+    if (lpTrans != nullptr)
+        *lpTrans = TRUE;
+    return bSigned ? UINT(int(value)) : UINT(value);
+}
+
+CWnd* PASCAL CWnd::GetFocus() { return FromHandle(::GetFocus()); }
+CWnd* PASCAL CWnd::GetCapture() { return FromHandle(::GetCapture()); }
+CWnd* CWnd::SetCapture() { return FromHandle(::SetCapture(m_hWnd)); }
 
 void CWnd::RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlag, LPRECT lpRectParam,
                           LPCRECT lpRectClient, BOOL bStretch)

@@ -5,9 +5,17 @@
 #include "platform/mfc/CmdTarget.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfc/Geometry.h"
+#include "platform/mfcui/WndMsgMap.h"
+#include "platform/user/ScrollBar.h"
 #include "platform/user/WinUser.h"
 
 struct CCreateContext;
+class CDC;
+class CFont;
+class CRgn;
+class CMenu;
+class CScrollBar;
+class CListBox;
 
 // The MFC window procedure: routes to the CWnd attached to hWnd (or the one being created).
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
@@ -71,6 +79,12 @@ public:
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     virtual BOOL PreTranslateMessage(MSG* pMsg);
 
+    // ---- reflection: a parent offers control notifications to the control's object first ----
+    // Offers the message this thread is handling now to the object of hWndChild; FALSE when the
+    // child has no object or did not handle it.
+    static BOOL PASCAL ReflectLastMsg(HWND hWndChild, LRESULT* pResult = nullptr);
+    BOOL SendChildNotifyLastMsg(LRESULT* pResult = nullptr);
+
     // ---- the usual wrappers ----
     int GetDlgCtrlID() const;
     CWnd* GetParent() const;
@@ -93,6 +107,81 @@ public:
     BOOL KillTimer(UINT_PTR nIDEvent);
     DWORD GetStyle() const;
     CWnd* SetFocus();
+
+    DWORD GetExStyle() const;
+    // Changes the style bits; with nFlags, SetWindowPos(nFlags | SWP_NOSIZE | SWP_NOMOVE |
+    // SWP_NOZORDER | SWP_NOACTIVATE) follows. FALSE when nothing changed.
+    BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
+    BOOL ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
+    BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
+    BOOL IsChild(const CWnd* pWnd) const;
+    BOOL IsIconic() const;
+    BOOL IsZoomed() const;
+    // These answer objects only: a window without a CWnd gives null.
+    CWnd* GetWindow(UINT nCmd) const;
+    CWnd* GetNextWindow(UINT nFlag = GW_HWNDNEXT) const;
+    CWnd* GetTopLevelParent() const;
+    CWnd* GetParentOwner() const;
+    // The window that gets this one's notifications: the one SetOwner named, else the parent.
+    CWnd* GetOwner() const;
+    void SetOwner(CWnd* pOwnerWnd);
+    // The descendant with the id, searching children first; null when none.
+    CWnd* GetDescendantWindow(int nID, BOOL bOnlyPerm = FALSE) const;
+    // Sends to every child (every descendant with bDeep); bOnlyPerm skips windows without an object.
+    void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL bDeep = TRUE,
+                                  BOOL bOnlyPerm = FALSE) const;
+    // Centres over the owner (pAlternateOwner when given), else over the screen.
+    void CenterWindow(CWnd* pAlternateOwner = nullptr);
+    enum AdjustType { adjustBorder = 0, adjustOutside = 1 };
+    // The window rectangle around a client rectangle; adjustOutside adds room for scroll bars.
+    virtual void CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType = adjustBorder);
+
+    void ScreenToClient(LPPOINT lpPoint) const;
+    void ScreenToClient(LPRECT lpRect) const;
+    void ClientToScreen(LPPOINT lpPoint) const;
+    void ClientToScreen(LPRECT lpRect) const;
+
+    // A CDC over the client area (GetWindowDC: the same, the frame is not drawn); release with
+    // ReleaseDC. Null when the window is bad.
+    CDC* GetDC();
+    CDC* GetWindowDC();
+    int ReleaseDC(CDC* pDC);
+    void SetRedraw(BOOL bRedraw = TRUE);
+    BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, CRgn* prgnUpdate = nullptr,
+                      UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    void ValidateRect(LPCRECT lpRect);
+    BOOL GetUpdateRect(LPRECT lpRect, BOOL bErase = FALSE);
+    void ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect = nullptr, LPCRECT lpClipRect = nullptr);
+    int ScrollWindowEx(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectClip, CRgn* prgnUpdate, LPRECT lpRectUpdate,
+                       UINT flags);
+    void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
+    // The font the window answers WM_GETFONT with; null for the system font.
+    CFont* GetFont() const;
+    // Headless: nothing flashes; answers FALSE (the window was not drawn active).
+    BOOL FlashWindow(BOOL bInvert);
+
+    // ---- scroll bars of the window (SB_HORZ, SB_VERT) ----
+    BOOL GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, UINT nMask = SIF_ALL);
+    BOOL SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw = TRUE);
+    int GetScrollPos(int nBar) const;
+    int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE);
+    void GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const;
+    void SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw = TRUE);
+    void ShowScrollBar(UINT nBar, BOOL bShow = TRUE);
+    // The largest position the bar's thumb can reach: the range's maximum less the page.
+    int GetScrollLimit(int nBar);
+
+    // ---- dialog items ----
+    void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
+    // The checked button among the ids; 0 when none is.
+    int GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton);
+    void SetDlgItemInt(int nID, UINT nValue, BOOL bSigned = TRUE);
+    // The item's text as a decimal; 0 with *lpTrans FALSE when it is not one or out of range.
+    UINT GetDlgItemInt(int nID, BOOL* lpTrans = nullptr, BOOL bSigned = TRUE) const;
+
+    static CWnd* PASCAL GetFocus();
+    static CWnd* PASCAL GetCapture();
+    CWnd* SetCapture();
 
     // Control bars among the children with ids nIDFirst..nIDLast take their room from the
     // client area (WM_SIZEPARENT); the child nIDLeftOver gets what remains. reposQuery only
@@ -122,12 +211,81 @@ public:
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg BOOL OnNcCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnNcPaint();
+    afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg void OnMButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnMButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnMButtonDblClk(UINT nFlags, CPoint point);
+    // zDelta in WHEEL_DELTA units, pt in screen coordinates.
+    afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+    afx_msg void OnMouseHWheel(UINT nFlags, short zDelta, CPoint pt);
+    afx_msg void OnMouseLeave();
+    afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
+    afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+    afx_msg LRESULT OnNcHitTest(CPoint point); // screen coordinates
+    // pWnd null and point (-1, -1) when the keyboard asked for the menu.
+    afx_msg void OnContextMenu(CWnd* pWnd, CPoint pos);
+    afx_msg void OnCaptureChanged(CWnd* pWnd);
+    afx_msg void OnUniChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnSysKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnSysChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg UINT OnGetDlgCode();
+    // TRUE when the background was erased.
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    // The handlers of control notifications first reflect them to the control's object.
+    afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+    afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
+    afx_msg void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+    afx_msg void OnDeleteItem(int nIDCtl, LPDELETEITEMSTRUCT lpDeleteItemStruct);
+    afx_msg int OnCompareItem(int nIDCtl, LPCOMPAREITEMSTRUCT lpCompareItemStruct);
+    afx_msg int OnCharToItem(UINT nChar, CListBox* pListBox, UINT nIndex);
+    afx_msg int OnVKeyToItem(UINT nKey, CListBox* pListBox, UINT nIndex);
+    afx_msg void OnParentNotify(UINT message, LPARAM lParam);
+    afx_msg void OnSettingChange(UINT uFlags, LPCTSTR lpszSection);
+    afx_msg void OnSysColorChange();
+    afx_msg void OnWindowPosChanging(WINDOWPOS* lpwndpos);
+    afx_msg void OnWindowPosChanged(WINDOWPOS* lpwndpos);
+    afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
+    afx_msg void OnActivateApp(BOOL bActive, DWORD dwThreadID);
+    afx_msg BOOL OnNcActivate(BOOL bActive);
+    afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+    afx_msg void OnSizing(UINT fwSide, LPRECT pRect);
+    afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
+    afx_msg BOOL OnQueryNewPalette();
+    afx_msg void OnPaletteChanged(CWnd* pFocusWnd);
+    afx_msg void OnEnterMenuLoop(BOOL bIsTrackPopupMenu);
+    afx_msg void OnExitMenuLoop(BOOL bIsTrackPopupMenu);
+    afx_msg void OnCancelMode();
+    afx_msg HCURSOR OnQueryDragIcon();
+    // pMenu is valid during the call only.
+    afx_msg void OnInitMenu(CMenu* pMenu);
+    afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
+    afx_msg LRESULT OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu);
+    afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);
+    afx_msg void OnEnable(BOOL bEnable);
+    afx_msg void OnEnterIdle(UINT nWhy, CWnd* pWho);
+    afx_msg void OnEndSession(BOOL bEnding);
+    afx_msg void OnInputLangChange(UINT nCharSet, UINT nLocaleId);
+    afx_msg void OnInputLangChangeRequest(UINT nFlags, UINT nLocaleId);
 
 protected:
     // Called after the window is gone (WM_NCDESTROY); windows that own themselves delete here.
     virtual void PostNcDestroy();
 
+    // A notification the parent reflected; the default offers it to this object's map
+    // (ReflectChildNotify). TRUE when handled: the parent then does nothing more.
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    // Looks for the reflected entry (WM_REFLECT_BASE + message, ON_NOTIFY_REFLECT,
+    // ON_CONTROL_REFLECT...) and calls it.
+    BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+
     WNDPROC m_pfnSuper;
+    HWND m_hWndOwner;
 
     DECLARE_MESSAGE_MAP()
 
@@ -143,37 +301,3 @@ struct AFX_SIZEPARENTPARAMS {
     SIZE sizeTotal;
     BOOL bStretch;
 };
-
-// Signatures of the window-message entries (continuing AfxSig).
-enum AfxWndSig : UINT_PTR {
-    AfxSig_is = AfxSig_FirstWindow, // int (LPCREATESTRUCT)
-    AfxSig_v_v,                     // void ()
-    AfxSig_v_u_ii,                  // void (UINT, int, int)      WM_SIZE
-    AfxSig_v_ii,                    // void (int, int)            WM_MOVE
-    AfxSig_v_up,                    // void (UINT_PTR)            WM_TIMER
-    AfxSig_v_W,                     // void (CWnd*)               WM_SETFOCUS, WM_KILLFOCUS
-    AfxSig_v_bu,                    // void (BOOL, UINT)          WM_SHOWWINDOW
-    AfxSig_v_u_pt,                  // void (UINT, CPoint)        mouse
-    AfxSig_v_uuu,                   // void (UINT, UINT, UINT)    keys
-};
-
-#define QV_ON_WM_(msg, sig, type, fn) {msg, 0, 0, 0, sig, AfxMsgFnCast(static_cast<type>(&ThisClass::fn))},
-#define ON_WM_CREATE() QV_ON_WM_(WM_CREATE, AfxSig_is, int (CWnd::*)(LPCREATESTRUCT), OnCreate)
-#define ON_WM_DESTROY() QV_ON_WM_(WM_DESTROY, AfxSig_v_v, void (CWnd::*)(), OnDestroy)
-#define ON_WM_NCDESTROY() QV_ON_WM_(WM_NCDESTROY, AfxSig_v_v, void (CWnd::*)(), OnNcDestroy)
-#define ON_WM_SIZE() QV_ON_WM_(WM_SIZE, AfxSig_v_u_ii, void (CWnd::*)(UINT, int, int), OnSize)
-#define ON_WM_MOVE() QV_ON_WM_(WM_MOVE, AfxSig_v_ii, void (CWnd::*)(int, int), OnMove)
-#define ON_WM_PAINT() QV_ON_WM_(WM_PAINT, AfxSig_v_v, void (CWnd::*)(), OnPaint)
-#define ON_WM_TIMER() QV_ON_WM_(WM_TIMER, AfxSig_v_up, void (CWnd::*)(UINT_PTR), OnTimer)
-#define ON_WM_CLOSE() QV_ON_WM_(WM_CLOSE, AfxSig_v_v, void (CWnd::*)(), OnClose)
-#define ON_WM_SETFOCUS() QV_ON_WM_(WM_SETFOCUS, AfxSig_v_W, void (CWnd::*)(CWnd*), OnSetFocus)
-#define ON_WM_KILLFOCUS() QV_ON_WM_(WM_KILLFOCUS, AfxSig_v_W, void (CWnd::*)(CWnd*), OnKillFocus)
-#define ON_WM_SHOWWINDOW() QV_ON_WM_(WM_SHOWWINDOW, AfxSig_v_bu, void (CWnd::*)(BOOL, UINT), OnShowWindow)
-#define ON_WM_LBUTTONDOWN() QV_ON_WM_(WM_LBUTTONDOWN, AfxSig_v_u_pt, void (CWnd::*)(UINT, CPoint), OnLButtonDown)
-#define ON_WM_LBUTTONUP() QV_ON_WM_(WM_LBUTTONUP, AfxSig_v_u_pt, void (CWnd::*)(UINT, CPoint), OnLButtonUp)
-#define ON_WM_LBUTTONDBLCLK() QV_ON_WM_(WM_LBUTTONDBLCLK, AfxSig_v_u_pt, void (CWnd::*)(UINT, CPoint), OnLButtonDblClk)
-#define ON_WM_RBUTTONDOWN() QV_ON_WM_(WM_RBUTTONDOWN, AfxSig_v_u_pt, void (CWnd::*)(UINT, CPoint), OnRButtonDown)
-#define ON_WM_MOUSEMOVE() QV_ON_WM_(WM_MOUSEMOVE, AfxSig_v_u_pt, void (CWnd::*)(UINT, CPoint), OnMouseMove)
-#define ON_WM_KEYDOWN() QV_ON_WM_(WM_KEYDOWN, AfxSig_v_uuu, void (CWnd::*)(UINT, UINT, UINT), OnKeyDown)
-#define ON_WM_KEYUP() QV_ON_WM_(WM_KEYUP, AfxSig_v_uuu, void (CWnd::*)(UINT, UINT, UINT), OnKeyUp)
-#define ON_WM_CHAR() QV_ON_WM_(WM_CHAR, AfxSig_v_uuu, void (CWnd::*)(UINT, UINT, UINT), OnChar)
