@@ -80,6 +80,18 @@ typedef struct tagCOMPAREITEMSTRUCT {
     DWORD dwLocaleId;
 } COMPAREITEMSTRUCT, *PCOMPAREITEMSTRUCT, *LPCOMPAREITEMSTRUCT;
 
+// ---- WM_SIZING edges ----
+#ifndef WMSZ_LEFT
+#define WMSZ_LEFT 1
+#define WMSZ_RIGHT 2
+#define WMSZ_TOP 3
+#define WMSZ_TOPLEFT 4
+#define WMSZ_TOPRIGHT 5
+#define WMSZ_BOTTOM 6
+#define WMSZ_BOTTOMLEFT 7
+#define WMSZ_BOTTOMRIGHT 8
+#endif
+
 // ---- WM_HELP ----
 #define HELPINFO_WINDOW 0x0001
 #define HELPINFO_MENUITEM 0x0002
