@@ -2,6 +2,7 @@
 
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/GdiObject.h"
+#include "platform/mfcui/WinApp.h"
 
 #include <climits>
 #include <cstdio>
@@ -641,6 +642,37 @@ UINT CWnd::GetDlgItemInt(int nID, BOOL* lpTrans, BOOL bSigned) const
     if (lpTrans != nullptr)
         *lpTrans = TRUE;
     return bSigned ? UINT(int(value)) : UINT(value);
+}
+
+HWND PASCAL CWnd::GetSafeOwner_(HWND hParent, HWND* pWndTop)
+{
+    HWND hWnd = hParent;
+    if (hWnd == nullptr) {
+        CWnd* pMain = AfxGetMainWnd();
+        hWnd = pMain != nullptr ? pMain->m_hWnd : nullptr;
+    }
+    while (hWnd != nullptr && (::GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_CHILD) != 0)
+        hWnd = ::GetParent(hWnd);
+    HWND hWndTop = hWnd;
+    if (hWnd != nullptr) {
+        HWND popup = ::GetLastActivePopup(hWnd);
+        if (popup != nullptr)
+            hWnd = popup;
+    }
+    if (pWndTop != nullptr) {
+        if (hWndTop != nullptr && ::IsWindowEnabled(hWndTop)) {
+            *pWndTop = hWndTop;
+            ::EnableWindow(hWndTop, FALSE);
+        } else {
+            *pWndTop = nullptr;
+        }
+    }
+    return hWnd;
+}
+
+CWnd* PASCAL CWnd::GetSafeOwner(CWnd* pParent, HWND* pWndTop)
+{
+    return FromHandle(GetSafeOwner_(pParent != nullptr ? pParent->m_hWnd : nullptr, pWndTop));
 }
 
 CWnd* PASCAL CWnd::GetFocus() { return FromHandle(::GetFocus()); }

@@ -179,6 +179,12 @@ public:
     // The item's text as a decimal; 0 with *lpTrans FALSE when it is not one or out of range.
     UINT GetDlgItemInt(int nID, BOOL* lpTrans = nullptr, BOOL bSigned = TRUE) const;
 
+    // The owner for a modal box: the first window above pParent (else the main window) that
+    // is not a child, or its last active popup. With pWndTop, that top-level window is disabled
+    // when it was enabled and returned there for the caller to enable again (else null).
+    static HWND PASCAL GetSafeOwner_(HWND hParent, HWND* pWndTop);
+    static CWnd* PASCAL GetSafeOwner(CWnd* pParent = nullptr, HWND* pWndTop = nullptr);
+
     static CWnd* PASCAL GetFocus();
     static CWnd* PASCAL GetCapture();
     CWnd* SetCapture();

@@ -643,6 +643,18 @@ TEST_F(WndMessagesTest, WrappersForwardToTheWindow)
     EXPECT_EQ(got.nMax, 100);
     EXPECT_EQ(got.nPos, 40);
 
+    // The safe owner of a child is its top-level window, which the caller gets to enable again.
+    HWND hTop = nullptr;
+    EXPECT_EQ(CWnd::GetSafeOwner(&grandchild, &hTop), &top);
+    EXPECT_EQ(hTop, top.m_hWnd);
+    EXPECT_FALSE(top.IsWindowEnabled());
+    top.EnableWindow(TRUE);
+    EXPECT_EQ(CWnd::GetSafeOwner(&grandchild, &hTop), &top);
+    top.EnableWindow(FALSE);
+    EXPECT_EQ(CWnd::GetSafeOwner(&child, &hTop), &top);
+    EXPECT_EQ(hTop, nullptr); // already disabled: not the caller's to enable
+    top.EnableWindow(TRUE);
+
     EXPECT_EQ(top.SetCapture(), nullptr);
     EXPECT_EQ(CWnd::GetCapture(), &top);
     ::ReleaseCapture();
@@ -684,4 +696,20 @@ TEST_F(WndMessagesTest, DialogItemIntegersRoundTripAndRejectNonNumbers)
     }
     EXPECT_EQ(top.GetDlgItemInt(99, &ok), 0u);
     EXPECT_FALSE(ok);
+}
+
+TEST_F(WndMessagesTest, RadioButtonsCheckOneOfAGroup)
+{
+    CWnd top;
+    MakeTop(top);
+    for (int id = 31; id <= 33; ++id)
+        ASSERT_NE(::CreateWindowExW(0, u"Button", u"", WS_CHILD | BS_AUTORADIOBUTTON, 0, 0, 50, 20, top.m_hWnd,
+                                    reinterpret_cast<HMENU>(INT_PTR(id)), nullptr, nullptr),
+                  nullptr);
+    EXPECT_EQ(top.GetCheckedRadioButton(31, 33), 0);
+    top.CheckRadioButton(31, 33, 32);
+    EXPECT_EQ(top.GetCheckedRadioButton(31, 33), 32);
+    top.CheckRadioButton(31, 33, 33);
+    EXPECT_EQ(top.GetCheckedRadioButton(31, 33), 33);
+    EXPECT_EQ(::SendMessageW(::GetDlgItem(top.m_hWnd, 32), BM_GETCHECK, 0, 0), BST_UNCHECKED);
 }
