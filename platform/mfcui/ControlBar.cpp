@@ -2,6 +2,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/Dc.h"
+#include "platform/mfcui/internal/BarText.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/WinApp.h"
 

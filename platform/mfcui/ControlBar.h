@@ -130,8 +130,4 @@ protected:
 namespace qvmfc {
 // The frame among hWnd's ancestors (not hWnd itself); null when none.
 CFrameWnd* ParentFrameOf(HWND hWnd);
-// Size of text in hFont (null: DEFAULT_GUI_FONT) on the screen.
-CSize MeasureText(HFONT hFont, const CString& text);
-// Height of a line of hFont (null: DEFAULT_GUI_FONT): tmHeight.
-int TextLineHeight(HFONT hFont);
 } // namespace qvmfc
