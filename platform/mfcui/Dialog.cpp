@@ -1,5 +1,6 @@
 #include "platform/mfcui/Dialog.h"
 
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/CommCtrl.h"
 #include "platform/mfcui/DialogControls.h"
@@ -226,10 +227,12 @@ BOOL CDialog::CreateFromTemplate(HWND hWndParent)
 {
     if (m_lpszTemplateName == nullptr || !AfxRegisterControlClasses())
         return FALSE;
-    HRSRC res = FindResourceW(m_hResourceModule, m_lpszTemplateName, RT_DIALOG);
-    const auto* bytes = res ? static_cast<const BYTE*>(LockResource(LoadResource(m_hResourceModule, res))) : nullptr;
+    HINSTANCE module =
+        m_hResourceModule != nullptr ? m_hResourceModule : AfxFindResourceHandle(m_lpszTemplateName, RT_DIALOG);
+    HRSRC res = FindResourceW(module, m_lpszTemplateName, RT_DIALOG);
+    const auto* bytes = res ? static_cast<const BYTE*>(LockResource(LoadResource(module, res))) : nullptr;
     DialogTemplate t;
-    if (!bytes || !parseTemplate({bytes, SizeofResource(m_hResourceModule, res)}, t))
+    if (!bytes || !parseTemplate({bytes, SizeofResource(module, res)}, t))
         return FALSE;
     m_strCaption = t.caption.c_str();
     DWORD style = t.style & ~DWORD(WS_VISIBLE | 0xFFFF); // DS_* bits are the dialog manager's
