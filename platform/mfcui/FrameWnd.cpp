@@ -1,5 +1,6 @@
 #include "platform/mfcui/FrameWnd.h"
 
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfc/DocTemplate.h"
 #include "platform/mfc/Document.h"
 #include "platform/mfcui/ControlBar.h"
@@ -264,7 +265,7 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
     };
     HMENU hMenu = nullptr;
     if (lpszMenuName != nullptr) {
-        hMenu = ::LoadMenuW(nullptr, lpszMenuName);
+        hMenu = ::LoadMenuW(AfxFindResourceHandle(lpszMenuName, RT_MENU), lpszMenuName);
         if (hMenu == nullptr)
             return fail();
     }
@@ -282,7 +283,7 @@ BOOL CFrameWnd::LoadAccelTable(LPCTSTR lpszResourceName)
 {
     if (m_hAccelTable != nullptr || lpszResourceName == nullptr)
         return FALSE;
-    m_hAccelTable = ::LoadAcceleratorsW(nullptr, lpszResourceName);
+    m_hAccelTable = ::LoadAcceleratorsW(AfxFindResourceHandle(lpszResourceName, RT_ACCELERATOR), lpszResourceName);
     return m_hAccelTable != nullptr;
 }
 

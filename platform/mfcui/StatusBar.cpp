@@ -1,6 +1,7 @@
 #include "platform/mfcui/StatusBar.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/internal/BarText.h"
 #include "platform/win/Resource.h"
@@ -80,7 +81,7 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount)
         if (p.nID == ID_SEPARATOR)
             continue;
         const WCHAR* text = nullptr;
-        int len = ::LoadStringW(nullptr, p.nID, reinterpret_cast<LPWSTR>(&text), 0);
+        int len = ::LoadStringW(AfxFindStringResourceHandle(p.nID), p.nID, reinterpret_cast<LPWSTR>(&text), 0);
         if (len <= 0 || text == nullptr) {
             bResult = FALSE; // the pane stays empty
             continue;

@@ -2,6 +2,7 @@
 // program.
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/Dialog.h"
+#include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/Menu.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/TestInput.h"
@@ -65,6 +66,19 @@ TEST(ResourceHandle, LanguageLibraryComesFirstAndTheProgramFillsIn)
     EXPECT_EQ(MenuTitle(300), CString(u"&Language file"));
     EXPECT_EQ(MenuTitle(301), CString(u"&File")) << "a menu the library lacks comes from the program";
     EXPECT_EQ(DialogCaption(), CString(u"Settings (language)"));
+
+    // A frame's menu comes from the library too; its title string, which the library lacks,
+    // from the program.
+    auto* frame = new CFrameWnd; // deletes itself with its window
+    ASSERT_TRUE(frame->LoadFrame(300, WS_OVERLAPPEDWINDOW));
+    WCHAR popup[64] = {};
+    GetMenuStringW(GetMenu(frame->m_hWnd), 0, popup, 64, MF_BYPOSITION);
+    EXPECT_EQ(std::u16string(popup), u"&Language file");
+    CString title;
+    frame->GetWindowText(title);
+    EXPECT_EQ(title, CString(u"QvMdi"));
+    frame->DestroyWindow();
+
     EXPECT_EQ(AfxFindResourceHandle(MAKEINTRESOURCEW(210), RT_DIALOG), AfxGetInstanceHandle());
 }
 
