@@ -1,7 +1,9 @@
 #include "platform/mfc/CString.h"
 
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/Resource.h"
 #include "platform/win/WFormat.h"
 #include "platform/win/WString.h"
 
@@ -105,8 +107,14 @@ void SetStringLoader(StringLoader loader) { g_loader.store(loader); }
 
 BOOL LoadResourceString(HINSTANCE hInstance, UINT nID, std::u16string& out)
 {
-    StringLoader loader = g_loader.load();
-    return loader ? loader(hInstance, nID, out) : FALSE;
+    if (StringLoader loader = g_loader.load())
+        return loader(hInstance, nID, out);
+    const WCHAR* text = nullptr;
+    const int n = LoadStringW(hInstance, nID, reinterpret_cast<LPWSTR>(&text), 0);
+    if (n <= 0 || text == nullptr)
+        return FALSE;
+    out.assign(text, size_t(n));
+    return TRUE;
 }
 
 std::u16string AnsiToWide(std::string_view text)
@@ -844,7 +852,7 @@ void CStringT<T>::Preallocate(int nLength)
 template <typename T>
 BOOL CStringT<T>::LoadString(UINT nID)
 {
-    return LoadString(nullptr, nID);
+    return LoadString(AfxFindStringResourceHandle(nID), nID);
 }
 
 template <typename T>

@@ -13,8 +13,8 @@
 #include <type_traits>
 
 namespace qvmfc {
-// Where CString::LoadString finds the string table of the language resources; the resource
-// layer installs it. Returns FALSE when the string does not exist; unset, every load fails.
+// CString::LoadString reads the module's string table; a test may put another loader in its
+// place (null: the string table again). The loader returns FALSE when the string does not exist.
 using StringLoader = BOOL (*)(HINSTANCE hInstance, UINT nID, std::u16string& out);
 void SetStringLoader(StringLoader loader);
 BOOL LoadResourceString(HINSTANCE hInstance, UINT nID, std::u16string& out);

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/Dc.h"
+#include "platform/mfcui/internal/BarText.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/WinApp.h"
 
@@ -10,7 +11,11 @@
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
 
 BEGIN_MESSAGE_MAP(CControlBar, CWnd)
+    ON_WM_CREATE()
+    ON_WM_DESTROY()
     ON_WM_PAINT()
+    ON_MESSAGE(WM_SETFONT, &CControlBar::OnSetFont)
+    ON_MESSAGE(WM_GETFONT, &CControlBar::OnGetFont)
     ON_MESSAGE(WM_SIZEPARENT, &CControlBar::OnSizeParent)
     ON_MESSAGE(WM_IDLEUPDATECMDUI, &CControlBar::OnIdleUpdateCmdUI)
 END_MESSAGE_MAP()
@@ -25,15 +30,145 @@ CFrameWnd* ParentFrameOf(HWND hWnd)
     }
     return nullptr;
 }
+
+namespace {
+// A screen DC with hFont (or DEFAULT_GUI_FONT) selected, for measuring.
+class CScreenTextDC {
+public:
+    explicit CScreenTextDC(HFONT hFont) : m_hDC(::GetDC(nullptr))
+    {
+        if (hFont == nullptr)
+            hFont = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+        if (m_hDC != nullptr)
+            m_hOld = ::SelectObject(m_hDC, hFont);
+    }
+    ~CScreenTextDC()
+    {
+        if (m_hDC == nullptr)
+            return;
+        if (m_hOld != nullptr)
+            ::SelectObject(m_hDC, m_hOld);
+        ::ReleaseDC(nullptr, m_hDC);
+    }
+    CScreenTextDC(const CScreenTextDC&) = delete;
+    CScreenTextDC& operator=(const CScreenTextDC&) = delete;
+    HDC m_hDC;
+
+private:
+    HGDIOBJ m_hOld = nullptr;
+};
+} // namespace
+
+CSize MeasureText(HFONT hFont, const CString& text)
+{
+    CScreenTextDC dc(hFont);
+    SIZE size{0, 0};
+    if (dc.m_hDC == nullptr || !::GetTextExtentPoint32W(dc.m_hDC, text.GetString(), text.GetLength(), &size))
+        return CSize(0, 0);
+    return CSize(size.cx, size.cy);
+}
+
+int TextLineHeight(HFONT hFont)
+{
+    CScreenTextDC dc(hFont);
+    TEXTMETRICW tm{};
+    if (dc.m_hDC == nullptr || !::GetTextMetricsW(dc.m_hDC, &tm))
+        return 0;
+    return tm.tmHeight;
+}
 } // namespace qvmfc
 
 CControlBar::CControlBar()
-    : m_bAutoDelete(FALSE), m_cxLeftBorder(6), m_cxRightBorder(6), m_cyTopBorder(2), m_cyBottomBorder(2),
-      m_nCount(0), m_dwStyle(0), m_dwDockStyle(0), m_hWndOwner(nullptr)
+    : m_bAutoDelete(FALSE), m_pDockSite(nullptr), m_nStateFlags(0), m_cxLeftBorder(6), m_cxRightBorder(6),
+      m_cyTopBorder(2), m_cyBottomBorder(2), m_nCount(0), m_dwStyle(0), m_dwDockStyle(0), m_hWndOwner(nullptr),
+      m_hFont(nullptr)
 {
 }
 
-CControlBar::~CControlBar() = default;
+CControlBar::~CControlBar()
+{
+    if (m_pDockSite != nullptr)
+        m_pDockSite->RemoveControlBar(this);
+    m_pDockSite = nullptr;
+}
+
+int CControlBar::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CWnd::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    // A bar made directly in a frame is listed there (and shown by its View menu command).
+    CWnd* pParent = GetParent();
+    if (pParent != nullptr && pParent->IsKindOf(RUNTIME_CLASS(CFrameWnd))) {
+        m_pDockSite = static_cast<CFrameWnd*>(pParent);
+        m_pDockSite->AddControlBar(this);
+    }
+    return 0;
+}
+
+void CControlBar::OnDestroy()
+{
+    if (m_pDockSite != nullptr) {
+        m_pDockSite->RemoveControlBar(this);
+        m_pDockSite = nullptr;
+    }
+    CWnd::OnDestroy();
+}
+
+LRESULT CControlBar::OnSetFont(WPARAM wParam, LPARAM lParam)
+{
+    m_hFont = reinterpret_cast<HFONT>(wParam);
+    if (LOWORD(lParam) != 0)
+        Invalidate();
+    return 0;
+}
+
+LRESULT CControlBar::OnGetFont(WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(m_hFont); }
+
+HFONT CControlBar::GetTextFont() const
+{
+    HFONT hFont = m_hWnd != nullptr ? reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)) : m_hFont;
+    return hFont != nullptr ? hFont : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+}
+
+BOOL CControlBar::IsVisible() const
+{
+    if (m_nStateFlags & delayHide)
+        return FALSE;
+    return (m_nStateFlags & delayShow) != 0 || (GetStyle() & WS_VISIBLE) != 0;
+}
+
+void CControlBar::DelayShow(BOOL bShow)
+{
+    m_nStateFlags &= ~UINT(delayHide | delayShow);
+    const bool visible = (GetStyle() & WS_VISIBLE) != 0;
+    if (bShow && !visible)
+        m_nStateFlags |= delayShow;
+    else if (!bShow && visible)
+        m_nStateFlags |= delayHide;
+}
+
+DWORD CControlBar::RecalcDelayShow(AFX_SIZEPARENTPARAMS* lpLayout)
+{
+    DWORD dwStyle = GetStyle() & WS_VISIBLE;
+    if (!(m_nStateFlags & (delayHide | delayShow)))
+        return dwStyle;
+    UINT swpFlags = 0;
+    if ((m_nStateFlags & delayHide) && dwStyle)
+        swpFlags = SWP_HIDEWINDOW;
+    else if ((m_nStateFlags & delayShow) && !dwStyle)
+        swpFlags = SWP_SHOWWINDOW;
+    if (swpFlags == 0) {
+        m_nStateFlags &= ~UINT(delayHide | delayShow); // already as asked
+        return dwStyle;
+    }
+    dwStyle ^= WS_VISIBLE; // as it will be
+    if (lpLayout != nullptr && lpLayout->hDWP != nullptr) {
+        m_nStateFlags &= ~UINT(delayHide | delayShow);
+        lpLayout->hDWP = ::DeferWindowPos(lpLayout->hDWP, m_hWnd, nullptr, 0, 0, 0, 0,
+                                          swpFlags | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return dwStyle;
+}
 
 int CControlBar::GetCount() const { return m_nCount; }
 
@@ -77,7 +212,7 @@ LRESULT CControlBar::OnSizeParent(WPARAM, LPARAM lParam)
 {
     auto* layout = reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam);
     const DWORD align = m_dwStyle & CBRS_ALIGN_ANY;
-    if (layout == nullptr || !(GetStyle() & WS_VISIBLE) || align == 0)
+    if (layout == nullptr || !(RecalcDelayShow(layout) & WS_VISIBLE) || align == 0)
         return 0;
     CRect rect(layout->rect);
     const CSize avail = rect.Size();
@@ -116,6 +251,16 @@ LRESULT CControlBar::OnSizeParent(WPARAM, LPARAM lParam)
 
 LRESULT CControlBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM)
 {
+    // A delayed show or hide that no layout has made yet happens now.
+    UINT swpFlags = 0;
+    const bool visible = (GetStyle() & WS_VISIBLE) != 0;
+    if ((m_nStateFlags & delayHide) && visible)
+        swpFlags = SWP_HIDEWINDOW;
+    else if ((m_nStateFlags & delayShow) && !visible)
+        swpFlags = SWP_SHOWWINDOW;
+    m_nStateFlags &= ~UINT(delayHide | delayShow);
+    if (swpFlags != 0)
+        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, swpFlags | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (!(GetStyle() & WS_VISIBLE))
         return 0;
     if (CFrameWnd* pTarget = GetDockingFrame())

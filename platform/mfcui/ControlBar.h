@@ -1,6 +1,8 @@
 // CControlBar: the base of the bars along a frame's edges (toolbars, status bars, rulers). A
-// bar takes its room from the frame's client area when the frame lays out (WM_SIZEPARENT from
-// RepositionBars) and updates its items' command states at idle (WM_IDLEUPDATECMDUI).
+// bar made in a frame joins the frame's m_listControlBars until its window goes. It takes its
+// room from the frame's client area when the frame lays out (WM_SIZEPARENT from
+// RepositionBars), updates its items' command states at idle (WM_IDLEUPDATECMDUI) and
+// measures its text in its font (WM_SETFONT; DEFAULT_GUI_FONT until one is set).
 #pragma once
 
 #include "platform/mfcui/FrameWnd.h"
@@ -83,13 +85,30 @@ public:
     // The frame that owns the bar, else the nearest frame above it; null when none.
     CFrameWnd* GetDockingFrame() const;
 
+    // Visible, counting a delayed show or hide still pending.
+    BOOL IsVisible() const;
+    // Shows or hides the bar at the frame's next layout (or at idle).
+    void DelayShow(BOOL bShow);
+
     // Commands and notifications the bar does not handle go to the owner.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    BOOL m_bAutoDelete; // deletes itself when its window is gone
+    BOOL m_bAutoDelete;      // deletes itself when its window is gone
+    CFrameWnd* m_pDockSite;  // the frame whose list holds the bar; null when none
+    enum StateFlags { delayHide = 1, delayShow = 2 };
+    UINT m_nStateFlags;
 
 protected:
     void PostNcDestroy() override;
+    // The bar's window style for layout: the delayed show or hide applied; during a real
+    // layout (hDWP set) the change is made there and the delay dropped.
+    DWORD RecalcDelayShow(AFX_SIZEPARENTPARAMS* lpLayout);
+    // The font text is measured and drawn in: the one set, else DEFAULT_GUI_FONT.
+    HFONT GetTextFont() const;
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnDestroy();
+    afx_msg LRESULT OnSetFont(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnGetFont(WPARAM wParam, LPARAM lParam);
     afx_msg void OnPaint();
     afx_msg LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
@@ -103,6 +122,7 @@ protected:
     DWORD m_dwStyle;
     DWORD m_dwDockStyle;
     HWND m_hWndOwner;
+    HFONT m_hFont; // not owned
 
     DECLARE_MESSAGE_MAP()
 };

@@ -1,9 +1,11 @@
 #include "platform/mfcui/Dialog.h"
 
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/CommCtrl.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/mfcui/internal/CommonControl.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/Resource.h"
 #include "platform/win/WString.h"
@@ -225,10 +227,12 @@ BOOL CDialog::CreateFromTemplate(HWND hWndParent)
 {
     if (m_lpszTemplateName == nullptr || !AfxRegisterControlClasses())
         return FALSE;
-    HRSRC res = FindResourceW(m_hResourceModule, m_lpszTemplateName, RT_DIALOG);
-    const auto* bytes = res ? static_cast<const BYTE*>(LockResource(LoadResource(m_hResourceModule, res))) : nullptr;
+    HINSTANCE module =
+        m_hResourceModule != nullptr ? m_hResourceModule : AfxFindResourceHandle(m_lpszTemplateName, RT_DIALOG);
+    HRSRC res = FindResourceW(module, m_lpszTemplateName, RT_DIALOG);
+    const auto* bytes = res ? static_cast<const BYTE*>(LockResource(LoadResource(module, res))) : nullptr;
     DialogTemplate t;
-    if (!bytes || !parseTemplate({bytes, SizeofResource(m_hResourceModule, res)}, t))
+    if (!bytes || !parseTemplate({bytes, SizeofResource(module, res)}, t))
         return FALSE;
     m_strCaption = t.caption.c_str();
     DWORD style = t.style & ~DWORD(WS_VISIBLE | 0xFFFF); // DS_* bits are the dialog manager's
@@ -480,33 +484,6 @@ CString windowText(HWND h)
     return CString(buf.c_str());
 }
 
-bool parseInt(std::u16string_view s, int* out)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == u' ' || s[b] == u'\t'))
-        ++b;
-    while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\t'))
-        --e;
-    bool neg = false;
-    if (b < e && (s[b] == u'-' || s[b] == u'+'))
-        neg = s[b++] == u'-';
-    if (b == e)
-        return false;
-    long long v = 0;
-    for (size_t i = b; i < e; ++i) {
-        if (s[i] < u'0' || s[i] > u'9')
-            return false;
-        v = v * 10 + (s[i] - u'0');
-        if (v > 2147483648LL)
-            return false;
-    }
-    v = neg ? -v : v;
-    if (v > 2147483647LL)
-        return false;
-    *out = int(v);
-    return true;
-}
-
 bool isRadioButton(HWND h)
 {
     WCHAR cls[16] = {};
@@ -532,7 +509,7 @@ void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, int& value)
     if (pDX->m_bSaveAndValidate) {
         CString text = windowText(h);
         int parsed = 0;
-        if (!parseInt(text.GetString(), &parsed)) {
+        if (!qvcc::ParseInt(text.GetString(), &parsed)) {
             AfxMessageBox(u"Please enter an integer.", MB_ICONEXCLAMATION);
             pDX->Fail();
         }

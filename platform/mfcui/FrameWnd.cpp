@@ -1,8 +1,11 @@
 #include "platform/mfcui/FrameWnd.h"
 
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfc/DocTemplate.h"
 #include "platform/mfc/Document.h"
+#include "platform/mfcui/ControlBar.h"
 #include "platform/mfcui/Menu.h"
+#include "platform/mfcui/StatusBar.h"
 #include "platform/mfcui/View.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/Menu.h"
@@ -24,6 +27,14 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_WM_INITMENUPOPUP()
     ON_MESSAGE(WM_IDLEUPDATECMDUI, &CFrameWnd::OnIdleUpdateCmdUI)
     ON_MESSAGE(WM_SETMESSAGESTRING, &CFrameWnd::OnSetMessageString)
+    ON_COMMAND_EX(ID_VIEW_STATUS_BAR, &CFrameWnd::OnBarCheck)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_STATUS_BAR, &CFrameWnd::OnUpdateControlBarMenu)
+    ON_COMMAND_EX(ID_VIEW_TOOLBAR, &CFrameWnd::OnBarCheck)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR, &CFrameWnd::OnUpdateControlBarMenu)
+    ON_UPDATE_COMMAND_UI(ID_INDICATOR_CAPS, &CFrameWnd::OnUpdateKeyIndicator)
+    ON_UPDATE_COMMAND_UI(ID_INDICATOR_NUM, &CFrameWnd::OnUpdateKeyIndicator)
+    ON_UPDATE_COMMAND_UI(ID_INDICATOR_SCRL, &CFrameWnd::OnUpdateKeyIndicator)
+    ON_UPDATE_COMMAND_UI(ID_INDICATOR_KANA, &CFrameWnd::OnUpdateKeyIndicator)
 END_MESSAGE_MAP()
 
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
@@ -215,6 +226,10 @@ CFrameWnd::CFrameWnd()
 CFrameWnd::~CFrameWnd()
 {
     t_frames.erase(std::remove(t_frames.begin(), t_frames.end(), this), t_frames.end());
+    // Bars that outlive the frame object must not reach back into it.
+    for (POSITION pos = m_listControlBars.GetHeadPosition(); pos != nullptr;)
+        static_cast<CControlBar*>(m_listControlBars.GetNext(pos))->m_pDockSite = nullptr;
+    m_listControlBars.RemoveAll();
     if (m_hWnd != nullptr && ::GetMenu(m_hWnd) == m_hMenuDefault)
         ::SetMenu(m_hWnd, nullptr);
     if (m_hMenuDefault != nullptr)
@@ -250,7 +265,7 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
     };
     HMENU hMenu = nullptr;
     if (lpszMenuName != nullptr) {
-        hMenu = ::LoadMenuW(nullptr, lpszMenuName);
+        hMenu = ::LoadMenuW(AfxFindResourceHandle(lpszMenuName, RT_MENU), lpszMenuName);
         if (hMenu == nullptr)
             return fail();
     }
@@ -268,7 +283,7 @@ BOOL CFrameWnd::LoadAccelTable(LPCTSTR lpszResourceName)
 {
     if (m_hAccelTable != nullptr || lpszResourceName == nullptr)
         return FALSE;
-    m_hAccelTable = ::LoadAcceleratorsW(nullptr, lpszResourceName);
+    m_hAccelTable = ::LoadAcceleratorsW(AfxFindResourceHandle(lpszResourceName, RT_ACCELERATOR), lpszResourceName);
     return m_hAccelTable != nullptr;
 }
 
@@ -417,9 +432,90 @@ void CFrameWnd::RecalcLayout(BOOL)
     if (m_bInRecalcLayout || m_hWnd == nullptr)
         return;
     m_bInRecalcLayout = TRUE;
+    // Done now, a layout pending at idle is no longer needed.
+    m_nIdleFlags &= ~UINT(idleLayout | idleNotify);
     CRect border = m_rectBorder;
     RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, reposExtra, &border);
     m_bInRecalcLayout = FALSE;
+}
+
+void CFrameWnd::DelayRecalcLayout(BOOL bNotify) { m_nIdleFlags |= idleLayout | (bNotify ? idleNotify : 0); }
+
+void CFrameWnd::AddControlBar(CControlBar* pBar)
+{
+    if (pBar != nullptr && m_listControlBars.Find(pBar) == nullptr)
+        m_listControlBars.AddTail(pBar);
+}
+
+void CFrameWnd::RemoveControlBar(CControlBar* pBar)
+{
+    if (POSITION pos = m_listControlBars.Find(pBar))
+        m_listControlBars.RemoveAt(pos);
+}
+
+CControlBar* CFrameWnd::GetControlBar(UINT nID)
+{
+    if (nID == 0)
+        return nullptr;
+    for (POSITION pos = m_listControlBars.GetHeadPosition(); pos != nullptr;) {
+        auto* pBar = static_cast<CControlBar*>(m_listControlBars.GetNext(pos));
+        if (pBar->m_hWnd != nullptr && UINT(::GetDlgCtrlID(pBar->m_hWnd)) == nID)
+            return pBar;
+    }
+    return nullptr;
+}
+
+void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay)
+{
+    if (pBar == nullptr || pBar->m_hWnd == nullptr)
+        return;
+    CFrameWnd* pParentFrame = pBar->GetDockingFrame();
+    if (pParentFrame == nullptr)
+        pParentFrame = this;
+    if (bDelay) {
+        pBar->DelayShow(bShow);
+        pParentFrame->DelayRecalcLayout();
+        return;
+    }
+    ::SetWindowPos(pBar->m_hWnd, nullptr, 0, 0, 0, 0,
+                   SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | (bShow ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    pBar->DelayShow(bShow); // drops a delayed change still pending
+    pParentFrame->RecalcLayout(FALSE);
+}
+
+BOOL CFrameWnd::OnBarCheck(UINT nID)
+{
+    CControlBar* pBar = GetControlBar(nID);
+    if (pBar == nullptr)
+        return FALSE;
+    ShowControlBar(pBar, (pBar->GetStyle() & WS_VISIBLE) == 0, FALSE);
+    return TRUE;
+}
+
+void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* pCmdUI)
+{
+    if (CControlBar* pBar = GetControlBar(pCmdUI->m_nID)) {
+        pCmdUI->Enable(TRUE);
+        pCmdUI->SetCheck((pBar->GetStyle() & WS_VISIBLE) != 0);
+        return;
+    }
+    // Another frame on the route (an MDI child's main frame) may have the bar.
+    pCmdUI->Enable(FALSE);
+    pCmdUI->SetCheck(0);
+    pCmdUI->ContinueRouting();
+}
+
+void CFrameWnd::OnUpdateKeyIndicator(CCmdUI* pCmdUI)
+{
+    int nVK = 0;
+    switch (pCmdUI->m_nID) {
+    case ID_INDICATOR_CAPS: nVK = VK_CAPITAL; break;
+    case ID_INDICATOR_NUM: nVK = VK_NUMLOCK; break;
+    case ID_INDICATOR_SCRL: nVK = VK_SCROLL; break;
+    case ID_INDICATOR_KANA: nVK = 0x15; break; // VK_KANA
+    default: return;
+    }
+    pCmdUI->Enable((::GetKeyState(nVK) & 1) != 0);
 }
 
 void CFrameWnd::OnSize(UINT nType, int cx, int cy)
@@ -499,13 +595,17 @@ LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam)
 {
     UINT nIDLast = m_nIDLastMessage;
     m_nIDLastMessage = UINT(wParam);
-    if (HWND bar = FindDescendant(m_hWnd, AFX_IDW_STATUS_BAR)) {
+    CWnd* pBar = GetMessageBar();
+    // A status window made without a CWnd still shows the text.
+    HWND hBar = pBar != nullptr ? pBar->m_hWnd : FindDescendant(m_hWnd, AFX_IDW_STATUS_BAR);
+    if (hBar != nullptr) {
         CString text;
         if (lParam != 0)
             text = reinterpret_cast<LPCTSTR>(lParam);
         else if (wParam != 0)
             GetMessageString(UINT(wParam), text);
-        ::SetWindowTextW(bar, text);
+        ::SetWindowTextW(hBar, text);
+        ::UpdateWindow(hBar);
     }
     return nIDLast;
 }
@@ -516,8 +616,10 @@ LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)
         OnUpdateFrameMenu(nullptr);
     if (m_nIdleFlags & idleTitle)
         OnUpdateFrameTitle(TRUE);
-    if (m_nIdleFlags & idleLayout)
+    if (m_nIdleFlags & idleLayout) {
         RecalcLayout(m_nIdleFlags & idleNotify);
+        UpdateWindow();
+    }
     m_nIdleFlags = 0;
     return 0;
 }

@@ -5,8 +5,10 @@
 // windows are destroyed, so they are made with new.
 #pragma once
 
+#include "platform/mfc/List.h"
 #include "platform/mfcui/Wnd.h"
 
+class CControlBar;
 class CDocument;
 class CDocTemplate;
 class CFrameWnd;
@@ -39,6 +41,9 @@ class CView;
 #define ID_WINDOW_TILE_HORZ 0xE133
 #define ID_WINDOW_TILE_VERT 0xE134
 #define ID_APP_EXIT 0xE141
+// View menu commands showing and hiding the bar of the same id.
+#define ID_VIEW_TOOLBAR 0xE800
+#define ID_VIEW_STATUS_BAR 0xE801
 
 // Passed through CreateEx's lpParam (CREATESTRUCT::lpCreateParams) to the frame and its views.
 struct CCreateContext {
@@ -85,8 +90,21 @@ public:
     // Shows the frame (-1: as it was, normal when hidden) and brings it to the top.
     virtual void ActivateFrame(int nCmdShow = -1);
 
-    // Control bars first, then the pane AFX_IDW_PANE_FIRST takes the rest of the client area.
+    // Visible control bars first, then the pane AFX_IDW_PANE_FIRST takes the rest of the client
+    // area. A layout pending at idle is done with it.
     virtual void RecalcLayout(BOOL bNotify = TRUE);
+    // The layout is recalculated at the next idle time (WM_IDLEUPDATECMDUI).
+    void DelayRecalcLayout(BOOL bNotify = TRUE);
+
+    // The control bars made in this frame, in creation order (CControlBar*; bars add and remove
+    // themselves).
+    CPtrList m_listControlBars;
+    void AddControlBar(CControlBar* pBar);
+    void RemoveControlBar(CControlBar* pBar);
+    // The bar of this frame with child id nID; null when none.
+    CControlBar* GetControlBar(UINT nID);
+    // Shows or hides pBar and lays the frame out again: now, or at idle when bDelay.
+    void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
 
     virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
     // "Doc:n - Title" with FWS_PREFIXTITLE, else "Title - Doc:n"; null: the title alone.
@@ -133,6 +151,13 @@ public:
     afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnInitMenuPopupMsg(WPARAM wParam, LPARAM lParam);
+    // ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR: toggles the bar of that id; FALSE (not handled)
+    // when this frame has none.
+    afx_msg BOOL OnBarCheck(UINT nID);
+    // Checked while the bar is visible; without such a bar disabled, and the route goes on.
+    afx_msg void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
+    // ID_INDICATOR_CAPS, _NUM, _SCRL, _KANA: enabled while the key's toggle is on.
+    afx_msg void OnUpdateKeyIndicator(CCmdUI* pCmdUI);
 
 protected:
     // Makes the first view when the context names a view class; FALSE fails the creation.

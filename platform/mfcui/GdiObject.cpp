@@ -1,6 +1,7 @@
 #include "platform/mfcui/GdiObject.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/HandleMap.inl"
@@ -281,7 +282,10 @@ int CFont::GetLogFont(LOGFONTW* pLogFont) const { return GetObject(sizeof(LOGFON
 // ---- CBitmap ----
 CBitmap::~CBitmap() = default;
 CBitmap* PASCAL CBitmap::FromHandle(HBITMAP hBitmap) { return FromHandleOf<CBitmap>(hBitmap); }
-BOOL CBitmap::LoadBitmap(LPCTSTR lpszResourceName) { return AttachNew(::LoadBitmapW(nullptr, lpszResourceName)); }
+BOOL CBitmap::LoadBitmap(LPCTSTR lpszResourceName)
+{
+    return AttachNew(::LoadBitmapW(AfxFindResourceHandle(lpszResourceName, RT_BITMAP), lpszResourceName));
+}
 BOOL CBitmap::LoadBitmap(UINT nIDResource) { return LoadBitmap(MAKEINTRESOURCEW(nIDResource)); }
 
 BOOL CBitmap::CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitcount, const void* lpBits)

@@ -1,5 +1,6 @@
 #include "platform/mfcui/MultiDocTemplate.h"
 
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfc/Document.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/WinApp.h"
@@ -26,8 +27,9 @@ void CMultiDocTemplate::LoadTemplate()
 {
     CDocTemplate::LoadTemplate();
     if (m_nIDResource != 0 && m_hMenuShared == nullptr) {
-        m_hMenuShared = ::LoadMenuW(nullptr, MAKEINTRESOURCEW(m_nIDResource));
-        m_hAccelTable = ::LoadAcceleratorsW(nullptr, MAKEINTRESOURCEW(m_nIDResource));
+        LPCWSTR name = MAKEINTRESOURCEW(m_nIDResource);
+        m_hMenuShared = ::LoadMenuW(AfxFindResourceHandle(name, RT_MENU), name);
+        m_hAccelTable = ::LoadAcceleratorsW(AfxFindResourceHandle(name, RT_ACCELERATOR), name);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/mfcui/PropertySheet.h"
 
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/TestInput.h"
@@ -27,6 +28,8 @@ int duY(int v) { return v * 13 / 8; }
 // The size of a page template in pixels; empty when it is missing or damaged.
 CSize TemplateSize(HINSTANCE hInst, LPCTSTR name)
 {
+    if (hInst == nullptr && name != nullptr)
+        hInst = AfxFindResourceHandle(name, RT_DIALOG);
     HRSRC res = name ? ::FindResourceW(hInst, name, RT_DIALOG) : nullptr;
     const auto* p = res ? static_cast<const BYTE*>(::LockResource(::LoadResource(hInst, res))) : nullptr;
     if (p == nullptr || ::SizeofResource(hInst, res) < 26)
@@ -38,7 +41,7 @@ CSize TemplateSize(HINSTANCE hInst, LPCTSTR name)
 CString LoadCaption(UINT nID)
 {
     const WCHAR* text = nullptr;
-    int len = nID ? ::LoadStringW(nullptr, nID, reinterpret_cast<LPWSTR>(&text), 0) : 0;
+    int len = nID ? ::LoadStringW(AfxFindStringResourceHandle(nID), nID, reinterpret_cast<LPWSTR>(&text), 0) : 0;
     return len > 0 && text ? CString(std::u16string(text, size_t(len)).c_str()) : CString();
 }
 

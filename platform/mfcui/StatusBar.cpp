@@ -1,7 +1,9 @@
 #include "platform/mfcui/StatusBar.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/Dc.h"
+#include "platform/mfcui/internal/BarText.h"
 #include "platform/win/Resource.h"
 
 #include <algorithm>
@@ -17,13 +19,9 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// Headless text has fixed metrics: the system font's average width and line height.
-constexpr int kCharWidth = 6;
-constexpr int kTextHeight = 16;
 constexpr int kPaneGap = 2;   // between neighbouring panes
 constexpr int kPaneInset = 2; // each side of a bordered pane's text
-
-int textWidth(const CString& s) { return s.GetLength() * kCharWidth; }
+constexpr int kPaneEdge = 1;  // a pane's sunk edge above and below its text
 
 // The state of one pane as update handlers set it: disabled panes show no text, checked ones
 // are drawn popped out.
@@ -45,17 +43,6 @@ public:
     void SetRadio(BOOL bOn) override { SetCheck(bOn ? 1 : 0); }
     void SetText(LPCTSTR lpszText) override { m_pBar->SetPaneText(int(m_nIndex), lpszText); }
 };
-
-int toggleKeyOf(UINT nID)
-{
-    switch (nID) {
-    case ID_INDICATOR_CAPS: return 0x14; // VK_CAPITAL
-    case ID_INDICATOR_NUM: return 0x90;  // VK_NUMLOCK
-    case ID_INDICATOR_SCRL: return 0x91; // VK_SCROLL
-    case ID_INDICATOR_KANA: return 0x15; // VK_KANA
-    default: return 0;
-    }
-}
 
 } // namespace
 
@@ -94,13 +81,13 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount)
         if (p.nID == ID_SEPARATOR)
             continue;
         const WCHAR* text = nullptr;
-        int len = ::LoadStringW(nullptr, p.nID, reinterpret_cast<LPWSTR>(&text), 0);
+        int len = ::LoadStringW(AfxFindStringResourceHandle(p.nID), p.nID, reinterpret_cast<LPWSTR>(&text), 0);
         if (len <= 0 || text == nullptr) {
             bResult = FALSE; // the pane stays empty
             continue;
         }
         p.strText = CString(std::u16string(text, size_t(len)).c_str());
-        p.cxText = textWidth(p.strText);
+        p.cxText = qvmfc::MeasureText(GetTextFont(), p.strText).cx;
     }
     if (nIDCount > 0 && m_panes[0].nID == ID_SEPARATOR)
         m_panes[0].nStyle = SBPS_NOBORDERS | SBPS_STRETCH;
@@ -226,7 +213,8 @@ CSize CStatusBar::CalcFixedLayout(BOOL bStretch, BOOL)
     int cx = m_cxLeftBorder + m_cxRightBorder;
     for (size_t i = 0; i < m_panes.size(); ++i)
         cx += m_panes[i].cxText + 2 * kPaneInset + (i ? kPaneGap : 0);
-    return CSize(bStretch ? 32767 : cx, kTextHeight + m_cyTopBorder + m_cyBottomBorder);
+    const int cyText = qvmfc::TextLineHeight(GetTextFont()) + 2 * kPaneEdge;
+    return CSize(bStretch ? 32767 : cx, cyText + m_cyTopBorder + m_cyBottomBorder);
 }
 
 void CStatusBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL)
@@ -238,14 +226,11 @@ void CStatusBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL)
     for (UINT i = 0; i < state.m_nIndexMax && i < m_panes.size(); ++i) {
         state.m_nIndex = i;
         state.m_nID = m_panes[i].nID;
-        // The bar's own handlers first, then the frame's route. Panes are never disabled just
-        // because nothing handles their id.
+        // The bar's own handlers first, then the frame's route (where the key indicators have
+        // theirs). Panes are never disabled just because nothing handles their id.
         if (CWnd::OnCmdMsg(state.m_nID, int(CN_UPDATE_COMMAND_UI), &state, nullptr))
             continue;
-        if (state.DoUpdate(pTarget, FALSE))
-            continue;
-        if (int vk = toggleKeyOf(state.m_nID))
-            state.Enable((::GetKeyState(vk) & 1) != 0);
+        state.DoUpdate(pTarget, FALSE);
     }
 }
 
@@ -255,6 +240,7 @@ void CStatusBar::DoPaint(CDC* pDC)
     const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW), light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
     pDC->SetBkMode(TRANSPARENT);
     pDC->SetTextColor(::GetSysColor(COLOR_BTNTEXT));
+    HGDIOBJ hOldFont = pDC->SelectObject(static_cast<HGDIOBJ>(GetTextFont())); // the font panes were measured in
     for (size_t i = 0; i < m_panes.size() && i < m_rects.size(); ++i) {
         const Pane& p = m_panes[i];
         CRect r = m_rects[i];
@@ -266,6 +252,8 @@ void CStatusBar::DoPaint(CDC* pDC)
         if (!(p.nStyle & SBPS_DISABLED) && !p.strText.IsEmpty())
             pDC->DrawText(p.strText, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
+    if (hOldFont != nullptr)
+        pDC->SelectObject(hOldFont);
 }
 
 void CStatusBar::OnSize(UINT nType, int cx, int cy)

@@ -1,7 +1,7 @@
 // CStatusBar: a row of text panes along the frame's bottom edge. Each pane has a command id;
-// an indicator pane takes its text from the string resource of its id and is enabled or
-// disabled at idle through the frame's update handlers (the key indicators follow the keyboard
-// toggles when no handler answers).
+// an indicator pane takes its text from the string resource of its id, is as wide as that text
+// in the bar's font, and is enabled or disabled at idle through the frame's update handlers
+// (the frame's own follow the keyboard toggles). The bar is one line of its font high.
 #pragma once
 
 #include "platform/mfcui/ControlBar.h"
@@ -39,7 +39,7 @@ public:
                           UINT nID = AFX_IDW_STATUS_BAR);
 
     // One pane per id. ID_SEPARATOR panes start empty (a first one stretches); other panes
-    // take the string resource of their id as text and width. FALSE when a string is missing
+    // take the string resource of their id as text, and its extent in the bar's font as width. FALSE when a string is missing
     // (that pane stays empty) or lpIDArray is null with a nonzero count.
     BOOL SetIndicators(const UINT* lpIDArray, int nIDCount);
 
@@ -54,7 +54,8 @@ public:
     BOOL SetPaneText(int nIndex, LPCTSTR lpszNewText, BOOL bUpdate = TRUE);
     CString GetPaneText(int nIndex) const;
     void GetPaneText(int nIndex, CString& rString) const;
-    // Bad indexes are ignored (GetPaneInfo gives 0s).
+    // cxWidth is the text's room in pixels, without the pane's edges. Bad indexes are ignored
+    // (GetPaneInfo gives 0s).
     void SetPaneInfo(int nIndex, UINT nID, UINT nStyle, int cxWidth);
     void GetPaneInfo(int nIndex, UINT& nID, UINT& nStyle, int& cxWidth) const;
     UINT GetPaneStyle(int nIndex) const;

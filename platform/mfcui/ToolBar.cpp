@@ -1,6 +1,7 @@
 #include "platform/mfcui/ToolBar.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/user/UserResource.h"
 #include "platform/win/Resource.h"
@@ -84,9 +85,10 @@ BOOL CToolBar::LoadToolBar(LPCTSTR lpszResourceName)
 {
     if (lpszResourceName == nullptr)
         return FALSE;
-    HRSRC res = ::FindResourceW(m_hInstImageWell, lpszResourceName, RT_TOOLBAR);
-    const auto* data = res ? static_cast<const BYTE*>(::LockResource(::LoadResource(m_hInstImageWell, res))) : nullptr;
-    const DWORD size = res ? ::SizeofResource(m_hInstImageWell, res) : 0;
+    HINSTANCE hInst = AfxFindResourceHandle(lpszResourceName, RT_TOOLBAR);
+    HRSRC res = ::FindResourceW(hInst, lpszResourceName, RT_TOOLBAR);
+    const auto* data = res ? static_cast<const BYTE*>(::LockResource(::LoadResource(hInst, res))) : nullptr;
+    const DWORD size = res ? ::SizeofResource(hInst, res) : 0;
     if (data == nullptr || size < 8 || le16(data) != 1)
         return FALSE;
     const WORD width = le16(data + 2), height = le16(data + 4), count = le16(data + 6);
@@ -104,6 +106,7 @@ BOOL CToolBar::LoadToolBar(LPCTSTR lpszResourceName)
 
 BOOL CToolBar::LoadBitmap(LPCTSTR lpszResourceName)
 {
+    m_hInstImageWell = AfxFindResourceHandle(lpszResourceName, RT_BITMAP);
     HBITMAP hbm = ::LoadBitmapW(m_hInstImageWell, lpszResourceName);
     if (hbm == nullptr)
         return FALSE;

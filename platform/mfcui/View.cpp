@@ -20,27 +20,6 @@ BEGIN_MESSAGE_MAP(CView, CWnd)
     ON_COMMAND(ID_FILE_PRINT_PREVIEW, &CView::OnFilePrintPreview)
 END_MESSAGE_MAP()
 
-struct ViewHostAccess {
-    static void Update(CView* view, CView* sender, LPARAM hint, CObject* pHint) { view->OnUpdate(sender, hint, pHint); }
-    static void SetDocument(CView* view, CDocument* doc) { view->m_pDocument = doc; }
-};
-
-namespace {
-const qvmfc::DocumentHost kViewHost = {
-    &ViewHostAccess::Update,
-    &ViewHostAccess::SetDocument,
-    nullptr,
-    nullptr,
-    [](LPCTSTR path) {
-        if (CWinApp* app = AfxGetApp())
-            app->AddToRecentFileList(path);
-    },
-    [](CString& name, UINT, DWORD, BOOL bOpen, CDocTemplate*) -> BOOL {
-        return qvmfc::PromptFileNameHeadless(name, bOpen);
-    },
-};
-} // namespace
-
 namespace qvmfc {
 BOOL PromptFileNameHeadless(CString& fileName, BOOL bOpenFileDialog)
 {
@@ -60,7 +39,7 @@ BOOL PromptFileNameHeadless(CString& fileName, BOOL bOpenFileDialog)
 CView::CView() : m_pDocument(nullptr)
 {
     if (qvmfc::GetDocumentHost() == nullptr)
-        qvmfc::SetDocumentHost(&kViewHost);
+        qvmfc::InstallFrameHosts();
 }
 
 CView::~CView()

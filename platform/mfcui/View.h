@@ -63,7 +63,6 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 
-    friend struct ViewHostAccess;
     friend struct FrameHostAccess;
 
 protected:

@@ -157,15 +157,6 @@ CWinApp::CWinApp(LPCTSTR lpszAppName)
     // MFC's message boxes (exceptions, save prompts) now go through the window layer's.
     qvmfc::SetMessageBoxHook(&AppMessageBox);
     qvmfc::InstallFrameHosts();
-    // Strings come from the module's string tables unless a language library says otherwise.
-    qvmfc::SetStringLoader([](HINSTANCE hInstance, UINT nID, std::u16string& out) -> BOOL {
-        const WCHAR* text = nullptr;
-        int n = LoadStringW(hInstance, nID, reinterpret_cast<LPWSTR>(&text), 0);
-        if (n <= 0 || text == nullptr)
-            return FALSE;
-        out.assign(text, size_t(n));
-        return TRUE;
-    });
 }
 
 CWinApp::~CWinApp()

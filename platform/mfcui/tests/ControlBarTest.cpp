@@ -48,6 +48,28 @@ CRect RectInParent(const CWnd& child)
     return r;
 }
 
+// Extent of text and line height in a bar's font, measured apart from the bar.
+CSize TextExtentIn(const CWnd& bar, const CString& text, int* lineHeight = nullptr)
+{
+    CClientDC dc(nullptr);
+    auto font = reinterpret_cast<HFONT>(bar.SendMessage(WM_GETFONT));
+    HGDIOBJ old = dc.SelectObject(font ? static_cast<HGDIOBJ>(font) : ::GetStockObject(DEFAULT_GUI_FONT));
+    const CSize size = dc.GetTextExtent(text);
+    TEXTMETRICW tm{};
+    ::GetTextMetricsW(dc.m_hDC, &tm);
+    dc.SelectObject(old);
+    if (lineHeight != nullptr)
+        *lineHeight = tm.tmHeight;
+    return size;
+}
+
+int LineHeightOf(const CWnd& bar)
+{
+    int height = 0;
+    TextExtentIn(bar, u"", &height);
+    return height;
+}
+
 class ControlBarTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -79,7 +101,8 @@ TEST_F(ControlBarTest, ToolBarOnTopStatusBarAtBottomViewFillsTheRest)
     CRect client;
     frame.GetClientRect(&client);
     const int toolHeight = 22 + 2 + 2; // 16x15 images: 23x22 buttons, borders 2 above and below
-    const int statusHeight = 16 + 2 + 2;
+    // One line of the bar's font, the panes' edges above and below, borders 2 above and below.
+    const int statusHeight = LineHeightOf(statusBar) + 1 + 1 + 2 + 2;
     EXPECT_EQ(RectInParent(toolBar), CRect(0, 0, client.right, toolHeight));
     EXPECT_EQ(RectInParent(statusBar), CRect(0, client.bottom - statusHeight, client.right, client.bottom));
     EXPECT_EQ(RectInParent(view), CRect(0, toolHeight, client.right, client.bottom - statusHeight));
@@ -226,17 +249,21 @@ TEST_F(ControlBarTest, StatusPanesTextIndicatorsAndLayout)
     EXPECT_EQ(style, UINT(SBPS_NOBORDERS | SBPS_STRETCH));
     statusBar.GetPaneInfo(3, id, style, width);
     EXPECT_EQ(id, UINT(ID_INDICATOR_OVR));
-    EXPECT_EQ(width, 3 * 6);
+    EXPECT_EQ(width, TextExtentIn(statusBar, u"OVR").cx) << "as wide as its text";
 
-    // The first pane stretches; the indicators sit at the right edge with gaps between.
+    // The first pane stretches; the indicators sit at the right edge with gaps between, each
+    // its text wide and 2 more each side.
     CRect client, pane;
     statusBar.GetClientRect(&client);
     statusBar.GetItemRect(3, &pane);
     EXPECT_EQ(pane.right, client.right);
-    EXPECT_EQ(pane.Width(), 3 * 6 + 4);
+    EXPECT_EQ(pane.Width(), width + 4);
+    int indicators = 0;
+    for (const char16_t* text : {u"CAP", u"NUM", u"OVR"})
+        indicators += TextExtentIn(statusBar, text).cx + 4 + 2;
     statusBar.GetItemRect(0, &pane);
     EXPECT_EQ(pane.left, 0);
-    EXPECT_EQ(pane.right, client.right - 3 * (22 + 2));
+    EXPECT_EQ(pane.right, client.right - indicators);
 
     EXPECT_TRUE(statusBar.SetPaneText(0, u"Ready"));
     EXPECT_EQ(statusBar.GetPaneText(0), CString(u"Ready"));

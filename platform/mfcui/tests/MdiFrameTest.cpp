@@ -3,6 +3,7 @@
 #include "platform/mfc/File.h"
 #include "platform/mfcui/MdiFrameWnd.h"
 #include "platform/mfcui/MultiDocTemplate.h"
+#include "platform/mfcui/StatusBar.h"
 #include "platform/mfcui/tests/FrameTestSupport.h"
 #include "platform/user/Mdi.h"
 #include "platform/user/Menu.h"
@@ -342,4 +343,31 @@ TEST_F(MdiFrame, NewWithSeveralTemplatesAsksWhichKind)
     ASSERT_NE(pos, nullptr);
     EXPECT_EQ(Utf8(other->GetNextDoc(pos)->GetTitle()), "Note1");
     EXPECT_TRUE(Documents().empty());
+}
+
+TEST_F(MdiFrame, ViewMenuBarCommandsReachTheMainFrameThroughTheActiveChild)
+{
+    auto* bar = new CStatusBar;
+    bar->m_bAutoDelete = TRUE; // goes with the main frame
+    ASSERT_TRUE(bar->Create(main));
+    main->RecalcLayout();
+    NewDocument();
+    ASSERT_NE(main->MDIGetActive(), nullptr);
+
+    HMENU menu = ::CreatePopupMenu();
+    ::AppendMenuW(menu, MF_STRING, ID_VIEW_STATUS_BAR, u"&Status Bar");
+    auto state = [&] {
+        main->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, FALSE));
+        return ::GetMenuState(menu, ID_VIEW_STATUS_BAR, MF_BYCOMMAND) & (MF_CHECKED | MF_GRAYED);
+    };
+    // The child frame has no such bar and passes the command and its update on.
+    EXPECT_EQ(state(), UINT(MF_CHECKED));
+    EXPECT_NE(main->SendMessage(WM_COMMAND, ID_VIEW_STATUS_BAR), 0);
+    EXPECT_FALSE(bar->GetStyle() & WS_VISIBLE);
+    EXPECT_EQ(state(), 0u);
+    CRect frameClient, client;
+    main->GetClientRect(&frameClient);
+    ::GetWindowRect(main->m_hWndMDIClient, &client);
+    EXPECT_EQ(client.Height(), frameClient.Height()) << "the client takes the bar's room";
+    ::DestroyMenu(menu);
 }
