@@ -5,6 +5,8 @@
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/Menu.h"
 
+#include <initializer_list>
+
 // The handlers of control notifications live in CWnd's own map so that every window reflects
 // them, whether or not its class handles them.
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
