@@ -80,7 +80,7 @@ int TextLineHeight(HFONT hFont)
 
 CControlBar::CControlBar()
     : m_bAutoDelete(FALSE), m_pDockSite(nullptr), m_nStateFlags(0), m_cxLeftBorder(6), m_cxRightBorder(6),
-      m_cyTopBorder(2), m_cyBottomBorder(2), m_nCount(0), m_dwStyle(0), m_dwDockStyle(0), m_hWndOwner(nullptr),
+      m_cyTopBorder(2), m_cyBottomBorder(2), m_nCount(0), m_dwStyle(0), m_dwDockStyle(0),
       m_hFont(nullptr)
 {
 }
@@ -178,13 +178,6 @@ void CControlBar::SetBorders(int cxLeft, int cyTop, int cxRight, int cyBottom)
     m_cyTopBorder = std::max(cyTop, 0);
     m_cxRightBorder = std::max(cxRight, 0);
     m_cyBottomBorder = std::max(cyBottom, 0);
-}
-
-CWnd* CControlBar::GetOwner() const
-{
-    if (m_hWndOwner != nullptr && ::IsWindow(m_hWndOwner))
-        return FromHandle(m_hWndOwner);
-    return GetParent();
 }
 
 CFrameWnd* CControlBar::GetDockingFrame() const

@@ -79,9 +79,6 @@ public:
     void SetBorders(int cxLeft = 0, int cyTop = 0, int cxRight = 0, int cyBottom = 0);
     CRect GetBorders() const { return CRect(m_cxLeftBorder, m_cyTopBorder, m_cxRightBorder, m_cyBottomBorder); }
 
-    // The window that receives the bar's commands and notifications; the parent when unset.
-    void SetOwner(CWnd* pOwnerWnd) { m_hWndOwner = pOwnerWnd ? pOwnerWnd->m_hWnd : nullptr; }
-    CWnd* GetOwner() const;
     // The frame that owns the bar, else the nearest frame above it; null when none.
     CFrameWnd* GetDockingFrame() const;
 
@@ -121,7 +118,6 @@ protected:
     int m_nCount;
     DWORD m_dwStyle;
     DWORD m_dwDockStyle;
-    HWND m_hWndOwner;
     HFONT m_hFont; // not owned
 
     DECLARE_MESSAGE_MAP()

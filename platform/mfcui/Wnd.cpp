@@ -400,7 +400,11 @@ CWnd* CWnd::GetParentOwner() const
     return FromHandle(h);
 }
 
-CWnd* CWnd::GetOwner() const { return m_hWndOwner != nullptr ? FromHandle(m_hWndOwner) : GetParent(); }
+CWnd* CWnd::GetOwner() const
+{
+    // An owner that has gone gives way to the parent.
+    return m_hWndOwner != nullptr && ::IsWindow(m_hWndOwner) ? FromHandle(m_hWndOwner) : GetParent();
+}
 void CWnd::SetOwner(CWnd* pOwnerWnd) { m_hWndOwner = pOwnerWnd != nullptr ? pOwnerWnd->m_hWnd : nullptr; }
 
 CWnd* CWnd::GetDescendantWindow(int nID, BOOL bOnlyPerm) const
