@@ -5,6 +5,7 @@
 #include "platform/mfcui/CommCtrl.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/mfcui/internal/HeadlessModalLoop.h"
 #include "platform/mfcui/internal/CommonControl.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/Resource.h"
@@ -267,30 +268,16 @@ INT_PTR CDialog::DoModal()
     BOOL parentWasDisabled = parent ? ::EnableWindow(parent, FALSE) : FALSE;
     ShowWindow(SW_SHOWNORMAL);
 
-    bool first = true;
-    while (!m_bModalEnded && m_hWnd != nullptr) {
-        MSG msg;
-        if (first || !PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            // Headless there is no user: the script answers, or the dialog ends by itself.
-            if (!AnswerFromScript(first)) {
+    qvmfc::RunHeadlessModalLoop(
+        *this, [this] { return m_bModalEnded; }, [this](bool first) { return AnswerFromScript(first); },
+        [this](bool noAnswer) {
+            if (noAnswer) {
                 HeadlessLog(u"Dialog \"" + std::u16string(m_strCaption.GetString()) + u"\" -> Cancel (no answer)");
                 OnCancel();
-                if (!m_bModalEnded)
-                    EndDialog(IDCANCEL);
             }
-            first = false;
-            continue;
-        }
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(int(msg.wParam));
-            EndDialog(IDCANCEL);
-            break;
-        }
-        if (!PreTranslateMessage(&msg)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
+            if (!m_bModalEnded)
+                EndDialog(IDCANCEL);
+        });
     if (parent && !parentWasDisabled)
         ::EnableWindow(parent, TRUE);
     if (m_hWnd != nullptr)
