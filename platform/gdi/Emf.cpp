@@ -2,6 +2,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.inl"
 #include "platform/gdi/ShapePath.inl"
+#include "platform/win/Path.h"
 
 #include <algorithm>
 #include <cmath>
@@ -611,25 +612,6 @@ using namespace qv::gdi;
 
 namespace {
 
-std::string utf8Path(LPCWSTR s)
-{
-    std::string out;
-    for (size_t i = 0; s && s[i]; ++i) {
-        uint32_t c = s[i];
-        if (c < 0x80)
-            out += char(c);
-        else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 MetaFileObj* emfOf(HENHMETAFILE h) { return lookupAs<MetaFileObj>(h, OBJ_ENHMETAFILE); }
 MetaFileObj* wmfOf(HMETAFILE h) { return lookupAs<MetaFileObj>(h, OBJ_METAFILE); }
 
@@ -699,7 +681,11 @@ HDC WINAPI CreateEnhMetaFileW(HDC hdcRef, LPCWSTR lpFilename, const RECT* lprc, 
     dc->devWidth = 1920;
     dc->devHeight = 1080;
     std::unique_ptr<EmfRecorder, EmfRecorderDeleter> rec(new EmfRecorder);
-    rec->file = utf8Path(lpFilename);
+    if (lpFilename != nullptr) {
+        rec->file = qvwin::ToLinuxPath(lpFilename);
+        if (rec->file.empty())
+            return nullptr;
+    }
     if (lprc) {
         rec->haveFrame = true;
         rec->frame = *lprc;
@@ -816,7 +802,7 @@ HENHMETAFILE WINAPI SetEnhMetaFileBits(UINT nSize, const BYTE* pb)
 
 HENHMETAFILE WINAPI GetEnhMetaFileW(LPCWSTR lpName)
 {
-    std::ifstream in(utf8Path(lpName), std::ios::binary);
+    std::ifstream in(lpName != nullptr ? qvwin::ToLinuxPath(lpName) : std::string(), std::ios::binary);
     if (!in)
         return nullptr;
     std::vector<BYTE> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

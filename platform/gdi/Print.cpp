@@ -1,6 +1,8 @@
 // Printer DCs: the suite's PDF printer, pages drawn onto a cairo PDF surface.
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.inl"
+#include "platform/win/Path.h"
+#include "platform/win/Utf.h"
 
 #include <cairo-pdf.h>
 
@@ -15,36 +17,6 @@ namespace qv::gdi {
 namespace {
 
 constexpr int kPrinterDpi = 600;
-
-std::string utf8(LPCWSTR s)
-{
-    std::string out;
-    if (!s)
-        return out;
-    for (size_t i = 0; s[i]; ++i) {
-        uint32_t c = s[i];
-        if (c >= 0xD800 && c < 0xDC00 && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(s[i + 1]) - 0xDC00);
-            ++i;
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 bool sameName(LPCWSTR a, const char* b)
 {
@@ -210,16 +182,20 @@ int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi)
     if (!dc || !dc->print || !lpdi || dc->print->pdf)
         return SP_ERROR;
     PrintJob& j = *dc->print;
-    j.outPath = utf8(lpdi->lpszOutput);
-    if (j.outPath.empty()) {
-        std::string name = utf8(lpdi->lpszDocName);
+    // File names are Windows-style like every other name the program hands the stand-ins.
+    if (lpdi->lpszOutput != nullptr && *lpdi->lpszOutput != 0) {
+        j.outPath = qvwin::ToLinuxPath(lpdi->lpszOutput);
+    } else {
+        std::u16string name = lpdi->lpszDocName != nullptr ? lpdi->lpszDocName : u"";
         if (name.empty())
-            name = "Untitled";
+            name = u"Untitled";
         // The document name may be a path; the PDF goes next to it.
-        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".pdf") != 0)
-            name += ".pdf";
-        j.outPath = name;
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, u".pdf") != 0)
+            name += u".pdf";
+        j.outPath = qvwin::ToLinuxPath(name);
     }
+    if (j.outPath.empty())
+        return SP_ERROR; // a name with no file behind it (a UNC name, say)
     j.tmpPath = j.outPath + ".part";
     j.pdf.reset(cairo_pdf_surface_create(j.tmpPath.c_str(), j.widthPx * 72.0 / kPrinterDpi,
                                          j.heightPx * 72.0 / kPrinterDpi));
@@ -229,7 +205,7 @@ int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi)
         return SP_ERROR;
     }
     cairo_surface_set_device_scale(j.pdf.get(), 72.0 / kPrinterDpi, 72.0 / kPrinterDpi);
-    std::string title = utf8(lpdi->lpszDocName);
+    std::string title = lpdi->lpszDocName != nullptr ? qvwin::ToUtf8(lpdi->lpszDocName) : std::string();
     if (!title.empty())
         cairo_pdf_surface_set_metadata(j.pdf.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
     static int jobId = 0;

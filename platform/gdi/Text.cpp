@@ -2,6 +2,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.inl"
 #include "platform/gdi/ShapePath.inl"
+#include "platform/win/Utf.h"
 
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
@@ -28,34 +29,6 @@
 namespace qv::gdi {
 
 namespace {
-
-std::string toUtf8(std::u16string_view s)
-{
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        uint32_t c = s[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(s[i + 1]) - 0xDC00);
-            ++i;
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 std::u16string toUtf16(const std::string& s)
 {
@@ -269,7 +242,7 @@ std::string mappedFamily(const LOGFONTW& lf)
         if (equalsNoCase(name, win))
             return lin;
     if (!name.empty())
-        return toUtf8(name);
+        return qvwin::ToUtf8(name);
     BYTE family = lf.lfPitchAndFamily & 0xF0;
     if ((lf.lfPitchAndFamily & 0x3) == FIXED_PITCH || family == FF_MODERN)
         return "Liberation Mono";

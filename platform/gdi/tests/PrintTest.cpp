@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -119,6 +120,43 @@ TEST(Print, LandscapeAndAbortLeaveNoFile)
     }
     DeleteDC(dc2);
     EXPECT_FALSE(std::filesystem::exists(dir.path / "missing"));
+}
+
+TEST(Print, OutputNamesAreWindowsStyle)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.path / "c" / "out");
+    const char* old = std::getenv("QV_DRIVE_ROOT");
+    const std::string saved = old ? old : "";
+    ::setenv("QV_DRIVE_ROOT", dir.path.c_str(), 1);
+    struct Case {
+        const char16_t* docName;
+        const char16_t* output;
+        const char* expected; // below the drive root; null: refused
+    } cases[] = {
+        {u"memo", u"C:\\out\\memo.pdf", "c/out/memo.pdf"},
+        {u"C:\\out\\report.qvd", nullptr, "c/out/report.qvd.pdf"},
+        {u"memo", u"\\\\server\\share\\memo.pdf", nullptr},
+    };
+    for (const Case& c : cases) {
+        HDC dc = CreateDC(nullptr, u"Orvanta PDF", nullptr, nullptr);
+        DOCINFOW di{sizeof(DOCINFOW), c.docName, c.output, nullptr, 0};
+        const int job = StartDoc(dc, &di);
+        if (c.expected == nullptr) {
+            EXPECT_EQ(job, SP_ERROR);
+        } else {
+            ASSERT_GT(job, 0) << c.expected;
+            StartPage(dc);
+            EndPage(dc);
+            EXPECT_GT(EndDoc(dc), 0);
+            EXPECT_TRUE(std::filesystem::exists(dir.path / c.expected)) << c.expected;
+        }
+        DeleteDC(dc);
+    }
+    if (old)
+        ::setenv("QV_DRIVE_ROOT", saved.c_str(), 1);
+    else
+        ::unsetenv("QV_DRIVE_ROOT");
 }
 
 TEST(Print, EscapesAndCapabilitiesDescribeThePaper)
