@@ -269,7 +269,11 @@ def parse_menu(t):
             if word == "POPUP":
                 if depth > 16:
                     raise t.error("menus nest too deep")
-                out.append(("popup", flags, 0, text, items(depth + 1)))
+                line = t.items[t.i - 1][1]
+                children = items(depth + 1)
+                if not children:
+                    raise t.error("a popup needs at least one item", line)
+                out.append(("popup", flags, 0, text, children))
             else:
                 out.append(("item", flags, item_id, text))
 
@@ -557,6 +561,9 @@ def write_atomically(path, data):
     folder = os.path.dirname(os.path.abspath(path))
     fd, tmp = tempfile.mkstemp(dir=folder, prefix=".qvrc-")
     try:
+        umask = os.umask(0)
+        os.umask(umask)
+        os.fchmod(fd, 0o666 & ~umask)  # as an ordinary file, not mkstemp's private one
         with os.fdopen(fd, "wb") as f:
             f.write(data if isinstance(data, bytes) else data.encode("utf-8"))
         os.replace(tmp, path)
