@@ -173,8 +173,8 @@ bool FindElfSection(std::span<const BYTE> file, std::string_view name, std::span
         return false;
     const uint64_t tableAt = c.U64(0x28);
     const WORD entrySize = c.U16(0x3A), count = c.U16(0x3C), namesIndex = c.U16(0x3E);
-    if (count == 0)
-        return tableAt == 0 || tableAt <= file.size();
+    if (count == 0) // no section table: no resources
+        return true;
     if (entrySize < 64 || tableAt > file.size() || (file.size() - tableAt) / entrySize < count || namesIndex >= count)
         return false;
     auto header = [&](WORD i) { return size_t(tableAt) + size_t(i) * entrySize; };

@@ -287,7 +287,8 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize)
     std::string path;
     if (!hModule || hModule == MainHandle()) {
         path = ExePath();
-    } else if (qvwin::detail::BundlePath(hModule, path)) {
+    } else if (qvwin::detail::IsBundle(hModule)) {
+        qvwin::detail::BundlePath(hModule, path);
     } else if (IsKnown(hModule)) {
         link_map* map = nullptr;
         if (::dlinfo(hModule, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name)

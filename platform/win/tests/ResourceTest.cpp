@@ -154,6 +154,7 @@ TEST(ResourceCompiler, RejectsDamagedScriptsWithLineAndCause)
         {"DIALOG 1 0 0 10 10\n BUTTON 1\nEND\n", "in.qvrc:2: expected CONTROL or END, found BUTTON"},
         {"STRING 1 \"bad \\q escape\"\n", "in.qvrc:1: unknown escape \\q"},
         {"STRING 1 \"\xff\"\n", "in.qvrc: not UTF-8 text (byte 10)"},
+        {"MENU 5\n POPUP \"x\"\n END\nEND\n", "in.qvrc:2: a popup needs at least one item"},
     };
     for (const Case& c : cases) {
         CompileResult r = compile(c.script);
@@ -179,7 +180,8 @@ TEST(ResourceCompiler, ScriptsOfOneModuleShareStringBlocksAndClashAsOne)
     CompileResult clash = compile(std::vector<std::string>{"STRING 7 \"a\"\n", "\nSTRING 7 \"b\"\n"});
     EXPECT_EQ(clash.status, 1);
     EXPECT_NE(clash.errors.find("in2.qvrc:2: string 7 is defined twice"), std::string::npos) << clash.errors;
-    CompileResult menus = compile(std::vector<std::string>{"MENU 5\n POPUP \"x\"\n END\nEND\n", "MENU 5\n POPUP \"y\"\n END\nEND\n"});
+    CompileResult menus = compile(std::vector<std::string>{"MENU 5\n POPUP \"x\"\n  ITEM 1 \"a\"\n END\nEND\n",
+                                                           "MENU 5\n POPUP \"y\"\n  ITEM 1 \"b\"\n END\nEND\n"});
     EXPECT_EQ(menus.status, 1);
     EXPECT_NE(menus.errors.find("defined twice"), std::string::npos) << menus.errors;
 }
