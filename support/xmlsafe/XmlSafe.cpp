@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <mutex>
+#include <vector>
 
 namespace qv::xmlsafe {
 namespace {
@@ -20,6 +21,7 @@ struct GuardContext {
     startElementNsSAX2Func userStart = nullptr;
     endElementNsSAX2Func userEnd = nullptr;
     int depth = 0;
+    bool decodeAttributes = false; // SAX users get plain values; libxml2's tree decodes itself
     bool failed = false;
     XmlError error;
 };
@@ -97,9 +99,41 @@ void GuardStartElementNs(void* ctx, const xmlChar* localname, const xmlChar* pre
              "elements nested deeper than " + std::to_string(guard->options.maxDepth) + " levels");
         return;
     }
-    if (guard->userStart)
-        guard->userStart(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes,
-                         nbDefaulted, attributes);
+    if (!guard->userStart)
+        return;
+    // Without entity replacement libxml2 hands "&" in an attribute value on as "&#38;" (any
+    // other reference is already resolved or refused), so one replacement gives the value.
+    std::vector<const xmlChar*> decoded;
+    std::vector<std::string> values;
+    if (guard->decodeAttributes) {
+        for (int i = 0; i < nbAttributes; ++i) {
+            std::string_view value(reinterpret_cast<const char*>(attributes[i * 5 + 3]),
+                                   static_cast<size_t>(attributes[i * 5 + 4] - attributes[i * 5 + 3]));
+            if (value.find("&#38;") != std::string_view::npos) {
+                decoded.assign(attributes, attributes + static_cast<size_t>(nbAttributes) * 5);
+                values.resize(static_cast<size_t>(nbAttributes));
+                break;
+            }
+        }
+        for (int i = 0; !decoded.empty() && i < nbAttributes; ++i) {
+            std::string_view value(reinterpret_cast<const char*>(attributes[i * 5 + 3]),
+                                   static_cast<size_t>(attributes[i * 5 + 4] - attributes[i * 5 + 3]));
+            std::string& out = values[static_cast<size_t>(i)];
+            for (size_t pos = 0; pos < value.size();) {
+                if (value.compare(pos, 5, "&#38;") == 0) {
+                    out += '&';
+                    pos += 5;
+                } else {
+                    out += value[pos++];
+                }
+            }
+            const auto* begin = reinterpret_cast<const xmlChar*>(out.data());
+            decoded[static_cast<size_t>(i) * 5 + 3] = begin;
+            decoded[static_cast<size_t>(i) * 5 + 4] = begin + out.size();
+        }
+    }
+    guard->userStart(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes,
+                     nbDefaulted, decoded.empty() ? attributes : decoded.data());
 }
 
 void GuardEndElementNs(void* ctx, const xmlChar* localname, const xmlChar* prefix,
@@ -267,6 +301,7 @@ XmlResult ParseSax(std::span<const uint8_t> bytes, std::string_view name,
     GuardContext guard;
     guard.options = options;
     guard.userData = userData;
+    guard.decodeAttributes = true;
     CtxtPtr ctxt;
     return Run(bytes, name, handler, guard, ctxt);
 }

@@ -147,9 +147,14 @@ TEST(XmlSafe, SaxCallsTheHandlerWithItsData)
 {
     xmlSAXHandler handler{};
     handler.startElementNs = [](void* ctx, const xmlChar* local, const xmlChar*, const xmlChar*,
-                                int, const xmlChar**, int, int, const xmlChar**) {
+                                int, const xmlChar**, int nbAttributes, int,
+                                const xmlChar** attributes) {
         auto* rec = static_cast<Recorder*>(qv::xmlsafe::UserData(ctx));
         rec->events.push_back(std::string("<") + reinterpret_cast<const char*>(local));
+        for (int i = 0; i < nbAttributes; ++i)
+            rec->events.push_back(std::string(reinterpret_cast<const char*>(attributes[i * 5])) + "=" +
+                                  std::string(reinterpret_cast<const char*>(attributes[i * 5 + 3]),
+                                              attributes[i * 5 + 4] - attributes[i * 5 + 3]));
         if (rec->abortOnB && std::string(reinterpret_cast<const char*>(local)) == "b")
             qv::xmlsafe::Abort(ctx, "handler said stop");
     };
@@ -163,10 +168,10 @@ TEST(XmlSafe, SaxCallsTheHandlerWithItsData)
     };
 
     Recorder rec;
-    const std::string xml = "<a><b>t</b><c/></a>";
+    const std::string xml = "<a><b>t</b><c v=\"x&amp;y&lt;&#65;&#38;&quot;\"/></a>";
     auto ok = qv::xmlsafe::ParseSax(Bytes(xml), "s", handler, &rec);
     EXPECT_TRUE(ok.ok) << ok.error.reason;
-    EXPECT_EQ(rec.events, (std::vector<std::string>{"<a", "<b", "t", "/b", "<c", "/c", "/a"}));
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"<a", "<b", "t", "/b", "<c", "v=x&y<A&\"", "/c", "/a"}));
 
     Recorder stopper;
     stopper.abortOnB = true;
@@ -179,6 +184,24 @@ TEST(XmlSafe, SaxCallsTheHandlerWithItsData)
     EXPECT_FALSE(qv::xmlsafe::ParseSax(Bytes(kBillionLaughs), "s", handler, &lol).ok);
     for (const auto& e : lol.events)
         EXPECT_EQ(e.find("lollol"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST(XmlSafe, TreeHoldsDecodedValues)
+{
+    const std::string xml = "<r a=\"x&amp;y&lt;&#65;\">t&amp;&gt;</r>";
+    auto parsed = ReadDocument(Bytes(xml), "t");
+    ASSERT_TRUE(parsed.result.ok);
+    xmlNodePtr root = xmlDocGetRootElement(parsed.doc.get());
+    xmlChar* a = xmlGetProp(root, BAD_CAST "a");
+    xmlChar* t = xmlNodeGetContent(root);
+    EXPECT_STREQ(reinterpret_cast<char*>(a), "x&y<A");
+    EXPECT_STREQ(reinterpret_cast<char*>(t), "t&>");
+    xmlFree(a);
+    xmlFree(t);
 }
 
 } // namespace
