@@ -343,20 +343,46 @@ Sized* sizedFace(FaceEntry* f, int ppem)
     return raw;
 }
 
-const Glyph& glyphOf(Sized& s, uint32_t cp)
+// A byte of a symbol font through the font's own symbol character map (U+F000 + byte).
+FT_UInt symbolIndex(FaceEntry* f, uint32_t byte)
 {
-    auto it = s.glyphs.find(cp);
+    FT_CharMap active = f->ft->charmap;
+    FT_UInt idx = 0;
+    for (int i = 0; i < f->ft->num_charmaps && !idx; ++i)
+        if (f->ft->charmaps[i]->encoding == FT_ENCODING_MS_SYMBOL && FT_Set_Charmap(f->ft, f->ft->charmaps[i]) == 0)
+            idx = FT_Get_Char_Index(f->ft, 0xF000 | byte);
+    if (active)
+        FT_Set_Charmap(f->ft, active);
+    return idx;
+}
+
+// The glyph of a code point; `map` is the symbol map of the font asked for, whose bytes and
+// U+F0xx codes are found through the font's symbol character map or, in a stand-in font without
+// one, as the Unicode characters they show.
+const Glyph& glyphOf(Sized& s, uint32_t cp, SymbolMap map)
+{
+    const uint32_t key = cp | (uint32_t(map) << 22);
+    auto it = s.glyphs.find(key);
     if (it != s.glyphs.end())
         return it->second;
     Glyph g;
     FaceEntry* f = s.face;
-    FT_UInt idx = FT_Get_Char_Index(f->ft, cp);
-    if (!idx && f->symbol && cp < 0x100)
-        idx = FT_Get_Char_Index(f->ft, 0xF000 | cp);
-    if (!idx && cp >= 0x20) {
-        if (FaceEntry* fb = fallbackFor(cp)) {
+    const bool coded = cp < 0x100 || (cp >= 0xF020 && cp <= 0xF0FF);
+    uint32_t look = cp;
+    if (coded && !f->symbol)
+        look = mapSymbol(map, cp);
+    FT_UInt idx = FT_Get_Char_Index(f->ft, look);
+    if (!idx && coded && f->symbol) {
+        idx = symbolIndex(f, cp & 0xFF);
+        if (!idx) {
+            look = mapSymbol(map, cp);
+            idx = look != cp ? FT_Get_Char_Index(f->ft, look) : 0;
+        }
+    }
+    if (!idx && look >= 0x20) {
+        if (FaceEntry* fb = fallbackFor(look)) {
             f = fb;
-            idx = FT_Get_Char_Index(fb->ft, cp);
+            idx = FT_Get_Char_Index(fb->ft, look);
         }
     }
     g.index = idx;
@@ -369,7 +395,7 @@ const Glyph& glyphOf(Sized& s, uint32_t cp)
         g.a = static_cast<int>(gs->metrics.horiBearingX >> 6);
         g.b = static_cast<int>((gs->metrics.width + 63) >> 6);
     }
-    return s.glyphs.emplace(cp, g).first->second;
+    return s.glyphs.emplace(key, g).first->second;
 }
 
 } // namespace
@@ -381,7 +407,7 @@ struct TextFont {
     double xscale = 1;       // lfWidth stretch
     double escapement = 0;   // radians, counter-clockwise
     double ppem = 0;         // the size asked for, before rounding to whole pixels
-    SymbolMap symbols = SymbolMap::None; // a symbol font stood in for by a Unicode one
+    SymbolMap symbols = SymbolMap::None; // the symbol font asked for
     LOGFONTW lf{};
     int toLogX(double v) const { return dround((v / sx)); }
     int toLogY(double v) const { return dround((v / sy)); }
@@ -409,8 +435,7 @@ bool textFont(const Dc& dc, TextFont& tf)
     int ip = std::clamp(dround((ppem)), 1, 2048);
     tf.ppem = std::clamp(ppem, 1e-3, 2048.0);
     tf.sized = sizedFace(f, ip);
-    if (!f->symbol)
-        tf.symbols = symbolMapOf(faceName(tf.lf));
+    tf.symbols = symbolMapOf(faceName(tf.lf));
     if (tf.lf.lfWidth > 0 && tf.sized->ave > 0)
         tf.xscale = std::clamp(tf.lf.lfWidth * tf.sx / tf.sized->ave, 1.0 / 64, 2048.0 / ip);
     tf.escapement = tf.lf.lfEscapement / 10.0 * M_PI / 180.0;
@@ -453,7 +478,7 @@ Laid layout(const Dc& dc, const TextFont& tf, std::u16string_view s, const INT* 
             uint32_t key = 0x80000000u | cp;
             g = &cache.emplace(key, byIndex).first->second;
         } else {
-            g = &glyphOf(*tf.sized, mapSymbol(tf.symbols, cp));
+            g = &glyphOf(*tf.sized, cp, tf.symbols);
         }
         l.glyphs.push_back(g);
         l.x.push_back(pos);
@@ -835,7 +860,7 @@ BOOL WINAPI GetCharWidth32W(HDC hdc, UINT iFirst, UINT iLast, LPINT lpBuffer)
     if (!dc || !lpBuffer || iLast < iFirst || iLast > 0x10FFFF || !textFont(*dc, tf))
         return FALSE;
     for (UINT c = iFirst; c <= iLast; ++c)
-        lpBuffer[c - iFirst] = tf.toLogX(std::round(glyphOf(*tf.sized, c).advance * tf.xscale));
+        lpBuffer[c - iFirst] = tf.toLogX(std::round(glyphOf(*tf.sized, c, tf.symbols).advance * tf.xscale));
     return TRUE;
 }
 
@@ -847,7 +872,7 @@ BOOL WINAPI GetCharABCWidthsW(HDC hdc, UINT wFirst, UINT wLast, LPABC lpABC)
     if (!dc || !lpABC || wLast < wFirst || wLast > 0x10FFFF || !textFont(*dc, tf))
         return FALSE;
     for (UINT c = wFirst; c <= wLast; ++c) {
-        const Glyph& gl = glyphOf(*tf.sized, c);
+        const Glyph& gl = glyphOf(*tf.sized, c, tf.symbols);
         ABC abc;
         abc.abcA = tf.toLogX(gl.a * tf.xscale);
         abc.abcB = static_cast<UINT>(std::max(0, tf.toLogX(gl.b * tf.xscale)));
@@ -982,7 +1007,7 @@ DWORD WINAPI GetGlyphOutlineW(HDC hdc, UINT uChar, UINT fuFormat, LPGLYPHMETRICS
     if (fuFormat & GGO_GLYPH_INDEX) {
         index = uChar;
     } else {
-        const Glyph& gl = glyphOf(*tf.sized, uChar);
+        const Glyph& gl = glyphOf(*tf.sized, uChar, tf.symbols);
         index = gl.index;
         face = gl.face;
     }

@@ -389,7 +389,7 @@ const CharsetCase kCharsets[] = {
     {SHIFTJIS_CHARSET, {0x82, 0xA0, 0x41}, u"\u3042A"},
     {GB2312_CHARSET, {0xC4, 0xE3}, u"\u4F60"},
     {HANGUL_CHARSET, {0xC7, 0xD1}, u"\uD55C"},
-    {CHINESEBIG5_CHARSET, {0xA4, 0xA4}, u"\u4E2D"},
+    {CHINESEBIG5_CHARSET, {0xA4, 0xA4, 0x84, 0x68}, u"\u4E2D\uF0B7"}, // a user-defined code: a symbol
     {SYMBOL_CHARSET, {0xB7}, u"\uF0B7"},
 };
 
