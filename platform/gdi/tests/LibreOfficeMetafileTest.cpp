@@ -152,6 +152,49 @@ double differingBlocks(const Ink& a, const Ink& b)
     return blocks ? double(differ) / blocks : 1.0;
 }
 
+// Where the first text line starts (below the shapes, after a blank band) and what its first
+// character (the bullet) looks like: its left edge, its ink, and the height of its ink's centre.
+struct LineStart {
+    int left = -1, ink = 0;
+    double centre = 0;
+};
+
+LineStart lineStart(const Ink& im)
+{
+    auto inked = [](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 600; };
+    auto blankRow = [&](int y) {
+        for (int x = 0; x < im.w; ++x)
+            if (inked(im.at(x, y)))
+                return false;
+        return true;
+    };
+    int y = 0;
+    while (y < im.h && !blankRow(y))
+        ++y; // the shapes
+    while (y < im.h && blankRow(y))
+        ++y;
+    int top = y;
+    while (y < im.h && !blankRow(y))
+        ++y;
+    int bottom = std::min(y, top + 19); // one line of 14-point text, when lines touch
+    LineStart ls;
+    for (int x = 0; x < im.w && ls.left < 0; ++x)
+        for (int r = top; r < bottom; ++r)
+            if (inked(im.at(x, r)))
+                ls.left = x;
+    if (ls.left < 0)
+        return ls;
+    double sum = 0;
+    for (int x = ls.left; x < std::min(im.w, ls.left + 8); ++x)
+        for (int r = top; r < bottom; ++r)
+            if (inked(im.at(x, r))) {
+                ++ls.ink;
+                sum += r - top;
+            }
+    ls.centre = sum / ls.ink;
+    return ls;
+}
+
 void compareWithLibreOffice(const Converted& c, const std::string& name)
 {
     std::vector<BYTE> bytes = readFile(c.dir / (name == "emf" ? "drawing.emf" : "drawing-wmf.wmf"));
@@ -196,6 +239,12 @@ void compareWithLibreOffice(const Converted& c, const std::string& name)
     EXPECT_NEAR(ours.w, theirs.w, 8);
     EXPECT_NEAR(ours.h, theirs.h, 8);
     EXPECT_LE(differingBlocks(ours, theirs), 0.06) << name;
+    // The text starts with the Symbol bullet, a dot in the middle of the line.
+    LineStart a = lineStart(ours), b = lineStart(theirs);
+    EXPECT_NEAR(a.left, b.left, 3) << name;
+    EXPECT_NEAR(a.centre, b.centre, 2.5) << name;
+    EXPECT_GT(a.ink, b.ink / 2) << name;
+    EXPECT_LT(a.ink, b.ink * 2) << name;
     // The filled rectangle has no outline: its corner is its fill, as LibreOffice draws it.
     EXPECT_EQ(ours.at(1, 1), RGB(0xC0, 0, 0)) << name;
     if (::testing::Test::HasFailure()) {
