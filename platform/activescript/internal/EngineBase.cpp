@@ -1,5 +1,6 @@
 #include "platform/activescript/internal/EngineBase.h"
 
+#include "platform/com/OleAuto.h"
 #include "platform/win/WString.h"
 
 namespace qvscript {

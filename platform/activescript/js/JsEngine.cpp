@@ -427,7 +427,7 @@ public:
     // ---- script objects seen from outside ----
     IDispatch* ObjectDispatch(duk_context* ctx, duk_idx_t idx);
 
-    static duk_ret_t FatalHandler(void*, const char* msg)
+    static void FatalHandler(void*, const char* msg)
     {
         std::fprintf(stderr, "JScript engine: fatal error: %s\n", msg ? msg : "");
         std::abort();
@@ -442,8 +442,7 @@ private:
 
     void CreateHeap()
     {
-        m_ctx = duk_create_heap(nullptr, nullptr, nullptr, nullptr,
-                                reinterpret_cast<duk_fatal_function>(&JsEngine::FatalHandler));
+        m_ctx = duk_create_heap(nullptr, nullptr, nullptr, nullptr, &JsEngine::FatalHandler);
         duk_push_global_stash(m_ctx);
         duk_push_pointer(m_ctx, this);
         duk_put_prop_string(m_ctx, -2, "engine");

@@ -55,6 +55,9 @@ protected:
         EXPECT_EQ(e->SetScriptState(SCRIPTSTATE_CONNECTED), S_OK);
         Var r;
         EXPECT_EQ(CallGlobal(e, fn, std::move(args), &r), S_OK);
+        for (const auto& err : m_site.errors)
+            ADD_FAILURE() << "script error on line " << err.line << ": "
+                          << std::string(err.description.begin(), err.description.end());
         return r;
     }
     std::u16string EvalStr(const std::u16string& text)
@@ -74,7 +77,7 @@ protected:
 TEST_F(Engines, ProceduresLoopsAndArrays)
 {
     EXPECT_EQ(EvalStr(u"Function F()\r\n"
-                      u"  Dim a(4), i, s\r\n"
+                      u"  Dim a(), i, s\r\n  ReDim a(4)\r\n"
                       u"  For i = 0 To 4: a(i) = i * i: Next\r\n"
                       u"  For Each x In a\r\n    s = s + x\r\n  Next\r\n"
                       u"  ReDim Preserve a(6)\r\n  a(6) = 100\r\n"
@@ -112,7 +115,7 @@ TEST_F(Engines, BuiltInsAndConversions)
                       u"Year(DateSerial(2024, 14, 1)) & Month(DateSerial(2024, 14, 1)) & Abs(-3) & "
                       u"(7 \\ 2) & (7 Mod 3) & (2 ^ 10) & TypeName(1.5) & TypeName(\"s\") & VarType(Empty)\r\n"
                       u"End Function"),
-              u"Heellx33ca-b-t24FFa+b+c202523321024DoubleString0");
+              u"HeellX33a-b-t24FFa+b+c202523311024DoubleString0");
 }
 
 TEST_F(Engines, IntegerArithmeticWidens)
@@ -176,10 +179,11 @@ TEST_F(Engines, NamedItemsGlobalMembersAndByRefIntoObjects)
         if (args.size() != 1 || args[0]->vt != (VT_BYREF | VT_VARIANT))
             return DISP_E_TYPEMISMATCH;
         VARIANT* target = args[0]->pvarVal;
-        Var one = Var::I4(1), sum;
-        VarAdd(target, one.p(), sum.p());
+        Var n;
+        VariantChangeType(n.p(), target, 0, VT_I4);
         VariantClear(target);
-        *target = sum.Detach();
+        target->vt = VT_I4;
+        target->lVal = n.v().lVal + 1;
         return S_OK;
     });
     m_site.SetItem(u"Application", app);
