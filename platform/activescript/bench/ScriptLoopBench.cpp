@@ -2,6 +2,7 @@
 // run through the engines as a host runs them.
 #include "platform/activescript/ActivScp.h"
 #include "platform/com/ObjBase.h"
+#include "platform/com/OleAuto.h"
 
 #include <benchmark/benchmark.h>
 
@@ -79,7 +80,7 @@ void RunLoop(benchmark::State& state, const CLSID& clsid, const char16_t* text)
     engine->SetScriptState(SCRIPTSTATE_CONNECTED);
     IDispatch* disp = nullptr;
     engine->GetScriptDispatch(nullptr, &disp);
-    LPOLESTR names[1] = {const_cast<LPOLESTR>(u"Loop")};
+    LPOLESTR names[1] = {const_cast<LPOLESTR>(u"RunLoop")};
     DISPID id = 0;
     disp->GetIDsOfNames(IID_NULL, names, 1, 0x800, &id);
     for (auto _ : state) {
@@ -101,15 +102,15 @@ void RunLoop(benchmark::State& state, const CLSID& clsid, const char16_t* text)
 void BM_VBScriptLoop(benchmark::State& state)
 {
     RunLoop(state, CLSID_VBScript,
-            u"Function Loop()\r\n  Dim i, s, a(99)\r\n  For i = 1 To 20000\r\n"
+            u"Function RunLoop()\r\n  Dim i, s, a(99)\r\n  For i = 1 To 20000\r\n"
             u"    s = s + (i Mod 7) * 2\r\n    a(i Mod 100) = s\r\n    If s > 100000 Then s = s - 100000\r\n"
-            u"  Next\r\n  Loop = s\r\nEnd Function");
+            u"  Next\r\n  RunLoop = s\r\nEnd Function");
 }
 
 void BM_JScriptLoop(benchmark::State& state)
 {
     RunLoop(state, CLSID_JScript,
-            u"function Loop() {\n  var s = 0, a = new Array(100);\n  for (var i = 1; i <= 20000; i++) {\n"
+            u"function RunLoop() {\n  var s = 0, a = new Array(100);\n  for (var i = 1; i <= 20000; i++) {\n"
             u"    s = s + (i % 7) * 2;\n    a[i % 100] = s;\n    if (s > 100000) s = s - 100000;\n  }\n"
             u"  return s;\n}");
 }
