@@ -270,7 +270,7 @@ int CMFMacroModule::GetArrMacroDesc(const CString& text, int stopAtFirstError, C
             if (errorText.IsEmpty()) {
                 if (errorPos)
                     *errorPos = h->m_nHeaderStart;
-                errorText.Format(1530, name.GetString());
+                QvFormatString(errorText, 1530, name.GetString());
                 if (errorText.IsEmpty())
                     errorText = name;
             }

@@ -480,7 +480,7 @@ int CMFScriptEngine::ReportForError(const CString& text)
     if (!GetErrorInfo(text, r))
         return 0;
     CString msg;
-    msg.Format(1535, r.description.GetString(), r.lineInProcedure, r.sourceLine.GetString(), r.procedure.GetString(),
+    QvFormatString(msg, 1535, r.description.GetString(), r.lineInProcedure, r.sourceLine.GetString(), r.procedure.GetString(),
                int(r.scode & 0xFFFF), r.scode);
     int answer = AfxMessageBox(msg, MB_YESNO | MB_ICONEXCLAMATION);
     if (answer == IDYES) {

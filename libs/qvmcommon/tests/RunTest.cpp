@@ -30,12 +30,18 @@ protected:
         app = new TestObject();
         app->Add(u"Name", [this](WORD flags, std::vector<VARIANT*>& args, VARIANT* r) -> HRESULT {
             if (flags & DISPATCH_PROPERTYPUT) {
+                if (args.size() != 1)
+                    return DISP_E_BADPARAMCOUNT;
                 VariantCopyInd(&m_name, args[0]);
                 return S_OK;
             }
             return VariantCopy(r, &m_name);
         });
-        app->Add(u"Log", [this](WORD, std::vector<VARIANT*>& args, VARIANT*) -> HRESULT {
+        app->Add(u"Log", [this](WORD flags, std::vector<VARIANT*>& args, VARIANT*) -> HRESULT {
+            if (!(flags & DISPATCH_METHOD))
+                return DISP_E_MEMBERNOTFOUND;
+            if (args.size() != 1)
+                return DISP_E_BADPARAMCOUNT;
             VARIANT s;
             VariantInit(&s);
             VariantChangeType(&s, args[0], 0, VT_BSTR);
@@ -174,11 +180,12 @@ TEST_F(Running, ModuleTextEditsKeepPositions)
     m->GetMacroPosition(u"Alpha1", start, length);
     EXPECT_EQ(length, 22 + 5);
     CMFMacroAddress at;
-    EXPECT_TRUE(m->FindMacroByPos(start + length, at));
-    EXPECT_EQ(Str(at.GetMacro()), u"Alpha1");
+    EXPECT_TRUE(m->FindMacroByPos(s3 + l3, at)); // the end position belongs to the macro
+    EXPECT_EQ(Str(at.GetMacro()), u"Second");
+    EXPECT_FALSE(m->FindMacroByPos(s3 + l3 + 1, at));
     EXPECT_TRUE(m->RemoveMacro(u"alpha1"));
     m->GetMacroPosition(u"Second", s3, l3);
-    EXPECT_EQ(Str(m->GetText().Mid(s3, 6)), u"Sub Se");
+    EXPECT_EQ(Str(m->GetText().Mid(s3, 6)), u"Sub Se") << s3 << " " << Str(m->GetText()).size();
     // A text with only comments is refused and the module keeps its macros.
     int found = 0, pos = 0;
     CString err;

@@ -312,7 +312,7 @@ void ShowParseError(CMFFileArray& r, LONG lineStart)
     r.ReadLine(line, FALSE, 99);
     r.SeekTo(lineStart);
     CString msg;
-    msg.Format(1561, int(lineStart), line.GetString());
+    QvFormatString(msg, 1561, int(lineStart), line.GetString());
     AfxMessageBox(msg, MB_OK);
 }
 

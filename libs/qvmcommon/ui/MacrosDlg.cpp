@@ -364,7 +364,7 @@ int CMFMacrosDlg::ProcessBtnCreate()
             when[i] = char16_t(static_cast<unsigned char>(ascii[i]));
     }
     CString description;
-    description.Format(1562, when);
+    QvFormatString(description, 1562, when);
     CString code = QvLoadString(1563);
     if (!module->CreateNewMacro(name, description, code, 0)) {
         AfxMessageBox(QvLoadString(1528), MB_OK | MB_ICONEXCLAMATION);
@@ -509,7 +509,7 @@ void CMFMacrosDlg::OnSysCommand(UINT nID, LPARAM lParam)
     };
     if (hasHelpMsgs(HKEY_CURRENT_USER) || hasHelpMsgs(HKEY_LOCAL_MACHINE)) {
         CString msg;
-        msg.Format(1578, int(m_nIDHelp));
+        QvFormatString(msg, 1578, int(m_nIDHelp));
         AfxMessageBox(msg, MB_OK);
         return;
     }

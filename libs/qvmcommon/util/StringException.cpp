@@ -3,6 +3,8 @@
 #include "platform/mfcui/WinApp.h"
 #include "platform/win/WString.h"
 
+#include <cstdarg>
+
 IMPLEMENT_DYNAMIC(CStringException, CException)
 
 CStringException::CStringException(int nErrorCode, const CString& description)
@@ -30,15 +32,24 @@ CString QvLoadString(UINT nID)
     return s;
 }
 
+void QvFormatString(CString& out, UINT nFormatID, ...)
+{
+    CString format = QvLoadString(nFormatID);
+    va_list args;
+    va_start(args, nFormatID);
+    out.FormatV(format, args);
+    va_end(args);
+}
+
 void ThrowCStringException(int nErrorCode, LPCTSTR lpszText)
 {
     CString description;
     if (nErrorCode != 0 && lpszText)
-        description.Format(1539, nErrorCode, lpszText);
+        QvFormatString(description, 1539, nErrorCode, lpszText);
     else if (nErrorCode != 0)
-        description.Format(1537, nErrorCode);
+        QvFormatString(description, 1537, nErrorCode);
     else if (lpszText)
-        description.Format(1538, lpszText);
+        QvFormatString(description, 1538, lpszText);
     else
         description = QvLoadString(1536);
     throw new CStringException(nErrorCode, description);

@@ -29,3 +29,5 @@ private:
 [[noreturn]] void ThrowCStringException(int nErrorCode, UINT nTextID);
 // The text of a string resource of the language resources (empty when missing).
 CString QvLoadString(UINT nID);
+// out = the string resource nFormatID of the language resources, formatted printf-style.
+void QvFormatString(CString& out, UINT nFormatID, ...);
