@@ -165,7 +165,8 @@ private:
         int saved = SaveDC(hDC);
         IntersectClipRect(hDC, std::min(x, x + cx), std::min(y, y + cy), std::max(x, x + cx), std::max(y, y + cy));
         BOOL ok = PlayEnhMetaFile(hDC, HENHMETAFILE(m_handle), &whole);
-        RestoreDC(hDC, saved);
+        if (saved)
+            RestoreDC(hDC, -1);
         return ok ? S_OK : E_FAIL;
     }
 

@@ -115,8 +115,9 @@ Graphics::Graphics(HDC hdc) : m_hdc(hdc)
 
 Graphics::~Graphics()
 {
+    // Relative to the latest save, which metafile records keep.
     if (m_saved)
-        RestoreDC(m_hdc, m_saved);
+        RestoreDC(m_hdc, -1);
 }
 
 Status Graphics::result(Status s)

@@ -460,8 +460,9 @@ STDMETHODIMP CGraphics::ReleaseDC(HDC hdc)
     for (auto it = m_handed.rbegin(); it != m_handed.rend(); ++it) {
         if (it->dc != hdc)
             continue;
+        // The latest save is restored relatively (metafiles record only relative restores).
         if (it->saved)
-            RestoreDC(hdc, it->saved);
+            RestoreDC(hdc, it == m_handed.rbegin() ? -1 : it->saved);
         else
             DeleteDC(hdc);
         m_handed.erase(std::next(it).base());

@@ -282,6 +282,8 @@ void CairoCanvas::stroke(const DevPath& path, const Pen& pen)
     if (!pen.dashes.empty() && total > 0 && std::isfinite(total))
         cairo_set_dash(m_cr, pen.dashes.data(), int(pen.dashes.size()), 0);
     if (pen.invert) {
+        // Feedback stays crisp: a half-covered pixel would only turn grey.
+        cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
         cairo_set_operator(m_cr, CAIRO_OPERATOR_DIFFERENCE);
         cairo_set_source_rgb(m_cr, 1, 1, 1);
         cairo_stroke(m_cr);
@@ -405,13 +407,18 @@ namespace {
 // Logical units of the DC written in sub-units, for the length of one drawing step.
 class SubUnitScope {
 public:
+    // Restored relative to the latest save: metafiles keep only relative restores.
     explicit SubUnitScope(HDC dc) : m_dc(dc), m_saved(SaveDC(dc))
     {
         SetGraphicsMode(dc, GM_ADVANCED);
         XFORM x{float(1 / kSubUnits), 0, 0, float(1 / kSubUnits), 0, 0};
         ModifyWorldTransform(dc, &x, MWT_LEFTMULTIPLY);
     }
-    ~SubUnitScope() { RestoreDC(m_dc, m_saved); }
+    ~SubUnitScope()
+    {
+        if (m_saved)
+            RestoreDC(m_dc, -1);
+    }
 
 private:
     HDC m_dc;
