@@ -7,9 +7,6 @@
 #include "libs/image/Dib.h"
 #include "libs/image/Image.h"
 #include "libs/image/ImageFunctions.h"
-#include "libs/image/formats/PCXImage.h"
-#include "libs/image/formats/TGAImage.h"
-#include "libs/image/formats/TIFImage.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/Path.h"
 #include "platform/win/Utf.h"
@@ -684,27 +681,6 @@ std::vector<uint8_t> Picture::encode(int requested, int* actual, bool keepPackag
         break;
     case QVIMAGE_BMP:
         out = EncodeBmp(*r);
-        break;
-    case QVIMAGE_TIFF:
-    case QVIMAGE_PCX:
-    case QVIMAGE_TGA:
-        out = EncodeThroughFile(*r, requested == QVIMAGE_TIFF ? ".tif" : requested == QVIMAGE_PCX ? ".pcx" : ".tga",
-                                [requested](LPCWSTR name, void* dib) {
-                                    // The writers read an Image, which owns its block: give it a copy.
-                                    using namespace image_detail;
-                                    DibHeader h = ReadDibHeader(dib);
-                                    uint64_t size = DibPixelOffset(h) + h.sizeImage;
-                                    void* copy = DibAlloc(size);
-                                    if (!copy)
-                                        return false;
-                                    std::memcpy(copy, dib, size);
-                                    Image owner(copy);
-                                    if (requested == QVIMAGE_TIFF)
-                                        return TIFImage(owner).write(name) == 1;
-                                    if (requested == QVIMAGE_PCX)
-                                        return PCXImage(owner).write(name) == 1;
-                                    return TGAImage(owner).write(name) == 1;
-                                });
         break;
     default:
         return {};

@@ -51,7 +51,8 @@ public:
     // where a metafile draws nothing.
     std::shared_ptr<const Raster> raster(int width = 0, int height = 0) const;
 
-    // The picture's bytes in a pool type; QVIMAGE_ASSTORED gives the stored bytes. With
+    // The picture's bytes in a pool type; QVIMAGE_ASSTORED gives the stored bytes. Conversions
+    // write PNG, JPEG, BMP and EMF; GIF, TIFF, PCX, TGA and WMF come only as stored. With
     // keepPackageTypes a PNG request takes JPEG and EMF pictures as stored (the types a
     // package holds). *actual tells the type delivered. Empty on failure.
     std::vector<uint8_t> encode(int requested, int* actual, bool keepPackageTypes = false) const;

@@ -126,7 +126,7 @@ struct ISurface : IUnknown {
     // Stretches a rectangle of pSource into a rectangle of this surface.
     STDMETHOD(Stretch)(ISurface* pSource, LONG x, LONG y, LONG cx, LONG cy, LONG xSrc, LONG ySrc, LONG cxSrc,
                        LONG cySrc) PURE;
-    // The picture format follows the extension (.png .bmp .jpg .jpeg .tif .tiff .pcx .tga .emf).
+    // The picture format follows the extension (.png .bmp .dib .jpg .jpeg .emf).
     STDMETHOD(SaveFile)(BSTR fileName) PURE;
     // Colours as 0x00RRGGBB.
     STDMETHOD(ReplaceColor)(DWORD oldColor, DWORD newColor) PURE;
