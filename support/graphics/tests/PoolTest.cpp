@@ -122,6 +122,54 @@ TEST_F(Pool, BadPicturesAddNothing)
     EXPECT_EQ(Ids(0).size(), before);
 }
 
+// A Windows metafile drawing one rectangle: header, window extent, rectangle, end.
+std::vector<uint8_t> Wmf()
+{
+    std::vector<uint8_t> out;
+    auto u16 = [&](int v) {
+        out.push_back(uint8_t(v));
+        out.push_back(uint8_t(v >> 8));
+    };
+    auto u32 = [&](uint32_t v) {
+        u16(int(v & 0xFFFF));
+        u16(int(v >> 16));
+    };
+    u16(1), u16(9), u16(0x0300), u32(9 + 5 + 7 + 3), u16(0), u32(7), u16(0); // header, sizes in words
+    u32(5), u16(0x020C), u16(100), u16(100);                                // SETWINDOWEXT
+    u32(7), u16(0x041B), u16(90), u16(90), u16(10), u16(10);                 // RECTANGLE
+    u32(3), u16(0);                                                         // EOF
+    return out;
+}
+
+TEST_F(Pool, MetafileFilesOfEveryForm)
+{
+    std::vector<uint8_t> records = Wmf();
+    // With the 12-byte lead of the size in 0.01 mm (one inch square).
+    std::vector<uint8_t> lead = {0x33, 0x61, 0x70, 0x6E, 0xEC, 0x09, 0, 0, 0xEC, 0x09, 0, 0};
+    lead.insert(lead.end(), records.begin(), records.end());
+    // With the placeable header: a box of 100 units at 200 units an inch.
+    std::vector<uint8_t> placeable = {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0, 0, 100, 0, 100, 0, 200, 0, 0, 0, 0, 0, 0, 0};
+    placeable.insert(placeable.end(), records.begin(), records.end());
+    struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        LONG width;
+    } cases[] = {{"lead.wmfk", lead, 96}, {"placeable.wmf", placeable, 48}, {"plain.wmf", records, 0}};
+    for (auto& c : cases) {
+        LONG id = Add(c.name, c.bytes);
+        IMGINFO info{16, 0, 0, 0};
+        ASSERT_EQ(pool->GetImageInfo(id, &info), S_OK) << c.name;
+        EXPECT_EQ(info.nType, QVIMAGE_WMF);
+        if (c.width) {
+            EXPECT_EQ(info.nWidth, c.width) << c.name;
+        }
+        LONG actual = 0;
+        std::vector<uint8_t> emf = Bits(id, QVIMAGE_EMF, &actual);
+        EXPECT_EQ(actual, QVIMAGE_EMF);
+        EXPECT_EQ(Bits(id, QVIMAGE_ASSTORED, &actual), c.bytes);
+    }
+}
+
 TEST_F(Pool, CloneLockAndSessions)
 {
     LONG id = Add("src.png", SolidPng(5, 5, 0x00FF00), QVIMAGE_CAT_PICTURE);
