@@ -1941,8 +1941,8 @@ HENHMETAFILE WINAPI SetWinMetaFileBits(UINT nSize, const BYTE* lpMeta16Data, HDC
     if (lpMFP && lpMFP->mm >= MM_MIN && lpMFP->mm <= MM_MAX) {
         SetMapMode(rec, static_cast<int>(lpMFP->mm));
         if (sized)
-            SetViewportExtEx(rec, dround((lpMFP->xExt * 96 / 2540.0)),
-                             dround((lpMFP->yExt * 96 / 2540.0)), nullptr);
+            SetViewportExtEx(rec, dround((lpMFP->xExt * 96.0 / 2540.0)),
+                             dround((lpMFP->yExt * 96.0 / 2540.0)), nullptr);
     }
     PlayMetaFile(rec, wmf);
     DeleteMetaFile(wmf);

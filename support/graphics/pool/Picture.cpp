@@ -21,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <list>
 #include <mutex>
 #include <sstream>
 
@@ -34,6 +35,7 @@ namespace {
 
 constexpr int64_t kMaxPixels = int64_t(1) << 26; // 64 Mpx: 256 MB of pixels
 constexpr uint64_t kMaxFileBytes = uint64_t(512) << 20;
+constexpr uint32_t kMaxHimetric = 10000000; // 100 m: larger sizes in a metafile's lead are damage
 
 std::atomic<bool> g_failRename{false};
 
@@ -435,6 +437,75 @@ std::vector<uint8_t> EmfFromRaster(const Raster& r)
     return out;
 }
 
+std::shared_ptr<const Raster> DecodeRaster(int type, std::span<const uint8_t> bytes)
+{
+    std::shared_ptr<Raster> raster;
+    if (type == QVIMAGE_PNG) {
+        raster = DecodePng(bytes);
+    } else {
+        image_detail::DibPtr dib;
+        switch (type) {
+        case QVIMAGE_JPEG:
+            dib = image_detail::DecodeJPEG(bytes);
+            break;
+        case QVIMAGE_GIF:
+            dib = image_detail::DecodeGIF(bytes);
+            break;
+        case QVIMAGE_BMP:
+            dib = image_detail::DecodeBMP(bytes);
+            break;
+        case QVIMAGE_TIFF:
+            dib = image_detail::DecodeTIF(bytes);
+            break;
+        case QVIMAGE_PCX:
+            dib = image_detail::DecodePCX(bytes);
+            break;
+        case QVIMAGE_TGA:
+            dib = image_detail::DecodeTGA(bytes);
+            break;
+        default:
+            return nullptr;
+        }
+        if (dib)
+            raster = RasterFromDib(dib.get());
+    }
+    return raster;
+}
+
+// Decoded pixels of every picture share one budget; the least recently used go first.
+class RasterCache {
+public:
+    void keep(std::shared_ptr<const Raster> r)
+    {
+        if (!r)
+            return;
+        std::lock_guard g(m_mutex);
+        auto it = std::find(m_lru.begin(), m_lru.end(), r);
+        if (it != m_lru.end()) {
+            m_lru.splice(m_lru.begin(), m_lru, it);
+            return;
+        }
+        m_pixels += r->px.size();
+        m_lru.push_front(std::move(r));
+        while (m_pixels > kCachePixels && m_lru.size() > 1) {
+            m_pixels -= m_lru.back()->px.size();
+            m_lru.pop_back();
+        }
+    }
+
+private:
+    static constexpr size_t kCachePixels = size_t(1) << 26; // 256 MB
+    std::mutex m_mutex;
+    std::list<std::shared_ptr<const Raster>> m_lru;
+    size_t m_pixels = 0;
+};
+
+RasterCache& Cache()
+{
+    static RasterCache* cache = new RasterCache; // pictures may outlive static objects
+    return *cache;
+}
+
 struct Sniffed {
     int type = 0;
     std::span<const uint8_t> wmf; // the WMF records behind any lead
@@ -463,7 +534,7 @@ Sniffed Sniff(std::span<const uint8_t> b, std::u16string_view nameHint)
         int inch = Le16(b.data() + 14);
         s.type = QVIMAGE_WMF;
         s.wmf = b.subspan(22);
-        if (inch > 0) {
+        if (inch > 0 && right != left && bottom != top) {
             s.hmWidth = LONG(std::lround(std::abs(right - left) * 2540.0 / inch));
             s.hmHeight = LONG(std::lround(std::abs(bottom - top) * 2540.0 / inch));
         }
@@ -472,7 +543,7 @@ Sniffed Sniff(std::span<const uint8_t> b, std::u16string_view nameHint)
         s.type = QVIMAGE_WMF;
         s.wmf = b.subspan(12);
         uint32_t w = Le32(b.data() + 4), h = Le32(b.data() + 8);
-        if (w > 0 && h > 0 && w < 0x7FFFFFFF && h < 0x7FFFFFFF) {
+        if (w > 0 && h > 0 && w <= kMaxHimetric && h <= kMaxHimetric) {
             s.hmWidth = LONG(w);
             s.hmHeight = LONG(h);
         }
@@ -523,41 +594,13 @@ std::shared_ptr<const Picture> Picture::decode(std::span<const uint8_t> bytes, s
         p->m_bytes.assign(bytes.begin(), bytes.end());
         return p;
     }
-    std::shared_ptr<Raster> raster;
-    if (s.type == QVIMAGE_PNG) {
-        raster = DecodePng(bytes);
-    } else {
-        image_detail::DibPtr dib;
-        switch (s.type) {
-        case QVIMAGE_JPEG:
-            dib = image_detail::DecodeJPEG(bytes);
-            break;
-        case QVIMAGE_GIF:
-            dib = image_detail::DecodeGIF(bytes);
-            break;
-        case QVIMAGE_BMP:
-            dib = image_detail::DecodeBMP(bytes);
-            break;
-        case QVIMAGE_TIFF:
-            dib = image_detail::DecodeTIF(bytes);
-            break;
-        case QVIMAGE_PCX:
-            dib = image_detail::DecodePCX(bytes);
-            break;
-        case QVIMAGE_TGA:
-            dib = image_detail::DecodeTGA(bytes);
-            break;
-        default:
-            return nullptr;
-        }
-        if (dib)
-            raster = RasterFromDib(dib.get());
-    }
+    std::shared_ptr<const Raster> raster = DecodeRaster(s.type, bytes);
     if (!raster)
         return nullptr;
     p->m_width = raster->width;
     p->m_height = raster->height;
-    p->m_raster = std::move(raster);
+    p->m_decoded = raster;
+    Cache().keep(std::move(raster));
     p->m_bytes.assign(bytes.begin(), bytes.end());
     return p;
 }
@@ -573,7 +616,8 @@ std::shared_ptr<const Picture> Picture::fromRaster(std::shared_ptr<const Raster>
         return nullptr;
     p->m_width = raster->width;
     p->m_height = raster->height;
-    p->m_raster = std::move(raster);
+    p->m_decoded = raster;
+    Cache().keep(std::move(raster));
     return p;
 }
 
@@ -616,25 +660,35 @@ std::shared_ptr<const Picture> Picture::fromPackedDib(std::span<const uint8_t> d
     return raster ? fromRaster(std::move(raster)) : nullptr;
 }
 
+std::shared_ptr<const Raster> Picture::natural() const
+{
+    std::lock_guard g(m_mutex);
+    std::shared_ptr<const Raster> r = m_decoded.lock();
+    if (!r)
+        r = m_emf ? RenderMetafile(m_emf, m_width, m_height) : DecodeRaster(m_type, m_bytes);
+    m_decoded = r;
+    Cache().keep(r);
+    return r;
+}
+
 std::shared_ptr<const Raster> Picture::raster(int width, int height) const
 {
-    if (m_raster && (width <= 0 || height <= 0 || (width == m_raster->width && height == m_raster->height)))
-        return m_raster;
-    if (width <= 0 || height <= 0) {
-        width = m_width;
-        height = m_height;
-    }
-    if (m_raster) {
+    if (width <= 0 || height <= 0 || (width == m_width && height == m_height))
+        return natural();
+    if (!m_emf) {
+        std::shared_ptr<const Raster> pixels = natural();
+        if (!pixels)
+            return nullptr;
         auto out = Raster::make(width, height);
         if (!out)
             return nullptr;
         cairo_surface_t* src = cairo_image_surface_create_for_data(
-            reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(m_raster->px.data())), CAIRO_FORMAT_ARGB32,
-            m_raster->width, m_raster->height, m_raster->width * 4);
+            reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels->px.data())), CAIRO_FORMAT_ARGB32,
+            pixels->width, pixels->height, pixels->width * 4);
         cairo_surface_t* dst = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(out->px.data()),
                                                                    CAIRO_FORMAT_ARGB32, width, height, width * 4);
         cairo_t* cr = cairo_create(dst);
-        cairo_scale(cr, double(width) / m_raster->width, double(height) / m_raster->height);
+        cairo_scale(cr, double(width) / pixels->width, double(height) / pixels->height);
         cairo_set_source_surface(cr, src, 0, 0);
         cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
@@ -643,11 +697,9 @@ std::shared_ptr<const Raster> Picture::raster(int width, int height) const
         cairo_surface_flush(dst);
         cairo_surface_destroy(dst);
         cairo_surface_destroy(src);
-        out->opaque = m_raster->opaque;
+        out->opaque = pixels->opaque;
         return out;
     }
-    if (!m_emf)
-        return nullptr;
     return RenderMetafile(m_emf, width, height);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -64,7 +65,11 @@ private:
 
     int m_type = 0;
     std::vector<uint8_t> m_bytes;
-    std::shared_ptr<const Raster> m_raster;
+    std::shared_ptr<const Raster> natural() const;
+
+    // Decoded pixels are kept only in a cache of bounded size, and decoded again when needed.
+    mutable std::mutex m_mutex;
+    mutable std::weak_ptr<const Raster> m_decoded;
     HENHMETAFILE m_emf = nullptr;
     int m_width = 0;
     int m_height = 0;

@@ -288,7 +288,9 @@ TEST_F(Pool, GetImageAnswersPictureObjectsAndOlePictures)
     EXPECT_EQ(c.at(20, 30), RGB(255, 255, 255));
     CComPtr<IStream> none;
     EXPECT_EQ(pool->GetImage(id, IID_IStream, reinterpret_cast<void**>(&none)), E_NOINTERFACE);
-    EXPECT_EQ(pool->GetImage(987654, IID_IQVImage, reinterpret_cast<void**>(&image)), E_INVALIDARG);
+    CComPtr<IQVImage> missing;
+    EXPECT_EQ(pool->GetImage(987654, IID_IQVImage, reinterpret_cast<void**>(&missing)), E_INVALIDARG);
+    EXPECT_FALSE(missing);
 }
 
 TEST_F(Pool, PatternBitsTakeTheirColours)
