@@ -151,12 +151,19 @@ STDMETHODIMP CQVImage::GetSaveString(BSTR* pFilter)
     if (!pFilter)
         return E_POINTER;
     *pFilter = nullptr;
-    // The texts are resources of the module (one language until the language bundle has them).
+    // The text of the language library (only the English one exists yet, so every locale takes
+    // it), else the module's own copy of it.
     const WCHAR* text = nullptr;
-    int n = LoadStringW(GraphicsModule(), IDS_PICTURE_FILTER, reinterpret_cast<LPWSTR>(&text), 0);
+    HMODULE language = LoadLibraryW(u"QVEnu.dll");
+    int n = language ? LoadStringW(language, IDS_PICTURE_FILTER, reinterpret_cast<LPWSTR>(&text), 0) : 0;
+    if (n <= 0)
+        n = LoadStringW(GraphicsModule(), IDS_PICTURE_FILTER, reinterpret_cast<LPWSTR>(&text), 0);
+    if (n > 0 && text)
+        *pFilter = SysAllocStringLen(text, UINT(n));
+    if (language)
+        FreeLibrary(language);
     if (n <= 0 || !text)
         return E_FAIL;
-    *pFilter = SysAllocStringLen(text, UINT(n));
     return *pFilter ? S_OK : E_OUTOFMEMORY;
 }
 
