@@ -120,9 +120,19 @@ cairo_pattern_t* MakePattern(const Paint& p)
     }
     if (!p.image)
         return cairo_pattern_create_rgba(0, 0, 0, 0);
-    cairo_surface_t* img = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(p.image->px.data())), CAIRO_FORMAT_ARGB32,
-        p.image->width, p.image->height, p.image->width * 4);
+    // A copy that cairo owns: a PDF page may read its sources only when the page ends.
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p.image->width, p.image->height);
+    if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(img);
+        return cairo_pattern_create_rgba(0, 0, 0, 0);
+    }
+    cairo_surface_flush(img);
+    unsigned char* data = cairo_image_surface_get_data(img);
+    int stride = cairo_image_surface_get_stride(img);
+    for (int y = 0; y < p.image->height; ++y)
+        std::memcpy(data + size_t(y) * size_t(stride), p.image->px.data() + size_t(y) * size_t(p.image->width),
+                    size_t(p.image->width) * 4);
+    cairo_surface_mark_dirty(img);
     cairo_pattern_t* pat = cairo_pattern_create_for_surface(img);
     cairo_surface_destroy(img); // the pattern holds it
     // Image pixels from paint space: the box `outer` holds the whole image, or one tile of it.

@@ -161,6 +161,42 @@ TEST_F(Graphics, RecordedMetafilePlaysBackToTheSamePixels)
     EXPECT_EQ(g->GetDC(QVGDC_METAFILE, &handed), E_FAIL);
 }
 
+TEST_F(Graphics, PrintsOntoThePdfPrinterAsVectors)
+{
+    if (::access("/usr/bin/pdftoppm", X_OK) != 0)
+        GTEST_SKIP() << "poppler-utils not installed";
+    auto dir = MakeTempDir("print");
+    std::string out = (dir / "slide.pdf").string();
+    HDC dc = CreateDCW(nullptr, u"Orvanta PDF", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    std::u16string output = U16(out);
+    DOCINFOW di{sizeof(DOCINFOW), u"slide", output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDoc(dc, &di), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    g->SetHDC(dc);
+    RECT device{600, 600, 600 + 2000, 600 + 1500}; // the scene ten times larger at 600 dpi
+    _tagAARect_i logical{float(W), 0, 0, float(H)};
+    g->SetupViewportEx(&device, &logical);
+    g->LoadIdentity();
+    Scene();
+    g->SetHDC(nullptr);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    std::string cmd = "/usr/bin/pdftoppm -r 60 -png -singlefile " + out + " " + (dir / "page").string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    auto page = qvgfx::Picture::decode(ReadFile(dir / "page.png"), u"");
+    ASSERT_TRUE(page);
+    auto r = page->raster();
+    // At 60 dpi the scene is back at its own size, 60 pixels into the page: the gradient box
+    // around (140, 40) of the scene, the ellipse's yellow around (60, 45).
+    auto at = [&](int x, int y) { return r->px[size_t(y) * size_t(r->width) + size_t(x)] & 0xFFFFFF; };
+    EXPECT_NE(at(60 + 140, 60 + 40), 0xFFFFFFu);
+    EXPECT_EQ(at(60 + 55, 60 + 45) & 0xF0F0F0, 0xF0E000u); // the yellow 0xFFE000
+    EXPECT_EQ(at(5, 5), 0xFFFFFFu);
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(Graphics, SchemeColourReferencesTakeTheSchemeEntry)
 {
     Canvas c(Create<ISurface>(CLSID_QVSurface), W, H);
