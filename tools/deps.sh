@@ -11,8 +11,8 @@ QV_BUILD_PACKAGES=(
 # Outside programs that open what we write and write what we read (black boxes in tests).
 QV_PEER_PACKAGES=(
   python3-olefile python3-pil imagemagick poppler-utils python3-xlwt python3-xlrd
-  python3-openpyxl python3-docx libreoffice-nogui
-  qpdf libgxps-utils libxml2-utils unzip openssl python3-pyftpdlib
+  python3-openpyxl python3-docx libreoffice-nogui libxml2-utils
+  qpdf libgxps-utils unzip openssl python3-pyftpdlib
   hunspell-en-us hyphen-en-us hunspell-de-de
 )
 
