@@ -1,6 +1,6 @@
 // Encryption and appending of finished PDF files with libqpdf. Every result is written to a
 // temporary file beside the target and renamed over it, so a failure changes nothing.
-#include "support/pdfdriver/internal/Session.h"
+#include "support/pdfdriver/internal/PdfFiles.h"
 
 // Only the current API of qpdf is used.
 #define POINTERHOLDER_TRANSITION 4
@@ -50,7 +50,7 @@ void Open(QPDF& pdf, const std::string& path, const std::string& password)
 } // namespace
 
 bool EncryptPdf(const std::string& path, const std::string& owner, const std::string& user,
-                DWORD permissions, bool aes128)
+                uint32_t permissions, bool aes128)
 {
     QPDF pdf;
     try {

@@ -67,8 +67,6 @@ public:
     void replace(GrammarItemBase* item, const GrammarError& error, const std::u16string& text);
 
 private:
-    int32_t m_language = 0;
-    int32_t m_options = 0;
     int32_t m_checks = 0; // checks begun
     std::vector<CGrammarUIProviderBase*> m_providers;
     bool m_inCheck = false;

@@ -217,7 +217,7 @@ TEST_F(MsXml, ReaderRefusesEntitiesAndBadInput)
 
 TEST_F(MsXml, HandlerFailureStopsTheParse)
 {
-    m_recorder.failOn = u"b";
+    m_recorder.failOn.assign(1, u'b');
     EXPECT_EQ(Parse(u"<r><b/><c/></r>"), E_ABORT);
     EXPECT_EQ(m_recorder.events.back(), "<b>");
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/gdi/Gdi.h"
+#include "support/pdfdriver/internal/PdfFiles.h"
 
 #include <memory>
 #include <mutex>
@@ -52,11 +53,6 @@ void ApplyDevMode(SessionState& state);
 
 // Text from the ANSI code page, cut at 4096 characters.
 std::u16string FromAnsi(LPCSTR text);
-
-// Encryption and appending with libqpdf; a failure leaves every file as it was.
-bool EncryptPdf(const std::string& path, const std::string& owner, const std::string& user,
-                DWORD permissions, bool aes128);
-bool AppendPdf(const std::string& existing, const std::string& added, const std::string& out);
 
 bool ConvertPdfToXps(const std::string& pdfPath, const std::string& password,
                      const std::string& xpsPath, int dpi);
