@@ -199,6 +199,12 @@ TEST_F(WinInet, FtpRoundTripsBytesInPassiveMode)
     EXPECT_FALSE(InternetFindNextFileW(find, &found));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_MORE_FILES));
     InternetCloseHandle(find);
+    // A file's own path gives that file, as the transfer dialog asks for the size.
+    find = FtpFindFirstFileW(conn, u"sub/data file.bin", &found, INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 7);
+    ASSERT_NE(find, nullptr) << GetLastError();
+    EXPECT_EQ(std::u16string(found.cFileName), u"data file.bin");
+    EXPECT_EQ(found.nFileSizeLow, DWORD(bytes.size()));
+    InternetCloseHandle(find);
     find = FtpFindFirstFileW(conn, u"/", &found, 0, 7);
     ASSERT_NE(find, nullptr);
     EXPECT_EQ(std::u16string(found.cFileName), u"sub");
