@@ -6,6 +6,7 @@ QV_BUILD_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev python3
   libcairo2-dev libfreetype-dev libfontconfig-dev fonts-liberation fonts-liberation2
   libxml2-dev libzip-dev zlib1g-dev libpng-dev libjpeg-dev libsqlite3-dev
+  fonts-dejavu-core fonts-symbola
   libqpdf-dev libpoppler-glib-dev libhunspell-dev libhyphen-dev libcurl4-openssl-dev
 )
 # Outside programs that open what we write and write what we read (black boxes in tests).
