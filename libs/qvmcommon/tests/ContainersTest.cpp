@@ -56,7 +56,14 @@ TEST(QVArray, OwningDeletesAndCopyIsDeep)
     EXPECT_TRUE(source.Find(c, index));
     EXPECT_EQ(index, 0);
     EXPECT_FALSE(source.Find(c, index, source.GetSize()));
-    EXPECT_THROW(source.GetAt(5), CInvalidArgException*);
+    bool thrown = false;
+    try {
+        source.GetAt(5);
+    } catch (CInvalidArgException* e) {
+        thrown = true;
+        e->Delete();
+    }
+    EXPECT_TRUE(thrown);
 }
 
 TEST(QVMapString2Array, KeyGoesWithItsLastObject)
