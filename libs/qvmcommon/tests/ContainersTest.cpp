@@ -4,6 +4,7 @@
 #include "libs/qvmcommon/common/Str.h"
 #include "libs/qvmcommon/util/AutoDeleteManager.h"
 #include "libs/qvmcommon/util/AutomationHelpers.h"
+#include "libs/qvmcommon/util/StringException.h"
 #include "platform/com/OleAuto.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,92 @@ TEST(AutoDeleteManager, OwnsOnceAndFindsInterfacesByIdentity)
     EXPECT_EQ(g_alive, 2);
     manager.ForseDelete(c);
     EXPECT_EQ(g_alive, 1);
+}
+
+} // namespace
+
+#include "libs/qvmcommon/util/FileBase.h"
+#include "libs/qvmcommon/util/QVOleSafeArray.h"
+#include "platform/win/Utf.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+std::u16string TempFile(const char* name, const std::string& bytes)
+{
+    auto path = std::filesystem::temp_directory_path() / (std::string("qvmacro-") + name);
+    std::ofstream(path, std::ios::binary) << bytes;
+    return qvwin::FromUtf8(path.string());
+}
+
+TEST(QVOleSafeArray, LoadsFilesWithAndWithoutTerminator)
+{
+    struct Case {
+        std::string bytes;
+        int terminator;
+        int result;
+        DWORD elements;
+    } cases[] = {{"abc", 1, 1, 4}, {std::string("ab\0", 3), 1, 1, 3}, {"", 1, 1, 1}, {"", 0, 0, 0}, {"xyz", 0, 1, 3}};
+    int n = 0;
+    for (const auto& c : cases) {
+        std::u16string path = TempFile(("load" + std::to_string(n++)).c_str(), c.bytes);
+        CQVOleSafeArray sa;
+        EXPECT_EQ(sa.LoadFromFile(path.c_str(), c.terminator), c.result) << n;
+        if (c.result) {
+            EXPECT_EQ(sa.GetOneDimSize(), c.elements) << n;
+            BYTE last = 0xFF;
+            LONG i = LONG(c.elements) - 1;
+            sa.GetElement(&i, &last);
+            if (c.terminator) {
+                EXPECT_EQ(last, 0) << n;
+            }
+        }
+        std::filesystem::remove(qvwin::ToUtf8(path));
+    }
+    CQVOleSafeArray missing;
+    EXPECT_EQ(missing.LoadFromFile(u"/no/such/folder/file.bin", 1), 0);
+}
+
+TEST(QVOleSafeArray, SaveReportsAFileThatCannotBeWritten)
+{
+    CQVOleSafeArray sa;
+    const BYTE bytes[] = {1, 2, 3};
+    sa.CreateOneDim(VT_UI1, 3, bytes);
+    EXPECT_TRUE(sa.IsCreated());
+    std::u16string path = TempFile("save.bin", "");
+    EXPECT_EQ(sa.SaveToFile(path.c_str()), 1);
+    EXPECT_EQ(std::filesystem::file_size(qvwin::ToUtf8(path)), 3u);
+    EXPECT_EQ(sa.SaveToFile(u"/no/such/folder/out.bin"), 0);
+    std::filesystem::remove(qvwin::ToUtf8(path));
+}
+
+TEST(QVFileBase, PathsAndNonThrowingFailures)
+{
+    EXPECT_EQ(CQVFileBase::AppendWildcard(u"", u"x.bi"), CString(u"x.bi"));
+    EXPECT_EQ(CQVFileBase::AppendWildcard(u"C:\\", u"x.bi"), CString(u"C:\\x.bi"));
+    EXPECT_EQ(CQVFileBase::AppendWildcard(u"C:\\dir", u"x.bi"), CString(u"C:\\dir\\x.bi"));
+    CQVFileBase file(FALSE);
+    DWORD pos = 7;
+    EXPECT_FALSE(file.Seek(0, nullptr, FILE_BEGIN, &pos));
+    EXPECT_EQ(pos, 0u);
+    bool thrown = false;
+    CQVFileBase throwing(TRUE);
+    try {
+        throwing.Open(u"/no/such/folder/f", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    } catch (CStringException* e) {
+        thrown = e->GetErrorCode() != 0;
+        e->Delete();
+    }
+    EXPECT_TRUE(thrown);
+    CString temp;
+    ASSERT_TRUE(CQVFileBase::GetWritableTempDir(temp));
+    // The probe leaves an existing file alone.
+    std::u16string keep = TempFile("xxxxtest.999", "keep");
+    EXPECT_FALSE(CQVFileBase::IsReadOnlyFileSystem(temp));
+    EXPECT_EQ(std::filesystem::file_size(qvwin::ToUtf8(keep)), 4u);
+    std::filesystem::remove(qvwin::ToUtf8(keep));
 }
 
 } // namespace
