@@ -245,13 +245,22 @@ TEST_F(Engines, UnsupportedTextIsAnErrorNotACrash)
         u"x = \"unterminated",
         u"Function R(n)\r\n R = R(n + 1)\r\nEnd Function\r\nR 1",
     };
-    for (const char16_t* t : texts) {
+    std::u16string chain = u"x = 1";
+    for (int i = 0; i < 20000; ++i)
+        chain += u" + 1";
+    std::u16string members = u"x = a";
+    for (int i = 0; i < 20000; ++i)
+        members += u".b";
+    std::vector<std::u16string> all(std::begin(texts), std::end(texts));
+    all.push_back(chain);
+    all.push_back(members);
+    for (const std::u16string& t : all) {
         TestSite site;
         IActiveScript* e = CreateEngine(CLSID_VBScript, &site);
         ASSERT_NE(e, nullptr);
         HRESULT hr = Parse(e, t);
         e->SetScriptState(SCRIPTSTATE_CONNECTED);
-        EXPECT_TRUE(FAILED(hr) || !site.errors.empty()) << std::string(t, t + 10).size();
+        EXPECT_TRUE(FAILED(hr) || !site.errors.empty()) << t.size();
         e->Close();
         e->Release();
     }

@@ -44,6 +44,7 @@ struct Expr {
     std::unique_ptr<Expr> b;             // Binary: right
     std::vector<std::unique_ptr<Expr>> args; // Call: null entries are omitted arguments
     bool argParens = false;              // Call: the arguments were in parentheses
+    int depth = 1;                       // nesting below this node, bounded by the parser
     // Lookup cache of Name nodes.
     mutable Bound bound = Bound::None;
     mutable int slot = -1;

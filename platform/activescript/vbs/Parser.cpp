@@ -4,6 +4,7 @@
 
 #include "platform/win/WString.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -11,6 +12,8 @@ namespace qvscript::vbs {
 namespace {
 
 constexpr int kMaxDepth = 200;
+// Evaluation recurses through the tree: a chain of operators is bounded too.
+constexpr int kMaxTreeDepth = 600;
 
 enum class Kw : unsigned char {
     None, And, ByRef, ByVal, Call, Case, Class, Const, Default, Dim, Do, Each, Else, ElseIf, Empty, End, Eqv,
@@ -1063,6 +1066,9 @@ private:
         e->op = op;
         e->line = line;
         e->col = col;
+        e->depth = std::max(l ? l->depth : 0, r ? r->depth : 0) + 1;
+        if (e->depth > kMaxTreeDepth)
+            Fail(1002, line, col);
         e->a = std::move(l);
         e->b = std::move(r);
         return e;
@@ -1074,6 +1080,9 @@ private:
         e->op = op;
         e->line = line;
         e->col = col;
+        e->depth = (x ? x->depth : 0) + 1;
+        if (e->depth > kMaxTreeDepth)
+            Fail(1002, line, col);
         e->a = std::move(x);
         return e;
     }
@@ -1248,6 +1257,11 @@ private:
             }
         }
         ExpectSym(u")", 1006);
+        for (const auto& arg : call->args)
+            call->depth = std::max(call->depth, arg ? arg->depth + 1 : 1);
+        call->depth = std::max(call->depth, call->a->depth + 1);
+        if (call->depth > kMaxTreeDepth)
+            Fail(1002, call->line, call->col);
         return call;
     }
 
@@ -1269,6 +1283,9 @@ private:
                 m->name = Cur().text;
                 m->upper = Cur().upper;
                 ++m_p;
+                m->depth = e->depth + 1;
+                if (m->depth > kMaxTreeDepth)
+                    Fail(1002, m->line, m->col);
                 m->a = std::move(e);
                 e = std::move(m);
                 continue;
