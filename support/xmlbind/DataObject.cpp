@@ -17,12 +17,12 @@ A_CT_base::A_CT_base(const ct_desc* desc, CTSCOPE* scope) : desc_(desc), scope_(
                 slot<choice_cell>(d->particles[i].offset)->kind = no_kind;
 }
 
-void A_CT_base::set_name(std::u16string_view uri, std::u16string_view prefix, std::u16string_view local)
+void A_CT_base::set_element_name(std::u16string_view uri, std::u16string_view prefix, std::u16string_view local)
 {
     info_.name = scope_->intern(uri, prefix, local);
 }
 
-void A_CT_base::set_space(std::u16string_view value)
+void A_CT_base::set_element_space(std::u16string_view value)
 {
     info_.space_value = value.empty() ? std::u16string_view() : scope_copy(scope_, value);
 }

@@ -80,8 +80,8 @@ public:
     A_CT_info& info() { return info_; }
     const A_CT_info& info() const { return info_; }
     // Names the element (a root for saving, or an item of open content).
-    void set_name(std::u16string_view uri, std::u16string_view prefix, std::u16string_view local);
-    void set_space(std::u16string_view value); // empty clears it
+    void set_element_name(std::u16string_view uri, std::u16string_view prefix, std::u16string_view local);
+    void set_element_space(std::u16string_view value); // empty clears it
 
     // True when this object is of the type or extends it.
     bool is_a(std::uint32_t type_id) const;

@@ -40,7 +40,7 @@ IMP_io_base::IMP_io_base(IOSCOPE* scope, A_IO_handler* parent)
 IMP_io_base::IMP_io_base(IOSCOPE* scope, std::uint32_t base_type_id, A_IO_handler* parent)
     : IMP_io_base(scope, parent)
 {
-    if (A_IO_handler* base = scope->create_handler(base_type_id, parent)) {
+    if (A_IO_handler* base = base_type_id ? scope->create_handler(base_type_id, parent) : nullptr) {
         base_ = base->implementation();
         base_->set_outer_handler(this);
     }

@@ -88,7 +88,8 @@ public:
 
     // A plain type's handler. The parent may be null (a root).
     IMP_io_base(IOSCOPE* scope, A_IO_handler* parent);
-    // A handler of a type that extends another: builds the base type's handler through the scope.
+    // A handler of a type that extends another: builds the base type's handler through the scope
+    // (none for base type id 0).
     IMP_io_base(IOSCOPE* scope, std::uint32_t base_type_id, A_IO_handler* parent);
 
 private:

@@ -12,8 +12,14 @@ void IMP_scope_base::adopt_object(A_auto* object)
 
 IMP_scope_base::~IMP_scope_base()
 {
+    destroy_adopted();
+}
+
+void IMP_scope_base::destroy_adopted()
+{
     for (A_auto* object : adopted_)
         object->destroy();
+    adopted_.clear();
 }
 
 void IOCONTEXT::note(std::u16string line)

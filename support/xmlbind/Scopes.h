@@ -37,6 +37,7 @@ public:
 protected:
     IMP_scope_base() = default;
     ~IMP_scope_base(); // destroys the adopted objects, first-adopted first
+    void destroy_adopted(); // the same, earlier: for a scope that frees memory they may use
     IMP_scope_base(const IMP_scope_base&) = delete;
     IMP_scope_base& operator=(const IMP_scope_base&) = delete;
 

@@ -31,9 +31,9 @@ class IMP_ST_base : public A_auto {
 public:
     void destroy() override;
     STSCOPE* scope() const { return scope_; }
+    explicit IMP_ST_base(STSCOPE* scope) : scope_(scope) {}
 
 protected:
-    explicit IMP_ST_base(STSCOPE* scope) : scope_(scope) {}
     ~IMP_ST_base() override;
 
 private:
