@@ -177,7 +177,10 @@ def emit_simple(m, out):
             if r.kind in ("hexfmt", "hexcolor"):
                 fmt = '"%s"' % r.args
             if r.kind == "measure":
-                scale = "oxsimple::measure_scale::%s" % MEASURE_SCALE[r.args]
+                words = r.args.split()
+                scale = "oxsimple::measure_scale::%s" % MEASURE_SCALE[words[0]]
+                if "mm" in words[1:]:
+                    flags = "oxsimple::measure_print_mm"
             if r.kind == "percent":
                 f = dict(kv.split("=") for kv in r.args.split())
                 bits = []

@@ -1,6 +1,7 @@
 #include "ooxml/oxsimple/SimpleTypes.h"
 
 #include "ooxml/oxsimple/helpers/Helpers.h"
+#include "support/xmlbind/Numbers.h"
 
 #include <cstdio>
 #include <new>
@@ -126,6 +127,12 @@ void C_ST_row::print(std::u16string& out, const st_value& value) const
             base_->print_format(out, value, row_.format);
         return;
     case st_family::measure:
+        if (row_.flags & measure_print_mm) {
+            // The schema form needs a unit: EMU as millimetres (36000 to the millimetre).
+            if (!value.failed)
+                out = xmlbind::print_double(static_cast<double>(value.n.i) / 36000) + u"mm";
+            return;
+        }
         if (auto* m = dynamic_cast<const msox::helpers::A_measure_helper*>(base_))
             m->print_signed(out, value);
         return;

@@ -26,8 +26,9 @@ enum class st_family : std::uint8_t {
 enum class measure_scale : std::uint8_t { none, emu, twips, half_points, hundredths };
 
 enum : std::uint8_t {
-    pct_decimal = 1, // the schema form is a number of thousandths of a percent
-    pct_integer = 2, // printed as thousandths of a percent, not with "%"
+    pct_decimal = 1,        // the schema form is a number of thousandths of a percent
+    pct_integer = 2,        // printed as thousandths of a percent, not with "%"
+    measure_print_mm = 4,   // a universal measure: printed in millimetres with the unit
 };
 
 struct st_row {
