@@ -23,12 +23,11 @@ std::string utf8(std::u16string_view text)
     return qvwin::ToUtf8(text);
 }
 
-TreeNode* parse(IOSCOPE* io, Stream& stream, bool recover)
+TreeNode* parse(IOSCOPE* io, Stream& stream)
 {
     reader_options options;
     options.limits = default_parse_limits();
     options.io = io;
-    options.recover = recover;
     return read_tree(io->ct_scope(), stream.content(), options, t_error);
 }
 
@@ -65,7 +64,7 @@ bool load_element_here(IOSCOPE* io, IOCONTEXT* ctx, Stream& stream, A_CT_base* r
     t_error.clear();
     if (!io || !root)
         return false;
-    TreeNode* tree = parse(io, stream, false);
+    TreeNode* tree = parse(io, stream);
     if (!tree)
         return false;
     // A document element of another type (a Strict-namespace part, say) is refused, not read as empty.
@@ -83,7 +82,7 @@ A_CT_base* load_element(IOSCOPE* io, IOCONTEXT* ctx, Stream& stream)
     t_error.clear();
     if (!io)
         return nullptr;
-    TreeNode* tree = parse(io, stream, false);
+    TreeNode* tree = parse(io, stream);
     if (!tree)
         return nullptr;
     std::uint32_t id = io->catcher() ? io->catcher()->find(tree->name().uri, tree->name().local) : 0;
@@ -133,24 +132,12 @@ bool save_element(IOSCOPE* io, IOCONTEXT* ctx, const qname* name, A_CT_base* roo
 A_node* load_node_tree(IOSCOPE* io, IOCONTEXT*, Stream& stream)
 {
     t_error.clear();
-    return io ? parse(io, stream, false) : nullptr;
+    return io ? parse(io, stream) : nullptr;
 }
 
-A_node* vml_load_node_tree(IOSCOPE* io, IOCONTEXT*, Stream& stream)
+A_node* vml_load_node_tree(IOSCOPE* io, IOCONTEXT* ctx, Stream& stream)
 {
-    t_error.clear();
-    if (!io)
-        return nullptr;
-    if (TreeNode* tree = parse(io, stream, false))
-        return tree;
-    std::string strict_error = t_error;
-    // Limits and refused markup stay refused; only well-formedness errors are recovered from.
-    if (strict_error.rfind("malformed XML", 0) != 0)
-        return nullptr;
-    TreeNode* tree = parse(io, stream, true);
-    if (!tree)
-        t_error = strict_error;
-    return tree;
+    return load_node_tree(io, ctx, stream);
 }
 
 bool vml_save_node_tree(IOSCOPE* io, IOCONTEXT*, A_node* root, Stream& stream)

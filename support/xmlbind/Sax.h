@@ -30,8 +30,7 @@ bool save_element(impl::IOSCOPE* io, impl::IOCONTEXT* ctx, const impl::qname* na
 
 // The parsed tree without data objects; null on failure.
 impl::A_node* load_node_tree(impl::IOSCOPE* io, impl::IOCONTEXT* ctx, Stream& stream);
-// The same for VML parts, which real producers write with unclosed tags: a part that is not
-// well-formed is read again with libxml2's recovery (still without DTDs or entities).
+// The same for VML parts (no leniency: a part that is not well-formed is refused like any other).
 impl::A_node* vml_load_node_tree(impl::IOSCOPE* io, impl::IOCONTEXT* ctx, Stream& stream);
 bool vml_save_node_tree(impl::IOSCOPE* io, impl::IOCONTEXT* ctx, impl::A_node* root, Stream& stream);
 

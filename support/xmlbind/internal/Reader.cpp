@@ -1,8 +1,8 @@
 #include "support/xmlbind/internal/Reader.h"
 
 #include "support/xmlbind/Scopes.h"
-#include "support/xmlbind/internal/SafeParser.h"
 #include "support/xmlbind/internal/Tree.h"
+#include "support/xmlsafe/XmlSafe.h"
 
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
@@ -85,7 +85,7 @@ struct Frame {
 struct Reader {
     CTSCOPE* scope;
     const reader_options& options;
-    xmlParserCtxtPtr ctxt = nullptr;
+    void* ctxt = nullptr; // the parser context of the running callback
     std::string error;
     bool failed = false;
     TreeNode* root = nullptr;
@@ -107,7 +107,7 @@ struct Reader {
         failed = true;
         error = std::move(why);
         if (ctxt)
-            xmlStopParser(ctxt);
+            qv::xmlsafe::Abort(ctxt, error);
     }
 
     void fail_at(const std::string& why)
@@ -335,9 +335,6 @@ struct Reader {
             append_utf16(value, a[3], bytes);
             if (value.size() > options.limits.max_attribute_length)
                 return fail_at("an attribute value longer than " + std::to_string(options.limits.max_attribute_length));
-            // Without entity substitution libxml2 hands an escaped '&' over as "&#38;".
-            for (std::size_t k = value.find(u"&#38;"); k != std::u16string::npos; k = value.find(u"&#38;", k + 1))
-                value.replace(k, 5, u"&");
             std::u16string_view stored = copy(value);
             const qname* name = name_of(a[2], a[1], a[0]);
             if (auri && std::strcmp(auri, k_xml_ns) == 0 && equal(a[0], "space")) {
@@ -426,7 +423,9 @@ struct Reader {
 
 Reader* reader_of(void* ctx)
 {
-    return static_cast<Reader*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+    auto* r = static_cast<Reader*>(qv::xmlsafe::UserData(ctx));
+    r->ctxt = ctx;
+    return r;
 }
 
 void on_start(void* ctx, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri, int nb_namespaces,
@@ -460,31 +459,6 @@ void on_characters(void* ctx, const xmlChar* ch, int len)
 void on_subset(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*)
 {
     reader_of(ctx)->fail_at("a document type declaration is not allowed");
-}
-
-xmlEntityPtr on_get_entity(void* ctx, const xmlChar* name)
-{
-    // Only the five predefined entities exist; libxml2 answers those itself.
-    reader_of(ctx)->fail_at("undefined entity " + std::string(reinterpret_cast<const char*>(name)));
-    return nullptr;
-}
-
-void on_entity_decl(void* ctx, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*)
-{
-    reader_of(ctx)->fail_at("an entity declaration is not allowed");
-}
-
-void on_error(void* user, xmlErrorPtr err)
-{
-    auto* ctxt = static_cast<xmlParserCtxtPtr>(user);
-    Reader* r = static_cast<Reader*>(ctxt->_private);
-    // Warnings go nowhere; in recovery mode libxml2 goes on after errors and so do we.
-    if (!err || err->level < XML_ERR_ERROR || r->options.recover)
-        return;
-    std::string msg = err->message ? err->message : "malformed XML";
-    while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' '))
-        msg.pop_back();
-    r->fail("malformed XML: " + msg + " (line " + std::to_string(err->line) + ")");
 }
 
 // Only UTF-8 and UTF-16 are accepted, whatever libxml2 could decode.
@@ -538,44 +512,18 @@ TreeNode* read_tree(CTSCOPE* scope, std::span<const std::uint8_t> bytes, const r
     sax.endElementNs = on_end;
     sax.characters = on_characters;
     sax.cdataBlock = on_characters;
-    sax.internalSubset = on_subset;
-    sax.externalSubset = on_subset;
-    sax.getEntity = on_get_entity;
-    sax.getParameterEntity = on_get_entity;
-    sax.entityDecl = on_entity_decl;
-    sax.serror = on_error;
+    sax.internalSubset = on_subset; // a document type declaration is refused, not just left unexpanded
 
     Reader reader(scope, options);
-    xmlParserCtxtPtr ctxt = create_safe_push_parser(&sax, nullptr, options.recover);
-    if (!ctxt) {
-        error = "no parser";
-        return nullptr;
-    }
-    reader.ctxt = ctxt;
-    ctxt->_private = &reader;
-    ctxt->userData = ctxt; // what the callbacks receive as their first argument
-
-    constexpr std::size_t chunk = 1 << 16;
-    std::size_t offset = 0;
-    while (!reader.failed && offset < bytes.size()) {
-        std::size_t n = std::min(chunk, bytes.size() - offset);
-        xmlParseChunk(ctxt, reinterpret_cast<const char*>(bytes.data() + offset), static_cast<int>(n), 0);
-        offset += n;
-    }
-    if (!reader.failed)
-        xmlParseChunk(ctxt, nullptr, 0, 1);
-    // After recovery, elements the input never closed are closed here, so their content is kept.
-    while (options.recover && !reader.failed && !reader.stack.empty())
-        reader.end();
-    bool ok = !reader.failed && (ctxt->wellFormed || options.recover) && reader.root;
-    if (!reader.failed && !reader.root)
-        reader.fail("no document element");
-    else if (!ok && !reader.failed)
-        reader.fail("malformed XML");
-    ctxt->_private = nullptr;
-    xmlFreeParserCtxt(ctxt);
+    qv::xmlsafe::Options safe;
+    safe.maxDepth = static_cast<int>(options.limits.max_depth) + 1; // our own check reports first
+    qv::xmlsafe::XmlResult result = qv::xmlsafe::ParseSax(bytes, "part", sax, &reader, safe);
+    if (!reader.failed && !result)
+        reader.error = "malformed XML: " + result.error.reason + " (line " + std::to_string(result.error.line) + ")";
+    else if (!reader.failed && !reader.root)
+        reader.error = "no document element";
     error = reader.error;
-    return ok ? reader.root : nullptr;
+    return error.empty() ? reader.root : nullptr;
 }
 
 } // namespace xmlbind::impl

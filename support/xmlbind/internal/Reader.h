@@ -16,7 +16,6 @@ class TreeNode;
 
 struct reader_options {
     parse_limits limits;
-    bool recover = false;   // let libxml2 go on after well-formedness errors (VML parts)
     IOSCOPE* io = nullptr;  // its known namespaces are the understood ones; none: only the core set
 };
 

@@ -173,15 +173,11 @@ TEST(Reader, AppliesMarkupCompatibility)
     }
 }
 
-TEST(Reader, RecoversVmlThatIsNotWellFormed)
+TEST(Reader, RefusesVmlThatIsNotWellFormed)
 {
     const std::string vml = "<xml xmlns:v='urn:schemas-microsoft-com:vml'><v:shape id='a'><br></v:shape></xml>";
-    EXPECT_EQ(parse(vml)->root, nullptr);
-    auto p = parse(vml, true);
-    ASSERT_NE(p->root, nullptr) << p->error;
-    EXPECT_EQ(p->root->child(0)->local_name(), u"shape");
-    // Recovery never lets a DTD in.
-    EXPECT_EQ(parse("<!DOCTYPE x [<!ENTITY a 'b'>]><xml>&a;</xml>", true)->root, nullptr);
+    EXPECT_EQ(parse(vml, true)->root, nullptr);
+    EXPECT_NE(parse("<xml xmlns:v='urn:schemas-microsoft-com:vml'><v:shape id='a'/></xml>", true)->root, nullptr);
 }
 
 } // namespace
