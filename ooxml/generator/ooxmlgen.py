@@ -87,7 +87,7 @@ def emit_ids(m, out):
     lines.append("inline constexpr std::uint32_t generic_element = 0x10000;\n\n")
     lines.append("namespace xsd {\n")
     for name, i in sorted(M.XSD_IDS.items(), key=lambda x: x[1]):
-        lines.append("inline constexpr std::uint32_t %s = 0x%X;\n" % (name, i))
+        lines.append("inline constexpr std::uint32_t %s = 0x%X;\n" % (M.Model.ident(name), i))
     lines.append("inline constexpr std::uint32_t xml_space = 0x20024;\n")
     lines.append("inline constexpr std::uint32_t print_double = 0x20038;\n")
     lines.append("inline constexpr std::uint32_t print_int = 0x20039;\n")

@@ -68,8 +68,11 @@ bool load_element_here(IOSCOPE* io, IOCONTEXT* ctx, Stream& stream, A_CT_base* r
     if (!tree)
         return false;
     // A document element of another type (a Strict-namespace part, say) is refused, not read as empty.
+    // An element registered for another type, or of a namespace nothing here knows, is refused.
     std::uint32_t registered = io->catcher() ? io->catcher()->find(tree->name().uri, tree->name().local) : 0;
-    if (!registered || !root->is_a(registered)) {
+    std::u16string uri(tree->name().uri);
+    bool known = io->is_known_namespace(uri.c_str());
+    if (registered ? !root->is_a(registered) : !known) {
         t_error = "the document element {" + utf8(tree->name().uri) + "}" + utf8(tree->name().local) +
                   " is not a " + utf8(root->descriptor()->name);
         return false;
