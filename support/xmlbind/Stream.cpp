@@ -1,5 +1,7 @@
 #include "support/xmlbind/Stream.h"
 
+#include "platform/win/Resource.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -24,6 +26,18 @@ void Stream::write(const void* data, std::size_t count)
         bytes_.resize(position_ + count);
     std::memcpy(bytes_.data() + position_, data, count);
     position_ += count;
+}
+
+bool Stream::write_resource(void* module, const char16_t* name, const char16_t* type)
+{
+    HMODULE m = static_cast<HMODULE>(module);
+    HRSRC found = FindResourceW(m, name, type);
+    HGLOBAL loaded = found ? LoadResource(m, found) : nullptr;
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    if (!bytes)
+        return false;
+    write(bytes, SizeofResource(m, found));
+    return true;
 }
 
 int Stream::finish(int)

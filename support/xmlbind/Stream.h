@@ -27,6 +27,9 @@ public:
     // The whole content.
     std::span<const std::uint8_t> content() const { return bytes_; }
     std::vector<std::uint8_t> take() { position_ = 0; return std::move(bytes_); }
+    // Appends the bytes of a resource of a loaded module (name and type as for FindResourceW);
+    // false when there is no such resource.
+    bool write_resource(void* module, const char16_t* name, const char16_t* type);
     // Ends writing; 0 flushes nothing more. Answers 0.
     virtual int finish(int flags);
 
