@@ -26,6 +26,7 @@
 namespace {
 
 using namespace xmlbind::impl;
+namespace sml = msox::ooxml::sml::_2006::main;
 
 std::size_t cell_count()
 {
@@ -116,25 +117,27 @@ BENCHMARK(BM_ReadSheet)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_WriteSheet(benchmark::State& state)
 {
-    IOSCOPE* io = msox::create_ioscope();
-    IOCONTEXT ctx;
-    xmlbind::Stream in(sheet());
-    A_CT_base* ws = io->ct_scope()->create_object(msox::ids::sml::CT_Worksheet);
-    if (!xmlbind::sax::load_element_here(io, &ctx, in, ws)) {
-        state.SkipWithError("the sheet did not load");
-        io->destroy();
-        return;
-    }
+    // Each round writes a sheet read into a scope of its own, as a program saves what it loaded.
     std::size_t written = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        IOSCOPE* io = msox::create_ioscope();
+        IOCONTEXT ctx;
+        xmlbind::Stream in(sheet());
+        A_CT_base* ws = io->ct_scope()->create_object(msox::ids::sml::CT_Worksheet);
+        bool loaded = xmlbind::sax::load_element_here(io, &ctx, in, ws);
+        state.ResumeTiming();
         xmlbind::Stream out;
-        if (!xmlbind::sax::save_element(io, &ctx, nullptr, ws, out)) {
-            state.SkipWithError("the sheet was not written");
-            break;
+        if (!loaded || !xmlbind::sax::save_element(io, &ctx, nullptr, ws, out)) {
+            state.SkipWithError("the sheet did not load or was not written");
+            io->destroy();
+            return;
         }
         written += out.content().size();
+        state.PauseTiming();
+        io->destroy();
+        state.ResumeTiming();
     }
-    io->destroy();
     state.SetBytesProcessed(int64_t(written));
     state.counters["peak_MB"] = peak_mb();
 }

@@ -68,8 +68,7 @@ bool only_white(std::u16string_view text)
 enum class frame_kind { node, unwrap, alternate };
 
 struct Frame {
-    explicit Frame(frame_kind k) : kind(k) {}
-    frame_kind kind;
+    frame_kind kind = frame_kind::node;
     TreeNode* node = nullptr;    // node frames
     std::size_t target = 0;      // index of the node frame that takes children (self for node frames)
     bool selected = false;       // alternate content: a branch was taken
@@ -82,6 +81,37 @@ struct Frame {
     std::u16string pending;            // text not yet closed into a run
 };
 
+// The open elements. Frames are reused level by level, so that their buffers are allocated once
+// per depth and not once per element.
+class FrameStack {
+public:
+    std::size_t size() const { return depth_; }
+    bool empty() const { return depth_ == 0; }
+    Frame& back() { return frames_[depth_ - 1]; }
+    Frame& operator[](std::size_t i) { return frames_[i]; }
+    Frame& push(frame_kind kind)
+    {
+        if (depth_ == frames_.size())
+            frames_.emplace_back();
+        Frame& f = frames_[depth_++];
+        f.kind = kind;
+        f.node = nullptr;
+        f.target = 0;
+        f.selected = false;
+        f.preserve = false;
+        f.has_children = false;
+        f.content.clear();
+        f.pending.clear();
+        return f;
+    }
+    // The frame stays valid until the next push.
+    Frame& pop() { return frames_[--depth_]; }
+
+private:
+    std::vector<Frame> frames_;
+    std::size_t depth_ = 0;
+};
+
 struct Reader {
     CTSCOPE* scope;
     const reader_options& options;
@@ -91,7 +121,7 @@ struct Reader {
     TreeNode* root = nullptr;
     std::uint64_t nodes = 0;
     std::uint32_t skip_depth = 0;
-    std::vector<Frame> stack;
+    FrameStack stack;
     std::vector<std::pair<const xmlChar*, const xmlChar*>> ns_scope; // (prefix, URI) in scope
     std::vector<std::string> ignorable;                              // URIs
     std::vector<std::pair<std::string, std::string>> process_content; // (URI, local or "*")
@@ -251,11 +281,13 @@ struct Reader {
             }
         }
 
-        auto push_frame = [&](Frame f) {
+        auto push_frame = [&](frame_kind kind, std::size_t target) -> Frame& {
+            Frame& f = stack.push(kind);
+            f.target = target;
             f.ns_mark = ns_mark;
             f.ignorable_mark = ignorable_mark;
             f.process_mark = process_mark;
-            stack.push_back(std::move(f));
+            return f;
         };
         auto skip = [&] {
             ns_scope.resize(ns_mark);
@@ -268,9 +300,8 @@ struct Reader {
         if (uri8 && std::strcmp(uri8, k_mce) == 0) {
             Frame* parent = stack.empty() ? nullptr : &stack.back();
             if (equal(local, "AlternateContent") && parent) {
-                Frame f(frame_kind::alternate);
-                f.target = parent->kind == frame_kind::node ? stack.size() - 1 : parent->target;
-                return push_frame(std::move(f));
+                push_frame(frame_kind::alternate, parent->kind == frame_kind::node ? stack.size() - 1 : parent->target);
+                return;
             }
             if ((equal(local, "Choice") || equal(local, "Fallback")) && parent &&
                 parent->kind == frame_kind::alternate && !parent->selected) {
@@ -291,18 +322,16 @@ struct Reader {
                 }
                 if (take) {
                     parent->selected = true;
-                    Frame f(frame_kind::unwrap);
-                    f.target = parent->target;
-                    return push_frame(std::move(f));
+                    push_frame(frame_kind::unwrap, parent->target);
+                    return;
                 }
             }
             return skip();
         }
         if (uri8 && is_ignorable(uri8) && !understood(uri8)) {
             if (processes_content(uri8, reinterpret_cast<const char*>(local)) && !stack.empty()) {
-                Frame f(frame_kind::unwrap);
-                f.target = stack.back().kind == frame_kind::node ? stack.size() - 1 : stack.back().target;
-                return push_frame(std::move(f));
+                push_frame(frame_kind::unwrap, stack.back().kind == frame_kind::node ? stack.size() - 1 : stack.back().target);
+                return;
             }
             return skip();
         }
@@ -325,6 +354,7 @@ struct Reader {
         bool preserve = parent_node ? stack[parent_target].preserve : false;
         std::u16string_view space = parent_node ? parent_node->space() : std::u16string_view();
         std::u16string value;
+        node->reserve_attributes(static_cast<std::uint32_t>(nb_attributes));
         for (int i = 0; i < nb_attributes; ++i) {
             const xmlChar** a = attributes + 5 * i;
             const char* auri = reinterpret_cast<const char*>(a[2]);
@@ -354,11 +384,9 @@ struct Reader {
         } else {
             root = node;
         }
-        Frame f(frame_kind::node);
+        Frame& f = push_frame(frame_kind::node, stack.size());
         f.node = node;
-        f.target = stack.size();
         f.preserve = preserve;
-        push_frame(std::move(f));
     }
 
     void end()
@@ -371,8 +399,7 @@ struct Reader {
         }
         if (stack.empty())
             return;
-        Frame f = std::move(stack.back());
-        stack.pop_back();
+        Frame& f = stack.pop();
         ns_scope.resize(f.ns_mark);
         ignorable.resize(f.ignorable_mark);
         process_content.resize(f.process_mark);
@@ -393,6 +420,10 @@ struct Reader {
         if (text_units > options.limits.max_text_length)
             return fail_at("a text longer than " + std::to_string(options.limits.max_text_length));
         bool mixed = f.has_children && any_text && (!all_white || f.preserve);
+        std::uint32_t elements = 0;
+        for (const content_item& c : f.content)
+            elements += c.element ? 1 : 0;
+        node->reserve_children(elements, mixed ? static_cast<std::uint32_t>(f.content.size()) : 0);
         for (const content_item& c : f.content) {
             if (c.element)
                 node->add_child(static_cast<TreeNode*>(c.element), mixed);

@@ -21,6 +21,21 @@ void scope_array<T>::push(CTSCOPE* scope, const T& value)
     items[count++] = value;
 }
 
+template <class T>
+void scope_array<T>::reserve(CTSCOPE* scope, std::uint32_t n)
+{
+    if (n == 0 || capacity - count >= n)
+        return;
+    std::uint32_t wanted = count + n;
+    if (wanted < count)
+        throw std::bad_alloc();
+    T* fresh = static_cast<T*>(scope->allocate_aligned(sizeof(T) * wanted, alignof(T)));
+    if (count)
+        std::memcpy(static_cast<void*>(fresh), static_cast<const void*>(items), sizeof(T) * count);
+    items = fresh;
+    capacity = wanted;
+}
+
 template struct scope_array<A_node*>;
 template struct scope_array<const ParsedAttr*>;
 template struct scope_array<ns_decl>;

@@ -18,6 +18,8 @@ struct scope_array {
     std::uint32_t capacity = 0;
 
     void push(CTSCOPE* scope, const T& value);
+    // Room for n more items in one allocation (parsed nodes know their counts).
+    void reserve(CTSCOPE* scope, std::uint32_t n);
     T* begin() const { return items; }
     T* end() const { return items + count; }
 };
@@ -82,6 +84,12 @@ public:
     void add_child(TreeNode* child, bool keep_order);
     void add_text(std::u16string_view text, bool keep_order);
     void add_attribute(const ParsedAttr* attr) { attrs_.push(scope_, attr); }
+    void reserve_attributes(std::uint32_t n) { attrs_.reserve(scope_, n); }
+    void reserve_children(std::uint32_t elements, std::uint32_t content)
+    {
+        children_.reserve(scope_, elements);
+        content_.reserve(scope_, content);
+    }
     void add_ns_decl(std::u16string_view prefix, std::u16string_view uri) { decls_.push(scope_, ns_decl{prefix, uri}); }
     void set_text_direct(std::u16string_view text) { text_ = text; }
 
