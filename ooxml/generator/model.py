@@ -193,6 +193,12 @@ class Model:
         for (key, name) in self.t.members:
             if (key, name) not in self.types:
                 self.err("member table for %s:%s, which is no registered type" % (key, name))
+        for (key, name) in self.t.handlers:
+            ft = self.types.get((key, name))
+            if not ft:
+                self.err("hand-written handler for %s:%s, which is no registered type" % (key, name))
+            elif ft.ns.io != "oxparts":
+                self.err("hand-written handler for %s:%s, whose namespace has no handlers here" % (key, name))
         for ft in self.types.values():
             if ft.base_name:
                 ft.base = self.types.get((ft.ns.key, ft.base_name))

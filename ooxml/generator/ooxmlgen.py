@@ -472,15 +472,19 @@ def emit_handlers(m, out):
             continue
         code = ns.code
         creator = ns.creator
+        own = sorted({t.handlers[(ns.key, ft.name)][1] for ft in types if (ns.key, ft.name) in t.handlers})
         h = [HEADER, "// The handler factory of %s.\n#pragma once\n\n" % (ns.uri or ns.key),
-             "#include \"support/xmlbind/Handler.h\"\n\nnamespace oxparts {\nclass IMP_io_table;\n}\n\n", ns_open(code),
+             "#include \"support/xmlbind/Handler.h\"\n", "".join("#include \"%s\"\n" % x for x in own),
+             "\nnamespace oxparts {\nclass IMP_io_table;\n}\n\n", ns_open(code),
              "class A_IO_factory : public xmlbind::impl::A_IO_factory_base {\npublic:\n"]
         for ft in types:
             h.append("    virtual xmlbind::impl::A_IO_handler* %s_%s(xmlbind::impl::IOSCOPE* scope, xmlbind::impl::A_IO_handler* parent) = 0;\n" % (creator, ft.name))
         h.append("\nprotected:\n    ~A_IO_factory() = default;\n};\n\n")
-        h.append("// Every handler of the namespace is the table-driven engine given the type's descriptor.\n")
+        h.append("// Every handler of the namespace is the table-driven engine given the type's descriptor, or a\n"
+                 "// hand-written class built on it (ooxml/tables/handlers.tsv).\n")
         for ft in types:
-            h.append("using IO_C_%s = ::oxparts::IMP_io_table;\n" % ft.name)
+            special = t.handlers.get((ns.key, ft.name))
+            h.append("using IO_C_%s = %s;\n" % (ft.name, special[0] if special else "::oxparts::IMP_io_table"))
         h.append("\n")
         h.append("A_IO_factory* io_factory();\nxmlbind::impl::A_IO_blind_factory* io_blind_factory();\n\n")
         h.append(ns_close(code))

@@ -54,6 +54,15 @@ class Tables:
         self.known = []
         with open(os.path.join(folder, "known_namespaces.txt"), encoding="utf-8") as f:
             self.known = [l.strip() for l in f if l.strip() and not l.startswith("#")]
+        # Hand-written handlers: (ns key, CT name) -> (C++ class, header).
+        self.handlers = {}
+        handler_path = os.path.join(folder, "handlers.tsv")
+        if os.path.exists(handler_path):
+            for row in _rows(handler_path):
+                ns, name = row[0].split(":")
+                if (ns, name) in self.handlers:
+                    raise SystemExit("%s: %s given twice" % (handler_path, row[0]))
+                self.handlers[(ns, name)] = (row[1], row[2])
         self.members = {}
         self.elements = {}
         member_dir = os.path.join(folder, "members")

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 #include <vector>
 
 namespace Morvo::Conversions::ooxml {
@@ -84,7 +83,8 @@ LANGID PackSystem::interface_language()
 
 bool PackSystem::administrator()
 {
-    return ::geteuid() == 0;
+    // Nothing here runs with elevated rights; a current system does not need them (below).
+    return false;
 }
 
 DWORD PackSystem::major_version()

@@ -2,7 +2,7 @@
 //
 // What Windows gives the module (the user's interface language, administrator rights, the
 // system version, an internet session, code-signature trust) comes through `PackSystem`. The
-// system's own answers: the language from the locale, administrator = root, a current system
+// system's own answers: the language from the locale, no administrator rights, a current system
 // version, no internet session (a pack's installer is a Windows program that could neither be
 // verified nor run here) and no signature that verifies. Tests install their own.
 #pragma once
