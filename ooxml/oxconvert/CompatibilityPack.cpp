@@ -9,6 +9,7 @@
 #include "platform/win/Registry.h"
 #include "platform/win/Sync.h"
 #include "platform/win/Utf.h"
+#include "platform/wininet/WinInet.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -105,9 +106,45 @@ std::u16string PackSystem::server()
     return rc == ERROR_SUCCESS && type == REG_SZ ? std::u16string(value) : std::u16string();
 }
 
-std::unique_ptr<Transfer> PackSystem::open(const std::u16string&, const std::u16string&)
+namespace {
+
+class InternetTransfer final : public Transfer {
+public:
+    InternetTransfer(HINTERNET session, HINTERNET file) : session_(session), file_(file) {}
+    ~InternetTransfer() override
+    {
+        InternetCloseHandle(file_);
+        InternetCloseHandle(session_);
+    }
+    double available() override
+    {
+        DWORD n = 0;
+        return InternetQueryDataAvailable(file_, &n, 0, 0) ? double(n) : 0;
+    }
+    bool read(void* buffer, DWORD size, DWORD& read) override
+    {
+        read = 0;
+        return InternetReadFile(file_, buffer, size, &read) != FALSE;
+    }
+
+private:
+    HINTERNET session_;
+    HINTERNET file_;
+};
+
+} // namespace
+
+std::unique_ptr<Transfer> PackSystem::open(const std::u16string& agent, const std::u16string& url)
 {
-    return nullptr;
+    HINTERNET session = InternetOpenW(agent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    if (!session)
+        return nullptr;
+    HINTERNET file = InternetOpenUrlW(session, url.c_str(), nullptr, 0, INTERNET_FLAG_NO_UI | INTERNET_FLAG_NEED_FILE, 0);
+    if (!file) {
+        InternetCloseHandle(session);
+        return nullptr;
+    }
+    return std::make_unique<InternetTransfer>(session, file);
 }
 
 bool PackSystem::signature_verifies(const std::u16string&)

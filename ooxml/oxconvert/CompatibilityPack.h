@@ -3,8 +3,9 @@
 // What Windows gives the module (the user's interface language, administrator rights, the
 // system version, an internet session, code-signature trust) comes through `PackSystem`. The
 // system's own answers: the language from the locale, no administrator rights, a current system
-// version, no internet session (a pack's installer is a Windows program that could neither be
-// verified nor run here) and no signature that verifies. Tests install their own.
+// version, the internet through WinINet, and no signature that verifies (nothing here can check
+// the code signature of the pack's Windows installer, so a downloaded pack is never run). Tests
+// install their own.
 #pragma once
 
 #include "ooxml/oxconvert/Oxconvert.h"
@@ -32,7 +33,7 @@ public:
     // The download server's host (the setting HKCU "Software\Orvanta 5.0\oxconvert" value
     // "DownloadServer"); empty when none is set.
     virtual std::u16string server();
-    // Null when the URL cannot be reached.
+    // The body of the URL through WinINet; null when it cannot be reached.
     virtual std::unique_ptr<Transfer> open(const std::u16string& agent, const std::u16string& url);
     virtual bool signature_verifies(const std::u16string& path);
 };

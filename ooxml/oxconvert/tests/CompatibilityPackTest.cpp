@@ -3,13 +3,17 @@
 #include "ooxml/oxconvert/CompatibilityPack.h"
 #include "ooxml/oxconvert/Converters.h"
 #include "platform/win/Path.h"
+#include "platform/win/Utf.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -210,10 +214,10 @@ TEST_F(Pack, InstallRefusesWhatCannotBeVerified)
     EXPECT_EQ(ooxmlInstallCompack(record), OXC_E_DOWNLOAD_BROKEN);
 }
 
-TEST(PackSystemDefaults, NothingIsDownloadedOrTrustedHere)
+TEST(PackSystemDefaults, UnreachableServersAndUnverifiedFiles)
 {
     PackSystem system;
-    EXPECT_EQ(system.open(u"oxconvert", u"https://example/"), nullptr);
+    EXPECT_EQ(system.open(u"oxconvert", u"http://127.0.0.1:1/pack"), nullptr); // nothing listens there
     EXPECT_FALSE(system.signature_verifies(u"\\tmp\\x.exe"));
     EXPECT_GT(system.major_version(), 5u);
     ::setenv("LC_ALL", "zh_TW.UTF-8", 1);
@@ -223,6 +227,61 @@ TEST(PackSystemDefaults, NothingIsDownloadedOrTrustedHere)
     ::setenv("LC_ALL", "C", 1);
     EXPECT_EQ(system.interface_language(), 0x0409);
     ::unsetenv("LC_ALL");
+}
+
+// The download through the internet library, from a web server on this machine.
+TEST(PackSystemDefaults, DownloadsThroughTheInternetLibrary)
+{
+    if (!fs::exists("/usr/bin/python3"))
+        GTEST_SKIP() << "/usr/bin/python3 is needed for the web server";
+    std::string pattern = (fs::temp_directory_path() / "oxweb-XXXXXX").string();
+    ASSERT_TRUE(::mkdtemp(pattern.data()));
+    fs::path root = pattern;
+    fs::create_directories(root / "site");
+    fs::create_directories(root / "temp");
+    std::string body(25000, 'x');
+    for (std::size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>('a' + i % 26);
+    std::ofstream(root / "site" / "pack.exe", std::ios::binary) << body;
+    std::ofstream(root / "server.py") << "import http.server, os, sys\n"
+                                         "os.chdir(sys.argv[1])\n"
+                                         "class Quiet(http.server.SimpleHTTPRequestHandler):\n"
+                                         "    def log_message(self, *a): pass\n"
+                                         "s = http.server.HTTPServer(('127.0.0.1', 0), Quiet)\n"
+                                         "print(s.server_address[1], os.getpid(), flush=True)\n"
+                                         "s.serve_forever()\n";
+    std::string cmd = "exec /usr/bin/python3 '" + (root / "server.py").string() + "' '" + (root / "site").string() + "'";
+    std::FILE* server = ::popen(cmd.c_str(), "r");
+    ASSERT_NE(server, nullptr);
+    int port = 0, pid = 0;
+    ASSERT_EQ(std::fscanf(server, "%d %d", &port, &pid), 2);
+    ::unsetenv("http_proxy");
+    ::unsetenv("HTTP_PROXY");
+    ::setenv("TMPDIR", (root / "temp").c_str(), 1);
+
+    install_pack_system(nullptr);
+    g_percents.clear();
+    g_go_on = true;
+    g_stop_after = 0;
+    {
+        InternetFile file;
+        Progress progress(record);
+        std::u16string url = u"http://127.0.0.1:" + qvwin::FromUtf8(std::to_string(port)) + u"/pack.exe";
+        ASSERT_EQ(file.download(url, progress, 0), S_OK);
+        std::u16string path;
+        ASSERT_EQ(file.path(path), S_OK);
+        std::ifstream in(qvwin::ToLinuxPath(path), std::ios::binary);
+        std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(got, body);
+        ASSERT_FALSE(g_percents.empty());
+        EXPECT_EQ(g_percents.back(), 100.0);
+    }
+    EXPECT_TRUE(fs::is_empty(root / "temp")); // the file goes with the InternetFile
+
+    ::kill(pid, SIGTERM);
+    ::pclose(server);
+    ::unsetenv("TMPDIR");
+    fs::remove_all(root);
 }
 
 } // namespace
