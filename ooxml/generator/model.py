@@ -199,6 +199,7 @@ class Model:
                 self.err("hand-written handler for %s:%s, which is no registered type" % (key, name))
             elif ft.ns.io != "oxparts":
                 self.err("hand-written handler for %s:%s, whose namespace has no handlers here" % (key, name))
+        self.apply_departures()
         for ft in self.types.values():
             if ft.base_name:
                 ft.base = self.types.get((ft.ns.key, ft.base_name))
@@ -209,6 +210,23 @@ class Model:
         self.name_accessors()
         if self.errors:
             raise GenError("\n".join(self.errors))
+
+    def apply_departures(self):
+        for key, name, number, change, where in self.t.departures:
+            ft = self.types.get((key, name))
+            if not ft:
+                self.err("%s: departure for %s:%s, which is no registered type" % (where, key, name))
+                continue
+            if number >= len(ft.particles):
+                self.err("%s: %s:%s has no particle %d" % (where, key, name, number))
+                continue
+            p = ft.particles[number]
+            if change == "choice_list" and p.kind == "choice":
+                # One choice of several kinds that real files repeat: every item is kept in order.
+                p.kind = "choice_list"
+                ft.source += "+departure"
+            else:
+                self.err("%s: %s:%s particle %d is a %s; cannot make it a %s" % (where, key, name, number, p.kind, change))
 
     def from_schema(self, ft):
         ct = self.xsd.complex[(ft.ns.uri, ft.name)]

@@ -375,6 +375,7 @@ def ct_class(m, ns, ft):
         elif p.kind == "choice_list":
             L.append("    std::uint32_t count%s() const { return B_::clist_count(%d); }\n" % (p.accessor, p.offset))
             L.append("    std::uint32_t kind%s(std::uint32_t i) const { return B_::clist_kind(%d, i); }\n" % (p.accessor, p.offset))
+            L.append("    std::uint32_t kind%s() const { return B_::clist_kind(%d, 0); } // the first item's\n" % (p.accessor, p.offset))
         elif p.kind == "wildcard":
             n = p.accessor
             L.append("    std::uint32_t %s_count() const { return B_::list_count(%d); }\n" % (n, p.offset))

@@ -63,6 +63,13 @@ class Tables:
                 if (ns, name) in self.handlers:
                     raise SystemExit("%s: %s given twice" % (handler_path, row[0]))
                 self.handlers[(ns, name)] = (row[1], row[2])
+        # Departures from the schema's model: (ns key, CT name, particle number) -> new kind.
+        self.departures = []
+        departure_path = os.path.join(folder, "departures.tsv")
+        if os.path.exists(departure_path):
+            for row in _rows(departure_path):
+                ns, name = row[0].split(":")
+                self.departures.append((ns, name, int(row[1]), row[2], departure_path))
         self.members = {}
         self.elements = {}
         member_dir = os.path.join(folder, "members")

@@ -74,6 +74,21 @@ class Generator(unittest.TestCase):
         self.assertIn("member table for dml:CT_NoSuchThing, which is no registered type", err)
         self.assertIn("hand-written handler for dml:CT_Nothing, which is no registered type", err)
 
+    def test_departures_turn_single_choices_into_lists(self):
+        code, err, out = self.run_generator()
+        self.assertEqual(code, 0, err)
+        model = self.read(out, "model/pml.txt")
+        self.assertIn("CT_OleObject  [schema+departure]\n", model)
+        self.assertIn("0 choice_list pml:embed=pml:CT_OleObjectEmbed | pml:link=pml:CT_OleObjectLink | pml:pic=pml:CT_Picture",
+                      model)
+        header = self.read(out, "oxcomplex/pml/CT_OleObject.h")
+        self.assertIn("std::uint32_t kind() const", header)
+        self.append("departures.tsv", "sml:CT_Cell\t0\tchoice_list\nsml:CT_Cell\t9\tchoice_list\n")
+        code, err, _ = self.run_generator()
+        self.assertNotEqual(code, 0)
+        self.assertIn("sml:CT_Cell particle 0 is a single; cannot make it a choice_list", err)
+        self.assertIn("sml:CT_Cell has no particle 9", err)
+
     def test_member_tables_and_handlers_replace_the_schema_model(self):
         # A departure: the group shape's items become one ordered list of two kinds.
         self.append("members/dml.txt",

@@ -9,6 +9,8 @@
 #include "platform/win/Utf.h"
 
 #include "ooxml_type_ids.h"
+#include "oxcomplex/pml/CT_OleObject.h"
+#include "oxcomplex/pml/CT_Picture.h"
 #include "oxcomplex/wml/CT_Body.h"
 #include "oxcomplex/wml/CT_Document.h"
 #include "oxcomplex/wml/CT_Jc.h"
@@ -186,6 +188,28 @@ TEST(RoundTrip, RangeMarksAfterTablePropertiesStayInTheRows)
                                            "<w:tr/><w:bookmarkEnd w:id='1'/><w:tr/></w:tbl>";
     std::string written = round_trip(ids::wml::CT_Tbl, in);
     EXPECT_EQ(oxparts_test::canonical_of(written), oxparts_test::canonical_of(in));
+}
+
+TEST(RoundTrip, EveryItemOfARepeatedSingleChoiceSurvives)
+{
+    // Files put an embedded object's picture after it, and a filter's extension list after the
+    // filter, where the schema allows one element of the choice.
+    const std::string P = "xmlns:p='http://schemas.openxmlformats.org/presentationml/2006/main' "
+                          "xmlns:r='http://schemas.openxmlformats.org/officeDocument/2006/relationships'";
+    const std::string ole = "<p:oleObj " + P + " progId='Excel.Sheet.12' r:id='rId2'><p:embed/><p:pic><p:nvPicPr>"
+                            "<p:cNvPr id='3' name='Object'/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill/><p:spPr/></p:pic>"
+                            "</p:oleObj>";
+    EXPECT_EQ(oxparts_test::canonical_of(round_trip(ids::pml::CT_OleObject, ole)), oxparts_test::canonical_of(ole));
+    Session s;
+    auto* object = static_cast<msox::ooxml::pml::_2006::main::C_CT_OleObject*>(s.load(ids::pml::CT_OleObject, ole));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->count(), 2u);
+    EXPECT_EQ(object->kind(), 0u); // the first item's: embed
+    EXPECT_NE(object->pic_at(1), nullptr);
+
+    const std::string filter = "<filterColumn xmlns='http://schemas.openxmlformats.org/spreadsheetml/2006/main' colId='0'>"
+                               "<filters><filter val='a'/></filters><extLst><ext uri='{x}'/></extLst></filterColumn>";
+    EXPECT_EQ(oxparts_test::canonical_of(round_trip(ids::sml::CT_FilterColumn, filter)), oxparts_test::canonical_of(filter));
 }
 
 TEST(RoundTrip, MarkupCompatibilityTakesTheFallbackAndWritesNoMarkupCompatibility)
