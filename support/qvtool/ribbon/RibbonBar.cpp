@@ -367,11 +367,15 @@ void CXTPRibbonBar::ForEachControl(void (*fn)(CXTPControl*, void*), void* contex
 
 void CXTPRibbonBar::LayoutGroups(CRect rc)
 {
-    // Hide every group control first; the selected tab's are placed below.
-    ForEachControl([](CXTPControl* c, void*) { c->SetRect(CRect()); }, nullptr);
+    // Hide every group and its controls first; the selected tab's are placed below.
     for (const auto& t : m_tabs)
-        for (int g = 0; g < t->GetGroupCount(); ++g)
-            t->GetGroup(g)->SetRect(CRect());
+        for (int g = 0; g < t->GetGroupCount(); ++g) {
+            CXTPRibbonGroup* group = t->GetGroup(g);
+            group->SetRect(CRect());
+            group->GetControlGroupOption()->SetRect(CRect());
+            for (int i = 0; i < group->GetCount(); ++i)
+                group->GetAt(i)->SetRect(CRect());
+        }
     CXTPRibbonTab* tab = GetSelectedTab();
     if (tab == nullptr)
         return;
@@ -625,12 +629,17 @@ void CXTPRibbonBar::DoPaint(CDC* pDC)
             if (group->IsOptionButtonVisible())
                 qvtool::FrameRect(pDC, group->GetControlGroupOption()->GetRect(), pm->GetXtremeColor(XPCOLOR_SEPARATOR));
         }
+    struct Paint {
+        CDC* dc;
+        CXTPControl* system;
+    } paint{pDC, m_pSystemButton.get()};
     ForEachControl(
-        [](CXTPControl* c, void* dc) {
-            if (c->IsVisible() && !c->GetRect().IsRectEmpty())
-                c->Draw(static_cast<CDC*>(dc));
+        [](CXTPControl* c, void* p) {
+            auto* x = static_cast<Paint*>(p);
+            if (c != x->system && c->IsVisible() && !c->GetRect().IsRectEmpty())
+                c->Draw(x->dc);
         },
-        pDC);
+        &paint);
 }
 
 void CXTPRibbonBar::OnLButtonDown(UINT, CPoint point)
