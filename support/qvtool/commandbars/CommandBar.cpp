@@ -95,7 +95,7 @@ void CXTPCommandBar::SetVisible(BOOL bVisible)
     m_bPreviewHidden = FALSE;
     if (m_hWnd == nullptr)
         return;
-    if ((IsWindowVisible() != FALSE) == m_bVisible)
+    if (((GetStyle() & WS_VISIBLE) != 0) == m_bVisible)
         return;
     ShowWindow(m_bVisible ? SW_SHOWNA : SW_HIDE);
     if (m_pCommandBars != nullptr)
@@ -104,7 +104,8 @@ void CXTPCommandBar::SetVisible(BOOL bVisible)
 
 BOOL CXTPCommandBar::IsVisible() const
 {
-    return m_hWnd != nullptr ? (::IsWindowVisible(m_hWnd) || m_bPreviewHidden) && m_bVisible : m_bVisible;
+    // The bar's own visibility: a bar of a hidden frame is still a shown bar.
+    return m_hWnd != nullptr ? ((GetStyle() & WS_VISIBLE) != 0 || m_bPreviewHidden) && m_bVisible : m_bVisible;
 }
 
 void CXTPCommandBar::OnSetPreviewMode(BOOL bPreview)
@@ -112,7 +113,7 @@ void CXTPCommandBar::OnSetPreviewMode(BOOL bPreview)
     if (m_hWnd == nullptr)
         return;
     if (bPreview) {
-        if (::IsWindowVisible(m_hWnd)) {
+        if (GetStyle() & WS_VISIBLE) {
             ShowWindow(SW_HIDE);
             m_bPreviewHidden = TRUE;
         }

@@ -56,6 +56,6 @@ void CXTPControlCustom::PlaceWindow()
     bar->ScreenToClient(&now);
     if (now != rc)
         m_pWnd->MoveWindow(&rc, FALSE);
-    if (!m_pWnd->IsWindowVisible() && IsVisible())
+    if (!(m_pWnd->GetStyle() & WS_VISIBLE) && IsVisible())
         m_pWnd->ShowWindow(SW_SHOWNA);
 }

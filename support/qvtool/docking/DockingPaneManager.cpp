@@ -125,7 +125,7 @@ void CXTPDockingPaneContainer::UpdateVisibility()
                 break;
             }
     }
-    if (m_hWnd != nullptr && (IsWindowVisible() != FALSE) != (show != FALSE))
+    if (m_hWnd != nullptr && ((GetStyle() & WS_VISIBLE) != 0) != (show != FALSE))
         ShowWindow(show ? SW_SHOWNA : SW_HIDE);
     PlaceChild();
 }

@@ -53,7 +53,7 @@ BOOL CXTPWindowPos::LoadWindowPos(CWnd* pWnd, LPCTSTR lpszWndPos, LPCTSTR lpszSe
     if (pWnd == nullptr || pWnd->m_hWnd == nullptr || !LoadWindowPos(lpszWndPos, lpszSection))
         return FALSE;
     WINDOWPLACEMENT wp = *this;
-    wp.showCmd = ::IsWindowVisible(pWnd->m_hWnd) ? showCmd : SW_HIDE;
+    wp.showCmd = (pWnd->GetStyle() & WS_VISIBLE) ? showCmd : SW_HIDE;
     return ::SetWindowPlacement(pWnd->m_hWnd, &wp);
 }
 
