@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr char16_t kSummaryStream[] = u"\x0005SummaryInformation";
-constexpr char16_t kDocSummaryStream[] = u"\x0005DocumentSummaryInformation";
+constexpr char16_t kSummaryStream[] = u"\x0005" u"SummaryInformation";
+constexpr char16_t kDocSummaryStream[] = u"\x0005" u"DocumentSummaryInformation";
 constexpr size_t kMaxStream = 16 * 1024 * 1024;
 constexpr ULONGLONG kTicksPerMinute = 60ULL * 10000000ULL;
 constexpr DWORD kCfEnhMetafile = 14;
