@@ -1,6 +1,8 @@
 #include "support/qvshare/dialogs/HelpDialogs.h"
 
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/win/Resource.h"
 
 IMPLEMENT_DYNAMIC(CXHelpDialog, CDialog)
 IMPLEMENT_DYNAMIC(CXHelpPropertyPage, CPropertyPage)
@@ -75,6 +77,46 @@ namespace TreePropSheet {
 
 IMPLEMENT_DYNAMIC(CTreePropSheet, CPropertySheet)
 
+namespace {
+
+// The caption of a dialog template (DLGTEMPLATEEX), for pages whose window is not made yet;
+// empty when the template is missing or damaged.
+CString TemplateCaption(LPCTSTR name)
+{
+    if (name == nullptr)
+        return CString();
+    HINSTANCE module = AfxFindResourceHandle(name, RT_DIALOG);
+    HRSRC res = ::FindResourceW(module, name, RT_DIALOG);
+    const BYTE* data = res != nullptr ? static_cast<const BYTE*>(::LockResource(::LoadResource(module, res))) : nullptr;
+    size_t size = res != nullptr ? ::SizeofResource(module, res) : 0;
+    size_t pos = 26; // version, signature, help id, styles, item count, place and size
+    auto word = [&]() -> int {
+        if (data == nullptr || pos + 2 > size)
+            return -1;
+        int w = data[pos] | (data[pos + 1] << 8);
+        pos += 2;
+        return w;
+    };
+    auto skipNameOrOrdinal = [&]() {
+        int first = word();
+        if (first == 0xFFFF)
+            word();
+        else
+            while (first > 0)
+                first = word();
+    };
+    if (data == nullptr || size < 26 || data[2] != 0xFF || data[3] != 0xFF)
+        return CString();
+    skipNameOrOrdinal(); // menu
+    skipNameOrOrdinal(); // class
+    CString caption;
+    for (int c = word(); c > 0; c = word())
+        caption += char16_t(c);
+    return caption;
+}
+
+} // namespace
+
 CTreePropSheet::CTreePropSheet() = default;
 CTreePropSheet::CTreePropSheet(UINT nIDCaption, CWnd* pParentWnd, UINT iSelectPage)
     : CPropertySheet(nIDCaption, pParentWnd, iSelectPage)
@@ -119,6 +161,8 @@ BOOL CTreePropSheet::OnInitDialog()
             caption = page->m_psp.pszTitle;
         else if (page->m_hWnd != nullptr)
             page->GetWindowText(caption);
+        else
+            caption = TemplateCaption(page->m_psp.pszTemplate);
         if (caption.IsEmpty())
             caption.Format(u"%d", i + 1);
         HTREEITEM item = m_tree.InsertItem(caption.GetString());

@@ -45,8 +45,9 @@ public:
     // Marks the page changed (the sheet's Apply becomes available) or unchanged.
     void SetModifiedFlag(BOOL bChanged = TRUE);
     BOOL IsModifiedFlag() const { return m_bModifiedFlag; }
-    // The page's own apply and revert steps: sheets call them after OK and on Cancel; a page that
-    // overrides them calls them from its OK and Cancel handling. The base does nothing (TRUE).
+    // The page's own apply and revert steps. Nothing here calls them: the program's sheet calls
+    // them for its pages after OK and on Cancel, or a page calls them from its own OK and Cancel
+    // handling. The base does nothing (TRUE).
     virtual BOOL ApplyChanges();
     virtual void RevertChanges();
 
