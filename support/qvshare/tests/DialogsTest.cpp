@@ -8,6 +8,7 @@
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/win/Module.h"
 #include "platform/user/TestInput.h"
 #include "support/qvshare/dialogs/CommonDialogs.h"
 #include "support/qvshare/dialogs/FontColorPages.h"
@@ -377,11 +378,18 @@ TEST_F(ShareDialogs, OlePropSheetShowsEachPageOnceAndAppliesWhatTheScriptEntered
     DWORD cookie = 0;
     ASSERT_EQ(::CoRegisterClassObject(CLSID_TestNamePage, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
     auto* object = new CNamedObject;
-    IUnknown* objects[] = {object};
+    auto* catcher = new CNamedObject; // the second face: it names the same page
+    IUnknown* objects[] = {object, catcher};
 
+    // Found by name as the programs find it.
+    HMODULE module = ::LoadLibraryW(u"qvshare.dll");
+    ASSERT_NE(module, nullptr);
+    using SheetFunction = int (*)(LPCWSTR, int, LONG_PTR, int, IUnknown**);
+    auto sheet = reinterpret_cast<SheetFunction>(::GetProcAddress(module, "OlePropSheetSH"));
+    ASSERT_NE(sheet, nullptr);
     CNamePropertyPage::applied = 0;
     HeadlessScriptSetForTesting({{u"Object Properties", IDOK, {{kPageEdit, u"new name"}}}});
-    EXPECT_EQ(OlePropSheetSH(u"Object Properties", 0, reinterpret_cast<LONG_PTR>(frame->m_hWnd), 1, objects), 1);
+    EXPECT_EQ(sheet(u"Object Properties", 0, reinterpret_cast<LONG_PTR>(frame->m_hWnd), 2, objects), 1);
     EXPECT_EQ(object->name, u"new name");
     EXPECT_EQ(CNamePropertyPage::applied, 1);
 
@@ -396,6 +404,7 @@ TEST_F(ShareDialogs, OlePropSheetShowsEachPageOnceAndAppliesWhatTheScriptEntered
     ::CoRevokeClassObject(cookie);
     EXPECT_EQ(OlePropSheetSH(u"Object Properties", 0, 0, 1, objects), 0);
     object->Release();
+    catcher->Release();
     factory->Release();
     ::CoUninitialize();
 }
