@@ -10,7 +10,7 @@ QV_BUILD_PACKAGES=(
 # Outside programs that open what we write and write what we read (black boxes in tests).
 QV_PEER_PACKAGES=(
   python3-olefile python3-pil imagemagick poppler-utils python3-xlwt python3-xlrd
-  python3-openpyxl python3-docx libreoffice-nogui
+  python3-openpyxl python3-docx libreoffice-nogui libxml2-utils
 )
 
 qv_install_missing() {
