@@ -5,6 +5,7 @@
 
 #include "platform/com/ComImpl.h"
 #include "platform/com/ObjBase.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/WinApp.h"
@@ -63,7 +64,7 @@ protected:
 
 class CNamePage : public CXPropPageDialog {
 public:
-    CNamePage() : CXPropPageDialog(23120) {}
+    CNamePage() : CXPropPageDialog(24120) {}
     CString m_strName;
     bool m_bRequired = true;
 
@@ -78,7 +79,7 @@ protected:
 
 class CPlacePage : public CXPropPageDialog {
 public:
-    CPlacePage() : CXPropPageDialog(23121) {}
+    CPlacePage() : CXPropPageDialog(24121) {}
     CString m_strPlace;
 
 protected:
@@ -87,7 +88,7 @@ protected:
 
 class CRecordingWizard : public CXPropWizardDialog {
 public:
-    CRecordingWizard() : CXPropWizardDialog(23111) {}
+    CRecordingWizard() : CXPropWizardDialog(24111) {}
     std::vector<int> pages; // the page shown after each step
     BOOL Next() override
     {
@@ -288,12 +289,12 @@ TEST_F(ShareDialogs, WizardStepsNextAndPrevAndFinishesWithEveryPage)
     wizard.AddPage(&place); // once only
     EXPECT_EQ(wizard.GetPageCount(), 2);
     HeadlessScriptSetForTesting({
-        {u"#23111", ID_WIZNEXT, {}},                  // refused: the name is required
-        {u"#23111", ID_WIZNEXT, {{101, u"Anna"}}},    // to the second page
-        {u"#23111", ID_WIZBACK, {}},                  // back to the first
-        {u"#23111", ID_WIZNEXT, {}},                  // and on again
-        {u"#23111", ID_WIZNEXT, {}},                  // nothing after the last page
-        {u"#23111", ID_WIZFINISH, {{201, u"Berlin"}}},
+        {u"#24111", ID_WIZNEXT, {}},                  // refused: the name is required
+        {u"#24111", ID_WIZNEXT, {{101, u"Anna"}}},    // to the second page
+        {u"#24111", ID_WIZBACK, {}},                  // back to the first
+        {u"#24111", ID_WIZNEXT, {}},                  // and on again
+        {u"#24111", ID_WIZNEXT, {}},                  // nothing after the last page
+        {u"#24111", ID_WIZFINISH, {{201, u"Berlin"}}},
     });
     EXPECT_EQ(wizard.DoModal(), IDOK);
     EXPECT_EQ(wizard.pages, (std::vector<int>{0, 1, 0, 1, 1}));
@@ -303,25 +304,25 @@ TEST_F(ShareDialogs, WizardStepsNextAndPrevAndFinishesWithEveryPage)
 
 TEST_F(ShareDialogs, SheetOfDialogPagesKeepsARefusingPageOpen)
 {
-    CXPropSheetDialog sheet(23110, frame, 1);
+    CXPropSheetDialog sheet(24110, frame, 1);
     CNamePage name;
     CPlacePage place;
     sheet.AddPage(&name);
     sheet.AddPage(&place);
     HeadlessScriptSetForTesting({
-        {u"#23110", IDOK, {{201, u"Paris"}}}, // the name page refuses; the sheet stays
-        {u"#23110", IDOK, {{101, u"Bob"}}},
+        {u"#24110", IDOK, {{201, u"Paris"}}}, // the name page refuses; the sheet stays
+        {u"#24110", IDOK, {{101, u"Bob"}}},
     });
     EXPECT_EQ(sheet.DoModal(), IDOK);
     EXPECT_EQ(name.m_strName, u"Bob");
     EXPECT_EQ(place.m_strPlace, u"Paris");
     EXPECT_EQ(sheet.GetActiveIndex(), 0); // shown when it refused
 
-    CXPropSheetDialog cancelled(23110, frame);
+    CXPropSheetDialog cancelled(24110, frame);
     CNamePage other;
     other.m_strName = u"kept";
     cancelled.AddPage(&other);
-    HeadlessScriptSetForTesting({{u"#23110", IDCANCEL, {{101, u"changed"}}}});
+    HeadlessScriptSetForTesting({{u"#24110", IDCANCEL, {{101, u"changed"}}}});
     EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
     EXPECT_EQ(other.m_strName, u"kept");
 }
@@ -541,54 +542,103 @@ TEST_F(ShareDialogs, ProgressFollowsTheWorkerAndCancelStopsIt)
     }
 }
 
-TEST_F(ShareDialogs, FontAndColourPagesCarryFontSizeAndColour)
+TEST_F(ShareDialogs, FontPageCarriesFontSizeColourAndMixedValues)
 {
+    // A selection whose bold, underline and subscript differ: they stay mixed unless touched.
+    struct CClickingFontPage : CXFontPage {
+        BOOL OnInitDialog() override
+        {
+            BOOL result = CXFontPage::OnInitDialog();
+            OnSubscript(); // the user clicks the mixed subscript box once: checked
+            return result;
+        }
+    };
     CXHelpPropertySheet sheet(u"Format", frame);
-    ASSERT_TRUE(sheet.SetTreeViewMode(false));
-    CXFontPage font;
+    CClickingFontPage font;
     LOGFONTW lf{};
-    std::u16string face = u"DejaVu Sans";
+    std::u16string face = u"Liberation Serif";
     std::copy(face.begin(), face.end(), lf.lfFaceName);
-    lf.lfWeight = FW_NORMAL;
+    lf.lfWeight = FW_BOLD;
+    lf.lfUnderline = 1;
+    lf.lfCharSet = ANSI_CHARSET;
     font.SetLOGFONT(lf);
     font.SetFontSizeInMM10(42); // 12 points
-    font.SetColorIndex(-1);
-    CXColorPage colour;
-    colour.SetButtonColor(RGB(250, 2, 3)); // nearest: red
+    font.SetColorIndex(CXColor::kAutomatic);
+    font.m_dwFlags = XFP_MIXED_STYLE | XFP_MIXED_UNDERLINE | XFP_MIXED_SUBSCRIPT;
+    font.m_bSubscript = 1;
     sheet.AddPage(&font);
-    sheet.AddPage(&colour);
     HeadlessScriptSetForTesting({{u"Format",
                                   IDOK,
-                                  {{XS_IDC_FONT_SIZE, u"10.5"},
-                                   {XS_IDC_FONT_STYLE, u"Bold Italic"},
-                                   {XS_IDC_FONT_UNDERLINE, u"1"},
-                                   {XS_IDC_FONT_COLOR, u"2"},
-                                   {XS_IDC_COLOR_LIST, u"13"}}}});
+                                  {{XS_IDC_FONT_FACE, u"DejaVu Sans"},
+                                   {XS_IDC_FONT_SIZE, u"10.5"},
+                                   {XS_IDC_FONT_STRIKEOUT, u"1"},
+                                   {XS_IDC_FONT_COLOR, u"Red"},
+                                   {XS_IDC_FONT_CHARSET, u"Cyrillic"}}}});
     EXPECT_EQ(sheet.DoModal(), IDOK);
     LOGFONTW out = font.GetLOGFONT();
     EXPECT_EQ(CString(out.lfFaceName), u"DejaVu Sans");
     EXPECT_EQ(font.GetFontSizeInMM10(), 37);
-    EXPECT_EQ(out.lfWeight, FW_BOLD);
-    EXPECT_TRUE(out.lfItalic);
-    EXPECT_TRUE(out.lfUnderline);
-    EXPECT_EQ(font.GetColorIndex(), 1);
-    EXPECT_EQ(colour.GetColor(), RGB(0, 0, 255));
+    EXPECT_EQ(out.lfHeight, -14); // 10.5 points on a 96-pixel screen
+    EXPECT_EQ(out.lfWeight, 0);   // style still mixed: no weight, not italic
+    EXPECT_EQ(out.lfItalic, 0);
+    EXPECT_EQ(out.lfUnderline, 2); // still mixed
+    EXPECT_EQ(out.lfStrikeOut, 1);
+    EXPECT_EQ(font.m_bSubscript, 1); // clicked out of its mixed state
+    EXPECT_EQ(out.lfCharSet, RUSSIAN_CHARSET);
+    EXPECT_EQ(font.GetColorIndex(), 9);
+    EXPECT_EQ(CXColor::GetColorREF(font.GetColorIndex()), RGB(255, 0, 0));
+    EXPECT_EQ(font.m_nResult & (XFP_CHANGED_COLOR | XFP_CHANGED_CHARSET | XFP_CHANGED_SCRIPT),
+              XFP_CHANGED_COLOR | XFP_CHANGED_CHARSET | XFP_CHANGED_SCRIPT);
+    EXPECT_EQ(font.m_nResult & XFP_CHANGED_STYLE, 0);
 
-    // A page never shown keeps its colour; one shown takes the palette's nearest.
-    CXHelpPropertySheet other(u"Colour", frame);
-    CXColorPage unseen, seen;
-    unseen.SetButtonColor(RGB(250, 2, 3));
+    // Choosing a style ends the mixed state; an empty size means none; automatic stays 16.
+    CXHelpPropertySheet again(u"Format", frame);
+    CXFontPage second;
+    second.SetLOGFONT(lf);
+    second.m_dwFlags = XFP_MIXED_STYLE;
+    again.AddPage(&second);
+    HeadlessScriptSetForTesting({{u"Format", IDOK, {{XS_IDC_FONT_STYLE, u"Bold Italic"}, {XS_IDC_FONT_SIZE, u""}}}});
+    EXPECT_EQ(again.DoModal(), IDOK);
+    EXPECT_EQ(second.GetLOGFONT().lfWeight, FW_BOLD);
+    EXPECT_EQ(second.GetLOGFONT().lfItalic, 1);
+    EXPECT_EQ(second.GetFontSizeInMM10(), 0);
+    EXPECT_EQ(second.GetColorIndex(), CXColor::kAutomatic);
+    EXPECT_NE(second.m_nResult & XFP_CHANGED_STYLE, 0);
+
+    // A size that is not a number keeps the sheet open.
+    CXHelpPropertySheet bad(u"Format", frame);
+    CXFontPage third;
+    third.SetFontSizeInMM10(42);
+    bad.AddPage(&third);
+    HeadlessScriptSetForTesting({{u"Format", IDOK, {{XS_IDC_FONT_SIZE, u"big"}}}, {u"size must be", IDOK, {}}, {u"Format", IDCANCEL, {}}});
+    EXPECT_EQ(bad.DoModal(), IDCANCEL);
+    EXPECT_EQ(third.GetFontSizeInMM10(), 42);
+}
+
+TEST_F(ShareDialogs, ColourPageAndPalette)
+{
+    CXHelpPropertySheet sheet(u"Colour", frame);
+    CXColorPage seen, unseen, chosen;
     seen.SetButtonColor(RGB(250, 2, 3));
-    other.AddPage(&seen);
-    other.AddPage(&unseen);
+    unseen.SetButtonColor(RGB(250, 2, 3));
+    sheet.AddPage(&seen);
+    sheet.AddPage(&unseen);
     HeadlessScriptSetForTesting({{u"Colour", IDOK, {}}});
-    EXPECT_EQ(other.DoModal(), IDOK);
-    EXPECT_EQ(seen.GetColor(), RGB(255, 0, 0));
-    EXPECT_EQ(unseen.GetColor(), RGB(250, 2, 3));
+    EXPECT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(seen.GetColor(), RGB(255, 0, 0)); // shown: the palette's nearest
+    EXPECT_EQ(unseen.GetColor(), RGB(250, 2, 3)); // never shown: kept
 
-    // The palette: exact colours by index, others to the nearest, bad indexes black.
-    EXPECT_EQ(CXColor::GetColorIndex(RGB(255, 255, 255)), 39);
+    CXHelpPropertySheet other(u"Colour", frame);
+    other.AddPage(&chosen);
+    HeadlessScriptSetForTesting({{u"Colour", IDOK, {{XS_IDC_COLOR_LIST, u"Navy"}}}});
+    EXPECT_EQ(other.DoModal(), IDOK);
+    EXPECT_EQ(chosen.GetColor(), RGB(0, 0, 128));
+
+    // The palette: exact colours by index, others to the nearest, automatic and bad indexes.
+    EXPECT_EQ(CXColor::GetColorIndex(RGB(255, 255, 255)), 15);
     EXPECT_EQ(CXColor::GetColorREF(CXColor::GetColorIndex(RGB(0, 0, 250))), RGB(0, 0, 255));
-    EXPECT_EQ(CXColor::GetColorREF(40), RGB(0, 0, 0));
+    EXPECT_EQ(CXColor::GetColorREF(CXColor::kAutomatic), ::GetSysColor(COLOR_WINDOWTEXT));
+    EXPECT_EQ(CXColor::GetColorREF(17), RGB(0, 0, 0));
     EXPECT_EQ(CXColor::GetColorREF(-1), RGB(0, 0, 0));
+    EXPECT_EQ(CXColor::GetColorName(CXColor::kAutomatic), u"Automatic");
 }
