@@ -2,6 +2,7 @@
 #include "support/qvtool/tests/ToolkitFrame.h"
 
 #include "platform/win/Registry.h"
+#include "platform/win/Utf.h"
 #include "platform/win/WinError.h"
 #include "support/qvtool/commandbars/BarLayout.h"
 #include "support/qvtool/commandbars/Control.h"
@@ -54,8 +55,10 @@ struct BarsFrame {
             for (int k = 0; k < bar->GetControlCount(); ++k) {
                 CXTPControl* c = bar->GetControl(k);
                 out += " " + std::to_string(c->GetID()) + (c->GetBeginGroup() ? "|" : "");
-                if (c->IsCaptionSet() && bar->GetType() != xtpBarTypeMenuBar)
-                    out += "'" + std::string(c->GetCaption().GetString(), c->GetCaption().GetString() + c->GetCaption().GetLength()) + "'";
+                if (c->IsCaptionSet() && bar->GetType() != xtpBarTypeMenuBar) {
+                    CString caption = c->GetCaption();
+                    out += "'" + qvwin::ToUtf8(std::u16string_view(caption.GetString(), size_t(caption.GetLength()))) + "'";
+                }
             }
             out += "\n";
         }
