@@ -9,7 +9,7 @@
 
 class CMenu;
 
-enum XTPControlType {
+enum XTPControlType : int {
     xtpControlError = 0,
     xtpControlButton = 1,
     xtpControlPopup = 2,
@@ -23,7 +23,7 @@ enum XTPControlType {
     xtpControlGallery = 10,
 };
 
-enum XTPButtonStyle {
+enum XTPButtonStyle : int {
     xtpButtonAutomatic = 0,
     xtpButtonCaption = 1,
     xtpButtonIcon = 2,
@@ -32,7 +32,7 @@ enum XTPButtonStyle {
     xtpButtonCaptionAndDescription = 5,
 };
 
-enum XTPBarPosition {
+enum XTPBarPosition : int {
     xtpBarTop = 0,
     xtpBarBottom = 1,
     xtpBarLeft = 2,
@@ -42,9 +42,9 @@ enum XTPBarPosition {
     xtpBarNone = 7,
 };
 
-enum XTPBarType { xtpBarTypeNormal = 0, xtpBarTypeMenuBar = 1, xtpBarTypePopup = 2, xtpBarTypeRibbon = 3 };
+enum XTPBarType : int { xtpBarTypeNormal = 0, xtpBarTypeMenuBar = 1, xtpBarTypePopup = 2, xtpBarTypeRibbon = 3 };
 
-enum XTPPaintTheme {
+enum XTPPaintTheme : int {
     xtpThemeOffice2000 = 0,
     xtpThemeOfficeXP = 1,
     xtpThemeOffice2003 = 2,
@@ -57,7 +57,7 @@ enum XTPPaintTheme {
 };
 
 // CXTPControl::SetFlags.
-enum XTPControlFlags {
+enum XTPControlFlags : int {
     xtpFlagRightAlign = 1,
     xtpFlagSkipFocus = 2,
     xtpFlagLeftPopup = 4,
@@ -69,7 +69,7 @@ enum XTPControlFlags {
 };
 
 // CXTPControl::SetHideFlags: a control with any hide flag is not shown.
-enum XTPControlHideFlags {
+enum XTPControlHideFlags : int {
     xtpNoHide = 0,
     xtpHideGeneric = 1,
     xtpHideWrap = 2,
@@ -81,7 +81,7 @@ enum XTPControlHideFlags {
 };
 
 // CXTPCommandBar::SetFlags.
-enum XTPToolBarFlags {
+enum XTPToolBarFlags : int {
     xtpFlagAlignTop = 0x0001,
     xtpFlagAlignBottom = 0x0002,
     xtpFlagAlignLeft = 0x0004,
@@ -93,10 +93,10 @@ enum XTPToolBarFlags {
 };
 
 // Docking pane directions.
-enum XTPDockingPaneDirection { xtpPaneDockLeft = 0, xtpPaneDockRight = 1, xtpPaneDockTop = 2, xtpPaneDockBottom = 3 };
+enum XTPDockingPaneDirection : int { xtpPaneDockLeft = 0, xtpPaneDockRight = 1, xtpPaneDockTop = 2, xtpPaneDockBottom = 3 };
 
 // CXTPCommandBarsOptions::ShowKeyboardCues.
-enum XTPKeyboardCuesShow { xtpKeyboardCuesShowAlways = 0, xtpKeyboardCuesShowNever = 1, xtpKeyboardCuesShowWindowsDefault = 2 };
+enum XTPKeyboardCuesShow : int { xtpKeyboardCuesShowAlways = 0, xtpKeyboardCuesShowNever = 1, xtpKeyboardCuesShowWindowsDefault = 2 };
 
 // Messages the toolkit sends to the frame that hosts the command bars.
 // wParam 0, lParam the CXTPPopupBar about to be shown.

@@ -49,12 +49,9 @@ CXPropSheetDialog::CXPropSheetDialog(UINT nIDTemplate, CWnd* pParentWnd, UINT nS
 {
 }
 
-CXPropSheetDialog::~CXPropSheetDialog()
-{
-    for (CXPropPageHolder* page : m_pages)
-        if (CDialog* dlg = page->GetDlg(); dlg != nullptr && dlg->m_hWnd != nullptr)
-            dlg->DestroyWindow();
-}
+// The holders are the caller's and may be gone by now (a derived sheet deletes its pages
+// first): they are not touched. Their windows went with the sheet's.
+CXPropSheetDialog::~CXPropSheetDialog() = default;
 
 void CXPropSheetDialog::AddPage(CXPropPageHolder* pHolder, int)
 {

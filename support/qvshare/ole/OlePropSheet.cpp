@@ -59,7 +59,7 @@ struct COlePropPage::Site final : IPropertyPageSite {
 };
 
 COlePropPage::COlePropPage(REFCLSID clsid, ULONG cObjects, IUnknown** ppObjects, UINT)
-    : CXHelpPropertyPage(XS_IDD_OLEPAGE), m_clsid(clsid)
+    : CXHelpPropertyPage(XS_IDD_OLEPAGE)
 {
     for (ULONG i = 0; ppObjects != nullptr && i < cObjects; ++i)
         if (ppObjects[i] != nullptr) {

@@ -80,7 +80,6 @@ public:
 
 private:
     struct Site;
-    CLSID m_clsid;
     std::vector<IUnknown*> m_objects; // referenced
     IPropertyPage* m_pPage = nullptr;
     Site* m_pSite = nullptr;

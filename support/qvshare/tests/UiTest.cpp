@@ -42,11 +42,13 @@ public:
 TEST(EnumFont, ListsTheFamiliesFontconfigKnows)
 {
     // fontconfig's own answer for a family it must have: the one "sans-serif" resolves to.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    ASSERT_NE(config, nullptr);
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     FcChar8* family = nullptr;
     std::string expected;
     if (match != nullptr && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch)
@@ -54,6 +56,7 @@ TEST(EnumFont, ListsTheFamiliesFontconfigKnows)
     if (match != nullptr)
         FcPatternDestroy(match);
     FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
     if (expected.empty())
         GTEST_SKIP() << "no fonts installed";
 

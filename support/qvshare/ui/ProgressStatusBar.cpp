@@ -28,6 +28,8 @@ CXStatusBarZoomPane::CXStatusBarZoomPane(int nMin, int nMax, int nPos, BOOL bPer
       m_bPercentText(bPercentText)
 {
     SetWidth(130);
+    if (m_bPercentText)
+        SetText(Percent(m_nPos).GetString());
 }
 
 void CXStatusBarZoomPane::UpdatePositionByZoom(int nPercent)
@@ -36,6 +38,8 @@ void CXStatusBarZoomPane::UpdatePositionByZoom(int nPercent)
     if (pos == m_nPos)
         return;
     m_nPos = pos;
+    if (m_bPercentText)
+        SetText(Percent(m_nPos).GetString());
     Redraw();
 }
 

@@ -185,7 +185,7 @@ CXTPPropertyPage::CXTPPropertyPage(UINT nIDTemplate, UINT nIDCaption) : CPropert
 CXTPPropertyPage::~CXTPPropertyPage() = default;
 
 CXTPCustomizeCommandsPage::CXTPCustomizeCommandsPage(CXTPCustomizeSheet* pSheet)
-    : CXTPPropertyPage(XTP_IDD_PAGE_COMMANDS), m_pSheet(pSheet), m_categories(pSheet->GetCommandBars())
+    : CXTPPropertyPage(XTP_IDD_PAGE_COMMANDS), m_categories(pSheet->GetCommandBars())
 {
 }
 

@@ -94,7 +94,6 @@ public:
 
 private:
     void FillCommands();
-    CXTPCustomizeSheet* m_pSheet;
     CXTPCustomizeCategories m_categories;
 };
 

@@ -216,7 +216,7 @@ void CXTPDockingPaneContainer::OnRButtonUp(UINT nFlags, CPoint point) { OnLButto
 
 // ---- layout ----
 
-CXTPDockingPaneLayout::CXTPDockingPaneLayout(CXTPDockingPaneManager* pManager) : m_pManager(pManager) {}
+CXTPDockingPaneLayout::CXTPDockingPaneLayout(CXTPDockingPaneManager*) {}
 CXTPDockingPaneLayout::~CXTPDockingPaneLayout() = default;
 
 void CXTPDockingPaneLayout::Copy(const CXTPDockingPaneLayout* pLayout)

@@ -83,7 +83,6 @@ public:
     std::vector<PaneState> m_panes;
 
 private:
-    CXTPDockingPaneManager* m_pManager;
     BOOL m_bValid = FALSE;
     friend class CXTPDockingPaneManager;
 };

@@ -4,8 +4,8 @@
 
 IMPLEMENT_DYNAMIC(CXTPColorDialog, CDialog)
 
-CXTPColorDialog::CXTPColorDialog(COLORREF clrNew, COLORREF clrCurrent, DWORD dwFlags, CWnd* pWndParent)
-    : CDialog(XTP_IDD_COLORDIALOG, pWndParent), m_clrNew(clrNew), m_clrCurrent(clrCurrent), m_dwFlags(dwFlags)
+CXTPColorDialog::CXTPColorDialog(COLORREF clrNew, COLORREF clrCurrent, DWORD, CWnd* pWndParent)
+    : CDialog(XTP_IDD_COLORDIALOG, pWndParent), m_clrNew(clrNew), m_clrCurrent(clrCurrent)
 {
     m_hResourceModule = XTPResourceManager()->FindResourceHandle(MAKEINTRESOURCEW(XTP_IDD_COLORDIALOG), RT_DIALOG);
 }

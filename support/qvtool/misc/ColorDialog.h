@@ -15,6 +15,7 @@
 class CXTPColorDialog : public CDialog {
     DECLARE_DYNAMIC(CXTPColorDialog)
 public:
+    // The flags are accepted and change nothing.
     CXTPColorDialog(COLORREF clrNew, COLORREF clrCurrent, DWORD dwFlags = 0, CWnd* pWndParent = nullptr);
     ~CXTPColorDialog() override;
 
@@ -32,5 +33,4 @@ protected:
 private:
     COLORREF m_clrNew;
     COLORREF m_clrCurrent;
-    DWORD m_dwFlags;
 };

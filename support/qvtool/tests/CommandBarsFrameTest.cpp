@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 using namespace qvtooltest;
 
@@ -53,6 +54,7 @@ protected:
         if (::IsWindow(frameHwnd()))
             frame->DestroyWindow();
         Pump(nullptr);
+        taskPanel.reset();
         TestInputResetForTesting();
         HeadlessLogTakeForTesting();
     }
@@ -101,7 +103,8 @@ protected:
         pane = panes->CreatePane(1, CRect(0, 0, 200, 120), xtpPaneDockRight);
         ASSERT_NE(pane, nullptr);
         pane->SetTitle(u"Tasks");
-        panel = new CXTPTaskPanel;
+        taskPanel = std::make_unique<CXTPTaskPanel>();
+        panel = taskPanel.get();
         ASSERT_TRUE(panel->Create(WS_VISIBLE, CRect(0, 0, 200, 300), frame, 123));
         panel->SetOwner(frame);
         CXTPTaskPanelGroup* group = panel->AddGroup(40040);
@@ -129,7 +132,8 @@ protected:
     CXTPToolBar* standard = nullptr;
     std::unique_ptr<CXTPDockingPaneManager> panes;
     CXTPDockingPane* pane = nullptr;
-    CXTPTaskPanel* panel = nullptr; // deleted with the test (a child of the frame)
+    std::unique_ptr<CXTPTaskPanel> taskPanel; // its window goes with the frame's
+    CXTPTaskPanel* panel = nullptr;
     CXTPTaskPanelGroupItem* link = nullptr;
 };
 
