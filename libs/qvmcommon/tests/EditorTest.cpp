@@ -79,6 +79,24 @@ TEST_F(Editor, MacrosDialogCreatesModuleDotMacroAndTheEditorOpensAtIt)
     EXPECT_TRUE(CMFSyntaxEditFrame::IsMacroEditorActive());
 }
 
+TEST_F(Editor, YesOnAScriptErrorOpensTheEditorAtTheErrorLine)
+{
+    TestMacroDoc doc;
+    doc.OnNewDocument();
+    CMFMacroModule* mod = doc.GetMacroModules()->GetModule(0);
+    int found = 0, pos = 0;
+    CString err;
+    ASSERT_TRUE(mod->ImportFromText(u"Sub Calc()\r\n a = 1\r\n b = a / 0\r\nEnd Sub\r\n", 1, 0, 1, found, err, pos));
+    HeadlessScriptSetForTesting({{u"Division by zero", IDYES, {}}});
+    EXPECT_EQ(mod->ExecuteMacroOnce(u"Calc"), 0);
+    CMFSyntaxEditDoc* editor = EditorDoc();
+    ASSERT_NE(editor, nullptr);
+    CMFSyntaxEditView* view = editor->GetTextView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetCursorPos().y, 2);
+    EXPECT_EQ(Str(CString(editor->GetTextBuffer().GetLineChars(2))), u" b = a / 0");
+}
+
 TEST_F(Editor, DeletingTheOnlyMacroDisablesEveryAction)
 {
     TestMacroDoc doc;
