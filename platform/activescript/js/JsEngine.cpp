@@ -194,6 +194,16 @@ public:
             auto it = m_proxies.find(duk_get_heapptr(ctx, idx));
             if (it != m_proxies.end())
                 return Var::Dispatch(it->second);
+            duk_get_global_string(ctx, "Date");
+            bool isDate = duk_instanceof(ctx, idx, -1) != 0;
+            duk_pop(ctx);
+            if (isDate) {
+                duk_get_prop_string(ctx, idx, "getTime");
+                duk_dup(ctx, idx);
+                double ms = duk_pcall_method(ctx, 0) == DUK_EXEC_SUCCESS ? duk_get_number(ctx, -1) : 0;
+                duk_pop(ctx);
+                return Var::Date(ms / 86400000.0 + kDateEpochOffset);
+            }
             if (duk_is_array(ctx, idx)) {
                 duk_size_t n = duk_get_length(ctx, idx);
                 SAFEARRAY* psa = SafeArrayCreateVector(VT_VARIANT, 0, ULONG(n));
