@@ -11,6 +11,7 @@
 #include "platform/win/WString.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 IMPLEMENT_DYNCREATE(CCrystalTextView, CView)
@@ -19,6 +20,14 @@ namespace {
 
 constexpr const char16_t* kFindSection = u"SyntaxEdit\\Find";
 constexpr const char16_t* kPageSection = u"SyntaxEdit\\PageSetup";
+constexpr int kDefaultMargin = 750;
+
+// v × num / den, rounded half away from zero.
+int ScaleBy(int v, int num, int den)
+{
+    std::int64_t p = std::int64_t(v) * num;
+    return den == 0 ? 0 : int((p >= 0 ? p + den / 2 : p - den / 2) / den);
+}
 
 bool Before(const CPoint& a, const CPoint& b) { return a.y < b.y || (a.y == b.y && a.x < b.x); }
 
@@ -64,6 +73,7 @@ CCrystalTextView::~CCrystalTextView()
     if (m_pAttached)
         m_pAttached->RemoveView(this);
     delete m_pFont;
+    delete m_pPrintFont;
 }
 
 CCrystalTextBuffer* CCrystalTextView::LocateTextBuffer() { return nullptr; }
@@ -461,9 +471,10 @@ void CCrystalTextView::DrawLines(CDC* pDC, int firstLine, int lastLine, int top,
         return;
     if (!m_pFont)
         GetLineHeight();
-    CFont* old = pDC->SelectObject(m_pFont);
-    int lh = GetLineHeight();
-    int cw = GetCharWidth();
+    bool printing = !screen && m_pPrintFont;
+    CFont* old = pDC->SelectObject(printing ? m_pPrintFont : m_pFont);
+    int lh = printing ? m_nPrintLineHeight : GetLineHeight();
+    int cw = printing ? m_nPrintCharWidth : GetCharWidth();
     std::vector<TEXTBLOCK> blocks;
     for (int l = firstLine; l <= lastLine && l < buf->GetLineCount(); ++l) {
         int y = top + (l - firstLine) * lh;
@@ -712,12 +723,13 @@ void CCrystalTextView::OnClearBookmarks()
 }
 
 // ---- printing: the text in lines down the page, margins from "SyntaxEdit\PageSetup" ----
+// Margins are kept in thousandths of an inch.
 
 void CCrystalTextView::OnFilePageSetup()
 {
     if (CWinApp* app = AfxGetApp()) {
         for (const char16_t* key : {u"MarginLeft", u"MarginTop", u"MarginRight", u"MarginBottom"})
-            app->WriteProfileInt(kPageSection, key, int(app->GetProfileInt(kPageSection, key, 1000)));
+            app->WriteProfileInt(kPageSection, key, int(app->GetProfileInt(kPageSection, key, kDefaultMargin)));
     }
 }
 
@@ -726,18 +738,58 @@ BOOL CCrystalTextView::OnPreparePrinting(CPrintInfo* pInfo) { return DoPreparePr
 void CCrystalTextView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
 {
     CCrystalTextBuffer* buf = LocateTextBuffer();
-    int lh = std::max(1, GetLineHeight());
-    int pageHeight = pDC ? pDC->GetDeviceCaps(VERTRES) : 1000;
-    m_nPrintLinesPerPage = std::max(1, (pageHeight - 2 * lh) / lh);
+    int dpiX = pDC ? pDC->GetDeviceCaps(LOGPIXELSX) : 96;
+    int dpiY = pDC ? pDC->GetDeviceCaps(LOGPIXELSY) : 96;
+    // The screen font's size is in screen pixels: the printer needs as many of its own.
+    int screenDpiX = 96, screenDpiY = 96;
+    if (CDC* screen = GetSafeHwnd() ? GetDC() : nullptr) {
+        screenDpiX = std::max(1, screen->GetDeviceCaps(LOGPIXELSX));
+        screenDpiY = std::max(1, screen->GetDeviceCaps(LOGPIXELSY));
+        ReleaseDC(screen);
+    }
+    LOGFONTW lf = m_lfBaseFont;
+    lf.lfHeight = lf.lfHeight ? ScaleBy(lf.lfHeight, dpiY, screenDpiY) : -ScaleBy(10, dpiY, 72);
+    lf.lfWidth = ScaleBy(lf.lfWidth, dpiX, screenDpiX);
+    delete m_pPrintFont;
+    m_pPrintFont = new CFont;
+    m_pPrintFont->CreateFontIndirect(&lf);
+    m_nPrintLineHeight = std::max(1, ScaleBy(std::abs(int(lf.lfHeight)), 6, 5));
+    m_nPrintCharWidth = std::max(1, m_nPrintLineHeight / 2);
+    if (pDC) {
+        CFont* old = pDC->SelectObject(m_pPrintFont);
+        CSize sz = pDC->GetTextExtent(u"X", 1);
+        pDC->SelectObject(old);
+        if (sz.cy > 0)
+            m_nPrintLineHeight = int(sz.cy);
+        if (sz.cx > 0)
+            m_nPrintCharWidth = int(sz.cx);
+    }
+    auto margin = [&](const char16_t* key, int dpi) {
+        int value = kDefaultMargin;
+        if (CWinApp* app = AfxGetApp())
+            value = int(app->GetProfileInt(kPageSection, key, kDefaultMargin));
+        return ScaleBy(std::clamp(value, 0, 10000), dpi, 1000);
+    };
+    m_rcPrintMargins.SetRect(margin(u"MarginLeft", dpiX), margin(u"MarginTop", dpiY), margin(u"MarginRight", dpiX),
+                             margin(u"MarginBottom", dpiY));
+    int pageHeight = pDC ? pDC->GetDeviceCaps(VERTRES) : 11 * dpiY;
+    int usable = pageHeight - int(m_rcPrintMargins.top) - int(m_rcPrintMargins.bottom);
+    m_nPrintLinesPerPage = std::max(1, usable / m_nPrintLineHeight);
     int lines = buf ? buf->GetLineCount() : 1;
-    pInfo->SetMaxPage(UINT((lines + m_nPrintLinesPerPage - 1) / m_nPrintLinesPerPage));
+    pInfo->SetMaxPage(UINT(std::max(1, (lines + m_nPrintLinesPerPage - 1) / m_nPrintLinesPerPage)));
 }
 
 void CCrystalTextView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
 {
+    if (!m_pPrintFont)
+        OnBeginPrinting(pDC, pInfo);
     int first = int(pInfo->m_nCurPage - 1) * m_nPrintLinesPerPage;
-    int left = 0;
-    if (CWinApp* app = AfxGetApp())
-        left = int(app->GetProfileInt(kPageSection, u"MarginLeft", 1000)) * pDC->GetDeviceCaps(LOGPIXELSX) / 10000;
-    DrawLines(pDC, first, first + m_nPrintLinesPerPage - 1, GetLineHeight(), left, false);
+    DrawLines(pDC, first, first + m_nPrintLinesPerPage - 1, int(m_rcPrintMargins.top), int(m_rcPrintMargins.left),
+              false);
+}
+
+void CCrystalTextView::OnEndPrinting(CDC*, CPrintInfo*)
+{
+    delete m_pPrintFont;
+    m_pPrintFont = nullptr;
 }

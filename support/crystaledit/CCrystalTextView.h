@@ -112,7 +112,9 @@ protected:
     BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
     void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
     void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // Lines in the screen font, or on a printer in the printing font and its metrics.
     void DrawLines(CDC* pDC, int firstLine, int lastLine, int top, int left, bool screen);
     CPoint ClientToText(const CPoint& point);
     void AttachTo(CCrystalTextBuffer* pBuffer);
@@ -145,7 +147,13 @@ protected:
     std::vector<DWORD> m_parseCookies;
     CCrystalTextBuffer* m_pAttached = nullptr;
     BOOL m_bDragging = FALSE;
+    // A print job's font (the screen font at the printer's resolution), its metrics on the
+    // printer and the page's margins in printer pixels.
+    CFont* m_pPrintFont = nullptr;
+    int m_nPrintLineHeight = 0;
+    int m_nPrintCharWidth = 0;
     int m_nPrintLinesPerPage = 0;
+    CRect m_rcPrintMargins;
 };
 
 class CCrystalEditView : public CCrystalTextView {
