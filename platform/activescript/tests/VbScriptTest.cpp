@@ -96,6 +96,15 @@ TEST_F(Engines, ProceduresLoopsAndArrays)
                       u"  F = F & n\r\n"
                       u"End Function"),
               u"nine-3");
+    m_engine->Close();
+    m_engine->Release();
+    m_engine = nullptr;
+    // A function calls itself by its name with arguments; a loop's counter ends past the end.
+    EXPECT_EQ(EvalStr(u"Function G(n)\r\n If n <= 1 Then\r\n  G = 1\r\n Else\r\n  G = n * G(n - 1)\r\n End If\r\n"
+                      u"End Function\r\n"
+                      u"Function F()\r\n For i = 10 To 1 Step -3\r\n Next\r\n For j = 5 To 1\r\n Next\r\n"
+                      u" F = G(10) & \",\" & i & \",\" & j\r\nEnd Function"),
+              u"3628800,-2,5");
 }
 
 TEST_F(Engines, ByReferenceAndByValueParameters)
@@ -116,6 +125,14 @@ TEST_F(Engines, BuiltInsAndConversions)
                       u"(7 \\ 2) & (7 Mod 3) & (2 ^ 10) & TypeName(1.5) & TypeName(\"s\") & VarType(Empty)\r\n"
                       u"End Function"),
               u"HeellX33a-b-t24FFa+b+c202523311024DoubleString0");
+    m_engine->Close();
+    m_engine->Release();
+    m_engine = nullptr;
+    EXPECT_EQ(EvalStr(u"Function F()\r\n F = FormatPercent(0.256, 1) & \"|\" & RGB(1, 2, 300) & \"|\" & "
+                      u"Join(Filter(Array(\"ab\", \"cd\", \"AE\"), \"a\", True, 1), \"+\") & \"|\" & "
+                      u"Join(Filter(Array(\"ab\", \"cd\"), \"a\", False)) & UBound(Filter(Array(\"x\"), \"y\"))\r\n"
+                      u"End Function"),
+              u"25.6%|16712193|ab+AE|cd-1");
 }
 
 TEST_F(Engines, IntegerArithmeticWidens)

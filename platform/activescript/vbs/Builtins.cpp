@@ -355,6 +355,34 @@ Var Join(Runtime&, Args& a)
     return Var::Str(out);
 }
 
+// The elements that hold the text (or, with Include False, those that do not).
+Var Filter(Runtime&, Args& a)
+{
+    if (a[0].IsNull())
+        Raise(94);
+    std::u16string needle = Str(a[1]);
+    bool include = !Given(a, 2) || ToBool(a[2]);
+    bool text = Given(a, 3) && ToLong(a[3]) == 1;
+    if (text)
+        needle = UpperOf(needle);
+    std::vector<std::u16string> kept;
+    for (auto& e : Elements(a[0])) {
+        std::u16string item = e.IsNull() ? std::u16string() : Str(e);
+        bool has = (text ? UpperOf(item) : item).find(needle) != std::u16string::npos;
+        if (has == include)
+            kept.push_back(std::move(item));
+    }
+    SAFEARRAY* psa = SafeArrayCreateVector(VT_VARIANT, 0, ULONG(kept.size()));
+    if (!psa)
+        Raise(7);
+    VARIANT* data = nullptr;
+    SafeArrayAccessData(psa, reinterpret_cast<void**>(&data));
+    for (size_t i = 0; i < kept.size(); ++i)
+        data[i] = Var::Str(kept[i]).Detach();
+    SafeArrayUnaccessData(psa);
+    return Var::AttachArray(psa);
+}
+
 // ---- numbers ----
 Var Abs(Runtime&, Args& a)
 {
@@ -802,6 +830,28 @@ Var FormatNumber(Runtime&, Args& a)
     return Var::Str(out);
 }
 
+Var FormatPercent(Runtime& rt, Args& a)
+{
+    if (a[0].IsNull())
+        return Var::Null();
+    Args scaled = a;
+    scaled[0] = Var::R8(ToDouble(a[0]) * 100);
+    Var n = FormatNumber(rt, scaled);
+    return Var::Str(Str(n) + u"%");
+}
+
+Var Rgb(Runtime&, Args& a)
+{
+    LONG c[3];
+    for (int i = 0; i < 3; ++i) {
+        c[i] = ToLong(a[size_t(i)]);
+        if (c[i] < 0)
+            Raise(5);
+        c[i] = std::min<LONG>(c[i], 255);
+    }
+    return Var::I4(c[0] | (c[1] << 8) | (c[2] << 16));
+}
+
 // ---- interaction ----
 Var MsgBox(Runtime& rt, Args& a)
 {
@@ -879,6 +929,7 @@ const Builtin kBuiltins[] = {
     {u"SPACE", 1, 1, Space}, {u"STRING", 2, 2, StringFn}, {u"STRCOMP", 2, 3, StrComp},
     {u"STRREVERSE", 1, 1, StrReverse}, {u"CHR", 1, 1, Chr}, {u"CHRW", 1, 1, Chr}, {u"ASC", 1, 1, Asc},
     {u"ASCW", 1, 1, Asc}, {u"SPLIT", 1, 4, Split}, {u"JOIN", 1, 2, Join},
+    {u"FILTER", 2, 4, Filter},
     // numbers
     {u"ABS", 1, 1, Abs}, {u"INT", 1, 1, Int}, {u"FIX", 1, 1, Fix}, {u"SGN", 1, 1, Sgn}, {u"SQR", 1, 1, Sqr},
     {u"EXP", 1, 1, Exp}, {u"LOG", 1, 1, Log}, {u"SIN", 1, 1, Sin}, {u"COS", 1, 1, Cos}, {u"TAN", 1, 1, Tan},
@@ -898,7 +949,7 @@ const Builtin kBuiltins[] = {
     {u"ISEMPTY", 1, 1, IsEmpty}, {u"ISNULL", 1, 1, IsNull}, {u"ISARRAY", 1, 1, IsArray},
     {u"ISOBJECT", 1, 1, IsObject}, {u"VARTYPE", 1, 1, VarTypeFn}, {u"TYPENAME", 1, 1, TypeName},
     {u"UBOUND", 1, 2, UBound}, {u"LBOUND", 1, 2, LBound}, {u"ARRAY", 0, 4096, ArrayFn},
-    {u"FORMATNUMBER", 1, 5, FormatNumber},
+    {u"FORMATNUMBER", 1, 5, FormatNumber}, {u"FORMATPERCENT", 1, 5, FormatPercent}, {u"RGB", 3, 3, Rgb},
     // interaction and objects
     {u"MSGBOX", 1, 5, MsgBox}, {u"INPUTBOX", 1, 7, InputBox}, {u"CREATEOBJECT", 1, 2, CreateObject},
     {u"SCRIPTENGINE", 0, 0, ScriptEngine}, {u"SCRIPTENGINEMAJORVERSION", 0, 0, EngineMajor},

@@ -549,6 +549,11 @@ struct Exec {
             case Bound::Proc:
                 return CallProc(*r.proc, &e.args, f);
             case Bound::Local:
+                // Inside a function its own name with arguments calls it again; alone it is
+                // the return value.
+                if (f.proc && f.proc->resultSlot >= 0 && r.var == f.slot[size_t(f.proc->resultSlot)])
+                    return CallProc(*f.proc, &e.args, f);
+                return Index(*r.var, e.args, f);
             case Bound::Global:
                 return Index(*r.var, e.args, f);
             case Bound::Item: {
@@ -1017,14 +1022,16 @@ struct Exec {
         Var* ctl = VarFor(*s.target, f);
         double i = from;
         for (;;) {
-            if (by >= 0 ? i > to : i < to)
-                return Flow::Normal;
+            // The counter takes every value, the one past the end included: after the loop
+            // it holds that value.
             if (ints && !wide && i >= -32768 && i <= 32767)
                 *ctl = Var::I2(SHORT(i));
             else if (ints && i >= -2147483648.0 && i <= 2147483647.0)
                 *ctl = Var::I4(LONG(i));
             else
                 *ctl = Var::R8(i);
+            if (by >= 0 ? i > to : i < to)
+                return Flow::Normal;
             Flow flow = ExecBlock(s.body, f);
             if (flow == Flow::ExitFor)
                 return Flow::Normal;
