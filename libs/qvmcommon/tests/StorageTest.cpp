@@ -126,6 +126,7 @@ TEST_F(Storage, CompoundFileOneStreamPerModule)
 {
     auto path = std::filesystem::temp_directory_path() / ("qvmacro-" + std::to_string(::getpid()) + ".qzd");
     std::u16string wpath = qvwin::FromUtf8(path.string());
+    std::string moduleRecord; // the archive record of the first module, in hex
     {
         TestMacroDoc doc;
         doc.OnNewDocument();
@@ -134,15 +135,27 @@ TEST_F(Storage, CompoundFileOneStreamPerModule)
         CMFMacroModule* second = c->CreateNewModule(QVMACRO_JSCRIPT, u"Tools", QVMACROMODULE_DOCUMENT);
         ASSERT_NE(second, nullptr);
         c->InternalAddModule(second);
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            c->GetModule(0)->Write(ar);
+        }
+        for (BYTE b : Bytes(file)) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02x", b);
+            moduleRecord += hex;
+        }
         IStorage* stg = nullptr;
         ASSERT_EQ(StgCreateDocfile(wpath.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &stg), S_OK);
         EXPECT_EQ(doc.SaveToStorage(stg), 1);
         stg->Release();
     }
-    // The peer sees one stream per module in the sub-storage.
+    // The peer sees one stream per module in the sub-storage, holding the module's record.
     if (std::filesystem::exists("/usr/bin/python3")) {
         std::string cmd = "/usr/bin/python3 -c \"import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); "
-                          "print(sorted('/'.join(e) for e in o.listdir()))\" " + path.string() + " 2>&1";
+                          "print(sorted('/'.join(e) for e in o.listdir())); "
+                          "print(o.openstream('MacroModuleCollection/MacroModule1').read().hex())\" " +
+                          path.string() + " 2>&1";
         FILE* p = ::popen(cmd.c_str(), "r");
         std::string out;
         char buf[512];
@@ -151,7 +164,7 @@ TEST_F(Storage, CompoundFileOneStreamPerModule)
         if (p)
             ::pclose(p);
         if (out.find("No module named") == std::string::npos) {
-            EXPECT_EQ(out, "['MacroModuleCollection/MacroModule1', 'MacroModuleCollection/Tools']\n");
+            EXPECT_EQ(out, "['MacroModuleCollection/MacroModule1', 'MacroModuleCollection/Tools']\n" + moduleRecord + "\n");
         }
     }
     {
