@@ -1,6 +1,9 @@
 #include "libs/qvmcommon/editor/SyntaxEditView.h"
 
+#include "libs/qvmcommon/editor/ModulesTreeView.h"
 #include "libs/qvmcommon/editor/SyntaxEditDoc.h"
+#include "libs/qvmcommon/macros/MacroMgr.h"
+#include "libs/qvmcommon/macros/MacroModule.h"
 #include "libs/qvmcommon/ui/ClassBrowser.h"
 #include "libs/qvmcommon/util/StringException.h"
 #include "platform/mfcui/Menu.h"
@@ -74,6 +77,18 @@ void CMFSyntaxEditView::OnInitialUpdate()
         SetFont(doc->GetFont());
 }
 
+bool CMFSyntaxEditView::EditsJScript() const
+{
+    CMFSyntaxEditDoc* doc = GetDocument();
+    CMFModulesTreeView* tree = doc ? doc->GetTreeView() : nullptr;
+    if (!tree)
+        return false;
+    LONG docId = 0, moduleId = 0;
+    tree->GetCurrent(docId, moduleId);
+    CMFMacroModule* module = CMFMacroMgr::GetTheMFMacroMgr()->ModuleID2pModule(moduleId);
+    return module && module->GetScriptLanguage() == QVMACRO_JSCRIPT;
+}
+
 BOOL CMFSyntaxEditView::PreCreateWindow(CREATESTRUCT& cs) { return CCrystalEditView::PreCreateWindow(cs); }
 
 const char16_t* CMFSyntaxEditView::KeywordSpelling(const char16_t* word, int length)
@@ -111,6 +126,7 @@ DWORD CMFSyntaxEditView::ParseLine(DWORD dwCookie, int nLineIndex, TEXTBLOCK* pB
     if (length <= 0)
         return dwCookie & kBlockComment;
     std::u16string line(buf->GetLineChars(nLineIndex), size_t(length));
+    const bool respell = !EditsJScript();
     DWORD state = dwCookie;
     bool startedPlain = (dwCookie & ~kBlockComment) == 0;
     bool onlyBlanks = true;
@@ -141,8 +157,9 @@ DWORD CMFSyntaxEditView::ParseLine(DWORD dwCookie, int nLineIndex, TEXTBLOCK* pB
         int n = end - wordStart;
         if (const char16_t* k = KeywordSpelling(line.data() + wordStart, n)) {
             add(wordStart, COLORINDEX_KEYWORD);
-            // The word takes the keyword's spelling in the text itself.
-            if (line.compare(size_t(wordStart), size_t(n), k) != 0) {
+            // The word takes the keyword's spelling in the text itself (not in JScript, where
+            // letter case makes another name).
+            if (respell && line.compare(size_t(wordStart), size_t(n), k) != 0) {
                 buf->SetLineCharsQuiet(nLineIndex, wordStart, k, n);
                 line.replace(size_t(wordStart), size_t(n), k, size_t(n));
             }

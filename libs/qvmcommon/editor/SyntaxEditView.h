@@ -32,6 +32,8 @@ public:
 
     // The spelling of a keyword of the list (case-insensitive, whole word); null for others.
     static const char16_t* KeywordSpelling(const char16_t* word, int length);
+    // Whether the module shown is a JScript module (its keywords keep their spelling).
+    bool EditsJScript() const;
     static bool IsNumberWord(const char16_t* word, int length);
 
 protected:

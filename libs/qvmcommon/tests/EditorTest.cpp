@@ -161,6 +161,15 @@ TEST_F(Editor, ColouringRespellsKeywordsAndFindsNumbersAndComments)
     view->ParseLine(state, 5, blocks, n);
     EXPECT_EQ(colorAt(0), COLORINDEX_COMMENT);
     EXPECT_EQ(colorAt(4), COLORINDEX_NUMBER);
+
+    // In a JScript module keywords are coloured but keep their spelling.
+    CMFMacroModule* js = doc.GetMacroModules()->CreateNewModule(QVMACRO_JSCRIPT, u"Js", QVMACROMODULE_DOCUMENT);
+    doc.GetMacroModules()->InternalAddModule(js);
+    ASSERT_TRUE(editor->GetTreeView()->SelectModule(CMFMacroMgr::PDoc2DocID(&doc), js->GetModuleId()));
+    editor->SetBufferText(u"if (x) dim = 1;");
+    view->ParseLine(0, 0, blocks, n);
+    EXPECT_EQ(Str(CString(buf.GetLineChars(0))), u"if (x) dim = 1;");
+    EXPECT_EQ(colorAt(0), COLORINDEX_KEYWORD);
 }
 
 TEST_F(Editor, TreeCommitsOnAClickNotOnArrowKeys)
