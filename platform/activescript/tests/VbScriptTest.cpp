@@ -130,9 +130,11 @@ TEST_F(Engines, BuiltInsAndConversions)
     m_engine = nullptr;
     EXPECT_EQ(EvalStr(u"Function F()\r\n F = FormatPercent(0.256, 1) & \"|\" & RGB(1, 2, 300) & \"|\" & "
                       u"Join(Filter(Array(\"ab\", \"cd\", \"AE\"), \"a\", True, 1), \"+\") & \"|\" & "
-                      u"Join(Filter(Array(\"ab\", \"cd\"), \"a\", False)) & UBound(Filter(Array(\"x\"), \"y\"))\r\n"
+                      u"Join(Filter(Array(\"ab\", \"cd\"), \"a\", False)) & UBound(Filter(Array(\"x\"), \"y\")) & \"|\" & "
+                      u"FormatNumber(0.5, 2, 0) & FormatNumber(-1234.5, 1, -2, -1) & FormatNumber(-0.001, 2) & "
+                      u"FormatNumber(1234, 0, -1, 0, 0)\r\n"
                       u"End Function"),
-              u"25.6%|16712193|ab+AE|cd-1");
+              u"25.6%|16712193|ab+AE|cd-1|.50(1,234.5)0.001234");
 }
 
 TEST_F(Engines, IntegerArithmeticWidens)

@@ -808,6 +808,10 @@ Var FormatNumber(Runtime&, Args& a)
         digits = 2;
     if (digits > 15)
         Raise(5);
+    // Tristate arguments: -1 true, 0 false, -2 the locale's choice (a leading zero, a minus
+    // sign, grouping).
+    bool leading = !Given(a, 2) || ToLong(a[2]) != 0;
+    bool parens = Given(a, 3) && ToLong(a[3]) == -1;
     bool group = !Given(a, 4) || ToLong(a[4]) != 0;
     double x = ToDouble(a[0]);
     char buf[400];
@@ -821,12 +825,16 @@ Var FormatNumber(Runtime&, Args& a)
             grouped.push_back(',');
         grouped.push_back(whole[i]);
     }
+    if (!leading && grouped == "0" && !frac.empty())
+        grouped.clear();
     std::u16string out;
     bool negative = x < 0 && std::strtod(buf, nullptr) != 0;
     if (negative)
-        out.push_back(u'-');
+        out.push_back(parens ? u'(' : u'-');
     for (char c : grouped + frac)
         out.push_back(char16_t(c));
+    if (negative && parens)
+        out.push_back(u')');
     return Var::Str(out);
 }
 
