@@ -1,6 +1,7 @@
 #include "platform/richedit/internal/TextServices.h"
 
 #include "platform/com/OleAuto.h"
+#include "platform/richedit/internal/Layout.h"
 #include "platform/richedit/internal/TomRange.h"
 
 #include <algorithm>
@@ -44,7 +45,8 @@ void Document::Adjust(LONG from, LONG to, LONG n)
 }
 
 TextServices::TextServices(ITextHost* host)
-    : host_(host), doc_(std::make_shared<Document>(CharProps{}, ParaProps{}))
+    : host_(host), doc_(std::make_shared<Document>(CharProps{}, ParaProps{})), layout_(std::make_unique<Layout>()),
+      fonts_(std::make_unique<FontCache>())
 {
     doc_->services = this;
     DWORD bits = 0;

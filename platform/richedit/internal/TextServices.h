@@ -13,6 +13,9 @@
 namespace qvre {
 
 class TomRange;
+class Layout;
+class FontCache;
+struct LayoutParams;
 
 class TextServices final : public ITextServices, public ITextDocument {
 public:
@@ -122,7 +125,18 @@ public:
     const CharProps& DefaultChar() const { return defaultChar_; }
     const ParaProps& DefaultPara() const { return defaultPara_; }
 
+    // ---- layout and view ----
+    // The text laid out for a device context and a box (logical units); textRect gets the box
+    // less the view insets.
+    const Layout& LayoutFor(HDC dc, const RECT& bounds, RECT* textRect);
+    // Laid out for the host's own view (its client rectangle and device context).
+    const Layout& ViewLayout(RECT* textRect);
+    COLORREF BackgroundColor() const;
+
 private:
+    HRESULT Draw(HDC dc, const RECT& bounds, bool activeView, const RECT* update);
+    LayoutParams ParamsFor(HDC dc, const RECT& bounds, RECT* textRect);
+
     LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam, HRESULT& hr);
     LRESULT StreamIn(WPARAM format, EDITSTREAM* es, HRESULT& hr);
     LRESULT StreamOut(WPARAM format, EDITSTREAM* es, HRESULT& hr);
@@ -154,7 +168,12 @@ private:
     ParaProps defaultPara_;
     FLOAT defaultTab_ = 36.0f; // points
     bool active_ = false;
+    bool focused_ = false;
     bool hideSelection_ = false;
+    std::unique_ptr<Layout> layout_;
+    std::unique_ptr<FontCache> fonts_;
+    LONG scrollX_ = 0;
+    LONG scrollY_ = 0;
 
     friend class ChangeScope;
 };
