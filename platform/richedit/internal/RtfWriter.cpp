@@ -99,6 +99,8 @@ struct WriterContext {
             Word("\\super");
         else if (p.effects & CFE_SUBSCRIPT)
             Word("\\sub");
+        else
+            Word("\\nosupersub");
         if (p.offset > 0)
             Word("\\up", (p.offset + 5) / 10);
         else if (p.offset < 0)
@@ -248,14 +250,22 @@ std::string WriteRtf(const TextStore& store, LONG from, LONG to)
             size_t ri = store.Chars().IndexAt(pos);
             LONG runEnd = std::min(store.Chars().RunEnd(ri), end);
             const CharProps& cp = store.Chars().Runs()[ri].props;
-            w.CharFormat(cp);
             LONG textEnd = runEnd;
             bool mark = text[size_t(runEnd) - 1] == kParaMark;
             if (mark)
                 --textEnd;
-            w.Text(std::u16string_view(text).substr(size_t(pos), size_t(textEnd - pos)), cp.charSet == SYMBOL_CHARSET);
-            if (mark && runEnd < store.Length())
+            // Each run in a group of its own: some readers carry super- and subscript past \plain.
+            if (textEnd > pos) {
+                w.out += '{';
+                w.CharFormat(cp);
+                w.Text(std::u16string_view(text).substr(size_t(pos), size_t(textEnd - pos)),
+                       cp.charSet == SYMBOL_CHARSET);
+                w.out += '}';
+            }
+            if (mark && runEnd < store.Length()) {
+                w.CharFormat(cp); // the mark's own format
                 w.out += "\\par\n";
+            }
             pos = runEnd;
         }
     }
