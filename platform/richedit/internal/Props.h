@@ -2,7 +2,7 @@
 // value (no masks), and records convert to and from them by their masks.
 #pragma once
 
-#include "platform/richedit/RichEdit.h"
+#include "platform/richedit/public/RichEdit.h"
 #include "platform/win/CodePage.h"
 
 #include <array>

@@ -107,6 +107,8 @@ STDMETHODIMP TextServices::QueryInterface(REFIID riid, void** ppv)
         *ppv = static_cast<ITextServices*>(this);
     else if (riid == IID_ITextDocument || riid == IID_IDispatch)
         *ppv = static_cast<ITextDocument*>(this);
+    else if (riid == IID_IRichEditOle)
+        *ppv = static_cast<IRichEditOle*>(this);
     else {
         *ppv = nullptr;
         return E_NOINTERFACE;
@@ -133,16 +135,20 @@ ChangeScope::~ChangeScope()
 {
     if (--s_.changeDepth_ > 0)
         return;
-    if (s_.pendingChange_) {
+    bool changed = s_.pendingChange_;
+    if (changed) {
         s_.pendingChange_ = false;
         s_.Invalidate();
         s_.Notify(EN_CHANGE, nullptr);
     }
     CHARRANGE sel = s_.Selection();
-    if (sel.cpMin != s_.lastSel_.cpMin || sel.cpMax != s_.lastSel_.cpMax) {
+    bool moved = sel.cpMin != s_.lastSel_.cpMin || sel.cpMax != s_.lastSel_.cpMax;
+    if (moved) {
         s_.lastSel_ = sel;
         s_.SelectionChanged();
     }
+    if (changed || moved)
+        s_.ViewChanged();
 }
 
 HRESULT TextServices::Notify(DWORD code, void* pv)
@@ -250,7 +256,7 @@ LONG TextServices::Replace(LONG from, LONG to, Fragment f, unsigned flags)
     bool endsInMark = !f.text.empty() && f.text.back() == kParaMark;
     from = std::clamp<LONG>(from, 0, s.Length() - 1);
     to = std::clamp<LONG>(to, from, endsInMark ? s.Length() : s.Length() - 1);
-    LONG room = MaxInsert(from, to);
+    LONG room = (flags & kLimited) ? MaxInsert(from, to) : 0x7FFFFFFF;
     if (LONG(f.text.size()) > room) {
         f.text.resize(size_t(room));
         Notify(EN_MAXTEXT, nullptr);
@@ -273,7 +279,7 @@ LONG TextServices::Replace(LONG from, LONG to, Fragment f, unsigned flags)
     doc_->insertFormat.reset();
     if (undoable)
         doc_->undo.Commit(s, std::move(pending), Selection());
-    else
+    else if (!(flags & kNoUndo))
         doc_->undo.Clear();
     Changed();
     return n;
@@ -359,10 +365,6 @@ void TextServices::ClearAll(std::u16string_view text)
     LONG old = s.Length();
     Fragment f;
     f.text = ToStoreText(text);
-    if (LONG(f.text.size()) > MaxInsert(0, old - 1)) {
-        f.text.resize(size_t(MaxInsert(0, old - 1)));
-        Notify(EN_MAXTEXT, nullptr);
-    }
     f.chars.push_back(Run<CharProps>{0, defaultChar_});
     f.paras.push_back(Run<ParaProps>{0, defaultPara_});
     s.Reset(std::move(f));
@@ -423,6 +425,35 @@ STDMETHODIMP TextServices::OnTxPropertyBitsChange(DWORD dwMask, DWORD dwBits)
     Invalidate();
     return S_OK;
 }
+
+// ---- IRichEditOle ----
+
+STDMETHODIMP TextServices::GetClientSite(IOleClientSite** lplpolesite)
+{
+    if (lplpolesite)
+        *lplpolesite = nullptr;
+    return E_NOTIMPL;
+}
+STDMETHODIMP_(LONG) TextServices::GetObjectCount() { return 0; }
+STDMETHODIMP_(LONG) TextServices::GetLinkCount() { return 0; }
+STDMETHODIMP TextServices::GetObject(LONG, REOBJECT*, DWORD) { return E_INVALIDARG; }
+STDMETHODIMP TextServices::InsertObject(REOBJECT*) { return E_NOTIMPL; }
+STDMETHODIMP TextServices::ConvertObject(LONG, REFCLSID, LPCSTR) { return E_NOTIMPL; }
+STDMETHODIMP TextServices::ActivateAs(REFCLSID, REFCLSID) { return E_NOTIMPL; }
+STDMETHODIMP TextServices::SetHostNames(LPCSTR, LPCSTR) { return S_OK; }
+STDMETHODIMP TextServices::SetLinkAvailable(LONG, BOOL) { return E_INVALIDARG; }
+STDMETHODIMP TextServices::SetDvaspect(LONG, DWORD) { return E_INVALIDARG; }
+STDMETHODIMP TextServices::HandsOffStorage(LONG) { return E_INVALIDARG; }
+STDMETHODIMP TextServices::SaveCompleted(LONG, IStorage*) { return E_INVALIDARG; }
+STDMETHODIMP TextServices::InPlaceDeactivate() { return S_OK; }
+STDMETHODIMP TextServices::ContextSensitiveHelp(BOOL) { return S_OK; }
+STDMETHODIMP TextServices::GetClipboardData(CHARRANGE*, DWORD, IDataObject** lplpdataobj)
+{
+    if (lplpdataobj)
+        *lplpdataobj = nullptr;
+    return E_NOTIMPL;
+}
+STDMETHODIMP TextServices::ImportDataObject(IDataObject*, CLIPFORMAT, HGLOBAL) { return E_NOTIMPL; }
 
 // ---- IDispatch ----
 

@@ -1,8 +1,9 @@
 // The text services object: ITextServices and ITextDocument over one story, for one host.
 #pragma once
 
-#include "platform/richedit/TextServ.h"
-#include "platform/richedit/Tom.h"
+#include "platform/richedit/public/RichOle.h"
+#include "platform/richedit/public/TextServ.h"
+#include "platform/richedit/public/Tom.h"
 #include "platform/richedit/internal/Document.h"
 
 #include <atomic>
@@ -17,7 +18,7 @@ class Layout;
 class FontCache;
 struct LayoutParams;
 
-class TextServices final : public ITextServices, public ITextDocument {
+class TextServices final : public ITextServices, public ITextDocument, public IRichEditOle {
 public:
     explicit TextServices(ITextHost* host);
     ~TextServices();
@@ -82,6 +83,24 @@ public:
     STDMETHODIMP Range(LONG cpActive, LONG cpAnchor, ITextRange** ppRange) override;
     STDMETHODIMP RangeFromPoint(LONG x, LONG y, ITextRange** ppRange) override;
 
+    // IRichEditOle (the control holds no objects)
+    STDMETHODIMP GetClientSite(IOleClientSite** lplpolesite) override;
+    STDMETHODIMP_(LONG) GetObjectCount() override;
+    STDMETHODIMP_(LONG) GetLinkCount() override;
+    STDMETHODIMP GetObject(LONG iob, REOBJECT* lpreobject, DWORD dwFlags) override;
+    STDMETHODIMP InsertObject(REOBJECT* lpreobject) override;
+    STDMETHODIMP ConvertObject(LONG iob, REFCLSID rclsidNew, LPCSTR lpstrUserTypeNew) override;
+    STDMETHODIMP ActivateAs(REFCLSID rclsid, REFCLSID rclsidAs) override;
+    STDMETHODIMP SetHostNames(LPCSTR lpstrContainerApp, LPCSTR lpstrContainerObj) override;
+    STDMETHODIMP SetLinkAvailable(LONG iob, BOOL fAvailable) override;
+    STDMETHODIMP SetDvaspect(LONG iob, DWORD dvaspect) override;
+    STDMETHODIMP HandsOffStorage(LONG iob) override;
+    STDMETHODIMP SaveCompleted(LONG iob, IStorage* lpstg) override;
+    STDMETHODIMP InPlaceDeactivate() override;
+    STDMETHODIMP ContextSensitiveHelp(BOOL fEnterMode) override;
+    STDMETHODIMP GetClipboardData(CHARRANGE* lpchrg, DWORD reco, IDataObject** lplpdataobj) override;
+    STDMETHODIMP ImportDataObject(IDataObject* lpdataobj, CLIPFORMAT cf, HGLOBAL hMetaPict) override;
+
     // ---- used by the ranges, the clipboard and the window ----
     Document& Doc() { return *doc_; }
     const std::shared_ptr<Document>& SharedDoc() { return doc_; }
@@ -94,9 +113,10 @@ public:
     void SetSelection(LONG anchor, LONG active);
     CHARRANGE Selection() const { return CHARRANGE{doc_->SelMin(), doc_->SelMax()}; }
 
-    enum ChangeFlags : unsigned { kUndoable = 1, kTyping = 2, kSelectAfter = 4 };
-    // Replaces [from, to) by the fragment, cut to the maximum length (EN_MAXTEXT when it was
-    // cut); returns the positions inserted.
+    // kNoUndo: neither recorded nor clearing the history (an input method's passing text);
+    // kLimited: what the user puts in, cut to the maximum length (EN_MAXTEXT when it was cut).
+    enum ChangeFlags : unsigned { kUndoable = 1, kTyping = 2, kSelectAfter = 4, kNoUndo = 8, kLimited = 16 };
+    // Replaces [from, to) by the fragment; returns the positions inserted.
     LONG Replace(LONG from, LONG to, Fragment f, unsigned flags);
     // Plain text in the format typing at `from` would take.
     Fragment PlainFragment(LONG from, LONG to, std::u16string_view text) const;
@@ -135,6 +155,21 @@ public:
 
 private:
     HRESULT Draw(HDC dc, const RECT& bounds, bool activeView, const RECT* update);
+    // The box the view lays text out in: the client less the margins, or the format rectangle.
+    RECT ViewBox(const RECT& client) const;
+    // Keys, mouse, input method, focus, scrolling and the view's messages.
+    LRESULT HandleInput(UINT msg, WPARAM wparam, LPARAM lparam, HRESULT& hr);
+    LRESULT HandleKey(WPARAM vk, HRESULT& hr);
+    void TypeText(std::u16string_view text);
+    void DeleteBack(bool word);
+    void DeleteForward(bool word);
+    void MoveActive(LONG to, bool extend, bool keepColumn = false);
+    LONG CpFromClient(LONG x, LONG y);
+    void UpdateCaret();
+    void ScrollToCaret();
+    void ScrollTo(LONG x, LONG y);
+    void RequestResize(bool always);
+    void ViewChanged(); // after a change or a move: caret, scrolling, resize request
     LayoutParams ParamsFor(HDC dc, const RECT& bounds, RECT* textRect);
 
     LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam, HRESULT& hr);
@@ -174,6 +209,16 @@ private:
     std::unique_ptr<FontCache> fonts_;
     LONG scrollX_ = 0;
     LONG scrollY_ = 0;
+    std::optional<RECT> formatRect_;
+    LONG marginLeft_ = 0;
+    LONG marginRight_ = 0;
+    LONG requestedHeight_ = -1;
+    LONG column_ = -1; // the x that up and down keep
+    bool composing_ = false;
+    LONG compStart_ = 0;
+    LONG compLength_ = 0;
+    bool dragging_ = false;
+    bool caretShown_ = false;
 
     friend class ChangeScope;
 };

@@ -173,10 +173,6 @@ LONG TextServices::ReadStream(std::span<const BYTE> bytes, WPARAM format, bool s
     }
     TextStore& s = doc_->store;
     LONG old = s.Length();
-    if (LONG(f.text.size()) > MaxInsert(0, old - 1)) {
-        f.text.resize(size_t(MaxInsert(0, old - 1)));
-        Notify(EN_MAXTEXT, nullptr);
-    }
     if (f.paras.empty())
         f.paras.push_back(Run<ParaProps>{0, defaultPara_});
     LONG count = LONG(f.text.size());
@@ -393,7 +389,7 @@ LRESULT TextServices::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam, HRES
         CHARRANGE sel = Selection();
         std::u16string text = lparam ? std::u16string(reinterpret_cast<LPCWSTR>(lparam)) : std::u16string();
         Replace(sel.cpMin, sel.cpMax, PlainFragment(sel.cpMin, sel.cpMax, text),
-                (wparam ? unsigned(kUndoable) : 0u) | kSelectAfter);
+                (wparam ? unsigned(kUndoable) : 0u) | kSelectAfter | kLimited);
         return 0;
     }
     case EM_GETSELTEXT: {
@@ -631,12 +627,17 @@ LRESULT TextServices::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam, HRES
         CHARRANGE sel = Selection();
         if (!Rich())
             f = PlainFragment(sel.cpMin, sel.cpMax, f.text);
-        Replace(sel.cpMin, sel.cpMax, std::move(f), kUndoable | kSelectAfter);
+        Replace(sel.cpMin, sel.cpMax, std::move(f), kUndoable | kSelectAfter | kLimited);
         return 0;
     }
+    case EM_GETOLEINTERFACE:
+        if (!lparam)
+            return FALSE;
+        AddRef();
+        *reinterpret_cast<IRichEditOle**>(lparam) = static_cast<IRichEditOle*>(this);
+        return TRUE;
     default:
-        hr = S_FALSE;
-        return 0;
+        return HandleInput(msg, wparam, lparam, hr);
     }
 }
 

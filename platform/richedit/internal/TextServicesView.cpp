@@ -107,13 +107,25 @@ const Layout& TextServices::LayoutFor(HDC dc, const RECT& bounds, RECT* textRect
     return *layout_;
 }
 
+RECT TextServices::ViewBox(const RECT& client) const
+{
+    if (formatRect_)
+        return *formatRect_;
+    RECT r = client;
+    r.left += marginLeft_;
+    r.right -= marginRight_;
+    if (r.right < r.left)
+        r.right = r.left;
+    return r;
+}
+
 const Layout& TextServices::ViewLayout(RECT* textRect)
 {
     RECT client{0, 0, 0, 0};
     host_->TxGetClientRect(&client);
     HDC hostDc = host_->TxGetDC();
     MeasureDc dc(hostDc);
-    const Layout& l = LayoutFor(dc.get(), client, textRect);
+    const Layout& l = LayoutFor(dc.get(), ViewBox(client), textRect);
     if (hostDc)
         host_->TxReleaseDC(hostDc);
     return l;
@@ -122,7 +134,7 @@ const Layout& TextServices::ViewLayout(RECT* textRect)
 HRESULT TextServices::Draw(HDC dc, const RECT& bounds, bool activeView, const RECT* update)
 {
     RECT tr{};
-    const Layout& lay = LayoutFor(dc, bounds, &tr);
+    const Layout& lay = LayoutFor(dc, activeView ? ViewBox(bounds) : bounds, &tr);
     int saved = SaveDC(dc);
     if (backStyle_ == TXTBACK_OPAQUE) {
         HBRUSH b = CreateSolidBrush(BackgroundColor());
@@ -281,7 +293,7 @@ STDMETHODIMP TextServices::TxQueryHitPoint(DWORD, LONG, void*, DVTARGETDEVICE*, 
         host_->TxGetClientRect(&client);
     MeasureDc dc(hdcDraw);
     RECT tr{};
-    const Layout& lay = LayoutFor(dc.get(), client, &tr);
+    const Layout& lay = LayoutFor(dc.get(), ViewBox(client), &tr);
     POINT pt{x, y};
     *pHitResult = TXTHITRESULT_NOHIT;
     if (!PtInRect(&client, pt))

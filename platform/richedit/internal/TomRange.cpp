@@ -706,7 +706,7 @@ STDMETHODIMP TomRange::Paste(VARIANT* pVar, LONG Format)
     if (!s.Rich())
         f = s.PlainFragment(First(), Last(), f.text);
     LONG a = First();
-    LONG n = s.Replace(a, Last(), std::move(f), TextServices::kUndoable);
+    LONG n = s.Replace(a, Last(), std::move(f), TextServices::kUndoable | TextServices::kLimited);
     Set(a + n, a + n);
     return S_OK;
 }
@@ -944,7 +944,7 @@ STDMETHODIMP TomRange::TypeText(BSTR bstr)
         return E_ACCESSDENIED;
     LONG a = First(), b = Last();
     std::u16string_view text = bstr ? std::u16string_view(bstr, SysStringLen(bstr)) : std::u16string_view();
-    LONG n = s.Replace(a, b, s.PlainFragment(a, b, text), TextServices::kUndoable | TextServices::kTyping);
+    LONG n = s.Replace(a, b, s.PlainFragment(a, b, text), TextServices::kUndoable | TextServices::kTyping | TextServices::kLimited);
     Set(a + n, a + n);
     return S_OK;
 }

@@ -2,7 +2,7 @@
 // the selection is the services' own. Both answer CO_E_RELEASED once the services are gone.
 #pragma once
 
-#include "platform/richedit/Tom.h"
+#include "platform/richedit/public/Tom.h"
 #include "platform/richedit/internal/Document.h"
 
 #include <atomic>

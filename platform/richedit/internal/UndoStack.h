@@ -3,7 +3,7 @@
 // same paragraphs grows one step until something else happens.
 #pragma once
 
-#include "platform/richedit/RichEdit.h"
+#include "platform/richedit/public/RichEdit.h"
 #include "platform/richedit/internal/TextStore.h"
 
 #include <deque>

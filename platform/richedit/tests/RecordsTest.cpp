@@ -1,6 +1,6 @@
-#include "platform/richedit/RichEdit.h"
-#include "platform/richedit/TextServ.h"
-#include "platform/richedit/Tom.h"
+#include "platform/richedit/public/RichEdit.h"
+#include "platform/richedit/public/TextServ.h"
+#include "platform/richedit/public/Tom.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "platform/com/OleAuto.h"
 #include "platform/gdi/Gdi.h"
-#include "platform/richedit/TextServ.h"
-#include "platform/richedit/Tom.h"
+#include "platform/richedit/public/TextServ.h"
+#include "platform/richedit/public/Tom.h"
 
 #include <cstring>
 #include <string>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/com/OaIdl.h"
-#include "platform/richedit/RichEdit.h"
+#include "platform/richedit/public/RichEdit.h"
 
 struct tagDVTARGETDEVICE;
 typedef struct tagDVTARGETDEVICE DVTARGETDEVICE;
@@ -103,7 +103,7 @@ struct ITextHost : IUnknown {
 };
 QV_DECLARE_INTERFACE_IID(ITextHost, "C5BDD8D0-D26E-11CE-A89E-00AA006CADC5");
 
-// The services object also answers ITextDocument (platform/richedit/Tom.h).
+// The services object also answers ITextDocument (platform/richedit/public/Tom.h).
 struct ITextServices : IUnknown {
     // S_OK when the message was handled (its result in *plresult), S_FALSE when the host
     // should handle it itself; a failure code when a handled message failed (a stream that

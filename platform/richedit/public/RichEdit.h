@@ -1,5 +1,5 @@
 // Rich Edit 2.0: the messages, notifications, styles and records of the rich edit control and
-// its windowless text services (platform/richedit/TextServ.h), with their Windows names and
+// its windowless text services (platform/richedit/public/TextServ.h), with their Windows names and
 // values. The records are laid out as on Windows: CHARFORMATW 92 bytes, CHARFORMAT2W 116,
 // PARAFORMAT 156, PARAFORMAT2 188; their cbSize tells the two sizes apart, and a record of any
 // other size is refused.
