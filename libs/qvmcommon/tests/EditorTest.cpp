@@ -4,6 +4,7 @@
 #include "libs/qvmcommon/editor/SyntaxEditDoc.h"
 #include "libs/qvmcommon/editor/SyntaxEditFrame.h"
 #include "libs/qvmcommon/editor/SyntaxEditView.h"
+#include "libs/qvmcommon/macros/MacroAddress.h"
 #include "libs/qvmcommon/macros/MacroMgr.h"
 #include "libs/qvmcommon/macros/MacroModule.h"
 #include "libs/qvmcommon/macros/MacroModuleCollection.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -170,6 +172,80 @@ TEST_F(Editor, ColouringRespellsKeywordsAndFindsNumbersAndComments)
     view->ParseLine(0, 0, blocks, n);
     EXPECT_EQ(Str(CString(buf.GetLineChars(0))), u"if (x) dim = 1;");
     EXPECT_EQ(colorAt(0), COLORINDEX_KEYWORD);
+}
+
+TEST_F(Editor, DeclarationsAreFoundAfterSubWithAnyBlanks)
+{
+    TestMacroDoc doc;
+    doc.OnNewDocument();
+    CMFMacroModule* mod = doc.GetMacroModules()->GetModule(0);
+    int found = 0, errorPos = -1;
+    CString errorText;
+    ASSERT_EQ(mod->ImportFromText(u"Public Sub Bar()\r\nEnd Sub\r\nSub   Foo()\r\nEnd Sub\r\n"
+                                  u"' Sub Go\r\nSub GoHome()\r\nEnd Sub\r\n",
+                                  FALSE, FALSE, TRUE, found, errorText, errorPos),
+              1);
+    CMFMacroAddress at;
+    ASSERT_TRUE(mod->GetAddress(u"Foo", at));
+    CMFMacroMgr* mgr = CMFMacroMgr::GetTheMFMacroMgr();
+    ASSERT_TRUE(mgr->ProcessEditMacroText(&at));
+    CMFSyntaxEditView* view = EditorDoc()->GetTextView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetCursorPos().y, 2);
+    struct Case {
+        const char16_t* name;
+        int line;
+    } cases[] = {{u"Foo", 2}, {u"foo", 2}, {u"Bar", -1}, {u"Go", 5}, {u"Missing", -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(mgr->GetLineOfDeclaration(c.name, view), c.line) << qvwin::ToUtf8(c.name);
+}
+
+TEST(MacroManager, GlobalCollectionIsTheFirstRegisteredAndVisibilityFiltersTheEditorsList)
+{
+    EnsureEnvironment();
+    CMFMacroMgr* mgr = CMFMacroMgr::GetTheMFMacroMgr();
+    TestMacroDoc first(u"First"), second(u"Second"), hidden(u"Hidden");
+    first.SetGlobalFlag(TRUE);
+    second.SetGlobalFlag(TRUE);
+    first.OnNewDocument();
+    second.OnNewDocument();
+    EXPECT_EQ(mgr->GetGlobalModuleCollection(), first.GetMacroModules());
+    hidden.SetVisibleFlag(FALSE);
+    hidden.OnNewDocument();
+
+    CDWordArray all;
+    mgr->Collections2Documents(all);
+    VARIANT visible;
+    VariantInit(&visible);
+    ASSERT_EQ(mgr->GetExistsDocuments(&visible), S_OK);
+    ASSERT_EQ(visible.vt, VT_ARRAY | VT_I4);
+    LONG ub = -1;
+    SafeArrayGetUBound(visible.parray, 1, &ub);
+    std::vector<LONG> ids;
+    for (LONG i = 0; i <= ub; ++i) {
+        LONG id = 0;
+        SafeArrayGetElement(visible.parray, &i, &id);
+        ids.push_back(id);
+    }
+    VariantClear(&visible);
+    LONG hiddenId = CMFMacroMgr::PDoc2DocID(&hidden);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), hiddenId), 0);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), CMFMacroMgr::PDoc2DocID(&second)), 1);
+    bool listed = false;
+    for (INT_PTR i = 0; i < all.GetSize(); ++i)
+        listed = listed || LONG(all.GetAt(i)) == hiddenId;
+    EXPECT_TRUE(listed);
+    // Unknown ids are refused.
+    BSTR title = nullptr;
+    EXPECT_EQ(mgr->GetDocumentTitle(hiddenId + 1000, &title), TYPE_E_ELEMENTNOTFOUND);
+
+    // The global collection closes: none remains until another registers.
+    first.OnCloseDocument();
+    EXPECT_EQ(mgr->GetGlobalModuleCollection(), nullptr);
+    TestMacroDoc third(u"Third");
+    third.SetGlobalFlag(TRUE);
+    third.OnNewDocument();
+    EXPECT_EQ(mgr->GetGlobalModuleCollection(), third.GetMacroModules());
 }
 
 TEST_F(Editor, TreeCommitsOnAClickNotOnArrowKeys)
