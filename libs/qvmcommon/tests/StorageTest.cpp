@@ -210,6 +210,63 @@ TEST_F(Storage, EmptySubStorageGivesTheDefaultModule)
     stg->Release();
 }
 
+TEST_F(Storage, ModulesMoveCopyAndDeleteAndARewriteReplacesTheSubStorage)
+{
+    TestMacroDoc a(u"A"), b(u"B");
+    a.OnNewDocument();
+    b.OnNewDocument();
+    CMFMacroModuleCollection* ca = a.GetMacroModules();
+    CMFMacroModuleCollection* cb = b.GetMacroModules();
+    CMFMacroModule* tools = ca->CreateNewModule(QVMACRO_JSCRIPT, u"Tools", QVMACROMODULE_DOCUMENT);
+    ASSERT_NE(tools, nullptr);
+    ca->InternalAddModule(tools);
+    EXPECT_EQ(ca->CreateNewModule(QVMACRO_VBSCRIPT, u"Tools", QVMACROMODULE_DOCUMENT), nullptr);
+    ca->GetModule(0)->SetModuleName(u"Main");
+    ca->GetModule(0)->CreateNewMacro(u"Hello", u"greets", u"", 1);
+
+    // A copy has the language, name, text and descriptions, with an engine of its own.
+    ASSERT_EQ(cb->CopyModule(ca, u"Main"), 1);
+    EXPECT_EQ(cb->CopyModule(ca, u"Missing"), 0);
+    EXPECT_EQ(cb->GetModuleCount(), 2);
+    CMFMacroModule* copy = cb->GetModule(1);
+    EXPECT_NE(copy, ca->GetModule(0));
+    EXPECT_TRUE(copy->IsOwnMacro(u"HELLO"));
+    EXPECT_TRUE(copy->IsQuickMacro(u"Hello"));
+    EXPECT_EQ(copy->GetText(), ca->GetModule(0)->GetText());
+    EXPECT_NE(copy->GetScriptEngine(), ca->GetModule(0)->GetScriptEngine());
+
+    // A moved module belongs to its new collection.
+    ASSERT_EQ(cb->MoveModule(ca, u"Tools"), 1);
+    EXPECT_EQ(tools->GetParentCollection(), cb);
+    EXPECT_TRUE(cb->IsOwnModule(tools));
+    EXPECT_FALSE(ca->IsOwnModule(tools));
+    EXPECT_EQ(ca->FindModule(u"Tools"), nullptr);
+    EXPECT_EQ(cb->MoveModule(ca, u"Tools"), 0);
+    EXPECT_EQ(ca->DeleteModule(u"Missing"), 0);
+
+    // Flags: global wins over shared.
+    a.SetMultiAppGlobalFlag(TRUE);
+    EXPECT_EQ(a.GetDocType(), QVMACROMODULE_TYPE(4));
+    a.SetGlobalFlag(TRUE);
+    EXPECT_EQ(a.GetDocType(), QVMACROMODULE_TYPE(2));
+    a.SetGlobalFlag(FALSE);
+    a.SetMultiAppGlobalFlag(FALSE);
+
+    // Writing again replaces the sub-storage: the stream of a deleted module goes with it.
+    IStorage* stg = nullptr;
+    ASSERT_EQ(StgCreateDocfile(nullptr, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_DELETEONRELEASE, 0,
+                               &stg),
+              S_OK);
+    EXPECT_EQ(b.SaveToStorage(stg), 1);
+    ASSERT_EQ(cb->DeleteModule(u"Tools"), 1);
+    EXPECT_EQ(b.SaveToStorage(stg), 1);
+    TestMacroDoc reread(u"Reread");
+    EXPECT_EQ(reread.LoadFromStorage(stg, QVMACROMODULE_DOCUMENT), 1);
+    EXPECT_EQ(reread.GetMacroModules()->GetModuleCount(), cb->GetModuleCount());
+    EXPECT_EQ(reread.GetMacroModules()->FindModule(u"Tools"), nullptr);
+    stg->Release();
+}
+
 TEST_F(Storage, AddressesOnlyStoreGlobalMacros)
 {
     TestMacroDoc global(u"Global");
