@@ -44,3 +44,80 @@ TEST(Producers, DocumentPropertiesRoundTrip) { prove_group("props"); }
 TEST(Producers, PresentationMLPartsRoundTrip) { prove_group("pml"); }
 
 } // namespace
+
+namespace {
+
+using namespace oxparts_producers;
+namespace fs = std::filesystem;
+
+// What a peer library reads of a package: every paragraph and table cell of a document, every
+// cell value of a workbook.
+std::string peer_view(const fs::path& file)
+{
+    const std::string ext = file.extension().string();
+    std::string script;
+    if (ext == ".docx")
+        script = "import docx, sys; d = docx.Document(sys.argv[1]); "
+                 "print('\\n'.join(p.text for p in d.paragraphs)); "
+                 "print('\\n'.join(c.text for t in d.tables for r in t.rows for c in r.cells)); "
+                 "print('\\n'.join(p.text for s in d.sections for p in s.header.paragraphs + s.footer.paragraphs))";
+    else if (ext == ".xlsx")
+        script = "import openpyxl, sys; wb = openpyxl.load_workbook(sys.argv[1]); "
+                 "print('\\n'.join('%s!%s=%r' % (ws.title, c.coordinate, c.value) for ws in wb for row in ws.iter_rows() for c in row "
+                 "if c.value is not None)); print(sorted(str(r) for ws in wb for r in ws.merged_cells.ranges))";
+    else
+        return {};
+    return run("/usr/bin/python3 -c \"" + script + "\" '" + file.string() + "'");
+}
+
+// Rewritten packages open in the peers and say what the originals say: python3-docx and
+// python3-openpyxl read the same text and values, and LibreOffice prints the same text.
+TEST(Producers, RewrittenPackagesOpenInPeers)
+{
+    Corpus corpus = Corpus::load();
+    if (corpus.packages.empty())
+        GTEST_SKIP() << "no producer files";
+    fs::path dir = corpus.dir / "peers";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "pdf");
+    std::vector<std::string> converted;
+    for (const std::string& name : corpus.packages) {
+        // Distinct stems: LibreOffice names each PDF after its package's stem.
+        const std::string flat = fs::path(name).stem().string() + "-" + fs::path(name).extension().string().substr(1);
+        fs::path original = dir / ("original-" + flat + fs::path(name).extension().string());
+        fs::path rewritten = dir / ("rewritten-" + flat + fs::path(name).extension().string());
+        fs::copy_file(corpus.dir / name, original);
+        std::string error;
+        int parts = rewrite_package(corpus.dir / name, rewritten, error);
+        ASSERT_GT(parts, 0) << name << ": " << error;
+        std::string want = peer_view(original), got = peer_view(rewritten);
+        EXPECT_EQ(got, want) << name;
+        if (!want.empty()) {
+            EXPECT_EQ(got.find("Traceback"), std::string::npos) << got;
+        }
+        converted.push_back(original.string());
+        converted.push_back(rewritten.string());
+    }
+    if (!fs::exists("/usr/bin/soffice") || !fs::exists("/usr/bin/pdftotext"))
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    // One LibreOffice run prints every package, the originals beside the rewritten ones.
+    std::string cmd = "timeout 300 /usr/bin/soffice -env:UserInstallation=file://" + (dir / "profile").string() +
+                      " --headless --norestore --convert-to pdf --outdir '" + (dir / "pdf").string() + "'";
+    for (const std::string& f : converted)
+        cmd += " '" + f + "'";
+    run(cmd);
+    for (const std::string& name : corpus.packages) {
+        const std::string stem = fs::path(name).stem().string() + "-" + fs::path(name).extension().string().substr(1);
+        auto text = [&](const std::string& which) {
+            fs::path pdf = dir / "pdf" / (which + stem + ".pdf");
+            if (!fs::exists(pdf))
+                return std::string("no PDF for ") + pdf.string();
+            return run("/usr/bin/pdftotext -layout '" + pdf.string() + "' -");
+        };
+        std::string want = text("original-"), got = text("rewritten-");
+        EXPECT_EQ(want.rfind("no PDF", 0), std::string::npos) << want;
+        EXPECT_EQ(got, want) << name;
+    }
+}
+
+} // namespace

@@ -349,6 +349,46 @@ std::map<std::string, std::string> validate(const std::vector<PartResult>& resul
     return failures;
 }
 
+int rewrite_package(const fs::path& from, const fs::path& to, std::string& error)
+{
+    std::error_code ec;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        error = ec.message();
+        return -1;
+    }
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(qvwin::FromUtf8(to.string()));
+    if (!pkg || !pkg->is_open()) {
+        error = pkg ? pkg->error() : "no package";
+        return -1;
+    }
+    int count = 0;
+    for (pkgzip::Part* part : pkg->parts()) {
+        if (ToUtf8(part->content_type().str()).find("xml") == std::string::npos)
+            continue;
+        xmlbind::stream_ptr stream = part->stream();
+        if (!stream)
+            continue;
+        std::string xml(stream->content().begin(), stream->content().end());
+        if (group_of(root_namespace(xml)).empty())
+            continue;
+        std::string written;
+        std::string problem = read_and_write(xml, written);
+        if (!problem.empty()) {
+            error = ToUtf8(part->name().str()) + ": " + problem;
+            return -1;
+        }
+        stream->take();
+        stream->write(written);
+        ++count;
+    }
+    if (!(pkg->commit() & 1)) {
+        error = "commit failed: " + std::to_string(pkg->status());
+        return -1;
+    }
+    return count;
+}
+
 std::string run(const std::string& command, int* status)
 {
     std::string out;

@@ -42,3 +42,11 @@ std::string written_canonical(const std::string& xml);
 std::string run(const std::string& command, int* status = nullptr);
 
 } // namespace oxparts_producers
+
+namespace oxparts_producers {
+
+// Copies the package to the path and rewrites there, through pkgzip, every part of the four groups
+// with what the handlers write; the number of parts rewritten, or -1 on failure (why in error).
+int rewrite_package(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error);
+
+} // namespace oxparts_producers
