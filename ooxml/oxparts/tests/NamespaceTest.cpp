@@ -1,0 +1,230 @@
+// What the document, workbook and presentation handlers promise beyond a plain round trip: text in
+// content controls and math in paragraphs is kept, schema defaults are at hand but never written,
+// open content comes back verbatim, and values that do not parse leave no empty attribute.
+#include "ooxml/oxparts/tests/Canon.h"
+#include "ooxml/oxscopes/Scopes.h"
+#include "platform/win/Utf.h"
+#include "support/xmlbind/DataObject.h"
+#include "support/xmlbind/Sax.h"
+#include "support/xmlbind/Stream.h"
+
+#include "ooxml_type_ids.h"
+#include "oxcomplex/pml/CT_Slide.h"
+#include "oxcomplex/pml/CT_SlideTransition.h"
+#include "oxcomplex/sml/CT_BooleanProperty.h"
+#include "oxcomplex/sml/CT_Cell.h"
+#include "oxcomplex/sml/CT_Font.h"
+#include "oxcomplex/sml/CT_Index.h"
+#include "oxcomplex/sml/CT_Record.h"
+#include "oxcomplex/sml/CT_Row.h"
+#include "oxcomplex/sml/CT_SheetData.h"
+#include "oxcomplex/sml/CT_Worksheet.h"
+#include "oxcomplex/wml/CT_Body.h"
+#include "oxcomplex/wml/CT_Document.h"
+#include "oxcomplex/wml/CT_Empty.h"
+#include "oxcomplex/wml/CT_P.h"
+#include "oxcomplex/wml/CT_R.h"
+#include "oxcomplex/wml/CT_SdtBlock.h"
+#include "oxcomplex/wml/CT_SdtContentBlock.h"
+#include "oxcomplex/wml/CT_SdtContentRun.h"
+#include "oxcomplex/wml/CT_SdtPr.h"
+#include "oxcomplex/wml/CT_SdtRun.h"
+#include "oxcomplex/wml/CT_String.h"
+#include "oxcomplex/wml/CT_Text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace xmlbind::impl;
+namespace ids = msox::ids;
+namespace w = msox::ooxml::wml::_2006::main;
+namespace s = msox::ooxml::sml::_2006::main;
+namespace p = msox::ooxml::pml::_2006::main;
+
+const std::string W = "xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main'";
+const std::string M = "xmlns:m='http://schemas.openxmlformats.org/officeDocument/2006/math'";
+const std::string S = "xmlns='http://schemas.openxmlformats.org/spreadsheetml/2006/main'";
+const std::string P = "xmlns:p='http://schemas.openxmlformats.org/presentationml/2006/main' "
+                      "xmlns:a='http://schemas.openxmlformats.org/drawingml/2006/main' "
+                      "xmlns:r='http://schemas.openxmlformats.org/officeDocument/2006/relationships'";
+
+struct Session {
+    IOSCOPE* io = msox::create_ioscope();
+    IOCONTEXT ctx;
+    ~Session() { io->destroy(); }
+
+    A_CT_base* load(std::uint32_t type, const std::string& xml)
+    {
+        xmlbind::Stream in(std::vector<std::uint8_t>(xml.begin(), xml.end()));
+        A_CT_base* root = io->ct_scope()->create_object(type);
+        return xmlbind::sax::load_element_here(io, &ctx, in, root) ? root : nullptr;
+    }
+
+    std::string save(A_CT_base* root)
+    {
+        xmlbind::Stream out;
+        EXPECT_TRUE(xmlbind::sax::save_element(io, &ctx, nullptr, root, out)) << xmlbind::sax::last_error();
+        return std::string(out.content().begin(), out.content().end());
+    }
+};
+
+std::string text_of(const w::C_CT_R* r)
+{
+    std::string all;
+    for (std::uint32_t i = 0; r && i < r->count(); ++i)
+        if (const w::C_CT_Text* t = r->t_at(i))
+            all += qvwin::ToUtf8(t->get_text().value);
+    return all;
+}
+
+TEST(Namespaces, ContentControlTextIsKeptAndItsPropertiesKeepTheirOrder)
+{
+    const std::string in = "<w:document " + W + "><w:body><w:sdt><w:sdtPr><w:tag w:val='t'/><w:alias w:val='a'/>"
+                           "<w:id w:val='5'/><w:richText/></w:sdtPr><w:sdtContent><w:p><w:r><w:t>block text</w:t></w:r>"
+                           "</w:p></w:sdtContent></w:sdt><w:p><w:r><w:t xml:space='preserve'>run </w:t></w:r><w:sdt><w:sdtPr>"
+                           "<w:showingPlcHdr/><w:text/></w:sdtPr><w:sdtContent><w:r><w:t>inline text</w:t></w:r></w:sdtContent>"
+                           "</w:sdt></w:p></w:body></w:document>";
+    Session s;
+    auto* doc = static_cast<w::C_CT_Document*>(s.load(ids::wml::CT_Document, in));
+    ASSERT_NE(doc, nullptr) << xmlbind::sax::last_error();
+    EXPECT_EQ(s.ctx.failures + s.ctx.dropped_values, 0u);
+    w::C_CT_Body* body = doc->get_body();
+    ASSERT_EQ(body->count(), 2u);
+    w::C_CT_SdtBlock* block = body->sdt_at(0);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(text_of(block->get_sdtContent()->p_at(0)->r_at(0)), "block text");
+    w::C_CT_SdtPr* pr = block->get_sdtPr();
+    ASSERT_EQ(pr->count(), 4u);
+    EXPECT_NE(pr->tag_at(0), nullptr);
+    EXPECT_NE(pr->alias_at(1), nullptr);
+    EXPECT_NE(pr->richText_at(3), nullptr);
+    w::C_CT_SdtRun* inline_sdt = body->p_at(1)->sdt_at(1);
+    ASSERT_NE(inline_sdt, nullptr);
+    EXPECT_EQ(text_of(inline_sdt->get_sdtContent()->r_at(0)), "inline text");
+    // Written back whole, the properties in the order read (not the alternatives' order).
+    EXPECT_EQ(oxparts_test::canonical_of(s.save(doc)), oxparts_test::canonical_of(in));
+}
+
+struct Case {
+    const char* name;
+    std::uint32_t type;
+    std::string xml;
+};
+
+// Parts whose content mixes kinds in one ordered list: read, written, compared.
+TEST(Namespaces, MixedContentComesBackInDocumentOrder)
+{
+    const Case cases[] = {
+        {"math in a paragraph and a content control", ids::wml::CT_P,
+         "<w:p " + W + " " + M + "><w:r><w:t>a</w:t></w:r><m:oMath><m:f><m:num><m:r><m:t>1</m:t></m:r></m:num>"
+         "<m:den><m:r><m:t>2</m:t></m:r></m:den></m:f></m:oMath><w:sdt><w:sdtContent><m:oMath><m:r><m:t>x</m:t></m:r>"
+         "</m:oMath></w:sdtContent></w:sdt><w:r><w:t>b</w:t></w:r></w:p>"},
+        {"display math", ids::wml::CT_P,
+         "<w:p " + W + " " + M + "><m:oMathPara><m:oMathParaPr><m:jc m:val='center'/></m:oMathParaPr><m:oMath>"
+         "<m:sSup><m:e><m:r><m:t>e</m:t></m:r></m:e><m:sup><m:r><m:t>x</m:t></m:r></m:sup></m:sSup></m:oMath>"
+         "</m:oMathPara></w:p>"},
+        {"tracked changes and bookmarks", ids::wml::CT_P,
+         "<w:p " + W + "><w:bookmarkStart w:id='0' w:name='m'/><w:ins w:id='1' w:author='x' w:date='2024-01-02T10:00:00Z'>"
+         "<w:r><w:t>new</w:t></w:r></w:ins><w:del w:id='2' w:author='x'><w:r><w:delText>old</w:delText></w:r></w:del>"
+         "<w:bookmarkEnd w:id='0'/><w:r><w:fldChar w:fldCharType='begin'/></w:r><w:r><w:instrText xml:space='preserve'> PAGE </w:instrText>"
+         "</w:r><w:r><w:fldChar w:fldCharType='end'/></w:r></w:p>"},
+        {"pivot cache record", ids::sml::CT_Record,
+         "<r " + S + "><x v='0'/><n v='12.5'/><s v='a'/><m/><b v='1'/><x v='3'/></r>"},
+        {"slide transition and timing", ids::pml::CT_Slide,
+         "<p:sld " + P + "><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id='1' name=''/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+         "<p:grpSpPr/></p:spTree></p:cSld><p:transition spd='slow' advTm='5000'><p:wipe dir='r'/></p:transition>"
+         "<p:timing><p:tnLst><p:par><p:cTn id='1' dur='indefinite' restart='never' nodeType='tmRoot'><p:childTnLst>"
+         "<p:set><p:cBhvr><p:cTn id='2' dur='1' fill='hold'/><p:tgtEl><p:spTgt spid='3'/></p:tgtEl><p:attrNameLst>"
+         "<p:attrName>style.visibility</p:attrName></p:attrNameLst></p:cBhvr><p:to><p:strVal val='visible'/></p:to></p:set>"
+         "</p:childTnLst></p:cTn></p:par></p:tnLst></p:timing></p:sld>"},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        A_CT_base* root = s.load(c.type, c.xml);
+        ASSERT_NE(root, nullptr) << c.name << ": " << xmlbind::sax::last_error();
+        EXPECT_EQ(s.ctx.failures + s.ctx.dropped_values, 0u) << c.name;
+        EXPECT_TRUE(s.ctx.trace.empty()) << c.name << ": " << qvwin::ToUtf8(s.ctx.trace.front());
+        std::string written = s.save(root);
+        EXPECT_EQ(oxparts_test::canonical_of(written), oxparts_test::canonical_of(c.xml)) << c.name;
+        if (c.xml.find("<m:oMath") != std::string::npos) {
+            EXPECT_NE(written.find("<m:oMath"), std::string::npos) << "math keeps its customary prefix: " << written;
+        }
+    }
+    Session s;
+    auto* record = static_cast<s::C_CT_Record*>(s.load(ids::sml::CT_Record, cases[3].xml));
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->count(), 6u);
+    EXPECT_EQ(record->kind(0), 6u); // x
+    EXPECT_EQ(record->kind(3), 0u); // m
+    EXPECT_NE(record->x_at(5), nullptr);
+}
+
+TEST(Namespaces, SchemaDefaultsAreAtHandAndNeverWritten)
+{
+    Session s;
+    auto* font = static_cast<s::C_CT_Font*>(s.load(ids::sml::CT_Font, "<font " + S + "><b/><i val='0'/></font>"));
+    ASSERT_NE(font, nullptr);
+    s::C_CT_BooleanProperty* b = font->b_at(0);
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(b->has_val());
+    EXPECT_TRUE(s::C_CT_BooleanProperty::val_default().value) << "<b/> means bold";
+    EXPECT_FALSE(font->i_at(1)->get_val().value);
+    EXPECT_EQ(oxparts_test::canonical_of(s.save(font)), oxparts_test::canonical_of("<font " + S + "><b/><i val='0'/></font>"));
+
+    auto* slide = static_cast<p::C_CT_Slide*>(
+        s.load(ids::pml::CT_Slide, "<p:sld " + P + "><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id='1' name=''/><p:cNvGrpSpPr/>"
+                                               "<p:nvPr/></p:nvGrpSpPr><p:grpSpPr/></p:spTree></p:cSld><p:transition/></p:sld>"));
+    ASSERT_NE(slide, nullptr);
+    p::C_CT_SlideTransition* transition = slide->get_transition();
+    ASSERT_NE(transition, nullptr);
+    EXPECT_FALSE(transition->has_spd());
+    EXPECT_EQ(p::C_CT_SlideTransition::spd_default().value, 3u); // fast
+    EXPECT_TRUE(p::C_CT_SlideTransition::advClick_default().value);
+    std::string written = s.save(slide);
+    EXPECT_NE(written.find("<p:transition/>"), std::string::npos) << written;
+}
+
+TEST(Namespaces, OpenContentComesBackVerbatim)
+{
+    const std::string sheet =
+        "<worksheet " + S + " xmlns:x14='http://schemas.microsoft.com/office/spreadsheetml/2009/9/main' "
+        "xmlns:xm='http://schemas.microsoft.com/office/excel/2006/main'><sheetData/><extLst>"
+        "<ext uri='{CCE6A557-97BC-4b89-ADB6-D9C93CAAB3DF}'><x14:dataValidations count='1'><x14:dataValidation type='list'>"
+        "<x14:formula1><xm:f>Lists!$A$1:$A$3</xm:f></x14:formula1><xm:sqref>B2</xm:sqref></x14:dataValidation>"
+        "</x14:dataValidations></ext></extLst></worksheet>";
+    const std::string slide =
+        "<p:sld " + P + " xmlns:p14='http://schemas.microsoft.com/office/powerpoint/2010/main'><p:cSld><p:spTree><p:nvGrpSpPr>"
+        "<p:cNvPr id='1' name=''/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/></p:spTree></p:cSld><p:extLst>"
+        "<p:ext uri='{BB962C8B-B14F-4D97-AF65-F5344CB8AC3E}'><p14:creationId val='1234'/></p:ext></p:extLst></p:sld>";
+    for (const auto& [type, xml] : {std::pair{ids::sml::CT_Worksheet, sheet}, std::pair{ids::pml::CT_Slide, slide}}) {
+        Session s;
+        A_CT_base* root = s.load(type, xml);
+        ASSERT_NE(root, nullptr) << xmlbind::sax::last_error();
+        std::string written = s.save(root);
+        EXPECT_EQ(oxparts_test::canonical_of(written), oxparts_test::canonical_of(xml));
+        EXPECT_TRUE(written.find("<x14:dataValidations") != std::string::npos ||
+                    written.find("<p14:creationId") != std::string::npos)
+            << "open content keeps the prefixes it was read with: " << written;
+    }
+}
+
+TEST(Namespaces, ValuesThatDoNotParseLeaveNoEmptyAttribute)
+{
+    Session s;
+    auto* ws = static_cast<s::C_CT_Worksheet*>(
+        s.load(ids::sml::CT_Worksheet, "<worksheet " + S + "><sheetData><row r='x1'><c r='A1' t='bogus' s='-2'><v>1</v></c>"
+                                                       "</row></sheetData></worksheet>"));
+    ASSERT_NE(ws, nullptr);
+    EXPECT_EQ(s.ctx.dropped_values, 3u) << "row r, cell t and cell s";
+    s::C_CT_Cell* cell = ws->get_sheetData()->row_at(0)->c_at(0);
+    cell->set_r(xmlbind::opt_string()); // an absent value removes the attribute
+    std::string written = s.save(ws);
+    EXPECT_EQ(written.find("=\"\""), std::string::npos) << written;
+    EXPECT_EQ(oxparts_test::canonical_of(written),
+              oxparts_test::canonical_of("<worksheet " + S + "><sheetData><row><c><v>1</v></c></row></sheetData></worksheet>"));
+}
+
+} // namespace
