@@ -9,12 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
+
 namespace {
 
 using namespace oxparts_producers;
 
 // Reads every package's parts of the group; each failure is listed with its package and part.
-void prove_group(const char* group)
+// The features named must appear in what was written (when LibreOffice made its files), so that
+// the round trip is known to cover them.
+void prove_group(const char* group, std::initializer_list<const char*> features)
 {
     Corpus corpus = Corpus::load();
     if (corpus.packages.empty())
@@ -36,12 +41,41 @@ void prove_group(const char* group)
         problems += !r.problem.empty();
     EXPECT_EQ(problems, 0u);
     EXPECT_TRUE(invalid.empty());
+    if (std::find(corpus.packages.begin(), corpus.packages.end(), "lo.docx") == corpus.packages.end())
+        return;
+    std::string all;
+    for (const PartResult& r : results)
+        all += r.written;
+    for (const char* feature : features) {
+        std::regex element(std::string("<(\\w+:)?") + feature + "[ />]");
+        EXPECT_TRUE(std::regex_search(all, element)) << "no " << feature << " in the written " << group << " parts";
+    }
 }
 
-TEST(Producers, SpreadsheetMLPartsRoundTrip) { prove_group("sml"); }
-TEST(Producers, WordprocessingMLPartsRoundTrip) { prove_group("wml"); }
-TEST(Producers, DocumentPropertiesRoundTrip) { prove_group("props"); }
-TEST(Producers, PresentationMLPartsRoundTrip) { prove_group("pml"); }
+TEST(Producers, SpreadsheetMLPartsRoundTrip)
+{
+    prove_group("sml", {"sst", "styleSheet", "dxf", "mergeCell", "conditionalFormatting", "dataValidation", "autoFilter",
+                        "hyperlink", "sheetProtection", "comment", "definedName", "pivotTableDefinition",
+                        "pivotCacheDefinition", "pivotCacheRecords", "pageSetup", "headerFooter", "pane"});
+}
+
+TEST(Producers, WordprocessingMLPartsRoundTrip)
+{
+    prove_group("wml", {"sdt", "oMath", "ins", "del", "bookmarkStart", "commentRangeStart", "comment", "footnote",
+                        "endnote", "fldChar", "instrText", "hyperlink", "tbl", "gridSpan", "vMerge", "numPr", "abstractNum",
+                        "sectPr", "cols", "hdr", "ftr", "style", "docDefaults", "font", "settings", "tab", "br"});
+}
+
+TEST(Producers, DocumentPropertiesRoundTrip)
+{
+    prove_group("props", {"Properties", "HeadingPairs", "property", "lpwstr", "datastoreItem", "Sources"});
+}
+
+TEST(Producers, PresentationMLPartsRoundTrip)
+{
+    prove_group("pml", {"presentation", "sldIdLst", "sld", "sldLayout", "sldMaster", "notes", "notesMaster", "transition",
+                        "timing", "attrName", "ph", "graphicFrame", "presentationPr"});
+}
 
 } // namespace
 
