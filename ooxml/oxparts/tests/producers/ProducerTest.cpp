@@ -140,6 +140,13 @@ TEST(Producers, RewrittenPackagesOpenInPeers)
     for (const std::string& f : converted)
         cmd += " '" + f + "'";
     run(cmd);
+    // A loaded machine now and then makes LibreOffice give up: print what is missing once more.
+    std::string again;
+    for (const std::string& f : converted)
+        if (!fs::exists(dir / "pdf" / (fs::path(f).stem().string() + ".pdf")))
+            again += " '" + f + "'";
+    if (!again.empty())
+        run(cmd.substr(0, cmd.find(" '" + converted.front())) + again);
     for (const std::string& name : corpus.packages) {
         const std::string stem = fs::path(name).stem().string() + "-" + fs::path(name).extension().string().substr(1);
         auto text = [&](const std::string& which) {

@@ -236,11 +236,15 @@ def main():
                 f.write(text)
         profile = os.path.join(OUT, "profile")
         for source, target in (("lo.fodt", "docx"), ("lo.fods", "xlsx"), ("lo.fodp", "pptx")):
-            subprocess.run(["timeout", "180", "/usr/bin/soffice", "-env:UserInstallation=file://" + profile,
-                            "--headless", "--norestore", "--convert-to", target, "--outdir", OUT,
-                            os.path.join(src, source)], check=False, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
             name = "lo." + target
+            # A loaded machine now and then makes LibreOffice give up on a conversion: try twice.
+            for _ in range(2):
+                subprocess.run(["timeout", "180", "/usr/bin/soffice", "-env:UserInstallation=file://" + profile,
+                                "--headless", "--norestore", "--convert-to", target, "--outdir", OUT,
+                                os.path.join(src, source)], check=False, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+                if os.path.exists(os.path.join(OUT, name)):
+                    break
             if os.path.exists(os.path.join(OUT, name)):
                 made.append(name)
             else:
