@@ -227,4 +227,71 @@ TEST(Namespaces, ValuesThatDoNotParseLeaveNoEmptyAttribute)
               oxparts_test::canonical_of("<worksheet " + S + "><sheetData><row><c><v>1</v></c></row></sheetData></worksheet>"));
 }
 
+struct Edge {
+    const char* name;
+    std::uint32_t type;
+    std::string in, out; // out empty: written as read
+};
+
+// Edge cases the handlers' specifications spell out: order restored, items kept, nothing invented.
+TEST(Namespaces, EdgeCasesOfTheHandlers)
+{
+    const std::string R = "xmlns:r='http://schemas.openxmlformats.org/officeDocument/2006/relationships'";
+    const Edge cases[] = {
+        {"empty text", ids::wml::CT_R, "<w:r " + W + "><w:t></w:t></w:r>", ""},
+        {"section references first, then the group in schema order", ids::wml::CT_SectPr,
+         "<w:sectPr " + W + " " + R + "><w:pgSz w:w='1'/><w:footerReference w:type='default' r:id='rId2'/>"
+         "<w:headerReference w:type='first' r:id='rId1'/><w:pgMar w:top='-10'/></w:sectPr>",
+         "<w:sectPr " + W + " " + R + "><w:footerReference w:type='default' r:id='rId2'/><w:headerReference "
+         "w:type='first' r:id='rId1'/><w:pgSz w:w='1'/><w:pgMar w:top='-10'/></w:sectPr>"},
+        {"abstract numberings before numberings", ids::wml::CT_Numbering,
+         "<w:numbering " + W + "><w:num w:numId='1'><w:abstractNumId w:val='0'/></w:num><w:abstractNum w:abstractNumId='0'>"
+         "<w:lvl w:ilvl='0'><w:start w:val='1'/><w:start w:val='3'/></w:lvl></w:abstractNum></w:numbering>",
+         "<w:numbering " + W + "><w:abstractNum w:abstractNumId='0'><w:lvl w:ilvl='0'><w:start w:val='3'/></w:lvl>"
+         "</w:abstractNum><w:num w:numId='1'><w:abstractNumId w:val='0'/></w:num></w:numbering>"},
+        {"former run properties keep every item in order", ids::wml::CT_RPrChange,
+         "<w:rPrChange " + W + " w:id='1' w:author='a'><w:rPr><w:sz w:val='20'/><w:b/><w:b/></w:rPr></w:rPrChange>", ""},
+        {"settings merge a repeated zoom", ids::wml::CT_Settings,
+         "<w:settings " + W + "><w:zoom w:percent='100'/><w:zoom w:val='bestFit'/></w:settings>",
+         "<w:settings " + W + "><w:zoom w:val='bestFit' w:percent='100'/></w:settings>"},
+        {"cell formula before value; an empty value stays", ids::sml::CT_Cell,
+         "<c " + S + " r='A1'><v></v><f t='shared' ref='A1:A3' si='0'>B1*2</f></c>",
+         "<c " + S + " r='A1'><f t='shared' ref='A1:A3' si='0'>B1*2</f><v/></c>"},
+        {"a defined name keeps its preserved blanks", ids::sml::CT_DefinedNames,
+         "<definedNames " + S + "><definedName name='a' xml:space='preserve'> x </definedName></definedNames>", ""},
+        {"shared string text before its runs", ids::sml::CT_Rst,
+         "<si " + S + "><r><rPr><sz val='9'/><b/><sz val='10'/></rPr><t>a</t></r><t>b</t></si>",
+         "<si " + S + "><t>b</t><r><rPr><sz val='9'/><b/><sz val='10'/></rPr><t>a</t></r></si>"},
+        {"revision log keeps its interleaving", ids::sml::CT_Revisions,
+         "<revisions " + S + "><rcc rId='1' sId='1'><nc r='A1'><v>1</v></nc></rcc><rrc rId='2' sId='1' action='insertRow' "
+         "ref='A2:XFD2'><undo index='0' exp='ref' ref3D='1' dn='x' sId='1'/><rcc rId='3' sId='1'><nc r='A3'/></rcc></rrc>"
+         "<rcc rId='4' sId='1'><oc r='B1'/><nc r='B1'/></rcc><rcmt sheetId='1' cell='A1' guid='{00000000-0000-0000-0000-000000000001}' "
+         "action='add' author='a'/></revisions>", ""},
+        {"tupleCache attribute and element are two members", ids::sml::CT_PivotCacheDefinition,
+         "<pivotCacheDefinition " + S + " tupleCache='1'><cacheSource type='worksheet'><worksheetSource ref='A1:B2' sheet='S'/>"
+         "</cacheSource><cacheFields count='0'/><tupleCache/></pivotCacheDefinition>", ""},
+        {"web query keeps its unqualified xml attribute", ids::sml::CT_WebPr,
+         "<webPr " + S + " xml='1' url='http://example.invalid/'/>", ""},
+        {"presentation children in schema order", ids::pml::CT_Presentation,
+         "<p:presentation " + P + "><p:notesSz cx='1' cy='2'/><p:sldIdLst><p:sldId id='256' r:id='rId2'/></p:sldIdLst>"
+         "<p:sldMasterIdLst><p:sldMasterId id='2147483648' r:id='rId1'/></p:sldMasterIdLst></p:presentation>",
+         "<p:presentation " + P + "><p:sldMasterIdLst><p:sldMasterId id='2147483648' r:id='rId1'/></p:sldMasterIdLst>"
+         "<p:sldIdLst><p:sldId id='256' r:id='rId2'/></p:sldIdLst><p:notesSz cx='1' cy='2'/></p:presentation>"},
+    };
+    for (const Edge& c : cases) {
+        Session s;
+        A_CT_base* root = s.load(c.type, c.in);
+        ASSERT_NE(root, nullptr) << c.name << ": " << xmlbind::sax::last_error();
+        EXPECT_EQ(s.ctx.failures + s.ctx.dropped_values, 0u) << c.name;
+        EXPECT_EQ(oxparts_test::canonical_of(s.save(root)), oxparts_test::canonical_of(c.out.empty() ? c.in : c.out)) << c.name;
+    }
+    // An empty text element is a present, empty text.
+    Session s;
+    auto* run = static_cast<w::C_CT_R*>(s.load(ids::wml::CT_R, cases[0].in));
+    ASSERT_NE(run, nullptr);
+    ASSERT_NE(run->t_at(0), nullptr);
+    EXPECT_TRUE(run->t_at(0)->has_text());
+    EXPECT_EQ(run->t_at(0)->get_text().value, u"");
+}
+
 } // namespace
