@@ -9,6 +9,9 @@
 #include "support/xmlbind/Stream.h"
 
 #include "ooxml_type_ids.h"
+#include "oxcomplex/math/CT_R.h"
+#include "oxcomplex/odcp/CT_Properties.h"
+#include "oxcomplex/odcp/CT_Property.h"
 #include "oxcomplex/pml/CT_Slide.h"
 #include "oxcomplex/pml/CT_SlideTransition.h"
 #include "oxcomplex/sml/CT_BooleanProperty.h"
@@ -272,6 +275,65 @@ TEST(Namespaces, EdgeCasesOfTheHandlers)
          "</cacheSource><cacheFields count='0'/><tupleCache/></pivotCacheDefinition>", ""},
         {"web query keeps its unqualified xml attribute", ids::sml::CT_WebPr,
          "<webPr " + S + " xml='1' url='http://example.invalid/'/>", ""},
+        {"row properties: the base's items in order, then the revision mark", ids::wml::CT_TrPr,
+         "<w:trPr " + W + "><w:ins w:id='1' w:author='a'/><w:cantSplit/><w:trHeight w:val='300'/><w:cantSplit w:val='0'/></w:trPr>",
+         "<w:trPr " + W + "><w:cantSplit/><w:trHeight w:val='300'/><w:cantSplit w:val='0'/><w:ins w:id='1' w:author='a'/></w:trPr>"},
+        {"cell properties: base first, the former properties last", ids::wml::CT_TcPr,
+         "<w:tcPr " + W + "><w:tcPrChange w:id='1' w:author='a'><w:tcPr/></w:tcPrChange><w:cellIns w:id='2' w:author='a'/>"
+         "<w:vMerge/></w:tcPr>",
+         "<w:tcPr " + W + "><w:vMerge/><w:cellIns w:id='2' w:author='a'/><w:tcPrChange w:id='1' w:author='a'><w:tcPr/>"
+         "</w:tcPrChange></w:tcPr>"},
+        {"paragraph properties: style first, run properties, section, change last", ids::wml::CT_PPr,
+         "<w:pPr " + W + "><w:pPrChange w:id='1' w:author='a'><w:pPr/></w:pPrChange><w:sectPr/><w:rPr><w:rPrChange w:id='3' "
+         "w:author='a'><w:rPr/></w:rPrChange><w:rStyle w:val='x'/><w:ins w:id='2' w:author='a'/></w:rPr><w:cnfStyle "
+         "w:val='100000000000'/><w:pStyle w:val='s'/></w:pPr>",
+         "<w:pPr " + W + "><w:pStyle w:val='s'/><w:cnfStyle w:val='100000000000'/><w:rPr><w:ins w:id='2' w:author='a'/>"
+         "<w:rStyle w:val='x'/><w:rPrChange w:id='3' w:author='a'><w:rPr/></w:rPrChange></w:rPr><w:sectPr/><w:pPrChange "
+         "w:id='1' w:author='a'><w:pPr/></w:pPrChange></w:pPr>"},
+        {"compatibility options before the settings list", ids::wml::CT_Compat,
+         "<w:compat " + W + "><w:spaceForUL/><w:compatSetting w:name='compatibilityMode' w:uri='http://schemas.microsoft.com/"
+         "office/word' w:val='15'/><w:balanceSingleByteDoubleByteWidth/></w:compat>",
+         "<w:compat " + W + "><w:spaceForUL/><w:balanceSingleByteDoubleByteWidth/><w:compatSetting w:name='compatibilityMode' "
+         "w:uri='http://schemas.microsoft.com/office/word' w:val='15'/></w:compat>"},
+        {"browser optimisation: the base's val before target", ids::wml::CT_WebSettings,
+         "<w:webSettings " + W + "><w:optimizeForBrowser w:target='HTML4' w:val='1'/></w:webSettings>", ""},
+        {"ruby in schema order; a field in ruby text refused", ids::wml::CT_Ruby,
+         "<w:ruby " + W + "><w:rubyBase><w:r><w:t>a</w:t></w:r></w:rubyBase><w:rt><w:r/><w:fldSimple w:instr='x'/>"
+         "<w:bookmarkStart w:id='1' w:name='b'/></w:rt><w:rubyPr><w:lid w:val='ja-JP'/><w:hps w:val='10'/></w:rubyPr></w:ruby>",
+         "<w:ruby " + W + "><w:rubyPr><w:hps w:val='10'/><w:lid w:val='ja-JP'/></w:rubyPr><w:rt><w:r/><w:bookmarkStart "
+         "w:id='1' w:name='b'/></w:rt><w:rubyBase><w:r><w:t>a</w:t></w:r></w:rubyBase></w:ruby>"},
+        {"block content control refuses a run", ids::wml::CT_SdtContentBlock,
+         "<w:sdtContent " + W + "><w:p/><w:r/><w:tbl/></w:sdtContent>", "<w:sdtContent " + W + "><w:p/><w:tbl/></w:sdtContent>"},
+        {"row content control refuses a cell", ids::wml::CT_SdtContentRow,
+         "<w:sdtContent " + W + "><w:tr/><w:tc/></w:sdtContent>", "<w:sdtContent " + W + "><w:tr/></w:sdtContent>"},
+        {"smart tag refuses custom XML properties", ids::wml::CT_SmartTagRun,
+         "<w:smartTag " + W + " w:element='e'><w:customXmlPr/><w:smartTagPr/><w:r/></w:smartTag>",
+         "<w:smartTag " + W + " w:element='e'><w:smartTagPr/><w:r/></w:smartTag>"},
+        {"captions before the automatic captions", ids::wml::CT_Captions,
+         "<w:captions " + W + "><w:autoCaptions><w:autoCaption w:name='x' w:caption='Figure'/></w:autoCaptions><w:caption "
+         "w:name='Figure' w:pos='below' w:numFmt='decimal'/></w:captions>",
+         "<w:captions " + W + "><w:caption w:name='Figure' w:pos='below' w:numFmt='decimal'/><w:autoCaptions><w:autoCaption "
+         "w:name='x' w:caption='Figure'/></w:autoCaptions></w:captions>"},
+        {"background before the body (its colour in lower case), section properties last", ids::wml::CT_Document,
+         "<w:document " + W + "><w:body><w:sectPr/><w:p/></w:body><w:background w:color='FFFFFF'/></w:document>",
+         "<w:document " + W + "><w:background w:color='ffffff'/><w:body><w:p/><w:sectPr/></w:body></w:document>"},
+        {"alternate chunk takes only the relationship id", ids::wml::CT_AltChunk,
+         "<w:altChunk " + W + " " + R + " w:id='x' r:id='rId3'><w:altChunkPr/></w:altChunk>",
+         "<w:altChunk " + W + " " + R + " r:id='rId3'><w:altChunkPr/></w:altChunk>"},
+        {"settings take math settings only in the math namespace", ids::wml::CT_Settings,
+         "<w:settings " + W + " " + M + "><w:mathPr/><m:mathPr/><w:activeWritingStyle w:lang='en-US' w:vendorID='64' "
+         "w:dllVersion='131078' w:checkStyle='0'/><w:activeWritingStyle w:lang='de-DE' w:vendorID='64' w:dllVersion='131078' "
+         "w:checkStyle='0'/></w:settings>",
+         "<w:settings " + W + " " + M + "><w:activeWritingStyle w:lang='en-US' w:vendorID='64' w:dllVersion='131078' "
+         "w:checkStyle='0'/><w:activeWritingStyle w:lang='de-DE' w:vendorID='64' w:dllVersion='131078' w:checkStyle='0'/>"
+         "<m:mathPr/></w:settings>"},
+        {"styles: defaults, latent styles, then styles; the last name kept, count as read", ids::wml::CT_Styles,
+         "<w:styles " + W + "><w:style w:type='table' w:styleId='t'><w:tblStylePr w:type='band1Vert'/><w:tblStylePr "
+         "w:type='band1Vert'/><w:name w:val='T'/><w:name w:val='U'/></w:style><w:latentStyles w:count='99'><w:lsdException "
+         "w:name='Normal' w:bogus='1'/></w:latentStyles><w:docDefaults/></w:styles>",
+         "<w:styles " + W + "><w:docDefaults/><w:latentStyles w:count='99'><w:lsdException w:name='Normal'/></w:latentStyles>"
+         "<w:style w:type='table' w:styleId='t'><w:name w:val='U'/><w:tblStylePr w:type='band1Vert'/><w:tblStylePr "
+         "w:type='band1Vert'/></w:style></w:styles>"},
         {"presentation children in schema order", ids::pml::CT_Presentation,
          "<p:presentation " + P + "><p:notesSz cx='1' cy='2'/><p:sldIdLst><p:sldId id='256' r:id='rId2'/></p:sldIdLst>"
          "<p:sldMasterIdLst><p:sldMasterId id='2147483648' r:id='rId1'/></p:sldMasterIdLst></p:presentation>",
@@ -292,6 +354,125 @@ TEST(Namespaces, EdgeCasesOfTheHandlers)
     ASSERT_NE(run->t_at(0), nullptr);
     EXPECT_TRUE(run->t_at(0)->has_text());
     EXPECT_EQ(run->t_at(0)->get_text().value, u"");
+}
+
+struct Expect {
+    const char* name;
+    std::uint32_t type;
+    std::string in, out;        // out empty: written as read
+    std::uint32_t dropped = 0;  // values that did not parse
+};
+
+// The math, document-property and slide handlers' edge cases. Two departures show here: a
+// simple-content element whose value did not parse (Pages, SourceType) is left out rather than
+// written empty, which would not validate; and an attribute value that did not parse is dropped,
+// never written back empty.
+TEST(Namespaces, EdgeCasesOfMathPropertiesAndSlides)
+{
+    const std::string MW = M + " " + W;
+    const std::string VT = "xmlns:vt='http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes'";
+    const std::string EP = "xmlns='http://schemas.openxmlformats.org/officeDocument/2006/extended-properties' " + VT;
+    const std::string CP = "xmlns='http://schemas.openxmlformats.org/officeDocument/2006/custom-properties' " + VT;
+    const std::string DS = "xmlns:ds='http://schemas.openxmlformats.org/officeDocument/2006/customXml'";
+    const std::string B = "xmlns:b='http://schemas.openxmlformats.org/officeDocument/2006/bibliography'";
+    const std::string AC = "xmlns='http://schemas.openxmlformats.org/officeDocument/2006/characteristics'";
+    const std::string FMTID = "fmtid='{D5CDD505-2E9C-101B-9397-08002B2CF9AE}'";
+    const Expect cases[] = {
+        {"math run: both run properties, math first; run content of both namespaces in order", ids::math::CT_R,
+         "<m:r " + MW + "><w:t>a</w:t><m:t xml:space='preserve'> b </m:t><w:tab/><w:rPr><w:b/></w:rPr><m:rPr>"
+         "<m:sty m:val='p'/><m:lit/></m:rPr></m:r>",
+         "<m:r " + MW + "><m:rPr><m:lit/><m:sty m:val='p'/></m:rPr><w:rPr><w:b/></w:rPr><w:t>a</w:t>"
+         "<m:t xml:space='preserve'> b </m:t><w:tab/></m:r>"},
+        {"math zone keeps range marks around its runs", ids::math::CT_OMath,
+         "<m:oMath " + MW + "><w:bookmarkStart w:id='1' w:name='x'/><m:r><m:t>x</m:t></m:r><w:bookmarkEnd w:id='1'/></m:oMath>",
+         ""},
+        {"math argument: properties, content, then control properties", ids::math::CT_OMathArg,
+         "<m:e " + MW + "><m:ctrlPr><w:ins w:id='1' w:author='a'/></m:ctrlPr><m:r><m:t>x</m:t></m:r><m:argPr>"
+         "<m:argSz m:val='1'/></m:argPr></m:e>",
+         "<m:e " + MW + "><m:argPr><m:argSz m:val='1'/></m:argPr><m:r><m:t>x</m:t></m:r><m:ctrlPr>"
+         "<w:ins w:id='1' w:author='a'/></m:ctrlPr></m:e>"},
+        {"an unqualified math val is not taken", ids::math::CT_AccPr, "<m:accPr " + M + "><m:chr val='x'/></m:accPr>",
+         "<m:accPr " + M + "><m:chr/></m:accPr>"},
+        {"math settings: the wrap choice between its neighbours", ids::math::CT_MathPr,
+         "<m:mathPr " + M + "><m:naryLim m:val='subSup'/><m:wrapRight/><m:mathFont m:val='Cambria Math'/></m:mathPr>",
+         "<m:mathPr " + M + "><m:mathFont m:val='Cambria Math'/><m:wrapRight/><m:naryLim m:val='subSup'/></m:mathPr>"},
+        {"extended properties: declaration order, a vector kept as read, a foreign vector refused", ids::odep::CT_Properties,
+         "<Properties " + EP + "><Application>x</Application><Template>t</Template><Pages>many</Pages><TitlesOfParts>"
+         "<vt:vector baseType='variant' size='5'><vt:variant><vt:i4>1</vt:i4></vt:variant><vt:lpstr xml:space='preserve'> a "
+         "</vt:lpstr></vt:vector></TitlesOfParts><HeadingPairs><vector/></HeadingPairs></Properties>",
+         "<Properties " + EP + "><Template>t</Template><HeadingPairs/><TitlesOfParts><vt:vector baseType='variant' size='5'>"
+         "<vt:variant><vt:i4>1</vt:i4></vt:variant><vt:lpstr xml:space='preserve'> a </vt:lpstr></vt:vector></TitlesOfParts>"
+         "<Application>x</Application></Properties>",
+         1},
+        {"custom properties: attribute order, 64-bit values, no variant directly in a property", ids::odcp::CT_Properties,
+         "<Properties " + CP + "><property name='n' linkTarget='l' pid='x' " + FMTID + "><vt:variant><vt:i4>1</vt:i4>"
+         "</vt:variant></property><property " + FMTID + " pid='3' name='b'><vt:i8>-9000000000</vt:i8></property>"
+         "<property pid='4'><vt:ui8>18446744073709551615</vt:ui8></property></Properties>",
+         "<Properties " + CP + "><property " + FMTID + " name='n' linkTarget='l'/><property " + FMTID + " pid='3' name='b'>"
+         "<vt:i8>-9000000000</vt:i8></property><property pid='4'><vt:ui8>18446744073709551615</vt:ui8></property></Properties>",
+         1},
+        {"data-store item attributes are qualified", ids::odcx::CT_DatastoreItem,
+         "<ds:datastoreItem " + DS + " itemID='{00000000-0000-0000-0000-000000000001}' "
+         "ds:itemID='{00000000-0000-0000-0000-000000000002}'><ds:schemaRefs/></ds:datastoreItem>",
+         "<ds:datastoreItem " + DS + " ds:itemID='{00000000-0000-0000-0000-000000000002}'><ds:schemaRefs/></ds:datastoreItem>"},
+        {"bibliography: fields in document order, names grouped, an unknown source type left out", ids::odbib::CT_Sources,
+         "<b:Sources " + B + "><b:Source><b:Year>2020</b:Year><b:Author><b:Author><b:NameList><b:Person><b:First>A</b:First>"
+         "<b:Last>B</b:Last><b:First>C</b:First></b:Person></b:NameList></b:Author></b:Author><b:Author><b:Author>"
+         "<b:Corporate xml:space='preserve'> Co </b:Corporate></b:Author></b:Author><b:LCID>en-US</b:LCID>"
+         "<b:SourceType>Scroll</b:SourceType></b:Source></b:Sources>",
+         "<b:Sources " + B + "><b:Source><b:Year>2020</b:Year><b:Author><b:Author><b:NameList><b:Person><b:Last>B</b:Last>"
+         "<b:First>A</b:First><b:First>C</b:First></b:Person></b:NameList></b:Author></b:Author><b:Author><b:Author>"
+         "<b:Corporate xml:space='preserve'> Co </b:Corporate></b:Author></b:Author><b:LCID>en-US</b:LCID></b:Source>"
+         "</b:Sources>",
+         1},
+        {"characteristics: declaration order, an unknown relation dropped", ids::odchr::CT_AdditionalCharacteristics,
+         "<additionalCharacteristics " + AC + "><characteristic vocabulary='http://example.invalid/' val='1' relation='near' "
+         "name='n'/></additionalCharacteristics>",
+         "<additionalCharacteristics " + AC + "><characteristic name='n' val='1' vocabulary='http://example.invalid/'/>"
+         "</additionalCharacteristics>",
+         1},
+        {"transition: the kind read last, then sound, then extensions", ids::pml::CT_SlideTransition,
+         "<p:transition " + P + "><p:extLst/><p:sndAc><p:endSnd/></p:sndAc><p:fade/><p:wipe dir='u'/></p:transition>",
+         "<p:transition " + P + "><p:wipe dir='u'/><p:sndAc><p:endSnd/></p:sndAc><p:extLst/></p:transition>"},
+        {"background: the choice read last wins", ids::pml::CT_Background,
+         "<p:bg " + P + "><p:bgPr><a:noFill/><a:effectLst/></p:bgPr><p:bgRef idx='1001'><a:schemeClr val='bg1'/></p:bgRef></p:bg>",
+         "<p:bg " + P + "><p:bgRef idx='1001'><a:schemeClr val='bg1'/></p:bgRef></p:bg>"},
+        {"comment: position first, the second text kept, a bad date dropped", ids::pml::CT_Comment,
+         "<p:cm " + P + " authorId='0' dt='yesterday' idx='1'><p:text>a</p:text><p:pos x='1' y='2'/><p:text>b</p:text></p:cm>",
+         "<p:cm " + P + " authorId='0' idx='1'><p:pos x='1' y='2'/><p:text>b</p:text></p:cm>", 1},
+        {"time node: indefinite times, two condition lists joined", ids::pml::CT_TLCommonTimeNodeData,
+         "<p:cTn " + P + " dur='indefinite' repeatCount='indefinite' id='1'><p:stCondLst><p:cond delay='0'/></p:stCondLst>"
+         "<p:stCondLst><p:cond delay='indefinite'/></p:stCondLst></p:cTn>",
+         "<p:cTn " + P + " id='1' dur='indefinite' repeatCount='indefinite'><p:stCondLst><p:cond delay='0'/>"
+         "<p:cond delay='indefinite'/></p:stCondLst></p:cTn>"},
+        {"slide id without a relationship id", ids::pml::CT_SlideIdListEntry, "<p:sldId " + P + " id='256'/>", ""},
+    };
+    for (const Expect& c : cases) {
+        Session s;
+        A_CT_base* root = s.load(c.type, c.in);
+        ASSERT_NE(root, nullptr) << c.name << ": " << xmlbind::sax::last_error();
+        EXPECT_EQ(s.ctx.failures, 0u) << c.name;
+        EXPECT_EQ(s.ctx.dropped_values, c.dropped) << c.name;
+        const std::string written = s.save(root);
+        EXPECT_EQ(written.find("=\"\""), std::string::npos) << c.name << ": " << written;
+        EXPECT_EQ(oxparts_test::canonical_of(written), oxparts_test::canonical_of(c.out.empty() ? c.in : c.out)) << c.name;
+    }
+
+    Session s;
+    auto* run = static_cast<msox::ooxml::odoc::_2006::math::C_CT_R*>(s.load(ids::math::CT_R, cases[0].in));
+    ASSERT_NE(run, nullptr);
+    ASSERT_EQ(run->count(), 3u);
+    EXPECT_EQ(run->kind(0), 1u);  // wml:t
+    EXPECT_EQ(run->kind(1), 33u); // the math t
+    EXPECT_EQ(run->kind(2), 22u); // wml:tab
+    auto* props = static_cast<msox::ooxml::odoc::_2006::custom_properties::C_CT_Properties*>(
+        s.load(ids::odcp::CT_Properties, cases[6].in));
+    ASSERT_NE(props, nullptr);
+    ASSERT_EQ(props->property_count(), 3u);
+    EXPECT_FALSE(props->property_at(0)->has_pid());
+    xmlbind::st_value big;
+    props->property_at(1)->get_i8()->get(big);
+    EXPECT_EQ(big.n.i, -9000000000LL) << "64-bit values keep every bit";
 }
 
 } // namespace
