@@ -334,6 +334,37 @@ TEST(Namespaces, EdgeCasesOfTheHandlers)
          "<w:styles " + W + "><w:docDefaults/><w:latentStyles w:count='99'><w:lsdException w:name='Normal'/></w:latentStyles>"
          "<w:style w:type='table' w:styleId='t'><w:name w:val='U'/><w:tblStylePr w:type='band1Vert'/><w:tblStylePr "
          "w:type='band1Vert'/></w:style></w:styles>"},
+        {"XML maps: the schema first, its foreign content verbatim, an unknown lower-case id dropped", ids::sml::CT_MapInfo,
+         "<MapInfo " + S + " SelectionNamespaces=''><Map ID='1' Name='a' RootElement='r' SchemaID='S1' "
+         "ShowImportExportValidationErrors='0' AutoFit='1' Append='0' PreserveSortAFLayout='1' PreserveFormat='1' id='9'/>"
+         "<Schema ID='S1'><xsd:schema xmlns:xsd='http://www.w3.org/2001/XMLSchema'><xsd:element name='r'/></xsd:schema>"
+         "</Schema></MapInfo>",
+         "<MapInfo " + S + " SelectionNamespaces=''><Schema ID='S1'><xsd:schema xmlns:xsd='http://www.w3.org/2001/XMLSchema'>"
+         "<xsd:element name='r'/></xsd:schema></Schema><Map ID='1' Name='a' RootElement='r' SchemaID='S1' "
+         "ShowImportExportValidationErrors='0' AutoFit='1' Append='0' PreserveSortAFLayout='1' PreserveFormat='1'/></MapInfo>"},
+        {"dialog sheet refuses sheet data", ids::sml::CT_Dialogsheet, "<dialogsheet " + S + "><sheetData/><sheetPr/></dialogsheet>",
+         "<dialogsheet " + S + "><sheetPr/></dialogsheet>"},
+        {"fill: the alternative read last wins", ids::sml::CT_Fill,
+         "<fill " + S + "><gradientFill degree='90'/><patternFill patternType='solid'/></fill>",
+         "<fill " + S + "><patternFill patternType='solid'/></fill>"},
+        {"error item: a repeated tuple list reads into the one", ids::sml::CT_Error,
+         "<e " + S + " v='#N/A'><tpls c='1'><tpl fld='0'/></tpls><tpls c='2'/></e>",
+         "<e " + S + " v='#N/A'><tpls c='2'><tpl fld='0'/></tpls></e>"},
+        {"volatile topic: value, strings, references", ids::sml::CT_VolTopic,
+         "<tp " + S + " t='s'><tr r='1' s='2'/><stp>a</stp><v>x</v><stp>b</stp></tp>",
+         "<tp " + S + " t='s'><v>x</v><stp>a</stp><stp>b</stp><tr r='1' s='2'/></tp>"},
+        {"cell change: the odxf attribute and element are two members", ids::sml::CT_RevisionCellChange,
+         "<rcc " + S + " rId='1' sId='1' odxf='1'><nc r='A1'/><oc r='A1'/><odxf><font><b/></font></odxf></rcc>",
+         "<rcc " + S + " rId='1' sId='1' odxf='1'><oc r='A1'/><nc r='A1'/><odxf><font><b/></font></odxf></rcc>"},
+        {"protected range: descriptor attribute and elements kept", ids::sml::CT_ProtectedRange,
+         "<protectedRange " + S + " sqref='A1' name='p' securityDescriptor='O:WD'><securityDescriptor>a</securityDescriptor>"
+         "<securityDescriptor>b</securityDescriptor></protectedRange>", ""},
+        {"border sides in declaration order", ids::sml::CT_Border,
+         "<border " + S + "><bottom style='thin'/><left/><start/></border>",
+         "<border " + S + "><start/><left/><bottom style='thin'/></border>"},
+        {"sheet: a relationship id under another prefix", ids::sml::CT_Sheet,
+         "<sheet " + S + " xmlns:x='http://schemas.openxmlformats.org/officeDocument/2006/relationships' name='S' sheetId='1' "
+         "state='hidden' x:id='rId1'/>", ""},
         {"presentation children in schema order", ids::pml::CT_Presentation,
          "<p:presentation " + P + "><p:notesSz cx='1' cy='2'/><p:sldIdLst><p:sldId id='256' r:id='rId2'/></p:sldIdLst>"
          "<p:sldMasterIdLst><p:sldMasterId id='2147483648' r:id='rId1'/></p:sldMasterIdLst></p:presentation>",
