@@ -56,7 +56,8 @@ TEST(Producers, SpreadsheetMLPartsRoundTrip)
 {
     prove_group("sml", {"sst", "styleSheet", "dxf", "mergeCell", "conditionalFormatting", "dataValidation", "autoFilter",
                         "hyperlink", "sheetProtection", "comment", "definedName", "pivotTableDefinition",
-                        "pivotCacheDefinition", "pivotCacheRecords", "pageSetup", "headerFooter", "pane"});
+                        "pivotCacheDefinition", "pivotCacheRecords", "pageSetup", "headerFooter", "pane", "table",
+                        "tableColumn", "chartsheet", "externalBook", "sheetDataSet"});
 }
 
 TEST(Producers, WordprocessingMLPartsRoundTrip)

@@ -89,6 +89,24 @@ def openpyxl_book(path):
     other["A2"] = True
     other["A3"] = "=SUM(Data!B2:B21)"
     other["B1"] = "text with  spaces "
+    # A table part, a chart sheet and a link to another workbook: parts no other producer here writes.
+    from openpyxl.chart import BarChart, Reference
+    from openpyxl.packaging.relationship import Relationship
+    from openpyxl.workbook.external_link import external as xl
+    from openpyxl.worksheet.table import Table, TableStyleInfo
+    table = Table(displayName="Items", ref="A1:D21")
+    table.tableStyleInfo = TableStyleInfo(name="TableStyleMedium9", showRowStripes=True)
+    ws.add_table(table)
+    chart = BarChart()
+    chart.add_data(Reference(ws, min_col=2, min_row=1, max_row=21), titles_from_data=True)
+    wb.create_chartsheet("Chart").add_chart(chart)
+    book = xl.ExternalBook(sheetNames=xl.ExternalSheetNames(sheetName=["Prices"]), id="rId1",
+                           sheetDataSet=xl.ExternalSheetDataSet(sheetData=[xl.ExternalSheetData(
+                               sheetId=0, row=[xl.ExternalRow(r=1, cell=[xl.ExternalCell(r="A1", v="5")])])]))
+    link = xl.ExternalLink(externalBook=book)
+    link.file_link = Relationship(type="externalLinkPath", Target="prices.xlsx", TargetMode="External")
+    wb._external_links.append(link)
+    other["B2"] = "=[1]Prices!A1"
     wb.properties.creator = "openpyxl"
     wb.save(path)
 
