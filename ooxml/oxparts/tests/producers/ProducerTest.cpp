@@ -57,7 +57,8 @@ TEST(Producers, SpreadsheetMLPartsRoundTrip)
     prove_group("sml", {"sst", "styleSheet", "dxf", "mergeCell", "conditionalFormatting", "dataValidation", "autoFilter",
                         "hyperlink", "sheetProtection", "comment", "definedName", "pivotTableDefinition",
                         "pivotCacheDefinition", "pivotCacheRecords", "pageSetup", "headerFooter", "pane", "table",
-                        "tableColumn", "chartsheet", "externalBook", "sheetDataSet"});
+                        "tableColumn", "chartsheet", "externalBook", "sheetDataSet", "headers", "revisions", "rcc", "rrc",
+                        "users"});
 }
 
 TEST(Producers, WordprocessingMLPartsRoundTrip)

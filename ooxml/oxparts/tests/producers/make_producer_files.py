@@ -233,6 +233,29 @@ FODP = """<?xml version="1.0" encoding="UTF-8"?>
 """
 
 
+# A workbook with tracked changes: LibreOffice writes the revision headers, logs and user names.
+FODS_REVISIONS = """<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:dc="http://purl.org/dc/elements/1.1/" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+ <office:body><office:spreadsheet>
+  <table:tracked-changes>
+   <table:cell-content-change table:id="ct1">
+    <table:cell-address table:column="1" table:row="0" table:table="0"/>
+    <office:change-info><dc:creator>Ann</dc:creator><dc:date>2024-01-01T10:00:00</dc:date></office:change-info>
+    <table:previous><table:change-track-table-cell office:value-type="float" office:value="5"><text:p>5</text:p></table:change-track-table-cell></table:previous>
+   </table:cell-content-change>
+   <table:insertion table:id="ct2" table:type="row" table:position="2" table:table="0">
+    <office:change-info><dc:creator>Bob</dc:creator><dc:date>2024-01-02T10:00:00</dc:date></office:change-info>
+   </table:insertion>
+  </table:tracked-changes>
+  <table:table table:name="Changed"><table:table-row><table:table-cell office:value-type="string"><text:p>a</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="7"><text:p>7</text:p></table:table-cell></table:table-row>
+   <table:table-row><table:table-cell office:value-type="string"><text:p>b</text:p></table:table-cell></table:table-row>
+   <table:table-row><table:table-cell office:value-type="string"><text:p>inserted</text:p></table:table-cell></table:table-row></table:table>
+ </office:spreadsheet></office:body></office:document>
+"""
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     made = []
@@ -249,12 +272,13 @@ def main():
     if os.path.exists("/usr/bin/soffice"):
         src = os.path.join(OUT, "src")
         os.makedirs(src, exist_ok=True)
-        for name, text in (("lo.fodt", FODT), ("lo.fods", FODS), ("lo.fodp", FODP)):
+        for name, text in (("lo.fodt", FODT), ("lo.fods", FODS), ("lo.fodp", FODP), ("lo-revisions.fods", FODS_REVISIONS)):
             with open(os.path.join(src, name), "w", encoding="utf-8") as f:
                 f.write(text)
         profile = os.path.join(OUT, "profile")
-        for source, target in (("lo.fodt", "docx"), ("lo.fods", "xlsx"), ("lo.fodp", "pptx")):
-            name = "lo." + target
+        for source, target in (("lo.fodt", "docx"), ("lo.fods", "xlsx"), ("lo.fodp", "pptx"),
+                               ("lo-revisions.fods", "xlsx")):
+            name = source.rsplit(".", 1)[0] + "." + target
             # A loaded machine now and then makes LibreOffice give up on a conversion: try twice.
             for _ in range(2):
                 subprocess.run(["timeout", "180", "/usr/bin/soffice", "-env:UserInstallation=file://" + profile,
