@@ -76,7 +76,7 @@ TEST(Producers, DocumentPropertiesRoundTrip)
 TEST(Producers, PresentationMLPartsRoundTrip)
 {
     prove_group("pml", {"presentation", "sldIdLst", "sld", "sldLayout", "sldMaster", "notes", "notesMaster", "transition",
-                        "timing", "attrName", "ph", "graphicFrame", "presentationPr"});
+                        "timing", "attrName", "ph", "graphicFrame", "presentationPr", "cmLst", "cm", "cmAuthorLst"});
 }
 
 } // namespace
