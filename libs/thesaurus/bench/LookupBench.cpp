@@ -1,0 +1,50 @@
+// Lookups per second over the English data file, with the bytes read per lookup (only the
+// small tables stay in memory). The file is made by the build from mythes-en-us.
+#include "libs/thesaurus/Thesaurus.h"
+#include "libs/thesaurus/internal/Engine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Words(const std::string& list)
+{
+    std::vector<std::string> out;
+    std::ifstream in(list);
+    std::string w;
+    for (int i = 0; std::getline(in, w); ++i)
+        if (i % 61 == 0)
+            out.push_back(w);
+    return out;
+}
+
+void BM_Lookup(benchmark::State& state)
+{
+    const std::string file = QV_BIN_DIR "/qvthes_en_US.dat";
+    const std::vector<std::string> words = Words(file + ".words.txt");
+    if (words.empty() || XThessSwitchLanguage(1, file.c_str()) != 1 || !thes::Engine().file) {
+        state.SkipWithError("the English data file is missing (build the target thesaurus_english)");
+        return;
+    }
+    std::vector<char> results(kThesaurusResultsSize);
+    unsigned char info[kThesaurusGroupInfoSize];
+    size_t i = 0;
+    const uint64_t before = thes::Engine().bytesRead;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(XThessSynonyms(words[i].c_str(), results.data(), info));
+        i = (i + 1) % words.size();
+    }
+    state.counters["bytes_read_per_lookup"] =
+        static_cast<double>(thes::Engine().bytesRead - before) / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+    XThessSwitchLanguage(-1, nullptr);
+}
+BENCHMARK(BM_Lookup);
+
+} // namespace
+
+BENCHMARK_MAIN();
