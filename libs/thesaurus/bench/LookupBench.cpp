@@ -4,6 +4,9 @@
 #include "libs/thesaurus/internal/Engine.h"
 
 #include <benchmark/benchmark.h>
+#ifdef QV_HAVE_MYTHES
+#include <mythes.hxx>
+#endif
 
 #include <fstream>
 #include <string>
@@ -44,6 +47,29 @@ void BM_Lookup(benchmark::State& state)
     XThessSwitchLanguage(-1, nullptr);
 }
 BENCHMARK(BM_Lookup);
+
+#ifdef QV_HAVE_MYTHES
+// The outside peer: LibreOffice's thesaurus library on the source data, same words.
+void BM_MyThesLookup(benchmark::State& state)
+{
+    const std::vector<std::string> words = Words(QV_BIN_DIR "/qvthes_en_US.dat.words.txt");
+    MyThes thes("/usr/share/mythes/th_en_US_v2.idx", "/usr/share/mythes/th_en_US_v2.dat");
+    if (words.empty()) {
+        state.SkipWithError("the English data file is missing");
+        return;
+    }
+    size_t i = 0;
+    for (auto _ : state) {
+        mentry* meanings = nullptr;
+        const int n = thes.Lookup(words[i].c_str(), static_cast<int>(words[i].size()), &meanings);
+        benchmark::DoNotOptimize(meanings);
+        thes.CleanUpAfterLookup(&meanings, n);
+        i = (i + 1) % words.size();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_MyThesLookup);
+#endif
 
 } // namespace
 
