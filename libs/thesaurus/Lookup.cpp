@@ -579,6 +579,8 @@ public:
     }
     bool Has(const std::string& text, size_t from) const
     {
+        if (from >= texts_.size())
+            return false;
         return std::find(texts_.begin() + static_cast<ptrdiff_t>(from), texts_.end(), text) != texts_.end();
     }
     void Restart()
