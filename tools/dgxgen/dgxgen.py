@@ -6,6 +6,7 @@ ooxml/tables/namespaces.tsv, from which every enumeration member and preset gets
 (the 1-based position of its literal), so that no member number is typed by hand.
 
 Usage: dgxgen.py tables <data dir> <ooxml tables dir> <output .cpp>
+       dgxgen.py shapetypes <data dir> <ooxml tables dir> <output .cpp> <output .h>
 """
 import os
 import re
@@ -268,6 +269,198 @@ def gen_tables(data, tables, out_path):
     write_if_changed(out_path, "".join(cpp))
 
 
+# ---- shapetype writers ----
+
+# The attributes each element of a definition may set: (setter, form, simple type of an enumeration).
+SHAPETYPE_ATTRS = {
+    "shapetype": {"adj": ("set_adj", "text", None), "path": ("set_path_attr", "text", None),
+                  "filled": ("set_filled", "bool", None), "stroked": ("set_stroked", "bool", None),
+                  "preferrelative": ("set_preferrelative", "bool", None)},
+    "stroke": {"joinstyle": ("set_joinstyle", "enum", "vml:ST_StrokeJoinStyle")},
+    "f": {"eqn": ("set_eqn", "text", None)},
+    "path": {"limo": ("set_limo", "text", None), "textboxrect": ("set_textboxrect", "text", None),
+             "fillok": ("set_fillok", "bool", None), "arrowok": ("set_arrowok", "bool", None),
+             "gradientshapeok": ("set_gradientshapeok", "bool", None),
+             "connecttype": ("set_connecttype", "enum", "vmlo:ST_ConnectType"),
+             "connectlocs": ("set_connectlocs", "text", None),
+             "connectangles": ("set_connectangles", "text", None),
+             "extrusionok": ("set_extrusionok", "bool", None)},
+    "h": {"position": ("set_position", "text", None), "switch": ("set_switch_", "enum", "sht:ST_TrueFalseBlank"),
+          "xrange": ("set_xrange", "text", None), "yrange": ("set_yrange", "text", None)},
+    "callout": {"ext": ("set_ext", "enum", "vml:ST_Ext"), "on": ("set_on", "bool", None),
+                "type": ("set_type", "text", None), "accentbar": ("set_accentbar", "bool", None),
+                "textborder": ("set_textborder", "bool", None)},
+    "lock": {"ext": ("set_ext", "enum", "vml:ST_Ext"), "aspectratio": ("set_aspectratio", "bool", None)},
+    "complex": {"ext": ("set_ext", "enum", "vml:ST_Ext")},
+}
+# How a child is made: appended to the shapetype's list, or (complex) held apart.
+CHILD_MAKER = {"stroke": "append_stroke", "formulas": "append_formulas", "path": "append_path",
+               "handles": "append_handles", "callout": "append_callout", "lock": "append_lock",
+               "complex": "new_complex"}
+
+
+def split_outside(text, sep):
+    """Splits at `sep` where it stands outside double quotes and parentheses."""
+    parts, cur, quoted, depth = [], "", False, 0
+    for ch in text:
+        if ch == '"':
+            quoted = not quoted
+        elif not quoted and ch == "(":
+            depth += 1
+        elif not quoted and ch == ")":
+            depth -= 1
+        if ch == sep and not quoted and depth == 0:
+            parts.append(cur.strip())
+            cur = ""
+        else:
+            cur += ch
+    if quoted or depth:
+        raise Fail(f"unbalanced quotes or parentheses: {text!r}")
+    if cur.strip():
+        parts.append(cur.strip())
+    return parts
+
+
+def unquote(value):
+    if len(value) < 2 or value[0] != '"' or value[-1] != '"':
+        raise Fail(f"not a quoted text: {value!r}")
+    return value[1:-1]
+
+
+def attr_calls(enums, element, settings, target):
+    """C++ statements that put each 'name value' setting on `target`, in the order given."""
+    out = []
+    for setting in settings:
+        name, _, value = setting.partition(" ")
+        if name not in SHAPETYPE_ATTRS[element]:
+            raise Fail(f"{element} has no attribute {name!r} here")
+        setter, form, st = SHAPETYPE_ATTRS[element][name]
+        value = value.strip()
+        if form == "text":
+            arg = f"S({u16(unquote(value))})"
+        elif form == "bool":
+            if value not in ("t", "f"):
+                raise Fail(f"{element} {name}: not t or f: {value!r}")
+            arg = "true" if value == "t" else "false"
+        else:
+            # The block word blank stands for the empty literal of ST_TrueFalseBlank.
+            literal = "" if (st == "sht:ST_TrueFalseBlank" and value == "blank") else value
+            arg = f"xmlbind::opt_u32({member(enums, st, literal)}u)"
+        out.append(f"{target}->{setter}({arg});")
+    return out
+
+
+def counted_list(text, item):
+    """'n × f eqn: a; b' or 'n × h: (..); (..)' -> the n items, checked against n."""
+    m = re.fullmatch(r"(\d+) × " + item + r": (.*)", text)
+    if not m:
+        raise Fail(f"not a counted list of {item}: {text[:60]!r}")
+    items = split_outside(m.group(2), ";")
+    if len(items) != int(m.group(1)):
+        raise Fail(f"{item}: {len(items)} items where the count says {m.group(1)}")
+    return items
+
+
+def parse_shapetypes(data):
+    defs = {}
+    for name in sorted(os.listdir(data)):
+        if not name.endswith(".txt"):
+            continue
+        cur = None
+        for raw in open(os.path.join(data, name), encoding="utf-8"):
+            line = raw.rstrip("\n")
+            if not line.strip() or line.startswith("#"):
+                continue
+            if line.startswith("spt "):
+                words = line.split()
+                spt = int(words[1])
+                if spt in defs:
+                    raise Fail(f"spt {spt} is defined twice")
+                cur = defs[spt] = {"preset": words[2] if len(words) > 2 else None, "lines": []}
+            elif cur is None:
+                raise Fail(f"{name}: a line before any spt: {line!r}")
+            else:
+                kind, _, rest = line.strip().partition(": ")
+                cur["lines"].append((kind, rest))
+    return defs
+
+
+def gen_shapetypes(data, tables, out_cpp, out_h):
+    enums = load_enums(tables)
+    defs = parse_shapetypes(data)
+    cpp = ["// Generated by tools/dgxgen/dgxgen.py from shared/dgxio/shapetypes/data; do not edit.\n",
+           '#include "dgxio/ShapetypeWriters.h"\n\n',
+           '#include "oxcomplex/vml/CT_F.h"\n#include "oxcomplex/vml/CT_Formulas.h"\n',
+           '#include "oxcomplex/vml/CT_H.h"\n#include "oxcomplex/vml/CT_Handles.h"\n',
+           '#include "oxcomplex/vml/CT_Path.h"\n#include "oxcomplex/vml/CT_Shapetype.h"\n',
+           '#include "oxcomplex/vml/CT_Stroke.h"\n#include "oxcomplex/vmlo/CT_Callout.h"\n',
+           '#include "oxcomplex/vmlo/CT_Complex.h"\n#include "oxcomplex/vmlo/CT_Lock.h"\n',
+           '#include "support/xmlbind/Scopes.h"\n\n#include <string>\n\n',
+           "namespace dgxio {\nnamespace {\n",
+           "xmlbind::opt_string S(const char16_t* text) { return std::u16string(text); }\n",
+           "} // namespace\n\n"]
+    hdr = ["// Generated by tools/dgxgen/dgxgen.py; do not edit.\n",
+           "// One writer per shape type: the VML shapetype element of that type, built in the io scope's\n",
+           "// complex-type scope; the out slot stays empty when the scope creates nothing.\n",
+           "#pragma once\n\n#include <cstdint>\n\n",
+           "namespace xmlbind::impl { class IOSCOPE; }\nnamespace msox::vml { class C_CT_Shapetype; }\n\n",
+           "namespace dgxio {\n"]
+    for spt in sorted(defs):
+        d = defs[spt]
+        fn = f"write_vml_shapetype_{spt}"
+        sig = f"msox::vml::C_CT_Shapetype*& {fn}(xmlbind::impl::IOSCOPE* io, msox::vml::C_CT_Shapetype*& out)"
+        hdr.append(sig + ";\n")
+        body = ["out = nullptr;",
+                "auto* st = msox::vml::C_CT_Shapetype::create(io->ct_scope());",
+                "out = st;",
+                "if (!st)",
+                "    return out;",
+                f'st->set_id(S(u"_x0000_t{spt}"));',
+                'st->set_coordsize(S(u"21600,21600"));',
+                f"st->set_spt(xmlbind::opt_double({spt}.0));"]
+        kinds = [k for k, _ in d["lines"]]
+        if kinds[0] != "attributes":
+            raise Fail(f"spt {spt}: the attributes come first")
+        for kind, rest in d["lines"]:
+            if kind == "attributes":
+                body += attr_calls(enums, "shapetype", split_outside(rest, ";"), "st")
+            elif kind == "formulas":
+                body.append("if (auto* c = st->append_formulas()) {")
+                for eqn in counted_list(rest, "f eqn"):
+                    body.append(f"    if (auto* f = c->append_f())")
+                    body.append("        " + attr_calls(enums, "f", [f"eqn {eqn}"], "f")[0])
+                body.append("}")
+            elif kind == "handles":
+                body.append("if (auto* c = st->append_handles()) {")
+                for h in counted_list(rest, "h"):
+                    if not (h.startswith("(") and h.endswith(")")):
+                        raise Fail(f"spt {spt}: a handle is not in parentheses: {h!r}")
+                    body.append("    if (auto* h = c->append_h()) {")
+                    body += ["        " + s for s in attr_calls(enums, "h", split_outside(h[1:-1], ";"), "h")]
+                    body.append("    }")
+                body.append("}")
+            elif kind in CHILD_MAKER:
+                body.append(f"if (auto* c = st->{CHILD_MAKER[kind]}()) {{")
+                body += ["    " + s for s in attr_calls(enums, kind, split_outside(rest, ";"), "c")]
+                body.append("}")
+            else:
+                raise Fail(f"spt {spt}: unknown child {kind!r}")
+        body.append("return out;")
+        cpp.append(sig + "\n{\n" + "".join(f"    {l}\n" for l in body) + "}\n\n")
+    table = ", ".join(f"{{{spt}, &write_vml_shapetype_{spt}}}" for spt in sorted(defs))
+    hdr.append("\nusing shapetype_writer = msox::vml::C_CT_Shapetype*& (*)(xmlbind::impl::IOSCOPE*, "
+               "msox::vml::C_CT_Shapetype*&);\n")
+    hdr.append("struct ShapetypeEntry {\n    std::int32_t spt;\n    shapetype_writer writer;\n};\n")
+    hdr.append(f"inline constexpr int shapetype_writer_count = {len(defs)};\n")
+    hdr.append("// The writers by ascending shape type.\n")
+    hdr.append("extern const ShapetypeEntry shapetype_writers[shapetype_writer_count];\n")
+    hdr.append("} // namespace dgxio\n")
+    cpp.append(f"constinit const ShapetypeEntry shapetype_writers[shapetype_writer_count] = {{{table}}};\n")
+    cpp.append("} // namespace dgxio\n")
+    write_if_changed(out_cpp, "".join(cpp))
+    write_if_changed(out_h, "".join(hdr))
+
+
 def write_if_changed(path, text):
     try:
         if open(path, encoding="utf-8").read() == text:
@@ -285,8 +478,10 @@ def main(argv):
     try:
         if len(argv) == 5 and argv[1] == "tables":
             gen_tables(argv[2], argv[3], argv[4])
+        elif len(argv) == 6 and argv[1] == "shapetypes":
+            gen_shapetypes(argv[2], argv[3], argv[4], argv[5])
         else:
-            raise Fail(__doc__.strip().splitlines()[-1])
+            raise Fail("usage: " + __doc__.split("Usage: ")[1].strip())
     except (Fail, OSError, ValueError, IndexError, KeyError) as e:
         print(f"dgxgen: {e}", file=sys.stderr)
         return 1

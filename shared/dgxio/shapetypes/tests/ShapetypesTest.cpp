@@ -1,0 +1,240 @@
+// The shapetype writers and their dispatcher, checked on the printed elements: which numbers
+// have a definition, the counts of each child over all of them, the order rules, and the rules
+// the families follow, computed here rather than restated.
+#include "shared/dgxio/shapetypes/Shapetypes.h"
+#include "shared/dgxio/tables/Tables.h"
+
+#include "ooxml/oxscopes/Scopes.h"
+#include "oxcomplex/vml/CT_Shapetype.h"
+#include "support/xmlbind/Sax.h"
+#include "support/xmlbind/Scopes.h"
+#include "support/xmlbind/Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+using msox::vml::C_CT_Shapetype;
+using xmlbind::impl::IOSCOPE;
+
+namespace {
+
+struct Session {
+    IOSCOPE* io = msox::create_ioscope();
+    ~Session() { io->destroy(); }
+
+    std::string print(C_CT_Shapetype* element)
+    {
+        xmlbind::Stream out;
+        xmlbind::impl::IOCONTEXT ctx;
+        EXPECT_TRUE(xmlbind::sax::save_element(io, &ctx, nullptr, element, out)) << xmlbind::sax::last_error();
+        return std::string(out.content().begin(), out.content().end());
+    }
+    std::string make(std::int32_t spt)
+    {
+        C_CT_Shapetype* element = nullptr;
+        dgxio::make_shapetype(spt, io, element);
+        return element ? print(element) : std::string();
+    }
+};
+
+// One printed definition, taken apart: its attributes and its children in printed order.
+struct Definition {
+    std::map<std::string, std::string> attrs;        // of the shapetype element
+    std::vector<std::string> children;               // local names, in printed order
+    std::vector<std::string> eqns;                   // every f eqn, in order
+    std::vector<std::map<std::string, std::string>> handles;
+    std::map<std::string, std::map<std::string, std::string>> child_attrs;
+};
+
+std::map<std::string, std::string> attributes_of(const std::string& tag)
+{
+    std::map<std::string, std::string> out;
+    static const std::regex attr(R"re(([\w:]+)="([^"]*)")re");
+    for (auto it = std::sregex_iterator(tag.begin(), tag.end(), attr); it != std::sregex_iterator(); ++it) {
+        std::string name = (*it)[1];
+        if (name.rfind("xmlns", 0) == 0)
+            continue;
+        auto colon = name.find(':');
+        out[colon == std::string::npos ? name : name.substr(colon + 1)] = (*it)[2];
+    }
+    return out;
+}
+
+Definition parse(const std::string& xml)
+{
+    Definition d;
+    static const std::regex tag(R"(<([\w]+):([\w]+)((?:\s+[\w:]+="[^"]*")*)\s*/?>)");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), tag); it != std::sregex_iterator(); ++it) {
+        std::string local = (*it)[2];
+        std::string attrs = (*it)[3];
+        if (local == "shapetype") {
+            d.attrs = attributes_of(attrs);
+        } else if (local == "f") {
+            d.eqns.push_back(attributes_of(attrs)["eqn"]);
+        } else if (local == "h") {
+            d.handles.push_back(attributes_of(attrs));
+        } else {
+            d.children.push_back(local);
+            d.child_attrs[local] = attributes_of(attrs);
+        }
+    }
+    return d;
+}
+
+std::vector<std::int32_t> handled()
+{
+    std::vector<std::int32_t> out;
+    for (auto [key, spt] : dgxio::shapetype_refs.rows())
+        out.push_back(spt);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(Shapetypes, DispatchCoversExactlyTheReferencedTypes)
+{
+    Session s;
+    std::set<std::int32_t> made;
+    for (std::int32_t spt = -2; spt <= 260; ++spt) {
+        C_CT_Shapetype* element = reinterpret_cast<C_CT_Shapetype*>(&s); // overwritten either way
+        dgxio::make_shapetype(spt, s.io, element);
+        if (element)
+            made.insert(spt);
+        EXPECT_EQ(dgxio::has_shapetype(spt), element != nullptr) << spt;
+    }
+    auto refs = handled();
+    EXPECT_EQ(made, std::set<std::int32_t>(refs.begin(), refs.end()));
+    EXPECT_EQ(made.size(), 128u);
+    for (std::int32_t none : {0, -1, 1, 2, 3, 8, 19, 20, 74, 136, 175, 201, 203, 65535, INT32_MIN, INT32_MAX}) {
+        C_CT_Shapetype* element = nullptr;
+        EXPECT_EQ(dgxio::make_shapetype(none, s.io, element), nullptr) << none;
+    }
+}
+
+TEST(Shapetypes, CountsOrderAndReferencesOverAllDefinitions)
+{
+    Session s;
+    std::map<std::string, int> count;
+    int adj = 0;
+    const std::vector<std::string> order = {"stroke", "formulas", "path", "handles", "callout", "lock", "complex"};
+    for (std::int32_t spt : handled()) {
+        SCOPED_TRACE(spt);
+        std::string xml = s.make(spt);
+        Definition d = parse(xml);
+        EXPECT_EQ(d.attrs["id"], "_x0000_t" + std::to_string(spt));
+        EXPECT_EQ(d.attrs["coordsize"], "21600,21600");
+        EXPECT_FALSE(d.attrs["path"].empty());
+        std::set<std::string> seen;
+        std::size_t last = 0;
+        for (const auto& c : d.children) {
+            EXPECT_TRUE(seen.insert(c).second) << "two " << c;
+            auto pos = static_cast<std::size_t>(std::find(order.begin(), order.end(), c) - order.begin());
+            ASSERT_LT(pos, order.size()) << c;
+            EXPECT_GE(pos, last) << c << " out of order";
+            last = pos;
+            ++count[c];
+        }
+        EXPECT_FALSE(seen.count("callout") && seen.count("lock"));
+        // Every #n lies below the adj count, every @n below the formula count.
+        std::size_t adj_count = 0;
+        if (d.attrs.count("adj")) {
+            ++adj;
+            adj_count = static_cast<std::size_t>(std::count(d.attrs["adj"].begin(), d.attrs["adj"].end(), ',')) + 1;
+        }
+        std::string refs = d.attrs["path"];
+        for (const auto& e : d.eqns)
+            refs += " " + e;
+        for (const auto& h : d.handles)
+            for (const auto& [k, v] : h)
+                refs += " " + v;
+        for (const auto& [c, attrs] : d.child_attrs)
+            for (const auto& [k, v] : attrs)
+                refs += " " + v;
+        static const std::regex ref(R"(([#@])(\d+))");
+        for (auto it = std::sregex_iterator(refs.begin(), refs.end(), ref); it != std::sregex_iterator(); ++it) {
+            std::size_t n = std::stoul((*it)[2]);
+            if ((*it)[1] == "#") {
+                EXPECT_LT(n, adj_count) << (*it)[0];
+            } else {
+                EXPECT_LT(n, d.eqns.size()) << (*it)[0];
+            }
+        }
+        // An @n in a formula refers to an earlier formula.
+        for (std::size_t i = 0; i < d.eqns.size(); ++i)
+            for (auto it = std::sregex_iterator(d.eqns[i].begin(), d.eqns[i].end(), ref); it != std::sregex_iterator(); ++it) {
+                if ((*it)[1] == "@") {
+                    EXPECT_LT(std::stoul((*it)[2]), i) << d.eqns[i];
+                }
+            }
+    }
+    EXPECT_EQ(count["path"], 128);
+    EXPECT_EQ(count["stroke"], 105);
+    EXPECT_EQ(count["formulas"], 84);
+    EXPECT_EQ(count["handles"], 82);
+    EXPECT_EQ(count["complex"], 28);
+    EXPECT_EQ(count["callout"], 12);
+    EXPECT_EQ(count["lock"], 1);
+    EXPECT_EQ(adj, 83);
+}
+
+TEST(Shapetypes, StatedDefinitions)
+{
+    Session s;
+    Definition d200 = parse(s.make(200));
+    ASSERT_EQ(d200.eqns.size(), 71u);
+    EXPECT_EQ(d200.eqns.back(), "sum @47 @5 0");
+    Definition d75 = parse(s.make(75));
+    EXPECT_EQ(d75.eqns.size(), 12u);
+    EXPECT_EQ(d75.eqns.front(), "if lineDrawn pixelLineWidth 0");
+    EXPECT_EQ(d75.child_attrs["lock"]["aspectratio"], "t");
+    EXPECT_EQ(d75.attrs["filled"], "f"); // false is printed, not left out
+    EXPECT_EQ(d75.attrs["stroked"], "f");
+    EXPECT_EQ(d75.attrs["preferrelative"], "t");
+    Definition d189 = parse(s.make(189));
+    EXPECT_EQ(d189.eqns.size(), 9u);
+    ASSERT_EQ(d189.handles.size(), 1u);
+    EXPECT_EQ(d189.handles[0]["position"], "#0,topLeft");
+    EXPECT_EQ(d189.handles[0]["xrange"], "0,5400");
+    EXPECT_EQ(d189.child_attrs["complex"]["ext"], "view");
+    // Every action button starts its path with the frame that 189 is alone.
+    for (std::int32_t spt = 190; spt <= 200; ++spt)
+        EXPECT_EQ(parse(s.make(spt)).attrs["path"].rfind(d189.attrs["path"], 0), 0u) << spt;
+    EXPECT_EQ(parse(s.make(62)).handles.size(), 1u);
+    EXPECT_FALSE(parse(s.make(51)).child_attrs["callout"].count("type"));
+    EXPECT_EQ(parse(s.make(52)).child_attrs["callout"]["type"], "edit");
+    // Literals kept exactly as they stand.
+    EXPECT_NE(s.make(118).find("4291"), std::string::npos);
+    EXPECT_NE(s.make(121).find(",,4338xe"), std::string::npos);
+    EXPECT_NE(s.make(92).find("18437,3163"), std::string::npos);
+    EXPECT_EQ(parse(s.make(58)).attrs["adj"], "2538");
+    // Connectors differ only in their number.
+    std::string c32 = s.make(32);
+    for (std::int32_t spt = 33; spt <= 40; ++spt) {
+        std::string c = s.make(spt);
+        c = std::regex_replace(c, std::regex("_x0000_t" + std::to_string(spt)), "_x0000_t32");
+        c = std::regex_replace(c, std::regex("spt=\"" + std::to_string(spt)), "spt=\"32");
+        EXPECT_EQ(c, c32) << spt;
+    }
+}
+
+TEST(Shapetypes, TwoCallsGiveTwoEqualElements)
+{
+    Session s;
+    for (std::int32_t spt : {4, 75, 106, 200, 202}) {
+        C_CT_Shapetype* a = nullptr;
+        C_CT_Shapetype* b = nullptr;
+        dgxio::make_shapetype(spt, s.io, a);
+        dgxio::make_shapetype(spt, s.io, b);
+        ASSERT_TRUE(a && b);
+        EXPECT_NE(a, b);
+        EXPECT_EQ(s.print(a), s.print(b)) << spt;
+    }
+}
+
+} // namespace
