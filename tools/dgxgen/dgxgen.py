@@ -337,7 +337,10 @@ def attr_calls(enums, element, settings, target):
         setter, form, st = SHAPETYPE_ATTRS[element][name]
         value = value.strip()
         if form == "text":
-            arg = f"S({u16(unquote(value))})"
+            text = unquote(value)
+            if '"' in text:
+                raise Fail(f"{element} {name}: a quote inside a text: {value!r}")
+            arg = f"S({u16(text)})"
         elif form == "bool":
             if value not in ("t", "f"):
                 raise Fail(f"{element} {name}: not t or f: {value!r}")
@@ -436,7 +439,8 @@ def gen_shapetypes(data, tables, out_cpp, out_h):
                     if not (h.startswith("(") and h.endswith(")")):
                         raise Fail(f"spt {spt}: a handle is not in parentheses: {h!r}")
                     body.append("    if (auto* h = c->append_h()) {")
-                    body += ["        " + s for s in attr_calls(enums, "h", split_outside(h[1:-1], ";"), "h")]
+                    # A handle's attributes are separated by commas.
+                    body += ["        " + s for s in attr_calls(enums, "h", split_outside(h[1:-1], ","), "h")]
                     body.append("    }")
                 body.append("}")
             elif kind in CHILD_MAKER:

@@ -165,6 +165,15 @@ TEST(Shapetypes, CountsOrderAndReferencesOverAllDefinitions)
                 EXPECT_LT(n, d.eqns.size()) << (*it)[0];
             }
         }
+        // Handle values are coordinate pairs.
+        static const std::regex pair(R"([-\w#@]+,[-\w#@]+)");
+        for (const auto& h : d.handles) {
+            EXPECT_TRUE(std::regex_match(h.at("position"), pair)) << h.at("position");
+            for (const char* range : {"xrange", "yrange"})
+                if (h.count(range)) {
+                    EXPECT_TRUE(std::regex_match(h.at(range), pair)) << h.at(range);
+                }
+        }
         // An @n in a formula refers to an earlier formula.
         for (std::size_t i = 0; i < d.eqns.size(); ++i)
             for (auto it = std::sregex_iterator(d.eqns[i].begin(), d.eqns[i].end(), ref); it != std::sregex_iterator(); ++it) {
@@ -213,6 +222,10 @@ TEST(Shapetypes, StatedDefinitions)
     EXPECT_NE(s.make(121).find(",,4338xe"), std::string::npos);
     EXPECT_NE(s.make(92).find("18437,3163"), std::string::npos);
     EXPECT_EQ(parse(s.make(58)).attrs["adj"], "2538");
+    Definition d58 = parse(s.make(58));
+    ASSERT_EQ(d58.handles.size(), 1u);
+    EXPECT_EQ(d58.handles[0]["position"], "#0,center");
+    EXPECT_EQ(d58.handles[0]["xrange"], "0,10800");
     // Connectors differ only in their number.
     std::string c32 = s.make(32);
     for (std::int32_t spt = 33; spt <= 40; ++spt) {
