@@ -2,7 +2,10 @@
 // have a definition, the counts of each child over all of them, the order rules, and the rules
 // the families follow, computed here rather than restated.
 #include "shared/dgxio/shapetypes/Shapetypes.h"
+#include "shared/dgxio/tables/Converters.h"
+#include "shared/dgxio/tables/PresetGeometry.h"
 #include "shared/dgxio/tables/Tables.h"
+#include "shared/dgxio/tables/tests/TableData.h"
 
 #include "ooxml/oxscopes/Scopes.h"
 #include "oxcomplex/vml/CT_Shapetype.h"
@@ -12,8 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -247,6 +256,145 @@ TEST(Shapetypes, TwoCallsGiveTwoEqualElements)
         ASSERT_TRUE(a && b);
         EXPECT_NE(a, b);
         EXPECT_EQ(s.print(a), s.print(b)) << spt;
+    }
+}
+
+} // namespace
+
+namespace {
+
+std::string part_of_all_shapetypes(Session& s)
+{
+    std::string part = "<t:part xmlns:t=\"urn:dgxio-test\" xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+                       "xmlns:o=\"urn:schemas-microsoft-com:office:office\">\n";
+    for (std::int32_t spt : handled()) {
+        std::string xml = s.make(spt);
+        xml = xml.substr(xml.find("?>") + 2);
+        xml = std::regex_replace(xml, std::regex(R"re( xmlns:\w+="[^"]*")re"), "");
+        part += xml + "\n";
+    }
+    return part + "</t:part>\n";
+}
+
+// The 128 definitions in one part validate against the published VML schemas.
+TEST(Shapetypes, ValidateAgainstTheVmlSchemas)
+{
+    if (access("/usr/bin/xmllint", X_OK) != 0)
+        GTEST_SKIP() << "xmllint is not installed";
+    Session s;
+    std::string data = std::filesystem::weakly_canonical(std::string(QV_SOURCE_ROOT) + "/../shared/data/ooxml").string();
+    auto dir = std::filesystem::temp_directory_path() / ("dgxio-xsd-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream xsd(dir / "wrap.xsd");
+        xsd << "<?xml version=\"1.0\"?>\n<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+               "targetNamespace=\"urn:dgxio-test\" xmlns:v=\"urn:schemas-microsoft-com:vml\" elementFormDefault=\"qualified\">\n"
+               "<xsd:import namespace=\"http://www.w3.org/XML/1998/namespace\" schemaLocation=\"file://" << data << "/xml.xsd\"/>\n"
+               "<xsd:import namespace=\"urn:schemas-microsoft-com:vml\" schemaLocation=\"file://" << data << "/vml-main.xsd\"/>\n"
+               "<xsd:import namespace=\"urn:schemas-microsoft-com:office:office\" schemaLocation=\"file://" << data
+            << "/vml-officeDrawing.xsd\"/>\n"
+               "<xsd:element name=\"part\"><xsd:complexType><xsd:sequence><xsd:element ref=\"v:shapetype\" "
+               "maxOccurs=\"unbounded\"/></xsd:sequence></xsd:complexType></xsd:element>\n</xsd:schema>\n";
+        std::ofstream(dir / "part.xml") << part_of_all_shapetypes(s);
+    }
+    std::string cmd = "/usr/bin/xmllint --noout --nonet --schema " + (dir / "wrap.xsd").string() + " " +
+                      (dir / "part.xml").string() + " > " + (dir / "log").string() + " 2>&1";
+    int rc = std::system(cmd.c_str());
+    std::ifstream log(dir / "log");
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(rc, 0) << text;
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
+
+namespace {
+
+struct KnownDifference {
+    std::set<std::string> guides;
+    const char* reason;
+};
+
+// Defaults that differ from the public file by design, each with its reason.
+const std::map<std::int32_t, KnownDifference>& known_differences()
+{
+    static const std::map<std::int32_t, KnownDifference> known = {
+        {13, {{"adj2"}, "the VML block arrow's head is a quarter of its length, the preset's a half"}},
+        {66, {{"adj2"}, "as 13"}},
+        {67, {{"adj2"}, "as 13"}},
+        {94, {{"adj2"}, "as 13"}},
+        {69, {{"adj2"}, "the VML double arrow's heads are a fifth of its length"}},
+        {70, {{"adj2"}, "as 69"}},
+        {15, {{"adj"}, "the VML pentagon's point is a quarter of its width, the preset's a half"}},
+        {55, {{"adj"}, "as 15, for the chevron"}},
+        {65, {{"adj"}, "the VML folded corner is an eighth of the size, the preset's a sixth"}},
+        {53, {{"adj1"}, "the VML ribbon's ends are an eighth of its height deep, the preset's a sixth"}},
+        {54, {{"adj1"}, "as 53"}},
+        {43, {{"adj1", "adj2", "adj3", "adj4", "adj5", "adj6", "adj7", "adj8"},
+              "the VML three-segment leader lies to the right of the box, the preset's to its left"}},
+        {46, {{"adj2", "adj4", "adj6", "adj8"}, "as 43"}},
+        {49, {{"adj1", "adj2", "adj3", "adj4", "adj5", "adj6", "adj7", "adj8"}, "as 43"}},
+        {52, {{"adj2", "adj4", "adj6", "adj8"}, "as 43"}},
+        {61, {{"adj1", "adj2"}, "the VML speech bubble's tip lies below its left edge, the preset's nearer the middle"}},
+        {62, {{"adj1", "adj2"}, "as 61"}},
+        {63, {{"adj1", "adj2"}, "as 61"}},
+        {106, {{"adj1", "adj2"}, "as 61"}},
+        {77, {{"adj3", "adj4"}, "the VML arrow callout's box and neck differ from the preset's"}},
+        {78, {{"adj3", "adj4"}, "as 77"}},
+        {79, {{"adj3", "adj4"}, "as 77"}},
+        {80, {{"adj3", "adj4"}, "as 77"}},
+        {81, {{"adj3", "adj4"}, "as 77"}},
+        {82, {{"adj3", "adj4"}, "as 77"}},
+    };
+    return known;
+}
+
+// Each shapetype's default adj, exported through its converter row, lands within 1 % of the
+// preset's own default guides in the public preset geometry file, save the known differences.
+TEST(Shapetypes, DefaultAdjustValuesMeetThePresetDefaults)
+{
+    Session s;
+    const auto& av = dgxtest::preset_av_lists();
+    for (const auto& [spt, row] : dgxio::cnv::p2x::shapes().rows()) {
+        auto name16 = dgxio::HELPER::preset_name(row->target());
+        std::string name(name16.begin(), name16.end());
+        SCOPED_TRACE(std::to_string(spt) + " " + name);
+        Definition d = parse(s.make(spt));
+        dgxio::PresetGeometry g;
+        std::string adj = d.attrs["adj"];
+        std::int32_t i = 0;
+        for (std::size_t p = 0; !adj.empty() && p <= adj.size();) {
+            std::size_t q = adj.find(',', p);
+            if (q == std::string::npos)
+                q = adj.size();
+            g.adjust.push_back({i++, p == q ? 0 : std::stoi(adj.substr(p, q - p))});
+            p = q + 1;
+        }
+        row->convert_all(g, 0);
+        if (d.attrs.empty())
+            continue; // 178 to 181 have no shapetype of their own
+        auto it = av.find(name);
+        if (it == av.end()) {
+            EXPECT_EQ(name, "upArrow") << "only upArrow is absent from the public file";
+            continue;
+        }
+        // The plain and border callouts with one or two segments write the leader's points in the
+        // opposite order to the file: the same polyline, so compare them reversed.
+        bool reversed = spt == 41 || spt == 42 || spt == 47 || spt == 48;
+        auto differs = known_differences().find(spt);
+        for (std::size_t k = 0; k < g.guides.size(); ++k) {
+            std::string gn(g.guides[k].name.begin(), g.guides[k].name.end());
+            if (differs != known_differences().end() && differs->second.guides.count(gn))
+                continue;
+            std::string want_name = gn;
+            if (reversed) {
+                std::size_t pairs = g.guides.size() / 2, pair = k / 2;
+                want_name = "adj" + std::to_string(2 * (pairs - 1 - pair) + k % 2 + 1);
+            }
+            auto want = it->second.find(want_name);
+            ASSERT_NE(want, it->second.end()) << want_name;
+            EXPECT_NEAR(g.guides[k].value, want->second, 1000) << gn; // 1 % of the preset's scale
+        }
     }
 }
 
