@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -325,6 +326,45 @@ TEST(Shapetypes, DefaultAdjustValuesMeetThePresetDefaults)
             EXPECT_NEAR(g.guides[k].value, want->second, 1000) << gn; // 1 % of the preset's scale
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A .docx with one VML shape of each type, declared by our shapetypes, opens in LibreOffice and
+// every shape draws inside its box, save two: the picture frame declares neither fill nor stroke
+// (it shows its picture), and LibreOffice draws nothing for 129's path (128's triangle followed by
+// an unfilled line), though it draws 128.
+TEST(Shapetypes, EachShapeRendersInLibreOffice)
+{
+    if (access("/usr/bin/soffice", X_OK) != 0 || access("/usr/bin/pdftoppm", X_OK) != 0)
+        GTEST_SKIP() << "LibreOffice or poppler-utils is not installed";
+    Session s;
+    auto dir = std::filesystem::temp_directory_path() / ("dgxio-lo-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream out(dir / "shapetypes.txt");
+        for (std::int32_t spt : handled()) {
+            std::string xml = s.make(spt);
+            xml = xml.substr(xml.find("?>") + 2);
+            out << std::regex_replace(xml, std::regex(R"re( xmlns:\w+="[^"]*")re"), "") << "\n";
+        }
+    }
+    std::string cmd = "/usr/bin/python3 " QV_SOURCE_ROOT "/shared/dgxio/shapetypes/tests/peers/render_docx.py " +
+                      (dir / "shapetypes.txt").string() + " " + dir.string() + " > " + (dir / "log").string() + " 2>&1";
+    int rc = std::system(cmd.c_str());
+    std::ifstream log(dir / "log");
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    if (WEXITSTATUS(rc) == 2)
+        GTEST_SKIP() << text;
+    std::set<std::int32_t> empty;
+    static const std::regex line(R"(spt (\d+) draws nothing)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it)
+        empty.insert(std::stoi((*it)[1]));
+    EXPECT_EQ(empty, (std::set<std::int32_t>{75, 129})) << text;
+    EXPECT_NE(text.find("126 of 128 shapes drew"), std::string::npos) << text;
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
