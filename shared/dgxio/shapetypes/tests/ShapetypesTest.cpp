@@ -26,6 +26,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <new>
 #include <regex>
 #include <set>
 #include <string>
@@ -365,6 +366,55 @@ TEST(Shapetypes, EachShapeRendersInLibreOffice)
     EXPECT_EQ(empty, (std::set<std::int32_t>{75, 129})) << text;
     EXPECT_NE(text.find("126 of 128 shapes drew"), std::string::npos) << text;
     std::filesystem::remove_all(dir);
+}
+
+} // namespace
+
+namespace {
+
+// A scope that creates nothing.
+struct EmptyCtScope : xmlbind::impl::CTSCOPE {
+    void destroy() override {}
+    void adopt(xmlbind::impl::A_auto*) override {}
+    xmlbind::impl::A_CT_base* create_object(std::uint32_t) override { return nullptr; }
+    void* allocate(std::size_t) override { return nullptr; }
+    void* allocate_aligned(std::size_t, std::size_t) override { throw std::bad_alloc(); }
+    const xmlbind::impl::qname* intern(std::u16string_view, std::u16string_view, std::u16string_view) override
+    {
+        return nullptr;
+    }
+};
+struct EmptyIoScope : xmlbind::impl::IOSCOPE {
+    EmptyCtScope ct;
+    void destroy() override {}
+    void adopt(xmlbind::impl::A_auto*) override {}
+    xmlbind::impl::CTSCOPE* ct_scope() override { return &ct; }
+    xmlbind::impl::STSCOPE* st_scope() override { return nullptr; }
+    xmlbind::impl::A_node* create_node(xmlbind::impl::A_node*, std::u16string_view, std::u16string_view,
+                                       std::u16string_view) override
+    {
+        return nullptr;
+    }
+    xmlbind::impl::A_IO_handler* create_handler(std::uint32_t, xmlbind::impl::A_IO_handler*) override { return nullptr; }
+    xmlbind::impl::A_CT_base* catch_element(xmlbind::impl::IOCONTEXT*, xmlbind::impl::A_node*,
+                                            xmlbind::impl::A_IO_handler*) override
+    {
+        return nullptr;
+    }
+    bool is_known_namespace(const char16_t*) override { return false; }
+    const char16_t* customary_prefix(std::u16string_view) override { return nullptr; }
+    xmlbind::impl::A_catcher* catcher() override { return nullptr; }
+};
+
+// A failed creation leaves the out slot empty: the caller's "no definition".
+TEST(Shapetypes, NothingCreatedLeavesTheSlotEmpty)
+{
+    EmptyIoScope io;
+    for (std::int32_t spt : handled()) {
+        C_CT_Shapetype* element = reinterpret_cast<C_CT_Shapetype*>(&io);
+        EXPECT_EQ(dgxio::make_shapetype(spt, &io, element), nullptr) << spt;
+        EXPECT_EQ(element, nullptr) << spt;
+    }
 }
 
 } // namespace
