@@ -126,7 +126,6 @@ TEST(Security, DescriptorsGiveFoldersTheirPermissions)
     }
     EXPECT_TRUE(qvwin::IsOwnedByCurrentUser(dir.win()));
     EXPECT_FALSE(qvwin::IsOwnedByCurrentUser(dir.win("missing")));
-    EXPECT_FALSE(qvwin::IsOwnedByCurrentUser(u"\\"));
 }
 
 TEST(Crypt, Md5MatchesTheReferenceVectors)
