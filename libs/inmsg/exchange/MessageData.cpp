@@ -167,6 +167,12 @@ public:
     void RefreshFilterManifest() override { m_util.RefreshFilterManifest(); }
     void SetAppContext(const std::u16string& name) override { m_util.SetAppContext(name); }
     std::u16string GetAppContext() override { return m_util.GetAppContext(); }
+    bool WaitForRetrieval(unsigned milliseconds) override
+    {
+        if (!m_retrievalRunning)
+            return true;
+        return !m_retrievalThread || WaitForSingleObject(m_retrievalThread, milliseconds) == WAIT_OBJECT_0;
+    }
 
 private:
     WMCXPolicyStore* PolicyStore() const { return m_core ? m_core->GetPolicyStore() : nullptr; }

@@ -63,6 +63,9 @@ public:
     virtual void SetAppContext(const std::u16string& name) = 0;
     virtual std::u16string GetAppContext() = 0;
     virtual ~IMessageData();
+    // Beyond the interface's slots: waits until no retrieval started here runs (what the progress
+    // dialog of the check for updates waits for); false when one still runs after the time.
+    virtual bool WaitForRetrieval(unsigned milliseconds) = 0;
 };
 
 // Creates the object and runs its Initialize; null (the object released) when that fails.

@@ -13,6 +13,7 @@
 #include "platform/win/Sync.h"
 #include "platform/win/SysInfo.h"
 #include "platform/win/Time.h"
+#include "platform/win/Utf.h"
 #include "platform/win/WFormat.h"
 #include "platform/win/WString.h"
 #include "platform/win/WinError.h"
@@ -399,6 +400,28 @@ void SetServerDataValue(const WCHAR* baseKey, const WCHAR* name, const WCHAR* va
         ClearRegistryValue(HKEY_CURRENT_USER, key.c_str(), name);
 }
 
+namespace {
+
+// Percent-encoding of a query part (UTF-8), so that no stored name or value changes the query.
+std::u16string QueryEscape(const std::u16string& text)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::u16string out;
+    for (unsigned char c : qvwin::ToUtf8(text)) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+            c == '.' || c == '~') {
+            out += char16_t(c);
+        } else {
+            out += u'%';
+            out += char16_t(hex[c >> 4]);
+            out += char16_t(hex[c & 15]);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 WStringEx GetServerDataQuery(const WCHAR* baseKey)
 {
     if (!baseKey || !*baseKey)
@@ -421,7 +444,7 @@ WStringEx GetServerDataQuery(const WCHAR* baseKey)
         value = value.substr(0, value.find(u'\0'));
         if (!query.empty())
             query += u'&';
-        query += std::u16string(name, nameLength) + u"=" + value;
+        query += QueryEscape(std::u16string(name, nameLength)) + u"=" + QueryEscape(value);
     }
     return WStringEx(query.c_str());
 }

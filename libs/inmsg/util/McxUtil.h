@@ -68,7 +68,7 @@ int PackScheduleCodes(BYTE* block, const char* code1, const char* code2, const c
 int QuoteTitleValue(const WCHAR* text, WCHAR* buffer, DWORD& inOutSize);
 // base key + "\KVR\ServerData" under HKEY_CURRENT_USER: an empty value deletes the name.
 void SetServerDataValue(const WCHAR* baseKey, const WCHAR* name, const WCHAR* value);
-// "name=value" pairs of the stored server data joined by "&", unescaped.
+// "name=value" pairs of the stored server data joined by "&", names and values percent-encoded.
 WStringEx GetServerDataQuery(const WCHAR* baseKey);
 
 // Shows the wait cursor for its life.
