@@ -78,24 +78,35 @@ private:
 
 // The messaging classes of the XML component, registered once into a template registry that
 // every profile starts from.
+// Made once for the build (test processes share it) and renamed into place whole.
 inline const std::string& RegistryTemplate()
 {
     static const std::string folder = [] {
-        std::string pattern = (fs::temp_directory_path() / ("inmsg-reg-" + std::to_string(::getpid()) + "-XXXXXX")).string();
+        const fs::path ready = fs::path(QV_BIN_DIR) / "inmsg_test_registry";
+        if (fs::exists(ready / "done"))
+            return ready.string();
+        std::string pattern = (fs::path(QV_BIN_DIR) / "inmsg_test_registry-XXXXXX").string();
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back(0);
-        std::string made = ::mkdtemp(buf.data());
+        const std::string made = ::mkdtemp(buf.data());
+        const char* old = std::getenv("QV_CONFIG_DIR");
+        const std::string saved = old ? old : "";
         ::setenv("QV_CONFIG_DIR", made.c_str(), 1);
         // The XML component registers itself, as its installation does.
         HMODULE msxml = LoadLibraryW(u"msxml6");
         using Register = HRESULT (*)();
         if (auto reg = msxml ? reinterpret_cast<Register>(GetProcAddress(msxml, "DllRegisterServer")) : nullptr)
             reg();
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(RegistryTemplate(), ec);
-        });
-        return made;
+        if (old)
+            ::setenv("QV_CONFIG_DIR", saved.c_str(), 1);
+        else
+            ::unsetenv("QV_CONFIG_DIR");
+        WriteFile(fs::path(made) / "done", "");
+        std::error_code ec;
+        fs::rename(made, ready, ec);
+        if (ec)
+            fs::remove_all(made, ec); // another process was first
+        return ready.string();
     }();
     return folder;
 }
@@ -113,7 +124,8 @@ public:
         m_root = ::mkdtemp(buf.data());
         fs::create_directories(m_root / "config");
         for (const auto& entry : fs::directory_iterator(registry))
-            fs::copy(entry.path(), m_root / "config" / entry.path().filename());
+            if (entry.path().filename() != "done")
+                fs::copy(entry.path(), m_root / "config" / entry.path().filename());
         Set("QV_CONFIG_DIR", m_root / "config");
         Set("XDG_DATA_HOME", m_root / "data");
         Set("XDG_CACHE_HOME", m_root / "cache");
