@@ -33,8 +33,8 @@ TEST_F(PolicyFiles, TheNewerOfUserAndSharedEntryWins)
     ASSERT_TRUE(m_store.SetValue(u"communication_request_type_message_tracking", u"opt-in", false));
     EXPECT_EQ(Value(u"communication_request_type_message_tracking"), u"opt-in");
     m_clock.AdvanceDays(1);
-    ASSERT_TRUE(m_store.SetValue(u"communication_request_type_message_tracking", u"opt-out", true));
-    EXPECT_EQ(Value(u"communication_request_type_message_tracking"), u"opt-out");
+    ASSERT_TRUE(m_store.SetValue(u"communication_request_type_message_tracking", u"disable", true));
+    EXPECT_EQ(Value(u"communication_request_type_message_tracking"), u"disable");
     m_clock.AdvanceDays(1);
     ASSERT_TRUE(m_store.SetValue(u"communication_request_type_message_tracking", u"yes", false));
     EXPECT_EQ(Value(u"communication_request_type_message_tracking"), u"yes");
