@@ -258,6 +258,15 @@ public:
     std::u16string Url(const std::string& path) const { return W("http://127.0.0.1:" + std::to_string(m_port) + path); }
     void Routes(const std::string& json) { WriteFile(m_root / "routes.json", json); }
     void Serve(const std::string& name, const std::string& bytes) { WriteFile(m_root / name, bytes); }
+    // The body of the n-th POST (from 1), as it came in; empty when there was none.
+    std::string Post(int n) const { return ReadFile(m_root / ("post-" + std::to_string(n) + ".txt")); }
+    int PostCount() const
+    {
+        int n = 0;
+        while (fs::exists(m_root / ("post-" + std::to_string(n + 1) + ".txt")))
+            ++n;
+        return n;
+    }
     // The recorded requests, one JSON object per line.
     std::vector<std::string> Requests() const
     {

@@ -2,7 +2,8 @@
 # Usage: server.py ROOT SECONDS. Prints the port, then serves until its standard input closes
 # or SECONDS have passed, whichever comes first.
 #
-# Every request is appended to ROOT/requests.jsonl (method, path, headers, body). ROOT/routes.json,
+# Every request is appended to ROOT/requests.jsonl (method, path, headers, body), and the body of
+# the n-th POST (from 1) is also kept as it came in ROOT/post-n.txt. ROOT/routes.json,
 # read at each request, maps a path to an answer: {"status": 200, "file": "answer.xml",
 # "location": "...", "body": "..."}; a list of answers is used one after the other (the last one
 # stays). Other GET requests serve ROOT/www/<path> with Last-Modified, answering 304 to an
@@ -18,6 +19,7 @@ root = sys.argv[1]
 limit = float(sys.argv[2])
 lock = threading.Lock()
 served = {}
+posts = [0]
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -43,6 +45,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with lock:
             with open(os.path.join(root, 'requests.jsonl'), 'a', encoding='utf-8') as log:
                 log.write(json.dumps(record) + '\n')
+            if method == 'POST':
+                posts[0] += 1
+                with open(os.path.join(root, 'post-%d.txt' % posts[0]), 'wb') as f:
+                    f.write(body)
             routes = {}
             routes_path = os.path.join(root, 'routes.json')
             if os.path.exists(routes_path):
