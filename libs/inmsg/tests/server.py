@@ -5,7 +5,8 @@
 # Every request is appended to ROOT/requests.jsonl (method, path, headers, body), and the body of
 # the n-th POST (from 1) is also kept as it came in ROOT/post-n.txt. ROOT/routes.json,
 # read at each request, maps a path to an answer: {"status": 200, "file": "answer.xml",
-# "location": "...", "body": "..."}; a list of answers is used one after the other (the last one
+# "location": "...", "body": "...",
+# "delay": seconds before answering}; a list of answers is used one after the other (the last one
 # stays). Other GET requests serve ROOT/www/<path> with Last-Modified, answering 304 to an
 # If-Modified-Since that is not older than the file.
 import email.utils
@@ -14,6 +15,7 @@ import json
 import os
 import sys
 import threading
+import time
 
 root = sys.argv[1]
 limit = float(sys.argv[2])
@@ -60,6 +62,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 served[self.path] = index + 1
                 route = route[min(index, len(route) - 1)]
         if route is not None:
+            if 'delay' in route:
+                time.sleep(float(route['delay']))
             payload = route.get('body', '').encode('utf-8')
             if 'file' in route:
                 with open(os.path.join(root, route['file']), 'rb') as f:
