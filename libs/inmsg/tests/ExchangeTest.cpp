@@ -1,5 +1,6 @@
 #include "libs/inmsg/exchange/MessageData.h"
 #include "libs/inmsg/exchange/MsgUtil.h"
+#include "libs/inmsg/exchange/SchemaValidation.h"
 #include "libs/inmsg/exchange/Trackers.h"
 #include "libs/inmsg/store/MCXCore.h"
 
@@ -223,6 +224,51 @@ TEST_F(Exchange, FailuresLeaveTheCachesAndTheCookiesAlone)
     EXPECT_EQ(Profile::GetString(HKEY_CURRENT_USER, kKey + u"\\KVR\\ServerData", u"k"), u"v");
     // The redirect loop ended after a bounded number of posts.
     EXPECT_LE(m_server.PostCount(), 4 + 11);
+}
+
+TEST_F(Exchange, DumpsAreWrittenOnlyWhenSwitchedOnAndAnswersMatchOurSchema)
+{
+    // The workflow pages with the four assets every window needs.
+    std::string assets;
+    for (const char* name : {"container", "kvr_css", "kvr_js", "workflowdef"}) {
+        m_server.Serve(std::string("www/") + name, name);
+        assets += std::string("<download name='") + name + "' url='" + U8(m_server.Url(std::string("/") + name)) +
+                  "' localpath='pages/" + name + "'/>";
+    }
+    const std::string answer =
+        Reply("<response type='messages' status='ok' version='3'><messages><message id='w1' modified-timestamp='1'/>"
+              "</messages><wm:workflowmessages xmlns:wm='" + U8(kWorkflowNamespace) + "'><wm:workflowmessage id='f1' "
+              "modified-timestamp='1'/><downloads>" + assets + "</downloads></wm:workflowmessages><messagelist ids='w1'/>"
+              "<workflowmessagelist ids='f1'/></response><servercookies/>");
+    m_server.Serve("answer.xml", answer);
+    m_server.Routes(R"({"/msg": {"file": "answer.xml"}})");
+    const fs::path dumps = m_profile.PrivateTemp();
+    for (const char16_t* value : {u"enabled", u"Enabled (diagnostics)"}) {
+        Profile::SetString(HKEY_LOCAL_MACHINE, kKey, u"CommunicationDump", value);
+        const KeyedString result = m_data->ExchangeMessages(false, false, true, false, true);
+        ASSERT_TRUE(result.IsOk()) << U8(result.GetText());
+        const bool on = value[0] == u'E';
+        EXPECT_EQ(fs::exists(dumps / "RequestDump.txt"), on);
+        EXPECT_EQ(fs::exists(dumps / "ServerDump1.txt"), on);
+    }
+    EXPECT_EQ(ReadFile(dumps / "RequestDump.txt"), m_server.Post(2));
+    EXPECT_EQ(ReadFile(dumps / "ServerDump1.txt"), answer);
+    // The workflow messages went to the product's own file, well-formed like the others.
+    EXPECT_TRUE(XmllintAccepts(Cache(1) / "Workflow" / "WorkflowMessages.xml"));
+    EXPECT_NE(ReadFile(Cache(1) / "Workflow" / "WorkflowMessages.xml").find("f1"), std::string::npos);
+
+    // The answer matches the installed schema; a changed one does not.
+    EXPECT_TRUE(IsVersion3Response(m_profile.Win("srv/answer.xml")));
+    const std::u16string schema = GetSchemaLocation(kKey, 0);
+    EXPECT_TRUE(ValidateXMLFile(m_profile.Win("srv/answer.xml"), schema).IsOk());
+    WriteFile(m_profile.Path("bad.xml"), Reply("<response type='messages'/><unexpected/>"));
+    const KeyedString bad = ValidateXMLFile(m_profile.Win("bad.xml"), schema);
+    EXPECT_EQ(bad.GetKey(), KeyedString::kInvalidXml);
+    EXPECT_NE(bad.GetText().find(u"Error code:  "), std::u16string::npos) << U8(bad.GetText());
+    EXPECT_EQ(ValidateXMLFile(m_profile.Win("bad.xml"), u"").GetText(),
+              u"Response is invalid XML - could not add schema file to XMLSchemaCache60");
+    // Off unless switched on.
+    EXPECT_FALSE(ValidateServerResponse(m_profile.Win("srv/answer.xml"), kKey));
 }
 
 TEST_F(Exchange, ASecondExchangeWhileOneRunsAnswersAtOnce)
