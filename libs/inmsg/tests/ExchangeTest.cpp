@@ -271,6 +271,35 @@ TEST_F(Exchange, DumpsAreWrittenOnlyWhenSwitchedOnAndAnswersMatchOurSchema)
     EXPECT_FALSE(ValidateServerResponse(m_profile.Win("srv/answer.xml"), kKey));
 }
 
+TEST_F(Exchange, LocalPathsStayInsideTheCache)
+{
+    m_server.Serve("www/pic.png", "PICTURE");
+    const std::string url = U8(m_server.Url("/pic.png"));
+    m_server.Serve("answer.xml",
+                   Reply("<response type='messages' status='ok'><messages>"
+                         "<message id='a' modified-timestamp='1'><contents>"
+                         "<content type='body' localpath='a/ok.htm'>fine</content>"
+                         "<content type='detail' localpath='../../../../../escaped.htm'>out</content>"
+                         "</contents></message><downloads>"
+                         "<download url='" + url + "' localpath='img/ok.png'/>"
+                         "<download url='" + url + "' localpath='img\\..\\..\\..\\up.png'/>"
+                         "<download url='" + url + "' localpath='C:\\drive.png'/>"
+                         "<download url='" + url + "' localpath='\\\\server\\share\\unc.png'/>"
+                         "</downloads></messages><messagelist ids='a'/></response>"));
+    m_server.Routes(R"({"/msg": {"file": "answer.xml"}})");
+    const KeyedString result = m_data->ExchangeMessages(false, false, true, false, true);
+    EXPECT_TRUE(result.IsOk()) << U8(result.GetText());
+    const fs::path messages = Cache(1) / "Messages";
+    EXPECT_EQ(ReadFile(messages / "a" / "ok.htm"), "fine");
+    EXPECT_EQ(ReadFile(messages / "img" / "ok.png"), "PICTURE");
+    // Nothing was written anywhere else in the profile.
+    for (const auto& entry : fs::recursive_directory_iterator(m_profile.Root())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name != "escaped.htm" && name != "up.png" && name != "drive.png" && name != "unc.png")
+            << entry.path();
+    }
+}
+
 TEST_F(Exchange, ASecondExchangeWhileOneRunsAnswersAtOnce)
 {
     m_server.Routes(R"({"/msg": {"body": "<multipart/>"}})");
