@@ -1,4 +1,6 @@
+#include "libs/inmsg/exchange/AutoUpdate.h"
 #include "libs/inmsg/exchange/MessageData.h"
+#include "libs/inmsg/jobs/DimJob.h"
 #include "libs/inmsg/exchange/MsgUtil.h"
 #include "libs/inmsg/exchange/SchemaValidation.h"
 #include "libs/inmsg/exchange/Trackers.h"
@@ -298,6 +300,41 @@ TEST_F(Exchange, LocalPathsStayInsideTheCache)
         EXPECT_TRUE(name != "escaped.htm" && name != "up.png" && name != "drive.png" && name != "unc.png")
             << entry.path();
     }
+}
+
+TEST_F(Exchange, AnUpdatePageHandsItsFirstParameterBlockToTheJobSystem)
+{
+    WriteFile(m_profile.Path("msgs/upd7/detail.htm"),
+              "<html><body>New version\r\n<dim_params title='First'><downloads/><runcommands run_option='r' "
+              "install_ui_path='p'/></dim_params>\r\n<dim_params title='Second'></dim_params></body></html>");
+    CMsgAutoUpdate update;
+    update.SetJobSystem(m_data->GetCore());
+    update.SetStorageKey(kKey);
+    update.SetMessageFolder(m_profile.Win("msgs"));
+    DocumentPtr doc;
+    ASSERT_TRUE(LoadXmlText(u"<messages><message id='upd7' type='Update'/><message type='Update'/></messages>", doc));
+    NodePtr message = SelectSingle(doc, u"//message[@id='upd7']");
+    EXPECT_TRUE(update.IsJobDue(message));
+    EXPECT_FALSE(update.IsJobDue(SelectSingle(doc, u"//message[not(@id)]")));
+    update.ProcessUpdate(u"upd7/detail.htm", true);
+    const fs::path params = m_profile.Path("common/Morvo/Downloads/LIC1_SRC/upd7/dim_params.xml");
+    const std::string text = ReadFile(params);
+    EXPECT_NE(text.find("First"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Second"), std::string::npos) << text;
+    EXPECT_TRUE(XmllintAccepts(params));
+    // The job folder can be read by every user but written only by its owner.
+    EXPECT_EQ(fs::status(params.parent_path()).permissions() & (fs::perms::group_write | fs::perms::others_write),
+              fs::perms::none);
+    // A job the user cancelled is not due again.
+    CDimJobInfo info;
+    info.SetBaseKey(kKey);
+    info.SetName(u"upd7");
+    info.SetCanceled(true);
+    EXPECT_FALSE(update.IsJobDue(message));
+    // A page outside the message folder is not read.
+    fs::remove(params);
+    update.ProcessUpdate(u"../msgs/upd7/detail.htm", true);
+    EXPECT_FALSE(fs::exists(params));
 }
 
 TEST_F(Exchange, ASecondExchangeWhileOneRunsAnswersAtOnce)
