@@ -5,6 +5,8 @@
 #include "libs/inmsg/exchange/SchemaValidation.h"
 #include "libs/inmsg/exchange/Trackers.h"
 #include "libs/inmsg/store/MCXCore.h"
+#include "libs/inmsg/system/MsgCenterSequencer.h"
+#include "libs/inmsg/xml/MessageQueries.h"
 
 #include "InmsgTestSupport.h"
 
@@ -335,6 +337,29 @@ TEST_F(Exchange, AnUpdatePageHandsItsFirstParameterBlockToTheJobSystem)
     fs::remove(params);
     update.ProcessUpdate(u"../msgs/upd7/detail.htm", true);
     EXPECT_FALSE(fs::exists(params));
+}
+
+TEST_F(Exchange, TheMessageCentreStepsNewestFirstAndWrapsRound)
+{
+    WriteFile(Cache(2) / "Messages" / "Messages.xml",
+              "<messages><message id='a' modified-timestamp='5'/><message id='b' modified-timestamp='9'/>"
+              "<message id='c' modified-timestamp='9'/><message id='d'/></messages>");
+    DocumentPtr doc = m_data->GetMessagesDocument();
+    ASSERT_TRUE(doc);
+    auto* sequencer = new WMsgCenterIterativeSequencer(m_data);
+    ASSERT_TRUE(sequencer->SetMessages(doc));
+    sequencer->SetCurrentMessageID(u"c");
+    EXPECT_EQ(GetMessageId(sequencer->GetNextMessage()), u"c");
+    std::vector<std::u16string> ids;
+    sequencer->GetSequence(ids);
+    EXPECT_EQ(ids, (std::vector<std::u16string>{u"b", u"c", u"a", u"d"}));
+    EXPECT_EQ(GetMessageId(sequencer->GetNextMessage()), u"a");
+    EXPECT_EQ(GetMessageId(sequencer->GetNextMessage()), u"d");
+    EXPECT_EQ(GetMessageId(sequencer->GetNextMessage()), u"b");
+    // An id that no longer exists restarts from the newest.
+    sequencer->SetCurrentMessageID(u"gone");
+    EXPECT_EQ(sequencer->GetNextMessageID(), u"b");
+    sequencer->Release();
 }
 
 TEST_F(Exchange, ASecondExchangeWhileOneRunsAnswersAtOnce)
