@@ -1,5 +1,6 @@
 #include "libs/inmsg/exchange/MsgUtil.h"
 #include "libs/inmsg/interface/XIPMImpl.h"
+#include "libs/inmsg/store/MCXCore.h"
 
 #include "InmsgTestSupport.h"
 
@@ -58,6 +59,28 @@ TEST(Interface, ReleaseStopsARetrievalThatWaitsForTheServer)
     EXPECT_LT(Elapsed(start), 1500);
     // The exchange lock went with it.
     EXPECT_EQ(OpenMutexW(SYNCHRONIZE, FALSE, MRVMCX::kExchangeMutexName), nullptr);
+}
+
+TEST(Interface, TheSettingsPageReadsAndWritesThePolicy)
+{
+    Profile profile;
+    EXPECT_EQ(MessagingLanguageCode(45084), u"EN");
+    EXPECT_EQ(MessagingLanguageCode(45087), u"DE");
+    CXIPMImpl ipm;
+    ASSERT_EQ(ipm.IPM_Init(0), 1);
+    CXIPMMessageSettingsDlg page(ipm.GetIPMMessaging(), nullptr);
+    EXPECT_EQ(page.GetCommOptInOutState(), eOptIn);
+    page.SetCommOptInOutState(eOptOut);
+    page.SetAutoDownloadState(eOptOut);
+    EXPECT_EQ(page.GetCommOptInOutState(), eOptOut);
+    EXPECT_EQ(page.GetAutoDownloadState(), eOptOut);
+    // Only the exact word opts out.
+    ipm.GetSettingsCore()->SetPolicyValue(u"auto_update", u"OPT-OUT", 0);
+    EXPECT_EQ(page.GetAutoDownloadState(), eOptIn);
+    // Without the page's window, Reset has no boxes to reset.
+    page.Reset();
+    EXPECT_EQ(page.GetCommOptInOutState(), eOptOut);
+    ipm.IPM_Release();
 }
 
 } // namespace
