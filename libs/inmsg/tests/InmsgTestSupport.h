@@ -132,6 +132,10 @@ public:
         Set("QV_COMMON_APPDATA", m_root / "common");
         Set("QV_DRIVE_ROOT", m_root / "drives");
         Set("TMPDIR", m_root / "tmp");
+        // Named mutexes of this profile only: tests running side by side are separate logons.
+        Set("XDG_RUNTIME_DIR", m_root / "run");
+        fs::create_directories(m_root / "run");
+        fs::permissions(m_root / "run", fs::perms::owner_all, fs::perm_options::replace);
         Set("LC_ALL", "C");
         Set("no_proxy", "127.0.0.1,localhost");
         Set("NO_PROXY", "127.0.0.1,localhost");
