@@ -149,6 +149,11 @@ void CXIPMImpl::IPM_Release()
     m_system->ShowPushAndBubble(kTriggerExit, kPushPopupOnly);
     m_system->ProcessPendingJobs(1);
     m_system->Release(0);
+    m_system = nullptr;
+    m_core = nullptr;
+    // The callback is the interface's own; nothing calls it once the system is gone.
+    delete m_callback;
+    m_callback = nullptr;
 }
 
 void CXIPMImpl::IPM_ShowBubblePushMsg()

@@ -18,7 +18,8 @@ namespace inmsgfuzz {
 
 inline const std::string& Root()
 {
-    static const std::string root = [] {
+    // Kept for the whole run (the exit handler below still needs it).
+    static const std::string* const root = new std::string([] {
         std::string pattern = (std::filesystem::temp_directory_path() / "inmsg-fuzz-XXXXXX").string();
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back(0);
@@ -45,8 +46,8 @@ inline const std::string& Root()
             std::filesystem::remove_all(Root(), ec);
         });
         return made;
-    }();
-    return root;
+    }());
+    return *root;
 }
 
 inline std::u16string Win(const std::string& relative)
