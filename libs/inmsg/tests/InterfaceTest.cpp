@@ -46,7 +46,7 @@ TEST(Interface, ReleaseStopsARetrievalThatWaitsForTheServer)
     CXIPMImpl ipm;
     ASSERT_EQ(ipm.IPM_Init(0), 1);
     // Wait until the post is on its way.
-    for (int i = 0; i < 100 && server.PostCount() == 0; ++i)
+    for (int i = 0; i < 400 && server.PostCount() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_EQ(server.PostCount(), 1);
     HANDLE probe = OpenMutexW(SYNCHRONIZE, FALSE, MRVMCX::kExchangeMutexName);
@@ -55,8 +55,9 @@ TEST(Interface, ReleaseStopsARetrievalThatWaitsForTheServer)
         CloseHandle(probe);
     const auto start = std::chrono::steady_clock::now();
     ipm.IPM_Release();
-    // 500 ms for the retrieval, 500 ms more once told to stop, and some slack.
-    EXPECT_LT(Elapsed(start), 1500);
+    // 500 ms for the retrieval, 500 ms more once told to stop, and slack for a loaded machine:
+    // far from the 20 s the answer would take.
+    EXPECT_LT(Elapsed(start), 3000);
     // The exchange lock went with it.
     EXPECT_EQ(OpenMutexW(SYNCHRONIZE, FALSE, MRVMCX::kExchangeMutexName), nullptr);
 }
