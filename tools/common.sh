@@ -1,0 +1,48 @@
+# Sourced by the build scripts (test, benchmark, fuzz and cache-check commands): one compiler
+# cache for every checkout, and the build configurations they share, so that the benchmark and
+# fuzz commands reuse the test command's build folders. Run from the source root.
+
+QV_JOBS=${QV_JOBS:-$(nproc)}
+
+# One ccache for every checkout and build folder, in the user's cache folder (ccache's default
+# place, ~/.cache/ccache, unless the user's configuration says otherwise).
+qv_cache_setup() {
+  # Absolute paths below the checkout become relative before hashing, and the build folder's own
+  # path is left out of the key: a second clone elsewhere compiles to the same keys.
+  export CCACHE_BASEDIR="$PWD"
+  export CCACHE_NOHASHDIR=1
+  # Room for the three configurations (about 2 GB today); a limit the user set stays.
+  if ccache -p 2>/dev/null | grep -q '^(default) max_size'; then
+    export CCACHE_MAXSIZE=20G
+  fi
+}
+
+# qv_configure debug|release|san: configures that build folder for the whole suite.
+#   debug    build/          GCC, the tests' configuration
+#   release  build-release/  GCC, optimised: the warnings only the optimiser finds; benchmarks
+#   san      build-san/      clang, AddressSanitizer + UndefinedBehaviorSanitizer, libFuzzer
+# Each public header is compiled on its own in debug only: the others add nothing there.
+qv_configure() {
+  local common=(-G Ninja -DQV_COMPONENTS=)
+  case "$1" in
+    debug)
+      cmake -S . -B build "${common[@]}" -DCMAKE_BUILD_TYPE=Debug -DQV_HEADER_CHECK=ON ;;
+    release)
+      cmake -S . -B build-release "${common[@]}" -DCMAKE_BUILD_TYPE=Release -DQV_HEADER_CHECK=OFF ;;
+    san)
+      CC=clang CXX=clang++ cmake -S . -B build-san "${common[@]}" -DCMAKE_BUILD_TYPE=Debug \
+        -DQV_HEADER_CHECK=OFF -DQV_SANITIZE=ON -DQV_FUZZ=ON \
+        -DQV_FUZZ_SECONDS="${QV_FUZZ_SECONDS:-5}" ;;
+    *)
+      echo "qv_configure: unknown configuration $1" >&2
+      return 2 ;;
+  esac
+}
+
+# Cache counters, for the hit rate of one run: "hits misses".
+qv_cache_counts() {
+  ccache --print-stats 2>/dev/null | awk -F'\t' '
+    $1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { h += $2 }
+    $1 == "cache_miss" { m += $2 }
+    END { print h + 0, m + 0 }'
+}
