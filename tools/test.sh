@@ -67,5 +67,8 @@ printf '%s\n' "${summary[@]}"
 if [ $((hits + misses)) -gt 0 ]; then
   echo "  compiler cache: $hits hits, $misses misses ($((100 * hits / (hits + misses)))% hits)"
 fi
-echo "  CPU time (user, system) of the steps:"
-times | tail -n 1 | sed 's/^/    /'
+# The second line of `times`: user and system time of every program the command ran.
+cpu=$(mktemp)
+times >"$cpu"
+echo "  CPU time (user, system): $(tail -n 1 "$cpu")"
+rm -f "$cpu"
