@@ -17,9 +17,10 @@ qv_cache_setup() {
   fi
 }
 
-# qv_configure debug|release|san: configures that build folder for the whole suite.
-#   debug    build/          GCC, the tests' configuration
-#   release  build-release/  GCC, optimised: the warnings only the optimiser finds; benchmarks
+# qv_configure debug|optimised|san: configures that build folder for the whole suite.
+#   debug      build/      GCC, the tests' configuration
+#   optimised  build-opt/  GCC, RelWithDebInfo (-O2 -g): the warnings only the optimiser finds;
+#                          the benchmarks
 #   san      build-san/      clang, AddressSanitizer + UndefinedBehaviorSanitizer, libFuzzer
 # Each public header is compiled on its own in debug only: the others add nothing there.
 qv_configure() {
@@ -27,8 +28,8 @@ qv_configure() {
   case "$1" in
     debug)
       cmake -S . -B build "${common[@]}" -DCMAKE_BUILD_TYPE=Debug -DQV_HEADER_CHECK=ON ;;
-    release)
-      cmake -S . -B build-release "${common[@]}" -DCMAKE_BUILD_TYPE=Release -DQV_HEADER_CHECK=OFF ;;
+    optimised)
+      cmake -S . -B build-opt "${common[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_HEADER_CHECK=OFF ;;
     san)
       CC=clang CXX=clang++ cmake -S . -B build-san "${common[@]}" -DCMAKE_BUILD_TYPE=Debug \
         -DQV_HEADER_CHECK=OFF -DQV_SANITIZE=ON -DQV_FUZZ=ON \

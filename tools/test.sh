@@ -2,8 +2,8 @@
 # The test command. Installs what is missing, then runs three passes:
 #   1. GCC, Debug, -Werror: builds everything and runs every test (fuzz targets replay their
 #      seeds and kept inputs);
-#   2. GCC, Release, -Werror: builds everything optimised and runs nothing, for the warnings only
-#      the optimiser finds (the benchmarks are built here; tools/bench.sh runs them);
+#   2. GCC, RelWithDebInfo, -Werror: builds everything optimised and runs nothing, for the
+#      warnings only the optimiser finds (the benchmarks are built here; tools/bench.sh runs them);
 #   3. clang with AddressSanitizer and UndefinedBehaviorSanitizer: builds and runs every test;
 #      each libFuzzer target replays its inputs, then mutates for a few seconds under memory
 #      limits (tools/fuzz.sh runs them for longer).
@@ -47,8 +47,8 @@ step "build (gcc, debug)" cmake --build build -j "$QV_JOBS"
 step "tests (gcc, debug)" run_tests build
 
 if [ "${QV_SKIP_OPTIMISED:-0}" != "1" ]; then
-  step "configure (gcc, release)" quiet qv_configure release
-  step "build (gcc, release; build only)" cmake --build build-release -j "$QV_JOBS"
+  step "configure (gcc, optimised)" quiet qv_configure optimised
+  step "build (gcc, optimised; build only)" cmake --build build-opt -j "$QV_JOBS"
 fi
 
 if [ "${QV_SKIP_SANITIZERS:-0}" != "1" ]; then
