@@ -35,10 +35,10 @@ build() { # build <checkout> <log>: the test command's builds, timed
 
 echo "Building $commit in $first (empty cache)..."
 cold=$(build "$first" "$tmp/first.log")
-ccache -z >/dev/null
 echo "Building it again in $second..."
+export CCACHE_STATSLOG="$tmp/second.stats"
 warm=$(build "$second" "$tmp/second.log")
-read -r hits misses < <(qv_cache_counts)
+read -r hits misses < <(qv_cache_counts "$CCACHE_STATSLOG")
 total=$((hits + misses))
 if [ "$total" -eq 0 ]; then
   echo "cache-check: no compilation went through ccache" >&2

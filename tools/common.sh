@@ -40,10 +40,10 @@ qv_configure() {
   esac
 }
 
-# Cache counters, for the hit rate of one run: "hits misses".
+# qv_cache_counts <stats log>: "hits misses" of the compilations ccache logged to that file
+# (CCACHE_STATSLOG). A log of its own keeps other builds sharing the cache out of the figure.
 qv_cache_counts() {
-  ccache --print-stats 2>/dev/null | awk -F'\t' '
-    $1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { h += $2 }
-    $1 == "cache_miss" { m += $2 }
-    END { print h + 0, m + 0 }'
+  awk '$0 == "direct_cache_hit" || $0 == "preprocessed_cache_hit" { h++ }
+       $0 == "cache_miss" { m++ }
+       END { print h + 0, m + 0 }' "$1" 2>/dev/null || echo 0 0
 }

@@ -21,7 +21,12 @@ qv_install_missing "${QV_BUILD_PACKAGES[@]}" "${QV_PEER_PACKAGES[@]}"
 qv_cache_setup
 
 start=$SECONDS
-read -r hits_before misses_before < <(qv_cache_counts)
+# The compilations of this run, for its hit rate (a caller may name the log).
+if [ -z "${CCACHE_STATSLOG:-}" ]; then
+  CCACHE_STATSLOG=$(mktemp "${TMPDIR:-/tmp}/qv-ccache-stats.XXXXXX")
+  trap 'rm -f "$CCACHE_STATSLOG"' EXIT
+fi
+export CCACHE_STATSLOG
 summary=()
 
 # step <title> <command...>: runs one step and notes its wall-clock time.
@@ -59,9 +64,7 @@ if [ "${QV_SKIP_SANITIZERS:-0}" != "1" ]; then
   step "tests (clang, sanitizers, libFuzzer)" run_tests build-san
 fi
 
-read -r hits_after misses_after < <(qv_cache_counts)
-hits=$((hits_after - hits_before))
-misses=$((misses_after - misses_before))
+read -r hits misses < <(qv_cache_counts "$CCACHE_STATSLOG")
 echo "== all done in $((SECONDS - start)) s"
 printf '%s\n' "${summary[@]}"
 if [ $((hits + misses)) -gt 0 ]; then
