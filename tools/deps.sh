@@ -5,12 +5,12 @@ QV_BUILD_PACKAGES=(
   cmake ninja-build g++ clang lld libclang-rt-14-dev libfuzzer-14-dev ccache pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev python3
   libcairo2-dev libfreetype-dev libfontconfig-dev fonts-liberation fonts-liberation2
-  libxml2-dev libzip-dev zlib1g-dev libpng-dev libjpeg-dev libsqlite3-dev
+  libxml2-dev libzip-dev zlib1g-dev libpng-dev libjpeg-dev libsqlite3-dev locales
 )
 # Outside programs that open what we write and write what we read (black boxes in tests).
 QV_PEER_PACKAGES=(
   python3-olefile python3-pil imagemagick poppler-utils python3-xlwt python3-xlrd
-  python3-openpyxl python3-docx libreoffice-nogui
+  python3-openpyxl python3-docx libreoffice-nogui gnumeric
 )
 
 qv_install_missing() {
