@@ -451,8 +451,9 @@ void LOOKUP(Call& c)
     if (!t)
         return;
     std::vector<const Operand*> keys, results;
+    std::shared_ptr<eval::Array> r;
     if (c.Count() > 2) {
-        auto r = TableOf(c, 2);
+        r = TableOf(c, 2);
         if (!r)
             return;
         for (auto& v : t->v)
