@@ -467,7 +467,7 @@ void WriteNode(CArchive& ar, const CCFormula* f)
 
 CCFormula* ReadNode(CArchive& ar, int depth)
 {
-    if (depth > CC_MAX_FORMULA_DEPTH)
+    if (depth > CC_MAX_TREE_DEPTH)
         AfxThrowArchiveException(CArchiveException::badIndex);
     BYTE kind = 0;
     ar >> kind;

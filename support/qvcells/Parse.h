@@ -61,5 +61,7 @@ char16_t GetPositiveSign();
 // The index of ch in text at or after start, outside string constants; -1 when absent.
 int StrFind(LPCWSTR text, char16_t ch, int start = 0);
 
-// The deepest nesting the parser and the formula reader accept.
+// The deepest nesting of parentheses, calls and arrays the parser accepts, and the deepest
+// tree (long operator chains included) the parser and the formula reader build.
 constexpr int CC_MAX_FORMULA_DEPTH = 200;
+constexpr int CC_MAX_TREE_DEPTH = 1024;

@@ -3,6 +3,7 @@
 #include "support/qvcells/Functions.h"
 #include "support/qvcells/internal/Entry.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -87,6 +88,7 @@ private:
     bool m_dos;
     bool m_failed = false;
     int m_depth = 0;
+    int m_last = 0; // tree depth of the node just built
 
     CCFormula* Fail()
     {
@@ -119,14 +121,21 @@ private:
         ~Depth() { --p.m_depth; }
     };
 
-    CCFormula* Bin(const CCFunc& f, CCFormula* l, CCFormula* r) { return ConstructOpFormula(&f, l, r); }
+    // A binary node over operands of depths dl and dr; the tree may not grow past the limit
+    // (printing, evaluating and freeing walk it recursively).
+    CCFormula* Bin(const CCFunc& f, CCFormula* l, int dl, CCFormula* r, int dr)
+    {
+        std::unique_ptr<CCFormula> a(l), b(r);
+        m_last = std::max(dl, dr) + 1;
+        if (m_last > CC_MAX_TREE_DEPTH)
+            return Fail();
+        return ConstructOpFormula(&f, a.release(), b.release());
+    }
 
     CCFormula* Expr()
     {
-        Depth guard(*this);
-        if (m_depth > CC_MAX_FORMULA_DEPTH)
-            return Fail();
         std::unique_ptr<CCFormula> left(Concat());
+        int dl = m_last;
         while (left && !m_failed) {
             White();
             const CCFunc* op = nullptr;
@@ -149,7 +158,8 @@ private:
             std::unique_ptr<CCFormula> right(Concat());
             if (!right)
                 return Fail();
-            left.reset(Bin(*op, left.release(), right.release()));
+            left.reset(Bin(*op, left.release(), dl, right.release(), m_last));
+            dl = m_last;
         }
         return m_failed ? nullptr : left.release();
     }
@@ -157,11 +167,13 @@ private:
     CCFormula* Concat()
     {
         std::unique_ptr<CCFormula> left(Additive());
+        int dl = m_last;
         while (left && !m_failed && Take(u'&')) {
             std::unique_ptr<CCFormula> right(Additive());
             if (!right)
                 return Fail();
-            left.reset(Bin(CATFunc, left.release(), right.release()));
+            left.reset(Bin(CATFunc, left.release(), dl, right.release(), m_last));
+            dl = m_last;
         }
         return m_failed ? nullptr : left.release();
     }
@@ -169,6 +181,7 @@ private:
     CCFormula* Additive()
     {
         std::unique_ptr<CCFormula> left(Term());
+        int dl = m_last;
         while (left && !m_failed) {
             White();
             const CCFunc* op = *m_p == u'+' ? &ADDFunc : *m_p == u'-' ? &SUBFunc : nullptr;
@@ -178,7 +191,8 @@ private:
             std::unique_ptr<CCFormula> right(Term());
             if (!right)
                 return Fail();
-            left.reset(Bin(*op, left.release(), right.release()));
+            left.reset(Bin(*op, left.release(), dl, right.release(), m_last));
+            dl = m_last;
         }
         return m_failed ? nullptr : left.release();
     }
@@ -186,6 +200,7 @@ private:
     CCFormula* Term()
     {
         std::unique_ptr<CCFormula> left(Power());
+        int dl = m_last;
         while (left && !m_failed) {
             White();
             const CCFunc* op = *m_p == u'*' ? &MULFunc : *m_p == u'/' ? &DIVFunc : nullptr;
@@ -195,7 +210,8 @@ private:
             std::unique_ptr<CCFormula> right(Power());
             if (!right)
                 return Fail();
-            left.reset(Bin(*op, left.release(), right.release()));
+            left.reset(Bin(*op, left.release(), dl, right.release(), m_last));
+            dl = m_last;
         }
         return m_failed ? nullptr : left.release();
     }
@@ -203,37 +219,49 @@ private:
     CCFormula* Power()
     {
         std::unique_ptr<CCFormula> left(Unary());
+        int dl = m_last;
         while (left && !m_failed && Take(u'^')) {
             std::unique_ptr<CCFormula> right(Unary());
             if (!right)
                 return Fail();
-            left.reset(Bin(POWFunc, left.release(), right.release()));
+            left.reset(Bin(POWFunc, left.release(), dl, right.release(), m_last));
+            dl = m_last;
         }
         return m_failed ? nullptr : left.release();
     }
 
     CCFormula* Unary()
     {
-        Depth guard(*this);
-        if (m_depth > CC_MAX_FORMULA_DEPTH)
-            return Fail();
         White();
         if (*m_p == u'-' || *m_p == u'+') {
+            Depth guard(*this);
+            if (m_depth > CC_MAX_FORMULA_DEPTH)
+                return Fail();
             const CCFunc& op = *m_p == u'-' ? NEGFunc : PLUSFunc;
             ++m_p;
             std::unique_ptr<CCFormula> operand(Unary());
             if (!operand)
                 return Fail();
+            if (++m_last > CC_MAX_TREE_DEPTH)
+                return Fail();
             return ConstructOpFormula(&op, operand.release());
         }
         std::unique_ptr<CCFormula> f(Primary());
-        while (f && !m_failed && Take(u'%'))
+        while (f && !m_failed && Take(u'%')) {
+            if (++m_last > CC_MAX_TREE_DEPTH)
+                return Fail();
             f.reset(ConstructOpFormula(&PCTFunc, f.release()));
+        }
         return m_failed ? nullptr : f.release();
     }
 
     CCFormula* Primary()
     {
+        // Every nesting (parentheses, calls, arrays) counts against the limit.
+        Depth guard(*this);
+        if (m_depth > CC_MAX_FORMULA_DEPTH)
+            return Fail();
+        m_last = 1;
         White();
         char16_t c = *m_p;
         if (c == 0)
@@ -553,6 +581,7 @@ private:
         if (!func)
             return Fail();
         CCFormulaList args;
+        int deepest = 0;
         White();
         if (*m_p == u')') {
             ++m_p;
@@ -565,6 +594,7 @@ private:
                     CCFormula* a = Expr();
                     if (!a)
                         return Fail();
+                    deepest = std::max(deepest, m_last);
                     args.Add(a);
                 }
                 if (args.GetCount() > 255)
@@ -583,6 +613,9 @@ private:
         }
         int n = args.GetCount();
         if (n < func->GetMinArgs() || (func->GetMaxArgs() >= 0 && n > func->GetMaxArgs()))
+            return Fail();
+        m_last = deepest + 1;
+        if (m_last > CC_MAX_TREE_DEPTH)
             return Fail();
         return ConstructOpFormula(func, std::move(args));
     }

@@ -129,7 +129,7 @@ Evaluator::~Evaluator() = default;
 
 void Evaluator::Eval(const CCFormula& f, Operand& out)
 {
-    if (++depth > 2 * CC_MAX_FORMULA_DEPTH + 16) {
+    if (++depth > CC_MAX_TREE_DEPTH + 16) {
         --depth;
         out = Operand::Err(EK_VALUE);
         return;
