@@ -145,7 +145,8 @@ public:
 
     // The number as this format shows it in the locale (mode 0), or the number alone in full
     // precision with the locale's decimal separator (mode 1). A custom format's colour, when
-    // it gives one, goes to *colour (0 black .. 7 white as in its [Colour] table, -1 none).
+    // it gives one, goes to *colour (0 black, 1 blue, 2 cyan, 3 green, 4 magenta, 5 red,
+    // 6 white, 7 yellow, 100 + N for [ColorN]; -1 none).
     std::u16string PrintNumber(double value, const cells::LCTX* locale = nullptr, int mode = 0,
                                int* colour = nullptr) const;
     void Print(cells::CTX& ctx, double value, cells::CCWStream& out, int mode = 0) const;

@@ -65,10 +65,10 @@ int ColourOf(std::u16string_view name)
             if (name[i] < u'0' || name[i] > u'9')
                 return -1;
             n = n * 10 + (name[i] - u'0');
-            if (n > 99)
+            if (n > 56)
                 return -1;
         }
-        return 100 + n;
+        return n >= 1 ? 100 + n : -1;
     }
     return -1;
 }

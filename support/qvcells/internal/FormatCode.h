@@ -49,7 +49,7 @@ struct Token {
 
 struct Section {
     std::vector<Token> tokens;
-    int colour = -1;     // 0 black, 1 blue, 2 cyan, 3 green, 4 magenta, 5 red, 6 white, 7 yellow; 8+ [ColorN]
+    int colour = -1;     // 0 black, 1 blue, 2 cyan, 3 green, 4 magenta, 5 red, 6 white, 7 yellow; 100 + N for [ColorN], N 1..56
     int condOp = 0;      // 0 none, 1 <, 2 <=, 3 >, 4 >=, 5 =, 6 <>
     double condValue = 0;
     bool isDate = false;
