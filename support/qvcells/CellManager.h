@@ -55,6 +55,7 @@ public:
     virtual int GetType() const { return 0; }
     virtual CCItem* GetItem(const CCRef* ref);
     virtual CCCell* GetCell(const CCRef* ref);
+    using CCItem::GetCell;
     // The cell at a position, null when none; the engine's fast path.
     virtual CCCell* GetCellAt(BYTE col, WORD row);
     // Visits the existing cells of a region (any order); stops when fn answers false.
@@ -74,6 +75,8 @@ public:
     virtual void Revert();
     virtual void Read(CArchive& ar);
     virtual void Write(CArchive& ar) const;
+    using CCItem::Read;
+    using CCItem::Write;
     // The position a dependent of a reference is stored under.
     virtual void RegisterDependent(const CCRef& ref, const CCRef& dependent);
 

@@ -19,7 +19,6 @@ public:
     bool Matches(const Operand& value) const;
 
 private:
-    eval::Evaluator& m_ev;
     int m_op = 5; // 1 <, 2 <=, 3 >, 4 >=, 5 =, 6 <>
     Operand m_value;
     bool m_wild = false;

@@ -11,7 +11,7 @@ namespace cells::fn {
 
 // ---- criteria ----
 
-Criterion::Criterion(eval::Evaluator& ev, const Operand& spec) : m_ev(ev)
+Criterion::Criterion(eval::Evaluator& ev, const Operand& spec)
 {
     if (spec.kind != Operand::Text) {
         m_value = spec.kind == Operand::Missing ? Operand::Num(0) : spec;
@@ -103,25 +103,68 @@ std::shared_ptr<eval::Array> TableOf(Call& c, int i)
     return a;
 }
 
-// Position (0-based) of the last element <= x in a vector sorted ascending, by binary search
-// as the older spreadsheets did; -1 when none. `desc` searches a descending vector for >=.
-int Approximate(const std::vector<const Operand*>& v, const Operand& x, bool desc)
+// A lookup argument as the lookup functions read it: an array, or an area whose cells are
+// read only when asked (a binary search reads a few of a long column).
+struct Table {
+    int rows = 0, cols = 0;
+    std::shared_ptr<eval::Array> arr;
+    eval::Area area;
+    eval::Evaluator* ev = nullptr;
+    Operand at(int r, int col) const
+    {
+        return arr ? arr->at(r, col) : ev->CellValue(area.mgr, area.c1 + col, area.r1 + r);
+    }
+    // Row by row.
+    Operand linear(int i) const { return at(i / cols, i % cols); }
+    int size() const { return rows * cols; }
+};
+
+// False (with the result set to the error) when the argument is an error.
+bool ViewOf(Call& c, int i, Table& t)
 {
-    int lo = 0, hi = int(v.size()) - 1, found = -1;
+    const Operand& raw = c.Raw(i);
+    if (raw.kind == Operand::Error) {
+        c.SetErr(raw.err);
+        return false;
+    }
+    t.ev = &c.ev;
+    if (raw.kind == Operand::Ref) {
+        t.area = raw.area;
+        t.rows = raw.area.Rows();
+        t.cols = raw.area.Cols();
+        return true;
+    }
+    t.arr = c.ev.ToArray(raw);
+    if (!t.arr) {
+        c.SetErr(EK_VALUE);
+        return false;
+    }
+    t.rows = t.arr->rows;
+    t.cols = t.arr->cols;
+    return true;
+}
+
+// Position (0-based) of the last element <= x among n keys sorted ascending, by binary search
+// as the older spreadsheets did; -1 when none. `desc` searches descending keys for >=.
+template <class Key>
+int Approximate(int n, const Key& key, const Operand& x, bool desc)
+{
+    int lo = 0, hi = n - 1, found = -1;
     while (lo <= hi) {
         int mid = (lo + hi) / 2;
-        const Operand* e = v[size_t(mid)];
         // Values of another type than x do not take part; step over them.
         int probe = mid;
-        while (probe <= hi && (v[size_t(probe)]->kind == Operand::Empty ||
-                               (v[size_t(probe)]->kind == Operand::Text) != (x.kind == Operand::Text)))
-            ++probe;
+        Operand e = key(probe);
+        while (e.kind == Operand::Empty || (e.kind == Operand::Text) != (x.kind == Operand::Text)) {
+            if (++probe > hi)
+                break;
+            e = key(probe);
+        }
         if (probe > hi) {
             hi = mid - 1;
             continue;
         }
-        e = v[size_t(probe)];
-        int cmp = eval::CompareValues(*e, x);
+        int cmp = eval::CompareValues(e, x);
         bool ok = desc ? cmp >= 0 : cmp <= 0;
         if (ok) {
             found = probe;
@@ -133,18 +176,19 @@ int Approximate(const std::vector<const Operand*>& v, const Operand& x, bool des
     return found;
 }
 
-int Exact(const std::vector<const Operand*>& v, const Operand& x)
+template <class Key>
+int Exact(int n, const Key& key, const Operand& x)
 {
     bool wild = x.kind == Operand::Text && x.text.view().find_first_of(u"*?~") != std::u16string_view::npos;
-    for (size_t i = 0; i < v.size(); ++i) {
-        const Operand& e = *v[i];
+    for (int i = 0; i < n; ++i) {
+        Operand e = key(i);
         if (x.kind == Operand::Text) {
             if (e.kind != Operand::Text)
                 continue;
             if (wild ? WildMatch(x.text.view(), e.text.view()) : eval::CompareValues(e, x) == 0)
-                return int(i);
+                return i;
         } else if (e.kind == x.kind && eval::CompareValues(e, x) == 0) {
-            return int(i);
+            return i;
         }
     }
     return -1;
@@ -157,8 +201,8 @@ void Lookup(Call& c, bool vertical)
         c.out = x;
         return;
     }
-    auto t = TableOf(c, 1);
-    if (!t)
+    Table t;
+    if (!ViewOf(c, 1, t))
         return;
     double idx;
     bool approx;
@@ -169,20 +213,18 @@ void Lookup(Call& c, bool vertical)
         c.SetErr(EK_VALUE);
         return;
     }
-    if (idx > (vertical ? t->cols : t->rows)) {
+    if (idx > (vertical ? t.cols : t.rows)) {
         c.SetErr(EK_REF);
         return;
     }
-    std::vector<const Operand*> keys;
-    int n = vertical ? t->rows : t->cols;
-    for (int i = 0; i < n; ++i)
-        keys.push_back(vertical ? &t->at(i, 0) : &t->at(0, i));
-    int pos = approx ? Approximate(keys, x, false) : Exact(keys, x);
+    int n = vertical ? t.rows : t.cols;
+    auto key = [&](int i) { return vertical ? t.at(i, 0) : t.at(0, i); };
+    int pos = approx ? Approximate(n, key, x, false) : Exact(n, key, x);
     if (pos < 0) {
         c.SetErr(EK_NA);
         return;
     }
-    Operand r = vertical ? t->at(pos, int(idx) - 1) : t->at(int(idx) - 1, pos);
+    Operand r = vertical ? t.at(pos, int(idx) - 1) : t.at(int(idx) - 1, pos);
     if (r.kind == Operand::Empty)
         r = Operand::Num(0);
     c.out = r;
@@ -447,36 +489,32 @@ void LOOKUP(Call& c)
         c.out = x;
         return;
     }
-    auto t = TableOf(c, 1);
-    if (!t)
+    Table t, r;
+    if (!ViewOf(c, 1, t))
         return;
-    std::vector<const Operand*> keys, results;
-    std::shared_ptr<eval::Array> r;
+    int pos, results;
+    std::function<Operand(int)> result;
     if (c.Count() > 2) {
-        r = TableOf(c, 2);
-        if (!r)
+        // A key vector and a result vector, each read in row order.
+        if (!ViewOf(c, 2, r))
             return;
-        for (auto& v : t->v)
-            keys.push_back(&v);
-        for (auto& v : r->v)
-            results.push_back(&v);
-    } else if (t->cols > t->rows) {
-        for (int i = 0; i < t->cols; ++i) {
-            keys.push_back(&t->at(0, i));
-            results.push_back(&t->at(t->rows - 1, i));
-        }
+        pos = Approximate(t.size(), [&](int i) { return t.linear(i); }, x, false);
+        results = r.size();
+        result = [&](int i) { return r.linear(i); };
+    } else if (t.cols > t.rows) {
+        pos = Approximate(t.cols, [&](int i) { return t.at(0, i); }, x, false);
+        results = t.cols;
+        result = [&](int i) { return t.at(t.rows - 1, i); };
     } else {
-        for (int i = 0; i < t->rows; ++i) {
-            keys.push_back(&t->at(i, 0));
-            results.push_back(&t->at(i, t->cols - 1));
-        }
+        pos = Approximate(t.rows, [&](int i) { return t.at(i, 0); }, x, false);
+        results = t.rows;
+        result = [&](int i) { return t.at(i, t.cols - 1); };
     }
-    int pos = Approximate(keys, x, false);
-    if (pos < 0 || size_t(pos) >= results.size()) {
+    if (pos < 0 || pos >= results) {
         c.SetErr(EK_NA);
         return;
     }
-    c.out = *results[size_t(pos)];
+    c.out = result(pos);
 }
 
 void MATCH(Call& c)
@@ -486,10 +524,10 @@ void MATCH(Call& c)
         c.out = x;
         return;
     }
-    auto t = TableOf(c, 1);
-    if (!t)
+    Table t;
+    if (!ViewOf(c, 1, t))
         return;
-    if (t->rows != 1 && t->cols != 1) {
+    if (t.rows != 1 && t.cols != 1) {
         c.SetErr(EK_NA);
         return;
     }
@@ -498,10 +536,8 @@ void MATCH(Call& c)
         type = 0;
     else if (!c.NumOr(2, 1, type))
         return;
-    std::vector<const Operand*> keys;
-    for (auto& v : t->v)
-        keys.push_back(&v);
-    int pos = type == 0 ? Exact(keys, x) : Approximate(keys, x, type < 0);
+    auto key = [&](int i) { return t.linear(i); };
+    int pos = type == 0 ? Exact(t.size(), key, x) : Approximate(t.size(), key, x, type < 0);
     if (pos < 0)
         c.SetErr(EK_NA);
     else
