@@ -15,6 +15,9 @@
 #   qv_add_resources(<target> <script>)
 #     Adds a resource script to the target; all its scripts compile together (tools/qvrc.py) into
 #     one resource table. The target links platform_win.
+#   qv_add_bundle(<target> <file name> <script>...)
+#     A resource library: the scripts compile together into the bundle <file name> beside the
+#     programs, which LoadLibrary maps by name as data. <target> builds it.
 
 set(QV_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 get_filename_component(QV_ROOT ${QV_ROOT} ABSOLUTE)
@@ -198,6 +201,23 @@ function(_qv_compile_resources target)
     DEPFILE ${out}.d
     COMMENT "Compiling resources of ${target}")
   target_sources(${target} PRIVATE ${out})
+endfunction()
+
+function(qv_add_bundle target file)
+  set(scripts)
+  foreach(script ${ARGN})
+    get_filename_component(script ${script} ABSOLUTE)
+    list(APPEND scripts ${script})
+  endforeach()
+  find_program(QV_PYTHON NAMES python3 REQUIRED)
+  set(out ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/${file})
+  set(dep ${CMAKE_CURRENT_BINARY_DIR}/${target}.d)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${QV_PYTHON} ${QV_ROOT}/tools/qvrc.py ${scripts} --bundle ${out} --depfile ${dep}
+    DEPENDS ${scripts} ${QV_ROOT}/tools/qvrc.py
+    DEPFILE ${dep}
+    COMMENT "Compiling the resource library ${file}")
+  add_custom_target(${target} ALL DEPENDS ${out})
 endfunction()
 
 # Adds every folder of the layout that has a CMakeLists.txt (or only QV_COMPONENTS).

@@ -5,6 +5,7 @@
 #include "platform/win/Utf.h"
 #include "platform/win/WString.h"
 #include "platform/win/WinError.h"
+#include "platform/win/internal/Bundle.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -106,20 +107,59 @@ std::string FindSuiteLibrary(const std::string& folder, std::string base)
     return {};
 }
 
-std::string ResolveModule(LPCWSTR name)
+// What a module name stands for: a bundle file (a resource library, data only) or a code
+// module (a shared library).
+struct Resolved {
+    std::string path;
+    bool bundle = false;
+};
+
+// The entry of `folder` whose name equals `leaf` without regard to case; empty when none.
+std::string FindFileNoCase(const std::string& folder, const std::string& leaf)
+{
+    if (IsFile(folder + "/" + leaf))
+        return folder + "/" + leaf;
+    std::string found;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(dir))
+            if (EqualsNoCase(e->d_name, leaf) && IsFile(folder + "/" + e->d_name)) {
+                found = folder + "/" + e->d_name;
+                break;
+            }
+        ::closedir(dir);
+    }
+    return found;
+}
+
+// A bare name, and a relative name with a folder (".\x.dll"), are taken in the program's
+// folder, never the current folder. A file named "….dll" there (a name without extension
+// gets ".dll", as on Windows) is a bundle and is only ever mapped as data; otherwise the
+// name stands for one of the suite's shared libraries.
+Resolved ResolveModule(LPCWSTR name)
 {
     std::u16string w(name);
-    bool hasFolder = w.find_first_of(u"\\/") != std::u16string::npos || (w.size() >= 2 && w[1] == u':');
-    if (!hasFolder)
-        return FindSuiteLibrary(FolderOf(ExePath()), qvwin::ToUtf8(w));
+    const bool hasFolder = w.find_first_of(u"\\/") != std::u16string::npos || (w.size() >= 2 && w[1] == u':');
+    const bool absolute = hasFolder && (w[0] == u'\\' || w[0] == u'/' || (w.size() >= 2 && w[1] == u':'));
     std::string path = qvwin::ToLinuxPath(w);
     if (path.empty())
         return {};
-    if (IsFile(path))
-        return path;
-    if (EndsWithNoCase(path, ".dll"))
-        return FindSuiteLibrary(FolderOf(path), path.substr(path.find_last_of('/') + 1));
-    return {};
+    if (!absolute)
+        path = FolderOf(ExePath()) + "/" + path;
+    const std::string folder = FolderOf(path);
+    std::string leaf = path.substr(path.find_last_of('/') + 1);
+    if (leaf.empty())
+        return {};
+    std::string dll = leaf;
+    if (leaf.find('.') == std::string::npos)
+        dll += ".dll";
+    if (EndsWithNoCase(dll, ".dll")) {
+        std::string file = FindFileNoCase(folder, dll);
+        if (!file.empty())
+            return {file, true};
+    }
+    if (absolute && IsFile(path))
+        return {path, false};
+    return {FindSuiteLibrary(folder, leaf), false};
 }
 
 bool IsKnown(void* h)
@@ -133,18 +173,36 @@ bool IsKnown(void* h)
 
 } // namespace
 
-HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE, DWORD)
+HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE, DWORD dwFlags)
 {
     if (!lpLibFileName || !*lpLibFileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    std::string path = ResolveModule(lpLibFileName);
-    if (path.empty()) {
+    const Resolved r = ResolveModule(lpLibFileName);
+    if (r.path.empty()) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    void* h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    DWORD error = 0;
+    if (r.bundle) {
+        HMODULE h = qvwin::detail::OpenBundle(r.path, qvwin::detail::BundleSource::File, error);
+        SetLastError(h ? ERROR_SUCCESS : error);
+        return h;
+    }
+    void* h = nullptr;
+    if (dwFlags & (LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {
+        // No code runs: a module already loaded gives its own resources, any other is read
+        // from the bundle in its "qvres" section.
+        h = ::dlopen(r.path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (!h) {
+            HMODULE data = qvwin::detail::OpenBundle(r.path, qvwin::detail::BundleSource::ElfSection, error);
+            SetLastError(data ? ERROR_SUCCESS : error);
+            return data;
+        }
+    } else {
+        h = ::dlopen(r.path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
     if (!h) {
         SetLastError(ERROR_BAD_EXE_FORMAT);
         return nullptr;
@@ -159,6 +217,10 @@ HMODULE LoadLibraryW(LPCWSTR lpLibFileName) { return LoadLibraryExW(lpLibFileNam
 
 FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName)
 {
+    if (hModule && qvwin::detail::IsBundle(hModule)) { // data only: no entry points
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
     if (!hModule || !IsKnown(hModule)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
@@ -177,6 +239,8 @@ FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName)
 
 BOOL FreeLibrary(HMODULE hLibModule)
 {
+    if (qvwin::detail::ReleaseBundle(hLibModule))
+        return TRUE;
     Modules& m = Known();
     {
         std::lock_guard<std::mutex> g(m.lock);
@@ -196,8 +260,14 @@ HMODULE GetModuleHandleW(LPCWSTR lpModuleName)
 {
     if (!lpModuleName)
         return static_cast<HMODULE>(MainHandle());
-    std::string path = ResolveModule(lpModuleName);
-    void* h = path.empty() ? nullptr : ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    const Resolved r = ResolveModule(lpModuleName);
+    if (r.bundle) {
+        HMODULE b = qvwin::detail::FindOpenBundle(r.path, qvwin::detail::BundleSource::File);
+        if (!b)
+            SetLastError(ERROR_MOD_NOT_FOUND);
+        return b;
+    }
+    void* h = r.path.empty() ? nullptr : ::dlopen(r.path.c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (!h) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
@@ -217,6 +287,8 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize)
     std::string path;
     if (!hModule || hModule == MainHandle()) {
         path = ExePath();
+    } else if (qvwin::detail::IsBundle(hModule)) {
+        qvwin::detail::BundlePath(hModule, path);
     } else if (IsKnown(hModule)) {
         link_map* map = nullptr;
         if (::dlinfo(hModule, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name)

@@ -4,20 +4,26 @@
 #include "platform/win/Module.h"
 #include "platform/win/WString.h"
 #include "platform/win/WinError.h"
+#include "platform/win/internal/Bundle.h"
 
 #include <dlfcn.h>
 #include <link.h>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 namespace {
 
+using qvwin::detail::ResourceEntry;
+using qvwin::detail::ResourceSet;
+
+// The resources a code module registered when it loaded.
 struct ModuleTable {
     void* linkMap;
-    const QvResourceEntry* table;
-    size_t count;
+    const BYTE* bundle;
+    std::unique_ptr<ResourceSet> resources;
 };
 
 std::mutex& lock()
@@ -41,38 +47,26 @@ void* linkMapOf(HMODULE module)
     return map;
 }
 
-bool matches(WORD id, const WCHAR* name, LPCWSTR wanted)
-{
-    if (IS_INTRESOURCE(wanted))
-        return id != 0 && id == (WORD)(ULONG_PTR)wanted;
-    // "#123" names an id, as on Windows.
-    if (wanted[0] == u'#') {
-        unsigned v = 0;
-        const WCHAR* p = wanted + 1;
-        for (; *p >= u'0' && *p <= u'9' && v <= 0xFFFF; ++p)
-            v = v * 10 + (unsigned)(*p - u'0');
-        return !*p && p != wanted + 1 && id != 0 && v == id;
-    }
-    return name && lstrcmpiW(name, wanted) == 0;
-}
-
 } // namespace
 
-QvResourceRegistration::QvResourceRegistration(const QvResourceEntry* table, size_t count) : m_table(table)
+QvResourceRegistration::QvResourceRegistration(const BYTE* bundle, size_t size) : m_bundle(bundle)
 {
     Dl_info info;
     void* map = nullptr;
-    if (!::dladdr1(table, &info, &map, RTLD_DL_LINKMAP) || !map)
+    if (!::dladdr1(bundle, &info, &map, RTLD_DL_LINKMAP) || !map)
         return;
+    auto resources = std::make_unique<ResourceSet>();
+    if (!resources->Read(std::span<const BYTE>(bundle, size)))
+        return; // the compiler's own output: cannot be damaged unless the module is
     std::lock_guard g(lock());
-    tables().push_back(ModuleTable{map, table, count});
+    tables().push_back(ModuleTable{map, bundle, std::move(resources)});
 }
 
 QvResourceRegistration::~QvResourceRegistration()
 {
     std::lock_guard g(lock());
     auto& t = tables();
-    t.erase(std::remove_if(t.begin(), t.end(), [&](const ModuleTable& m) { return m.table == m_table; }), t.end());
+    t.erase(std::remove_if(t.begin(), t.end(), [&](const ModuleTable& m) { return m.bundle == m_bundle; }), t.end());
 }
 
 HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD)
@@ -81,19 +75,19 @@ HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD)
         SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
         return nullptr;
     }
-    void* map = linkMapOf(module);
-    std::lock_guard g(lock());
     bool typeSeen = false;
-    for (const ModuleTable& m : tables()) {
-        if (m.linkMap != map)
-            continue;
-        for (size_t i = 0; i < m.count; ++i) {
-            const QvResourceEntry& e = m.table[i];
-            if (!matches(e.typeId, e.typeName, type))
+    bool isBundle = false;
+    // A resource library, or a code module loaded as a data file.
+    if (const ResourceEntry* e = qvwin::detail::FindInBundle(module, type, name, isBundle, typeSeen))
+        return (HRSRC)const_cast<ResourceEntry*>(e);
+    if (!isBundle) {
+        void* map = linkMapOf(module);
+        std::lock_guard g(lock());
+        for (const ModuleTable& m : tables()) {
+            if (m.linkMap != map)
                 continue;
-            typeSeen = true;
-            if (matches(e.nameId, e.name, name))
-                return (HRSRC)const_cast<QvResourceEntry*>(&e);
+            if (const ResourceEntry* e = m.resources->Find(type, name, typeSeen))
+                return (HRSRC)const_cast<ResourceEntry*>(e);
         }
     }
     SetLastError(typeSeen ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
@@ -108,7 +102,7 @@ HGLOBAL LoadResource(HMODULE, HRSRC res)
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return nullptr;
     }
-    auto* e = reinterpret_cast<const QvResourceEntry*>(res);
+    auto* e = reinterpret_cast<const ResourceEntry*>(res);
     return const_cast<BYTE*>(e->data);
 }
 
@@ -120,7 +114,7 @@ DWORD SizeofResource(HMODULE, HRSRC res)
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return 0;
     }
-    return reinterpret_cast<const QvResourceEntry*>(res)->size;
+    return reinterpret_cast<const ResourceEntry*>(res)->size;
 }
 
 BOOL FreeResource(HGLOBAL) { return FALSE; }

@@ -1,7 +1,9 @@
-// Resources of the Win32 API over tables compiled into each module.
+// Resources of the Win32 API over bundles compiled into each module or loaded by name.
 //
-// A module's resource script (our text format, see tools/qvrc.py) is compiled at build time
-// into a C++ table that registers itself, when the module loads, under the module's HMODULE.
+// A module's resource scripts (our text format, see tools/qvrc.py) are compiled at build time
+// into a bundle that the module registers, when it loads, under its HMODULE; a resource
+// library is a bundle file that LoadLibrary maps as data (platform/win/Module.h). Every
+// resource is followed by two zero bytes that SizeofResource does not count.
 // Data keep the Windows layouts: string blocks of 16 counted strings, menu and accelerator
 // templates, DLGTEMPLATEEX dialogs, bitmaps as a DIB without its file header; icons, cursors and
 // custom types hold the bytes of their file.
@@ -53,25 +55,16 @@ BOOL FreeResource(HGLOBAL hResData); // nothing to free: FALSE, as Windows answe
 int LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax);
 #define LoadString LoadStringW
 
-// What a compiled script holds; the generated source passes its table to the registration.
-struct QvResourceEntry {
-    WORD typeId;        // 0 when typeName is used
-    const WCHAR* typeName;
-    WORD nameId;        // 0 when name is used
-    const WCHAR* name;  // upper-case
-    const BYTE* data;
-    DWORD size;
-};
-
-// Records the table under the module that holds `table` (found from its address); the
-// destructor forgets it when the module unloads.
+// A module's compiled resources (tools/qvrc.py): the generated source registers its bundle
+// under the module that holds it (found from the bundle's address); the destructor forgets it
+// when the module unloads.
 class QvResourceRegistration {
 public:
-    QvResourceRegistration(const QvResourceEntry* table, size_t count);
+    QvResourceRegistration(const BYTE* bundle, size_t size);
     ~QvResourceRegistration();
     QvResourceRegistration(const QvResourceRegistration&) = delete;
     QvResourceRegistration& operator=(const QvResourceRegistration&) = delete;
 
 private:
-    const QvResourceEntry* m_table;
+    const BYTE* m_bundle;
 };

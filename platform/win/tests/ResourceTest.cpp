@@ -2,6 +2,7 @@
 
 #include "platform/win/LastError.h"
 #include "platform/win/Module.h"
+#include "platform/win/internal/Bundle.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,8 @@ TEST_F(ResourceTest, FindsResourcesByIdAndName)
         {RT_ACCELERATOR, u"mainaccel", 16},
         {RT_MENU, u"#100", 108},
         {u"Ribbon", u"MAIN_RIBBON", 15},
+        {u"TEXT", MAKEINTRESOURCEW(400), 2 * 11},
+        {u"xml", MAKEINTRESOURCEW(401), 2 * 71},
     };
     for (const Case& c : cases) {
         HRSRC r = FindResourceW(m_mod, c.name, c.type);
@@ -88,10 +91,10 @@ TEST_F(ResourceTest, MissingResourcesFailCleanly)
 struct CompileResult {
     int status;
     std::string errors;
-    std::string output; // the generated source
+    std::vector<BYTE> bundle; // the compiled bundle
 };
 
-// Compiles the scripts as one module's (in.qvrc, in2.qvrc, ...).
+// Compiles the scripts as one module's (in.qvrc, in2.qvrc, ...) into a bundle.
 CompileResult compile(const std::vector<std::string>& scripts)
 {
     auto dir = std::filesystem::temp_directory_path() / ("qvrc-test-" + std::to_string(::getpid()));
@@ -102,7 +105,7 @@ CompileResult compile(const std::vector<std::string>& scripts)
         std::ofstream(path) << scripts[i];
         cmd += " " + path.string();
     }
-    cmd += " -o " + (dir / "out.cpp").string() + " 2>&1";
+    cmd += " --bundle " + (dir / "out.dll").string() + " 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     std::string out;
     char buf[256];
@@ -110,18 +113,31 @@ CompileResult compile(const std::vector<std::string>& scripts)
     while (p && (n = std::fread(buf, 1, sizeof buf, p)) > 0)
         out.append(buf, n);
     int rc = p ? ::pclose(p) : -1;
-    bool wrote = std::filesystem::exists(dir / "out.cpp");
-    std::string generated;
+    bool wrote = std::filesystem::exists(dir / "out.dll");
+    std::vector<BYTE> bundle;
     if (wrote) {
-        std::ifstream in(dir / "out.cpp");
-        generated.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::ifstream in(dir / "out.dll", std::ios::binary);
+        bundle.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     std::filesystem::remove_all(dir);
     if (rc != 0 && wrote)
         out += " [output left behind]";
-    return {rc == 0 ? 0 : 1, out, generated};
+    return {rc == 0 ? 0 : 1, out, bundle};
 }
 CompileResult compile(const std::string& script) { return compile(std::vector<std::string>{script}); }
+
+// A compiled bundle, read back as the loader reads it.
+struct Compiled {
+    explicit Compiled(const CompileResult& r) : bytes(r.bundle) { ok = set.Read(bytes); }
+    const qvwin::detail::ResourceEntry* find(LPCWSTR type, LPCWSTR name) const
+    {
+        bool typeSeen = false;
+        return set.Find(type, name, typeSeen);
+    }
+    std::vector<BYTE> bytes;
+    qvwin::detail::ResourceSet set;
+    bool ok = false;
+};
 
 TEST(ResourceCompiler, RejectsDamagedScriptsWithLineAndCause)
 {
@@ -137,6 +153,8 @@ TEST(ResourceCompiler, RejectsDamagedScriptsWithLineAndCause)
         {"BITMAP 1 \"missing.bmp\"\n", "in.qvrc:1: cannot read missing.bmp"},
         {"DIALOG 1 0 0 10 10\n BUTTON 1\nEND\n", "in.qvrc:2: expected CONTROL or END, found BUTTON"},
         {"STRING 1 \"bad \\q escape\"\n", "in.qvrc:1: unknown escape \\q"},
+        {"STRING 1 \"\xff\"\n", "in.qvrc: not UTF-8 text (byte 10)"},
+        {"MENU 5\n POPUP \"x\"\n END\nEND\n", "in.qvrc:2: a popup needs at least one item"},
     };
     for (const Case& c : cases) {
         CompileResult r = compile(c.script);
@@ -150,18 +168,78 @@ TEST(ResourceCompiler, RejectsDamagedScriptsWithLineAndCause)
 
 TEST(ResourceCompiler, ScriptsOfOneModuleShareStringBlocksAndClashAsOne)
 {
-    // Strings 200 and 201 lie in one block (13): one table entry holds both.
+    // Strings 200 and 201 lie in one block (13): one resource holds both.
     CompileResult two = compile(std::vector<std::string>{"STRING 200 \"first\"\n", "STRING 201 \"second\"\n"});
     ASSERT_EQ(two.status, 0) << two.errors;
-    EXPECT_NE(two.output.find("{6, nullptr, 13, nullptr"), std::string::npos) << two.output;
-    EXPECT_EQ(two.output.find("{6, nullptr, 13, nullptr"), two.output.rfind("{6, nullptr, 13, nullptr"));
+    Compiled c(two);
+    ASSERT_TRUE(c.ok);
+    ASSERT_EQ(c.set.Entries().size(), 1u);
+    EXPECT_EQ(c.set.Entries()[0].typeId, 6);
+    EXPECT_EQ(c.set.Entries()[0].nameId, 13);
 
     CompileResult clash = compile(std::vector<std::string>{"STRING 7 \"a\"\n", "\nSTRING 7 \"b\"\n"});
     EXPECT_EQ(clash.status, 1);
     EXPECT_NE(clash.errors.find("in2.qvrc:2: string 7 is defined twice"), std::string::npos) << clash.errors;
-    CompileResult menus = compile(std::vector<std::string>{"MENU 5\n POPUP \"x\"\n END\nEND\n", "MENU 5\n POPUP \"y\"\n END\nEND\n"});
+    CompileResult menus = compile(std::vector<std::string>{"MENU 5\n POPUP \"x\"\n  ITEM 1 \"a\"\n END\nEND\n",
+                                                           "MENU 5\n POPUP \"y\"\n  ITEM 1 \"b\"\n END\nEND\n"});
     EXPECT_EQ(menus.status, 1);
     EXPECT_NE(menus.errors.find("defined twice"), std::string::npos) << menus.errors;
+}
+
+TEST(ResourceCompiler, TextAndXmlBecomeUtf16AfterAByteOrderMark)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("qvrc-text-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "plain.txt", std::ios::binary) << "a\xc3\xa9\r\nb";
+    std::ofstream(dir / "bom.xml", std::ios::binary) << "\xef\xbb\xbf<r/>";
+    std::ofstream(dir / "bad.txt", std::ios::binary) << "caf\xe9";
+    const std::string at = dir.string() + "/";
+    CompileResult ok = compile("DATA TEXT 1 \"" + at + "plain.txt\"\nDATA XML 2 \"" + at + "bom.xml\"\n"
+                               "DATA Other 3 \"" + at + "plain.txt\"\n");
+    CompileResult bad = compile("\nDATA text 1 \"" + at + "bad.txt\"\n");
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(ok.status, 0) << ok.errors;
+    Compiled c(ok);
+    ASSERT_TRUE(c.ok);
+    struct Case {
+        LPCWSTR type;
+        WORD id;
+        std::u16string text;
+    } cases[] = {
+        {u"TEXT", 1, u"\ufeffa\u00e9\r\nb"},
+        {u"xml", 2, u"\ufeff<r/>"}, // the UTF-8 mark is not kept as a second one
+    };
+    for (const Case& k : cases) {
+        const auto* e = c.find(k.type, MAKEINTRESOURCEW(k.id));
+        ASSERT_TRUE(e) << k.id;
+        ASSERT_EQ(e->size, 2 * k.text.size()) << k.id;
+        std::u16string got;
+        for (DWORD i = 0; i < e->size; i += 2)
+            got += char16_t(e->data[i] | (e->data[i + 1] << 8));
+        EXPECT_EQ(got, k.text) << k.id;
+    }
+    // Other custom types keep their bytes.
+    const auto* other = c.find(u"OTHER", MAKEINTRESOURCEW(3));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(other->data), other->size), "a\xc3\xa9\r\nb");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.errors.find("in.qvrc:2: not UTF-8 text (byte 3)"), std::string::npos) << bad.errors;
+}
+
+TEST(ResourceCompiler, EveryResourceEndsWithTwoZeroBytesOutsideItsSize)
+{
+    CompileResult r = compile("STRING 1 \"x\"\nMENU 2\n POPUP \"p\"\n  ITEM 3 \"i\"\n END\nEND\n"
+                              "ACCELERATORS 4\n \"A\" 3 VIRTKEY CONTROL\nEND\nTOOLBAR 5 16 15\n BUTTON 3\nEND\n");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    Compiled c(r);
+    ASSERT_TRUE(c.ok);
+    ASSERT_EQ(c.set.Entries().size(), 4u);
+    for (const auto& e : c.set.Entries()) {
+        EXPECT_EQ(e.data[e.size], 0) << e.typeId;
+        EXPECT_EQ(e.data[e.size + 1], 0) << e.typeId;
+        EXPECT_EQ((e.data - c.bytes.data()) % 8, 0) << e.typeId;
+    }
+    EXPECT_EQ(c.bytes.size() % 16, 0u);
 }
 
 } // namespace

@@ -4,9 +4,12 @@
 //   sleep <ms>                  sleeps, then ends with 0
 //   mutex <name> <ready> <ms>   takes the named mutex, creates <ready>, holds it <ms>, releases
 //   abandon <name> <ready>      takes the named mutex, creates <ready> and ends still owning it
+//   load <name>...              LoadLibraryW of each name; prints "<name> loaded" or
+//                               "<name> failed <error>", one line each
 #include "platform/win/File.h"
 #include "platform/win/Handle.h"
 #include "platform/win/LastError.h"
+#include "platform/win/Module.h"
 #include "platform/win/Sync.h"
 #include "platform/win/Thread.h"
 #include "platform/win/Utf.h"
@@ -38,6 +41,18 @@ int main(int argc, char** argv)
         for (int i = 3; i < argc; ++i)
             std::fprintf(f, "%zu:%s\n", std::strlen(argv[i]), argv[i]);
         std::fclose(f);
+        return 0;
+    }
+    if (mode == "load") {
+        for (int i = 2; i < argc; ++i) {
+            std::u16string name = qvwin::FromUtf8(argv[i]);
+            if (HMODULE h = LoadLibraryW(name.c_str())) {
+                std::printf("%s loaded\n", argv[i]);
+                FreeLibrary(h);
+            } else {
+                std::printf("%s failed %u\n", argv[i], static_cast<unsigned>(GetLastError()));
+            }
+        }
         return 0;
     }
     if (mode == "exit" && argc >= 3)

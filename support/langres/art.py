@@ -1,0 +1,820 @@
+#!/usr/bin/env python3
+"""Draws the pictures of the English resource library: icons, tool-bar images, bitmaps and the
+transfer animation. Simple drawings of our own, made at build time.
+
+Usage: art.py OUTDIR SCRIPT...
+
+Reads the TOOLBAR blocks of the scripts (their button images are drawn from the icon of each
+button's command) and writes into OUTDIR: <id>.ico, <id>.bmp, 23184.avi and art.qvrc, a
+resource script naming them all. Files that would not change are not rewritten.
+"""
+
+import math
+import os
+import re
+import struct
+import sys
+
+# ---- a small anti-aliased rasteriser: polygons filled by the even-odd rule ----
+
+SUB = 4  # sub-scanlines per pixel row
+
+
+class Canvas:
+    def __init__(self, w, h, background=None):
+        self.w, self.h = w, h
+        self.px = [[background or (0, 0, 0, 0.0) for _ in range(w)] for _ in range(h)]
+
+    def fill(self, polys, colour, alpha=1.0):
+        """Fills the polygons (lists of (x, y) in pixels) with an RGB colour."""
+        cover = [[0.0] * (self.w + 1) for _ in range(self.h)]
+        edges = []
+        for poly in polys:
+            for i in range(len(poly)):
+                (x0, y0), (x1, y1) = poly[i], poly[(i + 1) % len(poly)]
+                if y0 != y1:
+                    edges.append((x0, y0, x1, y1))
+        if not edges:
+            return
+        ymin = max(0, int(math.floor(min(min(e[1], e[3]) for e in edges))))
+        ymax = min(self.h, int(math.ceil(max(max(e[1], e[3]) for e in edges))))
+        for row in range(ymin, ymax):
+            line = cover[row]
+            for s in range(SUB):
+                y = row + (s + 0.5) / SUB
+                xs = sorted(x0 + (y - y0) * (x1 - x0) / (y1 - y0) for x0, y0, x1, y1 in edges
+                            if (y0 <= y < y1) or (y1 <= y < y0))
+                for a, b in zip(xs[0::2], xs[1::2]):
+                    a, b = max(0.0, a), min(float(self.w), b)
+                    if b <= a:
+                        continue
+                    ia, ib = int(a), int(b)
+                    if ia == ib:
+                        line[ia] += (b - a) / SUB
+                        continue
+                    line[ia] += (ia + 1 - a) / SUB
+                    for x in range(ia + 1, ib):
+                        line[x] += 1.0 / SUB
+                    if ib < self.w:
+                        line[ib] += (b - ib) / SUB
+        r, g, b = colour
+        for row in range(ymin, ymax):
+            for x in range(self.w):
+                c = min(1.0, cover[row][x]) * alpha
+                if c <= 0:
+                    continue
+                pr, pg, pb, pa = self.px[row][x]
+                na = c + pa * (1 - c)
+                self.px[row][x] = ((r * c + pr * pa * (1 - c)) / na, (g * c + pg * pa * (1 - c)) / na,
+                                   (b * c + pb * pa * (1 - c)) / na, na)
+
+    def stroke(self, points, colour, width=1.0, closed=False):
+        pts = list(points) + ([points[0]] if closed else [])
+        for (x0, y0), (x1, y1) in zip(pts, pts[1:]):
+            dx, dy = x1 - x0, y1 - y0
+            n = math.hypot(dx, dy) or 1.0
+            ox, oy = -dy / n * width / 2, dx / n * width / 2
+            ex, ey = dx / n * width / 2, dy / n * width / 2  # square caps close the joints
+            self.fill([[(x0 + ox - ex, y0 + oy - ey), (x1 + ox + ex, y1 + oy + ey),
+                        (x1 - ox + ex, y1 - oy + ey), (x0 - ox - ex, y0 - oy - ey)]], colour)
+
+    def rgba(self, x, y):
+        r, g, b, a = self.px[y][x]
+        return (int(round(r)), int(round(g)), int(round(b)), int(round(a * 255)))
+
+
+def ellipse(cx, cy, rx, ry, n=40, start=0.0, end=2 * math.pi):
+    return [(cx + rx * math.cos(start + (end - start) * i / n), cy + ry * math.sin(start + (end - start) * i / n))
+            for i in range(n + (0 if end - start >= 2 * math.pi else 1))]
+
+
+def star(cx, cy, ro, ri, points, turn=-math.pi / 2):
+    out = []
+    for i in range(points * 2):
+        r = ro if i % 2 == 0 else ri
+        a = turn + math.pi * i / points
+        out.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    return out
+
+
+def rounded(x0, y0, x1, y1, r):
+    out = []
+    for cx, cy, a in ((x1 - r, y0 + r, -math.pi / 2), (x1 - r, y1 - r, 0), (x0 + r, y1 - r, math.pi / 2), (x0 + r, y0 + r, math.pi)):
+        out += ellipse(cx, cy, r, r, 8, a, a + math.pi / 2)
+    return out
+
+
+def area(points, box):
+    """The box of points given in a unit square, mapped into box."""
+    xs, ys = zip(*unit(points, box))
+    return (min(xs), min(ys), max(xs), max(ys))
+
+
+def unit(points, box):
+    """Points given in a unit square mapped into box (x0, y0, x1, y1)."""
+    x0, y0, x1, y1 = box
+    return [(x0 + (x1 - x0) * u, y0 + (y1 - y0) * v) for u, v in points]
+
+
+# ---- colours ----
+INK = (40, 52, 80)
+FILL = (120, 170, 230)
+ACCENT = (240, 170, 40)
+RED = (210, 50, 40)
+GREEN = (60, 160, 80)
+GREY = (150, 150, 150)
+WHITE = (255, 255, 255)
+PAPER = (250, 250, 245)
+
+# ---- shape drawings, in a unit square ----
+ARROW_R = [(0, .3), (.6, .3), (.6, .1), (1, .5), (.6, .9), (.6, .7), (0, .7)]
+
+
+def rot(points, quarter):
+    for _ in range(quarter % 4):
+        points = [(1 - v, u) for u, v in points]
+    return points
+
+
+def shape_outline(t):
+    """A list of closed polygons in the unit square for a drawing-format shape type, or None
+    for the types drawn as strokes (lines, connectors, brackets)."""
+    E = ellipse(.5, .5, .5, .42)
+    table = {
+        1: [[(0, .15), (1, .15), (1, .85), (0, .85)]],
+        2: [rounded(0, .15, 1, .85, .2)],
+        3: [E],
+        4: [[(.5, 0), (1, .5), (.5, 1), (0, .5)]],
+        5: [[(.5, .05), (1, .95), (0, .95)]],
+        6: [[(0, .05), (1, .95), (0, .95)]],
+        7: [[(.25, .15), (1, .15), (.75, .85), (0, .85)]],
+        8: [[(.25, .15), (.75, .15), (1, .85), (0, .85)]],
+        9: [[(.25, .1), (.75, .1), (1, .5), (.75, .9), (.25, .9), (0, .5)]],
+        10: [[(.3, 0), (.7, 0), (1, .3), (1, .7), (.7, 1), (.3, 1), (0, .7), (0, .3)]],
+        11: [[(.35, 0), (.65, 0), (.65, .35), (1, .35), (1, .65), (.65, .65), (.65, 1), (.35, 1), (.35, .65), (0, .65), (0, .35), (.35, .35)]],
+        12: [star(.5, .52, .5, .2, 5)],
+        13: [ARROW_R],
+        15: [[(0, .2), (.7, .2), (1, .5), (.7, .8), (0, .8)]],
+        16: [[(0, .3), (.3, 0), (1, 0), (1, .7), (.7, 1), (0, 1)], [(0, .3), (.7, .3), (.7, 1), (0, 1)]],
+        21: [[(.15, .15), (.85, .15), (1, .3), (1, .7), (.85, .85), (.15, .85), (0, .7), (0, .3)]],
+        22: [ellipse(.5, .2, .35, .12) + [(.85, .8)] + ellipse(.5, .8, .35, .12, 20, 0, math.pi) + [(.15, .2)]],
+        23: [E, ellipse(.5, .5, .25, .2)],
+        55: [[(0, .2), (.7, .2), (1, .5), (.7, .8), (0, .8), (.3, .5)]],
+        56: [[(.5, 0), (1, .38), (.8, 1), (.2, 1), (0, .38)]],
+        57: [E, ellipse(.5, .5, .34, .28)],
+        58: [star(.5, .5, .5, .3, 8)],
+        59: [star(.5, .5, .5, .34, 16)],
+        60: [star(.5, .5, .5, .38, 32)],
+        64: [[(u / 10, .3 + .1 * math.sin(u / 10 * 2 * math.pi)) for u in range(11)] + [(1 - u / 10, .7 + .1 * math.sin((1 - u / 10) * 2 * math.pi)) for u in range(11)]],
+        65: [[(0, .1), (1, .1), (1, .7), (.8, .9), (0, .9)]],
+        66: [rot(ARROW_R, 2)],
+        67: [rot(ARROW_R, 1)],
+        68: [rot(ARROW_R, 3)],
+        69: [[(0, .5), (.25, .15), (.25, .35), (.75, .35), (.75, .15), (1, .5), (.75, .85), (.75, .65), (.25, .65), (.25, .85)]],
+        70: [rot([(0, .5), (.25, .15), (.25, .35), (.75, .35), (.75, .15), (1, .5), (.75, .85), (.75, .65), (.25, .65), (.25, .85)], 1)],
+        71: [star(.5, .5, .5, .25, 9, .3)],
+        72: [star(.5, .5, .5, .22, 11, .1)],
+        73: [[(.35, 0), (.7, .35), (.55, .42), (.9, 1), (.3, .55), (.45, .48), (.1, .15)]],
+        74: [ellipse(.3, .32, .28, .26, 20, math.pi, 2 * math.pi) + ellipse(.7, .32, .28, .26, 20, math.pi, 2 * math.pi) + [(.98, .4), (.5, 1), (.02, .4)]],
+        76: [[(.5, 0), (.65, .2), (.57, .2), (.57, .43), (.8, .43), (.8, .35), (1, .5), (.8, .65), (.8, .57), (.57, .57), (.57, .8), (.65, .8), (.5, 1), (.35, .8), (.43, .8), (.43, .57), (.2, .57), (.2, .65), (0, .5), (.2, .35), (.2, .43), (.43, .43), (.43, .2), (.35, .2)]],
+        84: [[(0, 0), (1, 0), (1, 1), (0, 1)], [(.2, .2), (.8, .2), (.8, .8), (.2, .8)]],
+        95: [ellipse(.5, .6, .5, .5, 20, math.pi, 2 * math.pi) + ellipse(.5, .6, .3, .3, 20, 2 * math.pi, math.pi)],
+        96: [E, ellipse(.35, .4, .06, .07, 10), ellipse(.65, .4, .06, .07, 10)],
+        99: [ellipse(.5, .55, .45, .4, 20, math.pi, 2 * math.pi) + [(1, .55), (.85, .75), (.7, .55)] + ellipse(.5, .55, .25, .2, 20, 2 * math.pi, math.pi)],
+        183: [ellipse(.5, .5, .22, .22), star(.5, .5, .5, .3, 8)],
+        184: [ellipse(.55, .5, .4, .45, 20, math.pi / 2, 3 * math.pi / 2) + ellipse(.35, .5, .15, .3, 20, 3 * math.pi / 2, math.pi / 2)],
+        187: [star(.5, .5, .5, .18, 4)],
+        92: [star(.5, .5, .5, .36, 24)],
+        53: [[(0, .3), (.25, .3), (.25, .15), (.75, .15), (.75, .3), (1, .3), (.88, .55), (1, .8), (.75, .8), (.75, .65), (.25, .65), (.25, .8), (0, .8), (.12, .55)]],
+        54: [[(0, .2), (.25, .2), (.25, .35), (.75, .35), (.75, .2), (1, .2), (.88, .45), (1, .7), (.75, .7), (.75, .85), (.25, .85), (.25, .7), (0, .7), (.12, .45)]],
+        97: [rounded(.15, 0, .85, 1, .12)],
+        98: [rounded(0, .15, 1, .85, .12)],
+        188: [[(u / 10, .25 + .08 * math.sin(u / 10 * 4 * math.pi)) for u in range(11)] + [(1 - u / 10, .75 + .08 * math.sin((1 - u / 10) * 4 * math.pi)) for u in range(11)]],
+        107: [[(0, .3), (.2, .2), (.5, .15), (.8, .2), (1, .3), (.9, .55), (1, .8), (.5, .7), (0, .8), (.1, .55)]],
+        108: [[(0, .7), (.2, .8), (.5, .85), (.8, .8), (1, .7), (.9, .45), (1, .2), (.5, .3), (0, .2), (.1, .45)]],
+    }
+    arrows = {89: [(0, .6), (.2, .4), (.2, .5), (.5, .5), (.5, .2), (.4, .2), (.6, 0), (.8, .2), (.7, .2), (.7, .7), (.2, .7), (.2, .8)],
+              90: [(0, .7), (.6, .7), (.6, .25), (.45, .25), (.7, 0), (.95, .25), (.8, .25), (.8, .9), (0, .9)],
+              91: [(0, 1), (0, .45), (.6, .45), (.6, .25), (1, .55), (.6, .85), (.6, .65), (.2, .65), (.2, 1)],
+              93: [(.3, .3), (.6, .3), (.6, .1), (1, .5), (.6, .9), (.6, .7), (.3, .7), (.3, .3)],
+              94: [(0, .3), (.6, .3), (.6, .1), (1, .5), (.6, .9), (.6, .7), (0, .7), (.15, .5)],
+              101: [(0, 1), (0, .35)] + ellipse(.35, .35, .35, .3, 12, math.pi, 2 * math.pi) + [(.7, .35), (.55, .35), (.8, .7), (1, .35), (.85, .35)] + ellipse(.35, .35, .15, .12, 12, 2 * math.pi, math.pi) + [(.2, 1)],
+              102: ellipse(.9, .5, .9, .45, 12, math.pi / 2, 3 * math.pi / 2) + [(.55, .05), (.8, 0), (.6, .3)],
+              103: ellipse(.1, .5, .9, .45, 12, 3 * math.pi / 2, 5 * math.pi / 2) + [(.45, .95), (.2, 1), (.4, .7)],
+              104: ellipse(.5, .9, .45, .9, 12, math.pi, 2 * math.pi) + [(.95, .55), (1, .8), (.7, .6)],
+              105: ellipse(.5, .1, .45, .9, 12, 0, math.pi) + [(.05, .45), (0, .2), (.3, .4)],
+              182: [(.5, 0), (.7, .25), (.58, .25), (.58, .55), (.8, .55), (.8, .4), (1, .7), (.8, 1), (.8, .85), (.2, .85), (.2, 1), (0, .7), (.2, .4), (.2, .55), (.42, .55), (.42, .25), (.3, .25)]}
+    for k, v in arrows.items():
+        table[k] = [v]
+    # callouts with arrows: a box and an arrow pointing out of it
+    for k, q in ((77, 2), (78, 0), (79, 3), (80, 1)):
+        table[k] = [rot([(0, .2), (.55, .2), (.55, .4), (.75, .4), (.75, .25), (1, .5), (.75, .75), (.75, .6), (.55, .6), (.55, .8), (0, .8)], q)]
+    table[81] = [[(0, .5), (.2, .3), (.2, .4), (.3, .4), (.3, .2), (.7, .2), (.7, .4), (.8, .4), (.8, .3), (1, .5), (.8, .7), (.8, .6), (.7, .6), (.7, .8), (.3, .8), (.3, .6), (.2, .6), (.2, .7)]]
+    table[82] = [rot(table[81][0], 1)]
+    table[83] = [[(.3, .3), (.7, .3), (.7, .7), (.3, .7)], table[76][0]]
+    # word-balloon callouts
+    table[61] = [[(0, .1), (1, .1), (1, .7), (.45, .7), (.2, 1), (.3, .7), (0, .7)]]
+    table[62] = [rounded(0, .1, 1, .7, .12) + [(.45, .7), (.2, 1), (.3, .7)]]
+    table[63] = [ellipse(.5, .4, .5, .32, 30, 2.1, 2.1 + 2 * math.pi - .35) + [(.2, 1)]]
+    table[106] = [ellipse(.3, .4, .25, .22, 12) , ellipse(.6, .35, .3, .25, 12), ellipse(.55, .55, .35, .2, 12), ellipse(.15, .9, .07, .07, 8)]
+    # flowchart
+    fc = {109: table[1][0], 110: table[4][0], 111: table[7][0], 112: [(0, .15), (1, .15), (1, .85), (0, .85)],
+          113: [(0, 0), (1, 0), (1, 1), (0, 1)], 114: [(0, .1), (1, .1), (1, .8)] + [(1 - u / 10, .8 + .1 * math.sin(u / 10 * 2 * math.pi)) for u in range(11)],
+          115: [(.15, 0), (1, 0), (1, .7), (0, .9), (0, .15), (.15, .15)], 116: rounded(0, .2, 1, .8, .3), 117: table[9][0],
+          118: [(0, .35), (1, .1), (1, .9), (0, .9)], 119: [(0, .15), (1, .15), (.8, .85), (.2, .85)], 120: ellipse(.5, .5, .45, .45),
+          121: [(.2, .1), (1, .1), (1, .9), (0, .9), (0, .3)], 122: [(u / 10, .2 + .08 * math.sin(u / 10 * 2 * math.pi)) for u in range(11)] + [(1 - u / 10, .8 + .08 * math.sin((1 - u / 10) * 2 * math.pi)) for u in range(11)],
+          123: ellipse(.5, .5, .45, .45), 124: ellipse(.5, .5, .45, .45), 125: [(0, 0), (1, 0), (0, 1), (1, 1)], 126: table[4][0],
+          127: table[5][0], 128: [(0, .05), (1, .05), (.5, .95)], 129: [(0, .05), (1, .05), (.5, .95)],
+          130: [(.15, .1), (1, .1)] + ellipse(1, .5, .15, .4, 10, 3 * math.pi / 2, math.pi / 2)[::-1] + [(.15, .9)] + ellipse(.15, .5, .15, .4, 10, math.pi / 2, 3 * math.pi / 2),
+          131: ellipse(.5, .5, .45, .45, 30, 0, 2 * math.pi - .6) + [(1, .95), (.5, .95)], 132: table[22][0],
+          133: table[22][0], 134: [(0, .5), (.2, .1), (.8, .1)] + ellipse(.8, .5, .2, .4, 10, 3 * math.pi / 2, 5 * math.pi / 2) + [(.2, .9)],
+          135: [(0, .1), (.5, .1)] + ellipse(.5, .5, .5, .4, 16, 3 * math.pi / 2, 5 * math.pi / 2) + [(0, .9)],
+          176: rounded(0, .15, 1, .85, .15), 177: [(0, 0), (1, 0), (1, .7), (.5, 1), (0, .7)]}
+    for k, v in fc.items():
+        table[k] = [v]
+    # plain callouts: a box and a leader line (the line is added by the caller)
+    for k in list(range(41, 53)) + [178, 179, 180, 181]:
+        table[k] = [[(.35, .05), (1, .05), (1, .55), (.35, .55)]]
+    # action buttons: a bevelled square
+    for k in range(189, 201):
+        table[k] = [[(0, 0), (1, 0), (1, 1), (0, 1)], [(.12, .12), (.88, .12), (.88, .88), (.12, .88)]]
+    return table.get(t)
+
+
+def draw_shape(c, t, box, sub=-1):
+    x0, y0, x1, y1 = box
+    w = max(1.0, (x1 - x0) / 16)
+    if t == 20:  # lines: plain, arrowed, double arrowed, curve, free form, scribble
+        if sub == 3:
+            c.stroke([(x0 + (x1 - x0) * u / 12, y0 + (y1 - y0) * (.5 - .35 * math.sin(u / 12 * 2 * math.pi))) for u in range(13)], INK, w * 1.2)
+        elif sub == 4:
+            c.stroke(unit([(.05, .9), (.3, .2), (.5, .6), (.95, .1), (.95, .9)], box), INK, w * 1.2, closed=True)
+        elif sub == 5:
+            c.stroke(unit([(.05, .7), (.2, .2), (.35, .8), (.5, .3), (.65, .75), (.8, .25), (.95, .6)], box), INK, w * 1.2)
+        else:
+            c.stroke(unit([(.1, .9), (.9, .1)], box), INK, w * 1.3)
+            if sub in (1, 2):
+                c.fill([unit([(.95, .05), (.6, .15), (.85, .4)], box)], INK)
+            if sub == 2:
+                c.fill([unit([(.05, .95), (.15, .6), (.4, .85)], box)], INK)
+        return
+    if t in (32, 33, 37):  # connectors: straight, elbow, curved; sub 1, 2 with arrows
+        if t == 32:
+            path = [(.15, .85), (.85, .15)]
+        elif t == 33:
+            path = [(.1, .85), (.5, .85), (.5, .15), (.9, .15)]
+        else:
+            path = [(.1 + .8 * u / 10, .85 - .7 * (3 * (u / 10) ** 2 - 2 * (u / 10) ** 3)) for u in range(11)]
+        c.stroke(unit(path, box), INK, w * 1.2)
+        for (u, v) in (path[0], path[-1]):
+            c.fill([ellipse(x0 + (x1 - x0) * u, y0 + (y1 - y0) * v, w * 1.6, w * 1.6, 10)], ACCENT)
+        if sub >= 1:
+            c.fill([unit([(.95, .1), (.75, .05), (.8, .3)], box) if t != 33 else unit([(1, .15), (.8, .02), (.8, .28)], box)], INK)
+        return
+    if t in (85, 86, 87, 88, 185, 186):  # brackets and braces
+        l = [(.6, .05), (.4, .05), (.4, .95), (.6, .95)]
+        b = [(.65, .05), (.5, .1), (.5, .4), (.35, .5), (.5, .6), (.5, .9), (.65, .95)]
+        def flip(p):
+            return [(1 - u, v) for u, v in p]
+        if t == 85:
+            parts = [l]
+        elif t == 86:
+            parts = [flip(l)]
+        elif t == 87:
+            parts = [b]
+        elif t == 88:
+            parts = [flip(b)]
+        elif t == 185:
+            parts = [[(u - .3, v) for u, v in l], [(u + .3, v) for u, v in flip(l)]]
+        else:
+            parts = [[(u - .3, v) for u, v in b], [(u + .3, v) for u, v in flip(b)]]
+        for p in parts:
+            c.stroke(unit(p, box), INK, w * 1.2)
+        return
+    if t == 100:
+        t = 99
+    polys = shape_outline(t)
+    if polys is None:
+        polys = shape_outline(1)
+    polys = [unit(p, box) for p in polys]
+    c.fill(polys, FILL)
+    for p in polys:
+        c.stroke(p, INK, w, closed=True)
+    if 41 <= t <= 52 or 178 <= t <= 181:  # the callout's leader line
+        c.stroke(unit([(.35, .45), (.12, .9)], box), INK, w)
+    if 189 <= t <= 200:
+        c.fill([unit(p, box) for p in ([[(.38, .3), (.7, .5), (.38, .7)]] if t in (193, 195, 197) else
+                                        [[(.62, .3), (.3, .5), (.62, .7)]] if t in (194, 196) else
+                                        [ellipse(.5, .5, .15, .15, 12)])], INK)
+    if t in (123, 124):
+        c.stroke(unit([(.5, .05), (.5, .95)], box), INK, w)
+        c.stroke(unit([(.05, .5), (.95, .5)], box), INK, w)
+
+
+# ---- the letter A and warped text ----
+
+def glyph_a(box):
+    x0, y0, x1, y1 = box
+    outer = unit([(.42, 0), (.58, 0), (1, 1), (.8, 1), (.68, .7), (.32, .7), (.2, 1), (0, 1)], box)
+    hole = unit([(.5, .22), (.62, .55), (.38, .55)], box)
+    return [outer, hole]
+
+
+def draw_text_art(c, t, box):
+    """A row of warped letters for a text-art style (shape types 136 to 175)."""
+    x0, y0, x1, y1 = box
+    w, h = x1 - x0, y1 - y0
+    k = t - 136
+    colours = [FILL, ACCENT, GREEN, RED, (130, 90, 200)]
+    for i in range(3):
+        u0, u1 = .06 + i * .31, .06 + i * .31 + .26
+        mid = (u0 + u1) / 2
+        lift = .18 * math.sin((mid - .5) * math.pi * (1 + k % 3)) * (1 if k % 2 else -1)
+        scale = .55 + .25 * ((i if k % 4 < 2 else 2 - i) / 2)
+        top = .5 - scale / 2 + lift
+        polys = glyph_a((x0 + w * u0, y0 + h * top, x0 + w * u1, y0 + h * (top + scale)))
+        c.fill(polys, colours[(k + i) % len(colours)])
+        for p in polys:
+            c.stroke(p, INK, max(.6, w / 60), closed=True)
+
+
+# ---- what each icon shows ----
+
+SHAPES = {}  # command id -> (shape type, sub-index)
+for i, t in enumerate([1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 19, 21, 22, 23, 56, 57, 65, 73, 74, 84, 85, 86, 87, 88, 95, 96, 183, 184, 185, 186]):
+    SHAPES[43001 + i] = (t, -1)
+for i, t in enumerate([13, 66, 68, 67, 69, 70, 76, 182, 91, 101, 89, 90, 102, 103, 104, 105, 93, 94, 15, 55, 78, 80, 77, 79, 81, 82, 83, 99]):
+    SHAPES[43033 + i] = (t, -1)
+for i in range(6):
+    SHAPES[43063 + i] = (20, i)
+for i in range(9):
+    SHAPES[43071 + i] = ((32, 33, 37)[i // 3], i % 3)
+for i, t in enumerate([109, 176, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 177, 121, 122, 123, 124, 125, 126, 127, 128, 130, 135, 131, 132, 133, 134]):
+    SHAPES[43082 + i] = (t, -1)
+for i, t in enumerate([71, 72, 187, 12, 58, 59, 92, 60, 54, 53, 108, 107, 97, 98, 64, 188]):
+    SHAPES[43112 + i] = (t, -1)
+for i in range(6):
+    SHAPES[43130 + i] = ((1, 3, 4, 5, 9, 56)[i], -1)  # the further basic shapes of that category
+for i, t in enumerate([61, 62, 63, 106, 180, 47, 48, 49, 179, 44, 45, 46, 178, 41, 42, 43, 181, 50, 51, 52, 194]):
+    SHAPES[43140 + i] = (t, -1)
+for i, t in enumerate([194, 193, 196, 195, 190, 192, 197, 200, 198, 199, 191, 189]):
+    SHAPES[43170 + i] = (t, -1)
+
+TEXT_ART = dict(zip(range(42324, 42365), [136, 144, 145, 146, 147, 136, 137, 138, 139, 140, 141, 142, 143, 148, 149, 150, 151, 152, 153, 174, 175,
+                                           156, 157, 158, 159, 160, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 171, 172, 173, 154, 155]))
+DASH = dict(zip(range(42268, 42276), [(), (2, 1), (1, 1), (4, 2), (6, 2), (4, 2, 1, 2), (6, 2, 1, 2), (6, 2, 1, 2, 1, 2)]))
+ARROWS = dict(zip(range(42278, 42289), [(0, 0), (0, 5), (5, 0), (5, 5), (0, 1), (1, 0), (1, 1), (3, 1), (4, 1), (3, 3), (4, 4)]))
+WEIGHTS = dict(zip(range(42293, 42306), [(.25, 0), (.5, 0), (.75, 0), (1, 0), (1.5, 0), (2.25, 0), (3, 0), (4.5, 0), (6, 0), (3, 1), (4.5, 3), (4.5, 2), (6, 4)]))
+SHADOWS = {42224: None, 42226: (-1, -1), 42228: (0, -1), 42230: (1, -1), 42232: (-1, 0), 42234: "on", 42236: (1, 0),
+           42238: (-1, 1), 42240: (0, 1), 42242: (1, 1), 42244: "emboss", 42246: "engrave", 42248: "double"}
+
+
+def draw_dash(c, pattern, box):
+    x0, y0, x1, y1 = box
+    y = (y0 + y1) / 2
+    width = max(1.0, (y1 - y0) / 8)
+    if not pattern:
+        c.stroke([(x0 + 1, y), (x1 - 1, y)], INK, width)
+        return
+    unit_len = width * 1.5
+    x, i = x0 + 1, 0
+    while x < x1 - 1:
+        seg = pattern[i % len(pattern)] * unit_len
+        if i % 2 == 0:
+            c.fill([[(x, y - width / 2), (min(x1 - 1, x + seg), y - width / 2), (min(x1 - 1, x + seg), y + width / 2), (x, y + width / 2)]], INK)
+        x += seg
+        i += 1
+
+
+def draw_arrow_style(c, ends, box):
+    x0, y0, x1, y1 = box
+    y = (y0 + y1) / 2
+    h = (y1 - y0)
+    width = max(1.0, h / 10)
+    c.stroke([(x0 + h * .3, y), (x1 - h * .3, y)], INK, width)
+
+    def head(kind, tip, direction):
+        if kind == 0:
+            return
+        s = h * .35
+        bx = tip - direction * s
+        if kind in (1, 2):  # triangle
+            c.fill([[(tip, y), (bx, y - s * .6), (bx, y + s * .6)]], INK)
+        elif kind == 3:  # diamond
+            c.fill([[(tip, y), (tip - direction * s / 2, y - s / 2), (bx, y), (tip - direction * s / 2, y + s / 2)]], INK)
+        elif kind == 4:  # oval
+            c.fill([ellipse(tip - direction * s / 2, y, s / 2, s / 2, 12)], INK)
+        else:  # open
+            c.stroke([(bx, y - s * .6), (tip, y), (bx, y + s * .6)], INK, width)
+
+    head(ends[0], x0 + h * .3, -1)
+    head(ends[1], x1 - h * .3, 1)
+
+
+def draw_weight(c, weight, box):
+    x0, y0, x1, y1 = box
+    y = (y0 + y1) / 2
+    points, style = weight
+    total = max(1.0, min(y1 - y0 - 2, points * (y1 - y0) / 8))
+    lines = {0: [1.0], 1: [.4, .2, .4], 2: [.6, .15, .25], 3: [.25, .15, .6], 4: [.25, .125, .25, .125, .25]}[style]
+    top = y - total / 2
+    for i, part in enumerate(lines):
+        if i % 2 == 0:
+            c.fill([[(x0 + 1, top), (x1 - 1, top), (x1 - 1, top + total * part), (x0 + 1, top + total * part)]], INK)
+        top += total * part
+
+
+def draw_shadow(c, kind, box):
+    x0, y0, x1, y1 = box
+    s = (x1 - x0)
+    inner = (x0 + s * .25, y0 + s * .25, x1 - s * .25, y1 - s * .25)
+    if kind is None:
+        c.fill([unit([(0, 0), (1, 0), (1, 1), (0, 1)], inner)], FILL)
+        c.stroke(unit([(0, 0), (1, 0), (1, 1), (0, 1)], inner), INK, max(1, s / 24), closed=True)
+        c.stroke([(x0 + s * .15, y1 - s * .15), (x1 - s * .15, y0 + s * .15)], RED, max(1, s / 16))
+        return
+    if isinstance(kind, tuple):
+        d = s * .12
+        c.fill([unit([(0, 0), (1, 0), (1, 1), (0, 1)], (inner[0] + kind[0] * d, inner[1] + kind[1] * d, inner[2] + kind[0] * d, inner[3] + kind[1] * d))], GREY)
+    elif kind == "on":
+        c.fill([unit([(0, 0), (1, 0), (1, 1), (0, 1)], (inner[0] + s * .1, inner[1] + s * .1, inner[2] + s * .1, inner[3] + s * .1))], GREY)
+    elif kind == "double":
+        for d in (.18, .09):
+            c.fill([unit([(0, 0), (1, 0), (1, 1), (0, 1)], (inner[0] - s * d, inner[1] - s * d, inner[2] - s * d, inner[3] - s * d))], GREY if d > .1 else (200, 200, 200))
+    c.fill([unit([(0, 0), (1, 0), (1, 1), (0, 1)], inner)], FILL if kind not in ("emboss", "engrave") else (200, 200, 200))
+    if kind in ("emboss", "engrave"):
+        light, dark = (WHITE, INK) if kind == "emboss" else (INK, WHITE)
+        c.stroke([(inner[0], inner[3]), (inner[0], inner[1]), (inner[2], inner[1])], light, max(1, s / 16))
+        c.stroke([(inner[2], inner[1]), (inner[2], inner[3]), (inner[0], inner[3])], dark, max(1, s / 16))
+    else:
+        c.stroke(unit([(0, 0), (1, 0), (1, 1), (0, 1)], inner), INK, max(1, s / 24), closed=True)
+
+
+def area_poly(box, u, v, size=1 / 3):
+    """One cell of a grid in the box, a little inset."""
+    return unit([(u + .03, v + .03), (u + size - .03, v + .03), (u + size - .03, v + size - .03), (u + .03, v + size - .03)], box)
+
+
+def colour_bar(c, box, colour):
+    x0, y0, x1, y1 = box
+    c.fill([[(x0, y1 - (y1 - y0) * .22), (x1, y1 - (y1 - y0) * .22), (x1, y1), (x0, y1)]], colour)
+
+
+def paint_bucket(c, box):
+    c.fill([unit([(.15, .4), (.5, .1), (.85, .45), (.5, .75)], box)], WHITE)
+    c.stroke(unit([(.15, .4), (.5, .1), (.85, .45), (.5, .75)], box), INK, max(1, (box[2] - box[0]) / 16), closed=True)
+    c.fill([unit(ellipse(.85, .6, .08, .12, 10), box)], ACCENT)
+
+
+def pen(c, box):
+    c.fill([unit([(.15, .75), (.7, .1), (.85, .25), (.3, .9), (.1, .95)], box)], INK)
+
+
+def document(c, box, fold=True):
+    p = unit([(.2, .05), (.65, .05), (.85, .25), (.85, .95), (.2, .95)], box)
+    c.fill([p], PAPER)
+    c.stroke(p, INK, max(1, (box[2] - box[0]) / 20), closed=True)
+    for v in (.4, .55, .7):
+        c.stroke(unit([(.32, v), (.72, v)], box), GREY, max(1, (box[2] - box[0]) / 24))
+
+
+def folder(c, box):
+    p = unit([(.05, .25), (.4, .25), (.48, .35), (.95, .35), (.95, .85), (.05, .85)], box)
+    c.fill([p], ACCENT)
+    c.stroke(p, INK, max(1, (box[2] - box[0]) / 20), closed=True)
+
+
+def cloud(c, box, colour=(90, 150, 220)):
+    c.fill([unit(ellipse(.32, .6, .22, .18, 12), box), unit(ellipse(.55, .45, .25, .25, 12), box),
+            unit(ellipse(.75, .62, .2, .16, 12), box), unit([(.3, .6), (.8, .6), (.8, .78), (.3, .78)], box)], colour)
+
+
+def arrow_glyph(c, box, quarter, colour=GREEN):
+    c.fill([unit(rot([(.1, .4), (.55, .4), (.55, .2), (.9, .5), (.55, .8), (.55, .6), (.1, .6)], quarter), box)], colour)
+
+
+def table_cells():
+    return [(.1, .1), (.9, .1), (.9, .9), (.1, .9)]
+
+
+def letter_icon(c, box, colour):
+    x0, y0, x1, y1 = box
+    c.fill(glyph_a((x0 + (x1 - x0) * .15, y0 + (y1 - y0) * .02, x0 + (x1 - x0) * .85, y0 + (y1 - y0) * .72)), INK)
+    colour_bar(c, box, colour)
+
+
+def gear(c, box):
+    c.fill([unit(star(.5, .5, .48, .36, 8), box)], GREY)
+    c.fill([unit(ellipse(.5, .5, .16, .16, 12), box)], WHITE)
+
+
+COMMANDS = {
+    # drawing format, ribbon and classic
+    42096: lambda c, b: (paint_bucket(c, b), colour_bar(c, b, (251, 223, 83))),
+    42097: lambda c, b: (pen(c, b), colour_bar(c, b, (51, 153, 102))),
+    42010: lambda c, b: letter_icon(c, b, RED),
+    42211: lambda c, b: draw_shadow(c, "on", b),
+    42035: lambda c, b: (draw_shape(c, 1, area([(0, .4), (.55, .4), (.55, .95), (0, .95)], b)), draw_shape(c, 3, area([(.4, 0), (1, 0), (1, .6), (.4, .6)], b))),
+    42142: lambda c, b: (draw_shape(c, 5, area([(0, 0), (.55, 0), (.55, .55), (0, .55)], b)), draw_shape(c, 3, area([(.45, .45), (1, .45), (1, 1), (.45, 1)], b))),
+    42171: lambda c, b: (draw_shape(c, 13, area([(0, 0), (.6, 0), (.6, .5), (0, .5)], b)), draw_shape(c, 12, area([(.4, .4), (1, .4), (1, 1), (.4, 1)], b))),
+    42192: lambda c, b: draw_text_art(c, 152, b),
+    42261: lambda c, b: draw_shadow(c, (1, 1), b),
+    42264: lambda c, b: (draw_dash(c, (2, 1), area([(0, 0), (1, 0), (1, .33), (0, .33)], b)), draw_dash(c, (1, 1), area([(0, .33), (1, .33), (1, .66), (0, .66)], b)), draw_dash(c, (4, 2, 1, 2), area([(0, .66), (1, .66), (1, 1), (0, 1)], b))),
+    42266: lambda c, b: (draw_arrow_style(c, (0, 1), area([(0, 0), (1, 0), (1, .5), (0, .5)], b)), draw_arrow_style(c, (1, 1), area([(0, .5), (1, .5), (1, 1), (0, 1)], b))),
+    42291: lambda c, b: (draw_weight(c, (1, 0), area([(0, 0), (1, 0), (1, .3), (0, .3)], b)), draw_weight(c, (3, 0), area([(0, .3), (1, .3), (1, .6), (0, .6)], b)), draw_weight(c, (6, 0), area([(0, .6), (1, .6), (1, 1), (0, 1)], b))),
+    42107: lambda c, b: (draw_shape(c, 1, b), c.stroke(unit([(.3, .4), (.7, .4)], b), INK, max(1, (b[2] - b[0]) / 16)), c.stroke(unit([(.3, .6), (.6, .6)], b), INK, max(1, (b[2] - b[0]) / 16))),
+    42221: lambda c, b: draw_shape(c, 12, b),
+    42222: lambda c, b: (draw_shape(c, 4, b), pen(c, area([(.5, .5), (1, .5), (1, 1), (.5, 1)], b))),
+    42047: lambda c, b: draw_shape(c, 16, b),
+    42205: lambda c, b: draw_shadow(c, (1, 1), b),
+    42215: lambda c, b: draw_shape(c, 20, b, 0),
+    42216: lambda c, b: draw_shape(c, 33, b, 1),
+    42217: lambda c, b: draw_shape(c, 3, b),
+    42218: lambda c, b: draw_shape(c, 13, b),
+    42219: lambda c, b: draw_shape(c, 110, b),
+    42220: lambda c, b: draw_shape(c, 12, b),
+    42311: lambda c, b: draw_shadow(c, None, b),
+    42309: lambda c, b: (paint_bucket(c, b), colour_bar(c, b, FILL)),
+    42320: lambda c, b: (draw_shape(c, 1, b),),
+    42312: lambda c, b: (c.fill([unit(ellipse(.5, .5, .45, .45), b)], WHITE), [c.fill([unit(ellipse(.5 + .25 * math.cos(a), .5 + .25 * math.sin(a), .13, .13, 10), b)], col) for a, col in zip((0, 1.6, 3.2, 4.8), (RED, GREEN, FILL, ACCENT))]),
+    42313: lambda c, b: (paint_bucket(c, b), colour_bar(c, b, GREY)),
+    42316: lambda c, b: draw_shadow(c, None, b),
+    42314: lambda c, b: (pen(c, b), colour_bar(c, b, INK)),
+    42317: lambda c, b: COMMANDS[42312](c, b),
+    42322: lambda c, b: letter_icon(c, b, INK),
+    42323: lambda c, b: COMMANDS[42312](c, b),
+    42212: lambda c, b: draw_shadow(c, "on", b),
+    42310: lambda c, b: [c.fill([area_poly(b, (i % 3) / 3, (i // 3) / 3)], col) for i, col in enumerate((INK, RED, ACCENT, GREEN, FILL, (130, 90, 200), GREY, PAPER, (251, 223, 83)))],
+    42315: lambda c, b: COMMANDS[42310](c, b),
+    42306: lambda c, b: COMMANDS[42310](c, b),
+    42214: lambda c, b: COMMANDS[42312](c, b),
+    # PDF and cloud tabs
+    42368: lambda c, b: (document(c, b), c.fill([unit([(.05, .55), (.6, .55), (.6, .9), (.05, .9)], b)], RED)),
+    42379: lambda c, b: (cloud(c, b), arrow_glyph(c, area([(.3, .35), (.8, .35), (.8, 1), (.3, 1)], b), 3)),
+    42380: lambda c, b: (cloud(c, b), document(c, area([(.45, .4), (1, .4), (1, 1), (.45, 1)], b))),
+    42381: lambda c, b: (cloud(c, b), arrow_glyph(c, area([(.3, .35), (.8, .35), (.8, 1), (.3, 1)], b), 1)),
+    # framework command images
+    1364: lambda c, b: (c.fill([unit(rounded(.05, .15, .95, .75, .1) + [(.4, .75), (.2, .95), (.3, .75)], b)], FILL), c.stroke(unit(rounded(.05, .15, .95, .75, .1), b), INK, max(1, (b[2] - b[0]) / 16), closed=True)),
+    43201: lambda c, b: (document(c, b), arrow_glyph(c, area([(.3, .4), (1, .4), (1, 1), (.3, 1)], b), 0)),
+    43202: lambda c, b: (document(c, b), c.fill([unit([(.45, .5), (.95, .75), (.45, 1)], b)], GREEN)),
+    1418: lambda c, b: (gear(c, b),),
+    57665: lambda c, b: (c.fill([unit(rounded(.1, .1, .9, .9, .15), b)], RED), c.stroke(unit([(.3, .3), (.7, .7)], b), WHITE, max(1, (b[2] - b[0]) / 8)), c.stroke(unit([(.7, .3), (.3, .7)], b), WHITE, max(1, (b[2] - b[0]) / 8))),
+    40320: lambda c, b: (c.fill([unit(ellipse(.5, .5, .48, .48), b)], (230, 110, 30)), c.fill([unit(ellipse(.5, .5, .28, .28), b)], WHITE), c.fill([unit(ellipse(.5, .5, .14, .14), b)], (230, 110, 30))),
+    23162: lambda c, b: (document(c, b), gear(c, area([(.4, .4), (1, .4), (1, 1), (.4, 1)], b))),
+    57600: lambda c, b: document(c, b),
+    57601: lambda c, b: (folder(c, b), arrow_glyph(c, area([(.4, 0), (1, 0), (1, .5), (.4, .5)], b), 3)),
+    57603: lambda c, b: (c.fill([unit([(.1, .1), (.9, .1), (.9, .9), (.1, .9)], b)], (60, 90, 160)), c.fill([unit([(.25, .1), (.75, .1), (.75, .4), (.25, .4)], b)], WHITE)),
+    57607: lambda c, b: (c.fill([unit([(.1, .4), (.9, .4), (.9, .8), (.1, .8)], b)], GREY), document(c, area([(.2, 0), (.8, 0), (.8, .5), (.2, .5)], b))),
+    57635: lambda c, b: (c.stroke(unit([(.3, .1), (.65, .7)], b), INK, max(1, (b[2] - b[0]) / 12)), c.stroke(unit([(.7, .1), (.35, .7)], b), INK, max(1, (b[2] - b[0]) / 12)), c.fill([unit(ellipse(.3, .8, .13, .13, 10), b), unit(ellipse(.7, .8, .13, .13, 10), b)], RED)),
+    57634: lambda c, b: (document(c, area([(0, 0), (.65, 0), (.65, .7), (0, .7)], b)), document(c, area([(.35, .3), (1, .3), (1, 1), (.35, 1)], b))),
+    57637: lambda c, b: (c.fill([unit([(.15, .15), (.85, .15), (.85, .95), (.15, .95)], b)], (170, 120, 60)), document(c, area([(.35, .35), (1, .35), (1, 1), (.35, 1)], b))),
+    57643: lambda c, b: c.fill([unit([(.1, .5), (.45, .2), (.45, .4), (.9, .4), (.9, .8), (.75, .8), (.75, .6), (.45, .6), (.45, .8)], b)], (60, 90, 160)),
+    57644: lambda c, b: c.fill([unit([(.9, .5), (.55, .2), (.55, .4), (.1, .4), (.1, .8), (.25, .8), (.25, .6), (.55, .6), (.55, .8)], b)], (60, 90, 160)),
+    57636: lambda c, b: (c.stroke(unit([(.2, .2), (.8, .8)], b), RED, max(1, (b[2] - b[0]) / 7)), c.stroke(unit([(.8, .2), (.2, .8)], b), RED, max(1, (b[2] - b[0]) / 7))),
+    57641: lambda c, b: (c.fill([unit(ellipse(.42, .42, .3, .3), b)], WHITE), c.stroke(unit(ellipse(.42, .42, .3, .3), b), INK, max(1, (b[2] - b[0]) / 12), closed=True), c.stroke(unit([(.65, .65), (.92, .92)], b), INK, max(1, (b[2] - b[0]) / 8))),
+}
+# The macro tool bar's large images show what its small ones show.
+for small, big in ((57600, 42063), (57601, 42064), (57603, 42071), (57607, 42031), (57635, 2800), (57634, 2785), (57637, 42002),
+                   (57643, 42003), (57644, 42004), (57636, 42018), (57641, 42049)):
+    COMMANDS[big] = COMMANDS[small]
+# Commands of the macro tool bars.
+COMMANDS[1419] = COMMANDS[43201]
+COMMANDS[1463] = COMMANDS[43202]
+COMMANDS[1498] = COMMANDS[1418]
+# Tool bars of the framework.
+COMMANDS[45008] = lambda c, b: (document(c, b), c.fill([unit([(.45, .55), (.95, .55), (.95, .95), (.45, .95)], b)], ACCENT))
+COMMANDS[45017] = lambda c, b: (c.stroke(unit([(.55, .1), (.4, .1), (.35, .9), (.2, .9)], b), INK, max(1, (b[2] - b[0]) / 12)), c.stroke(unit([(.25, .45), (.55, .45)], b), INK, max(1, (b[2] - b[0]) / 12)), c.stroke(unit([(.6, .5), (.9, .9)], b), INK, max(1, (b[2] - b[0]) / 14)), c.stroke(unit([(.9, .5), (.6, .9)], b), INK, max(1, (b[2] - b[0]) / 14)))
+COMMANDS[45019] = lambda c, b: c.stroke(unit([(.15, .55), (.4, .8), (.85, .2)], b), GREEN, max(1, (b[2] - b[0]) / 7))
+COMMANDS[45012] = lambda c, b: COMMANDS[57636](c, b)
+COMMANDS[45031] = lambda c, b: c.fill([unit([(.3, .15), (.75, .5), (.3, .85)], b)], INK)
+COMMANDS[45032] = lambda c, b: c.fill([unit([(.7, .15), (.25, .5), (.7, .85)], b)], INK)
+COMMANDS[45029] = lambda c, b: (c.fill([unit([(.75, .15), (.35, .5), (.75, .85)], b)], INK), c.fill([unit([(.2, .15), (.3, .15), (.3, .85), (.2, .85)], b)], INK))
+COMMANDS[45030] = lambda c, b: (c.fill([unit([(.25, .15), (.65, .5), (.25, .85)], b)], INK), c.fill([unit([(.7, .15), (.8, .15), (.8, .85), (.7, .85)], b)], INK))
+COMMANDS[45027] = lambda c, b: (c.fill([unit(table_cells(), b)], WHITE), c.fill([unit([(.4, .2), (.6, .2), (.6, .8), (.4, .8)], b), unit([(.2, .4), (.8, .4), (.8, .6), (.2, .6)], b)], GREEN))
+COMMANDS[45028] = lambda c, b: (c.fill([unit(table_cells(), b)], WHITE), c.fill([unit([(.2, .4), (.8, .4), (.8, .6), (.2, .6)], b)], RED))
+COMMANDS[45026] = lambda c, b: (document(c, b), c.fill([unit([(.05, .45), (.5, .45), (.5, .9), (.05, .9)], b)], ACCENT))
+for combo in (23170, 23171, 23172, 55255, 55261, 55262):
+    COMMANDS[combo] = lambda c, b: (c.fill([unit([(0, .2), (1, .2), (1, .8), (0, .8)], b)], WHITE), c.stroke(unit([(0, .2), (1, .2), (1, .8), (0, .8)], b), INK, 1, closed=True), c.fill([unit([(.6, .4), (.9, .4), (.75, .65)], b)], INK))
+for cmd, glyph in ((45022, 57641), (45023, 57641),
+                   (45042, 57600), (45043, 57601), (45044, 57603),
+                   (45162, 42035), (45163, 42096), (45164, 57601), (45165, 57603), (55248, 42313), (55249, 42309),
+                   (55250, 42312)):
+    COMMANDS.setdefault(cmd, COMMANDS[glyph])
+
+
+def draw(icon_id, c, box):
+    if 42223 <= icon_id <= 42247 and icon_id % 2:  # a shadow item shows the image of the next id
+        icon_id += 1
+    if icon_id in SHAPES:
+        t, sub = SHAPES[icon_id]
+        draw_shape(c, t, box, sub)
+    elif icon_id in TEXT_ART:
+        draw_text_art(c, TEXT_ART[icon_id], box)
+    elif icon_id in DASH:
+        draw_dash(c, DASH[icon_id], box)
+    elif icon_id in ARROWS:
+        draw_arrow_style(c, ARROWS[icon_id], box)
+    elif icon_id in WEIGHTS:
+        draw_weight(c, WEIGHTS[icon_id], box)
+    elif icon_id in SHADOWS:
+        draw_shadow(c, SHADOWS[icon_id], box)
+    elif icon_id in COMMANDS:
+        COMMANDS[icon_id](c, box)
+    else:
+        raise KeyError(icon_id)
+
+
+def sizes(icon_id):
+    """The images an icon holds: 16 and 32 pixels, and the size its gallery shows it at."""
+    extra = []
+    if icon_id in DASH or icon_id in ARROWS:
+        extra = [(124, 16)]
+    elif icon_id in WEIGHTS:
+        extra = [(92, 10)]
+    elif icon_id in TEXT_ARTS_48:
+        extra = [(48, 48)]
+    return [(16, 16), (32, 32)] + extra
+
+
+TEXT_ARTS_48 = set(TEXT_ART)
+ICONS = sorted(set(SHAPES) | set(TEXT_ART) | set(DASH) | set(ARROWS) | set(WEIGHTS) | set(SHADOWS) | {
+    k for k in COMMANDS if k not in (1419, 1463, 1498) and not 45000 <= k < 45200 and not 55000 <= k < 56000})
+
+
+def render(icon_id, w, h, background=None):
+    c = Canvas(w, h, background)
+    pad = 0.5 if min(w, h) <= 16 else 1.0
+    if w > h * 2 or h < 12:  # strips: lines across the whole width
+        box = (pad, pad, w - pad, h - pad)
+    else:
+        s = min(w, h) - 2 * pad
+        box = ((w - s) / 2, (h - s) / 2, (w + s) / 2, (h + s) / 2)
+    draw(icon_id, c, box)
+    return c
+
+
+# ---- file formats ----
+
+def ico(images):
+    """An icon file of 32-bit images with their AND masks."""
+    head = struct.pack("<HHH", 0, 1, len(images))
+    body = b""
+    entries = b""
+    offset = 6 + 16 * len(images)
+    for c in images:
+        pixels = b""
+        for y in range(c.h - 1, -1, -1):
+            for x in range(c.w):
+                r, g, b, a = c.rgba(x, y)
+                pixels += bytes((b, g, r, a))
+        row = ((c.w + 31) // 32) * 4
+        mask = b""
+        for y in range(c.h - 1, -1, -1):
+            bits = bytearray(row)
+            for x in range(c.w):
+                if c.rgba(x, y)[3] < 128:
+                    bits[x // 8] |= 0x80 >> (x % 8)
+            mask += bytes(bits)
+        image = struct.pack("<IiiHHIIiiII", 40, c.w, c.h * 2, 1, 32, 0, len(pixels) + len(mask), 0, 0, 0, 0) + pixels + mask
+        entries += struct.pack("<BBBBHHII", c.w % 256, c.h % 256, 0, 0, 1, 32, len(image), offset + len(body))
+        body += image
+    return head + entries + body
+
+
+def bmp(c, background=(192, 192, 192)):
+    """A 24-bit BMP file; transparent pixels take the background colour."""
+    row = (c.w * 3 + 3) & ~3
+    pixels = b""
+    for y in range(c.h - 1, -1, -1):
+        line = b""
+        for x in range(c.w):
+            r, g, b, a = c.rgba(x, y)
+            k = a / 255
+            br, bg, bb = background
+            line += bytes((int(b * k + bb * (1 - k)), int(g * k + bg * (1 - k)), int(r * k + br * (1 - k))))
+        pixels += line + b"\0" * (row - len(line))
+    info = struct.pack("<IiiHHIIiiII", 40, c.w, c.h, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    return b"BM" + struct.pack("<IHHI", 14 + len(info) + len(pixels), 0, 0, 14 + len(info)) + info + pixels
+
+
+def chunk(fourcc, data):
+    return fourcc + struct.pack("<I", len(data)) + data + (b"\0" if len(data) % 2 else b"")
+
+
+def avi(frames, w, h, fps=8):
+    """An uncompressed 8-bit AVI of the frames (each a list of rows of palette indexes)."""
+    palette = [(0, 0, 0), (255, 255, 255), ACCENT, INK, PAPER, GREY, GREEN, (192, 192, 192)]
+    pal = b"".join(bytes((b, g, r, 0)) for r, g, b in palette) + b"\0" * 4 * (256 - len(palette))
+    row = (w + 3) & ~3
+    images = [b"".join(bytes(line) + b"\0" * (row - w) for line in reversed(f)) for f in frames]
+    size = row * h
+    avih = struct.pack("<IIIIIIIIII4I", 1000000 // fps, size * fps, 0, 0x10, len(frames), 0, 1, size, w, h, 0, 0, 0, 0)
+    strh = b"vids" + b"DIB " + struct.pack("<IHHIIIIIIIIhhhh", 0, 0, 0, 0, 1, fps, 0, len(frames), size, 0xFFFFFFFF, 0, 0, 0, w, h)
+    strf = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 8, 0, size, 0, 0, len(palette), 0) + pal
+    hdrl = chunk(b"LIST", b"hdrl" + chunk(b"avih", avih) + chunk(b"LIST", b"strl" + chunk(b"strh", strh) + chunk(b"strf", strf)))
+    movi = b"movi"
+    index = b""
+    for image in images:
+        index += b"00db" + struct.pack("<III", 0x10, len(movi), len(image))
+        movi += chunk(b"00db", image)
+    body = b"AVI " + hdrl + chunk(b"LIST", movi) + chunk(b"idx1", index)
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def transfer_frames(w=64, h=32, count=8):
+    """A sheet of paper travelling from a folder on the left to one on the right."""
+    frames = []
+    for n in range(count):
+        f = [[7] * w for _ in range(h)]
+        for x0 in (2, w - 20):
+            for y in range(12, 28):
+                for x in range(x0, x0 + 18):
+                    f[y][x] = 2 if y > 13 or x < x0 + 8 else 7
+            for x in range(x0, x0 + 18):
+                f[27][x] = 3
+        px = 8 + (w - 30) * n // (count - 1)
+        py = 10 - int(8 * math.sin(math.pi * n / (count - 1)))
+        for y in range(py, py + 12):
+            for x in range(px, px + 10):
+                f[y][x] = 3 if y in (py, py + 11) or x in (px, px + 9) else (5 if (y - py) % 3 == 0 and 2 <= x - px <= 7 else 4)
+        frames.append(f)
+    return frames
+
+
+# ---- the scripts' tool bars ----
+
+def toolbars(scripts):
+    out = []
+    for path in scripts:
+        text = open(path, encoding="utf-8").read()
+        for m in re.finditer(r"(?ms)^\s*TOOLBAR\s+(\d+)\s+(\d+)\s+(\d+)\s*$(.*?)^\s*END\b", text):
+            buttons = [int(b) for b in re.findall(r"(?m)^\s*BUTTON\s+(\d+)", m.group(4))]
+            out.append((int(m.group(1)), int(m.group(2)), int(m.group(3)), buttons))
+    return out
+
+
+def write(path, data):
+    try:
+        with open(path, "rb") as f:
+            if f.read() == data:
+                return
+    except OSError:
+        pass
+    tmp = path + ".tmp"
+    with open(tmp, "wb") as f:
+        f.write(data)
+    os.replace(tmp, path)
+
+
+def main(argv):
+    if len(argv) < 1:
+        print("usage: art.py OUTDIR SCRIPT...", file=sys.stderr)
+        return 1
+    out = argv[0]
+    os.makedirs(out, exist_ok=True)
+    lines = ["# Generated by art.py; do not edit."]
+    for i in ICONS:
+        write(os.path.join(out, "%d.ico" % i), ico([render(i, w, h) for w, h in sizes(i)]))
+        lines.append('ICON %d "%d.ico"' % (i, i))
+    for bar, w, h, buttons in toolbars(argv[1:]):
+        strip = Canvas(w * max(1, len(buttons)), h)
+        for n, cmd in enumerate(buttons):
+            one = render(cmd, w, h)
+            for y in range(h):
+                for x in range(w):
+                    strip.px[y][n * w + x] = one.px[y][x]
+        write(os.path.join(out, "%d.bmp" % bar), bmp(strip))
+        lines.append('BITMAP %d "%d.bmp"' % (bar, bar))
+    # Bitmaps of the framework's dialogs: file-transfer tree images (16 x 15), the places bar
+    # (32 pixels a place, magenta mask), the Open and Save buttons and the properties button.
+    pictures = {
+        23173: (16, 15, [57641], (255, 255, 255)), 23174: (16, 15, [57601], (255, 255, 255)), 23175: (16, 15, [57600], (255, 255, 255)),
+        23179: (16, 16, [57601], (255, 0, 255)), 23180: (16, 16, [57603], (255, 0, 255)), 23182: (16, 16, [1418], (192, 192, 192)),
+        23181: (32, 32, [57600, 57601, 57603, 42380, 1364], (255, 0, 255)),
+        # The macro object browser's images: members (property, method, event, constant),
+        # classes (enumeration, class) and the macro tree.
+        1424: (16, 16, [45008, 1418, 1364, 42010], (255, 0, 255)), 1426: (16, 16, [42264, 42047], (255, 0, 255)),
+        1428: (16, 16, [57601, 57600, 23162], (255, 255, 255)),
+    }
+    # The dialogs' dash images.
+    for dash in DASH:
+        pictures[dash] = (124, 16, [dash], (255, 255, 255))
+    for pid, (w, h, cmds, back) in sorted(pictures.items()):
+        strip = Canvas(w * len(cmds), h)
+        for n, cmd in enumerate(cmds):
+            one = render(cmd, w, h)
+            for y in range(h):
+                for x in range(w):
+                    strip.px[y][n * w + x] = one.px[y][x]
+        write(os.path.join(out, "%d.bmp" % pid), bmp(strip, back))
+        lines.append('BITMAP %d "%d.bmp"' % (pid, pid))
+    write(os.path.join(out, "23184.avi"), avi(transfer_frames(), 64, 32))
+    lines.append('DATA AVI 23184 "23184.avi"')
+    # Always written, so that the build sees the pictures as made.
+    with open(os.path.join(out, "art.qvrc"), "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

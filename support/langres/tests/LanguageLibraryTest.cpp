@@ -1,0 +1,244 @@
+// The English resource library as the programs use it: loaded by name from the program's
+// folder, as data.
+#include "platform/user/Menu.h"
+#include "platform/win/LastError.h"
+#include "platform/win/Module.h"
+#include "platform/win/Path.h"
+#include "platform/win/Resource.h"
+#include "platform/win/WinError.h"
+
+#include "LangResSupport.h"
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <unistd.h>
+
+namespace {
+
+using langrestest::Bytes;
+using langrestest::Resource;
+
+class LanguageLibrary : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_lib = LoadLibraryW(u"QVEnu.dll");
+        ASSERT_TRUE(m_lib) << GetLastError();
+    }
+    void TearDown() override { FreeLibrary(m_lib); }
+    HMODULE m_lib = nullptr;
+};
+
+TEST_F(LanguageLibrary, LoadsByNameFromTheProgramsFolderAsData)
+{
+    WCHAR file[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameW(m_lib, file, MAX_PATH), 0u);
+    EXPECT_EQ(qvwin::ToLinuxPath(file), std::string(QV_BIN_DIR) + "/QVEnu.dll");
+    SetLastError(0);
+    EXPECT_EQ(GetProcAddress(m_lib, "DllMain"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+
+    WCHAR text[256];
+    ASSERT_GT(LoadStringW(m_lib, 42186, text, 256), 0);
+    EXPECT_EQ(std::u16string(text), u"The change takes effect the next time you start the program.");
+    ASSERT_GT(LoadStringW(m_lib, 12027, text, 256), 0);
+    EXPECT_EQ(std::u16string(text), u"Series %d"); // the form its readers format
+}
+
+TEST_F(LanguageLibrary, LanguageMenuHoldsOneCommandALanguage)
+{
+    HMENU menu = LoadMenuW(m_lib, MAKEINTRESOURCEW(23164));
+    ASSERT_TRUE(menu);
+    HMENU sub = GetSubMenu(menu, 0);
+    ASSERT_TRUE(sub);
+    ASSERT_EQ(GetMenuItemCount(sub), 23);
+    for (int i = 0; i < 23; ++i)
+        EXPECT_EQ(GetMenuItemID(sub, i), UINT(45081 + i)) << i;
+    DestroyMenu(menu);
+}
+
+TEST_F(LanguageLibrary, DialogTemplatesHoldTheirNamedControls)
+{
+    const std::vector<int> controls = langrestest::DialogControls(Resource(m_lib, RT_DIALOG, MAKEINTRESOURCEW(23135)));
+    for (int id : {55233, 55234, 55216, 55217, 55218, 55220, 55222, 55223, 55221, 55224, 55225, 55226, 55227, 55228,
+                   55229, 55230, 55263, 55264})
+        EXPECT_NE(std::find(controls.begin(), controls.end(), id), controls.end()) << id;
+}
+
+// The text of an XML resource as libxml2 reads it: UTF-16 after a byte-order mark.
+xmlDocPtr ParseXml(const Bytes& b)
+{
+    return xmlReadMemory(reinterpret_cast<const char*>(b.data), int(b.size), "resource.xml", nullptr,
+                         XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+}
+
+// A ribbon definition read by the ribbon reader's rules: tabs, groups and controls in document
+// order, by their cmdid; groups outside a tab and controls outside a group are dropped.
+struct Tab {
+    int id;
+    std::map<int, std::vector<int>> groups; // group id -> control ids
+    std::vector<int> order;
+};
+
+int Number(xmlNodePtr n, const char* name)
+{
+    xmlChar* v = xmlGetProp(n, reinterpret_cast<const xmlChar*>(name));
+    const int value = v ? std::atoi(reinterpret_cast<const char*>(v)) : 0;
+    xmlFree(v);
+    return value;
+}
+
+std::vector<Tab> ReadRibbon(const Bytes& b)
+{
+    std::vector<Tab> tabs;
+    xmlDocPtr doc = ParseXml(b);
+    if (!doc)
+        return tabs;
+    int group = -1;
+    std::function<void(xmlNodePtr)> walk = [&](xmlNodePtr n) {
+        for (; n; n = n->next) {
+            if (n->type == XML_ELEMENT_NODE) {
+                const std::string name = reinterpret_cast<const char*>(n->name);
+                if (name == "XTPRibbonTab") {
+                    tabs.push_back({Number(n, "cmdid"), {}, {}});
+                    group = -1;
+                } else if (name == "XTPRibbonGroup" && !tabs.empty()) {
+                    group = Number(n, "cmdid");
+                    tabs.back().groups[group];
+                    tabs.back().order.push_back(group);
+                } else if (name == "XTPRibbonControl" && !tabs.empty() && group != -1) {
+                    tabs.back().groups[group].push_back(Number(n, "cmdid"));
+                }
+            }
+            walk(n->children);
+        }
+    };
+    walk(xmlDocGetRootElement(doc));
+    xmlFreeDoc(doc);
+    return tabs;
+}
+
+TEST_F(LanguageLibrary, RibbonDefinitionsDefineTheFrameworksTabs)
+{
+    const Bytes format = Resource(m_lib, u"XML", MAKEINTRESOURCEW(19001));
+    ASSERT_TRUE(format.found());
+    bool mark = false;
+    langrestest::Text(format, &mark);
+    EXPECT_TRUE(mark) << "the first unit is U+FEFF";
+
+    std::vector<Tab> tabs = ReadRibbon(format);
+    ASSERT_EQ(tabs.size(), 1u);
+    EXPECT_EQ(tabs[0].id, 42164);
+    EXPECT_EQ(tabs[0].order, (std::vector<int>{42165, 42168}));
+    const auto& insert = tabs[0].groups[42165];
+    EXPECT_NE(std::find(insert.begin(), insert.end(), 42107), insert.end());
+    const auto& styles = tabs[0].groups[42168];
+    for (int id : {42096, 42097, 42010, 42211, 42035, 42291, 42264, 42266})
+        EXPECT_NE(std::find(styles.begin(), styles.end(), id), styles.end()) << id;
+    EXPECT_NE(std::find(insert.begin(), insert.end(), 42171), insert.end());
+
+    std::vector<Tab> pdf = ReadRibbon(Resource(m_lib, u"XML", MAKEINTRESOURCEW(19017)));
+    ASSERT_EQ(pdf.size(), 1u);
+    EXPECT_EQ(pdf[0].id, 42366);
+    std::vector<Tab> cloud = ReadRibbon(Resource(m_lib, u"XML", MAKEINTRESOURCEW(19018)));
+    ASSERT_EQ(cloud.size(), 1u);
+    EXPECT_EQ(cloud[0].id, 42376);
+    std::vector<int> commands;
+    for (const auto& [id, controls] : cloud[0].groups)
+        commands.insert(commands.end(), controls.begin(), controls.end());
+    EXPECT_EQ(commands, (std::vector<int>{42379, 42380, 42381}));
+
+    // The caption of every tab, group and control is the string of its command id.
+    for (UINT id : {42164u, 42165u, 42168u, 42107u, 42366u, 42376u, 42379u}) {
+        WCHAR text[128];
+        EXPECT_GT(LoadStringW(m_lib, id, text, 128), 0) << id;
+    }
+}
+
+TEST_F(LanguageLibrary, EveryIconTheDefinitionsNameIsAnIconResource)
+{
+    int named = 0;
+    for (WORD xml : {19001, 19013, 19014, 19015, 19016, 19017, 19018}) {
+        xmlDocPtr doc = ParseXml(Resource(m_lib, u"XML", MAKEINTRESOURCEW(xml)));
+        ASSERT_TRUE(doc) << xml;
+        std::function<void(xmlNodePtr)> walk = [&](xmlNodePtr n) {
+            for (; n; n = n->next) {
+                if (n->type == XML_ELEMENT_NODE) {
+                    for (const char* attr : {"icon16", "icon32"}) {
+                        if (const int icon = Number(n, attr)) {
+                            ++named;
+                            EXPECT_TRUE(FindResourceW(m_lib, MAKEINTRESOURCEW(icon), RT_GROUP_ICON)) << xml << ": " << icon;
+                        }
+                    }
+                    // A popup loaded from a menu binds the icon of each item's id.
+                    if (xmlHasProp(n, reinterpret_cast<const xmlChar*>("menu")) &&
+                        xmlHasProp(n, reinterpret_cast<const xmlChar*>("noCreateColorPopupBar"))) {
+                        for (int item : langrestest::MenuItems(Resource(m_lib, RT_MENU, MAKEINTRESOURCEW(Number(n, "menu"))))) {
+                            if (item) {
+                                EXPECT_TRUE(FindResourceW(m_lib, MAKEINTRESOURCEW(item), RT_GROUP_ICON)) << item;
+                            }
+                        }
+                    }
+                }
+                walk(n->children);
+            }
+        };
+        walk(xmlDocGetRootElement(doc));
+        xmlFreeDoc(doc);
+    }
+    EXPECT_GT(named, 40);
+}
+
+TEST_F(LanguageLibrary, XmlResourcesAreWellFormedUtf16ForAnOutsideReader)
+{
+    if (::access("/usr/bin/xmllint", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/xmllint (libxml2-utils) is not installed";
+    const auto dir = std::filesystem::temp_directory_path() / ("langres-xml-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (WORD xml : {19001, 19013, 19014, 19015, 19016, 19017, 19018}) {
+        const Bytes b = Resource(m_lib, u"XML", MAKEINTRESOURCEW(xml));
+        ASSERT_TRUE(b.found()) << xml;
+        ASSERT_GE(b.size, 2u);
+        EXPECT_EQ(b.data[0], 0xFF) << xml;
+        EXPECT_EQ(b.data[1], 0xFE) << xml;
+        const auto path = dir / (std::to_string(xml) + ".xml");
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data), b.size);
+        std::string out;
+        EXPECT_EQ(langrestest::Run("/usr/bin/xmllint --noout '" + path.string() + "'", &out), 0) << xml << ": " << out;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(LanguageLibrary, ToolBarsHaveTheirImages)
+{
+    for (WORD bar : {19004, 19005, 19007, 19008, 19009, 19010, 19011, 19012}) {
+        const Bytes b = Resource(m_lib, MAKEINTRESOURCEW(241), MAKEINTRESOURCEW(bar));
+        ASSERT_TRUE(b.found()) << bar;
+        ASSERT_GE(b.size, 8u);
+        const int width = b.data[2] | (b.data[3] << 8), count = b.data[6] | (b.data[7] << 8);
+        int buttons = 0;
+        for (int i = 0; i < count; ++i)
+            buttons += (b.data[8 + 2 * i] | b.data[9 + 2 * i]) != 0;
+        const Bytes image = Resource(m_lib, RT_BITMAP, MAKEINTRESOURCEW(bar));
+        ASSERT_TRUE(image.found()) << bar;
+        const int imageWidth = image.data[4] | (image.data[5] << 8);
+        EXPECT_EQ(imageWidth, width * buttons) << bar;
+    }
+    // The shape category bars of the shapes gallery: 43001 to 43127 in their bars.
+    std::set<int> shapes;
+    for (WORD bar : {19007, 19008, 19009, 19010, 19011, 19012}) {
+        const Bytes b = Resource(m_lib, MAKEINTRESOURCEW(241), MAKEINTRESOURCEW(bar));
+        for (int i = 0; i < (b.data[6] | (b.data[7] << 8)); ++i)
+            shapes.insert(b.data[8 + 2 * i] | (b.data[9 + 2 * i] << 8));
+    }
+    EXPECT_TRUE(shapes.count(43001) && shapes.count(43127) && shapes.count(43063) && shapes.count(43079));
+}
+
+} // namespace

@@ -1,0 +1,13 @@
+#pragma once
+
+// libxml2's own types, named here so that no public header needs libxml2's headers.
+struct _xmlDoc;
+struct _xmlParserCtxt;
+struct _xmlSAXHandler;
+
+namespace qv::xmlsafe {
+struct Options;
+struct XmlError;
+struct XmlResult;
+struct ParsedDocument;
+} // namespace qv::xmlsafe
