@@ -7,8 +7,20 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef QV_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
 
 using namespace envkit;
 using namespace envkit::multilang;
@@ -144,7 +156,16 @@ TEST(LocaleContext, SystemDefinitionsSupplyNames)
     }
     EnvGuard env;
     env.Set("LOCPATH", dir.c_str());
-    CLegacyLocaleContext de(0x0407);
+    // The C library keeps (and never frees) its copy of LOCPATH's search path when it loads
+    // a locale from there; the leak checker is told so.
+    std::unique_ptr<CLegacyLocaleContext> made;
+    {
+#ifdef QV_LEAK_CHECKER
+        __lsan::ScopedDisabler notALeak;
+#endif
+        made = std::make_unique<CLegacyLocaleContext>(0x0407);
+    }
+    CLegacyLocaleContext& de = *made;
     EXPECT_TRUE(de.FromSystem());
     EXPECT_EQ(de.DecimalSeparator(), u',');
     EXPECT_EQ(de.ThousandsSeparator(), u'.');
