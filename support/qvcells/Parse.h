@@ -41,6 +41,10 @@ BOOL _EatSheetRef(cells::CTX& ctx, LPCWSTR& p, std::u16string& name);
 // Any reference: a sheet-qualified one (as a "?Name" remote reference), a remote item, a
 // cell or region, or a defined name.
 BOOL _EatRef(cells::CTX& ctx, LPCWSTR& p, CCRef** ref, int* absFlags);
+// True when a sheet name prints without quotes before "!" (a name's letters only).
+BOOL _IsPlainSheetName(std::u16string_view name);
+// True when the text reads back as a defined name (not a cell, a column range or a logical).
+BOOL _IsNameText(std::u16string_view name);
 inline BOOL EatC(LPCWSTR& p, int& col, BOOL& absolute) { return _EatC(p, col, absolute); }
 inline BOOL EatR(LPCWSTR& p, int& row, BOOL& absolute) { return _EatR(p, row, absolute); }
 inline BOOL EatRef(cells::CTX& ctx, LPCWSTR& p, CCRef** ref, int* absFlags) { return _EatRef(ctx, p, ref, absFlags); }

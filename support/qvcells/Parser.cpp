@@ -700,6 +700,41 @@ BOOL _EatR(LPCWSTR& p, int& row, BOOL& absolute)
     return TRUE;
 }
 
+BOOL _IsPlainSheetName(std::u16string_view name)
+{
+    if (name.empty() || !IsNameStart(name[0]))
+        return FALSE;
+    for (char16_t c : name)
+        if (!IsNameChar(c))
+            return FALSE;
+    return TRUE;
+}
+
+BOOL _IsNameText(std::u16string_view name)
+{
+    if (name.empty() || !IsNameStart(name[0]))
+        return FALSE;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (!IsNameChar(name[i]) && !(name[i] == u'.' && i + 1 < name.size() && IsNameStart(name[i + 1])))
+            return FALSE;
+    if (name.size() <= 5) {
+        std::u16string up;
+        for (char16_t c : name)
+            up.push_back(Upper(c));
+        if (up == u"TRUE" || up == u"FALSE")
+            return FALSE;
+    }
+    // A text the reference reader takes whole is a cell or a region.
+    std::u16string text(name);
+    LPCWSTR p = text.c_str();
+    CCRef* ref = nullptr;
+    int abs = 0;
+    cells::CTX plain(nullptr, &cells::invariant_LCTX);
+    BOOL isRef = _EatSpreadRef(plain, p, &ref, &abs) && !IsNameChar(*p) && *p != u'.';
+    delete ref;
+    return !isRef;
+}
+
 BOOL _EatSpreadRef(cells::CTX&, LPCWSTR& p, CCRef** ref, int* absFlags)
 {
     if (!p || !ref)

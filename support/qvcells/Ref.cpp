@@ -2,6 +2,8 @@
 
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
+#include "support/qvcells/Parse.h"
+#include "support/qvcells/Sheet.h"
 #include "support/qvcells/internal/Registry.h"
 
 #include <algorithm>
@@ -286,7 +288,12 @@ bool CCRemoteRef::IsEqual(const CCRef* o) const
 void CCRemoteRef::Print(cells::CTX*, cells::CCWStream& out, int) const
 {
     if (IsSheetLink()) {
-        out << GetSheetName() << u'!' << m_item.view();
+        // Plain names as they are, others quoted ('Q1 2024'!A1).
+        if (_IsPlainSheetName(GetSheetName()))
+            out << GetSheetName();
+        else
+            PrintQuoted(out, GetSheetName());
+        out << u'!' << m_item.view();
         return;
     }
     PrintQuoted(out, m_name.view());
@@ -475,6 +482,35 @@ void WriteRef(CArchive& ar, const CCRef* ref)
     }
 }
 
+namespace {
+
+// A remote reference's texts as the formula reader reads them back: a sheet link names a
+// valid sheet and a cell or region; a document item pair holds no control characters.
+bool IsRemoteText(std::u16string_view doc, std::u16string_view item)
+{
+    if (doc.empty() || item.empty())
+        return false;
+    if (doc[0] == u'?') {
+        if (!CCSheet::IsValidSheetName(doc.substr(1)))
+            return false;
+        std::u16string text(item);
+        LPCWSTR p = text.c_str();
+        CCRef* ref = nullptr;
+        int abs = 0;
+        cells::CTX plain(nullptr, &cells::invariant_LCTX);
+        bool ok = _EatSpreadRef(plain, p, &ref, &abs) && *p == 0;
+        delete ref;
+        return ok;
+    }
+    for (std::u16string_view t : {doc, item})
+        for (char16_t c : t)
+            if (c < 0x20)
+                return false;
+    return true;
+}
+
+} // namespace
+
 CCRef* ReadRef(CArchive& ar)
 {
     BYTE kind = 0;
@@ -497,13 +533,19 @@ CCRef* ReadRef(CArchive& ar)
     case RK_NAME: {
         CString s;
         ar >> s;
-        return new CCNameRef(std::u16string_view(s.GetString(), size_t(s.GetLength())));
+        std::u16string_view name(s.GetString(), size_t(s.GetLength()));
+        // Only what the formula reader would read back as a name.
+        if (!_IsNameText(name))
+            AfxThrowArchiveException(CArchiveException::badIndex);
+        return new CCNameRef(name);
     }
     case RK_REMOTE: {
         CString a, b;
         ar >> a >> b;
-        return new CCRemoteRef(std::u16string_view(a.GetString(), size_t(a.GetLength())),
-                               std::u16string_view(b.GetString(), size_t(b.GetLength())));
+        std::u16string_view doc(a.GetString(), size_t(a.GetLength())), item(b.GetString(), size_t(b.GetLength()));
+        if (!IsRemoteText(doc, item))
+            AfxThrowArchiveException(CArchiveException::badIndex);
+        return new CCRemoteRef(doc, item);
     }
     case RK_OBJECT: {
         LONGLONG id = 0;
@@ -518,7 +560,10 @@ CCRef* ReadRef(CArchive& ar)
             AfxThrowArchiveException(CArchiveException::badIndex);
         // Bound again by name: a link to the sheet of that name.
         std::u16string item = inner->PrintText(nullptr);
-        return new CCRemoteRef(u"?" + std::u16string(name.GetString(), size_t(name.GetLength())), item);
+        std::u16string link = u"?" + std::u16string(name.GetString(), size_t(name.GetLength()));
+        if (!IsRemoteText(link, item))
+            AfxThrowArchiveException(CArchiveException::badIndex);
+        return new CCRemoteRef(link, item);
     }
     default:
         AfxThrowArchiveException(CArchiveException::badIndex);

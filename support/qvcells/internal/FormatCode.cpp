@@ -958,6 +958,11 @@ std::shared_ptr<const Code> Parse(std::u16string_view format)
     return code;
 }
 
+namespace {
+// The first serial day after 31 December 9999.
+constexpr double kDateLimit = 2958466.0;
+} // namespace
+
 std::u16string FormatNumber(const Code& code, double v, const LCTX& locale, int* colour)
 {
     if (colour)
@@ -1007,8 +1012,12 @@ std::u16string FormatNumber(const Code& code, double v, const LCTX& locale, int*
     double x = std::fabs(v);
     std::u16string body;
     if (s.isDate) {
-        body = FormatDate(s, s.elapsed ? v : (showMinus || v >= 0 ? v : std::fabs(v)), locale);
-        return body;
+        double d = s.elapsed ? v : (showMinus || v >= 0 ? v : std::fabs(v));
+        // Days before the epoch, or past the end of the year 9999, are not dates (an elapsed
+        // time may be negative); they show as a row of "#" as a number too wide does.
+        if ((!s.elapsed && d < 0) || std::fabs(d) >= kDateLimit)
+            return u"###";
+        return FormatDate(s, d, locale);
     }
     if (!s.hasNumber) {
         // Text only: the literals.

@@ -204,6 +204,26 @@ TEST(NumberFormatText, GeneralShowsFifteenDigits)
     EXPECT_EQ(U8(fixed.PrintNumber(1234.5, &de)), "1.234,50");
 }
 
+TEST(NumberFormatText, DatesOutsideTheCalendarShowAsHashes)
+{
+    const cells::LCTX& inv = cells::invariant_LCTX;
+    CCNumberFormat date;
+    date.setCustomFormat(u"yyyy-mm-dd");
+    EXPECT_EQ(U8(date.PrintNumber(2958465, &inv)), "9999-12-31");
+    EXPECT_EQ(U8(date.PrintNumber(2958466, &inv)), "###");
+    EXPECT_EQ(U8(date.PrintNumber(-1, &inv)), "###");
+    EXPECT_EQ(U8(date.PrintNumber(1e300, &inv)), "###");
+    EXPECT_EQ(U8(date.PrintNumber(61, &inv)), "1900-03-01");
+    EXPECT_EQ(U8(date.PrintNumber(60, &inv)), "1900-02-28");
+    CCNumberFormat elapsed;
+    elapsed.setCustomFormat(u"[h]:mm");
+    EXPECT_EQ(U8(elapsed.PrintNumber(-1.5, &inv)), "-36:00");
+    EXPECT_EQ(U8(elapsed.PrintNumber(-1e300, &inv)), "###");
+    CCNumberFormat engine;
+    engine.SetDefault(NFT_DATE, &inv);
+    EXPECT_EQ(U8(engine.PrintNumber(-5, &inv)), "###");
+}
+
 TEST(NumberFormatText, TextSectionsAndColours)
 {
     CCNumberFormat f;

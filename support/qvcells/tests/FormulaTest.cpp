@@ -192,6 +192,27 @@ TEST(Formulas, StoredFormAndDamage)
     }
 }
 
+TEST(Formulas, StoredReferencesMustReadBackAsText)
+{
+    cells::CTX ctx(nullptr, &cells::invariant_LCTX);
+    // A name that would read as a cell, a logical, or hold a space; a sheet link to an
+    // impossible sheet name or item; a document pair with a control character.
+    std::vector<CCRef*> bad = {new CCNameRef(u"A1"),        new CCNameRef(u"true"),
+                               new CCNameRef(u"two words"), new CCRemoteRef(u"?a:b", u"A1"),
+                               new CCRemoteRef(u"?Data", u"A1+"), new CCRemoteRef(u"d\x01b", u"x")};
+    for (CCRef* r : bad) {
+        std::unique_ptr<CCFormula> f(new CCRefFormula(r, 0));
+        std::vector<BYTE> bytes = FormulaToBytes(f.get());
+        EXPECT_EQ(std::unique_ptr<CCFormula>(FormulaFromBytes(bytes.data(), bytes.size())), nullptr)
+            << U8(f->PrintText(ctx));
+    }
+    std::unique_ptr<CCFormula> good(new CCRefFormula(new CCNameRef(u"Tax.Rate"), 0));
+    std::vector<BYTE> bytes = FormulaToBytes(good.get());
+    std::unique_ptr<CCFormula> back(FormulaFromBytes(bytes.data(), bytes.size()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(U8(back->PrintText(ctx)), "Tax.Rate");
+}
+
 TEST(Formulas, TreesMoveAndRename)
 {
     cells::CTX ctx(nullptr, &cells::invariant_LCTX);

@@ -175,6 +175,27 @@ TEST(Recalc, SheetsLinkRenameAndDisappear)
     EXPECT_EQ(b.sheet->ValueAt(u"B1")->GetError(), EK_REF);
 }
 
+TEST(Recalc, SheetNamesThatAreNotPlainNamesAreQuoted)
+{
+    Book b;
+    CCPlainSheet* q = b.Add(u"Q1 2024");
+    b.Set(u"A1", u"4", q);
+    b.Set(u"B1", u"='Q1 2024'!A1*2");
+    EXPECT_EQ(b.Num(u"B1"), 8);
+    cells::CTX& ctx = *b.sheet->ctx();
+    EXPECT_EQ(U8(b.sheet->GetCellAt(1, 0)->GetFormulaString(ctx)), "='Q1 2024'!A1*2");
+    ASSERT_TRUE(b.wb.RenameSheet(u"Q1 2024", u"Plain"));
+    EXPECT_EQ(U8(b.sheet->GetCellAt(1, 0)->GetFormulaString(ctx)), "=Plain!A1*2");
+    ASSERT_TRUE(b.wb.RenameSheet(u"Plain", u"Bob's 2nd"));
+    EXPECT_EQ(U8(b.sheet->GetCellAt(1, 0)->GetFormulaString(ctx)), "='Bob''s 2nd'!A1*2");
+    b.Set(u"A1", u"5", q);
+    q->DoIdle(TRUE);
+    EXPECT_EQ(b.Num(u"B1"), 10);
+    // The printed text reads back as the same formula.
+    b.Set(u"C1", U16(U8(b.sheet->GetCellAt(1, 0)->GetFormulaString(ctx))));
+    EXPECT_EQ(b.Num(u"C1"), 10);
+}
+
 TEST(Recalc, NamesRemoteItemsAndDocumentItems)
 {
     CCPlainWorkbook wb;
