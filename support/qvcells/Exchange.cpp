@@ -102,6 +102,8 @@ bool GetNumberFormat(Cursor& c, CCNumberFormat& f, const CCRWBase& x)
     const BYTE* packed = c.Bytes(5);
     if (!packed)
         return false;
+    if (packed[0] > NFT_BOOLEAN)
+        return false;
     f = CCNumberFormat();
     f.ReadBuff(packed);
     WORD mask = c.U16();
@@ -343,7 +345,9 @@ void CCRWExchange::OnCommand(WORD code, void* data, WORD length)
             if (!GetNumberFormat(c, f, *this) || !c.Ok())
                 return;
             v.Set(d, f);
-            if (sub == NSK_LOGICAL && v.IsNumber())
+            // A logical comes with the logical format and keeps its number; one without that
+            // format (an older writer's) is 0 or 1.
+            if (sub == NSK_LOGICAL && v.IsNumber() && !v.IsLogical())
                 v.SetLogical(d != 0);
         } else if (code == CCCMD_VALUE_TEXT) {
             v.SetText(TextFrom(p, length));

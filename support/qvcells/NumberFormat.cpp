@@ -304,7 +304,7 @@ void CCNumberFormat::Read(CArchive& ar)
     f.ReadBuff(packed);
     BYTE custom = 0;
     ar >> f.m_setMask >> custom;
-    if (custom > 1)
+    if (custom > 1 || packed[0] > NFT_BOOLEAN)
         AfxThrowArchiveException(CArchiveException::badIndex);
     if (custom) {
         CString s;

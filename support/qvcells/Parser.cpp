@@ -1,6 +1,7 @@
 #include "support/qvcells/Parse.h"
 
 #include "support/qvcells/Functions.h"
+#include "support/qvcells/Sheet.h"
 #include "support/qvcells/internal/Entry.h"
 
 #include <algorithm>
@@ -548,6 +549,8 @@ private:
     CCFormula* SheetQualified(const std::u16string& sheet)
     {
         ++m_p; // "!"
+        if (!CCSheet::IsValidSheetName(sheet))
+            return Fail();
         CCRef* inner = nullptr;
         int abs = 0;
         if (!_EatSpreadRef(m_ctx, m_p, &inner, &abs))
@@ -825,7 +828,7 @@ BOOL _EatSheetRef(cells::CTX&, LPCWSTR& p, std::u16string& name)
         while (IsNameChar(*q) || *q == u'.')
             n.push_back(*q++);
     }
-    if (n.empty() || *q != u'!')
+    if (*q != u'!' || !CCSheet::IsValidSheetName(n))
         return FALSE;
     name = n;
     p = q + 1;

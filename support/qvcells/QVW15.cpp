@@ -134,6 +134,8 @@ void CCQVW15_Cell::Read(CArchive& ar)
     case 3:
         ar >> c.number;
         ar.EnsureRead(c.format.bytes, 20);
+        if (c.format.bytes[0] > NFT_BOOLEAN)
+            AfxThrowArchiveException(CArchiveException::badIndex);
         break;
     default:
         AfxThrowArchiveException(CArchiveException::badIndex);
