@@ -531,7 +531,7 @@ private:
         ++m_p;
         for (;;) {
             char16_t c = *m_p;
-            if (c == 0)
+            if (c < 0x20) // the end, or a control character no name holds
                 return false;
             ++m_p;
             if (c == u'\'') {

@@ -84,7 +84,9 @@ TEST(Formulas, RejectsWhatIsNotAWholeFormula)
     const char* bad[] = {"FOO(1)", "SUM()", "1+", "(1", "1)", "\"open", "{1,2;3}", "A1..", "IF(1,2,3,4)", "#BAD!",
                          "SUM(1,,", "ABS(1,2)", "'x'|", "1 2", "",
                          // Sheet names no sheet may have: too long, or with a colon.
-                         "ThirtyTwoCharactersIsTooLongName!A1", "'a:b'!A1"};
+                         "ThirtyTwoCharactersIsTooLongName!A1", "'a:b'!A1",
+                         // A control character in a quoted name.
+                         "'d\x01b'|'x'"};
     for (const char* text : bad)
         EXPECT_EQ(Reprint(ctx, text), "<null>") << text;
     // Deep nesting stops at the engine's limit instead of the stack's.
