@@ -16,6 +16,65 @@ namespace {
 
 constexpr uint64_t kRangeBit = 1ull << 63;
 
+// Node numbers by key for one run: open addressing with linear probing (a run touches up to
+// every formula of a workbook, so node-per-entry maps cost more than the evaluation).
+class NodeIndex {
+public:
+    explicit NodeIndex(size_t expected)
+    {
+        size_t cap = 64;
+        while (cap < expected * 2)
+            cap <<= 1;
+        m_keys.assign(cap, kEmpty);
+        m_values.resize(cap);
+    }
+    // The node of `key`, or `next` stored as its node when the key is new (inserted = true).
+    uint32_t FindOrAdd(uint64_t key, uint32_t next, bool& inserted)
+    {
+        if ((m_count + 1) * 2 > m_keys.size())
+            Grow();
+        size_t i = Slot(key);
+        while (m_keys[i] != kEmpty) {
+            if (m_keys[i] == key) {
+                inserted = false;
+                return m_values[i];
+            }
+            i = (i + 1) & (m_keys.size() - 1);
+        }
+        m_keys[i] = key;
+        m_values[i] = next;
+        ++m_count;
+        inserted = true;
+        return next;
+    }
+
+private:
+    static constexpr uint64_t kEmpty = ~0ull;
+    size_t Slot(uint64_t key) const
+    {
+        uint64_t h = key * 0x9E3779B97F4A7C15ull;
+        return size_t(h >> 17) & (m_keys.size() - 1);
+    }
+    void Grow()
+    {
+        std::vector<uint64_t> keys(m_keys.size() * 2, kEmpty);
+        std::vector<uint32_t> values(keys.size());
+        keys.swap(m_keys);
+        values.swap(m_values);
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] != kEmpty) {
+                size_t j = Slot(keys[i]);
+                while (m_keys[j] != kEmpty)
+                    j = (j + 1) & (m_keys.size() - 1);
+                m_keys[j] = keys[i];
+                m_values[j] = values[i];
+            }
+    }
+    std::vector<uint64_t> m_keys;
+    std::vector<uint32_t> m_values;
+    size_t m_count = 0;
+};
+
 // Walks a formula for document functions and volatile functions.
 void ScanCalls(const CCFormula* f, std::vector<int>& docTypes, bool& isVolatile, bool& usesNames)
 {
@@ -243,19 +302,26 @@ long long Recalculator::Run(const std::vector<CCCellManager*>& scope, bool all)
         uint64_t key;
         bool eval;
     };
+    size_t expected = 0;
+    for (CCCellManager* m : scope)
+        expected += all ? m->Graph().Formulas().size() + m->Graph().RangeCount() : 0;
     std::vector<Node> nodes;
-    std::unordered_map<uint64_t, uint32_t> index;
+    NodeIndex index(expected);
     std::vector<std::pair<uint32_t, uint32_t>> edges;
     std::vector<uint32_t> work;
+    nodes.reserve(expected);
+    work.reserve(expected);
+    edges.reserve(expected * 2);
     auto add = [&](uint64_t key, bool eval) -> uint32_t {
-        auto [it, inserted] = index.emplace(key, uint32_t(nodes.size()));
+        bool inserted;
+        uint32_t n = index.FindOrAdd(key, uint32_t(nodes.size()), inserted);
         if (inserted) {
             nodes.push_back({key, eval});
-            work.push_back(it->second);
+            work.push_back(n);
         } else if (eval) {
-            nodes[it->second].eval = true;
+            nodes[n].eval = true;
         }
-        return it->second;
+        return n;
     };
     for (CCCellManager* m : scope) {
         std::vector<std::unique_ptr<CCRef>> formulas = m->GetFormulaList().Take();
@@ -309,11 +375,9 @@ long long Recalculator::Run(const std::vector<CCCellManager*>& scope, bool all)
         if (!m)
             continue;
         uint32_t cell = KeyCell(key);
-        if (const auto* deps = m->Graph().CellDependents(cell)) {
-            std::vector<DepKey> copy(*deps);
-            for (DepKey d : copy)
+        if (const auto* deps = m->Graph().CellDependents(cell))
+            for (DepKey d : *deps)
                 edges.emplace_back(i, add(d, true));
-        }
         if (IsPosKey(cell)) {
             m->Graph().RangesAt(int(cell >> 16), int(cell & 0xFFFF), ranges);
             for (uint32_t rid : ranges)
@@ -338,7 +402,9 @@ long long Recalculator::Run(const std::vector<CCCellManager*>& scope, bool all)
     const uint32_t unvisited = 0xFFFFFFFFu;
     std::vector<uint32_t> order(n, unvisited), low(n, 0), comp(n, unvisited);
     std::vector<uint32_t> stack, callStack, edgePos;
-    std::vector<std::vector<uint32_t>> comps;
+    // Components as runs of one array, in the order they were found.
+    std::vector<uint32_t> compNodes, compStart;
+    compNodes.reserve(n);
     uint32_t counter = 0;
     for (uint32_t root = 0; root < n; ++root) {
         if (order[root] != unvisited)
@@ -363,13 +429,13 @@ long long Recalculator::Run(const std::vector<CCCellManager*>& scope, bool all)
                 continue;
             }
             if (low[v] == order[v]) {
-                comps.emplace_back();
+                compStart.push_back(uint32_t(compNodes.size()));
                 uint32_t w;
                 do {
                     w = stack.back();
                     stack.pop_back();
-                    comp[w] = uint32_t(comps.size() - 1);
-                    comps.back().push_back(w);
+                    comp[w] = uint32_t(compStart.size() - 1);
+                    compNodes.push_back(w);
                 } while (w != v);
             }
             callStack.pop_back();
@@ -383,14 +449,17 @@ long long Recalculator::Run(const std::vector<CCCellManager*>& scope, bool all)
     // Evaluate in topological order: the components in reverse of how they were found.
     long long evaluated = 0;
     std::vector<CCCellManager*> touched;
-    for (size_t ci = comps.size(); ci-- > 0;) {
-        std::vector<uint32_t>& c = comps[ci];
-        bool cycle = c.size() > 1;
+    compStart.push_back(uint32_t(compNodes.size()));
+    for (size_t ci = compStart.size() - 1; ci-- > 0;) {
+        uint32_t* first = compNodes.data() + compStart[ci];
+        uint32_t* last = compNodes.data() + compStart[ci + 1];
+        bool cycle = last - first > 1;
         if (!cycle)
-            for (uint32_t e = start[c[0]]; e < start[c[0] + 1]; ++e)
-                cycle = cycle || adj[e] == c[0];
-        std::sort(c.begin(), c.end());
-        for (uint32_t v : c) {
+            for (uint32_t e = start[*first]; e < start[*first + 1]; ++e)
+                cycle = cycle || adj[e] == *first;
+        std::sort(first, last);
+        for (const uint32_t* it = first; it != last; ++it) {
+            uint32_t v = *it;
             if (!nodes[v].eval || (nodes[v].key & kRangeBit))
                 continue;
             CCCellManager* m = CCCellManager::FromId(KeyManager(nodes[v].key));
