@@ -465,7 +465,24 @@ void WriteNode(CArchive& ar, const CCFormula* f)
     }
 }
 
-CCFormula* ReadNode(CArchive& ar, int depth)
+// A constant the formula text can hold: a number, a text without NUL, a logical or an error;
+// an empty value only as an omitted argument of a function.
+bool IsTextConstant(const CCCellValue& v, bool omittedArgument)
+{
+    switch (v.GetKind()) {
+    case VK_NUMBER:
+    case VK_ERROR:
+        return true;
+    case VK_TEXT:
+        return v.GetText().view().find(u'\0') == std::u16string_view::npos;
+    case VK_EMPTY:
+        return omittedArgument;
+    default:
+        return false;
+    }
+}
+
+CCFormula* ReadNode(CArchive& ar, int depth, bool argumentOfCall = false)
 {
     if (depth > CC_MAX_TREE_DEPTH)
         AfxThrowArchiveException(CArchiveException::badIndex);
@@ -475,6 +492,8 @@ CCFormula* ReadNode(CArchive& ar, int depth)
     case FK_CONST: {
         CCCellValue v;
         v.Read(ar);
+        if (!IsTextConstant(v, argumentOfCall))
+            AfxThrowArchiveException(CArchiveException::badIndex);
         return new CCConstFormula(v);
     }
     case FK_ARRAY: {
@@ -487,6 +506,8 @@ CCFormula* ReadNode(CArchive& ar, int depth)
         for (DWORD i = 0; i < rows * cols; ++i) {
             CCCellValue v;
             v.Read(ar);
+            if (!IsTextConstant(v, false))
+                AfxThrowArchiveException(CArchiveException::badIndex);
             values.push_back(v);
         }
         return new CCConstArrayFormula(int(rows), int(cols), std::move(values));
@@ -527,7 +548,7 @@ CCFormula* ReadNode(CArchive& ar, int depth)
             AfxThrowArchiveException(CArchiveException::badIndex);
         CCFormulaList args;
         for (WORD i = 0; i < n; ++i)
-            args.Add(ReadNode(ar, depth + 1));
+            args.Add(ReadNode(ar, depth + 1, func->GetKind() == FNK_FUNCTION));
         return ConstructOpFormula(func, std::move(args));
     }
     default:

@@ -196,7 +196,7 @@ TEST(Formulas, StoredFormAndDamage)
     }
 }
 
-TEST(Formulas, StoredReferencesMustReadBackAsText)
+TEST(Formulas, StoredFormsMustReadBackAsText)
 {
     cells::CTX ctx(nullptr, &cells::invariant_LCTX);
     // A name that would read as a cell, a logical, or hold a space; a sheet link to an
@@ -210,6 +210,23 @@ TEST(Formulas, StoredReferencesMustReadBackAsText)
         EXPECT_EQ(std::unique_ptr<CCFormula>(FormulaFromBytes(bytes.data(), bytes.size())), nullptr)
             << U8(f->PrintText(ctx));
     }
+    // Constants: an empty one only as an omitted argument; arrays hold values.
+    std::vector<CCFormula*> badConstants = {
+        new CCConstFormula(CCCellValue()),
+        new CCConstArrayFormula(1, 2, {CCCellValue(1.0), CCCellValue()}),
+    };
+    for (CCFormula* raw : badConstants) {
+        std::unique_ptr<CCFormula> f(raw);
+        std::vector<BYTE> bytes = FormulaToBytes(f.get());
+        EXPECT_EQ(std::unique_ptr<CCFormula>(FormulaFromBytes(bytes.data(), bytes.size())), nullptr)
+            << U8(f->PrintText(ctx));
+    }
+    std::unique_ptr<CCFormula> omitted(ParseFormula(ctx, u"=SUM(1,,2)"));
+    std::vector<BYTE> omittedBytes = FormulaToBytes(omitted.get());
+    std::unique_ptr<CCFormula> omittedBack(FormulaFromBytes(omittedBytes.data(), omittedBytes.size()));
+    ASSERT_NE(omittedBack, nullptr);
+    EXPECT_EQ(U8(omittedBack->PrintText(ctx)), "SUM(1,,2)");
+
     std::unique_ptr<CCFormula> good(new CCRefFormula(new CCNameRef(u"Tax.Rate"), 0));
     std::vector<BYTE> bytes = FormulaToBytes(good.get());
     std::unique_ptr<CCFormula> back(FormulaFromBytes(bytes.data(), bytes.size()));

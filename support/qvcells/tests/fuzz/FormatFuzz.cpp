@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)cells::fmt::FormatText(*parsed, u"abc", locale);
     CCNumberFormat custom;
     custom.setCustomFormat(code);
-    if (custom.convertToFormatString(&locale) != code)
+    // (An empty code is no custom format: the format stays what it was.)
+    if (!code.empty() && custom.convertToFormatString(&locale) != code)
         qvfuzz::Broken("a custom code does not come back", code, custom.convertToFormatString(&locale));
     (void)custom.PrintNumber(-2.5, &locale, 0);
     (void)custom.PrintText(u"text", &locale);
