@@ -573,7 +573,8 @@ private:
                 ++m_p;
             item.assign(begin, size_t(m_p - begin));
         }
-        if (name.empty() || item.empty())
+        // A document name beginning with "?" would read as a link to a sheet.
+        if (name.empty() || item.empty() || name[0] == u'?')
             return Fail();
         return new CCRefFormula(new CCRemoteRef(name, item), 0);
     }

@@ -645,24 +645,32 @@ std::u16string FormatFraction(const Section& s, double x, const LCTX& locale)
             denSlots.push_back(after++);
     }
     bool mixed = !intSlots.empty();
-    double whole = mixed ? std::floor(x) : 0;
-    double f = x - whole;
+    // The fraction of the part below 1 (numbers of any size keep their integer part exact).
+    double whole = std::floor(x);
+    // From 1E+15 up a double holds no fraction worth showing (and a numerator could overflow).
+    double f = whole < 1e15 ? x - whole : 0;
     long long num = 0, den = 1;
     if (fixedDen > 0) {
         den = fixedDen;
         num = (long long)std::llround(f * double(den));
-    } else {
+    } else if (whole < 1e15) {
         long long maxDen = 1;
         for (size_t k = 0; k < denSlots.size() && k < 9; ++k)
             maxDen *= 10;
         Approximate(f, maxDen - 1 > 0 ? maxDen - 1 : 1, num, den);
     }
-    if (mixed && num == den && num > 0) {
+    if (num == den && num > 0) {
         whole += 1;
         num = 0;
     }
+    // Without an integer part the numerator takes it: (whole * den + num) / den.
+    double numerator = mixed ? double(num) : whole * double(den) + double(num);
+    if (!std::isfinite(numerator))
+        return u"###";
+    char numBuf[400];
+    std::snprintf(numBuf, sizeof numBuf, "%.0f", numerator);
     if (!mixed)
-        num += (long long)whole * den;
+        whole = 0;
     std::u16string out;
     size_t nNum = bar - numStart;
     bool blankFraction = mixed && num == 0;
@@ -691,7 +699,7 @@ std::u16string FormatFraction(const Section& s, double x, const LCTX& locale)
                 i = fixedDen ? bar : (denSlots.empty() ? bar : denSlots.back());
                 continue;
             }
-            std::string ns = std::to_string(num);
+            std::string ns = numBuf;
             std::u16string nt;
             for (size_t k = 0; k < nNum; ++k) {
                 size_t fromRight = nNum - 1 - k;

@@ -224,6 +224,28 @@ TEST(NumberFormatText, DatesOutsideTheCalendarShowAsHashes)
     EXPECT_EQ(U8(engine.PrintNumber(-5, &inv)), "###");
 }
 
+TEST(NumberFormatText, FractionsOfAnySize)
+{
+    const cells::LCTX& inv = cells::invariant_LCTX;
+    struct Case {
+        const char16_t* code;
+        double v;
+        const char* text;
+    } cases[] = {
+        {u"# ?/?", 2.5, "2 1/2"},          {u"?/?", 2.5, "5/2"},      {u"# ?\?/16", 0.3, "  5/16"},
+        {u"?/?", 1e20, "100000000000000000000/1"}, {u"# ?/?", 1e300, nullptr}, {u"?\?/16", 1.5e308, "###"},
+    };
+    for (const Case& c : cases) {
+        CCNumberFormat f;
+        f.setCustomFormat(c.code);
+        std::string shown = U8(f.PrintNumber(c.v, &inv));
+        if (c.text)
+            EXPECT_EQ(shown, c.text) << U8(c.code) << " " << c.v;
+        else
+            EXPECT_EQ(shown.substr(0, 2), "10") << U8(c.code) << " " << c.v;
+    }
+}
+
 TEST(NumberFormatText, TextSectionsAndColours)
 {
     CCNumberFormat f;

@@ -86,7 +86,7 @@ TEST(Formulas, RejectsWhatIsNotAWholeFormula)
                          // Sheet names no sheet may have: too long, or with a colon.
                          "ThirtyTwoCharactersIsTooLongName!A1", "'a:b'!A1",
                          // A control character in a quoted name.
-                         "'d\x01b'|'x'"};
+                         "'d\x01b'|'x'", "'?db'|x"};
     for (const char* text : bad)
         EXPECT_EQ(Reprint(ctx, text), "<null>") << text;
     // Deep nesting stops at the engine's limit instead of the stack's.
