@@ -717,8 +717,11 @@ std::u16string FormatFraction(const Section& s, double x, const LCTX& locale)
                 nt = extra + nt;
             }
             out += nt;
-            i = bar - 1;
-            continue;
+            if (bar > numStart) {
+                i = bar - 1;
+                continue;
+            }
+            // No numerator placeholders: the bar is this token.
         }
         if (i == bar) {
             out.push_back(u'/');

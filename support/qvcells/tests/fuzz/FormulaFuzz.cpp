@@ -7,6 +7,7 @@
 #include "support/qvcells/Formula.h"
 #include "support/qvcells/Parse.h"
 #include "support/qvcells/PlainSheet.h"
+#include "support/qvcells/Ref.h"
 
 #include <memory>
 #include <new>
@@ -59,7 +60,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ctx.SetLCTX(&cells::invariant_LCTX);
         return 0;
     }
+    // References to embedded objects are made by programs, not typed: they have no text form.
+    bool typed = true;
     if (f) {
+        std::vector<const CCRef*> refs;
+        f->CollectRefs(refs);
+        for (const CCRef* r : refs)
+            typed = typed && r->GetType() != RK_OBJECT;
+    }
+    if (f && typed) {
         std::u16string printed = f->PrintText(ctx);
         std::unique_ptr<CCFormula> again(ParseFormula(ctx, (u"=" + printed).c_str()));
         if (!again)
