@@ -467,15 +467,17 @@ std::u16string FormatPlain(const Section& s, double x, const LCTX& locale)
     std::vector<std::u16string> intText;
     EmitInteger(s, intSlots, ip, intText, locale);
     // Fraction placeholders: trailing zeros vanish under "#" and become spaces under "?".
+    // (Places past the digits the section rounds to, as after a second point, show zeros.)
+    auto fracDigit = [&](size_t k) { return k < fp.size() ? fp[k] : '0'; };
     std::vector<std::u16string> fracText(fracSlots.size());
     int lastKept = -1;
     for (size_t k = 0; k < fracSlots.size(); ++k)
-        if (fp[k] != '0' || s.tokens[fracSlots[k]].kind == Tok::Digit0)
+        if (fracDigit(k) != '0' || s.tokens[fracSlots[k]].kind == Tok::Digit0)
             lastKept = int(k);
     for (size_t k = 0; k < fracSlots.size(); ++k) {
         Tok t = s.tokens[fracSlots[k]].kind;
         if (int(k) <= lastKept)
-            fracText[k] = char16_t(fp[k]);
+            fracText[k] = char16_t(fracDigit(k));
         else if (t == Tok::DigitQ)
             fracText[k] = u" ";
     }
