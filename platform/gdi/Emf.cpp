@@ -565,7 +565,7 @@ void emfBlt(Dc& dc, int x, int y, int w, int h, Dc* src, int sx, int sy, int sw,
         r.f32(f);
     r.u32(src ? resolveColor(*src, src->st.bkColor) : 0);
     r.u32(DIB_RGB_COLORS);
-    size_t head = 8 + 100 + 8;
+    size_t head = 8 + 100; // the record header and the fixed fields
     r.u32(src ? static_cast<DWORD>(head) : 0);
     r.u32(static_cast<DWORD>(bmi.b.size()));
     r.u32(src ? static_cast<DWORD>(head + bmi.b.size()) : 0);
@@ -2127,7 +2127,7 @@ HENHMETAFILE WINAPI SetWinMetaFileBits(UINT nSize, const BYTE* lpMeta16Data, HDC
     int mapMode = lpMFP ? static_cast<int>(lpMFP->mm) : 0;
     SIZE viewport{0, 0};
     if (sized)
-        viewport = SIZE{dround((lpMFP->xExt * 96 / 2540.0)), dround((lpMFP->yExt * 96 / 2540.0))};
+        viewport = SIZE{dround((lpMFP->xExt * 96.0 / 2540.0)), dround((lpMFP->yExt * 96.0 / 2540.0))};
     HDC rec = CreateEnhMetaFileW(hdcRef, nullptr, sized ? &frame : nullptr, nullptr);
     if (!rec) {
         DeleteMetaFile(wmf);
