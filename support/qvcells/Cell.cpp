@@ -41,6 +41,27 @@ int CopyOut(const std::u16string& text, LPWSTR buffer, int capacity)
     return n;
 }
 
+// Calls fn on every reference node of this sheet in a formula (not inside a reference to
+// another sheet).
+template <class Fn>
+void ForEachLocalRef(CCFormula* f, Fn&& fn)
+{
+    if (!f)
+        return;
+    if (f->GetType() == FK_REF) {
+        fn(*static_cast<CCRefFormula*>(f));
+        return;
+    }
+    if (f->GetType() < FK_OP)
+        return;
+    auto* op = static_cast<CCOpFormula*>(f);
+    if (op->GetFunc() == &FULLREFFunc || op->GetFunc() == &SheetRangeFunc)
+        return;
+    auto& args = op->GetArgs();
+    for (int i = 0; i < args.GetCount(); ++i)
+        ForEachLocalRef(args.GetAt(i), fn);
+}
+
 } // namespace
 
 CCCell::CCCell() = default;
@@ -110,6 +131,20 @@ void CCCell::RemoveFormula(cells::CTX& ctx)
         cells::Recalculator::Unregister(*this, *mgr);
     m_formula.reset();
     m_circ = 0;
+}
+
+void CCCell::SaveFormula(cells::CTX& ctx, CCFormula* formula, int)
+{
+    if (m_formula)
+        if (CCCellManager* mgr = ctx.GetCellManager())
+            cells::Recalculator::Unregister(*this, *mgr);
+    m_formula.reset(formula);
+    m_circ = 0;
+}
+
+BOOL CCCell::IsFormulaText(cells::CTX& ctx) const
+{
+    return m_formula || !GetFormulaString(ctx).empty();
 }
 
 CCFormula* CCCell::LoadFormula(cells::CTX&) const
@@ -313,6 +348,42 @@ void CCCell::InvalidateRef(cells::CTX& ctx, const CCRef&)
 {
     if (CCCellManager* mgr = ctx.GetCellManager())
         mgr->InitFormulaRecalc(this);
+}
+
+BOOL CCCell::UpdateFormula(cells::CTX& ctx, const CCRef& from, const CCRef& to, int flag)
+{
+    int c1, r1, c2, r2, d1, e1, d2, e2;
+    if (!m_formula || !from.GetRect(c1, r1, c2, r2) || !to.GetRect(d1, e1, d2, e2))
+        return FALSE;
+    bool changed = false;
+    ForEachLocalRef(m_formula.get(), [&](CCRefFormula& rf) {
+        CCRef* ref = rf.GetRef();
+        if (!ref || (ref->GetType() != RK_CELL && ref->GetType() != RK_REGION) || !ref->IsInside(&from))
+            return;
+        // The moved cells keep their names: absolute parts move as well. A part pushed off
+        // the sheet leaves the reference as it was.
+        if (ref->UpdateInPaste(d1 - c1, e1 - r1, 0))
+            changed = true;
+    });
+    if (!changed)
+        return FALSE;
+    if (CCCellManager* mgr = ctx.GetCellManager()) {
+        cells::Recalculator::Register(*this, *mgr);
+        if (flag)
+            mgr->InitFormulaRecalc(this);
+    }
+    OnChange(ctx);
+    return TRUE;
+}
+
+void CCCell::InvalidateItem(cells::CTX& ctx, CCItem*)
+{
+    CCCellManager* mgr = ctx.GetCellManager();
+    if (!mgr || !m_formula)
+        return;
+    // Registration follows what the formula's names resolve to now.
+    cells::Recalculator::Register(*this, *mgr);
+    mgr->InitFormulaRecalc(this);
 }
 
 void CCCell::SetFormulaCirc(BOOL circular)

@@ -32,6 +32,14 @@ public:
     // As SetFormula for a formula of another sheet's kind (no change of its references).
     BOOL SetFormula1(cells::CTX& ctx, CCFormula* formula) { return SetFormula(ctx, formula); }
     void RemoveFormula(cells::CTX& ctx);
+    // Takes the formula without registering or queueing it (a caller that moves formulas
+    // between cells registers them afterwards with RegisterFormula). Every save mode stores
+    // the formula alike; sheets pass 70.
+    void SaveFormula(cells::CTX& ctx, CCFormula* formula, int mode = 70);
+    // True when the cell holds a formula the engine can calculate.
+    BOOL IsValidFormula() const { return m_formula != nullptr; }
+    // True when the cell has an entry: a formula, or a value that shows as typed text.
+    BOOL IsFormulaText(cells::CTX& ctx) const;
     CCFormula* GetFormula() const { return m_formula.get(); }
     // A copy of the formula (the caller's), null without one.
     CCFormula* LoadFormula(cells::CTX& ctx) const;
@@ -73,6 +81,13 @@ public:
     BOOL UpdateSheetLinks(cells::CTX& ctx, const CCRemoteRef& from, const CCRemoteRef& to);
     // A reference the formula uses became invalid: the value is recalculated.
     void InvalidateRef(cells::CTX& ctx, const CCRef& ref);
+    // Cells of this sheet moved from `from` to `to`: the formula's cell and region references
+    // that lie inside `from` move with them (absolute ones too). The formula registers again;
+    // with a non-zero flag it is also queued. Answers whether a reference changed.
+    BOOL UpdateFormula(cells::CTX& ctx, const CCRef& from, const CCRef& to, int flag = 1);
+    // An item the formula depends on (a defined name's region) left the sheet: the formula
+    // drops what it registered for it and is calculated again.
+    void InvalidateItem(cells::CTX& ctx, CCItem* item);
     void SetFormulaCirc(BOOL circular);
     BOOL IsFormulaCirc() const { return m_circ; }
     BOOL IsHyperLink() const;

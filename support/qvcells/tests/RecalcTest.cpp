@@ -294,3 +294,62 @@ TEST(Recalc, MovedCellsCarryTheirReferences)
     EXPECT_EQ(U8(to->GetFormulaString(ctx)), "=A5*2");
     EXPECT_EQ(U8(b.sheet->GetCellAt(2, 0)->GetFormulaString(ctx)), "=B5+1");
 }
+
+TEST(Recalc, SheetOperationsOnFormulas)
+{
+    Book b;
+    cells::CTX& ctx = *b.sheet->ctx();
+    b.Set(u"A1", u"1");
+    b.Set(u"A2", u"2");
+    b.Set(u"B1", u"=A1*10");
+    b.Set(u"B2", u"=$A$2+A2..A3");
+    b.Set(u"C1", u"text");
+    b.Calc();
+    CCCell* b1 = b.sheet->GetCellAt(1, 0);
+    CCCell* b2 = b.sheet->GetCellAt(1, 1);
+    EXPECT_TRUE(b1->IsValidFormula());
+    EXPECT_FALSE(b.sheet->GetCellAt(0, 0)->IsValidFormula());
+    EXPECT_TRUE(b.sheet->GetCellAt(2, 0)->IsFormulaText(ctx));
+    EXPECT_FALSE(b.sheet->GetOrCreateCell(5, 5)->IsFormulaText(ctx));
+    b.sheet->DeleteCell(5, 5);
+
+    // Swap B1 and B2 as the sheet does: take, save into the other cell, register again.
+    std::unique_ptr<CCFormula> f1(b1->LoadFormula(ctx)), f2(b2->LoadFormula(ctx));
+    b1->UnregisterFormula(ctx);
+    b2->UnregisterFormula(ctx);
+    f1->UpdateInPaste(0, 1);
+    f2->UpdateInPaste(0, -1);
+    b1->SaveFormula(ctx, f2.release(), 70);
+    b2->SaveFormula(ctx, f1.release(), 70);
+    b1->RegisterFormula(ctx);
+    b2->RegisterFormula(ctx);
+    b.sheet->InitFormulaRecalc(b1);
+    b.sheet->InitFormulaRecalc(b2);
+    EXPECT_EQ(U8(b1->GetFormulaString(ctx)), "=$A$2+A1..A2");
+    EXPECT_EQ(U8(b2->GetFormulaString(ctx)), "=A2*10");
+    b.Set(u"A2", u"5");
+    EXPECT_EQ(b.Num(u"B2"), 50); // registered where it now stands
+
+    // A1..A2 moved to D1..D2: references inside follow, absolute or not; others stay.
+    b.Set(u"B3", u"=A1+$A$2+SUM(A1..A2)+SUM(A1..A3)");
+    CCCell* b3 = b.sheet->GetCellAt(1, 2);
+    EXPECT_TRUE(b3->UpdateFormula(ctx, CCRegionRef(0, 0, 0, 1), CCRegionRef(3, 0, 3, 1)));
+    EXPECT_EQ(U8(b3->GetFormulaString(ctx)), "=D1+$D$2+SUM(D1..D2)+SUM(A1..A3)");
+    EXPECT_FALSE(b3->UpdateFormula(ctx, CCRCRef(7, 7), CCRCRef(8, 8)));
+    EXPECT_EQ(b.Num(u"B3"), 6);
+    b.Set(u"D1", u"100");
+    b.Set(u"D2", u"1000");
+    EXPECT_EQ(b.Shown(u"B3"), "2206");
+
+    // A name's region goes: the formula drops it and reads #NAME?.
+    b.wb.DefineName(u"Rate", b.sheet, CCRCRef(0, 0));
+    b.Set(u"B4", u"=Rate*2");
+    EXPECT_EQ(b.Num(u"B4"), 2);
+    b.wb.DeleteName(u"Rate");
+    CCCell* b4 = b.sheet->GetCellAt(1, 3);
+    b4->InvalidateItem(ctx, nullptr);
+    b.Calc();
+    EXPECT_EQ(b.Shown(u"B4"), "#NAME?");
+    b.Set(u"A1", u"7");
+    EXPECT_EQ(b.Shown(u"B4"), "#NAME?");
+}
