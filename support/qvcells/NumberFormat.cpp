@@ -48,6 +48,11 @@ int GetLTStringIndex(std::u16string_view text)
     return -1;
 }
 
+int DoGetLTStringIndex(std::u16string_view text)
+{
+    return text.empty() ? -1 : AddLTString(text);
+}
+
 int AddLTString(std::u16string_view text)
 {
     int index = GetLTStringIndex(text);
@@ -77,6 +82,36 @@ int GetNumberLTStrings()
 std::u16string GetCurrencyString()
 {
     return cells::user_LCTX().CurrencySymbol();
+}
+
+std::u16string getLocaleInfo(DWORD type, int)
+{
+    using envkit::multilang::DateOrder;
+    const cells::LCTX& lc = cells::user_LCTX();
+    switch (type) {
+    case 0x0C: return std::u16string(1, lc.ListSeparator());
+    case 0x0E: return std::u16string(1, lc.DecimalSeparator());
+    case 0x0F: return std::u16string(1, lc.ThousandsSeparator());
+    case 0x14: return lc.CurrencySymbol();
+    case 0x1D: return std::u16string(1, lc.DateSeparator());
+    case 0x1E: return std::u16string(1, lc.TimeSeparator());
+    case 0x1F: {
+        CCNumberFormat f;
+        f.SetDefault(NFT_DATE, &lc);
+        return f.convertToFormatString(&lc);
+    }
+    case 0x20:
+        switch (lc.GetDateOrder()) {
+        case DateOrder::DMY:
+            return lc.DateSeparator() == u'.' ? u"dddd, d. mmmm yyyy" : u"dddd, d mmmm yyyy";
+        case DateOrder::YMD:
+            return u"yyyy mmmm d, dddd";
+        default:
+            return u"dddd, mmmm d, yyyy";
+        }
+    default:
+        return {};
+    }
 }
 
 void CCNumberFormat::SetLTString(int index, int mode)

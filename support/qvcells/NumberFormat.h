@@ -183,12 +183,19 @@ private:
 int GetLTStringIndex(std::u16string_view text);
 // Adds a string (or finds it) and answers its index.
 int AddLTString(std::u16string_view text);
+// The index of a string, added when absent; -1 for the empty string (no currency string).
+int DoGetLTStringIndex(std::u16string_view text);
 // The string at an index, empty for a bad one.
 std::u16string GetLTString(int index);
 // All strings of the table in order.
 int GetNumberLTStrings();
 // The user locale's currency symbol.
 std::u16string GetCurrencyString();
+// A piece of the user locale's information by its Windows type, as the engine writes it:
+// 0x1F the short and 0x20 the long date pattern as format codes, 0x0C the list, 0x0E the
+// decimal and 0x0F the thousands separator, 0x14 the currency symbol, 0x1D the date and 0x1E
+// the time separator. Every form answers the same; other types answer "".
+std::u16string getLocaleInfo(DWORD type, int form = 1);
 // A built-in format by a number: 0 General, 1 "0", 2 "0.00", 3 "#,##0", 4 "#,##0.00", 9 "0%",
 // 10 "0.00%", 11 "0.00E+00", 12 "# ?/?", 14 the short date, 18..21 times, 22 date and time.
 // An unknown number gives General.

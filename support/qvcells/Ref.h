@@ -65,6 +65,10 @@ public:
     bool GetRect(int& c1, int& r1, int& c2, int& r2) const override;
     bool UpdateInPaste(int dCol, int dRow, int absFlags = 0) override;
     void Set(BYTE c1, WORD r1, BYTE c2, WORD r2) { *this = CCRegionRef(c1, r1, c2, r2); }
+    // Moves the whole region by columns or by rows; false (and unchanged) when it would
+    // leave the sheet.
+    bool MoveH(int dCol) { return UpdateInPaste(dCol, 0, 0); }
+    bool MoveV(int dRow) { return UpdateInPaste(0, dRow, 0); }
     BYTE GetFirstCol() const { return m_c1; }
     WORD GetFirstRow() const { return m_r1; }
     BYTE GetLastCol() const { return m_c2; }

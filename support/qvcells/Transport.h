@@ -48,6 +48,18 @@ public:
         return OnRemoteUnRegisterDependent(ref, dependent);
     }
     BOOL DoRemoteInitRecalc(const CCRef* ref) { return OnRemoteInitRecalc(ref); }
+    BOOL DoRemoteGetDataSources(const CCRef* ref, CStringArray& out, int kinds) { return OnRemoteGetDataSources(ref, out, kinds); }
+    BOOL DoRemoteGetFirstRecord(const CCRef* ref, WORD handle, CPtrArray& values) { return OnRemoteGetFirstRecord(ref, handle, values); }
+    BOOL DoRemoteGetNextRecord(const CCRef* ref, WORD handle, CPtrArray& values) { return OnRemoteGetNextRecord(ref, handle, values); }
+    BOOL DoRemoteGetPreviousRecord(const CCRef* ref, WORD handle, CPtrArray& values)
+    {
+        return OnRemoteGetPreviousRecord(ref, handle, values);
+    }
+    BOOL DoRemoteGetLastRecord(const CCRef* ref, WORD handle, CPtrArray& values) { return OnRemoteGetLastRecord(ref, handle, values); }
+    BOOL DoRemoteGetRecord(const CCRef* ref, WORD handle, DWORD record, CPtrArray& values)
+    {
+        return OnRemoteGetRecord(ref, handle, record, values);
+    }
 
     virtual BOOL IsValidRemoteRef(const CCRef* ref, DWORD flags = 0);
     virtual BOOL IsFunctionAvailable(DWORD functionId);

@@ -1,5 +1,6 @@
 #include "support/qvcells/tests/TestSupport.h"
 
+#include "support/envkit/GlobalEnvironment.h"
 #include "support/envkit/LocaleContext.h"
 #include "support/qvcells/CellFormat.h"
 #include "support/qvcells/CellValue.h"
@@ -9,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 using qvtest::U16;
 using qvtest::U8;
@@ -338,6 +342,42 @@ TEST(Entries, CommaLocaleReadsItsOwnSeparators)
     ASSERT_TRUE(v.IsNumber());
     EXPECT_EQ(v.GetSubKind(), NSK_DATE);
     EXPECT_DOUBLE_EQ(v.GetDouble(), 43845);
+}
+
+TEST(Entries, UserLocaleInformationAsTheEngineWritesIt)
+{
+    // Only the user's locale answers; nothing may hold a context across the release.
+    const char* old = std::getenv("LC_ALL");
+    std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+    struct Case {
+        const char* locale;
+        const char* shortDate;
+        const char* longDate;
+        const char* list;
+    } cases[] = {
+        {"de_DE.UTF-8", "d.m.yyyy", "dddd, d. mmmm yyyy", ";"},
+        {"en_US.UTF-8", "m/d/yyyy", "dddd, mmmm d, yyyy", ","},
+    };
+    for (const Case& c : cases) {
+        setenv("LC_ALL", c.locale, 1);
+        envkit::globals::envkit_release();
+        EXPECT_EQ(U8(getLocaleInfo(0x1F, 1)), c.shortDate) << c.locale;
+        EXPECT_EQ(U8(getLocaleInfo(0x20, 1)), c.longDate) << c.locale;
+        EXPECT_EQ(U8(getLocaleInfo(0x0C, 1)), c.list) << c.locale;
+        EXPECT_EQ(U8(getLocaleInfo(0x1234, 1)), "") << c.locale;
+    }
+    if (saved)
+        setenv("LC_ALL", saved->c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+    envkit::globals::envkit_release();
+
+    // Unit strings: found or added, the empty one is none.
+    int i = DoGetLTStringIndex(u"kg");
+    EXPECT_GE(i, 0);
+    EXPECT_EQ(DoGetLTStringIndex(u"kg"), i);
+    EXPECT_EQ(U8(GetLTString(i)), "kg");
+    EXPECT_EQ(DoGetLTStringIndex(u""), -1);
 }
 
 TEST(Values, KindsErrorsAndVariants)

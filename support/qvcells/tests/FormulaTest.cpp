@@ -262,4 +262,12 @@ TEST(Formulas, TreesMoveAndRename)
     two.Add(new CCConstFormula(CCCellValue(2)));
     EXPECT_FALSE(FormulaList2Item(one));
     EXPECT_TRUE(FormulaList2Item(two));
+    // Whole regions move by columns and rows, never off the sheet.
+    CCRegionRef r(1, 1, 2, 3);
+    EXPECT_TRUE(r.MoveH(2));
+    EXPECT_TRUE(r.MoveV(-1));
+    EXPECT_EQ(U8(r.PrintText(nullptr)), "D1..E3");
+    EXPECT_FALSE(r.MoveV(-1));
+    EXPECT_FALSE(r.MoveH(CC_MAXCOL));
+    EXPECT_EQ(U8(r.PrintText(nullptr)), "D1..E3");
 }
