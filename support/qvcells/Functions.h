@@ -15,6 +15,9 @@ CCFunc* FindBuiltInFunc(DWORD id);
 CCFunc* FindBuiltInFunc(std::u16string_view name);
 // True when the text names a built-in function.
 BOOL IsFunction(std::u16string_view name);
+// The same among the descriptor kinds of a mask (1 prefix, 2 postfix, 4 infix, 8 function;
+// 15 all). Only functions go by name, so the answer needs the bit 8.
+BOOL IsFunction(std::u16string_view name, int kinds);
 
 // Operators.
 extern CCFunc& ADDFunc;   // infix +

@@ -428,6 +428,11 @@ BOOL IsFunction(std::u16string_view name)
     return FindBuiltInFunc(name) != nullptr;
 }
 
+BOOL IsFunction(std::u16string_view name, int kinds)
+{
+    return (kinds & FNK_FUNCTION) && IsFunction(name);
+}
+
 CCFunc& SUMFunc = *FindBuiltInFunc(13079);
 CCFunc& AVERAGEFunc = *FindBuiltInFunc(13103);
 CCFunc& COUNTFunc = *FindBuiltInFunc(13114);

@@ -103,6 +103,9 @@ TEST(FunctionTable, CallersCompareFunctionObjectsByAddress)
     EXPECT_EQ(IFFunc.GetType(), FNK_FUNCTION);
     EXPECT_EQ(std::u16string(CCFuncs::GetFuncString(13145)), u"STD");
     EXPECT_TRUE(IsFunction(u"vlookup"));
+    EXPECT_TRUE(IsFunction(u"Sum", 15));
+    EXPECT_FALSE(IsFunction(u"Sum", FNK_INFIX));
+    EXPECT_FALSE(IsFunction(u"Amount", 15));
     EXPECT_GT(ADDFunc.GetPrecedence(), CATFunc.GetPrecedence());
     EXPECT_GT(CATFunc.GetPrecedence(), EQFunc.GetPrecedence());
     EXPECT_GT(NEGFunc.GetPrecedence(), POWFunc.GetPrecedence());
