@@ -4,6 +4,7 @@
 #include "platform/mfc/Exceptions.h"
 #include "support/qvcells/Cell.h"
 #include "support/qvcells/Dialogs.h"
+#include "support/qvcells/Parse.h"
 #include "support/qvcells/Ref.h"
 #include "support/qvcells/Sheet.h"
 #include "support/qvcells/internal/DepGraph.h"
@@ -11,6 +12,7 @@
 #include "support/qvcells/internal/Registry.h"
 
 #include <ctime>
+#include <memory>
 #include <set>
 
 // ---- CCRecalcList ----
@@ -150,6 +152,61 @@ CCCellManager* CCCellManager::FindSheet(std::u16string_view name)
 std::u16string CCCellManager::GetSheetTitle() const
 {
     return {};
+}
+
+BOOL CCCellManager::GetTransportValue(std::u16string_view item, int index, CCCellValue& value)
+{
+    // A name resolves to a sheet link, a link to a cell or region: two steps at most.
+    CCCellManager* mgr = this;
+    std::u16string text(item);
+    for (int step = 0; step < 3 && mgr && index >= 0; ++step) {
+        cells::CTX plain(mgr, &cells::invariant_LCTX);
+        LPCWSTR p = text.c_str();
+        CCRef* parsed = nullptr;
+        int abs = 0;
+        if (!_EatRef(plain, p, &parsed, &abs)) {
+            delete parsed;
+            return FALSE;
+        }
+        std::unique_ptr<CCRef> ref(parsed);
+        if (!ref || !_IsEmpty(p))
+            return FALSE;
+        int c1, r1, c2, r2;
+        switch (ref->GetType()) {
+        case RK_CELL:
+        case RK_REGION: {
+            ref->GetRect(c1, r1, c2, r2);
+            long long width = c2 - c1 + 1, cells = width * (r2 - r1 + 1);
+            if (index >= cells)
+                return FALSE;
+            int col = c1 + int(index % width), row = r1 + int(index / width);
+            CCCell* cell = mgr->GetCellAt(BYTE(col), WORD(row));
+            if (cell)
+                value = cell->GetValue();
+            else
+                value.SetEmpty();
+            return TRUE;
+        }
+        case RK_NAME: {
+            std::unique_ptr<CCRef> target(mgr->ResolveName(static_cast<const CCNameRef&>(*ref).GetName().view()));
+            if (!target)
+                return FALSE;
+            text = target->PrintText(&plain);
+            break;
+        }
+        case RK_REMOTE: {
+            auto& link = static_cast<const CCRemoteRef&>(*ref);
+            if (!link.IsSheetLink())
+                return FALSE;
+            mgr = mgr->FindSheet(link.GetSheetName());
+            text = link.GetItem().str();
+            break;
+        }
+        default:
+            return FALSE;
+        }
+    }
+    return FALSE;
 }
 
 CCRef* CCCellManager::ResolveName(std::u16string_view name)

@@ -77,6 +77,10 @@ public:
     virtual void Write(CArchive& ar) const;
     using CCItem::Read;
     using CCItem::Write;
+    // A cell's value for another document: the item is a cell, a region (the index-th cell in
+    // row order), a defined name or another sheet's cell or region.
+    BOOL GetTransportValue(std::u16string_view item, int index, CCCellValue& value) override;
+
     // The position a dependent of a reference is stored under.
     virtual void RegisterDependent(const CCRef& ref, const CCRef& dependent);
 

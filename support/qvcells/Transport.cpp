@@ -1,5 +1,29 @@
 #include "support/qvcells/Transport.h"
 
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/mfc/MemFile.h"
+#include "support/qvcells/CellValue.h"
+#include "support/qvcells/Ref.h"
+
+namespace {
+
+// Requests between documents: u16 code, the remote reference's document and item texts, the
+// i32 index; the answer: u16 code | 0x8000, u8 1, and for a value the value's stored form.
+constexpr WORD kGetValue = 1;
+constexpr WORD kIsValidRef = 2;
+constexpr WORD kAnswer = 0x8000;
+
+const CCRemoteRef* DocumentItem(const CCRef* ref)
+{
+    if (!ref || ref->GetType() != RK_REMOTE)
+        return nullptr;
+    auto r = static_cast<const CCRemoteRef*>(ref);
+    return r->IsSheetLink() ? nullptr : r;
+}
+
+} // namespace
+
 CCTransportInterface::CCTransportInterface() = default;
 CCTransportInterface::~CCTransportInterface() = default;
 
@@ -30,9 +54,89 @@ BOOL CCTransportInterface::DoTransport(const CCRef*, CFile*)
 {
     return FALSE;
 }
-BOOL CCTransportInterface::OnTransport(CFile*)
+BOOL CCTransportInterface::OnTransport(CFile* file)
+{
+    if (!file || m_serving)
+        return FALSE;
+    WORD code = 0;
+    CString name, item;
+    int index = 0;
+    try {
+        file->SeekToBegin();
+        CArchive ar(file, CArchive::load);
+        ar >> code >> name >> item >> index;
+    } catch (CException* e) {
+        e->Delete();
+        return FALSE;
+    }
+    if (code != kGetValue && code != kIsValidRef)
+        return FALSE;
+    std::u16string_view itemText(item.GetString(), size_t(item.GetLength()));
+    CCCellValue value;
+    BOOL ok = GetTransportValue(itemText, index, value);
+    if (!ok) {
+        CCRemoteRef ref(std::u16string_view(name.GetString(), size_t(name.GetLength())), itemText);
+        m_serving = TRUE;
+        try {
+            ok = code == kGetValue ? OnRemoteGetValue(&ref, value, index) : OnRemoteIsValidRef(&ref);
+        } catch (...) {
+            m_serving = FALSE;
+            throw;
+        }
+        m_serving = FALSE;
+    }
+    // A value that names a reference of this document means nothing to the asker.
+    if (!ok || value.IsRef())
+        return FALSE;
+    file->SetLength(0);
+    file->SeekToBegin();
+    CArchive ar(file, CArchive::store);
+    ar << WORD(code | kAnswer) << BYTE(1);
+    if (code == kGetValue)
+        value.Write(ar);
+    ar.Close();
+    return TRUE;
+}
+
+BOOL CCTransportInterface::GetTransportValue(std::u16string_view, int, CCCellValue&)
 {
     return FALSE;
+}
+
+BOOL CCTransportInterface::TransportRequest(WORD code, const CCRef* ref, int index, CCCellValue* value)
+{
+    const CCRemoteRef* remote = DocumentItem(ref);
+    if (!remote || m_serving)
+        return FALSE;
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ar << code << CString(remote->GetName().c_str()) << CString(remote->GetItem().c_str()) << index;
+        ar.Close();
+    }
+    if (!DoTransport(ref, &file))
+        return FALSE;
+    // The answer comes from another program: every part of it is checked.
+    try {
+        file.SeekToBegin();
+        CArchive ar(&file, CArchive::load);
+        WORD answer = 0;
+        BYTE ok = 0;
+        ar >> answer >> ok;
+        if (answer != (code | kAnswer) || ok != 1)
+            return FALSE;
+        if (value) {
+            CCCellValue v;
+            v.Read(ar);
+            if (v.IsRef())
+                return FALSE;
+            *value = v;
+        }
+        return TRUE;
+    } catch (CException* e) {
+        e->Delete();
+        return FALSE;
+    }
 }
 BOOL CCTransportInterface::IsRemoteDocumentOpen(const CCRef*)
 {
@@ -46,13 +150,13 @@ BOOL CCTransportInterface::IsFunctionAvailable(DWORD)
 {
     return TRUE;
 }
-BOOL CCTransportInterface::OnRemoteIsValidRef(const CCRef*)
+BOOL CCTransportInterface::OnRemoteIsValidRef(const CCRef* ref)
 {
-    return FALSE;
+    return TransportRequest(kIsValidRef, ref, 0, nullptr);
 }
-BOOL CCTransportInterface::OnRemoteGetValue(const CCRef*, CCCellValue&, int)
+BOOL CCTransportInterface::OnRemoteGetValue(const CCRef* ref, CCCellValue& value, int index)
 {
-    return FALSE;
+    return TransportRequest(kGetValue, ref, index, &value);
 }
 BOOL CCTransportInterface::OnRemoteGetDataSources(const CCRef*, CStringArray&, int)
 {

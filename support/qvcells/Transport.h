@@ -30,8 +30,14 @@ public:
     // ---- transport between documents ----
     // Sends a request to the document a reference names; FALSE when none handled it.
     virtual BOOL DoTransport(const CCRef* ref, CFile* arg);
-    // A request from another document (its bytes in `file`); TRUE when handled.
+    // A request from another document (its bytes in `file`); TRUE when handled, and the
+    // answer then replaces the request in the file. The request is answered from this
+    // document's own items (GetTransportValue), else by the OnRemote* handlers (a data source
+    // that overrides them serves its items so).
     virtual BOOL OnTransport(CFile* file);
+    // The value of one of this document's items by its text ("A1", "B2..C5" with the index in
+    // row order, a defined name, "Sheet2!A1"); FALSE when there is no such item.
+    virtual BOOL GetTransportValue(std::u16string_view item, int index, CCCellValue& value);
     virtual BOOL IsRemoteDocumentOpen(const CCRef* ref);
 
     // ---- remote items: the engine asks through the Do* calls, which a transport answers in
@@ -63,6 +69,8 @@ public:
 
     virtual BOOL IsValidRemoteRef(const CCRef* ref, DWORD flags = 0);
     virtual BOOL IsFunctionAvailable(DWORD functionId);
+    // A remote item of another document ("doc"|"item"): by default asked of that document
+    // through DoTransport (the request and its answer travel in one memory file).
     virtual BOOL OnRemoteIsValidRef(const CCRef* ref);
     virtual BOOL OnRemoteGetValue(const CCRef* ref, CCCellValue& value, int index);
     virtual BOOL OnRemoteGetDataSources(const CCRef* ref, CStringArray& out, int kinds);
@@ -100,6 +108,10 @@ protected:
     virtual void OnSessionEnd();
 
 private:
+    // Sends one request through DoTransport; the answer's value when asked for.
+    BOOL TransportRequest(WORD code, const CCRef* ref, int index, CCCellValue* value);
     int m_sessions = 0;
     BOOL m_notify = TRUE;
+    // While a request from another document is answered, the handlers ask no one else.
+    BOOL m_serving = FALSE;
 };

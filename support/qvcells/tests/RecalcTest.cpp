@@ -1,5 +1,6 @@
 #include "support/qvcells/tests/TestSupport.h"
 
+#include "platform/mfc/MemFile.h"
 #include "support/qvcells/Formula.h"
 #include "support/qvcells/Parse.h"
 
@@ -7,6 +8,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 using qvtest::Book;
 using qvtest::U16;
@@ -352,4 +354,97 @@ TEST(Recalc, SheetOperationsOnFormulas)
     EXPECT_EQ(b.Shown(u"B4"), "#NAME?");
     b.Set(u"A1", u"7");
     EXPECT_EQ(b.Shown(u"B4"), "#NAME?");
+}
+
+namespace {
+
+// A sheet whose requests to other documents reach one peer document's OnTransport, as the
+// framework passes them between programs; or, damaged, come back as the bytes given.
+class LinkedSheet : public CCPlainSheet {
+public:
+    using CCPlainSheet::CCPlainSheet;
+    CCTransportInterface* peer = nullptr;
+    std::vector<BYTE> damaged;
+    int requests = 0;
+    BOOL DoTransport(const CCRef*, CFile* file) override
+    {
+        ++requests;
+        if (!damaged.empty()) {
+            file->SetLength(0);
+            file->SeekToBegin();
+            file->Write(damaged.data(), UINT(damaged.size()));
+            return TRUE;
+        }
+        return peer && peer->OnTransport(file);
+    }
+};
+
+} // namespace
+
+TEST(Recalc, RemoteItemsTravelThroughTheTransport)
+{
+    Book prices;
+    prices.Set(u"B2", u"21");
+    prices.Set(u"C1", u"pear");
+    prices.Set(u"C2", u"=1/0");
+    CCPlainSheet* rates = prices.Add(u"Rates");
+    prices.Set(u"A1", u"0.5", rates);
+    prices.wb.DefineName(u"Rate", rates, CCRCRef(0, 0));
+    prices.Calc();
+
+    CCPlainWorkbook wb;
+    auto* s = new LinkedSheet(u"Sheet1");
+    std::unique_ptr<LinkedSheet> own(s);
+    wb.AddSheet(s);
+    s->ctx()->SetLCTX(&cells::invariant_LCTX);
+    s->peer = prices.sheet;
+    s->Enter(u"A1", u"='prices.qvc'|'B2'*2");
+    s->Enter(u"A2", u"='prices.qvc'|'C1'&\"s\"");
+    s->Enter(u"A3", u"='prices.qvc'|'C2'");
+    s->Enter(u"A4", u"='prices.qvc'|'Rate'*4");
+    s->Enter(u"A5", u"='prices.qvc'|'Rates!A1'*8");
+    s->Enter(u"A6", u"='prices.qvc'|'Z99'");
+    s->Enter(u"A7", u"='prices.qvc'|'no such item'");
+    s->DoIdle(TRUE);
+    EXPECT_EQ(U8(s->Shown(u"A1")), "42");
+    EXPECT_EQ(U8(s->Shown(u"A2")), "pears");
+    EXPECT_EQ(U8(s->Shown(u"A3")), "#DIV/0!");
+    EXPECT_EQ(U8(s->Shown(u"A4")), "2");
+    EXPECT_EQ(U8(s->Shown(u"A5")), "4");
+    EXPECT_EQ(U8(s->Shown(u"A6")), "0"); // an empty cell of the peer
+    EXPECT_EQ(U8(s->Shown(u"A7")), "#REF!");
+    const CCRemoteRef region(u"prices.qvc", u"B1..C2"), bad(u"prices.qvc", u"B1..C3+"), b2(u"prices.qvc", u"B2");
+    EXPECT_TRUE(s->IsValidRemoteRef(&region));
+    EXPECT_FALSE(s->IsValidRemoteRef(&bad));
+
+    // The index walks a region in row order; past its end there is no value.
+    CCCellValue v;
+    EXPECT_TRUE(s->DoRemoteGetValue(&region, v, 3));
+    EXPECT_TRUE(v.IsError());
+    EXPECT_FALSE(s->DoRemoteGetValue(&region, v, 4));
+
+    // Damaged answers give no value and never read past their bytes.
+    const std::vector<std::vector<BYTE>> answers = {
+        {},
+        {0x01, 0x80},
+        {0x01, 0x80, 0x01},
+        {0x01, 0x80, 0x01, 0x03, 0x00, 0x00, 0x00},
+        {0x01, 0x80, 0x01, 0x09, 0x00},
+        {0x01, 0x80, 0x01, 0x01, 0x00, 0x09},
+        {0x02, 0x80, 0x01, 0x03, 0x00, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F},
+        {0x01, 0x80, 0x01, 0x02, 0x00, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF},
+    };
+    for (const auto& bytes : answers) {
+        s->damaged = bytes.empty() ? std::vector<BYTE>{0} : bytes;
+        EXPECT_FALSE(s->DoRemoteGetValue(&b2, v, 0));
+    }
+    s->damaged.clear();
+
+    // A damaged request is not handled and leaves the file as it was.
+    CMemFile junk;
+    BYTE bytes[] = {0x01, 0x00, 0xFF};
+    junk.Write(bytes, sizeof bytes);
+    EXPECT_FALSE(prices.sheet->OnTransport(&junk));
+    EXPECT_EQ(junk.GetLength(), sizeof bytes);
+    wb.RemoveSheet(s);
 }
