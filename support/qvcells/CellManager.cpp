@@ -281,6 +281,16 @@ void CCCellManager::InitFormulaRecalc(CCItem* item)
         m_lists[1].Add(*item->GetRef());
 }
 
+int CCCellManager::RecalcCell(const CCRef* ref, CCCell* cell)
+{
+    if (!cell)
+        cell = ref ? GetCell(ref) : nullptr;
+    if (!cell || !cell->GetFormula())
+        return 0;
+    cell->Recalc(*ctx());
+    return 1;
+}
+
 BOOL CCCellManager::DoIdle(BOOL flag)
 {
     if (!flag && !m_autoCalc)

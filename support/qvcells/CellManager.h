@@ -92,6 +92,9 @@ public:
     void InitIdleRecalc(const CCRef& ref);
     // Queues a formula cell to be calculated itself (and then its dependents).
     void InitFormulaRecalc(CCItem* item);
+    // Calculates one formula cell in the order the recalculation found (the engine passes the
+    // cell it found at the reference); answers 1 when it was calculated, 0 when not.
+    virtual int RecalcCell(const CCRef* ref, CCCell* cell = nullptr);
     // Runs what is queued (with flag 0 only while the sheet calculates automatically);
     // answers whether anything ran.
     virtual BOOL DoIdle(BOOL flag);

@@ -470,7 +470,8 @@ long long Recalculator::Run(const std::vector<CCCellManager*>& scope, bool all)
                 continue;
             if (cycle || cell->IsFormulaCirc())
                 cell->SetFormulaCirc(cycle);
-            cell->Recalc(*m->ctx());
+            if (!m->RecalcCell(cell->GetRef(), cell))
+                continue;
             ++m->m_evaluations;
             ++evaluated;
             if (std::find(touched.begin(), touched.end(), m) == touched.end())

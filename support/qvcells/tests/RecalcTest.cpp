@@ -448,3 +448,36 @@ TEST(Recalc, RemoteItemsTravelThroughTheTransport)
     EXPECT_EQ(junk.GetLength(), sizeof bytes);
     wb.RemoveSheet(s);
 }
+
+TEST(Recalc, TheManagerCalculatesEachCell)
+{
+    // A manager that keeps one cell for another document: it stays as it was, and the cells
+    // after it in the order still calculate.
+    struct Keeping : CCPlainSheet {
+        using CCPlainSheet::CCPlainSheet;
+        std::vector<std::string> order;
+        int RecalcCell(const CCRef* ref, CCCell* cell) override
+        {
+            std::string at = U8(ref->PrintText(nullptr));
+            order.push_back(at);
+            return at == "B1" ? 0 : CCPlainSheet::RecalcCell(ref, cell);
+        }
+    };
+    CCPlainWorkbook wb;
+    auto* s = new Keeping(u"Sheet1");
+    std::unique_ptr<Keeping> own(s);
+    wb.AddSheet(s);
+    s->ctx()->SetLCTX(&cells::invariant_LCTX);
+    s->Enter(u"A1", u"2");
+    s->Enter(u"C1", u"=B1+A1");
+    s->Enter(u"B1", u"=A1*10");
+    s->DoIdle(TRUE);
+    EXPECT_EQ(s->order, (std::vector<std::string>{"B1", "C1"}));
+    EXPECT_TRUE(s->ValueAt(u"B1")->IsEmpty());
+    EXPECT_EQ(s->ValueAt(u"C1")->GetDouble(), 2);
+    EXPECT_EQ(s->GetEvaluationCount(), 1);
+    CCRCRef c1(2, 0), a1(0, 0);
+    EXPECT_EQ(s->CCPlainSheet::RecalcCell(&c1), 1);
+    EXPECT_EQ(s->CCPlainSheet::RecalcCell(&a1), 0);
+    wb.RemoveSheet(s);
+}
