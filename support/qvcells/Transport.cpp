@@ -1,6 +1,7 @@
 #include "support/qvcells/Transport.h"
 
 #include "platform/mfc/Archive.h"
+#include "platform/mfc/Array.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/MemFile.h"
 #include "support/qvcells/CellValue.h"
@@ -9,9 +10,13 @@
 namespace {
 
 // Requests between documents: u16 code, the remote reference's document and item texts, the
-// i32 index; the answer: u16 code | 0x8000, u8 1, and for a value the value's stored form.
+// i32 index (the kind for data sources); the answer: u16 code | 0x8000, u8 1, and for a value
+// the value's stored form, for data sources a u32 count and the names.
 constexpr WORD kGetValue = 1;
 constexpr WORD kIsValidRef = 2;
+constexpr WORD kGetDataSources = 3;
+// More names than any document offers: an answer that claims more is damaged.
+constexpr UINT kMaxDataSources = 65536;
 constexpr WORD kAnswer = 0x8000;
 
 const CCRemoteRef* DocumentItem(const CCRef* ref)
@@ -69,16 +74,22 @@ BOOL CCTransportInterface::OnTransport(CFile* file)
         e->Delete();
         return FALSE;
     }
-    if (code != kGetValue && code != kIsValidRef)
+    if (code != kGetValue && code != kIsValidRef && code != kGetDataSources)
         return FALSE;
     std::u16string_view itemText(item.GetString(), size_t(item.GetLength()));
     CCCellValue value;
-    BOOL ok = GetTransportValue(itemText, index, value);
+    CStringArray list;
+    BOOL ok = code == kGetDataSources ? GetDataSources(list, index) : GetTransportValue(itemText, index, value);
     if (!ok) {
         CCRemoteRef ref(std::u16string_view(name.GetString(), size_t(name.GetLength())), itemText);
         m_serving = TRUE;
         try {
-            ok = code == kGetValue ? OnRemoteGetValue(&ref, value, index) : OnRemoteIsValidRef(&ref);
+            if (code == kGetDataSources) {
+                list.RemoveAll();
+                ok = OnRemoteGetDataSources(&ref, list, index);
+            } else {
+                ok = code == kGetValue ? OnRemoteGetValue(&ref, value, index) : OnRemoteIsValidRef(&ref);
+            }
         } catch (...) {
             m_serving = FALSE;
             throw;
@@ -86,7 +97,7 @@ BOOL CCTransportInterface::OnTransport(CFile* file)
         m_serving = FALSE;
     }
     // A value that names a reference of this document means nothing to the asker.
-    if (!ok || value.IsRef())
+    if (!ok || value.IsRef() || UINT(list.GetSize()) > kMaxDataSources)
         return FALSE;
     file->SetLength(0);
     file->SeekToBegin();
@@ -94,8 +105,18 @@ BOOL CCTransportInterface::OnTransport(CFile* file)
     ar << WORD(code | kAnswer) << BYTE(1);
     if (code == kGetValue)
         value.Write(ar);
+    if (code == kGetDataSources) {
+        ar << UINT(list.GetSize());
+        for (INT_PTR i = 0; i < list.GetSize(); ++i)
+            ar << list.GetAt(i);
+    }
     ar.Close();
     return TRUE;
+}
+
+BOOL CCTransportInterface::GetDataSources(CStringArray&, int)
+{
+    return FALSE;
 }
 
 BOOL CCTransportInterface::GetTransportValue(std::u16string_view, int, CCCellValue&)
@@ -103,8 +124,9 @@ BOOL CCTransportInterface::GetTransportValue(std::u16string_view, int, CCCellVal
     return FALSE;
 }
 
-BOOL CCTransportInterface::TransportRequest(WORD code, const CCRef* ref, int index, CCCellValue* value)
+BOOL CCTransportInterface::TransportRequest(WORD code, const CCRef* ref, int index, CCCellValue* value, CStringArray* list)
 {
+    // Data sources are asked of a document by its file name alone.
     const CCRemoteRef* remote = DocumentItem(ref);
     if (!remote || m_serving)
         return FALSE;
@@ -132,6 +154,21 @@ BOOL CCTransportInterface::TransportRequest(WORD code, const CCRef* ref, int ind
                 return FALSE;
             *value = v;
         }
+        if (list) {
+            UINT n = 0;
+            ar >> n;
+            if (n > kMaxDataSources)
+                return FALSE;
+            CStringArray names;
+            for (UINT i = 0; i < n; ++i) {
+                CString s;
+                ar >> s;
+                names.Add(s);
+            }
+            list->RemoveAll();
+            for (INT_PTR i = 0; i < names.GetSize(); ++i)
+                list->Add(names.GetAt(i));
+        }
         return TRUE;
     } catch (CException* e) {
         e->Delete();
@@ -158,9 +195,9 @@ BOOL CCTransportInterface::OnRemoteGetValue(const CCRef* ref, CCCellValue& value
 {
     return TransportRequest(kGetValue, ref, index, &value);
 }
-BOOL CCTransportInterface::OnRemoteGetDataSources(const CCRef*, CStringArray&, int)
+BOOL CCTransportInterface::OnRemoteGetDataSources(const CCRef* ref, CStringArray& out, int kinds)
 {
-    return FALSE;
+    return TransportRequest(kGetDataSources, ref, kinds, nullptr, &out);
 }
 BOOL CCTransportInterface::OnRemoteGetItems(const CCRef*, CStringArray&)
 {

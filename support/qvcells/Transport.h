@@ -38,6 +38,8 @@ public:
     // The value of one of this document's items by its text ("A1", "B2..C5" with the index in
     // row order, a defined name, "Sheet2!A1"); FALSE when there is no such item.
     virtual BOOL GetTransportValue(std::u16string_view item, int index, CCCellValue& value);
+    // The data sources of a kind this document offers to others (the engine offers none).
+    virtual BOOL GetDataSources(CStringArray& out, int kind);
     virtual BOOL IsRemoteDocumentOpen(const CCRef* ref);
 
     // ---- remote items: the engine asks through the Do* calls, which a transport answers in
@@ -109,7 +111,7 @@ protected:
 
 private:
     // Sends one request through DoTransport; the answer's value when asked for.
-    BOOL TransportRequest(WORD code, const CCRef* ref, int index, CCCellValue* value);
+    BOOL TransportRequest(WORD code, const CCRef* ref, int index, CCCellValue* value, CStringArray* list = nullptr);
     int m_sessions = 0;
     BOOL m_notify = TRUE;
     // While a request from another document is answered, the handlers ask no one else.

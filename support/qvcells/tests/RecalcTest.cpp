@@ -1,5 +1,6 @@
 #include "support/qvcells/tests/TestSupport.h"
 
+#include "platform/mfc/Array.h"
 #include "platform/mfc/MemFile.h"
 #include "support/qvcells/Formula.h"
 #include "support/qvcells/Parse.h"
@@ -439,6 +440,33 @@ TEST(Recalc, RemoteItemsTravelThroughTheTransport)
         EXPECT_FALSE(s->DoRemoteGetValue(&b2, v, 0));
     }
     s->damaged.clear();
+
+    // Data sources of a kind, asked by the document's file name.
+    struct Offering : CCPlainSheet {
+        using CCPlainSheet::CCPlainSheet;
+        BOOL GetDataSources(CStringArray& out, int kind) override
+        {
+            if (kind != 7)
+                return FALSE;
+            out.RemoveAll();
+            out.Add(u"Orders");
+            out.Add(u"Clients");
+            return TRUE;
+        }
+    } offering(u"Data");
+    s->peer = &offering;
+    const CCRemoteRef file(u"orders.qvc", u"");
+    CStringArray names;
+    names.Add(u"stale");
+    ASSERT_TRUE(s->DoRemoteGetDataSources(&file, names, 7));
+    ASSERT_EQ(names.GetSize(), 2);
+    EXPECT_EQ(U8(std::u16string_view(names.GetAt(1).GetString())), "Clients");
+    EXPECT_FALSE(s->DoRemoteGetDataSources(&file, names, 3));
+    s->damaged = {0x03, 0x80, 0x01, 0xFF, 0xFF, 0x00, 0x00, 0x00};
+    EXPECT_FALSE(s->DoRemoteGetDataSources(&file, names, 7));
+    EXPECT_EQ(names.GetSize(), 2); // a damaged answer changes nothing
+    s->damaged.clear();
+    s->peer = prices.sheet;
 
     // A damaged request is not handled and leaves the file as it was.
     CMemFile junk;

@@ -2,6 +2,7 @@
 // the answer another document gave to a sheet's request. Neither may read past the bytes; a
 // request that is answered must leave an answer the asking side reads back.
 #include "FuzzSupport.h"
+#include "platform/mfc/Array.h"
 #include "platform/mfc/MemFile.h"
 #include "support/qvcells/PlainSheet.h"
 #include "support/qvcells/Ref.h"
@@ -53,7 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         asker.size = answer.size();
         CCRemoteRef item(u"doc", u"A1");
         CCCellValue v;
-        if (!asker.DoRemoteGetValue(&item, v, 0) && !asker.DoRemoteIsValidRef(&item))
+        CStringArray names;
+        if (!asker.DoRemoteGetValue(&item, v, 0) && !asker.DoRemoteIsValidRef(&item) &&
+            !asker.DoRemoteGetDataSources(&item, names, 7))
             qvfuzz::Broken("an answered request gives no answer", u"", u"");
     }
 
@@ -64,5 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CCCellValue v;
     asker.DoRemoteGetValue(&item, v, 0);
     asker.DoRemoteIsValidRef(&item);
+    CStringArray names;
+    asker.DoRemoteGetDataSources(&item, names, 7);
     return 0;
 }
