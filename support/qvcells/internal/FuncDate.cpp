@@ -59,7 +59,7 @@ bool Holidays(Call& c, int i, std::set<long long>& out)
     if (!c.CollectNumbers(v, i, i))
         return false;
     for (double d : v)
-        out.insert((long long)std::floor(d));
+        out.insert(WholeLL(std::floor(d)));
     return true;
 }
 
@@ -267,7 +267,7 @@ void WEEKDAY(Call& c)
     if (!DateArg(c, 0, s) || !c.NumOr(1, 1, type))
         return;
     int w = SerialWeekday(s); // 0 Sunday
-    int t = int(type);
+    int t = WholeInt(type);
     int first; // weekday that counts as 1 (0 Sunday)
     int base = 1;
     switch (t) {
@@ -291,7 +291,7 @@ void WEEKNUM(Call& c)
     double s, type;
     if (!DateArg(c, 0, s) || !c.NumOr(1, 1, type))
         return;
-    int t = int(type);
+    int t = WholeInt(type);
     int y, m, d;
     Ymd(s, y, m, d);
     if (t == 21) {
@@ -354,7 +354,7 @@ static void MonthShift(Call& c, bool endOfMonth)
         return;
     int y, m, d;
     Ymd(s, y, m, d);
-    long long months = (long long)y * 12 + (m - 1) + (long long)std::trunc(n);
+    long long months = (long long)y * 12 + (m - 1) + WholeLL(n);
     if (months < 1900 * 12 || months >= 10000 * 12) {
         c.SetErr(EK_NUM);
         return;
@@ -407,7 +407,7 @@ void WORKDAY(Call& c)
     if (!Holidays(c, 2, hol))
         return;
     long long d = (long long)std::floor(s);
-    long long left = (long long)std::trunc(days);
+    long long left = WholeLL(days);
     if (std::llabs(left) > 1'000'000) {
         c.SetErr(EK_NUM);
         return;
@@ -427,7 +427,7 @@ void YEARFRAC(Call& c)
     if (!DateArg(c, 0, s) || !DateArg(c, 1, e) || !c.NumOr(2, 0, basis))
         return;
     double r;
-    if (!YearFraction(std::floor(s), std::floor(e), int(std::trunc(basis)), r)) {
+    if (!YearFraction(std::floor(s), std::floor(e), WholeInt(basis), r)) {
         c.SetErr(EK_NUM);
         return;
     }

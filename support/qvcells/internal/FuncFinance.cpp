@@ -200,13 +200,17 @@ void PPMT(Call& c)
     c.SetNum(Pmt(r, n, pv, fv, type != 0) - Ipmt(r, per, n, pv, fv, type != 0), 2);
 }
 
+// More periods than any loan or asset has: functions that go period by period refuse them
+// rather than run for ages.
+constexpr double kMaxPeriods = 1e6;
+
 static void Cumulative(Call& c, bool interest)
 {
     double r, n, pv, s, e, type;
     if (!c.Num(0, r) || !c.Num(1, n) || !c.Num(2, pv) || !c.Num(3, s) || !c.Num(4, e) || !c.Num(5, type))
         return;
     s = std::trunc(s), e = std::trunc(e);
-    if (r <= 0 || n <= 0 || pv <= 0 || s < 1 || e < s || e > n || (type != 0 && type != 1)) {
+    if (r <= 0 || n <= 0 || pv <= 0 || s < 1 || e < s || e > n || (type != 0 && type != 1) || e - s > kMaxPeriods) {
         c.SetErr(EK_NUM);
         return;
     }
@@ -427,7 +431,8 @@ void DB(Call& c)
     if (!c.Num(0, cost) || !c.Num(1, salvage) || !c.Num(2, life) || !c.Num(3, per) || !c.NumOr(4, 12, month))
         return;
     life = std::trunc(life), per = std::trunc(per), month = std::trunc(month);
-    if (cost < 0 || salvage < 0 || life <= 0 || per <= 0 || month < 1 || month > 12 || per > life + (month < 12)) {
+    if (cost < 0 || salvage < 0 || life <= 0 || per <= 0 || month < 1 || month > 12 || per > life + (month < 12) ||
+        per > kMaxPeriods) {
         c.SetErr(EK_NUM);
         return;
     }
@@ -454,7 +459,8 @@ void VDB(Call& c)
     if (!c.Num(0, cost) || !c.Num(1, salvage) || !c.Num(2, life) || !c.Num(3, start) || !c.Num(4, end) ||
         !c.NumOr(5, 2, factor) || !c.BoolOr(6, false, noSwitch))
         return;
-    if (cost < 0 || salvage < 0 || life <= 0 || start < 0 || end < start || end > life || factor <= 0) {
+    if (cost < 0 || salvage < 0 || life <= 0 || start < 0 || end < start || end > life || factor <= 0 ||
+        end > kMaxPeriods) {
         c.SetErr(EK_NUM);
         return;
     }

@@ -4,10 +4,28 @@
 
 #include "support/qvcells/internal/Eval.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 namespace cells::fn {
+
+// Whole numbers of arguments (places, counts, codes, day counts): truncated and held within
+// +-1e15 (places within +-400), far past anything meaningful, so that every conversion is
+// defined; a NaN counts as 0. The functions then refuse what is out of their range.
+inline long long WholeLL(double v)
+{
+    return std::isnan(v) ? 0 : (long long)std::trunc(std::clamp(v, -1e15, 1e15));
+}
+inline int WholeInt(double v)
+{
+    return int(std::clamp<long long>(WholeLL(v), -2000000000LL, 2000000000LL));
+}
+inline int Places(double v)
+{
+    return int(std::clamp<long long>(WholeLL(v), -400, 400));
+}
 
 using eval::Call;
 using eval::Operand;

@@ -606,8 +606,10 @@ void OFFSET(Call& c)
     if (!c.Num(1, dr) || !c.Num(2, dc) || !c.NumOr(3, raw.area.Rows(), h) || !c.NumOr(4, raw.area.Cols(), w))
         return;
     eval::Area a = raw.area;
-    long long r1 = a.r1 + (long long)std::trunc(dr), c1 = a.c1 + (long long)std::trunc(dc);
-    long long hh = (long long)std::trunc(h), ww = (long long)std::trunc(w);
+    // Anything beyond a million is off the sheet; clamping keeps the conversions defined.
+    auto whole = [](double v) { return (long long)std::trunc(std::clamp(v, -1e6, 1e6)); };
+    long long r1 = a.r1 + whole(dr), c1 = a.c1 + whole(dc);
+    long long hh = whole(h), ww = whole(w);
     if (hh == 0 || ww == 0) {
         c.SetErr(EK_REF);
         return;
@@ -838,7 +840,7 @@ bool DatabaseValues(Call& c, std::vector<Operand>& values)
     };
     int col = -1;
     if (field.kind == Operand::Number) {
-        col = int(std::trunc(field.num)) - 1;
+        col = WholeInt(field.num) - 1;
     } else if (field.kind == Operand::Text) {
         col = headerIndex(field);
     } else if (field.kind == Operand::Error) {

@@ -144,7 +144,8 @@ void COMB(Call& c)
         return;
     k = std::min(k, n - k);
     double r = 1;
-    for (double i = 1; i <= k; ++i)
+    // Each factor is at least 2 here, so the product leaves the doubles within ~1,024 steps.
+    for (double i = 1; i <= k && std::isfinite(r); ++i)
         r = r * (n - k + i) / i;
     c.SetNum(std::round(r) == r || r > 9e15 ? r : std::round(r));
 }
@@ -155,7 +156,8 @@ void PERM(Call& c)
     if (!CombArgs(c, n, k))
         return;
     double r = 1;
-    for (double i = 0; i < k; ++i)
+    // Stops once the product leaves the doubles (it is then #NUM!).
+    for (double i = 0; i < k && std::isfinite(r); ++i)
         r *= n - i;
     c.SetNum(r);
 }
@@ -346,6 +348,10 @@ void MROUND(Call& c)
         return;
     }
     double q = dec::RoundTo(x / m, 0);
+    if (!std::isfinite(q * m)) {
+        c.SetErr(EK_NUM);
+        return;
+    }
     c.SetNum(dec::RoundTo(q * m, 14 - int(std::floor(std::log10(std::fabs(q * m) + 1e-300)))));
 }
 
@@ -453,28 +459,28 @@ void ROUND(Call& c)
     double x, d;
     if (!c.Num(0, x) || !c.NumOr(1, 0, d))
         return;
-    c.SetNum(dec::Round(x, int(std::trunc(d)), 0));
+    c.SetNum(dec::Round(x, Places(d), 0));
 }
 void ROUNDUP(Call& c)
 {
     double x, d;
     if (!c.Num(0, x) || !c.NumOr(1, 0, d))
         return;
-    c.SetNum(dec::Round(x, int(std::trunc(d)), 1));
+    c.SetNum(dec::Round(x, Places(d), 1));
 }
 void ROUNDDOWN(Call& c)
 {
     double x, d;
     if (!c.Num(0, x) || !c.NumOr(1, 0, d))
         return;
-    c.SetNum(dec::Round(x, int(std::trunc(d)), 2));
+    c.SetNum(dec::Round(x, Places(d), 2));
 }
 void TRUNC(Call& c)
 {
     double x, d;
     if (!c.Num(0, x) || !c.NumOr(1, 0, d))
         return;
-    c.SetNum(dec::Round(x, int(std::trunc(d)), 2));
+    c.SetNum(dec::Round(x, Places(d), 2));
 }
 
 void SIGN(Call& c)
@@ -705,7 +711,7 @@ void SUBTOTAL(Call& c)
     double f;
     if (!c.Num(0, f))
         return;
-    int fn = int(f);
+    int fn = WholeInt(f);
     if (fn > 100)
         fn -= 100;
     if (fn < 1 || fn > 11) {

@@ -821,10 +821,7 @@ void BINOMDIST(Call& c)
         return;
     }
     if (p == 0 || p == 1) {
-        double s = 0;
-        for (double i = 0; i <= k; ++i)
-            s += pmf(i);
-        c.SetNum(s);
+        c.SetNum(p == 0 || k >= n ? 1.0 : 0.0);
         return;
     }
     c.SetNum(k >= n ? 1.0 : 1 - sf::BetaI(k + 1, n - k, p));
@@ -838,6 +835,26 @@ void CRITBINOM(Call& c)
     n = std::trunc(n);
     if (n < 0 || p < 0 || p > 1 || a < 0 || a > 1) {
         c.SetErr(EK_NUM);
+        return;
+    }
+    if (p == 0 || p == 1 || a == 0) {
+        c.SetNum(p == 1 && a > 0 ? n : 0);
+        return;
+    }
+    // Beyond a million trials the sum would take too long: the smallest k whose distribution
+    // reaches alpha is found by halving over the same distribution BINOMDIST gives.
+    if (n > 1e6) {
+        double lo = 0, hi = n;
+        for (int step = 0; step < 2200 && hi - lo > 1; ++step) {
+            double mid = std::floor(lo + (hi - lo) / 2);
+            if (mid <= lo || mid >= hi)
+                break;
+            if (1 - sf::BetaI(mid + 1, n - mid, p) >= a * (1 - 1e-14))
+                hi = mid;
+            else
+                lo = mid;
+        }
+        c.SetNum(1 - sf::BetaI(lo + 1, n - lo, p) >= a * (1 - 1e-14) ? lo : hi);
         return;
     }
     double cum = 0;

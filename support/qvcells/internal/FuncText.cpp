@@ -177,7 +177,7 @@ void DOLLAR(Call& c)
         c.SetErr(EK_VALUE);
         return;
     }
-    x = dec::RoundTo(x, int(d));
+    x = dec::RoundTo(x, Places(d));
     const LCTX& lc = c.ev.ctx.GetLCTX();
     std::u16string num = u"#,##0";
     if (d > 0)
@@ -370,7 +370,7 @@ void REPLACE(Call& c)
         c.SetErr(EK_VALUE);
         return;
     }
-    size_t from = std::min(size_t(start) - 1, s.size());
+    size_t from = size_t(std::min(start - 1, double(s.size())));
     size_t count = size_t(std::min(n, double(s.size() - from)));
     c.SetStr(s.substr(0, from) + repl + s.substr(from + count));
 }
@@ -418,7 +418,7 @@ void SUBSTITUTE(Call& c)
     while ((pos = s.find(from, at)) != std::u16string::npos) {
         ++seen;
         out.append(s, at, pos - at);
-        out += (!one || seen == int(inst)) ? to : from;
+        out += (!one || seen == WholeInt(inst)) ? to : from;
         at = pos + from.size();
     }
     out.append(s, at, std::u16string::npos);

@@ -173,3 +173,37 @@ TEST(Functions, TheEnginesOwnMeanings)
     b.Set(u"Z7", u"=NUMPAGES()");
     EXPECT_EQ(b.Shown(u"Z7"), "#N/A");
 }
+
+TEST(Functions, HugeArgumentsAnswerAtOnce)
+{
+    // Counts, places and periods far past any real use neither run for ages nor convert out
+    // of range.
+    struct Case {
+        const char* formula;
+        const char* shown;
+    } cases[] = {
+        {"=COMB(1E+300,1E+299)", "#NUM!"},
+        {"=PERM(1E+300,1E+299)", "#NUM!"},
+        {"=BINOMDIST(1E+300,1E+300,0,1)", "1"},
+        {"=CRITBINOM(1E+300,0.5,0)", "0"},
+        {"=VDB(1,0,1E+300,0,1E+300)", "#NUM!"},
+        {"=CUMIPMT(0.1,1E+300,1,1,1E+300,0)", "#NUM!"},
+        {"=DB(1,0,1E+300,1E+300)", "#NUM!"},
+        {"=OFFSET(A1,1,1,2,1E+300)", "#REF!"},
+        {"=ROUND(1.5,1E+300)", "1.5"},
+        {"=ROUNDUP(1.5,-1E+300)", "#NUM!"},
+        {"=MROUND(1E+300,1E-300)", "#NUM!"},
+        {"=EDATE(1,1E+300)", "#NUM!"},
+        {"=WORKDAY(1,1E+300)", "#NUM!"},
+        {"=REPLACE(\"ab\",1E+300,1E+300,\"c\")", "abc"},
+        {"=SUBSTITUTE(\"aa\",\"a\",\"b\",1E+300)", "aa"},
+    };
+    Book b;
+    for (const Case& c : cases) {
+        b.Set(u"B1", U16(c.formula));
+        EXPECT_EQ(b.Shown(u"B1"), c.shown) << c.formula;
+    }
+    // Large trial counts are searched, not summed.
+    b.Set(u"B1", u"=CRITBINOM(1E+9,0.3,0.5)");
+    EXPECT_NEAR(b.Num(u"B1"), 3e8, 1);
+}
