@@ -7,6 +7,7 @@
 #include "platform/win/WinError.h"
 #include "platform/win/internal/FileSystem.h"
 #include "platform/win/internal/Kernel.h"
+#include "platform/win/internal/ShareLock.h"
 #include "platform/win/internal/Wildcard.h"
 
 #include <algorithm>
@@ -40,6 +41,7 @@ public:
     dev_t dev = 0;
     ino_t ino = 0;
     bool deleteOnClose = false;
+    int lockFd = -1; // holds the share locks other processes see
 };
 
 // Open files of this process, for the share-mode checks.
@@ -65,6 +67,8 @@ FileObject::~FileObject()
         ::unlink(path.c_str());
     if (fd >= 0)
         ::close(fd);
+    if (lockFd >= 0)
+        ::close(lockFd);
 }
 
 // Whether an open of (dev, ino) with these rights and share mode conflicts with an open handle.
@@ -91,9 +95,13 @@ bool PathShareConflict(const std::string& path, bool read, bool write, bool del)
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
         return false;
-    OpenFiles& o = Open();
-    std::lock_guard<std::mutex> g(o.lock);
-    return ShareConflict(st.st_dev, st.st_ino, read, write, del, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    {
+        OpenFiles& o = Open();
+        std::lock_guard<std::mutex> g(o.lock);
+        if (ShareConflict(st.st_dev, st.st_ino, read, write, del, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
+            return true;
+    }
+    return ForeignShareConflict(path, read, write, del);
 }
 
 std::string Parent(const std::string& path)
@@ -258,6 +266,14 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
             SetLastError(ERROR_SHARING_VIOLATION);
             return INVALID_HANDLE_VALUE;
         }
+        int lockFd = S_ISREG(st.st_mode) ? AcquireShareLocks(path, read, write, del, dwShareMode) : -1;
+        if (lockFd == -2) {
+            file->fd = -1;
+            ::close(fd);
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return INVALID_HANDLE_VALUE;
+        }
+        file->lockFd = lockFd;
         o.files.push_back(file.get());
     }
     // Truncation only after the share check: a refused open leaves the file as it was.

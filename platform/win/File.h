@@ -1,6 +1,7 @@
 // Files and folders of the Win32 API over POSIX, by Windows-style names (see Path.h).
-// Share modes are enforced between handles of this process (ERROR_SHARING_VIOLATION);
-// other processes are not restricted. Attributes: READONLY is the owner's missing write
+// Share modes are enforced between handles (ERROR_SHARING_VIOLATION), of this process and of
+// other processes of the suite (record locks past the data), for regular files that can be
+// read. Attributes: READONLY is the owner's missing write
 // permission, HIDDEN a leading '.', DIRECTORY a folder; regular files report ARCHIVE.
 #pragma once
 
