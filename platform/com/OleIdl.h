@@ -45,10 +45,12 @@ typedef struct tagFORMATETC {
 #define TYMED_ENHMF 64
 #define TYMED_NULL 0
 
-#define DVASPECT_CONTENT 1
-#define DVASPECT_THUMBNAIL 2
-#define DVASPECT_ICON 4
-#define DVASPECT_DOCPRINT 8
+typedef enum tagDVASPECT {
+    DVASPECT_CONTENT = 1,
+    DVASPECT_THUMBNAIL = 2,
+    DVASPECT_ICON = 4,
+    DVASPECT_DOCPRINT = 8
+} DVASPECT;
 
 typedef struct tagSTGMEDIUM {
     DWORD tymed;
@@ -252,6 +254,7 @@ struct IOleInPlaceSite : IOleWindow {
 QV_DECLARE_INTERFACE_IID(IOleInPlaceSite, "00000119-0000-0000-C000-000000000046");
 
 // ---- drag and drop ----
+typedef DWORD DROPEFFECT;
 #define DROPEFFECT_NONE 0
 #define DROPEFFECT_COPY 1
 #define DROPEFFECT_MOVE 2

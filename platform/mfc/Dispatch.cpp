@@ -532,7 +532,7 @@ DWORD CCmdTarget::InternalQueryInterface(const void* iid, void** ppvObj)
     *ppvObj = part;
     if (!part)
         return DWORD(E_NOINTERFACE);
-    InternalAddRef();
+    part->AddRef(); // a hooked interface may belong to another object
     return DWORD(S_OK);
 }
 
