@@ -298,7 +298,7 @@ BOOL COleDocument::OnSaveDocument(LPCTSTR lpszPathName)
         return CDocument::OnSaveDocument(lpszPathName);
     // A new compound file beside the target, renamed over it only when complete.
     std::u16string target = lpszPathName ? lpszPathName : u"";
-    std::u16string temp = target + u".~qvsave";
+    std::u16string temp = target + u".qvsave.tmp";
     IStorage* stg = nullptr;
     HRESULT hr = StgCreateDocfile(temp.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &stg);
     if (FAILED(hr)) {
