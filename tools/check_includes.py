@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the include discipline of the tree.
 
-1. A library includes headers only of libraries it links (directly or through them).
+1. A library includes headers only of libraries it links (directly or through them); a
+   library's `public/` folder holds header-only COM interfaces that any caller may include.
 2. Headers of Linux libraries and POSIX interfaces appear only inside platform/ and support/
    (and in the few libraries that are built on one, listed below); public headers never
    include them.
@@ -74,7 +75,9 @@ def main():
                                     "platform", "support", "libs", "servers", "ooxml", "shared",
                                     "setup", "apps"):
                                 inc_folder = "/".join(parts[:2])
-                                if inc_folder in owner and inc_folder not in allowed_folders:
+                                header_only = len(parts) >= 4 and parts[2] == "public"
+                                if inc_folder in owner and inc_folder not in allowed_folders and \
+                                        not header_only:
                                     errors.append(f"{rel}:{lineno}: includes {inc}, but {name} "
                                                   f"does not link {owner[inc_folder]}")
                             continue

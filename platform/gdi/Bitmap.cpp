@@ -1162,6 +1162,8 @@ HBITMAP GdiLoadBitmapPng(const char* utf8Path)
     std::lock_guard g(lock());
     Bitmap* bm = bitmapOf(hb);
     cairo_t* cr = cairo_create(bm->surface.get());
+    cairo_set_source_rgb(cr, 1, 1, 1); // transparent parts read as white paper
+    cairo_paint(cr);
     cairo_set_source_surface(cr, png.get(), 0, 0);
     cairo_paint(cr);
     cairo_destroy(cr);

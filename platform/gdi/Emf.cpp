@@ -157,6 +157,11 @@ struct MetaFileObj : Object {
     explicit MetaFileObj(DWORD t) : Object(t) {}
     ~MetaFileObj() override;
     std::vector<BYTE> bytes;
+    // An enhanced metafile converted from an old one plays the old records themselves, laid
+    // out at the size it is drawn, with the set-up the conversion gave them.
+    std::vector<BYTE> sourceWmf;
+    int sourceMapMode = 0;
+    SIZE sourceViewport{0, 0}; // 0: not set
 };
 MetaFileObj::~MetaFileObj() = default;
 
@@ -560,7 +565,7 @@ void emfBlt(Dc& dc, int x, int y, int w, int h, Dc* src, int sx, int sy, int sw,
         r.f32(f);
     r.u32(src ? resolveColor(*src, src->st.bkColor) : 0);
     r.u32(DIB_RGB_COLORS);
-    size_t head = 8 + 100 + 8;
+    size_t head = 8 + 100; // the record header and the fixed fields
     r.u32(src ? static_cast<DWORD>(head) : 0);
     r.u32(static_cast<DWORD>(bmi.b.size()));
     r.u32(src ? static_cast<DWORD>(head + bmi.b.size()) : 0);
@@ -902,6 +907,82 @@ std::vector<POINT> readPoints(Cursor& c, DWORD n, bool small)
     return p;
 }
 
+// A pattern brush of a DIB given as header (with its colour table, if any) and bits. A
+// monochrome pattern (`mono`, or a 1-bit DIB without a colour table) paints its 0 bits in the
+// DC's text colour and its 1 bits in the background colour, as a brush of a 1-bit bitmap does.
+HBRUSH patternBrush(std::span<const BYTE> bmi, std::span<const BYTE> bits, UINT usage, bool mono)
+{
+    if (bmi.size() < QV_BITMAPINFOHEADER_SIZE)
+        return nullptr;
+    Cursor c(bmi);
+    DWORD size = c.u32();
+    LONG width = static_cast<LONG>(c.u32()), height = static_cast<LONG>(c.u32());
+    WORD planes = c.u16(), bpp = c.u16();
+    DWORD compression = c.u32();
+    if (size < QV_BITMAPINFOHEADER_SIZE || size > bmi.size())
+        return nullptr;
+    if (usage != DIB_PAL_COLORS)
+        usage = DIB_RGB_COLORS;
+    mono = mono || (bpp == 1 && bmi.size() == size);
+    if (mono) {
+        if (planes != 1 || bpp != 1 || compression != BI_RGB || width <= 0 || height == 0 || width > 4096 ||
+            height < -4096 || height > 4096)
+            return nullptr;
+        int w = static_cast<int>(width), h = static_cast<int>(std::abs(height));
+        size_t dibStride = ((size_t(w) + 31) / 32) * 4, ddbStride = ((size_t(w) + 15) / 16) * 2;
+        if (dibStride * size_t(h) > bits.size())
+            return nullptr;
+        std::vector<BYTE> rows(ddbStride * size_t(h));
+        for (int y = 0; y < h; ++y) {
+            int from = height > 0 ? h - 1 - y : y; // bottom-up unless the height is negative
+            std::memcpy(rows.data() + ddbStride * size_t(y), bits.data() + dibStride * size_t(from), ddbStride);
+        }
+        HBITMAP bm = CreateBitmap(w, h, 1, 1, rows.data());
+        HBRUSH b = bm ? CreatePatternBrush(bm) : nullptr;
+        if (bm)
+            DeleteObject(bm);
+        return b;
+    }
+    std::vector<uint32_t> header((bmi.size() + 3) / 4 + 1, 0);
+    std::memcpy(header.data(), bmi.data(), bmi.size());
+    const auto* hdr = reinterpret_cast<const BITMAPINFOHEADER*>(header.data());
+    size_t info = hdr->biSize + dibColorCount(*hdr) * (usage == DIB_PAL_COLORS ? 2 : 4) +
+                  (hdr->biCompression == BI_BITFIELDS && hdr->biSize == QV_BITMAPINFOHEADER_SIZE ? 12 : 0);
+    size_t image = dibImageSize(*hdr);
+    if (info > bmi.size() || image > bits.size())
+        return nullptr;
+    std::vector<uint32_t> packed((info + image) / 4 + 2, 0);
+    std::memcpy(packed.data(), bmi.data(), info);
+    std::memcpy(reinterpret_cast<BYTE*>(packed.data()) + info, bits.data(), image);
+    return CreateDIBPatternBrushPt(packed.data(), usage);
+}
+
+// A packed DIB (header, colour table, bits) of an old-style record as a pattern brush.
+HBRUSH patternBrushOfDib(std::span<const BYTE> dib, UINT usage, bool mono)
+{
+    if (dib.size() < QV_BITMAPINFOHEADER_SIZE)
+        return nullptr;
+    Cursor c(dib);
+    DWORD size = c.u32();
+    LONG width = static_cast<LONG>(c.u32()), height = static_cast<LONG>(c.u32());
+    c.u16();
+    WORD bpp = c.u16();
+    c.u32();
+    c.u32();
+    c.u32();
+    c.u32();
+    DWORD used = c.u32();
+    if (size < QV_BITMAPINFOHEADER_SIZE || size > dib.size() || width <= 0 || width > 65535)
+        return nullptr;
+    size_t colors = bpp <= 8 ? (used ? std::min<size_t>(used, size_t(1) << bpp) : size_t(1) << bpp) : used;
+    size_t table = std::min(colors * (usage == DIB_PAL_COLORS ? 2 : 4), dib.size() - size);
+    // Writers may leave out the table of a monochrome pattern: the bits then follow the header.
+    size_t rows = ((size_t(width) + 31) / 32) * 4 * size_t(std::min<int64_t>(std::abs(int64_t(height)), 65535));
+    if (bpp == 1 && dib.size() - size == rows)
+        table = 0;
+    return patternBrush(dib.subspan(0, size + table), dib.subspan(size + table), usage, mono);
+}
+
 // Draws a DIB carried in a record through a temporary memory DC.
 bool playBitmap(Player& p, const Cursor& c, size_t offBmi, size_t cbBmi, size_t offBits, size_t cbBits, UINT usage,
                 int x, int y, int w, int h, int sx, int sy, int sw, int sh, DWORD rop, int kind)
@@ -1099,10 +1180,14 @@ bool playRecord(Player& p, DWORD type, std::span<const BYTE> body)
             e = c.u32();
         if (lb.lbStyle != BS_SOLID && lb.lbStyle != BS_HATCHED && lb.lbStyle != BS_NULL)
             lb.lbStyle = BS_SOLID;
-        HPEN h = ExtCreatePen(style, width, &lb, (style & PS_STYLE_MASK) == PS_USERSTYLE ? n : 0,
-                              (style & PS_STYLE_MASK) == PS_USERSTYLE ? entries.data() : nullptr);
+        // Writers put 0 as the width of cosmetic pens, which are one pixel whatever the record says.
+        if ((style & PS_TYPE_MASK) == PS_COSMETIC && width == 0)
+            width = 1;
+        HGDIOBJ h = ExtCreatePen(style, width, &lb, (style & PS_STYLE_MASK) == PS_USERSTYLE ? n : 0,
+                                 (style & PS_STYLE_MASK) == PS_USERSTYLE ? entries.data() : nullptr);
+        // A pen GDI refuses (or a null one) draws nothing rather than a line the picture never had.
         if (!h)
-            h = CreatePen(PS_SOLID, static_cast<int>(std::min<DWORD>(width, 10000)), lb.lbColor);
+            h = GetStockObject(NULL_PEN);
         p.put(i, h);
         return true;
     }
@@ -1123,22 +1208,11 @@ bool playRecord(Player& p, DWORD type, std::span<const BYTE> body)
         DWORD offBmi = c.u32(), cbBmi = c.u32(), offBits = c.u32(), cbBits = c.u32();
         auto bmi = c.at(offBmi, cbBmi, 8);
         auto bits = c.at(offBits, cbBits, 8);
-        if (c.bad || bmi.size() < 40 || bits.empty())
+        if (c.bad || bmi.empty() || bits.empty())
             return false;
-        std::vector<uint32_t> packed((bmi.size() + bits.size() + 3) / 4 + 1, 0);
-        std::memcpy(packed.data(), bmi.data(), bmi.size());
-        auto* hdr = reinterpret_cast<BITMAPINFOHEADER*>(packed.data());
-        size_t info = hdr->biSize + dibColorCount(*hdr) * (usage == DIB_PAL_COLORS ? 2 : 4) +
-                      (hdr->biCompression == BI_BITFIELDS && hdr->biSize == 40 ? 12 : 0);
-        if (hdr->biSize < 40 || info > bmi.size() || dibImageSize(*hdr) > bits.size())
-            return false;
-        std::vector<BYTE> buf(info + dibImageSize(*hdr));
-        std::memcpy(buf.data(), bmi.data(), info);
-        std::memcpy(buf.data() + info, bits.data(), dibImageSize(*hdr));
-        std::vector<uint32_t> aligned(buf.size() / 4 + 1, 0);
-        std::memcpy(aligned.data(), buf.data(), buf.size());
-        p.put(i, CreateDIBPatternBrushPt(aligned.data(), usage == DIB_PAL_COLORS ? DIB_PAL_COLORS : DIB_RGB_COLORS));
-        return true;
+        HBRUSH b = patternBrush(bmi, bits, usage, type == EMR_CREATEMONOBRUSH);
+        p.put(i, b);
+        return b != nullptr;
     }
     case EMR_EXTCREATEFONTINDIRECTW: {
         DWORD i = c.u32();
@@ -1273,9 +1347,6 @@ bool playRecord(Player& p, DWORD type, std::span<const BYTE> body)
         auto str = c.at(offString, size_t(n) * (wide ? 2 : 1), 8);
         if (n && str.empty())
             return false;
-        std::u16string text;
-        for (DWORD k = 0; k < n; ++k)
-            text += wide ? char16_t(str[2 * k] | str[2 * k + 1] << 8) : char16_t(str[k]);
         std::vector<INT> dx;
         size_t per = (options & ETO_PDY) ? 2 : 1;
         auto dxs = offDx ? c.at(offDx, size_t(n) * 4 * per, 8) : std::span<const BYTE>{};
@@ -1284,8 +1355,24 @@ bool playRecord(Player& p, DWORD type, std::span<const BYTE> body)
             for (size_t k = 0; k < n * per; ++k)
                 dx.push_back(d.i32());
         }
-        ExtTextOutW(hdc, x, y, options, (options & (ETO_OPAQUE | ETO_CLIPPED)) ? &rc : nullptr, text.c_str(), n,
-                    dx.empty() ? nullptr : dx.data());
+        std::u16string text;
+        if (wide) {
+            for (DWORD k = 0; k < n; ++k)
+                text += char16_t(str[2 * k] | str[2 * k + 1] << 8);
+        } else {
+            DecodedText t = decodeFontText(hdc, str);
+            text = std::move(t.text);
+            if (!dx.empty()) {
+                // Pairs of advances (ETO_PDY) are summed as their x parts; the y parts are dropped.
+                std::vector<INT> xs;
+                for (size_t k = 0; k < n; ++k)
+                    xs.push_back(dx[k * per]);
+                dx = unitAdvances(t, xs);
+                options &= ~UINT(ETO_PDY);
+            }
+        }
+        ExtTextOutW(hdc, x, y, options, (options & (ETO_OPAQUE | ETO_CLIPPED)) ? &rc : nullptr, text.c_str(),
+                    static_cast<UINT>(text.size()), dx.empty() ? nullptr : dx.data());
         return true;
     }
     case EMR_BITBLT:
@@ -1409,6 +1496,11 @@ bool playRecord(Player& p, DWORD type, std::span<const BYTE> body)
 
 } // namespace
 
+namespace {
+BOOL playWmf(HDC hdc, std::span<const BYTE> all);
+void setUpConversion(HDC hdc, int mapMode, SIZE viewport);
+} // namespace
+
 BOOL WINAPI PlayEnhMetaFile(HDC hdc, HENHMETAFILE hmf, const RECT* lprect)
 {
     std::lock_guard g(lock());
@@ -1418,6 +1510,9 @@ BOOL WINAPI PlayEnhMetaFile(HDC hdc, HENHMETAFILE hmf, const RECT* lprect)
     if (!dc || !m || !lprect || !readHeader(m->bytes, h))
         return FALSE;
     std::vector<BYTE> bytes = m->bytes; // the handle may be deleted by a callback-free caller later
+    std::vector<BYTE> sourceWmf = m->sourceWmf;
+    const int sourceMapMode = m->sourceMapMode;
+    const SIZE sourceViewport = m->sourceViewport;
     int saved = SaveDC(hdc);
     // Map the frame (0.01 mm on the reference device) onto the target rectangle.
     double refX = h.szlMillimeters.cx > 0 ? double(h.szlDevice.cx) / (h.szlMillimeters.cx * 100.0) : 96 / 2540.0;
@@ -1463,7 +1558,10 @@ BOOL WINAPI PlayEnhMetaFile(HDC hdc, HENHMETAFILE hmf, const RECT* lprect)
         }
     }
     BOOL ok = TRUE;
-    {
+    if (!sourceWmf.empty()) {
+        setUpConversion(hdc, sourceMapMode, sourceViewport);
+        ok = playWmf(hdc, sourceWmf);
+    } else {
         Player p;
         p.hdc = hdc;
         p.dc = dc;
@@ -1566,13 +1664,6 @@ COLORREF readColor(Cursor& c)
     return lo | (hi << 16);
 }
 
-std::u16string ansi(std::span<const BYTE> s)
-{
-    std::u16string out;
-    for (BYTE b : s)
-        out += char16_t(b); // Latin-1: the code page of the records is not known here
-    return out;
-}
 
 bool wmfDib(WmfPlayer& p, Cursor& c, std::span<const BYTE> rec, int x, int y, int w, int h, int sx, int sy, int sw,
             int sh, DWORD rop, UINT usage)
@@ -1616,6 +1707,31 @@ bool wmfDib(WmfPlayer& p, Cursor& c, std::span<const BYTE> rec, int x, int y, in
     DeleteDC(mem);
     DeleteObject(hb);
     return true;
+}
+
+// An old-style device-dependent bitmap (Bitmap16: type, width, height, row bytes, planes,
+// bits per pixel, a 4-byte pointer the file's bits replace) drawn by StretchBlt.
+bool wmfBitmap16(WmfPlayer& p, Cursor& c, std::span<const BYTE> rec, int x, int y, int w, int h, int sx, int sy,
+                 int sw, int sh, DWORD rop)
+{
+    c.u16();
+    int bw = c.i16(), bh = c.i16(), rowBytes = c.i16();
+    int planes = c.u8(), bpp = c.u8();
+    if (c.bad || planes != 1 || bw <= 0 || bh <= 0 || rowBytes <= 0)
+        return false;
+    size_t stride = ((size_t(bw) * size_t(bpp) + 15) >> 4) << 1;
+    if (size_t(rowBytes) != stride || stride * size_t(bh) > c.remaining())
+        return false;
+    HBITMAP bm = CreateBitmap(bw, bh, 1, static_cast<UINT>(bpp), rec.data() + c.pos);
+    if (!bm)
+        return false;
+    HDC mem = CreateCompatibleDC(p.hdc);
+    HGDIOBJ old = SelectObject(mem, bm);
+    BOOL ok = StretchBlt(p.hdc, x, y, w, h, mem, sx, sy, sw, sh, rop);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    DeleteObject(bm);
+    return ok != FALSE;
 }
 
 bool playWmfRecord(WmfPlayer& p, WORD fn, std::span<const BYTE> rec)
@@ -1710,8 +1826,8 @@ bool playWmfRecord(WmfPlayer& p, WORD fn, std::span<const BYTE> rec)
         auto str = rec.subspan(c.pos, size_t(n));
         c.pos += (size_t(n) + 1) & ~size_t(1);
         int y = s(), x = s();
-        std::u16string t = ansi(str);
-        TextOutW(hdc, x, y, t.c_str(), static_cast<int>(t.size()));
+        DecodedText t = decodeFontText(hdc, str);
+        TextOutW(hdc, x, y, t.text.c_str(), static_cast<int>(t.text.size()));
         break;
     }
     case META_EXTTEXTOUT: {
@@ -1732,9 +1848,10 @@ bool playWmfRecord(WmfPlayer& p, WORD fn, std::span<const BYTE> rec)
         if (c.remaining() >= size_t(n) * 2)
             for (int k = 0; k < n; ++k)
                 dx.push_back(s());
-        std::u16string t = ansi(str);
+        DecodedText t = decodeFontText(hdc, str);
+        dx = unitAdvances(t, dx);
         ExtTextOutW(hdc, x, y, opt & (ETO_OPAQUE | ETO_CLIPPED), (opt & (ETO_OPAQUE | ETO_CLIPPED)) ? &rc : nullptr,
-                    t.c_str(), static_cast<UINT>(t.size()), dx.empty() ? nullptr : dx.data());
+                    t.text.c_str(), static_cast<UINT>(t.text.size()), dx.empty() ? nullptr : dx.data());
         break;
     }
     case META_CREATEPENINDIRECT: {
@@ -1781,13 +1898,41 @@ bool playWmfRecord(WmfPlayer& p, WORD fn, std::span<const BYTE> rec)
         p.add(CreateFontIndirectW(&lf));
         break;
     }
-    case META_DIBCREATEPATTERNBRUSH:
-    case META_CREATEPATTERNBRUSH:
+    case META_DIBCREATEPATTERNBRUSH: {
+        UINT style = c.u16(), usage = c.u16();
+        if (c.bad)
+            return false;
+        HBRUSH b = patternBrushOfDib(rec.subspan(c.pos), style == BS_PATTERN ? DIB_RGB_COLORS : usage,
+                                     style == BS_PATTERN);
+        p.add(b);
+        return b != nullptr;
+    }
+    case META_CREATEPATTERNBRUSH: {
+        // A partial bitmap header (the bits pointer ignored), 18 reserved bytes, then the rows.
+        c.u16();
+        int w = c.u16(), h = c.u16();
+        c.u16();
+        int planes = c.u8(), bpp = c.u8();
+        if (c.bad || c.remaining() < 4 + 18) {
+            p.add(nullptr);
+            return false;
+        }
+        c.pos += 4 + 18;
+        size_t stride = ((size_t(w) * size_t(bpp) + 15) >> 4) << 1;
+        HBRUSH b = nullptr;
+        if (planes == 1 && w > 0 && h > 0 && stride * size_t(h) <= c.remaining()) {
+            HBITMAP bm = CreateBitmap(w, h, 1, static_cast<UINT>(bpp), rec.data() + c.pos);
+            b = bm ? CreatePatternBrush(bm) : nullptr;
+            if (bm)
+                DeleteObject(bm);
+        }
+        p.add(b);
+        return b != nullptr;
+    }
     case META_CREATEPALETTE:
     case META_CREATEREGION:
         // Kept as placeholders so that later indices stay right.
-        p.add(fn == META_DIBCREATEPATTERNBRUSH || fn == META_CREATEPATTERNBRUSH ? CreateSolidBrush(RGB(128, 128, 128))
-                                                                                : nullptr);
+        p.add(nullptr);
         break;
     case META_SELECTOBJECT: {
         WORD i = c.u16();
@@ -1818,19 +1963,40 @@ bool playWmfRecord(WmfPlayer& p, WORD fn, std::span<const BYTE> rec)
             return false;
         return wmfDib(p, c, rec, x, y, w, h, sx, sy, sw, sh, rop, usage);
     }
-    case META_DIBSTRETCHBLT: {
+    case META_DIBSTRETCHBLT:
+    case META_STRETCHBLT:
+    case META_DIBBITBLT:
+    case META_BITBLT: {
+        bool stretch = fn == META_DIBSTRETCHBLT || fn == META_STRETCHBLT;
+        // The form without a source holds exactly the parameter words the function's high byte
+        // counts, a reserved word among them; the form with one carries a bitmap after them.
+        bool sourceless = rec.size() == size_t(fn >> 8) * 2;
         DWORD rop = c.u32();
-        int sh = s(), sw = s(), sy = s(), sx = s(), h = s(), w = s(), y = s(), x = s();
+        int sh = 0, sw = 0;
+        if (stretch) {
+            sh = s();
+            sw = s();
+        }
+        int sy = s(), sx = s();
+        if (sourceless)
+            s();
+        int h = s(), w = s(), y = s(), x = s();
         if (c.bad)
             return false;
+        if (!stretch) {
+            sw = w;
+            sh = h;
+        }
+        if (sourceless) {
+            // A pattern blit; raster operations that need a source leave the picture as it is.
+            BYTE code = static_cast<BYTE>(rop >> 16);
+            if (!(((code >> 2) ^ code) & 0x33))
+                PatBlt(hdc, x, y, w, h, rop);
+            return true;
+        }
+        if (fn == META_BITBLT || fn == META_STRETCHBLT)
+            return wmfBitmap16(p, c, rec, x, y, w, h, sx, sy, sw, sh, rop);
         return wmfDib(p, c, rec, x, y, w, h, sx, sy, sw, sh, rop, DIB_RGB_COLORS);
-    }
-    case META_DIBBITBLT: {
-        DWORD rop = c.u32();
-        int sy = s(), sx = s(), h = s(), w = s(), y = s(), x = s();
-        if (c.bad)
-            return false;
-        return wmfDib(p, c, rec, x, y, w, h, sx, sy, w, h, rop, DIB_RGB_COLORS);
     }
     case META_SETDIBTODEV: {
         UINT usage = c.u16();
@@ -1882,14 +2048,11 @@ BOOL WINAPI DeleteMetaFile(HMETAFILE hmf)
     return TRUE;
 }
 
-BOOL WINAPI PlayMetaFile(HDC hdc, HMETAFILE hmf)
+namespace {
+
+// Plays old-style records (bytes as SetMetaFileBitsEx keeps them); FALSE when a record failed.
+BOOL playWmf(HDC hdc, std::span<const BYTE> all)
 {
-    std::lock_guard g(lock());
-    MetaFileObj* m = wmfOf(hmf);
-    if (!dcOf(hdc) || !m)
-        return FALSE;
-    std::vector<BYTE> bytes = m->bytes;
-    std::span<const BYTE> all(bytes);
     Cursor h(all);
     h.u16();
     h.u16();
@@ -1927,24 +2090,58 @@ BOOL WINAPI PlayMetaFile(HDC hdc, HMETAFILE hmf)
     return ok;
 }
 
+// The set-up of a recording DC for converted old records: the picture's mapping mode and, for
+// a sized picture, its extent in the reference device's pixels.
+void setUpConversion(HDC hdc, int mapMode, SIZE viewport)
+{
+    if (mapMode < MM_MIN || mapMode > MM_MAX)
+        return;
+    SetMapMode(hdc, mapMode);
+    if (viewport.cx > 0 && viewport.cy > 0)
+        SetViewportExtEx(hdc, viewport.cx, viewport.cy, nullptr);
+}
+
+} // namespace
+
+BOOL WINAPI PlayMetaFile(HDC hdc, HMETAFILE hmf)
+{
+    std::lock_guard g(lock());
+    MetaFileObj* m = wmfOf(hmf);
+    if (!dcOf(hdc) || !m)
+        return FALSE;
+    std::vector<BYTE> bytes = m->bytes;
+    return playWmf(hdc, bytes);
+}
+
 HENHMETAFILE WINAPI SetWinMetaFileBits(UINT nSize, const BYTE* lpMeta16Data, HDC hdcRef, const METAFILEPICT* lpMFP)
 {
+    std::lock_guard g(lock());
     HMETAFILE wmf = SetMetaFileBitsEx(nSize, lpMeta16Data);
     if (!wmf)
         return nullptr;
-    // Converted by playing the old records onto a recording DC.
+    // Converted by playing the old records onto a recording DC, for GetEnhMetaFileBits.
     RECT frame{0, 0, 0, 0};
     bool sized = lpMFP && (lpMFP->mm == MM_ISOTROPIC || lpMFP->mm == MM_ANISOTROPIC) && lpMFP->xExt > 0 && lpMFP->yExt > 0;
     if (sized)
         frame = RECT{0, 0, lpMFP->xExt, lpMFP->yExt};
+    int mapMode = lpMFP ? static_cast<int>(lpMFP->mm) : 0;
+    SIZE viewport{0, 0};
+    if (sized)
+        viewport = SIZE{dround((lpMFP->xExt * 96.0 / 2540.0)), dround((lpMFP->yExt * 96.0 / 2540.0))};
     HDC rec = CreateEnhMetaFileW(hdcRef, nullptr, sized ? &frame : nullptr, nullptr);
-    if (lpMFP && lpMFP->mm >= MM_MIN && lpMFP->mm <= MM_MAX) {
-        SetMapMode(rec, static_cast<int>(lpMFP->mm));
-        if (sized)
-            SetViewportExtEx(rec, dround((lpMFP->xExt * 96 / 2540.0)),
-                             dround((lpMFP->yExt * 96 / 2540.0)), nullptr);
+    if (!rec) {
+        DeleteMetaFile(wmf);
+        return nullptr;
     }
+    setUpConversion(rec, mapMode, viewport);
     PlayMetaFile(rec, wmf);
+    std::vector<BYTE> source = wmfOf(wmf)->bytes;
     DeleteMetaFile(wmf);
-    return CloseEnhMetaFile(rec);
+    HENHMETAFILE emf = CloseEnhMetaFile(rec);
+    if (MetaFileObj* m = emfOf(emf)) {
+        m->sourceWmf = std::move(source);
+        m->sourceMapMode = mapMode;
+        m->sourceViewport = viewport;
+    }
+    return emf;
 }

@@ -10,7 +10,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv::gdi {
@@ -283,6 +285,24 @@ void emfSimple(Dc& dc, DWORD type, std::initializer_list<DWORD> params);
 void emfXform(Dc& dc, DWORD type, const XFORM& x, DWORD mode);
 void emfSelectObject(Dc& dc, HGDIOBJ h);
 void emfRecord(Dc& dc, DWORD type, const std::vector<BYTE>& body);
+
+// ---- 8-bit text and symbol fonts ----
+// The code page of a font's character set (DEFAULT_CHARSET: the ANSI page).
+UINT codePageOfCharset(BYTE charset);
+struct DecodedText {
+    std::u16string text;
+    std::vector<size_t> firstByte; // per UTF-16 unit, then the byte count
+};
+// 8-bit text of a record in the code page of the character set of the DC's font; bytes that
+// are no character become U+FFFD.
+DecodedText decodeFontText(HDC hdc, std::span<const BYTE> bytes);
+// Advances given per byte, summed per decoded character; empty for none.
+std::vector<INT> unitAdvances(const DecodedText& t, const std::vector<INT>& perByte);
+enum class SymbolMap { None, Symbol, Wingdings };
+// The map of a face name (Symbol, Wingdings); None for every other font.
+SymbolMap symbolMapOf(std::u16string_view faceName);
+// The Unicode character a symbol font's byte or U+F020..U+F0FF code point shows; others unchanged.
+char32_t mapSymbol(SymbolMap map, char32_t cp);
 
 // ---- printing ----
 cairo_surface_t* printTarget(const Dc& dc);

@@ -16,6 +16,6 @@ BOOL GdiSaveDCPng(HDC hdc, const char* utf8Path);
 // Number of live GDI objects (stock objects not counted); tests use it to find leaks.
 size_t GdiLiveObjectCountForTesting();
 
-// Reads a PNG into a new 32-bit bitmap (the reverse of GdiSaveBitmapPng, for reference images);
-// null when the file is missing or not a PNG.
+// Reads a PNG into a new 32-bit bitmap (the reverse of GdiSaveBitmapPng, for reference images),
+// its transparent parts over white; null when the file is missing or not a PNG.
 HBITMAP GdiLoadBitmapPng(const char* utf8Path);

@@ -1,6 +1,7 @@
 // Printer DCs: the suite's PDF printer, pages drawn onto a cairo PDF surface.
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.inl"
+#include "platform/gdi/PrintHook.h"
 #include "platform/win/Path.h"
 #include "platform/win/Utf.h"
 
@@ -82,6 +83,7 @@ struct PrintJob {
     SurfacePtr pdf;
     bool inPage = false;
     ABORTPROC abortProc = nullptr;
+    std::shared_ptr<PrintJobHook> hook; // the driver's, when it made the DC
     int widthPx = 0, heightPx = 0; // page in device pixels
     void layout()
     {
@@ -100,6 +102,24 @@ struct PrintJob {
 };
 
 void PrintJobDeleter::operator()(PrintJob* j) const { delete j; }
+
+PrintJobHook::~PrintJobHook() = default;
+void PrintJobHook::OnPageStart(HDC) {}
+void PrintJobHook::OnPageEnd(HDC) {}
+bool PrintJobHook::FinishDocument(const std::string& finishedPath, const std::string& outPath)
+{
+    return std::rename(finishedPath.c_str(), outPath.c_str()) == 0;
+}
+
+BOOL SetPrintJobHook(HDC hdc, std::shared_ptr<PrintJobHook> hook)
+{
+    std::lock_guard g(lock());
+    Dc* dc = dcOf(hdc);
+    if (!dc || !dc->print || dc->print->pdf)
+        return FALSE;
+    dc->print->hook = std::move(hook);
+    return TRUE;
+}
 
 cairo_surface_t* printTarget(const Dc& dc)
 {
@@ -223,6 +243,8 @@ int WINAPI StartPage(HDC hdc)
         return SP_APPABORT;
     }
     dc->print->inPage = true;
+    if (auto hook = dc->print->hook)
+        hook->OnPageStart(hdc);
     return 1;
 }
 
@@ -232,6 +254,8 @@ int WINAPI EndPage(HDC hdc)
     Dc* dc = dcOf(hdc);
     if (!dc || !dc->print || !dc->print->inPage)
         return SP_ERROR;
+    if (auto hook = dc->print->hook)
+        hook->OnPageEnd(hdc);
     cairo_surface_show_page(dc->print->pdf.get());
     dc->print->inPage = false;
     return 1;
@@ -249,11 +273,14 @@ int WINAPI EndDoc(HDC hdc)
     cairo_surface_finish(j.pdf.get());
     bool ok = cairo_surface_status(j.pdf.get()) == CAIRO_STATUS_SUCCESS;
     j.pdf.reset();
-    if (!ok || std::rename(j.tmpPath.c_str(), j.outPath.c_str()) != 0) {
-        std::remove(j.tmpPath.c_str());
-        return SP_ERROR;
+    bool placed = false;
+    if (ok) {
+        std::shared_ptr<PrintJobHook> hook = j.hook;
+        placed = hook ? hook->FinishDocument(j.tmpPath, j.outPath)
+                      : std::rename(j.tmpPath.c_str(), j.outPath.c_str()) == 0;
     }
-    return 1;
+    std::remove(j.tmpPath.c_str());
+    return placed ? 1 : SP_ERROR;
 }
 
 int WINAPI AbortDoc(HDC hdc)

@@ -102,6 +102,7 @@ struct Glyph {
     FT_UInt index = 0;
     FaceEntry* face = nullptr;
     int advance = 0;   // device pixels, hinted
+    double em = 0;     // unhinted advance in ems, for layouts that must scale
     int a = 0, b = 0;  // ABC widths
 };
 
@@ -342,20 +343,46 @@ Sized* sizedFace(FaceEntry* f, int ppem)
     return raw;
 }
 
-const Glyph& glyphOf(Sized& s, uint32_t cp)
+// A byte of a symbol font through the font's own symbol character map (U+F000 + byte).
+FT_UInt symbolIndex(FaceEntry* f, uint32_t byte)
 {
-    auto it = s.glyphs.find(cp);
+    FT_CharMap active = f->ft->charmap;
+    FT_UInt idx = 0;
+    for (int i = 0; i < f->ft->num_charmaps && !idx; ++i)
+        if (f->ft->charmaps[i]->encoding == FT_ENCODING_MS_SYMBOL && FT_Set_Charmap(f->ft, f->ft->charmaps[i]) == 0)
+            idx = FT_Get_Char_Index(f->ft, 0xF000 | byte);
+    if (active)
+        FT_Set_Charmap(f->ft, active);
+    return idx;
+}
+
+// The glyph of a code point; `map` is the symbol map of the font asked for, whose bytes and
+// U+F0xx codes are found through the font's symbol character map or, in a stand-in font without
+// one, as the Unicode characters they show.
+const Glyph& glyphOf(Sized& s, uint32_t cp, SymbolMap map)
+{
+    const uint32_t key = cp | (uint32_t(map) << 22);
+    auto it = s.glyphs.find(key);
     if (it != s.glyphs.end())
         return it->second;
     Glyph g;
     FaceEntry* f = s.face;
-    FT_UInt idx = FT_Get_Char_Index(f->ft, cp);
-    if (!idx && f->symbol && cp < 0x100)
-        idx = FT_Get_Char_Index(f->ft, 0xF000 | cp);
-    if (!idx && cp >= 0x20) {
-        if (FaceEntry* fb = fallbackFor(cp)) {
+    const bool coded = cp < 0x100 || (cp >= 0xF020 && cp <= 0xF0FF);
+    uint32_t look = cp;
+    if (coded && !f->symbol)
+        look = mapSymbol(map, cp);
+    FT_UInt idx = FT_Get_Char_Index(f->ft, look);
+    if (!idx && coded && f->symbol) {
+        idx = symbolIndex(f, cp & 0xFF);
+        if (!idx) {
+            look = mapSymbol(map, cp);
+            idx = look != cp ? FT_Get_Char_Index(f->ft, look) : 0;
+        }
+    }
+    if (!idx && look >= 0x20) {
+        if (FaceEntry* fb = fallbackFor(look)) {
             f = fb;
-            idx = FT_Get_Char_Index(fb->ft, cp);
+            idx = FT_Get_Char_Index(fb->ft, look);
         }
     }
     g.index = idx;
@@ -364,10 +391,11 @@ const Glyph& glyphOf(Sized& s, uint32_t cp)
     if (FT_Load_Glyph(f->ft, idx, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
         FT_GlyphSlot gs = f->ft->glyph;
         g.advance = static_cast<int>((gs->advance.x + 32) >> 6);
+        g.em = gs->linearHoriAdvance / 65536.0 / s.ppem;
         g.a = static_cast<int>(gs->metrics.horiBearingX >> 6);
         g.b = static_cast<int>((gs->metrics.width + 63) >> 6);
     }
-    return s.glyphs.emplace(cp, g).first->second;
+    return s.glyphs.emplace(key, g).first->second;
 }
 
 } // namespace
@@ -378,6 +406,8 @@ struct TextFont {
     double sx = 1, sy = 1;   // device units per logical unit
     double xscale = 1;       // lfWidth stretch
     double escapement = 0;   // radians, counter-clockwise
+    double ppem = 0;         // the size asked for, before rounding to whole pixels
+    SymbolMap symbols = SymbolMap::None; // the symbol font asked for
     LOGFONTW lf{};
     int toLogX(double v) const { return dround((v / sx)); }
     int toLogY(double v) const { return dround((v / sy)); }
@@ -403,7 +433,9 @@ bool textFont(const Dc& dc, TextFont& tf)
     else
         ppem = 16.0 * f->upem / std::max(1, f->winAscent + f->winDescent) * dc.dpiY / 96.0;
     int ip = std::clamp(dround((ppem)), 1, 2048);
+    tf.ppem = std::clamp(ppem, 1e-3, 2048.0);
     tf.sized = sizedFace(f, ip);
+    tf.symbols = symbolMapOf(faceName(tf.lf));
     if (tf.lf.lfWidth > 0 && tf.sized->ave > 0)
         tf.xscale = std::clamp(tf.lf.lfWidth * tf.sx / tf.sized->ave, 1.0 / 64, 2048.0 / ip);
     tf.escapement = tf.lf.lfEscapement / 10.0 * M_PI / 180.0;
@@ -438,13 +470,15 @@ Laid layout(const Dc& dc, const TextFont& tf, std::u16string_view s, const INT* 
             byIndex.index = cp;
             byIndex.face = tf.sized->face;
             FT_Set_Pixel_Sizes(byIndex.face->ft, 0, static_cast<FT_UInt>(tf.sized->ppem));
-            if (FT_Load_Glyph(byIndex.face->ft, cp, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0)
+            if (FT_Load_Glyph(byIndex.face->ft, cp, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
                 byIndex.advance = static_cast<int>((byIndex.face->ft->glyph->advance.x + 32) >> 6);
+                byIndex.em = byIndex.face->ft->glyph->linearHoriAdvance / 65536.0 / tf.sized->ppem;
+            }
             auto& cache = tf.sized->glyphs;
             uint32_t key = 0x80000000u | cp;
             g = &cache.emplace(key, byIndex).first->second;
         } else {
-            g = &glyphOf(*tf.sized, cp);
+            g = &glyphOf(*tf.sized, cp, tf.symbols);
         }
         l.glyphs.push_back(g);
         l.x.push_back(pos);
@@ -586,13 +620,21 @@ BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect,
     std::u16string_view s(lpString ? lpString : u"", c);
     Laid l = layout(*dc, tf, s, lpDx, options & ETO_PDY, options & ETO_GLYPH_INDEX);
     if (dc->emf) {
-        // Recorded with explicit advances so that playback lays the text out the same way.
+        // Recorded with explicit advances so that playback lays the text out the same way. They
+        // are the font's unhinted ones at the exact size: advances hinted at the recording
+        // device's resolution would spread or squeeze the text played at another size.
         std::vector<INT> dx;
         if (!lpDx) {
+            std::vector<double> at;
+            double pos = 0, extra = dc->st.charExtra * tf.sx;
+            for (const Glyph* g : l.glyphs) {
+                at.push_back(pos);
+                pos += g->em * tf.ppem * tf.xscale + extra;
+            }
             size_t gi = 0;
             for (size_t i = 0; i < s.size(); ++i, ++gi) {
-                double end = gi + 1 < l.x.size() ? l.x[gi + 1] : l.width;
-                dx.push_back(tf.toLogX(end) - tf.toLogX(gi < l.x.size() ? l.x[gi] : l.width));
+                double end = gi + 1 < at.size() ? at[gi + 1] : pos;
+                dx.push_back(tf.toLogX(end) - tf.toLogX(gi < at.size() ? at[gi] : pos));
                 bool pair = !(options & ETO_GLYPH_INDEX) && s[i] >= 0xD800 && s[i] < 0xDC00 && i + 1 < s.size() &&
                             s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000;
                 if (pair) {
@@ -818,7 +860,7 @@ BOOL WINAPI GetCharWidth32W(HDC hdc, UINT iFirst, UINT iLast, LPINT lpBuffer)
     if (!dc || !lpBuffer || iLast < iFirst || iLast > 0x10FFFF || !textFont(*dc, tf))
         return FALSE;
     for (UINT c = iFirst; c <= iLast; ++c)
-        lpBuffer[c - iFirst] = tf.toLogX(std::round(glyphOf(*tf.sized, c).advance * tf.xscale));
+        lpBuffer[c - iFirst] = tf.toLogX(std::round(glyphOf(*tf.sized, c, tf.symbols).advance * tf.xscale));
     return TRUE;
 }
 
@@ -830,7 +872,7 @@ BOOL WINAPI GetCharABCWidthsW(HDC hdc, UINT wFirst, UINT wLast, LPABC lpABC)
     if (!dc || !lpABC || wLast < wFirst || wLast > 0x10FFFF || !textFont(*dc, tf))
         return FALSE;
     for (UINT c = wFirst; c <= wLast; ++c) {
-        const Glyph& gl = glyphOf(*tf.sized, c);
+        const Glyph& gl = glyphOf(*tf.sized, c, tf.symbols);
         ABC abc;
         abc.abcA = tf.toLogX(gl.a * tf.xscale);
         abc.abcB = static_cast<UINT>(std::max(0, tf.toLogX(gl.b * tf.xscale)));
@@ -965,7 +1007,7 @@ DWORD WINAPI GetGlyphOutlineW(HDC hdc, UINT uChar, UINT fuFormat, LPGLYPHMETRICS
     if (fuFormat & GGO_GLYPH_INDEX) {
         index = uChar;
     } else {
-        const Glyph& gl = glyphOf(*tf.sized, uChar);
+        const Glyph& gl = glyphOf(*tf.sized, uChar, tf.symbols);
         index = gl.index;
         face = gl.face;
     }

@@ -147,6 +147,29 @@ std::u16string Utf16FromBytes(const std::string& bytes)
     return out;
 }
 
+// Windows maps the user-defined areas of Big5 (code page 950) to private-use characters, which
+// documents use for symbol fonts; iconv has no such mapping. 0: not in those areas.
+char16_t Big5UserDefined(unsigned char lead, unsigned char trail)
+{
+    int t = trail >= 0x40 && trail <= 0x7E ? trail - 0x40 : trail >= 0xA1 && trail <= 0xFE ? trail - 0xA1 + 63 : -1;
+    if (t < 0)
+        return 0;
+    auto at = [&](unsigned char first, int base, int skip) {
+        return static_cast<char16_t>(base + (lead - first) * 157 + t - skip);
+    };
+    if (lead >= 0xFA && lead <= 0xFE)
+        return at(0xFA, 0xE000, 0);
+    if (lead >= 0x8E && lead <= 0xA0)
+        return at(0x8E, 0xE311, 0);
+    if (lead >= 0x81 && lead <= 0x8D)
+        return at(0x81, 0xEEB8, 0);
+    if (lead == 0xC6 && t >= 63)
+        return at(0xC6, 0xF6B1, 63);
+    if (lead >= 0xC7 && lead <= 0xC8)
+        return at(0xC7, 0xF6B1 + 94, 0);
+    return 0;
+}
+
 // Multibyte -> UTF-16 through iconv; invalid bytes become U+FFFD, or fail when strict.
 bool IconvToWide(const PageInfo& page, const char* src, size_t n, bool strict, std::u16string& result)
 {
@@ -174,6 +197,15 @@ bool IconvToWide(const PageInfo& page, const char* src, size_t n, bool strict, s
         }
         if (errno == E2BIG)
             continue;
+        if (page.codePage == 950 && inLeft >= 2) {
+            if (char16_t pua = Big5UserDefined(static_cast<unsigned char>(in[0]), static_cast<unsigned char>(in[1]))) {
+                out += static_cast<char>(pua & 0xFF);
+                out += static_cast<char>(pua >> 8);
+                in += 2;
+                inLeft -= 2;
+                continue;
+            }
+        }
         if (strict)
             return false;
         out.append("\xFD\xFF", 2); // U+FFFD, little-endian

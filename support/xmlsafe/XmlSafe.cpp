@@ -20,6 +20,7 @@ struct GuardContext {
     void* userData = nullptr;
     startElementNsSAX2Func userStart = nullptr;
     endElementNsSAX2Func userEnd = nullptr;
+    endDocumentSAXFunc userEndDocument = nullptr;
     int depth = 0;
     bool decodeAttributes = false; // SAX users get plain values; libxml2's tree decodes itself
     bool failed = false;
@@ -145,6 +146,14 @@ void GuardEndElementNs(void* ctx, const xmlChar* localname, const xmlChar* prefi
         guard->userEnd(ctx, localname, prefix, uri);
 }
 
+// libxml2 ends the document even after a stop; a failed parse has no end.
+void GuardEndDocument(void* ctx)
+{
+    GuardContext* guard = GuardOf(ctx);
+    if (!guard->failed && guard->userEndDocument)
+        guard->userEndDocument(ctx);
+}
+
 void GuardStructuredError(void* ctx, xmlErrorPtr error)
 {
     if (!error || error->level < XML_ERR_ERROR)
@@ -183,6 +192,8 @@ void InstallGuards(xmlSAXHandler& sax, GuardContext& guard)
 {
     guard.userStart = sax.startElementNs;
     guard.userEnd = sax.endElementNs;
+    guard.userEndDocument = sax.endDocument;
+    sax.endDocument = GuardEndDocument;
     sax.initialized = XML_SAX2_MAGIC;
     sax.startElement = nullptr;
     sax.endElement = nullptr;

@@ -56,7 +56,8 @@ ParsedDocument ReadDocument(std::span<const uint8_t> bytes, std::string_view nam
 // Runs libxml2's SAX2 parse of `bytes` with the caller's handler under the same guards; the
 // handler's entity, DTD-loading and error callbacks are replaced. Callbacks get the parser
 // context as their first argument (as libxml2's own SAX2 callbacks do); UserData() gives back
-// `userData`. Attribute values reach startElementNs fully decoded. Empty or malformed input fails, as does Abort() from a callback.
+// `userData`. Attribute values reach startElementNs fully decoded; after a failure no further
+// callback runs (endDocument included). Empty or malformed input fails, as does Abort() from a callback.
 XmlResult ParseSax(std::span<const uint8_t> bytes, std::string_view name,
                    const _xmlSAXHandler& handler, void* userData, const Options& options = {});
 

@@ -86,18 +86,16 @@ HRESULT CompoundImage::Open(ILockBytes* bytes, std::shared_ptr<CompoundImage>& i
     if (FAILED(hr))
         return hr;
 
-    // Mini FAT: a chain of exactly the declared number of sectors.
-    DWORD numMiniFat = Read32(header + kOffNumMiniFat);
+    // Mini FAT: read by its chain, the declared count only bounding it (writers leave the count
+    // at 1 with no chain, or count more sectors than they chain). A chain that breaks off ends
+    // there; streams that need the missing part fail on opening.
+    DWORD numMiniFat = std::min(Read32(header + kOffNumMiniFat), img->m_sectorCount);
     DWORD firstMiniFat = Read32(header + kOffFirstMiniFat);
-    if (numMiniFat > img->m_sectorCount)
-        return STG_E_DOCFILECORRUPT;
     if (numMiniFat > 0) {
         std::vector<DWORD> chain;
-        hr = img->WalkFat(firstMiniFat, numMiniFat, false, chain);
-        if (FAILED(hr))
-            return hr;
+        img->WalkFat(firstMiniFat, numMiniFat, true, chain);
         std::vector<BYTE> sector(img->m_sectorSize);
-        img->m_miniFat.reserve(size_t(numMiniFat) * (img->m_sectorSize / 4));
+        img->m_miniFat.reserve(chain.size() * (img->m_sectorSize / 4));
         for (DWORD s : chain) {
             hr = img->ReadSector(s, sector.data());
             if (FAILED(hr))
@@ -130,6 +128,8 @@ HRESULT CompoundImage::LoadFat(const BYTE* header)
     std::vector<bool> seen(m_sectorCount, false);
     ULONG perSector = m_sectorSize / 4 - 1;
     for (DWORD d = 0; d < numDifat && fatSectors.size() < numFat; ++d) {
+        if (difat == kEndOfChain || difat == kFreeSect)
+            break; // the count was more than the chain holds
         if (difat >= m_sectorCount || seen[difat])
             return STG_E_DOCFILECORRUPT;
         seen[difat] = true;
@@ -140,9 +140,13 @@ HRESULT CompoundImage::LoadFat(const BYTE* header)
             fatSectors.push_back(Read32(sector.data() + 4 * i));
         difat = Read32(sector.data() + 4 * perSector);
     }
-    if (fatSectors.size() < numFat)
+    // The FAT's sector count is an upper bound too: its list ends at the first free entry.
+    auto end = std::find_if(fatSectors.begin(), fatSectors.end(),
+                            [](DWORD s) { return s == kFreeSect || s == kEndOfChain; });
+    fatSectors.erase(end, fatSectors.end());
+    if (fatSectors.empty())
         return STG_E_DOCFILECORRUPT;
-    m_fat.reserve(size_t(numFat) * (m_sectorSize / 4));
+    m_fat.reserve(fatSectors.size() * (m_sectorSize / 4));
     for (DWORD s : fatSectors) {
         HRESULT hr = ReadSector(s, sector.data());
         if (FAILED(hr))

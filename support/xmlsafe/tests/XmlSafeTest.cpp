@@ -162,6 +162,9 @@ TEST(XmlSafe, SaxCallsTheHandlerWithItsData)
         auto* rec = static_cast<Recorder*>(qv::xmlsafe::UserData(ctx));
         rec->events.push_back(std::string("/") + reinterpret_cast<const char*>(local));
     };
+    handler.endDocument = [](void* ctx) {
+        static_cast<Recorder*>(qv::xmlsafe::UserData(ctx))->events.push_back("end");
+    };
     handler.characters = [](void* ctx, const xmlChar* ch, int len) {
         auto* rec = static_cast<Recorder*>(qv::xmlsafe::UserData(ctx));
         rec->events.push_back(std::string(reinterpret_cast<const char*>(ch), len));
@@ -171,7 +174,7 @@ TEST(XmlSafe, SaxCallsTheHandlerWithItsData)
     const std::string xml = "<a><b>t</b><c v=\"x&amp;y&lt;&#65;&#38;&quot;\"/></a>";
     auto ok = qv::xmlsafe::ParseSax(Bytes(xml), "s", handler, &rec);
     EXPECT_TRUE(ok.ok) << ok.error.reason;
-    EXPECT_EQ(rec.events, (std::vector<std::string>{"<a", "<b", "t", "/b", "<c", "v=x&y<A&\"", "/c", "/a"}));
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"<a", "<b", "t", "/b", "<c", "v=x&y<A&\"", "/c", "/a", "end"}));
 
     Recorder stopper;
     stopper.abortOnB = true;

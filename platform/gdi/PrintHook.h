@@ -1,0 +1,30 @@
+// How a printer driver takes part in the jobs of a print DC it made: it may draw on each page
+// and decides where the finished PDF goes.
+#pragma once
+
+#include "platform/win/WinDef.h"
+
+#include <memory>
+#include <string>
+
+namespace qv::gdi {
+
+class PrintJobHook {
+public:
+    virtual ~PrintJobHook();
+    // While a page is open, right after StartPage and right before EndPage closes it; the hook
+    // draws with the DC's own calls and leaves the DC's state as it found it.
+    virtual void OnPageStart(HDC hdc);
+    virtual void OnPageEnd(HDC hdc);
+    // EndDoc wrote the job to `finishedPath` (a temporary file beside `outPath`, both Linux
+    // paths). The hook leaves the document at `outPath`; false fails EndDoc, and the hook
+    // then leaves `outPath` as it was. The temporary file is removed afterwards if still there.
+    // Without a hook the file is renamed.
+    virtual bool FinishDocument(const std::string& finishedPath, const std::string& outPath);
+};
+
+// Attaches a hook to a printer DC for its following jobs (null detaches); FALSE for a DC that
+// is not a printer's or is inside a job.
+BOOL SetPrintJobHook(HDC hdc, std::shared_ptr<PrintJobHook> hook);
+
+} // namespace qv::gdi

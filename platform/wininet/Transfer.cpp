@@ -1,0 +1,236 @@
+// A libcurl transfer turned into WinINet's pull and push calls: the multi interface runs in the
+// calling thread until the caller has what it asked for.
+#include "platform/wininet/internal/Internet.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+namespace qvinet {
+
+namespace {
+
+constexpr size_t kMaxBuffered = 1 << 20;
+
+int StatusOf(const std::string& statusLine)
+{
+    // "HTTP/1.1 302 Found"
+    size_t space = statusLine.find(' ');
+    return space == std::string::npos ? 0 : std::atoi(statusLine.c_str() + space + 1);
+}
+
+bool HasLocation(const std::vector<std::string>& headers)
+{
+    for (const std::string& h : headers)
+        if (h.size() > 9 && strncasecmp(h.c_str(), "Location:", 9) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+Transfer::Transfer(CURLM* multi) : m_multi(multi)
+{
+    if (!m_multi) {
+        m_multi = curl_multi_init();
+        m_ownMulti = true;
+    }
+    m_easy = curl_easy_init();
+    curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, &Transfer::OnWrite);
+    curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+    curl_easy_setopt(m_easy, CURLOPT_HEADERDATA, this);
+}
+
+Transfer::~Transfer()
+{
+    if (m_added)
+        curl_multi_remove_handle(m_multi, m_easy);
+    curl_easy_cleanup(m_easy);
+    if (m_ownMulti)
+        curl_multi_cleanup(m_multi);
+}
+
+void Transfer::EnableUpload()
+{
+    curl_easy_setopt(m_easy, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_READFUNCTION, &Transfer::OnRead);
+    curl_easy_setopt(m_easy, CURLOPT_READDATA, this);
+}
+
+size_t Transfer::OnWrite(char* data, size_t size, size_t count, void* self)
+{
+    auto* t = static_cast<Transfer*>(self);
+    const size_t n = size * count;
+    if (t->m_in.size() - t->m_inPos >= kMaxBuffered) {
+        t->m_writePaused = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    if (t->m_inPos > 0 && t->m_inPos * 2 > t->m_in.size()) {
+        t->m_in.erase(0, t->m_inPos);
+        t->m_inPos = 0;
+    }
+    t->m_in.append(data, n);
+    t->m_bodyStarted = true;
+    return n;
+}
+
+size_t Transfer::OnRead(char* data, size_t size, size_t count, void* self)
+{
+    auto* t = static_cast<Transfer*>(self);
+    const size_t left = t->m_out.size() - t->m_outPos;
+    if (left == 0) {
+        if (t->m_uploadEnd)
+            return 0;
+        t->m_readPaused = true;
+        return CURL_READFUNC_PAUSE;
+    }
+    const size_t n = std::min(left, size * count);
+    std::memcpy(data, t->m_out.data() + t->m_outPos, n);
+    t->m_outPos += n;
+    if (t->m_outPos == t->m_out.size()) {
+        t->m_out.clear();
+        t->m_outPos = 0;
+    }
+    return n;
+}
+
+// HTTP answers come as header blocks (one per answer, redirects and "100 Continue"
+// included); for FTP these are the server's replies.
+size_t Transfer::OnHeader(char* data, size_t size, size_t count, void* self)
+{
+    auto* t = static_cast<Transfer*>(self);
+    const size_t n = size * count;
+    std::string line(data, n);
+    if (line.compare(0, 5, "HTTP/") == 0) {
+        t->m_building.clear();
+        t->m_headersComplete = false;
+    }
+    if (line == "\r\n" || line == "\n") {
+        if (!t->m_building.empty() && t->m_building[0].compare(0, 5, "HTTP/") == 0) {
+            t->m_headers = t->m_building;
+            t->m_headersComplete = true;
+        }
+        return n;
+    }
+    if (line.size() >= 4 && std::isdigit(static_cast<unsigned char>(line[0])) &&
+        t->m_building.empty() && line.compare(0, 5, "HTTP/") != 0) {
+        // An FTP reply: "ddd text", or "ddd-" lines until "ddd ".
+        t->m_ftpReply += line;
+        if (line[3] == ' ') {
+            SetLastResponse(t->m_ftpReply);
+            t->m_ftpReply.clear();
+        }
+        return n;
+    }
+    t->m_building.push_back(line);
+    return n;
+}
+
+void Transfer::CheckDone()
+{
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(m_multi, &left)) {
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == m_easy) {
+            m_done = true;
+            m_result = msg->data.result;
+        }
+    }
+}
+
+template <class Pred>
+void Transfer::PumpUntil(Pred ready)
+{
+    while (!m_done && !ready()) {
+        int running = 0;
+        if (curl_multi_perform(m_multi, &running) != CURLM_OK) {
+            m_done = true;
+            m_result = CURLE_FAILED_INIT;
+            return;
+        }
+        CheckDone();
+        if (m_done || ready())
+            return;
+        curl_multi_poll(m_multi, nullptr, 0, 200, nullptr);
+    }
+}
+
+// A block that a followed redirect replaces is not the answer yet.
+bool Transfer::HeadersFinal() const
+{
+    if (!m_headersComplete || m_headers.empty())
+        return false;
+    const int status = StatusOf(m_headers[0]);
+    if (status >= 100 && status < 200)
+        return false;
+    return !(m_follow && status >= 300 && status < 400 && HasLocation(m_headers));
+}
+
+void Transfer::Start(bool followsRedirects)
+{
+    m_follow = followsRedirects;
+    if (curl_multi_add_handle(m_multi, m_easy) != CURLM_OK) {
+        m_done = true;
+        m_result = CURLE_FAILED_INIT;
+        return;
+    }
+    m_added = true;
+    PumpUntil([&] { return m_bodyStarted || m_readPaused || HeadersFinal(); });
+}
+
+bool Transfer::Read(void* buffer, size_t size, size_t& got)
+{
+    got = 0;
+    auto* out = static_cast<char*>(buffer);
+    while (got < size) {
+        PumpUntil([&] { return m_in.size() > m_inPos; });
+        const size_t n = std::min(size - got, m_in.size() - m_inPos);
+        if (n == 0)
+            break; // the end
+        std::memcpy(out + got, m_in.data() + m_inPos, n);
+        m_inPos += n;
+        got += n;
+        if (m_writePaused && m_in.size() - m_inPos < kMaxBuffered) {
+            m_writePaused = false;
+            curl_easy_pause(m_easy, CURLPAUSE_CONT);
+        }
+    }
+    // What arrived is handed out before a failure is told.
+    return got > 0 || !m_done || m_result == CURLE_OK;
+}
+
+size_t Transfer::Available()
+{
+    PumpUntil([&] { return m_in.size() > m_inPos; });
+    return m_in.size() - m_inPos;
+}
+
+bool Transfer::Write(const void* buffer, size_t size)
+{
+    if (m_done)
+        return false;
+    m_out.append(static_cast<const char*>(buffer), size);
+    if (m_readPaused) {
+        m_readPaused = false;
+        curl_easy_pause(m_easy, CURLPAUSE_CONT);
+    }
+    PumpUntil([&] { return m_out.size() == m_outPos; });
+    return m_out.size() == m_outPos;
+}
+
+bool Transfer::FinishUpload()
+{
+    m_uploadEnd = true;
+    if (m_readPaused) {
+        m_readPaused = false;
+        curl_easy_pause(m_easy, CURLPAUSE_CONT);
+    }
+    PumpUntil([] { return false; });
+    return m_result == CURLE_OK;
+}
+
+} // namespace qvinet

@@ -1,0 +1,198 @@
+// The process-wide image store.
+#include "support/graphics/pool/ImageStore.h"
+
+#include "support/graphics/com/Objects.h"
+
+namespace qvgfx {
+
+ImageStore& ImageStore::instance()
+{
+    // Never destroyed: pool objects may be released by other modules' static objects at exit.
+    static ImageStore* store = new ImageStore;
+    return *store;
+}
+
+ImageStore::ImageStore()
+{
+    for (const TextureData& t : BuiltInTextures()) {
+        std::shared_ptr<const Picture> p = Picture::decode({t.bytes, t.size}, u"");
+        if (!p)
+            continue;
+        Entry e;
+        e.categories = QVIMAGE_CAT_TEXTURE;
+        e.picture = std::move(p);
+        insert(std::move(e));
+    }
+}
+
+LONG ImageStore::insert(Entry entry)
+{
+    LONG id = m_next++;
+    m_entries.emplace(id, std::move(entry));
+    return id;
+}
+
+HRESULT ImageStore::addPicture(std::shared_ptr<const Picture> picture, LONG categories, LONG* id)
+{
+    if (id)
+        *id = 0;
+    if (!picture)
+        return E_INVALIDARG;
+    Entry e;
+    e.categories = categories;
+    if (picture->isMetafile()) {
+        // Metafile entries answer FastGetImage with an object that AttachHandle can change.
+        HRESULT hr = CreateMetaFileObject(picture, &e.metaFile);
+        if (FAILED(hr))
+            return hr;
+    } else {
+        e.picture = std::move(picture);
+    }
+    std::lock_guard g(m_mutex);
+    LONG newId = insert(std::move(e));
+    if (id)
+        *id = newId;
+    return S_OK;
+}
+
+HRESULT ImageStore::addMetaFile(IMetaFile* metaFile, LONG categories, LONG* id)
+{
+    if (id)
+        *id = 0;
+    if (!metaFile)
+        return E_INVALIDARG;
+    if (!IsOwnMetaFile(metaFile))
+        return E_NOINTERFACE;
+    Entry e;
+    e.categories = categories;
+    e.metaFile = metaFile;
+    metaFile->AddRef();
+    std::lock_guard g(m_mutex);
+    LONG newId = insert(std::move(e));
+    if (id)
+        *id = newId;
+    return S_OK;
+}
+
+std::shared_ptr<const Picture> ImageStore::picture(LONG id)
+{
+    IMetaFile* mf = nullptr;
+    {
+        std::lock_guard g(m_mutex);
+        auto it = m_entries.find(id);
+        if (it == m_entries.end())
+            return nullptr;
+        if (!it->second.metaFile)
+            return it->second.picture;
+        mf = it->second.metaFile;
+        mf->AddRef();
+    }
+    std::shared_ptr<const Picture> p = PictureOfMetaFile(mf);
+    mf->Release();
+    return p;
+}
+
+bool ImageStore::exists(LONG id)
+{
+    std::lock_guard g(m_mutex);
+    return m_entries.count(id) != 0;
+}
+
+HRESULT ImageStore::lock(LONG id, bool lock)
+{
+    std::lock_guard g(m_mutex);
+    auto it = m_entries.find(id);
+    if (it == m_entries.end())
+        return E_INVALIDARG;
+    if (lock)
+        ++it->second.locks;
+    else if (it->second.locks > 0)
+        --it->second.locks;
+    else
+        return S_FALSE;
+    return S_OK;
+}
+
+int ImageStore::lockCount(LONG id)
+{
+    std::lock_guard g(m_mutex);
+    auto it = m_entries.find(id);
+    return it == m_entries.end() ? 0 : it->second.locks;
+}
+
+HRESULT ImageStore::fastGet(LONG id, IMAGEOBJECT* object)
+{
+    if (!object)
+        return E_POINTER;
+    object->type = 0;
+    object->pUnk = nullptr;
+    std::lock_guard g(m_mutex);
+    auto it = m_entries.find(id);
+    if (it == m_entries.end())
+        return E_INVALIDARG;
+    Entry& e = it->second;
+    if (e.metaFile) {
+        object->type = QVIMAGEOBJECT_METAFILE;
+        object->pMetaFile = e.metaFile;
+        return S_OK;
+    }
+    if (!e.surface) {
+        std::shared_ptr<const Raster> r = e.picture ? e.picture->raster() : nullptr;
+        if (!r)
+            return E_FAIL;
+        HRESULT hr = CreateSurfaceObject(*r, &e.surface);
+        if (FAILED(hr))
+            return hr;
+    }
+    object->type = QVIMAGEOBJECT_SURFACE;
+    object->pSurface = e.surface;
+    return S_OK;
+}
+
+HRESULT ImageStore::clone(LONG id, LONG categories, LONG* newId)
+{
+    if (newId)
+        *newId = 0;
+    LONG cats = 0;
+    {
+        std::lock_guard g(m_mutex);
+        auto it = m_entries.find(id);
+        if (it == m_entries.end())
+            return E_INVALIDARG;
+        cats = categories ? categories : it->second.categories;
+    }
+    std::shared_ptr<const Picture> p = picture(id);
+    if (!p)
+        return E_FAIL;
+    return addPicture(std::move(p), cats, newId);
+}
+
+std::vector<LONG> ImageStore::ids(LONG mask)
+{
+    std::lock_guard g(m_mutex);
+    std::vector<LONG> out;
+    for (const auto& [id, e] : m_entries)
+        if (mask == 0 || (e.categories & mask))
+            out.push_back(id);
+    return out;
+}
+
+HRESULT ImageStore::session(LONG flags, LONG)
+{
+    std::lock_guard g(m_mutex);
+    if (flags == 0)
+        ++m_sessions;
+    else if (flags == 1 && m_sessions > 0)
+        --m_sessions;
+    else
+        return S_FALSE;
+    return S_OK;
+}
+
+int ImageStore::sessionCount()
+{
+    std::lock_guard g(m_mutex);
+    return m_sessions;
+}
+
+} // namespace qvgfx

@@ -1,0 +1,854 @@
+// Decoding, drawing and encoding of the component's pictures. Raster formats go through the
+// image library's readers and writers (PNG through cairo, which keeps transparency); metafiles
+// through GDI.
+#include "support/graphics/pool/Picture.h"
+
+#include "libs/image/Decoders.h"
+#include "libs/image/Dib.h"
+#include "libs/image/Image.h"
+#include "libs/image/ImageFunctions.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/win/Path.h"
+#include "platform/win/Utf.h"
+#include "support/graphics/public/GraphicsInterfaces.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <list>
+#include <mutex>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qvgfx {
+
+namespace {
+
+constexpr int64_t kMaxPixels = int64_t(1) << 26; // 64 Mpx: 256 MB of pixels
+constexpr uint64_t kMaxFileBytes = uint64_t(512) << 20;
+constexpr uint32_t kMaxHimetric = 10000000; // 100 m: larger sizes in a metafile's lead are damage
+
+std::atomic<bool> g_failRename{false};
+
+uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t Be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+
+bool StartsWith(std::span<const uint8_t> b, std::initializer_list<uint8_t> magic)
+{
+    if (b.size() < magic.size())
+        return false;
+    return std::equal(magic.begin(), magic.end(), b.begin());
+}
+
+std::u16string LowerExtension(std::u16string_view name)
+{
+    size_t slash = name.find_last_of(u"/\\");
+    std::u16string_view file = slash == std::u16string_view::npos ? name : name.substr(slash + 1);
+    size_t dot = file.rfind(u'.');
+    if (dot == std::u16string_view::npos)
+        return {};
+    std::u16string ext(file.substr(dot + 1));
+    for (char16_t& c : ext)
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c - u'A' + u'a');
+    return ext;
+}
+
+uint32_t Premultiply(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
+{
+    if (a == 255)
+        return 0xFF000000u | (r << 16) | (g << 8) | b;
+    r = (r * a + 127) / 255;
+    g = (g * a + 127) / 255;
+    b = (b * a + 127) / 255;
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+// A DIB block of the image library (1, 4, 8, 16 (5-5-5), 24 or 32 bits, uncompressed) as a
+// raster. 32-bit blocks whose fourth bytes are all zero are opaque.
+std::shared_ptr<Raster> RasterFromDib(const void* dib)
+{
+    using namespace image_detail;
+    DibHeader h = ReadDibHeader(dib);
+    if (h.compression != 0 || h.width <= 0 || h.height == 0)
+        return nullptr;
+    int width = h.width;
+    int height = h.height < 0 ? -h.height : h.height;
+    auto out = Raster::make(width, height);
+    if (!out)
+        return nullptr;
+    const uint8_t* table = static_cast<const uint8_t*>(dib) + kDibHeaderSize;
+    uint32_t colors = DibColorCount(h);
+    bool anyAlpha = false;
+    if (h.bitCount == 32) {
+        for (int y = 0; y < height && !anyAlpha; ++y) {
+            const uint8_t* row = DibRowFromTop(const_cast<void*>(dib), uint32_t(y));
+            for (int x = 0; x < width; ++x)
+                if (row[4 * x + 3]) {
+                    anyAlpha = true;
+                    break;
+                }
+        }
+    }
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = DibRowFromTop(const_cast<void*>(dib), uint32_t(y));
+        uint32_t* dst = out->px.data() + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x) {
+            uint32_t r = 0, g = 0, b = 0, a = 255;
+            auto fromTable = [&](uint32_t index) {
+                if (index < colors) {
+                    b = table[4 * index];
+                    g = table[4 * index + 1];
+                    r = table[4 * index + 2];
+                }
+            };
+            switch (h.bitCount) {
+            case 1:
+                fromTable((row[x >> 3] >> (7 - (x & 7))) & 1);
+                break;
+            case 4:
+                fromTable((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF);
+                break;
+            case 8:
+                fromTable(row[x]);
+                break;
+            case 16: {
+                uint32_t v = Le16(row + 2 * x);
+                r = ((v >> 10) & 31) * 255 / 31;
+                g = ((v >> 5) & 31) * 255 / 31;
+                b = (v & 31) * 255 / 31;
+                break;
+            }
+            case 24:
+                b = row[3 * x];
+                g = row[3 * x + 1];
+                r = row[3 * x + 2];
+                break;
+            case 32:
+                b = row[4 * x];
+                g = row[4 * x + 1];
+                r = row[4 * x + 2];
+                a = anyAlpha ? row[4 * x + 3] : 255;
+                break;
+            default:
+                return nullptr;
+            }
+            if (a != 255)
+                out->opaque = false;
+            dst[x] = Premultiply(a, r, g, b);
+        }
+    }
+    return out;
+}
+
+// A 24-bit DIB block of the raster composited over white, for the image library's writers.
+image_detail::DibPtr Dib24FromRaster(const Raster& r)
+{
+    using namespace image_detail;
+    DibPtr dib = NewDib(r.width, r.height, 24, 0);
+    if (!dib)
+        return dib;
+    for (int y = 0; y < r.height; ++y) {
+        uint8_t* row = DibRowFromTop(dib.get(), uint32_t(y));
+        const uint32_t* src = r.px.data() + size_t(y) * size_t(r.width);
+        for (int x = 0; x < r.width; ++x) {
+            uint32_t p = src[x];
+            uint32_t a = p >> 24;
+            uint32_t white = 255 - a; // premultiplied over white
+            row[3 * x] = uint8_t(std::min<uint32_t>(255, (p & 0xFF) + white));
+            row[3 * x + 1] = uint8_t(std::min<uint32_t>(255, ((p >> 8) & 0xFF) + white));
+            row[3 * x + 2] = uint8_t(std::min<uint32_t>(255, ((p >> 16) & 0xFF) + white));
+        }
+    }
+    return dib;
+}
+
+// ---- PNG through cairo ----
+
+struct ReadCursor {
+    std::span<const uint8_t> data;
+    size_t pos = 0;
+};
+
+cairo_status_t ReadPng(void* closure, unsigned char* data, unsigned int length)
+{
+    auto* c = static_cast<ReadCursor*>(closure);
+    if (c->data.size() - c->pos < length)
+        return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(data, c->data.data() + c->pos, length);
+    c->pos += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+cairo_status_t WritePng(void* closure, const unsigned char* data, unsigned int length)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(closure);
+    out->insert(out->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+std::shared_ptr<Raster> DecodePng(std::span<const uint8_t> bytes)
+{
+    // The header's size must be one the data can fill (deflate expands at most about 1032
+    // times; a 1-bit row widens 32 times in pixels) before cairo allocates the pixels.
+    if (bytes.size() < 33 || Be32(bytes.data() + 12) != 0x49484452u) // "IHDR"
+        return nullptr;
+    uint64_t w = Be32(bytes.data() + 16), h = Be32(bytes.data() + 20);
+    if (w == 0 || h == 0 || w * h > uint64_t(kMaxPixels) || w * h > uint64_t(bytes.size()) * 1032 * 8 + 4096)
+        return nullptr;
+    ReadCursor cursor{bytes, 0};
+    cairo_surface_t* s = cairo_image_surface_create_from_png_stream(ReadPng, &cursor);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    cairo_surface_flush(s);
+    int width = cairo_image_surface_get_width(s), height = cairo_image_surface_get_height(s);
+    cairo_format_t fmt = cairo_image_surface_get_format(s);
+    auto out = Raster::make(width, height);
+    if (out) {
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        int stride = cairo_image_surface_get_stride(s);
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+            uint32_t* dst = out->px.data() + size_t(y) * size_t(width);
+            for (int x = 0; x < width; ++x) {
+                uint32_t p = row[x];
+                if (fmt != CAIRO_FORMAT_ARGB32)
+                    p |= 0xFF000000u;
+                if ((p >> 24) != 255)
+                    out->opaque = false;
+                dst[x] = p;
+            }
+        }
+    }
+    cairo_surface_destroy(s);
+    return out;
+}
+
+std::vector<uint8_t> EncodePng(const Raster& r)
+{
+    std::vector<uint8_t> out;
+    cairo_surface_t* s = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(r.px.data())),
+        r.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, r.width, r.height, r.width * 4);
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS &&
+        cairo_surface_write_to_png_stream(s, WritePng, &out) != CAIRO_STATUS_SUCCESS)
+        out.clear();
+    cairo_surface_destroy(s);
+    return out;
+}
+
+// ---- temporary files for the image library's file writers ----
+
+std::string TempPath(const char* suffix)
+{
+    const char* dir = std::getenv("TMPDIR");
+    std::string base = (dir && *dir) ? dir : "/tmp";
+    std::string templ = base + "/qvgfx-XXXXXX" + suffix;
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    int fd = ::mkstemps(buf.data(), int(std::strlen(suffix)));
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return std::string(buf.data());
+}
+
+std::vector<uint8_t> ReadLinuxFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Writes a 24-bit copy of the raster with one of the image library's file writers.
+template <class Write>
+std::vector<uint8_t> EncodeThroughFile(const Raster& r, const char* suffix, Write write)
+{
+    image_detail::DibPtr dib = Dib24FromRaster(r);
+    if (!dib)
+        return {};
+    std::string path = TempPath(suffix);
+    if (path.empty())
+        return {};
+    std::u16string name(path.begin(), path.end()); // temporary names are ASCII
+    std::vector<uint8_t> out;
+    if (write(name.c_str(), dib.get()))
+        out = ReadLinuxFile(path);
+    ::unlink(path.c_str());
+    return out;
+}
+
+std::vector<uint8_t> EncodeBmp(const Raster& r)
+{
+    image_detail::DibPtr dib = Dib24FromRaster(r);
+    if (!dib)
+        return {};
+    Image image(dib.release()); // the image takes the block
+    std::ostringstream out;
+    if (!image.write_dib(out))
+        return {};
+    std::string s = out.str();
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+// ---- metafiles ----
+
+HENHMETAFILE EmfFromWmf(std::span<const uint8_t> wmf, LONG himetricWidth, LONG himetricHeight)
+{
+    if (wmf.size() < 18 || wmf.size() > 0x7FFFFFFF)
+        return nullptr;
+    METAFILEPICT mfp{};
+    mfp.mm = MM_ANISOTROPIC;
+    mfp.xExt = himetricWidth;
+    mfp.yExt = himetricHeight;
+    return SetWinMetaFileBits(UINT(wmf.size()), wmf.data(), nullptr, himetricWidth > 0 ? &mfp : nullptr);
+}
+
+void FrameSize(HENHMETAFILE emf, int& width, int& height)
+{
+    ENHMETAHEADER h{};
+    width = height = 0;
+    if (!GetEnhMetaFileHeader(emf, sizeof h, &h))
+        return;
+    double w = double(h.rclFrame.right) - h.rclFrame.left;
+    double ht = double(h.rclFrame.bottom) - h.rclFrame.top;
+    if (w > 0 && ht > 0) {
+        width = int(std::lround(w * 96.0 / 2540.0));
+        height = int(std::lround(ht * 96.0 / 2540.0));
+    } else {
+        width = h.rclBounds.right - h.rclBounds.left + 1;
+        height = h.rclBounds.bottom - h.rclBounds.top + 1;
+    }
+    width = std::clamp(width, 1, 16384);
+    height = std::clamp(height, 1, 16384);
+}
+
+std::vector<uint8_t> EmfBytes(HENHMETAFILE emf)
+{
+    UINT n = GetEnhMetaFileBits(emf, 0, nullptr);
+    std::vector<uint8_t> out(n);
+    if (!n || GetEnhMetaFileBits(emf, n, out.data()) != n)
+        out.clear();
+    return out;
+}
+
+// Plays the metafile over black and over white; the difference gives the coverage, so that
+// what it leaves undrawn stays transparent.
+std::shared_ptr<Raster> RenderMetafile(HENHMETAFILE emf, int width, int height)
+{
+    auto out = Raster::make(width, height);
+    if (!out)
+        return nullptr;
+    std::vector<uint32_t> layer[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bi.bmiHeader.biWidth = width;
+        bi.bmiHeader.biHeight = -height;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HBITMAP bm = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HDC dc = CreateCompatibleDC(nullptr);
+        if (!bm || !dc || !bits) {
+            if (bm)
+                DeleteObject(bm);
+            if (dc)
+                DeleteDC(dc);
+            return nullptr;
+        }
+        HGDIOBJ old = SelectObject(dc, bm);
+        RECT all{0, 0, width, height};
+        HBRUSH ground = CreateSolidBrush(pass ? RGB(255, 255, 255) : RGB(0, 0, 0));
+        FillRect(dc, &all, ground);
+        DeleteObject(ground);
+        PlayEnhMetaFile(dc, emf, &all);
+        GdiFlush();
+        const auto* p = static_cast<const uint32_t*>(bits);
+        layer[pass].assign(p, p + size_t(width) * size_t(height));
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bm);
+    }
+    for (size_t i = 0; i < out->px.size(); ++i) {
+        uint32_t k = layer[0][i], w = layer[1][i];
+        // Over black the pixel is alpha·c; over white alpha·c + (1 − alpha).
+        int a = 255 - std::max({int((w >> 16) & 0xFF) - int((k >> 16) & 0xFF),
+                                int((w >> 8) & 0xFF) - int((k >> 8) & 0xFF), int(w & 0xFF) - int(k & 0xFF), 0});
+        a = std::clamp(a, 0, 255);
+        if (a != 255)
+            out->opaque = false;
+        uint32_t r = std::min<uint32_t>((k >> 16) & 0xFF, uint32_t(a));
+        uint32_t g = std::min<uint32_t>((k >> 8) & 0xFF, uint32_t(a));
+        uint32_t b = std::min<uint32_t>(k & 0xFF, uint32_t(a));
+        out->px[i] = (uint32_t(a) << 24) | (r << 16) | (g << 8) | b;
+    }
+    return out;
+}
+
+// An enhanced metafile that shows the raster at its pixel size.
+std::vector<uint8_t> EmfFromRaster(const Raster& r)
+{
+    RECT frame{0, 0, LONG(std::lround(r.width * 2540.0 / 96.0)), LONG(std::lround(r.height * 2540.0 / 96.0))};
+    HDC dc = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+    if (!dc)
+        return {};
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = r.width;
+    bi.bmiHeader.biHeight = -r.height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    if (r.opaque) {
+        ::StretchDIBits(dc, 0, 0, r.width, r.height, 0, 0, r.width, r.height, r.px.data(), &bi, DIB_RGB_COLORS,
+                        SRCCOPY);
+    } else {
+        void* bits = nullptr;
+        HBITMAP bm = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HDC mem = CreateCompatibleDC(nullptr);
+        if (bm && mem && bits) {
+            std::memcpy(bits, r.px.data(), r.px.size() * 4);
+            HGDIOBJ old = SelectObject(mem, bm);
+            BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+            AlphaBlend(dc, 0, 0, r.width, r.height, mem, 0, 0, r.width, r.height, bf);
+            SelectObject(mem, old);
+        }
+        if (mem)
+            DeleteDC(mem);
+        if (bm)
+            DeleteObject(bm);
+    }
+    HENHMETAFILE emf = CloseEnhMetaFile(dc);
+    if (!emf)
+        return {};
+    std::vector<uint8_t> out = EmfBytes(emf);
+    DeleteEnhMetaFile(emf);
+    return out;
+}
+
+std::shared_ptr<const Raster> DecodeRaster(int type, std::span<const uint8_t> bytes)
+{
+    std::shared_ptr<Raster> raster;
+    if (type == QVIMAGE_PNG) {
+        raster = DecodePng(bytes);
+    } else {
+        image_detail::DibPtr dib;
+        switch (type) {
+        case QVIMAGE_JPEG:
+            dib = image_detail::DecodeJPEG(bytes);
+            break;
+        case QVIMAGE_GIF:
+            dib = image_detail::DecodeGIF(bytes);
+            break;
+        case QVIMAGE_BMP:
+            dib = image_detail::DecodeBMP(bytes);
+            break;
+        case QVIMAGE_TIFF:
+            dib = image_detail::DecodeTIF(bytes);
+            break;
+        case QVIMAGE_PCX:
+            dib = image_detail::DecodePCX(bytes);
+            break;
+        case QVIMAGE_TGA:
+            dib = image_detail::DecodeTGA(bytes);
+            break;
+        default:
+            return nullptr;
+        }
+        if (dib)
+            raster = RasterFromDib(dib.get());
+    }
+    return raster;
+}
+
+// Decoded pixels of every picture share one budget; the least recently used go first.
+class RasterCache {
+public:
+    void keep(std::shared_ptr<const Raster> r)
+    {
+        if (!r)
+            return;
+        std::lock_guard g(m_mutex);
+        auto it = std::find(m_lru.begin(), m_lru.end(), r);
+        if (it != m_lru.end()) {
+            m_lru.splice(m_lru.begin(), m_lru, it);
+            return;
+        }
+        m_pixels += r->px.size();
+        m_lru.push_front(std::move(r));
+        while (m_pixels > kCachePixels && m_lru.size() > 1) {
+            m_pixels -= m_lru.back()->px.size();
+            m_lru.pop_back();
+        }
+    }
+
+private:
+    static constexpr size_t kCachePixels = size_t(1) << 26; // 256 MB
+    std::mutex m_mutex;
+    std::list<std::shared_ptr<const Raster>> m_lru;
+    size_t m_pixels = 0;
+};
+
+RasterCache& Cache()
+{
+    static RasterCache* cache = new RasterCache; // pictures may outlive static objects
+    return *cache;
+}
+
+struct Sniffed {
+    int type = 0;
+    std::span<const uint8_t> wmf; // the WMF records behind any lead
+    LONG hmWidth = 0, hmHeight = 0;
+};
+
+Sniffed Sniff(std::span<const uint8_t> b, std::u16string_view nameHint)
+{
+    Sniffed s;
+    if (StartsWith(b, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}))
+        s.type = QVIMAGE_PNG;
+    else if (StartsWith(b, {0xFF, 0xD8, 0xFF}))
+        s.type = QVIMAGE_JPEG;
+    else if (StartsWith(b, {'G', 'I', 'F', '8'}))
+        s.type = QVIMAGE_GIF;
+    else if (StartsWith(b, {'B', 'M'}))
+        s.type = QVIMAGE_BMP;
+    else if (StartsWith(b, {'I', 'I', 42, 0}) || StartsWith(b, {'M', 'M', 0, 42}))
+        s.type = QVIMAGE_TIFF;
+    else if (b.size() >= 44 && Le32(b.data()) == 1 && Le32(b.data() + 40) == ENHMETA_SIGNATURE)
+        s.type = QVIMAGE_EMF;
+    else if (b.size() >= 22 && Le32(b.data()) == 0x9AC6CDD7u) {
+        // Placeable header: bounding box in units of `inch` a inch.
+        int left = int16_t(Le16(b.data() + 6)), top = int16_t(Le16(b.data() + 8));
+        int right = int16_t(Le16(b.data() + 10)), bottom = int16_t(Le16(b.data() + 12));
+        int inch = Le16(b.data() + 14);
+        s.type = QVIMAGE_WMF;
+        s.wmf = b.subspan(22);
+        if (inch > 0 && right != left && bottom != top) {
+            s.hmWidth = LONG(std::lround(std::abs(right - left) * 2540.0 / inch));
+            s.hmHeight = LONG(std::lround(std::abs(bottom - top) * 2540.0 / inch));
+        }
+    } else if (b.size() >= 12 && Le32(b.data()) == 0x6E706133u) {
+        // A 12-byte lead of the picture's size in 0.01 mm, then the records.
+        s.type = QVIMAGE_WMF;
+        s.wmf = b.subspan(12);
+        uint32_t w = Le32(b.data() + 4), h = Le32(b.data() + 8);
+        if (w > 0 && h > 0 && w <= kMaxHimetric && h <= kMaxHimetric) {
+            s.hmWidth = LONG(w);
+            s.hmHeight = LONG(h);
+        }
+    } else if (b.size() >= 18 && (Le16(b.data()) == 1 || Le16(b.data()) == 2) && Le16(b.data() + 2) == 9 &&
+               (Le16(b.data() + 4) == 0x0300 || Le16(b.data() + 4) == 0x0100)) {
+        s.type = QVIMAGE_WMF;
+        s.wmf = b;
+    } else if (b.size() >= 128 && b[0] == 0x0A && b[2] <= 1 && (b[1] <= 5 && b[1] != 1)) {
+        s.type = QVIMAGE_PCX;
+    } else if (LowerExtension(nameHint) == u"tga") {
+        s.type = QVIMAGE_TGA;
+    }
+    return s;
+}
+
+} // namespace
+
+std::shared_ptr<Raster> Raster::make(int width, int height)
+{
+    if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxPixels)
+        return nullptr;
+    auto r = std::make_shared<Raster>();
+    r->width = width;
+    r->height = height;
+    r->px.assign(size_t(width) * size_t(height), 0);
+    return r;
+}
+
+Picture::~Picture()
+{
+    if (m_emf)
+        DeleteEnhMetaFile(m_emf);
+}
+
+std::shared_ptr<const Picture> Picture::decode(std::span<const uint8_t> bytes, std::u16string_view nameHint)
+{
+    if (bytes.empty() || bytes.size() > kMaxFileBytes)
+        return nullptr;
+    Sniffed s = Sniff(bytes, nameHint);
+    std::shared_ptr<Picture> p(new Picture);
+    p->m_type = s.type;
+    if (s.type == QVIMAGE_EMF || s.type == QVIMAGE_WMF) {
+        p->m_emf = s.type == QVIMAGE_EMF ? SetEnhMetaFileBits(UINT(bytes.size()), bytes.data())
+                                         : EmfFromWmf(s.wmf, s.hmWidth, s.hmHeight);
+        if (!p->m_emf)
+            return nullptr;
+        FrameSize(p->m_emf, p->m_width, p->m_height);
+        p->m_bytes.assign(bytes.begin(), bytes.end());
+        return p;
+    }
+    std::shared_ptr<const Raster> raster = DecodeRaster(s.type, bytes);
+    if (!raster)
+        return nullptr;
+    p->m_width = raster->width;
+    p->m_height = raster->height;
+    p->m_decoded = raster;
+    Cache().keep(std::move(raster));
+    p->m_bytes.assign(bytes.begin(), bytes.end());
+    return p;
+}
+
+std::shared_ptr<const Picture> Picture::fromRaster(std::shared_ptr<const Raster> raster)
+{
+    if (!raster || raster->width <= 0 || raster->height <= 0)
+        return nullptr;
+    std::shared_ptr<Picture> p(new Picture);
+    p->m_type = QVIMAGE_PNG;
+    p->m_bytes = EncodePng(*raster);
+    if (p->m_bytes.empty())
+        return nullptr;
+    p->m_width = raster->width;
+    p->m_height = raster->height;
+    p->m_decoded = raster;
+    Cache().keep(std::move(raster));
+    return p;
+}
+
+std::shared_ptr<const Picture> Picture::fromEnhMetaFile(HENHMETAFILE emf)
+{
+    if (!emf)
+        return nullptr;
+    std::vector<uint8_t> bytes = EmfBytes(emf);
+    if (bytes.empty())
+        return nullptr;
+    return decode(bytes, u"");
+}
+
+std::shared_ptr<const Picture> Picture::fromPackedDib(std::span<const uint8_t> dib)
+{
+    // A BMP file is the packed DIB behind a 14-byte file header; the BMP reader checks it all.
+    if (dib.size() < 16 || dib.size() > kMaxFileBytes)
+        return nullptr;
+    uint32_t headerSize = Le32(dib.data());
+    uint32_t bits = Le16(dib.data() + 14);
+    uint32_t compression = dib.size() >= 20 ? Le32(dib.data() + 16) : 0;
+    uint32_t clrUsed = dib.size() >= 36 ? Le32(dib.data() + 32) : 0;
+    if (headerSize < 12 || headerSize > dib.size())
+        return nullptr;
+    uint64_t colors = clrUsed ? clrUsed : (bits <= 8 ? (1u << bits) : 0);
+    uint64_t masks = (headerSize == 40 && compression == 3) ? 12 : 0;
+    uint64_t entry = headerSize == 12 ? 3 : 4;
+    uint64_t offset = 14 + headerSize + masks + colors * entry;
+    std::vector<uint8_t> file(14);
+    file[0] = 'B';
+    file[1] = 'M';
+    uint64_t total = 14 + dib.size();
+    for (int i = 0; i < 4; ++i) {
+        file[2 + i] = uint8_t(total >> (8 * i));
+        file[10 + i] = uint8_t(offset >> (8 * i));
+    }
+    file.insert(file.end(), dib.begin(), dib.end());
+    image_detail::DibPtr block = image_detail::DecodeBMP(file);
+    std::shared_ptr<Raster> raster = block ? RasterFromDib(block.get()) : nullptr;
+    return raster ? fromRaster(std::move(raster)) : nullptr;
+}
+
+std::shared_ptr<const Raster> Picture::natural() const
+{
+    std::lock_guard g(m_mutex);
+    std::shared_ptr<const Raster> r = m_decoded.lock();
+    if (!r)
+        r = m_emf ? RenderMetafile(m_emf, m_width, m_height) : DecodeRaster(m_type, m_bytes);
+    m_decoded = r;
+    Cache().keep(r);
+    return r;
+}
+
+std::shared_ptr<const Raster> Picture::raster(int width, int height) const
+{
+    if (width <= 0 || height <= 0 || (width == m_width && height == m_height))
+        return natural();
+    if (!m_emf) {
+        std::shared_ptr<const Raster> pixels = natural();
+        if (!pixels)
+            return nullptr;
+        auto out = Raster::make(width, height);
+        if (!out)
+            return nullptr;
+        cairo_surface_t* src = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels->px.data())), CAIRO_FORMAT_ARGB32,
+            pixels->width, pixels->height, pixels->width * 4);
+        cairo_surface_t* dst = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(out->px.data()),
+                                                                   CAIRO_FORMAT_ARGB32, width, height, width * 4);
+        cairo_t* cr = cairo_create(dst);
+        cairo_scale(cr, double(width) / pixels->width, double(height) / pixels->height);
+        cairo_set_source_surface(cr, src, 0, 0);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(dst);
+        cairo_surface_destroy(dst);
+        cairo_surface_destroy(src);
+        out->opaque = pixels->opaque;
+        return out;
+    }
+    return RenderMetafile(m_emf, width, height);
+}
+
+std::vector<uint8_t> Picture::encode(int requested, int* actual, bool keepPackageTypes) const
+{
+    int dummy = 0;
+    int& type = actual ? *actual : dummy;
+    type = m_type;
+    if (requested == QVIMAGE_ASSTORED || requested == m_type)
+        return m_bytes;
+    if (keepPackageTypes && requested == QVIMAGE_PNG && (m_type == QVIMAGE_JPEG || m_type == QVIMAGE_EMF))
+        return m_bytes;
+    if (requested == QVIMAGE_EMF && m_emf) {
+        type = QVIMAGE_EMF;
+        return EmfBytes(m_emf);
+    }
+    std::shared_ptr<const Raster> r = raster();
+    if (!r)
+        return {};
+    std::vector<uint8_t> out;
+    switch (requested) {
+    case QVIMAGE_PNG:
+        out = EncodePng(*r);
+        break;
+    case QVIMAGE_JPEG:
+        out = EncodeThroughFile(*r, ".jpg",
+                                [](LPCWSTR name, void* dib) { return writeJPEGfile(name, dib, 90) == 0; });
+        break;
+    case QVIMAGE_EMF:
+        out = EmfFromRaster(*r);
+        break;
+    case QVIMAGE_BMP:
+        out = EncodeBmp(*r);
+        break;
+    default:
+        return {};
+    }
+    if (!out.empty())
+        type = requested;
+    return out;
+}
+
+std::vector<uint8_t> Picture::packedDib() const
+{
+    std::shared_ptr<const Raster> r = raster();
+    if (!r)
+        return {};
+    size_t rowBytes = size_t(r->width) * 4;
+    std::vector<uint8_t> out(40 + rowBytes * size_t(r->height));
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out[at + i] = uint8_t(v >> (8 * i));
+    };
+    put32(0, 40);
+    put32(4, uint32_t(r->width));
+    put32(8, uint32_t(r->height));
+    out[12] = 1;
+    out[14] = 32;
+    put32(20, uint32_t(rowBytes * size_t(r->height)));
+    put32(24, 3780); // 96 dpi
+    put32(28, 3780);
+    for (int y = 0; y < r->height; ++y) {
+        const uint32_t* src = r->px.data() + size_t(r->height - 1 - y) * size_t(r->width);
+        uint8_t* dst = out.data() + 40 + size_t(y) * rowBytes;
+        for (int x = 0; x < r->width; ++x) {
+            uint32_t p = src[x], a = p >> 24;
+            uint32_t red = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (a && a != 255) {
+                red = std::min<uint32_t>(255, red * 255 / a);
+                g = std::min<uint32_t>(255, g * 255 / a);
+                b = std::min<uint32_t>(255, b * 255 / a);
+            }
+            dst[4 * x] = uint8_t(b);
+            dst[4 * x + 1] = uint8_t(g);
+            dst[4 * x + 2] = uint8_t(red);
+            dst[4 * x + 3] = uint8_t(r->opaque ? 0 : a);
+        }
+    }
+    return out;
+}
+
+int TypeForExtension(std::u16string_view name)
+{
+    std::u16string ext = LowerExtension(name);
+    struct Row {
+        const char16_t* ext;
+        int type;
+    };
+    static constexpr Row kRows[] = {
+        {u"png", QVIMAGE_PNG}, {u"jpg", QVIMAGE_JPEG}, {u"jpeg", QVIMAGE_JPEG}, {u"jpe", QVIMAGE_JPEG},
+        {u"emf", QVIMAGE_EMF}, {u"wmf", QVIMAGE_WMF},  {u"bmp", QVIMAGE_BMP},   {u"dib", QVIMAGE_BMP},
+        {u"gif", QVIMAGE_GIF}, {u"tif", QVIMAGE_TIFF}, {u"tiff", QVIMAGE_TIFF}, {u"pcx", QVIMAGE_PCX},
+        {u"tga", QVIMAGE_TGA},
+    };
+    for (const Row& r : kRows)
+        if (ext == r.ext)
+            return r.type;
+    return 0;
+}
+
+bool ReadWholeFile(std::u16string_view name, std::vector<uint8_t>& out)
+{
+    std::string path = qvwin::ToLinuxPath(name);
+    if (path.empty())
+        return false;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return false;
+    std::streamoff size = in.tellg();
+    if (size < 0 || uint64_t(size) > kMaxFileBytes)
+        return false;
+    out.resize(size_t(size));
+    in.seekg(0);
+    if (size && !in.read(reinterpret_cast<char*>(out.data()), size))
+        return false;
+    return true;
+}
+
+bool WriteFileAtomically(std::u16string_view name, std::span<const uint8_t> bytes)
+{
+    std::string path = qvwin::ToLinuxPath(name);
+    if (path.empty())
+        return false;
+    std::string tmp = path + ".qvtmp-XXXXXX";
+    std::vector<char> buf(tmp.begin(), tmp.end());
+    buf.push_back('\0');
+    int fd = ::mkstemp(buf.data());
+    if (fd < 0)
+        return false;
+    tmp.assign(buf.data());
+    bool ok = true;
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            ok = false;
+        else
+            done += size_t(n);
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    ::chmod(tmp.c_str(), 0644);
+    if (ok && (g_failRename || std::rename(tmp.c_str(), path.c_str()) != 0))
+        ok = false;
+    if (!ok)
+        ::unlink(tmp.c_str());
+    return ok;
+}
+
+void SetFailRenameForTesting(bool fail) { g_failRename = fail; }
+
+} // namespace qvgfx

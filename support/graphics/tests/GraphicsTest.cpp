@@ -1,0 +1,469 @@
+#include "TestUtil.h"
+
+#include <cmath>
+#include <functional>
+
+using namespace gfx_test;
+
+namespace {
+
+constexpr int W = 200, H = 150;
+
+_tagMatrix_i Matrix(double a, double b, double c, double d, double e, double f, float m2 = 0, float m5 = 0)
+{
+    _tagMatrix_i m{};
+    m.M[0][0] = float(a);
+    m.M[0][1] = float(b);
+    m.M[0][2] = m2;
+    m.M[1][0] = float(c);
+    m.M[1][1] = float(d);
+    m.M[1][2] = m5;
+    m.M[2][0] = float(e);
+    m.M[2][1] = float(f);
+    m.M[2][2] = 1;
+    return m;
+}
+
+_tagMatrix_i Identity() { return Matrix(1, 0, 0, 1, 0, 0); }
+
+// Turned by `degrees` about (cx, cy).
+_tagMatrix_i Turn(double degrees, double cx, double cy, float m2 = 1, float m5 = 1)
+{
+    double r = degrees * 3.14159265358979 / 180, c = std::cos(r), s = std::sin(r);
+    return Matrix(c, s, -s, c, cx - c * cx + s * cy, cy - s * cx - c * cy, m2, m5);
+}
+
+LONG_PTR Fixed(double v) { return LONG_PTR(int32_t(std::lround(v * 65536))); }
+
+// The call sequence of a shape's Draw: attributes and transform pushed, the part's path sent
+// after its AddPath, then drawn, and everything popped again.
+HRESULT DrawShape(IGraphics* g, IAttributeSet* set, const _tagMatrix_i& transform,
+                  const std::function<void(IGraphics*)>& subpaths)
+{
+    g->PushAttributes();
+    g->SetAttributes(set);
+    g->PushTransform();
+    _tagMatrix_i base{};
+    g->GetTransform(&base);
+    g->ModifyTransform(&transform, 1);
+    g->ClearPath();
+    g->AddPath(nullptr);
+    subpaths(g);
+    HRESULT hr = g->Draw();
+    g->ClearPath();
+    g->PopTransform();
+    g->PopAttributes();
+    return hr;
+}
+
+void Rect(IGraphics* g, float l, float t, float r, float b, LONG flags = 1)
+{
+    g->CreateSubpath(l, t);
+    g->PutLineSegment(r, t, flags);
+    g->PutLineSegment(r, b, flags);
+    g->PutLineSegment(l, b, flags);
+    g->PutLineSegment(l, t, flags);
+    g->CloseSubpath();
+}
+
+void Ellipse(IGraphics* g, float cx, float cy, float rx, float ry)
+{
+    const float k = 0.5522847f;
+    g->CreateSubpath(cx + rx, cy);
+    g->PutBezierSegment(cx, cy + ry, cx + rx, cy + k * ry, cx + k * rx, cy + ry, 1);
+    g->PutBezierSegment(cx - rx, cy, cx - k * rx, cy + ry, cx - rx, cy + k * ry, 1);
+    g->PutBezierSegment(cx, cy - ry, cx - rx, cy - k * ry, cx - k * rx, cy - ry, 1);
+    g->PutBezierSegment(cx + rx, cy, cx + k * rx, cy - ry, cx + rx, cy - k * ry, 1);
+    g->CloseSubpath();
+}
+
+class Graphics : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        g = Create<IGraphics>(CLSID_QVGraphics);
+        ASSERT_TRUE(g);
+    }
+    // A viewport of the whole canvas; mirrored turns the logical box round in x.
+    void Viewport(bool mirrored = false)
+    {
+        RECT device{0, 0, W, H};
+        _tagAARect_i logical = mirrored ? _tagAARect_i{float(W), 0, 0, float(H)} : _tagAARect_i{0, 0, float(W), float(H)};
+        ASSERT_EQ(g->SetupViewportEx(&device, &logical), S_OK);
+        g->LoadIdentity();
+    }
+    // The three shapes of the reference pictures.
+    void Scene()
+    {
+        auto gradient = TestAttributes::Make({{384, 7},
+                                              {385, 0x0000FF},
+                                              {387, 0xFF0000},
+                                              {395, Fixed(-90)},
+                                              {396, 100},
+                                              {448, 0x000000},
+                                              {459, Float(1.0f)}});
+        DrawShape(g, gradient, Turn(20, 60, 40, -1, 1), [](IGraphics* p) { Rect(p, 15, 15, 105, 65); });
+        auto line = TestAttributes::Make(
+            {{448, 0x006000}, {459, Float(3.0f)}, {464, 2}, {465, 1}, {467, 2}, {468, 2}});
+        DrawShape(g, line, Identity(), [](IGraphics* p) {
+            p->CreateSubpath(20, 130);
+            p->PutLineSegment(180, 90, 1);
+        });
+        auto ellipse = TestAttributes::Make({{385, 0x00E0FF},
+                                             {448, 0x004080},
+                                             {459, Float(2.0f)},
+                                             {574, 1},
+                                             {513, 0x808080},
+                                             {517, Float(6.0f)},
+                                             {518, Float(6.0f)}});
+        DrawShape(g, ellipse, Turn(-30, 150, 45), [](IGraphics* p) { Ellipse(p, 150, 45, 35, 22); });
+    }
+    CComPtr<IGraphics> g;
+};
+
+TEST_F(Graphics, SceneUnderATurnedMirroredViewportMatchesItsPicture)
+{
+    Canvas c(Create<ISurface>(CLSID_QVSurface), W, H);
+    g->SetHDC(c.dc);
+    Viewport(true);
+    Scene();
+    g->SetHDC(nullptr);
+    ExpectMatchesReference(c, "scene");
+    // The mirror puts the gradient box on the right half, the ellipse on the left.
+    EXPECT_NE(c.at(140, 40), RGB(255, 255, 255));
+    EXPECT_EQ(c.at(20, 10), RGB(255, 255, 255));
+}
+
+TEST_F(Graphics, RecordedMetafilePlaysBackToTheSamePixels)
+{
+    Canvas direct(Create<ISurface>(CLSID_QVSurface), W, H);
+    g->SetHDC(direct.dc);
+    Viewport(true);
+    Scene();
+
+    g->SetHDC(QVGRAPHICS_RECORD_HDC);
+    Viewport(true);
+    Scene();
+    HDC handed = nullptr;
+    ASSERT_EQ(g->GetDC(QVGDC_METAFILE, &handed), S_OK);
+    auto emf = reinterpret_cast<HENHMETAFILE>(handed);
+    ENHMETAHEADER h{};
+    ASSERT_TRUE(GetEnhMetaFileHeader(emf, sizeof h, &h));
+    EXPECT_GT(h.nRecords, 20u); // drawing calls, not one picture
+    Canvas played(Create<ISurface>(CLSID_QVSurface), W, H);
+    RECT all{0, 0, W, H};
+    ASSERT_TRUE(PlayEnhMetaFile(played.dc, emf, &all));
+    DeleteEnhMetaFile(emf);
+    // Anti-aliased edges differ from the metafile's; the shapes and colours agree.
+    EXPECT_LT(DifferentShare(direct.pixels(), played.pixels(), 60), 0.03);
+    // The recording ended with the hand-over.
+    EXPECT_EQ(g->GetDC(QVGDC_METAFILE, &handed), E_FAIL);
+}
+
+TEST_F(Graphics, PrintsOntoThePdfPrinterAsVectors)
+{
+    if (::access("/usr/bin/pdftoppm", X_OK) != 0)
+        GTEST_SKIP() << "poppler-utils not installed";
+    auto dir = MakeTempDir("print");
+    std::string out = (dir / "slide.pdf").string();
+    HDC dc = CreateDCW(nullptr, u"Orvanta PDF", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    std::u16string output = U16(out);
+    DOCINFOW di{sizeof(DOCINFOW), u"slide", output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDoc(dc, &di), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    g->SetHDC(dc);
+    RECT device{600, 600, 600 + 2000, 600 + 1500}; // the scene ten times larger at 600 dpi
+    _tagAARect_i logical{float(W), 0, 0, float(H)};
+    g->SetupViewportEx(&device, &logical);
+    g->LoadIdentity();
+    Scene();
+    g->SetHDC(nullptr);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    std::string cmd = "/usr/bin/pdftoppm -r 60 -png -singlefile " + out + " " + (dir / "page").string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    auto page = qvgfx::Picture::decode(ReadFile(dir / "page.png"), u"");
+    ASSERT_TRUE(page);
+    auto r = page->raster();
+    // At 60 dpi the scene is back at its own size, 60 pixels into the page: the gradient box
+    // around (140, 40) of the scene, the ellipse's yellow around (60, 45).
+    auto at = [&](int x, int y) { return r->px[size_t(y) * size_t(r->width) + size_t(x)] & 0xFFFFFF; };
+    EXPECT_NE(at(60 + 140, 60 + 40), 0xFFFFFFu);
+    EXPECT_EQ(at(60 + 55, 60 + 45) & 0xF0F0F0, 0xF0E000u); // the yellow 0xFFE000
+    EXPECT_EQ(at(5, 5), 0xFFFFFFu);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(Graphics, SchemeColourReferencesTakeTheSchemeEntry)
+{
+    Canvas c(Create<ISurface>(CLSID_QVSurface), W, H);
+    g->SetHDC(c.dc);
+    Viewport();
+    const LONG scheme[8] = {0xFFFFFF, 0x000000, 0x00FF00, 0x0000FF, 0xFF0000, 0x00FFFF, 0xFF00FF, 0x808080};
+    g->SetColorScheme(scheme, 3);
+    auto set = TestAttributes::Make({{385, 0x08000002}, {508, 0}});
+    DrawShape(g, set, Identity(), [](IGraphics* p) { Rect(p, 10, 10, 60, 60); });
+    EXPECT_EQ(c.at(35, 35), RGB(0, 255, 0));
+    // Without a scheme a reference resolves to black.
+    g->SetColorScheme(nullptr, 0);
+    DrawShape(g, set, Identity(), [](IGraphics* p) { Rect(p, 70, 10, 120, 60); });
+    EXPECT_EQ(c.at(95, 35), RGB(0, 0, 0));
+}
+
+TEST_F(Graphics, TransformsComposeAndStack)
+{
+    _tagMatrix_i m{};
+    auto translate = Matrix(1, 0, 0, 1, 10, 20);
+    auto scale = Matrix(2, 0, 0, 3, 0, 0, -1, -1);
+    g->ModifyTransform(&translate, 1);
+    g->PushTransform();
+    g->ModifyTransform(&scale, 1); // scale first, then translate
+    g->GetTransform(&m);
+    EXPECT_FLOAT_EQ(m.M[0][0], 2);
+    EXPECT_FLOAT_EQ(m.M[1][1], 3);
+    EXPECT_FLOAT_EQ(m.M[2][0], 10);
+    EXPECT_FLOAT_EQ(m.M[2][1], 20);
+    // The mirror entries never reach the answer: it stays affine.
+    EXPECT_FLOAT_EQ(m.M[0][2], 0);
+    EXPECT_FLOAT_EQ(m.M[1][2], 0);
+    EXPECT_FLOAT_EQ(m.M[2][2], 1);
+    g->PopTransform();
+    g->ModifyTransform(&scale, 0); // translate first, then scale
+    g->GetTransform(&m);
+    EXPECT_FLOAT_EQ(m.M[2][0], 20);
+    EXPECT_FLOAT_EQ(m.M[2][1], 60);
+    EXPECT_EQ(g->PopTransform(), S_FALSE);
+    EXPECT_EQ(g->LoadIdentity(), S_OK);
+    g->GetTransform(&m);
+    EXPECT_FLOAT_EQ(m.M[0][0], 1);
+    EXPECT_FLOAT_EQ(m.M[2][0], 0);
+    EXPECT_EQ(g->ModifyTransform(nullptr, 1), E_POINTER);
+}
+
+TEST_F(Graphics, PathsTakeTheSetOfTheirAddPathBeforeOrAfterTheirSubpaths)
+{
+    Canvas c(Create<ISurface>(CLSID_QVSurface), W, H);
+    g->SetHDC(c.dc);
+    Viewport();
+    auto red = TestAttributes::Make({{385, 0x0000FF}, {508, 0}});
+    auto blue = TestAttributes::Make({{385, 0xFF0000}, {508, 0}});
+    auto green = TestAttributes::Make({{385, 0x00FF00}, {508, 0}});
+    g->ClearPath();
+    g->AddPath(red); // before, as shapes send it
+    Rect(g, 10, 10, 50, 50);
+    g->AddPath(blue);
+    Rect(g, 60, 10, 100, 50);
+    EXPECT_EQ(g->Draw(), S_OK);
+    g->ClearPath();
+    Rect(g, 110, 10, 150, 50); // the set follows the subpaths, as text art sends it
+    g->AddPath(green);
+    EXPECT_EQ(g->Draw(), S_OK);
+    EXPECT_EQ(c.at(30, 30), RGB(255, 0, 0));
+    EXPECT_EQ(c.at(80, 30), RGB(0, 0, 255));
+    EXPECT_EQ(c.at(130, 30), RGB(0, 255, 0));
+}
+
+TEST_F(Graphics, OnlyFlaggedEdgesAreOutlined)
+{
+    Canvas c(Create<ISurface>(CLSID_QVSurface), W, H);
+    g->SetHDC(c.dc);
+    Viewport();
+    auto set = TestAttributes::Make({{443, 0}, {448, 0x000000}, {459, Float(2.0f)}});
+    DrawShape(g, set, Identity(), [](IGraphics* p) {
+        p->CreateSubpath(20, 20);
+        p->PutLineSegment(100, 20, 1); // top: outlined
+        p->PutLineSegment(100, 100, 0); // right: bounds only
+        p->PutLineSegment(20, 100, 1);
+        p->PutLineSegment(20, 20, 1);
+        p->CloseSubpath();
+    });
+    EXPECT_EQ(c.at(60, 20), RGB(0, 0, 0));
+    EXPECT_EQ(c.at(100, 60), RGB(255, 255, 255));
+    EXPECT_EQ(c.at(20, 60), RGB(0, 0, 0));
+    EXPECT_EQ(c.at(60, 60), RGB(255, 255, 255)); // not filled
+}
+
+TEST_F(Graphics, DegenerateGeometryCollapsesTheDrawing)
+{
+    Canvas c(Create<ISurface>(CLSID_QVSurface), W, H);
+    g->SetHDC(c.dc);
+    RECT device{0, 0, W, H};
+    _tagAARect_i flat{0, 0, 0, float(H)}; // zero width
+    ASSERT_EQ(g->SetupViewportEx(&device, &flat), S_OK);
+    auto set = TestAttributes::Make({{385, 0x0000FF}});
+    EXPECT_EQ(DrawShape(g, set, Identity(), [](IGraphics* p) { Rect(p, 10, 10, 90, 90); }), S_OK);
+    Viewport();
+    auto zero = Matrix(0, 0, 0, 0, 0, 0);
+    DrawShape(g, set, zero, [](IGraphics* p) { Rect(p, 10, 10, 90, 90); });
+    float nan = std::nanf("");
+    DrawShape(g, set, Identity(), [&](IGraphics* p) {
+        p->CreateSubpath(nan, 10);
+        p->PutBezierSegment(50, nan, 1, 2, nan, 4, 1);
+        p->CloseSubpath();
+    });
+    auto inf = Matrix(INFINITY, 0, 0, 1, 0, 0);
+    EXPECT_EQ(g->ModifyTransform(&inf, 1), E_INVALIDARG);
+    _tagAARect_i bad{0, 0, nan, 10};
+    EXPECT_EQ(g->SetupViewportEx(&device, &bad), E_INVALIDARG);
+    std::vector<uint32_t> px = c.pixels();
+    size_t painted = std::count_if(px.begin(), px.end(), [](uint32_t p) { return p != 0xFFFFFF; });
+    EXPECT_LT(painted, 3u * H); // at most a hairline where the drawing collapsed
+    // Segments without a subpath are refused.
+    g->ClearPath();
+    EXPECT_EQ(g->PutLineSegment(1, 1, 1), E_UNEXPECTED);
+    EXPECT_EQ(g->CloseSubpath(), E_UNEXPECTED);
+}
+
+TEST_F(Graphics, MeasuringDrawsNothingAndTheBackgroundFillsTheViewport)
+{
+    Canvas c(Create<ISurface>(CLSID_QVSurface), W, H);
+    g->SetHDC(c.dc);
+    Viewport();
+    CComQIPtr<IAttributeSet> own(g);
+    ASSERT_TRUE(own);
+    own->SetAttribute(QVGRAPHICS_ATTR_MEASURING, 1);
+    auto set = TestAttributes::Make({{385, 0x0000FF}});
+    DrawShape(g, set, Identity(), [](IGraphics* p) { Rect(p, 10, 10, 90, 90); });
+    EXPECT_EQ(c.at(50, 50), RGB(255, 255, 255));
+    own->RemoveAttribute(QVGRAPHICS_ATTR_MEASURING);
+    // A background set and no path: the fill covers the whole viewport.
+    auto ground = TestAttributes::Make({{831, 1}, {385, 0x00FFFF}});
+    g->ClearPath();
+    g->SetAttributes(ground);
+    g->Draw();
+    EXPECT_EQ(c.at(1, 1), RGB(255, 255, 0));
+    EXPECT_EQ(c.at(W - 2, H - 2), RGB(255, 255, 0));
+}
+
+TEST_F(Graphics, OwnAttributesAreDefaultsAfterThePathSet)
+{
+    Canvas c(Create<ISurface>(CLSID_QVSurface), W, H);
+    g->SetHDC(c.dc);
+    Viewport();
+    CComQIPtr<IAttributeSet> own(g);
+    ASSERT_TRUE(own);
+    CComQIPtr<IGraphics> back(own);
+    EXPECT_TRUE(back.IsEqualObject(g));
+    own->SetAttribute(385, 0x00FF00);
+    own->SetAttribute(508, 0);
+    LONG_PTR v = 0;
+    EXPECT_EQ(own->GetAttribute(385, 0, &v), S_OK);
+    EXPECT_EQ(v, 0x00FF00);
+    EXPECT_EQ(own->GetAttribute1(99, &v), S_FALSE);
+    EXPECT_EQ(v, -1);
+    auto parent = TestAttributes::Make({{99, 7}});
+    own->SetParentSet(parent);
+    EXPECT_EQ(own->GetAttribute2(99, &v), S_OK);
+    EXPECT_EQ(v, 7);
+    auto empty = TestAttributes::Make();
+    DrawShape(g, empty, Identity(), [](IGraphics* p) { Rect(p, 10, 10, 50, 50); });
+    EXPECT_EQ(c.at(30, 30), RGB(0, 255, 0)); // the own fill colour
+    auto red = TestAttributes::Make({{385, 0x0000FF}});
+    DrawShape(g, red, Identity(), [](IGraphics* p) { Rect(p, 60, 10, 100, 50); });
+    EXPECT_EQ(c.at(80, 30), RGB(255, 0, 0)); // the path's set comes first
+    IUnknown* e = nullptr;
+    ASSERT_EQ(own->_NewEnum(&e), S_OK);
+    CComQIPtr<IEnumAttributes> ids(e);
+    e->Release();
+    LONG first[3] = {};
+    ULONG got = 0;
+    EXPECT_EQ(ids->Next(3, first, &got), S_FALSE);
+    EXPECT_EQ(got, 2u);
+    EXPECT_EQ(first[0], 385);
+    EXPECT_EQ(first[1], 508);
+}
+
+TEST_F(Graphics, DcsForDrawingAndReferenceAndUserData)
+{
+    Canvas c(Create<ISurface>(CLSID_QVSurface), W, H);
+    HDC dc = nullptr;
+    EXPECT_EQ(g->GetDC(QVGDC_DRAW, &dc), E_FAIL); // nothing to draw on
+    ASSERT_EQ(g->GetDC(QVGDC_REFERENCE, &dc), S_OK); // a screen reference instead
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 96);
+    EXPECT_EQ(g->ReleaseDC(dc), S_OK);
+
+    g->SetHDC(c.dc);
+    RECT device{0, 0, W, H};
+    _tagAARect_i logical{0, 0, 100, 75}; // points to pixels times two
+    g->SetupViewportEx(&device, &logical);
+    _tagMatrix_i v{};
+    g->GetViewportScale(&v);
+    EXPECT_FLOAT_EQ(v.M[0][0], 2);
+    auto shift = Matrix(1, 0, 0, 1, 10, 5);
+    g->ModifyTransform(&shift, 1);
+    ASSERT_EQ(g->GetDC(QVGDC_DRAW, &dc), S_OK);
+    EXPECT_EQ(dc, c.dc);
+    POINT p{0, 0};
+    LPtoDP(dc, &p, 1);
+    EXPECT_EQ(p.x, 20);
+    EXPECT_EQ(p.y, 10);
+    EXPECT_EQ(g->ReleaseDC(dc), S_OK);
+    ASSERT_EQ(g->GetDC(QVGDC_REFERENCE, &dc), S_OK);
+    p = POINT{3, 4};
+    LPtoDP(dc, &p, 1);
+    EXPECT_EQ(p.x, 3); // viewport device units
+    EXPECT_EQ(g->ReleaseDC(dc), S_OK);
+    EXPECT_EQ(g->ReleaseDC(dc), E_INVALIDARG);
+
+    g->SetUserData(LONG_PTR(&c));
+    LONG_PTR data = 0;
+    g->GetUserData(&data);
+    EXPECT_EQ(data, LONG_PTR(&c));
+    g->SetHDC(nullptr);
+    EXPECT_EQ(g->Draw(), S_FALSE);
+}
+
+TEST_F(Graphics, PictureFillsComeFromThePool)
+{
+    auto dir = MakeTempDir("fill");
+    WriteFile(dir / "green.png", SolidPng(8, 8, 0x00C000));
+    auto pool = Create<IImageSource>(CLSID_QVImageSource);
+    LONG id = 0;
+    ASSERT_EQ(pool->AddFileImage(CComBSTR(U16((dir / "green.png").string()).c_str()), 0, &id), S_OK);
+    Canvas c(Create<ISurface>(CLSID_QVSurface), W, H);
+    g->SetHDC(c.dc);
+    Viewport();
+    auto fill = TestAttributes::Make({{384, 3}, {390, id}, {508, 0}});
+    DrawShape(g, fill, Identity(), [](IGraphics* p) { Ellipse(p, 50, 50, 40, 30); });
+    EXPECT_EQ(c.at(50, 50), RGB(0, 0xC0, 0));
+    EXPECT_EQ(c.at(5, 5), RGB(255, 255, 255)); // the picture stays inside the outline
+    auto frame = TestAttributes::Make({{260, id}, {443, 0}, {508, 0}});
+    DrawShape(g, frame, Identity(), [](IGraphics* p) { Rect(p, 110, 20, 190, 80); });
+    EXPECT_EQ(c.at(150, 50), RGB(0, 0xC0, 0));
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(Graphics, DashedLinesLeaveGaps)
+{
+    Canvas c(Create<ISurface>(CLSID_QVSurface), W, H);
+    g->SetHDC(c.dc);
+    Viewport();
+    auto dashed = TestAttributes::Make({{448, 0x000000}, {459, Float(2.0f)}, {462, 6}});
+    DrawShape(g, dashed, Identity(), [](IGraphics* p) {
+        p->CreateSubpath(10, 50);
+        p->PutLineSegment(190, 50, 1);
+    });
+    int ink = 0;
+    for (int x = 10; x < 190; ++x)
+        ink += c.at(x, 50) == RGB(0, 0, 0);
+    EXPECT_GT(ink, 60);
+    EXPECT_LT(ink, 140);
+}
+
+TEST_F(Graphics, ToolDrawInvertsAnOutline)
+{
+    Canvas c(Create<ISurface>(CLSID_QVSurface), W, H);
+    g->SetHDC(c.dc);
+    Viewport();
+    g->ClearPath();
+    Rect(g, 20, 20, 80, 80, 0);
+    EXPECT_EQ(g->ToolDraw(), S_OK);
+    // White inverted, on the pixel row either side of the edge.
+    EXPECT_TRUE(c.at(50, 20) == RGB(0, 0, 0) || c.at(50, 19) == RGB(0, 0, 0));
+    EXPECT_EQ(c.at(50, 50), RGB(255, 255, 255));
+}
+
+} // namespace

@@ -1,0 +1,5 @@
+#pragma once
+
+namespace qvpdf {
+struct Session;
+} // namespace qvpdf
