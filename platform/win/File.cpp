@@ -1119,3 +1119,55 @@ DWORD GetShortPathNameW(LPCWSTR lpszLongPath, LPWSTR lpszShortPath, DWORD cchBuf
 {
     return SamePathName(lpszLongPath, lpszShortPath, cchBuffer);
 }
+
+DWORD GetLogicalDrives()
+{
+    DWORD mask = 0;
+    const std::string root = qvwin::DriveRoot();
+    for (int i = 0; i < 26; ++i) {
+        struct stat st;
+        std::string folder = root + "/" + char('a' + i);
+        if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            mask |= 1u << i;
+    }
+    return mask;
+}
+
+UINT GetDriveTypeW(LPCWSTR lpRootPathName)
+{
+    char16_t letter = 0;
+    if (lpRootPathName && lpRootPathName[0] && lpRootPathName[1] == u':')
+        letter = lpRootPathName[0];
+    else if (!lpRootPathName) {
+        char16_t cur[MAX_PATH] = {};
+        if (GetCurrentDirectoryW(MAX_PATH, cur) >= 2 && cur[1] == u':')
+            letter = cur[0];
+        else
+            return DRIVE_FIXED; // a Linux folder outside the drive root
+    }
+    if (letter >= u'a' && letter <= u'z')
+        letter = char16_t(letter - u'a' + u'A');
+    if (letter < u'A' || letter > u'Z')
+        return DRIVE_NO_ROOT_DIR;
+    const std::string folder = qvwin::DriveRoot() + "/" + char('a' + (letter - u'A'));
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return DRIVE_NO_ROOT_DIR;
+    char kind[16] = {};
+    if (FILE* f = std::fopen((folder + "/.qvdrivetype").c_str(), "r")) {
+        size_t n = std::fread(kind, 1, sizeof kind - 1, f);
+        std::fclose(f);
+        std::string k(kind, n);
+        while (!k.empty() && (k.back() == '\n' || k.back() == ' '))
+            k.pop_back();
+        if (k == "removable")
+            return DRIVE_REMOVABLE;
+        if (k == "cdrom")
+            return DRIVE_CDROM;
+        if (k == "remote")
+            return DRIVE_REMOTE;
+        if (k == "ramdisk")
+            return DRIVE_RAMDISK;
+    }
+    return DRIVE_FIXED;
+}

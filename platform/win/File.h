@@ -132,6 +132,19 @@ UINT GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT uUnique, 
 
 // Absolute, with "." and ".." resolved, relative to the current folder; lpFilePart (may be
 // null) points at the file name within the buffer. Returns the length, or the size needed.
+// Drives are the letter folders under the drive root (Path.h). A drive's kind is fixed unless
+// its folder holds a file ".qvdrivetype" naming it ("removable", "cdrom", "remote", "ramdisk").
+#define DRIVE_UNKNOWN 0
+#define DRIVE_NO_ROOT_DIR 1
+#define DRIVE_REMOVABLE 2
+#define DRIVE_FIXED 3
+#define DRIVE_REMOTE 4
+#define DRIVE_CDROM 5
+#define DRIVE_RAMDISK 6
+// Bit n for the drive of letter 'A' + n whose folder exists.
+DWORD GetLogicalDrives();
+// "X:" or "X:" (null: the current folder's drive).
+UINT GetDriveTypeW(LPCWSTR lpRootPathName);
 DWORD GetFullPathNameW(LPCWSTR lpFileName, DWORD nBufferLength, LPWSTR lpBuffer, LPWSTR* lpFilePart);
 DWORD GetCurrentDirectoryW(DWORD nBufferLength, LPWSTR lpBuffer);
 BOOL SetCurrentDirectoryW(LPCWSTR lpPathName);

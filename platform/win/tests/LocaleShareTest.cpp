@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -117,4 +118,23 @@ TEST(ShareModes, HoldBetweenProcesses)
     EXPECT_EQ(Child("open " + path + " r 0"), 2u);
     CloseHandle(h);
     EXPECT_EQ(Child("delete " + path), 0u);
+}
+
+TEST(Drives, KindsFollowTheDriveFolders)
+{
+    TempDir root;
+    const char* old = std::getenv("QV_DRIVE_ROOT");
+    std::string saved = old ? old : "";
+    ::setenv("QV_DRIVE_ROOT", root.linux().c_str(), 1);
+    std::filesystem::create_directories(root.linux() + "/c");
+    std::filesystem::create_directories(root.linux() + "/d");
+    std::ofstream(root.linux() + "/d/.qvdrivetype") << "cdrom\n";
+    EXPECT_EQ(GetLogicalDrives(), (1u << 2) | (1u << 3));
+    EXPECT_EQ(GetDriveTypeW(u"C:\\"), UINT(DRIVE_FIXED));
+    EXPECT_EQ(GetDriveTypeW(u"d:"), UINT(DRIVE_CDROM));
+    EXPECT_EQ(GetDriveTypeW(u"Q:\\"), UINT(DRIVE_NO_ROOT_DIR));
+    if (old)
+        ::setenv("QV_DRIVE_ROOT", saved.c_str(), 1);
+    else
+        ::unsetenv("QV_DRIVE_ROOT");
 }
