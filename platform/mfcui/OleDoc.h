@@ -56,6 +56,12 @@ public:
     virtual BOOL IsBlank() const;
     // Whether the item is active in place in that window (the container items answer).
     virtual BOOL IsInPlaceActiveIn(CWnd* pWnd) const;
+    // Of an item active in place (the container items answer): its in-place window (null
+    // here), bringing its window rectangles up to date after the view changed, and leaving the
+    // in-place state.
+    virtual CWnd* GetInPlaceWindow() const { return nullptr; }
+    virtual void SetItemRects() {}
+    virtual void DeactivateInPlace() {}
 
     COleDocument* m_pDocument = nullptr;
 };

@@ -45,6 +45,7 @@ void IdleUpdate(HWND hWnd)
 
 namespace qvmfc {
 void SetCommandLineArgs(std::vector<std::u16string> args) { g_args = std::move(args); }
+const std::vector<std::u16string>& GetCommandLineArgs() { return g_args; }
 } // namespace qvmfc
 
 static int AppMessageBox(LPCWSTR text, UINT type, UINT)

@@ -210,4 +210,5 @@ CWnd* AFXAPI AfxGetMainWnd();
 namespace qvmfc {
 // The program's arguments without its name, for ParseCommandLine.
 void SetCommandLineArgs(std::vector<std::u16string> args);
+const std::vector<std::u16string>& GetCommandLineArgs();
 } // namespace qvmfc
