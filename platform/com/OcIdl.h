@@ -46,7 +46,10 @@ struct IConnectionPointContainer : IUnknown {
 QV_DECLARE_INTERFACE_IID(IConnectionPointContainer, "B196B284-BAB4-101A-B69C-00AA00341D07");
 
 struct IProvideClassInfo : IUnknown {
+#pragma push_macro("GetClassInfo")
+#undef GetClassInfo // the window-class function's name (WinUser.h) must not rename the method
     STDMETHOD(GetClassInfo)(ITypeInfo** ppTI) PURE;
+#pragma pop_macro("GetClassInfo")
 };
 QV_DECLARE_INTERFACE_IID(IProvideClassInfo, "B196B283-BAB4-101A-B69C-00AA00341D07");
 
