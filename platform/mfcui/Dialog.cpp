@@ -285,6 +285,34 @@ INT_PTR CDialog::DoModal()
     return m_nModalResult;
 }
 
+namespace {
+// A control of the dialog by id: a direct child first, else a descendant (the controls of
+// child dialogs the dialog holds, as pages), one on a shown page before one on a hidden page.
+HWND FindScriptControl(HWND hDlg, int id)
+{
+    if (HWND h = ::GetDlgItem(hDlg, id))
+        return h;
+    struct Search {
+        int id;
+        HWND shown = nullptr;
+        HWND hidden = nullptr;
+    } search{id};
+    ::EnumChildWindows(
+        hDlg,
+        [](HWND h, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            if (::GetDlgCtrlID(h) != s->id)
+                return TRUE;
+            HWND& slot = (::GetWindowLongW(::GetParent(h), GWL_STYLE) & WS_VISIBLE) ? s->shown : s->hidden;
+            if (slot == nullptr)
+                slot = h;
+            return s->shown == nullptr;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.shown != nullptr ? search.shown : search.hidden;
+}
+} // namespace
+
 BOOL CDialog::AnswerFromScript(bool first)
 {
     std::u16string name;
@@ -302,14 +330,20 @@ BOOL CDialog::AnswerFromScript(bool first)
     int button = scripted ? a.button : m_nDefaultId;
     if (scripted) {
         for (const auto& [id, value] : a.values) {
-            HWND h = ::GetDlgItem(m_hWnd, id);
+            HWND h = FindScriptControl(m_hWnd, id);
             if (!AfxSetControlValueForTesting(h, value))
                 HeadlessLog(u"Dialog \"" + caption + u"\": control " + buttonName(id) + u" does not take \"" + value +
                             u"\"");
         }
     }
     HeadlessLog(u"Dialog \"" + caption + u"\" -> " + buttonName(button) + (scripted ? u" (scripted)" : u" (default)"));
-    PostMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(m_hWnd, button)));
+    // A button of a child dialog (a page the dialog holds) is pressed there.
+    HWND hButton = ::GetDlgItem(m_hWnd, button);
+    HWND hNested = hButton == nullptr ? FindScriptControl(m_hWnd, button) : nullptr;
+    if (hNested != nullptr)
+        ::PostMessageW(::GetParent(hNested), WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(hNested));
+    else
+        PostMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(hButton));
     return TRUE;
 }
 

@@ -2,8 +2,8 @@
 // and dialog data exchange (DDX/DDV) between controls and member variables.
 //
 // Headless, a modal dialog is answered from the test script when its loop starts: the entry
-// named as the template ("#<id>" for a numeric one) or matching its caption fills controls and
-// presses a button. Without an entry the default button is pressed and one line is logged.
+// named as the template ("#<id>" for a numeric one) or matching its caption fills controls (also
+// those of child dialogs it holds as pages) and presses a button. Without an entry the default button is pressed and one line is logged.
 // When the dialog is still open with nothing left to do (say a value was rejected), a further
 // script entry answers it, else it is cancelled.
 #pragma once

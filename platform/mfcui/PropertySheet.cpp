@@ -741,7 +741,14 @@ BOOL CPropertySheet::AnswerFromScript(bool first)
     }
     HeadlessLog(u"Property sheet \"" + caption + u"\" -> " + ButtonName(button) +
                 (scripted ? u" (scripted)" : u" (default)"));
-    PostMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(m_hWnd, button)));
+    // A button of a page (not of the sheet) is pressed on its page.
+    HWND hButton = ::GetDlgItem(m_hWnd, button);
+    HWND hPageButton = hButton == nullptr ? FindPageControl(button) : nullptr;
+    if (hPageButton != nullptr)
+        ::PostMessageW(::GetParent(hPageButton), WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(hPageButton));
+    else
+        PostMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(hButton));
     return TRUE;
 }
 

@@ -6,7 +6,7 @@
 // modal sheet is answered headlessly by the test script entry named as its caption: its values
 // fill controls of the pages by id (the active page first, then the others, making pages not
 // yet shown) and its button (IDOK, IDCANCEL, ID_APPLY_NOW, ID_WIZBACK, ID_WIZNEXT,
-// ID_WIZFINISH, IDHELP) is pressed. Without an entry the default button is pressed (OK; Next
+// ID_WIZFINISH, IDHELP, or a button of a page) is pressed. Without an entry the default button is pressed (OK; Next
 // or Finish in a wizard); while the sheet stays open a further entry answers it, else it is
 // cancelled.
 #pragma once

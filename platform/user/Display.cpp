@@ -1,5 +1,6 @@
 #include "platform/user/Display.h"
 
+#include "platform/user/Imm.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/LastError.h"
 #include "platform/win/Sync.h"
@@ -103,6 +104,8 @@ HKL ActivateKeyboardLayout(HKL hkl, UINT)
         return nullptr;
     }
     g_layout = (uintptr_t)hkl;
+    if ((uintptr_t)hkl != old)
+        qvuser::ImeLayoutChanged(hkl);
     return (HKL)old;
 }
 

@@ -45,10 +45,12 @@ BOOL SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWin
 
 HKL GetKeyboardLayout(DWORD idThread); // low word: the language id (0x0409 by default)
 // Makes the layout current (HKL_NEXT/HKL_PREV: no other is installed) and returns the last.
+// A change of layout sends WM_INPUTLANGCHANGE (its character set, the layout) to the focus window.
 HKL ActivateKeyboardLayout(HKL hkl, UINT Flags);
 #define HKL_PREV 0
 #define HKL_NEXT 1
 #define KLF_ACTIVATE 0x00000001
+#define KLF_REORDER 0x00000008
 #define KLF_SETFORPROCESS 0x00000100
 
 // Waits for the handles (as WaitForMultipleObjects) or, unless the mask is 0, for messages

@@ -1,5 +1,6 @@
 #include "platform/user/WinUser.h"
 
+#include "platform/user/Imm.h"
 #include "platform/user/internal/UserState.h"
 #include "platform/win/LastError.h"
 #include "platform/win/WinError.h"
@@ -1416,6 +1417,12 @@ LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return TRUE;
     case WM_GETFONT:
         return 0;
+    case WM_IME_COMPOSITION:
+    case WM_IME_CHAR: {
+        LRESULT r = 0;
+        ImeDefWindowProc(h, msg, wp, lp, &r);
+        return r;
+    }
     }
     return 0;
 }

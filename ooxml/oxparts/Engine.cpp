@@ -1,0 +1,275 @@
+#include "ooxml/oxparts/Engine.h"
+
+#include "support/xmlbind/DataObject.h"
+#include "support/xmlbind/Node.h"
+#include "support/xmlbind/SimpleType.h"
+
+namespace oxparts {
+
+using namespace xmlbind::impl;
+using xmlbind::st_value;
+using xmlbind::value_form;
+
+namespace {
+
+constexpr std::u16string_view k_xml_ns = u"http://www.w3.org/XML/1998/namespace";
+
+std::u16string qualified(std::u16string_view uri, std::u16string_view local)
+{
+    std::u16string s = u"{";
+    s += uri;
+    s += u"}";
+    s += local;
+    return s;
+}
+
+// Parses with the simple type of the id; a type the scope lacks gives an absent value.
+st_value parse_with(STSCOPE* scope, std::uint32_t st_id, value_form form, std::u16string_view text)
+{
+    st_value v;
+    v.form = form;
+    if (A_ST_base* st = scope->simple_type(st_id))
+        st->parse(v, text);
+    v.form = form;
+    return v;
+}
+
+// The printed text of a value, or false when there is nothing to write.
+bool print_with(STSCOPE* scope, std::uint32_t st_id, value_form form, const st_value& v, std::u16string& text)
+{
+    text.clear();
+    if (v.failed)
+        return false;
+    A_ST_base* st = scope->simple_type(st_id);
+    if (!st)
+        return false;
+    st->print(text, v);
+    // An empty text is a value only for text types; anything else would be an empty attribute.
+    return !text.empty() || form == value_form::string;
+}
+
+} // namespace
+
+IMP_io_table::IMP_io_table(IOSCOPE* scope, A_IO_handler* parent, const ct_desc* desc)
+    : IMP_io_base(scope, desc->base ? desc->base->id : 0, parent), desc_(desc)
+{
+}
+
+IMP_io_table::~IMP_io_table() = default;
+
+bool IMP_io_table::read_attribute(IOCONTEXT* ctx, const A_attribute& attribute)
+{
+    for (std::uint16_t i = 0; i < desc_->attr_count; ++i) {
+        const attr_desc& a = desc_->attrs[i];
+        if (!attribute.is_named(a.uri, a.local))
+            continue;
+        st_value v = parse_with(st_scope(), a.st_id, a.form, attribute.value());
+        if (v.failed && ctx) {
+            ++ctx->dropped_values;
+            std::u16string line = u"dropped value \"";
+            line += attribute.value();
+            line += u"\" of " + qualified(a.uri, a.local);
+            ctx->note(std::move(line));
+        }
+        // An absent value removes the attribute: it is never written back empty.
+        read_object()->value_set(a.offset, a.form, v);
+        return true;
+    }
+    return false;
+}
+
+bool IMP_io_table::matches(const particle_desc& p, const A_node* element, std::uint32_t& alt) const
+{
+    if (p.kind == particle_kind::wildcard)
+        return false;
+    for (std::uint16_t k = 0; k < p.alt_count; ++k) {
+        const alt_desc& a = desc_->alts[p.first_alt + k];
+        if (element->is_named(a.uri, a.local)) {
+            alt = k;
+            return true;
+        }
+    }
+    return false;
+}
+
+void IMP_io_table::take(IOCONTEXT* ctx, const particle_desc& p, std::uint32_t k, A_node* element)
+{
+    const alt_desc& alt = desc_->alts[p.first_alt + k];
+    A_CT_base* object = read_object();
+    A_CT_base* child = nullptr;
+    switch (p.kind) {
+    case particle_kind::single:
+        child = object->child_or_create(p.offset, alt); // a second occurrence reads into the first
+        break;
+    case particle_kind::list:
+        child = object->list_append(p.offset, alt);
+        break;
+    case particle_kind::choice:
+        child = object->choice_or_create(p.offset, k, alt);
+        break;
+    case particle_kind::choice_list:
+        child = object->clist_append(p.offset, k, alt);
+        break;
+    case particle_kind::wildcard:
+        return;
+    }
+    if (!child)
+        return;
+    if (alt.form != value_form::none) {
+        // A simple-content element: its text is the value; its own attributes and children are not read.
+        link_element_node(element, child);
+        st_value v = parse_with(st_scope(), alt.type_id, alt.form, element->text());
+        if (v.failed && ctx) {
+            ++ctx->dropped_values;
+            ctx->note(u"dropped the value of " + qualified(alt.uri, alt.local));
+        }
+        child->value_set(0, alt.form, v);
+        return;
+    }
+    read_child_element(child, this, ctx, element);
+}
+
+bool IMP_io_table::start_child_element(IOCONTEXT* ctx, A_node* element)
+{
+    const std::int32_t count = desc_->particle_count;
+    std::uint32_t alt = 0;
+    // Particles at or after the position first, moving on to a match; then all, without moving.
+    for (std::int32_t k = position_; k < count; ++k) {
+        if (matches(desc_->particles[k], element, alt)) {
+            position_ = k;
+            take(ctx, desc_->particles[k], alt, element);
+            return true;
+        }
+    }
+    for (std::int32_t k = 0; k < position_ && k < count; ++k) {
+        if (matches(desc_->particles[k], element, alt)) {
+            take(ctx, desc_->particles[k], alt, element);
+            return true;
+        }
+    }
+    // Open content: the catcher reads any element into an object of its registered type.
+    for (std::int32_t k = 0; k < count; ++k) {
+        const particle_desc& p = desc_->particles[k];
+        if (p.kind != particle_kind::wildcard)
+            continue;
+        A_CT_base* caught = io_scope()->catch_element(ctx, element, this);
+        if (!caught)
+            return false;
+        read_object()->list_push(p.offset, caught);
+        link_element_node(element, caught);
+        return true;
+    }
+    return false;
+}
+
+bool IMP_io_table::read_text(IOCONTEXT*)
+{
+    if (!desc_->text_st)
+        return false;
+    st_value v = parse_with(st_scope(), desc_->text_st, desc_->text_form, element()->text());
+    read_object()->value_set(desc_->text_offset, desc_->text_form, v);
+    return true;
+}
+
+void IMP_io_table::write_attributes(IOCONTEXT*, A_attributes& sink)
+{
+    A_CT_base* object = write_object();
+    std::u16string text;
+    st_value v;
+    for (std::uint16_t i = 0; i < desc_->attr_count; ++i) {
+        const attr_desc& a = desc_->attrs[i];
+        if (!object->value_has(a.offset))
+            continue;
+        object->value_get(a.offset, a.form, v);
+        if (print_with(st_scope(), a.st_id, a.form, v, text))
+            sink.add(a.uri, a.prefix, a.local, u"", text);
+    }
+}
+
+void IMP_io_table::write_item(IOCONTEXT* ctx, const alt_desc& alt, A_CT_base* item)
+{
+    if (!item)
+        return;
+    if (alt.form == value_form::none) {
+        write_child_element(this, alt.local, item, ctx, alt.uri, alt.prefix);
+        return;
+    }
+    st_value v;
+    item->value_get(0, alt.form, v);
+    std::u16string text;
+    bool value = print_with(st_scope(), alt.type_id, alt.form, v, text);
+    if (!value && alt.form != value_form::string) {
+        // An element without a value of its type would be invalid: it is left out.
+        if (ctx)
+            ctx->note(u"left out " + qualified(alt.uri, alt.local) + u" without a value");
+        return;
+    }
+    A_node* node = io_scope()->create_node(output_node(), alt.uri, alt.prefix, alt.local);
+    node->set_text(text);
+    if (item->info().has_space())
+        node->attributes().add(k_xml_ns, u"xml", u"space", u"", item->info().space());
+}
+
+void IMP_io_table::write_children(IOCONTEXT* ctx)
+{
+    A_CT_base* object = write_object();
+    for (std::uint16_t k = 0; k < desc_->particle_count; ++k) {
+        const particle_desc& p = desc_->particles[k];
+        const alt_desc* alts = desc_->alts + p.first_alt;
+        switch (p.kind) {
+        case particle_kind::single:
+            write_item(ctx, alts[0], object->child(p.offset));
+            break;
+        case particle_kind::list:
+            for (std::uint32_t i = 0; i < object->list_count(p.offset); ++i)
+                write_item(ctx, alts[0], object->list_at(p.offset, i));
+            break;
+        case particle_kind::choice: {
+            std::uint32_t kind = object->choice_kind(p.offset);
+            if (kind < p.alt_count)
+                write_item(ctx, alts[kind], object->choice_get(p.offset, kind));
+            break;
+        }
+        case particle_kind::choice_list:
+            for (std::uint32_t i = 0; i < object->clist_count(p.offset); ++i) {
+                std::uint32_t kind = object->clist_kind(p.offset, i);
+                if (kind < p.alt_count)
+                    write_item(ctx, alts[kind], object->clist_at(p.offset, i));
+            }
+            break;
+        case particle_kind::wildcard:
+            for (std::uint32_t i = 0; i < object->list_count(p.offset); ++i) {
+                A_CT_base* item = object->list_at(p.offset, i);
+                if (!item || !item->info().name) {
+                    if (ctx && item)
+                        ctx->note(u"left out open content without an element name");
+                    continue;
+                }
+                const qname& n = *item->info().name;
+                A_node* node = io_scope()->create_node(output_node(), n.uri, n.prefix, n.local);
+                keep_prefixes(node); // open content keeps the prefixes it was read with
+                if (A_IO_handler* h = io_scope()->create_handler(item->type_id(), this)) {
+                    h->write(ctx, item, node);
+                    h->release();
+                }
+            }
+            break;
+        }
+    }
+}
+
+void IMP_io_table::write_text(IOCONTEXT*)
+{
+    if (!desc_->text_st)
+        return;
+    A_CT_base* object = write_object();
+    if (!object->value_has(desc_->text_offset))
+        return;
+    st_value v;
+    object->value_get(desc_->text_offset, desc_->text_form, v);
+    std::u16string text;
+    if (print_with(st_scope(), desc_->text_st, desc_->text_form, v, text))
+        output_node()->set_text(text);
+}
+
+} // namespace oxparts

@@ -1,0 +1,651 @@
+#include "support/pkgzip/Package.h"
+
+#include "platform/win/File.h"
+#include "platform/win/Path.h"
+#include "platform/win/Utf.h"
+#include "support/xmlsafe/XmlSafe.h"
+
+#include <libxml/tree.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <unistd.h>
+
+namespace pkgzip {
+namespace {
+
+constexpr char k_ct_ns[] = "http://schemas.openxmlformats.org/package/2006/content-types";
+constexpr char k_rel_ns[] = "http://schemas.openxmlformats.org/package/2006/relationships";
+
+char16_t fold(char16_t c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c + 32) : c;
+}
+
+// Part names are compared without regard to ASCII case.
+bool same_name(std::u16string_view a, std::u16string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return fold(x) == fold(y); });
+}
+
+std::u16string folded(std::u16string_view s)
+{
+    std::u16string out(s);
+    for (char16_t& c : out)
+        c = fold(c);
+    return out;
+}
+
+std::u16string dir_of(std::u16string_view name)
+{
+    auto slash = name.rfind(u'/');
+    return std::u16string(name.substr(0, slash == std::u16string_view::npos ? 0 : slash + 1));
+}
+
+// Resolves a relative target against a folder ("/word/"); empty when it leaves the package.
+std::u16string resolve(std::u16string_view base_dir, std::u16string_view target)
+{
+    std::u16string path = !target.empty() && target[0] == u'/' ? std::u16string(target) : std::u16string(base_dir) + std::u16string(target);
+    std::vector<std::u16string> segments;
+    std::size_t start = 1;
+    while (start <= path.size()) {
+        std::size_t end = path.find(u'/', start);
+        if (end == std::u16string::npos)
+            end = path.size();
+        std::u16string seg = path.substr(start, end - start);
+        if (seg == u"..") {
+            if (segments.empty())
+                return {};
+            segments.pop_back();
+        } else if (!seg.empty() && seg != u".") {
+            segments.push_back(seg);
+        }
+        start = end + 1;
+    }
+    std::u16string out;
+    for (const auto& s : segments)
+        out += u"/" + s;
+    return out;
+}
+
+std::u16string rels_name_of(std::u16string_view part)
+{
+    std::u16string dir = dir_of(part);
+    return dir + u"_rels/" + std::u16string(part.substr(dir.size())) + u".rels";
+}
+
+std::string utf8(std::u16string_view s)
+{
+    return qvwin::ToUtf8(s);
+}
+
+void escape(std::string& out, std::u16string_view text)
+{
+    for (char c : utf8(text)) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out.push_back(c);
+        }
+    }
+}
+
+std::u16string attr(xmlNodePtr node, const char* name)
+{
+    xmlChar* v = xmlGetNoNsProp(node, reinterpret_cast<const xmlChar*>(name));
+    std::u16string out = v ? qvwin::FromUtf8(reinterpret_cast<const char*>(v)) : std::u16string();
+    xmlFree(v);
+    return out;
+}
+
+bool named(xmlNodePtr node, const char* ns, const char* local)
+{
+    return node && node->type == XML_ELEMENT_NODE && node->ns && node->ns->href &&
+           std::strcmp(reinterpret_cast<const char*>(node->ns->href), ns) == 0 &&
+           std::strcmp(reinterpret_cast<const char*>(node->name), local) == 0;
+}
+
+int g_fail_step = -1;
+
+// Package XML takes no document type declaration (a DTD in it is an error).
+xmlNodePtr root_of(const qv::xmlsafe::ParsedDocument& doc)
+{
+    if (!doc.doc || doc.doc->intSubset || doc.doc->extSubset)
+        return nullptr;
+    return xmlDocGetRootElement(doc.doc.get());
+}
+
+zip_t* archive(void* z)
+{
+    return static_cast<zip_t*>(z);
+}
+
+} // namespace
+
+void set_commit_failure_for_testing(int step)
+{
+    g_fail_step = step;
+}
+
+limits& default_limits()
+{
+    static limits l;
+    return l;
+}
+
+bool valid_part_name(std::u16string_view name)
+{
+    if (name.size() < 2 || name[0] != u'/' || name.back() == u'/')
+        return false;
+    std::size_t start = 1;
+    while (start <= name.size()) {
+        std::size_t end = name.find(u'/', start);
+        if (end == std::u16string_view::npos)
+            end = name.size();
+        std::u16string_view seg = name.substr(start, end - start);
+        if (seg.empty() || seg == u"." || seg == u".." || seg.back() == u'.')
+            return false;
+        for (char16_t c : seg)
+            if (c == u'\\' || c < 0x20 || c == u':' || c == u'%')
+                return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// ---- URI ------------------------------------------------------------------------------------------
+
+std::u16string URI::full_no_lead_slash() const
+{
+    return !text_.empty() && text_[0] == u'/' ? text_.substr(1) : text_;
+}
+
+URI::SEG URI::last() const
+{
+    auto slash = text_.rfind(u'/');
+    return SEG{slash == std::u16string::npos ? text_ : text_.substr(slash + 1)};
+}
+
+FileName::FileName(const URI& uri) : full(uri.last().text)
+{
+    auto dot = full.rfind(u'.');
+    if (dot != std::u16string::npos)
+        ext = full.substr(dot + 1);
+}
+
+// ---- relationships --------------------------------------------------------------------------
+
+Relationship* Relationships::first_of_type(const URI& type) const
+{
+    for (const auto& r : items_)
+        if (r->type_ == type)
+            return r.get();
+    return nullptr;
+}
+
+Relationship* Relationships::by_id(std::u16string_view id) const
+{
+    for (const auto& r : items_)
+        if (r->id_ == id)
+            return r.get();
+    return nullptr;
+}
+
+Relationship* Relationships::to_part(const Part* part) const
+{
+    for (const auto& r : items_)
+        if (part && r->part_ == part)
+            return r.get();
+    return nullptr;
+}
+
+std::u16string Relationships::next_id() const
+{
+    for (std::size_t n = items_.size() + 1;; ++n) {
+        std::u16string id = u"rId" + qvwin::FromUtf8(std::to_string(n));
+        if (!by_id(id))
+            return id;
+    }
+}
+
+Relationship* Relationships::add(Part* target, const URI& type)
+{
+    if (!target)
+        return nullptr;
+    auto r = std::make_unique<Relationship>();
+    r->id_ = next_id();
+    r->type_ = type;
+    r->part_ = target;
+    // Written relative to the source's folder when the target is below it, else absolute.
+    std::u16string base = source_ ? dir_of(source_->name().str()) : u"/";
+    const std::u16string& name = target->name().str();
+    r->target_ = name.rfind(base, 0) == 0 ? URI(name.substr(base.size())) : URI(name);
+    items_.push_back(std::move(r));
+    return items_.back().get();
+}
+
+Relationship* Relationships::add_external(const URI& target, const URI& type, target_mode mode)
+{
+    auto r = std::make_unique<Relationship>();
+    r->id_ = next_id();
+    r->type_ = type;
+    r->target_ = target;
+    r->mode_ = mode;
+    items_.push_back(std::move(r));
+    return items_.back().get();
+}
+
+// ---- content types --------------------------------------------------------------------------
+
+void ContentTypes::add_default(const URI& ext, const URI& type)
+{
+    for (auto& [e, t] : defaults_) {
+        if (same_name(e, ext.str())) {
+            t = type.str();
+            return;
+        }
+    }
+    defaults_.emplace_back(ext.str(), type.str());
+}
+
+std::u16string ContentTypes::type_of(std::u16string_view part_name) const
+{
+    for (const auto& [n, t] : overrides_)
+        if (same_name(n, part_name))
+            return t;
+    FileName f{URI(part_name)};
+    for (const auto& [e, t] : defaults_)
+        if (same_name(e, f.ext))
+            return t;
+    return {};
+}
+
+// ---- parts ---------------------------------------------------------------------------------
+
+std::shared_ptr<Package> Part::package() const
+{
+    return package_->shared_from_this();
+}
+
+xmlbind::stream_ptr Part::stream()
+{
+    if (!stream_) {
+        if (entry_ >= 0)
+            stream_ = package_->load_entry(entry_, name_.str());
+        else
+            stream_ = std::make_shared<xmlbind::Stream>();
+    }
+    return stream_;
+}
+
+bool Part::save_to_file(std::u16string_view path)
+{
+    xmlbind::stream_ptr s = stream();
+    std::string target = qvwin::ToLinuxPath(path);
+    if (!s || target.empty())
+        return false;
+    FILE* f = std::fopen(target.c_str(), "wb");
+    if (!f)
+        return false;
+    auto bytes = s->content();
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok)
+        std::remove(target.c_str());
+    return ok;
+}
+
+// ---- the package ----------------------------------------------------------------------------
+
+Package::~Package()
+{
+    if (zip_)
+        zip_discard(archive(zip_));
+}
+
+Part* Package::part(const URI& name) const
+{
+    for (const auto& p : parts_)
+        if (same_name(p->name().str(), name.str()))
+            return p.get();
+    return nullptr;
+}
+
+std::vector<Part*> Package::parts() const
+{
+    std::vector<Part*> out;
+    for (const auto& p : parts_)
+        out.push_back(p.get());
+    return out;
+}
+
+Part* Package::create_part(const URI& name, const URI& type)
+{
+    if (!valid_part_name(name.str()) || part(name) || same_name(name.str(), u"/[Content_Types].xml"))
+        return nullptr;
+    parts_.push_back(std::unique_ptr<Part>(new Part(this, name, type)));
+    Part* p = parts_.back().get();
+    p->stream_ = std::make_shared<xmlbind::Stream>();
+    if (types_.type_of(name.str()) != type.str())
+        types_.overrides_.emplace_back(name.str(), type.str());
+    return p;
+}
+
+Part* Package::create_raw_part(const URI& name, const URI& type)
+{
+    Part* p = create_part(name, type);
+    if (p)
+        p->raw_ = true;
+    return p;
+}
+
+xmlbind::stream_ptr Package::load_entry(std::int64_t entry, const std::u16string& name)
+{
+    const limits& lim = default_limits();
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(archive(zip_), static_cast<zip_uint64_t>(entry), 0, &st) != 0)
+        return nullptr;
+    zip_file_t* f = zip_fopen_index(archive(zip_), static_cast<zip_uint64_t>(entry), 0);
+    if (!f) {
+        error_ = "cannot read " + utf8(name);
+        return nullptr;
+    }
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buffer[1 << 16];
+    std::uint64_t stored = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+    // Sizes are counted while inflating: the sizes in the headers are not trusted.
+    for (;;) {
+        zip_int64_t n = zip_fread(f, buffer, sizeof buffer);
+        if (n < 0) {
+            error_ = "damaged entry " + utf8(name);
+            bytes.clear();
+            zip_fclose(f);
+            return nullptr;
+        }
+        if (n == 0)
+            break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+        inflated_ += static_cast<std::uint64_t>(n);
+        bool too_big = bytes.size() > lim.max_part_bytes || inflated_ > lim.max_total_bytes;
+        bool ratio = bytes.size() > (1u << 20) && bytes.size() > stored * lim.max_ratio;
+        if (too_big || ratio) {
+            error_ = utf8(name) + (ratio ? " inflates beyond the allowed ratio" : " is larger than allowed");
+            zip_fclose(f);
+            return nullptr;
+        }
+    }
+    zip_fclose(f);
+    return std::make_shared<xmlbind::Stream>(std::move(bytes));
+}
+
+bool Package::read_relationships(Part* source, const std::u16string& rels_name, Relationships& into)
+{
+    zip_int64_t entry = zip_name_locate(archive(zip_), utf8(rels_name.substr(1)).c_str(), ZIP_FL_NOCASE);
+    if (entry < 0)
+        return true;
+    xmlbind::stream_ptr s = load_entry(entry, rels_name);
+    if (!s)
+        return false;
+    qv::xmlsafe::ParsedDocument doc = qv::xmlsafe::ReadDocument(s->content(), utf8(rels_name));
+    xmlNodePtr root = root_of(doc);
+    if (!named(root, k_rel_ns, "Relationships")) {
+        error_ = utf8(rels_name) + " is not a relationships part" + (doc.result ? "" : ": " + doc.result.error.reason);
+        return false;
+    }
+    std::u16string base = source ? dir_of(source->name().str()) : u"/";
+    for (xmlNodePtr n = root->children; n; n = n->next) {
+        if (!named(n, k_rel_ns, "Relationship"))
+            continue;
+        auto r = std::make_unique<Relationship>();
+        r->id_ = attr(n, "Id");
+        r->type_ = attr(n, "Type");
+        r->target_ = attr(n, "Target");
+        r->mode_ = attr(n, "TargetMode") == u"External" ? target_mode::external : target_mode::internal;
+        if (r->id_.empty() || into.by_id(r->id_)) {
+            error_ = utf8(rels_name) + ": a relationship without a unique id";
+            return false;
+        }
+        // External targets never name a part; internal ones must stay inside the package.
+        if (r->mode_ == target_mode::internal) {
+            std::u16string target = r->target_.str();
+            if (target.find(u"://") == std::u16string::npos && target.find(u'\\') == std::u16string::npos) {
+                std::u16string resolved = resolve(base, target);
+                if (!resolved.empty())
+                    r->part_ = part(URI(resolved));
+            }
+        }
+        into.items_.push_back(std::move(r));
+    }
+    return true;
+}
+
+bool Package::read(const std::string& path)
+{
+    int err = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
+    if (!z) {
+        error_ = "not a zip package";
+        return false;
+    }
+    zip_ = z;
+    const limits& lim = default_limits();
+    zip_int64_t count = zip_get_num_entries(z, 0);
+    if (count < 0 || static_cast<std::uint64_t>(count) > lim.max_entries) {
+        error_ = "too many entries";
+        return false;
+    }
+    std::map<std::u16string, std::int64_t> entries; // folded part name -> entry
+    std::vector<std::pair<std::u16string, std::int64_t>> ordered;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* raw = zip_get_name(z, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        if (!raw) {
+            error_ = "an entry without a name";
+            return false;
+        }
+        std::string n(raw);
+        if (!n.empty() && n.back() == '/')
+            continue; // a folder entry
+        std::u16string name = u"/" + qvwin::FromUtf8(n);
+        if (!valid_part_name(name) && name != u"/[Content_Types].xml") {
+            error_ = "invalid part name " + n;
+            return false;
+        }
+        if (!entries.emplace(folded(name), i).second) {
+            error_ = "two parts named " + n + " (names are compared without case)";
+            return false;
+        }
+        ordered.emplace_back(name, i);
+    }
+    auto ct = entries.find(u"/[content_types].xml");
+    if (ct == entries.end()) {
+        error_ = "no [Content_Types].xml";
+        return false;
+    }
+    xmlbind::stream_ptr cts = load_entry(ct->second, u"/[Content_Types].xml");
+    if (!cts)
+        return false;
+    qv::xmlsafe::ParsedDocument doc = qv::xmlsafe::ReadDocument(cts->content(), "[Content_Types].xml");
+    xmlNodePtr root = root_of(doc);
+    if (!named(root, k_ct_ns, "Types")) {
+        error_ = "[Content_Types].xml is not a content-types part" + (doc.result ? "" : ": " + doc.result.error.reason);
+        return false;
+    }
+    for (xmlNodePtr n = root->children; n; n = n->next) {
+        if (named(n, k_ct_ns, "Default"))
+            types_.defaults_.emplace_back(attr(n, "Extension"), attr(n, "ContentType"));
+        else if (named(n, k_ct_ns, "Override"))
+            types_.overrides_.emplace_back(attr(n, "PartName"), attr(n, "ContentType"));
+    }
+    std::vector<std::pair<Part*, std::u16string>> with_rels;
+    for (const auto& [name, entry] : ordered) {
+        if (same_name(name, u"/[Content_Types].xml"))
+            continue;
+        // Relationship parts are read as the relationships of their source.
+        if (name.size() > 5 && same_name(name.substr(name.size() - 5), u".rels") && name.find(u"/_rels/") != std::u16string::npos)
+            continue;
+        parts_.push_back(std::unique_ptr<Part>(new Part(this, URI(name), URI(types_.type_of(name)))));
+        parts_.back()->entry_ = entry;
+    }
+    if (!read_relationships(nullptr, u"/_rels/.rels", rels_))
+        return false;
+    for (const auto& p : parts_)
+        if (!read_relationships(p.get(), rels_name_of(p->name().str()), p->relationships()))
+            return false;
+    return true;
+}
+
+int Package::commit()
+{
+    status_ = 0;
+    // Everything read lazily is read now: the file is replaced as a whole.
+    for (const auto& p : parts_) {
+        if (!p->stream()) {
+            status_ = EIO;
+            return 0;
+        }
+    }
+    std::filesystem::path target(path_);
+    std::string pattern = (target.parent_path().empty() ? std::string(".") : target.parent_path().string()) +
+                          "/.~" + target.filename().string() + ".XXXXXX";
+    std::vector<char> temp(pattern.begin(), pattern.end());
+    temp.push_back('\0');
+    int fd = g_fail_step == 0 ? (errno = EACCES, -1) : mkstemp(temp.data());
+    if (fd < 0) {
+        status_ = static_cast<std::uint32_t>(errno);
+        return 0;
+    }
+    close(fd);
+    int err = 0;
+    zip_t* out = zip_open(temp.data(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!out) {
+        std::remove(temp.data());
+        status_ = static_cast<std::uint32_t>(err);
+        return 0;
+    }
+    std::vector<std::string> texts; // kept alive until the archive is closed
+    texts.reserve(parts_.size() * 2 + 2);
+    bool ok = true;
+    auto add = [&](const std::string& name, const void* data, std::size_t size) {
+        zip_source_t* src = zip_source_buffer(out, data, size, 0);
+        if (!src || zip_file_add(out, name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+            if (src)
+                zip_source_free(src);
+            ok = false;
+        }
+    };
+    auto rels_xml = [&](const Relationships& rels) {
+        std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<Relationships xmlns=\"";
+        x += k_rel_ns;
+        x += "\">";
+        for (std::size_t i = 0; i < rels.count(); ++i) {
+            const Relationship* r = rels.at(i);
+            x += "<Relationship Id=\"";
+            escape(x, r->id());
+            x += "\" Type=\"";
+            escape(x, r->type().str());
+            x += "\" Target=\"";
+            escape(x, r->target_uri().str());
+            x += r->mode() == target_mode::external ? "\" TargetMode=\"External\"/>" : "\"/>";
+        }
+        return x + "</Relationships>";
+    };
+    std::string ct = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<Types xmlns=\"";
+    ct += k_ct_ns;
+    ct += "\">";
+    bool has_rels = false, has_xml = false;
+    for (const auto& [e, t] : types_.defaults_) {
+        has_rels = has_rels || same_name(e, u"rels");
+        has_xml = has_xml || same_name(e, u"xml");
+    }
+    if (!has_rels)
+        ct += "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>";
+    if (!has_xml)
+        ct += "<Default Extension=\"xml\" ContentType=\"application/xml\"/>";
+    for (const auto& [e, t] : types_.defaults_) {
+        ct += "<Default Extension=\"";
+        escape(ct, e);
+        ct += "\" ContentType=\"";
+        escape(ct, t);
+        ct += "\"/>";
+    }
+    for (const auto& p : parts_) {
+        FileName f(p->name());
+        bool by_default = false;
+        for (const auto& [e, t] : types_.defaults_)
+            by_default = by_default || (same_name(e, f.ext) && t == p->content_type().str());
+        if (by_default || p->content_type().empty())
+            continue;
+        ct += "<Override PartName=\"";
+        escape(ct, p->name().str());
+        ct += "\" ContentType=\"";
+        escape(ct, p->content_type().str());
+        ct += "\"/>";
+    }
+    ct += "</Types>";
+    texts.push_back(std::move(ct));
+    add("[Content_Types].xml", texts.back().data(), texts.back().size());
+    if (rels_.count()) {
+        texts.push_back(rels_xml(rels_));
+        add("_rels/.rels", texts.back().data(), texts.back().size());
+    }
+    for (const auto& p : parts_) {
+        auto bytes = p->stream_->content();
+        add(utf8(p->name().full_no_lead_slash()), bytes.data(), bytes.size());
+        if (p->relationships().count()) {
+            texts.push_back(rels_xml(p->relationships()));
+            add(utf8(rels_name_of(p->name().str()).substr(1)), texts.back().data(), texts.back().size());
+        }
+    }
+    if (g_fail_step == 1)
+        ok = false;
+    if (!ok || zip_close(out) != 0) {
+        if (ok)
+            status_ = static_cast<std::uint32_t>(zip_error_code_zip(zip_get_error(out)));
+        else
+            status_ = EIO;
+        zip_discard(out);
+        std::remove(temp.data());
+        if (!status_)
+            status_ = EIO;
+        return 0;
+    }
+    if (zip_) {
+        zip_discard(archive(zip_)); // the file read is about to be replaced
+        zip_ = nullptr;
+        for (const auto& p : parts_)
+            p->entry_ = -1;
+    }
+    if (g_fail_step == 2 ? (errno = EIO, true) : std::rename(temp.data(), path_.c_str()) != 0) {
+        status_ = static_cast<std::uint32_t>(errno);
+        std::remove(temp.data());
+        return 0;
+    }
+    return 1;
+}
+
+PackagePtr zip_package(std::u16string_view path)
+{
+    std::string linux_path = qvwin::ToLinuxPath(path);
+    if (linux_path.empty())
+        return nullptr;
+    PackagePtr package(new Package());
+    package->path_ = linux_path;
+    std::error_code ec;
+    if (!std::filesystem::exists(linux_path, ec)) {
+        package->open_ = true; // a new package, written by commit
+        return package;
+    }
+    package->open_ = package->read(linux_path);
+    return package;
+}
+
+} // namespace pkgzip

@@ -1,0 +1,203 @@
+// Packages: writing and reading back, what a reader refuses, and atomic commits.
+#include "support/pkgzip/Package.h"
+
+#include "platform/win/Utf.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pkgzip;
+
+const char16_t* k_doc_type = u"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+const char16_t* k_office_doc = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+const char16_t* k_image = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+
+struct Temp {
+    fs::path dir = fs::temp_directory_path() / ("qv-pkgzip-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Temp() { fs::create_directories(dir); }
+    ~Temp() { fs::remove_all(dir); }
+    std::u16string path(const char* name) const { return qvwin::FromUtf8((dir / name).string()); }
+};
+
+// A zip with the given entries (name, content), written with libzip.
+void write_zip(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    int err = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    std::vector<std::string> keep;
+    keep.reserve(entries.size());
+    for (const auto& [name, data] : entries) {
+        keep.push_back(data);
+        zip_source_t* src = zip_source_buffer(z, keep.back().data(), keep.back().size(), 0);
+        ASSERT_GE(zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8), 0) << name;
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+const std::string k_types =
+    "<Types xmlns='http://schemas.openxmlformats.org/package/2006/content-types'>"
+    "<Default Extension='rels' ContentType='application/vnd.openxmlformats-package.relationships+xml'/>"
+    "<Default Extension='xml' ContentType='application/xml'/></Types>";
+
+std::string rels(const std::string& target, const std::string& mode = "")
+{
+    return "<Relationships xmlns='http://schemas.openxmlformats.org/package/2006/relationships'>"
+           "<Relationship Id='rId1' Type='t' Target='" + target + "'" + mode + "/></Relationships>";
+}
+
+TEST(Package, WritesAndReadsBackPartsTypesAndRelationships)
+{
+    Temp t;
+    std::u16string path = t.path("doc.docx");
+    {
+        PackagePtr p = zip_package(path);
+        ASSERT_TRUE(p && p->is_open());
+        p->content_types().add_default(u"png", u"image/png");
+        Part* doc = p->create_part(u"/word/document.xml", k_doc_type);
+        ASSERT_NE(doc, nullptr);
+        doc->stream()->write(std::string_view("<w:document xmlns:w='w'/>"));
+        Part* image = p->create_raw_part(u"/word/media/image1.png", u"image/png");
+        image->stream()->write(std::string_view("\x89PNG"));
+        EXPECT_EQ(p->create_part(u"/WORD/Document.xml", k_doc_type), nullptr) << "names differ in case only";
+        EXPECT_EQ(p->create_part(u"/word/../x.xml", k_doc_type), nullptr);
+        Relationship* main = p->relationships().add(doc, k_office_doc);
+        EXPECT_EQ(main->id(), u"rId1");
+        Relationship* pic = doc->relationships().add(image, k_image);
+        EXPECT_EQ(pic->target_uri().str(), u"media/image1.png");
+        doc->relationships().add_external(u"https://example.org/?a&b", u"hyperlink");
+        EXPECT_EQ(p->commit() & 1, 1) << p->status();
+        EXPECT_EQ(p->status(), 0u);
+    }
+    PackagePtr p = zip_package(path);
+    ASSERT_TRUE(p->is_open()) << p->error();
+    EXPECT_EQ(p->parts().size(), 2u);
+    Relationship* main = p->relationships().first_of_type(k_office_doc);
+    ASSERT_NE(main, nullptr);
+    Part* doc = main->target_part();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->content_type().str(), k_doc_type);
+    auto bytes = doc->stream()->content();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "<w:document xmlns:w='w'/>");
+    ASSERT_EQ(doc->relationships().count(), 2u);
+    EXPECT_EQ(doc->relationships().by_id(u"rId1")->target_part()->content_type().str(), u"image/png");
+    Relationship* link = doc->relationships().by_id(u"rId2");
+    EXPECT_EQ(link->target_part(), nullptr);
+    EXPECT_EQ(link->mode(), target_mode::external);
+    EXPECT_EQ(link->target_uri().str(), u"https://example.org/?a&b");
+    EXPECT_EQ(FileName(doc->name()).full, u"document.xml");
+    EXPECT_EQ(FileName(doc->name()).ext, u"xml");
+    EXPECT_EQ(URI(u"/word/document.xml").full_no_lead_slash(), u"word/document.xml");
+}
+
+TEST(Package, RefusesHostilePackages)
+{
+    Temp t;
+    const std::string r = rels("word/doc.xml");
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> entries;
+        const char* reason;
+    } cases[] = {
+        {"dotdot", {{"[Content_Types].xml", k_types}, {"../evil.xml", "<a/>"}}, "invalid part name"},
+        {"backslash", {{"[Content_Types].xml", k_types}, {"word\\doc.xml", "<a/>"}}, "invalid part name"},
+        {"dot segment", {{"[Content_Types].xml", k_types}, {"word/./doc.xml", "<a/>"}}, "invalid part name"},
+        {"case twins", {{"[Content_Types].xml", k_types}, {"word/doc.xml", "<a/>"}, {"Word/Doc.xml", "<a/>"}}, "two parts"},
+        {"no content types", {{"word/doc.xml", "<a/>"}}, "Content_Types"},
+        {"doctype in content types", {{"[Content_Types].xml", "<!DOCTYPE Types [<!ENTITY x 'y'>]>" + k_types}}, "content-types"},
+        {"bad relationships", {{"[Content_Types].xml", k_types}, {"_rels/.rels", "<x/>"}}, "relationships"},
+    };
+    for (const auto& c : cases) {
+        fs::path file = t.dir / (std::string(c.name) + ".zip");
+        write_zip(file, c.entries);
+        PackagePtr p = zip_package(qvwin::FromUtf8(file.string()));
+        ASSERT_NE(p, nullptr);
+        EXPECT_FALSE(p->is_open()) << c.name;
+        EXPECT_NE(p->error().find(c.reason), std::string::npos) << c.name << ": " << p->error();
+    }
+    std::ofstream(t.dir / "plain.txt") << "not a zip";
+    EXPECT_FALSE(zip_package(t.path("plain.txt"))->is_open());
+}
+
+TEST(Package, RelationshipTargetsStayInsideThePackage)
+{
+    Temp t;
+    fs::path file = t.dir / "targets.zip";
+    write_zip(file, {{"[Content_Types].xml", k_types},
+                     {"_rels/.rels", "<Relationships xmlns='http://schemas.openxmlformats.org/package/2006/relationships'>"
+                                     "<Relationship Id='a' Type='t' Target='word/doc.xml'/>"
+                                     "<Relationship Id='b' Type='t' Target='../../etc/passwd'/>"
+                                     "<Relationship Id='c' Type='t' Target='word/doc.xml' TargetMode='External'/>"
+                                     "<Relationship Id='d' Type='t' Target='/word/./x/../doc.xml'/></Relationships>"},
+                     {"word/doc.xml", "<a/>"}});
+    PackagePtr p = zip_package(qvwin::FromUtf8(file.string()));
+    ASSERT_TRUE(p->is_open()) << p->error();
+    EXPECT_NE(p->relationships().by_id(u"a")->target_part(), nullptr);
+    EXPECT_EQ(p->relationships().by_id(u"b")->target_part(), nullptr);
+    EXPECT_EQ(p->relationships().by_id(u"c")->target_part(), nullptr) << "external targets never name a part";
+    EXPECT_EQ(p->relationships().by_id(u"d")->target_part(), p->relationships().by_id(u"a")->target_part());
+}
+
+TEST(Package, StopsInflatingAtTheLimits)
+{
+    Temp t;
+    limits saved = default_limits();
+    fs::path file = t.dir / "bomb.zip";
+    write_zip(file, {{"[Content_Types].xml", k_types}, {"big.xml", std::string(8u << 20, ' ')}, {"b2.xml", std::string(3u << 20, 'x')}});
+    PackagePtr p = zip_package(qvwin::FromUtf8(file.string()));
+    ASSERT_TRUE(p->is_open()) << p->error();
+    EXPECT_EQ(p->part(u"/big.xml")->stream(), nullptr) << "8 MiB of blanks in a few kilobytes";
+    EXPECT_NE(p->error().find("ratio"), std::string::npos) << p->error();
+    default_limits().max_ratio = 1u << 30;
+    default_limits().max_part_bytes = 4u << 20;
+    p = zip_package(qvwin::FromUtf8(file.string()));
+    EXPECT_EQ(p->part(u"/big.xml")->stream(), nullptr);
+    EXPECT_NE(p->error().find("larger"), std::string::npos) << p->error();
+    default_limits().max_part_bytes = 16u << 20;
+    default_limits().max_total_bytes = 10u << 20;
+    p = zip_package(qvwin::FromUtf8(file.string()));
+    EXPECT_NE(p->part(u"/big.xml")->stream(), nullptr);
+    EXPECT_EQ(p->part(u"/b2.xml")->stream(), nullptr) << "the total counts too";
+    default_limits().max_entries = 1;
+    EXPECT_FALSE(zip_package(qvwin::FromUtf8(file.string()))->is_open());
+    default_limits() = saved;
+}
+
+TEST(Package, AFailedCommitLeavesTheOldFile)
+{
+    Temp t;
+    std::u16string path = t.path("keep.xlsx");
+    {
+        PackagePtr p = zip_package(path);
+        p->create_part(u"/a.xml", u"application/xml")->stream()->write(std::string_view("<a/>"));
+        ASSERT_EQ(p->commit() & 1, 1);
+    }
+    std::string before;
+    {
+        std::ifstream in(t.dir / "keep.xlsx", std::ios::binary);
+        before.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (int step = 0; step <= 2; ++step) {
+        PackagePtr p = zip_package(path);
+        ASSERT_TRUE(p->is_open());
+        p->create_part(u"/b.xml", u"application/xml");
+        set_commit_failure_for_testing(step);
+        EXPECT_EQ(p->commit() & 1, 0) << step;
+        set_commit_failure_for_testing(-1);
+        EXPECT_NE(p->status(), 0u) << step;
+        std::ifstream in(t.dir / "keep.xlsx", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before) << step;
+        EXPECT_EQ(std::distance(fs::directory_iterator(t.dir), fs::directory_iterator()), 1) << "no temporary file is left";
+    }
+}
+
+} // namespace

@@ -1,0 +1,380 @@
+#include "support/qvshare/dialogs/CommonDialogs.h"
+
+#include "platform/mfcui/CommCtrl.h"
+#include "platform/mfcui/DialogControls.h"
+#include "platform/user/Display.h"
+#include "platform/user/TestInput.h"
+#include "platform/user/WinUser.h"
+#include "platform/win/Path.h"
+#include "platform/win/Resource.h"
+
+#include <cwctype>
+
+IMPLEMENT_DYNAMIC(CXAboutDialog, CXHelpDialog)
+IMPLEMENT_DYNAMIC(CXFileAssocDlg, CXHelpDialog)
+IMPLEMENT_DYNAMIC(CXZoomDialog, CXHelpDialog)
+IMPLEMENT_DYNAMIC(CXCharMapDialog, CXHelpDialog)
+IMPLEMENT_DYNAMIC(CXFindDialog, CXHelpDialog)
+IMPLEMENT_DYNAMIC(CXReplaceDialog, CXFindDialog)
+IMPLEMENT_DYNAMIC(CXProgressDLG, CXHelpDialog)
+IMPLEMENT_DYNAMIC(CXPrintDialog, CPrintDialog)
+
+namespace {
+
+CString LoadText(UINT nID, const char16_t* fallback)
+{
+    const WCHAR* text = nullptr;
+    int n = ::LoadStringW(nullptr, nID, reinterpret_cast<LPWSTR>(&text), 0);
+    return n > 0 && text != nullptr ? CString(text, n) : CString(fallback);
+}
+
+void FillCombo(CWnd* dlg, int id, const CStringArray& items)
+{
+    HWND h = ::GetDlgItem(dlg->m_hWnd, id);
+    if (h == nullptr)
+        return;
+    ::SendMessageW(h, CB_RESETCONTENT, 0, 0);
+    for (INT_PTR i = 0; i < items.GetSize(); ++i)
+        ::SendMessageW(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(items[i].GetString()));
+}
+
+} // namespace
+
+// ---- about ----
+
+CXAboutDialog::CXAboutDialog(CWnd* pParentWnd, UINT nIDResource)
+    : CXHelpDialog(XS_IDD_ABOUT, pParentWnd), m_nIDResource(nIDResource)
+{
+}
+
+BOOL CXAboutDialog::OnInitDialog()
+{
+    CXHelpDialog::OnInitDialog();
+    CString name = LoadText(m_nIDResource, u"Orvanta");
+    int lf = name.Find(u'\n');
+    if (lf >= 0)
+        name = name.Left(lf);
+    SetDlgItemText(XS_IDC_ABOUT_NAME, name.GetString());
+    SetDlgItemText(XS_IDC_ABOUT_VERSION, u"5.0");
+    return TRUE;
+}
+
+// ---- file associations ----
+
+CXFileAssocDlg::CXFileAssocDlg(CWnd* pParentWnd) : CXHelpDialog(XS_IDD_FILEASSOC, pParentWnd) {}
+
+void CXFileAssocDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CXHelpDialog::DoDataExchange(pDX);
+    int check = m_bCheckAtStart ? 1 : 0;
+    DDX_Check(pDX, XS_IDC_FILEASSOC_CHECK, check);
+    m_bCheckAtStart = check != 0;
+}
+
+// ---- zoom ----
+
+CXZoomDialog::CXZoomDialog(CWnd* pParentWnd) : CXHelpDialog(XS_IDD_ZOOM, pParentWnd) {}
+
+BOOL CXZoomDialog::OnInitDialog()
+{
+    CXHelpDialog::OnInitDialog();
+    for (int i = 0; i < 5; ++i)
+        if (CWnd* option = GetDlgItem(XS_IDC_ZOOM_OPTION0 + i))
+            option->EnableWindow(!(m_nDisabled & (1 << i)));
+    return TRUE;
+}
+
+BOOL CXZoomDialog::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    int id = LOWORD(wParam);
+    if (id >= XS_IDC_ZOOM_OPTION0 && id < XS_IDC_ZOOM_OPTION0 + 5 && HIWORD(wParam) == BN_CLICKED) {
+        // Choosing an option shows its percentage.
+        int option = id - XS_IDC_ZOOM_OPTION0;
+        if (m_nValues[option] > 0)
+            SetDlgItemInt(XS_IDC_ZOOM_PERCENT, UINT(m_nValues[option]));
+        return TRUE;
+    }
+    return CXHelpDialog::OnCommand(wParam, lParam);
+}
+
+void CXZoomDialog::DoDataExchange(CDataExchange* pDX)
+{
+    CXHelpDialog::DoDataExchange(pDX);
+    int mode = m_nZoomMode;
+    if (!pDX->m_bSaveAndValidate && mode < 5 && m_nValues[mode] > 0 && mode != 4)
+        m_nZoomPercent = m_nValues[mode];
+    DDX_Radio(pDX, XS_IDC_ZOOM_OPTION0, mode);
+    DDX_Text(pDX, XS_IDC_ZOOM_PERCENT, m_nZoomPercent);
+    DDV_MinMaxInt(pDX, m_nZoomPercent, 10, 500);
+    if (pDX->m_bSaveAndValidate)
+        m_nZoomMode = BYTE(mode >= 0 && mode < 5 ? mode : 4);
+}
+
+// ---- character map ----
+
+CString CXCharMapDialog::m_strFont = u"Symbol";
+
+CXCharMapDialog::CXCharMapDialog(CWnd* pParentWnd) : CXHelpDialog(XS_IDD_CHARMAP, pParentWnd) {}
+
+LOGFONTW CXCharMapDialog::GetLogFont() const
+{
+    LOGFONTW lf{};
+    lf.lfHeight = -16;
+    lf.lfWeight = 400;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    for (int i = 0; i < m_strFont.GetLength() && i < LF_FACESIZE - 1; ++i)
+        lf.lfFaceName[i] = m_strFont[i];
+    return lf;
+}
+
+BOOL CXCharMapDialog::OnInitDialog()
+{
+    CXHelpDialog::OnInitDialog();
+    return TRUE;
+}
+
+void CXCharMapDialog::DoDataExchange(CDataExchange* pDX)
+{
+    CXHelpDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, XS_IDC_CHARMAP_FONT, m_strFont);
+    DDX_Text(pDX, XS_IDC_CHARMAP_CHARS, m_strResult);
+}
+
+BOOL CXCharMapDialog::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == XS_IDC_CHARMAP_INSERT) {
+        if (!UpdateData(TRUE))
+            return TRUE;
+        if (m_pfnInsert != nullptr)
+            m_pfnInsert(this, m_pInsertContext);
+        else
+            EndDialog(IDOK);
+        return TRUE;
+    }
+    return CXHelpDialog::OnCommand(wParam, lParam);
+}
+
+// ---- find and replace ----
+
+CXFindDialog::CXFindDialog(CWnd* pParentWnd, UINT nIDTemplate) : CXHelpDialog(nIDTemplate, pParentWnd) {}
+
+LRESULT CXFindDialog::DoDropdownListComboBox(UINT nID)
+{
+    FillCombo(this, int(nID), m_findHistory);
+    return 1;
+}
+
+BOOL CXFindDialog::OnInitDialog()
+{
+    FillCombo(this, XS_IDC_FIND_TEXT, m_findHistory);
+    FillCombo(this, XS_IDC_FIND_LOOKIN, m_lookIn);
+    CXHelpDialog::OnInitDialog();
+    return TRUE;
+}
+
+void CXFindDialog::DoDataExchange(CDataExchange* pDX)
+{
+    CXHelpDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, XS_IDC_FIND_TEXT, m_strFind);
+    if (::GetDlgItem(m_hWnd, XS_IDC_FIND_LOOKIN) != nullptr && m_lookIn.GetSize() > 0)
+        DDX_CBIndex(pDX, XS_IDC_FIND_LOOKIN, m_nLookIn);
+    int o1 = m_bOption1, o2 = m_bOption2;
+    DDX_Check(pDX, XS_IDC_FIND_OPTION1, o1);
+    DDX_Check(pDX, XS_IDC_FIND_OPTION2, o2);
+    DDX_CBIndex(pDX, XS_IDC_FIND_DIRECTION, m_nDirection);
+    m_bOption1 = BYTE(o1 != 0);
+    m_bOption2 = BYTE(o2 != 0);
+}
+
+BOOL CXFindDialog::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    UINT id = LOWORD(wParam);
+    if (id == XS_IDC_FIND_NEXT || (id == IDOK && HIWORD(wParam) == BN_CLICKED)) {
+        // Find Next keeps the dialog open.
+        if (!UpdateData(TRUE))
+            return TRUE;
+        ++m_nFindNextCount;
+        if (m_pfnFindNext != nullptr)
+            m_pfnFindNext(this);
+        return TRUE;
+    }
+    if (id == XS_IDC_FIND_TEXT && HIWORD(wParam) == CBN_DROPDOWN) {
+        if (m_pfnDropDown != nullptr)
+            m_pfnDropDown(this);
+        return TRUE;
+    }
+    return CXHelpDialog::OnCommand(wParam, lParam);
+}
+
+CXReplaceDialog::CXReplaceDialog(CWnd* pParentWnd) : CXFindDialog(pParentWnd, XS_IDD_REPLACE) {}
+
+BOOL CXReplaceDialog::OnInitDialog()
+{
+    FillCombo(this, XS_IDC_REPLACE_TEXT, m_replaceHistory);
+    return CXFindDialog::OnInitDialog();
+}
+
+void CXReplaceDialog::DoDataExchange(CDataExchange* pDX)
+{
+    CXFindDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, XS_IDC_REPLACE_TEXT, m_strReplace);
+}
+
+BOOL CXReplaceDialog::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    UINT id = LOWORD(wParam);
+    Callback step = id == XS_IDC_REPLACE_NEXT ? m_pfnReplaceNext : id == XS_IDC_REPLACE_ALL ? m_pfnReplaceAll : nullptr;
+    if (id == XS_IDC_REPLACE_NEXT || id == XS_IDC_REPLACE_ALL) {
+        if (UpdateData(TRUE) && step != nullptr)
+            step(this);
+        return TRUE;
+    }
+    return CXFindDialog::OnCommand(wParam, lParam);
+}
+
+// ---- progress ----
+
+BEGIN_MESSAGE_MAP(CXProgressDLG, CXHelpDialog)
+    ON_MESSAGE(WM_XPROGRESS, &CXProgressDLG::OnProgress)
+END_MESSAGE_MAP()
+
+CXProgressDLG::CXProgressDLG(CWnd* pParentWnd, UINT nIDCaption)
+    : CXHelpDialog(XS_IDD_PROGRESS, pParentWnd), m_nIDCaption(nIDCaption)
+{
+}
+
+BOOL CXProgressDLG::OnInitDialog()
+{
+    CXHelpDialog::OnInitDialog();
+    if (m_nIDCaption != 0)
+        SetWindowText(LoadText(m_nIDCaption, u"").GetString());
+    if (HWND bar = ::GetDlgItem(m_hWnd, XS_IDC_PROGRESS_BAR))
+        ::SendMessageW(bar, PBM_SETRANGE32, 0, 1000);
+    return TRUE;
+}
+
+LRESULT CXProgressDLG::OnProgress(WPARAM wParam, LPARAM)
+{
+    m_nPosition = int(std::min<WPARAM>(wParam, 1000));
+    if (HWND bar = ::GetDlgItem(m_hWnd, XS_IDC_PROGRESS_BAR))
+        ::SendMessageW(bar, PBM_SETPOS, WPARAM(m_nPosition), 0);
+    if (wParam >= 1000) {
+        m_nResult = IDOK;
+        DestroyWindow();
+    }
+    return 0;
+}
+
+void CXProgressDLG::OnCancel()
+{
+    m_bCancelled = true;
+    m_nResult = IDCANCEL;
+    DestroyWindow();
+}
+
+INT_PTR CXProgressDLG::DoModal()
+{
+    // The loop waits for the worker's messages instead of answering at once as other dialogs do.
+    m_nResult = 0;
+    m_bCancelled = false;
+    HWND parent = m_pParentWnd != nullptr ? m_pParentWnd->m_hWnd : nullptr;
+    if (!Create(XS_IDD_PROGRESS, m_pParentWnd))
+        return -1;
+    BOOL parentWasDisabled = parent != nullptr ? ::EnableWindow(parent, FALSE) : FALSE;
+    while (m_hWnd != nullptr && m_nResult == 0) {
+        HeadlessAnswer answer;
+        if (HeadlessScriptTake(u"#32300", u"", &answer) && answer.button == IDCANCEL) {
+            HeadlessLog(u"Progress -> Cancel (scripted)");
+            OnCancel();
+            break;
+        }
+        MSG msg;
+        if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            continue;
+        }
+        if (msg.message == WM_QUIT) {
+            ::PostQuitMessage(int(msg.wParam));
+            OnCancel();
+            break;
+        }
+        if (!PreTranslateMessage(&msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
+    if (parent != nullptr && !parentWasDisabled)
+        ::EnableWindow(parent, TRUE);
+    if (m_hWnd != nullptr)
+        DestroyWindow();
+    return m_nResult != 0 ? m_nResult : IDCANCEL;
+}
+
+// ---- print ----
+
+CXPrintDialog::CXPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd* pParentWnd)
+    : CPrintDialog(bPrintSetupOnly, dwFlags, pParentWnd)
+{
+}
+
+// ---- folder and picture choosers ----
+
+namespace {
+
+// A dialog with one path field that accepts only a path the check likes.
+class CPathDialog : public CXHelpDialog {
+public:
+    CPathDialog(UINT nIDTemplate, int nIDField, UINT nIDRefusal, bool folder, CWnd* pParent)
+        : CXHelpDialog(nIDTemplate, pParent), m_nField(nIDField), m_nRefusal(nIDRefusal), m_bFolder(folder)
+    {
+    }
+    CString m_strPath;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        CXHelpDialog::DoDataExchange(pDX);
+        DDX_Text(pDX, m_nField, m_strPath);
+        if (!pDX->m_bSaveAndValidate)
+            return;
+        m_strPath.Trim();
+        BOOL ok = !m_strPath.IsEmpty() && (m_bFolder ? ::PathIsDirectoryW(m_strPath.GetString())
+                                                      : ::PathFileExistsW(m_strPath.GetString()) &&
+                                                            !::PathIsDirectoryW(m_strPath.GetString()));
+        if (!ok) {
+            CString text = LoadText(m_nRefusal, m_bFolder ? u"The folder does not exist." : u"The picture file does not exist.");
+            ::MessageBoxW(m_hWnd, text.GetString(), nullptr, MB_OK | MB_ICONEXCLAMATION);
+            pDX->Fail();
+        }
+    }
+
+private:
+    int m_nField;
+    UINT m_nRefusal;
+    bool m_bFolder;
+};
+
+} // namespace
+
+int QVBrowseFolder(CString& folder, HWND hWndOwner)
+{
+    CPathDialog dlg(XS_IDD_BROWSEFOLDER, XS_IDC_BROWSEFOLDER_PATH, XS_IDS_NOT_A_FOLDER, true,
+                    hWndOwner != nullptr ? CWnd::FromHandle(hWndOwner) : nullptr);
+    dlg.m_strPath = folder;
+    if (dlg.DoModal() != IDOK)
+        return 0;
+    folder = dlg.m_strPath;
+    return 1;
+}
+
+BOOL OrvantaGetImageName(CString& path, CWnd* pParentWnd, LPCTSTR, LPCTSTR)
+{
+    CPathDialog dlg(XS_IDD_IMAGENAME, XS_IDC_IMAGENAME_PATH, XS_IDS_NO_SUCH_PICTURE, false, pParentWnd);
+    dlg.m_strPath = path;
+    if (dlg.DoModal() != IDOK) {
+        path.Empty();
+        return FALSE;
+    }
+    path = dlg.m_strPath;
+    return !path.IsEmpty();
+}

@@ -1,0 +1,107 @@
+#include "support/qvtool/commandbars/ControlButton.h"
+
+#include "platform/mfcui/Dc.h"
+#include "support/qvtool/commandbars/CommandBar.h"
+#include "support/qvtool/commandbars/PopupBar.h"
+#include "support/qvtool/internal/Draw.h"
+#include "support/qvtool/look/PaintManager.h"
+
+IMPLEMENT_DYNCREATE(CXTPControlButton, CXTPControl)
+IMPLEMENT_DYNCREATE(CXTPControlCheckBox, CXTPControlButton)
+IMPLEMENT_DYNCREATE(CXTPControlLabel, CXTPControl)
+IMPLEMENT_DYNCREATE(CXTPControlPopup, CXTPControl)
+
+namespace {
+constexpr int kArrowWidth = 11;
+}
+
+CXTPControlButton::CXTPControlButton() { m_controlType = xtpControlButton; }
+
+CXTPControlCheckBox::CXTPControlCheckBox() { m_controlType = xtpControlCheckBox; }
+
+CXTPControlLabel::CXTPControlLabel() { m_controlType = xtpControlLabel; }
+
+CXTPControlPopup::CXTPControlPopup() { m_controlType = xtpControlPopup; }
+
+CXTPControlPopup* CXTPControlPopup::CreateControlPopup(XTPControlType controlType)
+{
+    auto* popup = new CXTPControlPopup;
+    popup->m_controlType = controlType;
+    return popup;
+}
+
+void CXTPControlPopup::OnClick(BOOL bKeyboard, CPoint pt)
+{
+    if (!m_bEnabled)
+        return;
+    BOOL onArrow = bKeyboard || pt.x >= m_rcControl.right - kArrowWidth;
+    if (m_controlType == xtpControlPopup || (m_controlType == xtpControlSplitButtonPopup && onArrow) ||
+        (m_controlType == xtpControlButtonPopup && onArrow) || GetParent() == nullptr ||
+        GetParent()->GetType() == xtpBarTypeMenuBar || GetParent()->GetType() == xtpBarTypePopup)
+        OnOpenPopup();
+    else
+        OnExecute();
+}
+
+UINT CXTPControlPopup::OnOpenPopup()
+{
+    auto* popup = dynamic_cast<CXTPPopupBar*>(m_pCommandBar);
+    if (popup == nullptr)
+        return 0;
+    CPoint pt(m_rcControl.left, m_rcControl.bottom);
+    CXTPCommandBar* bar = GetParent();
+    if (bar != nullptr && bar->m_hWnd != nullptr)
+        bar->ClientToScreen(&pt);
+    m_bPressed = TRUE;
+    popup->InternalAddRef();
+    UINT id = popup->Popup(pt.x, pt.y, nullptr);
+    popup->InternalRelease();
+    m_bPressed = FALSE;
+    return id;
+}
+
+CSize CXTPControlPopup::GetSize(CDC* pDC)
+{
+    CSize size = CXTPControl::GetSize(pDC);
+    CXTPCommandBar* bar = GetParent();
+    if (bar != nullptr && bar->GetType() == xtpBarTypeNormal && m_nWidth <= 0)
+        size.cx += kArrowWidth;
+    return size;
+}
+
+void CXTPControlPopup::Draw(CDC* pDC)
+{
+    CXTPCommandBar* bar = GetParent();
+    if (bar == nullptr || bar->GetType() != xtpBarTypeNormal) {
+        CXTPControl::Draw(pDC);
+        if (bar != nullptr && bar->GetType() == xtpBarTypePopup) {
+            // The submenu arrow.
+            CRect rc = m_rcControl;
+            int cy = rc.CenterPoint().y;
+            CPoint tri[3] = {{rc.right - 10, cy - 4}, {rc.right - 6, cy}, {rc.right - 10, cy + 4}};
+            HBRUSH br = ::CreateSolidBrush(GetPaintManager()->GetXtremeColor(XPCOLOR_TOOLBAR_TEXT));
+            HGDIOBJ oldBrush = ::SelectObject(pDC->m_hDC, br);
+            HGDIOBJ oldPen = ::SelectObject(pDC->m_hDC, ::GetStockObject(NULL_PEN));
+            ::Polygon(pDC->m_hDC, tri, 3);
+            ::SelectObject(pDC->m_hDC, oldPen);
+            ::SelectObject(pDC->m_hDC, oldBrush);
+            ::DeleteObject(br);
+        }
+        return;
+    }
+    CRect full = m_rcControl;
+    m_rcControl.right -= kArrowWidth;
+    CXTPControl::Draw(pDC);
+    m_rcControl = full;
+    CRect arrow(full.right - kArrowWidth, full.top, full.right, full.bottom);
+    int cx = arrow.CenterPoint().x, cy = arrow.CenterPoint().y;
+    CPoint tri[3] = {{cx - 3, cy - 1}, {cx + 3, cy - 1}, {cx, cy + 2}};
+    COLORREF clr = GetPaintManager()->GetXtremeColor(m_bEnabled ? XPCOLOR_TOOLBAR_TEXT : XPCOLOR_DISABLED);
+    HBRUSH br = ::CreateSolidBrush(clr);
+    HGDIOBJ oldBrush = ::SelectObject(pDC->m_hDC, br);
+    HGDIOBJ oldPen = ::SelectObject(pDC->m_hDC, ::GetStockObject(NULL_PEN));
+    ::Polygon(pDC->m_hDC, tri, 3);
+    ::SelectObject(pDC->m_hDC, oldPen);
+    ::SelectObject(pDC->m_hDC, oldBrush);
+    ::DeleteObject(br);
+}

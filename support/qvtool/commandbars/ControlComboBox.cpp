@@ -1,0 +1,290 @@
+#include "support/qvtool/commandbars/ControlComboBox.h"
+
+#include "platform/gdi/Gdi.h"
+#include "platform/mfcui/Dc.h"
+#include "platform/win/WString.h"
+#include "support/qvtool/commandbars/CommandBar.h"
+#include "support/qvtool/commandbars/PopupBar.h"
+#include "support/qvtool/internal/Draw.h"
+#include "support/qvtool/look/PaintManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+IMPLEMENT_DYNCREATE(CXTPControlComboBox, CXTPControl)
+IMPLEMENT_DYNCREATE(CXTPControlFontComboBox, CXTPControlComboBox)
+IMPLEMENT_DYNCREATE(CXTPControlSizeComboBox, CXTPControlComboBox)
+
+namespace {
+bool EqualNoCase(const CString& a, LPCTSTR b) { return a.CompareNoCase(b) == 0; }
+bool StartsNoCase(const CString& a, const CString& prefix)
+{
+    return a.GetLength() >= prefix.GetLength() && a.Left(prefix.GetLength()).CompareNoCase(prefix.GetString()) == 0;
+}
+} // namespace
+
+CXTPControlComboBox::CXTPControlComboBox()
+{
+    m_controlType = xtpControlComboBox;
+    m_nWidth = 100;
+    // The drop-down list is the combo's popup bar.
+    auto* list = new CXTPControlComboBoxList;
+    SetCommandBar(list);
+    list->InternalRelease();
+}
+
+CXTPControlComboBox::~CXTPControlComboBox() = default;
+
+int CXTPControlComboBox::AddString(LPCTSTR lpszString) { return InsertString(-1, lpszString); }
+
+int CXTPControlComboBox::InsertString(int nIndex, LPCTSTR lpszString)
+{
+    if (lpszString == nullptr)
+        return -1;
+    size_t at = nIndex < 0 || size_t(nIndex) > m_items.size() ? m_items.size() : size_t(nIndex);
+    m_items.insert(m_items.begin() + std::ptrdiff_t(at), Item{CString(lpszString), 0});
+    if (m_nCurSel >= int(at))
+        ++m_nCurSel;
+    return int(at);
+}
+
+int CXTPControlComboBox::DeleteItem(int nIndex)
+{
+    if (nIndex < 0 || size_t(nIndex) >= m_items.size())
+        return -1;
+    m_items.erase(m_items.begin() + nIndex);
+    if (m_nCurSel == nIndex)
+        m_nCurSel = -1;
+    else if (m_nCurSel > nIndex)
+        --m_nCurSel;
+    return int(m_items.size());
+}
+
+void CXTPControlComboBox::ResetContent()
+{
+    m_items.clear();
+    m_nCurSel = -1;
+}
+
+CString CXTPControlComboBox::GetLBText(int nIndex) const
+{
+    return nIndex >= 0 && size_t(nIndex) < m_items.size() ? m_items[size_t(nIndex)].text : CString();
+}
+
+DWORD_PTR CXTPControlComboBox::GetItemData(int nIndex) const
+{
+    return nIndex >= 0 && size_t(nIndex) < m_items.size() ? m_items[size_t(nIndex)].data : DWORD_PTR(-1);
+}
+
+int CXTPControlComboBox::SetItemData(int nIndex, DWORD_PTR dwData)
+{
+    if (nIndex < 0 || size_t(nIndex) >= m_items.size())
+        return -1;
+    m_items[size_t(nIndex)].data = dwData;
+    return 0;
+}
+
+int CXTPControlComboBox::SetCurSel(int nIndex)
+{
+    if (nIndex < -1 || nIndex >= int(m_items.size()))
+        return -1;
+    m_nCurSel = nIndex;
+    m_strEditText = nIndex >= 0 ? m_items[size_t(nIndex)].text : CString();
+    RedrawParent();
+    return nIndex;
+}
+
+int CXTPControlComboBox::FindStringExact(int nIndexStart, LPCTSTR lpszFind) const
+{
+    if (lpszFind == nullptr)
+        return -1;
+    for (size_t i = size_t(std::max(nIndexStart + 1, 0)); i < m_items.size(); ++i)
+        if (EqualNoCase(m_items[i].text, lpszFind))
+            return int(i);
+    return -1;
+}
+
+int CXTPControlComboBox::FindString(int nIndexStart, LPCTSTR lpszFind) const
+{
+    if (lpszFind == nullptr)
+        return -1;
+    CString prefix(lpszFind);
+    for (size_t i = size_t(std::max(nIndexStart + 1, 0)); i < m_items.size(); ++i)
+        if (StartsNoCase(m_items[i].text, prefix))
+            return int(i);
+    return -1;
+}
+
+CString CXTPControlComboBox::GetEditText() const { return m_strEditText; }
+
+void CXTPControlComboBox::SetEditText(const CString& strText)
+{
+    m_strEditText = strText;
+    int found = FindStringExact(-1, strText.GetString());
+    m_nCurSel = found;
+    RedrawParent();
+}
+
+void CXTPControlComboBox::SelectAndExecute(int nIndex)
+{
+    if (!m_bEnabled || SetCurSel(nIndex) < 0)
+        return;
+    OnExecute();
+}
+
+BOOL CXTPControlComboBox::TypeAndExecute(LPCTSTR lpszText)
+{
+    if (!m_bEnabled || lpszText == nullptr)
+        return FALSE;
+    int found = FindStringExact(-1, lpszText);
+    if (found < 0 && m_bAutoComplete && lpszText[0] != 0)
+        found = FindString(-1, lpszText);
+    if (found >= 0) {
+        SetCurSel(found);
+    } else {
+        if (m_bDropDownList)
+            return FALSE;
+        m_nCurSel = -1;
+        m_strEditText = lpszText;
+    }
+    OnExecute();
+    return TRUE;
+}
+
+void CXTPControlComboBox::Copy(CXTPControl* pControl, BOOL bRecursive)
+{
+    CXTPControl::Copy(pControl, bRecursive);
+    if (auto* other = dynamic_cast<CXTPControlComboBox*>(pControl)) {
+        m_items = other->m_items;
+        m_nCurSel = other->m_nCurSel;
+        m_strEditText = other->m_strEditText;
+        m_strEditHint = other->m_strEditHint;
+        m_bDropDownList = other->m_bDropDownList;
+        m_bAutoComplete = other->m_bAutoComplete;
+        m_nDropDownWidth = other->m_nDropDownWidth;
+        m_nDropDownItemCount = other->m_nDropDownItemCount;
+    }
+}
+
+CSize CXTPControlComboBox::GetSize(CDC*)
+{
+    int h = qvtool::LineHeight(GetPaintManager()->GetRegularFont()) + 8;
+    int caption = 0;
+    if (m_buttonStyle == xtpButtonCaption || m_buttonStyle == xtpButtonIconAndCaption)
+        caption = qvtool::MeasureText(GetPaintManager()->GetRegularFont(), m_strCaption).cx + 6;
+    return CSize(caption + (m_nWidth > 0 ? m_nWidth : 100), std::max(h, 22));
+}
+
+void CXTPControlComboBox::Draw(CDC* pDC)
+{
+    CXTPPaintManager* pm = GetPaintManager();
+    CRect rc = m_rcControl;
+    rc.DeflateRect(1, 2);
+    qvtool::FillRect(pDC, rc, m_bEnabled ? RGB(255, 255, 255) : pm->GetXtremeColor(XPCOLOR_TOOLBAR_FACE));
+    qvtool::FrameRect(pDC, rc, pm->GetXtremeColor(XPCOLOR_EDITCTRLBORDER));
+    CRect button(rc.right - 13, rc.top + 1, rc.right - 1, rc.bottom - 1);
+    pm->DrawRectangle(pDC, button, m_bSelected != 0, m_bPressed, m_bEnabled, FALSE, FALSE, xtpBarTypeNormal, xtpBarTop);
+    int cx = button.CenterPoint().x, cy = button.CenterPoint().y;
+    CPoint tri[3] = {{cx - 3, cy - 1}, {cx + 3, cy - 1}, {cx, cy + 2}};
+    HBRUSH br = ::CreateSolidBrush(pm->GetXtremeColor(m_bEnabled ? XPCOLOR_TOOLBAR_TEXT : XPCOLOR_DISABLED));
+    HGDIOBJ oldBrush = ::SelectObject(pDC->m_hDC, br);
+    HGDIOBJ oldPen = ::SelectObject(pDC->m_hDC, ::GetStockObject(NULL_PEN));
+    ::Polygon(pDC->m_hDC, tri, 3);
+    ::SelectObject(pDC->m_hDC, oldPen);
+    ::SelectObject(pDC->m_hDC, oldBrush);
+    ::DeleteObject(br);
+    CRect text(rc.left + 3, rc.top, button.left - 2, rc.bottom);
+    CString shown = m_strEditText.IsEmpty() ? m_strEditHint : m_strEditText;
+    qvtool::DrawText(pDC, shown, text, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX,
+                     pm->GetXtremeColor(m_bEnabled && !m_strEditText.IsEmpty() ? XPCOLOR_TOOLBAR_TEXT : XPCOLOR_GRAYTEXT),
+                     pm->GetRegularFont());
+}
+
+void CXTPControlComboBox::OnClick(BOOL, CPoint)
+{
+    // Opening the list: the test driver's choice is an item index + 1 (0: none).
+    if (!m_bEnabled)
+        return;
+    if (auto* popup = dynamic_cast<CXTPPopupBar*>(m_pCommandBar); popup != nullptr && popup->GetControlCount() > 0)
+        popup->Popup(m_rcControl.left, m_rcControl.bottom);
+}
+
+CXTPControlFontComboBox::CXTPControlFontComboBox()
+{
+    m_bDropDownList = FALSE;
+    m_bAutoComplete = TRUE;
+    m_nWidth = 145;
+}
+
+namespace {
+int CALLBACK CollectFamily(const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPARAM lp)
+{
+    auto* names = reinterpret_cast<std::set<CString>*>(lp);
+    if (lf->lfFaceName[0] != u'@')
+        names->insert(CString(lf->lfFaceName));
+    return 1;
+}
+} // namespace
+
+int CXTPControlFontComboBox::LoadFontFamilies()
+{
+    ResetContent();
+    std::set<CString> names;
+    HDC dc = ::GetDC(nullptr);
+    LOGFONTW lf{};
+    lf.lfCharSet = DEFAULT_CHARSET;
+    ::EnumFontFamiliesExW(dc, &lf, CollectFamily, reinterpret_cast<LPARAM>(&names), 0);
+    ::ReleaseDC(nullptr, dc);
+    for (const CString& name : names)
+        AddString(name.GetString());
+    return GetCount();
+}
+
+CXTPControlSizeComboBox::CXTPControlSizeComboBox()
+{
+    m_nWidth = 45;
+    for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72}) {
+        CString s;
+        s.Format(u"%d", size);
+        AddString(s.GetString());
+    }
+}
+
+int CXTPControlSizeComboBox::GetTwipSize() const
+{
+    CString text = m_strEditText;
+    text.Trim();
+    if (text.IsEmpty())
+        return -1;
+    std::string ascii;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        char16_t c = text[i];
+        if (c == u',')
+            c = u'.';
+        if (!((c >= u'0' && c <= u'9') || c == u'.'))
+            return -1;
+        ascii += char(c);
+    }
+    char* end = nullptr;
+    double points = std::strtod(ascii.c_str(), &end);
+    if (end == ascii.c_str() || *end != 0 || !(points > 0) || points > 1638)
+        return -1;
+    return int(std::lround(points * 20));
+}
+
+void CXTPControlSizeComboBox::SetTwipSize(int nTwips)
+{
+    if (nTwips <= 0) {
+        SetEditText(CString());
+        return;
+    }
+    CString s;
+    if (nTwips % 20 == 0)
+        s.Format(u"%d", nTwips / 20);
+    else
+        s.Format(u"%d.%d", nTwips / 20, (nTwips % 20) * 10 / 20);
+    SetEditText(s);
+}

@@ -1,0 +1,86 @@
+// Frames that host command bars: CXTPCommandBarsSiteBase adds the command bars to any MFC
+// frame class (the shortcut manager sees key messages first, the bars go with the window),
+// CXTPFrameWndBase adds LoadFrame; CXTPFrameWnd and CXTPMDIFrameWnd are the SDI and MDI frames.
+#pragma once
+
+#include "platform/mfcui/FrameWnd.h"
+#include "platform/mfcui/MdiFrameWnd.h"
+#include "support/qvtool/XTPDefines.h"
+
+namespace qvtool {
+// Makes the command bars of a frame (deleting earlier ones); FALSE when the class is not
+// CXTPCommandBars or the frame has no window.
+BOOL InitCommandBarsFor(CFrameWnd* pFrame, CXTPCommandBars*& pCommandBars, CRuntimeClass* pCommandBarsClass);
+void DeleteCommandBars(CXTPCommandBars*& pCommandBars);
+BOOL PreTranslateForCommandBars(CXTPCommandBars* pCommandBars, MSG* pMsg);
+BOOL HasMenuBar(CXTPCommandBars* pCommandBars);
+void LoadCommandBarsOf(CXTPCommandBars* pCommandBars, LPCTSTR lpszProfileName);
+void SaveCommandBarsOf(CXTPCommandBars* pCommandBars, LPCTSTR lpszProfileName);
+CRuntimeClass* DefaultCommandBarsClass();
+} // namespace qvtool
+
+template <class TBase>
+class CXTPCommandBarsSiteBase : public TBase {
+public:
+    CXTPCommandBarsSiteBase() = default;
+    ~CXTPCommandBarsSiteBase() override { qvtool::DeleteCommandBars(m_pCommandBars); }
+
+    // The frame's command bars of the class (CXTPCommandBars or one derived from it).
+    virtual BOOL InitCommandBars(CRuntimeClass* pCommandBarsClass = nullptr)
+    {
+        return qvtool::InitCommandBarsFor(this, m_pCommandBars,
+                                          pCommandBarsClass != nullptr ? pCommandBarsClass
+                                                                       : qvtool::DefaultCommandBarsClass());
+    }
+    CXTPCommandBars* GetCommandBars() const { return m_pCommandBars; }
+    void LoadCommandBars(LPCTSTR lpszProfileName) { qvtool::LoadCommandBarsOf(m_pCommandBars, lpszProfileName); }
+    void SaveCommandBars(LPCTSTR lpszProfileName) { qvtool::SaveCommandBarsOf(m_pCommandBars, lpszProfileName); }
+
+    BOOL PreTranslateMessage(MSG* pMsg) override
+    {
+        if (qvtool::PreTranslateForCommandBars(m_pCommandBars, pMsg))
+            return TRUE;
+        return TBase::PreTranslateMessage(pMsg);
+    }
+    // With a menu bar among the command bars the frame's own menu stays hidden.
+    void OnUpdateFrameMenu(HMENU hMenuAlt) override
+    {
+        if (!qvtool::HasMenuBar(m_pCommandBars))
+            TBase::OnUpdateFrameMenu(hMenuAlt);
+    }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        LRESULT result = TBase::WindowProc(message, wParam, lParam);
+        if (message == WM_DESTROY)
+            qvtool::DeleteCommandBars(m_pCommandBars);
+        return result;
+    }
+
+    CXTPCommandBars* m_pCommandBars = nullptr;
+};
+
+template <class TBase>
+class CXTPFrameWndBase : public CXTPCommandBarsSiteBase<TBase> {
+public:
+    BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                   CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override
+    {
+        return TBase::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext);
+    }
+};
+
+class CXTPFrameWnd : public CXTPFrameWndBase<CFrameWnd> {
+    DECLARE_DYNCREATE(CXTPFrameWnd)
+public:
+    CXTPFrameWnd();
+    ~CXTPFrameWnd() override;
+};
+
+class CXTPMDIFrameWnd : public CXTPFrameWndBase<CMDIFrameWnd> {
+    DECLARE_DYNCREATE(CXTPMDIFrameWnd)
+public:
+    CXTPMDIFrameWnd();
+    ~CXTPMDIFrameWnd() override;
+};

@@ -1,0 +1,261 @@
+#include "support/qvtool/commandbars/PopupBar.h"
+
+#include "platform/mfcui/Menu.h"
+#include "platform/user/Menu.h"
+#include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/commandbars/Control.h"
+#include "support/qvtool/commandbars/ControlGallery.h"
+#include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/commandbars/ToolBar.h"
+#include "support/qvtool/images/ImageManager.h"
+
+#include <map>
+#include <vector>
+
+IMPLEMENT_DYNCREATE(CXTPPopupBar, CXTPCommandBar)
+IMPLEMENT_DYNCREATE(CXTPPopupToolBar, CXTPPopupBar)
+IMPLEMENT_DYNCREATE(CXTPMiniToolBar, CXTPPopupToolBar)
+IMPLEMENT_DYNCREATE(CXTPControlComboBoxList, CXTPPopupBar)
+IMPLEMENT_DYNCREATE(CXTPControlComboBoxGalleryPopupBar, CXTPControlComboBoxList)
+
+double CXTPPopupBar::m_dMaxWidthDivisor = 3;
+
+namespace qvtool {
+bool ReadToolBarResource(UINT nID, std::vector<UINT>& ids, CSize& imageSize);
+void LoadToolBarControls(CXTPCommandBar* pBar, const std::vector<UINT>& ids);
+} // namespace qvtool
+
+namespace {
+
+// What a menu entry of the headless mirror stands for.
+struct MirrorEntry {
+    CXTPControl* control = nullptr;
+    int galleryItem = -1;
+};
+
+// Appends the visible controls of a bar to hMenu as entries (popups as submenus, gallery items
+// one by one), with their enabled and checked states.
+void BuildMirror(CXTPCommandBar* pBar, HMENU hMenu, std::map<UINT, MirrorEntry>& entries, int depth)
+{
+    if (depth > 8)
+        return;
+    BOOL first = TRUE;
+    for (int i = 0; i < pBar->GetControlCount(); ++i) {
+        CXTPControl* c = pBar->GetControl(i);
+        if (!c->IsVisible())
+            continue;
+        if (c->GetBeginGroup() && !first)
+            ::AppendMenuW(hMenu, MF_SEPARATOR, 0, nullptr);
+        first = FALSE;
+        UINT state = (c->GetEnabled() ? 0 : MF_GRAYED) | (c->GetChecked() ? MF_CHECKED : 0);
+        CString caption = c->GetCaption();
+        if (auto* gallery = dynamic_cast<CXTPControlGallery*>(c)) {
+            for (int k = 0; k < gallery->GetItemCount(); ++k) {
+                CXTPControlGalleryItem* item = gallery->GetItem(k);
+                if (item->IsLabel())
+                    continue;
+                UINT id = UINT(item->GetID());
+                ::AppendMenuW(hMenu, MF_STRING | state | (gallery->IsItemChecked(item) ? MF_CHECKED : 0), id,
+                              item->GetCaption().GetString());
+                entries.emplace(id, MirrorEntry{c, k});
+            }
+            continue;
+        }
+        if (c->GetType() == xtpControlComboBox || c->GetType() == xtpControlEdit || c->GetType() == xtpControlCustom ||
+            c->GetType() == xtpControlLabel)
+            continue;
+        CXTPCommandBar* popup = c->GetCommandBar();
+        if (popup != nullptr && c->GetType() == xtpControlPopup) {
+            HMENU sub = ::CreatePopupMenu();
+            BuildMirror(popup, sub, entries, depth + 1);
+            ::AppendMenuW(hMenu, MF_POPUP | state, reinterpret_cast<UINT_PTR>(sub), caption.GetString());
+            continue;
+        }
+        if (c->GetID() <= 0)
+            continue;
+        ::AppendMenuW(hMenu, MF_STRING | state, UINT_PTR(c->GetID()), caption.GetString());
+        entries.emplace(UINT(c->GetID()), MirrorEntry{c, -1});
+        if (popup != nullptr) {
+            // A split button's own entries follow it.
+            HMENU sub = ::CreatePopupMenu();
+            BuildMirror(popup, sub, entries, depth + 1);
+            if (::GetMenuItemCount(sub) > 0)
+                ::AppendMenuW(hMenu, MF_POPUP | state, reinterpret_cast<UINT_PTR>(sub), caption.GetString());
+            else
+                ::DestroyMenu(sub);
+        }
+    }
+}
+
+// Shows bars as one headless menu: prepares and updates them, takes the driver's choice.
+UINT Track(const std::vector<CXTPPopupBar*>& bars, UINT nFlags, int x, int y, CWnd* pOwner, LPCRECT rcExclude,
+           MirrorEntry* chosen)
+{
+    CWnd* site = bars.front()->GetSite();
+    CWnd* owner = pOwner != nullptr ? pOwner : site;
+    for (CXTPPopupBar* bar : bars) {
+        bar->SetTrackingMode(TRUE, FALSE);
+        if (!(nFlags & TPM_NONOTIFY) && site != nullptr && site->m_hWnd != nullptr)
+            site->SendMessage(WM_XTP_INITCOMMANDSPOPUP, 0, reinterpret_cast<LPARAM>(bar));
+        if (owner != nullptr)
+            bar->UpdateControls(owner, TRUE);
+    }
+    HMENU hMenu = ::CreatePopupMenu();
+    std::map<UINT, MirrorEntry> entries;
+    for (size_t i = 0; i < bars.size(); ++i) {
+        if (i > 0 && ::GetMenuItemCount(hMenu) > 0)
+            ::AppendMenuW(hMenu, MF_SEPARATOR, 0, nullptr);
+        BuildMirror(bars[i], hMenu, entries, 0);
+    }
+    HWND hOwner = owner != nullptr ? owner->m_hWnd : nullptr;
+    UINT id = UINT(::TrackPopupMenu(hMenu, TPM_RETURNCMD | TPM_NONOTIFY | (nFlags & 0x3C), x, y, 0, hOwner, rcExclude));
+    ::DestroyMenu(hMenu);
+    for (CXTPPopupBar* bar : bars)
+        bar->SetTrackingMode(FALSE, FALSE);
+    auto it = entries.find(id);
+    if (it == entries.end())
+        return 0;
+    *chosen = it->second;
+    return id;
+}
+
+// Runs the chosen entry: a gallery item executes its gallery; other controls go to the owner
+// as WM_COMMAND (or execute themselves without one).
+void RunChoice(const MirrorEntry& entry, UINT id, CWnd* pOwner)
+{
+    if (auto* gallery = dynamic_cast<CXTPControlGallery*>(entry.control); gallery != nullptr && entry.galleryItem >= 0) {
+        gallery->SelectAndExecute(entry.galleryItem);
+        return;
+    }
+    if (pOwner != nullptr && pOwner->m_hWnd != nullptr)
+        pOwner->SendMessage(WM_COMMAND, MAKEWPARAM(WORD(id), 0), 0);
+    else if (entry.control != nullptr)
+        entry.control->OnExecute();
+}
+
+} // namespace
+
+CXTPPopupBar::CXTPPopupBar()
+{
+    m_barType = xtpBarTypePopup;
+    m_barPosition = xtpBarPopup;
+    m_dwStyle = 0;
+    m_bVisible = FALSE;
+}
+
+CXTPPopupBar::~CXTPPopupBar() = default;
+
+CXTPPopupBar* CXTPPopupBar::CreatePopupBar(CXTPCommandBars* pCommandBars)
+{
+    auto* bar = new CXTPPopupBar;
+    bar->SetCommandBars(pCommandBars);
+    return bar;
+}
+
+BOOL CXTPPopupBar::LoadMenu(CMenu* pMenu, BOOL)
+{
+    if (pMenu == nullptr || pMenu->m_hMenu == nullptr)
+        return FALSE;
+    m_pControls->RemoveAll();
+    return m_pControls->LoadMenu(pMenu);
+}
+
+UINT CXTPPopupBar::TrackPopup(UINT nFlags, int x, int y, CWnd* pOwner, LPCRECT rcExclude)
+{
+    MirrorEntry chosen;
+    InternalAddRef();
+    UINT id = Track({this}, nFlags, x, y, pOwner, rcExclude, &chosen);
+    if (id != 0 && !(nFlags & TPM_RETURNCMD))
+        RunChoice(chosen, id, pOwner);
+    InternalRelease();
+    return id;
+}
+
+UINT CXTPPopupBar::Popup(int x, int y, LPCRECT rcExclude) { return TrackPopup(0, x, y, nullptr, rcExclude); }
+
+void CXTPPopupBar::SetTearOffPopup(LPCTSTR lpszCaption, UINT nID, int nWidth)
+{
+    m_bTearOff = TRUE;
+    m_strTearOffCaption = lpszCaption ? lpszCaption : u"";
+    m_nTearOffID = nID;
+    m_nTearOffWidth = nWidth;
+}
+
+BOOL CXTPPopupBar::IsTearOffPopup(CString& strCaption, UINT& nID, int& nWidth) const
+{
+    strCaption = m_strTearOffCaption;
+    nID = m_nTearOffID;
+    nWidth = m_nTearOffWidth;
+    return m_bTearOff;
+}
+
+CXTPPopupToolBar::CXTPPopupToolBar() = default;
+
+CXTPPopupToolBar* CXTPPopupToolBar::CreatePopupToolBar(CXTPCommandBars* pCommandBars)
+{
+    auto* bar = new CXTPPopupToolBar;
+    bar->SetCommandBars(pCommandBars);
+    return bar;
+}
+
+BOOL CXTPPopupToolBar::LoadToolBar(UINT nIDResource, BOOL bLoadIcons)
+{
+    std::vector<UINT> ids;
+    CSize imageSize;
+    if (!qvtool::ReadToolBarResource(nIDResource, ids, imageSize))
+        return FALSE;
+    m_nBarID = nIDResource;
+    qvtool::LoadToolBarControls(this, ids);
+    if (bLoadIcons)
+        GetImageManager()->SetIcons(nIDResource);
+    return TRUE;
+}
+
+CXTPMiniToolBar::CXTPMiniToolBar() = default;
+
+CXTPMiniToolBar* CXTPMiniToolBar::CreateMiniToolBar(LPCTSTR lpszTitle, CXTPCommandBars* pCommandBars, UINT nID)
+{
+    auto* bar = new CXTPMiniToolBar;
+    bar->SetCommandBars(pCommandBars);
+    bar->SetTitle(lpszTitle);
+    bar->SetBarID(nID);
+    return bar;
+}
+
+UINT CXTPMiniToolBar::TrackMiniBar(UINT nFlags, int x, int y) { return TrackPopup(nFlags, x, y, GetSite()); }
+
+UINT CXTPMiniToolBar::TrackPopupMenu(CXTPPopupBar* pPopup, UINT nFlags, int x, int y)
+{
+    if (pPopup == nullptr)
+        return TrackMiniBar(nFlags, x, y);
+    MirrorEntry chosen;
+    InternalAddRef();
+    pPopup->InternalAddRef();
+    CWnd* owner = GetSite();
+    UINT id = Track({this, pPopup}, nFlags, x, y, owner, nullptr, &chosen);
+    if (id != 0 && !(nFlags & TPM_RETURNCMD))
+        RunChoice(chosen, id, owner);
+    pPopup->InternalRelease();
+    InternalRelease();
+    return id;
+}
+
+CXTPControlComboBoxList::CXTPControlComboBoxList() = default;
+
+CXTPControlComboBoxGalleryPopupBar::CXTPControlComboBoxGalleryPopupBar() = default;
+
+CXTPControlComboBoxGalleryPopupBar* CXTPControlComboBoxGalleryPopupBar::CreateComboBoxGalleryPopupBar(
+    CXTPCommandBars* pCommandBars)
+{
+    auto* bar = new CXTPControlComboBoxGalleryPopupBar;
+    bar->SetCommandBars(pCommandBars);
+    return bar;
+}
+
+CXTPControlGallery* CXTPControlComboBoxGalleryPopupBar::GetGalleryControl() const
+{
+    for (int i = 0; i < GetControlCount(); ++i)
+        if (auto* gallery = dynamic_cast<CXTPControlGallery*>(GetControl(i)))
+            return gallery;
+    return nullptr;
+}

@@ -1,0 +1,50 @@
+// CXTPToolBar, a docked bar of buttons loaded from a TOOLBAR resource (its images from the
+// BITMAP of the same id), and CXTPMenuBar, the frame's menu as a bar of popups.
+#pragma once
+
+#include "support/qvtool/commandbars/CommandBar.h"
+#include "platform/user/Menu.h" // LoadMenu is a macro there, as on Windows
+
+class CMenu;
+
+class CXTPToolBar : public CXTPCommandBar {
+    DECLARE_DYNCREATE(CXTPToolBar)
+public:
+    CXTPToolBar();
+    ~CXTPToolBar() override;
+
+    // Replaces the controls by the buttons of the TOOLBAR resource (the frame may supply
+    // controls, WM_XTP_CREATECONTROL), records them as the original set and binds the bitmap's
+    // images to the ids. The bar's id becomes nIDResource. FALSE (bar unchanged) when the
+    // resource is missing or damaged.
+    virtual BOOL LoadToolBar(UINT nIDResource, BOOL bLoadIcons = TRUE);
+    // The bar holds the menu's items (popups for submenus); FALSE for a null menu.
+    BOOL LoadMenu(CMenu* pMenu);
+    // Whether the user may close the bar (a closed bar is hidden).
+    void SetCloseable(BOOL bCloseable) { m_bCloseable = bCloseable; }
+    BOOL IsCloseable() const { return m_bCloseable; }
+    // Whether the bar may be docked at other edges or float.
+    void EnableDocking(DWORD dwFlags) { m_dwDockingFlags = dwFlags; }
+    DWORD GetDockingFlags() const { return m_dwDockingFlags; }
+    BOOL IsBuiltIn() const { return m_bBuiltIn; }
+    void SetBuiltIn(BOOL b) { m_bBuiltIn = b; }
+
+protected:
+    BOOL m_bCloseable = TRUE;
+    BOOL m_bBuiltIn = TRUE;
+    DWORD m_dwDockingFlags = xtpFlagAlignAny;
+};
+
+class CXTPMenuBar : public CXTPToolBar {
+    DECLARE_DYNCREATE(CXTPMenuBar)
+public:
+    CXTPMenuBar();
+    ~CXTPMenuBar() override;
+
+    // The menu resource through the resource chain; FALSE when it is missing.
+    BOOL LoadMenuBar(UINT nIDResource);
+    UINT GetMenuID() const { return m_nMenuID; }
+
+protected:
+    UINT m_nMenuID = 0;
+};

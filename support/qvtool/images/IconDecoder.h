@@ -1,0 +1,27 @@
+// Decoding of icon files (.ico: device-independent bitmaps with an AND mask, 32-bit with
+// alpha, or PNG entries) into premultiplied 32-bit pixels.
+#pragma once
+
+#include "platform/win/WinDef.h"
+
+#include <span>
+#include <vector>
+
+namespace qvtool {
+
+struct DecodedImage {
+    int width = 0;
+    int height = 0;
+    std::vector<DWORD> pixels; // premultiplied 0xAARRGGBB, rows top first
+};
+
+// The entry whose width is wantWidth (else the smallest wider, else the widest) decoded and
+// scaled to wantWidth x wantWidth (0: its own size). False for damaged or unsupported data.
+[[nodiscard]] bool DecodeIcon(std::span<const BYTE> ico, int wantWidth, DecodedImage& out);
+// A device-independent bitmap (BITMAPINFOHEADER, colour table, bits) as a tool-bar bitmap:
+// pixels of the colour RGB(192,192,192) become transparent. False for damaged data.
+[[nodiscard]] bool DecodeDib(std::span<const BYTE> dib, DecodedImage& out);
+// Nearest-neighbour scaling.
+DecodedImage ScaleImage(const DecodedImage& in, int width, int height);
+
+} // namespace qvtool

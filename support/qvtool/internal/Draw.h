@@ -1,0 +1,24 @@
+// Drawing and measuring helpers of the toolkit's painters.
+#pragma once
+
+#include "platform/mfc/CString.h"
+#include "platform/mfc/Geometry.h"
+#include "platform/win/WinDef.h"
+
+class CDC;
+
+namespace qvtool {
+
+// The text without "&" marks ("&&" stays one "&").
+CString StripAmpersands(const CString& text);
+// Extent of the text (marks stripped) in the font on a screen DC.
+CSize MeasureText(HFONT hFont, const CString& text);
+int LineHeight(HFONT hFont);
+void FillRect(CDC* pDC, const CRect& rc, COLORREF clr);
+void FrameRect(CDC* pDC, const CRect& rc, COLORREF clr);
+// Draws text (marks shown as underlines by DrawText) in the rectangle with the flags.
+void DrawText(CDC* pDC, const CString& text, CRect rc, UINT nFormat, COLORREF clr, HFONT hFont);
+// Splits a command's string "description\ncaption" (one text: caption and tooltip).
+void SplitCommandString(const CString& text, CString& caption, CString& tooltip, CString& description);
+
+} // namespace qvtool

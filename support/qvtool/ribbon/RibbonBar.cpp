@@ -1,0 +1,721 @@
+#include "support/qvtool/ribbon/RibbonBar.h"
+
+#include "platform/mfcui/Dc.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/mfc/RecentFileList.h"
+#include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/commandbars/ControlGallery.h"
+#include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/images/ImageManager.h"
+#include "support/qvtool/internal/ControlCmdUI.h"
+#include "support/qvtool/internal/Draw.h"
+#include "support/qvtool/look/PaintManager.h"
+#include "support/qvtool/look/ResourceManager.h"
+
+#include <algorithm>
+
+IMPLEMENT_DYNAMIC(CXTPRibbonGroup, CCmdTarget)
+IMPLEMENT_DYNAMIC(CXTPRibbonTab, CCmdTarget)
+IMPLEMENT_DYNCREATE(CXTPRibbonBar, CXTPMenuBar)
+IMPLEMENT_DYNCREATE(CXTPRibbonSystemPopupBarPage, CXTPPopupBar)
+IMPLEMENT_DYNCREATE(CXTPRibbonControlSystemPopupBarButton, CXTPControlButton)
+IMPLEMENT_DYNCREATE(CXTPRibbonControlSystemRecentFileList, CXTPControl)
+
+BEGIN_MESSAGE_MAP(CXTPRibbonBar, CXTPMenuBar)
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_MOUSEMOVE()
+END_MESSAGE_MAP()
+
+namespace {
+
+constexpr int kSystemButtonWidth = 48;
+constexpr int kGroupCaptionHeight = 18;
+constexpr int kSmallRowHeight = 22;
+constexpr int kLargeHeight = 66;
+
+CString CaptionOfId(int nId)
+{
+    CString caption, tooltip, description;
+    qvtool::SplitCommandString(XTPLoadString(UINT(nId)), caption, tooltip, description);
+    return caption;
+}
+
+COLORREF ContextColor(int index)
+{
+    static const COLORREF colors[] = {RGB(200, 200, 200), RGB(110, 160, 230), RGB(240, 210, 80), RGB(120, 190, 90),
+                                      RGB(220, 90, 90),   RGB(160, 110, 200), RGB(90, 190, 200), RGB(240, 150, 60)};
+    return index >= 0 && index < 8 ? colors[index] : colors[0];
+}
+
+bool IsLarge(CXTPControl* c)
+{
+    if (c->GetType() == xtpControlGallery)
+        return true;
+    if (c->GetType() == xtpControlComboBox || c->GetType() == xtpControlEdit || c->GetType() == xtpControlLabel ||
+        c->GetType() == xtpControlCheckBox || c->GetType() == xtpControlCustom)
+        return false;
+    if (c->GetStyle() == xtpButtonIconAndCaptionBelow)
+        return true;
+    if (c->GetStyle() == xtpButtonIcon || c->GetStyle() == xtpButtonCaption)
+        return false;
+    CXTPImageManager* images = c->GetImageManager();
+    CXTPImageManagerIcon* icon = images->GetImage(UINT(c->GetIconId()), 32);
+    return icon != nullptr && icon->GetWidth() >= 32;
+}
+
+} // namespace
+
+// ---- group ----
+
+CXTPRibbonGroup::CXTPRibbonGroup(CXTPRibbonTab* pParent, int nId, LPCTSTR lpszCaption)
+    : m_pParent(pParent), m_nId(nId), m_strCaption(lpszCaption ? lpszCaption : u""),
+      m_pControls(std::make_unique<CXTPControls>())
+{
+    CXTPRibbonBar* ribbon = GetRibbonBar();
+    m_pControls->SetParent(ribbon);
+    m_pOptionButton.reset(new CXTPControlButton);
+    m_pOptionButton->SetID(nId);
+    m_pOptionButton->SetParent(ribbon);
+}
+
+CXTPRibbonGroup::~CXTPRibbonGroup() = default;
+
+CXTPRibbonBar* CXTPRibbonGroup::GetRibbonBar() const { return m_pParent != nullptr ? m_pParent->GetRibbonBar() : nullptr; }
+
+void CXTPRibbonGroup::SetVisible(BOOL bVisible)
+{
+    m_bVisible = bVisible != FALSE;
+    if (CXTPRibbonBar* ribbon = GetRibbonBar())
+        ribbon->OnRecalcLayout();
+}
+
+CXTPControl* CXTPRibbonGroup::Add(XTPControlType controlType, int nId, LPCTSTR lpszParameter, int nBefore, BOOL bTemporary)
+{
+    return m_pControls->Add(controlType, nId, lpszParameter, nBefore, bTemporary);
+}
+
+CXTPControl* CXTPRibbonGroup::Add(CXTPControl* pControl, int nId, LPCTSTR lpszParameter, int nBefore, BOOL bTemporary)
+{
+    return m_pControls->Add(pControl, nId, lpszParameter, nBefore, bTemporary);
+}
+
+CXTPControl* CXTPRibbonGroup::AddClone(CXTPControl* pControl, int nBefore, BOOL bRecursive)
+{
+    return m_pControls->AddClone(pControl, nBefore, bRecursive);
+}
+
+void CXTPRibbonGroup::Remove(CXTPControl* pControl) { m_pControls->Remove(pControl); }
+void CXTPRibbonGroup::RemoveAt(int nIndex) { m_pControls->Remove(nIndex); }
+void CXTPRibbonGroup::RemoveAll() { m_pControls->RemoveAll(); }
+int CXTPRibbonGroup::GetCount() const { return m_pControls->GetCount(); }
+CXTPControl* CXTPRibbonGroup::GetAt(int nIndex) const { return m_pControls->GetAt(nIndex); }
+CXTPControl* CXTPRibbonGroup::FindControl(int nId) const { return m_pControls->FindControl(nId); }
+
+// ---- tab ----
+
+CXTPRibbonTab::CXTPRibbonTab(CXTPRibbonBar* pRibbonBar, int nId, LPCTSTR lpszCaption)
+    : m_pRibbonBar(pRibbonBar), m_nId(nId), m_strCaption(lpszCaption ? lpszCaption : u"")
+{
+}
+
+CXTPRibbonTab::~CXTPRibbonTab() = default;
+
+void CXTPRibbonTab::SetContextColor(int nColor)
+{
+    m_nContextColor = nColor;
+    m_pRibbonBar->RedrawBar();
+}
+
+void CXTPRibbonTab::SetContextCaption(LPCTSTR lpszCaption)
+{
+    m_strContextCaption = lpszCaption ? lpszCaption : u"";
+    m_pRibbonBar->RedrawBar();
+}
+
+void CXTPRibbonTab::SetVisible(BOOL bVisible)
+{
+    m_bVisible = bVisible != FALSE;
+    m_pRibbonBar->EnsureSelectionVisible();
+    m_pRibbonBar->OnRecalcLayout();
+}
+
+void CXTPRibbonTab::Select() { m_pRibbonBar->SetCurSel(GetIndex()); }
+
+BOOL CXTPRibbonTab::IsSelected() const { return m_pRibbonBar->GetSelectedTab() == this; }
+
+int CXTPRibbonTab::GetIndex() const
+{
+    for (int i = 0; i < m_pRibbonBar->GetTabCount(); ++i)
+        if (m_pRibbonBar->GetTab(i) == this)
+            return i;
+    return -1;
+}
+
+CXTPRibbonGroup* CXTPRibbonTab::AddGroup(int nId) { return InsertGroup(-1, nId); }
+
+CXTPRibbonGroup* CXTPRibbonTab::AddGroup(LPCTSTR lpszCaption)
+{
+    m_groups.push_back(std::make_unique<CXTPRibbonGroup>(this, 0, lpszCaption));
+    m_pRibbonBar->OnRecalcLayout();
+    return m_groups.back().get();
+}
+
+CXTPRibbonGroup* CXTPRibbonTab::InsertGroup(int nIndex, int nId)
+{
+    size_t at = nIndex < 0 || size_t(nIndex) > m_groups.size() ? m_groups.size() : size_t(nIndex);
+    auto group = std::make_unique<CXTPRibbonGroup>(this, nId, CaptionOfId(nId).GetString());
+    CXTPRibbonGroup* result = group.get();
+    m_groups.insert(m_groups.begin() + std::ptrdiff_t(at), std::move(group));
+    m_pRibbonBar->OnRecalcLayout();
+    return result;
+}
+
+CXTPRibbonGroup* CXTPRibbonTab::GetGroup(int nIndex) const
+{
+    return nIndex >= 0 && size_t(nIndex) < m_groups.size() ? m_groups[size_t(nIndex)].get() : nullptr;
+}
+
+CXTPRibbonGroup* CXTPRibbonTab::FindGroup(int nId) const
+{
+    for (const auto& g : m_groups)
+        if (g->GetID() == nId)
+            return g.get();
+    return nullptr;
+}
+
+void CXTPRibbonTab::RemoveGroup(int nIndex)
+{
+    if (nIndex < 0 || size_t(nIndex) >= m_groups.size())
+        return;
+    m_groups.erase(m_groups.begin() + nIndex);
+    m_pRibbonBar->OnRecalcLayout();
+}
+
+// ---- bar ----
+
+CXTPRibbonBar::CXTPRibbonBar() : m_pQuickAccess(std::make_unique<CXTPControls>())
+{
+    m_barType = xtpBarTypeRibbon;
+    m_pQuickAccess->SetParent(this);
+    m_bCloseable = FALSE;
+    m_dwDockingFlags = 0;
+}
+
+CXTPRibbonBar::~CXTPRibbonBar()
+{
+    // Controls reach the bar while they go.
+    m_tabs.clear();
+    m_pQuickAccess->RemoveAll();
+    m_pSystemButton.reset();
+}
+
+CXTPRibbonTab* CXTPRibbonBar::AddTab(int nId) { return InsertTab(-1, nId); }
+
+CXTPRibbonTab* CXTPRibbonBar::AddTab(LPCTSTR lpszCaption)
+{
+    m_tabs.push_back(std::make_unique<CXTPRibbonTab>(this, 0, lpszCaption));
+    EnsureSelectionVisible();
+    OnRecalcLayout();
+    return m_tabs.back().get();
+}
+
+CXTPRibbonTab* CXTPRibbonBar::InsertTab(int nIndex, int nId)
+{
+    size_t at = nIndex < 0 || size_t(nIndex) > m_tabs.size() ? m_tabs.size() : size_t(nIndex);
+    auto tab = std::make_unique<CXTPRibbonTab>(this, nId, CaptionOfId(nId).GetString());
+    CXTPRibbonTab* result = tab.get();
+    m_tabs.insert(m_tabs.begin() + std::ptrdiff_t(at), std::move(tab));
+    if (m_nSelectedTab >= int(at))
+        ++m_nSelectedTab;
+    EnsureSelectionVisible();
+    OnRecalcLayout();
+    return result;
+}
+
+CXTPRibbonTab* CXTPRibbonBar::GetTab(int nIndex) const
+{
+    return nIndex >= 0 && size_t(nIndex) < m_tabs.size() ? m_tabs[size_t(nIndex)].get() : nullptr;
+}
+
+void CXTPRibbonBar::RemoveTab(int nIndex)
+{
+    if (nIndex < 0 || size_t(nIndex) >= m_tabs.size())
+        return;
+    m_tabs.erase(m_tabs.begin() + nIndex);
+    if (m_nSelectedTab == nIndex)
+        m_nSelectedTab = -1;
+    else if (m_nSelectedTab > nIndex)
+        --m_nSelectedTab;
+    EnsureSelectionVisible();
+    OnRecalcLayout();
+}
+
+void CXTPRibbonBar::RemoveAllTabs()
+{
+    m_tabs.clear();
+    m_nSelectedTab = -1;
+    OnRecalcLayout();
+}
+
+CXTPRibbonTab* CXTPRibbonBar::FindTab(int nId) const
+{
+    for (const auto& t : m_tabs)
+        if (t->GetID() == nId)
+            return t.get();
+    return nullptr;
+}
+
+CXTPRibbonGroup* CXTPRibbonBar::FindGroup(int nId) const
+{
+    for (const auto& t : m_tabs)
+        if (CXTPRibbonGroup* g = t->FindGroup(nId))
+            return g;
+    return nullptr;
+}
+
+CXTPControl* CXTPRibbonBar::FindControl(int nId) const { return FindControl(xtpControlError, nId, FALSE, FALSE); }
+
+CXTPControl* CXTPRibbonBar::FindControl(XTPControlType type, int nId, BOOL bVisible, BOOL bRecursive) const
+{
+    for (const auto& t : m_tabs)
+        for (int g = 0; g < t->GetGroupCount(); ++g)
+            if (CXTPControl* c = t->GetGroup(g)->GetControls()->FindControl(type, nId, bVisible, bRecursive))
+                return c;
+    if (CXTPControl* c = m_pQuickAccess->FindControl(type, nId, bVisible, bRecursive))
+        return c;
+    if (CXTPControl* c = m_pControls->FindControl(type, nId, bVisible, bRecursive))
+        return c;
+    if (m_pSystemButton && m_pSystemButton->GetID() == nId && (type == xtpControlError || type == m_pSystemButton->GetType()))
+        return m_pSystemButton.get();
+    return nullptr;
+}
+
+CXTPRibbonTab* CXTPRibbonBar::GetSelectedTab() const { return GetTab(m_nSelectedTab); }
+
+BOOL CXTPRibbonBar::SetCurSel(int nIndex)
+{
+    CXTPRibbonTab* tab = GetTab(nIndex);
+    if (tab == nullptr || !tab->IsVisible())
+        return FALSE;
+    if (nIndex == m_nSelectedTab)
+        return TRUE;
+    m_nSelectedTab = nIndex;
+    OnRecalcLayout();
+    CWnd* site = GetSite();
+    if (site != nullptr && site->m_hWnd != nullptr) {
+        NMXTPTABCHANGE nm{};
+        nm.hdr.hwndFrom = m_hWnd;
+        nm.hdr.idFrom = XTP_ID_RIBBONCONTROLTAB;
+        nm.hdr.code = TCN_SELCHANGE;
+        nm.pTab = tab;
+        site->SendMessage(WM_NOTIFY, XTP_ID_RIBBONCONTROLTAB, reinterpret_cast<LPARAM>(&nm));
+    }
+    return TRUE;
+}
+
+void CXTPRibbonBar::EnsureSelectionVisible()
+{
+    CXTPRibbonTab* tab = GetSelectedTab();
+    if (tab != nullptr && tab->IsVisible())
+        return;
+    m_nSelectedTab = -1;
+    for (int i = 0; i < GetTabCount(); ++i)
+        if (m_tabs[size_t(i)]->IsVisible()) {
+            m_nSelectedTab = i;
+            break;
+        }
+}
+
+CXTPControlPopup* CXTPRibbonBar::AddSystemButton(int nId)
+{
+    m_pSystemButton.reset(CXTPControlPopup::CreateControlPopup(xtpControlPopup));
+    m_pSystemButton->SetParent(this);
+    m_pSystemButton->SetID(nId);
+    OnRecalcLayout();
+    return m_pSystemButton.get();
+}
+
+void CXTPRibbonBar::EnableFrameTheme(BOOL bEnable)
+{
+    m_bFrameTheme = bEnable != FALSE;
+    OnRecalcLayout();
+}
+
+void CXTPRibbonBar::SetFontHeight(int nHeight)
+{
+    m_nFontHeight = nHeight < 0 ? 0 : nHeight;
+    GetPaintManager()->SetFontHeight(m_nFontHeight);
+    OnRecalcLayout();
+}
+
+void CXTPRibbonBar::ForEachControl(void (*fn)(CXTPControl*, void*), void* context) const
+{
+    if (m_pSystemButton)
+        fn(m_pSystemButton.get(), context);
+    for (int i = 0; i < m_pQuickAccess->GetCount(); ++i)
+        fn(m_pQuickAccess->GetAt(i), context);
+    for (int i = 0; i < m_pControls->GetCount(); ++i)
+        fn(m_pControls->GetAt(i), context);
+    for (const auto& t : m_tabs)
+        for (int g = 0; g < t->GetGroupCount(); ++g) {
+            CXTPRibbonGroup* group = t->GetGroup(g);
+            for (int i = 0; i < group->GetCount(); ++i)
+                fn(group->GetAt(i), context);
+        }
+}
+
+void CXTPRibbonBar::LayoutGroups(CRect rc)
+{
+    // Hide every group and its controls first; the selected tab's are placed below.
+    for (const auto& t : m_tabs)
+        for (int g = 0; g < t->GetGroupCount(); ++g) {
+            CXTPRibbonGroup* group = t->GetGroup(g);
+            group->SetRect(CRect());
+            group->GetControlGroupOption()->SetRect(CRect());
+            for (int i = 0; i < group->GetCount(); ++i)
+                group->GetAt(i)->SetRect(CRect());
+        }
+    CXTPRibbonTab* tab = GetSelectedTab();
+    if (tab == nullptr)
+        return;
+    HFONT font = GetPaintManager()->GetRegularFont();
+    int x = rc.left + 2;
+    const int top = rc.top + 3;
+    const int bottom = rc.bottom - kGroupCaptionHeight - 2;
+    for (int g = 0; g < tab->GetGroupCount(); ++g) {
+        CXTPRibbonGroup* group = tab->GetGroup(g);
+        if (!group->IsVisible())
+            continue;
+        int gx = x + 4;
+        int column = gx, columnWidth = 0, row = 0;
+        for (int i = 0; i < group->GetCount(); ++i) {
+            CXTPControl* c = group->GetAt(i);
+            if (!c->IsVisible())
+                continue;
+            if (IsLarge(c)) {
+                if (row > 0) {
+                    column += columnWidth + 2;
+                    columnWidth = row = 0;
+                }
+                CSize size;
+                if (c->GetType() == xtpControlGallery) {
+                    size = c->GetSize(nullptr);
+                    size.cy = std::min<int>(size.cy, bottom - top);
+                } else {
+                    int text = qvtool::MeasureText(font, c->GetCaption()).cx;
+                    size = CSize(std::max(42, text + 10), kLargeHeight);
+                }
+                c->SetRect(CRect(column, top, column + size.cx, top + size.cy));
+                column += size.cx + 2;
+                continue;
+            }
+            CSize size = c->GetSize(nullptr);
+            if (c->GetType() == xtpControlButton || c->GetType() >= xtpControlPopup) {
+                if (c->GetType() != xtpControlComboBox && c->GetType() != xtpControlEdit &&
+                    c->GetType() != xtpControlCustom) {
+                    int text = c->GetStyle() == xtpButtonIcon ? 0 : qvtool::MeasureText(font, c->GetCaption()).cx + 6;
+                    size.cx = 24 + text + (c->GetType() >= xtpControlPopup && c->GetType() <= xtpControlSplitButtonPopup ? 11 : 0);
+                }
+            }
+            size.cy = kSmallRowHeight;
+            if (row == 3) {
+                column += columnWidth + 2;
+                columnWidth = row = 0;
+            }
+            int y = top + row * kSmallRowHeight;
+            c->SetRect(CRect(column, y, column + size.cx, y + size.cy));
+            columnWidth = std::max(columnWidth, int(size.cx));
+            ++row;
+        }
+        if (row > 0)
+            column += columnWidth + 2;
+        int captionWidth = qvtool::MeasureText(font, group->GetCaption()).cx + 12 + (group->IsOptionButtonVisible() ? 16 : 0);
+        int width = std::max(column - x + 2, captionWidth);
+        width = std::max(width, 40);
+        group->SetRect(CRect(x, rc.top + 1, x + width, rc.bottom - 1));
+        CXTPControl* option = group->GetControlGroupOption();
+        option->SetRect(group->IsOptionButtonVisible()
+                            ? CRect(x + width - 16, rc.bottom - kGroupCaptionHeight, x + width - 2, rc.bottom - 3)
+                            : CRect());
+        x += width + 2;
+    }
+}
+
+CSize CXTPRibbonBar::LayoutControls(CRect rcClient, BOOL, BOOL bCommit)
+{
+    int height = kQuickAccessHeight + kTabsHeight + kGroupsHeight;
+    if (!bCommit)
+        return CSize(rcClient.Width(), height);
+    HFONT font = GetPaintManager()->GetRegularFont();
+    // Quick access row.
+    int x = rcClient.left + 4;
+    for (int i = 0; i < m_pQuickAccess->GetCount(); ++i) {
+        CXTPControl* c = m_pQuickAccess->GetAt(i);
+        if (!c->IsVisible()) {
+            c->SetRect(CRect());
+            continue;
+        }
+        c->SetRect(CRect(x, rcClient.top + 1, x + 23, rcClient.top + kQuickAccessHeight - 1));
+        x += 23;
+    }
+    // Tab row: system button, tabs, then the right-aligned controls.
+    int tabTop = rcClient.top + kQuickAccessHeight;
+    x = rcClient.left;
+    if (m_pSystemButton) {
+        m_pSystemButton->SetRect(CRect(x, tabTop, x + kSystemButtonWidth, tabTop + kTabsHeight));
+        x += kSystemButtonWidth + 4;
+    }
+    for (const auto& t : m_tabs) {
+        if (!t->IsVisible()) {
+            t->SetRect(CRect());
+            continue;
+        }
+        int w = qvtool::MeasureText(font, t->GetCaption()).cx + 18;
+        t->SetRect(CRect(x, tabTop, x + w, tabTop + kTabsHeight));
+        x += w;
+    }
+    int right = rcClient.right - 2;
+    for (int i = m_pControls->GetCount() - 1; i >= 0; --i) {
+        CXTPControl* c = m_pControls->GetAt(i);
+        if (!c->IsVisible()) {
+            c->SetRect(CRect());
+            continue;
+        }
+        CSize size = c->GetSize(nullptr);
+        c->SetRect(CRect(right - size.cx, tabTop + 1, right, tabTop + kTabsHeight - 1));
+        right -= size.cx;
+    }
+    LayoutGroups(CRect(rcClient.left, tabTop + kTabsHeight, rcClient.right, tabTop + kTabsHeight + kGroupsHeight));
+    return CSize(rcClient.Width(), height);
+}
+
+CSize CXTPRibbonBar::CalcDynamicLayout(int, DWORD)
+{
+    return CSize(32767, kQuickAccessHeight + kTabsHeight + kGroupsHeight + m_cyTopBorder + m_cyBottomBorder);
+}
+
+void CXTPRibbonBar::OnRecalcLayout()
+{
+    if (m_hWnd == nullptr)
+        return;
+    CRect rc;
+    GetClientRect(&rc);
+    LayoutControls(rc, TRUE, TRUE);
+    Invalidate(FALSE);
+}
+
+int CXTPRibbonBar::HitTestTab(CPoint point) const
+{
+    for (int i = 0; i < GetTabCount(); ++i)
+        if (m_tabs[size_t(i)]->IsVisible() && m_tabs[size_t(i)]->GetRect().PtInRect(point))
+            return i;
+    return -1;
+}
+
+CXTPControl* CXTPRibbonBar::HitTestControl(CPoint point) const
+{
+    struct Hit {
+        CPoint pt;
+        CXTPControl* found = nullptr;
+    } hit{point};
+    ForEachControl(
+        [](CXTPControl* c, void* ctx) {
+            auto* h = static_cast<Hit*>(ctx);
+            if (h->found == nullptr && c->IsVisible() && c->GetRect().PtInRect(h->pt))
+                h->found = c;
+        },
+        &hit);
+    if (hit.found == nullptr)
+        if (CXTPRibbonTab* tab = GetSelectedTab())
+            for (int g = 0; g < tab->GetGroupCount(); ++g) {
+                CXTPControl* option = tab->GetGroup(g)->GetControlGroupOption();
+                if (tab->GetGroup(g)->IsVisible() && option->GetRect().PtInRect(point))
+                    return option;
+            }
+    return hit.found;
+}
+
+void CXTPRibbonBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
+{
+    if (!IsVisible() || pTarget == nullptr)
+        return;
+    struct Ctx {
+        CCmdTarget* target;
+        BOOL disable;
+    } ctx{pTarget, bDisableIfNoHndler};
+    auto update = [](CXTPControl* c, void* p) {
+        auto* x = static_cast<Ctx*>(p);
+        if (c->IsVisible())
+            qvtool::UpdateControl(c, x->target, x->disable);
+    };
+    if (m_pSystemButton)
+        update(m_pSystemButton.get(), &ctx);
+    for (int i = 0; i < m_pQuickAccess->GetCount(); ++i)
+        update(m_pQuickAccess->GetAt(i), &ctx);
+    for (int i = 0; i < m_pControls->GetCount(); ++i)
+        update(m_pControls->GetAt(i), &ctx);
+    if (CXTPRibbonTab* tab = GetSelectedTab())
+        for (int g = 0; g < tab->GetGroupCount(); ++g) {
+            CXTPRibbonGroup* group = tab->GetGroup(g);
+            if (!group->IsVisible())
+                continue;
+            for (int i = 0; i < group->GetCount(); ++i)
+                update(group->GetAt(i), &ctx);
+        }
+}
+
+void CXTPRibbonBar::DoPaint(CDC* pDC)
+{
+    CXTPPaintManager* pm = GetPaintManager();
+    HFONT font = pm->GetRegularFont();
+    CRect rc;
+    GetClientRect(&rc);
+    const int tabTop = rc.top + kQuickAccessHeight, groupsTop = tabTop + kTabsHeight;
+    qvtool::FillRect(pDC, CRect(rc.left, rc.top, rc.right, groupsTop), pm->GetXtremeColor(XPCOLOR_TOOLBAR_FACE));
+    qvtool::FillRect(pDC, CRect(rc.left, groupsTop, rc.right, rc.bottom), pm->GetXtremeColor(XPCOLOR_BASE));
+    qvtool::FillRect(pDC, CRect(rc.left, rc.bottom - 1, rc.right, rc.bottom), pm->GetXtremeColor(XPCOLOR_SEPARATOR));
+    COLORREF text = pm->GetXtremeColor(XPCOLOR_TOOLBAR_TEXT);
+    // The frame's title in the quick-access row when the ribbon draws the frame.
+    if (m_bFrameTheme) {
+        if (CWnd* site = GetSite(); site != nullptr && site->m_hWnd != nullptr) {
+            CString title;
+            site->GetWindowText(title);
+            qvtool::DrawText(pDC, title, CRect(rc.left, rc.top, rc.right, tabTop), DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX,
+                             text, font);
+        }
+    }
+    // Tabs; a contextual tab carries its colour and caption above it.
+    for (int i = 0; i < GetTabCount(); ++i) {
+        CXTPRibbonTab* tab = m_tabs[size_t(i)].get();
+        CRect r = tab->GetRect();
+        if (!tab->IsVisible() || r.IsRectEmpty())
+            continue;
+        if (tab->GetContextColor() != 0 || !tab->GetContextCaption().IsEmpty()) {
+            COLORREF band = ContextColor(tab->GetContextColor());
+            qvtool::FillRect(pDC, CRect(r.left, rc.top, r.right, tabTop), band);
+            qvtool::DrawText(pDC, tab->GetContextCaption(), CRect(r.left + 2, rc.top, r.right - 2, tabTop),
+                             DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_END_ELLIPSIS | DT_NOPREFIX, text, font);
+            qvtool::FillRect(pDC, CRect(r.left, r.top, r.right, r.top + 3), band);
+        }
+        if (i == m_nSelectedTab) {
+            qvtool::FillRect(pDC, CRect(r.left, r.top + 2, r.right, r.bottom + 1), pm->GetXtremeColor(XPCOLOR_BASE));
+            qvtool::FrameRect(pDC, CRect(r.left, r.top + 2, r.right, r.bottom + 1), pm->GetXtremeColor(XPCOLOR_SEPARATOR));
+            qvtool::FillRect(pDC, CRect(r.left + 1, r.bottom - 1, r.right - 1, r.bottom + 1), pm->GetXtremeColor(XPCOLOR_BASE));
+        }
+        qvtool::DrawText(pDC, tab->GetCaption(), r, DT_SINGLELINE | DT_VCENTER | DT_CENTER, text, font);
+    }
+    if (m_pSystemButton) {
+        CRect r = m_pSystemButton->GetRect();
+        qvtool::FillRect(pDC, r, pm->GetXtremeColor(XPCOLOR_HIGHLIGHT_BORDER));
+        CXTPImageManagerIcon* icon = GetImageManager()->GetImage(UINT(m_pSystemButton->GetIconId()), 16);
+        if (icon != nullptr && m_pSystemButton->GetStyle() != xtpButtonCaption)
+            icon->Draw(pDC, CPoint(r.CenterPoint().x - 8, r.CenterPoint().y - 8));
+        else
+            qvtool::DrawText(pDC, m_pSystemButton->GetCaption(), r, DT_SINGLELINE | DT_VCENTER | DT_CENTER, RGB(255, 255, 255),
+                             pm->GetRegularBoldFont());
+    }
+    // Groups with their captions.
+    if (CXTPRibbonTab* tab = GetSelectedTab())
+        for (int g = 0; g < tab->GetGroupCount(); ++g) {
+            CXTPRibbonGroup* group = tab->GetGroup(g);
+            CRect r = group->GetRect();
+            if (!group->IsVisible() || r.IsRectEmpty())
+                continue;
+            qvtool::FillRect(pDC, CRect(r.right, r.top + 3, r.right + 1, r.bottom - 3), pm->GetXtremeColor(XPCOLOR_SEPARATOR));
+            CRect caption(r.left, r.bottom - kGroupCaptionHeight, r.right - (group->IsOptionButtonVisible() ? 16 : 0), r.bottom);
+            qvtool::DrawText(pDC, group->GetCaption(), caption, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_END_ELLIPSIS,
+                             pm->GetXtremeColor(XPCOLOR_GRAYTEXT), font);
+            if (group->IsOptionButtonVisible())
+                qvtool::FrameRect(pDC, group->GetControlGroupOption()->GetRect(), pm->GetXtremeColor(XPCOLOR_SEPARATOR));
+        }
+    struct Paint {
+        CDC* dc;
+        CXTPControl* system;
+    } paint{pDC, m_pSystemButton.get()};
+    ForEachControl(
+        [](CXTPControl* c, void* p) {
+            auto* x = static_cast<Paint*>(p);
+            if (c != x->system && c->IsVisible() && !c->GetRect().IsRectEmpty())
+                c->Draw(x->dc);
+        },
+        &paint);
+}
+
+void CXTPRibbonBar::OnLButtonDown(UINT, CPoint point)
+{
+    int tab = HitTestTab(point);
+    if (tab >= 0) {
+        SetCurSel(tab);
+        return;
+    }
+    CXTPControl* c = HitTestControl(point);
+    m_pPressedControl = c != nullptr && c->GetEnabled() ? c : nullptr;
+    if (m_pPressedControl != nullptr) {
+        m_pPressedControl->SetPressed(TRUE);
+        SetCapture();
+        Invalidate(FALSE);
+    }
+}
+
+void CXTPRibbonBar::OnLButtonUp(UINT, CPoint point)
+{
+    CXTPControl* c = m_pPressedControl;
+    m_pPressedControl = nullptr;
+    if (::GetCapture() == m_hWnd)
+        ::ReleaseCapture();
+    if (c == nullptr)
+        return;
+    c->SetPressed(FALSE);
+    Invalidate(FALSE);
+    if (HitTestControl(point) == c && c->GetEnabled())
+        c->OnClick(FALSE, point);
+}
+
+void CXTPRibbonBar::OnMouseMove(UINT, CPoint point)
+{
+    CXTPControl* c = HitTestControl(point);
+    if (c != m_pHotControl) {
+        if (m_pHotControl != nullptr)
+            m_pHotControl->OnSetSelected(FALSE);
+        m_pHotControl = c;
+        if (c != nullptr)
+            c->OnSetSelected(TRUE);
+        Invalidate(FALSE);
+    }
+    if (c != nullptr)
+        c->OnMouseMove(point);
+}
+
+CXTPRibbonSystemPopupBarPage::CXTPRibbonSystemPopupBarPage() = default;
+
+CXTPRibbonControlSystemPopupBarButton::CXTPRibbonControlSystemPopupBarButton() = default;
+
+CXTPRibbonControlSystemRecentFileList::CXTPRibbonControlSystemRecentFileList() { m_controlType = xtpControlButton; }
+
+int CXTPRibbonControlSystemRecentFileList::GetFileCount() const
+{
+    CWinApp* app = AfxGetApp();
+    if (app == nullptr || app->m_pRecentFileList == nullptr)
+        return 0;
+    int n = 0;
+    for (int i = 0; i < app->m_pRecentFileList->GetSize(); ++i)
+        if (!(*app->m_pRecentFileList)[i].IsEmpty())
+            ++n;
+    return n;
+}
+
+CString CXTPRibbonControlSystemRecentFileList::GetFile(int nIndex) const
+{
+    CWinApp* app = AfxGetApp();
+    if (app == nullptr || app->m_pRecentFileList == nullptr || nIndex < 0)
+        return CString();
+    for (int i = 0, n = 0; i < app->m_pRecentFileList->GetSize(); ++i) {
+        const CString& file = (*app->m_pRecentFileList)[i];
+        if (file.IsEmpty())
+            continue;
+        if (n++ == nIndex)
+            return file;
+    }
+    return CString();
+}

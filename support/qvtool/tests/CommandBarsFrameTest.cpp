@@ -1,0 +1,480 @@
+// A frame with the toolkit's bars: painting, command routing, update handlers, notifications
+// and the frame's requests.
+#include "support/qvtool/tests/ToolkitFrame.h"
+
+#include "platform/mfcui/Menu.h"
+#include "platform/user/Menu.h"
+#include "platform/user/TestInput.h"
+#include "platform/mfcui/WinApp.h"
+#include "support/qvtool/commandbars/ControlButton.h"
+#include "support/qvtool/commandbars/ControlColor.h"
+#include "support/qvtool/commandbars/ControlComboBox.h"
+#include "support/qvtool/commandbars/ControlGallery.h"
+#include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/commandbars/PopupBar.h"
+#include "support/qvtool/commandbars/ToolBar.h"
+#include "support/qvtool/docking/DockingPaneManager.h"
+#include "support/qvtool/images/ImageManager.h"
+#include "support/qvtool/keys/ShortcutManager.h"
+#include "support/qvtool/ribbon/RibbonBar.h"
+#include "support/qvtool/statusbar/StatusBar.h"
+#include "support/qvtool/taskpanel/TaskPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+using namespace qvtooltest;
+
+namespace {
+
+const UINT kIndicators[] = {ID_SEPARATOR, 57603, 40020};
+
+class CommandBarsFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestInputResetForTesting();
+        Events().clear();
+        frame = new CToolkitFrame;
+        ASSERT_TRUE(frame->LoadFrame(100, WS_OVERLAPPEDWINDOW));
+        frame->MoveWindow(0, 0, 900, 620);
+        ASSERT_TRUE(frame->InitCommandBars());
+        bars = frame->GetCommandBars();
+        ASSERT_NE(bars, nullptr);
+        bars->GetShortcutManager()->SetAccelerators(100);
+        ASSERT_TRUE(status.Create(frame));
+        ASSERT_TRUE(status.SetIndicators(kIndicators, 3));
+        status.SetCommandBars(bars);
+    }
+    void TearDown() override
+    {
+        panes.reset();
+        if (::IsWindow(frameHwnd()))
+            frame->DestroyWindow();
+        Pump(nullptr);
+        taskPanel.reset();
+        TestInputResetForTesting();
+        HeadlessLogTakeForTesting();
+    }
+    HWND frameHwnd() const { return frame != nullptr ? frame->m_hWnd : nullptr; }
+
+    // Menu bar, standard tool bar, and a ribbon with a Home tab and a contextual tab.
+    void BuildBars()
+    {
+        XTPImageManager()->SetIcon(57637, 57637, CSize(32, 32));
+        XTPImageManager()->SetIcon(57637, 57637, CSize(16, 16));
+        XTPImageManager()->SetIcon(40020, 40020, CSize(16, 16));
+        XTPImageManager()->SetIcon(40030, 40030, CSize(32, 32));
+        ribbon = static_cast<CXTPRibbonBar*>(bars->Add(u"Ribbon", xtpBarTop, RUNTIME_CLASS(CXTPRibbonBar)));
+        ASSERT_NE(ribbon, nullptr);
+        ribbon->AddSystemButton(57600)->SetCaption(u"File");
+        ribbon->GetQuickAccessControls()->Add(xtpControlButton, 57600);
+        ribbon->GetQuickAccessControls()->Add(xtpControlButton, 57603);
+        CXTPRibbonTab* home = ribbon->AddTab(40001);
+        CXTPRibbonGroup* clipboard = home->AddGroup(40010);
+        clipboard->Add(xtpControlSplitButtonPopup, 57637);
+        clipboard->Add(xtpControlButton, 57635);
+        clipboard->Add(xtpControlButton, 57634);
+        CXTPRibbonGroup* font = home->AddGroup(40011);
+        font->Add(xtpControlButton, 40020);
+        font->Add(xtpControlButton, 40021);
+        auto* combo = static_cast<CXTPControlComboBox*>(font->Add(xtpControlComboBox, 40022));
+        combo->AddString(u"Liberation Sans");
+        combo->AddString(u"Liberation Serif");
+        format = ribbon->AddTab(40003);
+        format->SetContextCaption(u"Picture Tools");
+        format->SetContextColor(xtpRibbonTabContextColorGreen);
+        format->SetVisible(FALSE);
+        format->AddGroup(40012)->Add(xtpControlButton, 40030);
+        menuBar = bars->SetMenu(u"Menu Bar", 100);
+        ASSERT_NE(menuBar, nullptr);
+        standard = bars->Add(u"Standard", xtpBarTop);
+        ASSERT_NE(standard, nullptr);
+        ASSERT_TRUE(standard->LoadToolBar(40050));
+        frame->RecalcLayout();
+    }
+
+    void BuildTaskPanel()
+    {
+        panes = std::make_unique<CXTPDockingPaneManager>();
+        ASSERT_TRUE(panes->InstallDockingPanes(frame));
+        pane = panes->CreatePane(1, CRect(0, 0, 200, 120), xtpPaneDockRight);
+        ASSERT_NE(pane, nullptr);
+        pane->SetTitle(u"Tasks");
+        taskPanel = std::make_unique<CXTPTaskPanel>();
+        panel = taskPanel.get();
+        ASSERT_TRUE(panel->Create(WS_VISIBLE, CRect(0, 0, 200, 300), frame, 123));
+        panel->SetOwner(frame);
+        CXTPTaskPanelGroup* group = panel->AddGroup(40040);
+        link = group->AddLinkItem(40041);
+        group->AddLinkItem(40042);
+        group->AddTextItem(u"Pick a file to open.");
+        pane->Attach(panel);
+        frame->RecalcLayout();
+    }
+
+    CRect RectInFrame(CWnd* w) const
+    {
+        CRect r;
+        w->GetWindowRect(&r);
+        frame->ScreenToClient(&r);
+        return r;
+    }
+
+    CToolkitFrame* frame = nullptr;
+    CXTPCommandBars* bars = nullptr;
+    CXTPStatusBar status;
+    CXTPRibbonBar* ribbon = nullptr;
+    CXTPRibbonTab* format = nullptr;
+    CXTPMenuBar* menuBar = nullptr;
+    CXTPToolBar* standard = nullptr;
+    std::unique_ptr<CXTPDockingPaneManager> panes;
+    CXTPDockingPane* pane = nullptr;
+    std::unique_ptr<CXTPTaskPanel> taskPanel; // its window goes with the frame's
+    CXTPTaskPanel* panel = nullptr;
+    CXTPTaskPanelGroupItem* link = nullptr;
+};
+
+TEST_F(CommandBarsFrameTest, FramePaintsItsBarsRibbonStatusBarAndTaskPanel)
+{
+    BuildBars();
+    BuildTaskPanel();
+    format->SetVisible(TRUE);
+    frame->ShowWindow(SW_SHOW);
+    frame->RecalcLayout();
+    Pump(frame);
+
+    // Bars stack from the top edge in the order they were added; the status bar is at the
+    // bottom and the task panel's pane at the right, between them.
+    CRect client;
+    frame->GetClientRect(&client);
+    CRect rRibbon = RectInFrame(ribbon), rMenu = RectInFrame(menuBar), rTools = RectInFrame(standard);
+    CRect rStatus = RectInFrame(&status);
+    EXPECT_EQ(rRibbon.top, 0);
+    EXPECT_EQ(rMenu.top, rRibbon.bottom);
+    EXPECT_EQ(rTools.top, rMenu.bottom);
+    EXPECT_EQ(rStatus.bottom, client.bottom);
+    CRect rPanel = RectInFrame(panel);
+    EXPECT_GE(rPanel.top, rTools.bottom);
+    EXPECT_LE(rPanel.bottom, rStatus.top);
+    EXPECT_GT(rPanel.left, client.Width() / 2);
+
+    std::string png = (std::filesystem::path(QV_BIN_DIR) / "qvtool_frame.png").string();
+    std::filesystem::remove(png);
+    ASSERT_TRUE(UserSaveWindowPng(frameHwnd(), png.c_str()));
+    EXPECT_GT(std::filesystem::file_size(png), 1000u);
+
+    // The contextual tab's colour band, the tool bar's first image and the task group caption.
+    CXTPRibbonTab* tab = ribbon->FindTab(40003);
+    CRect rTab = tab->GetRect();
+    EXPECT_EQ(PixelAt(ribbon->m_hWnd, rTab.left + 3, 4), RGB(120, 190, 90));
+    CRect rNew = standard->GetControl(0)->GetRect();
+    EXPECT_EQ(PixelAt(standard->m_hWnd, rNew.CenterPoint().x, rNew.CenterPoint().y), RGB(250, 250, 250));
+    EXPECT_EQ(PixelAt(panel->m_hWnd, 2, 2), panel->GetPaintManager()->GetBackColor());
+}
+
+TEST_F(CommandBarsFrameTest, RibbonCaptionsComeFromTheStringsOfTheirIds)
+{
+    BuildBars();
+    EXPECT_EQ(ribbon->FindTab(40001)->GetCaption(), u"Home");
+    EXPECT_EQ(ribbon->FindGroup(40010)->GetCaption(), u"Clipboard");
+    CXTPControl* paste = ribbon->FindControl(57637);
+    ASSERT_NE(paste, nullptr);
+    EXPECT_EQ(paste->GetCaption(), u"Paste");
+    EXPECT_EQ(paste->GetTooltip(), u"Paste");
+    EXPECT_EQ(paste->GetDescription(), u"Insert the clipboard");
+    EXPECT_EQ(ribbon->FindControl(40022)->GetCaption(), u"Font name"); // one text: caption and tooltip
+    EXPECT_EQ(ribbon->FindControl(99999), nullptr);
+    EXPECT_EQ(ribbon->FindTab(99999), nullptr);
+    EXPECT_EQ(ribbon->FindGroup(99999), nullptr);
+}
+
+TEST_F(CommandBarsFrameTest, RibbonButtonSendsItsCommandThroughTheFrame)
+{
+    BuildBars();
+    frame->ShowWindow(SW_SHOW);
+    Pump(frame);
+    CXTPControl* cut = ribbon->FindControl(57635);
+    CPoint at = cut->GetRect().CenterPoint();
+    TestInputMouseAt(ribbon->m_hWnd, WM_LBUTTONDOWN, at.x, at.y);
+    TestInputMouseAt(ribbon->m_hWnd, WM_LBUTTONUP, at.x, at.y);
+    Pump(frame);
+    EXPECT_EQ(Events(), std::vector<std::string>{"command 57635"});
+
+    // A release off the button runs nothing; a disabled button runs nothing.
+    Events().clear();
+    TestInputMouseAt(ribbon->m_hWnd, WM_LBUTTONDOWN, at.x, at.y);
+    TestInputMouseAt(ribbon->m_hWnd, WM_LBUTTONUP, at.x + 300, at.y);
+    cut->SetEnabled(FALSE);
+    cut->OnExecute();
+    Pump(frame);
+    EXPECT_TRUE(Events().empty());
+
+    // The contextual tab is chosen like any other once shown; the frame hears the change.
+    format->SetVisible(TRUE);
+    EXPECT_TRUE(ribbon->SetCurSel(format->GetIndex()));
+    EXPECT_EQ(Events(), std::vector<std::string>{"tab changed"});
+    format->SetVisible(FALSE);
+    EXPECT_EQ(ribbon->GetSelectedTab(), ribbon->FindTab(40001));
+    EXPECT_FALSE(ribbon->SetCurSel(format->GetIndex()));
+}
+
+TEST_F(CommandBarsFrameTest, UpdateHandlersDisableAndCheckControls)
+{
+    BuildBars();
+    frame->ShowWindow(SW_SHOW);
+    frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    CXTPControl* save = standard->FindControl(57603);
+    CXTPControl* open = standard->FindControl(57601);
+    EXPECT_FALSE(save->GetEnabled());                          // its handler disables it
+    EXPECT_FALSE(open->GetEnabled());                          // nobody handles it
+    EXPECT_TRUE(standard->FindControl(57600)->GetEnabled());   // the frame handles it
+    EXPECT_TRUE(ribbon->FindControl(40020)->GetChecked());
+    EXPECT_FALSE(ribbon->GetQuickAccessControls()->FindControl(57603)->GetEnabled());
+    EXPECT_FALSE(status.FindPane(57603)->IsEnabled());
+
+    frame->saveDisabled = FALSE;
+    frame->boldChecked = FALSE;
+    frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    EXPECT_TRUE(save->GetEnabled());
+    EXPECT_FALSE(ribbon->FindControl(40020)->GetChecked());
+    EXPECT_TRUE(status.FindPane(57603)->IsEnabled());
+
+    // CXTPControl::FromUI gives the control behind an update.
+    struct Probe : CCmdTarget {
+        CXTPControl* seen = nullptr;
+        BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*) override
+        {
+            if (nID == 57601 && nCode == int(CN_UPDATE_COMMAND_UI)) {
+                seen = CXTPControl::FromUI(static_cast<CCmdUI*>(pExtra));
+                return TRUE;
+            }
+            return FALSE;
+        }
+    } probe;
+    standard->UpdateControls(&probe, TRUE);
+    EXPECT_EQ(probe.seen, open);
+}
+
+TEST_F(CommandBarsFrameTest, TaskPanelClickReachesTheOwnerWithTheItem)
+{
+    BuildBars();
+    BuildTaskPanel();
+    frame->ShowWindow(SW_SHOW);
+    Pump(frame);
+    CRect r = link->GetItemRect();
+    ASSERT_FALSE(r.IsRectEmpty());
+    TestInputMouseAt(panel->m_hWnd, WM_LBUTTONUP, r.left + 4, r.CenterPoint().y);
+    Pump(frame);
+    EXPECT_EQ(Events(), std::vector<std::string>{"task click 40041"});
+    EXPECT_EQ(frame->lastTaskItem, static_cast<void*>(link));
+    EXPECT_EQ(link->GetCaption(), u"Recent files");
+    // A text item is not a link.
+    Events().clear();
+    EXPECT_FALSE(panel->ClickItem(panel->GetAt(0)->GetAt(2)));
+    EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(CommandBarsFrameTest, ValueControlsExecuteWithANotification)
+{
+    BuildBars();
+    auto* combo = static_cast<CXTPControlComboBox*>(ribbon->FindControl(40022));
+    combo->SelectAndExecute(1);
+    EXPECT_TRUE(combo->TypeAndExecute(u"liberation s")); // exact text only
+    combo->EnableAutoComplete(TRUE);
+    EXPECT_TRUE(combo->TypeAndExecute(u"liberation se"));
+    combo->SetDropDownListStyle(TRUE);
+    EXPECT_FALSE(combo->TypeAndExecute(u"Unknown Face"));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"combo Liberation Serif", "combo liberation s", "combo Liberation Serif"}));
+
+    // A gallery's execute notification carries it; the handler reads the picked item.
+    Events().clear();
+    CXTPControlGalleryItems* items = CXTPControlGalleryItems::CreateItems(bars, 40060);
+    items->AddLabel(u"Recent");
+    items->AddItem(u"First", 7001);
+    items->AddItem(u"Second", 7002);
+    EXPECT_EQ(bars->FindGalleryItems(40060), items);
+    auto* gallery = static_cast<CXTPControlGallery*>(ribbon->FindGroup(40011)->Add(xtpControlGallery, 40060));
+    gallery->SetItems(items);
+    gallery->SelectAndExecute(2);
+    gallery->SelectAndExecute(0); // a label does nothing
+    EXPECT_EQ(Events(), std::vector<std::string>{"gallery 7002"});
+}
+
+TEST_F(CommandBarsFrameTest, PopupMenusRunTheChosenCommandAtTheOwner)
+{
+    BuildBars();
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(200));
+    CMenu* context = nullptr;
+    CMenu sub;
+    sub.Attach(::GetSubMenu(menu.m_hMenu, 0));
+    context = &sub;
+
+    TestPopupMenuChoose(57637);
+    EXPECT_EQ(CXTPCommandBars::TrackPopupMenu(context, 0, 10, 10, frame), 57637u);
+    Pump(frame);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"init popup 3", "command 57637"}));
+
+    Events().clear();
+    TestPopupMenuChoose(57635);
+    EXPECT_EQ(CXTPCommandBars::TrackPopupMenu(context, TPM_RETURNCMD | TPM_NONOTIFY, 10, 10, frame), 57635u);
+    EXPECT_TRUE(Events().empty()); // returned, not run, and no preparation asked
+
+    // A registered context menu by id; nothing chosen gives 0.
+    bars->GetContextMenus()->Add(200, u"Context Menu", context);
+    EXPECT_NE(bars->GetContextMenus()->FindCommandBar(200), nullptr);
+    EXPECT_EQ(bars->TrackPopupMenu(200, TPM_RETURNCMD, 0, 0), 0u);
+    EXPECT_EQ(bars->TrackPopupMenu(999, 0, 0, 0), 0u);
+    sub.Detach();
+
+    // The menu bar's popups come from the menu resource, submenus included.
+    CXTPControl* edit = menuBar->GetControl(1);
+    ASSERT_NE(edit->GetCommandBar(), nullptr);
+    EXPECT_NE(edit->GetCommandBar()->FindControl(40021), nullptr);
+    // Copy has no handler: disabled, so choosing it dismisses the popup; Cut runs.
+    Events().clear();
+    TestPopupMenuChoose(57634);
+    EXPECT_EQ(static_cast<CXTPControlPopup*>(edit)->OnOpenPopup(), 0u);
+    TestPopupMenuChoose(57635);
+    EXPECT_EQ(static_cast<CXTPControlPopup*>(edit)->OnOpenPopup(), 57635u);
+    Pump(frame);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"init popup 4", "init popup 4", "command 57635"}));
+    HeadlessLogTakeForTesting();
+}
+
+TEST_F(CommandBarsFrameTest, FrameSuppliesControlsAndBarsWhenAsked)
+{
+    std::vector<std::string> asked;
+    frame->createControl = [&](XTP_COMMANDBARS_CREATECONTROL* cc) -> CXTPControl* {
+        asked.push_back(std::to_string(cc->nID) + (cc->bToolBar ? " bar" : " menu"));
+        if (cc->nID == 57601 && cc->bToolBar) {
+            auto* combo = new CXTPControlComboBox;
+            combo->SetWidth(120);
+            return combo;
+        }
+        if (cc->nID == 57603) {
+            cc->controlType = xtpControlSplitButtonPopup;
+            cc->buttonStyle = xtpButtonIcon;
+        }
+        return nullptr;
+    };
+    frame->createBar = [&](XTP_COMMANDBARS_CREATEBAR* cb) -> CXTPCommandBar* {
+        if (cb->bPopup && CString(cb->lpcstrCaption) == u"&Style") {
+            CXTPPopupToolBar* bar = CXTPPopupToolBar::CreatePopupToolBar(bars);
+            bar->SetTearOffPopup(u"Style", 1005, 92);
+            return bar;
+        }
+        return nullptr;
+    };
+    CXTPToolBar* tools = bars->Add(u"Standard", xtpBarTop);
+    ASSERT_TRUE(tools->LoadToolBar(40050));
+    EXPECT_EQ(tools->GetBarID(), 40050u);
+    EXPECT_TRUE(tools->FindControl(57601)->IsKindOf(RUNTIME_CLASS(CXTPControlComboBox)));
+    EXPECT_EQ(tools->FindControl(57603)->GetType(), xtpControlButton); // a type without an answer stays
+    EXPECT_TRUE(tools->GetControl(3)->GetBeginGroup()); // after the separator
+    EXPECT_FALSE(tools->LoadToolBar(1));                   // missing: the bar keeps its controls
+    EXPECT_EQ(tools->GetControlCount(), 6);
+
+    CXTPMenuBar* menu = bars->SetMenu(u"Menu", 100);
+    ASSERT_NE(menu, nullptr);
+    CXTPCommandBar* style = menu->GetControl(1)->GetCommandBar()->GetControl(3)->GetCommandBar();
+    ASSERT_NE(style, nullptr);
+    CString caption;
+    UINT id = 0;
+    int width = 0;
+    EXPECT_TRUE(static_cast<CXTPPopupBar*>(style)->IsTearOffPopup(caption, id, width));
+    EXPECT_EQ(id, 1005u);
+    EXPECT_EQ(bars->SetMenu(u"Missing", 1), nullptr);
+    EXPECT_NE(std::find(asked.begin(), asked.end(), "57603 menu"), asked.end());
+}
+
+TEST_F(CommandBarsFrameTest, StatusBarFindsPanesByIndexAndById)
+{
+    EXPECT_EQ(status.CommandToIndex(57603), 1);
+    EXPECT_EQ(status.CommandToIndex(12345), -1);
+    EXPECT_EQ(status.FindPane(40020), status.GetPane(2));
+    EXPECT_EQ(status.FindPane(12345), nullptr);
+    EXPECT_EQ(status.GetPaneText(1), u"Save the document\nSave"); // the string of its id
+    EXPECT_TRUE(status.SetPaneText(0, u"Ready"));
+    EXPECT_FALSE(status.SetPaneText(9, u"x"));
+    status.FindPane(40020)->SetText(u"Bold on");
+    EXPECT_EQ(status.GetPaneText(2), u"Bold on");
+
+    // The frame's message text goes to the first pane.
+    frame->SetMessageText(u"Working");
+    EXPECT_EQ(status.GetPaneText(0), u"Working");
+
+    CXTPStatusBarPane* zoom = status.AddIndicator(40030);
+    zoom->SetText(u"100%");
+    zoom->SetBestFit(TRUE);
+    zoom->SetTooltip(u"Zoom");
+    zoom->SetPadding(4, 1, 4, 1);
+    zoom->SetButton(TRUE);
+    EXPECT_EQ(status.CommandToIndex(40030), 3);
+    status.SetPaneInfo(1, 57603, SBPS_NORMAL, 80);
+    UINT nID, nStyle;
+    int cx;
+    status.GetPaneInfo(1, nID, nStyle, cx);
+    EXPECT_EQ(cx, 80);
+    status.SendMessage(SB_SETMINHEIGHT, 22);
+    EXPECT_GE(status.CalcFixedLayout(TRUE, TRUE).cy, 22);
+    EXPECT_TRUE(status.RemoveIndicator(40030));
+    EXPECT_FALSE(status.RemoveIndicator(40030));
+
+    // A button pane runs its command.
+    CXTPStatusBarPane* button = status.AddIndicator(57600);
+    button->SetButton(TRUE);
+    button->SetWidth(40);
+    frame->ShowWindow(SW_SHOW);
+    frame->RecalcLayout();
+    status.RecalcLayout();
+    Events().clear();
+    CRect r = button->GetRect();
+    TestInputMouseAt(status.m_hWnd, WM_LBUTTONUP, r.CenterPoint().x, r.CenterPoint().y);
+    Pump(frame);
+    EXPECT_EQ(Events(), std::vector<std::string>{"command 57600"});
+}
+
+TEST_F(CommandBarsFrameTest, ShortcutsRunCommandsAndRoundTripThroughTheProfile)
+{
+    ProfileScope scope;
+    CXTPShortcutManager* keys = bars->GetShortcutManager();
+    ASSERT_EQ(keys->GetAccelCount(), 3);
+    frame->ShowWindow(SW_SHOW);
+    frame->SetFocus();
+    TestInputKey(VK_CONTROL, TRUE);
+    TestInputKeyPress('N');
+    TestInputKey(VK_CONTROL, FALSE);
+    Pump(frame);
+    EXPECT_EQ(Events(), std::vector<std::string>{"command 57600"});
+
+    // A new table replaces the old one; the frame's own table no longer runs removed keys.
+    Events().clear();
+    ACCEL table[] = {{FVIRTKEY | FCONTROL | FSHIFT, 'V', 57637}};
+    keys->UpdateAcellTable(table, 1);
+    TestInputKey(VK_CONTROL, TRUE);
+    TestInputKeyPress('N');
+    TestInputKey(VK_SHIFT, TRUE);
+    TestInputKeyPress('V');
+    TestInputKey(VK_SHIFT, FALSE);
+    TestInputKey(VK_CONTROL, FALSE);
+    Pump(frame);
+    EXPECT_EQ(Events(), std::vector<std::string>{"command 57637"});
+    CString text;
+    EXPECT_TRUE(keys->FindDefaultAccelerator(57637, text));
+    EXPECT_EQ(text, u"Ctrl+Shift+V");
+
+    keys->SaveShortcuts(u"EN_Bars");
+    keys->Reset();
+    EXPECT_EQ(keys->GetAccelCount(), 3);
+    EXPECT_TRUE(keys->LoadShortcuts(u"EN_Bars"));
+    ASSERT_EQ(keys->GetAccelCount(), 1);
+    EXPECT_EQ(keys->GetAccels()[0].cmd, 57637);
+    EXPECT_FALSE(keys->LoadShortcuts(u"EN_Missing"));
+    EXPECT_EQ(keys->GetAccelCount(), 1);
+}
+
+} // namespace

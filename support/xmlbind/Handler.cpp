@@ -1,0 +1,209 @@
+#include "support/xmlbind/Handler.h"
+
+#include "support/xmlbind/DataObject.h"
+#include "support/xmlbind/Generic.h"
+#include "support/xmlbind/Node.h"
+
+#include <cassert>
+#include <vector>
+
+namespace xmlbind::impl {
+namespace {
+
+constexpr std::u16string_view k_xml_ns = u"http://www.w3.org/XML/1998/namespace";
+
+// The base chain, deepest base first (the order in which it reads and writes).
+std::vector<IMP_io_base*> chain_of(IMP_io_base* handler)
+{
+    std::vector<IMP_io_base*> chain;
+    for (A_IO_handler* b = handler->base_handler(); b; b = static_cast<IMP_io_base*>(b)->base_handler())
+        chain.push_back(b->implementation());
+    return std::vector<IMP_io_base*>(chain.rbegin(), chain.rend());
+}
+
+std::u16string describe(const A_node* element)
+{
+    std::u16string line = u"skipped element {";
+    line += element->namespace_uri();
+    line += u"}";
+    line += element->local_name();
+    return line;
+}
+
+} // namespace
+
+IMP_io_base::IMP_io_base(IOSCOPE* scope, A_IO_handler* parent)
+    : stscope_(scope->st_scope()), ioscope_(scope), parent_(parent ? parent->implementation() : nullptr)
+{
+}
+
+IMP_io_base::IMP_io_base(IOSCOPE* scope, std::uint32_t base_type_id, A_IO_handler* parent)
+    : IMP_io_base(scope, parent)
+{
+    if (A_IO_handler* base = base_type_id ? scope->create_handler(base_type_id, parent) : nullptr) {
+        base_ = base->implementation();
+        base_->set_outer_handler(this);
+    }
+}
+
+IMP_io_base::~IMP_io_base()
+{
+    if (base_)
+        base_->release();
+}
+
+void IMP_io_base::release()
+{
+    delete this;
+}
+
+int IMP_io_base::read(IOCONTEXT* ctx, A_node* element, A_CT_base* object)
+{
+    try {
+        read_element(ctx, element, object);
+        return 0;
+    } catch (...) {
+        if (ctx)
+            ++ctx->failures;
+        return -1;
+    }
+}
+
+int IMP_io_base::write(IOCONTEXT* ctx, A_CT_base* object, A_node* node)
+{
+    try {
+        write_element(ctx, object, node);
+        return 0;
+    } catch (...) {
+        if (ctx)
+            ++ctx->failures;
+        return -1;
+    }
+}
+
+void IMP_io_base::bind_read(IOCONTEXT* ctx, A_CT_base* object, A_node* element)
+{
+    element_ = element;
+    read_object_ = object;
+    if (base_)
+        base_->bind_read(ctx, object, element);
+}
+
+void IMP_io_base::bind_write(IOCONTEXT* ctx, A_CT_base* object, A_node* node)
+{
+    output_node_ = node;
+    write_object_ = object;
+    if (base_)
+        base_->bind_write(ctx, object, node);
+}
+
+void IMP_io_base::unknown_attribute(IOCONTEXT*, const A_attribute&)
+{
+    // Attributes no handler of the chain takes are dropped.
+}
+
+void IMP_io_base::unknown_child_element(IOCONTEXT* ctx, A_node* element)
+{
+    // Kept by the scope as a generic element; not given to the parent, so not written back.
+    if (ctx)
+        ctx->note(describe(element));
+    A_CT_base* object = ioscope_->ct_scope()->create_object(generic_element_id);
+    if (!object)
+        return;
+    if (A_IO_handler* h = ioscope_->create_handler(object->type_id(), this)) {
+        h->read(ctx, element, object);
+        h->release();
+    }
+    link_element_node(element, object);
+}
+
+bool IMP_io_base::read_element(IOCONTEXT* ctx, A_node* element, A_CT_base* object)
+{
+    bind_read(ctx, object, element);
+    std::vector<IMP_io_base*> chain = chain_of(this);
+    IMP_io_base* self = implementation();
+    const A_attributes& attrs = element->attributes();
+    for (std::uint32_t i = 0; i < attrs.count(); ++i) {
+        const A_attribute* a = attrs.item(i);
+        bool taken = false;
+        for (IMP_io_base* h : chain)
+            if ((taken = h->read_attribute(ctx, *a)))
+                break;
+        if (!taken && !self->read_attribute(ctx, *a))
+            unknown_attribute(ctx, *a);
+    }
+    for (std::uint32_t i = 0; i < element->child_count(); ++i) {
+        A_node* child = element->child(i);
+        bool taken = false;
+        for (IMP_io_base* h : chain)
+            if ((taken = h->start_child_element(ctx, child)))
+                break;
+        if (!taken && !self->start_child_element(ctx, child))
+            unknown_child_element(ctx, child);
+    }
+    return self->read_text(ctx);
+}
+
+void IMP_io_base::write_element(IOCONTEXT* ctx, A_CT_base* object, A_node* node)
+{
+    bind_write(ctx, object, node);
+    A_attributes& sink = node->attributes();
+    // The extension chain writes root first: the schema's order of an extended type's members.
+    for (IMP_io_base* h : chain_of(this)) {
+        h->write_attributes(ctx, sink);
+        h->write_children(ctx);
+    }
+    IMP_io_base* self = implementation();
+    self->write_attributes(ctx, sink);
+    if (!outer_ && object->info().has_space())
+        sink.add(k_xml_ns, u"xml", u"space", u"", object->info().space());
+    self->write_children(ctx);
+    self->write_text(ctx);
+}
+
+void IMP_io_base::read_child_element(A_CT_base* child, IMP_io_base* handler, IOCONTEXT* ctx, A_node* element)
+{
+    if (!child)
+        return;
+    link_element_node(element, child);
+    if (A_IO_handler* h = handler->io_scope()->create_handler(child->type_id(), handler)) {
+        h->read(ctx, element, child);
+        h->release();
+    }
+}
+
+bool IMP_io_base::write_child_element(IMP_io_base* handler, std::u16string_view local, A_CT_base* child,
+                                      IOCONTEXT* ctx, std::u16string_view uri, std::u16string_view prefix)
+{
+    if (!child)
+        return false;
+    A_node* node = handler->io_scope()->create_node(handler->output_node(), uri, prefix, local);
+    A_IO_handler* h = handler->io_scope()->create_handler(child->type_id(), handler);
+    assert(h && "every complex type written has a handler");
+    if (h) {
+        h->write(ctx, child, node);
+        h->release();
+    }
+    return true;
+}
+
+void link_element_node(A_node* element, A_CT_base* object)
+{
+    if (!object || !element)
+        return;
+    A_CT_info& info = object->info();
+    info.name = &element->name();
+    info.element = element;
+    // Only an xml:space on the element itself is recorded (and written back).
+    const A_attributes& attrs = element->attributes();
+    for (std::uint32_t i = 0; i < attrs.count(); ++i) {
+        const A_attribute* a = attrs.item(i);
+        if (a->is_named(k_xml_ns, u"space")) {
+            info.space_value = a->value();
+            break;
+        }
+    }
+    element->link(&info);
+}
+
+} // namespace xmlbind::impl

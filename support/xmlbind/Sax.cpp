@@ -1,0 +1,155 @@
+#include "support/xmlbind/Sax.h"
+
+#include "support/xmlbind/Catcher.h"
+#include "support/xmlbind/DataObject.h"
+#include "support/xmlbind/Handler.h"
+#include "support/xmlbind/Limits.h"
+#include "support/xmlbind/Stream.h"
+#include "support/xmlbind/internal/Reader.h"
+#include "support/xmlbind/internal/Tree.h"
+#include "support/xmlbind/internal/Writer.h"
+
+#include "platform/win/Utf.h"
+
+namespace xmlbind::sax {
+namespace {
+
+using namespace impl;
+
+thread_local std::string t_error;
+
+std::string utf8(std::u16string_view text)
+{
+    return qvwin::ToUtf8(text);
+}
+
+TreeNode* parse(IOSCOPE* io, Stream& stream)
+{
+    reader_options options;
+    options.limits = default_parse_limits();
+    options.io = io;
+    return read_tree(io->ct_scope(), stream.content(), options, t_error);
+}
+
+// Reads the tree into the root with the handler of its type; false when an element failed.
+bool read_into(IOSCOPE* io, IOCONTEXT* ctx, TreeNode* tree, A_CT_base* root)
+{
+    IOCONTEXT local;
+    IOCONTEXT* c = ctx ? ctx : &local;
+    std::uint32_t before = c->failures;
+    A_IO_handler* h = io->create_handler(root->type_id(), nullptr);
+    if (!h) {
+        t_error = "no handler for the type of the root";
+        return false;
+    }
+    link_element_node(tree, root);
+    int result = h->read(c, tree, root);
+    h->release();
+    if (result != 0 || c->failures != before) {
+        t_error = "an element could not be read";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+const std::string& last_error()
+{
+    return t_error;
+}
+
+bool load_element_here(IOSCOPE* io, IOCONTEXT* ctx, Stream& stream, A_CT_base* root)
+{
+    t_error.clear();
+    if (!io || !root)
+        return false;
+    TreeNode* tree = parse(io, stream);
+    if (!tree)
+        return false;
+    // A document element of another type (a Strict-namespace part, say) is refused, not read as empty.
+    // An element registered for another type, or of a namespace nothing here knows, is refused.
+    std::uint32_t registered = io->catcher() ? io->catcher()->find(tree->name().uri, tree->name().local) : 0;
+    std::u16string uri(tree->name().uri);
+    bool known = io->is_known_namespace(uri.c_str());
+    if (registered ? !root->is_a(registered) : !known) {
+        t_error = "the document element {" + utf8(tree->name().uri) + "}" + utf8(tree->name().local) +
+                  " is not a " + utf8(root->descriptor()->name);
+        return false;
+    }
+    return read_into(io, ctx, tree, root);
+}
+
+A_CT_base* load_element(IOSCOPE* io, IOCONTEXT* ctx, Stream& stream)
+{
+    t_error.clear();
+    if (!io)
+        return nullptr;
+    TreeNode* tree = parse(io, stream);
+    if (!tree)
+        return nullptr;
+    std::uint32_t id = io->catcher() ? io->catcher()->find(tree->name().uri, tree->name().local) : 0;
+    A_CT_base* root = id ? io->ct_scope()->create_object(id) : nullptr;
+    if (!root) {
+        t_error = "no type is known for the document element {" + utf8(tree->name().uri) + "}" + utf8(tree->name().local);
+        return nullptr;
+    }
+    return read_into(io, ctx, tree, root) ? root : nullptr;
+}
+
+bool save_element(IOSCOPE* io, IOCONTEXT* ctx, const qname* name, A_CT_base* root, Stream& stream)
+{
+    t_error.clear();
+    if (!io || !root)
+        return false;
+    std::u16string_view uri, prefix, local;
+    if (!name)
+        name = root->info().name;
+    if (name) {
+        uri = name->uri;
+        prefix = name->prefix;
+        local = name->local;
+    } else if (!io->catcher() || !io->catcher()->element_of(root->type_id(), uri, local)) {
+        t_error = "the root has no element name";
+        return false;
+    }
+    IOCONTEXT own;
+    IOCONTEXT* c = ctx ? ctx : &own;
+    std::uint32_t before = c->failures;
+    A_node* node = create_node(io, nullptr, uri, prefix, local);
+    A_IO_handler* h = io->create_handler(root->type_id(), nullptr);
+    if (!h) {
+        t_error = "no handler for the type of the root";
+        return false;
+    }
+    int result = h->write(c, root, node);
+    h->release();
+    if (result != 0 || c->failures != before) {
+        t_error = "an element could not be written";
+        return false;
+    }
+    write_tree(io, static_cast<TreeNode*>(node), stream);
+    return true;
+}
+
+A_node* load_node_tree(IOSCOPE* io, IOCONTEXT*, Stream& stream)
+{
+    t_error.clear();
+    return io ? parse(io, stream) : nullptr;
+}
+
+A_node* vml_load_node_tree(IOSCOPE* io, IOCONTEXT* ctx, Stream& stream)
+{
+    return load_node_tree(io, ctx, stream);
+}
+
+bool vml_save_node_tree(IOSCOPE* io, IOCONTEXT*, A_node* root, Stream& stream)
+{
+    t_error.clear();
+    if (!io || !root || !root->is_output())
+        return false;
+    write_tree(io, static_cast<TreeNode*>(root), stream);
+    return true;
+}
+
+} // namespace xmlbind::sax

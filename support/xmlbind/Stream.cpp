@@ -1,0 +1,48 @@
+#include "support/xmlbind/Stream.h"
+
+#include "platform/win/Resource.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace xmlbind {
+
+Stream::~Stream() = default;
+
+std::size_t Stream::read(void* buffer, std::size_t count)
+{
+    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, bytes_.size() - position_));
+    if (n)
+        std::memcpy(buffer, bytes_.data() + position_, n);
+    position_ += n;
+    return n;
+}
+
+void Stream::write(const void* data, std::size_t count)
+{
+    if (!count)
+        return;
+    if (position_ + count > bytes_.size())
+        bytes_.resize(position_ + count);
+    std::memcpy(bytes_.data() + position_, data, count);
+    position_ += count;
+}
+
+bool Stream::write_resource(void* module, const char16_t* name, const char16_t* type)
+{
+    HMODULE m = static_cast<HMODULE>(module);
+    HRSRC found = FindResourceW(m, name, type);
+    HGLOBAL loaded = found ? LoadResource(m, found) : nullptr;
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    if (!bytes)
+        return false;
+    write(bytes, SizeofResource(m, found));
+    return true;
+}
+
+int Stream::finish(int)
+{
+    return 0;
+}
+
+} // namespace xmlbind

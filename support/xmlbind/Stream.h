@@ -1,0 +1,43 @@
+// A byte stream over memory: what the binding reads parts from and writes parts to.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace xmlbind {
+
+class Stream {
+public:
+    Stream() = default;
+    explicit Stream(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    virtual ~Stream();
+
+    std::uint64_t size() const { return bytes_.size(); }
+    void seek(std::uint64_t position) { position_ = position > bytes_.size() ? bytes_.size() : position; }
+    std::uint64_t position() const { return position_; }
+    // Reads up to count bytes at the position; the count read (0 at the end).
+    std::size_t read(void* buffer, std::size_t count);
+    // Writes at the position, growing the stream.
+    void write(const void* data, std::size_t count);
+    void write(std::string_view text) { write(text.data(), text.size()); }
+    // The whole content.
+    std::span<const std::uint8_t> content() const { return bytes_; }
+    std::vector<std::uint8_t> take() { position_ = 0; return std::move(bytes_); }
+    // Appends the bytes of a resource of a loaded module (name and type as for FindResourceW);
+    // false when there is no such resource.
+    bool write_resource(void* module, const char16_t* name, const char16_t* type);
+    // Ends writing; 0 flushes nothing more. Answers 0.
+    virtual int finish(int flags);
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    std::uint64_t position_ = 0;
+};
+
+using stream_ptr = std::shared_ptr<Stream>;
+
+} // namespace xmlbind

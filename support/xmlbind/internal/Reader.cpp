@@ -1,0 +1,560 @@
+#include "support/xmlbind/internal/Reader.h"
+
+#include "support/xmlbind/Scopes.h"
+#include "support/xmlbind/internal/Tree.h"
+#include "support/xmlsafe/XmlSafe.h"
+
+#include <libxml/SAX2.h>
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <new>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+namespace xmlbind::impl {
+namespace {
+
+constexpr const char* k_mce = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+constexpr const char* k_xml_ns = "http://www.w3.org/XML/1998/namespace";
+
+bool equal(const xmlChar* a, const char* b)
+{
+    return a && std::strcmp(reinterpret_cast<const char*>(a), b) == 0;
+}
+
+// Appends UTF-8 (valid: libxml2 checked it) as UTF-16.
+void append_utf16(std::u16string& out, const xmlChar* p, std::size_t n)
+{
+    out.reserve(out.size() + n);
+    const xmlChar* end = p + n;
+    while (p < end) {
+        std::uint32_t c = *p++;
+        if (c >= 0x80) {
+            int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+            c &= extra == 3 ? 0x07 : extra == 2 ? 0x0F : 0x1F;
+            while (extra-- > 0 && p < end)
+                c = (c << 6) | (*p++ & 0x3F);
+        }
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(c));
+        }
+    }
+}
+
+std::u16string to_utf16(const xmlChar* p)
+{
+    std::u16string out;
+    if (p)
+        append_utf16(out, p, std::strlen(reinterpret_cast<const char*>(p)));
+    return out;
+}
+
+bool only_white(std::u16string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char16_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+}
+
+enum class frame_kind { node, unwrap, alternate };
+
+struct Frame {
+    frame_kind kind = frame_kind::node;
+    TreeNode* node = nullptr;    // node frames
+    std::size_t target = 0;      // index of the node frame that takes children (self for node frames)
+    bool selected = false;       // alternate content: a branch was taken
+    std::size_t ns_mark = 0;
+    std::size_t ignorable_mark = 0;
+    std::size_t process_mark = 0;
+    bool preserve = false;
+    bool has_children = false;
+    std::vector<content_item> content; // node frames: text runs and elements in order
+    std::u16string pending;            // text not yet closed into a run
+};
+
+// The open elements. Frames are reused level by level, so that their buffers are allocated once
+// per depth and not once per element.
+class FrameStack {
+public:
+    std::size_t size() const { return depth_; }
+    bool empty() const { return depth_ == 0; }
+    Frame& back() { return frames_[depth_ - 1]; }
+    Frame& operator[](std::size_t i) { return frames_[i]; }
+    Frame& push(frame_kind kind)
+    {
+        if (depth_ == frames_.size())
+            frames_.emplace_back();
+        Frame& f = frames_[depth_++];
+        f.kind = kind;
+        f.node = nullptr;
+        f.target = 0;
+        f.selected = false;
+        f.preserve = false;
+        f.has_children = false;
+        f.content.clear();
+        f.pending.clear();
+        return f;
+    }
+    // The frame stays valid until the next push.
+    Frame& pop() { return frames_[--depth_]; }
+
+private:
+    std::vector<Frame> frames_;
+    std::size_t depth_ = 0;
+};
+
+struct Reader {
+    CTSCOPE* scope;
+    const reader_options& options;
+    void* ctxt = nullptr; // the parser context of the running callback
+    std::string error;
+    bool failed = false;
+    TreeNode* root = nullptr;
+    std::uint64_t nodes = 0;
+    std::uint32_t skip_depth = 0;
+    FrameStack stack;
+    std::vector<std::pair<const xmlChar*, const xmlChar*>> ns_scope; // (prefix, URI) in scope
+    std::vector<std::string> ignorable;                              // URIs
+    std::vector<std::pair<std::string, std::string>> process_content; // (URI, local or "*")
+    std::map<std::tuple<const xmlChar*, const xmlChar*, const xmlChar*>, const qname*> names;
+    std::map<std::string, bool> understood_cache;
+
+    Reader(CTSCOPE* s, const reader_options& o) : scope(s), options(o) {}
+
+    void fail(std::string why)
+    {
+        if (failed)
+            return;
+        failed = true;
+        error = std::move(why);
+        if (ctxt)
+            qv::xmlsafe::Abort(ctxt, error);
+    }
+
+    void fail_at(const std::string& why)
+    {
+        int line = ctxt ? xmlSAX2GetLineNumber(ctxt) : 0;
+        fail(why + " (line " + std::to_string(line) + ")");
+    }
+
+    bool understood(const char* uri)
+    {
+        if (!uri || !*uri)
+            return true;
+        if (std::strcmp(uri, k_mce) == 0 || std::strcmp(uri, k_xml_ns) == 0)
+            return true;
+        auto it = understood_cache.find(uri);
+        if (it != understood_cache.end())
+            return it->second;
+        bool known = false;
+        if (options.io) {
+            std::u16string u = to_utf16(reinterpret_cast<const xmlChar*>(uri));
+            known = options.io->is_known_namespace(u.c_str());
+        }
+        understood_cache.emplace(uri, known);
+        return known;
+    }
+
+    const char* resolve(std::string_view prefix)
+    {
+        for (auto it = ns_scope.rbegin(); it != ns_scope.rend(); ++it) {
+            std::string_view p = it->first ? reinterpret_cast<const char*>(it->first) : "";
+            if (p == prefix)
+                return reinterpret_cast<const char*>(it->second);
+        }
+        return nullptr;
+    }
+
+    bool is_ignorable(const char* uri) const
+    {
+        if (!uri)
+            return false;
+        for (const std::string& u : ignorable)
+            if (u == uri)
+                return true;
+        return false;
+    }
+
+    bool processes_content(const char* uri, const char* local) const
+    {
+        for (const auto& [u, l] : process_content)
+            if (u == uri && (l == "*" || l == local))
+                return true;
+        return false;
+    }
+
+    const qname* name_of(const xmlChar* uri, const xmlChar* prefix, const xmlChar* local)
+    {
+        auto key = std::make_tuple(uri, prefix, local);
+        auto it = names.find(key);
+        if (it != names.end())
+            return it->second;
+        std::u16string u = to_utf16(uri), p = to_utf16(prefix), l = to_utf16(local);
+        const qname* name = scope->intern(u, p, l);
+        names.emplace(key, name);
+        return name;
+    }
+
+    std::u16string_view copy(std::u16string_view text) { return scope_copy(scope, text); }
+
+    void flush_text(Frame& node_frame)
+    {
+        if (node_frame.pending.empty())
+            return;
+        node_frame.content.push_back(content_item{nullptr, copy(node_frame.pending)});
+        node_frame.pending.clear();
+    }
+
+    static std::vector<std::string> tokens(const xmlChar* value, const xmlChar* end)
+    {
+        std::vector<std::string> out;
+        std::string cur;
+        for (const xmlChar* p = value; p < end; ++p) {
+            if (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') {
+                if (!cur.empty())
+                    out.push_back(std::move(cur));
+                cur.clear();
+            } else {
+                cur.push_back(static_cast<char>(*p));
+            }
+        }
+        if (!cur.empty())
+            out.push_back(std::move(cur));
+        return out;
+    }
+
+    void start(const xmlChar* local, const xmlChar* prefix, const xmlChar* uri, int nb_namespaces,
+               const xmlChar** namespaces, int nb_attributes, const xmlChar** attributes)
+    {
+        if (failed)
+            return;
+        if (skip_depth) {
+            ++skip_depth;
+            return;
+        }
+        if (stack.size() >= options.limits.max_depth)
+            return fail_at("elements nest deeper than " + std::to_string(options.limits.max_depth));
+        if (++nodes > options.limits.max_nodes)
+            return fail_at("more than " + std::to_string(options.limits.max_nodes) + " elements");
+        if (static_cast<std::uint32_t>(nb_attributes) > options.limits.max_attributes)
+            return fail_at("more than " + std::to_string(options.limits.max_attributes) + " attributes on an element");
+
+        std::size_t ns_mark = ns_scope.size();
+        for (int i = 0; i < nb_namespaces; ++i)
+            ns_scope.emplace_back(namespaces[2 * i], namespaces[2 * i + 1]);
+        std::size_t ignorable_mark = ignorable.size();
+        std::size_t process_mark = process_content.size();
+
+        // Markup-compatibility attributes of this element apply to it and to what it holds.
+        for (int i = 0; i < nb_attributes; ++i) {
+            const xmlChar** a = attributes + 5 * i;
+            if (!equal(a[2], k_mce))
+                continue;
+            auto list = tokens(a[3], a[4]);
+            if (equal(a[0], "Ignorable")) {
+                for (const auto& p : list)
+                    if (const char* u = resolve(p))
+                        ignorable.emplace_back(u);
+            } else if (equal(a[0], "ProcessContent")) {
+                for (const auto& t : list) {
+                    auto colon = t.find(':');
+                    if (colon == std::string::npos)
+                        continue;
+                    if (const char* u = resolve(t.substr(0, colon)))
+                        process_content.emplace_back(u, t.substr(colon + 1));
+                }
+            } else if (equal(a[0], "MustUnderstand")) {
+                for (const auto& p : list) {
+                    const char* u = resolve(p);
+                    if (u && !understood(u))
+                        return fail_at("markup that must be understood: " + std::string(u));
+                }
+            }
+        }
+
+        auto push_frame = [&](frame_kind kind, std::size_t target) -> Frame& {
+            Frame& f = stack.push(kind);
+            f.target = target;
+            f.ns_mark = ns_mark;
+            f.ignorable_mark = ignorable_mark;
+            f.process_mark = process_mark;
+            return f;
+        };
+        auto skip = [&] {
+            ns_scope.resize(ns_mark);
+            ignorable.resize(ignorable_mark);
+            process_content.resize(process_mark);
+            skip_depth = 1;
+        };
+
+        const char* uri8 = reinterpret_cast<const char*>(uri);
+        if (uri8 && std::strcmp(uri8, k_mce) == 0) {
+            Frame* parent = stack.empty() ? nullptr : &stack.back();
+            if (equal(local, "AlternateContent") && parent) {
+                push_frame(frame_kind::alternate, parent->kind == frame_kind::node ? stack.size() - 1 : parent->target);
+                return;
+            }
+            if ((equal(local, "Choice") || equal(local, "Fallback")) && parent &&
+                parent->kind == frame_kind::alternate && !parent->selected) {
+                bool take = true;
+                if (equal(local, "Choice")) {
+                    take = false;
+                    for (int i = 0; i < nb_attributes; ++i) {
+                        const xmlChar** a = attributes + 5 * i;
+                        if (equal(a[0], "Requires") && !a[2]) {
+                            take = true;
+                            for (const auto& p : tokens(a[3], a[4])) {
+                                const char* u = resolve(p);
+                                if (!u || !understood(u))
+                                    take = false;
+                            }
+                        }
+                    }
+                }
+                if (take) {
+                    parent->selected = true;
+                    push_frame(frame_kind::unwrap, parent->target);
+                    return;
+                }
+            }
+            return skip();
+        }
+        if (uri8 && is_ignorable(uri8) && !understood(uri8)) {
+            if (processes_content(uri8, reinterpret_cast<const char*>(local)) && !stack.empty()) {
+                push_frame(frame_kind::unwrap, stack.back().kind == frame_kind::node ? stack.size() - 1 : stack.back().target);
+                return;
+            }
+            return skip();
+        }
+
+        TreeNode* parent_node = nullptr;
+        std::size_t parent_target = 0;
+        if (!stack.empty()) {
+            Frame& top = stack.back();
+            parent_target = top.kind == frame_kind::node ? stack.size() - 1 : top.target;
+            parent_node = stack[parent_target].node;
+        } else if (root) {
+            return fail_at("more than one document element");
+        }
+        void* memory = scope->allocate_aligned(sizeof(TreeNode), alignof(TreeNode));
+        auto* node = new (memory) TreeNode(name_of(uri, prefix, local), parent_node, false);
+        node->set_scope(scope);
+        for (int i = 0; i < nb_namespaces; ++i)
+            node->add_ns_decl(copy(to_utf16(namespaces[2 * i])), copy(to_utf16(namespaces[2 * i + 1])));
+
+        bool preserve = parent_node ? stack[parent_target].preserve : false;
+        std::u16string_view space = parent_node ? parent_node->space() : std::u16string_view();
+        std::u16string value;
+        node->reserve_attributes(static_cast<std::uint32_t>(nb_attributes));
+        for (int i = 0; i < nb_attributes; ++i) {
+            const xmlChar** a = attributes + 5 * i;
+            const char* auri = reinterpret_cast<const char*>(a[2]);
+            if (auri && (std::strcmp(auri, k_mce) == 0 || (is_ignorable(auri) && !understood(auri))))
+                continue;
+            std::size_t bytes = static_cast<std::size_t>(a[4] - a[3]);
+            value.clear();
+            append_utf16(value, a[3], bytes);
+            if (value.size() > options.limits.max_attribute_length)
+                return fail_at("an attribute value longer than " + std::to_string(options.limits.max_attribute_length));
+            std::u16string_view stored = copy(value);
+            const qname* name = name_of(a[2], a[1], a[0]);
+            if (auri && std::strcmp(auri, k_xml_ns) == 0 && equal(a[0], "space")) {
+                space = stored;
+                preserve = value == u"preserve";
+            }
+            void* am = scope->allocate_aligned(sizeof(ParsedAttr), alignof(ParsedAttr));
+            node->add_attribute(new (am) ParsedAttr(name, stored));
+        }
+        node->set_space(space);
+
+        if (parent_node) {
+            Frame& pf = stack[parent_target];
+            flush_text(pf);
+            pf.has_children = true;
+            pf.content.push_back(content_item{node, {}});
+        } else {
+            root = node;
+        }
+        Frame& f = push_frame(frame_kind::node, stack.size());
+        f.node = node;
+        f.preserve = preserve;
+    }
+
+    void end()
+    {
+        if (failed)
+            return;
+        if (skip_depth) {
+            --skip_depth;
+            return;
+        }
+        if (stack.empty())
+            return;
+        Frame& f = stack.pop();
+        ns_scope.resize(f.ns_mark);
+        ignorable.resize(f.ignorable_mark);
+        process_content.resize(f.process_mark);
+        if (f.kind != frame_kind::node)
+            return;
+        flush_text(f);
+        TreeNode* node = f.node;
+        bool any_text = false, all_white = true;
+        std::size_t text_units = 0;
+        for (const content_item& c : f.content) {
+            if (!c.element) {
+                any_text = true;
+                text_units += c.text.size();
+                if (!only_white(c.text))
+                    all_white = false;
+            }
+        }
+        if (text_units > options.limits.max_text_length)
+            return fail_at("a text longer than " + std::to_string(options.limits.max_text_length));
+        bool mixed = f.has_children && any_text && (!all_white || f.preserve);
+        std::uint32_t elements = 0;
+        for (const content_item& c : f.content)
+            elements += c.element ? 1 : 0;
+        node->reserve_children(elements, mixed ? static_cast<std::uint32_t>(f.content.size()) : 0);
+        for (const content_item& c : f.content) {
+            if (c.element)
+                node->add_child(static_cast<TreeNode*>(c.element), mixed);
+            else if (!f.has_children || mixed)
+                node->add_text(c.text, mixed);
+        }
+    }
+
+    void characters(const xmlChar* ch, int len)
+    {
+        if (failed || skip_depth || stack.empty())
+            return;
+        Frame& top = stack.back();
+        Frame& target = top.kind == frame_kind::node ? top : stack[top.target];
+        if (top.kind != frame_kind::node) {
+            // Text between markup-compatibility elements: kept only when it is more than layout.
+            std::u16string t;
+            append_utf16(t, ch, static_cast<std::size_t>(len));
+            if (!only_white(t))
+                target.pending += t;
+            return;
+        }
+        append_utf16(target.pending, ch, static_cast<std::size_t>(len));
+        if (target.pending.size() > options.limits.max_text_length)
+            fail_at("a text longer than " + std::to_string(options.limits.max_text_length));
+    }
+};
+
+Reader* reader_of(void* ctx)
+{
+    auto* r = static_cast<Reader*>(qv::xmlsafe::UserData(ctx));
+    r->ctxt = ctx;
+    return r;
+}
+
+void on_start(void* ctx, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri, int nb_namespaces,
+              const xmlChar** namespaces, int nb_attributes, int, const xmlChar** attributes)
+{
+    try {
+        reader_of(ctx)->start(local, prefix, uri, nb_namespaces, namespaces, nb_attributes, attributes);
+    } catch (const std::bad_alloc&) {
+        reader_of(ctx)->fail("out of memory");
+    }
+}
+
+void on_end(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    try {
+        reader_of(ctx)->end();
+    } catch (const std::bad_alloc&) {
+        reader_of(ctx)->fail("out of memory");
+    }
+}
+
+void on_characters(void* ctx, const xmlChar* ch, int len)
+{
+    try {
+        reader_of(ctx)->characters(ch, len);
+    } catch (const std::bad_alloc&) {
+        reader_of(ctx)->fail("out of memory");
+    }
+}
+
+void on_subset(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    reader_of(ctx)->fail_at("a document type declaration is not allowed");
+}
+
+// Only UTF-8 and UTF-16 are accepted, whatever libxml2 could decode.
+bool supported_encoding(std::span<const std::uint8_t> b, std::string& why)
+{
+    if (b.size() >= 4 && ((b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF) ||
+                          (b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0))) {
+        why = "UTF-32 is not supported";
+        return false;
+    }
+    if (b.size() >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF)))
+        return true;
+    std::size_t start = b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF ? 3 : 0;
+    std::string head(reinterpret_cast<const char*>(b.data()) + start, std::min<std::size_t>(b.size() - start, 256));
+    if (head.rfind("<?xml", 0) != 0)
+        return true;
+    auto close = head.find("?>");
+    std::string decl = head.substr(0, close);
+    auto pos = decl.find("encoding");
+    if (pos == std::string::npos)
+        return true;
+    auto q = decl.find_first_of("\"'", pos);
+    if (q == std::string::npos)
+        return true;
+    auto q2 = decl.find(decl[q], q + 1);
+    std::string enc = decl.substr(q + 1, q2 == std::string::npos ? std::string::npos : q2 - q - 1);
+    std::transform(enc.begin(), enc.end(), enc.begin(), [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    if (enc == "utf-8" || enc == "utf8" || enc == "utf-16" || enc == "utf-16le" || enc == "utf-16be")
+        return true;
+    why = "the encoding " + enc + " is not supported (only UTF-8 and UTF-16)";
+    return false;
+}
+
+} // namespace
+
+TreeNode* read_tree(CTSCOPE* scope, std::span<const std::uint8_t> bytes, const reader_options& options,
+                    std::string& error)
+{
+    error.clear();
+    if (bytes.size() > options.limits.max_input_bytes) {
+        error = "the part is larger than " + std::to_string(options.limits.max_input_bytes) + " bytes";
+        return nullptr;
+    }
+    if (!supported_encoding(bytes, error))
+        return nullptr;
+
+    xmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof sax);
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = on_start;
+    sax.endElementNs = on_end;
+    sax.characters = on_characters;
+    sax.cdataBlock = on_characters;
+    sax.internalSubset = on_subset; // a document type declaration is refused, not just left unexpanded
+
+    Reader reader(scope, options);
+    qv::xmlsafe::Options safe;
+    safe.maxDepth = static_cast<int>(options.limits.max_depth) + 1; // our own check reports first
+    qv::xmlsafe::XmlResult result = qv::xmlsafe::ParseSax(bytes, "part", sax, &reader, safe);
+    if (!reader.failed && !result)
+        reader.error = "malformed XML: " + result.error.reason + " (line " + std::to_string(result.error.line) + ")";
+    else if (!reader.failed && !reader.root)
+        reader.error = "no document element";
+    error = reader.error;
+    return error.empty() ? reader.root : nullptr;
+}
+
+} // namespace xmlbind::impl

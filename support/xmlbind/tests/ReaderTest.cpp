@@ -1,0 +1,183 @@
+// The reader: what it refuses, the limits it enforces, markup compatibility, and the trees it builds.
+#include "support/xmlbind/Limits.h"
+#include "support/xmlbind/Sax.h"
+#include "support/xmlbind/Stream.h"
+#include "support/xmlbind/tests/TestScopes.h"
+
+#include "platform/win/Utf.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace xmlbind::impl;
+
+struct Parsed {
+    xmlbind_test::TestIoScope* io = new xmlbind_test::TestIoScope();
+    A_node* root = nullptr;
+    std::string error;
+    ~Parsed() { io->destroy(); }
+};
+
+std::unique_ptr<Parsed> parse(const std::string& xml, bool vml = false)
+{
+    auto p = std::make_unique<Parsed>();
+    xmlbind::Stream s(std::vector<std::uint8_t>(xml.begin(), xml.end()));
+    p->root = vml ? xmlbind::sax::vml_load_node_tree(p->io, nullptr, s) : xmlbind::sax::load_node_tree(p->io, nullptr, s);
+    p->error = xmlbind::sax::last_error();
+    return p;
+}
+
+// An indented dump of names, attributes and text, for comparing trees.
+std::string dump(const A_node* n, int depth = 0)
+{
+    std::string out(depth * 2, ' ');
+    out += qvwin::ToUtf8(n->local_name());
+    for (std::uint32_t i = 0; i < n->attributes().count(); ++i) {
+        const A_attribute* a = n->attributes().item(i);
+        out += " " + qvwin::ToUtf8(a->name().local) + "=" + qvwin::ToUtf8(a->value());
+    }
+    std::u16string text = n->text();
+    if (!text.empty())
+        out += " '" + qvwin::ToUtf8(text) + "'";
+    out += "\n";
+    for (std::uint32_t i = 0; i < n->child_count(); ++i)
+        out += dump(n->child(i), depth + 1);
+    return out;
+}
+
+struct Refused {
+    const char* name;
+    std::string xml;
+    const char* reason; // part of the error text
+};
+
+TEST(Reader, RefusesHostileAndMalformedInput)
+{
+    const Refused cases[] = {
+        {"doctype", "<!DOCTYPE a><a/>", "document type"},
+        {"internal entity", "<!DOCTYPE a [<!ENTITY x \"yyyy\">]><a>&x;</a>", "document type"},
+        {"external entity", "<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><a>&x;</a>", "document type"},
+        {"undefined entity", "<a>&x;</a>", "entity"},
+        {"not well-formed", "<a><b></a>", "malformed"},
+        {"two roots", "<a/><b/>", "malformed"},
+        {"empty", "", "malformed"},
+        {"latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>", "encoding"},
+        {"must understand", "<a xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+                            "xmlns:x=\"urn:unknown\" mc:MustUnderstand=\"x\"/>", "must be understood"},
+    };
+    for (const Refused& c : cases) {
+        auto p = parse(c.xml);
+        EXPECT_EQ(p->root, nullptr) << c.name;
+        EXPECT_NE(p->error.find(c.reason), std::string::npos) << c.name << ": " << p->error;
+    }
+}
+
+TEST(Reader, EnforcesLimits)
+{
+    xmlbind::parse_limits saved = xmlbind::default_parse_limits();
+    auto& limits = xmlbind::default_parse_limits();
+    limits.max_depth = 8;
+    limits.max_nodes = 20;
+    limits.max_attributes = 3;
+    limits.max_attribute_length = 10;
+    limits.max_text_length = 10;
+    std::string deep;
+    for (int i = 0; i < 9; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 9; ++i)
+        deep += "</a>";
+    std::string many = "<r>" + std::string(21 * 4, ' ') + "</r>";
+    many = "<r>";
+    for (int i = 0; i < 21; ++i)
+        many += "<c/>";
+    many += "</r>";
+    const Refused cases[] = {
+        {"depth", deep, "nest deeper"},
+        {"nodes", many, "elements"},
+        {"attributes", "<a b='1' c='2' d='3' e='4'/>", "attributes"},
+        {"attribute length", "<a b='12345678901'/>", "attribute value longer"},
+        {"text", "<a>12345678901</a>", "text longer"},
+        {"text in pieces", "<a>123456<![CDATA[78901]]></a>", "text longer"},
+    };
+    for (const Refused& c : cases) {
+        auto p = parse(c.xml);
+        EXPECT_EQ(p->root, nullptr) << c.name;
+        EXPECT_NE(p->error.find(c.reason), std::string::npos) << c.name << ": " << p->error;
+    }
+    EXPECT_NE(parse("<a b='1234567890'>1234567890</a>")->root, nullptr);
+    limits = saved;
+}
+
+TEST(Reader, BuildsTreeWithNamesTextAndSpace)
+{
+    auto p = parse("<?xml version='1.0'?>\n<w:doc xmlns:w='urn:w' xmlns:r='urn:r'>\n  <w:p r:id='rId1' a='x&amp;y'>"
+                   "<w:t xml:space='preserve'> two  words </w:t><w:t>x</w:t></w:p>\n</w:doc>");
+    ASSERT_NE(p->root, nullptr) << p->error;
+    EXPECT_TRUE(p->root->is_named(u"urn:w", u"doc"));
+    EXPECT_EQ(dump(p->root), "doc\n  p id=rId1 a=x&y\n    t space=preserve ' two  words '\n    t 'x'\n");
+    A_node* para = p->root->child(0);
+    EXPECT_TRUE(para->attributes().item(0)->is_named(u"urn:r", u"id"));
+    EXPECT_FALSE(para->attributes().item(0)->is_named(u"", u"id"));
+    EXPECT_EQ(para->child(0)->space(), u"preserve");
+    EXPECT_EQ(para->child(1)->space(), u"");
+    EXPECT_EQ(p->root->child(1), nullptr);
+}
+
+TEST(Reader, ReadsUtf16)
+{
+    std::u16string text = u"\uFEFF<a b='\u00e9'>\u4e2d</a>";
+    std::string bytes(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+    auto p = parse(bytes);
+    ASSERT_NE(p->root, nullptr) << p->error;
+    EXPECT_EQ(p->root->text(), u"\u4e2d");
+    EXPECT_EQ(p->root->attributes().item(0)->value(), u"\u00e9");
+}
+
+// Choice/Fallback selection, ignorable markup and unwrapping: the understood set is the scope's.
+TEST(Reader, AppliesMarkupCompatibility)
+{
+    const char* mc = "xmlns:mc='http://schemas.openxmlformats.org/markup-compatibility/2006' "
+                     "xmlns:k='urn:known' xmlns:u='urn:unknown' xmlns:v='urn:other'";
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* tree;
+    };
+    const Case cases[] = {
+        {"fallback taken when the choice needs an unknown namespace",
+         "<mc:AlternateContent><mc:Choice Requires='u'><u:new/></mc:Choice>"
+         "<mc:Fallback><k:old/></mc:Fallback></mc:AlternateContent>",
+         "r\n  old\n"},
+        {"first understood choice wins",
+         "<mc:AlternateContent><mc:Choice Requires='u'><u:a/></mc:Choice><mc:Choice Requires='k'><k:b/></mc:Choice>"
+         "<mc:Choice Requires='k'><k:c/></mc:Choice><mc:Fallback><k:d/></mc:Fallback></mc:AlternateContent>",
+         "r\n  b\n"},
+        {"no branch taken",
+         "<k:x/><mc:AlternateContent><mc:Choice Requires='u'><u:a/></mc:Choice></mc:AlternateContent><k:y/>",
+         "r\n  x\n  y\n"},
+        {"ignorable elements and attributes dropped",
+         "<k:x u:at='1' k:keep='2' mc:Ignorable='u'><u:gone><k:inside/></u:gone><k:y/></k:x>",
+         "r\n  x keep=2\n    y\n"},
+        {"process content unwraps",
+         "<k:x mc:Ignorable='u' mc:ProcessContent='u:wrap'><u:wrap><k:inside/></u:wrap></k:x>",
+         "r\n  x\n    inside\n"},
+        {"unknown but not ignorable kept", "<v:other/>", "r\n  other\n"},
+    };
+    for (const Case& c : cases) {
+        auto p = parse(std::string("<k:r ") + mc + ">" + c.body + "</k:r>");
+        ASSERT_NE(p->root, nullptr) << c.name << ": " << p->error;
+        EXPECT_EQ(dump(p->root), c.tree) << c.name;
+    }
+}
+
+TEST(Reader, RefusesVmlThatIsNotWellFormed)
+{
+    const std::string vml = "<xml xmlns:v='urn:schemas-microsoft-com:vml'><v:shape id='a'><br></v:shape></xml>";
+    EXPECT_EQ(parse(vml, true)->root, nullptr);
+    EXPECT_NE(parse("<xml xmlns:v='urn:schemas-microsoft-com:vml'><v:shape id='a'/></xml>", true)->root, nullptr);
+}
+
+} // namespace
