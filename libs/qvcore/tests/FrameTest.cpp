@@ -20,6 +20,8 @@
 namespace {
 
 using qvcore::ParseExternalTools;
+using qvcore::ReadUserOrMachineDword;
+using qvcore::WriteSettingDword;
 
 TEST(ExternalTools, TwelveGoodLinesGiveTen)
 {
