@@ -59,11 +59,7 @@ TEST(Languages, TheShippedTableHasTwentyThreeRowsWithEnglishFourth)
     std::ifstream in(QV_SOURCE_ROOT "/support/langres/qvcore/LanguageTable.txt", std::ios::binary);
     ASSERT_TRUE(in);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::u16string text;
-    size_t start = bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE ? 2 : 0;
-    for (size_t i = start; i + 1 < bytes.size(); i += 2)
-        text.push_back(char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8)));
-    const auto rows = qvcore::ParseLanguageTable(text);
+    const auto rows = qvcore::ParseLanguageTable(qvcore::DecodeLanguageTableText(bytes.data(), bytes.size()));
     ASSERT_EQ(rows.size(), 23u);
     EXPECT_EQ(rows[3].id, qvcore::kEnglishLanguageId);
     EXPECT_EQ(CString(rows[3].abbr), CString(u"EN"));
