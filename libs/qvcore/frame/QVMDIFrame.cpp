@@ -220,6 +220,11 @@ BOOL CQVMDIFrame::PreCreateWindow(CREATESTRUCT& cs)
     WNDCLASSW wc{};
     HINSTANCE instance = AfxGetInstanceHandle();
     if (!::GetClassInfoW(instance, name, &wc)) {
+        // The program's class copies the frame's own (MFC's plain class when none is named).
+        if (cs.lpszClass == nullptr)
+            cs.lpszClass = AfxRegisterWndClass(0);
+        if (cs.lpszClass == nullptr)
+            return FALSE;
         if (!::GetClassInfoW(instance, cs.lpszClass, &wc) && !::GetClassInfoW(nullptr, cs.lpszClass, &wc))
             return FALSE;
         wc.lpszClassName = name;
