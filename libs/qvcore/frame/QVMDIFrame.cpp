@@ -218,7 +218,8 @@ BOOL CQVMDIFrame::PreCreateWindow(CREATESTRUCT& cs)
     CWinApp* app = AfxGetApp();
     LPCWSTR name = app && app->m_pszAppName ? app->m_pszAppName : u"QVApplication";
     WNDCLASSW wc{};
-    HINSTANCE instance = AfxGetInstanceHandle();
+    // Classes the frames create from are the process's own (no module handle), as MFC's are here.
+    HINSTANCE instance = nullptr;
     if (!::GetClassInfoW(instance, name, &wc)) {
         // The program's class copies the frame's own (MFC's plain class when none is named).
         if (cs.lpszClass == nullptr)
