@@ -4,7 +4,7 @@
 #include "libs/qvcore/doc/QVRWExchange.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/mfc/Archive.h"
-#include "platform/mfc/Exception.h"
+#include "platform/mfc/Exceptions.h"
 #include "platform/mfc/MemFile.h"
 
 #include <gtest/gtest.h>
