@@ -15,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -207,3 +211,41 @@ TEST(ChildFrames, LastActiveRecordsFollowActivationAndTheFrameGoing)
 }
 
 } // namespace
+
+// The tools file as another program writes it: UTF-8 text turned into UTF-16 with its
+// byte-order mark by iconv, in the user's application-data folder.
+TEST_F(MainFrame, ToolsFileWrittenByIconvIsReadInto10Tools)
+{
+    if (::access("/usr/bin/iconv", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/iconv is not installed";
+    const std::string data = dir.file("data");
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    const std::string saved = oldData ? oldData : "";
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    std::filesystem::create_directories(data + "/orvanta");
+    {
+        std::ofstream utf8(dir.file("tools.txt"), std::ios::binary);
+        utf8 << "Éditeur , /usr/bin/ed\r\n  Site ; https://example.org/\r\n";
+        for (int i = 0; i < 10; ++i)
+            utf8 << "Tool" << i << ", prog" << i << "\r\n";
+    }
+    const std::string command = "/usr/bin/iconv -f UTF-8 -t UTF-16 '" + dir.file("tools.txt") + "' > '" + data +
+                                "/orvanta/EXTTOOLS5.CFG'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    {
+        CQVMDIFrame frame(128);
+        EXPECT_EQ(frame.GetExternalToolCount(), 10u);
+        EXPECT_EQ(frame.GetExternalToolName(0), CString(u"Éditeur"));
+        CString tool;
+        int kind = 0;
+        EXPECT_TRUE(frame.GetExternalToolCommand(1, tool, kind));
+        EXPECT_EQ(tool, CString(u"https://example.org/"));
+        EXPECT_EQ(kind, 2);
+        EXPECT_FALSE(frame.GetExternalToolCommand(10, tool, kind));
+        EXPECT_TRUE(tool.IsEmpty());
+    }
+    if (oldData)
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+}
