@@ -218,4 +218,27 @@ TEST(NewCellName, DigitsGoOnFromTheBaseAndAOneCharacterPrefixKeepsThem)
     }
 }
 
+TEST(Items, AnItemExactlyOnTopOfAnotherMovesByTenRightAndTenUpAsOftenAsNeeded)
+{
+    CQVDoc* doc = new CQVDoc;
+    CQVOleRectItem* items[3];
+    for (int i = 0; i < 3; ++i) {
+        items[i] = new CQVOleRectItem;
+        items[i]->SetRect(CRect(CPoint(100 + 10 * i, 200 - 10 * i), CSize(50, 40)));
+        doc->AddItem(items[i]);
+    }
+    auto* added = new CQVOleRectItem;
+    added->SetRect(CRect(CPoint(100, 200), CSize(50, 40)));
+    doc->AddItem(added);
+    doc->AdjustItemPosition(added);
+    EXPECT_EQ(added->m_ptPos, CPoint(130, 170));
+    // Another size at the same place is not in the way.
+    auto* other = new CQVOleRectItem;
+    other->SetRect(CRect(CPoint(100, 200), CSize(51, 40)));
+    doc->AddItem(other);
+    doc->AdjustItemPosition(other);
+    EXPECT_EQ(other->m_ptPos, CPoint(100, 200));
+    delete doc;
+}
+
 } // namespace
