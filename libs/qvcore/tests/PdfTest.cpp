@@ -4,6 +4,7 @@
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/view/QVView.h"
 #include "platform/mfcui/Dc.h"
+#include "platform/mfcui/Print.h"
 #include "platform/win/tests/RegistryTestDir.h"
 #include "support/qvshare/pdf/PrintToPdf.h"
 
