@@ -116,15 +116,14 @@ TEST_F(PdfPath, AViewPrintedToPdfOpensInPdfinfoWithItsPaperAndPermissions)
         GTEST_SKIP() << "/usr/bin/pdfinfo is not installed";
     std::string info = Shell("/usr/bin/pdfinfo '" + out.string() + "'");
     EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
-    EXPECT_NE(info.find("842"), std::string::npos) << info; // A4 landscape: 842 x 595 pt
-    EXPECT_NE(info.find("595"), std::string::npos) << info;
+    EXPECT_NE(info.find("841.8 x 595.2 pts (A4)"), std::string::npos) << info; // landscape
 
     // Print only: the base word 0xFFFFFFC0 with the print bit.
     options.bAllowCopy = options.bAllowModify = options.bAllowAnnotate = FALSE;
     options.strOwnerPassword = u"owner";
     app.SetEncryption(CString(out.u16string().c_str()), options);
     info = Shell("/usr/bin/pdfinfo '" + out.string() + "'");
-    EXPECT_NE(info.find("Encrypted:      yes"), std::string::npos) << info;
+    EXPECT_NE(info.find("Encrypted:       yes"), std::string::npos) << info;
     EXPECT_NE(info.find("print:yes"), std::string::npos) << info;
     EXPECT_NE(info.find("copy:no"), std::string::npos) << info;
     EXPECT_NE(info.find("change:no"), std::string::npos) << info;
@@ -146,7 +145,7 @@ TEST_F(PdfPath, EverythingAllowedGivesTheFullPermissionWord)
     app.SetEncryption(CString(out.u16string().c_str()), options);
     const std::string info = Shell("/usr/bin/pdfinfo '" + out.string() + "'");
     EXPECT_NE(info.find("print:yes copy:yes change:yes addNotes:yes"), std::string::npos) << info;
-    EXPECT_NE(info.find("595"), std::string::npos) << info; // 210 x 297 mm portrait
+    EXPECT_NE(info.find("595.2 x 841.8 pts (A4)"), std::string::npos) << info; // 210 x 297 mm
 }
 
 } // namespace
