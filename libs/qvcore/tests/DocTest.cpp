@@ -6,11 +6,18 @@
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/MemFile.h"
+#include "libs/qvcore/app/ModuleState.h"
+#include "platform/win/Path.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -239,6 +246,65 @@ TEST(Items, AnItemExactlyOnTopOfAnotherMovesByTenRightAndTenUpAsOftenAsNeeded)
     doc->AdjustItemPosition(other);
     EXPECT_EQ(other->m_ptPos, CPoint(100, 200));
     delete doc;
+}
+
+// A document that answers a transport request: it appends the request's length and says
+// whether it understood (requests that start with "Q").
+class CAnsweringDoc : public CQVDoc {
+public:
+    std::vector<BYTE> request;
+    int OnTransportFile(CFile& file) override
+    {
+        request.assign(size_t(file.GetLength()), 0);
+        if (!request.empty())
+            file.Read(request.data(), UINT(request.size()));
+        const BYTE reply[2] = {'O', 'K'};
+        file.SeekToEnd();
+        file.Write(reply, 2);
+        return !request.empty() && request[0] == 'Q';
+    }
+};
+
+TEST(Transport, ARequestReachesTheRunningDocumentByItsNameAndTheFlagComesBack)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("qvcore-transport-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const CString windowsFolder(qvwin::FromLinuxPath(folder.string()).c_str());
+    const CString targetPath = windowsFolder + u"\\B.qvw";
+    { std::ofstream(folder / "B.qvw") << "b"; }
+
+    auto* target = new CAnsweringDoc;
+    target->m_bAutoDelete = FALSE;
+    ASSERT_TRUE(target->Register(nullptr, targetPath));
+    auto* source = new CQVDoc;
+    source->m_bAutoDelete = FALSE;
+    source->m_strLastPath = windowsFolder + u"\\A.qvw";
+
+    for (const char16_t* name : {u"B.qvw", static_cast<const char16_t*>(targetPath.GetString())}) {
+        CMemFile file;
+        const BYTE q[3] = {'Q', 1, 2};
+        file.Write(q, 3);
+        EXPECT_EQ(source->DoTransportFile(name, file), 1); // relative to A's folder, then absolute
+        EXPECT_EQ(target->request, (std::vector<BYTE>{'Q', 1, 2}));
+        // The answer replaced the request: the request, the reply and the i32 flag.
+        EXPECT_EQ(Bytes(file), (std::vector<BYTE>{'Q', 1, 2, 'O', 'K', 1, 0, 0, 0}));
+    }
+    {
+        CMemFile file;
+        const BYTE r[1] = {'R'};
+        file.Write(r, 1);
+        EXPECT_EQ(source->DoTransportFile(u"B.qvw", file), 0); // not understood
+    }
+    {
+        CMemFile file;
+        EXPECT_EQ(source->DoTransportFile(u"Missing.qvw", file), 0); // nothing runs under that name
+        EXPECT_EQ(source->DoTransportFile(nullptr, file), 0);
+    }
+    QVGetModuleState()->m_mapTransportFileNames.RemoveAll(FALSE);
+    target->Revoke();
+    delete target;
+    delete source;
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
