@@ -7,6 +7,9 @@
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/MemFile.h"
 #include "libs/qvcore/app/ModuleState.h"
+#include "libs/qvcore/app/QVApp.h"
+#include "libs/qvcore/seams/Seams.h"
+#include "platform/win/tests/RegistryTestDir.h"
 #include "platform/win/Path.h"
 
 #include <gtest/gtest.h>
@@ -305,6 +308,80 @@ TEST(Transport, ARequestReachesTheRunningDocumentByItsNameAndTheFlagComesBack)
     delete target;
     delete source;
     std::filesystem::remove_all(folder);
+}
+
+// An application with two save formats; a document whose saves write the file (or fail).
+class CMailApp : public CQVApp {
+public:
+    CMailApp() { m_pszAppName = u"QvCoreMailTest"; }
+    BOOL FillDocFmtArrSave(CQVDocFmtArr& arr, int) override
+    {
+        arr.RemoveAll();
+        arr.Add(CQVDocFmtItm(u".qvw", u"Document (*.qvw)"));
+        arr.Add(CQVDocFmtItm(u".txt", u"Text (*.txt)", 1, 1));
+        return TRUE;
+    }
+};
+
+class CSavingDoc : public CQVDoc {
+public:
+    bool fail = false;
+    std::vector<int> formats;
+    int InternalDoSaveByType(CString path, int formatIndex, int copy) override
+    {
+        formats.push_back(formatIndex);
+        EXPECT_EQ(copy, 1);
+        if (fail)
+            return 0;
+        std::ofstream(qvwin::ToLinuxPath(path.GetString())) << "saved";
+        SetModifiedFlag(FALSE); // as a save does
+        return 1;
+    }
+};
+
+TEST(Mail, TheDocumentIsMailedAsACopyAndKeepsItsNamePathAndModifiedFlag)
+{
+    TempConfigDir config;
+    CMailApp app;
+    auto& hooks = qvcore::seams::Get();
+    const auto savedChoose = hooks.chooseFormat;
+    const auto savedSend = hooks.sendMail;
+    hooks.chooseFormat = [](const std::vector<CString>& names, BOOL& asBody) {
+        EXPECT_EQ(names.size(), 2u);
+        asBody = TRUE;
+        return 1;
+    };
+    std::vector<std::string> sent;
+    bool existed = false;
+    hooks.sendMail = [&](const CString& path, const CString& name, BOOL asBody) {
+        sent.push_back(std::string(name.GetString(), name.GetString() + name.GetLength()) + (asBody ? " body" : " file"));
+        existed = std::filesystem::exists(qvwin::ToLinuxPath(path.GetString()));
+        return TRUE;
+    };
+
+    auto* doc = new CSavingDoc;
+    doc->m_bAutoDelete = FALSE;
+    doc->SetPathName(u"C:\\docs\\Report.qvw", FALSE);
+    doc->SetModifiedFlag(TRUE);
+    const CString title = doc->GetTitle();
+    doc->OnQVFileSendMail();
+    EXPECT_EQ(sent, std::vector<std::string>{"Report.txt body"});
+    EXPECT_TRUE(existed);
+    EXPECT_EQ(doc->formats, std::vector<int>{1});
+    EXPECT_EQ(doc->GetPathName(), CString(u"C:\\docs\\Report.qvw"));
+    EXPECT_EQ(doc->GetTitle(), title);
+    EXPECT_TRUE(doc->IsModified());
+
+    // A failed save mails nothing.
+    sent.clear();
+    doc->fail = true;
+    doc->SetModifiedFlag(FALSE);
+    doc->OnQVFileSendMail();
+    EXPECT_TRUE(sent.empty());
+    EXPECT_FALSE(doc->IsModified());
+    delete doc;
+    hooks.chooseFormat = savedChoose;
+    hooks.sendMail = savedSend;
 }
 
 } // namespace
