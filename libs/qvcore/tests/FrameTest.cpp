@@ -4,6 +4,7 @@
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/app/Settings.h"
 #include "libs/qvcore/frame/QVChildWnd.h"
+#include "libs/qvcore/frame/QVFontComboBtn.h"
 #include "libs/qvcore/frame/QVMDIFrame.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/user/Menu.h"
@@ -12,12 +13,15 @@
 #include "platform/win/Module.h"
 #include "platform/win/Registry.h"
 #include "platform/win/tests/RegistryTestDir.h"
+#include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/commandbars/ControlGallery.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include <unistd.h>
 
@@ -248,4 +252,41 @@ TEST_F(MainFrame, ToolsFileWrittenByIconvIsReadInto10Tools)
         ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
     else
         ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(MainFrame, FontComboKeepsTheGalleryNamesWithoutItsHeadings)
+{
+    CXTPCommandBars bars;
+    CXTPControlGalleryItems* items = CXTPControlGalleryItems::CreateItems(&bars, 700);
+    CString recent, all;
+    ASSERT_TRUE(recent.LoadString(23328));
+    ASSERT_TRUE(all.LoadString(23329));
+    items->AddLabel(recent);
+    items->AddItem(u"Liberation Serif", 1);
+    items->AddLabel(all);
+    items->AddItem(u"DejaVu Sans", 2);
+    items->AddItem(all, 3); // a heading's text is left out wherever it stands
+
+    CQVFontComboBtn combo;
+    combo.SetFontItems(items);
+    ASSERT_EQ(combo.GetFontNames().GetSize(), 2);
+    EXPECT_EQ(combo.FindInItems(u"DejaVu Sans"), 1);
+    EXPECT_EQ(combo.FindInItems(u"dejavu sans"), -1); // exact comparison
+    EXPECT_EQ(combo.FindInItems(u"Arial"), -1);
+    combo.SetFontItems(items); // appended again
+    EXPECT_EQ(combo.GetFontNames().GetSize(), 4);
+    EXPECT_EQ(combo.FindInItems(u"Liberation Serif"), 0);
+
+    // Only headings: nothing.
+    CXTPControlGalleryItems* headings = CXTPControlGalleryItems::CreateItems(&bars, 701);
+    headings->AddLabel(recent);
+    headings->AddLabel(all);
+    CQVFontComboBtn empty;
+    empty.SetFontItems(headings);
+    EXPECT_EQ(empty.GetFontNames().GetSize(), 0);
+
+    combo.AddString(u"DejaVu Sans");
+    std::unique_ptr<CXTPControl> copy(combo.Clone());
+    ASSERT_NE(dynamic_cast<CQVFontComboBtn*>(copy.get()), nullptr);
+    EXPECT_EQ(static_cast<CQVFontComboBtn*>(copy.get())->GetCount(), 1);
 }
