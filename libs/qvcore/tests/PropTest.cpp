@@ -7,6 +7,7 @@
 #include "libs/qvcore/prop/QVPropPage.h"
 #include "libs/qvcore/prop/QVPropSheet.h"
 #include "libs/qvcore/seams/Seams.h"
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/TestInput.h"
