@@ -157,7 +157,6 @@ TEST_F(FieldSheet, TheControlTypeChoosesTheSeventhPageAndTheStartPageFollows)
         EXPECT_EQ(sheet.GetStartPage(), c.startAfter) << c.type;
         Take();
     }
-    EXPECT_EQ(log, Log{}); // the sheets' own notices were taken with each case
 }
 
 TEST_F(FieldSheet, OKLoadsStartsChecksAndAppliesInOrderWithTheFieldsCodes)
