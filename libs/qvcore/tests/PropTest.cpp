@@ -255,6 +255,7 @@ TEST_F(FieldSheet, APageKnowsItsSheetOrItsWizardAndTheirDocument)
     EXPECT_EQ(loose.GetDocument(), nullptr);
     EXPECT_EQ(loose.GetPropSheet(), nullptr);
 
+    {
     CQVPropSheet sheet(frame, cell, doc, 0);
     ASSERT_TRUE(sheet.Create(23110, frame));
     CQVPropPage page(23111);
@@ -281,6 +282,7 @@ TEST_F(FieldSheet, APageKnowsItsSheetOrItsWizardAndTheirDocument)
     wizard.DestroyWindow();
     page.DestroyWindow();
     sheet.DestroyWindow();
+    }
     doc->RemoveItem(cell);
     delete cell;
     delete doc;
