@@ -123,7 +123,7 @@ TEST(Program, TwoTemplatesStartAndEndInTheFrameworksOrder)
     qvmfc::SetCommandLineArgs({u"/dde"});
     {
         CTwoTemplateApp app;
-        ASSERT_TRUE(app.InitInstance());
+        ASSERT_TRUE(app.InitInstance()) << ::testing::PrintToString(g_log);
         EXPECT_EQ(app.GetActiveLanguageID(), qvcore::kEnglishLanguageId);
         EXPECT_NE(app.GetLanguageModule(), nullptr);
 
