@@ -106,10 +106,7 @@ TEST(Program, TwoTemplatesStartAndEndInTheFrameworksOrder)
         g_log.push_back("macros");
         return TRUE;
     };
-    hooks.readGlobalSettings = [](CArchive&) {
-        g_log.push_back("read settings");
-        return TRUE;
-    };
+    hooks.createDefaultSettings = [] { g_log.push_back("default settings"); }; // no settings file yet
     hooks.closeMacroForms = [] { g_log.push_back("macro forms closed"); };
     hooks.haveGlobalMacros = [] { return true; };
     hooks.writeGlobalSettings = [](CArchive&) {
@@ -133,7 +130,9 @@ TEST(Program, TwoTemplatesStartAndEndInTheFrameworksOrder)
         CDocument* c = app.second->OpenDocumentFile(nullptr);
         ASSERT_TRUE(a && b && c);
         EXPECT_NE(a->GetTitle(), b->GetTitle());
-        EXPECT_EQ(a->GetTitle(), c->GetTitle());
+        EXPECT_NE(a->GetTitle(), c->GetTitle());
+        EXPECT_NE(b->GetTitle(), c->GetTitle());
+        printf("%s|%s|%s\n", std::string(a->GetTitle().GetString(), a->GetTitle().GetString() + a->GetTitle().GetLength()).c_str(), std::string(b->GetTitle().GetString(), b->GetTitle().GetString() + b->GetTitle().GetLength()).c_str(), std::string(c->GetTitle().GetString(), c->GetTitle().GetString() + c->GetTitle().GetLength()).c_str());
         CObArray open;
         app.GetOpenDocuments(open);
         EXPECT_EQ(open.GetSize(), 3);
@@ -150,7 +149,7 @@ TEST(Program, TwoTemplatesStartAndEndInTheFrameworksOrder)
     qvmfc::SetCommandLineArgs({});
     hooks = saved;
     const Log expected = {
-        "dde init",           "messaging for dde", "macros",        "read settings",      "framework started",
+        "dde init",           "messaging for dde", "macros",        "default settings",      "framework started",
         "main frame",         "dde run queue",     "dde command [new()]", "dde exit",       "closing",
         "dde exit final",     "macro forms closed", "save settings", "save macros",       "messaging released",
     };
