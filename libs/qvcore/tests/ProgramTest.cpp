@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,7 @@ public:
         second = new CQVMultiDocTemplate(0, RUNTIME_CLASS(CQVDoc), RUNTIME_CLASS(CQVChildWnd), RUNTIME_CLASS(CProgramView));
         AddDocTemplate(first);
         AddDocTemplate(second);
+        first->m_strDocStrings = second->m_strDocStrings = u"\nReport\nReport";
         auto* frame = new CQVMDIFrame(23164);
         if (!frame->Create(nullptr, u"Program"))
             return FALSE;
@@ -89,6 +91,10 @@ public:
 TEST(Program, TwoTemplatesStartAndEndInTheFrameworksOrder)
 {
     TempConfigDir config;
+    // The user's data folder (settings and macro files) inside the test's folder.
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    const std::string savedData = oldData ? oldData : "";
+    ::setenv("XDG_DATA_HOME", config.file("data").c_str(), 1);
     g_log.clear();
     auto& hooks = qvcore::seams::Get();
     const qvcore::seams::Hooks saved = hooks;
@@ -129,10 +135,11 @@ TEST(Program, TwoTemplatesStartAndEndInTheFrameworksOrder)
         CDocument* b = app.first->OpenDocumentFile(nullptr);
         CDocument* c = app.second->OpenDocumentFile(nullptr);
         ASSERT_TRUE(a && b && c);
-        EXPECT_NE(a->GetTitle(), b->GetTitle());
-        EXPECT_NE(a->GetTitle(), c->GetTitle());
-        EXPECT_NE(b->GetTitle(), c->GetTitle());
-        printf("%s|%s|%s\n", std::string(a->GetTitle().GetString(), a->GetTitle().GetString() + a->GetTitle().GetLength()).c_str(), std::string(b->GetTitle().GetString(), b->GetTitle().GetString() + b->GetTitle().GetLength()).c_str(), std::string(c->GetTitle().GetString(), c->GetTitle().GetString() + c->GetTitle().GetLength()).c_str());
+        // Both templates name their documents "Report": the second template's first document
+        // would be a second "Report1" and takes the next free number instead.
+        EXPECT_EQ(a->GetTitle(), CString(u"Report1"));
+        EXPECT_EQ(b->GetTitle(), CString(u"Report2"));
+        EXPECT_EQ(c->GetTitle(), CString(u"Report3"));
         CObArray open;
         app.GetOpenDocuments(open);
         EXPECT_EQ(open.GetSize(), 3);
@@ -148,6 +155,10 @@ TEST(Program, TwoTemplatesStartAndEndInTheFrameworksOrder)
     }
     qvmfc::SetCommandLineArgs({});
     hooks = saved;
+    if (oldData)
+        ::setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
     const Log expected = {
         "dde init",           "messaging for dde", "macros",        "default settings",      "framework started",
         "main frame",         "dde run queue",     "dde command [new()]", "dde exit",       "closing",
