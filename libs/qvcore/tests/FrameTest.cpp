@@ -22,6 +22,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -79,6 +81,13 @@ TEST(Languages, TheShippedTableHasTwentyThreeRowsWithEnglishFourth)
 class CTestQVApp : public CQVApp {
 public:
     CTestQVApp() { m_pszAppName = u"QvCoreFrameTest"; }
+    BOOL FillDocFmtArrSave(CQVDocFmtArr& arr, int) override
+    {
+        arr.RemoveAll();
+        arr.Add(CQVDocFmtItm(u".qvw", u"Document (*.qvw)"));
+        arr.Add(CQVDocFmtItm(u".tar.txt", u"Plain text"));
+        return TRUE;
+    }
 };
 
 class MainFrame : public ::testing::Test {
@@ -135,25 +144,35 @@ TEST_F(MainFrame, TheApplicationMayForceTheRibbon)
     EXPECT_TRUE(frame.IsRibbonStyle());
 }
 
-TEST_F(MainFrame, SaveAsMenuListsTheFormatsInOrder)
+TEST_F(MainFrame, SaveAsAndEmailAsMenusListTheFormatsInOrderThenThePdfItem)
 {
     CQVMDIFrame frame(128);
-    CMenu menu;
-    ASSERT_TRUE(frame.CreateSaveAsMenu(menu));
-    HMENU target = menu.GetSubMenuHandle(0) ? menu.GetSubMenuHandle(0) : menu.GetSafeHmenu();
-    ASSERT_NE(target, nullptr);
-    // The first item is the first format (or the PDF item when there are no formats).
-    const int count = ::GetMenuItemCount(target);
-    EXPECT_GE(count, 1);
-    for (int i = 0; i < count; ++i) {
-        WCHAR text[256] = {};
-        ::GetMenuStringW(target, UINT(i), text, 255, MF_BYPOSITION);
-        const UINT id = ::GetMenuItemID(target, i);
-        if (id >= 45113 && id < 45135) {
-            CString expected;
-            expected.Format(u"&%d ", int(id - 45113 + 1) % 10);
-            EXPECT_EQ(CString(text).Left(expected.GetLength()), expected);
+    CString pdf;
+    ASSERT_TRUE(pdf.LoadString(23582));
+    const bool withPdf = app.ExistsPDFDLL() != 0;
+    struct Menu {
+        BOOL (CQVMDIFrame::*create)(CMenu&);
+        UINT first, pdfId;
+    };
+    for (const Menu& m : {Menu{&CQVMDIFrame::CreateSaveAsMenu, 45113, 45080},
+                          Menu{&CQVMDIFrame::CreateEmailAsMenu, 45135, 45182}}) {
+        CMenu menu;
+        ASSERT_TRUE((frame.*m.create)(menu));
+        HMENU target = menu.GetSubMenuHandle(0) ? menu.GetSubMenuHandle(0) : menu.GetSafeHmenu();
+        ASSERT_NE(target, nullptr);
+        std::vector<std::pair<UINT, CString>> items;
+        for (int i = 0; i < 3; ++i) {
+            WCHAR text[256] = {};
+            ::GetMenuStringW(target, UINT(i), text, 255, MF_BYPOSITION);
+            items.emplace_back(::GetMenuItemID(target, i), CString(text));
         }
+        // The extension without dots in capitals, the filter name up to its last "(".
+        EXPECT_EQ(items[0], std::make_pair(m.first, CString(u"&1 QVW Document ")));
+        EXPECT_EQ(items[1], std::make_pair(m.first + 1, CString(u"&2 TARTXT Plain text")));
+        if (withPdf)
+            EXPECT_EQ(items[2], std::make_pair(m.pdfId, u"&3 " + pdf));
+        else
+            EXPECT_NE(items[2].first, m.pdfId);
     }
 }
 
