@@ -3,6 +3,7 @@
 // arrive during start-up run after it; untitled documents are numbered per template.
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/app/Settings.h"
+#include "libs/qvcore/automation/Automation.h"
 #include "libs/qvcore/doc/QVDoc.h"
 #include "libs/qvcore/frame/QVChildWnd.h"
 #include "libs/qvcore/frame/QVMDIFrame.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,94 @@ public:
     CQVApp* m_app;
 };
 QueueingDde* g_dde = nullptr;
+
+// The automation object of a document window: it knows its frame.
+class FakeWindow : public IDispatch {
+public:
+    explicit FakeWindow(CQVChildWnd* frame) : frame(frame) {}
+    CQVChildWnd* frame;
+    ULONG refs = 1;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == qvcore::IID_IQVWindow) {
+            *out = this;
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const ULONG n = --refs;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override
+    {
+        *n = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return E_NOTIMPL;
+    }
+};
+
+HRESULT Get(IDispatch* target, const char16_t* name, VARIANT* arg, VARIANT* result)
+{
+    LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
+    DISPID id = 0;
+    HRESULT hr = target->GetIDsOfNames(IID_NULL, names, 1, 0, &id);
+    if (FAILED(hr))
+        return hr;
+    DISPPARAMS params{arg, nullptr, arg ? 1u : 0u, 0};
+    VariantInit(result);
+    return target->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET | DISPATCH_METHOD, &params, result, nullptr, nullptr);
+}
+
+// The main frame's document windows as a script sees them.
+void CheckWindowsCollection(CMDIFrameWnd* frame, CDocument* active)
+{
+    qvcore::seams::Override windows(qvcore::seams::Get().createAutoWindow,
+                                    std::function<IDispatch*(CQVChildWnd*)>(
+                                        [](CQVChildWnd* f) -> IDispatch* { return new FakeWindow(f); }));
+    CQVWindowsCollection* collection = new CQVWindowsCollection(frame);
+    IDispatch* disp = collection->GetIDispatch(FALSE);
+    VARIANT result;
+    ASSERT_EQ(Get(disp, u"Count", nullptr, &result), S_OK);
+    EXPECT_EQ(result.vt, VT_I4);
+    EXPECT_EQ(result.lVal, 3);
+    VARIANT index;
+    VariantInit(&index);
+    index.vt = VT_I4;
+    index.lVal = 0;
+    ASSERT_EQ(Get(disp, u"Item", &index, &result), S_OK);
+    ASSERT_EQ(result.vt, VT_DISPATCH);
+    auto* first = static_cast<FakeWindow*>(result.pdispVal);
+    POSITION pos = active->GetFirstViewPosition();
+    EXPECT_EQ(static_cast<CWnd*>(first->frame), active->GetNextView(pos)->GetParentFrame()); // the active one first
+    VariantClear(&result);
+    index.lVal = 3; // past the end
+    EXPECT_NE(Get(disp, u"Item", &index, &result), S_OK);
+    ASSERT_EQ(Get(disp, u"_NewEnum", nullptr, &result), S_OK);
+    ASSERT_EQ(result.vt, VT_UNKNOWN);
+    IEnumVARIANT* windows = nullptr;
+    ASSERT_EQ(result.punkVal->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(&windows)), S_OK);
+    VariantClear(&result);
+    VARIANT items[4];
+    ULONG fetched = 0;
+    EXPECT_EQ(windows->Next(4, items, &fetched), S_FALSE);
+    EXPECT_EQ(fetched, 3u);
+    for (ULONG i = 0; i < fetched; ++i)
+        VariantClear(&items[i]);
+    windows->Release();
+    collection->ExternalRelease();
+}
 
 class CTwoTemplateApp : public CQVApp {
 public:
@@ -140,6 +230,8 @@ TEST(Program, TwoTemplatesStartAndEndInTheFrameworksOrder)
         EXPECT_EQ(a->GetTitle(), CString(u"Report1"));
         EXPECT_EQ(b->GetTitle(), CString(u"Report2"));
         EXPECT_EQ(c->GetTitle(), CString(u"Report3"));
+        CheckWindowsCollection(static_cast<CMDIFrameWnd*>(app.m_pMainWnd), c);
+
         CObArray open;
         app.GetOpenDocuments(open);
         EXPECT_EQ(open.GetSize(), 3);
