@@ -59,9 +59,10 @@ public:
 QueueingDde* g_dde = nullptr;
 
 // The automation object of a document window: it knows its frame.
-class FakeWindow : public IDispatch {
+class FakeWindow final : public IDispatch {
 public:
     explicit FakeWindow(CQVChildWnd* frame) : frame(frame) {}
+    virtual ~FakeWindow() = default;
     CQVChildWnd* frame;
     ULONG refs = 1;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
@@ -110,7 +111,7 @@ HRESULT Get(IDispatch* target, const char16_t* name, VARIANT* arg, VARIANT* resu
 // The main frame's document windows as a script sees them.
 void CheckWindowsCollection(CMDIFrameWnd* frame, CDocument* active)
 {
-    qvcore::seams::Override windows(qvcore::seams::Get().createAutoWindow,
+    qvcore::seams::Override windowObjects(qvcore::seams::Get().createAutoWindow,
                                     std::function<IDispatch*(CQVChildWnd*)>(
                                         [](CQVChildWnd* f) -> IDispatch* { return new FakeWindow(f); }));
     CQVWindowsCollection* collection = new CQVWindowsCollection(frame);
