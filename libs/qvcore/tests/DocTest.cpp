@@ -7,6 +7,7 @@
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/MemFile.h"
 #include "libs/qvcore/app/ModuleState.h"
+#include "support/qvcells/CellManager.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/seams/Seams.h"
 #include "platform/win/tests/RegistryTestDir.h"
@@ -382,6 +383,47 @@ TEST(Mail, TheDocumentIsMailedAsACopyAndKeepsItsNamePathAndModifiedFlag)
     delete doc;
     hooks.chooseFormat = savedChoose;
     hooks.sendMail = savedSend;
+}
+
+// A cell manager whose data source has five records and logs what is fetched.
+class CFiveRecords : public CCCellManager {
+public:
+    std::vector<std::string> log;
+    BOOL OnRemoteGetRecord(const CCRef*, WORD, DWORD record, CPtrArray&) override
+    {
+        log.push_back("record " + std::to_string(record));
+        return TRUE;
+    }
+    BOOL OnRemoteGetNextRecord(const CCRef*, WORD, CPtrArray&) override
+    {
+        log.push_back("next");
+        return TRUE;
+    }
+    BOOL OnRemoteCloseRef(const CCRef*, WORD) override { return TRUE; }
+};
+
+TEST(MailMerge, RecordNumbersAreClampedToTheSourceAndNextStopsAtTheLast)
+{
+    CFiveRecords manager;
+    CCCellManager* previous = QVGetModuleState()->m_pCellManager;
+    QVGetModuleState()->m_pCellManager = &manager;
+    auto* doc = new CQVDoc;
+    EXPECT_FALSE(doc->ActiveDataSourceDoRecord(2)); // no source open
+    doc->m_wActiveDataSource = 1;
+    doc->m_nActiveDataSourceCount = 5;
+    EXPECT_TRUE(doc->ActiveDataSourceDoRecord(0));
+    EXPECT_EQ(doc->GetActiveDataSourcePosition(), 1u);
+    EXPECT_TRUE(doc->ActiveDataSourceDoRecord(99));
+    EXPECT_EQ(doc->GetActiveDataSourcePosition(), 5u);
+    EXPECT_TRUE(doc->IsLastRecord());
+    EXPECT_TRUE(doc->ActiveDataSourceDoNext()); // still fetched, position kept
+    EXPECT_EQ(doc->GetActiveDataSourcePosition(), 5u);
+    EXPECT_TRUE(doc->ActiveDataSourceDoRecord(3));
+    EXPECT_EQ(manager.log, (std::vector<std::string>{"record 1", "record 5", "next", "record 3"}));
+    doc->CloseActiveDataSource();
+    EXPECT_EQ(doc->GetActiveDataSourcePosition(), 0u);
+    delete doc;
+    QVGetModuleState()->m_pCellManager = previous;
 }
 
 } // namespace
