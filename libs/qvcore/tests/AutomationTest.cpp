@@ -2,11 +2,14 @@
 #include "libs/qvcore/automation/Automation.h"
 #include "libs/qvcore/seams/Seams.h"
 #include "platform/com/OleAuto.h"
+#include "platform/win/tests/RegistryTestDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
+
+STDAPI DllRegisterServer();
 
 namespace {
 
@@ -272,6 +275,20 @@ TEST(ReturnVal, ScriptsReachItThroughIDispatchAndItsTypeInformation)
     point->Release();
     container->Release();
     CQVReturnVal::ReleaseProcessObject();
+}
+
+TEST(Registration, TheLibraryRegistersItsTypeLibraryAndSaysSo)
+{
+    TempConfigDir config;
+    ITypeLib* lib = nullptr;
+    EXPECT_FALSE(SUCCEEDED(LoadRegTypeLib(qvcore::LIBID_QVCore, 5, 0, 0, &lib)));
+    ASSERT_EQ(DllRegisterServer(), S_OK);
+    ASSERT_EQ(LoadRegTypeLib(qvcore::LIBID_QVCore, 5, 0, 0, &lib), S_OK);
+    ITypeInfo* info = nullptr;
+    EXPECT_EQ(lib->GetTypeInfoOfGuid(qvcore::IID_IQVReturnVal, &info), S_OK);
+    if (info)
+        info->Release();
+    lib->Release();
 }
 
 } // namespace
