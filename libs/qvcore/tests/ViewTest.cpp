@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <string>
 
 #include <unistd.h>
 
@@ -226,6 +227,96 @@ TEST(QVView, WindowlessControlsGetTheirMessagesAndTheCaptureHoldsThem)
     view.DestroyWindow();
     other.DestroyWindow();
     delete doc;
+}
+
+// The picture object's interface as a function table of 81 entries: IUnknown's three, and
+// the picture operations at 68 (brightness), 70 (contrast), 72 (auto levels) and 80 (save).
+struct PictureDouble {
+    void** table;
+    int refs = 1;
+    std::vector<std::string> calls;
+};
+PictureDouble* g_picture = nullptr;
+
+HRESULT PictureQueryInterface(PictureDouble* self, REFIID iid, void** out)
+{
+    if (iid == IID_IUnknown || iid == IID_IQVImageX) {
+        *out = self;
+        ++self->refs;
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+ULONG PictureAddRef(PictureDouble* self) { return ULONG(++self->refs); }
+ULONG PictureRelease(PictureDouble* self) { return ULONG(--self->refs); }
+HRESULT Brightness(PictureDouble* self, int change)
+{
+    self->calls.push_back("brightness " + std::to_string(change));
+    return S_OK;
+}
+HRESULT Contrast(PictureDouble* self, int change)
+{
+    self->calls.push_back("contrast " + std::to_string(change));
+    return S_OK;
+}
+HRESULT AutoLevels(PictureDouble* self)
+{
+    self->calls.push_back("auto levels");
+    return S_OK;
+}
+HRESULT SavePicture(PictureDouble* self)
+{
+    self->calls.push_back("save");
+    return S_OK;
+}
+
+class CPictureItem : public CQVOleRectItem {
+public:
+    IUnknown* object = nullptr;
+    int redraws = 0;
+    IUnknown* GetObjectUnknown() const override { return object; }
+    void Invalidate(CView*) override { ++redraws; }
+};
+
+class CPictureView : public CQVView {
+public:
+    CQVOleRectItem* selected = nullptr;
+    CQVOleRectItem* GetSelectedOleRectItem() override { return selected; }
+    void OnDraw(CDC*) override {}
+};
+
+TEST(QVView, PictureCommandsCallThePictureInterfacesEntries)
+{
+    void* table[81] = {};
+    table[0] = reinterpret_cast<void*>(&PictureQueryInterface);
+    table[1] = reinterpret_cast<void*>(&PictureAddRef);
+    table[2] = reinterpret_cast<void*>(&PictureRelease);
+    table[68] = reinterpret_cast<void*>(&Brightness);
+    table[70] = reinterpret_cast<void*>(&Contrast);
+    table[72] = reinterpret_cast<void*>(&AutoLevels);
+    table[80] = reinterpret_cast<void*>(&SavePicture);
+    PictureDouble picture{table};
+    CPictureItem item;
+    item.object = reinterpret_cast<IUnknown*>(&picture);
+    CPictureView view;
+
+    EXPECT_FALSE(view.CanBrightMore()); // nothing selected
+    view.DoBrightMore();
+    view.selected = &item;
+    EXPECT_TRUE(view.CanBrightMore());
+    EXPECT_TRUE(view.CanSavePictureFile());
+    EXPECT_FALSE(view.CanInsertDraw());
+    view.DoBrightMore();
+    view.DoBrightLess();
+    view.DoContrastMore();
+    view.DoContrastLess();
+    view.DoAutoLevels();
+    view.DoSavePictureFile();
+    EXPECT_EQ(picture.calls, (std::vector<std::string>{"brightness 5", "brightness -5", "contrast 5", "contrast -5",
+                                                        "auto levels", "save"}));
+    EXPECT_EQ(item.redraws, 6);
+    EXPECT_EQ(picture.refs, 1); // every interface asked for was released
 }
 
 } // namespace
