@@ -232,11 +232,10 @@ TEST(QVView, WindowlessControlsGetTheirMessagesAndTheCaptureHoldsThem)
 // The picture object's interface as a function table of 81 entries: IUnknown's three, and
 // the picture operations at 68 (brightness), 70 (contrast), 72 (auto levels) and 80 (save).
 struct PictureDouble {
-    void** table;
+    void** table = nullptr;
     int refs = 1;
     std::vector<std::string> calls;
 };
-PictureDouble* g_picture = nullptr;
 
 HRESULT PictureQueryInterface(PictureDouble* self, REFIID iid, void** out)
 {
@@ -296,7 +295,8 @@ TEST(QVView, PictureCommandsCallThePictureInterfacesEntries)
     table[70] = reinterpret_cast<void*>(&Contrast);
     table[72] = reinterpret_cast<void*>(&AutoLevels);
     table[80] = reinterpret_cast<void*>(&SavePicture);
-    PictureDouble picture{table};
+    PictureDouble picture;
+    picture.table = table;
     CPictureItem item;
     item.object = reinterpret_cast<IUnknown*>(&picture);
     CPictureView view;
