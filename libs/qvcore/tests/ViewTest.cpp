@@ -229,46 +229,119 @@ TEST(QVView, WindowlessControlsGetTheirMessagesAndTheCaptureHoldsThem)
     delete doc;
 }
 
-// The picture object's interface as a function table of 81 entries: IUnknown's three, and
-// the picture operations at 68 (brightness), 70 (contrast), 72 (auto levels) and 80 (save).
-struct PictureDouble {
-    void** table = nullptr;
-    int refs = 1;
+// The picture object: IUnknown, then its operations in function-table order, of which the
+// framework calls 68 (brightness), 70 (contrast), 72 (auto levels) and 80 (save).
+class PictureObject : public IUnknown { // no destructor of its own: it would take table entries
+public:
     std::vector<std::string> calls;
-};
-
-HRESULT PictureQueryInterface(PictureDouble* self, REFIID iid, void** out)
-{
-    if (iid == IID_IUnknown || iid == IID_IQVImageX) {
-        *out = self;
-        ++self->refs;
+    ULONG refs = 1;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        if (iid == IID_IUnknown || iid == IID_IQVImageX) {
+            *out = this;
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+    ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+    virtual HRESULT STDMETHODCALLTYPE Unused3() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused4() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused5() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused6() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused7() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused8() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused9() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused10() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused11() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused12() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused13() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused14() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused15() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused16() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused17() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused18() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused19() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused20() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused21() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused22() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused23() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused24() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused25() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused26() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused27() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused28() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused29() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused30() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused31() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused32() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused33() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused34() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused35() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused36() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused37() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused38() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused39() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused40() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused41() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused42() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused43() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused44() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused45() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused46() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused47() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused48() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused49() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused50() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused51() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused52() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused53() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused54() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused55() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused56() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused57() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused58() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused59() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused60() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused61() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused62() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused63() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused64() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused65() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused66() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused67() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Brightness(int change)
+    {
+        calls.push_back("brightness " + std::to_string(change));
         return S_OK;
     }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-ULONG PictureAddRef(PictureDouble* self) { return ULONG(++self->refs); }
-ULONG PictureRelease(PictureDouble* self) { return ULONG(--self->refs); }
-HRESULT Brightness(PictureDouble* self, int change)
-{
-    self->calls.push_back("brightness " + std::to_string(change));
-    return S_OK;
-}
-HRESULT Contrast(PictureDouble* self, int change)
-{
-    self->calls.push_back("contrast " + std::to_string(change));
-    return S_OK;
-}
-HRESULT AutoLevels(PictureDouble* self)
-{
-    self->calls.push_back("auto levels");
-    return S_OK;
-}
-HRESULT SavePicture(PictureDouble* self)
-{
-    self->calls.push_back("save");
-    return S_OK;
-}
+    virtual HRESULT STDMETHODCALLTYPE Unused69() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Contrast(int change)
+    {
+        calls.push_back("contrast " + std::to_string(change));
+        return S_OK;
+    }
+    virtual HRESULT STDMETHODCALLTYPE Unused71() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE AutoLevels()
+    {
+        calls.push_back("auto levels");
+        return S_OK;
+    }
+    virtual HRESULT STDMETHODCALLTYPE Unused73() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused74() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused75() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused76() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused77() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused78() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Unused79() { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE Save()
+    {
+        calls.push_back("save");
+        return S_OK;
+    }
+};
 
 class CPictureItem : public CQVOleRectItem {
 public:
@@ -287,18 +360,9 @@ public:
 
 TEST(QVView, PictureCommandsCallThePictureInterfacesEntries)
 {
-    void* table[81] = {};
-    table[0] = reinterpret_cast<void*>(&PictureQueryInterface);
-    table[1] = reinterpret_cast<void*>(&PictureAddRef);
-    table[2] = reinterpret_cast<void*>(&PictureRelease);
-    table[68] = reinterpret_cast<void*>(&Brightness);
-    table[70] = reinterpret_cast<void*>(&Contrast);
-    table[72] = reinterpret_cast<void*>(&AutoLevels);
-    table[80] = reinterpret_cast<void*>(&SavePicture);
-    PictureDouble picture;
-    picture.table = table;
+    PictureObject picture;
     CPictureItem item;
-    item.object = reinterpret_cast<IUnknown*>(&picture);
+    item.object = &picture;
     CPictureView view;
 
     EXPECT_FALSE(view.CanBrightMore()); // nothing selected
