@@ -1,0 +1,7 @@
+#include "libs/qvcore/frame/OrvantaTaskPanelBase.h"
+
+IMPLEMENT_DYNAMIC(COrvantaTaskPanelBase, CXTPTaskPanel)
+
+COrvantaTaskPanelBase::COrvantaTaskPanelBase() = default;
+
+COrvantaTaskPanelBase::~COrvantaTaskPanelBase() = default;
