@@ -15,6 +15,9 @@
 #   qv_add_resources(<target> <script>)
 #     Adds a resource script to the target; all its scripts compile together (tools/qvrc.py) into
 #     one resource table. The target links platform_win.
+#   qv_add_typelib(<target> <description.tld>)
+#     Compiles a type-library description (tools/qvtlb.py) into the target's resources as
+#     "TYPELIB" 1; the compiled library is also left in the build folder as <name>.tlb.
 #   qv_add_bundle(<target> <file name> <script>...)
 #     A resource library: the scripts compile together into the bundle <file name> beside the
 #     programs, which LoadLibrary maps by name as data. <target> builds it.
@@ -201,6 +204,19 @@ function(_qv_compile_resources target)
     DEPFILE ${out}.d
     COMMENT "Compiling resources of ${target}")
   target_sources(${target} PRIVATE ${out})
+endfunction()
+
+function(qv_add_typelib target description)
+  get_filename_component(description ${description} ABSOLUTE)
+  get_filename_component(name ${description} NAME_WE)
+  find_program(QV_PYTHON NAMES python3 REQUIRED)
+  set(tlb ${CMAKE_CURRENT_BINARY_DIR}/${name}.tlb)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_typelib.qvrc)
+  add_custom_command(OUTPUT ${tlb} ${script}
+    COMMAND ${QV_PYTHON} ${QV_ROOT}/tools/qvtlb.py ${description} -o ${tlb} --script ${script}
+    DEPENDS ${description} ${QV_ROOT}/tools/qvtlb.py
+    COMMENT "Compiling the type library ${name}")
+  qv_add_resources(${target} ${script})
 endfunction()
 
 function(qv_add_bundle target file)

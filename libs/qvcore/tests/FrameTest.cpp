@@ -1,0 +1,211 @@
+// The main frame's style choice, bar key, tools file, language and format menus and DDE
+// cache; the last-active records of the child frames.
+#include "libs/qvcore/app/Languages.h"
+#include "libs/qvcore/app/QVApp.h"
+#include "libs/qvcore/app/Settings.h"
+#include "libs/qvcore/frame/QVChildWnd.h"
+#include "libs/qvcore/frame/QVMDIFrame.h"
+#include "platform/mfc/AfxResource.h"
+#include "platform/user/Menu.h"
+#include "platform/user/WinUser.h"
+#include "platform/win/File.h"
+#include "platform/win/Module.h"
+#include "platform/win/Registry.h"
+#include "platform/win/tests/RegistryTestDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using qvcore::ParseExternalTools;
+
+TEST(ExternalTools, TwelveGoodLinesGiveTen)
+{
+    std::u16string text;
+    for (int i = 0; i < 12; ++i)
+        text += u"Tool" + std::u16string(1, char16_t(u'A' + i)) + u", prog" + std::u16string(1, char16_t(u'a' + i)) + u"\r\n";
+    const auto tools = ParseExternalTools(text);
+    ASSERT_EQ(tools.size(), 10u);
+    EXPECT_EQ(tools[0].name, CString(u"ToolA"));
+    EXPECT_EQ(tools[0].command, CString(u"proga"));
+    EXPECT_EQ(tools[9].name, CString(u"ToolJ"));
+}
+
+TEST(ExternalTools, TheFirstSeparatorGivesTheKind)
+{
+    const auto tools = ParseExternalTools(u"  Site ; https://example.org/a,b\nEditor , /usr/bin/ed;x\n");
+    ASSERT_EQ(tools.size(), 2u);
+    EXPECT_EQ(tools[0].kind, 2);
+    EXPECT_EQ(tools[0].name, CString(u"Site"));
+    EXPECT_EQ(tools[0].command, CString(u"https://example.org/a,b"));
+    EXPECT_EQ(tools[1].kind, 1);
+    EXPECT_EQ(tools[1].command, CString(u"/usr/bin/ed;x"));
+}
+
+TEST(ExternalTools, ALineWithoutSeparatorEndsTheList)
+{
+    bool bad = false;
+    const auto tools = ParseExternalTools(u"One,a\nno separator here\nTwo,b\n", &bad);
+    EXPECT_TRUE(bad);
+    ASSERT_EQ(tools.size(), 1u);
+}
+
+TEST(Languages, TheShippedTableHasTwentyThreeRowsWithEnglishFourth)
+{
+    std::ifstream in(QV_SOURCE_ROOT "/support/langres/qvcore/LanguageTable.txt", std::ios::binary);
+    ASSERT_TRUE(in);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::u16string text;
+    size_t start = bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE ? 2 : 0;
+    for (size_t i = start; i + 1 < bytes.size(); i += 2)
+        text.push_back(char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8)));
+    const auto rows = qvcore::ParseLanguageTable(text);
+    ASSERT_EQ(rows.size(), 23u);
+    EXPECT_EQ(rows[3].id, qvcore::kEnglishLanguageId);
+    EXPECT_EQ(CString(rows[3].abbr), CString(u"EN"));
+    EXPECT_EQ(rows[3].lcid, 0x0409u);
+    EXPECT_EQ(CString(rows[14].file), CString(u"QVPort.dll"));
+    EXPECT_EQ(rows[22].id, 45081u + 22);
+}
+
+class CTestQVApp : public CQVApp {
+public:
+    CTestQVApp() { m_pszAppName = u"QvCoreFrameTest"; }
+};
+
+class MainFrame : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_language = ::LoadLibraryW(u"QVEnu.dll");
+        ASSERT_NE(m_language, nullptr);
+        m_oldResource = AfxGetResourceHandle();
+        AfxSetResourceHandle(m_language);
+        app.SetActiveLanguageID(qvcore::kEnglishLanguageId);
+    }
+    void TearDown() override
+    {
+        AfxSetResourceHandle(m_oldResource);
+        ::FreeLibrary(m_language);
+    }
+    static DWORD StoredStyle()
+    {
+        DWORD value = 0;
+        EXPECT_TRUE(ReadUserOrMachineDword(qvcore::kCommonKey, u"tbStyle", value));
+        return value;
+    }
+
+    TempConfigDir dir;
+    CTestQVApp app;
+    HMODULE m_language = nullptr;
+    HINSTANCE m_oldResource = nullptr;
+};
+
+TEST_F(MainFrame, WithoutAStoredStyleTheLanguageLibraryChoosesTheRibbonAndItIsWritten)
+{
+    CQVMDIFrame frame(128);
+    EXPECT_TRUE(frame.IsRibbonStyle());
+    EXPECT_EQ(StoredStyle(), qvcore::kRibbonStyleValue);
+    EXPECT_EQ(frame.GetAppActiveLangCommandBarsRegKey(), CString(u"EN_Ribb"));
+}
+
+TEST_F(MainFrame, AnyOtherStoredValueMeansClassicBars)
+{
+    WriteSettingDword(HKEY_CURRENT_USER, qvcore::kCommonKey, u"tbStyle", 12345);
+    CQVMDIFrame frame(128);
+    EXPECT_FALSE(frame.IsRibbonStyle());
+    EXPECT_EQ(frame.GetAppActiveLangCommandBarsRegKey(), CString(u"EN_Bars"));
+    EXPECT_TRUE(frame.SetUIStyle(false));
+    EXPECT_NE(StoredStyle(), qvcore::kRibbonStyleValue);
+}
+
+TEST_F(MainFrame, TheApplicationMayForceTheRibbon)
+{
+    WriteSettingDword(HKEY_CURRENT_USER, qvcore::kCommonKey, u"tbStyle", 1);
+    app.m_bForceRibbon = TRUE;
+    CQVMDIFrame frame(128);
+    EXPECT_TRUE(frame.IsRibbonStyle());
+}
+
+TEST_F(MainFrame, SaveAsMenuListsTheFormatsInOrder)
+{
+    CQVMDIFrame frame(128);
+    CMenu menu;
+    ASSERT_TRUE(frame.CreateSaveAsMenu(menu));
+    HMENU target = menu.GetSubMenuHandle(0) ? menu.GetSubMenuHandle(0) : menu.GetSafeHmenu();
+    ASSERT_NE(target, nullptr);
+    // The first item is the first format (or the PDF item when there are no formats).
+    const int count = ::GetMenuItemCount(target);
+    EXPECT_GE(count, 1);
+    for (int i = 0; i < count; ++i) {
+        WCHAR text[256] = {};
+        ::GetMenuStringW(target, UINT(i), text, 255, MF_BYPOSITION);
+        const UINT id = ::GetMenuItemID(target, i);
+        if (id >= 45113 && id < 45135) {
+            CString expected;
+            expected.Format(u"&%d ", int(id - 45113 + 1) % 10);
+            EXPECT_EQ(CString(text).Left(expected.GetLength()), expected);
+        }
+    }
+}
+
+TEST_F(MainFrame, DdeCommandsUnderAModalDialogWaitForTheFlush)
+{
+    CQVMDIFrame* frame = new CQVMDIFrame(23164); // a menu of the language library
+    ASSERT_TRUE(frame->Create(nullptr, u"Main"));
+    app.m_pMainWnd = frame;
+    frame->SetDdeCaching(TRUE);
+    frame->EnableWindow(FALSE);
+    EXPECT_FALSE(frame->HandleDdeExecute(u"[open(\"/nonexistent/a.qvw\")]"));
+    EXPECT_FALSE(frame->HandleDdeExecute(u"[print(\"b.qvw\")]"));
+    EXPECT_EQ(frame->GetDdeCmdCache().GetSize(), 2);
+    EXPECT_EQ(frame->FlushDdeCmdCache(), -1);
+    EXPECT_EQ(frame->GetDdeCmdCache().GetSize(), 2);
+    frame->EnableWindow(TRUE);
+    // Neither file exists, so no open succeeds; the cache empties and caching stops.
+    EXPECT_EQ(frame->FlushDdeCmdCache(), 0);
+    EXPECT_EQ(frame->GetDdeCmdCache().GetSize(), 0);
+    EXPECT_FALSE(frame->IsDdeCaching());
+    frame->DestroyWindow();
+    app.m_pMainWnd = nullptr;
+}
+
+TEST_F(MainFrame, FullScreenAndPreviewHideTheBarsAndShowThemAgain)
+{
+    CQVMDIFrame* frame = new CQVMDIFrame(23164); // a menu of the language library
+    ASSERT_TRUE(frame->Create(nullptr, u"Main"));
+    frame->OnViewFullScreen();
+    EXPECT_TRUE(frame->IsFullScreen());
+    EXPECT_TRUE(CQVMDIFrame::AreCommandBarsHidden());
+    frame->OnViewFullScreen();
+    EXPECT_FALSE(CQVMDIFrame::AreCommandBarsHidden());
+    frame->SetActiveOLEMode(TRUE);
+    frame->OnSetPreviewMode(TRUE, nullptr);
+    EXPECT_TRUE(CQVMDIFrame::AreCommandBarsHidden());
+    frame->SetActiveOLEMode(FALSE);
+    EXPECT_FALSE(CQVMDIFrame::AreCommandBarsHidden());
+    frame->DestroyWindow();
+}
+
+TEST(ChildFrames, LastActiveRecordsFollowActivationAndTheFrameGoing)
+{
+    CQVChildWnd* a = new CQVChildWnd;
+    CQVChildWnd* b = new CQVChildWnd;
+    CQVChildWnd::TrackActivation(a, a);
+    EXPECT_EQ(CQVChildWnd::GetLastActiveFrame(), a);
+    // The deactivated frame hears of the activation first, then the activated one.
+    CQVChildWnd::TrackActivation(a, b);
+    CQVChildWnd::TrackActivation(b, b);
+    EXPECT_EQ(CQVChildWnd::GetLastActiveFrame(), b);
+    // The last child goes: no activated window, the record stays.
+    CQVChildWnd::TrackActivation(b, nullptr);
+    EXPECT_EQ(CQVChildWnd::GetLastActiveFrame(), b);
+    EXPECT_EQ(CQVChildWnd::GetLastActiveDoc(), nullptr);
+    delete b;
+    EXPECT_EQ(CQVChildWnd::GetLastActiveFrame(), nullptr);
+    delete a;
+}
+
+} // namespace
