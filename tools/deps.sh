@@ -5,14 +5,14 @@ QV_BUILD_PACKAGES=(
   cmake ninja-build g++ clang lld libclang-rt-14-dev libfuzzer-14-dev ccache pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev python3
   libcairo2-dev libfreetype-dev libfontconfig-dev fonts-liberation fonts-liberation2
-  libxml2-dev libzip-dev zlib1g-dev libpng-dev libjpeg-dev libsqlite3-dev libffi-dev
+  libxml2-dev libzip-dev zlib1g-dev libpng-dev libjpeg-dev libsqlite3-dev libffi-dev locales
   fonts-dejavu-core fonts-symbola
   libqpdf-dev libpoppler-glib-dev libhunspell-dev libhyphen-dev libcurl4-openssl-dev
 )
 # Outside programs that open what we write and write what we read (black boxes in tests).
 QV_PEER_PACKAGES=(
   python3-olefile python3-pil imagemagick poppler-utils python3-xlwt python3-xlrd
-  python3-openpyxl python3-docx libreoffice-nogui libxml2-utils
+  python3-openpyxl python3-docx libreoffice-nogui libxml2-utils gnumeric
   qpdf libgxps-utils unzip openssl python3-pyftpdlib
   hunspell-en-us hyphen-en-us hunspell-de-de
 )
