@@ -417,17 +417,22 @@ void emfSelectClip(Dc& dc, HRGN rgn, int mode)
     dc.emf->add(EMR_EXTSELECTCLIPRGN, w.b);
 }
 
-void emfText(Dc& dc, int x, int y, UINT options, const RECT* rc, LPCWSTR s, UINT n, const INT* dx)
+void emfText(Dc& dc, int x, int y, UINT options, const RECT* rc, LPCWSTR s, UINT n, const INT* dx, const POINT* cell)
 {
     if (!dc.emf)
         return;
     Writer w;
     RECT none{0, 0, -1, -1};
-    boundLogical(dc, x, y);
-    int total = 0;
-    for (UINT i = 0; dx && i < n; ++i)
-        total += dx[i];
-    boundLogical(dc, x + total, y);
+    if (cell) {
+        for (int i = 0; i < 4; ++i)
+            boundLogical(dc, cell[i].x, cell[i].y);
+    } else {
+        boundLogical(dc, x, y);
+        int total = 0;
+        for (UINT i = 0; dx && i < n; ++i)
+            total += dx[i];
+        boundLogical(dc, x + total, y);
+    }
     w.rect(none);
     w.u32(static_cast<DWORD>(dc.st.graphicsMode));
     w.f32(1.0f);

@@ -109,7 +109,9 @@ RECT deviceRect(const Dc& dc, const RECT& r);
 std::vector<BYTE> emfDwords(const std::vector<DWORD>& v);
 void emfPoly(Dc& dc, DWORD type, const POINT* pts, const DWORD* counts, size_t nPolys);
 void emfSelectClip(Dc& dc, HRGN rgn, int mode);
-void emfText(Dc& dc, int x, int y, UINT options, const RECT* rc, LPCWSTR s, UINT n, const INT* dx);
+// cell: the four corners of the text's cell in logical units, which bound the record.
+void emfText(Dc& dc, int x, int y, UINT options, const RECT* rc, LPCWSTR s, UINT n, const INT* dx,
+             const POINT* cell = nullptr);
 void emfGradient(Dc& dc, const TRIVERTEX* v, ULONG nv, const void* mesh, ULONG nm, ULONG mode);
 void emfBlt(Dc& dc, int x, int y, int w, int h, Dc* src, int sx, int sy, int sw, int sh, DWORD rop,
             const BLENDFUNCTION* blend, std::optional<UINT> transparent);

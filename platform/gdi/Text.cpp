@@ -643,7 +643,25 @@ BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect,
                 }
             }
         }
-        emfText(*dc, x, y, options & ~(lpDx ? 0u : UINT(ETO_PDY)), lprect, lpString, c, lpDx ? lpDx : dx.data());
+        // The record is bounded by the text's cell, as GDI bounds the text it records: the
+        // advances along the baseline, the ascent above it and the descent below.
+        const INT* adv = lpDx ? lpDx : dx.data();
+        double along = 0;
+        for (UINT i = 0; i < c; ++i)
+            along += adv[i * ((lpDx && (options & ETO_PDY)) ? 2 : 1)];
+        double asc = tf.sized->ascent / tf.sy, desc = tf.sized->descent / tf.sy;
+        UINT va = dc->st.textAlign & TA_BASELINE, ha = dc->st.textAlign & (TA_CENTER | TA_RIGHT);
+        double base = va == TA_BASELINE ? 0 : va == TA_BOTTOM ? -desc : asc;
+        double from = ha == TA_CENTER ? -along / 2 : ha == TA_RIGHT ? -along : 0;
+        double cs = std::cos(tf.escapement), sn = std::sin(tf.escapement);
+        POINT cell[4];
+        const double corners[4][2] = {{from, base - asc}, {from + along, base - asc}, {from, base + desc},
+                                      {from + along, base + desc}};
+        for (int i = 0; i < 4; ++i) {
+            double u = corners[i][0], v = corners[i][1];
+            cell[i] = POINT{LONG(std::lround(x + u * cs + v * sn)), LONG(std::lround(y - u * sn + v * cs))};
+        }
+        emfText(*dc, x, y, options & ~(lpDx ? 0u : UINT(ETO_PDY)), lprect, lpString, c, adv, cell);
     }
     if (!dc->target())
         return TRUE;

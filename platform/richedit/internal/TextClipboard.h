@@ -1,0 +1,21 @@
+// Rich text on the clipboard: "Rich Text Format" and Unicode text going out, the RTF forms and
+// plain text coming in.
+#pragma once
+
+#include "platform/richedit/internal/TextStore.h"
+
+namespace qvre {
+
+class TextServices;
+
+UINT RtfClipboardFormat();
+// Puts [from, to) on the clipboard as RTF and as Unicode text.
+HRESULT ClipboardCopy(const TextStore& store, LONG from, LONG to);
+// Format 0: any form the services can paste.
+bool ClipboardCanPaste(UINT format);
+// Reads the clipboard in that format (0: the best offered) into a fragment whose plain text
+// takes `plain`. E_FAIL when the clipboard offers nothing the services read.
+HRESULT ClipboardRead(UINT format, const CharProps& plain, const CharProps& baseChar, const ParaProps& basePara,
+                      Fragment& out);
+
+} // namespace qvre

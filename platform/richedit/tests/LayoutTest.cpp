@@ -1,0 +1,289 @@
+#include "platform/richedit/tests/TestHost.h"
+
+#include "platform/gdi/GdiSurface.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr DWORD kContent = 1; // DVASPECT_CONTENT
+
+struct Recorded {
+    HENHMETAFILE emf = nullptr;
+    RECT bounds{};
+    ~Recorded()
+    {
+        if (emf)
+            DeleteEnhMetaFile(emf);
+    }
+};
+
+// Draws the services' text into a metafile on the screen's resolution, as the renderers do.
+void Record(Services& s, RECT box, Recorded& out, LONG view = TXTVIEW_INACTIVE)
+{
+    HDC mdc = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(mdc, nullptr);
+    RECTL b{box.left, box.top, box.right, box.bottom};
+    EXPECT_EQ(s.ts->TxDraw(kContent, 0, nullptr, nullptr, mdc, nullptr, &b, nullptr, nullptr, nullptr, 0, view), S_OK);
+    out.emf = CloseEnhMetaFile(mdc);
+    ASSERT_NE(out.emf, nullptr);
+    ENHMETAHEADER h{};
+    GetEnhMetaFileHeader(out.emf, sizeof h, &h);
+    out.bounds = h.rclBounds;
+}
+
+LONG Le32(const std::vector<BYTE>& b, size_t at)
+{
+    return LONG(DWORD(b[at]) | DWORD(b[at + 1]) << 8 | DWORD(b[at + 2]) << 16 | DWORD(b[at + 3]) << 24);
+}
+
+// The text the metafile draws, one line per text record: position, font, colour and text.
+std::string DumpText(HENHMETAFILE emf)
+{
+    UINT n = GetEnhMetaFileBits(emf, 0, nullptr);
+    std::vector<BYTE> b(n);
+    GetEnhMetaFileBits(emf, n, b.data());
+    std::map<LONG, std::string> fonts;
+    std::string font, out;
+    COLORREF color = 0;
+    for (size_t at = 0; at + 8 <= b.size();) {
+        DWORD type = DWORD(Le32(b, at)), size = DWORD(Le32(b, at + 4));
+        if (size < 8 || at + size > b.size())
+            break;
+        if (type == 82) { // EMR_EXTCREATEFONTINDIRECTW
+            LONG height = Le32(b, at + 12);
+            LONG weight = Le32(b, at + 12 + 16);
+            std::string face;
+            for (size_t i = at + 12 + 28; i + 1 < at + 12 + 28 + 64 && b[i]; i += 2)
+                face.push_back(char(b[i]));
+            fonts[Le32(b, at + 8)] = face + "/" + std::to_string(-height) + (weight >= 700 ? "b" : "") +
+                                     (b[at + 12 + 20] ? "i" : "");
+        } else if (type == 37) { // EMR_SELECTOBJECT
+            auto it = fonts.find(Le32(b, at + 8));
+            if (it != fonts.end())
+                font = it->second;
+        } else if (type == 24) { // EMR_SETTEXTCOLOR
+            color = COLORREF(Le32(b, at + 8));
+        } else if (type == 84) { // EMR_EXTTEXTOUTW
+            LONG x = Le32(b, at + 36), y = Le32(b, at + 40), chars = Le32(b, at + 44), off = Le32(b, at + 48);
+            std::string text;
+            for (LONG i = 0; i < chars; ++i) {
+                unsigned c = b[at + size_t(off) + 2 * size_t(i)] | b[at + size_t(off) + 2 * size_t(i) + 1] << 8;
+                text += c < 0x80 ? std::string(1, char(c)) : "<" + std::to_string(c) + ">";
+            }
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%4d,%4d %06x ", int(x), int(y), unsigned(color));
+            out += buf + font + " " + text + "\n";
+        }
+        if (type == 14)
+            break;
+        at += size;
+    }
+    return out;
+}
+
+TEST(Layout, MetafileBoundsAreTheTextsHeightAndGrowByALineWhenAWordWraps)
+{
+    TestHost host;
+    Services s(host);
+    s.ts->TxSetText(u"Hello wonderful world");
+    Recorded wide, narrow;
+    Record(s, {0, 0, 400, 10000}, wide);
+    Record(s, {0, 0, 110, 10000}, narrow);
+    LONG line = wide.bounds.bottom - wide.bounds.top;
+    EXPECT_GE(line, 13);
+    EXPECT_LE(line, 18);
+    EXPECT_EQ(wide.bounds.top, 0);
+    EXPECT_GT(wide.bounds.right - wide.bounds.left, 100);
+    LONG two = narrow.bounds.bottom - narrow.bounds.top;
+    EXPECT_NEAR(two, 2 * line, 1) << "one line higher";
+    EXPECT_LE(narrow.bounds.right, 110);
+    // The laid-out height the services report agrees.
+    LONG w = 110, h = 0;
+    ASSERT_EQ(s.ts->TxGetNaturalSize(kContent, nullptr, nullptr, nullptr, TXTNS_FITTOCONTENT, nullptr, &w, &h), S_OK);
+    EXPECT_NEAR(h, two, 1);
+    EXPECT_LE(w, 110);
+}
+
+TEST(Layout, ZoomFollowsTheHostsExtent)
+{
+    TestHost host;
+    Services s(host);
+    s.ts->TxSetText(u"Zoomed");
+    Recorded plain;
+    Record(s, {0, 0, 300, 10000}, plain);
+    // The extent of half the box in HIMETRIC at 96 dpi: the text is drawn twice as large.
+    host.extent = SIZEL{LONG(150 * 2540 / 96), LONG(5000 * 2540 / 96)};
+    s.ts->OnTxPropertyBitsChange(TXTBIT_EXTENTCHANGE, TXTBIT_EXTENTCHANGE);
+    Recorded zoomed;
+    Record(s, {0, 0, 300, 10000}, zoomed);
+    EXPECT_NEAR(zoomed.bounds.bottom - zoomed.bounds.top, 2 * (plain.bounds.bottom - plain.bounds.top), 2)
+        << zoomed.bounds.bottom << " " << plain.bounds.bottom;
+    EXPECT_NEAR(zoomed.bounds.right - zoomed.bounds.left, 2 * (plain.bounds.right - plain.bounds.left), 10)
+        << zoomed.bounds.right << " " << plain.bounds.right;
+}
+
+TEST(Layout, ParagraphFormatsAsDrawn)
+{
+    TestHost host;
+    Services s(host);
+    s.ts->TxSetText(u"Left\rCentered\rRight\rIndented text that surely wraps onto a second line\rBullet\rNumber\rNumber\r"
+                    u"a\tb\tc");
+    auto para = [&](LONG at, auto&& set) {
+        PARAFORMAT2 pf{};
+        pf.cbSize = sizeof pf;
+        set(pf);
+        s.Select(at, at);
+        s.Send(EM_SETPARAFORMAT, 0, LPARAM(&pf));
+    };
+    para(5, [](PARAFORMAT2& p) {
+        p.dwMask = PFM_ALIGNMENT;
+        p.wAlignment = PFA_CENTER;
+    });
+    para(14, [](PARAFORMAT2& p) {
+        p.dwMask = PFM_ALIGNMENT;
+        p.wAlignment = PFA_RIGHT;
+    });
+    para(20, [](PARAFORMAT2& p) {
+        p.dwMask = PFM_STARTINDENT | PFM_OFFSET | PFM_SPACEBEFORE | PFM_SPACEAFTER;
+        p.dxStartIndent = 720;
+        p.dxOffset = 360;
+        p.dySpaceBefore = 300;
+        p.dySpaceAfter = 150;
+    });
+    para(71, [](PARAFORMAT2& p) {
+        p.dwMask = PFM_NUMBERING | PFM_OFFSET;
+        p.wNumbering = PFN_BULLET;
+        p.dxOffset = 360;
+    });
+    s.Select(78, 91);
+    PARAFORMAT2 numbers{};
+    numbers.cbSize = sizeof numbers;
+    numbers.dwMask = PFM_NUMBERING | PFM_NUMBERINGSTYLE | PFM_NUMBERINGSTART | PFM_OFFSET | PFM_LINESPACING;
+    numbers.wNumbering = PFN_UCROMAN;
+    numbers.wNumberingStyle = PFNS_PERIOD;
+    numbers.wNumberingStart = 3;
+    numbers.dxOffset = 360;
+    numbers.bLineSpacingRule = 2;
+    s.Send(EM_SETPARAFORMAT, 0, LPARAM(&numbers));
+    para(92, [](PARAFORMAT2& p) {
+        p.dwMask = PFM_TABSTOPS;
+        p.cTabCount = 2;
+        p.rgxTabs[0] = 1440;
+        p.rgxTabs[1] = 3600 | (2 << 24); // right
+    });
+    Recorded r;
+    Record(s, {10, 20, 310, 10000}, r);
+    std::string dump = DumpText(r.emf);
+    const char* expected = "  10,  32 000000 Arial/13 Left\n"
+                           " 134,  47 000000 Arial/13 Centered\n"
+                           " 280,  62 000000 Arial/13 Right\n"
+                           "  58,  97 000000 Arial/13 Indented text that surely wraps onto a \n"
+                           "  82, 112 000000 Arial/13 second line\n"
+                           "  10, 137 000000 Arial/13 <8226>\n"
+                           "  34, 137 000000 Arial/13 Bullet\n"
+                           "  10, 167 000000 Arial/13 III.\n"
+                           "  34, 167 000000 Arial/13 Number\n"
+                           "  10, 197 000000 Arial/13 IV.\n"
+                           "  34, 197 000000 Arial/13 Number\n"
+                           "  10, 212 000000 Arial/13 a\n"
+                           " 106, 212 000000 Arial/13 b\n"
+                           " 243, 212 000000 Arial/13 c\n";
+    EXPECT_EQ(dump, expected);
+}
+
+TEST(Layout, BackStyleAndInsets)
+{
+    TestHost host;
+    host.backStyle = TXTBACK_OPAQUE;
+    host.inset = RECT{2540 / 96 * 10, 2540 / 96 * 5, 0, 0}; // about 10 and 5 pixels
+    Services s(host);
+    s.ts->TxSetText(u"x");
+    Recorded r;
+    Record(s, {0, 0, 200, 100}, r);
+    EXPECT_EQ(r.bounds.left, 0) << "an opaque background fills the box";
+    EXPECT_GE(r.bounds.bottom, 99);
+    std::string dump = DumpText(r.emf);
+    EXPECT_EQ(dump.substr(0, 10), "  10,  17 ") << dump;
+}
+
+TEST(Layout, TextBoxMatchesItsPicture)
+{
+    constexpr int W = 220, H = 110;
+    TestHost host;
+    host.backStyle = TXTBACK_OPAQUE;
+    Services s(host);
+    s.ts->TxSetText(u"Title in Times\rFirst point in blue\rSecond point wraps across the line\rThe end");
+    auto cf = [&](LONG a, LONG b, auto&& set) {
+        CHARFORMAT2W f{};
+        f.cbSize = sizeof f;
+        set(f);
+        s.Select(a, b);
+        s.Send(EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&f));
+    };
+    cf(0, 14, [](CHARFORMAT2W& f) {
+        f.dwMask = CFM_FACE | CFM_SIZE | CFM_BOLD | CFM_COLOR;
+        std::memcpy(f.szFaceName, u"Times New Roman", 32);
+        f.yHeight = 320;
+        f.dwEffects = CFE_BOLD;
+        f.crTextColor = RGB(160, 0, 0);
+    });
+    cf(30, 34, [](CHARFORMAT2W& f) {
+        f.dwMask = CFM_COLOR | CFM_ITALIC;
+        f.dwEffects = CFE_ITALIC;
+        f.crTextColor = RGB(0, 0, 200);
+    });
+    PARAFORMAT2 title{};
+    title.cbSize = sizeof title;
+    title.dwMask = PFM_ALIGNMENT | PFM_SPACEAFTER;
+    title.wAlignment = PFA_CENTER;
+    title.dySpaceAfter = 80;
+    s.Select(0, 0);
+    s.Send(EM_SETPARAFORMAT, 0, LPARAM(&title));
+    PARAFORMAT2 bullets{};
+    bullets.cbSize = sizeof bullets;
+    bullets.dwMask = PFM_NUMBERING | PFM_STARTINDENT | PFM_OFFSET;
+    bullets.wNumbering = PFN_BULLET;
+    bullets.dxStartIndent = 120;
+    bullets.dxOffset = 240;
+    s.Select(15, 60);
+    s.Send(EM_SETPARAFORMAT, 0, LPARAM(&bullets));
+
+    HDC ic = CreateIC(u"DISPLAY", nullptr, nullptr, nullptr);
+    HDC dc = CreateCompatibleDC(ic);
+    HBITMAP bm = CreateCompatibleBitmap(ic, W, H);
+    DeleteDC(ic);
+    HGDIOBJ old = SelectObject(dc, bm);
+    RECTL box{0, 0, W, H};
+    ASSERT_EQ(s.ts->TxDraw(kContent, 0, nullptr, nullptr, dc, nullptr, &box, nullptr, nullptr, nullptr, 0,
+                           TXTVIEW_INACTIVE),
+              S_OK);
+    std::string ref = std::string(QV_TEST_DATA_DIR) + "/textbox.png";
+    if (std::getenv("QV_UPDATE_REFERENCES")) {
+        ASSERT_TRUE(GdiSaveDCPng(dc, ref.c_str()));
+    }
+    HBITMAP expected = GdiLoadBitmapPng(ref.c_str());
+    ASSERT_NE(expected, nullptr) << ref;
+    HDC edc = CreateCompatibleDC(dc);
+    HGDIOBJ eold = SelectObject(edc, expected);
+    int differ = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            COLORREF a = GetPixel(dc, x, y), b = GetPixel(edc, x, y);
+            int d = std::abs(int(GetRValue(a)) - GetRValue(b)) + std::abs(int(GetGValue(a)) - GetGValue(b)) +
+                    std::abs(int(GetBValue(a)) - GetBValue(b));
+            differ += d > 96;
+        }
+    EXPECT_LE(differ, W * H / 100) << "pixels differing from " << ref;
+    SelectObject(edc, eold);
+    DeleteDC(edc);
+    DeleteObject(expected);
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+}
+
+} // namespace
