@@ -31,12 +31,6 @@ constexpr Nation kNations[] = {
     {104, 0x0404}, {151, 0x0404}, {45, 0x0804}, {215, 0x0804},
 };
 
-bool FileExists(const CString& path)
-{
-    DWORD a = GetFileAttributesW(path);
-    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 CString FolderOf(const CString& path)
 {
     int slash = path.ReverseFind(u'\\');

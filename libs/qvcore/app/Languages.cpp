@@ -84,6 +84,26 @@ std::vector<SLangsData> ParseLanguageTable(std::u16string_view text)
     return rows;
 }
 
+std::u16string DecodeLanguageTableText(const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::u16string text;
+    if (!bytes)
+        return text;
+    bool wide = size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
+    // Table text is ASCII in practice, so UTF-16 shows as a zero high byte in the first unit.
+    if (!wide && size >= 2 && bytes[0] != 0 && bytes[1] == 0)
+        wide = true;
+    if (wide) {
+        for (size_t i = 0; i + 1 < size; i += 2)
+            text.push_back(char16_t(bytes[i] | (bytes[i + 1] << 8)));
+    } else {
+        for (size_t i = 0; i < size; ++i)
+            text.push_back(char16_t(bytes[i]));
+    }
+    return text;
+}
+
 const std::vector<SLangsData>& LanguageTable()
 {
     auto& table = Table();
@@ -92,10 +112,9 @@ const std::vector<SLangsData>& LanguageTable()
         HMODULE self = GetModuleHandleW(u"qvcore.dll");
         HRSRC r = self ? FindResourceW(self, MAKEINTRESOURCEW(23165), u"TEXT") : nullptr;
         if (r) {
-            const auto* data = static_cast<const char16_t*>(LockResource(LoadResource(self, r)));
-            DWORD size = SizeofResource(self, r);
+            const void* data = LockResource(LoadResource(self, r));
             if (data)
-                rows = ParseLanguageTable(std::u16string_view(data, size / sizeof(char16_t)));
+                rows = ParseLanguageTable(DecodeLanguageTableText(data, SizeofResource(self, r)));
         }
         table = std::move(rows);
     }

@@ -25,6 +25,9 @@ constexpr int kMaxLanguages = 31;
 
 // The rows of a table text (UTF-16); rows with fewer than four fields end the table.
 std::vector<SLangsData> ParseLanguageTable(std::u16string_view text);
+// The text of a table resource: UTF-16LE (with or without byte-order mark) or, when the bytes
+// show no UTF-16, 8-bit text widened unit by unit; an odd trailing byte is ignored.
+std::u16string DecodeLanguageTableText(const void* data, size_t size);
 // The table of the framework's resource (loaded once; empty when the resource is missing).
 const std::vector<SLangsData>& LanguageTable();
 // Replaces the table (tests).

@@ -109,6 +109,8 @@ CQVApp::CQVApp()
     m_dwRestartManagerSupportFlags = AFX_RESTART_MANAGER_SUPPORT_RESTART | AFX_RESTART_MANAGER_SUPPORT_RECOVERY |
                                      AFX_RESTART_MANAGER_REOPEN_PREVIOUS_FILES;
     EnableAutomation();
+    // Known from construction: frames and menus ask for the program folder before start-up.
+    m_pPath = std::make_unique<CQVPath>(RunningProgram());
     m_pRecentFolders = new CQVRecentFileList(0, u"Dirs", u"Dir%d", 15, 30);
     m_pRecentFiles = new CQVRecentFileList(0, u"Files", u"File%d", 15, 30);
     m_pAppUI = std::make_unique<CXAppUI>();
@@ -151,8 +153,7 @@ BOOL CQVApp::InitATL() { return 1; }
 BOOL CQVApp::InitInstance()
 {
     auto& hooks = qvcore::seams::Get();
-    // 1-2: the program's path; dictionaries beside it.
-    m_pPath = std::make_unique<CQVPath>(RunningProgram());
+    // 1-2: the program's path (taken at construction); dictionaries beside it.
     m_pSpeller = std::make_unique<CSpeller>();
     m_pSpeller->setDictionaryFolder(m_pPath->GetProgramFolder());
     m_pSpeller->setPrimarySpellLanguage(1);

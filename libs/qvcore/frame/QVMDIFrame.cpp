@@ -218,8 +218,14 @@ BOOL CQVMDIFrame::PreCreateWindow(CREATESTRUCT& cs)
     CWinApp* app = AfxGetApp();
     LPCWSTR name = app && app->m_pszAppName ? app->m_pszAppName : u"QVApplication";
     WNDCLASSW wc{};
-    HINSTANCE instance = AfxGetInstanceHandle();
+    // Classes the frames create from are the process's own (no module handle), as MFC's are here.
+    HINSTANCE instance = nullptr;
     if (!::GetClassInfoW(instance, name, &wc)) {
+        // The program's class copies the frame's own (MFC's plain class when none is named).
+        if (cs.lpszClass == nullptr)
+            cs.lpszClass = AfxRegisterWndClass(0);
+        if (cs.lpszClass == nullptr)
+            return FALSE;
         if (!::GetClassInfoW(instance, cs.lpszClass, &wc) && !::GetClassInfoW(nullptr, cs.lpszClass, &wc))
             return FALSE;
         wc.lpszClassName = name;

@@ -15,11 +15,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+
+#include <unistd.h>
 
 namespace {
 
 using qvcore::ParseExternalTools;
+using qvcore::ReadUserOrMachineDword;
+using qvcore::WriteSettingDword;
 
 TEST(ExternalTools, TwelveGoodLinesGiveTen)
 {
@@ -57,11 +63,7 @@ TEST(Languages, TheShippedTableHasTwentyThreeRowsWithEnglishFourth)
     std::ifstream in(QV_SOURCE_ROOT "/support/langres/qvcore/LanguageTable.txt", std::ios::binary);
     ASSERT_TRUE(in);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::u16string text;
-    size_t start = bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE ? 2 : 0;
-    for (size_t i = start; i + 1 < bytes.size(); i += 2)
-        text.push_back(char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8)));
-    const auto rows = qvcore::ParseLanguageTable(text);
+    const auto rows = qvcore::ParseLanguageTable(qvcore::DecodeLanguageTableText(bytes.data(), bytes.size()));
     ASSERT_EQ(rows.size(), 23u);
     EXPECT_EQ(rows[3].id, qvcore::kEnglishLanguageId);
     EXPECT_EQ(CString(rows[3].abbr), CString(u"EN"));
@@ -209,3 +211,41 @@ TEST(ChildFrames, LastActiveRecordsFollowActivationAndTheFrameGoing)
 }
 
 } // namespace
+
+// The tools file as another program writes it: UTF-8 text turned into UTF-16 with its
+// byte-order mark by iconv, in the user's application-data folder.
+TEST_F(MainFrame, ToolsFileWrittenByIconvIsReadInto10Tools)
+{
+    if (::access("/usr/bin/iconv", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/iconv is not installed";
+    const std::string data = dir.file("data");
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    const std::string saved = oldData ? oldData : "";
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    std::filesystem::create_directories(data + "/orvanta");
+    {
+        std::ofstream utf8(dir.file("tools.txt"), std::ios::binary);
+        utf8 << "Éditeur , /usr/bin/ed\r\n  Site ; https://example.org/\r\n";
+        for (int i = 0; i < 10; ++i)
+            utf8 << "Tool" << i << ", prog" << i << "\r\n";
+    }
+    const std::string command = "/usr/bin/iconv -f UTF-8 -t UTF-16 '" + dir.file("tools.txt") + "' > '" + data +
+                                "/orvanta/EXTTOOLS5.CFG'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    {
+        CQVMDIFrame frame(128);
+        EXPECT_EQ(frame.GetExternalToolCount(), 10u);
+        EXPECT_EQ(frame.GetExternalToolName(0), CString(u"Éditeur"));
+        CString tool;
+        int kind = 0;
+        EXPECT_TRUE(frame.GetExternalToolCommand(1, tool, kind));
+        EXPECT_EQ(tool, CString(u"https://example.org/"));
+        EXPECT_EQ(kind, 2);
+        EXPECT_FALSE(frame.GetExternalToolCommand(10, tool, kind));
+        EXPECT_TRUE(tool.IsEmpty());
+    }
+    if (oldData)
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+}
