@@ -2,6 +2,7 @@
 #include "libs/qvcore/autocorrect/AutoCorrect.h"
 #include "libs/qvcore/autocorrect/AutoCorrectDlg.h"
 #include "libs/qvcore/autocorrect/RListCtrl.h"
+#include "libs/qvcore/tests/FrameworkTestSupport.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/File.h"
@@ -367,6 +368,7 @@ protected:
     }
     void TearDown() override { list->DeleteAll(); }
     TempConfigDir dir;
+    qvcoretest::LanguageScope language;
     CAutoCorrApp app;
     CQVAutoCorrArr* list = nullptr;
 };
@@ -388,12 +390,13 @@ TEST_F(AutoCorrectPage, ASecondInstanceCannotTakeTheLock)
     second.OnSetActive();
     EXPECT_FALSE(second.IsLocked());
     EXPECT_FALSE(second.AreItemsEnabled());
+    ASSERT_TRUE(language.loaded());
     CString message;
     message.LoadString(23585);
     bool shown = false;
     for (const std::u16string& line : HeadlessLogTakeForTesting())
         shown = shown || (!message.IsEmpty() && line.find(message.GetString()) != std::u16string::npos);
-    EXPECT_TRUE(shown || message.IsEmpty());
+    EXPECT_TRUE(shown);
 
     // Releasing the lock (apply-and-close, cancel or revert) lets the other instance in.
     first.RevertChanges();
