@@ -2,6 +2,7 @@
 
 #include "libs/qvcore/frame/QVMDIFrame.h"
 #include "libs/qvcore/panes/RecentFFPane.h"
+#include "libs/qvcore/panes/SpellPanes.h"
 #include "platform/mfc/CmdTarget.h"
 #include "platform/mfcui/View.h"
 #include "platform/mfcui/WinApp.h"
@@ -117,17 +118,36 @@ void COrvantaPanesManager::initCommonPanes(CXTPMDIFrameWnd* frame)
     activatePane(recent);
 }
 
-COrvantaPaneBase* COrvantaPanesManager::createRecentFFPane(CXTPMDIFrameWnd* frame)
+namespace {
+
+template <class Pane>
+COrvantaPaneBase* CreatePane(Pane* pane, CXTPMDIFrameWnd* frame, UINT id)
 {
-    auto* pane = new CQVRecentFFPane();
     CRect rc;
     if (frame != nullptr && frame->GetSafeHwnd() != nullptr)
         frame->GetClientRect(&rc);
-    if (!pane->Create(WS_CHILD, rc, frame, 123)) {
+    if (!pane->Create(WS_CHILD, rc, frame, id)) {
         delete pane;
         return nullptr;
     }
     return pane;
+}
+
+} // namespace
+
+COrvantaPaneBase* COrvantaPanesManager::createRecentFFPane(CXTPMDIFrameWnd* frame)
+{
+    return CreatePane(new CQVRecentFFPane(), frame, 123);
+}
+
+COrvantaPaneBase* COrvantaPanesManager::createSpellPane(CXTPMDIFrameWnd* frame)
+{
+    return CreatePane(new CQVSpellPane(nullptr, false), frame, 124);
+}
+
+COrvantaPaneBase* COrvantaPanesManager::createGrammarPane(CXTPMDIFrameWnd* frame)
+{
+    return CreatePane(new CQVGrammarPane(), frame, 125);
 }
 
 bool COrvantaPanesManager::addPane(COrvantaPaneBase* pane)

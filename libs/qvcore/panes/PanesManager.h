@@ -62,6 +62,9 @@ public:
 protected:
     void initCommonPanes(CXTPMDIFrameWnd* frame);
     COrvantaPaneBase* createRecentFFPane(CXTPMDIFrameWnd* frame);
+    // A spelling pane without a speller of its own (child 124) and a grammar pane (125).
+    COrvantaPaneBase* createSpellPane(CXTPMDIFrameWnd* frame);
+    COrvantaPaneBase* createGrammarPane(CXTPMDIFrameWnd* frame);
     void LoadFromRegistry();
     void SaveToRegistry();
     LRESULT processMenu(const XTP_DOCKINGPANE_CLICK* click, CXTPMDIFrameWnd* frame);

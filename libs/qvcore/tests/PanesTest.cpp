@@ -4,6 +4,8 @@
 #include "libs/qvcore/frame/QVMDIFrame.h"
 #include "libs/qvcore/panes/PanesManager.h"
 #include "libs/qvcore/panes/RecentFFPane.h"
+#include "libs/qvcore/panes/SpellPanes.h"
+#include "platform/mfcui/DialogControls.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/user/Menu.h"
 #include "platform/user/WinUser.h"
@@ -313,4 +315,121 @@ TEST(RecentPanePaths, PathsSplitIntoTheirParts)
         EXPECT_EQ(name, CString(c.name));
         EXPECT_EQ(ext, CString(c.ext));
     }
+}
+
+namespace {
+
+// The owner frame of a spelling pane: records message 2048 and the commands the links send.
+class CSpellOwnerWnd : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == 2048)
+            languages.push_back(*reinterpret_cast<const int*>(lParam));
+        if (message == WM_COMMAND)
+            commands.push_back(UINT(LOWORD(wParam)));
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<int> languages;
+    std::vector<UINT> commands;
+};
+
+bool Visible(CXTPTaskPanelGroupItem* item) { return item != nullptr && item->IsVisible(); }
+
+class CCountingGrammarPane : public CQVGrammarPane {
+public:
+    void onIgnore() override { ++ignored; }
+    int ignored = 0;
+};
+
+} // namespace
+
+TEST_F(Panes, TheSpellingPaneSwitchesBetweenSessionAndLanguage)
+{
+    CSpellOwnerWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), u"Owner", WS_POPUP, 0, 0, 300, 600, nullptr, nullptr));
+    CSpeller speller;
+    CQVSpellPane pane(&speller);
+    ASSERT_EQ(pane.Create(WS_CHILD, CRect(0, 0, 200, 500), &owner, 124), 1);
+    CString name;
+    name.LoadString(23378);
+    EXPECT_EQ(pane.getName(), name);
+    // Outside a session: the language and the links.
+    EXPECT_FALSE(Visible(pane.FindItem(CQVSpellPane::ItemWord)));
+    EXPECT_TRUE(Visible(pane.FindItem(CQVSpellPane::ItemLanguage)));
+    EXPECT_TRUE(Visible(pane.FindItem(CQVSpellPane::ItemLink2)));
+
+    pane.beginSpell();
+    EXPECT_TRUE(Visible(pane.FindItem(CQVSpellPane::ItemWord)));
+    EXPECT_TRUE(Visible(pane.FindItem(CQVSpellPane::ItemEnd)));
+    EXPECT_FALSE(Visible(pane.FindItem(CQVSpellPane::ItemLanguage)));
+    const std::u16string word = u"teh";
+    pane.onWrongWord(SpellItem{word.c_str(), langEnglishUS}, SpellResult{1, {u"the", u"ten"}});
+    EXPECT_EQ(pane.FindItem(CQVSpellPane::ItemWord)->GetCaption(), CString(u"teh"));
+    CString message;
+    message.LoadString(23324);
+    EXPECT_EQ(pane.FindItem(CQVSpellPane::ItemMessage)->GetCaption(), message);
+    EXPECT_EQ(pane.GetSuggestions().GetCount(), 2);
+    EXPECT_EQ(pane.GetSuggestions().GetCurSel(), 0);
+    pane.onWrongWord(SpellItem{word.c_str(), langEnglishUS}, SpellResult{9, {}});
+    message.LoadString(23327);
+    EXPECT_EQ(pane.FindItem(CQVSpellPane::ItemMessage)->GetCaption(), message);
+    EXPECT_EQ(pane.GetSuggestions().GetCount(), 0);
+    pane.onClick(pane.FindItem(CQVSpellPane::ItemChange)); // no suggestion: nothing happens
+
+    pane.onClick(pane.FindItem(CQVSpellPane::ItemLink1));
+    pane.onClick(pane.FindItem(CQVSpellPane::ItemLink2));
+    EXPECT_EQ(owner.commands, (std::vector<UINT>{42055, 43200}));
+
+    // A language chosen in the box goes to the owner by its number, not its position.
+    CLangComboBox& box = pane.GetLanguages();
+    box.ResetContent();
+    box.SetItemData(box.AddString(u"English (US)"), langEnglishUS);
+    box.SetItemData(box.AddString(u"German"), langGerman);
+    box.SetCurSel(1);
+    pane.GetPanel().SendMessage(WM_COMMAND, MAKEWPARAM(CQVSpellPane::ItemLanguage, CBN_SELCHANGE),
+                                LPARAM(box.GetSafeHwnd()));
+    EXPECT_EQ(owner.languages, (std::vector<int>{langGerman}));
+    // Notification 5 selects the speller's language again.
+    PaneNotify spelling{PaneNotifySpelling, nullptr};
+    pane.notify(nullptr, spelling.code, spelling.param);
+    EXPECT_EQ(int(box.GetItemData(box.GetCurSel())), int(speller.getSpellLanguage()));
+
+    pane.endSpell();
+    EXPECT_FALSE(Visible(pane.FindItem(CQVSpellPane::ItemWord)));
+    EXPECT_EQ(pane.FindItem(CQVSpellPane::ItemWord)->GetCaption(), CString());
+    EXPECT_TRUE(Visible(pane.FindItem(CQVSpellPane::ItemLink1)));
+    pane.DestroyWindow();
+    owner.DestroyWindow();
+}
+
+TEST_F(Panes, TheGrammarPaneShowsTheErrorAndEndsTheCheck)
+{
+    CCountingGrammarPane pane;
+    ASSERT_EQ(pane.Create(WS_CHILD, CRect(0, 0, 200, 500), frame, 125), 1);
+    CGrammarer grammarer;
+    pane.setGrammarer(&grammarer);
+    EXPECT_TRUE(Visible(pane.FindItem(CQVGrammarPane::ItemCheck)));
+    EXPECT_TRUE(pane.onBeginCheck());
+    EXPECT_FALSE(Visible(pane.FindItem(CQVGrammarPane::ItemCheck)));
+    EXPECT_TRUE(Visible(pane.FindItem(CQVGrammarPane::ItemReplace)));
+
+    GrammarItem item(u"This are wrong.");
+    GrammarErrors errors;
+    errors.add(GrammarError{5, 3, u"agreement", {u"is"}});
+    pane.onGrammarErrors(&item, errors);
+    EXPECT_EQ(pane.FindItem(CQVGrammarPane::ItemError)->GetCaption(), CString(u"are"));
+    EXPECT_EQ(pane.GetSuggestions().GetCount(), 1);
+    // An empty list shows nothing; replace then does nothing, and the check goes on.
+    pane.onGrammarErrors(&item, GrammarErrors());
+    EXPECT_EQ(pane.GetSuggestions().GetCount(), 0);
+    pane.onClick(pane.FindItem(CQVGrammarPane::ItemReplace));
+    pane.onClick(pane.FindItem(CQVGrammarPane::ItemIgnore));
+    EXPECT_EQ(pane.ignored, 1);
+
+    EXPECT_TRUE(pane.onEndCheck());
+    EXPECT_TRUE(Visible(pane.FindItem(CQVGrammarPane::ItemCheck)));
+    EXPECT_FALSE(Visible(pane.FindItem(CQVGrammarPane::ItemIgnore)));
+    EXPECT_FALSE(Visible(pane.FindItem(CQVGrammarPane::ItemLink)));
+    pane.DestroyWindow();
 }
