@@ -12,6 +12,7 @@
 #include "support/qvtool/commandbars/ControlGallery.h"
 #include "support/qvtool/commandbars/Controls.h"
 #include "support/qvtool/commandbars/ToolBar.h"
+#include "support/qvtool/look/PaintManager.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,7 @@ protected:
     }
     void TearDown() override
     {
+        CXTPPaintManager::SetTheme(0); // the look the other tests draw with
         frame->DestroyWindow();
         app.m_pMainWnd = nullptr;
         AfxSetResourceHandle(m_oldResource);
