@@ -64,11 +64,16 @@ public:
 
     // ---- access ----
     int GetLength() const { return int(m_str.size()); }
-    // A new BSTR holding the text; the caller frees it (SysFreeString).
+    // A new BSTR holding the text (an 8-bit text widened from the ANSI code page); the caller
+    // frees it (SysFreeString).
     OLECHAR* AllocSysString() const
-        requires std::is_same_v<T, char16_t>
     {
-        return qvmfc::AllocBstr(m_str.data(), int(m_str.size()));
+        if constexpr (std::is_same_v<T, char16_t>) {
+            return qvmfc::AllocBstr(m_str.data(), int(m_str.size()));
+        } else {
+            const std::u16string wide = qvmfc::AnsiToWide(std::string_view(m_str.data(), m_str.size()));
+            return qvmfc::AllocBstr(wide.data(), int(wide.size()));
+        }
     }
     bool IsEmpty() const { return m_str.empty(); }
     void Empty() { m_str.clear(); }

@@ -83,6 +83,8 @@ CWinThread::~CWinThread() = default;
 
 BOOL CWinThread::InitInstance() { return FALSE; }
 
+BOOL CWinApp::InitInstance() { return TRUE; }
+
 int CWinThread::Run()
 {
     BOOL bIdle = TRUE;

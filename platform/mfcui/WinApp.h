@@ -81,6 +81,8 @@ class CWinApp : public CWinThread {
 public:
     explicit CWinApp(LPCTSTR lpszAppName = nullptr);
     ~CWinApp() override;
+    // The application's own start: TRUE (a thread without one fails to start).
+    BOOL InitInstance() override;
 
     LPCTSTR m_pszAppName;
     LPCTSTR m_pszRegistryKey;

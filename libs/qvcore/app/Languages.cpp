@@ -121,7 +121,13 @@ const std::vector<SLangsData>& LanguageTable()
     return *table;
 }
 
-void SetLanguageTableForTesting(std::vector<SLangsData> rows) { Table() = std::move(rows); }
+void SetLanguageTableForTesting(std::vector<SLangsData> rows)
+{
+    if (rows.empty())
+        Table().reset();
+    else
+        Table() = std::move(rows);
+}
 
 SLangsData FindLanguageByID(UINT id)
 {

@@ -30,7 +30,7 @@ std::vector<SLangsData> ParseLanguageTable(std::u16string_view text);
 std::u16string DecodeLanguageTableText(const void* data, size_t size);
 // The table of the framework's resource (loaded once; empty when the resource is missing).
 const std::vector<SLangsData>& LanguageTable();
-// Replaces the table (tests).
+// Replaces the table (tests); no rows: the resource's table is read again on next use.
 void SetLanguageTableForTesting(std::vector<SLangsData> rows);
 
 // An all-zero row when nothing matches.

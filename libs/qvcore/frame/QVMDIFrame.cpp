@@ -27,6 +27,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <random>
 
 using namespace qvcore;
 
@@ -191,9 +192,11 @@ bool CQVMDIFrame::SetUIStyle(bool bRibbon)
 {
     DWORD value = kRibbonStyleValue;
     if (!bRibbon) {
-        std::srand(unsigned(std::time(nullptr)));
+        // Any other value means classic bars; a generator of its own leaves the process's
+        // rand() sequence alone.
+        std::minstd_rand generator(unsigned(std::time(nullptr)));
         do
-            value = DWORD(std::rand());
+            value = DWORD(generator());
         while (value == kRibbonStyleValue);
     }
     return WriteSettingValue(HKEY_CURRENT_USER, kCommonKey, u"tbStyle", REG_DWORD, &value, sizeof value) ==

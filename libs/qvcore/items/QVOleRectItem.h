@@ -52,6 +52,9 @@ public:
     virtual void Close(BOOL bSaveIfChanged = TRUE);
     // A form field commits what is typed into it.
     virtual void DoFieldUpdate() {}
+    // The kind of control a form field shows (1 check box, 2 and 3 lists, 0 none): it decides
+    // the field sheet's own page.
+    virtual int GetFieldControlType() const { return 0; }
 
     CRect GetRect() const { return CRect(m_ptPos, m_size); }
     void SetRect(const CRect& r)

@@ -3,9 +3,8 @@
 // with a themed task panel.
 #pragma once
 
-#include "platform/mfcui/GdiObject.h"
+#include "libs/qvcore/frame/OrvantaTaskPanelBase.h"
 #include "platform/mfcui/Wnd.h"
-#include "support/qvtool/taskpanel/TaskPanel.h"
 
 class CXTPMDIFrameWnd;
 
@@ -37,23 +36,4 @@ public:
 
 protected:
     DECLARE_MESSAGE_MAP()
-};
-
-class COrvantaTaskPanelBase : public CXTPTaskPanel {
-public:
-    // The task panel's look for a command-bar paint theme.
-    static XTPTaskPanelPaintTheme convertTheme(XTPPaintTheme theme);
-    void SetTheme(XTPPaintTheme theme) { CXTPTaskPanel::SetTheme(convertTheme(theme)); }
-
-    // Buttons and static texts on the panel take the groups' background.
-    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
-    afx_msg LRESULT OnCtlColorStatic(WPARAM wParam, LPARAM lParam);
-    LRESULT OnCtlColorButton(WPARAM wParam, LPARAM lParam) { return OnCtlColorStatic(wParam, lParam); }
-
-protected:
-    DECLARE_MESSAGE_MAP()
-
-private:
-    HBRUSH GroupBrush();
-    CBrush m_brush;
 };

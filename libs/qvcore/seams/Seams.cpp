@@ -63,6 +63,7 @@ Hooks MakeDefaults()
     h.documentMacros = [](CQVDoc*, int) {};
 
     h.ipmInit = [](BOOL) { return TRUE; };
+    h.createFieldPage = [](int, CQVOleRectItem*) -> CQVPropPage* { return nullptr; };
     h.ipmRelease = [] {};
     h.ipmShowBubblePushMsg = [] {};
     h.ipmCheckForUpdates = [] {};

@@ -26,6 +26,8 @@ class CQVChildWnd;
 class CQVDoc;
 class CQVCell;
 class CQVOleItem;
+class CQVOleRectItem;
+class CQVPropPage;
 class CStringArray;
 class CQVMDIFrame;
 class CWnd;
@@ -185,6 +187,9 @@ struct Hooks {
         queryFormatSheet;
     // A new field cell made for an item (name made valid); null when it cannot be made.
     std::function<CQVCell*(CQVDoc* doc, CQVOleItem* item, const CString& name)> createCell;
+    // A page of a field's property sheet (CQVPropSheet::PageRole), owned by the sheet; null
+    // when the services have none.
+    std::function<CQVPropPage*(int role, CQVOleRectItem* item)> createFieldPage;
     // The field wizard of a new cell; false when cancelled.
     std::function<bool(CQVCell* cell, CQVDoc* doc)> fieldWizard;
 };

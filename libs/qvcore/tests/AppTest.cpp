@@ -3,6 +3,9 @@
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/app/QVRecentFileList.h"
 #include "libs/qvcore/app/Settings.h"
+#include "libs/qvcore/doc/QVDoc.h"
+#include "libs/qvcore/seams/Seams.h"
+#include "platform/mfcui/MultiDocTemplate.h"
 #include "platform/win/Registry.h"
 #include "platform/win/tests/RegistryTestDir.h"
 
@@ -12,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -206,6 +210,127 @@ TEST(RecentFiles, FifteenEntriesAndAnOpenedFileMovesToTheTop)
         eights += list[i].CompareNoCase(u"C:\\docs\\f8.qvw") == 0;
     EXPECT_EQ(eights, 1);
     EXPECT_EQ(list.MenuCaption(0), CString(u" &1  "));
+}
+
+// An application whose documents open as log lines, with macros run through the seam.
+class LoggingApp : public CQVApp {
+public:
+    std::vector<std::u16string> log;
+    CDocument* OpenDocumentFile(LPCTSTR name) override
+    {
+        log.push_back(u"open " + std::u16string(name));
+        return reinterpret_cast<CDocument*>(this); // not used by the caller
+    }
+};
+
+class ShellCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = qvcore::seams::Get().runMacro;
+        qvcore::seams::Get().runMacro = [this](const CString& name, BOOL useDocument, CQVDoc*) {
+            app.log.push_back(u"macro " + std::u16string(name.GetString()) + (useDocument ? u" doc" : u" global"));
+            return 1;
+        };
+    }
+    void TearDown() override { qvcore::seams::Get().runMacro = saved; }
+    std::vector<std::u16string> Run(const char16_t* name)
+    {
+        app.log.clear();
+        CCommandLineInfo info;
+        info.m_nShellCommand = CCommandLineInfo::FileOpen;
+        info.m_strFileName = name;
+        app.ProcessShellCommand(info);
+        EXPECT_EQ(info.m_strFileName, CString(name)); // the caller's text is given back
+        return app.log;
+    }
+
+    TempConfigDir dir;
+    LoggingApp app;
+    decltype(qvcore::seams::Hooks::runMacro) saved;
+};
+
+TEST_F(ShellCommands, ADocumentMacroFollowsAThreeLetterExtensionAndAGlobalOneStandsAlone)
+{
+    using Log = std::vector<std::u16string>;
+    EXPECT_EQ(Run(u"report.qzw#Summary"), (Log{u"open report.qzw", u"macro Summary doc"}));
+    EXPECT_EQ(Run(u"report.docx#Summary"), (Log{u"open report.docx#Summary"}));
+    EXPECT_EQ(Run(u"#Start"), (Log{u"macro Start global"}));
+    EXPECT_EQ(Run(u"plain.qzw"), (Log{u"open plain.qzw"}));
+}
+
+TEST_F(ShellCommands, OnlyTheSuitesOwnExtensionsSplitADocumentMacroString)
+{
+    struct Case {
+        const char16_t* text;
+        bool split;
+        const char16_t* path;
+        const char16_t* macro;
+    };
+    const Case cases[] = {
+        {u"C:\\r\\report.qzw#Summary", true, u"C:\\r\\report.qzw", u"Summary"},
+        {u"budget.QZS#Calc", true, u"budget.QZS", u"Calc"},
+        {u"report.txt#Summary", false, u"report.txt#Summary", u""},
+        {u"#Start", false, u"#Start", u""},
+    };
+    for (const Case& c : cases) {
+        CString path = c.text, macro;
+        EXPECT_EQ(bool(app.ParseDocMacroStr(path, macro)), c.split) << std::string(path.GetLength(), 'x');
+        EXPECT_EQ(path, CString(c.path));
+        EXPECT_EQ(macro, CString(c.macro));
+    }
+}
+
+// A document that counts its autosaves.
+class CCountingDoc : public CQVDoc {
+public:
+    int saves = 0;
+    int OnAutoSave() override
+    {
+        ++saves;
+        return 1;
+    }
+};
+
+TEST(Autosave, SixTicksMakeOneMinuteAndTheDocumentCountsDown)
+{
+    TempConfigDir dir;
+    auto& hooks = qvcore::seams::Get();
+    auto saved = hooks.readAutosaveSettings;
+    hooks.readAutosaveSettings = [](BOOL& enabled, int& minutes) {
+        enabled = TRUE;
+        minutes = 2;
+    };
+    {
+        TestApp app;
+        auto* tmpl = new CMultiDocTemplate(0, RUNTIME_CLASS(CQVDoc), nullptr, nullptr);
+        app.AddDocTemplate(tmpl);
+        auto* doc = new CCountingDoc;
+        tmpl->AddDocument(doc);
+        EXPECT_EQ(doc->GetAutosaveCountdown(), 2);
+        for (int i = 0; i < 5; ++i)
+            app.OnAutosaveTimer();
+        EXPECT_EQ(app.GetAutosaveSecondsForTesting(), 50);
+        EXPECT_EQ(doc->GetAutosaveCountdown(), 2);
+        app.OnAutosaveTimer(); // the sixth tick: one pass
+        EXPECT_EQ(app.GetAutosaveSecondsForTesting(), 0);
+        EXPECT_EQ(doc->GetAutosaveCountdown(), 1);
+        EXPECT_EQ(doc->saves, 0);
+        // Due, but a file dialog is open: nothing, and the next minute tries again.
+        app.SetFileDialogOpenForTesting(TRUE);
+        for (int i = 0; i < 6; ++i)
+            app.OnAutosaveTimer();
+        EXPECT_EQ(doc->saves, 0);
+        EXPECT_EQ(doc->GetAutosaveCountdown(), 1);
+        app.SetFileDialogOpenForTesting(FALSE);
+        for (int i = 0; i < 6; ++i)
+            app.OnAutosaveTimer();
+        EXPECT_EQ(doc->saves, 1);
+        EXPECT_EQ(doc->GetAutosaveCountdown(), 2);
+        tmpl->RemoveDocument(doc);
+        delete doc;
+    }
+    hooks.readAutosaveSettings = saved;
 }
 
 } // namespace

@@ -2,8 +2,14 @@
 #include "libs/qvcore/automation/Automation.h"
 #include "libs/qvcore/seams/Seams.h"
 #include "platform/com/OleAuto.h"
+#include "platform/win/tests/RegistryTestDir.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+STDAPI DllRegisterServer();
 
 namespace {
 
@@ -194,6 +200,95 @@ TEST(ReturnVal, FormDataGoesThroughTheMacroFormSeam)
     EXPECT_EQ(stored.vt, VT_I4);
     EXPECT_EQ(stored.lVal, 3);
     CQVReturnVal::ReleaseProcessObject();
+}
+
+// Calls a member by name through IDispatch, as a script host would.
+HRESULT CallByName(IDispatch* target, const char16_t* name, WORD flags, std::vector<VARIANT> args, VARIANT* result,
+                   bool namedPut = false)
+{
+    LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
+    DISPID id = 0;
+    HRESULT hr = target->GetIDsOfNames(IID_NULL, names, 1, 0, &id);
+    if (FAILED(hr))
+        return hr;
+    std::reverse(args.begin(), args.end()); // the last argument first
+    DISPID put = DISPID_PROPERTYPUT;
+    DISPPARAMS params{args.data(), namedPut ? &put : nullptr, UINT(args.size()), namedPut ? 1u : 0u};
+    if (result)
+        VariantInit(result);
+    return target->Invoke(id, IID_NULL, 0, flags, &params, result, nullptr, nullptr);
+}
+
+VARIANT Text(const char16_t* s)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = SysAllocString(s);
+    return v;
+}
+
+VARIANT Int(int n)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = n;
+    return v;
+}
+
+TEST(ReturnVal, ScriptsReachItThroughIDispatchAndItsTypeInformation)
+{
+    IQVReturnVal* rv = CQVReturnVal::Get()->GetReturnValInterface();
+    ASSERT_NE(rv, nullptr);
+    UINT count = 0;
+    ASSERT_EQ(rv->GetTypeInfoCount(&count), S_OK);
+    if (count == 0)
+        GTEST_SKIP() << "the framework's type library is not at hand";
+    IConnectionPointContainer* container = nullptr;
+    ASSERT_EQ(rv->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)), S_OK);
+    IConnectionPoint* point = nullptr;
+    ASSERT_EQ(container->FindConnectionPoint(qvcore::DIID__IQVReturnValEvents, &point), S_OK);
+    CountingSink sink;
+    DWORD cookie = 0;
+    ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
+
+    VARIANT got;
+    std::vector<VARIANT> args{Text(u"Total"), Int(42)};
+    EXPECT_EQ(CallByName(rv, u"Var", DISPATCH_PROPERTYPUT, args, nullptr, true), S_OK);
+    EXPECT_EQ(CallByName(rv, u"Var", DISPATCH_PROPERTYGET, {args[0]}, &got), S_OK);
+    EXPECT_EQ(got.vt, VT_I4);
+    EXPECT_EQ(got.lVal, 42);
+    // The default member: setting it fires the sink's event.
+    VARIANT seven = Int(7);
+    DISPID put = DISPID_PROPERTYPUT;
+    DISPPARAMS params{&seven, &put, 1, 1};
+    EXPECT_EQ(rv->Invoke(DISPID_VALUE, IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(sink.count, 1);
+    EXPECT_EQ(CallByName(rv, u"_Item", DISPATCH_PROPERTYGET, {}, &got), S_OK);
+    EXPECT_EQ(got.lVal, 7);
+    EXPECT_EQ(CallByName(rv, u"Clear", DISPATCH_METHOD, {}, nullptr), S_OK);
+    EXPECT_EQ(CallByName(rv, u"NoSuchMember", DISPATCH_METHOD, {}, nullptr), DISP_E_UNKNOWNNAME);
+    for (VARIANT& v : args)
+        VariantClear(&v);
+    point->Unadvise(cookie);
+    point->Release();
+    container->Release();
+    CQVReturnVal::ReleaseProcessObject();
+}
+
+TEST(Registration, TheLibraryRegistersItsTypeLibraryAndSaysSo)
+{
+    TempConfigDir config;
+    ITypeLib* lib = nullptr;
+    EXPECT_FALSE(SUCCEEDED(LoadRegTypeLib(qvcore::LIBID_QVCore, 5, 0, 0, &lib)));
+    ASSERT_EQ(DllRegisterServer(), S_OK);
+    ASSERT_EQ(LoadRegTypeLib(qvcore::LIBID_QVCore, 5, 0, 0, &lib), S_OK);
+    ITypeInfo* info = nullptr;
+    EXPECT_EQ(lib->GetTypeInfoOfGuid(qvcore::IID_IQVReturnVal, &info), S_OK);
+    if (info)
+        info->Release();
+    lib->Release();
 }
 
 } // namespace

@@ -6,11 +6,22 @@
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/MemFile.h"
+#include "libs/qvcore/app/ModuleState.h"
+#include "support/qvcells/CellManager.h"
+#include "libs/qvcore/app/QVApp.h"
+#include "libs/qvcore/seams/Seams.h"
+#include "platform/win/tests/RegistryTestDir.h"
+#include "platform/win/Path.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -216,6 +227,203 @@ TEST(NewCellName, DigitsGoOnFromTheBaseAndAOneCharacterPrefixKeepsThem)
         EXPECT_EQ(doc->GetNewCellName(c.base), CString(c.expected)) << std::string(c.base, c.base + 1);
         doc->OnCloseDocument();
     }
+}
+
+TEST(Items, AnItemExactlyOnTopOfAnotherMovesByTenRightAndTenUpAsOftenAsNeeded)
+{
+    CQVDoc* doc = new CQVDoc;
+    CQVOleRectItem* items[3];
+    for (int i = 0; i < 3; ++i) {
+        items[i] = new CQVOleRectItem;
+        items[i]->SetRect(CRect(CPoint(100 + 10 * i, 200 - 10 * i), CSize(50, 40)));
+        doc->AddItem(items[i]);
+    }
+    auto* added = new CQVOleRectItem;
+    added->SetRect(CRect(CPoint(100, 200), CSize(50, 40)));
+    doc->AddItem(added);
+    doc->AdjustItemPosition(added);
+    EXPECT_EQ(added->m_ptPos, CPoint(130, 170));
+    // Another size at the same place is not in the way.
+    auto* other = new CQVOleRectItem;
+    other->SetRect(CRect(CPoint(100, 200), CSize(51, 40)));
+    doc->AddItem(other);
+    doc->AdjustItemPosition(other);
+    EXPECT_EQ(other->m_ptPos, CPoint(100, 200));
+    delete doc;
+}
+
+// A document that answers a transport request: it appends the request's length and says
+// whether it understood (requests that start with "Q").
+class CAnsweringDoc : public CQVDoc {
+public:
+    std::vector<BYTE> request;
+    int OnTransportFile(CFile& file) override
+    {
+        request.assign(size_t(file.GetLength()), 0);
+        if (!request.empty())
+            file.Read(request.data(), UINT(request.size()));
+        const BYTE reply[2] = {'O', 'K'};
+        file.SeekToEnd();
+        file.Write(reply, 2);
+        return !request.empty() && request[0] == 'Q';
+    }
+};
+
+TEST(Transport, ARequestReachesTheRunningDocumentByItsNameAndTheFlagComesBack)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("qvcore-transport-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const CString windowsFolder(qvwin::FromLinuxPath(folder.string()).c_str());
+    const CString targetPath = windowsFolder + u"\\B.qvw";
+    { std::ofstream(folder / "B.qvw") << "b"; }
+
+    auto* target = new CAnsweringDoc;
+    target->m_bAutoDelete = FALSE;
+    ASSERT_TRUE(target->Register(nullptr, targetPath));
+    auto* source = new CQVDoc;
+    source->m_bAutoDelete = FALSE;
+    source->m_strLastPath = windowsFolder + u"\\A.qvw";
+
+    for (const char16_t* name : {u"B.qvw", static_cast<const char16_t*>(targetPath.GetString())}) {
+        CMemFile file;
+        const BYTE q[3] = {'Q', 1, 2};
+        file.Write(q, 3);
+        EXPECT_EQ(source->DoTransportFile(name, file), 1); // relative to A's folder, then absolute
+        EXPECT_EQ(target->request, (std::vector<BYTE>{'Q', 1, 2}));
+        // The answer replaced the request: the request, the reply and the i32 flag.
+        EXPECT_EQ(Bytes(file), (std::vector<BYTE>{'Q', 1, 2, 'O', 'K', 1, 0, 0, 0}));
+    }
+    {
+        CMemFile file;
+        const BYTE r[1] = {'R'};
+        file.Write(r, 1);
+        EXPECT_EQ(source->DoTransportFile(u"B.qvw", file), 0); // not understood
+    }
+    {
+        CMemFile file;
+        EXPECT_EQ(source->DoTransportFile(u"Missing.qvw", file), 0); // nothing runs under that name
+        EXPECT_EQ(source->DoTransportFile(nullptr, file), 0);
+    }
+    QVGetModuleState()->m_mapTransportFileNames.RemoveAll(FALSE);
+    target->Revoke();
+    delete target;
+    delete source;
+    std::filesystem::remove_all(folder);
+}
+
+// An application with two save formats; a document whose saves write the file (or fail).
+class CMailApp : public CQVApp {
+public:
+    CMailApp() { m_pszAppName = u"QvCoreMailTest"; }
+    BOOL FillDocFmtArrSave(CQVDocFmtArr& arr, int) override
+    {
+        arr.RemoveAll();
+        arr.Add(CQVDocFmtItm(u".qvw", u"Document (*.qvw)"));
+        arr.Add(CQVDocFmtItm(u".txt", u"Text (*.txt)", 1, 1));
+        return TRUE;
+    }
+};
+
+class CSavingDoc : public CQVDoc {
+public:
+    bool fail = false;
+    std::vector<int> formats;
+    int InternalDoSaveByType(CString path, int formatIndex, int copy) override
+    {
+        formats.push_back(formatIndex);
+        EXPECT_EQ(copy, 1);
+        if (fail)
+            return 0;
+        std::ofstream(qvwin::ToLinuxPath(path.GetString())) << "saved";
+        SetModifiedFlag(FALSE); // as a save does
+        return 1;
+    }
+};
+
+TEST(Mail, TheDocumentIsMailedAsACopyAndKeepsItsNamePathAndModifiedFlag)
+{
+    TempConfigDir config;
+    CMailApp app;
+    auto& hooks = qvcore::seams::Get();
+    const auto savedChoose = hooks.chooseFormat;
+    const auto savedSend = hooks.sendMail;
+    hooks.chooseFormat = [](const std::vector<CString>& names, BOOL& asBody) {
+        EXPECT_EQ(names.size(), 2u);
+        asBody = TRUE;
+        return 1;
+    };
+    std::vector<std::string> sent;
+    bool existed = false;
+    hooks.sendMail = [&](const CString& path, const CString& name, BOOL asBody) {
+        sent.push_back(std::string(name.GetString(), name.GetString() + name.GetLength()) + (asBody ? " body" : " file"));
+        existed = std::filesystem::exists(qvwin::ToLinuxPath(path.GetString()));
+        return TRUE;
+    };
+
+    auto* doc = new CSavingDoc;
+    doc->m_bAutoDelete = FALSE;
+    doc->SetPathName(u"C:\\docs\\Report.qvw", FALSE);
+    doc->SetModifiedFlag(TRUE);
+    const CString title = doc->GetTitle();
+    doc->OnQVFileSendMail();
+    EXPECT_EQ(sent, std::vector<std::string>{"Report.txt body"});
+    EXPECT_TRUE(existed);
+    EXPECT_EQ(doc->formats, std::vector<int>{1});
+    EXPECT_EQ(doc->GetPathName(), CString(u"C:\\docs\\Report.qvw"));
+    EXPECT_EQ(doc->GetTitle(), title);
+    EXPECT_TRUE(doc->IsModified());
+
+    // A failed save mails nothing.
+    sent.clear();
+    doc->fail = true;
+    doc->SetModifiedFlag(FALSE);
+    doc->OnQVFileSendMail();
+    EXPECT_TRUE(sent.empty());
+    EXPECT_FALSE(doc->IsModified());
+    delete doc;
+    hooks.chooseFormat = savedChoose;
+    hooks.sendMail = savedSend;
+}
+
+// A cell manager whose data source has five records and logs what is fetched.
+class CFiveRecords : public CCCellManager {
+public:
+    std::vector<std::string> log;
+    BOOL OnRemoteGetRecord(const CCRef*, WORD, DWORD record, CPtrArray&) override
+    {
+        log.push_back("record " + std::to_string(record));
+        return TRUE;
+    }
+    BOOL OnRemoteGetNextRecord(const CCRef*, WORD, CPtrArray&) override
+    {
+        log.push_back("next");
+        return TRUE;
+    }
+    BOOL OnRemoteCloseRef(const CCRef*, WORD) override { return TRUE; }
+};
+
+TEST(MailMerge, RecordNumbersAreClampedToTheSourceAndNextStopsAtTheLast)
+{
+    CFiveRecords manager;
+    CCCellManager* previous = QVGetModuleState()->m_pCellManager;
+    QVGetModuleState()->m_pCellManager = &manager;
+    auto* doc = new CQVDoc;
+    EXPECT_FALSE(doc->ActiveDataSourceDoRecord(2)); // no source open
+    doc->m_wActiveDataSource = 1;
+    doc->m_nActiveDataSourceCount = 5;
+    EXPECT_TRUE(doc->ActiveDataSourceDoRecord(0));
+    EXPECT_EQ(doc->GetActiveDataSourcePosition(), 1u);
+    EXPECT_TRUE(doc->ActiveDataSourceDoRecord(99));
+    EXPECT_EQ(doc->GetActiveDataSourcePosition(), 5u);
+    EXPECT_TRUE(doc->IsLastRecord());
+    EXPECT_TRUE(doc->ActiveDataSourceDoNext()); // still fetched, position kept
+    EXPECT_EQ(doc->GetActiveDataSourcePosition(), 5u);
+    EXPECT_TRUE(doc->ActiveDataSourceDoRecord(3));
+    EXPECT_EQ(manager.log, (std::vector<std::string>{"record 1", "record 5", "next", "record 3"}));
+    doc->CloseActiveDataSource();
+    EXPECT_EQ(doc->GetActiveDataSourcePosition(), 0u);
+    delete doc;
+    QVGetModuleState()->m_pCellManager = previous;
 }
 
 } // namespace

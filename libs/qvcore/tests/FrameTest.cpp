@@ -4,6 +4,7 @@
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/app/Settings.h"
 #include "libs/qvcore/frame/QVChildWnd.h"
+#include "libs/qvcore/frame/QVFontComboBtn.h"
 #include "libs/qvcore/frame/QVMDIFrame.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/user/Menu.h"
@@ -12,12 +13,17 @@
 #include "platform/win/Module.h"
 #include "platform/win/Registry.h"
 #include "platform/win/tests/RegistryTestDir.h"
+#include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/commandbars/ControlGallery.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -75,6 +81,13 @@ TEST(Languages, TheShippedTableHasTwentyThreeRowsWithEnglishFourth)
 class CTestQVApp : public CQVApp {
 public:
     CTestQVApp() { m_pszAppName = u"QvCoreFrameTest"; }
+    BOOL FillDocFmtArrSave(CQVDocFmtArr& arr, int) override
+    {
+        arr.RemoveAll();
+        arr.Add(CQVDocFmtItm(u".qvw", u"Document (*.qvw)"));
+        arr.Add(CQVDocFmtItm(u".tar.txt", u"Plain text"));
+        return TRUE;
+    }
 };
 
 class MainFrame : public ::testing::Test {
@@ -131,25 +144,35 @@ TEST_F(MainFrame, TheApplicationMayForceTheRibbon)
     EXPECT_TRUE(frame.IsRibbonStyle());
 }
 
-TEST_F(MainFrame, SaveAsMenuListsTheFormatsInOrder)
+TEST_F(MainFrame, SaveAsAndEmailAsMenusListTheFormatsInOrderThenThePdfItem)
 {
     CQVMDIFrame frame(128);
-    CMenu menu;
-    ASSERT_TRUE(frame.CreateSaveAsMenu(menu));
-    HMENU target = menu.GetSubMenuHandle(0) ? menu.GetSubMenuHandle(0) : menu.GetSafeHmenu();
-    ASSERT_NE(target, nullptr);
-    // The first item is the first format (or the PDF item when there are no formats).
-    const int count = ::GetMenuItemCount(target);
-    EXPECT_GE(count, 1);
-    for (int i = 0; i < count; ++i) {
-        WCHAR text[256] = {};
-        ::GetMenuStringW(target, UINT(i), text, 255, MF_BYPOSITION);
-        const UINT id = ::GetMenuItemID(target, i);
-        if (id >= 45113 && id < 45135) {
-            CString expected;
-            expected.Format(u"&%d ", int(id - 45113 + 1) % 10);
-            EXPECT_EQ(CString(text).Left(expected.GetLength()), expected);
+    CString pdf;
+    ASSERT_TRUE(pdf.LoadString(23582));
+    const bool withPdf = app.ExistsPDFDLL() != 0;
+    struct Menu {
+        BOOL (CQVMDIFrame::*create)(CMenu&);
+        UINT first, pdfId;
+    };
+    for (const Menu& m : {Menu{&CQVMDIFrame::CreateSaveAsMenu, 45113, 45080},
+                          Menu{&CQVMDIFrame::CreateEmailAsMenu, 45135, 45182}}) {
+        CMenu menu;
+        ASSERT_TRUE((frame.*m.create)(menu));
+        HMENU target = menu.GetSubMenuHandle(0) ? menu.GetSubMenuHandle(0) : menu.GetSafeHmenu();
+        ASSERT_NE(target, nullptr);
+        std::vector<std::pair<UINT, CString>> items;
+        for (int i = 0; i < 3; ++i) {
+            WCHAR text[256] = {};
+            ::GetMenuStringW(target, UINT(i), text, 255, MF_BYPOSITION);
+            items.emplace_back(::GetMenuItemID(target, i), CString(text));
         }
+        // The extension without dots in capitals, the filter name up to its last "(".
+        EXPECT_EQ(items[0], std::make_pair(m.first, CString(u"&1 QVW Document ")));
+        EXPECT_EQ(items[1], std::make_pair(m.first + 1, CString(u"&2 TARTXT Plain text")));
+        if (withPdf)
+            EXPECT_EQ(items[2], std::make_pair(m.pdfId, u"&3 " + pdf));
+        else
+            EXPECT_NE(items[2].first, m.pdfId);
     }
 }
 
@@ -248,4 +271,41 @@ TEST_F(MainFrame, ToolsFileWrittenByIconvIsReadInto10Tools)
         ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
     else
         ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(MainFrame, FontComboKeepsTheGalleryNamesWithoutItsHeadings)
+{
+    CXTPCommandBars bars;
+    CXTPControlGalleryItems* items = CXTPControlGalleryItems::CreateItems(&bars, 700);
+    CString recent, all;
+    ASSERT_TRUE(recent.LoadString(23328));
+    ASSERT_TRUE(all.LoadString(23329));
+    items->AddLabel(recent);
+    items->AddItem(u"Liberation Serif", 1);
+    items->AddLabel(all);
+    items->AddItem(u"DejaVu Sans", 2);
+    items->AddItem(all, 3); // a heading's text is left out wherever it stands
+
+    CQVFontComboBtn combo;
+    combo.SetFontItems(items);
+    ASSERT_EQ(combo.GetFontNames().GetSize(), 2);
+    EXPECT_EQ(combo.FindInItems(u"DejaVu Sans"), 1);
+    EXPECT_EQ(combo.FindInItems(u"dejavu sans"), -1); // exact comparison
+    EXPECT_EQ(combo.FindInItems(u"Arial"), -1);
+    combo.SetFontItems(items); // appended again
+    EXPECT_EQ(combo.GetFontNames().GetSize(), 4);
+    EXPECT_EQ(combo.FindInItems(u"Liberation Serif"), 0);
+
+    // Only headings: nothing.
+    CXTPControlGalleryItems* headings = CXTPControlGalleryItems::CreateItems(&bars, 701);
+    headings->AddLabel(recent);
+    headings->AddLabel(all);
+    CQVFontComboBtn empty;
+    empty.SetFontItems(headings);
+    EXPECT_EQ(empty.GetFontNames().GetSize(), 0);
+
+    combo.AddString(u"DejaVu Sans");
+    std::unique_ptr<CXTPControl> copy(combo.Clone());
+    ASSERT_NE(dynamic_cast<CQVFontComboBtn*>(copy.get()), nullptr);
+    EXPECT_EQ(static_cast<CQVFontComboBtn*>(copy.get())->GetCount(), 1);
 }
