@@ -7,14 +7,15 @@ QV_BUILD_PACKAGES=(
   libcairo2-dev libfreetype-dev libfontconfig-dev fonts-liberation fonts-liberation2
   libxml2-dev libzip-dev zlib1g-dev libpng-dev libjpeg-dev libsqlite3-dev libffi-dev locales
   fonts-dejavu-core fonts-symbola
-  libqpdf-dev libpoppler-glib-dev libhunspell-dev libhyphen-dev libcurl4-openssl-dev
+  libqpdf-dev libpoppler-glib-dev libhunspell-dev libhyphen-dev libcurl4-openssl-dev duktape-dev
+  libmythes-dev
 )
 # Outside programs that open what we write and write what we read (black boxes in tests).
 QV_PEER_PACKAGES=(
   python3-olefile python3-pil imagemagick poppler-utils python3-xlwt python3-xlrd
   python3-openpyxl python3-docx libreoffice-nogui libxml2-utils gnumeric
   qpdf libgxps-utils unzip openssl python3-pyftpdlib
-  hunspell-en-us hyphen-en-us hunspell-de-de
+  hunspell-en-us hyphen-en-us hunspell-de-de mythes-en-us sqlite3
 )
 
 qv_install_missing() {

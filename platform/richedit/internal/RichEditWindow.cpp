@@ -18,6 +18,10 @@ constexpr LRESULT kHasSetSel = 0x08;   // DLGC_HASSETSEL
 constexpr LRESULT kWantChars = 0x80;   // DLGC_WANTCHARS
 // Before EM_EXLIMITTEXT a control takes this many characters from its user.
 constexpr DWORD kDefaultLimit = 32767;
+// The property bits a window's style decides (not the bits that announce other changes).
+constexpr DWORD kStyleBits = TXTBIT_RICHTEXT | TXTBIT_MULTILINE | TXTBIT_READONLY | TXTBIT_USEPASSWORD |
+                             TXTBIT_HIDESELECTION | TXTBIT_SAVESELECTION | TXTBIT_AUTOWORDSEL | TXTBIT_WORDWRAP |
+                             TXTBIT_ALLOWBEEP;
 
 class WindowHost final : public ITextHost {
 public:
@@ -330,7 +334,7 @@ LRESULT CALLBACK RichEditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_GETFONT:
         return LRESULT(host->font);
     case WM_STYLECHANGED:
-        host->services->OnTxPropertyBitsChange(0xFFFFFFFF, host->Bits());
+        host->services->OnTxPropertyBitsChange(kStyleBits, host->Bits());
         return 0;
     case EM_SETREADONLY: {
         LONG style = GetWindowLongW(h, GWL_STYLE);

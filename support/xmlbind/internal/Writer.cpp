@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -56,7 +57,19 @@ private:
     std::vector<Binding> bindings_;
     std::vector<std::pair<std::u16string, std::u16string>> root_decls_; // (prefix, uri)
 
-    const char16_t* customary(std::u16string_view uri) { return io_ ? io_->customary_prefix(uri) : nullptr; }
+    // Asked twice for every element and attribute written: remembered per URI for the run (the
+    // views point into the tree being written, which outlives the run).
+    std::unordered_map<std::u16string_view, const char16_t*> customary_memo_;
+
+    const char16_t* customary(std::u16string_view uri)
+    {
+        if (!io_)
+            return nullptr;
+        auto [it, added] = customary_memo_.try_emplace(uri, nullptr);
+        if (added)
+            it->second = io_->customary_prefix(uri);
+        return it->second;
+    }
 
     const std::u16string* bound(std::u16string_view prefix) const
     {

@@ -1,0 +1,305 @@
+#!/usr/bin/python3
+"""Writes documents, workbooks and presentations with outside producers, for the round-trip tests.
+
+    make_producer_files.py <out dir>
+
+python3-docx and python3-openpyxl write .docx and .xlsx directly; LibreOffice converts flat ODF
+sources (written here) to .docx, .xlsx and .pptx, one conversion run per target format. A producer
+that is missing is skipped; the manifest lists what was made. Exit status 0 unless a producer that
+is present fails.
+"""
+import os
+import shutil
+import subprocess
+import sys
+
+OUT = sys.argv[1]
+
+
+def python_docx(path):
+    import docx
+    from docx.enum.section import WD_SECTION
+    from docx.shared import Pt
+    d = docx.Document()
+    d.core_properties.title = "Round trip"
+    d.core_properties.author = "python-docx"
+    d.add_heading("Heading one", 1)
+    p = d.add_paragraph("Plain, ")
+    p.add_run("bold").bold = True
+    p.add_run(" and ")
+    r = p.add_run("italic 12pt")
+    r.italic = True
+    r.font.size = Pt(12)
+    d.add_paragraph("first bullet", style="List Bullet")
+    d.add_paragraph("second number", style="List Number")
+    t = d.add_table(rows=3, cols=3)
+    t.style = "Table Grid"
+    for i, row in enumerate(t.rows):
+        for j, cell in enumerate(row.cells):
+            cell.text = "r%dc%d" % (i, j)
+    t.cell(0, 0).merge(t.cell(0, 1))
+    d.sections[0].header.paragraphs[0].text = "Header text"
+    d.sections[0].footer.paragraphs[0].text = "Footer text"
+    d.add_page_break()
+    s = d.add_section(WD_SECTION.NEW_PAGE)
+    s.orientation = 1
+    d.add_paragraph("Last paragraph \u00e9\u4e2d")
+    d.save(path)
+
+
+def openpyxl_book(path):
+    import openpyxl
+    from openpyxl.comments import Comment
+    from openpyxl.formatting.rule import CellIsRule, ColorScaleRule
+    from openpyxl.styles import Alignment, Border, Font, PatternFill, Side
+    from openpyxl.worksheet.datavalidation import DataValidation
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Data"
+    ws.append(["Name", "Qty", "Price", "Total"])
+    for i in range(1, 21):
+        ws.append(["item %d" % i, i, i * 1.25, "=B%d*C%d" % (i + 1, i + 1)])
+    ws["F1"] = "merged"
+    ws.merge_cells("F1:G2")
+    ws["A1"].font = Font(bold=True, color="FF0000", name="Arial", size=12)
+    ws["B1"].fill = PatternFill("solid", fgColor="FFFF00")
+    ws["C1"].border = Border(left=Side(style="thin"), bottom=Side(style="double", color="0000FF"))
+    ws["D1"].alignment = Alignment(horizontal="center", wrap_text=True)
+    ws["C2"].number_format = "0.00%"
+    ws["A2"].comment = Comment("a note", "openpyxl")
+    ws["A3"].hyperlink = "http://example.invalid/x"
+    ws.column_dimensions["A"].width = 20
+    ws.row_dimensions[3].height = 30
+    ws.freeze_panes = "B2"
+    ws.auto_filter.ref = "A1:D21"
+    ws.conditional_formatting.add("B2:B21", CellIsRule(operator="greaterThan", formula=["10"],
+                                                      fill=PatternFill("solid", bgColor="FFC7CE")))
+    ws.conditional_formatting.add("C2:C21", ColorScaleRule(start_type="min", start_color="FFFFFF",
+                                                           end_type="max", end_color="00FF00"))
+    dv = DataValidation(type="whole", operator="between", formula1="1", formula2="100", allow_blank=True)
+    dv.add("B2:B21")
+    ws.add_data_validation(dv)
+    ws.protection.sheet = True
+    ws.print_options.gridLines = True
+    ws.page_setup.orientation = "landscape"
+    ws.oddHeader.center.text = "Page &P"
+    wb.defined_names.append(openpyxl.workbook.defined_name.DefinedName("Total", attr_text="Data!$D$2:$D$21"))
+    other = wb.create_sheet("Other")
+    other["A1"] = 3.5
+    other["A2"] = True
+    other["A3"] = "=SUM(Data!B2:B21)"
+    other["B1"] = "text with  spaces "
+    # A table part, a chart sheet and a link to another workbook: parts no other producer here writes.
+    from openpyxl.chart import BarChart, Reference
+    from openpyxl.packaging.relationship import Relationship
+    from openpyxl.workbook.external_link import external as xl
+    from openpyxl.worksheet.table import Table, TableStyleInfo
+    table = Table(displayName="Items", ref="A1:D21")
+    table.tableStyleInfo = TableStyleInfo(name="TableStyleMedium9", showRowStripes=True)
+    ws.add_table(table)
+    chart = BarChart()
+    chart.add_data(Reference(ws, min_col=2, min_row=1, max_row=21), titles_from_data=True)
+    wb.create_chartsheet("Chart").add_chart(chart)
+    book = xl.ExternalBook(sheetNames=xl.ExternalSheetNames(sheetName=["Prices"]), id="rId1",
+                           sheetDataSet=xl.ExternalSheetDataSet(sheetData=[xl.ExternalSheetData(
+                               sheetId=0, row=[xl.ExternalRow(r=1, cell=[xl.ExternalCell(r="A1", v="5")])])]))
+    link = xl.ExternalLink(externalBook=book)
+    link.file_link = Relationship(type="externalLinkPath", Target="prices.xlsx", TargetMode="External")
+    wb._external_links.append(link)
+    other["B2"] = "=[1]Prices!A1"
+    wb.properties.creator = "openpyxl"
+    wb.save(path)
+
+
+FODT = """<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:meta="urn:oasis:names:tc:opendocument:xmlns:meta:1.0"
+ xmlns:xlink="http://www.w3.org/1999/xlink" xmlns:math="http://www.w3.org/1998/Math/MathML"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ xmlns:loext="urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0"
+ office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
+ <office:meta><dc:title>LibreOffice text</dc:title><meta:keyword>round</meta:keyword><dc:creator>qv tests</dc:creator>
+  <meta:user-defined meta:name="Client" meta:value-type="string">Acme</meta:user-defined></office:meta>
+ <office:styles>
+  <style:style style:name="Standard" style:family="paragraph"/>
+  <style:style style:name="Heading_20_1" style:display-name="Heading 1" style:family="paragraph" style:parent-style-name="Standard">
+   <style:paragraph-properties fo:margin-top="0.2in" fo:keep-with-next="always"/>
+   <style:text-properties fo:font-size="16pt" fo:font-weight="bold"/></style:style>
+  <style:style style:name="Emph" style:family="text"><style:text-properties fo:font-style="italic" fo:color="#c00000"/></style:style>
+  <text:list-style style:name="Num1"><text:list-level-style-number text:level="1" style:num-format="1" style:num-suffix="."/>
+   <text:list-level-style-bullet text:level="2" text:bullet-char="-"/></text:list-style>
+ </office:styles>
+ <office:automatic-styles>
+  <style:page-layout style:name="pm1"><style:page-layout-properties fo:page-width="8.5in" fo:page-height="11in" fo:margin-left="1in" fo:margin-right="1in" fo:margin-top="0.8in" fo:margin-bottom="0.8in"/>
+   <style:header-style/><style:footer-style/></style:page-layout>
+  <style:style style:name="Sect1" style:family="section"><style:section-properties><style:columns fo:column-count="2" fo:column-gap="0.3in"/></style:section-properties></style:style>
+  <style:style style:name="P1" style:family="paragraph" style:parent-style-name="Standard"><style:paragraph-properties fo:text-align="center" fo:border="0.5pt solid #000000"/></style:style>
+  <style:style style:name="Tab1" style:family="table"><style:table-properties style:width="6in" table:align="margins"/></style:style>
+  <style:style style:name="Cell1" style:family="table-cell"><style:table-cell-properties fo:background-color="#dddddd" fo:border="0.5pt solid #000000"/></style:style>
+ </office:automatic-styles>
+ <office:master-styles><style:master-page style:name="Standard" style:page-layout-name="pm1">
+  <style:header><text:p>Header <text:page-number text:select-page="current">1</text:page-number></text:p></style:header>
+  <style:footer><text:p>Footer <text:date>2024-01-02</text:date></text:p></style:footer></style:master-page></office:master-styles>
+ <office:body><office:text>
+  <text:tracked-changes><text:changed-region text:id="ct1"><text:insertion><office:change-info><dc:creator>Reviewer</dc:creator><dc:date>2024-01-02T10:00:00</dc:date></office:change-info></text:insertion></text:changed-region>
+   <text:changed-region text:id="ct2"><text:deletion><office:change-info><dc:creator>Reviewer</dc:creator><dc:date>2024-01-02T10:01:00</dc:date></office:change-info><text:p>gone</text:p></text:deletion></text:changed-region></text:tracked-changes>
+  <text:h text:style-name="Heading_20_1" text:outline-level="1">Title heading</text:h>
+  <text:p text:style-name="P1">Centred <text:span text:style-name="Emph">emphasis</text:span> with a footnote<text:note text:id="n1" text:note-class="footnote"><text:note-citation>1</text:note-citation><text:note-body><text:p>The footnote.</text:p></text:note-body></text:note> and an endnote<text:note text:id="n2" text:note-class="endnote"><text:note-citation>i</text:note-citation><text:note-body><text:p>The endnote.</text:p></text:note-body></text:note>.</text:p>
+  <text:p>A <text:bookmark-start text:name="mark1"/>bookmarked<text:bookmark-end text:name="mark1"/> word, a comment<office:annotation office:name="c1"><dc:creator>Commenter</dc:creator><dc:date>2024-01-02T11:00:00</dc:date><text:p>Comment text</text:p></office:annotation>here<office:annotation-end office:name="c1"/>, inserted <text:change-start text:change-id="ct1"/>new words<text:change-end text:change-id="ct1"/> and deleted <text:change text:change-id="ct2"/>text.</text:p>
+  <text:p>Fields: page <text:page-number text:select-page="current">1</text:page-number> of <text:page-count>1</text:page-count>, title <text:title>LibreOffice text</text:title>, link <text:a xlink:type="simple" xlink:href="http://example.invalid/">example</text:a>, tab<text:tab/>end<text:line-break/>next line.</text:p>
+  <text:p>A content control: <loext:content-control loext:showing-place-holder="true"><text:span>Click here</text:span></loext:content-control> and a checkbox <loext:content-control loext:checkbox="true" loext:checked="true" loext:checked-state="&#x2612;" loext:unchecked-state="&#x2610;">&#x2612;</loext:content-control>.</text:p>
+  <text:list text:style-name="Num1"><text:list-item><text:p>first item</text:p><text:list><text:list-item><text:p>nested item</text:p></text:list-item></text:list></text:list-item><text:list-item><text:p>second item</text:p></text:list-item></text:list>
+  <table:table table:name="T1" table:style-name="Tab1"><table:table-column table:number-columns-repeated="3"/>
+   <table:table-row><table:table-cell table:style-name="Cell1" table:number-columns-spanned="2" office:value-type="string"><text:p>spanned</text:p></table:table-cell><table:covered-table-cell/><table:table-cell office:value-type="float" office:value="3"><text:p>3</text:p></table:table-cell></table:table-row>
+   <table:table-row><table:table-cell table:number-rows-spanned="2"><text:p>down</text:p></table:table-cell><table:table-cell><text:p>b</text:p></table:table-cell><table:table-cell><text:p>c</text:p></table:table-cell></table:table-row>
+   <table:table-row><table:covered-table-cell/><table:table-cell><text:p>e</text:p></table:table-cell><table:table-cell><text:p>f</text:p></table:table-cell></table:table-row></table:table>
+  <text:section text:name="Columns" text:style-name="Sect1"><text:p>Text in two columns, long enough to fill a line or two of the section.</text:p></text:section>
+  <text:p>A formula object follows.</text:p>
+  <text:p><draw:frame draw:name="Formula" svg:width="1in" svg:height="0.3in" text:anchor-type="as-char"><draw:object><math:math><math:semantics><math:mrow><math:mi>x</math:mi><math:mo>=</math:mo><math:mfrac><math:mn>1</math:mn><math:mn>2</math:mn></math:mfrac></math:mrow><math:annotation encoding="StarMath 5.0">x = 1 over 2</math:annotation></math:semantics></math:math></draw:object></draw:frame></text:p>
+  <text:p>Last paragraph.</text:p>
+ </office:text></office:body></office:document>
+"""
+
+FODS = """<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0" xmlns:dc="http://purl.org/dc/elements/1.1/"
+ xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2" xmlns:calcext="urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0"
+ xmlns:meta="urn:oasis:names:tc:opendocument:xmlns:meta:1.0"
+ office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+ <office:meta><dc:title>LibreOffice sheet</dc:title></office:meta>
+ <office:styles><style:style style:name="Default" style:family="table-cell"/>
+  <style:style style:name="Bad" style:family="table-cell" style:parent-style-name="Default"><style:table-cell-properties fo:background-color="#ffc7ce"/><style:text-properties fo:color="#9c0006"/></style:style></office:styles>
+ <office:automatic-styles>
+  <number:number-style style:name="N2"><number:number number:decimal-places="2" number:min-decimal-places="2" number:min-integer-digits="1" number:grouping="true"/></number:number-style>
+  <style:style style:name="ce1" style:family="table-cell" style:data-style-name="N2"><style:table-cell-properties fo:border="0.5pt solid #000000"/><style:text-properties fo:font-weight="bold"/></style:style>
+  <style:style style:name="ce2" style:family="table-cell"><style:map style:condition="cell-content()&gt;10" style:apply-style-name="Bad" style:base-cell-address="Data.B2"/></style:style>
+  <style:style style:name="co1" style:family="table-column"><style:table-column-properties style:column-width="1.5in"/></style:style>
+ </office:automatic-styles>
+ <office:body><office:spreadsheet>
+  <table:content-validations><table:content-validation table:name="val1" table:condition="of:cell-content-is-whole-number() and of:cell-content-is-between(1;100)" table:allow-empty-cell="true" table:base-cell-address="Data.B2"><table:error-message table:display="true" table:message-type="stop"><text:p>1 to 100</text:p></table:error-message></table:content-validation></table:content-validations>
+  <table:table table:name="Data"><table:table-column table:style-name="co1"/><table:table-column table:number-columns-repeated="4"/>
+   <table:table-row><table:table-cell office:value-type="string"><text:p>Region</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p>Units</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p>Price</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p>Total</text:p></table:table-cell><table:table-cell table:number-columns-spanned="1" table:number-rows-spanned="1"/></table:table-row>
+   <table:table-row><table:table-cell office:value-type="string"><text:p>North</text:p></table:table-cell><table:table-cell table:style-name="ce2" table:content-validation-name="val1" office:value-type="float" office:value="12"><text:p>12</text:p></table:table-cell><table:table-cell table:style-name="ce1" office:value-type="float" office:value="2.5"><text:p>2.50</text:p></table:table-cell><table:table-cell table:formula="of:=[.B2]*[.C2]" office:value-type="float" office:value="30"><text:p>30</text:p></table:table-cell><table:table-cell table:number-columns-spanned="2" table:number-rows-spanned="2" office:value-type="string"><text:p>merged</text:p><office:annotation><dc:creator>Someone</dc:creator><text:p>a comment</text:p></office:annotation></table:table-cell></table:table-row>
+   <table:table-row><table:table-cell office:value-type="string"><text:p>South</text:p></table:table-cell><table:table-cell table:style-name="ce2" table:content-validation-name="val1" office:value-type="float" office:value="7"><text:p>7</text:p></table:table-cell><table:table-cell table:style-name="ce1" office:value-type="float" office:value="4"><text:p>4.00</text:p></table:table-cell><table:table-cell table:formula="of:=[.B3]*[.C3]" office:value-type="float" office:value="28"><text:p>28</text:p></table:table-cell><table:covered-table-cell/></table:table-row>
+   <table:table-row><table:table-cell office:value-type="string"><text:p>North</text:p></table:table-cell><table:table-cell table:style-name="ce2" table:content-validation-name="val1" office:value-type="float" office:value="20"><text:p>20</text:p></table:table-cell><table:table-cell table:style-name="ce1" office:value-type="float" office:value="1"><text:p>1.00</text:p></table:table-cell><table:table-cell table:formula="of:=[.B4]*[.C4]" office:value-type="float" office:value="20"><text:p>20</text:p></table:table-cell></table:table-row>
+   <table:table-row><table:table-cell office:value-type="string"><text:p>Sum</text:p></table:table-cell><table:table-cell table:formula="of:=SUM([.B2:.B4])" office:value-type="float" office:value="39"><text:p>39</text:p></table:table-cell><table:table-cell office:value-type="date" office:date-value="2024-03-01"><text:p>03/01/24</text:p></table:table-cell><table:table-cell office:value-type="boolean" office:boolean-value="true"><text:p>TRUE</text:p></table:table-cell></table:table-row>
+  </table:table>
+  <table:table table:name="Pivot"><table:table-row><table:table-cell/></table:table-row></table:table>
+  <table:database-ranges><table:database-range table:name="__Anonymous_Sheet_DB__0" table:target-range-address="Data.A1:Data.D4" table:display-filter-buttons="true"/></table:database-ranges>
+  <table:data-pilot-tables><table:data-pilot-table table:name="DataPilot1" table:target-range-address="Pivot.A1:Pivot.B5" table:buttons="Pivot.A1">
+   <table:source-cell-range table:cell-range-address="Data.A1:Data.D4"/>
+   <table:data-pilot-field table:source-field-name="Region" table:orientation="row"><table:data-pilot-level/></table:data-pilot-field>
+   <table:data-pilot-field table:source-field-name="Units" table:orientation="data" table:function="sum"/>
+   <table:data-pilot-field table:source-field-name="" table:orientation="column" table:is-data-layout-field="true"><table:data-pilot-level/></table:data-pilot-field>
+  </table:data-pilot-table></table:data-pilot-tables>
+ </office:spreadsheet></office:body></office:document>
+"""
+
+FODP = """<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:smil="urn:oasis:names:tc:opendocument:xmlns:smil-compatible:1.0" xmlns:anim="urn:oasis:names:tc:opendocument:xmlns:animation:1.0"
+ xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.presentation">
+ <office:meta><dc:title>LibreOffice slides</dc:title></office:meta>
+ <office:styles/>
+ <office:automatic-styles>
+  <style:page-layout style:name="PM1"><style:page-layout-properties fo:page-width="10in" fo:page-height="7.5in"/></style:page-layout>
+  <style:style style:name="dp1" style:family="drawing-page"><style:drawing-page-properties presentation:transition-type="automatic" presentation:transition-speed="medium" smil:type="barWipe" smil:subtype="leftToRight" presentation:duration="PT5S"/></style:style>
+  <style:style style:name="dp2" style:family="drawing-page"><style:drawing-page-properties smil:type="fade" smil:subtype="crossfade" presentation:transition-speed="slow"/></style:style>
+  <style:style style:name="gr1" style:family="graphic"><style:graphic-properties draw:fill="solid" draw:fill-color="#729fcf"/></style:style>
+ </office:automatic-styles>
+ <office:master-styles><style:master-page style:name="Default" style:page-layout-name="PM1"/></office:master-styles>
+ <office:body><office:presentation>
+  <draw:page draw:name="One" draw:style-name="dp1" draw:master-page-name="Default" presentation:presentation-page-layout-name="AL1T1">
+   <draw:frame presentation:class="title" svg:x="1in" svg:y="0.5in" svg:width="8in" svg:height="1in"><draw:text-box><text:p>First slide title</text:p></draw:text-box></draw:frame>
+   <draw:frame presentation:class="outline" svg:x="1in" svg:y="2in" svg:width="8in" svg:height="4in"><draw:text-box><text:list><text:list-item><text:p>Bullet one</text:p></text:list-item><text:list-item><text:p>Bullet two</text:p></text:list-item></text:list></draw:text-box></draw:frame>
+   <draw:custom-shape draw:style-name="gr1" svg:x="7in" svg:y="5in" svg:width="2in" svg:height="1in" draw:id="sh1"><text:p>Shape</text:p><draw:enhanced-geometry draw:type="rectangle"/></draw:custom-shape>
+   <anim:par presentation:node-type="timing-root"><anim:seq presentation:node-type="main-sequence"><anim:par smil:begin="next"><anim:par smil:begin="0s"><anim:par smil:begin="0s" smil:fill="hold" presentation:node-type="on-click" presentation:preset-class="entrance" presentation:preset-id="ooo-entrance-appear"><anim:set smil:begin="0s" smil:dur="0.001s" smil:fill="hold" smil:targetElement="sh1" smil:attributeName="visibility" smil:to="visible"/></anim:par></anim:par></anim:par></anim:seq></anim:par>
+   <officeooo:annotation xmlns:officeooo="http://openoffice.org/2009/office" svg:x="1in" svg:y="1in" svg:width="1in" svg:height="1in"><dc:creator>Ann</dc:creator><dc:date>2024-01-01T10:00:00</dc:date><text:p>a slide comment</text:p></officeooo:annotation>
+   <presentation:notes><draw:page-thumbnail presentation:class="page"/><draw:frame presentation:class="notes" svg:x="1in" svg:y="5in" svg:width="6in" svg:height="3in"><draw:text-box><text:p>Speaker notes one</text:p></draw:text-box></draw:frame></presentation:notes>
+  </draw:page>
+  <draw:page draw:name="Two" draw:style-name="dp2" draw:master-page-name="Default">
+   <draw:frame presentation:class="title" svg:x="1in" svg:y="0.5in" svg:width="8in" svg:height="1in"><draw:text-box><text:p>Second slide</text:p></draw:text-box></draw:frame>
+   <draw:frame svg:x="1in" svg:y="2in" svg:width="6in" svg:height="2in"><table:table><table:table-column table:number-columns-repeated="2"/><table:table-row><table:table-cell><text:p>t1</text:p></table:table-cell><table:table-cell><text:p>t2</text:p></table:table-cell></table:table-row></table:table></draw:frame>
+   <presentation:notes><draw:frame presentation:class="notes" svg:x="1in" svg:y="5in" svg:width="6in" svg:height="3in"><draw:text-box><text:p>Speaker notes two</text:p></draw:text-box></draw:frame></presentation:notes>
+  </draw:page>
+ </office:presentation></office:body></office:document>
+"""
+
+
+# A workbook with tracked changes: LibreOffice writes the revision headers, logs and user names.
+FODS_REVISIONS = """<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:dc="http://purl.org/dc/elements/1.1/" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+ <office:body><office:spreadsheet>
+  <table:tracked-changes>
+   <table:cell-content-change table:id="ct1">
+    <table:cell-address table:column="1" table:row="0" table:table="0"/>
+    <office:change-info><dc:creator>Ann</dc:creator><dc:date>2024-01-01T10:00:00</dc:date></office:change-info>
+    <table:previous><table:change-track-table-cell office:value-type="float" office:value="5"><text:p>5</text:p></table:change-track-table-cell></table:previous>
+   </table:cell-content-change>
+   <table:insertion table:id="ct2" table:type="row" table:position="2" table:table="0">
+    <office:change-info><dc:creator>Bob</dc:creator><dc:date>2024-01-02T10:00:00</dc:date></office:change-info>
+   </table:insertion>
+  </table:tracked-changes>
+  <table:table table:name="Changed"><table:table-row><table:table-cell office:value-type="string"><text:p>a</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="7"><text:p>7</text:p></table:table-cell></table:table-row>
+   <table:table-row><table:table-cell office:value-type="string"><text:p>b</text:p></table:table-cell></table:table-row>
+   <table:table-row><table:table-cell office:value-type="string"><text:p>inserted</text:p></table:table-cell></table:table-row></table:table>
+ </office:spreadsheet></office:body></office:document>
+"""
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    made = []
+    try:
+        python_docx(os.path.join(OUT, "pydocx.docx"))
+        made.append("pydocx.docx")
+    except ImportError:
+        print("python3-docx missing: skipped")
+    try:
+        openpyxl_book(os.path.join(OUT, "openpyxl.xlsx"))
+        made.append("openpyxl.xlsx")
+    except ImportError:
+        print("python3-openpyxl missing: skipped")
+    if os.path.exists("/usr/bin/soffice"):
+        src = os.path.join(OUT, "src")
+        os.makedirs(src, exist_ok=True)
+        for name, text in (("lo.fodt", FODT), ("lo.fods", FODS), ("lo.fodp", FODP), ("lo-revisions.fods", FODS_REVISIONS)):
+            with open(os.path.join(src, name), "w", encoding="utf-8") as f:
+                f.write(text)
+        profile = os.path.join(OUT, "profile")
+        for source, target in (("lo.fodt", "docx"), ("lo.fods", "xlsx"), ("lo.fodp", "pptx"),
+                               ("lo-revisions.fods", "xlsx")):
+            name = source.rsplit(".", 1)[0] + "." + target
+            # A loaded machine now and then makes LibreOffice give up on a conversion: try twice.
+            for _ in range(2):
+                subprocess.run(["timeout", "180", "/usr/bin/soffice", "-env:UserInstallation=file://" + profile,
+                                "--headless", "--norestore", "--convert-to", target, "--outdir", OUT,
+                                os.path.join(src, source)], check=False, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+                if os.path.exists(os.path.join(OUT, name)):
+                    break
+            if os.path.exists(os.path.join(OUT, name)):
+                made.append(name)
+            else:
+                print("LibreOffice did not convert " + source)
+                return 1
+        shutil.rmtree(profile, ignore_errors=True)
+    else:
+        print("LibreOffice missing: skipped")
+    with open(os.path.join(OUT, "manifest.txt"), "w") as f:
+        f.write("\n".join(made) + "\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
