@@ -30,7 +30,10 @@ class ComScope {
 public:
     ComScope()
     {
-        EXPECT_EQ(CoInitialize(nullptr), S_OK);
+        // S_FALSE when an earlier test of the process left COM initialised; both need the
+        // matching CoUninitialize.
+        const HRESULT hr = CoInitialize(nullptr);
+        EXPECT_TRUE(hr == S_OK || hr == S_FALSE) << hr;
         EXPECT_TRUE(RegisterMsXml());
     }
     ~ComScope() { CoUninitialize(); }
