@@ -1,5 +1,6 @@
 #include "libs/qvcore/seams/Seams.h"
 
+#include "libs/qvcore/app/CloudOpsBinding.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/autocorrect/AutoCorrect.h"
 #include "libs/qvcore/dde/DDEHandlerWnd.h"
@@ -73,7 +74,27 @@ Hooks MakeDefaults()
     h.createUiBuilder = [](CQVMDIFrame*, bool) { return std::unique_ptr<UiBuilder>(); };
     h.createShapesFormatHandler = [](CQVMDIFrame*) { return std::unique_ptr<CCmdTarget>(); };
     h.createPanesManager = [] { return std::unique_ptr<PanesManager>(new COrvantaPanesManager()); };
-    h.createCloudBinding = [] { return std::unique_ptr<CloudBinding>(); };
+    h.createCloudBinding = [] {
+        // One use of the cloud-folder library: bound on demand, released with the object.
+        class Binding : public CloudBinding {
+        public:
+            bool IsAvailable() override { return m_binding.Bind(); }
+            HRESULT Init() override { return m_binding.Init(); }
+            bool GetDropBoxFolder(CString& folder) override
+            {
+                WCHAR buffer[260] = {};
+                if (!m_binding.IsBound() || !m_binding.GetFolder(buffer))
+                    return false;
+                buffer[259] = 0;
+                folder = buffer;
+                return true;
+            }
+
+        private:
+            CCloudOpsBinding m_binding;
+        };
+        return std::unique_ptr<CloudBinding>(new Binding());
+    };
     h.currentFormValues = [](CString&, std::vector<std::pair<CString, VARIANT>>&) { return false; };
     h.setCurrentFormValue = [](const CString&, const VARIANT&) {};
     h.variantToIndex = [](const VARIANT& value, long& index) {

@@ -1,4 +1,5 @@
 #include "libs/qvcore/app/CloudOpsBinding.h"
+#include "libs/qvcore/seams/Seams.h"
 
 #include "platform/win/Module.h"
 #include "platform/win/WinError.h"
@@ -61,4 +62,25 @@ TEST_F(CloudOps, AModuleWithoutAllEntriesStaysLoadedAndUnbound)
     EXPECT_EQ(binding.Init(), E_FAIL);
     binding.Unbind();
     EXPECT_FALSE(CCloudOpsBinding::IsModuleLoadedForTesting());
+}
+
+TEST_F(CloudOps, TheFramesSeamBindsForOneUse)
+{
+    CCloudOpsBinding::SetLibraryNameForTesting(u"qvcloudtest.dll");
+    {
+        auto binding = qvcore::seams::Get().createCloudBinding();
+        ASSERT_NE(binding, nullptr);
+        ASSERT_TRUE(binding->IsAvailable());
+        EXPECT_EQ(binding->Init(), S_OK);
+        CString folder;
+        EXPECT_TRUE(binding->GetDropBoxFolder(folder));
+        EXPECT_EQ(folder, CString(u"C:\\Users\\test\\Dropbox"));
+    }
+    EXPECT_FALSE(CCloudOpsBinding::IsModuleLoadedForTesting());
+    CCloudOpsBinding::SetLibraryNameForTesting(u"qvcloud_absent.dll");
+    auto absent = qvcore::seams::Get().createCloudBinding();
+    EXPECT_FALSE(absent->IsAvailable());
+    EXPECT_EQ(absent->Init(), E_FAIL);
+    CString folder;
+    EXPECT_FALSE(absent->GetDropBoxFolder(folder));
 }
