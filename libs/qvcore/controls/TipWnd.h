@@ -9,6 +9,7 @@ public:
     CQVTipWnd() = default;
     ~CQVTipWnd() override;
 
+    using CWnd::Create;
     // A bordered pop-up without title or size; FALSE when it cannot be made.
     BOOL Create(CWnd* pParent);
     // Shows the text in the face of that name at the point, sized to the text plus 8 pixels,

@@ -23,6 +23,7 @@ public:
     CQVRecentFFPane() = default;
     ~CQVRecentFFPane() override;
 
+    using CWnd::Create;
     // The pane window (caption string 23377) with its panel, all groups filled; 0 when the
     // window cannot be made.
     int Create(DWORD dwStyle, const RECT& rect, CWnd* pParent, UINT nID);

@@ -41,6 +41,7 @@ public:
     explicit CQVSpellPane(CSpeller* speller = nullptr, bool applicationSpeller = true);
     ~CQVSpellPane() override;
 
+    using CWnd::Create;
     // The pane window (caption string 23378) with its panel; 0 when the window cannot be made.
     int Create(DWORD dwStyle, const RECT& rect, CWnd* pParent, UINT nID);
 
@@ -89,6 +90,7 @@ public:
     CQVGrammarPane() = default;
     ~CQVGrammarPane() override;
 
+    using CWnd::Create;
     // The pane window (caption string 23379) with its panel; 0 when the window cannot be made.
     int Create(DWORD dwStyle, const RECT& rect, CWnd* pParent, UINT nID);
 

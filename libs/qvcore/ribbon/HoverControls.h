@@ -50,7 +50,7 @@ public:
 
     void SetID(UINT id) { m_nNotifyId = id; }
     UINT GetID() const { return m_nNotifyId; }
-    void SetWidth(int nWidth) { m_nWidth = nWidth; }
+    void SetWidth(int nWidth) override { m_nWidth = nWidth; }
     int GetWidth() const { return m_nWidth; }
     bool SendId(UINT id);
 
