@@ -173,17 +173,28 @@ BOOL CQVApp::SerializeAutoCorrectArr(BOOL bLoad, int language)
     const CString name = GetAutocorrFilename(language);
     const CString path = GetAutocorrPathname(language);
     Seed(GetPath().GetProgramFolder(), name, path);
+    // A store goes to a temporary file that replaces the old one only once it is complete, so
+    // a failed store keeps the list that was there.
+    const CString target = bLoad ? path : path + u".tmp";
     try {
-        if (!bLoad)
-            DeleteFileW(path);
-        CFile file(path, bLoad ? (CFile::modeRead | CFile::shareDenyWrite)
-                               : (CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive));
-        CArchive ar(&file, bLoad ? CArchive::load : CArchive::store);
-        BOOL ok = seams::Get().serializeAutoCorrect(ar);
-        ar.Close();
+        BOOL ok = FALSE;
+        {
+            CFile file(target, bLoad ? (CFile::modeRead | CFile::shareDenyWrite)
+                                     : (CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive));
+            CArchive ar(&file, bLoad ? CArchive::load : CArchive::store);
+            ok = seams::Get().serializeAutoCorrect(ar);
+            ar.Close();
+            file.Close();
+        }
+        if (!bLoad && (!ok || !MoveFileExW(target, path, MOVEFILE_REPLACE_EXISTING))) {
+            DeleteFileW(target);
+            return 0;
+        }
         return ok;
     } catch (CException* e) {
         e->Delete();
+        if (!bLoad)
+            DeleteFileW(target);
         return 0;
     }
 }

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class CQVAutoCorrArr;
 class CQVDoc;
 class CQVMultiDocTemplate;
 class CMultiDocTemplate;
@@ -137,6 +138,8 @@ public:
     BOOL SerializeAutoCorrectArr(BOOL bLoad, int language);
     virtual BOOL OnSpellingChange(int oldLanguage, int newLanguage);
     virtual BOOL AutoCorrArrUpdated() { return 1; }
+    // The autocorrect list of the current language (the framework UI keeps it).
+    CQVAutoCorrArr* GetAutoCorrArr();
     BOOL IsAutoCorrArrLoaded() const { return m_bAutoCorrLoaded; }
     BOOL LoadAutoCorrArr();
     CString GetPendingSaveDir();

@@ -1,6 +1,12 @@
 #include "libs/qvcore/seams/Seams.h"
 
+#include "libs/qvcore/app/CloudOpsBinding.h"
+#include "libs/qvcore/app/QVApp.h"
+#include "libs/qvcore/autocorrect/AutoCorrect.h"
+#include "libs/qvcore/dde/DDEHandlerWnd.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvcore/panes/PanesManager.h"
+#include "platform/mfc/Archive.h"
 #include "platform/mfc/Array.h"
 #include "platform/mfcui/View.h"
 #include "platform/mfcui/WinApp.h"
@@ -64,11 +70,31 @@ Hooks MakeDefaults()
     h.ipmCheckForUpdates = [] {};
     h.ipmShowMessageArchiveDlg = [] {};
 
-    h.createDdeHandler = [](CQVApp*) { return std::unique_ptr<DdeHandler>(); };
+    h.createDdeHandler = [](CQVApp* app) { return std::unique_ptr<DdeHandler>(new CDDEHandlerWnd(app)); };
     h.createUiBuilder = [](CQVMDIFrame*, bool) { return std::unique_ptr<UiBuilder>(); };
     h.createShapesFormatHandler = [](CQVMDIFrame*) { return std::unique_ptr<CCmdTarget>(); };
-    h.createPanesManager = [] { return std::unique_ptr<PanesManager>(); };
-    h.createCloudBinding = [] { return std::unique_ptr<CloudBinding>(); };
+    h.createPanesManager = [] { return std::unique_ptr<PanesManager>(new COrvantaPanesManager()); };
+    h.createCloudBinding = [] {
+        // One use of the cloud-folder library: bound on demand, released with the object.
+        class Binding : public CloudBinding {
+        public:
+            bool IsAvailable() override { return m_binding.Bind(); }
+            HRESULT Init() override { return m_binding.Init(); }
+            bool GetDropBoxFolder(CString& folder) override
+            {
+                WCHAR buffer[260] = {};
+                if (!m_binding.IsBound() || !m_binding.GetFolder(buffer))
+                    return false;
+                buffer[259] = 0;
+                folder = buffer;
+                return true;
+            }
+
+        private:
+            CCloudOpsBinding m_binding;
+        };
+        return std::unique_ptr<CloudBinding>(new Binding());
+    };
     h.currentFormValues = [](CString&, std::vector<std::pair<CString, VARIANT>>&) { return false; };
     h.setCurrentFormValue = [](const CString&, const VARIANT&) {};
     h.variantToIndex = [](const VARIANT& value, long& index) {
@@ -79,8 +105,20 @@ Hooks MakeDefaults()
         index = v.lVal;
         return true;
     };
-    h.serializeAutoCorrect = [](CArchive&) { return TRUE; };
-    h.clearAutoCorrect = [] {};
+    h.serializeAutoCorrect = [](CArchive& ar) {
+        CQVApp* app = dynamic_cast<CQVApp*>(AfxGetApp());
+        if (app == nullptr)
+            return FALSE;
+        CQVAutoCorrArr* list = app->GetAutoCorrArr();
+        if (ar.IsLoading())
+            list->DeleteAll();
+        list->Serialize(ar);
+        return TRUE;
+    };
+    h.clearAutoCorrect = [] {
+        if (CQVApp* app = dynamic_cast<CQVApp*>(AfxGetApp()))
+            app->GetAutoCorrArr()->DeleteAll();
+    };
 
     h.createAutoWindow = [](CQVChildWnd*) -> IDispatch* { return nullptr; };
     h.showFileDialog = [](BOOL open, const CString&, const CString& fileName, const CString&, const CString&,
