@@ -50,7 +50,7 @@ private:
 
 DWORD Child(const std::string& args)
 {
-    std::u16string line = qvwin::QuoteArgument(qvwin::FromLinuxPath(QV_BIN_DIR "/qvwin_test_child")) + u" " +
+    std::u16string line = qvwin::QuoteArgument(qvwin::FromLinuxPath(std::string(QV_BIN_DIR) + "/qvwin_test_child")) + u" " +
                           qvwin::FromUtf8(args);
     PROCESS_INFORMATION pi = {};
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi))
