@@ -49,7 +49,7 @@ private:
 
 std::vector<SLangsData> ShippedTable()
 {
-    std::ifstream in(QV_SOURCE_ROOT "/support/langres/qvcore/LanguageTable.txt", std::ios::binary);
+    std::ifstream in(std::string(QV_SOURCE_ROOT) + "/support/langres/qvcore/LanguageTable.txt", std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return qvcore::ParseLanguageTable(qvcore::DecodeLanguageTableText(bytes.data(), bytes.size()));
 }

@@ -66,7 +66,7 @@ TEST(ExternalTools, ALineWithoutSeparatorEndsTheList)
 
 TEST(Languages, TheShippedTableHasTwentyThreeRowsWithEnglishFourth)
 {
-    std::ifstream in(QV_SOURCE_ROOT "/support/langres/qvcore/LanguageTable.txt", std::ios::binary);
+    std::ifstream in(std::string(QV_SOURCE_ROOT) + "/support/langres/qvcore/LanguageTable.txt", std::ios::binary);
     ASSERT_TRUE(in);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto rows = qvcore::ParseLanguageTable(qvcore::DecodeLanguageTableText(bytes.data(), bytes.size()));
