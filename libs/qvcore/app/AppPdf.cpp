@@ -4,7 +4,7 @@
 
 #include "platform/mfc/CString.h"
 #include "platform/win/Module.h"
-#include "support/pdfdriver/CDIntf.h"
+#include "support/pdfdriver/public/CDIntf.h"
 #include "support/qvshare/pdf/PrintToPdf.h"
 
 #include <string>

@@ -17,7 +17,6 @@
 #include "support/qvshare/summary/SummInfo.h"
 #include "support/qvshare/summary/SummPages.h"
 
-#include <sys/stat.h>
 
 namespace {
 
