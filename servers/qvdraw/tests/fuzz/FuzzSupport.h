@@ -1,0 +1,36 @@
+// Null tapes that the fuzz targets draw into: they check nothing, they only take the calls.
+#pragma once
+
+#include "servers/qvdraw/preset-engine/DrawCmd.h"
+#include "servers/qvdraw/shape-model/ShapeInterfaces.h"
+
+namespace qvdraw_fuzz {
+
+struct NullModelTape final : qvo::shapes::I_tape {
+    void begin_path(qvo::shapes::path_draw_state&, INT32, bool, bool) override {}
+    void move_to(qvo::shapes::path_draw_state&, const qvo::TDPoint<double>&) override {}
+    void line_to(qvo::shapes::path_draw_state&, const qvo::TDPoint<double>&) override {}
+    void curve_to(qvo::shapes::path_draw_state&, const qvo::TDPoint<double>&, const qvo::TDPoint<double>&,
+                  const qvo::TDPoint<double>&) override
+    {
+    }
+    void close_figure(qvo::shapes::path_draw_state&) override {}
+    void end_drawing(qvo::shapes::path_draw_state&) override {}
+};
+
+struct NullShpTape final : qvo::shp::I_tape {
+    void fill(qvo::shp::I_draw_ctx&, INT32) override {}
+    void stroke(qvo::shp::I_draw_ctx&, INT32) override {}
+    void move_to(qvo::shp::I_draw_ctx& c, const qvo::TDPoint<double>& p) override { c.set_current_point(p); }
+    void line_to(qvo::shp::I_draw_ctx& c, const qvo::TDPoint<double>& p) override { c.set_current_point(p); }
+    void curve_to(qvo::shp::I_draw_ctx& c, const qvo::TDPoint<double>& e, const qvo::TDPoint<double>&,
+                  const qvo::TDPoint<double>&) override
+    {
+        c.set_current_point(e);
+    }
+    void close(qvo::shp::I_draw_ctx&) override {}
+    void end(qvo::shp::I_draw_ctx&) override {}
+    void escape(qvo::shp::I_draw_ctx&, INT32) override {}
+};
+
+} // namespace qvdraw_fuzz
