@@ -26,19 +26,19 @@ INT32 float_to_fixed(float value)
 
 void matrix_identity(_tagMatrix_i& m)
 {
-    m = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    m = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 }
 
 void matrix_translation(_tagMatrix_i& m, float dx, float dy)
 {
     matrix_identity(m);
-    m.m6 = dx;
-    m.m7 = dy;
+    m.M[2][0] = dx;
+    m.M[2][1] = dy;
 }
 
 void matrix_scaling(_tagMatrix_i& m, float sx, float sy)
 {
-    m = {sx, 0, 0, 0, sy, 0, 0, 0, 1};
+    m = {{{sx, 0, 0}, {0, sy, 0}, {0, 0, 1}}};
 }
 
 void matrix_rotation(_tagMatrix_i& m, float degrees)
@@ -46,40 +46,40 @@ void matrix_rotation(_tagMatrix_i& m, float degrees)
     const float a = degrees * deg_to_rad_f;
     const float c = std::cos(a);
     const float s = std::sin(a);
-    m = {c, -s, 0, s, c, 0, 0, 0, 1};
+    m = {{{c, -s, 0}, {s, c, 0}, {0, 0, 1}}};
 }
 
 float matrix_determinant(const _tagMatrix_i& m)
 {
-    return m.m0 * m.m4 * m.m8 + m.m1 * m.m5 * m.m6 + m.m2 * m.m3 * m.m7 - m.m2 * m.m4 * m.m6 - m.m0 * m.m5 * m.m7 -
-           m.m1 * m.m3 * m.m8;
+    return m.M[0][0] * m.M[1][1] * m.M[2][2] + m.M[0][1] * m.M[1][2] * m.M[2][0] + m.M[0][2] * m.M[1][0] * m.M[2][1] - m.M[0][2] * m.M[1][1] * m.M[2][0] - m.M[0][0] * m.M[1][2] * m.M[2][1] -
+           m.M[0][1] * m.M[1][0] * m.M[2][2];
 }
 
 void matrix_invert(const _tagMatrix_i& s, _tagMatrix_i& d)
 {
     const float inv = 1.0f / matrix_determinant(s);
-    d.m0 = (s.m4 * s.m8 - s.m5 * s.m7) * inv;
-    d.m1 = (s.m2 * s.m7 - s.m1 * s.m8) * inv;
-    d.m2 = (s.m1 * s.m5 - s.m2 * s.m4) * inv;
-    d.m3 = (s.m5 * s.m6 - s.m3 * s.m8) * inv;
-    d.m4 = (s.m0 * s.m8 - s.m2 * s.m6) * inv;
-    d.m5 = (s.m2 * s.m3 - s.m0 * s.m5) * inv;
-    d.m6 = (s.m3 * s.m7 - s.m4 * s.m6) * inv;
-    d.m7 = (s.m1 * s.m6 - s.m0 * s.m7) * inv;
-    d.m8 = (s.m0 * s.m4 - s.m1 * s.m3) * inv;
+    d.M[0][0] = (s.M[1][1] * s.M[2][2] - s.M[1][2] * s.M[2][1]) * inv;
+    d.M[0][1] = (s.M[0][2] * s.M[2][1] - s.M[0][1] * s.M[2][2]) * inv;
+    d.M[0][2] = (s.M[0][1] * s.M[1][2] - s.M[0][2] * s.M[1][1]) * inv;
+    d.M[1][0] = (s.M[1][2] * s.M[2][0] - s.M[1][0] * s.M[2][2]) * inv;
+    d.M[1][1] = (s.M[0][0] * s.M[2][2] - s.M[0][2] * s.M[2][0]) * inv;
+    d.M[1][2] = (s.M[0][2] * s.M[1][0] - s.M[0][0] * s.M[1][2]) * inv;
+    d.M[2][0] = (s.M[1][0] * s.M[2][1] - s.M[1][1] * s.M[2][0]) * inv;
+    d.M[2][1] = (s.M[0][1] * s.M[2][0] - s.M[0][0] * s.M[2][1]) * inv;
+    d.M[2][2] = (s.M[0][0] * s.M[1][1] - s.M[0][1] * s.M[1][0]) * inv;
 }
 
 void matrix_multiply(const _tagMatrix_i& a, const _tagMatrix_i& b, _tagMatrix_i& o)
 {
-    o.m0 = a.m0 * b.m0 + a.m1 * b.m3 + a.m2 * b.m6;
-    o.m1 = a.m0 * b.m1 + a.m1 * b.m4 + a.m2 * b.m7;
-    o.m2 = a.m0 * b.m2 + a.m1 * b.m5 + a.m2 * b.m8;
-    o.m3 = a.m3 * b.m0 + a.m4 * b.m3 + a.m5 * b.m6;
-    o.m4 = a.m3 * b.m1 + a.m4 * b.m4 + a.m5 * b.m7;
-    o.m5 = a.m3 * b.m2 + a.m4 * b.m5 + a.m5 * b.m8;
-    o.m6 = a.m6 * b.m0 + a.m7 * b.m3 + a.m8 * b.m6;
-    o.m7 = a.m6 * b.m1 + a.m7 * b.m4 + a.m8 * b.m7;
-    o.m8 = a.m6 * b.m2 + a.m7 * b.m5 + a.m8 * b.m8;
+    o.M[0][0] = a.M[0][0] * b.M[0][0] + a.M[0][1] * b.M[1][0] + a.M[0][2] * b.M[2][0];
+    o.M[0][1] = a.M[0][0] * b.M[0][1] + a.M[0][1] * b.M[1][1] + a.M[0][2] * b.M[2][1];
+    o.M[0][2] = a.M[0][0] * b.M[0][2] + a.M[0][1] * b.M[1][2] + a.M[0][2] * b.M[2][2];
+    o.M[1][0] = a.M[1][0] * b.M[0][0] + a.M[1][1] * b.M[1][0] + a.M[1][2] * b.M[2][0];
+    o.M[1][1] = a.M[1][0] * b.M[0][1] + a.M[1][1] * b.M[1][1] + a.M[1][2] * b.M[2][1];
+    o.M[1][2] = a.M[1][0] * b.M[0][2] + a.M[1][1] * b.M[1][2] + a.M[1][2] * b.M[2][2];
+    o.M[2][0] = a.M[2][0] * b.M[0][0] + a.M[2][1] * b.M[1][0] + a.M[2][2] * b.M[2][0];
+    o.M[2][1] = a.M[2][0] * b.M[0][1] + a.M[2][1] * b.M[1][1] + a.M[2][2] * b.M[2][1];
+    o.M[2][2] = a.M[2][0] * b.M[0][2] + a.M[2][1] * b.M[1][2] + a.M[2][2] * b.M[2][2];
 }
 
 void matrix_multiply_in_place(_tagMatrix_i& m, const _tagMatrix_i& b)
@@ -90,22 +90,22 @@ void matrix_multiply_in_place(_tagMatrix_i& m, const _tagMatrix_i& b)
 
 void matrix_clear_translation(_tagMatrix_i& m)
 {
-    m.m6 = 0;
-    m.m7 = 0;
+    m.M[2][0] = 0;
+    m.M[2][1] = 0;
 }
 
 void matrix_transform_point_affine(const fpoint& p, const _tagMatrix_i& m, fpoint& out)
 {
-    out = {m.m0 * p.x + m.m3 * p.y + m.m6, m.m1 * p.x + m.m4 * p.y + m.m7};
+    out = {m.M[0][0] * p.x + m.M[1][0] * p.y + m.M[2][0], m.M[0][1] * p.x + m.M[1][1] * p.y + m.M[2][1]};
 }
 
 void matrix_transform_point(fpoint& p, const _tagMatrix_i& m)
 {
-    float w = m.m2 * p.x + m.m5 * p.y + m.m8;
+    float w = m.M[0][2] * p.x + m.M[1][2] * p.y + m.M[2][2];
     if (std::fabs(w) < 0.0001f)
         w = w < 0 ? -0.0001f : 0.0001f;
-    const float x = (m.m0 * p.x + m.m3 * p.y + m.m6) / w;
-    const float y = (m.m1 * p.x + m.m4 * p.y + m.m7) / w;
+    const float x = (m.M[0][0] * p.x + m.M[1][0] * p.y + m.M[2][0]) / w;
+    const float y = (m.M[0][1] * p.x + m.M[1][1] * p.y + m.M[2][1]) / w;
     p = {x, y};
 }
 

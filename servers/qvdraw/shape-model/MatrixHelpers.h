@@ -1,10 +1,10 @@
 // Single-precision 2-D helpers of the shapes: matrices, boxes, 16.16 numbers and the cubic
-// Bezier forms of ellipses and elliptic arcs.
+// Bezier forms of ellipses and elliptic arcs. Matrix entries m0..m8 are M[0][0]..M[2][2].
 #pragma once
 
 #include "libs/qvo/core/Geometry.h"
 #include "platform/win/WinDef.h"
-#include "servers/qvdraw/public/DrawingTypes.h"
+#include "support/graphics/public/DrawingTypes.h"
 
 namespace qvo::shapes {
 

@@ -17,14 +17,14 @@ TEST(MatrixHelpers, Matrices)
 {
     _tagMatrix_i m;
     matrix_identity(m);
-    m.m8 = 0;
+    m.M[2][2] = 0;
     fpoint p{1, 0};
     matrix_transform_point(p, m);
     EXPECT_FLOAT_EQ(p.x, 10000);
     EXPECT_FLOAT_EQ(p.y, 0);
 
     matrix_identity(m);
-    m.m8 = -0.00005f;
+    m.M[2][2] = -0.00005f;
     p = {1, 1};
     matrix_transform_point(p, m);
     EXPECT_FLOAT_EQ(p.x, -10000);
@@ -32,10 +32,10 @@ TEST(MatrixHelpers, Matrices)
     _tagMatrix_i s, inv;
     matrix_scaling(s, 2, 4);
     matrix_invert(s, inv);
-    EXPECT_FLOAT_EQ(inv.m0, 0.5f);
-    EXPECT_FLOAT_EQ(inv.m4, 0.25f);
-    EXPECT_FLOAT_EQ(inv.m8, 1);
-    EXPECT_EQ(inv.m1, 0);
+    EXPECT_FLOAT_EQ(inv.M[0][0], 0.5f);
+    EXPECT_FLOAT_EQ(inv.M[1][1], 0.25f);
+    EXPECT_FLOAT_EQ(inv.M[2][2], 1);
+    EXPECT_EQ(inv.M[0][1], 0);
 
     matrix_rotation(m, 90);
     fpoint out;
@@ -49,9 +49,9 @@ TEST(MatrixHelpers, Matrices)
     matrix_transform_point_affine({1, 1}, both, out);
     EXPECT_EQ(out, (fpoint{7, 10}));
     matrix_multiply_in_place(s, t);
-    EXPECT_EQ(s.m6, 5);
+    EXPECT_EQ(s.M[2][0], 5);
     matrix_clear_translation(s);
-    EXPECT_EQ(s.m6, 0);
+    EXPECT_EQ(s.M[2][0], 0);
     EXPECT_FLOAT_EQ(matrix_determinant(both), 8);
 }
 
