@@ -34,3 +34,35 @@ struct NullShpTape final : qvo::shp::I_tape {
 };
 
 } // namespace qvdraw_fuzz
+
+#include "servers/qvdraw/public/Drawings.h"
+
+namespace qvdraw_fuzz {
+
+// A drawing whose curve accepts every call.
+class NullDrawing final : public IDrawing, public ICurve, public ISubpath {
+public:
+    STDMETHOD(QueryInterface)(REFIID riid, void** pp) override
+    {
+        *pp = nullptr;
+        if (riid == qvcom::uuid_of<ICurve>())
+            *pp = static_cast<ICurve*>(this);
+        else if (riid == IID_IUnknown || riid == qvcom::uuid_of<IDrawing>())
+            *pp = static_cast<IDrawing*>(this);
+        return *pp ? S_OK : E_NOINTERFACE;
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return 2; }
+    STDMETHOD_(ULONG, Release)() override { return 1; }
+    STDMETHOD(GetBox)(_tagAARect_i*) override { return S_OK; }
+    STDMETHOD(SetBox)(_tagAARect_i*) override { return S_OK; }
+    STDMETHOD(CreateSubpath)(float, float, ISubpath** out) override
+    {
+        *out = this;
+        return S_OK;
+    }
+    STDMETHOD(AppendLineSegment1)(float, float, LONG) override { return S_OK; }
+    STDMETHOD(AppendBezierSegment4)(float, float, float, float, float, float, LONG) override { return S_OK; }
+    STDMETHOD(Close)(LONG) override { return S_OK; }
+};
+
+} // namespace qvdraw_fuzz
