@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace qvo;
 using namespace qvo::shapes;
@@ -31,15 +32,20 @@ struct Request : layout_request {
     explicit Request(TDRect<double> f) { frame = f; }
     ~Request()
     {
-        delete handles;
+        if (handles != held)
+            delete handles;
+        if (held)
+            held->release();
         delete sites;
     }
+    // The caller keeps its own reference to the array it hands in.
     void request_handles(std::initializer_list<TDPoint<double>> pts)
     {
-        delete handles;
-        handles = new arg::imp_arr::IMP_simple<point_array>(pts.begin(), pts.end());
-        handles->add_ref();
+        held = new arg::imp_arr::IMP_simple<point_array>(pts.begin(), pts.end());
+        held->add_ref();
+        handles = held;
     }
+    point_array* held = nullptr;
 };
 
 // One adjust value driving an xy handle at x = adj/1000 of the square, a text rectangle 10 % in.
@@ -283,4 +289,70 @@ TEST(PresetData, RightArrowAt200By100)
     EXPECT_DOUBLE_EQ(rq.handles->at(1).x, 100.0);
     EXPECT_DOUBLE_EQ(rq.handles->at(1).y, 0.0);
     EXPECT_EQ(tape.text, "begin 4 stroke\nM 0,25\nL 50,25\nL 50,0\nL 100,50\nL 50,100\nL 50,75\nL 0,75\nZ\nE\n");
+}
+
+namespace {
+
+std::map<std::u16string, TPtr<I_ideal>> load_generated(int& elements)
+{
+    std::map<std::u16string, TPtr<I_ideal>> out;
+    elements = 0;
+    TPtr<I_node> doc = qvdraw_test::parse_xml_file(std::string(QVDRAW_GEN_DIR) + "/SHAPES.xml");
+    TPtr<I_node> root = qvdraw_test::child_named(doc, u"presetShapeDefinitons");
+    if (!root)
+        return out;
+    for (TPtr<I_node> e = root->first_child(); e; e = e->next_sibling()) {
+        if (e->node_type() != qvo::xml::dom::element_node)
+            continue;
+        ++elements;
+        IDEAL_parts r;
+        if (shapes::xml::read_definition(ctx::c_ctx::local(), e, r).succeeded())
+            out[r.name] = create_ideal(r);
+    }
+    return out;
+}
+
+std::vector<TDPoint<double>> outline(const TPtr<I_ideal>& d, TDRect<double> frame, layout_request* keep = nullptr)
+{
+    Request rq(frame);
+    FiniteTape tape;
+    rq.tape = &tape;
+    d->layout(rq);
+    std::vector<TDPoint<double>> pts;
+    for (const auto& op : tape.ops)
+        pts.insert(pts.end(), op.points.begin(), op.points.end());
+    if (keep) {
+        keep->text_rect = rq.text_rect;
+    }
+    return pts;
+}
+
+} // namespace
+
+TEST(PresetData, GeneratedShapesHaveEveryTypeOnce)
+{
+    int elements = 0;
+    auto shapes = load_generated(elements);
+    ASSERT_EQ(elements, 187);
+    EXPECT_EQ(shapes.size(), 187u);
+    ASSERT_TRUE(shapes.count(u"upArrow"));
+    expect_draws(shapes);
+
+    // upArrow is downArrow upside down: every point's y mirrored, the text rectangle too.
+    layout_request up_rect, down_rect;
+    const auto up = outline(shapes[u"upArrow"], {0, 0, 100, 200}, &up_rect);
+    const auto down = outline(shapes[u"downArrow"], {0, 0, 100, 200}, &down_rect);
+    ASSERT_EQ(up.size(), down.size());
+    for (size_t i = 0; i < up.size(); ++i) {
+        EXPECT_NEAR(up[i].x, down[i].x, 1e-9);
+        EXPECT_NEAR(up[i].y, 100 - down[i].y, 1e-9); // path units: the square is 100
+    }
+    EXPECT_NEAR(up_rect.text_rect.y0, 200 - down_rect.text_rect.y1, 1e-9);
+    EXPECT_NEAR(up_rect.text_rect.y1, 200 - down_rect.text_rect.y0, 1e-9);
+
+    // The guides the data leaves undefined now have their values.
+    Request rq({0, 0, 100, 100});
+    shapes[u"flowChartManualInput"]->layout(rq);
+    ASSERT_EQ(rq.sites->count(), 4u);
+    EXPECT_DOUBLE_EQ(rq.sites->at(0).y, 10.0);
 }
