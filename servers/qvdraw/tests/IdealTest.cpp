@@ -356,3 +356,49 @@ TEST(PresetData, GeneratedShapesHaveEveryTypeOnce)
     ASSERT_EQ(rq.sites->count(), 4u);
     EXPECT_DOUBLE_EQ(rq.sites->at(0).y, 10.0);
 }
+
+TEST(PresetData, Star5At200By100)
+{
+    int elements = 0;
+    auto shapes = load_all("presetShapeDefinitions.xml", u"presetShapeDefinitons", elements);
+    if (elements == 0)
+        GTEST_SKIP() << "no preset data beside the checkout";
+    Request rq({0, 0, 200, 100});
+    shapes[u"star5"]->layout(rq);
+    // In the 100 square: swd2 = 50 * 1.05146, shd2 = svc = 50 * 1.10557, points at 18 degrees.
+    const double k = 3.14159265358979 / 180;
+    const double swd2 = 50 * (105146 / 100000.0), shd2 = 50 * (110557 / 100000.0), svc = shd2;
+    const double x1 = 50 - swd2 * std::cos(18 * k), y1 = svc - shd2 * std::sin(18 * k);
+    const double ihd2 = shd2 * (19098 / 50000.0);
+    ASSERT_EQ(rq.handles->count(), 1u);
+    EXPECT_NEAR(rq.handles->at(0).x, 100, 1e-9);
+    EXPECT_NEAR(rq.handles->at(0).y, svc - ihd2, 1e-9);
+    ASSERT_EQ(rq.sites->count(), 5u);
+    EXPECT_NEAR(rq.sites->at(1).x, x1 * 2, 1e-9);
+    EXPECT_NEAR(rq.sites->at(1).y, y1, 1e-9);
+    EXPECT_NEAR(rq.text_rect.y1, svc + ihd2, 1e-9);
+}
+
+TEST(PresetData, WedgeRectCalloutHandleDragsBothAdjustValues)
+{
+    int elements = 0;
+    auto shapes = load_all("presetShapeDefinitions.xml", u"presetShapeDefinitons", elements);
+    if (elements == 0)
+        GTEST_SKIP() << "no preset data beside the checkout";
+    TPtr<I_ideal> w = shapes[u"wedgeRectCallout"];
+    Request rq({0, 0, 200, 100});
+    w->layout(rq);
+    ASSERT_EQ(rq.handles->count(), 1u);
+    EXPECT_NEAR(rq.handles->at(0).x, (50 - 20.833) * 2, 1e-9);
+    EXPECT_NEAR(rq.handles->at(0).y, 112.5, 1e-9);
+
+    rq.reference = {0, 0, 100, 100};
+    Request drag({0, 0, 200, 100});
+    drag.request_handles({{100, 25}}); // square (50, 25): adj1 0, adj2 -25000
+    w->layout(drag);
+    EXPECT_NEAR(drag.handles->at(0).x, 100, 1e-6);
+    EXPECT_NEAR(drag.handles->at(0).y, 25, 1e-6);
+    drag.reference = {0, 0, 100000, 100000};
+    std::unique_ptr<int_array> coords(w->handle_coordinates(drag));
+    ASSERT_EQ(coords->count(), 2u);
+}
