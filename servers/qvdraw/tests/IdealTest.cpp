@@ -318,9 +318,11 @@ std::vector<TDPoint<double>> outline(const TPtr<I_ideal>& d, TDRect<double> fram
     FiniteTape tape;
     rq.tape = &tape;
     d->layout(rq);
+    // End points only: control points may lie outside the outline.
     std::vector<TDPoint<double>> pts;
     for (const auto& op : tape.ops)
-        pts.insert(pts.end(), op.points.begin(), op.points.end());
+        if (!op.points.empty())
+            pts.push_back(op.points.front());
     if (keep) {
         keep->text_rect = rq.text_rect;
     }
@@ -401,4 +403,42 @@ TEST(PresetData, WedgeRectCalloutHandleDragsBothAdjustValues)
     drag.reference = {0, 0, 100000, 100000};
     std::unique_ptr<int_array> coords(w->handle_coordinates(drag));
     ASSERT_EQ(coords->count(), 2u);
+}
+
+TEST(PresetData, BlockArcAndCurvedRightArrowAt200By100)
+{
+    int elements = 0;
+    auto shapes = load_all("presetShapeDefinitions.xml", u"presetShapeDefinitons", elements);
+    if (elements == 0)
+        GTEST_SKIP() << "no preset data beside the checkout";
+    // blockArc's defaults: the upper half ring from 180 to 360 degrees, ring width ss / 4.
+    const auto arc = outline(shapes[u"blockArc"], {0, 0, 200, 100});
+    ASSERT_FALSE(arc.empty());
+    EXPECT_NEAR(arc.front().x, 0, 1e-9);
+    EXPECT_NEAR(arc.front().y, 50, 1e-9);
+    double min_y = 1e9, max_y = -1e9;
+    bool top = false, inner = false;
+    for (const auto& p : arc) {
+        min_y = std::min(min_y, p.y);
+        max_y = std::max(max_y, p.y);
+        top = top || (std::fabs(p.x - 50) < 1e-6 && std::fabs(p.y) < 1e-6);
+        inner = inner || (std::fabs(p.x - 50) < 1e-6 && std::fabs(p.y - 25) < 1e-6);
+    }
+    EXPECT_TRUE(top);
+    EXPECT_TRUE(inner);
+    EXPECT_NEAR(min_y, 0, 1e-9);
+    EXPECT_NEAR(max_y, 50, 1e-9);
+
+    // curvedRightArrow: every outline point inside the square, the arrow tip on the right edge.
+    const auto curved = outline(shapes[u"curvedRightArrow"], {0, 0, 200, 100});
+    ASSERT_FALSE(curved.empty());
+    double max_x = -1e9;
+    for (const auto& p : curved) {
+        EXPECT_GE(p.x, -1e-9);
+        EXPECT_LE(p.x, 100 + 1e-9);
+        EXPECT_GE(p.y, -1e-9);
+        EXPECT_LE(p.y, 100 + 1e-9);
+        max_x = std::max(max_x, p.x);
+    }
+    EXPECT_NEAR(max_x, 100, 1e-9);
 }
