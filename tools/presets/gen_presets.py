@@ -2,6 +2,7 @@
 """Writes the drawing server's preset resources from the ECMA-376 preset geometry tables.
 
 Usage: gen_presets.py --data DIR --out DIR
+       gen_presets.py --encipher KEY IN OUT   (an entry for the version-11 definition source)
 
 Reads presetShapeDefinitions.xml, presetTextWarpDefinitions.xml and dml-main.xsd from DIR
 (the shared reference data, read in place) and writes into OUT:
@@ -136,11 +137,31 @@ def shape_types(xsd_text):
     return re.findall(r'<xsd:enumeration value="([^"]+)"', m.group(1))
 
 
+def apply_key(data, key):
+    """The source's cipher (its own inverse): each byte with the repeating key and its position."""
+    return bytes(b ^ key[i % len(key)] ^ ((i * 157 + 11) & 0xFF) for i, b in enumerate(data))
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--data", required=True)
-    ap.add_argument("--out", required=True)
+    ap.add_argument("--data")
+    ap.add_argument("--out")
+    ap.add_argument("--encipher", nargs=3, metavar=("KEY", "IN", "OUT"))
     args = ap.parse_args()
+    if args.encipher:
+        key_path, in_path, out_path = args.encipher
+        with open(key_path, "rb") as f:
+            key = f.read()
+        with open(in_path, "rb") as f:
+            data = f.read()
+        if not key:
+            fail("the key entry is empty")
+        with open(out_path + ".tmp", "wb") as f:
+            f.write(apply_key(data, key))
+        os.replace(out_path + ".tmp", out_path)
+        return
+    if not args.data or not args.out:
+        fail("--data and --out are required")
 
     def read(name):
         path = os.path.join(args.data, name)

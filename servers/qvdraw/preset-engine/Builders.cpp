@@ -3,6 +3,7 @@
 #include "servers/qvdraw/preset-engine/Prefactory.h"
 #include "servers/qvdraw/preset-engine/V11Shape.h"
 #include "servers/qvdraw/preset-engine/V12Formula.h"
+#include "platform/win/Utf.h"
 
 namespace qvo::shp::imp {
 
@@ -91,16 +92,10 @@ void set_box(IDrawing* drawing, const TDRect<double>& frame)
     drawing->SetBox(&box);
 }
 
+// Narrow texts are UTF-8 whatever the process locale.
 std::string narrow(const std::u16string& s)
 {
-    // Formulas and names are ASCII; anything else makes the text unconvertible.
-    std::string out;
-    for (char16_t c : s) {
-        if (c >= 0x80)
-            return {};
-        out.push_back(char(c));
-    }
-    return out;
+    return qvwin::ToUtf8(s);
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "servers/qvdraw/preset-engine/Factory.h"
+#include "servers/qvdraw/preset-engine/V11Shape.h"
 
 #include "platform/win/Module.h"
 #include "platform/win/Resource.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 using namespace qvo;
@@ -59,4 +61,26 @@ TEST(QvdrawModule, CarriesThePresetResourcesAndTheKey)
     EXPECT_NE(sealed, text);
     imp::apply_key(reinterpret_cast<BYTE*>(sealed.data()), sealed.size(), k, klen);
     EXPECT_EQ(sealed, text);
+}
+
+TEST(QvdrawModule, ResourceSourceDeciphersItsEntries)
+{
+    HMODULE h = LoadLibraryW(u"qvdrawtestdefs");
+    ASSERT_TRUE(h);
+    TPtr<I_rsrc_loc> loc = imp::create_rsrc_loc(h);
+    ref<arg::I_buff> entry = loc->locate(u"001");
+    ASSERT_TRUE(entry);
+    const std::string got(static_cast<const char*>(entry->data()), entry->size());
+    FILE* f = std::fopen(QVDRAW_TESTDEFS_TEXT, "rb");
+    ASSERT_TRUE(f);
+    std::string text(4096, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), f));
+    std::fclose(f);
+    EXPECT_EQ(got, text);
+    EXPECT_FALSE(loc->locate(u"002"));
+    FreeLibrary(h);
+    // The buffer owns its bytes: it outlives the module.
+    TPtr<I_ideal> d = imp::v11::parse_shape(std::string_view(static_cast<const char*>(entry->data()), entry->size()));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->site_count(), 4);
 }
