@@ -352,7 +352,7 @@ TEST(Shapetypes, EachShapeRendersInLibreOffice)
             out << std::regex_replace(xml, std::regex(R"re( xmlns:\w+="[^"]*")re"), "") << "\n";
         }
     }
-    std::string cmd = "/usr/bin/python3 " QV_SOURCE_ROOT "/shared/dgxio/shapetypes/tests/peers/render_docx.py " +
+    std::string cmd = "/usr/bin/python3 " + std::string(QV_SOURCE_ROOT) + "/shared/dgxio/shapetypes/tests/peers/render_docx.py " +
                       (dir / "shapetypes.txt").string() + " " + dir.string() + " > " + (dir / "log").string() + " 2>&1";
     int rc = std::system(cmd.c_str());
     std::ifstream log(dir / "log");
