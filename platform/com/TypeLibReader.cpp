@@ -241,8 +241,10 @@ ReadResult Read(std::span<const BYTE> bytes, Library& lib)
             v.name = c.str();
             v.doc = c.str();
             BYTE vk = c.u8();
-            if (vk > VAR_DISPATCH)
+            if (vk > VAR_DISPATCH) {
                 c.fail("unknown variable kind");
+                vk = VAR_PERINSTANCE;
+            }
             v.kind = VARKIND(vk);
             v.flags = c.u16();
             ReadTypeDesc(c, v.type);

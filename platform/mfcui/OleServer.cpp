@@ -500,7 +500,9 @@ COleServerItem::~COleServerItem()
     for (IAdviseSink* s : m_sinks)
         if (s)
             s->Release();
-    if (COleServerDoc* doc = GetDocument(); doc && doc->m_pEmbeddedItem == this)
+    // The document may be past its own destructor (its base deletes the items), when it is no
+    // longer a server document and holds no embedded item to clear.
+    if (auto* doc = dynamic_cast<COleServerDoc*>(m_pDocument); doc && doc->m_pEmbeddedItem == this)
         doc->m_pEmbeddedItem = nullptr;
 }
 

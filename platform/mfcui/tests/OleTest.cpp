@@ -291,13 +291,15 @@ TEST_F(OleFixture, TheTemplateServerMakesDocumentsThatMonikersReach)
     mk->Release();
     bc->Release();
 
-    EXPECT_THROW(driver.InvokeHelper(99, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr), COleException*);
+    bool thrown = false;
     try {
         driver.InvokeHelper(99, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
     } catch (COleException* e) {
+        thrown = true;
         EXPECT_EQ(e->m_sc, DISP_E_MEMBERNOTFOUND);
         e->Delete();
     }
+    EXPECT_TRUE(thrown);
 }
 
 TEST_F(OleFixture, ActivatesInPlaceInsideTheContainerAndLeavesCleanly)

@@ -44,7 +44,9 @@ TEST_F(TreeCtrlViewTest, TheViewIsATreeControl)
     ASSERT_TRUE(tree.SelectItem(a));
     EXPECT_EQ(tree.GetSelectedItem(), a);
     EXPECT_EQ(view->changes, 1);
-    view->DestroyWindow(); // the view deletes itself with its window
+    // Only views a frame creates delete themselves with their window; this one is ours.
+    view->DestroyWindow();
+    delete view;
     host.DestroyWindow();
 }
 
