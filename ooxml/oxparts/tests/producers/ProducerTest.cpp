@@ -73,6 +73,24 @@ TEST(Producers, DocumentPropertiesRoundTrip)
     prove_group("props", {"Properties", "HeadingPairs", "property", "lpwstr", "datastoreItem", "Sources"});
 }
 
+TEST(Producers, DrawingMLPartsRoundTrip)
+{
+    prove_group("dml", {"theme", "clrScheme", "fontScheme", "fmtScheme", "wsDr", "twoCellAnchor", "oneCellAnchor",
+                        "graphicFrame", "pic", "blipFill", "prstGeom", "solidFill", "gradFill", "ln"});
+}
+
+TEST(Producers, ChartPartsRoundTrip)
+{
+    prove_group("chart", {"chartSpace", "barChart", "lineChart", "pieChart", "scatterChart", "areaChart", "title", "legend",
+                          "catAx", "valAx", "dLbls", "trendline", "cat", "val", "xVal", "yVal", "numCache", "strCache",
+                          "marker", "layout"});
+}
+
+TEST(Producers, VMLShapesRoundTrip)
+{
+    prove_group("vml", {"shapetype", "shape", "stroke", "path", "fill", "shadow", "textbox", "ClientData", "shapelayout"});
+}
+
 TEST(Producers, PresentationMLPartsRoundTrip)
 {
     prove_group("pml", {"presentation", "sldIdLst", "sld", "sldLayout", "sldMaster", "notes", "notesMaster", "transition",

@@ -9,6 +9,9 @@
 #include "support/xmlbind/Sax.h"
 #include "support/xmlbind/Stream.h"
 
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
 #include <algorithm>
 #include <cctype>
 #include <array>
@@ -59,6 +62,14 @@ bool holds_open_content(const A_node* n)
     return names.count(n->local_name()) && schema_namespaces().count(ToUtf8(n->namespace_uri()));
 }
 
+// A VML text box keeps WordprocessingML content alone: the namespace-less markup that spreadsheet
+// notes carry there (<div style="text-align:left"/>) is not read.
+bool text_box_markup(const A_node* parent, const A_node* child)
+{
+    return parent->local_name() == u"textbox" && parent->namespace_uri() == u"urn:schemas-microsoft-com:vml" &&
+           child->namespace_uri().empty();
+}
+
 // Elements whose children the schema lets come in any order (xsd:all): compared sorted.
 bool any_order(const A_node* n)
 {
@@ -107,7 +118,7 @@ void dump(const A_node* n, int depth, bool open, bool filter, std::string& out)
     std::vector<std::string> children;
     for (std::uint32_t i = 0; i < n->child_count(); ++i) {
         const A_node* c = n->child(i);
-        if (!filter || inner_open || schema_namespaces().count(ToUtf8(c->namespace_uri()))) {
+        if (!filter || (!text_box_markup(n, c) && (inner_open || schema_namespaces().count(ToUtf8(c->namespace_uri()))))) {
             children.emplace_back();
             dump(c, depth + 1, inner_open, filter, children.back());
         }
@@ -196,7 +207,59 @@ const std::map<std::string, std::string> k_schema_of = {
     {"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties", "shared-documentPropertiesCustom.xsd"},
     {"http://schemas.openxmlformats.org/officeDocument/2006/customXml", "shared-customXmlDataProperties.xsd"},
     {"http://schemas.openxmlformats.org/officeDocument/2006/bibliography", "shared-bibliography.xsd"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/main", "dml-main.xsd"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing", "dml-spreadsheetDrawing.xsd"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/chart", "dml-chart.xsd"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/chartDrawing", "dml-chartDrawing.xsd"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/diagram", "dml-diagram.xsd"},
+    {"urn:schemas-microsoft-com:vml", "vml-main.xsd"},
+    {"urn:schemas-microsoft-com:office:office", "vml-officeDrawing.xsd"},
 };
+
+// The namespaces of the groups beyond the document, workbook and presentation vocabularies.
+const std::map<std::string, std::string> k_drawing_groups = {
+    {"http://schemas.openxmlformats.org/drawingml/2006/main", "dml"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing", "dml"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/chart", "chart"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/chartDrawing", "chart"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/diagram", "diagram"},
+    {"http://schemas.microsoft.com/office/drawing/2008/diagram", "diagram"},
+    {"urn:schemas-microsoft-com:vml", "vml"},
+    {"urn:schemas-microsoft-com:office:office", "vml"},
+};
+
+// The parts of a package's part to read through the handlers: the part itself, or, for a VML
+// drawing (whose document element "xml" belongs to no namespace), each of its top-level elements
+// as a document of its own, with the namespaces it uses declared on it.
+std::vector<std::string> units_of(const std::string& xml)
+{
+    xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
+                                  XML_PARSE_NONET);
+    std::vector<std::string> units;
+    if (!doc)
+        return units;
+    xmlNodePtr root = xmlDocGetRootElement(doc);
+    if (root && !root->ns && xmlStrEqual(root->name, BAD_CAST "xml")) {
+        for (xmlNodePtr c = root->children; c; c = c->next) {
+            if (c->type != XML_ELEMENT_NODE)
+                continue;
+            xmlDocPtr one = xmlNewDoc(BAD_CAST "1.0");
+            xmlNodePtr copy = xmlDocCopyNode(c, one, 1);
+            xmlDocSetRootElement(one, copy);
+            xmlReconciliateNs(one, copy);
+            xmlChar* text = nullptr;
+            int size = 0;
+            xmlDocDumpMemoryEnc(one, &text, &size, "UTF-8");
+            units.emplace_back(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
+            xmlFree(text);
+            xmlFreeDoc(one);
+        }
+    } else {
+        units.push_back(xml);
+    }
+    xmlFreeDoc(doc);
+    return units;
+}
 
 } // namespace
 
@@ -220,6 +283,8 @@ std::string group_of(const std::string& uri)
         return "sml";
     if (uri == "http://schemas.openxmlformats.org/presentationml/2006/main")
         return "pml";
+    if (k_drawing_groups.count(uri))
+        return k_drawing_groups.at(uri);
     if (k_schema_of.count(uri))
         return "props";
     return {};
@@ -256,10 +321,15 @@ std::vector<PartResult> round_trip_group(const Corpus& corpus, const std::string
             xmlbind::stream_ptr stream = part->stream();
             if (!stream)
                 continue;
-            std::string xml(stream->content().begin(), stream->content().end());
+            std::string whole(stream->content().begin(), stream->content().end());
+            std::vector<std::string> units = units_of(whole);
+            for (std::size_t u = 0; u < units.size(); ++u) {
+            const std::string& xml = units[u];
             PartResult r;
             r.package = name;
             r.part = ToUtf8(part->name().full_no_lead_slash());
+            if (units.size() > 1 || xml != whole)
+                r.part += "#" + std::to_string(u + 1);
             r.root_uri = root_namespace(xml);
             if (group_of(r.root_uri) != group)
                 continue;
@@ -277,11 +347,13 @@ std::vector<PartResult> round_trip_group(const Corpus& corpus, const std::string
             }
             std::string flat = name + "_" + r.part;
             std::replace(flat.begin(), flat.end(), '/', '_');
+            std::replace(flat.begin(), flat.end(), '#', '-');
             r.saved = out_dir / flat;
             std::ofstream(r.saved, std::ios::binary) << r.written;
             r.original = out_dir / ("original-" + flat);
             std::ofstream(r.original, std::ios::binary) << xml;
             results.push_back(std::move(r));
+            }
         }
     }
     return results;
