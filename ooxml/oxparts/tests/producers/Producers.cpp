@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +72,13 @@ bool text_box_markup(const A_node* parent, const A_node* child)
            child->namespace_uri().empty();
 }
 
+// Attributes of a schema namespace that the schema does not have, which the handlers drop as
+// unknown: LibreOffice names its VML shapes with an "ID" beside "id".
+bool foreign_attribute(const A_node* element, std::u16string_view local)
+{
+    return local == u"ID" && element->namespace_uri() == u"urn:schemas-microsoft-com:vml";
+}
+
 // Elements whose children the schema lets come in any order (xsd:all): compared sorted.
 bool any_order(const A_node* n)
 {
@@ -85,6 +94,17 @@ std::string value_form(const std::string& v)
         return "1";
     if (v == "false")
         return "0";
+    // Decimal numbers by value: the double printer writes the shortest form ("1e-04" for "0.0001").
+    if (v.find('.') != std::string::npos || v.find("e-") != std::string::npos || v.find("e+") != std::string::npos ||
+        v.find("E-") != std::string::npos || v.find("E+") != std::string::npos) {
+        char* end = nullptr;
+        double d = std::strtod(v.c_str(), &end);
+        if (end == v.c_str() + v.size() && std::isfinite(d)) {
+            char buffer[64];
+            auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, d);
+            return std::string(buffer, ptr);
+        }
+    }
     bool hex = v.size() >= 2 && std::all_of(v.begin(), v.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
     if (!hex)
         return v;
@@ -103,7 +123,7 @@ void dump(const A_node* n, int depth, bool open, bool filter, std::string& out)
     for (std::uint32_t i = 0; i < n->attributes().count(); ++i) {
         const auto* a = n->attributes().item(i);
         std::string uri = ToUtf8(a->name().uri);
-        if (!filter || open || schema_namespaces().count(uri))
+        if (!filter || open || (schema_namespaces().count(uri) && !foreign_attribute(n, a->name().local)))
             attrs.emplace_back(uri, ToUtf8(a->name().local), value_form(ToUtf8(a->value())));
     }
     std::sort(attrs.begin(), attrs.end());
