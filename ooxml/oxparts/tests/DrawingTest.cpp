@@ -205,6 +205,31 @@ TEST(Drawing, ChartDataLabelsKeepEveryEntryAndEmptyBooleansReadTrue)
     EXPECT_NE(written.find("<c:delete/>"), std::string::npos) << "the absent value is not written";
 }
 
+TEST(Drawing, VmlShapeChildrenKeepDocumentOrderAndRepeats)
+{
+    // Interleaved and repeated children, an attribute and a child of one name, base64 data.
+    const std::string xml =
+        "<v:shape xmlns:v='urn:schemas-microsoft-com:vml' xmlns:o='urn:schemas-microsoft-com:office:office'"
+        " xmlns:w10='urn:schemas-microsoft-com:office:word' id='s1' equationxml='&lt;m/&gt;' o:gfxdata='UEsDBA=='>"
+        "<v:stroke weight='1pt'/><v:path o:connecttype='rect'/><v:fill color='red'/><v:path textpathok='t'/>"
+        "<w10:wrap type='square'/><w10:wrap type='none'/><o:equationxml contentType='application/mathml+xml'/>"
+        "</v:shape>";
+    Read r(xml);
+    ASSERT_NE(r.root, nullptr) << xmlbind::sax::last_error();
+    const std::string written = r.write();
+    EXPECT_EQ(oxparts_test::canonical_of(written), oxparts_test::canonical_of(xml)) << written;
+    EXPECT_EQ(r.ctx.dropped_values, 0u) << r.trace();
+    // Children in the wrong namespace ("wrap" of VML, "ClientData" of office) and attributes of the
+    // wrong one (an unqualified "gfxdata") are not taken.
+    Read wrong("<v:shape xmlns:v='urn:schemas-microsoft-com:vml' xmlns:o='urn:schemas-microsoft-com:office:office'"
+               " gfxdata='UEsDBA=='><v:wrap type='square'/><o:ClientData/></v:shape>");
+    ASSERT_NE(wrong.root, nullptr);
+    const std::string out = wrong.write();
+    EXPECT_EQ(out.find("wrap"), std::string::npos) << out;
+    EXPECT_EQ(out.find("ClientData"), std::string::npos) << out;
+    EXPECT_EQ(out.find("gfxdata"), std::string::npos) << out;
+}
+
 TEST(Drawing, VmlIsWrittenWithTheCustomaryPrefixesAndComplexLast)
 {
     Read r(oxparts_test::read_file(k_data + "vml-group.xml"));
