@@ -123,7 +123,11 @@ void dump(const A_node* n, int depth, bool open, bool filter, std::string& out)
     for (std::uint32_t i = 0; i < n->attributes().count(); ++i) {
         const auto* a = n->attributes().item(i);
         std::string uri = ToUtf8(a->name().uri);
-        if (!filter || open || (schema_namespaces().count(uri) && !foreign_attribute(n, a->name().local)))
+        // Open content that the catcher types (VML in w:pict) is read by its handlers, which drop
+        // the foreign attribute there too.
+        if (filter && foreign_attribute(n, a->name().local))
+            continue;
+        if (!filter || open || schema_namespaces().count(uri))
             attrs.emplace_back(uri, ToUtf8(a->name().local), value_form(ToUtf8(a->value())));
     }
     std::sort(attrs.begin(), attrs.end());
