@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -137,6 +138,114 @@ INSTANTIATE_TEST_SUITE_P(Parts, DrawingRoundTrip,
                                      c = '_';
                              return name;
                          });
+
+// Reordered, repeated and doubled content as the handlers' specifications describe it: what is
+// read in one order is written in the schema's, repeats go where the model keeps them.
+struct EdgeCase {
+    const char* what;
+    std::string in, out;
+};
+
+const std::string A = "xmlns:a='http://schemas.openxmlformats.org/drawingml/2006/main'";
+const std::string C = "xmlns:c='http://schemas.openxmlformats.org/drawingml/2006/chart' " + A;
+const std::string WP = "xmlns:wp='http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing' " + A;
+const std::string V = "xmlns:v='urn:schemas-microsoft-com:vml' xmlns:o='urn:schemas-microsoft-com:office:office'";
+
+std::string theme_with(const std::string& fill_style)
+{
+    return "<a:theme " + A + "><a:themeElements><a:clrScheme name='c'><a:dk1><a:srgbClr val='000000'/></a:dk1>"
+           "<a:lt1><a:srgbClr val='ffffff'/></a:lt1><a:dk2><a:srgbClr val='000000'/></a:dk2><a:lt2><a:srgbClr val='ffffff'/></a:lt2>"
+           "<a:accent1><a:srgbClr val='000000'/></a:accent1><a:accent2><a:srgbClr val='000000'/></a:accent2>"
+           "<a:accent3><a:srgbClr val='000000'/></a:accent3><a:accent4><a:srgbClr val='000000'/></a:accent4>"
+           "<a:accent5><a:srgbClr val='000000'/></a:accent5><a:accent6><a:srgbClr val='000000'/></a:accent6>"
+           "<a:hlink><a:srgbClr val='000000'/></a:hlink><a:folHlink><a:srgbClr val='000000'/></a:folHlink></a:clrScheme>"
+           "<a:fontScheme name='f'><a:majorFont><a:latin typeface='A'/><a:ea typeface=''/><a:cs typeface=''/></a:majorFont>"
+           "<a:minorFont><a:latin typeface='B'/><a:ea typeface=''/><a:cs typeface=''/></a:minorFont></a:fontScheme>"
+           "<a:fmtScheme><a:fillStyleLst>" + fill_style + "</a:fillStyleLst><a:lnStyleLst><a:ln/><a:ln/><a:ln/></a:lnStyleLst>"
+           "<a:effectStyleLst><a:effectStyle><a:effectLst/></a:effectStyle></a:effectStyleLst>"
+           "<a:bgFillStyleLst><a:noFill/></a:bgFillStyleLst></a:fmtScheme></a:themeElements></a:theme>";
+}
+
+void PrintTo(const EdgeCase& e, std::ostream* os)
+{
+    *os << e.what;
+}
+
+std::string chart_with(const std::string& plot)
+{
+    return "<c:chartSpace " + C + "><c:chart><c:plotArea>" + plot + "<c:valAx><c:axId val='1'/><c:scaling/><c:axPos val='b'/>"
+           "<c:crossAx val='2'/></c:valAx><c:valAx><c:axId val='2'/><c:scaling/><c:axPos val='l'/><c:crossAx val='1'/></c:valAx>"
+           "</c:plotArea></c:chart></c:chartSpace>";
+}
+
+class DrawingEdge : public ::testing::TestWithParam<EdgeCase> {};
+
+TEST_P(DrawingEdge, WrittenAsTheModelHoldsIt)
+{
+    const EdgeCase& e = GetParam();
+    Read r(e.in);
+    ASSERT_NE(r.root, nullptr) << e.what << ": " << xmlbind::sax::last_error();
+    const std::string written = r.write();
+    EXPECT_EQ(oxparts_test::canonical_of(written), oxparts_test::canonical_of(e.out)) << e.what << "\n" << written;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DrawingEdge,
+    ::testing::Values(
+        EdgeCase{"a paragraph's pPr and endParaRPr go around its runs, which keep their order",
+                 "<a:graphic " + A + "><a:graphicData uri='u'><a:tbl><a:tblGrid/><a:tr h='1'><a:tc><a:txBody><a:bodyPr/>"
+                 "<a:p><a:endParaRPr lang='en'/><a:r><a:t>1</a:t></a:r><a:fld id='{00000000-0000-0000-0000-000000000001}'/>"
+                 "<a:br/><a:r><a:t>2</a:t></a:r><a:pPr algn='r'/></a:p></a:txBody></a:tc></a:tr></a:tbl></a:graphicData></a:graphic>",
+                 "<a:graphic " + A + "><a:graphicData uri='u'><a:tbl><a:tblGrid/><a:tr h='1'><a:tc><a:txBody><a:bodyPr/>"
+                 "<a:p><a:pPr algn='r'/><a:r><a:t>1</a:t></a:r><a:fld id='{00000000-0000-0000-0000-000000000001}'/>"
+                 "<a:br/><a:r><a:t>2</a:t></a:r><a:endParaRPr lang='en'/></a:p></a:txBody></a:tc></a:tr></a:tbl></a:graphicData></a:graphic>"},
+        EdgeCase{"run fonts in reverse order come back in schema order",
+                 "<a:tbl " + A + "><a:tblGrid/><a:tr h='1'><a:tc><a:txBody><a:bodyPr/><a:p><a:r><a:rPr b='1'><a:sym typeface='S'/>"
+                 "<a:ea typeface='E'/><a:latin typeface='L'/></a:rPr><a:t>x</a:t></a:r></a:p></a:txBody></a:tc></a:tr></a:tbl>",
+                 "<a:tbl " + A + "><a:tblGrid/><a:tr h='1'><a:tc><a:txBody><a:bodyPr/><a:p><a:r><a:rPr b='1'><a:latin typeface='L'/>"
+                 "<a:ea typeface='E'/><a:sym typeface='S'/></a:rPr><a:t>x</a:t></a:r></a:p></a:txBody></a:tc></a:tr></a:tbl>"},
+        EdgeCase{"fill styles of mixed kinds keep their order; a duotone keeps a third colour",
+                 theme_with("<a:solidFill><a:srgbClr val='ff0000'/></a:solidFill><a:blipFill><a:blip><a:duotone><a:prstClr val='black'/>"
+                            "<a:srgbClr val='ffffff'/><a:schemeClr val='accent1'/></a:duotone></a:blip></a:blipFill><a:noFill/>"
+                            "<a:solidFill><a:srgbClr val='00ff00'/></a:solidFill>"),
+                 theme_with("<a:solidFill><a:srgbClr val='ff0000'/></a:solidFill><a:blipFill><a:blip><a:duotone><a:prstClr val='black'/>"
+                            "<a:srgbClr val='ffffff'/><a:schemeClr val='accent1'/></a:duotone></a:blip></a:blipFill><a:noFill/>"
+                            "<a:solidFill><a:srgbClr val='00ff00'/></a:solidFill>")},
+        EdgeCase{"cached points out of index order keep document order; ptCount is left as it is",
+                 chart_with("<c:scatterChart><c:scatterStyle val='marker'/><c:ser><c:idx val='0'/><c:order val='0'/><c:yVal><c:numLit>"
+                            "<c:ptCount val='5'/><c:pt idx='2'><c:v>3</c:v></c:pt><c:pt idx='0'><c:v>1</c:v></c:pt></c:numLit></c:yVal>"
+                            "</c:ser><c:axId val='1'/><c:axId val='2'/></c:scatterChart>"),
+                 chart_with("<c:scatterChart><c:scatterStyle val='marker'/><c:ser><c:idx val='0'/><c:order val='0'/><c:yVal><c:numLit>"
+                            "<c:ptCount val='5'/><c:pt idx='2'><c:v>3</c:v></c:pt><c:pt idx='0'><c:v>1</c:v></c:pt></c:numLit></c:yVal>"
+                            "</c:ser><c:axId val='1'/><c:axId val='2'/></c:scatterChart>")},
+        EdgeCase{"a scatter series keeps both its error bars",
+                 chart_with("<c:scatterChart><c:scatterStyle val='lineMarker'/><c:ser><c:idx val='0'/><c:order val='0'/>"
+                            "<c:errBars><c:errDir val='x'/><c:errBarType val='both'/><c:errValType val='fixedVal'/><c:val val='1'/></c:errBars>"
+                            "<c:errBars><c:errDir val='y'/><c:errBarType val='both'/><c:errValType val='fixedVal'/><c:val val='2'/></c:errBars>"
+                            "</c:ser><c:axId val='1'/><c:axId val='2'/></c:scatterChart>"),
+                 chart_with("<c:scatterChart><c:scatterStyle val='lineMarker'/><c:ser><c:idx val='0'/><c:order val='0'/>"
+                            "<c:errBars><c:errDir val='x'/><c:errBarType val='both'/><c:errValType val='fixedVal'/><c:val val='1'/></c:errBars>"
+                            "<c:errBars><c:errDir val='y'/><c:errBarType val='both'/><c:errValType val='fixedVal'/><c:val val='2'/></c:errBars>"
+                            "</c:ser><c:axId val='1'/><c:axId val='2'/></c:scatterChart>")},
+        EdgeCase{"an anchor's children in any order are written in the table's order, simplePos twice",
+                 "<wp:anchor " + WP + " simplePos='1' behindDoc='0' locked='0' layoutInCell='1' allowOverlap='1' relativeHeight='3'>"
+                 "<wp:docPr id='1' name='n'/><wp:wrapNone/><wp:extent cx='1' cy='2'/>"
+                 "<wp:positionV relativeFrom='page'><wp:align>bottom</wp:align></wp:positionV>"
+                 "<wp:positionH relativeFrom='page'><wp:posOffset>10</wp:posOffset></wp:positionH><wp:simplePos x='1' y='2'/>"
+                 "<a:graphic><a:graphicData uri='u'/></a:graphic></wp:anchor>",
+                 "<wp:anchor " + WP + " simplePos='1' behindDoc='0' locked='0' layoutInCell='1' allowOverlap='1' relativeHeight='3'>"
+                 "<wp:simplePos x='1' y='2'/><wp:positionH relativeFrom='page'><wp:posOffset>10</wp:posOffset></wp:positionH>"
+                 "<wp:positionV relativeFrom='page'><wp:align>bottom</wp:align></wp:positionV><wp:extent cx='1' cy='2'/>"
+                 "<wp:wrapNone/><wp:docPr id='1' name='n'/><a:graphic><a:graphicData uri='u'/></a:graphic></wp:anchor>"},
+        EdgeCase{"a VML stroke's office children come back in schema order",
+                 "<v:stroke " + V + " weight='2pt'><o:column color='red'/><o:bottom color='blue'/><o:left weight='1pt'/></v:stroke>",
+                 "<v:stroke " + V + " weight='2pt'><o:left weight='1pt'/><o:bottom color='blue'/><o:column color='red'/></v:stroke>"},
+        EdgeCase{"unknown namespaces in an extension stay verbatim, in order",
+                 "<a:graphic " + A + "><a:graphicData uri='u'><x:one xmlns:x='urn:x' k='1'><x:two/></x:one><y:three xmlns:y='urn:y'>t</y:three>"
+                 "</a:graphicData></a:graphic>",
+                 "<a:graphic " + A + "><a:graphicData uri='u'><x:one xmlns:x='urn:x' k='1'><x:two/></x:one><y:three xmlns:y='urn:y'>t</y:three>"
+                 "</a:graphicData></a:graphic>"}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(Drawing, ThemeHoldsEverySchemeEntry)
 {
