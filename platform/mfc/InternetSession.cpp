@@ -188,6 +188,11 @@ CInternetSession::~CInternetSession()
     Close();
 }
 
+BOOL CInternetSession::SetOption(DWORD dwOption, DWORD dwValue, DWORD)
+{
+    return m_hSession && InternetSetOptionW(m_hSession, dwOption, &dwValue, sizeof dwValue);
+}
+
 void CInternetSession::Close()
 {
     if (m_hSession)

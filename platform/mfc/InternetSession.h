@@ -58,6 +58,9 @@ public:
     CHttpConnection* GetHttpConnection(LPCTSTR pstrServer, INTERNET_PORT nPort = INTERNET_INVALID_PORT_NUMBER,
                                        LPCTSTR pstrUserName = nullptr, LPCTSTR pstrPassword = nullptr);
 
+    // The session's time-outs (InternetSetOption); FALSE for another option.
+    BOOL SetOption(DWORD dwOption, DWORD dwValue, DWORD dwFlags = 0);
+
     DWORD_PTR GetContext() const { return m_dwContext; }
     operator HINTERNET() const { return m_hSession; }
 

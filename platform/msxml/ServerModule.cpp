@@ -1,6 +1,8 @@
 // The msxml6 server's exports: class factories and the registration of its classes.
 #include "platform/msxml/internal/MsXmlObjects.h"
 
+#include "platform/msxml/internal/DomObjects.h"
+
 #include "platform/com/Guid.h"
 #include "platform/win/Registry.h"
 
@@ -29,6 +31,10 @@ const ClassEntry kClasses[] = {
     {&CLSID_MXXMLWriter60, CreateMxXmlWriter, u"Msxml2.MXXMLWriter.6.0", u"MX XML Writer 6.0"},
     {&CLSID_SAXAttributes, CreateSaxAttributes, u"Msxml2.SAXAttributes", u"SAX Attributes"},
     {&CLSID_SAXAttributes60, CreateSaxAttributes, u"Msxml2.SAXAttributes.6.0", u"SAX Attributes 6.0"},
+    {&CLSID_DOMDocument, dom::CreateDomDocument, u"Msxml2.DOMDocument", u"XML DOM Document"},
+    {&CLSID_DOMDocument30, dom::CreateDomDocument, u"Msxml2.DOMDocument.3.0", u"XML DOM Document 3.0"},
+    {&CLSID_DOMDocument60, dom::CreateDomDocument, u"Msxml2.DOMDocument.6.0", u"XML DOM Document 6.0"},
+    {&CLSID_XMLSchemaCache60, dom::CreateSchemaCache, u"Msxml2.XMLSchemaCache.6.0", u"XML Schema Cache 6.0"},
 };
 
 class ClassFactory final : public IClassFactory {

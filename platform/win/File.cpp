@@ -2,6 +2,7 @@
 
 #include "platform/win/LastError.h"
 #include "platform/win/Path.h"
+#include "platform/win/Security.h"
 #include "platform/win/Utf.h"
 #include "platform/win/WString.h"
 #include "platform/win/WinError.h"
@@ -903,15 +904,19 @@ BOOL DeleteFileW(LPCWSTR lpFileName)
     return TRUE;
 }
 
-BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES)
+BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes)
 {
     std::string path;
     if (!MapName(lpPathName, path))
         return FALSE;
-    if (::mkdir(path.c_str(), 0777) != 0) {
+    // A descriptor made from its string form gives the folder exactly its permissions.
+    const int mode = lpSecurityAttributes ? qvwin::PermissionsOf(lpSecurityAttributes->lpSecurityDescriptor) : -1;
+    if (::mkdir(path.c_str(), mode >= 0 ? mode_t(mode) : 0777) != 0) {
         SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
         return FALSE;
     }
+    if (mode >= 0)
+        ::chmod(path.c_str(), mode_t(mode));
     return TRUE;
 }
 

@@ -233,3 +233,13 @@ UINT GlobalFlags(HGLOBAL hMem)
     Header* h = headerOf(data);
     return (h->flags & GMEM_DISCARDABLE) | (UINT(h->locks) & GMEM_LOCKCOUNT);
 }
+
+HLOCAL LocalAlloc(UINT uFlags, SIZE_T uBytes)
+{
+    return GlobalAlloc((uFlags & LMEM_ZEROINIT) ? GPTR : GMEM_FIXED, uBytes);
+}
+
+HLOCAL LocalFree(HLOCAL hMem)
+{
+    return GlobalFree(hMem);
+}

@@ -37,3 +37,10 @@ HGLOBAL GlobalFree(HGLOBAL hMem);
 HGLOBAL GlobalHandle(LPCVOID pMem);
 // Lock count in the low byte plus GMEM_* flags; GMEM_INVALID_HANDLE for a bad handle.
 UINT GlobalFlags(HGLOBAL hMem);
+
+// ---- local memory: fixed blocks of the same heap (what LocalAlloc returns LocalFree takes) ----
+#define LMEM_FIXED 0x0000
+#define LMEM_ZEROINIT 0x0040
+#define LPTR (LMEM_FIXED | LMEM_ZEROINIT)
+HLOCAL LocalAlloc(UINT uFlags, SIZE_T uBytes); // LMEM_FIXED only
+HLOCAL LocalFree(HLOCAL hMem);                 // null on success, as Windows

@@ -4,7 +4,7 @@
 
 #include "platform/win/WinDef.h"
 
-// Accepted and ignored: handles are not inherited and security descriptors are not applied.
+// Handles are not inherited; a security descriptor is applied only by CreateDirectoryW (Security.h).
 typedef struct _SECURITY_ATTRIBUTES {
     DWORD nLength;
     LPVOID lpSecurityDescriptor;

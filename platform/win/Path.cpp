@@ -26,20 +26,6 @@ std::string EnvOr(const char* name)
     return v ? std::string(v) : std::string();
 }
 
-// $HOME, else the password database's home folder of this user.
-std::string HomeFolder()
-{
-    std::string home = EnvOr("HOME");
-    if (!home.empty() && home[0] == '/')
-        return home;
-    std::vector<char> buf(16384);
-    struct passwd pw;
-    struct passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
-    return "/tmp";
-}
-
 std::string StripTrailingSlashes(std::string s)
 {
     while (s.size() > 1 && s.back() == '/')
@@ -55,7 +41,7 @@ std::string DriveRoot()
     if (root.empty() || root[0] != '/') {
         std::string data = EnvOr("XDG_DATA_HOME");
         if (data.empty() || data[0] != '/')
-            data = HomeFolder() + "/.local/share";
+            data = detail::HomeFolder() + "/.local/share";
         root = data + "/qv/drives";
     }
     return StripTrailingSlashes(root);
@@ -519,3 +505,21 @@ BOOL PathMatchSpecW(LPCWSTR pszFile, LPCWSTR pszSpec)
     }
     return FALSE;
 }
+
+namespace qvwin::detail {
+
+// $HOME, else the password database's home folder of this user.
+std::string HomeFolder()
+{
+    std::string home = EnvOr("HOME");
+    if (!home.empty() && home[0] == '/')
+        return home;
+    std::vector<char> buf(16384);
+    struct passwd pw;
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir)
+        return found->pw_dir;
+    return "/tmp";
+}
+
+} // namespace qvwin::detail

@@ -27,6 +27,7 @@ public:
     bool finished = false;
     DWORD exitCode = STILL_ACTIVE;
     DWORD suspendCount = 0;
+    int priority = THREAD_PRIORITY_NORMAL;
 };
 
 ThreadObject::~ThreadObject() = default;
@@ -184,3 +185,32 @@ void Sleep(DWORD dwMilliseconds)
 }
 
 BOOL SwitchToThread() { return sched_yield() == 0 ? TRUE : FALSE; }
+
+BOOL SetThreadPriority(HANDLE hThread, int nPriority)
+{
+    auto thread = hThread == GetCurrentThread() ? std::dynamic_pointer_cast<ThreadObject>(CurrentThreadObject())
+                                                : LookupHandleAs<ThreadObject>(hThread);
+    if (!thread) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (nPriority < -15 || nPriority > 15) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> g(WaitLock());
+    thread->priority = nPriority;
+    return TRUE;
+}
+
+int GetThreadPriority(HANDLE hThread)
+{
+    auto thread = hThread == GetCurrentThread() ? std::dynamic_pointer_cast<ThreadObject>(CurrentThreadObject())
+                                                : LookupHandleAs<ThreadObject>(hThread);
+    if (!thread) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return THREAD_PRIORITY_ERROR_RETURN;
+    }
+    std::lock_guard<std::mutex> g(WaitLock());
+    return thread->priority;
+}

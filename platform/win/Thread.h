@@ -19,3 +19,15 @@ DWORD GetCurrentThreadId();
 DWORD GetCurrentProcessId();
 void Sleep(DWORD dwMilliseconds); // 0 yields
 BOOL SwitchToThread();
+
+#define THREAD_PRIORITY_LOWEST (-2)
+#define THREAD_PRIORITY_BELOW_NORMAL (-1)
+#define THREAD_PRIORITY_NORMAL 0
+#define THREAD_PRIORITY_ABOVE_NORMAL 1
+#define THREAD_PRIORITY_HIGHEST 2
+#define THREAD_PRIORITY_ERROR_RETURN (0x7fffffff)
+
+// Kept with the thread and reported back; the scheduler is not asked (all threads share one
+// priority on Linux without privileges).
+BOOL SetThreadPriority(HANDLE hThread, int nPriority);
+int GetThreadPriority(HANDLE hThread); // THREAD_PRIORITY_ERROR_RETURN for a bad handle

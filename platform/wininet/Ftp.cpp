@@ -36,6 +36,7 @@ bool Busy(Connection& c)
 std::unique_ptr<Transfer> NewTransfer(Connection& c, const std::string& urlPath)
 {
     auto t = std::make_unique<Transfer>(c.multi);
+    t->Watch(&c.cancelled, c.session->receiveTimeoutMs);
     CURL* easy = t->Easy();
     const std::string url = "ftp://" + HostForUrl(c.host) + ":" + std::to_string(c.port) + "/" + urlPath;
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());

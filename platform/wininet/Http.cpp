@@ -67,6 +67,7 @@ bool Send(FileHandle& r, const std::string& url, const std::vector<std::string>&
           const std::string& password)
 {
     r.transfer = std::make_unique<Transfer>(r.connection ? r.connection->multi : r.ownMulti);
+    r.transfer->Watch(&r.cancelled, r.session->receiveTimeoutMs);
     CURL* easy = r.transfer->Easy();
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     ApplySessionOptions(easy, *r.session, url.compare(0, 6, "https:") == 0 ? "https" : "http");
@@ -356,6 +357,7 @@ HINTERNET WINAPI InternetOpenUrlW(HINTERNET hInternet, LPCWSTR lpszUrl, LPCWSTR 
         std::lock_guard g(f->mutex);
         if (schemeText == "ftp") {
             f->transfer = std::make_unique<Transfer>(f->ownMulti);
+            f->transfer->Watch(&f->cancelled, session->receiveTimeoutMs);
             CURL* easy = f->transfer->Easy();
             curl_easy_setopt(easy, CURLOPT_URL, cleanUrl.c_str());
             ApplySessionOptions(easy, *session, "ftp");

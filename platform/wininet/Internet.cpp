@@ -115,10 +115,10 @@ void ApplySessionOptions(CURL* easy, const Session& session, const std::string& 
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 60L);
-    // Stalled for two minutes: the server is gone.
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(session.connectTimeoutMs.load()));
+    // Stalled for the receive time-out: the server is gone.
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 120L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(std::max<DWORD>(1, (session.receiveTimeoutMs + 999) / 1000)));
     switch (session.accessType) {
     case INTERNET_OPEN_TYPE_DIRECT:
         curl_easy_setopt(easy, CURLOPT_PROXY, "");
@@ -371,6 +371,9 @@ BOOL WINAPI InternetCloseHandle(HINTERNET hInternet)
             return Fail(ERROR_INVALID_HANDLE);
         CloseTree(reinterpret_cast<uintptr_t>(hInternet), closed);
     }
+    // A transfer running on another thread under a handle of the tree gives up first.
+    for (auto& h : closed)
+        h->cancelled = true;
     BOOL ok = TRUE;
     DWORD error = ERROR_SUCCESS;
     for (auto& h : closed) {
@@ -484,4 +487,32 @@ BOOL WINAPI InternetGetLastResponseInfoW(LPDWORD lpdwError, LPWSTR lpszBuffer, L
 DWORD WINAPI InternetAttemptConnect(DWORD)
 {
     return ERROR_SUCCESS;
+}
+
+BOOL WINAPI InternetSetOptionW(HINTERNET hInternet, DWORD dwOption, LPVOID lpBuffer, DWORD dwBufferLength)
+{
+    auto h = Lookup(hInternet);
+    if (!h)
+        return Fail(ERROR_INVALID_HANDLE);
+    if (dwOption != INTERNET_OPTION_CONNECT_TIMEOUT && dwOption != INTERNET_OPTION_SEND_TIMEOUT &&
+        dwOption != INTERNET_OPTION_RECEIVE_TIMEOUT)
+        return Fail(ERROR_INTERNET_INVALID_OPTION);
+    if (!lpBuffer || dwBufferLength != sizeof(DWORD))
+        return Fail(ERROR_INVALID_PARAMETER);
+    std::shared_ptr<Session> session;
+    if (h->kind == Kind::Session)
+        session = std::static_pointer_cast<Session>(h);
+    else if (h->kind == Kind::FtpConnection || h->kind == Kind::HttpConnection)
+        session = std::static_pointer_cast<Connection>(h)->session;
+    else
+        session = std::static_pointer_cast<FileHandle>(h)->session;
+    if (!session)
+        return Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+    DWORD value = 0;
+    std::memcpy(&value, lpBuffer, sizeof value);
+    if (dwOption == INTERNET_OPTION_CONNECT_TIMEOUT)
+        session->connectTimeoutMs = value;
+    else
+        session->receiveTimeoutMs = value;
+    return TRUE;
 }

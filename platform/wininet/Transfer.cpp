@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,13 @@ namespace qvinet {
 namespace {
 
 constexpr size_t kMaxBuffered = 1 << 20;
+
+uint64_t NowMs()
+{
+    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
+}
 
 int StatusOf(const std::string& statusLine)
 {
@@ -76,6 +84,7 @@ size_t Transfer::OnWrite(char* data, size_t size, size_t count, void* self)
     }
     t->m_in.append(data, n);
     t->m_bodyStarted = true;
+    t->m_lastMove = NowMs();
     return n;
 }
 
@@ -90,6 +99,7 @@ size_t Transfer::OnRead(char* data, size_t size, size_t count, void* self)
         return CURL_READFUNC_PAUSE;
     }
     const size_t n = std::min(left, size * count);
+    t->m_lastMove = NowMs();
     std::memcpy(data, t->m_out.data() + t->m_outPos, n);
     t->m_outPos += n;
     if (t->m_outPos == t->m_out.size()) {
@@ -105,6 +115,7 @@ size_t Transfer::OnHeader(char* data, size_t size, size_t count, void* self)
 {
     auto* t = static_cast<Transfer*>(self);
     const size_t n = size * count;
+    t->m_lastMove = NowMs();
     std::string line(data, n);
     if (line.compare(0, 5, "HTTP/") == 0) {
         t->m_building.clear();
@@ -146,6 +157,17 @@ template <class Pred>
 void Transfer::PumpUntil(Pred ready)
 {
     while (!m_done && !ready()) {
+        if (m_cancelled && m_cancelled->load()) {
+            m_done = true;
+            m_result = CURLE_ABORTED_BY_CALLBACK;
+            return;
+        }
+        // Waiting for data to send (a paused upload) is the caller's time, not a stall.
+        if (m_stallMs && m_lastMove && !m_readPaused && NowMs() - m_lastMove > m_stallMs) {
+            m_done = true;
+            m_result = CURLE_OPERATION_TIMEDOUT;
+            return;
+        }
         int running = 0;
         if (curl_multi_perform(m_multi, &running) != CURLM_OK) {
             m_done = true;
@@ -155,7 +177,7 @@ void Transfer::PumpUntil(Pred ready)
         CheckDone();
         if (m_done || ready())
             return;
-        curl_multi_poll(m_multi, nullptr, 0, 200, nullptr);
+        curl_multi_poll(m_multi, nullptr, 0, 100, nullptr);
     }
 }
 
@@ -179,6 +201,7 @@ void Transfer::Start(bool followsRedirects)
         return;
     }
     m_added = true;
+    m_lastMove = NowMs();
     PumpUntil([&] { return m_bodyStarted || m_readPaused || HeadersFinal(); });
 }
 

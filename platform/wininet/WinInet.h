@@ -23,6 +23,10 @@ typedef WORD INTERNET_PORT;
 #define INTERNET_SERVICE_FTP 1
 #define INTERNET_SERVICE_HTTP 3
 
+#define INTERNET_OPTION_CONNECT_TIMEOUT 2
+#define INTERNET_OPTION_SEND_TIMEOUT 5
+#define INTERNET_OPTION_RECEIVE_TIMEOUT 6
+
 #define INTERNET_FLAG_RELOAD 0x80000000 // accepted: nothing is cached
 #define INTERNET_FLAG_EXISTING_CONNECT 0x20000000
 #define INTERNET_FLAG_PASSIVE 0x08000000
@@ -74,6 +78,7 @@ typedef void(CALLBACK* INTERNET_STATUS_CALLBACK)(HINTERNET hInternet, DWORD_PTR 
 #define ERROR_INTERNET_INVALID_URL 12005
 #define ERROR_INTERNET_UNRECOGNIZED_SCHEME 12006
 #define ERROR_INTERNET_NAME_NOT_RESOLVED 12007
+#define ERROR_INTERNET_INVALID_OPTION 12009
 #define ERROR_INTERNET_INCORRECT_PASSWORD 12014
 #define ERROR_INTERNET_LOGIN_FAILURE 12015
 #define ERROR_INTERNET_OPERATION_CANCELLED 12017
@@ -98,7 +103,8 @@ HINTERNET WINAPI InternetConnectW(HINTERNET hInternet, LPCWSTR lpszServerName, I
                                   LPCWSTR lpszUserName, LPCWSTR lpszPassword, DWORD dwService,
                                   DWORD dwFlags, DWORD_PTR dwContext);
 // Closes the handle and every handle made from it; an upload ends here (FALSE when the server
-// did not take it).
+// did not take it). Called on another thread, it cancels a transfer running under the handle
+// (which then fails with ERROR_INTERNET_OPERATION_CANCELLED) and returns once it has stopped.
 BOOL WINAPI InternetCloseHandle(HINTERNET hInternet);
 // The previous callback, or INTERNET_INVALID_STATUS_CALLBACK for a bad handle. Handles made
 // from this one afterwards inherit it.
@@ -120,6 +126,10 @@ BOOL WINAPI InternetQueryDataAvailable(HINTERNET hFile, LPDWORD lpdwNumberOfByte
 BOOL WINAPI InternetGetLastResponseInfoW(LPDWORD lpdwError, LPWSTR lpszBuffer, LPDWORD lpdwBufferLength);
 // Always connected: ERROR_SUCCESS.
 DWORD WINAPI InternetAttemptConnect(DWORD dwReserved);
+// The time-outs of the session a handle belongs to, in milliseconds (DWORD): connecting
+// (60 s by default) and a transfer that receives or sends nothing (120 s; send and receive
+// are one limit). ERROR_INTERNET_INVALID_OPTION for other options.
+BOOL WINAPI InternetSetOptionW(HINTERNET hInternet, DWORD dwOption, LPVOID lpBuffer, DWORD dwBufferLength);
 
 // A remote path, or a folder followed by a pattern of * and ?; ERROR_NO_MORE_FILES when
 // nothing matches.
@@ -157,6 +167,7 @@ BOOL WINAPI HttpQueryInfoW(HINTERNET hRequest, DWORD dwInfoLevel, LPVOID lpBuffe
 #define InternetConnect InternetConnectW
 #define InternetSetStatusCallback InternetSetStatusCallbackW
 #define InternetOpenUrl InternetOpenUrlW
+#define InternetSetOption InternetSetOptionW
 #define InternetGetLastResponseInfo InternetGetLastResponseInfoW
 #define FtpFindFirstFile FtpFindFirstFileW
 #define InternetFindNextFile InternetFindNextFileW

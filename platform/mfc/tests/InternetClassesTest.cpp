@@ -142,6 +142,8 @@ TEST_F(InternetClasses, FtpBrowsingListsFoldersAndFiles)
 TEST_F(InternetClasses, PostRequestAsTheMessagingExchangeDoes)
 {
     CInternetSession session(u"MCX", 1, INTERNET_OPEN_TYPE_PRECONFIG);
+    EXPECT_TRUE(session.SetOption(INTERNET_OPTION_CONNECT_TIMEOUT, 5000));
+    EXPECT_FALSE(session.SetOption(99, 1));
     CHttpConnection* conn = session.GetHttpConnection(u"127.0.0.1", s_httpPort);
     CHttpFile* file = conn->OpenRequest(CHttpConnection::HTTP_VERB_POST, u"/redirect", nullptr, 1, nullptr, nullptr,
                                         INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_NO_AUTO_REDIRECT);

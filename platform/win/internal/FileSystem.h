@@ -9,6 +9,9 @@
 
 namespace qvwin::detail {
 
+// $HOME, else the password database's home folder of this user ("/tmp" without either).
+std::string HomeFolder();
+
 // The descriptor behind a CreateFileW handle, -1 for anything else.
 int FileDescriptorOf(HANDLE handle);
 

@@ -4,6 +4,7 @@
 
 #include "platform/wininet/WinInet.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,6 +27,13 @@ public:
 
     CURL* Easy() const { return m_easy; }
     void EnableUpload();
+    // The transfer ends as cancelled once the flag is set (its handle closed on another thread),
+    // and as timed out when nothing moved for stallMs.
+    void Watch(const std::atomic<bool>* cancelled, DWORD stallMs)
+    {
+        m_cancelled = cancelled;
+        m_stallMs = stallMs;
+    }
     // Starts the transfer and runs it until the answer's headers (HTTP), the first data, a
     // wish for data to send, or the end.
     void Start(bool followsRedirects);
@@ -52,6 +60,9 @@ private:
 
     CURLM* m_multi = nullptr;
     bool m_ownMulti = false;
+    const std::atomic<bool>* m_cancelled = nullptr;
+    DWORD m_stallMs = 0;
+    uint64_t m_lastMove = 0; // milliseconds of the monotonic clock
     CURL* m_easy = nullptr;
     bool m_added = false;
     bool m_done = false;
@@ -82,6 +93,7 @@ struct Handle {
     INTERNET_STATUS_CALLBACK callback = nullptr;
     std::mutex mutex; // one operation at a time
     bool closed = false;
+    std::atomic<bool> cancelled{false}; // set by InternetCloseHandle before it waits for `mutex`
 };
 
 struct Session : Handle {
@@ -89,6 +101,8 @@ struct Session : Handle {
     DWORD accessType = INTERNET_OPEN_TYPE_PRECONFIG;
     std::string proxyList;
     std::string bypass;
+    std::atomic<DWORD> connectTimeoutMs{60000};
+    std::atomic<DWORD> receiveTimeoutMs{120000}; // a transfer stalled this long fails
 };
 
 struct Connection : Handle {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
@@ -368,6 +371,40 @@ TEST_F(WinInet, CertificatesAreVerified)
     EXPECT_EQ(InternetOpenUrlW(m_session, url.c_str(), nullptr, 0, 0, 0), nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INTERNET_INVALID_CA));
     ::pclose(p); // the server ends after the one refused handshake
+}
+
+TEST_F(WinInet, StalledTransfersEndByTimeOutOrByClosingTheSession)
+{
+    // The receive time-out ends a transfer that stalls.
+    DWORD ms = 1000;
+    EXPECT_TRUE(InternetSetOptionW(m_session, INTERNET_OPTION_RECEIVE_TIMEOUT, &ms, sizeof ms));
+    EXPECT_FALSE(InternetSetOptionW(m_session, 77, &ms, sizeof ms));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INTERNET_INVALID_OPTION));
+    const std::u16string url = u"http://127.0.0.1:" + qvwin::FromUtf8(std::to_string(s_httpPort)) + u"/stall";
+    HINTERNET file = InternetOpenUrlW(m_session, url.c_str(), nullptr, 0, INTERNET_FLAG_RELOAD, 1);
+    ASSERT_NE(file, nullptr);
+    char buf[2000];
+    DWORD got = 0;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(InternetReadFile(file, buf, 10, &got));
+    EXPECT_FALSE(InternetReadFile(file, buf, sizeof buf, &got));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    InternetCloseHandle(file);
+
+    // Closing the session on another thread cancels the transfer within a fraction of a second.
+    HINTERNET session = InternetOpenW(u"QvTest", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    file = InternetOpenUrlW(session, url.c_str(), nullptr, 0, INTERNET_FLAG_RELOAD, 1);
+    ASSERT_NE(file, nullptr);
+    std::thread closer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        InternetCloseHandle(session);
+    });
+    EXPECT_TRUE(InternetReadFile(file, buf, 10, &got));
+    start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(InternetReadFile(file, buf, sizeof buf, &got));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INTERNET_OPERATION_CANCELLED));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(800));
+    closer.join();
 }
 
 TEST_F(WinInet, CommandIsFoundByName)

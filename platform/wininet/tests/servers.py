@@ -5,6 +5,7 @@ import logging
 import os
 import sys
 import threading
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
@@ -51,6 +52,14 @@ class Web(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         if self.path == '/target':
             self.reply(200, b'target')
+        elif self.path == '/stall':
+            # Headers and a little of the body, then nothing for a long while.
+            self.send_response(200)
+            self.send_header('Content-Length', '1000')
+            self.end_headers()
+            self.wfile.write(b'x' * 10)
+            self.wfile.flush()
+            time.sleep(6)
         elif self.path == '/big':
             self.reply(200, bytes(range(256)) * 1000)
         elif self.path.startswith('http://'):

@@ -271,12 +271,12 @@ TEST_F(QvSpell, SessionWalksTheProviderAndCarriesOutActions)
 
 TEST_F(QvSpell, ThesaurusThroughTheEngineExports)
 {
-    EXPECT_EQ(IsThesDictAvailable(langEnglishUS), 0); // no data file anywhere yet
-    std::ofstream(m_dir / "qvthes_en_US.dat") << "data";
+    qvspell::SetThesaurusModuleForTesting(u"thesaurus_test.dll");
     CSpeller speller;
     const std::u16string folder = qvwin::FromUtf8(m_dir.string());
     speller.setDictionaryFolder(folder.c_str());
-    qvspell::SetThesaurusModuleForTesting(u"thesaurus_test.dll");
+    EXPECT_EQ(IsThesDictAvailable(langEnglishUS), 0); // no data file in the folder yet
+    std::ofstream(m_dir / "qvthes_en_US.dat") << "data";
     ASSERT_EQ(IsThesDictAvailable(langEnglishUS), 1);
     EXPECT_EQ(IsThesDictAvailable(langGerman), 0);
 
@@ -293,6 +293,19 @@ TEST_F(QvSpell, ThesaurusThroughTheEngineExports)
     word = u"big";
     EXPECT_EQ(thes.ThessCheckWord(word, POINT{0, 0}), 1);
     EXPECT_EQ(word, u"great");
+}
+
+// The engine and English data file the build makes, found in the program's folder.
+TEST_F(QvSpell, ThesaurusOfTheBuild)
+{
+    if (!fs::exists(QV_BIN_DIR "/qvthes_en_US.dat") || !fs::exists(QV_BIN_DIR "/libthesaurus.so"))
+        GTEST_SKIP() << "the thesaurus engine or its English file is not built";
+    ASSERT_EQ(IsThesDictAvailable(langEnglishUS), 1);
+    std::vector<std::u16string> synonyms;
+    ASSERT_TRUE(qvspell::LookUpSynonyms(langEnglishUS, u"big", synonyms));
+    EXPECT_NE(std::find(synonyms.begin(), synonyms.end(), u"large"), synonyms.end());
+    ASSERT_TRUE(qvspell::LookUpSynonyms(langEnglishUS, u"happiest", synonyms));
+    EXPECT_EQ(synonyms, (std::vector<std::u16string>{u"happy"}));
 }
 
 class SentenceSource final : public CSpelThes {

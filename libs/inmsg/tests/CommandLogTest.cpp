@@ -1,0 +1,107 @@
+#include "libs/inmsg/ui/MCXMFCUI.h"
+#include "libs/inmsg/ui/McxCommand.h"
+
+#include "InmsgTestSupport.h"
+
+using namespace inmsgtest;
+
+namespace {
+
+TEST(McxCommand, ParsesTheCommandTable)
+{
+    using Params = std::map<std::u16string, std::u16string>;
+    struct Case {
+        const char16_t* url;
+        int id;
+        Params params;
+        const char16_t* query;
+    } cases[] = {
+        {u"MCXCMD://continue", MCXCommand::Continue, {}, u""},
+        {u"mcxcmd://Browse/?url=x", MCXCommand::Browse, {{u"url", u"x"}}, u"url=x"},
+        {u"mcxcmd://Browse?URL=x", MCXCommand::Browse, {{u"url", u"x"}}, u"URL=x"},
+        {u"mcxcmd://Browsex", MCXCommand::Unknown, {}, u""},
+        {u"mcxcmd:Browse", MCXCommand::NotACommand, {}, u""},
+        {u"http://example.com/mcxcmd://Browse", MCXCommand::NotACommand, {}, u""},
+        {u"mcxcmd://StoreParam?A=1&b='x&y'&c=2", MCXCommand::StoreParam, {{u"a", u"1"}, {u"b", u"x&y"}, {u"c", u"2"}}, nullptr},
+        {u"mcxcmd://StoreParam?v=\"p=q\"&w=1", MCXCommand::StoreParam, {{u"v", u"p=q"}, {u"w", u"1"}}, nullptr},
+        // Escaped twice, an ampersand stays inside the value; escaped once, it ends the value.
+        {u"mcxcmd://SetCookie?k=a%2526b", MCXCommand::SetCookie, {{u"k", u"a&b"}}, u"k=a%26b"},
+        {u"mcxcmd://SetCookie?k=a%26b=c", MCXCommand::SetCookie, {{u"k", u"a"}, {u"b", u"c"}}, nullptr},
+        // Pairs before a text without "=" stay; the same name twice keeps the later value.
+        {u"mcxcmd://StoreParam?a=1&a=2&junk", MCXCommand::StoreParam, {{u"a", u"2"}}, nullptr},
+        {u"mcxcmd://StartRCMoveWindow", MCXCommand::StartRCMoveWindow, {}, u""},
+        {u"mcxcmd://opendoc?file=c%3A%5Cx.doc", MCXCommand::opendoc, {{u"file", u"c:\\x.doc"}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.url));
+        const MCXCommand command = ParseCommandURL(c.url, u"file:///page.htm");
+        EXPECT_EQ(command.id, c.id);
+        EXPECT_EQ(command.params, c.params);
+        if (c.query) {
+            EXPECT_EQ(command.query, c.query);
+        }
+        if (c.id != MCXCommand::NotACommand) {
+            EXPECT_EQ(command.sourceURL, u"file:///page.htm");
+        }
+    }
+}
+
+class Log : public ::testing::Test {
+protected:
+    fs::path File(int n) const { return m_profile.PrivateTemp() / ("MCXLog" + std::to_string(n) + ".txt"); }
+    void Present(std::initializer_list<int> numbers)
+    {
+        for (int n : numbers)
+            WriteFile(File(n), "old\n");
+    }
+    // One run: the service chooses its file and writes a line.
+    std::u16string Run()
+    {
+        auto* ui = new WMCXMFCUI();
+        ui->WriteLog(u"a line");
+        const std::u16string path = ui->GetLogPath();
+        ui->Release();
+        return path;
+    }
+    Profile m_profile;
+};
+
+TEST_F(Log, RunsRotateOverFourFiles)
+{
+    struct Case {
+        std::initializer_list<int> present;
+        int written;
+        int deleted;
+    } cases[] = {{{}, 0, 1}, {{0}, 1, 2}, {{0, 1}, 2, 3}, {{0, 1, 2}, 3, 4}, {{0, 1, 2, 3}, 0, 1}, {{0, 1, 2, 3, 4}, 0, 1}};
+    for (const Case& c : cases) {
+        fs::remove_all(m_profile.PrivateTemp());
+        Present(c.present);
+        const std::u16string path = Run();
+        EXPECT_EQ(fs::path(qvwin::ToLinuxPath(path)), File(c.written));
+        EXPECT_FALSE(fs::exists(File(c.deleted)));
+        const std::string text = ReadFile(File(c.written));
+        EXPECT_NE(text.find("***************** New Log **************************"), std::string::npos);
+        EXPECT_NE(text.find("   a line"), std::string::npos);
+        // An existing file 0 is continued, not replaced.
+        if (c.written == 0 && std::find(c.present.begin(), c.present.end(), 0) != c.present.end()) {
+            EXPECT_EQ(text.rfind("old\n", 0), 0u);
+        }
+    }
+    // The folder of the logs is the user's own.
+    fs::remove_all(m_profile.PrivateTemp());
+    Run();
+    EXPECT_EQ(fs::status(m_profile.PrivateTemp()).permissions() & (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
+}
+
+TEST_F(Log, TheSwitchTurnsItOffOnlyWithOne)
+{
+    Profile::SetDword(HKEY_LOCAL_MACHINE, u"Software\\Morvo\\MCX", u"DisableLog", 2);
+    EXPECT_FALSE(Run().empty());
+    fs::remove_all(m_profile.PrivateTemp());
+    Profile::SetDword(HKEY_LOCAL_MACHINE, u"Software\\Morvo\\MCX", u"DisableLog", 1);
+    EXPECT_TRUE(Run().empty());
+    EXPECT_FALSE(fs::exists(File(0)));
+}
+
+} // namespace

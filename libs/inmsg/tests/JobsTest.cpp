@@ -1,0 +1,137 @@
+#include "libs/inmsg/jobs/DimJob.h"
+#include "libs/inmsg/jobs/DimParamHandler.h"
+#include "libs/inmsg/system/MessagingSystem.h"
+
+#include "InmsgTestSupport.h"
+
+using namespace inmsgtest;
+
+namespace {
+
+const std::u16string kKey = u"Software\\Orvanta 5.0\\Morvo";
+
+TEST(JobParams, AFragmentBecomesAParametersFileThatReadsBack)
+{
+    Profile profile;
+    MRVMCX::CDimParamHandler handler;
+    const std::string fragment =
+        "<dim_params title='Fix & more' download_url='http://h/?a=1&b=2'><downloads>"
+        "<download url='http://h/f.bin?x=1&y=2' size='12' saveas='f.bin'/></downloads>"
+        "<runcommands initial_trigger='app_launch' run_option='r' install_ui_path='p'>"
+        "<runcommand name='f.bin' param='-q &quiet'/></runcommands></dim_params>";
+    ASSERT_TRUE(handler.Process(u"Software\\JobTest", nullptr, nullptr, nullptr, fragment.c_str(), int(fragment.size()),
+                                u"C:\\pages\\job7\\page.htm", false));
+    EXPECT_EQ(handler.GetJobName(), u"job7");
+    ASSERT_TRUE(handler.WriteParamsFile());
+    const fs::path file = qvwin::ToLinuxPath(handler.GetParamsPath());
+    const std::string text = ReadFile(file);
+    EXPECT_NE(text.find("Fix &amp; more"), std::string::npos) << text;
+    EXPECT_TRUE(XmllintAccepts(file));
+    EXPECT_EQ(handler.GetCommandLine(), u"-file=\"" + handler.GetParamsPath() + u"\" -launch=2 ");
+
+    CDimJob job;
+    ASSERT_TRUE(job.LoadParams(handler.GetParamsPath()));
+    EXPECT_EQ(job.title, u"Fix & more");
+    EXPECT_EQ(job.GetName(), u"job7");
+    EXPECT_EQ(job.Info().GetBaseKey(), u"Software\\JobTest");
+    EXPECT_EQ(job.downloadDir, handler.GetJobFolder());
+    ASSERT_EQ(job.downloads.size(), 1u);
+    EXPECT_EQ(job.downloads[0].url, u"http://h/f.bin?x=1&y=2");
+    EXPECT_EQ(job.downloads[0].size, 12);
+    EXPECT_FALSE(job.downloadsSilent);
+    ASSERT_EQ(job.runCommands.commands.size(), 1u);
+    EXPECT_EQ(job.runCommands.commands[0].param, u"-q &quiet");
+    EXPECT_EQ(job.runCommands.resumptionTrigger, u"logon");
+
+    // A fragment that is not XML writes nothing.
+    MRVMCX::CDimParamHandler broken;
+    const std::string bad = "<dim_params title='x'>";
+    ASSERT_TRUE(broken.Process(u"Software\\JobTest", nullptr, nullptr, nullptr, bad.c_str(), int(bad.size()),
+                               u"C:\\pages\\job8\\page.htm", false));
+    EXPECT_FALSE(broken.WriteParamsFile());
+    EXPECT_EQ(broken.GetCommandLine(), u"");
+}
+
+TEST(JobParams, TheInstallDecision)
+{
+    Profile profile;
+    struct Case {
+        const char* runcommands; // extra attributes of runcommands
+        const char* silent;
+        int state;               // -1: no record
+        int occasion;
+        bool install;
+    } cases[] = {
+        {"", "0", 0, 1, true},                                 // default "app_exit" at an exit
+        {"", "0", 0, 0, false},                                // but not at a launch
+        {"initial_trigger='app_launch'", "0", 1, 0, true},
+        {"", "0", 2, 0, false},                                // interrupted: "logon" governs
+        {"", "0", 2, 1, false},
+        {"", "0", 2, 3, true},
+        {"", "1", 0, 2, false},                                // silent downloads are not user-explicit
+        {"", "0", 0, 2, true},                                 // an explicit request
+        {"initial_trigger='now'", "0", 0, 0, false},
+        {"initial_trigger='App_Exit'", "0", 0, 1, false},      // names are case-sensitive
+        {"initial_trigger='now'", "0", 0, 2, true},
+        {"", "0", 3, 2, false},                                // installed already
+        {"", "0", -1, 1, true},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(index);
+        const std::string name = "job" + std::to_string(index++);
+        const std::string params = std::string("<dim_params base_regkey='Software\\JobTest' id='") + name +
+                                   "' title='' download_url='' download_dir=''><downloads silent='" + c.silent +
+                                   "'/><runcommands " + c.runcommands + " run_option='' install_ui_path=''/></dim_params>";
+        WriteFile(profile.Path(name + ".xml"), params);
+        if (c.state >= 0) {
+            CDimJobInfo info;
+            info.SetBaseKey(u"Software\\JobTest");
+            info.SetName(W(name));
+            info.SetState(c.state);
+            info.SaveState();
+        }
+        CDimJob job;
+        ASSERT_TRUE(job.LoadParams(profile.Win(name + ".xml")));
+        job.SetLaunchTrigger(c.occasion);
+        EXPECT_EQ(job.ShouldInstall(), c.install);
+    }
+}
+
+TEST(PendingJobs, AJobDueAtLaunchStartsTheDownloadManager)
+{
+    Profile profile;
+    Profile::SetString(HKEY_LOCAL_MACHINE, kKey, u"LicenseID", u"LIC1");
+    Profile::SetString(HKEY_LOCAL_MACHINE, kKey, u"SourceID", u"SRC");
+    // A stand-in download manager in the program folder that notes its arguments.
+    WriteFile(profile.Path("install/DIM.exe"), "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args.txt\"\n");
+    fs::permissions(profile.Path("install/DIM.exe"), fs::perms::owner_all, fs::perm_options::replace);
+    // The update message of the job in the current cache, its parameters and its record.
+    WriteFile(profile.Path("data/Morvo/Messages/LIC1_SRC/EN/MessageCache2/Messages/Messages.xml"),
+              "<messages><message id='job7' type='Update'/></messages>");
+    const fs::path jobFolder = profile.Path("common/Morvo/Downloads/LIC1_SRC/job7");
+    WriteFile(jobFolder / "dim_params.xml", "<dim_params/>");
+    fs::permissions(jobFolder, fs::perms::owner_all, fs::perm_options::replace);
+    Profile::SetDword(HKEY_CURRENT_USER, kKey + u"\\DIM\\PendingJobs\\job7", u"state", 0);
+
+    auto* system = new CMessagingSystem();
+    ASSERT_TRUE(system->Initialize(u"Write"));
+    ASSERT_NE(system->CreateSettingsCore(profile.Win("install"), profile.Win("install"), u"MCXDataIntl.dll", kKey,
+                                         u"KX05", u"KX05"),
+              nullptr);
+    EXPECT_EQ(system->RefreshMessages(0, 1), 0);
+    EXPECT_EQ(system->ProcessPendingJobs(0), 0);
+    for (int i = 0; i < 100 && !fs::exists(profile.Path("install/args.txt")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(ReadFile(profile.Path("install/args.txt")),
+              "-file=" + U8(profile.Win("common/Morvo/Downloads/LIC1_SRC/job7/dim_params.xml")) + "\n-launch=0\n");
+    // At exit the job is not an update due then: nothing is started.
+    fs::remove(profile.Path("install/args.txt"));
+    EXPECT_EQ(system->ProcessPendingJobs(1), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(fs::exists(profile.Path("install/args.txt")));
+    system->Release(0);
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+#include "platform/win/SysInfo.h"
+
+#include "platform/win/LastError.h"
+#include "platform/win/WinError.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <string>
+
+BOOL GetVersionExW(LPOSVERSIONINFOW info)
+{
+    if (!info || info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOW)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    info->dwMajorVersion = 10;
+    info->dwMinorVersion = 0;
+    info->dwBuildNumber = 19045;
+    info->dwPlatformId = VER_PLATFORM_WIN32_NT;
+    info->szCSDVersion[0] = 0;
+    return TRUE;
+}
+
+namespace {
+
+// "de_DE.UTF-8@euro" -> {"de", "DE"}.
+void UserLocale(std::string& language, std::string& country)
+{
+    language = "en";
+    country = "US";
+    const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        if (!value || !*value)
+            continue;
+        std::string v = value;
+        v = v.substr(0, v.find_first_of(".@"));
+        if (v == "C" || v == "POSIX")
+            return;
+        const size_t underscore = v.find('_');
+        const std::string lang = v.substr(0, underscore);
+        const std::string terr = underscore == std::string::npos ? std::string() : v.substr(underscore + 1);
+        auto letters = [](const std::string& s) {
+            for (char c : s)
+                if (!std::isalpha(static_cast<unsigned char>(c)))
+                    return false;
+            return !s.empty();
+        };
+        if (letters(lang))
+            language = lang;
+        if (letters(terr)) {
+            country = terr;
+            for (char& c : country)
+                c = char(std::toupper(static_cast<unsigned char>(c)));
+        }
+        return;
+    }
+}
+
+} // namespace
+
+int GetLocaleInfoW(LCID, LCTYPE LCType, LPWSTR lpLCData, int cchData)
+{
+    std::string language, country;
+    UserLocale(language, country);
+    std::string value;
+    if (LCType == LOCALE_SISO639LANGNAME)
+        value = language;
+    else if (LCType == LOCALE_SISO3166CTRYNAME)
+        value = country;
+    else {
+        SetLastError(ERROR_INVALID_FLAGS);
+        return 0;
+    }
+    const int needed = int(value.size()) + 1;
+    if (cchData == 0)
+        return needed;
+    if (!lpLCData || cchData < needed) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    for (size_t i = 0; i < value.size(); ++i)
+        lpLCData[i] = char16_t(value[i]);
+    lpLCData[value.size()] = 0;
+    return needed;
+}
