@@ -83,7 +83,9 @@ TEST(Producers, ChartPartsRoundTrip)
 {
     prove_group("chart", {"chartSpace", "barChart", "lineChart", "pieChart", "scatterChart", "areaChart", "title", "legend",
                           "catAx", "valAx", "dLbls", "trendline", "cat", "val", "xVal", "yVal", "numCache", "strCache",
-                          "marker", "layout"});
+                          "marker", "layout", "bar3DChart", "view3D", "doughnutChart", "ofPieChart", "radarChart",
+                          "bubbleChart", "bubbleSize", "stockChart", "hiLowLines", "upDownBars", "surfaceChart", "serAx",
+                          "errBars"});
 }
 
 TEST(Producers, VMLShapesRoundTrip)

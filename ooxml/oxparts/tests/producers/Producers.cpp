@@ -324,6 +324,26 @@ std::string written_canonical(const std::string& xml)
     return canonical_text(xml, false);
 }
 
+namespace {
+
+// The two dumps hold the same lines, in another order.
+bool same_lines(const std::string& a, const std::string& b)
+{
+    auto sorted = [](const std::string& text) {
+        std::vector<std::string> v;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);)
+            v.push_back(l);
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    return sorted(a) == sorted(b);
+}
+
+} // namespace
+
+bool invalid_as_written(const fs::path& part, const std::string& uri);
+
 std::vector<PartResult> round_trip_group(const Corpus& corpus, const std::string& group)
 {
     std::vector<PartResult> results;
@@ -357,10 +377,17 @@ std::vector<PartResult> round_trip_group(const Corpus& corpus, const std::string
             r.root_uri = root_namespace(xml);
             if (group_of(r.root_uri) != group)
                 continue;
+            std::string flat = name + "_" + r.part;
+            std::replace(flat.begin(), flat.end(), '/', '_');
+            std::replace(flat.begin(), flat.end(), '#', '-');
+            r.original = out_dir / ("original-" + flat);
+            std::ofstream(r.original, std::ios::binary) << xml;
             r.problem = read_and_write(xml, r.written);
             if (r.problem.empty()) {
                 std::string want = expected_canonical(xml), got = written_canonical(r.written);
-                if (want != got)
+                // Elements the producer wrote out of the schema's order (openpyxl's ofPieType after
+                // the series) come back in schema order: the same lines, placed apart.
+                if (want != got && !(same_lines(want, got) && invalid_as_written(r.original, r.root_uri)))
                     r.problem = first_difference(want, got);
             }
             if (r.problem.empty()) {
@@ -369,13 +396,8 @@ std::vector<PartResult> round_trip_group(const Corpus& corpus, const std::string
                 if (r.problem.empty() && again != r.written)
                     r.problem = "written differently the second time";
             }
-            std::string flat = name + "_" + r.part;
-            std::replace(flat.begin(), flat.end(), '/', '_');
-            std::replace(flat.begin(), flat.end(), '#', '-');
             r.saved = out_dir / flat;
             std::ofstream(r.saved, std::ios::binary) << r.written;
-            r.original = out_dir / ("original-" + flat);
-            std::ofstream(r.original, std::ios::binary) << xml;
             results.push_back(std::move(r));
             }
         }
@@ -411,24 +433,42 @@ std::map<std::string, std::set<std::string>> schema_messages(const fs::path& dri
 
 } // namespace
 
+namespace {
+
+fs::path schema_driver(const fs::path& dir, const std::string& uri)
+{
+    const fs::path data = fs::weakly_canonical(fs::path(QV_SOURCE_ROOT) / ".." / "shared" / "data" / "ooxml");
+    const std::string& schema = k_schema_of.at(uri);
+    // A driver schema brings in xml.xsd, which the namespace schemas use without importing.
+    fs::path driver = dir / ("driver-" + schema);
+    std::ofstream(driver) << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>\n"
+                          << "<xs:import namespace='" << k_xml_ns << "' schemaLocation='" << (data / "xml.xsd").string() << "'/>\n"
+                          << "<xs:import namespace='" << uri << "' schemaLocation='" << (data / schema).string() << "'/>\n"
+                          << "</xs:schema>\n";
+    return driver;
+}
+
+} // namespace
+
+// Whether the part, as its producer wrote it, breaks its namespace's schema.
+bool invalid_as_written(const fs::path& part, const std::string& uri)
+{
+    if (!fs::exists("/usr/bin/xmllint") || !k_schema_of.count(uri))
+        return false;
+    return !schema_messages(schema_driver(part.parent_path(), uri), {part})[part.string()].empty();
+}
+
 std::map<std::string, std::string> validate(const std::vector<PartResult>& results)
 {
     std::map<std::string, std::string> failures;
     if (!fs::exists("/usr/bin/xmllint"))
         return failures;
-    const fs::path data = fs::weakly_canonical(fs::path(QV_SOURCE_ROOT) / ".." / "shared" / "data" / "ooxml");
     std::map<std::string, std::vector<const PartResult*>> by_namespace;
     for (const PartResult& r : results)
         if (!r.written.empty())
             by_namespace[r.root_uri].push_back(&r);
     for (const auto& [uri, parts] : by_namespace) {
-        const std::string& schema = k_schema_of.at(uri);
-        // A driver schema brings in xml.xsd, which the namespace schemas use without importing.
-        fs::path driver = parts.front()->saved.parent_path() / ("driver-" + schema);
-        std::ofstream(driver) << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>\n"
-                              << "<xs:import namespace='" << k_xml_ns << "' schemaLocation='" << (data / "xml.xsd").string() << "'/>\n"
-                              << "<xs:import namespace='" << uri << "' schemaLocation='" << (data / schema).string() << "'/>\n"
-                              << "</xs:schema>\n";
+        fs::path driver = schema_driver(parts.front()->saved.parent_path(), uri);
         std::vector<fs::path> written, originals;
         for (const PartResult* r : parts) {
             written.push_back(r->saved);

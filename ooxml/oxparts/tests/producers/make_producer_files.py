@@ -184,6 +184,56 @@ def openpyxl_charts(path):
     area.legend = None
     ws.add_chart(area, "F38")
 
+    # The other chart groups: 3-D bars, doughnut, pie of pie, radar, bubble, stock and surface, with
+    # error bars and up-down bars.
+    from openpyxl.chart import (BarChart3D, BubbleChart, DoughnutChart, ProjectedPieChart, RadarChart, StockChart,
+                                SurfaceChart)
+    from openpyxl.chart.error_bar import ErrorBars
+    from openpyxl.chart.updown_bars import UpDownBars
+    more = wb.create_sheet("More")
+    more.append(["Day", "Open", "High", "Low", "Close"])
+    for i in range(1, 8):
+        more.append(["d%d" % i, 10 + i, 14 + i, 8 + i, 12 + i])
+    days = Reference(more, min_col=1, min_row=2, max_row=8)
+    bar3d = BarChart3D()
+    bar3d.title = "3-D bars"
+    bar3d.add_data(Reference(more, min_col=2, min_row=1, max_col=3, max_row=8), titles_from_data=True)
+    bar3d.set_categories(days)
+    bar3d.series[0].errBars = ErrorBars(errDir="y", errValType="fixedVal", val=1.5, errBarType="both")
+    more.add_chart(bar3d, "G2")
+    doughnut = DoughnutChart()
+    doughnut.add_data(Reference(more, min_col=2, min_row=1, max_row=8), titles_from_data=True)
+    doughnut.set_categories(days)
+    doughnut.holeSize = 40
+    more.add_chart(doughnut, "G20")
+    of_pie = ProjectedPieChart()
+    of_pie.type = "pie"
+    of_pie.splitType = "pos"
+    of_pie.add_data(Reference(more, min_col=3, min_row=1, max_row=8), titles_from_data=True)
+    of_pie.set_categories(days)
+    more.add_chart(of_pie, "G38")
+    radar = RadarChart()
+    radar.type = "filled"
+    radar.add_data(Reference(more, min_col=2, min_row=1, max_col=5, max_row=8), titles_from_data=True)
+    radar.set_categories(days)
+    more.add_chart(radar, "Q2")
+    bubble = BubbleChart()
+    bubble.style = 18
+    bubble.series.append(Series(values=Reference(more, min_col=3, min_row=2, max_row=8),
+                                xvalues=Reference(more, min_col=2, min_row=2, max_row=8),
+                                zvalues=Reference(more, min_col=4, min_row=2, max_row=8), title="Bubbles"))
+    more.add_chart(bubble, "Q20")
+    stock = StockChart()
+    stock.add_data(Reference(more, min_col=2, min_row=1, max_col=5, max_row=8), titles_from_data=True)
+    stock.set_categories(days)
+    stock.hiLowLines = openpyxl.chart.axis.ChartLines()
+    stock.upDownBars = UpDownBars(gapWidth=50)
+    more.add_chart(stock, "Q38")
+    surface = SurfaceChart()
+    surface.add_data(Reference(more, min_col=2, min_row=1, max_col=5, max_row=8), titles_from_data=True)
+    surface.set_categories(days)
+    more.add_chart(surface, "Q56")
+
     picture = io.BytesIO()
     PilImage.new("RGB", (16, 8), (200, 30, 30)).save(picture, format="PNG")
     picture.seek(0)
