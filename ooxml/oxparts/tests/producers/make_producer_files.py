@@ -366,13 +366,15 @@ FODP = """<?xml version="1.0" encoding="UTF-8"?>
 
 
 # Shapes for the DrawingML round trips: gradient, hatch and picture fills, line ends, a shadow,
-# adjust values, a custom path, a rotated ellipse and a picture.
+# adjust values, a custom path, a rotated ellipse and a picture; and a chart of LibreOffice's own
+# (a line and a bar series with titles, a legend and gridlines), which it writes as a chart part.
 FODP_SHAPES = """<?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
  xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
  xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0"
  xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
  xmlns:xlink="http://www.w3.org/1999/xlink" xmlns:dc="http://purl.org/dc/elements/1.1/"
+ xmlns:chart="urn:oasis:names:tc:opendocument:xmlns:chart:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
  office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.presentation">
  <office:styles>
   <draw:gradient draw:name="g1" draw:style="linear" draw:start-color="#ff0000" draw:end-color="#0000ff" draw:angle="450" draw:border="0%"/>
@@ -398,6 +400,36 @@ FODP_SHAPES = """<?xml version="1.0" encoding="UTF-8"?>
    <draw:path draw:style-name="gr4" draw:name="Custom path" svg:x="5in" svg:y="3in" svg:width="2in" svg:height="2in" svg:viewBox="0 0 2000 2000" svg:d="M0 0L2000 0 1000 2000C500 1500 200 800 0 0z"/>
    <draw:frame draw:name="Picture" svg:x="0.5in" svg:y="5in" svg:width="1in" svg:height="1in"><draw:image><office:binary-data>iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAFklEQVR4nGP4z8DwHwyBDJgIAMoHB/l5ky3OAAAAAElFTkSuQmCC</office:binary-data></draw:image></draw:frame>
    <draw:g draw:name="Group"><draw:rect svg:x="7in" svg:y="5in" svg:width="1in" svg:height="1in"/><draw:ellipse svg:x="8in" svg:y="5in" svg:width="1in" svg:height="1in"/></draw:g>
+  </draw:page>
+  <draw:page draw:name="Chart" draw:master-page-name="Default">
+   <draw:frame draw:name="Chart 1" svg:x="1in" svg:y="1in" svg:width="6in" svg:height="4in">
+    <draw:object>
+     <office:document office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.chart">
+      <office:body><office:chart>
+       <chart:chart chart:class="chart:line" svg:width="6in" svg:height="4in">
+        <chart:title><text:p>Native chart</text:p></chart:title>
+        <chart:legend chart:legend-position="end"/>
+        <chart:plot-area table:cell-range-address="local-table.A1:local-table.C4" chart:data-source-has-labels="both">
+         <chart:axis chart:dimension="x" chart:name="primary-x"><chart:title><text:p>Quarter</text:p></chart:title><chart:categories table:cell-range-address="local-table.A2:local-table.A4"/></chart:axis>
+         <chart:axis chart:dimension="y" chart:name="primary-y"><chart:grid chart:class="major"/></chart:axis>
+         <chart:series chart:values-cell-range-address="local-table.B2:local-table.B4" chart:label-cell-address="local-table.B1" chart:class="chart:line"><chart:data-point chart:repeated="3"/></chart:series>
+         <chart:series chart:values-cell-range-address="local-table.C2:local-table.C4" chart:label-cell-address="local-table.C1" chart:class="chart:bar"><chart:data-point chart:repeated="3"/></chart:series>
+        </chart:plot-area>
+        <table:table table:name="local-table">
+         <table:table-header-columns><table:table-column/></table:table-header-columns>
+         <table:table-columns><table:table-column table:number-columns-repeated="2"/></table:table-columns>
+         <table:table-header-rows><table:table-row><table:table-cell><text:p/></table:table-cell><table:table-cell office:value-type="string"><text:p>East</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p>West</text:p></table:table-cell></table:table-row></table:table-header-rows>
+         <table:table-rows>
+          <table:table-row><table:table-cell office:value-type="string"><text:p>Q1</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="3"><text:p>3</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="5"><text:p>5</text:p></table:table-cell></table:table-row>
+          <table:table-row><table:table-cell office:value-type="string"><text:p>Q2</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="4"><text:p>4</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="2"><text:p>2</text:p></table:table-cell></table:table-row>
+          <table:table-row><table:table-cell office:value-type="string"><text:p>Q3</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="6"><text:p>6</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="1"><text:p>1</text:p></table:table-cell></table:table-row>
+         </table:table-rows>
+        </table:table>
+       </chart:chart>
+      </office:chart></office:body>
+     </office:document>
+    </draw:object>
+   </draw:frame>
   </draw:page>
  </office:presentation></office:body></office:document>
 """
