@@ -436,18 +436,48 @@ FODP_SHAPES = """<?xml version="1.0" encoding="UTF-8"?>
 
 
 # A text document with drawings: a shape, a text box and a picture (LibreOffice writes them as
-# DrawingML with VML fallbacks).
+# DrawingML with VML fallbacks), and a chart, which it writes as a chart part.
 FODT_SHAPES = """<?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
  xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
  xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
  xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:xlink="http://www.w3.org/1999/xlink"
+ xmlns:chart="urn:oasis:names:tc:opendocument:xmlns:chart:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
  office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
  <office:automatic-styles>
   <style:style style:name="gr1" style:family="graphic"><style:graphic-properties draw:fill="solid" draw:fill-color="#ffc000" svg:stroke-color="#c00000" style:wrap="parallel"/></style:style>
  </office:automatic-styles>
  <office:body><office:text>
   <text:p>A shape <draw:custom-shape draw:style-name="gr1" draw:name="Star" text:anchor-type="paragraph" svg:x="1in" svg:y="0.2in" svg:width="1.5in" svg:height="1in"><text:p>star</text:p><draw:enhanced-geometry svg:viewBox="0 0 21600 21600" draw:type="star5"/></draw:custom-shape>and a text box <draw:frame draw:name="Box" text:anchor-type="paragraph" svg:x="3in" svg:y="0.2in" svg:width="2in" svg:height="1in"><draw:text-box><text:p>Boxed text</text:p></draw:text-box></draw:frame>with a picture <draw:frame draw:name="Picture" text:anchor-type="as-char" svg:width="0.5in" svg:height="0.5in"><draw:image><office:binary-data>iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAFklEQVR4nGP4z8DwHwyBDJgIAMoHB/l5ky3OAAAAAElFTkSuQmCC</office:binary-data></draw:image></draw:frame>.</text:p>
+  <text:p>A chart:
+   <draw:frame draw:name="Chart 1" text:anchor-type="as-char" svg:width="6in" svg:height="4in">
+    <draw:object>
+     <office:document office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.chart">
+      <office:body><office:chart>
+       <chart:chart chart:class="chart:line" svg:width="6in" svg:height="4in">
+        <chart:title><text:p>Native chart</text:p></chart:title>
+        <chart:legend chart:legend-position="end"/>
+        <chart:plot-area table:cell-range-address="local-table.A1:local-table.C4" chart:data-source-has-labels="both">
+         <chart:axis chart:dimension="x" chart:name="primary-x"><chart:title><text:p>Quarter</text:p></chart:title><chart:categories table:cell-range-address="local-table.A2:local-table.A4"/></chart:axis>
+         <chart:axis chart:dimension="y" chart:name="primary-y"><chart:grid chart:class="major"/></chart:axis>
+         <chart:series chart:values-cell-range-address="local-table.B2:local-table.B4" chart:label-cell-address="local-table.B1" chart:class="chart:line"><chart:data-point chart:repeated="3"/></chart:series>
+         <chart:series chart:values-cell-range-address="local-table.C2:local-table.C4" chart:label-cell-address="local-table.C1" chart:class="chart:bar"><chart:data-point chart:repeated="3"/></chart:series>
+        </chart:plot-area>
+        <table:table table:name="local-table">
+         <table:table-header-columns><table:table-column/></table:table-header-columns>
+         <table:table-columns><table:table-column table:number-columns-repeated="2"/></table:table-columns>
+         <table:table-header-rows><table:table-row><table:table-cell><text:p/></table:table-cell><table:table-cell office:value-type="string"><text:p>East</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p>West</text:p></table:table-cell></table:table-row></table:table-header-rows>
+         <table:table-rows>
+          <table:table-row><table:table-cell office:value-type="string"><text:p>Q1</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="3"><text:p>3</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="5"><text:p>5</text:p></table:table-cell></table:table-row>
+          <table:table-row><table:table-cell office:value-type="string"><text:p>Q2</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="4"><text:p>4</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="2"><text:p>2</text:p></table:table-cell></table:table-row>
+          <table:table-row><table:table-cell office:value-type="string"><text:p>Q3</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="6"><text:p>6</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="1"><text:p>1</text:p></table:table-cell></table:table-row>
+         </table:table-rows>
+        </table:table>
+       </chart:chart>
+      </office:chart></office:body>
+     </office:document>
+    </draw:object>
+   </draw:frame></text:p>
  </office:text></office:body></office:document>
 """
 
