@@ -6,15 +6,21 @@
 #     other targets of the tree (public), SYSTEM are outside libraries (private).
 #   qv_add_tests(<target> [SOURCES f...] [LINKS t...])
 #     GoogleTest executable <target>_tests from tests/*.cpp (default); its tests reach CTest.
-#   qv_add_fuzzer(<name> SOURCE f [LINKS t...])
+#   qv_add_fuzzer(<name> SOURCE f [LINKS t...] [FINDINGS glob...])
 #     libFuzzer target with QV_FUZZ, else a replay driver; either way CTest replays
-#     tests/data/fuzz/<name>-* and the seeds in tests/data/fuzz/<name>/.
+#     tests/data/fuzz/<name>-*, the seeds in tests/data/fuzz/<name>/ and the inputs of long fuzz
+#     runs kept in ../shared/fuzz-findings/ (FINDINGS, default <name>-*). Under libFuzzer it then
+#     mutates for QV_FUZZ_SECONDS, with memory limits; tools/fuzz.sh runs every target longer.
 #   qv_add_benchmark(<name> SOURCES f... [LINKS t...])
-#     Google Benchmark executable, built but never run by CTest.
+#     Google Benchmark executable, built only in optimised builds (QV_BENCHMARKS) and never run
+#     by CTest: tools/bench.sh runs them.
 #   qv_add_program(<target> [SOURCES f...] [LINKS t...])
 #   qv_add_resources(<target> <script>)
 #     Adds a resource script to the target; all its scripts compile together (tools/qvrc.py) into
 #     one resource table. The target links platform_win.
+#   qv_add_typelib(<target> <description.tld>)
+#     Compiles a type-library description (tools/qvtlb.py) into the target's resources as
+#     "TYPELIB" 1; the compiled library is also left in the build folder as <name>.tlb.
 #   qv_add_bundle(<target> <file name> <script>...)
 #     A resource library: the scripts compile together into the bundle <file name> beside the
 #     programs, which LoadLibrary maps by name as data. <target> builds it.
@@ -23,6 +29,19 @@ set(QV_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 get_filename_component(QV_ROOT ${QV_ROOT} ABSOLUTE)
 set(QV_CORPUS_DIR ${QV_ROOT}/../shared/corpus)
 get_filename_component(QV_CORPUS_DIR ${QV_CORPUS_DIR} ABSOLUTE)
+set(QV_FINDINGS_DIR ${QV_ROOT}/../shared/fuzz-findings)
+get_filename_component(QV_FINDINGS_DIR ${QV_FINDINGS_DIR} ABSOLUTE)
+
+option(QV_HEADER_CHECK "Compile each public header on its own" ON)
+if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+  set(_qv_optimised ON)
+else()
+  set(_qv_optimised OFF)
+endif()
+option(QV_BENCHMARKS "Build the benchmarks (their figures mean something only optimised)" ${_qv_optimised})
+set(QV_FUZZ_SECONDS 5 CACHE STRING "Seconds each libFuzzer target mutates in its CTest run")
+set(QV_FUZZ_MEMORY_MB 512 CACHE STRING
+    "libFuzzer's -rss_limit_mb and -malloc_limit_mb in CTest runs: a reader that asks for more fails")
 
 function(qv_project_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
@@ -76,6 +95,9 @@ endfunction()
 
 # Each public header must compile on its own.
 function(_qv_header_check target)
+  if(NOT QV_HEADER_CHECK)
+    return()
+  endif()
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER headers EXCLUDE REGEX "/tests/")
   list(FILTER headers EXCLUDE REGEX "/bench/")
@@ -134,11 +156,7 @@ function(qv_add_tests target)
   qv_project_options(${exe})
   target_link_libraries(${exe} PRIVATE ${target} ${A_LINKS} ${A_SYSTEM} GTest::gtest GTest::gtest_main
                         Threads::Threads)
-  target_compile_definitions(${exe} PRIVATE
-    QV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
-    QV_CORPUS_DIR="${QV_CORPUS_DIR}"
-    QV_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
-    QV_SOURCE_ROOT="${QV_ROOT}")
+  _qv_add_paths(${exe})
   # Tests never touch the real user's configuration (the registry store lives under it).
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "${target}."
     PROPERTIES ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/config"
@@ -146,7 +164,10 @@ function(qv_add_tests target)
 endfunction()
 
 function(qv_add_fuzzer name)
-  cmake_parse_arguments(A "" "SOURCE" "LINKS;SYSTEM" ${ARGN})
+  cmake_parse_arguments(A "" "SOURCE" "LINKS;SYSTEM;FINDINGS" ${ARGN})
+  if(NOT A_FINDINGS)
+    set(A_FINDINGS "${name}-*")
+  endif()
   set(exe fuzz_${name})
   if(QV_FUZZ)
     add_executable(${exe} ${A_SOURCE})
@@ -158,24 +179,53 @@ function(qv_add_fuzzer name)
   target_link_libraries(${exe} PRIVATE ${A_LINKS} ${A_SYSTEM})
   set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/tests/data/fuzz/${name})
   set(crashes ${CMAKE_CURRENT_SOURCE_DIR}/tests/data/fuzz)
-  # Replays the seeds and every kept crash input; with libFuzzer also mutates briefly.
+  set(findings)
+  foreach(glob ${A_FINDINGS})
+    list(APPEND findings ${QV_FINDINGS_DIR}/${glob})
+  endforeach()
+  string(REPLACE ";" "|" findings "${findings}")
+  # Replays the seeds and every kept input; with libFuzzer also mutates briefly.
   add_test(NAME fuzz_${name}_replay
            COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${exe}> -DSEEDS=${seeds}
-                   -DCRASHES=${crashes} -DNAME=${name} -DLIBFUZZER=${QV_FUZZ}
+                   -DCRASHES=${crashes} "-DFINDINGS=${findings}" -DNAME=${name}
+                   -DLIBFUZZER=${QV_FUZZ} -DSECONDS=${QV_FUZZ_SECONDS} -DMEMORY_MB=${QV_FUZZ_MEMORY_MB}
                    -P ${QV_ROOT}/cmake/RunFuzz.cmake)
   set_tests_properties(fuzz_${name}_replay PROPERTIES LABELS fuzz TIMEOUT 600)
+  # tools/fuzz.sh finds every target through this list.
+  set_property(GLOBAL APPEND PROPERTY QV_FUZZERS "${name}|$<TARGET_FILE:${exe}>|${seeds}")
 endfunction()
 
 function(qv_add_benchmark name)
   cmake_parse_arguments(A "" "" "SOURCES;LINKS;SYSTEM" ${ARGN})
-  if(NOT benchmark_FOUND)
+  if(NOT benchmark_FOUND OR NOT QV_BENCHMARKS)
     return()
   endif()
   add_executable(bench_${name} ${A_SOURCES})
   qv_project_options(bench_${name})
   target_link_libraries(bench_${name} PRIVATE ${A_LINKS} ${A_SYSTEM} benchmark::benchmark)
-  target_compile_definitions(bench_${name} PRIVATE QV_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
-                             QV_SOURCE_ROOT="${QV_ROOT}")
+  _qv_add_paths(bench_${name})
+endfunction()
+
+# Where a test or benchmark program finds its files (cmake/QvPaths.h). The absolute paths go
+# into one small generated source of the program instead of the flags of every source, so the
+# other objects are the same in every checkout and come from the compiler cache.
+function(_qv_add_paths exe)
+  set(values
+    qv_test_data_dir ${CMAKE_CURRENT_SOURCE_DIR}/tests/data
+    qv_corpus_dir ${QV_CORPUS_DIR}
+    qv_bin_dir ${CMAKE_BINARY_DIR}/bin
+    qv_source_root ${QV_ROOT})
+  set(content "// Generated by cmake/Qv.cmake: where ${exe} finds its files.\n")
+  while(values)
+    list(POP_FRONT values var path)
+    string(REPLACE "\\" "\\\\" path "${path}")
+    string(REPLACE "\"" "\\\"" path "${path}")
+    string(APPEND content "extern \"C\" const char ${var}[] = \"${path}\";\n")
+  endwhile()
+  set(src ${CMAKE_CURRENT_BINARY_DIR}/${exe}_paths.cpp)
+  file(CONFIGURE OUTPUT ${src} CONTENT "${content}" @ONLY)
+  target_sources(${exe} PRIVATE ${src})
+  target_compile_options(${exe} PRIVATE -include ${QV_ROOT}/cmake/QvPaths.h)
 endfunction()
 
 function(qv_add_resources target script)
@@ -201,6 +251,19 @@ function(_qv_compile_resources target)
     DEPFILE ${out}.d
     COMMENT "Compiling resources of ${target}")
   target_sources(${target} PRIVATE ${out})
+endfunction()
+
+function(qv_add_typelib target description)
+  get_filename_component(description ${description} ABSOLUTE)
+  get_filename_component(name ${description} NAME_WE)
+  find_program(QV_PYTHON NAMES python3 REQUIRED)
+  set(tlb ${CMAKE_CURRENT_BINARY_DIR}/${name}.tlb)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_typelib.qvrc)
+  add_custom_command(OUTPUT ${tlb} ${script}
+    COMMAND ${QV_PYTHON} ${QV_ROOT}/tools/qvtlb.py ${description} -o ${tlb} --script ${script}
+    DEPENDS ${description} ${QV_ROOT}/tools/qvtlb.py
+    COMMENT "Compiling the type library ${name}")
+  qv_add_resources(${target} ${script})
 endfunction()
 
 function(qv_add_bundle target file)
@@ -254,4 +317,8 @@ function(qv_finish)
            COMMAND ${QV_PYTHON} ${QV_ROOT}/tools/check_includes.py ${QV_ROOT}
                    ${CMAKE_BINARY_DIR}/qv_links.txt)
   set_tests_properties(check_includes PROPERTIES LABELS tools)
+
+  get_property(fuzzers GLOBAL PROPERTY QV_FUZZERS)
+  string(REPLACE ";" "\n" fuzzers "${fuzzers}")
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/qv_fuzzers.txt CONTENT "${fuzzers}\n")
 endfunction()

@@ -5,7 +5,7 @@ QV_BUILD_PACKAGES=(
   cmake ninja-build g++ clang lld libclang-rt-14-dev libfuzzer-14-dev ccache pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev python3
   libcairo2-dev libfreetype-dev libfontconfig-dev fonts-liberation fonts-liberation2
-  libxml2-dev libzip-dev zlib1g-dev libpng-dev libjpeg-dev libsqlite3-dev
+  libxml2-dev libzip-dev zlib1g-dev libpng-dev libjpeg-dev libsqlite3-dev locales libffi-dev
   fonts-dejavu-core fonts-symbola
   libqpdf-dev libpoppler-glib-dev libhunspell-dev libhyphen-dev libcurl4-openssl-dev duktape-dev
   libmythes-dev libsodium-dev
@@ -15,7 +15,7 @@ QV_PEER_PACKAGES=(
   python3-olefile python3-pil imagemagick poppler-utils python3-xlwt python3-xlrd
   python3-openpyxl python3-docx libreoffice-nogui libxml2-utils
   qpdf libgxps-utils unzip openssl python3-pyftpdlib
-  hunspell-en-us hyphen-en-us hunspell-de-de mythes-en-us sqlite3
+  hunspell-en-us hyphen-en-us hunspell-de-de mythes-en-us sqlite3 gnumeric
 )
 
 qv_install_missing() {

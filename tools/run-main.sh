@@ -4,10 +4,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/deps.sh
+source tools/common.sh
 qv_install_missing "${QV_BUILD_PACKAGES[@]}"
+qv_cache_setup
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build build -j "$(nproc)"
+qv_configure debug >/dev/null
+cmake --build build -j "$QV_JOBS"
 
 programs=(qvwrite qvcalc qvshow)
 found=0

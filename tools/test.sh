@@ -1,31 +1,77 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test, then does the same under
-# AddressSanitizer and UndefinedBehaviorSanitizer (clang, with the libFuzzer targets).
+# The test command. Installs what is missing, then runs three passes:
+#   1. GCC, Debug, -Werror: builds everything and runs every test (fuzz targets replay their
+#      seeds and kept inputs);
+#   2. GCC, RelWithDebInfo, -Werror: builds everything optimised and runs nothing, for the
+#      warnings only the optimiser finds (the benchmarks are built here; tools/bench.sh runs them);
+#   3. clang with AddressSanitizer and UndefinedBehaviorSanitizer: builds and runs every test;
+#      each libFuzzer target replays its inputs, then mutates for a few seconds under memory
+#      limits (tools/fuzz.sh runs them for longer).
+# The passes share one compiler cache with every other checkout (tools/common.sh).
+#
+# QV_JOBS=<n>             parallel jobs (default: every core)
+# QV_SKIP_OPTIMISED=1     skips pass 2;  QV_SKIP_SANITIZERS=1 skips pass 3
+# QV_BUILD_ONLY=1         builds the passes and runs no test (tools/cache-check.sh)
+# QV_FUZZ_SECONDS=<n>     mutation time of each fuzz target in pass 3 (default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/deps.sh
+source tools/common.sh
 qv_install_missing "${QV_BUILD_PACKAGES[@]}" "${QV_PEER_PACKAGES[@]}"
+qv_cache_setup
 
-jobs=$(nproc)
 start=$SECONDS
+# The compilations of this run, for its hit rate (a caller may name the log).
+if [ -z "${CCACHE_STATSLOG:-}" ]; then
+  CCACHE_STATSLOG=$(mktemp "${TMPDIR:-/tmp}/qv-ccache-stats.XXXXXX")
+  trap 'rm -f "$CCACHE_STATSLOG"' EXIT
+fi
+export CCACHE_STATSLOG
+summary=()
 
-# A test that fails once and then passes is reported by CTest and named in its log; it does not
-# fail the run on its own.
-retry=(--repeat until-pass:2)
+# step <title> <command...>: runs one step and notes its wall-clock time.
+step() {
+  local title=$1 t=$SECONDS
+  shift
+  echo "== $title"
+  "$@"
+  summary+=("$(printf '  %-44s %5d s' "$title" $((SECONDS - t)))")
+}
 
-echo "== build (gcc)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build build -j "$jobs"
-echo "== tests (gcc)"
-ctest --test-dir build -j "$jobs" --output-on-failure --timeout 900 "${retry[@]}"
+quiet() { "$@" >/dev/null; }
+
+run_tests() {
+  [ "${QV_BUILD_ONLY:-0}" = "1" ] && return 0
+  # A test that fails once and then passes is reported by CTest and named in its log; it does
+  # not fail the run on its own.
+  ctest --test-dir "$1" -j "$QV_JOBS" --output-on-failure --timeout 900 --repeat until-pass:2
+}
+
+step "configure (gcc, debug)" quiet qv_configure debug
+step "build (gcc, debug)" cmake --build build -j "$QV_JOBS"
+step "tests (gcc, debug)" run_tests build
+
+if [ "${QV_SKIP_OPTIMISED:-0}" != "1" ]; then
+  step "configure (gcc, optimised)" quiet qv_configure optimised
+  step "build (gcc, optimised; build only)" cmake --build build-opt -j "$QV_JOBS"
+fi
 
 if [ "${QV_SKIP_SANITIZERS:-0}" != "1" ]; then
-  echo "== build (clang, address and undefined-behaviour sanitizers, libFuzzer)"
-  CC=clang CXX=clang++ cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DQV_SANITIZE=ON -DQV_FUZZ=ON >/dev/null
-  cmake --build build-san -j "$jobs"
-  echo "== tests (sanitizers)"
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-san -j "$jobs" --output-on-failure --timeout 900 "${retry[@]}"
+  step "configure (clang, sanitizers, libFuzzer)" quiet qv_configure san
+  step "build (clang, sanitizers, libFuzzer)" cmake --build build-san -j "$QV_JOBS"
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  step "tests (clang, sanitizers, libFuzzer)" run_tests build-san
 fi
+
+read -r hits misses < <(qv_cache_counts "$CCACHE_STATSLOG")
 echo "== all done in $((SECONDS - start)) s"
+printf '%s\n' "${summary[@]}"
+if [ $((hits + misses)) -gt 0 ]; then
+  echo "  compiler cache: $hits hits, $misses misses ($((100 * hits / (hits + misses)))% hits)"
+fi
+# The second line of `times`: user and system time of every program the command ran.
+cpu=$(mktemp)
+times >"$cpu"
+echo "  CPU time (user, system): $(tail -n 1 "$cpu")"
+rm -f "$cpu"

@@ -54,7 +54,8 @@ uint32_t DibColorCount(const DibHeader& h)
 
 DibPtr NewDib(int32_t width, int32_t height, uint16_t bitCount, uint32_t colors)
 {
-    if (width <= 0 || height <= 0 || colors > 256)
+    if (width <= 0 || height <= 0 || static_cast<uint32_t>(width) > kMaxDibSide ||
+        static_cast<uint32_t>(height) > kMaxDibSide || colors > 256)
         return nullptr;
     uint64_t stride = DibStride(bitCount, static_cast<uint64_t>(width));
     uint64_t pixels = stride * static_cast<uint64_t>(height);

@@ -10,6 +10,8 @@
 namespace image_detail {
 
 inline constexpr uint32_t kDibHeaderSize = 40;
+// Widest and tallest picture the library makes: an Image keeps its sides in 16 bits.
+inline constexpr uint32_t kMaxDibSide = 0xFFFF;
 
 struct DibHeader {
     uint32_t size = kDibHeaderSize;
@@ -58,8 +60,8 @@ struct DibDeleter {
 using DibPtr = std::unique_ptr<void, DibDeleter>;
 
 // A new block for a picture: header filled (planes 1, compression 0, image size stride × height),
-// colour table zero; nullptr when the size overflows or memory is short. colors is written to
-// the colours-used field.
+// colour table zero; nullptr when a side exceeds kMaxDibSide, the size overflows or memory is
+// short. colors is written to the colours-used field.
 DibPtr NewDib(int32_t width, int32_t height, uint16_t bitCount, uint32_t colors);
 
 // Row y counted from the bottom of the picture (row 0 is the first row of the block).

@@ -1,5 +1,7 @@
 #include "libs/image/FileIo.h"
 
+#include "platform/win/Path.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,44 +10,20 @@
 
 namespace image_detail {
 
-std::string PathToUtf8(LPCWSTR path)
+std::string LinuxPath(LPCWSTR path)
 {
-    std::string out;
-    if (!path)
-        return out;
-    for (size_t i = 0; path[i]; ++i) {
-        uint32_t c = path[i];
-        if (c >= 0xD800 && c <= 0xDBFF && path[i + 1] >= 0xDC00 && path[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (path[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    if (!path || !path[0])
+        return {};
+    return qvwin::ToLinuxPath(path);
 }
 
 bool ReadWholeFile(LPCWSTR path, std::vector<uint8_t>& out)
 {
     out.clear();
-    if (!path || !path[0])
+    const std::string name = LinuxPath(path);
+    if (name.empty())
         return false;
-    std::ifstream in(PathToUtf8(path), std::ios::binary);
+    std::ifstream in(name, std::ios::binary);
     if (!in)
         return false;
     char buf[65536];
@@ -58,9 +36,10 @@ bool ReadWholeFile(LPCWSTR path, std::vector<uint8_t>& out)
 
 bool WriteWholeFile(LPCWSTR path, std::span<const uint8_t> bytes)
 {
-    if (!path || !path[0])
+    const std::string name = LinuxPath(path);
+    if (name.empty())
         return false;
-    std::filesystem::path target(PathToUtf8(path));
+    std::filesystem::path target(name);
     std::filesystem::path temp = target;
     temp += ".qvtmp";
     {
@@ -87,9 +66,10 @@ bool WriteWholeFile(LPCWSTR path, std::span<const uint8_t> bytes)
 
 bool CanCreateFile(LPCWSTR path)
 {
-    if (!path || !path[0])
+    const std::string name = LinuxPath(path);
+    if (name.empty())
         return false;
-    std::filesystem::path target(PathToUtf8(path));
+    std::filesystem::path target(name);
     std::error_code ec;
     std::filesystem::path dir = target.parent_path();
     if (dir.empty())

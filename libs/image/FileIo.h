@@ -10,8 +10,9 @@
 
 namespace image_detail {
 
-// UTF-8 form of a UTF-16 path (unpaired surrogates become U+FFFD).
-std::string PathToUtf8(LPCWSTR path);
+// The Linux path of a Windows-style file name ("C:\\pics\\a.png", "sub\\a.png", as every file
+// call of the platform maps them); empty when there is none (no name, a UNC name).
+std::string LinuxPath(LPCWSTR path);
 // The whole file; false when it cannot be opened or read.
 bool ReadWholeFile(LPCWSTR path, std::vector<uint8_t>& out);
 // Writes beside the target and renames over it, so a failure leaves the old file untouched.

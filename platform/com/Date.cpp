@@ -113,7 +113,9 @@ HRESULT VarBstrFromDate(DATE dateIn, LCID, ULONG dwFlags, BSTR* pbstrOut)
     if ((hasTime && !(dwFlags & dateOnly)) || (dwFlags & timeOnly) || text.empty()) {
         unsigned h12 = st.wHour % 12 == 0 ? 12 : st.wHour % 12;
         std::snprintf(buf, sizeof buf, "%u:%02u:%02u %s", h12, st.wMinute, st.wSecond, st.wHour < 12 ? "AM" : "PM");
-        text += (text.empty() ? "" : " ") + std::string(buf);
+        if (!text.empty())
+            text += ' ';
+        text += buf;
     }
     std::u16string w = Wide(text);
     *pbstrOut = SysAllocStringLen(w.data(), UINT(w.size()));

@@ -114,7 +114,7 @@ std::u16string FormatReal(double d, int digits)
 
 HRESULT Extract(const VARIANT* src, Value& v, USHORT flags, LCID lcid);
 
-HRESULT ExtractFrom(VARTYPE vt, const void* p, Value& v, USHORT flags, LCID lcid)
+HRESULT ExtractFrom(VARTYPE vt, const void* p, Value& v)
 {
     switch (vt) {
     case VT_EMPTY: v.kind = Value::Empty; return S_OK;
@@ -146,8 +146,6 @@ HRESULT ExtractFrom(VARTYPE vt, const void* p, Value& v, USHORT flags, LCID lcid
         v.unk = *static_cast<IUnknown* const*>(p);
         v.unkType = vt;
         return S_OK;
-    case VT_VARIANT:
-        return Extract(static_cast<const VARIANT*>(p), v, flags, lcid);
     default:
         return DISP_E_BADVARTYPE;
     }
@@ -161,11 +159,14 @@ HRESULT Extract(const VARIANT* src, Value& v, USHORT flags, LCID lcid)
     if (vt & VT_BYREF) {
         if (!src->byref)
             return E_INVALIDARG;
-        return ExtractFrom(VARTYPE(vt & ~VT_BYREF), src->byref, v, flags, lcid);
+        if ((vt & ~VT_BYREF) == VT_VARIANT)
+            return Extract(static_cast<const VARIANT*>(src->byref), v, flags, lcid);
+        return ExtractFrom(VARTYPE(vt & ~VT_BYREF), src->byref, v);
     }
+    // A VARIANT holds another one only by reference: VT_VARIANT alone is a bad type.
     if (vt == VT_DECIMAL)
-        return ExtractFrom(vt, &src->decVal, v, flags, lcid);
-    return ExtractFrom(vt, &src->llVal, v, flags, lcid);
+        return ExtractFrom(vt, &src->decVal, v);
+    return ExtractFrom(vt, &src->llVal, v);
 }
 
 // The default property of an automation object, for conversions of VT_DISPATCH to values.

@@ -41,10 +41,13 @@ DecodedText decodeFontText(HDC hdc, std::span<const BYTE> bytes)
     for (size_t i = 0; i < bytes.size();) {
         size_t len = 1;
         if (!convert(i, 1)) {
-            if (i + 1 < bytes.size() && convert(i, 2))
+            if (i + 1 < bytes.size() && convert(i, 2)) {
                 len = 2;
-            else
-                units = u"\uFFFD";
+            } else {
+                // Appended, not assigned: GCC 12 misreads a short literal assigned here at -O2.
+                units.clear();
+                units.push_back(u'\uFFFD');
+            }
         }
         for (char16_t u : units) {
             out.text += u;

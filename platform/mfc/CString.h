@@ -16,6 +16,8 @@ namespace qvmfc {
 // CString::LoadString reads the module's string table; a test may put another loader in its
 // place (null: the string table again). The loader returns FALSE when the string does not exist.
 using StringLoader = BOOL (*)(HINSTANCE hInstance, UINT nID, std::u16string& out);
+// A BSTR copy of the text (platform/mfc/Dispatch.cpp); null when out of memory.
+OLECHAR* AllocBstr(const char16_t* text, int length);
 void SetStringLoader(StringLoader loader);
 BOOL LoadResourceString(HINSTANCE hInstance, UINT nID, std::u16string& out);
 
@@ -62,6 +64,17 @@ public:
 
     // ---- access ----
     int GetLength() const { return int(m_str.size()); }
+    // A new BSTR holding the text (an 8-bit text widened from the ANSI code page); the caller
+    // frees it (SysFreeString).
+    OLECHAR* AllocSysString() const
+    {
+        if constexpr (std::is_same_v<T, char16_t>) {
+            return qvmfc::AllocBstr(m_str.data(), int(m_str.size()));
+        } else {
+            const std::u16string wide = qvmfc::AnsiToWide(std::string_view(m_str.data(), m_str.size()));
+            return qvmfc::AllocBstr(wide.data(), int(wide.size()));
+        }
+    }
     bool IsEmpty() const { return m_str.empty(); }
     void Empty() { m_str.clear(); }
     PCXSTR GetString() const { return m_str.c_str(); }

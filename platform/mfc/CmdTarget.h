@@ -5,12 +5,22 @@
 #include "platform/mfc/Afx.h"
 
 #include <cstring>
+#include <memory>
 
 class CCmdTarget;
 class CCmdUI;
 class CWnd;
 class CMenu;
 struct tagNMHDR;
+struct IUnknown;
+struct IDispatch;
+struct ITypeInfo;
+struct AFX_DISPMAP;
+struct AFX_INTERFACEMAP;
+struct AFX_CONNECTIONMAP;
+namespace qvmfc {
+class AutomationParts;
+}
 
 // Marks message handlers in class declarations.
 #define afx_msg
@@ -107,9 +117,54 @@ public:
     void EndWaitCursor();
     void RestoreWaitCursor();
 
+    // ---- OLE: reference counting, interface maps, automation and connection points ----
+    // (the maps and their macros are in platform/mfc/Dispatch.h)
+    // The object answers IDispatch from its dispatch map from now on.
+    void EnableAutomation();
+    // The object answers IConnectionPointContainer from its connection map from now on.
+    void EnableConnections();
+    // The object's IDispatch, null when automation is not enabled.
+    IDispatch* GetIDispatch(BOOL bAddRef);
+    // The object behind an IDispatch that GetIDispatch gave out; null for any other.
+    static CCmdTarget* PASCAL FromIDispatch(IDispatch* lpDispatch);
+    IUnknown* GetControllingUnknown();
+    // Counting and interface lookup of the object's own parts; the count starts at 1 and
+    // OnFinalRelease runs when it reaches 0. E_NOINTERFACE (as a DWORD) for an unknown interface.
+    DWORD InternalAddRef();
+    DWORD InternalRelease();
+    DWORD InternalQueryInterface(const void* iid, void** ppvObj);
+    DWORD ExternalAddRef();
+    DWORD ExternalRelease();
+    DWORD ExternalQueryInterface(const void* iid, void** ppvObj);
+    // The part of the object for an interface, without a reference; null when none.
+    IUnknown* GetInterface(const void* iid);
+    // Deletes the object.
+    virtual void OnFinalRelease();
+    // Consulted before the interface map; null to go on.
+    virtual IUnknown* GetInterfaceHook(const void* iid);
+    // Setters and getters of properties that cannot be set or read: throw COleException.
+    void SetNotSupported();
+    void GetNotSupported();
+    // The type information IDispatch offers: none unless a class says otherwise.
+    virtual UINT GetDispatchTypeInfoCount();
+    virtual HRESULT GetDispatchTypeInfo(LCID lcid, ITypeInfo** ppTypeInfo);
+
+    LONG m_dwRef = 1;
+    IUnknown* m_pOuterUnknown = nullptr;
+
 protected:
     static const AFX_MSGMAP* PASCAL GetThisMessageMap();
     virtual const AFX_MSGMAP* GetMessageMap() const;
+    static const AFX_DISPMAP* PASCAL GetThisDispatchMap();
+    virtual const AFX_DISPMAP* GetDispatchMap() const;
+    static const AFX_INTERFACEMAP* PASCAL GetThisInterfaceMap();
+    virtual const AFX_INTERFACEMAP* GetInterfaceMap() const;
+    static const AFX_CONNECTIONMAP* PASCAL GetThisConnectionMap();
+    virtual const AFX_CONNECTIONMAP* GetConnectionMap() const;
+
+private:
+    std::unique_ptr<qvmfc::AutomationParts> m_automation;
+    friend class qvmfc::AutomationParts;
 
     friend class CCmdUI;
     friend const AFX_MSGMAP* qvmfc::MessageMapOf(const CCmdTarget* target);

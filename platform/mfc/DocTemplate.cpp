@@ -181,3 +181,22 @@ void CDocTemplate::InitialUpdateFrame(CFrameWnd* pFrame, CDocument* pDoc, BOOL b
     if (host && host->initialUpdateFrame && pFrame != nullptr)
         host->initialUpdateFrame(pFrame, pDoc, bMakeVisible);
 }
+
+void CDocTemplate::SetServerInfo(UINT nIDOleEmbedding, UINT nIDOleInPlaceServer, CRuntimeClass* pOleFrameClass,
+                                 CRuntimeClass* pOleViewClass)
+{
+    m_nIDEmbeddingResource = nIDOleEmbedding;
+    m_nIDServerResource = nIDOleInPlaceServer;
+    m_pOleFrameClass = pOleFrameClass;
+    m_pOleViewClass = pOleViewClass;
+}
+
+void CDocTemplate::SetContainerInfo(UINT nIDOleInPlaceContainer) { m_nIDContainerResource = nIDOleInPlaceContainer; }
+
+void CDocTemplate::OnIdle()
+{
+    POSITION pos = GetFirstDocPosition();
+    while (pos != nullptr)
+        if (CDocument* doc = GetNextDoc(pos))
+            doc->OnIdle();
+}

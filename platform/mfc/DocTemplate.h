@@ -42,6 +42,8 @@ public:
     // Closes every document (without asking).
     virtual void CloseAllDocuments(BOOL bEndSession);
     virtual void SetDefaultTitle(CDocument* pDocument);
+    // Gives each open document its idle time.
+    virtual void OnIdle();
     // A frame of m_pFrameClass loaded from m_nIDResource, with a view of m_pViewClass on pDoc
     // (pOther: the frame it is a new window of). Null when the window half is absent or the
     // frame cannot be made (the frame object is then gone).
@@ -49,7 +51,29 @@ public:
     // Gives the frame's views their first update and shows and activates the frame.
     virtual void InitialUpdateFrame(CFrameWnd* pFrame, CDocument* pDoc, BOOL bMakeVisible = TRUE);
 
+    // OLE: the resources and classes of the frames an embedded document is edited in.
+    // nIDOleEmbedding: the menu and accelerators of a document opened from a container;
+    // nIDOleInPlaceServer: those of in-place editing, whose frame is of pOleFrameClass with a
+    // view of pOleViewClass (null: the template's view class).
+    void SetServerInfo(UINT nIDOleEmbedding, UINT nIDOleInPlaceServer = 0, CRuntimeClass* pOleFrameClass = nullptr,
+                       CRuntimeClass* pOleViewClass = nullptr);
+    // The menu and accelerators of the container while one of its items is active in place.
+    void SetContainerInfo(UINT nIDOleInPlaceContainer);
+
     UINT m_nIDResource;
+    UINT m_nIDServerResource = 0;
+    UINT m_nIDEmbeddingResource = 0;
+    UINT m_nIDContainerResource = 0;
+    CRuntimeClass* m_pOleFrameClass = nullptr;
+    CRuntimeClass* m_pOleViewClass = nullptr;
+    HMENU m_hMenuInPlace = nullptr;       // container, in place
+    HACCEL m_hAccelInPlace = nullptr;
+    HMENU m_hMenuEmbedding = nullptr;     // server, opened embedding
+    HACCEL m_hAccelEmbedding = nullptr;
+    HMENU m_hMenuInPlaceServer = nullptr; // server, in place
+    HACCEL m_hAccelInPlaceServer = nullptr;
+    // The class factory a COleTemplateServer connected to the template; not owned.
+    CCmdTarget* m_pAttachedFactory = nullptr;
     CRuntimeClass* m_pDocClass;
     CRuntimeClass* m_pFrameClass;
     CRuntimeClass* m_pViewClass;

@@ -45,6 +45,8 @@ public:
     void UpdateAllViews(CView* pSender, LPARAM lHint = 0L, CObject* pHint = nullptr);
 
     virtual void DeleteContents();
+    // Idle-time work of the document (the application's idle processing calls it); none here.
+    virtual void OnIdle();
     virtual BOOL OnNewDocument();
     // Reads the file through Serialize; on failure reports it, empties the document, FALSE.
     virtual BOOL OnOpenDocument(LPCTSTR lpszPathName);

@@ -317,8 +317,9 @@ BOOL CDialog::AnswerFromScript(bool first)
 {
     std::u16string name;
     if (IS_INTRESOURCE(m_lpszTemplateName)) {
-        std::string n = "#" + std::to_string(LOWORD(reinterpret_cast<ULONG_PTR>(m_lpszTemplateName)));
-        name.assign(n.begin(), n.end());
+        std::string n = std::to_string(LOWORD(reinterpret_cast<ULONG_PTR>(m_lpszTemplateName)));
+        name.assign(1, u'#');
+        name.append(n.begin(), n.end());
     } else {
         name = m_lpszTemplateName;
     }

@@ -732,3 +732,11 @@ void CFrameWnd::OnNcDestroy()
     }
     CWnd::OnNcDestroy();
 }
+
+void CFrameWnd::OnSetPreviewMode(BOOL bPreview, CPrintPreviewState*) { m_bPreviewModeActive = bPreview; }
+
+void CFrameWnd::OnContextHelp()
+{
+    if (CWinApp* app = AfxGetApp())
+        app->WinHelpW(0, HELP_CONTEXT);
+}

@@ -14,6 +14,7 @@ class CDocTemplate;
 class CFrameWnd;
 class CMenu;
 class CView;
+struct CPrintPreviewState;
 
 // Ids of the frame's standard child windows.
 #define AFX_IDW_TOOLBAR 0xE800
@@ -107,6 +108,12 @@ public:
     void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
 
     virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
+    // Entering and leaving print preview (CView::DoPrintPreview); the state records the
+    // frame's own state meanwhile. Keeps the flag only here.
+    virtual void OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState);
+    BOOL m_bPreviewModeActive = FALSE;
+    // Context help: help for the frame's current command context (HELP_CONTEXT).
+    afx_msg void OnContextHelp();
     // "Doc:n - Title" with FWS_PREFIXTITLE, else "Title - Doc:n"; null: the title alone.
     void UpdateFrameTitleForDocument(LPCTSTR lpszDocName);
     // The title is brought up to date at the next idle time.

@@ -21,6 +21,12 @@ CMultiDocTemplate::~CMultiDocTemplate()
         ::DestroyMenu(m_hMenuShared);
     if (m_hAccelTable != nullptr)
         ::DestroyAcceleratorTable(m_hAccelTable);
+    for (HMENU m : {m_hMenuInPlace, m_hMenuEmbedding, m_hMenuInPlaceServer})
+        if (m)
+            ::DestroyMenu(m);
+    for (HACCEL a : {m_hAccelInPlace, m_hAccelEmbedding, m_hAccelInPlaceServer})
+        if (a)
+            ::DestroyAcceleratorTable(a);
 }
 
 void CMultiDocTemplate::LoadTemplate()
@@ -31,6 +37,17 @@ void CMultiDocTemplate::LoadTemplate()
         m_hMenuShared = ::LoadMenuW(AfxFindResourceHandle(name, RT_MENU), name);
         m_hAccelTable = ::LoadAcceleratorsW(AfxFindResourceHandle(name, RT_ACCELERATOR), name);
     }
+    // The OLE menus of SetServerInfo and SetContainerInfo.
+    auto load = [](UINT id, HMENU& menu, HACCEL& accel) {
+        if (id == 0 || menu != nullptr)
+            return;
+        LPCWSTR name = MAKEINTRESOURCEW(id);
+        menu = ::LoadMenuW(AfxFindResourceHandle(name, RT_MENU), name);
+        accel = ::LoadAcceleratorsW(AfxFindResourceHandle(name, RT_ACCELERATOR), name);
+    };
+    load(m_nIDContainerResource, m_hMenuInPlace, m_hAccelInPlace);
+    load(m_nIDEmbeddingResource, m_hMenuEmbedding, m_hAccelEmbedding);
+    load(m_nIDServerResource, m_hMenuInPlaceServer, m_hAccelInPlaceServer);
 }
 
 void CMultiDocTemplate::SetDefaultTitle(CDocument* pDocument)

@@ -3,6 +3,7 @@
 #include "platform/mfc/DocTemplate.h"
 #include "platform/mfc/Document.h"
 #include "platform/mfcui/Dc.h"
+#include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/Print.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/TestInput.h"
@@ -289,7 +290,67 @@ void CView::OnFilePrint()
         ReportPrintFailure();
 }
 
-void CView::OnFilePrintPreview() { HeadlessLog(u"print preview is not shown: no screen"); }
+void CView::OnFilePrintPreview()
+{
+    auto* state = new CPrintPreviewState;
+    if (!DoPrintPreview(0, this, RUNTIME_CLASS(CPreviewView), state))
+        delete state;
+}
+
+BOOL CView::DoPrintPreview(UINT nIDResource, CView* pPrintView, CRuntimeClass* pPreviewViewClass,
+                           CPrintPreviewState* pState)
+{
+    auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    if (!frame || !pPrintView || !pPreviewViewClass || !pState)
+        return FALSE;
+    auto* preview = dynamic_cast<CPreviewView*>(pPreviewViewClass->CreateObject());
+    if (!preview)
+        return FALSE;
+    frame->OnSetPreviewMode(TRUE, pState);
+    preview->m_pPrintView = pPrintView;
+    preview->m_pPreviewState = pState;
+    preview->m_nIDResource = nIDResource;
+    CCreateContext context;
+    context.m_pCurrentDoc = pPrintView->GetDocument();
+    context.m_pCurrentFrame = frame;
+    // Headless the preview draws nowhere; it exists as the document's view until closed.
+    if (!preview->Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 0, 0), frame, 0xE900 /* AFX_IDW_PANE_FIRST */ + 1,
+                         &context)) {
+        frame->OnSetPreviewMode(FALSE, pState);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CView::OnEndPrintPreview(CDC*, CPrintInfo*, POINT, CPreviewView* pView)
+{
+    CPrintPreviewState* state = pView ? pView->m_pPreviewState : nullptr;
+    if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
+        frame->OnSetPreviewMode(FALSE, state);
+    if (pView) {
+        pView->m_pPreviewState = nullptr;
+        pView->DestroyWindow();
+    }
+    delete state;
+}
+
+IMPLEMENT_DYNCREATE(CPreviewView, CView)
+
+BEGIN_MESSAGE_MAP(CPreviewView, CView)
+    ON_COMMAND(AFX_ID_PREVIEW_CLOSE, &CPreviewView::OnPreviewClose)
+END_MESSAGE_MAP()
+
+CPreviewView::CPreviewView() { qvmfc::SetViewAutoDelete(this); }
+
+CPreviewView::~CPreviewView() = default;
+
+void CPreviewView::OnPreviewClose()
+{
+    if (m_pPrintView)
+        m_pPrintView->OnEndPrintPreview(nullptr, nullptr, POINT{0, 0}, this);
+    else
+        DestroyWindow();
+}
 
 BOOL CView::PreCreateWindow(CREATESTRUCT& cs)
 {

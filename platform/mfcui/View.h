@@ -13,6 +13,19 @@ class CPrintInfo;
 #define ID_FILE_PRINT 0xE107
 #define ID_FILE_PRINT_DIRECT 0xE108
 #define ID_FILE_PRINT_PREVIEW 0xE109
+#define AFX_ID_PREVIEW_CLOSE 0xE300
+
+class CPreviewView;
+class CFrameWnd;
+
+// What the frame keeps while a print preview replaces its usual state.
+struct CPrintPreviewState {
+    UINT nIDMainPane = 0;
+    HMENU hMenu = nullptr;
+    DWORD dwStates = 0;
+    HWND hWndFocus = nullptr;
+    HACCEL hAccelTable = nullptr;
+};
 
 class CView : public CWnd {
     DECLARE_DYNAMIC(CView)
@@ -37,8 +50,16 @@ public:
     // ID_FILE_PRINT shows the print dialog; ID_FILE_PRINT_DIRECT prints on the selected printer
     // (for /pt the one the command line names). A failed job is aborted (no file) and reported.
     afx_msg void OnFilePrint();
-    // Headless there is no preview window: logs one line and does nothing.
+    // Starts a print preview (DoPrintPreview); headless nothing is drawn on a screen.
     afx_msg void OnFilePrintPreview();
+    // The main frame enters preview mode and a preview view of the print view's document
+    // stands in until AFX_ID_PREVIEW_CLOSE; pState is the caller's and comes back to
+    // OnEndPrintPreview. FALSE when there is no main frame or the view cannot be made.
+    BOOL DoPrintPreview(UINT nIDResource, CView* pPrintView, CRuntimeClass* pPreviewViewClass,
+                        CPrintPreviewState* pState);
+    // The preview ends: the main frame leaves preview mode, the preview view goes and the
+    // state (from OnFilePrintPreview) is freed.
+    virtual void OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT point, CPreviewView* pView);
 
 protected:
     // Returns TRUE here: override to set the page count and call DoPreparePrinting.
@@ -70,6 +91,21 @@ protected:
     void PostNcDestroy() override;
     // WM_INITIALUPDATE (from the frame's first showing or a split): OnInitialUpdate.
     afx_msg LRESULT OnInitialUpdateMessage(WPARAM wParam, LPARAM lParam);
+};
+
+// The view that stands for the print view while a preview is shown.
+class CPreviewView : public CView {
+    DECLARE_DYNCREATE(CPreviewView)
+public:
+    CPreviewView();
+    ~CPreviewView() override;
+    CView* m_pPrintView = nullptr;
+    CPrintPreviewState* m_pPreviewState = nullptr;
+    UINT m_nIDResource = 0;
+    afx_msg void OnPreviewClose();
+
+protected:
+    DECLARE_MESSAGE_MAP()
 };
 
 namespace qvmfc {

@@ -7,10 +7,14 @@
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/View.h"
+#include "platform/user/HtmlHelp.h"
 #include "platform/user/TestInput.h"
+#include "platform/win/Atom.h"
 #include "platform/win/Resource.h"
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
@@ -19,6 +23,10 @@ BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
     ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew)
     ON_COMMAND(ID_FILE_OPEN, &CWinApp::OnFileOpen)
     ON_COMMAND(ID_APP_EXIT, &CWinApp::OnAppExit)
+    ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
+    ON_COMMAND(ID_HELP_INDEX, &CWinApp::OnHelpIndex)
+    ON_COMMAND(ID_HELP_FINDER, &CWinApp::OnHelpFinder)
+    ON_COMMAND(ID_HELP_USING, &CWinApp::OnHelpUsing)
 END_MESSAGE_MAP()
 
 namespace {
@@ -37,6 +45,7 @@ void IdleUpdate(HWND hWnd)
 
 namespace qvmfc {
 void SetCommandLineArgs(std::vector<std::u16string> args) { g_args = std::move(args); }
+const std::vector<std::u16string>& GetCommandLineArgs() { return g_args; }
 } // namespace qvmfc
 
 static int AppMessageBox(LPCWSTR text, UINT type, UINT)
@@ -73,6 +82,8 @@ CWinThread::CWinThread() : m_pMainWnd(nullptr), m_msgCur{} {}
 CWinThread::~CWinThread() = default;
 
 BOOL CWinThread::InitInstance() { return FALSE; }
+
+BOOL CWinApp::InitInstance() { return TRUE; }
 
 int CWinThread::Run()
 {
@@ -303,13 +314,23 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
 
 BOOL CWinApp::OnIdle(LONG lCount)
 {
-    if (lCount <= 0)
+    if (lCount <= 0) {
         CWinThread::OnIdle(lCount);
+        POSITION pos = GetFirstDocTemplatePosition();
+        while (pos != nullptr)
+            if (CDocTemplate* pTemplate = GetNextDocTemplate(pos))
+                pTemplate->OnIdle();
+    }
     return lCount < 1;
 }
 
 int CWinApp::ExitInstance()
 {
+    if (m_atomApp)
+        ::GlobalDeleteAtom(m_atomApp);
+    if (m_atomSystemTopic)
+        ::GlobalDeleteAtom(m_atomSystemTopic);
+    m_atomApp = m_atomSystemTopic = 0;
     SaveStdProfileSettings();
     return CWinThread::ExitInstance();
 }
@@ -356,3 +377,100 @@ void CWinApp::OnFileOpen()
     if (host && host->promptFileName && host->promptFileName(name, 0xF000, 0, TRUE, nullptr))
         OpenDocumentFile(name);
 }
+
+// ---- DDE ----
+
+void CWinApp::EnableShellOpen()
+{
+    if (m_atomApp == 0)
+        m_atomApp = ::GlobalAddAtomW(m_pszAppName ? m_pszAppName : u"");
+    if (m_atomSystemTopic == 0)
+        m_atomSystemTopic = ::GlobalAddAtomW(u"system");
+}
+
+namespace {
+
+// The quoted arguments of `[verb("a","b")]`; false when the text has another form.
+bool ParseDdeCommand(const std::u16string& text, const std::u16string& verb, std::vector<std::u16string>& args)
+{
+    args.clear();
+    std::u16string head = u"[" + verb + u"(";
+    if (text.size() < head.size() + 2 || text.compare(0, head.size(), head) != 0 ||
+        text.compare(text.size() - 2, 2, u")]") != 0)
+        return false;
+    size_t pos = head.size();
+    const size_t end = text.size() - 2;
+    while (pos < end) {
+        if (text[pos] != u'"')
+            return false;
+        size_t close = text.find(u'"', pos + 1);
+        if (close == std::u16string::npos || close >= end + 1)
+            return false;
+        args.push_back(text.substr(pos + 1, close - pos - 1));
+        pos = close + 1;
+        if (pos < end) {
+            if (text[pos] != u',')
+                return false;
+            ++pos;
+        }
+    }
+    return !args.empty();
+}
+
+} // namespace
+
+BOOL CWinApp::OnDDECommand(LPTSTR lpszCommand)
+{
+    if (!lpszCommand)
+        return FALSE;
+    std::u16string cmd = lpszCommand;
+    std::vector<std::u16string> args;
+    if (cmd == u"[new]") {
+        OnFileNew();
+        return TRUE;
+    }
+    if (ParseDdeCommand(cmd, u"open", args) && args.size() == 1) {
+        if (m_pMainWnd && !::IsWindowVisible(m_pMainWnd->m_hWnd))
+            m_pMainWnd->ShowWindow(m_nCmdShow ? m_nCmdShow : 1);
+        return OpenDocumentFile(args[0].c_str()) != nullptr;
+    }
+    bool printTo = ParseDdeCommand(cmd, u"printto", args) && args.size() == 4;
+    if (printTo || (ParseDdeCommand(cmd, u"print", args) && args.size() == 1)) {
+        CCommandLineInfo info;
+        info.m_nShellCommand = printTo ? CCommandLineInfo::FilePrintTo : CCommandLineInfo::FilePrint;
+        info.m_strFileName = args[0].c_str();
+        if (printTo) {
+            info.m_strPrinterName = args[1].c_str();
+            info.m_strDriverName = args[2].c_str();
+            info.m_strPortName = args[3].c_str();
+        }
+        return PrintFileFromCommandLine(info);
+    }
+    return FALSE;
+}
+
+// ---- help ----
+
+void CWinApp::WinHelpW(DWORD_PTR dwData, UINT nCmd)
+{
+    if (m_eHelpType == afxHTMLHelp) {
+        UINT hh = nCmd == HELP_CONTEXT ? 0x000F /* HH_HELP_CONTEXT */
+                  : nCmd == HELP_CONTEXTPOPUP ? 0x000E /* HH_DISPLAY_TEXT_POPUP */
+                                              : 0x0000 /* HH_DISPLAY_TOPIC */;
+        HtmlHelpW(dwData, hh);
+        return;
+    }
+    HeadlessLog(u"WinHelp is not available: the program's help is HTML Help");
+}
+
+void CWinApp::HtmlHelpW(DWORD_PTR dwData, UINT nCmd)
+{
+    HWND owner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
+    if (!::HtmlHelpW(owner, m_pszHelpFilePath, nCmd, dwData))
+        AfxMessageBox(u"Failed to launch help.", MB_OK);
+}
+
+void CWinApp::OnHelp() { WinHelpW(0, HELP_CONTEXT); }
+void CWinApp::OnHelpIndex() { WinHelpW(0, HELP_INDEX); }
+void CWinApp::OnHelpFinder() { WinHelpW(0, HELP_FINDER); }
+void CWinApp::OnHelpUsing() { WinHelpW(0, HELP_HELPONHELP); }

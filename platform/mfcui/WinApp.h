@@ -18,8 +18,33 @@ class CPrintDialog;
 class CRecentFileList;
 struct tagPDW;
 
+#define ID_HELP_INDEX 0xE142
+#define ID_HELP_FINDER 0xE143
+#define ID_HELP_USING 0xE144
+#define ID_CONTEXT_HELP 0xE145
+#define ID_HELP 0xE146
+#define ID_DEFAULT_HELP 0xE147
 #define ID_FILE_NEW 0xE100
 #define ID_FILE_OPEN 0xE101
+// WinHelp commands (HTML Help maps them onto its own).
+#define HELP_CONTEXT 0x0001
+#define HELP_QUIT 0x0002
+#define HELP_INDEX 0x0003
+#define HELP_CONTENTS 0x0003
+#define HELP_HELPONHELP 0x0004
+#define HELP_CONTEXTPOPUP 0x0008
+#define HELP_FINDER 0x000b
+
+// Restart-manager support (flags of m_dwRestartManagerSupportFlags; nothing restarts here).
+#define AFX_RESTART_MANAGER_SUPPORT_RESTART 0x01
+#define AFX_RESTART_MANAGER_SUPPORT_RECOVERY 0x02
+#define AFX_RESTART_MANAGER_AUTOSAVE_AT_RESTART 0x04
+#define AFX_RESTART_MANAGER_AUTOSAVE_AT_INTERVAL 0x08
+#define AFX_RESTART_MANAGER_REOPEN_PREVIOUS_FILES 0x10
+#define AFX_RESTART_MANAGER_RESTORE_AUTOSAVED_FILES 0x20
+
+enum AFX_HELP_TYPE { afxWinHelp = 0, afxHTMLHelp = 1 };
+
 // Sent to the main window's tree in idle time so that frames update their command states.
 #define WM_IDLEUPDATECMDUI 0x0363
 
@@ -56,6 +81,8 @@ class CWinApp : public CWinThread {
 public:
     explicit CWinApp(LPCTSTR lpszAppName = nullptr);
     ~CWinApp() override;
+    // The application's own start: TRUE (a thread without one fails to start).
+    BOOL InitInstance() override;
 
     LPCTSTR m_pszAppName;
     LPCTSTR m_pszRegistryKey;
@@ -88,6 +115,34 @@ public:
     virtual CDocument* OpenDocumentFile(LPCTSTR lpszFileName);
     virtual BOOL SaveAllModified();
     void CloseAllDocuments(BOOL bEndSession);
+
+    // ---- DDE: the shell's "[open(\"file\")]" commands ----
+    // The atoms of the application's DDE conversations (its name and "system"); 0 until
+    // EnableShellOpen. ExitInstance deletes them.
+    ATOM m_atomApp = 0;
+    ATOM m_atomSystemTopic = 0;
+    void EnableShellOpen();
+    // [open("path")] opens the file, [print("path")] prints it, [printto("path","printer",
+    // "driver","port")] prints it there, [new] makes a new document. FALSE for anything
+    // else or a command that failed.
+    virtual BOOL OnDDECommand(LPTSTR lpszCommand);
+
+    // ---- restart manager and help ----
+    DWORD m_dwRestartManagerSupportFlags = 0;
+    AFX_HELP_TYPE m_eHelpType = afxWinHelp;
+    // The help file (not owned: the application keeps the text).
+    LPCTSTR m_pszHelpFilePath = nullptr;
+    void EnableHtmlHelp() { m_eHelpType = afxHTMLHelp; }
+    void SetHelpMode(AFX_HELP_TYPE eHelpType) { m_eHelpType = eHelpType; }
+    AFX_HELP_TYPE GetHelpMode() const { return m_eHelpType; }
+    // Opens help: HTML Help (HelpW commands mapped onto HTML Help's) in HTML mode; WinHelp is
+    // not offered and logs one line.
+    virtual void WinHelpW(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
+    virtual void HtmlHelpW(DWORD_PTR dwData, UINT nCmd = 0x000F);
+    afx_msg void OnHelp();
+    afx_msg void OnHelpIndex();
+    afx_msg void OnHelpFinder();
+    afx_msg void OnHelpUsing();
 
     // Fills rCmdInfo from the arguments given to qvmfc::SetCommandLineArgs.
     void ParseCommandLine(CCommandLineInfo& rCmdInfo);
@@ -157,4 +212,5 @@ CWnd* AFXAPI AfxGetMainWnd();
 namespace qvmfc {
 // The program's arguments without its name, for ParseCommandLine.
 void SetCommandLineArgs(std::vector<std::u16string> args);
+const std::vector<std::u16string>& GetCommandLineArgs();
 } // namespace qvmfc

@@ -301,6 +301,8 @@ protected:
 // Sent by RepositionBars to each bar: lParam is an AFX_SIZEPARENTPARAMS*; the bar moves itself
 // (DeferWindowPos on hDWP when it is set) and takes its room out of rect.
 #define WM_SIZEPARENT 0x0361
+// Sent by a resize bar to its owner: wParam the bar's id, lParam the new RECT* (owner coordinates).
+#define WM_SIZECHILD 0x0369
 struct AFX_SIZEPARENTPARAMS {
     HDWP hDWP;
     RECT rect;

@@ -1,6 +1,7 @@
 // Document objects of the document object model: load, save, properties, validation.
 #include "platform/msxml/internal/DomObjects.h"
 
+#include "platform/com/ObjIdl.h"
 #include "platform/com/OleAuto.h"
 #include "platform/win/File.h"
 #include "platform/win/LastError.h"
@@ -721,11 +722,42 @@ HRESULT Document::LoadBytes(const std::string& bytes, bool forceUtf8, const std:
     return Adopt(doc, error, isSuccessful);
 }
 
+// Streams larger than this are refused rather than held in memory whole.
+constexpr size_t kMaxStreamBytes = size_t(256) << 20;
+
 STDMETHODIMP Document::load(VARIANT source, VARIANT_BOOL* isSuccessful)
 {
     std::lock_guard lock(DomLock());
     if (isSuccessful)
         *isSuccessful = VARIANT_FALSE;
+    if (source.vt == VT_UNKNOWN) {
+        // A stream (ISequentialStream is enough): read from its current position to its end.
+        ISequentialStream* stream = nullptr;
+        if (!source.punkVal || FAILED(source.punkVal->QueryInterface(&stream)) || !stream)
+            return E_INVALIDARG;
+        std::string bytes;
+        char chunk[65536];
+        HRESULT hr = S_OK;
+        for (;;) {
+            ULONG got = 0;
+            hr = stream->Read(chunk, sizeof chunk, &got);
+            if (FAILED(hr) || got == 0)
+                break;
+            if (bytes.size() + got > kMaxStreamBytes) {
+                hr = E_OUTOFMEMORY;
+                break;
+            }
+            bytes.append(chunk, got);
+        }
+        stream->Release();
+        if (FAILED(hr)) {
+            Error error;
+            error.code = LONG(hr);
+            error.reason = u"The stream could not be read.";
+            return Adopt(nullptr, error, isSuccessful);
+        }
+        return LoadBytes(bytes, false, std::u16string(), isSuccessful);
+    }
     if (source.vt != VT_BSTR)
         return E_INVALIDARG;
     const std::u16string url = Text16(source.bstrVal);

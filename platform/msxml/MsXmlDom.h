@@ -158,7 +158,8 @@ struct IXMLDOMDocument : IXMLDOMNode {
     STDMETHOD(put_validateOnParse)(VARIANT_BOOL validate) PURE;
     STDMETHOD(get_preserveWhiteSpace)(VARIANT_BOOL* preserve) PURE;
     STDMETHOD(put_preserveWhiteSpace)(VARIANT_BOOL preserve) PURE;
-    // A local file: a path or a "file:" URL (VT_BSTR). S_FALSE with VARIANT_FALSE on failure.
+    // A local file: a path or a "file:" URL (VT_BSTR), or a stream (VT_UNKNOWN) read from its
+    // current position. S_FALSE with VARIANT_FALSE on failure.
     STDMETHOD(load)(VARIANT source, VARIANT_BOOL* isSuccessful) PURE;
     // The text is UTF-16; its encoding declaration is not read.
     STDMETHOD(loadXML)(BSTR xml, VARIANT_BOOL* isSuccessful) PURE;
@@ -202,6 +203,8 @@ QV_DECLARE_INTERFACE_IID(IXMLDOMSchemaCollection2, "50ea08b0-dd1b-4664-9a50-c2f4
 
 // The version-independent document class and the 3.0 and 6.0 ones behave alike here.
 inline constexpr CLSID CLSID_DOMDocument = qvcom::ParseGuidLiteral("f6d90f11-9c73-11d3-b32e-00c04f990bb4");
+// The version-independent document class ("Microsoft.XMLDOM").
+inline constexpr CLSID CLSID_DOMDocumentVI = qvcom::ParseGuidLiteral("2933bf90-7b36-11d2-b20e-00c04f983e60");
 inline constexpr CLSID CLSID_DOMDocument30 = qvcom::ParseGuidLiteral("f5078f32-c551-11d3-89b9-0000f81fe221");
 inline constexpr CLSID CLSID_DOMDocument60 = qvcom::ParseGuidLiteral("88d96a05-f192-11d4-a65f-0040963251e5");
 inline constexpr CLSID CLSID_XMLSchemaCache60 = qvcom::ParseGuidLiteral("88d96a07-f192-11d4-a65f-0040963251e5");

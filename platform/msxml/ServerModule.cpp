@@ -32,6 +32,7 @@ const ClassEntry kClasses[] = {
     {&CLSID_SAXAttributes, CreateSaxAttributes, u"Msxml2.SAXAttributes", u"SAX Attributes"},
     {&CLSID_SAXAttributes60, CreateSaxAttributes, u"Msxml2.SAXAttributes.6.0", u"SAX Attributes 6.0"},
     {&CLSID_DOMDocument, dom::CreateDomDocument, u"Msxml2.DOMDocument", u"XML DOM Document"},
+    {&CLSID_DOMDocumentVI, dom::CreateDomDocument, u"Microsoft.XMLDOM", u"XML DOM Document"},
     {&CLSID_DOMDocument30, dom::CreateDomDocument, u"Msxml2.DOMDocument.3.0", u"XML DOM Document 3.0"},
     {&CLSID_DOMDocument60, dom::CreateDomDocument, u"Msxml2.DOMDocument.6.0", u"XML DOM Document 6.0"},
     {&CLSID_XMLSchemaCache60, dom::CreateSchemaCache, u"Msxml2.XMLSchemaCache.6.0", u"XML Schema Cache 6.0"},

@@ -30,6 +30,9 @@ bool packs(UINT msg)
 
 LPARAM PackDDElParam(UINT msg, UINT_PTR lo, UINT_PTR hi)
 {
+    // An execute's lParam is the command handle itself, whole.
+    if (msg == WM_DDE_EXECUTE)
+        return (LPARAM)hi;
     if (!packs(msg))
         return (LPARAM)(DWORD)MAKELONG((WORD)lo, (WORD)hi);
     auto* p = new Packed{lo, hi};
@@ -41,7 +44,10 @@ LPARAM PackDDElParam(UINT msg, UINT_PTR lo, UINT_PTR hi)
 BOOL UnpackDDElParam(UINT msg, LPARAM lp, UINT_PTR* lo, UINT_PTR* hi)
 {
     UINT_PTR l = LOWORD(lp), h = HIWORD(lp);
-    if (packs(msg)) {
+    if (msg == WM_DDE_EXECUTE) {
+        l = 0;
+        h = (UINT_PTR)lp;
+    } else if (packs(msg)) {
         std::lock_guard g(records().mu);
         auto it = records().live.find((Packed*)lp);
         if (it != records().live.end()) {

@@ -56,7 +56,9 @@ std::u16string buttonName(int id)
     case IDTRYAGAIN: return u"Try Again";
     case IDCONTINUE: return u"Continue";
     }
-    return qvwin::FromUtf8("#" + std::to_string(id));
+    std::u16string name(1, u'#');
+    name += qvwin::FromUtf8(std::to_string(id));
+    return name;
 }
 
 } // namespace

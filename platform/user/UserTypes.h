@@ -457,6 +457,7 @@ typedef struct tagSTYLESTRUCT {
 
 // ---- WM_SYSCOMMAND ----
 #define SC_SIZE 0xF000
+#define SC_CONTEXTHELP 0xF180
 #define SC_MOVE 0xF010
 #define SC_MINIMIZE 0xF020
 #define SC_MAXIMIZE 0xF030

@@ -136,8 +136,9 @@ UINT nameOf(Table& t, ATOM atom, LPWSTR buf, int size)
         return 0;
     }
     if (atom < MAXINTATOM) {
-        std::string digits = "#" + std::to_string(atom);
-        name.assign(digits.begin(), digits.end());
+        std::string digits = std::to_string(atom);
+        name.assign(1, u'#');
+        name.append(digits.begin(), digits.end());
     } else {
         std::lock_guard g(t.mu);
         auto it = t.atoms.find(atom);

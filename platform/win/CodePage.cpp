@@ -171,6 +171,8 @@ char16_t Big5UserDefined(unsigned char lead, unsigned char trail)
 }
 
 // Multibyte -> UTF-16 through iconv; invalid bytes become U+FFFD, or fail when strict.
+// iconv is only ever called with input left (0 < inLeft <= n): a sequence it rejects may have
+// been consumed whole, so the byte skipped after an error is skipped only when one remains.
 bool IconvToWide(const PageInfo& page, const char* src, size_t n, bool strict, std::u16string& result)
 {
     Iconv cd("UTF-16LE", page.iconvName);
@@ -180,23 +182,19 @@ bool IconvToWide(const PageInfo& page, const char* src, size_t n, bool strict, s
     char* in = const_cast<char*>(src);
     size_t inLeft = n;
     std::vector<char> buf(4 * n + 16);
-    for (;;) {
+    while (inLeft > 0) {
         char* outp = buf.data();
         size_t outLeft = buf.size();
-        size_t r = iconv(cd.get(), inLeft ? &in : nullptr, inLeft ? &inLeft : nullptr, &outp, &outLeft);
+        const size_t r = iconv(cd.get(), &in, &inLeft, &outp, &outLeft);
+        const int error = errno; // before anything else can change it
         out.append(buf.data(), static_cast<size_t>(outp - buf.data()));
-        if (r != static_cast<size_t>(-1)) {
-            if (inLeft == 0) {
-                outp = buf.data();
-                outLeft = buf.size();
-                iconv(cd.get(), nullptr, nullptr, &outp, &outLeft);
-                out.append(buf.data(), static_cast<size_t>(outp - buf.data()));
-                break;
-            }
+        if (r != static_cast<size_t>(-1))
+            continue;
+        if (error == E2BIG) {
+            if (outp == buf.data())
+                buf.resize(2 * buf.size());
             continue;
         }
-        if (errno == E2BIG)
-            continue;
         if (page.codePage == 950 && inLeft >= 2) {
             if (char16_t pua = Big5UserDefined(static_cast<unsigned char>(in[0]), static_cast<unsigned char>(in[1]))) {
                 out += static_cast<char>(pua & 0xFF);
@@ -209,13 +207,17 @@ bool IconvToWide(const PageInfo& page, const char* src, size_t n, bool strict, s
         if (strict)
             return false;
         out.append("\xFD\xFF", 2); // U+FFFD, little-endian
-        if (errno == EINVAL) // incomplete sequence at the end
+        if (error != EILSEQ) // EINVAL: the input ends inside a character (a lone lead byte)
             break;
-        ++in;
-        --inLeft;
-        if (inLeft == 0)
-            break;
+        if (inLeft > 0) {
+            ++in;
+            --inLeft;
+        }
     }
+    char* outp = buf.data();
+    size_t outLeft = buf.size();
+    iconv(cd.get(), nullptr, nullptr, &outp, &outLeft); // a character the converter still holds
+    out.append(buf.data(), static_cast<size_t>(outp - buf.data()));
     result = Utf16FromBytes(out);
     return true;
 }
@@ -235,23 +237,19 @@ bool IconvFromWide(const PageInfo& page, const char16_t* src, size_t n, const st
     char* in = bytes.data();
     size_t inLeft = bytes.size();
     std::vector<char> buf(4 * n + 16);
-    for (;;) {
+    while (inLeft > 0) {
         char* outp = buf.data();
         size_t outLeft = buf.size();
-        size_t r = iconv(cd.get(), inLeft ? &in : nullptr, inLeft ? &inLeft : nullptr, &outp, &outLeft);
+        const size_t r = iconv(cd.get(), &in, &inLeft, &outp, &outLeft);
+        const int error = errno; // before anything else can change it
         result.append(buf.data(), static_cast<size_t>(outp - buf.data()));
-        if (r != static_cast<size_t>(-1)) {
-            if (inLeft == 0) {
-                outp = buf.data();
-                outLeft = buf.size();
-                iconv(cd.get(), nullptr, nullptr, &outp, &outLeft); // return to the initial shift state
-                result.append(buf.data(), static_cast<size_t>(outp - buf.data()));
-                break;
-            }
+        if (r != static_cast<size_t>(-1))
+            continue;
+        if (error == E2BIG) {
+            if (outp == buf.data())
+                buf.resize(2 * buf.size());
             continue;
         }
-        if (errno == E2BIG)
-            continue;
         // The unit at `in` (a pair when it is one) cannot be written.
         size_t skip = 2;
         if (inLeft >= 4) {
@@ -266,6 +264,10 @@ bool IconvFromWide(const PageInfo& page, const char16_t* src, size_t n, const st
         in += skip;
         inLeft -= skip;
     }
+    char* outp = buf.data();
+    size_t outLeft = buf.size();
+    iconv(cd.get(), nullptr, nullptr, &outp, &outLeft); // return to the initial shift state
+    result.append(buf.data(), static_cast<size_t>(outp - buf.data()));
     return true;
 }
 
@@ -379,9 +381,10 @@ int WideCharToMultiByte(UINT codePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
         return 0;
     }
 
-    std::string defaultChar = "?";
-    if (lpDefaultChar && *lpDefaultChar)
-        defaultChar.assign(lpDefaultChar, lpDefaultChar[1] ? 2 : 1);
+    // One byte, or a lead and a trail byte. Built in one step: GCC 12 misreads a short string
+    // assigned twice as possibly uninitialised.
+    const size_t defaultLength = lpDefaultChar && lpDefaultChar[0] ? (lpDefaultChar[1] ? 2 : 1) : 0;
+    const std::string defaultChar = defaultLength ? std::string(lpDefaultChar, defaultLength) : std::string(1, '?');
 
     if (codePage == CP_UTF8) {
         std::u16string_view in(lpWideCharStr, n);

@@ -8,6 +8,7 @@
 #include "platform/win/WinError.h"
 #include "platform/win/internal/FileSystem.h"
 #include "platform/win/internal/Kernel.h"
+#include "platform/win/internal/ShareLock.h"
 #include "platform/win/internal/Wildcard.h"
 
 #include <algorithm>
@@ -41,6 +42,7 @@ public:
     dev_t dev = 0;
     ino_t ino = 0;
     bool deleteOnClose = false;
+    int lockFd = -1; // holds the share locks other processes see
 };
 
 // Open files of this process, for the share-mode checks.
@@ -66,6 +68,8 @@ FileObject::~FileObject()
         ::unlink(path.c_str());
     if (fd >= 0)
         ::close(fd);
+    if (lockFd >= 0)
+        ::close(lockFd);
 }
 
 // Whether an open of (dev, ino) with these rights and share mode conflicts with an open handle.
@@ -92,9 +96,13 @@ bool PathShareConflict(const std::string& path, bool read, bool write, bool del)
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
         return false;
-    OpenFiles& o = Open();
-    std::lock_guard<std::mutex> g(o.lock);
-    return ShareConflict(st.st_dev, st.st_ino, read, write, del, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    {
+        OpenFiles& o = Open();
+        std::lock_guard<std::mutex> g(o.lock);
+        if (ShareConflict(st.st_dev, st.st_ino, read, write, del, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
+            return true;
+    }
+    return ForeignShareConflict(path, read, write, del);
 }
 
 std::string Parent(const std::string& path)
@@ -259,6 +267,14 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
             SetLastError(ERROR_SHARING_VIOLATION);
             return INVALID_HANDLE_VALUE;
         }
+        int lockFd = S_ISREG(st.st_mode) ? AcquireShareLocks(path, read, write, del, dwShareMode) : -1;
+        if (lockFd == -2) {
+            file->fd = -1;
+            ::close(fd);
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return INVALID_HANDLE_VALUE;
+        }
+        file->lockFd = lockFd;
         o.files.push_back(file.get());
     }
     // Truncation only after the share check: a refused open leaves the file as it was.
@@ -1107,4 +1123,56 @@ DWORD GetLongPathNameW(LPCWSTR lpszShortPath, LPWSTR lpszLongPath, DWORD cchBuff
 DWORD GetShortPathNameW(LPCWSTR lpszLongPath, LPWSTR lpszShortPath, DWORD cchBuffer)
 {
     return SamePathName(lpszLongPath, lpszShortPath, cchBuffer);
+}
+
+DWORD GetLogicalDrives()
+{
+    DWORD mask = 0;
+    const std::string root = qvwin::DriveRoot();
+    for (int i = 0; i < 26; ++i) {
+        struct stat st;
+        std::string folder = root + "/" + char('a' + i);
+        if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            mask |= 1u << i;
+    }
+    return mask;
+}
+
+UINT GetDriveTypeW(LPCWSTR lpRootPathName)
+{
+    char16_t letter = 0;
+    if (lpRootPathName && lpRootPathName[0] && lpRootPathName[1] == u':')
+        letter = lpRootPathName[0];
+    else if (!lpRootPathName) {
+        char16_t cur[MAX_PATH] = {};
+        if (GetCurrentDirectoryW(MAX_PATH, cur) >= 2 && cur[1] == u':')
+            letter = cur[0];
+        else
+            return DRIVE_FIXED; // a Linux folder outside the drive root
+    }
+    if (letter >= u'a' && letter <= u'z')
+        letter = char16_t(letter - u'a' + u'A');
+    if (letter < u'A' || letter > u'Z')
+        return DRIVE_NO_ROOT_DIR;
+    const std::string folder = qvwin::DriveRoot() + "/" + char('a' + (letter - u'A'));
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return DRIVE_NO_ROOT_DIR;
+    char kind[16] = {};
+    if (FILE* f = std::fopen((folder + "/.qvdrivetype").c_str(), "r")) {
+        size_t n = std::fread(kind, 1, sizeof kind - 1, f);
+        std::fclose(f);
+        std::string k(kind, n);
+        while (!k.empty() && (k.back() == '\n' || k.back() == ' '))
+            k.pop_back();
+        if (k == "removable")
+            return DRIVE_REMOVABLE;
+        if (k == "cdrom")
+            return DRIVE_CDROM;
+        if (k == "remote")
+            return DRIVE_REMOTE;
+        if (k == "ramdisk")
+            return DRIVE_RAMDISK;
+    }
+    return DRIVE_FIXED;
 }

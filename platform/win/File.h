@@ -1,6 +1,7 @@
 // Files and folders of the Win32 API over POSIX, by Windows-style names (see Path.h).
-// Share modes are enforced between handles of this process (ERROR_SHARING_VIOLATION);
-// other processes are not restricted. Attributes: READONLY is the owner's missing write
+// Share modes are enforced between handles (ERROR_SHARING_VIOLATION), of this process and of
+// other processes of the suite (record locks past the data), for regular files that can be
+// read. Attributes: READONLY is the owner's missing write
 // permission, HIDDEN a leading '.', DIRECTORY a folder; regular files report ARCHIVE.
 #pragma once
 
@@ -131,6 +132,19 @@ UINT GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT uUnique, 
 
 // Absolute, with "." and ".." resolved, relative to the current folder; lpFilePart (may be
 // null) points at the file name within the buffer. Returns the length, or the size needed.
+// Drives are the letter folders under the drive root (Path.h). A drive's kind is fixed unless
+// its folder holds a file ".qvdrivetype" naming it ("removable", "cdrom", "remote", "ramdisk").
+#define DRIVE_UNKNOWN 0
+#define DRIVE_NO_ROOT_DIR 1
+#define DRIVE_REMOVABLE 2
+#define DRIVE_FIXED 3
+#define DRIVE_REMOTE 4
+#define DRIVE_CDROM 5
+#define DRIVE_RAMDISK 6
+// Bit n for the drive of letter 'A' + n whose folder exists.
+DWORD GetLogicalDrives();
+// "X:" or "X:" (null: the current folder's drive).
+UINT GetDriveTypeW(LPCWSTR lpRootPathName);
 DWORD GetFullPathNameW(LPCWSTR lpFileName, DWORD nBufferLength, LPWSTR lpBuffer, LPWSTR* lpFilePart);
 DWORD GetCurrentDirectoryW(DWORD nBufferLength, LPWSTR lpBuffer);
 BOOL SetCurrentDirectoryW(LPCWSTR lpPathName);

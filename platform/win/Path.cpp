@@ -372,7 +372,7 @@ std::u16string CanonicalWindowsPath(std::u16string_view path)
     if (trailing && !parts.empty())
         out += u'\\';
     if (out.empty())
-        out = u"\\";
+        out.push_back(u'\\');
     return out;
 }
 

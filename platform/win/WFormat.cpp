@@ -257,7 +257,7 @@ private:
     void Signed(const Spec& s, long long v)
     {
         unsigned long long mag = v < 0 ? 0ull - (unsigned long long)v : (unsigned long long)v;
-        std::string prefix;
+        std::string_view prefix; // a view: GCC 12 misreads short strings assigned from literals
         if (v < 0)
             prefix = "-";
         else if (s.plus)
@@ -269,7 +269,7 @@ private:
 
     void Unsigned(const Spec& s, unsigned long long v, int base, bool upper)
     {
-        std::string prefix;
+        std::string_view prefix;
         if (s.alt && v != 0) {
             if (base == 16)
                 prefix = upper ? "0X" : "0x";
@@ -279,7 +279,7 @@ private:
         Integer(s, v, base, upper, prefix);
     }
 
-    void Integer(const Spec& s, unsigned long long v, int base, bool upper, const std::string& prefix)
+    void Integer(const Spec& s, unsigned long long v, int base, bool upper, std::string_view prefix)
     {
         const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
         char buf[72];
@@ -301,7 +301,7 @@ private:
     }
 
     // Puts prefix + body into the output, padded to the width.
-    void Pad(const Spec& s, const std::string& body, const std::string& prefix, bool zeroAllowed = true)
+    void Pad(const Spec& s, std::string_view body, std::string_view prefix, bool zeroAllowed = true)
     {
         size_t len = body.size() + prefix.size();
         size_t pad = size_t(s.width) > len ? size_t(s.width) - len : 0;
@@ -320,7 +320,7 @@ private:
         }
     }
 
-    void Ascii(const std::string& a)
+    void Ascii(std::string_view a)
     {
         for (char ch : a)
             out_.push_back(T((unsigned char)ch));

@@ -207,6 +207,27 @@ BOOL IsCharLowerW(WCHAR ch)
     return iswlower_l(ch, qvwin::UnicodeLocale()) ? TRUE : FALSE;
 }
 
+namespace qvwin {
+
+bool IsDigit(char16_t ch)
+{
+    if (ch >= 0xD800 && ch <= 0xDFFF)
+        return false;
+    return iswdigit_l(ch, UnicodeLocale()) != 0;
+}
+
+bool IsSpace(char16_t ch)
+{
+    if (ch >= 0xD800 && ch <= 0xDFFF)
+        return false;
+    // glibc leaves the no-break spaces out of its space class; Windows counts them.
+    if (ch == 0x00A0 || ch == 0x2007 || ch == 0x202F)
+        return true;
+    return iswspace_l(ch, UnicodeLocale()) != 0;
+}
+
+} // namespace qvwin
+
 // ---- C library equivalents ----
 
 size_t wcslen(const char16_t* s)

@@ -35,6 +35,10 @@ namespace qvwin {
 // One UTF-16 unit through the case rules above.
 char16_t ToUpper(char16_t ch);
 char16_t ToLower(char16_t ch);
+// Classification of one UTF-16 unit by the Unicode tables (what iswdigit and iswspace answer
+// for it on Windows); surrogates are neither.
+bool IsDigit(char16_t ch);
+bool IsSpace(char16_t ch);
 } // namespace qvwin
 
 // ---- C library wide functions on char16_t (MSVC CRT names) ----

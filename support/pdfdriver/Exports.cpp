@@ -1,5 +1,5 @@
 // The sixteen entry points of the driver's interface library.
-#include "support/pdfdriver/CDIntf.h"
+#include "support/pdfdriver/public/CDIntf.h"
 #include "support/pdfdriver/internal/Session.h"
 
 #include "platform/win/Path.h"

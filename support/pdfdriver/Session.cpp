@@ -4,7 +4,7 @@
 
 #include "platform/gdi/PrintHook.h"
 #include "platform/win/CodePage.h"
-#include "support/pdfdriver/CDIntf.h"
+#include "support/pdfdriver/public/CDIntf.h"
 
 #include <algorithm>
 #include <cstdio>

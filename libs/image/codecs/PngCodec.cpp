@@ -36,6 +36,11 @@ void PngRead(png_structp png, png_bytep out, png_size_t length)
 
 void PngWarning(png_structp, png_const_charp) {}
 
+// Ancillary chunks the reader has no use for, skipped unread: several of them are read into a
+// buffer as long as the length they claim, or inflated, before libpng checks anything else.
+constexpr png_byte kSkippedChunks[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0pCAL\0sCAL";
+constexpr int kSkippedChunkCount = 8;
+
 void* DecodePngRaw(const uint8_t* data, size_t size)
 {
     PngSource src{data, size, 0};
@@ -45,13 +50,22 @@ void* DecodePngRaw(const uint8_t* data, size_t size)
     png_infop info = png_create_info_struct(png);
     void* volatile block = nullptr;
     png_bytep volatile row = nullptr;
+    volatile bool complete = false;
     if (!info || setjmp(png_jmpbuf(png))) {
         png_free(png, row);
         png_destroy_read_struct(&png, &info, nullptr);
+        if (complete)
+            return block; // every row is there: a damaged or missing trailer (IEND) loses nothing
         DibFree(block);
         return nullptr;
     }
     png_set_read_fn(png, &src, PngRead);
+    // No chunk can hold more than the file; the sides must fit the 16 bits an Image keeps.
+    png_set_chunk_malloc_max(png, size);
+    png_set_chunk_cache_max(png, 128);
+    png_set_user_limits(png, kMaxDibSide, kMaxDibSide);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, kSkippedChunkCount);
     png_read_info(png, info);
     png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
     int colorType = png_get_color_type(png, info);
@@ -125,8 +139,10 @@ void* DecodePngRaw(const uint8_t* data, size_t size)
             }
         }
     }
-    png_read_end(png, nullptr);
     png_free(png, row);
+    row = nullptr;
+    complete = true;
+    png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return block;
 }

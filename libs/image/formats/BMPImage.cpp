@@ -299,9 +299,10 @@ int BMPImage::read(LPCWSTR path)
 {
     if (image_loaded())
         detach();
-    if (!path || !path[0])
+    const std::string name = LinuxPath(path);
+    if (name.empty())
         return 0;
-    std::ifstream in(PathToUtf8(path), std::ios::binary);
+    std::ifstream in(name, std::ios::binary);
     return read(static_cast<std::istream&>(in));
 }
 

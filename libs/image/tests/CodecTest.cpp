@@ -8,6 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
 using namespace image_detail;
 using namespace image_test;
 namespace fs = std::filesystem;
@@ -121,6 +128,49 @@ TEST_F(Codecs, JpegReaderHeaderFields)
     EXPECT_EQ(LastMessageForTesting(), u"Can't open the file!");
 }
 
+TEST_F(Codecs, FileNamesAreWindowsNamesAsInEveryFileCall)
+{
+    // Drive C: lies in the test's folder.
+    const char* old = std::getenv("QV_DRIVE_ROOT");
+    const std::string saved = old ? old : "";
+    ::setenv("QV_DRIVE_ROOT", dir_.c_str(), 1);
+    fs::create_directories(dir_ / "c" / "pics");
+    DibPtr dib = Gradient(24);
+    EXPECT_EQ(SaveAsPNG(u"C:\\pics\\saved.png", dib.get()), 1);
+    EXPECT_EQ(writeJPEGfile(u"C:\\pics\\saved.jpg", dib.get(), 90), 0);
+    Image holder;
+    holder.attach(Gradient(24).release());
+    EXPECT_EQ(holder.write_dib(u"C:\\pics\\saved.bmp"), 1);
+    const struct {
+        const char16_t* name;
+        const char* file;
+    } written[] = {{u"C:\\pics\\saved.png", "saved.png"}, {u"c:\\pics\\saved.jpg", "saved.jpg"},
+                   {u"C:/pics/saved.bmp", "saved.bmp"}};
+    for (const auto& w : written) {
+        EXPECT_TRUE(fs::exists(dir_ / "c" / "pics" / w.file)) << w.file;
+        Image* image = nullptr;
+        ASSERT_EQ(ReadImage(w.name, &image), 1) << w.file;
+        EXPECT_EQ(image->width(), 5);
+        delete image;
+    }
+    // A relative name starts at the current folder, with '\\' between its parts.
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir_);
+    Image* image = nullptr;
+    EXPECT_EQ(ReadImage(u"c\\pics\\saved.png", &image), 1);
+    delete image;
+    EXPECT_EQ(SaveAsPNG(u"c\\pics\\again.png", dib.get()), 1);
+    fs::current_path(cwd);
+    EXPECT_TRUE(fs::exists(dir_ / "c" / "pics" / "again.png"));
+    // Nothing went to a file named literally after the Windows name.
+    for (const auto& entry : fs::recursive_directory_iterator(dir_))
+        EXPECT_EQ(entry.path().filename().string().find_first_of("\\:"), std::string::npos) << entry.path();
+    if (old)
+        ::setenv("QV_DRIVE_ROOT", saved.c_str(), 1);
+    else
+        ::unsetenv("QV_DRIVE_ROOT");
+}
+
 // The PNG header fields: bit depth, colour type and the palette's length.
 struct PngInfo {
     int depth = -1, type = -1;
@@ -192,17 +242,135 @@ TEST_F(Codecs, PngWriterRefusalsLeaveNothingBehind)
     EXPECT_FALSE(fs::exists(dir_ / "b.png"));
 }
 
+// Where the chunks of a type end (after their CRC): the offset past the last one.
+size_t ChunksEnd(const std::vector<uint8_t>& png, const std::string& wanted)
+{
+    size_t end = 0;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        uint32_t len = (png[at] << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
+        std::string type(png.begin() + static_cast<ptrdiff_t>(at + 4), png.begin() + static_cast<ptrdiff_t>(at + 8));
+        at += 12 + uint64_t{len};
+        if (type == wanted)
+            end = at;
+    }
+    return end;
+}
+
+// A chunk with its big-endian length and CRC.
+void AppendChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data)
+{
+    auto be32 = [&png](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            png.push_back(static_cast<uint8_t>(v >> shift));
+    };
+    be32(static_cast<uint32_t>(data.size()));
+    size_t typeAt = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    be32(static_cast<uint32_t>(crc32(0, png.data() + typeAt, static_cast<uInt>(4 + data.size()))));
+}
+
+// A grey PNG of width × height zero pixels, written field by field (our writer makes no
+// picture wider than 65,535).
+std::vector<uint8_t> GreyPng(uint32_t width, uint32_t height)
+{
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> ihdr = {static_cast<uint8_t>(width >> 24), static_cast<uint8_t>(width >> 16),
+                                 static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width),
+                                 static_cast<uint8_t>(height >> 24), static_cast<uint8_t>(height >> 16),
+                                 static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height), 8, 0, 0, 0, 0};
+    AppendChunk(png, "IHDR", ihdr);
+    std::vector<uint8_t> raw(size_t{height} * (width + 1), 0); // a filter byte before each row
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> packed(packedSize);
+    EXPECT_EQ(compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size())), Z_OK);
+    packed.resize(packedSize);
+    AppendChunk(png, "IDAT", packed);
+    AppendChunk(png, "IEND", {});
+    return png;
+}
+
 TEST_F(Codecs, PngReaderRefusesHugeHeadersAndDamage)
 {
     DibPtr dib = Gradient(24, 0, 20, 10);
     ASSERT_EQ(SaveAsPNG(Path("g.png").c_str(), dib.get()), 1);
     auto bytes = ReadFile(dir_ / "g.png");
     ASSERT_TRUE(DecodePNG(bytes));
-    for (size_t n = 0; n < bytes.size(); n += 7)
-        EXPECT_FALSE(DecodePNG(std::span<const uint8_t>(bytes.data(), n)));
+    const size_t pixelsEnd = ChunksEnd(bytes, "IDAT");
+    ASSERT_GT(pixelsEnd, 0u);
+    for (size_t n = 0; n < pixelsEnd; n += 7)
+        EXPECT_FALSE(DecodePNG(std::span<const uint8_t>(bytes.data(), n))) << n;
     auto huge = bytes;
     Put32(&huge[16], 0x00F00000); // width, big-endian: 15 million
     EXPECT_FALSE(DecodePNG(huge));
+}
+
+TEST_F(Codecs, PngWithoutItsTrailerReadsWhole)
+{
+    DibPtr dib = Gradient(24, 0, 20, 10);
+    ASSERT_EQ(SaveAsPNG(Path("g.png").c_str(), dib.get()), 1);
+    auto bytes = ReadFile(dir_ / "g.png");
+    const size_t pixelsEnd = ChunksEnd(bytes, "IDAT");
+    ASSERT_EQ(pixelsEnd + 12, bytes.size()); // only IEND follows
+    for (size_t n = pixelsEnd; n < bytes.size(); ++n) {
+        DibPtr back = DecodePNG(std::span<const uint8_t>(bytes.data(), n));
+        ASSERT_TRUE(back) << n;
+        EXPECT_EQ(DibRgb(back.get()), DibRgb(dib.get()));
+    }
+    // Through the file reader as well.
+    bytes.resize(pixelsEnd);
+    WriteFile(dir_ / "cut.png", bytes);
+    Image* image = nullptr;
+    ASSERT_EQ(ReadImage(Path("cut.png").c_str(), &image), 1);
+    EXPECT_EQ(image->width(), 20);
+    delete image;
+}
+
+// Peak virtual memory of this process in kB.
+long PeakVirtualKb()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmPeak:", 0) == 0)
+            return std::stol(line.substr(7));
+    }
+    return -1;
+}
+
+TEST_F(Codecs, PngChunkLengthsNeverSizeAnAllocation)
+{
+#ifdef QV_SANITIZE
+    GTEST_SKIP() << "the sanitizers map memory of their own; the fuzz replay limits allocations there";
+#else
+    // A 1 KB file whose text chunk claims 1,987,474,973 bytes, found by a long fuzz run.
+    fs::path finding = fs::path(QV_CORPUS_DIR).parent_path() / "fuzz-findings" / "png-text-chunk-claims-2gb.png";
+    if (!fs::exists(finding))
+        GTEST_SKIP() << finding << " is not there";
+    const auto bytes = ReadFile(finding);
+    // In a child, whose peak starts at the current size.
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        long before = PeakVirtualKb();
+        DecodePNG(bytes);
+        long grown = PeakVirtualKb() - before;
+        ::_exit(before > 0 && grown < 64 * 1024 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reader took 64 MB or more";
+#endif
+}
+
+TEST_F(Codecs, PngSidesBeyondSixteenBitsAreRefused)
+{
+    ASSERT_TRUE(DecodePNG(GreyPng(65535, 1))); // the widest an Image holds
+    EXPECT_FALSE(DecodePNG(GreyPng(70000, 1)));
+    EXPECT_FALSE(DecodePNG(GreyPng(1, 70000)));
+    WriteFile(dir_ / "wide.png", GreyPng(70000, 1));
+    Image* image = reinterpret_cast<Image*>(1);
+    EXPECT_EQ(ReadImage(Path("wide.png").c_str(), &image), 0);
+    EXPECT_EQ(image, nullptr);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The readers on small files built here from a readable description: edge cases of each
 // format and damaged input, which must give a clean refusal.
 #include "libs/image/Decoders.h"
+#include "libs/image/ImageFunctions.h"
 #include "libs/image/formats/BMPImage.h"
 #include "libs/image/tests/TestUtil.h"
 
@@ -10,6 +11,7 @@
 
 using namespace image_detail;
 using namespace image_test;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -657,6 +659,47 @@ TEST(GifReader, DamagedDataStopsCleanly)
     Bytes whole = Gif(4, {GifPicture{2, 1, Literals({1, 2}, 2)}});
     for (size_t n = 0; n < whole.size(); ++n)
         DecodeGIF(std::span<const uint8_t>(whole.data(), n));
+}
+
+TEST(Readers, SidesBeyondSixteenBitsAreRefused)
+{
+    // An Image keeps its width and height in 16 bits: 65,535 reads, more is refused.
+    auto bmp = [](uint32_t w) { return Bmp(static_cast<int32_t>(w), 1, 24, 0, 0, Bytes(DibStride(24, w), 0)).b; };
+    auto pcx = [](uint32_t w) { // one bit a pixel, in runs of 63 zero bytes
+        uint32_t line = (w + 7) / 8;
+        Builder f = Pcx(5, 1, 1, w, 1, line);
+        for (uint32_t done = 0; done < line; done += 63)
+            f.u8(0xC0 | std::min(63u, line - done)).u8(0);
+        return f.b;
+    };
+    auto tif = [](uint32_t w) {
+        return Tiff(false, {{256, 4, 1, w}, {257, 3, 1, 1}, {258, 3, 1, 8}, {259, 3, 1, 1}, {262, 3, 1, 1},
+                            {273, 4, 1, DataOffset(6)}},
+                    Bytes(w, 0));
+    };
+    struct Case {
+        const char* format;
+        DibPtr (*decode)(std::span<const uint8_t>);
+        Bytes widest, wider;
+    } cases[] = {
+        {"bmp", DecodeBMP, bmp(65535), bmp(70000)},
+        {"pcx", DecodePCX, pcx(65535), pcx(65536)},
+        {"tif", DecodeTIF, tif(65535), tif(70000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        DibPtr widest = c.decode(c.widest);
+        ASSERT_TRUE(widest);
+        EXPECT_EQ(ReadDibHeader(widest.get()).width, 65535);
+        EXPECT_FALSE(c.decode(c.wider));
+    }
+    // Through the file reader, which answers its failure.
+    fs::path dir = MakeTempDir("wide");
+    WriteFile(dir / "wide.bmp", bmp(70000));
+    Image* image = nullptr;
+    EXPECT_EQ(ReadImage(U16((dir / "wide.bmp").string()).c_str(), &image), 0);
+    EXPECT_EQ(image, nullptr);
+    fs::remove_all(dir);
 }
 
 TEST(Readers, EveryReaderSurvivesEveryTruncation)

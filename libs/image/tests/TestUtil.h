@@ -32,7 +32,9 @@ inline std::filesystem::path MakeTempDir(const std::string& tag)
 
 inline bool HavePeers()
 {
-    return std::system("command -v convert >/dev/null 2>&1 && /usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") == 0;
+    // By their Debian paths: another program of the same name may come first on PATH.
+    return std::filesystem::exists("/usr/bin/convert") &&
+           std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") == 0;
 }
 
 inline std::string PeerScript()

@@ -58,7 +58,7 @@ def dump(path, im):
 
 
 def convert(out, *args, src="src.png"):
-    subprocess.run(["convert", src, *args, out], check=True)
+    subprocess.run(["/usr/bin/convert", src, *args, out], check=True)
 
 
 def top_down_bmp(path, im):

@@ -116,7 +116,7 @@ TEST_F(Exchange, ARequestIsAnsweredMergedCommittedAndConfirmed)
     ASSERT_EQ(m_server.PostCount(), 1);
     WriteFile(m_profile.Path("request1.xml"), m_server.Post(1));
     EXPECT_TRUE(XmllintAccepts(m_profile.Path("request1.xml")));
-    EXPECT_EQ(Normalised(m_server.Post(1)), ReadFile(QV_SOURCE_ROOT "/libs/inmsg/tests/data/exchange/request1.xml"));
+    EXPECT_EQ(Normalised(m_server.Post(1)), ReadFile(std::string(QV_SOURCE_ROOT) + "/libs/inmsg/tests/data/exchange/request1.xml"));
 
     // The answer went into the cache that was not in use (2 is current on a fresh profile),
     // which is now the stored current one.

@@ -232,7 +232,7 @@ public:
             ::dup2(fromChild[1], 1);
             ::close(toChild[1]);
             ::close(fromChild[0]);
-            const std::string script = QV_SOURCE_ROOT "/libs/inmsg/tests/server.py";
+            const std::string script = std::string(QV_SOURCE_ROOT) + "/libs/inmsg/tests/server.py";
             const std::string limit = std::to_string(seconds);
             ::execl("/usr/bin/python3", "python3", script.c_str(), root.c_str(), limit.c_str(), nullptr);
             ::_exit(127);

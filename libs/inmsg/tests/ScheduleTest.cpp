@@ -143,7 +143,7 @@ TEST(Schedule, AStoredScheduleOfTheWrongSizeCountsAsAbsent)
 TEST(Schedule, TheInstanceCounterIsSharedBetweenProcesses)
 {
     Profile profile;
-    const std::string child = QV_BIN_DIR "/inmsg_instance_child";
+    const std::string child = std::string(QV_BIN_DIR) + "/inmsg_instance_child";
     ASSERT_TRUE(fs::exists(child));
     struct Child {
         FILE* out = nullptr;

@@ -292,7 +292,7 @@ TEST_F(Editor, TreeCommitsOnAClickNotOnArrowKeys)
 TEST_F(Editor, ClassBrowserTextsAndEnterInsertsAtTheCaret)
 {
     CMFBrwserData data;
-    ASSERT_EQ(data.Load(qvwin::FromUtf8(QV_TEST_DATA_DIR "/Test.bi").c_str()), S_OK);
+    ASSERT_EQ(data.Load(qvwin::FromUtf8(std::string(QV_TEST_DATA_DIR) + "/Test.bi").c_str()), S_OK);
     ASSERT_EQ(data.GetCount(), 2);
     auto* cls = static_cast<CMFBrowserInfo_Class*>(data.GetAt(0));
     ASSERT_EQ(cls->m_sections[0].size(), 1u); // get and put folded by their id

@@ -134,7 +134,7 @@ void EnsureEnvironment()
     }();
     ::setenv("QV_CONFIG_DIR", dir.c_str(), 1);
     CoInitialize(nullptr);
-    void* module = ::dlopen(QV_BIN_DIR "/libplatform_activescript.so", RTLD_NOW);
+    void* module = ::dlopen((std::string(QV_BIN_DIR) + "/libplatform_activescript.so").c_str(), RTLD_NOW);
     ASSERT_NE(module, nullptr);
     auto reg = reinterpret_cast<HRESULT (*)()>(::dlsym(module, "DllRegisterServer"));
     ASSERT_NE(reg, nullptr);

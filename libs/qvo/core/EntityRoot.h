@@ -93,12 +93,10 @@ template <class Impl, class... A>
 TPtr<I_entity> construct_entity(A&&... args)
 {
     auto* obj = new FINAL_entity<Impl>();
-    obj->add_ref();
-    TPtr<I_entity> out;
-    if (obj->final_construct(std::forward<A>(args)...).succeeded())
-        out = obj->outer_entity();
-    obj->release();
-    return out;
+    TPtr<I_entity> hold(static_cast<I_entity*>(obj));
+    if (!obj->final_construct(std::forward<A>(args)...).succeeded())
+        return {};
+    return hold; // the hold becomes the caller's reference
 }
 
 // Creates and casts to the wanted interface; empty when creation or the cast failed.

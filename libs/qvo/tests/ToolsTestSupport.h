@@ -138,7 +138,7 @@ public:
         std::snprintf(b, sizeof b, "signal %x", static_cast<unsigned>(code));
         std::string line = b;
         if (code == signals::code_cursor_change)
-            line += " " + std::to_string(reinterpret_cast<INT_PTR>(c.get<void*>(ctx::keys::cursor)));
+            line.append(" ").append(std::to_string(reinterpret_cast<INT_PTR>(c.get<void*>(ctx::keys::cursor))));
         m_log->push_back(line);
         return ok;
     }

@@ -27,7 +27,7 @@ std::vector<std::string> Words(const std::string& list)
 
 void BM_Lookup(benchmark::State& state)
 {
-    const std::string file = QV_BIN_DIR "/qvthes_en_US.dat";
+    const std::string file = std::string(QV_BIN_DIR) + "/qvthes_en_US.dat";
     const std::vector<std::string> words = Words(file + ".words.txt");
     if (words.empty() || XThessSwitchLanguage(1, file.c_str()) != 1 || !thes::Engine().file) {
         state.SkipWithError("the English data file is missing (build the target thesaurus_english)");
@@ -52,7 +52,7 @@ BENCHMARK(BM_Lookup);
 // The outside peer: LibreOffice's thesaurus library on the source data, same words.
 void BM_MyThesLookup(benchmark::State& state)
 {
-    const std::vector<std::string> words = Words(QV_BIN_DIR "/qvthes_en_US.dat.words.txt");
+    const std::vector<std::string> words = Words(std::string(QV_BIN_DIR) + "/qvthes_en_US.dat.words.txt");
     MyThes thes("/usr/share/mythes/th_en_US_v2.idx", "/usr/share/mythes/th_en_US_v2.dat");
     if (words.empty()) {
         state.SkipWithError("the English data file is missing");

@@ -18,7 +18,7 @@
 
 namespace {
 
-const std::string kFile = QV_BIN_DIR "/qvthes_en_US.dat";
+const std::string kFile = std::string(QV_BIN_DIR) + "/qvthes_en_US.dat";
 const char* kMythes = "/usr/share/mythes/th_en_US_v2.dat";
 
 std::string Lower(std::string s)
@@ -44,7 +44,7 @@ TEST(EnglishThesaurus, AnswersWhatTheSourceDataSays)
     }
     const std::filesystem::path out =
         std::filesystem::temp_directory_path() / ("qvthes_expect_" + std::to_string(GetCurrentProcessId()));
-    std::string cmd = "/usr/bin/python3 " QV_SOURCE_ROOT "/libs/thesaurus/tests/mythes_expect.py " + std::string(kMythes) +
+    std::string cmd = "/usr/bin/python3 " + std::string(QV_SOURCE_ROOT) + "/libs/thesaurus/tests/mythes_expect.py " + std::string(kMythes) +
                       " '" + kFile + ".words.txt'";
     for (const std::string& w : sample)
         cmd += " \"" + w + "\"";

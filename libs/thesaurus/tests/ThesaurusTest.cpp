@@ -36,7 +36,7 @@ std::string MakeFile(const std::string& name, const std::string& json)
     const fs::path spec = TempDir() / (name + ".json");
     const fs::path out = TempDir() / (name + ".dat");
     std::ofstream(spec) << json;
-    const std::string cmd = "/usr/bin/python3 " QV_SOURCE_ROOT "/tools/thesgen/thesgen.py json '" + spec.string() + "' '" +
+    const std::string cmd = "/usr/bin/python3 " + std::string(QV_SOURCE_ROOT) + "/tools/thesgen/thesgen.py json '" + spec.string() + "' '" +
                             out.string() + "'";
     if (std::system(cmd.c_str()) != 0)
         return {};

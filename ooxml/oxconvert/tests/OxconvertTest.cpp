@@ -115,7 +115,7 @@ protected:
     void register_all(WORD word_build = 6300, WORD powerpoint_build = 6300, WORD excel_build = 6300)
     {
         register_server(k_word_program, u"LocalServer32", program("wordconv.exe", 12, 0, word_build));
-        register_server(k_word_library, u"InProcServer32", win(QV_BIN_DIR "/liboxconvert_word_double.so"));
+        register_server(k_word_library, u"InProcServer32", win(std::string(QV_BIN_DIR) + "/liboxconvert_word_double.so"));
         register_server(k_powerpoint, u"LocalServer32", program("ppcnvcom.exe", 12, 0, powerpoint_build));
         register_server(k_excel, u"LocalServer32", program("excelcnv.exe", 12, 0, excel_build));
     }
@@ -138,7 +138,7 @@ protected:
     // What the Word double was given last.
     std::string double_last(const char* entry)
     {
-        HMODULE m = LoadLibraryW(win(QV_BIN_DIR "/liboxconvert_word_double.so").c_str());
+        HMODULE m = LoadLibraryW(win(std::string(QV_BIN_DIR) + "/liboxconvert_word_double.so").c_str());
         auto fn = reinterpret_cast<const char* (*)()>(GetProcAddress(m, entry));
         std::string s = fn ? fn() : "";
         FreeLibrary(m);

@@ -156,7 +156,7 @@ int main(int argc, char** argv)
         const auto& bytes = sheet();
         std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
-    std::string cmd = "/usr/bin/python3 " QV_SOURCE_ROOT "/ooxml/oxparts/bench/bench_openpyxl.py '" + file.string() + "'";
+    std::string cmd = "/usr/bin/python3 " + std::string(QV_SOURCE_ROOT) + "/ooxml/oxparts/bench/bench_openpyxl.py '" + file.string() + "'";
     std::fflush(stdout);
     int rc = std::system(cmd.c_str());
     std::filesystem::remove(file);

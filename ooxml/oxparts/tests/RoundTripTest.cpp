@@ -77,7 +77,7 @@ std::string round_trip(std::uint32_t type, const std::string& xml)
 
 TEST(RoundTrip, DiagramDrawingNamespaceEndToEnd)
 {
-    std::string xml = oxparts_test::read_file(QV_TEST_DATA_DIR "/diagram-drawing.xml");
+    std::string xml = oxparts_test::read_file(std::string(QV_TEST_DATA_DIR) + "/diagram-drawing.xml");
     std::string written = round_trip(ids::ofddia::CT_Drawing, xml);
     // Schema order (extLst after spPr), the sp/grpSp alternation and the open content all survive.
     std::string got = oxparts_test::canonical_of(written);

@@ -48,7 +48,7 @@ struct Registered {
         std::filesystem::create_directories(dir);
         ::setenv("QV_CONFIG_DIR", dir.c_str(), 1);
         CoInitialize(nullptr);
-        void* module = ::dlopen(QV_BIN_DIR "/libplatform_activescript.so", RTLD_NOW);
+        void* module = ::dlopen((std::string(QV_BIN_DIR) + "/libplatform_activescript.so").c_str(), RTLD_NOW);
         auto reg = module ? reinterpret_cast<HRESULT (*)()>(::dlsym(module, "DllRegisterServer")) : nullptr;
         ok = reg && SUCCEEDED(reg());
     }

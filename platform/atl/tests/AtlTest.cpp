@@ -125,7 +125,7 @@ protected:
         m_dir = std::filesystem::temp_directory_path() / ("qvatl." + std::to_string(::getpid()));
         std::filesystem::create_directories(m_dir);
         ::setenv("QV_CONFIG_DIR", m_dir.c_str(), 1);
-        m_module = ::dlopen(QV_BIN_DIR "/libqvatltestsrv.so", RTLD_NOW);
+        m_module = ::dlopen((std::string(QV_BIN_DIR) + "/libqvatltestsrv.so").c_str(), RTLD_NOW);
         ASSERT_NE(m_module, nullptr) << ::dlerror();
     }
     void TearDown() override

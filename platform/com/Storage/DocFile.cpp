@@ -12,6 +12,7 @@
 #include "platform/com/Storage/CompoundWriter.h"
 #include "platform/com/Storage/FileLockBytes.h"
 #include "platform/com/Storage/StorageTree.h"
+#include "platform/win/Path.h"
 #include "platform/win/Utf.h"
 
 #include <algorithm>
@@ -28,7 +29,8 @@ namespace qvcom::storage {
 
 namespace {
 
-std::string PathToUtf8(const WCHAR* name) { return qvwin::ToUtf8(name); }
+// Storage file names go through the Windows name mapping like every other file call.
+std::string PathToUtf8(const WCHAR* name) { return qvwin::ToLinuxPath(name); }
 
 std::u16string AsciiToUtf16(const std::string& s) { return qvwin::FromUtf8(s); }
 

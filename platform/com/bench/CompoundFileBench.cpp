@@ -136,7 +136,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     // The peer on the same file, for comparison.
-    std::string cmd = "/usr/bin/python3 " QV_SOURCE_ROOT "/tools/bench_olefile.py '" + BenchFile() + "'";
+    std::string cmd = "/usr/bin/python3 " + std::string(QV_SOURCE_ROOT) + "/tools/bench_olefile.py '" + BenchFile() + "'";
     std::fflush(stdout);
     int rc = std::system(cmd.c_str());
     if (!std::getenv("QV_BENCH_KEEP"))

@@ -145,6 +145,21 @@ TEST(Variant, InPlaceAndByReferenceConversion)
     ASSERT_EQ(VariantCopyInd(&out, &ref), S_OK);
     EXPECT_EQ(out.vt, VT_R8);
     EXPECT_EQ(out.dblVal, 2.75);
+    // A VARIANT holds another one only by reference; VT_VARIANT alone is a bad type, not a
+    // VARIANT read from the middle of this one.
+    VARIANT inner = Make(VT_BSTR, 0, u"5");
+    VARIANT byRef;
+    VariantInit(&byRef);
+    byRef.vt = VT_VARIANT | VT_BYREF;
+    byRef.pvarVal = &inner;
+    VariantClear(&out);
+    ASSERT_EQ(VariantChangeType(&out, &byRef, 0, VT_I4), S_OK);
+    EXPECT_EQ(out.lVal, 5);
+    VARIANT bare;
+    VariantInit(&bare);
+    bare.vt = VT_VARIANT;
+    EXPECT_EQ(VariantChangeType(&out, &bare, 0, VT_I4), DISP_E_BADVARTYPE);
+    VariantClear(&inner);
 }
 
 TEST(Variant, CopyIsDeepAndClearFrees)

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <dlfcn.h>
+#include <string>
 
 namespace {
 
@@ -28,7 +29,7 @@ protected:
     // Loads the server module as a setup program would and calls one of its entry points.
     HRESULT CallServer(const char* entry)
     {
-        void* module = ::dlopen(QV_BIN_DIR "/libqvcomtestsrv.so", RTLD_NOW);
+        void* module = ::dlopen((std::string(QV_BIN_DIR) + "/libqvcomtestsrv.so").c_str(), RTLD_NOW);
         if (!module)
             return E_FAIL;
         auto fn = reinterpret_cast<HRESULT (*)()>(::dlsym(module, entry));

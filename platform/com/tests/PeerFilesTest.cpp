@@ -50,7 +50,7 @@ class LibreOfficeFiles : public ::testing::TestWithParam<const char*> {};
 // Small source documents the converter turns into Word, Excel and PowerPoint 97-2003 files.
 TEST_P(LibreOfficeFiles, ConvertedFileOpens)
 {
-    if (RunCommand("command -v libreoffice >/dev/null 2>&1") != 0 || !HavePython("olefile"))
+    if (!std::filesystem::exists("/usr/bin/soffice") || !HavePython("olefile"))
         GTEST_SKIP() << "libreoffice or python3-olefile missing";
     TempDir dir;
     std::string target = GetParam();
@@ -77,7 +77,7 @@ TEST_P(LibreOfficeFiles, ConvertedFileOpens)
                "<text:p>Hello slide</text:p></draw:text-box></draw:frame></draw:page></office:presentation>"
                "</office:body></office:document>\n";
     }
-    std::string cmd = "cd '" + dir.path + "' && HOME='" + dir.path + "' timeout 300 libreoffice --headless " +
+    std::string cmd = "cd '" + dir.path + "' && HOME='" + dir.path + "' timeout 300 /usr/bin/soffice --headless " +
                       "-env:UserInstallation=file://" + dir.path + "/profile --convert-to " + target +
                       " --outdir '" + dir.path + "' '" + source + "' >/dev/null 2>&1";
     ASSERT_EQ(RunCommand(cmd), 0);

@@ -63,13 +63,21 @@ std::vector<BYTE> GetStream(IStorage* stg, const std::u16string& name, HRESULT* 
     return bytes;
 }
 
+// A stream name: a letter and a number.
+std::u16string Numbered(char letter, size_t n)
+{
+    std::string name(1, letter);
+    name += std::to_string(n);
+    return Wide(name);
+}
+
 // Streams across the mini-stream cutoff and sector boundaries, a nested storage with a class.
 const size_t kSizes[] = {0, 1, 63, 64, 65, 511, 512, 4095, 4096, 4097, 100000};
 
 void FillSample(IStorage* root)
 {
     for (size_t i = 0; i < std::size(kSizes); ++i)
-        PutStream(root, Wide("s" + std::to_string(kSizes[i])), Pattern(kSizes[i], unsigned(i)));
+        PutStream(root, Numbered('s', kSizes[i]), Pattern(kSizes[i], unsigned(i)));
     IStorage* sub = nullptr;
     ASSERT_EQ(root->CreateStorage(u"Sub", kCreate, 0, 0, &sub), S_OK);
     ASSERT_EQ(sub->SetClass(kClsidB), S_OK);
@@ -85,7 +93,7 @@ void FillSample(IStorage* root)
 void CheckSample(IStorage* root)
 {
     for (size_t i = 0; i < std::size(kSizes); ++i)
-        EXPECT_EQ(GetStream(root, Wide("s" + std::to_string(kSizes[i]))), Pattern(kSizes[i], unsigned(i))) << kSizes[i];
+        EXPECT_EQ(GetStream(root, Numbered('s', kSizes[i])), Pattern(kSizes[i], unsigned(i))) << kSizes[i];
     IStorage* sub = nullptr;
     ASSERT_EQ(root->OpenStorage(u"SUB", nullptr, kOpenRead, nullptr, 0, &sub), S_OK); // names ignore case
     STATSTG st;
@@ -163,7 +171,7 @@ TEST(Storage, LargeFileUsesDifatAndOpensInOlefile)
     ASSERT_EQ(StgCreateDocfile(path.c_str(), kCreate, 0, &root), S_OK);
     PutStream(root, u"Big", Pattern(9 << 20, 5));
     for (int i = 0; i < 300; ++i)
-        PutStream(root, Wide("n" + std::to_string(i)), Pattern(size_t(i * 37), unsigned(i)));
+        PutStream(root, Numbered('n', size_t(i)), Pattern(size_t(i * 37), unsigned(i)));
     ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
     auto ours = ListStorage(root);
     root->Release();

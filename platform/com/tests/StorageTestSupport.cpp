@@ -149,7 +149,7 @@ std::vector<std::string> ListStorage(IStorage* root)
 std::vector<std::string> ListWithOlefile(const std::string& file)
 {
     std::string out;
-    int rc = RunCommand("/usr/bin/python3 " QV_SOURCE_ROOT "/platform/com/tests/olefile_dump.py '" + file + "'", &out);
+    int rc = RunCommand("/usr/bin/python3 " + std::string(QV_SOURCE_ROOT) + "/platform/com/tests/olefile_dump.py '" + file + "'", &out);
     if (rc != 0)
         return {"! olefile failed"};
     return SplitLines(out);

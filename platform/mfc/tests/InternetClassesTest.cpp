@@ -70,7 +70,7 @@ protected:
             ::dup2(fromChild[1], 1);
             ::close(toChild[1]);
             ::close(fromChild[0]);
-            const std::string script = QV_SOURCE_ROOT "/platform/wininet/tests/servers.py";
+            const std::string script = std::string(QV_SOURCE_ROOT) + "/platform/wininet/tests/servers.py";
             ::execl("/usr/bin/python3", "python3", script.c_str(), s_root.c_str(), nullptr);
             ::_exit(127);
         }

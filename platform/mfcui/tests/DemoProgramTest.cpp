@@ -55,7 +55,7 @@ DemoRun RunDemo(const std::string& dir, std::vector<std::string> args, const std
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    std::string program = QV_BIN_DIR "/qvmfc_demo";
+    std::string program = std::string(QV_BIN_DIR) + "/qvmfc_demo";
     args.insert(args.begin(), program);
     std::vector<char*> argv;
     for (std::string& a : args)

@@ -77,7 +77,7 @@ int main(int argc, char** argv)
     // The peer on the same file, for comparison.
     std::filesystem::path file = std::filesystem::temp_directory_path() / ("qv_richedit_bench_" + std::to_string(getpid()) + ".rtf");
     std::ofstream(file, std::ios::binary) << LongRtf();
-    std::string cmd = "/usr/bin/python3 " QV_SOURCE_ROOT "/platform/richedit/bench/soffice_pdf.py '" + file.string() + "'";
+    std::string cmd = "/usr/bin/python3 " + std::string(QV_SOURCE_ROOT) + "/platform/richedit/bench/soffice_pdf.py '" + file.string() + "'";
     std::fflush(stdout);
     int rc = std::system(cmd.c_str());
     std::filesystem::remove(file);

@@ -92,7 +92,7 @@ TEST(Bundle, RelativeNamesResolveInTheProgramsFolderNotTheCurrentOne)
 {
     TempDir cwd;
     // A library of the same name in the current folder is not the one loaded.
-    std::filesystem::copy_file(QV_BIN_DIR "/QvWinResBundle.dll", cwd.linux() + "/Other.dll");
+    std::filesystem::copy_file(std::string(QV_BIN_DIR) + "/QvWinResBundle.dll", cwd.linux() + "/Other.dll");
     char old[4096];
     ASSERT_TRUE(::getcwd(old, sizeof old));
     ASSERT_EQ(::chdir(cwd.linux().c_str()), 0);
@@ -247,9 +247,9 @@ TEST(Bundle, ASharedObjectNamedLikeALibraryNeverRuns)
     const std::string marker = root.linux() + "/marker";
     for (const char* f : {"qvwin_test_child", "libplatform_win.so"})
         std::filesystem::copy_file(std::string(QV_BIN_DIR) + "/" + f, program + "/" + f);
-    std::filesystem::copy_file(QV_BIN_DIR "/libqvwinresmod.so", program + "/QVEnu.dll");
-    std::filesystem::copy_file(QV_BIN_DIR "/libqvwinresmod.so", current + "/QVEnu.dll");
-    std::filesystem::copy_file(QV_BIN_DIR "/libqvwinresmod.so", current + "/Current.dll");
+    std::filesystem::copy_file(std::string(QV_BIN_DIR) + "/libqvwinresmod.so", program + "/QVEnu.dll");
+    std::filesystem::copy_file(std::string(QV_BIN_DIR) + "/libqvwinresmod.so", current + "/QVEnu.dll");
+    std::filesystem::copy_file(std::string(QV_BIN_DIR) + "/libqvwinresmod.so", current + "/Current.dll");
     ::setenv("QVWIN_MARKER_FILE", marker.c_str(), 1);
     const std::string out = RunChild(program + "/qvwin_test_child", current, "QVEnu.dll qvenu '.\\QVEnu.dll' Current.dll './Current.dll'");
     ::unsetenv("QVWIN_MARKER_FILE");

@@ -85,6 +85,9 @@ TEST(CodePage, LossyConversionUsesTheDefaultCharacterAndSaysSo)
     used = FALSE;
     EXPECT_EQ(ToBytes(932, u"日\u0416本\u00E9", &used, "_"), std::string("\x93\xFA\x84\x47\x96\x7B_"));
     EXPECT_TRUE(used);
+    used = FALSE;
+    EXPECT_EQ(ToBytes(936, u"中\u0E01", &used, "\xA1\xF8"), std::string("\xD6\xD0\xA1\xF8")); // a double-byte default
+    EXPECT_TRUE(used);
 
     // The flags ask for no best fit: the Latin letter with a macron does not become 'A'.
     char out[8] = {};
@@ -93,6 +96,33 @@ TEST(CodePage, LossyConversionUsesTheDefaultCharacterAndSaysSo)
     EXPECT_EQ(n, 1);
     EXPECT_EQ(out[0], '?');
     EXPECT_TRUE(used);
+}
+
+TEST(CodePage, DoubleByteTextCutInsideACharacter)
+{
+    // A lead byte as the last byte gives U+FFFD, as Windows does, or fails when invalid input
+    // must fail.
+    const struct {
+        UINT cp;
+        const char* lead;
+    } cases[] = {{932, "\x82"}, {936, "\xD6"}, {949, "\xC7"}, {950, "\xA4"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cp);
+        const std::string text = std::string("ab") + c.lead;
+        EXPECT_EQ(ToWide(c.cp, text), u"ab\uFFFD");
+        SetLastError(0);
+        EXPECT_EQ(MultiByteToWideChar(c.cp, MB_ERR_INVALID_CHARS, text.data(), 3, nullptr, 0), 0);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+        EXPECT_EQ(ToWide(c.cp, std::string(c.lead)), u"\uFFFD");
+    }
+    // Damaged Big5 text of a long fuzz run: rejected pairs up to the end, where the converter may
+    // take the last pair whole before refusing it. Sizing and converting agree.
+    const std::string damaged("\xF0\xF0\xF0\xFF\xFF\xFF\xA2\xE8", 8);
+    const int n = MultiByteToWideChar(950, 0, damaged.data(), 8, nullptr, 0);
+    ASSERT_GT(n, 0);
+    std::u16string out(static_cast<size_t>(n), u'\0');
+    EXPECT_EQ(MultiByteToWideChar(950, 0, damaged.data(), 8, out.data(), n), n);
+    EXPECT_EQ(out[0], u'\u8C99');
 }
 
 TEST(CodePage, Utf8InvalidInputIsReplacedOrRejected)

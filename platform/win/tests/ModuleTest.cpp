@@ -40,12 +40,12 @@ TEST(Module, LoadsTheSuitesLibraryByWindowsName)
 
 TEST(Module, AbsoluteNamesAndTheProgramItself)
 {
-    std::u16string full = qvwin::FromLinuxPath(QV_BIN_DIR "/libqvwintestmod.so");
+    std::u16string full = qvwin::FromLinuxPath(std::string(QV_BIN_DIR) + "/libqvwintestmod.so");
     HMODULE h = LoadLibraryW(full.c_str());
     ASSERT_NE(h, nullptr);
     FreeLibrary(h);
     // A ".dll" name in a folder maps to the library in that folder.
-    std::u16string dll = qvwin::FromLinuxPath(QV_BIN_DIR "/QvWinTestMod.dll");
+    std::u16string dll = qvwin::FromLinuxPath(std::string(QV_BIN_DIR) + "/QvWinTestMod.dll");
     h = LoadLibraryExW(dll.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     ASSERT_NE(h, nullptr);
     FreeLibrary(h);

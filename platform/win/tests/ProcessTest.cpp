@@ -19,7 +19,7 @@ using qvwintest::W;
 
 namespace {
 
-std::u16string ChildProgram() { return qvwin::FromLinuxPath(QV_BIN_DIR "/qvwin_test_child"); }
+std::u16string ChildProgram() { return qvwin::FromLinuxPath(std::string(QV_BIN_DIR) + "/qvwin_test_child"); }
 
 std::vector<std::string> ReadArgs(const std::string& path)
 {
@@ -78,7 +78,7 @@ TEST(CommandLine, QuotingRoundTrips)
                                         u"trail space\\", u"a\\\\\"b", u"tab\there", u"\u00E9\u65E5"};
     std::u16string line = u"prog";
     for (const std::u16string& a : args)
-        line += u" " + qvwin::QuoteArgument(a);
+        line.append(u" ").append(qvwin::QuoteArgument(a));
     std::vector<std::u16string> back = qvwin::SplitCommandLine(line);
     ASSERT_EQ(back.size(), args.size() + 1);
     for (size_t i = 0; i < args.size(); ++i)
@@ -93,7 +93,7 @@ TEST(Process, ReceivesArgumentsExactlyAndReportsItsExitCode)
                                      "\xC3\xA9t\xC3\xA9"};
     std::u16string line = qvwin::QuoteArgument(ChildProgram()) + u" args " + qvwin::QuoteArgument(W(out));
     for (const std::string& a : args)
-        line += u" " + qvwin::QuoteArgument(W(a));
+        line.append(u" ").append(qvwin::QuoteArgument(W(a)));
     DWORD code = 99;
     ASSERT_EQ(RunAndWait(line, &code), static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_EQ(code, 0u);

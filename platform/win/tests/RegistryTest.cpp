@@ -487,7 +487,7 @@ TEST(Registry, ConcurrentWritersInTwoProcessesLoseNothing)
     // This process writes into the same key meanwhile.
     HKEY key = createKey(HKEY_CURRENT_USER, u"Software\\Orvanta 5.0\\Shared");
     for (int i = 0; i < kCount; ++i)
-        ASSERT_EQ(setDword(key, u16("P" + std::to_string(i)).c_str(), static_cast<DWORD>(i)), ERROR_SUCCESS);
+        ASSERT_EQ(setDword(key, u16(std::string("P").append(std::to_string(i))).c_str(), static_cast<DWORD>(i)), ERROR_SUCCESS);
     EXPECT_EQ(waitChild(a), 0);
     EXPECT_EQ(waitChild(b), 0);
     for (const char* prefix : {"A", "B", "P"})

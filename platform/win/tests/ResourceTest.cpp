@@ -99,11 +99,11 @@ CompileResult compile(const std::vector<std::string>& scripts)
 {
     auto dir = std::filesystem::temp_directory_path() / ("qvrc-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    std::string cmd = "/usr/bin/python3 " QV_SOURCE_ROOT "/tools/qvrc.py";
+    std::string cmd = "/usr/bin/python3 " + std::string(QV_SOURCE_ROOT) + "/tools/qvrc.py";
     for (size_t i = 0; i < scripts.size(); ++i) {
         const auto path = dir / (i == 0 ? std::string("in.qvrc") : "in" + std::to_string(i + 1) + ".qvrc");
         std::ofstream(path) << scripts[i];
-        cmd += " " + path.string();
+        cmd.append(" ").append(path.string());
     }
     cmd += " --bundle " + (dir / "out.dll").string() + " 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");

@@ -42,7 +42,7 @@ bool WaitForFile(const std::string& path, int ms)
 // Starts the helper program with the given arguments.
 PROCESS_INFORMATION StartChild(const std::u16string& args)
 {
-    std::u16string line = qvwin::QuoteArgument(qvwin::FromLinuxPath(QV_BIN_DIR "/qvwin_test_child")) + u" " + args;
+    std::u16string line = qvwin::QuoteArgument(qvwin::FromLinuxPath(std::string(QV_BIN_DIR) + "/qvwin_test_child")) + u" " + args;
     PROCESS_INFORMATION pi = {};
     EXPECT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
     return pi;

@@ -1,4 +1,4 @@
-#include "support/pdfdriver/CDIntf.h"
+#include "support/pdfdriver/public/CDIntf.h"
 
 #include "platform/gdi/Gdi.h"
 #include "platform/win/Module.h"

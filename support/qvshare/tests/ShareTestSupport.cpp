@@ -52,7 +52,7 @@ std::map<std::string, std::string> OlefileSummary(const std::string& file)
 {
     std::string out;
     std::map<std::string, std::string> fields;
-    if (RunCommand("/usr/bin/python3 " QV_TEST_DATA_DIR "/summary_dump.py '" + file + "'", &out) != 0)
+    if (RunCommand("/usr/bin/python3 " + std::string(QV_TEST_DATA_DIR) + "/summary_dump.py '" + file + "'", &out) != 0)
         return fields;
     size_t pos = 0;
     while (pos < out.size()) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -187,9 +188,10 @@ std::vector<BYTE> RawStream(const std::vector<std::pair<DWORD, std::vector<BYTE>
 
 std::vector<BYTE> Value(DWORD type, std::initializer_list<BYTE> rest)
 {
-    std::vector<BYTE> v(4, 0);
+    // Sized once: GCC 12 misreads an insert that grows a 4-byte vector at -O2.
+    std::vector<BYTE> v(4 + rest.size(), 0);
     Put32(v, 0, type);
-    v.insert(v.end(), rest);
+    std::copy(rest.begin(), rest.end(), v.begin() + 4);
     return v;
 }
 

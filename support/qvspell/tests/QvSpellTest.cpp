@@ -298,7 +298,7 @@ TEST_F(QvSpell, ThesaurusThroughTheEngineExports)
 // The engine and English data file the build makes, found in the program's folder.
 TEST_F(QvSpell, ThesaurusOfTheBuild)
 {
-    if (!fs::exists(QV_BIN_DIR "/qvthes_en_US.dat") || !fs::exists(QV_BIN_DIR "/libthesaurus.so"))
+    if (!fs::exists(std::string(QV_BIN_DIR) + "/qvthes_en_US.dat") || !fs::exists(std::string(QV_BIN_DIR) + "/libthesaurus.so"))
         GTEST_SKIP() << "the thesaurus engine or its English file is not built";
     ASSERT_EQ(IsThesDictAvailable(langEnglishUS), 1);
     std::vector<std::u16string> synonyms;

@@ -6,6 +6,7 @@
 #include "support/qvtool/commandbars/ControlGallery.h"
 #include "support/qvtool/commandbars/PopupBar.h"
 #include "support/qvtool/docking/DockingPaneManager.h"
+#include "support/qvtool/propertygrid/PropertyGrid.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
 #include "support/qvtool/taskpanel/TaskPanel.h"
 
@@ -34,6 +35,7 @@ BEGIN_MESSAGE_MAP(CToolkitFrame, CXTPMDIFrameWnd)
     ON_NOTIFY(TCN_SELCHANGE, XTP_ID_RIBBONCONTROLTAB, &CToolkitFrame::OnTabChanged)
     ON_MESSAGE(XTPWM_TASKPANEL_NOTIFY, &CToolkitFrame::OnTaskPanelNotify)
     ON_MESSAGE(XTPWM_DOCKINGPANE_NOTIFY, &CToolkitFrame::OnDockingPaneNotify)
+    ON_MESSAGE(XTPWM_PROPERTYGRID_NOTIFY, &CToolkitFrame::OnPropertyGridNotify)
     ON_MESSAGE(WM_XTP_CREATECONTROL, &CToolkitFrame::OnCreateControl)
     ON_MESSAGE(WM_XTP_CREATECOMMANDBAR, &CToolkitFrame::OnCreateCommandBar)
     ON_MESSAGE(WM_XTP_INITCOMMANDSPOPUP, &CToolkitFrame::OnInitCommandsPopup)
@@ -93,6 +95,13 @@ void CToolkitFrame::OnTabChanged(NMHDR*, LRESULT* pResult)
 {
     Events().push_back("tab changed");
     *pResult = 0;
+}
+
+LRESULT CToolkitFrame::OnPropertyGridNotify(WPARAM wParam, LPARAM lParam)
+{
+    auto* item = reinterpret_cast<CXTPPropertyGridItem*>(lParam);
+    Events().push_back("grid " + std::to_string(wParam) + " " + std::to_string(item ? item->GetID() : 0));
+    return 1;
 }
 
 LRESULT CToolkitFrame::OnTaskPanelNotify(WPARAM wParam, LPARAM lParam)

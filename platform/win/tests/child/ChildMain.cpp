@@ -4,6 +4,9 @@
 //   sleep <ms>                  sleeps, then ends with 0
 //   mutex <name> <ready> <ms>   takes the named mutex, creates <ready>, holds it <ms>, releases
 //   abandon <name> <ready>      takes the named mutex, creates <ready> and ends still owning it
+//   open <path> <r|w|rw> <share> opens the file (share in hex); exit 0 when opened, 2 on a
+//                               sharing violation, 3 on another error
+//   delete <path>               DeleteFileW; exit codes as for open
 //   load <name>...              LoadLibraryW of each name; prints "<name> loaded" or
 //                               "<name> failed <error>", one line each
 #include "platform/win/File.h"
@@ -12,7 +15,9 @@
 #include "platform/win/Module.h"
 #include "platform/win/Sync.h"
 #include "platform/win/Thread.h"
+#include "platform/win/Path.h"
 #include "platform/win/Utf.h"
+#include "platform/win/WinError.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +59,23 @@ int main(int argc, char** argv)
             }
         }
         return 0;
+    }
+    if ((mode == "open" && argc >= 5) || (mode == "delete" && argc >= 3)) {
+        std::u16string path = qvwin::FromLinuxPath(argv[2]);
+        BOOL ok;
+        if (mode == "open") {
+            std::string rights = argv[3];
+            DWORD access = (rights.find('r') != std::string::npos ? GENERIC_READ : 0) |
+                           (rights.find('w') != std::string::npos ? GENERIC_WRITE : 0);
+            HANDLE h = CreateFileW(path.c_str(), access, DWORD(std::strtoul(argv[4], nullptr, 16)), nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+            ok = h != INVALID_HANDLE_VALUE;
+            if (ok)
+                CloseHandle(h);
+        } else {
+            ok = DeleteFileW(path.c_str());
+        }
+        return ok ? 0 : (GetLastError() == ERROR_SHARING_VIOLATION ? 2 : 3);
     }
     if (mode == "exit" && argc >= 3)
         return std::atoi(argv[2]);

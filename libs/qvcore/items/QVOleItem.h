@@ -1,0 +1,76 @@
+// The document's record of an embedded or linked object, bound to the rectangle item that
+// places it; change notifications get simple defaults. And the wrappers of the standard OLE
+// picture and font automation objects.
+#pragma once
+
+#include "platform/mfc/Geometry.h"
+#include "platform/mfcui/OleDispatchDriver.h"
+
+class CQVDoc;
+class CQVOleRectItem;
+class CView;
+
+class CQVOleItem : public CObject {
+    DECLARE_SERIAL(CQVOleItem)
+public:
+    CQVOleItem();
+    ~CQVOleItem() override;
+
+    void Initialize(CQVOleRectItem* pRectItem) { m_pRectItem = pRectItem; }
+    CQVOleRectItem* GetRectItem() const { return m_pRectItem; }
+    CQVDoc* GetDocument() const;
+    CView* GetActiveView() const;
+
+    void Serialize(CArchive& ar) override;
+    virtual void Invalidate(CView* pNotThis);
+    virtual void SerializeV4(CArchive& ar);
+    // OLE_CHANGED (0) updates the extent and redraws; OLE_CHANGED_STATE (4) and
+    // OLE_CHANGED_ASPECT (5) redraw; others nothing. Unbound items ignore every notice.
+    virtual void OnChange(int nCode, DWORD dwParam);
+    // TRUE when bound: the position is accepted as it is.
+    virtual BOOL OnChangeItemPosition(const CRect& rectPos);
+    virtual void OnActivate() {}
+    virtual void OnDeactivateUI(BOOL) {}
+    virtual void OnGetItemPosition(CRect&) {}
+    // Hundredths of a millimetre to hundredths of an inch, rounded.
+    virtual BOOL GetViewSize(CSize& size);
+
+    CQVOleRectItem* m_pRectItem = nullptr;
+};
+
+#define OLE_CHANGED 0
+#define OLE_SAVED 1
+#define OLE_CLOSED 2
+#define OLE_RENAMED 3
+#define OLE_CHANGED_STATE 4
+#define OLE_CHANGED_ASPECT 5
+
+class CQVOlePicture : public COleDispatchDriver {
+public:
+    CQVOlePicture() = default;
+    explicit CQVOlePicture(LPDISPATCH pDispatch) : COleDispatchDriver(pDispatch, TRUE) {}
+    CQVOlePicture(const CQVOlePicture& other) = default;
+    CQVOlePicture& operator=(const CQVOlePicture& other)
+    {
+        COleDispatchDriver::operator=(other);
+        return *this;
+    }
+    // Picture handles are pointer-sized here.
+    LONG_PTR GetHandle() const;
+    LONG_PTR GetHPal() const;
+    short GetType() const;
+    LONG GetWidth() const;
+    LONG GetHeight() const;
+};
+
+class CQVOleFont : public COleDispatchDriver {
+public:
+    CQVOleFont() = default;
+    explicit CQVOleFont(LPDISPATCH pDispatch) : COleDispatchDriver(pDispatch, TRUE) {}
+    CQVOleFont(const CQVOleFont& other) = default;
+    CQVOleFont& operator=(const CQVOleFont& other)
+    {
+        COleDispatchDriver::operator=(other);
+        return *this;
+    }
+};

@@ -1,0 +1,295 @@
+// OLE documents: embedded and linked objects, in-place activation, data transfer and drag and
+// drop. The interfaces; the objects are MFC's (platform/mfcui) and the programs'.
+#pragma once
+
+#include "platform/com/Moniker.h"
+
+struct tagMSG;
+typedef struct tagMSG* LPMSG;
+struct IOleClientSite;
+struct IOleInPlaceActiveObject;
+struct IEnumOLEVERB;
+struct IAdviseSink;
+struct IEnumSTATDATA;
+struct IEnumFORMATETC;
+
+typedef HANDLE HOLEMENU;
+typedef RECT BORDERWIDTHS;
+typedef LPRECT LPBORDERWIDTHS;
+typedef LPCRECT LPCBORDERWIDTHS;
+
+// ---- data transfer ----
+typedef struct tagDVTARGETDEVICE {
+    DWORD tdSize;
+    WORD tdDriverNameOffset;
+    WORD tdDeviceNameOffset;
+    WORD tdPortNameOffset;
+    WORD tdExtDevmodeOffset;
+    BYTE tdData[1];
+} DVTARGETDEVICE;
+
+typedef struct tagFORMATETC {
+    CLIPFORMAT cfFormat;
+    DVTARGETDEVICE* ptd;
+    DWORD dwAspect;
+    LONG lindex;
+    DWORD tymed;
+} FORMATETC, *LPFORMATETC;
+
+#define TYMED_HGLOBAL 1
+#define TYMED_FILE 2
+#define TYMED_ISTREAM 4
+#define TYMED_ISTORAGE 8
+#define TYMED_GDI 16
+#define TYMED_MFPICT 32
+#define TYMED_ENHMF 64
+#define TYMED_NULL 0
+
+typedef enum tagDVASPECT {
+    DVASPECT_CONTENT = 1,
+    DVASPECT_THUMBNAIL = 2,
+    DVASPECT_ICON = 4,
+    DVASPECT_DOCPRINT = 8
+} DVASPECT;
+
+typedef struct tagSTGMEDIUM {
+    DWORD tymed;
+    union {
+        HBITMAP hBitmap;
+        HMETAFILE hMetaFilePict;
+        HENHMETAFILE hEnhMetaFile;
+        HGLOBAL hGlobal;
+        LPOLESTR lpszFileName;
+        IStream* pstm;
+        IStorage* pstg;
+    };
+    IUnknown* pUnkForRelease;
+} STGMEDIUM, *LPSTGMEDIUM;
+
+struct IEnumFORMATETC : IUnknown {
+    STDMETHOD(Next)(ULONG celt, FORMATETC* rgelt, ULONG* pceltFetched) PURE;
+    STDMETHOD(Skip)(ULONG celt) PURE;
+    STDMETHOD(Reset)() PURE;
+    STDMETHOD(Clone)(IEnumFORMATETC** ppenum) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IEnumFORMATETC, "00000103-0000-0000-C000-000000000046");
+
+struct IDataObject : IUnknown {
+    STDMETHOD(GetData)(FORMATETC* pformatetcIn, STGMEDIUM* pmedium) PURE;
+    STDMETHOD(GetDataHere)(FORMATETC* pformatetc, STGMEDIUM* pmedium) PURE;
+    STDMETHOD(QueryGetData)(FORMATETC* pformatetc) PURE;
+    STDMETHOD(GetCanonicalFormatEtc)(FORMATETC* pformatectIn, FORMATETC* pformatetcOut) PURE;
+    STDMETHOD(SetData)(FORMATETC* pformatetc, STGMEDIUM* pmedium, BOOL fRelease) PURE;
+    STDMETHOD(EnumFormatEtc)(DWORD dwDirection, IEnumFORMATETC** ppenumFormatEtc) PURE;
+    STDMETHOD(DAdvise)(FORMATETC* pformatetc, DWORD advf, IAdviseSink* pAdvSink, DWORD* pdwConnection) PURE;
+    STDMETHOD(DUnadvise)(DWORD dwConnection) PURE;
+    STDMETHOD(EnumDAdvise)(IEnumSTATDATA** ppenumAdvise) PURE;
+};
+typedef IDataObject* LPDATAOBJECT;
+QV_DECLARE_INTERFACE_IID(IDataObject, "0000010e-0000-0000-C000-000000000046");
+
+struct IAdviseSink : IUnknown {
+    STDMETHOD_(void, OnDataChange)(FORMATETC* pFormatetc, STGMEDIUM* pStgmed) PURE;
+    STDMETHOD_(void, OnViewChange)(DWORD dwAspect, LONG lindex) PURE;
+    STDMETHOD_(void, OnRename)(IMoniker* pmk) PURE;
+    STDMETHOD_(void, OnSave)() PURE;
+    STDMETHOD_(void, OnClose)() PURE;
+};
+QV_DECLARE_INTERFACE_IID(IAdviseSink, "0000010f-0000-0000-C000-000000000046");
+
+// ---- objects and sites ----
+typedef enum tagOLEWHICHMK { OLEWHICHMK_CONTAINER = 1, OLEWHICHMK_OBJREL = 2, OLEWHICHMK_OBJFULL = 3 } OLEWHICHMK;
+typedef enum tagOLEGETMONIKER {
+    OLEGETMONIKER_ONLYIFTHERE = 1,
+    OLEGETMONIKER_FORCEASSIGN = 2,
+    OLEGETMONIKER_UNASSIGN = 3,
+    OLEGETMONIKER_TEMPFORUSER = 4
+} OLEGETMONIKER;
+typedef enum tagUSERCLASSTYPE { USERCLASSTYPE_FULL = 1, USERCLASSTYPE_SHORT = 2, USERCLASSTYPE_APPNAME = 3 } USERCLASSTYPE;
+typedef enum tagOLECLOSE { OLECLOSE_SAVEIFDIRTY = 0, OLECLOSE_NOSAVE = 1, OLECLOSE_PROMPTSAVE = 2 } OLECLOSE;
+
+#define OLEIVERB_PRIMARY 0
+#define OLEIVERB_SHOW (-1)
+#define OLEIVERB_OPEN (-2)
+#define OLEIVERB_HIDE (-3)
+#define OLEIVERB_UIACTIVATE (-4)
+#define OLEIVERB_INPLACEACTIVATE (-5)
+#define OLEIVERB_DISCARDUNDOSTATE (-6)
+
+#define OLEMISC_RECOMPOSEONRESIZE 0x1
+#define OLEMISC_INSIDEOUT 0x80
+#define OLEMISC_ACTIVATEWHENVISIBLE 0x100
+
+typedef struct tagOLEVERB {
+    LONG lVerb;
+    LPOLESTR lpszVerbName;
+    DWORD fuFlags;
+    DWORD grfAttribs;
+} OLEVERB, *LPOLEVERB;
+
+struct IEnumOLEVERB : IUnknown {
+    STDMETHOD(Next)(ULONG celt, LPOLEVERB rgelt, ULONG* pceltFetched) PURE;
+    STDMETHOD(Skip)(ULONG celt) PURE;
+    STDMETHOD(Reset)() PURE;
+    STDMETHOD(Clone)(IEnumOLEVERB** ppenum) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IEnumOLEVERB, "00000104-0000-0000-C000-000000000046");
+
+struct IParseDisplayName : IUnknown {
+    STDMETHOD(ParseDisplayName)(IBindCtx* pbc, LPOLESTR pszDisplayName, ULONG* pchEaten, IMoniker** ppmkOut) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IParseDisplayName, "0000011a-0000-0000-C000-000000000046");
+
+struct IOleContainer : IParseDisplayName {
+    STDMETHOD(EnumObjects)(DWORD grfFlags, IUnknown** ppenum) PURE;
+    STDMETHOD(LockContainer)(BOOL fLock) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IOleContainer, "0000011b-0000-0000-C000-000000000046");
+
+struct IOleClientSite : IUnknown {
+    STDMETHOD(SaveObject)() PURE;
+    STDMETHOD(GetMoniker)(DWORD dwAssign, DWORD dwWhichMoniker, IMoniker** ppmk) PURE;
+    STDMETHOD(GetContainer)(IOleContainer** ppContainer) PURE;
+    STDMETHOD(ShowObject)() PURE;
+    STDMETHOD(OnShowWindow)(BOOL fShow) PURE;
+    STDMETHOD(RequestNewObjectLayout)() PURE;
+};
+typedef IOleClientSite* LPOLECLIENTSITE;
+QV_DECLARE_INTERFACE_IID(IOleClientSite, "00000118-0000-0000-C000-000000000046");
+
+struct IOleObject : IUnknown {
+    STDMETHOD(SetClientSite)(IOleClientSite* pClientSite) PURE;
+    STDMETHOD(GetClientSite)(IOleClientSite** ppClientSite) PURE;
+    STDMETHOD(SetHostNames)(LPCOLESTR szContainerApp, LPCOLESTR szContainerObj) PURE;
+    STDMETHOD(Close)(DWORD dwSaveOption) PURE;
+    STDMETHOD(SetMoniker)(DWORD dwWhichMoniker, IMoniker* pmk) PURE;
+    STDMETHOD(GetMoniker)(DWORD dwAssign, DWORD dwWhichMoniker, IMoniker** ppmk) PURE;
+    STDMETHOD(InitFromData)(IDataObject* pDataObject, BOOL fCreation, DWORD dwReserved) PURE;
+    STDMETHOD(GetClipboardData)(DWORD dwReserved, IDataObject** ppDataObject) PURE;
+    STDMETHOD(DoVerb)(LONG iVerb, LPMSG lpmsg, IOleClientSite* pActiveSite, LONG lindex, HWND hwndParent,
+                      LPCRECT lprcPosRect) PURE;
+    STDMETHOD(EnumVerbs)(IEnumOLEVERB** ppEnumOleVerb) PURE;
+    STDMETHOD(Update)() PURE;
+    STDMETHOD(IsUpToDate)() PURE;
+    STDMETHOD(GetUserClassID)(CLSID* pClsid) PURE;
+    STDMETHOD(GetUserType)(DWORD dwFormOfType, LPOLESTR* pszUserType) PURE;
+    STDMETHOD(SetExtent)(DWORD dwDrawAspect, SIZEL* psizel) PURE;
+    STDMETHOD(GetExtent)(DWORD dwDrawAspect, SIZEL* psizel) PURE;
+    STDMETHOD(Advise)(IAdviseSink* pAdvSink, DWORD* pdwConnection) PURE;
+    STDMETHOD(Unadvise)(DWORD dwConnection) PURE;
+    STDMETHOD(EnumAdvise)(IEnumSTATDATA** ppenumAdvise) PURE;
+    STDMETHOD(GetMiscStatus)(DWORD dwAspect, DWORD* pdwStatus) PURE;
+    STDMETHOD(SetColorScheme)(void* pLogpal) PURE;
+};
+typedef IOleObject* LPOLEOBJECT;
+QV_DECLARE_INTERFACE_IID(IOleObject, "00000112-0000-0000-C000-000000000046");
+
+// ---- in-place activation ----
+struct IOleWindow : IUnknown {
+    STDMETHOD(GetWindow)(HWND* phwnd) PURE;
+    STDMETHOD(ContextSensitiveHelp)(BOOL fEnterMode) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IOleWindow, "00000114-0000-0000-C000-000000000046");
+
+struct IOleInPlaceObject : IOleWindow {
+    STDMETHOD(InPlaceDeactivate)() PURE;
+    STDMETHOD(UIDeactivate)() PURE;
+    STDMETHOD(SetObjectRects)(LPCRECT lprcPosRect, LPCRECT lprcClipRect) PURE;
+    STDMETHOD(ReactivateAndUndo)() PURE;
+};
+QV_DECLARE_INTERFACE_IID(IOleInPlaceObject, "00000113-0000-0000-C000-000000000046");
+
+struct IOleInPlaceUIWindow : IOleWindow {
+    STDMETHOD(GetBorder)(LPRECT lprectBorder) PURE;
+    STDMETHOD(RequestBorderSpace)(LPCBORDERWIDTHS pborderwidths) PURE;
+    STDMETHOD(SetBorderSpace)(LPCBORDERWIDTHS pborderwidths) PURE;
+    STDMETHOD(SetActiveObject)(IOleInPlaceActiveObject* pActiveObject, LPCOLESTR pszObjName) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IOleInPlaceUIWindow, "00000115-0000-0000-C000-000000000046");
+
+struct IOleInPlaceActiveObject : IOleWindow {
+    STDMETHOD(TranslateAccelerator)(LPMSG lpmsg) PURE;
+    STDMETHOD(OnFrameWindowActivate)(BOOL fActivate) PURE;
+    STDMETHOD(OnDocWindowActivate)(BOOL fActivate) PURE;
+    STDMETHOD(ResizeBorder)(LPCRECT prcBorder, IOleInPlaceUIWindow* pUIWindow, BOOL fFrameWindow) PURE;
+    STDMETHOD(EnableModeless)(BOOL fEnable) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IOleInPlaceActiveObject, "00000117-0000-0000-C000-000000000046");
+
+typedef struct tagOIFI {
+    UINT cb;
+    BOOL fMDIApp;
+    HWND hwndFrame;
+    HACCEL haccel;
+    UINT cAccelEntries;
+} OLEINPLACEFRAMEINFO, *LPOLEINPLACEFRAMEINFO;
+
+typedef struct tagOleMenuGroupWidths {
+    LONG width[6];
+} OLEMENUGROUPWIDTHS, *LPOLEMENUGROUPWIDTHS;
+
+struct IOleInPlaceFrame : IOleInPlaceUIWindow {
+    STDMETHOD(InsertMenus)(HMENU hmenuShared, LPOLEMENUGROUPWIDTHS lpMenuWidths) PURE;
+    STDMETHOD(SetMenu)(HMENU hmenuShared, HOLEMENU holemenu, HWND hwndActiveObject) PURE;
+    STDMETHOD(RemoveMenus)(HMENU hmenuShared) PURE;
+    STDMETHOD(SetStatusText)(LPCOLESTR pszStatusText) PURE;
+    STDMETHOD(EnableModeless)(BOOL fEnable) PURE;
+    STDMETHOD(TranslateAccelerator)(LPMSG lpmsg, WORD wID) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IOleInPlaceFrame, "00000116-0000-0000-C000-000000000046");
+
+struct IOleInPlaceSite : IOleWindow {
+    STDMETHOD(CanInPlaceActivate)() PURE;
+    STDMETHOD(OnInPlaceActivate)() PURE;
+    STDMETHOD(OnUIActivate)() PURE;
+    STDMETHOD(GetWindowContext)(IOleInPlaceFrame** ppFrame, IOleInPlaceUIWindow** ppDoc, LPRECT lprcPosRect,
+                                LPRECT lprcClipRect, LPOLEINPLACEFRAMEINFO lpFrameInfo) PURE;
+    STDMETHOD(Scroll)(SIZE scrollExtant) PURE;
+    STDMETHOD(OnUIDeactivate)(BOOL fUndoable) PURE;
+    STDMETHOD(OnInPlaceDeactivate)() PURE;
+    STDMETHOD(DiscardUndoState)() PURE;
+    STDMETHOD(DeactivateAndUndo)() PURE;
+    STDMETHOD(OnPosRectChange)(LPCRECT lprcPosRect) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IOleInPlaceSite, "00000119-0000-0000-C000-000000000046");
+
+// ---- drag and drop ----
+typedef DWORD DROPEFFECT;
+#define DROPEFFECT_NONE 0
+#define DROPEFFECT_COPY 1
+#define DROPEFFECT_MOVE 2
+#define DROPEFFECT_LINK 4
+#define DROPEFFECT_SCROLL 0x80000000
+
+struct IDropTarget : IUnknown {
+    STDMETHOD(DragEnter)(IDataObject* pDataObj, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect) PURE;
+    STDMETHOD(DragOver)(DWORD grfKeyState, POINTL pt, DWORD* pdwEffect) PURE;
+    STDMETHOD(DragLeave)() PURE;
+    STDMETHOD(Drop)(IDataObject* pDataObj, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect) PURE;
+};
+typedef IDropTarget* LPDROPTARGET;
+QV_DECLARE_INTERFACE_IID(IDropTarget, "00000122-0000-0000-C000-000000000046");
+
+struct IDropSource : IUnknown {
+    STDMETHOD(QueryContinueDrag)(BOOL fEscapePressed, DWORD grfKeyState) PURE;
+    STDMETHOD(GiveFeedback)(DWORD dwEffect) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IDropSource, "00000121-0000-0000-C000-000000000046");
+
+// S_OK for the first call of the thread, S_FALSE after.
+HRESULT OleInitialize(LPVOID pvReserved);
+void OleUninitialize();
+// DRAGDROP_E_INVALIDHWND for a null window, DRAGDROP_E_ALREADYREGISTERED when it has a target.
+HRESULT RegisterDragDrop(HWND hwnd, LPDROPTARGET pDropTarget);
+HRESULT RevokeDragDrop(HWND hwnd); // DRAGDROP_E_NOTREGISTERED
+// No one drags headless: the drag is offered to the target a test chose with
+// qvcom::SetDragDropTargetForTesting (enter, then drop at its point), else cancelled.
+HRESULT DoDragDrop(LPDATAOBJECT pDataObj, IDropSource* pDropSource, DWORD dwOKEffects, LPDWORD pdwEffect);
+void ReleaseStgMedium(LPSTGMEDIUM pmedium);
+
+namespace qvcom {
+// The drop target registered for a window (a reference for the caller), null when none.
+IDropTarget* GetRegisteredDropTarget(HWND hwnd);
+// The window and client point the next DoDragDrop drops on; a null window cancels drags.
+void SetDragDropTargetForTesting(HWND hwnd, POINTL screenPoint, DWORD keyState);
+} // namespace qvcom

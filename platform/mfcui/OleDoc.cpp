@@ -1,0 +1,492 @@
+#include "platform/mfcui/OleDoc.h"
+
+#include "platform/com/ObjBase.h"
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/DocTemplate.h"
+#include "platform/mfcui/OleApp.h"
+#include "platform/win/File.h"
+#include "platform/win/LastError.h"
+#include "platform/win/Path.h"
+#include "platform/win/WinError.h"
+
+#include <string>
+
+// ---- COleStreamFile ----
+
+IMPLEMENT_DYNAMIC(COleStreamFile, CFile)
+
+namespace {
+
+[[noreturn]] void ThrowStreamError(HRESULT hr)
+{
+    int cause = hr == STG_E_FILENOTFOUND       ? CFileException::fileNotFound
+                : hr == STG_E_ACCESSDENIED     ? CFileException::accessDenied
+                : hr == HRESULT(0x80030070L)   ? CFileException::diskFull // STG_E_MEDIUMFULL
+                                               : CFileException::genericException;
+    throw new CFileException(cause, LONG(hr));
+}
+
+} // namespace
+
+COleStreamFile::COleStreamFile() = default;
+
+COleStreamFile::COleStreamFile(IStream* lpStream) : m_lpStream(lpStream) {}
+
+COleStreamFile::~COleStreamFile()
+{
+    if (m_lpStream)
+        m_lpStream->Release();
+}
+
+void COleStreamFile::Attach(IStream* lpStream)
+{
+    if (m_lpStream)
+        m_lpStream->Release();
+    m_lpStream = lpStream;
+}
+
+IStream* COleStreamFile::Detach()
+{
+    IStream* s = m_lpStream;
+    m_lpStream = nullptr;
+    return s;
+}
+
+BOOL COleStreamFile::OpenStream(IStorage* lpStorage, LPCTSTR lpszStreamName, DWORD nOpenFlags, CFileException* pError)
+{
+    IStream* s = nullptr;
+    HRESULT hr = lpStorage ? lpStorage->OpenStream(lpszStreamName, nullptr, nOpenFlags, 0, &s) : E_POINTER;
+    if (FAILED(hr)) {
+        if (pError) {
+            pError->m_cause = hr == STG_E_FILENOTFOUND ? CFileException::fileNotFound : CFileException::genericException;
+            pError->m_lOsError = LONG(hr);
+        }
+        return FALSE;
+    }
+    Attach(s);
+    return TRUE;
+}
+
+BOOL COleStreamFile::CreateStream(IStorage* lpStorage, LPCTSTR lpszStreamName, DWORD nOpenFlags, CFileException* pError)
+{
+    IStream* s = nullptr;
+    HRESULT hr = lpStorage ? lpStorage->CreateStream(lpszStreamName, nOpenFlags, 0, 0, &s) : E_POINTER;
+    if (FAILED(hr)) {
+        if (pError) {
+            pError->m_cause = CFileException::genericException;
+            pError->m_lOsError = LONG(hr);
+        }
+        return FALSE;
+    }
+    Attach(s);
+    return TRUE;
+}
+
+BOOL COleStreamFile::CreateMemoryStream(CFileException* pError)
+{
+    IStream* s = nullptr;
+    HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, &s);
+    if (FAILED(hr)) {
+        if (pError)
+            pError->m_lOsError = LONG(hr);
+        return FALSE;
+    }
+    Attach(s);
+    return TRUE;
+}
+
+ULONGLONG COleStreamFile::GetPosition() const
+{
+    LARGE_INTEGER zero{};
+    ULARGE_INTEGER pos{};
+    if (!m_lpStream || FAILED(m_lpStream->Seek(zero, STREAM_SEEK_CUR, &pos)))
+        return 0;
+    return pos.QuadPart;
+}
+
+ULONGLONG COleStreamFile::Seek(LONGLONG lOff, UINT nFrom)
+{
+    LARGE_INTEGER off;
+    off.QuadPart = lOff;
+    ULARGE_INTEGER pos{};
+    HRESULT hr = m_lpStream ? m_lpStream->Seek(off, nFrom, &pos) : E_POINTER;
+    if (FAILED(hr))
+        ThrowStreamError(hr);
+    return pos.QuadPart;
+}
+
+void COleStreamFile::SetLength(ULONGLONG dwNewLen)
+{
+    ULARGE_INTEGER size;
+    size.QuadPart = dwNewLen;
+    HRESULT hr = m_lpStream ? m_lpStream->SetSize(size) : E_POINTER;
+    if (FAILED(hr))
+        ThrowStreamError(hr);
+}
+
+ULONGLONG COleStreamFile::GetLength() const
+{
+    STATSTG st{};
+    if (!m_lpStream || FAILED(m_lpStream->Stat(&st, STATFLAG_NONAME)))
+        return 0;
+    return st.cbSize.QuadPart;
+}
+
+UINT COleStreamFile::Read(void* lpBuf, UINT nCount)
+{
+    ULONG got = 0;
+    HRESULT hr = m_lpStream ? m_lpStream->Read(lpBuf, nCount, &got) : E_POINTER;
+    if (FAILED(hr))
+        ThrowStreamError(hr);
+    return got;
+}
+
+void COleStreamFile::Write(const void* lpBuf, UINT nCount)
+{
+    ULONG done = 0;
+    HRESULT hr = m_lpStream ? m_lpStream->Write(lpBuf, nCount, &done) : E_POINTER;
+    if (FAILED(hr))
+        ThrowStreamError(hr);
+    if (done != nCount)
+        throw new CFileException(CFileException::diskFull);
+}
+
+void COleStreamFile::Abort()
+{
+    if (m_lpStream) {
+        m_lpStream->Release();
+        m_lpStream = nullptr;
+    }
+}
+
+void COleStreamFile::Flush()
+{
+    if (m_lpStream)
+        m_lpStream->Commit(0);
+}
+
+void COleStreamFile::Close()
+{
+    if (m_lpStream) {
+        m_lpStream->Commit(0);
+        m_lpStream->Release();
+        m_lpStream = nullptr;
+    }
+}
+
+CFile* COleStreamFile::Duplicate() const
+{
+    IStream* clone = nullptr;
+    if (!m_lpStream || FAILED(m_lpStream->Clone(&clone)))
+        AfxThrowNotSupportedException();
+    return new COleStreamFile(clone);
+}
+
+// ---- CDocItem ----
+
+IMPLEMENT_SERIAL(CDocItem, CCmdTarget, 0)
+
+CDocItem::CDocItem() = default;
+
+CDocItem::~CDocItem()
+{
+    if (m_pDocument)
+        m_pDocument->RemoveItem(this);
+}
+
+BOOL CDocItem::IsBlank() const { return FALSE; }
+
+BOOL CDocItem::IsInPlaceActiveIn(CWnd*) const { return FALSE; }
+
+// ---- COleDocument ----
+
+IMPLEMENT_DYNAMIC(COleDocument, CDocument)
+
+COleDocument::COleDocument() = default;
+
+COleDocument::~COleDocument()
+{
+    while (!m_docItemList.IsEmpty()) {
+        auto* item = static_cast<CDocItem*>(m_docItemList.GetHead());
+        delete item; // leaves the list as it goes
+    }
+    if (m_lpRootStg)
+        m_lpRootStg->Release();
+}
+
+void COleDocument::EnableCompoundFile(BOOL bEnable) { m_bCompoundFile = bEnable; }
+
+void COleDocument::AddItem(CDocItem* pItem)
+{
+    if (!pItem || pItem->m_pDocument == this)
+        return;
+    if (pItem->m_pDocument)
+        pItem->m_pDocument->RemoveItem(pItem);
+    m_docItemList.AddTail(pItem);
+    pItem->m_pDocument = this;
+}
+
+void COleDocument::RemoveItem(CDocItem* pItem)
+{
+    if (!pItem || pItem->m_pDocument != this)
+        return;
+    if (POSITION pos = m_docItemList.Find(pItem))
+        m_docItemList.RemoveAt(pos);
+    pItem->m_pDocument = nullptr;
+}
+
+POSITION COleDocument::GetStartPosition() const { return m_docItemList.GetHeadPosition(); }
+
+CDocItem* COleDocument::GetNextItem(POSITION& pos) const
+{
+    return static_cast<CDocItem*>(const_cast<CPtrList&>(m_docItemList).GetNext(pos));
+}
+
+CDocItem* COleDocument::GetInPlaceActiveItem(CWnd* pWnd)
+{
+    POSITION pos = GetStartPosition();
+    while (pos)
+        if (CDocItem* item = GetNextItem(pos); item && item->IsInPlaceActiveIn(pWnd))
+            return item;
+    return nullptr;
+}
+
+BOOL COleDocument::OnNewDocument()
+{
+    if (m_lpRootStg) {
+        m_lpRootStg->Release();
+        m_lpRootStg = nullptr;
+    }
+    return CDocument::OnNewDocument();
+}
+
+BOOL COleDocument::OnOpenDocument(LPCTSTR lpszPathName)
+{
+    if (!m_bCompoundFile)
+        return CDocument::OnOpenDocument(lpszPathName);
+    IStorage* stg = nullptr;
+    HRESULT hr = StgOpenStorage(lpszPathName, nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &stg);
+    if (FAILED(hr)) {
+        int cause = hr == STG_E_FILENOTFOUND ? CFileException::fileNotFound
+                    : hr == HRESULT(0x80030020L) ? CFileException::sharingViolation // STG_E_SHAREVIOLATION
+                                                 : CFileException::invalidFile;
+        CFileException e(cause, LONG(hr), lpszPathName);
+        ReportSaveLoadException(lpszPathName, &e, FALSE, 0);
+        return FALSE;
+    }
+    DeleteContents();
+    SetModifiedFlag(FALSE);
+    if (m_lpRootStg)
+        m_lpRootStg->Release();
+    m_lpRootStg = stg;
+    try {
+        LoadFromStorage();
+    } catch (CException* e) {
+        DeleteContents();
+        ReportSaveLoadException(lpszPathName, e, FALSE, 0);
+        e->Delete();
+        return FALSE;
+    }
+    m_bSameAsLoad = TRUE;
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL COleDocument::OnSaveDocument(LPCTSTR lpszPathName)
+{
+    if (!m_bCompoundFile)
+        return CDocument::OnSaveDocument(lpszPathName);
+    // A new compound file beside the target, renamed over it only when complete.
+    std::u16string target = lpszPathName ? lpszPathName : u"";
+    std::u16string temp = target + u".qvsave.tmp";
+    IStorage* stg = nullptr;
+    HRESULT hr = StgCreateDocfile(temp.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &stg);
+    if (FAILED(hr)) {
+        CFileException e(hr == STG_E_ACCESSDENIED ? CFileException::accessDenied : CFileException::genericException,
+                         LONG(hr), lpszPathName);
+        ReportSaveLoadException(lpszPathName, &e, TRUE, 0);
+        return FALSE;
+    }
+    IStorage* previous = m_lpRootStg;
+    m_lpRootStg = stg;
+    BOOL ok = TRUE;
+    try {
+        SaveToStorage();
+    } catch (CException* e) {
+        ReportSaveLoadException(lpszPathName, e, TRUE, 0);
+        e->Delete();
+        ok = FALSE;
+    }
+    m_lpRootStg = previous;
+    if (ok)
+        ok = SUCCEEDED(stg->Commit(0));
+    stg->Release();
+    if (ok && !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        CFileException e(CFileException::OsErrorToException(LONG(GetLastError())), LONG(GetLastError()), lpszPathName);
+        ReportSaveLoadException(lpszPathName, &e, TRUE, 0);
+        ok = FALSE;
+    }
+    if (!ok) {
+        DeleteFileW(temp.c_str());
+        return FALSE;
+    }
+    if (m_bRemember) {
+        // The document goes on with the file it was saved to.
+        IStorage* reopened = nullptr;
+        if (SUCCEEDED(StgOpenStorage(target.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &reopened))) {
+            if (m_lpRootStg)
+                m_lpRootStg->Release();
+            m_lpRootStg = reopened;
+        }
+        SetModifiedFlag(FALSE);
+    }
+    return TRUE;
+}
+
+void COleDocument::OnCloseDocument() { CDocument::OnCloseDocument(); }
+
+BOOL COleDocument::DoSave(LPCTSTR lpszPathName, BOOL bReplace) { return CDocument::DoSave(lpszPathName, bReplace && m_bRemember); }
+
+void COleDocument::LoadFromStorage()
+{
+    COleStreamFile file;
+    CFileException fe;
+    if (!file.OpenStream(m_lpRootStg, u"Contents", STGM_READ | STGM_SHARE_EXCLUSIVE, &fe))
+        throw new CFileException(fe.m_cause, fe.m_lOsError);
+    CArchive ar(&file, CArchive::load);
+    ar.m_pDocument = this;
+    Serialize(ar);
+    ar.Close();
+    file.Close();
+}
+
+void COleDocument::SaveToStorage(CObject* pObject)
+{
+    COleStreamFile file;
+    CFileException fe;
+    if (!file.CreateStream(m_lpRootStg, u"Contents", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, &fe))
+        throw new CFileException(fe.m_cause, fe.m_lOsError);
+    CArchive ar(&file, CArchive::store);
+    ar.m_pDocument = this;
+    if (pObject)
+        pObject->Serialize(ar);
+    else
+        Serialize(ar);
+    ar.Close();
+    file.Close();
+    if (m_lpRootStg)
+        m_lpRootStg->Commit(0);
+}
+
+void COleDocument::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        DWORD count = 0;
+        POSITION pos = GetStartPosition();
+        while (pos)
+            if (CDocItem* item = GetNextItem(pos); item && !item->IsBlank())
+                ++count;
+        ar << count;
+        pos = GetStartPosition();
+        while (pos)
+            if (CDocItem* item = GetNextItem(pos); item && !item->IsBlank())
+                ar << item;
+    } else {
+        DWORD count = 0;
+        ar >> count;
+        for (DWORD i = 0; i < count; ++i) {
+            CObject* o = ar.ReadObject(RUNTIME_CLASS(CDocItem));
+            if (auto* item = dynamic_cast<CDocItem*>(o))
+                AddItem(item);
+            else
+                delete o;
+        }
+    }
+}
+
+// ---- COleLinkingDoc ----
+
+IMPLEMENT_DYNAMIC(COleLinkingDoc, COleDocument)
+
+COleLinkingDoc::COleLinkingDoc() = default;
+
+COleLinkingDoc::~COleLinkingDoc() { Revoke(); }
+
+BOOL COleLinkingDoc::Register(COleObjectFactory* pFactory, LPCTSTR lpszPathName)
+{
+    Revoke();
+    m_pFactory = pFactory;
+    if (!lpszPathName || !*lpszPathName)
+        return FALSE;
+    IMoniker* mk = nullptr;
+    if (FAILED(CreateFileMoniker(lpszPathName, &mk)))
+        return FALSE;
+    IRunningObjectTable* rot = nullptr;
+    GetRunningObjectTable(0, &rot);
+    HRESULT hr = rot->Register(ROTFLAGS_REGISTRATIONKEEPSALIVE, GetControllingUnknown(), mk, &m_dwRegister);
+    rot->Release();
+    mk->Release();
+    if (FAILED(hr))
+        m_dwRegister = 0;
+    return SUCCEEDED(hr);
+}
+
+void COleLinkingDoc::Revoke()
+{
+    if (!m_dwRegister)
+        return;
+    IRunningObjectTable* rot = nullptr;
+    GetRunningObjectTable(0, &rot);
+    DWORD cookie = m_dwRegister;
+    m_dwRegister = 0;
+    rot->Revoke(cookie);
+    rot->Release();
+}
+
+IMoniker* COleLinkingDoc::GetMoniker(OLEGETMONIKER)
+{
+    if (m_strPathName.IsEmpty())
+        return nullptr;
+    IMoniker* mk = nullptr;
+    CreateFileMoniker(m_strPathName.GetString(), &mk);
+    return mk;
+}
+
+void COleLinkingDoc::RegisterIfServerAttached(LPCTSTR lpszPathName)
+{
+    CDocTemplate* t = GetDocTemplate();
+    auto* factory = t ? dynamic_cast<COleObjectFactory*>(t->m_pAttachedFactory) : nullptr;
+    if (factory && lpszPathName && *lpszPathName)
+        Register(factory, lpszPathName);
+}
+
+BOOL COleLinkingDoc::OnNewDocument()
+{
+    Revoke();
+    return COleDocument::OnNewDocument();
+}
+
+BOOL COleLinkingDoc::OnOpenDocument(LPCTSTR lpszPathName)
+{
+    Revoke();
+    if (!COleDocument::OnOpenDocument(lpszPathName))
+        return FALSE;
+    RegisterIfServerAttached(lpszPathName);
+    return TRUE;
+}
+
+BOOL COleLinkingDoc::OnSaveDocument(LPCTSTR lpszPathName)
+{
+    if (!COleDocument::OnSaveDocument(lpszPathName))
+        return FALSE;
+    // Saved under a new name: reachable under that name from now on.
+    if (m_bRemember && lpszPathName && m_strPathName.CompareNoCase(lpszPathName) != 0)
+        RegisterIfServerAttached(lpszPathName);
+    return TRUE;
+}
+
+void COleLinkingDoc::OnCloseDocument()
+{
+    Revoke();
+    COleDocument::OnCloseDocument();
+}

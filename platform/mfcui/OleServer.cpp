@@ -1,0 +1,779 @@
+#include "platform/mfcui/OleServer.h"
+
+#include "platform/com/ObjBase.h"
+#include "platform/mfc/DocTemplate.h"
+#include "platform/mfcui/ControlBar.h"
+#include "platform/mfcui/OleApp.h"
+#include "platform/mfcui/View.h"
+#include "platform/mfcui/WinApp.h"
+
+// ---- COleServerDoc ----
+
+IMPLEMENT_DYNAMIC(COleServerDoc, COleLinkingDoc)
+
+BEGIN_INTERFACE_MAP(COleServerDoc, COleLinkingDoc)
+    INTERFACE_PART(COleServerDoc, IID_IPersistStorage, PersistStorage)
+    INTERFACE_PART(COleServerDoc, IID_IOleInPlaceObject, OleInPlaceObject)
+    INTERFACE_PART(COleServerDoc, IID_IOleInPlaceActiveObject, OleInPlaceActiveObject)
+END_INTERFACE_MAP()
+
+QV_IMPLEMENT_PART_IUNKNOWN(COleServerDoc, PersistStorage)
+QV_IMPLEMENT_PART_IUNKNOWN(COleServerDoc, OleInPlaceObject)
+QV_IMPLEMENT_PART_IUNKNOWN(COleServerDoc, OleInPlaceActiveObject)
+
+namespace {
+
+// The in-place site of the document's container, held until deactivation.
+IOleInPlaceSite* SiteOf(IOleClientSite* client)
+{
+    IOleInPlaceSite* site = nullptr;
+    if (client)
+        client->QueryInterface(IID_IOleInPlaceSite, reinterpret_cast<void**>(&site));
+    return site;
+}
+
+// A frame window of the container: its MFC frame in this process, else a wrapper.
+CFrameWnd* FrameFor(HWND hwnd, BOOL& owned)
+{
+    owned = FALSE;
+    if (!hwnd)
+        return nullptr;
+    if (auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(hwnd)))
+        return frame;
+    auto* wrapper = new COleCntrFrameWnd;
+    wrapper->Attach(hwnd);
+    owned = TRUE;
+    return wrapper;
+}
+
+} // namespace
+
+COleServerDoc::COleServerDoc() = default;
+
+COleServerDoc::~COleServerDoc()
+{
+    if (m_pInPlaceFrame)
+        OnDeactivate();
+    if (m_lpClientSite)
+        m_lpClientSite->Release();
+}
+
+IUnknown* COleServerDoc::GetInterfaceHook(const void* iid)
+{
+    if (*static_cast<const IID*>(iid) == IID_IOleObject)
+        if (COleServerItem* item = GetEmbeddedItem())
+            return item->GetOleObject();
+    return nullptr;
+}
+
+COleServerItem* COleServerDoc::GetEmbeddedItem()
+{
+    if (!m_pEmbeddedItem)
+        m_pEmbeddedItem = OnGetEmbeddedItem();
+    return m_pEmbeddedItem;
+}
+
+IMoniker* COleServerDoc::GetMoniker(OLEGETMONIKER nAssign)
+{
+    if (m_bEmbedded && m_lpClientSite) {
+        IMoniker* mk = nullptr;
+        if (SUCCEEDED(m_lpClientSite->GetMoniker(DWORD(nAssign), OLEWHICHMK_OBJFULL, &mk)))
+            return mk;
+        return nullptr;
+    }
+    return COleLinkingDoc::GetMoniker(nAssign);
+}
+
+void COleServerDoc::UpdateAllItems(COleServerItem* pSender, LPARAM lHint, CObject* pHint, DVASPECT nDrawAspect)
+{
+    POSITION pos = GetStartPosition();
+    while (pos)
+        if (auto* item = dynamic_cast<COleServerItem*>(GetNextItem(pos)); item && item != pSender)
+            item->OnUpdate(pSender, lHint, pHint, nDrawAspect);
+}
+
+void COleServerDoc::NotifyChanged() { UpdateAllItems(nullptr); }
+
+void COleServerDoc::NotifyClosed()
+{
+    POSITION pos = GetStartPosition();
+    while (pos)
+        if (auto* item = dynamic_cast<COleServerItem*>(GetNextItem(pos)))
+            for (IAdviseSink* s : std::vector<IAdviseSink*>(item->m_sinks))
+                if (s)
+                    s->OnClose();
+}
+
+void COleServerDoc::NotifySaved()
+{
+    POSITION pos = GetStartPosition();
+    while (pos)
+        if (auto* item = dynamic_cast<COleServerItem*>(GetNextItem(pos)))
+            for (IAdviseSink* s : std::vector<IAdviseSink*>(item->m_sinks))
+                if (s)
+                    s->OnSave();
+}
+
+void COleServerDoc::SaveEmbedding()
+{
+    if (m_lpClientSite && SUCCEEDED(m_lpClientSite->SaveObject())) {
+        SetModifiedFlag(FALSE);
+        NotifySaved();
+    }
+}
+
+BOOL COleServerDoc::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
+{
+    if (m_bEmbedded && !lpszPathName) {
+        SaveEmbedding();
+        return TRUE;
+    }
+    return COleLinkingDoc::DoSave(lpszPathName, bReplace);
+}
+
+void COleServerDoc::OnCloseDocument()
+{
+    if (m_pInPlaceFrame)
+        OnDeactivate();
+    NotifyClosed();
+    if (m_lpClientSite) {
+        m_lpClientSite->Release();
+        m_lpClientSite = nullptr;
+    }
+    COleLinkingDoc::OnCloseDocument();
+}
+
+COleIPFrameWnd* COleServerDoc::CreateInPlaceFrame(CWnd* pParentWnd)
+{
+    CDocTemplate* t = GetDocTemplate();
+    if (!t || !t->m_pOleFrameClass)
+        return nullptr;
+    CObject* o = t->m_pOleFrameClass->CreateObject();
+    auto* frame = dynamic_cast<COleIPFrameWnd*>(o);
+    if (!frame) {
+        delete o;
+        return nullptr;
+    }
+    CCreateContext context;
+    context.m_pCurrentDoc = this;
+    context.m_pNewDocTemplate = t;
+    context.m_pNewViewClass = t->m_pOleViewClass ? t->m_pOleViewClass : t->m_pViewClass;
+    if (!frame->LoadFrame(t->m_nIDServerResource, WS_CHILD | WS_BORDER | WS_CLIPSIBLINGS, pParentWnd, &context))
+        return nullptr; // a frame that fails its creation is gone
+    frame->InitialUpdateFrame(this, FALSE);
+    return frame;
+}
+
+void COleServerDoc::DestroyInPlaceFrame(COleIPFrameWnd* pFrameWnd)
+{
+    if (!pFrameWnd)
+        return;
+    if (pFrameWnd->m_bOwnMainFrame && pFrameWnd->m_pMainFrame) {
+        pFrameWnd->m_pMainFrame->Detach();
+        delete pFrameWnd->m_pMainFrame;
+    }
+    pFrameWnd->m_pMainFrame = nullptr;
+    // The document outlives the views of its in-place frame.
+    BOOL autoDelete = m_bAutoDelete;
+    m_bAutoDelete = FALSE;
+    pFrameWnd->DestroyWindow();
+    m_bAutoDelete = autoDelete;
+}
+
+BOOL COleServerDoc::ActivateInPlace()
+{
+    if (m_pInPlaceFrame)
+        return TRUE;
+    IOleInPlaceSite* site = SiteOf(m_lpClientSite);
+    if (!site)
+        return FALSE;
+    if (site->CanInPlaceActivate() != S_OK) {
+        site->Release();
+        return FALSE;
+    }
+    site->OnInPlaceActivate();
+    HWND hwndSite = nullptr;
+    site->GetWindow(&hwndSite);
+    IOleInPlaceFrame* frame = nullptr;
+    IOleInPlaceUIWindow* docWnd = nullptr;
+    RECT pos{}, clip{};
+    OLEINPLACEFRAMEINFO info{sizeof(OLEINPLACEFRAMEINFO), FALSE, nullptr, nullptr, 0};
+    COleIPFrameWnd* ipFrame = nullptr;
+    if (SUCCEEDED(site->GetWindowContext(&frame, &docWnd, &pos, &clip, &info)) && frame && hwndSite)
+        ipFrame = CreateInPlaceFrame(CWnd::FromHandle(hwndSite));
+    if (!ipFrame) {
+        if (frame)
+            frame->Release();
+        if (docWnd)
+            docWnd->Release();
+        site->OnInPlaceDeactivate();
+        site->Release();
+        return FALSE;
+    }
+    m_pInPlaceFrame = ipFrame;
+    m_lpFrame = frame;
+    m_lpDocFrame = docWnd;
+    ipFrame->m_lpFrame = frame;
+    HWND hwndFrame = nullptr;
+    frame->GetWindow(&hwndFrame);
+    ipFrame->m_pMainFrame = FrameFor(hwndFrame, ipFrame->m_bOwnMainFrame);
+    if (docWnd) {
+        HWND hwndDoc = nullptr;
+        docWnd->GetWindow(&hwndDoc);
+        ipFrame->m_pDocFrame = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(hwndDoc));
+    }
+    ipFrame->RepositionFrame(&pos, &clip);
+    site->Release(); // the client site keeps the container reachable
+    if (!ipFrame->OnCreateControlBars(ipFrame->m_pMainFrame, ipFrame->m_pDocFrame)) {
+        OnDeactivate();
+        return FALSE;
+    }
+    // The user works in the object now.
+    site = SiteOf(m_lpClientSite);
+    if (site) {
+        site->OnUIActivate();
+        site->Release();
+    }
+    frame->SetActiveObject(&m_xOleInPlaceActiveObject, GetTitle().GetString());
+    if (docWnd)
+        docWnd->SetActiveObject(&m_xOleInPlaceActiveObject, GetTitle().GetString());
+    OnShowControlBars(ipFrame->m_pMainFrame, TRUE);
+    ipFrame->ShowWindow(SW_SHOW);
+    ipFrame->m_bUIActive = TRUE;
+    m_bUIActive = TRUE;
+    if (CView* view = ipFrame->GetActiveView())
+        view->SetFocus();
+    return TRUE;
+}
+
+void COleServerDoc::OnDeactivateUI(BOOL bUndoable)
+{
+    if (!m_pInPlaceFrame || !m_bUIActive)
+        return;
+    OnShowControlBars(m_pInPlaceFrame->m_pMainFrame, FALSE);
+    if (m_lpFrame)
+        m_lpFrame->SetActiveObject(nullptr, nullptr);
+    if (m_lpDocFrame)
+        m_lpDocFrame->SetActiveObject(nullptr, nullptr);
+    m_bUIActive = FALSE;
+    m_pInPlaceFrame->m_bUIActive = FALSE;
+    if (IOleInPlaceSite* site = SiteOf(m_lpClientSite)) {
+        site->OnUIDeactivate(bUndoable);
+        site->Release();
+    }
+}
+
+void COleServerDoc::OnDeactivate()
+{
+    if (!m_pInPlaceFrame)
+        return;
+    OnDeactivateUI(FALSE);
+    COleIPFrameWnd* ipFrame = m_pInPlaceFrame;
+    m_pInPlaceFrame = nullptr;
+    DestroyInPlaceFrame(ipFrame);
+    if (m_lpFrame)
+        m_lpFrame->Release();
+    if (m_lpDocFrame)
+        m_lpDocFrame->Release();
+    m_lpFrame = nullptr;
+    m_lpDocFrame = nullptr;
+    if (IOleInPlaceSite* site = SiteOf(m_lpClientSite)) {
+        site->OnInPlaceDeactivate();
+        site->Release();
+    }
+}
+
+void COleServerDoc::OnShowControlBars(CFrameWnd* pFrameWnd, BOOL bShow)
+{
+    if (!pFrameWnd || !m_pInPlaceFrame)
+        return;
+    // The bars of the in-place frame that live in the container's frame.
+    POSITION pos = pFrameWnd->m_listControlBars.GetHeadPosition();
+    while (pos) {
+        auto* bar = static_cast<CControlBar*>(pFrameWnd->m_listControlBars.GetNext(pos));
+        if (bar && bar->GetOwner() == m_pInPlaceFrame)
+            pFrameWnd->ShowControlBar(bar, bShow, TRUE);
+    }
+    pFrameWnd->DelayRecalcLayout();
+}
+
+void COleServerDoc::OnSetItemRects(LPCRECT lpPosRect, LPCRECT lpClipRect)
+{
+    if (m_pInPlaceFrame)
+        m_pInPlaceFrame->RepositionFrame(lpPosRect, lpClipRect);
+}
+
+void COleServerDoc::OnDocWindowActivate(BOOL bActivate)
+{
+    if (m_pInPlaceFrame && m_pInPlaceFrame->m_pDocFrame)
+        OnShowControlBars(m_pInPlaceFrame->m_pDocFrame, bActivate);
+}
+
+void COleServerDoc::OnFrameWindowActivate(BOOL) {}
+
+BOOL COleServerDoc::OnNewEmbedding(IStorage* lpStorage)
+{
+    m_bEmbedded = TRUE;
+    if (lpStorage)
+        lpStorage->AddRef();
+    if (m_lpRootStg)
+        m_lpRootStg->Release();
+    m_lpRootStg = lpStorage;
+    return OnNewDocument();
+}
+
+BOOL COleServerDoc::OnOpenEmbedding(IStorage* lpStorage)
+{
+    m_bEmbedded = TRUE;
+    if (!lpStorage)
+        return FALSE;
+    lpStorage->AddRef();
+    if (m_lpRootStg)
+        m_lpRootStg->Release();
+    m_lpRootStg = lpStorage;
+    DeleteContents();
+    try {
+        LoadFromStorage();
+    } catch (CException* e) {
+        e->Delete();
+        DeleteContents();
+        return FALSE;
+    }
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL COleServerDoc::OnSaveEmbedding(IStorage* lpStorage)
+{
+    IStorage* previous = m_lpRootStg;
+    m_lpRootStg = lpStorage;
+    BOOL ok = TRUE;
+    try {
+        SaveToStorage();
+    } catch (CException* e) {
+        e->Delete();
+        ok = FALSE;
+    }
+    m_lpRootStg = previous;
+    return ok;
+}
+
+// IPersistStorage: how a container creates, loads and saves the embedded document.
+STDMETHODIMP COleServerDoc::XPersistStorage::GetClassID(CLSID* pClassID)
+{
+    METHOD_PROLOGUE(COleServerDoc, PersistStorage)
+    if (!pClassID)
+        return E_POINTER;
+    CDocTemplate* t = pThis->GetDocTemplate();
+    auto* f = t ? dynamic_cast<COleObjectFactory*>(t->m_pAttachedFactory) : nullptr;
+    *pClassID = f ? f->GetClassID() : CLSID_NULL;
+    return S_OK;
+}
+STDMETHODIMP COleServerDoc::XPersistStorage::IsDirty()
+{
+    METHOD_PROLOGUE(COleServerDoc, PersistStorage)
+    return pThis->IsModified() ? S_OK : S_FALSE;
+}
+STDMETHODIMP COleServerDoc::XPersistStorage::InitNew(IStorage* pStg)
+{
+    METHOD_PROLOGUE(COleServerDoc, PersistStorage)
+    return pThis->OnNewEmbedding(pStg) ? S_OK : E_FAIL;
+}
+STDMETHODIMP COleServerDoc::XPersistStorage::Load(IStorage* pStg)
+{
+    METHOD_PROLOGUE(COleServerDoc, PersistStorage)
+    return pThis->OnOpenEmbedding(pStg) ? S_OK : E_FAIL;
+}
+STDMETHODIMP COleServerDoc::XPersistStorage::Save(IStorage* pStgSave, BOOL)
+{
+    METHOD_PROLOGUE(COleServerDoc, PersistStorage)
+    if (!pStgSave)
+        return E_POINTER;
+    return pThis->OnSaveEmbedding(pStgSave) ? S_OK : E_FAIL;
+}
+STDMETHODIMP COleServerDoc::XPersistStorage::SaveCompleted(IStorage* pStgNew)
+{
+    METHOD_PROLOGUE(COleServerDoc, PersistStorage)
+    if (pStgNew) {
+        pStgNew->AddRef();
+        if (pThis->m_lpRootStg)
+            pThis->m_lpRootStg->Release();
+        pThis->m_lpRootStg = pStgNew;
+    }
+    pThis->SetModifiedFlag(FALSE);
+    pThis->NotifySaved();
+    return S_OK;
+}
+STDMETHODIMP COleServerDoc::XPersistStorage::HandsOffStorage()
+{
+    METHOD_PROLOGUE(COleServerDoc, PersistStorage)
+    if (pThis->m_lpRootStg) {
+        pThis->m_lpRootStg->Release();
+        pThis->m_lpRootStg = nullptr;
+    }
+    return S_OK;
+}
+
+STDMETHODIMP COleServerDoc::XOleInPlaceObject::GetWindow(HWND* phwnd)
+{
+    METHOD_PROLOGUE(COleServerDoc, OleInPlaceObject)
+    if (!phwnd)
+        return E_POINTER;
+    *phwnd = pThis->m_pInPlaceFrame ? pThis->m_pInPlaceFrame->m_hWnd : nullptr;
+    return *phwnd ? S_OK : E_FAIL;
+}
+STDMETHODIMP COleServerDoc::XOleInPlaceObject::ContextSensitiveHelp(BOOL) { return E_NOTIMPL; }
+STDMETHODIMP COleServerDoc::XOleInPlaceObject::InPlaceDeactivate()
+{
+    METHOD_PROLOGUE(COleServerDoc, OleInPlaceObject)
+    pThis->OnDeactivate();
+    return S_OK;
+}
+STDMETHODIMP COleServerDoc::XOleInPlaceObject::UIDeactivate()
+{
+    METHOD_PROLOGUE(COleServerDoc, OleInPlaceObject)
+    pThis->OnDeactivateUI(FALSE);
+    return S_OK;
+}
+STDMETHODIMP COleServerDoc::XOleInPlaceObject::SetObjectRects(LPCRECT pos, LPCRECT clip)
+{
+    METHOD_PROLOGUE(COleServerDoc, OleInPlaceObject)
+    if (!pos || !clip)
+        return E_INVALIDARG;
+    pThis->OnSetItemRects(pos, clip);
+    return S_OK;
+}
+STDMETHODIMP COleServerDoc::XOleInPlaceObject::ReactivateAndUndo() { return HRESULT(0x800401A0L); } // INPLACE_E_NOTUNDOABLE
+
+STDMETHODIMP COleServerDoc::XOleInPlaceActiveObject::GetWindow(HWND* phwnd)
+{
+    METHOD_PROLOGUE(COleServerDoc, OleInPlaceActiveObject)
+    return pThis->m_xOleInPlaceObject.GetWindow(phwnd);
+}
+STDMETHODIMP COleServerDoc::XOleInPlaceActiveObject::ContextSensitiveHelp(BOOL) { return E_NOTIMPL; }
+STDMETHODIMP COleServerDoc::XOleInPlaceActiveObject::TranslateAccelerator(LPMSG lpmsg)
+{
+    METHOD_PROLOGUE(COleServerDoc, OleInPlaceActiveObject)
+    if (!lpmsg || !pThis->m_pInPlaceFrame)
+        return S_FALSE;
+    return pThis->m_pInPlaceFrame->PreTranslateMessage(lpmsg) ? S_OK : S_FALSE;
+}
+STDMETHODIMP COleServerDoc::XOleInPlaceActiveObject::OnFrameWindowActivate(BOOL fActivate)
+{
+    METHOD_PROLOGUE(COleServerDoc, OleInPlaceActiveObject)
+    pThis->OnFrameWindowActivate(fActivate);
+    return S_OK;
+}
+STDMETHODIMP COleServerDoc::XOleInPlaceActiveObject::OnDocWindowActivate(BOOL fActivate)
+{
+    METHOD_PROLOGUE(COleServerDoc, OleInPlaceActiveObject)
+    pThis->OnDocWindowActivate(fActivate);
+    return S_OK;
+}
+STDMETHODIMP COleServerDoc::XOleInPlaceActiveObject::ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL)
+{
+    METHOD_PROLOGUE(COleServerDoc, OleInPlaceActiveObject)
+    if (pThis->m_pInPlaceFrame && pThis->m_pInPlaceFrame->m_pMainFrame)
+        pThis->m_pInPlaceFrame->m_pMainFrame->DelayRecalcLayout();
+    return S_OK;
+}
+STDMETHODIMP COleServerDoc::XOleInPlaceActiveObject::EnableModeless(BOOL) { return S_OK; }
+
+// ---- COleServerItem ----
+
+IMPLEMENT_DYNAMIC(COleServerItem, CDocItem)
+
+BEGIN_INTERFACE_MAP(COleServerItem, CDocItem)
+    INTERFACE_PART(COleServerItem, IID_IOleObject, OleObject)
+END_INTERFACE_MAP()
+
+QV_IMPLEMENT_PART_IUNKNOWN(COleServerItem, OleObject)
+
+COleServerItem::COleServerItem(COleServerDoc* pServerDoc, BOOL bAutoDelete) : m_bAutoDelete(bAutoDelete)
+{
+    if (pServerDoc)
+        pServerDoc->AddItem(this);
+}
+
+COleServerItem::~COleServerItem()
+{
+    for (IAdviseSink* s : m_sinks)
+        if (s)
+            s->Release();
+    if (COleServerDoc* doc = GetDocument(); doc && doc->m_pEmbeddedItem == this)
+        doc->m_pEmbeddedItem = nullptr;
+}
+
+COleServerDoc* COleServerItem::GetDocument() const { return static_cast<COleServerDoc*>(m_pDocument); }
+
+IOleObject* COleServerItem::GetOleObject() { return &m_xOleObject; }
+
+BOOL COleServerItem::OnGetExtent(DVASPECT nDrawAspect, CSize& rSize)
+{
+    if (nDrawAspect != DVASPECT_CONTENT)
+        return FALSE;
+    rSize = m_sizeExtent;
+    return TRUE;
+}
+
+BOOL COleServerItem::OnSetExtent(DVASPECT nDrawAspect, const CSize& size)
+{
+    if (nDrawAspect != DVASPECT_CONTENT)
+        return FALSE;
+    m_sizeExtent = size;
+    return TRUE;
+}
+
+void COleServerItem::OnDoVerb(LONG iVerb)
+{
+    switch (iVerb) {
+    case OLEIVERB_OPEN:
+        OnOpen();
+        break;
+    case OLEIVERB_HIDE:
+        OnHide();
+        break;
+    default:
+        OnShow();
+        break;
+    }
+}
+
+void COleServerItem::OnShow()
+{
+    COleServerDoc* doc = GetDocument();
+    if (doc && !doc->ActivateInPlace())
+        OnOpen();
+}
+
+void COleServerItem::OnOpen()
+{
+    COleServerDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    if (doc->IsInPlaceActive())
+        doc->OnDeactivate();
+    POSITION pos = doc->GetFirstViewPosition();
+    if (CView* view = pos ? doc->GetNextView(pos) : nullptr)
+        if (CFrameWnd* frame = view->GetParentFrame())
+            frame->ActivateFrame();
+    if (doc->m_lpClientSite)
+        doc->m_lpClientSite->OnShowWindow(TRUE);
+}
+
+void COleServerItem::OnHide()
+{
+    COleServerDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    if (doc->IsInPlaceActive()) {
+        doc->OnDeactivate();
+        return;
+    }
+    POSITION pos = doc->GetFirstViewPosition();
+    if (CView* view = pos ? doc->GetNextView(pos) : nullptr)
+        if (CFrameWnd* frame = view->GetParentFrame())
+            frame->ShowWindow(SW_HIDE);
+    if (doc->m_lpClientSite)
+        doc->m_lpClientSite->OnShowWindow(FALSE);
+}
+
+void COleServerItem::OnUpdate(COleServerItem*, LPARAM, CObject*, DVASPECT nDrawAspect) { NotifyChanged(nDrawAspect); }
+
+void COleServerItem::NotifyChanged(DVASPECT nDrawAspect)
+{
+    for (IAdviseSink* s : std::vector<IAdviseSink*>(m_sinks))
+        if (s)
+            s->OnViewChange(DWORD(nDrawAspect), -1);
+}
+
+STDMETHODIMP COleServerItem::XOleObject::SetClientSite(IOleClientSite* pClientSite)
+{
+    METHOD_PROLOGUE(COleServerItem, OleObject)
+    COleServerDoc* doc = pThis->GetDocument();
+    if (!doc)
+        return E_UNEXPECTED;
+    if (pClientSite)
+        pClientSite->AddRef();
+    if (doc->m_lpClientSite)
+        doc->m_lpClientSite->Release();
+    doc->m_lpClientSite = pClientSite;
+    doc->m_bEmbedded = pClientSite != nullptr || doc->m_bEmbedded;
+    return S_OK;
+}
+STDMETHODIMP COleServerItem::XOleObject::GetClientSite(IOleClientSite** pp)
+{
+    METHOD_PROLOGUE(COleServerItem, OleObject)
+    if (!pp)
+        return E_POINTER;
+    COleServerDoc* doc = pThis->GetDocument();
+    *pp = doc ? doc->m_lpClientSite : nullptr;
+    if (*pp)
+        (*pp)->AddRef();
+    return *pp ? S_OK : E_FAIL;
+}
+STDMETHODIMP COleServerItem::XOleObject::SetHostNames(LPCOLESTR, LPCOLESTR) { return S_OK; }
+STDMETHODIMP COleServerItem::XOleObject::Close(DWORD dwSaveOption)
+{
+    METHOD_PROLOGUE(COleServerItem, OleObject)
+    COleServerDoc* doc = pThis->GetDocument();
+    if (!doc)
+        return S_OK;
+    if (dwSaveOption == OLECLOSE_SAVEIFDIRTY && doc->IsModified())
+        doc->SaveEmbedding();
+    if (doc->IsInPlaceActive())
+        doc->OnDeactivate();
+    doc->NotifyClosed();
+    return S_OK;
+}
+STDMETHODIMP COleServerItem::XOleObject::SetMoniker(DWORD, IMoniker*) { return S_OK; }
+STDMETHODIMP COleServerItem::XOleObject::GetMoniker(DWORD dwAssign, DWORD, IMoniker** ppmk)
+{
+    METHOD_PROLOGUE(COleServerItem, OleObject)
+    if (!ppmk)
+        return E_POINTER;
+    COleServerDoc* doc = pThis->GetDocument();
+    *ppmk = doc ? doc->GetMoniker(OLEGETMONIKER(dwAssign)) : nullptr;
+    return *ppmk ? S_OK : E_FAIL;
+}
+STDMETHODIMP COleServerItem::XOleObject::InitFromData(IDataObject*, BOOL, DWORD) { return E_NOTIMPL; }
+STDMETHODIMP COleServerItem::XOleObject::GetClipboardData(DWORD, IDataObject** pp)
+{
+    if (pp)
+        *pp = nullptr;
+    return E_NOTIMPL;
+}
+STDMETHODIMP COleServerItem::XOleObject::DoVerb(LONG iVerb, LPMSG, IOleClientSite* pActiveSite, LONG, HWND, LPCRECT)
+{
+    METHOD_PROLOGUE(COleServerItem, OleObject)
+    COleServerDoc* doc = pThis->GetDocument();
+    if (doc && pActiveSite && !doc->m_lpClientSite) {
+        pActiveSite->AddRef();
+        doc->m_lpClientSite = pActiveSite;
+        doc->m_bEmbedded = TRUE;
+    }
+    try {
+        pThis->OnDoVerb(iVerb);
+    } catch (CException* e) {
+        e->Delete();
+        return E_FAIL;
+    }
+    return S_OK;
+}
+STDMETHODIMP COleServerItem::XOleObject::EnumVerbs(IEnumOLEVERB** pp)
+{
+    if (pp)
+        *pp = nullptr;
+    return OLE_S_USEREG;
+}
+STDMETHODIMP COleServerItem::XOleObject::Update() { return S_OK; }
+STDMETHODIMP COleServerItem::XOleObject::IsUpToDate() { return S_OK; }
+STDMETHODIMP COleServerItem::XOleObject::GetUserClassID(CLSID* pClsid)
+{
+    METHOD_PROLOGUE(COleServerItem, OleObject)
+    COleServerDoc* doc = pThis->GetDocument();
+    return doc ? doc->m_xPersistStorage.GetClassID(pClsid) : E_UNEXPECTED;
+}
+STDMETHODIMP COleServerItem::XOleObject::GetUserType(DWORD, LPOLESTR* psz)
+{
+    if (psz)
+        *psz = nullptr;
+    return OLE_S_USEREG;
+}
+STDMETHODIMP COleServerItem::XOleObject::SetExtent(DWORD aspect, SIZEL* psizel)
+{
+    METHOD_PROLOGUE(COleServerItem, OleObject)
+    if (!psizel)
+        return E_POINTER;
+    return pThis->OnSetExtent(DVASPECT(aspect), CSize(psizel->cx, psizel->cy)) ? S_OK : E_FAIL;
+}
+STDMETHODIMP COleServerItem::XOleObject::GetExtent(DWORD aspect, SIZEL* psizel)
+{
+    METHOD_PROLOGUE(COleServerItem, OleObject)
+    if (!psizel)
+        return E_POINTER;
+    CSize size;
+    if (!pThis->OnGetExtent(DVASPECT(aspect), size))
+        return E_FAIL;
+    psizel->cx = size.cx;
+    psizel->cy = size.cy;
+    return S_OK;
+}
+STDMETHODIMP COleServerItem::XOleObject::Advise(IAdviseSink* pAdvSink, DWORD* pdwConnection)
+{
+    METHOD_PROLOGUE(COleServerItem, OleObject)
+    if (!pAdvSink || !pdwConnection)
+        return E_POINTER;
+    pAdvSink->AddRef();
+    pThis->m_sinks.push_back(pAdvSink);
+    *pdwConnection = DWORD(pThis->m_sinks.size());
+    return S_OK;
+}
+STDMETHODIMP COleServerItem::XOleObject::Unadvise(DWORD dwConnection)
+{
+    METHOD_PROLOGUE(COleServerItem, OleObject)
+    if (dwConnection == 0 || dwConnection > pThis->m_sinks.size() || !pThis->m_sinks[dwConnection - 1])
+        return OLE_E_NOCONNECTION;
+    // The slot stays, so that the cookies of later sinks keep their meaning.
+    IAdviseSink* s = pThis->m_sinks[dwConnection - 1];
+    pThis->m_sinks[dwConnection - 1] = nullptr;
+    s->Release();
+    return S_OK;
+}
+STDMETHODIMP COleServerItem::XOleObject::EnumAdvise(IEnumSTATDATA** pp)
+{
+    if (pp)
+        *pp = nullptr;
+    return E_NOTIMPL;
+}
+STDMETHODIMP COleServerItem::XOleObject::GetMiscStatus(DWORD, DWORD* pdwStatus)
+{
+    if (!pdwStatus)
+        return E_POINTER;
+    *pdwStatus = OLEMISC_RECOMPOSEONRESIZE;
+    return S_OK;
+}
+STDMETHODIMP COleServerItem::XOleObject::SetColorScheme(void*) { return E_NOTIMPL; }
+
+// ---- COleCntrFrameWnd ----
+
+IMPLEMENT_DYNAMIC(COleCntrFrameWnd, CFrameWnd)
+
+COleCntrFrameWnd::COleCntrFrameWnd() = default;
+COleCntrFrameWnd::~COleCntrFrameWnd()
+{
+    if (m_hWnd)
+        Detach(); // the container's window is not ours to destroy
+}
+
+// ---- COleIPFrameWnd ----
+
+IMPLEMENT_DYNCREATE(COleIPFrameWnd, CFrameWnd)
+
+BEGIN_MESSAGE_MAP(COleIPFrameWnd, CFrameWnd)
+    ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+COleIPFrameWnd::COleIPFrameWnd() = default;
+
+COleIPFrameWnd::~COleIPFrameWnd()
+{
+    if (m_bOwnMainFrame && m_pMainFrame) {
+        m_pMainFrame->Detach();
+        delete m_pMainFrame;
+    }
+}
+
+int COleIPFrameWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) { return CFrameWnd::OnCreate(lpCreateStruct); }
+
+BOOL COleIPFrameWnd::OnCreateControlBars(CFrameWnd*, CFrameWnd*) { return TRUE; }
+
+void COleIPFrameWnd::RepositionFrame(LPCRECT lpPosRect, LPCRECT lpClipRect)
+{
+    if (lpPosRect)
+        m_rectPos = *lpPosRect;
+    if (lpClipRect)
+        m_rectClip = *lpClipRect;
+    if (m_hWnd)
+        MoveWindow(m_rectPos.left, m_rectPos.top, m_rectPos.Width(), m_rectPos.Height(), TRUE);
+}

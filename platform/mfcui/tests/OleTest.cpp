@@ -1,0 +1,447 @@
+// OLE in MFC: compound-file documents, the template server and the running object table,
+// in-place activation inside a container of this process, the dispatch driver, DDE commands,
+// HTML Help, the colour and font dialogs, the font holder and print preview.
+#include "platform/com/ComImpl.h"
+#include "platform/com/ObjBase.h"
+#include "platform/mfcui/CommonDialogs.h"
+#include "platform/mfcui/FontHolder.h"
+#include "platform/mfcui/OleApp.h"
+#include "platform/mfcui/OleDispatchDriver.h"
+#include "platform/mfcui/OleServer.h"
+#include "platform/mfcui/SingleDocTemplate.h"
+#include "platform/mfcui/tests/FrameTestSupport.h"
+#include "platform/user/HtmlHelp.h"
+#include "platform/win/Path.h"
+#include "platform/win/tests/RegistryTestDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace frametest;
+
+class CNoteItem : public CDocItem {
+    DECLARE_SERIAL(CNoteItem)
+public:
+    LONG value = 0;
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring())
+            ar << value;
+        else
+            ar >> value;
+    }
+};
+IMPLEMENT_SERIAL(CNoteItem, CDocItem, 1)
+
+namespace {
+
+constexpr CLSID kServerClsid = qvcom::ParseGuidLiteral("4f0c2a90-1b2c-4d3e-8f10-aa00bb11cc22");
+
+
+class CServerItem : public COleServerItem {
+public:
+    explicit CServerItem(COleServerDoc* doc) : COleServerItem(doc, TRUE) {}
+    BOOL OnDraw(CDC*, CSize& size) override
+    {
+        size = CSize(100, 100);
+        return TRUE;
+    }
+};
+
+class CServerDoc : public COleServerDoc {
+    DECLARE_DYNCREATE(CServerDoc)
+public:
+    CServerDoc()
+    {
+        EnableCompoundFile();
+        EnableAutomation();
+    }
+    CString text;
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring())
+            ar << text;
+        else
+            ar >> text;
+        COleServerDoc::Serialize(ar);
+    }
+    void DeleteContents() override { text.Empty(); }
+    BSTR GetText() { return text.AllocSysString(); }
+    void SetText(LPCTSTR t) { text = t; }
+
+protected:
+    COleServerItem* OnGetEmbeddedItem() override { return new CServerItem(this); }
+    DECLARE_DISPATCH_MAP()
+};
+IMPLEMENT_DYNCREATE(CServerDoc, COleServerDoc)
+BEGIN_DISPATCH_MAP(CServerDoc, COleServerDoc)
+    DISP_PROPERTY_EX(CServerDoc, "Text", GetText, SetText, VT_BSTR)
+END_DISPATCH_MAP()
+
+int g_barsCreated = 0;
+
+class CServerIPFrame : public COleIPFrameWnd {
+    DECLARE_DYNCREATE(CServerIPFrame)
+public:
+    CFrameWnd* seenFrame = nullptr;
+    BOOL OnCreateControlBars(CFrameWnd* pWndFrame, CFrameWnd*) override
+    {
+        seenFrame = pWndFrame;
+        ++g_barsCreated;
+        return TRUE;
+    }
+};
+IMPLEMENT_DYNCREATE(CServerIPFrame, COleIPFrameWnd)
+
+class COleApp : public CWinApp {
+public:
+    COleApp() : CWinApp(u"QvOleTest") {}
+};
+
+// The container: one object is its client site, in-place site and frame.
+class Container final : public qvcom::ComImpl<IOleClientSite> {
+public:
+    HWND frameWnd = nullptr;
+    HWND siteWnd = nullptr;
+    std::vector<std::string> log;
+    IOleInPlaceActiveObject* active = nullptr;
+
+    struct Site final : IOleInPlaceSite {
+        Container* c;
+        STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return c->QueryInterface(riid, ppv); }
+        STDMETHODIMP_(ULONG) AddRef() override { return c->AddRef(); }
+        STDMETHODIMP_(ULONG) Release() override { return c->Release(); }
+        STDMETHODIMP GetWindow(HWND* p) override
+        {
+            *p = c->siteWnd;
+            return S_OK;
+        }
+        STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+        STDMETHODIMP CanInPlaceActivate() override { return S_OK; }
+        STDMETHODIMP OnInPlaceActivate() override { return c->Note("in-place activate"); }
+        STDMETHODIMP OnUIActivate() override { return c->Note("ui activate"); }
+        STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** doc, LPRECT pos, LPRECT clip,
+                                      LPOLEINPLACEFRAMEINFO) override
+        {
+            *frame = &c->frame;
+            c->AddRef();
+            *doc = nullptr;
+            *pos = RECT{10, 10, 110, 60};
+            *clip = RECT{0, 0, 200, 200};
+            return S_OK;
+        }
+        STDMETHODIMP Scroll(SIZE) override { return S_OK; }
+        STDMETHODIMP OnUIDeactivate(BOOL) override { return c->Note("ui deactivate"); }
+        STDMETHODIMP OnInPlaceDeactivate() override { return c->Note("in-place deactivate"); }
+        STDMETHODIMP DiscardUndoState() override { return S_OK; }
+        STDMETHODIMP DeactivateAndUndo() override { return S_OK; }
+        STDMETHODIMP OnPosRectChange(LPCRECT) override { return S_OK; }
+    } site{};
+    struct Frame final : IOleInPlaceFrame {
+        Container* c;
+        STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return c->QueryInterface(riid, ppv); }
+        STDMETHODIMP_(ULONG) AddRef() override { return c->AddRef(); }
+        STDMETHODIMP_(ULONG) Release() override { return c->Release(); }
+        STDMETHODIMP GetWindow(HWND* p) override
+        {
+            *p = c->frameWnd;
+            return S_OK;
+        }
+        STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+        STDMETHODIMP GetBorder(LPRECT) override { return E_NOTIMPL; }
+        STDMETHODIMP RequestBorderSpace(LPCBORDERWIDTHS) override { return S_OK; }
+        STDMETHODIMP SetBorderSpace(LPCBORDERWIDTHS) override { return S_OK; }
+        STDMETHODIMP SetActiveObject(IOleInPlaceActiveObject* a, LPCOLESTR) override
+        {
+            c->active = a;
+            return S_OK;
+        }
+        STDMETHODIMP InsertMenus(HMENU, LPOLEMENUGROUPWIDTHS) override { return S_OK; }
+        STDMETHODIMP SetMenu(HMENU, HOLEMENU, HWND) override { return S_OK; }
+        STDMETHODIMP RemoveMenus(HMENU) override { return S_OK; }
+        STDMETHODIMP SetStatusText(LPCOLESTR) override { return S_OK; }
+        STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
+        STDMETHODIMP TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
+    } frame{};
+
+    Container()
+    {
+        site.c = this;
+        frame.c = this;
+    }
+    HRESULT Note(const char* what)
+    {
+        log.push_back(what);
+        return S_OK;
+    }
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (riid == IID_IOleInPlaceSite || riid == IID_IOleWindow) {
+            *ppv = &site;
+            AddRef();
+            return S_OK;
+        }
+        if (riid == IID_IOleInPlaceFrame || riid == IID_IOleInPlaceUIWindow) {
+            *ppv = &frame;
+            AddRef();
+            return S_OK;
+        }
+        return qvcom::ComImpl<IOleClientSite>::QueryInterface(riid, ppv);
+    }
+    STDMETHODIMP SaveObject() override { return Note("save object"); }
+    STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetContainer(IOleContainer**) override { return E_NOINTERFACE; }
+    STDMETHODIMP ShowObject() override { return S_OK; }
+    STDMETHODIMP OnShowWindow(BOOL) override { return S_OK; }
+    STDMETHODIMP RequestNewObjectLayout() override { return E_NOTIMPL; }
+};
+
+class OleFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        OleInitialize(nullptr);
+        HeadlessScriptSetForTesting({});
+        tmpl = new CSingleDocTemplate(200, RUNTIME_CLASS(CServerDoc), RUNTIME_CLASS(CFrameWnd), RUNTIME_CLASS(CNoteView));
+        tmpl->SetServerInfo(0, 0, RUNTIME_CLASS(CServerIPFrame), RUNTIME_CLASS(CNoteView));
+        app.AddDocTemplate(tmpl);
+    }
+    void TearDown() override
+    {
+        server.Revoke();
+        app.CloseAllDocuments(TRUE);
+        if (app.m_pMainWnd)
+            app.m_pMainWnd->DestroyWindow();
+        Pump();
+        OleUninitialize();
+    }
+    CServerDoc* NewDoc()
+    {
+        app.OnFileNew();
+        POSITION pos = tmpl->GetFirstDocPosition();
+        return static_cast<CServerDoc*>(tmpl->GetNextDoc(pos));
+    }
+    std::u16string File(const char* name) { return qvwin::FromLinuxPath(dir.file(name)); }
+
+    TempConfigDir dir;
+    COleApp app;
+    CSingleDocTemplate* tmpl = nullptr;
+    COleTemplateServer server;
+};
+
+} // namespace
+
+TEST_F(OleFixture, CompoundFileDocumentsSaveTheirContentsAndItems)
+{
+    CServerDoc* doc = NewDoc();
+    ASSERT_TRUE(doc);
+    doc->text = u"hello";
+    auto* item = new CNoteItem;
+    item->value = 42;
+    doc->AddItem(item);
+    const std::u16string path = File("note.qzx");
+    ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+    EXPECT_EQ(StgIsStorageFile(path.c_str()), S_OK);
+
+    ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+    EXPECT_EQ(doc->text, u"hello");
+    int items = 0;
+    POSITION pos = doc->GetStartPosition();
+    while (pos)
+        if (auto* it = dynamic_cast<CNoteItem*>(doc->GetNextItem(pos)); it && it->value == 42)
+            ++items;
+    EXPECT_EQ(items, 2); // the one added and the one read back
+
+    // A file that is not a compound file is refused and reported; the document stays usable.
+    std::ofstream(dir.file("bad.qzx")) << "not a compound file";
+    HeadlessScriptSetForTesting({{u"", 1, {}}});
+    EXPECT_FALSE(doc->OnOpenDocument(File("bad.qzx").c_str()));
+}
+
+TEST_F(OleFixture, TheTemplateServerMakesDocumentsThatMonikersReach)
+{
+    server.ConnectTemplate(kServerClsid, tmpl, FALSE);
+    ASSERT_TRUE(server.Register());
+    IDispatch* disp = nullptr;
+    ASSERT_EQ(CoCreateInstance(kServerClsid, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&disp)), S_OK);
+    COleDispatchDriver driver(disp);
+    driver.SetProperty(1, VT_BSTR, u"via automation");
+    CString text;
+    driver.GetProperty(1, VT_BSTR, &text);
+    EXPECT_EQ(text, u"via automation");
+
+    // Saved and reopened, the document is in the running object table under its path.
+    auto* doc = static_cast<CServerDoc*>(CCmdTarget::FromIDispatch(disp));
+    ASSERT_TRUE(doc);
+    const std::u16string path = File("linked.qzx");
+    ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+    ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+    EXPECT_TRUE(doc->IsRegistered());
+    IBindCtx* bc = nullptr;
+    CreateBindCtx(0, &bc);
+    ULONG eaten = 0;
+    IMoniker* mk = nullptr;
+    ASSERT_EQ(MkParseDisplayName(bc, path.c_str(), &eaten, &mk), S_OK);
+    IDispatch* bound = nullptr;
+    ASSERT_EQ(mk->BindToObject(bc, nullptr, IID_IDispatch, reinterpret_cast<void**>(&bound)), S_OK);
+    EXPECT_EQ(bound, disp);
+    bound->Release();
+    mk->Release();
+    bc->Release();
+
+    EXPECT_THROW(driver.InvokeHelper(99, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr), COleException*);
+    try {
+        driver.InvokeHelper(99, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
+    } catch (COleException* e) {
+        EXPECT_EQ(e->m_sc, DISP_E_MEMBERNOTFOUND);
+        e->Delete();
+    }
+}
+
+TEST_F(OleFixture, ActivatesInPlaceInsideTheContainerAndLeavesCleanly)
+{
+    CServerDoc* doc = NewDoc();
+    ASSERT_TRUE(doc);
+    // The container: a frame of this process with a window for the object.
+    auto* cntrFrame = new CFrameWnd;
+    ASSERT_TRUE(cntrFrame->Create(nullptr, u"Container"));
+    CWnd siteWnd;
+    ASSERT_TRUE(siteWnd.Create(nullptr, u"site", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), cntrFrame, 1));
+    auto* cntr = new Container;
+    cntr->frameWnd = cntrFrame->m_hWnd;
+    cntr->siteWnd = siteWnd.m_hWnd;
+
+    IOleObject* obj = nullptr;
+    ASSERT_EQ(HRESULT(doc->ExternalQueryInterface(&IID_IOleObject, reinterpret_cast<void**>(&obj))), S_OK);
+    ASSERT_EQ(obj->SetClientSite(cntr), S_OK);
+    g_barsCreated = 0;
+    RECT pos{10, 10, 110, 60};
+    ASSERT_EQ(obj->DoVerb(OLEIVERB_UIACTIVATE, nullptr, cntr, 0, siteWnd.m_hWnd, &pos), S_OK);
+    ASSERT_TRUE(doc->IsInPlaceActive());
+    COleIPFrameWnd* ip = doc->GetInPlaceFrame();
+    EXPECT_EQ(::GetParent(ip->m_hWnd), siteWnd.m_hWnd);
+    EXPECT_EQ(static_cast<CServerIPFrame*>(ip)->seenFrame, cntrFrame);
+    EXPECT_EQ(g_barsCreated, 1);
+    CRect r;
+    ip->GetWindowRect(&r);
+    EXPECT_EQ(r.Width(), 100);
+    EXPECT_NE(cntr->active, nullptr);
+    EXPECT_EQ(cntr->log, (std::vector<std::string>{"in-place activate", "ui activate"}));
+
+    IOleInPlaceObject* ipo = nullptr;
+    ASSERT_EQ(HRESULT(doc->ExternalQueryInterface(&IID_IOleInPlaceObject, reinterpret_cast<void**>(&ipo))), S_OK);
+    EXPECT_EQ(ipo->UIDeactivate(), S_OK);
+    EXPECT_EQ(cntr->active, nullptr);
+    EXPECT_EQ(ipo->InPlaceDeactivate(), S_OK);
+    EXPECT_FALSE(doc->IsInPlaceActive());
+    EXPECT_EQ(cntr->log.back(), "in-place deactivate");
+    Pump();
+    // The document outlives its in-place frame.
+    POSITION p = tmpl->GetFirstDocPosition();
+    EXPECT_EQ(tmpl->GetNextDoc(p), doc);
+    ipo->Release();
+    obj->SetClientSite(nullptr);
+    obj->Release();
+    cntr->Release();
+    siteWnd.DestroyWindow();
+    cntrFrame->DestroyWindow();
+}
+
+TEST_F(OleFixture, DdeCommandsOpenFilesAndRefuseOtherText)
+{
+    CServerDoc* doc = NewDoc();
+    doc->text = u"dde";
+    const std::u16string path = File("dde.qzx");
+    ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+    std::u16string open = u"[open(\"" + path + u"\")]";
+    EXPECT_TRUE(app.OnDDECommand(open.data()));
+    std::u16string bad = u"[open(" + path + u")]";
+    EXPECT_FALSE(app.OnDDECommand(bad.data()));
+    std::u16string other = u"[run(\"x\")]";
+    EXPECT_FALSE(app.OnDDECommand(other.data()));
+
+    app.EnableShellOpen();
+    EXPECT_NE(app.m_atomApp, 0);
+    EXPECT_NE(app.m_atomSystemTopic, 0);
+}
+
+TEST_F(OleFixture, HelpGoesToHtmlHelpOnceSwitched)
+{
+    std::ofstream(dir.file("Guide.chm")) << "chm";
+    const std::u16string chm = File("Guide.chm");
+    app.m_pszHelpFilePath = chm.c_str();
+    HtmlHelpCallsTakeForTesting();
+    HeadlessLogTakeForTesting();
+    app.WinHelpW(5, HELP_CONTEXT);
+    EXPECT_TRUE(HtmlHelpCallsTakeForTesting().empty()); // WinHelp mode: logged only
+    app.EnableHtmlHelp();
+    app.WinHelpW(5, HELP_CONTEXT);
+    auto calls = HtmlHelpCallsTakeForTesting();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].command, UINT(HH_HELP_CONTEXT));
+    EXPECT_EQ(calls[0].data, 5u);
+    EXPECT_TRUE(calls[0].succeeded);
+}
+
+TEST(CommonDialogs, AnsweredByTheScriptOrCancelled)
+{
+    HeadlessScriptSetForTesting({{u"Color", 1, {{1, u"0x0000ff"}}},
+                                 {u"Font", 1, {{1, u"Liberation Serif"}, {2, u"120"}, {3, u"700"}, {4, u"1"}}}});
+    CColorDialog color(RGB(1, 2, 3));
+    EXPECT_EQ(color.DoModal(), 1);
+    EXPECT_EQ(color.GetColor(), RGB(255, 0, 0));
+    CFontDialog font;
+    EXPECT_EQ(font.DoModal(), 1);
+    EXPECT_EQ(font.GetFaceName(), u"Liberation Serif");
+    EXPECT_EQ(font.GetSize(), 120);
+    EXPECT_EQ(font.m_lf.lfHeight, -16);
+    EXPECT_TRUE(font.IsBold());
+    EXPECT_TRUE(font.IsItalic());
+    CColorDialog unanswered(RGB(1, 2, 3));
+    EXPECT_EQ(unanswered.DoModal(), 2);
+    EXPECT_EQ(unanswered.GetColor(), RGB(1, 2, 3));
+    HeadlessScriptSetForTesting({});
+}
+
+TEST(FontHolder, DefaultsToEightPointAndHandsOutItsFont)
+{
+    CFontHolder holder;
+    holder.InitializeFont();
+    ASSERT_TRUE(holder.m_pFont);
+    CY size{};
+    holder.m_pFont->get_Size(&size);
+    EXPECT_EQ(size.int64, 80000);
+    EXPECT_NE(holder.GetFontHandle(), nullptr);
+    LPFONTDISP disp = holder.GetFontDispatch();
+    ASSERT_TRUE(disp);
+    disp->Release();
+    CString name;
+    EXPECT_TRUE(holder.GetDisplayString(name));
+    EXPECT_EQ(name, u"MS Sans Serif");
+}
+
+TEST_F(OleFixture, PrintPreviewEntersAndLeavesThePreviewMode)
+{
+    CServerDoc* doc = NewDoc();
+    auto* frame = static_cast<CFrameWnd*>(app.m_pMainWnd);
+    ASSERT_TRUE(frame);
+    CView* view = frame->GetActiveView();
+    ASSERT_TRUE(view);
+    view->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+    EXPECT_TRUE(frame->m_bPreviewModeActive);
+    CPreviewView* preview = nullptr;
+    POSITION pos = doc->GetFirstViewPosition();
+    while (pos)
+        if (auto* v = dynamic_cast<CPreviewView*>(doc->GetNextView(pos)))
+            preview = v;
+    ASSERT_TRUE(preview);
+    preview->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE);
+    EXPECT_FALSE(frame->m_bPreviewModeActive);
+    pos = doc->GetFirstViewPosition();
+    int previews = 0;
+    while (pos)
+        previews += dynamic_cast<CPreviewView*>(doc->GetNextView(pos)) != nullptr;
+    EXPECT_EQ(previews, 0);
+}

@@ -1,0 +1,32 @@
+#include "support/qvcells/CTX.h"
+
+#include "support/envkit/GlobalEnvironment.h"
+#include "support/qvcells/CellManager.h"
+
+namespace cells {
+
+const LCTX& invariant_LCTX = LCTX::Invariant();
+
+const LCTX& user_LCTX()
+{
+    auto& cache = envkit::globals::global_environment().locales_cache;
+    return cache.Get(cache.userLocale());
+}
+
+CTX::CTX(CCCellManager* manager, const LCTX* locale) : m_pManager(manager), m_pLocale(locale ? locale : &user_LCTX()) {}
+
+CTX::~CTX() = default;
+
+const LCTX* CTX::SetLCTX(const LCTX* locale)
+{
+    const LCTX* old = m_pLocale;
+    m_pLocale = locale ? locale : &user_LCTX();
+    return old;
+}
+
+DWORD CTX::GetSheetId() const
+{
+    return m_pManager ? m_pManager->GetId() : 0;
+}
+
+} // namespace cells

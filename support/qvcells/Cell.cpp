@@ -1,0 +1,574 @@
+#include "support/qvcells/Cell.h"
+
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/Exceptions.h"
+#include "support/qvcells/CellManager.h"
+#include "support/qvcells/FindData.h"
+#include "support/qvcells/Formula.h"
+#include "support/qvcells/Functions.h"
+#include "support/qvcells/Parse.h"
+#include "support/qvcells/internal/Decimal.h"
+#include "support/qvcells/internal/Entry.h"
+#include "support/qvcells/internal/Eval.h"
+#include "support/qvcells/internal/Recalc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+char16_t Lower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
+
+std::u16string LowerCase(std::u16string_view s)
+{
+    std::u16string r(s);
+    for (char16_t& c : r)
+        c = Lower(c);
+    return r;
+}
+
+int CopyOut(const std::u16string& text, LPWSTR buffer, int capacity)
+{
+    if (!buffer || capacity <= 0)
+        return 0;
+    int n = std::min(int(text.size()), capacity - 1);
+    std::memcpy(buffer, text.data(), size_t(n) * sizeof(char16_t));
+    buffer[n] = 0;
+    return n;
+}
+
+// Calls fn on every reference node of this sheet in a formula (not inside a reference to
+// another sheet).
+template <class Fn>
+void ForEachLocalRef(CCFormula* f, Fn&& fn)
+{
+    if (!f)
+        return;
+    if (f->GetType() == FK_REF) {
+        fn(*static_cast<CCRefFormula*>(f));
+        return;
+    }
+    if (f->GetType() < FK_OP)
+        return;
+    auto* op = static_cast<CCOpFormula*>(f);
+    if (op->GetFunc() == &FULLREFFunc || op->GetFunc() == &SheetRangeFunc)
+        return;
+    auto& args = op->GetArgs();
+    for (int i = 0; i < args.GetCount(); ++i)
+        ForEachLocalRef(args.GetAt(i), fn);
+}
+
+} // namespace
+
+CCCell::CCCell() = default;
+CCCell::~CCCell() = default;
+
+void CCCell::SetValue(cells::CTX& ctx, const CCCellValue& value)
+{
+    CCCellManager* mgr = ctx.GetCellManager();
+    if (m_formula) {
+        if (mgr)
+            cells::Recalculator::Unregister(*this, *mgr);
+        m_formula.reset();
+        m_circ = 0;
+    }
+    m_value = value;
+    OnChange(ctx);
+    UpdateNumberFormat(ctx);
+    if (mgr)
+        mgr->InitIdleRecalc(this);
+    OnValueChanged(ctx);
+}
+
+BOOL CCCell::SetText(cells::CTX& ctx, LPCWSTR text, int)
+{
+    if (!text)
+        text = u"";
+    if (_IsFormulaPrefix(ctx, text)) {
+        LPCWSTR p = text;
+        while (*p == u' ')
+            ++p;
+        CCFormula* f = *p == u'@' ? QVDOSParse(ctx, p) : ParseFormula(ctx, p);
+        if (!f)
+            return FALSE;
+        return SetFormula(ctx, f);
+    }
+    CCCellValue v;
+    v.Set(ctx, text);
+    SetValue(ctx, v);
+    return TRUE;
+}
+
+BOOL CCCell::SetFormula(cells::CTX& ctx, CCFormula* formula)
+{
+    CCCellManager* mgr = ctx.GetCellManager();
+    if (mgr && m_formula)
+        cells::Recalculator::Unregister(*this, *mgr);
+    m_formula.reset(formula);
+    m_circ = 0;
+    if (!m_formula) {
+        if (mgr)
+            mgr->InitIdleRecalc(this);
+        return TRUE;
+    }
+    if (mgr) {
+        cells::Recalculator::Register(*this, *mgr);
+        mgr->InitFormulaRecalc(this);
+    }
+    OnChange(ctx);
+    return TRUE;
+}
+
+void CCCell::RemoveFormula(cells::CTX& ctx)
+{
+    if (!m_formula)
+        return;
+    if (CCCellManager* mgr = ctx.GetCellManager())
+        cells::Recalculator::Unregister(*this, *mgr);
+    m_formula.reset();
+    m_circ = 0;
+}
+
+void CCCell::SaveFormula(cells::CTX& ctx, CCFormula* formula, int)
+{
+    if (m_formula)
+        if (CCCellManager* mgr = ctx.GetCellManager())
+            cells::Recalculator::Unregister(*this, *mgr);
+    m_formula.reset(formula);
+    m_circ = 0;
+}
+
+BOOL CCCell::IsFormulaText(cells::CTX& ctx) const
+{
+    return m_formula || !GetFormulaString(ctx).empty();
+}
+
+CCFormula* CCCell::LoadFormula(cells::CTX&) const
+{
+    return m_formula ? m_formula->Copy() : nullptr;
+}
+
+std::u16string CCCell::GetValueString(cells::CTX& ctx) const
+{
+    if (m_value.IsError() && IsErrorHidden())
+        return {};
+    if (m_value.IsNumber() && m_value.GetDouble() == 0 && IsZeroHidden())
+        return {};
+    const CCCellFormat& f = GetFormat();
+    if (f.IsNumberFormat()) {
+        const CCNumberFormat& nf = f.GetNumberFormatW();
+        if (m_value.IsNumber() && !m_value.IsLogical())
+            return nf.PrintNumber(m_value.GetDouble(), &ctx.GetLCTX(), 0);
+        if (m_value.IsText())
+            return nf.PrintText(m_value.GetText().view(), &ctx.GetLCTX());
+    }
+    return m_value.PrintText(ctx.GetLCTX(), 0);
+}
+
+std::u16string CCCell::GetFormulaString(cells::CTX& ctx) const
+{
+    if (m_formula)
+        return u"=" + m_formula->PrintText(ctx);
+    const cells::LCTX& lc = ctx.GetLCTX();
+    switch (m_value.GetKind()) {
+    case VK_NUMBER: {
+        if (m_value.IsLogical())
+            return m_value.GetDouble() != 0 ? u"TRUE" : u"FALSE";
+        BYTE sub = m_value.GetSubKind();
+        if (sub == NSK_DATE || sub == NSK_TIME) {
+            // Dates and times are edited in the locale's short forms.
+            CCNumberFormat f;
+            double v = m_value.GetDouble();
+            bool time = sub == NSK_TIME || v != std::floor(v);
+            f.SetDefault(sub == NSK_TIME ? NFT_TIME : NFT_DATE, &lc);
+            if (sub == NSK_DATE && time)
+                f.setTime(TRUE);
+            return f.PrintNumber(v, &lc, 0);
+        }
+        if (sub == NSK_PERCENT)
+            return cells::dec::Shortest(m_value.GetDouble() * 100, lc.DecimalSeparator()) + u"%";
+        return cells::dec::Shortest(m_value.GetDouble(), lc.DecimalSeparator());
+    }
+    case VK_TEXT: {
+        std::u16string t = m_value.GetText().str();
+        // A text that would be read as something else keeps its apostrophe.
+        CCCellValue probe;
+        if (!t.empty() && (cells::ScanEntry(lc, t, probe) || _IsFormulaPrefix(lc, t.c_str()) || t[0] == u'\''))
+            return u"'" + t;
+        return t;
+    }
+    case VK_ERROR:
+        return ErrorText(m_value.GetError());
+    default:
+        return {};
+    }
+}
+
+int CCCell::GetValueText(cells::CTX& ctx, LPWSTR buffer, int capacity) const
+{
+    return CopyOut(GetValueString(ctx), buffer, capacity);
+}
+
+int CCCell::GetFormulaText(cells::CTX& ctx, LPWSTR buffer, int capacity) const
+{
+    return CopyOut(GetFormulaString(ctx), buffer, capacity);
+}
+
+BOOL CCCell::IsEmpty() const
+{
+    return m_value.IsEmpty() && !m_formula && GetFormat().IsEmpty();
+}
+
+void CCCell::Recalc(cells::CTX& ctx)
+{
+    if (!m_formula)
+        return;
+    cells::eval::Evaluator ev(ctx);
+    if (const CCRef* ref = GetRef(); ref && ref->GetType() == RK_CELL) {
+        ev.curCol = static_cast<const CCRCRef*>(ref)->GetCol();
+        ev.curRow = static_cast<const CCRCRef*>(ref)->GetRow();
+    }
+    cells::eval::Operand result;
+    ev.Eval(*m_formula, result);
+    CCCellValue v;
+    cells::eval::OperandToValue(ev, result, v);
+    m_value = v;
+    m_formula->SetState(m_circ ? CC_STATE_CIRCULAR : CC_STATE_FORMULA);
+}
+
+void CCCell::Clear(cells::CTX& ctx, int kinds)
+{
+    CCCellManager* mgr = ctx.GetCellManager();
+    bool changed = false;
+    if ((kinds & 2) && m_formula) {
+        RemoveFormula(ctx);
+        changed = true;
+    }
+    if ((kinds & 1) && !m_value.IsEmpty()) {
+        m_value.SetEmpty();
+        changed = true;
+    }
+    if ((kinds & 1) && !(kinds & 2) && m_formula) {
+        // A formula keeps its value until it is cleared itself.
+    }
+    if (kinds & 4)
+        m_cfmtIndex = 0;
+    if (changed) {
+        if (mgr)
+            mgr->InitIdleRecalc(this);
+        OnChange(ctx);
+        OnValueChanged(ctx);
+    }
+}
+
+void CCCell::UpdateNumberFormat(cells::CTX&) {}
+void CCCell::OnValueChanged(cells::CTX&) {}
+void CCCell::OnChange(cells::CTX&) {}
+
+void CCCell::Delete(cells::CTX& ctx)
+{
+    if (CCCellManager* mgr = ctx.GetCellManager())
+        mgr->OnRemoveItem(this);
+}
+
+void CCCell::RegisterFormula(cells::CTX& ctx)
+{
+    if (CCCellManager* mgr = ctx.GetCellManager(); mgr && m_formula)
+        cells::Recalculator::Register(*this, *mgr);
+}
+
+void CCCell::UnregisterFormula(cells::CTX& ctx)
+{
+    if (CCCellManager* mgr = ctx.GetCellManager())
+        cells::Recalculator::Unregister(*this, *mgr);
+}
+
+void CCCell::Move(cells::CTX& ctx, const CCRef& from, const CCRef& to, BOOL moveRefs)
+{
+    CCCellManager* mgr = ctx.GetCellManager();
+    int c1, r1, c2, r2, d1, e1, d2, e2;
+    bool positional = from.GetRect(c1, r1, c2, r2) && to.GetRect(d1, e1, d2, e2);
+    if (mgr)
+        cells::Recalculator::Unregister(*this, *mgr);
+    if (m_formula && moveRefs && positional)
+        m_formula->UpdateInPaste(d1 - c1, e1 - r1);
+    if (!mgr)
+        return;
+    // Formulas that read the old position read the new one.
+    uint32_t oldKey, newKey;
+    if (cells::Recalculator::RefKey(from, oldKey) && cells::Recalculator::RefKey(to, newKey)) {
+        for (cells::DepKey d : mgr->Graph().GetCellDependents(oldKey)) {
+            CCCellManager* dm = CCCellManager::FromId(cells::KeyManager(d));
+            CCCell* dep = dm ? cells::Recalculator::FindCell(*dm, cells::KeyCell(d)) : nullptr;
+            if (!dep || dep == this || !dep->m_formula || !positional || dm != mgr)
+                continue;
+            struct Retarget {
+                static void Walk(CCFormula* f, int c, int r, int nc, int nr)
+                {
+                    if (f->GetType() == FK_REF) {
+                        auto rf = static_cast<CCRefFormula*>(f);
+                        CCRef* ref = rf->GetRef();
+                        if (ref && ref->GetType() == RK_CELL) {
+                            auto rc = static_cast<CCRCRef*>(ref);
+                            if (rc->GetCol() == c && rc->GetRow() == r)
+                                rc->Set(BYTE(nc), WORD(nr));
+                        }
+                        return;
+                    }
+                    if (f->GetType() >= FK_OP) {
+                        auto& args = static_cast<CCOpFormula*>(f)->GetArgs();
+                        for (int i = 0; i < args.GetCount(); ++i)
+                            Walk(args.GetAt(i), c, r, nc, nr);
+                    }
+                }
+            };
+            Retarget::Walk(dep->m_formula.get(), c1, r1, d1, e1);
+            cells::Recalculator::Register(*dep, *dm);
+            dm->InitFormulaRecalc(dep);
+        }
+    }
+    mgr->InitIdleRecalc(from);
+}
+
+BOOL CCCell::UpdateSheetLinks(cells::CTX& ctx, const CCRemoteRef& from, const CCRemoteRef& to)
+{
+    if (!m_formula || !from.IsSheetLink() || !to.IsSheetLink())
+        return FALSE;
+    if (!m_formula->RenameSheet(from.GetSheetName(), to.GetSheetName()))
+        return FALSE;
+    RegisterFormula(ctx);
+    return TRUE;
+}
+
+void CCCell::InvalidateRef(cells::CTX& ctx, const CCRef&)
+{
+    if (CCCellManager* mgr = ctx.GetCellManager())
+        mgr->InitFormulaRecalc(this);
+}
+
+BOOL CCCell::UpdateFormula(cells::CTX& ctx, const CCRef& from, const CCRef& to, int flag)
+{
+    int c1, r1, c2, r2, d1, e1, d2, e2;
+    if (!m_formula || !from.GetRect(c1, r1, c2, r2) || !to.GetRect(d1, e1, d2, e2))
+        return FALSE;
+    bool changed = false;
+    ForEachLocalRef(m_formula.get(), [&](CCRefFormula& rf) {
+        CCRef* ref = rf.GetRef();
+        if (!ref || (ref->GetType() != RK_CELL && ref->GetType() != RK_REGION) || !ref->IsInside(&from))
+            return;
+        // The moved cells keep their names: absolute parts move as well. A part pushed off
+        // the sheet leaves the reference as it was.
+        if (ref->UpdateInPaste(d1 - c1, e1 - r1, 0))
+            changed = true;
+    });
+    if (!changed)
+        return FALSE;
+    if (CCCellManager* mgr = ctx.GetCellManager()) {
+        cells::Recalculator::Register(*this, *mgr);
+        if (flag)
+            mgr->InitFormulaRecalc(this);
+    }
+    OnChange(ctx);
+    return TRUE;
+}
+
+void CCCell::InvalidateItem(cells::CTX& ctx, CCItem*)
+{
+    CCCellManager* mgr = ctx.GetCellManager();
+    if (!mgr || !m_formula)
+        return;
+    // Registration follows what the formula's names resolve to now.
+    cells::Recalculator::Register(*this, *mgr);
+    mgr->InitFormulaRecalc(this);
+}
+
+void CCCell::SetFormulaCirc(BOOL circular)
+{
+    m_circ = circular ? 1 : 0;
+    if (m_formula)
+        m_formula->SetState(circular ? CC_STATE_CIRCULAR : CC_STATE_FORMULA);
+}
+
+BOOL CCCell::IsHyperLink() const
+{
+    return m_formula && m_formula->GetType() >= FK_OP &&
+           static_cast<const CCOpFormula*>(m_formula.get())->GetFunc() == &HYPERLINKFunc;
+}
+
+std::u16string CCCell::GetHyperLink(cells::CTX& ctx) const
+{
+    if (!IsHyperLink())
+        return {};
+    auto op = static_cast<const CCOpFormula*>(m_formula.get());
+    if (op->GetArgs().GetCount() < 1)
+        return {};
+    CCCellValue v;
+    op->GetArgs().GetAt(0)->Eval(ctx, v);
+    return v.PrintText(ctx.GetLCTX(), 2);
+}
+
+void CCCell::SetEditSource(const CCRef* source)
+{
+    m_editSource.reset(source ? source->Copy() : nullptr);
+}
+
+BOOL CCCell::IsLocked() const
+{
+    // Cells are locked unless their format says otherwise.
+    const CCCellFormat& f = GetFormat();
+    return f.IsLock() ? f.IsLocked() : TRUE;
+}
+BOOL CCCell::IsHidden() const
+{
+    return GetFormat().IsHidden();
+}
+BOOL CCCell::IsEditSource() const
+{
+    return GetFormat().IsEditSourceOn() || m_editSource != nullptr;
+}
+BOOL CCCell::IsErrorHidden() const
+{
+    return GetFormat().IsErrorHidden();
+}
+BOOL CCCell::IsZeroHidden() const
+{
+    return GetFormat().IsZeroHidden();
+}
+
+const CCCellFormat& CCCell::GetFormat() const
+{
+    return CCCellFormatTable::CCellFormats->Get(m_cfmtIndex);
+}
+
+void CCCell::SetFormat(cells::CTX& ctx, const CCCellFormat& format)
+{
+    putCFmt(format);
+    UpdateNumberFormat(ctx);
+    OnChange(ctx);
+}
+
+void CCCell::putCFmt(const CCCellFormat& format)
+{
+    m_cfmtIndex = CCCellFormatTable::CCellFormats->Add(format);
+}
+
+BOOL CCCell::Find(cells::CTX& ctx, CCFindData& data) const
+{
+    if (data.m_find.empty())
+        return FALSE;
+    std::u16string text = data.InFormulas() ? GetFormulaString(ctx) : GetValueString(ctx);
+    std::u16string needle = data.m_find;
+    if (!data.MatchCase()) {
+        text = LowerCase(text);
+        needle = LowerCase(needle);
+    }
+    bool hit = data.WholeCell() ? text == needle : text.find(needle) != std::u16string::npos;
+    if (hit)
+        ++data.m_hits;
+    return hit;
+}
+
+BOOL CCCell::Replace(cells::CTX& ctx, CCFindData& data)
+{
+    if (data.m_find.empty())
+        return FALSE;
+    std::u16string entry = GetFormulaString(ctx);
+    std::u16string hay = data.MatchCase() ? entry : LowerCase(entry);
+    std::u16string needle = data.MatchCase() ? data.m_find : LowerCase(data.m_find);
+    if (data.WholeCell()) {
+        if (hay != needle)
+            return FALSE;
+        entry = data.m_replace;
+    } else {
+        std::u16string out;
+        size_t at = 0, pos;
+        bool any = false;
+        while ((pos = hay.find(needle, at)) != std::u16string::npos) {
+            out.append(entry, at, pos - at);
+            out += data.m_replace;
+            at = pos + needle.size();
+            any = true;
+        }
+        if (!any)
+            return FALSE;
+        out.append(entry, at, std::u16string::npos);
+        entry = out;
+    }
+    if (!SetText(ctx, entry.c_str()))
+        return FALSE;
+    ++data.m_hits;
+    return TRUE;
+}
+
+void CCCell::Write(cells::CTX&, CArchive& ar) const
+{
+    ar << BYTE(1);
+    m_value.Write(ar);
+    WriteFormula(ar, m_formula.get());
+    GetFormat().Write(ar);
+    ar << m_circ;
+}
+
+void CCCell::Read(cells::CTX& ctx, CArchive& ar)
+{
+    BYTE version = 0;
+    ar >> version;
+    if (version != 1)
+        AfxThrowArchiveException(CArchiveException::badSchema);
+    CCCellValue v;
+    v.Read(ar);
+    std::unique_ptr<CCFormula> f(ReadFormula(ar));
+    CCCellFormat fmt;
+    fmt.Read(ar);
+    BYTE circ = 0;
+    ar >> circ;
+    m_value = v;
+    putCFmt(fmt);
+    SetFormula(ctx, f.release());
+    if (m_formula) {
+        // The stored value stands until the recalculation.
+        m_value = v;
+        SetFormulaCirc(circ != 0);
+    }
+}
+
+int CompareCellValues(const CCCellValue& a, const CCCellValue& b, BOOL matchCase)
+{
+    auto rank = [](const CCCellValue& v) {
+        if (v.IsNumber())
+            return v.IsLogical() ? 2 : 0;
+        if (v.IsText())
+            return 1;
+        if (v.IsError())
+            return 3;
+        return 4;
+    };
+    int ra = rank(a), rb = rank(b);
+    if (ra != rb)
+        return ra < rb ? -1 : 1;
+    if (ra == 0 || ra == 2) {
+        double x = a.GetDouble(), y = b.GetDouble();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (ra == 1) {
+        std::u16string x = a.GetText().str(), y = b.GetText().str();
+        if (!matchCase) {
+            x = LowerCase(x);
+            y = LowerCase(y);
+        }
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (ra == 3)
+        return a.GetError() < b.GetError() ? -1 : a.GetError() > b.GetError() ? 1 : 0;
+    return 0;
+}
+
+int CompareCells(const CCCell* a, const CCCell* b, BOOL matchCase)
+{
+    static const CCCellValue empty;
+    return CompareCellValues(a ? a->GetValue() : empty, b ? b->GetValue() : empty, matchCase);
+}

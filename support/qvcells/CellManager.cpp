@@ -1,0 +1,442 @@
+#include "support/qvcells/CellManager.h"
+
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/Exceptions.h"
+#include "support/qvcells/Cell.h"
+#include "support/qvcells/Dialogs.h"
+#include "support/qvcells/Parse.h"
+#include "support/qvcells/Ref.h"
+#include "support/qvcells/Sheet.h"
+#include "support/qvcells/internal/DepGraph.h"
+#include "support/qvcells/internal/Recalc.h"
+#include "support/qvcells/internal/Registry.h"
+
+#include <ctime>
+#include <memory>
+#include <set>
+
+// ---- CCRecalcList ----
+
+struct CCRecalcList::Impl {
+    std::vector<std::unique_ptr<CCRef>> items;
+    std::set<uint64_t> keys; // cells and names already queued
+};
+
+CCRecalcList::CCRecalcList() : m(std::make_unique<Impl>()) {}
+CCRecalcList::~CCRecalcList() = default;
+
+void CCRecalcList::Add(const CCRef& ref)
+{
+    uint32_t k;
+    if (cells::Recalculator::RefKey(ref, k)) {
+        if (!m->keys.insert(k).second)
+            return;
+    } else {
+        for (auto& r : m->items)
+            if (r->IsEqual(&ref))
+                return;
+    }
+    m->items.emplace_back(ref.Copy());
+}
+
+void CCRecalcList::Remove(const CCRef& ref)
+{
+    auto& v = m->items;
+    for (size_t i = 0; i < v.size();) {
+        if (v[i]->IsEqual(&ref) || v[i]->IsInside(&ref)) {
+            uint32_t k;
+            if (cells::Recalculator::RefKey(*v[i], k))
+                m->keys.erase(k);
+            v.erase(v.begin() + long(i));
+        } else {
+            ++i;
+        }
+    }
+}
+
+void CCRecalcList::Empty()
+{
+    m->items.clear();
+    m->keys.clear();
+}
+
+int CCRecalcList::GetCount() const
+{
+    return int(m->items.size());
+}
+
+bool CCRecalcList::Contains(const CCRef& ref) const
+{
+    for (auto& r : m->items)
+        if (r->IsEqual(&ref))
+            return true;
+    return false;
+}
+
+std::vector<std::unique_ptr<CCRef>> CCRecalcList::Take()
+{
+    std::vector<std::unique_ptr<CCRef>> out;
+    out.swap(m->items);
+    m->keys.clear();
+    return out;
+}
+
+// ---- CCCellManager ----
+
+CCCellManager::CCCellManager() : m_id(cells::registry::Add(this)), m_ctx(this), m_graph(std::make_unique<cells::DepGraph>())
+{
+}
+
+CCCellManager::~CCCellManager()
+{
+    cells::Recalculator::UnregisterAll(*this);
+    cells::registry::Remove(m_id);
+}
+
+CCCellManager* CCCellManager::FromId(DWORD id)
+{
+    return cells::registry::Find(id);
+}
+
+CCItem* CCCellManager::GetItem(const CCRef*)
+{
+    return nullptr;
+}
+
+CCCell* CCCellManager::GetCell(const CCRef* ref)
+{
+    CCItem* item = GetItem(ref);
+    return item ? item->GetCell() : nullptr;
+}
+
+CCCell* CCCellManager::GetCellAt(BYTE col, WORD row)
+{
+    // A sheet that only answers GetItem is reached through it.
+    CCRCRef ref(col, row);
+    CCItem* item = GetItem(&ref);
+    return item ? item->GetCell() : nullptr;
+}
+
+void CCCellManager::EnumCells(int c1, int r1, int c2, int r2, const std::function<bool(CCCell*, int, int)>& fn)
+{
+    int lastCol = CC_MAXCOL, lastRow = CC_MAXROW;
+    GetUsedExtent(lastCol, lastRow);
+    if (c2 > lastCol)
+        c2 = lastCol;
+    if (r2 > lastRow)
+        r2 = lastRow;
+    for (int c = c1; c <= c2; ++c)
+        for (int r = r1; r <= r2; ++r)
+            if (CCCell* cell = GetCellAt(BYTE(c), WORD(r)))
+                if (!fn(cell, c, r))
+                    return;
+}
+
+void CCCellManager::GetUsedExtent(int& lastCol, int& lastRow)
+{
+    lastCol = CC_MAXCOL;
+    lastRow = CC_MAXROW;
+}
+
+CCWorkbook* CCCellManager::GetWorkbook()
+{
+    return nullptr;
+}
+
+CCCellManager* CCCellManager::FindSheet(std::u16string_view name)
+{
+    CCWorkbook* wb = GetWorkbook();
+    return wb ? wb->FindSheet(name) : nullptr;
+}
+
+std::u16string CCCellManager::GetSheetTitle() const
+{
+    return {};
+}
+
+BOOL CCCellManager::GetTransportValue(std::u16string_view item, int index, CCCellValue& value)
+{
+    // A name resolves to a sheet link, a link to a cell or region: two steps at most.
+    CCCellManager* mgr = this;
+    std::u16string text(item);
+    for (int step = 0; step < 3 && mgr && index >= 0; ++step) {
+        cells::CTX plain(mgr, &cells::invariant_LCTX);
+        LPCWSTR p = text.c_str();
+        CCRef* parsed = nullptr;
+        int abs = 0;
+        if (!_EatRef(plain, p, &parsed, &abs)) {
+            delete parsed;
+            return FALSE;
+        }
+        std::unique_ptr<CCRef> ref(parsed);
+        if (!ref || !_IsEmpty(p))
+            return FALSE;
+        int c1, r1, c2, r2;
+        switch (ref->GetType()) {
+        case RK_CELL:
+        case RK_REGION: {
+            ref->GetRect(c1, r1, c2, r2);
+            long long width = c2 - c1 + 1, cells = width * (r2 - r1 + 1);
+            if (index >= cells)
+                return FALSE;
+            int col = c1 + int(index % width), row = r1 + int(index / width);
+            CCCell* cell = mgr->GetCellAt(BYTE(col), WORD(row));
+            if (cell)
+                value = cell->GetValue();
+            else
+                value.SetEmpty();
+            return TRUE;
+        }
+        case RK_NAME: {
+            std::unique_ptr<CCRef> target(mgr->ResolveName(static_cast<const CCNameRef&>(*ref).GetName().view()));
+            if (!target)
+                return FALSE;
+            text = target->PrintText(&plain);
+            break;
+        }
+        case RK_REMOTE: {
+            auto& link = static_cast<const CCRemoteRef&>(*ref);
+            if (!link.IsSheetLink())
+                return FALSE;
+            mgr = mgr->FindSheet(link.GetSheetName());
+            text = link.GetItem().str();
+            break;
+        }
+        default:
+            return FALSE;
+        }
+    }
+    return FALSE;
+}
+
+CCRef* CCCellManager::ResolveName(std::u16string_view name)
+{
+    CCWorkbook* wb = GetWorkbook();
+    return wb ? wb->ResolveName(name) : nullptr;
+}
+
+void CCCellManager::OnRemoveItem(CCItem* item)
+{
+    if (!item)
+        return;
+    if (CCCell* cell = item->GetCell())
+        cells::Recalculator::Unregister(*cell, *this);
+    if (const CCRef* ref = item->GetRef()) {
+        m_lists[0].Remove(*ref);
+        m_lists[1].Remove(*ref);
+        // The dependents of the removed item see it empty.
+        InitIdleRecalc(*ref);
+    }
+}
+
+void CCCellManager::Revert()
+{
+    cells::Recalculator::UnregisterAll(*this);
+    m_graph->Clear();
+    m_lists[0].Empty();
+    m_lists[1].Empty();
+}
+
+void CCCellManager::Read(CArchive& ar)
+{
+    // Protection and calculation mode; the password travels with its length checked.
+    BYTE version = 0, flags = 0;
+    ar >> version >> flags;
+    if (version != 1)
+        AfxThrowArchiveException(CArchiveException::badSchema);
+    CString password;
+    ar >> password;
+    m_autoCalc = (flags & 1) ? TRUE : FALSE;
+    m_protected = (flags & 2) ? TRUE : FALSE;
+    m_password.assign(password.GetString(), size_t(password.GetLength()));
+}
+
+void CCCellManager::Write(CArchive& ar) const
+{
+    ar << BYTE(1) << BYTE((m_autoCalc ? 1 : 0) | (m_protected ? 2 : 0));
+    ar << CString(m_password.c_str());
+}
+
+void CCCellManager::RegisterDependent(const CCRef& ref, const CCRef& dependent)
+{
+    uint32_t a, b;
+    if (cells::Recalculator::RefKey(ref, a) && cells::Recalculator::RefKey(dependent, b))
+        m_graph->AddCellDep(a, cells::MakeKey(m_id, b));
+}
+
+void CCCellManager::InitIdleRecalc(CCItem* item, int)
+{
+    if (item && item->GetRef())
+        m_lists[0].Add(*item->GetRef());
+}
+
+void CCCellManager::InitIdleRecalc(const CCRef& ref)
+{
+    m_lists[0].Add(ref);
+}
+
+void CCCellManager::InitFormulaRecalc(CCItem* item)
+{
+    if (item && item->GetRef())
+        m_lists[1].Add(*item->GetRef());
+}
+
+int CCCellManager::RecalcCell(const CCRef* ref, CCCell* cell)
+{
+    if (!cell)
+        cell = ref ? GetCell(ref) : nullptr;
+    if (!cell || !cell->GetFormula())
+        return 0;
+    cell->Recalc(*ctx());
+    return 1;
+}
+
+BOOL CCCellManager::DoIdle(BOOL flag)
+{
+    if (!flag && !m_autoCalc)
+        return FALSE;
+    if (GetRecalcCount() == 0)
+        return FALSE;
+    cells::Recalculator::Run({this}, false);
+    return TRUE;
+}
+
+BOOL CCCellManager::DoNonIdleCalc()
+{
+    return DoIdle(TRUE);
+}
+
+void CCCellManager::RecalcAll()
+{
+    cells::Recalculator::Run({this}, true);
+}
+
+void CCCellManager::RecalcDocumentItems(int type)
+{
+    cells::Recalculator::QueueDocItems(*this, type);
+    if (m_autoCalc && GetSessionCount() == 0)
+        DoIdle(TRUE);
+}
+
+const void* CCCellManager::GetDocumentItem(int type) const
+{
+    return m_graph->DocDependents(type);
+}
+
+void CCCellManager::OnSessionEnd()
+{
+    if (m_autoCalc)
+        DoIdle(TRUE);
+}
+
+BOOL CCCellManager::Protect(LPCWSTR password)
+{
+    m_protected = TRUE;
+    m_password = password ? password : u"";
+    return TRUE;
+}
+
+BOOL CCCellManager::UnProtect(LPCWSTR password)
+{
+    if (!m_protected)
+        return TRUE;
+    if (m_password != (password ? password : u""))
+        return FALSE;
+    m_protected = FALSE;
+    m_password.clear();
+    return TRUE;
+}
+
+BOOL CCCellManager::IsProtLock(CCCell* cell, BOOL)
+{
+    return IsProtected() && cell && cell->IsLocked();
+}
+
+int CCCellManager::DoProtectionDialog(CWnd* parent)
+{
+    CCProtectDialog dlg(parent, IsProtected() ? CCProtectDialog::Unprotect : CCProtectDialog::Protect);
+    if (dlg.DoModal() != IDOK)
+        return IDCANCEL;
+    std::u16string pw = dlg.GetPasswordText();
+    if (IsProtected())
+        return UnProtect(pw.c_str()) ? IDOK : IDCANCEL;
+    return Protect(pw.c_str()) ? IDOK : IDCANCEL;
+}
+
+// ---- document items ----
+
+BOOL CCCellManager::GetDocumentCreateDate(CCCellValue&) { return FALSE; }
+BOOL CCCellManager::GetDocumentEditTime(CCCellValue&) { return FALSE; }
+BOOL CCCellManager::GetDocumentPrintDate(CCCellValue&) { return FALSE; }
+BOOL CCCellManager::GetDocumentSaveDate(CCCellValue&) { return FALSE; }
+BOOL CCCellManager::GetDocumentAuthor(CCCellValue&) { return FALSE; }
+BOOL CCCellManager::GetDocumentComments(CCCellValue&) { return FALSE; }
+BOOL CCCellManager::GetDocumentFileName(CCCellValue&) { return FALSE; }
+BOOL CCCellManager::GetDocumentFileSize(CCCellValue&) { return FALSE; }
+BOOL CCCellManager::GetDocumentKeywords(CCCellValue&) { return FALSE; }
+BOOL CCCellManager::GetDocumentNumChars(CCCellValue&) { return FALSE; }
+BOOL CCCellManager::GetDocumentNumPages(CCCellValue&) { return FALSE; }
+BOOL CCCellManager::GetDocumentNumWords(CCCellValue&) { return FALSE; }
+BOOL CCCellManager::GetDocumentSubject(CCCellValue&) { return FALSE; }
+BOOL CCCellManager::GetDocumentTitle(CCCellValue&) { return FALSE; }
+BOOL CCCellManager::GetDocumentRevNum(CCCellValue&) { return FALSE; }
+BOOL CCCellManager::GetDocumentPage(CCCellValue&, const CCRef*) { return FALSE; }
+BOOL CCCellManager::GetDocumentMergeRec(CCCellValue&) { return FALSE; }
+BOOL CCCellManager::GetDocumentMergeCount(CCCellValue&) { return FALSE; }
+BOOL CCCellManager::GetDocumentName(CCCellValue&) { return FALSE; }
+
+BOOL CCCellManager::GetDocumentColumn(CCCellValue& out, const CCRef* ref)
+{
+    int c1, r1, c2, r2;
+    std::unique_ptr<CCRef> resolved;
+    if (ref && ref->GetType() == RK_NAME) {
+        resolved.reset(ResolveName(static_cast<const CCNameRef*>(ref)->GetName().view()));
+        ref = resolved.get();
+    }
+    if (!ref || !ref->GetRect(c1, r1, c2, r2))
+        return FALSE;
+    out.Set(double(c1 + 1));
+    return TRUE;
+}
+
+BOOL CCCellManager::GetDocumentRow(CCCellValue& out, const CCRef* ref)
+{
+    int c1, r1, c2, r2;
+    std::unique_ptr<CCRef> resolved;
+    if (ref && ref->GetType() == RK_NAME) {
+        resolved.reset(ResolveName(static_cast<const CCNameRef*>(ref)->GetName().view()));
+        ref = resolved.get();
+    }
+    if (!ref || !ref->GetRect(c1, r1, c2, r2))
+        return FALSE;
+    out.Set(double(r1 + 1));
+    return TRUE;
+}
+
+BOOL CCCellManager::GetDocumentValue(int type, CCCellValue& out, const CCRef* ref)
+{
+    switch (type) {
+    case DRT_CREATEDATE: return GetDocumentCreateDate(out);
+    case DRT_EDITTIME: return GetDocumentEditTime(out);
+    case DRT_PRINTDATE: return GetDocumentPrintDate(out);
+    case DRT_SAVEDATE: return GetDocumentSaveDate(out);
+    case DRT_AUTHOR: return GetDocumentAuthor(out);
+    case DRT_COMMENTS: return GetDocumentComments(out);
+    case DRT_FILENAME: return GetDocumentFileName(out);
+    case DRT_FILESIZE: return GetDocumentFileSize(out);
+    case DRT_KEYWORDS: return GetDocumentKeywords(out);
+    case DRT_NUMCHARS: return GetDocumentNumChars(out);
+    case DRT_NUMPAGES: return GetDocumentNumPages(out);
+    case DRT_NUMWORDS: return GetDocumentNumWords(out);
+    case DRT_SUBJECT: return GetDocumentSubject(out);
+    case DRT_TITLE: return GetDocumentTitle(out);
+    case DRT_REVNUM: return GetDocumentRevNum(out);
+    case DRT_PAGE: return GetDocumentPage(out, ref);
+    case DRT_MERGEREC: return GetDocumentMergeRec(out);
+    case DRT_MERGECOUNT: return GetDocumentMergeCount(out);
+    case DRT_COLUMN: return GetDocumentColumn(out, ref);
+    case DRT_ROW: return GetDocumentRow(out, ref);
+    case DRT_NAME: return GetDocumentName(out);
+    default: return FALSE;
+    }
+}

@@ -1,0 +1,27 @@
+// Serial dates: days since 30 December 1899 (day 61 is 1 March 1900, as in the older
+// spreadsheets, which count a 29 February 1900 that never was; this engine does not), with the
+// time of day as the fraction.
+#pragma once
+
+#include "platform/win/WinDef.h"
+
+namespace cells {
+
+// The serial of a date; months and days outside their range roll over (month 13 is January of
+// the next year, day 0 the last day of the previous month), as DATE does.
+double DateSerial(int year, int month, int day);
+// The date of a serial's day part (the floor). Years outside 1..9999 still convert.
+void SerialToDate(double serial, int& year, int& month, int& day);
+// 0 Sunday .. 6 Saturday.
+int SerialWeekday(double serial);
+// Hours, minutes, seconds of the fraction, rounded to whole seconds (a value that rounds to
+// the next day gives 24:00:00 only for the caller to carry).
+void SerialToTime(double serial, int& hour, int& minute, int& second);
+bool IsLeapYear(int year);
+int DaysInMonth(int year, int month);
+
+} // namespace cells
+
+// The serial of a date and of a time of day, as the callers of the engine know them.
+double DateToDouble(int year, int month, int day);
+double TimeToDouble(int hour, int minute, int second);

@@ -1,0 +1,291 @@
+#include "support/qvcells/internal/DepGraph.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace cells {
+
+namespace {
+
+std::mutex g_nameLock;
+
+struct NameTable {
+    std::unordered_map<std::u16string, uint32_t> ids;
+    std::vector<std::u16string> names;
+};
+
+NameTable& Names()
+{
+    static auto* table = new NameTable();
+    return *table;
+}
+
+std::u16string UpperCase(std::u16string_view s)
+{
+    std::u16string u(s);
+    for (char16_t& c : u)
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - 32);
+    return u;
+}
+
+void EraseOne(std::vector<DepKey>& v, DepKey k)
+{
+    auto it = std::find(v.begin(), v.end(), k);
+    if (it != v.end()) {
+        *it = v.back();
+        v.pop_back();
+    }
+}
+
+} // namespace
+
+uint32_t NameId(std::u16string_view name)
+{
+    std::lock_guard<std::mutex> guard(g_nameLock);
+    NameTable& t = Names();
+    std::u16string key = UpperCase(name);
+    auto it = t.ids.find(key);
+    if (it != t.ids.end())
+        return it->second;
+    uint32_t id = kNameBit | uint32_t(t.names.size());
+    t.names.push_back(std::u16string(name));
+    t.ids.emplace(key, id);
+    return id;
+}
+
+std::u16string NameOfId(uint32_t id)
+{
+    std::lock_guard<std::mutex> guard(g_nameLock);
+    NameTable& t = Names();
+    uint32_t i = id & ~kNameBit;
+    return i < t.names.size() ? t.names[i] : std::u16string();
+}
+
+DepGraph::DepGraph() = default;
+DepGraph::~DepGraph() = default;
+
+void DepGraph::AddCellDep(uint32_t cellKey, DepKey dependent)
+{
+    auto& v = m_cells[cellKey];
+    if (std::find(v.begin(), v.end(), dependent) == v.end())
+        v.push_back(dependent);
+}
+
+void DepGraph::RemoveCellDep(uint32_t cellKey, DepKey dependent)
+{
+    auto it = m_cells.find(cellKey);
+    if (it == m_cells.end())
+        return;
+    EraseOne(it->second, dependent);
+    if (it->second.empty())
+        m_cells.erase(it);
+}
+
+uint64_t DepGraph::RectKey(int c1, int r1, int c2, int r2)
+{
+    return (uint64_t(uint8_t(c1)) << 48) | (uint64_t(uint16_t(r1)) << 32) | (uint64_t(uint8_t(c2)) << 16) |
+           uint64_t(uint16_t(r2));
+}
+
+bool DepGraph::Small(const Range& r)
+{
+    return r.c2 - r.c1 < 8 && r.r2 - r.r1 < 256;
+}
+
+void DepGraph::IndexRange(uint32_t id, bool add)
+{
+    const Range& r = m_ranges[id];
+    auto touch = [&](std::unordered_map<uint32_t, std::vector<uint32_t>>& index, uint32_t block) {
+        if (add) {
+            index[block].push_back(id);
+        } else {
+            auto it = index.find(block);
+            if (it == index.end())
+                return;
+            auto& v = it->second;
+            auto pos = std::find(v.begin(), v.end(), id);
+            if (pos != v.end()) {
+                *pos = v.back();
+                v.pop_back();
+            }
+            if (v.empty())
+                index.erase(it);
+        }
+    };
+    if (Small(r)) {
+        for (int c = r.c1; c <= r.c2; ++c)
+            for (int b = r.r1 >> 5; b <= r.r2 >> 5; ++b)
+                touch(m_fine, (uint32_t(c) << 16) | uint32_t(b));
+    } else {
+        for (int c = r.c1 >> 4; c <= r.c2 >> 4; ++c)
+            for (int b = r.r1 >> 10; b <= r.r2 >> 10; ++b)
+                touch(m_coarse, (uint32_t(c) << 16) | uint32_t(b));
+    }
+}
+
+uint32_t DepGraph::AddRangeDep(int c1, int r1, int c2, int r2, DepKey dependent)
+{
+    uint64_t key = RectKey(c1, r1, c2, r2);
+    auto it = m_rangeByRect.find(key);
+    uint32_t id;
+    if (it != m_rangeByRect.end()) {
+        id = it->second;
+    } else {
+        if (!m_freeRanges.empty()) {
+            id = m_freeRanges.back();
+            m_freeRanges.pop_back();
+        } else {
+            id = uint32_t(m_ranges.size());
+            m_ranges.emplace_back();
+        }
+        Range& r = m_ranges[id];
+        r.c1 = c1, r.r1 = r1, r.c2 = c2, r.r2 = r2;
+        r.deps.clear();
+        r.live = true;
+        m_rangeByRect.emplace(key, id);
+        IndexRange(id, true);
+    }
+    auto& deps = m_ranges[id].deps;
+    if (std::find(deps.begin(), deps.end(), dependent) == deps.end())
+        deps.push_back(dependent);
+    return id;
+}
+
+void DepGraph::RemoveRangeDep(uint32_t id, DepKey dependent)
+{
+    if (id >= m_ranges.size() || !m_ranges[id].live)
+        return;
+    Range& r = m_ranges[id];
+    EraseOne(r.deps, dependent);
+    if (r.deps.empty()) {
+        IndexRange(id, false);
+        m_rangeByRect.erase(RectKey(r.c1, r.r1, r.c2, r.r2));
+        r.live = false;
+        r.deps.shrink_to_fit();
+        m_freeRanges.push_back(id);
+    }
+}
+
+uint32_t DepGraph::AddRemoteDep(std::u16string_view item, DepKey dependent)
+{
+    std::u16string key = UpperCase(item);
+    auto it = m_remoteIds.find(key);
+    uint32_t id = it != m_remoteIds.end() ? it->second : uint32_t(m_remoteIds.size());
+    if (it == m_remoteIds.end())
+        m_remoteIds.emplace(key, id);
+    auto& v = m_remotes[id];
+    if (std::find(v.begin(), v.end(), dependent) == v.end())
+        v.push_back(dependent);
+    return id;
+}
+
+void DepGraph::RemoveRemoteDep(uint32_t id, DepKey dependent)
+{
+    auto it = m_remotes.find(id);
+    if (it == m_remotes.end())
+        return;
+    EraseOne(it->second, dependent);
+    if (it->second.empty())
+        m_remotes.erase(it);
+}
+
+uint32_t DepGraph::RemoteId(std::u16string_view item) const
+{
+    auto it = m_remoteIds.find(UpperCase(item));
+    return it != m_remoteIds.end() ? it->second : 0xFFFFFFFFu;
+}
+
+void DepGraph::AddDocDep(int type, DepKey dependent)
+{
+    m_docs[type].insert(dependent);
+}
+
+void DepGraph::RemoveDocDep(int type, DepKey dependent)
+{
+    auto it = m_docs.find(type);
+    if (it == m_docs.end())
+        return;
+    it->second.erase(dependent);
+    if (it->second.empty())
+        m_docs.erase(it);
+}
+
+const std::vector<DepKey>* DepGraph::CellDependents(uint32_t cellKey) const
+{
+    auto it = m_cells.find(cellKey);
+    return it != m_cells.end() ? &it->second : nullptr;
+}
+
+void DepGraph::RangesAt(int col, int row, std::vector<uint32_t>& out) const
+{
+    out.clear();
+    auto scan = [&](const std::unordered_map<uint32_t, std::vector<uint32_t>>& index, uint32_t block) {
+        auto it = index.find(block);
+        if (it == index.end())
+            return;
+        for (uint32_t id : it->second) {
+            const Range& r = m_ranges[id];
+            if (col >= r.c1 && col <= r.c2 && row >= r.r1 && row <= r.r2)
+                out.push_back(id);
+        }
+    };
+    if (!m_fine.empty())
+        scan(m_fine, (uint32_t(col) << 16) | uint32_t(row >> 5));
+    if (!m_coarse.empty())
+        scan(m_coarse, (uint32_t(col >> 4) << 16) | uint32_t(row >> 10));
+}
+
+const std::vector<DepKey>* DepGraph::RangeDependents(uint32_t id) const
+{
+    return id < m_ranges.size() && m_ranges[id].live ? &m_ranges[id].deps : nullptr;
+}
+
+const std::vector<DepKey>* DepGraph::RemoteDependents(uint32_t id) const
+{
+    auto it = m_remotes.find(id);
+    return it != m_remotes.end() ? &it->second : nullptr;
+}
+
+const std::unordered_set<DepKey>* DepGraph::DocDependents(int type) const
+{
+    auto it = m_docs.find(type);
+    return it != m_docs.end() ? &it->second : nullptr;
+}
+
+std::vector<DepKey> DepGraph::GetCellDependents(uint32_t cellKey) const
+{
+    auto p = CellDependents(cellKey);
+    return p ? *p : std::vector<DepKey>();
+}
+
+void DepGraph::SetCellDependents(uint32_t cellKey, const std::vector<DepKey>& deps)
+{
+    if (deps.empty())
+        m_cells.erase(cellKey);
+    else
+        m_cells[cellKey] = deps;
+}
+
+void DepGraph::Clear()
+{
+    m_cells.clear();
+    m_ranges.clear();
+    m_freeRanges.clear();
+    m_rangeByRect.clear();
+    m_fine.clear();
+    m_coarse.clear();
+    m_remoteIds.clear();
+    m_remotes.clear();
+    m_docs.clear();
+    m_regs.clear();
+    m_formulas.clear();
+    m_volatiles.clear();
+}
+
+size_t DepGraph::RangeCount() const
+{
+    return m_rangeByRect.size();
+}
+
+} // namespace cells

@@ -1,0 +1,117 @@
+// The dependency graph of one cell manager: which formula cells read which cells, regions
+// (range nodes, found through a two-level block index), names, remote items and document
+// items; and, per formula cell, what it registered, so that unregistering is exact.
+#pragma once
+
+#include "platform/win/WinDef.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace cells {
+
+// A cell of a manager: the manager's identity and the cell's key (a position col<<16|row, or
+// a name's id with the high bit set). Never a pointer.
+using DepKey = uint64_t;
+inline DepKey MakeKey(DWORD mgr, uint32_t key)
+{
+    return (uint64_t(mgr) << 32) | key;
+}
+inline DWORD KeyManager(DepKey k)
+{
+    return DWORD(k >> 32);
+}
+inline uint32_t KeyCell(DepKey k)
+{
+    return uint32_t(k);
+}
+inline uint32_t PosKey(int col, int row)
+{
+    return (uint32_t(col) << 16) | uint32_t(row);
+}
+constexpr uint32_t kNameBit = 0x80000000u;
+inline bool IsPosKey(uint32_t k)
+{
+    return !(k & kNameBit);
+}
+// A name's id (names compare without case; ids are for the process).
+uint32_t NameId(std::u16string_view name);
+std::u16string NameOfId(uint32_t id);
+
+class DepGraph {
+public:
+    DepGraph();
+    ~DepGraph();
+
+    // What one formula cell registers.
+    struct Entry {
+        DWORD mgr;      // the manager holding the precedent
+        unsigned char kind; // 1 cell or name key, 2 range, 3 remote item, 4 document item
+        uint32_t key;   // cell key, range id, remote id, document type
+    };
+
+    // Precedent registrations (on this graph, for a dependent of any manager).
+    void AddCellDep(uint32_t cellKey, DepKey dependent);
+    void RemoveCellDep(uint32_t cellKey, DepKey dependent);
+    // A region's node (made or shared) gets the dependent; answers the node's id.
+    uint32_t AddRangeDep(int c1, int r1, int c2, int r2, DepKey dependent);
+    void RemoveRangeDep(uint32_t rangeId, DepKey dependent);
+    uint32_t AddRemoteDep(std::u16string_view item, DepKey dependent);
+    void RemoveRemoteDep(uint32_t remoteId, DepKey dependent);
+    void AddDocDep(int type, DepKey dependent);
+    void RemoveDocDep(int type, DepKey dependent);
+
+    // The registrations a formula cell of this manager made (anywhere).
+    std::vector<Entry>& Registrations(uint32_t ownKey) { return m_regs[ownKey]; }
+    void DropRegistrations(uint32_t ownKey) { m_regs.erase(ownKey); }
+    bool HasRegistrations(uint32_t ownKey) const { return m_regs.count(ownKey) != 0; }
+
+    // Formula cells of this manager, and the volatile ones.
+    std::unordered_set<uint32_t>& Formulas() { return m_formulas; }
+    std::unordered_set<uint32_t>& Volatiles() { return m_volatiles; }
+
+    // Lookups of the recalculation.
+    const std::vector<DepKey>* CellDependents(uint32_t cellKey) const;
+    // Ranges holding the position (with dependents).
+    void RangesAt(int col, int row, std::vector<uint32_t>& out) const;
+    const std::vector<DepKey>* RangeDependents(uint32_t rangeId) const;
+    const std::vector<DepKey>* RemoteDependents(uint32_t remoteId) const;
+    uint32_t RemoteId(std::u16string_view item) const;
+    const std::unordered_set<DepKey>* DocDependents(int type) const;
+
+    // Replaces a cell's direct dependents (LoadDependents and SaveDependents of items).
+    std::vector<DepKey> GetCellDependents(uint32_t cellKey) const;
+    void SetCellDependents(uint32_t cellKey, const std::vector<DepKey>& deps);
+
+    // Everything goes (a reverted sheet).
+    void Clear();
+    size_t RangeCount() const;
+
+private:
+    struct Range {
+        int c1, r1, c2, r2;
+        std::vector<DepKey> deps;
+        bool live = false;
+    };
+    static uint64_t RectKey(int c1, int r1, int c2, int r2);
+    static bool Small(const Range& r);
+    void IndexRange(uint32_t id, bool add);
+
+    std::unordered_map<uint32_t, std::vector<DepKey>> m_cells;
+    std::vector<Range> m_ranges;
+    std::vector<uint32_t> m_freeRanges;
+    std::unordered_map<uint64_t, uint32_t> m_rangeByRect;
+    std::unordered_map<uint32_t, std::vector<uint32_t>> m_fine;   // (col, row>>5)
+    std::unordered_map<uint32_t, std::vector<uint32_t>> m_coarse; // (col>>4, row>>10)
+    std::unordered_map<std::u16string, uint32_t> m_remoteIds;
+    std::unordered_map<uint32_t, std::vector<DepKey>> m_remotes;
+    std::unordered_map<int, std::unordered_set<DepKey>> m_docs;
+    std::unordered_map<uint32_t, std::vector<Entry>> m_regs;
+    std::unordered_set<uint32_t> m_formulas;
+    std::unordered_set<uint32_t> m_volatiles;
+};
+
+} // namespace cells

@@ -1,0 +1,483 @@
+#include "support/qvcells/internal/Entry.h"
+
+#include "support/qvcells/CellValue.h"
+#include "support/qvcells/Ref.h"
+#include "support/qvcells/DateTime.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace cells {
+
+namespace {
+
+char16_t Lower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : (c >= 0xC0 && c <= 0xDE && c != 0xD7 ? char16_t(c + 32) : c);
+}
+
+bool EqualNoCase(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i]))
+            return false;
+    return true;
+}
+
+bool IsDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool IsSpace(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == 0xA0 || c == 0x202F;
+}
+
+std::u16string_view Trim(std::u16string_view s)
+{
+    while (!s.empty() && IsSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsSpace(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+int MonthFromName(const LCTX& lc, std::u16string_view name)
+{
+    for (int m = 1; m <= 12; ++m) {
+        if (EqualNoCase(name, lc.MonthName(m)) || EqualNoCase(name, lc.MonthAbbrev(m)))
+            return m;
+        const LCTX& inv = invariant_LCTX;
+        if (EqualNoCase(name, inv.MonthName(m)) || EqualNoCase(name, inv.MonthAbbrev(m)))
+            return m;
+    }
+    return 0;
+}
+
+int FullYear(int y, size_t digits)
+{
+    if (digits <= 2)
+        return y < 30 ? 2000 + y : 1900 + y;
+    return y;
+}
+
+// Pieces of a date entry: numbers and month names between separators.
+struct Piece {
+    bool isName;
+    int value;
+    size_t digits;
+};
+
+bool SplitDate(const LCTX& lc, std::u16string_view s, std::vector<Piece>& pieces)
+{
+    size_t i = 0;
+    while (i < s.size()) {
+        char16_t c = s[i];
+        if (IsDigit(c)) {
+            size_t k = i;
+            int v = 0;
+            while (k < s.size() && IsDigit(s[k]) && k - i < 5)
+                v = v * 10 + (s[k++] - u'0');
+            if (k < s.size() && IsDigit(s[k]))
+                return false;
+            pieces.push_back({false, v, k - i});
+            i = k;
+        } else if (c == u'/' || c == u'-' || c == u'.' || c == u',' || IsSpace(c) || c == lc.DateSeparator()) {
+            ++i;
+        } else {
+            size_t k = i;
+            while (k < s.size() && !IsDigit(s[k]) && s[k] != u'/' && s[k] != u'-' && s[k] != u',' && !IsSpace(s[k]) &&
+                   s[k] != u'.')
+                ++k;
+            // An abbreviation may end with a point ("Jan.").
+            int m = MonthFromName(lc, s.substr(i, k - i));
+            if (!m)
+                return false;
+            pieces.push_back({true, m, 0});
+            i = k;
+            if (i < s.size() && s[i] == u'.')
+                ++i;
+        }
+    }
+    return !pieces.empty() && pieces.size() <= 3;
+}
+
+bool ValidDate(int y, int m, int d)
+{
+    return y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= DaysInMonth(y, m);
+}
+
+// A date alone; the format gets its month type, order and year type.
+bool ScanDate(const LCTX& lc, std::u16string_view s, double& serial, CCNumberFormat& f)
+{
+    std::vector<Piece> p;
+    if (!SplitDate(lc, s, p) || p.size() < 2)
+        return false;
+    int names = 0;
+    for (const Piece& x : p)
+        names += x.isName;
+    if (names > 1)
+        return false;
+    // A plain number pair with a decimal-point separator is a number, not a date.
+    if (!names && s.find(u'/') == std::u16string_view::npos && s.find(u'-') == std::u16string_view::npos &&
+        s.find(lc.DateSeparator()) == std::u16string_view::npos)
+        return false;
+    int y = 0, m = 0, d = 0;
+    bool hasYear = true, dayFirst = false;
+    int monthType = 2;
+    size_t yearDigits = 4;
+    if (names) {
+        monthType = 1;
+        if (p.size() == 3) {
+            if (p[1].isName && !p[0].isName && !p[2].isName)
+                d = p[0].value, m = p[1].value, y = p[2].value, yearDigits = p[2].digits, dayFirst = true;
+            else if (p[0].isName && !p[1].isName && !p[2].isName)
+                m = p[0].value, d = p[1].value, y = p[2].value, yearDigits = p[2].digits;
+            else
+                return false;
+        } else {
+            if (p[0].isName && p[1].digits >= 3)
+                m = p[0].value, d = 1, y = p[1].value, yearDigits = p[1].digits; // "Jan 2020"
+            else if (p[1].isName)
+                d = p[0].value, m = p[1].value, hasYear = false, dayFirst = true;
+            else
+                m = p[0].value, d = p[1].value, hasYear = false;
+        }
+    } else if (p.size() == 3) {
+        if (p[0].digits >= 3) {
+            y = p[0].value, m = p[1].value, d = p[2].value, yearDigits = p[0].digits;
+        } else if (lc.GetDateOrder() == envkit::multilang::DateOrder::DMY) {
+            d = p[0].value, m = p[1].value, y = p[2].value, yearDigits = p[2].digits, dayFirst = true;
+        } else if (lc.GetDateOrder() == envkit::multilang::DateOrder::YMD) {
+            y = p[0].value, m = p[1].value, d = p[2].value, yearDigits = p[0].digits;
+        } else {
+            m = p[0].value, d = p[1].value, y = p[2].value, yearDigits = p[2].digits;
+        }
+    } else {
+        if (p[1].digits >= 3) {
+            m = p[0].value, d = 1, y = p[1].value; // "1/2020"
+        } else if (lc.GetDateOrder() == envkit::multilang::DateOrder::DMY) {
+            d = p[0].value, m = p[1].value, hasYear = false, dayFirst = true;
+        } else {
+            m = p[0].value, d = p[1].value, hasYear = false;
+        }
+    }
+    if (hasYear)
+        y = FullYear(y, yearDigits);
+    else
+        y = CurrentYear();
+    if (!ValidDate(y, m, d))
+        return false;
+    serial = DateSerial(y, m, d);
+    f.SetDefault(NFT_DATE, &lc);
+    f.setMonthType(BYTE(monthType));
+    f.setMDOrder(dayFirst);
+    f.setYearType(hasYear ? (yearDigits <= 2 ? 2 : 0) : 1);
+    return true;
+}
+
+// A time of day "h:mm[:ss[.f]] [AM|PM]"; `used` receives what was read.
+bool ScanTime(const LCTX& lc, std::u16string_view s, double& value, bool& seconds, bool& twelve)
+{
+    int parts[3] = {0, 0, 0};
+    int n = 0;
+    size_t i = 0;
+    double frac = 0;
+    while (n < 3) {
+        size_t k = i;
+        int v = 0;
+        while (k < s.size() && IsDigit(s[k]) && k - i < 6)
+            v = v * 10 + (s[k++] - u'0');
+        if (k == i)
+            return false;
+        parts[n++] = v;
+        i = k;
+        if (i < s.size() && (s[i] == u':' || s[i] == lc.TimeSeparator()) && n < 3) {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    if (n < 2)
+        return false;
+    if (n == 3 && i < s.size() && s[i] == lc.DecimalSeparator()) {
+        size_t k = i + 1;
+        double scale = 0.1;
+        while (k < s.size() && IsDigit(s[k])) {
+            frac += (s[k] - u'0') * scale;
+            scale /= 10;
+            ++k;
+        }
+        i = k;
+    }
+    std::u16string_view rest = Trim(s.substr(i));
+    twelve = false;
+    int h = parts[0];
+    if (!rest.empty()) {
+        bool pm;
+        if (EqualNoCase(rest, u"am") || EqualNoCase(rest, u"a") || EqualNoCase(rest, lc.AmString()))
+            pm = false;
+        else if (EqualNoCase(rest, u"pm") || EqualNoCase(rest, u"p") || EqualNoCase(rest, lc.PmString()))
+            pm = true;
+        else
+            return false;
+        if (h < 1 || h > 12)
+            return false;
+        twelve = true;
+        h = h % 12 + (pm ? 12 : 0);
+    }
+    if (parts[1] > 59 || parts[2] > 59)
+        return false;
+    seconds = n == 3;
+    value = (h * 3600.0 + parts[1] * 60.0 + parts[2] + frac) / 86400.0;
+    return true;
+}
+
+} // namespace
+
+int CurrentYear()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return tm.tm_year + 1900;
+}
+
+bool ScanNumber(const LCTX& lc, std::u16string_view s, double& value, size_t& used, bool allowThousands)
+{
+    size_t i = 0;
+    std::string buf;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
+        buf.push_back(char(s[i++]));
+    size_t digitsStart = i;
+    int intDigits = 0, sinceSep = -1;
+    while (i < s.size()) {
+        char16_t c = s[i];
+        if (IsDigit(c)) {
+            buf.push_back(char(c));
+            ++intDigits;
+            if (sinceSep >= 0)
+                ++sinceSep;
+            ++i;
+        } else if (allowThousands && c == lc.ThousandsSeparator() && intDigits > 0 && (sinceSep < 0 || sinceSep == 3) &&
+                   i + 3 < s.size() + 1 && i + 1 < s.size() && IsDigit(s[i + 1])) {
+            if (sinceSep >= 0 && sinceSep != 3)
+                return false;
+            if (sinceSep < 0 && intDigits > 3)
+                return false;
+            sinceSep = 0;
+            ++i;
+        } else {
+            break;
+        }
+    }
+    if (sinceSep >= 0 && sinceSep != 3)
+        return false;
+    int fracDigits = 0;
+    if (i < s.size() && s[i] == lc.DecimalSeparator()) {
+        size_t k = i + 1;
+        while (k < s.size() && IsDigit(s[k]))
+            ++k;
+        fracDigits = int(k - i - 1);
+        if (intDigits || fracDigits) {
+            buf.push_back('.');
+            for (size_t j = i + 1; j < k; ++j)
+                buf.push_back(char(s[j]));
+            i = k;
+        }
+    }
+    if (!intDigits && !fracDigits)
+        return false;
+    (void)digitsStart;
+    if (i < s.size() && (s[i] == u'E' || s[i] == u'e')) {
+        size_t k = i + 1;
+        std::string e = "e";
+        if (k < s.size() && (s[k] == u'+' || s[k] == u'-'))
+            e.push_back(char(s[k++]));
+        size_t start = k;
+        while (k < s.size() && IsDigit(s[k]) && k - start < 6)
+            e.push_back(char(s[k++]));
+        if (k > start) {
+            buf += e;
+            i = k;
+        }
+    }
+    value = std::strtod(buf.c_str(), nullptr);
+    used = i;
+    return true;
+}
+
+bool ScanEntry(const LCTX& lc, std::u16string_view entry, CCCellValue& out)
+{
+    if (!entry.empty() && entry[0] == u'\'') {
+        out.SetText(entry.substr(1));
+        return false;
+    }
+    std::u16string_view s = Trim(entry);
+    if (s.empty()) {
+        if (entry.empty())
+            out.SetEmpty();
+        else
+            out.SetText(entry);
+        return entry.empty();
+    }
+    if (EqualNoCase(s, u"TRUE") || EqualNoCase(s, u"FALSE")) {
+        out.SetLogical(Lower(s[0]) == u't');
+        return true;
+    }
+    if (BYTE err = ErrorFromText(s)) {
+        out.SetError(err);
+        return true;
+    }
+    // Sign and parentheses, currency before or after, percent after.
+    std::u16string_view body = s;
+    bool negative = false, parens = false, percent = false, currency = false;
+    bool currencyBefore = true;
+    const std::u16string& cur = lc.CurrencySymbol();
+    auto stripCurrency = [&](bool atStart) {
+        for (std::u16string_view sym : {std::u16string_view(cur), std::u16string_view(u"$")}) {
+            if (sym.empty() || body.size() <= sym.size())
+                continue;
+            if (atStart && body.substr(0, sym.size()) == sym) {
+                body = Trim(body.substr(sym.size()));
+                currency = true;
+                currencyBefore = true;
+                return;
+            }
+            if (!atStart && body.substr(body.size() - sym.size()) == sym) {
+                body = Trim(body.substr(0, body.size() - sym.size()));
+                currency = true;
+                currencyBefore = false;
+                return;
+            }
+        }
+    };
+    if (body.size() > 2 && body.front() == u'(' && body.back() == u')') {
+        parens = true;
+        body = Trim(body.substr(1, body.size() - 2));
+    }
+    stripCurrency(true);
+    if (!body.empty() && (body[0] == u'-' || body[0] == u'+')) {
+        negative = body[0] == u'-';
+        body = Trim(body.substr(1));
+    }
+    if (!currency)
+        stripCurrency(true);
+    if (!body.empty() && body.back() == u'%') {
+        percent = true;
+        body = Trim(body.substr(0, body.size() - 1));
+    }
+    if (!currency)
+        stripCurrency(false);
+    double value = 0;
+    size_t used = 0;
+    if (!body.empty() && ScanNumber(lc, body, value, used, true) && used == body.size() && body[0] != u'+' &&
+        body[0] != u'-') {
+        if (parens && negative) {
+            out.SetText(entry);
+            return false;
+        }
+        if (parens || negative)
+            value = -value;
+        bool thousands = body.find(lc.ThousandsSeparator()) != std::u16string_view::npos;
+        size_t point = body.find(lc.DecimalSeparator());
+        int decimals = 0;
+        if (point != std::u16string_view::npos) {
+            size_t k = point + 1;
+            while (k < body.size() && IsDigit(body[k]))
+                ++k, ++decimals;
+        }
+        bool exponent = body.find(u'E') != std::u16string_view::npos || body.find(u'e') != std::u16string_view::npos;
+        CCNumberFormat f;
+        if (percent) {
+            value /= 100;
+            f.SetDefault(NFT_PERCENT, &lc);
+            f.setPrecision(BYTE(decimals));
+        } else if (currency) {
+            f.SetDefault(NFT_CURRENCY, &lc);
+            f.setPrecision(BYTE(decimals ? 2 : 0));
+            f.SetLTString(AddLTString(currencyBefore && body.data() != s.data() ? lc.CurrencySymbol() : lc.CurrencySymbol()),
+                          currencyBefore ? 1 : 2);
+        } else if (exponent) {
+            f.SetDefault(NFT_SCIENTIFIC, &lc);
+        } else if (thousands) {
+            f.SetDefault(NFT_FIXED, &lc);
+            f.setCommas(TRUE);
+            f.setPrecision(BYTE(decimals ? 2 : 0));
+        }
+        out.Set(value, f);
+        return true;
+    }
+    if (percent || currency || parens) {
+        out.SetText(entry);
+        return false;
+    }
+    // A fraction "w n/d" or "n/d" with a whole part.
+    {
+        size_t sp = s.find(u' ');
+        if (sp != std::u16string_view::npos) {
+            std::u16string_view whole = s.substr(0, sp), frac = Trim(s.substr(sp + 1));
+            size_t bar = frac.find(u'/');
+            double w = 0, n = 0, d = 0;
+            size_t u1 = 0, u2 = 0, u3 = 0;
+            std::u16string_view wb = whole;
+            bool neg = !wb.empty() && wb[0] == u'-';
+            if (neg)
+                wb.remove_prefix(1);
+            if (bar != std::u16string_view::npos && ScanNumber(lc, wb, w, u1) && u1 == wb.size() &&
+                ScanNumber(lc, frac.substr(0, bar), n, u2) && u2 == bar &&
+                ScanNumber(lc, frac.substr(bar + 1), d, u3) && u3 == frac.size() - bar - 1 && d > 0 && n < d &&
+                wb.find(lc.DecimalSeparator()) == std::u16string_view::npos) {
+                double v = w + n / d;
+                CCNumberFormat f;
+                f.SetDefault(NFT_FRACTION, &lc);
+                f.setPrecision(BYTE(frac.size() - bar - 1 > 3 ? 3 : frac.size() - bar - 1));
+                out.Set(neg ? -v : v, f);
+                return true;
+            }
+        }
+    }
+    // A time, a date, or a date and a time.
+    {
+        double t = 0;
+        bool seconds = false, twelve = false;
+        if (ScanTime(lc, s, t, seconds, twelve)) {
+            CCNumberFormat f;
+            f.SetDefault(NFT_TIME, &lc);
+            f.setTimeSeconds(seconds);
+            f.setTimeRange(!twelve);
+            out.Set(t, f);
+            return true;
+        }
+        double serial = 0;
+        CCNumberFormat f;
+        if (ScanDate(lc, s, serial, f)) {
+            out.Set(serial, f);
+            return true;
+        }
+        // Date and time: split at the last space before a time.
+        for (size_t sp = s.rfind(u' '); sp != std::u16string_view::npos && sp > 0; sp = s.rfind(u' ', sp - 1)) {
+            std::u16string_view datePart = Trim(s.substr(0, sp)), timePart = Trim(s.substr(sp + 1));
+            // "10:30 PM" keeps its marker with the time.
+            if (ScanTime(lc, timePart, t, seconds, twelve) && ScanDate(lc, datePart, serial, f)) {
+                f.setTime(TRUE);
+                f.setTimeSeconds(seconds);
+                f.setTimeRange(!twelve);
+                out.Set(serial + t, f);
+                return true;
+            }
+            if (sp == 0)
+                break;
+        }
+    }
+    out.SetText(entry);
+    return false;
+}
+
+} // namespace cells

@@ -1,0 +1,145 @@
+// The evaluator: operands (numbers, texts, logicals, errors, references to areas, arrays),
+// the coercions functions apply to their arguments, and the call frame a function sees.
+#pragma once
+
+#include "support/qvcells/CTX.h"
+#include "support/qvcells/Formula.h"
+#include "support/qvcells/Text.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CCCell;
+class CCCellManager;
+
+namespace cells::eval {
+
+struct Array;
+
+// An area of one sheet (cells [c1..c2] x [r1..r2]).
+struct Area {
+    CCCellManager* mgr = nullptr;
+    int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+    int Rows() const { return r2 - r1 + 1; }
+    int Cols() const { return c2 - c1 + 1; }
+    bool Single() const { return c1 == c2 && r1 == r2; }
+};
+
+struct Operand {
+    enum Kind : unsigned char { Empty, Number, Text, Bool, Error, Ref, Arr, Missing };
+    Kind kind = Empty;
+    unsigned char err = 0;
+    unsigned char fmt = 0; // number-format type the result suggests (dates, times, currency, percent)
+    double num = 0;
+    CCText text;
+    Area area;
+    std::shared_ptr<Array> arr;
+    // The number format of the cell a value came from (valid during one evaluation).
+    const CCNumberFormat* fmtSrc = nullptr;
+
+    static Operand Num(double v, unsigned char fmt = 0);
+    static Operand Str(std::u16string_view s);
+    static Operand Boolean(bool b);
+    static Operand Err(int kind);
+    static Operand Reference(const Area& a);
+    bool IsErr() const { return kind == Error; }
+};
+
+struct Array {
+    int rows = 0, cols = 0;
+    std::vector<Operand> v;
+    Array(int r, int c) : rows(r), cols(c), v(size_t(r) * size_t(c)) {}
+    Operand& at(int r, int c) { return v[size_t(r) * size_t(cols) + size_t(c)]; }
+    const Operand& at(int r, int c) const { return v[size_t(r) * size_t(cols) + size_t(c)]; }
+};
+
+class Evaluator {
+public:
+    explicit Evaluator(CTX& ctx);
+    ~Evaluator();
+
+    CTX& ctx;
+    // The cell the formula belongs to (for ROW(), COLUMN(), implicit intersection); -1 none.
+    int curCol = -1, curRow = -1;
+    bool arrayMode = false;
+    int depth = 0;
+    bool sawVolatile = false;
+
+    // Evaluates a node (references stay references).
+    void Eval(const CCFormula& f, Operand& out);
+    // The value of a cell of a sheet (empty when none).
+    Operand CellValue(CCCellManager* mgr, int col, int row);
+    // A reference as an area: cells and regions of the context's sheet, sheet links, names.
+    // False (and `err` set) when it cannot be resolved.
+    bool ResolveRef(const CCRef* ref, const CCRefFormula* holder, Area& out, int& err);
+    // A single value from an operand: a one-cell reference's value, an implicit intersection
+    // with the formula's row or column, an array's first element.
+    Operand Deref(const Operand& op);
+    // Visits every cell value of an area (existing cells only when `skipEmpty`).
+    void ForEachCell(const Area& a, bool skipEmpty, const std::function<bool(int col, int row, const Operand&)>& fn);
+    // An area as an array of values.
+    std::shared_ptr<Array> ToArray(const Operand& op);
+
+    // Coercions of single values; false with `err` set when impossible.
+    bool ToNumber(const Operand& v, double& out, int& err);
+    bool ToText(const Operand& v, std::u16string& out, int& err);
+    bool ToBool(const Operand& v, bool& out, int& err);
+    std::u16string NumberText(double v);
+};
+
+// The frame of one function call.
+class Call {
+public:
+    Call(Evaluator& ev, const CCOpFormula& node, Operand& out);
+    Evaluator& ev;
+    const CCOpFormula& node;
+    Operand& out;
+
+    int Count() const { return node.GetArgs().GetCount(); }
+    bool Omitted(int i) const;
+    // The argument as evaluated (references stay references); evaluated once.
+    const Operand& Raw(int i);
+    // The argument as one value.
+    Operand Value(int i);
+    // Typed arguments: false with the result already set to the error when the argument is
+    // an error or cannot be coerced.
+    bool Num(int i, double& v);
+    bool NumOr(int i, double def, double& v);
+    bool Int(int i, long long& v);
+    bool Str(int i, std::u16string& s);
+    bool Bool(int i, bool& b);
+    bool BoolOr(int i, bool def, bool& b);
+
+    void SetNum(double v, unsigned char fmt = 0);
+    void SetStr(std::u16string_view s);
+    void SetBool(bool b);
+    void SetErr(int kind);
+    void SetRef(const Area& a);
+
+    // Every number of the arguments as aggregates take them: numbers, logicals and number
+    // texts typed directly; only numbers inside references and arrays. False on the first
+    // error (the result is set to it).
+    bool CollectNumbers(std::vector<double>& out, int first = 0, int last = -1, bool countLogicalsInRefs = false);
+
+private:
+    std::vector<Operand> m_args;
+    std::vector<bool> m_done;
+};
+
+// Compares two single values as "=" and sorting do: numbers (equal within 2^-48 relative) <
+// texts (without case) < logicals; empty is 0 or "" as the other side needs. Answers
+// -1, 0, 1.
+int CompareValues(const Operand& a, const Operand& b);
+// Equality of numbers within 2^-48 relative.
+bool NearlyEqual(double a, double b);
+
+} // namespace cells::eval
+
+namespace cells::eval {
+// The value a formula's result gives its cell: a one-cell reference's value (an area by
+// implicit intersection), an array's first element, empty as 0; number formats the result
+// suggests go with it.
+void OperandToValue(Evaluator& ev, const Operand& op, CCCellValue& out);
+} // namespace cells::eval

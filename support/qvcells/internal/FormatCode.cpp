@@ -1,0 +1,1087 @@
+#include "support/qvcells/internal/FormatCode.h"
+
+#include "support/qvcells/DateTime.h"
+#include "support/qvcells/internal/Decimal.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <list>
+#include <map>
+#include <mutex>
+
+namespace cells::fmt {
+
+namespace {
+
+char16_t Lower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
+
+bool StartsWithNoCase(std::u16string_view s, size_t at, std::u16string_view word)
+{
+    if (at + word.size() > s.size())
+        return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (Lower(s[at + i]) != Lower(word[i]))
+            return false;
+    return true;
+}
+
+bool IsPlaceholder(Tok k)
+{
+    return k == Tok::Digit0 || k == Tok::DigitHash || k == Tok::DigitQ;
+}
+
+bool IsDateTok(Tok k)
+{
+    switch (k) {
+    case Tok::Year:
+    case Tok::Month:
+    case Tok::Day:
+    case Tok::Hour:
+    case Tok::Minute:
+    case Tok::Second:
+    case Tok::SubSecond:
+    case Tok::AmPm:
+    case Tok::ElapsedH:
+    case Tok::ElapsedM:
+    case Tok::ElapsedS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int ColourOf(std::u16string_view name)
+{
+    static const char16_t* const names[] = {u"black", u"blue", u"cyan", u"green", u"magenta", u"red", u"white", u"yellow"};
+    for (int i = 0; i < 8; ++i)
+        if (name.size() == std::char_traits<char16_t>::length(names[i]) && StartsWithNoCase(name, 0, names[i]))
+            return i;
+    if (StartsWithNoCase(name, 0, u"color") && name.size() > 5) {
+        int n = 0;
+        for (size_t i = 5; i < name.size(); ++i) {
+            if (name[i] < u'0' || name[i] > u'9')
+                return -1;
+            n = n * 10 + (name[i] - u'0');
+            if (n > 56)
+                return -1;
+        }
+        return n >= 1 ? 100 + n : -1;
+    }
+    return -1;
+}
+
+void AddLiteral(Section& s, std::u16string_view text)
+{
+    if (!s.tokens.empty() && s.tokens.back().kind == Tok::Literal)
+        s.tokens.back().text.append(text);
+    else
+        s.tokens.push_back({Tok::Literal, 0, std::u16string(text)});
+}
+
+// Reads one bracketed item at s[i] == '['; returns the index after ']'.
+size_t ReadBracket(std::u16string_view s, size_t i, Section& sec, Code& code)
+{
+    size_t close = s.find(u']', i + 1);
+    if (close == std::u16string_view::npos)
+        close = s.size();
+    std::u16string_view body = s.substr(i + 1, close - i - 1);
+    size_t next = close < s.size() ? close + 1 : close;
+    if (body.empty())
+        return next;
+    char16_t c0 = body[0];
+    if (c0 == u'<' || c0 == u'>' || c0 == u'=') {
+        size_t k = 1;
+        int op;
+        if (c0 == u'<' && body.size() > 1 && body[1] == u'=')
+            op = 2, k = 2;
+        else if (c0 == u'<' && body.size() > 1 && body[1] == u'>')
+            op = 6, k = 2;
+        else if (c0 == u'>' && body.size() > 1 && body[1] == u'=')
+            op = 4, k = 2;
+        else
+            op = c0 == u'<' ? 1 : c0 == u'>' ? 3 : 5;
+        std::string num;
+        for (; k < body.size(); ++k)
+            if (body[k] < 0x80)
+                num.push_back(char(body[k]));
+        char* end = nullptr;
+        double value = std::strtod(num.c_str(), &end);
+        if (end != num.c_str()) {
+            sec.condOp = op;
+            sec.condValue = value;
+        }
+        return next;
+    }
+    if (c0 == u'$') {
+        size_t dash = body.find(u'-');
+        std::u16string_view cur = body.substr(1, dash == std::u16string_view::npos ? body.size() - 1 : dash - 1);
+        if (!cur.empty()) {
+            AddLiteral(sec, cur);
+            code.hasCurrency = true;
+        }
+        return next;
+    }
+    int colour = ColourOf(body);
+    if (colour >= 0) {
+        sec.colour = colour;
+        return next;
+    }
+    char16_t l = Lower(c0);
+    if (l == u'h' || l == u'm' || l == u's') {
+        bool same = true;
+        for (char16_t ch : body)
+            same = same && Lower(ch) == l;
+        if (same) {
+            Tok k = l == u'h' ? Tok::ElapsedH : l == u'm' ? Tok::ElapsedM : Tok::ElapsedS;
+            sec.tokens.push_back({k, int(body.size()), {}});
+            return next;
+        }
+    }
+    return next; // locale and other tags: no output
+}
+
+void Classify(Section& s)
+{
+    // "m" after an hour or before a second is minutes.
+    for (size_t i = 0; i < s.tokens.size(); ++i) {
+        if (s.tokens[i].kind != Tok::Month || s.tokens[i].n > 2)
+            continue;
+        bool minute = false;
+        for (size_t j = i; j-- > 0;) {
+            Tok k = s.tokens[j].kind;
+            if (k == Tok::Literal || k == Tok::Space)
+                continue;
+            minute = k == Tok::Hour || k == Tok::ElapsedH;
+            break;
+        }
+        for (size_t j = i + 1; !minute && j < s.tokens.size(); ++j) {
+            Tok k = s.tokens[j].kind;
+            if (k == Tok::Literal || k == Tok::Space)
+                continue;
+            minute = k == Tok::Second || k == Tok::ElapsedS;
+            break;
+        }
+        if (minute)
+            s.tokens[i].kind = Tok::Minute;
+    }
+    for (const Token& t : s.tokens) {
+        if (IsDateTok(t.kind))
+            s.isDate = true;
+        if (t.kind == Tok::At)
+            s.isText = true;
+        if (t.kind == Tok::AmPm)
+            s.ampm = true;
+        if (t.kind == Tok::ElapsedH || t.kind == Tok::ElapsedM || t.kind == Tok::ElapsedS)
+            s.elapsed = true;
+        if (t.kind == Tok::SubSecond)
+            s.subSecondDigits = t.n;
+    }
+    if (s.isDate) {
+        // Number-only marks are plain text in a date.
+        for (Token& t : s.tokens) {
+            if (t.kind == Tok::Comma)
+                t = {Tok::Literal, 0, u","};
+            else if (t.kind == Tok::Point)
+                t = {Tok::Literal, 0, u"."};
+            else if (IsPlaceholder(t.kind))
+                t = {Tok::Literal, 0, t.kind == Tok::Digit0 ? u"0" : t.kind == Tok::DigitQ ? u"?" : u"#"};
+            else if (t.kind == Tok::Percent)
+                t = {Tok::Literal, 0, u"%"};
+        }
+        return;
+    }
+    bool seenPoint = false, seenExp = false, seenSlash = false;
+    for (size_t i = 0; i < s.tokens.size(); ++i) {
+        Token& t = s.tokens[i];
+        if (IsPlaceholder(t.kind)) {
+            s.hasNumber = true;
+            if (seenPoint && !seenExp && !seenSlash)
+                ++s.fracDigits;
+        } else if (t.kind == Tok::General) {
+            s.hasNumber = true;
+        } else if (t.kind == Tok::Point) {
+            if (seenPoint || seenExp || seenSlash)
+                t = {Tok::Literal, 0, u"."};
+            else
+                seenPoint = true;
+        } else if (t.kind == Tok::Exp) {
+            seenExp = true;
+            s.scientific = true;
+        } else if (t.kind == Tok::Slash || t.kind == Tok::FixedDen) {
+            seenSlash = true;
+            s.fraction = true;
+        } else if (t.kind == Tok::Percent) {
+            ++s.percents;
+        }
+    }
+    // Commas: between integer placeholders they group; after the last placeholder of the
+    // integer or fraction part they divide by a thousand each; elsewhere they are text.
+    for (size_t i = 0; i < s.tokens.size(); ++i) {
+        if (s.tokens[i].kind != Tok::Comma)
+            continue;
+        bool afterDigit = i > 0 && (IsPlaceholder(s.tokens[i - 1].kind) || s.tokens[i - 1].kind == Tok::Comma);
+        bool beforeDigit = i + 1 < s.tokens.size() && IsPlaceholder(s.tokens[i + 1].kind);
+        if (afterDigit && beforeDigit) {
+            bool intPart = true;
+            for (size_t j = 0; j < i; ++j)
+                if (s.tokens[j].kind == Tok::Point || s.tokens[j].kind == Tok::Exp)
+                    intPart = false;
+            if (intPart)
+                s.grouping = true;
+            s.tokens[i].n = 1; // swallowed
+        } else if (afterDigit) {
+            ++s.scale;
+            s.tokens[i].n = 1;
+        } else {
+            s.tokens[i] = {Tok::Literal, 0, u","};
+        }
+    }
+    if (s.fraction) {
+        // A fraction needs placeholders on both sides of the bar.
+        bool ok = false;
+        for (size_t i = 0; i < s.tokens.size(); ++i)
+            if (s.tokens[i].kind == Tok::Slash || s.tokens[i].kind == Tok::FixedDen)
+                ok = i > 0 && IsPlaceholder(s.tokens[i - 1].kind);
+        if (!ok) {
+            s.fraction = false;
+            for (Token& t : s.tokens)
+                if (t.kind == Tok::Slash)
+                    t = {Tok::Literal, 0, u"/"};
+                else if (t.kind == Tok::FixedDen)
+                    t = {Tok::Literal, 0, u"/" + t.text};
+        }
+    }
+}
+
+Section ParseSection(std::u16string_view s, Code& code)
+{
+    Section sec;
+    size_t i = 0;
+    while (i < s.size()) {
+        char16_t c = s[i];
+        char16_t l = Lower(c);
+        if (c == u'"') {
+            size_t close = s.find(u'"', i + 1);
+            if (close == std::u16string_view::npos)
+                close = s.size();
+            AddLiteral(sec, s.substr(i + 1, close - i - 1));
+            i = close + 1;
+        } else if (c == u'\\') {
+            if (i + 1 < s.size())
+                AddLiteral(sec, s.substr(i + 1, 1));
+            i += 2;
+        } else if (c == u'_') {
+            sec.tokens.push_back({Tok::Space, 0, {}});
+            i += 2;
+        } else if (c == u'*') {
+            sec.tokens.push_back({Tok::Fill, 0, {}});
+            i += 2;
+        } else if (c == u'[') {
+            i = ReadBracket(s, i, sec, code);
+        } else if (c == u'0') {
+            sec.tokens.push_back({Tok::Digit0, 0, {}});
+            ++i;
+        } else if (c == u'#') {
+            sec.tokens.push_back({Tok::DigitHash, 0, {}});
+            ++i;
+        } else if (c == u'?') {
+            sec.tokens.push_back({Tok::DigitQ, 0, {}});
+            ++i;
+        } else if (c == u'.') {
+            // Fraction of a second after a seconds part: ".0", ".00", ".000".
+            size_t k = i + 1;
+            while (k < s.size() && s[k] == u'0')
+                ++k;
+            bool afterSeconds = false;
+            for (size_t j = sec.tokens.size(); j-- > 0;) {
+                Tok t = sec.tokens[j].kind;
+                if (t == Tok::Literal)
+                    continue;
+                afterSeconds = t == Tok::Second || t == Tok::ElapsedS;
+                break;
+            }
+            if (afterSeconds && k > i + 1) {
+                sec.tokens.push_back({Tok::SubSecond, int(k - i - 1), {}});
+                i = k;
+            } else {
+                sec.tokens.push_back({Tok::Point, 0, {}});
+                ++i;
+            }
+        } else if (c == u',') {
+            sec.tokens.push_back({Tok::Comma, 0, {}});
+            ++i;
+        } else if (c == u'%') {
+            sec.tokens.push_back({Tok::Percent, 0, {}});
+            ++i;
+        } else if ((c == u'E' || c == u'e') && i + 1 < s.size() && (s[i + 1] == u'+' || s[i + 1] == u'-')) {
+            sec.tokens.push_back({Tok::Exp, 0, std::u16string(s.substr(i, 2))});
+            i += 2;
+        } else if (c == u'/') {
+            size_t k = i + 1;
+            while (k < s.size() && s[k] >= u'0' && s[k] <= u'9')
+                ++k;
+            if (k > i + 1 && s[i + 1] != u'0') {
+                int den = 0;
+                for (size_t j = i + 1; j < k && den < 100000000; ++j)
+                    den = den * 10 + (s[j] - u'0');
+                sec.tokens.push_back({Tok::FixedDen, den, std::u16string(s.substr(i + 1, k - i - 1))});
+                i = k;
+            } else {
+                bool prevDigit = !sec.tokens.empty() && IsPlaceholder(sec.tokens.back().kind);
+                bool nextDigit = i + 1 < s.size() && (s[i + 1] == u'0' || s[i + 1] == u'#' || s[i + 1] == u'?');
+                if (prevDigit && nextDigit)
+                    sec.tokens.push_back({Tok::Slash, 0, {}});
+                else
+                    AddLiteral(sec, u"/");
+                ++i;
+            }
+        } else if (c == u'@') {
+            sec.tokens.push_back({Tok::At, 0, {}});
+            ++i;
+        } else if (StartsWithNoCase(s, i, u"general")) {
+            sec.tokens.push_back({Tok::General, 0, {}});
+            i += 7;
+        } else if (StartsWithNoCase(s, i, u"am/pm")) {
+            sec.tokens.push_back({Tok::AmPm, 0, std::u16string(s.substr(i, 5))});
+            i += 5;
+        } else if (StartsWithNoCase(s, i, u"a/p")) {
+            sec.tokens.push_back({Tok::AmPm, 0, std::u16string(s.substr(i, 3))});
+            i += 3;
+        } else if (l == u'y' || l == u'm' || l == u'd' || l == u'h' || l == u's') {
+            size_t k = i;
+            while (k < s.size() && Lower(s[k]) == l)
+                ++k;
+            int n = int(k - i);
+            Tok t = l == u'y' ? Tok::Year : l == u'm' ? Tok::Month : l == u'd' ? Tok::Day : l == u'h' ? Tok::Hour : Tok::Second;
+            sec.tokens.push_back({t, n, {}});
+            i = k;
+        } else {
+            AddLiteral(sec, s.substr(i, 1));
+            ++i;
+        }
+    }
+    Classify(sec);
+    return sec;
+}
+
+bool Meets(const Section& s, double v)
+{
+    switch (s.condOp) {
+    case 1: return v < s.condValue;
+    case 2: return v <= s.condValue;
+    case 3: return v > s.condValue;
+    case 4: return v >= s.condValue;
+    case 5: return v == s.condValue;
+    case 6: return v != s.condValue;
+    default: return true;
+    }
+}
+
+void AppendAscii(std::u16string& out, const std::string& s)
+{
+    for (char c : s)
+        out.push_back(char16_t(c));
+}
+
+std::u16string Pad2(int v)
+{
+    std::u16string r;
+    if (v < 10)
+        r.push_back(u'0');
+    AppendAscii(r, std::to_string(v));
+    return r;
+}
+
+// The integer placeholders' text for the digit string `ip` ("" for zero).
+void EmitInteger(const Section& s, const std::vector<size_t>& intSlots, const std::string& ipIn,
+                 std::vector<std::u16string>& slotText, const LCTX& locale)
+{
+    std::string ip = ipIn;
+    size_t P = intSlots.size();
+    slotText.assign(P, {});
+    if (P == 0)
+        return;
+    if (s.grouping) {
+        // Whole integer text in the first slot: padded by the zero placeholders, grouped.
+        std::u16string digits;
+        size_t zeros = 0;
+        for (size_t k = 0; k < P; ++k)
+            if (s.tokens[intSlots[k]].kind == Tok::Digit0)
+                zeros = P - k;
+        while (ip.size() < zeros)
+            ip.insert(ip.begin(), '0');
+        std::u16string grouped;
+        for (size_t k = 0; k < ip.size(); ++k) {
+            if (k > 0 && (ip.size() - k) % 3 == 0)
+                grouped.push_back(locale.ThousandsSeparator());
+            grouped.push_back(char16_t(ip[k]));
+        }
+        if (ip.size() < P) {
+            // "?" pads with spaces where no digit stands.
+            std::u16string pad;
+            for (size_t k = 0; k < P - ip.size(); ++k)
+                if (s.tokens[intSlots[k]].kind == Tok::DigitQ)
+                    pad.push_back(u' ');
+            grouped.insert(0, pad);
+        }
+        slotText[0] = grouped;
+        return;
+    }
+    size_t nd = ip.size();
+    for (size_t k = 0; k < P; ++k) {
+        size_t fromRight = P - 1 - k;
+        Tok t = s.tokens[intSlots[k]].kind;
+        if (fromRight < nd)
+            slotText[k] = char16_t(ip[nd - 1 - fromRight]);
+        else if (t == Tok::Digit0)
+            slotText[k] = u"0";
+        else if (t == Tok::DigitQ)
+            slotText[k] = u" ";
+    }
+    if (nd > P) {
+        std::u16string extra;
+        for (size_t k = 0; k < nd - P; ++k)
+            extra.push_back(char16_t(ip[k]));
+        slotText[0] = extra + slotText[0];
+    }
+}
+
+std::u16string FormatPlain(const Section& s, double x, const LCTX& locale)
+{
+    // x >= 0, already scaled.
+    std::vector<size_t> intSlots, fracSlots;
+    bool seenPoint = false;
+    for (size_t i = 0; i < s.tokens.size(); ++i) {
+        Tok k = s.tokens[i].kind;
+        if (k == Tok::Point)
+            seenPoint = true;
+        else if (IsPlaceholder(k))
+            (seenPoint ? fracSlots : intSlots).push_back(i);
+    }
+    dec::Digits d = dec::RoundFrac(dec::ToDigits(x, 15), s.fracDigits);
+    std::string ip, fp;
+    dec::Split(d, s.fracDigits, ip, fp);
+    std::vector<std::u16string> intText;
+    EmitInteger(s, intSlots, ip, intText, locale);
+    // Fraction placeholders: trailing zeros vanish under "#" and become spaces under "?".
+    // (Places past the digits the section rounds to, as after a second point, show zeros.)
+    auto fracDigit = [&](size_t k) { return k < fp.size() ? fp[k] : '0'; };
+    std::vector<std::u16string> fracText(fracSlots.size());
+    int lastKept = -1;
+    for (size_t k = 0; k < fracSlots.size(); ++k)
+        if (fracDigit(k) != '0' || s.tokens[fracSlots[k]].kind == Tok::Digit0)
+            lastKept = int(k);
+    for (size_t k = 0; k < fracSlots.size(); ++k) {
+        Tok t = s.tokens[fracSlots[k]].kind;
+        if (int(k) <= lastKept)
+            fracText[k] = char16_t(fracDigit(k));
+        else if (t == Tok::DigitQ)
+            fracText[k] = u" ";
+    }
+    std::u16string out;
+    size_t ii = 0, fi = 0;
+    for (size_t i = 0; i < s.tokens.size(); ++i) {
+        const Token& t = s.tokens[i];
+        switch (t.kind) {
+        case Tok::Literal:
+            out += t.text;
+            break;
+        case Tok::Space:
+            out.push_back(u' ');
+            break;
+        case Tok::Percent:
+            out.push_back(u'%');
+            break;
+        case Tok::Point:
+            if (intSlots.empty() && !ip.empty())
+                AppendAscii(out, ip);
+            out.push_back(locale.DecimalSeparator());
+            break;
+        case Tok::Digit0:
+        case Tok::DigitHash:
+        case Tok::DigitQ:
+            if (ii < intSlots.size() && intSlots[ii] == i)
+                out += intText[ii++];
+            else if (fi < fracSlots.size() && fracSlots[fi] == i)
+                out += fracText[fi++];
+            break;
+        case Tok::General:
+            out += dec::General(x, locale.DecimalSeparator());
+            break;
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
+std::u16string FormatScientific(const Section& s, double x, const LCTX& locale)
+{
+    int n = 0;
+    bool hash = false;
+    size_t expAt = s.tokens.size();
+    bool seenPoint = false;
+    for (size_t i = 0; i < s.tokens.size(); ++i) {
+        Tok k = s.tokens[i].kind;
+        if (k == Tok::Exp) {
+            expAt = i;
+            break;
+        }
+        if (k == Tok::Point)
+            seenPoint = true;
+        else if (IsPlaceholder(k) && !seenPoint) {
+            ++n;
+            hash = hash || k == Tok::DigitHash;
+        }
+    }
+    int step = (hash && n > 1) ? n : 1;
+    int intDigits = hash && n > 1 ? 1 : (n > 0 ? n : 1);
+    dec::Digits d = dec::ToDigits(x, 15);
+    int e = 0;
+    dec::Digits m;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (d.zero()) {
+            e = 0;
+        } else if (step > 1) {
+            int e10 = d.exp + (pass ? 1 : 0);
+            e = int(std::floor(double(e10) / step)) * step;
+        } else {
+            e = d.exp - (intDigits - 1) + (pass ? 1 : 0);
+        }
+        m = d;
+        m.exp = d.exp - e;
+        m = dec::RoundFrac(m, s.fracDigits);
+        int limit = step > 1 ? step : intDigits;
+        if (m.zero() || m.exp < limit)
+            break;
+    }
+    // Mantissa through the placeholders before the exponent.
+    Section mant = s;
+    mant.tokens.assign(s.tokens.begin(), s.tokens.begin() + long(expAt));
+    mant.grouping = false;
+    std::u16string out = FormatPlain(mant, dec::ToDouble(m), locale);
+    if (expAt < s.tokens.size()) {
+        const Token& et = s.tokens[expAt];
+        out.push_back(et.text[0]);
+        if (e < 0)
+            out.push_back(u'-');
+        else if (et.text[1] == u'+')
+            out.push_back(u'+');
+        int minDigits = 0;
+        size_t i = expAt + 1;
+        for (; i < s.tokens.size() && IsPlaceholder(s.tokens[i].kind); ++i)
+            if (s.tokens[i].kind == Tok::Digit0)
+                ++minDigits;
+        std::string digits = std::to_string(std::abs(e));
+        while (int(digits.size()) < minDigits)
+            digits.insert(digits.begin(), '0');
+        AppendAscii(out, digits);
+        for (; i < s.tokens.size(); ++i) {
+            const Token& t = s.tokens[i];
+            if (t.kind == Tok::Literal)
+                out += t.text;
+            else if (t.kind == Tok::Space)
+                out.push_back(u' ');
+            else if (t.kind == Tok::Percent)
+                out.push_back(u'%');
+        }
+    }
+    return out;
+}
+
+// Best fraction num/den for f in [0, 1) with den <= maxDen.
+void Approximate(double f, long long maxDen, long long& num, long long& den)
+{
+    long long p0 = 0, q0 = 1, p1 = 1, q1 = 0;
+    double x = f;
+    for (int iter = 0; iter < 64; ++iter) {
+        double a = std::floor(x);
+        long long ai = (long long)a;
+        long long p2 = ai * p1 + p0, q2 = ai * q1 + q0;
+        if (q2 > maxDen) {
+            // The best semiconvergent within the limit.
+            long long k = (maxDen - q0) / q1;
+            long long ps = k * p1 + p0, qs = k * q1 + q0;
+            if (qs > 0 && std::fabs(f - double(ps) / double(qs)) < std::fabs(f - double(p1) / double(q1))) {
+                p1 = ps;
+                q1 = qs;
+            }
+            break;
+        }
+        p0 = p1, q0 = q1, p1 = p2, q1 = q2;
+        double r = x - a;
+        if (r < 1e-12)
+            break;
+        x = 1.0 / r;
+    }
+    num = p1;
+    den = q1 > 0 ? q1 : 1;
+}
+
+std::u16string FormatFraction(const Section& s, double x, const LCTX& locale)
+{
+    // Locate the parts: integer placeholders, numerator run, bar, denominator.
+    size_t bar = 0;
+    for (size_t i = 0; i < s.tokens.size(); ++i)
+        if (s.tokens[i].kind == Tok::Slash || s.tokens[i].kind == Tok::FixedDen) {
+            bar = i;
+            break;
+        }
+    size_t numStart = bar;
+    while (numStart > 0 && IsPlaceholder(s.tokens[numStart - 1].kind))
+        --numStart;
+    std::vector<size_t> intSlots;
+    for (size_t i = 0; i < numStart; ++i)
+        if (IsPlaceholder(s.tokens[i].kind))
+            intSlots.push_back(i);
+    std::vector<size_t> denSlots;
+    long long fixedDen = 0;
+    size_t after = bar + 1;
+    if (s.tokens[bar].kind == Tok::FixedDen) {
+        fixedDen = s.tokens[bar].n;
+    } else {
+        while (after < s.tokens.size() && IsPlaceholder(s.tokens[after].kind))
+            denSlots.push_back(after++);
+    }
+    bool mixed = !intSlots.empty();
+    // The fraction of the part below 1 (numbers of any size keep their integer part exact).
+    double whole = std::floor(x);
+    // From 1E+15 up a double holds no fraction worth showing (and a numerator could overflow).
+    double f = whole < 1e15 ? x - whole : 0;
+    long long num = 0, den = 1;
+    if (fixedDen > 0) {
+        den = fixedDen;
+        num = (long long)std::llround(f * double(den));
+    } else if (whole < 1e15) {
+        long long maxDen = 1;
+        for (size_t k = 0; k < denSlots.size() && k < 9; ++k)
+            maxDen *= 10;
+        Approximate(f, maxDen - 1 > 0 ? maxDen - 1 : 1, num, den);
+    }
+    if (num == den && num > 0) {
+        whole += 1;
+        num = 0;
+    }
+    // Without an integer part the numerator takes it: (whole * den + num) / den.
+    double numerator = mixed ? double(num) : whole * double(den) + double(num);
+    if (!std::isfinite(numerator))
+        return u"###";
+    char numBuf[400];
+    std::snprintf(numBuf, sizeof numBuf, "%.0f", numerator);
+    if (!mixed)
+        whole = 0;
+    std::u16string out;
+    size_t nNum = bar - numStart;
+    bool blankFraction = mixed && num == 0;
+    for (size_t i = 0; i < s.tokens.size(); ++i) {
+        const Token& t = s.tokens[i];
+        if (i < numStart) {
+            if (i == (intSlots.empty() ? size_t(-1) : intSlots.front())) {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, "%.0f", whole);
+                std::string ip = whole > 0 ? std::string(buf) : (num == 0 ? std::string("0") : std::string());
+                std::vector<std::u16string> texts;
+                EmitInteger(s, intSlots, ip, texts, locale);
+                for (auto& tx : texts)
+                    out += tx;
+            } else if (t.kind == Tok::Literal) {
+                out += t.text;
+            } else if (t.kind == Tok::Space) {
+                out.push_back(u' ');
+            }
+            continue;
+        }
+        if (i == numStart) {
+            if (blankFraction) {
+                size_t width = nNum + 1 + (fixedDen ? s.tokens[bar].text.size() : denSlots.size());
+                out.append(width, u' ');
+                i = fixedDen ? bar : (denSlots.empty() ? bar : denSlots.back());
+                continue;
+            }
+            std::string ns = numBuf;
+            std::u16string nt;
+            for (size_t k = 0; k < nNum; ++k) {
+                size_t fromRight = nNum - 1 - k;
+                Tok tk = s.tokens[numStart + k].kind;
+                if (fromRight < ns.size())
+                    nt.push_back(char16_t(ns[ns.size() - 1 - fromRight]));
+                else if (tk == Tok::Digit0)
+                    nt.push_back(u'0');
+                else if (tk == Tok::DigitQ)
+                    nt.push_back(u' ');
+            }
+            if (ns.size() > nNum) {
+                std::u16string extra;
+                AppendAscii(extra, ns.substr(0, ns.size() - nNum));
+                nt = extra + nt;
+            }
+            out += nt;
+            if (bar > numStart) {
+                i = bar - 1;
+                continue;
+            }
+            // No numerator placeholders: the bar is this token.
+        }
+        if (i == bar) {
+            out.push_back(u'/');
+            if (fixedDen) {
+                out += t.text;
+            } else {
+                std::string ds = std::to_string(den);
+                std::u16string dt;
+                AppendAscii(dt, ds);
+                for (size_t k = ds.size(); k < denSlots.size(); ++k) {
+                    Tok tk = s.tokens[denSlots[k]].kind;
+                    if (tk == Tok::DigitQ)
+                        dt.push_back(u' ');
+                    else if (tk == Tok::Digit0)
+                        dt.insert(dt.begin(), u'0');
+                }
+                out += dt;
+                if (!denSlots.empty())
+                    i = denSlots.back();
+            }
+            continue;
+        }
+        if (t.kind == Tok::Literal)
+            out += t.text;
+        else if (t.kind == Tok::Space)
+            out.push_back(u' ');
+        else if (t.kind == Tok::Percent)
+            out.push_back(u'%');
+    }
+    return out;
+}
+
+std::u16string FormatDate(const Section& s, double v, const LCTX& locale)
+{
+    std::u16string out;
+    double sign = 1;
+    if (s.elapsed && v < 0) {
+        out.push_back(u'-');
+        v = -v;
+        sign = -1;
+    }
+    (void)sign;
+    // Round to the smallest unit shown (a second, or the shown fraction of one).
+    double unitsPerSecond = std::pow(10.0, s.subSecondDigits);
+    double totalUnits = std::round(v * 86400.0 * unitsPerSecond);
+    double totalSeconds = std::floor(totalUnits / unitsPerSecond);
+    double subUnits = totalUnits - totalSeconds * unitsPerSecond;
+    double days = std::floor(totalSeconds / 86400.0);
+    long long secOfDay = (long long)(totalSeconds - days * 86400.0);
+    int year, month, day;
+    SerialToDate(days, year, month, day);
+    int weekday = SerialWeekday(days);
+    int hour = int(secOfDay / 3600), minute = int(secOfDay / 60 % 60), second = int(secOfDay % 60);
+    for (size_t i = 0; i < s.tokens.size(); ++i) {
+        const Token& t = s.tokens[i];
+        switch (t.kind) {
+        case Tok::Literal:
+            out += t.text;
+            break;
+        case Tok::Space:
+            out.push_back(u' ');
+            break;
+        case Tok::Year:
+            if (t.n <= 2)
+                out += Pad2(((year % 100) + 100) % 100);
+            else
+                AppendAscii(out, std::to_string(year));
+            break;
+        case Tok::Month:
+            if (t.n == 1)
+                AppendAscii(out, std::to_string(month));
+            else if (t.n == 2)
+                out += Pad2(month);
+            else if (t.n == 3)
+                out += locale.MonthAbbrev(month);
+            else if (t.n == 4)
+                out += locale.MonthName(month);
+            else
+                out += locale.MonthName(month).substr(0, 1);
+            break;
+        case Tok::Day:
+            if (t.n == 1)
+                AppendAscii(out, std::to_string(day));
+            else if (t.n == 2)
+                out += Pad2(day);
+            else if (t.n == 3)
+                out += locale.DayAbbrev(weekday);
+            else
+                out += locale.DayName(weekday);
+            break;
+        case Tok::Hour: {
+            int h = hour;
+            if (s.ampm) {
+                h = hour % 12;
+                if (h == 0)
+                    h = 12;
+            }
+            if (t.n >= 2)
+                out += Pad2(h);
+            else
+                AppendAscii(out, std::to_string(h));
+            break;
+        }
+        case Tok::Minute:
+            if (t.n >= 2)
+                out += Pad2(minute);
+            else
+                AppendAscii(out, std::to_string(minute));
+            break;
+        case Tok::Second:
+            if (t.n >= 2)
+                out += Pad2(second);
+            else
+                AppendAscii(out, std::to_string(second));
+            break;
+        case Tok::SubSecond: {
+            out.push_back(locale.DecimalSeparator());
+            std::string digits = std::to_string((long long)subUnits);
+            while (int(digits.size()) < t.n)
+                digits.insert(digits.begin(), '0');
+            AppendAscii(out, digits);
+            break;
+        }
+        case Tok::AmPm: {
+            bool pm = hour >= 12;
+            if (t.text.size() == 3) {
+                out.push_back(pm ? t.text[2] : t.text[0]);
+            } else {
+                std::u16string word = pm ? locale.PmString() : locale.AmString();
+                if (t.text[0] == u'a' || t.text[0] == u'p')
+                    for (char16_t& ch : word)
+                        ch = Lower(ch);
+                out += word;
+            }
+            break;
+        }
+        case Tok::ElapsedH:
+        case Tok::ElapsedM:
+        case Tok::ElapsedS: {
+            double count = t.kind == Tok::ElapsedH ? std::floor(totalSeconds / 3600)
+                           : t.kind == Tok::ElapsedM ? std::floor(totalSeconds / 60)
+                                                     : totalSeconds;
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.0f", count);
+            std::string digits = buf;
+            while (int(digits.size()) < t.n)
+                digits.insert(digits.begin(), '0');
+            AppendAscii(out, digits);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
+ECNumberFormatType TypeOf(const Section& s, bool currency)
+{
+    if (s.isDate) {
+        for (const Token& t : s.tokens)
+            if (t.kind == Tok::Year || t.kind == Tok::Day || t.kind == Tok::Month)
+                return NFT_DATE;
+        return NFT_TIME;
+    }
+    if (s.scientific)
+        return NFT_SCIENTIFIC;
+    if (s.fraction)
+        return NFT_FRACTION;
+    if (s.percents)
+        return NFT_PERCENT;
+    if (currency)
+        return NFT_CURRENCY;
+    for (const Token& t : s.tokens)
+        if (IsPlaceholder(t.kind))
+            return NFT_FIXED;
+    return NFT_GENERAL;
+}
+
+struct Cache {
+    std::map<std::u16string, std::shared_ptr<const Code>> map;
+    std::list<std::u16string> order;
+};
+
+} // namespace
+
+std::shared_ptr<const Code> Parse(std::u16string_view format)
+{
+    thread_local Cache cache;
+    std::u16string key(format);
+    auto it = cache.map.find(key);
+    if (it != cache.map.end())
+        return it->second;
+    auto code = std::make_shared<Code>();
+    // Split at ";" outside quotes, escapes and brackets.
+    size_t start = 0;
+    bool quote = false, bracket = false;
+    for (size_t i = 0; i <= format.size(); ++i) {
+        if (i < format.size()) {
+            char16_t c = format[i];
+            if (quote) {
+                quote = c != u'"';
+                continue;
+            }
+            if (bracket) {
+                bracket = c != u']';
+                continue;
+            }
+            if (c == u'"') {
+                quote = true;
+                continue;
+            }
+            if (c == u'[') {
+                bracket = true;
+                continue;
+            }
+            if (c == u'\\' || c == u'_' || c == u'*') {
+                ++i;
+                continue;
+            }
+            if (c != u';')
+                continue;
+        }
+        if (code->sections.size() < 4)
+            code->sections.push_back(ParseSection(format.substr(start, i - start), *code));
+        start = i + 1;
+    }
+    if (code->sections.empty())
+        code->sections.push_back(ParseSection(u"General", *code));
+    bool currency = code->hasCurrency;
+    if (!currency)
+        for (const Token& t : code->sections[0].tokens)
+            if (t.kind == Tok::Literal && (t.text.find(u'$') != std::u16string::npos ||
+                                          t.text.find(u'\u20AC') != std::u16string::npos ||
+                                          t.text.find(u'\u00A3') != std::u16string::npos ||
+                                          t.text.find(u'\u00A5') != std::u16string::npos))
+                currency = true;
+    code->type = TypeOf(code->sections[0], currency);
+    if (cache.map.size() > 512) {
+        cache.map.erase(cache.order.front());
+        cache.order.pop_front();
+    }
+    cache.order.push_back(key);
+    cache.map.emplace(key, code);
+    return code;
+}
+
+namespace {
+// The first serial day after 31 December 9999.
+constexpr double kDateLimit = 2958466.0;
+} // namespace
+
+std::u16string FormatNumber(const Code& code, double v, const LCTX& locale, int* colour)
+{
+    if (colour)
+        *colour = -1;
+    if (!std::isfinite(v))
+        return u"#NUM!";
+    // The number sections: a fourth section is for text only, a text-only section too.
+    std::vector<const Section*> secs;
+    for (size_t i = 0; i < code.sections.size() && i < 3; ++i)
+        secs.push_back(&code.sections[i]);
+    while (secs.size() > 1 && secs.back()->isText && !secs.back()->hasNumber)
+        secs.pop_back();
+    const Section* chosen = secs[0];
+    bool showMinus = v < 0;
+    bool conditions = secs[0]->condOp || (secs.size() > 1 && secs[1]->condOp);
+    if (conditions) {
+        if (secs[0]->condOp ? Meets(*secs[0], v) : v > 0 || (secs.size() < 3 && v >= 0)) {
+            chosen = secs[0];
+        } else if (secs.size() > 1 && (!secs[1]->condOp || Meets(*secs[1], v))) {
+            chosen = secs[1];
+            // A plain second section is the negative one.
+            if (!secs[1]->condOp && !secs[0]->condOp)
+                showMinus = false;
+            else if (secs[1]->condOp && (secs[1]->condOp == 1 || secs[1]->condOp == 2) && secs[1]->condValue <= 0)
+                showMinus = false;
+        } else if (secs.size() > 2) {
+            chosen = secs[2];
+        } else {
+            return u"###";
+        }
+    } else if (secs.size() == 2) {
+        if (v < 0) {
+            chosen = secs[1];
+            showMinus = false;
+        }
+    } else if (secs.size() >= 3) {
+        if (v < 0) {
+            chosen = secs[1];
+            showMinus = false;
+        } else if (v == 0) {
+            chosen = secs[2];
+        }
+    }
+    if (colour)
+        *colour = chosen->colour;
+    const Section& s = *chosen;
+    double x = std::fabs(v);
+    std::u16string body;
+    if (s.isDate) {
+        double d = s.elapsed ? v : (showMinus || v >= 0 ? v : std::fabs(v));
+        // Days before the epoch, or past the end of the year 9999, are not dates (an elapsed
+        // time may be negative); they show as a row of "#" as a number too wide does.
+        if ((!s.elapsed && d < 0) || std::fabs(d) >= kDateLimit)
+            return u"###";
+        return FormatDate(s, d, locale);
+    }
+    if (!s.hasNumber) {
+        // Text only: the literals.
+        for (const Token& t : s.tokens)
+            if (t.kind == Tok::Literal)
+                body += t.text;
+            else if (t.kind == Tok::Space)
+                body.push_back(u' ');
+            else if (t.kind == Tok::Percent)
+                body.push_back(u'%');
+        return (showMinus && !s.condOp && secs.size() == 1 ? u"-" : u"") + body;
+    }
+    for (int k = 0; k < s.percents; ++k)
+        x *= 100;
+    for (int k = 0; k < s.scale; ++k)
+        x /= 1000;
+    if (s.scientific)
+        body = FormatScientific(s, x, locale);
+    else if (s.fraction)
+        body = FormatFraction(s, x, locale);
+    else
+        body = FormatPlain(s, x, locale);
+    if (showMinus)
+        body.insert(body.begin(), u'-');
+    return body;
+}
+
+std::u16string FormatText(const Code& code, std::u16string_view text, const LCTX& locale)
+{
+    (void)locale;
+    const Section* s = nullptr;
+    if (code.sections.size() >= 4)
+        s = &code.sections[3];
+    else
+        for (const Section& sec : code.sections)
+            if (sec.isText) {
+                s = &sec;
+                break;
+            }
+    if (!s)
+        return std::u16string(text);
+    std::u16string out;
+    for (const Token& t : s->tokens) {
+        if (t.kind == Tok::At)
+            out += text;
+        else if (t.kind == Tok::Literal)
+            out += t.text;
+        else if (t.kind == Tok::Space)
+            out.push_back(u' ');
+    }
+    return out;
+}
+
+} // namespace cells::fmt

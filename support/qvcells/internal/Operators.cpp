@@ -1,0 +1,305 @@
+#include "support/qvcells/CellManager.h"
+#include "support/qvcells/Functions.h"
+#include "support/qvcells/internal/Eval.h"
+#include "support/qvcells/internal/FuncImpl.h"
+
+#include <cmath>
+
+using cells::eval::Evaluator;
+using cells::eval::Operand;
+
+void CCOpFormula::Evaluate(Evaluator& ev, Operand& out) const
+{
+    cells::eval::EvalFn fn = m_func->GetEval();
+    if (!fn) {
+        out = Operand::Err(EK_VALUE);
+        return;
+    }
+    if (m_func->IsVolatile())
+        ev.sawVolatile = true;
+    cells::eval::Call call(ev, *this, out);
+    fn(call);
+}
+
+namespace cells::fn {
+
+namespace {
+
+bool IsMulti(const Operand& o)
+{
+    return o.kind == Operand::Arr || (o.kind == Operand::Ref && !o.area.Single());
+}
+
+// Applies a scalar operation to one value or, in array mode, to each element (shapes
+// broadcast from 1 row or 1 column; elements outside the smaller shape are #N/A).
+template <typename F>
+void Elementwise(Call& c, F&& scalar)
+{
+    eval::Evaluator& ev = c.ev;
+    int n = c.Count();
+    if (n == 1) {
+        const Operand& a = c.Raw(0);
+        if (ev.arrayMode && IsMulti(a)) {
+            auto A = ev.ToArray(a);
+            if (!A) {
+                c.SetErr(EK_VALUE);
+                return;
+            }
+            auto R = std::make_shared<eval::Array>(A->rows, A->cols);
+            for (size_t i = 0; i < A->v.size(); ++i)
+                R->v[i] = scalar(A->v[i], Operand());
+            c.out = Operand();
+            c.out.kind = Operand::Arr;
+            c.out.arr = R;
+            return;
+        }
+        c.out = scalar(ev.Deref(a), Operand());
+        return;
+    }
+    const Operand& a = c.Raw(0);
+    const Operand& b = c.Raw(1);
+    if (ev.arrayMode && (IsMulti(a) || IsMulti(b))) {
+        auto A = ev.ToArray(a), B = ev.ToArray(b);
+        if (!A || !B) {
+            c.SetErr(EK_VALUE);
+            return;
+        }
+        int rows = std::max(A->rows, B->rows), cols = std::max(A->cols, B->cols);
+        auto R = std::make_shared<eval::Array>(rows, cols);
+        auto pick = [](const eval::Array& X, int r, int col) -> const Operand* {
+            int rr = X.rows == 1 ? 0 : r, cc = X.cols == 1 ? 0 : col;
+            if (rr >= X.rows || cc >= X.cols)
+                return nullptr;
+            return &X.at(rr, cc);
+        };
+        for (int r = 0; r < rows; ++r)
+            for (int col = 0; col < cols; ++col) {
+                const Operand* x = pick(*A, r, col);
+                const Operand* y = pick(*B, r, col);
+                R->at(r, col) = x && y ? scalar(*x, *y) : Operand::Err(EK_NA);
+            }
+        c.out = Operand();
+        c.out.kind = Operand::Arr;
+        c.out.arr = R;
+        return;
+    }
+    c.out = scalar(ev.Deref(a), ev.Deref(b));
+}
+
+template <typename F>
+void Arith(Call& c, F&& op, bool keepFormat)
+{
+    eval::Evaluator& ev = c.ev;
+    Elementwise(c, [&](const Operand& x, const Operand& y) {
+        if (x.kind == Operand::Error)
+            return x;
+        if (y.kind == Operand::Error)
+            return y;
+        double a, b;
+        int err = 0;
+        if (!ev.ToNumber(x, a, err) || !ev.ToNumber(y, b, err))
+            return Operand::Err(err);
+        int e = 0;
+        double r = op(a, b, e);
+        if (e)
+            return Operand::Err(e);
+        Operand o = Operand::Num(r);
+        if (keepFormat && o.kind == Operand::Number) {
+            // A date plus days stays a date; a date minus a date is a count of days.
+            bool xd = x.fmt == 7 || x.fmt == 17, yd = y.fmt == 7 || y.fmt == 17;
+            if (xd && yd)
+                return o;
+            if (x.fmt) {
+                o.fmt = x.fmt;
+                o.fmtSrc = x.fmtSrc;
+            } else if (y.fmt) {
+                o.fmt = y.fmt;
+                o.fmtSrc = y.fmtSrc;
+            }
+        }
+        return o;
+    });
+}
+
+template <typename P>
+void Compare(Call& c, P&& pred)
+{
+    Elementwise(c, [&](const Operand& x, const Operand& y) {
+        if (x.kind == Operand::Error)
+            return x;
+        if (y.kind == Operand::Error)
+            return y;
+        return Operand::Boolean(pred(eval::CompareValues(x, y)));
+    });
+}
+
+} // namespace
+
+void OpAdd(Call& c)
+{
+    Arith(c, [](double a, double b, int&) { return a + b; }, true);
+}
+void OpSub(Call& c)
+{
+    Arith(c, [](double a, double b, int&) { return a - b; }, true);
+}
+void OpMul(Call& c)
+{
+    Arith(c, [](double a, double b, int&) { return a * b; }, false);
+}
+void OpDiv(Call& c)
+{
+    Arith(
+        c,
+        [](double a, double b, int& e) {
+            if (b == 0)
+                e = EK_DIV0;
+            return b == 0 ? 0 : a / b;
+        },
+        false);
+}
+void OpPow(Call& c)
+{
+    Arith(
+        c,
+        [](double a, double b, int& e) {
+            if (a == 0 && b == 0) {
+                e = EK_NUM;
+                return 0.0;
+            }
+            if (a == 0 && b < 0) {
+                e = EK_DIV0;
+                return 0.0;
+            }
+            double r = std::pow(a, b);
+            if (!std::isfinite(r))
+                e = EK_NUM;
+            return r;
+        },
+        false);
+}
+void OpCat(Call& c)
+{
+    eval::Evaluator& ev = c.ev;
+    Elementwise(c, [&](const Operand& x, const Operand& y) {
+        if (x.kind == Operand::Error)
+            return x;
+        if (y.kind == Operand::Error)
+            return y;
+        std::u16string a, b;
+        int err = 0;
+        if (!ev.ToText(x, a, err) || !ev.ToText(y, b, err))
+            return Operand::Err(err);
+        if (a.size() + b.size() > 32767)
+            return Operand::Err(EK_VALUE);
+        return Operand::Str(a + b);
+    });
+}
+void OpEq(Call& c)
+{
+    Compare(c, [](int r) { return r == 0; });
+}
+void OpNe(Call& c)
+{
+    Compare(c, [](int r) { return r != 0; });
+}
+void OpLt(Call& c)
+{
+    Compare(c, [](int r) { return r < 0; });
+}
+void OpLe(Call& c)
+{
+    Compare(c, [](int r) { return r <= 0; });
+}
+void OpGt(Call& c)
+{
+    Compare(c, [](int r) { return r > 0; });
+}
+void OpGe(Call& c)
+{
+    Compare(c, [](int r) { return r >= 0; });
+}
+void OpNeg(Call& c)
+{
+    eval::Evaluator& ev = c.ev;
+    Elementwise(c, [&](const Operand& x, const Operand&) {
+        if (x.kind == Operand::Error)
+            return x;
+        double a;
+        int err = 0;
+        if (!ev.ToNumber(x, a, err))
+            return Operand::Err(err);
+        Operand o = Operand::Num(-a, x.fmt);
+        o.fmtSrc = x.fmtSrc;
+        return o;
+    });
+}
+void OpPlus(Call& c)
+{
+    const Operand& a = c.Raw(0);
+    c.out = c.ev.arrayMode ? a : c.ev.Deref(a);
+}
+void OpPct(Call& c)
+{
+    eval::Evaluator& ev = c.ev;
+    Elementwise(c, [&](const Operand& x, const Operand&) {
+        if (x.kind == Operand::Error)
+            return x;
+        double a;
+        int err = 0;
+        if (!ev.ToNumber(x, a, err))
+            return Operand::Err(err);
+        return Operand::Num(a / 100, 3);
+    });
+}
+void OpRange(Call& c)
+{
+    const Operand& a = c.Raw(0);
+    const Operand& b = c.Raw(1);
+    if (a.kind == Operand::Error) {
+        c.out = a;
+        return;
+    }
+    if (b.kind == Operand::Error) {
+        c.out = b;
+        return;
+    }
+    if (a.kind != Operand::Ref || b.kind != Operand::Ref || a.area.mgr != b.area.mgr) {
+        c.SetErr(EK_VALUE);
+        return;
+    }
+    eval::Area r{a.area.mgr, std::min(a.area.c1, b.area.c1), std::min(a.area.r1, b.area.r1),
+                 std::max(a.area.c2, b.area.c2), std::max(a.area.r2, b.area.r2)};
+    c.SetRef(r);
+}
+void OpSheetRange(Call& c)
+{
+    std::u16string name;
+    if (!c.Str(0, name))
+        return;
+    CCCellManager* mgr = c.ev.ctx.GetCellManager();
+    CCCellManager* target = mgr ? mgr->FindSheet(name) : nullptr;
+    if (!target) {
+        c.SetErr(EK_REF);
+        return;
+    }
+    c.SetRef({target, 0, 0, 0, 0});
+}
+void OpFullRef(Call& c)
+{
+    const Operand& sheet = c.Raw(0);
+    if (sheet.kind != Operand::Ref) {
+        c.out = sheet.kind == Operand::Error ? sheet : Operand::Err(EK_REF);
+        return;
+    }
+    const Operand& ref = c.Raw(1);
+    if (ref.kind != Operand::Ref) {
+        c.out = ref.kind == Operand::Error ? ref : Operand::Err(EK_REF);
+        return;
+    }
+    eval::Area a = ref.area;
+    a.mgr = sheet.area.mgr;
+    c.SetRef(a);
+}
+
+} // namespace cells::fn

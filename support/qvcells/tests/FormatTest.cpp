@@ -1,0 +1,402 @@
+#include "support/qvcells/tests/TestSupport.h"
+
+#include "support/envkit/GlobalEnvironment.h"
+#include "support/envkit/LocaleContext.h"
+#include "support/qvcells/CellFormat.h"
+#include "support/qvcells/CellValue.h"
+#include "support/qvcells/NumberFormat.h"
+#include "support/qvcells/internal/Entry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+using qvtest::U16;
+using qvtest::U8;
+
+TEST(NumberFormatBits, AccessorsFollowTheFieldLayout)
+{
+    CCNumberFormat f;
+    f.setPrecision(12);
+    f.setCommas(1);
+    EXPECT_EQ(f.getPrecision(), 12);
+    EXPECT_EQ(f.GetCommas(), 0x10);
+    EXPECT_EQ(f.getSetMask(), 0x6);
+    f.clearPrecision();
+    EXPECT_EQ(f.getPrecision(), 12);
+    EXPECT_EQ(f.getSetMask(), 0x4);
+
+    CCNumberFormat g;
+    g.setLTString(u'A');
+    g.setDelimiter(u'-');
+    EXPECT_EQ(g.getLTString(), u'-');
+    EXPECT_EQ(g.getDelimiter(), u'-');
+    EXPECT_TRUE(g.isLTString());
+    EXPECT_TRUE(g.isDelimiter());
+
+    CCNumberFormat h;
+    h.setType(1);
+    h.setMonthType(3);
+    h.setYearType(2);
+    h.setMDOrder(TRUE);
+    h.setTimeSeconds(TRUE);
+    EXPECT_EQ(h.GetMonthType(), 3);
+    EXPECT_EQ(h.GetYearType(), 2);
+    EXPECT_EQ(h.GetMDOrder(), 1);
+    EXPECT_EQ(h.GetTimeSeconds(), 2);
+    EXPECT_EQ(h.GetLTStringMode(), 0);
+    EXPECT_EQ(h.IsLTString(), 0);
+    h.setLTString(3);
+    h.setLTStringMode(TRUE);
+    EXPECT_EQ(h.GetLTStringMode(), 1);
+    EXPECT_EQ(h.GetLTString(), 2);
+    EXPECT_EQ(h.IsLTString(), 1);
+    EXPECT_TRUE(h.isType());
+
+    BYTE packed[5];
+    h.FillBuff(packed);
+    CCNumberFormat back;
+    back.ReadBuff(packed);
+    EXPECT_EQ(back.getType(), 1);
+    EXPECT_EQ(back.getAttr1(), h.getAttr1());
+    EXPECT_EQ(back.getAttr2(), h.getAttr2());
+    EXPECT_EQ(back.getLTString(), 3);
+    EXPECT_EQ(packed[3], 3);
+    EXPECT_EQ(packed[4], 0);
+}
+
+TEST(CellFormatBits, PackedFormAndAttributeTests)
+{
+    CCCellFormat f;
+    f.SetLock(FALSE);
+    EXPECT_EQ(f.GetSetMask(), 0x10);
+    EXPECT_FALSE(f.IsLocked());
+    EXPECT_TRUE(f.IsStyle());
+    EXPECT_FALSE(f.IsEmpty());
+
+    // Mask 0x130, index 5, attributes 0x11 -> 30 01 05 00 00 00 11.
+    BYTE bytes[7] = {0x30, 0x01, 0x05, 0x00, 0x00, 0x00, 0x11};
+    CCCellFormat g;
+    g.ReadBuff(bytes);
+    EXPECT_EQ(g.GetSetMask(), 0x130);
+    EXPECT_EQ(g.GetNumberFormatIndex(), 5);
+    EXPECT_TRUE(g.IsLocked());
+    EXPECT_TRUE(g.IsZeroHidden());
+    EXPECT_FALSE(g.IsHidden());
+    EXPECT_EQ(g.GetHideZero(), 0x10);
+    BYTE out[7];
+    g.FillBuff(out);
+    EXPECT_EQ(std::vector<BYTE>(out, out + 7), std::vector<BYTE>(bytes, bytes + 7));
+    CCCellFormat h;
+    h.ReadBuff(out);
+    EXPECT_TRUE(h.IsSame(g));
+    g.Clear(511);
+    EXPECT_TRUE(g.IsEmpty());
+}
+
+TEST(CellFormatBits, MergeOverlaysOnlyThePartsSet)
+{
+    CCCellFormat base;
+    base.SetLock(TRUE);
+    CCNumberFormat money;
+    money.SetDefault(NFT_CURRENCY, &cells::invariant_LCTX);
+    base.SetNumberFormat(money);
+    CCCellFormat over;
+    over.SetHide(TRUE);
+    over.SetNFPrecision(4);
+    CCCellFormat merged = base;
+    merged.Merge(over);
+    EXPECT_TRUE(merged.IsLocked());
+    EXPECT_TRUE(merged.IsHidden());
+    EXPECT_EQ(merged.GetNFType(), NFT_CURRENCY);
+    EXPECT_EQ(merged.GetNFPrecision(), 4);
+
+    // Relative to a base that already locks, a lock is not stored again.
+    CCCellFormat cell;
+    CCCellFormat apply;
+    apply.SetLock(TRUE);
+    apply.SetHideZero(TRUE);
+    cell.Merge(apply, base);
+    EXPECT_FALSE(cell.IsLock());
+    EXPECT_TRUE(cell.IsZeroHidden());
+
+    CCCellFormat a = base, b = base;
+    b.SetLock(FALSE);
+    EXPECT_EQ(a.extractCommons(b), CF_LOCK);
+    EXPECT_FALSE(a.IsLock());
+    EXPECT_TRUE(a.IsNumberFormat());
+}
+
+TEST(NumberFormatText, StructuredFormatsPrintAsTheirStrings)
+{
+    const cells::LCTX& inv = cells::invariant_LCTX;
+    struct Case {
+        int type;
+        int precision;
+        bool commas;
+        double value;
+        const char* text;
+        const char* code;
+    } cases[] = {
+        {NFT_GENERAL, 0, false, 1.0 / 3, "0.333333333333333", "General"},
+        {NFT_FIXED, 2, true, -1234.567, "-1,234.57", "#,##0.00"},
+        {NFT_FIXED, 0, false, 2.5, "3", "0"},
+        {NFT_CURRENCY, 2, true, 1234.5, "$1,234.50", "$#,##0.00"},
+        {NFT_PERCENT, 1, false, 0.1234, "12.3%", "0.0%"},
+        {NFT_SCIENTIFIC, 3, false, 123456, "1.235E+05", "0.000E+00"},
+        {NFT_FRACTION, 1, false, 1.5, "1 1/2", "# ?/?"},
+    };
+    for (const Case& c : cases) {
+        CCNumberFormat f;
+        f.SetDefault(c.type, &inv);
+        f.setPrecision(BYTE(c.precision));
+        f.setCommas(c.commas);
+        EXPECT_EQ(U8(f.convertToFormatString(&inv)), c.code) << c.code;
+        EXPECT_EQ(U8(f.PrintNumber(c.value, &inv)), c.text) << c.code;
+    }
+    CCNumberFormat neg;
+    neg.SetDefault(NFT_FIXED, &inv);
+    neg.setNegBr(TRUE);
+    neg.setNegRed(TRUE);
+    EXPECT_EQ(U8(neg.convertToFormatString(&inv)), "0.00;[Red](0.00)");
+    int colour = -1;
+    EXPECT_EQ(U8(neg.PrintNumber(-3, &inv, 0, &colour)), "(3.00)");
+    EXPECT_EQ(colour, 5);
+
+    CCNumberFormat date;
+    date.SetDefault(NFT_DATE, &inv);
+    EXPECT_EQ(U8(date.PrintNumber(43845, &inv)), "1/15/2020");
+    date.setMDOrder(TRUE);
+    date.setMonthType(1);
+    date.setYearType(2);
+    date.setDelimiter(u'-');
+    EXPECT_EQ(U8(date.PrintNumber(43845, &inv)), "15-Jan-20");
+    date.setTime(TRUE);
+    date.setTimeRange(TRUE);
+    date.setTimeSeconds(FALSE);
+    EXPECT_EQ(U8(date.PrintNumber(43845.75, &inv)), "15-Jan-20 18:00");
+    CCNumberFormat time;
+    time.SetDefault(NFT_TIME, &inv);
+    time.setTimeRange(FALSE);
+    EXPECT_EQ(U8(time.PrintNumber(0.75, &inv)), "6:00:00 PM");
+    CCNumberFormat logical;
+    logical.setType(NFT_BOOLEAN);
+    EXPECT_EQ(U8(logical.PrintNumber(1, &inv)), "TRUE");
+    EXPECT_EQ(U8(logical.PrintNumber(0, &inv)), "FALSE");
+}
+
+TEST(NumberFormatText, GeneralShowsFifteenDigits)
+{
+    const cells::LCTX& inv = cells::invariant_LCTX;
+    CCNumberFormat g;
+    struct Case {
+        double v;
+        const char* text;
+    } cases[] = {{0.1 + 0.2, "0.3"},   {1e15, "1E+15"},       {123456789012345.0, "123456789012345"},
+                 {1.5e-10, "0.00000000015"}, {1e-11, "1E-11"}, {-2.5e20, "-2.5E+20"},
+                 {1.0 / 3, "0.333333333333333"}, {100, "100"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(U8(g.PrintNumber(c.v, &inv)), c.text) << c.v;
+    // The user's locale decides the decimal separator.
+    envkit::multilang::CLegacyLocaleContext de(0x0407);
+    EXPECT_EQ(U8(g.PrintNumber(1.5, &de)), "1,5");
+    CCNumberFormat fixed;
+    fixed.setCustomFormat(u"#,##0.00");
+    EXPECT_EQ(U8(fixed.PrintNumber(1234.5, &de)), "1.234,50");
+}
+
+TEST(NumberFormatText, DatesOutsideTheCalendarShowAsHashes)
+{
+    const cells::LCTX& inv = cells::invariant_LCTX;
+    CCNumberFormat date;
+    date.setCustomFormat(u"yyyy-mm-dd");
+    EXPECT_EQ(U8(date.PrintNumber(2958465, &inv)), "9999-12-31");
+    EXPECT_EQ(U8(date.PrintNumber(2958466, &inv)), "###");
+    EXPECT_EQ(U8(date.PrintNumber(-1, &inv)), "###");
+    EXPECT_EQ(U8(date.PrintNumber(1e300, &inv)), "###");
+    EXPECT_EQ(U8(date.PrintNumber(61, &inv)), "1900-03-01");
+    EXPECT_EQ(U8(date.PrintNumber(60, &inv)), "1900-02-28");
+    CCNumberFormat elapsed;
+    elapsed.setCustomFormat(u"[h]:mm");
+    EXPECT_EQ(U8(elapsed.PrintNumber(-1.5, &inv)), "-36:00");
+    EXPECT_EQ(U8(elapsed.PrintNumber(-1e300, &inv)), "###");
+    CCNumberFormat engine;
+    engine.SetDefault(NFT_DATE, &inv);
+    EXPECT_EQ(U8(engine.PrintNumber(-5, &inv)), "###");
+}
+
+TEST(NumberFormatText, FractionsOfAnySize)
+{
+    const cells::LCTX& inv = cells::invariant_LCTX;
+    struct Case {
+        const char16_t* code;
+        double v;
+        const char* text;
+    } cases[] = {
+        {u"# ?/?", 2.5, "2 1/2"},          {u"?/?", 2.5, "5/2"},      {u"# ?\?/16", 0.3, "  5/16"},
+        {u"?/?", 1e20, "100000000000000000000/1"}, {u"# ?/?", 1e300, nullptr}, {u"?\?/16", 1.5e308, "###"},
+    };
+    for (const Case& c : cases) {
+        CCNumberFormat f;
+        f.setCustomFormat(c.code);
+        std::string shown = U8(f.PrintNumber(c.v, &inv));
+        if (c.text)
+            EXPECT_EQ(shown, c.text) << U8(c.code) << " " << c.v;
+        else
+            EXPECT_EQ(shown.substr(0, 2), "10") << U8(c.code) << " " << c.v;
+    }
+}
+
+TEST(NumberFormatText, TextSectionsAndColours)
+{
+    CCNumberFormat f;
+    f.setCustomFormat(u"0.0;[Blue]-0.0;\"none\";\"<\"@\">\"");
+    const cells::LCTX& inv = cells::invariant_LCTX;
+    int colour = -1;
+    EXPECT_EQ(U8(f.PrintNumber(-2, &inv, 0, &colour)), "-2.0");
+    EXPECT_EQ(colour, 1);
+    EXPECT_EQ(U8(f.PrintNumber(0, &inv)), "none");
+    EXPECT_EQ(U8(f.PrintText(u"hi", &inv)), "<hi>");
+    EXPECT_EQ(f.getType(), NFT_FIXED);
+    CCNumberFormat at;
+    at.setCustomFormat(u"\"Name: \"@");
+    EXPECT_EQ(U8(at.PrintText(u"Ann", &inv)), "Name: Ann");
+    CCNumberFormat d;
+    d.setCustomFormat(u"dd.mm.yyyy");
+    EXPECT_EQ(d.getType(), NFT_DATE);
+    CCNumberFormat t;
+    t.setCustomFormat(u"[h]:mm:ss");
+    EXPECT_EQ(t.getType(), NFT_TIME);
+    EXPECT_EQ(U8(t.PrintNumber(1.25, &inv)), "30:00:00");
+}
+
+TEST(NumberFormatText, ArchiveAndEqualityKeepTheString)
+{
+    CCNumberFormat f;
+    f.setCustomFormat(u"0.00\"x\"");
+    CCNumberFormat g = f;
+    EXPECT_TRUE(g.IsEqual(f));
+    g.setCustomFormat(u"0.0");
+    EXPECT_FALSE(g.IsEqual(f));
+}
+
+TEST(Entries, TypedInputBecomesNumbersWithFormats)
+{
+    const cells::LCTX& inv = cells::invariant_LCTX;
+    struct Case {
+        const char* entry;
+        BYTE kind;
+        double value;
+        BYTE sub;
+    } cases[] = {
+        {"42", VK_NUMBER, 42, NSK_GENERAL},
+        {"-1.5E3", VK_NUMBER, -1500, 5},
+        {"50%", VK_NUMBER, 0.5, NSK_PERCENT},
+        {"$1,234.50", VK_NUMBER, 1234.5, NSK_CURRENCY},
+        {"(12)", VK_NUMBER, -12, NSK_GENERAL},
+        {"1,234", VK_NUMBER, 1234, 1},
+        {"1/15/2020", VK_NUMBER, 43845, NSK_DATE},
+        {"2020-01-15", VK_NUMBER, 43845, NSK_DATE},
+        {"15-Jan-2020", VK_NUMBER, 43845, NSK_DATE},
+        {"Jan 15, 2020", VK_NUMBER, 43845, NSK_DATE},
+        {"6:30 PM", VK_NUMBER, 18.5 / 24, NSK_TIME},
+        {"12:30:15", VK_NUMBER, (12 * 3600 + 30 * 60 + 15) / 86400.0, NSK_TIME},
+        {"1/15/2020 6:00", VK_NUMBER, 43845.25, NSK_DATE},
+        {"1 1/2", VK_NUMBER, 1.5, 4},
+        {"TRUE", VK_NUMBER, 1, NSK_LOGICAL},
+        {"#N/A", VK_ERROR, 0, 0},
+        {"hello", VK_TEXT, 0, 0},
+        {"1,23", VK_TEXT, 0, 0},
+        {"2/30/2020", VK_TEXT, 0, 0},
+        {"'123", VK_TEXT, 0, 0},
+        {"", VK_EMPTY, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CCCellValue v;
+        cells::ScanEntry(inv, U16(c.entry), v);
+        EXPECT_EQ(v.GetKind(), c.kind) << c.entry;
+        if (c.kind == VK_NUMBER) {
+            EXPECT_NEAR(v.GetDouble(), c.value, 1e-9) << c.entry;
+            EXPECT_EQ(v.GetSubKind(), c.sub) << c.entry;
+        }
+    }
+    CCCellValue apostrophe;
+    cells::ScanEntry(inv, u"'123", apostrophe);
+    EXPECT_EQ(U8(apostrophe.GetText().view()), "123");
+}
+
+TEST(Entries, CommaLocaleReadsItsOwnSeparators)
+{
+    envkit::multilang::CLegacyLocaleContext de(0x0407);
+    CCCellValue v;
+    cells::ScanEntry(de, u"1,5", v);
+    ASSERT_TRUE(v.IsNumber());
+    EXPECT_DOUBLE_EQ(v.GetDouble(), 1.5);
+    cells::ScanEntry(de, u"1.234,5", v);
+    ASSERT_TRUE(v.IsNumber());
+    EXPECT_DOUBLE_EQ(v.GetDouble(), 1234.5);
+    cells::ScanEntry(de, u"15.01.2020", v);
+    ASSERT_TRUE(v.IsNumber());
+    EXPECT_EQ(v.GetSubKind(), NSK_DATE);
+    EXPECT_DOUBLE_EQ(v.GetDouble(), 43845);
+}
+
+TEST(Entries, UserLocaleInformationAsTheEngineWritesIt)
+{
+    // Only the user's locale answers; nothing may hold a context across the release.
+    const char* old = std::getenv("LC_ALL");
+    std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+    struct Case {
+        const char* locale;
+        const char* shortDate;
+        const char* longDate;
+        const char* list;
+    } cases[] = {
+        {"de_DE.UTF-8", "d.m.yyyy", "dddd, d. mmmm yyyy", ";"},
+        {"en_US.UTF-8", "m/d/yyyy", "dddd, mmmm d, yyyy", ","},
+    };
+    for (const Case& c : cases) {
+        setenv("LC_ALL", c.locale, 1);
+        envkit::globals::envkit_release();
+        EXPECT_EQ(U8(getLocaleInfo(0x1F, 1)), c.shortDate) << c.locale;
+        EXPECT_EQ(U8(getLocaleInfo(0x20, 1)), c.longDate) << c.locale;
+        EXPECT_EQ(U8(getLocaleInfo(0x0C, 1)), c.list) << c.locale;
+        EXPECT_EQ(U8(getLocaleInfo(0x1234, 1)), "") << c.locale;
+    }
+    if (saved)
+        setenv("LC_ALL", saved->c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+    envkit::globals::envkit_release();
+
+    // Unit strings: found or added, the empty one is none.
+    int i = DoGetLTStringIndex(u"kg");
+    EXPECT_GE(i, 0);
+    EXPECT_EQ(DoGetLTStringIndex(u"kg"), i);
+    EXPECT_EQ(U8(GetLTString(i)), "kg");
+    EXPECT_EQ(DoGetLTStringIndex(u""), -1);
+}
+
+TEST(Values, KindsErrorsAndVariants)
+{
+    CCCellValue v;
+    EXPECT_TRUE(v.IsEmpty());
+    v.Set(1.0 / 0.0);
+    EXPECT_TRUE(v.IsError());
+    EXPECT_EQ(v.GetError(), EK_NUM);
+    v.SetError(EK_DIV0);
+    EXPECT_EQ(U8(v.PrintText(cells::invariant_LCTX)), "#DIV/0!");
+    EXPECT_EQ(ErrorFromText(u"#n/a"), EK_NA);
+    v.SetLogical(true);
+    EXPECT_TRUE(v.IsNumber());
+    EXPECT_EQ(v.GetSubKind(), NSK_LOGICAL);
+    EXPECT_TRUE(v.IsTrue());
+    EXPECT_EQ(U8(v.PrintText(cells::invariant_LCTX)), "TRUE");
+    v.Set(-0.0);
+    EXPECT_FALSE(std::signbit(v.GetDouble()));
+    v.SetCircular();
+    EXPECT_EQ(v.GetKind(), VK_CIRCULAR);
+}

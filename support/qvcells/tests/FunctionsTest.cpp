@@ -1,0 +1,209 @@
+#include "support/qvcells/tests/TestSupport.h"
+
+#include "support/qvcells/Functions.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using qvtest::Book;
+using qvtest::U16;
+using qvtest::U8;
+
+TEST(FunctionTable, OneFunctionPerIdentifier)
+{
+    ASSERT_EQ(GetBuiltInFuncSize(), 264);
+    CCFunc* const* table = GetBuiltInFunc();
+    std::set<std::u16string> names;
+    for (int i = 0; i < GetBuiltInFuncSize(); ++i) {
+        EXPECT_EQ(table[i]->GetId(), DWORD(13044 + i));
+        EXPECT_EQ(table[i]->GetKind(), FNK_FUNCTION);
+        EXPECT_NE(table[i]->GetEval(), nullptr);
+        EXPECT_TRUE(names.insert(table[i]->GetText()).second) << U8(table[i]->GetText());
+        EXPECT_EQ(FindBuiltInFunc(table[i]->GetText()), table[i]);
+        EXPECT_GE(table[i]->GetCategory(), FC_MATH);
+        EXPECT_LT(table[i]->GetCategory(), FC_COUNT);
+    }
+    EXPECT_EQ(FindBuiltInFunc(13043u), nullptr);
+    EXPECT_EQ(FindBuiltInFunc(13308u), nullptr);
+}
+
+TEST(FunctionTable, IdentifiersOfTheOlderSpreadsheetsKeepTheirNames)
+{
+    // The identifiers the Lotus and Vantrel translators number, with the names they write.
+    struct Pin {
+        DWORD id;
+        const char16_t* name;
+    } pins[] = {
+        {13044, u"ABS"}, {13053, u"EXP"}, {13057, u"INT"}, {13059, u"LN"}, {13061, u"LOG10"}, {13064, u"MOD"},
+        {13069, u"RAND"}, {13071, u"ROUND"}, {13078, u"SQRT"}, {13079, u"SUM"}, {13089, u"ACOS"}, {13091, u"ASIN"},
+        {13092, u"ATAN"}, {13094, u"SIN"}, {13097, u"PI"}, {13099, u"COS"}, {13101, u"TAN"}, {13103, u"AVERAGE"},
+        {13104, u"AVG"}, {13124, u"MAX"}, {13126, u"MIN"}, {13145, u"STD"}, {13148, u"VAR"}, {13153, u"CHAR"},
+        {13154, u"CLEAN"}, {13155, u"CODE"}, {13160, u"FIXED"}, {13161, u"LEFT"}, {13162, u"LEN"}, {13163, u"LOWER"},
+        {13164, u"MID"}, {13165, u"PROPER"}, {13166, u"REPLACE"}, {13167, u"REPT"}, {13168, u"RIGHT"}, {13172, u"TRIM"},
+        {13173, u"UPPER"}, {13174, u"VALUE"}, {13175, u"DATE"}, {13176, u"DATEVALUE"}, {13177, u"DAY"},
+        {13181, u"HOUR"}, {13182, u"MINUTE"}, {13183, u"MONTH"}, {13185, u"NOW"}, {13186, u"SECOND"}, {13187, u"TIME"},
+        {13188, u"TIMEVALUE"}, {13193, u"YEAR"}, {13207, u"FV"}, {13212, u"NPV"}, {13213, u"PMT"}, {13217, u"PV"},
+        {13223, u"AND"}, {13224, u"IF"}, {13225, u"NOT"}, {13226, u"OR"}, {13229, u"ISERR"}, {13230, u"ISERROR"},
+        {13232, u"ISNUMBER"}, {13235, u"ISTEXT"}, {13238, u"CHOOSE"}, {13239, u"COLUMNS"}, {13240, u"FIND"},
+        {13243, u"ROWS"}, {13274, u"NCOLS"}, {13275, u"NROWS"},
+    };
+    for (const Pin& p : pins) {
+        CCFunc* f = FindBuiltInFunc(p.id);
+        ASSERT_NE(f, nullptr) << p.id;
+        EXPECT_EQ(std::u16string(f->GetText()), std::u16string(p.name)) << p.id;
+    }
+    // The spellings of the translators and of other programs read as the engine's functions.
+    EXPECT_EQ(FindBuiltInFunc(u"stdev"), FindBuiltInFunc(13145u));
+    EXPECT_EQ(FindBuiltInFunc(u"ISNUM"), FindBuiltInFunc(13232u));
+    EXPECT_EQ(FindBuiltInFunc(u"ISSTR"), FindBuiltInFunc(13235u));
+    EXPECT_EQ(FindBuiltInFunc(u"SUMPRODUCT"), FindBuiltInFunc(u"SUMTIMES"));
+    EXPECT_EQ(FindBuiltInFunc(u"PRODUCT"), FindBuiltInFunc(u"TIMES"));
+    EXPECT_EQ(FindBuiltInFunc(u"COMBIN"), FindBuiltInFunc(u"COMB"));
+    EXPECT_EQ(FindBuiltInFunc(u"PERMUT"), FindBuiltInFunc(u"PERM"));
+    EXPECT_EQ(FindBuiltInFunc(u"SEARCH"), FindBuiltInFunc(u"SEARCHTEXT"));
+    EXPECT_EQ(FindBuiltInFunc(u"NOSUCH"), nullptr);
+}
+
+TEST(FunctionTable, EveryExcelFunctionWithAnEngineCounterpartExists)
+{
+    // The Excel functions the file exchanges map onto the engine, by the engine's names.
+    const char16_t* names[] = {
+        u"COUNT", u"IF", u"ISNA", u"ISERROR", u"SUM", u"AVERAGE", u"MIN", u"MAX", u"ROW", u"COLUMN", u"NA", u"NPV",
+        u"STD", u"DOLLAR", u"FIXED", u"SIN", u"COS", u"TAN", u"ATAN", u"PI", u"SQRT", u"EXP", u"LN", u"LOG10", u"ABS",
+        u"INT", u"SIGN", u"ROUND", u"LOOKUP", u"REPT", u"MID", u"LEN", u"VALUE", u"AND", u"OR", u"NOT", u"MOD", u"VAR",
+        u"PV", u"FV", u"PMT", u"MIRR", u"IRR", u"RAND", u"MATCH", u"DATE", u"TIME", u"DAY", u"MONTH", u"YEAR",
+        u"WEEKDAY", u"HOUR", u"MINUTE", u"SECOND", u"NOW", u"AREAS", u"ROWS", u"COLUMNS", u"OFFSET", u"SEARCHTEXT",
+        u"ATAN2", u"ASIN", u"ACOS", u"CHOOSE", u"HLOOKUP", u"VLOOKUP", u"ISREF", u"LOG", u"CHAR", u"LOWER", u"UPPER",
+        u"PROPER", u"LEFT", u"RIGHT", u"EXACT", u"TRIM", u"REPLACE", u"SUBSTITUTE", u"CODE", u"ISERR", u"ISTEXT",
+        u"ISNUMBER", u"ISBLANK", u"T", u"DATEVALUE", u"TIMEVALUE", u"INDIRECT", u"CLEAN", u"MDETERM", u"TIMES",
+        u"FACT", u"ISNONTEXT", u"STDEVP", u"VARP", u"TRUNC", u"ISLOGICAL", u"ROUNDUP", u"ROUNDDOWN", u"RANK",
+        u"ADDRESS", u"DAYS360", u"TODAY", u"MEDIAN", u"SUMTIMES", u"SINH", u"COSH", u"TANH", u"ASINH", u"ACOSH",
+        u"ATANH", u"ACCRINTM", u"NOMINAL", u"AVEDEV", u"GAMMALN", u"BINOMDIST", u"COMB", u"EVEN", u"EXPONDIST",
+        u"FISHER", u"FISHERINV", u"FLOOR", u"GAMMADIST", u"CEILING", u"HYPGEOMDIST", u"NEGBINOMDIST", u"NORMDIST",
+        u"STANDARDIZE", u"ODD", u"PERM", u"POISSON", u"WEIBULL", u"SUMXMY2", u"SUMX2MY2", u"SUMX2PY2", u"CORREL",
+        u"COVAR", u"FORECAST", u"INTERCEPT", u"PEARSON", u"RSQ", u"STEYX", u"SLOPE", u"PROB", u"DEVSQ", u"GEOMEAN",
+        u"HARMEAN", u"SUMSQ", u"KURT", u"SKEW", u"LARGE", u"SMALL", u"QUARTILE", u"PERCENTILE", u"PERCENTRANK",
+        u"MODE", u"CONCATENATE", u"POWER", u"RADIANS", u"DEGREES", u"SUMIF", u"COUNTIF", u"COUNTBLANK",
+        u"HYPERLINK", u"AVG", u"FINDEX", u"TRUE", u"FALSE", u"ROUNDTO",
+    };
+    for (const char16_t* n : names)
+        EXPECT_NE(FindBuiltInFunc(n), nullptr) << U8(n);
+    EXPECT_EQ(sizeof names / sizeof names[0], 168u);
+}
+
+TEST(FunctionTable, CallersCompareFunctionObjectsByAddress)
+{
+    EXPECT_EQ(&SUMFunc, FindBuiltInFunc(13079u));
+    EXPECT_EQ(std::u16string(AVERAGEFunc.GetFuncString()), u"AVERAGE");
+    EXPECT_EQ(std::u16string(FINDEXFunc.GetText()), u"FINDEX");
+    EXPECT_EQ(CATFunc.GetId(), FindBuiltInFunc(u"CONCATENATE")->GetId());
+    EXPECT_EQ(CATFunc.GetKind(), FNK_INFIX);
+    EXPECT_EQ(RANGEFunc.GetType(), 5);
+    EXPECT_EQ(IFFunc.GetType(), FNK_FUNCTION);
+    EXPECT_EQ(std::u16string(CCFuncs::GetFuncString(13145)), u"STD");
+    EXPECT_TRUE(IsFunction(u"vlookup"));
+    EXPECT_TRUE(IsFunction(u"Sum", 15));
+    EXPECT_FALSE(IsFunction(u"Sum", FNK_INFIX));
+    EXPECT_FALSE(IsFunction(u"Amount", 15));
+    EXPECT_GT(ADDFunc.GetPrecedence(), CATFunc.GetPrecedence());
+    EXPECT_GT(CATFunc.GetPrecedence(), EQFunc.GetPrecedence());
+    EXPECT_GT(NEGFunc.GetPrecedence(), POWFunc.GetPrecedence());
+}
+
+TEST(Functions, TheEnginesOwnMeanings)
+{
+    Book b;
+    struct Case {
+        const char* formula;
+        const char* shown;
+    } cases[] = {
+        // Older spreadsheets' forms: FIND counts from 0, PV/FV/PMT take the payment first.
+        {"=FIND(\"p\",\"apple\")", "1"},
+        {"=FIND(\"p\",\"apple\",2)", "2"},
+        {"=FIND(\"z\",\"apple\")", "#VALUE!"},
+        {"=ROUND(PMT(1000,0.05,10),6)", "129.504575"},
+        {"=IRR(0.1,0.000001,{-100,60,60})", "13%"},
+        {"=ROUND(IRR(0.1,0.000001,{-100,60,60}),12)", "0.130662386292"},
+        {"=ROUND(IRR({-100,60,60}),12)", "0.130662386292"},
+        {"=NORMDIST(0,0,1)", "0.398942280401433"},
+        {"=ROUNDTO(3.14159,0.01)", "3.14"},
+        {"=ROUNDTO(17,5)", "15"},
+        {"=SQUARE(-3)", "9"},
+        {"=SUMA({1,2})+SUMA(TRUE)", "4"},
+        {"=SUM(1,TRUE,\"2\")", "4"},
+        {"=LIKE(\"Apple pie\",\"a*P?E\")", "TRUE"},
+        {"=LIKE(\"abc\",\"a~*c\")", "FALSE"},
+        {"=NCOLS(A1..C2)+NROWS(A1..C2)", "5"},
+        {"=FINDEX(\"b\",{\"a\",\"b\"})", "2"},
+        {"=FINDEX(\"z\",{\"a\",\"b\"})", "#N/A"},
+        {"=LARGE(1,{3,9,4})", "9"},
+        {"=CONCAT({\"a\",\"b\"},\"c\")", "abc"},
+        {"=TEXT(0.5,\"0%\")", "50%"},
+        {"=IFERROR(1/0,\"x\")", "x"},
+        {"=TYPE({1,2})", "64"},
+        // Errors propagate left to right.
+        {"=NA()+1/0", "#N/A"},
+        {"=1/0+NA()", "#DIV/0!"},
+        {"=IF(NA(),1/0,2)", "#N/A"},
+        {"=ROW()", "7"},
+        {"=COLUMN()", "26"},
+        {"=0^0", "#NUM!"},
+        {"=0^-1", "#DIV/0!"},
+    };
+    for (const Case& c : cases) {
+        b.Set(u"Z7", U16(c.formula));
+        EXPECT_EQ(b.Shown(u"Z7"), c.shown) << c.formula;
+    }
+    b.Set(u"Z7", u"=RANDRANGE(5,6)");
+    double r = b.Num(u"Z7");
+    EXPECT_GE(r, 5);
+    EXPECT_LT(r, 6);
+    b.Set(u"Z7", u"=RAND(10)");
+    r = b.Num(u"Z7");
+    EXPECT_GE(r, 0);
+    EXPECT_LT(r, 10);
+    b.Set(u"Z7", u"=DATE(2020,1,15)");
+    EXPECT_EQ(b.Shown(u"Z7"), "1/15/2020");
+    b.Set(u"Z7", u"=PMT(1000,0.05,10)");
+    EXPECT_EQ(b.Shown(u"Z7"), "$129.50");
+    b.Set(u"Z7", u"=5%");
+    EXPECT_EQ(b.Shown(u"Z7"), "5%");
+    // Document items without a document answer #N/A.
+    b.Set(u"Z7", u"=NUMPAGES()");
+    EXPECT_EQ(b.Shown(u"Z7"), "#N/A");
+}
+
+TEST(Functions, HugeArgumentsAnswerAtOnce)
+{
+    // Counts, places and periods far past any real use neither run for ages nor convert out
+    // of range.
+    struct Case {
+        const char* formula;
+        const char* shown;
+    } cases[] = {
+        {"=COMB(1E+300,1E+299)", "#NUM!"},
+        {"=PERM(1E+300,1E+299)", "#NUM!"},
+        {"=BINOMDIST(1E+300,1E+300,0,1)", "1"},
+        {"=CRITBINOM(1E+300,0.5,0)", "0"},
+        {"=VDB(1,0,1E+300,0,1E+300)", "#NUM!"},
+        {"=CUMIPMT(0.1,1E+300,1,1,1E+300,0)", "#NUM!"},
+        {"=DB(1,0,1E+300,1E+300)", "#NUM!"},
+        {"=OFFSET(A1,1,1,2,1E+300)", "#REF!"},
+        {"=ROUND(1.5,1E+300)", "1.5"},
+        {"=ROUNDUP(1.5,-1E+300)", "#NUM!"},
+        {"=MROUND(1E+300,1E-300)", "#NUM!"},
+        {"=EDATE(1,1E+300)", "#NUM!"},
+        {"=WORKDAY(1,1E+300)", "#NUM!"},
+        {"=REPLACE(\"ab\",1E+300,1E+300,\"c\")", "abc"},
+        {"=SUBSTITUTE(\"aa\",\"a\",\"b\",1E+300)", "aa"},
+    };
+    Book b;
+    for (const Case& c : cases) {
+        b.Set(u"B1", U16(c.formula));
+        EXPECT_EQ(b.Shown(u"B1"), c.shown) << c.formula;
+    }
+    // Large trial counts are searched, not summed.
+    b.Set(u"B1", u"=CRITBINOM(1E+9,0.3,0.5)");
+    EXPECT_NEAR(b.Num(u"B1"), 3e8, 1);
+}

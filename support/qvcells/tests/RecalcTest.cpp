@@ -1,0 +1,511 @@
+#include "support/qvcells/tests/TestSupport.h"
+
+#include "platform/mfc/Array.h"
+#include "platform/mfc/MemFile.h"
+#include "support/qvcells/Formula.h"
+#include "support/qvcells/Parse.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+using qvtest::Book;
+using qvtest::U16;
+using qvtest::U8;
+
+namespace {
+
+// A sheet that counts its batch notifications and answers document items and remote values.
+class CountingSheet : public CCPlainSheet {
+public:
+    using CCPlainSheet::CCPlainSheet;
+    int notifications = 0;
+    double pages = 3;
+    double remote = 42;
+    void OnUpdateIdleRecalc() override { ++notifications; }
+    BOOL GetDocumentNumPages(CCCellValue& out) override
+    {
+        out.Set(pages);
+        return TRUE;
+    }
+    BOOL OnRemoteGetValue(const CCRef* ref, CCCellValue& value, int) override
+    {
+        if (!ref || ref->GetType() != RK_REMOTE)
+            return FALSE;
+        auto r = static_cast<const CCRemoteRef*>(ref);
+        if (r->GetName().view() != u"orders.db")
+            return FALSE;
+        value.Set(remote);
+        return TRUE;
+    }
+};
+
+std::u16string Name(int col, int row)
+{
+    return ColumnLetters(col) + U16(std::to_string(row + 1));
+}
+
+} // namespace
+
+TEST(Recalc, ABatchRecalculatesAndNotifiesOnce)
+{
+    CCPlainWorkbook wb;
+    auto* s = new CountingSheet(u"Sheet1");
+    std::unique_ptr<CountingSheet> own(s);
+    wb.AddSheet(s);
+    s->ctx()->SetLCTX(&cells::invariant_LCTX);
+    s->Enter(u"D1", u"=A1+B1+C1");
+    s->DoIdle(TRUE);
+    long long before = s->GetEvaluationCount();
+    s->notifications = 0;
+    s->BeginSession();
+    s->Enter(u"A1", u"1");
+    s->Enter(u"B1", u"2");
+    s->BeginSession(); // nested: only the outer end counts
+    s->Enter(u"C1", u"3");
+    s->EndSession();
+    EXPECT_EQ(s->GetEvaluationCount(), before);
+    EXPECT_EQ(U8(s->Shown(u"D1")), "0");
+    s->EndSession();
+    EXPECT_EQ(s->GetEvaluationCount(), before + 1);
+    EXPECT_EQ(s->notifications, 1);
+    EXPECT_EQ(U8(s->Shown(u"D1")), "6");
+    wb.RemoveSheet(s);
+}
+
+TEST(Recalc, AChangeRecalculatesOnlyItsDependents)
+{
+    Book b;
+    // 200 independent columns of chains; one input changes.
+    for (int c = 0; c < 20; ++c) {
+        b.Set(Name(c, 0), u"1");
+        for (int r = 1; r < 10; ++r)
+            b.Set(Name(c, r), u"=" + Name(c, r - 1) + u"*2");
+    }
+    b.Set(u"Z1", u"=SUM(A1..A10)");
+    b.Calc();
+    EXPECT_EQ(b.Num(u"Z1"), 1023);
+    long long before = b.sheet->GetEvaluationCount();
+    b.Set(u"A1", u"2");
+    b.Calc();
+    // A2..A10 and Z1.
+    EXPECT_EQ(b.sheet->GetEvaluationCount() - before, 10);
+    EXPECT_EQ(b.Num(u"Z1"), 2046);
+    EXPECT_EQ(b.Num(u"B10"), 512);
+    // A formula's dependents follow when it changes.
+    before = b.sheet->GetEvaluationCount();
+    b.Set(u"B5", u"=100");
+    b.Calc();
+    EXPECT_EQ(b.sheet->GetEvaluationCount() - before, 6);
+    EXPECT_EQ(b.Num(u"B10"), 3200);
+}
+
+TEST(Recalc, CyclesAreFlaggedAndEvaluatedOnce)
+{
+    Book b;
+    b.Set(u"A1", u"=B1+1");
+    b.Set(u"B1", u"=A1+1");
+    b.Set(u"C1", u"=A1*10");
+    b.Set(u"D1", u"=D1+1");
+    b.Set(u"E1", u"=SUM(E1..E3)");
+    auto start = std::chrono::steady_clock::now();
+    b.Calc();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    auto cell = [&](const char16_t* n) {
+        return static_cast<CCCell*>(b.sheet->GetItem(std::unique_ptr<CCRef>([&] {
+                                                          LPCWSTR p = n;
+                                                          CCRef* r = nullptr;
+                                                          _EatSpreadRef(*b.sheet->ctx(), p, &r, nullptr);
+                                                          return r;
+                                                      }())
+                                                          .get()));
+    };
+    for (const char16_t* n : {u"A1", u"B1", u"D1", u"E1"}) {
+        CCCell* c = cell(n);
+        ASSERT_NE(c, nullptr);
+        EXPECT_TRUE(c->IsFormulaCirc()) << U8(n);
+        EXPECT_EQ(c->GetFormula()->GetState(), CC_STATE_CIRCULAR);
+    }
+    EXPECT_FALSE(cell(u"C1")->IsFormulaCirc());
+    EXPECT_EQ(cell(u"C1")->GetFormula()->GetState(), CC_STATE_FORMULA);
+    long long before = b.sheet->GetEvaluationCount();
+    b.sheet->RecalcAll();
+    EXPECT_EQ(b.sheet->GetEvaluationCount() - before, 5);
+    // Breaking the cycle clears the flags.
+    b.Set(u"B1", u"5");
+    b.Calc();
+    EXPECT_FALSE(cell(u"A1")->IsFormulaCirc());
+    EXPECT_EQ(b.Num(u"A1"), 6);
+    EXPECT_EQ(b.Num(u"C1"), 60);
+}
+
+TEST(Recalc, LongChainsNeedNoDeepStack)
+{
+    Book b;
+    const int n = 30000;
+    b.Set(u"A1", u"1");
+    for (int r = 1; r < n; ++r)
+        b.Set(Name(0, r), u"=" + Name(0, r - 1) + u"+1");
+    b.Calc();
+    EXPECT_EQ(b.Num(Name(0, n - 1)), n);
+    b.Set(u"A1", u"10");
+    b.Calc();
+    EXPECT_EQ(b.Num(Name(0, n - 1)), n + 9);
+}
+
+TEST(Recalc, SheetsLinkRenameAndDisappear)
+{
+    Book b;
+    CCPlainSheet* data = b.Add(u"Data");
+    b.Set(u"A1", u"5", data);
+    b.Set(u"A2", u"7", data);
+    b.Set(u"B1", u"=Data!A1*2+SUM(Data!A1..A2)");
+    EXPECT_EQ(b.Num(u"B1"), 22);
+    b.Set(u"A2", u"10", data);
+    data->DoIdle(TRUE);
+    EXPECT_EQ(b.Num(u"B1"), 25);
+    ASSERT_TRUE(b.wb.RenameSheet(u"data", u"Input"));
+    b.Calc();
+    CCCell* cell = b.sheet->GetCellAt(1, 0);
+    EXPECT_EQ(U8(cell->GetFormulaString(*b.sheet->ctx())), "=Input!A1*2+SUM(Input!A1..A2)");
+    b.Set(u"A1", u"1", data);
+    data->DoIdle(TRUE);
+    EXPECT_EQ(b.Num(u"B1"), 13);
+    b.wb.DeletePlainSheet(u"Input");
+    b.Calc();
+    EXPECT_EQ(b.sheet->ValueAt(u"B1")->GetError(), EK_REF);
+}
+
+TEST(Recalc, SheetNamesThatAreNotPlainNamesAreQuoted)
+{
+    Book b;
+    CCPlainSheet* q = b.Add(u"Q1 2024");
+    b.Set(u"A1", u"4", q);
+    b.Set(u"B1", u"='Q1 2024'!A1*2");
+    EXPECT_EQ(b.Num(u"B1"), 8);
+    cells::CTX& ctx = *b.sheet->ctx();
+    EXPECT_EQ(U8(b.sheet->GetCellAt(1, 0)->GetFormulaString(ctx)), "='Q1 2024'!A1*2");
+    ASSERT_TRUE(b.wb.RenameSheet(u"Q1 2024", u"Plain"));
+    EXPECT_EQ(U8(b.sheet->GetCellAt(1, 0)->GetFormulaString(ctx)), "=Plain!A1*2");
+    ASSERT_TRUE(b.wb.RenameSheet(u"Plain", u"Bob's 2nd"));
+    EXPECT_EQ(U8(b.sheet->GetCellAt(1, 0)->GetFormulaString(ctx)), "='Bob''s 2nd'!A1*2");
+    b.Set(u"A1", u"5", q);
+    q->DoIdle(TRUE);
+    EXPECT_EQ(b.Num(u"B1"), 10);
+    // The printed text reads back as the same formula.
+    b.Set(u"C1", U16(U8(b.sheet->GetCellAt(1, 0)->GetFormulaString(ctx))));
+    EXPECT_EQ(b.Num(u"C1"), 10);
+}
+
+TEST(Recalc, NamesRemoteItemsAndDocumentItems)
+{
+    CCPlainWorkbook wb;
+    auto* s = new CountingSheet(u"Sheet1");
+    std::unique_ptr<CountingSheet> own(s);
+    wb.AddSheet(s);
+    s->ctx()->SetLCTX(&cells::invariant_LCTX);
+    s->Enter(u"A1", u"1");
+    s->Enter(u"A2", u"2");
+    s->Enter(u"A3", u"3");
+    wb.DefineName(u"Total", s, CCRegionRef(0, 0, 0, 2));
+    s->Enter(u"B1", u"=SUM(Total)");
+    s->Enter(u"B2", u"='orders.db'|'Orders!Amount'+1");
+    s->Enter(u"B3", u"=NUMPAGES()*2");
+    s->DoIdle(TRUE);
+    EXPECT_EQ(s->ValueAt(u"B1")->GetDouble(), 6);
+    EXPECT_EQ(s->ValueAt(u"B2")->GetDouble(), 43);
+    EXPECT_EQ(s->ValueAt(u"B3")->GetDouble(), 6);
+    s->Enter(u"A2", u"20");
+    s->DoIdle(TRUE);
+    EXPECT_EQ(s->ValueAt(u"B1")->GetDouble(), 24);
+    // The data source tells that its item changed.
+    s->remote = 100;
+    s->InitIdleRecalc(CCRemoteRef(u"orders.db", u"Orders!Amount"));
+    s->DoIdle(TRUE);
+    EXPECT_EQ(s->ValueAt(u"B2")->GetDouble(), 101);
+    // Document items recalculate by their type only.
+    EXPECT_NE(s->GetDocumentItem(DRT_NUMPAGES), nullptr);
+    EXPECT_EQ(s->GetDocumentItem(DRT_PAGE), nullptr);
+    s->pages = 10;
+    s->RecalcDocumentItems(DRT_NUMWORDS);
+    EXPECT_EQ(s->ValueAt(u"B3")->GetDouble(), 6);
+    s->RecalcDocumentItems(DRT_NUMPAGES);
+    EXPECT_EQ(s->ValueAt(u"B3")->GetDouble(), 20);
+    // A name redefined points the formula elsewhere.
+    wb.DefineName(u"Total", s, CCRegionRef(0, 0, 0, 0));
+    s->DoIdle(TRUE);
+    EXPECT_EQ(s->ValueAt(u"B1")->GetDouble(), 1);
+    wb.RemoveSheet(s);
+}
+
+TEST(Recalc, RemovedCellsLeaveNothingBehind)
+{
+    Book b;
+    b.Set(u"A1", u"1");
+    b.Set(u"B1", u"=A1+1");
+    b.Set(u"C1", u"=B1+1");
+    b.Calc();
+    b.sheet->DeleteCell(1, 0);
+    b.Set(u"A1", u"5");
+    b.Calc();
+    EXPECT_EQ(b.Num(u"C1"), 1); // B1 is gone: it reads as empty
+    b.Set(u"B1", u"=A1*3");
+    b.Calc();
+    EXPECT_EQ(b.Num(u"C1"), 16);
+    b.sheet->Revert();
+    b.Set(u"A1", u"6");
+    b.Calc(); // nothing left to recalculate, and nothing dangles
+    EXPECT_EQ(b.Num(u"C1"), 16);
+}
+
+TEST(Recalc, VolatileFunctionsRecalculateWithEveryBatch)
+{
+    Book b;
+    b.Set(u"A1", u"=RAND()");
+    b.Set(u"A2", u"=NOW()");
+    b.Calc();
+    double first = b.Num(u"A1");
+    EXPECT_GE(first, 0);
+    EXPECT_LT(first, 1);
+    EXPECT_GT(b.Num(u"A2"), 43000);
+    bool changed = false;
+    for (int i = 0; i < 10 && !changed; ++i) {
+        b.Set(u"B1", U16(std::to_string(i)));
+        b.Calc();
+        changed = b.Num(u"A1") != first;
+    }
+    EXPECT_TRUE(changed);
+}
+
+TEST(Recalc, MovedCellsCarryTheirReferences)
+{
+    Book b;
+    b.Set(u"A1", u"4");
+    b.Set(u"B1", u"=A1*2");
+    b.Set(u"C1", u"=B1+1");
+    b.Calc();
+    // Move B1's content to B5 as the sheet does: the engine moves references, the sheet the cell.
+    CCCell* from = b.sheet->GetCellAt(1, 0);
+    CCPlainCell* to = b.sheet->GetOrCreateCell(1, 4);
+    cells::CTX& ctx = *b.sheet->ctx();
+    from->Move(ctx, CCRCRef(1, 0), CCRCRef(1, 4), TRUE);
+    to->SetFormula(ctx, from->LoadFormula(ctx));
+    b.sheet->DeleteCell(1, 0);
+    b.Calc();
+    EXPECT_EQ(U8(to->GetFormulaString(ctx)), "=A5*2");
+    EXPECT_EQ(U8(b.sheet->GetCellAt(2, 0)->GetFormulaString(ctx)), "=B5+1");
+}
+
+TEST(Recalc, SheetOperationsOnFormulas)
+{
+    Book b;
+    cells::CTX& ctx = *b.sheet->ctx();
+    b.Set(u"A1", u"1");
+    b.Set(u"A2", u"2");
+    b.Set(u"B1", u"=A1*10");
+    b.Set(u"B2", u"=$A$2+A2..A3");
+    b.Set(u"C1", u"text");
+    b.Calc();
+    CCCell* b1 = b.sheet->GetCellAt(1, 0);
+    CCCell* b2 = b.sheet->GetCellAt(1, 1);
+    EXPECT_TRUE(b1->IsValidFormula());
+    EXPECT_FALSE(b.sheet->GetCellAt(0, 0)->IsValidFormula());
+    EXPECT_TRUE(b.sheet->GetCellAt(2, 0)->IsFormulaText(ctx));
+    EXPECT_FALSE(b.sheet->GetOrCreateCell(5, 5)->IsFormulaText(ctx));
+    b.sheet->DeleteCell(5, 5);
+
+    // Swap B1 and B2 as the sheet does: take, save into the other cell, register again.
+    std::unique_ptr<CCFormula> f1(b1->LoadFormula(ctx)), f2(b2->LoadFormula(ctx));
+    b1->UnregisterFormula(ctx);
+    b2->UnregisterFormula(ctx);
+    f1->UpdateInPaste(0, 1);
+    f2->UpdateInPaste(0, -1);
+    b1->SaveFormula(ctx, f2.release(), 70);
+    b2->SaveFormula(ctx, f1.release(), 70);
+    b1->RegisterFormula(ctx);
+    b2->RegisterFormula(ctx);
+    b.sheet->InitFormulaRecalc(b1);
+    b.sheet->InitFormulaRecalc(b2);
+    EXPECT_EQ(U8(b1->GetFormulaString(ctx)), "=$A$2+A1..A2");
+    EXPECT_EQ(U8(b2->GetFormulaString(ctx)), "=A2*10");
+    b.Set(u"A2", u"5");
+    EXPECT_EQ(b.Num(u"B2"), 50); // registered where it now stands
+
+    // A1..A2 moved to D1..D2: references inside follow, absolute or not; others stay.
+    b.Set(u"B3", u"=A1+$A$2+SUM(A1..A2)+SUM(A1..A3)");
+    CCCell* b3 = b.sheet->GetCellAt(1, 2);
+    EXPECT_TRUE(b3->UpdateFormula(ctx, CCRegionRef(0, 0, 0, 1), CCRegionRef(3, 0, 3, 1)));
+    EXPECT_EQ(U8(b3->GetFormulaString(ctx)), "=D1+$D$2+SUM(D1..D2)+SUM(A1..A3)");
+    EXPECT_FALSE(b3->UpdateFormula(ctx, CCRCRef(7, 7), CCRCRef(8, 8)));
+    EXPECT_EQ(b.Num(u"B3"), 6);
+    b.Set(u"D1", u"100");
+    b.Set(u"D2", u"1000");
+    EXPECT_EQ(b.Shown(u"B3"), "2206");
+
+    // A name's region goes: the formula drops it and reads #NAME?.
+    b.wb.DefineName(u"Rate", b.sheet, CCRCRef(0, 0));
+    b.Set(u"B4", u"=Rate*2");
+    EXPECT_EQ(b.Num(u"B4"), 2);
+    b.wb.DeleteName(u"Rate");
+    CCCell* b4 = b.sheet->GetCellAt(1, 3);
+    b4->InvalidateItem(ctx, nullptr);
+    b.Calc();
+    EXPECT_EQ(b.Shown(u"B4"), "#NAME?");
+    b.Set(u"A1", u"7");
+    EXPECT_EQ(b.Shown(u"B4"), "#NAME?");
+}
+
+namespace {
+
+// A sheet whose requests to other documents reach one peer document's OnTransport, as the
+// framework passes them between programs; or, damaged, come back as the bytes given.
+class LinkedSheet : public CCPlainSheet {
+public:
+    using CCPlainSheet::CCPlainSheet;
+    CCTransportInterface* peer = nullptr;
+    std::vector<BYTE> damaged;
+    int requests = 0;
+    BOOL DoTransport(const CCRef*, CFile* file) override
+    {
+        ++requests;
+        if (!damaged.empty()) {
+            file->SetLength(0);
+            file->SeekToBegin();
+            file->Write(damaged.data(), UINT(damaged.size()));
+            return TRUE;
+        }
+        return peer && peer->OnTransport(file);
+    }
+};
+
+} // namespace
+
+TEST(Recalc, RemoteItemsTravelThroughTheTransport)
+{
+    Book prices;
+    prices.Set(u"B2", u"21");
+    prices.Set(u"C1", u"pear");
+    prices.Set(u"C2", u"=1/0");
+    CCPlainSheet* rates = prices.Add(u"Rates");
+    prices.Set(u"A1", u"0.5", rates);
+    prices.wb.DefineName(u"Rate", rates, CCRCRef(0, 0));
+    prices.Calc();
+
+    CCPlainWorkbook wb;
+    auto* s = new LinkedSheet(u"Sheet1");
+    std::unique_ptr<LinkedSheet> own(s);
+    wb.AddSheet(s);
+    s->ctx()->SetLCTX(&cells::invariant_LCTX);
+    s->peer = prices.sheet;
+    s->Enter(u"A1", u"='prices.qvc'|'B2'*2");
+    s->Enter(u"A2", u"='prices.qvc'|'C1'&\"s\"");
+    s->Enter(u"A3", u"='prices.qvc'|'C2'");
+    s->Enter(u"A4", u"='prices.qvc'|'Rate'*4");
+    s->Enter(u"A5", u"='prices.qvc'|'Rates!A1'*8");
+    s->Enter(u"A6", u"='prices.qvc'|'Z99'");
+    s->Enter(u"A7", u"='prices.qvc'|'no such item'");
+    s->DoIdle(TRUE);
+    EXPECT_EQ(U8(s->Shown(u"A1")), "42");
+    EXPECT_EQ(U8(s->Shown(u"A2")), "pears");
+    EXPECT_EQ(U8(s->Shown(u"A3")), "#DIV/0!");
+    EXPECT_EQ(U8(s->Shown(u"A4")), "2");
+    EXPECT_EQ(U8(s->Shown(u"A5")), "4");
+    EXPECT_EQ(U8(s->Shown(u"A6")), "0"); // an empty cell of the peer
+    EXPECT_EQ(U8(s->Shown(u"A7")), "#REF!");
+    const CCRemoteRef region(u"prices.qvc", u"B1..C2"), bad(u"prices.qvc", u"B1..C3+"), b2(u"prices.qvc", u"B2");
+    EXPECT_TRUE(s->IsValidRemoteRef(&region));
+    EXPECT_FALSE(s->IsValidRemoteRef(&bad));
+
+    // The index walks a region in row order; past its end there is no value.
+    CCCellValue v;
+    EXPECT_TRUE(s->DoRemoteGetValue(&region, v, 3));
+    EXPECT_TRUE(v.IsError());
+    EXPECT_FALSE(s->DoRemoteGetValue(&region, v, 4));
+
+    // Damaged answers give no value and never read past their bytes.
+    const std::vector<std::vector<BYTE>> answers = {
+        {},
+        {0x01, 0x80},
+        {0x01, 0x80, 0x01},
+        {0x01, 0x80, 0x01, 0x03, 0x00, 0x00, 0x00},
+        {0x01, 0x80, 0x01, 0x09, 0x00},
+        {0x01, 0x80, 0x01, 0x01, 0x00, 0x09},
+        {0x02, 0x80, 0x01, 0x03, 0x00, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F},
+        {0x01, 0x80, 0x01, 0x02, 0x00, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF},
+    };
+    for (const auto& bytes : answers) {
+        s->damaged = bytes.empty() ? std::vector<BYTE>{0} : bytes;
+        EXPECT_FALSE(s->DoRemoteGetValue(&b2, v, 0));
+    }
+    s->damaged.clear();
+
+    // Data sources of a kind, asked by the document's file name.
+    struct Offering : CCPlainSheet {
+        using CCPlainSheet::CCPlainSheet;
+        BOOL GetDataSources(CStringArray& out, int kind) override
+        {
+            if (kind != 7)
+                return FALSE;
+            out.RemoveAll();
+            out.Add(u"Orders");
+            out.Add(u"Clients");
+            return TRUE;
+        }
+    } offering(u"Data");
+    s->peer = &offering;
+    const CCRemoteRef file(u"orders.qvc", u"");
+    CStringArray names;
+    names.Add(u"stale");
+    ASSERT_TRUE(s->DoRemoteGetDataSources(&file, names, 7));
+    ASSERT_EQ(names.GetSize(), 2);
+    EXPECT_EQ(U8(std::u16string_view(names.GetAt(1).GetString())), "Clients");
+    EXPECT_FALSE(s->DoRemoteGetDataSources(&file, names, 3));
+    s->damaged = {0x03, 0x80, 0x01, 0xFF, 0xFF, 0x00, 0x00, 0x00};
+    EXPECT_FALSE(s->DoRemoteGetDataSources(&file, names, 7));
+    EXPECT_EQ(names.GetSize(), 2); // a damaged answer changes nothing
+    s->damaged.clear();
+    s->peer = prices.sheet;
+
+    // A damaged request is not handled and leaves the file as it was.
+    CMemFile junk;
+    BYTE bytes[] = {0x01, 0x00, 0xFF};
+    junk.Write(bytes, sizeof bytes);
+    EXPECT_FALSE(prices.sheet->OnTransport(&junk));
+    EXPECT_EQ(junk.GetLength(), sizeof bytes);
+    wb.RemoveSheet(s);
+}
+
+TEST(Recalc, TheManagerCalculatesEachCell)
+{
+    // A manager that keeps one cell for another document: it stays as it was, and the cells
+    // after it in the order still calculate.
+    struct Keeping : CCPlainSheet {
+        using CCPlainSheet::CCPlainSheet;
+        std::vector<std::string> order;
+        int RecalcCell(const CCRef* ref, CCCell* cell) override
+        {
+            std::string at = U8(ref->PrintText(nullptr));
+            order.push_back(at);
+            return at == "B1" ? 0 : CCPlainSheet::RecalcCell(ref, cell);
+        }
+    };
+    CCPlainWorkbook wb;
+    auto* s = new Keeping(u"Sheet1");
+    std::unique_ptr<Keeping> own(s);
+    wb.AddSheet(s);
+    s->ctx()->SetLCTX(&cells::invariant_LCTX);
+    s->Enter(u"A1", u"2");
+    s->Enter(u"C1", u"=B1+A1");
+    s->Enter(u"B1", u"=A1*10");
+    s->DoIdle(TRUE);
+    EXPECT_EQ(s->order, (std::vector<std::string>{"B1", "C1"}));
+    EXPECT_TRUE(s->ValueAt(u"B1")->IsEmpty());
+    EXPECT_EQ(s->ValueAt(u"C1")->GetDouble(), 2);
+    EXPECT_EQ(s->GetEvaluationCount(), 1);
+    CCRCRef c1(2, 0), a1(0, 0);
+    EXPECT_EQ(s->CCPlainSheet::RecalcCell(&c1), 1);
+    EXPECT_EQ(s->CCPlainSheet::RecalcCell(&a1), 0);
+    wb.RemoveSheet(s);
+}
