@@ -32,7 +32,7 @@ namespace ch = msox::ooxml::dml::_2006::ch;
 namespace dml = msox::ooxml::dml::_2006::main;
 namespace sd = msox::ooxml::dml::_2006::spreadsheetDrawing;
 
-const std::string k_data = QV_TEST_DATA_DIR "/drawing/";
+const std::string k_data = std::string(QV_TEST_DATA_DIR) + "/drawing/";
 
 struct Read {
     IOSCOPE* io = msox::create_ioscope();
