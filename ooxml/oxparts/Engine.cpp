@@ -44,8 +44,15 @@ bool print_with(STSCOPE* scope, std::uint32_t st_id, value_form form, const st_v
     if (!st)
         return false;
     st->print(text, v);
-    // An empty text is a value only for text types; anything else would be an empty attribute.
-    return !text.empty() || form == value_form::string;
+    if (!text.empty() || form == value_form::string)
+        return true;
+    // An empty text is a value only where the type takes it back (text types, the blank literal of
+    // ST_TrueFalseBlank that spreadsheet note anchors carry as <x:MoveWithCells/>); anything else
+    // would be an empty, invalid attribute or element.
+    st_value again;
+    again.form = form;
+    st->parse(again, text);
+    return !again.failed;
 }
 
 } // namespace

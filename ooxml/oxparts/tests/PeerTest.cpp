@@ -26,6 +26,7 @@
 #include "oxcomplex/wml/CT_Text.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -72,7 +73,9 @@ bool python_has(const char* module)
 }
 
 struct Work {
-    fs::path dir = fs::temp_directory_path() / ("qv-peer-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    // The process id keeps runs of other builds on the machine out of each other's folders.
+    fs::path dir = fs::temp_directory_path() / ("qv-peer-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                                                "-" + std::to_string(::getpid()));
     Work() { fs::create_directories(dir); }
     ~Work() { fs::remove_all(dir); }
     std::u16string path(const char* name) const { return qvwin::FromUtf8((dir / name).string()); }

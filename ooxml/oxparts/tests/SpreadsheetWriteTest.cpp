@@ -12,6 +12,7 @@
 #include "oxcomplex/sml_ct.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -212,7 +213,8 @@ void write_book(Book& b, const fs::path& file)
 
 TEST(SpreadsheetWrite, WorkbookBuiltThroughTheAccessorsOpensInOpenpyxlAndValidates)
 {
-    fs::path dir = fs::temp_directory_path() / "qv-sml-write";
+    // The process id keeps runs of other builds on the machine out of this folder.
+    fs::path dir = fs::temp_directory_path() / ("qv-sml-write-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     fs::path file = dir / "book.xlsx";
     Book b;

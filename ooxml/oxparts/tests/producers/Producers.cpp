@@ -9,8 +9,13 @@
 #include "support/xmlbind/Sax.h"
 #include "support/xmlbind/Stream.h"
 
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +64,21 @@ bool holds_open_content(const A_node* n)
     return names.count(n->local_name()) && schema_namespaces().count(ToUtf8(n->namespace_uri()));
 }
 
+// A VML text box keeps WordprocessingML content alone: the namespace-less markup that spreadsheet
+// notes carry there (<div style="text-align:left"/>) is not read.
+bool text_box_markup(const A_node* parent, const A_node* child)
+{
+    return parent->local_name() == u"textbox" && parent->namespace_uri() == u"urn:schemas-microsoft-com:vml" &&
+           child->namespace_uri().empty();
+}
+
+// Attributes of a schema namespace that the schema does not have, which the handlers drop as
+// unknown: LibreOffice names its VML shapes with an "ID" beside "id".
+bool foreign_attribute(const A_node* element, std::u16string_view local)
+{
+    return local == u"ID" && element->namespace_uri() == u"urn:schemas-microsoft-com:vml";
+}
+
 // Elements whose children the schema lets come in any order (xsd:all): compared sorted.
 bool any_order(const A_node* n)
 {
@@ -74,6 +94,17 @@ std::string value_form(const std::string& v)
         return "1";
     if (v == "false")
         return "0";
+    // Decimal numbers by value: the double printer writes the shortest form ("1e-04" for "0.0001").
+    if (v.find('.') != std::string::npos || v.find("e-") != std::string::npos || v.find("e+") != std::string::npos ||
+        v.find("E-") != std::string::npos || v.find("E+") != std::string::npos) {
+        char* end = nullptr;
+        double d = std::strtod(v.c_str(), &end);
+        if (end == v.c_str() + v.size() && std::isfinite(d)) {
+            char buffer[64];
+            auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, d);
+            return std::string(buffer, ptr);
+        }
+    }
     bool hex = v.size() >= 2 && std::all_of(v.begin(), v.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
     if (!hex)
         return v;
@@ -92,6 +123,10 @@ void dump(const A_node* n, int depth, bool open, bool filter, std::string& out)
     for (std::uint32_t i = 0; i < n->attributes().count(); ++i) {
         const auto* a = n->attributes().item(i);
         std::string uri = ToUtf8(a->name().uri);
+        // Open content that the catcher types (VML in w:pict) is read by its handlers, which drop
+        // the foreign attribute there too.
+        if (filter && foreign_attribute(n, a->name().local))
+            continue;
         if (!filter || open || schema_namespaces().count(uri))
             attrs.emplace_back(uri, ToUtf8(a->name().local), value_form(ToUtf8(a->value())));
     }
@@ -107,7 +142,7 @@ void dump(const A_node* n, int depth, bool open, bool filter, std::string& out)
     std::vector<std::string> children;
     for (std::uint32_t i = 0; i < n->child_count(); ++i) {
         const A_node* c = n->child(i);
-        if (!filter || inner_open || schema_namespaces().count(ToUtf8(c->namespace_uri()))) {
+        if (!filter || (!text_box_markup(n, c) && (inner_open || schema_namespaces().count(ToUtf8(c->namespace_uri()))))) {
             children.emplace_back();
             dump(c, depth + 1, inner_open, filter, children.back());
         }
@@ -196,7 +231,59 @@ const std::map<std::string, std::string> k_schema_of = {
     {"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties", "shared-documentPropertiesCustom.xsd"},
     {"http://schemas.openxmlformats.org/officeDocument/2006/customXml", "shared-customXmlDataProperties.xsd"},
     {"http://schemas.openxmlformats.org/officeDocument/2006/bibliography", "shared-bibliography.xsd"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/main", "dml-main.xsd"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing", "dml-spreadsheetDrawing.xsd"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/chart", "dml-chart.xsd"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/chartDrawing", "dml-chartDrawing.xsd"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/diagram", "dml-diagram.xsd"},
+    {"urn:schemas-microsoft-com:vml", "vml-main.xsd"},
+    {"urn:schemas-microsoft-com:office:office", "vml-officeDrawing.xsd"},
 };
+
+// The namespaces of the groups beyond the document, workbook and presentation vocabularies.
+const std::map<std::string, std::string> k_drawing_groups = {
+    {"http://schemas.openxmlformats.org/drawingml/2006/main", "dml"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing", "dml"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/chart", "chart"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/chartDrawing", "chart"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/diagram", "diagram"},
+    {"http://schemas.microsoft.com/office/drawing/2008/diagram", "diagram"},
+    {"urn:schemas-microsoft-com:vml", "vml"},
+    {"urn:schemas-microsoft-com:office:office", "vml"},
+};
+
+// The parts of a package's part to read through the handlers: the part itself, or, for a VML
+// drawing (whose document element "xml" belongs to no namespace), each of its top-level elements
+// as a document of its own, with the namespaces it uses declared on it.
+std::vector<std::string> units_of(const std::string& xml)
+{
+    xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
+                                  XML_PARSE_NONET);
+    std::vector<std::string> units;
+    if (!doc)
+        return units;
+    xmlNodePtr root = xmlDocGetRootElement(doc);
+    if (root && !root->ns && xmlStrEqual(root->name, BAD_CAST "xml")) {
+        for (xmlNodePtr c = root->children; c; c = c->next) {
+            if (c->type != XML_ELEMENT_NODE)
+                continue;
+            xmlDocPtr one = xmlNewDoc(BAD_CAST "1.0");
+            xmlNodePtr copy = xmlDocCopyNode(c, one, 1);
+            xmlDocSetRootElement(one, copy);
+            xmlReconciliateNs(one, copy);
+            xmlChar* text = nullptr;
+            int size = 0;
+            xmlDocDumpMemoryEnc(one, &text, &size, "UTF-8");
+            units.emplace_back(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
+            xmlFree(text);
+            xmlFreeDoc(one);
+        }
+    } else {
+        units.push_back(xml);
+    }
+    xmlFreeDoc(doc);
+    return units;
+}
 
 } // namespace
 
@@ -220,6 +307,8 @@ std::string group_of(const std::string& uri)
         return "sml";
     if (uri == "http://schemas.openxmlformats.org/presentationml/2006/main")
         return "pml";
+    if (k_drawing_groups.count(uri))
+        return k_drawing_groups.at(uri);
     if (k_schema_of.count(uri))
         return "props";
     return {};
@@ -234,6 +323,26 @@ std::string written_canonical(const std::string& xml)
 {
     return canonical_text(xml, false);
 }
+
+namespace {
+
+// The two dumps hold the same lines, in another order.
+bool same_lines(const std::string& a, const std::string& b)
+{
+    auto sorted = [](const std::string& text) {
+        std::vector<std::string> v;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);)
+            v.push_back(l);
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    return sorted(a) == sorted(b);
+}
+
+} // namespace
+
+bool invalid_as_written(const fs::path& part, const std::string& uri);
 
 std::vector<PartResult> round_trip_group(const Corpus& corpus, const std::string& group)
 {
@@ -256,17 +365,29 @@ std::vector<PartResult> round_trip_group(const Corpus& corpus, const std::string
             xmlbind::stream_ptr stream = part->stream();
             if (!stream)
                 continue;
-            std::string xml(stream->content().begin(), stream->content().end());
+            std::string whole(stream->content().begin(), stream->content().end());
+            std::vector<std::string> units = units_of(whole);
+            for (std::size_t u = 0; u < units.size(); ++u) {
+            const std::string& xml = units[u];
             PartResult r;
             r.package = name;
             r.part = ToUtf8(part->name().full_no_lead_slash());
+            if (units.size() > 1 || xml != whole)
+                r.part += "#" + std::to_string(u + 1);
             r.root_uri = root_namespace(xml);
             if (group_of(r.root_uri) != group)
                 continue;
+            std::string flat = name + "_" + r.part;
+            std::replace(flat.begin(), flat.end(), '/', '_');
+            std::replace(flat.begin(), flat.end(), '#', '-');
+            r.original = out_dir / ("original-" + flat);
+            std::ofstream(r.original, std::ios::binary) << xml;
             r.problem = read_and_write(xml, r.written);
             if (r.problem.empty()) {
                 std::string want = expected_canonical(xml), got = written_canonical(r.written);
-                if (want != got)
+                // Elements the producer wrote out of the schema's order (openpyxl's ofPieType after
+                // the series) come back in schema order: the same lines, placed apart.
+                if (want != got && !(same_lines(want, got) && invalid_as_written(r.original, r.root_uri)))
                     r.problem = first_difference(want, got);
             }
             if (r.problem.empty()) {
@@ -275,13 +396,10 @@ std::vector<PartResult> round_trip_group(const Corpus& corpus, const std::string
                 if (r.problem.empty() && again != r.written)
                     r.problem = "written differently the second time";
             }
-            std::string flat = name + "_" + r.part;
-            std::replace(flat.begin(), flat.end(), '/', '_');
             r.saved = out_dir / flat;
             std::ofstream(r.saved, std::ios::binary) << r.written;
-            r.original = out_dir / ("original-" + flat);
-            std::ofstream(r.original, std::ios::binary) << xml;
             results.push_back(std::move(r));
+            }
         }
     }
     return results;
@@ -315,24 +433,42 @@ std::map<std::string, std::set<std::string>> schema_messages(const fs::path& dri
 
 } // namespace
 
+namespace {
+
+fs::path schema_driver(const fs::path& dir, const std::string& uri)
+{
+    const fs::path data = fs::weakly_canonical(fs::path(QV_SOURCE_ROOT) / ".." / "shared" / "data" / "ooxml");
+    const std::string& schema = k_schema_of.at(uri);
+    // A driver schema brings in xml.xsd, which the namespace schemas use without importing.
+    fs::path driver = dir / ("driver-" + schema);
+    std::ofstream(driver) << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>\n"
+                          << "<xs:import namespace='" << k_xml_ns << "' schemaLocation='" << (data / "xml.xsd").string() << "'/>\n"
+                          << "<xs:import namespace='" << uri << "' schemaLocation='" << (data / schema).string() << "'/>\n"
+                          << "</xs:schema>\n";
+    return driver;
+}
+
+} // namespace
+
+// Whether the part, as its producer wrote it, breaks its namespace's schema.
+bool invalid_as_written(const fs::path& part, const std::string& uri)
+{
+    if (!fs::exists("/usr/bin/xmllint") || !k_schema_of.count(uri))
+        return false;
+    return !schema_messages(schema_driver(part.parent_path(), uri), {part})[part.string()].empty();
+}
+
 std::map<std::string, std::string> validate(const std::vector<PartResult>& results)
 {
     std::map<std::string, std::string> failures;
     if (!fs::exists("/usr/bin/xmllint"))
         return failures;
-    const fs::path data = fs::weakly_canonical(fs::path(QV_SOURCE_ROOT) / ".." / "shared" / "data" / "ooxml");
     std::map<std::string, std::vector<const PartResult*>> by_namespace;
     for (const PartResult& r : results)
         if (!r.written.empty())
             by_namespace[r.root_uri].push_back(&r);
     for (const auto& [uri, parts] : by_namespace) {
-        const std::string& schema = k_schema_of.at(uri);
-        // A driver schema brings in xml.xsd, which the namespace schemas use without importing.
-        fs::path driver = parts.front()->saved.parent_path() / ("driver-" + schema);
-        std::ofstream(driver) << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>\n"
-                              << "<xs:import namespace='" << k_xml_ns << "' schemaLocation='" << (data / "xml.xsd").string() << "'/>\n"
-                              << "<xs:import namespace='" << uri << "' schemaLocation='" << (data / schema).string() << "'/>\n"
-                              << "</xs:schema>\n";
+        fs::path driver = schema_driver(parts.front()->saved.parent_path(), uri);
         std::vector<fs::path> written, originals;
         for (const PartResult* r : parts) {
             written.push_back(r->saved);

@@ -111,6 +111,137 @@ def openpyxl_book(path):
     wb.save(path)
 
 
+def openpyxl_charts(path):
+    """Charts of every common type with titles, legends, axes, data labels and trendlines, a picture,
+    and a comment (whose note shape openpyxl writes as VML)."""
+    import io
+    import openpyxl
+    from openpyxl.chart import AreaChart, BarChart, LineChart, PieChart, Reference, ScatterChart, Series
+    from openpyxl.chart.label import DataLabelList
+    from openpyxl.chart.layout import Layout, ManualLayout
+    from openpyxl.chart.trendline import Trendline
+    from openpyxl.comments import Comment
+    from openpyxl.drawing.image import Image
+    from PIL import Image as PilImage
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Series"
+    ws.append(["Month", "North", "South", "West"])
+    for i in range(1, 13):
+        ws.append(["m%d" % i, i * 3, 40 - i * 2, (i * 7) % 11])
+    cats = Reference(ws, min_col=1, min_row=2, max_row=13)
+    data = Reference(ws, min_col=2, min_row=1, max_col=4, max_row=13)
+
+    bar = BarChart()
+    bar.type = "col"
+    bar.grouping = "clustered"
+    bar.title = "Bar chart"
+    bar.y_axis.title = "Units"
+    bar.x_axis.title = "Month"
+    bar.add_data(data, titles_from_data=True)
+    bar.set_categories(cats)
+    bar.dataLabels = DataLabelList()
+    bar.dataLabels.showVal = True
+    bar.legend.position = "b"
+    ws.add_chart(bar, "F2")
+
+    line = LineChart()
+    line.title = "Line chart"
+    line.add_data(data, titles_from_data=True)
+    line.set_categories(cats)
+    line.series[0].marker.symbol = "triangle"
+    line.series[0].smooth = True
+    line.series[1].trendline = Trendline(trendlineType="linear", dispRSqr=True, dispEq=True)
+    line.y_axis.majorGridlines = None
+    line.layout = Layout(manualLayout=ManualLayout(x=0.1, y=0.1, h=0.7, w=0.8))
+    ws.add_chart(line, "F20")
+
+    pie = PieChart()
+    pie.title = "Pie chart"
+    pie.add_data(Reference(ws, min_col=2, min_row=1, max_row=6), titles_from_data=True)
+    pie.set_categories(Reference(ws, min_col=1, min_row=2, max_row=6))
+    pie.dataLabels = DataLabelList()
+    pie.dataLabels.showPercent = True
+    ws.add_chart(pie, "P2")
+
+    scatter = ScatterChart()
+    scatter.title = "Scatter chart"
+    scatter.style = 13
+    xs = Reference(ws, min_col=2, min_row=2, max_row=13)
+    for col in (3, 4):
+        s = Series(Reference(ws, min_col=col, min_row=1, max_row=13), xs, title_from_data=True)
+        s.marker.symbol = "circle"
+        s.trendline = Trendline(trendlineType="poly", order=2)
+        scatter.series.append(s)
+    scatter.x_axis.title = "North"
+    ws.add_chart(scatter, "P20")
+
+    area = AreaChart()
+    area.title = "Area chart"
+    area.grouping = "stacked"
+    area.add_data(data, titles_from_data=True)
+    area.set_categories(cats)
+    area.legend = None
+    ws.add_chart(area, "F38")
+
+    # The other chart groups: 3-D bars, doughnut, pie of pie, radar, bubble, stock and surface, with
+    # error bars and up-down bars.
+    from openpyxl.chart import (BarChart3D, BubbleChart, DoughnutChart, ProjectedPieChart, RadarChart, StockChart,
+                                SurfaceChart)
+    from openpyxl.chart.error_bar import ErrorBars
+    from openpyxl.chart.updown_bars import UpDownBars
+    more = wb.create_sheet("More")
+    more.append(["Day", "Open", "High", "Low", "Close"])
+    for i in range(1, 8):
+        more.append(["d%d" % i, 10 + i, 14 + i, 8 + i, 12 + i])
+    days = Reference(more, min_col=1, min_row=2, max_row=8)
+    bar3d = BarChart3D()
+    bar3d.title = "3-D bars"
+    bar3d.add_data(Reference(more, min_col=2, min_row=1, max_col=3, max_row=8), titles_from_data=True)
+    bar3d.set_categories(days)
+    bar3d.series[0].errBars = ErrorBars(errDir="y", errValType="fixedVal", val=1.5, errBarType="both")
+    more.add_chart(bar3d, "G2")
+    doughnut = DoughnutChart()
+    doughnut.add_data(Reference(more, min_col=2, min_row=1, max_row=8), titles_from_data=True)
+    doughnut.set_categories(days)
+    doughnut.holeSize = 40
+    more.add_chart(doughnut, "G20")
+    of_pie = ProjectedPieChart()
+    of_pie.type = "pie"
+    of_pie.splitType = "pos"
+    of_pie.add_data(Reference(more, min_col=3, min_row=1, max_row=8), titles_from_data=True)
+    of_pie.set_categories(days)
+    more.add_chart(of_pie, "G38")
+    radar = RadarChart()
+    radar.type = "filled"
+    radar.add_data(Reference(more, min_col=2, min_row=1, max_col=5, max_row=8), titles_from_data=True)
+    radar.set_categories(days)
+    more.add_chart(radar, "Q2")
+    bubble = BubbleChart()
+    bubble.style = 18
+    bubble.series.append(Series(values=Reference(more, min_col=3, min_row=2, max_row=8),
+                                xvalues=Reference(more, min_col=2, min_row=2, max_row=8),
+                                zvalues=Reference(more, min_col=4, min_row=2, max_row=8), title="Bubbles"))
+    more.add_chart(bubble, "Q20")
+    stock = StockChart()
+    stock.add_data(Reference(more, min_col=2, min_row=1, max_col=5, max_row=8), titles_from_data=True)
+    stock.set_categories(days)
+    stock.hiLowLines = openpyxl.chart.axis.ChartLines()
+    stock.upDownBars = UpDownBars(gapWidth=50)
+    more.add_chart(stock, "Q38")
+    surface = SurfaceChart()
+    surface.add_data(Reference(more, min_col=2, min_row=1, max_col=5, max_row=8), titles_from_data=True)
+    surface.set_categories(days)
+    more.add_chart(surface, "Q56")
+
+    picture = io.BytesIO()
+    PilImage.new("RGB", (16, 8), (200, 30, 30)).save(picture, format="PNG")
+    picture.seek(0)
+    ws.add_image(Image(picture), "P38")
+    ws["A20"].comment = Comment("a note on the chart data", "openpyxl")
+    wb.save(path)
+
+
 FODT = """<?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
  xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
@@ -234,6 +365,123 @@ FODP = """<?xml version="1.0" encoding="UTF-8"?>
 """
 
 
+# Shapes for the DrawingML round trips: gradient, hatch and picture fills, line ends, a shadow,
+# adjust values, a custom path, a rotated ellipse and a picture; and a chart of LibreOffice's own
+# (a line and a bar series with titles, a legend and gridlines), which it writes as a chart part.
+FODP_SHAPES = """<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:xlink="http://www.w3.org/1999/xlink" xmlns:dc="http://purl.org/dc/elements/1.1/"
+ xmlns:chart="urn:oasis:names:tc:opendocument:xmlns:chart:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.presentation">
+ <office:styles>
+  <draw:gradient draw:name="g1" draw:style="linear" draw:start-color="#ff0000" draw:end-color="#0000ff" draw:angle="450" draw:border="0%"/>
+  <draw:hatch draw:name="h1" draw:style="single" draw:color="#3465a4" draw:distance="0.1in" draw:rotation="450"/>
+  <draw:marker draw:name="Arrow" svg:viewBox="0 0 20 30" svg:d="M10 0l-10 30h20z"/>
+  <draw:fill-image draw:name="tile"><office:binary-data>iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAFklEQVR4nGP4z8DwHwyBDJgIAMoHB/l5ky3OAAAAAElFTkSuQmCC</office:binary-data></draw:fill-image>
+ </office:styles>
+ <office:automatic-styles>
+  <style:page-layout style:name="PM1"><style:page-layout-properties fo:page-width="10in" fo:page-height="7.5in"/></style:page-layout>
+  <style:style style:name="gr1" style:family="graphic"><style:graphic-properties draw:fill="gradient" draw:fill-gradient-name="g1" draw:shadow="visible" draw:shadow-offset-x="0.05in" draw:shadow-offset-y="0.05in" draw:shadow-color="#808080"/></style:style>
+  <style:style style:name="gr2" style:family="graphic"><style:graphic-properties draw:fill="hatch" draw:fill-hatch-name="h1" svg:stroke-color="#ff6600" svg:stroke-width="0.03in" draw:stroke="dash"/></style:style>
+  <style:style style:name="gr3" style:family="graphic"><style:graphic-properties draw:marker-end="Arrow" draw:marker-end-width="0.15in" draw:marker-start="Arrow" draw:marker-start-width="0.1in" svg:stroke-width="0.02in"/></style:style>
+  <style:style style:name="gr4" style:family="graphic"><style:graphic-properties draw:fill="bitmap" draw:fill-image-name="tile" style:repeat="repeat"/></style:style>
+  <style:style style:name="gr5" style:family="graphic"><style:graphic-properties draw:fill="solid" draw:fill-color="#70ad47" draw:opacity="60%" draw:textarea-vertical-align="middle"/></style:style>
+ </office:automatic-styles>
+ <office:master-styles><style:master-page style:name="Default" style:page-layout-name="PM1"/></office:master-styles>
+ <office:body><office:presentation>
+  <draw:page draw:name="Shapes" draw:master-page-name="Default">
+   <draw:custom-shape draw:style-name="gr1" draw:name="Gradient ellipse" svg:x="0.5in" svg:y="0.5in" svg:width="2in" svg:height="1.2in" draw:transform="rotate (0.5) translate (0.5in 1.7in)"><text:p>Gradient</text:p><draw:enhanced-geometry svg:viewBox="0 0 21600 21600" draw:type="ellipse"/></draw:custom-shape>
+   <draw:custom-shape draw:style-name="gr2" draw:name="Rounded" svg:x="3in" svg:y="0.5in" svg:width="2in" svg:height="1.2in"><text:p>Hatched <text:span>rounded</text:span></text:p><draw:enhanced-geometry svg:viewBox="0 0 21600 21600" draw:type="round-rectangle" draw:modifiers="5400"/></draw:custom-shape>
+   <draw:custom-shape draw:style-name="gr5" draw:name="Arrow right" svg:x="6in" svg:y="0.5in" svg:width="2in" svg:height="1in"><text:p>Arrow</text:p><draw:enhanced-geometry svg:viewBox="0 0 21600 21600" draw:type="right-arrow" draw:modifiers="16200 5400"/></draw:custom-shape>
+   <draw:line draw:style-name="gr3" draw:name="Line with ends" svg:x1="0.5in" svg:y1="3in" svg:x2="4in" svg:y2="4in"/>
+   <draw:path draw:style-name="gr4" draw:name="Custom path" svg:x="5in" svg:y="3in" svg:width="2in" svg:height="2in" svg:viewBox="0 0 2000 2000" svg:d="M0 0L2000 0 1000 2000C500 1500 200 800 0 0z"/>
+   <draw:frame draw:name="Picture" svg:x="0.5in" svg:y="5in" svg:width="1in" svg:height="1in"><draw:image><office:binary-data>iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAFklEQVR4nGP4z8DwHwyBDJgIAMoHB/l5ky3OAAAAAElFTkSuQmCC</office:binary-data></draw:image></draw:frame>
+   <draw:g draw:name="Group"><draw:rect svg:x="7in" svg:y="5in" svg:width="1in" svg:height="1in"/><draw:ellipse svg:x="8in" svg:y="5in" svg:width="1in" svg:height="1in"/></draw:g>
+  </draw:page>
+  <draw:page draw:name="Chart" draw:master-page-name="Default">
+   <draw:frame draw:name="Chart 1" svg:x="1in" svg:y="1in" svg:width="6in" svg:height="4in">
+    <draw:object>
+     <office:document office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.chart">
+      <office:body><office:chart>
+       <chart:chart chart:class="chart:line" svg:width="6in" svg:height="4in">
+        <chart:title><text:p>Native chart</text:p></chart:title>
+        <chart:legend chart:legend-position="end"/>
+        <chart:plot-area table:cell-range-address="local-table.A1:local-table.C4" chart:data-source-has-labels="both">
+         <chart:axis chart:dimension="x" chart:name="primary-x"><chart:title><text:p>Quarter</text:p></chart:title><chart:categories table:cell-range-address="local-table.A2:local-table.A4"/></chart:axis>
+         <chart:axis chart:dimension="y" chart:name="primary-y"><chart:grid chart:class="major"/></chart:axis>
+         <chart:series chart:values-cell-range-address="local-table.B2:local-table.B4" chart:label-cell-address="local-table.B1" chart:class="chart:line"><chart:data-point chart:repeated="3"/></chart:series>
+         <chart:series chart:values-cell-range-address="local-table.C2:local-table.C4" chart:label-cell-address="local-table.C1" chart:class="chart:bar"><chart:data-point chart:repeated="3"/></chart:series>
+        </chart:plot-area>
+        <table:table table:name="local-table">
+         <table:table-header-columns><table:table-column/></table:table-header-columns>
+         <table:table-columns><table:table-column table:number-columns-repeated="2"/></table:table-columns>
+         <table:table-header-rows><table:table-row><table:table-cell><text:p/></table:table-cell><table:table-cell office:value-type="string"><text:p>East</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p>West</text:p></table:table-cell></table:table-row></table:table-header-rows>
+         <table:table-rows>
+          <table:table-row><table:table-cell office:value-type="string"><text:p>Q1</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="3"><text:p>3</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="5"><text:p>5</text:p></table:table-cell></table:table-row>
+          <table:table-row><table:table-cell office:value-type="string"><text:p>Q2</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="4"><text:p>4</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="2"><text:p>2</text:p></table:table-cell></table:table-row>
+          <table:table-row><table:table-cell office:value-type="string"><text:p>Q3</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="6"><text:p>6</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="1"><text:p>1</text:p></table:table-cell></table:table-row>
+         </table:table-rows>
+        </table:table>
+       </chart:chart>
+      </office:chart></office:body>
+     </office:document>
+    </draw:object>
+   </draw:frame>
+  </draw:page>
+ </office:presentation></office:body></office:document>
+"""
+
+
+# A text document with drawings: a shape, a text box and a picture (LibreOffice writes them as
+# DrawingML with VML fallbacks), and a chart, which it writes as a chart part.
+FODT_SHAPES = """<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:xlink="http://www.w3.org/1999/xlink"
+ xmlns:chart="urn:oasis:names:tc:opendocument:xmlns:chart:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
+ <office:automatic-styles>
+  <style:style style:name="gr1" style:family="graphic"><style:graphic-properties draw:fill="solid" draw:fill-color="#ffc000" svg:stroke-color="#c00000" style:wrap="parallel"/></style:style>
+ </office:automatic-styles>
+ <office:body><office:text>
+  <text:p>A shape <draw:custom-shape draw:style-name="gr1" draw:name="Star" text:anchor-type="paragraph" svg:x="1in" svg:y="0.2in" svg:width="1.5in" svg:height="1in"><text:p>star</text:p><draw:enhanced-geometry svg:viewBox="0 0 21600 21600" draw:type="star5"/></draw:custom-shape>and a text box <draw:frame draw:name="Box" text:anchor-type="paragraph" svg:x="3in" svg:y="0.2in" svg:width="2in" svg:height="1in"><draw:text-box><text:p>Boxed text</text:p></draw:text-box></draw:frame>with a picture <draw:frame draw:name="Picture" text:anchor-type="as-char" svg:width="0.5in" svg:height="0.5in"><draw:image><office:binary-data>iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAFklEQVR4nGP4z8DwHwyBDJgIAMoHB/l5ky3OAAAAAElFTkSuQmCC</office:binary-data></draw:image></draw:frame>.</text:p>
+  <text:p>A chart:
+   <draw:frame draw:name="Chart 1" text:anchor-type="as-char" svg:width="6in" svg:height="4in">
+    <draw:object>
+     <office:document office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.chart">
+      <office:body><office:chart>
+       <chart:chart chart:class="chart:line" svg:width="6in" svg:height="4in">
+        <chart:title><text:p>Native chart</text:p></chart:title>
+        <chart:legend chart:legend-position="end"/>
+        <chart:plot-area table:cell-range-address="local-table.A1:local-table.C4" chart:data-source-has-labels="both">
+         <chart:axis chart:dimension="x" chart:name="primary-x"><chart:title><text:p>Quarter</text:p></chart:title><chart:categories table:cell-range-address="local-table.A2:local-table.A4"/></chart:axis>
+         <chart:axis chart:dimension="y" chart:name="primary-y"><chart:grid chart:class="major"/></chart:axis>
+         <chart:series chart:values-cell-range-address="local-table.B2:local-table.B4" chart:label-cell-address="local-table.B1" chart:class="chart:line"><chart:data-point chart:repeated="3"/></chart:series>
+         <chart:series chart:values-cell-range-address="local-table.C2:local-table.C4" chart:label-cell-address="local-table.C1" chart:class="chart:bar"><chart:data-point chart:repeated="3"/></chart:series>
+        </chart:plot-area>
+        <table:table table:name="local-table">
+         <table:table-header-columns><table:table-column/></table:table-header-columns>
+         <table:table-columns><table:table-column table:number-columns-repeated="2"/></table:table-columns>
+         <table:table-header-rows><table:table-row><table:table-cell><text:p/></table:table-cell><table:table-cell office:value-type="string"><text:p>East</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p>West</text:p></table:table-cell></table:table-row></table:table-header-rows>
+         <table:table-rows>
+          <table:table-row><table:table-cell office:value-type="string"><text:p>Q1</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="3"><text:p>3</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="5"><text:p>5</text:p></table:table-cell></table:table-row>
+          <table:table-row><table:table-cell office:value-type="string"><text:p>Q2</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="4"><text:p>4</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="2"><text:p>2</text:p></table:table-cell></table:table-row>
+          <table:table-row><table:table-cell office:value-type="string"><text:p>Q3</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="6"><text:p>6</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="1"><text:p>1</text:p></table:table-cell></table:table-row>
+         </table:table-rows>
+        </table:table>
+       </chart:chart>
+      </office:chart></office:body>
+     </office:document>
+    </draw:object>
+   </draw:frame></text:p>
+ </office:text></office:body></office:document>
+"""
+
+
 # A workbook with tracked changes: LibreOffice writes the revision headers, logs and user names.
 FODS_REVISIONS = """<?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
@@ -270,15 +518,27 @@ def main():
         made.append("openpyxl.xlsx")
     except ImportError:
         print("python3-openpyxl missing: skipped")
+    try:
+        openpyxl_charts(os.path.join(OUT, "openpyxl-charts.xlsx"))
+        made.append("openpyxl-charts.xlsx")
+    except ImportError:
+        print("python3-openpyxl or python3-pil missing: skipped")
     if os.path.exists("/usr/bin/soffice"):
         src = os.path.join(OUT, "src")
         os.makedirs(src, exist_ok=True)
-        for name, text in (("lo.fodt", FODT), ("lo.fods", FODS), ("lo.fodp", FODP), ("lo-revisions.fods", FODS_REVISIONS)):
+        for name, text in (("lo.fodt", FODT), ("lo.fods", FODS), ("lo.fodp", FODP), ("lo-revisions.fods", FODS_REVISIONS),
+                           ("lo-shapes.fodp", FODP_SHAPES), ("lo-shapes.fodt", FODT_SHAPES)):
             with open(os.path.join(src, name), "w", encoding="utf-8") as f:
                 f.write(text)
         profile = os.path.join(OUT, "profile")
         for source, target in (("lo.fodt", "docx"), ("lo.fods", "xlsx"), ("lo.fodp", "pptx"),
-                               ("lo-revisions.fods", "xlsx")):
+                               ("lo-revisions.fods", "xlsx"), ("lo-shapes.fodp", "pptx"),
+                               ("lo-shapes.fodt", "docx"), ("lo-charts.xlsx", "xlsx")):
+            # LibreOffice's own chart and drawing parts: the openpyxl charts, opened and saved again.
+            if source == "lo-charts.xlsx":
+                if "openpyxl-charts.xlsx" not in made:
+                    continue
+                shutil.copyfile(os.path.join(OUT, "openpyxl-charts.xlsx"), os.path.join(src, source))
             name = source.rsplit(".", 1)[0] + "." + target
             # A loaded machine now and then makes LibreOffice give up on a conversion: try twice.
             for _ in range(2):
