@@ -1,6 +1,7 @@
 #include "platform/richedit/internal/TextClipboard.h"
 
 #include "platform/richedit/internal/Rtf.h"
+#include "platform/com/OleIdl.h"
 #include "platform/user/Clipboard.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/GlobalMemory.h"
@@ -104,23 +105,10 @@ bool ClipboardCanPaste(UINT format)
     return IsClipboardFormatAvailable(format);
 }
 
-HRESULT ClipboardRead(UINT format, const CharProps& plain, const CharProps& baseChar, const ParaProps& basePara,
-                      Fragment& out)
+// Reads one clipboard form from global memory.
+static HRESULT ReadHandle(UINT format, HANDLE h, const CharProps& plain, const CharProps& baseChar, const ParaProps& basePara,
+                   Fragment& out)
 {
-    if (format == 0) {
-        for (UINT f : {RtfClipboardFormat(), UINT(CF_UNICODETEXT), UINT(CF_TEXT)})
-            if (IsClipboardFormatAvailable(f))
-                return ClipboardRead(f, plain, baseChar, basePara, out);
-        return E_FAIL;
-    }
-    if (!ClipboardCanPaste(format))
-        return E_FAIL;
-    OpenBoard board;
-    if (!board)
-        return E_FAIL;
-    HANDLE h = GetClipboardData(format);
-    if (!h)
-        return E_FAIL;
     out = Fragment{};
     if (IsRtfFormat(format)) {
         std::string bytes = BytesOf(h);
@@ -145,6 +133,77 @@ HRESULT ClipboardRead(UINT format, const CharProps& plain, const CharProps& base
     out.text = ToStoreText(text);
     out.chars.push_back(Run<CharProps>{0, plain});
     return S_OK;
+}
+
+HRESULT ClipboardRead(UINT format, const CharProps& plain, const CharProps& baseChar, const ParaProps& basePara,
+                      Fragment& out)
+{
+    if (format == 0) {
+        for (UINT f : {RtfClipboardFormat(), UINT(CF_UNICODETEXT), UINT(CF_TEXT)})
+            if (IsClipboardFormatAvailable(f))
+                return ClipboardRead(f, plain, baseChar, basePara, out);
+        return E_FAIL;
+    }
+    if (!ClipboardCanPaste(format))
+        return E_FAIL;
+    OpenBoard board;
+    if (!board)
+        return E_FAIL;
+    HANDLE h = GetClipboardData(format);
+    if (!h)
+        return E_FAIL;
+    return ReadHandle(format, h, plain, baseChar, basePara, out);
+}
+
+namespace {
+
+FORMATETC GlobalFormat(UINT format)
+{
+    FORMATETC fe{};
+    fe.cfFormat = static_cast<CLIPFORMAT>(format);
+    fe.dwAspect = DVASPECT_CONTENT;
+    fe.lindex = -1;
+    fe.tymed = TYMED_HGLOBAL;
+    return fe;
+}
+
+} // namespace
+
+bool DataObjectCanPaste(IDataObject* data, UINT format)
+{
+    if (!data)
+        return false;
+    if (format == 0)
+        return DataObjectCanPaste(data, RtfClipboardFormat()) || DataObjectCanPaste(data, CF_UNICODETEXT) ||
+               DataObjectCanPaste(data, CF_TEXT);
+    if (!(IsRtfFormat(format) || format == CF_UNICODETEXT || format == CF_TEXT))
+        return false;
+    FORMATETC fe = GlobalFormat(format);
+    return data->QueryGetData(&fe) == S_OK;
+}
+
+HRESULT DataObjectRead(IDataObject* data, UINT format, const CharProps& plain, const CharProps& baseChar,
+                       const ParaProps& basePara, Fragment& out)
+{
+    if (!data)
+        return E_INVALIDARG;
+    if (format == 0) {
+        for (UINT f : {RtfClipboardFormat(), UINT(CF_UNICODETEXT), UINT(CF_TEXT)})
+            if (DataObjectCanPaste(data, f))
+                return DataObjectRead(data, f, plain, baseChar, basePara, out);
+        return DV_E_FORMATETC;
+    }
+    if (!(IsRtfFormat(format) || format == CF_UNICODETEXT || format == CF_TEXT))
+        return DV_E_FORMATETC;
+    FORMATETC fe = GlobalFormat(format);
+    STGMEDIUM medium{};
+    HRESULT hr = data->GetData(&fe, &medium);
+    if (FAILED(hr))
+        return hr;
+    hr = medium.tymed == TYMED_HGLOBAL && medium.hGlobal ? ReadHandle(format, medium.hGlobal, plain, baseChar, basePara, out)
+                                                         : DV_E_TYMED;
+    ReleaseStgMedium(&medium);
+    return hr;
 }
 
 } // namespace qvre

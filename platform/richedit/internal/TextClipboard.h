@@ -4,6 +4,8 @@
 
 #include "platform/richedit/internal/TextStore.h"
 
+struct IDataObject;
+
 namespace qvre {
 
 class TextServices;
@@ -17,5 +19,9 @@ bool ClipboardCanPaste(UINT format);
 // takes `plain`. E_FAIL when the clipboard offers nothing the services read.
 HRESULT ClipboardRead(UINT format, const CharProps& plain, const CharProps& baseChar, const ParaProps& basePara,
                       Fragment& out);
+// The same from a data object, in global memory (format 0: RTF, then Unicode, then 8-bit text).
+bool DataObjectCanPaste(IDataObject* data, UINT format);
+HRESULT DataObjectRead(IDataObject* data, UINT format, const CharProps& plain, const CharProps& baseChar,
+                       const ParaProps& basePara, Fragment& out);
 
 } // namespace qvre

@@ -1,6 +1,7 @@
 #include "platform/richedit/internal/TomRange.h"
 
 #include "platform/com/OleAuto.h"
+#include "platform/com/OleIdl.h"
 #include "platform/richedit/internal/Find.h"
 #include "platform/richedit/internal/TextClipboard.h"
 #include "platform/richedit/internal/TextServices.h"
@@ -67,6 +68,17 @@ WCHAR ToLower(WCHAR c)
 }
 
 // A VARIANT that names no data object: the clipboard is meant.
+// The data object a variant holds (a reference the caller releases), else null.
+IDataObject* DataObjectOf(const VARIANT* v)
+{
+    if (!v || (v->vt != VT_UNKNOWN && v->vt != VT_DISPATCH) || !v->punkVal)
+        return nullptr;
+    IDataObject* data = nullptr;
+    if (FAILED(v->punkVal->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(&data))))
+        return nullptr;
+    return data;
+}
+
 bool MeansClipboard(const VARIANT* v)
 {
     if (!v)
@@ -697,10 +709,14 @@ STDMETHODIMP TomRange::Paste(VARIANT* pVar, LONG Format)
     TextServices& s = *Services();
     if (s.ReadOnly())
         return E_ACCESSDENIED;
-    if (!MeansClipboard(pVar))
-        return E_NOTIMPL;
     Fragment f;
-    HRESULT hr = ClipboardRead(UINT(Format), s.FormatAt(First()), s.DefaultChar(), s.DefaultPara(), f);
+    HRESULT hr = E_NOTIMPL;
+    if (MeansClipboard(pVar)) {
+        hr = ClipboardRead(UINT(Format), s.FormatAt(First()), s.DefaultChar(), s.DefaultPara(), f);
+    } else if (IDataObject* data = DataObjectOf(pVar)) {
+        hr = DataObjectRead(data, UINT(Format), s.FormatAt(First()), s.DefaultChar(), s.DefaultPara(), f);
+        data->Release();
+    }
     if (FAILED(hr))
         return hr;
     if (!s.Rich())
@@ -716,9 +732,13 @@ STDMETHODIMP TomRange::CanPaste(VARIANT* pVar, LONG Format, LONG* pValue)
     if (pValue)
         *pValue = tomFalse;
     REQUIRE_SERVICES();
-    if (!MeansClipboard(pVar))
-        return S_FALSE;
-    bool can = !Services()->ReadOnly() && ClipboardCanPaste(UINT(Format));
+    bool can = false;
+    if (MeansClipboard(pVar)) {
+        can = !Services()->ReadOnly() && ClipboardCanPaste(UINT(Format));
+    } else if (IDataObject* data = DataObjectOf(pVar)) {
+        can = !Services()->ReadOnly() && DataObjectCanPaste(data, UINT(Format));
+        data->Release();
+    }
     if (pValue)
         *pValue = can ? tomTrue : tomFalse;
     return can ? S_OK : S_FALSE;

@@ -1,5 +1,6 @@
 #include "platform/richedit/tests/TestHost.h"
 
+#include "platform/com/OleIdl.h"
 #include "platform/user/Clipboard.h"
 #include "platform/win/GlobalMemory.h"
 
@@ -278,6 +279,74 @@ TEST_F(ClipboardTest, MessagesCutCopyPaste)
     EXPECT_EQ(s.Text(), u"bcab\r");
     s.Send(EM_UNDO);
     EXPECT_EQ(s.Text(), u"abcab\r");
+}
+
+// A data object offering one text in Unicode, in global memory.
+class TextData final : public IDataObject {
+public:
+    explicit TextData(std::u16string text) : text_(std::move(text)) {}
+    STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override
+    {
+        if (riid == IID_IUnknown || riid == IID_IDataObject) {
+            *ppv = static_cast<IDataObject*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return ++refs_; }
+    STDMETHOD_(ULONG, Release)() override { return --refs_; }
+    STDMETHOD(GetData)(FORMATETC* fe, STGMEDIUM* medium) override
+    {
+        if (QueryGetData(fe) != S_OK)
+            return DV_E_FORMATETC;
+        const size_t bytes = (text_.size() + 1) * sizeof(WCHAR);
+        HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes);
+        std::memcpy(GlobalLock(h), text_.c_str(), bytes);
+        GlobalUnlock(h);
+        medium->tymed = TYMED_HGLOBAL;
+        medium->hGlobal = h;
+        medium->pUnkForRelease = nullptr;
+        return S_OK;
+    }
+    STDMETHOD(GetDataHere)(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    STDMETHOD(QueryGetData)(FORMATETC* fe) override
+    {
+        return fe && fe->cfFormat == CF_UNICODETEXT && (fe->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_FORMATETC;
+    }
+    STDMETHOD(GetCanonicalFormatEtc)(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
+    STDMETHOD(SetData)(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(EnumFormatEtc)(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+    STDMETHOD(DAdvise)(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+    STDMETHOD(DUnadvise)(DWORD) override { return E_NOTIMPL; }
+    STDMETHOD(EnumDAdvise)(IEnumSTATDATA**) override { return E_NOTIMPL; }
+    ULONG refs() const { return refs_; }
+
+private:
+    std::u16string text_;
+    ULONG refs_ = 1;
+};
+
+TEST(TextObjectModel, PasteFromADataObject)
+{
+    TestHost host;
+    Services s(host);
+    s.ts->TxSetText(u"ab");
+    TextData data(u"XY");
+    VARIANT v;
+    v.vt = VT_UNKNOWN;
+    v.punkVal = &data;
+    Range at(s, 1, 1);
+    LONG can = 0;
+    EXPECT_EQ(at->CanPaste(&v, 0, &can), S_OK);
+    EXPECT_EQ(can, tomTrue);
+    EXPECT_EQ(at->CanPaste(&v, CF_TEXT, &can), S_FALSE) << "a form the object does not offer";
+    EXPECT_EQ(at->Paste(&v, 0), S_OK);
+    EXPECT_EQ(s.Text(), u"aXYb\r");
+    EXPECT_EQ(at.Start(), 3);
+    EXPECT_EQ(at->Paste(&v, CF_TEXT), DV_E_FORMATETC);
+    EXPECT_EQ(data.refs(), 1u) << "every reference taken is given back";
 }
 
 } // namespace
