@@ -16,6 +16,7 @@ the synonym area, then index tables, suffix strings, digrams and the language ta
 """
 
 import json
+import os
 import re
 import struct
 import sys
@@ -351,7 +352,6 @@ class Writer:
         out += string_table + digram_table + self.language_table()
         with open(path + ".tmp", "wb") as f:
             f.write(out)
-        import os
         os.replace(path + ".tmp", path)
         return len(blocks) + 1
 

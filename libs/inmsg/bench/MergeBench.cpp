@@ -113,7 +113,7 @@ void BM_XmllintQuery(benchmark::State& state)
         "/usr/bin/xmllint --xpath \"count(//message[@pushdisplaytype='Popup'])\" '" + env.merged + "' > /dev/null";
     for (auto _ : state)
         if (std::system(command.c_str()) != 0)
-            state.SkipWithError("xmllint failed");
+            state.SkipWithError("/usr/bin/xmllint failed");
 }
 BENCHMARK(BM_XmllintQuery)->Unit(benchmark::kMillisecond);
 

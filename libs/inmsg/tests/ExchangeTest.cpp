@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         if (!m_server.Running())
-            GTEST_SKIP() << "python3 is not installed: no loopback message server";
+            GTEST_SKIP() << "/usr/bin/python3 is not installed: no loopback message server";
         Profile::SetString(HKEY_LOCAL_MACHINE, kKey, u"MessageServerURL", m_server.Url("/msg"));
         Profile::SetString(HKEY_LOCAL_MACHINE, kKey, u"LicenseID", u"LIC1");
         Profile::SetString(HKEY_LOCAL_MACHINE, kKey, u"SourceID", u"SRC");

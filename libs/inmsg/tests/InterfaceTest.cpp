@@ -39,7 +39,7 @@ TEST(Interface, ReleaseStopsARetrievalThatWaitsForTheServer)
     Profile profile;
     TestServer server(profile.Path("srv"));
     if (!server.Running())
-        GTEST_SKIP() << "python3 is not installed: no loopback message server";
+        GTEST_SKIP() << "/usr/bin/python3 is not installed: no loopback message server";
     // The server takes far longer to answer than a program may wait at exit.
     server.Routes(R"({"/msg": {"delay": 20, "body": "<multipart/>"}})");
     Profile::SetString(HKEY_LOCAL_MACHINE, kKey, u"MessageServerURL", server.Url("/msg"));

@@ -29,7 +29,7 @@ protected:
     {
         ASSERT_GE(sodium_init(), 0);
         if (!m_server.Running())
-            GTEST_SKIP() << "python3 is not installed: no loopback server";
+            GTEST_SKIP() << "/usr/bin/python3 is not installed: no loopback server";
         crypto_sign_keypair(m_public, m_secret);
         m_folder = m_profile.Path("common/Downloads/job1");
         fs::create_directories(m_folder);

@@ -211,7 +211,7 @@ std::string part_of_all_shapetypes(Session& s)
 TEST(Shapetypes, ValidateAgainstTheVmlSchemas)
 {
     if (access("/usr/bin/xmllint", X_OK) != 0)
-        GTEST_SKIP() << "xmllint is not installed";
+        GTEST_SKIP() << "/usr/bin/xmllint is not installed";
     Session s;
     std::string data = std::filesystem::weakly_canonical(std::string(QV_SOURCE_ROOT) + "/../shared/data/ooxml").string();
     auto dir = std::filesystem::temp_directory_path() / ("dgxio-xsd-" + std::to_string(getpid()));
