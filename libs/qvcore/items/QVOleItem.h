@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/mfc/Geometry.h"
+#include "platform/mfcui/OleClientItem.h"
 #include "platform/mfcui/OleDispatchDriver.h"
 
 class CQVDoc;
@@ -38,12 +39,6 @@ public:
     CQVOleRectItem* m_pRectItem = nullptr;
 };
 
-#define OLE_CHANGED 0
-#define OLE_SAVED 1
-#define OLE_CLOSED 2
-#define OLE_RENAMED 3
-#define OLE_CHANGED_STATE 4
-#define OLE_CHANGED_ASPECT 5
 
 class CQVOlePicture : public COleDispatchDriver {
 public:
