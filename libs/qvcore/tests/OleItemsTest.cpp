@@ -1,0 +1,505 @@
+// Control items and rectangle items against a control double registered in this process:
+// geometry per aspect, properties by dispatch id, events and property notices, ambient
+// requests, hit tests, extent updates, handles, copies and the content's references.
+#include "libs/qvcore/doc/QVDoc.h"
+#include "libs/qvcore/items/QVOleItem.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
+#include "platform/com/ObjBase.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#undef TranslateAccelerator
+#undef GetClassInfo
+
+namespace {
+
+const CLSID kControlClsid = qvcom::ParseGuidLiteral("6b1d3e50-2a3b-4c5d-9e6f-102030405060");
+const IID kEventsIid = qvcom::ParseGuidLiteral("6b1d3e51-2a3b-4c5d-9e6f-102030405060");
+
+// A connection point that keeps its sinks by cookie.
+class Point final : public IConnectionPoint {
+public:
+    Point(IUnknown* owner, const IID& iid) : m_owner(owner), m_iid(iid) {}
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (riid == IID_IUnknown || riid == IID_IConnectionPoint) {
+            *ppv = this;
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return m_owner->AddRef(); }
+    STDMETHODIMP_(ULONG) Release() override { return m_owner->Release(); }
+    STDMETHODIMP GetConnectionInterface(IID* p) override
+    {
+        *p = m_iid;
+        return S_OK;
+    }
+    STDMETHODIMP GetConnectionPointContainer(IConnectionPointContainer**) override { return E_NOTIMPL; }
+    STDMETHODIMP Advise(IUnknown* sink, DWORD* cookie) override
+    {
+        IUnknown* s = nullptr;
+        if (FAILED(sink->QueryInterface(m_iid, reinterpret_cast<void**>(&s))))
+            return CONNECT_E_CANNOTCONNECT;
+        m_sinks[++m_next] = s;
+        *cookie = m_next;
+        return S_OK;
+    }
+    STDMETHODIMP Unadvise(DWORD cookie) override
+    {
+        auto it = m_sinks.find(cookie);
+        if (it == m_sinks.end())
+            return CONNECT_E_NOCONNECTION;
+        it->second->Release();
+        m_sinks.erase(it);
+        return S_OK;
+    }
+    STDMETHODIMP EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
+    std::map<DWORD, IUnknown*> m_sinks;
+
+private:
+    IUnknown* m_owner;
+    IID m_iid;
+    DWORD m_next = 0;
+};
+
+// The control double: one property (dispatch id 1, a LONG), an event interface, property
+// notices, a cached extent and a hit test that answers HIT on the left half only.
+class Control final : public IOleObject,
+                      public IPersistStreamInit,
+                      public IOleControl,
+                      public IDispatch,
+                      public IConnectionPointContainer,
+                      public IProvideClassInfo2,
+                      public IViewObjectEx {
+public:
+    LONG m_refs = 1;
+    LONG value = 0;
+    SIZEL extent{0, 0};
+    bool hasExtent = false;
+    int hitQueries = 0;
+    std::vector<DISPID> ambientChanges;
+    Point events{static_cast<IOleObject*>(this), kEventsIid};
+    Point notices{static_cast<IOleObject*>(this), IID_IPropertyNotifySink};
+    IOleClientSite* site = nullptr;
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        void* p = nullptr;
+        if (riid == IID_IUnknown || riid == IID_IOleObject)
+            p = static_cast<IOleObject*>(this);
+        else if (riid == IID_IPersistStreamInit || riid == IID_IPersist)
+            p = static_cast<IPersistStreamInit*>(this);
+        else if (riid == IID_IOleControl)
+            p = static_cast<IOleControl*>(this);
+        else if (riid == IID_IDispatch)
+            p = static_cast<IDispatch*>(this);
+        else if (riid == IID_IConnectionPointContainer)
+            p = static_cast<IConnectionPointContainer*>(this);
+        else if (riid == IID_IProvideClassInfo2 || riid == IID_IProvideClassInfo)
+            p = static_cast<IProvideClassInfo2*>(this);
+        else if (riid == IID_IViewObjectEx || riid == IID_IViewObject2 || riid == IID_IViewObject)
+            p = static_cast<IViewObjectEx*>(this);
+        *ppv = p;
+        if (!p)
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ULONG(++m_refs); }
+    STDMETHODIMP_(ULONG) Release() override
+    {
+        LONG n = --m_refs;
+        if (n == 0)
+            delete this;
+        return ULONG(n);
+    }
+    // IOleObject
+    STDMETHODIMP SetClientSite(IOleClientSite* s) override
+    {
+        site = s;
+        return S_OK;
+    }
+    STDMETHODIMP GetClientSite(IOleClientSite**) override { return E_NOTIMPL; }
+    STDMETHODIMP SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
+    STDMETHODIMP Close(DWORD) override { return S_OK; }
+    STDMETHODIMP SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
+    STDMETHODIMP InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
+    STDMETHODIMP DoVerb(LONG, LPMSG, IOleClientSite*, LONG, HWND, LPCRECT) override { return S_OK; }
+    STDMETHODIMP EnumVerbs(IEnumOLEVERB**) override { return E_NOTIMPL; }
+    STDMETHODIMP Update() override { return S_OK; }
+    STDMETHODIMP IsUpToDate() override { return S_OK; }
+    STDMETHODIMP GetUserClassID(CLSID* c) override
+    {
+        *c = kControlClsid;
+        return S_OK;
+    }
+    STDMETHODIMP GetUserType(DWORD, LPOLESTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetExtent(DWORD, SIZEL*) override { return S_OK; }
+    STDMETHODIMP GetExtent(DWORD, SIZEL* s) override
+    {
+        if (!hasExtent)
+            return E_FAIL;
+        *s = extent;
+        return S_OK;
+    }
+    STDMETHODIMP Advise(IAdviseSink*, DWORD* c) override
+    {
+        *c = 1;
+        return S_OK;
+    }
+    STDMETHODIMP Unadvise(DWORD) override { return S_OK; }
+    STDMETHODIMP EnumAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetMiscStatus(DWORD, DWORD* s) override
+    {
+        *s = OLEMISC_ACTIVATEWHENVISIBLE;
+        return S_OK;
+    }
+    STDMETHODIMP SetColorScheme(void*) override { return E_NOTIMPL; }
+    // IPersistStreamInit
+    STDMETHODIMP GetClassID(CLSID* c) override
+    {
+        *c = kControlClsid;
+        return S_OK;
+    }
+    STDMETHODIMP IsDirty() override { return S_FALSE; }
+    STDMETHODIMP Load(IStream* s) override
+    {
+        ULONG got = 0;
+        return s->Read(&value, sizeof value, &got);
+    }
+    STDMETHODIMP Save(IStream* s, BOOL) override { return s->Write(&value, sizeof value, nullptr); }
+    STDMETHODIMP GetSizeMax(ULARGE_INTEGER*) override { return E_NOTIMPL; }
+    STDMETHODIMP InitNew() override { return S_OK; }
+    // IOleControl
+    STDMETHODIMP GetControlInfo(CONTROLINFO* ci) override
+    {
+        ci->dwFlags = CTRLINFO_EATS_RETURN;
+        return S_OK;
+    }
+    STDMETHODIMP OnMnemonic(LPMSG) override { return E_NOTIMPL; }
+    STDMETHODIMP OnAmbientPropertyChange(DISPID d) override
+    {
+        ambientChanges.push_back(d);
+        return S_OK;
+    }
+    STDMETHODIMP FreezeEvents(BOOL) override { return S_OK; }
+    // IDispatch: dispatch id 1 is the value
+    STDMETHODIMP GetTypeInfoCount(UINT* n) override
+    {
+        *n = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
+                        UINT*) override
+    {
+        if (id != 1)
+            return DISP_E_MEMBERNOTFOUND;
+        if (flags & DISPATCH_PROPERTYPUT) {
+            VARIANT v;
+            VariantInit(&v);
+            if (FAILED(VariantChangeType(&v, &params->rgvarg[0], 0, VT_I4)))
+                return DISP_E_TYPEMISMATCH;
+            value = v.lVal;
+            Notify(1);
+            return S_OK;
+        }
+        if (result) {
+            result->vt = VT_I4;
+            result->lVal = value;
+        }
+        return S_OK;
+    }
+    // IConnectionPointContainer
+    STDMETHODIMP EnumConnectionPoints(IEnumConnectionPoints**) override { return E_NOTIMPL; }
+    STDMETHODIMP FindConnectionPoint(REFIID riid, IConnectionPoint** pp) override
+    {
+        Point* p = riid == kEventsIid ? &events : riid == IID_IPropertyNotifySink ? &notices : nullptr;
+        *pp = p;
+        if (!p)
+            return CONNECT_E_NOCONNECTION;
+        p->AddRef();
+        return S_OK;
+    }
+    // IProvideClassInfo2
+    STDMETHODIMP GetClassInfo(ITypeInfo** ppTI) override
+    {
+        *ppTI = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP GetGUID(DWORD kind, GUID* g) override
+    {
+        if (kind != GUIDKIND_DEFAULT_SOURCE_DISP_IID)
+            return E_INVALIDARG;
+        *g = kEventsIid;
+        return S_OK;
+    }
+    // IViewObjectEx
+    STDMETHODIMP Draw(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, HDC, LPCRECTL, LPCRECTL,
+                      BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) override
+    {
+        return S_OK;
+    }
+    STDMETHODIMP GetColorSet(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, void**) override { return E_NOTIMPL; }
+    STDMETHODIMP Freeze(DWORD, LONG, void*, DWORD*) override { return E_NOTIMPL; }
+    STDMETHODIMP Unfreeze(DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP SetAdvise(DWORD, DWORD, IAdviseSink*) override { return S_OK; }
+    STDMETHODIMP GetAdvise(DWORD*, DWORD*, IAdviseSink**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetExtent(DWORD, LONG, DVTARGETDEVICE*, SIZEL* s) override
+    {
+        if (!hasExtent)
+            return E_FAIL;
+        *s = extent;
+        return S_OK;
+    }
+    STDMETHODIMP GetRect(DWORD, LPRECTL) override { return E_NOTIMPL; }
+    STDMETHODIMP GetViewStatus(DWORD* s) override
+    {
+        *s = VIEWSTATUS_OPAQUE;
+        return S_OK;
+    }
+    STDMETHODIMP QueryHitPoint(DWORD, LPCRECT bounds, POINT pt, LONG, DWORD* result) override
+    {
+        ++hitQueries;
+        *result = pt.x < (bounds->left + bounds->right) / 2 ? HITRESULT_HIT : HITRESULT_TRANSPARENT;
+        return S_OK;
+    }
+    STDMETHODIMP QueryHitRect(DWORD, LPCRECT, LPCRECT, LONG, DWORD*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetNaturalExtent(DWORD, LONG, DVTARGETDEVICE*, HDC, DVEXTENTINFO*, SIZEL*) override
+    {
+        return E_NOTIMPL;
+    }
+
+    // Fires event dispatch id 7 with no arguments: the sink's answer.
+    HRESULT Fire(DISPID id)
+    {
+        HRESULT hr = S_FALSE;
+        for (auto& [cookie, sink] : events.m_sinks) {
+            DISPPARAMS none{nullptr, nullptr, 0, 0};
+            hr = static_cast<IDispatch*>(sink)->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr,
+                                                        nullptr);
+        }
+        return hr;
+    }
+    void Notify(DISPID id)
+    {
+        for (auto& [cookie, sink] : notices.m_sinks)
+            static_cast<IPropertyNotifySink*>(sink)->OnChanged(id);
+    }
+
+private:
+    ~Control() = default;
+};
+
+Control* g_lastControl = nullptr;
+
+class Factory final : public IClassFactory {
+public:
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (riid == IID_IUnknown || riid == IID_IClassFactory) {
+            *ppv = this;
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP CreateInstance(IUnknown*, REFIID riid, void** ppv) override
+    {
+        auto* c = new Control;
+        g_lastControl = c;
+        HRESULT hr = c->QueryInterface(riid, ppv);
+        c->Release();
+        return hr;
+    }
+    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+};
+
+// Records the events that reach the item.
+class CEventItem : public CQVOleRectItem {
+public:
+    CEventItem(COleDocument* doc, CQVOleItem* companion) : CQVOleRectItem(doc, companion) {}
+    std::vector<std::pair<int, DISPID>> seen;
+    BOOL OnEvent(AFX_EVENT* e, LCID lcid) override
+    {
+        seen.push_back({e->m_eventKind, e->m_dispid});
+        return CQVOleRectItem::OnEvent(e, lcid);
+    }
+};
+
+class OleItems : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        OleInitialize(nullptr);
+        ASSERT_EQ(CoRegisterClassObject(kControlClsid, &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &reg), S_OK);
+        doc = new CQVDoc;
+        doc->m_bAutoDelete = FALSE;
+    }
+    void TearDown() override
+    {
+        delete doc;
+        CoRevokeClassObject(reg);
+        OleUninitialize();
+    }
+    Factory factory;
+    DWORD reg = 0;
+    CQVDoc* doc = nullptr;
+};
+
+} // namespace
+
+TEST_F(OleItems, ANewItemKeepsItsPlaceAndSizesPerAspect)
+{
+    auto* item = new CQVOleRectItem(doc, nullptr);
+    EXPECT_EQ(item->m_ptPos, CPoint(10, -10));
+    EXPECT_EQ(item->GetRect(), CRect(10, 10, 210, 210));
+    EXPECT_EQ(item->GetSize(), CSize(0, 0));
+    EXPECT_EQ(item->GetHandle(), 1u);
+    item->SetDrawAspect(DVASPECT_ICON);
+    item->SetSize(CSize(30, 40));
+    EXPECT_EQ(item->m_sizeActive, CSize(30, 40));
+    // The device rectangle follows the content size.
+    EXPECT_EQ(item->GetRect(), CRect(10, -10, 10, -10));
+    // A point outside is outside without asking anyone.
+    EXPECT_EQ(item->HitTest(CPoint(500, 500)), HITRESULT_OUTSIDE);
+}
+
+TEST_F(OleItems, ControlsTakePropertiesAndHandTheirEventsOn)
+{
+    auto* item = new CEventItem(doc, nullptr);
+    ASSERT_TRUE(item->CreateOleObject(kControlClsid));
+    Control* control = g_lastControl;
+    EXPECT_TRUE(item->IsControl());
+    EXPECT_EQ(item->m_iidEvents, kEventsIid);
+    EXPECT_NE(item->m_dwEventSink, 0u);
+    EXPECT_NE(item->m_dwPropNotifySink, 0u);
+    EXPECT_EQ(item->m_ctlInfo.cb, 16u);
+    EXPECT_EQ(item->m_ctlInfo.dwFlags, DWORD(CTRLINFO_EATS_RETURN));
+    EXPECT_EQ(item->m_dwViewStatus, DWORD(VIEWSTATUS_OPAQUE));
+
+    item->SetProperty(1, VT_I4, 42);
+    EXPECT_EQ(control->value, 42);
+    LONG got = 0;
+    item->GetProperty(1, VT_I4, &got);
+    EXPECT_EQ(got, 42);
+    EXPECT_FALSE(item->SafeSetProperty(99, VT_I4, 1));
+
+    // The rectangle item handles every event.
+    EXPECT_EQ(control->Fire(7), S_OK);
+    EXPECT_EQ(item->seen, (std::vector<std::pair<int, DISPID>>{{AFX_EVENT::propChanged, 1}, {AFX_EVENT::event, 7}}));
+    item->OnAmbientPropertyChange(DISPID(-701));
+    EXPECT_EQ(control->ambientChanges, std::vector<DISPID>{-701});
+
+    // Deleting disconnects both sinks.
+    item->Delete(TRUE);
+    EXPECT_TRUE(control->events.m_sinks.empty());
+    EXPECT_TRUE(control->notices.m_sinks.empty());
+}
+
+TEST_F(OleItems, APlainControlSiteLeavesEventsUnhandledAndAmbientsToTheDocument)
+{
+    auto* item = new CQVOleControlItem(doc);
+    ASSERT_TRUE(item->CreateNewItem(kControlClsid));
+    EXPECT_EQ(g_lastControl->Fire(7), DISP_E_MEMBERNOTFOUND);
+    // Ambient requests go to the document's automation object; a document without one
+    // answers none.
+    auto ask = [](CQVOleControlItem* site) {
+        IDispatch* ambient = nullptr;
+        EXPECT_EQ(HRESULT(site->ExternalQueryInterface(&IID_IDispatch, reinterpret_cast<void**>(&ambient))), S_OK);
+        DISPPARAMS none{nullptr, nullptr, 0, 0};
+        VARIANT result;
+        VariantInit(&result);
+        HRESULT hr = ambient->Invoke(DISPID(-709), IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr);
+        VariantClear(&result);
+        ambient->Release();
+        return hr;
+    };
+    EXPECT_EQ(ask(item), S_OK);
+    COleDocument plain;
+    auto* orphan = new CQVOleControlItem(&plain);
+    EXPECT_EQ(ask(orphan), DISP_E_MEMBERNOTFOUND);
+    orphan->Delete(TRUE);
+    // Hits inside go to the control: its left half is hit, the right half transparent.
+    item->SetRect(CRect(0, 0, 100, 50));
+    EXPECT_EQ(item->HitTest(CPoint(10, 10)), HITRESULT_HIT);
+    EXPECT_EQ(item->HitTest(CPoint(90, 10)), HITRESULT_TRANSPARENT);
+    EXPECT_EQ(item->HitTest(CPoint(200, 10)), HITRESULT_OUTSIDE);
+    EXPECT_EQ(g_lastControl->hitQueries, 2);
+    item->Delete(TRUE);
+}
+
+TEST_F(OleItems, UpdateExtentScalesAUserSizeWithTheServer)
+{
+    auto* item = new CQVOleRectItem(doc, nullptr);
+    ASSERT_TRUE(item->CreateOleObject(kControlClsid));
+    Control* control = g_lastControl;
+    // No extent: nothing changes.
+    EXPECT_FALSE(item->UpdateExtent());
+    // No base yet: the size is the extent in hundredths of an inch.
+    control->hasExtent = true;
+    control->extent = SIZEL{2540, 1270};
+    EXPECT_TRUE(item->UpdateExtent());
+    EXPECT_EQ(item->GetSize(), CSize(100, 50));
+    EXPECT_EQ(item->GetBaseSize(), CSize(2540, 1270));
+    // The same extent again: nothing changes.
+    EXPECT_FALSE(item->UpdateExtent());
+    // A size the user doubled doubles again with the server's size.
+    item->SetSize(CSize(200, 100));
+    control->extent = SIZEL{5080, 2540};
+    EXPECT_TRUE(item->UpdateExtent());
+    EXPECT_EQ(item->GetSize(), CSize(400, 200));
+    // Active in place: only the base follows.
+    item->SetItemStateForTesting(COleClientItem::activeUIState);
+    control->extent = SIZEL{2540, 2540};
+    EXPECT_TRUE(item->UpdateExtent());
+    EXPECT_EQ(item->GetSize(), CSize(400, 200));
+    EXPECT_EQ(item->GetBaseSize(), CSize(2540, 2540));
+    item->SetItemStateForTesting(COleClientItem::loadedState);
+    item->Delete(TRUE);
+}
+
+TEST_F(OleItems, HandlesReferencesAndCopies)
+{
+    // Items with handles 0, 1 and 5 give the next one 6.
+    for (DWORD h : {0u, 1u, 5u}) {
+        auto* it = new CQVOleRectItem(doc, nullptr);
+        it->m_dwHandle = h;
+    }
+    auto* item = new CQVOleRectItem(doc, nullptr);
+    EXPECT_EQ(item->GetHandle(), 6u);
+
+    EXPECT_EQ(item->GetDocumentRefs(), CQVOleRectItem::GetInitDocumentContetntRefs());
+    EXPECT_FALSE(item->IsBlank());
+    item->AddDocumentRef();
+    EXPECT_EQ(item->ReleaseDocumentRef(), 0);
+    EXPECT_TRUE(item->IsBlank());
+
+    ASSERT_TRUE(item->CreateOleObject(kControlClsid));
+    g_lastControl->value = 7;
+    item->m_ptPos = CPoint(3, 4);
+    item->m_size = CSize(50, 60);
+    item->m_sizeBase = CSize(500, 600);
+    CQVOleRectItem* copy = item->CreateCopyItem(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->GetHandle(), 7u);
+    EXPECT_EQ(copy->m_ptPos, CPoint(3, 4));
+    EXPECT_EQ(copy->m_size, CSize(50, 60));
+    EXPECT_EQ(copy->m_sizeBase, CSize(500, 600));
+    EXPECT_EQ(copy->GetDocumentRefs(), CQVOleRectItem::GetInitDocumentContetntRefs());
+    EXPECT_EQ(g_lastControl->value, 7); // the clone read the source's state
+    EXPECT_NE(copy->GetObjectUnknown(), item->GetObjectUnknown());
+    ASSERT_TRUE(copy->GetOleItem());
+    EXPECT_EQ(copy->GetOleItem()->GetRectItem(), copy);
+}
