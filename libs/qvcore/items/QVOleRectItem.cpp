@@ -4,6 +4,7 @@
 #include "libs/qvcore/doc/QVRWExchange.h"
 #include "libs/qvcore/frame/QVMDIFrame.h"
 #include "libs/qvcore/items/QVOleItem.h"
+#include "libs/qvcore/oleitems/QVControlEventList.h"
 #include "platform/com/ObjBase.h"
 #include "platform/mfcui/Menu.h"
 #include "platform/mfcui/WinApp.h"
@@ -42,6 +43,8 @@ CQVOleRectItem::CQVOleRectItem(COleDocument* pDoc, CQVOleItem* pOleItem) : CQVOl
 
 CQVOleRectItem::~CQVOleRectItem()
 {
+    delete m_pEventList;
+    m_pEventList = nullptr;
     delete m_pOleItem;
     m_pOleItem = nullptr;
 }
@@ -210,15 +213,41 @@ int CQVOleRectItem::CreateOleObject(REFCLSID clsid)
     return FinishCreate(hr);
 }
 
-BOOL CQVOleRectItem::FinishCreate(SCODE sc) { return CQVOleControlItem::FinishCreate(sc); }
-
-BOOL CQVOleRectItem::OnEvent(AFX_EVENT* pEvent, LCID)
+BOOL CQVOleRectItem::FinishCreate(SCODE sc)
 {
-    pEvent->m_hResult = S_OK;
+    if (!CQVOleControlItem::FinishCreate(sc))
+        return FALSE;
+    if (!IsControl())
+        return TRUE;
+    delete m_pEventList;
+    m_pEventList = new CQVControlEventList(m_lpObject);
+    bool built = false;
+    try {
+        built = m_pEventList->Build();
+    } catch (...) {
+        built = false;
+    }
+    if (!built) {
+        delete m_pEventList;
+        m_pEventList = nullptr;
+    }
     return TRUE;
 }
 
-void CQVOleRectItem::Delete(BOOL bAutoDelete) { CQVOleControlItem::Delete(bAutoDelete); }
+BOOL CQVOleRectItem::OnEvent(AFX_EVENT* pEvent, LCID lcid)
+{
+    pEvent->m_hResult = S_OK;
+    if (m_pEventList)
+        m_pEventList->OnEvent(pEvent->m_dispid, pEvent->m_pDispParams, lcid);
+    return TRUE;
+}
+
+void CQVOleRectItem::Delete(BOOL bAutoDelete)
+{
+    delete m_pEventList;
+    m_pEventList = nullptr;
+    CQVOleControlItem::Delete(bAutoDelete);
+}
 
 int CQVOleRectItem::CopyItemFrom(CQVOleRectItem* pSrc)
 {

@@ -8,6 +8,7 @@
 
 class CQVDoc;
 class CQVOleItem;
+class CQVControlEventList;
 class CView;
 class CCCell;
 class CXPropSheetDialog;
@@ -19,7 +20,7 @@ public:
     CQVOleRectItem();
     // Joins the document with a new handle; a null companion becomes a plain CQVOleItem (owned).
     CQVOleRectItem(COleDocument* pDoc, CQVOleItem* pOleItem);
-    // Deletes the companion.
+    // Deletes the event catalogue and the companion.
     ~CQVOleRectItem() override;
 
     static constexpr LONG s_nInitDocRefs = LONG(0x80000000u);
@@ -63,6 +64,8 @@ public:
     BOOL FinishCreate(SCODE sc) override;
     BOOL OnEvent(AFX_EVENT* pEvent, LCID lcid) override;
     void Delete(BOOL bAutoDelete = TRUE) override;
+    // The control's event catalogue; null unless the object is a control with an event interface.
+    CQVControlEventList* GetEventList() const { return m_pEventList; }
 
     // What the views and documents ask of controls: windowless messages, hit tests (3: on the
     // control) and ambient-property changes.
@@ -85,6 +88,7 @@ public:
     virtual int GetFieldControlType() const { return 0; }
 
     CQVOleItem* m_pOleItem = nullptr; // owned
+    CQVControlEventList* m_pEventList = nullptr; // owned
     LONG m_nDocRefs = s_nInitDocRefs;
 };
 

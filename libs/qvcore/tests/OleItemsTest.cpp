@@ -4,6 +4,10 @@
 #include "libs/qvcore/doc/QVDoc.h"
 #include "libs/qvcore/items/QVOleItem.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvcore/oleitems/QVControlEventList.h"
+#include "platform/com/TypeLib.h"
+#include "platform/mfcui/DialogControls.h"
+#include "platform/user/WinUser.h"
 #include "platform/com/ObjBase.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +22,8 @@ namespace {
 
 const CLSID kControlClsid = qvcom::ParseGuidLiteral("6b1d3e50-2a3b-4c5d-9e6f-102030405060");
 const IID kEventsIid = qvcom::ParseGuidLiteral("6b1d3e51-2a3b-4c5d-9e6f-102030405060");
+
+ITypeInfo* g_classInfo = nullptr; // what the next controls answer as their class information
 
 // A connection point that keeps its sinks by cookie.
 class Point final : public IConnectionPoint {
@@ -233,8 +239,11 @@ public:
     // IProvideClassInfo2
     STDMETHODIMP GetClassInfo(ITypeInfo** ppTI) override
     {
-        *ppTI = nullptr;
-        return E_NOTIMPL;
+        *ppTI = g_classInfo;
+        if (!g_classInfo)
+            return E_NOTIMPL;
+        g_classInfo->AddRef();
+        return S_OK;
     }
     STDMETHODIMP GetGUID(DWORD kind, GUID* g) override
     {
@@ -279,13 +288,13 @@ public:
         return E_NOTIMPL;
     }
 
-    // Fires event dispatch id 7 with no arguments: the sink's answer.
-    HRESULT Fire(DISPID id)
+    // Fires an event with its arguments (last first, as dispatch passes them): the sink's answer.
+    HRESULT Fire(DISPID id, std::vector<VARIANT> args = {})
     {
         HRESULT hr = S_FALSE;
         for (auto& [cookie, sink] : events.m_sinks) {
-            DISPPARAMS none{nullptr, nullptr, 0, 0};
-            hr = static_cast<IDispatch*>(sink)->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr,
+            DISPPARAMS params{args.data(), nullptr, UINT(args.size()), 0};
+            hr = static_cast<IDispatch*>(sink)->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr,
                                                         nullptr);
         }
         return hr;
@@ -472,6 +481,8 @@ TEST_F(OleItems, UpdateExtentScalesAUserSizeWithTheServer)
 
 TEST_F(OleItems, HandlesReferencesAndCopies)
 {
+    EXPECT_EQ(doc->GetNewItemHandle(), 0u);
+    EXPECT_EQ(doc->GetItem(1), nullptr);
     // Items with handles 0, 1 and 5 give the next one 6.
     for (DWORD h : {0u, 1u, 5u}) {
         auto* it = new CQVOleRectItem(doc, nullptr);
@@ -479,6 +490,8 @@ TEST_F(OleItems, HandlesReferencesAndCopies)
     }
     auto* item = new CQVOleRectItem(doc, nullptr);
     EXPECT_EQ(item->GetHandle(), 6u);
+    EXPECT_EQ(doc->GetItem(6), item);
+    EXPECT_EQ(doc->GetItem(4), nullptr);
 
     EXPECT_EQ(item->GetDocumentRefs(), CQVOleRectItem::GetInitDocumentContetntRefs());
     EXPECT_FALSE(item->IsBlank());
@@ -502,4 +515,74 @@ TEST_F(OleItems, HandlesReferencesAndCopies)
     EXPECT_NE(copy->GetObjectUnknown(), item->GetObjectUnknown());
     ASSERT_TRUE(copy->GetOleItem());
     EXPECT_EQ(copy->GetOleItem()->GetRectItem(), copy);
+    doc->DeleteItem(copy);
+    EXPECT_EQ(doc->GetItem(7), nullptr);
+}
+
+TEST(ControlEventList, SignatureLinesJoinTheParameterNames)
+{
+    BSTR two[] = {SysAllocString(u"Changed"), SysAllocString(u"value"), SysAllocString(u"text")};
+    EXPECT_EQ(CQVControlEventList::SignatureLine(two, 3), u"Changed (value, text)");
+    EXPECT_EQ(CQVControlEventList::SignatureLine(two, 1), u"Changed ()");
+    EXPECT_EQ(CQVControlEventList::SignatureLine(two, 0), u"");
+    for (BSTR b : two)
+        SysFreeString(b);
+}
+
+TEST_F(OleItems, TheEventCatalogueLogsSwitchedEventsWithTheirArguments)
+{
+    // Without class information a control has no catalogue, and its events still count.
+    auto* bare = new CQVOleRectItem(doc, nullptr);
+    ASSERT_TRUE(bare->CreateOleObject(kControlClsid));
+    EXPECT_EQ(bare->GetEventList(), nullptr);
+    EXPECT_EQ(g_lastControl->Fire(7), S_OK);
+
+    ITypeLib* lib = nullptr;
+    ASSERT_EQ(LoadTypeLib(u"" QV_CONTROL_TLB, &lib), S_OK);
+    ASSERT_EQ(lib->GetTypeInfoOfGuid(kControlClsid, &g_classInfo), S_OK);
+    auto* item = new CQVOleRectItem(doc, nullptr);
+    ASSERT_TRUE(item->CreateOleObject(kControlClsid));
+    g_classInfo->Release();
+    g_classInfo = nullptr;
+    lib->Release();
+    CQVControlEventList* list = item->GetEventList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->m_iidEvents, kEventsIid);
+    EXPECT_EQ(list->m_eventSignatures, (std::vector<CString>{u"Clicked ()", u"Changed (value, text)", u"Clicked ()"}));
+    EXPECT_EQ(list->m_eventIds, (std::vector<WORD>{7, 8, 7}));
+
+    AfxRegisterControlClasses();
+    HWND box = ::CreateWindowExW(0, u"ListBox", u"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(box);
+    auto lines = [box] {
+        std::vector<std::u16string> out;
+        const int n = int(::SendMessageW(box, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            char16_t buf[256] = {};
+            ::SendMessageW(box, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(buf));
+            out.push_back(buf);
+        }
+        return out;
+    };
+    // No box yet: nothing is logged.
+    list->m_eventSwitches = {0, 1, 1};
+    EXPECT_EQ(g_lastControl->Fire(8), S_OK);
+    list->m_hLogList = box;
+    VARIANT number, text, bad;
+    number.vt = VT_I4;
+    number.lVal = 5;
+    text.vt = VT_BSTR;
+    text.bstrVal = SysAllocString(u"abc");
+    bad.vt = VT_DISPATCH;
+    bad.pdispVal = nullptr;
+    g_lastControl->Fire(8, {text, number});
+    g_lastControl->Fire(8, {text, bad}); // the first value does not convert
+    g_lastControl->Fire(7);              // the first id 7 is switched off; the later one is not asked
+    list->m_eventSwitches = {1, 1, 1};
+    g_lastControl->Fire(7);
+    EXPECT_EQ(lines(), (std::vector<std::u16string>{u"Changed (5, abc)", u"Changed (, abc)", u"Clicked ()"}));
+    SysFreeString(text.bstrVal);
+    // A destroyed box logs nothing.
+    ::DestroyWindow(box);
+    g_lastControl->Fire(7);
 }
