@@ -167,12 +167,7 @@ CBCommonQueryInfo* CQVDBManager::GetQueryInfo(WORD handle) { return m_table.Quer
 
 CQVDBManager* QVGetDBManager()
 {
-    static CQVDBManager* manager = [] {
-        auto* m = new CQVDBManager;
-        CQV_MODULE_STATE* state = QVGetModuleState();
-        if (!state->m_pDBManager)
-            state->m_pDBManager = m;
-        return m;
-    }();
+    // Lives as long as the process (the module state refers to it).
+    static CQVDBManager* manager = new CQVDBManager;
     return manager;
 }

@@ -58,5 +58,5 @@ private:
     CQVRunningDBTable m_table{this};
 };
 
-// The process's database manager (made on first use, kept in the module state).
+// The process's database manager (made on first use; the module state refers to it).
 CQVDBManager* QVGetDBManager();

@@ -55,15 +55,35 @@ CQVOleRectItem* AsRectItem(CQVOleControlItem* item) { return dynamic_cast<CQVOle
 IMPLEMENT_DYNAMIC(CQVOleControlItem, COleClientItem)
 
 BEGIN_INTERFACE_MAP(CQVOleControlItem, COleClientItem)
-    INTERFACE_PART(CQVOleControlItem, IID_IOleControlSite, OleControlSite)
     INTERFACE_PART(CQVOleControlItem, IID_IDispatch, AmbientProps)
     INTERFACE_PART(CQVOleControlItem, IID_IOleInPlaceSiteWindowless, OleIPSiteWindowless)
     INTERFACE_PART(CQVOleControlItem, IID_IOleInPlaceSiteEx, OleIPSiteWindowless)
 END_INTERFACE_MAP()
 
-QV_IMPLEMENT_PART_IUNKNOWN(CQVOleControlItem, OleControlSite)
 QV_IMPLEMENT_PART_IUNKNOWN(CQVOleControlItem, AmbientProps)
 QV_IMPLEMENT_PART_IUNKNOWN(CQVOleControlItem, OleIPSiteWindowless)
+
+// The control site: its methods are below with the site's other parts.
+class CQVOleControlItem::ControlSite final : public IOleControlSite {
+public:
+    explicit ControlSite(CQVOleControlItem* item) : m_item(item) {}
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        return HRESULT(m_item->ExternalQueryInterface(&riid, ppv));
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return m_item->ExternalAddRef(); }
+    STDMETHODIMP_(ULONG) Release() override { return m_item->ExternalRelease(); }
+    STDMETHOD(OnControlInfoChanged)() override;
+    STDMETHOD(LockInPlaceActive)(BOOL fLock) override;
+    STDMETHOD(GetExtendedControl)(IDispatch** ppDisp) override;
+    STDMETHOD(TransformCoords)(POINTL* pPtlHimetric, POINTF* pPtfContainer, DWORD dwFlags) override;
+    STDMETHOD(TranslateAccelerator)(LPMSG pMsg, DWORD grfModifiers) override;
+    STDMETHOD(OnFocus)(BOOL fGotFocus) override;
+    STDMETHOD(ShowPropertyFrame)() override;
+
+private:
+    CQVOleControlItem* m_item;
+};
 
 CQVOleControlItem::CQVOleControlItem(COleDocument* pContainerDoc) : COleClientItem(pContainerDoc) {}
 
@@ -76,6 +96,7 @@ CQVOleControlItem::~CQVOleControlItem()
     ReleaseAndClear(m_pViewObjectEx);
     ReleaseAndClear(m_pPointerInactive);
     m_dispDriver.ReleaseDispatch();
+    delete m_pControlSite;
 }
 
 CQVDoc* CQVOleControlItem::GetDocument() const { return dynamic_cast<CQVDoc*>(m_pDocument); }
@@ -456,26 +477,35 @@ void CQVOleControlItem::DisconnectSink(REFIID iid, DWORD dwCookie)
 
 // ---- control site ----
 
-STDMETHODIMP CQVOleControlItem::XOleControlSite::OnControlInfoChanged()
+IUnknown* CQVOleControlItem::GetInterfaceHook(const void* iid)
 {
-    METHOD_PROLOGUE(CQVOleControlItem, OleControlSite)
+    if (*static_cast<const IID*>(iid) != IID_IOleControlSite)
+        return COleClientItem::GetInterfaceHook(iid);
+    if (!m_pControlSite)
+        m_pControlSite = new ControlSite(this);
+    return m_pControlSite;
+}
+
+STDMETHODIMP CQVOleControlItem::ControlSite::OnControlInfoChanged()
+{
+    CQVOleControlItem* pThis = m_item;
     pThis->GetControlInfo();
     return S_OK;
 }
 
-STDMETHODIMP CQVOleControlItem::XOleControlSite::LockInPlaceActive(BOOL) { return E_NOTIMPL; }
+STDMETHODIMP CQVOleControlItem::ControlSite::LockInPlaceActive(BOOL) { return E_NOTIMPL; }
 
-STDMETHODIMP CQVOleControlItem::XOleControlSite::GetExtendedControl(IDispatch** ppDisp)
+STDMETHODIMP CQVOleControlItem::ControlSite::GetExtendedControl(IDispatch** ppDisp)
 {
     if (ppDisp)
         *ppDisp = nullptr;
     return E_NOTIMPL;
 }
 
-STDMETHODIMP CQVOleControlItem::XOleControlSite::TransformCoords(POINTL* pPtlHimetric, POINTF* pPtfContainer,
+STDMETHODIMP CQVOleControlItem::ControlSite::TransformCoords(POINTL* pPtlHimetric, POINTF* pPtfContainer,
                                                                   DWORD dwFlags)
 {
-    METHOD_PROLOGUE(CQVOleControlItem, OleControlSite)
+    CQVOleControlItem* pThis = m_item;
     if (!pPtlHimetric || !pPtfContainer)
         return E_POINTER;
     CView* view = pThis->m_pView;
@@ -512,13 +542,13 @@ STDMETHODIMP CQVOleControlItem::XOleControlSite::TransformCoords(POINTL* pPtlHim
     return hr;
 }
 
-STDMETHODIMP CQVOleControlItem::XOleControlSite::TranslateAccelerator(LPMSG, DWORD) { return E_NOTIMPL; }
+STDMETHODIMP CQVOleControlItem::ControlSite::TranslateAccelerator(LPMSG, DWORD) { return E_NOTIMPL; }
 
-STDMETHODIMP CQVOleControlItem::XOleControlSite::OnFocus(BOOL) { return S_OK; }
+STDMETHODIMP CQVOleControlItem::ControlSite::OnFocus(BOOL) { return S_OK; }
 
-STDMETHODIMP CQVOleControlItem::XOleControlSite::ShowPropertyFrame()
+STDMETHODIMP CQVOleControlItem::ControlSite::ShowPropertyFrame()
 {
-    METHOD_PROLOGUE(CQVOleControlItem, OleControlSite)
+    CQVOleControlItem* pThis = m_item;
     IUnknown* object = pThis->m_lpObject;
     if (!object)
         return E_NOINTERFACE;

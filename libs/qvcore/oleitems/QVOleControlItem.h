@@ -33,9 +33,6 @@ struct AFX_EVENT {
     HRESULT m_hResult = S_OK;
 };
 
-#pragma push_macro("TranslateAccelerator")
-#undef TranslateAccelerator // the interfaces' method, whatever the window headers define
-
 class CQVOleControlItem : public COleClientItem {
     DECLARE_DYNAMIC(CQVOleControlItem)
 public:
@@ -129,17 +126,14 @@ public:
     BOOL m_bInsideOut = FALSE;
     CDC* m_pDCLent = nullptr; // the view window's DC while a windowless control holds it
 
+    // The control site (IOleControlSite) lives in the source: its TranslateAccelerator must not
+    // meet the window headers' macro of that name.
+    IUnknown* GetInterfaceHook(const void* iid) override;
+
     DECLARE_INTERFACE_MAP()
 public:
-    BEGIN_INTERFACE_PART(OleControlSite, IOleControlSite)
-        STDMETHOD(OnControlInfoChanged)() override;
-        STDMETHOD(LockInPlaceActive)(BOOL fLock) override;
-        STDMETHOD(GetExtendedControl)(IDispatch** ppDisp) override;
-        STDMETHOD(TransformCoords)(POINTL* pPtlHimetric, POINTF* pPtfContainer, DWORD dwFlags) override;
-        STDMETHOD(TranslateAccelerator)(LPMSG pMsg, DWORD grfModifiers) override;
-        STDMETHOD(OnFocus)(BOOL fGotFocus) override;
-        STDMETHOD(ShowPropertyFrame)() override;
-    END_INTERFACE_PART(OleControlSite)
+    class ControlSite;
+    ControlSite* m_pControlSite = nullptr; // owned
 
     BEGIN_INTERFACE_PART(AmbientProps, IDispatch)
         STDMETHOD(GetTypeInfoCount)(UINT* pctinfo) override;
@@ -193,8 +187,6 @@ public:
         STDMETHOD(OnDefWindowMessage)(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* plResult) override;
     END_INTERFACE_PART(OleIPSiteWindowless)
 };
-
-#pragma pop_macro("TranslateAccelerator")
 
 // The interface of controls that bring their own property sheet.
 struct IQVAttrSupport : IUnknown {};

@@ -277,3 +277,56 @@ TEST_F(Database, ListsDataSourcesByKind)
     EXPECT_FALSE(manager.IsValidRemoteRef(&missing));
     EXPECT_TRUE(manager.IsValidRemoteRef(&file));
 }
+
+#include "libs/qvcore/app/ModuleState.h"
+#include "libs/qvcore/database/QVCellManager.h"
+#include "libs/qvcore/doc/QVDoc.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
+#include "support/qvcells/Cell.h"
+
+TEST_F(Database, MergeCellsShowTheCurrentRecordThroughTheFrameworkCellManager)
+{
+    ASSERT_NE(dynamic_cast<CQVCellManager*>(QVGetModuleState()->m_pCellManager), nullptr);
+    auto* doc = new CQVDoc;
+    doc->m_bAutoDelete = FALSE;
+    auto* cell = new CQVCell;
+    cell->SetCCCell(new CCCell);
+    cell->m_strName = u"Age";
+    cell->m_bBrowse = 1;
+    cell->m_nFieldType = 1;
+    cell->m_strDataSourceName = std::u16string(path.begin(), path.end()).c_str();
+    cell->m_strDataSourceType = u"People";
+    cell->m_strDataSourceItem = u"Age";
+    doc->AddItem(cell);
+
+    CCRemoteRef source = R(u"People");
+    ASSERT_TRUE(doc->SetActiveDataSourceSilent(source));
+    EXPECT_TRUE(doc->IsActiveDataSource());
+    auto shown = [cell] { return cell->GetCCCell()->GetValue().PrintText(cells::invariant_LCTX, 2); };
+    EXPECT_EQ(shown(), u"31");
+    ASSERT_TRUE(doc->ActiveDataSourceDoNext());
+    EXPECT_EQ(shown(), u"42");
+    ASSERT_TRUE(doc->ActiveDataSourceDoLast());
+    EXPECT_EQ(shown(), u"27");
+    ASSERT_TRUE(doc->ActiveDataSourceDoRecord(1));
+    EXPECT_EQ(shown(), u"31");
+
+    // Another document's cells are found only while it is the current one.
+    auto* manager = static_cast<CQVCellManager*>(QVGetModuleState()->m_pCellManager);
+    EXPECT_EQ(manager->GetQVCell(u"age"), nullptr);
+    {
+        CQVDoc::CCalcEngine guard(doc);
+        EXPECT_EQ(manager->GetQVCell(u"age"), cell);
+        CStringArray names;
+        EXPECT_TRUE(manager->GetDataSources(names, 7));
+        ASSERT_EQ(names.GetSize(), 1);
+        EXPECT_FALSE(manager->GetDataSources(names, 1));
+        EXPECT_FALSE(manager->IsUniqueCellName(nullptr, u"AGE"));
+        EXPECT_TRUE(manager->IsUniqueCellName(cell, u"AGE"));
+    }
+    EXPECT_FALSE(manager->IsFunctionAvailable(3));
+    EXPECT_TRUE(manager->IsFunctionAvailable(2));
+    doc->CloseActiveDataSource();
+    EXPECT_FALSE(doc->IsActiveDataSource());
+    delete doc;
+}
