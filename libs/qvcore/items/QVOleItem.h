@@ -58,6 +58,7 @@ public:
     LONG GetHeight() const;
 };
 
+// The standard OLE font object's properties (Size in points × 10000).
 class CQVOleFont : public COleDispatchDriver {
 public:
     CQVOleFont() = default;
@@ -68,4 +69,26 @@ public:
         COleDispatchDriver::operator=(other);
         return *this;
     }
+    CString GetName() const;
+    void SetName(LPCTSTR name);
+    CY GetSize() const;
+    void SetSize(const CY& size);
+    BOOL GetBold() const;
+    void SetBold(BOOL on);
+    BOOL GetItalic() const;
+    void SetItalic(BOOL on);
+    BOOL GetUnderline() const;
+    void SetUnderline(BOOL on);
+    BOOL GetStrikethrough() const;
+    void SetStrikethrough(BOOL on);
+    short GetWeight() const;
+    void SetWeight(short weight);
+    short GetCharset() const;
+    void SetCharset(short charset);
 };
+
+struct tagLOGFONTW;
+// The font as a LOGFONTW at the main window's vertical resolution (a negative character
+// height; the face name cut at 31 characters), and back (whole points).
+void OleFontToLogFont(tagLOGFONTW* pLogFont, CQVOleFont* pFont);
+void LogFontToOleFont(CQVOleFont* pFont, const tagLOGFONTW* pLogFont);

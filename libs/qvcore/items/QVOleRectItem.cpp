@@ -386,7 +386,7 @@ void CQVOleRectItem::Serialize(CArchive& ar)
         SerializeItem(this, ar, 0, [this](CQVRWExchange& ex) { ex.WriteOleRectItem(this); });
 }
 
-IMPLEMENT_SERIAL(CQVCell, CQVOleRectItem, 0)
+IMPLEMENT_SERIAL(CQVCell, CQVFieldItem, 0)
 
 CQVCell::CQVCell() = default;
 

@@ -12,6 +12,9 @@ class CQVControlEventList;
 class CView;
 class CCCell;
 class CXPropSheetDialog;
+class CFont;
+struct tagLOGFONTW;
+typedef struct tagLOGFONTW LOGFONTW;
 
 class CQVOleRectItem : public CQVOleControlItem {
     DECLARE_SERIAL(CQVOleRectItem)
@@ -92,7 +95,91 @@ public:
     LONG m_nDocRefs = s_nInitDocRefs;
 };
 
-class CQVCell : public CQVOleRectItem {
+// The form field: a rectangle item whose object is the suite's field control, with the
+// control's properties and methods as typed accessors (fields/QVFieldItem.cpp).
+class CQVFieldItem : public CQVOleRectItem {
+    DECLARE_SERIAL(CQVFieldItem)
+public:
+    CQVFieldItem();
+    CQVFieldItem(COleDocument* pDoc, CQVOleItem* pOleItem);
+    ~CQVFieldItem() override;
+
+    static CLSID GetClsid();
+    // Creates the field control and gives it the two check texts; FALSE when it cannot be made.
+    virtual BOOL Create();
+    void Serialize(CArchive& ar) override;
+    BOOL OnEvent(AFX_EVENT* pEvent, LCID lcid) override;
+    bool DoHideMenu() override { return false; }
+    CQVOleRectItem* CreateCopyItem(CQVOleItem* pOleItem, COleDocument* pDoc, LPCTSTR name) override;
+
+    // The control's font from a GDI font (with bTenthsMM its height is in tenths of a
+    // millimetre); nothing for a null font.
+    void SetCFont(CFont* pFont, BOOL bTenthsMM);
+    // The control's font as a LOGFONTW (the height back in tenths of a millimetre with the flag).
+    void GetLogFont(LOGFONTW* pLogFont, BOOL bTenthsMM);
+    // The control draws the field (or its background) into the DC and rectangle, which it is
+    // lent for the call by id.
+    void DoExternalDraw(CDC* pDC, CRect* pRect);
+    void DoExternalDrawBG(CDC* pDC, CRect* pRect);
+
+    BOOL GetShowFormula();
+    void SetShowFormula(BOOL v);
+    CString GetFormulaText();
+    void SetFormulaText(LPCTSTR v);
+    CString GetCellValue();
+    void SetCellValue(LPCTSTR v);
+    LONG GetHAlignment();
+    void SetHAlignment(LONG v);
+    LONG GetVAlignment();
+    void SetVAlignment(LONG v);
+    BOOL GetTransparent();
+    void SetTransparent(BOOL v);
+    BOOL GetWrapText();
+    void SetWrapText(BOOL v);
+    LONG GetControlType();
+    void SetControlType(LONG v);
+    CString GetListValues();
+    void SetListValues(LPCTSTR v);
+    LPDISPATCH GetFieldFont(); // referenced
+    void SetFieldFont(LPDISPATCH v);
+    LONG GetFieldBorderStyle();
+    void SetFieldBorderStyle(LONG v);
+    LONG GetLineStyle();
+    void SetLineStyle(LONG v);
+    LONG GetPatternStyle();
+    void SetPatternStyle(LONG v);
+    LONG GetPatternColor();
+    void SetPatternColor(LONG v);
+    VARIANT GetCellValueVar(); // the caller clears it
+    void SetCellValueVar(const VARIANT& v);
+    LONG GetCheckType();
+    void SetCheckType(LONG v);
+    CString GetFieldName();
+    void SetFieldName(LPCTSTR v);
+    BOOL GetSnapshotControls();
+    void SetSnapshotControls(BOOL v);
+    BOOL GetScale();
+    void SetScale(BOOL v);
+    LONG GetBackColor();
+    void SetBackColor(LONG v);
+    short GetBorderStyle();
+    void SetBorderStyle(short v);
+    LONG GetForeColor();
+    void SetForeColor(LONG v);
+
+    void SetBaseLinePos(LONG a, LONG b);
+    void LookupListReset();
+    BOOL LookupListAdd(LPCTSTR a, LPCTSTR b);
+    void SetCheckText(BOOL a, LPCTSTR text, BOOL b);
+    CString GetCheckText(BOOL state, BOOL* pFlag);
+    CString GetFieldValueAsText();
+    void DoFieldUpdate() override;
+    void SendInputText(LPCTSTR text, BOOL flag);
+    void AboutBox();
+    int GetFieldControlType() const override;
+};
+
+class CQVCell : public CQVFieldItem {
     DECLARE_SERIAL(CQVCell)
 public:
     CQVCell();

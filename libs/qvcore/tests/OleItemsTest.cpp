@@ -93,6 +93,8 @@ public:
     Point events{static_cast<IOleObject*>(this), kEventsIid};
     Point notices{static_cast<IOleObject*>(this), IID_IPropertyNotifySink};
     IOleClientSite* site = nullptr;
+    VARIANT font{};
+    std::u16string checkTexts[2];
 
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
     {
@@ -208,6 +210,25 @@ public:
     STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
                         UINT*) override
     {
+        if (id == 10) { // FieldFont
+            if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
+                VariantClear(&font);
+                VariantCopy(&font, &params->rgvarg[0]);
+                return S_OK;
+            }
+            if (result)
+                VariantCopy(result, &font);
+            return S_OK;
+        }
+        if (id == 25) { // SetCheckText(state, text, flag)
+            checkTexts[params->rgvarg[2].boolVal ? 1 : 0] = params->rgvarg[1].bstrVal;
+            return S_OK;
+        }
+        if (id == 26 && result) { // GetCheckText(state, &flag)
+            result->vt = VT_BSTR;
+            result->bstrVal = SysAllocString(checkTexts[params->rgvarg[1].boolVal ? 1 : 0].c_str());
+            return S_OK;
+        }
         if (id != 1)
             return DISP_E_MEMBERNOTFOUND;
         if (flags & DISPATCH_PROPERTYPUT) {
@@ -306,7 +327,7 @@ public:
     }
 
 private:
-    ~Control() = default;
+    ~Control() { VariantClear(&font); }
 };
 
 Control* g_lastControl = nullptr;
@@ -585,4 +606,82 @@ TEST_F(OleItems, TheEventCatalogueLogsSwitchedEventsWithTheirArguments)
     // A destroyed box logs nothing.
     ::DestroyWindow(box);
     g_lastControl->Fire(7);
+}
+
+#include "platform/com/OleFont.h"
+#include "platform/mfcui/GdiObject.h"
+
+namespace {
+
+CQVOleFont MakeFont(LONGLONG size, const char16_t* name)
+{
+    FONTDESC desc{sizeof(FONTDESC), const_cast<LPOLESTR>(name), CY{}, 400, 0, FALSE, FALSE, FALSE};
+    desc.cySize.int64 = size;
+    IDispatch* disp = nullptr;
+    EXPECT_EQ(OleCreateFontIndirect(&desc, IID_IDispatch, reinterpret_cast<void**>(&disp)), S_OK);
+    return CQVOleFont(disp);
+}
+
+} // namespace
+
+TEST(OleFont, ConvertsToAndFromLogFontsAt96Dpi)
+{
+    // 10.5 points round up to 11 whole points: -15 pixels.
+    CQVOleFont f = MakeFont(105000, u"A face name that is longer than thirty-one characters");
+    LOGFONTW lf{};
+    OleFontToLogFont(&lf, &f);
+    EXPECT_EQ(lf.lfHeight, -15);
+    EXPECT_EQ(std::u16string(lf.lfFaceName).size(), 31u);
+    EXPECT_EQ(lf.lfWeight, 400);
+
+    LOGFONTW in{};
+    in.lfHeight = -13;
+    in.lfWeight = 700;
+    in.lfItalic = 1;
+    std::u16string face = u"Arial";
+    std::copy(face.begin(), face.end(), in.lfFaceName);
+    CQVOleFont g = MakeFont(80000, u"X");
+    LogFontToOleFont(&g, &in);
+    EXPECT_EQ(g.GetSize().int64, 100000);
+    EXPECT_EQ(g.GetName(), u"Arial");
+    EXPECT_TRUE(g.GetItalic());
+    in.lfHeight = 13; // a cell height gives the same size
+    LogFontToOleFont(&g, &in);
+    EXPECT_EQ(g.GetSize().int64, 100000);
+}
+
+TEST_F(OleItems, FieldItemsCreateTheirControlAndPassFonts)
+{
+    DWORD fieldReg = 0;
+    ASSERT_EQ(CoRegisterClassObject(CQVFieldItem::GetClsid(), &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                    &fieldReg),
+              S_OK);
+    auto* field = new CQVFieldItem(doc, nullptr);
+    ASSERT_TRUE(field->Create());
+    CString off, on;
+    off.LoadString(23442);
+    on.LoadString(23480);
+    BOOL flag = FALSE;
+    EXPECT_EQ(field->GetCheckText(FALSE, &flag), off);
+    EXPECT_EQ(field->GetCheckText(TRUE, &flag), on);
+    EXPECT_FALSE(field->DoHideMenu());
+
+    // 50 tenths of a millimetre at 96 dpi: 19 pixels, then 14 whole points.
+    CFont gdi;
+    LOGFONTW desc{};
+    desc.lfHeight = 50;
+    desc.lfWeight = 400;
+    desc.lfFaceName[0] = u'A';
+    ASSERT_TRUE(gdi.CreateFontIndirect(&desc));
+    field->SetCFont(&gdi, TRUE);
+    CQVOleFont given(field->GetFieldFont());
+    EXPECT_EQ(given.GetSize().int64, 140000);
+    LOGFONTW back{};
+    field->GetLogFont(&back, FALSE);
+    EXPECT_EQ(back.lfHeight, -19);
+
+    CQVOleRectItem* copy = field->CreateCopyItem(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(dynamic_cast<CQVFieldItem*>(copy), nullptr);
+    CoRevokeClassObject(fieldReg);
 }
