@@ -356,13 +356,15 @@ void SerializeItem(CQVOleRectItem* item, CArchive& ar, int version, Write write)
     if (ar.IsLoading()) {
         CObject* o = ar.ReadObject(RUNTIME_CLASS(CQVOleItem));
         auto* companion = dynamic_cast<CQVOleItem*>(o);
-        if (!companion) {
+        if (o && !companion) {
             delete o;
             AfxThrowArchiveException(CArchiveException::badClass);
         }
+        // An item written without a companion (made for loading and never bound) has none.
         delete item->m_pOleItem;
         item->m_pOleItem = companion;
-        companion->Initialize(item);
+        if (companion)
+            companion->Initialize(item);
     } else {
         ar.WriteObject(item->m_pOleItem);
     }

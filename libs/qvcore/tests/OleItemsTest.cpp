@@ -685,3 +685,76 @@ TEST_F(OleItems, FieldItemsCreateTheirControlAndPassFonts)
     EXPECT_NE(dynamic_cast<CQVFieldItem*>(copy), nullptr);
     CoRevokeClassObject(fieldReg);
 }
+
+#include "platform/win/Path.h"
+
+#include <filesystem>
+#include <fstream>
+
+TEST_F(OleItems, ADocumentWithItemsSavesAndReopensWithTheSameRecords)
+{
+    auto* rect = new CQVOleRectItem(doc, nullptr);
+    ASSERT_TRUE(rect->CreateOleObject(kControlClsid));
+    g_lastControl->value = 1234;
+    rect->m_ptPos = CPoint(-7, 9);
+    rect->m_size = CSize(300, 200);
+    rect->m_sizeBase = CSize(3000, 2000);
+    rect->m_sizeActive = CSize(32, 32);
+    auto* cell = new CQVCell;
+    doc->AddItem(cell);
+    cell->m_dwHandle = 5;
+    cell->m_strName = u"Total";
+    cell->m_bBrowse = 1;
+    cell->m_nFieldType = 1;
+    cell->m_strDataSourceName = u"/data/shop.db";
+    cell->m_strDataSourceType = u"Orders";
+    cell->m_strDataSourceItem = u"Amount";
+
+    const auto dir = std::filesystem::temp_directory_path() / ("qvitems-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "items.qvw").string();
+    const std::u16string path = qvwin::FromLinuxPath(file);
+    ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+
+    auto* back = new CQVDoc;
+    back->m_bAutoDelete = FALSE;
+    ASSERT_TRUE(back->OnOpenDocument(path.c_str()));
+    CQVOleRectItem* r = back->GetItem(1);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->m_ptPos, CPoint(-7, 9));
+    EXPECT_EQ(r->m_size, CSize(300, 200));
+    EXPECT_EQ(r->m_sizeBase, CSize(3000, 2000));
+    EXPECT_EQ(r->m_sizeActive, CSize(32, 32));
+    ASSERT_NE(r->GetObjectUnknown(), nullptr);
+    EXPECT_EQ(g_lastControl->value, 1234); // the control read its state back
+    ASSERT_TRUE(r->GetOleItem());
+    EXPECT_EQ(r->GetOleItem()->GetRectItem(), r);
+    auto* c = dynamic_cast<CQVCell*>(back->GetItem(5));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->m_strName, u"Total");
+    EXPECT_EQ(c->m_bBrowse, 1);
+    EXPECT_EQ(c->m_nFieldType, 1);
+    EXPECT_EQ(c->m_strDataSourceName, u"/data/shop.db");
+    EXPECT_EQ(c->m_strDataSourceItem, u"Amount");
+    // A new item after loading takes the next handle.
+    EXPECT_EQ(back->GetNewItemHandle(), 6u);
+    delete back;
+
+    // The item storages open in an outside reader of compound files.
+    if (!std::filesystem::exists("/usr/bin/python3") ||
+        std::system("/usr/bin/python3 -c 'import olefile' 2>/dev/null") != 0) {
+        std::filesystem::remove_all(dir);
+        GTEST_SKIP() << "/usr/bin/python3 with olefile is not installed";
+    }
+    const std::string out = (dir / "list.txt").string();
+    const std::string cmd = "/usr/bin/python3 -c \"import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); "
+                            "print(sorted('/'.join(e) for e in o.listdir(streams=True, storages=True)))\" '" +
+                            file + "' > '" + out + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(out);
+    const std::string listing((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(listing.find("'Embedding 1'"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("'Embedding 1/Contents'"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("'Contents'"), std::string::npos) << listing;
+    std::filesystem::remove_all(dir);
+}
