@@ -758,3 +758,71 @@ TEST_F(OleItems, ADocumentWithItemsSavesAndReopensWithTheSameRecords)
     EXPECT_NE(listing.find("'Contents'"), std::string::npos) << listing;
     std::filesystem::remove_all(dir);
 }
+
+#include "libs/qvcore/view/QVView.h"
+#include "platform/mfcui/OlePropertyFrame.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/TestInput.h"
+
+namespace {
+
+class CSiteView : public CQVView {
+public:
+    void OnDraw(CDC*) override {}
+};
+
+} // namespace
+
+TEST_F(OleItems, TheWindowlessSiteLendsOneDcAndClipsInvalidation)
+{
+    auto* item = new CQVOleRectItem(doc, nullptr);
+    ASSERT_TRUE(item->CreateOleObject(kControlClsid));
+    CSiteView view;
+    LPCTSTR cls = AfxRegisterWndClass(0, nullptr, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    ASSERT_TRUE(view.CreateEx(0, cls, u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+    doc->AddView(&view);
+    item->m_pView = &view;
+    item->SetRect(CRect(10, 10, 60, 40));
+
+    IOleInPlaceSiteWindowless* site = nullptr;
+    ASSERT_EQ(HRESULT(item->ExternalQueryInterface(&IID_IOleInPlaceSiteWindowless, reinterpret_cast<void**>(&site))),
+              S_OK);
+    EXPECT_EQ(site->CanWindowlessActivate(), doc->CanWindowlessActivate() ? S_OK : S_FALSE);
+    HDC dc = nullptr, second = nullptr;
+    ASSERT_EQ(site->GetDC(nullptr, 0, &dc), S_OK);
+    EXPECT_NE(dc, nullptr);
+    EXPECT_EQ(site->GetDC(nullptr, 0, &second), E_FAIL);
+    EXPECT_EQ(site->ReleaseDC(dc), S_OK);
+    ASSERT_EQ(site->GetDC(nullptr, 0, &second), S_OK);
+    site->ReleaseDC(second);
+    RECT outside{200, 150, 250, 190};
+    EXPECT_EQ(site->InvalidateRect(&outside, FALSE), S_OK);
+    EXPECT_EQ(site->ScrollRect(0, 0, nullptr, nullptr), E_NOTIMPL);
+
+    // Windowless activation makes the item windowless until it is deactivated.
+    BOOL noRedraw = FALSE;
+    EXPECT_EQ(site->OnInPlaceActivateEx(&noRedraw, ACTIVATE_WINDOWLESS), S_OK);
+    EXPECT_TRUE(item->IsWindowless());
+    EXPECT_EQ(item->GetItemState(), COleClientItem::activeState);
+    EXPECT_EQ(site->SetCapture(TRUE), S_OK);
+    EXPECT_EQ(site->GetCapture(), S_OK);
+    EXPECT_EQ(site->SetCapture(FALSE), S_OK);
+    EXPECT_EQ(site->GetCapture(), S_FALSE);
+    EXPECT_EQ(site->OnInPlaceDeactivateEx(TRUE), S_OK);
+    EXPECT_FALSE(item->IsWindowless());
+    site->Release();
+
+    // No property pages of any kind: no interface.
+    IOleControlSite* control = nullptr;
+    ASSERT_EQ(HRESULT(item->ExternalQueryInterface(&IID_IOleControlSite, reinterpret_cast<void**>(&control))), S_OK);
+    EXPECT_EQ(control->ShowPropertyFrame(), E_NOINTERFACE);
+    POINTL him{2540, 2540};
+    POINTF cont{};
+    EXPECT_EQ(control->TransformCoords(&him, &cont, XFORMCOORDS_HIMETRICTOCONTAINER | XFORMCOORDS_SIZE), S_OK);
+    EXPECT_NEAR(cont.x, 96.0f, 1.0f);
+    EXPECT_EQ(control->TransformCoords(&him, &cont, XFORMCOORDS_SIZE), E_INVALIDARG);
+    control->Release();
+    item->Delete(TRUE);
+    doc->RemoveView(&view);
+    view.DestroyWindow();
+}
