@@ -826,3 +826,68 @@ TEST_F(OleItems, TheWindowlessSiteLendsOneDcAndClipsInvalidation)
     doc->RemoveView(&view);
     view.DestroyWindow();
 }
+
+#include "libs/qvcore/oleitems/QVControlListDlg.h"
+#include "platform/com/Guid.h"
+#include "platform/mfc/AfxResource.h"
+#include "platform/win/Module.h"
+#include "platform/win/Registry.h"
+
+namespace {
+
+void SetDefault(const std::u16string& key, const std::u16string& value)
+{
+    HKEY k = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    if (!value.empty())
+        ::RegSetValueExW(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                         DWORD((value.size() + 1) * sizeof(char16_t)));
+    ::RegCloseKey(k);
+}
+
+} // namespace
+
+TEST(ControlList, ListsRegisteredControlsOncePerProgramId)
+{
+    const std::u16string clsid = u"{6B1D3E50-2A3B-4C5D-9E6F-102030405060}";
+    SetDefault(u"QvTest.Ctl.1\\CLSID", clsid);
+    SetDefault(u"QvTest.Ctl.2\\CLSID", clsid);
+    SetDefault(u"CLSID\\" + clsid, u"Test Control");
+    SetDefault(u"CLSID\\" + clsid + u"\\Control", u"");
+    SetDefault(u"QvTest.Plain\\CLSID", u"{6B1D3E5F-2A3B-4C5D-9E6F-102030405060}");
+    SetDefault(u"CLSID\\{6B1D3E5F-2A3B-4C5D-9E6F-102030405060}", u"Not a control");
+    SetDefault(u".qvtest", u"QvTest.Ctl.1");
+
+    HMODULE language = ::LoadLibraryW(u"QVEnu.dll");
+    ASSERT_NE(language, nullptr);
+    HINSTANCE old = AfxGetResourceHandle();
+    AfxSetResourceHandle(language);
+    {
+        CQVControlListDlg dlg;
+        HeadlessScriptSetForTesting({{u"#23105", IDOK, {{IDC_QV_CONTROL_ICON, u"1"}}}});
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        int ours = 0;
+        for (int i = 0; i < dlg.m_classIds.GetSize(); ++i)
+            if (dlg.m_classIds[i] == clsid.c_str())
+                ++ours;
+        EXPECT_EQ(ours, 2); // once for each program id
+        for (int i = 0; i < dlg.m_classIds.GetSize(); ++i)
+            EXPECT_NE(dlg.m_classIds[i], u"{6B1D3E5F-2A3B-4C5D-9E6F-102030405060}");
+        CLSID first{};
+        CLSIDFromString(dlg.m_classIds[0], &first);
+        EXPECT_EQ(dlg.GetCLSID(), first);
+        EXPECT_TRUE(dlg.IsIconic());
+    }
+    {
+        CQVControlListDlg dlg;
+        dlg.ShowIconButton(FALSE);
+        HeadlessScriptSetForTesting({{u"#23105", IDCANCEL, {}}});
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(dlg.GetCLSID(), GUID_NULL);
+    }
+    HeadlessScriptSetForTesting({});
+    HeadlessLogTakeForTesting();
+    AfxSetResourceHandle(old);
+    ::FreeLibrary(language);
+}
