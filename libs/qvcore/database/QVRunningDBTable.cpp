@@ -297,7 +297,14 @@ BOOL CQVRunningDB::ReadValue(CCCellValue& value)
         if (!m_strFieldName.IsEmpty() && m_nFixedRecord >= 0 && m_nPosition != 0)
             return FALSE;
         dao::Field& f = m_strFieldName.IsEmpty() ? fields.Item(m_nPosition) : fields.Item(m_strFieldName.GetString());
-        const int type = m_pDBInfo->GetInternalFieldType(m_pQueryInfo->GetSourceName(), f.Name().c_str());
+        // The internal type of a field is asked of the file once per entry.
+        auto known = m_internalTypes.find(f.Name());
+        if (known == m_internalTypes.end())
+            known = m_internalTypes
+                        .emplace(f.Name(), m_pDBInfo->GetInternalFieldType(m_pQueryInfo->GetSourceName(),
+                                                                           f.Name().c_str()))
+                        .first;
+        const int type = known->second;
         FromVariant(f.GetValue(), value);
         if (type == 256 && value.IsText()) {
             // Numbers kept as text read in the user's locale.

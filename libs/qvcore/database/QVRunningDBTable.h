@@ -6,7 +6,9 @@
 #include "platform/win/WinDef.h"
 #include "support/qvcells/Ref.h"
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CCCellValue;
@@ -55,6 +57,7 @@ public:
 
 private:
     BOOL Prepare(const CCRemoteRef& ref, CQVDoc* pDoc);
+    std::map<std::u16string, int> m_internalTypes;
     int ValuesPerRecord() const;
 };
 
