@@ -2,7 +2,6 @@
 
 #include "platform/com/Guid.h"
 #include "platform/mfcui/DialogControls.h"
-#include "platform/mfcui/StdControls.h"
 #include "platform/win/Registry.h"
 
 IMPLEMENT_DYNAMIC(CQVControlListDlg, CXHelpDialog)
@@ -51,7 +50,7 @@ BOOL CQVControlListDlg::OnInitDialog()
     if (!m_bShowIconButton)
         if (CWnd* icon = GetDlgItem(IDC_QV_CONTROL_ICON))
             icon->ShowWindow(SW_HIDE);
-    auto* list = static_cast<CListBox*>(GetDlgItem(IDC_QV_CONTROL_LIST));
+    CWnd* list = GetDlgItem(IDC_QV_CONTROL_LIST);
     m_classIds.RemoveAll();
     HKEY root = nullptr;
     if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, nullptr, 0, KEY_READ, &root) != ERROR_SUCCESS)
@@ -69,13 +68,15 @@ BOOL CQVControlListDlg::OnInitDialog()
         const CString classKey = u"CLSID\\" + clsid;
         if (!HasSubKey(root, classKey) || !HasSubKey(root, classKey + u"\\Control"))
             continue;
-        if (list)
-            list->AddString(DefaultValue(root, classKey));
+        if (list) {
+            const CString shown = DefaultValue(root, classKey);
+            list->SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.GetString()));
+        }
         m_classIds.Add(clsid);
     }
     ::RegCloseKey(root);
-    if (list && list->GetCount() > 0) {
-        list->SetCurSel(0);
+    if (list && list->SendMessage(LB_GETCOUNT) > 0) {
+        list->SendMessage(LB_SETCURSEL, 0);
         list->SetFocus();
         return FALSE;
     }
@@ -85,8 +86,8 @@ BOOL CQVControlListDlg::OnInitDialog()
 void CQVControlListDlg::OnOK()
 {
     m_clsid = GUID_NULL;
-    auto* list = static_cast<CListBox*>(GetDlgItem(IDC_QV_CONTROL_LIST));
-    const int at = list ? list->GetCurSel() : -1;
+    CWnd* list = GetDlgItem(IDC_QV_CONTROL_LIST);
+    const int at = list ? int(list->SendMessage(LB_GETCURSEL)) : -1;
     if (at >= 0 && at < m_classIds.GetSize())
         CLSIDFromString(m_classIds[at], &m_clsid);
     m_bIconic = IsDlgButtonChecked(IDC_QV_CONTROL_ICON) ? 1 : 0;

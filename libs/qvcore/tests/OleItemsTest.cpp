@@ -433,9 +433,11 @@ TEST_F(OleItems, ControlsTakePropertiesAndHandTheirEventsOn)
     EXPECT_EQ(control->ambientChanges, std::vector<DISPID>{-701});
 
     // Deleting disconnects both sinks.
+    control->AddRef();
     item->Delete(TRUE);
     EXPECT_TRUE(control->events.m_sinks.empty());
     EXPECT_TRUE(control->notices.m_sinks.empty());
+    control->Release();
 }
 
 TEST_F(OleItems, APlainControlSiteLeavesEventsUnhandledAndAmbientsToTheDocument)
