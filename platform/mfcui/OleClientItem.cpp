@@ -670,7 +670,10 @@ void COleClientItem::Serialize(CArchive& ar)
         HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, n ? n : 1);
         if (!h)
             AfxThrowMemoryException();
-        std::memcpy(::GlobalLock(h), bytes.data(), n);
+        if (n > 0)
+            std::memcpy(::GlobalLock(h), bytes.data(), n);
+        else
+            ::GlobalLock(h);
         ::GlobalUnlock(h);
         hr = CreateILockBytesOnHGlobal(h, TRUE, &m_lpLockBytes);
         if (SUCCEEDED(hr)) {
