@@ -144,9 +144,25 @@ QV_DECLARE_CLASS_CLSID(FileSaveDialog, "c0b4e2f3-ba21-4773-8dba-335ec946eb8b");
 inline constexpr CLSID CLSID_FileOpenDialog = qvcom::ParseGuidLiteral("dc1c5a9c-e88a-4dde-a5a1-60f82a20aef7");
 inline constexpr CLSID CLSID_FileSaveDialog = qvcom::ParseGuidLiteral("c0b4e2f3-ba21-4773-8dba-335ec946eb8b");
 
+typedef enum ASSOCIATIONTYPE { AT_FILEEXTENSION = 0, AT_URLPROTOCOL = 1 } ASSOCIATIONTYPE;
+typedef enum ASSOCIATIONLEVEL { AL_MACHINE = 0, AL_EFFECTIVE = 1, AL_USER = 2 } ASSOCIATIONLEVEL;
+
+// The default programs of file types, over the registry store: an application is the default
+// for an extension when the extension's class (AssocQueryString's ASSOCSTR_PROGID) is its
+// registered name. SetAppAsDefault records the user's choice under HKEY_CURRENT_USER's
+// Explorer FileExts key; nothing outside the store changes.
+struct IApplicationAssociationRegistration : IUnknown {
+    STDMETHOD(QueryAppIsDefault)(LPCWSTR pszQuery, ASSOCIATIONTYPE atQueryType, ASSOCIATIONLEVEL alQueryLevel,
+                                 LPCWSTR pszAppRegistryName, BOOL* pfDefault) PURE;
+    STDMETHOD(SetAppAsDefault)(LPCWSTR pszAppRegistryName, LPCWSTR pszSet, ASSOCIATIONTYPE atSetType) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IApplicationAssociationRegistration, "4e530b0a-e611-4c77-a3ac-9031d022281b");
+inline constexpr CLSID CLSID_ApplicationAssociationRegistration =
+    qvcom::ParseGuidLiteral("591209c7-767b-42b2-9fba-44ee4615f2c7");
+
 namespace qvmfc {
-// Makes the two dialog classes creatable with CoCreateInstance in this process, as the shell
-// registers them on Windows. The application object does this when it is made; repeated
+// Makes the two dialog classes and the association registration creatable with
+// CoCreateInstance in this process, as the shell registers them on Windows. The application object does this when it is made; repeated
 // calls do nothing.
 void RegisterShellFileDialogClasses();
 } // namespace qvmfc

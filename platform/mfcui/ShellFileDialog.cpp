@@ -6,6 +6,7 @@
 #include "platform/user/WinUser.h"
 #include "platform/win/File.h"
 #include "platform/win/Path.h"
+#include "platform/win/Registry.h"
 #include "platform/win/WString.h"
 
 #include <atomic>
@@ -658,6 +659,56 @@ private:
     bool m_open;
 };
 
+class AssociationRegistration final : public qvcom::ComImpl<IApplicationAssociationRegistration> {
+public:
+    STDMETHODIMP QueryAppIsDefault(LPCWSTR pszQuery, ASSOCIATIONTYPE atQueryType, ASSOCIATIONLEVEL,
+                                   LPCWSTR pszAppRegistryName, BOOL* pfDefault) override
+    {
+        if (!pszQuery || !pszAppRegistryName || !pfDefault)
+            return E_INVALIDARG;
+        *pfDefault = FALSE;
+        if (atQueryType != AT_FILEEXTENSION)
+            return E_INVALIDARG;
+        WCHAR cls[MAX_PATH] = {};
+        DWORD n = MAX_PATH;
+        if (SUCCEEDED(AssocQueryStringW(0, ASSOCSTR_PROGID, pszQuery, nullptr, cls, &n)))
+            *pfDefault = lstrcmpiW(cls, pszAppRegistryName) == 0;
+        return S_OK;
+    }
+    STDMETHODIMP SetAppAsDefault(LPCWSTR pszAppRegistryName, LPCWSTR pszSet, ASSOCIATIONTYPE atSetType) override
+    {
+        if (!pszAppRegistryName || !pszSet || *pszSet != u'.' || atSetType != AT_FILEEXTENSION)
+            return E_INVALIDARG;
+        std::u16string key =
+            u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\" + std::u16string(pszSet) + u"\\UserChoice";
+        HKEY h = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &h,
+                            nullptr) != ERROR_SUCCESS)
+            return E_ACCESSDENIED;
+        LSTATUS rc = RegSetValueExW(h, u"ProgId", 0, REG_SZ, reinterpret_cast<const BYTE*>(pszAppRegistryName),
+                                    DWORD((lstrlenW(pszAppRegistryName) + 1) * sizeof(WCHAR)));
+        RegCloseKey(h);
+        return rc == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(DWORD(rc));
+    }
+};
+
+class AssociationFactory final : public qvcom::ComImpl<IClassFactory> {
+public:
+    STDMETHODIMP CreateInstance(IUnknown* pUnkOuter, REFIID riid, void** ppv) override
+    {
+        if (!ppv)
+            return E_POINTER;
+        *ppv = nullptr;
+        if (pUnkOuter)
+            return CLASS_E_NOAGGREGATION;
+        auto* object = new AssociationRegistration;
+        HRESULT hr = object->QueryInterface(riid, ppv);
+        object->Release();
+        return hr;
+    }
+    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+};
+
 } // namespace
 
 HRESULT SHCreateItemFromParsingName(LPCWSTR pszPath, IBindCtx*, REFIID riid, void** ppv)
@@ -688,6 +739,11 @@ void RegisterShellFileDialogClasses()
                                   REGCLS_MULTIPLEUSE, &cookie);
             factory->Release();
         }
+        auto* associations = new AssociationFactory;
+        DWORD cookie = 0;
+        CoRegisterClassObject(CLSID_ApplicationAssociationRegistration, associations,
+                              CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, REGCLS_MULTIPLEUSE, &cookie);
+        associations->Release();
     });
 }
 } // namespace qvmfc

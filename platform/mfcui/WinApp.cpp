@@ -188,7 +188,8 @@ void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey)
 {
     m_strRegistryKey = lpszRegistryKey ? lpszRegistryKey : u"";
     m_pszRegistryKey = m_strRegistryKey;
-    m_strProfileName = m_strAppName;
+    // The profile is named after m_pszAppName, which a program may have pointed elsewhere.
+    m_strProfileName = m_pszAppName ? CString(m_pszAppName) : m_strAppName;
     m_pszProfileName = m_strProfileName;
     m_profile.SetRegistryKey(m_strRegistryKey, m_strProfileName);
 }
