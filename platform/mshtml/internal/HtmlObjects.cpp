@@ -784,8 +784,8 @@ private:
             SetChecked(!m_node->checked);
         } else if (m_node->tag == u"input" && type == u"radio") {
             SetChecked(true);
-        } else if ((m_node->tag == u"input" && (type == u"submit()" || type == u"image")) ||
-                   (m_node->tag == u"button" && (type.empty() || type == u"submit()"))) {
+        } else if ((m_node->tag == u"input" && (type == u"submit" || type == u"image")) ||
+                   (m_node->tag == u"button" && (type.empty() || type == u"submit"))) {
             if (NodePtr form = FormOf(m_node)) {
                 IHTMLElement* f = m_doc->Wrap(form);
                 static_cast<ElementObject*>(f)->Submit();
@@ -947,7 +947,7 @@ std::u16string FormSubmitUrl(DocumentObject* document, const NodePtr& form)
         if (name.empty() || c->Attribute(u"disabled"))
             continue;
         const std::u16string type = ToLower(c->AttributeOr(u"type"));
-        if (c->tag == u"button" || type == u"submit()" || type == u"button" || type == u"reset" || type == u"image")
+        if (c->tag == u"button" || type == u"submit" || type == u"button" || type == u"reset" || type == u"image")
             continue;
         if ((type == u"checkbox" || type == u"radio") && !c->checked)
             continue;
