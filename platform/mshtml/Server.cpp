@@ -1,6 +1,6 @@
 // The module's COM entry points: the class factory of the web-browser control and its
 // registration in the class store.
-#include "platform/mshtml/ExDisp.h"
+#include "platform/mshtml/public/ExDisp.h"
 #include "platform/mshtml/internal/WebBrowser.h"
 
 #include "platform/com/Guid.h"

@@ -3,7 +3,7 @@
 // elements keep their document alive.
 #pragma once
 
-#include "platform/mshtml/MsHtml.h"
+#include "platform/mshtml/public/MsHtml.h"
 #include "platform/mshtml/internal/HtmlDom.h"
 
 #include "platform/activescript/ActivScp.h"

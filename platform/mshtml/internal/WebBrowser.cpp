@@ -5,8 +5,8 @@
 // BeforeNavigate2 first, so the host can cancel them.
 #include "platform/mshtml/internal/WebBrowser.h"
 
-#include "platform/mshtml/ExDisp.h"
-#include "platform/mshtml/MsHtmHst.h"
+#include "platform/mshtml/public/ExDisp.h"
+#include "platform/mshtml/public/MsHtmHst.h"
 #include "platform/mshtml/internal/Browser.h"
 #include "platform/mshtml/internal/Layout.h"
 #include "platform/mshtml/internal/Objects.h"

@@ -4,9 +4,9 @@
 // its own.
 #pragma once
 
-#include "platform/mshtml/ExDisp.h"
-#include "platform/mshtml/MsHtmHst.h"
-#include "platform/mshtml/MsHtml.h"
+#include "platform/mshtml/public/ExDisp.h"
+#include "platform/mshtml/public/MsHtmHst.h"
+#include "platform/mshtml/public/MsHtml.h"
 
 #include "platform/com/OcIdl.h"
 #include "platform/com/ObjBase.h"
