@@ -2,6 +2,8 @@
 
 #include "libs/inmsg/exchange/MsgExtractor.h"
 #include "libs/inmsg/exchange/MsgUtil.h"
+#include "libs/inmsg/html/ResourceCenterWnd.h"
+#include "libs/inmsg/system/MsgCenterSequencer.h"
 #include "libs/inmsg/store/MCXCore.h"
 #include "libs/inmsg/system/ResourceCenterData.h"
 #include "libs/inmsg/ui/MCXMFCUI.h"
@@ -44,6 +46,34 @@ bool CopyText(const std::u16string& text, WCHAR* buffer, int& length)
 CMessagingSystem::CMessagingSystem()
 {
     m_replacer.SetProvider(this);
+    m_scriptExt.SetMessagingSystem(this);
+}
+
+WMsgCenterIterativeSequencer* CMessagingSystem::GetSequencer()
+{
+    if (!m_sequencer && m_data) {
+        m_sequencer = new WMsgCenterIterativeSequencer(m_data);
+        m_sequencer->SetMessages(m_messages);
+    }
+    return m_sequencer;
+}
+
+std::u16string CMessagingSystem::AppContext() const
+{
+    return m_data ? m_data->GetAppContext() : std::u16string();
+}
+
+std::u16string CMessagingSystem::GetResourceCenterProperties()
+{
+    if (!m_resourceCenterData || !m_resourceCenterData->GetWindow())
+        return {};
+    return m_resourceCenterData->ToXml();
+}
+
+void CMessagingSystem::StartResourceCenterMove()
+{
+    if (m_resourceCenterData && m_resourceCenterData->GetWindow())
+        static_cast<CResourceCenterWnd*>(m_resourceCenterData->GetWindow())->StartMove();
 }
 
 CMessagingSystem::~CMessagingSystem() = default;
@@ -423,6 +453,11 @@ void CMessagingSystem::CloseMessageWindow()
 
 void CMessagingSystem::Release(int)
 {
+    m_scriptExt.SetMessagingSystem(nullptr);
+    if (m_sequencer) {
+        m_sequencer->Release();
+        m_sequencer = nullptr;
+    }
     if (m_data)
         m_data->Release();
     m_data = nullptr;

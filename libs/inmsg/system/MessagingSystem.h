@@ -10,6 +10,7 @@
 #pragma once
 
 #include "libs/inmsg/exchange/MessageData.h"
+#include "libs/inmsg/system/JavascriptExt.h"
 #include "libs/inmsg/text/TokenReplacer.h"
 #include "libs/inmsg/xml/MsgXMLHandler.h"
 
@@ -191,6 +192,18 @@ public:
     virtual void ShowMessageArchive();
     virtual void CloseWindow(const std::u16string& name);
 
+    // The script external object of the pages (not add-referenced; the system owns it).
+    IDispatch* GetScriptDispatch() { return &m_scriptExt; }
+    // The message centre's order of messages (made on first use); null without message data.
+    WMsgCenterIterativeSequencer* GetSequencer();
+    std::u16string AppContext() const;
+    // The open resource centre's properties as XML; empty while it is not open.
+    std::u16string GetResourceCenterProperties();
+    // Starts dragging the open resource centre's window; nothing while it is not open.
+    void StartResourceCenterMove();
+    // A pop-up message was shown in this run.
+    bool PopupShown() const { return m_popupShown != 0; }
+
     const std::u16string& GetArchiveCategory() const { return m_archiveCategory; }
     const std::u16string& GetArchiveMessageIdList() const { return m_archiveMessageIdList; }
     MRVMCX::DocumentPtr GetCurrentDocument() const { return m_messages; }
@@ -220,4 +233,6 @@ private:
     int m_popupShown = 0;
     WTokenReplacer m_replacer;
     bool m_comInitialized = false;
+    CJavascriptExt m_scriptExt;
+    WMsgCenterIterativeSequencer* m_sequencer = nullptr;
 };

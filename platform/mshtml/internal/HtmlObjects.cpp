@@ -241,7 +241,7 @@ protected:
     const std::vector<std::u16string_view>& Names() const override
     {
         static const std::vector<std::u16string_view> names{u"href", u"toString()", u"assign()", u"replace()", u"reload()",
-                                                             u"protocol"};
+                                                             u"protocol", u"search", u"hash"};
         return names;
     }
     HRESULT Member(DISPID id, WORD, const Args& args, const VARIANT* put, VARIANT* result) override
@@ -265,6 +265,20 @@ protected:
         case 6: {
             size_t colon = url.find(u':');
             SetText(result, colon == std::u16string::npos ? std::u16string() : url.substr(0, colon + 1));
+            return S_OK;
+        }
+        case 7: {
+            size_t q = url.find(u'?');
+            size_t h = url.find(u'#');
+            if (q == std::u16string::npos || (h != std::u16string::npos && h < q))
+                SetText(result, u"");
+            else
+                SetText(result, url.substr(q, h == std::u16string::npos ? std::u16string::npos : h - q));
+            return S_OK;
+        }
+        case 8: {
+            size_t h = url.find(u'#');
+            SetText(result, h == std::u16string::npos ? std::u16string() : url.substr(h));
             return S_OK;
         }
         }
