@@ -11,6 +11,7 @@
 #include "platform/mshtml/public/MsHtml.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/Registry.h"
+#include "platform/win/Thread.h"
 #include "platform/win/WString.h"
 
 #include <cstdio>
@@ -140,7 +141,12 @@ INT_PTR CMCXHTMLDialog::DoModal()
         return std::u16string(n.begin(), n.end());
     }();
     bool idleAnswered = false;
+    m_modalThread = ::GetCurrentThreadId();
     while (!m_modalEnded && m_hWnd) {
+        if (m_endRequested.load()) {
+            EndDialog(m_requestedCode.load());
+            break;
+        }
         MSG msg;
         if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
@@ -195,6 +201,14 @@ void CMCXHTMLDialog::EndDialog(int result)
     m_modalResult = result;
     m_modalEnded = true;
     CDialog::EndDialog(result);
+}
+
+void CMCXHTMLDialog::RequestEnd(int code)
+{
+    m_requestedCode = code;
+    m_endRequested = true;
+    if (const DWORD thread = m_modalThread.load())
+        ::PostThreadMessageW(thread, WM_NULL, 0, 0);
 }
 
 void CMCXHTMLDialog::CloseWindow(int code)

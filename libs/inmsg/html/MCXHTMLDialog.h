@@ -9,6 +9,7 @@
 #include "platform/mfc/CString.h"
 #include "platform/mfcui/Dialog.h"
 
+#include <atomic>
 #include <map>
 #include <string>
 
@@ -52,6 +53,8 @@ public:
     void OnOK() override;
     void OnCancel() override;
     void EndDialog(int result);
+    // From another thread: the modal loop ends with the code soon (also before it has started).
+    void RequestEnd(int code);
 
     // ---- browser events (from the HTML control) ----
     virtual int OnBeforeNavigate2(IDispatch* browser, VARIANT* url, VARIANT* flags, VARIANT* targetFrame,
@@ -117,6 +120,9 @@ protected:
     HWND m_parentWindow;
 
 private:
+    std::atomic<bool> m_endRequested{false};
+    std::atomic<int> m_requestedCode{IDCANCEL};
+    std::atomic<DWORD> m_modalThread{0};
     bool m_modalEnded = false;
     int m_modalResult = -1;
     bool m_waitsForTimer = false;

@@ -16,8 +16,12 @@
 
 #include "platform/win/WinDef.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 class CMCXPrivilegeCore;
 class IMCXCore;
@@ -25,6 +29,8 @@ class WMCXCoreMap;
 class WMCXMFCUI;
 class CResourceCenterData;
 class WMsgCenterIterativeSequencer;
+class CMsgCtrWnd;
+class CPushMsgDlg;
 
 // Asked by the library to show its dialogs on the host's side.
 class IMCXCallback {
@@ -203,6 +209,14 @@ public:
     void StartResourceCenterMove();
     // A pop-up message was shown in this run.
     bool PopupShown() const { return m_popupShown != 0; }
+    // The windows the system made (null while absent).
+    CMsgCtrWnd* MessageCenterWindow() const { return m_centerWindow; }
+    CMsgCtrWnd* ArchiveWindow() const { return m_archiveWindow; }
+    CMsgCtrWnd* HTMLWindow() const { return m_htmlWindow; }
+    CMsgCtrWnd* MessageWindow() const { return m_messageWindow; }
+    // The bubble shown now (null when none); the bubble thread runs while BubbleRunning.
+    CPushMsgDlg* BubbleDialog() const { return m_bubbleDialog.load(); }
+    bool BubbleRunning() const { return m_bubbleRunning.load(); }
 
     const std::u16string& GetArchiveCategory() const { return m_archiveCategory; }
     const std::u16string& GetArchiveMessageIdList() const { return m_archiveMessageIdList; }
@@ -235,4 +249,36 @@ private:
     bool m_comInitialized = false;
     CJavascriptExt m_scriptExt;
     WMsgCenterIterativeSequencer* m_sequencer = nullptr;
+
+    // ---- windows ----
+    HWND MakeWindow(CMsgCtrWnd*& slot, const RECT& rect, HWND parent, const std::u16string& name,
+                    const std::u16string& url, bool archive);
+    std::u16string PageURL(const std::u16string& asset, const std::u16string& file) const;
+    CMsgCtrWnd* m_centerWindow = nullptr;
+    CMsgCtrWnd* m_archiveWindow = nullptr;
+    CMsgCtrWnd* m_htmlWindow = nullptr;
+    CMsgCtrWnd* m_messageWindow = nullptr;
+
+    // ---- push and bubble display ----
+    bool AutoUpdatesAllowed();
+    IXMLDOMNode* ChooseDue(const MRVMCX::NodeList& list, int trigger, bool popup);
+    void ShowPopup(int trigger);
+    void StartBubble();
+    void RunBubble();
+    void StopBubble();
+    struct BubbleRecord {
+        int width = 0;
+        int height = 0;
+        int delayMs = 0;
+        int durationMs = 0;
+        BYTE dnd = 0;
+        std::u16string id;
+        std::u16string title;
+    } m_bubble;
+    std::atomic<CPushMsgDlg*> m_bubbleDialog{nullptr};
+    std::atomic<bool> m_bubbleRunning{false};
+    std::atomic<bool> m_bubbleStop{false};
+    std::thread m_bubbleThread;
+    std::mutex m_bubbleLock;
+    std::condition_variable m_bubbleWake;
 };
