@@ -198,6 +198,7 @@ public:
     virtual void ShowMessageArchive();
     virtual void CloseWindow(const std::u16string& name);
 
+    WMCXCoreMap* GetCoreMap() const { return m_coreMap; }
     // The script external object of the pages (not add-referenced; the system owns it).
     IDispatch* GetScriptDispatch() { return &m_scriptExt; }
     // The message centre's order of messages (made on first use); null without message data.

@@ -1,0 +1,236 @@
+// The message system's windows: pop-ups and the bubble, the message centre and its external
+// object, the in-page browser, the resource centre and the check for updates.
+#include "InmsgTestSupport.h"
+
+#include "libs/inmsg/html/MCXHTMLBrowser.h"
+#include "libs/inmsg/html/MsgCtrWnd.h"
+#include "libs/inmsg/html/PushMsgDlg.h"
+#include "libs/inmsg/html/ResourceCenterWnd.h"
+#include "libs/inmsg/store/MCXCore.h"
+#include "libs/inmsg/system/MessagingSystem.h"
+#include "libs/inmsg/ui/MCXMFCUI.h"
+#include "libs/inmsg/xml/MsgXml.h"
+
+#include "platform/com/OleAuto.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
+#include "platform/mshtml/public/MsHtml.h"
+#include "platform/user/Display.h"
+#include "platform/user/TestInput.h"
+#include "platform/win/Path.h"
+
+using namespace inmsgtest;
+
+namespace {
+
+const std::u16string kKey = u"Software\\Orvanta 5.0\\Morvo";
+const std::string kCache = "data/Morvo/Messages/LIC1_SRC/EN/MessageCache2/";
+
+class Recorder : public IMessageCallback {
+public:
+    bool QueryHandled(const std::u16string&, const std::u16string&, const std::u16string&, HWND) override
+    {
+        return false;
+    }
+    void OnMessageDisplayed(IXMLDOMNode*) override {}
+    void ShowMessageArchive() override { ++archives; }
+    bool ShowSettings() override { return false; }
+    bool OnShowPushMessage(const std::u16string& id, int kind, int width, int height, bool dnd) override
+    {
+        shown.push_back({id, kind, width, height, dnd});
+        return hostShows;
+    }
+    void CloseWindow(const std::u16string&) override {}
+    struct Shown {
+        std::u16string id;
+        int kind, width, height;
+        bool dnd;
+    };
+    std::vector<Shown> shown;
+    bool hostShows = true;
+    int archives = 0;
+};
+
+class Windows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Profile::SetString(HKEY_LOCAL_MACHINE, kKey, u"LicenseID", u"LIC1");
+        Profile::SetString(HKEY_LOCAL_MACHINE, kKey, u"SourceID", u"SRC");
+        // The push page of the workflow and its listing.
+        WriteFile(profile.Path(kCache + "Workflow/pages/PushMsg.htm"),
+                  ReadFile(std::string(QV_SOURCE_ROOT) + "/libs/inmsg/resources/MCXUI/PushMsg.htm"));
+        WriteFile(profile.Path(kCache + "Workflow/WorkflowMessages.xml"),
+                  "<wm:workflowmessages xmlns:wm='" + U8(MRVMCX::kWorkflowNamespace) +
+                      "'><downloads><download name='pushmsg' localpath='pages/PushMsg.htm'/></downloads>"
+                      "</wm:workflowmessages>");
+    }
+    void Start(const std::string& messages)
+    {
+        WriteFile(profile.Path(kCache + "Messages/Messages.xml"), "<messages>" + messages + "</messages>");
+        system = new CMessagingSystem();
+        ASSERT_TRUE(system->Initialize(u"Write"));
+        const std::u16string language = qvwin::FromLinuxPath(std::string(QV_BIN_DIR) + "/Lang/EN");
+        ASSERT_NE(system->CreateSettingsCore(profile.Win("install"), language, u"MCXDataIntl.dll", kKey, u"KX05",
+                                             u"KX05"),
+                  nullptr);
+        system->SetCallback(&recorder);
+        system->RefreshMessages(0, 1);
+    }
+    void TearDown() override
+    {
+        if (system)
+            system->Release(0);
+        UserTestClockEnableForTesting(FALSE);
+        SystemParametersInfoW(SPI_SETWORKAREA, 0, nullptr, 0);
+        HeadlessScriptSetForTesting({});
+    }
+    static std::string Popup(const std::string& id, const std::string& trigger, int priority, const std::string& type = "Info")
+    {
+        return "<message id='" + id + "' type='" + type + "' priority='" + std::to_string(priority) +
+               "' title='T " + id + "' pushdisplaytype='Popup' pushpopupdisplaytrigger='" + trigger +
+               "' pushdisplayscheduletype='launches' pushdisplayscheduleinterval='1'>"
+               "<contents><content type='detail' width='320' height='120'/></contents></message>";
+    }
+
+    Profile profile;
+    Recorder recorder;
+    CMessagingSystem* system = nullptr;
+};
+
+TEST_F(Windows, OnlyTheFirstDuePopupOfTheTriggerIsShown)
+{
+    Start(Popup("low", "launch", 1) + Popup("high", "Launch", 5) + Popup("upd", "launch", 9, "Update") +
+          Popup("bye", "Exit", 1));
+    system->SetPolicyValue(u"auto_update", u"opt-in", 0);
+    EXPECT_EQ(system->ShowPushAndBubble(kTriggerLaunch, kPushPopupOnly), 0);
+    ASSERT_EQ(recorder.shown.size(), 1u);
+    EXPECT_EQ(recorder.shown[0].id, u"high");
+    EXPECT_EQ(recorder.shown[0].kind, 2);
+    EXPECT_EQ(recorder.shown[0].width, 320);
+    EXPECT_EQ(recorder.shown[0].height, 120);
+    EXPECT_TRUE(recorder.shown[0].dnd);
+    EXPECT_TRUE(system->PopupShown());
+    // At exit the exit pop-up; no bubble is started for the exit trigger.
+    EXPECT_EQ(system->ShowPushAndBubble(kTriggerExit, 0), 0);
+    ASSERT_EQ(recorder.shown.size(), 2u);
+    EXPECT_EQ(recorder.shown[1].id, u"bye");
+    EXPECT_FALSE(system->BubbleRunning());
+    // Without automatic updates an update pop-up counts.
+    system->SetPolicyValue(u"auto_update", u"disable", 0);
+    recorder.shown.clear();
+    system->ShowPushAndBubble(kTriggerLaunch, kPushPopupOnly);
+    ASSERT_EQ(recorder.shown.size(), 1u);
+    EXPECT_EQ(recorder.shown[0].id, u"upd");
+}
+
+TEST_F(Windows, APopupTheHostLeavesIsShownInItsWindow)
+{
+    Start(Popup("p1", "launch", 1));
+    recorder.hostShows = false;
+    HeadlessLogTakeForTesting();
+    system->ShowPushAndBubble(kTriggerLaunch, kPushPopupOnly);
+    ASSERT_EQ(recorder.shown.size(), 1u);
+    // The page loaded and the window waited for the user (headless: cancelled).
+    bool cancelled = false;
+    for (const std::u16string& line : HeadlessLogTakeForTesting())
+        cancelled |= line.find(u"HTML dialog #138 -> Cancel") != std::u16string::npos;
+    EXPECT_TRUE(cancelled);
+}
+
+TEST_F(Windows, APushDialogShowsItsPageWithTheMessage)
+{
+    Start(Popup("p1", "launch", 1));
+    WMCXCoreBase* store = system->GetMessageData()->GetCore();
+    struct Probe : CPushMsgDlg {
+        using CPushMsgDlg::CPushMsgDlg;
+        void OnDocumentComplete(IDispatch* browser, VARIANT* url) override
+        {
+            CPushMsgDlg::OnDocumentComplete(browser, url);
+            GetClientRect(&client);
+            visible = IsWindowVisible() != FALSE;
+            UserSaveWindowPng(m_hWnd, png.c_str());
+            IHTMLElement* id = nullptr;
+            if (GetElementById(u"id", &id)) {
+                BSTR text = nullptr;
+                id->get_innerText(&text);
+                shownId = text ? text : u"";
+                SysFreeString(text);
+                id->Release();
+            }
+            EndDialog(IDRETRY);
+        }
+        std::string png;
+        CRect client;
+        bool visible = false;
+        std::u16string shownId;
+    } dialog(system, system->GetCoreMap(), 138, u"p1", 320, 100, true, store->GetUIService()->GetResourceModule(), 3,
+             nullptr);
+    dialog.png = profile.Path("push.png").string();
+    EXPECT_EQ(dialog.DoModal(), IDRETRY);
+    EXPECT_NE(dialog.BuiltURL().find(u"PushMsg.htm?msgid=p1&width=320&height=100&dnd=1&dsptype=custom"),
+              std::u16string::npos);
+    EXPECT_TRUE(dialog.visible);
+    EXPECT_EQ(dialog.client.Width(), 320);
+    EXPECT_EQ(dialog.client.Height(), 170);
+    EXPECT_EQ(dialog.shownId, u"p1");
+    // The page's title bar is drawn in the window.
+    HBITMAP bm = GdiLoadBitmapPng(dialog.png.c_str());
+    ASSERT_NE(bm, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, bm);
+    EXPECT_EQ(GetPixel(dc, 200, 10), RGB(0x2b, 0x57, 0x9a));
+    DeleteDC(dc);
+    DeleteObject(bm);
+}
+
+TEST_F(Windows, TheBubbleSitsInTheCornerAndClosesAfterItsTime)
+{
+    Start("<message id='b1' type='Info' priority='1' title='B' pushdisplaytype='Bubble' pushbubbledelay='0' duration='1' "
+          "pushdisplayscheduletype='launches' pushdisplayscheduleinterval='1'>"
+          "<contents><content type='body' localpath='b1/body.htm' width='300' height='100'/></contents></message>");
+    recorder.hostShows = false;
+    RECT work{0, 0, 1280, 1000};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETWORKAREA, 0, &work, 0));
+    UserTestClockEnableForTesting(TRUE);
+    EXPECT_EQ(system->ShowPushAndBubble(kTriggerLaunch, kPushBubbleOnly), 0);
+    ASSERT_EQ(recorder.shown.size(), 1u);
+    EXPECT_EQ(recorder.shown[0].kind, 1);
+    CPushMsgDlg* bubble = nullptr;
+    for (int i = 0; i < 500 && !(bubble = system->BubbleDialog()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(bubble, nullptr);
+    for (int i = 0; i < 500 && !(bubble->m_hWnd && bubble->IsDocumentComplete()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    RECT r{};
+    ASSERT_TRUE(GetWindowRect(bubble->m_hWnd, &r));
+    EXPECT_EQ(1280 - r.right, 64);
+    EXPECT_EQ(1000 - r.bottom, 50);
+    RECT client{};
+    GetClientRect(bubble->m_hWnd, &client);
+    EXPECT_EQ(client.right, 300);
+    EXPECT_EQ(client.bottom, 170);
+    for (int step = 1; step <= 3; ++step) {
+        UserTestClockAdvanceForTesting(500);
+        for (int i = 0; i < 50 && (step < 3 || system->BubbleRunning()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(system->BubbleRunning(), step < 3) << "after " << step * 500 << " ms";
+    }
+}
+
+TEST_F(Windows, ReleaseDuringTheBubblesDelayStopsItsThread)
+{
+    Start("<message id='b1' type='Info' priority='1' title='B' pushdisplaytype='Bubble' pushbubbledelay='30' duration='5' "
+          "pushdisplayscheduletype='launches' pushdisplayscheduleinterval='1'>"
+          "<contents><content type='detail' width='300' height='100'/></contents></message>");
+    recorder.hostShows = false;
+    system->ShowPushAndBubble(kTriggerLaunch, kPushBubbleOnly);
+    ASSERT_TRUE(system->BubbleRunning());
+    const auto start = std::chrono::steady_clock::now();
+    system->Release(0);
+    system = nullptr;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+}
+
+} // namespace
