@@ -3,6 +3,7 @@
 #include "InmsgTestSupport.h"
 
 #include "libs/inmsg/html/MCXHTMLBrowser.h"
+#include "libs/inmsg/html/MCXPage.h"
 #include "libs/inmsg/html/MsgCtrWnd.h"
 #include "libs/inmsg/html/PushMsgDlg.h"
 #include "libs/inmsg/html/ResourceCenterWnd.h"
@@ -231,6 +232,170 @@ TEST_F(Windows, ReleaseDuringTheBubblesDelayStopsItsThread)
     system->Release(0);
     system = nullptr;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+}
+
+} // namespace
+
+namespace {
+
+class External : public Windows {
+protected:
+    static HWND HostWindow()
+    {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = u"InmsgTestHost";
+        RegisterClassExW(&wc);
+        return CreateWindowExW(0, u"InmsgTestHost", u"host", WS_OVERLAPPEDWINDOW, 0, 0, 500, 400, nullptr, nullptr,
+                               nullptr, nullptr);
+    }
+    // Calls a method of the pages' external object by name.
+    VARIANT Call(const char16_t* name, std::vector<VARIANT> args = {})
+    {
+        IDispatch* ext = system->GetScriptDispatch();
+        DISPID id = DISPID_UNKNOWN;
+        LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
+        EXPECT_EQ(ext->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK) << U8(name);
+        std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+        DISPPARAMS dp{reversed.empty() ? nullptr : reversed.data(), nullptr, UINT(reversed.size()), 0};
+        VARIANT result;
+        VariantInit(&result);
+        EXPECT_EQ(ext->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &dp, &result, nullptr, nullptr), S_OK);
+        for (VARIANT& v : args)
+            VariantClear(&v);
+        return result;
+    }
+    static std::u16string Text(VARIANT v)
+    {
+        std::u16string out = v.vt == VT_BSTR && v.bstrVal ? std::u16string(v.bstrVal) : u"<not text>";
+        VariantClear(&v);
+        return out;
+    }
+    static VARIANT Bool(bool b)
+    {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_BOOL;
+        v.boolVal = b ? VARIANT_TRUE : VARIANT_FALSE;
+        return v;
+    }
+    static std::string Message(const std::string& id, const std::string& context = "")
+    {
+        return "<message id='" + id + "' type='Info' priority='1'>" +
+               (context.empty() ? "" : "<contexts><context id='" + context + "'/></contexts>") + "</message>";
+    }
+};
+
+TEST_F(External, AnswersTheMessageQueriesOfThePages)
+{
+    Start(Message("m1") + Message("m2", "Calc") + Message("m3", "Write"));
+    EXPECT_EQ(Text(Call(u"GetMessageIDList")), u"m1;m3");
+    // The sequencer goes round: every message once, then from the start again.
+    std::vector<std::u16string> ids;
+    for (int i = 0; i < 8; ++i)
+        ids.push_back(Text(Call(u"getnextmessageid")));
+    size_t period = 1;
+    while (period < ids.size() && ids[period] != ids[0])
+        ++period;
+    ASSERT_GE(period, 2u);
+    ASSERT_LE(period, 3u);
+    for (size_t i = period; i < ids.size(); ++i)
+        EXPECT_EQ(ids[i], ids[i - period]);
+    // All application contexts, or only the current one.
+    for (const auto& [all, count] : {std::pair{true, 3L}, std::pair{false, 2L}}) {
+        VARIANT doc = Call(u"GetRCMessages", {Bool(all)});
+        ASSERT_EQ(doc.vt, VT_DISPATCH);
+        CComPtr<IXMLDOMDocument2> xml;
+        ASSERT_EQ(doc.pdispVal->QueryInterface(IID_IXMLDOMDocument2, reinterpret_cast<void**>(&xml)), S_OK);
+        EXPECT_EQ(long(MRVMCX::SelectAll(xml, u"/messages/message").size()), count);
+        VariantClear(&doc);
+    }
+    // The resource centre is closed: no properties.
+    VARIANT none = Call(u"GetRCProperties");
+    EXPECT_EQ(none.vt, VT_NULL);
+    VARIANT node = Call(u"GetMessage", {[] {
+                            VARIANT v;
+                            VariantInit(&v);
+                            v.vt = VT_BSTR;
+                            v.bstrVal = SysAllocString(u"m2");
+                            return v;
+                        }()});
+    EXPECT_EQ(node.vt, VT_DISPATCH);
+    VariantClear(&node);
+    system->SetPolicyValue(u"communication_option", u"opt-out", 0);
+    EXPECT_EQ(Text(Call(u"GetOptInOutStatus")), u"opt-out");
+}
+
+TEST_F(External, TheMessageCentreFiltersAndPausesItsRotation)
+{
+    Start(Message("m1"));
+    WriteFile(profile.Path("pages/center.htm"),
+              "<body><div id=state>on</div><script>function setMsgRotation(on) {"
+              "document.getElementById('state').innerText = on ? 'on' : 'off'; }</script></body>");
+    HWND host = HostWindow();
+    ASSERT_NE(host, nullptr);
+    WMCXCoreBase* store = system->GetMessageData()->GetCore();
+    CMsgCtrWnd window(system->GetCoreMap(), 127, host, system, CRect(0, 0, 300, 200), u"Center",
+                      store->GetUIService()->GetResourceModule());
+    window.SetCategory(u"Update");
+    window.SetMessageIdList(u"a;b");
+    window.SetURLWithQuery(u"x.htm?k=1");
+    WCHAR url[256] = {};
+    window.Page()->GetURL(url, 256);
+    EXPECT_EQ(std::u16string(url), u"x.htm?k=1&MsgIDList=a;b");
+    window.SetMessageIdList(u"");
+    window.SetMessageIdList(nullptr); // unchanged
+    window.SetURLWithQuery(profile.Win("pages/center.htm").c_str());
+    window.Page()->GetURL(url, 256);
+    EXPECT_EQ(std::u16string(url), profile.Win("pages/center.htm") + u"?Category=Update");
+    ASSERT_TRUE(window.Create());
+    TestPumpMessages();
+    ASSERT_TRUE(window.IsDocumentComplete());
+    auto state = [&] {
+        IHTMLElement* e = nullptr;
+        std::u16string text;
+        if (window.GetElementById(u"state", &e)) {
+            BSTR b = nullptr;
+            e->get_innerText(&b);
+            text = b ? b : u"";
+            SysFreeString(b);
+            e->Release();
+        }
+        return text;
+    };
+    window.SetMsgRotation(false);
+    EXPECT_EQ(state(), u"off");
+    window.SetMsgRotation(true);
+    EXPECT_EQ(state(), u"on");
+    // Resizing the host's pane resizes the browser to the whole client area.
+    window.SetWindowPos(nullptr, 0, 0, 320, 240, SWP_NOZORDER | SWP_NOMOVE);
+    CRect client, control;
+    window.GetClientRect(&client);
+    window.HtmlControl().GetWindowRect(&control);
+    EXPECT_EQ(control.Width(), client.Width());
+    EXPECT_EQ(control.Height(), client.Height());
+    window.DestroyWindow();
+    DestroyWindow(host);
+}
+
+TEST_F(External, TheSystemMakesTheMessageCentreInItsHost)
+{
+    Start(Message("m1"));
+    HWND host = HostWindow();
+    HWND center = system->CreateMessageCenterWindow(RECT{0, 0, 300, 200}, host);
+    ASSERT_NE(center, nullptr);
+    EXPECT_EQ(GetParent(center), host);
+    TestPumpMessages();
+    ASSERT_NE(system->MessageCenterWindow(), nullptr);
+    WCHAR url[512] = {};
+    system->MessageCenterWindow()->Page()->GetURL(url, 512);
+    EXPECT_NE(std::u16string(url).find(u"MCXUI\\MsgCenter.htm"), std::u16string::npos);
+    EXPECT_TRUE(system->MessageCenterWindow()->IsDocumentComplete());
+    system->CloseMessageCenterWindow();
+    EXPECT_EQ(system->MessageCenterWindow(), nullptr);
+    EXPECT_FALSE(IsWindow(center));
+    DestroyWindow(host);
 }
 
 } // namespace
