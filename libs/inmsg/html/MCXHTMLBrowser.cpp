@@ -160,7 +160,10 @@ int CMCXHTMLBrowser::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_toolBar.Create(WS_CHILD | WS_VISIBLE | kTbStyleFlat | kTbStyleToolTips | kCcsVert | kCcsNoDivider |
                          kCcsNoResize | kCcsNoMoveY,
                      client, this, kToolBarId);
-    m_sizeGrip.CreateEx(0, u"ScrollBar", u"", WS_CHILD | WS_VISIBLE | kSbsSizeGrip | kSbsSizeBoxBottomRightAlign,
+    WNDCLASSEXW scrollBar{};
+    scrollBar.cbSize = sizeof scrollBar;
+    const WCHAR* gripClass = ::GetClassInfoExW(nullptr, u"ScrollBar", &scrollBar) ? u"ScrollBar" : AfxRegisterWndClass(0);
+    m_sizeGrip.CreateEx(0, gripClass, u"", WS_CHILD | WS_VISIBLE | kSbsSizeGrip | kSbsSizeBoxBottomRightAlign,
                         client.left, client.top, client.Width(), client.Height(), m_hWnd,
                         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kSizeGripId)));
     m_progress.Create(WS_CHILD | PBS_SMOOTH, client, &m_toolBar, kProgressId);

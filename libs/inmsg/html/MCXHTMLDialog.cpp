@@ -285,12 +285,20 @@ void CMCXHTMLDialog::OnTitleChange(const WCHAR* title)
 void CMCXHTMLDialog::OnNavigateComplete2(IDispatch* browser, VARIANT* url)
 {
     Log(u"In OnNavigateComplete2 - URL:" + VariantText(url));
-    if (!m_document3) {
-        if (IDispatch* doc = m_htmlControl.GetHtmlDocument()) {
-            doc->QueryInterface(IID_IHTMLDocument3, reinterpret_cast<void**>(&m_document3));
-            doc->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(&m_document2));
-            doc->Release();
-        }
+    // Each navigation brings a new document: the dialog follows the one shown (keeping the first
+    // only would leave element access and script calls on a page that is gone).
+    if (IDispatch* doc = m_htmlControl.GetHtmlDocument()) {
+        IHTMLDocument3* doc3 = nullptr;
+        IHTMLDocument2* doc2 = nullptr;
+        doc->QueryInterface(IID_IHTMLDocument3, reinterpret_cast<void**>(&doc3));
+        doc->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(&doc2));
+        doc->Release();
+        if (m_document3)
+            m_document3->Release();
+        if (m_document2)
+            m_document2->Release();
+        m_document3 = doc3;
+        m_document2 = doc2;
     }
     if (m_page)
         m_page->OnNavigateComplete2(browser, url);

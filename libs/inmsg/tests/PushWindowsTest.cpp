@@ -399,3 +399,133 @@ TEST_F(External, TheSystemMakesTheMessageCentreInItsHost)
 }
 
 } // namespace
+
+namespace {
+
+using Dialogs = External;
+
+TEST_F(Dialogs, TheInPageBrowserShowsHistorySecurityAndClosesOnACommand)
+{
+    Start("");
+    WriteFile(profile.Path("pages/a.htm"), "<title>A</title><body><a id=next href='b.htm'>next</a></body>");
+    WriteFile(profile.Path("pages/b.htm"), "<title>B</title><body><a id=done href='mcxcmd://Continue'>done</a></body>");
+    WMCXCoreBase* store = system->GetMessageData()->GetCore();
+    struct Probe : CMCXHTMLBrowser {
+        using CMCXHTMLBrowser::CMCXHTMLBrowser;
+        void OnDocumentComplete(IDispatch* browser, VARIANT* url) override
+        {
+            CMCXHTMLBrowser::OnDocumentComplete(browser, url);
+            ++pages;
+            states.push_back({ToolBar().IsButtonEnabled(1073), ToolBar().IsButtonEnabled(1074)});
+            if (pages == 1) {
+                GetClientRect(&client);
+                HtmlControl().GetWindowRect(&control);
+                UserSaveWindowPng(m_hWnd, png.c_str());
+                Click(u"next");
+            } else if (pages == 2) {
+                SendMessage(WM_COMMAND, MAKEWPARAM(1073, BN_CLICKED), 0); // Back
+            } else if (pages == 3) {
+                SendMessage(WM_COMMAND, MAKEWPARAM(1074, BN_CLICKED), 0); // Forward
+            } else if (pages == 4) {
+                lockBefore = LockIcon().IsWindowVisible() != FALSE;
+                OnSetSecureLockIcon(6);
+                lockSecure = LockIcon().IsWindowVisible() != FALSE;
+                OnSetSecureLockIcon(1);
+                lockMixed = LockIcon().IsWindowVisible() != FALSE;
+                tip = ToolTipText(1073);
+                Click(u"done");
+            }
+        }
+        void Click(const char16_t* id)
+        {
+            IHTMLElement* e = nullptr;
+            if (GetElementById(id, &e)) {
+                e->click();
+                e->Release();
+            }
+        }
+        int pages = 0;
+        std::vector<std::pair<bool, bool>> states;
+        CRect client, control;
+        bool lockBefore = true, lockSecure = false, lockMixed = true;
+        std::u16string tip;
+        std::string png;
+    } browser(system->GetCoreMap(), store, nullptr, profile.Win("pages/a.htm").c_str(),
+              store->GetUIService()->GetResourceModule(), nullptr);
+    browser.png = profile.Path("browser.png").string();
+    EXPECT_EQ(browser.DoModal(), IDOK);
+    EXPECT_EQ(browser.GetPageResult(), 0);
+    EXPECT_EQ(browser.pages, 4);
+    // A 600 x 400 page above the toolbar strip; the window 18 and 28 pixels larger than its client area.
+    EXPECT_EQ(browser.control.Width(), browser.client.Width());
+    EXPECT_EQ(browser.control.Height(), browser.client.Height() - 27);
+    EXPECT_EQ(browser.client.Width(), 618);
+    EXPECT_EQ(browser.client.Height(), 428);
+    const std::vector<std::pair<bool, bool>> expected{{false, false}, {true, false}, {false, true}, {true, false}};
+    EXPECT_EQ(browser.states, expected);
+    EXPECT_FALSE(browser.lockBefore);
+    EXPECT_TRUE(browser.lockSecure);
+    EXPECT_FALSE(browser.lockMixed);
+    EXPECT_EQ(browser.tip, u"Back");
+    EXPECT_TRUE(fs::exists(browser.png));
+}
+
+TEST_F(Dialogs, TheResourceCentreOpensWhenForcedOrDueAndMovesWithItsPage)
+{
+    Start(Popup("p1", "launch", 1));
+    // The resource centre's files in the workflow.
+    WriteFile(profile.Path(kCache + "Workflow/pages/rc.htm"),
+              "<body><script>function Move() { window.external.StartRCMoveWindow(); }</script>x</body>");
+    WriteFile(profile.Path(kCache + "Workflow/pages/rc.txt"), "");
+    WriteFile(profile.Path(kCache + "Workflow/WorkflowMessages.xml"),
+              "<wm:workflowmessages xmlns:wm='" + U8(MRVMCX::kWorkflowNamespace) +
+                  "'><downloads><download name='rc_container' localpath='pages/rc.htm'/>"
+                  "<download name='rc_configure' localpath='pages/rc.txt'/></downloads></wm:workflowmessages>");
+    system->Release(0);
+    system = nullptr;
+    Start(Popup("p1", "launch", 1));
+    // A pop-up was shown: not forced, nothing opens.
+    system->ShowPushAndBubble(kTriggerLaunch, kPushPopupOnly);
+    EXPECT_EQ(system->InvokeResourceCenter(u"", false, nullptr), 0);
+    HeadlessLogTakeForTesting();
+    // Forced it opens (headless, nobody answers it: it is cancelled once its page has loaded).
+    EXPECT_EQ(system->InvokeResourceCenter(u"", true, nullptr), -1);
+    bool shown = false;
+    for (const std::u16string& line : HeadlessLogTakeForTesting())
+        shown |= line.find(u"HTML dialog #137") != std::u16string::npos;
+    EXPECT_TRUE(shown);
+    // The window itself: 770 x 650 by default, dragged by its page.
+    WMCXCoreBase* store = system->GetMessageData()->GetCore();
+    struct Probe : CResourceCenterWnd {
+        using CResourceCenterWnd::CResourceCenterWnd;
+        void OnDocumentComplete(IDispatch* browser, VARIANT* url) override
+        {
+            CResourceCenterWnd::OnDocumentComplete(browser, url);
+            GetClientRect(&client);
+            GetWindowRect(&before);
+            SetCursorPos(before.left + 10, before.top + 10);
+            StartMove();
+            dragging = IsDragging();
+            TestInputMouse(WM_LBUTTONDOWN, POINT{before.left + 10, before.top + 10});
+            TestInputMouse(WM_MOUSEMOVE, POINT{before.left + 60, before.top + 30});
+            TestPumpMessages();
+            GetWindowRect(&after);
+            TestInputMouse(WM_LBUTTONUP, POINT{before.left + 60, before.top + 30});
+            TestPumpMessages();
+            stillDragging = IsDragging();
+            EndDialog(IDRETRY);
+        }
+        CRect client, before, after;
+        bool dragging = false, stillDragging = true;
+    } window(system->GetCoreMap(), nullptr, system, 0, 0, store->GetUIService()->GetResourceModule());
+    window.SetPageURL(profile.Win(kCache + "Workflow/pages/rc.htm").c_str());
+    EXPECT_EQ(window.DoModal(), IDRETRY);
+    EXPECT_EQ(window.client.Width(), 770);
+    EXPECT_EQ(window.client.Height(), 650);
+    EXPECT_TRUE(window.dragging);
+    EXPECT_EQ(window.after.left - window.before.left, 50);
+    EXPECT_EQ(window.after.top - window.before.top, 20);
+    EXPECT_FALSE(window.stillDragging);
+}
+
+} // namespace
