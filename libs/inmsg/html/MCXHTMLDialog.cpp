@@ -1,6 +1,7 @@
 #include "libs/inmsg/html/MCXHTMLDialog.h"
 
 #include "libs/inmsg/html/MCXPage.h"
+#include "libs/inmsg/html/McxData.h"
 #include "libs/inmsg/store/MCXCore.h"
 #include "libs/inmsg/system/MessagingSystem.h"
 #include "libs/inmsg/ui/DisableAutoDial.h"
@@ -27,39 +28,6 @@ std::u16string VariantText(const VARIANT* v)
         v = v->pvarVal;
     return v && v->vt == VT_BSTR && v->bstrVal ? std::u16string(v->bstrVal, SysStringLen(v->bstrVal))
                                                : std::u16string();
-}
-
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
-
-std::u16string Trim(const std::u16string& s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b]))
-        ++b;
-    while (e > b && IsBlank(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
-}
-
-// scanf's "%d": blanks skipped, an optional sign, digits; false when no digit.
-bool ScanInt(const std::u16string& s, size_t& pos, int& out)
-{
-    while (pos < s.size() && IsBlank(s[pos]))
-        ++pos;
-    size_t start = pos;
-    bool negative = false;
-    if (pos < s.size() && (s[pos] == u'-' || s[pos] == u'+'))
-        negative = s[pos++] == u'-';
-    long long value = 0;
-    size_t digits = pos;
-    while (pos < s.size() && s[pos] >= u'0' && s[pos] <= u'9' && value < 100000000)
-        value = value * 10 + (s[pos++] - u'0');
-    if (pos == digits) {
-        pos = start;
-        return false;
-    }
-    out = int(negative ? -value : value);
-    return true;
 }
 
 std::u16string RegistryKeyOf(WMCXCoreBase* core)
@@ -325,30 +293,7 @@ void CMCXHTMLDialog::OnDocumentComplete(IDispatch* browser, VARIANT* url)
         m_page->OnDocumentComplete(browser, url);
 }
 
-void CMCXHTMLDialog::ParsePageData(const std::u16string& text)
-{
-    m_pageData.clear();
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const size_t colon = text.find(u':', pos);
-        if (colon == std::u16string::npos)
-            break;
-        const std::u16string name = Trim(text.substr(pos, colon - pos));
-        size_t start = colon + 1;
-        while (start < text.size() && text[start] == u' ')
-            ++start;
-        size_t end = text.find(u' ', start);
-        if (end == std::u16string::npos)
-            end = text.size();
-        std::u16string value = text.substr(start, end - start);
-        while (!value.empty() && IsBlank(value.back()))
-            value.pop_back();
-        if (value.empty())
-            break;
-        pos = end < text.size() ? end + 1 : end;
-        m_pageData[name] = value;
-    }
-}
+void CMCXHTMLDialog::ParsePageData(const std::u16string& text) { ParseMcxData(text, m_pageData); }
 
 bool CMCXHTMLDialog::AdjustWizardSize()
 {
@@ -356,23 +301,12 @@ bool CMCXHTMLDialog::AdjustWizardSize()
     auto it = m_pageData.find(u"PageDimension");
     if (it != m_pageData.end()) {
         steps = 1;
-        size_t pos = 0;
-        int width = 0, height = 0;
-        const std::u16string& v = it->second;
-        if (ScanInt(v, pos, width)) {
-            m_pageWidth = width;
-            if (pos < v.size() && v[pos] == u',') {
-                ++pos;
-                if (ScanInt(v, pos, height)) {
-                    m_pageHeight = height;
-                    CRect window, client;
-                    GetWindowRect(&window);
-                    GetClientRect(&client);
-                    ResizeWindow(m_pageWidth + window.Width() - client.Width(),
-                                 m_pageHeight + window.Height() - client.Height());
-                    steps = 2;
-                }
-            }
+        if (ReadPageDimension(it->second, m_pageWidth, m_pageHeight) == 2) {
+            CRect window, client;
+            GetWindowRect(&window);
+            GetClientRect(&client);
+            ResizeWindow(m_pageWidth + window.Width() - client.Width(), m_pageHeight + window.Height() - client.Height());
+            steps = 2;
         }
     }
     char line[64];
