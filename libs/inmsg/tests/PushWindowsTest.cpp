@@ -7,6 +7,7 @@
 #include "libs/inmsg/html/MsgCtrWnd.h"
 #include "libs/inmsg/html/PushMsgDlg.h"
 #include "libs/inmsg/html/ResourceCenterWnd.h"
+#include "libs/inmsg/html/UpdateDialogs.h"
 #include "libs/inmsg/store/MCXCore.h"
 #include "libs/inmsg/system/MessagingSystem.h"
 #include "libs/inmsg/ui/MCXMFCUI.h"
@@ -526,6 +527,123 @@ TEST_F(Dialogs, TheResourceCentreOpensWhenForcedOrDueAndMovesWithItsPage)
     EXPECT_EQ(window.after.left - window.before.left, 50);
     EXPECT_EQ(window.after.top - window.before.top, 20);
     EXPECT_FALSE(window.stillDragging);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Dialogs, CheckForUpdatesClosesOnTheFirstTickAfterTheRetrieval)
+{
+    Start("");
+    WMCXCoreBase* store = system->GetMessageData()->GetCore();
+    for (int i = 0; i < 300 && system->GetMessageData()->IsExchangeRunning(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(system->GetMessageData()->IsExchangeRunning());
+    UserTestClockEnableForTesting(TRUE);
+    CCheckForUpdatesDlg dialog(system->GetCoreMap(), 138, nullptr, system, store->GetUIService()->GetResourceModule());
+    std::atomic<bool> done{false};
+    std::thread clock([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        UserTestClockAdvanceForTesting(900);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_FALSE(done.load()) << "closed before its first tick";
+        UserTestClockAdvanceForTesting(100);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    done = true;
+    clock.join();
+    // Esc (here: the user's answer) cancels it at any time.
+    HeadlessScriptSetForTesting({{u"#138", IDCANCEL, {}}});
+    CCheckForUpdatesDlg cancelled(system->GetCoreMap(), 138, nullptr, system, store->GetUIService()->GetResourceModule());
+    EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
+}
+
+TEST_F(Dialogs, TheNoUpdatesPageClosesWithItsLink)
+{
+    Start("");
+    WMCXCoreBase* store = system->GetMessageData()->GetCore();
+    struct Probe : CNoUpdatesDlg {
+        using CNoUpdatesDlg::CNoUpdatesDlg;
+        void OnDocumentComplete(IDispatch* browser, VARIANT* url) override
+        {
+            CNoUpdatesDlg::OnDocumentComplete(browser, url);
+            GetClientRect(&client);
+            IHTMLElement* link = nullptr;
+            IHTMLDocument3* doc = nullptr;
+            if (GetDocument(&doc)) {
+                IHTMLElementCollection* links = nullptr;
+                BSTR tag = SysAllocString(u"a");
+                doc->getElementsByTagName(tag, &links);
+                SysFreeString(tag);
+                VARIANT index, none;
+                VariantInit(&index);
+                VariantInit(&none);
+                index.vt = VT_I4;
+                IDispatch* first = nullptr;
+                if (links && SUCCEEDED(links->item(index, none, &first)) && first) {
+                    first->QueryInterface(IID_IHTMLElement, reinterpret_cast<void**>(&link));
+                    first->Release();
+                }
+                if (links)
+                    links->Release();
+                doc->Release();
+            }
+            if (link) {
+                link->click();
+                link->Release();
+            }
+        }
+        CRect client;
+    } dialog(system->GetCoreMap(), 138, nullptr, system, store->GetUIService()->GetResourceModule());
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.client.Width(), 485);
+    EXPECT_EQ(dialog.client.Height(), 165);
+}
+
+TEST_F(Dialogs, OnlyNetworkPagesShowTheWaitCursorAndDisableTheBrowser)
+{
+    Start("");
+    WMCXCoreBase* store = system->GetMessageData()->GetCore();
+    WriteFile(profile.Path("pages/local.htm"), "<p>local</p>");
+    struct Probe : WDIMsgUXDlg {
+        Probe(WMCXCoreMap* map, CMessagingSystem* system, HINSTANCE module, const std::u16string& url)
+            : WDIMsgUXDlg(map, 138, nullptr, system, module)
+        {
+            m_page = new CMCXPage(map, this, nullptr);
+            m_page->SetURL(url.c_str());
+            m_controlRect = CRect(0, 0, 100, 100);
+        }
+        ~Probe() override
+        {
+            if (m_hWnd)
+                DestroyWindow();
+            m_page->Release();
+            m_page = nullptr;
+        }
+        void OnNavigateComplete2(IDispatch* browser, VARIANT* url) override
+        {
+            WDIMsgUXDlg::OnNavigateComplete2(browser, url);
+            waitCursor = HtmlControl().HasWaitCursor();
+            browserEnabled = ::IsWindowEnabled(HtmlControl().m_wndBrowser.m_hWnd) != FALSE;
+        }
+        void OnDocumentComplete(IDispatch* browser, VARIANT* url) override
+        {
+            WDIMsgUXDlg::OnDocumentComplete(browser, url);
+            EndDialog(IDRETRY);
+        }
+        bool waitCursor = false, browserEnabled = false;
+    };
+    Probe local(system->GetCoreMap(), system, store->GetUIService()->GetResourceModule(), profile.Win("pages/local.htm"));
+    EXPECT_EQ(local.DoModal(), IDRETRY);
+    EXPECT_FALSE(local.waitCursor);
+    EXPECT_TRUE(local.browserEnabled);
+    Probe web(system->GetCoreMap(), system, store->GetUIService()->GetResourceModule(), u"http://127.0.0.1:1/page.htm");
+    EXPECT_EQ(web.DoModal(), IDRETRY);
+    EXPECT_TRUE(web.waitCursor);
+    EXPECT_FALSE(web.browserEnabled);
+    // After the document completed the cursor is gone and the browser enabled again.
+    EXPECT_FALSE(web.HtmlControl().HasWaitCursor());
 }
 
 } // namespace
