@@ -4,9 +4,9 @@
 // through which windows, pages and scripts reach the messages. Operations that need something
 // missing (data, settings core, UI service) answer their default (null, 0, false, -1).
 //
-// The HTML windows, the push and bubble display, the message pages and the resource centre are
-// built on this interface elsewhere; until then the operations that create a window answer a null
-// handle (as a failed creation does) and the push display shows nothing.
+// It makes the HTML windows (message centre, archive, HTML and message windows, pop-ups and the
+// bubble on a thread of its own, the resource centre, the update and opt-in dialogs); a window
+// that cannot be made answers a null handle.
 #pragma once
 
 #include "libs/inmsg/exchange/MessageData.h"
