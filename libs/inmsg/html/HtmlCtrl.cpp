@@ -106,8 +106,11 @@ void CHtmlCtrl::BeforeNavigate2(LPDISPATCH pDisp, VARIANT* URL, VARIANT* Flags, 
 {
     const std::u16string url = VariantText(URL);
     m_networkLoad = PathIsURLW(url.c_str()) != FALSE;
-    // A command address is cancelled by the page: it is not a network load that could hang.
-    if (m_networkLoad && BeginsNoCase(url, u"mcxcmd:"))
+    // Command addresses (cancelled by the page), local files and blank pages load at once: only
+    // pages from the network show the wait cursor.
+    if (m_networkLoad &&
+        (BeginsNoCase(url, u"mcxcmd:") || BeginsNoCase(url, u"file:") || BeginsNoCase(url, u"about:") ||
+         BeginsNoCase(url, u"javascript:")))
         m_networkLoad = false;
     if (m_networkLoad) {
         NewWaitCursor();
