@@ -18,6 +18,7 @@ public:
 
     // A visible child of the owner with the rectangle and id; FALSE when it cannot be made.
     BOOL Create(CMCXHTMLDialog* owner, const RECT& rect, UINT id);
+    using CHtmlView::Create;
     // What page scripts reach as window.external (not owned; null: none).
     void SetExternalDispatch(IDispatch* dispatch) { m_externalDispatch = dispatch; }
     IDispatch* GetExternalDispatch() const { return m_externalDispatch; }

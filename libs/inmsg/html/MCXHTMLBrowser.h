@@ -17,6 +17,7 @@ class IMessageData;
 class CMCXBrowserToolBar : public CWnd {
 public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    using CWnd::Create;
     void EnableButton(UINT command, bool enable);
     bool IsButtonEnabled(UINT command) const;
     // The rectangle of the button at index 0 or 1, in toolbar coordinates.

@@ -35,9 +35,6 @@ IMessagingSystem::~IMessagingSystem() = default;
 
 namespace {
 
-// The wait of the check for updates for its retrieval, in place of its progress window.
-constexpr unsigned kUpdateWaitMs = 120000;
-
 bool CopyText(const std::u16string& text, WCHAR* buffer, int& length)
 {
     const int needed = int(text.size()) + 1;

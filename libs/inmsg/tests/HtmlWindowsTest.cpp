@@ -328,8 +328,8 @@ TEST_F(HtmlWindows, OptInDialogShowsTheSettingsAndWritesTheChoice)
             VARIANT name, result;
             VariantInit(&name);
             VariantInit(&result);
-            name.vt = VT_BSTR;
             for (const char16_t* box : {u"allmsgschbx", u"autoupdateschbx"}) {
+                name.vt = VT_BSTR;
                 name.bstrVal = SysAllocString(box);
                 CallScript(u"box", &name, &result);
                 states.push_back(result.vt == VT_BSTR ? result.bstrVal : u"?");

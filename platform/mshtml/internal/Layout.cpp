@@ -3,12 +3,31 @@
 #include <cairo.h>
 #include <litehtml/litehtml.h>
 
+#if defined(QV_SANITIZE) && __has_include(<sanitizer/lsan_interface.h>)
+#include <sanitizer/lsan_interface.h>
+#define QV_LSAN_SCOPE 1
+#endif
+
 #include <cmath>
 #include <map>
 
 namespace qvhtml {
 
 namespace {
+
+// cairo keeps the fontconfig patterns of the faces it matched in caches it frees only at its own
+// teardown; they are not ours to report.
+struct FontCacheScope {
+#ifdef QV_LSAN_SCOPE
+    FontCacheScope() { __lsan_disable(); }
+    ~FontCacheScope() { __lsan_enable(); }
+#endif
+    FontCacheScope(const FontCacheScope&) = delete;
+    FontCacheScope& operator=(const FontCacheScope&) = delete;
+#ifndef QV_LSAN_SCOPE
+    FontCacheScope() = default;
+#endif
+};
 
 // Our own default styles: what a browser gives the elements the pages use.
 const char kMasterCss[] = R"(
@@ -113,6 +132,7 @@ public:
 
     void Select(cairo_t* c, const Font& f)
     {
+        FontCacheScope scope;
         cairo_select_font_face(c, f.face.c_str(), f.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                                f.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
         cairo_set_font_size(c, f.size);
@@ -125,6 +145,7 @@ public:
         auto* f = new Font{MapFace(faceName ? faceName : ""), double(size > 0 ? size : 16), weight >= 600,
                            italic == litehtml::fontStyleItalic, decoration};
         Select(m_measure, *f);
+        FontCacheScope scope;
         cairo_font_extents_t fe;
         cairo_font_extents(m_measure, &fe);
         cairo_text_extents_t x;
@@ -142,6 +163,7 @@ public:
     int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr hFont) override
     {
         Select(m_measure, *reinterpret_cast<Font*>(hFont));
+        FontCacheScope scope;
         cairo_text_extents_t e;
         cairo_text_extents(m_measure, text, &e);
         return int(std::lround(e.x_advance));
@@ -155,6 +177,7 @@ public:
     {
         const Font& f = *reinterpret_cast<Font*>(hFont);
         Select(cr, f);
+        FontCacheScope scope;
         cairo_font_extents_t fe;
         cairo_font_extents(cr, &fe);
         SetColor(cr, color);
