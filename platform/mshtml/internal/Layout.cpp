@@ -18,15 +18,20 @@ namespace {
 // cairo keeps the fontconfig patterns of the faces it matched in caches it frees only at its own
 // teardown; they are not ours to report.
 struct FontCacheScope {
+    FontCacheScope()
+    {
 #ifdef QV_LSAN_SCOPE
-    FontCacheScope() { __lsan_disable(); }
-    ~FontCacheScope() { __lsan_enable(); }
+        __lsan_disable();
 #endif
+    }
+    ~FontCacheScope()
+    {
+#ifdef QV_LSAN_SCOPE
+        __lsan_enable();
+#endif
+    }
     FontCacheScope(const FontCacheScope&) = delete;
     FontCacheScope& operator=(const FontCacheScope&) = delete;
-#ifndef QV_LSAN_SCOPE
-    FontCacheScope() = default;
-#endif
 };
 
 // Our own default styles: what a browser gives the elements the pages use.
