@@ -82,6 +82,27 @@ protected:
     CWnd m_parentWnd;
 };
 
+// An MFC parent (so that controls see their notifications reflected) that logs the same
+// messages as ParentProc into g_received.
+class LogWnd : public CWnd {
+public:
+    BOOL Make(int width = 500, int height = 400)
+    {
+        return CreateEx(0, AfxRegisterWndClass(0), u"", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr);
+    }
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (msg == WM_NOTIFY) {
+            const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+            g_received.push_back({msg, WPARAM(hdr->code), LPARAM(hdr->idFrom)});
+        } else if (msg == WM_COMMAND || msg == WM_KEYDOWN || msg == WM_HSCROLL || msg == WM_VSCROLL ||
+                   (msg >= WM_USER && msg < 0x8000)) {
+            g_received.push_back({msg, wParam, lParam});
+        }
+        return CWnd::WindowProc(msg, wParam, lParam);
+    }
+};
+
 // The client area of a window as painted now (children included), to read pixels from.
 class Picture {
 public:
