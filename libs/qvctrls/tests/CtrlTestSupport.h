@@ -78,6 +78,21 @@ protected:
                 out.push_back(r);
         return out;
     }
+    // A plain child window with the id, for a control to subclass.
+    HWND MakeItem(int id, RECT r, DWORD style = 0, LPCWSTR cls = u"QvCtrlsTestItem", LPCWSTR text = u"")
+    {
+        static bool registered = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = &DefWindowProcW;
+            wc.style = CS_DBLCLKS;
+            wc.lpszClassName = u"QvCtrlsTestItem";
+            return RegisterClassW(&wc) != 0;
+        }();
+        if (!registered)
+            return nullptr;
+        return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
+                               r.bottom - r.top, m_parent, reinterpret_cast<HMENU>(INT_PTR(id)), nullptr, nullptr);
+    }
     HWND m_parent = nullptr;
     CWnd m_parentWnd;
 };
