@@ -627,6 +627,13 @@ void CGridCtrl::ResetScrollBars()
 
 // ---- editing ----
 
+HWND CGridCtrl::OwnerWindow() const
+{
+    if (CWnd* owner = GetOwner(); owner && owner->m_hWnd)
+        return owner->m_hWnd;
+    return m_hWnd ? ::GetParent(m_hWnd) : nullptr;
+}
+
 LRESULT CGridCtrl::SendCellNotify(UINT code, int nRow, int nCol)
 {
     GV_DISPINFO info{};
@@ -637,10 +644,10 @@ LRESULT CGridCtrl::SendCellNotify(UINT code, int nRow, int nCol)
     info.item.col = nCol;
     info.item.mask = GVIF_TEXT;
     info.item.strText = GetItemText(nRow, nCol);
-    CWnd* owner = GetOwner();
-    if (!owner || !owner->m_hWnd)
+    HWND owner = OwnerWindow();
+    if (!owner)
         return 0;
-    return owner->SendMessage(WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
+    return ::SendMessageW(owner, WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
 }
 
 BOOL CGridCtrl::IsCellEditable(int nRow, int nCol) const
@@ -907,8 +914,8 @@ void CGridCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     case VK_DELETE:
         if (m_focus.IsValid() && !GetItemText(m_focus.row, m_focus.col).IsEmpty())
             ChangeCellText(m_focus.row, m_focus.col, CString());
-        if (CWnd* owner = GetOwner())
-            owner->SendMessage(WM_KEYDOWN, VK_DELETE, 0);
+        if (HWND owner = OwnerWindow())
+            ::SendMessageW(owner, WM_KEYDOWN, VK_DELETE, 0);
         return;
     case VK_F2:
         if (m_focus.IsValid())
@@ -938,6 +945,11 @@ void CGridCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 
 void CGridCtrl::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
+    // Keys typed ahead of the editor's focus belong to the edit under way.
+    if (m_edit && m_edit->m_hWnd) {
+        m_edit->SendMessage(WM_CHAR, nChar, MAKELPARAM(nRepCnt, nFlags));
+        return;
+    }
     if (nChar >= 32 && nChar != 127 && m_focus.IsValid() && GetKeyState(VK_CONTROL) >= 0) {
         EditCell(m_focus.row, m_focus.col, nChar);
         return;
@@ -987,8 +999,8 @@ void CGridCtrl::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
     SetScrollPos(SB_HORZ, scrolledTo(*this, SB_HORZ, nSBCode, nPos));
     Invalidate();
     (void)pScrollBar;
-    if (CWnd* owner = GetOwner())
-        owner->SendMessage(WM_HSCROLL, MAKEWPARAM(nSBCode, 0), 0);
+    if (HWND owner = OwnerWindow())
+        ::SendMessageW(owner, WM_HSCROLL, MAKEWPARAM(nSBCode, 0), 0);
 }
 
 void CGridCtrl::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
@@ -997,8 +1009,8 @@ void CGridCtrl::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
     SetScrollPos(SB_VERT, scrolledTo(*this, SB_VERT, nSBCode, nPos));
     Invalidate();
     (void)pScrollBar;
-    if (CWnd* owner = GetOwner())
-        owner->SendMessage(WM_VSCROLL, MAKEWPARAM(nSBCode, 0), 0);
+    if (HWND owner = OwnerWindow())
+        ::SendMessageW(owner, WM_VSCROLL, MAKEWPARAM(nSBCode, 0), 0);
 }
 
 UINT CGridCtrl::OnGetDlgCode() { return DLGC_WANTARROWS | DLGC_WANTCHARS; }

@@ -208,6 +208,8 @@ public:
     afx_msg LRESULT OnEndInPlaceEdit(WPARAM wParam, LPARAM lParam);
 
 protected:
+    // The window that gets the grid's notifications: its owner, else its parent.
+    HWND OwnerWindow() const;
     // Sends the grid's parent a WM_NOTIFY of code with the cell; the parent's answer.
     LRESULT SendCellNotify(UINT code, int nRow, int nCol);
     // Sets a cell's text as a user change: begin-edit, the text, modified, end-edit.
