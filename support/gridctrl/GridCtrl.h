@@ -99,6 +99,7 @@ public:
     // Registers "MFCGridCtrl" once for the process; FALSE when that fails.
     static BOOL RegisterWindowClass(HINSTANCE module = nullptr);
     BOOL Create(const RECT& rect, CWnd* parent, UINT nID, DWORD dwStyle = WS_CHILD | WS_BORDER | WS_TABSTOP | WS_VISIBLE);
+    using CWnd::Create;
 
     // ---- size ----
     int GetRowCount() const { return int(m_rows.size()); }

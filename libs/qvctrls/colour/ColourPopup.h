@@ -62,6 +62,7 @@ private:
     void DrawCell(CDC* pDC, int nIndex);
     void Cancel();
     int CellAt(int row, int column) const;
+    using CWnd::Create;
 
     int m_nNumColours = 40;
     int m_nNumColumns = 0;

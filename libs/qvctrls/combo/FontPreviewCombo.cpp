@@ -16,6 +16,11 @@ END_MESSAGE_MAP()
 CFontPreviewCombo::CFontPreviewCombo() : m_csSample(u"abcdeABCDE") {}
 CFontPreviewCombo::~CFontPreviewCombo() = default;
 
+BOOL CFontPreviewCombo::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return Create(dwStyle, rect, pParentWnd, nID, nullptr);
+}
+
 BOOL CFontPreviewCombo::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID, CCreateContext*)
 {
     dwStyle &= ~DWORD(CBS_OWNERDRAWFIXED);

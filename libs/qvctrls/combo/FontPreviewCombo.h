@@ -15,7 +15,8 @@ public:
     ~CFontPreviewCombo() override;
 
     // A sorted, owner-drawn (variable) drop-down list with strings.
-    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr);
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) override;
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID, CCreateContext* pContext);
     // Fills the list with the TrueType faces and selects the first; until then nothing is drawn.
     void Init();
     void SetPreviewStyle(PreviewStyle style) { m_style = style; }
@@ -40,7 +41,7 @@ protected:
     int m_maxNameWidth = 0;
     int m_maxSampleWidth = 0;
 
-    using CComboBox::Create;
+    using CWnd::Create;
     DECLARE_MESSAGE_MAP()
 };
 

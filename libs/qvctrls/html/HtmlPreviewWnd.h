@@ -34,8 +34,6 @@ private:
     IUnknown* m_pBrowser = nullptr;
     CWnd m_browserWnd;
     CBitmap* m_pBitmap = nullptr;
-    int m_nWidth = kWidth;
-    int m_nHeight = kHeight;
     CString m_strPath;
 };
 

@@ -45,6 +45,7 @@ private:
     // Posts the message on to the creator; a window made without parent keeps it.
     void Relay(UINT message, WPARAM wParam, LPARAM lParam);
 
+    using CWnd::Create;
     CFODropPaletteControl* m_pControl = nullptr;
     CWnd* m_pNotifyWnd = nullptr;
 
