@@ -1,5 +1,6 @@
 #include "servers/qvdraw/module/ServerClasses.h"
 
+#include "servers/qvdraw/autoshape/AutoShape.h"
 #include "servers/qvdraw/core/AttributeSet.h"
 
 namespace qvdraw {
@@ -8,6 +9,8 @@ ClassCreator CreatorOf(REFCLSID clsid)
 {
     if (clsid == CLSID_AttributeSet)
         return &CreateInstance<CAttributeSet>;
+    if (clsid == CLSID_AutoShape)
+        return &CreateInstance<CAutoShape>;
     return nullptr;
 }
 

@@ -69,6 +69,19 @@ enum DrawingAttributeId : LONG {
 // them from file data.
 inline constexpr LONG kDrawingAddressAttributes[] = {128, 192, 197, 325, 326, 1113, 3001};
 
+// ---- the OLE property-page list (the platform's COM stand-in does not declare it) ----
+#ifndef QV_HAVE_ISPECIFYPROPERTYPAGES
+#define QV_HAVE_ISPECIFYPROPERTYPAGES
+typedef struct tagCAUUID {
+    ULONG cElems;
+    GUID* pElems; // task allocator; the caller frees it
+} CAUUID;
+struct ISpecifyPropertyPages : IUnknown {
+    STDMETHOD(GetPages)(CAUUID* pPages) PURE;
+};
+QV_DECLARE_INTERFACE_IID(ISpecifyPropertyPages, "B196B28B-BAB4-101A-B69C-00AA00341D07");
+#endif
+
 // ---- interfaces ----
 struct IDrawing;
 struct IDrawingContainer;

@@ -1,0 +1,284 @@
+#include "servers/qvdraw/tests/RecordingGraphics.h"
+#include "servers/qvdraw/tests/ServerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace qvdraw_test;
+
+namespace {
+
+class Advise final : public IConnectionAdvise {
+public:
+    std::vector<DWORD> disconnected;
+    std::vector<std::pair<_tagPoint_i, DWORD>> moved;
+    STDMETHOD(QueryInterface)(REFIID, void** pp) override
+    {
+        *pp = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return 2; }
+    STDMETHOD_(ULONG, Release)() override { return 1; }
+    STDMETHOD(OnSitePointChanged)(_tagPoint_i* Pt, DWORD cookie) override
+    {
+        moved.emplace_back(*Pt, cookie);
+        return S_OK;
+    }
+    STDMETHOD(OnDisconnect)(DWORD cookie) override
+    {
+        disconnected.push_back(cookie);
+        return S_OK;
+    }
+    STDMETHOD(OnToolDraw)(IGraphics*) override { return S_OK; }
+};
+
+std::vector<std::string> Outline(IDrawing* d)
+{
+    RecordingGraphics g;
+    d->Draw(&g);
+    std::vector<std::string> out;
+    for (const std::string& c : g.calls)
+        if (c.rfind("M ", 0) == 0 || c.rfind("L ", 0) == 0 || c.rfind("C ", 0) == 0 || c == "Z")
+            out.push_back(c);
+    return out;
+}
+
+} // namespace
+
+using AutoShapes = ServerTest;
+
+TEST_F(AutoShapes, NewShapeDefaultsAndInterfaces)
+{
+    Ref<IDrawing> shape;
+    ASSERT_EQ(Create(CLSID_AutoShape, &shape), S_OK);
+    LONG type = 0;
+    EXPECT_EQ(shape->get_ShapeType(&type), S_OK);
+    EXPECT_EQ(type, -1);
+    _tagAARect_i box{};
+    shape->GetBox(&box);
+    EXPECT_FLOAT_EQ(box.Xmax, 0.9f);
+    EXPECT_EQ(shape->get_FlipX(), S_FALSE);
+    LONG_PTR kind = 0;
+    EXPECT_EQ(shape->GetType(&kind), S_OK);
+    EXPECT_EQ(kind, 3);
+    INT z = 0;
+    EXPECT_EQ(shape->get_Zorder(&z), S_OK);
+    EXPECT_EQ(z, -1);
+    for (const IID& iid : {qvcom::uuid_of<IPersistStream>(), qvcom::uuid_of<IConnector>(), IID_IDispatch}) {
+        IUnknown* unk = nullptr;
+        EXPECT_EQ(shape->QueryInterface(iid, reinterpret_cast<void**>(&unk)), E_NOINTERFACE);
+    }
+    Ref<ISupportErrorInfo> errors;
+    ASSERT_EQ(shape.As(&errors.p), S_OK);
+    EXPECT_EQ(errors->InterfaceSupportsErrorInfo(qvcom::uuid_of<IDrawing>()), S_FALSE);
+    Ref<ISpecifyPropertyPages> pages;
+    ASSERT_EQ(shape.As(&pages.p), S_OK);
+    CAUUID list{};
+    ASSERT_EQ(pages->GetPages(&list), S_OK);
+    EXPECT_EQ(list.cElems, 9u);
+    EXPECT_EQ(list.pElems[0], qvcom::ParseGuidLiteral("93AC49FE-71C3-467D-A654-64A95F7D8337"));
+    CoTaskMemFree(list.pElems);
+}
+
+TEST_F(AutoShapes, DrawSequenceWithMirrorColumnAndSinkHooks)
+{
+    Ref<IDrawing> shape;
+    ASSERT_EQ(Create(CLSID_AutoShape, &shape), S_OK);
+    shape->put_ShapeType(1);
+    _tagAARect_i box{10, 0, 0, 5};
+    shape->SetBox(&box);
+    EXPECT_EQ(shape->get_FlipX(), S_OK);
+    EXPECT_EQ(shape->get_FlipY(), S_FALSE);
+    RecordingGraphics g;
+    ASSERT_EQ(shape->Draw(&g), S_OK);
+    ASSERT_EQ(g.modified.size(), 1u);
+    EXPECT_EQ(g.modified[0].M[0][2], -1.0f);
+    EXPECT_EQ(g.modified[0].M[1][2], 1.0f);
+    const std::vector<std::string> expected = {
+        "PushTransform", "GetTransform", "ModifyTransform 1", "GetTransform", "PushAttributes", "SetAttributes",
+        "ClearPath", "ClearPath", "AddPath set", "M 10,0", "L 10,5 1", "L 0,5 1", "L 0,0 1", "L 10,0 1", "Z",
+        "Draw", "ClearPath", "PopAttributes", "PopTransform"};
+    EXPECT_EQ(g.calls, expected);
+}
+
+TEST_F(AutoShapes, OutBoxUnderAQuarterTurn)
+{
+    Ref<IDrawing> shape;
+    ASSERT_EQ(Create(CLSID_AutoShape, &shape), S_OK);
+    _tagAARect_i box{0, 0, 10, 20};
+    shape->SetBox(&box);
+    shape->SetRotationA(90);
+    _tagAARect_i out{};
+    ASSERT_EQ(shape->GetOutBox(&out), S_OK);
+    EXPECT_NEAR(out.Xmin, -5, 1e-4);
+    EXPECT_NEAR(out.Ymin, 5, 1e-4);
+    EXPECT_NEAR(out.Xmax, 15, 1e-4);
+    EXPECT_NEAR(out.Ymax, 15, 1e-4);
+    float angle = 0;
+    shape->GetRotationA(&angle);
+    EXPECT_NEAR(angle, 90, 1e-4);
+
+    _tagAARect_i wide{0, 0, 40, 20};
+    shape->SetBox(&wide);
+    shape->SetRotationA(90);
+    _tagAARect_i anchor{};
+    shape->get_MSAnchor(&anchor);
+    EXPECT_NEAR(anchor.Xmin, 10, 1e-4);
+    EXPECT_NEAR(anchor.Ymin, -10, 1e-4);
+    EXPECT_NEAR(anchor.Xmax, 30, 1e-4);
+    EXPECT_NEAR(anchor.Ymax, 30, 1e-4);
+}
+
+TEST_F(AutoShapes, AdjustValuesCrossAsAttributes)
+{
+    Ref<IDrawing> shape;
+    ASSERT_EQ(Create(CLSID_AutoShape, &shape), S_OK);
+    ASSERT_EQ(shape->put_ShapeType(2), S_OK);
+    _tagAARect_i box{0, 0, 200, 100};
+    shape->SetBox(&box);
+    Ref<IAttributeSet> out;
+    ASSERT_EQ(shape->DoAttributeSet(2, &out), S_OK);
+    LONG_PTR v = 0;
+    EXPECT_EQ(out->GetAttribute1(327, &v), S_OK);
+    EXPECT_EQ(v, 3607);
+    EXPECT_EQ(shape->DoAttributeSet(2, nullptr), E_INVALIDARG);
+
+    Ref<IDrawingCtrls> ctrls;
+    ASSERT_EQ(shape.As(&ctrls.p), S_OK);
+    double x = 0, y = 0;
+    ctrls->GetCtrlPos(0, 0, &x, &y);
+    EXPECT_NEAR(x, 16.7, 1e-3);
+    EXPECT_EQ(y, 0);
+    ctrls->SetCtrlPos(0, 0, 80, 0);
+    Ref<IAttributeSet> clamped;
+    shape->DoAttributeSet(2, &clamped);
+    clamped->GetAttribute1(327, &v);
+    EXPECT_EQ(v, 10800);
+
+    // Applying a set: 0x101 acts as 1.
+    Ref<IAttributeSet> own;
+    shape->GetAttributes(&own);
+    own->SetAttribute(327, 0);
+    ASSERT_EQ(shape->DoAttributeSet(0x101, nullptr), S_OK);
+    const std::vector<std::string> square = Outline(shape);
+    ASSERT_FALSE(square.empty());
+    EXPECT_EQ(square.front(), "M 0,0");
+}
+
+TEST_F(AutoShapes, TypesWithoutAKindDrawLikeTypeOne)
+{
+    std::vector<std::vector<std::string>> outlines;
+    for (LONG type : {1, 75, 4321}) {
+        Ref<IDrawing> shape;
+        ASSERT_EQ(Create(CLSID_AutoShape, &shape), S_OK);
+        ASSERT_EQ(shape->put_ShapeType(type), S_OK);
+        _tagAARect_i box{0, 0, 30, 20};
+        shape->SetBox(&box);
+        LONG got = 0;
+        shape->get_ShapeType(&got);
+        EXPECT_EQ(got, type);
+        outlines.push_back(Outline(shape));
+    }
+    EXPECT_EQ(outlines[0], outlines[1]);
+    EXPECT_EQ(outlines[0], outlines[2]);
+}
+
+TEST_F(AutoShapes, PathDataOfARectangle)
+{
+    Ref<IDrawing> shape;
+    ASSERT_EQ(Create(CLSID_AutoShape, &shape), S_OK);
+    _tagAARect_i box{0, 0, 10, 10};
+    shape->put_ShapeType(1);
+    shape->SetBox(&box);
+    Ref<IDrawingPathData> data;
+    ASSERT_EQ(shape.As(&data.p), S_OK);
+    BYTE* block = nullptr;
+    ASSERT_EQ(data->GetPathData(&block), S_OK);
+    INT32 count = 0;
+    std::memcpy(&count, block, 4);
+    ASSERT_EQ(count, 5);
+    std::vector<INT32> kinds;
+    for (int i = 0; i < count; ++i) {
+        INT32 k = 0;
+        std::memcpy(&k, block + 40 + 24 * i + 16, 4);
+        kinds.push_back(k);
+    }
+    EXPECT_EQ(kinds, (std::vector<INT32>{0, 1, 1, 1, 0x11}));
+    double xmax = 0;
+    std::memcpy(&xmax, block + 24, 8);
+    EXPECT_EQ(xmax, 10.0);
+    CoTaskMemFree(block);
+    EXPECT_EQ(data->GetPathData(nullptr), E_INVALIDARG);
+}
+
+TEST_F(AutoShapes, ConnectionsAndTypeChanges)
+{
+    Ref<IDrawing> shape;
+    ASSERT_EQ(Create(CLSID_AutoShape, &shape), S_OK);
+    shape->put_ShapeType(2);
+    _tagAARect_i box{0, 0, 100, 50};
+    shape->SetBox(&box);
+    Ref<IConnectionSites> sites;
+    ASSERT_EQ(shape.As(&sites.p), S_OK);
+    LONG n = 0;
+    sites->Count(&n);
+    EXPECT_EQ(n, 4);
+    _tagPoint_i p{};
+    sites->GetSitePoint(1, &p);
+    EXPECT_EQ(p.x, 0);
+    EXPECT_EQ(p.y, 25);
+    Advise a, b;
+    DWORD c1 = 0, c2 = 0;
+    sites->Connect(1, &a, &c1);
+    sites->Connect(0, &b, &c2);
+    EXPECT_NE(c1, c2);
+    // A small move keeps the geometry but still tells the connectors.
+    _tagAARect_i nudged{0, 0, 100.05f, 50};
+    shape->SetBox(&nudged);
+    EXPECT_EQ(a.moved.size(), 1u);
+    EXPECT_EQ(shape->put_ShapeType(2), S_OK);
+    EXPECT_TRUE(a.disconnected.empty());
+    sites->Disconnect(c1);
+    EXPECT_EQ(a.disconnected, (std::vector<DWORD>{c1}));
+    EXPECT_TRUE(b.disconnected.empty());
+    shape->put_ShapeType(3);
+    EXPECT_EQ(b.disconnected, (std::vector<DWORD>{c2}));
+    sites->Count(&n);
+    EXPECT_EQ(n, 8);
+    sites->GetSitePoint(0, &p);
+    EXPECT_NEAR(p.x, 50.025, 1e-3);
+    EXPECT_NEAR(p.y, 0, 1e-3);
+}
+
+TEST_F(AutoShapes, CloneKeepsTypeAdjustsAndBoxWithANewId)
+{
+    Ref<IDrawing> shape;
+    ASSERT_EQ(Create(CLSID_AutoShape, &shape), S_OK);
+    shape->put_ShapeType(16);
+    _tagAARect_i box{5, 5, 65, 45};
+    shape->SetBox(&box);
+    Ref<IAttributeSet> own;
+    shape->GetAttributes(&own);
+    own->SetAttribute(327, 10000);
+    shape->DoAttributeSet(1, nullptr);
+    Ref<IDrawing> copy;
+    ASSERT_EQ(shape->Clone(&copy), S_OK);
+    LONG type = 0;
+    copy->get_ShapeType(&type);
+    EXPECT_EQ(type, 16);
+    Ref<IAttributeSet> a, b;
+    shape->DoAttributeSet(2, &a);
+    copy->DoAttributeSet(2, &b);
+    LONG_PTR va = 0, vb = 0;
+    a->GetAttribute1(327, &va);
+    b->GetAttribute1(327, &vb);
+    EXPECT_EQ(va, vb);
+    EXPECT_EQ(Outline(shape), Outline(copy));
+    LONG_PTR ida = 0, idb = 0;
+    shape->GetId(&ida);
+    copy->GetId(&idb);
+    EXPECT_NE(ida, idb);
+}
