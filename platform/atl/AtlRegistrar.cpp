@@ -298,6 +298,21 @@ struct Applier {
     }
 };
 
+// Every %NAME% of the tree has a replacement.
+bool Expandable(const RegNode& node, const _ATL_REGMAP_ENTRY* map)
+{
+    bool ok = true;
+    Expand(node.name, map, ok);
+    if (node.value.present && !node.value.isDword)
+        Expand(node.value.text, map, ok);
+    for (const auto& [name, value] : node.namedValues)
+        if (!value.isDword)
+            Expand(value.text, map, ok);
+    for (const auto& child : node.children)
+        ok = ok && Expandable(*child, map);
+    return ok;
+}
+
 } // namespace
 
 HRESULT AtlUpdateRegistryFromScript(std::u16string_view script, BOOL bRegister, const _ATL_REGMAP_ENTRY* map)
@@ -306,6 +321,9 @@ HRESULT AtlUpdateRegistryFromScript(std::u16string_view script, BOOL bRegister, 
     Parser parser(script);
     if (!parser.Parse(roots))
         return E_FAIL;
+    for (const auto& [root, node] : roots)
+        if (!Expandable(*node, map))
+            return E_FAIL;
     Applier applier{map};
     for (const auto& [root, node] : roots) {
         for (const auto& child : node->children) {

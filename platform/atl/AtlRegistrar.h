@@ -18,8 +18,9 @@ struct _ATL_REGMAP_ENTRY {
     LPCOLESTR szData;
 };
 
-// A script that does not parse changes nothing and gives E_FAIL; a failed registry write
-// gives its error as an HRESULT. `map` ends with a null key and may be null.
+// A script that does not parse, or names a %NAME% the map lacks, changes nothing and gives
+// E_FAIL; a failed registry write gives its error as an HRESULT. `map` ends with a null key and
+// may be null.
 HRESULT AtlUpdateRegistryFromScript(std::u16string_view script, BOOL bRegister, const _ATL_REGMAP_ENTRY* map);
 
 // The script is the module's resource of type "REGISTRY" with the number nResID (UTF-8 text);
