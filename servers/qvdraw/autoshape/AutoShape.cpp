@@ -401,6 +401,25 @@ STDMETHODIMP CAutoShape::SetCtrlPos(LONG index, LONG, double x, double y)
     return S_OK;
 }
 
+void CAutoShape::GetPoint(LONG index, _tagPoint_i& point)
+{
+    _tagPoint_i h = m_strategy->GetHandle(index);
+    qvo::shapes::fpoint p{h.x, h.y};
+    qvo::shapes::matrix_transform_point(p, m_abs);
+    point = {p.x, p.y};
+}
+
+void CAutoShape::SetPoint(LONG index, const _tagPoint_i& point)
+{
+    _tagMatrix_i inverse;
+    qvo::shapes::matrix_invert(m_abs, inverse);
+    qvo::shapes::fpoint p{point.x, point.y};
+    qvo::shapes::fpoint local;
+    qvo::shapes::matrix_transform_point_affine(p, inverse, local);
+    m_strategy->SetHandle({local.x, local.y}, index);
+    ApplyHandleMove();
+}
+
 void CAutoShape::ApplyHandleMove()
 {
     if (m_type == 19)

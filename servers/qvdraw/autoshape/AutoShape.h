@@ -57,6 +57,12 @@ public:
     _tagMatrix_i GetShapeBaseInverse() override { return m_base; }
     _tagAARect_i GetShapeBox() override { return m_box; }
 
+    LONG PointCount() override { return m_strategy->GetHandleCount(); }
+    void GetPoint(LONG index, _tagPoint_i& point) override;
+    void SetPoint(LONG index, const _tagPoint_i& point) override;
+    LONG GetPointType(LONG) override { return 1; }
+    void CollectParts(std::vector<SSubpath*>& list) override { m_strategy->CollectSubpaths(list); }
+
     CAutoShapeStrategy& Strategy() { return *m_strategy; }
     // Used by the custom geometry: the shape type stays.
     void SetStrategy(std::unique_ptr<CAutoShapeStrategy> strategy);

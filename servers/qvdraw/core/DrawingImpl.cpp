@@ -25,6 +25,12 @@ HRESULT DrawingImpl::FinalConstruct()
 
 void DrawingImpl::FinalRelease()
 {
+    // Callers' references to the collection or its points outlive us safely: they answer E_FAIL.
+    if (m_points) {
+        m_points->Unbind();
+        m_points->Release();
+        m_points = nullptr;
+    }
     if (m_attributes)
         m_attributes->Release();
     m_attributes = nullptr;
@@ -151,12 +157,19 @@ STDMETHODIMP DrawingImpl::GetBox(_tagAARect_i* box)
     return S_OK;
 }
 
-// FIXME: the control-points collection is not built yet.
 STDMETHODIMP DrawingImpl::GetControlPoints(IControlPoints** pp)
 {
-    if (pp)
-        *pp = nullptr;
-    return E_NOTIMPL;
+    if (!pp)
+        return E_INVALIDARG;
+    *pp = nullptr;
+    if (!m_points) {
+        ComObject<CControlPoints>* points = nullptr;
+        if (FAILED(NewObject<CControlPoints>(&points)))
+            return E_OUTOFMEMORY;
+        points->Bind(this);
+        m_points = points;
+    }
+    return m_points->QueryInterface(qvcom::uuid_of<IControlPoints>(), reinterpret_cast<void**>(pp));
 }
 
 STDMETHODIMP DrawingImpl::GetTextBoundingBox(_tagAARect_i* box) { return GetBox(box); }
@@ -171,7 +184,12 @@ STDMETHODIMP DrawingImpl::QueryHitPoint(_tagPoint_i* Pt, float fCloseHint, ULONG
         if (*pHitResult)
             return S_OK;
     }
-    // FIXME: the outline and interior hit query is not built yet; nothing is hit.
+    _tagMatrix_i inverse;
+    qvo::shapes::matrix_invert(m_m, inverse);
+    qvo::shapes::fpoint local{Pt->x, Pt->y};
+    qvo::shapes::matrix_transform_point(local, inverse);
+    CHitQuery query;
+    *pHitResult = ULONG(query.Query(this, {local.x, local.y}, fCloseHint));
     return S_OK;
 }
 

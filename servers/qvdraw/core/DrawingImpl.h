@@ -3,6 +3,8 @@
 #pragma once
 
 #include "servers/qvdraw/core/AttributeSet.h"
+#include "servers/qvdraw/core/ControlPoints.h"
+#include "servers/qvdraw/core/HitQuery.h"
 #include "servers/qvdraw/shape-model/MatrixHelpers.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
@@ -42,7 +44,12 @@ inline _tagMatrix_i Translation(float dx, float dy)
     return m;
 }
 
-class DrawingImpl : public ComRoot, public IDrawing, public IQVAttrSupport, public I_attributes_management {
+class DrawingImpl : public ComRoot,
+                    public IDrawing,
+                    public IQVAttrSupport,
+                    public I_attributes_management,
+                    public CControlPointsContainer,
+                    public IHitQueryClient {
 public:
     virtual ~DrawingImpl();
     virtual _tagAARect_i GetLocalBox() = 0;
@@ -89,6 +96,15 @@ public:
     STDMETHOD(TranslateColor)(DWORD dwFlags, LONG propertyId, DWORD color, DWORD* pColor) override;
     STDMETHOD(ManageAttributes)(DWORD code, LONG_PTR, LONG_PTR, IAttributeSet* pIn, IAttributeSet** ppOut) override;
 
+    // Control points: none unless the class has handles.
+    LONG PointCount() override { return 0; }
+    void GetPoint(LONG, _tagPoint_i&) override {}
+    void SetPoint(LONG, const _tagPoint_i&) override {}
+    LONG GetPointType(LONG) override { return 1; }
+    // Hit query: no outline unless the class gives one.
+    void CollectParts(std::vector<SSubpath*>&) override {}
+    IAttributeSet* HitAttributes() override { return m_attributes; }
+
 protected:
     // M := T(-c) · L · A · T(c) about the local box's centre.
     void ModifyAboutCentre(const _tagMatrix_i& a);
@@ -111,6 +127,7 @@ protected:
     IDrawingContainer* m_container = nullptr;
     LONG_PTR m_id = 0;
     std::vector<ConnectionRecord> m_connections;
+    ComObject<CControlPoints>* m_points = nullptr;
 };
 
 } // namespace qvdraw

@@ -1,6 +1,8 @@
 #include "servers/qvdraw/tests/RecordingGraphics.h"
 #include "servers/qvdraw/tests/ServerFixture.h"
 
+#include "platform/com/OleAuto.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -281,4 +283,67 @@ TEST_F(AutoShapes, CloneKeepsTypeAdjustsAndBoxWithANewId)
     shape->GetId(&ida);
     copy->GetId(&idb);
     EXPECT_NE(ida, idb);
+}
+
+TEST_F(AutoShapes, ControlPointsFollowTheHandles)
+{
+    Ref<IDrawing> shape;
+    ASSERT_EQ(Create(CLSID_AutoShape, &shape), S_OK);
+    shape->put_ShapeType(2);
+    _tagAARect_i box{0, 0, 200, 100};
+    shape->SetBox(&box);
+    Ref<IControlPoints> points;
+    ASSERT_EQ(shape->GetControlPoints(&points), S_OK);
+    LONG n = 0;
+    points->Count(&n);
+    EXPECT_EQ(n, 1);
+    VARIANT index;
+    VariantInit(&index);
+    index.vt = VT_I2;
+    index.iVal = 0;
+    Ref<IControlPoint> a, b;
+    ASSERT_EQ(points->Item(index, &a), S_OK);
+    ASSERT_EQ(points->Item(index, &b), S_OK);
+    EXPECT_EQ(a.p, b.p);
+    float x = 0, y = 0;
+    a->get_Pos(&x, &y);
+    EXPECT_NEAR(x, 16.7f, 1e-3);
+    a->put_Pos(40, 0);
+    Ref<IAttributeSet> out;
+    shape->DoAttributeSet(2, &out);
+    LONG_PTR v = 0;
+    out->GetAttribute1(327, &v);
+    EXPECT_NEAR(double(v), 0.4 * 21600, 2);
+    INT type = 0;
+    a->get_Type(&type);
+    EXPECT_EQ(type, 1);
+    index.iVal = 1;
+    IControlPoint* none = nullptr;
+    EXPECT_EQ(points->Item(index, &none), E_INVALIDARG);
+    index.vt = VT_I4;
+    index.lVal = 0;
+    EXPECT_EQ(points->Item(index, &none), E_INVALIDARG);
+    // A type with more handles grows the collection on Count.
+    shape->put_ShapeType(1);
+    points->Count(&n);
+    EXPECT_EQ(n, 0);
+}
+
+TEST_F(AutoShapes, HitsItsOutlineAndInterior)
+{
+    Ref<IDrawing> shape;
+    ASSERT_EQ(Create(CLSID_AutoShape, &shape), S_OK);
+    shape->put_ShapeType(1);
+    _tagAARect_i box{0, 0, 100, 50};
+    shape->SetBox(&box);
+    Ref<IAttributeSet> own;
+    shape->GetAttributes(&own);
+    own->SetAttribute(443, 1);
+    own->SetAttribute(1000, 2);
+    for (auto [x, y, expected] : {std::tuple{50.0f, 25.0f, 2UL}, {0.5f, 25.0f, 1UL}, {150.0f, 25.0f, 0UL}}) {
+        _tagPoint_i p{x, y};
+        ULONG hit = 9;
+        ASSERT_EQ(shape->QueryHitPoint(&p, 1, &hit), S_OK);
+        EXPECT_EQ(hit, expected);
+    }
 }
