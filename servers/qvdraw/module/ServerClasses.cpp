@@ -2,6 +2,7 @@
 
 #include "servers/qvdraw/autoshape/AutoShape.h"
 #include "servers/qvdraw/core/AttributeSet.h"
+#include "servers/qvdraw/paths/Curve.h"
 
 namespace qvdraw {
 
@@ -9,6 +10,8 @@ ClassCreator CreatorOf(REFCLSID clsid)
 {
     if (clsid == CLSID_AttributeSet)
         return &CreateInstance<CAttributeSet>;
+    if (clsid == CLSID_Curve)
+        return &CreateInstance<CCurve>;
     if (clsid == CLSID_AutoShape)
         return &CreateInstance<CAutoShape>;
     return nullptr;

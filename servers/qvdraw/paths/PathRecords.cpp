@@ -7,6 +7,12 @@
 
 namespace qvdraw {
 
+UINT32 NextSubpathSerial()
+{
+    static std::atomic<UINT32> serials{0};
+    return ++serials;
+}
+
 SSubpath::~SSubpath()
 {
     for (SSegment* s : segments)

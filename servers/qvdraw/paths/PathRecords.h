@@ -42,7 +42,11 @@ struct SSegment {
     SSegment& operator=(const SSegment&) = delete;
 };
 
+// A process-unique number for a subpath record's life, by which objects name it.
+UINT32 NextSubpathSerial();
+
 struct SSubpath {
+    const UINT32 serial = NextSubpathSerial();
     SNode* start;
     std::vector<SSegment*> segments;
     BYTE closed = 0;
