@@ -1,5 +1,7 @@
 #include "servers/qvdraw/autoshape/Strategy.h"
 
+#include "servers/qvdraw/autoshape/VmlStrategy.h"
+
 #include "servers/qvdraw/shape-model/MatrixHelpers.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
@@ -615,7 +617,9 @@ std::unique_ptr<CAutoShapeStrategy> CreateStrategy(LONG shapeType)
 {
     if (auto s = CreateHandCoded(shapeType))
         return s;
-    // FIXME: the definition-driven strategy is not built yet; every other type draws as type 1.
+    if (auto s = CreateDefinitionStrategy(shapeType))
+        return s;
+    // Without the preset definitions (a module that cannot read them) type 1 is drawn by hand.
     return CreateRectStrategy();
 }
 

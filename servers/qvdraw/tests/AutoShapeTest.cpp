@@ -101,7 +101,7 @@ TEST_F(AutoShapes, DrawSequenceWithMirrorColumnAndSinkHooks)
     EXPECT_EQ(g.modified[0].M[1][2], 1.0f);
     const std::vector<std::string> expected = {
         "PushTransform", "GetTransform", "ModifyTransform 1", "GetTransform", "PushAttributes", "SetAttributes",
-        "ClearPath", "ClearPath", "AddPath set", "M 10,0", "L 10,5 1", "L 0,5 1", "L 0,0 1", "L 10,0 1", "Z",
+        "ClearPath", "ClearPath", "AddPath set", "M 10,0", "L 0,0 1", "L 0,5 1", "L 10,5 1", "L 10,0 1", "Z",
         "Draw", "ClearPath", "PopAttributes", "PopTransform"};
     EXPECT_EQ(g.calls, expected);
 }
@@ -168,6 +168,65 @@ TEST_F(AutoShapes, AdjustValuesCrossAsAttributes)
     const std::vector<std::string> square = Outline(shape);
     ASSERT_FALSE(square.empty());
     EXPECT_EQ(square.front(), "M 0,0");
+}
+
+TEST_F(AutoShapes, PresetTypesDrawTheirDefinitions)
+{
+    struct Row {
+        LONG type;
+        std::vector<std::string> outline;
+    } rows[] = {
+        {1, {"M 0,0", "L 30,0 1", "L 30,20 1", "L 0,20 1", "L 0,0 1", "Z"}},
+        {5, {"M 0,20", "L 15,0 1", "L 30,20 1", "L 0,20 1", "Z"}},
+        {4, {"M 0,10", "L 15,0 1", "L 30,10 1", "L 15,20 1", "L 0,10 1", "Z"}},
+    };
+    for (const Row& r : rows) {
+        Ref<IDrawing> shape;
+        ASSERT_EQ(Create(CLSID_AutoShape, &shape), S_OK);
+        ASSERT_EQ(shape->put_ShapeType(r.type), S_OK);
+        _tagAARect_i box{0, 0, 30, 20};
+        shape->SetBox(&box);
+        EXPECT_EQ(Outline(shape), r.outline) << "type " << r.type;
+    }
+}
+
+TEST_F(AutoShapes, PresetAdjustValuesCrossThroughTheRows)
+{
+    Ref<IDrawing> arrow;
+    ASSERT_EQ(Create(CLSID_AutoShape, &arrow), S_OK);
+    ASSERT_EQ(arrow->put_ShapeType(13), S_OK); // rightArrow: two adjust values with rows both ways
+    _tagAARect_i box{0, 0, 200, 100};
+    arrow->SetBox(&box);
+    Ref<IAttributeSet> out;
+    ASSERT_EQ(arrow->DoAttributeSet(2, &out), S_OK);
+    LONG_PTR a0 = 0, a1 = 0;
+    EXPECT_EQ(out->GetAttribute1(327, &a0), S_OK);
+    EXPECT_EQ(out->GetAttribute1(328, &a1), S_OK);
+    EXPECT_EQ(out->GetAttribute1(329, &a1), S_FALSE);
+    out->GetAttribute1(328, &a1);
+    EXPECT_EQ(a0, 10800); // guide adj2 50000 through the export row solved for it
+    EXPECT_EQ(a1, 5400);  // guide adj1 50000
+    Ref<IAttributeSet> own;
+    arrow->GetAttributes(&own);
+    own->SetAttribute(328, 0); // a shaft of full height
+    arrow->DoAttributeSet(1, nullptr);
+    Ref<IAttributeSet> back;
+    arrow->DoAttributeSet(2, &back);
+    back->GetAttribute1(328, &a1);
+    EXPECT_EQ(a1, 0);
+    const std::vector<std::string> outline = Outline(arrow);
+    ASSERT_FALSE(outline.empty());
+    EXPECT_EQ(outline[0], "M 0,0");
+
+    Ref<IConnectionSites> sites;
+    ASSERT_EQ(arrow.As(&sites.p), S_OK);
+    LONG n = 0;
+    sites->Count(&n);
+    EXPECT_EQ(n, 4);
+    Ref<IDrawingCtrls> ctrls;
+    arrow.As(&ctrls.p);
+    ctrls->GetCtrlCount(&n);
+    EXPECT_EQ(n, 2);
 }
 
 TEST_F(AutoShapes, TypesWithoutAKindDrawLikeTypeOne)

@@ -27,6 +27,12 @@ protected:
         std::filesystem::create_directories(s_dir);
         ::setenv("QV_CONFIG_DIR", s_dir.c_str(), 1);
         CoInitialize(nullptr);
+        // The preset definitions are read through the document object model's server.
+        s_msxml = LoadLibraryW(u"msxml6");
+        ASSERT_TRUE(s_msxml);
+        auto regXml = reinterpret_cast<HRESULT (*)()>(GetProcAddress(s_msxml, "DllRegisterServer"));
+        ASSERT_TRUE(regXml);
+        ASSERT_EQ(regXml(), S_OK);
         s_module = LoadLibraryW(u"qvdraw");
         ASSERT_TRUE(s_module);
         auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(s_module, "DllRegisterServer"));
@@ -42,6 +48,10 @@ protected:
             FreeLibrary(s_module);
             s_module = nullptr;
         }
+        if (s_msxml) {
+            FreeLibrary(s_msxml);
+            s_msxml = nullptr;
+        }
         CoUninitialize();
         ::unsetenv("QV_CONFIG_DIR");
         std::error_code ec;
@@ -56,6 +66,7 @@ protected:
 
     static inline std::filesystem::path s_dir;
     static inline HMODULE s_module = nullptr;
+    static inline HMODULE s_msxml = nullptr;
 };
 
 // Releases on scope exit.
