@@ -1,6 +1,7 @@
 #include "servers/qvdraw/module/ServerClasses.h"
 
 #include "servers/qvdraw/autoshape/AutoShape.h"
+#include "servers/qvdraw/containers/Group.h"
 #include "servers/qvdraw/core/AttributeSet.h"
 #include "servers/qvdraw/paths/Curve.h"
 
@@ -12,6 +13,12 @@ ClassCreator CreatorOf(REFCLSID clsid)
         return &CreateInstance<CAttributeSet>;
     if (clsid == CLSID_Curve)
         return &CreateInstance<CCurve>;
+    if (clsid == CLSID_Group)
+        return &CreateInstance<CGroup>;
+    if (clsid == CLSID_SimpleText)
+        return &CreateInstance<CSimpleText>;
+    if (clsid == CLSID_DrawingDocument)
+        return &CreateInstance<CDrawingDocument>;
     if (clsid == CLSID_AutoShape)
         return &CreateInstance<CAutoShape>;
     return nullptr;
