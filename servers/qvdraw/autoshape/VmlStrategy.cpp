@@ -307,8 +307,13 @@ private:
         rq.reference = rq.frame;
         rq.tape = tape;
         PointArray* held = nullptr;
+        // Handle and site positions are relative to the frame's corner.
+        const double ox = rq.frame.x0, oy = rq.frame.y0;
         if (moved) {
-            held = new qvo::arg::imp_arr::IMP_simple<PointArray>(moved->begin(), moved->end());
+            std::vector<TDPoint<double>> local;
+            for (const TDPoint<double>& p : *moved)
+                local.push_back({p.x - ox, p.y - oy});
+            held = new qvo::arg::imp_arr::IMP_simple<PointArray>(local.begin(), local.end());
             held->add_ref();
             rq.handles = held;
         }
@@ -316,11 +321,15 @@ private:
         m_handles.clear();
         m_sites.clear();
         if (rq.handles)
-            for (UINT32 i = 0; i < rq.handles->count(); ++i)
-                m_handles.push_back(rq.handles->at(i));
+            for (UINT32 i = 0; i < rq.handles->count(); ++i) {
+                const TDPoint<double> p = rq.handles->at(i);
+                m_handles.push_back({p.x + ox, p.y + oy});
+            }
         if (rq.sites)
-            for (UINT32 i = 0; i < rq.sites->count(); ++i)
-                m_sites.push_back(rq.sites->at(i));
+            for (UINT32 i = 0; i < rq.sites->count(); ++i) {
+                const TDPoint<double> p = rq.sites->at(i);
+                m_sites.push_back({p.x + ox, p.y + oy});
+            }
         if (rq.handles != held)
             delete rq.handles;
         if (held)

@@ -1,6 +1,7 @@
 #include "servers/qvdraw/module/ServerClasses.h"
 
 #include "servers/qvdraw/autoshape/AutoShape.h"
+#include "servers/qvdraw/connectors/Connector.h"
 #include "servers/qvdraw/containers/Group.h"
 #include "servers/qvdraw/core/AttributeSet.h"
 #include "servers/qvdraw/paths/Curve.h"
@@ -19,6 +20,8 @@ ClassCreator CreatorOf(REFCLSID clsid)
         return &CreateInstance<CSimpleText>;
     if (clsid == CLSID_DrawingDocument)
         return &CreateInstance<CDrawingDocument>;
+    if (clsid == CLSID_Connector)
+        return &CreateInstance<CConnector>;
     if (clsid == CLSID_AutoShape)
         return &CreateInstance<CAutoShape>;
     return nullptr;
