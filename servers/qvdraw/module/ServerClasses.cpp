@@ -5,6 +5,7 @@
 #include "servers/qvdraw/containers/Group.h"
 #include "servers/qvdraw/core/AttributeSet.h"
 #include "servers/qvdraw/paths/Curve.h"
+#include "servers/qvdraw/textart/TextArt.h"
 
 namespace qvdraw {
 
@@ -22,6 +23,8 @@ ClassCreator CreatorOf(REFCLSID clsid)
         return &CreateInstance<CDrawingDocument>;
     if (clsid == CLSID_Connector)
         return &CreateInstance<CConnector>;
+    if (clsid == CLSID_TextArt)
+        return &CreateInstance<C_text_art>;
     if (clsid == CLSID_AutoShape)
         return &CreateInstance<CAutoShape>;
     return nullptr;
