@@ -1,6 +1,7 @@
 #include "servers/qvdraw/autoshape/AutoShape.h"
 
 #include "platform/com/ObjBase.h"
+#include "servers/qvdraw/core/EnumSiteConnections.h"
 
 #include <cmath>
 
@@ -360,12 +361,9 @@ STDMETHODIMP CAutoShape::Disconnect(DWORD dwCookie)
     return S_OK;
 }
 
-// FIXME: the site-connection enumerator is not built yet.
-STDMETHODIMP CAutoShape::EnumConnections(LONG, IEnumSiteConnections** ppEnum)
+STDMETHODIMP CAutoShape::EnumConnections(LONG SiteId, IEnumSiteConnections** ppEnum)
 {
-    if (ppEnum)
-        *ppEnum = nullptr;
-    return E_NOTIMPL;
+    return NewSiteEnumerator(SiteId, &m_connections, static_cast<IDrawing*>(this), ppEnum);
 }
 
 STDMETHODIMP CAutoShape::InterfaceSupportsErrorInfo(REFIID riid)

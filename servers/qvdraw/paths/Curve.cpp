@@ -1,6 +1,7 @@
 #include "servers/qvdraw/paths/Curve.h"
 
 #include "platform/com/ObjBase.h"
+#include "servers/qvdraw/core/EnumSiteConnections.h"
 #include "servers/qvdraw/autoshape/ShapePart.h"
 #include "servers/qvdraw/paths/MsoGeometry.h"
 
@@ -766,11 +767,9 @@ STDMETHODIMP CCurve::Disconnect(DWORD dwCookie)
     return S_OK;
 }
 
-STDMETHODIMP CCurve::EnumConnections(LONG, IEnumSiteConnections** ppEnum)
+STDMETHODIMP CCurve::EnumConnections(LONG SiteId, IEnumSiteConnections** ppEnum)
 {
-    if (ppEnum)
-        *ppEnum = nullptr;
-    return E_NOTIMPL;
+    return NewSiteEnumerator(SiteId, &m_connections, static_cast<IDrawing*>(this), ppEnum);
 }
 
 // ---- subpath objects ----

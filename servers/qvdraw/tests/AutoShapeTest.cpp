@@ -406,3 +406,34 @@ TEST_F(AutoShapes, HitsItsOutlineAndInterior)
         EXPECT_EQ(hit, expected);
     }
 }
+
+TEST_F(AutoShapes, EnumeratesTheConnectionsOfASite)
+{
+    Ref<IDrawing> shape;
+    ASSERT_EQ(Create(CLSID_AutoShape, &shape), S_OK);
+    Ref<IConnectionSites> sites;
+    ASSERT_EQ(shape.As(&sites.p), S_OK);
+    Advise a, b, c;
+    DWORD k = 0;
+    sites->Connect(2, &a, &k);
+    sites->Connect(5, &b, &k);
+    sites->Connect(2, &c, &k);
+    Ref<IEnumSiteConnections> e;
+    ASSERT_EQ(sites->EnumConnections(2, &e), S_OK);
+    IConnectionAdvise* got[3] = {};
+    ULONG n = 0;
+    EXPECT_EQ(e->Next(3, got, &n), S_FALSE);
+    EXPECT_EQ(n, 2u);
+    EXPECT_EQ(got[0], &a);
+    EXPECT_EQ(got[1], &c);
+    EXPECT_EQ(e->Next(1, got, &n), S_FALSE);
+    e->Reset();
+    EXPECT_EQ(e->Next(1, got, &n), S_OK);
+    EXPECT_EQ(e->Next(1, got, &n), S_OK);
+    EXPECT_EQ(e->Next(1, got, &n), S_FALSE);
+    Ref<IEnumSiteConnections> all;
+    ASSERT_EQ(sites->EnumConnections(-1, &all), S_OK);
+    EXPECT_EQ(all->Next(3, got, &n), S_OK);
+    EXPECT_EQ(got[1], &b);
+    EXPECT_EQ(all->Clone(nullptr), E_NOTIMPL);
+}
