@@ -617,6 +617,8 @@ std::unique_ptr<CAutoShapeStrategy> CreateStrategy(LONG shapeType)
 {
     if (auto s = CreateHandCoded(shapeType))
         return s;
+    if (auto s = CreateFrustum(shapeType))
+        return s;
     if (auto s = CreateDefinitionStrategy(shapeType))
         return s;
     // Without the preset definitions (a module that cannot read them) type 1 is drawn by hand.

@@ -91,6 +91,8 @@ protected:
 std::unique_ptr<CAutoShapeStrategy> CreateStrategy(LONG shapeType);
 // The hand-coded kind of a type, or null.
 std::unique_ptr<CAutoShapeStrategy> CreateHandCoded(LONG shapeType);
+// The frustum of types 205 to 208, or null.
+std::unique_ptr<CAutoShapeStrategy> CreateFrustum(LONG shapeType);
 // The kind a new auto shape holds.
 std::unique_ptr<CAutoShapeStrategy> CreateRectStrategy();
 

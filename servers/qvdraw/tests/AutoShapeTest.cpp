@@ -437,3 +437,39 @@ TEST_F(AutoShapes, EnumeratesTheConnectionsOfASite)
     EXPECT_EQ(got[1], &b);
     EXPECT_EQ(all->Clone(nullptr), E_NOTIMPL);
 }
+
+TEST_F(AutoShapes, FrustumFacesAndScales)
+{
+    Ref<IDrawing> box;
+    ASSERT_EQ(Create(CLSID_AutoShape, &box), S_OK);
+    box->put_ShapeType(207);
+    _tagAARect_i b{0, 0, 100, 50};
+    box->SetBox(&b);
+    EXPECT_EQ(Outline(box), (std::vector<std::string>{"M 80,50", "L 100,30 1", "L 100,-20 1", "L 80,0 1", "L 80,50 1",
+                                                      "Z", "M 0,0", "L 80,0 1", "L 100,-20 1", "L 20,-20 1",
+                                                      "L 0,0 1", "Z", "M 0,0", "L 0,50 1", "L 80,50 1", "L 80,0 1",
+                                                      "L 0,0 1", "Z"}));
+    Ref<IAttributeSet> own;
+    box->GetAttributes(&own);
+    own->SetAttribute(327, 10800);
+    own->SetAttribute(329, 1);
+    box->DoAttributeSet(1, nullptr);
+    Ref<IAttributeSet> out;
+    box->DoAttributeSet(2, &out);
+    LONG_PTR v = 0;
+    out->GetAttribute1(327, &v);
+    EXPECT_EQ(v, 10800);
+    out->GetAttribute1(329, &v);
+    EXPECT_EQ(v, 1);
+    EXPECT_EQ(Outline(box).size(), 12u); // the top face is hidden
+
+    Ref<IDrawing> cylinder;
+    ASSERT_EQ(Create(CLSID_AutoShape, &cylinder), S_OK);
+    cylinder->put_ShapeType(205);
+    cylinder->SetBox(&b);
+    const std::vector<std::string> round = Outline(cylinder);
+    int cubics = 0;
+    for (const std::string& c : round)
+        cubics += c[0] == 'C';
+    EXPECT_EQ(cubics, 5 + 5 + 4); // two half arcs of five pieces each, the top ellipse of four
+}
