@@ -1,9 +1,11 @@
 #include "servers/qvdraw/autoshape/AutoShape.h"
 
 #include "platform/com/ObjBase.h"
+#include "servers/qvdraw/autoshape/CustomGeometry.h"
 #include "servers/qvdraw/core/EnumSiteConnections.h"
 
 #include <cmath>
+#include <new>
 
 namespace qvdraw {
 
@@ -43,6 +45,15 @@ HRESULT CAutoShape::InternalQueryInterface(REFIID iid, void** pp)
         return Answer<I_attributes_management>(this, pp);
     if (iid == qvcom::uuid_of<IDrawingCtrls>())
         return Answer<IDrawingCtrls>(this, pp);
+    if (iid == qvcom::uuid_of<IDrawingsLibraryE>())
+        return Answer<IDrawingsLibraryE>(this, pp);
+    if (iid == qvcom::uuid_of<ICustomGeometry>() && m_geometry) {
+        // The aggregate hands out its interface with a reference; the frame adds one more.
+        HRESULT hr = m_geometry->QueryInterface(iid, pp);
+        if (SUCCEEDED(hr))
+            static_cast<IUnknown*>(*pp)->Release();
+        return hr;
+    }
     return E_NOINTERFACE;
 }
 
@@ -55,6 +66,12 @@ HRESULT CAutoShape::FinalConstruct()
     m_type = -1;
     m_strategy = CreateRectStrategy();
     m_strategy->SetOwner(this);
+    auto* geometry = new (std::nothrow) AggObject<CCustomGeometryImpl>(static_cast<IDrawing*>(this));
+    if (!geometry)
+        return E_OUTOFMEMORY;
+    m_geometry = geometry->InnerUnknown();
+    m_geometry->AddRef();
+    geometry->SetOwner(this);
     return S_OK;
 }
 
@@ -65,6 +82,9 @@ void CAutoShape::FinalRelease()
     m_sink = nullptr;
     DropConnections();
     m_strategy.reset();
+    if (m_geometry)
+        m_geometry->Release();
+    m_geometry = nullptr;
     DrawingImpl::FinalRelease();
 }
 
@@ -78,6 +98,19 @@ void CAutoShape::Install(std::unique_ptr<CAutoShapeStrategy> strategy)
 }
 
 void CAutoShape::SetStrategy(std::unique_ptr<CAutoShapeStrategy> strategy) { Install(std::move(strategy)); }
+
+void CAutoShape::SetCustomStrategy(std::unique_ptr<CAutoShapeStrategy> strategy)
+{
+    Install(std::move(strategy));
+    m_type = 100;
+}
+
+STDMETHODIMP CAutoShape::comeon(IUnknown** ppUnk)
+{
+    if (!ppUnk)
+        return E_INVALIDARG;
+    return CreateInstance<CDgsLibX>(nullptr, IID_IUnknown, reinterpret_cast<void**>(ppUnk));
+}
 
 STDMETHODIMP CAutoShape::Draw(IGraphics* g)
 {

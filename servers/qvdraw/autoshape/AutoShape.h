@@ -12,6 +12,7 @@ class CAutoShape : public DrawingImpl,
                    public IConnectionSites,
                    public ISupportErrorInfo,
                    public IDrawingCtrls,
+                   public IDrawingsLibraryE,
                    public CAutoShapeStrategyOwner {
 public:
     virtual ~CAutoShape();
@@ -50,6 +51,7 @@ public:
     STDMETHOD(GetCtrlCount)(LONG* pCount) override;
     STDMETHOD(GetCtrlPos)(LONG index, LONG, double* x, double* y) override;
     STDMETHOD(SetCtrlPos)(LONG index, LONG, double x, double y) override;
+    STDMETHOD(comeon)(IUnknown** ppUnk) override;
 
     IAttributeSet* GetShapeAttributes() override { return m_attributes; }
     _tagMatrix_i GetShapeTransform() override { return m_m; }
@@ -66,6 +68,8 @@ public:
     CAutoShapeStrategy& Strategy() { return *m_strategy; }
     // Used by the custom geometry: the shape type stays.
     void SetStrategy(std::unique_ptr<CAutoShapeStrategy> strategy);
+    // The custom geometry's strategy; the shape type becomes 100.
+    void SetCustomStrategy(std::unique_ptr<CAutoShapeStrategy> strategy);
 
 protected:
     _tagPoint_i SitePosition(LONG site) override { return m_strategy->GetSite(site); }
@@ -77,6 +81,7 @@ private:
     _tagAARect_i m_box{0, 0, 0.9f, 0.9f};
     LONG m_type = -1;
     std::unique_ptr<CAutoShapeStrategy> m_strategy;
+    IUnknown* m_geometry = nullptr; // the aggregated custom geometry's inner unknown
 };
 
 } // namespace qvdraw

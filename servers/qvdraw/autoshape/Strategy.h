@@ -4,9 +4,15 @@
 
 #include "servers/qvdraw/autoshape/ShapePart.h"
 
+#include "libs/qvo/core/TPtr.h"
+
 #include <memory>
 
 struct IGraphics;
+
+namespace qvo::shp {
+class I_ideal;
+}
 
 namespace qvdraw {
 
@@ -93,6 +99,8 @@ std::unique_ptr<CAutoShapeStrategy> CreateStrategy(LONG shapeType);
 std::unique_ptr<CAutoShapeStrategy> CreateHandCoded(LONG shapeType);
 // The frustum of types 205 to 208, or null.
 std::unique_ptr<CAutoShapeStrategy> CreateFrustum(LONG shapeType);
+// The definition-driven strategy over a definition of the older engine, or null without one.
+std::unique_ptr<CAutoShapeStrategy> CreateLegacyStrategy(qvo::TPtr<qvo::shp::I_ideal> definition);
 // The kind a new auto shape holds.
 std::unique_ptr<CAutoShapeStrategy> CreateRectStrategy();
 

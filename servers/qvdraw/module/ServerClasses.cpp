@@ -1,6 +1,7 @@
 #include "servers/qvdraw/module/ServerClasses.h"
 
 #include "servers/qvdraw/autoshape/AutoShape.h"
+#include "servers/qvdraw/autoshape/CustomGeometry.h"
 #include "servers/qvdraw/connectors/Connector.h"
 #include "servers/qvdraw/containers/Group.h"
 #include "servers/qvdraw/core/AttributeSet.h"
@@ -25,6 +26,8 @@ ClassCreator CreatorOf(REFCLSID clsid)
         return &CreateInstance<CConnector>;
     if (clsid == CLSID_TextArt)
         return &CreateInstance<C_text_art>;
+    if (clsid == CLSID_DrawingsLibraryX)
+        return &CreateInstance<CDgsLibX>;
     if (clsid == CLSID_AutoShape)
         return &CreateInstance<CAutoShape>;
     return nullptr;
