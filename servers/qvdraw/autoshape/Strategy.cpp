@@ -581,6 +581,73 @@ public:
     }
 };
 
+class CASBlockArc : public CAutoShapeStrategy {
+public:
+    CASBlockArc()
+    {
+        m_adjust[0] = -3.1415927f;
+        m_adjust[1] = 0.25f;
+        m_adjustCount = 2;
+        m_handleCount = 1;
+    }
+    void BuildGeometry(const _tagAARect_i* box) override
+    {
+        Box b(PrepareBox(box));
+        const float A = m_adjust[0] * (180.0f / 3.1415927f);
+        const float E = A >= 0 ? 180 - A : -180 - A;
+        qvo::shapes::fpoint outer[13], inner[13];
+        const INT32 n = qvo::shapes::arc_bezier_points(outer, qvo::shapes::frect{b.L, b.T, b.R, b.B}, A, E);
+        const float c = (1 - 2 * m_adjust[1]) * 0.5f;
+        const qvo::shapes::frect in{b.L * (1 - c) + b.R * c, b.T * (1 - c) + b.B * c, b.R * (1 - c) + b.L * c,
+                                    b.B * (1 - c) + b.T * c};
+        const INT32 m = qvo::shapes::arc_bezier_points(inner, in, A, E);
+        ClearParts();
+        SASPart* part = NewPart(0, 1, 1);
+        auto* s = new SSubpath(outer[0].x, outer[0].y);
+        for (INT32 i = 0; i < n; ++i)
+            s->CubicTo(outer[3 * i + 3].x, outer[3 * i + 3].y, outer[3 * i + 1].x, outer[3 * i + 1].y,
+                       outer[3 * i + 2].x, outer[3 * i + 2].y);
+        s->LineTo(inner[3 * m].x, inner[3 * m].y);
+        for (INT32 j = m - 1; j >= 0; --j)
+            s->CubicTo(inner[3 * j].x, inner[3 * j].y, inner[3 * j + 2].x, inner[3 * j + 2].y, inner[3 * j + 1].x,
+                       inner[3 * j + 1].y);
+        s->LineTo(outer[0].x, outer[0].y);
+        s->Close();
+        part->subpaths.push_back(s);
+        m_parts.push_back(part);
+    }
+    _tagPoint_i GetHandleLocal(LONG) override
+    {
+        Box b(m_box);
+        const float t = m_adjust[0], r = m_adjust[1];
+        return {b.cx + std::cos(t) * r * b.w, b.cy + std::sin(t) * r * b.h};
+    }
+    void SetHandleLocal(_tagPoint_i p, LONG) override
+    {
+        Box b(m_box);
+        const float dx = p.x - b.cx, dy = b.h != 0 ? (p.y - b.cy) * b.w / b.h : 0;
+        m_adjust[0] = std::atan2(dy, dx);
+        m_adjust[1] = std::clamp(b.w != 0 ? std::sqrt(dx * dx + dy * dy) / std::fabs(b.w) : 0.0f, 0.0f, 0.5f);
+    }
+    // Adjust value 0 crosses as 16.16 degrees in (-180, 180].
+    LONG GetAdjustInt(LONG index) override
+    {
+        if (index != 0)
+            return CAutoShapeStrategy::GetAdjustInt(index);
+        float deg = m_adjust[0] * (180.0f / 3.1415927f);
+        if (deg > 180)
+            deg -= 360;
+        return qvo::shapes::float_to_fixed(deg);
+    }
+    LONG SetAdjustInt(LONG index, LONG value) override
+    {
+        if (index != 0)
+            return CAutoShapeStrategy::SetAdjustInt(index, value);
+        m_adjust[0] = qvo::shapes::fixed_to_float(value) * (3.1415927f / 180.0f);
+        return GetAdjustInt(0);
+    }
+};
+
 } // namespace
 
 std::unique_ptr<CAutoShapeStrategy> CreateRectStrategy() { return std::make_unique<CASRect>(); }
@@ -602,6 +669,8 @@ std::unique_ptr<CAutoShapeStrategy> CreateHandCoded(LONG type)
         return std::make_unique<CASPentagon>();
     case 84:
         return std::make_unique<CASBevel>();
+    case 95:
+        return std::make_unique<CASBlockArc>();
     case 185:
         return std::make_unique<CASDoubleBracket>();
     default:

@@ -473,3 +473,23 @@ TEST_F(AutoShapes, FrustumFacesAndScales)
         cubics += c[0] == 'C';
     EXPECT_EQ(cubics, 5 + 5 + 4); // two half arcs of five pieces each, the top ellipse of four
 }
+
+TEST_F(AutoShapes, BlockArcAdjustForms)
+{
+    Ref<IDrawing> arc;
+    ASSERT_EQ(Create(CLSID_AutoShape, &arc), S_OK);
+    arc->put_ShapeType(95);
+    _tagAARect_i box{0, 0, 100, 100};
+    arc->SetBox(&box);
+    Ref<IAttributeSet> out;
+    arc->DoAttributeSet(2, &out);
+    LONG_PTR v = 0;
+    out->GetAttribute1(327, &v);
+    EXPECT_EQ(v, -11796480); // -180 degrees in 16.16
+    out->GetAttribute1(328, &v);
+    EXPECT_EQ(v, 5400);
+    const std::vector<std::string> outline = Outline(arc);
+    ASSERT_FALSE(outline.empty());
+    EXPECT_EQ(outline.front(), "M 0,50"); // the upper half ring starts on the left
+    EXPECT_EQ(outline.back(), "Z");
+}
