@@ -648,6 +648,317 @@ public:
     }
 };
 
+class CASDoubleBrace : public CAutoShapeStrategy {
+public:
+    CASDoubleBrace()
+    {
+        m_adjust[0] = 0.083f;
+        m_adjustCount = 1;
+        m_handleCount = 1;
+    }
+    void BuildGeometry(const _tagAARect_i* box) override
+    {
+        Box b(PrepareBox(box));
+        const float d = m_adjust[0] * b.w * b.Q(), ym = (b.T + b.B) / 2, k = kKappa;
+        struct Seg {
+            bool cubic;
+            float c1x, c1y, c2x, c2y, x, y;
+        };
+        const float sx = b.L + 2 * d, sy = b.T;
+        const std::vector<Seg> left = {
+            {true, b.L + 2 * d - k * d, b.T, b.L + d, b.T + d - k * d, b.L + d, b.T + d},
+            {false, 0, 0, 0, 0, b.L + d, ym - d},
+            {true, b.L + d, ym - d + k * d, b.L + k * d, ym, b.L, ym},
+            {true, b.L + k * d, ym, b.L + d, ym + d - k * d, b.L + d, ym + d},
+            {false, 0, 0, 0, 0, b.L + d, b.B - d},
+            {true, b.L + d, b.B - d + k * d, b.L + 2 * d - k * d, b.B, b.L + 2 * d, b.B},
+        };
+        const float mx = 2 * b.cx;
+        auto addLeft = [&](SSubpath* s) {
+            for (const Seg& g : left)
+                g.cubic ? s->CubicTo(g.x, g.y, g.c1x, g.c1y, g.c2x, g.c2y) : s->LineTo(g.x, g.y);
+        };
+        auto addRight = [&](SSubpath* s) {
+            for (size_t i = left.size(); i-- > 0;) {
+                const Seg& g = left[i];
+                const float ex = i == 0 ? sx : left[i - 1].x, ey = i == 0 ? sy : left[i - 1].y;
+                if (g.cubic)
+                    s->CubicTo(mx - ex, ey, mx - g.c2x, g.c2y, mx - g.c1x, g.c1y);
+                else
+                    s->LineTo(mx - ex, ey);
+            }
+        };
+        ClearParts();
+        SASPart* fill = NewPart(0, 1, 0);
+        auto* f = new SSubpath(sx, sy);
+        addLeft(f);
+        f->LineTo(mx - sx, b.B, 0);
+        addRight(f);
+        f->LineTo(sx, sy, 0);
+        f->Close();
+        fill->subpaths.push_back(f);
+        m_parts.push_back(fill);
+        SASPart* l = NewPart(0, 0, 1);
+        auto* ls = new SSubpath(sx, sy);
+        addLeft(ls);
+        l->subpaths.push_back(ls);
+        m_parts.push_back(l);
+        SASPart* r = NewPart(0, 0, 1);
+        auto* rs = new SSubpath(mx - sx, b.B);
+        addRight(rs);
+        r->subpaths.push_back(rs);
+        m_parts.push_back(r);
+    }
+    _tagPoint_i GetHandleLocal(LONG) override
+    {
+        Box b(m_box);
+        return {b.L + 2 * m_adjust[0] * b.w * b.Q(), b.T};
+    }
+    void SetHandleLocal(_tagPoint_i p, LONG) override
+    {
+        Box b(m_box);
+        const float span = b.w * b.Q();
+        m_adjust[0] = std::clamp(span != 0 ? (p.x - b.L) / span : 0.0f, 0.0f, 0.5f) / 2;
+    }
+};
+
+float FixedDegrees(float deg)
+{
+    if (deg > 180)
+        deg -= 360;
+    return float(qvo::shapes::float_to_fixed(deg));
+}
+
+class CASArc : public CAutoShapeStrategy {
+public:
+    CASArc()
+    {
+        m_adjust[0] = 0.95f;
+        m_adjust[1] = 0.85f;
+        m_adjust[2] = 21600;
+        m_adjustCount = 3;
+        m_handleCount = 2;
+    }
+    void BuildGeometry(const _tagAARect_i* box) override
+    {
+        Box b(PrepareBox(box));
+        Fitted f = Fit(b);
+        ClearParts();
+        SASPart* part = NewPart(0, 1, 1);
+        auto* s = new SSubpath(f.p[0].x, f.p[0].y);
+        for (INT32 i = 0; i < f.n; ++i)
+            s->CubicTo(f.p[3 * i + 3].x, f.p[3 * i + 3].y, f.p[3 * i + 1].x, f.p[3 * i + 1].y, f.p[3 * i + 2].x,
+                       f.p[3 * i + 2].y);
+        part->subpaths.push_back(s);
+        m_parts.push_back(part);
+    }
+    _tagPoint_i GetHandleLocal(LONG k) override
+    {
+        Box b(m_box);
+        Fitted f = Fit(b);
+        if (k == 0)
+            return {f.p[0].x, f.p[0].y};
+        if (k == 1)
+            return {f.p[3 * f.n].x, f.p[3 * f.n].y};
+        return {b.L, b.T};
+    }
+    void SetHandleLocal(_tagPoint_i p, LONG k) override
+    {
+        Box b(m_box);
+        Fitted f = Fit(b);
+        qvo::shapes::fpoint c0{0, 0}, c1{1, 1};
+        qvo::shapes::matrix_transform_point(c0, f.F);
+        qvo::shapes::matrix_transform_point(c1, f.F);
+        const float fw = c1.x - c0.x, fh = c1.y - c0.y;
+        if ((k == 0 || k == 1) && fh != 0) {
+            p.y = f.C.y + (p.y - f.C.y) * fw / fh;
+            float angle = std::atan2(p.y - f.C.y, p.x - f.C.x);
+            if (angle < 0)
+                angle += 2 * 3.1415927f;
+            m_adjust[k] = angle / (2 * 3.1415927f);
+        }
+        qvo::shapes::fpoint pts[13];
+        const INT32 n = Arc(pts);
+        qvo::shapes::frect r{f.C.x, f.C.y, f.C.x, f.C.y};
+        for (INT32 i = 0; i <= 3 * n; ++i) {
+            qvo::shapes::matrix_transform_point(pts[i], f.F);
+            qvo::shapes::bbox_add_point(r, pts[i]);
+        }
+        m_box = {r.x0, r.y0, r.x1, r.y1};
+        BuildGeometry(&m_box);
+    }
+    LONG GetAdjustInt(LONG index) override
+    {
+        if (index == 2)
+            return LONG(std::trunc(m_adjust[2]));
+        if (index == 0 || index == 1)
+            return LONG(FixedDegrees(m_adjust[index] * 360));
+        return CAutoShapeStrategy::GetAdjustInt(index);
+    }
+    LONG SetAdjustInt(LONG index, LONG v) override
+    {
+        if (index == 2) {
+            m_adjust[2] = float(v);
+            return GetAdjustInt(2);
+        }
+        if (index == 0 || index == 1) {
+            float deg = qvo::shapes::fixed_to_float(v);
+            if (deg < 0)
+                deg += 360;
+            m_adjust[index] = deg / 360;
+            return GetAdjustInt(index);
+        }
+        return CAutoShapeStrategy::SetAdjustInt(index, v);
+    }
+
+private:
+    struct Fitted {
+        qvo::shapes::fpoint p[13];
+        INT32 n;
+        _tagMatrix_i F;
+        qvo::shapes::fpoint C;
+    };
+    INT32 Arc(qvo::shapes::fpoint out[13]) const
+    {
+        const float s = (m_adjust[0] * 2 * 3.1415927f) * (180.0f / 3.1415927f);
+        const float e = (m_adjust[1] * 2 * 3.1415927f) * (180.0f / 3.1415927f);
+        return qvo::shapes::arc_bezier_points(out, qvo::shapes::frect{0, 0, 1, 1}, s, e);
+    }
+    Fitted Fit(const Box& b) const
+    {
+        Fitted f{};
+        f.n = Arc(f.p);
+        qvo::shapes::frect r{0.5f, 0.5f, 0.5f, 0.5f};
+        for (INT32 i = 0; i <= 3 * f.n; ++i)
+            qvo::shapes::bbox_add_point(r, f.p[i]);
+        const float bw = r.x1 - r.x0, bh = r.y1 - r.y0;
+        _tagMatrix_i S;
+        qvo::shapes::matrix_scaling(S, bw != 0 ? b.w / bw : 1, bh != 0 ? b.h / bh : 1);
+        qvo::shapes::fpoint corner{r.x0, r.y0};
+        qvo::shapes::matrix_transform_point(corner, S);
+        _tagMatrix_i T;
+        qvo::shapes::matrix_translation(T, b.L - corner.x, b.T - corner.y);
+        qvo::shapes::matrix_multiply(S, T, f.F);
+        for (INT32 i = 0; i <= 3 * f.n; ++i)
+            qvo::shapes::matrix_transform_point(f.p[i], f.F);
+        f.C = {0.5f, 0.5f};
+        qvo::shapes::matrix_transform_point(f.C, f.F);
+        return f;
+    }
+};
+
+class CASCircularArrow : public CAutoShapeStrategy {
+public:
+    CASCircularArrow()
+    {
+        m_adjust[0] = 3.14f;
+        m_adjust[1] = 0;
+        m_adjust[2] = 0.25f;
+        m_adjustCount = 3;
+        m_handleCount = 2;
+    }
+    void BuildGeometry(const _tagAARect_i* box) override
+    {
+        Box b(PrepareBox(box));
+        const float s = m_adjust[0] * 180.0f / 3.1415927f, e = m_adjust[1] * 180.0f / 3.1415927f;
+        const float th = e * 3.1415927f / 180.0f;
+        const qvo::shapes::frect full{b.L, b.T, b.R, b.B};
+        qvo::shapes::fpoint outer[13], inner[13];
+        const INT32 m = qvo::shapes::arc_bezier_points(outer, full, s, e);
+        const qvo::shapes::frect in = Scaled(b, 2 * m_adjust[2]);
+        const INT32 j = qvo::shapes::arc_bezier_points(inner, in, s, e);
+        auto at = [&](const qvo::shapes::frect& r, float t) {
+            return qvo::shapes::fpoint{(r.x0 + r.x1) / 2 + (r.x1 - r.x0) / 2 * std::cos(t),
+                                       (r.y0 + r.y1) / 2 + (r.y1 - r.y0) / 2 * std::sin(t)};
+        };
+        const qvo::shapes::fpoint PA = at(Scaled(b, 2 * m_adjust[2] - 0.25f), th);
+        const qvo::shapes::fpoint PB = at(Scaled(b, 1.25f), th);
+        const qvo::shapes::frect mid = Scaled(b, (2 * m_adjust[2] + 1) / 2);
+        const qvo::shapes::fpoint PM = at(mid, th);
+        const float tx = -(mid.x1 - mid.x0) / 2 * std::sin(th), ty = (mid.y1 - mid.y0) / 2 * std::cos(th);
+        const float tl = std::sqrt(tx * tx + ty * ty);
+        const float half = std::hypot(PB.x - PA.x, PB.y - PA.y) / 2;
+        const qvo::shapes::fpoint PT{PM.x + (tl != 0 ? half * tx / tl : 0), PM.y + (tl != 0 ? half * ty / tl : 0)};
+        ClearParts();
+        SASPart* part = NewPart(0, 1, 1);
+        auto* sp = new SSubpath(outer[0].x, outer[0].y);
+        for (INT32 i = 0; i < m; ++i)
+            sp->CubicTo(outer[3 * i + 3].x, outer[3 * i + 3].y, outer[3 * i + 1].x, outer[3 * i + 1].y,
+                        outer[3 * i + 2].x, outer[3 * i + 2].y);
+        for (const auto& q : {PB, PT, PA, inner[3 * j]})
+            sp->LineTo(q.x, q.y);
+        for (INT32 i = j - 1; i >= 0; --i)
+            sp->CubicTo(inner[3 * i].x, inner[3 * i].y, inner[3 * i + 2].x, inner[3 * i + 2].y, inner[3 * i + 1].x,
+                        inner[3 * i + 1].y);
+        sp->LineTo(outer[0].x, outer[0].y);
+        sp->Close();
+        part->subpaths.push_back(sp);
+        m_parts.push_back(part);
+        float sweep = e - s;
+        if (sweep < 0)
+            sweep += 360;
+        const float midAngle = (s + sweep / 2) * 3.1415927f / 180.0f;
+        const qvo::shapes::fpoint s4 = at(full, midAngle), s5 = at(in, midAngle);
+        m_sites[0] = {PB.x, PB.y};
+        m_sites[1] = {PA.x, PA.y};
+        m_sites[2] = {PT.x, PT.y};
+        m_sites[3] = {(outer[0].x + inner[0].x) / 2, (outer[0].y + inner[0].y) / 2};
+        m_sites[4] = {s4.x, s4.y};
+        m_sites[5] = {s5.x, s5.y};
+        m_sites[6] = {b.cx, b.cy};
+    }
+    LONG GetSiteCount() override { return 7; }
+    _tagPoint_i GetSiteLocal(LONG i) override { return m_sites[std::clamp<LONG>(i, 0, 6)]; }
+    _tagPoint_i GetHandleLocal(LONG k) override
+    {
+        Box b(m_box);
+        const float r = k == 0 ? 0.5f : m_adjust[2];
+        const float a = m_adjust[k == 0 ? 0 : 1];
+        return {b.cx + std::cos(a) * r * b.w, b.cy + std::sin(a) * r * b.h};
+    }
+    void SetHandleLocal(_tagPoint_i p, LONG k) override
+    {
+        Box b(m_box);
+        if (b.h != 0)
+            p.y = b.cy + (p.y - b.cy) * b.w / b.h;
+        const float dx = p.x - b.cx, dy = p.y - b.cy, angle = std::atan2(dy, dx);
+        if (k == 0) {
+            m_adjust[0] = angle;
+        } else if (k == 1) {
+            m_adjust[1] = angle;
+            m_adjust[2] = std::clamp(b.w != 0 ? std::hypot(dx, dy) / std::fabs(b.w) : 0.0f, 0.0f, 0.5f);
+        }
+    }
+    LONG GetAdjustInt(LONG index) override
+    {
+        if (index == 2)
+            return LONG(std::trunc(m_adjust[2] * 21600));
+        if (index == 0 || index == 1)
+            return LONG(FixedDegrees(m_adjust[index] * 180 / 3.1415927f));
+        return CAutoShapeStrategy::GetAdjustInt(index);
+    }
+    LONG SetAdjustInt(LONG index, LONG v) override
+    {
+        if (index == 2) {
+            m_adjust[2] = float(v) / 21600;
+            return GetAdjustInt(2);
+        }
+        if (index == 0 || index == 1) {
+            m_adjust[index] = 3.1415927f * qvo::shapes::fixed_to_float(v) / 180;
+            return GetAdjustInt(index);
+        }
+        return CAutoShapeStrategy::SetAdjustInt(index, v);
+    }
+
+private:
+    static qvo::shapes::frect Scaled(const Box& b, float f)
+    {
+        const float c = (1 - f) * 0.5f;
+        return {b.L * (1 - c) + b.R * c, b.T * (1 - c) + b.B * c, b.R * (1 - c) + b.L * c, b.B * (1 - c) + b.T * c};
+    }
+    _tagPoint_i m_sites[7] = {};
+};
+
 } // namespace
 
 std::unique_ptr<CAutoShapeStrategy> CreateRectStrategy() { return std::make_unique<CASRect>(); }
@@ -671,6 +982,12 @@ std::unique_ptr<CAutoShapeStrategy> CreateHandCoded(LONG type)
         return std::make_unique<CASBevel>();
     case 95:
         return std::make_unique<CASBlockArc>();
+    case 19:
+        return std::make_unique<CASArc>();
+    case 99:
+        return std::make_unique<CASCircularArrow>();
+    case 186:
+        return std::make_unique<CASDoubleBrace>();
     case 185:
         return std::make_unique<CASDoubleBracket>();
     default:

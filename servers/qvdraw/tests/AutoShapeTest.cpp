@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -492,4 +493,55 @@ TEST_F(AutoShapes, BlockArcAdjustForms)
     ASSERT_FALSE(outline.empty());
     EXPECT_EQ(outline.front(), "M 0,50"); // the upper half ring starts on the left
     EXPECT_EQ(outline.back(), "Z");
+}
+
+TEST_F(AutoShapes, BracesArcsAndCircularArrows)
+{
+    Ref<IDrawing> brace;
+    ASSERT_EQ(Create(CLSID_AutoShape, &brace), S_OK);
+    brace->put_ShapeType(186);
+    _tagAARect_i box{0, 0, 100, 50};
+    brace->SetBox(&box);
+    const std::vector<std::string> b = Outline(brace);
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(b[0], "M 8.3,0");
+    EXPECT_NE(std::find(b.begin(), b.end(), "C 0,25 1"), b.end()); // the left tip
+    EXPECT_NE(std::find(b.begin(), b.end(), "C 100,25 1"), b.end()); // the right tip
+
+    Ref<IDrawing> arc;
+    ASSERT_EQ(Create(CLSID_AutoShape, &arc), S_OK);
+    arc->put_ShapeType(19);
+    arc->SetBox(&box);
+    Ref<IAttributeSet> out;
+    arc->DoAttributeSet(2, &out);
+    LONG_PTR v = 0;
+    out->GetAttribute1(327, &v);
+    EXPECT_EQ(v, -1179648);
+    out->GetAttribute1(329, &v);
+    EXPECT_EQ(v, 21600);
+    int cubics = 0;
+    for (const std::string& c : Outline(arc))
+        cubics += c[0] == 'C';
+    EXPECT_EQ(cubics, 4);
+    Ref<IDrawingCtrls> ctrls;
+    arc.As(&ctrls.p);
+    double hx = 0, hy = 0;
+    ctrls->GetCtrlPos(1, 0, &hx, &hy);
+    ctrls->SetCtrlPos(1, 0, 50, 50); // the end dragged to the centre's bottom side changes the box
+    _tagAARect_i after{};
+    arc->GetBox(&after);
+    EXPECT_FALSE(after.Xmin == box.Xmin && after.Xmax == box.Xmax && after.Ymin == box.Ymin && after.Ymax == box.Ymax);
+
+    Ref<IDrawing> arrow;
+    ASSERT_EQ(Create(CLSID_AutoShape, &arrow), S_OK);
+    arrow->put_ShapeType(99);
+    arrow->SetBox(&box);
+    Ref<IConnectionSites> sites;
+    arrow.As(&sites.p);
+    LONG n = 0;
+    sites->Count(&n);
+    EXPECT_EQ(n, 7);
+    const std::vector<std::string> a = Outline(arrow);
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(a.back(), "Z");
 }
