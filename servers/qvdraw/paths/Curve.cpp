@@ -3,6 +3,7 @@
 #include "platform/com/ObjBase.h"
 #include "servers/qvdraw/core/EnumSiteConnections.h"
 #include "servers/qvdraw/autoshape/ShapePart.h"
+#include "servers/qvdraw/paths/CurveElements.h"
 #include "servers/qvdraw/paths/MsoGeometry.h"
 
 #include <algorithm>
@@ -74,6 +75,7 @@ void CCurve::FinalRelease()
 {
     DropConnections();
     m_wrappers.clear();
+    m_elements.clear();
     m_path.Clear();
     DrawingImpl::FinalRelease();
 }
@@ -482,19 +484,68 @@ STDMETHODIMP CCurve::get_NodeCount(LONG* lpCount)
     return S_OK;
 }
 
-// FIXME: segment and node objects are not built yet.
-STDMETHODIMP CCurve::get_Segment(LONG, ICurveSegment** ppSeg)
+STDMETHODIMP CCurve::get_Segment(LONG n, ICurveSegment** ppSeg)
 {
-    if (ppSeg)
-        *ppSeg = nullptr;
-    return E_NOTIMPL;
+    if (!ppSeg)
+        return E_INVALIDARG;
+    *ppSeg = nullptr;
+    LONG sp = 0, k = 0;
+    if (!m_path.LocateSegment(n, sp, k))
+        return E_INVALIDARG;
+    return SegmentObject(m_path.subpaths[size_t(sp)], k, ppSeg);
 }
 
-STDMETHODIMP CCurve::get_Node(LONG, INode** ppNode)
+STDMETHODIMP CCurve::get_Node(LONG n, INode** ppNode)
 {
-    if (ppNode)
-        *ppNode = nullptr;
-    return E_NOTIMPL;
+    if (!ppNode)
+        return E_INVALIDARG;
+    *ppNode = nullptr;
+    LONG sp = 0, k = 0;
+    if (!m_path.LocateNode(n, sp, k))
+        return E_INVALIDARG;
+    return NodeObject(m_path.subpaths[size_t(sp)], k, ppNode);
+}
+
+HRESULT CCurve::SegmentObject(SSubpath* subpath, LONG index, ICurveSegment** ppSeg)
+{
+    *ppSeg = nullptr;
+    if (index < 0 || size_t(index) >= subpath->segments.size())
+        return E_INVALIDARG;
+    auto it = m_elements.find({1, subpath->serial, index});
+    if (it != m_elements.end())
+        return it->second->QueryInterface(qvcom::uuid_of<ICurveSegment>(), reinterpret_cast<void**>(ppSeg));
+    ComObject<CSegment>* w = nullptr;
+    HRESULT hr = NewObject<CSegment>(&w);
+    if (FAILED(hr))
+        return hr;
+    w->Bind(this, subpath->serial, index);
+    m_elements[{1, subpath->serial, index}] = static_cast<ICurveSegment2*>(w);
+    hr = w->QueryInterface(qvcom::uuid_of<ICurveSegment>(), reinterpret_cast<void**>(ppSeg));
+    w->Release();
+    return hr;
+}
+
+HRESULT CCurve::NodeObject(SSubpath* subpath, LONG index, INode** ppNode)
+{
+    *ppNode = nullptr;
+    const LONG count = LONG(subpath->segments.size());
+    if (index < 0 || index > count)
+        return E_INVALIDARG;
+    // The start node of a closed subpath is also its last segment's end: one object for both.
+    if (subpath->closed && index == count)
+        index = 0;
+    auto it = m_elements.find({2, subpath->serial, index});
+    if (it != m_elements.end())
+        return it->second->QueryInterface(qvcom::uuid_of<INode>(), reinterpret_cast<void**>(ppNode));
+    ComObject<CNode>* w = nullptr;
+    HRESULT hr = NewObject<CNode>(&w);
+    if (FAILED(hr))
+        return hr;
+    w->Bind(this, subpath->serial, index);
+    m_elements[{2, subpath->serial, index}] = static_cast<INode*>(w);
+    hr = w->QueryInterface(qvcom::uuid_of<INode>(), reinterpret_cast<void**>(ppNode));
+    w->Release();
+    return hr;
 }
 
 // ---- builders ----
@@ -879,18 +930,26 @@ STDMETHODIMP CSubpath::get_NodeCount(LONG* lpCount)
     return S_OK;
 }
 
-STDMETHODIMP CSubpath::get_Segment(LONG, ICurveSegment** ppSeg)
+STDMETHODIMP CSubpath::get_Segment(LONG n, ICurveSegment** ppSeg)
 {
-    if (ppSeg)
-        *ppSeg = nullptr;
-    return E_NOTIMPL;
+    if (!ppSeg)
+        return E_INVALIDARG;
+    *ppSeg = nullptr;
+    SSubpath* s = Live();
+    if (!s)
+        return E_FAIL;
+    return m_curve->SegmentObject(s, n, ppSeg);
 }
 
-STDMETHODIMP CSubpath::get_Node(LONG, INode** ppNode)
+STDMETHODIMP CSubpath::get_Node(LONG n, INode** ppNode)
 {
-    if (ppNode)
-        *ppNode = nullptr;
-    return E_NOTIMPL;
+    if (!ppNode)
+        return E_INVALIDARG;
+    *ppNode = nullptr;
+    SSubpath* s = Live();
+    if (!s)
+        return E_FAIL;
+    return m_curve->NodeObject(s, n, ppNode);
 }
 
 STDMETHODIMP CSubpath::get_StartPos(_tagPoint_i* lpPt)

@@ -4,6 +4,7 @@
 #include "servers/qvdraw/core/DrawingImpl.h"
 
 #include <map>
+#include <tuple>
 
 namespace qvdraw {
 
@@ -101,6 +102,10 @@ public:
     // The live object of subpath `subpath`, or a new one; E_INVALIDARG when there is none.
     HRESULT SubpathObject(SSubpath* subpath, ISubpath** ppSub);
     void Forget(UINT32 serial) { m_wrappers.erase(serial); }
+    // The live object of segment or node `index` of a subpath, or a new one.
+    HRESULT SegmentObject(SSubpath* subpath, LONG index, ICurveSegment** ppSeg);
+    HRESULT NodeObject(SSubpath* subpath, LONG index, INode** ppNode);
+    void ForgetElement(int kind, UINT32 serial, LONG index) { m_elements.erase({kind, serial, index}); }
     // The curve's subpath of that serial, or null once it is gone.
     SSubpath* Find(UINT32 serial) const;
 
@@ -119,6 +124,7 @@ private:
     CPathImpl m_path;
     BYTE m_defaultLinePending = 0;
     std::map<UINT32, CSubpath*> m_wrappers;
+    std::map<std::tuple<int, UINT32, LONG>, IUnknown*> m_elements; // not counted
 };
 
 // The object of one subpath of a curve. It keeps its curve alive and fails once its subpath is

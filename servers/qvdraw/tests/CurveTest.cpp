@@ -305,3 +305,55 @@ TEST_F(Curves, EngineBuildersDrawIntoACurve)
     d->GetBox(&box);
     EXPECT_EQ(box.Xmax, 100);
 }
+
+TEST_F(Curves, SegmentAndNodeObjects)
+{
+    Ref<ICurve2> curve;
+    ASSERT_EQ(Create(CLSID_Curve, &curve), S_OK);
+    _tagPoint_i pts[] = {{0, 0}, {10, 0}, {20, 10}};
+    curve->CreatePolyline(pts, 3, nullptr);
+    Ref<INode> node, again;
+    ASSERT_EQ(curve->get_Node(1, &node), S_OK);
+    ASSERT_EQ(curve->get_Node(1, &again), S_OK);
+    EXPECT_EQ(node.p, again.p);
+    INode* none = nullptr;
+    EXPECT_EQ(curve->get_Node(3, &none), E_INVALIDARG);
+    Ref<INode> start;
+    curve->get_Node(0, &start);
+    ICurveSegment* noSeg = nullptr;
+    EXPECT_EQ(start->get_PrevSegment(&noSeg), S_FALSE);
+    ASSERT_EQ(node->put_Type(2), S_OK);
+    Ref<ICurveSegment> in, out;
+    node->get_PrevSegment(&in);
+    node->get_NextSegment(&out);
+    _tagPoint_i c{};
+    out->get_StartControl(&c);
+    EXPECT_NEAR(c.x, 13.5, 1e-4);
+    EXPECT_NEAR(c.y, 3.5, 1e-4);
+    in->get_EndControl(&c);
+    EXPECT_NEAR(c.x, 10 - 3.5 / std::sqrt(2.0f), 1e-3);
+    EXPECT_NEAR(c.y, -3.5 / std::sqrt(2.0f), 1e-3);
+    ASSERT_EQ(node->put_Type(3), S_OK);
+    in->get_EndControl(&c);
+    EXPECT_NEAR(c.x, 6.5, 1e-4);
+    EXPECT_NEAR(c.y, -3.5, 1e-4);
+    Ref<INode> last;
+    curve->get_Node(2, &last);
+    _tagPoint_i p{1, 1};
+    EXPECT_EQ(last->put_NextControl(&p), S_FALSE);
+
+    Ref<ICurveSegment> seg;
+    curve->get_Segment(0, &seg);
+    LONG kind = 9;
+    seg->get_Type(&kind);
+    EXPECT_EQ(kind, 1);
+    seg->put_Type(0);
+    seg->get_Type(&kind);
+    EXPECT_EQ(kind, 0);
+    LONG index = 0;
+    last->get_Index(&index);
+    EXPECT_EQ(index, 2);
+    curve->Clear();
+    EXPECT_EQ(seg->get_Type(&kind), E_FAIL);
+    EXPECT_EQ(node->get_Pos(&p), E_FAIL);
+}
