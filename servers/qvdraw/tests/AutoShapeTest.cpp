@@ -410,11 +410,11 @@ TEST_F(AutoShapes, HitsItsOutlineAndInterior)
 
 TEST_F(AutoShapes, EnumeratesTheConnectionsOfASite)
 {
+    Advise a, b, c; // outlive the shape, which tells them when it goes
     Ref<IDrawing> shape;
     ASSERT_EQ(Create(CLSID_AutoShape, &shape), S_OK);
     Ref<IConnectionSites> sites;
     ASSERT_EQ(shape.As(&sites.p), S_OK);
-    Advise a, b, c;
     DWORD k = 0;
     sites->Connect(2, &a, &k);
     sites->Connect(5, &b, &k);

@@ -116,7 +116,8 @@ TEST_F(Connectors, FollowsAndReroutesWhenItsShapeMoves)
     shape->put_ShapeType(2);
     LONG siteId = 0;
     EXPECT_EQ(c->GetConnectionSiteId(0, &siteId), S_OK); // still marked attached, without a site
-    EXPECT_EQ(c->GetConnectionShape(0, &attachedTo.p), S_FALSE);
+    Ref<IDrawing> gone;
+    EXPECT_EQ(c->GetConnectionShape(0, &gone), S_FALSE);
 }
 
 TEST_F(Connectors, BetweenTwoShapesAndHandles)
