@@ -8,6 +8,7 @@
 #include "libs/qvo/layout/SignalBus.h"
 #include "platform/user/Clipboard.h"
 
+#include <algorithm>
 #include <ctime>
 #include <set>
 
@@ -334,4 +335,66 @@ int CWDocument::SheetToSection(int sheet, int& remainder)
     }
     remainder = sheet;
     return s;
+}
+
+BOOL CWDocument::OwnsHeaderFooters(int s) const
+{
+    if (s < 0 || s >= int(sections.size()))
+        return FALSE;
+    if (s > 0 && sections[size_t(s)].sharesHeaders)
+        return FALSE;
+    if (s + 1 < int(sections.size()) && sections[size_t(s + 1)].sharesHeaders)
+        return FALSE;
+    return TRUE;
+}
+
+void CWDocument::ShareHeaderFootersWithPrevious(int s, BOOL keepObjects)
+{
+    if (s <= 0 || s >= int(sections.size()))
+        return;
+    SectionRecord& sec = sections[size_t(s)];
+    const SectionRecord& prev = sections[size_t(s - 1)];
+    for (size_t k = 0; k < 6; ++k) {
+        CTextBody* body = sec.headerFooter[k];
+        if (!body || body == prev.headerFooter[k])
+            continue;
+        CFrame* frame = body->firstFrame;
+        CFrame* prevFrame = prev.headerFooter[k] ? prev.headerFooter[k]->firstFrame : nullptr;
+        for (CFrame* f : frames)
+            if (f != frame && f->vAnchor == 9 && f->vRef == reinterpret_cast<LONG_PTR>(frame))
+                f->vRef = reinterpret_cast<LONG_PTR>(prevFrame);
+        const auto fi = std::find(frames.begin(), frames.end(), frame);
+        if (fi != frames.end())
+            frames.erase(fi);
+        const auto bi = std::find(bodies.begin(), bodies.end(), body);
+        if (bi != bodies.end())
+            bodies.erase(bi);
+        if (!keepObjects) {
+            body->firstFrame = nullptr;
+            delete frame;
+            delete body;
+        }
+        sec.headerFooter[k] = prev.headerFooter[k];
+    }
+    sec.sharesHeaders = 1;
+}
+
+CTextBody* CWDocument::GetHeaderFooterBody(int section, int kind)
+{
+    if (kind < 1 || kind > 6 || sections.empty())
+        return nullptr;
+    if (section < 0)
+        section = GetMainBody() ? GetMainBody()->FindSectionAt(GetMainBody()->caretPos) : 0;
+    if (section >= int(sections.size()))
+        return nullptr;
+    return sections[size_t(section)].headerFooter[size_t(kind - 1)];
+}
+
+CTextBody* CWDocument::GetBodyByKind(int kind)
+{
+    if (kind == 0)
+        return GetMainBody();
+    if (kind >= 1 && kind <= 6)
+        return GetHeaderFooterBody(-1, kind);
+    return activeBody;
 }

@@ -50,6 +50,12 @@ public:
     void RemoveBodyAt(int index);
     void RemoveFrameAt(int index);
 
+    // 0 the main body, 1..6 the headers and footers of the caret's section, else the active body.
+    CTextBody* GetBodyByKind(int kind);
+    // section -1: the section of the main body's caret.
+    CTextBody* GetHeaderFooterBody(int section, int kind);
+    CTextBody* GetActiveBody() { return activeBody; }
+
     // 0 locks, 1 unlocks; the outermost unlock lays out (or, selection only, just repaints).
     void LockLayout(int unlock);
     void ResetContents();
@@ -91,6 +97,11 @@ public:
     int CountSectionSheets(int section);
     int SheetToSection(int sheet, int& remainder);
     void CreatePermanentFrames();
+    // 1 when neither this section (unless the first) nor the next shares header/footer bodies.
+    BOOL OwnsHeaderFooters(int section) const;
+    // The section's header and footer bodies leave the document (deleted unless kept); its
+    // pages use the previous section's.
+    void ShareHeaderFootersWithPrevious(int section, BOOL keepObjects);
 
     // The process-wide document counter (tests).
     static void ResetCounterForTesting();

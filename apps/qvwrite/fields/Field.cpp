@@ -36,3 +36,4 @@ BOOL GField::IsTail() { return FALSE; }
 GField* GField::GetHead() { return this; }
 int GField::GetListStyle() const { return -1; }
 void GField::RemapListStyle(const std::vector<int>&) {}
+GField* GField::Duplicate() const { return new GField(*this); }

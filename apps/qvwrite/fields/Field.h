@@ -57,6 +57,8 @@ public:
     virtual void Update();
     // A new copy, the field itself, or null (kinds that cannot be copied).
     virtual GField* Clone();
+    // A copy by the field's own kind (what undo keeps of a removed object).
+    virtual GField* Duplicate() const;
     virtual BOOL CanSplit();
     virtual BOOL Split(int width, BOOL breakInWord);
     virtual void Unsplit();

@@ -212,13 +212,3 @@ void CTextBody::RemoveLine(int index)
     lines.RemoveAt(index);
 }
 
-void CTextBody::RemoveFieldAt(int index)
-{
-    if (index < 0 || index >= fields.GetCount())
-        return;
-    GField* f = fields[index];
-    fields.RemoveAt(index);
-    f->Release();
-}
-
-std::u16string CTextBody::GetText() const { return std::u16string(text.GetData(), size_t(text.GetCount())); }

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CWDocument;
@@ -19,6 +20,7 @@ class GField;
 class DrawingAnchor;
 class ScriptFontSwitcher;
 class CWOperationItem;
+class GParaStyle;
 class CTextBody;
 
 // The lines of a body that must be repainted.
@@ -56,8 +58,51 @@ public:
     // Table primitives that free what the removed record owns.
     void InsertLine(int index, const LineRecord& line);
     void RemoveLine(int index);
-    void RemoveFieldAt(int index);
     static LineRecord NewLine(int start);
+
+    // ---- editing: positions are clamped into the text; undo is recorded while the document
+    // records it ----
+    void SetCaret(int pos);
+    // end -1: the end of the text.
+    void SetSelection(int start, int end);
+    void ClearSelection();
+    // pos -1: the end of the text.
+    void InsertChar(int pos, char16_t c, BOOL refresh);
+    // Types over the character at pos; over 13, 9, 10, 8, 12 or the end it inserts.
+    void OverwriteChar(int pos, char16_t c);
+    void DeleteCharAt(int pos, int argument = -1);
+    // bytes, when given, holds one hyphenation byte per character of text.
+    void InsertText(int pos, std::u16string_view text, const BYTE* bytes, BOOL refresh);
+    void DeleteRange(int start, int end, BOOL refresh);
+    BOOL RemoveTrailingParagraphMark();
+    void ReformatParagraphAt(int pos);
+    // Puts the object at its position (clamped before the terminators) and records it.
+    void InsertField(GField* field, BOOL refresh);
+    // Gives [start, end) one character style reference.
+    void SetCharStyleRef(int start, int end, SHORT style, BYTE named);
+
+    // ---- keeping the tables in step with inserted and removed text ----
+    // Shifts every table for n characters inserted at p (already in text).
+    void ShiftForInsert(int p, int n, const char16_t* chars = nullptr);
+    void InsertTabRecord(int pos);
+    void InsertLineRecord(int index, const LineRecord& line);
+    void InsertParagraphRecord(int index, const ParaRecord& para);
+    void InsertColumnBlock(const ColumnBlock& block, int index);
+    // Removes [from, to) with everything in it; keep leaves removed sections' bodies to undo.
+    void RemoveRange(int from, int to, BOOL keep, BOOL redraw);
+    void RemoveFieldAt(int index);
+    void RemoveLineRecord(int index, BOOL redraw);
+    void RemoveParagraphRecord(int index);
+    void RemoveColumnBlock(int index);
+    void RemoveSectionAt(int section, BOOL keepBodies);
+    void ReplaceStyleRef(SHORT oldStyle, BYTE oldNamed, SHORT charStyle, BYTE charNamed, SHORT paraStyle,
+                         BYTE paraNamed);
+    // block -1: every block; columns above 5 are ignored.
+    void SetColumnWidth(int block, int value, int column);
+    // Each block of [first, end) keeps its proportions at the new total width.
+    void ScaleColumnWidths(int first, int end, int width);
+    // Merges equal neighbouring runs around a position.
+    void CompactCharRuns(int pos);
 
     // Back to the initial text, runs, lines, paragraphs, column blocks and frame starts; inline
     // objects, borders and shading are emptied.
@@ -70,9 +115,35 @@ public:
     void RemapStyleIndices(const std::vector<int>& font, const std::vector<int>& para, const std::vector<int>& named,
                            const std::vector<int>& list);
 
-    // The text a user can reach: positions 0 .. length - 3.
+    // ---- position queries: a range search gives the last entry whose key is at or below the
+    // position (the sentinel beyond the last key); an exact search gives -1 when none ----
     int GetTextLength() const { return text.GetCount(); }
+    // Up to the first 0 (it ends with 13, 12).
     std::u16string GetText() const;
+    std::u16string GetTextFrom(int pos) const;
+    char16_t GetCharAt(int pos) const { return text[pos]; }
+    // Empty when from < 0, to < from or to > length.
+    std::u16string GetTextRange(int from, int to) const;
+    BOOL GetLetterRunAt(int pos, int& start, int& end) const;
+    CTextBody* GetOutermostBody();
+    int FindCharRunAt(int pos) const;
+    int FindTabIndexAt(int pos) const;
+    int FindFieldIndexAt(int pos) const;
+    GField* GetFieldAt(int pos) const;
+    int FindLineAt(int pos) const;
+    int FindParagraphAt(int pos) const;
+    int FindColumnBlockAt(int pos) const;
+    BYTE FindColumnAt(int pos) const;
+    int FindFrameIndexAt(int pos) const;
+    int FindSectionAt(int pos) const;
+    int FindShadeGroupOfLine(int line) const;
+    int FindBorderGroupOfLine(int line, BOOL& firstLine) const;
+    const GFontStyle& ResolveFontStyle(SHORT style, BYTE named) const;
+    const GParaStyle& ResolveParaStyle(SHORT style, BYTE named) const;
+    const GFontStyle& GetFontStyleAt(int pos) const;
+    void SetPendingFontStyle(const GFontStyle& format, BOOL activate);
+    void MarkRedrawDone(int selStart, int selEnd);
+    void AddRedrawLines(int endLine, int firstLine);
 
     GrowTable<char16_t> text{256};
     GrowTable<BYTE> hyphenFlags{256};
@@ -114,6 +185,8 @@ public:
     INT insertingParagraph = 0;
 
 private:
+    void ApplyPending(int start, int end);
+    bool Recording() const;
     void InitTables(INT width);
     void FreeTables();
 };

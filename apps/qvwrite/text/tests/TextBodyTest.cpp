@@ -46,7 +46,8 @@ TEST_F(TextBody, NewBodyHoldsTerminatorsAndSentinels)
 {
     CWDocument* doc = new CWDocument;
     CTextBody* b = doc->GetMainBody();
-    EXPECT_EQ(b->GetText(), std::u16string(u"\r\f\0", 3));
+    EXPECT_EQ(b->GetText(), u"\r\f") << "up to the first 0";
+    EXPECT_EQ(b->GetTextRange(0, 3), std::u16string(u"\r\f\0", 3));
     EXPECT_EQ(b->hyphenFlags.GetCount(), 3);
     ASSERT_EQ(b->charRuns.GetCount(), 2);
     EXPECT_EQ(b->charRuns[1].start, 2);
