@@ -1537,6 +1537,25 @@ int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpPr
     return last;
 }
 
+DWORD WINAPI GetGlyphIndicesW(HDC hdc, LPCWSTR lpstr, int c, LPWORD pgi, DWORD fl)
+{
+    std::lock_guard g(lock());
+    Dc* dc = dcOf(hdc);
+    TextFont tf;
+    if (!dc || !lpstr || c < 0 || !pgi || !textFont(*dc, tf))
+        return GDI_ERROR;
+    const WORD missing = (fl & GGI_MARK_NONEXISTING_GLYPHS) ? 0xFFFF : 0;
+    FT_Face face = tf.sized->face->ft;
+    for (int i = 0; i < c; ++i) {
+        FT_UInt idx = FT_Get_Char_Index(face, FT_ULong(lpstr[i]));
+        // Symbol fonts map their byte codes into the private area.
+        if (!idx && tf.sized->face->symbol && lpstr[i] < 0x100)
+            idx = FT_Get_Char_Index(face, FT_ULong(0xF000 | lpstr[i]));
+        pgi[i] = idx && idx < 0xFFFF ? WORD(idx) : missing;
+    }
+    return DWORD(c);
+}
+
 int WINAPI EnumFontFamiliesW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam)
 {
     LOGFONTW lf{};

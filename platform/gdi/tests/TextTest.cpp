@@ -273,6 +273,24 @@ int CALLBACK collectCharsets(const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPAR
     return 1;
 }
 
+TEST(Text, GlyphIndicesMarkWhatTheFontLacks)
+{
+    HDC ic = CreateIC(u"DISPLAY", nullptr, nullptr, nullptr);
+    HFONT font = CreateFontW(-20, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, u"DejaVu Sans");
+    HGDIOBJ old = SelectObject(ic, font);
+    const char16_t text[] = u"A\u0436\u3042";
+    WORD idx[3] = {};
+    EXPECT_EQ(GetGlyphIndicesW(ic, text, 3, idx, GGI_MARK_NONEXISTING_GLYPHS), 3u);
+    EXPECT_NE(idx[0], 0xFFFF);
+    EXPECT_NE(idx[1], 0xFFFF);
+    EXPECT_EQ(idx[2], 0xFFFF) << "no kana in DejaVu Sans";
+    EXPECT_EQ(GetGlyphIndicesW(ic, text, 3, idx, 0), 3u);
+    EXPECT_EQ(idx[2], 0);
+    SelectObject(ic, old);
+    DeleteObject(font);
+    DeleteDC(ic);
+}
+
 TEST(Text, EnumeratesTheCharacterSetsAFaceCovers)
 {
     HDC ic = CreateIC(u"DISPLAY", nullptr, nullptr, nullptr);
