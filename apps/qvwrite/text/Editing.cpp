@@ -83,7 +83,7 @@ void CTextBody::ClearSelection()
     UpdateLayout(TRUE);
 }
 
-void CTextBody::SetCharStyleRef(int start, int end, SHORT style, BYTE named)
+void CTextBody::PointRunsAt(int start, int end, SHORT style, BYTE named)
 {
     const int last = GetTextLength() - 1;
     start = std::clamp(start, 0, last);
@@ -113,7 +113,7 @@ void CTextBody::ApplyPending(int start, int end)
 {
     if (!pendingActive || !document)
         return;
-    SetCharStyleRef(start, end, SHORT(document->FindOrAddFontStyle(pendingFormat)), 0);
+    PointRunsAt(start, end, SHORT(document->FindOrAddFontStyle(pendingFormat)), 0);
 }
 
 void CTextBody::ReformatParagraphAt(int pos)

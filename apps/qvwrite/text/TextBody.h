@@ -78,8 +78,29 @@ public:
     void ReformatParagraphAt(int pos);
     // Puts the object at its position (clamped before the terminators) and records it.
     void InsertField(GField* field, BOOL refresh);
-    // Gives [start, end) one character style reference.
+    // Gives [start, end) one character style reference, with no undo and no coverage test.
+    void PointRunsAt(int start, int end, SHORT style, BYTE named);
+
+    // ---- character formatting ----
+    // Merges what format sets into every run of the range (a run whose text the new face cannot
+    // show is left when the body has a selection); an empty range replaces the pending format.
+    void ApplyFontStyle(int start, int end, const GFontStyle& format);
+    // Points every run the referenced face can show at the reference; ranges ending before a
+    // paragraph end take the mark and its breaks too.
     void SetCharStyleRef(int start, int end, SHORT style, BYTE named);
+    void ApplyFontStyleByName(const std::u16string& name, int start, int end);
+    void SetFontFace(int start, int end, const std::u16string& face);
+    void SetFontSize(int start, int end, INT size);
+    void SetFontEffects(int start, int end, WORD effects);
+
+    // ---- format lookups; a reference index of -1 means mixed ----
+    void GetRangeFontStyle(int start, int end, SHORT& style, BYTE& named, GFontStyle& out) const;
+    void GetRangeParaFormat(int start, int end, SHORT& style, BYTE& named, GParaStyle& out) const;
+    const GParaStyle& GetParaFormatAt(int pos) const;
+    const GParaStyle& GetParaStyle(int para) const;
+    const GFontStyle& GetRunFontStyle(int run) const;
+    int FindScriptRunAt(int pos) const;
+    int FindParagraphOfLine(int line) const;
 
     // ---- keeping the tables in step with inserted and removed text ----
     // Shifts every table for n characters inserted at p (already in text).

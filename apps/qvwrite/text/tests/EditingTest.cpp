@@ -104,7 +104,7 @@ TEST_F(Editing, DeletingABoldRunsOnlyCharacterThenTypingGivesBold)
 {
     body->InsertText(0, u"abc", nullptr, FALSE);
     const int bold = BoldStyle();
-    body->SetCharStyleRef(1, 2, SHORT(bold), 0);
+    body->PointRunsAt(1, 2, SHORT(bold), 0);
     ASSERT_EQ(body->charRuns.GetCount(), 4);
     body->DeleteCharAt(1);
     EXPECT_EQ(Text(), u"ac");
