@@ -93,6 +93,18 @@ public:
     void SetFontSize(int start, int end, INT size);
     void SetFontEffects(int start, int end, WORD effects);
 
+    // ---- character commands on the selection (or the word at the caret) ----
+    void ChangeCase(void (*convert)(char16_t* text, int first, int last));
+    void GrowShrinkFont(BOOL grow);
+    // 0 without the flag, 1 throughout, 2 mixed.
+    int GetSuperscriptState() const;
+    int GetSubscriptState() const;
+    void SetSuperscript();
+    void SetSubscript();
+    void ClearScriptOffset();
+    // The selection, or the letters and digits around the caret.
+    void GetCommandRange(int& start, int& end) const;
+
     // ---- format lookups; a reference index of -1 means mixed ----
     void GetRangeFontStyle(int start, int end, SHORT& style, BYTE& named, GFontStyle& out) const;
     void GetRangeParaFormat(int start, int end, SHORT& style, BYTE& named, GParaStyle& out) const;

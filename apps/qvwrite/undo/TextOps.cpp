@@ -4,11 +4,14 @@
 #include "apps/qvwrite/text/TextBody.h"
 
 #include <algorithm>
+#include <cwctype>
 
 IMPLEMENT_DYNAMIC(CWOpSelect, CWOperationItem)
 IMPLEMENT_DYNAMIC(CWOpUnSelect, CWOpSelect)
 IMPLEMENT_DYNAMIC(CWOpReplaceText, CWOperationItem)
 IMPLEMENT_DYNAMIC(CWOpInsertText, CWOperationItem)
+IMPLEMENT_DYNAMIC(CWChangeCaseText, CWOpReplaceText)
+IMPLEMENT_DYNAMIC(CWAutocorrectText, CWChangeCaseText)
 IMPLEMENT_DYNAMIC(CWOpDeleteText, CWOperationItem)
 
 namespace {
@@ -166,4 +169,41 @@ CTextBody* CWOpDeleteText::MergeBody(bool deleting) const
     if (!deleting || text.find(u"\n\r\f") != std::u16string::npos)
         return nullptr;
     return body;
+}
+
+void CWChangeCaseText::WriteLetters(const std::u16string& letters)
+{
+    for (size_t i = 0; i < letters.size(); ++i) {
+        const int at = position + int(i);
+        if (std::iswalpha(wint_t(letters[i])) && at >= 0 && at < body->GetTextLength() - 1)
+            body->text[at] = letters[i];
+    }
+    body->MarkAllForLayout();
+    body->UpdateLayout(FALSE);
+}
+
+int CWChangeCaseText::Undo()
+{
+    body->SetCaret(position);
+    WriteLetters(oldText);
+    return 1;
+}
+
+int CWChangeCaseText::Redo()
+{
+    body->SetCaret(position);
+    WriteLetters(newText);
+    return 1;
+}
+
+int CWAutocorrectText::Undo()
+{
+    WriteLetters(oldText);
+    return 1;
+}
+
+int CWAutocorrectText::Redo()
+{
+    WriteLetters(newText);
+    return 1;
 }

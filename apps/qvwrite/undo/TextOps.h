@@ -45,6 +45,26 @@ public:
     std::u16string newText, oldText;
 };
 
+// A case change of a range: only the letters are written back.
+class CWChangeCaseText : public CWOpReplaceText {
+    DECLARE_DYNAMIC(CWChangeCaseText)
+public:
+    using CWOpReplaceText::CWOpReplaceText;
+    int Undo() override;
+    int Redo() override;
+
+protected:
+    void WriteLetters(const std::u16string& letters);
+};
+
+class CWAutocorrectText : public CWChangeCaseText {
+    DECLARE_DYNAMIC(CWAutocorrectText)
+public:
+    using CWChangeCaseText::CWChangeCaseText;
+    int Undo() override;
+    int Redo() override;
+};
+
 class CWOpInsertText : public CWOperationItem {
     DECLARE_DYNAMIC(CWOpInsertText)
 public:
