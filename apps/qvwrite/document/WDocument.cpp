@@ -1,6 +1,7 @@
 #include "apps/qvwrite/document/WDocument.h"
 
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/formats/ScriptFontSwitcher.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
@@ -109,6 +110,8 @@ BOOL CWDocument::OnNewDocument()
 {
     if (!CQVDoc::OnNewDocument())
         return FALSE;
+    if (CTextBody* main = GetMainBody())
+        main->scriptRules->SyncWithKeyboard();
     return TRUE;
 }
 
