@@ -336,3 +336,15 @@ void CWDocument::CompactStyleTables()
         shift(para, n.para);
     }
 }
+
+int CWDocument::FindOrAddNamedStyle(INT font, INT para)
+{
+    for (size_t i = 0; i < namedStyles.size(); ++i)
+        if (namedStyles[i].font == font && namedStyles[i].para == para)
+            return int(i);
+    NamedStyleEntry e;
+    e.font = font;
+    e.para = para;
+    namedStyles.push_back(e);
+    return int(namedStyles.size() - 1);
+}

@@ -73,6 +73,7 @@ public:
     void UpdateListStyle(const ListStyleEntry& entry, int index);
     int FindOrAddFontStyle(const GFontStyle& value);
     int FindOrAddParaStyle(const GParaStyle& value);
+    int FindOrAddNamedStyle(INT font, INT para);
     BOOL DeleteNamedStyle(int index);
     // Refuses built-in (0..11) and used list styles with a message.
     BOOL DeleteListStyle(int index);

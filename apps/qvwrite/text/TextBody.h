@@ -21,6 +21,7 @@ class DrawingAnchor;
 class ScriptFontSwitcher;
 class CWOperationItem;
 class GParaStyle;
+struct TabStop;
 class CTextBody;
 
 // The lines of a body that must be repainted.
@@ -92,6 +93,23 @@ public:
     void SetFontFace(int start, int end, const std::u16string& face);
     void SetFontSize(int start, int end, INT size);
     void SetFontEffects(int start, int end, WORD effects);
+
+    // ---- paragraph formats: each paragraph of the range is pointed at a found-or-added entry ----
+    void SetParaFormat(int start, int end, GParaStyle& format);
+    void ApplyNamedParaStyle(int start, int end, SHORT style, BYTE named);
+    void ApplyParaStyleByName(const std::u16string& name, int start, int end);
+    // Indents are lowered so that at least 10 mm of every paragraph's column remains.
+    void SetParaLeftIndent(int start, int end, int value);
+    void SetParaRightIndent(int start, int end, int value);
+    void SetParaFirstLineIndent(int start, int end, int value);
+    void SetParaSpacing(int start, int end, float factor, int minHeight);
+    void SetParaAlignment(int start, int end, BYTE code);
+    void SetParaTabStop(const TabStop& stop, int start, int end, int index, int mode);
+    // index -1: no style (nothing recorded).
+    void ApplyStyle(int start, int end, int namedIndex);
+    // The paragraphs [first, last] of a range.
+    void ParagraphsOf(int start, int end, int& first, int& last) const;
+    int ParagraphStart(int para) const;
 
     // ---- character commands on the selection (or the word at the caret) ----
     void ChangeCase(void (*convert)(char16_t* text, int first, int last));

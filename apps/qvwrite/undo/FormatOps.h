@@ -3,6 +3,7 @@
 #pragma once
 
 #include "apps/qvwrite/formats/GFontStyle.h"
+#include "apps/qvwrite/formats/GParaStyle.h"
 #include "apps/qvwrite/undo/OperationItem.h"
 
 #include <vector>
@@ -22,4 +23,53 @@ public:
     GFontStyle newFormat;
     std::vector<int> pieceStarts, pieceEnds;
     std::vector<GFontStyle> oldFormats;
+};
+
+class CWOpSetParaStyle : public CWOperationItem {
+    DECLARE_DYNAMIC(CWOpSetParaStyle)
+public:
+    CWOpSetParaStyle(CTextBody* body, int start, int end, const GParaStyle* newFormat);
+    int Undo() override;
+    int Redo() override;
+    CString GetDescription() override;
+    void ReplaceTextBody(CTextBody* o, CTextBody* n) override;
+
+    CTextBody* body;
+    int start, end;
+    GParaStyle newFormat{1};
+    std::vector<int> pieceStarts, pieceEnds;
+    std::vector<GParaStyle> oldFormats;
+};
+
+// One indent of each paragraph: 0 left, 1 right, 2 first line.
+class CWOpSetParaIndent : public CWOperationItem {
+    DECLARE_DYNAMIC(CWOpSetParaIndent)
+public:
+    CWOpSetParaIndent(int which, CTextBody* body, int start, int end, int value);
+    int Undo() override;
+    int Redo() override;
+    CString GetDescription() override;
+    void ReplaceTextBody(CTextBody* o, CTextBody* n) override;
+
+    int which;
+    CTextBody* body;
+    int start, end;
+    int value;
+    std::vector<int> oldValues;
+
+private:
+    void Set(int s, int e, int v);
+};
+
+class CWOpSetParaLM : public CWOpSetParaIndent {
+public:
+    CWOpSetParaLM(CTextBody* b, int s, int e, int v) : CWOpSetParaIndent(0, b, s, e, v) {}
+};
+class CWOpSetParaRM : public CWOpSetParaIndent {
+public:
+    CWOpSetParaRM(CTextBody* b, int s, int e, int v) : CWOpSetParaIndent(1, b, s, e, v) {}
+};
+class CWOpSetParaIM : public CWOpSetParaIndent {
+public:
+    CWOpSetParaIM(CTextBody* b, int s, int e, int v) : CWOpSetParaIndent(2, b, s, e, v) {}
 };
