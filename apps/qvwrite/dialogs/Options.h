@@ -51,6 +51,7 @@ public:
     SHORT m_nSpellLanguage = -1;
     INT m_nSmartCutPaste = 1;
     INT m_nUndoSteps = 100;
+    // The default border distance (the border dialog keeps the last one used).
     INT m_nBorderDistance = 5;
     INT m_nMeasureScale = 1;
     INT m_bCloseBlanks = 1;

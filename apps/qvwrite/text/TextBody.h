@@ -111,6 +111,19 @@ public:
     void ParagraphsOf(int start, int end, int& first, int& last) const;
     int ParagraphStart(int para) const;
 
+    // ---- paragraph borders; a specification is twelve words, sides left, right, top, bottom.
+    // value: side bits toggle, 15 sets all, 32 + bits sets exactly those, 0 removes ----
+    void SetParaBorder(int start, int value, const INT* spec, int distance, int end, BOOL join);
+    void SetUniformBorder(int start, int value, COLORREF colour, int pattern, int style, int end);
+    static void UpdateBorderGroup(BorderGroup& g, const INT* spec, int value, int distance);
+    static BOOL BorderGroupEquals(const BorderGroup& g, const INT* spec);
+    void SortBorderGroups();
+    int BorderSpaceAbove(int line) const;
+    int FindBorderGroupAtSelection() const;
+    int FindShadeGroupAtSelection() const;
+    // Width of a group's side (line width + distance + 2), -4 when the side is off.
+    static int BorderSideWidth(const BorderGroup& g, int side);
+
     // ---- character commands on the selection (or the word at the caret) ----
     void ChangeCase(void (*convert)(char16_t* text, int first, int last));
     void GrowShrinkFont(BOOL grow);
