@@ -124,6 +124,10 @@ public:
     // Width of a group's side (line width + distance + 2), -4 when the side is off.
     static int BorderSideWidth(const BorderGroup& g, int side);
 
+    // ---- paragraph shading: {colour, colour, density (0 none), pattern} over whole paragraphs ----
+    void SetParaShading(int start, int end, const INT* words, BOOL cells);
+    void SortShadeGroups();
+
     // ---- character commands on the selection (or the word at the caret) ----
     void ChangeCase(void (*convert)(char16_t* text, int first, int last));
     void GrowShrinkFont(BOOL grow);
