@@ -3,6 +3,8 @@
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/undo/FormatOps.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
 
 #include <algorithm>
 #include <climits>
@@ -121,6 +123,11 @@ void CTextBody::SetParaBorder(int start, int value, const INT* spec, int distanc
     const int last = GetTextLength() - 3;
     s = std::clamp(s, 0, last);
     e = std::clamp(e, s, last);
+    if (Recording()) {
+        auto* op = new CWOpSetBorder(this, s, e, value >= 32 ? value - 32 : value, spec, distance);
+        if (!document->undoStack->Push(op))
+            delete op;
+    }
     bool changed = false;
     if (s < e) {
         if (e > s + 1 && text[e - 1] == 13)

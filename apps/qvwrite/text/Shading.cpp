@@ -1,6 +1,8 @@
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/undo/FormatOps.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
 
 #include <algorithm>
 
@@ -56,6 +58,11 @@ void CTextBody::SetParaShading(int start, int end, const INT* w, BOOL)
     e = std::clamp(e, s, last);
     if (s < e && text[e - 1] == 13)
         --e;
+    if (Recording()) {
+        auto* op = new CWOpSetShade(this, s, e, w);
+        if (!document->undoStack->Push(op))
+            delete op;
+    }
     bool settled = false;
     int S = 0, E = 0;
     if (s == e && !(kind == FrameBody && shadeGroups.GetCount() == 0)) {

@@ -6,6 +6,7 @@
 #include "apps/qvwrite/formats/GParaStyle.h"
 #include "apps/qvwrite/undo/OperationItem.h"
 
+#include <array>
 #include <vector>
 
 class CWOpSetFontStyle : public CWOperationItem {
@@ -72,4 +73,42 @@ public:
 class CWOpSetParaIM : public CWOpSetParaIndent {
 public:
     CWOpSetParaIM(CTextBody* b, int s, int e, int v) : CWOpSetParaIndent(2, b, s, e, v) {}
+};
+
+struct BorderGroup;
+struct ShadeGroup;
+
+class CWOpSetBorder : public CWOperationItem {
+    DECLARE_DYNAMIC(CWOpSetBorder)
+public:
+    // spec: twelve words (left, right, top, bottom) or null.
+    CWOpSetBorder(CTextBody* body, int start, int end, int sideMask, const INT* spec, int spacing);
+    int Undo() override;
+    int Redo() override;
+    CString GetDescription() override;
+    void ReplaceTextBody(CTextBody* o, CTextBody* n) override;
+
+    CTextBody* body;
+    int start, end;
+    int sideMask;
+    INT sides[12] = {};
+    BYTE hasSides = 0;
+    int spacing;
+    std::vector<std::array<INT, 16>> oldGroups;
+};
+
+class CWOpSetShade : public CWOperationItem {
+    DECLARE_DYNAMIC(CWOpSetShade)
+public:
+    CWOpSetShade(CTextBody* body, int start, int end, const INT* words);
+    int Undo() override;
+    int Redo() override;
+    CString GetDescription() override;
+    void ReplaceTextBody(CTextBody* o, CTextBody* n) override;
+
+    CTextBody* body;
+    int start, end;
+    INT words[4] = {};
+    // Per paragraph: the shade group's six words, or a sixth word of -2 for none.
+    std::vector<std::array<INT, 6>> oldShades;
 };

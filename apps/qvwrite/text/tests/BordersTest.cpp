@@ -105,3 +105,31 @@ TEST_F(Borders, ColumnGapsWidenForSideBorders)
     EXPECT_EQ(body->columnBlocks[0].columns[0][0], 793);
     EXPECT_EQ(body->columnBlocks[0].columns[1][0], 793);
 }
+
+TEST_F(Borders, UndoRestoresBordersAndShadingPerParagraph)
+{
+    const auto box = Spec(1);
+    body->SetParaBorder(3, 32 + 15, box.data(), 5, 5, FALSE); // the second paragraph only
+    const INT grey[4] = {0, 0xFFFFFF, 20, 1};
+    body->SetParaShading(3, 5, grey, FALSE);
+    doc->undoStack->Clear();
+
+    // A box over all four, then undo: the second keeps its box, the others lose theirs.
+    const auto thick = Spec(4);
+    body->SetParaBorder(0, 32 + 15, thick.data(), 7, 11, FALSE);
+    ASSERT_EQ(body->borderGroups.GetCount(), 1);
+    doc->undoStack->Undo(-1);
+    ASSERT_EQ(Spans(), (std::vector<std::pair<int, int>>{{3, 6}}));
+    EXPECT_EQ(body->borderGroups[0].left[2], 1);
+    EXPECT_EQ(body->borderGroups[0].distance, 5);
+    doc->undoStack->Redo(-1);
+    EXPECT_EQ(body->borderGroups.GetCount(), 1);
+
+    // Shading over two paragraphs, one of which had its own: undo gives each its state back.
+    const INT blue[4] = {0xFF0000, 0xFFFFFF, 50, 1};
+    body->SetParaShading(0, 5, blue, FALSE);
+    doc->undoStack->Undo(-1);
+    ASSERT_EQ(body->shadeGroups.GetCount(), 1);
+    EXPECT_EQ(body->shadeGroups[0].start, 3);
+    EXPECT_EQ(body->shadeGroups[0].density, 20);
+}
