@@ -313,3 +313,87 @@ void CWOpSetShade::ReplaceTextBody(CTextBody* o, CTextBody* n)
     if (body == o)
         body = n;
 }
+
+IMPLEMENT_DYNAMIC(CWOpModifyFontStyle, CWOperationItem)
+
+CWOpModifyFontStyle::CWOpModifyFontStyle(CWDocument* doc, int named) : document(doc)
+{
+    if (!doc || named < 0 || named >= int(doc->namedStyles.size()))
+        return;
+    const NamedStyleEntry& n = doc->namedStyles[size_t(named)];
+    std::copy(std::begin(n.name), std::end(n.name), styleName);
+    styleType = n.type;
+    fontStyleIndex = n.font;
+    paraStyleIndex = n.para;
+    if (n.font >= 0 && n.font < int(doc->fontStyles.size())) {
+        fontCode = doc->fontStyles[size_t(n.font)].code;
+        fontFormat = doc->fontStyles[size_t(n.font)].value;
+    }
+    if (n.para >= 0 && n.para < int(doc->paraStyles.size())) {
+        const ParaStyleEntry& p = doc->paraStyles[size_t(n.para)];
+        hasParaStyle = 1;
+        std::copy(std::begin(p.name), std::end(p.name), paraName);
+        paraCode = p.code;
+        paraFormat = p.value;
+    }
+}
+
+int CWOpModifyFontStyle::Exchange()
+{
+    document->LockLayout(0);
+    int found = -1;
+    for (size_t i = 1; i < document->namedStyles.size(); ++i)
+        if (std::u16string_view(document->namedStyles[i].name) == std::u16string_view(styleName)) {
+            found = int(i);
+            break;
+        }
+    if (found >= 0) {
+        NamedStyleEntry present = document->namedStyles[size_t(found)];
+        FontStyleEntry presentFont;
+        if (present.font >= 0 && present.font < int(document->fontStyles.size()))
+            presentFont = document->fontStyles[size_t(present.font)];
+        ParaStyleEntry presentPara;
+        const bool presentHasPara = present.para >= 0 && present.para < int(document->paraStyles.size());
+        if (presentHasPara)
+            presentPara = document->paraStyles[size_t(present.para)];
+
+        FontStyleEntry storedFont;
+        storedFont.code = fontCode;
+        storedFont.value = fontFormat;
+        const int f = document->AddFontStyle(storedFont, FALSE);
+        document->fontStyles[size_t(f)].code = fontCode;
+        document->fontStyles[size_t(f)].value = fontFormat;
+        NamedStyleEntry state = present;
+        state.SetName(styleName);
+        state.type = styleType;
+        state.font = f;
+        if (hasParaStyle) {
+            ParaStyleEntry storedPara;
+            storedPara.SetName(paraName);
+            storedPara.code = paraCode;
+            storedPara.value = paraFormat;
+            // The paragraph entry is exchanged like the font entry, so a redo applies again.
+            state.para = document->AddParaStyle(storedPara, FALSE);
+        } else {
+            state.para = paraStyleIndex;
+        }
+        document->UpdateNamedStyle(state, found);
+
+        std::copy(std::begin(present.name), std::end(present.name), styleName);
+        styleType = present.type;
+        fontStyleIndex = present.font;
+        paraStyleIndex = present.para;
+        fontCode = presentFont.code;
+        fontFormat = presentFont.value;
+        hasParaStyle = presentHasPara ? 1 : 0;
+        if (presentHasPara) {
+            std::copy(std::begin(presentPara.name), std::end(presentPara.name), paraName);
+            paraCode = presentPara.code;
+            paraFormat = presentPara.value;
+        }
+    }
+    document->LockLayout(1);
+    return 1;
+}
+
+CString CWOpModifyFontStyle::GetDescription() { return Load(14990); }

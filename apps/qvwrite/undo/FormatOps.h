@@ -112,3 +112,31 @@ public:
     // Per paragraph: the shade group's six words, or a sixth word of -2 for none.
     std::vector<std::array<INT, 6>> oldShades;
 };
+
+class CWDocument;
+
+// A named style's state before a change; undo and redo exchange it with the present one.
+class CWOpModifyFontStyle : public CWOperationItem {
+    DECLARE_DYNAMIC(CWOpModifyFontStyle)
+public:
+    // The state of named style `named` as it is now.
+    CWOpModifyFontStyle(CWDocument* document, int named);
+    int Undo() override { return Exchange(); }
+    int Redo() override { return Exchange(); }
+    CString GetDescription() override;
+
+    CWDocument* document;
+    char16_t styleName[32] = {};
+    BYTE styleType = 0;
+    INT fontStyleIndex = 0;
+    INT paraStyleIndex = -1;
+    SHORT fontCode = 0;
+    GFontStyle fontFormat;
+    BYTE hasParaStyle = 0;
+    char16_t paraName[32] = {};
+    SHORT paraCode = 0;
+    GParaStyle paraFormat{1};
+
+private:
+    int Exchange();
+};

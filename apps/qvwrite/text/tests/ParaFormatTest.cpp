@@ -123,3 +123,29 @@ TEST_F(ParaFormat, StylesFormatParagraphsOrSelections)
     body->ApplyStyle(0, 1, -1);
     EXPECT_EQ(doc->undoStack->GetUndoCount(), before);
 }
+
+TEST_F(ParaFormat, NamedStyleChangeUndoesAndRedoesBothEntries)
+{
+    const int named = 1; // the first heading
+    const int fontBefore = doc->namedStyles[named].font;
+    const int paraBefore = doc->namedStyles[named].para;
+    auto* op = new CWOpModifyFontStyle(doc, named);
+    // The style dialog's change: another size and another space above.
+    GFontStyle bigger = doc->fontStyles[size_t(fontBefore)].value;
+    bigger.SetSize(90);
+    GParaStyle spaced = doc->paraStyles[size_t(paraBefore)].value;
+    spaced.m_nSpaceBefore = {99, 1};
+    NamedStyleEntry changed = doc->namedStyles[named];
+    changed.font = doc->FindOrAddFontStyle(bigger);
+    changed.para = doc->FindOrAddParaStyle(spaced);
+    doc->UpdateNamedStyle(changed, named);
+    ASSERT_EQ(doc->undoStack->Push(op), 1);
+
+    doc->undoStack->Undo(-1);
+    EXPECT_EQ(doc->FontStyleAt(doc->namedStyles[named].font).m_nSize, doc->fontStyles[size_t(fontBefore)].value.m_nSize);
+    EXPECT_EQ(doc->ParaStyleAt(doc->namedStyles[named].para).m_nSpaceBefore.value,
+              doc->paraStyles[size_t(paraBefore)].value.m_nSpaceBefore.value);
+    doc->undoStack->Redo(-1);
+    EXPECT_EQ(doc->FontStyleAt(doc->namedStyles[named].font).m_nSize, 90);
+    EXPECT_EQ(doc->ParaStyleAt(doc->namedStyles[named].para).m_nSpaceBefore.value, 99) << "redo applies the paragraph part again";
+}
