@@ -1,0 +1,43 @@
+#include "shared/dgxio/items/Factory.h"
+
+#include "shared/dgxio/items/Items.h"
+
+namespace dgxio {
+
+CFactory& program_factory()
+{
+    static CFactory factory;
+    return factory;
+}
+
+Group* CFactory::create_top_group(AScope* scope)
+{
+    return new Group(scope, nullptr);
+}
+
+Group* CFactory::create_child_group(AItem* parent)
+{
+    return new Group(parent->scope(), parent);
+}
+
+Shape* CFactory::create_shape(AItem* parent)
+{
+    return new Shape(parent->scope(), parent);
+}
+
+Graphic* CFactory::create_graphic(AItem* parent)
+{
+    return new Graphic(parent->scope(), parent);
+}
+
+Transform2D* CFactory::create_transform(AScope* scope)
+{
+    return new Transform2D(scope);
+}
+
+Connection* CFactory::create_connection(AScope* scope)
+{
+    return new Connection(scope);
+}
+
+} // namespace dgxio

@@ -1,0 +1,37 @@
+// The shape factory: every item of the reader-writer is made here, in a scope, and registered
+// with the scope's collector.
+#pragma once
+
+#include "shared/dgxio/Forward.h"
+
+namespace dgxio {
+
+class AFactory {
+public:
+    virtual Group* create_top_group(AScope* scope) = 0;
+    virtual Group* create_child_group(AItem* parent) = 0;
+    virtual Shape* create_shape(AItem* parent) = 0;
+    virtual Graphic* create_graphic(AItem* parent) = 0;
+    virtual Transform2D* create_transform(AScope* scope) = 0;
+    virtual Connection* create_connection(AScope* scope) = 0;
+    virtual Group* create_top_group_again(AScope* scope) = 0;
+
+protected:
+    ~AFactory() = default;
+};
+
+class CFactory final : public AFactory {
+public:
+    Group* create_top_group(AScope* scope) override;
+    Group* create_child_group(AItem* parent) override;
+    Shape* create_shape(AItem* parent) override;
+    Graphic* create_graphic(AItem* parent) override;
+    Transform2D* create_transform(AScope* scope) override;
+    Connection* create_connection(AScope* scope) override;
+    Group* create_top_group_again(AScope* scope) override { return create_top_group(scope); }
+};
+
+// The one factory of the program, made on first use.
+CFactory& program_factory();
+
+} // namespace dgxio

@@ -1,0 +1,260 @@
+#include "shared/dgxio/items/Items.h"
+
+#include "shared/dgxio/items/Factory.h"
+
+#include "oxcomplex/dml/CT_Connection.h"
+#include "oxcomplex/dml/CT_NonVisualConnectorProperties.h"
+#include "oxcomplex/dml/CT_NonVisualDrawingProps.h"
+#include "oxcomplex/dml/CT_NonVisualDrawingShapeProps.h"
+#include "oxcomplex/dml/CT_NonVisualPictureProperties.h"
+#include "oxcomplex/dml/CT_Point2D.h"
+#include "oxcomplex/dml/CT_PositiveSize2D.h"
+#include "oxcomplex/dml/CT_ShapeProperties.h"
+#include "oxcomplex/dml/CT_Transform2D.h"
+#include "oxcomplex/vml/CT_Group.h"
+#include "support/xmlbind/Scopes.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace dgxio {
+
+namespace {
+
+constexpr double k_emu_per_point = 12700.0;
+
+xmlbind::impl::CTSCOPE* ct_scope(const AItem& item)
+{
+    xmlbind::impl::IOSCOPE* io = item.scope() ? item.scope()->ioscope() : nullptr;
+    return io ? io->ct_scope() : nullptr;
+}
+
+template <class T>
+T* make(const AItem& item)
+{
+    xmlbind::impl::CTSCOPE* s = ct_scope(item);
+    return s ? T::create(s) : nullptr;
+}
+
+// Truncation toward zero into 32 bits; values beyond the range stop at its ends.
+std::int32_t truncate32(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483647.0)
+        return std::numeric_limits<std::int32_t>::max();
+    if (v <= -2147483648.0)
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}
+
+} // namespace
+
+std::u16string vml_shape_id(std::int32_t id)
+{
+    std::u16string digits;
+    std::int64_t v = id;
+    bool negative = v < 0;
+    if (negative)
+        v = -v;
+    do {
+        digits.insert(digits.begin(), static_cast<char16_t>(u'0' + v % 10));
+        v /= 10;
+    } while (v);
+    if (negative)
+        digits.insert(digits.begin(), u'-');
+    return u"_x0000_s" + digits;
+}
+
+// ---- transforms ----
+
+void Transform2D::read(const dml::C_CT_Transform2D& xfrm)
+{
+    auto value32 = [](const xmlbind::opt_i64& v) {
+        return v.absent ? 0 : static_cast<std::int32_t>(v.value);
+    };
+    std::int32_t x = 0, y = 0, cx = 0, cy = 0;
+    if (auto* off = xfrm.get_off()) {
+        x = value32(off->get_x());
+        y = value32(off->get_y());
+    }
+    if (auto* ext = xfrm.get_ext()) {
+        cx = value32(ext->get_cx());
+        cy = value32(ext->get_cy());
+    }
+    const double k = 1.0 / k_emu_per_point;
+    Bounds b{x * k, y * k, (static_cast<double>(x) + cx) * k, (static_cast<double>(y) + cy) * k};
+    xmlbind::opt_bool flip_h = xfrm.get_flipH();
+    xmlbind::opt_bool flip_v = xfrm.get_flipV();
+    if (!flip_h.absent && flip_h.value)
+        std::swap(b.left, b.right);
+    if (!flip_v.absent && flip_v.value)
+        std::swap(b.top, b.bottom);
+    bounds = b;
+    xmlbind::opt_i32 rot = xfrm.get_rot();
+    if (!rot.absent)
+        rotation = static_cast<float>(rot.value / -60000.0);
+}
+
+dml::C_CT_Transform2D* Transform2D::write() const
+{
+    auto* xfrm = make<dml::C_CT_Transform2D>(*this);
+    if (!xfrm)
+        return nullptr;
+    Bounds b = bounds.value_or(Bounds{});
+    double left = b.left * k_emu_per_point, top = b.top * k_emu_per_point;
+    double right = b.right * k_emu_per_point, bottom = b.bottom * k_emu_per_point;
+    bool flip_h = left > right, flip_v = top > bottom;
+    if (flip_h)
+        std::swap(left, right);
+    if (flip_v)
+        std::swap(top, bottom);
+    auto* off = xfrm->new_off();
+    auto* ext = xfrm->new_ext();
+    if (off) {
+        off->set_x(xmlbind::opt_i64(truncate32(left)));
+        off->set_y(xmlbind::opt_i64(truncate32(top)));
+    }
+    if (ext) {
+        ext->set_cx(xmlbind::opt_i64(truncate32(right - left)));
+        ext->set_cy(xmlbind::opt_i64(truncate32(bottom - top)));
+    }
+    if (rotation)
+        xfrm->set_rot(xmlbind::opt_i32(truncate32(static_cast<double>(*rotation) * -60000.0)));
+    xfrm->set_flipH(xmlbind::opt_bool(flip_h));
+    xfrm->set_flipV(xmlbind::opt_bool(flip_v));
+    return xfrm;
+}
+
+// ---- shapes ----
+
+Transform2D* BShape::create_transform()
+{
+    transform_ = scope()->factory()->create_transform(scope());
+    return transform_;
+}
+
+Shape* Group::add_shape()
+{
+    Shape* s = scope()->factory()->create_shape(this);
+    children_.push_back(s);
+    return s;
+}
+
+Group* Group::add_group()
+{
+    Group* g = scope()->factory()->create_child_group(this);
+    children_.push_back(g);
+    return g;
+}
+
+Graphic* Group::add_graphic()
+{
+    Graphic* g = scope()->factory()->create_graphic(this);
+    children_.push_back(g);
+    return g;
+}
+
+void Group::read_vml(xmlbind::impl::A_CT_base*) {}
+
+msox::vml::C_CT_Group* Group::write_vml_group() const
+{
+    auto* g = make<msox::vml::C_CT_Group>(*this);
+    if (g && id_)
+        g->set_id(xmlbind::opt_string(vml_shape_id(*id_)));
+    return g;
+}
+
+void Shape::read_vml(xmlbind::impl::A_CT_base*) {}
+
+void Shape::read_connections(const dml::C_CT_NonVisualConnectorProperties* element)
+{
+    if (!element)
+        return;
+    auto take = [this](const dml::C_CT_Connection* c) -> Connection* {
+        if (!c)
+            return nullptr;
+        Connection* made = scope()->factory()->create_connection(scope());
+        xmlbind::opt_u32 id = c->get_id(), idx = c->get_idx();
+        if (!id.absent)
+            made->id = static_cast<std::int32_t>(id.value);
+        if (!idx.absent)
+            made->idx = static_cast<std::int32_t>(idx.value);
+        return made;
+    };
+    if (Connection* c = take(element->get_stCxn()))
+        start_ = c;
+    if (Connection* c = take(element->get_endCxn()))
+        end_ = c;
+}
+
+void Shape::read_id(const dml::C_CT_NonVisualDrawingProps* element)
+{
+    if (!element)
+        return;
+    xmlbind::opt_u32 id = element->get_id();
+    if (!id.absent)
+        set_id(static_cast<std::int32_t>(id.value));
+}
+
+void Shape::read_shape_properties(const dml::C_CT_ShapeProperties* element)
+{
+    if (!element)
+        return;
+    if (const auto* xfrm = element->get_xfrm())
+        create_transform()->read(*xfrm);
+}
+
+dml::C_CT_ShapeProperties* Shape::write_shape_properties() const
+{
+    auto* sp = make<dml::C_CT_ShapeProperties>(*this);
+    if (!sp)
+        return nullptr;
+    if (transform_)
+        sp->put_xfrm(transform_->write());
+    return sp;
+}
+
+dml::C_CT_NonVisualDrawingProps* Shape::write_drawing_props() const
+{
+    auto* p = make<dml::C_CT_NonVisualDrawingProps>(*this);
+    if (!p)
+        return nullptr;
+    if (id_)
+        p->set_id(xmlbind::opt_u32(static_cast<std::uint32_t>(*id_)));
+    p->set_name(xmlbind::opt_string(std::u16string()));
+    return p;
+}
+
+dml::C_CT_NonVisualDrawingShapeProps* Shape::write_shape_drawing_props() const
+{
+    return make<dml::C_CT_NonVisualDrawingShapeProps>(*this);
+}
+
+dml::C_CT_NonVisualPictureProperties* Shape::write_picture_drawing_props() const
+{
+    return make<dml::C_CT_NonVisualPictureProperties>(*this);
+}
+
+dml::C_CT_NonVisualConnectorProperties* Shape::write_connector_props() const
+{
+    auto* p = make<dml::C_CT_NonVisualConnectorProperties>(*this);
+    if (!p)
+        return nullptr;
+    auto fill = [](dml::C_CT_Connection* c, const Connection& from) {
+        if (!c)
+            return;
+        if (from.id)
+            c->set_id(xmlbind::opt_u32(static_cast<std::uint32_t>(*from.id)));
+        if (from.idx)
+            c->set_idx(xmlbind::opt_u32(static_cast<std::uint32_t>(*from.idx)));
+    };
+    if (start_)
+        fill(p->new_stCxn(), *start_);
+    if (end_)
+        fill(p->new_endCxn(), *end_);
+    return p;
+}
+
+} // namespace dgxio
