@@ -153,7 +153,7 @@ HSL rgb_to_hsl(float r, float g, float b)
 
 namespace {
 
-float hue_channel(float t1, float t2, double t)
+float hue_channel(float t1, float t2, float t)
 {
     if (t < 0)
         t += 1;
@@ -181,9 +181,10 @@ RGBA hsl_to_rgb(float h, float s, float l)
     } else {
         float t2 = l < 0.5f ? l * (1.0f + s) : l + s - l * s;
         float t1 = 2.0f * l - t2;
-        out.r = hue_channel(t1, t2, h + 1.0 / 3.0);
+        // The channel's hue is kept in single precision, so 2/3 + 1/3 is exactly 1.
+        out.r = hue_channel(t1, t2, static_cast<float>(h + 1.0 / 3.0));
         out.g = hue_channel(t1, t2, h);
-        out.b = hue_channel(t1, t2, h - 1.0 / 3.0);
+        out.b = hue_channel(t1, t2, static_cast<float>(h - 1.0 / 3.0));
     }
     out.r = clamp_unit(out.r);
     out.g = clamp_unit(out.g);
