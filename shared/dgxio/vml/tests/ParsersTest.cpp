@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 #include <cmath>
 #include <locale.h>
 #include <numbers>
@@ -106,11 +111,40 @@ struct CommaLocale {
     locale_t previous = nullptr;
     CommaLocale()
     {
-        for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "fr_FR", "ru_RU.UTF-8"})
+        for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8"})
             if ((loc = newlocale(LC_NUMERIC_MASK, name, static_cast<locale_t>(nullptr))))
                 break;
+        if (!loc)
+            loc = compiled();
         if (loc)
             previous = uselocale(loc);
+    }
+    // German compiled once into the user's cache (compiling takes seconds), when the locale
+    // sources are there.
+    static locale_t compiled()
+    {
+        namespace fs = std::filesystem;
+        if (!fs::exists("/usr/bin/localedef") || !fs::exists("/usr/share/i18n/locales/de_DE"))
+            return nullptr;
+        const char* home = std::getenv("HOME");
+        const char* cache = std::getenv("XDG_CACHE_HOME");
+        fs::path root = cache && *cache ? fs::path(cache) : fs::path(home ? home : "/tmp") / ".cache";
+        fs::path dir = root / "orvanta" / "locale";
+        std::error_code ec;
+        if (!fs::exists(dir / "de_DE.UTF-8" / "LC_NUMERIC")) {
+            fs::path work = root / "orvanta" / ("locale-" + std::to_string(::getpid()));
+            fs::create_directories(work, ec);
+            std::string command = "/usr/bin/localedef -i de_DE -f UTF-8 " + (work / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
+            if (std::system(command.c_str()) == 0) {
+                fs::create_directories(dir, ec);
+                fs::rename(work / "de_DE.UTF-8", dir / "de_DE.UTF-8", ec);
+            }
+            fs::remove_all(work, ec);
+        }
+        ::setenv("LOCPATH", dir.c_str(), 1);
+        locale_t made = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
+        ::unsetenv("LOCPATH");
+        return made;
     }
     ~CommaLocale()
     {
@@ -126,6 +160,9 @@ TEST(VmlNumbers, PointWhateverTheLocale)
     CommaLocale comma;
     if (!comma.loc)
         GTEST_SKIP() << "no locale with a decimal comma is installed";
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%.1f", 2.5);
+    ASSERT_EQ(std::string(printed), "2,5") << "the locale in force has a decimal comma";
     dgxio::VmlStyleRecord s;
     dgxio::parse_vml_style(u"width:100.5pt", s);
     EXPECT_EQ(s.width.value, 100.5);
