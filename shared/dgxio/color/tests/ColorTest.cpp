@@ -2,6 +2,8 @@
 #include "shared/dgxio/color/Color.h"
 #include "shared/dgxio/color/Manager.h"
 
+#include "shared/dgxio/core/tests/Doubles.h"
+
 #include "support/graphics/public/DrawingTypes.h"
 
 #include "platform/gdi/Gdi.h"
@@ -228,45 +230,13 @@ TEST(ColorSchemes, CycleResolvesToOpaqueBlack)
     expect_near(s->GetColor(4), {0.5f, 0.5f, 0.5f, 1});
 }
 
-// A map-backed attribute set with a parent chain.
-struct FakeSet : IAttributeSet {
-    std::map<LONG, LONG_PTR> values;
-    IAttributeSet* parent = nullptr;
-    STDMETHODIMP QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    STDMETHODIMP_(ULONG) AddRef() override { return 1; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetParentSet(IAttributeSet** p) override { *p = parent; return S_OK; }
-    STDMETHODIMP SetParentSet(IAttributeSet* p) override { parent = p; return S_OK; }
-    STDMETHODIMP GetAttribute1(LONG id, LONG_PTR* v) override { return GetAttribute(id, 0, v); }
-    STDMETHODIMP GetAttribute2(LONG id, LONG_PTR* v) override { return GetAttribute(id, 1, v); }
-    STDMETHODIMP GetAttribute(LONG id, LONG look, LONG_PTR* v) override
-    {
-        if (auto it = values.find(id); it != values.end()) {
-            *v = it->second;
-            return S_OK;
-        }
-        return look && parent ? parent->GetAttribute(id, 1, v) : S_FALSE;
-    }
-    STDMETHODIMP SetAttribute(LONG id, LONG_PTR v) override { values[id] = v; return S_OK; }
-    STDMETHODIMP RemoveAttribute(LONG id) override { values.erase(id); return S_OK; }
-    STDMETHODIMP Combine(IAttributeSet*, LONG) override { return E_NOTIMPL; }
-    STDMETHODIMP Clone(IAttributeSet**) override { return E_NOTIMPL; }
-    STDMETHODIMP _dump(LONG) override { return S_OK; }
-    STDMETHODIMP Clear() override { values.clear(); return S_OK; }
-    STDMETHODIMP _NewEnum(IUnknown**) override { return E_NOTIMPL; }
-};
-
 TEST(ColorTranslator, AttributesBecomeRgbWithAlphaOnlyWhenTranslucent)
 {
     ManagerRef m = manager();
     dgxio::TranslatorRef t = dgxio::create_color_translator(m, SchemeRef());
     ASSERT_TRUE(t->GetScheme());
     EXPECT_EQ(t->GetScheme().get(), t->GetScheme().get());
-    FakeSet parent, set;
+    dgxtest::FakeSet parent, set;
     set.parent = &parent;
     parent.values[385] = 0x0000FF;
     EXPECT_EQ(t->Translate(385, &set)->Resolve(SchemeRef()), (RGBA{1, 0, 0, 1}));
