@@ -24,6 +24,9 @@ class Shape;
 class Graphic;
 class Transform2D;
 class Connection;
+class ShapeFill;
+class PresetGeometry;
+class VmlStyle;
 class AShapePropsContext;
 class DG_color_translator;
 namespace color {

@@ -1,6 +1,9 @@
 #include "shared/dgxio/items/Factory.h"
 
 #include "shared/dgxio/items/Items.h"
+#include "shared/dgxio/props/Fills.h"
+#include "shared/dgxio/tables/PresetGeometry.h"
+#include "shared/dgxio/vml/VmlStyle.h"
 
 namespace dgxio {
 
@@ -33,6 +36,21 @@ Graphic* CFactory::create_graphic(AItem* parent)
 Transform2D* CFactory::create_transform(AScope* scope)
 {
     return new Transform2D(scope);
+}
+
+ShapeFill* CFactory::create_shape_fill(AScope* scope)
+{
+    return new ShapeFill(scope);
+}
+
+PresetGeometry* CFactory::create_preset_geometry(AScope* scope)
+{
+    return new PresetGeometry(scope);
+}
+
+VmlStyle* CFactory::create_vml_style(AScope* scope)
+{
+    return new VmlStyle(scope);
 }
 
 Connection* CFactory::create_connection(AScope* scope)

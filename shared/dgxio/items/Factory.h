@@ -13,7 +13,10 @@ public:
     virtual Shape* create_shape(AItem* parent) = 0;
     virtual Graphic* create_graphic(AItem* parent) = 0;
     virtual Transform2D* create_transform(AScope* scope) = 0;
+    virtual ShapeFill* create_shape_fill(AScope* scope) = 0;
+    virtual PresetGeometry* create_preset_geometry(AScope* scope) = 0;
     virtual Connection* create_connection(AScope* scope) = 0;
+    virtual VmlStyle* create_vml_style(AScope* scope) = 0;
     virtual Group* create_top_group_again(AScope* scope) = 0;
 
 protected:
@@ -27,7 +30,10 @@ public:
     Shape* create_shape(AItem* parent) override;
     Graphic* create_graphic(AItem* parent) override;
     Transform2D* create_transform(AScope* scope) override;
+    ShapeFill* create_shape_fill(AScope* scope) override;
+    PresetGeometry* create_preset_geometry(AScope* scope) override;
     Connection* create_connection(AScope* scope) override;
+    VmlStyle* create_vml_style(AScope* scope) override;
     Group* create_top_group_again(AScope* scope) override { return create_top_group(scope); }
 };
 

@@ -1,6 +1,10 @@
 #include "shared/dgxio/items/Items.h"
 
 #include "shared/dgxio/items/Factory.h"
+#include "shared/dgxio/props/Fills.h"
+#include "shared/dgxio/tables/PresetGeometry.h"
+#include "shared/dgxio/vml/Colors.h"
+#include "shared/dgxio/vml/VmlStyle.h"
 
 #include "oxcomplex/dml/CT_Connection.h"
 #include "oxcomplex/dml/CT_NonVisualConnectorProperties.h"
@@ -10,7 +14,15 @@
 #include "oxcomplex/dml/CT_Point2D.h"
 #include "oxcomplex/dml/CT_PositiveSize2D.h"
 #include "oxcomplex/dml/CT_ShapeProperties.h"
+#include "oxcomplex/dml/CT_PresetGeometry2D.h"
 #include "oxcomplex/dml/CT_Transform2D.h"
+#include "oxcomplex/vml/CT_Arc.h"
+#include "oxcomplex/vml/CT_Line.h"
+#include "oxcomplex/vml/CT_Oval.h"
+#include "oxcomplex/vml/CT_Rect.h"
+#include "oxcomplex/vml/CT_RoundRect.h"
+#include "oxcomplex/vml/CT_Shape.h"
+#include "oxcomplex/vmlw/CT_Wrap.h"
 #include "oxcomplex/vml/CT_Group.h"
 #include "support/xmlbind/Scopes.h"
 
@@ -135,6 +147,12 @@ Transform2D* BShape::create_transform()
     return transform_;
 }
 
+VmlStyle* BShape::create_vml_style()
+{
+    vml_style_ = scope()->factory()->create_vml_style(scope());
+    return vml_style_;
+}
+
 Shape* Group::add_shape()
 {
     Shape* s = scope()->factory()->create_shape(this);
@@ -156,17 +174,39 @@ Graphic* Group::add_graphic()
     return g;
 }
 
-void Group::read_vml(xmlbind::impl::A_CT_base*) {}
+void Group::read_vml(xmlbind::impl::A_CT_base* element)
+{
+    if (element)
+        create_vml_style()->read(element);
+}
 
 msox::vml::C_CT_Group* Group::write_vml_group() const
 {
     auto* g = make<msox::vml::C_CT_Group>(*this);
-    if (g && id_)
+    if (!g)
+        return nullptr;
+    if (id_)
         g->set_id(xmlbind::opt_string(vml_shape_id(*id_)));
+    if (vml_style_)
+        g->set_style(xmlbind::opt_string(vml_style_->write()));
+    g->set_element_name(k_vml_uri, u"vml", u"group");
     return g;
 }
 
-void Shape::read_vml(xmlbind::impl::A_CT_base*) {}
+void Shape::read_vml(xmlbind::impl::A_CT_base* element)
+{
+    if (!element)
+        return;
+    if (element->as<msox::vml::C_CT_Shape>() && attribute_text(element, u"type")) {
+        if (!preset)
+            preset = scope()->factory()->create_preset_geometry(scope());
+        (void)read_vml_type(*preset, element);
+    }
+    create_vml_style()->read(element);
+    fill = scope()->factory()->create_shape_fill(scope());
+    fill->read_vml_attributes(element);
+    fill->read_vml_children(element);
+}
 
 void Shape::read_connections(const dml::C_CT_NonVisualConnectorProperties* element)
 {
@@ -204,6 +244,75 @@ void Shape::read_shape_properties(const dml::C_CT_ShapeProperties* element)
         return;
     if (const auto* xfrm = element->get_xfrm())
         create_transform()->read(*xfrm);
+    if (const auto* prst = element->get_prstGeom()) {
+        preset = scope()->factory()->create_preset_geometry(scope());
+        preset->read(prst);
+    }
+    fill = scope()->factory()->create_shape_fill(scope());
+    read_fill_choice(*fill, element);
+}
+
+void Shape::apply(AShapePropsContext& ctx, IAttributeSet* set)
+{
+    if (fill)
+        fill->apply(ctx, set, {});
+    if (preset)
+        preset->apply(ctx, set);
+}
+
+void Shape::import_attributes(AShapePropsContext& ctx, IAttributeSet* set)
+{
+    fill = scope()->factory()->create_shape_fill(scope());
+    fill->read_attributes(ctx, set);
+}
+
+xmlbind::impl::A_CT_base* Shape::write_vml() const
+{
+    if (!preset)
+        return nullptr;
+    xmlbind::impl::CTSCOPE* s = ct_scope(*this);
+    if (!s)
+        return nullptr;
+    xmlbind::impl::A_CT_base* e = nullptr;
+    const char16_t* local = u"shape";
+    switch (preset->shape_type()) {
+    case 1:
+        e = msox::vml::C_CT_Rect::create(s), local = u"rect";
+        break;
+    case 2:
+        e = msox::vml::C_CT_RoundRect::create(s), local = u"roundrect";
+        break;
+    case 3:
+        e = msox::vml::C_CT_Oval::create(s), local = u"oval";
+        break;
+    case 19:
+        e = msox::vml::C_CT_Arc::create(s), local = u"arc";
+        break;
+    case 20:
+        e = msox::vml::C_CT_Line::create(s), local = u"line";
+        break;
+    default:
+        if (auto* shape = msox::vml::C_CT_Shape::create(s)) {
+            shape->set_type(xmlbind::opt_string(shape_type_reference(*preset)));
+            std::u16string adj = write_adj(*preset);
+            if (!adj.empty())
+                shape->set_adj(xmlbind::opt_string(adj));
+            e = shape;
+        }
+        break;
+    }
+    if (!e)
+        return nullptr;
+    e->set_element_name(k_vml_uri, u"vml", local);
+    if (id_)
+        set_attribute_text(e, u"id", vml_shape_id(*id_));
+    if (vml_style_)
+        set_attribute_text(e, u"style", vml_style_->write());
+    if (fill)
+        push_child(e, u"fill", fill->make_vml_element());
+    if (vml_style_ && vml_style_->wrap)
+        push_child(e, u"wrap", vml_style_->wrap);
+    return e;
 }
 
 dml::C_CT_ShapeProperties* Shape::write_shape_properties() const
@@ -213,6 +322,18 @@ dml::C_CT_ShapeProperties* Shape::write_shape_properties() const
         return nullptr;
     if (transform_)
         sp->put_xfrm(transform_->write());
+    if (preset)
+        sp->put_prstGeom(preset->make_prst_geom());
+    if (fill)
+        if (xmlbind::impl::A_CT_base* f = fill->make_element())
+            switch (f->type_id()) {
+            case 0x5B00CE: sp->put_noFill(f); break;
+            case 0x5B00CF: sp->put_solidFill(f); break;
+            case 0x5B00D4: sp->put_gradFill(f); break;
+            case 0x5B00D8: sp->put_blipFill(f); break;
+            case 0x5B00D9: sp->put_pattFill(f); break;
+            default: break;
+            }
     return sp;
 }
 

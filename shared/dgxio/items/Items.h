@@ -4,6 +4,8 @@
 
 #include "shared/dgxio/core/Scope.h"
 
+struct IAttributeSet;
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -68,6 +70,8 @@ public:
     virtual Transform2D* create_transform() = 0;
     virtual std::optional<std::int32_t> id() const = 0;
     virtual void set_id(std::int32_t id) = 0;
+    virtual VmlStyle* vml_style() const = 0;
+    virtual VmlStyle* create_vml_style() = 0;
     // Reads a VML shape element; a graphic ignores it.
     virtual void read_vml(xmlbind::impl::A_CT_base* element) = 0;
 
@@ -84,11 +88,14 @@ public:
     Transform2D* create_transform() override;
     std::optional<std::int32_t> id() const override { return id_; }
     void set_id(std::int32_t id) override { id_ = id; }
+    VmlStyle* vml_style() const override { return vml_style_; }
+    VmlStyle* create_vml_style() override;
 
 protected:
     AItem* parent_;
     std::optional<std::int32_t> id_;
     Transform2D* transform_ = nullptr;
+    VmlStyle* vml_style_ = nullptr;
 };
 
 class Group : public BShape {
@@ -129,8 +136,19 @@ public:
     dml::C_CT_NonVisualPictureProperties* write_picture_drawing_props() const;
     dml::C_CT_NonVisualConnectorProperties* write_connector_props() const;
 
+    // Style, fill, outline, effect, picture, preset geometry and VML shadow into the set.
+    void apply(AShapePropsContext& ctx, IAttributeSet* set);
+    // The property items of a drawing object's attributes.
+    void import_attributes(AShapePropsContext& ctx, IAttributeSet* set);
+    // A new VML element of the preset's kind (rect, roundrect, oval, arc, line or shape), or null
+    // without a geometry.
+    xmlbind::impl::A_CT_base* write_vml() const;
+
     Connection* start_connection() const { return start_; }
     Connection* end_connection() const { return end_; }
+
+    ShapeFill* fill = nullptr;
+    PresetGeometry* preset = nullptr;
 
 private:
     Connection* start_ = nullptr;

@@ -237,4 +237,22 @@ void set_attribute_text(xmlbind::impl::A_CT_base* element, std::u16string_view l
             element->set_string(a->offset, xmlbind::opt_string(std::u16string(text)));
 }
 
+bool push_child(xmlbind::impl::A_CT_base* element, std::u16string_view local, xmlbind::impl::A_CT_base* child)
+{
+    if (!element || !child)
+        return false;
+    for (const xmlbind::impl::ct_desc* d = element->descriptor(); d; d = d->base)
+        for (std::uint16_t p = 0; p < d->particle_count; ++p) {
+            const xmlbind::impl::particle_desc& part = d->particles[p];
+            if (part.kind != xmlbind::impl::particle_kind::choice_list)
+                continue;
+            for (std::uint16_t k = 0; k < part.alt_count; ++k)
+                if (d->alts[part.first_alt + k].local == local) {
+                    element->clist_push(part.offset, k, child);
+                    return true;
+                }
+        }
+    return false;
+}
+
 } // namespace dgxio

@@ -41,5 +41,8 @@ std::optional<std::u16string_view> dash_name(std::int32_t code);
 std::optional<std::u16string> attribute_text(const xmlbind::impl::A_CT_base* element, std::u16string_view local);
 std::optional<bool> attribute_bool(const xmlbind::impl::A_CT_base* element, std::u16string_view local);
 void set_attribute_text(xmlbind::impl::A_CT_base* element, std::u16string_view local, std::u16string_view text);
+// Appends a child to the element's content list under the alternative of that local name;
+// false when the element has no such alternative.
+bool push_child(xmlbind::impl::A_CT_base* element, std::u16string_view local, xmlbind::impl::A_CT_base* child);
 
 } // namespace dgxio
