@@ -25,6 +25,7 @@ class Graphic;
 class Transform2D;
 class Connection;
 class ShapeFill;
+class ShapeOutline;
 class PresetGeometry;
 class VmlStyle;
 class AShapePropsContext;

@@ -2,6 +2,7 @@
 
 #include "shared/dgxio/items/Items.h"
 #include "shared/dgxio/props/Fills.h"
+#include "shared/dgxio/props/Outline.h"
 #include "shared/dgxio/tables/PresetGeometry.h"
 #include "shared/dgxio/vml/VmlStyle.h"
 
@@ -41,6 +42,11 @@ Transform2D* CFactory::create_transform(AScope* scope)
 ShapeFill* CFactory::create_shape_fill(AScope* scope)
 {
     return new ShapeFill(scope);
+}
+
+ShapeOutline* CFactory::create_shape_outline(AScope* scope)
+{
+    return new ShapeOutline(scope);
 }
 
 PresetGeometry* CFactory::create_preset_geometry(AScope* scope)

@@ -14,6 +14,7 @@ public:
     virtual Graphic* create_graphic(AItem* parent) = 0;
     virtual Transform2D* create_transform(AScope* scope) = 0;
     virtual ShapeFill* create_shape_fill(AScope* scope) = 0;
+    virtual ShapeOutline* create_shape_outline(AScope* scope) = 0;
     virtual PresetGeometry* create_preset_geometry(AScope* scope) = 0;
     virtual Connection* create_connection(AScope* scope) = 0;
     virtual VmlStyle* create_vml_style(AScope* scope) = 0;
@@ -31,6 +32,7 @@ public:
     Graphic* create_graphic(AItem* parent) override;
     Transform2D* create_transform(AScope* scope) override;
     ShapeFill* create_shape_fill(AScope* scope) override;
+    ShapeOutline* create_shape_outline(AScope* scope) override;
     PresetGeometry* create_preset_geometry(AScope* scope) override;
     Connection* create_connection(AScope* scope) override;
     VmlStyle* create_vml_style(AScope* scope) override;

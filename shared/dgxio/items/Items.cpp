@@ -2,6 +2,7 @@
 
 #include "shared/dgxio/items/Factory.h"
 #include "shared/dgxio/props/Fills.h"
+#include "shared/dgxio/props/Outline.h"
 #include "shared/dgxio/tables/PresetGeometry.h"
 #include "shared/dgxio/vml/Colors.h"
 #include "shared/dgxio/vml/VmlStyle.h"
@@ -14,6 +15,7 @@
 #include "oxcomplex/dml/CT_Point2D.h"
 #include "oxcomplex/dml/CT_PositiveSize2D.h"
 #include "oxcomplex/dml/CT_ShapeProperties.h"
+#include "oxcomplex/dml/CT_LineProperties.h"
 #include "oxcomplex/dml/CT_PresetGeometry2D.h"
 #include "oxcomplex/dml/CT_Transform2D.h"
 #include "oxcomplex/vml/CT_Arc.h"
@@ -206,6 +208,9 @@ void Shape::read_vml(xmlbind::impl::A_CT_base* element)
     fill = scope()->factory()->create_shape_fill(scope());
     fill->read_vml_attributes(element);
     fill->read_vml_children(element);
+    outline = scope()->factory()->create_shape_outline(scope());
+    outline->read_vml_attributes(element);
+    outline->read_vml_children(element);
 }
 
 void Shape::read_connections(const dml::C_CT_NonVisualConnectorProperties* element)
@@ -250,12 +255,18 @@ void Shape::read_shape_properties(const dml::C_CT_ShapeProperties* element)
     }
     fill = scope()->factory()->create_shape_fill(scope());
     read_fill_choice(*fill, element);
+    if (const auto* ln = element->get_ln()) {
+        outline = scope()->factory()->create_shape_outline(scope());
+        read_line(*outline, ln);
+    }
 }
 
 void Shape::apply(AShapePropsContext& ctx, IAttributeSet* set)
 {
     if (fill)
         fill->apply(ctx, set, {});
+    if (outline)
+        outline->apply(ctx, set, {});
     if (preset)
         preset->apply(ctx, set);
 }
@@ -264,6 +275,8 @@ void Shape::import_attributes(AShapePropsContext& ctx, IAttributeSet* set)
 {
     fill = scope()->factory()->create_shape_fill(scope());
     fill->read_attributes(ctx, set);
+    outline = scope()->factory()->create_shape_outline(scope());
+    outline->read_attributes(ctx, set);
 }
 
 xmlbind::impl::A_CT_base* Shape::write_vml() const
@@ -310,6 +323,8 @@ xmlbind::impl::A_CT_base* Shape::write_vml() const
         set_attribute_text(e, u"style", vml_style_->write());
     if (fill)
         push_child(e, u"fill", fill->make_vml_element());
+    if (outline)
+        push_child(e, u"stroke", outline->make_vml_element());
     if (vml_style_ && vml_style_->wrap)
         push_child(e, u"wrap", vml_style_->wrap);
     return e;
@@ -334,6 +349,8 @@ dml::C_CT_ShapeProperties* Shape::write_shape_properties() const
             case 0x5B00D9: sp->put_pattFill(f); break;
             default: break;
             }
+    if (outline)
+        sp->put_ln(outline->make_line());
     return sp;
 }
 

@@ -148,6 +148,7 @@ public:
     Connection* end_connection() const { return end_; }
 
     ShapeFill* fill = nullptr;
+    ShapeOutline* outline = nullptr;
     PresetGeometry* preset = nullptr;
 
 private:
