@@ -26,6 +26,7 @@ class Transform2D;
 class Connection;
 class ShapeFill;
 class ShapeOutline;
+class ShapeEffect;
 class PresetGeometry;
 class VmlStyle;
 class AShapePropsContext;

@@ -1,6 +1,7 @@
 #include "shared/dgxio/items/Factory.h"
 
 #include "shared/dgxio/items/Items.h"
+#include "shared/dgxio/props/Effects.h"
 #include "shared/dgxio/props/Fills.h"
 #include "shared/dgxio/props/Outline.h"
 #include "shared/dgxio/tables/PresetGeometry.h"
@@ -47,6 +48,11 @@ ShapeFill* CFactory::create_shape_fill(AScope* scope)
 ShapeOutline* CFactory::create_shape_outline(AScope* scope)
 {
     return new ShapeOutline(scope);
+}
+
+ShapeEffect* CFactory::create_shape_effect(AScope* scope)
+{
+    return new ShapeEffect(scope);
 }
 
 PresetGeometry* CFactory::create_preset_geometry(AScope* scope)

@@ -15,6 +15,7 @@ public:
     virtual Transform2D* create_transform(AScope* scope) = 0;
     virtual ShapeFill* create_shape_fill(AScope* scope) = 0;
     virtual ShapeOutline* create_shape_outline(AScope* scope) = 0;
+    virtual ShapeEffect* create_shape_effect(AScope* scope) = 0;
     virtual PresetGeometry* create_preset_geometry(AScope* scope) = 0;
     virtual Connection* create_connection(AScope* scope) = 0;
     virtual VmlStyle* create_vml_style(AScope* scope) = 0;
@@ -33,6 +34,7 @@ public:
     Transform2D* create_transform(AScope* scope) override;
     ShapeFill* create_shape_fill(AScope* scope) override;
     ShapeOutline* create_shape_outline(AScope* scope) override;
+    ShapeEffect* create_shape_effect(AScope* scope) override;
     PresetGeometry* create_preset_geometry(AScope* scope) override;
     Connection* create_connection(AScope* scope) override;
     VmlStyle* create_vml_style(AScope* scope) override;

@@ -1,6 +1,7 @@
 #include "shared/dgxio/items/Items.h"
 
 #include "shared/dgxio/items/Factory.h"
+#include "shared/dgxio/props/Effects.h"
 #include "shared/dgxio/props/Fills.h"
 #include "shared/dgxio/props/Outline.h"
 #include "shared/dgxio/tables/PresetGeometry.h"
@@ -15,6 +16,8 @@
 #include "oxcomplex/dml/CT_Point2D.h"
 #include "oxcomplex/dml/CT_PositiveSize2D.h"
 #include "oxcomplex/dml/CT_ShapeProperties.h"
+#include "oxcomplex/dml/CT_EffectContainer.h"
+#include "oxcomplex/dml/CT_EffectList.h"
 #include "oxcomplex/dml/CT_LineProperties.h"
 #include "oxcomplex/dml/CT_PresetGeometry2D.h"
 #include "oxcomplex/dml/CT_Transform2D.h"
@@ -255,6 +258,12 @@ void Shape::read_shape_properties(const dml::C_CT_ShapeProperties* element)
     }
     fill = scope()->factory()->create_shape_fill(scope());
     read_fill_choice(*fill, element);
+    if (const xmlbind::impl::A_CT_base* effects = element->kind3() == 0 ? static_cast<xmlbind::impl::A_CT_base*>(element->get_effectLst())
+                                                  : element->kind3() == 1 ? static_cast<xmlbind::impl::A_CT_base*>(element->get_effectDag())
+                                                                          : nullptr) {
+        effect = scope()->factory()->create_shape_effect(scope());
+        read_effects(*effect, effects);
+    }
     if (const auto* ln = element->get_ln()) {
         outline = scope()->factory()->create_shape_outline(scope());
         read_line(*outline, ln);
@@ -267,6 +276,8 @@ void Shape::apply(AShapePropsContext& ctx, IAttributeSet* set)
         fill->apply(ctx, set, {});
     if (outline)
         outline->apply(ctx, set, {});
+    if (effect)
+        effect->apply(ctx, set, {});
     if (preset)
         preset->apply(ctx, set);
 }
@@ -277,6 +288,8 @@ void Shape::import_attributes(AShapePropsContext& ctx, IAttributeSet* set)
     fill->read_attributes(ctx, set);
     outline = scope()->factory()->create_shape_outline(scope());
     outline->read_attributes(ctx, set);
+    effect = scope()->factory()->create_shape_effect(scope());
+    effect->read_attributes(ctx, set);
 }
 
 xmlbind::impl::A_CT_base* Shape::write_vml() const
@@ -351,6 +364,9 @@ dml::C_CT_ShapeProperties* Shape::write_shape_properties() const
             }
     if (outline)
         sp->put_ln(outline->make_line());
+    if (effect)
+        if (xmlbind::impl::A_CT_base* list = effect->make_element())
+            sp->put_effectLst(list);
     return sp;
 }
 

@@ -149,6 +149,7 @@ public:
 
     ShapeFill* fill = nullptr;
     ShapeOutline* outline = nullptr;
+    ShapeEffect* effect = nullptr;
     PresetGeometry* preset = nullptr;
 
 private:
