@@ -25,6 +25,8 @@ class Graphic;
 class Transform2D;
 class Connection;
 class ShapeFill;
+class ShapeStyle;
+class Theme;
 class ShapeOutline;
 class ShapeEffect;
 class PresetGeometry;

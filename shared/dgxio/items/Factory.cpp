@@ -5,6 +5,7 @@
 #include "shared/dgxio/props/Fills.h"
 #include "shared/dgxio/props/Outline.h"
 #include "shared/dgxio/tables/PresetGeometry.h"
+#include "shared/dgxio/theme/Theme.h"
 #include "shared/dgxio/vml/VmlStyle.h"
 
 namespace dgxio {
@@ -38,6 +39,11 @@ Graphic* CFactory::create_graphic(AItem* parent)
 Transform2D* CFactory::create_transform(AScope* scope)
 {
     return new Transform2D(scope);
+}
+
+ShapeStyle* CFactory::create_shape_style(AScope* scope)
+{
+    return new ShapeStyle(scope);
 }
 
 ShapeFill* CFactory::create_shape_fill(AScope* scope)

@@ -13,6 +13,7 @@ public:
     virtual Shape* create_shape(AItem* parent) = 0;
     virtual Graphic* create_graphic(AItem* parent) = 0;
     virtual Transform2D* create_transform(AScope* scope) = 0;
+    virtual ShapeStyle* create_shape_style(AScope* scope) = 0;
     virtual ShapeFill* create_shape_fill(AScope* scope) = 0;
     virtual ShapeOutline* create_shape_outline(AScope* scope) = 0;
     virtual ShapeEffect* create_shape_effect(AScope* scope) = 0;
@@ -32,6 +33,7 @@ public:
     Shape* create_shape(AItem* parent) override;
     Graphic* create_graphic(AItem* parent) override;
     Transform2D* create_transform(AScope* scope) override;
+    ShapeStyle* create_shape_style(AScope* scope) override;
     ShapeFill* create_shape_fill(AScope* scope) override;
     ShapeOutline* create_shape_outline(AScope* scope) override;
     ShapeEffect* create_shape_effect(AScope* scope) override;

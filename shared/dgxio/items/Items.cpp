@@ -5,6 +5,7 @@
 #include "shared/dgxio/props/Fills.h"
 #include "shared/dgxio/props/Outline.h"
 #include "shared/dgxio/tables/PresetGeometry.h"
+#include "shared/dgxio/theme/Theme.h"
 #include "shared/dgxio/vml/Colors.h"
 #include "shared/dgxio/vml/VmlStyle.h"
 
@@ -270,8 +271,23 @@ void Shape::read_shape_properties(const dml::C_CT_ShapeProperties* element)
     }
 }
 
+void Shape::read_style(const dml::C_CT_ShapeStyle* element)
+{
+    if (!element)
+        return;
+    style = scope()->factory()->create_shape_style(scope());
+    style->read_style(element);
+}
+
+dml::C_CT_ShapeStyle* Shape::write_style() const
+{
+    return style ? write_default_style(*style) : nullptr;
+}
+
 void Shape::apply(AShapePropsContext& ctx, IAttributeSet* set)
 {
+    if (style)
+        apply_style(*style, ctx, set);
     if (fill)
         fill->apply(ctx, set, {});
     if (outline)
@@ -284,6 +300,7 @@ void Shape::apply(AShapePropsContext& ctx, IAttributeSet* set)
 
 void Shape::import_attributes(AShapePropsContext& ctx, IAttributeSet* set)
 {
+    style = scope()->factory()->create_shape_style(scope());
     fill = scope()->factory()->create_shape_fill(scope());
     fill->read_attributes(ctx, set);
     outline = scope()->factory()->create_shape_outline(scope());

@@ -18,6 +18,7 @@ class C_CT_NonVisualDrawingProps;
 class C_CT_NonVisualDrawingShapeProps;
 class C_CT_NonVisualPictureProperties;
 class C_CT_NonVisualConnectorProperties;
+class C_CT_ShapeStyle;
 } // namespace msox::ooxml::dml::_2006::main
 namespace msox::vml {
 class C_CT_Group;
@@ -128,6 +129,9 @@ public:
     void read_connections(const dml::C_CT_NonVisualConnectorProperties* element);
     void read_id(const dml::C_CT_NonVisualDrawingProps* element);
     void read_shape_properties(const dml::C_CT_ShapeProperties* element);
+    void read_style(const dml::C_CT_ShapeStyle* element);
+    // The fixed default style element; null without a style.
+    dml::C_CT_ShapeStyle* write_style() const;
 
     dml::C_CT_ShapeProperties* write_shape_properties() const;
     // With id when set and an empty name.
@@ -147,6 +151,7 @@ public:
     Connection* start_connection() const { return start_; }
     Connection* end_connection() const { return end_; }
 
+    ShapeStyle* style = nullptr;
     ShapeFill* fill = nullptr;
     ShapeOutline* outline = nullptr;
     ShapeEffect* effect = nullptr;
