@@ -31,6 +31,9 @@ class ShapeOutline;
 class ShapeEffect;
 class PresetGeometry;
 class VmlStyle;
+class VmlTextbox;
+class VmlTextboxProps;
+class VmlShadow;
 class AShapePropsContext;
 class DG_color_translator;
 namespace color {

@@ -6,6 +6,7 @@
 #include "shared/dgxio/props/Outline.h"
 #include "shared/dgxio/tables/PresetGeometry.h"
 #include "shared/dgxio/theme/Theme.h"
+#include "shared/dgxio/vml/VmlItems.h"
 #include "shared/dgxio/vml/VmlStyle.h"
 
 namespace dgxio {
@@ -69,6 +70,21 @@ PresetGeometry* CFactory::create_preset_geometry(AScope* scope)
 VmlStyle* CFactory::create_vml_style(AScope* scope)
 {
     return new VmlStyle(scope);
+}
+
+VmlTextbox* CFactory::create_vml_textbox(AScope* scope)
+{
+    return new VmlTextbox(scope);
+}
+
+VmlTextboxProps* CFactory::create_vml_textbox_props(AScope* scope)
+{
+    return new VmlTextboxProps(scope);
+}
+
+VmlShadow* CFactory::create_vml_shadow(AScope* scope)
+{
+    return new VmlShadow(scope);
 }
 
 Connection* CFactory::create_connection(AScope* scope)

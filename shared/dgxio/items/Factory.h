@@ -20,6 +20,9 @@ public:
     virtual PresetGeometry* create_preset_geometry(AScope* scope) = 0;
     virtual Connection* create_connection(AScope* scope) = 0;
     virtual VmlStyle* create_vml_style(AScope* scope) = 0;
+    virtual VmlTextbox* create_vml_textbox(AScope* scope) = 0;
+    virtual VmlTextboxProps* create_vml_textbox_props(AScope* scope) = 0;
+    virtual VmlShadow* create_vml_shadow(AScope* scope) = 0;
     virtual Group* create_top_group_again(AScope* scope) = 0;
 
 protected:
@@ -40,6 +43,9 @@ public:
     PresetGeometry* create_preset_geometry(AScope* scope) override;
     Connection* create_connection(AScope* scope) override;
     VmlStyle* create_vml_style(AScope* scope) override;
+    VmlTextbox* create_vml_textbox(AScope* scope) override;
+    VmlTextboxProps* create_vml_textbox_props(AScope* scope) override;
+    VmlShadow* create_vml_shadow(AScope* scope) override;
     Group* create_top_group_again(AScope* scope) override { return create_top_group(scope); }
 };
 

@@ -7,7 +7,9 @@
 #include "shared/dgxio/tables/PresetGeometry.h"
 #include "shared/dgxio/theme/Theme.h"
 #include "shared/dgxio/vml/Colors.h"
+#include "shared/dgxio/vml/VmlItems.h"
 #include "shared/dgxio/vml/VmlStyle.h"
+#include "oxcomplex/vml/CT_Textbox.h"
 
 #include "oxcomplex/dml/CT_Connection.h"
 #include "oxcomplex/dml/CT_NonVisualConnectorProperties.h"
@@ -159,6 +161,12 @@ VmlStyle* BShape::create_vml_style()
     return vml_style_;
 }
 
+VmlTextbox* BShape::create_vml_textbox()
+{
+    vml_textbox_ = scope()->factory()->create_vml_textbox(scope());
+    return vml_textbox_;
+}
+
 Shape* Group::add_shape()
 {
     Shape* s = scope()->factory()->create_shape(this);
@@ -209,12 +217,15 @@ void Shape::read_vml(xmlbind::impl::A_CT_base* element)
         (void)read_vml_type(*preset, element);
     }
     create_vml_style()->read(element);
+    create_vml_textbox()->read(element);
     fill = scope()->factory()->create_shape_fill(scope());
     fill->read_vml_attributes(element);
     fill->read_vml_children(element);
     outline = scope()->factory()->create_shape_outline(scope());
     outline->read_vml_attributes(element);
     outline->read_vml_children(element);
+    vml_shadow = scope()->factory()->create_vml_shadow(scope());
+    vml_shadow->read_vml_children(element);
 }
 
 void Shape::read_connections(const dml::C_CT_NonVisualConnectorProperties* element)
@@ -296,6 +307,8 @@ void Shape::apply(AShapePropsContext& ctx, IAttributeSet* set)
         effect->apply(ctx, set, {});
     if (preset)
         preset->apply(ctx, set);
+    if (vml_shadow)
+        vml_shadow->apply(ctx, set, {});
 }
 
 void Shape::import_attributes(AShapePropsContext& ctx, IAttributeSet* set)
@@ -307,6 +320,10 @@ void Shape::import_attributes(AShapePropsContext& ctx, IAttributeSet* set)
     outline->read_attributes(ctx, set);
     effect = scope()->factory()->create_shape_effect(scope());
     effect->read_attributes(ctx, set);
+    if (auto on = get_attribute(set, attr::shadow_on, false); on && (*on & 0xFF) != 0) {
+        vml_shadow = scope()->factory()->create_vml_shadow(scope());
+        vml_shadow->read_attributes(ctx, set);
+    }
 }
 
 xmlbind::impl::A_CT_base* Shape::write_vml() const
@@ -355,6 +372,12 @@ xmlbind::impl::A_CT_base* Shape::write_vml() const
         push_child(e, u"fill", fill->make_vml_element());
     if (outline)
         push_child(e, u"stroke", outline->make_vml_element());
+    if (vml_textbox_ && vml_textbox_->textbox) {
+        vml_textbox_->textbox->set_element_name(k_vml_uri, u"vml", u"textbox");
+        push_child(e, u"textbox", vml_textbox_->textbox);
+    }
+    if (vml_shadow)
+        push_child(e, u"shadow", vml_shadow->write_vml());
     if (vml_style_ && vml_style_->wrap)
         push_child(e, u"wrap", vml_style_->wrap);
     return e;

@@ -73,6 +73,8 @@ public:
     virtual void set_id(std::int32_t id) = 0;
     virtual VmlStyle* vml_style() const = 0;
     virtual VmlStyle* create_vml_style() = 0;
+    virtual VmlTextbox* vml_textbox() const = 0;
+    virtual VmlTextbox* create_vml_textbox() = 0;
     // Reads a VML shape element; a graphic ignores it.
     virtual void read_vml(xmlbind::impl::A_CT_base* element) = 0;
 
@@ -91,12 +93,15 @@ public:
     void set_id(std::int32_t id) override { id_ = id; }
     VmlStyle* vml_style() const override { return vml_style_; }
     VmlStyle* create_vml_style() override;
+    VmlTextbox* vml_textbox() const override { return vml_textbox_; }
+    VmlTextbox* create_vml_textbox() override;
 
 protected:
     AItem* parent_;
     std::optional<std::int32_t> id_;
     Transform2D* transform_ = nullptr;
     VmlStyle* vml_style_ = nullptr;
+    VmlTextbox* vml_textbox_ = nullptr;
 };
 
 class Group : public BShape {
@@ -156,6 +161,7 @@ public:
     ShapeOutline* outline = nullptr;
     ShapeEffect* effect = nullptr;
     PresetGeometry* preset = nullptr;
+    VmlShadow* vml_shadow = nullptr;
 
 private:
     Connection* start_ = nullptr;
