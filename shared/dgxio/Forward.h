@@ -34,6 +34,9 @@ class VmlStyle;
 class VmlTextbox;
 class VmlTextboxProps;
 class VmlShadow;
+class VmlShapetype;
+class ThemePart;
+class DrawingPart;
 class AShapePropsContext;
 class DG_color_translator;
 namespace color {

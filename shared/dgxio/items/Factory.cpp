@@ -1,5 +1,6 @@
 #include "shared/dgxio/items/Factory.h"
 
+#include "shared/dgxio/geometry/Parts.h"
 #include "shared/dgxio/items/Items.h"
 #include "shared/dgxio/props/Effects.h"
 #include "shared/dgxio/props/Fills.h"
@@ -85,6 +86,26 @@ VmlTextboxProps* CFactory::create_vml_textbox_props(AScope* scope)
 VmlShadow* CFactory::create_vml_shadow(AScope* scope)
 {
     return new VmlShadow(scope);
+}
+
+ThemePart* CFactory::create_theme_part(AScope* scope, pkgzip::Part* part)
+{
+    return new ThemePart(scope, part);
+}
+
+DrawingPart* CFactory::create_numbered_drawing_part(AScope* scope, std::int32_t number)
+{
+    return new DrawingPart(scope, number);
+}
+
+DrawingPart* CFactory::create_drawing_part(AScope* scope, pkgzip::Part* part)
+{
+    return new DrawingPart(scope, part);
+}
+
+VmlShapetype* CFactory::create_vml_shapetype(AScope* scope)
+{
+    return new VmlShapetype(scope);
 }
 
 Connection* CFactory::create_connection(AScope* scope)

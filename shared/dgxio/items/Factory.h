@@ -4,6 +4,8 @@
 
 #include "shared/dgxio/Forward.h"
 
+#include <cstdint>
+
 namespace dgxio {
 
 class AFactory {
@@ -18,11 +20,15 @@ public:
     virtual ShapeOutline* create_shape_outline(AScope* scope) = 0;
     virtual ShapeEffect* create_shape_effect(AScope* scope) = 0;
     virtual PresetGeometry* create_preset_geometry(AScope* scope) = 0;
+    virtual ThemePart* create_theme_part(AScope* scope, pkgzip::Part* part) = 0;
     virtual Connection* create_connection(AScope* scope) = 0;
+    virtual DrawingPart* create_numbered_drawing_part(AScope* scope, std::int32_t number) = 0;
+    virtual DrawingPart* create_drawing_part(AScope* scope, pkgzip::Part* part) = 0;
     virtual VmlStyle* create_vml_style(AScope* scope) = 0;
     virtual VmlTextbox* create_vml_textbox(AScope* scope) = 0;
     virtual VmlTextboxProps* create_vml_textbox_props(AScope* scope) = 0;
     virtual VmlShadow* create_vml_shadow(AScope* scope) = 0;
+    virtual VmlShapetype* create_vml_shapetype(AScope* scope) = 0;
     virtual Group* create_top_group_again(AScope* scope) = 0;
 
 protected:
@@ -41,11 +47,15 @@ public:
     ShapeOutline* create_shape_outline(AScope* scope) override;
     ShapeEffect* create_shape_effect(AScope* scope) override;
     PresetGeometry* create_preset_geometry(AScope* scope) override;
+    ThemePart* create_theme_part(AScope* scope, pkgzip::Part* part) override;
     Connection* create_connection(AScope* scope) override;
+    DrawingPart* create_numbered_drawing_part(AScope* scope, std::int32_t number) override;
+    DrawingPart* create_drawing_part(AScope* scope, pkgzip::Part* part) override;
     VmlStyle* create_vml_style(AScope* scope) override;
     VmlTextbox* create_vml_textbox(AScope* scope) override;
     VmlTextboxProps* create_vml_textbox_props(AScope* scope) override;
     VmlShadow* create_vml_shadow(AScope* scope) override;
+    VmlShapetype* create_vml_shapetype(AScope* scope) override;
     Group* create_top_group_again(AScope* scope) override { return create_top_group(scope); }
 };
 
