@@ -25,6 +25,7 @@ class Graphic;
 class Transform2D;
 class Connection;
 class ShapeFill;
+class PictureFill;
 class ShapeStyle;
 class Theme;
 class ShapeOutline;

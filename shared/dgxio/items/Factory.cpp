@@ -4,6 +4,7 @@
 #include "shared/dgxio/items/Items.h"
 #include "shared/dgxio/props/Effects.h"
 #include "shared/dgxio/props/Fills.h"
+#include "shared/dgxio/props/Pictures.h"
 #include "shared/dgxio/props/Outline.h"
 #include "shared/dgxio/tables/PresetGeometry.h"
 #include "shared/dgxio/theme/Theme.h"
@@ -41,6 +42,11 @@ Graphic* CFactory::create_graphic(AItem* parent)
 Transform2D* CFactory::create_transform(AScope* scope)
 {
     return new Transform2D(scope);
+}
+
+PictureFill* CFactory::create_picture_fill(AScope* scope)
+{
+    return new PictureFill(scope);
 }
 
 ShapeStyle* CFactory::create_shape_style(AScope* scope)

@@ -3,6 +3,7 @@
 #include "shared/dgxio/items/Factory.h"
 #include "shared/dgxio/props/Effects.h"
 #include "shared/dgxio/props/Fills.h"
+#include "shared/dgxio/props/Pictures.h"
 #include "shared/dgxio/props/Outline.h"
 #include "shared/dgxio/tables/PresetGeometry.h"
 #include "shared/dgxio/theme/Theme.h"
@@ -218,6 +219,8 @@ void Shape::read_vml(xmlbind::impl::A_CT_base* element)
     }
     create_vml_style()->read(element);
     create_vml_textbox()->read(element);
+    picture = scope()->factory()->create_picture_fill(scope());
+    picture->read_image_data(element);
     fill = scope()->factory()->create_shape_fill(scope());
     fill->read_vml_attributes(element);
     fill->read_vml_children(element);
@@ -290,6 +293,19 @@ void Shape::read_style(const dml::C_CT_ShapeStyle* element)
     style->read_style(element);
 }
 
+void Shape::read_picture(const xmlbind::impl::A_CT_base* blip_fill)
+{
+    if (!blip_fill)
+        return;
+    picture = scope()->factory()->create_picture_fill(scope());
+    picture->read_element(blip_fill);
+}
+
+std::uint32_t Shape::picture_id() const
+{
+    return picture && picture->image ? *picture->image : 0;
+}
+
 dml::C_CT_ShapeStyle* Shape::write_style() const
 {
     return style ? write_default_style(*style) : nullptr;
@@ -305,6 +321,8 @@ void Shape::apply(AShapePropsContext& ctx, IAttributeSet* set)
         outline->apply(ctx, set, {});
     if (effect)
         effect->apply(ctx, set, {});
+    if (picture)
+        picture->apply(ctx, set, {});
     if (preset)
         preset->apply(ctx, set);
     if (vml_shadow)
@@ -320,6 +338,10 @@ void Shape::import_attributes(AShapePropsContext& ctx, IAttributeSet* set)
     outline->read_attributes(ctx, set);
     effect = scope()->factory()->create_shape_effect(scope());
     effect->read_attributes(ctx, set);
+    if (get_attribute(set, attr::picture, true)) {
+        picture = scope()->factory()->create_picture_fill(scope());
+        picture->read_attributes(ctx, set);
+    }
     if (auto on = get_attribute(set, attr::shadow_on, false); on && (*on & 0xFF) != 0) {
         vml_shadow = scope()->factory()->create_vml_shadow(scope());
         vml_shadow->read_attributes(ctx, set);
@@ -368,6 +390,8 @@ xmlbind::impl::A_CT_base* Shape::write_vml() const
         set_attribute_text(e, u"id", vml_shape_id(*id_));
     if (vml_style_)
         set_attribute_text(e, u"style", vml_style_->write());
+    if (picture)
+        push_child(e, u"imagedata", picture->make_image_data());
     if (fill)
         push_child(e, u"fill", fill->make_vml_element());
     if (outline)

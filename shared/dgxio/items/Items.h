@@ -135,6 +135,10 @@ public:
     void read_id(const dml::C_CT_NonVisualDrawingProps* element);
     void read_shape_properties(const dml::C_CT_ShapeProperties* element);
     void read_style(const dml::C_CT_ShapeStyle* element);
+    // A picture shape's blipFill; null does nothing.
+    void read_picture(const xmlbind::impl::A_CT_base* blip_fill);
+    // The image identifier of the picture, 0 without one.
+    std::uint32_t picture_id() const;
     // The fixed default style element; null without a style.
     dml::C_CT_ShapeStyle* write_style() const;
 
@@ -162,6 +166,7 @@ public:
     ShapeEffect* effect = nullptr;
     PresetGeometry* preset = nullptr;
     VmlShadow* vml_shadow = nullptr;
+    PictureFill* picture = nullptr;
 
 private:
     Connection* start_ = nullptr;

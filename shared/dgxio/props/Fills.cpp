@@ -2,6 +2,7 @@
 
 #include "shared/dgxio/color/XmlColor.h"
 #include "shared/dgxio/images/Images.h"
+#include "shared/dgxio/props/Pictures.h"
 #include "shared/dgxio/tables/Tables.h"
 #include "shared/dgxio/vml/Colors.h"
 
@@ -363,7 +364,11 @@ void ShapeFill::read_attributes(AShapePropsContext& ctx, IAttributeSet* set)
         case 1:
             primary = new PatternFill(scope());
             break;
-        default: // pictures and gradients are not built here yet
+        case 2:
+        case 3:
+            primary = new BlipFill(scope());
+            break;
+        default: // gradients are not built here yet
             break;
         }
     }
@@ -414,8 +419,10 @@ void ShapeFill::read_vml_fill(const C_CT_Fill* fill)
         made = new SolidFill(scope());
     else if (type.value == pattern)
         made = new PatternFill(scope());
+    else if (type.value == tile || type.value == frame)
+        made = new BlipFill(scope());
     if (!made)
-        return; // gradients and pictures are not built here yet
+        return; // gradients are not built here yet
     vml = made;
     vml->read_vml_fill(fill);
 }
@@ -442,6 +449,9 @@ bool read_fill_element(ShapeFill& holder, const xmlbind::impl::A_CT_base* elemen
     case dml::C_CT_PatternFillProperties::k_type_id:
         made = new PatternFill(holder.scope());
         break;
+    case dml::C_CT_BlipFillProperties::k_type_id:
+        made = new BlipFill(holder.scope());
+        break;
     default:
         return false;
     }
@@ -457,7 +467,7 @@ void read_fill_choice(ShapeFill& holder, const xmlbind::impl::A_CT_base* element
             continue;
         std::uint32_t id = c.object->type_id();
         // A fill of a kind not built here still ends the search: it is the shape's fill.
-        if (id == 0x5B00D4u || id == dml::C_CT_BlipFillProperties::k_type_id)
+        if (id == 0x5B00D4u)
             return;
         if (read_fill_element(holder, c.object))
             return;
