@@ -13,7 +13,32 @@
 #include <locale.h>
 #include <numbers>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DGX_LSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define DGX_LSAN 1
+#endif
+#ifdef DGX_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
+
+void lsan_disable()
+{
+#ifdef DGX_LSAN
+    __lsan_disable();
+#endif
+}
+void lsan_enable()
+{
+#ifdef DGX_LSAN
+    __lsan_enable();
+#endif
+}
 
 using dgxio::Measure;
 
@@ -141,9 +166,12 @@ struct CommaLocale {
             }
             fs::remove_all(work, ec);
         }
+        // glibc keeps the search path of LOCPATH for good: not a leak of ours.
+        lsan_disable();
         ::setenv("LOCPATH", dir.c_str(), 1);
         locale_t made = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
         ::unsetenv("LOCPATH");
+        lsan_enable();
         return made;
     }
     ~CommaLocale()
