@@ -27,7 +27,7 @@ in braces; numbers decimal or 0x hex, optionally negative):
     alias <name> <type>
 
 Parameters: [in] [out] [opt] <type> <name> [= <number or "text">], separated by commas.
-Types: void short long int uint ulong byte bool double float BSTR VARIANT DATE CY SCODE
+Types: void short long hyper int uint ulong byte bool double float BSTR VARIANT DATE CY SCODE
 HRESULT IDispatch* IUnknown*, an enum, alias or interface of the library (interfaces as
 <Name>*), T* (a reference).
 Attributes: hidden restricted nonextensible oleautomation appobject control.
@@ -45,7 +45,7 @@ import tempfile
 
 VT = {"void": 24, "short": 2, "long": 3, "int": 22, "uint": 23, "ulong": 19, "byte": 17, "bool": 11,
       "double": 5, "float": 4, "BSTR": 8, "VARIANT": 12, "DATE": 7, "CY": 6, "SCODE": 10, "HRESULT": 25,
-      "IDispatch*": 9, "IUnknown*": 13}
+      "IDispatch*": 9, "IUnknown*": 13, "hyper": 20}
 VT_PTR, VT_USERDEFINED, VT_I4, VT_BSTR, VT_EMPTY = 26, 29, 3, 8, 0
 TKIND = {"enum": 0, "interface": 3, "dispinterface": 4, "dual": 4, "coclass": 5, "alias": 6}
 TYPEFLAG = {"appobject": 0x1, "hidden": 0x10, "control": 0x20, "nonextensible": 0x80, "oleautomation": 0x100,

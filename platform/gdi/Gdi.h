@@ -279,6 +279,11 @@ BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm);
 #define GetTextMetrics GetTextMetricsW
 // With potm null returns the size needed (the structure plus its four names).
 UINT WINAPI GetOutlineTextMetricsW(HDC hdc, UINT cjCopy, LPOUTLINETEXTMETRICW potm);
+// The selected font's glyph index of each UTF-16 unit; with GGI_MARK_NONEXISTING_GLYPHS a unit the
+// font lacks gives 0xFFFF (else 0). GDI_ERROR without a font.
+#define GGI_MARK_NONEXISTING_GLYPHS 0x0001
+DWORD WINAPI GetGlyphIndicesW(HDC hdc, LPCWSTR lpstr, int c, LPWORD pgi, DWORD fl);
+#define GetGlyphIndices GetGlyphIndicesW
 #define GetOutlineTextMetrics GetOutlineTextMetricsW
 BOOL WINAPI GetCharWidth32W(HDC hdc, UINT iFirst, UINT iLast, LPINT lpBuffer);
 BOOL WINAPI GetCharABCWidthsW(HDC hdc, UINT wFirst, UINT wLast, LPABC lpABC);

@@ -1387,6 +1387,46 @@ BOOL WINAPI GrayStringW(HDC hDC, HBRUSH, GRAYSTRINGPROC lpOutputFunc, LPARAM lpD
 
 // ---- enumeration ----
 
+namespace {
+
+// Windows character sets a font offers, told by whether its character map holds letters that
+// only that set's code page has.
+struct CharsetProbe {
+    BYTE charset;
+    const char16_t* script;
+    char16_t probes[2];
+};
+constexpr CharsetProbe kCharsetProbes[] = {
+    {ANSI_CHARSET, u"Western", {u'A', 0x00E9}},
+    {EASTEUROPE_CHARSET, u"Central European", {0x0151, 0x0159}},
+    {RUSSIAN_CHARSET, u"Cyrillic", {0x0436, 0x0416}},
+    {GREEK_CHARSET, u"Greek", {0x03B1, 0x03A9}},
+    {TURKISH_CHARSET, u"Turkish", {0x011F, 0x0131}},
+    {HEBREW_CHARSET, u"Hebrew", {0x05D0, 0x05E9}},
+    {ARABIC_CHARSET, u"Arabic", {0x0627, 0x0628}},
+    {BALTIC_CHARSET, u"Baltic", {0x0173, 0x012F}},
+    {VIETNAMESE_CHARSET, u"Vietnamese", {0x01B0, 0x01A1}},
+    {THAI_CHARSET, u"Thai", {0x0E01, 0x0E2A}},
+    {SHIFTJIS_CHARSET, u"Japanese", {0x3042, 0x65E5}},
+    {HANGUL_CHARSET, u"Hangul", {0xAC00, 0xD55C}},
+    {GB2312_CHARSET, u"CHINESE_GB2312", {0x4E2D, 0x56FD}},
+    {CHINESEBIG5_CHARSET, u"CHINESE_BIG5", {0x4E2D, 0x570B}},
+};
+
+// A font that covers none of them (a symbol font) is offered as Western, as before.
+std::vector<const CharsetProbe*> charsetsCovered(FcCharSet* chars)
+{
+    std::vector<const CharsetProbe*> out;
+    for (const CharsetProbe& p : kCharsetProbes)
+        if (chars && FcCharSetHasChar(chars, p.probes[0]) && FcCharSetHasChar(chars, p.probes[1]))
+            out.push_back(&p);
+    if (out.empty())
+        out.push_back(&kCharsetProbes[0]);
+    return out;
+}
+
+} // namespace
+
 int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam, DWORD)
 {
     if (!lpProc || !lpLogfont)
@@ -1400,46 +1440,58 @@ int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpPr
         std::u16string_view want = faceName(*lpLogfont);
         FcPattern* pat = FcPatternCreate();
         FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-        FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_WEIGHT, FC_SLANT, FC_SPACING, nullptr);
+        FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_WEIGHT, FC_SLANT, FC_SPACING, FC_CHARSET, nullptr);
+        const BYTE wantCharset = lpLogfont->lfCharSet;
         FcFontSet* set = FcFontList(nullptr, pat, os);
         std::map<std::u16string, bool> seen;
-        auto add = [&](const std::u16string& family, const std::u16string& style, int weight, bool italic, bool mono) {
+        auto add = [&](const std::u16string& family, const std::u16string& style, int weight, bool italic, bool mono,
+                       const std::vector<const CharsetProbe*>& covered) {
             if (!want.empty() && !equalsNoCase(want, family))
                 return;
-            std::u16string key = want.empty() ? family : family + u"|" + style;
-            if (seen.count(key))
-                return;
-            seen[key] = true;
-            ENUMLOGFONTEXW e{};
-            NEWTEXTMETRICEXW t{};
-            LOGFONTW& lf = e.elfLogFont;
-            lf.lfHeight = -16;
-            lf.lfWeight = weight;
-            lf.lfItalic = italic;
-            lf.lfCharSet = ANSI_CHARSET;
-            lf.lfOutPrecision = OUT_STROKE_PRECIS;
-            lf.lfClipPrecision = CLIP_STROKE_PRECIS;
-            lf.lfQuality = DRAFT_QUALITY;
-            lf.lfPitchAndFamily = static_cast<BYTE>((mono ? FIXED_PITCH : VARIABLE_PITCH) | (mono ? FF_MODERN : FF_SWISS));
-            for (size_t i = 0; i < family.size() && i < LF_FACESIZE - 1; ++i)
-                lf.lfFaceName[i] = family[i];
-            std::u16string full = family + (style == u"Regular" ? u"" : u" " + style);
-            for (size_t i = 0; i < full.size() && i < LF_FULLFACESIZE - 1; ++i)
-                e.elfFullName[i] = full[i];
-            for (size_t i = 0; i < style.size() && i < LF_FACESIZE - 1; ++i)
-                e.elfStyle[i] = style[i];
-            const char16_t* script = u"Western";
-            for (size_t i = 0; script[i]; ++i)
-                e.elfScript[i] = script[i];
-            t.ntmTm.tmHeight = 16;
-            t.ntmTm.tmWeight = weight;
-            t.ntmTm.tmItalic = italic;
-            t.ntmTm.tmCharSet = ANSI_CHARSET;
-            t.ntmTm.tmPitchAndFamily = static_cast<BYTE>(TMPF_TRUETYPE | TMPF_VECTOR | (mono ? 0 : TMPF_FIXED_PITCH));
-            t.ntmTm.ntmFlags = (italic ? NTM_ITALIC : 0) | (weight >= FW_BOLD ? NTM_BOLD : 0) |
-                               (!italic && weight < FW_BOLD ? NTM_REGULAR : 0);
-            t.ntmTm.ntmSizeEM = 2048;
-            items.push_back({e, t});
+            // A named face is listed once for each character set it covers (all of them, or the
+            // one asked for); all faces, once each.
+            std::vector<const CharsetProbe*> sets;
+            for (const CharsetProbe* c : covered)
+                if (wantCharset == DEFAULT_CHARSET ? (!want.empty() || sets.empty()) : c->charset == wantCharset)
+                    sets.push_back(c);
+            for (const CharsetProbe* cs : sets) {
+                std::u16string key = (want.empty() ? family : family + u"|" + style) + u"|" + char16_t(u'0' + cs->charset);
+                if (want.empty() && wantCharset == DEFAULT_CHARSET)
+                    key = family;
+                if (seen.count(key))
+                    continue;
+                seen[key] = true;
+                ENUMLOGFONTEXW e{};
+                NEWTEXTMETRICEXW t{};
+                LOGFONTW& lf = e.elfLogFont;
+                lf.lfHeight = -16;
+                lf.lfWeight = weight;
+                lf.lfItalic = italic;
+                lf.lfCharSet = cs->charset;
+                lf.lfOutPrecision = OUT_STROKE_PRECIS;
+                lf.lfClipPrecision = CLIP_STROKE_PRECIS;
+                lf.lfQuality = DRAFT_QUALITY;
+                lf.lfPitchAndFamily = static_cast<BYTE>((mono ? FIXED_PITCH : VARIABLE_PITCH) | (mono ? FF_MODERN : FF_SWISS));
+                for (size_t i = 0; i < family.size() && i < LF_FACESIZE - 1; ++i)
+                    lf.lfFaceName[i] = family[i];
+                std::u16string full = family + (style == u"Regular" ? u"" : u" " + style);
+                for (size_t i = 0; i < full.size() && i < LF_FULLFACESIZE - 1; ++i)
+                    e.elfFullName[i] = full[i];
+                for (size_t i = 0; i < style.size() && i < LF_FACESIZE - 1; ++i)
+                    e.elfStyle[i] = style[i];
+                const char16_t* script = cs->script;
+                for (size_t i = 0; script[i]; ++i)
+                    e.elfScript[i] = script[i];
+                t.ntmTm.tmHeight = 16;
+                t.ntmTm.tmWeight = weight;
+                t.ntmTm.tmItalic = italic;
+                t.ntmTm.tmCharSet = cs->charset;
+                t.ntmTm.tmPitchAndFamily = static_cast<BYTE>(TMPF_TRUETYPE | TMPF_VECTOR | (mono ? 0 : TMPF_FIXED_PITCH));
+                t.ntmTm.ntmFlags = (italic ? NTM_ITALIC : 0) | (weight >= FW_BOLD ? NTM_BOLD : 0) |
+                                   (!italic && weight < FW_BOLD ? NTM_REGULAR : 0);
+                t.ntmTm.ntmSizeEM = 2048;
+                items.push_back({e, t});
+            }
         };
         for (int i = 0; set && i < set->nfont; ++i) {
             FcChar8* fam = nullptr;
@@ -1456,21 +1508,24 @@ int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpPr
             int w = static_cast<int>(FcWeightToOpenType(weight));
             bool it = slant != FC_SLANT_ROMAN;
             bool mono = spacing == FC_MONO;
-            add(family, style, w, it, mono);
+            FcCharSet* chars = nullptr;
+            FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &chars);
+            const std::vector<const CharsetProbe*> covered = charsetsCovered(chars);
+            add(family, style, w, it, mono, covered);
             // The Windows names the suite asks for by name.
             if (family == u"Liberation Sans")
-                add(u"Arial", style, w, it, mono);
+                add(u"Arial", style, w, it, mono, covered);
             else if (family == u"Liberation Serif")
-                add(u"Times New Roman", style, w, it, mono);
+                add(u"Times New Roman", style, w, it, mono, covered);
             else if (family == u"Liberation Mono")
-                add(u"Courier New", style, w, it, mono);
+                add(u"Courier New", style, w, it, mono, covered);
         }
         if (set)
             FcFontSetDestroy(set);
         FcObjectSetDestroy(os);
         FcPatternDestroy(pat);
     }
-    std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
         return std::u16string_view(a.first.elfLogFont.lfFaceName) < std::u16string_view(b.first.elfLogFont.lfFaceName);
     });
     int last = 1;
@@ -1480,6 +1535,25 @@ int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpPr
             break;
     }
     return last;
+}
+
+DWORD WINAPI GetGlyphIndicesW(HDC hdc, LPCWSTR lpstr, int c, LPWORD pgi, DWORD fl)
+{
+    std::lock_guard g(lock());
+    Dc* dc = dcOf(hdc);
+    TextFont tf;
+    if (!dc || !lpstr || c < 0 || !pgi || !textFont(*dc, tf))
+        return GDI_ERROR;
+    const WORD missing = (fl & GGI_MARK_NONEXISTING_GLYPHS) ? 0xFFFF : 0;
+    FT_Face face = tf.sized->face->ft;
+    for (int i = 0; i < c; ++i) {
+        FT_UInt idx = FT_Get_Char_Index(face, FT_ULong(lpstr[i]));
+        // Symbol fonts map their byte codes into the private area.
+        if (!idx && tf.sized->face->symbol && lpstr[i] < 0x100)
+            idx = FT_Get_Char_Index(face, FT_ULong(0xF000 | lpstr[i]));
+        pgi[i] = idx && idx < 0xFFFF ? WORD(idx) : missing;
+    }
+    return DWORD(c);
 }
 
 int WINAPI EnumFontFamiliesW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam)

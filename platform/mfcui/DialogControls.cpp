@@ -1,5 +1,6 @@
 #include "platform/mfcui/DialogControls.h"
 
+#include "platform/mfcui/WndMsgMap.h"
 #include "platform/mfcui/internal/CommonControl.h"
 #include "platform/win/WString.h"
 
@@ -18,6 +19,7 @@ enum class Kind { Button, Edit, Static, ListBox, ComboBox };
 struct ListEntry {
     std::u16string text;
     LPARAM data = 0;
+    int height = 0; // CBS_OWNERDRAWVARIABLE
 };
 
 struct ControlState {
@@ -29,6 +31,12 @@ struct ControlState {
     int selStart = 0, selEnd = 0; // an edit's selection
     int limit = 32767;            // an edit's text limit for typing, as Windows starts it
     bool modified = false;
+    bool pushed = false;   // a button held down
+    bool tracking = false; // a button has the capture from a press
+    int fieldHeight = 16;  // an owner-drawn combo's selection field and items
+    int itemHeight = 16;
+    int droppedWidth = 0;
+    bool dropped = false;
 };
 
 struct ClassInfo {
@@ -125,6 +133,67 @@ int findItem(const ControlState& s, int after, std::u16string_view text, bool ex
     return -1;
 }
 
+bool isOwnerDrawCombo(HWND hWnd)
+{
+    return (DWORD(GetWindowLongW(hWnd, GWL_STYLE)) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+}
+
+// An owner-drawn combo asks its parent for a height: of the selection field (-1), of its items
+// (fixed), or of the new item (variable).
+void measureItem(HWND hWnd, ControlState& s, int index)
+{
+    if (s.kind != Kind::ComboBox || !isOwnerDrawCombo(hWnd))
+        return;
+    const bool variable = (DWORD(GetWindowLongW(hWnd, GWL_STYLE)) & CBS_OWNERDRAWVARIABLE) != 0;
+    if (index >= 0 && !variable)
+        return;
+    MEASUREITEMSTRUCT mis{};
+    mis.CtlType = ODT_COMBOBOX;
+    mis.CtlID = UINT(GetDlgCtrlID(hWnd));
+    mis.itemID = UINT(index);
+    mis.itemHeight = UINT(index < 0 ? s.fieldHeight : s.itemHeight);
+    if (index >= 0)
+        mis.itemData = ULONG_PTR(s.items[size_t(index)].data);
+    SendMessageW(GetParent(hWnd), WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
+    if (index < 0)
+        s.fieldHeight = int(mis.itemHeight);
+    else
+        s.items[size_t(index)].height = int(mis.itemHeight);
+}
+
+// Paints an owner-drawn button or a combo's selection field through the parent.
+void drawThroughParent(HWND hWnd, ControlState& s)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hWnd, &ps);
+    DRAWITEMSTRUCT dis{};
+    dis.CtlID = UINT(GetDlgCtrlID(hWnd));
+    dis.itemAction = ODA_DRAWENTIRE;
+    dis.hwndItem = hWnd;
+    dis.hDC = dc;
+    GetClientRect(hWnd, &dis.rcItem);
+    if (!IsWindowEnabled(hWnd))
+        dis.itemState |= ODS_DISABLED;
+    if (GetFocus() == hWnd)
+        dis.itemState |= ODS_FOCUS;
+    if (s.kind == Kind::Button) {
+        dis.CtlType = ODT_BUTTON;
+        if (s.pushed)
+            dis.itemState |= ODS_SELECTED;
+    } else {
+        dis.CtlType = ODT_COMBOBOX;
+        dis.itemState |= ODS_COMBOBOXEDIT;
+        if (dis.itemState & ODS_FOCUS)
+            dis.itemState |= ODS_SELECTED;
+        dis.itemID = UINT(s.cursel);
+        if (s.cursel >= 0)
+            dis.itemData = ULONG_PTR(s.items[size_t(s.cursel)].data);
+        dis.rcItem.right = std::max(dis.rcItem.left, dis.rcItem.right - GetSystemMetrics(SM_CXVSCROLL));
+    }
+    SendMessageW(GetParent(hWnd), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    EndPaint(hWnd, &ps);
+}
+
 LRESULT listMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM lParam, bool combo)
 {
     const LRESULT err = combo ? CB_ERR : LB_ERR;
@@ -134,7 +203,12 @@ LRESULT listMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM 
             m = &lm;
     if (m == nullptr)
         return DefWindowProcW(hWnd, msg, wParam, lParam);
-    auto text = [&]() { return std::u16string_view(lParam ? reinterpret_cast<LPCWSTR>(lParam) : u""); };
+    const DWORD listStyle = DWORD(GetWindowLongW(hWnd, GWL_STYLE));
+    const bool ownerData = combo && (listStyle & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) &&
+                           !(listStyle & CBS_HASSTRINGS);
+    auto text = [&]() {
+        return std::u16string_view(lParam && !ownerData ? reinterpret_cast<LPCWSTR>(lParam) : u"");
+    };
     int index = int(wParam);
     bool valid = index >= 0 && index < int(s.items.size());
     switch (m->op) {
@@ -147,18 +221,22 @@ LRESULT listMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM 
             while (at < s.items.size() && lstrcmpiW(s.items[at].text.c_str(), t.c_str()) <= 0)
                 ++at;
         }
-        s.items.insert(s.items.begin() + std::ptrdiff_t(at), ListEntry{std::u16string(text()), 0});
+        s.items.insert(s.items.begin() + std::ptrdiff_t(at),
+                       ListEntry{std::u16string(text()), ownerData ? lParam : 0, s.itemHeight});
         if (s.cursel >= int(at))
             ++s.cursel;
+        measureItem(hWnd, s, int(at));
         return LRESULT(at);
     }
     case ListOp::Insert: {
         if (index < -1 || index > int(s.items.size()))
             return err;
         size_t at = index == -1 ? s.items.size() : size_t(index);
-        s.items.insert(s.items.begin() + std::ptrdiff_t(at), ListEntry{std::u16string(text()), 0});
+        s.items.insert(s.items.begin() + std::ptrdiff_t(at),
+                       ListEntry{std::u16string(text()), ownerData ? lParam : 0, s.itemHeight});
         if (s.cursel >= int(at))
             ++s.cursel;
+        measureItem(hWnd, s, int(at));
         return LRESULT(at);
     }
     case ListOp::Delete:
@@ -350,6 +428,67 @@ LRESULT editMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM 
     }
 }
 
+// A combo box's heights, drop-down width and state, and the painting of an owner-drawn one.
+LRESULT comboMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    const bool variable = (DWORD(GetWindowLongW(hWnd, GWL_STYLE)) & CBS_OWNERDRAWVARIABLE) != 0;
+    const int index = int(wParam);
+    RECT window;
+    GetWindowRect(hWnd, &window);
+    switch (msg) {
+    case WM_CREATE:
+        measureItem(hWnd, s, -1);
+        if (isOwnerDrawCombo(hWnd) && !variable) {
+            // The one height of a fixed combo's items, asked for as item 0.
+            MEASUREITEMSTRUCT mis{ODT_COMBOBOX, UINT(GetDlgCtrlID(hWnd)), 0, 0, UINT(s.itemHeight), 0};
+            SendMessageW(GetParent(hWnd), WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
+            s.itemHeight = int(mis.itemHeight);
+        }
+        return DefWindowProcW(hWnd, msg, wParam, lParam);
+    case WM_PAINT:
+        if (!isOwnerDrawCombo(hWnd))
+            return DefWindowProcW(hWnd, msg, wParam, lParam);
+        drawThroughParent(hWnd, s);
+        return 0;
+    case CB_SETITEMHEIGHT:
+        if (lParam < 0 || lParam > 255 || index < -1)
+            return CB_ERR;
+        if (index == -1)
+            s.fieldHeight = int(lParam);
+        else if (variable && index < int(s.items.size()))
+            s.items[size_t(index)].height = int(lParam);
+        else if (variable)
+            return CB_ERR;
+        else
+            s.itemHeight = int(lParam);
+        return 0;
+    case CB_GETITEMHEIGHT:
+        if (index == -1)
+            return s.fieldHeight;
+        if (variable)
+            return index >= 0 && index < int(s.items.size()) ? s.items[size_t(index)].height : CB_ERR;
+        return s.itemHeight;
+    case CB_SETDROPPEDWIDTH:
+        s.droppedWidth = index;
+        return std::max(s.droppedWidth, int(window.right - window.left));
+    case CB_GETDROPPEDWIDTH:
+        return std::max(s.droppedWidth, int(window.right - window.left));
+    case CB_SHOWDROPDOWN:
+        if (wParam && !s.dropped) {
+            s.dropped = true;
+            notifyParent(hWnd, CBN_DROPDOWN);
+        } else if (!wParam && s.dropped) {
+            s.dropped = false;
+            notifyParent(hWnd, CBN_CLOSEUP);
+        }
+        return TRUE;
+    case CB_GETDROPPEDSTATE:
+        return s.dropped;
+    default:
+        return DefWindowProcW(hWnd, msg, wParam, lParam);
+    }
+}
+
 // One procedure per class, so the kind is known whatever name a superclass gives the class.
 template <size_t N>
 LRESULT CALLBACK ControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -373,6 +512,57 @@ LRESULT CALLBACK ControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (s->kind == Kind::Button) {
         DWORD type = DWORD(GetWindowLongW(hWnd, GWL_STYLE)) & BS_TYPEMASK;
         switch (msg) {
+        case BM_GETSTATE:
+            return s->check | (s->pushed ? BST_PUSHED : 0) | (GetFocus() == hWnd ? BST_FOCUS : 0);
+        case BM_SETSTATE:
+            if (s->pushed != (wParam != 0)) {
+                s->pushed = wParam != 0;
+                InvalidateRect(hWnd, nullptr, TRUE);
+            }
+            return 0;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            s->tracking = true;
+            SetCapture(hWnd);
+            SetFocus(hWnd);
+            SendMessageW(hWnd, BM_SETSTATE, TRUE, 0);
+            return 0;
+        case WM_MOUSEMOVE:
+            if (s->tracking) {
+                RECT client;
+                GetClientRect(hWnd, &client);
+                POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+                SendMessageW(hWnd, BM_SETSTATE, PtInRect(&client, pt), 0);
+            }
+            return 0;
+        case WM_LBUTTONUP:
+            if (s->tracking) {
+                const bool click = s->pushed;
+                s->tracking = false;
+                SendMessageW(hWnd, BM_SETSTATE, FALSE, 0);
+                if (GetCapture() == hWnd)
+                    ReleaseCapture();
+                if (click)
+                    SendMessageW(hWnd, BM_CLICK, 0, 0);
+            }
+            return 0;
+        case WM_CAPTURECHANGED:
+            if (s->tracking && reinterpret_cast<HWND>(lParam) != hWnd) {
+                s->tracking = false;
+                SendMessageW(hWnd, BM_SETSTATE, FALSE, 0);
+            }
+            return 0;
+        case WM_PAINT:
+            if (type != BS_OWNERDRAW)
+                break;
+            drawThroughParent(hWnd, *s);
+            return 0;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+        case WM_ENABLE:
+            if (type == BS_OWNERDRAW)
+                InvalidateRect(hWnd, nullptr, TRUE);
+            break;
         case BM_GETCHECK:
             return s->check;
         case BM_SETCHECK:
@@ -391,6 +581,11 @@ LRESULT CALLBACK ControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         default:
             break;
         }
+    } else if (s->kind == Kind::ComboBox && (msg == WM_CREATE || msg == WM_PAINT || msg == CB_SETITEMHEIGHT ||
+                                             msg == CB_GETITEMHEIGHT || msg == CB_SETDROPPEDWIDTH ||
+                                             msg == CB_GETDROPPEDWIDTH || msg == CB_SHOWDROPDOWN ||
+                                             msg == CB_GETDROPPEDSTATE)) {
+        return comboMessage(hWnd, *s, msg, wParam, lParam);
     } else if (s->kind == Kind::ListBox || s->kind == Kind::ComboBox) {
         return listMessage(hWnd, *s, msg, wParam, lParam, s->kind == Kind::ComboBox);
     } else if (s->kind == Kind::Edit) {

@@ -1,7 +1,12 @@
 // The standard control classes a dialog template names ("Button", "Edit", "Static", "ListBox",
 // "ComboBox"), kept as plain headless windows: window text, a button's check state, an edit's
 // selection and limit, and a list of strings with item data and a selection. Enough for dialog
-// data exchange and the MFC control classes; nothing is drawn.
+// data exchange and the MFC control classes. Only owner-drawn buttons (BS_OWNERDRAW) and combo
+// boxes (CBS_OWNERDRAWFIXED, CBS_OWNERDRAWVARIABLE; the selection field) are drawn, by their
+// parent through WM_DRAWITEM; a combo without CBS_HASSTRINGS keeps the lParam of
+// CB_ADDSTRING/CB_INSERTSTRING as its item's data. Buttons are pressed with the left mouse
+// button (captured) and click when it is released over them. A combo's list is never drawn:
+// CB_SHOWDROPDOWN only reports CBN_DROPDOWN and CBN_CLOSEUP.
 #pragma once
 
 #include "platform/user/WinUser.h"
@@ -11,6 +16,10 @@
 #define BM_GETCHECK 0x00F0
 #define BM_SETCHECK 0x00F1
 #define BM_CLICK 0x00F5
+#define BM_GETSTATE 0x00F2
+#define BM_SETSTATE 0x00F3
+#define BST_PUSHED 0x0004
+#define BST_FOCUS 0x0008
 #define BST_UNCHECKED 0x0000
 #define BST_CHECKED 0x0001
 #define BN_CLICKED 0
@@ -51,10 +60,17 @@
 #define CB_GETITEMDATA 0x0150
 #define CB_SETITEMDATA 0x0151
 #define CB_FINDSTRINGEXACT 0x0158
+#define CB_SHOWDROPDOWN 0x014F
+#define CB_SETITEMHEIGHT 0x0153
+#define CB_GETITEMHEIGHT 0x0154
+#define CB_GETDROPPEDSTATE 0x0157
+#define CB_GETDROPPEDWIDTH 0x015F
+#define CB_SETDROPPEDWIDTH 0x0160
 #define CBS_SIMPLE 0x0001L
 #define CBS_DROPDOWN 0x0002L
 #define CBS_DROPDOWNLIST 0x0003L
 #define CBS_OWNERDRAWFIXED 0x0010L
+#define CBS_OWNERDRAWVARIABLE 0x0020L
 #define CBS_AUTOHSCROLL 0x0040L
 #define CBS_SORT 0x0100L
 #define CBS_HASSTRINGS 0x0200L
@@ -66,6 +82,7 @@
 #define CBN_DROPDOWN 7
 #define CBN_SELENDOK 9
 #define CBN_SELENDCANCEL 10
+#define CBN_CLOSEUP 8
 
 #define LB_ERR (-1)
 #define LB_ADDSTRING 0x0180

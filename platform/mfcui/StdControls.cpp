@@ -57,6 +57,8 @@ BOOL CButton::Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd*
 int CButton::GetCheck() const { return int(SendMessage(BM_GETCHECK)); }
 void CButton::SetCheck(int nCheck) { SendMessage(BM_SETCHECK, WPARAM(nCheck)); }
 UINT CButton::GetButtonStyle() const { return UINT(GetStyle() & 0xFFFF); }
+UINT CButton::GetState() const { return UINT(SendMessage(BM_GETSTATE)); }
+void CButton::SetState(BOOL bHighlight) { SendMessage(BM_SETSTATE, WPARAM(bHighlight)); }
 
 // ---- CEdit ----
 
@@ -197,3 +199,13 @@ int CComboBox::SetItemDataPtr(int nIndex, void* pData)
 {
     return SetItemData(nIndex, reinterpret_cast<DWORD_PTR>(pData));
 }
+
+int CComboBox::SetItemHeight(int nIndex, UINT cyItemHeight)
+{
+    return int(SendMessage(CB_SETITEMHEIGHT, WPARAM(nIndex), LPARAM(cyItemHeight)));
+}
+int CComboBox::GetItemHeight(int nIndex) const { return int(SendMessage(CB_GETITEMHEIGHT, WPARAM(nIndex))); }
+int CComboBox::SetDroppedWidth(UINT nWidth) { return int(SendMessage(CB_SETDROPPEDWIDTH, WPARAM(nWidth))); }
+int CComboBox::GetDroppedWidth() const { return int(SendMessage(CB_GETDROPPEDWIDTH)); }
+void CComboBox::ShowDropDown(BOOL bShowIt) { SendMessage(CB_SHOWDROPDOWN, WPARAM(bShowIt)); }
+BOOL CComboBox::GetDroppedState() const { return BOOL(SendMessage(CB_GETDROPPEDSTATE)); }

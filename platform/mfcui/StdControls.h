@@ -28,6 +28,9 @@ public:
     int GetCheck() const;
     void SetCheck(int nCheck);
     UINT GetButtonStyle() const; // the BS_ type and alignment bits of the window style
+    // BST_PUSHED while held down, BST_FOCUS with the focus, and the check state.
+    UINT GetState() const;
+    void SetState(BOOL bHighlight);
 
 protected:
     using CWnd::Create;
@@ -114,6 +117,14 @@ public:
     int SetItemData(int nIndex, DWORD_PTR dwItemData);
     void* GetItemDataPtr(int nIndex) const;
     int SetItemDataPtr(int nIndex, void* pData);
+    // nIndex -1: the selection field. CB_ERR for a height above 255 or a bad index.
+    int SetItemHeight(int nIndex, UINT cyItemHeight);
+    int GetItemHeight(int nIndex) const;
+    // The list's width: the larger of the width asked for and the combo's.
+    int SetDroppedWidth(UINT nWidth);
+    int GetDroppedWidth() const;
+    void ShowDropDown(BOOL bShowIt = TRUE);
+    BOOL GetDroppedState() const;
 
 protected:
     using CWnd::Create;

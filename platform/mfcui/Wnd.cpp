@@ -33,6 +33,7 @@ void AttachPending(HWND hWnd)
     t_state.pWndInit = nullptr;
     pWnd->m_hWnd = hWnd;
     t_state.permanent[hWnd] = pWnd;
+    pWnd->PreSubclassWindow();
 }
 
 // CCmdUI items that are windows (m_pOther): enabled state and text are the window's; checks
@@ -169,6 +170,7 @@ BOOL CWnd::SubclassWindow(HWND hWnd)
 {
     if (!IsWindow(hWnd) || !Attach(hWnd))
         return FALSE;
+    PreSubclassWindow();
     auto old = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
     if (old != &AfxWndProc)
         m_pfnSuper = old;
@@ -191,6 +193,8 @@ HWND CWnd::UnsubclassWindow()
 }
 
 BOOL CWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
+
+void CWnd::PreSubclassWindow() {}
 
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, int x, int y,
                     int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam)

@@ -55,6 +55,9 @@ public:
     HWND UnsubclassWindow();
 
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
+    // Called when the object takes its window (subclassing, or the first message of a window
+    // it creates), before the window's messages reach it.
+    virtual void PreSubclassWindow();
     // Creates the window and attaches it before its first message. A class whose procedure is
     // not AfxWndProc is superclassed. FALSE when the window cannot be created.
     virtual BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, int x, int y,

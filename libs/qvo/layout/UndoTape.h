@@ -1,45 +1,9 @@
 // The undo tape: the operations recorded while one editing step runs.
 #pragma once
 
+#include "libs/qvo/core/Deleter.h"
 #include "libs/qvo/core/TPtr.h"
 #include "libs/qvo/layout/UndoOp.h"
-
-namespace qvo {
-
-// Guards one object and deletes it on dispose.
-class deleter_base {
-public:
-    virtual ~deleter_base() = default;
-    virtual void dispose() = 0;
-    virtual void destroy() = 0;
-};
-
-template <class T>
-struct checked_deleter {
-    void operator()(T* p) const
-    {
-        static_assert(sizeof(T) > 0, "incomplete type");
-        delete p;
-    }
-};
-
-template <class T, class Policy = checked_deleter<T>>
-class deleter_impl final : public deleter_base {
-public:
-    explicit deleter_impl(T* p) : m_p(p) {}
-    void dispose() override
-    {
-        if (m_p)
-            Policy()(m_p);
-        m_p = nullptr;
-    }
-    void destroy() override { delete this; }
-
-private:
-    T* m_p;
-};
-
-} // namespace qvo
 
 namespace qvo::undo {
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <string>
 #include <vector>
 
@@ -262,6 +264,52 @@ TEST(Text, EnumeratesInstalledFamiliesWithWindowsNames)
     std::copy(arial.begin(), arial.end(), lf.lfFaceName);
     EnumFontFamiliesEx(ic, &lf, collect, reinterpret_cast<LPARAM>(&names), 0);
     EXPECT_GE(names.size(), 4u); // regular, bold, italic, bold italic
+    DeleteDC(ic);
+}
+
+int CALLBACK collectCharsets(const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPARAM lp)
+{
+    reinterpret_cast<std::set<int>*>(lp)->insert(lf->lfCharSet);
+    return 1;
+}
+
+TEST(Text, GlyphIndicesMarkWhatTheFontLacks)
+{
+    HDC ic = CreateIC(u"DISPLAY", nullptr, nullptr, nullptr);
+    HFONT font = CreateFontW(-20, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, u"DejaVu Sans");
+    HGDIOBJ old = SelectObject(ic, font);
+    const char16_t text[] = u"A\u0436\u3042";
+    WORD idx[3] = {};
+    EXPECT_EQ(GetGlyphIndicesW(ic, text, 3, idx, GGI_MARK_NONEXISTING_GLYPHS), 3u);
+    EXPECT_NE(idx[0], 0xFFFF);
+    EXPECT_NE(idx[1], 0xFFFF);
+    EXPECT_EQ(idx[2], 0xFFFF) << "no kana in DejaVu Sans";
+    EXPECT_EQ(GetGlyphIndicesW(ic, text, 3, idx, 0), 3u);
+    EXPECT_EQ(idx[2], 0);
+    SelectObject(ic, old);
+    DeleteObject(font);
+    DeleteDC(ic);
+}
+
+TEST(Text, EnumeratesTheCharacterSetsAFaceCovers)
+{
+    HDC ic = CreateIC(u"DISPLAY", nullptr, nullptr, nullptr);
+    auto charsets = [&](const std::u16string& face, BYTE charset) {
+        LOGFONTW lf{};
+        lf.lfCharSet = charset;
+        std::copy(face.begin(), face.end(), lf.lfFaceName);
+        std::set<int> out;
+        EnumFontFamiliesEx(ic, &lf, collectCharsets, reinterpret_cast<LPARAM>(&out), 0);
+        return out;
+    };
+    const std::set<int> all = charsets(u"DejaVu Sans", DEFAULT_CHARSET);
+    EXPECT_TRUE(all.count(ANSI_CHARSET));
+    EXPECT_TRUE(all.count(RUSSIAN_CHARSET));
+    EXPECT_TRUE(all.count(GREEK_CHARSET));
+    EXPECT_FALSE(all.count(SHIFTJIS_CHARSET));
+    EXPECT_EQ(charsets(u"DejaVu Sans", RUSSIAN_CHARSET), std::set<int>{RUSSIAN_CHARSET});
+    EXPECT_TRUE(charsets(u"DejaVu Sans", HANGUL_CHARSET).empty());
+    EXPECT_EQ(charsets(u"Arial", EASTEUROPE_CHARSET), std::set<int>{EASTEUROPE_CHARSET});
     DeleteDC(ic);
 }
 

@@ -21,23 +21,35 @@ DWORD WINAPI Worker(LPVOID param)
     return 42;
 }
 
+// Runs until the test lets it go, so that a loaded machine cannot end it before the checks.
+DWORD WINAPI GatedWorker(LPVOID gate)
+{
+    g_seenId = GetCurrentThreadId();
+    WaitForSingleObject(static_cast<HANDLE>(gate), INFINITE);
+    return 42;
+}
+
 } // namespace
 
 TEST(Thread, HandleIsWaitableAndGivesTheExitCode)
 {
     DWORD id = 0;
-    HANDLE h = CreateThread(nullptr, 0, Worker, reinterpret_cast<LPVOID>(static_cast<uintptr_t>(100)), 0, &id);
+    HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(gate, nullptr);
+    HANDLE h = CreateThread(nullptr, 0, GatedWorker, gate, 0, &id);
     ASSERT_NE(h, nullptr);
     EXPECT_NE(id, GetCurrentThreadId());
     DWORD code = 0;
     ASSERT_TRUE(GetExitCodeThread(h, &code));
     EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
     EXPECT_EQ(WaitForSingleObject(h, 10), static_cast<DWORD>(WAIT_TIMEOUT));
+    SetEvent(gate);
     EXPECT_EQ(WaitForSingleObject(h, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
     EXPECT_EQ(g_seenId, id);
     ASSERT_TRUE(GetExitCodeThread(h, &code));
     EXPECT_EQ(code, 42u);
     CloseHandle(h);
+    CloseHandle(gate);
 }
 
 TEST(Thread, SuspendedThreadStartsOnResume)

@@ -1,4 +1,5 @@
 #include "servers/qvdraw/preset-engine/Builders.h"
+#include "servers/qvdraw/tests/StubDrawing.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,14 @@ using namespace qvo::shp::imp;
 namespace {
 
 // A drawing that records what the builders write onto its curve, one line per call.
-class RecordingDrawing final : public IDrawing, public ICurve {
+class RecordingDrawing final : public qvdraw_test::StubDrawing, public qvdraw_test::StubCurve {
 public:
     std::vector<std::string> calls;
     _tagAARect_i box{};
     bool curve = true;
     HRESULT fail_with = S_OK;
 
-    class Sub final : public ISubpath {
+    class Sub final : public qvdraw_test::StubSubpath {
     public:
         explicit Sub(RecordingDrawing* d) : m_d(d) {}
         STDMETHOD(QueryInterface)(REFIID, void** pp) override

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace dgxio {
-struct PresetGeometry;
+class PresetGeometry;
 
 // A counted object that deletes itself when its last reference goes. The count is atomic: the
 // tables are shared by every thread.

@@ -35,12 +35,12 @@ struct NullShpTape final : qvo::shp::I_tape {
 
 } // namespace qvdraw_fuzz
 
-#include "servers/qvdraw/public/Drawings.h"
+#include "servers/qvdraw/tests/StubDrawing.h"
 
 namespace qvdraw_fuzz {
 
 // A drawing whose curve accepts every call.
-class NullDrawing final : public IDrawing, public ICurve, public ISubpath {
+class NullDrawing final : public qvdraw_test::StubDrawing, public qvdraw_test::StubCurve, public qvdraw_test::StubSubpath {
 public:
     STDMETHOD(QueryInterface)(REFIID riid, void** pp) override
     {

@@ -1,0 +1,63 @@
+#include "apps/qvwrite/dialogs/Options.h"
+
+#include <cstdio>
+
+LineBreakRules::LineBreakRules()
+    // Closing marks and small kana may not begin a line; opening marks may not end one.
+    : m_noLineStart(u"!%),.:;?]}\u00A2\u00B0\u2019\u201D\u2030\u2032\u2033\u2103\u3001\u3002\u3005\u3009\u300B"
+                    u"\u300D\u300F\u3011\u3015\u309B\u309C\u309D\u309E\u30FB\u30FD\u30FE\uFF01\uFF05\uFF09"
+                    u"\uFF0C\uFF0E\uFF1A\uFF1B\uFF1F\uFF3D\uFF5D"),
+      m_noLineEnd(u"$([{\u00A3\u00A5\u2018\u201C\u3008\u300A\u300C\u300E\u3010\u3014\uFF04\uFF08\uFF3B\uFF5B\uFFE1\uFFE5")
+{
+}
+
+LineBreakRules& LineBreakRules::operator=(const LineBreakRules& other)
+{
+    if (this == &other)
+        return *this;
+    if (m_nSetting == other.m_nSetting && m_bNoLineStart == other.m_bNoLineStart && m_bNoLineEnd == other.m_bNoLineEnd &&
+        m_noLineStart == other.m_noLineStart && m_noLineEnd == other.m_noLineEnd)
+        return *this;
+    m_nSetting = other.m_nSetting;
+    m_bNoLineStart = other.m_bNoLineStart;
+    m_bNoLineEnd = other.m_bNoLineEnd;
+    m_noLineStart = other.m_noLineStart;
+    m_noLineEnd = other.m_noLineEnd;
+    m_bChanged = 1;
+    return *this;
+}
+
+CWOptions::CWOptions()
+{
+    m_colours = {0xFFFFFF, 0xAE9990, 0, 0, 0xFFFF00, 0xE0E0E0, 0, 0, 0xC0C0C0, 0xFF0000};
+}
+
+namespace {
+CWOptions& Instance()
+{
+    static CWOptions options;
+    return options;
+}
+} // namespace
+
+CWOptions& CWOptions::Get() { return Instance(); }
+
+void CWOptions::ResetForTesting() { Instance() = CWOptions(); }
+
+std::u16string FormatLength(double centimetres)
+{
+    const bool metric = CWOptions::Get().m_bMetric;
+    const double value = metric ? centimetres : centimetres / 2.54;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3f", value);
+    std::string s = buf;
+    while (!s.empty() && s.back() == '0')
+        s.pop_back();
+    if (!s.empty() && s.back() == '.')
+        s.pop_back();
+    if (s == "-0")
+        s = "0";
+    std::u16string out(s.begin(), s.end());
+    out += metric ? u" cm" : u"\"";
+    return out;
+}

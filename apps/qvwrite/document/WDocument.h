@@ -1,0 +1,148 @@
+// CWDocument: the word processor's document: sections, text bodies, frames, the four style
+// tables, the undo stack, the layout lock and the drawing-object context.
+#pragma once
+
+#include "apps/qvwrite/document/Section.h"
+#include "apps/qvwrite/document/StyleTables.h"
+#include "libs/qvcore/doc/QVDoc.h"
+#include "libs/qvo/ctx/Context.h"
+
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
+
+class CTextBody;
+class CFrame;
+class GField;
+class CWUndoRedoStack;
+
+// The drawing layer's record of one page of the main text.
+struct IMP_page_group {
+    INT pageIndex = 0;
+};
+
+class CWDocument : public CQVDoc {
+    DECLARE_DYNCREATE(CWDocument)
+public:
+    // Key of the document itself in its context.
+    static constexpr LONG DocumentKey = 0x8053;
+    static constexpr INT NativeType = 200;
+
+    CWDocument();
+    ~CWDocument() override;
+
+    BOOL OnNewDocument() override;
+    void OnCloseDocument() override;
+
+    // ---- bodies, frames, sections ----
+    int GetBodyCount() const { return int(bodies.size()); }
+    CTextBody* GetBody(int i) const { return bodies[size_t(i)]; }
+    CTextBody* GetMainBody() const { return bodies.empty() ? nullptr : bodies.front(); }
+    int GetSectionCount() const { return int(sections.size()); }
+    SectionRecord& GetSection(int i) { return sections[size_t(i)]; }
+    // The section holding a main-text position.
+    int FindSectionAt(int pos) const;
+    // Frames that are anchored in no body.
+    std::vector<CFrame*> PageFrames() const;
+    // Removes one body or frame from the document's lists; a body owned by the document is
+    // deleted, a frame released.
+    void RemoveBodyAt(int index);
+    void RemoveFrameAt(int index);
+
+    // 0 the main body, 1..6 the headers and footers of the caret's section, else the active body.
+    CTextBody* GetBodyByKind(int kind);
+    // section -1: the section of the main body's caret.
+    CTextBody* GetHeaderFooterBody(int section, int kind);
+    CTextBody* GetActiveBody() { return activeBody; }
+
+    // 0 locks, 1 unlocks; the outermost unlock lays out (or, selection only, just repaints).
+    void LockLayout(int unlock);
+    void ResetContents();
+    void UndoSteps(int count);
+    void RedoSteps(int count);
+
+    // ---- style tables ----
+    int AddFontStyle(const FontStyleEntry& entry, BOOL rename);
+    int AddParaStyle(const ParaStyleEntry& entry, BOOL rename);
+    int AddNamedStyle(const NamedStyleEntry& entry, BOOL rename);
+    int AddListStyle(const ListStyleEntry& entry, BOOL rename);
+    void UpdateFontStyle(const FontStyleEntry& entry, int index);
+    void UpdateParaStyle(const ParaStyleEntry& entry, int index);
+    void UpdateNamedStyle(const NamedStyleEntry& entry, int index);
+    void UpdateListStyle(const ListStyleEntry& entry, int index);
+    int FindOrAddFontStyle(const GFontStyle& value);
+    int FindOrAddParaStyle(const GParaStyle& value);
+    int FindOrAddNamedStyle(INT font, INT para);
+    BOOL DeleteNamedStyle(int index);
+    // Refuses built-in (0..11) and used list styles with a message.
+    BOOL DeleteListStyle(int index);
+    void CompactStyleTables();
+    BOOL IsBuiltInNamedStyle(int index) const;
+    // An index outside the table (or -1) reads entry 0.
+    const GFontStyle& FontStyleAt(int index) const;
+    const GParaStyle& ParaStyleAt(int index) const;
+    const NamedStyleEntry& NamedStyleAt(int index) const;
+
+    // ---- default styles ----
+    void InitDefaultFontStyles();
+    void InitDefaultParaStyles();
+    void InitDefaultListStyles();
+    void InitDefaultNamedStyles();
+    GFontStyle GetDefaultCharFormat() const { return defaultCharFormat; }
+    GFontStyle GetSecondCharFormat() const { return secondCharFormat; }
+
+    // ---- sections ----
+    CTextBody* GetPageHeaderBody(int page);
+    CTextBody* GetPageFooterBody(int page);
+    int CountSectionSheets(int section);
+    int SheetToSection(int sheet, int& remainder);
+    void CreatePermanentFrames();
+    // 1 when neither this section (unless the first) nor the next shares header/footer bodies.
+    BOOL OwnsHeaderFooters(int section) const;
+    // The section's header and footer bodies leave the document (deleted unless kept); its
+    // pages use the previous section's.
+    void ShareHeaderFootersWithPrevious(int section, BOOL keepObjects);
+
+    // The process-wide document counter (tests).
+    static void ResetCounterForTesting();
+    // The mail-merge record count a sheet count multiplies with (1 without a merge).
+    virtual int GetMergeRecordCount();
+
+    std::vector<FontStyleEntry> fontStyles;
+    std::vector<ParaStyleEntry> paraStyles;
+    std::vector<NamedStyleEntry> namedStyles;
+    std::vector<ListStyleEntry> listStyles;
+    std::array<LONGLONG, 4> times{};
+    std::array<INT, 2> timeWords{};
+    std::vector<SectionRecord> sections;
+    // Index 0 the main body, 1..6 the first section's headers and footers, then the rest.
+    std::vector<CTextBody*> bodies;
+    CTextBody* activeBody = nullptr;
+    INT layoutLock = 0;
+    INT loadDepth = 0;
+    INT typeCode = NativeType;
+    BYTE typeKnown = 0;
+    CString sourcePath;
+    // The first seven belong to the permanent bodies.
+    std::vector<CFrame*> frames;
+    std::array<GField*, 4> currentObjects{};
+    INT styleListChanged = 0;
+    BYTE loaded = 0;
+    CWUndoRedoStack* undoStack = nullptr;
+    INT recordUndo = 1;
+    INT selectionOnly = 0;
+    INT mailing = 0;
+    INT serial = 0;
+    BYTE autoSaving = 0;
+    GFontStyle defaultCharFormat;
+    GFontStyle secondCharFormat;
+    qvo::ctx::c_ctx context;
+    std::map<INT, std::unique_ptr<IMP_page_group>> pageGroups;
+    BYTE namesFields = 0;
+
+private:
+    void DestroyContents();
+    void PageHeaderOrFooter(int page, int firstKind, CTextBody*& out);
+    std::unique_ptr<CWUndoRedoStack> m_ownStack;
+};

@@ -1,0 +1,76 @@
+// GField: an inline object of a text body, standing at a placeholder character (1). The kinds
+// override the operations; the base is a plain field that stores its position only.
+#pragma once
+
+#include "platform/mfc/Forward.h"
+#include "platform/win/WinDef.h"
+
+#include <vector>
+
+class CTextBody;
+
+class GField {
+public:
+    enum Kind : BYTE {
+        Plain = 0,
+        Ole = 1,
+        DateTime = 2,
+        PageNum = 3,
+        List = 6,
+        DocTitle = 8,
+        Image = 9,
+        FootNote = 10,
+        Caption = 11,
+        Cell = 12,
+        PageFX = 13,
+        FieldMSG = 14,
+        Table = 15,
+        CellTail = 16,
+        TOC = 17,
+        TOCEntry = 18,
+        TOCEntryTail = 19,
+        IndexEntry = 20,
+        Reserved21 = 21,
+        Anchor = 22,
+    };
+
+    explicit GField(CTextBody* body = nullptr, int pos = 0);
+    // A copy records the source as its origin.
+    GField(const GField& source);
+    GField& operator=(const GField&) = delete;
+
+    // Stores the position and, when it changed, tells the kind.
+    void SetPos(int pos);
+    int GetPos() const { return m_nPos; }
+
+    virtual void OnPosChanged(int previous);
+    virtual ~GField();
+    // Deletes the field.
+    virtual void Release();
+    // Short reads throw CArchiveException.
+    virtual void Load(CArchive& ar);
+    virtual void Store(CArchive& ar);
+    virtual void LoadOld(CArchive& ar);
+    virtual void StoreOld(CArchive& ar);
+    // The field's text for a page; null for none. The base has an empty text.
+    virtual const char16_t* GetText(int page);
+    virtual void Update();
+    // A new copy, the field itself, or null (kinds that cannot be copied).
+    virtual GField* Clone();
+    // A copy by the field's own kind (what undo keeps of a removed object).
+    virtual GField* Duplicate() const;
+    virtual BOOL CanSplit();
+    virtual BOOL Split(int width, BOOL breakInWord);
+    virtual void Unsplit();
+    virtual BOOL IsTail();
+    virtual GField* GetHead();
+    // The list style a list object uses; -1 for every other kind.
+    virtual int GetListStyle() const;
+    // Renumbers the list style after compaction (map: entries removed before each old index).
+    virtual void RemapListStyle(const std::vector<int>& removedBefore);
+
+    int m_nPos = 0;
+    CTextBody* m_pBody = nullptr;
+    BYTE m_nKind = Plain;
+    GField* m_pOrigin = nullptr;
+};

@@ -1,0 +1,104 @@
+// The word processor's character format: every attribute has an "unset" value, so one record
+// is a complete format, a partial change or the common format of a selection. It caches the
+// fonts made from it; copies never share those caches.
+#pragma once
+
+#include "platform/win/WinDef.h"
+
+#include <memory>
+#include <span>
+
+
+class CFont;
+#include "platform/mfc/Forward.h"
+struct _charformatw;
+
+class GFontStyle {
+public:
+    enum : WORD {
+        Bold = 0x01,
+        Italic = 0x02,
+        Underline = 0x04,
+        StrikeOut = 0x08,
+        Superscript = 0x10,
+        Subscript = 0x20,
+        Effect40 = 0x40,
+        Link = 0x80,
+    };
+    static constexpr DWORD StoreMarker = 0x05E1F0C3;
+    static constexpr COLORREF AutoColour = 0x80000000;
+    static constexpr size_t LegacyRecordSize = 44;
+
+    GFontStyle();
+    GFontStyle(const GFontStyle& other);
+    GFontStyle& operator=(const GFontStyle& other);
+    explicit GFontStyle(const _charformatw& cf);
+    ~GFontStyle();
+
+    void Reset();
+    // cbSize 92; only what is set goes into the mask.
+    void ToCharFormat(_charformatw& cf) const;
+    // Applies what the source sets.
+    void Merge(const GFontStyle& source);
+    // Keeps what both share.
+    void Intersect(const GFontStyle& other);
+    BOOL IsComplete() const;
+    // Face compared without case.
+    BOOL IsEqual(const GFontStyle& other) const;
+    // state 0 off, 1 on, 2 or more mixed (the effect becomes undefined).
+    void SetEffect(WORD bit, int state);
+    // 2 when undefined.
+    int GetEffect(WORD bit) const;
+    void SetCharSet(BYTE charset);
+    // A copy of source whose gaps are filled from defaults (unless source is complete).
+    void AssignWithDefaults(const GFontStyle& source, const GFontStyle& defaults);
+
+    // Builds the display font and measures the metrics; 255 keeps the record's charset. A face
+    // or size that is unset, or a font that cannot be made, leaves the display font empty.
+    void CreateFonts(BYTE charset = 255);
+    // The font at ten times the size; null when none can be made.
+    CFont* GetMeasureFont();
+    // The measuring font while drawing at scale 10, else the display font; null when none.
+    CFont* GetDisplayFont();
+    void DropFonts();
+
+    // The tool-tip description (string ids from the language resources).
+    void Describe(CString& out) const;
+
+    // Archive forms; short reads and wrong directions throw CArchiveException.
+    void Store(CArchive& ar) const;
+    void Load(CArchive& ar);
+    void StoreAnsi(CArchive& ar) const;
+    void LoadAnsi(CArchive& ar);
+    void LoadLegacy(CArchive& ar);
+    // Sets only face, size, colour, effects, mask and ascent from a 44-byte record.
+    void FromLegacyRecord(std::span<const BYTE, LegacyRecordSize> record);
+
+    void SetFaceName(const char16_t* face);
+    const char16_t* GetFaceName() const { return m_szFaceName; }
+    void SetSize(INT size);
+    void SetColor(COLORREF colour);
+
+    // The scale at which runs are drawn (10 in the view's fine mode).
+    static void SetDrawingScale(int scale);
+    static int GetDrawingScale();
+
+    char16_t m_szFaceName[32];
+    INT m_nSize;
+    COLORREF m_crColor;
+    WORD m_wEffects;
+    WORD m_wEffectMask;
+    SHORT m_nAscent = 0;
+    INT m_nBaselineOffset = 0;
+    SHORT m_nDescent = 0;
+    SHORT m_nLineGap = 0;
+    BYTE m_nCharSet;
+    signed char m_nUnderlineKind;
+
+private:
+    void ApplyUnderlineRule();
+    void CopyValues(const GFontStyle& other);
+
+    std::unique_ptr<CFont> m_pFont;
+    std::unique_ptr<CFont> m_pMeasureFont;
+};

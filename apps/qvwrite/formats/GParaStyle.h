@@ -1,0 +1,50 @@
+// The word processor's paragraph format: each value carries a defined flag, so one record is a
+// complete format, a partial change or the common format of a selection.
+#pragma once
+
+#include "apps/qvwrite/formats/TabStops.h"
+
+#include <span>
+
+
+#include "platform/mfc/Forward.h"
+
+struct ParaValue {
+    SHORT value = 0;
+    BYTE defined = 0;
+
+    bool operator==(const ParaValue&) const = default;
+};
+
+class GParaStyle {
+public:
+    static constexpr size_t StoredSize = 132;
+    static constexpr size_t LegacyRecordSize = 82;
+
+    // unset 0: a complete default format; otherwise every value undefined.
+    explicit GParaStyle(int unset = 0);
+    GParaStyle(SHORT left, SHORT first, float lineSpacing);
+
+    // Copies what the source defines; the tab table always.
+    void Merge(const GParaStyle& source);
+    void Intersect(const GParaStyle& other);
+    // Each value counts only where defined; alignment always; the tab tables when withTabs.
+    BOOL IsEqual(const GParaStyle& other, BOOL withTabs = TRUE) const;
+    void Describe(CString& out) const;
+
+    // 132 bytes; the limit markers of the tab table are not stored and stay as they are.
+    void Store(CArchive& ar) const;
+    void Load(CArchive& ar);
+    void FromLegacyRecord(std::span<const BYTE, LegacyRecordSize> record);
+
+    ParaValue m_nLeftIndent;
+    ParaValue m_nRightIndent;
+    ParaValue m_nFirstIndent;
+    float m_fLineSpacing = 0.0f;
+    BYTE m_bLineSpacingDefined = 0;
+    ParaValue m_nLineHeight;
+    ParaValue m_nSpaceBefore;
+    ParaValue m_nSpaceAfter;
+    BYTE m_nAlign = 0; // 0 unset, 1 left, 2 centre, 3 right, 4 justify
+    TabStops m_tabs;
+};

@@ -1,0 +1,365 @@
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/undo/FormatOps.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+// Line widths of the standard frame-line styles 0..9.
+constexpr int kLineWidth[] = {2, 5, 7, 10, 12, 15, 2, 2, 2, 0};
+
+// The group's words of a side: 1 left, 2 right, 4 top, 8 bottom.
+INT* Side(BorderGroup& g, int bit)
+{
+    switch (bit) {
+    case 1: return g.left;
+    case 2: return g.right;
+    case 4: return g.top;
+    default: return g.bottom;
+    }
+}
+
+const INT* SpecSide(const INT* spec, int bit)
+{
+    switch (bit) {
+    case 1: return spec;
+    case 2: return spec + 3;
+    case 4: return spec + 6;
+    default: return spec + 9;
+    }
+}
+
+BorderGroup Blank(int start, int end, int distance)
+{
+    BorderGroup g{};
+    g.start = start;
+    g.end = end;
+    g.distance = distance;
+    for (INT* s : {g.top, g.bottom, g.left, g.right})
+        s[2] = 9;
+    return g;
+}
+
+} // namespace
+
+int CTextBody::BorderSideWidth(const BorderGroup& g, int side)
+{
+    if (!(g.sides & side))
+        return -4;
+    BorderGroup copy = g;
+    const int style = std::clamp(Side(copy, side)[2], 0, 9);
+    return kLineWidth[style] + g.distance + 2;
+}
+
+void CTextBody::UpdateBorderGroup(BorderGroup& g, const INT* spec, int value, int distance)
+{
+    g.distance = distance;
+    for (int bit : {1, 2, 4, 8})
+        if ((value & bit) && spec)
+            std::copy_n(SpecSide(spec, bit), 3, Side(g, bit));
+    if (value == 0)
+        g.sides = 0;
+    else if (value >= 32)
+        g.sides = value - 32;
+    else if (value == 15)
+        g.sides = 15;
+    else
+        g.sides ^= value;
+}
+
+BOOL CTextBody::BorderGroupEquals(const BorderGroup& g, const INT* spec)
+{
+    BorderGroup copy = g;
+    for (int bit : {1, 2, 4, 8})
+        if (!std::equal(Side(copy, bit), Side(copy, bit) + 3, SpecSide(spec, bit)))
+            return FALSE;
+    return TRUE;
+}
+
+void CTextBody::SortBorderGroups()
+{
+    std::stable_sort(borderGroups.GetData(), borderGroups.GetData() + borderGroups.GetCount(),
+                     [](const BorderGroup& a, const BorderGroup& b) { return a.start < b.start; });
+}
+
+void CTextBody::SetUniformBorder(int start, int value, COLORREF colour, int pattern, int style, int end)
+{
+    INT spec[12];
+    for (int i = 0; i < 4; ++i) {
+        spec[i * 3] = INT(colour);
+        spec[i * 3 + 1] = pattern;
+        spec[i * 3 + 2] = style;
+    }
+    SetParaBorder(start, value, spec, CWOptions::Get().m_nBorderDistance, end, FALSE);
+}
+
+void CTextBody::SetParaBorder(int start, int value, const INT* spec, int distance, int end, BOOL join)
+{
+    INT unset[12] = {0, 0, 9, 0, 0, 9, 0, 0, 9, 0, 0, 9};
+    if (!spec)
+        spec = unset;
+    // The range: a selected object of this body, else the selection or the caret.
+    int s = std::min(selStart, selEnd), e = std::max(selStart, selEnd);
+    if (s == e)
+        s = e = caretPos;
+    if (document)
+        for (GField* f : document->currentObjects)
+            if (f && f->m_pBody == this) {
+                s = f->m_nPos;
+                e = s + 1;
+                break;
+            }
+    if (start >= 0)
+        s = start;
+    if (end >= 0)
+        e = end;
+    const int last = GetTextLength() - 3;
+    s = std::clamp(s, 0, last);
+    e = std::clamp(e, s, last);
+    if (Recording()) {
+        auto* op = new CWOpSetBorder(this, s, e, value >= 32 ? value - 32 : value, spec, distance);
+        if (!document->undoStack->Push(op))
+            delete op;
+    }
+    bool changed = false;
+    if (s < e) {
+        if (e > s + 1 && text[e - 1] == 13)
+            --e;
+        int G = FindParagraphAt(s);
+        int held = FindParagraphAt(e);
+        int H = std::min(held + 1, paragraphs.GetCount() - 1);
+        int t = ParagraphStart(G), o = ParagraphStart(H);
+        bool settled = false;
+        const int present = borderGroups.GetCount();
+        for (int i = 0; i < present && !settled && t < o; ++i) {
+            BorderGroup& g = borderGroups[i];
+            const int J = FindParagraphAt(g.start), K = FindParagraphAt(g.end);
+            G = FindParagraphAt(t);
+            H = FindParagraphAt(o);
+            if (K <= G || J >= H)
+                continue;
+            changed = true;
+            if (J == G && K == H) {
+                BorderGroup want = g;
+                UpdateBorderGroup(want, spec, value, distance);
+                // The same borders again: nothing changes and nothing is refreshed.
+                if (std::memcmp(&want, &g, sizeof g) == 0)
+                    return;
+                g = want;
+                settled = true;
+            } else if (J > G && K < H) {
+                UpdateBorderGroup(g, spec, value, distance);
+                g.sides = 0;
+            } else if (J < G && K < H) {
+                const int oldEnd = g.end;
+                g.end = t;
+                BorderGroup added = g;
+                added.start = t;
+                added.end = oldEnd;
+                UpdateBorderGroup(added, spec, value, distance);
+                borderGroups.Append(added);
+                t = oldEnd;
+            } else if (J > G && K > H) {
+                const int oldStart = g.start;
+                g.start = o;
+                BorderGroup added = borderGroups[i];
+                added.start = oldStart;
+                added.end = o;
+                UpdateBorderGroup(added, spec, value, distance);
+                borderGroups.Append(added);
+                o = oldStart;
+            } else if (J == G && K > H) {
+                g.start = o;
+                break;
+            } else if (J == G && K < H) {
+                UpdateBorderGroup(g, spec, value, distance);
+                t = g.end;
+            } else if (K == H && J < G) {
+                g.end = t;
+                break;
+            } else if (K == H && J > G) {
+                UpdateBorderGroup(g, spec, value, distance);
+                o = g.start;
+            } else { // J < G && K > H: split into three
+                const BorderGroup old = g;
+                g.end = t;
+                BorderGroup middle = old;
+                middle.start = t;
+                middle.end = o;
+                UpdateBorderGroup(middle, spec, value, distance);
+                BorderGroup after = old;
+                after.start = o;
+                borderGroups.Append(middle);
+                borderGroups.Append(after);
+                settled = true;
+            }
+        }
+        if (!settled && t < o) {
+            BorderGroup added = Blank(t, o, distance);
+            UpdateBorderGroup(added, spec, value, distance);
+            borderGroups.Append(added);
+            changed = true;
+        }
+    } else {
+        int i = 0;
+        for (; i < borderGroups.GetCount(); ++i)
+            if (borderGroups[i].start <= caretPos && caretPos < borderGroups[i].end)
+                break;
+        if (i < borderGroups.GetCount()) {
+            UpdateBorderGroup(borderGroups[i], spec, value, distance);
+        } else {
+            const int p = FindParagraphAt(s);
+            BorderGroup added = Blank(ParagraphStart(p), ParagraphStart(p + 1), distance);
+            UpdateBorderGroup(added, spec, value, distance);
+            borderGroups.Append(added);
+        }
+        changed = true;
+    }
+    SortBorderGroups();
+    if (s == e || join) {
+        for (int i = 0; i < borderGroups.GetCount(); ++i)
+            for (int l = i + 1; l < borderGroups.GetCount(); ++l) {
+                BorderGroup& a = borderGroups[i];
+                BorderGroup& b = borderGroups[l];
+                if (!a.sides || !b.sides || a.sides != b.sides)
+                    continue;
+                BorderGroup copy = b;
+                INT sides[12];
+                std::copy_n(copy.left, 3, sides);
+                std::copy_n(copy.right, 3, sides + 3);
+                std::copy_n(copy.top, 3, sides + 6);
+                std::copy_n(copy.bottom, 3, sides + 9);
+                if (!BorderGroupEquals(a, sides))
+                    continue;
+                if (b.start == a.end) {
+                    a.end = b.end;
+                    b.sides = 0;
+                } else if (b.end == a.end) {
+                    b.sides = 0;
+                }
+            }
+    }
+    for (int i = borderGroups.GetCount() - 1; i >= 0; --i)
+        if (borderGroups[i].sides == 0)
+            borderGroups.RemoveAt(i);
+    // Gaps between columns make room for side borders.
+    for (int bi = 0; bi + 1 < columnBlocks.GetCount(); ++bi) {
+        ColumnBlock& block = columnBlocks[bi];
+        const int count = block.Columns();
+        if (count < 2 || count > 6)
+            continue;
+        const int from = block.start, to = columnBlocks[bi + 1].start;
+        std::vector<int> touching;
+        int u = INT_MIN;
+        for (int gi = 0; gi < borderGroups.GetCount(); ++gi) {
+            const BorderGroup& g = borderGroups[gi];
+            const bool inside = g.start >= from && g.end <= to;
+            if (inside || (g.start <= from && from < g.end) || (g.start <= to && to < g.end)) {
+                touching.push_back(gi);
+                u = std::max({u, BorderSideWidth(g, 1), BorderSideWidth(g, 2)});
+            }
+        }
+        if (touching.empty())
+            continue;
+        int L = std::max(u, 0);
+        auto fit = [&](int to) {
+            for (int gi : touching) {
+                BorderGroup& g = borderGroups[gi];
+                g.distance += to - std::max(BorderSideWidth(g, 1), BorderSideWidth(g, 2));
+            }
+        };
+        if (!block.equalWidths) {
+            int M = INT_MAX;
+            for (int c = 0; c + 1 < count; ++c)
+                M = std::min(M, block.columns[c][1]);
+            if (M < 2 * L) {
+                int O = 2 * block.columns[0][0] - 100;
+                for (int c = 0; c < count; ++c)
+                    O = std::min(O, block.columns[c][0]);
+                if (M + O < 2 * L) {
+                    L = (M + O) / 2;
+                    fit(L);
+                }
+                if (block.columns[0][1] < 2 * L) {
+                    const int grow = 2 * L - block.columns[0][1];
+                    block.columns[0][1] = 2 * L;
+                    block.columns[0][0] -= grow / 2;
+                    block.columns[count - 1][0] -= grow / 2;
+                }
+                for (int c = 1; c + 1 < count; ++c)
+                    if (block.columns[c][1] < 2 * L) {
+                        block.columns[c][0] -= 2 * L - block.columns[c][1];
+                        block.columns[c][1] = 2 * L;
+                    }
+            }
+        } else if (u > 0) {
+            int v = 0;
+            for (int c = 0; c < count; ++c)
+                v += block.columns[c][0] + (c + 1 < count ? block.columns[c][1] : 0);
+            if (v < 100 * count + 2 * L * (count - 1)) {
+                L = (v - 100 * count) / (2 * (count - 1));
+                fit(L);
+            }
+            const int gap = std::max(block.columns[0][1], 2 * L);
+            for (int c = 0; c < count; ++c) {
+                block.columns[c][1] = c + 1 < count ? gap : 0;
+                block.columns[c][0] = (v - (count - 1) * gap) / count;
+            }
+        }
+    }
+    if (changed || s == e) {
+        MarkAllForLayout();
+        UpdateLayout(TRUE);
+        if (document)
+            document->SetModifiedFlag(TRUE);
+    }
+}
+
+int CTextBody::BorderSpaceAbove(int line) const
+{
+    int space = 0;
+    for (int i = 0; i < borderGroups.GetCount(); ++i) {
+        const BorderGroup& g = borderGroups[i];
+        const int first = FindLineAt(g.start);
+        if (first > line)
+            break;
+        if (line == first)
+            space += BorderSideWidth(g, 4) + 10;
+        else if (line == FindLineAt(g.end))
+            space += BorderSideWidth(g, 8) + 10;
+    }
+    return space;
+}
+
+int CTextBody::FindBorderGroupAtSelection() const
+{
+    const int c = FindLineAt(std::min(selStart, selEnd));
+    const int d = FindLineAt(std::max(selStart, selEnd));
+    for (int i = 0; i < borderGroups.GetCount(); ++i) {
+        const int e = FindLineAt(borderGroups[i].start);
+        const int f = FindLineAt(borderGroups[i].end) - 1;
+        if ((e >= c && f <= d) || e == c || (e < c && f >= d))
+            return i;
+    }
+    return -1;
+}
+
+int CTextBody::FindShadeGroupAtSelection() const
+{
+    const int c = FindLineAt(std::min(selStart, selEnd));
+    const int d = FindLineAt(std::max(selStart, selEnd));
+    for (int i = 0; i < shadeGroups.GetCount(); ++i) {
+        const int e = FindLineAt(shadeGroups[i].start);
+        const int f = FindLineAt(shadeGroups[i].end);
+        if ((e >= c && f <= d) || e == c || (e < c && f > d))
+            return i;
+    }
+    return -1;
+}

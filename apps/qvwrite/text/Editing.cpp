@@ -1,0 +1,413 @@
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/undo/FieldOps.h"
+#include "apps/qvwrite/undo/TextOps.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0xA0 || c == 12; }
+
+// The stack a recording operation goes to; the caller deletes an operation it refuses.
+void Record(CWDocument* doc, CWOperationItem* op)
+{
+    if (!doc || !doc->undoStack || !doc->undoStack->Push(op))
+        delete op;
+}
+
+bool Replaying(const CWDocument* doc) { return doc && doc->undoStack && doc->undoStack->m_mode != 0; }
+
+} // namespace
+
+bool CTextBody::Recording() const { return document && document->recordUndo == 1 && document->undoStack; }
+
+void CTextBody::SetCaret(int pos)
+{
+    pos = std::clamp(pos, 0, GetTextLength() - 3);
+    if (kind == FootnoteBody)
+        pos = std::max(pos, 1);
+    pendingActive = 0;
+    if (pos == caretPos)
+        return;
+    caretPos = caretToDraw = pos;
+    if (selStart == selEnd) {
+        selStart = selEnd = pos;
+        if (drawnSelStart == drawnSelEnd)
+            drawnSelStart = drawnSelEnd = pos;
+        pendingSelStart = pendingSelEnd = pos;
+    }
+    UpdateLayout(TRUE);
+}
+
+void CTextBody::SetSelection(int start, int end)
+{
+    const int last = GetTextLength() - 3;
+    start = start < 0 || start > last ? last : start;
+    end = end < 0 || end > last ? last : end;
+    if (end < start)
+        std::swap(start, end);
+    if (start == selStart && end == selEnd)
+        return;
+    if (kind == FootnoteBody)
+        start = std::max(start, 1);
+    if (Recording())
+        Record(document, new CWOpSelect(this, start, end));
+    end = std::min(end, last);
+    selStart = start;
+    selEnd = end;
+    if (start == end)
+        caretPos = start;
+    if (drawnSelStart == drawnSelEnd)
+        drawnSelStart = drawnSelEnd = start;
+    pendingSelStart = start;
+    pendingSelEnd = end;
+    pendingActive = 0;
+    UpdateLayout(TRUE);
+}
+
+void CTextBody::ClearSelection()
+{
+    if (selStart == selEnd)
+        return;
+    if (Recording())
+        Record(document, new CWOpUnSelect(this, selStart, selEnd));
+    selStart = selEnd = caretPos;
+    if (drawnSelStart == drawnSelEnd)
+        drawnSelStart = drawnSelEnd = caretPos;
+    pendingSelStart = pendingSelEnd = caretPos;
+    UpdateLayout(TRUE);
+}
+
+void CTextBody::PointRunsAt(int start, int end, SHORT style, BYTE named)
+{
+    const int last = GetTextLength() - 1;
+    start = std::clamp(start, 0, last);
+    end = std::clamp(end, start, last);
+    if (start >= end)
+        return;
+    // A boundary at end keeps what follows in its format.
+    const int re = FindCharRunAt(end);
+    if (charRuns[re].start != end)
+        charRuns.InsertAt(re + 1, CharRun{end, charRuns[re].style, charRuns[re].named});
+    int rs = FindCharRunAt(start);
+    if (charRuns[rs].start != start) {
+        charRuns.InsertAt(rs + 1, CharRun{start, style, named});
+        ++rs;
+    } else {
+        charRuns[rs].style = style;
+        charRuns[rs].named = named;
+    }
+    while (rs + 1 < charRuns.GetCount() && charRuns[rs + 1].start < end)
+        charRuns.RemoveAt(rs + 1);
+    CompactCharRuns(end);
+    CompactCharRuns(start);
+    MarkAllForLayout();
+}
+
+void CTextBody::ApplyPending(int start, int end)
+{
+    if (!pendingActive || !document)
+        return;
+    PointRunsAt(start, end, SHORT(document->FindOrAddFontStyle(pendingFormat)), 0);
+}
+
+void CTextBody::ReformatParagraphAt(int pos)
+{
+    const int line = FindLineAt(pos);
+    AddRedrawLines(line + 1, line);
+    UpdateLayout(TRUE);
+    if (document)
+        document->SetModifiedFlag(TRUE);
+}
+
+void CTextBody::InsertChar(int pos, char16_t c, BOOL refresh)
+{
+    const int last = GetTextLength() - 3;
+    pos = pos < 0 || pos > last ? last : pos;
+    // Nothing comes between a paragraph end and its break.
+    if (pos > 0 && (text[pos] == 12 || text[pos] == 8) && text[pos - 1] == 13)
+        --pos;
+    const int para = FindParagraphAt(pos);
+    const int line = FindLineAt(pos);
+    const bool endAtParagraphStart = c == 13 && pos == lines[paragraphs[para].firstLine].start;
+    text.InsertAt(pos, c);
+    hyphenFlags.InsertAt(pos, 0);
+    ShiftForInsert(pos, 1, &c);
+    if (endAtParagraphStart) {
+        // The new empty paragraph and the text keep the text's format.
+        const int r0 = FindCharRunAt(pos);
+        const int r1 = FindCharRunAt(pos + 1);
+        if (r1 != r0)
+            charRuns[r1].start = pos;
+        CompactCharRuns(pos);
+    }
+    bool blockAdded = false;
+    switch (c) {
+    case 1:
+        return;
+    case 13: {
+        LineRecord added = NewLine(pos + 1);
+        added.top = lines[line + 1].top;
+        added.baseline = lines[line].baseline;
+        added.height = lines[line].height;
+        InsertLineRecord(line + 1, added);
+        InsertParagraphRecord(para + 1, ParaRecord{line + 1, paragraphs[para].style, paragraphs[para].named});
+        break;
+    }
+    case 8:
+    case 12: {
+        if (c == 8 && kind != MainText)
+            break;
+        const int b = FindColumnBlockAt(pos);
+        ColumnBlock block = columnBlocks[b];
+        block.start = pos + 1;
+        for (INT& first : block.firstLine)
+            first = -1;
+        block.firstLine[0] = line;
+        InsertColumnBlock(block, b + 1);
+        const int frame = FindFrameIndexAt(pos);
+        frameStarts.InsertAt(frame + 1, b + 1);
+        ++lines[line].start;
+        blockAdded = true;
+        if (c == 8 && document) {
+            const int s = FindSectionAt(pos);
+            SectionRecord added = document->GetSection(s);
+            added.start = pos + 1;
+            added.sharesHeaders = 1;
+            document->sections.insert(document->sections.begin() + s + 1, added);
+            // The stack refuses it while it replays.
+            Record(document, new CWOpInsertSection(this, s + 1));
+        }
+        break;
+    }
+    case 9:
+        InsertTabRecord(pos);
+        break;
+    default:
+        break;
+    }
+    if (!refresh && !blockAdded)
+        return;
+    if (refresh) {
+        AddRedrawLines(c == 13 ? line + 2 : line + 1, c == 9 ? std::max(line - 1, 0) : line);
+        ApplyPending(pos, pos + 1);
+        UpdateLayout(TRUE);
+        if (document)
+            document->SetModifiedFlag(TRUE);
+    }
+}
+
+void CTextBody::OverwriteChar(int pos, char16_t c)
+{
+    const int last = GetTextLength() - 3;
+    if (pos < 0 || pos > last)
+        return;
+    const char16_t old = text[pos];
+    // Breaks and the final paragraph mark are never typed over: the character is inserted.
+    if (c == 13 || old == 13 || old == 9 || old == 10 || old == 8 || old == 12 || pos == last) {
+        if (Recording())
+            Record(document, new CWOpInsertText(this, pos, std::u16string(1, c)));
+        InsertChar(pos, c, TRUE);
+        return;
+    }
+    if (Recording()) {
+        if (old == 1) {
+            CWOpBigUndo* group = CWOpBigUndo::Open(document, 14856u);
+            Record(document, new CWOpDeleteField(GetFieldAt(pos), this, pos));
+            Record(document, new CWOpInsertText(this, pos, std::u16string(1, c)));
+            if (group)
+                group->Close();
+        } else {
+            Record(document, new CWOpReplaceText(this, pos, std::u16string(1, c), std::u16string(1, old)));
+        }
+    }
+    if (old == 1)
+        RemoveFieldAt(FindFieldIndexAt(pos));
+    else if (old == 9)
+        tabs.RemoveAt(FindTabIndexAt(pos));
+    text[pos] = c;
+    hyphenFlags[pos] = 0;
+    if (c == 9)
+        InsertTabRecord(pos);
+    if (pendingActive) {
+        ApplyPending(pos, pos + 1);
+        return;
+    }
+    ReformatParagraphAt(pos);
+}
+
+void CTextBody::DeleteCharAt(int pos, int)
+{
+    if (pos < 0 || pos >= GetTextLength() - 3)
+        return;
+    const int r = FindCharRunAt(pos);
+    int end = charRuns[r + 1].start;
+    for (char16_t trailing : {u'\b', u'\f', u'\r'})
+        if (end - 1 > charRuns[r].start && text[end - 1] == trailing)
+            --end;
+    if (charRuns[r].start == pos && end == pos + 1) {
+        // The next typed character keeps the deleted one's format.
+        pendingActive = 1;
+        pendingFormat = ResolveFontStyle(charRuns[r].style, charRuns[r].named);
+    }
+    RemoveRange(pos, pos + 1, FALSE, TRUE);
+    ReformatParagraphAt(pos);
+}
+
+void CTextBody::InsertText(int pos, std::u16string_view str, const BYTE* bytes, BOOL refresh)
+{
+    const std::u16string copy(str.substr(0, str.find(u'\0')));
+    if (copy.empty())
+        return;
+    const int last = GetTextLength() - 3;
+    pos = pos < 0 || pos > last ? last : pos;
+    if (pos > 0 && (text[pos] == 12 || text[pos] == 8) && text[pos - 1] == 13)
+        --pos;
+    const int first = pos;
+    CWOpBigUndo* group = Recording() ? CWOpBigUndo::Open(document, CString()) : nullptr;
+    const CWOptions& opt = CWOptions::Get();
+    int at = pos;
+    size_t i = 0;
+    const std::u16string walk = copy + u'\0';
+    while (i < walk.size()) {
+        size_t cut = i;
+        while (cut < walk.size() && walk[cut] != 0 && walk[cut] != 8 && walk[cut] != 9 && walk[cut] != 10 &&
+               walk[cut] != 12 && walk[cut] != 13)
+            ++cut;
+        const char16_t cutChar = walk[cut];
+        std::u16string plain = walk.substr(i, cut - i);
+        if (Recording() && (!plain.empty() || cutChar))
+            Record(document, new CWOpInsertText(this, at, cutChar ? plain + cutChar : plain));
+        if (!plain.empty()) {
+            for (size_t k = 0; k < plain.size(); ++k) {
+                char16_t c = plain[k];
+                if (opt.m_bUseSmartQuotes && (c == u'"' || c == u'\'')) {
+                    const char16_t before = k > 0 ? plain[k - 1] : (at > 0 ? text[at - 1] : u' ');
+                    const bool opening = IsSpace(before) || before == u'(' || before == u'[' || before == u'{';
+                    if (c == u'"') {
+                        const bool german = opt.m_nSpellLanguage == 7;
+                        c = opening ? (german ? u'\u201E' : u'\u201C') : (german ? u'\u201C' : u'\u201D');
+                    } else {
+                        c = opening ? u'\u2018' : u'\u2019';
+                    }
+                    plain[k] = c;
+                }
+                text.InsertAt(at + int(k), c);
+                hyphenFlags.InsertAt(at + int(k), bytes ? bytes[i + k] : 0);
+            }
+            ShiftForInsert(at, int(plain.size()), plain.data());
+            at += int(plain.size());
+        }
+        if ((cutChar == 12 || cutChar == 8) && !Replaying(document) && (cut == 0 || walk[cut - 1] != 13)) {
+            // Every page or section break follows a paragraph end (during a replay the
+            // recorded operations hold it already).
+            InsertText(at, u"\r", nullptr, FALSE);
+            ++at;
+        }
+        if (cutChar) {
+            InsertChar(at, cutChar, FALSE);
+            ++at;
+        }
+        i = cut + 1;
+    }
+    if (group)
+        group->Close();
+    if (refresh) {
+        redraw.first = redraw.end = -1;
+        caretToDraw = -1;
+        drawnSelStart = pendingSelStart = selStart;
+        drawnSelEnd = pendingSelEnd = selEnd;
+        redrawPending = 0;
+        AddRedrawLines(FindLineAt(at) + 1, FindLineAt(first));
+        ApplyPending(first, at);
+        UpdateLayout(TRUE);
+        if (document)
+            document->SetModifiedFlag(TRUE);
+    }
+}
+
+void CTextBody::DeleteRange(int start, int end, BOOL refresh)
+{
+    const int last = GetTextLength() - 3;
+    start = std::clamp(start, 0, last);
+    end = std::clamp(end, 0, last);
+    if (start >= end)
+        return;
+    CWOpBigUndo* group = Recording() ? CWOpBigUndo::Open(document, CString()) : nullptr;
+    if (group) {
+        if (kind == MainText && document && document->GetMainBody() == this)
+            for (int s = FindSectionAt(start) + 1; s <= FindSectionAt(end); ++s)
+                Record(document, new CWOpDeleteSection(this, s));
+        // Text pieces between objects, last first; each object is recorded on its own.
+        int m = end;
+        for (int i = end - 1; i >= start; --i) {
+            if (text[i] != 1)
+                continue;
+            GField* f = GetFieldAt(i);
+            const int k = f ? f->m_nKind : 0;
+            if (i + 1 < m)
+                Record(document, new CWOpDeleteText(this, i + 1, m, GetTextRange(i + 1, m)));
+            if (f && ((k >= 1 && k <= 3) || (k >= 8 && k <= 15) || (k >= 17 && k <= 20)))
+                Record(document, new CWOpDeleteField(f, this, i));
+            m = i;
+        }
+        if (start < m)
+            Record(document, new CWOpDeleteText(this, start, m, GetTextRange(start, m)));
+    }
+    pendingActive = 1;
+    {
+        const CharRun& r = charRuns[FindCharRunAt(start)];
+        pendingFormat = ResolveFontStyle(r.style, r.named);
+    }
+    if (document)
+        ++document->loadDepth;
+    RemoveRange(start, end, group != nullptr || Replaying(document), refresh);
+    if (document)
+        --document->loadDepth;
+    if (refresh) {
+        const int line = FindLineAt(start);
+        AddRedrawLines(line + 1, line);
+        UpdateLayout(TRUE);
+        if (document)
+            document->SetModifiedFlag(TRUE);
+    }
+    GField* atStart = GetFieldAt(start);
+    const bool keepPending = pendingActive;
+    SetCaret(atStart && atStart->m_nKind == GField::List ? start + 1 : start);
+    // The caret move clears the pending format; the deletion's must survive it.
+    pendingActive = keepPending;
+    if (group)
+        group->Close();
+}
+
+BOOL CTextBody::RemoveTrailingParagraphMark()
+{
+    const int length = GetTextLength();
+    if (length < 4 || text[length - 4] != 13)
+        return FALSE;
+    const CharRun r = charRuns[FindCharRunAt(length - 4)];
+    SetCharStyleRef(length - 3, length - 2, r.style, r.named);
+    DeleteCharAt(length - 4);
+    return TRUE;
+}
+
+void CTextBody::InsertField(GField* field, BOOL refresh)
+{
+    if (!field)
+        return;
+    field->m_pBody = this;
+    const int pos = std::clamp(field->m_nPos, 0, GetTextLength() - 3);
+    InsertChar(pos, 1, FALSE);
+    field->m_nPos = pos;
+    fields.InsertAt(LowerBoundField(pos), field);
+    const int k = field->m_nKind;
+    if (Recording() && !(k >= 4 && k <= 7) && k != 16)
+        Record(document, new CWOpInsertField(field, this, pos));
+    if (refresh)
+        ReformatParagraphAt(pos);
+}

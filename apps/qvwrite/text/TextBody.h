@@ -1,0 +1,260 @@
+// CTextBody: the running text of the main flow, of each header and footer, of text frames, table
+// cells and footnotes, with its runs, lines, paragraphs, column blocks and inline objects. Its
+// text always ends with 13, 12, 0; the tables keep a sentinel record at the end.
+#pragma once
+
+#include "apps/qvwrite/formats/GFontStyle.h"
+#include "apps/qvwrite/text/BodyRecords.h"
+#include "apps/qvwrite/text/GrowTable.h"
+
+#include "platform/mfc/Forward.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CWDocument;
+class CFrame;
+class GField;
+class DrawingAnchor;
+class ScriptFontSwitcher;
+class CWOperationItem;
+class GParaStyle;
+struct TabStop;
+class CTextBody;
+
+// The lines of a body that must be repainted.
+struct GRedraw {
+    CTextBody* body = nullptr;
+    INT first = -1;
+    INT end = -1;
+};
+
+class CTextBody {
+public:
+    enum Kind : INT {
+        MainText = 0,
+        FirstHeader = 1,
+        Header = 2,
+        EvenHeader = 3,
+        FirstFooter = 4,
+        Footer = 5,
+        EvenFooter = 6,
+        FrameBody = 28397,
+        CellBody = 28398,
+        FootnoteBody = 28399,
+    };
+
+    CTextBody(CWDocument* document, INT kind);
+    ~CTextBody();
+    CTextBody(const CTextBody&) = delete;
+    CTextBody& operator=(const CTextBody&) = delete;
+
+    // Index of the first inline object at or after pos (the count when none).
+    int LowerBoundField(int pos) const;
+    // Index of the first inline object after pos.
+    int UpperBoundField(int pos) const;
+
+    // Table primitives that free what the removed record owns.
+    void InsertLine(int index, const LineRecord& line);
+    void RemoveLine(int index);
+    static LineRecord NewLine(int start);
+
+    // ---- editing: positions are clamped into the text; undo is recorded while the document
+    // records it ----
+    void SetCaret(int pos);
+    // end -1: the end of the text.
+    void SetSelection(int start, int end);
+    void ClearSelection();
+    // pos -1: the end of the text.
+    void InsertChar(int pos, char16_t c, BOOL refresh);
+    // Types over the character at pos; over 13, 9, 10, 8, 12 or the end it inserts.
+    void OverwriteChar(int pos, char16_t c);
+    void DeleteCharAt(int pos, int argument = -1);
+    // bytes, when given, holds one hyphenation byte per character of text.
+    void InsertText(int pos, std::u16string_view text, const BYTE* bytes, BOOL refresh);
+    void DeleteRange(int start, int end, BOOL refresh);
+    BOOL RemoveTrailingParagraphMark();
+    void ReformatParagraphAt(int pos);
+    // Puts the object at its position (clamped before the terminators) and records it.
+    void InsertField(GField* field, BOOL refresh);
+    // Gives [start, end) one character style reference, with no undo and no coverage test.
+    void PointRunsAt(int start, int end, SHORT style, BYTE named);
+
+    // ---- character formatting ----
+    // Merges what format sets into every run of the range (a run whose text the new face cannot
+    // show is left when the body has a selection); an empty range replaces the pending format.
+    void ApplyFontStyle(int start, int end, const GFontStyle& format);
+    // Points every run the referenced face can show at the reference; ranges ending before a
+    // paragraph end take the mark and its breaks too.
+    void SetCharStyleRef(int start, int end, SHORT style, BYTE named);
+    void ApplyFontStyleByName(const std::u16string& name, int start, int end);
+    void SetFontFace(int start, int end, const std::u16string& face);
+    void SetFontSize(int start, int end, INT size);
+    void SetFontEffects(int start, int end, WORD effects);
+
+    // ---- paragraph formats: each paragraph of the range is pointed at a found-or-added entry ----
+    void SetParaFormat(int start, int end, GParaStyle& format);
+    void ApplyNamedParaStyle(int start, int end, SHORT style, BYTE named);
+    void ApplyParaStyleByName(const std::u16string& name, int start, int end);
+    // Indents are lowered so that at least 10 mm of every paragraph's column remains.
+    void SetParaLeftIndent(int start, int end, int value);
+    void SetParaRightIndent(int start, int end, int value);
+    void SetParaFirstLineIndent(int start, int end, int value);
+    void SetParaSpacing(int start, int end, float factor, int minHeight);
+    void SetParaAlignment(int start, int end, BYTE code);
+    void SetParaTabStop(const TabStop& stop, int start, int end, int index, int mode);
+    // index -1: no style (nothing recorded).
+    void ApplyStyle(int start, int end, int namedIndex);
+    // The paragraphs [first, last] of a range.
+    void ParagraphsOf(int start, int end, int& first, int& last) const;
+    int ParagraphStart(int para) const;
+
+    // ---- paragraph borders; a specification is twelve words, sides left, right, top, bottom.
+    // value: side bits toggle, 15 sets all, 32 + bits sets exactly those, 0 removes ----
+    void SetParaBorder(int start, int value, const INT* spec, int distance, int end, BOOL join);
+    void SetUniformBorder(int start, int value, COLORREF colour, int pattern, int style, int end);
+    static void UpdateBorderGroup(BorderGroup& g, const INT* spec, int value, int distance);
+    static BOOL BorderGroupEquals(const BorderGroup& g, const INT* spec);
+    void SortBorderGroups();
+    int BorderSpaceAbove(int line) const;
+    int FindBorderGroupAtSelection() const;
+    int FindShadeGroupAtSelection() const;
+    // Width of a group's side (line width + distance + 2), -4 when the side is off.
+    static int BorderSideWidth(const BorderGroup& g, int side);
+
+    // ---- paragraph shading: {colour, colour, density (0 none), pattern} over whole paragraphs ----
+    void SetParaShading(int start, int end, const INT* words, BOOL cells);
+    void SortShadeGroups();
+
+    // ---- character commands on the selection (or the word at the caret) ----
+    void ChangeCase(void (*convert)(char16_t* text, int first, int last));
+    void GrowShrinkFont(BOOL grow);
+    // 0 without the flag, 1 throughout, 2 mixed.
+    int GetSuperscriptState() const;
+    int GetSubscriptState() const;
+    void SetSuperscript();
+    void SetSubscript();
+    void ClearScriptOffset();
+    // The selection, or the letters and digits around the caret.
+    void GetCommandRange(int& start, int& end) const;
+
+    // ---- format lookups; a reference index of -1 means mixed ----
+    void GetRangeFontStyle(int start, int end, SHORT& style, BYTE& named, GFontStyle& out) const;
+    void GetRangeParaFormat(int start, int end, SHORT& style, BYTE& named, GParaStyle& out) const;
+    const GParaStyle& GetParaFormatAt(int pos) const;
+    const GParaStyle& GetParaStyle(int para) const;
+    const GFontStyle& GetRunFontStyle(int run) const;
+    int FindScriptRunAt(int pos) const;
+    int FindParagraphOfLine(int line) const;
+
+    // ---- keeping the tables in step with inserted and removed text ----
+    // Shifts every table for n characters inserted at p (already in text).
+    void ShiftForInsert(int p, int n, const char16_t* chars = nullptr);
+    void InsertTabRecord(int pos);
+    void InsertLineRecord(int index, const LineRecord& line);
+    void InsertParagraphRecord(int index, const ParaRecord& para);
+    void InsertColumnBlock(const ColumnBlock& block, int index);
+    // Removes [from, to) with everything in it; keep leaves removed sections' bodies to undo.
+    void RemoveRange(int from, int to, BOOL keep, BOOL redraw);
+    void RemoveFieldAt(int index);
+    void RemoveLineRecord(int index, BOOL redraw);
+    void RemoveParagraphRecord(int index);
+    void RemoveColumnBlock(int index);
+    void RemoveSectionAt(int section, BOOL keepBodies);
+    void ReplaceStyleRef(SHORT oldStyle, BYTE oldNamed, SHORT charStyle, BYTE charNamed, SHORT paraStyle,
+                         BYTE paraNamed);
+    // block -1: every block; columns above 5 are ignored.
+    void SetColumnWidth(int block, int value, int column);
+    // Each block of [first, end) keeps its proportions at the new total width.
+    void ScaleColumnWidths(int first, int end, int width);
+    // Merges equal neighbouring runs around a position.
+    void CompactCharRuns(int pos);
+
+    // Back to the initial text, runs, lines, paragraphs, column blocks and frame starts; inline
+    // objects, borders and shading are emptied.
+    void Reset();
+    // Lays out what the redraw record marks and hands the range to the views.
+    void UpdateLayout(BOOL refresh);
+    // Marks every line for layout.
+    void MarkAllForLayout();
+    // Renumbers style references: each map gives, per old index, the entries removed before it.
+    void RemapStyleIndices(const std::vector<int>& font, const std::vector<int>& para, const std::vector<int>& named,
+                           const std::vector<int>& list);
+
+    // ---- position queries: a range search gives the last entry whose key is at or below the
+    // position (the sentinel beyond the last key); an exact search gives -1 when none ----
+    int GetTextLength() const { return text.GetCount(); }
+    // Up to the first 0 (it ends with 13, 12).
+    std::u16string GetText() const;
+    std::u16string GetTextFrom(int pos) const;
+    char16_t GetCharAt(int pos) const { return text[pos]; }
+    // Empty when from < 0, to < from or to > length.
+    std::u16string GetTextRange(int from, int to) const;
+    BOOL GetLetterRunAt(int pos, int& start, int& end) const;
+    CTextBody* GetOutermostBody();
+    int FindCharRunAt(int pos) const;
+    int FindTabIndexAt(int pos) const;
+    int FindFieldIndexAt(int pos) const;
+    GField* GetFieldAt(int pos) const;
+    int FindLineAt(int pos) const;
+    int FindParagraphAt(int pos) const;
+    int FindColumnBlockAt(int pos) const;
+    BYTE FindColumnAt(int pos) const;
+    int FindFrameIndexAt(int pos) const;
+    int FindSectionAt(int pos) const;
+    int FindShadeGroupOfLine(int line) const;
+    int FindBorderGroupOfLine(int line, BOOL& firstLine) const;
+    const GFontStyle& ResolveFontStyle(SHORT style, BYTE named) const;
+    const GParaStyle& ResolveParaStyle(SHORT style, BYTE named) const;
+    const GFontStyle& GetFontStyleAt(int pos) const;
+    void SetPendingFontStyle(const GFontStyle& format, BOOL activate);
+    void MarkRedrawDone(int selStart, int selEnd);
+    void AddRedrawLines(int endLine, int firstLine);
+
+    GrowTable<char16_t> text{256};
+    GrowTable<BYTE> hyphenFlags{256};
+    GrowTable<TabRecord> tabs{32};
+    GrowTable<GField*> fields{32};
+    GrowTable<CharRun> charRuns{32};
+    GrowTable<LineRecord> lines{128};
+    GrowTable<ParaRecord> paragraphs{32};
+    GrowTable<BorderGroup> borderGroups{32};
+    GrowTable<ShadeGroup> shadeGroups{32};
+    GrowTable<ColumnBlock> columnBlocks{32};
+    GrowTable<INT> frameStarts{32};
+    GrowTable<CFrame*> anchoredFrames{32};
+    GrowTable<DrawingAnchor*> drawingAnchors{8};
+    GrowTable<ScriptRun> scriptRuns{256};
+    GFontStyle pendingFormat;
+    INT pendingActive = 0;
+    CWDocument* document;
+    INT kind;
+    GRedraw redraw;
+    INT drawnSelStart = 0, drawnSelEnd = 0;
+    INT pendingSelStart = 0, pendingSelEnd = 0;
+    INT caretToDraw = -1;
+    INT redrawPending = 0;
+    INT contentHeight = 50;
+    INT caretPos = 0;
+    INT selStart = 0, selEnd = 0;
+    INT pasteSpaceCount = 0;
+    std::unique_ptr<ScriptFontSwitcher> scriptRules;
+    INT ownedByDocument = 1;
+    INT savedCaretPos = 0, savedSelStart = 0, savedSelEnd = 0;
+    INT spellCheckPending = 1;
+    CFrame* firstFrame = nullptr;
+    std::vector<std::u16string> mergeValues;
+    std::vector<std::u16string> mergeFormulas;
+    std::vector<UINT> mergeCellPositions;
+    std::vector<GField*> mergeCells;
+    CWOperationItem* mergeUndo = nullptr;
+    INT insertingParagraph = 0;
+
+private:
+    void ApplyPending(int start, int end);
+    bool Recording() const;
+    void InitTables(INT width);
+    void FreeTables();
+};

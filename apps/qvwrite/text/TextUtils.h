@@ -1,0 +1,25 @@
+// Small shared text, font and link services of the word processor.
+#pragma once
+
+#include "platform/win/WinDef.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// CR LF keeps the CR, a lone LF becomes CR, the end-of-file mark 26 goes; the new length.
+int NormalizeLineEnds(char* text);
+int NormalizeLineEndsW(char16_t* text);
+// Wildcards: '*' any run, "[...]" one character of a set or range.
+bool WildcardMatch(std::u16string_view pattern, std::u16string_view text);
+BOOL IsHyperlinkText(std::u16string_view text);
+// Lower-cases text in place; 1 and the full address (at most n units) in out, else 0 and empty.
+int MakeHyperlinkAddress(int n, std::u16string& out, std::u16string& text);
+void SplitCommaList(std::u16string_view text, std::vector<std::u16string>& items);
+// A family of exactly that face name is installed.
+BOOL IsFontInstalled(const std::u16string& face);
+// The face can show every character of text; a face that is not installed, or a symbol face,
+// counts as covering.
+BOOL FontCoversText(const std::u16string& face, std::u16string_view text);
+// An installed face that covers no code page (a symbol face).
+BOOL FontHasNoCodePages(const std::u16string& face);

@@ -1,0 +1,149 @@
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "apps/qvwrite/document/tests/WriteTestEnv.h"
+
+#include <functional>
+
+namespace {
+
+class Bookkeeping : public qvwtest::WriteTest {
+protected:
+    static int Bold(CWDocument* doc)
+    {
+        GFontStyle bold = doc->FontStyleAt(0);
+        bold.SetEffect(GFontStyle::Bold, 1);
+        return doc->FindOrAddFontStyle(bold);
+    }
+};
+
+struct Case {
+    const char* name;
+    const char16_t* text;
+    std::function<void(CWDocument*, CTextBody*)> setUp;
+    std::function<void(CTextBody*)> act;
+    std::function<void(CWDocument*, CTextBody*)> check;
+};
+
+BorderGroup Border(int start, int end)
+{
+    BorderGroup g{};
+    g.start = start;
+    g.end = end;
+    g.sides = 15;
+    return g;
+}
+
+} // namespace
+
+TEST_F(Bookkeeping, InsertsAndDeletesKeepEveryTableInStep)
+{
+    const Case cases[] = {
+        {"typing at a bold run's start after plain text stays plain", u"abcd",
+         [](CWDocument* d, CTextBody* b) { b->PointRunsAt(2, 4, SHORT(Bold(d)), 0); },
+         [](CTextBody* b) { b->InsertText(2, u"x", nullptr, FALSE); },
+         [](CWDocument*, CTextBody* b) {
+             EXPECT_EQ(b->GetFontStyleAt(2).GetEffect(GFontStyle::Bold), 0);
+             EXPECT_EQ(b->GetFontStyleAt(3).GetEffect(GFontStyle::Bold), 1);
+         }},
+        {"typing at a bold run that starts a paragraph stays bold", u"ab\rcd",
+         [](CWDocument* d, CTextBody* b) { b->PointRunsAt(3, 5, SHORT(Bold(d)), 0); },
+         [](CTextBody* b) { b->InsertText(3, u"x", nullptr, FALSE); },
+         [](CWDocument*, CTextBody* b) { EXPECT_EQ(b->GetFontStyleAt(3).GetEffect(GFontStyle::Bold), 1); }},
+        {"a border group ending at a paragraph start keeps its end", u"ab\rcd\ref",
+         [](CWDocument*, CTextBody* b) { b->borderGroups.Append(Border(3, 6)); },
+         [](CTextBody* b) { b->InsertText(6, u"x", nullptr, FALSE); },
+         [](CWDocument*, CTextBody* b) {
+             EXPECT_EQ(b->borderGroups[0].start, 3);
+             EXPECT_EQ(b->borderGroups[0].end, 6);
+         }},
+        {"typing at a border group's end inside a paragraph extends it", u"ab\rcd\ref",
+         [](CWDocument*, CTextBody* b) { b->borderGroups.Append(Border(3, 5)); },
+         [](CTextBody* b) { b->InsertText(5, u"x", nullptr, FALSE); },
+         [](CWDocument*, CTextBody* b) { EXPECT_EQ(b->borderGroups[0].end, 6); }},
+        {"deleting a whole bordered paragraph removes its group", u"ab\rcd\ref",
+         [](CWDocument*, CTextBody* b) { b->borderGroups.Append(Border(3, 6)); },
+         [](CTextBody* b) { b->RemoveRange(3, 6, FALSE, FALSE); },
+         [](CWDocument*, CTextBody* b) {
+             EXPECT_EQ(b->borderGroups.GetCount(), 0);
+             EXPECT_EQ(b->paragraphs.GetCount(), 3);
+         }},
+        {"deleting part of a bordered paragraph shrinks its group", u"ab\rcdx\ref",
+         [](CWDocument*, CTextBody* b) { b->borderGroups.Append(Border(3, 7)); },
+         [](CTextBody* b) { b->RemoveRange(4, 6, FALSE, FALSE); },
+         [](CWDocument*, CTextBody* b) {
+             ASSERT_EQ(b->borderGroups.GetCount(), 1);
+             EXPECT_EQ(b->borderGroups[0].start, 3);
+             EXPECT_EQ(b->borderGroups[0].end, 5);
+         }},
+        {"text before a section break moves the section", u"a\bb",
+         [](CWDocument*, CTextBody*) {}, [](CTextBody* b) { b->InsertText(0, u"xy", nullptr, FALSE); },
+         [](CWDocument* d, CTextBody*) {
+             ASSERT_EQ(d->GetSectionCount(), 2);
+             EXPECT_EQ(d->GetSection(1).start, 5);
+         }},
+        {"deleting a section break removes the section after it", u"a\bb", [](CWDocument*, CTextBody*) {},
+         [](CTextBody* b) { b->RemoveRange(1, 3, FALSE, FALSE); },
+         [](CWDocument* d, CTextBody* b) {
+             EXPECT_EQ(d->GetSectionCount(), 1);
+             EXPECT_EQ(b->GetTextRange(0, 2), u"ab");
+             EXPECT_EQ(b->columnBlocks.GetCount(), 2);
+         }},
+        {"a page break opens a column block and a frame", u"ab", [](CWDocument*, CTextBody*) {},
+         [](CTextBody* b) { b->InsertText(1, u"\f", nullptr, FALSE); },
+         [](CWDocument*, CTextBody* b) {
+             EXPECT_EQ(b->GetTextRange(0, 4), u"a\r\fb");
+             ASSERT_EQ(b->columnBlocks.GetCount(), 3);
+             EXPECT_EQ(b->columnBlocks[1].start, 3);
+             EXPECT_EQ(b->columnBlocks[1].firstLine[0], 1);
+             EXPECT_EQ(b->frameStarts.GetCount(), 3);
+             EXPECT_EQ(b->frameStarts[1], 1);
+         }},
+        {"deleting the paragraph that filled a column block removes the block", u"a\fb\rc",
+         [](CWDocument*, CTextBody*) {}, [](CTextBody* b) { b->RemoveRange(1, 5, FALSE, FALSE); },
+         [](CWDocument*, CTextBody* b) {
+             EXPECT_EQ(b->GetTextRange(0, 2), u"ac");
+             EXPECT_EQ(b->columnBlocks.GetCount(), 2);
+             EXPECT_EQ(b->frameStarts.GetCount(), 2);
+             EXPECT_EQ(b->lines.GetCount(), 2);
+             EXPECT_EQ(b->paragraphs.GetCount(), 2);
+         }},
+        {"tabs and objects move with the text", u"a\tb", [](CWDocument*, CTextBody*) {},
+         [](CTextBody* b) { b->InsertText(0, u"xy", nullptr, FALSE); },
+         [](CWDocument*, CTextBody* b) {
+             ASSERT_EQ(b->tabs.GetCount(), 1);
+             EXPECT_EQ(b->tabs[0].pos, 3);
+             EXPECT_EQ(b->FindTabIndexAt(3), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWDocument* doc = new CWDocument;
+        CTextBody* body = doc->GetMainBody();
+        body->InsertText(0, c.text, nullptr, FALSE);
+        c.setUp(doc, body);
+        c.act(body);
+        c.check(doc, body);
+        // The sentinels stay at the last index.
+        const int last = body->GetTextLength() - 1;
+        EXPECT_EQ(body->charRuns.Last().start, last);
+        EXPECT_EQ(body->lines.Last().start, last);
+        EXPECT_EQ(body->columnBlocks.Last().start, last);
+        doc->OnCloseDocument();
+    }
+}
+
+TEST_F(Bookkeeping, ColumnWidthsRescaleToTheNewTotal)
+{
+    CWDocument* doc = new CWDocument;
+    CTextBody* body = doc->GetMainBody();
+    ColumnBlock& b = body->columnBlocks[0];
+    b.count = 2;
+    b.columns[0][0] = 2000;
+    b.columns[0][1] = 500;
+    b.columns[1][0] = 1000;
+    body->ScaleColumnWidths(0, 1, 7000);
+    EXPECT_EQ(body->columnBlocks[0].columns[0][0], 4000);
+    EXPECT_EQ(body->columnBlocks[0].columns[0][1], 1000);
+    EXPECT_EQ(body->columnBlocks[0].columns[1][0], 2000);
+    doc->OnCloseDocument();
+}

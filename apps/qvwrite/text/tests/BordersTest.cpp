@@ -1,0 +1,135 @@
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "apps/qvwrite/document/tests/WriteTestEnv.h"
+
+#include <array>
+
+namespace {
+
+class Borders : public qvwtest::WriteTest {
+protected:
+    void SetUp() override
+    {
+        WriteTest::SetUp();
+        doc = new CWDocument;
+        body = doc->GetMainBody();
+        body->InsertText(0, u"aa\rbb\rcc\rdd", nullptr, FALSE); // paragraphs at 0, 3, 6, 9
+    }
+    void TearDown() override
+    {
+        doc->OnCloseDocument();
+        WriteTest::TearDown();
+    }
+    static std::array<INT, 12> Spec(INT style, INT topStyle = -1)
+    {
+        std::array<INT, 12> s{};
+        for (int i = 0; i < 4; ++i)
+            s[size_t(i * 3 + 2)] = style;
+        if (topStyle >= 0)
+            s[8] = topStyle;
+        return s;
+    }
+    std::vector<std::pair<int, int>> Spans() const
+    {
+        std::vector<std::pair<int, int>> out;
+        for (int i = 0; i < body->borderGroups.GetCount(); ++i)
+            out.push_back({body->borderGroups[i].start, body->borderGroups[i].end});
+        return out;
+    }
+    CWDocument* doc = nullptr;
+    CTextBody* body = nullptr;
+};
+
+} // namespace
+
+TEST_F(Borders, ToggleRemoveAndRepeat)
+{
+    const auto box = Spec(1);
+    body->SetParaBorder(0, 32 + 15, box.data(), 5, 5, FALSE);
+    ASSERT_EQ(Spans(), (std::vector<std::pair<int, int>>{{0, 6}}));
+    EXPECT_EQ(body->borderGroups[0].sides, 15);
+    body->SetParaBorder(0, 1, box.data(), 5, 5, FALSE);
+    EXPECT_EQ(body->borderGroups[0].sides, 14);
+    body->SetParaBorder(0, 1, box.data(), 5, 5, FALSE);
+    EXPECT_EQ(body->borderGroups[0].sides, 15);
+    doc->SetModifiedFlag(FALSE);
+    body->SetParaBorder(0, 32 + 15, box.data(), 5, 5, FALSE);
+    EXPECT_FALSE(doc->IsModified()) << "the same borders again change nothing";
+    body->SetParaBorder(0, 0, box.data(), 5, 5, FALSE);
+    EXPECT_EQ(body->borderGroups.GetCount(), 0);
+}
+
+TEST_F(Borders, GroupsSplitIntoThreeAndJoinBack)
+{
+    const auto box = Spec(1);
+    body->SetParaBorder(0, 32 + 15, box.data(), 5, 8, FALSE); // three paragraphs
+    ASSERT_EQ(Spans(), (std::vector<std::pair<int, int>>{{0, 9}}));
+    const auto thickTop = Spec(1, 4);
+    body->SetParaBorder(3, 32 + 15, thickTop.data(), 5, 5, FALSE);
+    ASSERT_EQ(Spans(), (std::vector<std::pair<int, int>>{{0, 3}, {3, 6}, {6, 9}}));
+    EXPECT_EQ(body->borderGroups[1].top[2], 4);
+    EXPECT_EQ(body->borderGroups[0].top[2], 1);
+    EXPECT_EQ(body->borderGroups[2].top[2], 1);
+    // Back to the box with joining: one group again.
+    body->SetParaBorder(3, 32 + 15, box.data(), 5, 5, TRUE);
+    EXPECT_EQ(Spans(), (std::vector<std::pair<int, int>>{{0, 9}}));
+    // Different distances still join; the first keeps its own.
+    body->SetParaBorder(9, 32 + 15, box.data(), 9, 11, TRUE);
+    ASSERT_EQ(Spans(), (std::vector<std::pair<int, int>>{{0, 13}})) << "the last group ends at the sentinel";
+    EXPECT_EQ(body->borderGroups[0].distance, 5);
+}
+
+TEST_F(Borders, SpaceAboveCountsAbsentSides)
+{
+    const auto box = Spec(3);
+    body->SetParaBorder(3, 32 + 3, box.data(), 5, 5, FALSE); // left and right only
+    EXPECT_EQ(body->BorderSpaceAbove(1), 6) << "no top side still gives 0.6 mm";
+    EXPECT_EQ(body->BorderSpaceAbove(2), 6);
+    EXPECT_EQ(body->BorderSpaceAbove(0), 0);
+    body->SetSelection(3, 4);
+    EXPECT_EQ(body->FindBorderGroupAtSelection(), 0);
+}
+
+TEST_F(Borders, ColumnGapsWidenForSideBorders)
+{
+    ColumnBlock& block = body->columnBlocks[0];
+    block.count = 2;
+    block.equalWidths = 0;
+    block.columns[0][0] = 800;
+    block.columns[0][1] = 20;
+    block.columns[1][0] = 800;
+    const auto sides = Spec(3); // width 10, at distance 5: 17 wide each
+    body->SetParaBorder(0, 32 + 3, sides.data(), 5, 2, FALSE);
+    EXPECT_EQ(CTextBody::BorderSideWidth(body->borderGroups[0], 1), 17);
+    EXPECT_EQ(body->columnBlocks[0].columns[0][1], 34);
+    EXPECT_EQ(body->columnBlocks[0].columns[0][0], 793);
+    EXPECT_EQ(body->columnBlocks[0].columns[1][0], 793);
+}
+
+TEST_F(Borders, UndoRestoresBordersAndShadingPerParagraph)
+{
+    const auto box = Spec(1);
+    body->SetParaBorder(3, 32 + 15, box.data(), 5, 5, FALSE); // the second paragraph only
+    const INT grey[4] = {0, 0xFFFFFF, 20, 1};
+    body->SetParaShading(3, 5, grey, FALSE);
+    doc->undoStack->Clear();
+
+    // A box over all four, then undo: the second keeps its box, the others lose theirs.
+    const auto thick = Spec(4);
+    body->SetParaBorder(0, 32 + 15, thick.data(), 7, 11, FALSE);
+    ASSERT_EQ(body->borderGroups.GetCount(), 1);
+    doc->undoStack->Undo(-1);
+    ASSERT_EQ(Spans(), (std::vector<std::pair<int, int>>{{3, 6}}));
+    EXPECT_EQ(body->borderGroups[0].left[2], 1);
+    EXPECT_EQ(body->borderGroups[0].distance, 5);
+    doc->undoStack->Redo(-1);
+    EXPECT_EQ(body->borderGroups.GetCount(), 1);
+
+    // Shading over two paragraphs, one of which had its own: undo gives each its state back.
+    const INT blue[4] = {0xFF0000, 0xFFFFFF, 50, 1};
+    body->SetParaShading(0, 5, blue, FALSE);
+    doc->undoStack->Undo(-1);
+    ASSERT_EQ(body->shadeGroups.GetCount(), 1);
+    EXPECT_EQ(body->shadeGroups[0].start, 3);
+    EXPECT_EQ(body->shadeGroups[0].density, 20);
+}

@@ -1,0 +1,52 @@
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "apps/qvwrite/document/tests/WriteTestEnv.h"
+
+namespace {
+
+class Shading : public qvwtest::WriteTest {
+protected:
+    void SetUp() override
+    {
+        WriteTest::SetUp();
+        doc = new CWDocument;
+        body = doc->GetMainBody();
+        body->InsertText(0, u"aa\rbb\rcc\rdd", nullptr, FALSE);
+    }
+    void TearDown() override
+    {
+        doc->OnCloseDocument();
+        WriteTest::TearDown();
+    }
+    std::vector<std::pair<int, int>> Spans() const
+    {
+        std::vector<std::pair<int, int>> out;
+        for (int i = 0; i < body->shadeGroups.GetCount(); ++i)
+            out.push_back({body->shadeGroups[i].start, body->shadeGroups[i].end});
+        return out;
+    }
+    CWDocument* doc = nullptr;
+    CTextBody* body = nullptr;
+};
+
+} // namespace
+
+TEST_F(Shading, SplitsIntoThreeMergesAndRemoves)
+{
+    const INT grey[4] = {0, 0xFFFFFF, 20, 1};
+    const INT blue[4] = {0xFF0000, 0xFFFFFF, 50, 1};
+    const INT none[4] = {0, 0, 0, 0};
+    body->SetParaShading(0, 8, grey, FALSE);
+    ASSERT_EQ(Spans(), (std::vector<std::pair<int, int>>{{0, 9}}));
+    body->SetParaShading(3, 5, blue, FALSE);
+    ASSERT_EQ(Spans(), (std::vector<std::pair<int, int>>{{0, 3}, {3, 6}, {6, 9}}));
+    EXPECT_EQ(body->shadeGroups[1].density, 50);
+    body->SetParaShading(3, 5, grey, FALSE);
+    EXPECT_EQ(Spans(), (std::vector<std::pair<int, int>>{{0, 9}})) << "equal neighbours merge";
+    body->SetParaShading(0, 8, none, FALSE);
+    EXPECT_EQ(body->shadeGroups.GetCount(), 0) << "density 0 removes";
+    // At the caret: the caret's paragraph.
+    body->SetCaret(10);
+    body->SetParaShading(-1, -1, grey, FALSE);
+    EXPECT_EQ(Spans(), (std::vector<std::pair<int, int>>{{9, 13}}));
+}

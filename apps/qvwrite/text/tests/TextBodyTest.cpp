@@ -1,0 +1,115 @@
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/fields/Field.h"
+
+namespace {
+
+class TextBody : public qvwtest::WriteTest {};
+
+// Counts deletions of its instances.
+class CountedField : public GField {
+public:
+    CountedField(int pos, int* deleted) : GField(nullptr, pos), m_deleted(deleted) {}
+    ~CountedField() override { ++*m_deleted; }
+    int* m_deleted;
+};
+
+} // namespace
+
+TEST(GrowTable, GrowsByItsStepAndTrimsBelowOneStep)
+{
+    GrowTable<int> t(32);
+    EXPECT_EQ(t.GetCapacity(), 0);
+    EXPECT_EQ(t.GetBlockSize(), 1u);
+    for (int i = 0; i < 33; ++i)
+        t.Append(i);
+    EXPECT_EQ(t.GetCapacity(), 64);
+    for (int i = 0; i < 10; ++i)
+        t.RemoveAt(0);
+    EXPECT_EQ(t.GetCount(), 23);
+    EXPECT_LT(t.GetCapacity() - t.GetCount(), 32);
+    EXPECT_EQ(t[0], 10);
+    t.RemoveAt(5, -3); // a negative count opens a zero-filled gap
+    EXPECT_EQ(t.GetCount(), 26);
+    EXPECT_EQ(t[5], 0);
+    EXPECT_EQ(t[8], 15);
+    while (t.GetCount())
+        t.RemoveAt(t.GetCount() - 1);
+    EXPECT_EQ(t.GetCapacity(), 0);
+    EXPECT_EQ(t.GetBlockSize(), 1u);
+    t.InsertAt(7, 1); // clamped to the end
+    EXPECT_EQ(t.GetCount(), 1);
+}
+
+TEST_F(TextBody, NewBodyHoldsTerminatorsAndSentinels)
+{
+    CWDocument* doc = new CWDocument;
+    CTextBody* b = doc->GetMainBody();
+    EXPECT_EQ(b->GetText(), u"\r\f") << "up to the first 0";
+    EXPECT_EQ(b->GetTextRange(0, 3), std::u16string(u"\r\f\0", 3));
+    EXPECT_EQ(b->hyphenFlags.GetCount(), 3);
+    ASSERT_EQ(b->charRuns.GetCount(), 2);
+    EXPECT_EQ(b->charRuns[1].start, 2);
+    EXPECT_EQ(b->charRuns[1].style, -1);
+    EXPECT_EQ(b->lines.GetCount(), 2);
+    EXPECT_EQ(b->lines[1].start, 2);
+    ASSERT_NE(b->lines[0].segments, nullptr);
+    EXPECT_EQ((*b->lines[0].segments)[0].end, -1);
+    EXPECT_EQ(b->paragraphs.GetCount(), 2);
+    EXPECT_EQ(b->paragraphs[1].style, -1);
+    ASSERT_EQ(b->columnBlocks.GetCount(), 2);
+    EXPECT_EQ(b->columnBlocks[0].columns[0][0], doc->GetSection(0).format.PrintableWidth());
+    EXPECT_EQ(b->columnBlocks[1].Columns(), 255);
+    EXPECT_EQ(b->columnBlocks[1].top, 50);
+    EXPECT_EQ(b->frameStarts.GetCount(), 2);
+    EXPECT_EQ(b->scriptRuns.GetCount(), 1);
+    EXPECT_EQ(b->contentHeight, 50);
+    EXPECT_EQ(b->caretToDraw, -1);
+    EXPECT_EQ(b->tabs.GetBlockSize(), 1u);
+    doc->OnCloseDocument();
+}
+
+TEST_F(TextBody, FieldSearchesAsOneTable)
+{
+    CWDocument* doc = new CWDocument;
+    CTextBody* b = doc->GetMainBody();
+    int deleted = 0;
+    // Empty body.
+    EXPECT_EQ(b->LowerBoundField(5), 0);
+    EXPECT_EQ(b->UpperBoundField(5), 0);
+    for (int pos : {2, 4, 4, 9})
+        b->fields.Append(new CountedField(pos, &deleted));
+    struct Case {
+        int pos, lower, upper;
+    };
+    const Case cases[] = {{0, 0, 0}, {2, 0, 1}, {3, 1, 1}, {4, 1, 3}, {5, 3, 3}, {9, 3, 4}, {100, 4, 4}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(b->LowerBoundField(c.pos), c.lower) << c.pos;
+        EXPECT_EQ(b->UpperBoundField(c.pos), c.upper) << c.pos;
+    }
+    b->RemoveFieldAt(0);
+    EXPECT_EQ(deleted, 1);
+    doc->OnCloseDocument();
+    EXPECT_EQ(deleted, 4) << "a body deletes its inline objects";
+}
+
+TEST_F(TextBody, ResetGivesTheInitialTables)
+{
+    CWDocument* doc = new CWDocument;
+    CTextBody* b = doc->GetBody(2);
+    b->text.OpenGap(0, 5);
+    b->borderGroups.Append(BorderGroup{});
+    b->paragraphs[0].style = 3;
+    b->Reset();
+    EXPECT_EQ(b->GetTextLength(), 3);
+    EXPECT_EQ(b->borderGroups.GetCount(), 0);
+    EXPECT_EQ(b->paragraphs[0].style, 7);
+    EXPECT_EQ(b->paragraphs[0].named, 0);
+    EXPECT_EQ(b->lines[0].baseline, 38);
+    EXPECT_EQ(b->lines[1].top, 50);
+    doc->GetMainBody()->Reset();
+    EXPECT_EQ(doc->GetMainBody()->paragraphs[0].style, 0);
+    EXPECT_EQ(doc->GetMainBody()->paragraphs[0].named, 0);
+    doc->OnCloseDocument();
+}

@@ -1,0 +1,266 @@
+#include "apps/qvwrite/undo/FieldOps.h"
+
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/TextBody.h"
+
+#include <algorithm>
+
+IMPLEMENT_DYNAMIC(CWOpInsertField, CWOperationItem)
+IMPLEMENT_DYNAMIC(CWOpDeleteField, CWOperationItem)
+IMPLEMENT_DYNAMIC(CWOpInsertSection, CWOperationItem)
+IMPLEMENT_DYNAMIC(CWOpDeleteSection, CWOperationItem)
+
+namespace {
+
+CString Load(UINT id)
+{
+    CString s;
+    s.LoadString(id);
+    return s;
+}
+
+UINT InsertDescription(int kind)
+{
+    switch (kind) {
+    case 1: return 14753;
+    case 2: return 14748;
+    case 3: return 14755;
+    case 8: return 14749;
+    case 9: return 14756;
+    case 10: return 14751;
+    case 11: return 14746;
+    case 12: return 14750;
+    case 13: return 14758;
+    case 14: return 14987;
+    case 15: return 14942;
+    case 17: return 15015;
+    case 20: return 15017;
+    default: return 0;
+    }
+}
+
+UINT DeleteDescription(int kind)
+{
+    switch (kind) {
+    case 1: return 14710;
+    case 2: return 14705;
+    case 3: return 14711;
+    case 8: return 14706;
+    case 9: return 14712;
+    case 10: return 14708;
+    case 11: return 14704;
+    case 12: return 14707;
+    case 13: return 14714;
+    case 14: return 14988;
+    case 15: return 14989;
+    case 17: return 15016;
+    case 20: return 15018;
+    default: return 0;
+    }
+}
+
+// Kinds 4 to 7 and 16 are never copied.
+bool Copied(int kind) { return !(kind >= 4 && kind <= 7) && kind != 16; }
+
+void Activate(CTextBody* body)
+{
+    if (body && body->document)
+        body->document->activeBody = body;
+}
+
+void DeleteSectionBodies(SectionRecord& record)
+{
+    for (CTextBody*& b : record.headerFooter) {
+        if (!b)
+            continue;
+        delete b->firstFrame;
+        b->firstFrame = nullptr;
+        delete b;
+        b = nullptr;
+    }
+}
+
+void AdoptSectionBodies(CWDocument* doc, const SectionRecord& record)
+{
+    for (CTextBody* b : record.headerFooter) {
+        if (!b || std::find(doc->bodies.begin(), doc->bodies.end(), b) != doc->bodies.end())
+            continue;
+        doc->bodies.push_back(b);
+        if (b->firstFrame)
+            doc->frames.push_back(b->firstFrame);
+    }
+}
+
+} // namespace
+
+CWOpInsertField::CWOpInsertField(GField* object, CTextBody* b, int pos) : body(b), position(pos), liveObject(object)
+{
+    const int kind = object ? object->m_nKind : 0;
+    if (const UINT id = InsertDescription(kind))
+        description = Load(id);
+    if ((kind == 10 || kind == 11) && object) {
+        description += u" - '";
+        description += object->GetText(0);
+        description += u"'";
+    }
+}
+
+CWOpInsertField::~CWOpInsertField() { delete copy; }
+
+int CWOpInsertField::Undo()
+{
+    // Without the object at its position there is nothing to take back (and no character
+    // there may be deleted in its place).
+    GField* at = body ? body->GetFieldAt(position) : nullptr;
+    if (!at)
+        return 0;
+    if (!copy)
+        copy = at->Duplicate();
+    Activate(body);
+    body->SetCaret(position);
+    body->DeleteRange(position, position + 1, TRUE);
+    return 1;
+}
+
+int CWOpInsertField::Redo()
+{
+    if (!copy)
+        return 0;
+    GField* fresh = copy->Duplicate();
+    fresh->m_nPos = position;
+    Activate(body);
+    body->InsertField(fresh, TRUE);
+    body->SetCaret(position);
+    liveObject = fresh;
+    return 1;
+}
+
+void CWOpInsertField::ReplaceTextBody(CTextBody* o, CTextBody* n)
+{
+    if (body == o)
+        body = n;
+}
+
+CWOpDeleteField::CWOpDeleteField(GField* object, CTextBody* b, int pos) : body(b), position(pos)
+{
+    if (object && Copied(object->m_nKind))
+        copy = object->Duplicate();
+}
+
+CWOpDeleteField::~CWOpDeleteField() { delete copy; }
+
+int CWOpDeleteField::Undo()
+{
+    if (!copy)
+        return 1;
+    GField* fresh = copy->Duplicate();
+    fresh->m_nPos = position;
+    Activate(body);
+    body->InsertField(fresh, TRUE);
+    body->SetCaret(position + 1);
+    fresh->Update();
+    body->pendingActive = 1;
+    return 1;
+}
+
+int CWOpDeleteField::Redo()
+{
+    Activate(body);
+    body->SetCaret(position);
+    body->DeleteRange(position, position + 1, TRUE);
+    return 1;
+}
+
+CString CWOpDeleteField::GetDescription()
+{
+    const UINT id = copy ? DeleteDescription(copy->m_nKind) : 0;
+    CString out = id ? Load(id) : CString();
+    if (copy && (copy->m_nKind == 10 || copy->m_nKind == 11)) {
+        out += u" - '";
+        out += copy->GetText(0);
+        out += u"'";
+    }
+    return out;
+}
+
+void CWOpDeleteField::ReplaceTextBody(CTextBody* o, CTextBody* n)
+{
+    if (body == o)
+        body = n;
+}
+
+CWOpInsertSection::CWOpInsertSection(CTextBody* b, int i) : index(i), body(b)
+{
+    if (b && b->document && i >= 0 && i < b->document->GetSectionCount())
+        record = b->document->GetSection(i);
+}
+
+CWOpInsertSection::~CWOpInsertSection()
+{
+    if (ownsBodies)
+        DeleteSectionBodies(record);
+}
+
+int CWOpInsertSection::Undo()
+{
+    ownsBodies = 1;
+    return 1;
+}
+
+int CWOpInsertSection::Redo()
+{
+    CWDocument* doc = body ? body->document : nullptr;
+    if (!doc || index <= 0 || index >= doc->GetSectionCount())
+        return 1;
+    doc->ShareHeaderFootersWithPrevious(index, FALSE);
+    AdoptSectionBodies(doc, record);
+    doc->GetSection(index) = record;
+    ownsBodies = 0;
+    return 1;
+}
+
+void CWOpInsertSection::ReplaceTextBody(CTextBody* o, CTextBody* n)
+{
+    if (body == o)
+        body = n;
+}
+
+CWOpDeleteSection::CWOpDeleteSection(CTextBody* b, int i) : body(b), index(i)
+{
+    if (b && b->document && i >= 0 && i < b->document->GetSectionCount()) {
+        record = b->document->GetSection(i);
+        bodiesPrivate = BYTE(b->document->OwnsHeaderFooters(i));
+    }
+}
+
+CWOpDeleteSection::~CWOpDeleteSection()
+{
+    if (ownsBodies && bodiesPrivate)
+        DeleteSectionBodies(record);
+}
+
+int CWOpDeleteSection::Undo()
+{
+    CWDocument* doc = body ? body->document : nullptr;
+    if (!doc || index <= 0 || index >= doc->GetSectionCount())
+        return 1;
+    doc->GetSection(index) = record;
+    if (bodiesPrivate)
+        AdoptSectionBodies(doc, record);
+    ownsBodies = 0;
+    return 1;
+}
+
+int CWOpDeleteSection::Redo()
+{
+    ownsBodies = 1;
+    return 1;
+}
+
+void CWOpDeleteSection::ReplaceTextBody(CTextBody* o, CTextBody* n)
+{
+    if (body == o)
+        body = n;
+}
