@@ -21,6 +21,12 @@ typedef LONG OLE_YSIZE_HIMETRIC;
 #define PICTURE_SCALABLE 0x1
 #define PICTURE_TRANSPARENT 0x2
 
+// Standard dispatch ids of control properties and methods.
+#define DISPID_BACKCOLOR (-501)
+#define DISPID_BORDERSTYLE (-504)
+#define DISPID_FORECOLOR (-513)
+#define DISPID_ABOUTBOX (-552)
+
 #define CTL_E_INVALIDPICTURE MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, 481)
 
 typedef struct tagPICTDESC {

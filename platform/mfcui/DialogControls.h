@@ -126,6 +126,7 @@
 #define EN_CHANGE 0x0300
 #define EN_UPDATE 0x0400
 #define LBN_SELCHANGE 1
+#define LBN_DBLCLK 2
 #define LBS_NOTIFY 0x0001L
 
 // Registers the classes once per process; FALSE when registration failed.
@@ -147,3 +148,4 @@ BOOL AfxSetControlValueForTesting(HWND hWnd, std::u16string_view value);
 #define ON_CBN_SELENDOK(id, memberFxn) ON_CONTROL(CBN_SELENDOK, id, memberFxn)
 #define ON_CBN_EDITCHANGE(id, memberFxn) ON_CONTROL(CBN_EDITCHANGE, id, memberFxn)
 #define ON_LBN_SELCHANGE(id, memberFxn) ON_CONTROL(LBN_SELCHANGE, id, memberFxn)
+#define ON_LBN_DBLCLK(id, memberFxn) ON_CONTROL(LBN_DBLCLK, id, memberFxn)

@@ -334,11 +334,11 @@ void COleClientItem::SetDrawAspect(DVASPECT nDrawAspect)
     m_nDrawAspect = nDrawAspect;
 }
 
-BOOL COleClientItem::GetExtent(LPSIZE lpSize, DVASPECT nDrawAspect)
+BOOL COleClientItem::GetExtent(LPSIZE lpSize, DWORD nDrawAspect)
 {
     if (!m_lpObject || !lpSize)
         return FALSE;
-    DWORD aspect = nDrawAspect == DVASPECT(-1) ? m_nDrawAspect : nDrawAspect;
+    DWORD aspect = nDrawAspect == DWORD(-1) ? DWORD(m_nDrawAspect) : nDrawAspect;
     SIZEL s{};
     if (FAILED(m_lpObject->GetExtent(aspect, &s)))
         return FALSE;
@@ -346,11 +346,11 @@ BOOL COleClientItem::GetExtent(LPSIZE lpSize, DVASPECT nDrawAspect)
     return TRUE;
 }
 
-BOOL COleClientItem::GetCachedExtent(LPSIZE lpSize, DVASPECT nDrawAspect)
+BOOL COleClientItem::GetCachedExtent(LPSIZE lpSize, DWORD nDrawAspect)
 {
     if (!lpSize)
         return FALSE;
-    DWORD aspect = nDrawAspect == DVASPECT(-1) ? m_nDrawAspect : nDrawAspect;
+    DWORD aspect = nDrawAspect == DWORD(-1) ? DWORD(m_nDrawAspect) : nDrawAspect;
     if (m_lpViewObject) {
         SIZEL s{};
         if (SUCCEEDED(m_lpViewObject->GetExtent(aspect, -1, nullptr, &s))) {
@@ -358,7 +358,7 @@ BOOL COleClientItem::GetCachedExtent(LPSIZE lpSize, DVASPECT nDrawAspect)
             return TRUE;
         }
     }
-    return GetExtent(lpSize, DVASPECT(aspect));
+    return GetExtent(lpSize, aspect);
 }
 
 void COleClientItem::SetExtent(const CSize& size, DVASPECT nDrawAspect)
@@ -369,11 +369,11 @@ void COleClientItem::SetExtent(const CSize& size, DVASPECT nDrawAspect)
     m_lpObject->SetExtent(nDrawAspect, &s);
 }
 
-DWORD COleClientItem::GetMiscStatus(DVASPECT nDrawAspect) const
+DWORD COleClientItem::GetMiscStatus(DWORD nDrawAspect) const
 {
     DWORD status = 0;
     if (m_lpObject)
-        m_lpObject->GetMiscStatus(nDrawAspect == DVASPECT(-1) ? m_nDrawAspect : nDrawAspect, &status);
+        m_lpObject->GetMiscStatus(nDrawAspect == DWORD(-1) ? DWORD(m_nDrawAspect) : nDrawAspect, &status);
     return status;
 }
 
@@ -509,12 +509,12 @@ void COleClientItem::Delete(BOOL bAutoDelete)
     }
 }
 
-BOOL COleClientItem::Draw(CDC* pDC, LPCRECT lpBounds, DVASPECT nDrawAspect)
+BOOL COleClientItem::Draw(CDC* pDC, LPCRECT lpBounds, DWORD nDrawAspect)
 {
     if (!m_lpViewObject || !pDC || !lpBounds)
         return FALSE;
     RECT r = *lpBounds;
-    DWORD aspect = nDrawAspect == DVASPECT(-1) ? m_nDrawAspect : nDrawAspect;
+    DWORD aspect = nDrawAspect == DWORD(-1) ? DWORD(m_nDrawAspect) : nDrawAspect;
     return SUCCEEDED(m_lpViewObject->Draw(aspect, -1, nullptr, nullptr, nullptr, pDC->m_hDC, &r, nullptr, nullptr, 0));
 }
 
@@ -670,7 +670,10 @@ void COleClientItem::Serialize(CArchive& ar)
         HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, n ? n : 1);
         if (!h)
             AfxThrowMemoryException();
-        std::memcpy(::GlobalLock(h), bytes.data(), n);
+        if (n > 0)
+            std::memcpy(::GlobalLock(h), bytes.data(), n);
+        else
+            ::GlobalLock(h);
         ::GlobalUnlock(h);
         hr = CreateILockBytesOnHGlobal(h, TRUE, &m_lpLockBytes);
         if (SUCCEEDED(hr)) {

@@ -56,11 +56,11 @@ public:
     CView* GetActiveView() const { return m_pView; }
     DWORD GetItemNumber() const { return m_dwItemNumber; }
     // Copied into the item when nothing was drawn from a server yet; FALSE without an extent.
-    BOOL GetExtent(LPSIZE lpSize, DVASPECT nDrawAspect = DVASPECT(-1));
+    BOOL GetExtent(LPSIZE lpSize, DWORD nDrawAspect = DWORD(-1));
     // The extent the object's view keeps (IViewObject2), else the object's own.
-    BOOL GetCachedExtent(LPSIZE lpSize, DVASPECT nDrawAspect = DVASPECT(-1));
+    BOOL GetCachedExtent(LPSIZE lpSize, DWORD nDrawAspect = DWORD(-1));
     void SetExtent(const CSize& size, DVASPECT nDrawAspect = DVASPECT_CONTENT);
-    DWORD GetMiscStatus(DVASPECT nDrawAspect = DVASPECT(-1)) const;
+    DWORD GetMiscStatus(DWORD nDrawAspect = DWORD(-1)) const;
     // The object's CLSID; CLSID_NULL without an object.
     void GetClassID(CLSID* pClassID) const;
     IOleObject* GetOleObject() const { return m_lpObject; }
@@ -82,7 +82,7 @@ public:
     // Releases the object and, with bAutoDelete, leaves the document and deletes the item.
     virtual void Delete(BOOL bAutoDelete = TRUE);
     // Draws through the object's view; FALSE without one.
-    BOOL Draw(CDC* pDC, LPCRECT lpBounds, DVASPECT nDrawAspect = DVASPECT(-1));
+    BOOL Draw(CDC* pDC, LPCRECT lpBounds, DWORD nDrawAspect = DWORD(-1));
 
     // ---- clipboard ----
     // A new data source with the object (owned by the caller).

@@ -1,5 +1,7 @@
 #include "libs/qvcore/app/ModuleState.h"
 
+#include "libs/qvcore/database/QVCellManager.h"
+
 #include "libs/qvcore/app/QVApp.h"
 #include "platform/com/OleAuto.h"
 
@@ -58,8 +60,13 @@ void CQVMapTransportFileNames::RemoveAll(BOOL saveFirst)
 
 CQV_MODULE_STATE* QVGetModuleState()
 {
-    static CQV_MODULE_STATE state;
-    return &state;
+    static CQV_MODULE_STATE* state = [] {
+        static CQV_MODULE_STATE made;
+        // The framework services' cell and database managers belong to the state from the start.
+        qvcore::services::InstallInto(made);
+        return &made;
+    }();
+    return state;
 }
 
 CQVApp* QVGetApp()

@@ -364,13 +364,8 @@ void CQVDoc::ClearQVItemsModifedFlag()
 
 CQVOleRectItem* CQVDoc::CreateItem(CQVOleItem* pItem)
 {
-    auto* item = new CQVOleRectItem;
-    item->m_pOleItem = pItem;
-    item->m_dwHandle = GetNewItemHandle();
-    AddItem(item);
-    if (pItem)
-        pItem->Initialize(item);
-    return item;
+    // The item joins the document, takes the companion (a plain one when null) and a handle.
+    return new CQVOleRectItem(this, pItem);
 }
 
 void CQVDoc::DeleteItem(CQVOleRectItem* pItem)
@@ -379,7 +374,7 @@ void CQVDoc::DeleteItem(CQVOleRectItem* pItem)
         return;
     SetModifiedFlag();
     UpdateAllViews(nullptr, QV_HINT_ITEM_DELETED, pItem);
-    delete pItem; // leaves the list as it goes
+    pItem->Delete(TRUE); // releases the object and leaves the list
 }
 
 void CQVDoc::AdjustItemPosition(CQVOleRectItem* pItem)

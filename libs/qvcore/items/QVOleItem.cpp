@@ -4,7 +4,12 @@
 #include "libs/qvcore/doc/QVRWExchange.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/mfc/Archive.h"
+#include "platform/com/OleFont.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/mfcui/View.h"
+#include "platform/mfcui/WinApp.h"
+
+#include <algorithm>
 
 IMPLEMENT_SERIAL(CQVOleItem, CObject, 1)
 
@@ -128,4 +133,114 @@ LONG CQVOlePicture::GetHeight() const
     LONG v = 0;
     GetProperty(5, VT_I4, &v);
     return v;
+}
+
+// ---- the OLE font ----
+
+namespace {
+
+template <class T>
+T FontGet(const CQVOleFont& f, DISPID id, VARTYPE vt)
+{
+    T value{};
+    if (f.m_lpDispatch)
+        f.GetProperty(id, vt, &value);
+    return value;
+}
+
+template <class... A>
+void FontSet(CQVOleFont& f, DISPID id, VARTYPE vt, A... value)
+{
+    if (f.m_lpDispatch)
+        f.SetProperty(id, vt, value...);
+}
+
+// The vertical resolution of a DC of the main window (the screen without one).
+int MainWindowLogPixelsY()
+{
+    CWnd* main = AfxGetMainWnd();
+    HWND hwnd = main ? main->m_hWnd : nullptr;
+    HDC dc = ::GetDC(hwnd);
+    const int dpi = dc ? ::GetDeviceCaps(dc, LOGPIXELSY) : 96;
+    if (dc)
+        ::ReleaseDC(hwnd, dc);
+    return dpi > 0 ? dpi : 96;
+}
+
+int MulDivRound(int a, int b, int c)
+{
+    if (c == 0)
+        return -1;
+    const long long n = static_cast<long long>(a) * b;
+    const long long ac = c < 0 ? -static_cast<long long>(c) : c;
+    const long long an = n < 0 ? -n : n;
+    const long long q = (an + ac / 2) / ac;
+    return int(((n < 0) != (c < 0)) ? -q : q);
+}
+
+} // namespace
+
+CString CQVOleFont::GetName() const
+{
+    CString name;
+    if (m_lpDispatch)
+        GetProperty(DISPID_FONT_NAME, VT_BSTR, &name);
+    return name;
+}
+void CQVOleFont::SetName(LPCTSTR name) { FontSet(*this, DISPID_FONT_NAME, VT_BSTR, name); }
+CY CQVOleFont::GetSize() const { return FontGet<CY>(*this, DISPID_FONT_SIZE, VT_CY); }
+void CQVOleFont::SetSize(const CY& size)
+{
+    CY copy = size;
+    FontSet(*this, DISPID_FONT_SIZE, VT_CY, &copy);
+}
+BOOL CQVOleFont::GetBold() const { return FontGet<BOOL>(*this, DISPID_FONT_BOLD, VT_BOOL); }
+void CQVOleFont::SetBold(BOOL on) { FontSet(*this, DISPID_FONT_BOLD, VT_BOOL, on); }
+BOOL CQVOleFont::GetItalic() const { return FontGet<BOOL>(*this, DISPID_FONT_ITALIC, VT_BOOL); }
+void CQVOleFont::SetItalic(BOOL on) { FontSet(*this, DISPID_FONT_ITALIC, VT_BOOL, on); }
+BOOL CQVOleFont::GetUnderline() const { return FontGet<BOOL>(*this, DISPID_FONT_UNDER, VT_BOOL); }
+void CQVOleFont::SetUnderline(BOOL on) { FontSet(*this, DISPID_FONT_UNDER, VT_BOOL, on); }
+BOOL CQVOleFont::GetStrikethrough() const { return FontGet<BOOL>(*this, DISPID_FONT_STRIKE, VT_BOOL); }
+void CQVOleFont::SetStrikethrough(BOOL on) { FontSet(*this, DISPID_FONT_STRIKE, VT_BOOL, on); }
+short CQVOleFont::GetWeight() const { return FontGet<short>(*this, DISPID_FONT_WEIGHT, VT_I2); }
+void CQVOleFont::SetWeight(short weight) { FontSet(*this, DISPID_FONT_WEIGHT, VT_I2, int(weight)); }
+short CQVOleFont::GetCharset() const { return FontGet<short>(*this, DISPID_FONT_CHARSET, VT_I2); }
+void CQVOleFont::SetCharset(short charset) { FontSet(*this, DISPID_FONT_CHARSET, VT_I2, int(charset)); }
+
+void OleFontToLogFont(LOGFONTW* pLogFont, CQVOleFont* pFont)
+{
+    if (!pLogFont || !pFont)
+        return;
+    *pLogFont = LOGFONTW{};
+    const int dpi = MainWindowLogPixelsY();
+    const LONGLONG tenThousandths = pFont->GetSize().int64;
+    const int points = int((tenThousandths + 5000) / 10000);
+    pLogFont->lfHeight = MulDivRound(-dpi, points, 72);
+    pLogFont->lfWeight = pFont->GetWeight();
+    pLogFont->lfItalic = BYTE(pFont->GetItalic() ? 1 : 0);
+    pLogFont->lfUnderline = BYTE(pFont->GetUnderline() ? 1 : 0);
+    pLogFont->lfStrikeOut = BYTE(pFont->GetStrikethrough() ? 1 : 0);
+    pLogFont->lfCharSet = BYTE(pFont->GetCharset());
+    const CString name = pFont->GetName();
+    const int n = std::min(name.GetLength(), 31);
+    for (int i = 0; i < n; ++i)
+        pLogFont->lfFaceName[i] = name[i];
+    pLogFont->lfFaceName[n] = 0;
+}
+
+void LogFontToOleFont(CQVOleFont* pFont, const LOGFONTW* pLogFont)
+{
+    if (!pFont || !pLogFont)
+        return;
+    const int dpi = MainWindowLogPixelsY();
+    const int points = MulDivRound(pLogFont->lfHeight, 72, -dpi);
+    CY size{};
+    size.int64 = LONGLONG(points < 0 ? -points : points) * 10000;
+    pFont->SetWeight(short(pLogFont->lfWeight));
+    pFont->SetItalic(pLogFont->lfItalic != 0);
+    pFont->SetUnderline(pLogFont->lfUnderline != 0);
+    pFont->SetStrikethrough(pLogFont->lfStrikeOut != 0);
+    pFont->SetCharset(short(pLogFont->lfCharSet));
+    pFont->SetName(pLogFont->lfFaceName);
+    pFont->SetSize(size);
 }

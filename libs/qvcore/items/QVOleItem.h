@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/mfc/Geometry.h"
+#include "platform/mfcui/OleClientItem.h"
 #include "platform/mfcui/OleDispatchDriver.h"
 
 class CQVDoc;
@@ -38,12 +39,6 @@ public:
     CQVOleRectItem* m_pRectItem = nullptr;
 };
 
-#define OLE_CHANGED 0
-#define OLE_SAVED 1
-#define OLE_CLOSED 2
-#define OLE_RENAMED 3
-#define OLE_CHANGED_STATE 4
-#define OLE_CHANGED_ASPECT 5
 
 class CQVOlePicture : public COleDispatchDriver {
 public:
@@ -63,6 +58,7 @@ public:
     LONG GetHeight() const;
 };
 
+// The standard OLE font object's properties (Size in points × 10000).
 class CQVOleFont : public COleDispatchDriver {
 public:
     CQVOleFont() = default;
@@ -73,4 +69,26 @@ public:
         COleDispatchDriver::operator=(other);
         return *this;
     }
+    CString GetName() const;
+    void SetName(LPCTSTR name);
+    CY GetSize() const;
+    void SetSize(const CY& size);
+    BOOL GetBold() const;
+    void SetBold(BOOL on);
+    BOOL GetItalic() const;
+    void SetItalic(BOOL on);
+    BOOL GetUnderline() const;
+    void SetUnderline(BOOL on);
+    BOOL GetStrikethrough() const;
+    void SetStrikethrough(BOOL on);
+    short GetWeight() const;
+    void SetWeight(short weight);
+    short GetCharset() const;
+    void SetCharset(short charset);
 };
+
+struct tagLOGFONTW;
+// The font as a LOGFONTW at the main window's vertical resolution (a negative character
+// height; the face name cut at 31 characters), and back (whole points).
+void OleFontToLogFont(tagLOGFONTW* pLogFont, CQVOleFont* pFont);
+void LogFontToOleFont(CQVOleFont* pFont, const tagLOGFONTW* pLogFont);

@@ -1,80 +1,185 @@
-// An object placed in a document by rectangle (the framework services make it an OLE client
-// item; the core keeps its place, sizes, document-unique handle and state here), and the form
-// field cell built on it.
+// An object placed in a document by rectangle: an OLE client item with an ActiveX control site
+// (oleitems/QVOleControlItem.h), its program-side companion, a document-unique handle and the
+// count of the content's references to it; and the form field cell built on it.
 #pragma once
 
-#include "platform/mfcui/OleDoc.h"
+#include "libs/qvcore/oleitems/QVOleControlItem.h"
 #include "platform/mfc/Geometry.h"
 
 class CQVDoc;
 class CQVOleItem;
+class CQVControlEventList;
 class CView;
 class CCCell;
 class CXPropSheetDialog;
-struct tagMSG;
-typedef struct tagMSG MSG;
+class CFont;
+struct tagLOGFONTW;
+typedef struct tagLOGFONTW LOGFONTW;
 
-class CQVOleRectItem : public CDocItem {
+class CQVOleRectItem : public CQVOleControlItem {
     DECLARE_SERIAL(CQVOleRectItem)
 public:
-    // OLE states as MFC's client items count them.
-    enum ItemState { emptyState = 0, loadedState = 1, openState = 2, activeState = 3, activeUIState = 4 };
-
+    // For loading: no companion, handle 0, never referenced.
     CQVOleRectItem();
+    // Joins the document with a new handle; a null companion becomes a plain CQVOleItem (owned).
+    CQVOleRectItem(COleDocument* pDoc, CQVOleItem* pOleItem);
+    // Deletes the event catalogue and the companion.
     ~CQVOleRectItem() override;
 
-    CQVDoc* GetQVDocument() const;
-    virtual UINT GetItemState() const { return m_nState; }
-    void SetItemStateForTesting(UINT state) { m_nState = state; }
-    // The view the item is active in, or null.
-    virtual CView* GetActiveView() const { return m_pActiveView; }
-    // Recomputes the size from the server's extent; 0 when nothing changed.
-    virtual int UpdateExtent();
-    // Redraws the item in all views but pNotThis.
-    virtual void Invalidate(CView* pNotThis = nullptr);
-    virtual BOOL QueryQVInterface(REFIID iid, void** ppv);
-    void Serialize(CArchive& ar) override;
+    static constexpr LONG s_nInitDocRefs = LONG(0x80000000u);
+    static LONG GetInitDocumentContetntRefs() { return s_nInitDocRefs; }
 
-    // What the views and documents ask of controls (the control items answer; a plain item is
-    // no control): windowless activation, message handling, hit test (3: on the control),
-    // ambient-property changes and the size that shows.
-    // The embedded object's IUnknown, not AddRef'd (null here; the client items answer).
-    virtual IUnknown* GetObjectUnknown() const { return nullptr; }
-    virtual BOOL IsControl() const { return FALSE; }
-    virtual BOOL IsWindowless() const { return FALSE; }
-    virtual BOOL OnWindowMessage(const MSG* pMsg, LRESULT* pResult);
-    virtual int HitTest(CPoint point);
-    virtual void OnAmbientPropertyChange(DISPID dispid);
-    virtual CSize GetSize() const { return m_size; }
-    // Activation of the object in a view (verb as OLEIVERB_*), deactivation and closing.
-    virtual BOOL DoVerb(LONG nVerb, CView* pView);
-    virtual void Deactivate();
-    virtual void Close(BOOL bSaveIfChanged = TRUE);
+    CQVOleItem* GetOleItem() const { return m_pOleItem; }
+    CQVDoc* GetQVDocument() const;
+    void SetItemStateForTesting(UINT state) { m_nItemState = state; }
+    CQVOleRectItem* AddDocumentRef();
+    LONG ReleaseDocumentRef() { return --m_nDocRefs; }
+    LONG GetDocumentRefs() const { return m_nDocRefs; }
+    BOOL IsBlank() const override { return m_nDocRefs != s_nInitDocRefs && m_nDocRefs <= 0; }
+
+    // Takes the object's extent for the current aspect (see the source); FALSE when nothing changed.
+    virtual int UpdateExtent();
+    void ResetSize();
+    void Move(const CRect& rect);
+    // Redraws the item through its companion in all views but pNotThis.
+    virtual void Invalidate(CView* pNotThis = nullptr);
+    // TRUE only when the object answers S_OK for the interface.
+    virtual BOOL QueryQVInterface(REFIID iid, void** ppv);
+    // Creates an object of the class that has IPersistStreamInit (a control) for the item.
+    int CreateOleObject(REFCLSID clsid);
+    virtual void SerializeV4(CArchive& ar);
+    void Serialize(CArchive& ar) override;
+    // TRUE: an object active in place shows its own menu in place of the command bars' one.
+    virtual bool DoHideMenu() { return true; }
+    // The source's object, sizes and position (not handle, references or device rectangle).
+    virtual int CopyItemFrom(CQVOleRectItem* pSrc);
+    // A copy in the document (this item's when null) with a fresh handle; null on failure.
+    virtual CQVOleRectItem* CreateCopyItem(CQVOleItem* pOleItem, COleDocument* pDoc, LPCTSTR name);
+    COleDataSource* OnGetClipboardData(BOOL bIncludeLink, LPPOINT lpOffset, LPSIZE lpSize) override;
+    virtual void GetNativeClipboardData(COleDataSource* pDataSource);
+    void OnChange(OLE_NOTIFICATION nCode, DWORD dwParam) override;
+    void OnGetItemPosition(CRect& rPosition) override;
+    void OnDeactivateUI(BOOL bUndoable) override;
+    void OnActivate() override;
+    BOOL OnChangeItemPosition(const CRect& rectPos) override;
+    void OnSetMenu(CMenu* pMenuShared, HOLEMENU holemenu, HWND hwndActiveObject) override;
+    BOOL OnShowControlBars(CFrameWnd* pFrameWnd, BOOL bShow) override;
+    BOOL FinishCreate(SCODE sc) override;
+    BOOL OnEvent(AFX_EVENT* pEvent, LCID lcid) override;
+    void Delete(BOOL bAutoDelete = TRUE) override;
+    // The control's event catalogue; null unless the object is a control with an event interface.
+    CQVControlEventList* GetEventList() const { return m_pEventList; }
+
+    // What the views and documents ask of controls: windowless messages, hit tests (3: on the
+    // control) and ambient-property changes.
+    virtual BOOL IsControl() const { return CQVOleControlItem::IsControl(); }
+    virtual BOOL IsWindowless() const { return CQVOleControlItem::IsWindowless(); }
+    virtual BOOL OnWindowMessage(const MSG* pMsg, LRESULT* pResult)
+    {
+        return CQVOleControlItem::OnWindowMessage(pMsg, pResult);
+    }
+    virtual int HitTest(CPoint point) { return CQVOleControlItem::HitTest(point); }
+    virtual void OnAmbientPropertyChange(DISPID dispid) { OnAmbientChanged(dispid); }
+    virtual IUnknown* GetObjectUnknown() const { return m_lpObject; }
+    // Without an object the item is a plain record: it counts as UI-active in the view.
+    BOOL DoVerb(LONG nVerb, CView* pView, LPMSG lpMsg = nullptr) override;
+    void Close(OLECLOSE dwCloseOption = OLECLOSE_SAVEIFDIRTY) override;
     // A form field commits what is typed into it.
     virtual void DoFieldUpdate() {}
     // The kind of control a form field shows (1 check box, 2 and 3 lists, 0 none): it decides
     // the field sheet's own page.
     virtual int GetFieldControlType() const { return 0; }
 
-    CRect GetRect() const { return CRect(m_ptPos, m_size); }
-    void SetRect(const CRect& r)
-    {
-        m_ptPos = r.TopLeft();
-        m_size = r.Size();
-    }
-
-    CPoint m_ptPos{0, 0};
-    CSize m_sizeActive{0, 0};
-    CSize m_sizeActiveBase{0, 0};
-    CSize m_size{0, 0};
-    CSize m_sizeBase{0, 0};
-    DWORD m_dwHandle = 0;
-    CQVOleItem* m_pOleItem = nullptr; // not owned
-    CView* m_pActiveView = nullptr;
-    UINT m_nState = loadedState;
+    CQVOleItem* m_pOleItem = nullptr; // owned
+    CQVControlEventList* m_pEventList = nullptr; // owned
+    LONG m_nDocRefs = s_nInitDocRefs;
 };
 
-class CQVCell : public CQVOleRectItem {
+// The form field: a rectangle item whose object is the suite's field control, with the
+// control's properties and methods as typed accessors (fields/QVFieldItem.cpp).
+class CQVFieldItem : public CQVOleRectItem {
+    DECLARE_SERIAL(CQVFieldItem)
+public:
+    CQVFieldItem();
+    CQVFieldItem(COleDocument* pDoc, CQVOleItem* pOleItem);
+    ~CQVFieldItem() override;
+
+    static CLSID GetClsid();
+    // Creates the field control and gives it the two check texts; FALSE when it cannot be made.
+    virtual BOOL Create();
+    void Serialize(CArchive& ar) override;
+    BOOL OnEvent(AFX_EVENT* pEvent, LCID lcid) override;
+    bool DoHideMenu() override { return false; }
+    CQVOleRectItem* CreateCopyItem(CQVOleItem* pOleItem, COleDocument* pDoc, LPCTSTR name) override;
+
+    // The control's font from a GDI font (with bTenthsMM its height is in tenths of a
+    // millimetre); nothing for a null font.
+    void SetCFont(CFont* pFont, BOOL bTenthsMM);
+    // The control's font as a LOGFONTW (the height back in tenths of a millimetre with the flag).
+    void GetLogFont(LOGFONTW* pLogFont, BOOL bTenthsMM);
+    // The control draws the field (or its background) into the DC and rectangle, which it is
+    // lent for the call by id.
+    void DoExternalDraw(CDC* pDC, CRect* pRect);
+    void DoExternalDrawBG(CDC* pDC, CRect* pRect);
+
+    BOOL GetShowFormula();
+    void SetShowFormula(BOOL v);
+    CString GetFormulaText();
+    void SetFormulaText(LPCTSTR v);
+    CString GetCellValue();
+    void SetCellValue(LPCTSTR v);
+    LONG GetHAlignment();
+    void SetHAlignment(LONG v);
+    LONG GetVAlignment();
+    void SetVAlignment(LONG v);
+    BOOL GetTransparent();
+    void SetTransparent(BOOL v);
+    BOOL GetWrapText();
+    void SetWrapText(BOOL v);
+    LONG GetControlType();
+    void SetControlType(LONG v);
+    CString GetListValues();
+    void SetListValues(LPCTSTR v);
+    LPDISPATCH GetFieldFont(); // referenced
+    void SetFieldFont(LPDISPATCH v);
+    LONG GetFieldBorderStyle();
+    void SetFieldBorderStyle(LONG v);
+    LONG GetLineStyle();
+    void SetLineStyle(LONG v);
+    LONG GetPatternStyle();
+    void SetPatternStyle(LONG v);
+    LONG GetPatternColor();
+    void SetPatternColor(LONG v);
+    VARIANT GetCellValueVar(); // the caller clears it
+    void SetCellValueVar(const VARIANT& v);
+    LONG GetCheckType();
+    void SetCheckType(LONG v);
+    CString GetFieldName();
+    void SetFieldName(LPCTSTR v);
+    BOOL GetSnapshotControls();
+    void SetSnapshotControls(BOOL v);
+    BOOL GetScale();
+    void SetScale(BOOL v);
+    LONG GetBackColor();
+    void SetBackColor(LONG v);
+    short GetBorderStyle();
+    void SetBorderStyle(short v);
+    LONG GetForeColor();
+    void SetForeColor(LONG v);
+
+    void SetBaseLinePos(LONG a, LONG b);
+    void LookupListReset();
+    BOOL LookupListAdd(LPCTSTR a, LPCTSTR b);
+    void SetCheckText(BOOL a, LPCTSTR text, BOOL b);
+    CString GetCheckText(BOOL state, BOOL* pFlag);
+    CString GetFieldValueAsText();
+    void DoFieldUpdate() override;
+    void SendInputText(LPCTSTR text, BOOL flag);
+    void AboutBox();
+    int GetFieldControlType() const override;
+};
+
+class CQVCell : public CQVFieldItem {
     DECLARE_SERIAL(CQVCell)
 public:
     CQVCell();

@@ -112,7 +112,7 @@ void CQVPropSheet::OnOK()
             return;
     NotifyEachPage(4);
     if (m_pItem) {
-        m_pItem->Close(TRUE);
+        m_pItem->Close();
         m_pItem->DoVerb(-1, m_pItem->GetActiveView());
         m_pItem->Invalidate(nullptr);
     }

@@ -66,8 +66,8 @@ public:
         m_log.push_back(line);
         return TRUE;
     }
-    void Close(BOOL) override { m_log.push_back("close"); }
-    BOOL DoVerb(LONG verb, CView*) override
+    void Close(OLECLOSE) override { m_log.push_back("close"); }
+    BOOL DoVerb(LONG verb, CView*, LPMSG) override
     {
         m_log.push_back("verb " + std::to_string(verb));
         return TRUE;

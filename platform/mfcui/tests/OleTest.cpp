@@ -591,7 +591,8 @@ TEST_F(OleFixture, ClientItemsActivateInPlaceInTheirView)
     ASSERT_TRUE(server.Register());
     auto* cntrFrame = new CFrameWnd;
     ASSERT_TRUE(cntrFrame->Create(nullptr, u"Container"));
-    auto* view = new CNoteView;
+    CNoteView viewObject;
+    CNoteView* view = &viewObject;
     ASSERT_TRUE(view->Create(nullptr, u"view", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), cntrFrame, 1));
     {
         CCntrDoc cntr;
@@ -609,6 +610,7 @@ TEST_F(OleFixture, ClientItemsActivateInPlaceInTheirView)
         item->Delete();
     }
     Pump();
+    view->DestroyWindow();
     cntrFrame->DestroyWindow();
 }
 

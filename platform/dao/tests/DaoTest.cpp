@@ -1,0 +1,87 @@
+// DAO on SQLite files made by the sqlite3 program: reading, moving, writing back, refusals.
+#include "platform/dao/Dao.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::string Sqlite3() { return std::filesystem::exists("/usr/bin/sqlite3") ? "/usr/bin/sqlite3" : ""; }
+
+std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+class DaoFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (Sqlite3().empty())
+            GTEST_SKIP() << "/usr/bin/sqlite3 is not installed";
+        dir = std::filesystem::temp_directory_path() / ("qvdao-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        path = (dir / "people.db").string();
+        Run("CREATE TABLE People(Name TEXT, Age INTEGER, City TEXT);"
+            "INSERT INTO People VALUES('Ann', 31, 'Oslo'), ('Bob', 42, 'Rome'), ('Cy', 27, 'Lima');");
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string Run(const std::string& sql)
+    {
+        std::string cmd = Sqlite3() + " '" + path + "' \"" + sql + "\" > '" + (dir / "out.txt").string() + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        std::ifstream in(dir / "out.txt");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::filesystem::path dir;
+    std::string path;
+};
+
+} // namespace
+
+TEST_F(DaoFile, ReadsMovesAndWritesBackOneField)
+{
+    dao::Database db(U16(path), false);
+    EXPECT_EQ(db.ObjectNames("table"), std::vector<std::u16string>{u"People"});
+    auto rs = db.OpenRecordset(u"SELECT rowid, \"Name\", \"Age\" FROM \"People\"", {}, 2, u"People", true);
+    EXPECT_EQ(rs->RecordCount(), 3);
+    ASSERT_EQ(rs->GetFields().Count(), 2);
+    EXPECT_EQ(rs->GetFields().Item(0).Name(), u"Name");
+    rs->MoveLast();
+    EXPECT_EQ(rs->GetAbsolutePosition(), 2);
+    EXPECT_EQ(std::u16string(rs->GetFields().Item(u"name").GetValue().bstrVal), u"Cy");
+    rs->SetAbsolutePosition(1);
+    EXPECT_EQ(rs->GetFields().Item(1).GetValue().lVal, 42);
+    EXPECT_THROW(rs->SetAbsolutePosition(3), dao::Error);
+    ASSERT_TRUE(rs->Updatable());
+    rs->Edit();
+    VARIANT v;
+    v.vt = VT_I4;
+    v.lVal = 43;
+    rs->GetFields().Item(1).SetValue(v);
+    rs->Update(1, false);
+    EXPECT_EQ(Run("SELECT Name, Age, City FROM People ORDER BY rowid;"), "Ann|31|Oslo\nBob|43|Rome\nCy|27|Lima\n");
+    rs->MoveFirst();
+    rs->MovePrevious();
+    EXPECT_TRUE(rs->IsBOF());
+    EXPECT_THROW(rs->GetFields().Item(0).GetValue(), dao::Error);
+}
+
+TEST_F(DaoFile, RefusesMissingFilesWritesWhenReadOnlyAndMoreThanOneStatement)
+{
+    EXPECT_THROW(dao::Database(U16((dir / "missing.db").string()), false), dao::Error);
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing.db"));
+    EXPECT_THROW(dao::Database(U16(dir.string()), false), dao::Error);
+    std::ofstream(dir / "text.db") << "not a database at all, just some text";
+    EXPECT_THROW(dao::Database(U16((dir / "text.db").string()), true), dao::Error);
+
+    dao::Database ro(U16(path), true);
+    auto rs = ro.OpenRecordset(u"SELECT rowid, \"Name\" FROM \"People\"", {}, 2, u"People", true);
+    EXPECT_FALSE(rs->Updatable());
+    rs->MoveFirst();
+    EXPECT_THROW(rs->Edit(), dao::Error);
+    EXPECT_THROW(ro.OpenRecordset(u"SELECT 1; DELETE FROM People", {}, 2, u"People", false), dao::Error);
+    EXPECT_THROW(ro.OpenRecordset(u"DELETE FROM People", {}, 2, u"People", false), dao::Error);
+    EXPECT_EQ(Run("SELECT count(*) FROM People;"), "3\n");
+}
