@@ -79,6 +79,18 @@ TEST_F(Editor, MacrosDialogCreatesModuleDotMacroAndTheEditorOpensAtIt)
     CString lineText(editor->GetTextBuffer().GetLineChars(line));
     EXPECT_EQ(Str(lineText), u"Sub Foo()");
     EXPECT_TRUE(CMFSyntaxEditFrame::IsMacroEditorActive());
+
+    // An OLE server document with automation but no members, and nothing a container embeds.
+    EXPECT_TRUE(editor->IsKindOf(RUNTIME_CLASS(COleServerDoc)));
+    EXPECT_EQ(editor->GetEmbeddedItem(), nullptr);
+    IUnknown* unk = nullptr;
+    EXPECT_NE(HRESULT(editor->ExternalQueryInterface(&IID_IOleObject, reinterpret_cast<void**>(&unk))), S_OK);
+    IDispatch* disp = editor->GetIDispatch(TRUE);
+    ASSERT_NE(disp, nullptr);
+    DISPID id = 0;
+    LPOLESTR name = const_cast<LPOLESTR>(u"Text");
+    EXPECT_EQ(disp->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), DISP_E_UNKNOWNNAME);
+    disp->Release();
 }
 
 TEST_F(Editor, YesOnAScriptErrorOpensTheEditorAtTheErrorLine)
