@@ -94,6 +94,25 @@ bool ParseNumber(const std::u16string& text, double& out)
     if (b == std::string::npos)
         return false;
     s = s.substr(b, e - b + 1);
+    // "&H…" and "&O…" are 32-bit patterns: "&HFFFFFFFF" is -1, as Automation reads them.
+    if (s.size() > 2 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h' || s[1] == 'O' || s[1] == 'o')) {
+        const int base = s[1] == 'H' || s[1] == 'h' ? 16 : 8;
+        unsigned long long value = 0;
+        for (size_t i = 2; i < s.size(); ++i) {
+            const char c = s[i];
+            const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                              : base == 16 && std::isxdigit(static_cast<unsigned char>(c))
+                                  ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
+                                  : 99;
+            if (digit >= base)
+                return false;
+            value = value * unsigned(base) + unsigned(digit);
+            if (value > 0xFFFFFFFFull)
+                return false;
+        }
+        out = double(int32_t(uint32_t(value)));
+        return true;
+    }
     for (char c : s)
         if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
             return false;

@@ -3,6 +3,7 @@
 #include "platform/gdi/GdiObjects.inl"
 #include "platform/gdi/GdiSurface.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -280,6 +281,12 @@ BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC)
     });
 }
 
+namespace {
+std::atomic<int> g_screenBitsPerPixel{32};
+}
+
+void GdiSetScreenBitsPerPixelForTesting(int bitsPerPixel) { g_screenBitsPerPixel = bitsPerPixel > 0 ? bitsPerPixel : 32; }
+
 int WINAPI GetDeviceCaps(HDC hdc, int index)
 {
     return withDc(hdc, 0, [&](Dc& dc) -> int {
@@ -311,7 +318,9 @@ int WINAPI GetDeviceCaps(HDC hdc, int index)
             return dc.devHeight;
         case BITSPIXEL: {
             Bitmap* bm = dc.bitmap();
-            return dc.type == OBJ_MEMDC && bm && bm->bpp == 1 ? 1 : 32;
+            if (dc.type == OBJ_MEMDC && bm && bm->bpp == 1)
+                return 1;
+            return dc.kind == DcKind::Printer || dc.kind == DcKind::Metafile ? 32 : g_screenBitsPerPixel.load();
         }
         case PLANES:
             return 1;

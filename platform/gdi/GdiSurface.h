@@ -19,3 +19,7 @@ size_t GdiLiveObjectCountForTesting();
 // Reads a PNG into a new 32-bit bitmap (the reverse of GdiSaveBitmapPng, for reference images),
 // its transparent parts over white; null when the file is missing or not a PNG.
 HBITMAP GdiLoadBitmapPng(const char* utf8Path);
+
+// The colour depth the screen reports (GetDeviceCaps BITSPIXEL of screen and compatible DCs):
+// 32 unless a test sets another (8 for a palette display, say). Values below 1 restore 32.
+void GdiSetScreenBitsPerPixelForTesting(int bitsPerPixel);

@@ -6,6 +6,7 @@
 #include "platform/user/UserResource.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 IMPLEMENT_DYNCREATE(CImageList, CObject)
@@ -15,6 +16,7 @@ IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CSpinButtonCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CSliderCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CToolTipCtrl, CWnd)
 
 namespace {
 
@@ -830,3 +832,78 @@ COLORREF CProgressCtrl::SetBarColor(COLORREF clrBar) { return COLORREF(SendMessa
 COLORREF CProgressCtrl::SetBkColor(COLORREF clrNew) { return COLORREF(SendMessage(PBM_SETBKCOLOR, 0, clrNew)); }
 int CProgressCtrl::SetState(int iState) { return int(SendMessage(PBM_SETSTATE, WPARAM(iState))); }
 int CProgressCtrl::GetState() const { return int(SendMessage(PBM_GETSTATE)); }
+
+// ---- CToolTipCtrl ----
+
+CToolTipCtrl::CToolTipCtrl() = default;
+CToolTipCtrl::~CToolTipCtrl() = default;
+
+BOOL CToolTipCtrl::Create(CWnd* pParentWnd, DWORD dwStyle)
+{
+    if (!AfxRegisterControlClasses())
+        return FALSE;
+    return CreateEx(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | dwStyle, 0, 0, 0, 0,
+                    pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr, nullptr);
+}
+
+namespace {
+TOOLINFOW toolInfo(CWnd* pWnd, UINT_PTR nIDTool, LPCTSTR text)
+{
+    TOOLINFOW ti{};
+    ti.cbSize = sizeof(ti);
+    ti.hwnd = pWnd ? pWnd->GetSafeHwnd() : nullptr;
+    ti.uId = nIDTool;
+    ti.lpszText = const_cast<LPWSTR>(text);
+    return ti;
+}
+} // namespace
+
+void CToolTipCtrl::Activate(BOOL bActivate) { SendMessage(TTM_ACTIVATE, WPARAM(bActivate)); }
+
+BOOL CToolTipCtrl::AddTool(CWnd* pWnd, LPCTSTR lpszText, LPCRECT lpRectTool, UINT_PTR nIDTool)
+{
+    TOOLINFOW ti = toolInfo(pWnd, nIDTool, lpszText);
+    if (lpRectTool != nullptr) {
+        ti.rect = *lpRectTool;
+    } else if (nIDTool == 0 && pWnd != nullptr) {
+        ti.uFlags |= TTF_IDISHWND;
+        ti.uId = reinterpret_cast<UINT_PTR>(pWnd->GetSafeHwnd());
+    }
+    return BOOL(SendMessage(TTM_ADDTOOLW, 0, lp(&ti)));
+}
+
+void CToolTipCtrl::DelTool(CWnd* pWnd, UINT_PTR nIDTool)
+{
+    TOOLINFOW ti = toolInfo(pWnd, nIDTool, nullptr);
+    SendMessage(TTM_DELTOOLW, 0, lp(&ti));
+}
+
+void CToolTipCtrl::UpdateTipText(LPCTSTR lpszText, CWnd* pWnd, UINT_PTR nIDTool)
+{
+    TOOLINFOW ti = toolInfo(pWnd, nIDTool, lpszText);
+    SendMessage(TTM_UPDATETIPTEXTW, 0, lp(&ti));
+}
+
+void CToolTipCtrl::SetToolRect(CWnd* pWnd, UINT_PTR nIDTool, LPCRECT lpRect)
+{
+    TOOLINFOW ti = toolInfo(pWnd, nIDTool, nullptr);
+    if (lpRect)
+        ti.rect = *lpRect;
+    SendMessage(TTM_NEWTOOLRECTW, 0, lp(&ti));
+}
+
+void CToolTipCtrl::GetText(CString& str, CWnd* pWnd, UINT_PTR nIDTool) const
+{
+    WCHAR buffer[1024] = {};
+    TOOLINFOW ti = toolInfo(pWnd, nIDTool, buffer);
+    SendMessage(TTM_GETTEXTW, WPARAM(std::size(buffer)), lp(&ti));
+    str = buffer;
+}
+
+int CToolTipCtrl::GetToolCount() const { return int(SendMessage(TTM_GETTOOLCOUNT)); }
+
+void CToolTipCtrl::RelayEvent(LPMSG lpMsg)
+{
+    if (lpMsg != nullptr)
+        SendMessage(TTM_RELAYEVENT, 0, lp(lpMsg));
+}

@@ -331,3 +331,29 @@ public:
 protected:
     using CWnd::Create;
 };
+
+// A tool tip over "tooltips_class32": tools are a window and an id, with a rectangle (or the
+// whole window with TTF_IDISHWND) and a text. Headless, tips are never shown.
+class CToolTipCtrl : public CWnd {
+    DECLARE_DYNAMIC(CToolTipCtrl)
+public:
+    CToolTipCtrl();
+    ~CToolTipCtrl() override;
+    // A popup owned by pParentWnd; FALSE when the window cannot be made.
+    virtual BOOL Create(CWnd* pParentWnd, DWORD dwStyle = 0);
+
+    void Activate(BOOL bActivate);
+    // A null rectangle with id 0 makes the whole window the tool. FALSE without a window.
+    BOOL AddTool(CWnd* pWnd, LPCTSTR lpszText, LPCRECT lpRectTool = nullptr, UINT_PTR nIDTool = 0);
+    void DelTool(CWnd* pWnd, UINT_PTR nIDTool = 0);
+    void UpdateTipText(LPCTSTR lpszText, CWnd* pWnd, UINT_PTR nIDTool = 0);
+    void SetToolRect(CWnd* pWnd, UINT_PTR nIDTool, LPCRECT lpRect);
+    // Empty when there is no such tool.
+    void GetText(CString& str, CWnd* pWnd, UINT_PTR nIDTool = 0) const;
+    int GetToolCount() const;
+    // Offers a mouse message of a tool window to the tip (others are ignored).
+    void RelayEvent(LPMSG lpMsg);
+
+protected:
+    using CWnd::Create;
+};

@@ -29,7 +29,10 @@ CColorDialog::CColorDialog(COLORREF clrInit, DWORD dwFlags, CWnd* pParentWnd)
 
 CColorDialog::~CColorDialog() = default;
 
-INT_PTR CColorDialog::DoModal()
+namespace {
+
+// The script's button for the colour dialog (IDOK with the colour stored), IDCANCEL unanswered.
+int runColorDialog(CHOOSECOLORW& cc)
 {
     HeadlessAnswer answer;
     if (!HeadlessScriptTake(u"Color", u"", &answer)) {
@@ -40,8 +43,19 @@ INT_PTR CColorDialog::DoModal()
         return answer.button;
     for (const auto& [id, text] : answer.values)
         if (id == 1)
-            m_cc.rgbResult = COLORREF(Number(text) & 0xFFFFFF);
+            cc.rgbResult = COLORREF(Number(text) & 0xFFFFFF);
     return 1; // IDOK
+}
+
+} // namespace
+
+INT_PTR CColorDialog::DoModal() { return runColorDialog(m_cc); }
+
+BOOL ChooseColorW(LPCHOOSECOLORW lpcc)
+{
+    if (lpcc == nullptr || lpcc->lStructSize != sizeof(CHOOSECOLORW))
+        return FALSE;
+    return runColorDialog(*lpcc) == 1;
 }
 
 CFontDialog::CFontDialog(LOGFONTW* lplfInitial, DWORD dwFlags, CDC*, CWnd* pParentWnd)

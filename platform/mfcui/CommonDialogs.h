@@ -30,7 +30,13 @@ typedef struct tagCHOOSECOLORW {
     LPARAM lCustData;
     void* lpfnHook;
     LPCWSTR lpTemplateName;
-} CHOOSECOLORW;
+} CHOOSECOLORW, *LPCHOOSECOLORW;
+typedef CHOOSECOLORW CHOOSECOLOR;
+
+// The colour dialog as the script answers it (see above): TRUE with the colour in rgbResult,
+// FALSE when cancelled or for a null or wrongly sized structure.
+BOOL ChooseColorW(LPCHOOSECOLORW lpcc);
+#define ChooseColor ChooseColorW
 
 typedef struct tagCHOOSEFONTW {
     DWORD lStructSize;

@@ -252,7 +252,7 @@ BOOL CDialog::CreateFromTemplate(HWND hWndParent)
         if (lstrcmpiW(it.cls.c_str(), u"Button") == 0 && (it.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
             m_nDefaultId = int(WORD(it.id));
     }
-    SendMessage(WM_INITDIALOG, 0, 0);
+    SendMessage(WM_INITDIALOG, 0, m_lInitParam);
     return m_hWnd != nullptr;
 }
 

@@ -74,6 +74,10 @@ public:
 protected:
     virtual void DoDataExchange(CDataExchange* pDX);
 
+    // The lParam of WM_INITDIALOG when made from a template (a common dialog's hook child gets
+    // its OPENFILENAME there).
+    LPARAM m_lInitParam = 0;
+
 private:
     using CWnd::Create; // a dialog is made from its template only
     BOOL CreateFromTemplate(HWND hWndParent);

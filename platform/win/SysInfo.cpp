@@ -59,6 +59,27 @@ void UserLocale(std::string& language, std::string& country)
 
 } // namespace
 
+namespace {
+
+// The decimal separator of a language and country: a comma where the language writes one, a
+// period elsewhere (English, the East Asian languages) and in the countries that differ.
+std::string DecimalSeparator(const std::string& language, const std::string& country)
+{
+    static const char* const comma[] = {"af", "bg", "ca", "cs", "da", "de", "el", "es", "et", "eu", "fi", "fr",
+                                        "gl", "hr", "hu", "id", "is", "it", "lt", "lv", "nb", "nl", "nn", "no",
+                                        "pl", "pt", "ro", "ru", "sk", "sl", "sq", "sr", "sv", "tr", "uk", "vi"};
+    if ((language == "de" || language == "it") && (country == "CH" || country == "LI"))
+        return ".";
+    if (language == "es" && (country == "MX" || country == "US" || country == "GT" || country == "PR"))
+        return ".";
+    for (const char* l : comma)
+        if (language == l)
+            return ",";
+    return ".";
+}
+
+} // namespace
+
 int GetLocaleInfoW(LCID, LCTYPE LCType, LPWSTR lpLCData, int cchData)
 {
     std::string language, country;
@@ -68,6 +89,8 @@ int GetLocaleInfoW(LCID, LCTYPE LCType, LPWSTR lpLCData, int cchData)
         value = language;
     else if (LCType == LOCALE_SISO3166CTRYNAME)
         value = country;
+    else if (LCType == LOCALE_SDECIMAL)
+        value = DecimalSeparator(language, country);
     else {
         SetLastError(ERROR_INVALID_FLAGS);
         return 0;

@@ -24,9 +24,10 @@ typedef DWORD LCTYPE;
 #define LOCALE_SYSTEM_DEFAULT 0x0800
 #define LOCALE_SISO639LANGNAME 0x0059
 #define LOCALE_SISO3166CTRYNAME 0x005A
+#define LOCALE_SDECIMAL 0x000E
 
 // The user's locale from LC_ALL, LC_MESSAGES or LANG ("de_DE.UTF-8": language "de", country
-// "DE"); "en" and "US" without one. Only the two ISO fields are offered (else
-// ERROR_INVALID_FLAGS); cchData 0 returns the size needed with the terminator.
+// "DE"); "en" and "US" without one. Only the two ISO fields and the decimal separator (a comma
+// or a period by language and country) are offered (else ERROR_INVALID_FLAGS); cchData 0 returns the size needed with the terminator.
 int GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData);
 #define GetLocaleInfo GetLocaleInfoW

@@ -128,6 +128,12 @@ TEST_F(Engines, BuiltInsAndConversions)
     m_engine->Close();
     m_engine->Release();
     m_engine = nullptr;
+    // Hexadecimal and octal strings convert as Automation reads them.
+    EXPECT_EQ(EvalStr(u"Function F()\r\n F = CLng(\"&HFF\") & \",\" & (\"&O17\" + 1) & \",\" & CLng(\"&HFFFFFFFF\")\r\nEnd Function"),
+              u"255,16,-1");
+    m_engine->Close();
+    m_engine->Release();
+    m_engine = nullptr;
     EXPECT_EQ(EvalStr(u"Function F()\r\n F = FormatPercent(0.256, 1) & \"|\" & RGB(1, 2, 300) & \"|\" & "
                       u"Join(Filter(Array(\"ab\", \"cd\", \"AE\"), \"a\", True, 1), \"+\") & \"|\" & "
                       u"Join(Filter(Array(\"ab\", \"cd\"), \"a\", False)) & UBound(Filter(Array(\"x\"), \"y\")) & \"|\" & "

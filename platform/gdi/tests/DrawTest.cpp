@@ -539,3 +539,23 @@ TEST(Dc, InformationContextReportsTheScreen)
 }
 
 } // namespace
+
+TEST(Dc, ScreenBitsPerPixelFollowTheTestHook)
+{
+    HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    ASSERT_TRUE(screen && memory);
+    HBITMAP colour = CreateCompatibleBitmap(screen, 4, 4);
+    HGDIOBJ old = SelectObject(memory, colour);
+    EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 32);
+    GdiSetScreenBitsPerPixelForTesting(8);
+    EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 8);
+    EXPECT_EQ(GetDeviceCaps(memory, BITSPIXEL), 8);
+    SelectObject(memory, old);
+    EXPECT_EQ(GetDeviceCaps(memory, BITSPIXEL), 1) << "a monochrome bitmap keeps its own depth";
+    GdiSetScreenBitsPerPixelForTesting(0);
+    EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 32);
+    DeleteObject(colour);
+    DeleteDC(memory);
+    DeleteDC(screen);
+}

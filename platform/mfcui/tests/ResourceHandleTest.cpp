@@ -82,4 +82,25 @@ TEST(ResourceHandle, LanguageLibraryComesFirstAndTheProgramFillsIn)
     EXPECT_EQ(AfxFindResourceHandle(MAKEINTRESOURCEW(210), RT_DIALOG), AfxGetInstanceHandle());
 }
 
+TEST(ResourceChain, ExtensionLibrariesFillInAfterTheProgram)
+{
+    HMODULE lang = LoadLibraryW(u"qvmfclangmod");
+    ASSERT_NE(lang, nullptr);
+    AFX_EXTENSION_MODULE ext{};
+    EXPECT_FALSE(AfxInitExtensionModule(ext, nullptr));
+    ASSERT_TRUE(AfxInitExtensionModule(ext, lang));
+    CString text;
+    EXPECT_FALSE(text.LoadString(3999));
+    new CDynLinkLibrary(ext); // owned by the chain until the module ends
+    ASSERT_EQ(AfxResourceChainForTesting().size(), 1u);
+    ASSERT_TRUE(text.LoadString(3999));
+    EXPECT_EQ(text, CString(u"Only in the language library"));
+    ASSERT_TRUE(text.LoadString(3001)) << "the program comes before the chain";
+    EXPECT_EQ(text, CString(u"Make the selection bold\nBold"));
+    AfxTermExtensionModule(ext);
+    EXPECT_TRUE(AfxResourceChainForTesting().empty());
+    EXPECT_FALSE(text.LoadString(3999));
+    FreeLibrary(lang);
+}
+
 } // namespace

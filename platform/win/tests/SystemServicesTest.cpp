@@ -179,6 +179,16 @@ TEST(SysInfo, VersionAndLocale)
         EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SISO3166CTRYNAME, buf, 16), 3);
         EXPECT_EQ(std::u16string(buf), u"US");
     }
+    const struct {
+        const char* locale;
+        const char16_t* separator;
+    } separators[] = {{"C", u"."}, {"de_DE.UTF-8", u","}, {"de_CH.UTF-8", u"."}, {"fr_FR", u","},
+                      {"en_GB.UTF-8", u"."}, {"es_MX.UTF-8", u"."}, {"ja_JP.UTF-8", u"."}};
+    for (const auto& c : separators) {
+        ScopedEnv all("LC_ALL", c.locale);
+        EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buf, 16), 2) << c.locale;
+        EXPECT_EQ(std::u16string(buf), c.separator) << c.locale;
+    }
 }
 
 TEST(Thread, PriorityIsKept)
