@@ -1,4 +1,5 @@
-// OLE initialisation, drop-target registration, headless drag and drop, storage media.
+// OLE initialisation, drop-target registration, headless drag and drop, storage media, saving
+// and loading objects in storages.
 #include "platform/com/OleIdl.h"
 
 #include "platform/com/ObjBase.h"
@@ -132,6 +133,56 @@ void ReleaseStgMedium(LPSTGMEDIUM m)
     }
     m->tymed = TYMED_NULL;
     m->pUnkForRelease = nullptr;
+}
+
+HRESULT OleSave(IPersistStorage* pPS, IStorage* pStg, BOOL fSameAsLoad)
+{
+    if (!pPS || !pStg)
+        return E_INVALIDARG;
+    CLSID clsid{};
+    HRESULT hr = pPS->GetClassID(&clsid);
+    if (SUCCEEDED(hr))
+        hr = WriteClassStg(pStg, clsid);
+    if (SUCCEEDED(hr))
+        hr = pPS->Save(pStg, fSameAsLoad);
+    if (SUCCEEDED(hr))
+        hr = pStg->Commit(0);
+    return hr;
+}
+
+HRESULT OleLoad(IStorage* pStg, REFIID riid, IOleClientSite* pClientSite, LPVOID* ppvObj)
+{
+    if (!ppvObj)
+        return E_POINTER;
+    *ppvObj = nullptr;
+    if (!pStg)
+        return E_INVALIDARG;
+    CLSID clsid{};
+    HRESULT hr = ReadClassStg(pStg, &clsid);
+    if (FAILED(hr))
+        return hr;
+    IUnknown* unk = nullptr;
+    hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, IID_IUnknown,
+                          reinterpret_cast<void**>(&unk));
+    if (FAILED(hr))
+        return hr;
+    IPersistStorage* ps = nullptr;
+    hr = unk->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&ps));
+    if (SUCCEEDED(hr)) {
+        hr = ps->Load(pStg);
+        ps->Release();
+    }
+    if (SUCCEEDED(hr) && pClientSite) {
+        IOleObject* obj = nullptr;
+        if (SUCCEEDED(unk->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&obj)))) {
+            obj->SetClientSite(pClientSite);
+            obj->Release();
+        }
+    }
+    if (SUCCEEDED(hr))
+        hr = unk->QueryInterface(riid, ppvObj);
+    unk->Release();
+    return hr;
 }
 
 namespace qvcom {

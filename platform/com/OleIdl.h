@@ -66,6 +66,8 @@ typedef struct tagSTGMEDIUM {
     IUnknown* pUnkForRelease;
 } STGMEDIUM, *LPSTGMEDIUM;
 
+typedef enum tagDATADIR { DATADIR_GET = 1, DATADIR_SET = 2 } DATADIR;
+
 struct IEnumFORMATETC : IUnknown {
     STDMETHOD(Next)(ULONG celt, FORMATETC* rgelt, ULONG* pceltFetched) PURE;
     STDMETHOD(Skip)(ULONG celt) PURE;
@@ -286,6 +288,12 @@ HRESULT RevokeDragDrop(HWND hwnd); // DRAGDROP_E_NOTREGISTERED
 // qvcom::SetDragDropTargetForTesting (enter, then drop at its point), else cancelled.
 HRESULT DoDragDrop(LPDATAOBJECT pDataObj, IDropSource* pDropSource, DWORD dwOKEffects, LPDWORD pdwEffect);
 void ReleaseStgMedium(LPSTGMEDIUM pmedium);
+
+// Writes the object's class into the storage, then the object (IPersistStorage::Save).
+HRESULT OleSave(IPersistStorage* pPS, IStorage* pStg, BOOL fSameAsLoad);
+// Creates the object of the storage's class in process, loads it from the storage and gives
+// it the site; REGDB_E_CLASSNOTREG for an unknown class, the object's error when it cannot load.
+HRESULT OleLoad(IStorage* pStg, REFIID riid, IOleClientSite* pClientSite, LPVOID* ppvObj);
 
 namespace qvcom {
 // The drop target registered for a window (a reference for the caller), null when none.

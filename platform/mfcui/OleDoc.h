@@ -82,6 +82,14 @@ public:
     virtual void RemoveItem(CDocItem* pItem);
     POSITION GetStartPosition() const;
     CDocItem* GetNextItem(POSITION& pos) const;
+    // A number for a new client item's storage, unique in the document (1 upwards); a loaded
+    // item's number is noted so that new ones follow it.
+    DWORD GetNewItemNumber() { return m_dwNextItemNumber++; }
+    void NoteItemNumber(DWORD n)
+    {
+        if (n >= m_dwNextItemNumber)
+            m_dwNextItemNumber = n + 1;
+    }
     // The item active in place in pWnd (a view's frame), null when none.
     virtual CDocItem* GetInPlaceActiveItem(CWnd* pWnd);
 
@@ -107,6 +115,7 @@ public:
 
 protected:
     CPtrList m_docItemList;
+    DWORD m_dwNextItemNumber = 1;
 };
 
 class COleLinkingDoc : public COleDocument {

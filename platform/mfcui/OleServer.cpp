@@ -496,6 +496,15 @@ COleServerItem::COleServerItem(COleServerDoc* pServerDoc, BOOL bAutoDelete) : m_
         pServerDoc->AddItem(this);
 }
 
+IUnknown* COleServerItem::GetInterfaceHook(const void* iid)
+{
+    const IID& want = *static_cast<const IID*>(iid);
+    if (!m_bEmbedded || want == IID_IUnknown || want == IID_IOleObject)
+        return nullptr;
+    COleServerDoc* doc = GetDocument();
+    return doc ? doc->GetInterface(iid) : nullptr;
+}
+
 COleServerItem::~COleServerItem()
 {
     for (IAdviseSink* s : m_sinks)

@@ -130,6 +130,11 @@ public:
     virtual void OnUpdate(COleServerItem* pSender, LPARAM lHint, CObject* pHint, DVASPECT nDrawAspect);
     void NotifyChanged(DVASPECT nDrawAspect = DVASPECT_CONTENT);
     IOleObject* GetOleObject();
+    // The embedded item is one object with its document: what the item lacks (persistence,
+    // in-place object, automation) its document answers.
+    IUnknown* GetInterfaceHook(const void* iid) override;
+    // Server items are views of their document's data: never written with its items.
+    BOOL IsBlank() const override { return TRUE; }
 
     BOOL m_bEmbedded = TRUE;
     CSize m_sizeExtent{0, 0};

@@ -1,4 +1,4 @@
-// OLE in MFC: compound-file documents, the template server and the running object table,
+// OLE in MFC: compound-file documents, client items in containers, the template server and the running object table,
 // in-place activation inside a container of this process, the dispatch driver, DDE commands,
 // HTML Help, the colour and font dialogs, the font holder and print preview.
 #include "platform/com/ComImpl.h"
@@ -6,8 +6,11 @@
 #include "platform/mfcui/CommonDialogs.h"
 #include "platform/mfcui/FontHolder.h"
 #include "platform/mfcui/OleApp.h"
+#include "platform/mfcui/OleClientItem.h"
+#include "platform/mfcui/OlePropertyFrame.h"
 #include "platform/mfcui/OleDispatchDriver.h"
 #include "platform/mfcui/OleServer.h"
+#include "platform/mfcui/MultiDocTemplate.h"
 #include "platform/mfcui/SingleDocTemplate.h"
 #include "platform/mfcui/tests/FrameTestSupport.h"
 #include "platform/user/HtmlHelp.h"
@@ -451,4 +454,239 @@ TEST_F(OleFixture, PrintPreviewEntersAndLeavesThePreviewMode)
     while (pos)
         previews += dynamic_cast<CPreviewView*>(doc->GetNextView(pos)) != nullptr;
     EXPECT_EQ(previews, 0);
+}
+
+// A container document of client items, on a compound file or a plain archive.
+class CCntrDoc : public COleDocument {
+    DECLARE_DYNCREATE(CCntrDoc)
+};
+IMPLEMENT_DYNCREATE(CCntrDoc, COleDocument)
+
+class CCntrItem : public COleClientItem {
+    DECLARE_SERIAL(CCntrItem)
+public:
+    explicit CCntrItem(COleDocument* doc = nullptr) : COleClientItem(doc) {}
+    std::vector<int> changes;
+    void OnChange(OLE_NOTIFICATION code, DWORD param) override
+    {
+        changes.push_back(code);
+        COleClientItem::OnChange(code, param);
+    }
+    void OnGetItemPosition(CRect& r) override { r = CRect(10, 10, 110, 60); }
+};
+IMPLEMENT_SERIAL(CCntrItem, COleClientItem, 1)
+
+namespace {
+
+// The server document behind an item's object (the one answering its IPersistStorage).
+CServerDoc* ServerDocOf(COleClientItem* item)
+{
+    IPersistStorage* ps = nullptr;
+    if (!item->m_lpObject ||
+        FAILED(item->m_lpObject->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&ps))))
+        return nullptr;
+    ps->Release();
+    for (POSITION tp = AfxGetApp()->GetFirstDocTemplatePosition(); tp;) {
+      CDocTemplate* t = AfxGetApp()->GetNextDocTemplate(tp);
+      for (POSITION p = t->GetFirstDocPosition(); p;) {
+        auto* doc = dynamic_cast<CServerDoc*>(t->GetNextDoc(p));
+        IPersistStorage* other = nullptr;
+        if (doc && doc->ExternalQueryInterface(&IID_IPersistStorage, reinterpret_cast<void**>(&other)) == S_OK) {
+            other->Release();
+            if (other == ps)
+                return doc;
+        }
+      }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(OleFixture, ClientItemsEmbedSaveReloadAndCloneTheirObjects)
+{
+    // One server document per object.
+    auto* multi = new CMultiDocTemplate(200, RUNTIME_CLASS(CServerDoc), RUNTIME_CLASS(CFrameWnd), RUNTIME_CLASS(CNoteView));
+    app.AddDocTemplate(multi);
+    server.ConnectTemplate(kServerClsid, multi, FALSE);
+    ASSERT_TRUE(server.Register());
+    for (BOOL compound : {TRUE, FALSE}) {
+        SCOPED_TRACE(compound ? "compound file" : "plain archive");
+        CCntrDoc cntr;
+        cntr.EnableCompoundFile(compound);
+        auto* item = new CCntrItem(&cntr);
+        ASSERT_TRUE(item->CreateNewItem(kServerClsid));
+        EXPECT_EQ(item->GetItemState(), COleClientItem::loadedState);
+        EXPECT_EQ(item->GetItemNumber(), 1u);
+        CServerDoc* server1 = ServerDocOf(item);
+        ASSERT_TRUE(server1);
+        server1->text = u"embedded text";
+
+        // A clone is an object of its own with the same content and the next item number.
+        auto* clone = new CCntrItem(&cntr);
+        ASSERT_TRUE(clone->CreateCloneFrom(item));
+        EXPECT_EQ(clone->GetItemNumber(), 2u);
+        CServerDoc* server2 = ServerDocOf(clone);
+        ASSERT_TRUE(server2);
+        EXPECT_NE(server2, server1);
+        EXPECT_EQ(server2->text, u"embedded text");
+        server2->text = u"the clone";
+
+        const std::u16string path = File(compound ? "cntr.qzx" : "cntr.qzp");
+        ASSERT_TRUE(cntr.OnSaveDocument(path.c_str()));
+        if (compound) {
+            IStorage* root = nullptr;
+            ASSERT_EQ(StgOpenStorage(path.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &root), S_OK);
+            IStorage* sub = nullptr;
+            EXPECT_EQ(root->OpenStorage(u"Embedding 2", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &sub), S_OK);
+            CLSID clsid{};
+            if (sub) {
+                ReadClassStg(sub, &clsid);
+                sub->Release();
+            }
+            EXPECT_EQ(clsid, kServerClsid);
+            root->Release();
+        }
+
+        CCntrDoc back;
+        back.EnableCompoundFile(compound);
+        ASSERT_TRUE(back.OnOpenDocument(path.c_str()));
+        std::vector<std::u16string> texts;
+        POSITION pos = back.GetStartPosition();
+        while (pos) {
+            auto* it = dynamic_cast<CCntrItem*>(back.GetNextItem(pos));
+            ASSERT_TRUE(it);
+            CServerDoc* sd = ServerDocOf(it);
+            ASSERT_TRUE(sd);
+            texts.push_back(sd->text.GetString());
+        }
+        EXPECT_EQ(texts, (std::vector<std::u16string>{u"embedded text", u"the clone"}));
+        // A new item after loading takes the next free number.
+        auto* third = new CCntrItem(&back);
+        EXPECT_TRUE(third->CreateNewItem(kServerClsid));
+        EXPECT_EQ(third->GetItemNumber(), 3u);
+
+        // Clipboard data: the object's storage and its descriptor.
+        COleDataSource* data = item->OnGetClipboardData(FALSE, nullptr, nullptr);
+        ASSERT_TRUE(data);
+        IDataObject* dobj = data->GetDataObject();
+        FORMATETC fmt{AfxGetEmbedSourceFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTORAGE};
+        STGMEDIUM m{};
+        ASSERT_EQ(dobj->GetData(&fmt, &m), S_OK);
+        CLSID clsid{};
+        ReadClassStg(m.pstg, &clsid);
+        EXPECT_EQ(clsid, kServerClsid);
+        ReleaseStgMedium(&m);
+        fmt = FORMATETC{AfxGetObjectDescriptorFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        EXPECT_EQ(dobj->QueryGetData(&fmt), S_OK);
+        dobj->Release();
+        delete data;
+
+        // An unknown class makes no object.
+        auto* none = new CCntrItem(&cntr);
+        EXPECT_FALSE(none->CreateNewItem(qvcom::ParseGuidLiteral("00000000-1111-2222-3333-444444444444")));
+        EXPECT_EQ(none->GetItemState(), COleClientItem::emptyState);
+        none->Delete();
+    }
+}
+
+TEST_F(OleFixture, ClientItemsActivateInPlaceInTheirView)
+{
+    server.ConnectTemplate(kServerClsid, tmpl, TRUE);
+    ASSERT_TRUE(server.Register());
+    auto* cntrFrame = new CFrameWnd;
+    ASSERT_TRUE(cntrFrame->Create(nullptr, u"Container"));
+    auto* view = new CNoteView;
+    ASSERT_TRUE(view->Create(nullptr, u"view", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), cntrFrame, 1));
+    {
+        CCntrDoc cntr;
+        auto* item = new CCntrItem(&cntr);
+        ASSERT_TRUE(item->CreateNewItem(kServerClsid));
+        ASSERT_TRUE(item->DoVerb(OLEIVERB_UIACTIVATE, view));
+        EXPECT_EQ(item->GetItemState(), COleClientItem::activeUIState);
+        EXPECT_TRUE(item->IsInPlaceActiveIn(view));
+        EXPECT_NE(item->m_lpActiveObject, nullptr);
+        item->DeactivateUI();
+        EXPECT_EQ(item->GetItemState(), COleClientItem::activeState);
+        item->Deactivate();
+        EXPECT_EQ(item->GetItemState(), COleClientItem::loadedState);
+        item->Close();
+        item->Delete();
+    }
+    Pump();
+    cntrFrame->DestroyWindow();
+}
+
+namespace {
+
+// A property page double that counts what the frame does with it.
+int g_pageApplied = 0;
+int g_pageObjects = 0;
+class TestPage final : public qvcom::ComImpl<IPropertyPage> {
+public:
+    STDMETHODIMP SetPageSite(IPropertyPageSite* site) override
+    {
+        if (site)
+            site->OnStatusChange(PROPPAGESTATUS_DIRTY);
+        return S_OK;
+    }
+    STDMETHODIMP Activate(HWND, LPCRECT, BOOL) override { return S_OK; }
+    STDMETHODIMP Deactivate() override { return S_OK; }
+    STDMETHODIMP GetPageInfo(PROPPAGEINFO*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetObjects(ULONG n, IUnknown**) override
+    {
+        if (n)
+            g_pageObjects = int(n);
+        return S_OK;
+    }
+    STDMETHODIMP Show(UINT) override { return S_OK; }
+    STDMETHODIMP Move(LPCRECT) override { return S_OK; }
+    STDMETHODIMP IsPageDirty() override { return S_OK; }
+    STDMETHODIMP Apply() override
+    {
+        ++g_pageApplied;
+        return S_OK;
+    }
+    STDMETHODIMP Help(LPCOLESTR) override { return E_NOTIMPL; }
+    STDMETHODIMP TranslateAccelerator(LPMSG) override { return S_FALSE; }
+};
+
+class PageFactory final : public qvcom::ComImpl<IClassFactory> {
+public:
+    STDMETHODIMP CreateInstance(IUnknown*, REFIID riid, void** ppv) override
+    {
+        auto* p = new TestPage;
+        HRESULT hr = p->QueryInterface(riid, ppv);
+        p->Release();
+        return hr;
+    }
+    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+};
+
+} // namespace
+
+TEST(OlePropertyFrame, AppliesChangedPagesOnOkOnly)
+{
+    OleInitialize(nullptr);
+    const CLSID pageClsid = qvcom::ParseGuidLiteral("5a0c2a90-1b2c-4d3e-8f10-aa00bb11cc33");
+    auto* factory = new PageFactory;
+    DWORD reg = 0;
+    ASSERT_EQ(CoRegisterClassObject(pageClsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &reg), S_OK);
+    auto* object = new PageFactory; // any object will do
+    IUnknown* objects[] = {object};
+    g_pageApplied = 0;
+    HeadlessScriptSetForTesting({{u"Props", 2, {}}, {u"Props", 1, {}}});
+    EXPECT_EQ(OleCreatePropertyFrame(nullptr, 0, 0, u"Props", 1, objects, 1, &pageClsid, 0, 0, nullptr), S_OK);
+    EXPECT_EQ(g_pageApplied, 0); // cancelled
+    EXPECT_EQ(OleCreatePropertyFrame(nullptr, 0, 0, u"Props", 1, objects, 1, &pageClsid, 0, 0, nullptr), S_OK);
+    EXPECT_EQ(g_pageApplied, 1);
+    EXPECT_EQ(g_pageObjects, 1);
+    EXPECT_EQ(OleCreatePropertyFrame(nullptr, 0, 0, u"Props", 0, objects, 1, &pageClsid, 0, 0, nullptr), E_INVALIDARG);
+    const CLSID unknown = qvcom::ParseGuidLiteral("5a0c2a90-1b2c-4d3e-8f10-aa00bb11cc44");
+    EXPECT_NE(OleCreatePropertyFrame(nullptr, 0, 0, u"Props", 1, objects, 1, &unknown, 0, 0, nullptr), S_OK);
+    CoRevokeClassObject(reg);
+    object->Release();
+    factory->Release();
+    HeadlessLogTakeForTesting();
+    OleUninitialize();
 }

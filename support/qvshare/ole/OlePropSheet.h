@@ -1,61 +1,12 @@
 // Property sheets over COM objects: the objects name their pages (ISpecifyPropertyPages), each
 // page is a COM property page (IPropertyPage) that the sheet hosts in one of its own pages.
 // OlePropSheetSH is the exported entry point that other libraries load by name.
-//
-// The OLE control interfaces used here (ISpecifyPropertyPages, IPropertyPage,
-// IPropertyPageSite and their records) are declared with their documented ids.
 #pragma once
 
-#include "platform/com/Unknwn.h"
+#include "platform/com/OcIdl.h"
 #include "support/qvshare/dialogs/HelpDialogs.h"
 
 #include <vector>
-
-typedef struct tagCAUUID {
-    ULONG cElems;
-    GUID* pElems;
-} CAUUID, *LPCAUUID;
-
-typedef struct tagPROPPAGEINFO {
-    ULONG cb;
-    LPOLESTR pszTitle;
-    SIZE size;
-    LPOLESTR pszDocString;
-    LPOLESTR pszHelpFile;
-    DWORD dwHelpContext;
-} PROPPAGEINFO, *LPPROPPAGEINFO;
-
-struct ISpecifyPropertyPages : IUnknown {
-    STDMETHOD(GetPages)(CAUUID* pPages) PURE;
-};
-QV_DECLARE_INTERFACE_IID(ISpecifyPropertyPages, "B196B28B-BAB4-101A-B69C-00AA00341D07");
-
-struct IPropertyPageSite : IUnknown {
-    STDMETHOD(OnStatusChange)(DWORD dwFlags) PURE;
-    STDMETHOD(GetLocaleID)(LCID* pLocaleID) PURE;
-    STDMETHOD(GetPageContainer)(IUnknown** ppUnk) PURE;
-    STDMETHOD(TranslateAccelerator)(MSG* pMsg) PURE;
-};
-QV_DECLARE_INTERFACE_IID(IPropertyPageSite, "B196B28C-BAB4-101A-B69C-00AA00341D07");
-
-struct IPropertyPage : IUnknown {
-    STDMETHOD(SetPageSite)(IPropertyPageSite* pPageSite) PURE;
-    STDMETHOD(Activate)(HWND hWndParent, LPCRECT pRect, BOOL bModal) PURE;
-    STDMETHOD(Deactivate)() PURE;
-    STDMETHOD(GetPageInfo)(PROPPAGEINFO* pPageInfo) PURE;
-    STDMETHOD(SetObjects)(ULONG cObjects, IUnknown** ppUnk) PURE;
-    STDMETHOD(Show)(UINT nCmdShow) PURE;
-    STDMETHOD(Move)(LPCRECT pRect) PURE;
-    STDMETHOD(IsPageDirty)() PURE;
-    STDMETHOD(Apply)() PURE;
-    STDMETHOD(Help)(LPCOLESTR pszHelpDir) PURE;
-    STDMETHOD(TranslateAccelerator)(MSG* pMsg) PURE;
-};
-QV_DECLARE_INTERFACE_IID(IPropertyPage, "B196B28D-BAB4-101A-B69C-00AA00341D07");
-
-#define PROPPAGESTATUS_DIRTY 0x1
-#define PROPPAGESTATUS_VALIDATE 0x2
-#define PROPPAGESTATUS_CLEAN 0x4
 
 #define XS_IDD_OLEPAGE 32350
 

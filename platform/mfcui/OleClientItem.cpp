@@ -1,0 +1,1114 @@
+#include "platform/mfcui/OleClientItem.h"
+
+#include "platform/com/ComImpl.h"
+#include "platform/com/ObjBase.h"
+#include "platform/com/OcIdl.h"
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/mfcui/Dc.h"
+#include "platform/mfcui/FrameWnd.h"
+#include "platform/mfcui/Menu.h"
+#include "platform/mfcui/View.h"
+#include "platform/user/Clipboard.h"
+#include "platform/win/GlobalMemory.h"
+
+#include <cstring>
+
+#undef TranslateAccelerator // the method of the interfaces, not the window function
+
+namespace {
+
+template <class T>
+void ReleaseAndClear(T*& p)
+{
+    if (p) {
+        T* q = p;
+        p = nullptr;
+        q->Release();
+    }
+}
+
+template <class Q>
+Q* QueryOf(IUnknown* unk)
+{
+    Q* q = nullptr;
+    if (unk)
+        unk->QueryInterface(qvcom::uuid_of<Q>(), reinterpret_cast<void**>(&q));
+    return q;
+}
+
+const OLECHAR kContents[] = u"Contents";
+
+// An item storage is at most this large when read back from an archive.
+constexpr DWORD kMaxInlineStorage = 256u * 1024 * 1024;
+
+} // namespace
+
+CLIPFORMAT AfxGetEmbedSourceFormat()
+{
+    static CLIPFORMAT cf = CLIPFORMAT(::RegisterClipboardFormatW(u"Embed Source"));
+    return cf;
+}
+
+CLIPFORMAT AfxGetObjectDescriptorFormat()
+{
+    static CLIPFORMAT cf = CLIPFORMAT(::RegisterClipboardFormatW(u"Object Descriptor"));
+    return cf;
+}
+
+// ---- the frame an in-place object sees ----
+
+class COleClientItem::InPlaceFrame : public qvcom::ComImpl<IOleInPlaceFrame, IOleInPlaceUIWindow, IOleWindow> {
+public:
+    explicit InPlaceFrame(COleClientItem* item) : m_item(item) {}
+    void Detach() { m_item = nullptr; }
+
+    STDMETHODIMP GetWindow(HWND* phwnd) override
+    {
+        if (!phwnd)
+            return E_POINTER;
+        CFrameWnd* frame = Frame();
+        *phwnd = frame ? frame->m_hWnd : nullptr;
+        return frame ? S_OK : E_FAIL;
+    }
+    STDMETHODIMP ContextSensitiveHelp(BOOL) override { return S_OK; }
+    STDMETHODIMP GetBorder(LPRECT r) override
+    {
+        CFrameWnd* frame = Frame();
+        if (!frame || !r)
+            return E_FAIL;
+        frame->GetClientRect(r);
+        return S_OK;
+    }
+    STDMETHODIMP RequestBorderSpace(LPCBORDERWIDTHS) override { return S_OK; }
+    STDMETHODIMP SetBorderSpace(LPCBORDERWIDTHS) override { return S_OK; }
+    STDMETHODIMP SetActiveObject(IOleInPlaceActiveObject* obj, LPCOLESTR) override
+    {
+        if (!m_item)
+            return E_UNEXPECTED;
+        if (obj)
+            obj->AddRef();
+        ReleaseAndClear(m_item->m_lpActiveObject);
+        m_item->m_lpActiveObject = obj;
+        return S_OK;
+    }
+    STDMETHODIMP InsertMenus(HMENU, LPOLEMENUGROUPWIDTHS widths) override
+    {
+        if (widths)
+            std::memset(widths, 0, sizeof *widths);
+        return S_OK;
+    }
+    STDMETHODIMP SetMenu(HMENU hmenuShared, HOLEMENU holemenu, HWND hwndActiveObject) override
+    {
+        if (!m_item)
+            return E_UNEXPECTED;
+        CMenu menu;
+        if (hmenuShared)
+            menu.Attach(hmenuShared);
+        m_item->OnSetMenu(hmenuShared ? &menu : nullptr, holemenu, hwndActiveObject);
+        menu.Detach();
+        return S_OK;
+    }
+    STDMETHODIMP RemoveMenus(HMENU) override { return S_OK; }
+    STDMETHODIMP SetStatusText(LPCOLESTR) override { return S_OK; }
+    STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
+    STDMETHODIMP TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
+
+private:
+    CFrameWnd* Frame() const
+    {
+        CView* view = m_item ? m_item->m_pView : nullptr;
+        if (!view)
+            return nullptr;
+        // The top frame holds the menus and bars of an MDI program.
+        CFrameWnd* frame = nullptr;
+        for (HWND h = ::GetParent(view->m_hWnd); h != nullptr; h = ::GetParent(h))
+            if (auto* f = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(h)))
+                frame = f;
+        return frame;
+    }
+    COleClientItem* m_item;
+};
+
+// ---- COleClientItem ----
+
+IMPLEMENT_DYNAMIC(COleClientItem, CDocItem)
+
+BEGIN_INTERFACE_MAP(COleClientItem, CDocItem)
+    INTERFACE_PART(COleClientItem, IID_IOleClientSite, OleClientSite)
+    INTERFACE_PART(COleClientItem, IID_IAdviseSink, AdviseSink)
+    INTERFACE_PART(COleClientItem, IID_IOleInPlaceSite, OleIPSite)
+    INTERFACE_PART(COleClientItem, IID_IOleWindow, OleIPSite)
+END_INTERFACE_MAP()
+
+QV_IMPLEMENT_PART_IUNKNOWN(COleClientItem, OleClientSite)
+QV_IMPLEMENT_PART_IUNKNOWN(COleClientItem, AdviseSink)
+QV_IMPLEMENT_PART_IUNKNOWN(COleClientItem, OleIPSite)
+
+COleClientItem::COleClientItem(COleDocument* pContainerDoc)
+{
+    if (pContainerDoc)
+        pContainerDoc->AddItem(this);
+}
+
+COleClientItem::~COleClientItem()
+{
+    Release(OLECLOSE_NOSAVE);
+    ReleaseAndClear(m_lpStorage);
+    ReleaseAndClear(m_lpLockBytes);
+    if (m_pInPlaceFrame) {
+        m_pInPlaceFrame->Detach();
+        ReleaseAndClear(m_pInPlaceFrame);
+    }
+}
+
+HRESULT COleClientItem::CreateItemStorage()
+{
+    ReleaseAndClear(m_lpStorage);
+    ReleaseAndClear(m_lpLockBytes);
+    HRESULT hr = CreateILockBytesOnHGlobal(nullptr, TRUE, &m_lpLockBytes);
+    if (SUCCEEDED(hr))
+        hr = StgCreateDocfileOnILockBytes(m_lpLockBytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                                          &m_lpStorage);
+    if (FAILED(hr))
+        ReleaseAndClear(m_lpLockBytes);
+    return hr;
+}
+
+IStorage* COleClientItem::GetItemStorage()
+{
+    if (!m_lpStorage && FAILED(CreateItemStorage()))
+        return nullptr;
+    return m_lpStorage;
+}
+
+BOOL COleClientItem::CreateNewItem(REFCLSID clsid)
+{
+    if (m_lpObject)
+        return FALSE;
+    if (m_dwItemNumber == 0 && m_pDocument)
+        m_dwItemNumber = m_pDocument->GetNewItemNumber();
+    HRESULT hr = CreateItemStorage();
+    IUnknown* unk = nullptr;
+    if (SUCCEEDED(hr))
+        hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, IID_IUnknown,
+                              reinterpret_cast<void**>(&unk));
+    if (SUCCEEDED(hr))
+        hr = unk->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&m_lpObject));
+    if (SUCCEEDED(hr)) {
+        if (auto* ps = QueryOf<IPersistStorage>(unk)) {
+            hr = ps->InitNew(m_lpStorage);
+            ps->Release();
+        } else if (auto* psi = QueryOf<IPersistStreamInit>(unk)) {
+            hr = psi->InitNew();
+            psi->Release();
+        }
+    }
+    if (SUCCEEDED(hr))
+        hr = m_lpObject->SetClientSite(&m_xOleClientSite);
+    if (unk)
+        unk->Release();
+    return FinishCreate(hr);
+}
+
+BOOL COleClientItem::FinishCreate(SCODE sc)
+{
+    if (FAILED(sc) || !m_lpObject) {
+        Release(OLECLOSE_NOSAVE);
+        return FALSE;
+    }
+    m_lpObject->SetHostNames(u"Container", u"Object");
+    if (m_dwConnection == 0)
+        m_lpObject->Advise(&m_xAdviseSink, &m_dwConnection);
+    if (!m_lpViewObject) {
+        m_lpViewObject = QueryOf<IViewObject2>(m_lpObject);
+        if (m_lpViewObject)
+            m_lpViewObject->SetAdvise(m_nDrawAspect, 0, &m_xAdviseSink);
+    }
+    m_nItemState = loadedState;
+    return TRUE;
+}
+
+HRESULT COleClientItem::SaveObject(IStorage* pStorage, BOOL bSameAsLoad)
+{
+    if (!m_lpObject || !pStorage)
+        return E_UNEXPECTED;
+    if (auto* ps = QueryOf<IPersistStorage>(m_lpObject)) {
+        HRESULT hr = OleSave(ps, pStorage, bSameAsLoad);
+        ps->SaveCompleted(nullptr);
+        ps->Release();
+        return hr;
+    }
+    // Controls keep their state in one stream.
+    CLSID clsid{};
+    GetClassID(&clsid);
+    HRESULT hr = WriteClassStg(pStorage, clsid);
+    IStream* stm = nullptr;
+    if (SUCCEEDED(hr))
+        hr = pStorage->CreateStream(kContents, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stm);
+    if (SUCCEEDED(hr)) {
+        if (auto* psi = QueryOf<IPersistStreamInit>(m_lpObject)) {
+            hr = psi->Save(stm, TRUE);
+            psi->Release();
+        } else if (auto* pst = QueryOf<IPersistStream>(m_lpObject)) {
+            hr = pst->Save(stm, TRUE);
+            pst->Release();
+        } // an object that keeps nothing leaves the stream empty
+        stm->Release();
+    }
+    if (SUCCEEDED(hr))
+        hr = pStorage->Commit(0);
+    return hr;
+}
+
+HRESULT COleClientItem::LoadObject(IStorage* pStorage)
+{
+    CLSID clsid{};
+    HRESULT hr = ReadClassStg(pStorage, &clsid);
+    if (FAILED(hr))
+        return hr;
+    IUnknown* unk = nullptr;
+    hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, IID_IUnknown,
+                          reinterpret_cast<void**>(&unk));
+    if (FAILED(hr))
+        return hr;
+    if (auto* ps = QueryOf<IPersistStorage>(unk)) {
+        hr = ps->Load(pStorage);
+        ps->Release();
+    } else {
+        IStream* stm = nullptr;
+        hr = pStorage->OpenStream(kContents, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stm);
+        if (SUCCEEDED(hr)) {
+            if (auto* psi = QueryOf<IPersistStreamInit>(unk)) {
+                hr = psi->Load(stm);
+                psi->Release();
+            } else if (auto* pst = QueryOf<IPersistStream>(unk)) {
+                hr = pst->Load(stm);
+                pst->Release();
+            }
+            stm->Release();
+        }
+    }
+    if (SUCCEEDED(hr))
+        hr = unk->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&m_lpObject));
+    unk->Release();
+    if (SUCCEEDED(hr))
+        hr = m_lpObject->SetClientSite(&m_xOleClientSite);
+    return hr;
+}
+
+BOOL COleClientItem::SaveObjectToItemStorage()
+{
+    IStorage* stg = GetItemStorage();
+    return stg && SUCCEEDED(SaveObject(stg, TRUE));
+}
+
+BOOL COleClientItem::CreateCloneFrom(const COleClientItem* pSrcItem)
+{
+    if (m_lpObject || !pSrcItem || !pSrcItem->m_lpObject)
+        return FALSE;
+    auto* src = const_cast<COleClientItem*>(pSrcItem);
+    if (m_dwItemNumber == 0 && m_pDocument)
+        m_dwItemNumber = m_pDocument->GetNewItemNumber();
+    HRESULT hr = CreateItemStorage();
+    if (SUCCEEDED(hr))
+        hr = src->SaveObject(m_lpStorage, FALSE);
+    if (SUCCEEDED(hr))
+        hr = LoadObject(m_lpStorage);
+    if (SUCCEEDED(hr))
+        m_nDrawAspect = src->m_nDrawAspect;
+    return FinishCreate(hr);
+}
+
+BOOL COleClientItem::IsInPlaceActiveIn(CWnd* pWnd) const
+{
+    if (!IsInPlaceActive() || !m_pView)
+        return FALSE;
+    return pWnd == nullptr || pWnd == m_pView || pWnd == m_pView->GetParentFrame();
+}
+
+void COleClientItem::SetDrawAspect(DVASPECT nDrawAspect)
+{
+    if (m_lpViewObject && nDrawAspect != m_nDrawAspect)
+        m_lpViewObject->SetAdvise(nDrawAspect, 0, &m_xAdviseSink);
+    m_nDrawAspect = nDrawAspect;
+}
+
+BOOL COleClientItem::GetExtent(LPSIZE lpSize, DVASPECT nDrawAspect)
+{
+    if (!m_lpObject || !lpSize)
+        return FALSE;
+    DWORD aspect = nDrawAspect == DVASPECT(-1) ? m_nDrawAspect : nDrawAspect;
+    SIZEL s{};
+    if (FAILED(m_lpObject->GetExtent(aspect, &s)))
+        return FALSE;
+    *lpSize = s;
+    return TRUE;
+}
+
+BOOL COleClientItem::GetCachedExtent(LPSIZE lpSize, DVASPECT nDrawAspect)
+{
+    if (!lpSize)
+        return FALSE;
+    DWORD aspect = nDrawAspect == DVASPECT(-1) ? m_nDrawAspect : nDrawAspect;
+    if (m_lpViewObject) {
+        SIZEL s{};
+        if (SUCCEEDED(m_lpViewObject->GetExtent(aspect, -1, nullptr, &s))) {
+            *lpSize = s;
+            return TRUE;
+        }
+    }
+    return GetExtent(lpSize, DVASPECT(aspect));
+}
+
+void COleClientItem::SetExtent(const CSize& size, DVASPECT nDrawAspect)
+{
+    if (!m_lpObject)
+        return;
+    SIZEL s{size.cx, size.cy};
+    m_lpObject->SetExtent(nDrawAspect, &s);
+}
+
+DWORD COleClientItem::GetMiscStatus(DVASPECT nDrawAspect) const
+{
+    DWORD status = 0;
+    if (m_lpObject)
+        m_lpObject->GetMiscStatus(nDrawAspect == DVASPECT(-1) ? m_nDrawAspect : nDrawAspect, &status);
+    return status;
+}
+
+void COleClientItem::GetClassID(CLSID* pClassID) const
+{
+    if (!pClassID)
+        return;
+    *pClassID = CLSID_NULL;
+    if (!m_lpObject)
+        return;
+    if (auto* p = QueryOf<IPersist>(m_lpObject)) {
+        p->GetClassID(pClassID);
+        p->Release();
+        return;
+    }
+    m_lpObject->GetUserClassID(pClassID);
+}
+
+BOOL COleClientItem::DoVerb(LONG nVerb, CView* pView, LPMSG lpMsg) { return Activate(nVerb, pView, lpMsg); }
+
+BOOL COleClientItem::Activate(LONG nVerb, CView* pView, LPMSG lpMsg)
+{
+    if (!m_lpObject)
+        return FALSE;
+    if (pView)
+        m_pView = pView;
+    CRect pos;
+    OnGetItemPosition(pos);
+    HWND hwnd = m_pView ? m_pView->m_hWnd : nullptr;
+    HRESULT hr = m_lpObject->DoVerb(nVerb, lpMsg, &m_xOleClientSite, -1, hwnd, &pos);
+    return SUCCEEDED(hr);
+}
+
+void COleClientItem::Close(OLECLOSE dwCloseOption)
+{
+    if (!m_lpObject)
+        return;
+    if (IsInPlaceActive())
+        Deactivate();
+    m_lpObject->Close(dwCloseOption);
+    if (m_nItemState != emptyState)
+        m_nItemState = loadedState;
+}
+
+void COleClientItem::Deactivate()
+{
+    if (!IsInPlaceActive())
+        return;
+    IOleInPlaceObject* obj = m_lpInPlaceObject;
+    if (!obj)
+        obj = QueryOf<IOleInPlaceObject>(m_lpObject);
+    else
+        obj->AddRef();
+    if (obj) {
+        obj->InPlaceDeactivate();
+        obj->Release();
+    }
+    // An object that did not tell its site still ends the in-place state here.
+    if (IsInPlaceActive()) {
+        OnDeactivate();
+        m_nItemState = loadedState;
+    }
+    ReleaseAndClear(m_lpInPlaceObject);
+}
+
+void COleClientItem::DeactivateUI()
+{
+    if (m_nItemState != activeUIState)
+        return;
+    if (auto* obj = QueryOf<IOleInPlaceObject>(m_lpObject)) {
+        obj->UIDeactivate();
+        obj->Release();
+    }
+    if (m_nItemState == activeUIState) {
+        m_nItemState = activeState;
+        OnDeactivateUI(FALSE);
+    }
+}
+
+BOOL COleClientItem::SetItemRects(LPCRECT lpPosRect, LPCRECT lpClipRect)
+{
+    if (!IsInPlaceActive())
+        return FALSE;
+    CRect pos, clip;
+    if (!lpPosRect) {
+        OnGetItemPosition(pos);
+        lpPosRect = &pos;
+    }
+    if (!lpClipRect) {
+        OnGetClipRect(clip);
+        lpClipRect = &clip;
+    }
+    IOleInPlaceObject* obj = QueryOf<IOleInPlaceObject>(m_lpObject);
+    if (!obj)
+        return FALSE;
+    HRESULT hr = obj->SetObjectRects(lpPosRect, lpClipRect);
+    obj->Release();
+    return SUCCEEDED(hr);
+}
+
+void COleClientItem::Release(OLECLOSE dwCloseOption)
+{
+    if (!m_lpObject) {
+        m_nItemState = emptyState;
+        return;
+    }
+    if (IsInPlaceActive())
+        Deactivate();
+    ReleaseAndClear(m_lpActiveObject);
+    if (m_lpViewObject) {
+        m_lpViewObject->SetAdvise(m_nDrawAspect, 0, nullptr);
+        ReleaseAndClear(m_lpViewObject);
+    }
+    IOleObject* obj = m_lpObject;
+    m_lpObject = nullptr;
+    if (m_dwConnection != 0) {
+        obj->Unadvise(m_dwConnection);
+        m_dwConnection = 0;
+    }
+    obj->Close(dwCloseOption);
+    obj->SetClientSite(nullptr);
+    obj->Release();
+    m_nItemState = emptyState;
+}
+
+void COleClientItem::Delete(BOOL bAutoDelete)
+{
+    Release(OLECLOSE_NOSAVE);
+    if (bAutoDelete) {
+        if (m_pDocument)
+            m_pDocument->RemoveItem(this);
+        delete this;
+    }
+}
+
+BOOL COleClientItem::Draw(CDC* pDC, LPCRECT lpBounds, DVASPECT nDrawAspect)
+{
+    if (!m_lpViewObject || !pDC || !lpBounds)
+        return FALSE;
+    RECT r = *lpBounds;
+    DWORD aspect = nDrawAspect == DVASPECT(-1) ? m_nDrawAspect : nDrawAspect;
+    return SUCCEEDED(m_lpViewObject->Draw(aspect, -1, nullptr, nullptr, nullptr, pDC->m_hDC, &r, nullptr, nullptr, 0));
+}
+
+COleDataSource* COleClientItem::OnGetClipboardData(BOOL bIncludeLink, LPPOINT lpOffset, LPSIZE lpSize)
+{
+    auto* source = new COleDataSource;
+    try {
+        GetClipboardData(source, bIncludeLink, lpOffset, lpSize);
+    } catch (...) {
+        delete source;
+        throw;
+    }
+    return source;
+}
+
+void COleClientItem::GetClipboardData(COleDataSource* pDataSource, BOOL, LPPOINT lpOffset, LPSIZE lpSize)
+{
+    if (!pDataSource || !m_lpObject)
+        return;
+    // The object, saved into a storage of its own that the data source then owns.
+    ILockBytes* bytes = nullptr;
+    IStorage* stg = nullptr;
+    HRESULT hr = CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes);
+    if (SUCCEEDED(hr))
+        hr = StgCreateDocfileOnILockBytes(bytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &stg);
+    if (bytes)
+        bytes->Release();
+    if (SUCCEEDED(hr))
+        hr = SaveObject(stg, FALSE);
+    if (FAILED(hr)) {
+        if (stg)
+            stg->Release();
+        AfxThrowOleException(hr);
+    }
+    STGMEDIUM medium{};
+    medium.tymed = TYMED_ISTORAGE;
+    medium.pstg = stg;
+    FORMATETC fmt{AfxGetEmbedSourceFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTORAGE};
+    pDataSource->CacheData(fmt.cfFormat, &medium, &fmt);
+
+    // Object descriptor: size, class, aspect, extent, offset and status, little-endian fields.
+    CLSID clsid{};
+    GetClassID(&clsid);
+    SIZE extent{};
+    if (lpSize)
+        extent = *lpSize;
+    else
+        GetExtent(&extent);
+    POINT offset = lpOffset ? *lpOffset : POINT{0, 0};
+    const DWORD size = 52;
+    HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    if (!h)
+        AfxThrowMemoryException();
+    auto* p = static_cast<BYTE*>(::GlobalLock(h));
+    auto put32 = [&p](DWORD v) {
+        for (int i = 0; i < 4; ++i)
+            *p++ = BYTE(v >> (8 * i));
+    };
+    put32(size);
+    put32(clsid.Data1);
+    *p++ = BYTE(clsid.Data2);
+    *p++ = BYTE(clsid.Data2 >> 8);
+    *p++ = BYTE(clsid.Data3);
+    *p++ = BYTE(clsid.Data3 >> 8);
+    std::memcpy(p, clsid.Data4, 8);
+    p += 8;
+    put32(m_nDrawAspect);
+    put32(DWORD(extent.cx));
+    put32(DWORD(extent.cy));
+    put32(DWORD(offset.x));
+    put32(DWORD(offset.y));
+    put32(GetMiscStatus());
+    put32(0); // no user type name
+    put32(0); // no source name
+    ::GlobalUnlock(h);
+    pDataSource->CacheGlobalData(AfxGetObjectDescriptorFormat(), h);
+}
+
+void COleClientItem::Serialize(CArchive& ar)
+{
+    // While loading the item joins its document only after it was read.
+    COleDocument* doc = m_pDocument ? m_pDocument : dynamic_cast<COleDocument*>(ar.m_pDocument);
+    BOOL compound = doc && doc->HasCompoundFile() && doc->m_lpRootStg;
+    char16_t name[32];
+    if (ar.IsStoring()) {
+        ar << m_dwItemNumber << DWORD(m_nDrawAspect);
+        if (m_lpObject && !SaveObjectToItemStorage())
+            AfxThrowArchiveException(CArchiveException::genericException);
+        IStorage* own = GetItemStorage();
+        if (!own)
+            AfxThrowMemoryException();
+        if (compound) {
+            std::string n = "Embedding " + std::to_string(m_dwItemNumber);
+            std::copy(n.begin(), n.end() + 1, name);
+            IStorage* sub = nullptr;
+            HRESULT hr = doc->m_lpRootStg->CreateStorage(name, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                                                         0, &sub);
+            if (SUCCEEDED(hr))
+                hr = own->CopyTo(0, nullptr, nullptr, sub);
+            if (SUCCEEDED(hr))
+                hr = sub->Commit(0);
+            if (sub)
+                sub->Release();
+            if (FAILED(hr))
+                AfxThrowArchiveException(CArchiveException::genericException);
+            ar << BYTE(1);
+        } else {
+            own->Commit(0);
+            HGLOBAL h = nullptr;
+            if (FAILED(GetHGlobalFromILockBytes(m_lpLockBytes, &h)))
+                AfxThrowArchiveException(CArchiveException::genericException);
+            STATSTG st{};
+            m_lpLockBytes->Stat(&st, STATFLAG_NONAME);
+            DWORD n = DWORD(st.cbSize.QuadPart);
+            ar << BYTE(2) << n;
+            const void* data = ::GlobalLock(h);
+            ar.Write(data, n);
+            ::GlobalUnlock(h);
+        }
+        return;
+    }
+    DWORD aspect = 0;
+    BYTE kind = 0;
+    ar >> m_dwItemNumber >> aspect >> kind;
+    m_nDrawAspect = DVASPECT(aspect);
+    if (doc)
+        doc->NoteItemNumber(m_dwItemNumber);
+    Release(OLECLOSE_NOSAVE);
+    HRESULT hr = CreateItemStorage();
+    if (FAILED(hr))
+        AfxThrowMemoryException();
+    if (kind == 1) {
+        if (!compound)
+            AfxThrowArchiveException(CArchiveException::badIndex);
+        std::string n = "Embedding " + std::to_string(m_dwItemNumber);
+        std::copy(n.begin(), n.end() + 1, name);
+        IStorage* sub = nullptr;
+        hr = doc->m_lpRootStg->OpenStorage(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &sub);
+        if (SUCCEEDED(hr)) {
+            hr = sub->CopyTo(0, nullptr, nullptr, m_lpStorage);
+            sub->Release();
+        }
+    } else if (kind == 2) {
+        DWORD n = 0;
+        ar >> n;
+        if (n > kMaxInlineStorage)
+            AfxThrowArchiveException(CArchiveException::badIndex);
+        std::vector<BYTE> bytes(n);
+        if (ar.Read(bytes.data(), n) != n)
+            AfxThrowArchiveException(CArchiveException::endOfFile);
+        ReleaseAndClear(m_lpStorage);
+        ReleaseAndClear(m_lpLockBytes);
+        HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, n ? n : 1);
+        if (!h)
+            AfxThrowMemoryException();
+        std::memcpy(::GlobalLock(h), bytes.data(), n);
+        ::GlobalUnlock(h);
+        hr = CreateILockBytesOnHGlobal(h, TRUE, &m_lpLockBytes);
+        if (SUCCEEDED(hr)) {
+            ULARGE_INTEGER sz{};
+            sz.QuadPart = n;
+            m_lpLockBytes->SetSize(sz);
+            hr = StgOpenStorageOnILockBytes(m_lpLockBytes, nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                                            &m_lpStorage);
+        } else {
+            ::GlobalFree(h);
+        }
+    } else {
+        AfxThrowArchiveException(CArchiveException::badIndex);
+    }
+    if (FAILED(hr))
+        AfxThrowArchiveException(CArchiveException::genericException);
+    // An empty storage (an item written without object) stays empty.
+    CLSID clsid{};
+    if (FAILED(ReadClassStg(m_lpStorage, &clsid)) || clsid == CLSID_NULL)
+        return;
+    hr = LoadObject(m_lpStorage);
+    if (FAILED(hr)) {
+        Release(OLECLOSE_NOSAVE);
+        AfxThrowArchiveException(CArchiveException::genericException);
+    }
+    FinishCreate(S_OK);
+}
+
+IOleInPlaceFrame* COleClientItem::GetInPlaceFrame()
+{
+    if (!m_pInPlaceFrame)
+        m_pInPlaceFrame = new InPlaceFrame(this);
+    return m_pInPlaceFrame;
+}
+
+// ---- what the containers override ----
+
+void COleClientItem::OnChange(OLE_NOTIFICATION nCode, DWORD)
+{
+    if ((nCode == OLE_CHANGED || nCode == OLE_SAVED) && m_pDocument)
+        m_pDocument->SetModifiedFlag(TRUE);
+}
+
+void COleClientItem::OnGetItemPosition(CRect& rPosition) { rPosition.SetRectEmpty(); }
+
+BOOL COleClientItem::OnChangeItemPosition(const CRect& rectPos)
+{
+    if (!IsInPlaceActive())
+        return FALSE;
+    return SetItemRects(&rectPos, nullptr);
+}
+
+void COleClientItem::OnGetClipRect(CRect& rClipRect)
+{
+    if (m_pView)
+        m_pView->GetClientRect(&rClipRect);
+    else
+        rClipRect.SetRectEmpty();
+}
+
+BOOL COleClientItem::CanActivate() { return m_pView != nullptr && m_nDrawAspect != DVASPECT_ICON; }
+
+void COleClientItem::OnActivate() {}
+void COleClientItem::OnActivateUI() {}
+
+void COleClientItem::OnDeactivate() {}
+
+void COleClientItem::OnDeactivateUI(BOOL) {}
+
+void COleClientItem::OnShowItem() {}
+
+void COleClientItem::OnSetMenu(CMenu*, HOLEMENU, HWND) {}
+
+BOOL COleClientItem::OnShowControlBars(CFrameWnd*, BOOL) { return FALSE; }
+
+// ---- client site ----
+
+STDMETHODIMP COleClientItem::XOleClientSite::SaveObject()
+{
+    METHOD_PROLOGUE(COleClientItem, OleClientSite)
+    return pThis->SaveObjectToItemStorage() ? S_OK : E_FAIL;
+}
+
+STDMETHODIMP COleClientItem::XOleClientSite::GetMoniker(DWORD, DWORD, IMoniker** ppmk)
+{
+    if (ppmk)
+        *ppmk = nullptr;
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP COleClientItem::XOleClientSite::GetContainer(IOleContainer** ppContainer)
+{
+    if (ppContainer)
+        *ppContainer = nullptr;
+    return E_NOINTERFACE;
+}
+
+STDMETHODIMP COleClientItem::XOleClientSite::ShowObject()
+{
+    METHOD_PROLOGUE(COleClientItem, OleClientSite)
+    pThis->OnShowItem();
+    return S_OK;
+}
+
+STDMETHODIMP COleClientItem::XOleClientSite::OnShowWindow(BOOL fShow)
+{
+    METHOD_PROLOGUE(COleClientItem, OleClientSite)
+    if (!pThis->IsInPlaceActive()) {
+        pThis->m_nItemState = fShow ? openState : loadedState;
+        pThis->OnChange(OLE_CHANGED_STATE, pThis->m_nItemState);
+    }
+    return S_OK;
+}
+
+STDMETHODIMP COleClientItem::XOleClientSite::RequestNewObjectLayout() { return E_NOTIMPL; }
+
+// ---- advise sink ----
+
+STDMETHODIMP_(void) COleClientItem::XAdviseSink::OnDataChange(FORMATETC*, STGMEDIUM*)
+{
+    METHOD_PROLOGUE(COleClientItem, AdviseSink)
+    pThis->OnChange(OLE_CHANGED, DVASPECT_CONTENT);
+}
+
+STDMETHODIMP_(void) COleClientItem::XAdviseSink::OnViewChange(DWORD dwAspect, LONG)
+{
+    METHOD_PROLOGUE(COleClientItem, AdviseSink)
+    pThis->OnChange(OLE_CHANGED, dwAspect);
+}
+
+STDMETHODIMP_(void) COleClientItem::XAdviseSink::OnRename(IMoniker*)
+{
+    METHOD_PROLOGUE(COleClientItem, AdviseSink)
+    pThis->OnChange(OLE_RENAMED, 0);
+}
+
+STDMETHODIMP_(void) COleClientItem::XAdviseSink::OnSave()
+{
+    METHOD_PROLOGUE(COleClientItem, AdviseSink)
+    pThis->OnChange(OLE_SAVED, 0);
+}
+
+STDMETHODIMP_(void) COleClientItem::XAdviseSink::OnClose()
+{
+    METHOD_PROLOGUE(COleClientItem, AdviseSink)
+    if (pThis->m_nItemState == openState)
+        pThis->m_nItemState = loadedState;
+    pThis->OnChange(OLE_CLOSED, 0);
+}
+
+// ---- in-place site ----
+
+STDMETHODIMP COleClientItem::XOleIPSite::GetWindow(HWND* phwnd)
+{
+    METHOD_PROLOGUE(COleClientItem, OleIPSite)
+    if (!phwnd)
+        return E_POINTER;
+    *phwnd = pThis->m_pView ? pThis->m_pView->m_hWnd : nullptr;
+    return *phwnd ? S_OK : E_FAIL;
+}
+
+STDMETHODIMP COleClientItem::XOleIPSite::ContextSensitiveHelp(BOOL) { return S_OK; }
+
+STDMETHODIMP COleClientItem::XOleIPSite::CanInPlaceActivate()
+{
+    METHOD_PROLOGUE(COleClientItem, OleIPSite)
+    return pThis->CanActivate() ? S_OK : S_FALSE;
+}
+
+STDMETHODIMP COleClientItem::XOleIPSite::OnInPlaceActivate()
+{
+    METHOD_PROLOGUE(COleClientItem, OleIPSite)
+    pThis->m_nItemState = activeState;
+    ReleaseAndClear(pThis->m_lpInPlaceObject);
+    pThis->m_lpInPlaceObject = QueryOf<IOleInPlaceObject>(pThis->m_lpObject);
+    pThis->OnActivate();
+    return S_OK;
+}
+
+STDMETHODIMP COleClientItem::XOleIPSite::OnUIActivate()
+{
+    METHOD_PROLOGUE(COleClientItem, OleIPSite)
+    pThis->m_nItemState = activeUIState;
+    pThis->OnActivateUI();
+    return S_OK;
+}
+
+STDMETHODIMP COleClientItem::XOleIPSite::GetWindowContext(IOleInPlaceFrame** ppFrame, IOleInPlaceUIWindow** ppDoc,
+                                                           LPRECT lprcPosRect, LPRECT lprcClipRect,
+                                                           LPOLEINPLACEFRAMEINFO lpFrameInfo)
+{
+    METHOD_PROLOGUE(COleClientItem, OleIPSite)
+    if (!ppFrame || !ppDoc || !lprcPosRect || !lprcClipRect)
+        return E_POINTER;
+    *ppDoc = nullptr;
+    *ppFrame = pThis->GetInPlaceFrame();
+    (*ppFrame)->AddRef();
+    CRect pos, clip;
+    pThis->OnGetItemPosition(pos);
+    pThis->OnGetClipRect(clip);
+    *lprcPosRect = pos;
+    *lprcClipRect = clip;
+    if (lpFrameInfo) {
+        lpFrameInfo->fMDIApp = FALSE;
+        HWND hwnd = nullptr;
+        (*ppFrame)->GetWindow(&hwnd);
+        lpFrameInfo->hwndFrame = hwnd;
+        lpFrameInfo->haccel = nullptr;
+        lpFrameInfo->cAccelEntries = 0;
+    }
+    return S_OK;
+}
+
+STDMETHODIMP COleClientItem::XOleIPSite::Scroll(SIZE) { return S_FALSE; }
+
+STDMETHODIMP COleClientItem::XOleIPSite::OnUIDeactivate(BOOL fUndoable)
+{
+    METHOD_PROLOGUE(COleClientItem, OleIPSite)
+    if (pThis->m_nItemState == activeUIState)
+        pThis->m_nItemState = activeState;
+    ReleaseAndClear(pThis->m_lpActiveObject);
+    pThis->OnDeactivateUI(fUndoable);
+    return S_OK;
+}
+
+STDMETHODIMP COleClientItem::XOleIPSite::OnInPlaceDeactivate()
+{
+    METHOD_PROLOGUE(COleClientItem, OleIPSite)
+    if (!pThis->IsInPlaceActive())
+        return S_OK;
+    pThis->OnDeactivate();
+    pThis->m_nItemState = loadedState;
+    ReleaseAndClear(pThis->m_lpInPlaceObject);
+    return S_OK;
+}
+
+STDMETHODIMP COleClientItem::XOleIPSite::DiscardUndoState() { return S_OK; }
+
+STDMETHODIMP COleClientItem::XOleIPSite::DeactivateAndUndo()
+{
+    METHOD_PROLOGUE(COleClientItem, OleIPSite)
+    pThis->DeactivateUI();
+    return S_OK;
+}
+
+STDMETHODIMP COleClientItem::XOleIPSite::OnPosRectChange(LPCRECT lprcPosRect)
+{
+    METHOD_PROLOGUE(COleClientItem, OleIPSite)
+    if (!lprcPosRect)
+        return E_POINTER;
+    return pThis->OnChangeItemPosition(CRect(*lprcPosRect)) ? S_OK : E_FAIL;
+}
+
+// ---- COleDataSource ----
+
+IMPLEMENT_DYNAMIC(COleDataSource, CCmdTarget)
+
+BEGIN_INTERFACE_MAP(COleDataSource, CCmdTarget)
+    INTERFACE_PART(COleDataSource, IID_IDataObject, DataObject)
+END_INTERFACE_MAP()
+
+QV_IMPLEMENT_PART_IUNKNOWN(COleDataSource, DataObject)
+
+COleDataSource::COleDataSource() = default;
+
+COleDataSource::~COleDataSource() { Empty(); }
+
+void COleDataSource::Empty()
+{
+    for (auto& e : m_entries)
+        ReleaseStgMedium(&e.medium);
+    m_entries.clear();
+}
+
+void COleDataSource::CacheData(CLIPFORMAT cfFormat, LPSTGMEDIUM lpStgMedium, LPFORMATETC lpFormatEtc)
+{
+    if (!lpStgMedium)
+        return;
+    FORMATETC fmt = lpFormatEtc ? *lpFormatEtc : FORMATETC{cfFormat, nullptr, DVASPECT_CONTENT, -1, lpStgMedium->tymed};
+    fmt.cfFormat = cfFormat;
+    fmt.ptd = nullptr;
+    for (auto& e : m_entries) {
+        if (e.fmt.cfFormat == fmt.cfFormat && e.fmt.dwAspect == fmt.dwAspect && e.fmt.tymed == fmt.tymed) {
+            ReleaseStgMedium(&e.medium);
+            e.medium = *lpStgMedium;
+            return;
+        }
+    }
+    m_entries.push_back({fmt, *lpStgMedium});
+}
+
+void COleDataSource::CacheGlobalData(CLIPFORMAT cfFormat, HGLOBAL hGlobal, LPFORMATETC lpFormatEtc)
+{
+    STGMEDIUM m{};
+    m.tymed = TYMED_HGLOBAL;
+    m.hGlobal = hGlobal;
+    CacheData(cfFormat, &m, lpFormatEtc);
+}
+
+IDataObject* COleDataSource::GetDataObject()
+{
+    m_xDataObject.AddRef();
+    return &m_xDataObject;
+}
+
+const COleDataSource::Entry* COleDataSource::Find(const FORMATETC* fmt) const
+{
+    for (const auto& e : m_entries)
+        if (e.fmt.cfFormat == fmt->cfFormat && (e.fmt.dwAspect & fmt->dwAspect) && (e.fmt.tymed & fmt->tymed))
+            return &e;
+    return nullptr;
+}
+
+STDMETHODIMP COleDataSource::XDataObject::GetData(FORMATETC* pformatetcIn, STGMEDIUM* pmedium)
+{
+    METHOD_PROLOGUE(COleDataSource, DataObject)
+    if (!pformatetcIn || !pmedium)
+        return E_POINTER;
+    const Entry* e = pThis->Find(pformatetcIn);
+    if (!e)
+        return DV_E_FORMATETC;
+    *pmedium = STGMEDIUM{};
+    pmedium->tymed = e->medium.tymed;
+    switch (e->medium.tymed) {
+    case TYMED_HGLOBAL: {
+        SIZE_T n = ::GlobalSize(e->medium.hGlobal);
+        HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, n ? n : 1);
+        if (!h)
+            return E_OUTOFMEMORY;
+        std::memcpy(::GlobalLock(h), ::GlobalLock(e->medium.hGlobal), n);
+        ::GlobalUnlock(e->medium.hGlobal);
+        ::GlobalUnlock(h);
+        pmedium->hGlobal = h;
+        return S_OK;
+    }
+    case TYMED_ISTORAGE:
+    case TYMED_ISTREAM:
+        // Shared: the caller's release drops its reference only.
+        if (e->medium.tymed == TYMED_ISTORAGE) {
+            pmedium->pstg = e->medium.pstg;
+            pmedium->pstg->AddRef();
+        } else {
+            pmedium->pstm = e->medium.pstm;
+            pmedium->pstm->AddRef();
+        }
+        return S_OK;
+    default:
+        return DV_E_TYMED;
+    }
+}
+
+STDMETHODIMP COleDataSource::XDataObject::GetDataHere(FORMATETC* pformatetc, STGMEDIUM* pmedium)
+{
+    METHOD_PROLOGUE(COleDataSource, DataObject)
+    if (!pformatetc || !pmedium)
+        return E_POINTER;
+    const Entry* e = pThis->Find(pformatetc);
+    if (!e)
+        return DV_E_FORMATETC;
+    if (e->medium.tymed == TYMED_ISTORAGE && pmedium->tymed == TYMED_ISTORAGE && pmedium->pstg)
+        return e->medium.pstg->CopyTo(0, nullptr, nullptr, pmedium->pstg);
+    return DV_E_TYMED;
+}
+
+STDMETHODIMP COleDataSource::XDataObject::QueryGetData(FORMATETC* pformatetc)
+{
+    METHOD_PROLOGUE(COleDataSource, DataObject)
+    if (!pformatetc)
+        return E_POINTER;
+    return pThis->Find(pformatetc) ? S_OK : DV_E_FORMATETC;
+}
+
+STDMETHODIMP COleDataSource::XDataObject::GetCanonicalFormatEtc(FORMATETC*, FORMATETC* pformatetcOut)
+{
+    if (pformatetcOut)
+        pformatetcOut->ptd = nullptr;
+    return DATA_S_SAMEFORMATETC;
+}
+
+STDMETHODIMP COleDataSource::XDataObject::SetData(FORMATETC*, STGMEDIUM*, BOOL) { return E_NOTIMPL; }
+
+namespace {
+class FormatEnum : public qvcom::ComImpl<IEnumFORMATETC> {
+public:
+    FormatEnum(std::vector<FORMATETC> formats, ULONG pos) : m_formats(std::move(formats)), m_pos(pos) {}
+    STDMETHODIMP Next(ULONG celt, FORMATETC* rgelt, ULONG* pceltFetched) override
+    {
+        ULONG n = 0;
+        while (n < celt && m_pos < m_formats.size())
+            rgelt[n++] = m_formats[m_pos++];
+        if (pceltFetched)
+            *pceltFetched = n;
+        return n == celt ? S_OK : S_FALSE;
+    }
+    STDMETHODIMP Skip(ULONG celt) override
+    {
+        m_pos = std::min<size_t>(m_formats.size(), size_t(m_pos) + celt);
+        return m_pos < m_formats.size() ? S_OK : S_FALSE;
+    }
+    STDMETHODIMP Reset() override
+    {
+        m_pos = 0;
+        return S_OK;
+    }
+    STDMETHODIMP Clone(IEnumFORMATETC** pp) override
+    {
+        if (!pp)
+            return E_POINTER;
+        *pp = new FormatEnum(m_formats, m_pos);
+        return S_OK;
+    }
+
+private:
+    std::vector<FORMATETC> m_formats;
+    size_t m_pos;
+};
+} // namespace
+
+STDMETHODIMP COleDataSource::XDataObject::EnumFormatEtc(DWORD dwDirection, IEnumFORMATETC** ppenumFormatEtc)
+{
+    METHOD_PROLOGUE(COleDataSource, DataObject)
+    if (!ppenumFormatEtc)
+        return E_POINTER;
+    *ppenumFormatEtc = nullptr;
+    if (dwDirection != DATADIR_GET)
+        return E_NOTIMPL;
+    std::vector<FORMATETC> formats;
+    for (const auto& e : pThis->m_entries)
+        formats.push_back(e.fmt);
+    *ppenumFormatEtc = new FormatEnum(std::move(formats), 0);
+    return S_OK;
+}
+
+STDMETHODIMP COleDataSource::XDataObject::DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*)
+{
+    return OLE_E_ADVISENOTSUPPORTED;
+}
+
+STDMETHODIMP COleDataSource::XDataObject::DUnadvise(DWORD) { return OLE_E_ADVISENOTSUPPORTED; }
+
+STDMETHODIMP COleDataSource::XDataObject::EnumDAdvise(IEnumSTATDATA**) { return OLE_E_ADVISENOTSUPPORTED; }

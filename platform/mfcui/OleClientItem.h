@@ -1,0 +1,223 @@
+// The container side of OLE documents: COleClientItem, an embedded object of a document with its
+// own storage, its client, advise and in-place sites; COleDataSource, data offered through
+// IDataObject (the clipboard form of an item).
+//
+// Each item keeps its object in a storage of its own in memory. A document on a compound file
+// writes it as the sub-storage "Embedding <item number>" of its root storage; any other document
+// writes the storage's bytes into its archive. Objects persist through IPersistStorage, or, for
+// controls that have only IPersistStreamInit or IPersistStream, as the stream "Contents" of that
+// storage.
+#pragma once
+
+#include "platform/mfcui/OleDoc.h"
+#include "platform/mfc/Geometry.h"
+
+#include <vector>
+
+class CDC;
+class CFrameWnd;
+class CMenu;
+class CView;
+class COleDataSource;
+
+enum OLE_NOTIFICATION {
+    OLE_CHANGED = 0,
+    OLE_SAVED = 1,
+    OLE_CLOSED = 2,
+    OLE_RENAMED = 3,
+    OLE_CHANGED_STATE = 4,
+    OLE_CHANGED_ASPECT = 5,
+};
+
+class COleClientItem : public CDocItem {
+    DECLARE_DYNAMIC(COleClientItem)
+public:
+    // With a document the item joins its list at once; without, AddItem does it later.
+    explicit COleClientItem(COleDocument* pContainerDoc = nullptr);
+    // Releases the object (not saved) and the storage.
+    ~COleClientItem() override;
+
+    enum ItemState { emptyState = 0, loadedState = 1, openState = 2, activeState = 3, activeUIState = 4 };
+
+    // ---- creation: FALSE when the class is unknown or the object refuses ----
+    BOOL CreateNewItem(REFCLSID clsid);
+    // A copy of the source's object (saved and loaded through a storage); FALSE when the source
+    // has none or it cannot be copied.
+    BOOL CreateCloneFrom(const COleClientItem* pSrcItem);
+    // Ends every creation: FALSE (and no object) when sc is a failure.
+    virtual BOOL FinishCreate(SCODE sc);
+
+    // ---- state ----
+    UINT GetItemState() const { return m_nItemState; }
+    BOOL IsInPlaceActive() const { return m_nItemState == activeState || m_nItemState == activeUIState; }
+    BOOL IsInPlaceActiveIn(CWnd* pWnd) const override;
+    DVASPECT GetDrawAspect() const { return m_nDrawAspect; }
+    virtual void SetDrawAspect(DVASPECT nDrawAspect);
+    CView* GetActiveView() const { return m_pView; }
+    DWORD GetItemNumber() const { return m_dwItemNumber; }
+    // Copied into the item when nothing was drawn from a server yet; FALSE without an extent.
+    BOOL GetExtent(LPSIZE lpSize, DVASPECT nDrawAspect = DVASPECT(-1));
+    // The extent the object's view keeps (IViewObject2), else the object's own.
+    BOOL GetCachedExtent(LPSIZE lpSize, DVASPECT nDrawAspect = DVASPECT(-1));
+    void SetExtent(const CSize& size, DVASPECT nDrawAspect = DVASPECT_CONTENT);
+    DWORD GetMiscStatus(DVASPECT nDrawAspect = DVASPECT(-1)) const;
+    // The object's CLSID; CLSID_NULL without an object.
+    void GetClassID(CLSID* pClassID) const;
+    IOleObject* GetOleObject() const { return m_lpObject; }
+
+    // ---- verbs and activation ----
+    // Runs the verb with the view as the place of in-place activation; FALSE when it fails.
+    virtual BOOL DoVerb(LONG nVerb, CView* pView, LPMSG lpMsg = nullptr);
+    BOOL Activate(LONG nVerb, CView* pView, LPMSG lpMsg = nullptr);
+    virtual void Close(OLECLOSE dwCloseOption = OLECLOSE_SAVEIFDIRTY);
+    void Deactivate();
+    void DeactivateUI();
+    void DeactivateInPlace() override { Deactivate(); }
+    // Tells the object active in place its rectangles (defaults from OnGetItemPosition).
+    BOOL SetItemRects(LPCRECT lpPosRect, LPCRECT lpClipRect);
+    void SetItemRects() override { SetItemRects(nullptr, nullptr); }
+    CWnd* GetInPlaceWindow() const override { return nullptr; }
+    // Releases the object (closing it with the option); the item stays.
+    virtual void Release(OLECLOSE dwCloseOption = OLECLOSE_NOSAVE);
+    // Releases the object and, with bAutoDelete, leaves the document and deletes the item.
+    virtual void Delete(BOOL bAutoDelete = TRUE);
+    // Draws through the object's view; FALSE without one.
+    BOOL Draw(CDC* pDC, LPCRECT lpBounds, DVASPECT nDrawAspect = DVASPECT(-1));
+
+    // ---- clipboard ----
+    // A new data source with the object (owned by the caller).
+    virtual COleDataSource* OnGetClipboardData(BOOL bIncludeLink, LPPOINT lpOffset, LPSIZE lpSize);
+    // Adds "Embed Source" (a copy of the object's storage) and "Object Descriptor". There are no
+    // links between processes here: the link flag adds nothing.
+    void GetClipboardData(COleDataSource* pDataSource, BOOL bIncludeLink = FALSE, LPPOINT lpOffset = nullptr,
+                          LPSIZE lpSize = nullptr);
+
+    // ---- storage ----
+    // Item number, aspect and the object's storage (see above). Loading a damaged storage throws
+    // CArchiveException; an item without object writes an empty storage.
+    void Serialize(CArchive& ar) override;
+    // Saves the object into the item's own storage; FALSE when the object refuses.
+    BOOL SaveObjectToItemStorage();
+    // The item's storage (made on first use); null when none can be made.
+    IStorage* GetItemStorage();
+
+    // ---- notifications the containers override ----
+    virtual void OnChange(OLE_NOTIFICATION nCode, DWORD dwParam);
+    virtual void OnGetItemPosition(CRect& rPosition);
+    virtual BOOL OnChangeItemPosition(const CRect& rectPos);
+    virtual void OnGetClipRect(CRect& rClipRect);
+    virtual BOOL CanActivate();
+    virtual void OnActivate();
+    virtual void OnActivateUI();
+    virtual void OnDeactivate();
+    virtual void OnDeactivateUI(BOOL bUndoable);
+    virtual void OnShowItem();
+    virtual void OnSetMenu(CMenu* pMenuShared, HOLEMENU holemenu, HWND hwndActiveObject);
+    virtual BOOL OnShowControlBars(CFrameWnd* pFrameWnd, BOOL bShow);
+
+    IOleObject* m_lpObject = nullptr;     // held
+    IViewObject2* m_lpViewObject = nullptr; // held
+    IStorage* m_lpStorage = nullptr;      // held
+    ILockBytes* m_lpLockBytes = nullptr;  // held, under m_lpStorage
+    DWORD m_dwItemNumber = 0;
+    DVASPECT m_nDrawAspect = DVASPECT_CONTENT;
+    UINT m_nItemState = emptyState;
+    CView* m_pView = nullptr;
+    DWORD m_dwConnection = 0; // of the advise sink on the object
+    IOleInPlaceObject* m_lpInPlaceObject = nullptr; // held while active in place
+    IOleInPlaceActiveObject* m_lpActiveObject = nullptr; // held while UI-active
+
+protected:
+    // Saves the object into a storage (its own or another); an S_ code or the object's error.
+    HRESULT SaveObject(IStorage* pStorage, BOOL bSameAsLoad);
+    // Loads the object of a storage into m_lpObject with the item's site.
+    HRESULT LoadObject(IStorage* pStorage);
+    // A fresh, empty storage in memory for the item.
+    HRESULT CreateItemStorage();
+    // The frame the in-place object sees (the view's frame), made on first use.
+    IOleInPlaceFrame* GetInPlaceFrame();
+
+    DECLARE_INTERFACE_MAP()
+public:
+    BEGIN_INTERFACE_PART(OleClientSite, IOleClientSite)
+        STDMETHOD(SaveObject)() override;
+        STDMETHOD(GetMoniker)(DWORD dwAssign, DWORD dwWhichMoniker, IMoniker** ppmk) override;
+        STDMETHOD(GetContainer)(IOleContainer** ppContainer) override;
+        STDMETHOD(ShowObject)() override;
+        STDMETHOD(OnShowWindow)(BOOL fShow) override;
+        STDMETHOD(RequestNewObjectLayout)() override;
+    END_INTERFACE_PART(OleClientSite)
+
+    BEGIN_INTERFACE_PART(AdviseSink, IAdviseSink)
+        STDMETHOD_(void, OnDataChange)(FORMATETC* pFormatetc, STGMEDIUM* pStgmed) override;
+        STDMETHOD_(void, OnViewChange)(DWORD dwAspect, LONG lindex) override;
+        STDMETHOD_(void, OnRename)(IMoniker* pmk) override;
+        STDMETHOD_(void, OnSave)() override;
+        STDMETHOD_(void, OnClose)() override;
+    END_INTERFACE_PART(AdviseSink)
+
+    BEGIN_INTERFACE_PART(OleIPSite, IOleInPlaceSite)
+        STDMETHOD(GetWindow)(HWND* phwnd) override;
+        STDMETHOD(ContextSensitiveHelp)(BOOL fEnterMode) override;
+        STDMETHOD(CanInPlaceActivate)() override;
+        STDMETHOD(OnInPlaceActivate)() override;
+        STDMETHOD(OnUIActivate)() override;
+        STDMETHOD(GetWindowContext)(IOleInPlaceFrame** ppFrame, IOleInPlaceUIWindow** ppDoc, LPRECT lprcPosRect,
+                                    LPRECT lprcClipRect, LPOLEINPLACEFRAMEINFO lpFrameInfo) override;
+        STDMETHOD(Scroll)(SIZE scrollExtant) override;
+        STDMETHOD(OnUIDeactivate)(BOOL fUndoable) override;
+        STDMETHOD(OnInPlaceDeactivate)() override;
+        STDMETHOD(DiscardUndoState)() override;
+        STDMETHOD(DeactivateAndUndo)() override;
+        STDMETHOD(OnPosRectChange)(LPCRECT lprcPosRect) override;
+    END_INTERFACE_PART(OleIPSite)
+
+private:
+    class InPlaceFrame;
+    InPlaceFrame* m_pInPlaceFrame = nullptr; // held
+    friend class InPlaceFrame;
+};
+
+// Data offered through IDataObject: global memory, streams and storages cached per format.
+class COleDataSource : public CCmdTarget {
+    DECLARE_DYNAMIC(COleDataSource)
+public:
+    COleDataSource();
+    // Frees every cached medium.
+    ~COleDataSource() override;
+
+    // The source takes the medium (freed when replaced or emptied); lpFormatEtc null: the
+    // content aspect with the medium's kind.
+    void CacheData(CLIPFORMAT cfFormat, LPSTGMEDIUM lpStgMedium, LPFORMATETC lpFormatEtc = nullptr);
+    void CacheGlobalData(CLIPFORMAT cfFormat, HGLOBAL hGlobal, LPFORMATETC lpFormatEtc = nullptr);
+    void Empty();
+    // The interface, referenced.
+    IDataObject* GetDataObject();
+    int GetFormatCount() const { return int(m_entries.size()); }
+
+    DECLARE_INTERFACE_MAP()
+public:
+    BEGIN_INTERFACE_PART(DataObject, IDataObject)
+        STDMETHOD(GetData)(FORMATETC* pformatetcIn, STGMEDIUM* pmedium) override;
+        STDMETHOD(GetDataHere)(FORMATETC* pformatetc, STGMEDIUM* pmedium) override;
+        STDMETHOD(QueryGetData)(FORMATETC* pformatetc) override;
+        STDMETHOD(GetCanonicalFormatEtc)(FORMATETC* pformatectIn, FORMATETC* pformatetcOut) override;
+        STDMETHOD(SetData)(FORMATETC* pformatetc, STGMEDIUM* pmedium, BOOL fRelease) override;
+        STDMETHOD(EnumFormatEtc)(DWORD dwDirection, IEnumFORMATETC** ppenumFormatEtc) override;
+        STDMETHOD(DAdvise)(FORMATETC* pformatetc, DWORD advf, IAdviseSink* pAdvSink, DWORD* pdwConnection) override;
+        STDMETHOD(DUnadvise)(DWORD dwConnection) override;
+        STDMETHOD(EnumDAdvise)(IEnumSTATDATA** ppenumAdvise) override;
+    END_INTERFACE_PART(DataObject)
+
+private:
+    struct Entry {
+        FORMATETC fmt;
+        STGMEDIUM medium;
+    };
+    const Entry* Find(const FORMATETC* fmt) const;
+    std::vector<Entry> m_entries;
+};
+
+// The registered formats of embedded objects.
+CLIPFORMAT AfxGetEmbedSourceFormat();
+CLIPFORMAT AfxGetObjectDescriptorFormat();
