@@ -1,6 +1,6 @@
 // MAPISendMail: the message goes into the outbox as an .eml file, written whole under a name of
 // its own, so that the mail program never sees half a message.
-#include "platform/mapi/Mapi.h"
+#include "platform/mapi/public/Mapi.h"
 #include "platform/mapi/internal/MimeMessage.h"
 
 #include "platform/user/TestInput.h"
@@ -27,6 +27,11 @@ using namespace qvmapi;
 
 namespace {
 
+std::u16string FromAnsi(LPCWSTR text)
+{
+    return text ? std::u16string(text) : std::u16string();
+}
+
 std::u16string FromAnsi(LPCSTR text)
 {
     if (!text || !*text)
@@ -40,7 +45,8 @@ std::u16string FromAnsi(LPCSTR text)
     return wide;
 }
 
-std::string Utf8FromAnsi(LPCSTR text)
+template <class Text>
+std::string Utf8FromAnsi(Text text)
 {
     return qvwin::ToUtf8(FromAnsi(text));
 }
@@ -56,7 +62,8 @@ std::string OutboxFolder()
 }
 
 // The file name an attachment travels under: the display name without any folder part.
-std::string AttachmentName(const MapiFileDesc& file)
+template <class FileDesc>
+std::string AttachmentName(const FileDesc& file)
 {
     std::u16string name = FromAnsi(file.lpszFileName);
     if (name.empty())
@@ -67,7 +74,8 @@ std::string AttachmentName(const MapiFileDesc& file)
     return name.empty() ? std::string("attachment") : qvwin::ToUtf8(name);
 }
 
-ULONG ReadAttachment(const MapiFileDesc& file, MailAttachment& out)
+template <class FileDesc>
+ULONG ReadAttachment(const FileDesc& file, MailAttachment& out)
 {
     const std::string path = qvwin::ToLinuxPath(FromAnsi(file.lpszPathName));
     std::error_code ec;
@@ -139,9 +147,8 @@ bool PlaceInOutbox(const std::string& bytes)
     return ok;
 }
 
-} // namespace
-
-extern "C" ULONG WINAPI MAPISendMail(LHANDLE, ULONG_PTR, lpMapiMessage lpMessage, FLAGS flFlags, ULONG)
+template <class Message, class RecipDesc>
+ULONG SendMail(Message* lpMessage, FLAGS flFlags)
 {
     if (!lpMessage || (lpMessage->nFileCount && !lpMessage->lpFiles) ||
         (lpMessage->nRecipCount && !lpMessage->lpRecips))
@@ -150,7 +157,7 @@ extern "C" ULONG WINAPI MAPISendMail(LHANDLE, ULONG_PTR, lpMapiMessage lpMessage
     message.subject = Utf8FromAnsi(lpMessage->lpszSubject);
     message.body = Utf8FromAnsi(lpMessage->lpszNoteText);
     for (ULONG i = 0; i < lpMessage->nRecipCount; ++i) {
-        const MapiRecipDesc& r = lpMessage->lpRecips[i];
+        const RecipDesc& r = lpMessage->lpRecips[i];
         if (r.ulRecipClass < MAPI_TO || r.ulRecipClass > MAPI_BCC)
             return MAPI_E_BAD_RECIPTYPE;
         std::string address = Utf8FromAnsi(r.lpszAddress);
@@ -179,4 +186,16 @@ extern "C" ULONG WINAPI MAPISendMail(LHANDLE, ULONG_PTR, lpMapiMessage lpMessage
     const std::string id = RandomHex() + "@orvanta.invalid";
     const std::string mime = ComposeMime(message, std::time(nullptr), id, "=_qv_" + RandomHex());
     return PlaceInOutbox(mime) ? SUCCESS_SUCCESS : MAPI_E_FAILURE;
+}
+
+} // namespace
+
+extern "C" ULONG WINAPI MAPISendMail(LHANDLE, ULONG_PTR, lpMapiMessage lpMessage, FLAGS flFlags, ULONG)
+{
+    return SendMail<MapiMessage, MapiRecipDesc>(lpMessage, flFlags);
+}
+
+extern "C" ULONG WINAPI MAPISendMailW(LHANDLE, ULONG_PTR, lpMapiMessageW lpMessage, FLAGS flFlags, ULONG)
+{
+    return SendMail<MapiMessageW, MapiRecipDescW>(lpMessage, flFlags);
 }

@@ -6,6 +6,7 @@
 #include "platform/mfc/RecentFileList.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/FrameWnd.h"
+#include "platform/mfcui/ShObjIdl.h"
 #include "platform/mfcui/View.h"
 #include "platform/user/HtmlHelp.h"
 #include "platform/user/TestInput.h"
@@ -165,6 +166,7 @@ CWinApp::CWinApp(LPCTSTR lpszAppName)
     m_profile.SetProfileName(m_strProfileName);
     g_app.store(this);
     qvmfc::SetCurrentAppProfile(&m_profile);
+    qvmfc::RegisterShellFileDialogClasses();
     // MFC's message boxes (exceptions, save prompts) now go through the window layer's.
     qvmfc::SetMessageBoxHook(&AppMessageBox);
     qvmfc::InstallFrameHosts();
@@ -186,7 +188,8 @@ void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey)
 {
     m_strRegistryKey = lpszRegistryKey ? lpszRegistryKey : u"";
     m_pszRegistryKey = m_strRegistryKey;
-    m_strProfileName = m_strAppName;
+    // The profile is named after m_pszAppName, which a program may have pointed elsewhere.
+    m_strProfileName = m_pszAppName ? CString(m_pszAppName) : m_strAppName;
     m_pszProfileName = m_strProfileName;
     m_profile.SetRegistryKey(m_strRegistryKey, m_strProfileName);
 }

@@ -9,6 +9,7 @@
 #include "platform/win/WinError.h"
 
 #include <atomic>
+#include <mutex>
 #include <climits>
 
 namespace {
@@ -16,6 +17,10 @@ namespace {
 const HMONITOR kMonitor = (HMONITOR)(ULONG_PTR)0x10001;
 std::atomic<uintptr_t> g_layout{0x04090409};
 std::atomic<bool> g_screenSaver{false};
+// The work area SPI_SETWORKAREA set (the whole screen until then).
+std::mutex g_workAreaLock;
+bool g_workAreaSet = false;
+RECT g_workArea{};
 
 RECT screen() { return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 
@@ -53,7 +58,10 @@ BOOL GetMonitorInfoW(HMONITOR m, LPMONITORINFO mi)
         return FALSE;
     }
     mi->rcMonitor = screen();
-    mi->rcWork = screen();
+    {
+        std::lock_guard<std::mutex> hold(g_workAreaLock);
+        mi->rcWork = g_workAreaSet ? g_workArea : screen();
+    }
     mi->dwFlags = MONITORINFOF_PRIMARY;
     return TRUE;
 }
@@ -73,11 +81,21 @@ BOOL SystemParametersInfoW(UINT action, UINT param, PVOID pv, UINT)
         return TRUE;
     };
     switch (action) {
-    case SPI_GETWORKAREA:
+    case SPI_GETWORKAREA: {
         if (!pv)
             return FALSE;
-        *static_cast<RECT*>(pv) = screen();
+        std::lock_guard<std::mutex> hold(g_workAreaLock);
+        *static_cast<RECT*>(pv) = g_workAreaSet ? g_workArea : screen();
         return TRUE;
+    }
+    case SPI_SETWORKAREA: {
+        std::lock_guard<std::mutex> hold(g_workAreaLock);
+        // Null: the whole screen again.
+        g_workAreaSet = pv != nullptr;
+        if (pv)
+            g_workArea = *static_cast<const RECT*>(pv);
+        return TRUE;
+    }
     case SPI_GETWHEELSCROLLLINES:
     case SPI_GETWHEELSCROLLCHARS: return putUint(3);
     case SPI_GETKEYBOARDDELAY: return putUint(1);

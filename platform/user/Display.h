@@ -23,6 +23,7 @@ HMONITOR MonitorFromRect(const RECT* lprc, DWORD dwFlags);
 BOOL GetMonitorInfoW(HMONITOR hMonitor, LPMONITORINFO lpmi);
 #define GetMonitorInfo GetMonitorInfoW
 
+#define SPI_SETWORKAREA 0x002F
 #define SPI_GETWORKAREA 0x0030
 #define SPI_GETSCREENSAVEACTIVE 0x0010
 #define SPI_SETSCREENSAVEACTIVE 0x0011
@@ -38,7 +39,8 @@ BOOL GetMonitorInfoW(HMONITOR hMonitor, LPMONITORINFO lpmi);
 #define SPIF_SENDCHANGE 0x0002
 #define WHEEL_PAGESCROLL UINT_MAX
 
-// Answers the parameters above (UINT or BOOL through pvParam, a RECT for the work area);
+// Answers the parameters above (UINT or BOOL through pvParam, a RECT for the work area, which
+// SPI_SETWORKAREA sets from a RECT, null for the whole screen again);
 // settings are kept for the process only. FALSE with ERROR_INVALID_PARAMETER for others.
 BOOL SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
 #define SystemParametersInfo SystemParametersInfoW

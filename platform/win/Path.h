@@ -52,3 +52,20 @@ BOOL PathCanonicalizeW(LPWSTR pszBuf, LPCWSTR pszPath); // removes "." and ".." 
 void PathQuoteSpacesW(LPWSTR lpsz);
 void PathUnquoteSpacesW(LPWSTR lpsz);
 BOOL PathMatchSpecW(LPCWSTR pszFile, LPCWSTR pszSpec); // '*' and '?', case-insensitive, ';' lists
+
+// ---- file associations (shlwapi) over the registry store ----
+typedef DWORD ASSOCF;
+#define ASSOCF_NONE 0x00000000
+#define ASSOCF_INIT_DEFAULTTOSTAR 0x00000004
+typedef enum { ASSOCSTR_COMMAND = 1, ASSOCSTR_EXECUTABLE = 2, ASSOCSTR_PROGID = 20 } ASSOCSTR;
+// The class of an extension: the user's choice (FileExts\<ext>\UserChoice "ProgId", then
+// FileExts\<ext> "ProgID" under HKCU's Explorer key), else the default value of <ext> under
+// HKCU\Software\Classes, else under HKEY_CLASSES_ROOT; then the class's shell\open\command the
+// same two places. ASSOCSTR_COMMAND answers that command, ASSOCSTR_EXECUTABLE its program,
+// ASSOCSTR_PROGID the class.
+// With ASSOCF_INIT_DEFAULTTOSTAR an extension without one answers the shell's open-with
+// handler, "C:\Windows\System32\shell32.dll". HRESULT_FROM_WIN32(ERROR_NO_ASSOCIATION) when
+// none; E_POINTER when the buffer is too small (*pcchOut then holds the size needed).
+HRESULT AssocQueryStringW(ASSOCF flags, ASSOCSTR str, LPCWSTR pszAssoc, LPCWSTR pszExtra, LPWSTR pszOut,
+                          DWORD* pcchOut);
+#define AssocQueryString AssocQueryStringW

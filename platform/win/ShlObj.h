@@ -27,3 +27,13 @@
 // E_INVALIDARG for another CSIDL, E_FAIL when the path does not fit.
 HRESULT SHGetFolderPathW(HWND hwnd, int csidl, HANDLE hToken, DWORD dwFlags, LPWSTR pszPath);
 #define SHGetFolderPath SHGetFolderPathW
+
+#define SHCNE_ASSOCCHANGED 0x08000000
+#define SHCNF_IDLIST 0x0000
+#define SHCNF_FLUSH 0x1000
+#define SHCNF_FLUSHNOWAIT 0x3000
+// Tells the shell that something changed. Nothing desktop-wide here: the call is counted per
+// event id for tests.
+void SHChangeNotify(LONG wEventId, UINT uFlags, LPCVOID dwItem1, LPCVOID dwItem2);
+int SHChangeNotifyCountForTesting(LONG wEventId);
+void SHChangeNotifyResetForTesting();

@@ -3,21 +3,72 @@
 #include "platform/win/LastError.h"
 #include "platform/win/WinError.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <iterator>
+#include <mutex>
 #include <string>
+
+namespace {
+
+OSVERSIONINFOEXW DefaultVersion()
+{
+    OSVERSIONINFOEXW v{};
+    v.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXW);
+    v.dwMajorVersion = 6;
+    v.dwMinorVersion = 2;
+    v.dwBuildNumber = 9200;
+    v.dwPlatformId = VER_PLATFORM_WIN32_NT;
+    v.wProductType = VER_NT_WORKSTATION;
+    return v;
+}
+
+struct VersionState {
+    std::mutex mutex;
+    OSVERSIONINFOEXW version = DefaultVersion();
+    bool failEx = false;
+};
+
+VersionState& Version()
+{
+    static VersionState state;
+    return state;
+}
+
+} // namespace
+
+void SetWindowsVersionForTesting(const OSVERSIONINFOEXW* version, BOOL failEx)
+{
+    auto& s = Version();
+    std::lock_guard lock(s.mutex);
+    s.version = version ? *version : DefaultVersion();
+    s.failEx = failEx != FALSE;
+}
 
 BOOL GetVersionExW(LPOSVERSIONINFOW info)
 {
-    if (!info || info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOW)) {
+    const bool ex = info && info->dwOSVersionInfoSize == sizeof(OSVERSIONINFOEXW);
+    auto& s = Version();
+    std::lock_guard lock(s.mutex);
+    if (!info || (!ex && info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOW)) || (ex && s.failEx)) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
-    info->dwMajorVersion = 10;
-    info->dwMinorVersion = 0;
-    info->dwBuildNumber = 19045;
-    info->dwPlatformId = VER_PLATFORM_WIN32_NT;
-    info->szCSDVersion[0] = 0;
+    const OSVERSIONINFOEXW& v = s.version;
+    info->dwMajorVersion = v.dwMajorVersion;
+    info->dwMinorVersion = v.dwMinorVersion;
+    info->dwBuildNumber = v.dwBuildNumber;
+    info->dwPlatformId = v.dwPlatformId;
+    std::copy(std::begin(v.szCSDVersion), std::end(v.szCSDVersion), info->szCSDVersion);
+    if (ex) {
+        auto* e = reinterpret_cast<LPOSVERSIONINFOEXW>(info);
+        e->wServicePackMajor = v.wServicePackMajor;
+        e->wServicePackMinor = v.wServicePackMinor;
+        e->wSuiteMask = v.wSuiteMask;
+        e->wProductType = v.wProductType;
+        e->wReserved = v.wReserved;
+    }
     return TRUE;
 }
 

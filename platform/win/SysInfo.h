@@ -3,7 +3,11 @@
 
 #include "platform/win/WinDef.h"
 
+#define VER_PLATFORM_WIN32_WINDOWS 1
 #define VER_PLATFORM_WIN32_NT 2
+#define VER_NT_WORKSTATION 1
+#define VER_NT_DOMAIN_CONTROLLER 2
+#define VER_NT_SERVER 3
 
 typedef struct _OSVERSIONINFOW {
     DWORD dwOSVersionInfoSize;
@@ -14,10 +18,30 @@ typedef struct _OSVERSIONINFOW {
     WCHAR szCSDVersion[128];
 } OSVERSIONINFOW, *LPOSVERSIONINFOW, OSVERSIONINFO;
 
-// The Windows version the stand-in offers: 10.0.19045 on the NT platform. FALSE with
-// ERROR_INSUFFICIENT_BUFFER when dwOSVersionInfoSize is not the structure's size.
+typedef struct _OSVERSIONINFOEXW {
+    DWORD dwOSVersionInfoSize;
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformId;
+    WCHAR szCSDVersion[128];
+    WORD wServicePackMajor;
+    WORD wServicePackMinor;
+    WORD wSuiteMask;
+    BYTE wProductType;
+    BYTE wReserved;
+} OSVERSIONINFOEXW, *LPOSVERSIONINFOEXW, OSVERSIONINFOEX;
+
+// The Windows version the stand-in offers: what Windows answers a program that declares no
+// newer version, 6.2.9200, an NT workstation. lpVersionInformation is an OSVERSIONINFOW or,
+// by its size, an OSVERSIONINFOEXW; FALSE with ERROR_INSUFFICIENT_BUFFER for another size.
 BOOL GetVersionExW(LPOSVERSIONINFOW lpVersionInformation);
 #define GetVersionEx GetVersionExW
+
+// Makes GetVersionExW answer another version (the extended fields included) so that code that
+// depends on it can be run on every branch; null restores the default. With failEx the
+// extended request fails (as on systems that do not know it).
+void SetWindowsVersionForTesting(const OSVERSIONINFOEXW* version, BOOL failEx = FALSE);
 
 typedef DWORD LCTYPE;
 #define LOCALE_USER_DEFAULT 0x0400

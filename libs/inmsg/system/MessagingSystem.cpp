@@ -2,6 +2,13 @@
 
 #include "libs/inmsg/exchange/MsgExtractor.h"
 #include "libs/inmsg/exchange/MsgUtil.h"
+#include "libs/inmsg/html/MCXPage.h"
+#include "libs/inmsg/html/MsgCtrWnd.h"
+#include "libs/inmsg/html/PushMsgDlg.h"
+#include "libs/inmsg/html/ResourceCenterWnd.h"
+#include "libs/inmsg/html/UpdateDialogs.h"
+#include "libs/inmsg/store/ScheduleData.h"
+#include "libs/inmsg/system/MsgCenterSequencer.h"
 #include "libs/inmsg/store/MCXCore.h"
 #include "libs/inmsg/system/ResourceCenterData.h"
 #include "libs/inmsg/ui/MCXMFCUI.h"
@@ -17,6 +24,8 @@
 #include "platform/win/Utf.h"
 #include "platform/win/WString.h"
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 
 using namespace MRVMCX;
@@ -25,9 +34,6 @@ IMCXCallback::~IMCXCallback() = default;
 IMessagingSystem::~IMessagingSystem() = default;
 
 namespace {
-
-// The wait of the check for updates for its retrieval, in place of its progress window.
-constexpr unsigned kUpdateWaitMs = 120000;
 
 bool CopyText(const std::u16string& text, WCHAR* buffer, int& length)
 {
@@ -44,6 +50,41 @@ bool CopyText(const std::u16string& text, WCHAR* buffer, int& length)
 CMessagingSystem::CMessagingSystem()
 {
     m_replacer.SetProvider(this);
+    m_scriptExt.SetMessagingSystem(this);
+}
+
+WMsgCenterIterativeSequencer* CMessagingSystem::GetSequencer()
+{
+    if (!m_sequencer && m_data) {
+        m_sequencer = new WMsgCenterIterativeSequencer(m_data);
+        m_sequencer->SetMessages(m_messages);
+        if (WMCXCoreBase* store = Store()) {
+            WCHAR last[261] = {};
+            if (ReadRegistryStringBuffer(HKEY_CURRENT_USER, store->SettingsKey().c_str(), u"MessageSequenceLastMsgID",
+                                         last, 261) &&
+                last[0])
+                m_sequencer->SetCurrentMessageID(last);
+        }
+    }
+    return m_sequencer;
+}
+
+std::u16string CMessagingSystem::AppContext() const
+{
+    return m_data ? m_data->GetAppContext() : std::u16string();
+}
+
+std::u16string CMessagingSystem::GetResourceCenterProperties()
+{
+    if (!m_resourceCenterData || !m_resourceCenterData->GetWindow())
+        return {};
+    return m_resourceCenterData->ToXml();
+}
+
+void CMessagingSystem::StartResourceCenterMove()
+{
+    if (m_resourceCenterData && m_resourceCenterData->GetWindow())
+        static_cast<CResourceCenterWnd*>(m_resourceCenterData->GetWindow())->StartMove();
 }
 
 CMessagingSystem::~CMessagingSystem() = default;
@@ -88,43 +129,106 @@ IMCXCore* CMessagingSystem::CreateSettingsCore(const std::u16string& programFold
     return core;
 }
 
-// The windows are shown by the HTML window layer; without it no window is made.
-HWND CMessagingSystem::CreateHTMLWindow(const RECT&, HWND, const std::u16string&)
+std::u16string CMessagingSystem::PageURL(const std::u16string& asset, const std::u16string& file) const
 {
-    return nullptr;
+    WMCXCoreBase* store = Store();
+    if (!store)
+        return {};
+    std::u16string url = store->GetWorkflow() ? store->GetWorkflow()->GetAssetPath(asset) : std::u16string();
+    if (url.empty() && !store->ResourceFolder().empty() && !file.empty())
+        url = store->ResourceFolder() + u"MCXUI\\" + file;
+    return url;
 }
 
-HWND CMessagingSystem::CreateMessageCenterWindow(const RECT&, HWND)
+HWND CMessagingSystem::MakeWindow(CMsgCtrWnd*& slot, const RECT& rect, HWND parent, const std::u16string& name,
+                                  const std::u16string& url, bool archive)
+{
+    if (!m_uiService)
+        return nullptr;
+    const McxTimeStamp start = McxTimeNow();
+    auto* window = new CMsgCtrWnd(m_coreMap, 127, parent, this, rect, name, m_uiService->GetResourceModule());
+    delete slot; // only the newest window of a name is kept
+    slot = window;
+    window->SetCallback(m_callback);
+    if (archive) {
+        window->SetCategory(m_archiveCategory.c_str());
+        window->SetMessageIdList(m_archiveMessageIdList.c_str());
+    }
+    window->SetURLWithQuery(url.c_str());
+    if (name == u"Center")
+        LogElapsed(u"MS::CMCW", start);
+    if (!window->Create())
+        return nullptr;
+    if (archive) {
+        m_archiveCategory.clear();
+        m_archiveMessageIdList.clear();
+    }
+    window->SetWindowPos(nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top, SWP_NOZORDER);
+    window->ShowWindow(SW_SHOW);
+    return window->m_hWnd;
+}
+
+HWND CMessagingSystem::CreateHTMLWindow(const RECT& rect, HWND parent, const std::u16string& url)
+{
+    if (!m_data)
+        return nullptr;
+    if (m_htmlWindow && m_htmlWindow->m_hWnd)
+        return m_htmlWindow->m_hWnd;
+    return MakeWindow(m_htmlWindow, rect, parent, u"HTMLWnd", url, false);
+}
+
+HWND CMessagingSystem::CreateMessageCenterWindow(const RECT& rect, HWND parent)
 {
     if (!m_data || !Store())
         return nullptr;
-    // The page the window would show: the "msgcenter" asset, else the built-in page.
+    m_messageCenterURL = PageURL(u"msgcenter", u"MsgCenter.htm");
+    return MakeWindow(m_centerWindow, rect, parent, u"Center", m_messageCenterURL, false);
+}
+
+HWND CMessagingSystem::CreateMessageArchiveWindow(const RECT& rect, HWND parent, const std::u16string& messageId)
+{
+    if (!m_data || !Store())
+        return nullptr;
+    std::u16string url = PageURL(u"msgarchive", u"MsgArchive.htm");
+    if (!messageId.empty())
+        url += u"?msgid=" + messageId;
+    return MakeWindow(m_archiveWindow, rect, parent, u"Archive", url, true);
+}
+
+HWND CMessagingSystem::CreateMessageWindow(const RECT& rect, HWND parent, const std::u16string& messageId,
+                                           const std::u16string& pageName)
+{
+    if (!m_data || !Store())
+        return nullptr;
+    if (m_messageWindow && m_messageWindow->m_hWnd)
+        return m_messageWindow->m_hWnd;
+    const size_t q = pageName.find(u'?');
+    const std::u16string name = pageName.substr(0, q);
+    const std::u16string query = q == std::u16string::npos ? std::u16string() : pageName.substr(q);
     WMCXCoreBase* store = Store();
-    m_messageCenterURL = store->GetWorkflow() ? store->GetWorkflow()->GetAssetPath(u"msgcenter") : std::u16string();
-    if (m_messageCenterURL.empty() && !store->ResourceFolder().empty())
-        m_messageCenterURL = store->ResourceFolder() + u"MCXUI\\MsgCenter.htm";
-    return nullptr;
-}
-
-HWND CMessagingSystem::CreateMessageArchiveWindow(const RECT&, HWND, const std::u16string&)
-{
-    // The window would take the archive category and list; without it they stay for the next one.
-    return nullptr;
-}
-
-HWND CMessagingSystem::CreateMessageWindow(const RECT&, HWND, const std::u16string&, const std::u16string&)
-{
-    return nullptr;
+    std::u16string url = store->GetWorkflow() ? store->GetWorkflow()->GetAssetPath(name.empty() ? u"msgcenter" : name)
+                                              : std::u16string();
+    if (url.empty())
+        url = store->ResourceFolder().empty()
+                  ? u"about:blank"
+                  : store->ResourceFolder() + u"MCXUI\\" + (name.empty() ? u"MsgCenter.htm" : name);
+    if (url != u"about:blank")
+        url += query.empty() ? u"?msgid=" + messageId : query + u"&msgid=" + messageId;
+    return MakeWindow(m_messageWindow, rect, parent, u"MsgWnd", url, false);
 }
 
 void CMessagingSystem::SetArchiveCategory(const WCHAR* category)
 {
     m_archiveCategory = category ? category : u"";
+    if (m_archiveWindow)
+        m_archiveWindow->SetCategory(m_archiveCategory.c_str());
 }
 
 void CMessagingSystem::SetArchiveMessageIdList(const WCHAR* list)
 {
     m_archiveMessageIdList = list ? list : u"";
+    if (m_archiveWindow)
+        m_archiveWindow->SetMessageIdList(m_archiveMessageIdList.c_str());
 }
 
 int CMessagingSystem::RefreshMessages(int, int)
@@ -147,16 +251,60 @@ int CMessagingSystem::UpdateLaunchCount(int trigger)
     return store ? store->UpdateLaunchCount(trigger, nullptr) : -1;
 }
 
-int CMessagingSystem::InvokeResourceCenter(const std::u16string&, bool, HWND)
+int CMessagingSystem::InvokeResourceCenter(const std::u16string& parameters, bool forced, HWND parent)
 {
-    // The resource-centre window is not available: nothing is shown.
-    return 0;
+    int result = -1;
+    WMCXCoreBase* store = Store();
+    if (!m_data || !store)
+        return -1;
+    if (!forced && (m_popupShown || !store->IsResourceCentreDue(0)))
+        return 0;
+    delete m_resourceCenterData;
+    m_resourceCenterData = new CResourceCenterData();
+    if (MRVMCX::IWorkflowProvider* workflow = store->GetWorkflow()) {
+        m_resourceCenterData->LoadFromFile(workflow->GetAssetPath(u"rc_configure"));
+        m_resourceCenterData->ParseAssignments(parameters);
+        std::vector<WCHAR> text(1024, 0);
+        const std::u16string kTemplate = u"appcontext=\"<AppContext>\"";
+        std::char_traits<char16_t>::copy(text.data(), kTemplate.c_str(), kTemplate.size());
+        int length = 1023;
+        ReplaceTokens(text.data(), length);
+        m_resourceCenterData->ParseAssignments(text.data());
+        if (m_uiService) {
+            const std::u16string container = workflow->GetAssetPath(u"rc_container");
+            if (container.empty()) {
+                store->WriteLog(u"Resource Center Container file cannot be find.");
+            } else {
+                store->WriteLog(u"InvokeResourceCenter with parameter: " + parameters);
+                const int width = _wtoi(m_resourceCenterData->GetValue(u"width").c_str());
+                const int height = _wtoi(m_resourceCenterData->GetValue(u"height").c_str());
+                auto window = std::make_unique<CResourceCenterWnd>(m_coreMap, parent, this, width, height,
+                                                                   m_uiService->GetResourceModule());
+                window->SetCallback(m_callback);
+                window->SetPageURL(container.c_str());
+                m_resourceCenterData->SetWindow(window.get());
+                const INT_PTR modal = window->DoModal();
+                m_resourceCenterData->SetWindow(nullptr);
+                result = window->GetResult();
+                char line[64];
+                std::snprintf(line, sizeof line, "Resource Center Dialog Return %d", int(modal));
+                store->WriteLog(std::u16string(line, line + std::strlen(line)));
+                std::snprintf(line, sizeof line, "Resource Center Return %d", result);
+                store->WriteLog(std::u16string(line, line + std::strlen(line)));
+            }
+        }
+    }
+    delete m_resourceCenterData;
+    m_resourceCenterData = nullptr;
+    return result;
 }
 
 void CMessagingSystem::SetAppContext(const std::u16string& name)
 {
     if (m_data)
         m_data->SetAppContext(name);
+    if (m_sequencer)
+        m_sequencer->ResetSequence();
 }
 
 void CMessagingSystem::SetCallback(IMessageCallback* callback)
@@ -249,7 +397,8 @@ void CMessagingSystem::ShowOptInOutDialog(int forced, HWND parent)
         parent = GetActiveWindow();
     if (!forced && m_data->IsDoNotDisplay(u"optinout"))
         return;
-    // The opt-in window is not available here: nothing is shown.
+    COptInOutDlg dialog(m_coreMap, 138, parent, this, m_uiService->GetResourceModule(), forced ? 0 : 1);
+    dialog.DoModal();
     if (parent)
         InvalidateRect(parent, nullptr, TRUE);
 }
@@ -329,9 +478,10 @@ bool CMessagingSystem::GetMessageFolder(WCHAR* buffer, int& length)
     return m_data && m_data->GetMessageFolder(buffer, length);
 }
 
-void CMessagingSystem::SetMessageRotation(bool)
+void CMessagingSystem::SetMessageRotation(bool on)
 {
-    // Only the message-centre window rotates; it is not available here.
+    if (m_centerWindow)
+        m_centerWindow->SetMsgRotation(on);
 }
 
 bool CMessagingSystem::CheckForUpdates()
@@ -349,16 +499,26 @@ bool CMessagingSystem::CheckForUpdates()
         MessageBoxW(nullptr, m_uiService->GetString(89).c_str(), title, MB_ICONWARNING);
         return false;
     }
-    // The progress window's part: an exchange that runs is waited for, then the forced one.
-    if (m_data->IsExchangeRunning() && !m_data->WaitForRetrieval(kUpdateWaitMs))
-        return false;
+    const HWND parent = GetActiveWindow();
+    const HINSTANCE module = m_uiService->GetResourceModule();
+    if (m_data->IsExchangeRunning()) {
+        CCheckForUpdatesDlg progress(m_coreMap, 138, parent, this, module);
+        if (progress.DoModal() == IDCANCEL)
+            return false;
+    }
     m_data->Retrieve(true, 1);
-    if (!m_data->WaitForRetrieval(kUpdateWaitMs))
-        return false;
+    {
+        CCheckForUpdatesDlg progress(m_coreMap, 138, parent, this, module);
+        if (progress.DoModal() == IDCANCEL)
+            return false;
+    }
     m_data->SelectCaches(false);
     m_messages = m_data->GetMessagesDocument();
     const int count = CountMessages(u"Update", false);
-    if (count > 0 && m_callback) {
+    if (count == 0) {
+        CNoUpdatesDlg none(m_coreMap, 138, parent, this, module);
+        none.DoModal();
+    } else if (m_callback) {
         SetArchiveCategory(u"Update");
         m_callback->ShowMessageArchive();
     }
@@ -400,29 +560,52 @@ NodeList CMessagingSystem::GetMessagesForContext(const std::u16string& context)
     return m_data->FilterByContext(GetMessageList(u"", true, u""), context);
 }
 
-void* CMessagingSystem::CreateMessagePage(void*)
+void* CMessagingSystem::CreateMessagePage(void* owningDialog)
 {
-    return nullptr;
+    return static_cast<IMCXPage*>(
+        new CMCXMessagePage(m_coreMap, static_cast<IMCXHTMLDialog*>(owningDialog), this, m_data, u""));
 }
 
 void CMessagingSystem::CloseArchiveWindow()
 {
+    delete m_archiveWindow;
+    m_archiveWindow = nullptr;
 }
 
 void CMessagingSystem::CloseMessageCenterWindow()
 {
+    delete m_centerWindow;
+    m_centerWindow = nullptr;
 }
 
 void CMessagingSystem::CloseHTMLWindow()
 {
+    delete m_htmlWindow;
+    m_htmlWindow = nullptr;
 }
 
 void CMessagingSystem::CloseMessageWindow()
 {
+    delete m_messageWindow;
+    m_messageWindow = nullptr;
 }
 
 void CMessagingSystem::Release(int)
 {
+    StopBubble();
+    for (CMsgCtrWnd** slot : {&m_centerWindow, &m_archiveWindow, &m_htmlWindow, &m_messageWindow}) {
+        delete *slot;
+        *slot = nullptr;
+    }
+    m_scriptExt.SetMessagingSystem(nullptr);
+    if (m_sequencer) {
+        if (WMCXCoreBase* store = Store()) {
+            const std::u16string next = m_sequencer->GetNextMessageID();
+            WriteRegistryString(HKEY_CURRENT_USER, store->SettingsKey().c_str(), u"MessageSequenceLastMsgID", next.c_str());
+        }
+        m_sequencer->Release();
+        m_sequencer = nullptr;
+    }
     if (m_data)
         m_data->Release();
     m_data = nullptr;
@@ -434,21 +617,211 @@ void CMessagingSystem::Release(int)
         CoUninitialize();
 }
 
-int CMessagingSystem::ShowPushAndBubble(int, int)
+int CMessagingSystem::ShowPushAndBubble(int trigger, int kind)
 {
-    // The push and bubble windows are not available: nothing is shown.
-    return 0;
+    if (!m_data || !Store())
+        return -1;
+    int status = -1;
+    if (kind == 0 || kind == 2) {
+        ShowPopup(trigger);
+        status = 0;
+    }
+    if ((kind == 0 || kind == 1) && (trigger == 0 || trigger == 2)) {
+        StartBubble();
+        status = 0;
+    }
+    return status;
 }
 
-bool CMessagingSystem::IsMessageDue(IXMLDOMNode*)
+bool CMessagingSystem::AutoUpdatesAllowed()
 {
-    return false;
+    WCHAR value[261] = {};
+    int length = 260;
+    if (!GetPolicyValue(u"auto_update", value, length) || !value[0])
+        return true;
+    return _wcsicmp(value, u"opt-out") != 0 && _wcsicmp(value, u"disable") != 0;
+}
+
+IXMLDOMNode* CMessagingSystem::ChooseDue(const NodeList& list, int trigger, bool popup)
+{
+    const bool autoUpdates = AutoUpdatesAllowed();
+    for (const NodePtr& node : list) {
+        if (autoUpdates && AttributeText(node, u"type") == u"Update")
+            continue;
+        if (popup) {
+            const std::u16string when = AttributeText(node, u"pushpopupdisplaytrigger");
+            const char16_t* wanted = trigger == kTriggerLaunch ? u"launch" : trigger == kTriggerExit ? u"exit" : nullptr;
+            if (!wanted || _wcsicmp(when.c_str(), wanted) != 0)
+                continue;
+        }
+        if (IsMessageDue(node))
+            return node;
+    }
+    return nullptr;
+}
+
+void CMessagingSystem::ShowPopup(int trigger)
+{
+    if (!m_data)
+        return;
+    const NodeList list = GetMessagesByDisplayType(2, true);
+    if (list.empty())
+        return;
+    NodePtr message = ChooseDue(list, trigger, true);
+    if (!message)
+        return;
+    const std::u16string id = AttributeText(message, u"id");
+    const std::u16string title = AttributeText(message, u"title");
+    const bool dnd = _wcsicmp(AttributeText(message, u"pushdonotshowmeoption").c_str(), u"Absent") != 0;
+    WCHAR number[261] = {};
+    int length = 260;
+    int width = 0, height = 0;
+    if (m_data->GetContentAttribute(message, u"detail", u"width", number, length))
+        width = _wtoi(number);
+    length = 260;
+    number[0] = 0;
+    if (m_data->GetContentAttribute(message, u"detail", u"height", number, length))
+        height = _wtoi(number);
+    bool shown = false;
+    if (m_callback) {
+        if (WMCXCoreBase* store = Store())
+            store->WriteLog(u"before OPM-P callback");
+        shown = m_callback->OnShowPushMessage(id, 2, width, height, dnd);
+        if (WMCXCoreBase* store = Store())
+            store->WriteLog(u"after OPM-P callback");
+    }
+    if (!shown && m_uiService) {
+        CPushMsgDlg dialog(this, m_coreMap, 138, id, width, height, dnd, m_uiService->GetResourceModule(),
+                           CPushMsgDlg::kPopup, GetActiveWindow());
+        dialog.SetTitle(title);
+        dialog.DoModal();
+    }
+    m_popupShown = 1;
+}
+
+void CMessagingSystem::StartBubble()
+{
+    if (!m_data)
+        return;
+    const NodeList list = GetMessagesByDisplayType(1, true);
+    if (list.empty())
+        return;
+    NodePtr message = ChooseDue(list, 0, false);
+    if (!message)
+        return;
+    const std::u16string id = AttributeText(message, u"id");
+    const std::u16string title = AttributeText(message, u"title");
+    const bool dnd = _wcsicmp(AttributeText(message, u"pushdonotshowmeoption").c_str(), u"Absent") != 0;
+    const int delay = _wtoi(AttributeText(message, u"pushbubbledelay").c_str());
+    const int duration = _wtoi(AttributeText(message, u"duration").c_str());
+    WCHAR number[261] = {};
+    int length = 260;
+    int width = 0, height = 0;
+    if (GetMessageContentAttribute(id.c_str(), u"width", number, length))
+        width = _wtoi(number);
+    length = 260;
+    number[0] = 0;
+    if (GetMessageContentAttribute(id.c_str(), u"height", number, length))
+        height = _wtoi(number);
+    if (m_callback) {
+        if (WMCXCoreBase* store = Store())
+            store->WriteLog(u"before OPM-B callback");
+        if (m_callback->OnShowPushMessage(id, 1, width, height, dnd))
+            return;
+    }
+    // One bubble at a time: a finished thread is joined before the next starts.
+    if (m_bubbleRunning.load())
+        return;
+    if (m_bubbleThread.joinable())
+        m_bubbleThread.join();
+    m_bubble.dnd = dnd ? 1 : 0;
+    m_bubble.height = height;
+    m_bubble.width = width;
+    m_bubble.delayMs = delay * 1000;
+    m_bubble.durationMs = duration * 1000;
+    m_bubble.id = id;
+    m_bubble.title = title;
+    m_bubbleStop = false;
+    m_bubbleRunning = true;
+    m_bubbleThread = std::thread([this] { RunBubble(); });
+}
+
+void CMessagingSystem::RunBubble()
+{
+    if (m_uiService) {
+        {
+            // The delay ends early when the system is being released.
+            std::unique_lock<std::mutex> hold(m_bubbleLock);
+            m_bubbleWake.wait_for(hold, std::chrono::milliseconds(std::max(m_bubble.delayMs, 0)),
+                                  [this] { return m_bubbleStop.load(); });
+        }
+        if (!m_bubbleStop.load()) {
+            const bool ole = SUCCEEDED(OleInitialize(nullptr));
+            {
+                CPushMsgDlg dialog(this, m_coreMap, 138, m_bubble.id, m_bubble.width, m_bubble.height,
+                                   m_bubble.dnd != 0, m_uiService->GetResourceModule(), CPushMsgDlg::kBubble, nullptr);
+                dialog.SetTitle(m_bubble.title);
+                dialog.SetDisplayTime(m_bubble.durationMs);
+                {
+                    std::lock_guard<std::mutex> hold(m_bubbleLock);
+                    if (!m_bubbleStop.load())
+                        m_bubbleDialog = &dialog;
+                }
+                if (m_bubbleDialog.load())
+                    dialog.DoModal();
+                std::lock_guard<std::mutex> hold(m_bubbleLock);
+                m_bubbleDialog = nullptr;
+            }
+            if (ole)
+                OleUninitialize();
+        }
+    }
+    std::lock_guard<std::mutex> hold(m_bubbleLock);
+    m_bubbleRunning = false;
+    m_bubbleWake.notify_all();
+}
+
+// Ends the bubble cooperatively: the delay is cut short, a shown bubble is ended with IDOK, and
+// the thread gets 100 ms to finish before it is left to end on its own.
+void CMessagingSystem::StopBubble()
+{
+    if (!m_bubbleThread.joinable())
+        return;
+    {
+        std::unique_lock<std::mutex> hold(m_bubbleLock);
+        m_bubbleStop = true;
+        if (CPushMsgDlg* dialog = m_bubbleDialog.load())
+            dialog->RequestEnd(IDOK);
+        m_bubbleWake.notify_all();
+        m_bubbleWake.wait_for(hold, std::chrono::milliseconds(100), [this] { return !m_bubbleRunning.load(); });
+    }
+    // A thread still inside its window's teardown is waited for: it touches this object.
+    m_bubbleThread.join();
+}
+
+bool CMessagingSystem::IsMessageDue(IXMLDOMNode* message)
+{
+    WMCXCoreBase* store = Store();
+    if (!message || !store)
+        return false;
+    const std::u16string type = AttributeText(message, u"pushdisplayscheduletype");
+    const int interval = _wtoi(AttributeText(message, u"pushdisplayscheduleinterval").c_str());
+    const std::u16string id = AttributeText(message, u"id");
+    BYTE* block = MakeScheduleRecord(1, _wcsicmp(type.c_str(), u"days") == 0 ? 1 : 0, WORD(interval), 0, DWORD(-1));
+    if (!block)
+        return false;
+    WMCXScheduleDataIter schedule;
+    const BYTE codes[12] = {};
+    schedule.Load(block, store->SettingsKey() + u"\\msg\\" + id, codes);
+    return schedule.IsDue(1, 0);
 }
 
 void CMessagingSystem::OnMsgDisplayed(IXMLDOMNode* message)
 {
     if (m_callback)
         m_callback->OnMessageDisplayed(message);
+    if (message)
+        NotifyMessageTracking(AttributeText(message, u"id").substr(0, 499), u"Center", u"View");
 }
 
 void CMessagingSystem::ShowMessageArchive()

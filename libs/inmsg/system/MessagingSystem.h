@@ -4,19 +4,24 @@
 // through which windows, pages and scripts reach the messages. Operations that need something
 // missing (data, settings core, UI service) answer their default (null, 0, false, -1).
 //
-// The HTML windows, the push and bubble display, the message pages and the resource centre are
-// built on this interface elsewhere; until then the operations that create a window answer a null
-// handle (as a failed creation does) and the push display shows nothing.
+// It makes the HTML windows (message centre, archive, HTML and message windows, pop-ups and the
+// bubble on a thread of its own, the resource centre, the update and opt-in dialogs); a window
+// that cannot be made answers a null handle.
 #pragma once
 
 #include "libs/inmsg/exchange/MessageData.h"
+#include "libs/inmsg/system/JavascriptExt.h"
 #include "libs/inmsg/text/TokenReplacer.h"
 #include "libs/inmsg/xml/MsgXMLHandler.h"
 
 #include "platform/win/WinDef.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 class CMCXPrivilegeCore;
 class IMCXCore;
@@ -24,6 +29,8 @@ class WMCXCoreMap;
 class WMCXMFCUI;
 class CResourceCenterData;
 class WMsgCenterIterativeSequencer;
+class CMsgCtrWnd;
+class CPushMsgDlg;
 
 // Asked by the library to show its dialogs on the host's side.
 class IMCXCallback {
@@ -191,6 +198,27 @@ public:
     virtual void ShowMessageArchive();
     virtual void CloseWindow(const std::u16string& name);
 
+    WMCXCoreMap* GetCoreMap() const { return m_coreMap; }
+    // The script external object of the pages (not add-referenced; the system owns it).
+    IDispatch* GetScriptDispatch() { return &m_scriptExt; }
+    // The message centre's order of messages (made on first use); null without message data.
+    WMsgCenterIterativeSequencer* GetSequencer();
+    std::u16string AppContext() const;
+    // The open resource centre's properties as XML; empty while it is not open.
+    std::u16string GetResourceCenterProperties();
+    // Starts dragging the open resource centre's window; nothing while it is not open.
+    void StartResourceCenterMove();
+    // A pop-up message was shown in this run.
+    bool PopupShown() const { return m_popupShown != 0; }
+    // The windows the system made (null while absent).
+    CMsgCtrWnd* MessageCenterWindow() const { return m_centerWindow; }
+    CMsgCtrWnd* ArchiveWindow() const { return m_archiveWindow; }
+    CMsgCtrWnd* HTMLWindow() const { return m_htmlWindow; }
+    CMsgCtrWnd* MessageWindow() const { return m_messageWindow; }
+    // The bubble shown now (null when none); the bubble thread runs while BubbleRunning.
+    CPushMsgDlg* BubbleDialog() const { return m_bubbleDialog.load(); }
+    bool BubbleRunning() const { return m_bubbleRunning.load(); }
+
     const std::u16string& GetArchiveCategory() const { return m_archiveCategory; }
     const std::u16string& GetArchiveMessageIdList() const { return m_archiveMessageIdList; }
     MRVMCX::DocumentPtr GetCurrentDocument() const { return m_messages; }
@@ -220,4 +248,38 @@ private:
     int m_popupShown = 0;
     WTokenReplacer m_replacer;
     bool m_comInitialized = false;
+    CJavascriptExt m_scriptExt;
+    WMsgCenterIterativeSequencer* m_sequencer = nullptr;
+
+    // ---- windows ----
+    HWND MakeWindow(CMsgCtrWnd*& slot, const RECT& rect, HWND parent, const std::u16string& name,
+                    const std::u16string& url, bool archive);
+    std::u16string PageURL(const std::u16string& asset, const std::u16string& file) const;
+    CMsgCtrWnd* m_centerWindow = nullptr;
+    CMsgCtrWnd* m_archiveWindow = nullptr;
+    CMsgCtrWnd* m_htmlWindow = nullptr;
+    CMsgCtrWnd* m_messageWindow = nullptr;
+
+    // ---- push and bubble display ----
+    bool AutoUpdatesAllowed();
+    IXMLDOMNode* ChooseDue(const MRVMCX::NodeList& list, int trigger, bool popup);
+    void ShowPopup(int trigger);
+    void StartBubble();
+    void RunBubble();
+    void StopBubble();
+    struct BubbleRecord {
+        int width = 0;
+        int height = 0;
+        int delayMs = 0;
+        int durationMs = 0;
+        BYTE dnd = 0;
+        std::u16string id;
+        std::u16string title;
+    } m_bubble;
+    std::atomic<CPushMsgDlg*> m_bubbleDialog{nullptr};
+    std::atomic<bool> m_bubbleRunning{false};
+    std::atomic<bool> m_bubbleStop{false};
+    std::thread m_bubbleThread;
+    std::mutex m_bubbleLock;
+    std::condition_variable m_bubbleWake;
 };

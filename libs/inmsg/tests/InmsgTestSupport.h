@@ -82,10 +82,10 @@ private:
 inline const std::string& RegistryTemplate()
 {
     static const std::string folder = [] {
-        const fs::path ready = fs::path(QV_BIN_DIR) / "inmsg_test_registry";
+        const fs::path ready = fs::path(QV_BIN_DIR) / "inmsg_test_registry2";
         if (fs::exists(ready / "done"))
             return ready.string();
-        std::string pattern = (fs::path(QV_BIN_DIR) / "inmsg_test_registry-XXXXXX").string();
+        std::string pattern = (fs::path(QV_BIN_DIR) / "inmsg_test_registry2-XXXXXX").string();
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back(0);
         const std::string made = ::mkdtemp(buf.data());
@@ -93,10 +93,13 @@ inline const std::string& RegistryTemplate()
         const std::string saved = old ? old : "";
         ::setenv("QV_CONFIG_DIR", made.c_str(), 1);
         // The XML component registers itself, as its installation does.
-        HMODULE msxml = LoadLibraryW(u"msxml6");
+        // So do the browser control and the script engines of the messaging windows.
         using Register = HRESULT (*)();
-        if (auto reg = msxml ? reinterpret_cast<Register>(GetProcAddress(msxml, "DllRegisterServer")) : nullptr)
-            reg();
+        for (const char16_t* name : {u"msxml6", u"ieframe", u"platform_activescript"}) {
+            HMODULE module = LoadLibraryW(name);
+            if (auto reg = module ? reinterpret_cast<Register>(GetProcAddress(module, "DllRegisterServer")) : nullptr)
+                reg();
+        }
         if (old)
             ::setenv("QV_CONFIG_DIR", saved.c_str(), 1);
         else

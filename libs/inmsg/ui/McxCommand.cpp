@@ -30,6 +30,11 @@ bool StartsWithNoCase(const std::u16string& s, size_t at, const char16_t* prefix
 
 } // namespace
 
+std::u16string CommandName(int id)
+{
+    return id >= 0 && id < int(std::size(kCommands)) ? std::u16string(kCommands[id]) : std::u16string();
+}
+
 std::u16string UrlUnescape(const std::u16string& text)
 {
     std::u16string out;

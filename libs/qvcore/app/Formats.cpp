@@ -2,7 +2,17 @@
 
 IMPLEMENT_DYNAMIC(CQVDocFmtItm, CObject)
 
-CQVDocFmtItm::CQVDocFmtItm() = default;
+CQVDocFmtItm::CQVDocFmtItm() : m_strExt(kPlaceholderExt), m_strName(u"CQVDocFmtItm has not been initialized! (*.|:>)")
+{
+}
+
+void CQVDocFmtItm::Set(const CString& ext, const CString& name, DWORD flags, LPARAM lParam)
+{
+    m_strExt = ext;
+    m_strName = name;
+    m_dwFlags = flags;
+    m_lParam = lParam;
+}
 
 CQVDocFmtItm::CQVDocFmtItm(const CString& ext, const CString& name, DWORD flags, LPARAM lParam)
     : m_strExt(ext), m_strName(name), m_dwFlags(flags), m_lParam(lParam)
@@ -61,6 +71,32 @@ CQVDocFmtItm* CQVDocFmtArr::GetPtrAt(int index) const
     if (index < 0 || index >= GetSize())
         return nullptr;
     return dynamic_cast<CQVDocFmtItm*>(m_items.GetAt(index));
+}
+
+int CQVDocFmtArr::Set(int index, const CObject* pItem)
+{
+    auto* item = dynamic_cast<const CQVDocFmtItm*>(pItem);
+    if (!item || index < 0 || index >= GetSize())
+        return 0;
+    if (auto* stored = dynamic_cast<CQVDocFmtItm*>(m_items.GetAt(index))) {
+        *stored = *item;
+    } else {
+        delete m_items.GetAt(index);
+        m_items.SetAt(index, new CQVDocFmtItm(*item));
+    }
+    return 1;
+}
+
+int CQVDocFmtArr::SetPtr(int index, CObject* pItem)
+{
+    if (!dynamic_cast<CQVDocFmtItm*>(pItem) || index < 0 || index >= GetSize())
+        return 0;
+    CObject* old = m_items.GetAt(index);
+    if (old == pItem)
+        return 1;
+    m_items.SetAt(index, pItem);
+    delete old;
+    return 1;
 }
 
 void CQVDocFmtArr::RemoveAt(int index, BOOL bDestroy)

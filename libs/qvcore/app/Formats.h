@@ -1,5 +1,7 @@
 // The document formats that the open and save dialogs list: one entry a filter extension,
-// filter name, flags (1 marks ".txt") and a value for the caller.
+// filter name, flags (0x01 plain text, 0x80 template) and a value for the caller. A default
+// entry is the placeholder ".|:>", which readers test for; the list hands it out for an index
+// it does not hold.
 #pragma once
 
 #include "platform/mfc/Array.h"
@@ -8,6 +10,7 @@
 class CQVDocFmtItm : public CObject {
     DECLARE_DYNAMIC(CQVDocFmtItm)
 public:
+    static constexpr const char16_t* kPlaceholderExt = u".|:>";
     CQVDocFmtItm();
     CQVDocFmtItm(const CString& ext, const CString& name, DWORD flags = 0, LPARAM lParam = 0);
     CQVDocFmtItm(const CQVDocFmtItm& other);
@@ -20,6 +23,10 @@ public:
     LPARAM GetLPARAM() const { return m_lParam; }
     void SetFilterExt(const CString& ext) { m_strExt = ext; }
     void SetFilterName(const CString& name) { m_strName = name; }
+    void SetFlags(DWORD flags) { m_dwFlags = flags; }
+    void SetLPARAM(LPARAM lParam) { m_lParam = lParam; }
+    void Set(const CString& ext, const CString& name, DWORD flags, LPARAM lParam);
+    bool IsPlaceholder() const { return m_strExt == kPlaceholderExt; }
 
     CString m_strExt;
     CString m_strName;
@@ -43,6 +50,17 @@ public:
     CQVDocFmtItm* GetPtrAt(int index) const;
     void RemoveAt(int index, BOOL bDestroy = TRUE);
     void RemoveAll();
+    // Assigns the entry's fields into the stored one: 1, or 0 for a bad index or argument.
+    int Set(int index, const CObject* pItem);
+    // Stores a heap entry the list does not hold yet in place of the old one (deleted): 1, or 0
+    // (nothing changed, pItem not taken) for a bad index or a null or foreign pointer.
+    int SetPtr(int index, CObject* pItem);
+    // The names the list's callers use elsewhere: Get = GetAt, GetPtr = GetPtrAt, Delete =
+    // RemoveAt (ignored outside the list), DeleteAll = RemoveAll.
+    CQVDocFmtItm Get(int index) const { return GetAt(index); }
+    CQVDocFmtItm* GetPtr(int index) const { return GetPtrAt(index); }
+    void Delete(int index) { RemoveAt(index, TRUE); }
+    void DeleteAll() { RemoveAll(); }
     int GetSize() const { return int(m_items.GetSize()); }
     int GetCount() const { return GetSize(); }
     // "name|*ext|…|" with a final "|" (MFC's filter form).

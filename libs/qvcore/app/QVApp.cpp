@@ -123,6 +123,7 @@ CQVApp::CQVApp()
 
 CQVApp::~CQVApp()
 {
+    DestroyFileDialog();
     // MFC must not see the help path after the text that holds it is gone.
     m_pszHelpFilePath = nullptr;
     if (share_langid == g_shareLanguage)

@@ -18,6 +18,7 @@ class CMultiDocTemplate;
 class CQVPath;
 class CQVRecentFileList;
 class CXAppUI;
+class CQVFileDialog;
 class CXRunApplication;
 class CSpeller;
 class CObArray;
@@ -188,6 +189,13 @@ public:
     virtual void OnFileOpenSaveOptions() {}
     void ShowMacroDlg(CQVDoc* pDoc);
     virtual void OpenFolder(const CString& folder);
+    // The application's one classic file dialog: made on the first call through the CXAppUI
+    // member with these arguments, later calls answer it unchanged. DestroyFileDialog deletes it.
+    CQVFileDialog& GetFileDialog(int bOpen, LPCWSTR defExt, LPCWSTR fileName, DWORD flags, LPCWSTR filter,
+                                 CWnd* parent);
+    void DestroyFileDialog();
+    // The properties command of the classic dialog's Properties button (0: none).
+    int m_nPropsCmdId = 0;
     virtual BOOL GetDocMacroCollections(CObArray& arr, BOOL bFlag);
     CMultiDocTemplate* GetSyntaxEditDocTemplate() { return m_pSyntaxEditTemplate; }
     static CXTPCommandBars* PASCAL GetCommandBars();
@@ -244,6 +252,7 @@ private:
 
     std::unique_ptr<CQVPath> m_pPath;
     std::unique_ptr<CXAppUI> m_pAppUI;
+    CQVFileDialog* m_pFileDialog = nullptr; // owned
     std::unique_ptr<CXRunApplication> m_pRunApp;
     std::unique_ptr<CSpeller> m_pSpeller;
     std::unique_ptr<qvcore::seams::DdeHandler> m_pDdeHandler;

@@ -4,6 +4,7 @@
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/autocorrect/AutoCorrect.h"
 #include "libs/qvcore/dde/DDEHandlerWnd.h"
+#include "libs/qvcore/files/FileServices.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "libs/qvcore/panes/PanesManager.h"
 #include "libs/qvcore/ribbon/ShapesFormat.h"
@@ -155,6 +156,7 @@ Hooks MakeDefaults()
         return cell;
     };
     h.fieldWizard = [](CQVCell*, CQVDoc*) { return true; };
+    InstallFileServices(h);
     return h;
 }
 

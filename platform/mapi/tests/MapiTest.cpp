@@ -1,4 +1,4 @@
-#include "platform/mapi/Mapi.h"
+#include "platform/mapi/public/Mapi.h"
 
 #include "platform/user/TestInput.h"
 #include "platform/user/UserTypes.h"

@@ -162,8 +162,24 @@ TEST(SysInfo, VersionAndLocale)
     EXPECT_FALSE(GetVersionExW(&v));
     v.dwOSVersionInfoSize = sizeof v;
     ASSERT_TRUE(GetVersionExW(&v));
-    EXPECT_EQ(v.dwMajorVersion, 10u);
+    EXPECT_EQ(v.dwMajorVersion, 6u);
+    EXPECT_EQ(v.dwMinorVersion, 2u);
     EXPECT_EQ(v.dwPlatformId, DWORD(VER_PLATFORM_WIN32_NT));
+    OSVERSIONINFOEXW ex{};
+    ex.dwOSVersionInfoSize = sizeof ex;
+    ASSERT_TRUE(GetVersionExW(reinterpret_cast<LPOSVERSIONINFOW>(&ex)));
+    EXPECT_EQ(ex.wProductType, VER_NT_WORKSTATION);
+    OSVERSIONINFOEXW server = ex;
+    server.dwMinorVersion = 1;
+    server.wProductType = VER_NT_SERVER;
+    SetWindowsVersionForTesting(&server, FALSE);
+    ASSERT_TRUE(GetVersionExW(reinterpret_cast<LPOSVERSIONINFOW>(&ex)));
+    EXPECT_EQ(ex.dwMinorVersion, 1u);
+    EXPECT_EQ(ex.wProductType, VER_NT_SERVER);
+    SetWindowsVersionForTesting(&server, TRUE);
+    EXPECT_FALSE(GetVersionExW(reinterpret_cast<LPOSVERSIONINFOW>(&ex)));
+    EXPECT_TRUE(GetVersionExW(&v));
+    SetWindowsVersionForTesting(nullptr);
     WCHAR buf[16];
     {
         ScopedEnv all("LC_ALL", "de_AT.UTF-8@euro");

@@ -1,7 +1,8 @@
-// Simple MAPI, as far as the suite sends mail: MAPISendMail of the library "MAPI32", loaded by
-// name. A message becomes a MIME file (.eml) in the outbox of the user's mail, for the mail
-// program to send: "$XDG_DATA_HOME/orvanta/Outbox" (else "~/.local/share/orvanta/Outbox").
-// Texts are in the ANSI code page; paths are Windows-style names.
+// Simple MAPI, as far as the suite sends mail: MAPISendMail and MAPISendMailW of the library
+// "MAPI32", loaded by name (so this header is header-only: callers include it without linking).
+// A message becomes a MIME file (.eml) in the outbox of the user's mail, for the mail program to
+// send: "$XDG_DATA_HOME/orvanta/Outbox" (else "~/.local/share/orvanta/Outbox"). Texts are in
+// the ANSI code page (UTF-16 for MAPISendMailW); paths are Windows-style names.
 #pragma once
 
 #include "platform/win/WinDef.h"
@@ -60,6 +61,40 @@ typedef struct {
     lpMapiFileDesc lpFiles;
 } MapiMessage, *lpMapiMessage;
 
+// The same in UTF-16 (MAPISendMailW): no code page stands between the caller and the message.
+typedef struct {
+    ULONG ulReserved;
+    ULONG flFlags;
+    ULONG nPosition;
+    LPWSTR lpszPathName;
+    LPWSTR lpszFileName;
+    LPVOID lpFileType;
+} MapiFileDescW, *lpMapiFileDescW;
+
+typedef struct {
+    ULONG ulReserved;
+    ULONG ulRecipClass;
+    LPWSTR lpszName;
+    LPWSTR lpszAddress;
+    ULONG ulEIDSize;
+    LPVOID lpEntryID;
+} MapiRecipDescW, *lpMapiRecipDescW;
+
+typedef struct {
+    ULONG ulReserved;
+    LPWSTR lpszSubject;
+    LPWSTR lpszNoteText;
+    LPWSTR lpszMessageType;
+    LPWSTR lpszDateReceived;
+    LPWSTR lpszConversationID;
+    FLAGS flFlags;
+    lpMapiRecipDescW lpOriginator;
+    ULONG nRecipCount;
+    lpMapiRecipDescW lpRecips;
+    ULONG nFileCount;
+    lpMapiFileDescW lpFiles;
+} MapiMessageW, *lpMapiMessageW;
+
 // SUCCESS_SUCCESS only once the .eml is in the outbox. With MAPI_DIALOG the compose dialog
 // ("New Message", answered by the headless script, Send by default) may cancel:
 // MAPI_USER_ABORT, nothing written. A missing attachment gives MAPI_E_ATTACHMENT_NOT_FOUND, an
@@ -67,3 +102,5 @@ typedef struct {
 // MAPI_E_FAILURE; nothing is written then either.
 typedef ULONG(WINAPI* LPMAPISENDMAIL)(LHANDLE lhSession, ULONG_PTR ulUIParam, lpMapiMessage lpMessage,
                                       FLAGS flFlags, ULONG ulReserved);
+typedef ULONG(WINAPI* LPMAPISENDMAILW)(LHANDLE lhSession, ULONG_PTR ulUIParam, lpMapiMessageW lpMessage,
+                                       FLAGS flFlags, ULONG ulReserved);
