@@ -64,6 +64,9 @@ public:
     // The object's CLSID; CLSID_NULL without an object.
     void GetClassID(CLSID* pClassID) const;
     IOleObject* GetOleObject() const { return m_lpObject; }
+    // Puts the object into the running state. Objects live in this process and run from their
+    // creation, so there is nothing to start; FALSE without an object.
+    BOOL Run() const { return m_lpObject != nullptr; }
 
     // ---- verbs and activation ----
     // Runs the verb with the view as the place of in-place activation; FALSE when it fails.

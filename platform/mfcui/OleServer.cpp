@@ -294,6 +294,7 @@ void COleServerDoc::OnShowControlBars(CFrameWnd* pFrameWnd, BOOL bShow)
         if (bar && bar->GetOwner() == m_pInPlaceFrame)
             pFrameWnd->ShowControlBar(bar, bShow, TRUE);
     }
+    m_pInPlaceFrame->OnShowControlBars(pFrameWnd, bShow);
     pFrameWnd->DelayRecalcLayout();
 }
 

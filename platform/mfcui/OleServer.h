@@ -192,6 +192,8 @@ public:
     virtual BOOL OnCreateControlBars(CFrameWnd* pWndFrame, CFrameWnd* pWndDoc);
     // Places the frame at the object's rectangle within the site's window.
     virtual void RepositionFrame(LPCRECT lpPosRect, LPCRECT lpClipRect);
+    // The document shows (activation) or hides its bars in pFrameWnd; nothing more here.
+    virtual void OnShowControlBars(CFrameWnd* /*pFrameWnd*/, BOOL /*bShow*/) {}
 
     CFrameWnd* m_pMainFrame = nullptr; // the container's frame (not owned unless m_bOwnMainFrame)
     CFrameWnd* m_pDocFrame = nullptr;

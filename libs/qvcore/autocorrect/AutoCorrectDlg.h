@@ -6,6 +6,7 @@
 
 #include "libs/qvcore/autocorrect/AutoCorrect.h"
 #include "libs/qvcore/autocorrect/RListCtrl.h"
+#include "libs/qvcore/autocorrect/RichEditCtrlEx.h"
 #include "support/qvshare/dialogs/HelpDialogs.h"
 
 class CQVApp;
@@ -61,6 +62,25 @@ public:
     void CheckForUpdate();
     // Enables or disables the editing controls (those the page has).
     void EnableDlgItems(BOOL bEnable);
+
+    BOOL OnInitDialog() override;
+    BOOL OnKillActive() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    // Fills the list and shows the current entry.
+    void FillAndShow();
+    // Shows the entry in the edits, the radio buttons and the check boxes.
+    void ShowAutoCorrItem(const CQVAutoCorrectItem& item);
+    void ShowAutoCorrItem(int index);
+    void ShowAutoCorrItem(const CString& replace);
+    // The entry the screen shows: flags, trimmed replace text, with text and its runs (runs
+    // only when Formatted is chosen).
+    CQVAutoCorrectItem Screen2ACI();
+    // The with text and its runs: a run ends where a character's format differs.
+    void ScreenRich22ACI(CQVAutoCorrectItem& item);
+    // Add or replace, and delete, as the current replace text and entry allow.
+    void UpdateButtons();
+    CQVRichEditCtrlEx& GetReplaceEdit() { return m_editReplace; }
+    CQVRichEditCtrlEx& GetWithEdit() { return m_editWith; }
     bool AreItemsEnabled() const { return m_bItemsEnabled; }
 
     CQVAutoCorrArr& GetWorkingList() { return m_arr; }
@@ -68,7 +88,25 @@ public:
     CRListCtrl& GetList() { return m_list; }
     int m_nOption[4] = {1, 1, 1, 1};
 
+protected:
+    afx_msg void OnButtonReplace();
+    afx_msg void OnButtonRemove();
+    afx_msg void OnCheckAutotext();
+    afx_msg void OnRadioFormatted();
+    afx_msg void OnRadioPlain();
+    afx_msg void OnCheckReplaceTextOnType();
+    afx_msg void OnChangeEdit1();
+    afx_msg void OnChangeEdit2();
+    afx_msg void OnClickList1(tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    DECLARE_MESSAGE_MAP()
+
 private:
+    bool IsChecked(UINT id) const;
+    void SetChecked(UINT id, bool checked);
+    void EnableItem(UINT id, bool enable);
+    void SetFormatted(int formatted);
+
     CQVApp* m_pApp = nullptr;
     unsigned m_nFlags = 0;
     CQVAutoCorrArr m_arr;
@@ -77,4 +115,6 @@ private:
     HANDLE m_hLock = INVALID_HANDLE_VALUE;
     bool m_bLockMessageShown = false;
     bool m_bItemsEnabled = true;
+    bool m_bShowing = false; // the page fills the edits: their changes are not the user's
+    CQVRichEditCtrlEx m_editReplace, m_editWith;
 };

@@ -116,9 +116,9 @@ LRESULT CQVOleResizeBar::OnSizeParent(WPARAM, LPARAM lParam)
 
 // ---- in-place frame ----
 
-IMPLEMENT_DYNCREATE(CQVOleIPFrame, COleIPFrameWnd)
+IMPLEMENT_DYNCREATE(CQVOleIPFrame, CXTPIPFrameWnd)
 
-BEGIN_MESSAGE_MAP(CQVOleIPFrame, COleIPFrameWnd)
+BEGIN_MESSAGE_MAP(CQVOleIPFrame, CXTPIPFrameWnd)
     {WM_MDIACTIVATE, 0, 0, 0, AfxSig_lwl,
      AfxMsgFnCast(static_cast<LRESULT (CCmdTarget::*)(WPARAM, LPARAM)>(&CQVOleIPFrame::OnMDIActivateMsg))},
     ON_WM_CREATE()
@@ -132,7 +132,7 @@ BEGIN_MESSAGE_MAP(CQVOleIPFrame, COleIPFrameWnd)
     ON_COMMAND(57669, &CQVOleIPFrame::OnQVContextHelp)
 END_MESSAGE_MAP()
 
-CQVOleIPFrame::CQVOleIPFrame() = default;
+CQVOleIPFrame::CQVOleIPFrame() { m_bShowBarsWithActivation = TRUE; }
 
 CQVOleIPFrame::~CQVOleIPFrame() { CQVChildWnd::ForgetFrame(this); }
 

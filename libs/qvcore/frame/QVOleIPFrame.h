@@ -43,7 +43,7 @@ protected:
     CQVRectTracker m_tracker;
 };
 
-class CQVOleIPFrame : public CXTPCommandBarsSiteBase<COleIPFrameWnd> {
+class CQVOleIPFrame : public CXTPIPFrameWnd {
     DECLARE_DYNCREATE(CQVOleIPFrame)
 public:
     CQVOleIPFrame();

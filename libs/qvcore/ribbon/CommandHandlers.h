@@ -74,6 +74,7 @@ protected:
     afx_msg void OnThemeControl(tagNMHDR* pNotify, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 
+protected:
     int m_nSkin = 1;
     int m_nTheme = kDefaultTheme;
     CQVDrawingGalleries m_galleries;

@@ -7,6 +7,8 @@
 #include "libs/qvcore/files/FileServices.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "libs/qvcore/panes/PanesManager.h"
+#include "libs/qvcore/ribbon/ShapesFormat.h"
+#include "libs/qvcore/ribbon/UiBuilder.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Array.h"
 #include "platform/mfcui/View.h"
@@ -72,8 +74,12 @@ Hooks MakeDefaults()
     h.ipmShowMessageArchiveDlg = [] {};
 
     h.createDdeHandler = [](CQVApp* app) { return std::unique_ptr<DdeHandler>(new CDDEHandlerWnd(app)); };
-    h.createUiBuilder = [](CQVMDIFrame*, bool) { return std::unique_ptr<UiBuilder>(); };
-    h.createShapesFormatHandler = [](CQVMDIFrame*) { return std::unique_ptr<CCmdTarget>(); };
+    h.createUiBuilder = [](CQVMDIFrame* frame, bool ribbon) {
+        return std::unique_ptr<UiBuilder>(new CQVUiBuilder(frame, ribbon));
+    };
+    h.createShapesFormatHandler = [](CQVMDIFrame* frame) {
+        return std::unique_ptr<CCmdTarget>(new NSCommandHandler::IMP_shapes_format(frame));
+    };
     h.createPanesManager = [] { return std::unique_ptr<PanesManager>(new COrvantaPanesManager()); };
     h.createCloudBinding = [] {
         // One use of the cloud-folder library: bound on demand, released with the object.

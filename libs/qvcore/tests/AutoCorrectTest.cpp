@@ -8,6 +8,7 @@
 #include "platform/mfc/File.h"
 #include "platform/mfc/MemFile.h"
 #include "platform/mfcui/CommCtrl.h"
+#include "platform/mfcui/DialogControls.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/File.h"
@@ -440,4 +441,80 @@ TEST_F(AutoCorrectPage, ThePageWorksOnACopyAndAppliesIt)
 
     CQVAutoCorrectDlg orphan;
     EXPECT_EQ(orphan.SaveAll(), 0);
+}
+
+// The page on its template: the list, the edits and the buttons follow what is typed.
+TEST_F(AutoCorrectPage, ThePagesControlsShowAndEditEntries)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), u"Sheet", WS_POPUP, 0, 0, 600, 500, nullptr, nullptr));
+    list->AddAutoCorrItem(Item(u"recieve", u"receive"), FALSE, TRUE);
+    CQVAutoCorrectDlg page;
+    page.Init(nullptr, &app, 0);
+    ASSERT_TRUE(page.Create(CQVAutoCorrectDlg::IDD, &parent));
+    for (UINT id : {55197u, 55198u, 55199u, 55200u, 55201u, 55207u, 55208u, 55209u, 55210u})
+        EXPECT_NE(page.GetDlgItem(int(id)), nullptr) << id;
+    // Outside the word processor the four options are hidden.
+    EXPECT_FALSE(page.GetDlgItem(55211)->IsWindowVisible());
+    CRListCtrl& rows = page.GetList();
+    ASSERT_EQ(rows.GetItemCount(), 2);
+    EXPECT_EQ(rows.GetStrReplace(0), CString(u"recieve"));
+
+    // Leading blanks go at once; a prefix of a listed text selects its row.
+    page.GetReplaceEdit().SetWindowText(u"  te");
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(55197, EN_CHANGE), LPARAM(page.GetReplaceEdit().m_hWnd));
+    EXPECT_EQ(page.GetReplaceEdit().GetText(), CString(u"te"));
+    LONG start = 0, end = 0;
+    page.GetReplaceEdit().GetSel(start, end);
+    EXPECT_LE(start, 2);
+    EXPECT_EQ(rows.GetSelectionMark(), 1);
+    CString add, replace;
+    add.LoadString(23583);
+    replace.LoadString(23584);
+    CString caption;
+    page.GetDlgItem(55200)->GetWindowText(caption);
+    EXPECT_EQ(caption, add);
+    EXPECT_TRUE(page.GetDlgItem(55200)->IsWindowEnabled());
+
+    // A click on a row shows its entry: the listed one as it is stored, Delete enabled.
+    NMITEMACTIVATE click{};
+    click.hdr.code = NM_CLICK;
+    click.hdr.idFrom = 55199;
+    click.hdr.hwndFrom = rows.m_hWnd;
+    click.iItem = 1;
+    page.SendMessage(WM_NOTIFY, 55199, LPARAM(&click));
+    EXPECT_EQ(page.GetReplaceEdit().GetText(), CString(u"teh"));
+    EXPECT_EQ(page.GetWithEdit().GetText(), CString(u"the"));
+    page.GetDlgItem(55200)->GetWindowText(caption);
+    EXPECT_EQ(caption, replace);
+    EXPECT_FALSE(page.GetDlgItem(55200)->IsWindowEnabled());
+    EXPECT_TRUE(page.GetDlgItem(55201)->IsWindowEnabled());
+
+    // A new with text makes it a change to replace; Add replaces without asking twice.
+    page.GetWithEdit().SetWindowText(u"THE");
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(55198, EN_CHANGE), LPARAM(page.GetWithEdit().m_hWnd));
+    EXPECT_TRUE(page.GetDlgItem(55200)->IsWindowEnabled());
+    HeadlessScriptSetForTesting({{u"teh", IDYES, {}}});
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(55200, BN_CLICKED), LPARAM(page.GetDlgItem(55200)->m_hWnd));
+    const CQVAutoCorrArr& working = page.GetWorkingList();
+    EXPECT_EQ(working.GetAutoCorrItem(working.IndexOf(CString(u"teh"))).GetStrWith(), CString(u"THE"));
+    // Delete takes the selected row.
+    rows.SelectListItem(rows.IndexOf(CString(u"teh")));
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(55201, BN_CLICKED), LPARAM(page.GetDlgItem(55201)->m_hWnd));
+    EXPECT_EQ(working.IndexOf(CString(u"teh")), -1);
+    EXPECT_EQ(rows.GetItemCount(), 1);
+
+    // Special characters: spaces shown as dots and paragraph marks, given back as text.
+    CQVRichEditCtrlEx& with = page.GetWithEdit();
+    with.ShowSpecialChars(TRUE);
+    with.SetText(u"a b\rc");
+    CString shown;
+    with.GetWindowText(shown);
+    // (the control gives a paragraph break back as CR LF)
+    EXPECT_EQ(shown.Left(5), CString(u"a\u00B7b\u00B6\r"));
+    CString text = with.GetText();
+    text.Remove(u'\n');
+    EXPECT_EQ(text, CString(u"a b\rc"));
+    page.DestroyWindow();
+    parent.DestroyWindow();
 }

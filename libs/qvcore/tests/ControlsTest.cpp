@@ -1,3 +1,5 @@
+#include "libs/qvcore/controls/FontComboBoxList.h"
+#include "support/qvtool/commandbars/ControlComboBox.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/autocorrect/AutoCorrect.h"
 #include "libs/qvcore/controls/ATComboBox.h"
@@ -228,4 +230,44 @@ TEST_F(Controls, TheTipShowsANameInItsOwnFace)
     EXPECT_EQ(rc.top, 40);
     EXPECT_GT(rc.right - rc.left, 8);
     EXPECT_GT(rc.bottom - rc.top, 8);
+}
+
+// The font list shows the selected name beside the list, level with its row, and hides the tip
+// with itself; a letter selects the first font starting with it.
+TEST_F(Controls, TheFontListShowsTheSelectedNameInATip)
+{
+    auto* combo = new CXTPControlComboBox();
+    for (const char16_t* name : {u"Arial", u"Courier New", u"DejaVu Sans", u"DejaVu Serif", u"Liberation Mono"})
+        combo->AddString(name);
+    auto* list = new CQVXTPControlFontComboBoxList();
+    combo->SetCommandBar(list);
+    list->InternalRelease();
+    ASSERT_TRUE(list->ShowList(CRect(10, 10, 150, 30), &wnd));
+    CQVTipWnd& tip = list->GetTip();
+    // The mouse over the third row: the tip follows the selection the list made.
+    list->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 2 * CXTPControlComboBoxList::kItemHeight + 3));
+    EXPECT_EQ(combo->GetCurSel(), 2);
+    list->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(6, 2 * CXTPControlComboBoxList::kItemHeight + 4));
+    ASSERT_NE(tip.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(tip.GetText(), CString(u"DejaVu Sans"));
+    CRect listRect, tipRect;
+    list->GetWindowRect(&listRect);
+    tip.GetWindowRect(&tipRect);
+    EXPECT_EQ(tipRect.left, listRect.right);
+    EXPECT_EQ(tipRect.top, listRect.top + 2 * CXTPControlComboBoxList::kItemHeight);
+    auto shown = [&] { return (::GetWindowLongW(tip.GetSafeHwnd(), GWL_STYLE) & WS_VISIBLE) != 0; };
+    EXPECT_TRUE(shown());
+
+    // A letter: the first font that starts with it; other keys pass.
+    list->SendMessage(WM_CHAR, 'l', 0);
+    EXPECT_EQ(combo->GetCurSel(), 4);
+    list->SendMessage(WM_CHAR, 'C', 0);
+    EXPECT_EQ(combo->GetCurSel(), 1);
+    list->SendMessage(WM_CHAR, '5', 0);
+    EXPECT_EQ(combo->GetCurSel(), 1);
+
+    list->HideList();
+    EXPECT_FALSE(shown());
+    list->DestroyWindow();
+    delete combo;
 }

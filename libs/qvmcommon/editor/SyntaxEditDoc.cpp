@@ -9,7 +9,7 @@
 #include "platform/mfcui/WinApp.h"
 #include "platform/win/WString.h"
 
-IMPLEMENT_DYNCREATE(CMFSyntaxEditDoc, CDocument)
+IMPLEMENT_DYNCREATE(CMFSyntaxEditDoc, COleServerDoc)
 
 namespace {
 UINT g_templateId = 1431;
@@ -39,7 +39,7 @@ void SetMFSyntaxEditTemplateID(UINT id)
 UINT GetMFSyntaxEditTemplateID() { return g_templateId; }
 UINT GetMFSyntaxEditStatusBarID() { return 1501; }
 
-BEGIN_MESSAGE_MAP(CMFSyntaxEditDoc, CDocument)
+BEGIN_MESSAGE_MAP(CMFSyntaxEditDoc, COleServerDoc)
     ON_COMMAND(1495, &CMFSyntaxEditDoc::OnToggleReadOnly)
     ON_UPDATE_COMMAND_UI(1495, &CMFSyntaxEditDoc::OnUpdateToggleReadOnly)
     ON_COMMAND(1499, &CMFSyntaxEditDoc::OnCheckSyntax)
@@ -47,6 +47,9 @@ BEGIN_MESSAGE_MAP(CMFSyntaxEditDoc, CDocument)
     ON_UPDATE_COMMAND_UI(57603, &CMFSyntaxEditDoc::OnUpdateFileSave)
     ON_COMMAND(1500, &CMFSyntaxEditDoc::OnRunMacro)
 END_MESSAGE_MAP()
+
+BEGIN_DISPATCH_MAP(CMFSyntaxEditDoc, COleServerDoc)
+END_DISPATCH_MAP()
 
 void CMFSyntaxEditDoc::CSampleTextBuffer::SetModified(BOOL bModified)
 {
@@ -57,6 +60,7 @@ void CMFSyntaxEditDoc::CSampleTextBuffer::SetModified(BOOL bModified)
 CMFSyntaxEditDoc::CMFSyntaxEditDoc()
 {
     m_lf.lfHeight = -12;
+    EnableAutomation();
     m_lf.lfWeight = 400;
     lstrcpynW(m_lf.lfFaceName, u"Courier", 32);
     SetTitle(QvLoadString(1547));
@@ -81,7 +85,7 @@ CMFSyntaxEditDoc::~CMFSyntaxEditDoc()
 
 BOOL CMFSyntaxEditDoc::OnNewDocument()
 {
-    if (!CDocument::OnNewDocument())
+    if (!COleServerDoc::OnNewDocument())
         return FALSE;
     m_buffer.InitNew(CRLF_STYLE_DOS);
     SetTitle(QvLoadString(1547));
@@ -90,7 +94,7 @@ BOOL CMFSyntaxEditDoc::OnNewDocument()
 
 void CMFSyntaxEditDoc::DeleteContents()
 {
-    CDocument::DeleteContents();
+    COleServerDoc::DeleteContents();
     m_buffer.FreeAll();
 }
 

@@ -1,18 +1,20 @@
 // CMFSyntaxEditDoc: the macro editor's document. It holds the text of the module being
 // edited in an editor-kit buffer, fetches lists, titles and text from the macro manager's
-// site and hands edited text back; the manager tells it of changes (IMFSyntaxEditDoc).
+// site and hands edited text back; the manager tells it of changes (IMFSyntaxEditDoc). It is
+// an OLE server document with automation (no members) that is never serialised and offers
+// no embedded item.
 #pragma once
 
 #include "libs/qvmcommon/macros/MacroInterfaces.h"
 #include "platform/gdi/GdiTypes.h"
-#include "platform/mfc/Document.h"
+#include "platform/mfcui/OleServer.h"
 #include "support/crystaledit/CCrystalTextBuffer.h"
 
 class CMFSyntaxEditFrame;
 class CMFSyntaxEditView;
 class CMFModulesTreeView;
 
-class CMFSyntaxEditDoc : public CDocument, public IMFSyntaxEditDoc {
+class CMFSyntaxEditDoc : public COleServerDoc, public IMFSyntaxEditDoc {
     DECLARE_DYNCREATE(CMFSyntaxEditDoc)
 public:
     class CSampleTextBuffer : public CCrystalTextBuffer {
@@ -84,7 +86,10 @@ protected:
     afx_msg void OnFileSave();
     afx_msg void OnUpdateFileSave(CCmdUI* pCmdUI);
     afx_msg void OnRunMacro();
+    // None: a container never embeds the editor's text.
+    COleServerItem* OnGetEmbeddedItem() override { return nullptr; }
     DECLARE_MESSAGE_MAP()
+    DECLARE_DISPATCH_MAP()
 
 private:
     IMFSyntaxEditDocSite* m_pSite = nullptr;

@@ -17,7 +17,10 @@
 #include "platform/mfcui/MdiFrameWnd.h"
 #include "platform/mfcui/MultiDocTemplate.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/user/HtmlHelp.h"
 #include "platform/user/TestInput.h"
+#include "platform/win/Path.h"
+#include "platform/win/Registry.h"
 #include "platform/win/Utf.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +82,18 @@ TEST_F(Editor, MacrosDialogCreatesModuleDotMacroAndTheEditorOpensAtIt)
     CString lineText(editor->GetTextBuffer().GetLineChars(line));
     EXPECT_EQ(Str(lineText), u"Sub Foo()");
     EXPECT_TRUE(CMFSyntaxEditFrame::IsMacroEditorActive());
+
+    // An OLE server document with automation but no members, and nothing a container embeds.
+    EXPECT_TRUE(editor->IsKindOf(RUNTIME_CLASS(COleServerDoc)));
+    EXPECT_EQ(editor->GetEmbeddedItem(), nullptr);
+    IUnknown* unk = nullptr;
+    EXPECT_NE(HRESULT(editor->ExternalQueryInterface(&IID_IOleObject, reinterpret_cast<void**>(&unk))), S_OK);
+    IDispatch* disp = editor->GetIDispatch(TRUE);
+    ASSERT_NE(disp, nullptr);
+    DISPID id = 0;
+    LPOLESTR name = const_cast<LPOLESTR>(u"Text");
+    EXPECT_EQ(disp->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), DISP_E_UNKNOWNNAME);
+    disp->Release();
 }
 
 TEST_F(Editor, YesOnAScriptErrorOpensTheEditorAtTheErrorLine)
@@ -362,3 +377,82 @@ TEST_F(Editor, ResizingMovesByFractionsAndWritesNothingWhenUntouched)
 }
 
 } // namespace
+
+namespace {
+class HelpingMacrosDlg : public CMFMacrosDlg {
+public:
+    void AskHelp() { OnSysCommand(0xF180, 0); }
+    void Other() { OnSysCommand(0xF020, 0); } // minimise: not help
+};
+} // namespace
+
+// The title bar's help button asks HTML Help for the dialog's context in the help files beside
+// the application's help path, then the message or the general file, then gives up.
+TEST(MacrosDialogHelp, AsksTheHelpFilesInTurnThenTheMessageOrTheGeneralFile)
+{
+    EnsureEnvironment();
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("qvmacro-help-" + std::to_string(::getpid()));
+    fs::create_directories(root / "Program");
+    const std::u16string helpPath = qvwin::FromLinuxPath((root / "Program" / "Write.HLP").string());
+    CWinApp* app = AfxGetApp();
+    LPCTSTR oldPath = app->m_pszHelpFilePath;
+    app->m_pszHelpFilePath = helpPath.c_str();
+    auto touch = [&](const fs::path& p) { std::ofstream(p) << "chm"; };
+    auto help = [&]() {
+        HtmlHelpCallsTakeForTesting();
+        HeadlessLogTakeForTesting();
+        HelpingMacrosDlg dlg;
+        dlg.m_nIDHelp = 1423;
+        dlg.AskHelp();
+        std::vector<std::string> seen;
+        for (const HtmlHelpCall& c : HtmlHelpCallsTakeForTesting())
+            if (c.succeeded)
+                seen.push_back(qvwin::ToUtf8(c.file.substr(c.file.find_last_of(u"\\/") + 1)) + " " +
+                               std::to_string(c.command) + " " + std::to_string(c.data));
+        for (const std::u16string& line : HeadlessLogTakeForTesting())
+            seen.push_back(qvwin::ToUtf8(line));
+        return seen;
+    };
+    auto has = [](const std::vector<std::string>& seen, const std::string& what) {
+        for (const std::string& s : seen)
+            if (s.find(what) != std::string::npos)
+                return true;
+        return false;
+    };
+
+    // Nothing there: the framework's message that help cannot start.
+    std::vector<std::string> seen = help();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(has(seen, "Unable to launch help")) << seen[0];
+    // The general file one folder up, under the name of string 1577.
+    touch(root / "QVMacros.chm");
+    EXPECT_EQ(help(), std::vector<std::string>{"QVMacros.chm 0 0"});
+    // The help switch turns that into the message with the context id.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Orvanta 6.0\\Common", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD on = 1;
+    RegSetValueExW(key, u"HelpMsgs", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on);
+    seen = help();
+    EXPECT_TRUE(has(seen, "1423")) << (seen.empty() ? "" : seen[0]);
+    RegDeleteValueW(key, u"HelpMsgs");
+    RegCloseKey(key);
+    // The shared file one folder up answers before, the program's own in its folder first, and
+    // the help path itself (".hlp" read as ".chm") before all.
+    touch(root / "qvshared.chm");
+    EXPECT_EQ(help(), std::vector<std::string>{"qvshared.chm 15 1423"});
+    touch(root / "Program" / "voderiroz.chm");
+    EXPECT_EQ(help(), std::vector<std::string>{"voderiroz.chm 15 1423"});
+    touch(root / "Program" / "Write.chm");
+    EXPECT_EQ(help(), std::vector<std::string>{"Write.chm 15 1423"});
+
+    // Other system commands are not help.
+    HtmlHelpCallsTakeForTesting();
+    HelpingMacrosDlg().Other();
+    EXPECT_TRUE(HtmlHelpCallsTakeForTesting().empty());
+    app->m_pszHelpFilePath = oldPath;
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}

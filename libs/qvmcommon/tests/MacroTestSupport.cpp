@@ -27,18 +27,21 @@ bool g_ready = false;
 
 } // namespace
 
-int TestMacroDoc::GetGlobalAutoObjects(CStringArray& plain, CStringArray&)
+int TestMacroDoc::GetGlobalAutoObjects(CStringArray& plain, CStringArray& eventSources)
 {
     for (auto& [name, obj] : objects)
         plain.Add(name.c_str());
+    for (auto& [name, obj] : sources)
+        eventSources.Add(name.c_str());
     return 1;
 }
 
-HRESULT TestMacroDoc::GetGlobalAutoObjectIUnknown(const CString& name, int, IUnknown** ppOut)
+HRESULT TestMacroDoc::GetGlobalAutoObjectIUnknown(const CString& name, int kind, IUnknown** ppOut)
 {
     *ppOut = nullptr;
-    auto it = objects.find(name.GetString());
-    if (it == objects.end())
+    auto& map = kind == 1 ? sources : objects;
+    auto it = map.find(name.GetString());
+    if (it == map.end())
         return CO_E_OBJNOTREG;
     it->second->AddRef();
     *ppOut = it->second;

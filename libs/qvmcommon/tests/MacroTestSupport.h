@@ -25,6 +25,7 @@ public:
     CString m_title;
     bool modified = false;
     std::map<std::u16string, IDispatch*> objects; // the document's named objects (not owned)
+    std::map<std::u16string, IDispatch*> sources; // the document's event sources (not owned)
 };
 
 // An IDispatch whose members are lambdas over the arguments in call order.

@@ -12,13 +12,145 @@
 #include "platform/mfcui/MdiFrameWnd.h"
 #include "platform/mfcui/MultiDocTemplate.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/com/OcIdl.h"
+#include "platform/com/TypeLib.h"
 #include "platform/user/TestInput.h"
+#include "platform/win/Path.h"
 
 #include <gtest/gtest.h>
 
 using namespace macrotest;
 
 namespace {
+
+constexpr IID DIID_ChartEvents = {0x7B4F2C32, 0x8D5E, 0x4F60, {0x9B, 0x21, 0x2C, 0x3D, 0x4E, 0x5F, 0x60, 0x71}};
+constexpr CLSID CLSID_ChartObject = {0x7B4F2C33, 0x8D5E, 0x4F60, {0x9B, 0x21, 0x2C, 0x3D, 0x4E, 0x5F, 0x60, 0x71}};
+
+// A document object with events: its class information names them, its one connection point
+// takes the sinks.
+class ChartSource final : public IDispatch, public IProvideClassInfo, public IConnectionPointContainer,
+                          public IConnectionPoint {
+public:
+    ChartSource()
+    {
+        ITypeLib* lib = nullptr;
+        if (SUCCEEDED(LoadTypeLib(qvwin::FromLinuxPath(QV_EVENTS_TLB).c_str(), &lib))) {
+            lib->GetTypeInfoOfGuid(CLSID_ChartObject, &m_class);
+            lib->Release();
+        }
+    }
+    ULONG Refs() const { return m_refs; }
+    size_t Sinks() const { return m_sinks.size(); }
+    void Resized(LONG width)
+    {
+        VARIANT arg;
+        VariantInit(&arg);
+        arg.vt = VT_I4;
+        arg.lVal = width;
+        DISPPARAMS dp{&arg, nullptr, 1, 0};
+        for (auto& [cookie, sink] : std::vector<std::pair<DWORD, IDispatch*>>(m_sinks))
+            sink->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &dp, nullptr, nullptr, nullptr);
+    }
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (riid == IID_IUnknown || riid == IID_IDispatch)
+            *ppv = static_cast<IDispatch*>(this);
+        else if (riid == IID_IProvideClassInfo)
+            *ppv = static_cast<IProvideClassInfo*>(this);
+        else if (riid == IID_IConnectionPointContainer)
+            *ppv = static_cast<IConnectionPointContainer*>(this);
+        else {
+            *ppv = nullptr;
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release() override
+    {
+        ULONG n = --m_refs;
+        if (!n)
+            delete this;
+        return n;
+    }
+    STDMETHODIMP GetTypeInfoCount(UINT* p) override
+    {
+        *p = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return DISP_E_BADINDEX; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+#pragma push_macro("GetClassInfo")
+#undef GetClassInfo
+    STDMETHODIMP GetClassInfo(ITypeInfo** ppTI) override
+    {
+        *ppTI = m_class;
+        if (!m_class)
+            return E_FAIL;
+        m_class->AddRef();
+        return S_OK;
+    }
+#pragma pop_macro("GetClassInfo")
+    STDMETHODIMP EnumConnectionPoints(IEnumConnectionPoints**) override { return E_NOTIMPL; }
+    STDMETHODIMP FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) override
+    {
+        *ppCP = nullptr;
+        if (riid != DIID_ChartEvents)
+            return CONNECT_E_NOCONNECTION;
+        AddRef();
+        *ppCP = this;
+        return S_OK;
+    }
+    STDMETHODIMP GetConnectionInterface(IID* pIID) override
+    {
+        *pIID = DIID_ChartEvents;
+        return S_OK;
+    }
+    STDMETHODIMP GetConnectionPointContainer(IConnectionPointContainer** pp) override
+    {
+        AddRef();
+        *pp = this;
+        return S_OK;
+    }
+    STDMETHODIMP Advise(IUnknown* sink, DWORD* cookie) override
+    {
+        IDispatch* disp = nullptr;
+        if (FAILED(sink->QueryInterface(DIID_ChartEvents, reinterpret_cast<void**>(&disp))))
+            return CONNECT_E_CANNOTCONNECT;
+        *cookie = ++m_nextCookie;
+        m_sinks.emplace_back(*cookie, disp);
+        return S_OK;
+    }
+    STDMETHODIMP Unadvise(DWORD cookie) override
+    {
+        for (auto it = m_sinks.begin(); it != m_sinks.end(); ++it)
+            if (it->first == cookie) {
+                it->second->Release();
+                m_sinks.erase(it);
+                return S_OK;
+            }
+        return CONNECT_E_NOCONNECTION;
+    }
+    STDMETHODIMP EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
+
+private:
+    ~ChartSource()
+    {
+        for (auto& [cookie, sink] : m_sinks)
+            sink->Release();
+        if (m_class)
+            m_class->Release();
+    }
+    ULONG m_refs = 1;
+    ITypeInfo* m_class = nullptr;
+    DWORD m_nextCookie = 0;
+    std::vector<std::pair<DWORD, IDispatch*>> m_sinks;
+};
 
 class Running : public ::testing::Test {
 protected:
@@ -114,6 +246,29 @@ TEST_F(Running, MacroReachesApplicationDocumentObjectsAndByRefArguments)
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0], u"Orvanta:3:Sales");
     EXPECT_FALSE(m->IsScriptEngineRuning());
+    chart->Release();
+}
+
+// A document's event source: while the module's engine runs, the object's events run the
+// procedures named after them; stopping lets go of every reference the macros took.
+TEST_F(Running, EventProceduresOfADocumentsObjectRunWhileTheModuleRuns)
+{
+    TestMacroDoc doc;
+    auto* chart = new ChartSource();
+    doc.sources[u"Chart1"] = chart;
+    CMFMacroModule* m = ModuleWith(doc, u"Sub Chart1_Resized(width)\r\n Application.Log \"resized \" & width\r\nEnd Sub\r\n"
+                                        u"Sub Other()\r\nEnd Sub\r\n");
+    ASSERT_EQ(m->StartScriptEngine(), S_OK);
+    ASSERT_TRUE(m->IsScriptEngineRuning());
+    EXPECT_EQ(chart->Sinks(), 1u);
+    chart->Resized(640);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], u"resized 640");
+    EXPECT_EQ(m->StopScriptEngine(), S_OK);
+    EXPECT_EQ(chart->Sinks(), 0u);
+    chart->Resized(800); // no engine: nobody hears it
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_EQ(chart->Refs(), 1u);
     chart->Release();
 }
 

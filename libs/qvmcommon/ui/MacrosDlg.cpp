@@ -8,9 +8,11 @@
 #include "libs/qvmcommon/util/StringException.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/user/HtmlHelp.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Time.h"
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -498,7 +500,35 @@ void CMFMacrosDlg::OnSysCommand(UINT nID, LPARAM lParam)
         CDialog::OnSysCommand(nID, lParam);
         return;
     }
-    // Without a help viewer the help switch decides between the message and the general file.
+    // The help files sit beside the application's help path or one folder up.
+    CString path;
+    if (CWinApp* app = AfxGetApp(); app && app->m_pszHelpFilePath)
+        path = app->m_pszHelpFilePath;
+    // The extension is matched without case; the rest keeps its case (file names are
+    // case-sensitive here).
+    auto chm = [](CString name) {
+        if (name.GetLength() >= 4 && name.Right(4).CompareNoCase(u".hlp") == 0)
+            name = name.Left(name.GetLength() - 4) + u".chm";
+        return name;
+    };
+    path = chm(path);
+    auto folderOf = [](const CString& p) {
+        int slash = std::max(p.ReverseFind(u'\\'), p.ReverseFind(u'/'));
+        return slash >= 0 ? p.Left(slash + 1) : CString();
+    };
+    const CString folder = folderOf(path);
+    const CString parent = folder.IsEmpty() ? CString() : folderOf(folder.Left(folder.GetLength() - 1));
+    // A name is looked up only in a folder that is known, never relative to the current one.
+    auto ask = [this](const CString& dir, const CString& name, UINT command, DWORD_PTR data) {
+        if (dir.IsEmpty() && name.Find(u'\\') < 0 && name.Find(u'/') < 0)
+            return false;
+        return ::HtmlHelpW(m_hWnd, (dir + name).GetString(), command, data) != nullptr;
+    };
+    const DWORD_PTR context = m_nIDHelp;
+    if (ask(CString(), path, HH_HELP_CONTEXT, context) || ask(folder, u"voderiroz.chm", HH_HELP_CONTEXT, context) ||
+        ask(folder, u"qvshared.chm", HH_HELP_CONTEXT, context) || ask(parent, u"voderiroz.chm", HH_HELP_CONTEXT, context) ||
+        ask(parent, u"qvshared.chm", HH_HELP_CONTEXT, context))
+        return;
     auto hasHelpMsgs = [](HKEY root) {
         HKEY key = nullptr;
         if (RegOpenKeyExW(root, u"Software\\Orvanta 6.0\\Common", 0, KEY_READ, &key) != ERROR_SUCCESS)
@@ -513,6 +543,9 @@ void CMFMacrosDlg::OnSysCommand(UINT nID, LPARAM lParam)
         AfxMessageBox(msg, MB_OK);
         return;
     }
+    const CString general = chm(QvLoadString(1577));
+    if (ask(folder, general, HH_DISPLAY_TOPIC, 0) || ask(parent, general, HH_DISPLAY_TOPIC, 0))
+        return;
     AfxMessageBox(61703, MB_OK);
 }
 

@@ -1,6 +1,7 @@
 #include "libs/qvmcommon/util/AutomationHelpers.h"
 
 #include "platform/com/OleAuto.h"
+#include "platform/mfcui/OleClientItem.h"
 
 namespace {
 constexpr IID kIID_IOleLink = qvcom::ParseGuidLiteral("0000011D-0000-0000-C000-000000000046");
@@ -41,6 +42,14 @@ IDispatch* GetIDispatchFromClientItemUnknown(IUnknown* pUnknown)
         disp = nullptr;
     source->Release();
     return disp;
+}
+
+IDispatch* GetIDispatchFromClientItem(COleClientItem* pItem)
+{
+    if (pItem == nullptr)
+        return nullptr;
+    pItem->Run();
+    return GetIDispatchFromClientItemUnknown(pItem->GetOleObject());
 }
 
 IDispatch* GetIDispatchFromSECATopLevelItemDispatch(IDispatch* pItem)

@@ -4,6 +4,11 @@
 #include "platform/com/OaIdl.h"
 #include "platform/mfc/CString.h"
 
+class COleClientItem;
+
+// The IDispatch of a container's item: the item is run, then as below; null without an item or
+// object. The result carries a reference for the caller.
+IDispatch* GetIDispatchFromClientItem(COleClientItem* pItem);
 // The IDispatch of an object, through the bound source of a link; null when it has none.
 // The result carries a reference for the caller.
 IDispatch* GetIDispatchFromClientItemUnknown(IUnknown* pUnknown);

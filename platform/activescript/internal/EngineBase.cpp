@@ -1,6 +1,9 @@
 #include "platform/activescript/internal/EngineBase.h"
 
+#include "platform/activescript/internal/EventSink.h"
 #include "platform/com/OleAuto.h"
+#include "platform/com/TypeLib.h"
+#include "platform/win/Locale.h"
 #include "platform/win/WString.h"
 
 namespace qvscript {
@@ -94,7 +97,7 @@ STDMETHODIMP EngineBase::SetScriptState(SCRIPTSTATE ss)
             return E_UNEXPECTED;
         bool wasStarted = Started();
         if (m_state == SCRIPTSTATE_CONNECTED)
-            DoDisconnect();
+            Disconnect();
         ChangeState(ss);
         if (!wasStarted) {
             EnterScript();
@@ -102,19 +105,19 @@ STDMETHODIMP EngineBase::SetScriptState(SCRIPTSTATE ss)
             LeaveScript();
         }
         if (ss == SCRIPTSTATE_CONNECTED)
-            DoConnect();
+            Connect();
         return S_OK;
     }
     case SCRIPTSTATE_DISCONNECTED:
         if (!Started())
             return E_UNEXPECTED;
         if (m_state == SCRIPTSTATE_CONNECTED)
-            DoDisconnect();
+            Disconnect();
         ChangeState(ss);
         return S_OK;
     case SCRIPTSTATE_INITIALIZED:
         if (m_state == SCRIPTSTATE_CONNECTED)
-            DoDisconnect();
+            Disconnect();
         DoReset();
         ReleaseItems();
         ChangeState(ss);
@@ -149,7 +152,7 @@ STDMETHODIMP EngineBase::Close()
     if (m_state == SCRIPTSTATE_CLOSED)
         return S_OK;
     if (m_state == SCRIPTSTATE_CONNECTED)
-        DoDisconnect();
+        Disconnect();
     DoReset();
     ReleaseItems();
     m_items.clear();
@@ -176,6 +179,8 @@ STDMETHODIMP EngineBase::AddNamedItem(LPCOLESTR pstrName, DWORD dwFlags)
         }
     }
     m_items.push_back(NamedItem{pstrName, dwFlags, nullptr, false});
+    if (m_state == SCRIPTSTATE_CONNECTED)
+        ConnectItem(m_items.back());
     return S_OK;
 }
 
@@ -303,6 +308,70 @@ IDispatch* EngineBase::ItemObject(size_t index)
         }
     }
     return item.object;
+}
+
+void EngineBase::Connect()
+{
+    DoConnect();
+    for (const NamedItem& item : m_items)
+        ConnectItem(item);
+}
+
+void EngineBase::ConnectItem(const NamedItem& item)
+{
+    if (!(item.flags & SCRIPTITEM_ISSOURCE) || !m_site)
+        return;
+    IUnknown* unk = nullptr;
+    ITypeInfo* info = nullptr;
+    // A site that has no type information for the item may still give the object, whose own
+    // class information then names its events.
+    if (FAILED(m_site->GetItemInfo(item.name.c_str(), SCRIPTINFO_IUNKNOWN | SCRIPTINFO_ITYPEINFO, &unk, &info))) {
+        unk = nullptr;
+        info = nullptr;
+        if (FAILED(m_site->GetItemInfo(item.name.c_str(), SCRIPTINFO_IUNKNOWN, &unk, nullptr)))
+            unk = nullptr;
+    }
+    if (EventSink* sink = EventSink::Connect(this, item.name, unk, info))
+        m_sinks.push_back(sink);
+    if (info)
+        info->Release();
+    if (unk)
+        unk->Release();
+}
+
+void EngineBase::Disconnect()
+{
+    std::vector<EventSink*> sinks;
+    sinks.swap(m_sinks);
+    for (EventSink* sink : sinks) {
+        sink->Disconnect();
+        sink->Release();
+    }
+    DoDisconnect();
+}
+
+HRESULT EngineBase::RunEventHandler(const std::u16string& procedure, DISPPARAMS* params, VARIANT* result,
+                                    EXCEPINFO* ei)
+{
+    if (m_state != SCRIPTSTATE_CONNECTED)
+        return S_OK;
+    IDispatch* disp = nullptr;
+    if (FAILED(DoGetScriptDispatch(&disp)) || !disp)
+        return S_OK;
+    DISPID id = DISPID_UNKNOWN;
+    LPOLESTR name = const_cast<LPOLESTR>(procedure.c_str());
+    HRESULT hr = S_OK;
+    if (SUCCEEDED(disp->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_SYSTEM_DEFAULT, &id))) {
+        DISPPARAMS none{nullptr, nullptr, 0, 0};
+        AddRef(); // the handler may release the engine's last outside reference
+        EnterScript();
+        hr = disp->Invoke(id, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_METHOD, params ? params : &none, result, ei,
+                          nullptr);
+        LeaveScript();
+        Release();
+    }
+    disp->Release();
+    return hr;
 }
 
 void EngineBase::EnterScript()

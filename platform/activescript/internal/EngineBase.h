@@ -10,6 +10,8 @@
 
 namespace qvscript {
 
+class EventSink;
+
 // One error as the site sees it: scode (0x800A0000 + the language's error number), texts,
 // and the 0-based position in the host's numbering (the starting line it gave added).
 struct ErrorRecord {
@@ -77,6 +79,10 @@ public:
     SCRIPTSTATE State() const { return m_state; }
     bool Started() const { return m_state == SCRIPTSTATE_STARTED || m_state == SCRIPTSTATE_CONNECTED ||
                                   m_state == SCRIPTSTATE_DISCONNECTED; }
+    // Runs the script's procedure of an event with the event's arguments (by-reference ones
+    // written back); S_OK without running anything when the script has no such procedure or
+    // the engine is not connected.
+    HRESULT RunEventHandler(const std::u16string& procedure, DISPPARAMS* params, VARIANT* result, EXCEPINFO* ei);
     // OnEnterScript / OnLeaveScript around a run from outside.
     void EnterScript();
     void LeaveScript();
@@ -101,11 +107,16 @@ protected:
 private:
     void ChangeState(SCRIPTSTATE ss);
     void ReleaseItems();
+    // Event sources follow the connected state: connected on entering it, dropped on leaving.
+    void Connect();
+    void Disconnect();
+    void ConnectItem(const NamedItem& item);
 
     std::atomic<ULONG> m_refs{1};
     IActiveScriptSite* m_site = nullptr;
     SCRIPTSTATE m_state = SCRIPTSTATE_UNINITIALIZED;
     std::vector<NamedItem> m_items;
+    std::vector<EventSink*> m_sinks; // one reference each, while connected
     int m_enterDepth = 0;
 };
 

@@ -89,12 +89,14 @@ class CServerIPFrame : public COleIPFrameWnd {
     DECLARE_DYNCREATE(CServerIPFrame)
 public:
     CFrameWnd* seenFrame = nullptr;
+    std::vector<std::pair<CFrameWnd*, BOOL>> shown; // each request to show or hide the bars
     BOOL OnCreateControlBars(CFrameWnd* pWndFrame, CFrameWnd*) override
     {
         seenFrame = pWndFrame;
         ++g_barsCreated;
         return TRUE;
     }
+    void OnShowControlBars(CFrameWnd* pFrameWnd, BOOL bShow) override { shown.emplace_back(pFrameWnd, bShow); }
 };
 IMPLEMENT_DYNCREATE(CServerIPFrame, COleIPFrameWnd)
 
@@ -339,6 +341,9 @@ TEST_F(OleFixture, ActivatesInPlaceInsideTheContainerAndLeavesCleanly)
     ASSERT_EQ(HRESULT(doc->ExternalQueryInterface(&IID_IOleInPlaceObject, reinterpret_cast<void**>(&ipo))), S_OK);
     EXPECT_EQ(ipo->UIDeactivate(), S_OK);
     EXPECT_EQ(cntr->active, nullptr);
+    // The frame heard when its bars were to show in the container's frame and to go again.
+    using Shown = std::vector<std::pair<CFrameWnd*, BOOL>>;
+    EXPECT_EQ(static_cast<CServerIPFrame*>(ip)->shown, (Shown{{cntrFrame, TRUE}, {cntrFrame, FALSE}}));
     EXPECT_EQ(ipo->InPlaceDeactivate(), S_OK);
     EXPECT_FALSE(doc->IsInPlaceActive());
     EXPECT_EQ(cntr->log.back(), "in-place deactivate");

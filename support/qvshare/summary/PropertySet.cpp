@@ -15,6 +15,7 @@ const GUID FMTID_UserDefinedProperties = {0xD5CDD505, 0x2E9C, 0x101B, {0x93, 0x9
 namespace {
 
 constexpr DWORD kMaxProperties = 4096;
+constexpr DWORD kDictionaryId = 0;
 constexpr DWORD kCodepageId = 1;
 constexpr int kUtf8 = 65001;
 constexpr int kUtf16 = 1200;
@@ -112,6 +113,11 @@ bool ReadValue(Cursor& c, int codepage, PropValue& v, std::string& why)
     switch (type) {
     case QV_VT_I2: v.number = int16_t(c.u16()); break;
     case QV_VT_I4: v.number = int32_t(c.u32()); break;
+    case QV_VT_R8: {
+        ULONGLONG bits = c.u64();
+        std::memcpy(&v.real, &bits, sizeof v.real);
+        break;
+    }
     case QV_VT_BOOL: v.number = c.u16() != 0; break;
     case QV_VT_FILETIME: v.filetime = c.u64(); break;
     case QV_VT_LPSTR: {
@@ -153,6 +159,34 @@ bool ReadValue(Cursor& c, int codepage, PropValue& v, std::string& why)
     }
     if (c.bad()) {
         why = "value runs past its section";
+        return false;
+    }
+    return true;
+}
+
+// The dictionary (property 0): a count, then per entry an id, a length in characters with the
+// terminator, and the name in the section's code page (UTF-16 entries padded to 4 bytes).
+bool ReadDictionary(Cursor& c, int codepage, std::map<DWORD, std::u16string>& names, std::string& why)
+{
+    DWORD count = c.u32();
+    if (count > c.remaining() / 8) {
+        why = "dictionary of " + std::to_string(count) + " entries longer than its section";
+        return false;
+    }
+    for (DWORD i = 0; i < count; ++i) {
+        DWORD id = c.u32();
+        DWORD length = c.u32();
+        size_t bytes = codepage == kUtf16 ? size_t(length) * 2 : size_t(length);
+        if (length > c.remaining() || bytes > c.remaining()) {
+            why = "dictionary name longer than its section";
+            return false;
+        }
+        names[id] = DecodeNarrow(c.bytes(bytes), codepage);
+        if (codepage == kUtf16 && bytes % 4 != 0)
+            c.bytes(4 - bytes % 4);
+    }
+    if (c.bad()) {
+        why = "dictionary runs past its section";
         return false;
     }
     return true;
@@ -235,6 +269,13 @@ void WriteValue(Out& o, const PropValue& v)
         o.u32(QV_VT_FILETIME);
         o.u64(v.filetime);
         break;
+    case QV_VT_R8: {
+        ULONGLONG bits = 0;
+        std::memcpy(&bits, &v.real, sizeof bits);
+        o.u32(QV_VT_R8);
+        o.u64(bits);
+        break;
+    }
     case QV_VT_LPSTR:
     case QV_VT_LPWSTR: {
         std::string utf8 = qvwin::ToUtf8(v.text);
@@ -318,8 +359,17 @@ PropSetResult ReadPropertySetStream(std::span<const BYTE> stream)
                 if (v.u32() == QV_VT_I2)
                     section.codepage = WORD(v.u16());
             }
+        for (const auto& [id, at] : entries)
+            if (id == kDictionaryId) {
+                if (at < 8 + 8 * props || at >= size)
+                    return fail("dictionary at " + Hex(offset + at) + " outside its section");
+                Cursor d(body, at);
+                std::string why;
+                if (!ReadDictionary(d, section.codepage, section.names, why))
+                    return fail("dictionary at " + Hex(offset + at) + ": " + why);
+            }
         for (const auto& [id, at] : entries) {
-            if (id == 0 || id == kCodepageId || id == 0x80000000 || id == 0x80000003)
+            if (id == kDictionaryId || id == kCodepageId || id == 0x80000000 || id == 0x80000003)
                 continue; // dictionary, code page, locale, behaviour
             if (at < 8 + 8 * props || at >= size)
                 return fail("property " + std::to_string(id) + " at " + Hex(offset + at) + " outside its section");
@@ -359,14 +409,29 @@ std::vector<BYTE> WritePropertySetStream(const std::vector<PropSection>& section
         cp.type = QV_VT_I2;
         cp.number = int16_t(kUtf8);
         props[kCodepageId] = cp;
+        const bool dictionary = !s.names.empty();
+        const size_t entries = props.size() + (dictionary ? 1 : 0);
         o.u32(0); // size, patched below
-        o.u32(DWORD(props.size()));
+        o.u32(DWORD(entries));
         size_t table = o.size();
-        for (size_t i = 0; i < props.size(); ++i) {
+        for (size_t i = 0; i < entries; ++i) {
             o.u32(0);
             o.u32(0);
         }
         size_t i = 0;
+        if (dictionary) {
+            o.patch32(table, kDictionaryId);
+            o.patch32(table + 4, DWORD(o.size() - start));
+            o.u32(DWORD(s.names.size()));
+            for (const auto& [id, name] : s.names) {
+                std::string utf8 = qvwin::ToUtf8(name);
+                o.u32(id);
+                o.u32(DWORD(utf8.size() + 1));
+                o.bytes(utf8.c_str(), utf8.size() + 1);
+            }
+            o.pad4();
+            ++i;
+        }
         for (const auto& [id, value] : props) {
             o.patch32(table + i * 8, id);
             o.patch32(table + i * 8 + 4, DWORD(o.size() - start));

@@ -1,8 +1,9 @@
 // OLE property-set streams ("\005SummaryInformation", "\005DocumentSummaryInformation"): a
-// header, then sections of typed properties by id. Strings are written as VT_LPSTR in UTF-8
-// (code page 65001); the reader takes VT_LPSTR in the section's code page (UTF-16 for 1200)
-// and VT_LPWSTR, VT_I2, VT_I4, VT_BOOL, VT_FILETIME and clipboard data (VT_CF); other types
-// are skipped. Everything read is checked against the stream's length.
+// header, then sections of typed properties by id, a section's names in its dictionary
+// (property 0). Strings and names are written in UTF-8 (code page 65001); the reader takes
+// them in the section's code page (UTF-16 for 1200), and VT_LPWSTR, VT_I2, VT_I4, VT_R8,
+// VT_BOOL, VT_FILETIME and clipboard data (VT_CF); other types are skipped. Everything read is
+// checked against the stream's length.
 #pragma once
 
 #include "platform/com/Guid.h"
@@ -18,6 +19,7 @@ namespace qvshare {
 
 #define QV_VT_I2 2
 #define QV_VT_I4 3
+#define QV_VT_R8 5
 #define QV_VT_BOOL 11
 #define QV_VT_LPSTR 30
 #define QV_VT_LPWSTR 31
@@ -27,6 +29,7 @@ namespace qvshare {
 struct PropValue {
     WORD type = 0; // one of the QV_VT_* above
     int32_t number = 0;
+    double real = 0;
     ULONGLONG filetime = 0;
     std::u16string text;
     int32_t clipFormatTag = -1; // VT_CF: -1 a Windows clipboard format
@@ -60,6 +63,7 @@ struct PropSection {
     GUID fmtid{};
     int codepage = 0; // as read (0 when the section has none)
     std::map<DWORD, PropValue> props;
+    std::map<DWORD, std::u16string> names; // the dictionary: names of the properties by id
 };
 
 struct PropSetResult {

@@ -1,11 +1,13 @@
 #include "support/qvshare/summary/SummInfo.h"
 
+#include "platform/com/OleAuto.h"
 #include "platform/com/StgApi.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/Resource.h"
 #include "support/qvshare/summary/PropertySet.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -43,6 +45,10 @@ FILETIME Now()
     ::GetSystemTimeAsFileTime(&ft);
     return ft;
 }
+
+// OLE dates count days from 1899-12-30, FILETIME ticks from 1601-01-01 (109,205 days before).
+constexpr double kOleEpochDays = 109205.0;
+constexpr double kTicksPerDay = 864000000000.0;
 
 ULONGLONG AsNumber(const FILETIME& ft) { return (ULONGLONG(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; }
 FILETIME AsFileTime(ULONGLONG v) { return FILETIME{DWORD(v), DWORD(v >> 32)}; }
@@ -274,6 +280,7 @@ std::vector<BYTE> CXSummInfo::DocSummaryStreamBytes() const
         if (!v.IsEmpty())
             s.props[id] = qvshare::PropValue::Text(std::u16string(v.GetString(), size_t(v.GetLength())));
     };
+    std::vector<qvshare::PropSection> sections;
     text(PIDDSI_CATEGORY, m_category);
     text(PIDDSI_PRESFORMAT, m_presFormat);
     text(PIDDSI_MANAGER, m_manager);
@@ -285,7 +292,19 @@ std::vector<BYTE> CXSummInfo::DocSummaryStreamBytes() const
     s.props[PIDDSI_NOTECOUNT] = qvshare::PropValue::Int(int32_t(m_notes));
     s.props[PIDDSI_HIDDENCOUNT] = qvshare::PropValue::Int(int32_t(m_hidden));
     s.props[PIDDSI_MMCLIPCOUNT] = qvshare::PropValue::Int(int32_t(m_mmclips));
-    return qvshare::WritePropertySetStream({s});
+    sections.push_back(std::move(s));
+    if (!m_custom.empty()) {
+        qvshare::PropSection custom;
+        custom.fmtid = qvshare::FMTID_UserDefinedProperties;
+        DWORD id = 2; // 0 and 1 are the dictionary and the code page
+        for (const CustomProperty& p : m_custom) {
+            custom.names[id] = std::u16string(p.name.GetString(), size_t(p.name.GetLength()));
+            custom.props[id] = p.value;
+            ++id;
+        }
+        sections.push_back(std::move(custom));
+    }
+    return qvshare::WritePropertySetStream(sections);
 }
 
 BOOL CXSummInfo::LoadSummaryStream(const BYTE* data, size_t size)
@@ -340,6 +359,119 @@ BOOL CXSummInfo::LoadDocSummaryStream(const BYTE* data, size_t size)
     TakeCount(*s, PIDDSI_NOTECOUNT, m_notes);
     TakeCount(*s, PIDDSI_HIDDENCOUNT, m_hidden);
     TakeCount(*s, PIDDSI_MMCLIPCOUNT, m_mmclips);
+    // The user's properties are those the stream holds, none when it has no such section.
+    m_custom.clear();
+    if (const qvshare::PropSection* custom = SectionOf(r, qvshare::FMTID_UserDefinedProperties))
+        for (const auto& [id, value] : custom->props) {
+            auto name = custom->names.find(id);
+            if (name == custom->names.end() || name->second.empty())
+                continue; // a value without a name cannot be shown or asked for
+            CString key(name->second.c_str(), int(name->second.size()));
+            CustomProperty p{key, value};
+            if (p.value.type == QV_VT_I2)
+                p.value.type = QV_VT_I4;
+            int at = FindCustom(key);
+            if (at >= 0)
+                m_custom[size_t(at)] = std::move(p);
+            else
+                m_custom.push_back(std::move(p));
+        }
+    return TRUE;
+}
+
+int CXSummInfo::FindCustom(LPCTSTR lpszName) const
+{
+    if (lpszName == nullptr)
+        return -1;
+    for (size_t i = 0; i < m_custom.size(); ++i)
+        if (m_custom[i].name.CompareNoCase(lpszName) == 0)
+            return int(i);
+    return -1;
+}
+
+CString CXSummInfo::GetCustomName(int i) const
+{
+    return i >= 0 && size_t(i) < m_custom.size() ? m_custom[size_t(i)].name : CString();
+}
+
+BOOL CXSummInfo::GetCustomProperty(LPCTSTR lpszName, VARIANT* pValue) const
+{
+    if (pValue == nullptr)
+        return FALSE;
+    ::VariantInit(pValue);
+    int at = FindCustom(lpszName);
+    if (at < 0)
+        return FALSE;
+    const qvshare::PropValue& v = m_custom[size_t(at)].value;
+    switch (v.type) {
+    case QV_VT_LPSTR:
+        pValue->vt = VT_BSTR;
+        pValue->bstrVal = ::SysAllocStringLen(v.text.c_str(), UINT(v.text.size()));
+        break;
+    case QV_VT_R8:
+        pValue->vt = VT_R8;
+        pValue->dblVal = v.real;
+        break;
+    case QV_VT_BOOL:
+        pValue->vt = VT_BOOL;
+        pValue->boolVal = v.number ? VARIANT_TRUE : VARIANT_FALSE;
+        break;
+    case QV_VT_FILETIME:
+        pValue->vt = VT_DATE;
+        pValue->date = double(v.filetime) / kTicksPerDay - kOleEpochDays;
+        break;
+    case QV_VT_I4:
+        pValue->vt = VT_I4;
+        pValue->lVal = v.number;
+        break;
+    default: return FALSE; // clipboard data is not a user's property
+    }
+    return TRUE;
+}
+
+BOOL CXSummInfo::SetCustomProperty(LPCTSTR lpszName, const VARIANT& value)
+{
+    if (lpszName == nullptr || *lpszName == 0)
+        return FALSE;
+    qvshare::PropValue v;
+    switch (value.vt) {
+    case VT_BSTR: v = qvshare::PropValue::Text(std::u16string(value.bstrVal ? value.bstrVal : u"", ::SysStringLen(value.bstrVal))); break;
+    case VT_I2: v = qvshare::PropValue::Int(value.iVal); break;
+    case VT_I4: v = qvshare::PropValue::Int(value.lVal); break;
+    case VT_INT: v = qvshare::PropValue::Int(value.intVal); break;
+    case VT_R4:
+    case VT_R8:
+        v.type = QV_VT_R8;
+        v.real = value.vt == VT_R4 ? double(value.fltVal) : value.dblVal;
+        break;
+    case VT_BOOL:
+        v.type = QV_VT_BOOL;
+        v.number = value.boolVal != VARIANT_FALSE;
+        break;
+    case VT_DATE: {
+        // A FILETIME cannot hold a date before 1601 or a value that is not a number.
+        double ticks = (value.date + kOleEpochDays) * kTicksPerDay;
+        if (!std::isfinite(ticks) || ticks < 0 || ticks >= 18446744073709551615.0)
+            return FALSE;
+        v = qvshare::PropValue::Time(ULONGLONG(std::llround(ticks / 10000.0)) * 10000ULL);
+        break;
+    }
+    default: return FALSE;
+    }
+    int at = FindCustom(lpszName);
+    if (at >= 0)
+        m_custom[size_t(at)] = CustomProperty{CString(lpszName), std::move(v)};
+    else
+        m_custom.push_back(CustomProperty{CString(lpszName), std::move(v)});
+    return TRUE;
+}
+
+BOOL CXSummInfo::RemoveCustomProperty(LPCTSTR lpszName)
+{
+    int at = FindCustom(lpszName);
+    if (at < 0)
+        return FALSE;
+    m_custom.erase(m_custom.begin() + at);
     return TRUE;
 }
 

@@ -7,10 +7,12 @@
 // is counted in whole minutes.
 #pragma once
 
+#include "platform/com/Forward.h"
 #include "platform/com/ObjIdl.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfc/OleDateTime.h"
 #include "platform/win/Time.h"
+#include "support/qvshare/summary/PropertySet.h"
 
 #include <vector>
 
@@ -107,6 +109,20 @@ public:
     DWORD GetNumMMClips() const { return m_mmclips; }
     void SetNumMMClips(DWORD n) { m_mmclips = n; }
 
+    // ---- user-defined (custom) properties ----
+    // Names compare without regard to case and keep the spelling last set. Values are text
+    // (VT_BSTR), whole numbers (VT_I2, VT_I4, VT_INT), numbers (VT_R4, VT_R8), yes or no
+    // (VT_BOOL) and dates (VT_DATE).
+    int GetCustomCount() const { return int(m_custom.size()); }
+    // Empty when i is out of range.
+    CString GetCustomName(int i) const;
+    // FALSE (and VT_EMPTY) when there is no property of that name.
+    BOOL GetCustomProperty(LPCTSTR lpszName, tagVARIANT* pValue) const;
+    // Adds or replaces; FALSE for an empty name or a value of another type.
+    BOOL SetCustomProperty(LPCTSTR lpszName, const tagVARIANT& value);
+    // FALSE when there is no property of that name.
+    BOOL RemoveCustomProperty(LPCTSTR lpszName);
+
     // ---- statistics for the statistics page: name and value pairs ----
     void InitStatistic();
     // FALSE after the last pair.
@@ -140,6 +156,12 @@ private:
     DWORD m_thumbnailFormat = 0;
     CString m_category, m_manager, m_company, m_presFormat;
     DWORD m_bytes = 0, m_lines = 0, m_paragraphs = 0, m_slides = 0, m_notes = 0, m_hidden = 0, m_mmclips = 0;
+    struct CustomProperty {
+        CString name;
+        qvshare::PropValue value;
+    };
+    std::vector<CustomProperty> m_custom; // in the order set or read
+    int FindCustom(LPCTSTR lpszName) const;
     std::vector<std::pair<CString, CString>> m_stats;
     size_t m_nextStat = 0;
 };

@@ -3,6 +3,7 @@
 // damaged streams are refused without changing anything.
 #include "ShareTestSupport.h"
 
+#include "platform/com/OleAuto.h"
 #include "platform/com/StgApi.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/Utf.h"
@@ -547,4 +548,234 @@ TEST(SummaryInfo, RevisionsStatisticsAndDates)
     info.StartEditTimeCount();
     info.AddCountToEditTime();
     EXPECT_EQ(info.GetEditTime(), u"5");
+}
+
+namespace {
+
+VARIANT Text(const char16_t* s)
+{
+    VARIANT v;
+    ::VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = ::SysAllocString(s);
+    return v;
+}
+
+template <class Fill>
+VARIANT Simple(VARTYPE vt, Fill fill)
+{
+    VARIANT v;
+    ::VariantInit(&v);
+    v.vt = vt;
+    fill(v);
+    return v;
+}
+VARIANT Int(LONG n) { return Simple(VT_I4, [&](VARIANT& v) { v.lVal = n; }); }
+VARIANT Real(DOUBLE d) { return Simple(VT_R8, [&](VARIANT& v) { v.dblVal = d; }); }
+VARIANT Date(DATE d) { return Simple(VT_DATE, [&](VARIANT& v) { v.date = d; }); }
+VARIANT Yes() { return Simple(VT_BOOL, [](VARIANT& v) { v.boolVal = VARIANT_TRUE; }); }
+
+// The custom property as "type:value" text, "" when absent.
+std::string Custom(const CXSummInfo& info, const char16_t* name)
+{
+    VARIANT v;
+    if (!info.GetCustomProperty(name, &v))
+        return "";
+    std::string s;
+    switch (v.vt) {
+    case VT_BSTR: s = "text:" + Narrow(CString(v.bstrVal)); break;
+    case VT_I4: s = "int:" + std::to_string(v.lVal); break;
+    case VT_R8: s = "real:" + std::to_string(v.dblVal); break;
+    case VT_BOOL: s = std::string("bool:") + (v.boolVal ? "yes" : "no"); break;
+    case VT_DATE: {
+        SYSTEMTIME st{};
+        ::VariantTimeToSystemTime(v.date, &st);
+        FILETIME ft{};
+        ::SystemTimeToFileTime(&st, &ft);
+        s = "date:" + UtcText(ft);
+        break;
+    }
+    default: s = "other";
+    }
+    ::VariantClear(&v);
+    return s;
+}
+
+void FillCustom(CXSummInfo& info)
+{
+    VARIANT text = Text(u"Apollo \u00e9t\u00e9"), number = Int(-42),
+            real = Real(12.5),
+            yes = Yes();
+    SYSTEMTIME st{};
+    st.wYear = 2024;
+    st.wMonth = 2;
+    st.wDay = 29;
+    st.wHour = 13;
+    st.wMinute = 30;
+    DATE when = 0;
+    ::SystemTimeToVariantTime(&st, &when);
+    VARIANT date = Date(when);
+    EXPECT_TRUE(info.SetCustomProperty(u"Project", text));
+    EXPECT_TRUE(info.SetCustomProperty(u"Count", number));
+    EXPECT_TRUE(info.SetCustomProperty(u"Budget", real));
+    EXPECT_TRUE(info.SetCustomProperty(u"Checked", yes));
+    EXPECT_TRUE(info.SetCustomProperty(u"Due \u65e5", date));
+    ::VariantClear(&text);
+}
+
+} // namespace
+
+TEST(SummaryInfo, CustomPropertiesByNameThroughTheCompoundFile)
+{
+    CXSummInfo info;
+    FillCustom(info);
+    ASSERT_EQ(info.GetCustomCount(), 5);
+    EXPECT_EQ(Custom(info, u"project"), "text:Apollo \xc3\xa9t\xc3\xa9"); // any letter case
+    EXPECT_EQ(Custom(info, u"Due \u65e5"), "date:2024-02-29 13:30:00");
+
+    // The same name in another case replaces the value and takes the new spelling.
+    VARIANT other = Text(u"Gemini");
+    EXPECT_TRUE(info.SetCustomProperty(u"PROJECT", other));
+    ::VariantClear(&other);
+    EXPECT_EQ(info.GetCustomCount(), 5);
+    EXPECT_EQ(info.GetCustomName(0), u"PROJECT");
+    EXPECT_EQ(info.GetCustomName(5), u"");
+
+    // What cannot be a property is refused and changes nothing.
+    VARIANT unknown;
+    ::VariantInit(&unknown);
+    unknown.vt = VT_UNKNOWN;
+    VARIANT ancient = Date(-200000.0);
+    VARIANT number = Int(1);
+    EXPECT_FALSE(info.SetCustomProperty(u"Bad", unknown));
+    EXPECT_FALSE(info.SetCustomProperty(u"Bad", ancient));
+    EXPECT_FALSE(info.SetCustomProperty(u"", number));
+    EXPECT_FALSE(info.SetCustomProperty(nullptr, number));
+    EXPECT_EQ(info.GetCustomCount(), 5);
+    EXPECT_EQ(Custom(info, u"Bad"), "");
+    EXPECT_FALSE(info.RemoveCustomProperty(u"Bad"));
+
+    TempDir dir;
+    std::string path = dir.File("custom.qvw");
+    IStorage* root = CreateFile(path);
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(info.WriteToStorage(root));
+    ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+    root->Release();
+    root = OpenFile(path);
+    ASSERT_NE(root, nullptr);
+    CXSummInfo back;
+    EXPECT_TRUE(back.ReadFromStorage(root));
+    root->Release();
+    ASSERT_EQ(back.GetCustomCount(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(back.GetCustomName(i), info.GetCustomName(i));
+    EXPECT_EQ(Custom(back, u"Project"), "text:Gemini");
+    EXPECT_EQ(Custom(back, u"count"), "int:-42");
+    EXPECT_EQ(Custom(back, u"Budget"), "real:12.500000");
+    EXPECT_EQ(Custom(back, u"Checked"), "bool:yes");
+    EXPECT_EQ(Custom(back, u"due \u65e5"), "date:2024-02-29 13:30:00");
+
+    // A document-summary set without the section holds no custom properties; none written
+    // means one section only.
+    EXPECT_TRUE(back.RemoveCustomProperty(u"checked"));
+    EXPECT_EQ(back.GetCustomCount(), 4);
+    CXSummInfo plain;
+    std::vector<BYTE> bytes = plain.DocSummaryStreamBytes();
+    EXPECT_EQ(qvshare::ReadPropertySetStream(bytes).sections.size(), 1u);
+    ASSERT_TRUE(back.LoadDocSummaryStream(bytes.data(), bytes.size()));
+    EXPECT_EQ(back.GetCustomCount(), 0);
+}
+
+TEST(PropertySet, DictionaryNamesInEveryCodePageAndDamagedOnesRefused)
+{
+    // UTF-16 names are padded to four bytes; narrow names are not.
+    auto dictionary = [](std::initializer_list<BYTE> bytes) { return std::vector<BYTE>(bytes); };
+    std::vector<BYTE> wide = RawStream({
+        {1, Value(QV_VT_I2, {0xB0, 0x04, 0, 0})},
+        {0, dictionary({2, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 0xEB, 0, 'o', 0, 0, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0,
+                        'A', 0, 0, 0})},
+        {2, Value(QV_VT_I4, {7, 0, 0, 0})},
+        {3, Value(QV_VT_R8, {0, 0, 0, 0, 0, 0, 0x04, 0x40})},
+    });
+    auto read = qvshare::ReadPropertySetStream(wide);
+    ASSERT_TRUE(read.error.empty()) << read.error;
+    ASSERT_EQ(read.sections.size(), 1u);
+    EXPECT_EQ(read.sections[0].names[2], u"\u00ebo");
+    EXPECT_EQ(read.sections[0].names[3], u"A");
+    EXPECT_EQ(read.sections[0].props[3].real, 2.5);
+
+    std::vector<BYTE> narrow = RawStream({
+        {1, Value(QV_VT_I2, {0xE4, 0x04, 0, 0})},
+        {0, dictionary({2, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 'Z', 'o', 0xEB, 0, 3, 0, 0, 0, 2, 0, 0, 0, 'B', 0})},
+    });
+    read = qvshare::ReadPropertySetStream(narrow);
+    ASSERT_TRUE(read.error.empty()) << read.error;
+    EXPECT_EQ(read.sections[0].names[2], u"Zo\u00eb");
+    EXPECT_EQ(read.sections[0].names[3], u"B");
+
+    for (const auto& bad : {RawStream({{0, dictionary({0, 0, 0, 0x10})}}),
+                            RawStream({{0, dictionary({1, 0, 0, 0, 2, 0, 0, 0, 0xFF, 0xFF, 0, 0, 'A', 0})}})}) {
+        auto result = qvshare::ReadPropertySetStream(bad);
+        EXPECT_NE(result.error.find("dictionary"), std::string::npos) << result.error;
+        EXPECT_TRUE(result.sections.empty());
+    }
+}
+
+// LibreOffice writes a document's user-defined properties into the .doc's second section and
+// reads them back from a stream that ours rewrote.
+TEST(SummaryInfo, CustomPropertiesBothWaysWithLibreOffice)
+{
+    if (!HaveSoffice())
+        GTEST_SKIP() << "/usr/bin/soffice missing: custom properties were not proved with LibreOffice";
+    TempDir dir;
+    std::ofstream(dir.File("custom.fodt"))
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document "
+           "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\" "
+           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\" "
+           "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:meta>"
+           "<meta:user-defined meta:name=\"Project\" meta:value-type=\"string\">Apollo \xc3\xa9t\xc3\xa9</meta:user-defined>"
+           "<meta:user-defined meta:name=\"Budget\" meta:value-type=\"float\">12.5</meta:user-defined>"
+           "<meta:user-defined meta:name=\"Checked\" meta:value-type=\"boolean\">true</meta:user-defined>"
+           "<meta:user-defined meta:name=\"Due\" meta:value-type=\"date\">2024-02-29T13:30:00</meta:user-defined>"
+           "</office:meta><office:body><office:text><text:p>Hello</text:p></office:text></office:body>"
+           "</office:document>\n";
+    auto convert = [&](const char* source, const char* target, const char* outdir) {
+        std::string profile = dir.File("profile");
+        RunCommand("cd '" + dir.path + "' && HOME='" + profile + "' timeout 300 /usr/bin/soffice -env:UserInstallation=file://" +
+                   profile + " --headless --convert-to " + target + " --outdir " + outdir + " " + source +
+                   " >/dev/null 2>&1");
+    };
+    convert("custom.fodt", "doc", "out");
+    std::string doc = dir.File("out/custom.doc");
+    IStorage* root = OpenFile(doc);
+    ASSERT_NE(root, nullptr);
+    CXSummInfo info;
+    EXPECT_TRUE(info.ReadFromStorage(root));
+    root->Release();
+    EXPECT_EQ(Custom(info, u"Project"), "text:Apollo \xc3\xa9t\xc3\xa9");
+    EXPECT_EQ(Custom(info, u"Budget"), "real:12.500000");
+    EXPECT_EQ(Custom(info, u"Checked"), "bool:yes");
+    EXPECT_EQ(Custom(info, u"Due").substr(0, 15), "date:2024-02-29");
+
+    // Ours rewrites the set with one value changed and one added; LibreOffice reads both.
+    VARIANT text = Text(u"Gemini \u65e5"), number = Int(7);
+    EXPECT_TRUE(info.SetCustomProperty(u"project", text));
+    EXPECT_TRUE(info.SetCustomProperty(u"Phase", number));
+    ::VariantClear(&text);
+    std::u16string wide = Wide(doc);
+    root = nullptr;
+    ASSERT_EQ(StgOpenStorage(wide.c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0, &root), S_OK);
+    ASSERT_TRUE(info.WriteToStorage(root));
+    ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+    root->Release();
+    convert("out/custom.doc", "fodt", "back");
+    std::ifstream in(dir.File("back/custom.fodt"));
+    std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(xml.empty()) << "LibreOffice did not read the rewritten file";
+    EXPECT_NE(xml.find("meta:name=\"project\" meta:value-type=\"string\">Gemini \xe6\x97\xa5<"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("meta:name=\"Phase\" meta:value-type=\"float\">7<"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("meta:name=\"Budget\" meta:value-type=\"float\">12.5<"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("meta:name=\"Checked\" meta:value-type=\"boolean\">true<"), std::string::npos) << xml;
 }

@@ -150,6 +150,7 @@ BOOL CXTPControls::LoadMenu(CMenu* pMenu)
             sub.Attach(info.hSubMenu);
             XTP_COMMANDBARS_CREATEBAR cb;
             cb.bPopup = TRUE;
+            cb.nID = UINT(cc.nID);
             cb.lpcstrCaption = text.GetString();
             CXTPCommandBar* popup = bars != nullptr ? bars->RequestBar(cb) : nullptr;
             if (popup == nullptr)

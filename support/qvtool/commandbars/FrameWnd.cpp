@@ -1,14 +1,31 @@
 #include "support/qvtool/commandbars/FrameWnd.h"
 
 #include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/commandbars/ToolBar.h"
 
 IMPLEMENT_DYNCREATE(CXTPFrameWnd, CFrameWnd)
 IMPLEMENT_DYNCREATE(CXTPMDIFrameWnd, CMDIFrameWnd)
+IMPLEMENT_DYNCREATE(CXTPIPFrameWnd, COleIPFrameWnd)
 
 CXTPFrameWnd::CXTPFrameWnd() = default;
 CXTPFrameWnd::~CXTPFrameWnd() = default;
 CXTPMDIFrameWnd::CXTPMDIFrameWnd() = default;
 CXTPMDIFrameWnd::~CXTPMDIFrameWnd() = default;
+CXTPIPFrameWnd::CXTPIPFrameWnd() = default;
+CXTPIPFrameWnd::~CXTPIPFrameWnd() = default;
+
+void CXTPIPFrameWnd::ShowOwnedControlBars(BOOL bShow)
+{
+    if (m_bShowBarsWithActivation)
+        qvtool::ShowCommandBarsOf(m_pCommandBars, bShow, m_hiddenBars);
+}
+
+void CXTPIPFrameWnd::OnShowControlBars(CFrameWnd* pFrameWnd, BOOL bShow)
+{
+    // The command bars sit in the container's frame, not in its document window.
+    if (pFrameWnd != nullptr && pFrameWnd == m_pMainFrame)
+        ShowOwnedControlBars(bShow);
+}
 
 namespace qvtool {
 
@@ -41,6 +58,29 @@ BOOL PreTranslateForCommandBars(CXTPCommandBars* pCommandBars, MSG* pMsg)
 }
 
 BOOL HasMenuBar(CXTPCommandBars* pCommandBars) { return pCommandBars != nullptr && pCommandBars->GetMenuBar() != nullptr; }
+
+void ShowCommandBarsOf(CXTPCommandBars* pCommandBars, BOOL bShow, std::vector<CXTPToolBar*>& hidden)
+{
+    if (pCommandBars == nullptr) {
+        hidden.clear();
+        return;
+    }
+    if (!bShow) {
+        for (int i = 0; i < pCommandBars->GetCount(); ++i)
+            if (CXTPToolBar* bar = pCommandBars->GetAt(i); bar != nullptr && bar->IsVisible()) {
+                bar->SetVisible(FALSE);
+                hidden.push_back(bar);
+            }
+    } else {
+        // Only bars the command bars still hold: one removed meanwhile is gone.
+        for (CXTPToolBar* bar : hidden)
+            for (int i = 0; i < pCommandBars->GetCount(); ++i)
+                if (pCommandBars->GetAt(i) == bar)
+                    bar->SetVisible(TRUE);
+        hidden.clear();
+    }
+    pCommandBars->RecalcFrameLayout();
+}
 
 void LoadCommandBarsOf(CXTPCommandBars* pCommandBars, LPCTSTR lpszProfileName)
 {

@@ -1,11 +1,16 @@
 // Frames that host command bars: CXTPCommandBarsSiteBase adds the command bars to any MFC
 // frame class (the shortcut manager sees key messages first, the bars go with the window),
-// CXTPFrameWndBase adds LoadFrame; CXTPFrameWnd and CXTPMDIFrameWnd are the SDI and MDI frames.
+// CXTPFrameWndBase adds LoadFrame; CXTPFrameWnd and CXTPMDIFrameWnd are the SDI and MDI frames,
+// CXTPIPFrameWnd the frame of in-place editing, whose bars are shown in the container's frame
+// while the object is active there and hidden when it leaves.
 #pragma once
 
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/MdiFrameWnd.h"
+#include "platform/mfcui/OleServer.h"
 #include "support/qvtool/XTPDefines.h"
+
+#include <vector>
 
 namespace qvtool {
 // Makes the command bars of a frame (deleting earlier ones); FALSE when the class is not
@@ -14,6 +19,8 @@ BOOL InitCommandBarsFor(CFrameWnd* pFrame, CXTPCommandBars*& pCommandBars, CRunt
 void DeleteCommandBars(CXTPCommandBars*& pCommandBars);
 BOOL PreTranslateForCommandBars(CXTPCommandBars* pCommandBars, MSG* pMsg);
 BOOL HasMenuBar(CXTPCommandBars* pCommandBars);
+// Shows or hides the tool bars of the command bars, as a container shows an object's bars.
+void ShowCommandBarsOf(CXTPCommandBars* pCommandBars, BOOL bShow, std::vector<CXTPToolBar*>& hidden);
 void LoadCommandBarsOf(CXTPCommandBars* pCommandBars, LPCTSTR lpszProfileName);
 void SaveCommandBarsOf(CXTPCommandBars* pCommandBars, LPCTSTR lpszProfileName);
 CRuntimeClass* DefaultCommandBarsClass();
@@ -83,4 +90,23 @@ class CXTPMDIFrameWnd : public CXTPFrameWndBase<CMDIFrameWnd> {
 public:
     CXTPMDIFrameWnd();
     ~CXTPMDIFrameWnd() override;
+};
+
+class CXTPIPFrameWnd : public CXTPFrameWndBase<COleIPFrameWnd> {
+    DECLARE_DYNCREATE(CXTPIPFrameWnd)
+public:
+    CXTPIPFrameWnd();
+    ~CXTPIPFrameWnd() override;
+
+    // The bars that were visible when the object left the container come back when it is
+    // active there again; bars the user hid stay hidden. Nothing happens without command bars
+    // or while m_bShowBarsWithActivation is off.
+    void ShowOwnedControlBars(BOOL bShow);
+    // The server document shows and hides the bars with its activation in the container.
+    void OnShowControlBars(CFrameWnd* pFrameWnd, BOOL bShow) override;
+    // Whether the bars follow the object's activation (off: they stay as the program left them).
+    BOOL m_bShowBarsWithActivation = FALSE;
+
+private:
+    std::vector<CXTPToolBar*> m_hiddenBars; // hidden by deactivation, shown again on activation
 };

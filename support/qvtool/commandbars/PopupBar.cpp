@@ -1,14 +1,20 @@
 #include "support/qvtool/commandbars/PopupBar.h"
 
+#include "platform/gdi/Gdi.h"
 #include "platform/mfcui/Menu.h"
 #include "platform/user/Menu.h"
 #include "support/qvtool/commandbars/CommandBars.h"
 #include "support/qvtool/commandbars/Control.h"
+#include "support/qvtool/commandbars/ControlComboBox.h"
+#include "support/qvtool/internal/Draw.h"
+#include "support/qvtool/look/PaintManager.h"
+#include "platform/mfcui/DialogControls.h"
 #include "support/qvtool/commandbars/ControlGallery.h"
 #include "support/qvtool/commandbars/Controls.h"
 #include "support/qvtool/commandbars/ToolBar.h"
 #include "support/qvtool/images/ImageManager.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -241,6 +247,108 @@ UINT CXTPMiniToolBar::TrackPopupMenu(CXTPPopupBar* pPopup, UINT nFlags, int x, i
 }
 
 CXTPControlComboBoxList::CXTPControlComboBoxList() = default;
+
+CXTPControlComboBox* CXTPControlComboBoxList::GetComboBox() const
+{
+    return dynamic_cast<CXTPControlComboBox*>(GetControlPopup());
+}
+
+BOOL CXTPControlComboBoxList::ShowList(const CRect& rcCombo, CWnd* pParent)
+{
+    CXTPControlComboBox* combo = GetComboBox();
+    if (combo == nullptr)
+        return FALSE;
+    const int rows = std::min(combo->GetCount(), 12);
+    const int width = std::max(rcCombo.Width(), combo->GetDropDownWidth());
+    const CRect rc(rcCombo.left, rcCombo.bottom, rcCombo.left + width, rcCombo.bottom + std::max(rows, 1) * kItemHeight + 2);
+    if (m_hWnd == nullptr &&
+        !CWnd::CreateEx(WS_EX_TOOLWINDOW, AfxRegisterWndClass(CS_DBLCLKS), nullptr, WS_POPUP | WS_BORDER, rc, pParent, 0))
+        return FALSE;
+    const int sel = combo->GetCurSel();
+    m_nTopIndex = 0;
+    if (sel >= rows && rows > 0)
+        m_nTopIndex = sel - rows + 1;
+    MoveWindow(rc.left, rc.top, rc.Width(), rc.Height(), FALSE);
+    ShowWindow(SW_SHOWNA);
+    Invalidate();
+    return TRUE;
+}
+
+void CXTPControlComboBoxList::HideList()
+{
+    if (m_hWnd != nullptr)
+        ShowWindow(SW_HIDE);
+}
+
+int CXTPControlComboBoxList::ItemFromPoint(CPoint point) const
+{
+    CXTPControlComboBox* combo = GetComboBox();
+    if (combo == nullptr || point.y < 0)
+        return -1;
+    const int row = m_nTopIndex + point.y / kItemHeight;
+    return row < combo->GetCount() ? row : -1;
+}
+
+void CXTPControlComboBoxList::DoPaint(CDC* pDC)
+{
+    CXTPControlComboBox* combo = GetComboBox();
+    if (combo == nullptr || GetControlCount() > 0) {
+        CXTPPopupBar::DoPaint(pDC);
+        return;
+    }
+    CRect client;
+    GetClientRect(&client);
+    CXTPPaintManager* pm = XTPPaintManager();
+    qvtool::FillRect(pDC, client, ::GetSysColor(COLOR_WINDOW));
+    for (int row = m_nTopIndex; row < combo->GetCount(); ++row) {
+        CRect rc(0, (row - m_nTopIndex) * kItemHeight, client.right, (row - m_nTopIndex + 1) * kItemHeight);
+        if (rc.top >= client.bottom)
+            break;
+        const bool selected = row == combo->GetCurSel();
+        if (selected)
+            qvtool::FillRect(pDC, rc, ::GetSysColor(COLOR_HIGHLIGHT));
+        CRect text = rc;
+        text.left += 3;
+        qvtool::DrawText(pDC, combo->GetLBText(row), text, DT_LEFT | DT_VCENTER | DT_SINGLELINE,
+                         ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT), pm->GetRegularFont());
+    }
+}
+
+LRESULT CXTPControlComboBoxList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CXTPControlComboBox* combo = GetComboBox();
+    // A gallery drop-down keeps the bar's own handling.
+    if (combo == nullptr || GetControlCount() > 0)
+        return CXTPPopupBar::WindowProc(message, wParam, lParam);
+    switch (message) {
+    case WM_MOUSEMOVE: {
+        const int row = ItemFromPoint(CPoint(short(LOWORD(lParam)), short(HIWORD(lParam))));
+        if (row >= 0 && row != combo->GetCurSel()) {
+            combo->SetCurSel(row);
+            Invalidate();
+        }
+        return 0;
+    }
+    case LB_GETCURSEL: return combo->GetCurSel();
+    case LB_SETCURSEL: {
+        const int row = int(wParam);
+        if (combo->SetCurSel(row) < 0 && row != -1)
+            return LB_ERR;
+        const int visible = std::max(1, std::min(combo->GetCount(), 12));
+        if (row >= 0 && row < m_nTopIndex)
+            m_nTopIndex = row;
+        else if (row >= m_nTopIndex + visible)
+            m_nTopIndex = row - visible + 1;
+        Invalidate();
+        return row;
+    }
+    case LB_GETTOPINDEX: return m_nTopIndex;
+    case LB_GETITEMHEIGHT: return kItemHeight;
+    case LB_FINDSTRING:
+        return lParam != 0 ? combo->FindString(int(wParam), reinterpret_cast<LPCTSTR>(lParam)) : LB_ERR;
+    default: return CXTPPopupBar::WindowProc(message, wParam, lParam);
+    }
+}
 
 CXTPControlComboBoxGalleryPopupBar::CXTPControlComboBoxGalleryPopupBar() = default;
 

@@ -75,10 +75,31 @@ public:
     UINT TrackPopupMenu(CXTPPopupBar* pPopup, UINT nFlags, int x, int y);
 };
 
+class CXTPControlComboBox;
+
+// The list a combo box drops: a pop-up window with one row per item of the combo; the row under
+// the mouse becomes the combo's selection. It answers LB_FINDSTRING, LB_GETCURSEL,
+// LB_SETCURSEL, LB_GETTOPINDEX and LB_GETITEMHEIGHT over the combo's items.
 class CXTPControlComboBoxList : public CXTPPopupBar {
     DECLARE_DYNCREATE(CXTPControlComboBoxList)
 public:
     CXTPControlComboBoxList();
+    static constexpr int kItemHeight = 16;
+
+    // The combo box the list drops from; null when none.
+    CXTPControlComboBox* GetComboBox() const;
+    // Shows the list below the combo's screen rectangle, its selection scrolled into view;
+    // FALSE when there is no combo or the window cannot be made.
+    BOOL ShowList(const CRect& rcCombo, CWnd* pParent);
+    void HideList();
+    int GetTopIndex() const { return m_nTopIndex; }
+    // The row at a client point; -1 outside the rows.
+    int ItemFromPoint(CPoint point) const;
+    void DoPaint(CDC* pDC) override;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    int m_nTopIndex = 0;
 };
 
 class CXTPControlComboBoxGalleryPopupBar : public CXTPControlComboBoxList {

@@ -478,3 +478,51 @@ TEST_F(CommandBarsFrameTest, ShortcutsRunCommandsAndRoundTripThroughTheProfile)
 }
 
 } // namespace
+
+// The in-place frame's bars live in the container's frame: they leave with the object's
+// activation there and come back with it, except those the user had hidden.
+TEST(InPlaceFrame, BarsFollowTheObjectsActivationInTheContainer)
+{
+    auto* container = new CFrameWnd;
+    ASSERT_TRUE(container->Create(nullptr, u"Container"));
+    auto* other = new CFrameWnd;
+    ASSERT_TRUE(other->Create(nullptr, u"Document window"));
+    CRuntimeClass* cls = RUNTIME_CLASS(CXTPIPFrameWnd);
+    ASSERT_TRUE(cls->IsDerivedFrom(RUNTIME_CLASS(COleIPFrameWnd)));
+    auto* ip = static_cast<CXTPIPFrameWnd*>(cls->CreateObject());
+    ASSERT_NE(ip, nullptr);
+    ASSERT_TRUE(ip->Create(nullptr, u"In place", WS_CHILD, CRect(0, 0, 100, 50), container));
+    ASSERT_TRUE(ip->InitCommandBars());
+    CXTPCommandBars* bars = ip->GetCommandBars();
+    ip->m_pMainFrame = container;
+    CXTPToolBar* shown = bars->Add(u"Standard", xtpBarTop);
+    CXTPToolBar* hidden = bars->Add(u"Drawing", xtpBarBottom);
+    ASSERT_TRUE(shown && hidden);
+    hidden->SetVisible(FALSE);
+
+    // Off (the base's default): the bars stay as they are.
+    ip->OnShowControlBars(container, FALSE);
+    EXPECT_TRUE(shown->IsVisible());
+
+    ip->m_bShowBarsWithActivation = TRUE;
+    ip->OnShowControlBars(other, FALSE); // its document window holds none of them
+    EXPECT_TRUE(shown->IsVisible());
+    ip->OnShowControlBars(container, FALSE);
+    EXPECT_FALSE(shown->IsVisible());
+    EXPECT_FALSE(hidden->IsVisible());
+    ip->OnShowControlBars(container, TRUE);
+    EXPECT_TRUE(shown->IsVisible());
+    EXPECT_FALSE(hidden->IsVisible());
+
+    // A bar removed while the object was away does not come back.
+    ip->OnShowControlBars(container, FALSE);
+    bars->Remove(shown);
+    ip->OnShowControlBars(container, TRUE);
+    EXPECT_EQ(bars->GetCount(), 1);
+    EXPECT_FALSE(hidden->IsVisible());
+
+    ip->DestroyWindow();
+    other->DestroyWindow();
+    container->DestroyWindow();
+    Pump(nullptr);
+}
