@@ -26,13 +26,13 @@ INT* Side(BorderGroup& g, int bit)
     }
 }
 
-const INT* SpecSide(const INT* spec, int bit)
+const INT* SideLines(const INT* borderLines, int bit)
 {
     switch (bit) {
-    case 1: return spec;
-    case 2: return spec + 3;
-    case 4: return spec + 6;
-    default: return spec + 9;
+    case 1: return borderLines;
+    case 2: return borderLines + 3;
+    case 4: return borderLines + 6;
+    default: return borderLines + 9;
     }
 }
 
@@ -58,12 +58,12 @@ int CTextBody::BorderSideWidth(const BorderGroup& g, int side)
     return kLineWidth[style] + g.distance + 2;
 }
 
-void CTextBody::UpdateBorderGroup(BorderGroup& g, const INT* spec, int value, int distance)
+void CTextBody::UpdateBorderGroup(BorderGroup& g, const INT* borderLines, int value, int distance)
 {
     g.distance = distance;
     for (int bit : {1, 2, 4, 8})
-        if ((value & bit) && spec)
-            std::copy_n(SpecSide(spec, bit), 3, Side(g, bit));
+        if ((value & bit) && borderLines)
+            std::copy_n(SideLines(borderLines, bit), 3, Side(g, bit));
     if (value == 0)
         g.sides = 0;
     else if (value >= 32)
@@ -74,11 +74,11 @@ void CTextBody::UpdateBorderGroup(BorderGroup& g, const INT* spec, int value, in
         g.sides ^= value;
 }
 
-BOOL CTextBody::BorderGroupEquals(const BorderGroup& g, const INT* spec)
+BOOL CTextBody::BorderGroupEquals(const BorderGroup& g, const INT* borderLines)
 {
     BorderGroup copy = g;
     for (int bit : {1, 2, 4, 8})
-        if (!std::equal(Side(copy, bit), Side(copy, bit) + 3, SpecSide(spec, bit)))
+        if (!std::equal(Side(copy, bit), Side(copy, bit) + 3, SideLines(borderLines, bit)))
             return FALSE;
     return TRUE;
 }
@@ -91,20 +91,20 @@ void CTextBody::SortBorderGroups()
 
 void CTextBody::SetUniformBorder(int start, int value, COLORREF colour, int pattern, int style, int end)
 {
-    INT spec[12];
+    INT borderLines[12];
     for (int i = 0; i < 4; ++i) {
-        spec[i * 3] = INT(colour);
-        spec[i * 3 + 1] = pattern;
-        spec[i * 3 + 2] = style;
+        borderLines[i * 3] = INT(colour);
+        borderLines[i * 3 + 1] = pattern;
+        borderLines[i * 3 + 2] = style;
     }
-    SetParaBorder(start, value, spec, CWOptions::Get().m_nBorderDistance, end, FALSE);
+    SetParaBorder(start, value, borderLines, CWOptions::Get().m_nBorderDistance, end, FALSE);
 }
 
-void CTextBody::SetParaBorder(int start, int value, const INT* spec, int distance, int end, BOOL join)
+void CTextBody::SetParaBorder(int start, int value, const INT* borderLines, int distance, int end, BOOL join)
 {
     INT unset[12] = {0, 0, 9, 0, 0, 9, 0, 0, 9, 0, 0, 9};
-    if (!spec)
-        spec = unset;
+    if (!borderLines)
+        borderLines = unset;
     // The range: a selected object of this body, else the selection or the caret.
     int s = std::min(selStart, selEnd), e = std::max(selStart, selEnd);
     if (s == e)
@@ -124,7 +124,7 @@ void CTextBody::SetParaBorder(int start, int value, const INT* spec, int distanc
     s = std::clamp(s, 0, last);
     e = std::clamp(e, s, last);
     if (Recording()) {
-        auto* op = new CWOpSetBorder(this, s, e, value >= 32 ? value - 32 : value, spec, distance);
+        auto* op = new CWOpSetBorder(this, s, e, value >= 32 ? value - 32 : value, borderLines, distance);
         if (!document->undoStack->Push(op))
             delete op;
     }
@@ -148,14 +148,14 @@ void CTextBody::SetParaBorder(int start, int value, const INT* spec, int distanc
             changed = true;
             if (J == G && K == H) {
                 BorderGroup want = g;
-                UpdateBorderGroup(want, spec, value, distance);
+                UpdateBorderGroup(want, borderLines, value, distance);
                 // The same borders again: nothing changes and nothing is refreshed.
                 if (std::memcmp(&want, &g, sizeof g) == 0)
                     return;
                 g = want;
                 settled = true;
             } else if (J > G && K < H) {
-                UpdateBorderGroup(g, spec, value, distance);
+                UpdateBorderGroup(g, borderLines, value, distance);
                 g.sides = 0;
             } else if (J < G && K < H) {
                 const int oldEnd = g.end;
@@ -163,7 +163,7 @@ void CTextBody::SetParaBorder(int start, int value, const INT* spec, int distanc
                 BorderGroup added = g;
                 added.start = t;
                 added.end = oldEnd;
-                UpdateBorderGroup(added, spec, value, distance);
+                UpdateBorderGroup(added, borderLines, value, distance);
                 borderGroups.Append(added);
                 t = oldEnd;
             } else if (J > G && K > H) {
@@ -172,20 +172,20 @@ void CTextBody::SetParaBorder(int start, int value, const INT* spec, int distanc
                 BorderGroup added = borderGroups[i];
                 added.start = oldStart;
                 added.end = o;
-                UpdateBorderGroup(added, spec, value, distance);
+                UpdateBorderGroup(added, borderLines, value, distance);
                 borderGroups.Append(added);
                 o = oldStart;
             } else if (J == G && K > H) {
                 g.start = o;
                 break;
             } else if (J == G && K < H) {
-                UpdateBorderGroup(g, spec, value, distance);
+                UpdateBorderGroup(g, borderLines, value, distance);
                 t = g.end;
             } else if (K == H && J < G) {
                 g.end = t;
                 break;
             } else if (K == H && J > G) {
-                UpdateBorderGroup(g, spec, value, distance);
+                UpdateBorderGroup(g, borderLines, value, distance);
                 o = g.start;
             } else { // J < G && K > H: split into three
                 const BorderGroup old = g;
@@ -193,7 +193,7 @@ void CTextBody::SetParaBorder(int start, int value, const INT* spec, int distanc
                 BorderGroup middle = old;
                 middle.start = t;
                 middle.end = o;
-                UpdateBorderGroup(middle, spec, value, distance);
+                UpdateBorderGroup(middle, borderLines, value, distance);
                 BorderGroup after = old;
                 after.start = o;
                 borderGroups.Append(middle);
@@ -203,7 +203,7 @@ void CTextBody::SetParaBorder(int start, int value, const INT* spec, int distanc
         }
         if (!settled && t < o) {
             BorderGroup added = Blank(t, o, distance);
-            UpdateBorderGroup(added, spec, value, distance);
+            UpdateBorderGroup(added, borderLines, value, distance);
             borderGroups.Append(added);
             changed = true;
         }
@@ -213,11 +213,11 @@ void CTextBody::SetParaBorder(int start, int value, const INT* spec, int distanc
             if (borderGroups[i].start <= caretPos && caretPos < borderGroups[i].end)
                 break;
         if (i < borderGroups.GetCount()) {
-            UpdateBorderGroup(borderGroups[i], spec, value, distance);
+            UpdateBorderGroup(borderGroups[i], borderLines, value, distance);
         } else {
             const int p = FindParagraphAt(s);
             BorderGroup added = Blank(ParagraphStart(p), ParagraphStart(p + 1), distance);
-            UpdateBorderGroup(added, spec, value, distance);
+            UpdateBorderGroup(added, borderLines, value, distance);
             borderGroups.Append(added);
         }
         changed = true;

@@ -111,12 +111,13 @@ public:
     void ParagraphsOf(int start, int end, int& first, int& last) const;
     int ParagraphStart(int para) const;
 
-    // ---- paragraph borders; a specification is twelve words, sides left, right, top, bottom.
+    // ---- paragraph borders; borderLines holds twelve words: colour, pattern and style of the
+    // left, right, top and bottom sides.
     // value: side bits toggle, 15 sets all, 32 + bits sets exactly those, 0 removes ----
-    void SetParaBorder(int start, int value, const INT* spec, int distance, int end, BOOL join);
+    void SetParaBorder(int start, int value, const INT* borderLines, int distance, int end, BOOL join);
     void SetUniformBorder(int start, int value, COLORREF colour, int pattern, int style, int end);
-    static void UpdateBorderGroup(BorderGroup& g, const INT* spec, int value, int distance);
-    static BOOL BorderGroupEquals(const BorderGroup& g, const INT* spec);
+    static void UpdateBorderGroup(BorderGroup& g, const INT* borderLines, int value, int distance);
+    static BOOL BorderGroupEquals(const BorderGroup& g, const INT* borderLines);
     void SortBorderGroups();
     int BorderSpaceAbove(int line) const;
     int FindBorderGroupAtSelection() const;

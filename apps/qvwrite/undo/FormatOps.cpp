@@ -191,11 +191,11 @@ CString Load(UINT id)
 
 } // namespace
 
-CWOpSetBorder::CWOpSetBorder(CTextBody* b, int s, int e, int mask, const INT* spec, int dist)
+CWOpSetBorder::CWOpSetBorder(CTextBody* b, int s, int e, int mask, const INT* borderLines, int dist)
     : body(b), start(s), end(e), sideMask(mask), spacing(dist)
 {
-    if (spec) {
-        std::copy_n(spec, 12, sides);
+    if (borderLines) {
+        std::copy_n(borderLines, 12, sides);
         hasSides = 1;
     }
     int first = 0, last = 0;
@@ -231,12 +231,12 @@ int CWOpSetBorder::Undo()
     for (const auto& w : oldGroups) {
         const BorderGroup g = FromWords(w);
         // Sides are handed over as left, right, top, bottom.
-        INT spec[12];
-        std::copy_n(g.left, 3, spec);
-        std::copy_n(g.right, 3, spec + 3);
-        std::copy_n(g.top, 3, spec + 6);
-        std::copy_n(g.bottom, 3, spec + 9);
-        body->SetParaBorder(g.start, g.sides ? g.sides + 32 : 0, spec, g.distance, g.end, FALSE);
+        INT borderLines[12];
+        std::copy_n(g.left, 3, borderLines);
+        std::copy_n(g.right, 3, borderLines + 3);
+        std::copy_n(g.top, 3, borderLines + 6);
+        std::copy_n(g.bottom, 3, borderLines + 9);
+        body->SetParaBorder(g.start, g.sides ? g.sides + 32 : 0, borderLines, g.distance, g.end, FALSE);
     }
     if (doc)
         doc->LockLayout(1);

@@ -81,8 +81,9 @@ struct ShadeGroup;
 class CWOpSetBorder : public CWOperationItem {
     DECLARE_DYNAMIC(CWOpSetBorder)
 public:
-    // spec: twelve words (left, right, top, bottom) or null.
-    CWOpSetBorder(CTextBody* body, int start, int end, int sideMask, const INT* spec, int spacing);
+    // borderLines: twelve words, colour, pattern and style of the left, right, top and bottom
+    // sides, or null.
+    CWOpSetBorder(CTextBody* body, int start, int end, int sideMask, const INT* borderLines, int spacing);
     int Undo() override;
     int Redo() override;
     CString GetDescription() override;
