@@ -223,6 +223,13 @@ TEST_F(WinInet, FtpRoundTripsBytesInPassiveMode)
     ASSERT_TRUE(InternetGetLastResponseInfoW(&error, reply.data(), &size));
     EXPECT_EQ(reply.substr(0, 3), u"350");
 
+    // Renaming replaces an existing name; a missing source is the server's refusal.
+    { std::ofstream(s_root / "sub" / "old.bin") << "old"; }
+    ASSERT_TRUE(FtpRenameFileW(conn, u"sub/data file.bin", u"sub/old.bin"));
+    EXPECT_EQ(ReadFile(s_root / "sub" / "old.bin"), bytes);
+    EXPECT_FALSE(FtpRenameFileW(conn, u"sub/data file.bin", u"sub/x.bin"));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INTERNET_EXTENDED_ERROR));
+    ASSERT_TRUE(FtpRenameFileW(conn, u"sub/old.bin", u"sub/data file.bin"));
     ASSERT_TRUE(FtpDeleteFileW(conn, u"sub/data file.bin"));
     EXPECT_FALSE(fs::exists(s_root / "sub" / "data file.bin"));
     EXPECT_FALSE(FtpDeleteFileW(conn, u"sub/data file.bin"));
