@@ -209,6 +209,18 @@ BOOL RunCommand(Connection& c, const std::string& command, const std::string& ty
     return reply > 0 && reply < 400 ? TRUE : Fail(ERROR_INTERNET_EXTENDED_ERROR);
 }
 
+// A command's path as the server must see it: relative paths start at the log-on folder, not at
+// the folder the last transfer left the connection in.
+std::string FromEntry(const Connection& c, const std::string& path)
+{
+    if (!path.empty() && path[0] == '/')
+        return path;
+    std::string base = c.entryPath.empty() ? "/" : c.entryPath;
+    if (base.back() != '/')
+        base += '/';
+    return base + path;
+}
+
 } // namespace
 
 HINTERNET WINAPI FtpFindFirstFileW(HINTERNET hConnect, LPCWSTR lpszSearchFile, LPWIN32_FIND_DATAW lpFindFileData,
@@ -337,7 +349,7 @@ BOOL WINAPI FtpDeleteFileW(HINTERNET hConnect, LPCWSTR lpszFileName)
     const std::string path = Utf8(lpszFileName);
     if (path.empty() || HasLineBreak(path))
         return Fail(ERROR_INVALID_PARAMETER);
-    return RunCommand(*c, "DELE " + path);
+    return RunCommand(*c, "DELE " + FromEntry(*c, path));
 }
 
 BOOL WINAPI FtpRenameFileW(HINTERNET hConnect, LPCWSTR lpszExisting, LPCWSTR lpszNew)
@@ -355,8 +367,8 @@ BOOL WINAPI FtpRenameFileW(HINTERNET hConnect, LPCWSTR lpszExisting, LPCWSTR lps
     SetLastResponse({});
     auto t = NewTransfer(*c, "");
     // A refused RNFR stops the list there.
-    curl_slist* quote = curl_slist_append(nullptr, ("RNFR " + from).c_str());
-    quote = curl_slist_append(quote, ("*RNTO " + to).c_str());
+    curl_slist* quote = curl_slist_append(nullptr, ("RNFR " + FromEntry(*c, from)).c_str());
+    quote = curl_slist_append(quote, ("*RNTO " + FromEntry(*c, to)).c_str());
     curl_easy_setopt(t->Easy(), CURLOPT_QUOTE, quote);
     curl_easy_setopt(t->Easy(), CURLOPT_NOBODY, 1L);
     t->Start(false);

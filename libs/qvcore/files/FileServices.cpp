@@ -6,6 +6,7 @@
 #include "libs/qvcore/files/FileDlgManager.h"
 #include "libs/qvcore/mail/SendMail.h"
 #include "libs/qvcore/seams/Seams.h"
+#include "libs/qvcore/web/WebOpenSave.h"
 #include "platform/mfcui/WinApp.h"
 
 namespace qvcore::seams {
@@ -47,6 +48,10 @@ void InstallFileServices(Hooks& h)
     h.sendMail = [](const CString& path, const CString& name, BOOL asBody) {
         return BOOL(QVSendMail(path, name, asBody));
     };
+    h.startUpload = [](const CString& path, CWnd* parent) {
+        return CWebOpenSave().StartUpload(path, parent ? parent->m_hWnd : nullptr);
+    };
+    h.startDownload = [](CWnd* owner) { CWebOpenSave().StartDownload(owner ? owner->m_hWnd : nullptr); };
 }
 
 } // namespace qvcore::seams
