@@ -359,4 +359,101 @@ TEST_F(WebTransfer, UnitChoiceSetsTheLimitAndErrorTextsFollowTheTable)
         EXPECT_FALSE(CFTPTransferDlg::Err2Txt(code).IsEmpty()) << code;
 }
 
+// The main window's side of web open: takes the file named by the atom, as the frame does.
+class COpenReceiver : public CWnd {
+public:
+    std::vector<std::u16string> opened;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == CQVMDIFrame::GetOpenFileMessage()) {
+            WCHAR name[261] = {};
+            const UINT length = ::GlobalGetAtomNameW(ATOM(lParam), name, 261);
+            ::GlobalDeleteAtom(ATOM(lParam));
+            opened.emplace_back(name, length);
+            return 1;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// Serves the exchange threads' sent messages until `done` holds or 20 s pass.
+template <typename Done>
+bool PumpUntil(Done done)
+{
+    const ULONGLONG until = GetTickCount64() + 20000;
+    while (!done() && GetTickCount64() < until) {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        Sleep(5);
+    }
+    return done();
+}
+
+TEST_F(WebTransfer, WebOpenDownloadsTwoSideBySideAndHandsEachFileToTheMainWindow)
+{
+    REQUIRE_SERVER();
+    CWebApp app;
+    WriteAll(s_root / "pub" / "doc.qzw", Bytes(30 * 1024, 4));
+    // An older version's plain password still logs on, and is stored protected afterwards.
+    CFTPOptDlg::WriteVarsToRegistry(TRUE, u"user", u"x", Win(m_local / "doc.qzw"), u"pub/doc.qzw", u"127.0.0.1",
+                                    s_port, 1, 0, 1, 0, u"", 21, 0, 0);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Orvanta 5.0\\QvCoreWebTest\\FTPDLGVarsDownload", 0,
+                            KEY_READ | KEY_WRITE, &key),
+              ERROR_SUCCESS);
+    const std::u16string plain = u"secret";
+    RegSetValueExW(key, u"Password", 0, REG_SZ, reinterpret_cast<const BYTE*>(plain.c_str()),
+                   DWORD((plain.size() + 1) * 2));
+
+    COpenReceiver main;
+    ASSERT_TRUE(main.CreateEx(0, AfxRegisterWndClass(0), u"main", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+    HeadlessScriptSetForTesting({{u"#23127", 55142, {}}, {u"#23127", 55142, {}}});
+    EXPECT_EQ(CWebOpenSave().StartDownload(main.m_hWnd), 1);
+    EXPECT_EQ(CWebOpenSave().StartDownload(main.m_hWnd), 1);
+    EXPECT_TRUE(PumpUntil([&] { return main.opened.size() == 2; }));
+    ASSERT_EQ(main.opened.size(), 2u);
+    EXPECT_EQ(main.opened[0], Win(m_local / "doc.qzw").GetString());
+    EXPECT_TRUE(ReadAll(m_local / "doc.qzw") == ReadAll(s_root / "pub" / "doc.qzw"));
+
+    DWORD type = 0, size = 0;
+    RegQueryValueExW(key, u"Password", nullptr, &type, nullptr, &size);
+    EXPECT_EQ(type, DWORD(REG_BINARY));
+    RegCloseKey(key);
+    EXPECT_TRUE(PumpUntil([] { return CWebOpenSave::RunningForTesting() == 0; }));
+    main.DestroyWindow();
+}
+
+TEST_F(WebTransfer, WebSaveSendsACopyAndRemovesItsTemporaryFolder)
+{
+    REQUIRE_SERVER();
+    CWebApp app;
+    const fs::path tmp = m_local / "tmp";
+    fs::create_directories(tmp);
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string saved = oldTmp ? oldTmp : "";
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    WriteAll(m_local / "Report.qzw", "report bytes");
+    CFTPOptDlg::WriteVarsToRegistry(FALSE, u"user", u"secret", u"", u"elsewhere.qzw", u"127.0.0.1", s_port, 1, 0, 1,
+                                    0, u"", 21, 0, 0);
+    HeadlessScriptSetForTesting({{u"#23127", 55141, {{55138, u"pub/Report.qzw"}}}});
+    COpenReceiver main;
+    ASSERT_TRUE(main.CreateEx(0, AfxRegisterWndClass(0), u"main", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+    EXPECT_EQ(CWebOpenSave().StartUpload(u"", main.m_hWnd), 0);
+    EXPECT_EQ(CWebOpenSave().StartUpload(Win(m_local / "Report.qzw"), main.m_hWnd), 1);
+    EXPECT_FALSE(fs::is_empty(tmp)); // the copy waits in its own folder
+    EXPECT_TRUE(PumpUntil([&] { return fs::exists(s_root / "pub" / "Report.qzw") && fs::is_empty(tmp); }));
+    EXPECT_EQ(ReadAll(s_root / "pub" / "Report.qzw"), "report bytes");
+    EXPECT_TRUE(PumpUntil([] { return CWebOpenSave::RunningForTesting() == 0; }));
+    EXPECT_TRUE(fs::is_empty(tmp));
+    EXPECT_TRUE(main.opened.empty());
+    if (oldTmp)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    main.DestroyWindow();
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/win/File.h"
 #include "support/qvshare/shell/Shell.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -15,6 +16,8 @@ namespace {
 
 constexpr int kPathChars = 260;
 constexpr LPCTSTR kDownloadPlaceholder = u"**now downloading**";
+
+std::atomic<int> g_running{0};
 
 struct TransferParams {
     HWND hOwner;
@@ -49,6 +52,7 @@ int Start(int bDownload, const CString& path, const CString& folder, HWND hOwner
         return 0;
     }
     thread->m_bAutoDelete = TRUE; // the thread object goes when the exchange ends
+    ++g_running;
     thread->ResumeThread();
     return 1;
 }
@@ -93,8 +97,13 @@ int CWebOpenSave::StartTransfer(int bDownload, const CString& strPath, HWND hOwn
     return Start(bDownload, strPath, CString(), hOwner);
 }
 
+int CWebOpenSave::RunningForTesting() { return g_running.load(); }
+
 UINT CWebOpenSave::ThreadProcTransferFile(LPVOID pParam)
 {
+    struct Running {
+        ~Running() { --g_running; }
+    } running;
     auto* block = static_cast<TransferParams*>(pParam);
     const TransferParams params = *block;
     delete block;

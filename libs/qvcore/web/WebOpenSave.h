@@ -19,4 +19,6 @@ public:
     int StartTransfer(int bDownload, const CString& strPath, HWND hOwner);
 
     static UINT ThreadProcTransferFile(LPVOID pParam);
+    // Exchanges whose threads have not ended yet.
+    static int RunningForTesting();
 };
