@@ -456,4 +456,32 @@ TEST_F(WebTransfer, WebSaveSendsACopyAndRemovesItsTemporaryFolder)
     main.DestroyWindow();
 }
 
+TEST_F(WebTransfer, BrowserWalksThePathAndAnswersTheSelection)
+{
+    REQUIRE_SERVER();
+    CWebApp app;
+    fs::create_directories(s_root / "pub" / "docs");
+    WriteAll(s_root / "pub" / "docs" / "a.qzw", "a");
+    WriteAll(s_root / "pub" / "top.qzw", "t");
+    const CString user = u"user", password = u"secret";
+    for (const char16_t* server : {u"ftp://127.0.0.1/", u"127.0.0.1"}) {
+        HeadlessScriptSetForTesting({{u"#23128", IDOK, {}}});
+        CFTPBrowseDlg browse(server, u"pub/docs/a.qzw", user, password, s_port, TRUE);
+        ASSERT_EQ(browse.DoModal(), IDOK);
+        EXPECT_EQ(browse.m_strResult, u"pub/docs/a.qzw") << qvwin::ToUtf8(server);
+    }
+    // A missing component stops at its parent, the last folder listed.
+    HeadlessScriptSetForTesting({{u"#23128", IDOK, {}}});
+    CFTPBrowseDlg partial(u"127.0.0.1", u"/pub/nothing/x", user, password, s_port, TRUE);
+    ASSERT_EQ(partial.DoModal(), IDOK);
+    EXPECT_EQ(partial.m_strResult, u"pub");
+
+    MessageCapture messages;
+    HeadlessScriptSetForTesting({{u"#23128", IDOK, {}}});
+    CFTPBrowseDlg http(u"http://127.0.0.1", u"", user, password, s_port, TRUE);
+    http.DoModal();
+    ASSERT_EQ(MessageCapture::Texts().size(), 1u);
+    EXPECT_EQ(MessageCapture::Texts()[0], u"The server address is not a valid FTP address.");
+}
+
 } // namespace
