@@ -71,8 +71,9 @@ TEST(DataProtection, RefusesChangedBlobsOtherEntropyAndOtherKeys)
         EXPECT_FALSE(Unprotect(blob, "other"));
         EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_DATA));
         EXPECT_FALSE(Unprotect(blob));
+        ASSERT_GT(blob.size(), 40u);
         std::vector<BYTE> changed = blob;
-        changed.back() ^= 1;
+        changed[40] ^= 1; // inside the sealed text
         EXPECT_FALSE(Unprotect(changed, "salt"));
         EXPECT_FALSE(Unprotect({1, 2, 3}));
         EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_DATA));
