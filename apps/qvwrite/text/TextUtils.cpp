@@ -1,5 +1,6 @@
 #include "apps/qvwrite/text/TextUtils.h"
 
+#include "platform/com/Moniker.h"
 #include "platform/gdi/Gdi.h"
 
 #include <algorithm>
@@ -227,4 +228,26 @@ BOOL FontCoversText(const std::u16string& face, std::u16string_view text)
         }
         return TRUE;
     });
+}
+
+BOOL IsNameInRunningObjectTable(const char16_t* name)
+{
+    if (!name)
+        return FALSE;
+    BOOL running = FALSE;
+    IBindCtx* context = nullptr;
+    if (SUCCEEDED(CreateBindCtx(0, &context))) {
+        ULONG eaten = 0;
+        IMoniker* moniker = nullptr;
+        if (SUCCEEDED(MkParseDisplayName(context, name, &eaten, &moniker))) {
+            IRunningObjectTable* table = nullptr;
+            if (SUCCEEDED(GetRunningObjectTable(0, &table))) {
+                running = table->IsRunning(moniker) == S_OK;
+                table->Release();
+            }
+            moniker->Release();
+        }
+        context->Release();
+    }
+    return running;
 }

@@ -23,3 +23,6 @@ BOOL IsFontInstalled(const std::u16string& face);
 BOOL FontCoversText(const std::u16string& face, std::u16string_view text);
 // An installed face that covers no code page (a symbol face).
 BOOL FontHasNoCodePages(const std::u16string& face);
+// 1 when an object of that display name is registered as running; a missing or unparsable name,
+// or any failing step, gives 0.
+BOOL IsNameInRunningObjectTable(const char16_t* name);
