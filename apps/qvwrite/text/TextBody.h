@@ -124,6 +124,12 @@ public:
     int FindShadeGroupAtSelection() const;
     // Width of a group's side (line width + distance + 2), -4 when the side is off.
     static int BorderSideWidth(const BorderGroup& g, int side);
+    // Widens the gaps of a 2- to 6-column layout so that the side borders of the groups over
+    // [from, to) fit between the columns, narrowing borders that cannot fit.
+    void FitColumnsToBorders(ColumnBlock& block, int from, int to);
+    // Gives the paragraphs of the range, section by section, a column layout of count columns
+    // with pairs of (width, gap after); equal widths share the section's text width. No undo.
+    void FormatColumns(int count, int start, int end, const INT* pairs, BOOL equal, BOOL separator);
 
     // ---- paragraph shading: {colour, colour, density (0 none), pattern} over whole paragraphs ----
     void SetParaShading(int start, int end, const INT* words, BOOL cells);
