@@ -190,3 +190,40 @@ TEST_F(Borders, FormatColumnsWidensGapsForBordersAndWorksPerSection)
         EXPECT_EQ(main->columnBlocks[i].Columns(), 2);
     other->OnCloseDocument();
 }
+
+TEST_F(Borders, UndoingADeletionBringsBackFormatsBordersAndShading)
+{
+    // "bb\r" is bold, indented, boxed and shaded; "cc" is indented on its own.
+    GFontStyle bold;
+    bold.SetEffect(GFontStyle::Bold, 1);
+    body->ApplyFontStyle(3, 5, bold);
+    body->SetParaLeftIndent(3, 5, 120);
+    body->SetParaLeftIndent(6, 8, 80);
+    const auto box = Spec(2);
+    body->SetParaBorder(3, 32 + 15, box.data(), 5, 5, FALSE);
+    const INT grey[4] = {0, 0xFFFFFF, 20, 1};
+    body->SetParaShading(3, 5, grey, FALSE);
+    body->SetCaret(7);
+    doc->undoStack->Clear();
+
+    body->DeleteRange(2, 7, TRUE); // from the end of "aa" into "cc": "aac\rdd"
+    ASSERT_EQ(body->GetTextRange(0, body->GetTextLength() - 3), u"aac\rdd");
+    doc->undoStack->Undo(1);
+    ASSERT_EQ(body->GetTextRange(0, body->GetTextLength() - 3), u"aa\rbb\rcc\rdd");
+    EXPECT_EQ(body->GetFontStyleAt(3).GetEffect(GFontStyle::Bold), 1);
+    EXPECT_EQ(body->GetFontStyleAt(4).GetEffect(GFontStyle::Bold), 1);
+    EXPECT_EQ(body->GetFontStyleAt(0).GetEffect(GFontStyle::Bold), 0);
+    EXPECT_EQ(body->GetFontStyleAt(6).GetEffect(GFontStyle::Bold), 0);
+    EXPECT_EQ(body->GetParaStyle(1).m_nLeftIndent.value, 120);
+    EXPECT_EQ(body->GetParaStyle(2).m_nLeftIndent.value, 80);
+    EXPECT_EQ(body->GetParaStyle(0).m_nLeftIndent.value, 0);
+    ASSERT_EQ(Spans(), (std::vector<std::pair<int, int>>{{3, 6}}));
+    EXPECT_EQ(body->borderGroups[0].top[2], 2);
+    ASSERT_EQ(body->shadeGroups.GetCount(), 1);
+    EXPECT_EQ(body->shadeGroups[0].start, 3);
+    EXPECT_EQ(body->shadeGroups[0].density, 20);
+    EXPECT_EQ(body->caretPos, 7);
+
+    doc->undoStack->Redo(1);
+    EXPECT_EQ(body->GetTextRange(0, body->GetTextLength() - 3), u"aac\rdd");
+}
