@@ -457,3 +457,78 @@ void CTextBody::FormatColumns(int count, int start, int end, const INT* pairs, B
     if (document)
         document->SetModifiedFlag(TRUE);
 }
+
+int CTextBody::BorderSideExtent(const BorderGroup& g, int side)
+{
+    if (!(g.sides & side))
+        return 0;
+    BorderGroup copy = g;
+    return g.distance + kLineWidth[std::clamp(Side(copy, side)[2], 0, 9)];
+}
+
+void CTextBody::GetBorderExtents(RECT& rect) const
+{
+    const int n = borderGroups.GetCount();
+    if (!n)
+        return;
+    int left = 0, right = 0, top = 0, bottom = 0;
+    for (int i = 0; i < n; ++i) {
+        left = std::max(left, BorderSideExtent(borderGroups[i], 1));
+        right = std::max(right, BorderSideExtent(borderGroups[i], 2));
+    }
+    if (FindLineAt(borderGroups[0].start) == 0)
+        top = BorderSideExtent(borderGroups[0], 4);
+    // Groups at the head of the first block's other columns reach above the text as well.
+    const ColumnBlock& block = columnBlocks[0];
+    for (int i = 0; i < n; ++i) {
+        const int line = FindLineAt(borderGroups[i].start);
+        for (int c = 1; c < std::clamp(block.Columns(), 1, 6); ++c)
+            if (block.firstLine[c] > 0 && block.firstLine[c] == line)
+                top += BorderSideExtent(borderGroups[i], 4);
+    }
+    const BorderGroup& last = borderGroups[n - 1];
+    if (FindLineAt(last.end - 1) >= lines.GetCount() - 2)
+        bottom = BorderSideExtent(last, 8);
+    rect.left -= left;
+    rect.top -= top;
+    rect.right += right;
+    rect.bottom += bottom;
+}
+
+void CTextBody::GetFrameBorderExtents(int frame, RECT& rect) const
+{
+    const int n = borderGroups.GetCount();
+    if (!n || frame < 0 || frame >= frameStarts.GetCount() - 1)
+        return;
+    const int firstBlock = frameStarts[frame];
+    if (firstBlock < 0 || firstBlock >= columnBlocks.GetCount() - 1)
+        return;
+    const ColumnBlock& block = columnBlocks[firstBlock];
+    const int F = block.firstLine[0];
+    const int nextBlock = frameStarts[frame + 1];
+    const int D = nextBlock >= columnBlocks.GetCount() - 1 ? lines.GetCount() - 1 : columnBlocks[nextBlock].firstLine[0];
+    auto firstLine = [&](const BorderGroup& g) { return FindLineAt(g.start); };
+    auto lastLine = [&](const BorderGroup& g) { return FindLineAt(g.end) - 1; };
+    if (firstLine(borderGroups[0]) > D || lastLine(borderGroups[n - 1]) < F)
+        return;
+    int left = 0, right = 0, top = 0, bottom = 0;
+    for (int i = 0; i < n; ++i) {
+        const BorderGroup& g = borderGroups[i];
+        const int first = firstLine(g);
+        if (first < F)
+            continue;
+        if (lastLine(g) + 1 > D)
+            break;
+        left = std::max(left, BorderSideExtent(g, 1));
+        right = std::max(right, BorderSideExtent(g, 2));
+        for (int c = 0; c < std::clamp(block.Columns(), 1, 6); ++c)
+            if (block.firstLine[c] == first)
+                top = std::max(top, BorderSideExtent(g, 4));
+        if (lastLine(g) + 1 == D)
+            bottom = std::max(bottom, BorderSideExtent(g, 8));
+    }
+    rect.left -= left;
+    rect.top -= top;
+    rect.right += right;
+    rect.bottom += bottom;
+}

@@ -127,6 +127,12 @@ public:
     // Widens the gaps of a 2- to 6-column layout so that the side borders of the groups over
     // [from, to) fit between the columns, narrowing borders that cannot fit.
     void FitColumnsToBorders(ColumnBlock& block, int from, int to);
+    // How far a side reaches beyond the text: distance + line width, 0 when the side is off.
+    static int BorderSideExtent(const BorderGroup& g, int side);
+    // Widen the rectangle by how far the paragraph borders reach beyond the text: of the whole
+    // body, or of the lines laid out in chain frame `frame`.
+    void GetBorderExtents(RECT& rect) const;
+    void GetFrameBorderExtents(int frame, RECT& rect) const;
     // Gives the paragraphs of the range, section by section, a column layout of count columns
     // with pairs of (width, gap after); equal widths share the section's text width. No undo.
     void FormatColumns(int count, int start, int end, const INT* pairs, BOOL equal, BOOL separator);

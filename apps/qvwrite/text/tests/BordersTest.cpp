@@ -227,3 +227,34 @@ TEST_F(Borders, UndoingADeletionBringsBackFormatsBordersAndShading)
     doc->undoStack->Redo(1);
     EXPECT_EQ(body->GetTextRange(0, body->GetTextLength() - 3), u"aac\rdd");
 }
+
+TEST_F(Borders, ExtentsBeyondTheText)
+{
+    RECT r{0, 0, 100, 100};
+    body->GetBorderExtents(r);
+    EXPECT_EQ(r.left, 0) << "no groups: unchanged";
+    const auto box = Spec(3); // width 10 at distance 5: 15 beyond the text
+    body->SetParaBorder(3, 32 + 15, box.data(), 5, 5, FALSE);
+    r = RECT{0, 0, 100, 100};
+    body->GetBorderExtents(r);
+    EXPECT_EQ(r.left, -15);
+    EXPECT_EQ(r.right, 115);
+    EXPECT_EQ(r.top, 0) << "the group does not start the body";
+    EXPECT_EQ(r.bottom, 100);
+
+    body->SetParaBorder(9, 32 + 8, box.data(), 5, 11, FALSE); // the last paragraph: bottom only
+    body->SetParaBorder(0, 32 + 4, box.data(), 2, 2, FALSE); // the first: top only
+    r = RECT{0, 0, 100, 100};
+    body->GetBorderExtents(r);
+    EXPECT_EQ(r.top, -12);
+    EXPECT_EQ(r.bottom, 115);
+
+    r = RECT{0, 0, 100, 100};
+    body->GetFrameBorderExtents(0, r);
+    EXPECT_EQ(r.left, -15);
+    EXPECT_EQ(r.top, -12);
+    EXPECT_EQ(r.bottom, 115);
+    r = RECT{0, 0, 100, 100};
+    body->GetFrameBorderExtents(1, r);
+    EXPECT_EQ(r.left, 0) << "no frame after the last frame start";
+}
