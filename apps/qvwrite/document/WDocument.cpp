@@ -210,6 +210,7 @@ void CWDocument::ResetContents()
         main->next = nullptr;
         while (f) {
             CFrame* n = f->next;
+            UnregisterPage(f->serial);
             delete f;
             f = n;
         }

@@ -98,6 +98,14 @@ public:
     int CountSectionSheets(int section);
     int SheetToSection(int sheet, int& remainder);
     void CreatePermanentFrames();
+    // Sizes the header and footer frames of every section (kind 0: all; 1..6: the kind whose
+    // frame changed, whose height and position the caret's section hands to the others) and
+    // fits the page frames of each section between them.
+    void LayoutHeadersFooters(int kind);
+    // The height that footnotes on a page take from its text area.
+    int GetFootnoteSpace(int page);
+    // Removes the page record of that key (a frame's serial); the later pages move back.
+    void UnregisterPage(INT key);
     // 1 when neither this section (unless the first) nor the next shares header/footer bodies.
     BOOL OwnsHeaderFooters(int section) const;
     // The section's header and footer bodies leave the document (deleted unless kept); its

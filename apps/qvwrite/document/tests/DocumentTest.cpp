@@ -60,11 +60,15 @@ TEST_F(Document, PermanentFramesFollowThePageFormat)
     CFrame* main = doc->GetMainBody()->firstFrame;
     CFrame* footer = doc->GetBody(5)->firstFrame;
     EXPECT_EQ(header->y, f.w[5] - 127);
-    EXPECT_EQ(header->height, 50);
+    // At least 50, grown to what the empty header needs; the three header frames share it.
+    EXPECT_GE(header->height, 50);
+    EXPECT_EQ(doc->GetBody(1)->firstFrame->height, header->height);
+    EXPECT_EQ(doc->GetBody(3)->firstFrame->height, header->height);
     EXPECT_EQ(header->vAnchor, 4);
     EXPECT_EQ(main->vAnchor, 9);
     EXPECT_EQ(main->vRef, reinterpret_cast<LONG_PTR>(header));
-    EXPECT_EQ(main->maxHeight, f.PrintableHeight() - 50 - 50);
+    // The margins hold the header and footer: the page's text takes the whole text area.
+    EXPECT_EQ(main->maxHeight, f.PrintableHeight());
     EXPECT_EQ(footer->vAnchor, 7);
     EXPECT_EQ(main->width, f.PrintableWidth());
     EXPECT_EQ(main->hPadding, 26);
