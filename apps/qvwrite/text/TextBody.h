@@ -162,6 +162,24 @@ public:
     int FindScriptRunAt(int pos) const;
     int FindParagraphOfLine(int line) const;
 
+    // ---- inline objects by kind ----
+    // The table object (kind 15) or list label (kind 6) at a position before the final
+    // paragraph mark, else null.
+    GField* GetTableFieldAt(int pos) const;
+    GField* GetListFieldAt(int pos) const;
+    // Index of the last object not after pos; -1 when none.
+    int FindFieldAtOrBefore(int pos) const;
+    // Tables of contents: the nearest contents object before pos; the nearest entry before pos
+    // within the same contents; the nearest entry end before pos within the same entry; the
+    // nearest entry after pos within the same contents.
+    GField* FindTocBefore(int pos) const;
+    GField* FindTocEntryBefore(int pos) const;
+    GField* FindTocEntryTailBefore(int pos) const;
+    GField* FindTocEntryAfter(int pos) const;
+    // Objects of kind 1, and of every other kind.
+    int CountEmbeddedObjects() const;
+    int CountOtherObjects() const;
+
     // ---- keeping the tables in step with inserted and removed text ----
     // Shifts every table for n characters inserted at p (already in text).
     void ShiftForInsert(int p, int n, const char16_t* chars = nullptr);
