@@ -10,6 +10,8 @@ namespace {
 INT g_frameSerial = 0;
 // Page-level frames update each other; a bound keeps a cycle of them from running away.
 int g_updateDepth = 0;
+// Set while continuation frames must not be made.
+int g_suspendChainFrames = 0;
 
 bool IsHeaderFooter(const CTextBody* b) { return b && b->kind >= CTextBody::FirstHeader && b->kind <= CTextBody::EvenFooter; }
 
@@ -79,8 +81,39 @@ void CFrame::Destroy()
                 break;
             }
     }
-    if (owned)
-        delete this;
+    if (!owned)
+        return;
+    contentText.clear();
+    // Out of the content chain: the previous frame, or the body, takes over what follows.
+    CTextBody* body = contentBody;
+    bool onlyFrame = false;
+    if (body) {
+        if (body->firstFrame == this) {
+            onlyFrame = !next;
+            body->firstFrame = next;
+        } else {
+            for (CFrame* f = body->firstFrame; f; f = f->next)
+                if (f->next == this) {
+                    f->next = next;
+                    break;
+                }
+        }
+    }
+    // A document or list that is tearing the frame down handles the bodies itself.
+    if (document && !destroying) {
+        auto& list = document->frames;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        if (onlyFrame && body->kind == CTextBody::FrameBody) {
+            // A text frame's body goes with its only frame.
+            auto& bodies = document->bodies;
+            const auto at = std::find(bodies.begin(), bodies.end(), body);
+            if (at != bodies.end())
+                document->RemoveBodyAt(int(at - bodies.begin()));
+            else
+                delete body;
+        }
+    }
+    delete this;
 }
 
 CString CFrame::MakeUniqueName() const
@@ -682,4 +715,57 @@ void CFrame::UpdateRect(BOOL force)
     }
     if (changed)
         GetPageRect(-1, lastPageRect, FALSE);
+}
+
+CFrame* CFrame::AppendChainFrame()
+{
+    if (heightMode == 2 || !contentBody || !document || g_suspendChainFrames)
+        return nullptr;
+    CFrame* last = contentBody->firstFrame ? contentBody->firstFrame : this;
+    while (last->next)
+        last = last->next;
+    const int p = std::max(0, FirstPage(last->GetPageRange(TRUE)));
+    // The page format of the later of the sections of pages p and p + 1.
+    PageFormat* format = last->GetPageFormat();
+    CTextBody* main = document->GetMainBody();
+    if (main && document->GetSectionCount()) {
+        const int s = std::clamp(document->FindSectionAt(main->lines[FirstLineOfChainFrame(main, p + 1)].start), 0,
+                                 document->GetSectionCount() - 1);
+        if (s > last->GetSectionIndex())
+            format = &document->GetSection(s).Effective();
+    }
+    const INT left = format ? format->LeftMargin() : last->x;
+    const INT w = format ? format->PrintableWidth() : last->width;
+    CTextBody* header = document->GetPageHeaderBody(p + 1);
+    auto* frame = new CFrame(document, anchorBody, contentBody, left, 0, w, 0, p + 1,
+                             reinterpret_cast<LONG_PTR>(header ? header->firstFrame : nullptr), 1, 9, 0, 1, 26, 0, 0);
+    frame->maxHeight = last->maxHeight;
+    last->next = frame;
+    if (anchorBody)
+        anchorBody->anchoredFrames.Append(frame);
+    else
+        document->frames.push_back(frame);
+    frame->UpdateRect(FALSE);
+    return frame;
+}
+
+void CFrame::SuspendChainFrames(BOOL suspend) { g_suspendChainFrames = suspend ? 1 : 0; }
+
+void CTextBody::BringFrameToFront(CFrame* frame)
+{
+    const int n = anchoredFrames.GetCount();
+    for (int i = 0; i < n; ++i)
+        if (anchoredFrames[i] == frame) {
+            std::swap(anchoredFrames[i], anchoredFrames[n - 1]);
+            return;
+        }
+}
+
+void CTextBody::BringFrameForward(CFrame* frame)
+{
+    for (int i = 0; i + 1 < anchoredFrames.GetCount(); ++i)
+        if (anchoredFrames[i] == frame) {
+            std::swap(anchoredFrames[i], anchoredFrames[i + 1]);
+            return;
+        }
 }

@@ -31,7 +31,9 @@ public:
     CFrame(const CFrame&) = delete;
     CFrame& operator=(const CFrame&) = delete;
 
-    // Unlinks the frame from its anchor body; deletes it when it is owned.
+    // Unlinks the frame from its anchor body; an owned frame also leaves its content chain and
+    // the document's frame list (the only frame of a text-frame body takes the body with it) and
+    // is deleted.
     virtual void Destroy();
     // Left and top relative to the text area's top-left corner, by the anchor kinds (-1 for an
     // unknown kind); kinds 9, 10, 11 and 14 give a top on the page.
@@ -72,6 +74,10 @@ public:
     const std::u16string& GetContentText();
     // Registers the frame, a page of the main text, with the drawing-object layer.
     void RegisterPage(CWDocument* doc);
+    // A continuation frame after the last of the content chain, below the header of the next
+    // page; none for a fixed height or while frame creation is suspended.
+    CFrame* AppendChainFrame();
+    static void SuspendChainFrames(BOOL suspend);
 
     // "Frame %d" with the smallest number no other frame of the same list uses.
     CString MakeUniqueName() const;

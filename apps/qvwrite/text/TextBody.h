@@ -162,6 +162,10 @@ public:
     int FindScriptRunAt(int pos) const;
     int FindParagraphOfLine(int line) const;
 
+    // Drawing order of anchored frames: to the end of the list, or one step on.
+    void BringFrameToFront(CFrame* frame);
+    void BringFrameForward(CFrame* frame);
+
     // ---- inline objects by kind ----
     // The table object (kind 15) or list label (kind 6) at a position before the final
     // paragraph mark, else null.

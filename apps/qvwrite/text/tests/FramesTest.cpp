@@ -214,3 +214,63 @@ TEST_F(Frames, PageRecordsFollowInsertedAndRemovedPages)
     doc->UnregisterPage(12345); // unknown: nothing
     EXPECT_EQ(doc->pageGroups.size(), 3u);
 }
+
+TEST_F(Frames, DestroyingFramesKeepsChainsAndBodiesConsistent)
+{
+    CFrame* lone = TextFrame(300, 300, 400, 300);
+    CTextBody* loneBody = lone->contentBody;
+    const size_t bodies = doc->bodies.size();
+    lone->Destroy();
+    EXPECT_EQ(doc->bodies.size(), bodies - 1);
+    EXPECT_EQ(std::count(doc->bodies.begin(), doc->bodies.end(), loneBody), 0);
+    EXPECT_EQ(std::count(doc->frames.begin(), doc->frames.end(), lone), 0);
+
+    // A chain of three: the middle one goes, the others stay linked.
+    CFrame* first = TextFrame(300, 300, 400, 300);
+    first->heightMode = 0;
+    CFrame* second = first->AppendChainFrame();
+    ASSERT_NE(second, nullptr);
+    CFrame* third = first->AppendChainFrame();
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(second->next, third);
+    EXPECT_EQ(first->CountChainFrames(), 3);
+    EXPECT_EQ(third->GetChainIndex(), 2);
+    second->Destroy();
+    EXPECT_EQ(first->next, third);
+    EXPECT_EQ(first->CountChainFrames(), 2);
+    first->Destroy();
+    EXPECT_EQ(third->contentBody->firstFrame, third);
+
+    CFrame::SuspendChainFrames(TRUE);
+    EXPECT_EQ(third->AppendChainFrame(), nullptr);
+    CFrame::SuspendChainFrames(FALSE);
+    third->heightMode = 2;
+    EXPECT_EQ(third->AppendChainFrame(), nullptr) << "a fixed height never continues";
+}
+
+TEST_F(Frames, AContinuationPageHangsBelowTheNextHeader)
+{
+    CFrame* page0 = FrameOf(0);
+    CFrame* page1 = page0->AppendChainFrame();
+    ASSERT_NE(page1, nullptr);
+    EXPECT_EQ(page1->vAnchor, 9);
+    EXPECT_EQ(page1->hRef, 1);
+    EXPECT_EQ(page1->vRef, reinterpret_cast<LONG_PTR>(doc->GetPageHeaderBody(1)->firstFrame));
+    EXPECT_EQ(page1->maxHeight, page0->maxHeight);
+    EXPECT_EQ(page1->width, Format().PrintableWidth());
+    EXPECT_EQ(CFrame::FirstPage(page1->GetPageRange(TRUE)), 1);
+    EXPECT_EQ(page1->GetChainIndex(), 1);
+
+    CTextBody* main = doc->GetMainBody();
+    auto* a = new CFrame(doc, main, nullptr, 0, 0, 10, 10, 0, 0, 1, 1, 2, 1, 0, 0, 0);
+    auto* b = new CFrame(doc, main, nullptr, 0, 0, 10, 10, 0, 0, 1, 1, 2, 1, 0, 0, 0);
+    auto* c = new CFrame(doc, main, nullptr, 0, 0, 10, 10, 0, 0, 1, 1, 2, 1, 0, 0, 0);
+    for (CFrame* f : {a, b, c})
+        main->anchoredFrames.Append(f);
+    main->BringFrameForward(a);
+    EXPECT_EQ(main->anchoredFrames[1], a);
+    main->BringFrameToFront(b);
+    EXPECT_EQ(main->anchoredFrames[2], b);
+    EXPECT_EQ(main->anchoredFrames[0], c);
+    EXPECT_EQ(a->name, CString(u"Frame 1"));
+}
