@@ -112,6 +112,16 @@ public:
     // pages use the previous section's.
     void ShareHeaderFootersWithPrevious(int section, BOOL keepObjects);
 
+    // The drawing-object kinds' set-up of the document's context: drawing styles, the export
+    // tables of the drawing-object windows and OLE client-item libraries, and the resource-string
+    // manager (key 1025). Until those libraries link here they are found by name in the
+    // context's late-binding pool (names below); FALSE, and nothing done, while they are absent.
+    BOOL SetupDrawingObjects();
+    static constexpr const char16_t* StyleSetupName = u"qvo::sty::setup";
+    static constexpr const char16_t* WindowsExportsName = u"qvow_setup_late_binded_exports";
+    static constexpr const char16_t* ItemExportsName = u"qvom_setup_late_binded_exports";
+    static constexpr const char16_t* ResourceSetupName = u"qvo::rsrc::setup_mgr";
+
     // The process-wide document counter (tests).
     static void ResetCounterForTesting();
     // The mail-merge record count a sheet count multiplies with (1 without a merge).

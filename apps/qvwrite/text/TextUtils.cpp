@@ -1,5 +1,8 @@
 #include "apps/qvwrite/text/TextUtils.h"
 
+#include "libs/qvo/commands/Resources.h"
+#include "libs/qvo/ctx/Context.h"
+#include "libs/qvo/ctx/Keys.h"
 #include "platform/com/Moniker.h"
 #include "platform/gdi/Gdi.h"
 
@@ -250,4 +253,13 @@ BOOL IsNameInRunningObjectTable(const char16_t* name)
         context->Release();
     }
     return running;
+}
+
+CString GetDrawingResourceString(UINT id, const qvo::ctx::c_ctx& context)
+{
+    qvo::TPtr<qvo::rsrc::I_mgr> manager = context.entity<qvo::rsrc::I_mgr>(qvo::ctx::keys::host_entity);
+    if (!manager)
+        return CString();
+    qvo::rsrc::I_str* text = manager->get_str(id);
+    return text && text->text() ? CString(text->text()) : CString();
 }
