@@ -60,6 +60,8 @@ public:
     // A copy by the field's own kind (what undo keeps of a removed object).
     virtual GField* Duplicate() const;
     virtual BOOL CanSplit();
+    // The body holding a footnote's text; null for every other kind.
+    virtual CTextBody* GetNoteBody() const { return nullptr; }
     virtual BOOL Split(int width, BOOL breakInWord);
     virtual void Unsplit();
     virtual BOOL IsTail();
