@@ -104,6 +104,15 @@ public:
     // pages use the previous section's.
     void ShareHeaderFootersWithPrevious(int section, BOOL keepObjects);
 
+    // ---- layout and printing ----
+    // Lays out every body and paginates the main text.
+    void LayoutAllBodies();
+    int GetPageCount() const;
+    // Draws page `page` (header, main text, footer) on a DC whose origin is the page's top-left.
+    void DrawPage(HDC dc, int page);
+    // Prints every page through the PDF printer into target; FALSE (nothing left) on failure.
+    BOOL SavePdf(const CString& target);
+
     // The process-wide document counter (tests).
     static void ResetCounterForTesting();
     // The mail-merge record count a sheet count multiplies with (1 without a merge).
