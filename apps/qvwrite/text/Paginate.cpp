@@ -211,7 +211,7 @@ int CTextBody::FitLinesInBlock(int j, int h, int i, BOOL stopAtFrame, BYTE* colu
             }
             const int bottom = lines[x + 1].top + lines[x + 1].height;
             if (bottom - top0 > h - borderSpace + 10 ||
-                (stopAtFrame && F && F->maxHeight > 0 && bottom - top0 >= F->maxHeight + 1 && bottom - top0 > h)) {
+                (stopAtFrame && kind == FrameBody && F && F->maxHeight > 0 && bottom - top0 >= F->maxHeight)) {
                 ++x;
                 break;
             }

@@ -14,46 +14,7 @@ namespace {
 constexpr int Latin = 118, Space = 59, Cjk = 236;
 int Lo(int px) { return int(px * 254.0 / 600 + 0.5); }
 
-class Layout : public qvwtest::WriteTest {
-protected:
-    void SetUp() override
-    {
-        WriteTest::SetUp();
-        if (!qvwtest::AddLayoutTestFont())
-            GTEST_SKIP() << "python3-fonttools is missing: no test font";
-        doc = new CWDocument;
-        doc->recordUndo = 0;
-        body = doc->GetMainBody();
-    }
-    void TearDown() override
-    {
-        if (doc)
-            doc->OnCloseDocument();
-        WriteTest::TearDown();
-    }
-    // Text in the test font at size 100 (Latin 50, space 25), no indents, column width w.
-    void Put(const std::u16string& s, int width = 1000)
-    {
-        body->InsertText(0, s, nullptr, FALSE);
-        const int end = body->GetTextLength() - 1;
-        body->SetFontFace(0, end, qvwtest::TestFace);
-        body->SetFontSize(0, end, 100);
-        body->SetParaFirstLineIndent(0, end, 0);
-        for (int b = 0; b < body->columnBlocks.GetCount(); ++b)
-            body->columnBlocks[b].columns[0][0] = width;
-    }
-    std::string Lines()
-    {
-        std::ostringstream o;
-        for (int i = 0; i + 1 < body->lines.GetCount(); ++i) {
-            const LineRecord& l = body->lines[i];
-            o << l.start << " top " << l.top << " h " << l.height << " b " << l.baseline << "\n";
-        }
-        return o.str();
-    }
-    CWDocument* doc = nullptr;
-    CTextBody* body = nullptr;
-};
+using Layout = qvwtest::LayoutTest;
 
 } // namespace
 

@@ -2,7 +2,11 @@
 // (per 1000 of the size: Latin 500, space 250, CJK 1000, Hangul 900; ascent 800, descent 200).
 #pragma once
 
+#include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/text/TextBody.h"
 #include "platform/gdi/GdiSurface.h"
+
+#include <sstream>
 
 #include <cstdlib>
 #include <string>
@@ -25,5 +29,46 @@ inline bool AddLayoutTestFont()
     }();
     return ok;
 }
+
+class LayoutTest : public WriteTest {
+protected:
+    void SetUp() override
+    {
+        WriteTest::SetUp();
+        if (!AddLayoutTestFont())
+            GTEST_SKIP() << "python3-fonttools is missing: no test font";
+        doc = new CWDocument;
+        doc->recordUndo = 0;
+        body = doc->GetMainBody();
+    }
+    void TearDown() override
+    {
+        if (doc)
+            doc->OnCloseDocument();
+        WriteTest::TearDown();
+    }
+    // Text in the test font at size 100 (Latin 50, space 25), no indents, column width w.
+    void Put(const std::u16string& s, int width = 1000)
+    {
+        body->InsertText(0, s, nullptr, FALSE);
+        const int end = body->GetTextLength() - 1;
+        body->SetFontFace(0, end, TestFace);
+        body->SetFontSize(0, end, 100);
+        body->SetParaFirstLineIndent(0, end, 0);
+        for (int b = 0; b < body->columnBlocks.GetCount(); ++b)
+            body->columnBlocks[b].columns[0][0] = width;
+    }
+    std::string Lines()
+    {
+        std::ostringstream o;
+        for (int i = 0; i + 1 < body->lines.GetCount(); ++i) {
+            const LineRecord& l = body->lines[i];
+            o << l.start << " top " << l.top << " h " << l.height << " b " << l.baseline << "\n";
+        }
+        return o.str();
+    }
+    CWDocument* doc = nullptr;
+    CTextBody* body = nullptr;
+};
 
 } // namespace qvwtest
