@@ -33,6 +33,8 @@ public:
     ~CWDocument() override;
 
     BOOL OnNewDocument() override;
+    // The "Contents" stream: version 288 written; read with every count and index checked.
+    void Serialize(CArchive& ar) override;
     void OnCloseDocument() override;
 
     // ---- bodies, frames, sections ----
