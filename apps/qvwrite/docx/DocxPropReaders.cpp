@@ -1,0 +1,269 @@
+#include "apps/qvwrite/docx/DocxPropReaders.h"
+
+#include "oxcomplex/wml_ct.h"
+
+namespace docx {
+
+namespace wml = msox::ooxml::wml::_2006::main;
+using xmlbind::impl::A_CT_base;
+
+namespace {
+
+template <class T>
+std::optional<T> Opt(const xmlbind::optional_value<T>& v)
+{
+    return v.has() ? std::optional<T>(v.value) : std::nullopt;
+}
+
+std::optional<bool> Opt(const xmlbind::opt_bool& v)
+{
+    return v.has() ? std::optional<bool>(v.value != 0) : std::nullopt;
+}
+
+void ReadOnOff(const wml::C_CT_OnOff* e, std::optional<DocxOnOff>& cell)
+{
+    if (!e)
+        return;
+    DocxOnOff v;
+    v.val = Opt(e->get_val());
+    cell = v;
+}
+
+// Position in the file's list minus one.
+std::optional<std::uint32_t> Code(const xmlbind::opt_u32& v)
+{
+    return v.has() && v.value > 0 ? std::optional<std::uint32_t>(v.value - 1) : std::nullopt;
+}
+
+void ReadColor(const wml::C_CT_Color* e, std::optional<DocxColorRef>& cell)
+{
+    if (!e)
+        return;
+    DocxColorRef& c = cell ? *cell : cell.emplace();
+    if (auto v = e->get_val(); v.has()) {
+        c.automatic = v.value.automatic;
+        c.rgb = v.value.automatic ? std::nullopt : std::optional<std::uint32_t>(v.value.rgb);
+    }
+    if (auto t = Code(e->get_themeColor()))
+        c.themeColor = t;
+    if (auto v = Opt(e->get_themeTint()))
+        c.themeTint = v;
+    if (auto v = Opt(e->get_themeShade()))
+        c.themeShade = v;
+}
+
+template <class R>
+void ReadRunPropsOf(const R* r, DocxRunProps& out)
+{
+    if (auto* s = r->get_rStyle(); s && s->get_val().has())
+        out.rStyle = s->get_val().value;
+    if (auto* f = r->get_rFonts()) {
+        DocxFontRefs& fonts = out.fonts ? *out.fonts : out.fonts.emplace();
+        if (auto v = Code(f->get_hint()))
+            fonts.hint = v;
+        if (auto v = Opt(f->get_ascii()))
+            fonts.ascii = v;
+        if (auto v = Opt(f->get_hAnsi()))
+            fonts.hAnsi = v;
+        if (auto v = Opt(f->get_eastAsia()))
+            fonts.eastAsia = v;
+        if (auto v = Opt(f->get_cs()))
+            fonts.cs = v;
+        if (auto v = Code(f->get_asciiTheme()))
+            fonts.asciiTheme = v;
+        if (auto v = Code(f->get_hAnsiTheme()))
+            fonts.hAnsiTheme = v;
+        if (auto v = Code(f->get_eastAsiaTheme()))
+            fonts.eastAsiaTheme = v;
+        if (auto v = Code(f->get_cstheme()))
+            fonts.csTheme = v;
+    }
+    if (auto* e = r->get_sz(); e)
+        out.sz = e->get_val().has() ? e->get_val().value : 0;
+    if (auto* e = r->get_szCs(); e)
+        out.szCs = e->get_val().has() ? e->get_val().value : 0;
+    if (auto* u = r->get_u()) {
+        DocxUnderline& line = out.underline ? *out.underline : out.underline.emplace();
+        if (auto v = Code(u->get_val()))
+            line.style = v;
+        if (auto v = u->get_color(); v.has()) {
+            DocxColorRef c;
+            c.automatic = v.value.automatic;
+            if (!c.automatic)
+                c.rgb = v.value.rgb;
+            line.color = c;
+        }
+    }
+    ReadOnOff(r->get_b(), out.b);
+    ReadOnOff(r->get_i(), out.i);
+    ReadOnOff(r->get_bCs(), out.bCs);
+    ReadOnOff(r->get_iCs(), out.iCs);
+    ReadOnOff(r->get_strike(), out.strike);
+    if (auto* e = r->get_dstrike())
+        out.dstrike = !e->get_val().has() || e->get_val().value;
+    ReadOnOff(r->get_outline(), out.outline);
+    ReadOnOff(r->get_shadow(), out.shadow);
+    ReadOnOff(r->get_emboss(), out.emboss);
+    ReadOnOff(r->get_imprint(), out.imprint);
+    ReadOnOff(r->get_caps(), out.caps);
+    ReadOnOff(r->get_smallCaps(), out.smallCaps);
+    ReadOnOff(r->get_vanish(), out.vanish);
+    if (auto* c = r->get_cs(); c)
+        out.cs = !c->get_val().has() || c->get_val().value;
+    ReadColor(r->get_color(), out.color);
+    if (auto* e = r->get_highlight())
+        out.highlight = e->get_val().has() && e->get_val().value >= 1 && e->get_val().value <= 16
+                            ? std::int32_t(e->get_val().value - 1)
+                            : 16;
+    if (auto* e = r->get_spacing(); e && e->get_val().has())
+        out.spacing = e->get_val().value;
+    if (auto* e = r->get_kern(); e && e->get_val().has())
+        out.kern = e->get_val().value;
+    if (auto* e = r->get_position(); e && e->get_val().has())
+        out.position = e->get_val().value;
+    if (auto* e = r->get_vertAlign())
+        out.vertAlign = e->get_val().has() && e->get_val().value >= 2 && e->get_val().value <= 3
+                            ? std::int32_t(e->get_val().value - 1)
+                            : 0;
+}
+
+} // namespace
+
+void ReadRunProps(const A_CT_base* rPr, DocxRunProps& out)
+{
+    if (!rPr)
+        return;
+    if (auto* r = const_cast<A_CT_base*>(rPr)->as<wml::C_CT_RPr>())
+        ReadRunPropsOf(r, out);
+    else if (auto* m = const_cast<A_CT_base*>(rPr)->as<wml::C_CT_ParaRPr>())
+        ReadRunPropsOf(m, out);
+}
+
+void ReadParaProps(const A_CT_base* pPr, DocxParaProps& out)
+{
+    auto* p = pPr ? const_cast<A_CT_base*>(pPr)->as<wml::C_CT_PPrBase>() : nullptr;
+    if (!p)
+        return;
+    if (auto* s = p->get_pStyle(); s && s->get_val().has())
+        out.pStyle = s->get_val().value;
+    ReadOnOff(p->get_keepNext(), out.keepNext);
+    ReadOnOff(p->get_keepLines(), out.keepLines);
+    ReadOnOff(p->get_pageBreakBefore(), out.pageBreakBefore);
+    ReadOnOff(p->get_mirrorIndents(), out.mirrorIndents);
+    if (auto* n = p->get_numPr()) {
+        DocxNumRef ref = out.numPr.value_or(DocxNumRef{});
+        if (auto* l = n->get_ilvl(); l && l->get_val().has())
+            ref.ilvl = std::int32_t(l->get_val().value);
+        if (auto* id = n->get_numId(); id && id->get_val().has())
+            ref.numId = std::int32_t(id->get_val().value);
+        out.numPr = ref;
+    }
+    if (auto* i = p->get_ind()) {
+        DocxIndent& ind = out.ind ? *out.ind : out.ind.emplace();
+        // start and left, end and right are one value under two names.
+        if (auto v = Opt(i->get_start()))
+            ind.start = v;
+        else if (auto l = Opt(i->get_left()))
+            ind.start = l;
+        if (auto v = Opt(i->get_end()))
+            ind.end = v;
+        else if (auto r = Opt(i->get_right()))
+            ind.end = r;
+        if (auto v = Opt(i->get_startChars()))
+            ind.startChars = v;
+        else if (auto l = Opt(i->get_leftChars()))
+            ind.startChars = l;
+        if (auto v = Opt(i->get_endChars()))
+            ind.endChars = v;
+        else if (auto r = Opt(i->get_rightChars()))
+            ind.endChars = r;
+        // A hanging indent and a first-line indent exclude each other: the later one read wins.
+        if (auto v = Opt(i->get_hanging())) {
+            ind.hanging = v;
+            ind.firstLine.reset();
+        }
+        if (auto v = Opt(i->get_firstLine()); v && !i->get_hanging().has()) {
+            ind.firstLine = v;
+            ind.hanging.reset();
+        }
+        if (auto v = Opt(i->get_hangingChars()))
+            ind.hangingChars = v;
+        if (auto v = Opt(i->get_firstLineChars()))
+            ind.firstLineChars = v;
+    }
+    if (auto* s = p->get_spacing()) {
+        DocxSpacing& sp = out.spacing ? *out.spacing : out.spacing.emplace();
+        if (auto v = Opt(s->get_before()))
+            sp.before = v;
+        if (auto v = Opt(s->get_after()))
+            sp.after = v;
+        if (auto v = Opt(s->get_line()))
+            sp.line = v;
+        if (auto v = Opt(s->get_beforeLines()))
+            sp.beforeLines = v;
+        if (auto v = Opt(s->get_afterLines()))
+            sp.afterLines = v;
+        if (auto v = Opt(s->get_beforeAutospacing()))
+            sp.beforeAutospacing = v;
+        if (auto v = Opt(s->get_afterAutospacing()))
+            sp.afterAutospacing = v;
+        if (auto v = Code(s->get_lineRule()))
+            sp.lineRule = *v == 0 ? 0u : (*v == 1 ? 2u : 1u); // auto, exact, atLeast -> 0, 2, 1
+    }
+    if (auto* j = p->get_jc())
+        if (auto v = Code(j->get_val()))
+            out.jc = v;
+    if (auto* t = p->get_tabs()) {
+        std::vector<DocxTabStop>& tabs = out.tabs ? *out.tabs : out.tabs.emplace();
+        for (std::uint32_t k = 0; k < t->tab_count(); ++k) {
+            auto* stop = t->tab_at(k);
+            if (!stop)
+                continue;
+            DocxTabStop s;
+            s.kind = Code(stop->get_val()).value_or(1);
+            s.leader = Code(stop->get_leader()).value_or(0);
+            s.pos = stop->get_pos().has() ? stop->get_pos().value : 0;
+            tabs.push_back(s);
+        }
+    }
+}
+
+void ReadSectionProps(const A_CT_base* element, DocxSectionProps& out)
+{
+    auto* s = element ? const_cast<A_CT_base*>(element)->as<wml::C_CT_SectPr>() : nullptr;
+    if (!s)
+        return;
+    if (auto* t = s->get_type())
+        out.type = Code(t->get_val()).value_or(0);
+    if (auto* pg = s->get_pgSz()) {
+        out.hasPageSize = true;
+        out.pageW = Opt(pg->get_w());
+        out.pageH = Opt(pg->get_h());
+        out.orient = Code(pg->get_orient());
+    }
+    if (auto* m = s->get_pgMar()) {
+        out.hasMargins = true;
+        out.top = Opt(m->get_top());
+        out.right = Opt(m->get_right());
+        out.bottom = Opt(m->get_bottom());
+        out.left = Opt(m->get_left());
+        out.header = Opt(m->get_header());
+        out.footer = Opt(m->get_footer());
+        out.gutter = Opt(m->get_gutter());
+    }
+    if (auto* c = s->get_cols()) {
+        out.hasColumns = true;
+        out.equalWidth = Opt(c->get_equalWidth());
+        out.colNum = Opt(c->get_num());
+        out.colSpace = Opt(c->get_space());
+        out.colSep = Opt(c->get_sep());
+        for (std::uint32_t k = 0; k < c->col_count(); ++k)
+            if (auto* col = c->col_at(k))
+                out.cols.emplace_back(col->get_w().has() ? col->get_w().value : -1,
+                                      col->get_space().has() ? col->get_space().value : -1);
+    }
+    if (auto* t = s->get_titlePg())
+        out.titlePg = !t->get_val().has() || t->get_val().value ? 1 : 0;
+}
+
+} // namespace docx
