@@ -116,3 +116,164 @@ TEST_F(Import, TextBreaksAndContainers)
         EXPECT_EQ(MainText(doc.get()), c.text) << c.name;
     }
 }
+
+TEST(DocxUnits, ConversionsUseTheStatedConstants)
+{
+    EXPECT_EQ(docx::TwipsToMm10(360), 63);
+    EXPECT_EQ(docx::TwipsToMm10(-360), -62);
+    EXPECT_EQ(docx::TwipsToMm10(720), 127);
+    EXPECT_EQ(docx::TwipsToMm10Int(16838), 2970);
+    EXPECT_EQ(docx::TwipsToMm10Int(11906), 2100);
+    EXPECT_EQ(docx::HalfPointsToMm10(24), 42);
+    EXPECT_EQ(docx::HalfPointsToMm10(22), 39);
+    EXPECT_EQ(docx::EmuToMm10(3600000), 1000);
+}
+
+TEST_F(Import, RunFormats)
+{
+    const std::string fonts = "<w:rFonts w:ascii=\"Liberation Serif\" w:hAnsi=\"Liberation Serif\"/>";
+    struct Case {
+        const char* name;
+        std::string rPr;
+        WORD on;  // effects expected on
+        INT size;
+        COLORREF colour;
+    };
+    const Case cases[] = {
+        {"plain: 11 points, black", "", 0, 39, 0},
+        {"bold without val", "<w:b/>", GFontStyle::Bold, 39, 0},
+        {"bold val false", "<w:b w:val=\"false\"/>", 0, 39, 0},
+        {"italic, strike, size 24", "<w:i/><w:strike/><w:sz w:val=\"24\"/>", GFontStyle::Italic | GFontStyle::StrikeOut, 42, 0},
+        {"underline single", "<w:u w:val=\"single\"/>", GFontStyle::Underline, 39, 0},
+        {"underline none", "<w:u w:val=\"none\"/>", 0, 39, 0},
+        {"superscript", "<w:vertAlign w:val=\"superscript\"/>", GFontStyle::Superscript, 39, 0},
+        {"subscript", "<w:vertAlign w:val=\"subscript\"/>", GFontStyle::Subscript, 39, 0},
+        {"baseline", "<w:vertAlign w:val=\"baseline\"/>", 0, 39, 0},
+        {"colour", "<w:color w:val=\"FF0000\"/>", 0, 39, RGB(255, 0, 0)},
+        {"automatic colour", "<w:color w:val=\"auto\"/>", 0, 39, 0},
+        {"complex-script switch takes bCs and szCs", "<w:b/><w:bCs w:val=\"0\"/><w:sz w:val=\"40\"/><w:szCs w:val=\"24\"/><w:cs/>",
+         0, 42, 0},
+    };
+    for (const Case& c : cases) {
+        Doc doc = OpenSpec(PackageSpec{P(R("ab", fonts + c.rPr)), {}, {}});
+        const GFontStyle& f = doc->GetMainBody()->GetFontStyleAt(0);
+        EXPECT_STREQ(reinterpret_cast<const char*>(std::u16string(f.GetFaceName()) == u"Liberation Serif" ? "ok" : "face"),
+                     "ok")
+            << c.name;
+        for (WORD bit : {GFontStyle::Bold, GFontStyle::Italic, GFontStyle::Underline, GFontStyle::StrikeOut,
+                         GFontStyle::Superscript, GFontStyle::Subscript})
+            EXPECT_EQ(f.GetEffect(bit), (c.on & bit) ? 1 : 0) << c.name << " effect " << bit;
+        EXPECT_EQ(f.m_nSize, c.size) << c.name;
+        EXPECT_EQ(f.m_crColor, c.colour) << c.name;
+    }
+}
+
+TEST_F(Import, ThemeColoursAndFonts)
+{
+    const std::string theme =
+        "<?xml version=\"1.0\"?><a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"T\">"
+        "<a:themeElements><a:clrScheme name=\"c\"><a:dk1><a:sysClr val=\"windowText\" lastClr=\"000000\"/></a:dk1>"
+        "<a:lt1><a:srgbClr val=\"FFFFFF\"/></a:lt1><a:dk2><a:srgbClr val=\"1F497D\"/></a:dk2><a:lt2><a:srgbClr val=\"EEECE1\"/></a:lt2>"
+        "<a:accent1><a:srgbClr val=\"4F81BD\"/></a:accent1><a:accent2><a:srgbClr val=\"C0504D\"/></a:accent2>"
+        "<a:accent3><a:srgbClr val=\"9BBB59\"/></a:accent3><a:accent4><a:srgbClr val=\"8064A2\"/></a:accent4>"
+        "<a:accent5><a:srgbClr val=\"4BACC6\"/></a:accent5><a:accent6><a:srgbClr val=\"F79646\"/></a:accent6>"
+        "<a:hlink><a:srgbClr val=\"0000FF\"/></a:hlink><a:folHlink><a:srgbClr val=\"800080\"/></a:folHlink></a:clrScheme>"
+        "<a:fontScheme name=\"f\"><a:majorFont><a:latin typeface=\"Major Face\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:majorFont>"
+        "<a:minorFont><a:latin typeface=\"Minor Face\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:minorFont></a:fontScheme>"
+        "<a:fmtScheme name=\"m\"><a:fillStyleLst><a:noFill/><a:noFill/><a:noFill/></a:fillStyleLst>"
+        "<a:lnStyleLst><a:ln/><a:ln/><a:ln/></a:lnStyleLst><a:effectStyleLst><a:effectStyle><a:effectLst/></a:effectStyle>"
+        "<a:effectStyle><a:effectLst/></a:effectStyle><a:effectStyle><a:effectLst/></a:effectStyle></a:effectStyleLst>"
+        "<a:bgFillStyleLst><a:noFill/><a:noFill/><a:noFill/></a:bgFillStyleLst></a:fmtScheme></a:themeElements></a:theme>";
+    const std::string body = P(R("a", "<w:rFonts w:asciiTheme=\"minorHAnsi\"/><w:color w:val=\"000000\" w:themeColor=\"accent2\"/>") +
+                               R("b", "<w:rFonts w:asciiTheme=\"majorHAnsi\"/><w:color w:val=\"000000\" w:themeColor=\"accent1\" w:themeShade=\"80\"/>"));
+    Doc doc = OpenSpec(PackageSpec{body, {{"theme", theme}}, {}});
+    const GFontStyle& a = doc->GetMainBody()->GetFontStyleAt(0);
+    const GFontStyle& b = doc->GetMainBody()->GetFontStyleAt(1);
+    EXPECT_EQ(std::u16string(a.GetFaceName()), u"Minor Face");
+    EXPECT_EQ(a.m_crColor, RGB(0xC0, 0x50, 0x4D));
+    EXPECT_EQ(std::u16string(b.GetFaceName()), u"Major Face");
+    // Shade 0x80 of 0x4F81BD halves each channel.
+    EXPECT_EQ(b.m_crColor, RGB(0x28, 0x41, 0x5F));
+    // Without a theme part a theme font is Arial.
+    Doc plain = OpenSpec(PackageSpec{P(R("a", "<w:rFonts w:asciiTheme=\"minorHAnsi\"/>")), {}, {}});
+    EXPECT_EQ(std::u16string(plain->GetMainBody()->GetFontStyleAt(0).GetFaceName()), u"Arial");
+}
+
+TEST_F(Import, FontSegmentsFollowTheScript)
+{
+    docx::DocxFontResolver resolver;
+    DocxFontRefs refs;
+    refs.ascii = u"Latin";
+    refs.hAnsi = u"Latin";
+    refs.eastAsia = u"Asian";
+    std::vector<std::u16string> faces;
+    std::vector<int> starts;
+    ASSERT_TRUE(resolver.SplitRunFonts(&refs, u"ab\u3042c", faces, starts));
+    EXPECT_EQ(faces, (std::vector<std::u16string>{u"Latin", u"Asian", u"Latin"}));
+    EXPECT_EQ(starts, (std::vector<int>{0, 2, 3}));
+    EXPECT_FALSE(resolver.SplitRunFonts(nullptr, u"ab", faces, starts));
+}
+
+TEST_F(Import, ParagraphFormats)
+{
+    struct Case {
+        const char* name;
+        std::string pPr;
+        SHORT left, first, right;
+        float multiple;
+        SHORT exact, before, after;
+        BYTE align;
+    };
+    const Case cases[] = {
+        {"nothing: flush, single", "", 0, 0, 0, 1.0f, 0, 0, 0, 1},
+        {"start 720, hanging 360", "<w:ind w:start=\"720\" w:hanging=\"360\"/>", 127, 64, 0, 1.0f, 0, 0, 0, 1},
+        {"left and right under their old names, first line", "<w:ind w:left=\"1440\" w:right=\"360\" w:firstLine=\"360\"/>",
+         254, 317, 63, 1.0f, 0, 0, 0, 1},
+        {"hanging in characters converts nothing", "<w:ind w:left=\"720\" w:hangingChars=\"100\" w:hanging=\"360\"/>", 127,
+         127, 0, 1.0f, 0, 0, 0, 1},
+        {"exact 240", "<w:spacing w:line=\"240\" w:lineRule=\"exact\"/>", 0, 0, 0, 1.0f, 42, 0, 0, 1},
+        {"at least 240", "<w:spacing w:line=\"240\" w:lineRule=\"atLeast\"/>", 0, 0, 0, 1.0f, 42, 0, 0, 1},
+        {"one and a half", "<w:spacing w:line=\"360\"/>", 0, 0, 0, 1.5f, 0, 0, 0, 1},
+        {"before and after", "<w:spacing w:before=\"240\" w:after=\"120\"/>", 0, 0, 0, 1.0f, 0, 42, 21, 1},
+        {"auto spacing before wins", "<w:spacing w:before=\"240\" w:beforeAutospacing=\"1\"/>", 0, 0, 0, 1.0f, 0, 0, 0, 1},
+        {"centre", "<w:jc w:val=\"center\"/>", 0, 0, 0, 1.0f, 0, 0, 0, 2},
+        {"both", "<w:jc w:val=\"both\"/>", 0, 0, 0, 1.0f, 0, 0, 0, 4},
+        {"right", "<w:jc w:val=\"right\"/>", 0, 0, 0, 1.0f, 0, 0, 0, 3},
+        {"end", "<w:jc w:val=\"end\"/>", 0, 0, 0, 1.0f, 0, 0, 0, 3},
+        {"distribute keeps left", "<w:jc w:val=\"distribute\"/>", 0, 0, 0, 1.0f, 0, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        Doc doc = OpenSpec(PackageSpec{P(R("x"), c.pPr), {}, {}});
+        const GParaStyle& f = doc->GetMainBody()->GetParaFormatAt(0);
+        EXPECT_EQ(f.m_nLeftIndent.value, c.left) << c.name;
+        EXPECT_EQ(f.m_nFirstIndent.value, c.first) << c.name;
+        EXPECT_EQ(f.m_nRightIndent.value, c.right) << c.name;
+        EXPECT_FLOAT_EQ(f.m_fLineSpacing, c.multiple) << c.name;
+        EXPECT_EQ(f.m_nLineHeight.value, c.exact) << c.name;
+        EXPECT_EQ(f.m_nSpaceBefore.value, c.before) << c.name;
+        EXPECT_EQ(f.m_nSpaceAfter.value, c.after) << c.name;
+        EXPECT_EQ(f.m_nAlign, c.align) << c.name;
+    }
+}
+
+TEST_F(Import, TabStops)
+{
+    Doc doc = OpenSpec(PackageSpec{P(R("x"), "<w:tabs><w:tab w:val=\"decimal\" w:leader=\"dot\" w:pos=\"2880\"/>"
+                                             "<w:tab w:val=\"clear\" w:pos=\"1440\"/><w:tab w:val=\"center\" w:pos=\"720\"/></w:tabs>"),
+                                   {},
+                                   {}});
+    // A clear stop removes the stop at its place (here none); the leader is dropped.
+    const TabStops& tabs = doc->GetMainBody()->GetParaFormatAt(0).m_tabs;
+    ASSERT_EQ(tabs.UsedCount(), 2);
+    EXPECT_EQ(tabs[0].pos, 127);
+    EXPECT_EQ(tabs[0].kind, 1);
+    EXPECT_EQ(tabs[1].pos, 508);
+    EXPECT_EQ(tabs[1].kind, 3);
+    // The settings' default stop fills the free entries.
+    Doc withDefault = OpenSpec(PackageSpec{P(R("x"), "<w:tabs><w:tab w:val=\"left\" w:pos=\"1000\"/></w:tabs>"),
+                                           {{"settings", Wrap("settings", "<w:defaultTabStop w:val=\"720\"/>")}},
+                                           {}});
+    const TabStops& filled = withDefault->GetMainBody()->GetParaFormatAt(0).m_tabs;
+    EXPECT_GT(filled.UsedCount(), 2);
+    EXPECT_EQ(filled[0].pos, 176);
+}
