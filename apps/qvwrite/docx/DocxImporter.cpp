@@ -2,6 +2,7 @@
 
 #include "apps/qvwrite/docx/DocxPackageReader.h"
 #include "apps/qvwrite/docx/DocxPropReaders.h"
+#include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/TextBody.h"
 
@@ -137,20 +138,22 @@ int DocxImporter::Import()
     if (!Prepare())
         return NoDocument;
     state.part = package->GetMainDocumentPart();
-    const INT savedRecord = document->recordUndo;
+    // The file's text arrives as written: no undo records, no layout, no typing aids.
+    struct Restore {
+        CWDocument* document;
+        INT record;
+        INT smartQuotes;
+        ~Restore()
+        {
+            --document->layoutLock;
+            document->recordUndo = record;
+            CWOptions::Get().m_bUseSmartQuotes = smartQuotes;
+        }
+    } restore{document, document->recordUndo, CWOptions::Get().m_bUseSmartQuotes};
     document->recordUndo = 0;
     ++document->layoutLock;
-    int result = NoDocument;
-    try {
-        result = ImportDocument(root);
-    } catch (...) {
-        --document->layoutLock;
-        document->recordUndo = savedRecord;
-        throw;
-    }
-    --document->layoutLock;
-    document->recordUndo = savedRecord;
-    return result;
+    CWOptions::Get().m_bUseSmartQuotes = 0;
+    return ImportDocument(root);
 }
 
 bool DocxImporter::Prepare()
@@ -575,8 +578,10 @@ void DocxImporter::ApplyBreak(const DocxSectionProps& record, const DocxSectionP
     if (type > 4)
         return;
     const int pos = main->GetTextLength() - 3;
-    if (newSection)
-        main->InsertText(pos, u"\b", nullptr, FALSE);
+    if (newSection && pos > 0 && main->GetCharAt(pos - 1) == 13)
+        main->InsertChar(pos, 8, FALSE);
+    else if (newSection)
+        main->InsertText(pos, u"\b", nullptr, FALSE); // puts the paragraph end before the break
     else if (pos > 0 && main->GetCharAt(pos - 1) != 13)
         main->InsertChar(pos, 13, FALSE);
 }

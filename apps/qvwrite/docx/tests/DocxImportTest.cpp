@@ -95,6 +95,7 @@ TEST_F(Import, TextBreaksAndContainers)
                                                  "<w:customXml w:element=\"e\">" + R("c") + "</w:customXml>") +
              "</w:sdtContent></w:sdt>",
          u"abc\r\f"},
+        {"quotes stay as written", P(R("'a' \"b\"")), u"'a' \"b\"\r\f"},
         {"a hyperlink without target imports its text", P("<w:hyperlink>" + R("link") + "</w:hyperlink>"), u"link\r\f"},
         {"a field shows its result, not its instruction",
          P("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> PAGE </w:instrText></w:r>"
@@ -276,4 +277,129 @@ TEST_F(Import, TabStops)
     const TabStops& filled = withDefault->GetMainBody()->GetParaFormatAt(0).m_tabs;
     EXPECT_GT(filled.UsedCount(), 2);
     EXPECT_EQ(filled[0].pos, 176);
+}
+
+namespace {
+
+std::string Styles(const std::string& inner)
+{
+    return Wrap("styles", inner);
+}
+
+std::string Style(const char* type, const char* id, const std::string& inner, bool isDefault = false)
+{
+    return std::string("<w:style w:type=\"") + type + "\" w:styleId=\"" + id + "\"" +
+           (isDefault ? " w:default=\"1\"" : "") + "><w:name w:val=\"" + id + "\"/>" + inner + "</w:style>";
+}
+
+} // namespace
+
+TEST_F(Import, StyleChains)
+{
+    const std::string styles = Styles(
+        "<w:docDefaults><w:rPrDefault><w:rPr><w:sz w:val=\"20\"/></w:rPr></w:rPrDefault>"
+        "<w:pPrDefault><w:pPr><w:spacing w:after=\"120\"/></w:pPr></w:pPrDefault></w:docDefaults>" +
+        Style("paragraph", "Normal", "<w:pPr><w:jc w:val=\"both\"/></w:pPr>", true) +
+        Style("paragraph", "Heading1",
+              "<w:basedOn w:val=\"Normal\"/><w:pPr><w:spacing w:before=\"480\"/><w:jc w:val=\"left\"/></w:pPr>"
+              "<w:rPr><w:b/><w:sz w:val=\"32\"/></w:rPr>") +
+        Style("paragraph", "Heading2", "<w:basedOn w:val=\"Heading1\"/><w:rPr><w:b/><w:i/></w:rPr>") +
+        Style("paragraph", "Loop", "<w:basedOn w:val=\"Loop\"/><w:pPr><w:jc w:val=\"center\"/></w:pPr>") +
+        Style("paragraph", "A", "<w:basedOn w:val=\"B\"/><w:rPr><w:i/></w:rPr>") +
+        Style("paragraph", "B", "<w:basedOn w:val=\"A\"/><w:rPr><w:strike/></w:rPr>") +
+        Style("character", "Strong", "<w:rPr><w:b/></w:rPr>"));
+    const std::string body = P(R("n")) + P(R("h"), "<w:pStyle w:val=\"Heading1\"/>") +
+                             P(R("t"), "<w:pStyle w:val=\"Heading2\"/>") + P(R("l"), "<w:pStyle w:val=\"Loop\"/>") +
+                             P(R("a"), "<w:pStyle w:val=\"A\"/>") + P(R("s", "<w:rStyle w:val=\"Strong\"/>")) +
+                             P(R("u"), "<w:pStyle w:val=\"Unknown\"/>");
+    Doc doc = OpenSpec(PackageSpec{body, {{"styles", styles}}, {}});
+    CTextBody* b = doc->GetMainBody();
+    ASSERT_EQ(b->GetText(), u"n\rh\rt\rl\ra\rs\ru\r\f");
+    // Normal: the defaults under the default paragraph style.
+    EXPECT_EQ(b->GetParaFormatAt(0).m_nAlign, 4);
+    EXPECT_EQ(b->GetParaFormatAt(0).m_nSpaceAfter.value, 21);
+    EXPECT_EQ(b->GetFontStyleAt(0).m_nSize, 35);
+    EXPECT_EQ(b->GetFontStyleAt(0).GetEffect(GFontStyle::Bold), 0);
+    // Heading1 over Normal over the defaults.
+    EXPECT_EQ(b->GetParaFormatAt(2).m_nAlign, 1);
+    EXPECT_EQ(b->GetParaFormatAt(2).m_nSpaceBefore.value, 85);
+    EXPECT_EQ(b->GetParaFormatAt(2).m_nSpaceAfter.value, 21);
+    EXPECT_EQ(b->GetFontStyleAt(2).m_nSize, 56);
+    EXPECT_EQ(b->GetFontStyleAt(2).GetEffect(GFontStyle::Bold), 1);
+    // Heading2: bold in the base and again in the derived style cancels.
+    EXPECT_EQ(b->GetFontStyleAt(4).GetEffect(GFontStyle::Bold), 0);
+    EXPECT_EQ(b->GetFontStyleAt(4).GetEffect(GFontStyle::Italic), 1);
+    EXPECT_EQ(b->GetFontStyleAt(4).m_nSize, 56);
+    // A style based on itself, and a cycle, stop there.
+    EXPECT_EQ(b->GetParaFormatAt(6).m_nAlign, 2);
+    EXPECT_EQ(b->GetFontStyleAt(8).GetEffect(GFontStyle::Italic), 1);
+    // A character style over the paragraph's formats.
+    EXPECT_EQ(b->GetFontStyleAt(10).GetEffect(GFontStyle::Bold), 1);
+    EXPECT_EQ(b->GetFontStyleAt(10).m_nSize, 35);
+    // An unknown style leaves Normal's formats.
+    EXPECT_EQ(b->GetParaFormatAt(12).m_nAlign, 4);
+}
+
+TEST_F(Import, SectionsAndPageSetup)
+{
+    const std::string a4Landscape =
+        "<w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>"
+        "<w:pgMar w:top=\"1440\" w:right=\"720\" w:bottom=\"1440\" w:left=\"1800\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/>";
+    const std::string letter = "<w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:cols w:num=\"8\" w:space=\"720\"/>";
+    const std::string body = P(R("one"), "<w:sectPr>" + a4Landscape + "</w:sectPr>") + P(R("two")) +
+                             "<w:sectPr>" + letter + "</w:sectPr>";
+    Doc doc = OpenSpec(PackageSpec{body, {}, {}});
+    ASSERT_EQ(doc->GetSectionCount(), 2);
+    EXPECT_EQ(MainText(doc.get()), u"one\r\btwo\r\f");
+    PageFormat& first = doc->GetSection(0).format;
+    EXPECT_EQ(first.Width(), 2970);
+    EXPECT_EQ(first.Height(), 2100);
+    EXPECT_EQ(first.Orientation(), 0);
+    EXPECT_EQ(first.LeftMargin(), 317);
+    EXPECT_EQ(first.TopMargin(), 254);
+    EXPECT_EQ(first.RightEdge(), 2970 - 127);
+    EXPECT_EQ(first.BottomEdge(), 2100 - 254);
+    SectionRecord& second = doc->GetSection(1);
+    EXPECT_EQ(second.start, 5);
+    EXPECT_EQ(second.format.Width(), 2159);
+    EXPECT_EQ(second.format.Height(), 2794);
+    // Eight equal columns become six.
+    CTextBody* main = doc->GetMainBody();
+    const ColumnBlock& block = main->columnBlocks[main->FindColumnBlockAt(6)];
+    EXPECT_EQ(block.Columns(), 6);
+    EXPECT_EQ(block.columns[0][1], 127);
+    EXPECT_EQ(block.equalWidths, 1);
+}
+
+TEST_F(Import, HeadersAndFootersByKind)
+{
+    auto part = [](const char* root, const char* text) { return Wrap(root, P(R(text))); };
+    const std::string refs = "<w:headerReference w:type=\"default\" r:id=\"{hd}\"/>"
+                             "<w:headerReference w:type=\"first\" r:id=\"{hf}\"/>"
+                             "<w:footerReference w:type=\"even\" r:id=\"{fe}\"/>"
+                             "<w:footerReference w:type=\"default\" r:id=\"{fd}\"/>";
+    PackageSpec spec{P(R("body")) + "<w:sectPr>" + refs + "<w:titlePg/></w:sectPr>",
+                     {},
+                     {{"hd", part("hdr", "default header")},
+                      {"hf", part("hdr", "first header")},
+                      {"fe", part("ftr", "even footer")},
+                      {"fd", part("ftr", "default footer")}}};
+    Doc doc = OpenSpec(spec);
+    SectionRecord& s = doc->GetSection(0);
+    EXPECT_EQ(s.headerFooter[1]->GetText(), u"default header\r\f");
+    EXPECT_EQ(s.headerFooter[0]->GetText(), u"first header\r\f");
+    EXPECT_EQ(s.headerFooter[4]->GetText(), u"default footer\r\f");
+    // An even footer without evenAndOddHeaders is skipped, not added to the default one.
+    EXPECT_EQ(s.headerFooter[5]->GetText(), u"\r\f");
+    EXPECT_EQ(s.format.FirstPageDiffers(), 1);
+    EXPECT_EQ(MainText(doc.get()), u"body\r\f");
+
+    // Without titlePg the first-page header is skipped; with evenAndOddHeaders the even footer comes.
+    spec.document = P(R("body")) + "<w:sectPr>" + refs + "</w:sectPr>";
+    spec.related = {{"settings", Wrap("settings", "<w:evenAndOddHeaders/>")}};
+    Doc second = OpenSpec(spec);
+    SectionRecord& t = second->GetSection(0);
+    EXPECT_EQ(t.headerFooter[0]->GetText(), u"\r\f");
+    EXPECT_EQ(t.headerFooter[5]->GetText(), u"even footer\r\f");
+    EXPECT_EQ(t.format.OddEvenDiffers(), 1);
 }
