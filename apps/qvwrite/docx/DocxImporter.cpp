@@ -160,6 +160,8 @@ bool DocxImporter::Prepare()
 {
     ReadSettings(package->LoadSettings());
     ReadTheme(package->LoadTheme());
+    numbering.Read(package->LoadNumbering());
+    numbering.CreateListStyles(document, fonts, themeColours);
     styles = std::make_unique<DocxStyles>(package->LoadStyles());
     return true;
 }
@@ -322,7 +324,14 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
         DocxParaProps own;
         docx::ReadParaProps(pPr, own);
         own.pStyle.reset();
+        // A list level's indents lie under the paragraph's own.
+        const std::optional<DocxNumRef> ref = own.numPr ? own.numPr : state.formats.para.numPr;
+        if (ref && numbering.MergeLevelParaProps(ref->numId, ref->ilvl, state.formats.para) > 0)
+            state.numRef = ref;
         MergeParaProps(state.formats.para, own);
+    } else if (const auto& ref = state.formats.para.numPr) {
+        if (numbering.MergeLevelParaProps(ref->numId, ref->ilvl, state.formats.para) > 0)
+            state.numRef = ref;
     }
     if (body == document->GetMainBody())
         if (A_CT_base* sectPr = NextSection())
@@ -331,6 +340,8 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
                     if (A_CT_base* ref = sp->headerReference_at(i) ? static_cast<A_CT_base*>(sp->headerReference_at(i))
                                                                     : static_cast<A_CT_base*>(sp->footerReference_at(i)))
                         ImportChild(ref, sp->kind(i) == 0 ? u"headerReference" : u"footerReference");
+    // FIXME: the number text itself needs the list field of the field model; until it lands the
+    // paragraph keeps its list's indents and the document its list styles.
     ImportChildren(p);
     EndParagraph(pPr);
     GParaStyle format(0);

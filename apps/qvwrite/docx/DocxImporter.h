@@ -4,6 +4,7 @@
 #pragma once
 
 #include "apps/qvwrite/docx/DocxConvert.h"
+#include "apps/qvwrite/docx/DocxNumbering.h"
 #include "apps/qvwrite/docx/DocxRecords.h"
 #include "apps/qvwrite/docx/DocxStyles.h"
 
@@ -104,6 +105,7 @@ private:
     ImportState state;
     std::map<std::uint32_t, Handler> handlers;
     std::unique_ptr<DocxStyles> styles;
+    DocxNumbering numbering;
     docx::ThemeColorMap themeColours{};
     docx::DocxFontResolver fonts;
     std::int32_t defaultTabStop = -1;

@@ -403,3 +403,71 @@ TEST_F(Import, HeadersAndFootersByKind)
     EXPECT_EQ(t.headerFooter[5]->GetText(), u"even footer\r\f");
     EXPECT_EQ(t.format.OddEvenDiffers(), 1);
 }
+
+TEST_F(Import, NumberingBecomesListStyles)
+{
+    const std::string numbering = Wrap(
+        "numbering",
+        "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"\"/>"
+        "<w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr></w:lvl></w:abstractNum>"
+        "<w:abstractNum w:abstractNumId=\"5\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"3\"/><w:numFmt w:val=\"lowerRoman\"/>"
+        "<w:lvlText w:val=\"%1)\"/></w:lvl><w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"none\"/><w:lvlText w:val=\"(%1.%2)\"/>"
+        "<w:pPr><w:ind w:left=\"1440\" w:hanging=\"360\"/></w:pPr></w:lvl><w:lvl w:ilvl=\"2\"><w:numFmt w:val=\"bullet\"/></w:lvl></w:abstractNum>"
+        "<w:abstractNum w:abstractNumId=\"7\"><w:lvl w:ilvl=\"0\"><w:lvlText w:val=\"%1\"/></w:lvl></w:abstractNum>"
+        "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num><w:num w:numId=\"3\"><w:abstractNumId w:val=\"5\"/></w:num>");
+    const std::string body =
+        P(R("bullet"), "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>") +
+        P(R("second level"), "<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"3\"/></w:numPr>") +
+        P(R("own indent wins"), "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr><w:ind w:left=\"0\"/>") +
+        P(R("unknown list"), "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"9\"/></w:numPr>");
+    const size_t before = Doc(new CWDocument)->listStyles.size();
+    Doc doc = OpenSpec(PackageSpec{body, {{"numbering", numbering}}, {}});
+    ASSERT_EQ(doc->listStyles.size(), before + 3);
+    const GListFormat& bullets = doc->listStyles[before].value;
+    for (const GListLevel& l : bullets.m_levels) {
+        EXPECT_EQ(l.m_nKind, GListLevel::BulletKind);
+        EXPECT_EQ(l.m_chBullet, 0x00B7);
+    }
+    EXPECT_EQ(bullets.Level(1).m_para.m_nLeftIndent.value, 127);
+    EXPECT_EQ(bullets.Level(1).m_para.m_nFirstIndent.value, 64);
+    const GListFormat& roman = doc->listStyles[before + 1].value;
+    EXPECT_EQ(roman.Level(1).m_nKind, 4);
+    EXPECT_EQ(roman.Level(1).m_nStart, 3);
+    EXPECT_EQ(std::u16string(roman.Level(1).m_szPrefix), u"");
+    EXPECT_EQ(std::u16string(roman.Level(1).m_szSuffix), u")");
+    EXPECT_EQ(roman.Level(2).m_nKind, 0);
+    EXPECT_EQ(std::u16string(roman.Level(2).m_szPrefix), u"(");
+    EXPECT_EQ(std::u16string(roman.Level(2).m_szSuffix), u")");
+    // A bullet below a numbered first level is numbered.
+    EXPECT_EQ(roman.Level(3).m_nKind, 1);
+    EXPECT_EQ(doc->listStyles[before + 2].value.Level(1).m_nKind, 1);
+    // The level's indents reach the paragraph; its own win over them.
+    CTextBody* b = doc->GetMainBody();
+    EXPECT_EQ(b->GetParaFormatAt(0).m_nLeftIndent.value, 127);
+    EXPECT_EQ(b->GetParaFormatAt(7).m_nLeftIndent.value, 254);
+    EXPECT_EQ(b->GetParaFormatAt(20).m_nLeftIndent.value, 0);
+    EXPECT_EQ(b->GetParaFormatAt(36).m_nLeftIndent.value, 0);
+}
+
+TEST(DocxNumberingText, SplitLevelText)
+{
+    struct Case {
+        const char16_t* text;
+        const char16_t* prefix;
+        const char16_t* suffix;
+    };
+    const Case cases[] = {{u"%1.", u"", u"."},     {u"(%1)", u"(", u")"}, {u"%1.%2.", u"", u"."},
+                          {u"%1", u"", u""},       {u"", u"", u""},       {u"Chapter %1 of the book here", u"Chapter ", u" of the book he"}};
+    for (const Case& c : cases) {
+        std::u16string prefix, suffix;
+        DocxNumbering::SplitLevelText(c.text, prefix, suffix);
+        EXPECT_EQ(prefix, c.prefix);
+        EXPECT_EQ(suffix, c.suffix);
+    }
+    EXPECT_EQ(DocxNumbering::KindOf(3, true), 4);
+    EXPECT_EQ(DocxNumbering::KindOf(24, true), GListLevel::BulletKind);
+    EXPECT_EQ(DocxNumbering::KindOf(24, false), 1);
+    EXPECT_EQ(DocxNumbering::KindOf(48, true), 0);
+    EXPECT_EQ(DocxNumbering::KindOf(60, true), 1);
+    EXPECT_EQ(DocxNumbering::KindOf(std::nullopt, true), 1);
+}
