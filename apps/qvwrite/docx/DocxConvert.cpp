@@ -237,4 +237,86 @@ bool ConvertRunProps(std::vector<GFontStyle>& out, const DocxRunProps& props, co
     return true;
 }
 
+std::array<INT, 3> ConvertBorderLine(const DocxBorderLine& line, const ThemeColorMap& theme)
+{
+    std::array<INT, 3> out{INT(line.color ? ConvertColor(*line.color, theme) : 0), 0, 0};
+    switch (line.style.value_or(0)) {
+    case 1:
+    case 2: {
+        const std::uint64_t sz = line.sz.value_or(0);
+        out[2] = sz >= 22 ? 5 : sz >= 18 ? 4 : sz >= 14 ? 3 : sz >= 10 ? 2 : sz >= 6 ? 1 : 0;
+        break;
+    }
+    case 4:
+        out = {out[0], 2, 7};
+        break;
+    case 5:
+        out = {out[0], 1, 6};
+        break;
+    case 6:
+        out = {out[0], 3, 8};
+        break;
+    default:
+        break;
+    }
+    return out;
+}
+
+bool ConvertParaBorders(const DocxParaBorders* borders, const ThemeColorMap& theme, std::array<INT, 12>& lines,
+                        int& mask, int& spacing)
+{
+    if (!borders)
+        return false;
+    spacing = 0;
+    mask = 0;
+    int count = 0;
+    std::int64_t total = 0;
+    // The record's sides in the order left, right, top, bottom; the file's in left, top, right, bottom.
+    const std::pair<const std::optional<DocxBorderLine>*, int> sides[] = {
+        {&borders->left, 0}, {&borders->top, 2}, {&borders->right, 1}, {&borders->bottom, 3}};
+    for (const auto& [side, slot] : sides) {
+        if (!*side || (*side)->style.value_or(0) <= 0)
+            continue;
+        const std::array<INT, 3> line = ConvertBorderLine(**side, theme);
+        std::copy(line.begin(), line.end(), lines.begin() + slot * 3);
+        mask |= 1 << slot;
+        ++count;
+        if ((*side)->space)
+            total += std::int64_t(double(std::min<std::uint64_t>(*(*side)->space, 31680)) * 254.0 / 72.0 + 0.5);
+    }
+    if (count)
+        spacing = int(total / count);
+    return count > 0;
+}
+
+bool ConvertShading(const DocxShading* shading, const ThemeColorMap& theme, std::array<INT, 4>& words)
+{
+    if (!shading || !shading->pattern || *shading->pattern == 0)
+        return false;
+    const INT color = shading->color && !shading->color->automatic ? INT(ConvertColor(*shading->color, theme)) : 0;
+    const INT fill = shading->fill && !shading->fill->automatic ? INT(ConvertColor(*shading->fill, theme)) : 0xFFFFFF;
+    const std::uint32_t p = *shading->pattern;
+    if (p == 1) {
+        words = {fill, 0, 100, -1};
+        return true;
+    }
+    if (p == 2) {
+        words = {color, 0, 100, -1};
+        return true;
+    }
+    // horz, vert, reverseDiag, diag, horzCross, diagCross; then their thin forms.
+    static constexpr INT kHatch[] = {0, 1, 2, 3, 4, 5};
+    if (p >= 3 && p <= 14) {
+        words = {color, fill, 100, kHatch[(p - 3) % 6]};
+        return true;
+    }
+    static constexpr INT kPercent[] = {5,  10, 12, 15, 20, 25, 30, 35, 37, 40, 45, 50,
+                                       55, 60, 62, 65, 70, 75, 80, 85, 87, 90, 95};
+    if (p >= 15 && p < 15 + std::size(kPercent)) {
+        words = {color, fill, kPercent[p - 15], -1};
+        return true;
+    }
+    return false; // unknown shading type
+}
+
 } // namespace docx

@@ -53,4 +53,14 @@ bool ConvertParaProps(GParaStyle& format, const DocxParaProps& props, std::int32
 bool ConvertRunProps(std::vector<GFontStyle>& out, const DocxRunProps& props, const ThemeColorMap& theme,
                      const std::vector<std::u16string>& faces);
 
+// A border side for the body's border record: {colour, pen style, line style index}.
+std::array<INT, 3> ConvertBorderLine(const DocxBorderLine& line, const ThemeColorMap& theme);
+// The twelve words of the body's border record (left, right, top, bottom: colour, pen, line
+// style), the side mask and the spacing; false when no side converts.
+bool ConvertParaBorders(const DocxParaBorders* borders, const ThemeColorMap& theme, std::array<INT, 12>& lines,
+                        int& mask, int& spacing);
+// The body's shading words {foreground, background, percent, hatch (-1 none)}; false for no
+// shading.
+bool ConvertShading(const DocxShading* shading, const ThemeColorMap& theme, std::array<INT, 4>& words);
+
 } // namespace docx

@@ -348,9 +348,41 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
     format.m_nFirstIndent = {0, 1};
     if (docx::ConvertParaProps(format, state.formats.para, defaultTabStop))
         body->SetParaFormat(start0, start0, format);
+    ApplyParagraphBorders(start0, End());
+    ApplyParagraphShading(start0, End());
     if (body == document->GetMainBody() && pPr && pPr->get_sectPr())
         sectionPending = 1;
     return 0;
+}
+
+bool DocxImporter::ApplyParagraphBorders(int from, int to)
+{
+    std::array<INT, 12> lines{0, 0, 9, 0, 0, 9, 0, 0, 9, 0, 0, 9};
+    int mask = 0, spacing = 0;
+    bool had = false;
+    if (state.formats.para.pBdr &&
+        docx::ConvertParaBorders(&*state.formats.para.pBdr, themeColours, lines, mask, spacing)) {
+        state.body->SetParaBorder(from, 32 + mask, lines.data(), spacing, to, FALSE);
+        had = true;
+    } else if (prevParaHadBorders) {
+        state.body->SetParaBorder(from, 0, lines.data(), 0, to, FALSE);
+    }
+    prevParaHadBorders = had;
+    return had;
+}
+
+bool DocxImporter::ApplyParagraphShading(int from, int to)
+{
+    std::array<INT, 4> words{0xC0C0C0, 0xFFFFFF, 0, -1};
+    bool had = false;
+    if (docx::ConvertShading(state.formats.para.shd ? &*state.formats.para.shd : nullptr, themeColours, words)) {
+        state.body->SetParaShading(from, to, words.data(), FALSE);
+        had = true;
+    } else if (prevParaHadShading) {
+        state.body->SetParaShading(from, to, words.data(), FALSE);
+    }
+    prevParaHadShading = had;
+    return had;
 }
 
 void DocxImporter::EndParagraph(A_CT_base* pPr)

@@ -87,6 +87,10 @@ private:
     void InsertPageBreak();
     void FormatRange(int from, std::u16string_view text, const DocxRunProps& props);
     void EndParagraph(xmlbind::impl::A_CT_base* pPr);
+    // The paragraph's borders and shading on [from, to); after a paragraph that had some, a
+    // paragraph without clears them.
+    bool ApplyParagraphBorders(int from, int to);
+    bool ApplyParagraphShading(int from, int to);
     int End() const;
 
     // Sections.
@@ -110,6 +114,8 @@ private:
     docx::DocxFontResolver fonts;
     std::int32_t defaultTabStop = -1;
     BYTE evenAndOddHeaders = 0;
+    bool prevParaHadBorders = false;
+    bool prevParaHadShading = false;
 
     struct SectionEntry {
         DocxSectionProps props;

@@ -52,6 +52,50 @@ void ReadColor(const wml::C_CT_Color* e, std::optional<DocxColorRef>& cell)
         c.themeShade = v;
 }
 
+template <class E>
+void ReadColorOf(const E* e, std::optional<DocxColorRef>& cell, const xmlbind::opt_hexcolor& value,
+                 const xmlbind::opt_u32& theme, const xmlbind::opt_u32& tint, const xmlbind::opt_u32& shade)
+{
+    if (!e || (!value.has() && !theme.has()))
+        return;
+    DocxColorRef& c = cell ? *cell : cell.emplace();
+    if (value.has()) {
+        c.automatic = value.value.automatic;
+        c.rgb = value.value.automatic ? std::nullopt : std::optional<std::uint32_t>(value.value.rgb);
+    }
+    if (auto t = Code(theme))
+        c.themeColor = t;
+    if (auto v = Opt(tint))
+        c.themeTint = v;
+    if (auto v = Opt(shade))
+        c.themeShade = v;
+}
+
+void ReadBorderLine(const wml::C_CT_Border* e, std::optional<DocxBorderLine>& cell)
+{
+    if (!e)
+        return;
+    DocxBorderLine& line = cell ? *cell : cell.emplace();
+    if (e->get_val().has())
+        line.style = std::int32_t(e->get_val().value) - 2;
+    if (auto v = Opt(e->get_sz()))
+        line.sz = v;
+    if (auto v = Opt(e->get_space()))
+        line.space = v;
+    ReadColorOf(e, line.color, e->get_color(), e->get_themeColor(), e->get_themeTint(), e->get_themeShade());
+}
+
+void ReadShading(const wml::C_CT_Shd* e, std::optional<DocxShading>& cell)
+{
+    if (!e)
+        return;
+    DocxShading& shd = cell ? *cell : cell.emplace();
+    if (auto v = Code(e->get_val()))
+        shd.pattern = v;
+    ReadColorOf(e, shd.color, e->get_color(), e->get_themeColor(), e->get_themeTint(), e->get_themeShade());
+    ReadColorOf(e, shd.fill, e->get_fill(), e->get_themeFill(), e->get_themeFillTint(), e->get_themeFillShade());
+}
+
 template <class R>
 void ReadRunPropsOf(const R* r, DocxRunProps& out)
 {
@@ -210,6 +254,16 @@ void ReadParaProps(const A_CT_base* pPr, DocxParaProps& out)
         if (auto v = Code(s->get_lineRule()))
             sp.lineRule = *v == 0 ? 0u : (*v == 1 ? 2u : 1u); // auto, exact, atLeast -> 0, 2, 1
     }
+    if (auto* b = p->get_pBdr()) {
+        DocxParaBorders& borders = out.pBdr ? *out.pBdr : out.pBdr.emplace();
+        ReadBorderLine(b->get_top(), borders.top);
+        ReadBorderLine(b->get_left(), borders.left);
+        ReadBorderLine(b->get_bottom(), borders.bottom);
+        ReadBorderLine(b->get_right(), borders.right);
+        ReadBorderLine(b->get_between(), borders.between);
+        ReadBorderLine(b->get_bar(), borders.bar);
+    }
+    ReadShading(p->get_shd(), out.shd);
     if (auto* j = p->get_jc())
         if (auto v = Code(j->get_val()))
             out.jc = v;

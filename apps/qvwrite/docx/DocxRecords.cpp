@@ -120,4 +120,14 @@ void MergeParaProps(DocxParaProps& target, const DocxParaProps& source)
     Take(target.keepLines, source.keepLines);
     Take(target.pageBreakBefore, source.pageBreakBefore);
     Take(target.numPr, source.numPr);
+    if (source.pBdr) {
+        DocxParaBorders& t = target.pBdr ? *target.pBdr : target.pBdr.emplace();
+        Take(t.top, source.pBdr->top);
+        Take(t.left, source.pBdr->left);
+        Take(t.bottom, source.pBdr->bottom);
+        Take(t.right, source.pBdr->right);
+        Take(t.between, source.pBdr->between);
+        Take(t.bar, source.pBdr->bar);
+    }
+    Take(target.shd, source.shd);
 }

@@ -86,6 +86,27 @@ struct DocxNumRef {
     bool operator==(const DocxNumRef&) const = default;
 };
 
+// One border side: style code (ST_Border position minus two: 0 none, 1 single, 2 thick, 3 double,
+// 4 dotted, 5 dashed, 6 dotDash ...; -1 nil), width in eighths of a point, space in points.
+struct DocxBorderLine {
+    std::optional<std::int32_t> style;
+    std::optional<std::uint64_t> sz, space;
+    std::optional<DocxColorRef> color;
+    bool operator==(const DocxBorderLine&) const = default;
+};
+
+struct DocxParaBorders {
+    std::optional<DocxBorderLine> top, left, bottom, right, between, bar;
+    bool operator==(const DocxParaBorders&) const = default;
+};
+
+// shd: pattern code (ST_Shd position minus one: 0 nil, 1 clear, 2 solid, ...), pattern colour, fill.
+struct DocxShading {
+    std::optional<std::uint32_t> pattern;
+    std::optional<DocxColorRef> color, fill;
+    bool operator==(const DocxShading&) const = default;
+};
+
 struct DocxParaProps {
     std::optional<std::u16string> pStyle;
     std::optional<DocxIndent> ind;
@@ -95,6 +116,8 @@ struct DocxParaProps {
     std::optional<DocxOnOff> mirrorIndents;
     std::optional<DocxOnOff> keepNext, keepLines, pageBreakBefore;
     std::optional<DocxNumRef> numPr;
+    std::optional<DocxParaBorders> pBdr;
+    std::optional<DocxShading> shd;
     bool operator==(const DocxParaProps&) const = default;
 };
 

@@ -471,3 +471,128 @@ TEST(DocxNumberingText, SplitLevelText)
     EXPECT_EQ(DocxNumbering::KindOf(60, true), 1);
     EXPECT_EQ(DocxNumbering::KindOf(std::nullopt, true), 1);
 }
+
+namespace {
+DocxColorRef Rgb(std::uint32_t rgb)
+{
+    DocxColorRef c;
+    c.rgb = rgb;
+    return c;
+}
+DocxColorRef Auto()
+{
+    DocxColorRef c;
+    c.automatic = true;
+    return c;
+}
+} // namespace
+
+TEST(DocxBorders, LineStylesAndSpacing)
+{
+    const docx::ThemeColorMap theme{};
+    struct Case {
+        int style;
+        int sz;
+        std::array<INT, 3> line;
+    };
+    const Case cases[] = {
+        {1, 4, {0, 0, 0}}, {1, 8, {0, 0, 1}}, {1, 24, {0, 0, 5}}, {2, 12, {0, 0, 2}}, {3, 24, {0, 0, 0}},
+        {4, 4, {0, 2, 7}}, {5, 4, {0, 1, 6}}, {6, 4, {0, 3, 8}},  {9, 4, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        DocxBorderLine line;
+        line.style = c.style;
+        line.sz = std::uint64_t(c.sz);
+        EXPECT_EQ(docx::ConvertBorderLine(line, theme), c.line) << c.style << " " << c.sz;
+    }
+    DocxParaBorders borders;
+    borders.between = DocxBorderLine{1, 4, 1, std::nullopt};
+    std::array<INT, 12> lines{};
+    int mask = -1, spacing = -1;
+    EXPECT_FALSE(docx::ConvertParaBorders(&borders, theme, lines, mask, spacing));
+    borders.top = DocxBorderLine{1, 4, 1, Rgb(0xFF0000)};
+    borders.bottom = DocxBorderLine{1, 4, 3, std::nullopt};
+    ASSERT_TRUE(docx::ConvertParaBorders(&borders, theme, lines, mask, spacing));
+    EXPECT_EQ(mask, 4 | 8);
+    EXPECT_EQ(spacing, (4 + 11) / 2);
+    EXPECT_EQ(lines[6], INT(RGB(255, 0, 0)));
+}
+
+TEST(DocxShadingCodes, Patterns)
+{
+    const docx::ThemeColorMap theme{};
+    auto shd = [](std::uint32_t pattern, std::optional<std::uint32_t> color, std::optional<std::uint32_t> fill) {
+        DocxShading s;
+        s.pattern = pattern;
+        if (color)
+            s.color = Rgb(*color);
+        else
+            s.color = Auto();
+        if (fill)
+            s.fill = Rgb(*fill);
+        else
+            s.fill = Auto();
+        return s;
+    };
+    struct Case {
+        const char* name;
+        DocxShading s;
+        bool ok;
+        std::array<INT, 4> words;
+    };
+    const INT yellow = INT(RGB(255, 255, 0));
+    const Case cases[] = {
+        {"nil", shd(0, 0, 0), false, {}},
+        {"clear with a yellow fill", shd(1, std::nullopt, 0xFFFF00), true, {yellow, 0, 100, -1}},
+        {"solid", shd(2, 0xFFFF00, std::nullopt), true, {yellow, 0, 100, -1}},
+        {"pct25, automatic colours", shd(20, std::nullopt, std::nullopt), true, {0, 0xFFFFFF, 25, -1}},
+        {"thin diagonal cross", shd(14, std::nullopt, std::nullopt), true, {0, 0xFFFFFF, 100, 5}},
+        {"vertical stripes", shd(4, std::nullopt, std::nullopt), true, {0, 0xFFFFFF, 100, 1}},
+        {"pct95", shd(37, std::nullopt, std::nullopt), true, {0, 0xFFFFFF, 95, -1}},
+        {"unknown", shd(99, std::nullopt, std::nullopt), false, {}},
+    };
+    for (const Case& c : cases) {
+        std::array<INT, 4> words{};
+        EXPECT_EQ(docx::ConvertShading(&c.s, theme, words), c.ok) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(words, c.words) << c.name;
+        }
+    }
+}
+
+TEST_F(Import, ParagraphBordersAndShadingEndWithTheirParagraphs)
+{
+    const std::string body =
+        P(R("boxed"), "<w:pBdr><w:top w:val=\"single\" w:sz=\"8\" w:space=\"1\" w:color=\"auto\"/>"
+                      "<w:bottom w:val=\"dashed\" w:sz=\"4\" w:space=\"1\"/></w:pBdr>"
+                      "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FFFF00\"/>") +
+        P(R("plain"));
+    Doc doc = OpenSpec(PackageSpec{body, {}, {}});
+    CTextBody* b = doc->GetMainBody();
+    ASSERT_EQ(b->borderGroups.GetCount() > 0, true);
+    int withSides = 0;
+    for (int i = 0; i < b->borderGroups.GetCount(); ++i) {
+        const BorderGroup& g = b->borderGroups[i];
+        if (g.sides == 0)
+            continue;
+        ++withSides;
+        EXPECT_EQ(g.start, 0);
+        EXPECT_LE(g.end, 6);
+        EXPECT_EQ(g.sides, 4 | 8);
+        EXPECT_EQ(g.top[2], 1);
+        EXPECT_EQ(g.bottom[1], 1);
+        EXPECT_EQ(g.distance, 4);
+    }
+    EXPECT_EQ(withSides, 1);
+    int shaded = 0;
+    for (int i = 0; i < b->shadeGroups.GetCount(); ++i) {
+        const ShadeGroup& g = b->shadeGroups[i];
+        if (g.density == 0)
+            continue;
+        ++shaded;
+        EXPECT_EQ(g.start, 0);
+        EXPECT_LE(g.end, 6);
+        EXPECT_EQ(g.colour1, RGB(255, 255, 0));
+    }
+    EXPECT_EQ(shaded, 1);
+}
