@@ -596,3 +596,45 @@ TEST_F(Import, ParagraphBordersAndShadingEndWithTheirParagraphs)
     }
     EXPECT_EQ(shaded, 1);
 }
+
+TEST_F(Import, DamagedPartsCountAsMissing)
+{
+    int result = -9;
+    PackageSpec spec{P(R("text"), "<w:pStyle w:val=\"Heading1\"/>"),
+                     {{"styles", "<?xml version=\"1.0\"?><w:styles xmlns:w=\"" + std::string(kW) + "\"><w:style"},
+                      {"numbering", "not xml at all"}},
+                     {}};
+    DocxImporter* seen = nullptr;
+    Doc doc(new CWDocument);
+    {
+        DocxImporter importer(doc.get(), WritePackage(dir / "d.docx", spec).u16string());
+        seen = &importer;
+        result = importer.Import();
+        ASSERT_EQ(result, DocxImporter::Imported);
+        const auto& unread = seen->UnreadParts();
+        ASSERT_EQ(unread.size(), 2u);
+        EXPECT_NE(unread[0].find(u"numbering"), std::u16string::npos);
+        EXPECT_NE(unread[1].find(u"styles"), std::u16string::npos);
+    }
+    EXPECT_EQ(MainText(doc.get()), u"text\r\f");
+
+    // A header reference to a missing part, out-of-range values and a deep nest of containers.
+    std::string deep = R("deep");
+    // Deeper than the parser's nesting cap the main part is refused as damaged (-2); below it the
+    // walk takes every level.
+    for (int i = 0; i < 240; ++i)
+        deep = "<w:smartTag w:uri=\"u\" w:element=\"e\">" + deep + "</w:smartTag>";
+    spec.related.clear();
+    spec.document = P(deep) + P(R("big", "<w:sz w:val=\"3276\"/><w:color w:themeColor=\"accent6\" w:themeTint=\"33\"/>")) +
+                    "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId99\"/>"
+                    "<w:pgSz w:w=\"31680\" w:h=\"10\"/><w:pgMar w:top=\"-31680\" w:left=\"31680\" w:right=\"31680\" w:bottom=\"0\"/>"
+                    "<w:cols w:num=\"2147483647\" w:space=\"0\" w:equalWidth=\"0\"><w:col w:w=\"-5\"/></w:cols></w:sectPr>";
+    Doc damaged = OpenSpec(spec, &result);
+    EXPECT_EQ(result, DocxImporter::Imported);
+    EXPECT_EQ(MainText(damaged.get()), u"deep\rbig\r\f");
+    PageFormat& f = damaged->GetSection(0).format;
+    EXPECT_GE(f.RightEdge() - f.LeftMargin(), 100);
+    EXPECT_GE(f.BottomEdge() - f.TopMargin(), 100);
+    EXPECT_EQ(damaged->GetMainBody()->GetFontStyleAt(MainText(damaged.get()).find(u"big")).m_nSize,
+              docx::HalfPointsToMm10(3276));
+}
