@@ -6,6 +6,7 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/TextBody.h"
 
+#include "platform/win/Locale.h"
 #include "support/xmlbind/DataObject.h"
 
 #include "oxcomplex/dml_ct.h"
@@ -78,7 +79,10 @@ bool OnOff(const wml::C_CT_OnOff* e)
 } // namespace
 
 DocxImporter::DocxImporter(CWDocument* doc, std::u16string file)
-    : path(std::move(file)), document(doc), package(std::make_unique<DocxPackageReader>())
+    : path(std::move(file)), document(doc), package(std::make_unique<DocxPackageReader>()),
+      // FIXME: the field objects (dates, page numbers, contents, captions, index entries, cells)
+      // come with the field model; until then every field shows its cached result as text.
+      fields({}, GetUserDefaultLCID(), u',')
 {
     RegisterHandlers();
 }
@@ -103,7 +107,8 @@ void DocxImporter::RegisterHandlers()
         {ids::CT_Tbl, &DocxImporter::WalkThrough},
         {ids::CT_Row, &DocxImporter::WalkThrough},
         {ids::CT_Tc, &DocxImporter::WalkThrough},
-        {ids::CT_SimpleField, &DocxImporter::WalkThrough},
+        {ids::CT_SimpleField, &DocxImporter::ImportSimpleField},
+        {ids::CT_Bookmark, &DocxImporter::ImportBookmark},
         {ids::CT_FldChar, &DocxImporter::ImportFieldChar},
         {ids::CT_SdtBlock, &DocxImporter::WalkThrough},
         {ids::CT_SdtRow, &DocxImporter::WalkThrough},
@@ -421,10 +426,15 @@ int DocxImporter::ImportRun(A_CT_base* e, std::u16string_view)
 int DocxImporter::ImportText(A_CT_base* e, std::u16string_view local)
 {
     auto* t = e->as<wml::C_CT_Text>();
-    if (!t || local != u"t")
+    if (!t)
         return -1;
-    // A field's instruction shows nothing; its result arrives as ordinary runs.
-    if (!fieldStack.empty() && !fieldStack.back())
+    if (local == u"instrText")
+        return t->get_text().has() ? fields.OnInstrText(t->get_text().value) : -1;
+    if (local != u"t")
+        return -1;
+    // A field's instruction shows nothing; its result arrives as ordinary runs unless the field
+    // was made.
+    if (fields.SuppressText())
         return 0;
     const xmlbind::opt_string text = t->get_text();
     if (!text.has())
@@ -444,7 +454,7 @@ int DocxImporter::ImportEmpty(A_CT_base* e, std::u16string_view local)
 {
     if (!e->as<wml::C_CT_Empty>())
         return -1;
-    if (!fieldStack.empty() && !fieldStack.back())
+    if (fields.SuppressText())
         return 0;
     const int pos = End();
     if (local == u"cr") {
@@ -463,7 +473,7 @@ int DocxImporter::ImportBreak(A_CT_base* e, std::u16string_view)
     auto* br = e->as<wml::C_CT_Br>();
     if (!br)
         return -1;
-    if (!fieldStack.empty() && !fieldStack.back())
+    if (fields.SuppressText())
         return 0;
     const xmlbind::opt_u32 type = br->get_type();
     if (!type.has()) {
@@ -498,21 +508,27 @@ int DocxImporter::ImportFieldChar(A_CT_base* e, std::u16string_view)
     auto* f = e->as<wml::C_CT_FldChar>();
     if (!f || !f->get_fldCharType().has())
         return -1;
-    switch (f->get_fldCharType().value) {
-    case 1: // begin
-        fieldStack.push_back(false);
-        break;
-    case 2: // separate
-        if (!fieldStack.empty())
-            fieldStack.back() = true;
-        break;
-    case 3: // end
-        if (!fieldStack.empty())
-            fieldStack.pop_back();
-        break;
-    default:
-        break;
-    }
+    return fields.OnFieldChar(f->get_fldCharType().value);
+}
+
+int DocxImporter::ImportSimpleField(A_CT_base* e, std::u16string_view)
+{
+    auto* f = e->as<wml::C_CT_SimpleField>();
+    if (!f)
+        return -1;
+    // A field that was made shows itself; otherwise its runs hold the last result.
+    if (f->get_instr().has() && fields.OnSimpleField(f->get_instr().value))
+        return 0;
+    ImportChildren(e);
+    return 0;
+}
+
+int DocxImporter::ImportBookmark(A_CT_base* e, std::u16string_view local)
+{
+    auto* b = e->as<wml::C_CT_Bookmark>();
+    if (!b || local != u"bookmarkStart" || !b->get_name().has())
+        return -1;
+    fields.OnBookmarkStart(b->get_name().value, End());
     return 0;
 }
 
@@ -559,7 +575,6 @@ int DocxImporter::ImportHeaderFooter(A_CT_base* e, std::u16string_view local)
     state.part = part;
     state.body = body;
     state.numRef.reset();
-    fieldStack.clear();
     SeedDefaultFormats();
     ImportChildren(root);
     body->RemoveTrailingParagraphMark();

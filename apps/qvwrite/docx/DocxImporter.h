@@ -4,6 +4,7 @@
 #pragma once
 
 #include "apps/qvwrite/docx/DocxConvert.h"
+#include "apps/qvwrite/docx/DocxFields.h"
 #include "apps/qvwrite/docx/DocxNumbering.h"
 #include "apps/qvwrite/docx/DocxRecords.h"
 #include "apps/qvwrite/docx/DocxStyles.h"
@@ -75,6 +76,8 @@ private:
     int ImportBreak(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     int ImportSymbol(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     int ImportFieldChar(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    int ImportSimpleField(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    int ImportBookmark(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     int ImportHeaderFooter(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     // Containers whose content arrives as if they were not there (content controls, inserted
     // text, smart tags, custom XML, simple fields, hyperlinks, and tables until the table model
@@ -126,6 +129,5 @@ private:
     BYTE sectionPending = 1;
     BYTE titlePage = 0;
     int depth = 0;
-    // Open complex fields, innermost last: true once the field's result has begun.
-    std::vector<bool> fieldStack;
+    DocxFieldManager fields;
 };
