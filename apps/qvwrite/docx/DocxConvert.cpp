@@ -182,9 +182,8 @@ bool ConvertParaProps(GParaStyle& format, const DocxParaProps& props, std::int32
             format.m_nSpaceAfter = {TwipsToMm10(sp.after.value_or(0)), 1};
     }
     if (props.jc) {
-        // start, center, end, both, mediumKashida, distribute, numTab, highKashida, lowKashida,
-        // thaiDistribute, left, right: the kashida and distribution kinds have no equivalent.
-        static constexpr BYTE kAlign[] = {1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 1, 3};
+        // Left, right, centre and justified; the kashida and distribution kinds have no equivalent.
+        static constexpr BYTE kAlign[] = {0, 1, 3, 2, 4};
         if (*props.jc < std::size(kAlign) && kAlign[*props.jc])
             format.m_nAlign = kAlign[*props.jc];
     }

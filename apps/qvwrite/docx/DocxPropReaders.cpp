@@ -195,7 +195,7 @@ void ReadParaProps(const A_CT_base* pPr, DocxParaProps& out)
     ReadOnOff(p->get_pageBreakBefore(), out.pageBreakBefore);
     ReadOnOff(p->get_mirrorIndents(), out.mirrorIndents);
     if (auto* n = p->get_numPr()) {
-        DocxNumRef ref = out.numPr.value_or(DocxNumRef{});
+        DocxNumRef ref{-1, -1};
         if (auto* l = n->get_ilvl(); l && l->get_val().has())
             ref.ilvl = std::int32_t(l->get_val().value);
         if (auto* id = n->get_numId(); id && id->get_val().has())
@@ -204,22 +204,22 @@ void ReadParaProps(const A_CT_base* pPr, DocxParaProps& out)
     }
     if (auto* i = p->get_ind()) {
         DocxIndent& ind = out.ind ? *out.ind : out.ind.emplace();
-        // start and left, end and right are one value under two names.
+        // start and left, end and right are one value under two names; the older name wins.
         if (auto v = Opt(i->get_start()))
             ind.start = v;
-        else if (auto l = Opt(i->get_left()))
+        if (auto l = Opt(i->get_left()))
             ind.start = l;
         if (auto v = Opt(i->get_end()))
             ind.end = v;
-        else if (auto r = Opt(i->get_right()))
+        if (auto r = Opt(i->get_right()))
             ind.end = r;
         if (auto v = Opt(i->get_startChars()))
             ind.startChars = v;
-        else if (auto l = Opt(i->get_leftChars()))
+        if (auto l = Opt(i->get_leftChars()))
             ind.startChars = l;
         if (auto v = Opt(i->get_endChars()))
             ind.endChars = v;
-        else if (auto r = Opt(i->get_rightChars()))
+        if (auto r = Opt(i->get_rightChars()))
             ind.endChars = r;
         // A hanging indent and a first-line indent exclude each other: the later one read wins.
         if (auto v = Opt(i->get_hanging())) {
@@ -264,20 +264,30 @@ void ReadParaProps(const A_CT_base* pPr, DocxParaProps& out)
         ReadBorderLine(b->get_bar(), borders.bar);
     }
     ReadShading(p->get_shd(), out.shd);
-    if (auto* j = p->get_jc())
-        if (auto v = Code(j->get_val()))
-            out.jc = v;
+    if (auto* j = p->get_jc(); j && j->get_val().has()) {
+        // By the file's order (start, center, end, both, mediumKashida, distribute, numTab,
+        // highKashida, lowKashida, thaiDistribute, left, right) to the record's own codes.
+        static constexpr std::uint32_t kJc[] = {1, 3, 2, 4, 8, 5, 9, 6, 7, 10, 1, 2};
+        const std::uint32_t v = j->get_val().value;
+        out.jc = v >= 1 && v <= std::size(kJc) ? kJc[v - 1] : 0;
+    }
     if (auto* t = p->get_tabs()) {
-        std::vector<DocxTabStop>& tabs = out.tabs ? *out.tabs : out.tabs.emplace();
-        for (std::uint32_t k = 0; k < t->tab_count(); ++k) {
-            auto* stop = t->tab_at(k);
-            if (!stop)
-                continue;
-            DocxTabStop s;
-            s.kind = Code(stop->get_val()).value_or(1);
-            s.leader = Code(stop->get_leader()).value_or(0);
-            s.pos = stop->get_pos().has() ? stop->get_pos().value : 0;
-            tabs.push_back(s);
+        if (t->tab_count() > 0) {
+            std::vector<DocxTabStop>& tabs = out.tabs.emplace();
+            // An attribute a later stop leaves out keeps the value of the stop before it.
+            DocxTabStop s{0, 0, 0};
+            for (std::uint32_t k = 0; k < t->tab_count(); ++k) {
+                auto* stop = t->tab_at(k);
+                if (!stop)
+                    continue;
+                if (auto v = Code(stop->get_val()))
+                    s.kind = *v;
+                if (auto v = Code(stop->get_leader()))
+                    s.leader = *v;
+                if (stop->get_pos().has())
+                    s.pos = stop->get_pos().value;
+                tabs.push_back(s);
+            }
         }
     }
 }

@@ -80,9 +80,10 @@ struct DocxSpacing {
     bool operator==(const DocxSpacing&) const = default;
 };
 
+// -1: not given.
 struct DocxNumRef {
-    std::int32_t ilvl = 0;
-    std::int32_t numId = 0;
+    std::int32_t ilvl = -1;
+    std::int32_t numId = -1;
     bool operator==(const DocxNumRef&) const = default;
 };
 
@@ -111,7 +112,9 @@ struct DocxParaProps {
     std::optional<std::u16string> pStyle;
     std::optional<DocxIndent> ind;
     std::optional<DocxSpacing> spacing;
-    std::optional<std::uint32_t> jc; // ST_Jc position minus one
+    // 1 start/left, 2 end/right, 3 center, 4 both, 5 distribute, 6 highKashida, 7 lowKashida,
+    // 8 mediumKashida, 9 numTab, 10 thaiDistribute; 0 unknown.
+    std::optional<std::uint32_t> jc;
     std::optional<std::vector<DocxTabStop>> tabs;
     std::optional<DocxOnOff> mirrorIndents;
     std::optional<DocxOnOff> keepNext, keepLines, pageBreakBefore;

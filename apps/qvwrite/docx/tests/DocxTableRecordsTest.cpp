@@ -184,6 +184,6 @@ TEST(DocxTableRecords, StyleOverrides)
     EXPECT_EQ(o[1].type, 0);
     EXPECT_FALSE(o[1].rPr);
     EXPECT_EQ(o[2].type, 8);
-    EXPECT_EQ(o[2].pPr->jc, 1u);
+    EXPECT_EQ(o[2].pPr->jc, 3u);
     io->destroy();
 }
