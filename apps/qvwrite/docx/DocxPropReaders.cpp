@@ -183,6 +183,29 @@ void ReadRunProps(const A_CT_base* rPr, DocxRunProps& out)
         ReadRunPropsOf(m, out);
 }
 
+void ReadCnfStyle(const A_CT_base* element, std::optional<DocxCnfStyle>& out)
+{
+    auto* c = element ? const_cast<A_CT_base*>(element)->as<wml::C_CT_Cnf>() : nullptr;
+    if (!c)
+        return;
+    DocxCnfStyle& cnf = out ? *out : out.emplace();
+    if (auto v = c->get_val(); v.has()) {
+        // The corner cells come in the file's order NE, NW, SE, SW.
+        static constexpr size_t kFlag[DocxCnfStyle::Count] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 8, 11, 10};
+        for (size_t i = 0; i < DocxCnfStyle::Count && i < v.value.size(); ++i)
+            if (v.value[i] == u'1')
+                cnf.flags[kFlag[i]] = true;
+        return;
+    }
+    const xmlbind::opt_bool named[DocxCnfStyle::Count] = {
+        c->get_firstRow(),           c->get_lastRow(),           c->get_firstColumn(),        c->get_lastColumn(),
+        c->get_oddVBand(),           c->get_evenVBand(),         c->get_oddHBand(),           c->get_evenHBand(),
+        c->get_firstRowFirstColumn(), c->get_firstRowLastColumn(), c->get_lastRowFirstColumn(), c->get_lastRowLastColumn()};
+    for (size_t i = 0; i < DocxCnfStyle::Count; ++i)
+        if (named[i].has())
+            cnf.flags[i] = named[i].value != 0;
+}
+
 void ReadParaProps(const A_CT_base* pPr, DocxParaProps& out)
 {
     auto* p = pPr ? const_cast<A_CT_base*>(pPr)->as<wml::C_CT_PPrBase>() : nullptr;
@@ -264,6 +287,7 @@ void ReadParaProps(const A_CT_base* pPr, DocxParaProps& out)
         ReadBorderLine(b->get_bar(), borders.bar);
     }
     ReadShading(p->get_shd(), out.shd);
+    ReadCnfStyle(p->get_cnfStyle(), out.cnfStyle);
     if (auto* j = p->get_jc(); j && j->get_val().has()) {
         // By the file's order (start, center, end, both, mediumKashida, distribute, numTab,
         // highKashida, lowKashida, thaiDistribute, left, right) to the record's own codes.

@@ -130,4 +130,5 @@ void MergeParaProps(DocxParaProps& target, const DocxParaProps& source)
         Take(t.bar, source.pBdr->bar);
     }
     Take(target.shd, source.shd);
+    Take(target.cnfStyle, source.cnfStyle);
 }

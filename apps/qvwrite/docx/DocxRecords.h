@@ -87,6 +87,28 @@ struct DocxNumRef {
     bool operator==(const DocxNumRef&) const = default;
 };
 
+// Conditional-formatting flags (cnfStyle) of a paragraph, row or cell.
+struct DocxCnfStyle {
+    enum Flag {
+        FirstRow,
+        LastRow,
+        FirstColumn,
+        LastColumn,
+        OddVBand,
+        EvenVBand,
+        OddHBand,
+        EvenHBand,
+        FirstRowFirstColumn,
+        FirstRowLastColumn,
+        LastRowFirstColumn,
+        LastRowLastColumn,
+        Count
+    };
+    std::array<std::optional<bool>, Count> flags{};
+    bool Is(Flag f) const { return flags[size_t(f)].value_or(false); }
+    bool operator==(const DocxCnfStyle&) const = default;
+};
+
 // One border side: style code (ST_Border position minus two: 0 none, 1 single, 2 thick, 3 double,
 // 4 dotted, 5 dashed, 6 dotDash ...; -1 nil), width in eighths of a point, space in points.
 struct DocxBorderLine {
@@ -121,6 +143,7 @@ struct DocxParaProps {
     std::optional<DocxNumRef> numPr;
     std::optional<DocxParaBorders> pBdr;
     std::optional<DocxShading> shd;
+    std::optional<DocxCnfStyle> cnfStyle;
     bool operator==(const DocxParaProps&) const = default;
 };
 

@@ -226,6 +226,9 @@ void ReadRowPropsBase(const wml::C_CT_TrPrBase* p, DocxRowProps& out)
 {
     for (std::uint32_t i = 0; i < p->count(); ++i) {
         switch (p->kind(i)) {
+        case 0:
+            ReadCnfStyle(p->cnfStyle_at(i), out.cnfStyle);
+            break;
         case 1:
             if (auto* d = p->divId_at(i); d && d->get_val().has())
                 out.divId = d->get_val().value;
@@ -280,6 +283,7 @@ void ReadRowPropsBase(const wml::C_CT_TrPrBase* p, DocxRowProps& out)
 
 void ReadCellPropsBase(const wml::C_CT_TcPrBase* p, DocxCellProps& out)
 {
+    ReadCnfStyle(p->get_cnfStyle(), out.cnfStyle);
     ReadWidth(p->get_tcW(), out.tcW);
     if (auto* g = p->get_gridSpan(); g && g->get_val().has())
         out.gridSpan = g->get_val().value;

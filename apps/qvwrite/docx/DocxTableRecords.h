@@ -104,6 +104,7 @@ struct DocxRowHeight {
 };
 
 struct DocxRowProps {
+    std::optional<DocxCnfStyle> cnfStyle;
     std::optional<std::int64_t> divId, gridBefore, gridAfter;
     std::optional<DocxTableWidth> wBefore, wAfter;
     std::optional<bool> cantSplit;
@@ -118,6 +119,7 @@ struct DocxRowProps {
 };
 
 struct DocxCellProps {
+    std::optional<DocxCnfStyle> cnfStyle;
     std::optional<DocxTableWidth> tcW;
     std::optional<std::int64_t> gridSpan;
     std::optional<std::int32_t> hMerge, vMerge; // 1 restart, 0 continue
@@ -147,6 +149,30 @@ struct DocxTableStyleOverride {
     std::optional<DocxRowProps> trPr;
     std::optional<DocxCellProps> tcPr;
 };
+
+// The table-level part of a walk's formats: what a table style and its conditional parts give.
+struct DocxTableFormatSet {
+    DocxParaProps pPr;
+    DocxRunProps rPr;
+    DocxTableProps tblPr;
+    DocxRowProps trPr;
+    DocxCellProps tcPr;
+};
+
+// Overlays: members present in the source replace the target's; borders side by side, margins
+// width by width; tracked changes are not merged.
+void MergeTableProps(DocxTableProps& target, const DocxTableProps& source);
+void MergeRowProps(DocxRowProps& target, const DocxRowProps& source);
+void MergeCellProps(DocxCellProps& target, const DocxCellProps& source);
+// Entries of a type the target has merge into it; the others are appended.
+void MergeStyleOverrides(std::vector<DocxTableStyleOverride>& target, const std::vector<DocxTableStyleOverride>& source);
+// The conditional parts the flags select, in the order firstRow, lastRow, firstCol, lastCol,
+// band1Vert, band2Vert, band1Horz, band2Horz, nwCell, neCell, swCell, seCell (the first of each type).
+void ApplyConditionalFormats(const std::vector<DocxTableStyleOverride>& overrides, const DocxCnfStyle& flags,
+                             DocxTableFormatSet& target);
+// The outer sides of a border set onto a cell's borders: top and bottom (or left and right when
+// vertical) unless excluded (flags 0 top, 1 bottom, 2 left, 3 right).
+void CopyOuterBorderSides(const DocxTableBorders& from, DocxCellProps& cell, const bool exclude[4], bool vertical);
 
 namespace docx {
 

@@ -187,3 +187,99 @@ TEST(DocxTableRecords, StyleOverrides)
     EXPECT_EQ(o[2].pPr->jc, 3u);
     io->destroy();
 }
+
+TEST(DocxTableRecords, ConditionalFormatsInTheirOrder)
+{
+    const std::string xml =
+        "<w:style xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" w:type=\"table\" w:styleId=\"T\">"
+        "<w:tblStylePr w:type=\"band1Horz\"><w:rPr><w:i/><w:color w:val=\"00FF00\"/></w:rPr>"
+        "<w:tcPr><w:shd w:val=\"clear\" w:fill=\"DDDDDD\"/></w:tcPr></w:tblStylePr>"
+        "<w:tblStylePr w:type=\"firstRow\"><w:rPr><w:b/><w:color w:val=\"FF0000\"/></w:rPr>"
+        "<w:tcPr><w:shd w:val=\"clear\" w:fill=\"000000\"/><w:vAlign w:val=\"center\"/></w:tcPr></w:tblStylePr>"
+        "<w:tblStylePr w:type=\"firstRow\"><w:rPr><w:strike/></w:rPr></w:tblStylePr></w:style>";
+    xmlbind::impl::IOSCOPE* io = msox::create_ioscope();
+    xmlbind::Stream in(std::vector<std::uint8_t>(xml.begin(), xml.end()));
+    xmlbind::impl::IOCONTEXT ctx;
+    auto* style = io->ct_scope()->create_object(msox::ids::wml::CT_Style);
+    ASSERT_TRUE(xmlbind::sax::load_element_here(io, &ctx, in, style));
+    const std::vector<DocxTableStyleOverride> o = docx::ReadTableStyleOverrides(style);
+    io->destroy();
+
+    // A cell of the first row and the first horizontal band: firstRow first, band1Horz over it.
+    TableXml cnf("<w:tr><w:tc><w:tcPr><w:cnfStyle w:val=\"101000000101\"/></w:tcPr><w:p/></w:tc>"
+                 "<w:tc><w:tcPr><w:cnfStyle w:firstRow=\"1\" w:oddHBand=\"1\"/></w:tcPr><w:p/></w:tc></w:tr>");
+    DocxCellProps cell;
+    docx::ReadCellProps(cnf.Find(msox::ids::wml::CT_TcPr), cell);
+    ASSERT_TRUE(cell.cnfStyle);
+    EXPECT_TRUE(cell.cnfStyle->Is(DocxCnfStyle::FirstRow));
+    EXPECT_TRUE(cell.cnfStyle->Is(DocxCnfStyle::FirstColumn));
+    // The corners stand in the order NE, NW, SE, SW.
+    EXPECT_TRUE(cell.cnfStyle->Is(DocxCnfStyle::FirstRowFirstColumn));
+    EXPECT_FALSE(cell.cnfStyle->Is(DocxCnfStyle::FirstRowLastColumn));
+    EXPECT_TRUE(cell.cnfStyle->Is(DocxCnfStyle::LastRowFirstColumn));
+    EXPECT_FALSE(cell.cnfStyle->Is(DocxCnfStyle::LastRowLastColumn));
+    auto* row = cnf.Find(msox::ids::wml::CT_Row)->as<msox::ooxml::wml::_2006::main::C_CT_Row>();
+    DocxCellProps second;
+    docx::ReadCellProps(row->tc_at(1)->get_tcPr(), second);
+    ASSERT_TRUE(second.cnfStyle);
+    const DocxCnfStyle flags = *second.cnfStyle;
+    DocxTableFormatSet set;
+    ApplyConditionalFormats(o, flags, set);
+    EXPECT_TRUE(set.rPr.b);
+    EXPECT_TRUE(set.rPr.i);
+    EXPECT_FALSE(set.rPr.strike); // only the first entry of a type
+    EXPECT_EQ(set.rPr.color->rgb, 0x00FF00u);
+    EXPECT_EQ(set.tcPr.shd->fill->rgb, 0xDDDDDDu);
+    EXPECT_EQ(set.tcPr.vAlign, 1);
+
+    // Merging lists: firstRow merges, lastRow is appended.
+    std::vector<DocxTableStyleOverride> target(1);
+    target[0].type = 2;
+    target[0].rPr.emplace().i = DocxOnOff{};
+    std::vector<DocxTableStyleOverride> source(2);
+    source[0].type = 2;
+    source[0].rPr.emplace().b = DocxOnOff{};
+    source[1].type = 3;
+    MergeStyleOverrides(target, source);
+    ASSERT_EQ(target.size(), 2u);
+    EXPECT_TRUE(target[0].rPr->b && target[0].rPr->i);
+    EXPECT_EQ(target[1].type, 3);
+}
+
+TEST(DocxTableRecords, MergesOverlayOnlyWhatIsGiven)
+{
+    DocxCellProps full;
+    full.vAlign = 3;
+    full.gridSpan = 2;
+    full.tcBorders.emplace().top = DocxBorderLine{1, 4, 0, std::nullopt};
+    full.tcBorders->tl2br = DocxBorderLine{4, 4, 0, std::nullopt};
+    DocxCellProps only;
+    only.vAlign = 1;
+    MergeCellProps(full, only);
+    EXPECT_EQ(full.vAlign, 1);
+    EXPECT_EQ(full.gridSpan, 2);
+    DocxCellProps diagonal;
+    diagonal.tcBorders.emplace().tl2br = DocxBorderLine{5, 8, 0, std::nullopt};
+    MergeCellProps(full, diagonal);
+    EXPECT_EQ(full.tcBorders->top->style, 1);
+    EXPECT_EQ(full.tcBorders->tl2br->style, 5);
+
+    DocxTableProps table;
+    table.jc = 3;
+    table.tblW = DocxTableWidth{500000000, 1};
+    DocxTableProps look;
+    look.tblLook.emplace().firstRow = 1;
+    MergeTableProps(table, look);
+    EXPECT_EQ(table.jc, 3);
+    EXPECT_EQ(table.tblLook->firstRow, 1);
+
+    DocxTableBorders outer;
+    outer.top = DocxBorderLine{1, 4, 0, std::nullopt};
+    outer.bottom = DocxBorderLine{2, 8, 0, std::nullopt};
+    DocxCellProps edge;
+    edge.tcBorders.emplace().top = DocxBorderLine{5, 4, 0, std::nullopt};
+    const bool keepTop[4] = {true, false, false, false};
+    CopyOuterBorderSides(outer, edge, keepTop, false);
+    EXPECT_EQ(edge.tcBorders->top->style, 5);
+    EXPECT_EQ(edge.tcBorders->bottom->style, 2);
+}
