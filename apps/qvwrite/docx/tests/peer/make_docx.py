@@ -131,11 +131,14 @@ def main():
     s0.header.paragraphs[0].text = "default header"
     s0.first_page_header.paragraphs[0].text = "first header"
     s0.footer.paragraphs[0].text = "default footer"
+    doc.settings.odd_and_even_pages_header_footer = True
+    s0.even_page_header.paragraphs[0].text = "even header"
     facts.append(("section", 0, mm10(11906), mm10(16838), 1, mm10(1440), mm10(1080)))
     facts.append(("hf", 0, 2, "default header"))
     facts.append(("hf", 0, 1, "first header"))
     facts.append(("hf", 0, 5, "default footer"))
     facts.append(("hf", 0, 4, ""))
+    facts.append(("hf", 0, 3, "even header"))
 
     # A landscape section.
     s1 = doc.add_section()
@@ -164,6 +167,8 @@ def main():
     assert back.paragraphs[2].paragraph_format.left_indent == Twips(720)
     assert back.sections[1].orientation == WD_ORIENT.LANDSCAPE
     assert back.sections[0].first_page_header.paragraphs[0].text == "first header"
+    assert back.sections[0].even_page_header.paragraphs[0].text == "even header"
+    assert back.settings.odd_and_even_pages_header_footer
     assert [c.text for c in back.tables[0].rows[1].cells] == ["r1c0", "r1c1"]
 
     main_text = "".join(text) + "\f"
