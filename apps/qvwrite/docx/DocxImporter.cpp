@@ -104,9 +104,9 @@ void DocxImporter::RegisterHandlers()
         {ids::CT_HdrFtrRef, &DocxImporter::ImportHeaderFooter},
         {ids::CT_Hyperlink, &DocxImporter::WalkThrough},
         {ids::CT_Empty, &DocxImporter::ImportEmpty},
-        {ids::CT_Tbl, &DocxImporter::WalkThrough},
-        {ids::CT_Row, &DocxImporter::WalkThrough},
-        {ids::CT_Tc, &DocxImporter::WalkThrough},
+        {ids::CT_Tbl, &DocxImporter::ImportTable},
+        {ids::CT_Row, &DocxImporter::ImportTableRow},
+        {ids::CT_Tc, &DocxImporter::ImportTableCell},
         {ids::CT_SimpleField, &DocxImporter::ImportSimpleField},
         {ids::CT_Bookmark, &DocxImporter::ImportBookmark},
         {ids::CT_FldChar, &DocxImporter::ImportFieldChar},
@@ -271,6 +271,78 @@ int DocxImporter::WalkThrough(A_CT_base* e, std::u16string_view local)
     if (local == u"del" || local == u"moveFrom")
         return -1;
     ImportChildren(e);
+    return 0;
+}
+
+int DocxImporter::ImportTable(A_CT_base* e, std::u16string_view)
+{
+    auto* tbl = e->as<wml::C_CT_Tbl>();
+    if (!tbl)
+        return -1;
+    auto* tblPr = tbl->get_tblPr();
+    if (tblPr)
+        if (auto* s = tblPr->get_tblStyle(); s && s->get_val().has() && !s->get_val().value.empty())
+            ApplyTableStyle(*styles, s->get_val().value, state.formats);
+    docx::ReadTableProps(tblPr, state.formats.tblPr);
+    auto record = std::make_unique<DocxTableImport>();
+    docx::ReadTableGrid(tbl->get_tblGrid(), record->grid);
+    record->props = state.formats.tblPr;
+    state.table = record.get();
+    // FIXME: build the table object from the record once the table model is there; the frames of
+    // nested and floating tables need the layout.
+    ImportChildren(tbl);
+    lastTable = std::move(record);
+    return 0;
+}
+
+void DocxImporter::ApplyConditional(const std::optional<DocxCnfStyle>& flags)
+{
+    if (!flags || state.formats.overrides.empty())
+        return;
+    DocxTableFormatSet set{state.formats.para, state.formats.run, state.formats.tblPr, state.formats.trPr,
+                           state.formats.tcPr};
+    ApplyConditionalFormats(state.formats.overrides, *flags, set);
+    state.formats.para = std::move(set.pPr);
+    state.formats.run = std::move(set.rPr);
+    state.formats.tblPr = std::move(set.tblPr);
+    state.formats.trPr = std::move(set.trPr);
+    state.formats.tcPr = std::move(set.tcPr);
+}
+
+int DocxImporter::ImportTableRow(A_CT_base* e, std::u16string_view)
+{
+    auto* tr = e->as<wml::C_CT_Row>();
+    if (!tr || !state.table)
+        return -1;
+    DocxRowProps own;
+    docx::ReadRowProps(tr->get_trPr(), own);
+    ApplyConditional(own.cnfStyle);
+    MergeRowProps(state.formats.trPr, own);
+    DocxTableImport::Row row;
+    docx::ReadTableExceptions(tr->get_tblPrEx(), row.exceptions);
+    row.props = state.formats.trPr;
+    state.table->rows.push_back(std::move(row));
+    ImportChildren(tr);
+    return 0;
+}
+
+int DocxImporter::ImportTableCell(A_CT_base* e, std::u16string_view)
+{
+    auto* tc = e->as<wml::C_CT_Tc>();
+    if (!tc || !state.table)
+        return -1;
+    DocxCellProps own;
+    docx::ReadCellProps(tc->get_tcPr(), own);
+    ApplyConditional(own.cnfStyle);
+    MergeCellProps(state.formats.tcPr, own);
+    DocxTableImport::Cell cell;
+    cell.id = tc->get_id().has() ? tc->get_id().value : std::u16string();
+    cell.props = state.formats.tcPr;
+    DocxTableImport* table = state.table;
+    // The cell's content belongs to the cell, not to the table around a nested one.
+    ImportChildren(tc);
+    if (!table->rows.empty())
+        table->rows.back().cells.push_back(std::move(cell));
     return 0;
 }
 

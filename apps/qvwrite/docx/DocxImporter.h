@@ -26,13 +26,31 @@ namespace pkgzip {
 class Part;
 }
 
+// One table while its rows are read: the grid, the table's properties and its rows of cells,
+// as the table model will be built from them.
+struct DocxTableImport {
+    struct Cell {
+        std::u16string id;
+        DocxCellProps props;
+    };
+    struct Row {
+        DocxTableExceptions exceptions;
+        DocxRowProps props;
+        std::vector<Cell> cells;
+    };
+    DocxTableGrid grid;
+    DocxTableProps props;
+    std::vector<Row> rows;
+};
+
 // What importers read and redirect: the package part relationship ids resolve against, the body
-// that receives text at its end, and the formats in force.
+// that receives text at its end, the formats in force and the innermost table being read.
 struct ImportState {
     pkgzip::Part* part = nullptr;
     CTextBody* body = nullptr;
     DocxFormatSet formats;
     std::optional<DocxNumRef> numRef;
+    DocxTableImport* table = nullptr;
 };
 
 class DocxImporter {
@@ -83,6 +101,12 @@ private:
     // text, smart tags, custom XML, simple fields, hyperlinks, and tables until the table model
     // takes them).
     int WalkThrough(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    // Tables: the records are read and the table style's formats reach the cells' text; until the
+    // table model lands the cells' paragraphs follow one another in the body.
+    int ImportTable(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    int ImportTableRow(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    int ImportTableCell(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    void ApplyConditional(const std::optional<DocxCnfStyle>& flags);
     int IgnoreElement(xmlbind::impl::A_CT_base* e, std::u16string_view local);
 
     void InsertString(std::u16string_view text);
@@ -130,4 +154,9 @@ private:
     BYTE titlePage = 0;
     int depth = 0;
     DocxFieldManager fields;
+    // Tables read so far, for the table model (the last one is kept for tests).
+    std::unique_ptr<DocxTableImport> lastTable;
+
+public:
+    const DocxTableImport* LastTableForTesting() const { return lastTable.get(); }
 };

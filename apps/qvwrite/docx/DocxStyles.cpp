@@ -58,6 +58,19 @@ const DocxFormatSet* DocxStyles::ResolveEntry(Entry& entry, int depth)
     own.run.rStyle.reset();
     MergeParaProps(set.para, own.para);
     MergeRunProps(set.run, own.run, true);
+    if (entry.type == 2) {
+        DocxTableProps tblPr;
+        docx::ReadTableProps(s->get_tblPr(), tblPr);
+        tblPr.tblStyle.reset();
+        MergeTableProps(set.tblPr, tblPr);
+        DocxRowProps trPr;
+        docx::ReadRowProps(s->get_trPr(), trPr);
+        MergeRowProps(set.trPr, trPr);
+        DocxCellProps tcPr;
+        docx::ReadCellProps(s->get_tcPr(), tcPr);
+        MergeCellProps(set.tcPr, tcPr);
+        MergeStyleOverrides(set.overrides, docx::ReadTableStyleOverrides(s));
+    }
     entry.resolving = false;
     entry.resolved = std::move(set);
     return &*entry.resolved;
@@ -88,10 +101,25 @@ void ApplyParagraphStyle(DocxStyles& styles, const std::u16string& styleId, Docx
     const DocxFormatSet* style = styles.Resolve(styleId);
     if (!style || styles.TypeOf(styleId) != 0)
         return;
+    // The paragraph and run parts start again from the defaults; table parts stay.
     DocxFormatSet set = styles.Defaults();
     MergeParaProps(set.para, style->para);
     MergeRunProps(set.run, style->run, false);
-    state = std::move(set);
+    state.para = std::move(set.para);
+    state.run = std::move(set.run);
+}
+
+void ApplyTableStyle(DocxStyles& styles, const std::u16string& styleId, DocxFormatSet& state)
+{
+    const DocxFormatSet* style = styles.Resolve(styleId);
+    if (!style || styles.TypeOf(styleId) != 2)
+        return;
+    MergeParaProps(state.para, style->para);
+    MergeRunProps(state.run, style->run, false);
+    MergeTableProps(state.tblPr, style->tblPr);
+    MergeRowProps(state.trPr, style->trPr);
+    MergeCellProps(state.tcPr, style->tcPr);
+    MergeStyleOverrides(state.overrides, style->overrides);
 }
 
 void ApplyCharacterStyle(DocxStyles& styles, const std::u16string& styleId, DocxRunProps& run)

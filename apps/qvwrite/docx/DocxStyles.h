@@ -3,6 +3,7 @@
 #pragma once
 
 #include "apps/qvwrite/docx/DocxRecords.h"
+#include "apps/qvwrite/docx/DocxTableRecords.h"
 
 #include "support/xmlbind/Forward.h"
 
@@ -10,10 +11,15 @@
 #include <optional>
 #include <string>
 
-// The property records one style or scope carries.
+// The property records one style or scope carries: paragraph and run properties, and for table
+// styles their table, row and cell parts with the conditional parts.
 struct DocxFormatSet {
     DocxParaProps para;
     DocxRunProps run;
+    DocxTableProps tblPr;
+    DocxRowProps trPr;
+    DocxCellProps tcPr;
+    std::vector<DocxTableStyleOverride> overrides;
 };
 
 class DocxStyles {
@@ -50,3 +56,6 @@ private:
 // paragraph gives.
 void ApplyParagraphStyle(DocxStyles& styles, const std::u16string& styleId, DocxFormatSet& state);
 void ApplyCharacterStyle(DocxStyles& styles, const std::u16string& styleId, DocxRunProps& run);
+// A table style lays its paragraph and run properties over the set's and gives its table, row and
+// cell parts and its conditional parts.
+void ApplyTableStyle(DocxStyles& styles, const std::u16string& styleId, DocxFormatSet& state);

@@ -638,3 +638,57 @@ TEST_F(Import, DamagedPartsCountAsMissing)
     EXPECT_EQ(damaged->GetMainBody()->GetFontStyleAt(MainText(damaged.get()).find(u"big")).m_nSize,
               docx::HalfPointsToMm10(3276));
 }
+
+TEST_F(Import, TablesCarryTheirRecordsAndStyleFormats)
+{
+    const std::string styles = Styles(
+        Style("paragraph", "Normal", "", true) +
+        Style("table", "Grid",
+              "<w:rPr><w:color w:val=\"0000FF\"/></w:rPr><w:tblPr><w:tblBorders><w:insideH w:val=\"single\" w:sz=\"4\"/>"
+              "</w:tblBorders></w:tblPr>"
+              "<w:tblStylePr w:type=\"firstRow\"><w:rPr><w:b/></w:rPr></w:tblStylePr>"
+              "<w:tblStylePr w:type=\"band1Horz\"><w:rPr><w:i/></w:rPr></w:tblStylePr>"));
+    auto cell = [](const std::string& text, const std::string& tcPr = "") {
+        return "<w:tc>" + (tcPr.empty() ? "" : "<w:tcPr>" + tcPr + "</w:tcPr>") + P(R(text)) + "</w:tc>";
+    };
+    const std::string body =
+        "<w:tbl><w:tblPr><w:tblStyle w:val=\"Grid\"/><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr>"
+        "<w:tblGrid><w:gridCol w:w=\"1500\"/><w:gridCol w:w=\"1500\"/></w:tblGrid>"
+        "<w:tr><w:trPr><w:cnfStyle w:firstRow=\"1\"/></w:trPr>" +
+        cell("h1", "<w:vMerge w:val=\"restart\"/>") + cell("h2") + "</w:tr>"
+        "<w:tr>" + cell("", "<w:vMerge/>") + cell("b2", "<w:cnfStyle w:oddHBand=\"1\"/>") + "</w:tr></w:tbl>" +
+        P(R("after"));
+    Doc doc;
+    const DocxTableImport* table = nullptr;
+    {
+        doc.reset(new CWDocument);
+        DocxImporter importer(doc.get(), WritePackage(dir / "t.docx", PackageSpec{body, {{"styles", styles}}, {}}).u16string());
+        ASSERT_EQ(importer.Import(), DocxImporter::Imported);
+        table = importer.LastTableForTesting();
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(table->grid.columns.size(), 2u);
+        ASSERT_EQ(table->rows.size(), 2u);
+        ASSERT_EQ(table->rows[0].cells.size(), 2u);
+        ASSERT_EQ(table->rows[1].cells.size(), 2u);
+        // vMerge: a cell that starts the merge, and one that continues it.
+        EXPECT_EQ(table->rows[0].cells[0].props.vMerge, 1);
+        EXPECT_EQ(table->rows[1].cells[0].props.vMerge, 0);
+        EXPECT_FALSE(table->rows[0].cells[1].props.vMerge);
+        // insideH only, from the style.
+        ASSERT_TRUE(table->props.tblBorders);
+        EXPECT_TRUE(table->props.tblBorders->insideH);
+        EXPECT_FALSE(table->props.tblBorders->top);
+        EXPECT_EQ(table->props.tblW->type, 3);
+    }
+    CTextBody* b = doc->GetMainBody();
+    ASSERT_EQ(b->GetText(), u"h1\rh2\r\rb2\rafter\r\f");
+    // The table style's colour everywhere, firstRow's bold in the first row, band1Horz's italic
+    // where the cell says so.
+    EXPECT_EQ(b->GetFontStyleAt(0).m_crColor, RGB(0, 0, 255));
+    EXPECT_EQ(b->GetFontStyleAt(0).GetEffect(GFontStyle::Bold), 1);
+    EXPECT_EQ(b->GetFontStyleAt(3).GetEffect(GFontStyle::Bold), 1);
+    EXPECT_EQ(b->GetFontStyleAt(7).GetEffect(GFontStyle::Bold), 0);
+    EXPECT_EQ(b->GetFontStyleAt(7).GetEffect(GFontStyle::Italic), 1);
+    EXPECT_EQ(b->GetFontStyleAt(7).m_crColor, RGB(0, 0, 255));
+    EXPECT_EQ(b->GetFontStyleAt(10).m_crColor, 0u);
+}
