@@ -6,8 +6,6 @@
 
 #include "ooxml_type_ids.h"
 
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -41,13 +39,9 @@ DocxPackageReader::~DocxPackageReader()
 
 bool DocxPackageReader::Open(std::u16string_view path)
 {
-    // An absent file would open as a new, empty package.
-    std::error_code ec;
-    const std::u16string p(path);
-    if (!std::filesystem::is_regular_file(std::filesystem::path(p), ec))
-        return false;
+    // An absent file opens as a new, empty package: no parts means no package to read.
     pkgzip::PackagePtr opened = pkgzip::zip_package(path);
-    if (!opened || !opened->is_open())
+    if (!opened || !opened->is_open() || opened->parts().empty())
         return false;
     package = std::move(opened);
     if (auto* rel = FirstOfSuffix(package->relationships(), u"officeDocument"))
