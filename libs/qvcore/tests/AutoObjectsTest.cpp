@@ -87,9 +87,9 @@ TEST(AutoDeleteManager, ObjectsOnceInterfacesAsGivenAllFreedAtTheEnd)
     EXPECT_EQ(manager->FindObject(c), 2);
     manager->ForseDelete(b);
     EXPECT_EQ(deleted, 1);
-    manager->OnAutoDelete(c); // deletes itself
-    delete c;
+    manager->OnAutoDelete(c); // about to delete itself
     EXPECT_EQ(manager->FindObject(c), -1);
+    delete c;
 
     IEnumVARIANT* e = ThreeNumbers();
     e->AddRef(); // two references handed over
