@@ -31,6 +31,8 @@ class Theme;
 class ShapeOutline;
 class ShapeEffect;
 class PresetGeometry;
+class CustomGeometry;
+class VmlCustomGeometry;
 class VmlStyle;
 class VmlTextbox;
 class VmlTextboxProps;

@@ -1,5 +1,6 @@
 #include "shared/dgxio/items/Factory.h"
 
+#include "shared/dgxio/geometry/CustomGeometry.h"
 #include "shared/dgxio/geometry/Parts.h"
 #include "shared/dgxio/items/Items.h"
 #include "shared/dgxio/props/Effects.h"
@@ -72,6 +73,11 @@ ShapeEffect* CFactory::create_shape_effect(AScope* scope)
 PresetGeometry* CFactory::create_preset_geometry(AScope* scope)
 {
     return new PresetGeometry(scope);
+}
+
+CustomGeometry* CFactory::create_custom_geometry(AScope* scope)
+{
+    return new CustomGeometry(scope);
 }
 
 VmlStyle* CFactory::create_vml_style(AScope* scope)

@@ -1,5 +1,7 @@
 #include "shared/dgxio/items/Items.h"
 
+#include "shared/dgxio/geometry/CustomGeometry.h"
+
 #include "shared/dgxio/items/Factory.h"
 #include "shared/dgxio/props/Effects.h"
 #include "shared/dgxio/props/Fills.h"
@@ -23,6 +25,7 @@
 #include "oxcomplex/dml/CT_EffectContainer.h"
 #include "oxcomplex/dml/CT_EffectList.h"
 #include "oxcomplex/dml/CT_LineProperties.h"
+#include "oxcomplex/dml/CT_CustomGeometry2D.h"
 #include "oxcomplex/dml/CT_PresetGeometry2D.h"
 #include "oxcomplex/dml/CT_Transform2D.h"
 #include "oxcomplex/vml/CT_Arc.h"
@@ -212,6 +215,10 @@ void Shape::read_vml(xmlbind::impl::A_CT_base* element)
 {
     if (!element)
         return;
+    if (const auto* vml_shape = element->as<msox::vml::C_CT_Shape>(); vml_shape && !vml_shape->get_path_attr().absent) {
+        vml_geometry = new VmlCustomGeometry(scope());
+        vml_geometry->read(element);
+    }
     if (element->as<msox::vml::C_CT_Shape>() && attribute_text(element, u"type")) {
         if (!preset)
             preset = scope()->factory()->create_preset_geometry(scope());
@@ -270,6 +277,9 @@ void Shape::read_shape_properties(const dml::C_CT_ShapeProperties* element)
     if (const auto* prst = element->get_prstGeom()) {
         preset = scope()->factory()->create_preset_geometry(scope());
         preset->read(prst);
+    } else if (const auto* cust = element->get_custGeom()) {
+        custom = scope()->factory()->create_custom_geometry(scope());
+        custom->read(cust);
     }
     fill = scope()->factory()->create_shape_fill(scope());
     read_fill_choice(*fill, element);
@@ -350,14 +360,18 @@ void Shape::import_attributes(AShapePropsContext& ctx, IAttributeSet* set)
 
 xmlbind::impl::A_CT_base* Shape::write_vml() const
 {
-    if (!preset)
+    if (!preset && !(vml_geometry && !vml_geometry->path.empty()))
         return nullptr;
     xmlbind::impl::CTSCOPE* s = ct_scope(*this);
     if (!s)
         return nullptr;
     xmlbind::impl::A_CT_base* e = nullptr;
     const char16_t* local = u"shape";
-    switch (preset->shape_type()) {
+    switch (preset ? preset->shape_type() : -1) {
+    case -1:
+        if ((e = msox::vml::C_CT_Shape::create(s)))
+            vml_geometry->write(e);
+        break;
     case 1:
         e = msox::vml::C_CT_Rect::create(s), local = u"rect";
         break;
@@ -414,7 +428,9 @@ dml::C_CT_ShapeProperties* Shape::write_shape_properties() const
         return nullptr;
     if (transform_)
         sp->put_xfrm(transform_->write());
-    if (preset)
+    if (custom)
+        sp->put_custGeom(custom->make_cust_geom());
+    else if (preset)
         sp->put_prstGeom(preset->make_prst_geom());
     if (fill)
         if (xmlbind::impl::A_CT_base* f = fill->make_element())

@@ -153,8 +153,8 @@ public:
     void apply(AShapePropsContext& ctx, IAttributeSet* set);
     // The property items of a drawing object's attributes.
     void import_attributes(AShapePropsContext& ctx, IAttributeSet* set);
-    // A new VML element of the preset's kind (rect, roundrect, oval, arc, line or shape), or null
-    // without a geometry.
+    // A new VML element of the preset's kind (rect, roundrect, oval, arc, line or shape), a shape
+    // with the path of the VML custom geometry without a preset, or null without either.
     xmlbind::impl::A_CT_base* write_vml() const;
 
     Connection* start_connection() const { return start_; }
@@ -165,6 +165,8 @@ public:
     ShapeOutline* outline = nullptr;
     ShapeEffect* effect = nullptr;
     PresetGeometry* preset = nullptr;
+    CustomGeometry* custom = nullptr;
+    VmlCustomGeometry* vml_geometry = nullptr; // a freeform VML shape's path
     VmlShadow* vml_shadow = nullptr;
     PictureFill* picture = nullptr;
 
