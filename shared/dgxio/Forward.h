@@ -42,6 +42,9 @@ class ThemePart;
 class DrawingPart;
 class AShapePropsContext;
 class DG_color_translator;
+namespace tx {
+class Body;
+}
 namespace color {
 class AValue;
 class AMod;

@@ -8,6 +8,7 @@
 #include "shared/dgxio/props/Pictures.h"
 #include "shared/dgxio/props/Outline.h"
 #include "shared/dgxio/tables/PresetGeometry.h"
+#include "shared/dgxio/text/Text.h"
 #include "shared/dgxio/theme/Theme.h"
 #include "shared/dgxio/vml/VmlItems.h"
 #include "shared/dgxio/vml/VmlStyle.h"
@@ -78,6 +79,11 @@ PresetGeometry* CFactory::create_preset_geometry(AScope* scope)
 CustomGeometry* CFactory::create_custom_geometry(AScope* scope)
 {
     return new CustomGeometry(scope);
+}
+
+tx::Body* CFactory::create_text_body(AScope* scope)
+{
+    return new tx::Body(scope);
 }
 
 VmlStyle* CFactory::create_vml_style(AScope* scope)

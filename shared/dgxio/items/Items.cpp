@@ -8,6 +8,7 @@
 #include "shared/dgxio/props/Pictures.h"
 #include "shared/dgxio/props/Outline.h"
 #include "shared/dgxio/tables/PresetGeometry.h"
+#include "shared/dgxio/text/Text.h"
 #include "shared/dgxio/theme/Theme.h"
 #include "shared/dgxio/vml/Colors.h"
 #include "shared/dgxio/vml/VmlItems.h"
@@ -27,6 +28,7 @@
 #include "oxcomplex/dml/CT_LineProperties.h"
 #include "oxcomplex/dml/CT_CustomGeometry2D.h"
 #include "oxcomplex/dml/CT_PresetGeometry2D.h"
+#include "oxcomplex/dml/CT_TextBody.h"
 #include "oxcomplex/dml/CT_Transform2D.h"
 #include "oxcomplex/vml/CT_Arc.h"
 #include "oxcomplex/vml/CT_Line.h"
@@ -293,6 +295,14 @@ void Shape::read_shape_properties(const dml::C_CT_ShapeProperties* element)
         outline = scope()->factory()->create_shape_outline(scope());
         read_line(*outline, ln);
     }
+}
+
+void Shape::read_text_body(const dml::C_CT_TextBody* element)
+{
+    if (!element)
+        return;
+    text = scope()->factory()->create_text_body(scope());
+    text->read(element);
 }
 
 void Shape::read_style(const dml::C_CT_ShapeStyle* element)

@@ -19,6 +19,7 @@ class C_CT_NonVisualDrawingShapeProps;
 class C_CT_NonVisualPictureProperties;
 class C_CT_NonVisualConnectorProperties;
 class C_CT_ShapeStyle;
+class C_CT_TextBody;
 } // namespace msox::ooxml::dml::_2006::main
 namespace msox::vml {
 class C_CT_Group;
@@ -135,6 +136,8 @@ public:
     void read_id(const dml::C_CT_NonVisualDrawingProps* element);
     void read_shape_properties(const dml::C_CT_ShapeProperties* element);
     void read_style(const dml::C_CT_ShapeStyle* element);
+    // A txBody into a new text body; null does nothing.
+    void read_text_body(const dml::C_CT_TextBody* element);
     // A picture shape's blipFill; null does nothing.
     void read_picture(const xmlbind::impl::A_CT_base* blip_fill);
     // The image identifier of the picture, 0 without one.
@@ -167,6 +170,7 @@ public:
     PresetGeometry* preset = nullptr;
     CustomGeometry* custom = nullptr;
     VmlCustomGeometry* vml_geometry = nullptr; // a freeform VML shape's path
+    tx::Body* text = nullptr;
     VmlShadow* vml_shadow = nullptr;
     PictureFill* picture = nullptr;
 
