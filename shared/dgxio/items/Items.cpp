@@ -431,6 +431,31 @@ xmlbind::impl::A_CT_base* Shape::write_vml() const
     return e;
 }
 
+msox::vml::C_CT_Shape* Shape::write_vml_picture() const
+{
+    xmlbind::impl::CTSCOPE* s = ct_scope(*this);
+    auto* e = s ? msox::vml::C_CT_Shape::create(s) : nullptr;
+    if (!e)
+        return nullptr;
+    e->set_element_name(k_vml_uri, u"vml", u"shape");
+    if (id_)
+        e->set_id(xmlbind::opt_string(vml_shape_id(*id_)));
+    if (preset)
+        e->set_type(xmlbind::opt_string(shape_type_reference(*preset)));
+    if (vml_style_)
+        e->set_style(xmlbind::opt_string(vml_style_->write()));
+    if (preset)
+        if (std::u16string adj = write_adj(*preset); !adj.empty())
+            e->set_adj(xmlbind::opt_string(adj));
+    if (picture)
+        push_child(e, u"imagedata", picture->make_image_data());
+    if (fill)
+        push_child(e, u"fill", fill->make_vml_element());
+    if (outline)
+        push_child(e, u"stroke", outline->make_vml_element());
+    return e;
+}
+
 dml::C_CT_ShapeProperties* Shape::write_shape_properties() const
 {
     auto* sp = make<dml::C_CT_ShapeProperties>(*this);

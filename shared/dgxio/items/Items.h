@@ -23,7 +23,8 @@ class C_CT_TextBody;
 } // namespace msox::ooxml::dml::_2006::main
 namespace msox::vml {
 class C_CT_Group;
-}
+class C_CT_Shape;
+} // namespace msox::vml
 
 namespace dgxio {
 
@@ -159,6 +160,8 @@ public:
     // A new VML element of the preset's kind (rect, roundrect, oval, arc, line or shape), a shape
     // with the path of the VML custom geometry without a preset, or null without either.
     xmlbind::impl::A_CT_base* write_vml() const;
+    // A VML shape with id, type, style, adj, imagedata, fill and stroke only.
+    msox::vml::C_CT_Shape* write_vml_picture() const;
 
     Connection* start_connection() const { return start_; }
     Connection* end_connection() const { return end_; }
