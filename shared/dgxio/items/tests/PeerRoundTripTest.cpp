@@ -228,4 +228,95 @@ TEST(PeerRoundTrip, LibreOfficeShapesKeepTheirAttributes)
     std::filesystem::remove_all(dir, ec);
 }
 
+// Every element of the local name in the tree, in document order.
+void find_all(xmlbind::impl::A_CT_base* e, std::u16string_view local, std::vector<xmlbind::impl::A_CT_base*>& out)
+{
+    for (const xmlbind::utils::child_ref& c : xmlbind::utils::children_of(e)) {
+        if (!c.object)
+            continue;
+        if (c.local == local)
+            out.push_back(c.object);
+        else
+            find_all(c.object, local, out);
+    }
+}
+
+std::vector<std::uint8_t> bytes_of(pkgzip::Package& package, const char16_t* name)
+{
+    pkgzip::Part* part = package.part(pkgzip::URI(name));
+    xmlbind::stream_ptr s = part ? part->stream() : nullptr;
+    return s ? std::vector<std::uint8_t>(s->content().begin(), s->content().end()) : std::vector<std::uint8_t>();
+}
+
+// A .docx of python-docx: its pictures reach the image pool byte for byte, and its theme keeps its
+// colour scheme when saved and read again.
+TEST(PeerRoundTrip, PythonDocxPicturesAndTheme)
+{
+    if (access("/usr/bin/python3", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/python3 is not installed";
+    auto dir = std::filesystem::temp_directory_path() / ("dgxio-docx-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::string cmd = "/usr/bin/python3 " + std::string(QV_SOURCE_ROOT) + "/shared/dgxio/items/tests/peers/make_docx.py " +
+                      dir.string() + " > " + (dir / "log").string() + " 2>&1";
+    int rc = std::system(cmd.c_str());
+    std::ifstream log(dir / "log");
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    if (WEXITSTATUS(rc) == 2)
+        GTEST_SKIP() << text;
+    ASSERT_EQ(WEXITSTATUS(rc), 0) << text;
+
+    pkgzip::PackagePtr package = pkgzip::zip_package(qvwin::FromLinuxPath((dir / "pictures.docx").string()));
+    ASSERT_TRUE(package && package->is_open());
+    pkgzip::Part* document = package->part(pkgzip::URI(u"/word/document.xml"));
+    ASSERT_NE(document, nullptr);
+    dgxtest::FakePool pool;
+    xmlbind::impl::IOSCOPE* io = msox::create_ioscope();
+    {
+        auto images = qvo::smart_pointer<dgxio::CImages>(new qvo::FINAL_ref_count<dgxio::CImages>(u"/word/media/img"));
+        images->set_pool_for_testing(&pool);
+        dgxio::ScopeRef scope = dgxio::create_scope(document, io, dgxio::ImagesRef(images.get()));
+        dgxio::color::ManagerRef manager;
+        scope->color_manager(manager);
+        auto* theme = new dgxio::Theme(scope.get());
+        theme->Load(load(io, *package, u"/word/theme/theme1.xml")->as<dml::C_CT_OfficeStyleSheet>());
+        HostContext ctx(theme, manager);
+
+        std::vector<xmlbind::impl::A_CT_base*> pictures;
+        find_all(load(io, *package, u"/word/document.xml"), u"pic", pictures);
+        ASSERT_EQ(pictures.size(), 2u);
+        dgxio::Group* top = scope->factory()->create_top_group(scope.get());
+        for (xmlbind::impl::A_CT_base* pic : pictures) {
+            dgxio::Shape* s = top->add_shape();
+            for (const xmlbind::utils::child_ref& c : xmlbind::utils::children_of(pic)) {
+                if (c.local == u"blipFill")
+                    s->read_picture(c.object);
+                else if (c.local == u"spPr")
+                    s->read_shape_properties(c.object->as<dml::C_CT_ShapeProperties>());
+            }
+            FakeSet set;
+            s->apply(ctx, &set);
+            EXPECT_NE(set.values.count(260), 0u);
+        }
+        ASSERT_EQ(pool.contents.size(), 2u);
+        EXPECT_EQ(pool.contents[0], bytes_of(*package, u"/word/media/image1.png"));
+        EXPECT_EQ(pool.contents[1], bytes_of(*package, u"/word/media/image2.jpg"));
+
+        auto* again = new dgxio::Theme(scope.get());
+        again->Load(theme->Save());
+        // The scheme is written as scRGB percentages and read back through the truncating channel
+        // conversion: a channel may come back one step lower, never further off.
+        for (dgxio::color::SchemeIndex i = 0; i < 12; ++i) {
+            std::uint32_t a = dgxio::colour_value(theme->scheme()->GetColor(i));
+            std::uint32_t b = dgxio::colour_value(again->scheme()->GetColor(i));
+            for (int shift : {0, 8, 16}) {
+                int ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+                EXPECT_TRUE(ca == cb || ca == cb + 1) << i << ": " << std::hex << a << " " << b;
+            }
+        }
+    }
+    io->destroy();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
 } // namespace
