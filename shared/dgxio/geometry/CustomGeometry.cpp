@@ -405,7 +405,7 @@ bool CustomGeometry::import_drawing(IDrawing* drawing)
         return false;
     frame = data.box;
     CGPath* current = nullptr;
-    auto text = [&box](double v, float origin) { return decimal(truncate((v - origin) * 12700.0)); };
+    auto text = [](double v, float origin) { return decimal(truncate((v - origin) * 12700.0)); };
     walk(data.points, [&](std::uint32_t kind, const PathPoint* pts, std::size_t n) {
         if (kind == 0 || !current) {
             paths.push_back(CGPath{std::nullopt, std::nullopt, 2u, true, true, {}});

@@ -253,7 +253,7 @@ void Run::read(const xmlbind::impl::A_CT_base* element)
     case dml::C_CT_TextLineBreak::k_type_id:
         chars->read(e->as<dml::C_CT_TextLineBreak>()->get_rPr());
         kind = line_break;
-        text = u"\n";
+        text.assign(1, u'\n');
         break;
     case dml::C_CT_TextField::k_type_id: {
         const auto* f = e->as<dml::C_CT_TextField>();
