@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <unistd.h>
 #include <vector>
 
 #undef TranslateAccelerator
@@ -95,6 +97,10 @@ public:
     IOleClientSite* site = nullptr;
     VARIANT font{};
     std::u16string checkTexts[2];
+    // As the field control: its texts and values by dispatch id, its lookup list and input text.
+    std::map<DISPID, VARIANT> fieldProps;
+    std::vector<std::pair<std::u16string, std::u16string>> lookup;
+    std::u16string input;
 
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
     {
@@ -229,6 +235,32 @@ public:
             result->bstrVal = SysAllocString(checkTexts[params->rgvarg[1].boolVal ? 1 : 0].c_str());
             return S_OK;
         }
+        if (id == 2 || id == 3 || id == 8 || id == 15 || id == 17) {
+            VARIANT& slot = fieldProps[id];
+            if (flags & DISPATCH_PROPERTYPUT) {
+                VariantClear(&slot);
+                VariantCopy(&slot, &params->rgvarg[0]);
+            } else if (result) {
+                VariantCopy(result, &slot);
+            }
+            return S_OK;
+        }
+        if (id == 21) { // LookupListReset
+            lookup.clear();
+            return S_OK;
+        }
+        if (id == 22) { // LookupListAdd(a, b)
+            lookup.emplace_back(params->rgvarg[1].bstrVal, params->rgvarg[0].bstrVal);
+            if (result) {
+                result->vt = VT_BOOL;
+                result->boolVal = VARIANT_TRUE;
+            }
+            return S_OK;
+        }
+        if (id == 29) { // SendInputText(text, flag)
+            input = params->rgvarg[1].bstrVal ? params->rgvarg[1].bstrVal : u"";
+            return S_OK;
+        }
         if (id != 1)
             return DISP_E_MEMBERNOTFOUND;
         if (flags & DISPATCH_PROPERTYPUT) {
@@ -327,7 +359,12 @@ public:
     }
 
 private:
-    ~Control() { VariantClear(&font); }
+    ~Control()
+    {
+        VariantClear(&font);
+        for (auto& [id, v] : fieldProps)
+            VariantClear(&v);
+    }
 };
 
 Control* g_lastControl = nullptr;
@@ -892,4 +929,251 @@ TEST(ControlList, ListsRegisteredControlsOncePerProgramId)
     HeadlessLogTakeForTesting();
     AfxSetResourceHandle(old);
     ::FreeLibrary(language);
+}
+
+#include "libs/qvcore/app/ModuleState.h"
+#include "support/qvcells/Cell.h"
+#include "support/qvcells/CellFormat.h"
+#include "support/qvcells/CellManager.h"
+#include "support/qvcells/Ref.h"
+
+namespace {
+
+// Field cells over the control double registered as the field control.
+class FieldCells : public OleItems {
+protected:
+    void SetUp() override
+    {
+        OleItems::SetUp();
+        ASSERT_EQ(CoRegisterClassObject(CQVFieldItem::GetClsid(), &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                        &fieldReg),
+                  S_OK);
+    }
+    void TearDown() override
+    {
+        CoRevokeClassObject(fieldReg);
+        if (!dir.empty())
+            std::filesystem::remove_all(dir);
+        OleItems::TearDown();
+    }
+    CQVCell* NewCell(const CString& name)
+    {
+        CQVCell* cell = CQVCell::CreateFor(doc, nullptr, name);
+        EXPECT_TRUE(cell);
+        control = g_lastControl;
+        return cell;
+    }
+    void Put(DISPID id, VARIANT v)
+    {
+        VariantClear(&control->fieldProps[id]);
+        control->fieldProps[id] = v;
+    }
+    void PutText(DISPID id, const char16_t* text)
+    {
+        VARIANT v;
+        v.vt = VT_BSTR;
+        v.bstrVal = SysAllocString(text);
+        Put(id, v);
+    }
+    std::u16string Text(DISPID id)
+    {
+        const VARIANT& v = control->fieldProps[id];
+        return v.vt == VT_BSTR && v.bstrVal ? std::u16string(v.bstrVal) : std::u16string();
+    }
+    static cells::CTX& Ctx() { return *QVGetModuleState()->m_pCellManager->ctx(); }
+    static void MakeEditSource(CQVCell* cell)
+    {
+        CCCellFormat format;
+        format.SetEditSource(TRUE);
+        cell->GetCCCell()->SetFormat(Ctx(), format);
+    }
+    // A database file made by the sqlite3 program; false when it is missing.
+    bool MakeDatabase(const std::string& sql)
+    {
+        if (!std::filesystem::exists("/usr/bin/sqlite3"))
+            return false;
+        dir = std::filesystem::temp_directory_path() / ("qvfields-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        path = (dir / "people.db").string();
+        return Sql(sql).has_value();
+    }
+    std::optional<std::string> Sql(const std::string& sql)
+    {
+        const std::string out = (dir / "out.txt").string();
+        const std::string cmd = "/usr/bin/sqlite3 '" + path + "' \"" + sql + "\" > '" + out + "'";
+        if (std::system(cmd.c_str()) != 0)
+            return std::nullopt;
+        std::ifstream in(out);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    CCRemoteRef Ref(const std::u16string& text) const { return CCRemoteRef(std::u16string(path.begin(), path.end()), text); }
+
+    DWORD fieldReg = 0;
+    Control* control = nullptr;
+    std::filesystem::path dir;
+    std::string path;
+};
+
+} // namespace
+
+TEST_F(FieldCells, LiteralLookupListsSplitAtLineBreaks)
+{
+    CQVCell* cell = NewCell(u"Choice");
+    ASSERT_TRUE(cell);
+    const struct {
+        const char16_t* list;
+        std::vector<std::u16string> entries;
+    } cases[] = {
+        {u"a\r\nb\r\nc", {u"a", u"b", u"c"}},
+        {u"a\r\nb\r\n", {u"a", u"b"}},
+        {u"a\r\n\r\nc", {u"a"}},
+        {u"one", {u"one"}},
+    };
+    for (const auto& c : cases) {
+        cell->SetLookupListValues(c.list);
+        std::vector<std::u16string> got;
+        for (auto& [a, b] : control->lookup) {
+            EXPECT_EQ(a, b);
+            got.push_back(a);
+        }
+        EXPECT_EQ(got, c.entries) << std::u16string(c.list).size();
+    }
+    // The control's own refill request rebuilds the same list; clearing empties it.
+    control->lookup.clear();
+    control->Fire(2);
+    EXPECT_EQ(control->lookup.size(), 1u);
+    cell->ClearLookupListValues();
+    EXPECT_TRUE(control->lookup.empty());
+    EXPECT_TRUE(cell->GetLookupListValues().IsEmpty());
+}
+
+TEST_F(FieldCells, ControlEditsGoThroughTheEngineAndBack)
+{
+    CQVCell* cell = NewCell(u"Total");
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->GetFieldType(), 0);
+    EXPECT_EQ(cell->GetBrowseEnable(), 0);
+    EXPECT_EQ(cell->GetReserved(), 0);
+
+    VARIANT type;
+    type.vt = VT_I4;
+    type.lVal = 0;
+    Put(8, type);
+    PutText(2, u"=1+2");
+    control->Fire(1);
+    doc->OnIdle(); // the engine calculates the formula and tells the cell
+    EXPECT_EQ(cell->GetCCCell()->GetValue().GetDouble(), 3.0);
+    EXPECT_EQ(Text(3), u"3");
+    EXPECT_EQ(control->input, u"=1+2"); // the formula, since the cell is no edit source
+    EXPECT_EQ(control->fieldProps[15].vt, VT_R8);
+
+    // A check box hands over its value as a VARIANT.
+    type.lVal = 1;
+    Put(8, type);
+    VARIANT on;
+    on.vt = VT_BOOL;
+    on.boolVal = VARIANT_TRUE;
+    Put(15, on);
+    control->Fire(1);
+    EXPECT_TRUE(cell->GetCCCell()->GetValue().IsLogical());
+
+    // The read-only question answers the edit-source attribute; the control learns the name.
+    auto readOnly = [this] {
+        VARIANT_BOOL answer = VARIANT_TRUE;
+        VARIANT arg;
+        arg.vt = VT_BYREF | VT_BOOL;
+        arg.pboolVal = &answer;
+        control->Fire(4, {arg});
+        return answer != VARIANT_FALSE;
+    };
+    EXPECT_FALSE(readOnly());
+    MakeEditSource(cell);
+    EXPECT_TRUE(cell->IsEditSource());
+    EXPECT_TRUE(readOnly());
+    control->Fire(5);
+    EXPECT_EQ(Text(17), u"Total");
+    control->Fire(7); // ignored
+}
+
+TEST_F(FieldCells, NamesAreMadeValidAndCopiesGetFreshOnes)
+{
+    CQVCell* first = NewCell(u"my field!");
+    ASSERT_TRUE(first);
+    CString suffix;
+    suffix.LoadString(23418);
+    EXPECT_EQ(first->GetName(), CString(u"myfield") + suffix);
+    EXPECT_TRUE(first->IsValidName(first->GetName())); // its own name does not count
+
+    CQVCell* second = NewCell(u"Amount");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->GetName(), CString(u"Amount"));
+    CString upper = first->GetName();
+    EXPECT_FALSE(second->IsValidName(upper.MakeUpper()));
+    EXPECT_FALSE(second->IsValidName(u"SUM"));
+    EXPECT_FALSE(second->IsValidName(u"   "));
+    EXPECT_FALSE(second->IsValidName(u"a-b"));
+    EXPECT_TRUE(second->IsValidName(u" Net_2 "));
+    EXPECT_EQ(second->MakeValidName(u""), CString(u"Amount"));
+
+    {
+        CQVDoc::CCalcEngine guard(doc);
+        ASSERT_TRUE(second->GetCCCell()->SetText(Ctx(), u"=2*21"));
+    }
+    auto* copy = dynamic_cast<CQVCell*>(second->CreateCopyItem(nullptr, nullptr, nullptr));
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy->GetName(), second->GetName());
+    EXPECT_FALSE(copy->GetName().IsEmpty());
+    EXPECT_NE(copy->GetHandle(), second->GetHandle());
+    CQVDoc::CCalcEngine guard(doc);
+    EXPECT_EQ(copy->GetCCCell()->GetFormulaString(Ctx()), u"=2*21");
+}
+
+TEST_F(FieldCells, MergeCellsBrowseWriteBackAndFillLookupsFromTheSource)
+{
+    if (!MakeDatabase("CREATE TABLE People(Name TEXT, Age INTEGER);"
+                      "INSERT INTO People VALUES('Ann', 31), ('Bob', 42);"
+                      "CREATE TABLE Big(k TEXT, v TEXT);"
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                      "INSERT INTO Big SELECT 'k' || i, 'v' || i FROM n;"))
+        GTEST_SKIP() << "/usr/bin/sqlite3 is not installed";
+    CQVCell* cell = NewCell(u"Age");
+    ASSERT_TRUE(cell);
+    cell->SetBrowseEnable(1);
+    cell->SetFieldType(1);
+    cell->SetDataSource(Ref(u"People"));
+    cell->SetDataSourceItem(u"Age");
+
+    // Activating a browsing cell outside mail merge opens its source; deactivating closes it.
+    cell->OnActivateUI();
+    ASSERT_TRUE(doc->IsActiveDataSource());
+    EXPECT_EQ(Text(3), u"31");
+    ASSERT_TRUE(doc->ActiveDataSourceDoNext());
+    EXPECT_EQ(Text(3), u"42");
+
+    // An edit-source cell writes the control's new text into the current record.
+    MakeEditSource(cell);
+    VARIANT type;
+    type.vt = VT_I4;
+    type.lVal = 0;
+    Put(8, type);
+    PutText(2, u"43");
+    control->Fire(1);
+    EXPECT_EQ(Sql("SELECT Name, Age FROM People ORDER BY Name;"), "Ann|31\nBob|43\n");
+    cell->OnDeactivateUI(FALSE);
+    EXPECT_FALSE(doc->IsActiveDataSource());
+
+    // A lookup source gives at most 200 entries: the second field's text, then the first's.
+    cell->SetLookupDataSource(Ref(u"Big"));
+    cell->SetLookupDataSourceItems(u"k", u"v");
+    control->Fire(2);
+    ASSERT_EQ(control->lookup.size(), 200u);
+    EXPECT_EQ(control->lookup[0], std::make_pair(std::u16string(u"v1"), std::u16string(u"k1")));
+    // A missing lookup field ends the refill quietly.
+    cell->SetLookupDataSourceItems(u"k", u"nope");
+    control->Fire(2);
+    EXPECT_TRUE(control->lookup.empty());
+    cell->ClearLookupDataSource();
+    EXPECT_TRUE(cell->GetLookupDataSource().GetName().empty());
+    cell->ClearDataSource();
+    EXPECT_EQ(cell->GetBrowseEnable(), 0);
 }
