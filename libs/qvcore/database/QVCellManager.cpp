@@ -314,11 +314,9 @@ BOOL CQVCellManager::OnRemoteSetValueInCompound(const CCRef* ref, LPCWSTR field,
 
 namespace qvcore::services {
 
-void InstallFieldServices(); // fields/QVCell.cpp
 
 void InstallInto(CQV_MODULE_STATE& state)
 {
-    InstallFieldServices();
     static CQVCellManager* cells = new CQVCellManager;
     if (!state.m_pCellManager)
         state.m_pCellManager = cells;

@@ -6,6 +6,7 @@
 #include "libs/qvcore/database/QVCellManager.h"
 #include "libs/qvcore/database/QVDBManager.h"
 #include "libs/qvcore/database/QVDataSourceRef.h"
+#include "libs/qvcore/fields/FieldServices.h"
 #include "libs/qvcore/doc/QVDoc.h"
 #include "libs/qvcore/doc/QVRWExchange.h"
 #include "libs/qvcore/frame/QVMDIFrame.h"
@@ -748,10 +749,15 @@ CQVCell* CQVCell::CreateFor(CQVDoc* pDoc, CQVOleItem* pOleItem, const CString& n
 }
 
 namespace qvcore::services {
-void InstallFieldServices()
+void InstallMailMergeDialogs(seams::Hooks& hooks); // database/MailMergeDlgs.cpp
+} // namespace qvcore::services
+
+namespace qvcore::seams {
+void InstallFieldServices(Hooks& hooks)
 {
-    seams::Get().createCell = [](CQVDoc* doc, CQVOleItem* item, const CString& name) {
+    hooks.createCell = [](CQVDoc* doc, CQVOleItem* item, const CString& name) {
         return CQVCell::CreateFor(doc, item, name);
     };
+    services::InstallMailMergeDialogs(hooks);
 }
-} // namespace qvcore::services
+} // namespace qvcore::seams
