@@ -1177,3 +1177,20 @@ TEST_F(FieldCells, MergeCellsBrowseWriteBackAndFillLookupsFromTheSource)
     cell->ClearDataSource();
     EXPECT_EQ(cell->GetBrowseEnable(), 0);
 }
+
+#include "support/qvshare/summary/SummInfo.h"
+
+TEST_F(OleItems, EachNewDocumentGetsItsOwnSummaryAndHandlesStartAtZero)
+{
+    ASSERT_TRUE(doc->OnNewDocument());
+    CXSummInfo* first = doc->GetSummInfo();
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->GetCreateDate().IsEmpty());
+    EXPECT_EQ(doc->GetNewItemHandle(), 0u);
+    first->SetAuthor(u"Someone Else");
+    // The next new document starts a summary of its own, filled afresh.
+    ASSERT_TRUE(doc->OnNewDocument());
+    ASSERT_NE(doc->GetSummInfo(), nullptr);
+    EXPECT_NE(doc->GetSummInfo()->GetAuthor(), CString(u"Someone Else"));
+    EXPECT_EQ(doc->GetItem(3), nullptr);
+}
