@@ -475,3 +475,52 @@ TEST_F(Database, TheInsertFieldDialogListsSourcesAndChecksTheChoice)
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     }
 }
+
+#include "libs/qvcore/database/QVBarComboBox.h"
+
+TEST(BarComboBoxes, BindToTheModuleStateAndKeepTheBindingWhenCloned)
+{
+    CQV_MODULE_STATE* state = QVGetModuleState();
+    CStringArray oldEntries;
+    oldEntries.Append(state->m_sortEntries);
+    const CString oldSort = state->m_strSort;
+    state->m_sortEntries.RemoveAll();
+    state->m_sortEntries.Add(u"(no sort)");
+    state->m_sortEntries.Add(u"Name");
+    state->m_strSort = u"Name";
+
+    std::unique_ptr<CQVBarComboBox> sort(CQVBarComboBox::CreateFor(23171));
+    ASSERT_TRUE(sort);
+    EXPECT_NE(dynamic_cast<CQVSortComboBox*>(sort.get()), nullptr);
+    EXPECT_EQ(sort->GetCount(), 2);
+    EXPECT_EQ(sort->GetCurSel(), 1);
+    EXPECT_EQ(sort->GetDropDownWidth(), 150);
+    EXPECT_EQ(CQVBarComboBox::CreateFor(4711), nullptr);
+
+    // A current text that is no entry selects nothing; an update rebuilds from the state.
+    state->m_strSort = u"Age";
+    state->m_sortEntries.Add(u"Age");
+    EXPECT_TRUE(sort->OnUpdateControl());
+    EXPECT_EQ(sort->GetCount(), 3);
+    EXPECT_EQ(sort->GetCurSel(), 2);
+    state->m_strSort = u"Elsewhere";
+    sort->InitComboData();
+    EXPECT_EQ(sort->GetCurSel(), -1);
+
+    // A clone still writes the module state's sort.
+    std::unique_ptr<CXTPControl> clone(sort->Clone());
+    auto* cloned = dynamic_cast<CQVSortComboBox*>(clone.get());
+    ASSERT_TRUE(cloned);
+    cloned->SetEditText(u"Name");
+    cloned->OnExecute();
+    EXPECT_EQ(state->m_strSort, CString(u"Name"));
+
+    std::unique_ptr<CQVBarComboBox> filter(CQVBarComboBox::CreateFor(23170));
+    std::unique_ptr<CQVBarComboBox> fields(CQVBarComboBox::CreateFor(23172));
+    EXPECT_EQ(filter->m_pCurrent, &state->m_strFilter);
+    EXPECT_EQ(fields->m_pEntries, &state->m_dataSourceFields);
+
+    state->m_sortEntries.RemoveAll();
+    state->m_sortEntries.Append(oldEntries);
+    state->m_strSort = oldSort;
+}
