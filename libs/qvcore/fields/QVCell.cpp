@@ -7,6 +7,7 @@
 #include "libs/qvcore/database/QVDBManager.h"
 #include "libs/qvcore/database/QVDataSourceRef.h"
 #include "libs/qvcore/fields/FieldServices.h"
+#include "libs/qvcore/fields/QVFieldWizard.h"
 #include "libs/qvcore/doc/QVDoc.h"
 #include "libs/qvcore/doc/QVRWExchange.h"
 #include "libs/qvcore/frame/QVMDIFrame.h"
@@ -757,6 +758,10 @@ void InstallFieldServices(Hooks& hooks)
 {
     hooks.createCell = [](CQVDoc* doc, CQVOleItem* item, const CString& name) {
         return CQVCell::CreateFor(doc, item, name);
+    };
+    hooks.fieldWizard = [](CQVCell* cell, CQVDoc* doc) {
+        CQVFieldWizard wizard(AfxGetMainWnd(), cell, doc);
+        return wizard.DoModal() == IDOK;
     };
     services::InstallMailMergeDialogs(hooks);
 }

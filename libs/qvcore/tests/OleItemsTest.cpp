@@ -235,7 +235,7 @@ public:
             result->bstrVal = SysAllocString(checkTexts[params->rgvarg[1].boolVal ? 1 : 0].c_str());
             return S_OK;
         }
-        if (id == 2 || id == 3 || id == 8 || id == 15 || id == 17) {
+        if (id == 2 || id == 3 || id == 8 || id == 15 || id == 16 || id == 17 || id == 18) {
             VARIANT& slot = fieldProps[id];
             if (flags & DISPATCH_PROPERTYPUT) {
                 VariantClear(&slot);
@@ -1193,4 +1193,130 @@ TEST_F(OleItems, EachNewDocumentGetsItsOwnSummaryAndHandlesStartAtZero)
     ASSERT_NE(doc->GetSummInfo(), nullptr);
     EXPECT_NE(doc->GetSummInfo()->GetAuthor(), CString(u"Someone Else"));
     EXPECT_EQ(doc->GetItem(3), nullptr);
+}
+
+#include "libs/qvcore/fields/QVFieldWizard.h"
+#include "platform/mfc/Exceptions.h"
+
+namespace {
+
+// Records the pages the wizard is moved to.
+class CRecordingWizard : public CQVFieldWizard {
+public:
+    using CQVFieldWizard::CQVFieldWizard;
+    std::vector<int> visited;
+    BOOL SetPage(int n) override
+    {
+        visited.push_back(n);
+        return CQVFieldWizard::SetPage(n);
+    }
+};
+
+std::vector<std::u16string>& Shown()
+{
+    static std::vector<std::u16string> shown;
+    return shown;
+}
+
+// The language library's dialogs and a record of the messages shown, for a scope.
+class WizardScope {
+public:
+    WizardScope() : m_module(::LoadLibraryW(u"QVEnu.dll")), m_old(AfxGetResourceHandle())
+    {
+        if (m_module)
+            AfxSetResourceHandle(m_module);
+        Shown().clear();
+        qvmfc::SetMessageBoxHook([](LPCWSTR text, UINT, UINT) {
+            Shown().push_back(text ? text : u"");
+            return IDOK;
+        });
+    }
+    ~WizardScope()
+    {
+        qvmfc::SetMessageBoxHook(nullptr);
+        HeadlessScriptSetForTesting({});
+        HeadlessLogTakeForTesting();
+        AfxSetResourceHandle(m_old);
+        if (m_module)
+            ::FreeLibrary(m_module);
+    }
+    bool ok() const { return m_module != nullptr; }
+
+private:
+    HMODULE m_module;
+    HINSTANCE m_old;
+};
+
+} // namespace
+
+TEST_F(FieldCells, TheWizardStepsThroughTheDatabaseAndCheckBoxPages)
+{
+    if (!MakeDatabase("CREATE TABLE People(Name TEXT, Age INTEGER); INSERT INTO People VALUES('Ann', 31);"))
+        GTEST_SKIP() << "/usr/bin/sqlite3 is not installed";
+    WizardScope scope;
+    ASSERT_TRUE(scope.ok());
+    CQVCell* cell = NewCell(u"Field1");
+    ASSERT_TRUE(cell);
+    const std::u16string file(path.begin(), path.end());
+    CRecordingWizard wizard(nullptr, cell, doc);
+    constexpr int next = 55050, back = 55051;
+    HeadlessScriptSetForTesting({
+        {u"#23122", next, {{55073, u"Total"}, {55107, u"0"}, {55106, u"1"}}},
+        {u"#23122", next, {{55077, file}, {55066, u"People"}, {55064, u"Age"}, {55075, u"1"}}},
+        {u"#23122", next, {{55091, u"1"}}},
+        {u"#23122", next, {{55057, u"2"}}},
+        {u"#23122", back, {}},
+        {u"#23122", next, {}},
+        {u"#23122", IDOK, {{55074, u"1"}}},
+    });
+    ASSERT_EQ(wizard.DoModal(), IDOK);
+    EXPECT_EQ(wizard.visited, (std::vector<int>{CQVFieldWizard::kMailMerge, CQVFieldWizard::kControlType,
+                                                CQVFieldWizard::kCheck, CQVFieldWizard::kAttributes,
+                                                CQVFieldWizard::kCheck, CQVFieldWizard::kAttributes}));
+    EXPECT_TRUE(Shown().empty());
+    // A data-source field is named after its column.
+    EXPECT_EQ(cell->GetName(), CString(u"Age"));
+    EXPECT_EQ(cell->GetFieldType(), 1);
+    EXPECT_EQ(cell->m_strDataSourceName, CString(file.c_str()));
+    EXPECT_EQ(cell->m_strDataSourceType, CString(u"People"));
+    EXPECT_EQ(cell->GetDataSourceItem(), CString(u"Age"));
+    EXPECT_EQ(cell->GetBrowseEnable(), 1);
+    EXPECT_EQ(cell->GetControlType(), 1);
+    EXPECT_EQ(cell->GetCheckType(), 2); // the mirrored combo is not written
+    EXPECT_TRUE(cell->IsEditSource());
+    EXPECT_EQ(CQVFieldWZPPCheck::Mirror(3), 2);
+    EXPECT_EQ(CQVFieldWZPPCheck::Mirror(7), 0);
+}
+
+TEST_F(FieldCells, TheWizardRefusesBadNamesAndCancelsWithoutChanges)
+{
+    WizardScope scope;
+    ASSERT_TRUE(scope.ok());
+    QVGetModuleState()->m_strLastMergeSourceName.Empty(); // no last database to list
+    QVGetModuleState()->m_strLastMergeSourceType.Empty();
+    CQVCell* other = NewCell(u"Taken");
+    CQVCell* cell = NewCell(u"Field1");
+    ASSERT_TRUE(other && cell);
+    CRecordingWizard wizard(nullptr, cell, doc);
+    constexpr int next = 55050, back = 55051;
+    HeadlessScriptSetForTesting({
+        {u"#23122", next, {{55073, u"a b"}}},
+        {u"#23122", next, {{55073, u"TAKEN"}}},
+        {u"#23122", next, {{55073, u"SUM"}}},
+        {u"#23122", next, {{55073, u" Sum_1 "}}},
+        {u"#23122", next, {{55079, u"=1+1"}}},
+        {u"#23122", next, {{55091, u"0"}}},
+        {u"#23122", back, {}},
+        {u"#23122", IDCANCEL, {}},
+    });
+    EXPECT_EQ(wizard.DoModal(), IDCANCEL);
+    // Control type 0 skips the list and check pages, and Back from the attributes returns.
+    EXPECT_EQ(wizard.visited, (std::vector<int>{CQVFieldWizard::kFormula, CQVFieldWizard::kControlType,
+                                                CQVFieldWizard::kAttributes, CQVFieldWizard::kControlType}));
+    CString refused;
+    refused.LoadString(23402);
+    EXPECT_EQ(Shown(), std::vector<std::u16string>(3, refused.GetString()));
+    EXPECT_EQ(cell->GetName(), CString(u"Field1"));
+    CQVDoc::CCalcEngine guard(doc);
+    EXPECT_TRUE(cell->GetCCCell()->GetFormulaString(Ctx()).empty());
 }
