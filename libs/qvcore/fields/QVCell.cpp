@@ -7,6 +7,7 @@
 #include "libs/qvcore/database/QVDBManager.h"
 #include "libs/qvcore/database/QVDataSourceRef.h"
 #include "libs/qvcore/fields/FieldServices.h"
+#include "libs/qvcore/fields/QVFieldPages.h"
 #include "libs/qvcore/fields/QVFieldWizard.h"
 #include "libs/qvcore/doc/QVDoc.h"
 #include "libs/qvcore/doc/QVRWExchange.h"
@@ -763,6 +764,7 @@ void InstallFieldServices(Hooks& hooks)
         CQVFieldWizard wizard(AfxGetMainWnd(), cell, doc);
         return wizard.DoModal() == IDOK;
     };
+    hooks.createFieldPage = [](int role, CQVOleRectItem* item) { return services::CreateFieldPage(role, item); };
     services::InstallMailMergeDialogs(hooks);
 }
 } // namespace qvcore::seams

@@ -235,7 +235,7 @@ public:
             result->bstrVal = SysAllocString(checkTexts[params->rgvarg[1].boolVal ? 1 : 0].c_str());
             return S_OK;
         }
-        if (id == 2 || id == 3 || id == 8 || id == 15 || id == 16 || id == 17 || id == 18) {
+        if (id >= 2 && id <= 19 && id != 10) { // the field control's properties
             VARIANT& slot = fieldProps[id];
             if (flags & DISPATCH_PROPERTYPUT) {
                 VariantClear(&slot);
@@ -1319,4 +1319,67 @@ TEST_F(FieldCells, TheWizardRefusesBadNamesAndCancelsWithoutChanges)
     EXPECT_EQ(cell->GetName(), CString(u"Field1"));
     CQVDoc::CCalcEngine guard(doc);
     EXPECT_TRUE(cell->GetCCCell()->GetFormulaString(Ctx()).empty());
+}
+
+#include "libs/qvcore/fields/QVFieldPages.h"
+#include "libs/qvcore/prop/QVPropSheet.h"
+
+TEST_F(FieldCells, TheGeneralPageMovesEveryFieldOfTheOldDatabase)
+{
+    WizardScope scope;
+    ASSERT_TRUE(scope.ok());
+    CQVCell* cell = NewCell(u"Amount");
+    CQVCell* sibling = NewCell(u"Name");
+    CQVCell* elsewhere = NewCell(u"Other");
+    ASSERT_TRUE(cell && sibling && elsewhere);
+    cell->SetFieldType(1);
+    cell->SetDataSource(CCRemoteRef(u"\\data\\old.sdb", u"Orders"));
+    cell->SetDataSourceItem(u"Amount");
+    sibling->SetFieldType(1);
+    sibling->SetDataSource(CCRemoteRef(u"\\DATA\\OLD.sdb", u"Customers!Name!!"));
+    elsewhere->SetFieldType(1);
+    elsewhere->SetDataSource(CCRemoteRef(u"\\data\\other.sdb", u"Orders"));
+    {
+        CQVPropSheet sheet(nullptr, cell, doc, 0);
+        HeadlessScriptSetForTesting({{u"#23110", IDOK, {{55077, u"\\data\\new.sdb"}}}});
+        EXPECT_EQ(sheet.DoModal(), IDOK);
+    }
+    EXPECT_EQ(cell->m_strDataSourceName, CString(u"\\data\\new.sdb"));
+    EXPECT_EQ(cell->GetDataSourceItem(), CString(u"Amount"));
+    // The other field of the old file (named in another case) follows with its own source.
+    EXPECT_EQ(sibling->m_strDataSourceName, CString(u"\\data\\new.sdb"));
+    EXPECT_EQ(sibling->m_strDataSourceType, CString(u"Customers!Name!!"));
+    EXPECT_EQ(elsewhere->m_strDataSourceName, CString(u"\\data\\other.sdb"));
+    // The old file's tables could not be listed when the sheet opened.
+    CString unread;
+    unread.LoadString(23404);
+    EXPECT_FALSE(Shown().empty());
+    EXPECT_EQ(Shown().front(), std::u16string(unread.GetString()));
+
+    // A name another field has keeps the sheet open.
+    Shown().clear();
+    {
+        CQVPropSheet sheet(nullptr, cell, doc, 0);
+        HeadlessScriptSetForTesting({{u"#23110", IDOK, {{55073, u"name"}}}, {u"#23110", IDCANCEL, {}}});
+        EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    }
+    CString refused;
+    refused.LoadString(23402);
+    EXPECT_NE(std::find(Shown().begin(), Shown().end(), std::u16string(refused.GetString())), Shown().end());
+    EXPECT_EQ(cell->GetName(), CString(u"Amount"));
+}
+
+TEST(FieldAlignment, APreviewClickChoosesByThirds)
+{
+    const CRect rect(0, 0, 90, 60);
+    const struct {
+        CPoint at;
+        int h, v;
+    } cases[] = {{{30, 20}, 0, 0}, {{31, 21}, 1, 1}, {{59, 39}, 1, 1}, {{60, 40}, 2, 2}, {{0, 59}, 0, 2}};
+    for (const auto& c : cases) {
+        int h = -1, v = -1;
+        CQVFieldPSPPAlignment::AlignmentAt(rect, c.at, h, v);
+        EXPECT_EQ(h, c.h) << c.at.x;
+        EXPECT_EQ(v, c.v) << c.at.y;
+    }
 }
