@@ -381,6 +381,182 @@ BOOL CQVFieldPSPPAlignment::OnCommand(WPARAM wParam, LPARAM lParam)
     return CQVFieldWZPage::OnCommand(wParam, lParam);
 }
 
+// ---- border ----
+
+CQVFieldWZPPBorder::CQVFieldWZPPBorder() : CQVPropPage(23112) {}
+
+void CQVFieldWZPPBorder::DoDataExchange(CDataExchange* pDX)
+{
+    CQVPropPage::DoDataExchange(pDX);
+    DDX_Radio(pDX, 55101, m_nBorderStyle);
+}
+
+BOOL CQVFieldWZPPBorder::OnLoadFromItem(CQVOleRectItem* pItem)
+{
+    if (auto* field = dynamic_cast<CQVFieldItem*>(pItem))
+        m_nBorderStyle = int(field->GetFieldBorderStyle());
+    return TRUE;
+}
+
+BOOL CQVFieldWZPPBorder::OnApplyToItem(CQVOleRectItem* pItem)
+{
+    if (auto* field = dynamic_cast<CQVFieldItem*>(pItem))
+        field->SetFieldBorderStyle(m_nBorderStyle);
+    return TRUE;
+}
+
+// ---- line and pattern ----
+
+BEGIN_MESSAGE_MAP(CQVFieldWZPPLinePatternStyle, CQVPropPage)
+    ON_WM_DRAWITEM()
+END_MESSAGE_MAP()
+
+CQVFieldWZPPLinePatternStyle::CQVFieldWZPPLinePatternStyle() : CQVPropPage(23120) {}
+
+BOOL CQVFieldWZPPLinePatternStyle::OnInitDialog()
+{
+    BOOL result = CQVPropPage::OnInitDialog();
+    auto fill = [this](int id, std::initializer_list<UINT> strings) {
+        CWnd* combo = GetDlgItem(id);
+        if (!combo)
+            return;
+        combo->SendMessage(CB_RESETCONTENT);
+        for (UINT s : strings) {
+            CString text;
+            text.LoadString(s);
+            combo->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.GetString()));
+        }
+    };
+    fill(55056, {23498, 23499, 23500, 23501, 23502, 23503, 23504, 23505});
+    fill(55058, {23498, 23506, 23507, 23508, 23509, 23510, 23511, 23512, 23513});
+    return result;
+}
+
+void CQVFieldWZPPLinePatternStyle::DoDataExchange(CDataExchange* pDX)
+{
+    CQVPropPage::DoDataExchange(pDX);
+    DDX_CBIndex(pDX, 55058, m_nLineStyle);
+    DDX_CBIndex(pDX, 55056, m_nPatternStyle);
+}
+
+BOOL CQVFieldWZPPLinePatternStyle::OnLoadFromItem(CQVOleRectItem* pItem)
+{
+    if (auto* field = dynamic_cast<CQVFieldItem*>(pItem)) {
+        m_nLineStyle = int(field->GetLineStyle());
+        m_nPatternStyle = int(field->GetPatternStyle());
+    }
+    return TRUE;
+}
+
+BOOL CQVFieldWZPPLinePatternStyle::OnApplyToItem(CQVOleRectItem* pItem)
+{
+    if (auto* field = dynamic_cast<CQVFieldItem*>(pItem)) {
+        field->SetLineStyle(m_nLineStyle);
+        field->SetPatternStyle(m_nPatternStyle);
+    }
+    return TRUE;
+}
+
+BOOL CQVFieldWZPPLinePatternStyle::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const int id = LOWORD(wParam);
+    if ((id == 55056 || id == 55058) && HIWORD(wParam) == CBN_SELENDOK) {
+        const int at = int(GetDlgItem(id)->SendMessage(CB_GETCURSEL));
+        (id == 55056 ? m_nPatternStyle : m_nLineStyle) = at;
+        return TRUE;
+    }
+    return CQVPropPage::OnCommand(wParam, lParam);
+}
+
+void CQVFieldWZPPLinePatternStyle::DrawEntry(int controlId, const DRAWITEMSTRUCT& item, LPCWSTR text)
+{
+    HDC dc = item.hDC;
+    if (!dc)
+        return;
+    const COLORREF window = ::GetSysColor(COLOR_WINDOW);
+    const COLORREF oldBk = ::GetBkColor(dc);
+    HGDIOBJ oldBrush = ::GetCurrentObject(dc, OBJ_BRUSH);
+    HGDIOBJ oldPen = ::GetCurrentObject(dc, OBJ_PEN);
+    RECT rc = item.rcItem;
+    if (item.itemAction & ODA_DRAWENTIRE) {
+        HBRUSH back = ::CreateSolidBrush(window);
+        ::FillRect(dc, &rc, back);
+        ::SetBkColor(dc, window);
+        ::SetBkMode(dc, TRANSPARENT);
+        if (text)
+            ::TextOutW(dc, rc.left + 40, rc.top + 1, text, int(std::char_traits<char16_t>::length(text)));
+        RECT swatch{rc.left + 3, rc.top + 3, rc.left + 3 + 32, rc.bottom - 3};
+        HBRUSH black = ::CreateSolidBrush(RGB(0, 0, 0));
+        ::FrameRect(dc, &swatch, black);
+        const int index = int(item.itemID);
+        if (controlId == 55056) {
+            HBRUSH fill = nullptr;
+            if (index <= 0) {
+                LOGBRUSH lb{BS_HOLLOW, 0, 0};
+                fill = ::CreateBrushIndirect(&lb);
+            } else if (index == 1) {
+                fill = ::CreateSolidBrush(RGB(0, 0, 0));
+            } else {
+                static const int hatches[] = {HS_BDIAGONAL, HS_FDIAGONAL, HS_DIAGCROSS, HS_HORIZONTAL, HS_VERTICAL};
+                fill = ::CreateHatchBrush(index - 2 < 5 ? hatches[index - 2] : HS_CROSS, RGB(0, 0, 0));
+            }
+            RECT inner{swatch.left + 1, swatch.top + 1, swatch.right - 1, swatch.bottom - 1};
+            if (fill) {
+                ::FillRect(dc, &inner, fill);
+                ::DeleteObject(fill);
+            }
+        } else {
+            static const int styles[] = {PS_NULL, PS_SOLID, PS_SOLID, PS_SOLID, PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT,
+                                         PS_DASHDOTDOT};
+            static const int widths[] = {0, 0, 1, 2, 3, 1, 1, 1, 1};
+            const int i = index < 0 ? 0 : index > 8 ? 8 : index;
+            HPEN pen = ::CreatePen(styles[i], widths[i], RGB(0, 0, 0));
+            ::SelectObject(dc, pen);
+            const int y = (swatch.top + swatch.bottom) / 2;
+            ::MoveToEx(dc, swatch.left + 2, y, nullptr);
+            ::LineTo(dc, swatch.right - 2, y);
+            ::SelectObject(dc, oldPen);
+            ::DeleteObject(pen);
+        }
+        ::DeleteObject(black);
+        ::DeleteObject(back);
+    }
+    if (item.itemAction & (ODA_DRAWENTIRE | ODA_FOCUS)) {
+        RECT focus{rc.left + 36, rc.top, rc.right, rc.bottom};
+        if (item.itemState & ODS_FOCUS) {
+            ::DrawFocusRect(dc, &focus);
+        } else {
+            HBRUSH frame = ::CreateSolidBrush(window);
+            ::FrameRect(dc, &focus, frame);
+            ::DeleteObject(frame);
+        }
+    }
+    if (item.itemAction & ODA_SELECT) {
+        HBRUSH frame = ::CreateSolidBrush((item.itemState & ODS_SELECTED) ? RGB(0, 0, 0) : window);
+        ::FrameRect(dc, &rc, frame);
+        ::DeleteObject(frame);
+    }
+    ::SelectObject(dc, oldBrush);
+    ::SelectObject(dc, oldPen);
+    ::SetBkColor(dc, oldBk);
+}
+
+void CQVFieldWZPPLinePatternStyle::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct)
+{
+    if (lpDrawItemStruct && (nIDCtl == 55056 || nIDCtl == 55058)) {
+        WCHAR text[40] = {};
+        if (lpDrawItemStruct->hwndItem && int(lpDrawItemStruct->itemID) >= 0) {
+            const LRESULT length =
+                ::SendMessageW(lpDrawItemStruct->hwndItem, CB_GETLBTEXTLEN, lpDrawItemStruct->itemID, 0);
+            if (length >= 0 && length < 40)
+                ::SendMessageW(lpDrawItemStruct->hwndItem, CB_GETLBTEXT, lpDrawItemStruct->itemID,
+                               reinterpret_cast<LPARAM>(text));
+        }
+        DrawEntry(nIDCtl, *lpDrawItemStruct, text);
+    }
+    CQVPropPage::OnDrawItem(nIDCtl, lpDrawItemStruct);
+}
+
 // ---- the sheet's pages ----
 
 namespace qvcore::services {
@@ -392,6 +568,10 @@ CQVPropPage* CreateFieldPage(int role, CQVOleRectItem*)
         return new CQVFieldPSPPGeneral;
     case CQVPropSheet::kAlignment:
         return new CQVFieldPSPPAlignment;
+    case CQVPropSheet::kBorder:
+        return new CQVFieldWZPPBorder;
+    case CQVPropSheet::kLineStyle:
+        return new CQVFieldWZPPLinePatternStyle;
     case CQVPropSheet::kCheck:
         return new CQVFieldWZPPCheck;
     case CQVPropSheet::kList:

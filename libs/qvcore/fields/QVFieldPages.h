@@ -69,6 +69,40 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 };
 
+// The field's border style.
+class CQVFieldWZPPBorder : public CQVPropPage {
+public:
+    CQVFieldWZPPBorder();
+    BOOL OnLoadFromItem(CQVOleRectItem* pItem) override;
+    BOOL OnApplyToItem(CQVOleRectItem* pItem) override;
+
+    int m_nBorderStyle = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+};
+
+// The field's line and fill-pattern styles, chosen in two owner-drawn lists with previews.
+class CQVFieldWZPPLinePatternStyle : public CQVPropPage {
+public:
+    CQVFieldWZPPLinePatternStyle();
+    BOOL OnLoadFromItem(CQVOleRectItem* pItem) override;
+    BOOL OnApplyToItem(CQVOleRectItem* pItem) override;
+    BOOL OnInitDialog() override;
+    // Draws one entry of the pattern list (55056) or the line list (55058): its text and a
+    // swatch of its brush or pen, with the focus or selection frame the item state asks for.
+    static void DrawEntry(int controlId, const DRAWITEMSTRUCT& item, LPCWSTR text);
+
+    int m_nLineStyle = 0;
+    int m_nPatternStyle = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
+    DECLARE_MESSAGE_MAP()
+};
+
 namespace qvcore::services {
 // The sheet's page of a role (CQVPropSheet::PageRole), owned by the sheet; null for none.
 CQVPropPage* CreateFieldPage(int role, CQVOleRectItem* item);

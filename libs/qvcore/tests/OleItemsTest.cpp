@@ -1383,3 +1383,70 @@ TEST(FieldAlignment, APreviewClickChoosesByThirds)
         EXPECT_EQ(v, c.v) << c.at.y;
     }
 }
+
+#include "platform/gdi/GdiSurface.h"
+
+TEST_F(FieldCells, TheAppearancePagesStoreBorderLineAndPattern)
+{
+    WizardScope scope;
+    ASSERT_TRUE(scope.ok());
+    CQVCell* cell = NewCell(u"Look");
+    ASSERT_TRUE(cell);
+    {
+        CQVPropSheet sheet(nullptr, cell, doc, 0);
+        HeadlessScriptSetForTesting(
+            {{u"#23110", IDOK, {{55101, u"0"}, {55103, u"1"}, {55056, u"3"}, {55058, u"5"}}}});
+        EXPECT_EQ(sheet.DoModal(), IDOK);
+    }
+    EXPECT_EQ(cell->GetFieldBorderStyle(), 2);
+    EXPECT_EQ(cell->GetPatternStyle(), 3);
+    EXPECT_EQ(cell->GetLineStyle(), 5);
+}
+
+TEST(FieldAppearance, ListEntriesPreviewTheirBrushAndPen)
+{
+    constexpr int kWidth = 160, kRow = 18;
+    HDC screen = ::CreateICW(u"DISPLAY", nullptr, nullptr, nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, kWidth * 2, kRow * 9);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    RECT all{0, 0, kWidth * 2, kRow * 9};
+    HBRUSH white = ::CreateSolidBrush(RGB(255, 255, 255));
+    ::FillRect(dc, &all, white);
+    ::DeleteObject(white);
+    for (int column = 0; column < 2; ++column) {
+        const int id = column == 0 ? 55056 : 55058;
+        for (int i = 0; i < (column == 0 ? 8 : 9); ++i) {
+            DRAWITEMSTRUCT item{};
+            item.CtlID = UINT(id);
+            item.itemID = UINT(i);
+            item.itemAction = ODA_DRAWENTIRE;
+            item.hDC = dc;
+            item.rcItem = RECT{column * kWidth, i * kRow, column * kWidth + kWidth, i * kRow + kRow};
+            CQVFieldWZPPLinePatternStyle::DrawEntry(id, item, u"Entry");
+        }
+    }
+    // The swatch of entry 0 is empty in both lists; line entries 1 and 2 are one pixel wide.
+    auto blackInSwatch = [&](int column, int row) {
+        int n = 0;
+        for (int y = row * kRow + 4; y < row * kRow + kRow - 4; ++y)
+            for (int x = column * kWidth + 4; x < column * kWidth + 3 + 31; ++x)
+                n += ::GetPixel(dc, x, y) == RGB(0, 0, 0);
+        return n;
+    };
+    EXPECT_EQ(blackInSwatch(0, 0), 0);
+    EXPECT_EQ(blackInSwatch(1, 0), 0);
+    EXPECT_GT(blackInSwatch(0, 1), 200); // solid
+    const int thin = blackInSwatch(1, 1), one = blackInSwatch(1, 2), thick = blackInSwatch(1, 4);
+    EXPECT_EQ(thin, one);
+    EXPECT_GT(thin, 20);
+    EXPECT_GT(thick, thin);
+    const std::string png = (std::filesystem::temp_directory_path() / "qvcore-field-styles.png").string();
+    EXPECT_TRUE(GdiSaveDCPng(dc, png.c_str()));
+    EXPECT_GT(std::filesystem::file_size(png), 100u);
+    std::filesystem::remove(png);
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    ::DeleteDC(screen);
+}
