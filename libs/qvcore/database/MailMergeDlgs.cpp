@@ -2,6 +2,7 @@
 
 #include "libs/qvcore/app/ModuleState.h"
 #include "libs/qvcore/doc/QVDoc.h"
+#include "libs/qvcore/fields/DlgItems.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "libs/qvcore/seams/Seams.h"
 #include "platform/mfcui/DialogControls.h"
@@ -175,21 +176,21 @@ CString CQVDlgInsertMailMergeField::ItemText(int id) const
 
 BOOL CQVDlgInsertMailMergeField::FillCombo(int id, const CStringArray* names, const CString& current)
 {
-    auto* combo = static_cast<CComboBox*>(GetDlgItem(id));
+    auto combo = qvcore::ComboOf(this, id);
     if (!combo || !names)
         return FALSE;
-    combo->ResetContent();
+    combo.ResetContent();
     for (INT_PTR i = 0; i < names->GetSize(); ++i)
-        combo->AddString(names->GetAt(i));
-    const int found = current.IsEmpty() ? CB_ERR : combo->FindStringExact(-1, current);
+        combo.AddString(names->GetAt(i));
+    const int found = current.IsEmpty() ? CB_ERR : combo.FindStringExact(-1, current);
     if (found != CB_ERR) {
-        combo->SetCurSel(found);
-        combo->SetWindowText(current);
+        combo.SetCurSel(found);
+        combo.SetWindowText(current);
     } else if (names->GetSize() > 0) {
-        combo->SetCurSel(0);
-        combo->SetWindowText(names->GetAt(0));
+        combo.SetCurSel(0);
+        combo.SetWindowText(names->GetAt(0));
     } else {
-        combo->SetWindowText(u"");
+        combo.SetWindowText(u"");
     }
     return TRUE;
 }
@@ -236,10 +237,10 @@ void CQVDlgInsertMailMergeField::OnKillfocusFilename()
     m_strFileName = ItemText(kFileEdit);
     CString trimmed = m_strFileName;
     trimmed.Trim();
-    auto* edit = static_cast<CEdit*>(GetDlgItem(kFileEdit));
-    if (trimmed.IsEmpty() || !edit || !edit->GetModify())
+    auto edit = qvcore::EditOf(this, kFileEdit);
+    if (trimmed.IsEmpty() || !edit || !edit.GetModify())
         return;
-    edit->SetModify(FALSE);
+    edit.SetModify(FALSE);
     DoFillCBDataSource();
     DoFillCBDataItem();
     UpdateControls();
@@ -253,11 +254,11 @@ void CQVDlgInsertMailMergeField::OnKillfocusDatasource()
 
 void CQVDlgInsertMailMergeField::OnSelChangeDataSource()
 {
-    auto* combo = static_cast<CComboBox*>(GetDlgItem(kSourceCombo));
-    if (combo && combo->GetCurSel() >= 0) {
+    auto combo = qvcore::ComboOf(this, kSourceCombo);
+    if (combo && combo.GetCurSel() >= 0) {
         CString text;
-        combo->GetLBText(combo->GetCurSel(), text);
-        combo->SetWindowText(text);
+        combo.GetLBText(combo.GetCurSel(), text);
+        combo.SetWindowText(text);
     }
     DoFillCBDataItem();
     UpdateControls();

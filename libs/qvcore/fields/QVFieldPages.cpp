@@ -2,6 +2,7 @@
 
 #include "libs/qvcore/app/ModuleState.h"
 #include "libs/qvcore/database/QVDataSourceRef.h"
+#include "libs/qvcore/fields/DlgItems.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "libs/qvcore/prop/QVPropSheet.h"
 #include "platform/gdi/Gdi.h"
@@ -183,16 +184,16 @@ BOOL CQVFieldPSPPGeneral::OnCommand(WPARAM wParam, LPARAM lParam)
         CCCellManager* m = Manager();
         CCFunctionDialog dlg(this, m ? m->ctx() : nullptr);
         if (dlg.DoModal() == IDOK) {
-            auto* edit = static_cast<CEdit*>(GetDlgItem(55079));
+            auto edit = qvcore::EditOf(this, 55079);
             const CString function(dlg.GetFunctionText().c_str());
             if (edit) {
-                edit->ReplaceSel(function);
+                edit.ReplaceSel(function);
                 CString text;
-                edit->GetWindowText(text);
+                edit.GetWindowText(text);
                 int at = text.Find(function);
                 if (text.Find(u'=') < 0) {
                     text.Insert(0, u'=');
-                    edit->SetWindowText(text);
+                    edit.SetWindowText(text);
                     at = at < 0 ? -1 : at + 1;
                 }
                 const int open = at < 0 ? -1 : text.Find(u'(', at);
@@ -200,7 +201,7 @@ BOOL CQVFieldPSPPGeneral::OnCommand(WPARAM wParam, LPARAM lParam)
                     int end = open + 1;
                     while (end < text.GetLength() && text[end] != u')' && text[end] != u',' && text[end] != u';')
                         ++end;
-                    edit->SetSel(open + 1, end);
+                    edit.SetSel(open + 1, end);
                 }
             }
         }
@@ -218,11 +219,11 @@ BOOL CQVFieldPSPPGeneral::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     if (id == 55077 && code == kEditKillFocus) {
-        auto* edit = static_cast<CEdit*>(GetDlgItem(55077));
+        auto edit = qvcore::EditOf(this, 55077);
         CString path = Text(55077);
         path.Trim();
-        if (!path.IsEmpty() && edit && edit->GetModify()) {
-            edit->SetModify(FALSE);
+        if (!path.IsEmpty() && edit && edit.GetModify()) {
+            edit.SetModify(FALSE);
             FillTables(55077, 55066, Text(55066), true);
             columns();
             UpdateControls();
@@ -230,11 +231,11 @@ BOOL CQVFieldPSPPGeneral::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     if (id == 55066 && (code == CBN_SELCHANGE || code == CBN_SELENDOK)) {
-        auto* combo = static_cast<CComboBox*>(GetDlgItem(55066));
-        if (combo && combo->GetCurSel() >= 0) {
+        auto combo = qvcore::ComboOf(this, 55066);
+        if (combo && combo.GetCurSel() >= 0) {
             CString text;
-            combo->GetLBText(combo->GetCurSel(), text);
-            combo->SetWindowText(text);
+            combo.GetLBText(combo.GetCurSel(), text);
+            combo.SetWindowText(text);
         }
         columns();
         UpdateControls();

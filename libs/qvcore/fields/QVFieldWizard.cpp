@@ -2,6 +2,7 @@
 
 #include "libs/qvcore/app/ModuleState.h"
 #include "libs/qvcore/database/QVCellManager.h"
+#include "libs/qvcore/fields/DlgItems.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/FileDialog.h"
@@ -105,20 +106,20 @@ BOOL CQVFieldWZPage::FillTables(int fileId, int tableId, const CString& table, b
         AfxMessageBox(23404, MB_OK | MB_ICONWARNING);
         return FALSE;
     }
-    auto* combo = static_cast<CComboBox*>(GetDlgItem(tableId));
+    auto combo = qvcore::ComboOf(this, tableId);
     if (!combo)
         return FALSE;
-    combo->ResetContent();
+    combo.ResetContent();
     for (INT_PTR i = 0; i < names.GetSize(); ++i)
-        combo->AddString(names[i]);
-    const int at = table.IsEmpty() ? CB_ERR : combo->FindStringExact(-1, table);
+        combo.AddString(names[i]);
+    const int at = table.IsEmpty() ? CB_ERR : combo.FindStringExact(-1, table);
     if (at != CB_ERR) {
-        combo->SetCurSel(at);
-        combo->SetWindowText(table);
+        combo.SetCurSel(at);
+        combo.SetWindowText(table);
     } else if (names.GetSize() > 0) {
-        combo->SetCurSel(0);
+        combo.SetCurSel(0);
         if (setText)
-            combo->SetWindowText(names[0]);
+            combo.SetWindowText(names[0]);
     }
     return TRUE;
 }
@@ -139,20 +140,20 @@ BOOL CQVFieldWZPage::FillColumns(int fileId, int tableId, const int* columnIds, 
         return FALSE;
     }
     for (int c = 0; c < count; ++c) {
-        auto* combo = static_cast<CComboBox*>(GetDlgItem(columnIds[c]));
+        auto combo = qvcore::ComboOf(this, columnIds[c]);
         if (!combo)
             continue;
-        combo->ResetContent();
+        combo.ResetContent();
         for (INT_PTR i = 0; i < names.GetSize(); ++i)
-            combo->AddString(names[i]);
-        const int at = columns[c].IsEmpty() ? CB_ERR : combo->FindStringExact(-1, columns[c]);
+            combo.AddString(names[i]);
+        const int at = columns[c].IsEmpty() ? CB_ERR : combo.FindStringExact(-1, columns[c]);
         if (at != CB_ERR) {
-            combo->SetCurSel(at);
-            combo->SetWindowText(columns[c]);
+            combo.SetCurSel(at);
+            combo.SetWindowText(columns[c]);
         } else if (names.GetSize() > 0) {
-            combo->SetCurSel(0);
+            combo.SetCurSel(0);
             if (setText)
-                combo->SetWindowText(names[0]);
+                combo.SetWindowText(names[0]);
         }
     }
     return TRUE;
@@ -297,20 +298,20 @@ LRESULT CQVFieldWZPPFormula::OnWizardNext()
 
 void CQVFieldWZPPFormula::InsertFunction(const CString& functionText)
 {
-    auto* edit = static_cast<CEdit*>(GetDlgItem(55079));
+    auto edit = qvcore::EditOf(this, 55079);
     if (!edit)
         return;
-    edit->ReplaceSel(functionText);
-    edit->SetFocus();
+    edit.ReplaceSel(functionText);
+    edit.SetFocus();
     CString text;
-    edit->GetWindowText(text);
+    edit.GetWindowText(text);
     int start = text.Find(functionText);
     if (text.Find(u'=') < 0) {
         text.Insert(0, u'=');
-        edit->SetWindowText(text);
+        edit.SetWindowText(text);
         start = start < 0 ? -1 : start + 1;
     }
-    edit->SetSel(0, 0);
+    edit.SetSel(0, 0);
     // The first argument: from after the function's "(" to the first separator or ")".
     const int open = start < 0 ? -1 : text.Find(u'(', start);
     if (open < 0)
@@ -319,7 +320,7 @@ void CQVFieldWZPPFormula::InsertFunction(const CString& functionText)
     int end = open + 1;
     while (end < text.GetLength() && text[end] != separator && text[end] != u')')
         ++end;
-    edit->SetSel(open + 1, end);
+    edit.SetSel(open + 1, end);
 }
 
 BOOL CQVFieldWZPPFormula::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -436,22 +437,22 @@ BOOL CQVFieldWZPPMailMerge::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     if (id == 55077 && code == kEditKillFocus) {
-        auto* edit = static_cast<CEdit*>(GetDlgItem(55077));
+        auto edit = qvcore::EditOf(this, 55077);
         CString file = Text(55077);
         file.Trim();
-        if (!file.IsEmpty() && edit && edit->GetModify()) {
-            edit->SetModify(FALSE);
+        if (!file.IsEmpty() && edit && edit.GetModify()) {
+            edit.SetModify(FALSE);
             FillTables(55077, 55066, Text(55066), true);
             columns();
         }
         return TRUE;
     }
     if (id == 55066 && code == CBN_SELCHANGE) {
-        auto* combo = static_cast<CComboBox*>(GetDlgItem(55066));
-        if (combo && combo->GetCurSel() >= 0) {
+        auto combo = qvcore::ComboOf(this, 55066);
+        if (combo && combo.GetCurSel() >= 0) {
             CString text;
-            combo->GetLBText(combo->GetCurSel(), text);
-            combo->SetWindowText(text);
+            combo.GetLBText(combo.GetCurSel(), text);
+            combo.SetWindowText(text);
         }
         columns();
         return TRUE;
@@ -655,22 +656,22 @@ BOOL CQVFieldWZPPList::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     if (id == 55078 && code == kEditKillFocus) {
-        auto* edit = static_cast<CEdit*>(GetDlgItem(55078));
+        auto edit = qvcore::EditOf(this, 55078);
         CString file = Text(55078);
         file.Trim();
-        if (!file.IsEmpty() && edit && edit->GetModify()) {
-            edit->SetModify(FALSE);
+        if (!file.IsEmpty() && edit && edit.GetModify()) {
+            edit.SetModify(FALSE);
             FillTables(55078, 55067, Text(55067), false);
             columns();
         }
         return TRUE;
     }
     if (id == 55067 && (code == CBN_SELCHANGE || code == CBN_SELENDOK)) {
-        auto* combo = static_cast<CComboBox*>(GetDlgItem(55067));
-        if (combo && combo->GetCurSel() >= 0) {
+        auto combo = qvcore::ComboOf(this, 55067);
+        if (combo && combo.GetCurSel() >= 0) {
             CString text;
-            combo->GetLBText(combo->GetCurSel(), text);
-            combo->SetWindowText(text);
+            combo.GetLBText(combo.GetCurSel(), text);
+            combo.SetWindowText(text);
         }
         columns();
         return TRUE;
