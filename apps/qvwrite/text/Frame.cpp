@@ -665,7 +665,12 @@ void CFrame::CalcRect(int page, RECT& out, BOOL inner)
         b = y - topMargin;
         break;
     }
-    const RECT R = rect;
+    // A frame never laid out has its horizontal place and no height yet.
+    RECT R = rect;
+    if (R.left == NeverLaidOut) {
+        const INT left = GetLeft();
+        R = RECT{left, 0, left + std::max(0, GetWidth()), 0};
+    }
     RECT o{};
     if (contentBody)
         contentBody->GetFrameBorderExtents(std::max(0, GetChainIndex()), o);
