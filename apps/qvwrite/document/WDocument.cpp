@@ -219,21 +219,22 @@ void CWDocument::ResetContents()
         if (!bodies[i]->firstFrame && i < frames.size())
             bodies[i]->firstFrame = frames[i];
     }
-    while (frames.size() > 7)
-        RemoveFrameAt(7);
-    while (bodies.size() > 7)
-        RemoveBodyAt(7);
-    // One page remains.
+    // One page remains: the later pages leave the frame list and are freed once.
     if (CFrame* main = bodies[0]->firstFrame) {
         CFrame* f = main->next;
         main->next = nullptr;
         while (f) {
             CFrame* n = f->next;
+            frames.erase(std::remove(frames.begin(), frames.end(), f), frames.end());
             UnregisterPage(f->serial);
             delete f;
             f = n;
         }
     }
+    while (frames.size() > 7)
+        RemoveFrameAt(7);
+    while (bodies.size() > 7)
+        RemoveBodyAt(7);
     if (m_ownStack)
         m_ownStack->Clear();
     undoStack = m_ownStack.get();

@@ -33,6 +33,8 @@ public:
     ~CWDocument() override;
 
     BOOL OnNewDocument() override;
+    // The "Contents" stream: version 288 written; read with every count and index checked.
+    void Serialize(CArchive& ar) override;
     void OnCloseDocument() override;
 
     // ---- bodies, frames, sections ----
@@ -121,6 +123,15 @@ public:
     static constexpr const char16_t* WindowsExportsName = u"qvow_setup_late_binded_exports";
     static constexpr const char16_t* ItemExportsName = u"qvom_setup_late_binded_exports";
     static constexpr const char16_t* ResourceSetupName = u"qvo::rsrc::setup_mgr";
+
+    // ---- layout and printing ----
+    // Lays out every body and paginates the main text.
+    void LayoutAllBodies();
+    int GetPageCount() const;
+    // Draws page `page` (header, main text, footer) on a DC whose origin is the page's top-left.
+    void DrawPage(HDC dc, int page);
+    // Prints every page through the PDF printer into target; FALSE (nothing left) on failure.
+    BOOL SavePdf(const CString& target);
 
     // The process-wide document counter (tests).
     static void ResetCounterForTesting();

@@ -251,6 +251,58 @@ public:
     void MarkRedrawDone(int selStart, int selEnd);
     void AddRedrawLines(int endLine, int firstLine);
 
+    // ---- measuring (0.1 mm in the shared MM_LOMETRIC information context), line measures,
+    // line breaking, reformatting, pagination and drawing ----
+    // The process-wide measuring context of the default printer ("DISPLAY" without one).
+    static HDC GetMeasureDC(BOOL renew);
+    // Width and height of [start, end) inside one line piece; dc null: the measuring context.
+    SIZE MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC dc, int tabBoundary);
+    // The range as laid out on its lines, alignment and obstacles included.
+    SIZE MeasureRange(int start, int end, BOOL trailing, int* ascent, HDC dc);
+    // The last tab in [lower, pos), else lower.
+    int LastTabBefore(int pos, int lower) const;
+    int GetLineWidth(int line, int para) const;
+    int GetLineIndent(int para, int line) const;
+    // 5 only line, 1 first, 4 last, 2 middle.
+    int GetLinePlace(int line) const;
+    int CountInnerSpaces(int start, int end) const;
+    // The last break opportunity in (t, L], or -1.
+    int FindBreakBefore(int L, int t) const;
+    void LayoutTabs(HDC dc, int line, int from, int to, int para);
+    void LayoutTab(HDC dc, int p, int to, int line, int para);
+    void LayoutTabsRightAligned(HDC dc, int p, int to, int line, int para);
+    int GetLineColumnWidth(int line) const;
+    int GetLineColumnOffset(int line) const;
+    // Where the next line starts; sets the line's baseline, height and segment ends.
+    int BreakLine(HDC dc, int line);
+    void PrepareLineSegments(int line, int left, int right);
+    int GetLineStartX(int line, const GParaStyle& format) const;
+    void ReformatRange(int start, int end, BOOL force, BOOL skipObjects, BOOL paginate);
+    void ReformatLines(int firstLine, int endLine, BOOL force, BOOL paginate);
+    void ReformatParagraph(int fromLine, BOOL retopToEnd, int anchorLimit);
+    void UpdateLineTops(int line, BOOL toEnd, int anchorLimit);
+    // The whole text, then pagination.
+    void ReformatAll();
+    int Paginate(int block);
+    int GetSpaceOnPage(int frame, int block);
+    int BalanceColumns(int block, int height);
+    int FitLinesInBlock(int block, int height, int frame, BOOL stopAtFrame, BYTE* columnsUsed = nullptr,
+                        INT* tallest = nullptr);
+    void SplitBlockAtPageEnd(int block, int frame, int height);
+    BOOL CanMergeBlocks(int k) const;
+    char16_t GetCharBeforeBlock(int k) const;
+    int BlockFirstLine(int block) const;
+    // Frame i of the body's chain; null beyond it.
+    CFrame* GetChainFrame(int i) const;
+    int GetChainFrameCount() const;
+    // Lines [first, end) laid out in chain frame `frame`, drawn on a DC whose origin is the
+    // frame's text area (MM_LOMETRIC, y upward).
+    void DrawLines(int end, int first, HDC dc, int frame, int page);
+    void DrawLine(HDC dc, int line, int frame, int page);
+    void ComputeAdvances(int segment, int line);
+    // The lines of chain frame i: [first, end); false when the frame holds none.
+    BOOL GetFrameLines(int frame, int& first, int& end) const;
+
     GrowTable<char16_t> text{256};
     GrowTable<BYTE> hyphenFlags{256};
     GrowTable<TabRecord> tabs{32};
