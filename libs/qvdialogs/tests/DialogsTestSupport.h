@@ -49,3 +49,42 @@ protected:
 };
 
 } // namespace dlgtest
+
+#include "platform/mfcui/Wnd.h"
+#include "platform/user/TestInput.h"
+
+#include <vector>
+
+namespace dlgtest {
+
+struct Received {
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// A top-level parent that logs the private messages (WM_USER and up) its children send.
+class LogWnd : public CWnd {
+public:
+    BOOL Make(int width = 500, int height = 400)
+    {
+        return CreateEx(0, AfxRegisterWndClass(0), u"", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr);
+    }
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (msg >= WM_USER && msg < 0x8000)
+            received.push_back({msg, wParam, lParam});
+        return CWnd::WindowProc(msg, wParam, lParam);
+    }
+    std::vector<Received> Only(UINT msg) const
+    {
+        std::vector<Received> out;
+        for (const Received& r : received)
+            if (r.msg == msg)
+                out.push_back(r);
+        return out;
+    }
+    std::vector<Received> received;
+};
+
+} // namespace dlgtest
