@@ -2,6 +2,7 @@
 
 #include "libs/qvctrls/palette/DropPaletteControl.h"
 #include "libs/qvctrls/palette/FoGlobal.h"
+#include "libs/qvdialogs/units/ComDlgUtils.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/CommCtrl.h"
@@ -62,27 +63,6 @@ LRESULT EyedropperStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return CFOImageStatic::WindowProc(message, wParam, lParam);
-}
-
-int ScrollTransparency(HWND bar, UINT code, UINT thumb)
-{
-    SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
-    ::GetScrollInfo(bar, SB_CTL, &si);
-    int pos = si.nPos;
-    switch (code) {
-    case SB_LINELEFT: pos -= 1; break;
-    case SB_LINERIGHT: pos += 1; break;
-    case SB_PAGELEFT: pos -= int(si.nPage); break;
-    case SB_PAGERIGHT: pos += int(si.nPage); break;
-    case SB_LEFT: pos = si.nMin; break;
-    case SB_RIGHT: pos = si.nMax; break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: pos = int(thumb); break;
-    default: return si.nPos;
-    }
-    pos = std::clamp(pos, si.nMin, si.nMax);
-    ::SetScrollPos(bar, SB_CTL, pos, TRUE);
-    return pos;
 }
 
 } // namespace qvdialogs
@@ -273,7 +253,7 @@ void CStandardColorPage::OnLButtonUp(UINT nFlags, CPoint point)
 LRESULT CStandardColorPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_HSCROLL && lParam != 0 && reinterpret_cast<HWND>(lParam) == ::GetDlgItem(m_hWnd, IDC_TRANS_BAR)) {
-        m_transparency = qvdialogs::ScrollTransparency(reinterpret_cast<HWND>(lParam), LOWORD(wParam), HIWORD(wParam));
+        m_transparency = qvdialogs::ScrollStep(reinterpret_cast<HWND>(lParam), LOWORD(wParam), HIWORD(wParam));
         m_bWriting = true;
         UpdateData(FALSE);
         m_bWriting = false;
@@ -553,7 +533,7 @@ BOOL CCustomColorPage::OnCommand(WPARAM wParam, LPARAM lParam)
 LRESULT CCustomColorPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_HSCROLL && lParam != 0 && reinterpret_cast<HWND>(lParam) == ::GetDlgItem(m_hWnd, IDC_CTRANS_BAR)) {
-        m_transparency = qvdialogs::ScrollTransparency(reinterpret_cast<HWND>(lParam), LOWORD(wParam), HIWORD(wParam));
+        m_transparency = qvdialogs::ScrollStep(reinterpret_cast<HWND>(lParam), LOWORD(wParam), HIWORD(wParam));
         Write();
         return 0;
     }

@@ -125,9 +125,3 @@ private:
     bool m_bWriting = false;
     DECLARE_MESSAGE_MAP()
 };
-
-namespace qvdialogs {
-// One step of a transparency scroll bar (WM_HSCROLL code and thumb position) applied to the
-// bar; the new position.
-int ScrollTransparency(HWND bar, UINT code, UINT thumb);
-} // namespace qvdialogs

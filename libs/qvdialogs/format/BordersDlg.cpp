@@ -335,23 +335,7 @@ LRESULT CBordersDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     if (message == WM_HSCROLL && lParam != 0 && reinterpret_cast<HWND>(lParam) == ::GetDlgItem(m_hWnd, IDC_TRANS_BAR)) {
-        SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
-        HWND bar = reinterpret_cast<HWND>(lParam);
-        ::GetScrollInfo(bar, SB_CTL, &si);
-        int pos = si.nPos;
-        switch (LOWORD(wParam)) {
-        case SB_LINELEFT: pos -= 1; break;
-        case SB_LINERIGHT: pos += 1; break;
-        case SB_PAGELEFT: pos -= int(si.nPage); break;
-        case SB_PAGERIGHT: pos += int(si.nPage); break;
-        case SB_LEFT: pos = si.nMin; break;
-        case SB_RIGHT: pos = si.nMax; break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: pos = HIWORD(wParam); break;
-        default: return 0;
-        }
-        pos = std::clamp(pos, si.nMin, si.nMax);
-        ::SetScrollPos(bar, SB_CTL, pos, TRUE);
+        const int pos = qvdialogs::ScrollStep(reinterpret_cast<HWND>(lParam), LOWORD(wParam), HIWORD(wParam));
         WCHAR text[64];
         QVComDlgUtils::FormatOutput(text, 64, pos, u"%%");
         SetDlgItemText(IDC_TRANS_EDIT, text); // runs the edit's handler

@@ -2,10 +2,12 @@
 
 #include "libs/qvdialogs/setup/LangText.h"
 #include "platform/mfcui/Wnd.h"
+#include "platform/user/ScrollBar.h"
 #include "platform/win/SysInfo.h"
 #include "platform/win/WFormat.h"
 #include "platform/win/WString.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -147,6 +149,27 @@ INT FloatToFixed(float x)
     const INT i = INT(x);
     const INT f = INT(std::fabs(x - float(i)) * 65536);
     return INT(UINT(i) << 16 | UINT(f));
+}
+
+int ScrollStep(HWND bar, UINT code, UINT thumb)
+{
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    ::GetScrollInfo(bar, SB_CTL, &si);
+    int pos = si.nPos;
+    switch (code) {
+    case SB_LINELEFT: pos -= 1; break;
+    case SB_LINERIGHT: pos += 1; break;
+    case SB_PAGELEFT: pos -= int(si.nPage); break;
+    case SB_PAGERIGHT: pos += int(si.nPage); break;
+    case SB_LEFT: pos = si.nMin; break;
+    case SB_RIGHT: pos = si.nMax; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: pos = int(thumb); break;
+    default: return si.nPos;
+    }
+    pos = std::clamp(pos, si.nMin, si.nMax);
+    ::SetScrollPos(bar, SB_CTL, pos, TRUE);
+    return pos;
 }
 
 } // namespace qvdialogs

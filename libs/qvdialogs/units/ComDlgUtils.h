@@ -31,5 +31,9 @@ void SetUnitText(LPCWSTR unit, double value, CWnd* window);
 float FixedToFloat(INT v);
 // For non-negative values (transparencies); the fraction's bits are ORed into the low word.
 INT FloatToFixed(float x);
+// One step of a scroll bar control (WM_HSCROLL code and thumb position): lines by 1, pages by
+// the bar's page, home and end to the ends, the thumb where it is; clamped and set. The new
+// position; other codes change nothing.
+int ScrollStep(HWND bar, UINT code, UINT thumb);
 
 } // namespace qvdialogs
