@@ -101,6 +101,19 @@ LRESULT CChartGridDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_CREATE && !m_source)
         return -1;
+    // Every line step down or right grows the sheet by a row or a column at its end.
+    if (message == WM_VSCROLL && LOWORD(wParam) == SB_LINEDOWN && m_grid.m_hWnd) {
+        const int row = m_grid.InsertRow(u"");
+        if (row >= 0)
+            UpdateFixRows(row);
+    }
+    if (message == WM_HSCROLL && LOWORD(wParam) == SB_LINERIGHT && m_grid.m_hWnd) {
+        const int col = m_grid.InsertColumn(u"", kHeaderFormat);
+        if (col >= 0)
+            UpdateFixCols(col);
+    }
+    if (message == WM_KEYDOWN && wParam == VK_DELETE)
+        OnClearContents();
     return CDialog::WindowProc(message, wParam, lParam);
 }
 
@@ -489,4 +502,201 @@ BOOL CChartGridDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
         return TRUE;
     }
     return CDialog::OnNotify(wParam, lParam, pResult);
+}
+
+// ---- editing commands ----
+
+CCustomGridDlg::CCustomGridDlg(CWnd* parent) : CDialog(IDD, parent) {}
+CCustomGridDlg::~CCustomGridDlg() = default;
+
+void CCustomGridDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, 55177, m_count);
+    DDV_MinMaxInt(pDX, m_count, 0, 50);
+}
+
+void CChartGridDlg::InsertRow(int count)
+{
+    const int first = m_grid.GetFocusCell().row;
+    m_source->FreezeEvents(TRUE);
+    for (int i = first; i < first + count; ++i) {
+        if (i <= 0)
+            continue; // the header row is no place for data
+        m_grid.InsertRow(u"", i);
+        m_source->InsertRow(i - 1);
+        ++m_usedRows;
+        for (int c = 1; c <= m_usedCols; ++c)
+            SetCellText(i, c, c == 1 ? CString() : CString(u"0"), c == 1 ? m_labelBack : m_dataBack, m_cellText, false);
+        m_grid.SetSelectedRange(i, 1, i, 1);
+        m_grid.SetFocusCell(i, 1);
+    }
+    UpdateFixRows(first);
+    m_source->FreezeEvents(FALSE);
+    m_grid.Invalidate();
+}
+
+void CChartGridDlg::InsertCol(int count)
+{
+    const int first = m_grid.GetFocusCell().col;
+    const int width = m_grid.GetColumnWidth(first);
+    m_source->FreezeEvents(TRUE);
+    for (int i = first; i < first + count; ++i) {
+        if (i <= 0)
+            continue;
+        m_grid.InsertColumn(u"", 0, i);
+        m_grid.SetColumnWidth(i, width);
+        m_source->InsertColumn(i - 1);
+        ++m_usedCols;
+        for (int r = 1; r <= m_usedRows; ++r)
+            SetCellText(r, i, r == 1 ? CString() : CString(u"0"), r == 1 ? m_labelBack : m_dataBack, m_cellText, false);
+        m_grid.SetSelectedRange(1, i, 1, i);
+        m_grid.SetFocusCell(1, i);
+    }
+    m_source->FreezeEvents(FALSE);
+    UpdateFixCols(first);
+    m_grid.Invalidate();
+}
+
+CCellRange CChartGridDlg::UsedSelection() const
+{
+    const CCellRange s = m_grid.GetSelectedCellRange();
+    if (!s.IsValid())
+        return CCellRange(1, 1, 0, 0);
+    const int minRow = std::max(s.GetMinRow(), 1), minCol = std::max(s.GetMinCol(), 1);
+    const int maxRow = std::min(s.GetMaxRow(), m_usedRows), maxCol = std::min(s.GetMaxCol(), m_usedCols);
+    if (minRow > maxRow || minCol > maxCol)
+        return CCellRange(1, 1, 0, 0);
+    return CCellRange(minRow, minCol, maxRow, maxCol);
+}
+
+void CChartGridDlg::OnDeleteRow()
+{
+    const CCellRange d = UsedSelection();
+    m_source->FreezeEvents(TRUE);
+    const int first = d.GetMinRow();
+    for (int n = d.GetMaxRow() - first + 1; n > 0; --n) {
+        m_grid.DeleteRow(first);
+        m_source->DeleteRow(first - 1);
+        --m_usedRows;
+    }
+    const int row = first == m_usedRows + 1 && first > 1 ? first - 1 : first;
+    m_grid.SetSelectedRange(row, 1, row, 1);
+    m_grid.SetFocusCell(row, 1);
+    UpdateFixRows(first);
+    m_grid.Invalidate();
+    m_source->FreezeEvents(FALSE);
+}
+
+void CChartGridDlg::OnDeleteCol()
+{
+    const CCellRange d = UsedSelection();
+    m_source->FreezeEvents(TRUE);
+    const int first = d.GetMinCol();
+    const int n = d.GetMaxCol() - first + 1;
+    for (int i = n; i > 0; --i) {
+        m_grid.DeleteColumn(first);
+        m_source->DeleteColumn(first - 1);
+        --m_usedCols;
+    }
+    const int col = first == m_usedCols + 1 && first > 1 ? first - 1 : first;
+    m_grid.SetSelectedRange(1, col, 1, col);
+    m_grid.SetFocusCell(1, col);
+    UpdateFixCols(col);
+    for (int i = 0; i < n; ++i)
+        UpdateDefaultSeries(first);
+    m_grid.Invalidate();
+    m_source->FreezeEvents(FALSE);
+}
+
+void CChartGridDlg::OnClearContents()
+{
+    const CCellRange s = m_grid.GetSelectedCellRange();
+    const CCellRange a = UsedSelection();
+    for (int r = a.GetMinRow(); r <= a.GetMaxRow(); ++r)
+        for (int c = a.GetMinCol(); c <= a.GetMaxCol(); ++c) {
+            m_grid.SetItemText(r, c, u"");
+            DataToChart(r, c);
+        }
+    // A cleared series name falls back to its default name.
+    if (s.IsValid() && s.GetMinRow() <= 1 && s.GetMaxRow() >= 1) {
+        for (int c = std::max(s.GetMinCol(), 2); c <= std::min(s.GetMaxCol(), m_usedCols); ++c) {
+            SetCellText(1, c, GetDefaultSeries(c - 1), m_labelBack, m_defaultSeriesText, false);
+            DataToChart(1, c);
+            m_defaultSeries.push_back(c);
+        }
+        std::sort(m_defaultSeries.begin(), m_defaultSeries.end());
+    }
+    m_grid.Invalidate();
+}
+
+void CChartGridDlg::OnEditPaste()
+{
+    m_source->FreezeEvents(TRUE);
+    m_grid.OnEditPaste();
+    UpdateGridColors();
+    m_source->FreezeEvents(FALSE);
+}
+
+BOOL CChartGridDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const int id = LOWORD(wParam);
+    const int code = HIWORD(wParam);
+    if (code != 0 && code != 1 && lParam != 0 && id != IDC_INSERT_ROW && id != IDC_INSERT_COL &&
+        id != IDC_DELETE_ROW && id != IDC_DELETE_COL)
+        return CDialog::OnCommand(wParam, lParam);
+    switch (id) {
+    case 2001: InsertRow(1); return TRUE;
+    case 2002: InsertCol(1); return TRUE;
+    case 2003: OnDeleteRow(); return TRUE;
+    case 2004: OnDeleteCol(); return TRUE;
+    case 2006: OnClearContents(); return TRUE;
+    case 57634: m_grid.OnEditCopy(); return TRUE;
+    case 57635: m_grid.OnEditCut(); return TRUE;
+    case 57637: OnEditPaste(); return TRUE;
+    case IDC_INSERT_ROW:
+        if (code == BN_CLICKED) {
+            if (m_insertRow.isMultiClicked())
+                m_insertRow.clearMultiClick(); // the drop-down part: its menu offers 1 to 4 or a count
+            else
+                InsertRow(1);
+        }
+        return TRUE;
+    case IDC_INSERT_COL:
+        if (code == BN_CLICKED) {
+            if (m_insertCol.isMultiClicked())
+                m_insertCol.clearMultiClick();
+            else
+                InsertCol(1);
+        }
+        return TRUE;
+    case IDC_DELETE_ROW:
+        if (code == BN_CLICKED)
+            OnDeleteRow();
+        return TRUE;
+    case IDC_DELETE_COL:
+        if (code == BN_CLICKED)
+            OnDeleteCol();
+        return TRUE;
+    default: break;
+    }
+    if (id >= 2007 && id <= 2010) {
+        InsertRow(id - 2006);
+        return TRUE;
+    }
+    if (id >= 2012 && id <= 2015) {
+        InsertCol(id - 2011);
+        return TRUE;
+    }
+    if (id == 2011 || id == 2016) {
+        CCustomGridDlg ask(this);
+        if (ask.DoModal() == IDOK) {
+            if (id == 2011)
+                InsertRow(ask.m_count);
+            else
+                InsertCol(ask.m_count);
+        }
+        return TRUE;
+    }
+    return CDialog::OnCommand(wParam, lParam);
 }

@@ -10,6 +10,18 @@
 
 #include <vector>
 
+// Asks how many rows or columns to insert: 0 to 50.
+class CCustomGridDlg : public CDialog {
+public:
+    enum { IDD = 16225 };
+    explicit CCustomGridDlg(CWnd* parent = nullptr);
+    ~CCustomGridDlg() override;
+    int m_count = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+};
+
 class CChartGridDlg : public CDialog {
 public:
     enum { IDD = 16224 };
@@ -24,6 +36,14 @@ public:
     void SetDefaulSeries(int column, BOOL on);
 
     CGridCtrl& Grid() { return m_grid; }
+    // The editing commands (also reached by their command ids): k rows or columns before the
+    // focus cell, the selected rows or columns out, the selected cells cleared.
+    void InsertRow(int count);
+    void InsertCol(int count);
+    void OnDeleteRow();
+    void OnDeleteCol();
+    void OnClearContents();
+    void OnEditPaste();
     int UsedRows() const { return m_usedRows; }
     int UsedColumns() const { return m_usedCols; }
     // The column header of data column k: A to Z, then AA to ZZ.
@@ -33,6 +53,9 @@ protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // The selection within the used area; empty (1, 1, 0, 0) when they do not meet.
+    CCellRange UsedSelection() const;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     BOOL CreateGrid();

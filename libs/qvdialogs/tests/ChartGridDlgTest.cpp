@@ -6,6 +6,11 @@
 #include "libs/qvctrls/setup/QvCtrlsDll.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/user/Clipboard.h"
+#include "platform/win/GlobalMemory.h"
+#include "platform/win/WFormat.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -229,6 +234,165 @@ TEST_F(ChartGridTest, DefaultSeriesNamesFollowTheChartType)
     sheet.SetDefaulSeries(2, FALSE);
     EXPECT_FALSE(sheet.IsDefaultSeries(2));
     sheet.DestroyWindow();
+}
+
+} // namespace
+
+namespace {
+
+// A sheet over one label row and column: series North, South, West (default named) and
+// categories Q1, Q2 with values.
+class ChartCommandsTest : public ChartGridTest {
+protected:
+    void SetUp() override
+    {
+        ChartGridTest::SetUp();
+        m_source.labelRows = 1;
+        m_source.labelCols = 1;
+        m_source.PutText(1, 0, u"North");
+        m_source.PutText(2, 0, u"South");
+        m_source.PutText(3, 0, u"Bar 3");
+        m_source.PutText(0, 1, u"Q1");
+        m_source.PutText(0, 2, u"Q2");
+        for (int c = 1; c <= 3; ++c)
+            for (int r = 1; r <= 2; ++r)
+                m_source.PutNumber(c, r, c * 10 + r);
+        m_chart.type = 1;
+        m_sheet.SetDataSource(&m_source, &m_chart);
+        m_sheet.SetDefaulSeries(4, TRUE);
+        ASSERT_TRUE(m_sheet.Create(CChartGridDlg::IDD, &m_host));
+        m_source.freezes.clear();
+    }
+    void TearDown() override
+    {
+        m_sheet.DestroyWindow();
+        ChartGridTest::TearDown();
+    }
+    void Select(int r0, int c0, int r1, int c1)
+    {
+        m_sheet.Grid().SetSelectedRange(r0, c0, r1, c1);
+        m_sheet.Grid().SetFocusCell(r0, c0);
+    }
+    void Command(int id) { m_sheet.SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+    FakeDataSource m_source;
+    FakeChart m_chart;
+    SheetUnderTest m_sheet;
+};
+
+TEST_F(ChartCommandsTest, InsertingRowsFreezesOnceAndRenumbers)
+{
+    Select(3, 2, 3, 2);
+    Command(2008); // two rows from the drop-down menu
+    CGridCtrl& g = m_sheet.Grid();
+    EXPECT_EQ(m_source.freezes, (std::vector<LONG>{TRUE, FALSE}));
+    EXPECT_EQ(g.GetItemText(3, 2), CString(u"0"));
+    EXPECT_EQ(g.GetItemText(3, 1), CString(u""));
+    EXPECT_EQ(g.GetItemText(5, 1), CString(u"Q2")) << "the rows moved down";
+    EXPECT_EQ(m_source.At(0, 4), u"Q2") << "and so did the data source's";
+    EXPECT_EQ(g.GetItemText(5, 0), CString(u"4")) << "headers renumbered from the insertion";
+    EXPECT_EQ(m_sheet.UsedRows(), 5);
+
+    Select(0, 2, 0, 2); // the header row: its position is skipped
+    m_source.freezes.clear();
+    m_sheet.InsertRow(2);
+    EXPECT_EQ(m_sheet.UsedRows(), 6) << "k - 1 rows";
+    EXPECT_EQ(m_source.freezes, (std::vector<LONG>{TRUE, FALSE}));
+}
+
+TEST_F(ChartCommandsTest, DeletingAColumnRenamesTheDefaultSeriesAfterIt)
+{
+    Select(2, 2, 2, 2);
+    Command(2004);
+    CGridCtrl& g = m_sheet.Grid();
+    EXPECT_EQ(m_source.freezes, (std::vector<LONG>{TRUE, FALSE}));
+    EXPECT_EQ(g.GetItemText(1, 2), CString(u"South"));
+    EXPECT_EQ(g.GetItemText(1, 3), CString(u"Bar 2")) << "the default name follows its new place";
+    EXPECT_EQ(m_source.At(2, 0), u"Bar 2");
+    EXPECT_TRUE(m_sheet.IsDefaultSeries(3));
+    EXPECT_FALSE(m_sheet.IsDefaultSeries(4));
+    EXPECT_EQ(m_sheet.UsedColumns(), 3);
+
+    Select(2, 1, 2, 3);
+    m_source.freezes.clear();
+    Command(2003);
+    EXPECT_EQ(g.GetItemText(2, 1), CString(u"Q2"));
+    EXPECT_EQ(m_source.At(0, 1), u"Q2");
+    EXPECT_EQ(m_source.freezes, (std::vector<LONG>{TRUE, FALSE}));
+
+    const int before = m_source.setValues;
+    const int rowsBefore = m_sheet.UsedRows();
+    Select(30, 30, 31, 31); // outside the used area
+    Command(2006);
+    Select(30, 30, 31, 31);
+    Command(2003);
+    EXPECT_EQ(m_sheet.UsedRows(), rowsBefore);
+    EXPECT_EQ(m_source.setValues, before) << "deletes and clears nothing";
+}
+
+TEST_F(ChartCommandsTest, ClearingANameShowsItsDefaultNameInGrey)
+{
+    Select(1, 3, 2, 3);
+    Command(2006);
+    CGridCtrl& g = m_sheet.Grid();
+    EXPECT_EQ(g.GetItemText(1, 3), CString(u"Bar 2"));
+    EXPECT_EQ(g.GetCell(1, 3)->GetTextClr(), COLORREF(0x808080));
+    EXPECT_EQ(m_source.At(2, 0), u"Bar 2");
+    EXPECT_EQ(m_source.At(2, 1), u"0") << "a number cell cleared inside the used area";
+    EXPECT_TRUE(m_sheet.IsDefaultSeries(3));
+    EXPECT_TRUE(m_source.freezes.empty()) << "clearing writes cell by cell";
+
+    m_sheet.Edit(1, 3, u"Mine");
+    EXPECT_FALSE(m_sheet.IsDefaultSeries(3));
+    EXPECT_EQ(g.GetCell(1, 3)->GetTextClr(), COLORREF(0));
+    m_sheet.SendMessage(WM_KEYDOWN, VK_DELETE, 0); // the grid tells the dialog after its Delete
+    EXPECT_EQ(g.GetItemText(1, 3), CString(u"Bar 2"));
+}
+
+TEST_F(ChartCommandsTest, ScrollingDownOrRightGrowsTheSheet)
+{
+    CGridCtrl& g = m_sheet.Grid();
+    const int rows = g.GetRowCount(), cols = g.GetColumnCount();
+    m_sheet.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+    m_sheet.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+    m_sheet.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0), 0);
+    EXPECT_EQ(g.GetRowCount(), rows + 1);
+    EXPECT_EQ(g.GetColumnCount(), cols + 1);
+    WCHAR expected[16];
+    swprintf(expected, 16, u"%d", rows - 1);
+    EXPECT_EQ(g.GetItemText(rows, 0), CString(expected)) << "the header rule, one label row";
+}
+
+TEST_F(ChartCommandsTest, PasteIsWrittenBackWithEventsFrozenOnce)
+{
+    ASSERT_TRUE(OpenClipboard(m_host.m_hWnd));
+    EmptyClipboard();
+    const std::u16string text = u"5\t6\r\n7\t8\r\n";
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
+    auto* p = static_cast<char16_t*>(GlobalLock(mem));
+    std::copy(text.begin(), text.end(), p);
+    p[text.size()] = 0;
+    GlobalUnlock(mem);
+    SetClipboardData(CF_UNICODETEXT, mem);
+    CloseClipboard();
+
+    Select(2, 2, 2, 2);
+    Command(57637);
+    EXPECT_EQ(m_source.freezes, (std::vector<LONG>{TRUE, FALSE}));
+    EXPECT_EQ(m_source.At(1, 1), u"5");
+    EXPECT_EQ(m_source.At(2, 2), u"8");
+    EXPECT_EQ(m_sheet.Grid().GetCell(3, 3)->GetBackClr(), COLORREF(0xEAEAEA));
+}
+
+TEST_F(ChartCommandsTest, CustomCountsComeFromTheirDialog)
+{
+    HeadlessScriptSetForTesting({{u"#16225", IDOK, {{55177, u"12"}}}});
+    Select(2, 2, 2, 2);
+    Command(2011);
+    EXPECT_EQ(m_sheet.UsedRows(), 3 + 12);
+    HeadlessScriptSetForTesting({{u"#16225", IDOK, {{55177, u"3"}}}});
+    Command(2016);
+    EXPECT_EQ(m_sheet.UsedColumns(), 4 + 3);
+    HeadlessScriptSetForTesting({});
 }
 
 } // namespace
