@@ -62,3 +62,38 @@ struct IQVChart : IDispatch {
     STDMETHOD(get_Series)(IQVChartSeriesCollection** series) PURE;
 };
 QV_DECLARE_INTERFACE_IID(IQVChart, "F6420A82-6144-4B2D-9D95-343773419099");
+
+// QVTickMark values.
+enum QVTickMark { QVTickMarkNone = -4142, QVTickMarkInside = 2, QVTickMarkOutside = 3, QVTickMarkCross = 4 };
+
+// An axis; it also answers IQVAttrSupport (its line's attributes, Update to lay the chart out).
+struct IQVChartAxis : IDispatch {
+    STDMETHOD(get_HasMajorGridlines)(INT* has) PURE;
+    STDMETHOD(put_HasMajorGridlines)(INT has) PURE;
+    STDMETHOD(get_HasMinorGridlines)(INT* has) PURE;
+    STDMETHOD(put_HasMinorGridlines)(INT has) PURE;
+    STDMETHOD(get_MajorTickMarks)(QVTickMark* mark) PURE;
+    STDMETHOD(put_MajorTickMarks)(QVTickMark mark) PURE;
+    STDMETHOD(get_MinorTickMarks)(QVTickMark* mark) PURE;
+    STDMETHOD(put_MinorTickMarks)(QVTickMark mark) PURE;
+    STDMETHOD(get_MajorUnit)(float* unit) PURE;
+    STDMETHOD(put_MajorUnit)(float unit) PURE;
+    // The major unit divided by (the minor setting + 1) when read.
+    STDMETHOD(get_MinorUnit)(float* unit) PURE;
+    STDMETHOD(put_MinorUnit)(float unit) PURE;
+    STDMETHOD(get_MinValue)(double* value) PURE;
+    STDMETHOD(put_MinValue)(double value) PURE;
+    STDMETHOD(get_MaxValue)(double* value) PURE;
+    STDMETHOD(put_MaxValue)(double value) PURE;
+    STDMETHOD(get_MinValueIsAuto)(LONG* is) PURE;
+    STDMETHOD(put_MinValueIsAuto)(LONG is) PURE;
+    STDMETHOD(get_MaxValueIsAuto)(LONG* is) PURE;
+    STDMETHOD(put_MaxValueIsAuto)(LONG is) PURE;
+    STDMETHOD(get_MajorUnitIsAuto)(LONG* is) PURE;
+    STDMETHOD(put_MajorUnitIsAuto)(LONG is) PURE;
+    STDMETHOD(get_MinorUnitIsAuto)(LONG* is) PURE;
+    STDMETHOD(put_MinorUnitIsAuto)(LONG is) PURE;
+    STDMETHOD(get_Title)(BSTR* title) PURE;
+    STDMETHOD(put_Title)(BSTR title) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVChartAxis, "6A974B57-C7CC-4F08-940D-6F2FA381C0CC");
