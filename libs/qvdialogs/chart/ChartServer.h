@@ -97,3 +97,9 @@ struct IQVChartAxis : IDispatch {
     STDMETHOD(put_Title)(BSTR title) PURE;
 };
 QV_DECLARE_INTERFACE_IID(IQVChartAxis, "6A974B57-C7CC-4F08-940D-6F2FA381C0CC");
+
+struct IQVChartTitle : IDispatch {
+    STDMETHOD(get_Text)(BSTR* text) PURE;
+    STDMETHOD(put_Text)(BSTR text) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVChartTitle, "688F8FFC-F668-44D8-952E-1F4C81E57E79");
