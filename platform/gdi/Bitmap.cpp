@@ -1,4 +1,5 @@
 // Bitmaps (DDBs and DIB sections), DIB conversion and the block transfers.
+#include "platform/gdi/CairoPng.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.inl"
 #include "platform/gdi/GdiSurface.h"
@@ -1152,8 +1153,8 @@ HBITMAP GdiLoadBitmapPng(const char* utf8Path)
 {
     if (!utf8Path)
         return nullptr;
-    SurfacePtr png(cairo_image_surface_create_from_png(utf8Path));
-    if (cairo_surface_status(png.get()) != CAIRO_STATUS_SUCCESS)
+    SurfacePtr png(GdiCairoPngFromFile(utf8Path));
+    if (!png)
         return nullptr;
     int w = cairo_image_surface_get_width(png.get()), h = cairo_image_surface_get_height(png.get());
     HBITMAP hb = newDdb(w, h, 32);

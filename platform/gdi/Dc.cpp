@@ -396,6 +396,15 @@ QV_ATTR(SetLayout, GetLayout, layout, DWORD, GDI_ERROR, EMR_SETLAYOUT)
 QV_ATTR(SetTextCharacterExtra, GetTextCharacterExtra, charExtra, int, 0x80000000, 0)
 #undef QV_ATTR
 
+BOOL WINAPI SetTextJustification(HDC hdc, int extra, int count)
+{
+    return withDc(hdc, FALSE, [&](Dc& dc) {
+        dc.st.breakExtra = count > 0 ? extra : 0;
+        dc.st.breakCount = count > 0 ? count : 0;
+        return TRUE;
+    });
+}
+
 #define QV_MODE(Set, Get, field, lo, hi, emr)                                       \
     int WINAPI Set(HDC hdc, int v)                                                  \
     {                                                                               \

@@ -77,6 +77,8 @@ int WINAPI GetArcDirection(HDC hdc);
 DWORD WINAPI SetLayout(HDC hdc, DWORD l);
 DWORD WINAPI GetLayout(HDC hdc);
 int WINAPI SetTextCharacterExtra(HDC hdc, int extra);
+// Later text output and extents widen each space by extra / count logical units; count 0 resets.
+BOOL WINAPI SetTextJustification(HDC hdc, int extra, int count);
 int WINAPI GetTextCharacterExtra(HDC hdc);
 BOOL WINAPI SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
 BOOL WINAPI GetBrushOrgEx(HDC hdc, LPPOINT lppt);

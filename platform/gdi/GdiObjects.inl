@@ -149,6 +149,9 @@ struct DcState {
     int arcDirection = AD_COUNTERCLOCKWISE;
     DWORD layout = 0;
     int charExtra = 0;
+    // SetTextJustification: logical units spread over that many break characters.
+    int breakExtra = 0;
+    int breakCount = 0;
     COLORREF dcBrushColor = RGB(255, 255, 255);
     COLORREF dcPenColor = RGB(0, 0, 0);
     FLOAT miterLimit = 10.0f;

@@ -23,3 +23,7 @@ HBITMAP GdiLoadBitmapPng(const char* utf8Path);
 // The colour depth the screen reports (GetDeviceCaps BITSPIXEL of screen and compatible DCs):
 // 32 unless a test sets another (8 for a palette display, say). Values below 1 restore 32.
 void GdiSetScreenBitsPerPixelForTesting(int bitsPerPixel);
+
+// Makes the fonts of a font file known to every later font match (layout tests add a font with
+// fixed advances). FALSE when the file is missing or not a font.
+BOOL GdiAddFontFileForTesting(const char* utf8Path);

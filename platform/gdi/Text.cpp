@@ -1,5 +1,6 @@
 // Fonts through fontconfig and FreeType, text drawn with cairo; GDI's metrics and layout rules.
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
 #include "platform/gdi/GdiObjects.inl"
 #include "platform/gdi/ShapePath.inl"
 #include "platform/win/Utf.h"
@@ -488,6 +489,8 @@ Laid layout(const Dc& dc, const TextFont& tf, std::u16string_view s, const INT* 
                 adv += dx[(i + k) * (pdy ? 2 : 1)] * tf.sx;
         } else {
             adv = std::round(g->advance * tf.xscale) + extra;
+            if (cp == 0x20 && dc.st.breakCount > 0)
+                adv += double(dc.st.breakExtra) * tf.sx / dc.st.breakCount;
         }
         pos += adv;
         i += units - 1;
@@ -573,6 +576,17 @@ void drawText(Dc& dc, const TextFont& tf, const Laid& l, double ox, double oy, b
 } // namespace qv::gdi
 
 using namespace qv::gdi;
+
+BOOL GdiAddFontFileForTesting(const char* utf8Path)
+{
+    FontSystem& fs = fonts(); // loads the fontconfig configuration first
+    if (!utf8Path || !FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(utf8Path)))
+        return FALSE;
+    // Earlier answers may have fallen back to another family.
+    fs.matches.clear();
+    fs.fallback.clear();
+    return TRUE;
+}
 
 HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf)
 {

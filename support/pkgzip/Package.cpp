@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pkgzip {
@@ -111,6 +112,18 @@ bool named(xmlNodePtr node, const char* ns, const char* local)
     return node && node->type == XML_ELEMENT_NODE && node->ns && node->ns->href &&
            std::strcmp(reinterpret_cast<const char*>(node->ns->href), ns) == 0 &&
            std::strcmp(reinterpret_cast<const char*>(node->name), local) == 0;
+}
+
+// A mkstemp pattern for a file in the target's folder, so that renaming it over the target
+// never crosses file systems.
+std::vector<char> temp_name_beside(const std::string& path)
+{
+    std::filesystem::path target(path);
+    std::string pattern = (target.parent_path().empty() ? std::string(".") : target.parent_path().string()) +
+                          "/.~" + target.filename().string() + ".XXXXXX";
+    std::vector<char> temp(pattern.begin(), pattern.end());
+    temp.push_back('\0');
+    return temp;
 }
 
 int g_fail_step = -1;
@@ -292,14 +305,29 @@ bool Part::save_to_file(std::u16string_view path)
     std::string target = qvwin::ToLinuxPath(path);
     if (!s || target.empty())
         return false;
-    FILE* f = std::fopen(target.c_str(), "wb");
-    if (!f)
+    // Written beside the target and renamed over it: a failed write leaves the old file whole.
+    std::vector<char> temp = temp_name_beside(target);
+    int fd = mkstemp(temp.data());
+    if (fd < 0)
         return false;
     auto bytes = s->content();
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
+    bool ok = true;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += size_t(n);
+    }
+    // mkstemp makes the file private; a saved part gets the usual permissions.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ok = ::fchmod(fd, 0666 & ~mask) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && std::rename(temp.data(), target.c_str()) == 0;
     if (!ok)
-        std::remove(target.c_str());
+        std::remove(temp.data());
     return ok;
 }
 
@@ -513,11 +541,7 @@ int Package::commit()
             return 0;
         }
     }
-    std::filesystem::path target(path_);
-    std::string pattern = (target.parent_path().empty() ? std::string(".") : target.parent_path().string()) +
-                          "/.~" + target.filename().string() + ".XXXXXX";
-    std::vector<char> temp(pattern.begin(), pattern.end());
-    temp.push_back('\0');
+    std::vector<char> temp = temp_name_beside(path_);
     int fd = g_fail_step == 0 ? (errno = EACCES, -1) : mkstemp(temp.data());
     if (fd < 0) {
         status_ = static_cast<std::uint32_t>(errno);

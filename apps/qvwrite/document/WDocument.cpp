@@ -63,6 +63,7 @@ CWDocument::CWDocument() : context(qvo::ctx::c_ctx::root_at(qvo::ctx::level_docu
     // The drawing-object context: late binding at the document level, the document itself and
     // the document's signal bus. The drawing-object kinds register their exports into it.
     qvo::setup_late_binding(context, qvo::ctx::level_document);
+    SetupDrawingObjects();
     context.put_value_at<void*>(qvo::ctx::level_document, DocumentKey, static_cast<void*>(this));
     if (!context.entity<qvo::signals::I_bus>(qvo::ctx::keys::document_bus))
         context.put_entity_at(qvo::ctx::level_document, qvo::ctx::keys::document_bus, qvo::signals::create_bus(context));
@@ -71,6 +72,24 @@ CWDocument::CWDocument() : context(qvo::ctx::c_ctx::root_at(qvo::ctx::level_docu
 }
 
 CWDocument::~CWDocument() { DestroyContents(); }
+
+BOOL CWDocument::SetupDrawingObjects()
+{
+    using Setup = void(qvo::ctx::c_ctx);
+    using ManagerSetup = void*(qvo::ctx::c_ctx, LONG);
+    auto* styles = qvo::late_bind_as<Setup>(context, StyleSetupName);
+    auto* windows = qvo::late_bind_as<Setup>(context, WindowsExportsName);
+    auto* items = qvo::late_bind_as<Setup>(context, ItemExportsName);
+    auto* resources = qvo::late_bind_as<ManagerSetup>(context, ResourceSetupName);
+    if (!styles || !windows || !items || !resources)
+        return FALSE;
+    styles(context);
+    windows(context);
+    items(context);
+    // The manager installs itself under key 1025; the returned pointer carries no reference.
+    resources(context, qvo::ctx::level_document);
+    return TRUE;
+}
 
 void CWDocument::DestroyContents()
 {
@@ -200,20 +219,22 @@ void CWDocument::ResetContents()
         if (!bodies[i]->firstFrame && i < frames.size())
             bodies[i]->firstFrame = frames[i];
     }
-    while (frames.size() > 7)
-        RemoveFrameAt(7);
-    while (bodies.size() > 7)
-        RemoveBodyAt(7);
-    // One page remains.
+    // One page remains: the later pages leave the frame list and are freed once.
     if (CFrame* main = bodies[0]->firstFrame) {
         CFrame* f = main->next;
         main->next = nullptr;
         while (f) {
             CFrame* n = f->next;
+            frames.erase(std::remove(frames.begin(), frames.end(), f), frames.end());
+            UnregisterPage(f->serial);
             delete f;
             f = n;
         }
     }
+    while (frames.size() > 7)
+        RemoveFrameAt(7);
+    while (bodies.size() > 7)
+        RemoveBodyAt(7);
     if (m_ownStack)
         m_ownStack->Clear();
     undoStack = m_ownStack.get();

@@ -124,6 +124,18 @@ public:
     int FindShadeGroupAtSelection() const;
     // Width of a group's side (line width + distance + 2), -4 when the side is off.
     static int BorderSideWidth(const BorderGroup& g, int side);
+    // Widens the gaps of a 2- to 6-column layout so that the side borders of the groups over
+    // [from, to) fit between the columns, narrowing borders that cannot fit.
+    void FitColumnsToBorders(ColumnBlock& block, int from, int to);
+    // How far a side reaches beyond the text: distance + line width, 0 when the side is off.
+    static int BorderSideExtent(const BorderGroup& g, int side);
+    // Widen the rectangle by how far the paragraph borders reach beyond the text: of the whole
+    // body, or of the lines laid out in chain frame `frame`.
+    void GetBorderExtents(RECT& rect) const;
+    void GetFrameBorderExtents(int frame, RECT& rect) const;
+    // Gives the paragraphs of the range, section by section, a column layout of count columns
+    // with pairs of (width, gap after); equal widths share the section's text width. No undo.
+    void FormatColumns(int count, int start, int end, const INT* pairs, BOOL equal, BOOL separator);
 
     // ---- paragraph shading: {colour, colour, density (0 none), pattern} over whole paragraphs ----
     void SetParaShading(int start, int end, const INT* words, BOOL cells);
@@ -149,6 +161,28 @@ public:
     const GFontStyle& GetRunFontStyle(int run) const;
     int FindScriptRunAt(int pos) const;
     int FindParagraphOfLine(int line) const;
+
+    // Drawing order of anchored frames: to the end of the list, or one step on.
+    void BringFrameToFront(CFrame* frame);
+    void BringFrameForward(CFrame* frame);
+
+    // ---- inline objects by kind ----
+    // The table object (kind 15) or list label (kind 6) at a position before the final
+    // paragraph mark, else null.
+    GField* GetTableFieldAt(int pos) const;
+    GField* GetListFieldAt(int pos) const;
+    // Index of the last object not after pos; -1 when none.
+    int FindFieldAtOrBefore(int pos) const;
+    // Tables of contents: the nearest contents object before pos; the nearest entry before pos
+    // within the same contents; the nearest entry end before pos within the same entry; the
+    // nearest entry after pos within the same contents.
+    GField* FindTocBefore(int pos) const;
+    GField* FindTocEntryBefore(int pos) const;
+    GField* FindTocEntryTailBefore(int pos) const;
+    GField* FindTocEntryAfter(int pos) const;
+    // Objects of kind 1, and of every other kind.
+    int CountEmbeddedObjects() const;
+    int CountOtherObjects() const;
 
     // ---- keeping the tables in step with inserted and removed text ----
     // Shifts every table for n characters inserted at p (already in text).
@@ -213,6 +247,58 @@ public:
     void SetPendingFontStyle(const GFontStyle& format, BOOL activate);
     void MarkRedrawDone(int selStart, int selEnd);
     void AddRedrawLines(int endLine, int firstLine);
+
+    // ---- measuring (0.1 mm in the shared MM_LOMETRIC information context), line measures,
+    // line breaking, reformatting, pagination and drawing ----
+    // The process-wide measuring context of the default printer ("DISPLAY" without one).
+    static HDC GetMeasureDC(BOOL renew);
+    // Width and height of [start, end) inside one line piece; dc null: the measuring context.
+    SIZE MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC dc, int tabBoundary);
+    // The range as laid out on its lines, alignment and obstacles included.
+    SIZE MeasureRange(int start, int end, BOOL trailing, int* ascent, HDC dc);
+    // The last tab in [lower, pos), else lower.
+    int LastTabBefore(int pos, int lower) const;
+    int GetLineWidth(int line, int para) const;
+    int GetLineIndent(int para, int line) const;
+    // 5 only line, 1 first, 4 last, 2 middle.
+    int GetLinePlace(int line) const;
+    int CountInnerSpaces(int start, int end) const;
+    // The last break opportunity in (t, L], or -1.
+    int FindBreakBefore(int L, int t) const;
+    void LayoutTabs(HDC dc, int line, int from, int to, int para);
+    void LayoutTab(HDC dc, int p, int to, int line, int para);
+    void LayoutTabsRightAligned(HDC dc, int p, int to, int line, int para);
+    int GetLineColumnWidth(int line) const;
+    int GetLineColumnOffset(int line) const;
+    // Where the next line starts; sets the line's baseline, height and segment ends.
+    int BreakLine(HDC dc, int line);
+    void PrepareLineSegments(int line, int left, int right);
+    int GetLineStartX(int line, const GParaStyle& format) const;
+    void ReformatRange(int start, int end, BOOL force, BOOL skipObjects, BOOL paginate);
+    void ReformatLines(int firstLine, int endLine, BOOL force, BOOL paginate);
+    void ReformatParagraph(int fromLine, BOOL retopToEnd, int anchorLimit);
+    void UpdateLineTops(int line, BOOL toEnd, int anchorLimit);
+    // The whole text, then pagination.
+    void ReformatAll();
+    int Paginate(int block);
+    int GetSpaceOnPage(int frame, int block);
+    int BalanceColumns(int block, int height);
+    int FitLinesInBlock(int block, int height, int frame, BOOL stopAtFrame, BYTE* columnsUsed = nullptr,
+                        INT* tallest = nullptr);
+    void SplitBlockAtPageEnd(int block, int frame, int height);
+    BOOL CanMergeBlocks(int k) const;
+    char16_t GetCharBeforeBlock(int k) const;
+    int BlockFirstLine(int block) const;
+    // Frame i of the body's chain; null beyond it.
+    CFrame* GetChainFrame(int i) const;
+    int GetChainFrameCount() const;
+    // Lines [first, end) laid out in chain frame `frame`, drawn on a DC whose origin is the
+    // frame's text area (MM_LOMETRIC, y upward).
+    void DrawLines(int end, int first, HDC dc, int frame, int page);
+    void DrawLine(HDC dc, int line, int frame, int page);
+    void ComputeAdvances(int segment, int line);
+    // The lines of chain frame i: [first, end); false when the frame holds none.
+    BOOL GetFrameLines(int frame, int& first, int& end) const;
 
     GrowTable<char16_t> text{256};
     GrowTable<BYTE> hyphenFlags{256};

@@ -405,9 +405,10 @@ BOOL CQVDoc::OnFileEmailAs(UINT nID)
     BOOL modified = IsModified();
     int saved = InternalDoSaveByType(path, index, 1);
     SetModifiedFlag(modified);
-    // A failed save sends nothing.
+    // A failed save sends nothing. Only a format marked for it goes as the body: a template
+    // format (0x80) is a file to attach, not text.
     if (saved)
-        qvcore::seams::Get().sendMail(path, name, entry->m_lParam != 0);
+        qvcore::seams::Get().sendMail(path, name, (entry->m_lParam & 0x1) != 0);
     DeleteFileW(path);
     RemoveTempFolder(folder);
     m_bRemember = TRUE;

@@ -320,6 +320,7 @@ public:
         arr.RemoveAll();
         arr.Add(CQVDocFmtItm(u".qvw", u"Document (*.qvw)"));
         arr.Add(CQVDocFmtItm(u".txt", u"Text (*.txt)", 1, 1));
+        arr.Add(CQVDocFmtItm(u".qvt", u"Template (*.qvt)", 1, 0x80));
         return TRUE;
     }
 };
@@ -348,7 +349,7 @@ TEST(Mail, TheDocumentIsMailedAsACopyAndKeepsItsNamePathAndModifiedFlag)
     const auto savedChoose = hooks.chooseFormat;
     const auto savedSend = hooks.sendMail;
     hooks.chooseFormat = [](const std::vector<CString>& names, BOOL& asBody) {
-        EXPECT_EQ(names.size(), 2u);
+        EXPECT_EQ(names.size(), 3u);
         asBody = TRUE;
         return 1;
     };
@@ -372,6 +373,12 @@ TEST(Mail, TheDocumentIsMailedAsACopyAndKeepsItsNamePathAndModifiedFlag)
     EXPECT_EQ(doc->GetPathName(), CString(u"C:\\docs\\Report.qvw"));
     EXPECT_EQ(doc->GetTitle(), title);
     EXPECT_TRUE(doc->IsModified());
+
+    // E-mail As sends the text format as the body and the template as an attachment.
+    sent.clear();
+    doc->OnFileEmailAs(45135 + 1);
+    doc->OnFileEmailAs(45135 + 2);
+    EXPECT_EQ(sent, (std::vector<std::string>{"Report.txt body", "Report.qvt file"}));
 
     // A failed save mails nothing.
     sent.clear();

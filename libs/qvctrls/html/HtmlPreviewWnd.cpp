@@ -1,50 +1,160 @@
 #include "libs/qvctrls/html/HtmlPreviewWnd.h"
 
-#include "platform/com/Guid.h"
+#include "platform/com/OcIdl.h"
 #include "platform/com/ObjBase.h"
+#include "platform/com/OleAuto.h"
+#include "platform/com/OleIdl.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/Dc.h"
+#include "platform/mfcui/HtmlView.h"
+#include "platform/mshtml/public/ExDisp.h"
+#include "platform/mshtml/public/MsHtml.h"
+#include "platform/user/WinUser.h"
 #include "platform/win/File.h"
 
 IMPLEMENT_DYNCREATE(CCreateHTMLImage, CWnd)
 
 namespace {
-// The system's WebBrowser control and its automation interface.
-constexpr const char16_t* kWebBrowserClsid = u"{8856F961-340A-11D0-A96B-00C04FD705A2}";
-constexpr const char16_t* kWebBrowser2Iid = u"{D30C1661-CDAF-11D0-8A3E-00C04FC9E26E}";
+constexpr UINT kBrowserId = 100;
+constexpr LONG kNavigateFlags = 14; // no history entry, no cache read, no cache write
 } // namespace
+
+// Receives the browser's events; only document-complete matters here.
+class CCreateHTMLImage::EventSink final : public IDispatch {
+public:
+    explicit EventSink(CCreateHTMLImage* owner) : m_owner(owner) {}
+    void Detach() { m_owner = nullptr; }
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (!ppv)
+            return E_POINTER;
+        *ppv = nullptr;
+        if (riid != IID_IUnknown && riid != IID_IDispatch && riid != IID_DWebBrowserEvents2)
+            return E_NOINTERFACE;
+        *ppv = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release() override
+    {
+        ULONG n = --m_refs;
+        if (!n)
+            delete this;
+        return n;
+    }
+    STDMETHODIMP GetTypeInfoCount(UINT* p) override
+    {
+        if (p)
+            *p = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        if (id == DISPID_DOCUMENTCOMPLETE && m_owner)
+            m_owner->OnDocumentComplete();
+        return S_OK;
+    }
+
+private:
+    ~EventSink() = default;
+    ULONG m_refs = 1;
+    CCreateHTMLImage* m_owner;
+};
 
 CCreateHTMLImage::CCreateHTMLImage() = default;
 
 CCreateHTMLImage::~CCreateHTMLImage()
 {
     delete m_pBitmap;
-    m_browserWnd.DestroyWindow();
-    if (m_pBrowser)
-        m_pBrowser->Release();
+    ReleaseControl();
     DestroyWindow();
+}
+
+void CCreateHTMLImage::ReleaseControl()
+{
+    if (m_pSink) {
+        m_pSink->Detach();
+        IConnectionPointContainer* points = nullptr;
+        IConnectionPoint* point = nullptr;
+        if (m_pObject && m_dwCookie &&
+            SUCCEEDED(m_pObject->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&points)))) {
+            if (SUCCEEDED(points->FindConnectionPoint(IID_DWebBrowserEvents2, &point))) {
+                point->Unadvise(m_dwCookie);
+                point->Release();
+            }
+            points->Release();
+        }
+        m_dwCookie = 0;
+        m_pSink->Release();
+        m_pSink = nullptr;
+    }
+    if (m_pBrowser) {
+        m_pBrowser->Release();
+        m_pBrowser = nullptr;
+    }
+    // The host window is the control's: closing the control destroys it.
+    if (m_browserWnd.m_hWnd)
+        m_browserWnd.Detach();
+    if (m_pObject) {
+        m_pObject->Close(OLECLOSE_NOSAVE);
+        m_pObject->SetClientSite(nullptr);
+        m_pObject->Release();
+        m_pObject = nullptr;
+    }
+    if (m_pSite) {
+        m_pSite->Release();
+        m_pSite = nullptr;
+    }
+    delete m_pContainer;
+    m_pContainer = nullptr;
 }
 
 BOOL CCreateHTMLImage::Setup(CWnd* parent)
 {
     if (!CreateEx(0, AfxRegisterWndClass(0), u"", WS_CHILD, CRect(0, 0, 0, 0), parent, 0))
         return FALSE;
-    CLSID clsid{};
-    IID iid{};
-    IUnknown* control = nullptr;
     // The browser control comes from the web-browser stand-in once it is registered; until
     // then the class is unknown and the preview shows its text.
-    if (SUCCEEDED(CLSIDFromString(kWebBrowserClsid, &clsid)) && SUCCEEDED(IIDFromString(kWebBrowser2Iid, &iid)) &&
-        SUCCEEDED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&control))) &&
-        control) {
-        IUnknown* browser = nullptr;
-        if (SUCCEEDED(control->QueryInterface(iid, reinterpret_cast<void**>(&browser))))
-            m_pBrowser = browser;
-        control->Release();
+    bool ok = SUCCEEDED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
+                                         reinterpret_cast<void**>(&m_pObject))) &&
+              m_pObject;
+    HWND hBrowser = nullptr;
+    if (ok) {
+        m_pContainer = new COleControlContainer(this);
+        m_pSite = new COleControlSite(m_pContainer);
+        RECT empty{0, 0, 0, 0};
+        IOleWindow* window = nullptr;
+        ok = SUCCEEDED(m_pObject->SetClientSite(m_pSite)) &&
+             SUCCEEDED(m_pObject->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, m_pSite, 0, m_hWnd, &empty)) &&
+             SUCCEEDED(m_pObject->QueryInterface(IID_IOleWindow, reinterpret_cast<void**>(&window))) &&
+             SUCCEEDED(window->GetWindow(&hBrowser)) && hBrowser && m_browserWnd.Attach(hBrowser);
+        if (window)
+            window->Release();
     }
-    if (m_pBrowser)
+    if (ok) {
+        ::SetWindowLongPtrW(hBrowser, GWLP_ID, LONG_PTR(kBrowserId));
+        ok = SUCCEEDED(m_pObject->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&m_pBrowser))) &&
+             m_pBrowser;
+    }
+    if (ok) {
+        IConnectionPointContainer* points = nullptr;
+        IConnectionPoint* point = nullptr;
+        m_pSink = new EventSink(this);
+        ok = SUCCEEDED(m_pObject->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&points))) &&
+             SUCCEEDED(points->FindConnectionPoint(IID_DWebBrowserEvents2, &point)) &&
+             SUCCEEDED(point->Advise(m_pSink, &m_dwCookie));
+        if (point)
+            point->Release();
+        if (points)
+            points->Release();
+    }
+    if (ok)
         return TRUE;
-    m_browserWnd.DestroyWindow();
+    ReleaseControl();
     DestroyWindow();
     return FALSE;
 }
@@ -54,17 +164,96 @@ BOOL CCreateHTMLImage::Render(LPCTSTR path)
     m_strPath = path;
     delete m_pBitmap;
     m_pBitmap = nullptr;
-    if (path == nullptr || GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES)
+    if (path == nullptr || GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES || !m_pBrowser)
         return FALSE;
-    // FIXME: navigating and drawing the document need the web-browser stand-in's interfaces.
-    return FALSE;
+    MoveWindow(0, 0, kWidth, kHeight, FALSE);
+    m_browserWnd.MoveWindow(0, 0, kWidth, kHeight, FALSE);
+
+    VARIANT url, flags, none;
+    VariantInit(&url);
+    VariantInit(&flags);
+    VariantInit(&none);
+    url.vt = VT_BSTR;
+    url.bstrVal = SysAllocString(path);
+    flags.vt = VT_I4;
+    flags.lVal = kNavigateFlags;
+    m_bWaiting = true;
+    HRESULT hr = m_pBrowser->Navigate2(&url, &flags, &none, &none, &none);
+    VariantClear(&url);
+    if (FAILED(hr)) {
+        m_bWaiting = false;
+        return FALSE;
+    }
+    // The modal wait for document-complete. Headless, a queue that runs dry means the
+    // document will not complete.
+    while (m_bWaiting) {
+        MSG msg;
+        if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            break;
+        if (msg.message == WM_QUIT) {
+            ::PostQuitMessage(int(msg.wParam));
+            break;
+        }
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    if (m_bWaiting) {
+        m_bWaiting = false;
+        return FALSE;
+    }
+
+    IDispatch* document = nullptr;
+    IHTMLDocument2* doc = nullptr;
+    IHTMLElement* body = nullptr;
+    IHTMLElementRender* render = nullptr;
+    BOOL ok = FALSE;
+    if (SUCCEEDED(m_pBrowser->get_Document(&document)) && document &&
+        SUCCEEDED(document->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(&doc))) &&
+        SUCCEEDED(doc->get_body(&body)) && body) {
+        body->QueryInterface(IID_IHTMLElementRender, reinterpret_cast<void**>(&render));
+        IHTMLBodyElement* bodyElement = nullptr;
+        if (SUCCEEDED(body->QueryInterface(IID_IHTMLBodyElement, reinterpret_cast<void**>(&bodyElement)))) {
+            BSTR scroll = SysAllocString(u"auto");
+            if (!scroll) {
+                bodyElement->Release();
+                body->Release();
+                doc->Release();
+                document->Release();
+                if (render)
+                    render->Release();
+                AfxThrowMemoryException();
+            }
+            bodyElement->put_scroll(scroll);
+            SysFreeString(scroll);
+            bodyElement->Release();
+        }
+        if (render) {
+            CClientDC screen(nullptr);
+            m_pBitmap = new CBitmap;
+            if (m_pBitmap->CreateCompatibleBitmap(&screen, kWidth, kHeight)) {
+                CDC memory;
+                memory.CreateCompatibleDC(&screen);
+                CBitmap* old = memory.SelectObject(m_pBitmap);
+                ok = SUCCEEDED(render->DrawToDC(memory.GetSafeHdc()));
+                memory.SelectObject(old);
+            }
+            if (!ok) {
+                delete m_pBitmap;
+                m_pBitmap = nullptr;
+            }
+            render->Release();
+        }
+    }
+    if (body)
+        body->Release();
+    if (doc)
+        doc->Release();
+    if (document)
+        document->Release();
+    return ok;
 }
 
-void CCreateHTMLImage::OnDocumentComplete()
-{
-    if (m_hWnd)
-        PostMessage(WM_NULL);
-}
+void CCreateHTMLImage::OnDocumentComplete() { m_bWaiting = false; }
 
 BEGIN_MESSAGE_MAP(CHtmlPreviewWnd, CWnd)
     ON_WM_PAINT()

@@ -5,7 +5,11 @@
 #include "platform/mfcui/Wnd.h"
 
 struct IUnknown;
+struct IOleObject;
+struct IWebBrowser2;
 class CBitmap;
+class COleControlContainer;
+class COleControlSite;
 
 // The hidden window that hosts the browser control and renders a file into a bitmap.
 class CCreateHTMLImage : public CWnd {
@@ -26,15 +30,25 @@ public:
     const CString& GetPath() const { return m_strPath; }
     // The document-complete event of the browser: ends the wait for it.
     virtual void OnDocumentComplete();
+    class EventSink;
 
     static constexpr int kWidth = 1024;
     static constexpr int kHeight = 768;
 
 private:
-    IUnknown* m_pBrowser = nullptr;
+    void ReleaseControl();
+
+    IWebBrowser2* m_pBrowser = nullptr;
     CWnd m_browserWnd;
     CBitmap* m_pBitmap = nullptr;
     CString m_strPath;
+    // The control, its site in this window and the sink of its events.
+    IOleObject* m_pObject = nullptr;
+    COleControlContainer* m_pContainer = nullptr;
+    COleControlSite* m_pSite = nullptr;
+    EventSink* m_pSink = nullptr;
+    DWORD m_dwCookie = 0;
+    bool m_bWaiting = false;
 };
 
 class CHtmlPreviewWnd : public CWnd {

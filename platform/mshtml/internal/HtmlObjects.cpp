@@ -399,6 +399,8 @@ class ElementObject final : public IHTMLElement,
                             public IHTMLInputElement,
                             public IHTMLFormElement,
                             public IHTMLFrameBase,
+                            public IHTMLElementRender,
+                            public IHTMLBodyElement,
                             public Scriptable {
 public:
     ElementObject(DocumentObject* doc, NodePtr node) : m_doc(doc), m_node(std::move(node))
@@ -421,6 +423,10 @@ public:
             *ppv = static_cast<IHTMLFormElement*>(this);
         else if (riid == IID_IHTMLFrameBase && (tag == u"iframe" || tag == u"frame"))
             *ppv = static_cast<IHTMLFrameBase*>(this);
+        else if (riid == IID_IHTMLElementRender && (tag == u"body" || tag == u"html"))
+            *ppv = static_cast<IHTMLElementRender*>(this);
+        else if (riid == IID_IHTMLBodyElement && tag == u"body")
+            *ppv = static_cast<IHTMLBodyElement*>(this);
         if (!*ppv)
             return E_NOINTERFACE;
         AddRef();
@@ -435,6 +441,26 @@ public:
         return n;
     }
     QVHTML_DISPATCH_METHODS
+
+    // IHTMLElementRender
+    STDMETHODIMP DrawToDC(HDC dc) override
+    {
+        if (!dc)
+            return E_INVALIDARG;
+        Browser* browser = m_doc->Owner();
+        if (!browser)
+            return E_FAIL; // the browser has moved on from this page
+        browser->DrawPage(dc);
+        return S_OK;
+    }
+
+    // IHTMLBodyElement
+    STDMETHODIMP put_scroll(BSTR v) override
+    {
+        m_node->SetAttribute(u"scroll", v ? std::u16string(v, SysStringLen(v)) : std::u16string());
+        return S_OK;
+    }
+    STDMETHODIMP get_scroll(BSTR* p) override { return Out(p, m_node->AttributeOr(u"scroll")); }
 
     // IHTMLElement
     STDMETHODIMP setAttribute(BSTR name, VARIANT value, LONG) override

@@ -1,5 +1,7 @@
 #include "platform/mshtml/internal/Layout.h"
 
+#include "platform/gdi/CairoPng.h"
+
 #include <cairo.h>
 #include <litehtml/litehtml.h>
 
@@ -219,11 +221,7 @@ public:
             for (char& c : path)
                 if (c == '\\')
                     c = '/';
-            s = cairo_image_surface_create_from_png(path.c_str());
-            if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-                cairo_surface_destroy(s);
-                s = nullptr;
-            }
+            s = GdiCairoPngFromFile(path.c_str());
         }
         m_images[src] = s;
         return s;

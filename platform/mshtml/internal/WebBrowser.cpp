@@ -906,10 +906,16 @@ private:
     {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(m_hwnd, &ps);
+        if (dc)
+            DrawPage(dc);
+        EndPaint(m_hwnd, &ps);
+    }
+    void DrawPage(HDC dc) override
+    {
         RECT rc{};
         GetClientRect(m_hwnd, &rc);
         int w = rc.right - rc.left, h = rc.bottom - rc.top;
-        if (dc && w > 0 && h > 0) {
+        if (w > 0 && h > 0) {
             EnsureLayout(w, h);
             std::vector<uint32_t> pixels(size_t(w) * size_t(h), 0xFFFFFFFFu);
             if (m_document)
@@ -923,7 +929,6 @@ private:
             bi.bmiHeader.biCompression = BI_RGB;
             SetDIBitsToDevice(dc, 0, 0, DWORD(w), DWORD(h), 0, 0, 0, UINT(h), pixels.data(), &bi, DIB_RGB_COLORS);
         }
-        EndPaint(m_hwnd, &ps);
     }
     NodePtr HitTest(int x, int y)
     {

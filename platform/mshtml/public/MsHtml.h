@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/com/OaIdl.h"
+#include "platform/win/WinDef.h"
 
 struct IHTMLElement;
 struct IHTMLElementCollection;
@@ -58,6 +59,20 @@ struct IHTMLFrameBase : IDispatch {
     STDMETHOD(get_name)(BSTR* p) PURE;
 };
 QV_DECLARE_INTERFACE_IID(IHTMLFrameBase, "3050F311-98B5-11CF-BB82-00AA00BDCE0B");
+
+// The body (or the root element) drawn into a DC: the page as laid out in the browser's
+// window, from the DC's origin. Other elements do not offer it.
+struct IHTMLElementRender : IUnknown {
+    STDMETHOD(DrawToDC)(HDC hDC) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IHTMLElementRender, "3050F669-98B5-11CF-BB82-00AA00BDCE0B");
+
+struct IHTMLBodyElement : IDispatch {
+    // The body's "scroll" attribute ("yes", "no" or "auto").
+    STDMETHOD(put_scroll)(BSTR v) PURE;
+    STDMETHOD(get_scroll)(BSTR* p) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IHTMLBodyElement, "3050F1D8-98B5-11CF-BB82-00AA00BDCE0B");
 
 struct IHTMLDocument2 : IDispatch {
     // The script engine's global object: the page's functions by name.

@@ -309,6 +309,47 @@ TEST_F(Browser, PaintsThePageAndClicksFollowLinks)
     EXPECT_EQ(host.Of(DISPID_BEFORENAVIGATE2).back().text, u"mcxcmd://Next");
 }
 
+TEST_F(Browser, TheBodyDrawsThePageIntoADc)
+{
+    Go(Page("render.htm", "<html><body id='b' style='margin:0'><div id='d' style='background-color:#0000ff;"
+                          "width:100px;height:50px'></div></body></html>"));
+    IHTMLElement* body = Element(u"b");
+    ASSERT_NE(body, nullptr);
+    IHTMLBodyElement* bodyElement = nullptr;
+    ASSERT_EQ(body->QueryInterface(IID_IHTMLBodyElement, reinterpret_cast<void**>(&bodyElement)), S_OK);
+    BSTR scroll = SysAllocString(u"auto");
+    EXPECT_EQ(bodyElement->put_scroll(scroll), S_OK);
+    SysFreeString(scroll);
+    scroll = nullptr;
+    bodyElement->get_scroll(&scroll);
+    EXPECT_EQ(std::u16string(scroll ? scroll : u""), u"auto");
+    SysFreeString(scroll);
+    bodyElement->Release();
+
+    IHTMLElementRender* render = nullptr;
+    ASSERT_EQ(body->QueryInterface(IID_IHTMLElementRender, reinterpret_cast<void**>(&render)), S_OK);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bm = CreateCompatibleBitmap(screen, 400, 300);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bm);
+    EXPECT_EQ(render->DrawToDC(dc), S_OK);
+    EXPECT_EQ(GetPixel(dc, 10, 10), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dc, 300, 200), RGB(255, 255, 255));
+    EXPECT_EQ(render->DrawToDC(nullptr), E_INVALIDARG);
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+    render->Release();
+    body->Release();
+
+    IHTMLElement* div = Element(u"d");
+    ASSERT_NE(div, nullptr);
+    EXPECT_EQ(div->QueryInterface(IID_IHTMLElementRender, reinterpret_cast<void**>(&render)), E_NOINTERFACE);
+    EXPECT_EQ(div->QueryInterface(IID_IHTMLBodyElement, reinterpret_cast<void**>(&bodyElement)), E_NOINTERFACE);
+    div->Release();
+}
+
 TEST_F(Browser, TheHostDecidesOnContextMenus)
 {
     Go(Page("menu.htm", "<html><body style='margin:0'><input id=pw type=password style='width:100px;height:20px'>"

@@ -7,6 +7,7 @@
 #include "libs/image/Dib.h"
 #include "libs/image/Image.h"
 #include "libs/image/ImageFunctions.h"
+#include "platform/gdi/CairoPng.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/Path.h"
 #include "platform/win/Utf.h"
@@ -41,7 +42,6 @@ std::atomic<bool> g_failRename{false};
 
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
-uint32_t Be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
 
 bool StartsWith(std::span<const uint8_t> b, std::initializer_list<uint8_t> magic)
 {
@@ -175,21 +175,6 @@ image_detail::DibPtr Dib24FromRaster(const Raster& r)
 
 // ---- PNG through cairo ----
 
-struct ReadCursor {
-    std::span<const uint8_t> data;
-    size_t pos = 0;
-};
-
-cairo_status_t ReadPng(void* closure, unsigned char* data, unsigned int length)
-{
-    auto* c = static_cast<ReadCursor*>(closure);
-    if (c->data.size() - c->pos < length)
-        return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(data, c->data.data() + c->pos, length);
-    c->pos += length;
-    return CAIRO_STATUS_SUCCESS;
-}
-
 cairo_status_t WritePng(void* closure, const unsigned char* data, unsigned int length)
 {
     auto* out = static_cast<std::vector<uint8_t>*>(closure);
@@ -199,19 +184,9 @@ cairo_status_t WritePng(void* closure, const unsigned char* data, unsigned int l
 
 std::shared_ptr<Raster> DecodePng(std::span<const uint8_t> bytes)
 {
-    // The header's size must be one the data can fill (deflate expands at most about 1032
-    // times; a 1-bit row widens 32 times in pixels) before cairo allocates the pixels.
-    if (bytes.size() < 33 || Be32(bytes.data() + 12) != 0x49484452u) // "IHDR"
+    cairo_surface_t* s = GdiCairoPngFromBytes(bytes);
+    if (!s)
         return nullptr;
-    uint64_t w = Be32(bytes.data() + 16), h = Be32(bytes.data() + 20);
-    if (w == 0 || h == 0 || w * h > uint64_t(kMaxPixels) || w * h > uint64_t(bytes.size()) * 1032 * 8 + 4096)
-        return nullptr;
-    ReadCursor cursor{bytes, 0};
-    cairo_surface_t* s = cairo_image_surface_create_from_png_stream(ReadPng, &cursor);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
-        return nullptr;
-    }
     cairo_surface_flush(s);
     int width = cairo_image_surface_get_width(s), height = cairo_image_surface_get_height(s);
     cairo_format_t fmt = cairo_image_surface_get_format(s);

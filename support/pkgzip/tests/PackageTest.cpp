@@ -200,4 +200,22 @@ TEST(Package, AFailedCommitLeavesTheOldFile)
     }
 }
 
+TEST(Package, APartSavedToAFileReplacesItWhole)
+{
+    Temp t;
+    PackagePtr p = zip_package(t.path("p.docx"));
+    Part* part = p->create_raw_part(u"/word/media/image1.png", u"image/png");
+    part->stream()->write(std::string_view("new bytes"));
+    std::ofstream(t.dir / "out.png") << "old bytes, longer than the new ones";
+    ASSERT_TRUE(part->save_to_file(t.path("out.png")));
+    std::ifstream in(t.dir / "out.png", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new bytes");
+    EXPECT_EQ(std::distance(fs::directory_iterator(t.dir), fs::directory_iterator()), 1) << "no temporary file is left";
+    EXPECT_FALSE(part->save_to_file(t.path("missing/out.png")));
+    fs::create_directory(t.dir / "folder");
+    EXPECT_FALSE(part->save_to_file(t.path("folder")));
+    EXPECT_TRUE(fs::is_directory(t.dir / "folder"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(t.dir), fs::directory_iterator()), 2);
+}
+
 } // namespace

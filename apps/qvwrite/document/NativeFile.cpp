@@ -1,0 +1,332 @@
+// The document stream of the native file ("Contents"), version 288.
+#include "apps/qvwrite/document/WDocument.h"
+
+#include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/NativeRecords.h"
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/mfc/File.h"
+#include "platform/mfcui/WinApp.h"
+
+#include <algorithm>
+#include <vector>
+
+using namespace wnative;
+
+namespace {
+
+constexpr SHORT CurrentVersion = 288;
+constexpr UINT SectionMarker = 0x0BABA000;
+constexpr UINT IdsNewerVersion = 14600;
+constexpr UINT IdsTakeAsText = 14629;
+// i32 start, u8 flag, six i32 indices, 97-byte page format, 156-byte block.
+constexpr ULONGLONG SectionRecordSize = 4 + 1 + 24 + PageFormat::StoredSize + 156;
+
+void WriteHead(CArchive& ar, const StyleHead& h)
+{
+    char16_t name[32] = {};
+    std::copy(std::begin(h.name), std::end(h.name), name);
+    ar.Write(name, sizeof name);
+    ar << h.type << BYTE(0) << h.code;
+}
+
+void ReadHead(CArchive& ar, StyleHead& h)
+{
+    ar.EnsureRead(h.name, sizeof h.name);
+    h.name[31] = 0;
+    BYTE pad = 0;
+    ar >> h.type >> pad >> h.code;
+}
+
+INT ReadCount(CArchive& ar, ULONGLONG minimumSize)
+{
+    INT n = 0;
+    ar >> n;
+    CheckCount(ar, n, minimumSize);
+    return n;
+}
+
+void WriteSection(CArchive& ar, const SectionRecord& s, const std::vector<CTextBody*>& bodies)
+{
+    ar << s.start << s.sharesHeaders;
+    for (CTextBody* b : s.headerFooter) {
+        auto it = std::find(bodies.begin(), bodies.end(), b);
+        ar << INT(it == bodies.end() ? 0 : it - bodies.begin());
+    }
+    s.format.Write(ar);
+    ar << s.alternative;
+    for (INT v : s.labelSettings)
+        ar << v;
+    for (INT v : s.labelFormat.w)
+        ar << v;
+    for (INT v : s.sheetSettings)
+        ar << v;
+}
+
+void ReadSection(CArchive& ar, SectionRecord& s, std::array<INT, 6>& bodyIndex)
+{
+    ar >> s.start >> s.sharesHeaders;
+    for (INT& i : bodyIndex)
+        ar >> i;
+    s.format.Read(ar);
+    ar >> s.alternative;
+    for (INT& v : s.labelSettings)
+        ar >> v;
+    for (INT& v : s.labelFormat.w)
+        ar >> v;
+    for (INT& v : s.sheetSettings)
+        ar >> v;
+}
+
+// The automatic-caption settings: kept by the caption options once they exist.
+void WriteCaptionSettings(CArchive& ar)
+{
+    const CString empty;
+    ar << INT(0) << INT(0) << empty << INT(0) << INT(0) << INT(0) << INT(0) << empty << INT(0) << INT(0) << INT(0)
+       << INT(0) << empty << INT(0) << INT(0) << INT(0);
+}
+
+void ReadCaptionSettings(CArchive& ar)
+{
+    INT v = 0;
+    CString s;
+    ar >> v >> v >> s;
+    for (int group = 0; group < 2; ++group) {
+        ar >> v >> v >> v >> v;
+        ar >> s;
+    }
+    ar >> v >> v >> v;
+}
+
+} // namespace
+
+void CWDocument::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << BYTE('Q') << BYTE('Z') << CurrentVersion;
+        CQVDoc::Serialize(ar);
+        for (LONGLONG t : times)
+            ar << t;
+        for (INT w : timeWords)
+            ar << w;
+        ar << SectionMarker << UINT(0) << INT(sections.size());
+        for (const SectionRecord& s : sections)
+            WriteSection(ar, s, bodies);
+        ar << INT(fontStyles.size());
+        for (const FontStyleEntry& e : fontStyles) {
+            WriteHead(ar, e);
+            e.value.Store(ar);
+        }
+        ar << INT(paraStyles.size());
+        for (const ParaStyleEntry& e : paraStyles) {
+            WriteHead(ar, e);
+            e.value.Store(ar);
+        }
+        ar << INT(namedStyles.size());
+        for (const NamedStyleEntry& e : namedStyles) {
+            WriteHead(ar, e);
+            ar << e.font << e.para;
+        }
+        ar << INT(listStyles.size());
+        for (const ListStyleEntry& e : listStyles) {
+            WriteHead(ar, e);
+            e.value.Store(ar);
+        }
+        ar << INT(bodies.size());
+        for (CTextBody* b : bodies)
+            WriteBody(ar, *b);
+        ar << INT(frames.size());
+        for (CFrame* f : frames)
+            WriteFrame(ar, *f, *this, frames);
+        WriteCaptionSettings(ar);
+        return;
+    }
+
+    BYTE magic[2] = {};
+    ar.EnsureRead(magic, 2);
+    if (magic[0] != 'Q' || magic[1] != 'Z') {
+        ResetContents();
+        if (AfxMessageBox(IdsTakeAsText, MB_YESNO) != IDYES)
+            AfxThrowUserException();
+        // The whole file as UTF-16: printable units and paragraph ends survive.
+        CFile* file = ar.GetFile();
+        ar.Flush();
+        file->SeekToBegin();
+        std::u16string text;
+        char16_t unit = 0;
+        while (file->Read(&unit, 2) == 2)
+            if (unit > 31 || unit == 13)
+                text += unit;
+        GetMainBody()->InsertText(0, text, nullptr, FALSE);
+        return;
+    }
+    SHORT version = 0;
+    ar >> version;
+    if (version > CurrentVersion) {
+        AfxMessageBox(IdsNewerVersion);
+        AfxThrowUserException();
+    }
+    if (version < CurrentVersion) // the older generations are read once their readers exist
+        AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
+    ++loadDepth;
+    try {
+        CQVDoc::Serialize(ar);
+        for (LONGLONG& t : times)
+            ar >> t;
+        for (INT& w : timeWords)
+            ar >> w;
+        // The section block, or (older writers) one page format in its place.
+        ar.Flush();
+        UINT marker = 0;
+        CFile* file = ar.GetFile();
+        const UINT got = file->Read(&marker, 4);
+        std::vector<std::array<INT, 6>> headerIndex;
+        if (got == 4 && marker == SectionMarker) {
+            UINT reserved = 0;
+            ar >> reserved;
+            const INT n = ReadCount(ar, SectionRecordSize);
+            if (n < 1)
+                Damaged(ar);
+            std::vector<SectionRecord> fresh(static_cast<size_t>(n));
+            headerIndex.resize(size_t(n));
+            for (INT i = 0; i < n; ++i)
+                ReadSection(ar, fresh[size_t(i)], headerIndex[size_t(i)]);
+            sections = std::move(fresh);
+        } else {
+            file->Seek(-LONGLONG(got), CFile::current);
+            sections.resize(1);
+            sections[0].format.Read(ar);
+        }
+        for (SectionRecord& s : sections)
+            s.Effective().SetPaperIndexFromSize();
+        GetMainBody()->pendingActive = 0;
+        activeBody = GetMainBody();
+        auto readTable = [&](auto& table, ULONGLONG minimum, auto readValue) {
+            const INT n = ReadCount(ar, minimum);
+            std::remove_reference_t<decltype(table)> fresh(static_cast<size_t>(n));
+            for (auto& e : fresh) {
+                ReadHead(ar, e);
+                readValue(e);
+            }
+            table = std::move(fresh);
+        };
+        readTable(fontStyles, 68, [&](FontStyleEntry& e) { e.value.Load(ar); });
+        readTable(paraStyles, 68 + GParaStyle::StoredSize, [&](ParaStyleEntry& e) { e.value.Load(ar); });
+        readTable(namedStyles, 76, [&](NamedStyleEntry& e) { ar >> e.font >> e.para; });
+        readTable(listStyles, 68, [&](ListStyleEntry& e) { e.value.Load(ar); });
+        for (const NamedStyleEntry& e : namedStyles)
+            if (e.font < -1 || e.font >= INT(fontStyles.size()) || e.para < -1 || e.para >= INT(paraStyles.size()))
+                Damaged(ar);
+
+        const INT bodyCount = ReadCount(ar, 40);
+        if (bodyCount < 7)
+            Damaged(ar);
+        std::vector<std::pair<CFrame*, FrameLinks>> anchored;
+        for (INT i = 0; i < bodyCount; ++i) {
+            if (i >= GetBodyCount())
+                bodies.push_back(new CTextBody(this, CTextBody::FrameBody));
+            ReadBody(ar, *bodies[size_t(i)], anchored);
+        }
+        auto bodyAt = [&](INT index) -> CTextBody* {
+            if (index == NoIndex)
+                return nullptr;
+            if (index < 0 || index >= bodyCount)
+                Damaged(ar);
+            return bodies[size_t(index)];
+        };
+        for (size_t s = 0; s < headerIndex.size(); ++s)
+            for (int k = 0; k < 6; ++k)
+                sections[s].headerFooter[size_t(k)] = bodyAt(headerIndex[s][size_t(k)]);
+        for (SectionRecord& s : sections)
+            if (s.start < 0 || s.start >= GetMainBody()->GetTextLength())
+                Damaged(ar);
+
+        const INT frameCount = ReadCount(ar, 164);
+        if (frameCount < 7)
+            Damaged(ar);
+        std::vector<FrameLinks> links(static_cast<size_t>(frameCount));
+        for (INT i = 0; i < frameCount; ++i) {
+            if (i >= INT(frames.size())) {
+                auto* f = new CFrame;
+                f->owned = 1;
+                frames.push_back(f);
+            }
+            CFrame* f = frames[size_t(i)];
+            f->next = nullptr;
+            links[size_t(i)] = ReadFrame(ar, *f);
+            f->document = this;
+        }
+        while (INT(frames.size()) > frameCount)
+            RemoveFrameAt(INT(frames.size()) - 1);
+        // References between frames: indices in the list the frame belongs to.
+        auto frameIn = [&](const std::vector<CFrame*>& list, INT index) -> CFrame* {
+            if (index == NoIndex)
+                return nullptr;
+            if (index < 0 || index >= INT(list.size()))
+                Damaged(ar);
+            return list[size_t(index)];
+        };
+        for (INT i = 0; i < frameCount; ++i) {
+            CFrame* f = frames[size_t(i)];
+            const FrameLinks& l = links[size_t(i)];
+            f->anchorBody = bodyAt(l.anchor);
+            f->contentBody = bodyAt(l.content);
+            f->next = frameIn(frames, l.next);
+            if (f->hAnchor == 5)
+                f->hRef = reinterpret_cast<LONG_PTR>(frameIn(frames, l.hRef));
+            else
+                f->hRef = l.hRef;
+            if (f->vAnchor == 9 || f->vAnchor == 10 || f->vAnchor == 14)
+                f->vRef = reinterpret_cast<LONG_PTR>(frameIn(frames, l.vRef));
+            else
+                f->vRef = l.vRef;
+        }
+        for (auto& [f, l] : anchored) {
+            std::vector<CFrame*> list(f->anchorBody->anchoredFrames.GetData(),
+                                      f->anchorBody->anchoredFrames.GetData() + f->anchorBody->anchoredFrames.GetCount());
+            f->contentBody = bodyAt(l.content);
+            f->next = frameIn(list, l.next);
+            f->hRef = f->hAnchor == 5 ? reinterpret_cast<LONG_PTR>(frameIn(list, l.hRef)) : l.hRef;
+            f->vRef = (f->vAnchor == 9 || f->vAnchor == 10 || f->vAnchor == 14)
+                          ? reinterpret_cast<LONG_PTR>(frameIn(list, l.vRef))
+                          : l.vRef;
+            if (f->contentBody && l.content > 0)
+                f->contentBody->firstFrame = f;
+        }
+        // A chain that loops would never end a walk over it.
+        for (CFrame* f : frames) {
+            int steps = 0;
+            for (CFrame* g = f; g; g = g->next)
+                if (++steps > frameCount)
+                    Damaged(ar);
+        }
+        for (INT i = 0; i < frameCount; ++i) {
+            CFrame* f = frames[size_t(i)];
+            if (i == 0 || (f->contentBody && f->contentBody->kind >= 1 && f->contentBody->kind <= 6))
+                if (f->contentBody)
+                    f->contentBody->firstFrame = f;
+        }
+        ReadCaptionSettings(ar);
+        // Column widths never exceed their body's first frame.
+        for (CTextBody* b : bodies) {
+            if (!b->firstFrame)
+                continue;
+            const INT width = b->firstFrame->width;
+            for (int k = 0; k < b->columnBlocks.GetCount(); ++k)
+                for (auto& column : b->columnBlocks[k].columns)
+                    if (width > 0 && column[0] > width)
+                        column[0] = width;
+        }
+    } catch (...) {
+        // Nothing half-read stays: the open fails and the document is empty again.
+        --loadDepth;
+        layoutLock = 0;
+        ResetContents();
+        throw;
+    }
+    layoutLock = 0;
+    --loadDepth;
+    loaded = 1;
+}

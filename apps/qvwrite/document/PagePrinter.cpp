@@ -1,0 +1,136 @@
+// The pages of a document: laid out, drawn frame by frame and printed into a PDF file.
+#include "apps/qvwrite/document/WDocument.h"
+
+#include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "platform/gdi/Gdi.h"
+#include "platform/mfcui/Print.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/win/GlobalMemory.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr UINT IdsPdfDriverMissing = 23579;
+constexpr UINT IdsPrintStartFailed = 61702;
+// Distance of the header and footer frames from the text area.
+constexpr INT HeaderDistance = 127;
+
+const PageFormat& PageFormatOf(CWDocument& doc, int page)
+{
+    CTextBody* main = doc.GetMainBody();
+    int first = 0, end = 0;
+    int pos = 0;
+    if (main && main->GetFrameLines(page, first, end))
+        pos = main->lines[first].start;
+    return doc.GetSection(std::max(0, doc.FindSectionAt(pos))).Effective();
+}
+
+void DrawBodyFrame(HDC dc, CTextBody& body, int frame, int page, INT left, INT top)
+{
+    int first = 0, end = 0;
+    if (!body.GetFrameLines(frame, first, end))
+        return;
+    const int saved = SaveDC(dc);
+    SetWindowOrgEx(dc, -left, top, nullptr);
+    body.DrawLines(end, first, dc, frame, page);
+    RestoreDC(dc, saved);
+}
+
+} // namespace
+
+void CWDocument::LayoutAllBodies()
+{
+    for (CTextBody* b : bodies) {
+        b->MarkAllForLayout();
+        b->ReformatAll();
+    }
+}
+
+int CWDocument::GetPageCount() const
+{
+    CTextBody* main = GetMainBody();
+    return main ? std::max(main->frameStarts.GetCount() - 1, 1) : 0;
+}
+
+void CWDocument::DrawPage(HDC dc, int page)
+{
+    CTextBody* main = GetMainBody();
+    if (!main)
+        return;
+    PageFormat f = PageFormatOf(*this, page);
+    SetMapMode(dc, MM_LOMETRIC);
+    const INT left = f.LeftMargin(), top = f.TopMargin();
+    if (f.HeaderOn())
+        if (CTextBody* header = GetPageHeaderBody(page))
+            DrawBodyFrame(dc, *header, 0, page, left, top - HeaderDistance);
+    DrawBodyFrame(dc, *main, page, page, left, top);
+    if (f.FooterOn())
+        if (CTextBody* footer = GetPageFooterBody(page))
+            DrawBodyFrame(dc, *footer, 0, page, left, f.BottomEdge() + HeaderDistance - 50);
+}
+
+BOOL CWDocument::SavePdf(const CString& target)
+{
+    if (!GetMainBody())
+        return FALSE;
+    LayoutAllBodies();
+    CPrintDialog printer(FALSE);
+    if (!printer.GetDefaults()) {
+        AfxMessageBox(IdsPdfDriverMissing);
+        return FALSE;
+    }
+    DEVMODEW mode{};
+    if (const DEVMODEW* dm = printer.GetDevMode())
+        mode = *dm;
+    const CString driver = printer.GetDriverName(), device = printer.GetDeviceName();
+    GlobalFree(printer.m_pd.hDevMode);
+    GlobalFree(printer.m_pd.hDevNames);
+    printer.m_pd.hDevMode = printer.m_pd.hDevNames = nullptr;
+    // Every page gets its own section's paper.
+    auto paperOf = [&](int page) {
+        const PageFormat& f = PageFormatOf(*this, page);
+        mode.dmFields |= DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH | DM_ORIENTATION;
+        mode.dmPaperSize = DMPAPER_USER;
+        mode.dmOrientation = DMORIENT_PORTRAIT;
+        mode.dmPaperWidth = SHORT(f.w[2]);
+        mode.dmPaperLength = SHORT(f.w[3]);
+    };
+    paperOf(0);
+    HDC dc = CreateDCW(driver.GetString(), device.GetString(), nullptr, &mode);
+    if (!dc) {
+        AfxMessageBox(IdsPdfDriverMissing);
+        return FALSE;
+    }
+    CString title = GetTitle().Left(31);
+    DOCINFOW info{};
+    info.cbSize = sizeof info;
+    info.lpszDocName = title.GetString();
+    info.lpszOutput = target.GetString();
+    if (StartDocW(dc, &info) <= 0) {
+        DeleteDC(dc);
+        AfxMessageBox(IdsPrintStartFailed);
+        return FALSE;
+    }
+    bool ok = true;
+    const int pages = GetPageCount();
+    for (int page = 0; page < pages && ok; ++page) {
+        paperOf(page);
+        ResetDCW(dc, &mode);
+        ok = StartPage(dc) > 0;
+        if (ok) {
+            const int saved = SaveDC(dc);
+            DrawPage(dc, page);
+            RestoreDC(dc, saved);
+            ok = EndPage(dc) > 0;
+        }
+    }
+    if (ok)
+        ok = EndDoc(dc) > 0;
+    else
+        AbortDoc(dc);
+    DeleteDC(dc);
+    return ok ? TRUE : FALSE;
+}

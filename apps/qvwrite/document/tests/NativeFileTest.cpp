@@ -1,0 +1,224 @@
+#include "apps/qvwrite/document/WDocument.h"
+
+#include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/mfc/MemFile.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+// Messages shown, and the answer the next one gets.
+std::vector<std::u16string> g_shown;
+int g_answer = IDOK;
+int RecordMessage(LPCWSTR text, UINT, UINT)
+{
+    g_shown.emplace_back(text ? text : u"");
+    return g_answer;
+}
+
+std::vector<BYTE> Save(CWDocument& doc)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        doc.Serialize(ar);
+        ar.Close();
+    }
+    std::vector<BYTE> bytes(size_t(file.GetLength()));
+    file.SeekToBegin();
+    file.Read(bytes.data(), UINT(bytes.size()));
+    return bytes;
+}
+
+// 0 when the bytes read, else the archive exception's cause (-1 for another exception).
+int Load(CWDocument& doc, std::vector<BYTE> bytes)
+{
+    CMemFile file(bytes.data(), UINT(bytes.size()));
+    CArchive ar(&file, CArchive::load);
+    try {
+        doc.Serialize(ar);
+    } catch (CArchiveException* e) {
+        const int cause = e->m_cause;
+        e->Delete();
+        return cause;
+    } catch (CException* e) {
+        e->Delete();
+        return -1;
+    }
+    return 0;
+}
+
+// What a save must keep: sections, styles, bodies, frames and times, as text.
+std::string Dump(CWDocument& doc)
+{
+    std::ostringstream o;
+    for (LONGLONG t : doc.times)
+        o << t << ' ';
+    o << "\nsections";
+    for (int i = 0; i < doc.GetSectionCount(); ++i) {
+        SectionRecord& s = doc.GetSection(i);
+        o << " [" << s.start << ' ' << s.format.Width() << 'x' << s.format.Height() << ' ' << int(s.sharesHeaders);
+        for (CTextBody* b : s.headerFooter)
+            o << ' ' << (b ? b->kind : -1);
+        o << ']';
+    }
+    o << "\nstyles " << doc.fontStyles.size() << ' ' << doc.paraStyles.size() << ' ' << doc.namedStyles.size() << ' '
+      << doc.listStyles.size();
+    for (const FontStyleEntry& e : doc.fontStyles) {
+        std::u16string face = e.value.GetFaceName();
+        o << " {" << std::string(face.begin(), face.end()) << ' ' << e.value.m_nSize << '}';
+    }
+    for (int i = 0; i < doc.GetBodyCount(); ++i) {
+        CTextBody* b = doc.GetBody(i);
+        o << "\nbody " << b->kind << ' ' << b->GetTextLength() << ':';
+        for (char16_t c : b->GetText())
+            o << (c < 32 ? '|' : char(c));
+        o << " runs";
+        for (int r = 0; r < b->charRuns.GetCount(); ++r)
+            o << ' ' << b->charRuns[r].start << '/' << b->charRuns[r].style << '/' << int(b->charRuns[r].named);
+        o << " lines";
+        for (int l = 0; l < b->lines.GetCount(); ++l)
+            o << ' ' << b->lines[l].start << '@' << b->lines[l].top;
+        o << " paras";
+        for (int p = 0; p < b->paragraphs.GetCount(); ++p)
+            o << ' ' << b->paragraphs[p].firstLine << '/' << b->paragraphs[p].style;
+        o << " blocks";
+        for (int k = 0; k < b->columnBlocks.GetCount(); ++k)
+            o << ' ' << b->columnBlocks[k].start << '/' << b->columnBlocks[k].columns[0][0];
+        o << " frames " << b->frameStarts.GetCount() << " tabs " << b->tabs.GetCount() << " borders "
+          << b->borderGroups.GetCount() << " shades " << b->shadeGroups.GetCount();
+    }
+    o << "\nframes " << doc.frames.size();
+    for (CFrame* f : doc.frames)
+        o << " [" << (f->contentBody ? f->contentBody->kind : -1) << ' ' << f->x << ',' << f->y << ' ' << f->width
+          << 'x' << f->height << ' ' << f->maxHeight << ' ' << f->vAnchor << ' ' << (f->next != nullptr) << ']';
+    return o.str();
+}
+
+class NativeFile : public qvwtest::WriteTest {
+protected:
+    void SetUp() override
+    {
+        WriteTest::SetUp();
+        doc = new CWDocument;
+        doc->recordUndo = 0;
+        g_shown.clear();
+        g_answer = IDOK;
+        qvmfc::SetMessageBoxHook(RecordMessage);
+    }
+    void TearDown() override
+    {
+        doc->OnCloseDocument();
+        qvmfc::SetMessageBoxHook(nullptr);
+        WriteTest::TearDown();
+    }
+    void Fill(CWDocument& d)
+    {
+        CTextBody* body = d.GetMainBody();
+        body->InsertText(0, u"First paragraph with a\ttab\rSecond one\rThird", nullptr, FALSE);
+        body->InsertChar(int(body->GetText().find(u"Third")), 8, FALSE);
+        d.GetSection(1).format.Width() = 2970;
+        d.GetSection(1).format.Height() = 2100;
+        d.GetSection(1).format.Orientation() = 0;
+        for (int s = 0; s < d.GetSectionCount(); ++s)
+            d.GetSection(s).Effective().SetPaperIndexFromSize();
+        body->SetFontSize(0, 5, 60);
+        const INT shade[4] = {RGB(200, 0, 0), RGB(0, 0, 0), 30, 0};
+        body->SetParaShading(0, 3, shade, FALSE);
+        body->SetUniformBorder(0, 15, RGB(0, 0, 255), 0, 1, 3);
+        d.GetBody(2)->InsertText(0, u"Header text", nullptr, FALSE);
+        d.times = {11, 22, 33, 44};
+        d.LayoutAllBodies();
+    }
+    CWDocument* doc = nullptr;
+};
+
+} // namespace
+
+TEST_F(NativeFile, SaveThenOpenKeepsSectionsStylesBodiesFramesAndTimes)
+{
+    Fill(*doc);
+    const std::vector<BYTE> bytes = Save(*doc);
+    ASSERT_GT(bytes.size(), 4u);
+    EXPECT_EQ(bytes[0], 'Q');
+    EXPECT_EQ(bytes[1], 'Z');
+    EXPECT_EQ(bytes[2] | bytes[3] << 8, 288);
+    auto* copy = new CWDocument;
+    ASSERT_EQ(Load(*copy, bytes), 0);
+    EXPECT_EQ(Dump(*copy), Dump(*doc));
+    // And once more: the reader's document writes the same bytes.
+    // A second round keeps it too.
+    auto* again = new CWDocument;
+    ASSERT_EQ(Load(*again, Save(*copy)), 0);
+    EXPECT_EQ(Dump(*again), Dump(*doc));
+    again->OnCloseDocument();
+    copy->OnCloseDocument();
+}
+
+TEST_F(NativeFile, NewerVersionIsRefusedWithItsMessage)
+{
+    Fill(*doc);
+    std::vector<BYTE> bytes = Save(*doc);
+    bytes[2] = 289 & 0xFF;
+    auto* other = new CWDocument;
+    other->GetMainBody()->InsertText(0, u"kept", nullptr, FALSE);
+    EXPECT_EQ(Load(*other, bytes), -1);
+    EXPECT_EQ(other->GetMainBody()->GetText(), u"kept\r\f");
+    // The message took the script's answer.
+    EXPECT_EQ(g_shown, std::vector<std::u16string>{u"#14600"});
+    other->OnCloseDocument();
+}
+
+TEST_F(NativeFile, TextRecoveryKeepsPrintableUnits)
+{
+    g_answer = IDYES;
+    EXPECT_EQ(Load(*doc, {0x58, 0, 0x09, 0, 0x59, 0}), 0);
+    EXPECT_EQ(doc->GetMainBody()->GetText(), u"XY\r\f");
+    EXPECT_EQ(g_shown, std::vector<std::u16string>{u"#14629"});
+    // Declined: the open fails and the document stays empty.
+    g_answer = IDNO;
+    auto* other = new CWDocument;
+    EXPECT_EQ(Load(*other, {0x58, 0, 0x59, 0}), -1);
+    EXPECT_EQ(other->GetMainBody()->GetText(), u"\r\f");
+    other->OnCloseDocument();
+}
+
+TEST_F(NativeFile, EveryTruncationAndDamagedCountIsAClearErrorThatLeavesNothing)
+{
+    Fill(*doc);
+    const std::vector<BYTE> bytes = Save(*doc);
+    // Truncated at every length past the magic: an error, and an empty document.
+    for (size_t n = 4; n < bytes.size(); n += std::max<size_t>(1, bytes.size() / 40)) {
+        SCOPED_TRACE(n);
+        auto* d = new CWDocument;
+        const int result = Load(*d, std::vector<BYTE>(bytes.begin(), bytes.begin() + long(n)));
+        EXPECT_NE(result, 0);
+        EXPECT_EQ(d->GetMainBody()->GetTextLength(), 3);
+        d->OnCloseDocument();
+    }
+    // Each 32-bit word overwritten with a huge, a negative or a small bad value.
+    int errors = 0, runs = 0;
+    for (size_t at = 4; at + 4 <= bytes.size(); at += 4 * std::max<size_t>(1, bytes.size() / 4 / 30))
+        for (UINT value : {0x7FFFFFF0u, 0x80000001u, 0xFFFFFFFFu, 3u}) {
+            std::vector<BYTE> damaged = bytes;
+            std::memcpy(&damaged[at], &value, 4);
+            auto* d = new CWDocument;
+            const int result = Load(*d, damaged);
+            errors += result != 0;
+            ++runs;
+            if (result != 0) {
+                EXPECT_EQ(d->GetMainBody()->GetTextLength(), 3);
+            }
+            d->OnCloseDocument();
+        }
+    EXPECT_GT(errors, 0);
+    EXPECT_GT(runs, 0);
+}

@@ -1,0 +1,106 @@
+#include "apps/qvwrite/document/WDocument.h"
+
+#include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "platform/win/Utf.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <regex>
+#include <vector>
+
+namespace {
+
+std::string Output(const std::string& cmd)
+{
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+bool Have(const char* path) { return access(path, X_OK) == 0; }
+
+class PdfOutput : public qvwtest::WriteTest {
+protected:
+    void SetUp() override
+    {
+        WriteTest::SetUp();
+        dir = std::filesystem::temp_directory_path() / ("qvw-pdf-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        doc = new CWDocument;
+        doc->recordUndo = 0;
+        body = doc->GetMainBody();
+    }
+    void TearDown() override
+    {
+        doc->OnCloseDocument();
+        std::filesystem::remove_all(dir);
+        WriteTest::TearDown();
+    }
+    static void SetPaper(PageFormat& f, INT width, INT height)
+    {
+        f.Width() = width;
+        f.Height() = height;
+        f.Orientation() = width < height ? 1 : 0;
+        f.RightEdge() = width - f.LeftMargin();
+        f.BottomEdge() = height - f.TopMargin();
+    }
+    std::filesystem::path dir;
+    CWDocument* doc = nullptr;
+    CTextBody* body = nullptr;
+};
+
+} // namespace
+
+TEST_F(PdfOutput, PagesKeepTheirSectionsPaperAndTextReadsBackInOrder)
+{
+    if (!Have("/usr/bin/pdfinfo") || !Have("/usr/bin/pdftotext"))
+        GTEST_SKIP() << "poppler-utils is missing";
+    // Three sections: A4, Letter, landscape A4; the first runs over two pages.
+    std::u16string text;
+    for (int i = 0; i < 60; ++i)
+        text += u"Paragraph " + std::u16string(1, char16_t(u'A' + i % 26)) + u" of the first section\r";
+    text += u"Letter page text\rLandscape page text";
+    body->InsertText(0, text, nullptr, FALSE);
+    for (const char16_t* start : {u"Letter", u"Landscape"})
+        body->InsertChar(int(body->GetText().find(start)), 8, FALSE);
+    ASSERT_EQ(doc->GetSectionCount(), 3);
+    SetPaper(doc->GetSection(1).format, 2159, 2794);
+    SetPaper(doc->GetSection(2).format, 2970, 2100);
+    for (int b = 0; b < body->columnBlocks.GetCount(); ++b) {
+        const int s = doc->FindSectionAt(body->columnBlocks[b].start);
+        body->columnBlocks[b].columns[0][0] = doc->GetSection(std::max(s, 0)).format.PrintableWidth();
+    }
+    const std::filesystem::path pdf = dir / "out.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(qvwin::FromUtf8(pdf.string()).c_str())));
+    const std::string info = Output("/usr/bin/pdfinfo -f 1 -l 10 '" + pdf.string() + "'");
+    // Page sizes in points, rounded.
+    std::vector<std::pair<int, int>> sizes;
+    const std::regex size(R"(Page\s+\d+ size:\s+([0-9.]+) x ([0-9.]+) pts)");
+    for (std::sregex_iterator it(info.begin(), info.end(), size), end; it != end; ++it)
+        sizes.emplace_back(int(std::stod((*it)[1]) + 0.5), int(std::stod((*it)[2]) + 0.5));
+    const std::vector<std::pair<int, int>> expected{{595, 842}, {595, 842}, {612, 792}, {842, 595}};
+    EXPECT_EQ(sizes, expected) << info;
+    const std::string txt = Output("/usr/bin/pdftotext -layout '" + pdf.string() + "' -");
+    const size_t a = txt.find("Paragraph A of the first section");
+    const size_t z = txt.find("Paragraph H of the first section", txt.find("Paragraph Z"));
+    const size_t letter = txt.find("Letter page text");
+    const size_t landscape = txt.find("Landscape page text");
+    EXPECT_NE(a, std::string::npos) << txt;
+    EXPECT_LT(a, z);
+    EXPECT_LT(z, letter);
+    EXPECT_LT(letter, landscape);
+    EXPECT_EQ(landscape == std::string::npos, false);
+}

@@ -1,0 +1,208 @@
+// Breaking one line: the free stretches between the indents and the obstacles, each filled by
+// a bisection over measured widths and moved back to a break opportunity.
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "apps/qvwrite/formats/GParaStyle.h"
+#include "apps/qvwrite/formats/LineBreak.h"
+#include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/LayoutState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct STextSpace {
+    INT width;
+    INT segment;
+};
+
+void ReleaseAdvances(LineSegment& s)
+{
+    delete[] s.advances;
+    s.advances = nullptr;
+}
+
+} // namespace
+
+void CTextBody::PrepareLineSegments(int a, int left, int)
+{
+    SegmentTable*& segs = lines[a].segments;
+    if (!segs) {
+        segs = new SegmentTable(1);
+        segs->Append(LineSegment{0, 0, -1, nullptr});
+    }
+    while (segs->GetCount() > 1) {
+        ReleaseAdvances((*segs)[segs->GetCount() - 1]);
+        segs->RemoveAt(segs->GetCount() - 1);
+    }
+    if (segs->GetCount() == 0)
+        segs->Append(LineSegment{0, 0, -1, nullptr});
+    LineSegment& s0 = (*segs)[0];
+    s0.x = left;
+    s0.width = 0;
+    // Text inside anchored frames does not wrap; floating frames and drawing objects add their
+    // obstacles once they can be placed on pages.
+}
+
+int CTextBody::BreakLine(HDC dc, int a)
+{
+    const int s = lines[a].start;
+    int E = a + 1 < lines.GetCount() ? lines[a + 1].start : GetTextLength() - 1;
+    for (int k = s; k < E; ++k)
+        if (text[k] == 10) {
+            E = k + 1;
+            break;
+        }
+    const int para = FindParagraphOfLine(a);
+    const GParaStyle& F = GetParaStyle(para);
+    const int left = GetLineStartX(a, F);
+    const int right = left + GetLineWidth(a, para);
+    int M = E;
+    for (char16_t c : {u'\b', u'\f', u'\r'})
+        if (M > s && text[M - 1] == c)
+            --M;
+    PrepareLineSegments(a, left, right);
+    SegmentTable& segs = *lines[a].segments;
+
+    std::vector<STextSpace> spaces;
+    int c = left;
+    for (int j = 0; j <= segs.GetCount(); ++j) {
+        const bool after = j == segs.GetCount();
+        const int sx = after ? right : segs[j].x;
+        const int t = std::min(sx, right);
+        if (t - c > 0) {
+            if (j == 0)
+                c = segs[0].x + segs[0].width;
+            else
+                spaces.push_back(STextSpace{t - c, j - 1});
+        }
+        if (after)
+            break;
+        c = std::max(c, segs[j].x + segs[j].width);
+        if (segs[j].x > right)
+            break;
+    }
+    if (right - c > 0 && (spaces.empty() || spaces.back().segment != segs.GetCount() - 1))
+        spaces.push_back(STextSpace{right - c, segs.GetCount() - 1});
+    if (spaces.empty())
+        spaces.push_back(STextSpace{1, 0});
+    const bool unobstructed = segs.GetCount() == 1 && segs[0].width == 0;
+    const bool alignsTabs = F.m_nAlign == 3 || F.m_nAlign == 4;
+
+    int tallest = 0, ascent = 0;
+    {
+        int asc = 0;
+        const SIZE empty = MeasureSpan(s, s, FALSE, &asc, dc, -1);
+        tallest = empty.cy;
+        ascent = asc;
+    }
+    int finished = 0;
+    int t = s;
+    for (const STextSpace& space : spaces) {
+        const int W = space.width;
+        for (; finished <= space.segment && finished < segs.GetCount(); ++finished) {
+            segs[finished].end = t;
+            ReleaseAdvances(segs[finished]);
+        }
+        int asc = 0;
+        SIZE m = MeasureSpan(t, M, FALSE, &asc, dc, -1);
+        int C = M;
+        if (m.cx > W) {
+            int lo = t, hi = M, wlo = 0, whi = m.cx;
+            while (true) {
+                double f = whi == wlo ? 0.5 : double(W - wlo) / double(whi - wlo);
+                f = std::clamp(f, 0.05, 0.95);
+                int L = lo + int((hi - lo) * f);
+                if (L == lo)
+                    L = lo + 1;
+                if (L == hi)
+                    L = hi - 1;
+                if (alignsTabs)
+                    LayoutTabs(dc, a, t, L, para);
+                const int w = MeasureSpan(t, L, FALSE, nullptr, dc, -1).cx;
+                if (w > W) {
+                    hi = L;
+                    whi = w;
+                } else {
+                    lo = L;
+                    wlo = w;
+                }
+                if (L + 1 >= hi)
+                    break;
+            }
+            int L = lo;
+            // Back to a break opportunity.
+            while (true) {
+                const int N = FindBreakBefore(L, t);
+                const int O = std::min(L, N);
+                C = AdjustLineBreak(*this, t, O, L);
+                const int run = FindScriptRunAt(std::max(L - 1, 0));
+                const bool eastAsian = run >= 0 && scriptRuns[run].eastAsian;
+                if (N == -1 && !eastAsian)
+                    C = t;
+                if (unobstructed && C <= t) {
+                    if (t == L) {
+                        C = L + 1;
+                        break;
+                    }
+                    C = L;
+                } else if (!unobstructed && C <= t) {
+                    C = t;
+                }
+                if (alignsTabs)
+                    LayoutTabs(dc, a, t, C, para);
+                m = MeasureSpan(t, C, FALSE, &asc, dc, -1);
+                if (m.cx <= W || C <= t + 1)
+                    break;
+                L = C - 1;
+            }
+        } else if (alignsTabs) {
+            LayoutTabs(dc, a, t, M, para);
+        }
+        int next = C;
+        while (next < M && text[next] == u' ')
+            ++next;
+        if (m.cy > tallest)
+            tallest = m.cy;
+        ascent = std::max(ascent, asc);
+        t = next;
+        if (t >= M)
+            break;
+    }
+    int result = t < M ? t : E;
+    if (result < GetTextLength() - 1 && text[result] == u' ' && result > 0 && text[result - 1] != 8 &&
+        text[result - 1] != 10 && text[result - 1] != 12 && text[result - 1] != 13)
+        ++result;
+    for (; finished < segs.GetCount(); ++finished) {
+        segs[finished].end = result;
+        ReleaseAdvances(segs[finished]);
+    }
+    // Height from the tallest run, the spacing factor and the minimum height.
+    int h = int(std::ceil(F.m_fLineSpacing * float(tallest)));
+    if (h < F.m_nLineHeight.value) {
+        ascent += F.m_nLineHeight.value - h;
+        h = F.m_nLineHeight.value;
+    }
+    h = std::max(h, 0);
+    ascent = std::max(ascent, 0);
+    if (a == paragraphs[para].firstLine && F.m_nSpaceBefore.defined) {
+        int p = 0;
+        if (para > 0) {
+            const GParaStyle& prev = GetParaStyle(para - 1);
+            if (prev.m_nSpaceAfter.defined)
+                p = prev.m_nSpaceAfter.value;
+        }
+        const int extra = std::max(0, F.m_nSpaceBefore.value - p);
+        h += extra;
+        ascent += extra;
+    }
+    const int nextPara = para + 1 < paragraphs.GetCount() ? paragraphs[para + 1].firstLine : lines.GetCount() - 1;
+    const int nextParaStart = lines[std::min(nextPara, lines.GetCount() - 1)].start;
+    if (result >= nextParaStart && F.m_nSpaceAfter.defined)
+        h += F.m_nSpaceAfter.value;
+    lines[a].height = h;
+    lines[a].baseline = ascent;
+    return result;
+}

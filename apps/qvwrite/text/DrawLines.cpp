@@ -1,0 +1,248 @@
+// Drawing the laid-out lines of a body: shading, text placed by alignment with the advances
+// measured on the reference context, tabs and border sides.
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "apps/qvwrite/formats/GParaStyle.h"
+#include "apps/qvwrite/formats/LineBreak.h"
+#include "apps/qvwrite/text/LayoutState.h"
+
+#include "platform/gdi/Gdi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace wlayout;
+
+namespace {
+
+// y grows downward in the flow; MM_LOMETRIC's grows upward.
+int DevY(int y) { return -y; }
+
+COLORREF Tint(COLORREF c, int percent)
+{
+    percent = std::clamp(percent, 0, 100);
+    auto mix = [&](int v) { return BYTE((v * percent + 255 * (100 - percent)) / 100); };
+    return RGB(mix(GetRValue(c)), mix(GetGValue(c)), mix(GetBValue(c)));
+}
+
+void FillRectColour(HDC dc, int left, int top, int right, int bottom, COLORREF colour)
+{
+    HBRUSH brush = CreateSolidBrush(colour);
+    RECT r{left, DevY(top), right, DevY(bottom)};
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+}
+
+void DrawSide(HDC dc, int x0, int y0, int x1, int y1, COLORREF colour, int width)
+{
+    HPEN pen = CreatePen(PS_SOLID, std::max(width, 1), colour);
+    HGDIOBJ old = SelectObject(dc, pen);
+    MoveToEx(dc, x0, DevY(y0), nullptr);
+    LineTo(dc, x1, DevY(y1));
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
+} // namespace
+
+void CTextBody::ComputeAdvances(int k, int a)
+{
+    SegmentTable* segs = lines[a].segments;
+    if (!segs || k < 0 || k >= segs->GetCount())
+        return;
+    LineSegment& seg = (*segs)[k];
+    delete[] seg.advances;
+    seg.advances = nullptr;
+    const int from = seg.end;
+    const int to = k + 1 < segs->GetCount() ? (*segs)[k + 1].end : lines[a + 1].start;
+    if (from < 0 || to < 0 || to <= from)
+        return;
+    HDC dc = GetMeasureDC(FALSE);
+    auto* adv = new INT[size_t(to - from)]();
+    const Justification& just = JustifyState();
+    const int scale = GFontStyle::GetDrawingScale() == 10 ? 10 : 1;
+    bool justified = false;
+    int p = from;
+    while (p < to) {
+        const int run = FindCharRunAt(p);
+        int q = std::min(to, charRuns[run + 1].start);
+        if (!justified && just.start >= 0 && just.start < q) {
+            // Text before the justified part keeps its plain widths.
+            if (just.start > p) {
+                GFontStyle& f = const_cast<GFontStyle&>(GetRunFontStyle(run));
+                SelectRunFont(dc, f);
+                std::vector<INT> ext(size_t(just.start - p));
+                SIZE s{};
+                GetTextExtentExPointW(dc, &text[p], just.start - p, -1, nullptr, ext.data(), &s);
+                for (int i = 0; i < just.start - p; ++i)
+                    adv[p - from + i] = ext[size_t(i)] - (i ? ext[size_t(i - 1)] : 0);
+                p = just.start;
+            }
+            SetTextJustification(dc, scale * just.extra, just.breaks);
+            justified = true;
+            continue;
+        }
+        if (const int script = FindScriptRunAt(p); script >= 0 && script + 1 < scriptRuns.GetCount() &&
+                                                   scriptRuns[script + 1].start > p && scriptRuns[script + 1].start < q)
+            q = scriptRuns[script + 1].start;
+        GFontStyle& f = const_cast<GFontStyle&>(GetRunFontStyle(run));
+        SelectRunFont(dc, f);
+        std::vector<INT> ext(size_t(q - p));
+        SIZE s{};
+        GetTextExtentExPointW(dc, &text[p], q - p, -1, nullptr, ext.data(), &s);
+        for (int i = 0; i < q - p; ++i)
+            adv[p - from + i] = ext[size_t(i)] - (i ? ext[size_t(i - 1)] : 0);
+        if (IsScriptBoundaryInWord(q, *this) && q > p)
+            adv[q - 1 - from] += f.m_nSize * ScriptSpacingOption() / 200;
+        p = q;
+    }
+    if (justified)
+        SetTextJustification(dc, 0, 0);
+    for (int i = from; i < to; ++i) {
+        INT& w = adv[i - from];
+        if (text[i] == 10 || text[i] == 13 || text[i] == 12 || text[i] == 8)
+            w = 0;
+        else if (text[i] == 9 || text[i] == 1)
+            w = MeasureSpan(i, i + 1, TRUE, nullptr, dc, -1).cx;
+        w *= 10;
+    }
+    seg.advances = adv;
+}
+
+void CTextBody::DrawLines(int end, int first, HDC dc, int frame, int page)
+{
+    for (int a = first; a < end && a < lines.GetCount() - 1; ++a)
+        DrawLine(dc, a, frame, page);
+}
+
+void CTextBody::DrawLine(HDC dc, int a, int frame, int)
+{
+    GetMeasureDC(FALSE);
+    SetTextJustification(dc, 0, 0);
+    // The line's place in the frame: its column's offset and its top below the frame's top.
+    const int block = FindColumnBlockAt(lines[a].start);
+    const ColumnBlock& b = columnBlocks[block];
+    const int c = FindColumnAt(lines[a].start);
+    const int frameBlock = frame >= 0 && frame < frameStarts.GetCount() ? frameStarts[frame] : 0;
+    int columnFirst = b.firstLine[c] >= 0 ? b.firstLine[c] : b.firstLine[0];
+    columnFirst = std::clamp(columnFirst, 0, a);
+    const int y0 = columnBlocks[block].top - columnBlocks[frameBlock].top + lines[a].top - lines[columnFirst].top;
+    const int x0 = GetLineColumnOffset(a);
+    const int colWidth = b.columns[c][0];
+    const LineRecord& line = lines[a];
+
+    if (const int sg = FindShadeGroupOfLine(a); sg >= 0 && shadeGroups[sg].density > 0)
+        FillRectColour(dc, x0, y0, x0 + colWidth, y0 + line.height,
+                       Tint(shadeGroups[sg].colour1, shadeGroups[sg].density));
+
+    const int para = FindParagraphOfLine(a);
+    const GParaStyle& P = GetParaStyle(para);
+    const int place = GetLinePlace(a) & 0xFF;
+    const int rightLimit = colWidth - P.m_nRightIndent.value;
+    int drawnEnd = lines[a + 1].start;
+    for (char16_t ch : {u'\b', u'\f'})
+        if (drawnEnd > line.start && text[drawnEnd - 1] == ch)
+            --drawnEnd;
+    if (drawnEnd > line.start && text[drawnEnd - 1] == 13)
+        --drawnEnd;
+
+    SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
+    SetBkMode(dc, TRANSPARENT);
+    const int baseline = y0 + line.baseline;
+    SegmentTable* segs = line.segments;
+    const int segCount = segs ? segs->GetCount() : 0;
+    for (int k = 0; k < segCount; ++k) {
+        const LineSegment& seg = (*segs)[k];
+        const int from = seg.end;
+        int to = k + 1 < segCount && (*segs)[k + 1].end >= 0 ? (*segs)[k + 1].end : lines[a + 1].start;
+        to = std::min(to, drawnEnd);
+        if (from < 0 || to <= from)
+            continue;
+        const int startX = k == 0 ? GetLineIndent(para, a) : seg.x + seg.width;
+        // The alignment width leaves out a final mark or line feed and the spaces before it.
+        int visible = to;
+        if (visible > from + 1 && (text[visible - 1] == 13 || text[visible - 1] == 10))
+            --visible;
+        while (visible > from + 1 && text[visible - 1] == u' ')
+            --visible;
+        const int pieceRight = k + 1 < segCount ? std::min(rightLimit, (*segs)[k + 1].x) : rightLimit;
+        int x = startX;
+        ResetJustification();
+        if (P.m_nAlign == 2 || P.m_nAlign == 3) {
+            const int w = MeasureSpan(from, visible, FALSE, nullptr, nullptr, -1).cx;
+            x = P.m_nAlign == 2 ? startX + (pieceRight - w - startX) / 2 : pieceRight - w;
+        } else if (P.m_nAlign == 4 && place != 4 && place != 5) {
+            const int T = LastTabBefore(visible, from);
+            const int blanks = CountInnerSpaces(T, visible);
+            if (blanks > 0) {
+                const int before = T > from ? MeasureSpan(from, T, TRUE, nullptr, nullptr, -1).cx : 0;
+                const int part = MeasureSpan(T, visible, FALSE, nullptr, nullptr, -1).cx;
+                JustifyState() = Justification{T, blanks, std::max(0, pieceRight - before - part - startX)};
+            }
+        }
+        if (!seg.advances)
+            ComputeAdvances(k, a);
+        ResetJustification();
+        const INT* adv = (*segs)[k].advances;
+        // Pieces at format changes, placed by the summed advances.
+        long long sum = 0;
+        int p = from;
+        while (p < to) {
+            const int run = FindCharRunAt(p);
+            int q = std::min(to, charRuns[run + 1].start);
+            for (int i = p; i < q; ++i)
+                if (text[i] == 9 || text[i] == 1 || text[i] == 10) {
+                    q = i == p ? p + 1 : i;
+                    break;
+                }
+            const int px = x + int(sum / 10);
+            GFontStyle& f = const_cast<GFontStyle&>(GetRunFontStyle(run));
+            const char16_t ch = text[p];
+            if (ch != 9 && ch != 1 && ch != 10) {
+                SelectRunFont(dc, f);
+                const COLORREF colour = f.m_crColor == GFontStyle::AutoColour || f.m_crColor == COLORREF(-1)
+                                            ? RGB(0, 0, 0)
+                                            : f.m_crColor;
+                SetTextColor(dc, colour);
+                std::vector<INT> dx(size_t(q - p));
+                long long run10 = sum;
+                for (int i = p; i < q; ++i) {
+                    const long long next = run10 + (adv ? adv[i - from] : 0);
+                    dx[size_t(i - p)] = int(next / 10 - run10 / 10);
+                    run10 = next;
+                }
+                ExtTextOutW(dc, px, DevY(baseline), 0, nullptr, &text[p], UINT(q - p), adv ? dx.data() : nullptr);
+            }
+            for (int i = p; i < q; ++i)
+                sum += adv ? adv[i - from] : 0;
+            p = q;
+        }
+    }
+
+    // Border sides of the line's group.
+    BOOL firstOfGroup = FALSE;
+    if (const int g = FindBorderGroupOfLine(a, firstOfGroup); g >= 0) {
+        const BorderGroup& grp = borderGroups[g];
+        const bool lastOfGroup = FindLineAt(std::max(grp.end - 1, grp.start)) == a;
+        const int left = x0 - grp.distance, right = x0 + colWidth + grp.distance;
+        const int top = y0, bottom = y0 + line.height;
+        auto side = [&](const INT* s) { return std::pair<COLORREF, int>{COLORREF(s[0]), std::max(1, s[2] + 1) * 3}; };
+        if (grp.sides & 1) {
+            auto [col, w] = side(grp.left);
+            DrawSide(dc, left, top, left, bottom, col, w);
+        }
+        if (grp.sides & 2) {
+            auto [col, w] = side(grp.right);
+            DrawSide(dc, right, top, right, bottom, col, w);
+        }
+        if ((grp.sides & 4) && firstOfGroup) {
+            auto [col, w] = side(grp.top);
+            DrawSide(dc, left, top - grp.distance, right, top - grp.distance, col, w);
+        }
+        if ((grp.sides & 8) && lastOfGroup) {
+            auto [col, w] = side(grp.bottom);
+            DrawSide(dc, left, bottom + grp.distance, right, bottom + grp.distance, col, w);
+        }
+    }
+}

@@ -1,0 +1,34 @@
+// Process-wide state that measuring, line breaking and drawing share (UI thread only).
+#pragma once
+
+#include "platform/win/WinDef.h"
+
+class GFontStyle;
+
+namespace wlayout {
+
+// The line being justified: from `start` on, `extra` units spread over `breaks` blanks.
+struct Justification {
+    INT start = -1;
+    INT breaks = 1;
+    INT extra = 0;
+};
+Justification& JustifyState();
+void ResetJustification();
+
+// The horizontal shift that centring, right alignment or justification gave the last
+// measured range (0 for left-aligned lines).
+INT& AlignmentOffset();
+// Set while paragraphs are re-laid out: a hyphenation point at a span's end adds a hyphen.
+INT& LineBreaking();
+// Raised while a grouped undo or redo replays (inline objects are not split then).
+INT& UndoReplayDepth();
+// Percent of the font size added at a boundary between Latin and East Asian text.
+INT ScriptSpacingOption();
+
+// Selects the run's font into dc (its ten-times font at measuring scale 10); the font's
+// ascent (with leading) and descent in dc's units. A format without a usable face falls back
+// to the stock GUI font.
+void SelectRunFont(HDC dc, GFontStyle& format, int* ascent = nullptr, int* descent = nullptr);
+
+} // namespace wlayout

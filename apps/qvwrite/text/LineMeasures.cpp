@@ -1,0 +1,217 @@
+// Small line measures shared by measuring, line breaking and drawing: widths, indents, the
+// place of a line in its paragraph, break opportunities and the layout of tabs.
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "apps/qvwrite/formats/GParaStyle.h"
+
+#include <algorithm>
+
+int CTextBody::GetLineColumnWidth(int line) const
+{
+    const int pos = lines[std::clamp(line, 0, lines.GetCount() - 1)].start;
+    const ColumnBlock& b = columnBlocks[FindColumnBlockAt(pos)];
+    const int c = FindColumnAt(pos);
+    return b.columns[c][0];
+}
+
+int CTextBody::GetLineColumnOffset(int line) const
+{
+    const int pos = lines[std::clamp(line, 0, lines.GetCount() - 1)].start;
+    const ColumnBlock& b = columnBlocks[FindColumnBlockAt(pos)];
+    const int c = FindColumnAt(pos);
+    int x = 0;
+    for (int k = 0; k < c; ++k)
+        x += b.columns[k][0] + b.columns[k][1];
+    return x;
+}
+
+int CTextBody::GetLineIndent(int para, int line) const
+{
+    if (para < 0)
+        para = FindParagraphOfLine(line);
+    const GParaStyle& f = GetParaStyle(para);
+    return line == paragraphs[para].firstLine ? f.m_nFirstIndent.value : f.m_nLeftIndent.value;
+}
+
+int CTextBody::GetLineWidth(int line, int para) const
+{
+    if (para < 0)
+        para = FindParagraphOfLine(line);
+    const GParaStyle& f = GetParaStyle(para);
+    return GetLineColumnWidth(line) - f.m_nRightIndent.value - GetLineIndent(para, line);
+}
+
+int CTextBody::GetLineStartX(int line, const GParaStyle& f) const
+{
+    const int para = FindParagraphOfLine(line);
+    return line == paragraphs[para].firstLine ? f.m_nFirstIndent.value : f.m_nLeftIndent.value;
+}
+
+int CTextBody::GetLinePlace(int line) const
+{
+    const int para = FindParagraphOfLine(line);
+    const int f = paragraphs[para].firstLine;
+    const int n = para + 1 < paragraphs.GetCount() ? paragraphs[para + 1].firstLine : lines.GetCount();
+    if (n - f == 1)
+        return 5;
+    if (line == f)
+        return 1;
+    if (line == n - 1)
+        return 4;
+    return 2;
+}
+
+int CTextBody::CountInnerSpaces(int start, int end) const
+{
+    while (end > start && text[end - 1] == u' ')
+        --end;
+    int n = 0;
+    for (int i = start; i < end; ++i)
+        n += text[i] == u' ';
+    return n;
+}
+
+int CTextBody::FindBreakBefore(int L, int t) const
+{
+    if (L <= t)
+        return -1;
+    L = std::min(L, GetTextLength() - 1);
+    for (int x = L; x > t; --x) {
+        const char16_t c = text[x];
+        if (c == u' ' || c == 9 || c == 1 || c == 10 || text[x - 1] == u'-' || (hyphenFlags[x - 1] & 2))
+            return x;
+    }
+    return -1;
+}
+
+void CTextBody::LayoutTabs(HDC dc, int line, int from, int to, int para)
+{
+    GParaStyle& f = const_cast<GParaStyle&>(GetParaStyle(para));
+    const int R = GetLineWidth(line, para) + GetLineIndent(para, line);
+    const int lo = std::min(f.m_nLeftIndent.value, f.m_nFirstIndent.value);
+    const int hi = std::max(f.m_nLeftIndent.value, f.m_nFirstIndent.value);
+    if (f.m_tabs[0].pos != lo)
+        f.m_tabs.Limit(lo, hi, R);
+    bool beyond = false;
+    for (int i = 0; i < tabs.GetCount(); ++i) {
+        const int p = tabs[i].pos;
+        if (p < from)
+            continue;
+        if (p >= to)
+            break;
+        if (f.m_nAlign == 3) {
+            LayoutTabsRightAligned(dc, p, to, line, para);
+            return;
+        }
+        if (beyond) {
+            tabs[i].x = R;
+            tabs[i].width = 100;
+            continue;
+        }
+        LayoutTab(dc, p, to, line, para);
+        if (tabs[i].x > R) {
+            beyond = true;
+            tabs[i].x = R;
+            tabs[i].width = 100;
+        }
+    }
+}
+
+void CTextBody::LayoutTab(HDC dc, int p, int to, int line, int para)
+{
+    const int t = FindTabIndexAt(p);
+    if (t < 0)
+        return;
+    GParaStyle& f = const_cast<GParaStyle&>(GetParaStyle(para));
+    if (f.m_nAlign == 2) {
+        tabs[t].x = 0;
+        tabs[t].width = 100;
+        return;
+    }
+    tabs[t].x = -1;
+    // Measured as far as `to` with left alignment.
+    const int next = line + 1 < lines.GetCount() ? lines[line + 1].start : -1;
+    if (next >= 0)
+        lines[line + 1].start = to;
+    const BYTE align = f.m_nAlign;
+    f.m_nAlign = 1;
+    int w = MeasureSpan(lines[line].start, p, TRUE, nullptr, dc, -1).cx;
+    if (align == 4) {
+        f.m_nAlign = 4;
+        w = (w + MeasureSpan(lines[line].start, p, TRUE, nullptr, dc, -1).cx) / 2;
+    }
+    f.m_nAlign = align;
+    if (next >= 0)
+        lines[line + 1].start = next;
+    const int d = w + GetLineIndent(para, line);
+    int S = d + 100, K = 0;
+    for (int k = 0; k < TabStops::Count; ++k)
+        if (f.m_tabs[k].pos != TabStops::Free && f.m_tabs[k].pos > d) {
+            S = f.m_tabs[k].pos;
+            K = f.m_tabs[k].kind;
+            break;
+        }
+    const int first = f.m_nFirstIndent.value, left = f.m_nLeftIndent.value;
+    if (first > d && first < S) {
+        tabs[t] = TabRecord{p, d, first - d};
+        return;
+    }
+    if (left > d && left < S) {
+        tabs[t] = TabRecord{p, d, left - d};
+        return;
+    }
+    if (K != 0) {
+        int e = to;
+        for (int k = p + 1; k < to; ++k)
+            if (text[k] == 9 || text[k] == 13) {
+                e = k;
+                break;
+            }
+        if (K == 1) {
+            S -= MeasureSpan(p + 1, e, TRUE, nullptr, dc, -1).cx / 2;
+        } else if (K == 2) {
+            S -= MeasureSpan(p + 1, e, TRUE, nullptr, dc, -1).cx;
+        } else {
+            int dot = e;
+            for (int k = p + 1; k < e; ++k)
+                if (text[k] == u'.') {
+                    dot = k;
+                    break;
+                }
+            S -= MeasureSpan(p + 1, dot, TRUE, nullptr, dc, -1).cx;
+        }
+        S = std::max(S, d);
+    }
+    tabs[t] = TabRecord{p, d, S - d};
+}
+
+void CTextBody::LayoutTabsRightAligned(HDC dc, int p, int to, int line, int para)
+{
+    for (int k = p + 1; k < to; ++k)
+        if (text[k] == 9) {
+            LayoutTabsRightAligned(dc, k, to, line, para);
+            break;
+        }
+    const int t = FindTabIndexAt(p);
+    if (t < 0)
+        return;
+    const GParaStyle& f = GetParaStyle(para);
+    int E = -1;
+    if (const SegmentTable* segs = lines[line].segments)
+        for (int k = 0; k < segs->GetCount(); ++k)
+            if ((*segs)[k].end == -1 || (*segs)[k].end > to) {
+                E = (*segs)[k].x;
+                break;
+            }
+    if (E <= 0)
+        E = GetLineColumnWidth(line) - f.m_nRightIndent.value;
+    E -= MeasureSpan(p + 1, to, TRUE, nullptr, dc, -1).cx;
+    int S = E - 100;
+    for (int k = TabStops::Count - 1; k >= 0; --k)
+        if (f.m_tabs[k].pos != TabStops::Free && f.m_tabs[k].pos < E) {
+            S = f.m_tabs[k].pos;
+            break;
+        }
+    S = std::max(S, GetLineIndent(para, line));
+    tabs[t] = TabRecord{p, S, std::max(0, E - S)};
+}

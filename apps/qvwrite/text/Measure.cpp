@@ -1,0 +1,395 @@
+// Measuring text in the shared information context, in 0.1 mm.
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/formats/GParaStyle.h"
+#include "apps/qvwrite/formats/LineBreak.h"
+#include "apps/qvwrite/text/LayoutState.h"
+
+#include "platform/gdi/Gdi.h"
+#include "platform/mfcui/GdiObject.h"
+#include "platform/mfcui/Print.h"
+#include "platform/win/GlobalMemory.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace wlayout {
+
+Justification& JustifyState()
+{
+    static Justification state;
+    return state;
+}
+
+void ResetJustification() { JustifyState() = Justification{}; }
+
+INT& AlignmentOffset()
+{
+    static INT offset = 0;
+    return offset;
+}
+
+INT& LineBreaking()
+{
+    static INT flag = 0;
+    return flag;
+}
+
+INT& UndoReplayDepth()
+{
+    static INT depth = 0;
+    return depth;
+}
+
+INT ScriptSpacingOption() { return CWOptions::Get().m_nAsianLatinSpacing; }
+
+void SelectRunFont(HDC dc, GFontStyle& format, int* ascent, int* descent)
+{
+    CFont* font = format.GetDisplayFont();
+    HGDIOBJ h = font ? font->GetSafeHandle() : nullptr;
+    if (!h)
+        h = GetStockObject(DEFAULT_GUI_FONT);
+    SelectObject(dc, h);
+    if (ascent || descent) {
+        TEXTMETRICW tm{};
+        GetTextMetricsW(dc, &tm);
+        if (ascent)
+            *ascent = tm.tmAscent + tm.tmExternalLeading;
+        if (descent)
+            *descent = std::abs(int(tm.tmDescent));
+    }
+}
+
+} // namespace wlayout
+
+using namespace wlayout;
+
+namespace {
+
+struct MeasureContext {
+    HDC dc = nullptr;
+    ~MeasureContext()
+    {
+        if (dc)
+            DeleteDC(dc);
+    }
+};
+
+MeasureContext& Shared()
+{
+    static MeasureContext context;
+    return context;
+}
+
+// The information context of the default printer, else of the display.
+HDC CreateMeasureDC()
+{
+    HDC dc = nullptr;
+    CPrintDialog dialog(FALSE);
+    if (dialog.GetDefaults()) {
+        dc = CreateICW(dialog.GetDriverName().GetString(), dialog.GetDeviceName().GetString(), nullptr,
+                       dialog.GetDevMode());
+    }
+    if (dialog.m_pd.hDevMode)
+        GlobalFree(dialog.m_pd.hDevMode);
+    if (dialog.m_pd.hDevNames)
+        GlobalFree(dialog.m_pd.hDevNames);
+    dialog.m_pd.hDevMode = dialog.m_pd.hDevNames = nullptr;
+    if (!dc)
+        dc = CreateICW(u"DISPLAY", nullptr, nullptr, nullptr);
+    SetMapMode(dc, MM_LOMETRIC);
+    SetTextJustification(dc, 0, 0);
+    return dc;
+}
+
+bool IsBlank(char16_t c) { return c == u' '; }
+
+} // namespace
+
+HDC CTextBody::GetMeasureDC(BOOL renew)
+{
+    MeasureContext& m = Shared();
+    if (!renew && m.dc)
+        return m.dc;
+    if (renew && m.dc) {
+        // A new default printer of a raster-display kind keeps the context.
+        CPrintDialog dialog(FALSE);
+        if (dialog.GetDefaults()) {
+            HDC probe = CreateDCW(dialog.GetDriverName().GetString(), dialog.GetDeviceName().GetString(), nullptr,
+                                  dialog.GetDevMode());
+            const int technology = probe ? GetDeviceCaps(probe, TECHNOLOGY) : 0;
+            if (probe)
+                DeleteDC(probe);
+            if (dialog.m_pd.hDevMode)
+                GlobalFree(dialog.m_pd.hDevMode);
+            if (dialog.m_pd.hDevNames)
+                GlobalFree(dialog.m_pd.hDevNames);
+            dialog.m_pd.hDevMode = dialog.m_pd.hDevNames = nullptr;
+            if (technology & 4)
+                return m.dc;
+        }
+        DeleteDC(m.dc);
+        m.dc = nullptr;
+    }
+    m.dc = CreateMeasureDC();
+    return m.dc;
+}
+
+int CTextBody::LastTabBefore(int pos, int lower) const
+{
+    for (int i = tabs.GetCount() - 1; i >= 0; --i)
+        if (tabs[i].pos < pos) {
+            return tabs[i].pos >= lower ? tabs[i].pos : lower;
+        }
+    return lower;
+}
+
+SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC dc, int tabBoundary)
+{
+    const int last = GetTextLength() - 3;
+    end = std::min(end, last);
+    if (start > last)
+        start = end = last;
+    start = std::max(start, 0);
+    if (ascent)
+        *ascent = 0;
+    if (!dc)
+        dc = GetMeasureDC(FALSE);
+    auto pilcrow = [&](int at) {
+        GFontStyle& f = const_cast<GFontStyle&>(GetFontStyleAt(at));
+        int asc = 0, desc = 0;
+        SelectRunFont(dc, f, &asc, &desc);
+        SIZE s{};
+        GetTextExtentPoint32W(dc, u"\u00B6", 1, &s);
+        return std::pair<SIZE, int>{s, asc};
+    };
+    if (start >= end || (end == start + 1 && (text[start] == 8 || text[start] == 12 || text[start] == 13))) {
+        auto [s, asc] = pilcrow(start);
+        if (ascent)
+            *ascent = asc;
+        return SIZE{0, s.cy};
+    }
+    // The line piece that holds start: its text start and its left edge.
+    const int line = FindLineAt(start);
+    const int indent = GetLineIndent(-1, line);
+    int pieceStart = lines[line].start, pieceLeft = indent;
+    if (const SegmentTable* segs = lines[line].segments) {
+        for (int k = segs->GetCount() - 1; k >= 0; --k) {
+            const LineSegment& s = (*segs)[k];
+            if (s.end != -1 && s.end <= start) {
+                pieceStart = s.end;
+                pieceLeft = std::max(indent, s.x + s.width);
+                if (k == 0)
+                    pieceLeft = indent;
+                break;
+            }
+        }
+    }
+    if (pieceStart < start) {
+        // Tabs resolve from the piece's start.
+        int asc = 0;
+        const SIZE whole = MeasureSpan(pieceStart, end, trailing, &asc, dc, start);
+        const SIZE before = MeasureSpan(pieceStart, start, TRUE, nullptr, dc, -1);
+        if (ascent)
+            *ascent = asc;
+        return SIZE{whole.cx - before.cx, whole.cy};
+    }
+    if (end > start && text[end - 1] == 8)
+        --end;
+    if (end > start && text[end - 1] == 12)
+        --end;
+    if (!trailing)
+        while (end > start && IsBlank(text[end - 1]))
+            --end;
+    const GParaStyle& para = GetParaFormatAt(start);
+    const bool tabsFromStops = para.m_nAlign == 1 || para.m_nAlign == 4 || para.m_nAlign == 0;
+    const Justification& just = JustifyState();
+    const int scale = GFontStyle::GetDrawingScale() == 10 ? 10 : 1;
+    bool justified = false;
+    int width = 0, maxAscent = 0, maxDescent = 0;
+    int p = start;
+    while (p < end) {
+        const int run = FindCharRunAt(p);
+        GFontStyle& f = const_cast<GFontStyle&>(GetRunFontStyle(run));
+        int q = std::min(end, charRuns[run + 1].start);
+        if (tabBoundary > p && tabBoundary < q)
+            q = tabBoundary;
+        const char16_t c = text[p];
+        // A script change inside the span is a boundary of its own.
+        const int script = FindScriptRunAt(p);
+        if (script >= 0 && script + 1 < scriptRuns.GetCount() && scriptRuns[script + 1].start > p &&
+            scriptRuns[script + 1].start < q)
+            q = scriptRuns[script + 1].start;
+        if (c == 1 || c == 9 || c == 13) {
+            q = p + 1;
+        } else {
+            for (int k = p; k < q; ++k)
+                if (text[k] == 1 || text[k] == 9 || text[k] == 13) {
+                    q = k;
+                    break;
+                }
+        }
+        if (p == just.start && just.start >= 0) {
+            SetTextJustification(dc, scale * just.extra, just.breaks);
+            justified = true;
+        }
+        int asc = 0, desc = 0;
+        SelectRunFont(dc, f, &asc, &desc);
+        int w = 0;
+        if (c == 9) {
+            const int t = FindTabIndexAt(p);
+            const TabRecord tab = t >= 0 ? tabs[t] : TabRecord{p, 0, 100};
+            if (tabsFromStops && t >= 0 && tab.x >= 0)
+                width = tab.x - pieceLeft;
+            w = std::abs(tab.width);
+        } else if (c == 13) {
+            SIZE s{};
+            GetTextExtentPoint32W(dc, u"\u00B6", 1, &s);
+            w = s.cx;
+        } else if (c == 1) {
+            w = 0; // objects measure themselves once the inline objects can
+        } else {
+            SIZE s{};
+            GetTextExtentPoint32W(dc, &text[p], q - p, &s);
+            w = s.cx;
+            // A hyphenation point at the span's end shows a hyphen when the line breaks there.
+            if (q == end && end > 0 && (hyphenFlags[end - 1] & 2) &&
+                (LineBreaking() || (FindLineAt(end) < lines.GetCount() && lines[FindLineAt(end)].start == end &&
+                                    end != lines[line].start))) {
+                SIZE h{}, n{};
+                GetTextExtentPoint32W(dc, u"-", 1, &h);
+                GetTextExtentPoint32W(dc, &text[end], 1, &n);
+                w += h.cx + n.cx;
+            }
+        }
+        if (IsScriptBoundaryInWord(q, *this))
+            w += f.m_nSize * ScriptSpacingOption() / 200;
+        width += w;
+        if (tabBoundary < 0 || p >= tabBoundary || q == end) {
+            maxAscent = std::max(maxAscent, asc);
+            maxDescent = std::max(maxDescent, desc);
+        }
+        p = q;
+    }
+    if (justified)
+        SetTextJustification(dc, 0, 0);
+    if (ascent)
+        *ascent = maxAscent;
+    return SIZE{width, maxAscent + maxDescent};
+}
+
+SIZE CTextBody::MeasureRange(int start, int end, BOOL trailing, int* ascent, HDC dc)
+{
+    AlignmentOffset() = 0;
+    if (!dc)
+        dc = GetMeasureDC(FALSE);
+    const int last = GetTextLength() - 3;
+    start = std::clamp(start, 0, last);
+    end = std::clamp(end, 0, last + 1);
+    if (end < start || (end == start + 1 && text[start] == 13)) {
+        const int line = FindLineAt(start);
+        GFontStyle& f = const_cast<GFontStyle&>(GetFontStyleAt(start));
+        int asc = 0;
+        SelectRunFont(dc, f, &asc);
+        SIZE s{};
+        GetTextExtentPoint32W(dc, u"\u00B6", 1, &s);
+        if (ascent)
+            *ascent = asc;
+        return SIZE{text[lines[line].start] == 13 ? s.cx : 0, s.cy};
+    }
+    const int a = FindLineAt(start);
+    const int b = FindLineAt(std::max(start, end - 1));
+    if (a != b) {
+        SIZE total{};
+        for (int l = a; l <= b; ++l) {
+            const int from = l == a ? start : lines[l].start;
+            const int to = l == b ? end : lines[l + 1].start;
+            int asc = 0;
+            const SIZE s = MeasureRange(from, to, trailing, &asc, dc);
+            if (l == a && ascent)
+                *ascent = asc;
+            total.cx = std::max(total.cx, s.cx);
+            total.cy += s.cy;
+        }
+        return total;
+    }
+    // The line's end characters take no width.
+    int to = end;
+    const int lineEnd = lines[a + 1].start;
+    if (to == lineEnd && to > start && (text[to - 1] == 13 || text[to - 1] == 10 || text[to - 1] == 12 || text[to - 1] == 8))
+        while (to > start && (text[to - 1] == 13 || text[to - 1] == 10 || text[to - 1] == 12 || text[to - 1] == 8))
+            --to;
+    const GParaStyle& para = GetParaStyle(FindParagraphOfLine(a));
+    const SegmentTable* segs = lines[a].segments;
+    const bool plain = !segs || segs->GetCount() == 0 || (segs->GetCount() == 1 && (*segs)[0].x == 0);
+    if (para.m_nAlign <= 1 && plain) {
+        const SIZE s = MeasureSpan(start, to, trailing, ascent, GetMeasureDC(FALSE), -1);
+        return SIZE{s.cx + (segs && segs->GetCount() ? (*segs)[0].width : 0), s.cy};
+    }
+    if (start != lines[a].start)
+        return MeasureSpan(start, to, trailing, ascent, dc, -1);
+    // The range begins the line: the piece it falls into, by the paragraph's alignment.
+    const int indent = GetLineIndent(-1, a);
+    const int right = GetLineColumnWidth(a) - para.m_nRightIndent.value;
+    int pieceStart = lines[a].start, pieceLeft = indent, pieceRight = right, pieceEnd = lineEnd;
+    if (segs) {
+        for (int k = segs->GetCount() - 1; k >= 0; --k) {
+            const LineSegment& s = (*segs)[k];
+            if (s.end == -1 || s.end > start)
+                continue;
+            pieceStart = s.end;
+            pieceLeft = k == 0 ? indent : std::max(indent, s.x + s.width);
+            if (pieceLeft > right || (k > 0 && s.x + s.width < indent))
+                pieceLeft = indent;
+            pieceRight = k + 1 < segs->GetCount() ? std::min(right, (*segs)[k + 1].x) : right;
+            pieceEnd = k + 1 < segs->GetCount() && (*segs)[k + 1].end != -1 ? (*segs)[k + 1].end : lineEnd;
+            break;
+        }
+    }
+    int trimmedEnd = pieceEnd;
+    while (trimmedEnd > pieceStart && (text[trimmedEnd - 1] == 13 || text[trimmedEnd - 1] == 10 ||
+                                       text[trimmedEnd - 1] == 12 || text[trimmedEnd - 1] == 8))
+        --trimmedEnd;
+    const int free = pieceRight - pieceLeft;
+    switch (para.m_nAlign) {
+    case 2:
+    case 3: {
+        const SIZE s = MeasureSpan(pieceStart, to, trailing, ascent, dc, -1);
+        const SIZE all = MeasureSpan(pieceStart, trimmedEnd, FALSE, nullptr, dc, -1);
+        const int offset = para.m_nAlign == 2 ? (free - all.cx) / 2 : free - all.cx;
+        AlignmentOffset() = offset;
+        return SIZE{s.cx + offset, s.cy};
+    }
+    case 4: {
+        const int place = GetLinePlace(a) & 0xFF;
+        if (place == 4 || place == 5) {
+            const SIZE s = MeasureSpan(pieceStart, to, TRUE, ascent, dc, -1);
+            return SIZE{s.cx + pieceLeft - indent, s.cy};
+        }
+        if (to >= trimmedEnd) {
+            int asc = 0;
+            const SIZE s = MeasureSpan(pieceStart, to, TRUE, &asc, dc, -1);
+            if (ascent)
+                *ascent = asc;
+            return SIZE{free, s.cy};
+        }
+        const int T = LastTabBefore(trimmedEnd, pieceStart);
+        const SIZE before = MeasureSpan(pieceStart, std::min(to, T), TRUE, ascent, dc, -1);
+        if (to <= T)
+            return before;
+        const int blanks = CountInnerSpaces(T, trimmedEnd);
+        const SIZE tail = MeasureSpan(T, trimmedEnd, FALSE, nullptr, dc, -1);
+        if (blanks)
+            JustifyState() = Justification{T, blanks, std::max(0, free - before.cx - tail.cx)};
+        const SIZE part = MeasureSpan(T, to, TRUE, nullptr, dc, -1);
+        ResetJustification();
+        return SIZE{before.cx + part.cx, std::max(before.cy, part.cy)};
+    }
+    default: {
+        const SIZE s = MeasureSpan(pieceStart, to, trailing, ascent, dc, -1);
+        return SIZE{s.cx + pieceLeft - indent, s.cy};
+    }
+    }
+    return SIZE{};
+}

@@ -1,0 +1,351 @@
+#include "apps/qvwrite/text/NativeRecords.h"
+
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/mfc/File.h"
+
+#include <algorithm>
+
+namespace wnative {
+
+namespace {
+
+constexpr UINT HyphenTag = 0x48595048; // "HPYH"
+
+INT ReadI32(CArchive& ar)
+{
+    INT v = 0;
+    ar.EnsureRead(&v, 4);
+    return v;
+}
+
+void WriteI32(CArchive& ar, INT v) { ar << v; }
+
+template <class T, class F>
+void WriteTable(CArchive& ar, const GrowTable<T>& t, F each)
+{
+    ar << UINT(t.GetCount());
+    for (int i = 0; i < t.GetCount(); ++i)
+        each(t[i]);
+}
+
+int IndexOf(const std::vector<CTextBody*>& list, const CTextBody* b)
+{
+    if (!b)
+        return NoIndex;
+    auto it = std::find(list.begin(), list.end(), b);
+    return it == list.end() ? 0 : int(it - list.begin());
+}
+
+int IndexOfFrame(const std::vector<CFrame*>& list, LONG_PTR f)
+{
+    if (!f)
+        return NoIndex;
+    auto it = std::find(list.begin(), list.end(), reinterpret_cast<CFrame*>(f));
+    return it == list.end() ? 0 : int(it - list.begin());
+}
+
+} // namespace
+
+ULONGLONG BytesLeft(CArchive& ar)
+{
+    ar.Flush();
+    CFile* f = ar.GetFile();
+    const ULONGLONG length = f->GetLength(), pos = f->GetPosition();
+    return length > pos ? length - pos : 0;
+}
+
+void Damaged(CArchive& ar) { AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName); }
+
+void CheckCount(CArchive& ar, INT count, ULONGLONG size)
+{
+    if (count < 0 || ULONGLONG(count) * size > BytesLeft(ar))
+        Damaged(ar);
+}
+
+void WriteFrame(CArchive& ar, const CFrame& f, const CWDocument& doc, const std::vector<CFrame*>& list)
+{
+    ar << INT(f.rect.left) << INT(f.rect.top) << INT(f.rect.right) << INT(f.rect.bottom);
+    WriteI32(ar, IndexOf(doc.bodies, f.anchorBody));
+    WriteI32(ar, IndexOf(doc.bodies, f.contentBody));
+    WriteI32(ar, IndexOfFrame(list, reinterpret_cast<LONG_PTR>(f.next)));
+    ar << f.wrapExcluded << f.wrapAround << f.hAnchor << f.vAnchor;
+    WriteI32(ar, f.hAnchor == 5 ? IndexOfFrame(list, f.hRef) : INT(f.hRef));
+    WriteI32(ar, (f.vAnchor == 9 || f.vAnchor == 10 || f.vAnchor == 14) ? IndexOfFrame(list, f.vRef) : INT(f.vRef));
+    ar << f.hPadding << f.vPadding << f.x << f.y << f.width << f.height << f.widthMode << f.heightMode
+       << f.maxHeight << f.limitParagraph << f.linkIndex << f.linkBase << f.hasCallout << f.calloutParagraph
+       << f.calloutDy << f.calloutDx;
+    ar << INT(f.calloutAnchor.x) << INT(f.calloutAnchor.y) << INT(f.calloutAttach.x) << INT(f.calloutAttach.y);
+    ar << f.lineStyle << f.lineEnds1 << f.lineEnds2 << f.lineEnds3 << f.calloutElbow << UINT(f.lineColour);
+    // Link tables are not kept beyond their flag yet: a frame writes none.
+    ar << INT(0);
+    ar << f.userValue;
+}
+
+FrameLinks ReadFrame(CArchive& ar, CFrame& f)
+{
+    FrameLinks links;
+    f.rect.left = ReadI32(ar);
+    f.rect.top = ReadI32(ar);
+    f.rect.right = ReadI32(ar);
+    f.rect.bottom = ReadI32(ar);
+    links.anchor = ReadI32(ar);
+    links.content = ReadI32(ar);
+    links.next = ReadI32(ar);
+    f.wrapExcluded = ReadI32(ar);
+    f.wrapAround = ReadI32(ar);
+    f.hAnchor = ReadI32(ar);
+    f.vAnchor = ReadI32(ar);
+    links.hRef = ReadI32(ar);
+    links.vRef = ReadI32(ar);
+    for (INT* v : {&f.hPadding, &f.vPadding, &f.x, &f.y, &f.width, &f.height, &f.widthMode, &f.heightMode,
+                   &f.maxHeight, &f.limitParagraph, &f.linkIndex, &f.linkBase, &f.hasCallout, &f.calloutParagraph,
+                   &f.calloutDy, &f.calloutDx})
+        *v = ReadI32(ar);
+    f.calloutAnchor.x = ReadI32(ar);
+    f.calloutAnchor.y = ReadI32(ar);
+    f.calloutAttach.x = ReadI32(ar);
+    f.calloutAttach.y = ReadI32(ar);
+    for (INT* v : {&f.lineStyle, &f.lineEnds1, &f.lineEnds2, &f.lineEnds3, &f.calloutElbow})
+        *v = ReadI32(ar);
+    f.lineColour = COLORREF(ReadI32(ar));
+    if (ReadI32(ar) == 1) {
+        const INT n = ReadI32(ar);
+        CheckCount(ar, n, 8);
+        f.linkTable = std::make_unique<BYTE[]>(size_t(std::max(n, 6)) * 8);
+        ar.EnsureRead(f.linkTable.get(), UINT(n) * 8);
+    }
+    f.userValue = ReadI32(ar);
+    return links;
+}
+
+void WriteBody(CArchive& ar, CTextBody& b)
+{
+    ar << UINT(b.text.GetCount());
+    ar.Write(b.text.GetData(), UINT(b.text.GetCount()) * 2);
+    bool hyphens = false;
+    for (int i = 0; i < b.hyphenFlags.GetCount() && !hyphens; ++i)
+        hyphens = b.hyphenFlags[i] != 0;
+    if (hyphens) {
+        ar << HyphenTag << UINT(b.hyphenFlags.GetCount());
+        ar.Write(b.hyphenFlags.GetData(), UINT(b.hyphenFlags.GetCount()));
+    }
+    ar << UINT(b.kind);
+    WriteTable(ar, b.charRuns, [&](const CharRun& r) { ar << r.start << r.style << r.named << BYTE(0); });
+    WriteTable(ar, b.tabs, [&](const TabRecord& t) { ar << t.pos << t.x << t.width; });
+    WriteTable(ar, b.lines, [&](const LineRecord& l) {
+        ar << l.start << l.top << l.baseline << UINT(0) << l.height << l.extraBelow << l.reserved;
+    });
+    WriteTable(ar, b.paragraphs, [&](const ParaRecord& p) { ar << p.firstLine << p.style << p.named << BYTE(0); });
+    WriteTable(ar, b.borderGroups, [&](const BorderGroup& g) {
+        ar << g.start << g.end << g.distance << g.sides;
+        for (const INT* side : {g.top, g.bottom, g.left, g.right})
+            ar << side[0] << side[1] << side[2];
+    });
+    WriteTable(ar, b.columnBlocks, [&](const ColumnBlock& c) {
+        ar << c.start << c.count;
+        for (int k = 0; k < 6; ++k)
+            ar << c.columns[k][0] << c.columns[k][1];
+        ar << c.separator << c.equalWidths;
+        for (int k = 0; k < 6; ++k)
+            ar << c.firstLine[k];
+        ar << c.top;
+    });
+    WriteTable(ar, b.frameStarts, [&](const INT& s) { ar << s; });
+    for (int i = 0; i < b.lines.GetCount(); ++i) {
+        const SegmentTable* segs = b.lines[i].segments;
+        const int m = segs ? segs->GetCount() : 0;
+        ar << UINT(m);
+        for (int k = 0; k < m; ++k)
+            ar << (*segs)[k].x << (*segs)[k].width << (*segs)[k].end;
+    }
+    WriteTable(ar, b.shadeGroups, [&](const ShadeGroup& g) {
+        ar << g.start << g.end << UINT(g.colour1) << UINT(g.colour2) << g.density << g.pattern;
+    });
+    std::vector<CFrame*> anchored(b.anchoredFrames.GetData(), b.anchoredFrames.GetData() + b.anchoredFrames.GetCount());
+    ar << UINT(anchored.size());
+    for (CFrame* f : anchored)
+        WriteFrame(ar, *f, *b.document, anchored);
+    ar << UINT(b.fields.GetCount());
+    for (int i = 0; i < b.fields.GetCount(); ++i)
+        b.fields[i]->Store(ar);
+}
+
+void ReadBody(CArchive& ar, CTextBody& b, std::vector<std::pair<CFrame*, FrameLinks>>& anchored)
+{
+    const INT length = ReadI32(ar);
+    if (length <= 2)
+        Damaged(ar);
+    CheckCount(ar, length, 2);
+    b.Reset();
+    b.text.RemoveAll();
+    b.hyphenFlags.RemoveAll();
+    for (INT i = 0; i < length; ++i) {
+        char16_t c = 0;
+        ar >> c;
+        b.text.Append(c);
+        b.hyphenFlags.Append(0);
+    }
+    // The record ends its text with 13, 12, 0 like every body.
+    if (b.text[length - 3] != 13 || b.text[length - 2] != 12 || b.text[length - 1] != 0)
+        Damaged(ar);
+    UINT word = 0;
+    ar >> word;
+    if (word == HyphenTag) {
+        const INT n = ReadI32(ar);
+        if (n <= 2 || n > length)
+            Damaged(ar);
+        CheckCount(ar, n, 1);
+        ar.EnsureRead(b.hyphenFlags.GetData(), UINT(n));
+        ar >> word;
+    }
+    b.kind = INT(word);
+    auto count = [&](ULONGLONG size, INT minimum) {
+        const INT n = ReadI32(ar);
+        if (n < minimum)
+            Damaged(ar);
+        CheckCount(ar, n, size);
+        return n;
+    };
+    b.charRuns.RemoveAll();
+    for (INT i = 0, n = count(8, 1); i < n; ++i) {
+        CharRun r{};
+        BYTE pad = 0;
+        ar >> r.start >> r.style >> r.named >> pad;
+        b.charRuns.Append(r);
+    }
+    b.tabs.RemoveAll();
+    for (INT i = 0, n = count(12, 0); i < n; ++i) {
+        TabRecord t{};
+        ar >> t.pos >> t.x >> t.width;
+        b.tabs.Append(t);
+    }
+    for (int i = b.lines.GetCount() - 1; i >= 0; --i)
+        b.RemoveLine(i);
+    const INT lineCount = count(28, 2);
+    for (INT i = 0; i < lineCount; ++i) {
+        LineRecord l = CTextBody::NewLine(0);
+        UINT reserved = 0;
+        ar >> l.start >> l.top >> l.baseline >> reserved >> l.height >> l.extraBelow >> l.reserved;
+        b.lines.Append(l);
+    }
+    b.paragraphs.RemoveAll();
+    for (INT i = 0, n = count(8, 2); i < n; ++i) {
+        ParaRecord p{};
+        BYTE pad = 0;
+        ar >> p.firstLine >> p.style >> p.named >> pad;
+        b.paragraphs.Append(p);
+    }
+    b.borderGroups.RemoveAll();
+    for (INT i = 0, n = count(64, 0); i < n; ++i) {
+        BorderGroup g{};
+        ar >> g.start >> g.end >> g.distance >> g.sides;
+        for (INT* side : {g.top, g.bottom, g.left, g.right})
+            ar >> side[0] >> side[1] >> side[2];
+        b.borderGroups.Append(g);
+    }
+    b.columnBlocks.RemoveAll();
+    for (INT i = 0, n = count(92, 2); i < n; ++i) {
+        ColumnBlock c{};
+        ar >> c.start >> c.count;
+        for (int k = 0; k < 6; ++k)
+            ar >> c.columns[k][0] >> c.columns[k][1];
+        ar >> c.separator >> c.equalWidths;
+        for (int k = 0; k < 6; ++k)
+            ar >> c.firstLine[k];
+        ar >> c.top;
+        b.columnBlocks.Append(c);
+    }
+    b.frameStarts.RemoveAll();
+    for (INT i = 0, n = count(4, 2); i < n; ++i)
+        b.frameStarts.Append(ReadI32(ar));
+    for (INT i = 0; i < lineCount; ++i) {
+        SegmentTable& segs = *b.lines[i].segments;
+        segs.RemoveAll();
+        const INT m = count(12, 0);
+        for (INT k = 0; k < m; ++k) {
+            LineSegment s{};
+            ar >> s.x >> s.width >> s.end;
+            if (s.end < -1 || s.end > length)
+                Damaged(ar);
+            segs.Append(s);
+        }
+        if (segs.GetCount() == 0)
+            segs.Append(LineSegment{0, 0, -1, nullptr});
+    }
+    b.shadeGroups.RemoveAll();
+    for (INT i = 0, n = count(24, 0); i < n; ++i) {
+        ShadeGroup g{};
+        UINT c1 = 0, c2 = 0;
+        ar >> g.start >> g.end >> c1 >> c2 >> g.density >> g.pattern;
+        g.colour1 = c1;
+        g.colour2 = c2;
+        b.shadeGroups.Append(g);
+    }
+    for (INT i = 0, n = count(164, 0); i < n; ++i) {
+        auto* f = new CFrame;
+        f->owned = 1;
+        f->document = b.document;
+        FrameLinks links;
+        try {
+            links = ReadFrame(ar, *f);
+        } catch (...) {
+            delete f;
+            throw;
+        }
+        f->anchorBody = &b;
+        b.anchoredFrames.Append(f);
+        anchored.emplace_back(f, links);
+    }
+    for (INT i = 0, n = count(5, 0); i < n; ++i) {
+        BYTE kind = 0;
+        ar >> kind;
+        auto* field = new GField(&b, 0);
+        field->m_nKind = kind;
+        try {
+            field->Load(ar);
+        } catch (...) {
+            delete field;
+            throw;
+        }
+        b.fields.Append(field);
+    }
+
+    // Every position and index against its table.
+    const int last = length - 1;
+    auto position = [&](INT p) { return p >= 0 && p <= last; };
+    bool ok = true;
+    for (int i = 0; i < b.charRuns.GetCount() && ok; ++i)
+        ok = position(b.charRuns[i].start) && (i == 0 || b.charRuns[i].start >= b.charRuns[i - 1].start);
+    for (int i = 0; i < b.tabs.GetCount() && ok; ++i)
+        ok = position(b.tabs[i].pos) && b.text[b.tabs[i].pos] == 9;
+    for (int i = 0; i < b.lines.GetCount() && ok; ++i)
+        ok = position(b.lines[i].start) && (i == 0 || b.lines[i].start >= b.lines[i - 1].start);
+    for (int i = 0; i < b.paragraphs.GetCount() && ok; ++i)
+        ok = b.paragraphs[i].firstLine >= 0 && b.paragraphs[i].firstLine < b.lines.GetCount() &&
+             (i == 0 || b.paragraphs[i].firstLine > b.paragraphs[i - 1].firstLine);
+    for (int i = 0; i < b.columnBlocks.GetCount() && ok; ++i) {
+        ok = position(b.columnBlocks[i].start);
+        for (int k = 0; k < 6 && ok; ++k)
+            ok = b.columnBlocks[i].firstLine[k] >= -1 && b.columnBlocks[i].firstLine[k] < b.lines.GetCount();
+    }
+    for (int i = 0; i < b.frameStarts.GetCount() && ok; ++i)
+        ok = b.frameStarts[i] >= 0 && b.frameStarts[i] < b.columnBlocks.GetCount();
+    for (int i = 0; i < b.fields.GetCount() && ok; ++i)
+        ok = position(b.fields[i]->m_nPos);
+    for (int i = 0; i < b.borderGroups.GetCount() && ok; ++i)
+        ok = position(b.borderGroups[i].start) && position(b.borderGroups[i].end);
+    for (int i = 0; i < b.shadeGroups.GetCount() && ok; ++i)
+        ok = position(b.shadeGroups[i].start) && position(b.shadeGroups[i].end);
+    if (!ok)
+        Damaged(ar);
+    b.scriptRuns.RemoveAll();
+    b.scriptRuns.Append(ScriptRun{0, 0});
+}
+
+} // namespace wnative

@@ -1,0 +1,363 @@
+// Pagination: the column blocks of a body distributed over the frames of its chain (the pages
+// of the main text), balanced, split where a frame ends and merged again where nothing
+// separates them; the main text gets exactly one frame per page.
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/text/Frame.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// The page format that applies to a main-text position.
+const PageFormat* FormatAt(CWDocument* doc, int pos)
+{
+    if (!doc || !doc->GetSectionCount())
+        return nullptr;
+    return &doc->GetSection(std::max(0, doc->FindSectionAt(pos))).Effective();
+}
+
+// Text height of a page: the printable height less the header and footer frames.
+INT PageTextHeight(PageFormat& f) { return f.PrintableHeight() - (f.HeaderOn() ? 50 : 0) - (f.FooterOn() ? 50 : 0); }
+
+// A continuation frame after the last one of the main text's chain.
+void AppendPageFrame(CTextBody& body, int pageStartPos)
+{
+    CWDocument* doc = body.document;
+    CFrame* last = body.firstFrame;
+    if (!last || !doc)
+        return;
+    int pages = 1;
+    while (last->next) {
+        last = last->next;
+        ++pages;
+    }
+    PageFormat* f = const_cast<PageFormat*>(FormatAt(doc, pageStartPos));
+    const INT left = f ? f->LeftMargin() : last->x;
+    const INT width = f ? f->PrintableWidth() : last->width;
+    auto* frame = new CFrame(doc, nullptr, &body, left, 0, width, 0, pages, 0, 1, 9, 0, 1, 26, 0, 0);
+    frame->x = last->x;
+    // The last page's height unless the new page opens a section with another page format.
+    const PageFormat* lastFormat = FormatAt(doc, body.lines[std::max(body.BlockFirstLine(body.frameStarts[pages - 1]), 0)].start);
+    frame->maxHeight = f && lastFormat && !(*f == *lastFormat) ? PageTextHeight(*f) : last->maxHeight;
+    last->next = frame;
+    doc->frames.push_back(frame);
+    auto group = std::make_unique<IMP_page_group>();
+    group->pageIndex = pages;
+    doc->pageGroups[frame->serial] = std::move(group);
+}
+
+void RemovePageFramesFrom(CTextBody& body, int index)
+{
+    CWDocument* doc = body.document;
+    CFrame* prev = nullptr;
+    CFrame* f = body.firstFrame;
+    for (int i = 0; f && i < index; ++i) {
+        prev = f;
+        f = f->next;
+    }
+    if (!prev)
+        return; // the first page stays
+    prev->next = nullptr;
+    while (f) {
+        CFrame* next = f->next;
+        f->next = nullptr;
+        if (doc) {
+            auto it = std::find(doc->frames.begin(), doc->frames.end(), f);
+            if (it != doc->frames.end())
+                doc->frames.erase(it);
+            doc->pageGroups.erase(f->serial);
+        }
+        f->owned = 1;
+        f->anchorBody = nullptr;
+        f->Destroy();
+        f = next;
+    }
+    if (doc) {
+        int page = 0;
+        for (CFrame* g = body.firstFrame; g; g = g->next, ++page)
+            if (auto it = doc->pageGroups.find(g->serial); it != doc->pageGroups.end())
+                it->second->pageIndex = page;
+    }
+}
+
+ColumnBlock InitColumnBlock(const ColumnBlock& from, int start, int first)
+{
+    ColumnBlock b{};
+    b.start = start;
+    b.count = from.count;
+    int n = std::clamp(int(static_cast<signed char>(from.count & 0xFF)), -6, 6);
+    n = std::max(1, std::abs(n));
+    for (int c = 0; c < n; ++c) {
+        b.columns[c][0] = from.columns[c][0];
+        b.columns[c][1] = from.columns[c][1];
+    }
+    b.columns[n - 1][1] = 0;
+    b.separator = from.separator;
+    b.equalWidths = from.equalWidths;
+    for (INT& l : b.firstLine)
+        l = -1;
+    b.firstLine[0] = first;
+    return b;
+}
+
+} // namespace
+
+CFrame* CTextBody::GetChainFrame(int i) const
+{
+    CFrame* f = firstFrame;
+    for (int k = 0; f && k < i; ++k)
+        f = f->next;
+    return i < 0 ? nullptr : f;
+}
+
+int CTextBody::GetChainFrameCount() const
+{
+    int n = 0;
+    for (CFrame* f = firstFrame; f; f = f->next)
+        ++n;
+    return n;
+}
+
+int CTextBody::BlockFirstLine(int k) const
+{
+    const int last = columnBlocks.GetCount() - 1;
+    k = std::clamp(k, 0, last);
+    if (k < last && columnBlocks[k].Columns() == 0)
+        ++k;
+    return columnBlocks[k].firstLine[0];
+}
+
+char16_t CTextBody::GetCharBeforeBlock(int k) const
+{
+    if (k < 0 || k >= columnBlocks.GetCount() - 1)
+        return 0;
+    const int line = BlockFirstLine(k + 1);
+    if (line < 0 || line >= lines.GetCount())
+        return 0;
+    const int s = lines[line].start;
+    return s > 0 ? text[s - 1] : 0;
+}
+
+BOOL CTextBody::CanMergeBlocks(int k) const
+{
+    if (k < 0 || k + 1 >= columnBlocks.GetCount() - 1)
+        return FALSE;
+    const ColumnBlock& a = columnBlocks[k];
+    const ColumnBlock& b = columnBlocks[k + 1];
+    if (kind == FrameBody) {
+        if (a.Columns() != b.Columns() || a.separator != b.separator || a.equalWidths != b.equalWidths)
+            return FALSE;
+    } else if (!b.SameLayout(a)) {
+        return FALSE;
+    }
+    const char16_t before = GetCharBeforeBlock(k);
+    if (before == 12 || before == 8) {
+        const char16_t at = b.start < GetTextLength() ? text[b.start] : 0;
+        return at == 12 || at == 8 || a.start == b.start;
+    }
+    return TRUE;
+}
+
+int CTextBody::GetSpaceOnPage(int i, int j)
+{
+    CFrame* F = GetChainFrame(i);
+    if (!F)
+        return INT_MAX;
+    INT H = F->maxHeight;
+    if (H < 1)
+        H = F->height;
+    const int startBlock = frameStarts[std::min(i, frameStarts.GetCount() - 1)];
+    return columnBlocks[startBlock].top + H - columnBlocks[j].top - 2 * F->vPadding;
+}
+
+int CTextBody::FitLinesInBlock(int j, int h, int i, BOOL stopAtFrame, BYTE* columnsUsed, INT* tallest)
+{
+    if (columnsUsed)
+        *columnsUsed = 0;
+    if (tallest)
+        *tallest = 0;
+    int x = columnBlocks[j].firstLine[0];
+    const int end = j + 1 < columnBlocks.GetCount() ? columnBlocks[j + 1].firstLine[0] : lines.GetCount() - 1;
+    if (kind != MainText && kind != FrameBody)
+        return end;
+    if (kind == FrameBody && i >= GetChainFrameCount() - 1)
+        return end;
+    int borderSpace = 0;
+    for (int g = 0; g < borderGroups.GetCount(); ++g) {
+        const int first = FindLineAt(borderGroups[g].start);
+        if (first < x)
+            continue;
+        if (first == x)
+            borderSpace = BorderSideWidth(borderGroups[g], 4) + 25;
+        break;
+    }
+    CFrame* F = GetChainFrame(i);
+    const int columns = std::max(1, std::min(columnBlocks[j].Columns(), 6));
+    int visited = 0;
+    for (int c = 0; c < columns && x < end; ++c) {
+        columnBlocks[j].firstLine[c] = x;
+        const int top0 = lines[x].top;
+        ++visited;
+        if (stopAtFrame && !F)
+            break;
+        // A column always takes its first line, so that pagination ends.
+        while (true) {
+            if (x + 1 >= end) {
+                x = end;
+                break;
+            }
+            const int bottom = lines[x + 1].top + lines[x + 1].height;
+            if (bottom - top0 > h - borderSpace + 10 ||
+                (stopAtFrame && kind == FrameBody && F && F->maxHeight > 0 && bottom - top0 >= F->maxHeight)) {
+                ++x;
+                break;
+            }
+            ++x;
+        }
+        if (tallest)
+            *tallest = std::max<INT>(*tallest, lines[x].top - top0);
+    }
+    if (columnsUsed)
+        *columnsUsed = BYTE(visited);
+    return x;
+}
+
+int CTextBody::BalanceColumns(int j, int h)
+{
+    const int c0 = BlockFirstLine(j);
+    FitLinesInBlock(j, h, frameStarts.GetCount() - 1, FALSE);
+    int e = BlockFirstLine(j + 1);
+    if (e < 0)
+        e = c0 + 1;
+    const int n = columnBlocks[j].Columns();
+    if (n <= 1)
+        return lines[e].top - lines[c0].top;
+    const int target = std::min((lines[e].top - lines[c0].top) / n, h);
+    int result = target;
+    int s = c0, k = 1;
+    for (int x = c0; x < e && k < n; ++x) {
+        if (lines[x].top - lines[s].top >= target) {
+            const int start = lines[x].top - lines[s].top > h && x - 1 > s ? x - 1 : x;
+            result = std::max(result, lines[start].top - lines[s].top);
+            columnBlocks[j].firstLine[k] = start;
+            ++k;
+            s = start;
+        }
+    }
+    result = std::max(result, lines[e].top - lines[s].top);
+    for (int c = k; c < 6; ++c)
+        columnBlocks[j].firstLine[c] = -1;
+    return result;
+}
+
+void CTextBody::SplitBlockAtPageEnd(int j, int i, int h)
+{
+    if (kind != MainText && kind != FrameBody)
+        return;
+    if (kind == FrameBody && i >= GetChainFrameCount() - 1)
+        return;
+    BYTE used = 0;
+    INT tallest = 0;
+    const int e = FitLinesInBlock(j, h, i, TRUE, &used, &tallest);
+    for (int c = std::max<int>(used, 1); c < 6; ++c)
+        columnBlocks[j].firstLine[c] = -1;
+    const int g = j + 1 < columnBlocks.GetCount() ? columnBlocks[j + 1].firstLine[0] : lines.GetCount() - 1;
+    if (e >= g) {
+        columnBlocks[j + 1].top = columnBlocks[j].top + tallest;
+        return;
+    }
+    ColumnBlock block = InitColumnBlock(columnBlocks[j], lines[e].start, e);
+    block.top = columnBlocks[j].top + tallest;
+    columnBlocks.InsertAt(j + 1, block);
+    frameStarts.InsertAt(std::min(i + 1, frameStarts.GetCount()), j + 1);
+}
+
+int CTextBody::Paginate(int a)
+{
+    if (document && document->loadDepth > 0)
+        return a;
+    a = std::clamp(a, 0, std::max(columnBlocks.GetCount() - 2, 0));
+    // One frame is added per pass until the frames suffice.
+    for (int pass = 0; pass < 100000; ++pass) {
+        const int framesBefore = frameStarts.GetCount();
+        const ColumnBlock saved = columnBlocks[a];
+        int from = a > 0 ? a - 1 : a;
+        for (int m = columnBlocks.GetCount() - 3; m >= from; --m)
+            if (CanMergeBlocks(m))
+                columnBlocks.RemoveAt(m + 1);
+        from = std::min(from, columnBlocks.GetCount() - 2);
+        // The frame that holds block `from`.
+        int i = 0;
+        for (int k = 0; k + 1 < frameStarts.GetCount(); ++k)
+            if (frameStarts[k] <= from)
+                i = k;
+        while (frameStarts.GetCount() > i + 2)
+            frameStarts.RemoveAt(i + 1);
+        if (frameStarts.GetCount() < i + 2)
+            frameStarts.Append(0);
+        frameStarts[frameStarts.GetCount() - 1] = columnBlocks.GetCount() - 1;
+        from = std::max(from, frameStarts[i]);
+        for (int j = from; j < columnBlocks.GetCount() - 1; ++j) {
+            const int avail = GetSpaceOnPage(i, j);
+            frameStarts[frameStarts.GetCount() - 1] = columnBlocks.GetCount() - 1;
+            const int count = frameStarts.GetCount();
+            const int used = BalanceColumns(j, avail);
+            if (avail < used)
+                SplitBlockAtPageEnd(j, i, avail);
+            else
+                columnBlocks[j + 1].top = columnBlocks[j].top + used;
+            if (frameStarts.GetCount() > count) {
+                ++i;
+            } else {
+                const char16_t before = GetCharBeforeBlock(j);
+                if ((before == 12 || before == 8) && j < columnBlocks.GetCount() - 2) {
+                    ++i;
+                    frameStarts.InsertAt(i, j + 1);
+                }
+            }
+            frameStarts[frameStarts.GetCount() - 1] = columnBlocks.GetCount() - 1;
+        }
+        const int last = columnBlocks.GetCount() - 1;
+        if (a < last) {
+            const ColumnBlock& now = columnBlocks[a];
+            bool differs = now.start != saved.start || now.count != saved.count;
+            for (int c = 0; c < 6 && !differs; ++c)
+                differs = now.columns[c][0] != saved.columns[c][0] || now.columns[c][1] != saved.columns[c][1] ||
+                          now.firstLine[c] != saved.firstLine[c];
+            if (differs) {
+                const int first = BlockFirstLine(a), next = BlockFirstLine(a + 1);
+                AddRedrawLines(next == first ? next + 1 : next, first);
+            } else if (frameStarts.GetCount() != framesBefore) {
+                AddRedrawLines(std::max(lines.GetCount() - 1, 1), 0);
+            }
+        }
+        frameStarts[frameStarts.GetCount() - 1] = last;
+        contentHeight = columnBlocks[last].top;
+        if (kind != MainText)
+            return a;
+        const int n = GetChainFrameCount();
+        const int pages = frameStarts.GetCount() - 1;
+        if (n < pages && firstFrame) {
+            AppendPageFrame(*this, columnBlocks[frameStarts[n]].start);
+            continue;
+        }
+        if (pages < n)
+            RemovePageFramesFrom(*this, std::max(pages, 1));
+        return a;
+    }
+    return a;
+}
+
+BOOL CTextBody::GetFrameLines(int frame, int& first, int& end) const
+{
+    if (frame < 0 || frame + 1 >= frameStarts.GetCount())
+        return FALSE;
+    first = BlockFirstLine(frameStarts[frame]);
+    end = BlockFirstLine(frameStarts[frame + 1]);
+    if (frameStarts[frame + 1] >= columnBlocks.GetCount() - 1)
+        end = lines.GetCount() - 1;
+    return first >= 0 && end > first;
+}

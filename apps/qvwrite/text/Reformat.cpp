@@ -1,0 +1,153 @@
+// Re-laying out paragraphs: breaking their lines, inserting and removing line records,
+// recomputing line tops, then paginating.
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/LayoutState.h"
+
+#include <algorithm>
+
+namespace {
+
+INT g_reformatBusy = 0;
+
+struct BusyScope {
+    BusyScope() { g_reformatBusy = 1; }
+    ~BusyScope() { g_reformatBusy = 0; }
+};
+
+constexpr int MaxLinesPerPass = 5000;
+
+} // namespace
+
+void CTextBody::ReformatRange(int start, int end, BOOL, BOOL skipObjects, BOOL paginate)
+{
+    if (document && document->loadDepth > 0)
+        return;
+    const int last = GetTextLength() - 1;
+    start = std::clamp(start, 0, last);
+    end = std::clamp(end, start, last);
+    const int i = FindLineAt(start);
+    const int p = FindParagraphAt(start);
+    int q = FindParagraphAt(end);
+    if (q >= paragraphs.GetCount() - 1)
+        q = paragraphs.GetCount() - 2;
+    int from = i;
+    if (paragraphs[p].firstLine < i) {
+        const int e = lines[i].start;
+        const int d = e < 1 ? 0 : FindLineAt(e - 1);
+        if (i - d > 1)
+            lines[i].top = lines[d + 1].top;
+        for (int k = d, j = i; k < j;) {
+            if (k != d && lines[k].start == lines[j].start) {
+                RemoveLineRecord(k, FALSE);
+                --j;
+                continue;
+            }
+            ++k;
+        }
+        from = d;
+    }
+    const int fromBlock = FindColumnBlockAt(lines[from].start);
+    ReformatParagraph(from, TRUE, -1);
+    for (int r = p + 1; r <= q && r < paragraphs.GetCount() - 1; ++r)
+        ReformatParagraph(paragraphs[r].firstLine, r >= q, -1);
+    if (paginate)
+        Paginate(fromBlock);
+    (void)skipObjects;
+}
+
+void CTextBody::ReformatLines(int firstLine, int endLine, BOOL force, BOOL paginate)
+{
+    if (firstLine == endLine)
+        return;
+    const int s = lines[firstLine].start;
+    int e = lines[std::max(endLine - 1, 0)].start + 1;
+    if (e < s)
+        e = s + 1;
+    ReformatRange(s, e, force, FALSE, paginate);
+}
+
+void CTextBody::ReformatAll()
+{
+    if (document && document->loadDepth > 0)
+        return;
+    ReformatRange(0, GetTextLength() - 3, TRUE, FALSE, TRUE);
+}
+
+void CTextBody::ReformatParagraph(int fromLine, BOOL retopToEnd, int anchorLimit)
+{
+    if (g_reformatBusy)
+        return;
+    BusyScope busy;
+    const int P = FindParagraphOfLine(fromLine);
+    if (P >= paragraphs.GetCount() - 1)
+        return;
+    const int paraEnd = lines[paragraphs[P + 1].firstLine].start;
+    HDC dc = GetMeasureDC(FALSE);
+    int lastLine = paragraphs[P + 1].firstLine;
+    int g = fromLine;
+    wlayout::LineBreaking() = 1;
+    for (int pass = 0; pass < MaxLinesPerPass && g < lastLine; ++pass) {
+        for (int k = g + 1; k < lastLine; ++k)
+            lines[k].start = paraEnd;
+        const int lineEnd = BreakLine(dc, g);
+        UpdateLineTops(g, FALSE, anchorLimit);
+        ++g;
+        const int t = g < lastLine ? paraEnd : lines[lastLine].start;
+        if (lineEnd == t) {
+            if (g != lastLine && lineEnd == paraEnd) {
+                // The paragraph needs fewer lines than before.
+                while (g < lastLine) {
+                    --lines[g].start;
+                    RemoveLineRecord(g, TRUE);
+                    --lastLine;
+                }
+                break;
+            }
+        } else if (lineEnd < t) {
+            if (g < lastLine) {
+                lines[g].start = lineEnd;
+            } else {
+                LineRecord added = NewLine(lineEnd);
+                added.top = lines[g].top;
+                InsertLineRecord(g, added);
+                int asc = 0;
+                const SIZE s = MeasureSpan(lineEnd, paraEnd, FALSE, &asc, dc, -1);
+                lines[g].height = s.cy;
+                lines[g].baseline = asc;
+                UpdateLineTops(g - 1, FALSE, anchorLimit);
+                ++lastLine;
+            }
+        }
+    }
+    wlayout::LineBreaking() = 0;
+    if (retopToEnd)
+        UpdateLineTops(g, TRUE, anchorLimit);
+    AddRedrawLines(std::max(g, fromLine + 1), fromLine);
+}
+
+void CTextBody::UpdateLineTops(int line, BOOL toEnd, int)
+{
+    int k = 0;
+    if (line > 0) {
+        lines[line - 1].extraBelow = 0;
+        k = line - 1;
+    }
+    const int count = lines.GetCount();
+    for (int j = k; j < count; ++j) {
+        const int old = lines[j].top;
+        if (j > 0) {
+            const int border = BorderSpaceAbove(j);
+            lines[j].top = lines[j - 1].top + lines[j - 1].height + lines[j - 1].extraBelow + border;
+        } else {
+            lines[j].top = 0;
+            lines[j].start = 0;
+        }
+        if (lines[j].top != old)
+            AddRedrawLines(j + 1, j);
+        if (!toEnd && j >= k + 1)
+            break;
+    }
+}

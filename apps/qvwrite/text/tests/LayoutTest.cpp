@@ -1,0 +1,199 @@
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/formats/GParaStyle.h"
+#include "apps/qvwrite/text/LayoutState.h"
+#include "apps/qvwrite/text/tests/LayoutTestFont.h"
+
+#include <sstream>
+
+namespace {
+
+// The test font's advances at size 100 on the 600-dpi measuring context, in device pixels
+// (ppem 236), and their sums back in 0.1 mm.
+constexpr int Latin = 118, Space = 59, Cjk = 236;
+int Lo(int px) { return int(px * 254.0 / 600 + 0.5); }
+
+using Layout = qvwtest::LayoutTest;
+
+} // namespace
+
+TEST_F(Layout, MeasuresSpansInTenthsOfAMillimetre)
+{
+    Put(u"Hello world  \rab\u65E5\u672C");
+    int ascent = 0;
+    const SIZE hello = body->MeasureSpan(0, 5, FALSE, &ascent, nullptr, -1);
+    EXPECT_EQ(hello.cx, Lo(5 * Latin));
+    EXPECT_EQ(hello.cy, 100);
+    EXPECT_EQ(ascent, 80);
+    // Trailing spaces count only when asked for.
+    EXPECT_EQ(body->MeasureSpan(0, 13, FALSE, nullptr, nullptr, -1).cx, Lo(10 * Latin + Space));
+    EXPECT_EQ(body->MeasureSpan(0, 13, TRUE, nullptr, nullptr, -1).cx, Lo(10 * Latin + 3 * Space));
+    // Breaks and paragraph marks take no width.
+    EXPECT_EQ(body->MeasureSpan(13, 14, FALSE, nullptr, nullptr, -1).cx, 0);
+    // A Latin word directly followed by Japanese text: a quarter of the size more (option 50).
+    EXPECT_EQ(body->MeasureSpan(14, 18, FALSE, nullptr, nullptr, -1).cx, Lo(2 * Latin) + Lo(2 * Cjk) + 25);
+}
+
+TEST_F(Layout, BreaksLinesAtSpacesAndLongWordsWhereTheyNoLongerFit)
+{
+    Put(u"Hello world and more words here\rABCDEFGHIJKLMNOPQRSTUVWXYZ\r\r");
+    body->ReformatAll();
+    EXPECT_EQ(Lines(), "0 top 0 h 100 b 80\n"
+                       "21 top 100 h 100 b 80\n"
+                       "32 top 200 h 100 b 80\n"
+                       "52 top 300 h 100 b 80\n"
+                       "59 top 400 h 100 b 80\n"
+                       "60 top 500 h 100 b 80\n");
+    // Every line's segment 0 ends where its text begins.
+    EXPECT_EQ((*body->lines[1].segments)[0].end, 21);
+}
+
+TEST_F(Layout, TrailingSpacesHangAndOneCharacterAlwaysFits)
+{
+    Put(u"aaaaaaaaaaaaaaaaaaaa          bb", 1000);
+    body->ReformatAll();
+    // Twenty letters fill the line; the spaces hang at its end.
+    ASSERT_EQ(body->lines.GetCount(), 3);
+    EXPECT_EQ(body->lines[1].start, 30);
+    body->Reset();
+    Put(u"WW", 10);
+    body->ReformatAll();
+    ASSERT_EQ(body->lines.GetCount(), 3);
+    EXPECT_EQ(body->lines[1].start, 1);
+}
+
+TEST_F(Layout, ParagraphSpacingTakesTheLargerOfAfterAndBefore)
+{
+    for (auto [after, before] : {std::pair<SHORT, SHORT>{60, 40}, {40, 60}}) {
+        SCOPED_TRACE(after);
+        body->Reset();
+        Put(u"one\rtwo");
+        GParaStyle first = body->GetParaStyle(0), second = body->GetParaStyle(1);
+        first.m_nSpaceAfter = {after, 1};
+        second.m_nSpaceBefore = {before, 1};
+        body->SetParaFormat(0, 1, first);
+        body->SetParaFormat(4, 5, second);
+        body->ReformatAll();
+        EXPECT_EQ(body->lines[0].height, 100 + after);
+        EXPECT_EQ(body->lines[1].height, 100 + std::max(0, before - after));
+        // From the bottom of the first text to the top of the second: the larger spacing.
+        const LineRecord& l0 = body->lines[0];
+        const LineRecord& l1 = body->lines[1];
+        EXPECT_EQ((l1.top + l1.baseline - 80) - (l0.top + l0.baseline + 20), 60);
+    }
+}
+
+TEST_F(Layout, LineSpacingRoundsUpAndMinimumHeightRaisesTheBaseline)
+{
+    Put(u"x");
+    GParaStyle f = body->GetParaStyle(0);
+    f.m_fLineSpacing = 1.5f;
+    body->SetParaFormat(0, 1, f);
+    body->SetFontSize(0, 2, 41);
+    body->ReformatAll();
+    const int single = body->MeasureSpan(0, 1, FALSE, nullptr, nullptr, -1).cy;
+    ASSERT_EQ(single, 41);
+    EXPECT_EQ(body->lines[0].height, 62);
+    const int baseline = body->lines[0].baseline;
+    f.m_nLineHeight = {100, 1};
+    body->SetParaFormat(0, 1, f);
+    body->ReformatAll();
+    EXPECT_EQ(body->lines[0].height, 100);
+    EXPECT_EQ(body->lines[0].baseline, baseline + 38);
+}
+
+TEST_F(Layout, TabsOfEveryKind)
+{
+    // Stops: left 300, centre 600, right 800, decimal 950 (kinds 0, 1, 2, 3).
+    Put(u"a\tb\tcc\tdd\t1.25", 2000);
+    GParaStyle f = body->GetParaStyle(0);
+    f.m_tabs.Clear();
+    f.m_tabs[0] = TabStop{0, 300, 1};
+    f.m_tabs[1] = TabStop{1, 600, 1};
+    f.m_tabs[2] = TabStop{2, 800, 1};
+    f.m_tabs[3] = TabStop{3, 950, 1};
+    body->SetParaFormat(0, 1, f);
+    body->ReformatAll();
+    body->LayoutTabs(CTextBody::GetMeasureDC(FALSE), 0, 0, body->GetTextLength() - 3, 0);
+    ASSERT_EQ(body->tabs.GetCount(), 4);
+    auto tab = [&](int i) { return std::pair<int, int>{body->tabs[i].x, body->tabs[i].width}; };
+    EXPECT_EQ(tab(0), std::make_pair(50, 250));         // left: b at 300
+    EXPECT_EQ(tab(1), std::make_pair(350, 250 - 50));    // centre: cc (100) centred on 600
+    EXPECT_EQ(tab(2), std::make_pair(650, 800 - 100 - 650)); // right: dd ends at 800
+    EXPECT_EQ(tab(3), std::make_pair(800, 950 - 50 - 800));  // decimal: "1" before the point
+    // In a centred paragraph a tab is 100 wide from 0.
+    f.m_nAlign = 2;
+    body->SetParaFormat(0, 1, f);
+    body->LayoutTabs(CTextBody::GetMeasureDC(FALSE), 0, 0, body->GetTextLength() - 3, 0);
+    EXPECT_EQ(tab(0), std::make_pair(0, 100));
+}
+
+TEST_F(Layout, IndentBeforeTheNextStopCatchesATab)
+{
+    Put(u"ab\tc");
+    GParaStyle f = body->GetParaStyle(0);
+    f.m_tabs.Clear();
+    f.m_nLeftIndent = {150, 1};
+    body->SetParaFormat(0, 1, f);
+    body->ReformatAll();
+    body->LayoutTabs(CTextBody::GetMeasureDC(FALSE), 0, 0, 4, 0);
+    EXPECT_EQ(body->tabs[0].x, 100);
+    EXPECT_EQ(body->tabs[0].width, 50);
+}
+
+TEST_F(Layout, JustifiedLinesFillTheColumnExceptTheLast)
+{
+    Put(u"aa bb cc dd ee ff gg hh", 600);
+    GParaStyle f = body->GetParaStyle(0);
+    f.m_nAlign = 4;
+    body->SetParaFormat(0, 1, f);
+    body->ReformatAll();
+    ASSERT_EQ(body->lines.GetCount(), 3);
+    const int firstEnd = body->lines[1].start;
+    EXPECT_EQ(body->MeasureRange(0, firstEnd, TRUE, nullptr, nullptr).cx, 600);
+    // The last line is measured left-aligned.
+    const int last = body->GetTextLength() - 3;
+    EXPECT_EQ(body->MeasureRange(firstEnd, last, TRUE, nullptr, nullptr).cx,
+              body->MeasureSpan(firstEnd, last, TRUE, nullptr, nullptr, -1).cx);
+    EXPECT_EQ(body->CountInnerSpaces(0, 5), 1);
+}
+
+TEST_F(Layout, CentredLineReportsHalfItsFreeWidth)
+{
+    Put(u"abcd  ");
+    GParaStyle f = body->GetParaStyle(0);
+    f.m_nAlign = 2;
+    body->SetParaFormat(0, 1, f);
+    body->ReformatAll();
+    body->MeasureRange(0, 4, FALSE, nullptr, nullptr);
+    EXPECT_EQ(wlayout::AlignmentOffset(), (1000 - 200) / 2);
+}
+
+TEST_F(Layout, FindBreakBeforeAndLinePlaces)
+{
+    Put(u"ab-cd efgh\rx");
+    EXPECT_EQ(body->FindBreakBefore(5, 0), 5);
+    EXPECT_EQ(body->FindBreakBefore(4, 0), 3);
+    EXPECT_EQ(body->FindBreakBefore(2, 0), -1);
+    body->hyphenFlags[7] = 2;
+    EXPECT_EQ(body->FindBreakBefore(9, 6), 8);
+    body->ReformatAll();
+    EXPECT_EQ(body->GetLinePlace(0), 5);
+}
+
+TEST_F(Layout, ParagraphLosesAndGainsLinesOnReformat)
+{
+    Put(u"aaaa bbbb cccc dddd eeee ffff");
+    body->ReformatAll();
+    const int count = body->lines.GetCount();
+    body->DeleteRange(5, 29, FALSE);
+    body->ReformatRange(0, 5, TRUE, FALSE, TRUE);
+    EXPECT_EQ(body->lines.GetCount(), 2);
+    body->InsertText(5, u"bbbb cccc dddd eeee ffff", nullptr, FALSE);
+    body->SetFontFace(0, body->GetTextLength() - 1, qvwtest::TestFace);
+    body->SetFontSize(0, body->GetTextLength() - 1, 100);
+    body->ReformatRange(0, 29, TRUE, FALSE, TRUE);
+    EXPECT_EQ(body->lines.GetCount(), count);
+    EXPECT_EQ(body->lines[1].segments->GetCount(), 1);
+}
