@@ -57,6 +57,18 @@ void AddBitmaps(QVComCtrl::CBitmapPickerCombo& combo, UINT first, UINT last)
 
 LRESULT SendItemTo(HWND page, int id, UINT msg, WPARAM w, LPARAM l) { return ::SendMessageW(::GetDlgItem(page, id), msg, w, l); }
 
+// The cap and join combos have no object of their own: they are driven by their messages.
+class Combo {
+public:
+    Combo(HWND page, int id) : m_h(::GetDlgItem(page, id)) {}
+    void AddString(LPCWSTR text) { ::SendMessageW(m_h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)); }
+    void SetCurSel(int i) { ::SendMessageW(m_h, CB_SETCURSEL, WPARAM(i), 0); }
+    int GetCurSel() const { return m_h ? int(::SendMessageW(m_h, CB_GETCURSEL, 0, 0)) : -1; }
+
+private:
+    HWND m_h;
+};
+
 int ClampPercent(int t) { return std::clamp(t, 0, 100); }
 
 } // namespace
@@ -83,8 +95,9 @@ BOOL CBordersDlg::OnInitDialog()
     SendItemTo(m_hWnd, IDC_TRANS_SPIN, UDM_SETRANGE32, 0, 100);
     ShowTransparency();
 
-    CComboBox* cap = static_cast<CComboBox*>(GetDlgItem(IDC_CAP));
-    CComboBox* join = static_cast<CComboBox*>(GetDlgItem(IDC_JOIN));
+    Combo capCombo(m_hWnd, IDC_CAP), joinCombo(m_hWnd, IDC_JOIN);
+    Combo* cap = &capCombo;
+    Combo* join = &joinCombo;
     for (UINT id : {16687u, 16688u, 16689u})
         cap->AddString(qvdialogs::LoadLangText(id).GetString());
     cap->SetCurSel(2);
@@ -163,8 +176,9 @@ int CBordersDlg::ReinitDialog()
     }
     if (Read(lineStyle, v))
         m_compound.SetCurSel(int(v));
-    CComboBox* cap = static_cast<CComboBox*>(GetDlgItem(IDC_CAP));
-    CComboBox* join = static_cast<CComboBox*>(GetDlgItem(IDC_JOIN));
+    Combo capCombo(m_hWnd, IDC_CAP), joinCombo(m_hWnd, IDC_JOIN);
+    Combo* cap = &capCombo;
+    Combo* join = &joinCombo;
     if (Read(lineJoinStyle, v))
         join->SetCurSel(ItemOf(kJoinOfItem, 3, v));
     LONG_PTR capValue = 1;
@@ -232,8 +246,7 @@ void CBordersDlg::OnTransparencyEdited()
 
 void CBordersDlg::OnSelection(int id)
 {
-    CComboBox* combo = static_cast<CComboBox*>(GetDlgItem(id));
-    const int item = combo ? combo->GetCurSel() : -1;
+    const int item = Combo(m_hWnd, id).GetCurSel();
     if (item < 0)
         return;
     switch (id) {
@@ -254,7 +267,7 @@ void CBordersDlg::OnSelection(int id)
             // The dot's shape is the cap's: round dots round the caps, square ones square them.
             const LONG_PTR capValue = item == 1 ? 0 : 1;
             Write(lineEndCapStyle, capValue);
-            static_cast<CComboBox*>(GetDlgItem(IDC_CAP))->SetCurSel(ItemOf(kCapOfItem, 3, capValue));
+            Combo(m_hWnd, IDC_CAP).SetCurSel(ItemOf(kCapOfItem, 3, capValue));
         }
         Changed();
         break;
