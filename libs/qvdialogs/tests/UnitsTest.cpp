@@ -215,7 +215,8 @@ TEST(AttributeSupport, AnswersForPresentAbsentAndEmpty)
 
         CAttributeSupport copy(a), other;
         EXPECT_EQ(host.refs, 3u);
-        copy = copy;
+        CAttributeSupport& same = copy;
+        copy = same; // itself: no change of count
         EXPECT_EQ(host.refs, 3u);
         other = a;
         EXPECT_EQ(host.refs, 4u);
