@@ -184,6 +184,10 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
 // it with ReleaseDC; nested GetDC calls on one window share its DC until the last release.
 // GetWindowDC gives the same client DC: the frame is not drawn.
 HDC GetDC(HWND hWnd);
+// The colour the screen shows at a screen point (what GetPixel reads from the screen on
+// Windows): the painted client area of the topmost visible window there, else the desktop
+// colour. No one looks at a headless screen, so the window tree is composed for the one pixel.
+COLORREF UserGetScreenPixel(POINT pt);
 HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags);
 HDC GetWindowDC(HWND hWnd);
 int ReleaseDC(HWND hWnd, HDC hDC);
