@@ -57,7 +57,9 @@ def main():
         allowed_folders = {folder_of[t] for t in allowed_targets}
         base = os.path.join(root, folder)
         for dirpath, dirnames, filenames in os.walk(base):
-            dirnames[:] = [d for d in dirnames if d not in SKIP_DIRS]
+            # A subfolder that is a library of its own is checked as that library.
+            dirnames[:] = [d for d in dirnames if d not in SKIP_DIRS and
+                           os.path.relpath(os.path.join(dirpath, d), root) not in owner]
             for fn in filenames:
                 if not fn.endswith((".h", ".hpp", ".cpp", ".c", ".inl")):
                     continue

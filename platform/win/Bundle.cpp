@@ -119,7 +119,9 @@ bool ResourceSet::ReadOne(std::span<const BYTE> b)
             return true;
         }
         std::u16string text;
-        if (!readName(ref, text))
+        // "#123" asks for an id, so a name record that starts with '#' could never be found; the
+        // resource compiler writes none.
+        if (!readName(ref, text) || text[0] == u'#')
             return false;
         m_names.push_back(std::move(text));
         name = m_names.back().c_str();

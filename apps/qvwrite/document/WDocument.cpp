@@ -63,6 +63,7 @@ CWDocument::CWDocument() : context(qvo::ctx::c_ctx::root_at(qvo::ctx::level_docu
     // The drawing-object context: late binding at the document level, the document itself and
     // the document's signal bus. The drawing-object kinds register their exports into it.
     qvo::setup_late_binding(context, qvo::ctx::level_document);
+    SetupDrawingObjects();
     context.put_value_at<void*>(qvo::ctx::level_document, DocumentKey, static_cast<void*>(this));
     if (!context.entity<qvo::signals::I_bus>(qvo::ctx::keys::document_bus))
         context.put_entity_at(qvo::ctx::level_document, qvo::ctx::keys::document_bus, qvo::signals::create_bus(context));
@@ -71,6 +72,24 @@ CWDocument::CWDocument() : context(qvo::ctx::c_ctx::root_at(qvo::ctx::level_docu
 }
 
 CWDocument::~CWDocument() { DestroyContents(); }
+
+BOOL CWDocument::SetupDrawingObjects()
+{
+    using Setup = void(qvo::ctx::c_ctx);
+    using ManagerSetup = void*(qvo::ctx::c_ctx, LONG);
+    auto* styles = qvo::late_bind_as<Setup>(context, StyleSetupName);
+    auto* windows = qvo::late_bind_as<Setup>(context, WindowsExportsName);
+    auto* items = qvo::late_bind_as<Setup>(context, ItemExportsName);
+    auto* resources = qvo::late_bind_as<ManagerSetup>(context, ResourceSetupName);
+    if (!styles || !windows || !items || !resources)
+        return FALSE;
+    styles(context);
+    windows(context);
+    items(context);
+    // The manager installs itself under key 1025; the returned pointer carries no reference.
+    resources(context, qvo::ctx::level_document);
+    return TRUE;
+}
 
 void CWDocument::DestroyContents()
 {
@@ -207,7 +226,7 @@ void CWDocument::ResetContents()
         while (f) {
             CFrame* n = f->next;
             frames.erase(std::remove(frames.begin(), frames.end(), f), frames.end());
-            pageGroups.erase(f->serial);
+            UnregisterPage(f->serial);
             delete f;
             f = n;
         }

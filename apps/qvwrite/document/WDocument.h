@@ -102,11 +102,29 @@ public:
     int CountSectionSheets(int section);
     int SheetToSection(int sheet, int& remainder);
     void CreatePermanentFrames();
+    // Sizes the header and footer frames of every section (kind 0: all; 1..6: the kind whose
+    // frame changed, whose height and position the caret's section hands to the others) and
+    // fits the page frames of each section between them.
+    void LayoutHeadersFooters(int kind);
+    // The height that footnotes on a page take from its text area.
+    int GetFootnoteSpace(int page);
+    // Removes the page record of that key (a frame's serial); the later pages move back.
+    void UnregisterPage(INT key);
     // 1 when neither this section (unless the first) nor the next shares header/footer bodies.
     BOOL OwnsHeaderFooters(int section) const;
     // The section's header and footer bodies leave the document (deleted unless kept); its
     // pages use the previous section's.
     void ShareHeaderFootersWithPrevious(int section, BOOL keepObjects);
+
+    // The drawing-object kinds' set-up of the document's context: drawing styles, the export
+    // tables of the drawing-object windows and OLE client-item libraries, and the resource-string
+    // manager (key 1025). Until those libraries link here they are found by name in the
+    // context's late-binding pool (names below); FALSE, and nothing done, while they are absent.
+    BOOL SetupDrawingObjects();
+    static constexpr const char16_t* StyleSetupName = u"qvo::sty::setup";
+    static constexpr const char16_t* WindowsExportsName = u"qvow_setup_late_binded_exports";
+    static constexpr const char16_t* ItemExportsName = u"qvom_setup_late_binded_exports";
+    static constexpr const char16_t* ResourceSetupName = u"qvo::rsrc::setup_mgr";
 
     // ---- layout and printing ----
     // Lays out every body and paginates the main text.

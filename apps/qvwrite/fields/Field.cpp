@@ -34,6 +34,25 @@ BOOL GField::Split(int, BOOL) { return FALSE; }
 void GField::Unsplit() {}
 BOOL GField::IsTail() { return FALSE; }
 GField* GField::GetHead() { return this; }
+
+CString GField::GetString()
+{
+    const char16_t* text = GetText(0);
+    return CString(text ? text : u"");
+}
+
+BOOL GField::IsStoredKind(BYTE kind, BOOL old)
+{
+    switch (kind) {
+    case Ole: case DateTime: case PageNum: case List: case DocTitle: case Image: case FootNote: case Caption:
+    case Cell: case CellTail:
+        return TRUE;
+    case TOC: case TOCEntry: case TOCEntryTail: case IndexEntry: case Anchor:
+        return !old;
+    default:
+        return FALSE;
+    }
+}
 int GField::GetListStyle() const { return -1; }
 void GField::RemapListStyle(const std::vector<int>&) {}
 GField* GField::Duplicate() const { return new GField(*this); }

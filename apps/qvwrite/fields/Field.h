@@ -2,6 +2,7 @@
 // override the operations; the base is a plain field that stores its position only.
 #pragma once
 
+#include "platform/mfc/CString.h"
 #include "platform/mfc/Forward.h"
 #include "platform/win/WinDef.h"
 
@@ -52,7 +53,8 @@ public:
     virtual void Store(CArchive& ar);
     virtual void LoadOld(CArchive& ar);
     virtual void StoreOld(CArchive& ar);
-    // The field's text for a page; null for none. The base has an empty text.
+    // The field's text for a page (the page context of measuring and drawing, 0 outside
+    // them); null for none. The base has an empty text.
     virtual const char16_t* GetText(int page);
     virtual void Update();
     // A new copy, the field itself, or null (kinds that cannot be copied).
@@ -60,14 +62,21 @@ public:
     // A copy by the field's own kind (what undo keeps of a removed object).
     virtual GField* Duplicate() const;
     virtual BOOL CanSplit();
+    // The body holding a footnote's text; null for every other kind.
+    virtual CTextBody* GetNoteBody() const { return nullptr; }
     virtual BOOL Split(int width, BOOL breakInWord);
     virtual void Unsplit();
     virtual BOOL IsTail();
     virtual GField* GetHead();
+    // GetText for page context 0 as a string (empty for none).
+    virtual CString GetString();
     // The list style a list object uses; -1 for every other kind.
     virtual int GetListStyle() const;
     // Renumbers the list style after compaction (map: entries removed before each old index).
     virtual void RemapListStyle(const std::vector<int>& removedBefore);
+
+    // Whether a kind code has a class that the field-list reader creates (current or 281 form).
+    static BOOL IsStoredKind(BYTE kind, BOOL old);
 
     int m_nPos = 0;
     CTextBody* m_pBody = nullptr;

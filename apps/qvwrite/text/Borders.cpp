@@ -250,75 +250,77 @@ void CTextBody::SetParaBorder(int start, int value, const INT* borderLines, int 
         if (borderGroups[i].sides == 0)
             borderGroups.RemoveAt(i);
     // Gaps between columns make room for side borders.
-    for (int bi = 0; bi + 1 < columnBlocks.GetCount(); ++bi) {
-        ColumnBlock& block = columnBlocks[bi];
-        const int count = block.Columns();
-        if (count < 2 || count > 6)
-            continue;
-        const int from = block.start, to = columnBlocks[bi + 1].start;
-        std::vector<int> touching;
-        int u = INT_MIN;
-        for (int gi = 0; gi < borderGroups.GetCount(); ++gi) {
-            const BorderGroup& g = borderGroups[gi];
-            const bool inside = g.start >= from && g.end <= to;
-            if (inside || (g.start <= from && from < g.end) || (g.start <= to && to < g.end)) {
-                touching.push_back(gi);
-                u = std::max({u, BorderSideWidth(g, 1), BorderSideWidth(g, 2)});
-            }
-        }
-        if (touching.empty())
-            continue;
-        int L = std::max(u, 0);
-        auto fit = [&](int to) {
-            for (int gi : touching) {
-                BorderGroup& g = borderGroups[gi];
-                g.distance += to - std::max(BorderSideWidth(g, 1), BorderSideWidth(g, 2));
-            }
-        };
-        if (!block.equalWidths) {
-            int M = INT_MAX;
-            for (int c = 0; c + 1 < count; ++c)
-                M = std::min(M, block.columns[c][1]);
-            if (M < 2 * L) {
-                int O = 2 * block.columns[0][0] - 100;
-                for (int c = 0; c < count; ++c)
-                    O = std::min(O, block.columns[c][0]);
-                if (M + O < 2 * L) {
-                    L = (M + O) / 2;
-                    fit(L);
-                }
-                if (block.columns[0][1] < 2 * L) {
-                    const int grow = 2 * L - block.columns[0][1];
-                    block.columns[0][1] = 2 * L;
-                    block.columns[0][0] -= grow / 2;
-                    block.columns[count - 1][0] -= grow / 2;
-                }
-                for (int c = 1; c + 1 < count; ++c)
-                    if (block.columns[c][1] < 2 * L) {
-                        block.columns[c][0] -= 2 * L - block.columns[c][1];
-                        block.columns[c][1] = 2 * L;
-                    }
-            }
-        } else if (u > 0) {
-            int v = 0;
-            for (int c = 0; c < count; ++c)
-                v += block.columns[c][0] + (c + 1 < count ? block.columns[c][1] : 0);
-            if (v < 100 * count + 2 * L * (count - 1)) {
-                L = (v - 100 * count) / (2 * (count - 1));
-                fit(L);
-            }
-            const int gap = std::max(block.columns[0][1], 2 * L);
-            for (int c = 0; c < count; ++c) {
-                block.columns[c][1] = c + 1 < count ? gap : 0;
-                block.columns[c][0] = (v - (count - 1) * gap) / count;
-            }
-        }
-    }
+    for (int bi = 0; bi + 1 < columnBlocks.GetCount(); ++bi)
+        FitColumnsToBorders(columnBlocks[bi], columnBlocks[bi].start, columnBlocks[bi + 1].start);
     if (changed || s == e) {
         MarkAllForLayout();
         UpdateLayout(TRUE);
         if (document)
             document->SetModifiedFlag(TRUE);
+    }
+}
+
+void CTextBody::FitColumnsToBorders(ColumnBlock& block, int from, int to)
+{
+    const int count = block.Columns();
+    if (count < 2 || count > 6)
+        return;
+    std::vector<int> touching;
+    int u = INT_MIN;
+    for (int gi = 0; gi < borderGroups.GetCount(); ++gi) {
+        const BorderGroup& g = borderGroups[gi];
+        const bool inside = g.start >= from && g.end <= to;
+        if (inside || (g.start <= from && from < g.end) || (g.start <= to && to < g.end)) {
+            touching.push_back(gi);
+            u = std::max({u, BorderSideWidth(g, 1), BorderSideWidth(g, 2)});
+        }
+    }
+    if (touching.empty())
+        return;
+    int L = std::max(u, 0);
+    auto fit = [&](int width) {
+        for (int gi : touching) {
+            BorderGroup& g = borderGroups[gi];
+            g.distance += width - std::max(BorderSideWidth(g, 1), BorderSideWidth(g, 2));
+        }
+    };
+    if (!block.equalWidths) {
+        int M = INT_MAX;
+        for (int c = 0; c + 1 < count; ++c)
+            M = std::min(M, block.columns[c][1]);
+        if (M < 2 * L) {
+            int O = 2 * block.columns[0][0] - 100;
+            for (int c = 0; c < count; ++c)
+                O = std::min(O, block.columns[c][0]);
+            if (M + O < 2 * L) {
+                L = (M + O) / 2;
+                fit(L);
+            }
+            if (block.columns[0][1] < 2 * L) {
+                const int grow = 2 * L - block.columns[0][1];
+                block.columns[0][1] = 2 * L;
+                block.columns[0][0] -= grow / 2;
+                block.columns[count - 1][0] -= grow / 2;
+            }
+            for (int c = 1; c + 1 < count; ++c)
+                if (block.columns[c][1] < 2 * L) {
+                    block.columns[c][0] -= 2 * L - block.columns[c][1];
+                    block.columns[c][1] = 2 * L;
+                }
+        }
+    } else if (u > 0) {
+        int v = 0;
+        for (int c = 0; c < count; ++c)
+            v += block.columns[c][0] + (c + 1 < count ? block.columns[c][1] : 0);
+        if (v < 100 * count + 2 * L * (count - 1)) {
+            L = (v - 100 * count) / (2 * (count - 1));
+            fit(L);
+        }
+        const int gap = std::max(block.columns[0][1], 2 * L);
+        for (int c = 0; c < count; ++c) {
+            block.columns[c][1] = c + 1 < count ? gap : 0;
+            block.columns[c][0] = (v - (count - 1) * gap) / count;
+        }
     }
 }
 
@@ -362,4 +364,171 @@ int CTextBody::FindShadeGroupAtSelection() const
             return i;
     }
     return -1;
+}
+
+void CTextBody::FormatColumns(int count, int start, int end, const INT* pairs, BOOL equal, BOOL separator)
+{
+    count = std::clamp(count, 1, 6);
+    INT layout[6][2] = {};
+    if (pairs)
+        std::copy_n(pairs, 12, &layout[0][0]);
+    layout[count - 1][1] = 0;
+    const int length = GetTextLength();
+    end = std::max(std::min(end, length - 1), 1);
+    start = std::max(std::min(start, length - 3), 0);
+    const bool sectioned = kind == MainText && document && document->GetMainBody() == this;
+    while (true) {
+        // One pass per section the range crosses.
+        int passEnd = end;
+        if (sectioned) {
+            const int s = FindSectionAt(start);
+            if (s + 1 < document->GetSectionCount() && document->GetSection(s + 1).start < end &&
+                document->GetSection(s + 1).start > start)
+                passEnd = document->GetSection(s + 1).start;
+        }
+        const int a = ParagraphStart(FindParagraphAt(start));
+        const int b = ParagraphStart(FindParagraphAt(std::max(passEnd - 1, a)) + 1);
+        ColumnBlock shape{};
+        shape.count = count;
+        std::copy_n(&layout[0][0], 12, &shape.columns[0][0]);
+        shape.separator = separator;
+        shape.equalWidths = equal;
+        if (count > 1) {
+            if (equal) {
+                int width = 0;
+                if (document && document->GetSectionCount())
+                    width = document->GetSection(sectioned ? FindSectionAt(a) : 0).Effective().PrintableWidth();
+                const int gap = shape.columns[0][1];
+                for (int c = 0; c < count; ++c) {
+                    shape.columns[c][0] = (width - (count - 1) * gap) / count;
+                    shape.columns[c][1] = c + 1 < count ? gap : 0;
+                }
+            } else {
+                FitColumnsToBorders(shape, a, b);
+            }
+        }
+        // The range's end becomes a block boundary.
+        const int first = FindColumnBlockAt(a);
+        const int last = FindColumnBlockAt(std::max(b - 1, a));
+        if (first == last) {
+            if (columnBlocks[first + 1].start != b) {
+                ColumnBlock tail = columnBlocks[first];
+                tail.start = b;
+                tail.firstLine[0] = FindLineAt(b);
+                for (int c = 1; c < 6; ++c)
+                    tail.firstLine[c] = -1;
+                tail.top = columnBlocks[first + 1].top;
+                InsertColumnBlock(tail, first + 1);
+            }
+        } else {
+            for (int k = last; k > first; --k)
+                if (columnBlocks[k].start >= a && columnBlocks[k + 1].start <= b)
+                    RemoveColumnBlock(k);
+            ColumnBlock& after = columnBlocks[first + 1];
+            if (after.start < b) {
+                after.start = b;
+                after.firstLine[0] = FindLineAt(b);
+            }
+        }
+        // ... and so does its start.
+        int k = FindColumnBlockAt(a);
+        if (columnBlocks[k].start != a) {
+            ColumnBlock head = shape;
+            head.start = a;
+            head.top = columnBlocks[k].top;
+            for (INT& l : head.firstLine)
+                l = -1;
+            head.firstLine[0] = FindLineAt(a);
+            InsertColumnBlock(head, ++k);
+        }
+        ColumnBlock& block = columnBlocks[k];
+        block.count = count;
+        std::copy_n(&shape.columns[0][0], 12, &block.columns[0][0]);
+        block.separator = separator;
+        block.equalWidths = equal;
+        AddRedrawLines(FindLineAt(b), FindLineAt(a));
+        if (passEnd >= end)
+            break;
+        start = passEnd;
+    }
+    selStart = selEnd;
+    MarkAllForLayout();
+    UpdateLayout(TRUE);
+    if (document)
+        document->SetModifiedFlag(TRUE);
+}
+
+int CTextBody::BorderSideExtent(const BorderGroup& g, int side)
+{
+    if (!(g.sides & side))
+        return 0;
+    BorderGroup copy = g;
+    return g.distance + kLineWidth[std::clamp(Side(copy, side)[2], 0, 9)];
+}
+
+void CTextBody::GetBorderExtents(RECT& rect) const
+{
+    const int n = borderGroups.GetCount();
+    if (!n)
+        return;
+    int left = 0, right = 0, top = 0, bottom = 0;
+    for (int i = 0; i < n; ++i) {
+        left = std::max(left, BorderSideExtent(borderGroups[i], 1));
+        right = std::max(right, BorderSideExtent(borderGroups[i], 2));
+    }
+    if (FindLineAt(borderGroups[0].start) == 0)
+        top = BorderSideExtent(borderGroups[0], 4);
+    // Groups at the head of the first block's other columns reach above the text as well.
+    const ColumnBlock& block = columnBlocks[0];
+    for (int i = 0; i < n; ++i) {
+        const int line = FindLineAt(borderGroups[i].start);
+        for (int c = 1; c < std::clamp(block.Columns(), 1, 6); ++c)
+            if (block.firstLine[c] > 0 && block.firstLine[c] == line)
+                top += BorderSideExtent(borderGroups[i], 4);
+    }
+    const BorderGroup& last = borderGroups[n - 1];
+    if (FindLineAt(last.end - 1) >= lines.GetCount() - 2)
+        bottom = BorderSideExtent(last, 8);
+    rect.left -= left;
+    rect.top -= top;
+    rect.right += right;
+    rect.bottom += bottom;
+}
+
+void CTextBody::GetFrameBorderExtents(int frame, RECT& rect) const
+{
+    const int n = borderGroups.GetCount();
+    if (!n || frame < 0 || frame >= frameStarts.GetCount() - 1)
+        return;
+    const int firstBlock = frameStarts[frame];
+    if (firstBlock < 0 || firstBlock >= columnBlocks.GetCount() - 1)
+        return;
+    const ColumnBlock& block = columnBlocks[firstBlock];
+    const int F = block.firstLine[0];
+    const int nextBlock = frameStarts[frame + 1];
+    const int D = nextBlock >= columnBlocks.GetCount() - 1 ? lines.GetCount() - 1 : columnBlocks[nextBlock].firstLine[0];
+    auto firstLine = [&](const BorderGroup& g) { return FindLineAt(g.start); };
+    auto lastLine = [&](const BorderGroup& g) { return FindLineAt(g.end) - 1; };
+    if (firstLine(borderGroups[0]) > D || lastLine(borderGroups[n - 1]) < F)
+        return;
+    int left = 0, right = 0, top = 0, bottom = 0;
+    for (int i = 0; i < n; ++i) {
+        const BorderGroup& g = borderGroups[i];
+        const int first = firstLine(g);
+        if (first < F)
+            continue;
+        if (lastLine(g) + 1 > D)
+            break;
+        left = std::max(left, BorderSideExtent(g, 1));
+        right = std::max(right, BorderSideExtent(g, 2));
+        for (int c = 0; c < std::clamp(block.Columns(), 1, 6); ++c)
+            if (block.firstLine[c] == first)
+                top = std::max(top, BorderSideExtent(g, 4));
+        if (lastLine(g) + 1 == D)
+            bottom = std::max(bottom, BorderSideExtent(g, 8));
+    }
+    rect.left -= left;
+    rect.top -= top;
+    rect.right += right;
+    rect.bottom += bottom;
 }

@@ -3,9 +3,36 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/TextBody.h"
 
+#include <algorithm>
+
 namespace {
+
 INT g_frameSerial = 0;
+// Page-level frames update each other; a bound keeps a cycle of them from running away.
+int g_updateDepth = 0;
+// Set while continuation frames must not be made.
+int g_suspendChainFrames = 0;
+
+bool IsHeaderFooter(const CTextBody* b) { return b && b->kind >= CTextBody::FirstHeader && b->kind <= CTextBody::EvenFooter; }
+
+// The first line of chain frame i of a body (the last line beyond the chain).
+int FirstLineOfChainFrame(const CTextBody* b, int i)
+{
+    if (i < 0 || i >= b->frameStarts.GetCount() - 1)
+        return b->lines.GetCount() - 1;
+    const int block = std::clamp(b->frameStarts[i], 0, b->columnBlocks.GetCount() - 1);
+    return std::clamp(b->columnBlocks[block].firstLine[0], 0, b->lines.GetCount() - 1);
 }
+
+INT LineTop(const CTextBody* b, int line) { return b->lines[std::clamp(line, 0, b->lines.GetCount() - 1)].top; }
+
+CFrame* RefFrame(LONG_PTR ref) { return reinterpret_cast<CFrame*>(ref); }
+
+bool RepeatsOnPages(INT vAnchor) { return vAnchor == 4 || vAnchor == 5 || vAnchor == 7 || vAnchor == 8 || vAnchor == 12 || vAnchor == 13; }
+
+ULONGLONG Pair(int first, int last) { return ULONGLONG(UINT(first)) | (ULONGLONG(UINT(last)) << 32); }
+
+} // namespace
 
 void CFrame::ResetSerialForTesting() { g_frameSerial = 0; }
 
@@ -18,9 +45,22 @@ CFrame::CFrame(CWDocument* doc, CTextBody* anchor, CTextBody* content, INT x_, I
       hRef(hRef_), vRef(vRef_), hPadding(hPadding_), vPadding(vPadding_), width(w), height(h), widthMode(widthMode_),
       heightMode(heightMode_), owned(1)
 {
-    const PageFormat* f = doc && doc->GetSectionCount() ? &doc->GetSection(0).Effective() : nullptr;
-    // Text-area-relative kinds keep the distance from the margin.
-    y = (vAnchor == 0 && f) ? y_ - f->w[5] : (vAnchor == 3 ? 0 : y_);
+    const PageFormat* f = GetPageFormat();
+    // Text-area-relative kinds keep the distance from the margin; a paragraph anchor keeps the
+    // distance from the paragraph, measured by placing the frame on the paragraph's page first.
+    if (vAnchor == 2 && anchor) {
+        const int para = std::clamp(int(vRef), 0, anchor->paragraphs.GetCount() - 1);
+        const int line = anchor->paragraphs[para].firstLine;
+        vAnchor = 1;
+        vRef = anchor->FindFrameIndexAt(anchor->lines[std::clamp(line, 0, anchor->lines.GetCount() - 1)].start);
+        y = y_;
+        const INT top = GetTop();
+        vAnchor = 2;
+        vRef = para;
+        y = top - LineTop(anchor, line);
+    } else {
+        y = (vAnchor == 0 && f) ? y_ - f->w[5] : (vAnchor == 3 ? 0 : y_);
+    }
     x = (hAnchor == 0 && f) ? x_ - f->w[4] : x_;
     name = MakeUniqueName();
     serial = g_frameSerial++;
@@ -41,8 +81,39 @@ void CFrame::Destroy()
                 break;
             }
     }
-    if (owned)
-        delete this;
+    if (!owned)
+        return;
+    contentText.clear();
+    // Out of the content chain: the previous frame, or the body, takes over what follows.
+    CTextBody* body = contentBody;
+    bool onlyFrame = false;
+    if (body) {
+        if (body->firstFrame == this) {
+            onlyFrame = !next;
+            body->firstFrame = next;
+        } else {
+            for (CFrame* f = body->firstFrame; f; f = f->next)
+                if (f->next == this) {
+                    f->next = next;
+                    break;
+                }
+        }
+    }
+    // A document or list that is tearing the frame down handles the bodies itself.
+    if (document && !destroying) {
+        auto& list = document->frames;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        if (onlyFrame && body->kind == CTextBody::FrameBody) {
+            // A text frame's body goes with its only frame.
+            auto& bodies = document->bodies;
+            const auto at = std::find(bodies.begin(), bodies.end(), body);
+            if (at != bodies.end())
+                document->RemoveBodyAt(int(at - bodies.begin()));
+            else
+                delete body;
+        }
+    }
+    delete this;
 }
 
 CString CFrame::MakeUniqueName() const
@@ -74,4 +145,627 @@ int CFrame::CountChainFrames() const
     for (const CFrame* f = contentBody ? contentBody->firstFrame : nullptr; f; f = f->next)
         ++n;
     return n;
+}
+
+CFrame* CFrame::GetChainFrame(int n) const
+{
+    CFrame* f = contentBody ? contentBody->firstFrame : nullptr;
+    for (int i = 0; f && f->next && i < n; ++i)
+        f = f->next;
+    return f;
+}
+
+int CFrame::GetChainIndex() const
+{
+    if (!contentBody)
+        return 0;
+    if (!contentBody->firstFrame)
+        return -1;
+    int i = 0;
+    for (const CFrame* f = contentBody->firstFrame; f; f = f->next, ++i)
+        if (f == this)
+            return i;
+    return i;
+}
+
+BOOL CFrame::CanLinkTo(const CFrame* other) const
+{
+    return contentBody && contentBody->kind == CTextBody::FrameBody && contentBody->firstFrame == this && !next &&
+           other && other != this && anchorBody && other->anchorBody == anchorBody;
+}
+
+const std::u16string& CFrame::GetContentText()
+{
+    contentText = contentBody ? contentBody->GetText() : std::u16string();
+    return contentText;
+}
+
+PageFormat* CFrame::GetPageFormat()
+{
+    if (!document || !document->GetSectionCount())
+        return nullptr;
+    const int s = std::clamp(GetSectionIndex(), 0, document->GetSectionCount() - 1);
+    return &document->GetSection(s).Effective();
+}
+
+int CFrame::GetSectionIndex()
+{
+    if (!document || !document->GetSectionCount())
+        return 0;
+    if (IsHeaderFooter(contentBody)) {
+        for (int s = 0; s < document->GetSectionCount(); ++s)
+            for (CTextBody* b : document->GetSection(s).headerFooter)
+                if (b == contentBody)
+                    return s;
+        return 0;
+    }
+    CTextBody* main = document->GetMainBody();
+    if (!main)
+        return 0;
+    const int last = std::max(0, main->frameStarts.GetCount() - 2);
+    const int page = std::clamp(FirstPage(GetPageRange(TRUE)), 0, last);
+    const int line = FirstLineOfChainFrame(main, page);
+    return std::max(0, document->FindSectionAt(main->lines[line].start));
+}
+
+ULONGLONG CFrame::GetPageRange(BOOL choose)
+{
+    switch (vAnchor) {
+    case 2: {
+        if (!anchorBody)
+            return Pair(0, 0);
+        const int para = std::clamp(int(vRef), 0, anchorBody->paragraphs.GetCount() - 1);
+        const int line = std::max(0, anchorBody->paragraphs[para].firstLine - 1);
+        const int page = anchorBody->FindFrameIndexAt(anchorBody->lines[std::clamp(line, 0, anchorBody->lines.GetCount() - 1)].start);
+        return Pair(page, page);
+    }
+    case 3: {
+        CFrame* ref = RefFrame(vRef);
+        const int page = ref && ref != this ? FirstPage(ref->GetPageRange(choose)) + 1 : 1;
+        return Pair(page, page);
+    }
+    case 4:
+    case 5:
+    case 7:
+    case 8:
+        return Pair(0, -1);
+    case 9:
+    case 10:
+    case 14: {
+        CFrame* ref = RefFrame(vRef);
+        if (!ref || ref == this)
+            return Pair(0, 0);
+        if (RepeatsOnPages(ref->vAnchor))
+            return Pair(int(hRef), int(hRef));
+        const int page = FirstPage(ref->GetPageRange(choose));
+        return Pair(page, page);
+    }
+    case 11: {
+        if (!contentBody || !contentBody->firstFrame)
+            return Pair(0, 0);
+        CFrame* c = contentBody->firstFrame;
+        if (vRef > 0) {
+            const int para = std::clamp(int(vRef), 0, contentBody->paragraphs.GetCount() - 1);
+            const int line = std::max(0, contentBody->paragraphs[para].firstLine - 1);
+            c = GetChainFrame(contentBody->FindFrameIndexAt(contentBody->lines[line].start));
+        }
+        if (!c || c == this)
+            return Pair(0, 0);
+        const int page = FirstPage(c->GetPageRange(choose));
+        return Pair(page, page);
+    }
+    default:
+        if (vAnchor < 0 || vAnchor > 14)
+            return Pair(-1, -1);
+        {
+            CTextBody* main = document ? document->GetMainBody() : nullptr;
+            int last = 0;
+            if (main) {
+                last = choose ? 0 : main->frameStarts.GetCount() - 2;
+                if (choose)
+                    for (CFrame* f = main->firstFrame; f && f->next; f = f->next)
+                        ++last;
+            }
+            const int page = std::clamp(int(vRef), 0, std::max(last, 0));
+            return Pair(page, page);
+        }
+    }
+}
+
+BOOL CFrame::IsOnPage(int page)
+{
+    if (page < 0)
+        return TRUE;
+    CTextBody* main = document ? document->GetMainBody() : nullptr;
+    if (!main)
+        return FALSE;
+    CFrame* f = this;
+    // A frame anchored in a text frame appears where that text frame appears.
+    for (int hops = 0; f->anchorBody && f->anchorBody != main && f->anchorBody->firstFrame && hops < 64; ++hops)
+        f = f->anchorBody->firstFrame;
+    const INT kind = f->vAnchor;
+    if (!RepeatsOnPages(kind))
+        return page == FirstPage(f->GetPageRange(TRUE));
+    const int s = std::max(0, document->FindSectionAt(main->lines[FirstLineOfChainFrame(main, page)].start));
+    SectionRecord& section = document->GetSection(s);
+    PageFormat& S = section.Effective();
+    const bool belongs = std::find(section.headerFooter.begin(), section.headerFooter.end(), f->contentBody) !=
+                         section.headerFooter.end();
+    const bool even = (page + 1) % 2 == 0;
+    const bool firstOfSection = page == main->FindFrameIndexAt(section.start);
+    if (kind == 12 || kind == 13)
+        return belongs && S.FirstPageDiffers() && firstOfSection;
+    bool on;
+    if (kind == 4 || kind == 7)
+        on = belongs && !(S.OddEvenDiffers() && even);
+    else
+        on = belongs && S.OddEvenDiffers() && even;
+    if (on && S.FirstPageDiffers() && firstOfSection)
+        on = false;
+    return on;
+}
+
+INT CFrame::GetLeft()
+{
+    const PageFormat* f = GetPageFormat();
+    switch (hAnchor) {
+    case 0:
+        return x;
+    case 1:
+    case 3:
+    case 4:
+        return x - (f ? f->w[4] : 0);
+    case 2: {
+        if (!anchorBody)
+            return x;
+        const int block = std::clamp(int(hRef / 10), 0, std::max(0, anchorBody->columnBlocks.GetCount() - 2));
+        const ColumnBlock& b = anchorBody->columnBlocks[block];
+        int column = int(hRef % 10);
+        if (column > 6)
+            column = 0;
+        column = std::clamp(column, 0, std::clamp(b.Columns(), 1, 6) - 1);
+        INT left = x;
+        for (int c = 0; c < column; ++c)
+            left += b.columns[c][0] + b.columns[c][1];
+        return left;
+    }
+    case 5: {
+        CFrame* ref = RefFrame(hRef);
+        if (!ref || ref == this)
+            return x;
+        RECT r{};
+        ref->CalcRect(-1, r, FALSE);
+        return x + r.right;
+    }
+    default:
+        return -1;
+    }
+}
+
+INT CFrame::GetTop()
+{
+    PageFormat* f = GetPageFormat();
+    auto chainTop = [&](int page) -> INT {
+        // The top of the first line of the anchor body's chain frame, less that frame's top.
+        CFrame* c = anchorBody->firstFrame;
+        for (int i = 0; c && i < page; ++i)
+            c = c->next;
+        RECT r{};
+        if (c && c != this)
+            c->CalcRect(-1, r, FALSE);
+        return LineTop(anchorBody, FirstLineOfChainFrame(anchorBody, page)) - r.top;
+    };
+    switch (vAnchor) {
+    case 0:
+        return anchorBody ? y + chainTop(int(vRef)) : y;
+    case 1:
+    case 4:
+    case 5:
+    case 12:
+        if (anchorBody && vRef >= 0 && vRef < anchorBody->frameStarts.GetCount())
+            return y + chainTop(int(vRef));
+        return y;
+    case 2: {
+        if (!anchorBody)
+            return y;
+        const int para = std::clamp(int(vRef), 0, anchorBody->paragraphs.GetCount() - 1);
+        const int line = anchorBody->paragraphs[para].firstLine;
+        if (line <= 0)
+            return y;
+        const LineRecord& before = anchorBody->lines[std::min(line - 1, anchorBody->lines.GetCount() - 1)];
+        return before.top + before.height + y;
+    }
+    case 3: {
+        if (!anchorBody)
+            return 1;
+        return LineTop(anchorBody, FirstLineOfChainFrame(anchorBody, FirstPage(GetPageRange(TRUE)))) + 1;
+    }
+    case 6:
+    case 7:
+    case 8:
+    case 13:
+        if (anchorBody)
+            return -1;
+        return (f ? f->Height() : 0) - y - GetHeight();
+    case 9:
+    case 10:
+    case 14: {
+        CFrame* ref = RefFrame(vRef);
+        if (!ref || ref == this)
+            return y;
+        RECT r{};
+        ref->GetPageRect(FirstPage(GetPageRange(TRUE)), r, FALSE);
+        if (vAnchor == 9)
+            return y + r.bottom;
+        if (vAnchor == 10)
+            return y + r.top;
+        return r.top - y - GetHeight();
+    }
+    case 11: {
+        if (!contentBody || !contentBody->firstFrame)
+            return y;
+        if (vRef <= 0) {
+            if (contentBody->firstFrame == this)
+                return y;
+            RECT r{};
+            contentBody->firstFrame->GetPageRect(-1, r, TRUE);
+            return y + r.top;
+        }
+        const int para = std::clamp(int(vRef), 0, contentBody->paragraphs.GetCount() - 1);
+        const int first = contentBody->paragraphs[para].firstLine;
+        const int index = contentBody->FindFrameIndexAt(contentBody->lines[std::max(0, first - 1)].start);
+        CFrame* c = GetChainFrame(index);
+        RECT r{};
+        if (c && c != this)
+            c->GetPageRect(-1, r, TRUE);
+        return y + r.top + LineTop(contentBody, first) - LineTop(contentBody, FirstLineOfChainFrame(contentBody, index));
+    }
+    default:
+        return -1;
+    }
+}
+
+INT CFrame::GetWidth()
+{
+    if (widthMode == 0 && contentBody && contentBody->kind == CTextBody::FrameBody) {
+        RECT r{};
+        contentBody->GetBorderExtents(r);
+        return width + std::max(2 * hPadding, INT(r.right - r.left));
+    }
+    if (widthMode == 0 || widthMode == 1)
+        return width;
+    return -1;
+}
+
+namespace {
+
+// The height of the content's blocks laid out in one chain frame.
+INT ChainFrameTextHeight(const CTextBody* b, int frame)
+{
+    INT h = 0;
+    const int lastLine = b->lines.GetCount() - 1;
+    for (int k = b->frameStarts[frame]; k < b->frameStarts[frame + 1] && k < b->columnBlocks.GetCount() - 1; ++k) {
+        const ColumnBlock& block = b->columnBlocks[k];
+        const int first = std::clamp(block.firstLine[0], 0, lastLine);
+        int after;
+        if (block.Columns() <= 1)
+            after = b->columnBlocks[k + 1].firstLine[0];
+        else
+            after = block.firstLine[1] == -1 ? first + 1 : block.firstLine[1];
+        h += LineTop(b, std::clamp(after, 0, lastLine)) - LineTop(b, first);
+    }
+    return h;
+}
+
+} // namespace
+
+INT CFrame::GetHeight()
+{
+    INT raw;
+    PageFormat* f = IsHeaderFooter(contentBody) ? GetPageFormat() : nullptr;
+    // HeaderOn and FooterOn turn an older combined flag into both switches on the way.
+    if (f && contentBody->kind <= CTextBody::EvenHeader && !f->HeaderOn())
+        raw = 0;
+    else if (f && contentBody->kind >= CTextBody::FirstFooter && !f->FooterOn())
+        raw = 0;
+    else if (heightMode == 2)
+        raw = height;
+    else if (heightMode == 1) {
+        const INT kept = height;
+        heightMode = 0;
+        const INT automatic = GetHeight();
+        heightMode = 1;
+        height = kept;
+        raw = std::max(height, automatic);
+    } else if (heightMode == 0) {
+        if (!contentBody)
+            raw = height;
+        else {
+            const int index = GetChainIndex();
+            if (index < 0 || index + 1 >= contentBody->frameStarts.GetCount()) {
+                height = 0;
+                raw = 0;
+            } else {
+                RECT r{};
+                contentBody->GetBorderExtents(r);
+                raw = ChainFrameTextHeight(contentBody, index) + std::max(vPadding, INT(r.bottom + 4)) +
+                      std::max(vPadding, INT(4 - r.top));
+                height = raw;
+            }
+        }
+    } else {
+        return -1;
+    }
+    return std::min(raw, maxHeight >= 1 ? maxHeight : GetAvailableHeight());
+}
+
+INT CFrame::GetAvailableHeight()
+{
+    if (heightMode < 0 || heightMode > 2)
+        return 0;
+    PageFormat* f = GetPageFormat();
+    const INT pageHeight = f ? f->Height() : 0x3fffffff;
+    const bool lastOfChain = !next && contentBody && contentBody->firstFrame;
+    if (heightMode == 2) {
+        if (lastOfChain)
+            return 0x3fffffff;
+        if (anchorBody)
+            return height;
+        const INT saved = heightMode;
+        heightMode = 0;
+        const INT open = maxHeight >= 1 ? maxHeight : GetAvailableHeight();
+        heightMode = saved;
+        return std::min(height, open);
+    }
+    if (anchorBody)
+        return lastOfChain ? pageHeight : height;
+    // A page-level frame reaches down to the next page-level frame on its page, or the page end.
+    // Other frames are seen through the rectangles their last update left.
+    // A frame placed by its bottom edge has its top only once its height is known: it may reach
+    // up to the page's top.
+    const bool fromBottom = vAnchor == 6 || vAnchor == 7 || vAnchor == 8 || vAnchor == 13 || vAnchor == 14;
+    if (fromBottom)
+        return std::max(0, pageHeight - y);
+    const INT top = rect.left != NeverLaidOut ? rect.top : GetTop();
+    INT limit = pageHeight;
+    const int page = FirstPage(GetPageRange(TRUE));
+    if (document)
+        for (CFrame* other : document->PageFrames()) {
+            if (other == this || other->rect.left == NeverLaidOut || !other->IsOnPage(page))
+                continue;
+            if (linkIndex >= 1 && other->contentBody == contentBody)
+                continue;
+            if (other->rect.top > top && other->rect.top < limit)
+                limit = other->rect.top;
+        }
+    INT available = limit - top;
+    if (limitParagraph && contentBody) {
+        const int index = GetChainIndex();
+        const int stop = contentBody->paragraphs[std::clamp(int(limitParagraph), 0, contentBody->paragraphs.GetCount() - 1)].firstLine;
+        const int first = FirstLineOfChainFrame(contentBody, index);
+        if (index < 0 || index + 1 >= contentBody->frameStarts.GetCount() || first >= stop)
+            return 0;
+        available = std::min(available, INT(LineTop(contentBody, stop) - LineTop(contentBody, first)));
+    }
+    return available;
+}
+
+void CFrame::SetLeft(INT value)
+{
+    x = value;
+    PageFormat* f = GetPageFormat();
+    if (!f || !contentBody || contentBody->kind != CTextBody::FrameBody)
+        return;
+    const INT P = f->Width(), L = f->LeftMargin();
+    INT left = GetLeft();
+    if (left < -L) {
+        x -= left + L;
+        left = -L;
+    }
+    if (left + width + 2 * hPadding > P - L)
+        width = P - 2 * hPadding - left - L;
+}
+
+void CFrame::SetTop(INT value)
+{
+    y = value;
+    PageFormat* f = GetPageFormat();
+    if (!f || !contentBody || contentBody->kind != CTextBody::FrameBody)
+        return;
+    const INT H = f->Height(), T = f->TopMargin();
+    INT top = GetTop();
+    if (top < -T) {
+        y -= top + T;
+        top = -T;
+    }
+    if (top + height > H - T)
+        height = H - T - top;
+}
+
+void CFrame::SetWidth(INT value)
+{
+    width = value;
+    PageFormat* f = GetPageFormat();
+    if (!f || !contentBody || contentBody->kind != CTextBody::FrameBody)
+        return;
+    const INT P = f->Width(), L = f->LeftMargin();
+    const INT left = GetLeft();
+    const INT excess = left + width + 2 * hPadding - (P - L);
+    if (excess <= 0)
+        return;
+    if (left - excess < -L) {
+        width = P - 2 * hPadding;
+        x -= left + L;
+    } else {
+        x -= excess;
+    }
+}
+
+void CFrame::SetHeight(INT value)
+{
+    height = value;
+    PageFormat* f = GetPageFormat();
+    if (!f || !contentBody || contentBody->kind != CTextBody::FrameBody)
+        return;
+    const INT H = f->Height(), T = f->TopMargin();
+    const INT top = GetTop();
+    const INT excess = top + height - (H - T);
+    if (excess <= 0)
+        return;
+    if (top - excess < -T) {
+        height = H;
+        y -= top + T;
+    } else {
+        y -= excess;
+    }
+}
+
+void CFrame::CalcRect(int page, RECT& out, BOOL inner)
+{
+    PageFormat* f = GetPageFormat();
+    const INT pageHeight = f ? f->Height() : 0, topMargin = f ? f->TopMargin() : 0;
+    if (page < 0)
+        page = FirstPage(GetPageRange(TRUE));
+    INT b;
+    switch (vAnchor) {
+    case 0:
+        b = y;
+        break;
+    case 2: {
+        b = GetTop();
+        if (anchorBody) {
+            CFrame* c = anchorBody->firstFrame;
+            for (int i = 0; c && c->next && i < page; ++i)
+                c = c->next;
+            RECT r{};
+            if (c && c != this)
+                c->GetPageRect(page, r, FALSE);
+            b += r.top - LineTop(anchorBody, FirstLineOfChainFrame(anchorBody, page));
+        }
+        break;
+    }
+    case 3: {
+        CTextBody* header = document ? document->GetPageHeaderBody(page) : nullptr;
+        b = (header && header->firstFrame && header->firstFrame != this ? header->firstFrame->GetHeight() : 0) + 1;
+        break;
+    }
+    case 6:
+    case 7:
+    case 8:
+    case 13:
+        b = pageHeight - topMargin - y - GetHeight();
+        break;
+    case 9:
+    case 10:
+    case 11:
+    case 14:
+        b = GetTop() - topMargin;
+        break;
+    default:
+        b = y - topMargin;
+        break;
+    }
+    const RECT R = rect;
+    RECT o{};
+    if (contentBody)
+        contentBody->GetFrameBorderExtents(std::max(0, GetChainIndex()), o);
+    const INT h = R.bottom - R.top;
+    const bool textFrame = contentBody && contentBody->kind == CTextBody::FrameBody;
+    if (inner) {
+        o.bottom += 4;
+        out.left = textFrame ? R.left + std::max(hPadding, INT(4 - o.left)) : R.left;
+        out.right = textFrame ? R.right - std::max(hPadding, INT(o.right + 4)) : R.right;
+        out.top = b + std::max(vPadding, INT(4 - o.top));
+        out.bottom = b + h - std::max(vPadding, INT(o.bottom));
+    } else {
+        const bool pageBody = !contentBody || (contentBody->kind >= 0 && contentBody->kind < 7);
+        out.left = pageBody ? R.left - std::max(hPadding, INT(4 - o.left)) : R.left;
+        out.right = pageBody ? R.right + std::max(hPadding, INT(o.right + 4)) : R.right;
+        out.top = b;
+        out.bottom = b + h;
+    }
+}
+
+void CFrame::GetPageRect(int page, RECT& out, BOOL inner)
+{
+    CalcRect(page, out, inner);
+    if (PageFormat* f = GetPageFormat()) {
+        out.left += f->LeftMargin();
+        out.right += f->LeftMargin();
+        out.top += f->TopMargin();
+        out.bottom += f->TopMargin();
+    }
+}
+
+void CFrame::UpdateRect(BOOL force)
+{
+    const RECT old = rect;
+    const INT left = GetLeft(), top = GetTop();
+    rect = RECT{left, top, left + GetWidth(), top + GetHeight()};
+    const bool changed = rect.left != old.left || rect.top != old.top || rect.right != old.right || rect.bottom != old.bottom;
+    if (!changed && !force)
+        return;
+    if (!anchorBody && old.left != NeverLaidOut && document && g_updateDepth < 8) {
+        ++g_updateDepth;
+        for (CFrame* other : document->PageFrames())
+            if (other != this && other->contentBody != contentBody && other->contentBody &&
+                other->contentBody->firstFrame == other)
+                other->UpdateRect(FALSE);
+        --g_updateDepth;
+    }
+    if (changed)
+        GetPageRect(-1, lastPageRect, FALSE);
+}
+
+CFrame* CFrame::AppendChainFrame()
+{
+    if (heightMode == 2 || !contentBody || !document || g_suspendChainFrames)
+        return nullptr;
+    CFrame* last = contentBody->firstFrame ? contentBody->firstFrame : this;
+    while (last->next)
+        last = last->next;
+    const int p = std::max(0, FirstPage(last->GetPageRange(TRUE)));
+    // The page format of the later of the sections of pages p and p + 1.
+    PageFormat* format = last->GetPageFormat();
+    CTextBody* main = document->GetMainBody();
+    if (main && document->GetSectionCount()) {
+        const int s = std::clamp(document->FindSectionAt(main->lines[FirstLineOfChainFrame(main, p + 1)].start), 0,
+                                 document->GetSectionCount() - 1);
+        if (s > last->GetSectionIndex())
+            format = &document->GetSection(s).Effective();
+    }
+    const INT left = format ? format->LeftMargin() : last->x;
+    const INT w = format ? format->PrintableWidth() : last->width;
+    CTextBody* header = document->GetPageHeaderBody(p + 1);
+    auto* frame = new CFrame(document, anchorBody, contentBody, left, 0, w, 0, p + 1,
+                             reinterpret_cast<LONG_PTR>(header ? header->firstFrame : nullptr), 1, 9, 0, 1, 26, 0, 0);
+    frame->maxHeight = last->maxHeight;
+    last->next = frame;
+    if (anchorBody)
+        anchorBody->anchoredFrames.Append(frame);
+    else
+        document->frames.push_back(frame);
+    frame->UpdateRect(FALSE);
+    return frame;
+}
+
+void CFrame::SuspendChainFrames(BOOL suspend) { g_suspendChainFrames = suspend ? 1 : 0; }
+
+void CTextBody::BringFrameToFront(CFrame* frame)
+{
+    const int n = anchoredFrames.GetCount();
+    for (int i = 0; i < n; ++i)
+        if (anchoredFrames[i] == frame) {
+            std::swap(anchoredFrames[i], anchoredFrames[n - 1]);
+            return;
+        }
+}
+
+void CTextBody::BringFrameForward(CFrame* frame)
+{
+    for (int i = 0; i + 1 < anchoredFrames.GetCount(); ++i)
+        if (anchoredFrames[i] == frame) {
+            std::swap(anchoredFrames[i], anchoredFrames[i + 1]);
+            return;
+        }
 }

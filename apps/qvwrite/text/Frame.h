@@ -6,9 +6,11 @@
 #include "platform/win/WinDef.h"
 
 #include <memory>
+#include <string>
 
 class CWDocument;
 class CTextBody;
+struct PageFormat;
 
 // The frame's representative in the drawing-object layer.
 class STUB_frame {
@@ -29,8 +31,53 @@ public:
     CFrame(const CFrame&) = delete;
     CFrame& operator=(const CFrame&) = delete;
 
-    // Unlinks the frame from its anchor body; deletes it when it is owned.
+    // Unlinks the frame from its anchor body; an owned frame also leaves its content chain and
+    // the document's frame list (the only frame of a text-frame body takes the body with it) and
+    // is deleted.
     virtual void Destroy();
+    // Left and top relative to the text area's top-left corner, by the anchor kinds (-1 for an
+    // unknown kind); kinds 9, 10, 11 and 14 give a top on the page.
+    virtual INT GetLeft();
+    virtual INT GetTop();
+    // Size by the width and height modes (-1 for an unknown mode); the height is limited to
+    // maxHeight, or to the available height when maxHeight is not set.
+    virtual INT GetWidth();
+    virtual INT GetHeight();
+    // Recomputes rect; a changed page-level frame updates the other page-level frames.
+    virtual void UpdateRect(BOOL force);
+
+    // Setters: a text frame is kept on its page.
+    void SetLeft(INT value);
+    void SetTop(INT value);
+    void SetWidth(INT value);
+    void SetHeight(INT value);
+    INT GetAvailableHeight();
+    // The rectangle on one page (-1: the frame's first page) relative to the text area; inner:
+    // the area of the frame's text.
+    void CalcRect(int page, RECT& out, BOOL inner);
+    // CalcRect moved by the margins: the rectangle on the page.
+    void GetPageRect(int page, RECT& out, BOOL inner);
+    // First page (low 32 bits) and last page (high 32 bits); -1 for every page.
+    ULONGLONG GetPageRange(BOOL choose);
+    static int FirstPage(ULONGLONG range) { return int(INT(range & 0xFFFFFFFFu)); }
+    static int LastPage(ULONGLONG range) { return int(INT(range >> 32)); }
+    BOOL IsOnPage(int page);
+    int GetSectionIndex();
+    // The page format of the frame's section (null without sections).
+    PageFormat* GetPageFormat();
+    // Frame n of the content chain (the last when the chain is shorter).
+    CFrame* GetChainFrame(int n) const;
+    // Index in the content chain: 0 without content body, -1 when absent from the chain.
+    int GetChainIndex() const;
+    // The first and only frame of a text-frame body may link to another frame of its anchor body.
+    BOOL CanLinkTo(const CFrame* other) const;
+    const std::u16string& GetContentText();
+    // Registers the frame, a page of the main text, with the drawing-object layer.
+    void RegisterPage(CWDocument* doc);
+    // A continuation frame after the last of the content chain, below the header of the next
+    // page; none for a fixed height or while frame creation is suspended.
+    CFrame* AppendChainFrame();
+    static void SuspendChainFrames(BOOL suspend);
 
     // "Frame %d" with the smallest number no other frame of the same list uses.
     CString MakeUniqueName() const;

@@ -1,8 +1,10 @@
 // A growable table of fixed-size records: {data, count, capacity, growBy}. An empty table keeps a
 // one-byte block; a full one grows by its step; after a removal fewer than one step of spare
-// elements remain.
+// elements remain. The capacity is kept by those steps, but the block under it grows by half its
+// size at least, so that a body built by appending costs linear time, not one copy per step.
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -45,7 +47,7 @@ public:
         index = Clamp(index, m_count);
         if (m_count + n > m_capacity) {
             const int need = m_count + n - m_capacity;
-            Realloc(m_capacity + ((need + m_growBy - 1) / m_growBy) * m_growBy);
+            SetCapacity(m_capacity + ((need + m_growBy - 1) / m_growBy) * m_growBy);
         }
         std::memmove(GetData() + index + n, GetData() + index, size_t(m_count - index) * sizeof(T));
         std::memset(static_cast<void*>(GetData() + index), 0, size_t(n) * sizeof(T));
@@ -64,11 +66,14 @@ public:
             n = m_count - index;
         std::memmove(GetData() + index, GetData() + index + n, size_t(m_count - index - n) * sizeof(T));
         m_count -= n;
+        // Spare records read as zero, as in a fresh block.
+        std::memset(static_cast<void*>(GetData() + m_count), 0, size_t(n) * sizeof(T));
         Trim();
     }
     void RemoveAll()
     {
         m_count = 0;
+        m_capacity = 0;
         Realloc(0);
     }
 
@@ -77,26 +82,39 @@ private:
     void Trim()
     {
         if (m_capacity - m_growBy >= m_count)
-            Realloc(m_count + (m_capacity - m_count) % m_growBy);
+            SetCapacity(m_count + (m_capacity - m_count) % m_growBy);
     }
-    // A fresh zero-filled block; the records kept are copied over.
-    void Realloc(int capacity)
+    // The block grows geometrically and shrinks once it is more than twice what is asked, so
+    // that steps back and forth across a boundary do not copy each time.
+    void SetCapacity(int capacity)
     {
-        const size_t bytes = size_t(capacity) * sizeof(T) + 1;
+        if (capacity > m_allocated) {
+            const std::int64_t grown = std::int64_t(m_allocated) + m_allocated / 2;
+            Realloc(grown > capacity && grown <= 0x7FFFFFFF / 2 ? int(grown) : capacity);
+        } else if (capacity == 0 || m_allocated / 2 > capacity) {
+            Realloc(capacity);
+        }
+        m_capacity = capacity;
+    }
+    // A zero-filled block of allocated records; the records kept are copied over.
+    void Realloc(int allocated)
+    {
+        const size_t bytes = size_t(allocated) * sizeof(T) + 1;
         void* block = std::calloc(bytes, 1);
         if (!block)
             throw std::bad_alloc();
         if (m_data) {
-            const int keep = m_count < capacity ? m_count : capacity;
+            const int keep = m_count < allocated ? m_count : allocated;
             std::memcpy(block, m_data, size_t(keep) * sizeof(T));
             std::free(m_data);
         }
         m_data = block;
-        m_capacity = capacity;
+        m_allocated = allocated;
     }
 
     void* m_data = nullptr;
     int m_count = 0;
     int m_capacity = 0;
+    int m_allocated = 0;
     int m_growBy;
 };

@@ -2,6 +2,9 @@
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 
+#include "apps/qvwrite/fields/Field.h"
+
+#include <algorithm>
 #include <array>
 
 void CWDocument::CreatePermanentFrames()
@@ -28,11 +31,186 @@ void CWDocument::CreatePermanentFrames()
         frame->maxHeight = f.PrintableHeight() / 3;
         body->firstFrame = frame;
         made[size_t(r.body)] = frame;
+        frame->UpdateRect(FALSE);
     }
     CFrame* main = made[0];
-    main->y = 0;
-    pageGroups[0] = std::make_unique<IMP_page_group>();
+    main->SetTop(0);
+    main->RegisterPage(this);
     main->maxHeight = f.PrintableHeight() - made[2]->height - made[5]->height;
+    main->UpdateRect(FALSE);
     for (CTextBody* b : bodies)
         frames.push_back(b->firstFrame);
+    LayoutHeadersFooters(0);
+}
+
+void CFrame::RegisterPage(CWDocument* doc)
+{
+    if (!doc)
+        return;
+    const int i = std::max(0, GetChainIndex());
+    for (auto& [key, group] : doc->pageGroups)
+        if (group->pageIndex >= i)
+            ++group->pageIndex;
+    auto group = std::make_unique<IMP_page_group>();
+    group->pageIndex = i;
+    doc->pageGroups[serial] = std::move(group);
+}
+
+void CWDocument::UnregisterPage(INT key)
+{
+    auto it = pageGroups.find(key);
+    if (it == pageGroups.end())
+        return;
+    const INT removed = it->second->pageIndex;
+    pageGroups.erase(it);
+    for (auto& [k, group] : pageGroups)
+        if (group->pageIndex > removed)
+            --group->pageIndex;
+}
+
+int CWDocument::GetFootnoteSpace(int page)
+{
+    CTextBody* main = GetMainBody();
+    if (!main || sections.empty() || !main->fields.GetCount())
+        return 0;
+    int s;
+    if (page >= 0 && page < main->frameStarts.GetCount() - 1) {
+        const int block = std::clamp(main->frameStarts[page], 0, main->columnBlocks.GetCount() - 1);
+        const int line = std::clamp(main->columnBlocks[block].firstLine[0], 0, main->lines.GetCount() - 1);
+        s = FindSectionAt(main->lines[line].start);
+    } else {
+        s = FindSectionAt(main->caretPos);
+    }
+    s = std::clamp(s, 0, GetSectionCount() - 1);
+    INT notes = 0;
+    for (int i = 0; i < main->fields.GetCount(); ++i) {
+        GField* field = main->fields[i];
+        if (field->m_nKind != GField::FootNote || main->FindFrameIndexAt(field->m_nPos) != page)
+            continue;
+        if (CTextBody* note = field->GetNoteBody(); note && note->firstFrame)
+            notes += note->firstFrame->GetHeight();
+    }
+    if (!notes)
+        return 0;
+    PageFormat& format = sections[size_t(s)].Effective();
+    CTextBody* footer = sections[size_t(s)].headerFooter[3];
+    const INT h = footer && footer->firstFrame ? footer->firstFrame->GetHeight() : 0;
+    const INT y = footer && footer->firstFrame ? footer->firstFrame->y : 0;
+    // Notes that fit between the text's bottom edge and the footer area take nothing from it.
+    if (format.BottomEdge() >= format.Height() - h - y)
+        return notes;
+    return std::max(0, h + y + format.BottomEdge() + notes - format.Height());
+}
+
+void CWDocument::LayoutHeadersFooters(int kind)
+{
+    CTextBody* main = GetMainBody();
+    if (!main || sections.empty())
+        return;
+    int chainCount = 0;
+    for (CFrame* f = main->firstFrame; f; f = f->next)
+        ++chainCount;
+    const bool isMain = main->kind == CTextBody::MainText;
+    const int caretSection = std::clamp(FindSectionAt(main->caretPos), 0, GetSectionCount() - 1);
+    auto frameOf = [](SectionRecord& section, int k) -> CFrame* {
+        CTextBody* b = section.headerFooter[size_t(k - 1)];
+        return b ? b->firstFrame : nullptr;
+    };
+    bool changed = false;
+    for (int j = 0; j < GetSectionCount(); ++j) {
+        SectionRecord& section = sections[size_t(j)];
+        const int first = isMain ? main->FindFrameIndexAt(section.start) : 0;
+        const int end = j + 1 < GetSectionCount() ? main->FindFrameIndexAt(sections[size_t(j + 1)].start)
+                                                  : main->frameStarts.GetCount();
+        if (first >= chainCount)
+            continue;
+        // Header frames share one height, and so do footer frames.
+        for (int group = 0; group < 2; ++group) {
+            const int base = group ? 4 : 1;
+            CFrame* source = nullptr;
+            if (kind >= base && kind < base + 3)
+                source = frameOf(sections[size_t(caretSection)], kind);
+            else if (kind >= 1)
+                continue;
+            INT tallest = 0;
+            if (source) {
+                const INT h = source->GetHeight();
+                for (int k = base; k < base + 3; ++k)
+                    if (CFrame* f = frameOf(section, k))
+                        f->SetHeight(h);
+            }
+            for (int k = base; k < base + 3; ++k)
+                if (CFrame* f = frameOf(section, k))
+                    tallest = std::max(tallest, f->GetHeight());
+            for (int k = base; k < base + 3; ++k)
+                if (CFrame* f = frameOf(section, k)) {
+                    f->SetHeight(tallest);
+                    if (source)
+                        f->y = source->y;
+                }
+        }
+        for (int k = 1; k <= 6; ++k)
+            if (CFrame* f = frameOf(section, k))
+                f->UpdateRect(FALSE);
+
+        CFrame* u = main->firstFrame;
+        for (int i = 0; u && u->next && i < first; ++i)
+            u = u->next;
+        CFrame* hf = frameOf(section, 2);
+        CFrame* ff = frameOf(section, 4);
+        if (ff) {
+            if (ff->y < 0)
+                ff->y = 0;
+            if (ff->height < 15)
+                ff->height = 15;
+        }
+        const INT hfHeight = hf ? hf->GetHeight() : 0;
+        const INT ffHeight = ff ? ff->GetHeight() : 0;
+        const INT b = hfHeight ? hf->GetTop() + hfHeight : 0;
+        const INT r = ffHeight ? ff->height + ff->y + 20 : 0;
+        PageFormat& format = section.Effective();
+        INT g = kind == 0 ? format.TopMargin() - b : (u ? u->y : 0);
+        // At least 200 units of text: the gap below the header gives way first.
+        const INT A = format.Height() - format.TopMargin() - r;
+        if (A < 200) {
+            g = g - 200 + A;
+            changed = true;
+        }
+        if (g < 0) {
+            g = 0;
+            changed = true;
+        }
+        format.TopMargin() = g + b;
+        const INT J = format.Height() - format.TopMargin() - r;
+        INT t = format.BottomEdge() - format.TopMargin();
+        if (t < 50) {
+            t = 50;
+            changed = true;
+        }
+        if (t > J) {
+            t = J;
+            changed = true;
+        }
+        format.BottomEdge() = format.TopMargin() + t;
+        const INT c = std::min(format.PrintableHeight(), J);
+        for (int p = first; u && p < end; ++p, u = u->next) {
+            if (u->y != g) {
+                u->y = g;
+                changed = true;
+            }
+            const INT limit = c - GetFootnoteSpace(p);
+            if (u->maxHeight != limit) {
+                u->maxHeight = limit;
+                changed = true;
+            }
+            u->SetHeight(std::min(u->maxHeight, t));
+            u->UpdateRect(FALSE);
+        }
+    }
+    if (changed) {
+        // The pages are laid out again over their new heights.
+        main->MarkAllForLayout();
+        for (CFrame* f = main->firstFrame; f; f = f->next)
+            f->UpdateRect(FALSE);
+    }
 }

@@ -124,6 +124,18 @@ public:
     int FindShadeGroupAtSelection() const;
     // Width of a group's side (line width + distance + 2), -4 when the side is off.
     static int BorderSideWidth(const BorderGroup& g, int side);
+    // Widens the gaps of a 2- to 6-column layout so that the side borders of the groups over
+    // [from, to) fit between the columns, narrowing borders that cannot fit.
+    void FitColumnsToBorders(ColumnBlock& block, int from, int to);
+    // How far a side reaches beyond the text: distance + line width, 0 when the side is off.
+    static int BorderSideExtent(const BorderGroup& g, int side);
+    // Widen the rectangle by how far the paragraph borders reach beyond the text: of the whole
+    // body, or of the lines laid out in chain frame `frame`.
+    void GetBorderExtents(RECT& rect) const;
+    void GetFrameBorderExtents(int frame, RECT& rect) const;
+    // Gives the paragraphs of the range, section by section, a column layout of count columns
+    // with pairs of (width, gap after); equal widths share the section's text width. No undo.
+    void FormatColumns(int count, int start, int end, const INT* pairs, BOOL equal, BOOL separator);
 
     // ---- paragraph shading: {colour, colour, density (0 none), pattern} over whole paragraphs ----
     void SetParaShading(int start, int end, const INT* words, BOOL cells);
@@ -149,6 +161,28 @@ public:
     const GFontStyle& GetRunFontStyle(int run) const;
     int FindScriptRunAt(int pos) const;
     int FindParagraphOfLine(int line) const;
+
+    // Drawing order of anchored frames: to the end of the list, or one step on.
+    void BringFrameToFront(CFrame* frame);
+    void BringFrameForward(CFrame* frame);
+
+    // ---- inline objects by kind ----
+    // The table object (kind 15) or list label (kind 6) at a position before the final
+    // paragraph mark, else null.
+    GField* GetTableFieldAt(int pos) const;
+    GField* GetListFieldAt(int pos) const;
+    // Index of the last object not after pos; -1 when none.
+    int FindFieldAtOrBefore(int pos) const;
+    // Tables of contents: the nearest contents object before pos; the nearest entry before pos
+    // within the same contents; the nearest entry end before pos within the same entry; the
+    // nearest entry after pos within the same contents.
+    GField* FindTocBefore(int pos) const;
+    GField* FindTocEntryBefore(int pos) const;
+    GField* FindTocEntryTailBefore(int pos) const;
+    GField* FindTocEntryAfter(int pos) const;
+    // Objects of kind 1, and of every other kind.
+    int CountEmbeddedObjects() const;
+    int CountOtherObjects() const;
 
     // ---- keeping the tables in step with inserted and removed text ----
     // Shifts every table for n characters inserted at p (already in text).

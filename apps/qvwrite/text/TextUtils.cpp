@@ -1,5 +1,9 @@
 #include "apps/qvwrite/text/TextUtils.h"
 
+#include "libs/qvo/commands/Resources.h"
+#include "libs/qvo/ctx/Context.h"
+#include "libs/qvo/ctx/Keys.h"
+#include "platform/com/Moniker.h"
 #include "platform/gdi/Gdi.h"
 
 #include <algorithm>
@@ -227,4 +231,35 @@ BOOL FontCoversText(const std::u16string& face, std::u16string_view text)
         }
         return TRUE;
     });
+}
+
+BOOL IsNameInRunningObjectTable(const char16_t* name)
+{
+    if (!name)
+        return FALSE;
+    BOOL running = FALSE;
+    IBindCtx* context = nullptr;
+    if (SUCCEEDED(CreateBindCtx(0, &context))) {
+        ULONG eaten = 0;
+        IMoniker* moniker = nullptr;
+        if (SUCCEEDED(MkParseDisplayName(context, name, &eaten, &moniker))) {
+            IRunningObjectTable* table = nullptr;
+            if (SUCCEEDED(GetRunningObjectTable(0, &table))) {
+                running = table->IsRunning(moniker) == S_OK;
+                table->Release();
+            }
+            moniker->Release();
+        }
+        context->Release();
+    }
+    return running;
+}
+
+CString GetDrawingResourceString(UINT id, const qvo::ctx::c_ctx& context)
+{
+    qvo::TPtr<qvo::rsrc::I_mgr> manager = context.entity<qvo::rsrc::I_mgr>(qvo::ctx::keys::host_entity);
+    if (!manager)
+        return CString();
+    qvo::rsrc::I_str* text = manager->get_str(id);
+    return text && text->text() ? CString(text->text()) : CString();
 }

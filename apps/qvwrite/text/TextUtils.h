@@ -1,6 +1,7 @@
 // Small shared text, font and link services of the word processor.
 #pragma once
 
+#include "platform/mfc/CString.h"
 #include "platform/win/WinDef.h"
 
 #include <string>
@@ -23,3 +24,13 @@ BOOL IsFontInstalled(const std::u16string& face);
 BOOL FontCoversText(const std::u16string& face, std::u16string_view text);
 // An installed face that covers no code page (a symbol face).
 BOOL FontHasNoCodePages(const std::u16string& face);
+namespace qvo::ctx {
+class c_ctx;
+}
+// The string of a resource id from the drawing-object resource manager of a context (key 1025);
+// empty without a manager or a string.
+CString GetDrawingResourceString(UINT id, const qvo::ctx::c_ctx& context);
+
+// 1 when an object of that display name is registered as running; a missing or unparsable name,
+// or any failing step, gives 0.
+BOOL IsNameInRunningObjectTable(const char16_t* name);

@@ -2,6 +2,7 @@
 
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/FormatOps.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -131,7 +132,22 @@ CTextBody* CWOpInsertText::MergeBody(bool deleting) const
 CWOpDeleteText::CWOpDeleteText(CTextBody* b, int s, int e, std::u16string t)
     : body(b), start(s), end(e), caret(b ? b->caretPos : 0), text(std::move(t))
 {
+    if (!b)
+        return;
+    fontOp = std::make_unique<CWOpSetFontStyle>(b, start, end, nullptr);
+    paraOp = std::make_unique<CWOpSetParaStyle>(b, start, end, nullptr);
+    borderOp = std::make_unique<CWOpSetBorder>(b, start, end, 0, nullptr, 0);
+    shadeOp = std::make_unique<CWOpSetShade>(b, start, end, nullptr);
+    // The borders are put back over the re-inserted text only.
+    borderOp->start = std::max(borderOp->start, start);
+    borderOp->end = std::min(borderOp->end, end);
+    for (auto& w : borderOp->oldGroups) {
+        w[0] = std::max(w[0], INT(start));
+        w[1] = std::min(w[1], INT(end));
+    }
 }
+
+CWOpDeleteText::~CWOpDeleteText() = default;
 
 int CWOpDeleteText::Undo()
 {
@@ -141,6 +157,14 @@ int CWOpDeleteText::Undo()
         doc->LockLayout(0);
     body->SetSelection(start, start);
     body->InsertText(start, text, nullptr, TRUE);
+    if (fontOp)
+        fontOp->Undo();
+    if (paraOp)
+        paraOp->Undo();
+    if (borderOp)
+        borderOp->Undo();
+    if (shadeOp)
+        shadeOp->Undo();
     body->SetCaret(caret);
     if (doc)
         doc->LockLayout(1);
@@ -162,6 +186,11 @@ void CWOpDeleteText::ReplaceTextBody(CTextBody* o, CTextBody* n)
 {
     if (body == o)
         body = n;
+    // The inner snapshots replay on the same body, so they follow it.
+    for (CWOperationItem* inner : {static_cast<CWOperationItem*>(fontOp.get()), static_cast<CWOperationItem*>(paraOp.get()),
+                                   static_cast<CWOperationItem*>(borderOp.get()), static_cast<CWOperationItem*>(shadeOp.get())})
+        if (inner)
+            inner->ReplaceTextBody(o, n);
 }
 
 CTextBody* CWOpDeleteText::MergeBody(bool deleting) const

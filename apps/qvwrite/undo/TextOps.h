@@ -4,6 +4,7 @@
 
 #include "apps/qvwrite/undo/OperationItem.h"
 
+#include <memory>
 #include <string>
 
 class CWOpSelect : public CWOperationItem {
@@ -84,11 +85,18 @@ public:
     std::u16string text;
 };
 
+class CWOpSetFontStyle;
+class CWOpSetParaStyle;
+class CWOpSetBorder;
+class CWOpSetShade;
+
 class CWOpDeleteText : public CWOperationItem {
     DECLARE_DYNAMIC(CWOpDeleteText)
 public:
-    // Before the deletion: the caret is read from the body.
+    // Before the deletion: the caret, the character and paragraph formats, the borders and the
+    // shading of the range are read from the body, for undo to put back.
     CWOpDeleteText(CTextBody* body, int start, int end, std::u16string text);
+    ~CWOpDeleteText() override;
     int Undo() override;
     int Redo() override;
     CString GetDescription() override;
@@ -99,6 +107,10 @@ public:
     int start, end;
     int caret;
     std::u16string text;
+    std::unique_ptr<CWOpSetFontStyle> fontOp;
+    std::unique_ptr<CWOpSetParaStyle> paraOp;
+    std::unique_ptr<CWOpSetBorder> borderOp;
+    std::unique_ptr<CWOpSetShade> shadeOp;
 };
 
 // The label, then " - '", the first ten characters (controls as spaces, "..." from ten on) and

@@ -25,6 +25,23 @@ ImageStore::ImageStore()
     }
 }
 
+void ImageStore::removeForTesting(LONG id)
+{
+    Entry e;
+    {
+        std::lock_guard g(m_mutex);
+        auto it = m_entries.find(id);
+        if (it == m_entries.end())
+            return;
+        e = std::move(it->second);
+        m_entries.erase(it);
+    }
+    if (e.metaFile)
+        e.metaFile->Release();
+    if (e.surface)
+        e.surface->Release();
+}
+
 LONG ImageStore::insert(Entry entry)
 {
     LONG id = m_next++;

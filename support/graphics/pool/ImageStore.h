@@ -31,6 +31,9 @@ public:
     // (0, 0) opens a program session, (1, 0) closes one.
     HRESULT session(LONG flags, LONG param);
     int sessionCount();
+    // Ids are never reused and entries never go; a fuzz run that adds an image per input drops
+    // each one again, so that its memory stays flat.
+    void removeForTesting(LONG id);
 
 private:
     struct Entry {

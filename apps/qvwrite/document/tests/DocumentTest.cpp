@@ -4,6 +4,10 @@
 
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/text/TextUtils.h"
+#include "libs/qvo/commands/Resources.h"
+#include "libs/qvo/core/EntityRoot.h"
+#include "libs/qvo/ctx/Keys.h"
 #include "libs/qvo/ctx/LateBinding.h"
 #include "libs/qvo/layout/SignalBus.h"
 
@@ -60,11 +64,15 @@ TEST_F(Document, PermanentFramesFollowThePageFormat)
     CFrame* main = doc->GetMainBody()->firstFrame;
     CFrame* footer = doc->GetBody(5)->firstFrame;
     EXPECT_EQ(header->y, f.w[5] - 127);
-    EXPECT_EQ(header->height, 50);
+    // At least 50, grown to what the empty header needs; the three header frames share it.
+    EXPECT_GE(header->height, 50);
+    EXPECT_EQ(doc->GetBody(1)->firstFrame->height, header->height);
+    EXPECT_EQ(doc->GetBody(3)->firstFrame->height, header->height);
     EXPECT_EQ(header->vAnchor, 4);
     EXPECT_EQ(main->vAnchor, 9);
     EXPECT_EQ(main->vRef, reinterpret_cast<LONG_PTR>(header));
-    EXPECT_EQ(main->maxHeight, f.PrintableHeight() - 50 - 50);
+    // The margins hold the header and footer: the page's text takes the whole text area.
+    EXPECT_EQ(main->maxHeight, f.PrintableHeight());
     EXPECT_EQ(footer->vAnchor, 7);
     EXPECT_EQ(main->width, f.PrintableWidth());
     EXPECT_EQ(main->hPadding, 26);
@@ -143,4 +151,68 @@ TEST_F(Document, CloseDropsTheUndoStack)
     CWDocument* doc = new CWDocument;
     doc->OnCloseDocument();
     SUCCEED();
+}
+
+namespace {
+
+class OneString : public qvo::O_entity_root, public qvo::rsrc::I_str {
+public:
+    qvo::result32 final_construct() { return qvo::ok; }
+    void reload(qvo::rsrc::I_mgr*) override {}
+    UINT32 id() override { return 14713; }
+    const WCHAR* text() override { return u"Delete"; }
+    LONG length() override { return 7; }
+    qvo::arg::I_buff* copy() override { return nullptr; }
+};
+
+class OneStringManager : public qvo::O_entity_root, public qvo::rsrc::I_mgr {
+public:
+    qvo::result32 final_construct() { return qvo::ok; }
+    qvo::TPtr<qvo::rsrc::I_str> known = qvo::create_entity<qvo::rsrc::I_str, OneString>();
+    qvo::result32 last_result() override { return qvo::ok; }
+    qvo::result32 add_resolver(qvo::rsrc::I_resolve*) override { return qvo::ok; }
+    qvo::result32 remove_resolver(qvo::rsrc::I_resolve*) override { return qvo::ok; }
+    HMODULE find_module(const WCHAR*, LONG) override { return nullptr; }
+    qvo::rsrc::I_str* get_str(UINT32 id) override { return id == 14713 ? known.get() : nullptr; }
+    qvo::arg::I_buff* load(const WCHAR*) override { return nullptr; }
+    void set_lcid(qvo::ctx::c_ctx, LONG) override {}
+    LONG get_lcid(qvo::ctx::c_ctx) override { return 0; }
+};
+
+std::u16string g_calls;
+void StyleSetup(qvo::ctx::c_ctx) { g_calls += u"s"; }
+void WindowsExports(qvo::ctx::c_ctx) { g_calls += u"w"; }
+void ItemExports(qvo::ctx::c_ctx) { g_calls += u"i"; }
+void* ManagerSetup(qvo::ctx::c_ctx c, LONG level)
+{
+    g_calls += u"r";
+    auto manager = qvo::construct_entity<OneStringManager>();
+    c.put_entity_at(level, qvo::ctx::keys::host_entity, manager);
+    return manager.get();
+}
+
+} // namespace
+
+TEST_F(Document, DrawingObjectSetUpRunsWhenTheKindsArePresent)
+{
+    Doc doc = New();
+    // The drawing-object kinds are not linked: nothing is set up and no strings are found.
+    EXPECT_FALSE(doc->SetupDrawingObjects());
+    EXPECT_EQ(GetDrawingResourceString(14713, doc->context), CString());
+
+    g_calls.clear();
+    static const qvo::proc_desc procs[] = {
+        {CWDocument::StyleSetupName, u"", reinterpret_cast<void*>(&StyleSetup)},
+        {CWDocument::WindowsExportsName, u"", reinterpret_cast<void*>(&WindowsExports)},
+        {CWDocument::ItemExportsName, u"", reinterpret_cast<void*>(&ItemExports)},
+        {CWDocument::ResourceSetupName, u"", reinterpret_cast<void*>(&ManagerSetup)},
+    };
+    auto pool = qvo::proc_pool_of(doc->context);
+    ASSERT_TRUE(pool);
+    for (const auto& p : procs)
+        pool->register_proc(doc->context, &p);
+    EXPECT_TRUE(doc->SetupDrawingObjects());
+    EXPECT_EQ(g_calls, u"swir");
+    EXPECT_EQ(GetDrawingResourceString(14713, doc->context), CString(u"Delete"));
+    EXPECT_EQ(GetDrawingResourceString(1, doc->context), CString());
 }

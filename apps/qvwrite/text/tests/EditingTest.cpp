@@ -243,3 +243,57 @@ TEST_F(Editing, SelectionAndCaret)
     EXPECT_EQ(note->caretPos, 1);
     delete note;
 }
+
+TEST_F(Editing, ObjectLookupsByKind)
+{
+    EXPECT_EQ(body->CountEmbeddedObjects(), 0);
+    EXPECT_EQ(body->CountOtherObjects(), 0);
+    body->InsertText(0, u"abcdefghij", nullptr, FALSE);
+    // A contents object with two entries (entry, text, tail), then a second contents object.
+    auto add = [&](int pos, BYTE kind) {
+        auto* f = new GField(body, pos);
+        f->m_nKind = kind;
+        body->InsertField(f, FALSE);
+        return f;
+    };
+    GField* toc = add(0, GField::TOC);            // 0
+    GField* entry1 = add(1, GField::TOCEntry);    // 1
+    GField* tail1 = add(3, GField::TOCEntryTail); // 3
+    GField* entry2 = add(4, GField::TOCEntry);    // 4
+    add(6, GField::TOCEntryTail);                 // 6
+    GField* toc2 = add(7, GField::TOC);           // 7
+    GField* entry3 = add(8, GField::TOCEntry);    // 8
+    GField* table = add(10, GField::Table);       // 10
+    add(11, GField::Ole);                         // 11
+
+    EXPECT_EQ(body->FindTocBefore(5), toc);
+    EXPECT_EQ(body->FindTocBefore(0), nullptr);
+    EXPECT_EQ(body->FindTocBefore(9), toc2);
+    EXPECT_EQ(body->FindTocEntryBefore(1), nullptr) << "after the contents object, before its first entry";
+    EXPECT_EQ(body->FindTocEntryBefore(3), entry1);
+    EXPECT_EQ(body->FindTocEntryBefore(6), entry2);
+    EXPECT_EQ(body->FindTocEntryBefore(8), nullptr) << "the second contents object ends the search";
+    EXPECT_EQ(body->FindTocEntryTailBefore(4), tail1);
+    EXPECT_EQ(body->FindTocEntryTailBefore(3), nullptr) << "its entry ends the search";
+    EXPECT_EQ(body->FindTocEntryAfter(2), entry2);
+    EXPECT_EQ(body->FindTocEntryAfter(5), nullptr) << "no entry of the following contents";
+    EXPECT_EQ(body->FindTocEntryAfter(7), entry3);
+
+    EXPECT_EQ(body->GetTableFieldAt(10), table);
+    EXPECT_EQ(body->GetTableFieldAt(11), nullptr) << "an embedded object";
+    EXPECT_EQ(body->GetTableFieldAt(12), nullptr) << "text";
+    EXPECT_EQ(body->GetTableFieldAt(body->GetTextLength() - 3), nullptr) << "the final paragraph mark";
+    EXPECT_EQ(body->GetTableFieldAt(-1), nullptr);
+    EXPECT_EQ(body->GetListFieldAt(10), nullptr);
+    EXPECT_EQ(body->FindFieldAtOrBefore(2), 1) << "between two objects: the earlier";
+    EXPECT_EQ(body->FindFieldAtOrBefore(3), 2);
+    EXPECT_EQ(body->CountEmbeddedObjects(), 1);
+    EXPECT_EQ(body->CountOtherObjects(), 8);
+
+    auto* plain = new CWDocument;
+    plain->GetMainBody()->InsertText(0, u"x", nullptr, FALSE);
+    auto* lone = new GField(plain->GetMainBody(), 1);
+    plain->GetMainBody()->InsertField(lone, FALSE);
+    EXPECT_EQ(plain->GetMainBody()->FindFieldAtOrBefore(0), -1) << "before the first";
+    plain->OnCloseDocument();
+}

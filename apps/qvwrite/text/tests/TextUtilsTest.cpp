@@ -1,4 +1,6 @@
 #include "apps/qvwrite/text/TextUtils.h"
+#include "platform/com/ComImpl.h"
+#include "platform/com/Moniker.h"
 
 #include <gtest/gtest.h>
 
@@ -57,4 +59,33 @@ TEST(TextUtils, FontCoverage)
     EXPECT_FALSE(FontCoversText(u"DejaVu Sans", u"A\u65E5"));
     EXPECT_TRUE(FontCoversText(u"No Such Face", u"\u65E5")) << "not installed counts as covering";
     EXPECT_FALSE(FontHasNoCodePages(u"DejaVu Sans"));
+}
+
+namespace {
+
+class RunningThing final : public qvcom::ComImpl<IUnknown> {};
+
+} // namespace
+
+TEST(TextUtils, RunningObjectNames)
+{
+    EXPECT_FALSE(IsNameInRunningObjectTable(nullptr));
+    EXPECT_FALSE(IsNameInRunningObjectTable(u""));
+    const char16_t* name = u"C:\\qvwrite\\Clipboard 7";
+    EXPECT_FALSE(IsNameInRunningObjectTable(name)); // neither running nor a file: cannot be parsed
+
+    IRunningObjectTable* table = nullptr;
+    ASSERT_EQ(GetRunningObjectTable(0, &table), S_OK);
+    IMoniker* moniker = nullptr;
+    ASSERT_EQ(CreateFileMoniker(name, &moniker), S_OK);
+    auto* thing = new RunningThing;
+    DWORD cookie = 0;
+    ASSERT_EQ(table->Register(0, thing, moniker, &cookie), S_OK);
+    EXPECT_TRUE(IsNameInRunningObjectTable(name));
+    EXPECT_FALSE(IsNameInRunningObjectTable(u"C:\\qvwrite\\Clipboard 8"));
+    EXPECT_EQ(table->Revoke(cookie), S_OK);
+    EXPECT_FALSE(IsNameInRunningObjectTable(name));
+    moniker->Release();
+    thing->Release();
+    table->Release();
 }

@@ -3,6 +3,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Clipboard.h"
 #include "platform/win/GlobalMemory.h"
+#include "support/graphics/pool/ImageStore.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
 #include <cstdint>
@@ -47,7 +48,8 @@ void Paste(IImageSource* pool, UINT format, const uint8_t* data, size_t size)
     SetClipboardData(format, mem);
     CloseClipboard();
     LONG id = 0;
-    pool->PasteImage(format, &id);
+    if (SUCCEEDED(pool->PasteImage(format, &id)))
+        qvgfx::ImageStore::instance().removeForTesting(id);
 }
 
 } // namespace
@@ -67,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (SUCCEEDED(pool->AddFileImage(b, 0, &id))) {
             IMGINFO info{16, 0, 0, 0};
             pool->GetImageInfo(id, &info);
+            qvgfx::ImageStore::instance().removeForTesting(id);
         }
         SysFreeString(b);
         std::remove(path.c_str());
@@ -80,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 SetClipboardData(CF_ENHMETAFILE, emf);
                 CloseClipboard();
                 LONG id = 0;
-                pool->PasteImage(CF_ENHMETAFILE, &id);
+                if (SUCCEEDED(pool->PasteImage(CF_ENHMETAFILE, &id)))
+                    qvgfx::ImageStore::instance().removeForTesting(id);
             } else {
                 DeleteEnhMetaFile(emf);
             }

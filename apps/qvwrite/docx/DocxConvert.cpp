@@ -1,0 +1,321 @@
+#include "apps/qvwrite/docx/DocxConvert.h"
+
+#include "apps/qvwrite/formats/ScriptFont.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace docx {
+
+namespace {
+
+// Held as the process computes it once, so that rounding matches the stated results exactly.
+const double kTwipsFactor = 0.0017638888888888889 * 100;
+constexpr double kHalfPointFactor = 0.5 * 3.5277777777777777;
+
+// The script class of a character for the font split: 1 East Asian, 6 complex script, 0 other.
+int ScriptClass(char16_t c)
+{
+    if (IsEastAsianChar(c))
+        return 1;
+    if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF))
+        return 6;
+    return 0;
+}
+
+// tint and shade as DrawingML applies them to each channel (values 0..255 of 255).
+std::uint32_t ApplyTintShade(std::uint32_t rgb, const std::optional<std::uint32_t>& tint,
+                             const std::optional<std::uint32_t>& shade)
+{
+    // A shade darkens toward black, a tint lightens toward white, each by its fraction of 255.
+    auto channel = [&](int shift) {
+        double v = double((rgb >> shift) & 0xFF);
+        if (shade)
+            v = v * double(*shade) / 255.0;
+        if (tint)
+            v = v * double(*tint) / 255.0 + 255.0 * (1.0 - double(*tint) / 255.0);
+        return std::uint32_t(std::clamp(v + 0.5, 0.0, 255.0));
+    };
+    return (channel(16) << 16) | (channel(8) << 8) | channel(0);
+}
+
+void SetFace(GFontStyle& f, std::u16string_view face)
+{
+    char16_t buffer[32] = {};
+    const size_t n = std::min<size_t>(face.size(), 31);
+    std::copy_n(face.data(), n, buffer);
+    f.SetFaceName(buffer);
+}
+
+} // namespace
+
+SHORT TwipsToMm10(std::int32_t twips)
+{
+    return SHORT(std::trunc(double(twips) * kTwipsFactor + 0.5));
+}
+
+INT TwipsToMm10Int(std::int64_t twips)
+{
+    return INT(std::trunc(double(twips) * kTwipsFactor + 0.5));
+}
+
+INT HalfPointsToMm10(std::int32_t halfPoints)
+{
+    return INT(std::trunc(double(halfPoints) * kHalfPointFactor + 0.5));
+}
+
+INT EmuToMm10(std::int64_t emu)
+{
+    return INT(std::trunc(double(emu) * (1.0 / 12700.0) * (254.0 / 72.0) + 0.5));
+}
+
+COLORREF ConvertColor(const DocxColorRef& color, const ThemeColorMap& theme)
+{
+    std::uint32_t rgb = 0;
+    // The theme colour's slots: dark1, light1, dark2, light2, accent1..6, hyperlink,
+    // followedHyperlink, then background1, text1, background2, text2 for lt1, dk1, lt2, dk2.
+    static constexpr int kSlot[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, -1, 1, 0, 3, 2};
+    if (color.themeColor && *color.themeColor < std::size(kSlot) && kSlot[*color.themeColor] >= 0 &&
+        theme[size_t(kSlot[*color.themeColor])]) {
+        rgb = ApplyTintShade(*theme[size_t(kSlot[*color.themeColor])], color.themeTint, color.themeShade);
+    } else if (color.automatic) {
+        rgb = 0;
+    } else if (color.rgb) {
+        rgb = *color.rgb;
+    }
+    return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+std::u16string DocxFontResolver::ResolveThemeFont(std::uint32_t code) const
+{
+    if (!theme.present)
+        return u"Arial";
+    if (code > 7)
+        return {};
+    const auto& set = code < 4 ? theme.major : theme.minor;
+    const int which = (code % 4 == 0) ? 1 : (code % 4 == 1) ? 2 : 0;
+    if (!set[size_t(which)].empty())
+        return set[size_t(which)];
+    return theme.firstSupplemental[code < 4 ? 0 : 1];
+}
+
+bool DocxFontResolver::SplitRunFonts(const DocxFontRefs* fonts, std::u16string_view text,
+                                     std::vector<std::u16string>& faces, std::vector<int>& starts) const
+{
+    faces.clear();
+    starts.clear();
+    if (!fonts)
+        return false;
+    auto pick = [&](const std::optional<std::uint32_t>& themeCode, const std::optional<std::u16string>& name) {
+        if (themeCode) {
+            std::u16string face = ResolveThemeFont(*themeCode);
+            if (!face.empty())
+                return face;
+        }
+        return name ? *name : std::u16string();
+    };
+    std::u16string previous;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        std::u16string face;
+        if (c < 0x7F || (c >= 0x2000 && c <= 0x206F)) {
+            face = pick(fonts->asciiTheme, fonts->ascii);
+        } else {
+            switch (ScriptClass(c)) {
+            case 1:
+                face = pick(fonts->eastAsiaTheme, fonts->eastAsia);
+                break;
+            case 6:
+                face = pick(fonts->csTheme, fonts->cs);
+                break;
+            default:
+                face = pick(fonts->hAnsiTheme, fonts->hAnsi);
+                break;
+            }
+        }
+        if (face != previous) {
+            previous = face;
+            faces.push_back(face.substr(0, 31));
+            starts.push_back(int(i));
+        }
+    }
+    return true;
+}
+
+bool ConvertParaProps(GParaStyle& format, const DocxParaProps& props, std::int32_t defaultTab)
+{
+    if (props.ind) {
+        const DocxIndent& ind = *props.ind;
+        const bool mirror = props.mirrorIndents && props.mirrorIndents->On();
+        if (ind.startChars || !mirror) {
+            format.m_nLeftIndent = {TwipsToMm10(ind.start.value_or(0)), 1};
+            format.m_nFirstIndent = format.m_nLeftIndent;
+        }
+        if (ind.endChars || !mirror)
+            format.m_nRightIndent = {TwipsToMm10(ind.end.value_or(0)), 1};
+        if (ind.hangingChars) {
+        } else if (ind.hanging) {
+            format.m_nFirstIndent = {SHORT(format.m_nLeftIndent.value - TwipsToMm10(*ind.hanging)), 1};
+        } else if (ind.firstLineChars) {
+        } else if (ind.firstLine) {
+            format.m_nFirstIndent = {SHORT(format.m_nLeftIndent.value + TwipsToMm10(*ind.firstLine)), 1};
+        }
+    }
+    if (props.spacing) {
+        const DocxSpacing& sp = *props.spacing;
+        if (sp.lineRule && *sp.lineRule != 0) {
+            format.m_nLineHeight = {TwipsToMm10(sp.line.value_or(240)), 1};
+            format.m_fLineSpacing = 1.0f;
+        } else {
+            format.m_fLineSpacing = sp.line ? float(*sp.line) / 240.0f : 1.0f;
+            format.m_nLineHeight = {0, 1};
+        }
+        format.m_bLineSpacingDefined = 1;
+        if (sp.beforeAutospacing && *sp.beforeAutospacing)
+            format.m_nSpaceBefore = {0, 1};
+        else
+            format.m_nSpaceBefore = {TwipsToMm10(sp.before.value_or(0)), 1};
+        if (sp.afterAutospacing && *sp.afterAutospacing)
+            format.m_nSpaceAfter = {0, 1};
+        else
+            format.m_nSpaceAfter = {TwipsToMm10(sp.after.value_or(0)), 1};
+    }
+    if (props.jc) {
+        // Left, right, centre and justified; the kashida and distribution kinds have no equivalent.
+        static constexpr BYTE kAlign[] = {0, 1, 3, 2, 4};
+        if (*props.jc < std::size(kAlign) && kAlign[*props.jc])
+            format.m_nAlign = kAlign[*props.jc];
+    }
+    if (props.tabs) {
+        format.m_tabs.Clear();
+        for (const DocxTabStop& t : *props.tabs) {
+            // clear, start, center, end, decimal, bar, num, left, right
+            static constexpr BYTE kKind[] = {0, 0, 1, 2, 3, 0, 0, 0, 2};
+            TabStop stop;
+            stop.kind = t.kind < std::size(kKind) ? kKind[t.kind] : 0;
+            stop.pos = TwipsToMm10(t.pos);
+            stop.defined = 1;
+            format.m_tabs.FindOrAdd(stop);
+        }
+    }
+    if (defaultTab > 0) {
+        const int interval = TwipsToMm10Int(defaultTab);
+        if (interval > 0)
+            format.m_tabs.AddDefaults(interval);
+    }
+    return true;
+}
+
+bool ConvertRunProps(std::vector<GFontStyle>& out, const DocxRunProps& props, const ThemeColorMap& theme,
+                     const std::vector<std::u16string>& faces)
+{
+    out.clear();
+    for (const std::u16string& face : faces) {
+        GFontStyle f;
+        f.Reset();
+        SetFace(f, face);
+        const bool complex = props.cs && *props.cs;
+        const auto& bold = complex ? props.bCs : props.b;
+        const auto& italic = complex ? props.iCs : props.i;
+        const auto& size = complex ? props.szCs : props.sz;
+        f.SetEffect(GFontStyle::Bold, bold && bold->On() ? 1 : 0);
+        f.SetEffect(GFontStyle::Italic, italic && italic->On() ? 1 : 0);
+        f.SetEffect(GFontStyle::StrikeOut, props.strike && props.strike->On() ? 1 : 0);
+        f.SetEffect(GFontStyle::Superscript, props.vertAlign && *props.vertAlign == 1 ? 1 : 0);
+        f.SetEffect(GFontStyle::Subscript, props.vertAlign && *props.vertAlign == 2 ? 1 : 0);
+        INT mm10 = size ? HalfPointsToMm10(*size) : 0;
+        f.SetSize(mm10 ? mm10 : 39);
+        const bool underline = props.underline && props.underline->style && *props.underline->style != 17;
+        f.SetEffect(GFontStyle::Underline, underline ? 1 : 0);
+        if (underline && f.m_nUnderlineKind < 0)
+            f.m_nUnderlineKind = 0;
+        f.SetColor(props.color ? ConvertColor(*props.color, theme) : 0);
+        out.push_back(f);
+    }
+    return true;
+}
+
+std::array<INT, 3> ConvertBorderLine(const DocxBorderLine& line, const ThemeColorMap& theme)
+{
+    std::array<INT, 3> out{INT(line.color ? ConvertColor(*line.color, theme) : 0), 0, 0};
+    switch (line.style.value_or(0)) {
+    case 1:
+    case 2: {
+        const std::uint64_t sz = line.sz.value_or(0);
+        out[2] = sz >= 22 ? 5 : sz >= 18 ? 4 : sz >= 14 ? 3 : sz >= 10 ? 2 : sz >= 6 ? 1 : 0;
+        break;
+    }
+    case 4:
+        out = {out[0], 2, 7};
+        break;
+    case 5:
+        out = {out[0], 1, 6};
+        break;
+    case 6:
+        out = {out[0], 3, 8};
+        break;
+    default:
+        break;
+    }
+    return out;
+}
+
+bool ConvertParaBorders(const DocxParaBorders* borders, const ThemeColorMap& theme, std::array<INT, 12>& lines,
+                        int& mask, int& spacing)
+{
+    if (!borders)
+        return false;
+    spacing = 0;
+    mask = 0;
+    int count = 0;
+    std::int64_t total = 0;
+    // The record's sides in the order left, right, top, bottom; the file's in left, top, right, bottom.
+    const std::pair<const std::optional<DocxBorderLine>*, int> sides[] = {
+        {&borders->left, 0}, {&borders->top, 2}, {&borders->right, 1}, {&borders->bottom, 3}};
+    for (const auto& [side, slot] : sides) {
+        if (!*side || (*side)->style.value_or(0) <= 0)
+            continue;
+        const std::array<INT, 3> line = ConvertBorderLine(**side, theme);
+        std::copy(line.begin(), line.end(), lines.begin() + slot * 3);
+        mask |= 1 << slot;
+        ++count;
+        if ((*side)->space)
+            total += std::int64_t(double(std::min<std::uint64_t>(*(*side)->space, 31680)) * 254.0 / 72.0 + 0.5);
+    }
+    if (count)
+        spacing = int(total / count);
+    return count > 0;
+}
+
+bool ConvertShading(const DocxShading* shading, const ThemeColorMap& theme, std::array<INT, 4>& words)
+{
+    if (!shading || !shading->pattern || *shading->pattern == 0)
+        return false;
+    const INT color = shading->color && !shading->color->automatic ? INT(ConvertColor(*shading->color, theme)) : 0;
+    const INT fill = shading->fill && !shading->fill->automatic ? INT(ConvertColor(*shading->fill, theme)) : 0xFFFFFF;
+    const std::uint32_t p = *shading->pattern;
+    if (p == 1) {
+        words = {fill, 0, 100, -1};
+        return true;
+    }
+    if (p == 2) {
+        words = {color, 0, 100, -1};
+        return true;
+    }
+    // horz, vert, reverseDiag, diag, horzCross, diagCross; then their thin forms.
+    static constexpr INT kHatch[] = {0, 1, 2, 3, 4, 5};
+    if (p >= 3 && p <= 14) {
+        words = {color, fill, 100, kHatch[(p - 3) % 6]};
+        return true;
+    }
+    static constexpr INT kPercent[] = {5,  10, 12, 15, 20, 25, 30, 35, 37, 40, 45, 50,
+                                       55, 60, 62, 65, 70, 75, 80, 85, 87, 90, 95};
+    if (p >= 15 && p < 15 + std::size(kPercent)) {
+        words = {color, fill, kPercent[p - 15], -1};
+        return true;
+    }
+    return false; // unknown shading type
+}
+
+} // namespace docx

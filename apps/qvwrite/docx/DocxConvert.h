@@ -1,0 +1,66 @@
+// Conversions of the DOCX import: units, colours, and property records into the word processor's
+// paragraph and character formats. What the formats cannot hold is left out.
+#pragma once
+
+#include "apps/qvwrite/docx/DocxRecords.h"
+#include "apps/qvwrite/formats/GFontStyle.h"
+#include "apps/qvwrite/formats/GParaStyle.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace docx {
+
+// Twips to 0.1 mm, truncated after adding 0.5 (-360 gives -62, 360 gives 63).
+SHORT TwipsToMm10(std::int32_t twips);
+INT TwipsToMm10Int(std::int64_t twips);
+// Half-points to 0.1 mm (24 gives 42).
+INT HalfPointsToMm10(std::int32_t halfPoints);
+// EMU to 0.1 mm (3600000 gives 1000).
+INT EmuToMm10(std::int64_t emu);
+
+// The twelve theme colours (dk1, lt1, dk2, lt2, accent1..6, hlink, folHlink) as 0xRRGGBB.
+using ThemeColorMap = std::array<std::optional<std::uint32_t>, 12>;
+
+// A document colour (0x00BBGGRR) for a record's colour: automatic gives 0 (black), a theme slot
+// the theme's colour with tint and shade applied, else the RGB value.
+COLORREF ConvertColor(const DocxColorRef& color, const ThemeColorMap& theme);
+
+// The theme's major and minor fonts: latin, ea, cs typefaces.
+struct ThemeFonts {
+    bool present = false;
+    std::array<std::u16string, 3> major; // latin, ea, cs
+    std::array<std::u16string, 3> minor;
+    std::array<std::u16string, 2> firstSupplemental; // major, minor
+};
+
+class DocxFontResolver {
+public:
+    ThemeFonts theme;
+    // The typeface for a theme code 0..7; "Arial" without a theme.
+    std::u16string ResolveThemeFont(std::uint32_t code) const;
+    // Cuts text into segments of one face each; false when fonts is null.
+    bool SplitRunFonts(const DocxFontRefs* fonts, std::u16string_view text, std::vector<std::u16string>& faces,
+                       std::vector<int>& starts) const;
+};
+
+// Indents, spacing, alignment and tabs into format; defaultTab in twips or -1.
+bool ConvertParaProps(GParaStyle& format, const DocxParaProps& props, std::int32_t defaultTab);
+// One format per face name.
+bool ConvertRunProps(std::vector<GFontStyle>& out, const DocxRunProps& props, const ThemeColorMap& theme,
+                     const std::vector<std::u16string>& faces);
+
+// A border side for the body's border record: {colour, pen style, line style index}.
+std::array<INT, 3> ConvertBorderLine(const DocxBorderLine& line, const ThemeColorMap& theme);
+// The twelve words of the body's border record (left, right, top, bottom: colour, pen, line
+// style), the side mask and the spacing; false when no side converts.
+bool ConvertParaBorders(const DocxParaBorders* borders, const ThemeColorMap& theme, std::array<INT, 12>& lines,
+                        int& mask, int& spacing);
+// The body's shading words {foreground, background, percent, hatch (-1 none)}; false for no
+// shading.
+bool ConvertShading(const DocxShading* shading, const ThemeColorMap& theme, std::array<INT, 4>& words);
+
+} // namespace docx

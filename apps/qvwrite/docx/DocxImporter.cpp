@@ -1,0 +1,806 @@
+#include "apps/qvwrite/docx/DocxImporter.h"
+
+#include "apps/qvwrite/docx/DocxPackageReader.h"
+#include "apps/qvwrite/docx/DocxPropReaders.h"
+#include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "platform/win/Locale.h"
+#include "support/xmlbind/DataObject.h"
+
+#include "oxcomplex/dml_ct.h"
+#include "oxcomplex/wml_ct.h"
+#include "ooxml_type_ids.h"
+
+#include <algorithm>
+
+namespace wml = msox::ooxml::wml::_2006::main;
+namespace dml = msox::ooxml::dml::_2006::main;
+namespace ids = msox::ids::wml;
+using xmlbind::impl::A_CT_base;
+
+namespace {
+
+// Elements nest no deeper than this in any file worth reading; deeper content is dropped.
+constexpr int kMaxDepth = 256;
+
+// Calls f(child, local name) for every child object in document order: the base type's members
+// first, then the type's own; open content is not walked.
+template <class F>
+void ForEachChild(A_CT_base* e, F&& f)
+{
+    using namespace xmlbind::impl;
+    const ct_desc* chain[16];
+    int n = 0;
+    for (const ct_desc* d = e->descriptor(); d && n < 16; d = d->base)
+        chain[n++] = d;
+    while (n > 0) {
+        const ct_desc* d = chain[--n];
+        for (std::uint16_t pi = 0; pi < d->particle_count; ++pi) {
+            const particle_desc& p = d->particles[pi];
+            switch (p.kind) {
+            case particle_kind::single:
+                if (A_CT_base* c = e->child(p.offset))
+                    f(c, d->alts[p.first_alt].local);
+                break;
+            case particle_kind::list:
+                for (std::uint32_t i = 0; i < e->list_count(p.offset); ++i)
+                    if (A_CT_base* c = e->list_at(p.offset, i))
+                        f(c, d->alts[p.first_alt].local);
+                break;
+            case particle_kind::choice: {
+                const std::uint32_t k = e->choice_kind(p.offset);
+                if (k < p.alt_count)
+                    if (A_CT_base* c = e->choice_get(p.offset, k))
+                        f(c, d->alts[p.first_alt + k].local);
+                break;
+            }
+            case particle_kind::choice_list:
+                for (std::uint32_t i = 0; i < e->clist_count(p.offset); ++i) {
+                    const std::uint32_t k = e->clist_kind(p.offset, i);
+                    if (k < p.alt_count)
+                        if (A_CT_base* c = e->clist_at(p.offset, i))
+                            f(c, d->alts[p.first_alt + k].local);
+                }
+                break;
+            case particle_kind::wildcard:
+                break;
+            }
+        }
+    }
+}
+
+bool OnOff(const wml::C_CT_OnOff* e)
+{
+    return e && (!e->get_val().has() || e->get_val().value);
+}
+
+} // namespace
+
+DocxImporter::DocxImporter(CWDocument* doc, std::u16string file)
+    : path(std::move(file)), document(doc), package(std::make_unique<DocxPackageReader>()),
+      // FIXME: the field objects (dates, page numbers, contents, captions, index entries, cells)
+      // come with the field model; until then every field shows its cached result as text.
+      fields({}, GetUserDefaultLCID(), u',')
+{
+    RegisterHandlers();
+}
+
+DocxImporter::~DocxImporter() = default;
+
+const std::vector<std::u16string>& DocxImporter::UnreadParts() const
+{
+    return package->FailedParts();
+}
+
+void DocxImporter::RegisterHandlers()
+{
+    handlers = {
+        {ids::CT_P, &DocxImporter::ImportParagraph},
+        {ids::CT_R, &DocxImporter::ImportRun},
+        {ids::CT_Text, &DocxImporter::ImportText},
+        {ids::CT_Br, &DocxImporter::ImportBreak},
+        {ids::CT_HdrFtrRef, &DocxImporter::ImportHeaderFooter},
+        {ids::CT_Hyperlink, &DocxImporter::WalkThrough},
+        {ids::CT_Empty, &DocxImporter::ImportEmpty},
+        {ids::CT_Tbl, &DocxImporter::ImportTable},
+        {ids::CT_Row, &DocxImporter::ImportTableRow},
+        {ids::CT_Tc, &DocxImporter::ImportTableCell},
+        {ids::CT_SimpleField, &DocxImporter::ImportSimpleField},
+        {ids::CT_Bookmark, &DocxImporter::ImportBookmark},
+        {ids::CT_FldChar, &DocxImporter::ImportFieldChar},
+        {ids::CT_SdtBlock, &DocxImporter::WalkThrough},
+        {ids::CT_SdtRow, &DocxImporter::WalkThrough},
+        {ids::CT_SdtRun, &DocxImporter::WalkThrough},
+        {ids::CT_SdtCell, &DocxImporter::WalkThrough},
+        {ids::CT_SdtContentBlock, &DocxImporter::WalkThrough},
+        {ids::CT_SdtContentRow, &DocxImporter::WalkThrough},
+        {ids::CT_SdtContentRun, &DocxImporter::WalkThrough},
+        {ids::CT_SdtContentCell, &DocxImporter::WalkThrough},
+        {ids::CT_SdtPr, &DocxImporter::IgnoreElement},
+        {ids::CT_RunTrackChange, &DocxImporter::WalkThrough},
+        {ids::CT_CustomXmlBlock, &DocxImporter::WalkThrough},
+        {ids::CT_CustomXmlRun, &DocxImporter::WalkThrough},
+        {ids::CT_CustomXmlRow, &DocxImporter::WalkThrough},
+        {ids::CT_CustomXmlCell, &DocxImporter::WalkThrough},
+        {ids::CT_SmartTagRun, &DocxImporter::WalkThrough},
+        {ids::CT_DirContentRun, &DocxImporter::WalkThrough},
+        {ids::CT_BdoContentRun, &DocxImporter::WalkThrough},
+    };
+}
+
+int DocxImporter::Import()
+{
+    if (!document || !package->Open(path))
+        return NoPackage;
+    A_CT_base* root = package->LoadDocument();
+    if (!root)
+        return NoDocument;
+    auto* doc = root->as<wml::C_CT_Document>();
+    if (!doc || !doc->get_body())
+        return NoDocument;
+    if (!Prepare())
+        return NoDocument;
+    state.part = package->GetMainDocumentPart();
+    // The file's text arrives as written: no undo records, no layout, no typing aids.
+    struct Restore {
+        CWDocument* document;
+        INT record;
+        INT smartQuotes;
+        ~Restore()
+        {
+            --document->layoutLock;
+            document->recordUndo = record;
+            CWOptions::Get().m_bUseSmartQuotes = smartQuotes;
+        }
+    } restore{document, document->recordUndo, CWOptions::Get().m_bUseSmartQuotes};
+    document->recordUndo = 0;
+    ++document->layoutLock;
+    CWOptions::Get().m_bUseSmartQuotes = 0;
+    return ImportDocument(root);
+}
+
+bool DocxImporter::Prepare()
+{
+    ReadSettings(package->LoadSettings());
+    ReadTheme(package->LoadTheme());
+    numbering.Read(package->LoadNumbering());
+    numbering.CreateListStyles(document, fonts, themeColours);
+    styles = std::make_unique<DocxStyles>(package->LoadStyles());
+    return true;
+}
+
+void DocxImporter::ReadSettings(A_CT_base* root)
+{
+    auto* s = root ? root->as<wml::C_CT_Settings>() : nullptr;
+    if (!s)
+        return;
+    if (auto* t = s->get_defaultTabStop(); t && t->get_val().has())
+        defaultTabStop = t->get_val().value;
+    evenAndOddHeaders = OnOff(s->get_evenAndOddHeaders()) ? 1 : 0;
+}
+
+void DocxImporter::ReadTheme(A_CT_base* root)
+{
+    auto* sheet = root ? root->as<dml::C_CT_OfficeStyleSheet>() : nullptr;
+    auto* elements = sheet ? sheet->get_themeElements() : nullptr;
+    if (!elements)
+        return;
+    if (auto* scheme = elements->get_clrScheme()) {
+        dml::C_CT_Color* slots[12] = {scheme->get_dk1(),     scheme->get_lt1(),     scheme->get_dk2(),
+                                      scheme->get_lt2(),     scheme->get_accent1(), scheme->get_accent2(),
+                                      scheme->get_accent3(), scheme->get_accent4(), scheme->get_accent5(),
+                                      scheme->get_accent6(), scheme->get_hlink(),   scheme->get_folHlink()};
+        for (size_t i = 0; i < 12; ++i) {
+            if (!slots[i])
+                continue;
+            if (auto* rgb = slots[i]->get_srgbClr(); rgb && rgb->get_val().has())
+                themeColours[i] = rgb->get_val().value;
+            else if (auto* sys = slots[i]->get_sysClr(); sys && sys->get_lastClr().has())
+                themeColours[i] = sys->get_lastClr().value;
+        }
+    }
+    if (auto* scheme = elements->get_fontScheme()) {
+        fonts.theme.present = true;
+        auto read = [](dml::C_CT_FontCollection* c, std::array<std::u16string, 3>& out, std::u16string& supplemental) {
+            if (!c)
+                return;
+            dml::C_CT_TextFont* faces[3] = {c->get_latin(), c->get_ea(), c->get_cs()};
+            for (size_t i = 0; i < 3; ++i)
+                if (faces[i] && faces[i]->get_typeface().has())
+                    out[i] = faces[i]->get_typeface().value;
+            for (std::uint32_t i = 0; i < c->font_count() && supplemental.empty(); ++i)
+                if (auto* f = c->font_at(i); f && f->get_typeface().has())
+                    supplemental = f->get_typeface().value;
+        };
+        read(scheme->get_majorFont(), fonts.theme.major, fonts.theme.firstSupplemental[0]);
+        read(scheme->get_minorFont(), fonts.theme.minor, fonts.theme.firstSupplemental[1]);
+    }
+}
+
+void DocxImporter::SeedDefaultFormats()
+{
+    state.formats = styles->Defaults();
+    if (const DocxFormatSet* normal = styles->DefaultStyle(0)) {
+        MergeParaProps(state.formats.para, normal->para);
+        MergeRunProps(state.formats.run, normal->run, false);
+    }
+    if (const DocxFormatSet* chars = styles->DefaultStyle(1))
+        MergeRunProps(state.formats.run, chars->run, false);
+}
+
+int DocxImporter::ImportDocument(A_CT_base* root)
+{
+    auto* body = root->as<wml::C_CT_Document>()->get_body();
+    if (!body)
+        return NoDocument;
+    state.body = document->GetMainBody();
+    if (!state.body)
+        return NoDocument;
+    SeedDefaultFormats();
+    CollectSections(body);
+    ImportChildren(body);
+    // The last paragraph's mark merges with the body's own end.
+    state.body->RemoveTrailingParagraphMark();
+    return Imported;
+}
+
+void DocxImporter::ImportChildren(A_CT_base* element)
+{
+    if (!element || depth >= kMaxDepth)
+        return;
+    ++depth;
+    ForEachChild(element, [&](A_CT_base* child, std::u16string_view local) { ImportChild(child, local); });
+    --depth;
+}
+
+void DocxImporter::ImportChild(A_CT_base* child, std::u16string_view local)
+{
+    auto it = handlers.find(child->type_id());
+    if (it == handlers.end())
+        return;
+    ImportState saved = state;
+    (this->*(it->second))(child, local);
+    state = std::move(saved);
+}
+
+int DocxImporter::WalkThrough(A_CT_base* e, std::u16string_view local)
+{
+    // Deleted and moved-away text stays out: tracked changes arrive accepted.
+    if (local == u"del" || local == u"moveFrom")
+        return -1;
+    ImportChildren(e);
+    return 0;
+}
+
+int DocxImporter::ImportTable(A_CT_base* e, std::u16string_view)
+{
+    auto* tbl = e->as<wml::C_CT_Tbl>();
+    if (!tbl)
+        return -1;
+    auto* tblPr = tbl->get_tblPr();
+    if (tblPr)
+        if (auto* s = tblPr->get_tblStyle(); s && s->get_val().has() && !s->get_val().value.empty())
+            ApplyTableStyle(*styles, s->get_val().value, state.formats);
+    docx::ReadTableProps(tblPr, state.formats.tblPr);
+    auto record = std::make_unique<DocxTableImport>();
+    docx::ReadTableGrid(tbl->get_tblGrid(), record->grid);
+    record->props = state.formats.tblPr;
+    state.table = record.get();
+    // FIXME: build the table object from the record once the table model is there; the frames of
+    // nested and floating tables need the layout.
+    ImportChildren(tbl);
+    lastTable = std::move(record);
+    return 0;
+}
+
+void DocxImporter::ApplyConditional(const std::optional<DocxCnfStyle>& flags)
+{
+    if (!flags || state.formats.overrides.empty())
+        return;
+    DocxTableFormatSet set{state.formats.para, state.formats.run, state.formats.tblPr, state.formats.trPr,
+                           state.formats.tcPr};
+    ApplyConditionalFormats(state.formats.overrides, *flags, set);
+    state.formats.para = std::move(set.pPr);
+    state.formats.run = std::move(set.rPr);
+    state.formats.tblPr = std::move(set.tblPr);
+    state.formats.trPr = std::move(set.trPr);
+    state.formats.tcPr = std::move(set.tcPr);
+}
+
+int DocxImporter::ImportTableRow(A_CT_base* e, std::u16string_view)
+{
+    auto* tr = e->as<wml::C_CT_Row>();
+    if (!tr || !state.table)
+        return -1;
+    DocxRowProps own;
+    docx::ReadRowProps(tr->get_trPr(), own);
+    ApplyConditional(own.cnfStyle);
+    MergeRowProps(state.formats.trPr, own);
+    DocxTableImport::Row row;
+    docx::ReadTableExceptions(tr->get_tblPrEx(), row.exceptions);
+    row.props = state.formats.trPr;
+    state.table->rows.push_back(std::move(row));
+    ImportChildren(tr);
+    return 0;
+}
+
+int DocxImporter::ImportTableCell(A_CT_base* e, std::u16string_view)
+{
+    auto* tc = e->as<wml::C_CT_Tc>();
+    if (!tc || !state.table)
+        return -1;
+    DocxCellProps own;
+    docx::ReadCellProps(tc->get_tcPr(), own);
+    ApplyConditional(own.cnfStyle);
+    MergeCellProps(state.formats.tcPr, own);
+    DocxTableImport::Cell cell;
+    cell.id = tc->get_id().has() ? tc->get_id().value : std::u16string();
+    cell.props = state.formats.tcPr;
+    DocxTableImport* table = state.table;
+    // The cell's content belongs to the cell, not to the table around a nested one.
+    ImportChildren(tc);
+    if (!table->rows.empty())
+        table->rows.back().cells.push_back(std::move(cell));
+    return 0;
+}
+
+int DocxImporter::IgnoreElement(A_CT_base*, std::u16string_view)
+{
+    return 0;
+}
+
+int DocxImporter::End() const
+{
+    return state.body->GetTextLength() - 3;
+}
+
+void DocxImporter::InsertString(std::u16string_view text)
+{
+    if (!text.empty())
+        state.body->InsertText(End(), text, nullptr, FALSE);
+}
+
+void DocxImporter::InsertSpecial(char16_t c)
+{
+    state.body->InsertChar(End(), c, FALSE);
+}
+
+void DocxImporter::FormatRange(int from, std::u16string_view text, const DocxRunProps& props)
+{
+    std::vector<std::u16string> faces;
+    std::vector<int> starts;
+    if (!fonts.SplitRunFonts(props.fonts ? &*props.fonts : nullptr, text, faces, starts) && !text.empty()) {
+        // Without any font names the run still keeps its other formats, in the body's face.
+        faces.assign(1, std::u16string());
+        starts.assign(1, 0);
+    }
+    std::vector<GFontStyle> formats;
+    docx::ConvertRunProps(formats, props, themeColours, faces);
+    for (size_t i = 0; i < formats.size(); ++i) {
+        const int a = from + starts[i];
+        const int b = i + 1 < starts.size() ? from + starts[i + 1] : from + int(text.size());
+        state.body->ApplyFontStyle(a, b, formats[i]);
+    }
+}
+
+// ---- paragraphs, runs, text and breaks ----
+
+int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
+{
+    auto* p = e->as<wml::C_CT_P>();
+    if (!p)
+        return -1;
+    CTextBody* body = state.body;
+    const int start0 = End();
+    auto* pPr = p->get_pPr();
+    if (pPr) {
+        if (auto* s = pPr->get_pStyle(); s && s->get_val().has() && !s->get_val().value.empty())
+            ApplyParagraphStyle(*styles, s->get_val().value, state.formats);
+        DocxParaProps own;
+        docx::ReadParaProps(pPr, own);
+        own.pStyle.reset();
+        // A list level's indents lie under the paragraph's own.
+        const std::optional<DocxNumRef> ref = own.numPr ? own.numPr : state.formats.para.numPr;
+        if (ref && numbering.MergeLevelParaProps(ref->numId, ref->ilvl, state.formats.para) > 0)
+            state.numRef = ref;
+        MergeParaProps(state.formats.para, own);
+    } else if (const auto& ref = state.formats.para.numPr) {
+        if (numbering.MergeLevelParaProps(ref->numId, ref->ilvl, state.formats.para) > 0)
+            state.numRef = ref;
+    }
+    if (body == document->GetMainBody())
+        if (A_CT_base* sectPr = NextSection())
+            if (auto* sp = sectPr->as<wml::C_CT_SectPr>())
+                for (std::uint32_t i = 0; i < sp->count(); ++i)
+                    if (A_CT_base* ref = sp->headerReference_at(i) ? static_cast<A_CT_base*>(sp->headerReference_at(i))
+                                                                    : static_cast<A_CT_base*>(sp->footerReference_at(i)))
+                        ImportChild(ref, sp->kind(i) == 0 ? u"headerReference" : u"footerReference");
+    // FIXME: the number text itself needs the list field of the field model; until it lands the
+    // paragraph keeps its list's indents and the document its list styles.
+    ImportChildren(p);
+    EndParagraph(pPr);
+    GParaStyle format(0);
+    format.m_nFirstIndent = {0, 1};
+    if (docx::ConvertParaProps(format, state.formats.para, defaultTabStop))
+        body->SetParaFormat(start0, start0, format);
+    ApplyParagraphBorders(start0, End());
+    ApplyParagraphShading(start0, End());
+    if (body == document->GetMainBody() && pPr && pPr->get_sectPr())
+        sectionPending = 1;
+    return 0;
+}
+
+bool DocxImporter::ApplyParagraphBorders(int from, int to)
+{
+    std::array<INT, 12> lines{0, 0, 9, 0, 0, 9, 0, 0, 9, 0, 0, 9};
+    int mask = 0, spacing = 0;
+    bool had = false;
+    if (state.formats.para.pBdr &&
+        docx::ConvertParaBorders(&*state.formats.para.pBdr, themeColours, lines, mask, spacing)) {
+        state.body->SetParaBorder(from, 32 + mask, lines.data(), spacing, to, FALSE);
+        had = true;
+    } else if (prevParaHadBorders) {
+        state.body->SetParaBorder(from, 0, lines.data(), 0, to, FALSE);
+    }
+    prevParaHadBorders = had;
+    return had;
+}
+
+bool DocxImporter::ApplyParagraphShading(int from, int to)
+{
+    std::array<INT, 4> words{0xC0C0C0, 0xFFFFFF, 0, -1};
+    bool had = false;
+    if (docx::ConvertShading(state.formats.para.shd ? &*state.formats.para.shd : nullptr, themeColours, words)) {
+        state.body->SetParaShading(from, to, words.data(), FALSE);
+        had = true;
+    } else if (prevParaHadShading) {
+        state.body->SetParaShading(from, to, words.data(), FALSE);
+    }
+    prevParaHadShading = had;
+    return had;
+}
+
+void DocxImporter::EndParagraph(A_CT_base* pPr)
+{
+    const int pos = End();
+    if (pos > 0 && state.body->GetCharAt(pos - 1) == 12)
+        return;
+    InsertSpecial(13);
+    auto* p = pPr ? pPr->as<wml::C_CT_PPr>() : nullptr;
+    if (p && p->get_rPr()) {
+        DocxRunProps mark = state.formats.run;
+        DocxRunProps own;
+        docx::ReadRunProps(p->get_rPr(), own);
+        MergeRunProps(mark, own, false);
+        FormatRange(pos, u"\r", mark);
+    }
+}
+
+int DocxImporter::ImportRun(A_CT_base* e, std::u16string_view)
+{
+    auto* r = e->as<wml::C_CT_R>();
+    if (!r)
+        return -1;
+    if (auto* rPr = r->get_rPr()) {
+        if (auto* s = rPr->get_rStyle(); s && s->get_val().has())
+            ApplyCharacterStyle(*styles, s->get_val().value, state.formats.run);
+        DocxRunProps own;
+        docx::ReadRunProps(rPr, own);
+        own.rStyle.reset();
+        MergeRunProps(state.formats.run, own, false);
+    }
+    ImportChildren(r);
+    return 0;
+}
+
+int DocxImporter::ImportText(A_CT_base* e, std::u16string_view local)
+{
+    auto* t = e->as<wml::C_CT_Text>();
+    if (!t)
+        return -1;
+    if (local == u"instrText")
+        return t->get_text().has() ? fields.OnInstrText(t->get_text().value) : -1;
+    if (local != u"t")
+        return -1;
+    // A field's instruction shows nothing; its result arrives as ordinary runs unless the field
+    // was made.
+    if (fields.SuppressText())
+        return 0;
+    const xmlbind::opt_string text = t->get_text();
+    if (!text.has())
+        return -1;
+    // Characters the body keeps for its own structure never come from a file's text.
+    std::u16string clean;
+    clean.reserve(text.value.size());
+    for (char16_t c : text.value)
+        clean.push_back(c < 0x20 && c != 9 ? u' ' : c);
+    const int pos = End();
+    InsertString(clean);
+    FormatRange(pos, clean, state.formats.run);
+    return 0;
+}
+
+int DocxImporter::ImportEmpty(A_CT_base* e, std::u16string_view local)
+{
+    if (!e->as<wml::C_CT_Empty>())
+        return -1;
+    if (fields.SuppressText())
+        return 0;
+    const int pos = End();
+    if (local == u"cr") {
+        InsertSpecial(10);
+    } else if (local == u"tab") {
+        InsertSpecial(9);
+    } else if (local == u"noBreakHyphen") {
+        InsertString(u"-");
+        FormatRange(pos, u"-", state.formats.run);
+    }
+    return 0;
+}
+
+int DocxImporter::ImportBreak(A_CT_base* e, std::u16string_view)
+{
+    auto* br = e->as<wml::C_CT_Br>();
+    if (!br)
+        return -1;
+    if (fields.SuppressText())
+        return 0;
+    const xmlbind::opt_u32 type = br->get_type();
+    if (!type.has()) {
+        InsertSpecial(10);
+        return 0;
+    }
+    switch (type.value) {
+    case 1:
+        InsertPageBreak();
+        break;
+    case 3:
+        if (!br->get_clear().has() || (br->get_clear().value >= 1 && br->get_clear().value <= 4))
+            InsertSpecial(10);
+        break;
+    default: // a column break, or an unknown kind: nothing
+        break;
+    }
+    return 0;
+}
+
+void DocxImporter::InsertPageBreak()
+{
+    int pos = End();
+    const bool needMark = (pos > 0 && state.body->GetCharAt(pos - 1) != 13) || state.body->GetTextLength() == 3;
+    if (needMark)
+        InsertSpecial(13);
+    InsertSpecial(12);
+}
+
+int DocxImporter::ImportFieldChar(A_CT_base* e, std::u16string_view)
+{
+    auto* f = e->as<wml::C_CT_FldChar>();
+    if (!f || !f->get_fldCharType().has())
+        return -1;
+    return fields.OnFieldChar(f->get_fldCharType().value);
+}
+
+int DocxImporter::ImportSimpleField(A_CT_base* e, std::u16string_view)
+{
+    auto* f = e->as<wml::C_CT_SimpleField>();
+    if (!f)
+        return -1;
+    // A field that was made shows itself; otherwise its runs hold the last result.
+    if (f->get_instr().has() && fields.OnSimpleField(f->get_instr().value))
+        return 0;
+    ImportChildren(e);
+    return 0;
+}
+
+int DocxImporter::ImportBookmark(A_CT_base* e, std::u16string_view local)
+{
+    auto* b = e->as<wml::C_CT_Bookmark>();
+    if (!b || local != u"bookmarkStart" || !b->get_name().has())
+        return -1;
+    fields.OnBookmarkStart(b->get_name().value, End());
+    return 0;
+}
+
+int DocxImporter::ImportSymbol(A_CT_base*, std::u16string_view)
+{
+    return 0;
+}
+
+// ---- headers and footers ----
+
+int DocxImporter::ImportHeaderFooter(A_CT_base* e, std::u16string_view local)
+{
+    auto* ref = e->as<wml::C_CT_HdrFtrRef>();
+    if (!ref || !ref->get_id().has())
+        return -1;
+    // even 1, default 2, first 3.
+    const std::uint32_t type = ref->get_type().has() ? ref->get_type().value : 2;
+    int kind = 0;
+    if (type == 2)
+        kind = 2;
+    else if (type == 3 && titlePage)
+        kind = 1;
+    else if (type == 1 && evenAndOddHeaders)
+        kind = 3;
+    if (kind == 0)
+        return -1; // its switch is off: the part is not shown, so not imported
+    const bool footer = local == u"footerReference";
+    if (footer)
+        kind += 3;
+    const int section = document->GetSectionCount() - 1;
+    if (section < 0)
+        return -1;
+    SectionRecord& record = document->GetSection(section);
+    // A later section that shares its headers with the one before cannot take its own yet.
+    if (section > 0 && record.sharesHeaders)
+        return -1;
+    CTextBody* body = record.headerFooter[size_t(kind - 1)];
+    if (!body)
+        return -1;
+    pkgzip::Part* part = nullptr;
+    A_CT_base* root = package->LoadRelated(state.part, ref->get_id().value, ids::CT_HdrFtr, &part);
+    if (!root)
+        return -1;
+    state.part = part;
+    state.body = body;
+    state.numRef.reset();
+    SeedDefaultFormats();
+    ImportChildren(root);
+    body->RemoveTrailingParagraphMark();
+    record.format.Switches() |= footer ? 4 : 2;
+    return 0;
+}
+
+// ---- sections ----
+
+void DocxImporter::CollectSections(A_CT_base* element)
+{
+    auto* body = element->as<wml::C_CT_Body>();
+    for (std::uint32_t i = 0; i < body->count(); ++i)
+        if (auto* p = body->p_at(i))
+            if (auto* pPr = p->get_pPr(); pPr && pPr->get_sectPr()) {
+                SectionEntry entry;
+                entry.sectPr = pPr->get_sectPr();
+                docx::ReadSectionProps(entry.sectPr, entry.props);
+                sections.push_back(std::move(entry));
+            }
+    if (auto* s = body->get_sectPr()) {
+        SectionEntry entry;
+        entry.sectPr = s;
+        docx::ReadSectionProps(s, entry.props);
+        sections.push_back(std::move(entry));
+    }
+}
+
+A_CT_base* DocxImporter::NextSection()
+{
+    if (!sectionPending)
+        return nullptr;
+    sectionPending = 0;
+    ++sectionIndex;
+    if (sectionIndex >= int(sections.size()))
+        return nullptr;
+    const SectionEntry& entry = sections[size_t(sectionIndex)];
+    if (document->GetMainBody()->GetTextLength() > 3)
+        ApplyBreak(entry.props, sectionIndex > 0 ? &sections[size_t(sectionIndex - 1)].props : nullptr);
+    ApplyColumns(entry.props);
+    titlePage = entry.props.titlePg;
+    ApplyPageSetup(entry.props);
+    SectionRecord& record = document->GetSection(document->GetSectionCount() - 1);
+    record.format.FirstPageDiffers() = titlePage;
+    record.format.OddEvenDiffers() = evenAndOddHeaders;
+    return entry.sectPr;
+}
+
+void DocxImporter::ApplyBreak(const DocxSectionProps& record, const DocxSectionProps* previous)
+{
+    CTextBody* main = document->GetMainBody();
+    const std::uint32_t type = record.type.value_or(0);
+    bool newSection = type != 1;
+    if (type == 2) {
+        // A continuous break starts a section of its own only where the page changes.
+        newSection = !previous || previous->hasPageSize != record.hasPageSize || previous->pageW != record.pageW ||
+                     previous->pageH != record.pageH || previous->orient != record.orient;
+    }
+    if (type > 4)
+        return;
+    const int pos = main->GetTextLength() - 3;
+    if (newSection && pos > 0 && main->GetCharAt(pos - 1) == 13)
+        main->InsertChar(pos, 8, FALSE);
+    else if (newSection)
+        main->InsertText(pos, u"\b", nullptr, FALSE); // puts the paragraph end before the break
+    else if (pos > 0 && main->GetCharAt(pos - 1) != 13)
+        main->InsertChar(pos, 13, FALSE);
+}
+
+void DocxImporter::ApplyColumns(const DocxSectionProps& record)
+{
+    if (!record.hasColumns)
+        return;
+    SectionRecord& section = document->GetSection(document->GetSectionCount() - 1);
+    const int textWidth = section.Effective().PrintableWidth();
+    int widths[6][2] = {};
+    int n = 1;
+    const bool equal = record.equalWidth.value_or(true) || record.cols.empty();
+    if (equal) {
+        n = record.colNum && *record.colNum >= 2 ? int(std::min<std::int64_t>(*record.colNum, 6)) : 1;
+        const int gap = record.colSpace ? docx::TwipsToMm10Int(*record.colSpace) : 35;
+        for (int i = 0; i < n; ++i) {
+            widths[i][0] = textWidth / n - gap;
+            widths[i][1] = gap;
+        }
+    } else if (record.cols.size() <= 6) {
+        n = int(record.cols.size());
+        for (int i = 0; i < n; ++i) {
+            widths[i][0] = record.cols[size_t(i)].first >= 0 ? docx::TwipsToMm10Int(record.cols[size_t(i)].first) : 0;
+            widths[i][1] = record.cols[size_t(i)].second >= 0 ? docx::TwipsToMm10Int(record.cols[size_t(i)].second) : 0;
+        }
+    } else {
+        n = 6;
+        for (int i = 0; i < n; ++i) {
+            widths[i][0] = textWidth / 6 - 35;
+            widths[i][1] = 35;
+        }
+    }
+    CTextBody* main = document->GetMainBody();
+    const int blockIndex = main->FindColumnBlockAt(main->GetTextLength() - 3);
+    if (blockIndex < 0)
+        return;
+    ColumnBlock& block = main->columnBlocks[blockIndex];
+    if (n == 1 && block.Columns() < 2)
+        return;
+    block.count = (block.count & ~0xFF) | n;
+    for (int i = 0; i < 6; ++i) {
+        block.columns[i][0] = widths[i][0];
+        block.columns[i][1] = widths[i][1];
+    }
+    block.separator = record.colSep.value_or(false) ? 1 : 0;
+    block.equalWidths = equal ? 1 : 0;
+}
+
+void DocxImporter::ApplyPageSetup(const DocxSectionProps& record)
+{
+    if (!record.hasPageSize && !record.hasMargins)
+        return;
+    PageFormat& f = document->GetSection(document->GetSectionCount() - 1).Effective();
+    const int rightMargin = f.Width() - f.RightEdge();
+    const int bottomMargin = f.Height() - f.BottomEdge();
+    int width = f.Width(), height = f.Height(), left = f.LeftMargin(), top = f.TopMargin();
+    int right = rightMargin, bottom = bottomMargin;
+    if (record.hasPageSize) {
+        if (record.orient)
+            f.Orientation() = *record.orient == 1 ? 0 : 1;
+        if (record.pageW)
+            width = docx::TwipsToMm10Int(*record.pageW);
+        if (record.pageH)
+            height = docx::TwipsToMm10Int(*record.pageH);
+    }
+    if (record.hasMargins) {
+        if (record.left)
+            left = docx::TwipsToMm10Int(*record.left);
+        if (record.right)
+            right = docx::TwipsToMm10Int(*record.right);
+        // Negative top and bottom margins (text may run into the header) keep their distance.
+        if (record.top)
+            top = docx::TwipsToMm10Int(std::abs(std::int64_t(*record.top)));
+        if (record.bottom)
+            bottom = docx::TwipsToMm10Int(std::abs(std::int64_t(*record.bottom)));
+    }
+    // A damaged file's margins never leave less than 10 mm of text.
+    width = std::clamp(width, 100, 60000);
+    height = std::clamp(height, 100, 60000);
+    left = std::clamp(left, 0, width - 100);
+    right = std::clamp(right, 0, width - left - 100);
+    top = std::clamp(top, 0, height - 100);
+    bottom = std::clamp(bottom, 0, height - top - 100);
+    f.Width() = width;
+    f.Height() = height;
+    f.LeftMargin() = left;
+    f.TopMargin() = top;
+    f.RightEdge() = width - right;
+    f.BottomEdge() = height - bottom;
+    f.SetPaperIndexFromSize();
+}

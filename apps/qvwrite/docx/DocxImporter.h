@@ -1,0 +1,162 @@
+// The DOCX import driver: reads a WordprocessingML package into a word-processor document. The
+// walk keeps its working state in one ImportState that is saved before and restored after every
+// element, so an importer may redirect the body or the formats for its children only.
+#pragma once
+
+#include "apps/qvwrite/docx/DocxConvert.h"
+#include "apps/qvwrite/docx/DocxFields.h"
+#include "apps/qvwrite/docx/DocxNumbering.h"
+#include "apps/qvwrite/docx/DocxRecords.h"
+#include "apps/qvwrite/docx/DocxStyles.h"
+
+#include "support/xmlbind/Forward.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CWDocument;
+class CTextBody;
+class DocxPackageReader;
+namespace pkgzip {
+class Part;
+}
+
+// One table while its rows are read: the grid, the table's properties and its rows of cells,
+// as the table model will be built from them.
+struct DocxTableImport {
+    struct Cell {
+        std::u16string id;
+        DocxCellProps props;
+    };
+    struct Row {
+        DocxTableExceptions exceptions;
+        DocxRowProps props;
+        std::vector<Cell> cells;
+    };
+    DocxTableGrid grid;
+    DocxTableProps props;
+    std::vector<Row> rows;
+};
+
+// What importers read and redirect: the package part relationship ids resolve against, the body
+// that receives text at its end, the formats in force and the innermost table being read.
+struct ImportState {
+    pkgzip::Part* part = nullptr;
+    CTextBody* body = nullptr;
+    DocxFormatSet formats;
+    std::optional<DocxNumRef> numRef;
+    DocxTableImport* table = nullptr;
+};
+
+class DocxImporter {
+public:
+    // Results of Import.
+    static constexpr int Imported = 0;
+    static constexpr int NoPackage = -1;   // the open shows NoPackageMessage
+    static constexpr int NoDocument = -2;  // the open shows NoDocumentMessage
+    static constexpr unsigned NoPackageMessage = 61697;
+    static constexpr unsigned NoDocumentMessage = 19164;
+
+    DocxImporter(CWDocument* document, std::u16string path);
+    ~DocxImporter();
+    DocxImporter(const DocxImporter&) = delete;
+    DocxImporter& operator=(const DocxImporter&) = delete;
+
+    // The whole import into the (new, empty) document; Imported, NoPackage or NoDocument. Nothing
+    // is inserted before the main document has been found and parsed.
+    int Import();
+    // Parts other than the main document that were present but could not be read (the open warns
+    // once, naming them); they count as missing.
+    const std::vector<std::u16string>& UnreadParts() const;
+
+    // The walk of an element's children in document order: each child whose type has an importer
+    // is imported with the state saved and restored around it; others are skipped whole.
+    void ImportChildren(xmlbind::impl::A_CT_base* element);
+
+private:
+    using Handler = int (DocxImporter::*)(xmlbind::impl::A_CT_base*, std::u16string_view);
+    void RegisterHandlers();
+    bool Prepare();
+    int ImportDocument(xmlbind::impl::A_CT_base* root);
+    void ImportChild(xmlbind::impl::A_CT_base* child, std::u16string_view local);
+    void SeedDefaultFormats();
+
+    // Paragraphs, runs, text and breaks.
+    int ImportParagraph(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    int ImportRun(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    int ImportText(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    int ImportEmpty(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    int ImportBreak(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    int ImportSymbol(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    int ImportFieldChar(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    int ImportSimpleField(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    int ImportBookmark(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    int ImportHeaderFooter(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    // Containers whose content arrives as if they were not there (content controls, inserted
+    // text, smart tags, custom XML, simple fields, hyperlinks, and tables until the table model
+    // takes them).
+    int WalkThrough(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    // Tables: the records are read and the table style's formats reach the cells' text; until the
+    // table model lands the cells' paragraphs follow one another in the body.
+    int ImportTable(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    int ImportTableRow(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    int ImportTableCell(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    void ApplyConditional(const std::optional<DocxCnfStyle>& flags);
+    int IgnoreElement(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+
+    void InsertString(std::u16string_view text);
+    void InsertSpecial(char16_t c);
+    void InsertPageBreak();
+    void FormatRange(int from, std::u16string_view text, const DocxRunProps& props);
+    void EndParagraph(xmlbind::impl::A_CT_base* pPr);
+    // The paragraph's borders and shading on [from, to); after a paragraph that had some, a
+    // paragraph without clears them.
+    bool ApplyParagraphBorders(int from, int to);
+    bool ApplyParagraphShading(int from, int to);
+    int End() const;
+
+    // Sections.
+    void CollectSections(xmlbind::impl::A_CT_base* body);
+    xmlbind::impl::A_CT_base* NextSection();
+    void ApplyBreak(const DocxSectionProps& record, const DocxSectionProps* previous);
+    void ApplyColumns(const DocxSectionProps& record);
+    void ApplyPageSetup(const DocxSectionProps& record);
+
+    void ReadTheme(xmlbind::impl::A_CT_base* theme);
+    void ReadSettings(xmlbind::impl::A_CT_base* settings);
+
+    std::u16string path;
+    CWDocument* document;
+    std::unique_ptr<DocxPackageReader> package;
+    ImportState state;
+    std::map<std::uint32_t, Handler> handlers;
+    std::unique_ptr<DocxStyles> styles;
+    DocxNumbering numbering;
+    docx::ThemeColorMap themeColours{};
+    docx::DocxFontResolver fonts;
+    std::int32_t defaultTabStop = -1;
+    BYTE evenAndOddHeaders = 0;
+    bool prevParaHadBorders = false;
+    bool prevParaHadShading = false;
+
+    struct SectionEntry {
+        DocxSectionProps props;
+        xmlbind::impl::A_CT_base* sectPr = nullptr;
+    };
+    std::vector<SectionEntry> sections;
+    int sectionIndex = -1;
+    BYTE sectionPending = 1;
+    BYTE titlePage = 0;
+    int depth = 0;
+    DocxFieldManager fields;
+    // Tables read so far, for the table model (the last one is kept for tests).
+    std::unique_ptr<DocxTableImport> lastTable;
+
+public:
+    const DocxTableImport* LastTableForTesting() const { return lastTable.get(); }
+};

@@ -1,0 +1,204 @@
+#include "apps/qvwrite/docx/DocxNumbering.h"
+
+#include "apps/qvwrite/docx/DocxPropReaders.h"
+#include "apps/qvwrite/document/WDocument.h"
+
+#include "oxcomplex/wml_ct.h"
+
+namespace wml = msox::ooxml::wml::_2006::main;
+
+namespace {
+
+constexpr std::uint32_t kBullet = 24; // position of "bullet" in the file's list
+// Levels beyond nine are ignored; a definition with more is damaged.
+constexpr size_t kMaxLevels = 9;
+
+CString Load(UINT id)
+{
+    CString s;
+    s.LoadString(id);
+    return s;
+}
+
+void ConvertLevel(GListLevel& level, const DocxNumLevel& source, const docx::DocxFontResolver& fonts,
+                  const docx::ThemeColorMap& theme, GListFormat& format)
+{
+    if (source.rPr) {
+        const std::u16string text = source.lvlText.value_or(u"");
+        std::vector<std::u16string> faces;
+        std::vector<int> starts;
+        fonts.SplitRunFonts(source.rPr->fonts ? &*source.rPr->fonts : nullptr, text, faces, starts);
+        std::vector<GFontStyle> out;
+        docx::ConvertRunProps(out, *source.rPr, theme, faces);
+        if (!out.empty())
+            level.m_font = out.front();
+    }
+    if (source.pPr) {
+        GParaStyle para(0);
+        para.m_nFirstIndent = {0, 1};
+        docx::ConvertParaProps(para, *source.pPr, -1);
+        level.m_para = para;
+    }
+    if (source.legacy) {
+        format.m_bDefined = 0;
+        level.m_nNumberIndent = docx::TwipsToMm10(source.legacyIndent);
+        level.m_nNumberGap = docx::TwipsToMm10(source.legacySpace);
+    }
+}
+
+} // namespace
+
+int DocxNumbering::KindOf(std::optional<std::uint32_t> numFmt, bool bulletAllowed)
+{
+    if (!numFmt)
+        return 1;
+    if (*numFmt == kBullet)
+        return bulletAllowed ? GListLevel::BulletKind : 1;
+    // By position: decimal, upperRoman, lowerRoman, upperLetter, lowerLetter, ordinal,
+    // cardinalText, ordinalText, hex, chicago, ideographDigital, japaneseCounting, aiueo, iroha,
+    // decimalFullWidth, decimalHalfWidth, japaneseLegal, japaneseDigitalTenThousand,
+    // decimalEnclosedCircle, decimalFullWidth2, aiueoFullWidth, irohaFullWidth, decimalZero, bullet,
+    // ganada, chosung, decimalEnclosedFullstop, decimalEnclosedParen, decimalEnclosedCircleChinese,
+    // ideographEnclosedCircle, ideographTraditional, ideographZodiac, ideographZodiacTraditional,
+    // taiwaneseCounting, ideographLegalTraditional, taiwaneseCountingThousand, taiwaneseDigital,
+    // chineseCounting, chineseLegalSimplified, chineseCountingThousand, koreanDigital,
+    // koreanCounting, koreanLegal, koreanDigital2, vietnameseCounting, russianLower, russianUpper,
+    // none. Kinds without an equivalent are decimal.
+    static constexpr BYTE kKinds[48] = {1,  5,  4,  3,  2,  6,  8, 7, 1, 1,  1,  17, 20, 22, 1,  1,
+                                        18, 1,  1,  1,  19, 21, 1, 1, 23, 24, 1,  1,  1,  1,  12, 11,
+                                        16, 1,  14, 1,  1,  13, 10, 9, 1,  1,  1,  1,  1,  1,  1,  0};
+    return *numFmt >= 1 && *numFmt <= 48 ? kKinds[*numFmt - 1] : 1;
+}
+
+void DocxNumbering::SplitLevelText(std::u16string_view text, std::u16string& prefix, std::u16string& suffix)
+{
+    prefix.clear();
+    suffix.clear();
+    const size_t first = text.find(u'%');
+    const size_t last = text.rfind(u'%');
+    if (first == std::u16string_view::npos || last + 1 >= text.size())
+        return;
+    prefix = std::u16string(text.substr(0, first)).substr(0, 15);
+    suffix = std::u16string(text.substr(std::min(text.size(), last + 2))).substr(0, 15);
+}
+
+void DocxNumbering::Read(const xmlbind::impl::A_CT_base* root)
+{
+    auto* n = root ? const_cast<xmlbind::impl::A_CT_base*>(root)->as<wml::C_CT_Numbering>() : nullptr;
+    if (!n)
+        return;
+    for (std::uint32_t i = 0; i < n->abstractNum_count(); ++i) {
+        auto* a = n->abstractNum_at(i);
+        if (!a)
+            continue;
+        DocxAbstractNum def;
+        def.abstractNumId = a->get_abstractNumId().has() ? a->get_abstractNumId().value : -1;
+        for (std::uint32_t k = 0; k < a->lvl_count() && def.levels.size() < kMaxLevels; ++k) {
+            auto* l = a->lvl_at(k);
+            if (!l)
+                continue;
+            DocxNumLevel level;
+            if (auto* s = l->get_start(); s && s->get_val().has())
+                level.start = s->get_val().value;
+            if (auto* f = l->get_numFmt(); f && f->get_val().has())
+                level.numFmt = f->get_val().value;
+            if (auto* t = l->get_lvlText(); t && t->get_val().has())
+                level.lvlText = t->get_val().value;
+            if (auto* s = l->get_pStyle(); s && s->get_val().has())
+                level.pStyle = s->get_val().value;
+            if (l->get_pPr())
+                docx::ReadParaProps(l->get_pPr(), level.pPr.emplace());
+            if (l->get_rPr())
+                docx::ReadRunProps(l->get_rPr(), level.rPr.emplace());
+            if (auto* g = l->get_legacy()) {
+                level.legacy = !g->get_legacy().has() || g->get_legacy().value;
+                level.legacySpace = g->get_legacySpace().has() ? g->get_legacySpace().value : 0;
+                level.legacyIndent = g->get_legacyIndent().has() ? g->get_legacyIndent().value : 0;
+            }
+            def.levels.push_back(std::move(level));
+        }
+        abstracts.push_back(std::move(def));
+    }
+    for (std::uint32_t i = 0; i < n->num_count(); ++i) {
+        auto* num = n->num_at(i);
+        if (!num)
+            continue;
+        DocxNumInstance inst;
+        inst.numId = num->get_numId().has() ? num->get_numId().value : -1;
+        if (auto* a = num->get_abstractNumId(); a && a->get_val().has())
+            inst.abstractNumId = a->get_val().value;
+        instances.push_back(inst);
+    }
+}
+
+void DocxNumbering::CreateListStyles(CWDocument* document, const docx::DocxFontResolver& fonts,
+                                     const docx::ThemeColorMap& theme)
+{
+    baseIndex = int(document->listStyles.size());
+    created = 0;
+    for (const DocxAbstractNum& def : abstracts) {
+        const DocxNumLevel* first = def.levels.empty() ? nullptr : &def.levels.front();
+        ListStyleEntry entry;
+        if (first && first->numFmt == kBullet) {
+            const std::u16string text = first->lvlText.value_or(u"");
+            entry.value = GListFormat(text.empty() ? char16_t(0x00B7) : text.front());
+            entry.value.m_bDefined = 1;
+            for (size_t i = 0; i < def.levels.size(); ++i)
+                ConvertLevel(entry.value.m_levels[i], def.levels[i], fonts, theme, entry.value);
+            entry.SetName(Load(14768).GetString());
+        } else {
+            std::array<int, GListFormat::Levels> kinds;
+            kinds.fill(1);
+            for (size_t i = 0; i < def.levels.size(); ++i)
+                kinds[i] = KindOf(def.levels[i].numFmt, false);
+            entry.value = GListFormat(kinds);
+            entry.value.m_bDefined = 1;
+            for (size_t i = 0; i < def.levels.size(); ++i) {
+                GListLevel& level = entry.value.m_levels[i];
+                if (def.levels[i].start)
+                    level.m_nStart = SHORT(std::clamp<std::int64_t>(*def.levels[i].start, -32768, 32767));
+                ConvertLevel(level, def.levels[i], fonts, theme, entry.value);
+                std::u16string prefix, suffix;
+                SplitLevelText(def.levels[i].lvlText.value_or(u""), prefix, suffix);
+                level.SetPrefix(prefix);
+                level.SetSuffix(suffix);
+            }
+            entry.SetName(Load(14774).GetString());
+        }
+        document->listStyles.push_back(entry);
+        ++created;
+    }
+}
+
+int DocxNumbering::FindAbstractNum(std::int64_t numId) const
+{
+    for (const DocxNumInstance& inst : instances) {
+        if (inst.numId != numId)
+            continue;
+        for (size_t i = 0; i < abstracts.size(); ++i)
+            if (abstracts[i].abstractNumId == inst.abstractNumId)
+                return int(i);
+    }
+    return -1;
+}
+
+int DocxNumbering::ListStyleFor(std::int64_t numId) const
+{
+    const int index = FindAbstractNum(numId);
+    return index < 0 || baseIndex < 0 || index >= created ? -1 : baseIndex + index;
+}
+
+int DocxNumbering::MergeLevelParaProps(std::int64_t numId, std::int32_t level, DocxParaProps& target) const
+{
+    const int index = FindAbstractNum(numId);
+    if (index < 0)
+        return -1;
+    const DocxAbstractNum& def = abstracts[size_t(index)];
+    if (level < 0 || size_t(level) >= def.levels.size())
+        return 0;
+    const DocxNumLevel& l = def.levels[size_t(level)];
+    if (!l.pPr)
+        return 1;
+    MergeParaProps(target, *l.pPr);
+    return 2;
+}

@@ -1,0 +1,136 @@
+#include "apps/qvwrite/docx/DocxPackageReader.h"
+
+#include "ooxml/oxscopes/Scopes.h"
+#include "support/xmlbind/DataObject.h"
+#include "support/xmlbind/Sax.h"
+
+#include "ooxml_type_ids.h"
+
+
+namespace {
+
+constexpr std::u16string_view kRelPath = u"/officeDocument/2006/relationships/";
+
+// Transitional relationship types only: Strict packages name theirs apart and are refused.
+bool HasTypeSuffix(const pkgzip::URI& type, std::u16string_view suffix)
+{
+    const std::u16string& t = type.str();
+    const std::u16string tail = std::u16string(kRelPath) + std::u16string(suffix);
+    return t.size() >= tail.size() && t.compare(t.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+pkgzip::Relationship* FirstOfSuffix(pkgzip::Relationships& rels, std::u16string_view suffix)
+{
+    for (std::size_t i = 0; i < rels.count(); ++i)
+        if (auto* r = rels.at(i); r && r->mode() == pkgzip::target_mode::internal && HasTypeSuffix(r->type(), suffix))
+            return r;
+    return nullptr;
+}
+
+} // namespace
+
+DocxPackageReader::DocxPackageReader() : scope(msox::create_ioscope()) {}
+
+DocxPackageReader::~DocxPackageReader()
+{
+    if (scope)
+        scope->destroy();
+}
+
+bool DocxPackageReader::Open(std::u16string_view path)
+{
+    // An absent file opens as a new, empty package: no parts means no package to read.
+    pkgzip::PackagePtr opened = pkgzip::zip_package(path);
+    if (!opened || !opened->is_open() || opened->parts().empty())
+        return false;
+    package = std::move(opened);
+    if (auto* rel = FirstOfSuffix(package->relationships(), u"officeDocument"))
+        mainPart = rel->target_part();
+    return true;
+}
+
+xmlbind::impl::A_CT_base* DocxPackageReader::LoadPart(pkgzip::Part* part, std::uint32_t typeId)
+{
+    if (!part || !scope)
+        return nullptr;
+    xmlbind::stream_ptr stream = part->stream();
+    if (!stream) {
+        failed.push_back(part->name().str());
+        return nullptr;
+    }
+    stream->seek(0);
+    xmlbind::impl::IOCONTEXT ctx;
+    xmlbind::impl::A_CT_base* root = scope->ct_scope()->create_object(typeId);
+    if (!root || !xmlbind::sax::load_element_here(scope, &ctx, *stream, root)) {
+        failed.push_back(part->name().str());
+        return nullptr;
+    }
+    return root;
+}
+
+xmlbind::impl::A_CT_base* DocxPackageReader::LoadDocument()
+{
+    if (!mainPart)
+        return nullptr;
+    return LoadPart(mainPart, msox::ids::wml::CT_Document);
+}
+
+xmlbind::impl::A_CT_base* DocxPackageReader::LoadByType(std::u16string_view typeSuffix, std::uint32_t typeId)
+{
+    if (!mainPart)
+        return nullptr;
+    auto* rel = FirstOfSuffix(mainPart->relationships(), typeSuffix);
+    return rel ? LoadPart(rel->target_part(), typeId) : nullptr;
+}
+
+xmlbind::impl::A_CT_base* DocxPackageReader::LoadSettings()
+{
+    return LoadByType(u"settings", msox::ids::wml::CT_Settings);
+}
+
+xmlbind::impl::A_CT_base* DocxPackageReader::LoadTheme()
+{
+    return LoadByType(u"theme", msox::ids::dml::CT_OfficeStyleSheet);
+}
+
+xmlbind::impl::A_CT_base* DocxPackageReader::LoadStyles()
+{
+    return LoadByType(u"styles", msox::ids::wml::CT_Styles);
+}
+
+xmlbind::impl::A_CT_base* DocxPackageReader::LoadNumbering()
+{
+    return LoadByType(u"numbering", msox::ids::wml::CT_Numbering);
+}
+
+xmlbind::impl::A_CT_base* DocxPackageReader::LoadFootnotes()
+{
+    if (!footnotesTried) {
+        footnotesTried = true;
+        footnotes = LoadByType(u"footnotes", msox::ids::wml::CT_Footnotes);
+    }
+    return footnotes;
+}
+
+xmlbind::impl::A_CT_base* DocxPackageReader::LoadRelated(pkgzip::Part* source, std::u16string_view id,
+                                                         std::uint32_t typeId, pkgzip::Part** target)
+{
+    if (target)
+        *target = nullptr;
+    if (!source || id.empty())
+        return nullptr;
+    auto* rel = source->relationships().by_id(id);
+    if (!rel || rel->mode() != pkgzip::target_mode::internal || !rel->target_part())
+        return nullptr;
+    if (target)
+        *target = rel->target_part();
+    return LoadPart(rel->target_part(), typeId);
+}
+
+std::u16string DocxPackageReader::ExternalTarget(pkgzip::Part* source, std::u16string_view id) const
+{
+    if (!source || id.empty())
+        return {};
+    auto* rel = source->relationships().by_id(id);
+    return rel && rel->mode() == pkgzip::target_mode::external ? rel->target_uri().str() : std::u16string();
+}

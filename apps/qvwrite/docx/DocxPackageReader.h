@@ -1,0 +1,56 @@
+// The package side of the DOCX import: the zip package, the parsing scope, and the parts reached
+// through the main document's relationships, each loaded into an element tree.
+#pragma once
+
+#include "support/pkgzip/Package.h"
+#include "support/xmlbind/Forward.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class DocxPackageReader {
+public:
+    DocxPackageReader();
+    ~DocxPackageReader();
+    DocxPackageReader(const DocxPackageReader&) = delete;
+    DocxPackageReader& operator=(const DocxPackageReader&) = delete;
+
+    // False when the file is missing or no zip package.
+    bool Open(std::u16string_view path);
+    bool IsOpen() const { return package != nullptr; }
+    pkgzip::Part* GetMainDocumentPart() const { return mainPart; }
+
+    // The main document as a CT_Document root; null without a main relationship or when the part
+    // does not parse.
+    xmlbind::impl::A_CT_base* LoadDocument();
+    // The parts reached from the main part by a relationship type (the last path segments of its
+    // URI); null when there is none. A part that is there but does not parse is named in
+    // FailedParts().
+    xmlbind::impl::A_CT_base* LoadSettings();
+    xmlbind::impl::A_CT_base* LoadTheme();
+    xmlbind::impl::A_CT_base* LoadStyles();
+    xmlbind::impl::A_CT_base* LoadNumbering();
+    xmlbind::impl::A_CT_base* LoadFootnotes();
+    // The target of relationship id of source, loaded as typeId; null when it is missing, external
+    // or does not parse. target receives the part.
+    xmlbind::impl::A_CT_base* LoadRelated(pkgzip::Part* source, std::u16string_view id, std::uint32_t typeId,
+                                          pkgzip::Part** target);
+    // The external target of relationship id of source (a hyperlink's address); empty when none.
+    std::u16string ExternalTarget(pkgzip::Part* source, std::u16string_view id) const;
+
+    const std::vector<std::u16string>& FailedParts() const { return failed; }
+    xmlbind::impl::IOSCOPE* Scope() const { return scope; }
+
+private:
+    xmlbind::impl::A_CT_base* LoadPart(pkgzip::Part* part, std::uint32_t typeId);
+    xmlbind::impl::A_CT_base* LoadByType(std::u16string_view typeSuffix, std::uint32_t typeId);
+
+    pkgzip::PackagePtr package;
+    pkgzip::Part* mainPart = nullptr;
+    xmlbind::impl::IOSCOPE* scope = nullptr;
+    xmlbind::impl::A_CT_base* footnotes = nullptr;
+    bool footnotesTried = false;
+    std::vector<std::u16string> failed;
+};

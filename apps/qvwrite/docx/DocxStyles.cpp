@@ -1,0 +1,131 @@
+#include "apps/qvwrite/docx/DocxStyles.h"
+
+#include "apps/qvwrite/docx/DocxPropReaders.h"
+
+#include "oxcomplex/wml_ct.h"
+
+namespace wml = msox::ooxml::wml::_2006::main;
+
+namespace {
+// Deeper chains than this are damaged files.
+constexpr int kMaxChain = 64;
+} // namespace
+
+DocxStyles::DocxStyles(const xmlbind::impl::A_CT_base* root)
+{
+    auto* styles = root ? const_cast<xmlbind::impl::A_CT_base*>(root)->as<wml::C_CT_Styles>() : nullptr;
+    if (!styles)
+        return;
+    if (auto* d = styles->get_docDefaults()) {
+        if (auto* r = d->get_rPrDefault())
+            docx::ReadRunProps(r->get_rPr(), defaults.run);
+        if (auto* p = d->get_pPrDefault())
+            docx::ReadParaProps(p->get_pPr(), defaults.para);
+    }
+    for (std::uint32_t i = 0; i < styles->style_count(); ++i) {
+        auto* s = styles->style_at(i);
+        if (!s || !s->get_styleId().has())
+            continue;
+        Entry e;
+        e.element = s;
+        e.type = s->get_type().has() && s->get_type().value >= 1 ? int(s->get_type().value - 1) : 0;
+        e.isDefault = s->get_default_().has() && s->get_default_().value;
+        // The first definition of an id wins, as it does for the producers that repeat one.
+        byId.emplace(s->get_styleId().value, std::move(e));
+    }
+}
+
+const DocxFormatSet* DocxStyles::ResolveEntry(Entry& entry, int depth)
+{
+    if (entry.resolved)
+        return &*entry.resolved;
+    if (entry.resolving || depth > kMaxChain)
+        return nullptr;
+    entry.resolving = true;
+    DocxFormatSet set;
+    auto* s = const_cast<xmlbind::impl::A_CT_base*>(entry.element)->as<wml::C_CT_Style>();
+    if (auto* b = s->get_basedOn(); b && b->get_val().has()) {
+        auto it = byId.find(b->get_val().value);
+        if (it != byId.end() && it->second.type == entry.type)
+            if (const DocxFormatSet* base = ResolveEntry(it->second, depth + 1))
+                set = *base;
+    }
+    DocxFormatSet own;
+    docx::ReadParaProps(s->get_pPr(), own.para);
+    docx::ReadRunProps(s->get_rPr(), own.run);
+    // A style names itself through its own pStyle only in damaged files.
+    own.para.pStyle.reset();
+    own.run.rStyle.reset();
+    MergeParaProps(set.para, own.para);
+    MergeRunProps(set.run, own.run, true);
+    if (entry.type == 2) {
+        DocxTableProps tblPr;
+        docx::ReadTableProps(s->get_tblPr(), tblPr);
+        tblPr.tblStyle.reset();
+        MergeTableProps(set.tblPr, tblPr);
+        DocxRowProps trPr;
+        docx::ReadRowProps(s->get_trPr(), trPr);
+        MergeRowProps(set.trPr, trPr);
+        DocxCellProps tcPr;
+        docx::ReadCellProps(s->get_tcPr(), tcPr);
+        MergeCellProps(set.tcPr, tcPr);
+        MergeStyleOverrides(set.overrides, docx::ReadTableStyleOverrides(s));
+    }
+    entry.resolving = false;
+    entry.resolved = std::move(set);
+    return &*entry.resolved;
+}
+
+const DocxFormatSet* DocxStyles::Resolve(const std::u16string& styleId)
+{
+    auto it = byId.find(styleId);
+    return it == byId.end() ? nullptr : ResolveEntry(it->second, 0);
+}
+
+const DocxFormatSet* DocxStyles::DefaultStyle(int type)
+{
+    for (auto& [id, e] : byId)
+        if (e.isDefault && e.type == type)
+            return ResolveEntry(e, 0);
+    return nullptr;
+}
+
+int DocxStyles::TypeOf(const std::u16string& styleId) const
+{
+    auto it = byId.find(styleId);
+    return it == byId.end() ? -1 : it->second.type;
+}
+
+void ApplyParagraphStyle(DocxStyles& styles, const std::u16string& styleId, DocxFormatSet& state)
+{
+    const DocxFormatSet* style = styles.Resolve(styleId);
+    if (!style || styles.TypeOf(styleId) != 0)
+        return;
+    // The paragraph and run parts start again from the defaults; table parts stay.
+    DocxFormatSet set = styles.Defaults();
+    MergeParaProps(set.para, style->para);
+    MergeRunProps(set.run, style->run, false);
+    state.para = std::move(set.para);
+    state.run = std::move(set.run);
+}
+
+void ApplyTableStyle(DocxStyles& styles, const std::u16string& styleId, DocxFormatSet& state)
+{
+    const DocxFormatSet* style = styles.Resolve(styleId);
+    if (!style || styles.TypeOf(styleId) != 2)
+        return;
+    MergeParaProps(state.para, style->para);
+    MergeRunProps(state.run, style->run, false);
+    MergeTableProps(state.tblPr, style->tblPr);
+    MergeRowProps(state.trPr, style->trPr);
+    MergeCellProps(state.tcPr, style->tcPr);
+    MergeStyleOverrides(state.overrides, style->overrides);
+}
+
+void ApplyCharacterStyle(DocxStyles& styles, const std::u16string& styleId, DocxRunProps& run)
+{
+    const DocxFormatSet* style = styles.Resolve(styleId);
+    if (!style || styles.TypeOf(styleId) != 1)
+        return;
+    MergeRunProps(run, style->run, false);
+}

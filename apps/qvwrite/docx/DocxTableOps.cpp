@@ -1,0 +1,172 @@
+#include "apps/qvwrite/docx/DocxTableRecords.h"
+
+#include <algorithm>
+
+namespace {
+
+template <class T>
+void Take(std::optional<T>& target, const std::optional<T>& source)
+{
+    if (source)
+        target = source;
+}
+
+template <class B>
+void MergeSides(std::optional<B>& target, const std::optional<B>& source)
+{
+    if (!source)
+        return;
+    B& t = target ? *target : target.emplace();
+    Take(t.top, source->top);
+    Take(t.start, source->start);
+    Take(t.left, source->left);
+    Take(t.bottom, source->bottom);
+    Take(t.end, source->end);
+    Take(t.right, source->right);
+    Take(t.insideH, source->insideH);
+    Take(t.insideV, source->insideV);
+}
+
+void MergeMargins(std::optional<DocxCellMargins>& target, const std::optional<DocxCellMargins>& source)
+{
+    if (!source)
+        return;
+    DocxCellMargins& t = target ? *target : target.emplace();
+    Take(t.top, source->top);
+    Take(t.start, source->start);
+    Take(t.bottom, source->bottom);
+    Take(t.end, source->end);
+    Take(t.left, source->left);
+    Take(t.right, source->right);
+}
+
+} // namespace
+
+void MergeTableProps(DocxTableProps& target, const DocxTableProps& source)
+{
+    if (source.tblStyle && !source.tblStyle->empty())
+        target.tblStyle = source.tblStyle;
+    Take(target.tblpPr, source.tblpPr);
+    Take(target.tblOverlap, source.tblOverlap);
+    Take(target.jc, source.jc);
+    Take(target.tblLayout, source.tblLayout);
+    Take(target.bidiVisual, source.bidiVisual);
+    Take(target.tblStyleRowBandSize, source.tblStyleRowBandSize);
+    Take(target.tblStyleColBandSize, source.tblStyleColBandSize);
+    Take(target.tblW, source.tblW);
+    Take(target.tblCellSpacing, source.tblCellSpacing);
+    Take(target.tblInd, source.tblInd);
+    MergeSides(target.tblBorders, source.tblBorders);
+    Take(target.shd, source.shd);
+    MergeMargins(target.tblCellMar, source.tblCellMar);
+    Take(target.tblLook, source.tblLook);
+    Take(target.tblCaption, source.tblCaption);
+    Take(target.tblDescription, source.tblDescription);
+}
+
+void MergeRowProps(DocxRowProps& target, const DocxRowProps& source)
+{
+    Take(target.cnfStyle, source.cnfStyle);
+    Take(target.divId, source.divId);
+    Take(target.gridBefore, source.gridBefore);
+    Take(target.gridAfter, source.gridAfter);
+    Take(target.wBefore, source.wBefore);
+    Take(target.wAfter, source.wAfter);
+    Take(target.cantSplit, source.cantSplit);
+    Take(target.trHeight, source.trHeight);
+    Take(target.tblHeader, source.tblHeader);
+    Take(target.tblCellSpacing, source.tblCellSpacing);
+    Take(target.jc, source.jc);
+    Take(target.hidden, source.hidden);
+}
+
+void MergeCellProps(DocxCellProps& target, const DocxCellProps& source)
+{
+    Take(target.cnfStyle, source.cnfStyle);
+    Take(target.tcW, source.tcW);
+    Take(target.gridSpan, source.gridSpan);
+    Take(target.hMerge, source.hMerge);
+    Take(target.vMerge, source.vMerge);
+    Take(target.noWrap, source.noWrap);
+    Take(target.tcFitText, source.tcFitText);
+    Take(target.vAlign, source.vAlign);
+    Take(target.hideMark, source.hideMark);
+    if (source.tcBorders) {
+        MergeSides(target.tcBorders, source.tcBorders);
+        Take(target.tcBorders->tl2br, source.tcBorders->tl2br);
+        Take(target.tcBorders->tr2bl, source.tcBorders->tr2bl);
+    }
+    Take(target.shd, source.shd);
+    MergeMargins(target.tcMar, source.tcMar);
+    if (!source.headers.empty())
+        target.headers = source.headers;
+}
+
+void MergeStyleOverrides(std::vector<DocxTableStyleOverride>& target, const std::vector<DocxTableStyleOverride>& source)
+{
+    for (const DocxTableStyleOverride& s : source) {
+        auto it = std::find_if(target.begin(), target.end(), [&](const DocxTableStyleOverride& t) { return t.type == s.type; });
+        if (it == target.end()) {
+            target.push_back(s);
+            continue;
+        }
+        if (s.pPr)
+            MergeParaProps(it->pPr ? *it->pPr : it->pPr.emplace(), *s.pPr);
+        if (s.rPr)
+            MergeRunProps(it->rPr ? *it->rPr : it->rPr.emplace(), *s.rPr, false);
+        if (s.tcPr)
+            MergeCellProps(it->tcPr ? *it->tcPr : it->tcPr.emplace(), *s.tcPr);
+        if (s.tblPr)
+            it->tblPr = s.tblPr;
+        if (s.trPr)
+            it->trPr = s.trPr;
+    }
+}
+
+void ApplyConditionalFormats(const std::vector<DocxTableStyleOverride>& overrides, const DocxCnfStyle& flags,
+                             DocxTableFormatSet& target)
+{
+    // Flag and the override type it selects (2 firstRow .. 13 swCell).
+    static constexpr std::pair<DocxCnfStyle::Flag, std::int32_t> kOrder[] = {
+        {DocxCnfStyle::FirstRow, 2},  {DocxCnfStyle::LastRow, 3},   {DocxCnfStyle::FirstColumn, 4},
+        {DocxCnfStyle::LastColumn, 5}, {DocxCnfStyle::OddVBand, 6},  {DocxCnfStyle::EvenVBand, 7},
+        {DocxCnfStyle::OddHBand, 8},  {DocxCnfStyle::EvenHBand, 9}, {DocxCnfStyle::FirstRowFirstColumn, 11},
+        {DocxCnfStyle::FirstRowLastColumn, 10}, {DocxCnfStyle::LastRowFirstColumn, 13},
+        {DocxCnfStyle::LastRowLastColumn, 12}};
+    for (const auto& [flag, type] : kOrder) {
+        if (!flags.Is(flag))
+            continue;
+        auto it = std::find_if(overrides.begin(), overrides.end(),
+                               [&](const DocxTableStyleOverride& o) { return o.type == type; });
+        if (it == overrides.end())
+            continue;
+        if (it->tblPr)
+            MergeTableProps(target.tblPr, *it->tblPr);
+        if (it->trPr)
+            MergeRowProps(target.trPr, *it->trPr);
+        if (it->tcPr)
+            MergeCellProps(target.tcPr, *it->tcPr);
+        if (it->pPr)
+            MergeParaProps(target.pPr, *it->pPr);
+        if (it->rPr)
+            MergeRunProps(target.rPr, *it->rPr, false);
+    }
+}
+
+void CopyOuterBorderSides(const DocxTableBorders& from, DocxCellProps& cell, const bool exclude[4], bool vertical)
+{
+    if (!cell.tcBorders)
+        return;
+    DocxCellBorders& b = *cell.tcBorders;
+    if (!vertical) {
+        if (!exclude[0])
+            b.top = from.top;
+        if (!exclude[1])
+            b.bottom = from.bottom;
+    } else {
+        if (!exclude[2])
+            b.left = from.left;
+        if (!exclude[3])
+            b.right = from.right;
+    }
+}

@@ -1,0 +1,52 @@
+#!/usr/bin/env python3
+"""Writes a long document with python3-docx for the import benchmark.
+
+Usage: make_bench_docx.py OUT.docx PAGES
+Per page: a heading, list items and body paragraphs with run formats; a table every ten pages
+and a picture (made by ImageMagick when it is there) every twenty; a header and footer.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+from docx import Document
+from docx.shared import Inches, Pt
+
+
+def main():
+    out, pages = sys.argv[1], int(sys.argv[2])
+    doc = Document()
+    section = doc.sections[0]
+    section.header.paragraphs[0].text = "Benchmark header"
+    section.footer.paragraphs[0].text = "Benchmark footer"
+    picture = None
+    if os.path.exists("/usr/bin/convert"):
+        picture = os.path.join(tempfile.mkdtemp(), "p.png")
+        subprocess.run(["/usr/bin/convert", "-size", "64x48", "gradient:blue-yellow", picture], check=True)
+    text = ("Plain text of the paragraph, long enough to wrap once or twice on the page, with words "
+            "that a reader would expect in a report of some length. ")
+    for page in range(pages):
+        doc.add_heading("Page %d" % (page + 1), 1)
+        for i in range(3):
+            doc.add_paragraph("List item %d" % i, style="List Bullet")
+        for i in range(6):
+            p = doc.add_paragraph(text)
+            r = p.add_run("bold words")
+            r.bold = True
+            r = p.add_run(" and an italic end.")
+            r.italic = True
+            r.font.size = Pt(12)
+        if page % 10 == 9:
+            t = doc.add_table(rows=4, cols=3)
+            for row in t.rows:
+                for cell in row.cells:
+                    cell.text = "cell"
+        if picture and page % 20 == 19:
+            doc.add_picture(picture, width=Inches(1))
+        doc.add_page_break()
+    doc.save(out)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,123 @@
+// Packages for the import tests, built from XML texts through the package library, and documents
+// to import into.
+#pragma once
+
+#include "apps/qvwrite/docx/DocxImporter.h"
+
+#include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "support/pkgzip/Package.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace docxtest {
+
+inline const char* kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+inline const std::u16string kRel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+inline std::u16string U16(const std::string& s)
+{
+    return std::u16string(s.begin(), s.end());
+}
+
+// A word-processing package: the document part and the parts it relates to, each as XML text.
+struct PackageSpec {
+    std::string document;                         // the body's inner XML, or a whole part when it starts with "<?xml"
+    std::map<std::string, std::string> related;   // relationship type (last segment) -> part XML
+    std::map<std::string, std::string> headers;   // relationship id -> header or footer part XML
+    bool mainRelationship = true;
+    std::u16string mainType = kRel + u"officeDocument";
+};
+
+inline std::string Wrap(const std::string& root, const std::string& inner)
+{
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:") + root + " xmlns:w=\"" + kW +
+           "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" + inner + "</w:" +
+           root + ">";
+}
+
+inline void WritePart(pkgzip::Part* part, const std::string& xml)
+{
+    auto s = part->stream();
+    s->seek(0);
+    s->write(xml);
+}
+
+inline std::filesystem::path WritePackage(const std::filesystem::path& file, const PackageSpec& spec)
+{
+    std::filesystem::remove(file);
+    auto pkg = pkgzip::zip_package(file.u16string());
+    const std::u16string ct = u"application/vnd.openxmlformats-officedocument.wordprocessingml.";
+    pkgzip::Part* main = pkg->create_part(u"/word/document.xml", ct + u"document.main+xml");
+    if (spec.mainRelationship)
+        pkg->relationships().add(main, spec.mainType);
+    int n = 0;
+    for (const auto& [type, xml] : spec.related) {
+        pkgzip::Part* part = pkg->create_part(u"/word/" + U16(type) + U16(std::to_string(n++)) + u".xml",
+                                              u"application/xml");
+        WritePart(part, xml);
+        main->relationships().add(part, kRel + U16(type));
+    }
+    // Header and footer parts: "{name}" in the document becomes their relationship id.
+    std::string document = spec.document.rfind("<?xml", 0) == 0
+                               ? spec.document
+                               : Wrap("document", "<w:body>" + spec.document + "</w:body>");
+    for (const auto& [name, xml] : spec.headers) {
+        pkgzip::Part* part = pkg->create_part(u"/word/" + U16(name) + u".xml", u"application/xml");
+        WritePart(part, xml);
+        const std::u16string& id = main->relationships().add(part, kRel + u"header")->id();
+        const std::string key = "{" + name + "}";
+        for (size_t at; (at = document.find(key)) != std::string::npos;)
+            document.replace(at, key.size(), std::string(id.begin(), id.end()));
+    }
+    WritePart(main, document);
+    pkg->commit();
+    return file;
+}
+
+class Import : public qvwtest::WriteTest {
+protected:
+    struct Closer {
+        void operator()(CWDocument* d) const { d->OnCloseDocument(); }
+    };
+    using Doc = std::unique_ptr<CWDocument, Closer>;
+
+    void SetUp() override
+    {
+        WriteTest::SetUp();
+        dir = std::filesystem::temp_directory_path() /
+              ("qv_docx_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        WriteTest::TearDown();
+    }
+
+    // Imports a file into a new document; result receives Import's answer.
+    Doc Open(const std::filesystem::path& file, int* result = nullptr)
+    {
+        Doc doc(new CWDocument);
+        DocxImporter importer(doc.get(), file.u16string());
+        const int r = importer.Import();
+        if (result)
+            *result = r;
+        return doc;
+    }
+    Doc OpenSpec(const PackageSpec& spec, int* result = nullptr)
+    {
+        return Open(WritePackage(dir / "t.docx", spec), result);
+    }
+
+    static std::u16string MainText(CWDocument* doc) { return doc->GetMainBody()->GetText(); }
+
+    std::filesystem::path dir;
+};
+
+} // namespace docxtest

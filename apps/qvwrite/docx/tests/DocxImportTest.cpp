@@ -1,0 +1,694 @@
+#include "apps/qvwrite/docx/tests/DocxFixture.h"
+
+#include "apps/qvwrite/docx/DocxConvert.h"
+
+#include <fstream>
+
+using namespace docxtest;
+
+namespace {
+
+std::string P(const std::string& inner, const std::string& pPr = "")
+{
+    return "<w:p>" + (pPr.empty() ? "" : "<w:pPr>" + pPr + "</w:pPr>") + inner + "</w:p>";
+}
+
+std::string R(const std::string& text, const std::string& rPr = "")
+{
+    return "<w:r>" + (rPr.empty() ? "" : "<w:rPr>" + rPr + "</w:rPr>") + "<w:t xml:space=\"preserve\">" + text +
+           "</w:t></w:r>";
+}
+
+} // namespace
+
+TEST_F(Import, DriverResults)
+{
+    int result = 0;
+    // Not a zip package.
+    {
+        std::ofstream(dir / "plain.docx") << "this is no zip";
+        Open(dir / "plain.docx", &result);
+        EXPECT_EQ(result, DocxImporter::NoPackage);
+        Open(dir / "missing.docx", &result);
+        EXPECT_EQ(result, DocxImporter::NoPackage);
+    }
+    struct Case {
+        const char* name;
+        PackageSpec spec;
+        int expected;
+    };
+    PackageSpec noMain{P(R("x")), {}, {}, false};
+    PackageSpec noBody{Wrap("document", ""), {}, {}};
+    PackageSpec strict{"<?xml version=\"1.0\"?><w:document xmlns:w=\"http://purl.oclc.org/ooxml/wordprocessingml/main\">"
+                       "<w:body><w:p/></w:body></w:document>",
+                       {},
+                       {},
+                       true,
+                       u"http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument"};
+    PackageSpec broken{"<?xml version=\"1.0\"?><w:document xmlns:w=\"" + std::string(kW) + "\"><w:body><w:p>", {}, {}};
+    PackageSpec good{P(R("x")), {}, {}};
+    const Case cases[] = {
+        {"no main relationship", noMain, DocxImporter::NoDocument},
+        {"no body", noBody, DocxImporter::NoDocument},
+        {"strict namespaces", strict, DocxImporter::NoDocument},
+        {"main part does not parse", broken, DocxImporter::NoDocument},
+        {"a paragraph", good, DocxImporter::Imported},
+    };
+    for (const Case& c : cases) {
+        Doc doc = OpenSpec(c.spec, &result);
+        EXPECT_EQ(result, c.expected) << c.name;
+        if (c.expected != DocxImporter::Imported) {
+            EXPECT_EQ(MainText(doc.get()), u"\r\f") << c.name << ": nothing inserted";
+        }
+    }
+    EXPECT_EQ(DocxImporter::NoPackageMessage, 61697u);
+    EXPECT_EQ(DocxImporter::NoDocumentMessage, 19164u);
+}
+
+TEST_F(Import, TextBreaksAndContainers)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"two paragraphs; the last mark merges with the end", P(R("one")) + P(R("two")), u"one\rtwo\r\f"},
+        {"tab, line break, carriage return", P("<w:r><w:t>a</w:t><w:tab/><w:t>b</w:t><w:br/><w:t>c</w:t><w:cr/></w:r>"),
+         u"a\tb\nc\n\r\f"},
+        {"column break inserts nothing; text wrapping with clear all breaks the line",
+         P("<w:r><w:t>a</w:t><w:br w:type=\"column\"/><w:t>b</w:t><w:br w:type=\"textWrapping\" w:clear=\"all\"/></w:r>"),
+         u"ab\n\r\f"},
+        {"page break: the paragraph ending in it gets no mark of its own",
+         P(R("a") + "<w:r><w:br w:type=\"page\"/></w:r>") + P(R("b")), u"a\r\fb\r\f"},
+        {"page break first in an empty body", P("<w:r><w:br w:type=\"page\"/></w:r>") + P(R("b")), u"\r\fb\r\f"},
+        {"unknown elements are skipped whole",
+         P("<w:proofErr w:type=\"spellStart\"/><w:bookmarkEnd w:id=\"0\"/>" + R("x") +
+           "<w:permStart w:id=\"1\"/>"),
+         u"x\r\f"},
+        {"deleted text stays out, inserted text comes", P("<w:del w:id=\"1\" w:author=\"a\"><w:r><w:delText>gone</w:delText></w:r></w:del>"
+                                                           "<w:ins w:id=\"2\" w:author=\"a\">" + R("new") + "</w:ins>"),
+         u"new\r\f"},
+        {"content controls, smart tags and custom XML pass their text",
+         "<w:sdt><w:sdtPr/><w:sdtContent>" + P("<w:sdt><w:sdtContent>" + R("a") + "</w:sdtContent></w:sdt>" +
+                                                 "<w:smartTag w:uri=\"u\" w:element=\"e\">" + R("b") + "</w:smartTag>" +
+                                                 "<w:customXml w:element=\"e\">" + R("c") + "</w:customXml>") +
+             "</w:sdtContent></w:sdt>",
+         u"abc\r\f"},
+        {"quotes stay as written", P(R("'a' \"b\"")), u"'a' \"b\"\r\f"},
+        {"a hyperlink without target imports its text", P("<w:hyperlink>" + R("link") + "</w:hyperlink>"), u"link\r\f"},
+        {"a field shows its result, not its instruction",
+         P("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> PAGE </w:instrText></w:r>"
+           "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + R("7") +
+           "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>" + "<w:fldSimple w:instr=\"DATE\">" + R("today") +
+           "</w:fldSimple>"),
+         u"7today\r\f"},
+        {"a non-breaking hyphen is a hyphen; a soft hyphen nothing",
+         P("<w:r><w:t>a</w:t><w:noBreakHyphen/><w:t>b</w:t><w:softHyphen/><w:t>c</w:t></w:r>"), u"a-bc\r\f"},
+        {"line ends inside text never reach the body", P(R("a&#xA;b&#xD;c")), u"a b c\r\f"},
+        {"table cells arrive as paragraphs until tables are imported",
+         "<w:tbl><w:tr><w:tc>" + P(R("c1")) + "</w:tc><w:tc>" + P(R("c2")) + "</w:tc></w:tr></w:tbl>" + P(R("after")),
+         u"c1\rc2\rafter\r\f"},
+    };
+    for (const Case& c : cases) {
+        int result = -9;
+        Doc doc = OpenSpec(PackageSpec{c.body, {}, {}}, &result);
+        EXPECT_EQ(result, DocxImporter::Imported) << c.name;
+        EXPECT_EQ(MainText(doc.get()), c.text) << c.name;
+    }
+}
+
+TEST(DocxUnits, ConversionsUseTheStatedConstants)
+{
+    EXPECT_EQ(docx::TwipsToMm10(360), 63);
+    EXPECT_EQ(docx::TwipsToMm10(-360), -62);
+    EXPECT_EQ(docx::TwipsToMm10(720), 127);
+    EXPECT_EQ(docx::TwipsToMm10Int(16838), 2970);
+    EXPECT_EQ(docx::TwipsToMm10Int(11906), 2100);
+    EXPECT_EQ(docx::HalfPointsToMm10(24), 42);
+    EXPECT_EQ(docx::HalfPointsToMm10(22), 39);
+    EXPECT_EQ(docx::EmuToMm10(3600000), 1000);
+}
+
+TEST_F(Import, RunFormats)
+{
+    const std::string fonts = "<w:rFonts w:ascii=\"Liberation Serif\" w:hAnsi=\"Liberation Serif\"/>";
+    struct Case {
+        const char* name;
+        std::string rPr;
+        WORD on;  // effects expected on
+        INT size;
+        COLORREF colour;
+    };
+    const Case cases[] = {
+        {"plain: 11 points, black", "", 0, 39, 0},
+        {"bold without val", "<w:b/>", GFontStyle::Bold, 39, 0},
+        {"bold val false", "<w:b w:val=\"false\"/>", 0, 39, 0},
+        {"italic, strike, size 24", "<w:i/><w:strike/><w:sz w:val=\"24\"/>", GFontStyle::Italic | GFontStyle::StrikeOut, 42, 0},
+        {"underline single", "<w:u w:val=\"single\"/>", GFontStyle::Underline, 39, 0},
+        {"underline none", "<w:u w:val=\"none\"/>", 0, 39, 0},
+        {"superscript", "<w:vertAlign w:val=\"superscript\"/>", GFontStyle::Superscript, 39, 0},
+        {"subscript", "<w:vertAlign w:val=\"subscript\"/>", GFontStyle::Subscript, 39, 0},
+        {"baseline", "<w:vertAlign w:val=\"baseline\"/>", 0, 39, 0},
+        {"colour", "<w:color w:val=\"FF0000\"/>", 0, 39, RGB(255, 0, 0)},
+        {"automatic colour", "<w:color w:val=\"auto\"/>", 0, 39, 0},
+        {"complex-script switch takes bCs and szCs", "<w:b/><w:bCs w:val=\"0\"/><w:sz w:val=\"40\"/><w:szCs w:val=\"24\"/><w:cs/>",
+         0, 42, 0},
+    };
+    for (const Case& c : cases) {
+        Doc doc = OpenSpec(PackageSpec{P(R("ab", fonts + c.rPr)), {}, {}});
+        const GFontStyle& f = doc->GetMainBody()->GetFontStyleAt(0);
+        EXPECT_STREQ(reinterpret_cast<const char*>(std::u16string(f.GetFaceName()) == u"Liberation Serif" ? "ok" : "face"),
+                     "ok")
+            << c.name;
+        for (WORD bit : {GFontStyle::Bold, GFontStyle::Italic, GFontStyle::Underline, GFontStyle::StrikeOut,
+                         GFontStyle::Superscript, GFontStyle::Subscript})
+            EXPECT_EQ(f.GetEffect(bit), (c.on & bit) ? 1 : 0) << c.name << " effect " << bit;
+        EXPECT_EQ(f.m_nSize, c.size) << c.name;
+        EXPECT_EQ(f.m_crColor, c.colour) << c.name;
+    }
+}
+
+TEST_F(Import, ThemeColoursAndFonts)
+{
+    const std::string theme =
+        "<?xml version=\"1.0\"?><a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"T\">"
+        "<a:themeElements><a:clrScheme name=\"c\"><a:dk1><a:sysClr val=\"windowText\" lastClr=\"000000\"/></a:dk1>"
+        "<a:lt1><a:srgbClr val=\"FFFFFF\"/></a:lt1><a:dk2><a:srgbClr val=\"1F497D\"/></a:dk2><a:lt2><a:srgbClr val=\"EEECE1\"/></a:lt2>"
+        "<a:accent1><a:srgbClr val=\"4F81BD\"/></a:accent1><a:accent2><a:srgbClr val=\"C0504D\"/></a:accent2>"
+        "<a:accent3><a:srgbClr val=\"9BBB59\"/></a:accent3><a:accent4><a:srgbClr val=\"8064A2\"/></a:accent4>"
+        "<a:accent5><a:srgbClr val=\"4BACC6\"/></a:accent5><a:accent6><a:srgbClr val=\"F79646\"/></a:accent6>"
+        "<a:hlink><a:srgbClr val=\"0000FF\"/></a:hlink><a:folHlink><a:srgbClr val=\"800080\"/></a:folHlink></a:clrScheme>"
+        "<a:fontScheme name=\"f\"><a:majorFont><a:latin typeface=\"Major Face\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:majorFont>"
+        "<a:minorFont><a:latin typeface=\"Minor Face\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:minorFont></a:fontScheme>"
+        "<a:fmtScheme name=\"m\"><a:fillStyleLst><a:noFill/><a:noFill/><a:noFill/></a:fillStyleLst>"
+        "<a:lnStyleLst><a:ln/><a:ln/><a:ln/></a:lnStyleLst><a:effectStyleLst><a:effectStyle><a:effectLst/></a:effectStyle>"
+        "<a:effectStyle><a:effectLst/></a:effectStyle><a:effectStyle><a:effectLst/></a:effectStyle></a:effectStyleLst>"
+        "<a:bgFillStyleLst><a:noFill/><a:noFill/><a:noFill/></a:bgFillStyleLst></a:fmtScheme></a:themeElements></a:theme>";
+    const std::string body = P(R("a", "<w:rFonts w:asciiTheme=\"minorHAnsi\"/><w:color w:val=\"000000\" w:themeColor=\"accent2\"/>") +
+                               R("b", "<w:rFonts w:asciiTheme=\"majorHAnsi\"/><w:color w:val=\"000000\" w:themeColor=\"accent1\" w:themeShade=\"80\"/>"));
+    Doc doc = OpenSpec(PackageSpec{body, {{"theme", theme}}, {}});
+    const GFontStyle& a = doc->GetMainBody()->GetFontStyleAt(0);
+    const GFontStyle& b = doc->GetMainBody()->GetFontStyleAt(1);
+    EXPECT_EQ(std::u16string(a.GetFaceName()), u"Minor Face");
+    EXPECT_EQ(a.m_crColor, RGB(0xC0, 0x50, 0x4D));
+    EXPECT_EQ(std::u16string(b.GetFaceName()), u"Major Face");
+    // Shade 0x80 of 0x4F81BD halves each channel.
+    EXPECT_EQ(b.m_crColor, RGB(0x28, 0x41, 0x5F));
+    // Without a theme part a theme font is Arial.
+    Doc plain = OpenSpec(PackageSpec{P(R("a", "<w:rFonts w:asciiTheme=\"minorHAnsi\"/>")), {}, {}});
+    EXPECT_EQ(std::u16string(plain->GetMainBody()->GetFontStyleAt(0).GetFaceName()), u"Arial");
+}
+
+TEST_F(Import, FontSegmentsFollowTheScript)
+{
+    docx::DocxFontResolver resolver;
+    DocxFontRefs refs;
+    refs.ascii = u"Latin";
+    refs.hAnsi = u"Latin";
+    refs.eastAsia = u"Asian";
+    std::vector<std::u16string> faces;
+    std::vector<int> starts;
+    ASSERT_TRUE(resolver.SplitRunFonts(&refs, u"ab\u3042c", faces, starts));
+    EXPECT_EQ(faces, (std::vector<std::u16string>{u"Latin", u"Asian", u"Latin"}));
+    EXPECT_EQ(starts, (std::vector<int>{0, 2, 3}));
+    EXPECT_FALSE(resolver.SplitRunFonts(nullptr, u"ab", faces, starts));
+}
+
+TEST_F(Import, ParagraphFormats)
+{
+    struct Case {
+        const char* name;
+        std::string pPr;
+        SHORT left, first, right;
+        float multiple;
+        SHORT exact, before, after;
+        BYTE align;
+    };
+    const Case cases[] = {
+        {"nothing: flush, single", "", 0, 0, 0, 1.0f, 0, 0, 0, 1},
+        {"start 720, hanging 360", "<w:ind w:start=\"720\" w:hanging=\"360\"/>", 127, 64, 0, 1.0f, 0, 0, 0, 1},
+        {"left and right under their old names, first line", "<w:ind w:left=\"1440\" w:right=\"360\" w:firstLine=\"360\"/>",
+         254, 317, 63, 1.0f, 0, 0, 0, 1},
+        {"hanging in characters converts nothing", "<w:ind w:left=\"720\" w:hangingChars=\"100\" w:hanging=\"360\"/>", 127,
+         127, 0, 1.0f, 0, 0, 0, 1},
+        {"exact 240", "<w:spacing w:line=\"240\" w:lineRule=\"exact\"/>", 0, 0, 0, 1.0f, 42, 0, 0, 1},
+        {"at least 240", "<w:spacing w:line=\"240\" w:lineRule=\"atLeast\"/>", 0, 0, 0, 1.0f, 42, 0, 0, 1},
+        {"one and a half", "<w:spacing w:line=\"360\"/>", 0, 0, 0, 1.5f, 0, 0, 0, 1},
+        {"before and after", "<w:spacing w:before=\"240\" w:after=\"120\"/>", 0, 0, 0, 1.0f, 0, 42, 21, 1},
+        {"auto spacing before wins", "<w:spacing w:before=\"240\" w:beforeAutospacing=\"1\"/>", 0, 0, 0, 1.0f, 0, 0, 0, 1},
+        {"centre", "<w:jc w:val=\"center\"/>", 0, 0, 0, 1.0f, 0, 0, 0, 2},
+        {"both", "<w:jc w:val=\"both\"/>", 0, 0, 0, 1.0f, 0, 0, 0, 4},
+        {"right", "<w:jc w:val=\"right\"/>", 0, 0, 0, 1.0f, 0, 0, 0, 3},
+        {"end", "<w:jc w:val=\"end\"/>", 0, 0, 0, 1.0f, 0, 0, 0, 3},
+        {"distribute keeps left", "<w:jc w:val=\"distribute\"/>", 0, 0, 0, 1.0f, 0, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        Doc doc = OpenSpec(PackageSpec{P(R("x"), c.pPr), {}, {}});
+        const GParaStyle& f = doc->GetMainBody()->GetParaFormatAt(0);
+        EXPECT_EQ(f.m_nLeftIndent.value, c.left) << c.name;
+        EXPECT_EQ(f.m_nFirstIndent.value, c.first) << c.name;
+        EXPECT_EQ(f.m_nRightIndent.value, c.right) << c.name;
+        EXPECT_FLOAT_EQ(f.m_fLineSpacing, c.multiple) << c.name;
+        EXPECT_EQ(f.m_nLineHeight.value, c.exact) << c.name;
+        EXPECT_EQ(f.m_nSpaceBefore.value, c.before) << c.name;
+        EXPECT_EQ(f.m_nSpaceAfter.value, c.after) << c.name;
+        EXPECT_EQ(f.m_nAlign, c.align) << c.name;
+    }
+}
+
+TEST_F(Import, TabStops)
+{
+    Doc doc = OpenSpec(PackageSpec{P(R("x"), "<w:tabs><w:tab w:val=\"decimal\" w:leader=\"dot\" w:pos=\"2880\"/>"
+                                             "<w:tab w:val=\"clear\" w:pos=\"1440\"/><w:tab w:val=\"center\" w:pos=\"720\"/></w:tabs>"),
+                                   {},
+                                   {}});
+    // A clear stop removes the stop at its place (here none); the leader is dropped.
+    const TabStops& tabs = doc->GetMainBody()->GetParaFormatAt(0).m_tabs;
+    ASSERT_EQ(tabs.UsedCount(), 2);
+    EXPECT_EQ(tabs[0].pos, 127);
+    EXPECT_EQ(tabs[0].kind, 1);
+    EXPECT_EQ(tabs[1].pos, 508);
+    EXPECT_EQ(tabs[1].kind, 3);
+    // The settings' default stop fills the free entries.
+    Doc withDefault = OpenSpec(PackageSpec{P(R("x"), "<w:tabs><w:tab w:val=\"left\" w:pos=\"1000\"/></w:tabs>"),
+                                           {{"settings", Wrap("settings", "<w:defaultTabStop w:val=\"720\"/>")}},
+                                           {}});
+    const TabStops& filled = withDefault->GetMainBody()->GetParaFormatAt(0).m_tabs;
+    EXPECT_GT(filled.UsedCount(), 2);
+    EXPECT_EQ(filled[0].pos, 176);
+}
+
+namespace {
+
+std::string Styles(const std::string& inner)
+{
+    return Wrap("styles", inner);
+}
+
+std::string Style(const char* type, const char* id, const std::string& inner, bool isDefault = false)
+{
+    return std::string("<w:style w:type=\"") + type + "\" w:styleId=\"" + id + "\"" +
+           (isDefault ? " w:default=\"1\"" : "") + "><w:name w:val=\"" + id + "\"/>" + inner + "</w:style>";
+}
+
+} // namespace
+
+TEST_F(Import, StyleChains)
+{
+    const std::string styles = Styles(
+        "<w:docDefaults><w:rPrDefault><w:rPr><w:sz w:val=\"20\"/></w:rPr></w:rPrDefault>"
+        "<w:pPrDefault><w:pPr><w:spacing w:after=\"120\"/></w:pPr></w:pPrDefault></w:docDefaults>" +
+        Style("paragraph", "Normal", "<w:pPr><w:jc w:val=\"both\"/></w:pPr>", true) +
+        Style("paragraph", "Heading1",
+              "<w:basedOn w:val=\"Normal\"/><w:pPr><w:spacing w:before=\"480\"/><w:jc w:val=\"left\"/></w:pPr>"
+              "<w:rPr><w:b/><w:sz w:val=\"32\"/></w:rPr>") +
+        Style("paragraph", "Heading2", "<w:basedOn w:val=\"Heading1\"/><w:rPr><w:b/><w:i/></w:rPr>") +
+        Style("paragraph", "Loop", "<w:basedOn w:val=\"Loop\"/><w:pPr><w:jc w:val=\"center\"/></w:pPr>") +
+        Style("paragraph", "A", "<w:basedOn w:val=\"B\"/><w:rPr><w:i/></w:rPr>") +
+        Style("paragraph", "B", "<w:basedOn w:val=\"A\"/><w:rPr><w:strike/></w:rPr>") +
+        Style("character", "Strong", "<w:rPr><w:b/></w:rPr>"));
+    const std::string body = P(R("n")) + P(R("h"), "<w:pStyle w:val=\"Heading1\"/>") +
+                             P(R("t"), "<w:pStyle w:val=\"Heading2\"/>") + P(R("l"), "<w:pStyle w:val=\"Loop\"/>") +
+                             P(R("a"), "<w:pStyle w:val=\"A\"/>") + P(R("s", "<w:rStyle w:val=\"Strong\"/>")) +
+                             P(R("u"), "<w:pStyle w:val=\"Unknown\"/>");
+    Doc doc = OpenSpec(PackageSpec{body, {{"styles", styles}}, {}});
+    CTextBody* b = doc->GetMainBody();
+    ASSERT_EQ(b->GetText(), u"n\rh\rt\rl\ra\rs\ru\r\f");
+    // Normal: the defaults under the default paragraph style.
+    EXPECT_EQ(b->GetParaFormatAt(0).m_nAlign, 4);
+    EXPECT_EQ(b->GetParaFormatAt(0).m_nSpaceAfter.value, 21);
+    EXPECT_EQ(b->GetFontStyleAt(0).m_nSize, 35);
+    EXPECT_EQ(b->GetFontStyleAt(0).GetEffect(GFontStyle::Bold), 0);
+    // Heading1 over Normal over the defaults.
+    EXPECT_EQ(b->GetParaFormatAt(2).m_nAlign, 1);
+    EXPECT_EQ(b->GetParaFormatAt(2).m_nSpaceBefore.value, 85);
+    EXPECT_EQ(b->GetParaFormatAt(2).m_nSpaceAfter.value, 21);
+    EXPECT_EQ(b->GetFontStyleAt(2).m_nSize, 56);
+    EXPECT_EQ(b->GetFontStyleAt(2).GetEffect(GFontStyle::Bold), 1);
+    // Heading2: bold in the base and again in the derived style cancels.
+    EXPECT_EQ(b->GetFontStyleAt(4).GetEffect(GFontStyle::Bold), 0);
+    EXPECT_EQ(b->GetFontStyleAt(4).GetEffect(GFontStyle::Italic), 1);
+    EXPECT_EQ(b->GetFontStyleAt(4).m_nSize, 56);
+    // A style based on itself, and a cycle, stop there.
+    EXPECT_EQ(b->GetParaFormatAt(6).m_nAlign, 2);
+    EXPECT_EQ(b->GetFontStyleAt(8).GetEffect(GFontStyle::Italic), 1);
+    // A character style over the paragraph's formats.
+    EXPECT_EQ(b->GetFontStyleAt(10).GetEffect(GFontStyle::Bold), 1);
+    EXPECT_EQ(b->GetFontStyleAt(10).m_nSize, 35);
+    // An unknown style leaves Normal's formats.
+    EXPECT_EQ(b->GetParaFormatAt(12).m_nAlign, 4);
+}
+
+TEST_F(Import, SectionsAndPageSetup)
+{
+    const std::string a4Landscape =
+        "<w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>"
+        "<w:pgMar w:top=\"1440\" w:right=\"720\" w:bottom=\"1440\" w:left=\"1800\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/>";
+    const std::string letter = "<w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:cols w:num=\"8\" w:space=\"720\"/>";
+    const std::string body = P(R("one"), "<w:sectPr>" + a4Landscape + "</w:sectPr>") + P(R("two")) +
+                             "<w:sectPr>" + letter + "</w:sectPr>";
+    Doc doc = OpenSpec(PackageSpec{body, {}, {}});
+    ASSERT_EQ(doc->GetSectionCount(), 2);
+    EXPECT_EQ(MainText(doc.get()), u"one\r\btwo\r\f");
+    PageFormat& first = doc->GetSection(0).format;
+    EXPECT_EQ(first.Width(), 2970);
+    EXPECT_EQ(first.Height(), 2100);
+    EXPECT_EQ(first.Orientation(), 0);
+    EXPECT_EQ(first.LeftMargin(), 317);
+    EXPECT_EQ(first.TopMargin(), 254);
+    EXPECT_EQ(first.RightEdge(), 2970 - 127);
+    EXPECT_EQ(first.BottomEdge(), 2100 - 254);
+    SectionRecord& second = doc->GetSection(1);
+    EXPECT_EQ(second.start, 5);
+    EXPECT_EQ(second.format.Width(), 2159);
+    EXPECT_EQ(second.format.Height(), 2794);
+    // Eight equal columns become six.
+    CTextBody* main = doc->GetMainBody();
+    const ColumnBlock& block = main->columnBlocks[main->FindColumnBlockAt(6)];
+    EXPECT_EQ(block.Columns(), 6);
+    EXPECT_EQ(block.columns[0][1], 127);
+    EXPECT_EQ(block.equalWidths, 1);
+}
+
+TEST_F(Import, HeadersAndFootersByKind)
+{
+    auto part = [](const char* root, const char* text) { return Wrap(root, P(R(text))); };
+    const std::string refs = "<w:headerReference w:type=\"default\" r:id=\"{hd}\"/>"
+                             "<w:headerReference w:type=\"first\" r:id=\"{hf}\"/>"
+                             "<w:footerReference w:type=\"even\" r:id=\"{fe}\"/>"
+                             "<w:footerReference w:type=\"default\" r:id=\"{fd}\"/>";
+    PackageSpec spec{P(R("body")) + "<w:sectPr>" + refs + "<w:titlePg/></w:sectPr>",
+                     {},
+                     {{"hd", part("hdr", "default header")},
+                      {"hf", part("hdr", "first header")},
+                      {"fe", part("ftr", "even footer")},
+                      {"fd", part("ftr", "default footer")}}};
+    Doc doc = OpenSpec(spec);
+    SectionRecord& s = doc->GetSection(0);
+    EXPECT_EQ(s.headerFooter[1]->GetText(), u"default header\r\f");
+    EXPECT_EQ(s.headerFooter[0]->GetText(), u"first header\r\f");
+    EXPECT_EQ(s.headerFooter[4]->GetText(), u"default footer\r\f");
+    // An even footer without evenAndOddHeaders is skipped, not added to the default one.
+    EXPECT_EQ(s.headerFooter[5]->GetText(), u"\r\f");
+    EXPECT_EQ(s.format.FirstPageDiffers(), 1);
+    EXPECT_EQ(MainText(doc.get()), u"body\r\f");
+
+    // Without titlePg the first-page header is skipped; with evenAndOddHeaders the even footer comes.
+    spec.document = P(R("body")) + "<w:sectPr>" + refs + "</w:sectPr>";
+    spec.related = {{"settings", Wrap("settings", "<w:evenAndOddHeaders/>")}};
+    Doc second = OpenSpec(spec);
+    SectionRecord& t = second->GetSection(0);
+    EXPECT_EQ(t.headerFooter[0]->GetText(), u"\r\f");
+    EXPECT_EQ(t.headerFooter[5]->GetText(), u"even footer\r\f");
+    EXPECT_EQ(t.format.OddEvenDiffers(), 1);
+}
+
+TEST_F(Import, NumberingBecomesListStyles)
+{
+    const std::string numbering = Wrap(
+        "numbering",
+        "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"\"/>"
+        "<w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr></w:lvl></w:abstractNum>"
+        "<w:abstractNum w:abstractNumId=\"5\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"3\"/><w:numFmt w:val=\"lowerRoman\"/>"
+        "<w:lvlText w:val=\"%1)\"/></w:lvl><w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"none\"/><w:lvlText w:val=\"(%1.%2)\"/>"
+        "<w:pPr><w:ind w:left=\"1440\" w:hanging=\"360\"/></w:pPr></w:lvl><w:lvl w:ilvl=\"2\"><w:numFmt w:val=\"bullet\"/></w:lvl></w:abstractNum>"
+        "<w:abstractNum w:abstractNumId=\"7\"><w:lvl w:ilvl=\"0\"><w:lvlText w:val=\"%1\"/></w:lvl></w:abstractNum>"
+        "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num><w:num w:numId=\"3\"><w:abstractNumId w:val=\"5\"/></w:num>");
+    const std::string body =
+        P(R("bullet"), "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>") +
+        P(R("second level"), "<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"3\"/></w:numPr>") +
+        P(R("own indent wins"), "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr><w:ind w:left=\"0\"/>") +
+        P(R("unknown list"), "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"9\"/></w:numPr>");
+    const size_t before = Doc(new CWDocument)->listStyles.size();
+    Doc doc = OpenSpec(PackageSpec{body, {{"numbering", numbering}}, {}});
+    ASSERT_EQ(doc->listStyles.size(), before + 3);
+    const GListFormat& bullets = doc->listStyles[before].value;
+    for (const GListLevel& l : bullets.m_levels) {
+        EXPECT_EQ(l.m_nKind, GListLevel::BulletKind);
+        EXPECT_EQ(l.m_chBullet, 0x00B7);
+    }
+    EXPECT_EQ(bullets.Level(1).m_para.m_nLeftIndent.value, 127);
+    EXPECT_EQ(bullets.Level(1).m_para.m_nFirstIndent.value, 64);
+    const GListFormat& roman = doc->listStyles[before + 1].value;
+    EXPECT_EQ(roman.Level(1).m_nKind, 4);
+    EXPECT_EQ(roman.Level(1).m_nStart, 3);
+    EXPECT_EQ(std::u16string(roman.Level(1).m_szPrefix), u"");
+    EXPECT_EQ(std::u16string(roman.Level(1).m_szSuffix), u")");
+    EXPECT_EQ(roman.Level(2).m_nKind, 0);
+    EXPECT_EQ(std::u16string(roman.Level(2).m_szPrefix), u"(");
+    EXPECT_EQ(std::u16string(roman.Level(2).m_szSuffix), u")");
+    // A bullet below a numbered first level is numbered.
+    EXPECT_EQ(roman.Level(3).m_nKind, 1);
+    EXPECT_EQ(doc->listStyles[before + 2].value.Level(1).m_nKind, 1);
+    // The level's indents reach the paragraph; its own win over them.
+    CTextBody* b = doc->GetMainBody();
+    EXPECT_EQ(b->GetParaFormatAt(0).m_nLeftIndent.value, 127);
+    EXPECT_EQ(b->GetParaFormatAt(7).m_nLeftIndent.value, 254);
+    EXPECT_EQ(b->GetParaFormatAt(20).m_nLeftIndent.value, 0);
+    EXPECT_EQ(b->GetParaFormatAt(36).m_nLeftIndent.value, 0);
+}
+
+TEST(DocxNumberingText, SplitLevelText)
+{
+    struct Case {
+        const char16_t* text;
+        const char16_t* prefix;
+        const char16_t* suffix;
+    };
+    const Case cases[] = {{u"%1.", u"", u"."},     {u"(%1)", u"(", u")"}, {u"%1.%2.", u"", u"."},
+                          {u"%1", u"", u""},       {u"", u"", u""},       {u"Chapter %1 of the book here", u"Chapter ", u" of the book he"}};
+    for (const Case& c : cases) {
+        std::u16string prefix, suffix;
+        DocxNumbering::SplitLevelText(c.text, prefix, suffix);
+        EXPECT_EQ(prefix, c.prefix);
+        EXPECT_EQ(suffix, c.suffix);
+    }
+    EXPECT_EQ(DocxNumbering::KindOf(3, true), 4);
+    EXPECT_EQ(DocxNumbering::KindOf(24, true), GListLevel::BulletKind);
+    EXPECT_EQ(DocxNumbering::KindOf(24, false), 1);
+    EXPECT_EQ(DocxNumbering::KindOf(48, true), 0);
+    EXPECT_EQ(DocxNumbering::KindOf(60, true), 1);
+    EXPECT_EQ(DocxNumbering::KindOf(std::nullopt, true), 1);
+}
+
+namespace {
+DocxColorRef Rgb(std::uint32_t rgb)
+{
+    DocxColorRef c;
+    c.rgb = rgb;
+    return c;
+}
+DocxColorRef Auto()
+{
+    DocxColorRef c;
+    c.automatic = true;
+    return c;
+}
+} // namespace
+
+TEST(DocxBorders, LineStylesAndSpacing)
+{
+    const docx::ThemeColorMap theme{};
+    struct Case {
+        int style;
+        int sz;
+        std::array<INT, 3> line;
+    };
+    const Case cases[] = {
+        {1, 4, {0, 0, 0}}, {1, 8, {0, 0, 1}}, {1, 24, {0, 0, 5}}, {2, 12, {0, 0, 2}}, {3, 24, {0, 0, 0}},
+        {4, 4, {0, 2, 7}}, {5, 4, {0, 1, 6}}, {6, 4, {0, 3, 8}},  {9, 4, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        DocxBorderLine line;
+        line.style = c.style;
+        line.sz = std::uint64_t(c.sz);
+        EXPECT_EQ(docx::ConvertBorderLine(line, theme), c.line) << c.style << " " << c.sz;
+    }
+    DocxParaBorders borders;
+    borders.between = DocxBorderLine{1, 4, 1, std::nullopt};
+    std::array<INT, 12> lines{};
+    int mask = -1, spacing = -1;
+    EXPECT_FALSE(docx::ConvertParaBorders(&borders, theme, lines, mask, spacing));
+    borders.top = DocxBorderLine{1, 4, 1, Rgb(0xFF0000)};
+    borders.bottom = DocxBorderLine{1, 4, 3, std::nullopt};
+    ASSERT_TRUE(docx::ConvertParaBorders(&borders, theme, lines, mask, spacing));
+    EXPECT_EQ(mask, 4 | 8);
+    EXPECT_EQ(spacing, (4 + 11) / 2);
+    EXPECT_EQ(lines[6], INT(RGB(255, 0, 0)));
+}
+
+TEST(DocxShadingCodes, Patterns)
+{
+    const docx::ThemeColorMap theme{};
+    auto shd = [](std::uint32_t pattern, std::optional<std::uint32_t> color, std::optional<std::uint32_t> fill) {
+        DocxShading s;
+        s.pattern = pattern;
+        if (color)
+            s.color = Rgb(*color);
+        else
+            s.color = Auto();
+        if (fill)
+            s.fill = Rgb(*fill);
+        else
+            s.fill = Auto();
+        return s;
+    };
+    struct Case {
+        const char* name;
+        DocxShading s;
+        bool ok;
+        std::array<INT, 4> words;
+    };
+    const INT yellow = INT(RGB(255, 255, 0));
+    const Case cases[] = {
+        {"nil", shd(0, 0, 0), false, {}},
+        {"clear with a yellow fill", shd(1, std::nullopt, 0xFFFF00), true, {yellow, 0, 100, -1}},
+        {"solid", shd(2, 0xFFFF00, std::nullopt), true, {yellow, 0, 100, -1}},
+        {"pct25, automatic colours", shd(20, std::nullopt, std::nullopt), true, {0, 0xFFFFFF, 25, -1}},
+        {"thin diagonal cross", shd(14, std::nullopt, std::nullopt), true, {0, 0xFFFFFF, 100, 5}},
+        {"vertical stripes", shd(4, std::nullopt, std::nullopt), true, {0, 0xFFFFFF, 100, 1}},
+        {"pct95", shd(37, std::nullopt, std::nullopt), true, {0, 0xFFFFFF, 95, -1}},
+        {"unknown", shd(99, std::nullopt, std::nullopt), false, {}},
+    };
+    for (const Case& c : cases) {
+        std::array<INT, 4> words{};
+        EXPECT_EQ(docx::ConvertShading(&c.s, theme, words), c.ok) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(words, c.words) << c.name;
+        }
+    }
+}
+
+TEST_F(Import, ParagraphBordersAndShadingEndWithTheirParagraphs)
+{
+    const std::string body =
+        P(R("boxed"), "<w:pBdr><w:top w:val=\"single\" w:sz=\"8\" w:space=\"1\" w:color=\"auto\"/>"
+                      "<w:bottom w:val=\"dashed\" w:sz=\"4\" w:space=\"1\"/></w:pBdr>"
+                      "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FFFF00\"/>") +
+        P(R("plain"));
+    Doc doc = OpenSpec(PackageSpec{body, {}, {}});
+    CTextBody* b = doc->GetMainBody();
+    ASSERT_EQ(b->borderGroups.GetCount() > 0, true);
+    int withSides = 0;
+    for (int i = 0; i < b->borderGroups.GetCount(); ++i) {
+        const BorderGroup& g = b->borderGroups[i];
+        if (g.sides == 0)
+            continue;
+        ++withSides;
+        EXPECT_EQ(g.start, 0);
+        EXPECT_LE(g.end, 6);
+        EXPECT_EQ(g.sides, 4 | 8);
+        EXPECT_EQ(g.top[2], 1);
+        EXPECT_EQ(g.bottom[1], 1);
+        EXPECT_EQ(g.distance, 4);
+    }
+    EXPECT_EQ(withSides, 1);
+    int shaded = 0;
+    for (int i = 0; i < b->shadeGroups.GetCount(); ++i) {
+        const ShadeGroup& g = b->shadeGroups[i];
+        if (g.density == 0)
+            continue;
+        ++shaded;
+        EXPECT_EQ(g.start, 0);
+        EXPECT_LE(g.end, 6);
+        EXPECT_EQ(g.colour1, RGB(255, 255, 0));
+    }
+    EXPECT_EQ(shaded, 1);
+}
+
+TEST_F(Import, DamagedPartsCountAsMissing)
+{
+    int result = -9;
+    PackageSpec spec{P(R("text"), "<w:pStyle w:val=\"Heading1\"/>"),
+                     {{"styles", "<?xml version=\"1.0\"?><w:styles xmlns:w=\"" + std::string(kW) + "\"><w:style"},
+                      {"numbering", "not xml at all"}},
+                     {}};
+    DocxImporter* seen = nullptr;
+    Doc doc(new CWDocument);
+    {
+        DocxImporter importer(doc.get(), WritePackage(dir / "d.docx", spec).u16string());
+        seen = &importer;
+        result = importer.Import();
+        ASSERT_EQ(result, DocxImporter::Imported);
+        const auto& unread = seen->UnreadParts();
+        ASSERT_EQ(unread.size(), 2u);
+        EXPECT_NE(unread[0].find(u"numbering"), std::u16string::npos);
+        EXPECT_NE(unread[1].find(u"styles"), std::u16string::npos);
+    }
+    EXPECT_EQ(MainText(doc.get()), u"text\r\f");
+
+    // A header reference to a missing part, out-of-range values and a deep nest of containers.
+    std::string deep = R("deep");
+    // Deeper than the parser's nesting cap the main part is refused as damaged (-2); below it the
+    // walk takes every level.
+    for (int i = 0; i < 240; ++i)
+        deep = "<w:smartTag w:uri=\"u\" w:element=\"e\">" + deep + "</w:smartTag>";
+    spec.related.clear();
+    spec.document = P(deep) + P(R("big", "<w:sz w:val=\"3276\"/><w:color w:themeColor=\"accent6\" w:themeTint=\"33\"/>")) +
+                    "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId99\"/>"
+                    "<w:pgSz w:w=\"31680\" w:h=\"10\"/><w:pgMar w:top=\"-31680\" w:left=\"31680\" w:right=\"31680\" w:bottom=\"0\"/>"
+                    "<w:cols w:num=\"2147483647\" w:space=\"0\" w:equalWidth=\"0\"><w:col w:w=\"-5\"/></w:cols></w:sectPr>";
+    Doc damaged = OpenSpec(spec, &result);
+    EXPECT_EQ(result, DocxImporter::Imported);
+    EXPECT_EQ(MainText(damaged.get()), u"deep\rbig\r\f");
+    PageFormat& f = damaged->GetSection(0).format;
+    EXPECT_GE(f.RightEdge() - f.LeftMargin(), 100);
+    EXPECT_GE(f.BottomEdge() - f.TopMargin(), 100);
+    EXPECT_EQ(damaged->GetMainBody()->GetFontStyleAt(MainText(damaged.get()).find(u"big")).m_nSize,
+              docx::HalfPointsToMm10(3276));
+}
+
+TEST_F(Import, TablesCarryTheirRecordsAndStyleFormats)
+{
+    const std::string styles = Styles(
+        Style("paragraph", "Normal", "", true) +
+        Style("table", "Grid",
+              "<w:rPr><w:color w:val=\"0000FF\"/></w:rPr><w:tblPr><w:tblBorders><w:insideH w:val=\"single\" w:sz=\"4\"/>"
+              "</w:tblBorders></w:tblPr>"
+              "<w:tblStylePr w:type=\"firstRow\"><w:rPr><w:b/></w:rPr></w:tblStylePr>"
+              "<w:tblStylePr w:type=\"band1Horz\"><w:rPr><w:i/></w:rPr></w:tblStylePr>"));
+    auto cell = [](const std::string& text, const std::string& tcPr = "") {
+        return "<w:tc>" + (tcPr.empty() ? "" : "<w:tcPr>" + tcPr + "</w:tcPr>") + P(R(text)) + "</w:tc>";
+    };
+    const std::string body =
+        "<w:tbl><w:tblPr><w:tblStyle w:val=\"Grid\"/><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr>"
+        "<w:tblGrid><w:gridCol w:w=\"1500\"/><w:gridCol w:w=\"1500\"/></w:tblGrid>"
+        "<w:tr><w:trPr><w:cnfStyle w:firstRow=\"1\"/></w:trPr>" +
+        cell("h1", "<w:vMerge w:val=\"restart\"/>") + cell("h2") + "</w:tr>"
+        "<w:tr>" + cell("", "<w:vMerge/>") + cell("b2", "<w:cnfStyle w:oddHBand=\"1\"/>") + "</w:tr></w:tbl>" +
+        P(R("after"));
+    Doc doc;
+    const DocxTableImport* table = nullptr;
+    {
+        doc.reset(new CWDocument);
+        DocxImporter importer(doc.get(), WritePackage(dir / "t.docx", PackageSpec{body, {{"styles", styles}}, {}}).u16string());
+        ASSERT_EQ(importer.Import(), DocxImporter::Imported);
+        table = importer.LastTableForTesting();
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(table->grid.columns.size(), 2u);
+        ASSERT_EQ(table->rows.size(), 2u);
+        ASSERT_EQ(table->rows[0].cells.size(), 2u);
+        ASSERT_EQ(table->rows[1].cells.size(), 2u);
+        // vMerge: a cell that starts the merge, and one that continues it.
+        EXPECT_EQ(table->rows[0].cells[0].props.vMerge, 1);
+        EXPECT_EQ(table->rows[1].cells[0].props.vMerge, 0);
+        EXPECT_FALSE(table->rows[0].cells[1].props.vMerge);
+        // insideH only, from the style.
+        ASSERT_TRUE(table->props.tblBorders);
+        EXPECT_TRUE(table->props.tblBorders->insideH);
+        EXPECT_FALSE(table->props.tblBorders->top);
+        EXPECT_EQ(table->props.tblW->type, 3);
+    }
+    CTextBody* b = doc->GetMainBody();
+    ASSERT_EQ(b->GetText(), u"h1\rh2\r\rb2\rafter\r\f");
+    // The table style's colour everywhere, firstRow's bold in the first row, band1Horz's italic
+    // where the cell says so.
+    EXPECT_EQ(b->GetFontStyleAt(0).m_crColor, RGB(0, 0, 255));
+    EXPECT_EQ(b->GetFontStyleAt(0).GetEffect(GFontStyle::Bold), 1);
+    EXPECT_EQ(b->GetFontStyleAt(3).GetEffect(GFontStyle::Bold), 1);
+    EXPECT_EQ(b->GetFontStyleAt(7).GetEffect(GFontStyle::Bold), 0);
+    EXPECT_EQ(b->GetFontStyleAt(7).GetEffect(GFontStyle::Italic), 1);
+    EXPECT_EQ(b->GetFontStyleAt(7).m_crColor, RGB(0, 0, 255));
+    EXPECT_EQ(b->GetFontStyleAt(10).m_crColor, 0u);
+}

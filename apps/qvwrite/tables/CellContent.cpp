@@ -1,0 +1,158 @@
+#include "apps/qvwrite/tables/CellContent.h"
+
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
+#include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfc/Exceptions.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+CTableCellContent::~CTableCellContent() = default;
+
+CWTableCellContent::CWTableCellContent(CTextBody* anchor, CTableItemCell* cell, int width, int height)
+    : m_pCell(cell)
+{
+    CWDocument* doc = anchor ? anchor->document : nullptr;
+    m_pBody = new CTextBody(doc, CTextBody::CellBody);
+    m_pFrame = new CFrame(doc, anchor, m_pBody, 0, 0, width, height, 0, 0, 1, 1, 2, 1, FrameHMargin, FrameVMargin, 1);
+    m_pBody->firstFrame = m_pFrame;
+    m_pBody->SetColumnWidth(-1, width - 2 * FrameHMargin, 0);
+    m_pBody->InsertText(0, u"", nullptr, FALSE);
+}
+
+CWTableCellContent::~CWTableCellContent()
+{
+    m_pBody->firstFrame = nullptr;
+    delete m_pFrame;
+    delete m_pBody;
+}
+
+void CWTableCellContent::Serialize(CArchive&, BOOL)
+{
+    // The cell text is a text body record, which only the body's native reader and writer know.
+    AfxThrowNotSupportedException();
+}
+
+CTableCellContent* CWTableCellContent::Clone(CTableItemCell* cell, CTextBody* anchor)
+{
+    if (!anchor)
+        anchor = GetAnchorBody();
+    const SIZE size = cell ? cell->GetSize() : SIZE{m_pFrame->width, m_pFrame->height};
+    auto* copy = new CWTableCellContent(anchor, cell, size.cx, size.cy);
+    // Typing in the copy continues in the format of this text's start.
+    const int run = m_pBody->FindCharRunAt(1);
+    const CharRun& r = m_pBody->charRuns[run];
+    const GFontStyle format = m_pBody->ResolveFontStyle(r.style, r.named);
+    copy->m_pBody->ApplyFontStyle(1, 1, format);
+    return copy;
+}
+
+CTableCellContent* CWTableCellContent::CloneWithText(CTableItemCell* cell, CTextBody* anchor)
+{
+    auto* copy = static_cast<CWTableCellContent*>(Clone(cell, anchor));
+    CTextBody* target = copy->m_pBody;
+    const int length = m_pBody->GetTextLength() - 3;
+    if (length <= 0)
+        return copy;
+    // Both bodies belong to one document, so style references carry over as they stand.
+    target->InsertText(0, m_pBody->GetTextRange(0, length), nullptr, FALSE);
+    for (int i = 0; i + 1 < m_pBody->charRuns.GetCount(); ++i) {
+        const CharRun& r = m_pBody->charRuns[i];
+        const int end = std::min(m_pBody->charRuns[i + 1].start, length);
+        if (r.start < end)
+            target->PointRunsAt(r.start, end, r.style, r.named);
+    }
+    for (int p = 0; p + 1 < m_pBody->paragraphs.GetCount(); ++p) {
+        const ParaRecord& para = m_pBody->paragraphs[p];
+        const int start = m_pBody->ParagraphStart(p);
+        if (start < length)
+            target->ApplyNamedParaStyle(start, start, para.style, para.named);
+    }
+    return copy;
+}
+
+CTextBody* CWTableCellContent::GetAnchorBody() { return m_pFrame->anchorBody; }
+void CWTableCellContent::SetAnchorBody(CTextBody* body) { m_pFrame->anchorBody = body; }
+
+void CWTableCellContent::UpdateHeight()
+{
+    if (m_pCell)
+        m_pFrame->height = m_pCell->GetHeight();
+}
+
+void CWTableCellContent::UpdateWidth()
+{
+    if (!m_pCell)
+        return;
+    m_pFrame->width = m_pCell->GetWidth();
+    m_pBody->SetColumnWidth(-1, m_pFrame->width - 2 * FrameHMargin, 0);
+    m_pBody->MarkAllForLayout();
+}
+
+void CWTableCellContent::UpdateSize()
+{
+    UpdateHeight();
+    UpdateWidth();
+}
+
+RECT CWTableCellContent::GetInsets() const
+{
+    if (!m_pCell)
+        return RECT{FrameHMargin, FrameVMargin, FrameVMargin, FrameVMargin};
+    const CWTableCellContentOption& o = m_pCell->m_option;
+    const auto& flags = m_pCell->m_drawSide;
+    // Lines are stored left, right, top, bottom; the draw flags run left, top, right, bottom.
+    return RECT{o.left + 10 + (flags[0] ? m_pCell->m_lines[0].width : 0),
+                o.top + 5 + (flags[1] ? m_pCell->m_lines[2].width : 0),
+                o.right + 5 + (flags[2] ? m_pCell->m_lines[1].width : 0),
+                o.bottom + 5 + (flags[3] ? m_pCell->m_lines[3].width : 0)};
+}
+
+int CWTableCellContent::GetMinWidth()
+{
+    // The reference context of the process: map mode MM_LOMETRIC on the display.
+    static HDC reference = [] {
+        HDC dc = CreateICW(u"DISPLAY", nullptr, nullptr, nullptr);
+        if (dc)
+            SetMapMode(dc, MM_LOMETRIC);
+        return dc;
+    }();
+    POINT p{1, 1};
+    if (m_pCell) {
+        p.x = m_pCell->m_option.left + 1 + (m_pCell->m_drawSide[0] ? m_pCell->m_lines[0].width : 0);
+        p.y = m_pCell->m_option.right + 1 + (m_pCell->m_drawSide[2] ? m_pCell->m_lines[1].width : 0);
+    }
+    if (reference)
+        LPtoDP(reference, &p, 1);
+    return std::abs(p.x) + std::abs(p.y) + 40;
+}
+
+int CWTableCellContent::GetNeededHeight()
+{
+    // The last real line record stands before the closing one.
+    const int last = std::max(0, m_pBody->lines.GetCount() - 2);
+    const int top = m_pBody->lines[0].top;
+    const int bottom = m_pBody->lines[last].top + m_pBody->lines[last].height;
+    const RECT in = GetInsets();
+    return bottom - top + 2 * FrameVMargin + in.top + in.bottom;
+}
+
+void CWTableCellContent::ClearText()
+{
+    const int length = m_pBody->GetTextLength() - 3;
+    if (length > 0)
+        m_pBody->DeleteRange(0, length, FALSE);
+}
+
+BOOL CWTableCellContent::IsCaretAtEnd() { return m_pBody->caretPos + 3 == m_pBody->GetTextLength(); }
+BOOL CWTableCellContent::IsCaretAtStart() { return m_pBody->caretPos == 0; }
+BOOL CWTableCellContent::IsCaretInFirstLine() { return m_pBody->FindLineAt(m_pBody->caretPos) == 0; }
+
+BOOL CWTableCellContent::IsCaretInLastLine()
+{
+    return m_pBody->lines.GetCount() == m_pBody->FindLineAt(m_pBody->caretPos) + 2;
+}

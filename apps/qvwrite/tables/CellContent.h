@@ -1,0 +1,84 @@
+// The text of a table cell: a text body of the cell kind flowing through a frame of its own,
+// sized from the cell.
+#pragma once
+
+#include "platform/mfc/Forward.h"
+#include "platform/win/WinDef.h"
+
+class CTableItemCell;
+class CTextBody;
+class CFrame;
+
+class CTableCellContent {
+public:
+    CTableCellContent(const CTableCellContent&) = delete;
+    CTableCellContent& operator=(const CTableCellContent&) = delete;
+    virtual ~CTableCellContent();
+
+    // The body in its native form (old: the 281 form).
+    virtual void Serialize(CArchive& ar, BOOL old) = 0;
+    // A new content for cell (anchor null: this content's anchor) that types on in the format
+    // of this one's start; no text.
+    virtual CTableCellContent* Clone(CTableItemCell* cell, CTextBody* anchor) = 0;
+    // The same with this content's text and formats.
+    virtual CTableCellContent* CloneWithText(CTableItemCell* cell, CTextBody* anchor) = 0;
+    virtual CTextBody* GetAnchorBody() = 0;
+    virtual void SetAnchorBody(CTextBody* body) = 0;
+    virtual void UpdateHeight() = 0;
+    virtual void UpdateWidth() = 0;
+    virtual void UpdateSize() = 0;
+    // The smallest width the cell may take.
+    virtual int GetMinWidth() = 0;
+    // The height the text needs with the cell's insets.
+    virtual int GetNeededHeight() = 0;
+    virtual void ClearText() = 0;
+    virtual BOOL IsCaretAtEnd() = 0;
+    virtual BOOL IsCaretAtStart() = 0;
+    virtual BOOL IsCaretInFirstLine() = 0;
+    virtual BOOL IsCaretInLastLine() = 0;
+    virtual CTableItemCell* GetCell() = 0;
+    virtual CTextBody* GetBody() = 0;
+
+protected:
+    CTableCellContent() = default;
+};
+
+class CWTableCellContent : public CTableCellContent {
+public:
+    static constexpr int FrameHMargin = 10;
+    static constexpr int FrameVMargin = 5;
+
+    // A cell body with its initial paragraph and a frame of the given size; cell may be null
+    // (the template content of a reader).
+    CWTableCellContent(CTextBody* anchor, CTableItemCell* cell, int width, int height);
+    ~CWTableCellContent() override;
+
+    // The body's native form is not part of this build: CNotSupportedException.
+    void Serialize(CArchive& ar, BOOL old) override;
+    CTableCellContent* Clone(CTableItemCell* cell, CTextBody* anchor) override;
+    CTableCellContent* CloneWithText(CTableItemCell* cell, CTextBody* anchor) override;
+    CTextBody* GetAnchorBody() override;
+    void SetAnchorBody(CTextBody* body) override;
+    void UpdateHeight() override;
+    void UpdateWidth() override;
+    void UpdateSize() override;
+    int GetMinWidth() override;
+    int GetNeededHeight() override;
+    void ClearText() override;
+    BOOL IsCaretAtEnd() override;
+    BOOL IsCaretAtStart() override;
+    BOOL IsCaretInFirstLine() override;
+    BOOL IsCaretInLastLine() override;
+    CTableItemCell* GetCell() override { return m_pCell; }
+    CTextBody* GetBody() override { return m_pBody; }
+    CFrame* GetFrame() const { return m_pFrame; }
+
+    // Insets between the cell's edge and the frame: left, top, right, bottom.
+    RECT GetInsets() const;
+
+    CTableItemCell* m_pCell;
+    CTextBody* m_pBody;
+
+private:
+    CFrame* m_pFrame;
+};

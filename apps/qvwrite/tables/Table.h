@@ -1,0 +1,141 @@
+// CTable: a list of rows, each a list of items left to right; no column grid. A cell's place is
+// the sum of the widths before it in its row; a vertically merged cell stands in its first row
+// and is referenced from the rows below. Tables are shared by the table fields that show them.
+#pragma once
+
+#include "platform/mfc/Forward.h"
+#include "platform/win/WinDef.h"
+
+#include <vector>
+
+class CTable;
+class CTableItem;
+class CTableItemCell;
+class CTableCellContent;
+class CTextBody;
+class CWChartSrc;
+class CWTableCellBackground;
+class CWTableCellContentOption;
+class GField;
+class CWnd;
+struct TableBorderLine;
+
+namespace qvo::ctx {
+class c_ctx;
+}
+
+struct TableRow {
+    enum Rule : INT { Auto = 0, Exact = 1, AtLeast = 2 };
+
+    // A height below 0 leaves the row at 0.
+    TableRow(CTable* table, int height);
+    ~TableRow();
+    TableRow(const TableRow&) = delete;
+    TableRow& operator=(const TableRow&) = delete;
+
+    // Appends the item unless the row holds it; either way the item's row becomes this one.
+    void AddItem(CTableItem* item);
+    // The row takes the request unless a cell ending in it needs more (by its rule).
+    void FitHeight(int request);
+    int GetWidth() const;
+
+    std::vector<CTableItem*> m_items;
+    CTable* m_pTable;
+    INT m_nHeight = 0;
+    INT m_nMinHeight = 0;
+    INT m_nRule = Auto;
+};
+
+class CTable {
+public:
+    CTable();
+    CTable(const CTable&) = delete;
+    CTable& operator=(const CTable&) = delete;
+
+    // Reference counting by the table fields: the last release deletes the table.
+    void AddRef() { ++m_nRefs; }
+    void Release();
+
+    virtual CTable* Clone(CTextBody* anchor);
+    virtual void AttachDrawingObjects(const qvo::ctx::c_ctx& context);
+    virtual void AttachAnchors(const qvo::ctx::c_ctx& context);
+
+    // ---- rows ----
+    // Copies rows [first, end) of source into target before `before` (appended when null).
+    static void CopyRows(CTable* source, int first, int end, CTable* target, TableRow* before, CTextBody* anchor);
+    // Moves every row of source to the end of target.
+    static void AppendTable(CTable* target, CTable* source);
+    // A row of the template's height with empty copies of its real cells, inserted at index.
+    TableRow* InsertRowLike(TableRow* pattern, int index);
+    // Rows without a real cell go; their height joins the row above.
+    void RemoveEmptyRows();
+    // Gives every cell without content a new content anchored in anchor.
+    void CreateContents(CTextBody* anchor);
+    // Every row, last first, by its rule.
+    void FitRowHeights();
+
+    // ---- queries ----
+    int GetRowCount() const { return int(m_rows.size()); }
+    TableRow* GetRow(int i) const { return m_rows[size_t(i)]; }
+    int IndexOfRow(const TableRow* row) const;
+    // (widest row, total height) over rows [first, last] (last -1: all), each plus 1.
+    SIZE GetWidestRow(int first, int last) const;
+    int GetMaxRowHeight() const;
+    RECT GetCellRect(CTableItem* cell) const;
+    // (column, row) of the item, (-1, -1) when absent.
+    POINT FindItem(const CTableItem* item) const;
+    int GetColumnAt(int x) const;
+    int GetRowAt(int first, int last, int y) const;
+    void GetCellsInRows(std::vector<CTableCellContent*>& out, int first, int last) const;
+    void GetSelectedCells(std::vector<CTableItem*>& out) const { out = m_selection; }
+    void GetSelectedCellBodies(std::vector<CTableCellContent*>& out) const;
+    CTableCellContent* GetCurrentCellContent() const;
+
+    // ---- sizes of the selected cells: -1 where they differ, zeros without a selection ----
+    void GetSelectedCellSize(int& minHeight, int& width, int& rule) const;
+    void SetSelectedCellSize(int height, int width, int rule);
+
+    // ---- storage: one table record; template content gives the cells' contents when
+    // reading (none when writing); old is the 281 form ----
+    static void Serialize(CTable* table, CArchive& ar, CTableCellContent* templateContent, BOOL old);
+
+    // The grid's invariants: every real cell stands in one row, each of its spanned rows (in
+    // table order) holds one reference to it, every reference's cell is a real cell of this
+    // table, widths are at least 10 and the selection holds items of the rows. Names what
+    // fails into faults.
+    bool CheckGrid(std::vector<const char*>* faults = nullptr) const;
+
+    INT m_nRefs = 1;
+    BYTE m_bWholeRows = 0;
+    std::vector<TableRow*> m_rows;
+    std::vector<CTableItem*> m_selection;
+    std::vector<CTableItem*> m_detached;
+    TableRow* m_pBlockFirstRow = nullptr;
+    TableRow* m_pBlockLastRow = nullptr;
+    INT m_nBlockLeft = 0;
+    INT m_nBlockWidth = 0;
+    CWChartSrc* m_pChartSource = nullptr;
+
+protected:
+    // Deleted by Release only.
+    virtual ~CTable();
+};
+
+// The table interaction record of a view.
+struct TableTracker {
+    // Nothing for fewer than two rows; else every cell at least the tallest row.
+    void DistributeRows();
+    // Every row of two or more items: equal widths (the remainder dropped).
+    void DistributeColumns();
+
+    CTable* m_pCurTable = nullptr;
+    INT m_nHit = 0;
+    CWnd* m_pWnd = nullptr;
+    INT m_nFirstRow = 0;
+    INT m_nLastRow = -1;
+    INT m_nAnchorCol = 0, m_nCurCol = 0;
+    INT m_nAnchorRow = 0, m_nCurRow = 0;
+    BYTE m_bDragging = 0;
+    BYTE m_bColumnDrag = 0;
+    GField* m_pField = nullptr;
+};
