@@ -336,6 +336,11 @@ void CWDocument::Serialize(CArchive& ar)
         --loadDepth;
         layoutLock = 0;
         ResetContents();
+        // The first section gets the permanent header and footer bodies back.
+        SectionRecord first = SectionRecord::MakeDefault();
+        for (size_t k = 0; k < 6 && k + 1 < bodies.size(); ++k)
+            first.headerFooter[k] = bodies[k + 1];
+        sections.assign(1, first);
         throw;
     }
     layoutLock = 0;

@@ -219,6 +219,8 @@ TEST_F(NativeFile, EveryTruncationAndDamagedCountIsAClearErrorThatLeavesNothing)
             ++runs;
             if (result != 0) {
                 EXPECT_EQ(d->GetMainBody()->GetTextLength(), 3);
+                ASSERT_EQ(d->GetSectionCount(), 1);
+                EXPECT_EQ(d->GetSection(0).headerFooter[1], d->GetBody(2));
             }
             d->OnCloseDocument();
         }
