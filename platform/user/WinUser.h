@@ -221,6 +221,11 @@ BOOL ReleaseCapture(); // sends WM_CAPTURECHANGED to the window losing it
 // High bit: down; low bit: toggled. Fed by platform/user/TestInput.h.
 SHORT GetKeyState(int nVirtKey);
 SHORT GetAsyncKeyState(int vKey);
+// A synthesized key press or release: the key state changes and the key message goes to the
+// focus window (else the active one), as typed input does.
+#define KEYEVENTF_EXTENDEDKEY 0x0001
+#define KEYEVENTF_KEYUP 0x0002
+void keybd_event(BYTE bVk, BYTE bScan, DWORD dwFlags, ULONG_PTR dwExtraInfo);
 BOOL GetKeyboardState(BYTE* lpKeyState);
 BOOL GetCursorPos(LPPOINT lpPoint);
 BOOL SetCursorPos(int X, int Y);
