@@ -1,5 +1,7 @@
 #include "platform/dao/Dao.h"
 
+#include "platform/win/Path.h"
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -200,7 +202,8 @@ struct DatabaseContext {
 
 Database::Database(const std::u16string& path, bool readOnly) : m_ctx(std::make_unique<DatabaseContext>())
 {
-    const std::string file = Utf8(path);
+    // The suite names files in Windows form (backslashes, drive letters), as everywhere else.
+    const std::string file = qvwin::ToLinuxPath(path);
     struct stat st {};
     if (file.empty() || ::stat(file.c_str(), &st) != 0)
         throw Error(E_FAIL, u"The database file does not exist.");

@@ -580,7 +580,17 @@ using namespace qv::gdi;
 BOOL GdiAddFontFileForTesting(const char* utf8Path)
 {
     FontSystem& fs = fonts(); // loads the fontconfig configuration first
-    if (!utf8Path || !FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(utf8Path)))
+    if (!utf8Path)
+        return FALSE;
+#ifdef QV_LSAN_SCOPE
+    // fontconfig keeps what it parses for the life of its configuration.
+    __lsan_disable();
+#endif
+    const FcBool added = FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(utf8Path));
+#ifdef QV_LSAN_SCOPE
+    __lsan_enable();
+#endif
+    if (!added)
         return FALSE;
     // Earlier answers may have fallen back to another family.
     fs.matches.clear();

@@ -43,6 +43,13 @@
 #define SS_ICON 0x00000003L
 #define SS_GRAYFRAME 0x00000008L
 #define SS_NOTIFY 0x00000100L
+// Scroll bar control styles ("ScrollBar").
+#ifndef SBS_HORZ
+#define SBS_HORZ 0x0000L
+#endif
+#ifndef SBS_VERT
+#define SBS_VERT 0x0001L
+#endif
 #define SS_CENTERIMAGE 0x00000200L
 
 #define CB_ERR (-1)

@@ -320,6 +320,11 @@ void TestInputKey(UINT vk, BOOL down)
     postTo(keyTarget(), msg, vk, lp);
 }
 
+void keybd_event(BYTE bVk, BYTE, DWORD dwFlags, ULONG_PTR)
+{
+    TestInputKey(bVk, (dwFlags & KEYEVENTF_KEYUP) ? FALSE : TRUE);
+}
+
 void TestInputKeyPress(UINT vk)
 {
     TestInputKey(vk, TRUE);

@@ -442,6 +442,32 @@ void compose(HWND h, HDC dst, int x, int y)
 
 } // namespace
 
+COLORREF UserGetScreenPixel(POINT pt)
+{
+    HWND under = WindowFromPoint(pt);
+    HWND root = under ? GetAncestor(under, GA_ROOT) : nullptr;
+    if (!root)
+        return GetSysColor(COLOR_DESKTOP);
+    POINT local = pt;
+    ScreenToClient(root, &local);
+    RECT rc;
+    GetClientRect(root, &rc);
+    if (!PtInRect(&rc, local))
+        return GetSysColor(COLOR_DESKTOP); // the frame, which is not drawn headless
+    paintTree(root);
+    HBITMAP bm = CreateBitmap(1, 1, 1, 32, nullptr);
+    HDC dst = bm ? GdiCreateSurfaceDC(bm) : nullptr;
+    COLORREF c = GetSysColor(COLOR_DESKTOP);
+    if (dst) {
+        compose(root, dst, -local.x, -local.y);
+        c = GetPixel(dst, 0, 0);
+        DeleteDC(dst);
+    }
+    if (bm)
+        DeleteObject(bm);
+    return c;
+}
+
 BOOL UserSaveWindowPng(HWND h, const char* path)
 {
     if (!IsWindow(h) || !path)

@@ -13,11 +13,12 @@ namespace {
 
 Window::Bar* barOf(Window* w, int bar)
 {
-    if (!w || (bar != SB_HORZ && bar != SB_VERT)) {
+    if (!w || (bar != SB_HORZ && bar != SB_VERT && bar != SB_CTL)) {
         SetLastError(w ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
-    return &w->bars[bar];
+    // A scroll bar control keeps its one bar where a window keeps its horizontal one.
+    return &w->bars[bar == SB_CTL ? SB_HORZ : bar];
 }
 
 void clampBar(Window::Bar& b)
@@ -69,7 +70,9 @@ int SetScrollInfo(HWND h, int bar, LPCSCROLLINFO si, BOOL)
         int64_t span = (int64_t)b->max - b->min + 1;
         visible = b->page ? span > (int64_t)b->page : b->max > b->min;
     }
-    if (si->fMask & (SIF_RANGE | SIF_PAGE))
+    if (bar == SB_CTL)
+        InvalidateRect(h, nullptr, TRUE);
+    else if (si->fMask & (SIF_RANGE | SIF_PAGE))
         showBar(h, bar, visible || (si->fMask & SIF_DISABLENOSCROLL));
     return pos;
 }

@@ -1,6 +1,7 @@
 // Window scroll bars (SB_HORZ, SB_VERT) of the Win32 API: ranges, pages and positions kept per
 // window. A bar shows (WS_HSCROLL/WS_VSCROLL, taking room from the client area) while its
-// range exceeds its page, unless SIF_DISABLENOSCROLL keeps it. SB_CTL is not supported.
+// range exceeds its page, unless SIF_DISABLENOSCROLL keeps it. SB_CTL addresses a scroll bar control's own bar (the
+// "ScrollBar" class of platform/mfcui).
 #pragma once
 
 #include "platform/user/UserTypes.h"

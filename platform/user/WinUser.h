@@ -184,6 +184,10 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
 // it with ReleaseDC; nested GetDC calls on one window share its DC until the last release.
 // GetWindowDC gives the same client DC: the frame is not drawn.
 HDC GetDC(HWND hWnd);
+// The colour the screen shows at a screen point (what GetPixel reads from the screen on
+// Windows): the painted client area of the topmost visible window there, else the desktop
+// colour. No one looks at a headless screen, so the window tree is composed for the one pixel.
+COLORREF UserGetScreenPixel(POINT pt);
 HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags);
 HDC GetWindowDC(HWND hWnd);
 int ReleaseDC(HWND hWnd, HDC hDC);
@@ -221,6 +225,11 @@ BOOL ReleaseCapture(); // sends WM_CAPTURECHANGED to the window losing it
 // High bit: down; low bit: toggled. Fed by platform/user/TestInput.h.
 SHORT GetKeyState(int nVirtKey);
 SHORT GetAsyncKeyState(int vKey);
+// A synthesized key press or release: the key state changes and the key message goes to the
+// focus window (else the active one), as typed input does.
+#define KEYEVENTF_EXTENDEDKEY 0x0001
+#define KEYEVENTF_KEYUP 0x0002
+void keybd_event(BYTE bVk, BYTE bScan, DWORD dwFlags, ULONG_PTR dwExtraInfo);
 BOOL GetKeyboardState(BYTE* lpKeyState);
 BOOL GetCursorPos(LPPOINT lpPoint);
 BOOL SetCursorPos(int X, int Y);

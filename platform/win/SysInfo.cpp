@@ -129,6 +129,12 @@ std::string DecimalSeparator(const std::string& language, const std::string& cou
     return ".";
 }
 
+// "1" (U.S. units) in the countries that still measure in inches, "0" (metric) elsewhere.
+std::string MeasurementSystem(const std::string& country)
+{
+    return country == "US" || country == "LR" || country == "MM" ? "1" : "0";
+}
+
 } // namespace
 
 int GetLocaleInfoW(LCID, LCTYPE LCType, LPWSTR lpLCData, int cchData)
@@ -142,6 +148,8 @@ int GetLocaleInfoW(LCID, LCTYPE LCType, LPWSTR lpLCData, int cchData)
         value = country;
     else if (LCType == LOCALE_SDECIMAL)
         value = DecimalSeparator(language, country);
+    else if (LCType == LOCALE_IMEASURE)
+        value = MeasurementSystem(country);
     else {
         SetLastError(ERROR_INVALID_FLAGS);
         return 0;

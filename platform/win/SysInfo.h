@@ -49,6 +49,7 @@ typedef DWORD LCTYPE;
 #define LOCALE_SISO639LANGNAME 0x0059
 #define LOCALE_SISO3166CTRYNAME 0x005A
 #define LOCALE_SDECIMAL 0x000E
+#define LOCALE_IMEASURE 0x000D
 
 // The user's locale from LC_ALL, LC_MESSAGES or LANG ("de_DE.UTF-8": language "de", country
 // "DE"); "en" and "US" without one. Only the two ISO fields and the decimal separator (a comma

@@ -31,6 +31,8 @@ class Theme;
 class ShapeOutline;
 class ShapeEffect;
 class PresetGeometry;
+class CustomGeometry;
+class VmlCustomGeometry;
 class VmlStyle;
 class VmlTextbox;
 class VmlTextboxProps;
@@ -40,6 +42,9 @@ class ThemePart;
 class DrawingPart;
 class AShapePropsContext;
 class DG_color_translator;
+namespace tx {
+class Body;
+}
 namespace color {
 class AValue;
 class AMod;

@@ -77,6 +77,8 @@ public:
     // Whether the source is a query.
     BOOL IsQuerySource() const { return m_nSourceKind == 2 || m_nSourceKind == 11; }
     const CString& GetSourceName() const { return m_strSource; }
+    // The database the record describes (not owned).
+    CBCommonDBInfo* GetDBInfo() const { return m_pDBInfo; }
 
     // FALSE (the text kept unset) when the text does not parse against the source's columns.
     BOOL SetFilterText(const CString& text);

@@ -8,6 +8,8 @@
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/File.h"
+#include "platform/com/Guid.h"
+#include "platform/com/StgApi.h"
 #include "platform/mfcui/WinApp.h"
 
 #include <algorithm>
@@ -101,6 +103,16 @@ void ReadCaptionSettings(CArchive& ar)
 }
 
 } // namespace
+
+void CWDocument::SaveToStorage(CObject* pObject)
+{
+    if (!pObject && m_lpRootStg) {
+        CLSID id{};
+        if (SUCCEEDED(CLSIDFromString(u"{379CA680-093A-11CF-85AA-00608CF6711A}", &id)))
+            WriteClassStg(m_lpRootStg, id);
+    }
+    CQVDoc::SaveToStorage(pObject);
+}
 
 void CWDocument::Serialize(CArchive& ar)
 {
@@ -324,6 +336,11 @@ void CWDocument::Serialize(CArchive& ar)
         --loadDepth;
         layoutLock = 0;
         ResetContents();
+        // The first section gets the permanent header and footer bodies back.
+        SectionRecord first = SectionRecord::MakeDefault();
+        for (size_t k = 0; k < 6 && k + 1 < bodies.size(); ++k)
+            first.headerFooter[k] = bodies[k + 1];
+        sections.assign(1, first);
         throw;
     }
     layoutLock = 0;

@@ -35,6 +35,8 @@ public:
     BOOL OnNewDocument() override;
     // The "Contents" stream: version 288 written; read with every count and index checked.
     void Serialize(CArchive& ar) override;
+    // Marks the root storage with the document class before the streams are written.
+    void SaveToStorage(CObject* pObject = nullptr) override;
     void OnCloseDocument() override;
 
     // ---- bodies, frames, sections ----

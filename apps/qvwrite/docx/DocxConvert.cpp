@@ -1,6 +1,7 @@
 #include "apps/qvwrite/docx/DocxConvert.h"
 
 #include "apps/qvwrite/formats/ScriptFont.h"
+#include "platform/gdi/Gdi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,11 +137,37 @@ bool DocxFontResolver::SplitRunFonts(const DocxFontRefs* fonts, std::u16string_v
         }
         if (face != previous) {
             previous = face;
-            faces.push_back(face.substr(0, 31));
+            auto it = normalized.find(face);
+            if (it == normalized.end())
+                it = normalized.emplace(face, NormalizeFaceName(face)).first;
+            faces.push_back((it->second.empty() ? face : it->second).substr(0, 31));
             starts.push_back(int(i));
         }
     }
     return true;
+}
+
+std::u16string NormalizeFaceName(std::u16string_view name)
+{
+    if (name.empty())
+        return {};
+    // One information context for the process, made on first use and kept.
+    static const HDC ic = CreateICW(u"DISPLAY", nullptr, nullptr, nullptr);
+    if (!ic)
+        return {};
+    LOGFONTW lf{};
+    lf.lfCharSet = ANSI_CHARSET;
+    std::copy_n(name.begin(), std::min<size_t>(name.size(), LF_FACESIZE - 1), lf.lfFaceName);
+    std::u16string found;
+    // The last family reported wins.
+    EnumFontFamiliesExW(
+        ic, &lf,
+        [](const LOGFONTW* f, const TEXTMETRICW*, DWORD, LPARAM out) -> int {
+            *reinterpret_cast<std::u16string*>(out) = f->lfFaceName;
+            return 1;
+        },
+        reinterpret_cast<LPARAM>(&found), 0);
+    return found;
 }
 
 bool ConvertParaProps(GParaStyle& format, const DocxParaProps& props, std::int32_t defaultTab)

@@ -7,6 +7,7 @@
 #include "apps/qvwrite/formats/GParaStyle.h"
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,7 +46,14 @@ public:
     // Cuts text into segments of one face each; false when fonts is null.
     bool SplitRunFonts(const DocxFontRefs* fonts, std::u16string_view text, std::vector<std::u16string>& faces,
                        std::vector<int>& starts) const;
+
+private:
+    // Names already looked up in the installed families.
+    mutable std::map<std::u16string, std::u16string> normalized;
 };
+
+// A face name as the installed families spell it; empty when none matches.
+std::u16string NormalizeFaceName(std::u16string_view name);
 
 // Indents, spacing, alignment and tabs into format; defaultTab in twips or -1.
 bool ConvertParaProps(GParaStyle& format, const DocxParaProps& props, std::int32_t defaultTab);

@@ -133,11 +133,12 @@ void ApplyConditionalFormats(const std::vector<DocxTableStyleOverride>& override
         {DocxCnfStyle::OddHBand, 8},  {DocxCnfStyle::EvenHBand, 9}, {DocxCnfStyle::FirstRowFirstColumn, 11},
         {DocxCnfStyle::FirstRowLastColumn, 10}, {DocxCnfStyle::LastRowFirstColumn, 13},
         {DocxCnfStyle::LastRowLastColumn, 12}};
-    for (const auto& [flag, type] : kOrder) {
-        if (!flags.Is(flag))
+    for (const auto& entry : kOrder) {
+        if (!flags.Is(entry.first))
             continue;
+        const std::int32_t type = entry.second;
         auto it = std::find_if(overrides.begin(), overrides.end(),
-                               [&](const DocxTableStyleOverride& o) { return o.type == type; });
+                               [type](const DocxTableStyleOverride& o) { return o.type == type; });
         if (it == overrides.end())
             continue;
         if (it->tblPr)

@@ -120,6 +120,7 @@ void CTextBody::ReformatParagraphAt(int pos)
 {
     const int line = FindLineAt(pos);
     AddRedrawLines(line + 1, line);
+    ReformatRange(pos, pos + 1, FALSE, FALSE, TRUE);
     UpdateLayout(TRUE);
     if (document)
         document->SetModifiedFlag(TRUE);

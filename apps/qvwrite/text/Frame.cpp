@@ -665,7 +665,12 @@ void CFrame::CalcRect(int page, RECT& out, BOOL inner)
         b = y - topMargin;
         break;
     }
-    const RECT R = rect;
+    // A frame never laid out has its horizontal place and no height yet.
+    RECT R = rect;
+    if (R.left == NeverLaidOut) {
+        const INT left = GetLeft();
+        R = RECT{left, 0, left + std::max(0, GetWidth()), 0};
+    }
     RECT o{};
     if (contentBody)
         contentBody->GetFrameBorderExtents(std::max(0, GetChainIndex()), o);
@@ -768,4 +773,68 @@ void CTextBody::BringFrameForward(CFrame* frame)
             std::swap(anchoredFrames[i], anchoredFrames[i + 1]);
             return;
         }
+}
+
+namespace {
+
+// A line's offset in its column: its top less the top of its column's first line.
+INT OffsetInColumn(const CTextBody* b, int line)
+{
+    const ColumnBlock& block = b->columnBlocks[b->FindColumnBlockAt(b->lines[line].start)];
+    const int column = b->FindColumnAt(b->lines[line].start);
+    int first = block.firstLine[std::clamp(column, 0, 5)];
+    if (first < 0)
+        first = block.firstLine[0];
+    return b->lines[line].top - LineTop(b, first);
+}
+
+} // namespace
+
+int CFrame::FindAnchorParagraphAtTop()
+{
+    if (!anchorBody)
+        return 0;
+    const int page = std::max(0, FirstPage(GetPageRange(TRUE)));
+    const int first = FirstLineOfChainFrame(anchorBody, page);
+    const int after = std::max(first, FirstLineOfChainFrame(anchorBody, page + 1));
+    RECT r{};
+    CalcRect(-1, r, FALSE);
+    int line = after;
+    for (int l = first; l < after && l < anchorBody->lines.GetCount() - 1; ++l)
+        if (OffsetInColumn(anchorBody, l) >= r.top) {
+            line = l > first ? l - 1 : l;
+            break;
+        }
+    line = std::clamp(line, 0, anchorBody->lines.GetCount() - 1);
+    return std::min(anchorBody->FindParagraphOfLine(line), std::max(0, anchorBody->paragraphs.GetCount() - 2));
+}
+
+void CTextBody::SnapColumnFrames(int minimumBlock)
+{
+    for (int i = 0; i < anchoredFrames.GetCount(); ++i) {
+        CFrame* f = anchoredFrames[i];
+        if (f->hAnchor != 2 || f->hRef / 10 <= minimumBlock)
+            continue;
+        const int page = std::clamp(CFrame::FirstPage(f->GetPageRange(TRUE)), 0, std::max(0, frameStarts.GetCount() - 2));
+        const int firstBlock = std::clamp(frameStarts[page], 0, columnBlocks.GetCount() - 2);
+        const int endBlock = page + 1 < frameStarts.GetCount() ? std::min(frameStarts[page + 1], columnBlocks.GetCount() - 1)
+                                                               : columnBlocks.GetCount() - 1;
+        RECT r{};
+        f->CalcRect(-1, r, FALSE);
+        // The last block of the page whose top lies above the frame's top.
+        int block = firstBlock;
+        for (int k = firstBlock + 1; k < endBlock; ++k)
+            if (columnBlocks[k].top - columnBlocks[firstBlock].top < r.top)
+                block = k;
+        const ColumnBlock& b = columnBlocks[block];
+        const int count = (b.count & 0xFF) >= 8 ? 1 : std::clamp(b.Columns(), 1, 6);
+        INT left = f->GetLeft();
+        int column = 0;
+        while (column + 1 < count && left >= b.columns[column][0] + b.columns[column][1]) {
+            left -= b.columns[column][0] + b.columns[column][1];
+            ++column;
+        }
+        f->hRef = LONG_PTR(block) * 10 + column;
+        f->SetLeft(left);
+    }
 }

@@ -78,6 +78,8 @@ public:
     // page; none for a fixed height or while frame creation is suspended.
     CFrame* AppendChainFrame();
     static void SuspendChainFrames(BOOL suspend);
+    // The paragraph of the anchor body level with the frame's top on its first page.
+    int FindAnchorParagraphAtTop();
 
     // "Frame %d" with the smallest number no other frame of the same list uses.
     CString MakeUniqueName() const;

@@ -170,7 +170,8 @@ int CTextBody::GetSpaceOnPage(int i, int j)
     if (H < 1)
         H = F->height;
     const int startBlock = frameStarts[std::min(i, frameStarts.GetCount() - 1)];
-    return columnBlocks[startBlock].top + H - columnBlocks[j].top - 2 * F->vPadding;
+    const LONGLONG space = LONGLONG(columnBlocks[startBlock].top) + H - columnBlocks[j].top - 2LL * F->vPadding;
+    return INT(std::clamp<LONGLONG>(space, INT_MIN, INT_MAX));
 }
 
 int CTextBody::FitLinesInBlock(int j, int h, int i, BOOL stopAtFrame, BYTE* columnsUsed, INT* tallest)
@@ -210,7 +211,7 @@ int CTextBody::FitLinesInBlock(int j, int h, int i, BOOL stopAtFrame, BYTE* colu
                 break;
             }
             const int bottom = lines[x + 1].top + lines[x + 1].height;
-            if (bottom - top0 > h - borderSpace + 10 ||
+            if (LONGLONG(bottom) - top0 > LONGLONG(h) - borderSpace + 10 ||
                 (stopAtFrame && kind == FrameBody && F && F->maxHeight > 0 && bottom - top0 >= F->maxHeight)) {
                 ++x;
                 break;

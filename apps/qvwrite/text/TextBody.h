@@ -165,6 +165,9 @@ public:
     // Drawing order of anchored frames: to the end of the list, or one step on.
     void BringFrameToFront(CFrame* frame);
     void BringFrameForward(CFrame* frame);
+    // Column-anchored frames of blocks after minimumBlock take the block and column under their
+    // top and left again.
+    void SnapColumnFrames(int minimumBlock);
 
     // ---- inline objects by kind ----
     // The table object (kind 15) or list label (kind 6) at a position before the final

@@ -314,6 +314,7 @@ BOOL CQVCellManager::OnRemoteSetValueInCompound(const CCRef* ref, LPCWSTR field,
 
 namespace qvcore::services {
 
+
 void InstallInto(CQV_MODULE_STATE& state)
 {
     static CQVCellManager* cells = new CQVCellManager;

@@ -390,26 +390,34 @@ void CQVOleRectItem::Serialize(CArchive& ar)
 
 IMPLEMENT_SERIAL(CQVCell, CQVFieldItem, 0)
 
-CQVCell::CQVCell() = default;
-
-CQVCell::~CQVCell() { delete m_pCell; }
-
+// The rectangle's records and the cell's in one exchange; a loaded cell shows what its engine
+// part holds at once.
 void CQVCell::Serialize(CArchive& ar)
 {
     auto* doc = dynamic_cast<CQVDoc*>(ar.m_pDocument);
-    SerializeItem(this, ar, doc ? doc->GetRWVersion() : 0, [this](CQVRWExchange& ex) {
+    if (!doc)
+        return;
+    if (doc->GetRWVersion() == 1) {
+        SerializeV4(ar);
+        return;
+    }
+    SerializeItem(this, ar, 0, [this](CQVRWExchange& ex) {
         ex.WriteOleRectItem(this);
         ex.WriteQVCell(this);
     });
+    if (ar.IsLoading()) {
+        RefreshFromEngine();
+        ClearModifiedFlag();
+    }
 }
 
-BOOL CQVCell::IsIt(LPCTSTR name) const { return name && lstrcmpiW(m_strName, name) == 0; }
-
-BOOL CQVCell::OnPSNotify(UINT, CXPropSheetDialog*, CWnd*) { return 1; }
-
-void CQVCell::SetCCCell(CCCell* cell)
+void CQVCell::SerializeV4(CArchive& ar)
 {
-    if (cell != m_pCell)
-        delete m_pCell;
-    m_pCell = cell;
+    SerializeItem(this, ar, 1, [this](CQVRWExchange& ex) {
+        ex.WriteOleRectItem(this);
+        ex.WriteQVCell(this);
+    });
+    if (ar.IsLoading())
+        RefreshFromEngine();
 }
+

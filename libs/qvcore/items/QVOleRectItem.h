@@ -11,6 +11,8 @@ class CQVOleItem;
 class CQVControlEventList;
 class CView;
 class CCCell;
+class CCNameRef;
+class CCRemoteRef;
 class CXPropSheetDialog;
 class CFont;
 struct tagLOGFONTW;
@@ -179,18 +181,103 @@ public:
     int GetFieldControlType() const override;
 };
 
+// A form field that is at once a named cell of the cell engine: its value comes from its own
+// formula (form field) or from a field of the document's active data source (merge field).
+// The engine's side is a CCCell of its own (GetCCCell) whose changes come back here.
 class CQVCell : public CQVFieldItem {
     DECLARE_SERIAL(CQVCell)
 public:
     CQVCell();
+    CQVCell(CQVDoc* pDoc, CQVOleItem* pOleItem, const CCNameRef& name);
+    CQVCell(CQVDoc* pDoc, CQVOleItem* pOleItem, LPCWSTR name);
     ~CQVCell() override;
 
     // Whether the cell answers to the name (without regard to case).
     virtual BOOL IsIt(LPCTSTR name) const;
-    // The rectangle's records, then the cell's.
-    void Serialize(CArchive& ar) override;
+    const CString& GetName() const { return m_strName; }
+    // The cell's engine name reference.
+    CCNameRef GetRef() const;
+    // Moves the engine cell to the new name, then takes it.
+    void SetName(LPCTSTR name);
+
+    int GetFieldType() const { return m_nFieldType; }
+    void SetFieldType(int type) { m_nFieldType = type; }
+    int GetBrowseEnable() const { return m_bBrowse; }
+    void SetBrowseEnable(int on) { m_bBrowse = on; }
+    int GetReserved() const { return m_nReserved; }
+    // The data reference (database path, reference text) the value comes from.
+    CCRemoteRef GetDataSource() const;
+    void SetDataSource(const CCRemoteRef& ref);
     CString& GetDataSourceItem() { return m_strDataSourceItem; }
+    void SetDataSourceItem(LPCTSTR item) { m_strDataSourceItem = item ? item : u""; }
+    // Empties the source and its item, and leaves record browsing.
+    void ClearDataSource();
+    CCRemoteRef GetLookupDataSource() const;
+    // A database lookup replaces a literal list.
+    void SetLookupDataSource(const CCRemoteRef& ref);
+    void ClearLookupDataSource();
+    void SetLookupDataSourceItems(LPCTSTR first, LPCTSTR second);
+    const CString& GetLookupListValues() const { return m_strLookupValues; }
+    // Takes the "\r\n"-separated list and rebuilds the control's lookup list from it.
+    void SetLookupListValues(LPCTSTR values);
+    void ClearLookupListValues();
+
+    // The cell format's edit-source attribute is defined and set.
+    BOOL IsEditSource() const;
+    // The control shows what the engine holds (value, input text, value as VARIANT).
+    virtual void RefreshFromEngine();
+
+    // ---- formula bar and field menu ----
+    void ShowFormulaBar(int show);
+    void ShowFieldMenu(BOOL show);
+    // Whether a field menu is in the menu bar (process-wide).
+    static BOOL IsFieldMenuShown();
+    afx_msg void OnFormulaSet();
+    afx_msg void OnFormulaCancel();
+    afx_msg void OnFieldFormulaDlg();
+    afx_msg void OnFieldProperties() { RunPropertySheet(0); }
+    afx_msg void OnFieldColor() { RunPropertySheet(1); }
+    afx_msg void OnFieldFont() { RunPropertySheet(2); }
+    afx_msg void OnFieldBorder() { RunPropertySheet(3); }
+    afx_msg void OnFieldAlignment() { RunPropertySheet(4); }
+    afx_msg void OnFieldControl() { RunPropertySheet(6); }
+    afx_msg void OnFieldAttributes() { RunPropertySheet(7); }
+    afx_msg void OnFieldFormat() { RunPropertySheet(8); }
+
+    // ---- the field control's events ----
+    BOOL OnEvent(AFX_EVENT* pEvent, LCID lcid) override;
+    void OnEventFormulaChanged();
+    void OnEventLookupListRefill();
+    void OnEventProperties(BOOL* pResult);
+    void OnEventIsReadOnly(BOOL* pResult);
+    void OnEventGetControlName();
+    void OnEventUpdateUIKeyDn(LONG key, LONG shift, LONG extra);
+
+    void OnActivateUI() override;
+    void OnDeactivateUI(BOOL bUndoable) override;
     virtual BOOL OnPSNotify(UINT code, CXPropSheetDialog* sheet, CWnd* page);
+    // Runs the field wizard (browse enabled); FALSE when it was cancelled.
+    BOOL DoFieldWizard(CQVDoc* pDoc);
+
+    int CopyItemFrom(CQVOleRectItem* pSrc) override;
+    CQVOleRectItem* CreateCopyItem(CQVOleItem* pOleItem, COleDocument* pDoc, LPCTSTR name) override;
+    void Serialize(CArchive& ar) override;
+    void SerializeV4(CArchive& ar) override;
+    // Saves a modified object into its storage.
+    void ClearModifiedFlag();
+
+    // A new cell on the item with its field control, the name made valid; null when the control
+    // cannot be made.
+    static CQVCell* CreateFor(CQVDoc* pDoc, CQVOleItem* pOleItem, const CString& name);
+
+    // ---- names ----
+    // Not empty after trimming, letters, digits and "_" only, no function of the engine, and no
+    // other field cell of the document (this one aside) has it.
+    BOOL IsValidName(const CString& name);
+    // The proposal (or the current name when it is empty) when valid; otherwise its letters,
+    // digits and underscores with the field name text appended, made free by the document.
+    CString MakeValidName(const CString& proposal);
+
     // The cell engine's part of the field (owned); null until made.
     CCCell* GetCCCell() const { return m_pCell; }
     void SetCCCell(CCCell* cell);
@@ -201,14 +288,19 @@ public:
     CString m_strName;
     int m_bBrowse = 0;
     int m_nFieldType = 0; // 1: a merge field
-    CString m_strDataSourceName;
-    CString m_strDataSourceType;
+    CString m_strDataSourceName; // the database path
+    CString m_strDataSourceType; // the reference text
     CString m_strDataSourceItem;
+    int m_nReserved = 0;
     CString m_strLookupName;
     CString m_strLookupType;
     CString m_strLookupItem1;
     CString m_strLookupItem2;
     CString m_strLookupValues;
+
+protected:
+    void RunPropertySheet(int page);
+    DECLARE_MESSAGE_MAP()
 
 private:
     CCCell* m_pCell = nullptr;

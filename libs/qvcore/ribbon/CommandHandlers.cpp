@@ -3,6 +3,7 @@
 #include "libs/qvcore/app/Languages.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/app/Settings.h"
+#include "libs/qvcore/database/QVBarComboBox.h"
 #include "libs/qvcore/controls/ATComboBox.h"
 #include "libs/qvcore/frame/QVMDIFrame.h"
 #include "libs/qvcore/panes/PanesManager.h"
@@ -188,6 +189,10 @@ BOOL IMP_UI_base::OnCreateControl(XTP_COMMANDBARS_CREATECONTROL* cc)
     if ((id == 55261 && bar == 23156) || (id == 55262 && bar == 23158)) {
         cc->controlType = xtpControlEdit;
         return TRUE;
+    }
+    if ((id == 23170 || id == 23171 || id == 23172) && bar == 23159) {
+        cc->pControl = CQVBarComboBox::CreateFor(id);
+        return cc->pControl != nullptr;
     }
     if (id == 55255 && bar == 23176) {
         cc->controlType = xtpControlComboBox;

@@ -4,6 +4,7 @@
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/autocorrect/AutoCorrect.h"
 #include "libs/qvcore/dde/DDEHandlerWnd.h"
+#include "libs/qvcore/fields/FieldServices.h"
 #include "libs/qvcore/files/FileServices.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "libs/qvcore/panes/PanesManager.h"
@@ -157,6 +158,7 @@ Hooks MakeDefaults()
     };
     h.fieldWizard = [](CQVCell*, CQVDoc*) { return true; };
     InstallFileServices(h);
+    InstallFieldServices(h);
     return h;
 }
 

@@ -330,3 +330,197 @@ TEST_F(Database, MergeCellsShowTheCurrentRecordThroughTheFrameworkCellManager)
     EXPECT_FALSE(doc->IsActiveDataSource());
     delete doc;
 }
+
+#include "libs/qvcore/database/MailMergeDlgs.h"
+#include "platform/user/TestInput.h"
+#include "platform/mfc/AfxResource.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/win/Module.h"
+
+namespace {
+
+// The language library's dialogs and texts for a scope.
+class LanguageScope {
+public:
+    LanguageScope() : m_module(::LoadLibraryW(u"QVEnu.dll")), m_old(AfxGetResourceHandle())
+    {
+        if (m_module)
+            AfxSetResourceHandle(m_module);
+    }
+    ~LanguageScope()
+    {
+        HeadlessScriptSetForTesting({});
+        HeadlessLogTakeForTesting();
+        AfxSetResourceHandle(m_old);
+        if (m_module)
+            ::FreeLibrary(m_module);
+    }
+    bool ok() const { return m_module != nullptr; }
+
+private:
+    HMODULE m_module;
+    HINSTANCE m_old;
+};
+
+CQVCell* MergeCell(CQVDoc* doc, const CString& path, const CString& table)
+{
+    auto* cell = new CQVCell;
+    cell->m_bBrowse = 1;
+    cell->m_nFieldType = 1;
+    cell->m_strDataSourceName = path;
+    cell->m_strDataSourceType = table;
+    cell->m_strDataSourceItem = u"Age";
+    doc->AddItem(cell);
+    return cell;
+}
+
+} // namespace
+
+TEST_F(Database, TheMergeSourceDialogChoosesASingleSourceAtOnce)
+{
+    LanguageScope language;
+    ASSERT_TRUE(language.ok());
+    const CString full = std::u16string(path.begin(), path.end()).c_str();
+    auto* doc = new CQVDoc;
+    doc->m_bAutoDelete = FALSE;
+    {
+        CQVDlgDoMailMerge dlg(doc);
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL); // no merge fields
+    }
+    // A bare file name is taken as the document's neighbour; equal references are listed once.
+    doc->SetPathName((dir / "letter.qvw").u16string().c_str(), FALSE);
+    const CString docPath = doc->GetPathName();
+    const CString beside = docPath.Left(docPath.ReverseFind(u'\\') + 1) + u"people.db";
+    CQVCell* bare = MergeCell(doc, u"people.db", u"People");
+    MergeCell(doc, beside, u"People");
+    MergeCell(doc, CString(), u"People")->m_nFieldType = 1; // no path: not listed
+    {
+        CQVDlgDoMailMerge dlg(doc);
+        EXPECT_EQ(dlg.DoModal(), IDOK); // chosen without the user
+        ASSERT_EQ(dlg.GetCandidates().size(), 1u);
+        EXPECT_EQ(bare->m_strDataSourceName, beside);
+    }
+    EXPECT_TRUE(doc->DoMailMergeSilent());
+    EXPECT_TRUE(doc->IsMailMerge());
+    EXPECT_TRUE(doc->IsActiveDataSource());
+    doc->CloseActiveDataSource();
+
+    // Two sources wait for the user; the first line is chosen unless another is selected.
+    MergeCell(doc, full, u"Adults");
+    {
+        CQVDlgDoMailMerge dlg(doc);
+        HeadlessScriptSetForTesting({{u"#23100", IDOK, {}}});
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(dlg.GetCandidates().size(), 2u);
+        ASSERT_TRUE(dlg.GetChosenSource());
+        EXPECT_EQ(dlg.GetChosenSource()->GetItem().view(), u"People");
+    }
+    delete doc;
+}
+
+TEST_F(Database, TheInsertFieldDialogListsSourcesAndChecksTheChoice)
+{
+    LanguageScope language;
+    ASSERT_TRUE(language.ok());
+    CCCellManager* cells = QVGetModuleState()->m_pCellManager;
+    const CString full = std::u16string(path.begin(), path.end()).c_str();
+    {
+        // A source that is not in the file gives way to the first one listed, and its first field.
+        CQVDlgInsertMailMergeField dlg(cells);
+        dlg.m_strFileName = full;
+        dlg.m_strDataSource = u"Nothing";
+        HeadlessScriptSetForTesting({{u"#23103", IDOK, {}}});
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_FALSE(dlg.m_strDataSource.IsEmpty());
+        EXPECT_NE(dlg.m_strDataSource, CString(u"Nothing"));
+        EXPECT_FALSE(dlg.m_strDataItem.IsEmpty());
+    }
+    {
+        // A kept source and field stay chosen; the answers build the cell's data source.
+        CQVDlgInsertMailMergeField dlg(cells);
+        dlg.m_strFileName = full;
+        dlg.m_strDataSource = u"People";
+        dlg.m_strDataItem = u"Age";
+        HeadlessScriptSetForTesting({{u"#23103", IDOK, {}}});
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(dlg.m_strDataSource, CString(u"People"));
+        EXPECT_EQ(dlg.m_strDataItem, CString(u"Age"));
+        CQVCell cell;
+        dlg.DDX_DataToCell(&cell);
+        EXPECT_EQ(cell.m_strDataSourceName, full);
+        EXPECT_EQ(cell.m_strDataSourceType, CString(u"People"));
+        EXPECT_EQ(cell.GetBrowseEnable(), 1);
+    }
+    {
+        // An unknown source on OK keeps the dialog open with a warning.
+        CQVDlgInsertMailMergeField dlg(cells);
+        dlg.m_strFileName = full;
+        HeadlessScriptSetForTesting({{u"#23103", IDOK, {{55066, u"Missing"}}}, {u"#23103", IDCANCEL, {}}});
+        static std::vector<std::u16string> shown;
+        shown.clear();
+        qvmfc::SetMessageBoxHook([](LPCWSTR text, UINT, UINT) {
+            shown.push_back(text);
+            return IDOK;
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        qvmfc::SetMessageBoxHook(nullptr);
+        CString warning;
+        warning.LoadString(23400);
+        EXPECT_EQ(shown, std::vector<std::u16string>{warning.GetString()});
+    }
+    {
+        // Without a file both lists stay empty.
+        CQVDlgInsertMailMergeField dlg(cells);
+        HeadlessScriptSetForTesting({{u"#23103", IDCANCEL, {}}});
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    }
+}
+
+#include "libs/qvcore/database/QVBarComboBox.h"
+
+TEST(BarComboBoxes, BindToTheModuleStateAndKeepTheBindingWhenCloned)
+{
+    CQV_MODULE_STATE* state = QVGetModuleState();
+    CStringArray oldEntries;
+    oldEntries.Append(state->m_sortEntries);
+    const CString oldSort = state->m_strSort;
+    state->m_sortEntries.RemoveAll();
+    state->m_sortEntries.Add(u"(no sort)");
+    state->m_sortEntries.Add(u"Name");
+    state->m_strSort = u"Name";
+
+    std::unique_ptr<CQVBarComboBox> sort(CQVBarComboBox::CreateFor(23171));
+    ASSERT_TRUE(sort);
+    EXPECT_NE(dynamic_cast<CQVSortComboBox*>(sort.get()), nullptr);
+    EXPECT_EQ(sort->GetCount(), 2);
+    EXPECT_EQ(sort->GetCurSel(), 1);
+    EXPECT_EQ(sort->GetDropDownWidth(), 150);
+    EXPECT_EQ(CQVBarComboBox::CreateFor(4711), nullptr);
+
+    // A current text that is no entry selects nothing; an update rebuilds from the state.
+    state->m_strSort = u"Age";
+    state->m_sortEntries.Add(u"Age");
+    EXPECT_TRUE(sort->OnUpdateControl());
+    EXPECT_EQ(sort->GetCount(), 3);
+    EXPECT_EQ(sort->GetCurSel(), 2);
+    state->m_strSort = u"Elsewhere";
+    sort->InitComboData();
+    EXPECT_EQ(sort->GetCurSel(), -1);
+
+    // A clone still writes the module state's sort.
+    std::unique_ptr<CXTPControl> clone(sort->Clone());
+    auto* cloned = dynamic_cast<CQVSortComboBox*>(clone.get());
+    ASSERT_TRUE(cloned);
+    cloned->SetEditText(u"Name");
+    cloned->OnExecute();
+    EXPECT_EQ(state->m_strSort, CString(u"Name"));
+
+    std::unique_ptr<CQVBarComboBox> filter(CQVBarComboBox::CreateFor(23170));
+    std::unique_ptr<CQVBarComboBox> fields(CQVBarComboBox::CreateFor(23172));
+    EXPECT_EQ(filter->m_pCurrent, &state->m_strFilter);
+    EXPECT_EQ(fields->m_pEntries, &state->m_dataSourceFields);
+
+    state->m_sortEntries.RemoveAll();
+    state->m_sortEntries.Append(oldEntries);
+    state->m_strSort = oldSort;
+}

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <unistd.h>
 #include <vector>
 
 #undef TranslateAccelerator
@@ -95,6 +97,10 @@ public:
     IOleClientSite* site = nullptr;
     VARIANT font{};
     std::u16string checkTexts[2];
+    // As the field control: its texts and values by dispatch id, its lookup list and input text.
+    std::map<DISPID, VARIANT> fieldProps;
+    std::vector<std::pair<std::u16string, std::u16string>> lookup;
+    std::u16string input;
 
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
     {
@@ -229,6 +235,32 @@ public:
             result->bstrVal = SysAllocString(checkTexts[params->rgvarg[1].boolVal ? 1 : 0].c_str());
             return S_OK;
         }
+        if (id >= 2 && id <= 19 && id != 10) { // the field control's properties
+            VARIANT& slot = fieldProps[id];
+            if (flags & DISPATCH_PROPERTYPUT) {
+                VariantClear(&slot);
+                VariantCopy(&slot, &params->rgvarg[0]);
+            } else if (result) {
+                VariantCopy(result, &slot);
+            }
+            return S_OK;
+        }
+        if (id == 21) { // LookupListReset
+            lookup.clear();
+            return S_OK;
+        }
+        if (id == 22) { // LookupListAdd(a, b)
+            lookup.emplace_back(params->rgvarg[1].bstrVal, params->rgvarg[0].bstrVal);
+            if (result) {
+                result->vt = VT_BOOL;
+                result->boolVal = VARIANT_TRUE;
+            }
+            return S_OK;
+        }
+        if (id == 29) { // SendInputText(text, flag)
+            input = params->rgvarg[1].bstrVal ? params->rgvarg[1].bstrVal : u"";
+            return S_OK;
+        }
         if (id != 1)
             return DISP_E_MEMBERNOTFOUND;
         if (flags & DISPATCH_PROPERTYPUT) {
@@ -327,7 +359,12 @@ public:
     }
 
 private:
-    ~Control() { VariantClear(&font); }
+    ~Control()
+    {
+        VariantClear(&font);
+        for (auto& [id, v] : fieldProps)
+            VariantClear(&v);
+    }
 };
 
 Control* g_lastControl = nullptr;
@@ -892,4 +929,524 @@ TEST(ControlList, ListsRegisteredControlsOncePerProgramId)
     HeadlessLogTakeForTesting();
     AfxSetResourceHandle(old);
     ::FreeLibrary(language);
+}
+
+#include "libs/qvcore/app/ModuleState.h"
+#include "support/qvcells/Cell.h"
+#include "support/qvcells/CellFormat.h"
+#include "support/qvcells/CellManager.h"
+#include "support/qvcells/Ref.h"
+
+namespace {
+
+// Field cells over the control double registered as the field control.
+class FieldCells : public OleItems {
+protected:
+    void SetUp() override
+    {
+        OleItems::SetUp();
+        ASSERT_EQ(CoRegisterClassObject(CQVFieldItem::GetClsid(), &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                        &fieldReg),
+                  S_OK);
+    }
+    void TearDown() override
+    {
+        CoRevokeClassObject(fieldReg);
+        if (!dir.empty())
+            std::filesystem::remove_all(dir);
+        OleItems::TearDown();
+    }
+    CQVCell* NewCell(const CString& name)
+    {
+        CQVCell* cell = CQVCell::CreateFor(doc, nullptr, name);
+        EXPECT_TRUE(cell);
+        control = g_lastControl;
+        return cell;
+    }
+    void Put(DISPID id, VARIANT v)
+    {
+        VariantClear(&control->fieldProps[id]);
+        control->fieldProps[id] = v;
+    }
+    void PutText(DISPID id, const char16_t* text)
+    {
+        VARIANT v;
+        v.vt = VT_BSTR;
+        v.bstrVal = SysAllocString(text);
+        Put(id, v);
+    }
+    std::u16string Text(DISPID id)
+    {
+        const VARIANT& v = control->fieldProps[id];
+        return v.vt == VT_BSTR && v.bstrVal ? std::u16string(v.bstrVal) : std::u16string();
+    }
+    static cells::CTX& Ctx() { return *QVGetModuleState()->m_pCellManager->ctx(); }
+    static void MakeEditSource(CQVCell* cell)
+    {
+        CCCellFormat format;
+        format.SetEditSource(TRUE);
+        cell->GetCCCell()->SetFormat(Ctx(), format);
+    }
+    // A database file made by the sqlite3 program; false when it is missing.
+    bool MakeDatabase(const std::string& sql)
+    {
+        if (!std::filesystem::exists("/usr/bin/sqlite3"))
+            return false;
+        dir = std::filesystem::temp_directory_path() / ("qvfields-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        path = (dir / "people.db").string();
+        return Sql(sql).has_value();
+    }
+    std::optional<std::string> Sql(const std::string& sql)
+    {
+        const std::string out = (dir / "out.txt").string();
+        const std::string cmd = "/usr/bin/sqlite3 '" + path + "' \"" + sql + "\" > '" + out + "'";
+        if (std::system(cmd.c_str()) != 0)
+            return std::nullopt;
+        std::ifstream in(out);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    CCRemoteRef Ref(const std::u16string& text) const { return CCRemoteRef(std::u16string(path.begin(), path.end()), text); }
+
+    DWORD fieldReg = 0;
+    Control* control = nullptr;
+    std::filesystem::path dir;
+    std::string path;
+};
+
+} // namespace
+
+TEST_F(FieldCells, LiteralLookupListsSplitAtLineBreaks)
+{
+    CQVCell* cell = NewCell(u"Choice");
+    ASSERT_TRUE(cell);
+    const struct {
+        const char16_t* list;
+        std::vector<std::u16string> entries;
+    } cases[] = {
+        {u"a\r\nb\r\nc", {u"a", u"b", u"c"}},
+        {u"a\r\nb\r\n", {u"a", u"b"}},
+        {u"a\r\n\r\nc", {u"a"}},
+        {u"one", {u"one"}},
+    };
+    for (const auto& c : cases) {
+        cell->SetLookupListValues(c.list);
+        std::vector<std::u16string> got;
+        for (auto& [a, b] : control->lookup) {
+            EXPECT_EQ(a, b);
+            got.push_back(a);
+        }
+        EXPECT_EQ(got, c.entries) << std::u16string(c.list).size();
+    }
+    // The control's own refill request rebuilds the same list; clearing empties it.
+    control->lookup.clear();
+    control->Fire(2);
+    EXPECT_EQ(control->lookup.size(), 1u);
+    cell->ClearLookupListValues();
+    EXPECT_TRUE(control->lookup.empty());
+    EXPECT_TRUE(cell->GetLookupListValues().IsEmpty());
+}
+
+TEST_F(FieldCells, ControlEditsGoThroughTheEngineAndBack)
+{
+    CQVCell* cell = NewCell(u"Total");
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->GetFieldType(), 0);
+    EXPECT_EQ(cell->GetBrowseEnable(), 0);
+    EXPECT_EQ(cell->GetReserved(), 0);
+
+    VARIANT type;
+    type.vt = VT_I4;
+    type.lVal = 0;
+    Put(8, type);
+    PutText(2, u"=1+2");
+    control->Fire(1);
+    doc->OnIdle(); // the engine calculates the formula and tells the cell
+    EXPECT_EQ(cell->GetCCCell()->GetValue().GetDouble(), 3.0);
+    EXPECT_EQ(Text(3), u"3");
+    EXPECT_EQ(control->input, u"=1+2"); // the formula, since the cell is no edit source
+    EXPECT_EQ(control->fieldProps[15].vt, VT_R8);
+
+    // A check box hands over its value as a VARIANT.
+    type.lVal = 1;
+    Put(8, type);
+    VARIANT on;
+    on.vt = VT_BOOL;
+    on.boolVal = VARIANT_TRUE;
+    Put(15, on);
+    control->Fire(1);
+    EXPECT_TRUE(cell->GetCCCell()->GetValue().IsLogical());
+
+    // The read-only question answers the edit-source attribute; the control learns the name.
+    auto readOnly = [this] {
+        VARIANT_BOOL answer = VARIANT_TRUE;
+        VARIANT arg;
+        arg.vt = VT_BYREF | VT_BOOL;
+        arg.pboolVal = &answer;
+        control->Fire(4, {arg});
+        return answer != VARIANT_FALSE;
+    };
+    EXPECT_FALSE(readOnly());
+    MakeEditSource(cell);
+    EXPECT_TRUE(cell->IsEditSource());
+    EXPECT_TRUE(readOnly());
+    control->Fire(5);
+    EXPECT_EQ(Text(17), u"Total");
+    control->Fire(7); // ignored
+}
+
+TEST_F(FieldCells, NamesAreMadeValidAndCopiesGetFreshOnes)
+{
+    CQVCell* first = NewCell(u"my field!");
+    ASSERT_TRUE(first);
+    CString suffix;
+    suffix.LoadString(23418);
+    EXPECT_EQ(first->GetName(), CString(u"myfield") + suffix);
+    EXPECT_TRUE(first->IsValidName(first->GetName())); // its own name does not count
+
+    CQVCell* second = NewCell(u"Amount");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->GetName(), CString(u"Amount"));
+    CString upper = first->GetName();
+    EXPECT_FALSE(second->IsValidName(upper.MakeUpper()));
+    EXPECT_FALSE(second->IsValidName(u"SUM"));
+    EXPECT_FALSE(second->IsValidName(u"   "));
+    EXPECT_FALSE(second->IsValidName(u"a-b"));
+    EXPECT_TRUE(second->IsValidName(u" Net_2 "));
+    EXPECT_EQ(second->MakeValidName(u""), CString(u"Amount"));
+
+    {
+        CQVDoc::CCalcEngine guard(doc);
+        ASSERT_TRUE(second->GetCCCell()->SetText(Ctx(), u"=2*21"));
+    }
+    auto* copy = dynamic_cast<CQVCell*>(second->CreateCopyItem(nullptr, nullptr, nullptr));
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy->GetName(), second->GetName());
+    EXPECT_FALSE(copy->GetName().IsEmpty());
+    EXPECT_NE(copy->GetHandle(), second->GetHandle());
+    CQVDoc::CCalcEngine guard(doc);
+    EXPECT_EQ(copy->GetCCCell()->GetFormulaString(Ctx()), u"=2*21");
+}
+
+TEST_F(FieldCells, MergeCellsBrowseWriteBackAndFillLookupsFromTheSource)
+{
+    if (!MakeDatabase("CREATE TABLE People(Name TEXT, Age INTEGER);"
+                      "INSERT INTO People VALUES('Ann', 31), ('Bob', 42);"
+                      "CREATE TABLE Big(k TEXT, v TEXT);"
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                      "INSERT INTO Big SELECT 'k' || i, 'v' || i FROM n;"))
+        GTEST_SKIP() << "/usr/bin/sqlite3 is not installed";
+    CQVCell* cell = NewCell(u"Age");
+    ASSERT_TRUE(cell);
+    cell->SetBrowseEnable(1);
+    cell->SetFieldType(1);
+    cell->SetDataSource(Ref(u"People"));
+    cell->SetDataSourceItem(u"Age");
+
+    // Activating a browsing cell outside mail merge opens its source; deactivating closes it.
+    cell->OnActivateUI();
+    ASSERT_TRUE(doc->IsActiveDataSource());
+    EXPECT_EQ(Text(3), u"31");
+    ASSERT_TRUE(doc->ActiveDataSourceDoNext());
+    EXPECT_EQ(Text(3), u"42");
+
+    // An edit-source cell writes the control's new text into the current record.
+    MakeEditSource(cell);
+    VARIANT type;
+    type.vt = VT_I4;
+    type.lVal = 0;
+    Put(8, type);
+    PutText(2, u"43");
+    control->Fire(1);
+    EXPECT_EQ(Sql("SELECT Name, Age FROM People ORDER BY Name;"), "Ann|31\nBob|43\n");
+    cell->OnDeactivateUI(FALSE);
+    EXPECT_FALSE(doc->IsActiveDataSource());
+
+    // A lookup source gives at most 200 entries: the second field's text, then the first's.
+    cell->SetLookupDataSource(Ref(u"Big"));
+    cell->SetLookupDataSourceItems(u"k", u"v");
+    control->Fire(2);
+    ASSERT_EQ(control->lookup.size(), 200u);
+    EXPECT_EQ(control->lookup[0], std::make_pair(std::u16string(u"v1"), std::u16string(u"k1")));
+    // A missing lookup field ends the refill quietly.
+    cell->SetLookupDataSourceItems(u"k", u"nope");
+    control->Fire(2);
+    EXPECT_TRUE(control->lookup.empty());
+    cell->ClearLookupDataSource();
+    EXPECT_TRUE(cell->GetLookupDataSource().GetName().empty());
+    cell->ClearDataSource();
+    EXPECT_EQ(cell->GetBrowseEnable(), 0);
+}
+
+#include "support/qvshare/summary/SummInfo.h"
+
+TEST_F(OleItems, EachNewDocumentGetsItsOwnSummaryAndHandlesStartAtZero)
+{
+    ASSERT_TRUE(doc->OnNewDocument());
+    CXSummInfo* first = doc->GetSummInfo();
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->GetCreateDate().IsEmpty());
+    EXPECT_EQ(doc->GetNewItemHandle(), 0u);
+    first->SetAuthor(u"Someone Else");
+    // The next new document starts a summary of its own, filled afresh.
+    ASSERT_TRUE(doc->OnNewDocument());
+    ASSERT_NE(doc->GetSummInfo(), nullptr);
+    EXPECT_NE(doc->GetSummInfo()->GetAuthor(), CString(u"Someone Else"));
+    EXPECT_EQ(doc->GetItem(3), nullptr);
+}
+
+#include "libs/qvcore/fields/QVFieldWizard.h"
+#include "platform/mfc/Exceptions.h"
+
+namespace {
+
+// Records the pages the wizard is moved to.
+class CRecordingWizard : public CQVFieldWizard {
+public:
+    using CQVFieldWizard::CQVFieldWizard;
+    std::vector<int> visited;
+    BOOL SetPage(int n) override
+    {
+        visited.push_back(n);
+        return CQVFieldWizard::SetPage(n);
+    }
+};
+
+std::vector<std::u16string>& Shown()
+{
+    static std::vector<std::u16string> shown;
+    return shown;
+}
+
+// The language library's dialogs and a record of the messages shown, for a scope.
+class WizardScope {
+public:
+    WizardScope() : m_module(::LoadLibraryW(u"QVEnu.dll")), m_old(AfxGetResourceHandle())
+    {
+        if (m_module)
+            AfxSetResourceHandle(m_module);
+        Shown().clear();
+        qvmfc::SetMessageBoxHook([](LPCWSTR text, UINT, UINT) {
+            Shown().push_back(text ? text : u"");
+            return IDOK;
+        });
+    }
+    ~WizardScope()
+    {
+        qvmfc::SetMessageBoxHook(nullptr);
+        HeadlessScriptSetForTesting({});
+        HeadlessLogTakeForTesting();
+        AfxSetResourceHandle(m_old);
+        if (m_module)
+            ::FreeLibrary(m_module);
+    }
+    bool ok() const { return m_module != nullptr; }
+
+private:
+    HMODULE m_module;
+    HINSTANCE m_old;
+};
+
+} // namespace
+
+TEST_F(FieldCells, TheWizardStepsThroughTheDatabaseAndCheckBoxPages)
+{
+    if (!MakeDatabase("CREATE TABLE People(Name TEXT, Age INTEGER); INSERT INTO People VALUES('Ann', 31);"))
+        GTEST_SKIP() << "/usr/bin/sqlite3 is not installed";
+    WizardScope scope;
+    ASSERT_TRUE(scope.ok());
+    CQVCell* cell = NewCell(u"Field1");
+    ASSERT_TRUE(cell);
+    const std::u16string file(path.begin(), path.end());
+    CRecordingWizard wizard(nullptr, cell, doc);
+    constexpr int next = 55050, back = 55051;
+    HeadlessScriptSetForTesting({
+        {u"#23122", next, {{55073, u"Total"}, {55107, u"0"}, {55106, u"1"}}},
+        {u"#23122", next, {{55077, file}, {55066, u"People"}, {55064, u"Age"}, {55075, u"1"}}},
+        {u"#23122", next, {{55091, u"1"}}},
+        {u"#23122", next, {{55057, u"2"}}},
+        {u"#23122", back, {}},
+        {u"#23122", next, {}},
+        {u"#23122", IDOK, {{55074, u"1"}}},
+    });
+    ASSERT_EQ(wizard.DoModal(), IDOK);
+    EXPECT_EQ(wizard.visited, (std::vector<int>{CQVFieldWizard::kMailMerge, CQVFieldWizard::kControlType,
+                                                CQVFieldWizard::kCheck, CQVFieldWizard::kAttributes,
+                                                CQVFieldWizard::kCheck, CQVFieldWizard::kAttributes}));
+    EXPECT_TRUE(Shown().empty());
+    // A data-source field is named after its column.
+    EXPECT_EQ(cell->GetName(), CString(u"Age"));
+    EXPECT_EQ(cell->GetFieldType(), 1);
+    EXPECT_EQ(cell->m_strDataSourceName, CString(file.c_str()));
+    EXPECT_EQ(cell->m_strDataSourceType, CString(u"People"));
+    EXPECT_EQ(cell->GetDataSourceItem(), CString(u"Age"));
+    EXPECT_EQ(cell->GetBrowseEnable(), 1);
+    EXPECT_EQ(cell->GetControlType(), 1);
+    EXPECT_EQ(cell->GetCheckType(), 2); // the mirrored combo is not written
+    EXPECT_TRUE(cell->IsEditSource());
+    EXPECT_EQ(CQVFieldWZPPCheck::Mirror(3), 2);
+    EXPECT_EQ(CQVFieldWZPPCheck::Mirror(7), 0);
+}
+
+TEST_F(FieldCells, TheWizardRefusesBadNamesAndCancelsWithoutChanges)
+{
+    WizardScope scope;
+    ASSERT_TRUE(scope.ok());
+    QVGetModuleState()->m_strLastMergeSourceName.Empty(); // no last database to list
+    QVGetModuleState()->m_strLastMergeSourceType.Empty();
+    CQVCell* other = NewCell(u"Taken");
+    CQVCell* cell = NewCell(u"Field1");
+    ASSERT_TRUE(other && cell);
+    CRecordingWizard wizard(nullptr, cell, doc);
+    constexpr int next = 55050, back = 55051;
+    HeadlessScriptSetForTesting({
+        {u"#23122", next, {{55073, u"a b"}}},
+        {u"#23122", next, {{55073, u"TAKEN"}}},
+        {u"#23122", next, {{55073, u"SUM"}}},
+        {u"#23122", next, {{55073, u" Sum_1 "}}},
+        {u"#23122", next, {{55079, u"=1+1"}}},
+        {u"#23122", next, {{55091, u"0"}}},
+        {u"#23122", back, {}},
+        {u"#23122", IDCANCEL, {}},
+    });
+    EXPECT_EQ(wizard.DoModal(), IDCANCEL);
+    // Control type 0 skips the list and check pages, and Back from the attributes returns.
+    EXPECT_EQ(wizard.visited, (std::vector<int>{CQVFieldWizard::kFormula, CQVFieldWizard::kControlType,
+                                                CQVFieldWizard::kAttributes, CQVFieldWizard::kControlType}));
+    CString refused;
+    refused.LoadString(23402);
+    EXPECT_EQ(Shown(), std::vector<std::u16string>(3, refused.GetString()));
+    EXPECT_EQ(cell->GetName(), CString(u"Field1"));
+    CQVDoc::CCalcEngine guard(doc);
+    EXPECT_TRUE(cell->GetCCCell()->GetFormulaString(Ctx()).empty());
+}
+
+#include "libs/qvcore/fields/QVFieldPages.h"
+#include "libs/qvcore/prop/QVPropSheet.h"
+
+TEST_F(FieldCells, TheGeneralPageMovesEveryFieldOfTheOldDatabase)
+{
+    WizardScope scope;
+    ASSERT_TRUE(scope.ok());
+    CQVCell* cell = NewCell(u"Amount");
+    CQVCell* sibling = NewCell(u"Name");
+    CQVCell* elsewhere = NewCell(u"Other");
+    ASSERT_TRUE(cell && sibling && elsewhere);
+    cell->SetFieldType(1);
+    cell->SetDataSource(CCRemoteRef(u"\\data\\old.sdb", u"Orders"));
+    cell->SetDataSourceItem(u"Amount");
+    sibling->SetFieldType(1);
+    sibling->SetDataSource(CCRemoteRef(u"\\DATA\\OLD.sdb", u"Customers!Name!!"));
+    elsewhere->SetFieldType(1);
+    elsewhere->SetDataSource(CCRemoteRef(u"\\data\\other.sdb", u"Orders"));
+    {
+        CQVPropSheet sheet(nullptr, cell, doc, 0);
+        HeadlessScriptSetForTesting({{u"#23110", IDOK, {{55077, u"\\data\\new.sdb"}}}});
+        EXPECT_EQ(sheet.DoModal(), IDOK);
+    }
+    EXPECT_EQ(cell->m_strDataSourceName, CString(u"\\data\\new.sdb"));
+    EXPECT_EQ(cell->GetDataSourceItem(), CString(u"Amount"));
+    // The other field of the old file (named in another case) follows with its own source.
+    EXPECT_EQ(sibling->m_strDataSourceName, CString(u"\\data\\new.sdb"));
+    EXPECT_EQ(sibling->m_strDataSourceType, CString(u"Customers!Name!!"));
+    EXPECT_EQ(elsewhere->m_strDataSourceName, CString(u"\\data\\other.sdb"));
+    // The old file's tables could not be listed when the sheet opened.
+    CString unread;
+    unread.LoadString(23404);
+    EXPECT_FALSE(Shown().empty());
+    EXPECT_EQ(Shown().front(), std::u16string(unread.GetString()));
+
+    // A name another field has keeps the sheet open.
+    Shown().clear();
+    {
+        CQVPropSheet sheet(nullptr, cell, doc, 0);
+        HeadlessScriptSetForTesting({{u"#23110", IDOK, {{55073, u"name"}}}, {u"#23110", IDCANCEL, {}}});
+        EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    }
+    CString refused;
+    refused.LoadString(23402);
+    EXPECT_NE(std::find(Shown().begin(), Shown().end(), std::u16string(refused.GetString())), Shown().end());
+    EXPECT_EQ(cell->GetName(), CString(u"Amount"));
+}
+
+TEST(FieldAlignment, APreviewClickChoosesByThirds)
+{
+    const CRect rect(0, 0, 90, 60);
+    const struct {
+        CPoint at;
+        int h, v;
+    } cases[] = {{{30, 20}, 0, 0}, {{31, 21}, 1, 1}, {{59, 39}, 1, 1}, {{60, 40}, 2, 2}, {{0, 59}, 0, 2}};
+    for (const auto& c : cases) {
+        int h = -1, v = -1;
+        CQVFieldPSPPAlignment::AlignmentAt(rect, c.at, h, v);
+        EXPECT_EQ(h, c.h) << c.at.x;
+        EXPECT_EQ(v, c.v) << c.at.y;
+    }
+}
+
+#include "platform/gdi/GdiSurface.h"
+
+TEST_F(FieldCells, TheAppearancePagesStoreBorderLineAndPattern)
+{
+    WizardScope scope;
+    ASSERT_TRUE(scope.ok());
+    CQVCell* cell = NewCell(u"Look");
+    ASSERT_TRUE(cell);
+    {
+        CQVPropSheet sheet(nullptr, cell, doc, 0);
+        HeadlessScriptSetForTesting(
+            {{u"#23110", IDOK, {{55101, u"0"}, {55103, u"1"}, {55056, u"3"}, {55058, u"5"}}}});
+        EXPECT_EQ(sheet.DoModal(), IDOK);
+    }
+    EXPECT_EQ(cell->GetFieldBorderStyle(), 2);
+    EXPECT_EQ(cell->GetPatternStyle(), 3);
+    EXPECT_EQ(cell->GetLineStyle(), 5);
+}
+
+TEST(FieldAppearance, ListEntriesPreviewTheirBrushAndPen)
+{
+    constexpr int kWidth = 160, kRow = 18;
+    HDC screen = ::CreateICW(u"DISPLAY", nullptr, nullptr, nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, kWidth * 2, kRow * 9);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    RECT all{0, 0, kWidth * 2, kRow * 9};
+    HBRUSH white = ::CreateSolidBrush(RGB(255, 255, 255));
+    ::FillRect(dc, &all, white);
+    ::DeleteObject(white);
+    for (int column = 0; column < 2; ++column) {
+        const int id = column == 0 ? 55056 : 55058;
+        for (int i = 0; i < (column == 0 ? 8 : 9); ++i) {
+            DRAWITEMSTRUCT item{};
+            item.CtlID = UINT(id);
+            item.itemID = UINT(i);
+            item.itemAction = ODA_DRAWENTIRE;
+            item.hDC = dc;
+            item.rcItem = RECT{column * kWidth, i * kRow, column * kWidth + kWidth, i * kRow + kRow};
+            CQVFieldWZPPLinePatternStyle::DrawEntry(id, item, u"Entry");
+        }
+    }
+    // The swatch of entry 0 is empty in both lists; line entries 1 and 2 are one pixel wide.
+    auto blackInSwatch = [&](int column, int row) {
+        int n = 0;
+        for (int y = row * kRow + 4; y < row * kRow + kRow - 4; ++y)
+            for (int x = column * kWidth + 4; x < column * kWidth + 3 + 31; ++x)
+                n += ::GetPixel(dc, x, y) == RGB(0, 0, 0);
+        return n;
+    };
+    EXPECT_EQ(blackInSwatch(0, 0), 0);
+    EXPECT_EQ(blackInSwatch(1, 0), 0);
+    EXPECT_GT(blackInSwatch(0, 1), 200); // solid
+    const int thin = blackInSwatch(1, 1), one = blackInSwatch(1, 2), thick = blackInSwatch(1, 4);
+    EXPECT_EQ(thin, one);
+    EXPECT_GT(thin, 20);
+    EXPECT_GT(thick, thin);
+    const std::string png = (std::filesystem::temp_directory_path() / "qvcore-field-styles.png").string();
+    EXPECT_TRUE(GdiSaveDCPng(dc, png.c_str()));
+    EXPECT_GT(std::filesystem::file_size(png), 100u);
+    std::filesystem::remove(png);
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    ::DeleteDC(screen);
 }

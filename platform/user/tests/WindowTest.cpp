@@ -333,6 +333,17 @@ TEST_F(UserTest, PaintingSavesWindowWithChildAsPng)
     EXPECT_EQ(std::string(out, n), "(40, 30) (255, 255, 255) (255, 0, 0)\n");
 }
 
+TEST_F(UserTest, ScreenPixelIsTheTopmostWindowsPaintElseTheDesktop)
+{
+    HWND top = make(u"top", WS_POPUP | WS_VISIBLE, 100, 100, 40, 30);
+    HWND child = make(u"kid", WS_CHILD | WS_VISIBLE, 10, 10, 20, 10, top, 1);
+    SetWindowLongPtrW(child, GWLP_USERDATA, (LONG_PTR)RGB(255, 0, 0));
+    EXPECT_EQ(UserGetScreenPixel(POINT{102, 102}), RGB(255, 255, 255));
+    EXPECT_EQ(UserGetScreenPixel(POINT{115, 115}), RGB(255, 0, 0)) << "the child drawn in";
+    EXPECT_EQ(UserGetScreenPixel(POINT{5000, 5000}), GetSysColor(COLOR_DESKTOP));
+    DestroyWindow(top);
+}
+
 TEST_F(UserTest, InvalidateAndValidateTrackTheUpdateRect)
 {
     HWND h = make(u"w", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);

@@ -205,6 +205,15 @@ TEST(SysInfo, VersionAndLocale)
         EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buf, 16), 2) << c.locale;
         EXPECT_EQ(std::u16string(buf), c.separator) << c.locale;
     }
+    const struct {
+        const char* locale;
+        const char16_t* system;
+    } measures[] = {{"en_US.UTF-8", u"1"}, {"en_GB.UTF-8", u"0"}, {"de_DE.UTF-8", u"0"}, {"C", u"1"}};
+    for (const auto& c : measures) {
+        ScopedEnv all("LC_ALL", c.locale);
+        EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, buf, 16), 2) << c.locale;
+        EXPECT_EQ(std::u16string(buf), c.system) << c.locale;
+    }
 }
 
 TEST(Thread, PriorityIsKept)

@@ -11,6 +11,9 @@
 
 namespace dgxio {
 
+class DrawingBuddy;
+class ADrawingInitializer;
+
 // A part registers with the scope it is made in and holds a scope derived from it.
 class APart : public AAuto {
 public:
@@ -28,6 +31,9 @@ public:
     Group* top = nullptr;
     std::vector<AItem*> items;
     std::map<std::u16string, std::int32_t> names;
+    // Legacy VML parts (spreadsheet and presentation): every buddy made, and by shape key.
+    std::vector<DrawingBuddy*> buddies;
+    std::map<std::u16string, DrawingBuddy*> buddy_keys;
 };
 
 class DrawingPart : public APart {
@@ -36,6 +42,8 @@ public:
     DrawingPart(AScope* creator, std::int32_t number);
     std::int32_t number = 0;
     Drawings* drawings = nullptr;
+    ADrawingInitializer* initializer = nullptr; // a slide's, asked for the package part once
+
 };
 
 class ThemePart : public APart {

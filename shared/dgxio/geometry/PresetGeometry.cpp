@@ -133,7 +133,15 @@ void PresetGeometry::read(const dml::C_CT_PresetGeometry2D* element)
     if (cnv::ShapeRef c = cnv::x2p::shapes().find(*preset)) {
         c->convert_all(*this, 1);
         spt = c->target();
+    } else if (!spt) {
+        if ((definition = preset_geometry(scope(), *preset)))
+            definition->take_guides(*this);
     }
+}
+
+bool PresetGeometry::build_curve(IDrawing* drawing, const GeometryFrame& frame)
+{
+    return definition ? definition->build_curve(drawing, frame) : draw_frame_rectangle(drawing, frame);
 }
 
 void PresetGeometry::apply(AShapePropsContext&, IAttributeSet* set) const

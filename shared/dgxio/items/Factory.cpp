@@ -1,5 +1,6 @@
 #include "shared/dgxio/items/Factory.h"
 
+#include "shared/dgxio/geometry/CustomGeometry.h"
 #include "shared/dgxio/geometry/Parts.h"
 #include "shared/dgxio/items/Items.h"
 #include "shared/dgxio/props/Effects.h"
@@ -7,6 +8,7 @@
 #include "shared/dgxio/props/Pictures.h"
 #include "shared/dgxio/props/Outline.h"
 #include "shared/dgxio/tables/PresetGeometry.h"
+#include "shared/dgxio/text/Text.h"
 #include "shared/dgxio/theme/Theme.h"
 #include "shared/dgxio/vml/VmlItems.h"
 #include "shared/dgxio/vml/VmlStyle.h"
@@ -72,6 +74,16 @@ ShapeEffect* CFactory::create_shape_effect(AScope* scope)
 PresetGeometry* CFactory::create_preset_geometry(AScope* scope)
 {
     return new PresetGeometry(scope);
+}
+
+CustomGeometry* CFactory::create_custom_geometry(AScope* scope)
+{
+    return new CustomGeometry(scope);
+}
+
+tx::Body* CFactory::create_text_body(AScope* scope)
+{
+    return new tx::Body(scope);
 }
 
 VmlStyle* CFactory::create_vml_style(AScope* scope)

@@ -20,6 +20,8 @@ public:
     virtual ShapeOutline* create_shape_outline(AScope* scope) = 0;
     virtual ShapeEffect* create_shape_effect(AScope* scope) = 0;
     virtual PresetGeometry* create_preset_geometry(AScope* scope) = 0;
+    virtual CustomGeometry* create_custom_geometry(AScope* scope) = 0;
+    virtual tx::Body* create_text_body(AScope* scope) = 0;
     virtual PictureFill* create_picture_fill(AScope* scope) = 0;
     virtual ThemePart* create_theme_part(AScope* scope, pkgzip::Part* part) = 0;
     virtual Connection* create_connection(AScope* scope) = 0;
@@ -48,6 +50,8 @@ public:
     ShapeOutline* create_shape_outline(AScope* scope) override;
     ShapeEffect* create_shape_effect(AScope* scope) override;
     PresetGeometry* create_preset_geometry(AScope* scope) override;
+    CustomGeometry* create_custom_geometry(AScope* scope) override;
+    tx::Body* create_text_body(AScope* scope) override;
     PictureFill* create_picture_fill(AScope* scope) override;
     ThemePart* create_theme_part(AScope* scope, pkgzip::Part* part) override;
     Connection* create_connection(AScope* scope) override;

@@ -1,11 +1,14 @@
 #include "shared/dgxio/items/Items.h"
 
+#include "shared/dgxio/geometry/CustomGeometry.h"
+
 #include "shared/dgxio/items/Factory.h"
 #include "shared/dgxio/props/Effects.h"
 #include "shared/dgxio/props/Fills.h"
 #include "shared/dgxio/props/Pictures.h"
 #include "shared/dgxio/props/Outline.h"
 #include "shared/dgxio/tables/PresetGeometry.h"
+#include "shared/dgxio/text/Text.h"
 #include "shared/dgxio/theme/Theme.h"
 #include "shared/dgxio/vml/Colors.h"
 #include "shared/dgxio/vml/VmlItems.h"
@@ -23,7 +26,9 @@
 #include "oxcomplex/dml/CT_EffectContainer.h"
 #include "oxcomplex/dml/CT_EffectList.h"
 #include "oxcomplex/dml/CT_LineProperties.h"
+#include "oxcomplex/dml/CT_CustomGeometry2D.h"
 #include "oxcomplex/dml/CT_PresetGeometry2D.h"
+#include "oxcomplex/dml/CT_TextBody.h"
 #include "oxcomplex/dml/CT_Transform2D.h"
 #include "oxcomplex/vml/CT_Arc.h"
 #include "oxcomplex/vml/CT_Line.h"
@@ -212,6 +217,10 @@ void Shape::read_vml(xmlbind::impl::A_CT_base* element)
 {
     if (!element)
         return;
+    if (const auto* vml_shape = element->as<msox::vml::C_CT_Shape>(); vml_shape && !vml_shape->get_path_attr().absent) {
+        vml_geometry = new VmlCustomGeometry(scope());
+        vml_geometry->read(element);
+    }
     if (element->as<msox::vml::C_CT_Shape>() && attribute_text(element, u"type")) {
         if (!preset)
             preset = scope()->factory()->create_preset_geometry(scope());
@@ -270,6 +279,9 @@ void Shape::read_shape_properties(const dml::C_CT_ShapeProperties* element)
     if (const auto* prst = element->get_prstGeom()) {
         preset = scope()->factory()->create_preset_geometry(scope());
         preset->read(prst);
+    } else if (const auto* cust = element->get_custGeom()) {
+        custom = scope()->factory()->create_custom_geometry(scope());
+        custom->read(cust);
     }
     fill = scope()->factory()->create_shape_fill(scope());
     read_fill_choice(*fill, element);
@@ -283,6 +295,14 @@ void Shape::read_shape_properties(const dml::C_CT_ShapeProperties* element)
         outline = scope()->factory()->create_shape_outline(scope());
         read_line(*outline, ln);
     }
+}
+
+void Shape::read_text_body(const dml::C_CT_TextBody* element)
+{
+    if (!element)
+        return;
+    text = scope()->factory()->create_text_body(scope());
+    text->read(element);
 }
 
 void Shape::read_style(const dml::C_CT_ShapeStyle* element)
@@ -350,14 +370,18 @@ void Shape::import_attributes(AShapePropsContext& ctx, IAttributeSet* set)
 
 xmlbind::impl::A_CT_base* Shape::write_vml() const
 {
-    if (!preset)
+    if (!preset && !(vml_geometry && !vml_geometry->path.empty()))
         return nullptr;
     xmlbind::impl::CTSCOPE* s = ct_scope(*this);
     if (!s)
         return nullptr;
     xmlbind::impl::A_CT_base* e = nullptr;
     const char16_t* local = u"shape";
-    switch (preset->shape_type()) {
+    switch (preset ? preset->shape_type() : -1) {
+    case -1:
+        if ((e = msox::vml::C_CT_Shape::create(s)))
+            vml_geometry->write(e);
+        break;
     case 1:
         e = msox::vml::C_CT_Rect::create(s), local = u"rect";
         break;
@@ -407,6 +431,31 @@ xmlbind::impl::A_CT_base* Shape::write_vml() const
     return e;
 }
 
+msox::vml::C_CT_Shape* Shape::write_vml_picture() const
+{
+    xmlbind::impl::CTSCOPE* s = ct_scope(*this);
+    auto* e = s ? msox::vml::C_CT_Shape::create(s) : nullptr;
+    if (!e)
+        return nullptr;
+    e->set_element_name(k_vml_uri, u"vml", u"shape");
+    if (id_)
+        e->set_id(xmlbind::opt_string(vml_shape_id(*id_)));
+    if (preset)
+        e->set_type(xmlbind::opt_string(shape_type_reference(*preset)));
+    if (vml_style_)
+        e->set_style(xmlbind::opt_string(vml_style_->write()));
+    if (preset)
+        if (std::u16string adj = write_adj(*preset); !adj.empty())
+            e->set_adj(xmlbind::opt_string(adj));
+    if (picture)
+        push_child(e, u"imagedata", picture->make_image_data());
+    if (fill)
+        push_child(e, u"fill", fill->make_vml_element());
+    if (outline)
+        push_child(e, u"stroke", outline->make_vml_element());
+    return e;
+}
+
 dml::C_CT_ShapeProperties* Shape::write_shape_properties() const
 {
     auto* sp = make<dml::C_CT_ShapeProperties>(*this);
@@ -414,7 +463,9 @@ dml::C_CT_ShapeProperties* Shape::write_shape_properties() const
         return nullptr;
     if (transform_)
         sp->put_xfrm(transform_->write());
-    if (preset)
+    if (custom)
+        sp->put_custGeom(custom->make_cust_geom());
+    else if (preset)
         sp->put_prstGeom(preset->make_prst_geom());
     if (fill)
         if (xmlbind::impl::A_CT_base* f = fill->make_element())

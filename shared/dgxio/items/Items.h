@@ -19,10 +19,12 @@ class C_CT_NonVisualDrawingShapeProps;
 class C_CT_NonVisualPictureProperties;
 class C_CT_NonVisualConnectorProperties;
 class C_CT_ShapeStyle;
+class C_CT_TextBody;
 } // namespace msox::ooxml::dml::_2006::main
 namespace msox::vml {
 class C_CT_Group;
-}
+class C_CT_Shape;
+} // namespace msox::vml
 
 namespace dgxio {
 
@@ -135,6 +137,8 @@ public:
     void read_id(const dml::C_CT_NonVisualDrawingProps* element);
     void read_shape_properties(const dml::C_CT_ShapeProperties* element);
     void read_style(const dml::C_CT_ShapeStyle* element);
+    // A txBody into a new text body; null does nothing.
+    void read_text_body(const dml::C_CT_TextBody* element);
     // A picture shape's blipFill; null does nothing.
     void read_picture(const xmlbind::impl::A_CT_base* blip_fill);
     // The image identifier of the picture, 0 without one.
@@ -153,9 +157,11 @@ public:
     void apply(AShapePropsContext& ctx, IAttributeSet* set);
     // The property items of a drawing object's attributes.
     void import_attributes(AShapePropsContext& ctx, IAttributeSet* set);
-    // A new VML element of the preset's kind (rect, roundrect, oval, arc, line or shape), or null
-    // without a geometry.
+    // A new VML element of the preset's kind (rect, roundrect, oval, arc, line or shape), a shape
+    // with the path of the VML custom geometry without a preset, or null without either.
     xmlbind::impl::A_CT_base* write_vml() const;
+    // A VML shape with id, type, style, adj, imagedata, fill and stroke only.
+    msox::vml::C_CT_Shape* write_vml_picture() const;
 
     Connection* start_connection() const { return start_; }
     Connection* end_connection() const { return end_; }
@@ -165,6 +171,9 @@ public:
     ShapeOutline* outline = nullptr;
     ShapeEffect* effect = nullptr;
     PresetGeometry* preset = nullptr;
+    CustomGeometry* custom = nullptr;
+    VmlCustomGeometry* vml_geometry = nullptr; // a freeform VML shape's path
+    tx::Body* text = nullptr;
     VmlShadow* vml_shadow = nullptr;
     PictureFill* picture = nullptr;
 

@@ -9,6 +9,7 @@
 #include "oxcomplex/dml/CT_Blip.h"
 #include "oxcomplex/dml/CT_BlipFillProperties.h"
 #include "oxcomplex/dml/CT_Color.h"
+#include "oxcomplex/dml/CT_GradientFillProperties.h"
 #include "oxcomplex/dml/CT_NoFillProperties.h"
 #include "oxcomplex/dml/CT_PatternFillProperties.h"
 #include "oxcomplex/dml/CT_SolidColorFillProperties.h"
@@ -368,7 +369,15 @@ void ShapeFill::read_attributes(AShapePropsContext& ctx, IAttributeSet* set)
         case 3:
             primary = new BlipFill(scope());
             break;
-        default: // gradients are not built here yet
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+            primary = new GradientFill(scope());
+            vml = new VmlGradientFill(scope());
+            break;
+        default:
             break;
         }
     }
@@ -404,8 +413,10 @@ xmlbind::impl::A_CT_base* ShapeFill::make_vml_element()
 
 void ShapeFill::make_style_fill(std::int32_t style, AShapePropsContext& ctx, IAttributeSet* set)
 {
-    // Gradient styles (2, 3, 514, 515) wait for the gradient fills; the rest are solid.
-    primary = new SolidFill(scope());
+    if (style == 2 || style == 3 || style == 514 || style == 515)
+        primary = new GradientFill(scope());
+    else
+        primary = new SolidFill(scope());
     primary->read_attributes_as_style(style, ctx, set);
 }
 
@@ -421,8 +432,10 @@ void ShapeFill::read_vml_fill(const C_CT_Fill* fill)
         made = new PatternFill(scope());
     else if (type.value == tile || type.value == frame)
         made = new BlipFill(scope());
+    else if (type.value == gradient || type.value == gradient_radial)
+        made = new VmlGradientFill(scope());
     if (!made)
-        return; // gradients are not built here yet
+        return;
     vml = made;
     vml->read_vml_fill(fill);
 }
@@ -449,6 +462,9 @@ bool read_fill_element(ShapeFill& holder, const xmlbind::impl::A_CT_base* elemen
     case dml::C_CT_PatternFillProperties::k_type_id:
         made = new PatternFill(holder.scope());
         break;
+    case dml::C_CT_GradientFillProperties::k_type_id:
+        made = new GradientFill(holder.scope());
+        break;
     case dml::C_CT_BlipFillProperties::k_type_id:
         made = new BlipFill(holder.scope());
         break;
@@ -465,10 +481,6 @@ void read_fill_choice(ShapeFill& holder, const xmlbind::impl::A_CT_base* element
     for (const xmlbind::utils::child_ref& c : xmlbind::utils::children_of(element)) {
         if (!c.object)
             continue;
-        std::uint32_t id = c.object->type_id();
-        // A fill of a kind not built here still ends the search: it is the shape's fill.
-        if (id == 0x5B00D4u)
-            return;
         if (read_fill_element(holder, c.object))
             return;
     }

@@ -4,6 +4,8 @@
 
 #include "shared/dgxio/props/PropsBase.h"
 
+#include <vector>
+
 namespace msox::vml {
 class C_CT_Fill;
 }
@@ -81,6 +83,58 @@ public:
     std::uint32_t background_value = 0;
     std::optional<std::uint32_t> picture_id; // a picture drawn as the pattern
     std::optional<std::u16string> picture_relationship; // read from VML
+};
+
+struct GradientStop {
+    color::ValueRef colour; // may be null
+    double position = 0;    // 0..1 of the gradient
+};
+
+// Degrees into [0, 360) and [-180, 180).
+double normalize_360(double a);
+double normalize_180(double a);
+
+// gradFill: linear or path shades with their stops.
+class GradientFill : public ConcreteFill {
+public:
+    using ConcreteFill::ConcreteFill;
+    void apply(AShapePropsContext& ctx, IAttributeSet* set, color::ValueRef placeholder) override;
+    void read_attributes(AShapePropsContext& ctx, IAttributeSet* set) override;
+    void read_attributes_as_style(std::int32_t style, AShapePropsContext& ctx, IAttributeSet* set) override;
+    xmlbind::impl::A_CT_base* make_element() override;
+    void read_element(const xmlbind::impl::A_CT_base* element) override;
+    bool has_local_attributes(IAttributeSet* set) override;
+    msox::vml::C_CT_Fill* build_vml_fill() override;
+
+    std::vector<GradientStop> stops;
+    std::vector<GradientStop> write_stops; // empty, or the three-stop form of a focus
+    std::optional<double> angle;           // 60000ths of a degree, clockwise from the x axis
+    std::optional<bool> rotate_with_shape;
+    bool scaled = true;
+    bool path = false;
+    std::optional<double> focus; // whole percent
+    std::optional<double> left, top, right, bottom;
+};
+
+// A VML fill of type gradient or gradientRadial.
+class VmlGradientFill : public ConcreteFill {
+public:
+    using ConcreteFill::ConcreteFill;
+    void apply(AShapePropsContext& ctx, IAttributeSet* set, color::ValueRef placeholder) override;
+    void read_attributes(AShapePropsContext& ctx, IAttributeSet* set) override;
+    xmlbind::impl::A_CT_base* make_element() override { return nullptr; }
+    bool has_local_attributes(IAttributeSet* set) override;
+    void read_vml_fill(const msox::vml::C_CT_Fill* fill) override;
+    msox::vml::C_CT_Fill* build_vml_fill() override;
+
+    std::optional<double> second_opacity;
+    std::vector<GradientStop> stops;
+    std::optional<double> angle; // degrees
+    std::optional<bool> rotate;
+    bool scaled = true;
+    bool radial = false;
+    std::optional<double> focus; // whole percent
+    std::optional<double> focus_x, focus_y;
 };
 
 // The fill of one shape: the DrawingML or attribute fill, the VML fill child and the fill the

@@ -281,45 +281,12 @@ void ShapeOutline::read_attributes(AShapePropsContext& ctx, IAttributeSet* set)
     end_width = own(set, attr::line_end_width);
 }
 
-namespace {
-// A copy of a set holding only what the outline reads, for the style's default width.
-struct StyleSet final : IAttributeSet {
-    std::map<LONG, LONG_PTR> values;
-    IAttributeSet* parent = nullptr;
-    STDMETHODIMP QueryInterface(REFIID, void** ppv) override { *ppv = nullptr; return E_NOINTERFACE; }
-    STDMETHODIMP_(ULONG) AddRef() override { return 1; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetParentSet(IAttributeSet** p) override { *p = parent; return S_OK; }
-    STDMETHODIMP SetParentSet(IAttributeSet* p) override { parent = p; return S_OK; }
-    STDMETHODIMP GetAttribute1(LONG id, LONG_PTR* v) override { return GetAttribute(id, 0, v); }
-    STDMETHODIMP GetAttribute2(LONG id, LONG_PTR* v) override { return GetAttribute(id, 1, v); }
-    STDMETHODIMP GetAttribute(LONG id, LONG, LONG_PTR* v) override
-    {
-        auto it = values.find(id);
-        if (it == values.end())
-            return S_FALSE;
-        *v = it->second;
-        return S_OK;
-    }
-    STDMETHODIMP SetAttribute(LONG id, LONG_PTR v) override { values[id] = v; return S_OK; }
-    STDMETHODIMP RemoveAttribute(LONG id) override { values.erase(id); return S_OK; }
-    STDMETHODIMP Combine(IAttributeSet*, LONG) override { return E_NOTIMPL; }
-    STDMETHODIMP Clone(IAttributeSet**) override { return E_NOTIMPL; }
-    STDMETHODIMP _dump(LONG) override { return S_OK; }
-    STDMETHODIMP Clear() override { values.clear(); return S_OK; }
-    STDMETHODIMP _NewEnum(IUnknown**) override { return E_NOTIMPL; }
-};
-} // namespace
 
 void ShapeOutline::read_attributes_as_style(std::int32_t style, AShapePropsContext& ctx, IAttributeSet* set)
 {
     // The attributes the outline reads, copied from the set (as Combine would) into a set of
     // its own, with the style's default width.
-    StyleSet copy;
+    LocalAttributeSet copy;
     for (std::int32_t id : {attr::line_color, attr::line_opacity, attr::line_back_color, attr::line_width,
                             attr::line_miter, attr::line_compound, attr::line_dash, attr::line_start_arrow,
                             attr::line_end_arrow, attr::line_start_width, attr::line_start_length,

@@ -5,12 +5,13 @@
 #include "shared/dgxio/color/Manager.h"
 #include "shared/dgxio/core/Scope.h"
 
+#include "support/graphics/public/DrawingTypes.h"
+
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-
-struct IAttributeSet;
 
 namespace dgxio {
 
@@ -57,6 +58,40 @@ void set_attribute(IAttributeSet* set, std::int32_t id, std::int32_t value);
 // alpha (16.16) into the two attributes.
 void apply_colour(const color::ValueRef& colour, AShapePropsContext& ctx, IAttributeSet* set,
                   const color::ValueRef& placeholder, std::int32_t colour_id, std::int32_t opacity_id);
+
+// A set of its own for working values, on the stack: no reference counting, no parents
+// consulted.
+class LocalAttributeSet final : public IAttributeSet {
+public:
+    std::map<LONG, LONG_PTR> values;
+    IAttributeSet* parent = nullptr;
+    STDMETHODIMP QueryInterface(REFIID, void** ppv) override { *ppv = nullptr; return E_NOINTERFACE; }
+    STDMETHODIMP_(ULONG) AddRef() override { return 1; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetParentSet(IAttributeSet** p) override { *p = parent; return S_OK; }
+    STDMETHODIMP SetParentSet(IAttributeSet* p) override { parent = p; return S_OK; }
+    STDMETHODIMP GetAttribute1(LONG id, LONG_PTR* v) override { return GetAttribute(id, 0, v); }
+    STDMETHODIMP GetAttribute2(LONG id, LONG_PTR* v) override { return GetAttribute(id, 1, v); }
+    STDMETHODIMP GetAttribute(LONG id, LONG, LONG_PTR* v) override
+    {
+        auto it = values.find(id);
+        if (it == values.end())
+            return S_FALSE;
+        *v = it->second;
+        return S_OK;
+    }
+    STDMETHODIMP SetAttribute(LONG id, LONG_PTR v) override { values[id] = v; return S_OK; }
+    STDMETHODIMP RemoveAttribute(LONG id) override { values.erase(id); return S_OK; }
+    STDMETHODIMP Combine(IAttributeSet*, LONG) override { return E_NOTIMPL; }
+    STDMETHODIMP Clone(IAttributeSet**) override { return E_NOTIMPL; }
+    STDMETHODIMP _dump(LONG) override { return S_OK; }
+    STDMETHODIMP Clear() override { values.clear(); return S_OK; }
+    STDMETHODIMP _NewEnum(IUnknown**) override { return E_NOTIMPL; }
+};
 
 class ShapePropsBase : public AItem {
 public:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "shared/dgxio/core/Scope.h"
+#include "shared/dgxio/geometry/CustomGeometry.h"
 
 #include <cstdint>
 #include <optional>
@@ -18,7 +19,6 @@ class C_CT_PresetGeometry2D;
 namespace dgxio {
 
 class AShapePropsContext;
-class CustomGeometry;
 
 struct AdjustValue {
     std::int32_t index = -1;
@@ -44,7 +44,8 @@ public:
     std::optional<std::int32_t> preset; // ST_ShapeType member; nullopt while unknown
     CustomGeometry* definition = nullptr;
 
-    // prst, guides and the adjust values they convert to (always ten entries afterwards).
+    // prst, guides and the adjust values they convert to (always ten entries afterwards); a
+    // preset with neither converter nor shape type takes its definition as custom geometry.
     void read(const msox::ooxml::dml::_2006::main::C_CT_PresetGeometry2D* element);
     bool has_shape_type() const { return spt.has_value(); }
     std::int32_t shape_type() const { return spt.value_or(1); }
@@ -56,6 +57,8 @@ public:
     // A new prstGeom ("rect" while the preset is unknown) with its guides.
     msox::ooxml::dml::_2006::main::C_CT_PresetGeometry2D* make_prst_geom() const;
     xmlbind::impl::A_CT_base* make_fallback_geometry() const;
+    // The definition's outline, or the frame's rectangle without one.
+    bool build_curve(IDrawing* drawing, const GeometryFrame& frame);
     xmlbind::impl::A_CT_base* write() const;
 };
 

@@ -1,5 +1,7 @@
 #include "shared/dgxio/theme/Theme.h"
 
+#include "platform/richedit/public/RichEdit.h"
+
 #include "shared/dgxio/color/XmlColor.h"
 #include "shared/dgxio/props/Effects.h"
 #include "shared/dgxio/props/Fills.h"
@@ -161,6 +163,76 @@ void Font::read(const xmlbind::impl::A_CT_base* element)
             plain = false;
             break;
         }
+}
+
+void Font::fill(const Theme* theme, CHARFORMAT2W* r) const
+{
+    if (!r)
+        return;
+    const Font* source = this;
+    if (!plain && theme) {
+        const Fonts* collection = theme_index < 3 ? theme->minor : theme->major;
+        const Font* named = nullptr;
+        if (collection) {
+            switch (theme_index % 3) {
+            case 0:
+                named = collection->latin;
+                break;
+            case 1:
+                named = collection->east_asian;
+                break;
+            default:
+                named = collection->complex_script;
+                break;
+            }
+        }
+        if (named)
+            source = named;
+    }
+    if (!source->typeface.empty()) {
+        r->dwMask |= CFM_FACE;
+        std::size_t n = std::min<std::size_t>(source->typeface.size(), LF_FACESIZE - 1);
+        std::copy_n(source->typeface.begin(), n, r->szFaceName);
+        r->szFaceName[n] = 0;
+    }
+    if (source->charset) {
+        r->dwMask |= CFM_CHARSET;
+        r->bCharSet = *source->charset;
+    }
+    if (source->pitch_family)
+        r->bPitchAndFamily = *source->pitch_family;
+}
+
+void Font::fill_fresh(const Theme* theme, CHARFORMAT2W* r) const
+{
+    if (!r)
+        return;
+    *r = CHARFORMAT2W{};
+    r->cbSize = sizeof(CHARFORMAT2W);
+    fill(theme, r);
+}
+
+void Font::fill_missing(const Theme* theme, CHARFORMAT2W* r) const
+{
+    if (r && !(r->dwMask & CFM_FACE))
+        fill(theme, r);
+}
+
+void Font::take(const Theme*, const CHARFORMAT2W* r)
+{
+    if (!r)
+        return;
+    if (r->dwMask & CFM_FACE) {
+        std::size_t n = 0;
+        while (n < LF_FACESIZE && r->szFaceName[n])
+            ++n;
+        typeface.assign(r->szFaceName, n);
+    }
+    if (r->dwMask & CFM_CHARSET)
+        charset = r->bCharSet;
+    if (r->bPitchAndFamily)
+        pitch_family = r->bPitchAndFamily;
+    plain = true;
 }
 
 void Font::read_supplemental(const xmlbind::impl::A_CT_base* element)

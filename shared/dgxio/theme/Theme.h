@@ -16,6 +16,8 @@ class C_CT_ShapeStyle;
 class C_CT_StyleMatrixReference;
 } // namespace msox::ooxml::dml::_2006::main
 
+struct CHARFORMAT2W;
+
 namespace dgxio {
 
 class ShapeFill;
@@ -28,6 +30,14 @@ public:
     using AItem::AItem;
     void read(const xmlbind::impl::A_CT_base* text_font);
     void read_supplemental(const xmlbind::impl::A_CT_base* supplemental_font);
+    // Face (cut to 31 characters), character set and pitch into the record; a theme reference
+    // takes the theme's font it names when there is one.
+    void fill(const Theme* theme, CHARFORMAT2W* record) const;
+    void fill_fresh(const Theme* theme, CHARFORMAT2W* record) const;
+    // Only when the record has no face yet.
+    void fill_missing(const Theme* theme, CHARFORMAT2W* record) const;
+    // Face, character set and pitch from the record; never a theme reference.
+    void take(const Theme* theme, const CHARFORMAT2W* record);
 
     std::int32_t theme_index = 0;
     bool plain = true; // not a theme reference

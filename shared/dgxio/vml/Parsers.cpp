@@ -356,6 +356,32 @@ std::u16string format_number(double v)
     return ascii(buffer);
 }
 
+std::u16string format_general(double v)
+{
+    char buffer[64];
+    locale_t previous = uselocale(c_locale());
+    int n = std::snprintf(buffer, sizeof buffer, "%g", v);
+    uselocale(previous);
+    if (n < 0 || static_cast<std::size_t>(n) >= sizeof buffer)
+        return u"0";
+    return ascii(buffer);
+}
+
+std::optional<double> read_leading_number(std::u16string_view text)
+{
+    std::string narrow;
+    for (char16_t ch : text) {
+        if (ch > 0x7F)
+            break;
+        narrow.push_back(static_cast<char>(ch));
+    }
+    char* end = nullptr;
+    double v = strtod_l(narrow.c_str(), &end, c_locale());
+    if (end == narrow.c_str())
+        return std::nullopt;
+    return v;
+}
+
 void parse_measures(std::u16string_view text, std::vector<Measure>& out)
 {
     try {

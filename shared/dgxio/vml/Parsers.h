@@ -67,6 +67,11 @@ std::u16string print_measures(const std::vector<Measure>& list);
 std::u16string print_vml_style(const VmlStyleRecord& style);
 // "%1.2f" with a point, whatever the locale.
 std::u16string format_number(double v);
+// "%g": six significant digits, no trailing zeros ("50", "-33.3333"), with a point.
+std::u16string format_general(double v);
+// The number at the start of the text, read in the C locale as far as it goes; nullopt when
+// the text does not start with one.
+std::optional<double> read_leading_number(std::u16string_view text);
 // The C-locale reading of a number's text (ASCII digits, sign, point, exponent); nullopt when
 // the whole text is not a number.
 std::optional<double> read_number(std::u16string_view text);

@@ -7,8 +7,11 @@
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/MemFile.h"
+#include "platform/win/Utf.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <cstring>
 #include <sstream>
 #include <vector>
@@ -216,9 +219,42 @@ TEST_F(NativeFile, EveryTruncationAndDamagedCountIsAClearErrorThatLeavesNothing)
             ++runs;
             if (result != 0) {
                 EXPECT_EQ(d->GetMainBody()->GetTextLength(), 3);
+                ASSERT_EQ(d->GetSectionCount(), 1);
+                EXPECT_EQ(d->GetSection(0).headerFooter[1], d->GetBody(2));
             }
             d->OnCloseDocument();
         }
     EXPECT_GT(errors, 0);
     EXPECT_GT(runs, 0);
+}
+
+TEST_F(NativeFile, CompoundFileRoundTripAndPeerListing)
+{
+    Fill(*doc);
+    const std::string path = std::string(::testing::TempDir()) + "qvw-native-" + std::to_string(getpid()) + ".qzw";
+    ASSERT_TRUE(doc->OnSaveDocument(CString(qvwin::FromUtf8(path).c_str())));
+    auto* copy = new CWDocument;
+    ASSERT_TRUE(copy->OnOpenDocument(CString(qvwin::FromUtf8(path).c_str())));
+    EXPECT_EQ(Dump(*copy), Dump(*doc));
+    copy->OnCloseDocument();
+    // The peer lists the streams and the root class.
+    if (access("/usr/bin/python3", X_OK) == 0) {
+        const std::string cmd = "/usr/bin/python3 -c \"import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); "
+                                "print(o.root.clsid); print(sorted('/'.join(e) for e in o.listdir()))\" '" +
+                                path + "' 2>&1";
+        std::string out;
+        if (FILE* p = popen(cmd.c_str(), "r")) {
+            char buf[1024];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+                out.append(buf, n);
+            pclose(p);
+        }
+        std::remove(path.c_str());
+        if (out.find("No module named") != std::string::npos)
+            GTEST_SKIP() << "python3-olefile is missing";
+        EXPECT_NE(out.find("379CA680-093A-11CF-85AA-00608CF6711A"), std::string::npos) << out;
+        EXPECT_NE(out.find("'Contents'"), std::string::npos) << out;
+    }
+    std::remove(path.c_str());
 }

@@ -104,3 +104,32 @@ TEST_F(PdfOutput, PagesKeepTheirSectionsPaperAndTextReadsBackInOrder)
     EXPECT_LT(letter, landscape);
     EXPECT_EQ(landscape == std::string::npos, false);
 }
+
+TEST_F(PdfOutput, FirstOddAndEvenHeadersFollowTheirPages)
+{
+    if (!Have("/usr/bin/pdftotext"))
+        GTEST_SKIP() << "poppler-utils is missing";
+    body->InsertText(0, u"one\ftwo\fthree", nullptr, FALSE);
+    PageFormat& f = doc->GetSection(0).format;
+    f.w[9] = 6;  // header and footer on
+    f.w[10] = 1; // first page differs
+    f.w[11] = 1; // odd and even differ
+    const std::pair<int, const char16_t*> headers[] = {{1, u"FIRSTHEAD"}, {2, u"ODDHEAD"}, {3, u"EVENHEAD"},
+                                                       {5, u"PLAINFOOT"}};
+    for (auto [kind, text] : headers)
+        doc->GetSection(0).headerFooter[size_t(kind - 1)]->InsertText(0, text, nullptr, FALSE);
+    const std::filesystem::path pdf = dir / "headers.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(qvwin::FromUtf8(pdf.string()).c_str())));
+    auto page = [&](int n) {
+        return Output("/usr/bin/pdftotext -f " + std::to_string(n) + " -l " + std::to_string(n) + " '" +
+                      pdf.string() + "' -");
+    };
+    const std::string p1 = page(1), p2 = page(2), p3 = page(3);
+    EXPECT_NE(p1.find("FIRSTHEAD"), std::string::npos) << p1;
+    EXPECT_NE(p1.find("one"), std::string::npos) << p1;
+    EXPECT_NE(p2.find("EVENHEAD"), std::string::npos) << p2;
+    EXPECT_NE(p2.find("two"), std::string::npos) << p2;
+    EXPECT_NE(p3.find("ODDHEAD"), std::string::npos) << p3;
+    EXPECT_NE(p3.find("PLAINFOOT"), std::string::npos) << p3;
+    EXPECT_EQ(p3.find("FIRSTHEAD"), std::string::npos) << p3;
+}

@@ -692,3 +692,17 @@ TEST_F(Import, TablesCarryTheirRecordsAndStyleFormats)
     EXPECT_EQ(b->GetFontStyleAt(7).m_crColor, RGB(0, 0, 255));
     EXPECT_EQ(b->GetFontStyleAt(10).m_crColor, 0u);
 }
+
+TEST(DocxFonts, FaceNamesAsTheInstalledFamiliesSpellThem)
+{
+    // A family every test machine has (the tests' peer document uses it too).
+    EXPECT_EQ(docx::NormalizeFaceName(u"dejavu serif"), u"DejaVu Serif");
+    EXPECT_EQ(docx::NormalizeFaceName(u"No Such Face Anywhere"), u"");
+    docx::DocxFontResolver resolver;
+    DocxFontRefs refs;
+    refs.ascii = u"DEJAVU SANS";
+    std::vector<std::u16string> faces;
+    std::vector<int> starts;
+    ASSERT_TRUE(resolver.SplitRunFonts(&refs, u"ab", faces, starts));
+    EXPECT_EQ(faces, std::vector<std::u16string>{u"DejaVu Sans"});
+}

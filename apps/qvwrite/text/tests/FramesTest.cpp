@@ -274,3 +274,36 @@ TEST_F(Frames, AContinuationPageHangsBelowTheNextHeader)
     EXPECT_EQ(main->anchoredFrames[0], c);
     EXPECT_EQ(a->name, CString(u"Frame 1"));
 }
+
+TEST_F(Frames, ColumnFramesSnapAndAnchorParagraphs)
+{
+    CTextBody* main = doc->GetMainBody();
+    main->InsertText(0, u"aa\rbb\rcc\rdd", nullptr, FALSE);
+    for (int i = 0; i < main->lines.GetCount(); ++i)
+        main->lines[i].top = 50 * i;
+    ColumnBlock& block = main->columnBlocks[0];
+    block.count = 2;
+    block.columns[0][0] = 800;
+    block.columns[0][1] = 20;
+    block.columns[1][0] = 800;
+    block.firstLine[1] = -1;
+
+    // Left 900 in block 0 column 0 lies in column 1, 80 from its left.
+    auto* f = new CFrame(doc, main, nullptr, 900, 120, 100, 100, 0, 0, 2, 0, 2, 1, 0, 0, 1);
+    main->anchoredFrames.Append(f);
+    main->SnapColumnFrames(-1);
+    EXPECT_EQ(f->hRef, 1);
+    EXPECT_EQ(f->x, 80);
+    EXPECT_EQ(f->GetLeft(), 900);
+    main->SnapColumnFrames(0);
+    EXPECT_EQ(f->hRef, 1) << "blocks up to the minimum are left";
+
+    // Top 120 (the constructor keeps a text-area kind's distance from the margin): the first
+    // line at or below it is line 3, one step back is paragraph 2.
+    f->y = 120;
+    EXPECT_EQ(f->FindAnchorParagraphAtTop(), 2);
+    f->y = 0;
+    EXPECT_EQ(f->FindAnchorParagraphAtTop(), 0);
+    f->y = 5000;
+    EXPECT_EQ(f->FindAnchorParagraphAtTop(), main->paragraphs.GetCount() - 2) << "below every line";
+}

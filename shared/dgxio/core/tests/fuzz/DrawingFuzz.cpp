@@ -1,16 +1,19 @@
-// Feeds arbitrary bytes as a drawing: shape properties, a style, a VML shape and a theme are
-// read, applied to an attribute set, imported back and written; nothing may crash or leak.
+// Feeds arbitrary bytes as a drawing: shape properties, a style, a text body, a VML shape and a
+// theme are read, applied to an attribute set (the text put to a builder), imported back and
+// written; nothing may crash or leak.
 #include "shared/dgxio/core/tests/Doubles.h"
 #include "shared/dgxio/images/Images.h"
 #include "shared/dgxio/items/Factory.h"
 #include "shared/dgxio/items/Items.h"
 #include "shared/dgxio/tables/PresetGeometry.h"
+#include "shared/dgxio/text/Text.h"
 #include "shared/dgxio/theme/Theme.h"
 
 #include "ooxml/oxscopes/Scopes.h"
 #include "oxcomplex/dml/CT_OfficeStyleSheet.h"
 #include "oxcomplex/dml/CT_ShapeProperties.h"
 #include "oxcomplex/dml/CT_ShapeStyle.h"
+#include "oxcomplex/dml/CT_TextBody.h"
 #include "oxcomplex/vml/CT_Shape.h"
 #include "support/xmlbind/Sax.h"
 #include "support/xmlbind/Stream.h"
@@ -40,6 +43,12 @@ void save(xmlbind::impl::IOSCOPE* io, xmlbind::impl::A_CT_base* e, const char16_
     (void)xmlbind::sax::save_element(io, &ctx, nullptr, e, out);
 }
 
+struct NullBuilder : dgxio::tx::ABrutalBuilder {
+    void begin_paragraph(const PARAFORMAT2*) override {}
+    void end_paragraph(const PARAFORMAT2*) override {}
+    void add_text(const CHARFORMAT2W*, const char16_t*) override {}
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -61,6 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         shape->read_shape_properties(load<msox::ooxml::dml::_2006::main::C_CT_ShapeProperties>(io, data, size));
         shape->read_style(load<msox::ooxml::dml::_2006::main::C_CT_ShapeStyle>(io, data, size));
         shape->apply(*theme, &set);
+        shape->read_text_body(load<msox::ooxml::dml::_2006::main::C_CT_TextBody>(io, data, size));
+        if (shape->text) {
+            NullBuilder builder;
+            shape->text->put(theme, shape->style ? &shape->style->font : nullptr, builder);
+        }
         dgxio::Shape* vml = top->add_shape();
         vml->read_vml(load<msox::vml::C_CT_Shape>(io, data, size));
         vml->apply(*theme, &set);

@@ -1,0 +1,136 @@
+// 1,000 pages in Liberation Serif 12 pt: layout, a reformat after an edit on page 1, the
+// document stream saved and read, every page printed to PDF; beside them LibreOffice's headless
+// converter turns the same text (.txt and its .odt) into PDF.
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/MemFile.h"
+#include "platform/win/Utf.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+constexpr int Pages = 1000;
+
+std::u16string Text()
+{
+    // About 45 lines of 12 pt text a page: 15 paragraphs of three lines.
+    const std::u16string sentence = u"The quick brown fox jumps over the lazy dog and keeps running through the field. ";
+    std::u16string text;
+    for (int p = 0; p < Pages * 15; ++p)
+        text += sentence + sentence + sentence + u"\r";
+    return text;
+}
+
+CWDocument* Build()
+{
+    auto* doc = new CWDocument;
+    doc->recordUndo = 0;
+    CTextBody* body = doc->GetMainBody();
+    ++doc->loadDepth;
+    body->InsertText(0, Text(), nullptr, FALSE);
+    const int end = body->GetTextLength() - 1;
+    body->SetFontFace(0, end, u"Liberation Serif");
+    body->SetFontSize(0, end, 42);
+    --doc->loadDepth;
+    return doc;
+}
+
+void LayoutThousandPages(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        CWDocument* doc = Build();
+        state.ResumeTiming();
+        doc->LayoutAllBodies();
+        state.counters["pages"] = doc->GetPageCount();
+        state.PauseTiming();
+        doc->OnCloseDocument();
+        state.ResumeTiming();
+    }
+}
+
+void ReformatAfterEditOnPageOne(benchmark::State& state)
+{
+    CWDocument* doc = Build();
+    doc->LayoutAllBodies();
+    for (auto _ : state)
+        doc->GetMainBody()->InsertChar(10, u'x', TRUE);
+    doc->OnCloseDocument();
+}
+
+void SaveAndOpenStream(benchmark::State& state)
+{
+    CWDocument* doc = Build();
+    doc->LayoutAllBodies();
+    for (auto _ : state) {
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            doc->Serialize(ar);
+            ar.Close();
+        }
+        file.SeekToBegin();
+        auto* copy = new CWDocument;
+        {
+            CArchive ar(&file, CArchive::load);
+            copy->Serialize(ar);
+        }
+        state.counters["bytes"] = double(file.GetLength());
+        copy->OnCloseDocument();
+    }
+    doc->OnCloseDocument();
+}
+
+void PrintEveryPageToPdf(benchmark::State& state)
+{
+    CWDocument* doc = Build();
+    doc->LayoutAllBodies();
+    const std::string path = std::filesystem::temp_directory_path() / ("qvw-bench-" + std::to_string(getpid()) + ".pdf");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(doc->SavePdf(CString(qvwin::FromUtf8(path).c_str())));
+    std::filesystem::remove(path);
+    doc->OnCloseDocument();
+}
+
+// The outside peer on the same text: .txt to PDF, and .txt to .odt then .odt to PDF (timed).
+void LibreOfficeConverts(benchmark::State& state)
+{
+    if (access("/usr/bin/soffice", X_OK) != 0) {
+        state.SkipWithError("LibreOffice is missing (/usr/bin/soffice)");
+        return;
+    }
+    const auto dir = std::filesystem::temp_directory_path() / ("qvw-bench-lo-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream out(dir / "text.txt", std::ios::binary);
+        out << qvwin::ToUtf8(Text());
+    }
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+    const std::string soffice = "/usr/bin/soffice " + profile + " --headless --convert-to ";
+    std::system((soffice + "odt --outdir '" + dir.string() + "' '" + (dir / "text.txt").string() + "' >/dev/null 2>&1").c_str());
+    for (auto _ : state) {
+        const std::string which = state.range(0) ? "text.odt" : "text.txt";
+        std::system((soffice + "pdf --outdir '" + (dir / "out").string() + "' '" + (dir / which).string() +
+                     "' >/dev/null 2>&1")
+                        .c_str());
+    }
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
+
+BENCHMARK(LayoutThousandPages)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ReformatAfterEditOnPageOne)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(SaveAndOpenStream)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PrintEveryPageToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(LibreOfficeConverts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_MAIN();

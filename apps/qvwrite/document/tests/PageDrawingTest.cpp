@@ -1,0 +1,93 @@
+#include "apps/qvwrite/document/WDocument.h"
+
+#include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/formats/GParaStyle.h"
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
+
+#include <string>
+
+namespace {
+
+class PageDrawing : public qvwtest::WriteTest {
+protected:
+    void SetUp() override
+    {
+        WriteTest::SetUp();
+        doc = new CWDocument;
+        doc->recordUndo = 0;
+        body = doc->GetMainBody();
+    }
+    void TearDown() override
+    {
+        doc->OnCloseDocument();
+        WriteTest::TearDown();
+    }
+    // Draws page 0 at 96 dpi into a white bitmap; counts pixels of a colour in a box (pixels).
+    struct Page {
+        HDC dc = nullptr;
+        HBITMAP bitmap = nullptr;
+        HGDIOBJ old = nullptr;
+        ~Page()
+        {
+            SelectObject(dc, old);
+            DeleteObject(bitmap);
+            DeleteDC(dc);
+        }
+        int Count(COLORREF colour, int left, int top, int right, int bottom) const
+        {
+            int n = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x)
+                    n += GetPixel(dc, x, y) == colour;
+            return n;
+        }
+    };
+    void Draw(Page& p)
+    {
+        p.dc = CreateCompatibleDC(nullptr);
+        p.bitmap = CreateCompatibleBitmap(GetDC(nullptr), 794, 1123);
+        p.old = SelectObject(p.dc, p.bitmap);
+        RECT all{0, 0, 794, 1123};
+        FillRect(p.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        doc->LayoutAllBodies();
+        doc->DrawPage(p.dc, 0);
+        SetMapMode(p.dc, MM_TEXT);
+        SetWindowOrgEx(p.dc, 0, 0, nullptr);
+    }
+    CWDocument* doc = nullptr;
+    CTextBody* body = nullptr;
+};
+
+} // namespace
+
+TEST_F(PageDrawing, ShadingBordersTintAndText)
+{
+    body->InsertText(0, u"Shaded and bordered paragraph\rTinted paragraph\rPlain justified text that runs over "
+                        u"more than one line so that its first line is spread to the full width of the column.",
+                     nullptr, FALSE);
+    const INT red[4] = {RGB(255, 0, 0), RGB(0, 0, 0), 100, 0};
+    body->SetParaShading(0, 5, red, FALSE);
+    body->SetUniformBorder(0, 15, RGB(0, 0, 255), 0, 2, 5);
+    const INT tint[4] = {RGB(0, 128, 0), RGB(0, 0, 0), 50, 0};
+    const int second = int(body->GetText().find(u"Tinted"));
+    body->SetParaShading(second, second + 3, tint, FALSE);
+    const int third = int(body->GetText().find(u"Plain"));
+    body->SetParaAlignment(third, third + 3, 4);
+    // An underlined word whose colour changes in the middle.
+    body->SetFontEffects(third, third + 5, GFontStyle::Underline);
+    GFontStyle blue;
+    blue.SetColor(RGB(0, 0, 200));
+    body->ApplyFontStyle(third + 2, third + 5, blue);
+    Page page;
+    Draw(page);
+    // The text area starts at the margins (25.4 mm, 96 px per inch).
+    EXPECT_GT(page.Count(RGB(255, 0, 0), 96, 96, 700, 140), 1000);
+    EXPECT_GT(page.Count(RGB(0, 0, 255), 80, 80, 720, 160), 100);
+    EXPECT_GT(page.Count(RGB(127, 191, 127), 96, 100, 700, 200), 500);
+    EXPECT_GT(page.Count(RGB(0, 0, 0), 96, 96, 700, 300), 100);
+    if (const char* out = std::getenv("QVW_PAGE_PNG"))
+        GdiSaveDCPng(page.dc, out);
+}

@@ -1,0 +1,320 @@
+// Recording doubles of the chart server's objects: a data source that keeps its cells as the
+// chart server's does, and a chart with series.
+#pragma once
+
+#include "libs/qvdialogs/chart/ChartServer.h"
+#include "platform/com/OleAuto.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace dlgtest {
+
+// Counts references without freeing: tests own the objects.
+template <class I>
+class Counted : public I {
+public:
+    ULONG refs = 1;
+    STDMETHOD_(ULONG, AddRef)() override { return ++refs; }
+    STDMETHOD_(ULONG, Release)() override { return --refs; }
+};
+
+template <class I>
+class Dispatched : public Counted<I> {
+public:
+    STDMETHOD(GetTypeInfoCount)(UINT* n) override
+    {
+        *n = 0;
+        return S_OK;
+    }
+    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
+};
+
+class FakeDataSource : public Counted<IQVDataSource> {
+public:
+    ~FakeDataSource()
+    {
+        for (auto& [k, v] : cells)
+            VariantClear(&v);
+    }
+    std::map<std::pair<LONG, LONG>, VARIANT> cells; // (column, row)
+    LONG maxRow = -1, maxCol = -1;
+    INT labelRows = 0, labelCols = 0;
+    std::vector<LONG> freezes;
+    int setValues = 0;
+    bool acceptsRange = false;
+    std::u16string range;
+
+    void PutText(LONG c, LONG r, const char16_t* text)
+    {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_BSTR;
+        v.bstrVal = SysAllocString(text);
+        SetValue(c, r, v);
+        VariantClear(&v);
+    }
+    void PutNumber(LONG c, LONG r, double d)
+    {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_R8;
+        v.dblVal = d;
+        SetValue(c, r, v);
+    }
+    // The cell's text as the test reads it: "" empty, numbers with %g.
+    std::u16string At(LONG c, LONG r) const
+    {
+        auto it = cells.find({c, r});
+        if (it == cells.end())
+            return u"";
+        if (it->second.vt == VT_BSTR)
+            return it->second.bstrVal ? it->second.bstrVal : u"";
+        if (it->second.vt == VT_R8) {
+            char b[64];
+            std::snprintf(b, sizeof b, "%g", it->second.dblVal);
+            return std::u16string(b, b + std::char_traits<char>::length(b));
+        }
+        return u"?";
+    }
+
+    STDMETHOD(QueryInterface)(REFIID iid, void** out) override
+    {
+        if (iid == IID_IUnknown || iid == IID_IQVDataSource) {
+            *out = static_cast<IQVDataSource*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHOD(get_ColumnCount)(LONG* n) override
+    {
+        *n = maxCol + 1 - labelCols > 0 ? maxCol + 1 - labelCols : 0;
+        return S_OK;
+    }
+    STDMETHOD(get_RowCount)(LONG* n) override
+    {
+        *n = maxRow + 1 - labelRows > 0 ? maxRow + 1 - labelRows : 0;
+        return S_OK;
+    }
+    STDMETHOD(ValueOf)(LONG c, LONG r, VARIANT* v) override
+    {
+        auto it = cells.find({c, r});
+        if (it == cells.end()) {
+            v->vt = VT_EMPTY;
+            return S_OK;
+        }
+        return VariantCopy(v, &it->second);
+    }
+    STDMETHOD(SetValue)(LONG c, LONG r, VARIANT v) override
+    {
+        ++setValues;
+        VARIANT& cell = cells[{c, r}];
+        VariantClear(&cell);
+        VariantInit(&cell);
+        maxRow = std::max(maxRow, r);
+        maxCol = std::max(maxCol, c);
+        return VariantCopy(&cell, &v);
+    }
+    void Move(bool rows, LONG at, int by)
+    {
+        std::map<std::pair<LONG, LONG>, VARIANT> moved;
+        for (auto& [k, v] : cells) {
+            LONG c = k.first, r = k.second;
+            LONG& i = rows ? r : c;
+            if (i == at && by < 0) {
+                VariantClear(&v);
+                continue;
+            }
+            if (i >= at)
+                i += by;
+            moved[{c, r}] = v;
+        }
+        cells = std::move(moved);
+        (rows ? maxRow : maxCol) += by;
+    }
+    STDMETHOD(InsertRow)(LONG r) override
+    {
+        Move(true, r, 1);
+        return S_OK;
+    }
+    STDMETHOD(InsertColumn)(LONG c) override
+    {
+        Move(false, c, 1);
+        return S_OK;
+    }
+    STDMETHOD(DeleteRow)(LONG r) override
+    {
+        if (r <= maxRow)
+            Move(true, r, -1);
+        return S_OK;
+    }
+    STDMETHOD(DeleteColumn)(LONG c) override
+    {
+        if (c <= maxCol)
+            Move(false, c, -1);
+        return S_OK;
+    }
+    STDMETHOD(get_LabelRows)(INT* n) override
+    {
+        *n = labelRows;
+        return S_OK;
+    }
+    STDMETHOD(put_LabelRows)(INT n) override
+    {
+        labelRows = n;
+        return S_OK;
+    }
+    STDMETHOD(get_LabelColumns)(INT* n) override
+    {
+        *n = labelCols;
+        return S_OK;
+    }
+    STDMETHOD(put_LabelColumns)(INT n) override
+    {
+        labelCols = n;
+        return S_OK;
+    }
+    STDMETHOD(Reset)() override
+    {
+        for (auto& [k, v] : cells)
+            VariantClear(&v);
+        cells.clear();
+        maxRow = maxCol = -1;
+        labelRows = labelCols = 0;
+        return S_OK;
+    }
+    STDMETHOD(FreezeEvents)(LONG f) override
+    {
+        freezes.push_back(f);
+        return S_OK;
+    }
+    STDMETHOD(get_DataRange)(BSTR* out) override
+    {
+        if (!acceptsRange) {
+            *out = nullptr;
+            return E_NOTIMPL;
+        }
+        *out = SysAllocString(range.c_str());
+        return S_OK;
+    }
+    STDMETHOD(put_DataRange)(BSTR in) override
+    {
+        if (!acceptsRange)
+            return E_NOTIMPL;
+        range = in ? in : u"";
+        return S_OK;
+    }
+    STDMETHOD(get_MergeVertical)(LONG* m) override
+    {
+        *m = 0;
+        return acceptsRange ? S_OK : E_NOTIMPL;
+    }
+    STDMETHOD(put_MergeVertical)(LONG) override { return acceptsRange ? S_OK : E_NOTIMPL; }
+    STDMETHOD(get_Transpose)(LONG* t) override
+    {
+        *t = 0;
+        return S_OK;
+    }
+    STDMETHOD(put_Transpose)(LONG) override { return S_OK; }
+};
+
+class FakeSeries : public Dispatched<IQVChartSeries> {
+public:
+    FakeDataSource* sources[4] = {};
+    STDMETHOD(QueryInterface)(REFIID iid, void** out) override
+    {
+        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IQVChartSeries) {
+            *out = static_cast<IQVChartSeries*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHOD(Data)(LONG kind, IQVDataSource** out) override
+    {
+        *out = kind >= 0 && kind < 4 ? sources[kind] : nullptr;
+        if (*out)
+            (*out)->AddRef();
+        return S_OK;
+    }
+    STDMETHOD(get_Name)(BSTR* out) override { return sources[0] ? sources[0]->get_DataRange(out) : (*out = nullptr, S_OK); }
+    STDMETHOD(put_Name)(BSTR in) override { return sources[0] ? sources[0]->put_DataRange(in) : S_OK; }
+    STDMETHOD(get_Values)(BSTR* out) override { return sources[1] ? sources[1]->get_DataRange(out) : (*out = nullptr, S_OK); }
+    STDMETHOD(put_Values)(BSTR in) override { return sources[1] ? sources[1]->put_DataRange(in) : S_OK; }
+    STDMETHOD(get_XValues)(BSTR* out) override { return sources[2] ? sources[2]->get_DataRange(out) : (*out = nullptr, S_OK); }
+};
+
+class FakeChart : public Dispatched<IQVChart> {
+public:
+    LONG type = 0, subType = 0;
+    std::vector<LONG> locks;
+    std::vector<FakeSeries*> series;
+
+    class Collection : public Dispatched<IQVChartSeriesCollection> {
+    public:
+        FakeChart* chart = nullptr;
+        STDMETHOD(QueryInterface)(REFIID iid, void** out) override
+        {
+            *out = iid == IID_IUnknown || iid == IID_IQVChartSeriesCollection ? this : nullptr;
+            if (*out)
+                AddRef();
+            return *out ? S_OK : E_NOINTERFACE;
+        }
+        STDMETHOD(get_Count)(LONG* n) override
+        {
+            *n = LONG(chart->series.size());
+            return S_OK;
+        }
+        STDMETHOD(Item)(VARIANT index, IQVChartSeries** out) override
+        {
+            *out = nullptr;
+            if (index.vt != VT_I4)
+                return E_NOTIMPL;
+            if (index.lVal < 0 || size_t(index.lVal) >= chart->series.size() || !chart->series[size_t(index.lVal)])
+                return E_INVALIDARG;
+            *out = chart->series[size_t(index.lVal)];
+            (*out)->AddRef();
+            return S_OK;
+        }
+    } collection;
+
+    FakeChart() { collection.chart = this; }
+    STDMETHOD(QueryInterface)(REFIID iid, void** out) override
+    {
+        *out = iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IQVChart ? this : nullptr;
+        if (*out)
+            AddRef();
+        return *out ? S_OK : E_NOINTERFACE;
+    }
+    STDMETHOD(get_ChartType)(LONG* t) override
+    {
+        *t = type;
+        return S_OK;
+    }
+    STDMETHOD(get_ChartSubType)(LONG* t) override
+    {
+        *t = subType;
+        return S_OK;
+    }
+    STDMETHOD(put_LockUpdates)(LONG l) override
+    {
+        locks.push_back(l);
+        return S_OK;
+    }
+    STDMETHOD(get_Series)(IQVChartSeriesCollection** out) override
+    {
+        *out = &collection;
+        collection.AddRef();
+        return S_OK;
+    }
+};
+
+} // namespace dlgtest

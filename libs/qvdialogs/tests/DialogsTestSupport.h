@@ -1,0 +1,90 @@
+// Helpers of the dialogs' tests: the English language library loaded, and a scoped locale.
+#pragma once
+
+#include "libs/qvctrls/setup/LangMan.h"
+#include "libs/qvdialogs/setup/QvDialogsDll.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace dlgtest {
+
+// Sets an environment variable for a scope (the locale stand-in reads LC_ALL on each call).
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name)) {
+            m_had = true;
+            m_old = old;
+        }
+        ::setenv(name, value, 1);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            ::setenv(m_name.c_str(), m_old.c_str(), 1);
+        else
+            ::unsetenv(m_name.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_name, m_old;
+    bool m_had = false;
+};
+
+// English texts, under an English (U.S.) locale.
+class EnglishTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetLang(0x0409);
+        ASSERT_NE(GetLangMan().resourceLibrary, nullptr) << "QVEnu.dll beside the libraries";
+    }
+    ScopedEnv m_locale{"LC_ALL", "en_US.UTF-8"};
+};
+
+} // namespace dlgtest
+
+#include "platform/mfcui/Wnd.h"
+#include "platform/user/TestInput.h"
+
+#include <vector>
+
+namespace dlgtest {
+
+struct Received {
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// A top-level parent that logs the private messages (WM_USER and up) its children send.
+class LogWnd : public CWnd {
+public:
+    BOOL Make(int width = 500, int height = 400)
+    {
+        return CreateEx(0, AfxRegisterWndClass(0), u"", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr);
+    }
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (msg >= WM_USER && msg < 0x8000)
+            received.push_back({msg, wParam, lParam});
+        return CWnd::WindowProc(msg, wParam, lParam);
+    }
+    std::vector<Received> Only(UINT msg) const
+    {
+        std::vector<Received> out;
+        for (const Received& r : received)
+            if (r.msg == msg)
+                out.push_back(r);
+        return out;
+    }
+    std::vector<Received> received;
+};
+
+} // namespace dlgtest

@@ -1,0 +1,400 @@
+// Custom geometry read from custGeom and written back, built into the drawing server's curves and
+// taken back from their path data; VML paths the same way; and the preset definitions of the
+// drawing server's module. The server is registered in a private registry for these tests.
+#include "shared/dgxio/core/tests/Doubles.h"
+#include "shared/dgxio/geometry/CustomGeometry.h"
+#include "shared/dgxio/images/Images.h"
+#include "shared/dgxio/items/Factory.h"
+#include "shared/dgxio/items/Items.h"
+#include "shared/dgxio/tables/PresetGeometry.h"
+#include "shared/dgxio/tables/Tables.h"
+
+#include "libs/qvo/core/ComPtr0.h"
+#include "ooxml/oxscopes/Scopes.h"
+#include "oxcomplex/dml/CT_CustomGeometry2D.h"
+#include "oxcomplex/dml/CT_PresetGeometry2D.h"
+#include "oxcomplex/dml/CT_ShapeProperties.h"
+#include "oxcomplex/vml/CT_Shape.h"
+#include "platform/win/Module.h"
+#include "servers/qvdraw/public/Drawings.h"
+#include "support/xmlbind/Sax.h"
+#include "support/xmlbind/Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+namespace dml = msox::ooxml::dml::_2006::main;
+
+constexpr const char* k_a = " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
+
+std::string narrow(const std::u16string& s)
+{
+    return std::string(s.begin(), s.end());
+}
+
+class CustomGeometryTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        std::random_device rd;
+        s_dir = std::filesystem::temp_directory_path() /
+                ("dgxio_reg_" + std::to_string(::getpid()) + "_" + std::to_string(rd()));
+        std::filesystem::create_directories(s_dir);
+        ::setenv("QV_CONFIG_DIR", s_dir.c_str(), 1);
+        CoInitialize(nullptr);
+        if ((s_msxml = LoadLibraryW(u"msxml6")))
+            if (auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(s_msxml, "DllRegisterServer")))
+                reg();
+        if ((s_module = LoadLibraryW(u"qvdraw")))
+            if (auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(s_module, "DllRegisterServer")))
+                s_registered = reg() == S_OK;
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_module) {
+            if (auto unreg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(s_module, "DllUnregisterServer")))
+                unreg();
+            FreeLibrary(s_module);
+        }
+        if (s_msxml)
+            FreeLibrary(s_msxml);
+        CoUninitialize();
+        ::unsetenv("QV_CONFIG_DIR");
+        std::error_code ec;
+        std::filesystem::remove_all(s_dir, ec);
+    }
+    void SetUp() override
+    {
+        if (!s_registered)
+            GTEST_SKIP() << "the drawing server module qvdraw is not built beside the tests";
+        scope->color_manager(manager);
+    }
+    void TearDown() override
+    {
+        scope = dgxio::ScopeRef();
+        io->destroy();
+    }
+
+    template <class I>
+    qvo::T_com_ptr_0<I> create(REFCLSID clsid)
+    {
+        qvo::T_com_ptr_0<I> out;
+        EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, qvcom::uuid_of<I>(), reinterpret_cast<void**>(out.put())),
+                  S_OK);
+        return out;
+    }
+    template <class T>
+    T* parse(const std::string& xml)
+    {
+        T* root = T::create(io->ct_scope());
+        xmlbind::Stream in(std::vector<std::uint8_t>(xml.begin(), xml.end()));
+        EXPECT_TRUE(xmlbind::sax::load_element_here(io, nullptr, in, root)) << xmlbind::sax::last_error();
+        return root;
+    }
+    std::string print(xmlbind::impl::A_CT_base* e)
+    {
+        if (!e)
+            return "(null)";
+        xmlbind::Stream out;
+        EXPECT_TRUE(xmlbind::sax::save_element(io, nullptr, nullptr, e, out));
+        std::string s(out.content().begin(), out.content().end());
+        auto decl = s.find("?>");
+        return decl == std::string::npos ? s : s.substr(s.find('<', decl));
+    }
+    dgxio::CustomGeometry* geometry() { return scope->factory()->create_custom_geometry(scope.get()); }
+    dml::C_CT_CustomGeometry2D* cust(const std::string& content)
+    {
+        return parse<dml::C_CT_CustomGeometry2D>(std::string("<a:custGeom") + k_a + ">" + content + "</a:custGeom>");
+    }
+    // A curve with the subpaths given as point lists; each closed when asked.
+    qvo::T_com_ptr_0<IDrawing> curve(std::initializer_list<std::pair<std::vector<_tagPoint_i>, bool>> subpaths)
+    {
+        auto drawing = create<IDrawing>(CLSID_Curve);
+        qvo::T_com_ptr_0<ICurve> c;
+        c.query_from(drawing.get());
+        for (const auto& [points, closed] : subpaths) {
+            qvo::T_com_ptr_0<ISubpath> sub;
+            EXPECT_EQ(c->CreateSubpath(points[0].x, points[0].y, sub.put()), S_OK);
+            for (std::size_t i = 1; i < points.size(); ++i)
+                sub->AppendLineSegment1(points[i].x, points[i].y, 1);
+            if (closed)
+                sub->Close(1);
+        }
+        return drawing;
+    }
+    static LONG subpaths(IDrawing* drawing)
+    {
+        qvo::T_com_ptr_0<ICurve> c;
+        c.query_from(drawing);
+        LONG n = -1;
+        c->get_SubpathCount(&n);
+        return n;
+    }
+    // The points of a drawing's path data as "kind:x,y" separated by spaces.
+    static std::string path_data(IDrawing* drawing)
+    {
+        qvo::T_com_ptr_0<IDrawingPathData> d;
+        d.query_from(drawing);
+        BYTE* block = nullptr;
+        if (!d || FAILED(d->GetPathData(&block)))
+            return "(none)";
+        std::int32_t n = 0;
+        std::memcpy(&n, block, 4);
+        std::string out;
+        for (std::int32_t i = 0; i < n; ++i) {
+            double x, y;
+            std::uint32_t k;
+            std::memcpy(&x, block + 40 + 24 * i, 8);
+            std::memcpy(&y, block + 48 + 24 * i, 8);
+            std::memcpy(&k, block + 56 + 24 * i, 4);
+            out += (i ? " " : "") + std::to_string(k) + ":" + std::to_string(static_cast<int>(x)) + "," +
+                   std::to_string(static_cast<int>(y));
+        }
+        CoTaskMemFree(block);
+        return out;
+    }
+
+    xmlbind::impl::IOSCOPE* io = msox::create_ioscope();
+    dgxio::ScopeRef scope = dgxio::create_scope(nullptr, io, dgxio::ImagesRef());
+    dgxio::color::ManagerRef manager;
+
+    static inline std::filesystem::path s_dir;
+    static inline HMODULE s_module = nullptr;
+    static inline HMODULE s_msxml = nullptr;
+    static inline bool s_registered = false;
+};
+
+TEST_F(CustomGeometryTest, ReadsEveryListAndWritesOnlyPathsAndSites)
+{
+    dgxio::CustomGeometry* g = geometry();
+    g->read(cust("<a:avLst><a:gd name=\"adj\" fmla=\"val 5000\"/></a:avLst>"
+                 "<a:gdLst><a:gd name=\"x1\" fmla=\"*/ w adj 100000\"/></a:gdLst>"
+                 "<a:ahLst><a:ahXY gdRefX=\"adj\"><a:pos x=\"x1\" y=\"t\"/></a:ahXY></a:ahLst>"
+                 "<a:cxnLst><a:cxn ang=\"0\"><a:pos x=\"r\" y=\"vc\"/></a:cxn></a:cxnLst>"
+                 "<a:rect l=\"l\" t=\"t\" r=\"r\" b=\"b\"/>"
+                 "<a:pathLst><a:path w=\"100\" h=\"200\" fill=\"none\" stroke=\"0\">"
+                 "<a:moveTo><a:pt x=\"x1\" y=\"0\"/></a:moveTo><a:lnTo><a:pt x=\"100\" y=\"200\"/></a:lnTo>"
+                 "<a:arcTo wR=\"10\" hR=\"20\" stAng=\"cd4\" swAng=\"5400000\"/>"
+                 "<a:quadBezTo><a:pt x=\"1\" y=\"2\"/><a:pt x=\"3\" y=\"4\"/></a:quadBezTo>"
+                 "<a:cubicBezTo><a:pt x=\"1\" y=\"2\"/><a:pt x=\"3\" y=\"4\"/><a:pt x=\"5\" y=\"6\"/></a:cubicBezTo>"
+                 "<a:close/></a:path><a:path><a:moveTo><a:pt x=\"0\" y=\"0\"/></a:moveTo></a:path></a:pathLst>"));
+    ASSERT_EQ(g->adjust_guides.size(), 1u);
+    EXPECT_EQ(narrow(g->adjust_guides[0].formula), "val 5000");
+    ASSERT_EQ(g->guides.size(), 1u);
+    EXPECT_EQ(narrow(g->guides[0].name), "x1");
+    EXPECT_EQ(g->sites.size(), 1u); // counted; the values are not read
+    EXPECT_TRUE(g->sites[0].x.empty());
+    EXPECT_EQ(g->adjust_handles, 1u);
+    ASSERT_EQ(g->paths.size(), 2u);
+    const dgxio::CGPath& p = g->paths[0];
+    EXPECT_EQ(p.width, 100.0);
+    EXPECT_EQ(p.height, 200.0);
+    EXPECT_EQ(p.fill, 1u);
+    EXPECT_EQ(p.stroke, false);
+    EXPECT_FALSE(p.extrusion_ok);
+    ASSERT_EQ(p.commands.size(), 6u);
+    using K = dgxio::DrawKind;
+    const K kinds[] = {K::moveTo, K::lnTo, K::arcTo, K::quadBezTo, K::cubicBezTo, K::close};
+    const std::size_t counts[] = {2, 2, 4, 4, 6, 0};
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(p.commands[i].kind, kinds[i]) << i;
+        EXPECT_EQ(p.commands[i].values.size(), counts[i]) << i;
+    }
+    EXPECT_EQ(narrow(p.commands[2].values[2]), "cd4");
+    EXPECT_FALSE(g->paths[1].width);
+
+    const std::string out = print(g->write());
+    EXPECT_NE(out.find("<a:avLst/>"), std::string::npos) << out;
+    EXPECT_EQ(out.find("gdLst"), std::string::npos) << out;
+    EXPECT_NE(out.find("<a:rect l=\"l\" t=\"t\" r=\"r\" b=\"b\"/>"), std::string::npos) << out;
+    EXPECT_NE(out.find("<a:cxn ang=\"\"><a:pos x=\"\" y=\"\"/></a:cxn>"), std::string::npos) << out;
+    EXPECT_NE(out.find("<a:path fill=\"none\" stroke=\"0\"><a:moveTo><a:pt x=\"x1\" y=\"0\"/></a:moveTo>"
+                       "<a:lnTo><a:pt x=\"100\" y=\"200\"/></a:lnTo>"
+                       "<a:arcTo wR=\"10\" hR=\"20\" stAng=\"cd4\" swAng=\"5400000\"/>"
+                       "<a:quadBezTo><a:pt x=\"1\" y=\"2\"/><a:pt x=\"3\" y=\"4\"/></a:quadBezTo>"
+                       "<a:cubicBezTo><a:pt x=\"1\" y=\"2\"/><a:pt x=\"3\" y=\"4\"/><a:pt x=\"5\" y=\"6\"/></a:cubicBezTo>"
+                       "<a:close/></a:path>"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find(" w=\""), std::string::npos) << out;
+}
+
+TEST_F(CustomGeometryTest, BuildsIntoACurveAndTakesItBack)
+{
+    dgxio::CustomGeometry* g = geometry();
+    // A triangle in path units, drawn into a 72 x 36 point frame.
+    g->read(cust("<a:avLst/><a:gdLst><a:gd name=\"half\" fmla=\"*/ w 1 2\"/></a:gdLst><a:pathLst>"
+                 "<a:path w=\"100\" h=\"100\"><a:moveTo><a:pt x=\"0\" y=\"100\"/></a:moveTo>"
+                 "<a:lnTo><a:pt x=\"50\" y=\"0\"/></a:lnTo><a:lnTo><a:pt x=\"100\" y=\"100\"/></a:lnTo>"
+                 "<a:close/></a:path></a:pathLst>"));
+    auto drawing = create<IDrawing>(CLSID_Curve);
+    ASSERT_TRUE(g->build_curve(drawing.get(), {0, 0, 72, 36}));
+    EXPECT_EQ(subpaths(drawing.get()), 5); // four corner moves, then the triangle
+    ASSERT_TRUE(g->guides[0].index);
+    EXPECT_GE(*g->guides[0].index, 0);
+
+    dgxio::CustomGeometry* back = geometry();
+    ASSERT_TRUE(back->import_drawing(drawing.get())) << path_data(drawing.get());
+    // The builder fixes the box with a lone move to each corner of the frame first.
+    ASSERT_EQ(back->paths.size(), 5u) << path_data(drawing.get());
+    const auto& cmds = back->paths[4].commands;
+    ASSERT_GE(cmds.size(), 3u);
+    EXPECT_EQ(cmds.front().kind, dgxio::DrawKind::moveTo);
+    EXPECT_EQ(cmds.back().kind, dgxio::DrawKind::close);
+    // One site a command but the closing one (and one for each corner move).
+    EXPECT_EQ(back->sites.size(), 4 + cmds.size() - 2) << path_data(drawing.get());
+    EXPECT_EQ(narrow(back->sites[0].angle), "0");
+    ASSERT_TRUE(back->frame);
+    const std::string out = print(back->write());
+    EXPECT_NE(out.find("<a:moveTo><a:pt x=\"0\" y=\"457200\"/></a:moveTo>"), std::string::npos)
+        << out << "\n" << path_data(drawing.get());
+    EXPECT_NE(out.find("<a:pt x=\"457200\" y=\"0\"/>"), std::string::npos) << out;
+    EXPECT_NE(out.find("fill=\"norm\""), std::string::npos) << out;
+}
+
+TEST_F(CustomGeometryTest, PointsTruncateTowardZeroInEmu)
+{
+    // 1.5 points right of the box's edge, and a hair left of it.
+    auto drawing = curve({{{{0, 0}, {1.5f, 2}, {-0.00001f, 3}}, false}});
+    dgxio::CustomGeometry* g = geometry();
+    ASSERT_TRUE(g->import_drawing(drawing.get()));
+    _tagAARect_i box{};
+    drawing->GetBox(&box);
+    ASSERT_EQ(g->paths.size(), 1u);
+    const auto& cmds = g->paths[0].commands;
+    ASSERT_EQ(cmds.size(), 3u) << path_data(drawing.get());
+    if (box.Xmin == 0) {
+        EXPECT_EQ(narrow(cmds[1].values[0]), "19050");
+        EXPECT_EQ(narrow(cmds[2].values[0]), "0");
+    }
+    EXPECT_EQ(g->sites.size(), 3u); // an open path: every command is a site
+}
+
+TEST_F(CustomGeometryTest, RefusedFormulaDrawsTheFrameRectangle)
+{
+    dgxio::CustomGeometry* g = geometry();
+    g->read(cust("<a:gdLst><a:gd name=\"bad\" fmla=\"\"/></a:gdLst><a:pathLst><a:path>"
+                 "<a:moveTo><a:pt x=\"0\" y=\"0\"/></a:moveTo><a:lnTo><a:pt x=\"bad\" y=\"5\"/></a:lnTo>"
+                 "</a:path></a:pathLst>"));
+    auto drawing = create<IDrawing>(CLSID_Curve);
+    EXPECT_TRUE(g->build_curve(drawing.get(), {10, 20, 110, 70}));
+    EXPECT_EQ(path_data(drawing.get()), "0:10,20 1:10,70 1:110,70 1:110,20 17:10,20");
+
+    // Without a curve there is nothing to draw into.
+    auto shape = create<IDrawing>(CLSID_AutoShape);
+    EXPECT_FALSE(g->build_curve(shape.get(), {0, 0, 1, 1}));
+    EXPECT_FALSE(dgxio::draw_frame_rectangle(nullptr, {}));
+}
+
+TEST_F(CustomGeometryTest, VmlPathTextFromCurves)
+{
+    struct Case {
+        const char* name;
+        qvo::T_com_ptr_0<IDrawing> drawing;
+        const char* path;
+        const char* locs;
+        const char* angles;
+    };
+    Case cases[] = {
+        {"two closed triangles", curve({{{{0, 0}, {10, 0}, {10, 10}}, true}, {{{20, 20}, {30, 20}, {30, 30}}, true}}),
+         "m0,0l10,0l0,0xem20,20l30,20l20,20x", "0,0;10,0;20,20;30,20", "0,0,0,0"},
+        {"open polyline", curve({{{{0, 0}, {10.9f, 5}, {20, -10.9f}}, false}}), "m0,10l10,15l20,0", "0,10;10,15;20,0",
+         "0,0,0"},
+    };
+    for (Case& c : cases) {
+        auto* g = new dgxio::VmlCustomGeometry(scope.get());
+        ASSERT_TRUE(g->import_drawing(c.drawing.get())) << c.name;
+        std::string data = path_data(c.drawing.get());
+        EXPECT_EQ(narrow(g->path), c.path) << c.name << ": " << data;
+        EXPECT_EQ(narrow(g->connect_locs), c.locs) << c.name << ": " << data;
+        EXPECT_EQ(narrow(g->connect_angles), c.angles) << c.name;
+    }
+}
+
+TEST_F(CustomGeometryTest, VmlPathBuildsAndWrites)
+{
+    auto* shape_el = parse<msox::vml::C_CT_Shape>(
+        "<v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" path=\"m0,0l21600,0,21600,21600xe\"/>");
+    auto* g = new dgxio::VmlCustomGeometry(scope.get());
+    g->read(shape_el);
+    ASSERT_EQ(g->items.size(), 1u);
+    auto drawing = create<IDrawing>(CLSID_Curve);
+    EXPECT_TRUE(g->build_curve(drawing.get(), {0, 0, 100, 50}));
+    EXPECT_GE(subpaths(drawing.get()), 1);
+    EXPECT_TRUE(g->import_drawing(drawing.get()));
+    EXPECT_EQ(narrow(g->path).substr(0, 4), "m0,0") << narrow(g->path);
+
+    auto* out = msox::vml::C_CT_Shape::create(io->ct_scope());
+    out->set_element_name(dgxio::k_vml_uri, u"vml", u"shape");
+    g->write(out);
+    const std::string text = print(out);
+    EXPECT_NE(text.find("path=\"" + narrow(g->path) + "\""), std::string::npos) << text;
+    EXPECT_NE(text.find("arrowok=\"t\""), std::string::npos) << text;
+    EXPECT_NE(text.find("o:connecttype=\"custom\""), std::string::npos) << text;
+    EXPECT_NE(text.find("o:connectlocs=\"" + narrow(g->connect_locs) + "\""), std::string::npos) << text;
+}
+
+TEST_F(CustomGeometryTest, PresetDefinitionsFromTheServerModule)
+{
+    EXPECT_EQ(dgxio::preset_geometry(scope.get(), 0), nullptr);
+    dgxio::CustomGeometry* rect = dgxio::preset_geometry(scope.get(), dgxio::HELPER::preset_number(u"rect"));
+    ASSERT_NE(rect, nullptr);
+    ASSERT_EQ(rect->paths.size(), 1u);
+    EXPECT_EQ(rect->paths[0].commands.size(), 5u); // move, three lines, close
+    EXPECT_EQ(rect->sites.size(), 4u);
+
+    // A preset without a shape type takes its definition with the shape's adjust values.
+    auto* prst = parse<dml::C_CT_PresetGeometry2D>(std::string("<a:prstGeom") + k_a +
+                                                   " prst=\"teardrop\"><a:avLst><a:gd name=\"adj\" fmla=\"val 70000\"/>"
+                                                   "</a:avLst></a:prstGeom>");
+    dgxio::PresetGeometry* g = scope->factory()->create_preset_geometry(scope.get());
+    g->read(prst);
+    ASSERT_FALSE(g->has_shape_type());
+    ASSERT_TRUE(g->has_definition());
+    ASSERT_EQ(g->definition->adjust_guides.size(), 1u);
+    EXPECT_EQ(narrow(g->definition->adjust_guides[0].formula), "val 70000");
+    auto drawing = create<IDrawing>(CLSID_Curve);
+    EXPECT_TRUE(g->build_curve(drawing.get(), {0, 0, 100, 100}));
+    EXPECT_NE(path_data(drawing.get()).find(" 2:"), std::string::npos) << path_data(drawing.get()); // curved
+}
+
+TEST_F(CustomGeometryTest, ShapesCarryTheirCustomGeometry)
+{
+    dgxio::Group* top = scope->factory()->create_top_group(scope.get());
+    dgxio::Shape* s = top->add_shape();
+    s->read_shape_properties(parse<dml::C_CT_ShapeProperties>(
+        std::string("<a:spPr") + k_a +
+        "><a:custGeom><a:pathLst><a:path><a:moveTo><a:pt x=\"0\" y=\"0\"/></a:moveTo></a:path></a:pathLst></a:custGeom>"
+        "</a:spPr>"));
+    ASSERT_NE(s->custom, nullptr);
+    EXPECT_EQ(s->preset, nullptr);
+    auto* sp = s->write_shape_properties();
+    sp->set_element_name(dgxio::k_dml_uri, u"a", u"spPr");
+    const std::string out = print(sp);
+    EXPECT_NE(out.find("<a:custGeom><a:avLst/><a:cxnLst/><a:rect l=\"l\" t=\"t\" r=\"r\" b=\"b\"/><a:pathLst><a:path>"
+                       "<a:moveTo><a:pt x=\"0\" y=\"0\"/></a:moveTo></a:path></a:pathLst></a:custGeom>"),
+              std::string::npos)
+        << out;
+
+    dgxio::Shape* v = top->add_shape();
+    v->read_vml(parse<msox::vml::C_CT_Shape>("<v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+                                             "path=\"m0,0l10,10e\" style=\"width:10pt\"/>"));
+    ASSERT_NE(v->vml_geometry, nullptr);
+    v->vml_geometry->path = u"m0,0l10,10";
+    v->vml_geometry->connect_locs = u"0,0;10,10";
+    v->vml_geometry->connect_angles = u"0,0";
+    const std::string vml = print(v->write_vml());
+    EXPECT_NE(vml.find("path=\"m0,0l10,10\""), std::string::npos) << vml;
+    EXPECT_NE(vml.find("o:connectlocs=\"0,0;10,10\""), std::string::npos) << vml;
+}
+
+} // namespace
