@@ -1,5 +1,6 @@
 #include "platform/mfcui/AfxCmn.h"
 
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/GdiObject.h"
@@ -800,6 +801,30 @@ int CSliderCtrl::GetTicPos(int nTic) const { return int(SendMessage(TBM_GETTICPO
 BOOL CSliderCtrl::SetTic(int nTic) { return BOOL(SendMessage(TBM_SETTIC, 0, nTic)); }
 void CSliderCtrl::SetTicFreq(int nFreq) { SendMessage(TBM_SETTICFREQ, WPARAM(nFreq)); }
 void CSliderCtrl::ClearTics(BOOL bRedraw) { SendMessage(TBM_CLEARTICS, WPARAM(bRedraw)); }
+
+// ---- CAnimateCtrl ----
+
+IMPLEMENT_DYNAMIC(CAnimateCtrl, CWnd)
+CAnimateCtrl::CAnimateCtrl() = default;
+CAnimateCtrl::~CAnimateCtrl() = default;
+
+BOOL CAnimateCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return createControl(this, ANIMATE_CLASSW, dwStyle, rect, pParentWnd, nID);
+}
+
+BOOL CAnimateCtrl::Open(LPCTSTR lpszFileName)
+{
+    return BOOL(SendMessage(ACM_OPENW, WPARAM(AfxGetResourceHandle()), LPARAM(lpszFileName)));
+}
+BOOL CAnimateCtrl::Open(UINT nID) { return Open(MAKEINTRESOURCEW(nID)); }
+BOOL CAnimateCtrl::Play(UINT nFrom, UINT nTo, UINT nRep)
+{
+    return BOOL(SendMessage(ACM_PLAY, WPARAM(nRep), LPARAM(MAKELONG(WORD(nFrom), WORD(nTo)))));
+}
+BOOL CAnimateCtrl::Stop() { return BOOL(SendMessage(ACM_STOP)); }
+BOOL CAnimateCtrl::Close() { return BOOL(SendMessage(ACM_OPENW, 0, 0)); }
+BOOL CAnimateCtrl::IsPlaying() const { return BOOL(const_cast<CAnimateCtrl*>(this)->SendMessage(ACM_ISPLAYING)); }
 
 // ---- CProgressCtrl ----
 

@@ -305,6 +305,26 @@ protected:
     using CWnd::Create;
 };
 
+class CAnimateCtrl : public CWnd {
+    DECLARE_DYNAMIC(CAnimateCtrl)
+public:
+    CAnimateCtrl();
+    ~CAnimateCtrl() override;
+    virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+
+    // The clip from the resource module (AfxGetResourceHandle); FALSE when it is not there.
+    BOOL Open(LPCTSTR lpszFileName);
+    BOOL Open(UINT nID);
+    // nTo (UINT)-1 is the last frame, nRep (UINT)-1 repeats for ever; FALSE without a clip.
+    BOOL Play(UINT nFrom, UINT nTo, UINT nRep);
+    BOOL Stop();
+    BOOL Close();
+    BOOL IsPlaying() const;
+
+protected:
+    using CWnd::Create;
+};
+
 class CProgressCtrl : public CWnd {
     DECLARE_DYNAMIC(CProgressCtrl)
 public:

@@ -45,6 +45,21 @@ void InitCommonControls();
 #define UPDOWN_CLASS UPDOWN_CLASSW
 #define TRACKBAR_CLASS TRACKBAR_CLASSW
 #define PROGRESS_CLASS PROGRESS_CLASSW
+#define ANIMATE_CLASSW u"SysAnimate32"
+#define ANIMATE_CLASS ANIMATE_CLASSW
+
+// ---- animation control: ACM_OPENW takes the module in wParam and the clip's resource name or
+// id (type "AVI") in lParam, null closing; ACM_PLAY the repeat count and MAKELONG(from, to) ----
+#define ACS_CENTER 0x0001
+#define ACS_TRANSPARENT 0x0002
+#define ACS_AUTOPLAY 0x0004
+#define ACM_PLAY (WM_USER + 101)
+#define ACM_STOP (WM_USER + 102)
+#define ACM_OPENW (WM_USER + 103)
+#define ACM_ISPLAYING (WM_USER + 104)
+#define ACM_OPEN ACM_OPENW
+#define ACN_START 1 // WM_COMMAND codes to the parent
+#define ACN_STOP 2
 
 #define CLR_NONE 0xFFFFFFFFL
 #define CLR_DEFAULT 0xFF000000L

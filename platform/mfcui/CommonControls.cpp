@@ -19,7 +19,7 @@ struct ClassInfo {
 constexpr ClassInfo kClasses[] = {
     {WC_LISTVIEWW, &MakeListView},      {WC_TREEVIEWW, &MakeTreeView},       {WC_TABCONTROLW, &MakeTabControl},
     {UPDOWN_CLASSW, &MakeUpDown},       {TRACKBAR_CLASSW, &MakeTrackbar},    {PROGRESS_CLASSW, &MakeProgress},
-    {TOOLTIPS_CLASSW, &MakeToolTip},
+    {TOOLTIPS_CLASSW, &MakeToolTip},    {ANIMATE_CLASSW, &MakeAnimate},
 };
 
 // Windows of the control classes and their state. A window found here is one of ours even after

@@ -70,7 +70,39 @@ int AFXAPI AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)
         return 0;
     return AfxMessageBox(prompt, nType, nIDHelp == UINT(-1) ? nIDPrompt : nIDHelp);
 }
-CWinThread* AFXAPI AfxGetThread() { return g_app.load(); }
+namespace {
+thread_local CWinThread* t_thread = nullptr;
+
+DWORD WINAPI WorkerEntry(LPVOID p)
+{
+    auto* thread = static_cast<CWinThread*>(p);
+    t_thread = thread;
+    const UINT rc = thread->m_pfnThreadProc(thread->m_pThreadParams);
+    t_thread = nullptr;
+    thread->Delete();
+    return rc;
+}
+} // namespace
+
+CWinThread* AFXAPI AfxGetThread() { return t_thread ? t_thread : g_app.load(); }
+
+CWinThread* AFXAPI AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority, UINT nStackSize,
+                                  DWORD dwCreateFlags, LPSECURITY_ATTRIBUTES lpSecurityAttrs)
+{
+    if (pfnThreadProc == nullptr)
+        return nullptr;
+    auto* thread = new CWinThread(pfnThreadProc, pParam);
+    if (CWinApp* app = g_app.load())
+        thread->m_pMainWnd = app->m_pMainWnd;
+    if (!thread->CreateThread(dwCreateFlags | CREATE_SUSPENDED, nStackSize, lpSecurityAttrs)) {
+        delete thread;
+        return nullptr;
+    }
+    thread->SetThreadPriority(nPriority);
+    if (!(dwCreateFlags & CREATE_SUSPENDED))
+        thread->ResumeThread();
+    return thread;
+}
 
 CWnd* AFXAPI AfxGetMainWnd()
 {
@@ -80,7 +112,35 @@ CWnd* AFXAPI AfxGetMainWnd()
 
 // ---- CWinThread ----
 CWinThread::CWinThread() : m_pMainWnd(nullptr), m_msgCur{} {}
-CWinThread::~CWinThread() = default;
+
+CWinThread::CWinThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam)
+    : m_pMainWnd(nullptr), m_msgCur{}, m_pThreadParams(pParam), m_pfnThreadProc(pfnThreadProc)
+{
+}
+
+CWinThread::~CWinThread()
+{
+    if (m_hThread != nullptr)
+        CloseHandle(m_hThread);
+}
+
+BOOL CWinThread::CreateThread(DWORD dwCreateFlags, UINT nStackSize, LPSECURITY_ATTRIBUTES lpSecurityAttrs)
+{
+    if (m_hThread != nullptr || m_pfnThreadProc == nullptr)
+        return FALSE;
+    m_hThread = ::CreateThread(lpSecurityAttrs, nStackSize, &WorkerEntry, this, dwCreateFlags, &m_nThreadID);
+    return m_hThread != nullptr;
+}
+
+DWORD CWinThread::ResumeThread() { return ::ResumeThread(m_hThread); }
+BOOL CWinThread::SetThreadPriority(int nPriority) { return ::SetThreadPriority(m_hThread, nPriority); }
+int CWinThread::GetThreadPriority() { return ::GetThreadPriority(m_hThread); }
+
+void CWinThread::Delete()
+{
+    if (m_bAutoDelete)
+        delete this;
+}
 
 BOOL CWinThread::InitInstance() { return FALSE; }
 

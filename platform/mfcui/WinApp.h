@@ -6,6 +6,7 @@
 #include "platform/mfc/CommandLineInfo.h"
 #include "platform/mfc/List.h"
 #include "platform/mfcui/Wnd.h"
+#include "platform/win/Thread.h"
 
 #include <memory>
 #include <string>
@@ -48,14 +49,34 @@ enum AFX_HELP_TYPE { afxWinHelp = 0, afxHTMLHelp = 1 };
 // Sent to the main window's tree in idle time so that frames update their command states.
 #define WM_IDLEUPDATECMDUI 0x0363
 
+typedef UINT (*AFX_THREADPROC)(LPVOID);
+
 class CWinThread : public CCmdTarget {
     DECLARE_DYNAMIC(CWinThread)
 public:
     CWinThread();
+    // A worker thread: pfnThreadProc runs with pParam once CreateThread has started it.
+    CWinThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam);
+    // Closes the thread handle (the thread itself runs on).
     ~CWinThread() override;
 
     CWnd* m_pMainWnd;
     MSG m_msgCur;
+    HANDLE m_hThread = nullptr; // waitable; signalled when the thread ends
+    DWORD m_nThreadID = 0;
+    // Delete() runs when the worker's procedure returns; clear it to keep the object (and its
+    // handle) for waiting.
+    BOOL m_bAutoDelete = TRUE;
+    LPVOID m_pThreadParams = nullptr;
+    AFX_THREADPROC m_pfnThreadProc = nullptr;
+
+    BOOL CreateThread(DWORD dwCreateFlags = 0, UINT nStackSize = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
+    DWORD ResumeThread();
+    BOOL SetThreadPriority(int nPriority);
+    int GetThreadPriority();
+    operator HANDLE() const { return m_hThread; }
+    // Deletes the object when m_bAutoDelete is set.
+    virtual void Delete();
 
     virtual BOOL InitInstance();
     // Pumps messages until WM_QUIT, idling (OnIdle with a rising count) whenever the queue is
@@ -205,7 +226,14 @@ int AFXAPI AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (UIN
 
 // The one application object; null before it is constructed.
 CWinApp* AFXAPI AfxGetApp();
+// The thread object of the calling thread: a worker's own, else the application.
 CWinThread* AFXAPI AfxGetThread();
+// Starts a worker thread running pfnThreadProc(pParam) with the priority and the creation flags
+// (CREATE_SUSPENDED: it starts at ResumeThread); its main window is the application's. Null
+// when the thread cannot be made.
+CWinThread* AFXAPI AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority = THREAD_PRIORITY_NORMAL,
+                                  UINT nStackSize = 0, DWORD dwCreateFlags = 0,
+                                  LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
 // The main window of the application; null when there is none.
 CWnd* AFXAPI AfxGetMainWnd();
 

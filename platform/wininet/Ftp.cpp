@@ -209,6 +209,18 @@ BOOL RunCommand(Connection& c, const std::string& command, const std::string& ty
     return reply > 0 && reply < 400 ? TRUE : Fail(ERROR_INTERNET_EXTENDED_ERROR);
 }
 
+// A command's path as the server must see it: relative paths start at the log-on folder, not at
+// the folder the last transfer left the connection in.
+std::string FromEntry(const Connection& c, const std::string& path)
+{
+    if (!path.empty() && path[0] == '/')
+        return path;
+    std::string base = c.entryPath.empty() ? "/" : c.entryPath;
+    if (base.back() != '/')
+        base += '/';
+    return base + path;
+}
+
 } // namespace
 
 HINTERNET WINAPI FtpFindFirstFileW(HINTERNET hConnect, LPCWSTR lpszSearchFile, LPWIN32_FIND_DATAW lpFindFileData,
@@ -337,7 +349,38 @@ BOOL WINAPI FtpDeleteFileW(HINTERNET hConnect, LPCWSTR lpszFileName)
     const std::string path = Utf8(lpszFileName);
     if (path.empty() || HasLineBreak(path))
         return Fail(ERROR_INVALID_PARAMETER);
-    return RunCommand(*c, "DELE " + path);
+    return RunCommand(*c, "DELE " + FromEntry(*c, path));
+}
+
+BOOL WINAPI FtpRenameFileW(HINTERNET hConnect, LPCWSTR lpszExisting, LPCWSTR lpszNew)
+{
+    auto c = FtpConnection(hConnect);
+    if (!c)
+        return FALSE;
+    std::lock_guard g(c->mutex);
+    const std::string from = Utf8(lpszExisting);
+    const std::string to = Utf8(lpszNew);
+    if (from.empty() || to.empty() || HasLineBreak(from) || HasLineBreak(to))
+        return Fail(ERROR_INVALID_PARAMETER);
+    if (Busy(*c))
+        return Fail(ERROR_FTP_TRANSFER_IN_PROGRESS);
+    SetLastResponse({});
+    auto t = NewTransfer(*c, "");
+    // A refused RNFR stops the list there.
+    curl_slist* quote = curl_slist_append(nullptr, ("RNFR " + FromEntry(*c, from)).c_str());
+    quote = curl_slist_append(quote, ("*RNTO " + FromEntry(*c, to)).c_str());
+    curl_easy_setopt(t->Easy(), CURLOPT_QUOTE, quote);
+    curl_easy_setopt(t->Easy(), CURLOPT_NOBODY, 1L);
+    t->Start(false);
+    const int rc = t->Result();
+    t.reset();
+    curl_slist_free_all(quote);
+    if (rc == CURLE_QUOTE_ERROR)
+        return Fail(ERROR_INTERNET_EXTENDED_ERROR);
+    if (rc != CURLE_OK)
+        return Fail(ErrorFor(rc));
+    const int reply = LastResponseCode();
+    return reply > 0 && reply < 400 ? TRUE : Fail(ERROR_INTERNET_EXTENDED_ERROR);
 }
 
 BOOL WINAPI FtpCommandW(HINTERNET hConnect, BOOL fExpectResponse, DWORD dwFlags, LPCWSTR lpszCommand, DWORD_PTR,

@@ -140,6 +140,8 @@ BOOL WINAPI InternetFindNextFileW(HINTERNET hFind, LPVOID lpvFindData);
 HINTERNET WINAPI FtpOpenFileW(HINTERNET hConnect, LPCWSTR lpszFileName, DWORD dwAccess, DWORD dwFlags,
                               DWORD_PTR dwContext);
 BOOL WINAPI FtpDeleteFileW(HINTERNET hConnect, LPCWSTR lpszFileName);
+// Renames (or moves) a remote file; a name that exists is replaced as the server does.
+BOOL WINAPI FtpRenameFileW(HINTERNET hConnect, LPCWSTR lpszExisting, LPCWSTR lpszNew);
 // A command without a data transfer (fExpectResponse FALSE); phFtpCommand receives null.
 BOOL WINAPI FtpCommandW(HINTERNET hConnect, BOOL fExpectResponse, DWORD dwFlags, LPCWSTR lpszCommand,
                         DWORD_PTR dwContext, HINTERNET* phFtpCommand);
@@ -173,6 +175,7 @@ BOOL WINAPI HttpQueryInfoW(HINTERNET hRequest, DWORD dwInfoLevel, LPVOID lpBuffe
 #define InternetFindNextFile InternetFindNextFileW
 #define FtpOpenFile FtpOpenFileW
 #define FtpDeleteFile FtpDeleteFileW
+#define FtpRenameFile FtpRenameFileW
 #define FtpCommand FtpCommandW
 #define FtpGetCurrentDirectory FtpGetCurrentDirectoryW
 #define HttpOpenRequest HttpOpenRequestW

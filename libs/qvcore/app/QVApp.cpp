@@ -7,6 +7,7 @@
 #include "libs/qvcore/app/XAppUI.h"
 #include "libs/qvcore/doc/QVDoc.h"
 #include "libs/qvcore/frame/QVMultiDocTemplate.h"
+#include "libs/qvcore/macros/AutoObjects.h"
 #include "libs/qvcore/seams/Seams.h"
 #include "platform/com/TypeLib.h"
 #include "platform/mfc/Array.h"
@@ -114,6 +115,7 @@ CQVApp::CQVApp()
     m_pRecentFolders = new CQVRecentFileList(0, u"Dirs", u"Dir%d", 15, 30);
     m_pRecentFiles = new CQVRecentFileList(0, u"Files", u"File%d", 15, 30);
     m_pAppUI = std::make_unique<CXAppUI>();
+    m_pAutoDeleteManager = std::make_unique<CQVAutoDeleteManager>();
     m_pRunApp = std::make_unique<CXRunApplication>();
     g_shareLanguage = new CQVGetCurrentLanguage;
     g_spellLanguage = new CQVGetCurrentLanguageSpell;
@@ -225,6 +227,7 @@ int CQVApp::ExitInstance()
             }
         }
     }
+    m_pAutoDeleteManager.reset();
     hooks.ipmRelease();
     if (!s_bRegisterOnly)
         EndRunning();

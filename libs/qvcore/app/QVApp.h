@@ -51,6 +51,7 @@ struct QVRecentListNotice {
 };
 #define WM_QV_RECENTLISTCHANGED 2038
 
+class CQVAutoDeleteManager;
 class CQVApp : public CWinApp {
     DECLARE_DYNCREATE(CQVApp)
 public:
@@ -87,6 +88,7 @@ public:
     void ReCreateMenus();
     CDocument* OpenDocumentFile(LPCTSTR lpszFileName) override;
     CXAppUI* GetAppUI() { return m_pAppUI.get(); }
+    CQVAutoDeleteManager* GetAutoDeleteManager() { return m_pAutoDeleteManager.get(); }
 
     // ---- autosave ----
     UINT_PTR StartAutosaveTimer();
@@ -252,6 +254,8 @@ private:
 
     std::unique_ptr<CQVPath> m_pPath;
     std::unique_ptr<CXAppUI> m_pAppUI;
+    // Process-wide objects and interfaces released at exit, after the macro forms.
+    std::unique_ptr<CQVAutoDeleteManager> m_pAutoDeleteManager;
     CQVFileDialog* m_pFileDialog = nullptr; // owned
     std::unique_ptr<CXRunApplication> m_pRunApp;
     std::unique_ptr<CSpeller> m_pSpeller;

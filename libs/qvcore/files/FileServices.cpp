@@ -4,8 +4,10 @@
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/files/ChooseFormatDlg.h"
 #include "libs/qvcore/files/FileDlgManager.h"
+#include "libs/qvcore/macros/AutoObjects.h"
 #include "libs/qvcore/mail/SendMail.h"
 #include "libs/qvcore/seams/Seams.h"
+#include "libs/qvcore/web/WebOpenSave.h"
 #include "platform/mfcui/WinApp.h"
 
 namespace qvcore::seams {
@@ -47,6 +49,13 @@ void InstallFileServices(Hooks& h)
     h.sendMail = [](const CString& path, const CString& name, BOOL asBody) {
         return BOOL(QVSendMail(path, name, asBody));
     };
+    h.startUpload = [](const CString& path, CWnd* parent) {
+        return CWebOpenSave().StartUpload(path, parent ? parent->m_hWnd : nullptr);
+    };
+    h.createAutoWindow = [](CQVChildWnd* window) -> IDispatch* {
+        return (new CQVAutoWindow(window))->GetIDispatch(FALSE); // the object's initial reference
+    };
+    h.startDownload = [](CWnd* owner) { CWebOpenSave().StartDownload(owner ? owner->m_hWnd : nullptr); };
 }
 
 } // namespace qvcore::seams

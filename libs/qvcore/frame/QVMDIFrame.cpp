@@ -91,8 +91,7 @@ BOOL CQVMDIFrame::s_bStatusBarHiddenForEditor = FALSE;
 
 UINT CQVMDIFrame::GetOpenFileMessage()
 {
-    static const UINT message = ::RegisterWindowMessageW(u"WM_OPENFILE");
-    return message;
+    return ::WM_OPENFILE; // the shared library's, which every sender uses
 }
 
 UINT CQVMDIFrame::GetSyntaxEditActivateMessage()

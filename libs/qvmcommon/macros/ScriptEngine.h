@@ -28,6 +28,7 @@ public:
     static HRESULT SetIMFNamedObjects(IMFNamedObjects* pProvider);
     static IMFNamedObjects* GetIMFNamedObjects() { return m_pIMFNamedObjects; }
     static HRESULT SetTypeLibraries(const ClassLibraryGUID* pLibraries, int count);
+    static const std::vector<ClassLibraryGUID>& GetTypeLibrariesForTesting() { return m_arrGlobalTypeLibraries; }
     static HRESULT GetApplicationObject(IUnknown** ppOut);
     static HRESULT GetTypeInfo_Application(ITypeInfo** ppOut);
 

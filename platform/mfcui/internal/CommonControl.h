@@ -45,6 +45,7 @@ std::unique_ptr<Control> MakeUpDown(HWND hwnd);
 std::unique_ptr<Control> MakeTrackbar(HWND hwnd);
 std::unique_ptr<Control> MakeProgress(HWND hwnd);
 std::unique_ptr<Control> MakeToolTip(HWND hwnd);
+std::unique_ptr<Control> MakeAnimate(HWND hwnd);
 
 // Copies text into a caller's buffer of cchMax units (truncated, always terminated); nothing
 // for a null buffer or cchMax <= 0.

@@ -223,6 +223,18 @@ TEST_F(WinInet, FtpRoundTripsBytesInPassiveMode)
     ASSERT_TRUE(InternetGetLastResponseInfoW(&error, reply.data(), &size));
     EXPECT_EQ(reply.substr(0, 3), u"350");
 
+    // Renaming replaces an existing name; a missing source is the server's refusal.
+    { std::ofstream(s_root / "sub" / "old.bin") << "old"; }
+    ASSERT_TRUE(FtpRenameFileW(conn, u"sub/data file.bin", u"sub/old.bin"));
+    EXPECT_EQ(ReadFile(s_root / "sub" / "old.bin"), bytes);
+    EXPECT_FALSE(FtpRenameFileW(conn, u"sub/data file.bin", u"sub/x.bin"));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INTERNET_EXTENDED_ERROR));
+    // Relative names start at the log-on folder even after a transfer inside "sub".
+    HINTERNET again = FtpOpenFileW(conn, u"sub/old.bin", GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, 7);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Body(again), bytes);
+    InternetCloseHandle(again);
+    ASSERT_TRUE(FtpRenameFileW(conn, u"sub/old.bin", u"sub/data file.bin"));
     ASSERT_TRUE(FtpDeleteFileW(conn, u"sub/data file.bin"));
     EXPECT_FALSE(fs::exists(s_root / "sub" / "data file.bin"));
     EXPECT_FALSE(FtpDeleteFileW(conn, u"sub/data file.bin"));
