@@ -382,6 +382,20 @@ void CQVDoc::OnSortChanged()
 
 void CQVDoc::OnFilterChanged() { OnSortChanged(); }
 
+void CQVDoc::OnSortExecuted(NMHDR*, LRESULT* result)
+{
+    OnSortChanged();
+    if (result)
+        *result = 1;
+}
+
+void CQVDoc::OnFilterExecuted(NMHDR*, LRESULT* result)
+{
+    OnFilterChanged();
+    if (result)
+        *result = 1;
+}
+
 BOOL CQVDoc::OnQueryFormat(UINT nID)
 {
     CStringArray sorts, filters, fields;

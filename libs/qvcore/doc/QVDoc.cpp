@@ -25,6 +25,7 @@
 #include "support/qvcells/Types.h"
 #include "support/qvshare/shell/Shell.h"
 #include "support/qvshare/summary/SummInfo.h"
+#include "support/qvtool/XTPDefines.h"
 
 #include <atomic>
 
@@ -68,6 +69,9 @@ BEGIN_MESSAGE_MAP(CQVDoc, CQVOleAmbientDoc)
     ON_UPDATE_COMMAND_UI(55255, &CQVDoc::OnUpdateQVATCombo)
     ON_CONTROL(1 /* CBN_SELCHANGE */, 23171, &CQVDoc::OnSortChanged)
     ON_CONTROL(1 /* CBN_SELCHANGE */, 23170, &CQVDoc::OnFilterChanged)
+    // The mail-merge bar's combo boxes report a pick as the toolkit's execute notification.
+    ON_NOTIFY(CBN_XTP_EXECUTE, 23171, &CQVDoc::OnSortExecuted)
+    ON_NOTIFY(CBN_XTP_EXECUTE, 23170, &CQVDoc::OnFilterExecuted)
 END_MESSAGE_MAP()
 
 namespace {

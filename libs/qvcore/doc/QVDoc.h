@@ -194,6 +194,8 @@ public:
     afx_msg void OnUpdateQVATCombo(CCmdUI* pCmdUI);
     afx_msg void OnSortChanged();
     afx_msg void OnFilterChanged();
+    afx_msg void OnSortExecuted(NMHDR* notify, LRESULT* result);
+    afx_msg void OnFilterExecuted(NMHDR* notify, LRESULT* result);
     afx_msg BOOL OnQuickMacro(UINT nID);
     void RefreshDataSourceBars();
     WORD ActiveDataSourceHandle() const { return m_wActiveDataSource; }

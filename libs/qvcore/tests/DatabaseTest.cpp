@@ -524,3 +524,20 @@ TEST(BarComboBoxes, BindToTheModuleStateAndKeepTheBindingWhenCloned)
     state->m_sortEntries.Append(oldEntries);
     state->m_strSort = oldSort;
 }
+
+// The bar's combo boxes report a pick as the toolkit's execute notification, which the document
+// must take (a plain combo's selection change reaches it too).
+TEST(BarComboBoxes, TheDocumentTakesTheirPicks)
+{
+    auto* doc = new CQVDoc;
+    doc->m_bAutoDelete = FALSE;
+    for (UINT id : {23170u, 23171u}) {
+        NMHDR hdr{nullptr, id, CBN_XTP_EXECUTE};
+        LRESULT result = 0;
+        AFX_NOTIFY notify{&result, &hdr};
+        EXPECT_TRUE(doc->OnCmdMsg(id, MAKELONG(CBN_XTP_EXECUTE, WM_NOTIFY), &notify, nullptr)) << id;
+        EXPECT_EQ(result, 1) << id;
+        EXPECT_TRUE(doc->OnCmdMsg(id, 1, nullptr, nullptr)) << id;
+    }
+    delete doc;
+}
