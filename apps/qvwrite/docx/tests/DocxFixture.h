@@ -25,7 +25,7 @@ inline std::u16string U16(const std::string& s)
 }
 
 // A word-processing package: the document part and the parts it relates to, each as XML text.
-struct PackageSpec {
+struct PackageParts {
     std::string document;                         // the body's inner XML, or a whole part when it starts with "<?xml"
     std::map<std::string, std::string> related;   // relationship type (last segment) -> part XML
     std::map<std::string, std::string> headers;   // relationship id -> header or footer part XML
@@ -47,26 +47,26 @@ inline void WritePart(pkgzip::Part* part, const std::string& xml)
     s->write(xml);
 }
 
-inline std::filesystem::path WritePackage(const std::filesystem::path& file, const PackageSpec& spec)
+inline std::filesystem::path WritePackage(const std::filesystem::path& file, const PackageParts& parts)
 {
     std::filesystem::remove(file);
     auto pkg = pkgzip::zip_package(file.u16string());
     const std::u16string ct = u"application/vnd.openxmlformats-officedocument.wordprocessingml.";
     pkgzip::Part* main = pkg->create_part(u"/word/document.xml", ct + u"document.main+xml");
-    if (spec.mainRelationship)
-        pkg->relationships().add(main, spec.mainType);
+    if (parts.mainRelationship)
+        pkg->relationships().add(main, parts.mainType);
     int n = 0;
-    for (const auto& [type, xml] : spec.related) {
+    for (const auto& [type, xml] : parts.related) {
         pkgzip::Part* part = pkg->create_part(u"/word/" + U16(type) + U16(std::to_string(n++)) + u".xml",
                                               u"application/xml");
         WritePart(part, xml);
         main->relationships().add(part, kRel + U16(type));
     }
     // Header and footer parts: "{name}" in the document becomes their relationship id.
-    std::string document = spec.document.rfind("<?xml", 0) == 0
-                               ? spec.document
-                               : Wrap("document", "<w:body>" + spec.document + "</w:body>");
-    for (const auto& [name, xml] : spec.headers) {
+    std::string document = parts.document.rfind("<?xml", 0) == 0
+                               ? parts.document
+                               : Wrap("document", "<w:body>" + parts.document + "</w:body>");
+    for (const auto& [name, xml] : parts.headers) {
         pkgzip::Part* part = pkg->create_part(u"/word/" + U16(name) + u".xml", u"application/xml");
         WritePart(part, xml);
         const std::u16string& id = main->relationships().add(part, kRel + u"header")->id();
@@ -110,9 +110,9 @@ protected:
             *result = r;
         return doc;
     }
-    Doc OpenSpec(const PackageSpec& spec, int* result = nullptr)
+    Doc OpenParts(const PackageParts& parts, int* result = nullptr)
     {
-        return Open(WritePackage(dir / "t.docx", spec), result);
+        return Open(WritePackage(dir / "t.docx", parts), result);
     }
 
     static std::u16string MainText(CWDocument* doc) { return doc->GetMainBody()->GetText(); }

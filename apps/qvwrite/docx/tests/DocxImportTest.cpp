@@ -34,19 +34,19 @@ TEST_F(Import, DriverResults)
     }
     struct Case {
         const char* name;
-        PackageSpec spec;
+        PackageParts parts;
         int expected;
     };
-    PackageSpec noMain{P(R("x")), {}, {}, false};
-    PackageSpec noBody{Wrap("document", ""), {}, {}};
-    PackageSpec strict{"<?xml version=\"1.0\"?><w:document xmlns:w=\"http://purl.oclc.org/ooxml/wordprocessingml/main\">"
+    PackageParts noMain{P(R("x")), {}, {}, false};
+    PackageParts noBody{Wrap("document", ""), {}, {}};
+    PackageParts strict{"<?xml version=\"1.0\"?><w:document xmlns:w=\"http://purl.oclc.org/ooxml/wordprocessingml/main\">"
                        "<w:body><w:p/></w:body></w:document>",
                        {},
                        {},
                        true,
                        u"http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument"};
-    PackageSpec broken{"<?xml version=\"1.0\"?><w:document xmlns:w=\"" + std::string(kW) + "\"><w:body><w:p>", {}, {}};
-    PackageSpec good{P(R("x")), {}, {}};
+    PackageParts broken{"<?xml version=\"1.0\"?><w:document xmlns:w=\"" + std::string(kW) + "\"><w:body><w:p>", {}, {}};
+    PackageParts good{P(R("x")), {}, {}};
     const Case cases[] = {
         {"no main relationship", noMain, DocxImporter::NoDocument},
         {"no body", noBody, DocxImporter::NoDocument},
@@ -55,7 +55,7 @@ TEST_F(Import, DriverResults)
         {"a paragraph", good, DocxImporter::Imported},
     };
     for (const Case& c : cases) {
-        Doc doc = OpenSpec(c.spec, &result);
+        Doc doc = OpenParts(c.parts, &result);
         EXPECT_EQ(result, c.expected) << c.name;
         if (c.expected != DocxImporter::Imported) {
             EXPECT_EQ(MainText(doc.get()), u"\r\f") << c.name << ": nothing inserted";
@@ -112,7 +112,7 @@ TEST_F(Import, TextBreaksAndContainers)
     };
     for (const Case& c : cases) {
         int result = -9;
-        Doc doc = OpenSpec(PackageSpec{c.body, {}, {}}, &result);
+        Doc doc = OpenParts(PackageParts{c.body, {}, {}}, &result);
         EXPECT_EQ(result, DocxImporter::Imported) << c.name;
         EXPECT_EQ(MainText(doc.get()), c.text) << c.name;
     }
@@ -156,7 +156,7 @@ TEST_F(Import, RunFormats)
          0, 42, 0},
     };
     for (const Case& c : cases) {
-        Doc doc = OpenSpec(PackageSpec{P(R("ab", fonts + c.rPr)), {}, {}});
+        Doc doc = OpenParts(PackageParts{P(R("ab", fonts + c.rPr)), {}, {}});
         const GFontStyle& f = doc->GetMainBody()->GetFontStyleAt(0);
         EXPECT_STREQ(reinterpret_cast<const char*>(std::u16string(f.GetFaceName()) == u"Liberation Serif" ? "ok" : "face"),
                      "ok")
@@ -187,7 +187,7 @@ TEST_F(Import, ThemeColoursAndFonts)
         "<a:bgFillStyleLst><a:noFill/><a:noFill/><a:noFill/></a:bgFillStyleLst></a:fmtScheme></a:themeElements></a:theme>";
     const std::string body = P(R("a", "<w:rFonts w:asciiTheme=\"minorHAnsi\"/><w:color w:val=\"000000\" w:themeColor=\"accent2\"/>") +
                                R("b", "<w:rFonts w:asciiTheme=\"majorHAnsi\"/><w:color w:val=\"000000\" w:themeColor=\"accent1\" w:themeShade=\"80\"/>"));
-    Doc doc = OpenSpec(PackageSpec{body, {{"theme", theme}}, {}});
+    Doc doc = OpenParts(PackageParts{body, {{"theme", theme}}, {}});
     const GFontStyle& a = doc->GetMainBody()->GetFontStyleAt(0);
     const GFontStyle& b = doc->GetMainBody()->GetFontStyleAt(1);
     EXPECT_EQ(std::u16string(a.GetFaceName()), u"Minor Face");
@@ -196,7 +196,7 @@ TEST_F(Import, ThemeColoursAndFonts)
     // Shade 0x80 of 0x4F81BD halves each channel.
     EXPECT_EQ(b.m_crColor, RGB(0x28, 0x41, 0x5F));
     // Without a theme part a theme font is Arial.
-    Doc plain = OpenSpec(PackageSpec{P(R("a", "<w:rFonts w:asciiTheme=\"minorHAnsi\"/>")), {}, {}});
+    Doc plain = OpenParts(PackageParts{P(R("a", "<w:rFonts w:asciiTheme=\"minorHAnsi\"/>")), {}, {}});
     EXPECT_EQ(std::u16string(plain->GetMainBody()->GetFontStyleAt(0).GetFaceName()), u"Arial");
 }
 
@@ -244,7 +244,7 @@ TEST_F(Import, ParagraphFormats)
         {"distribute keeps left", "<w:jc w:val=\"distribute\"/>", 0, 0, 0, 1.0f, 0, 0, 0, 1},
     };
     for (const Case& c : cases) {
-        Doc doc = OpenSpec(PackageSpec{P(R("x"), c.pPr), {}, {}});
+        Doc doc = OpenParts(PackageParts{P(R("x"), c.pPr), {}, {}});
         const GParaStyle& f = doc->GetMainBody()->GetParaFormatAt(0);
         EXPECT_EQ(f.m_nLeftIndent.value, c.left) << c.name;
         EXPECT_EQ(f.m_nFirstIndent.value, c.first) << c.name;
@@ -259,7 +259,7 @@ TEST_F(Import, ParagraphFormats)
 
 TEST_F(Import, TabStops)
 {
-    Doc doc = OpenSpec(PackageSpec{P(R("x"), "<w:tabs><w:tab w:val=\"decimal\" w:leader=\"dot\" w:pos=\"2880\"/>"
+    Doc doc = OpenParts(PackageParts{P(R("x"), "<w:tabs><w:tab w:val=\"decimal\" w:leader=\"dot\" w:pos=\"2880\"/>"
                                              "<w:tab w:val=\"clear\" w:pos=\"1440\"/><w:tab w:val=\"center\" w:pos=\"720\"/></w:tabs>"),
                                    {},
                                    {}});
@@ -271,7 +271,7 @@ TEST_F(Import, TabStops)
     EXPECT_EQ(tabs[1].pos, 508);
     EXPECT_EQ(tabs[1].kind, 3);
     // The settings' default stop fills the free entries.
-    Doc withDefault = OpenSpec(PackageSpec{P(R("x"), "<w:tabs><w:tab w:val=\"left\" w:pos=\"1000\"/></w:tabs>"),
+    Doc withDefault = OpenParts(PackageParts{P(R("x"), "<w:tabs><w:tab w:val=\"left\" w:pos=\"1000\"/></w:tabs>"),
                                            {{"settings", Wrap("settings", "<w:defaultTabStop w:val=\"720\"/>")}},
                                            {}});
     const TabStops& filled = withDefault->GetMainBody()->GetParaFormatAt(0).m_tabs;
@@ -312,7 +312,7 @@ TEST_F(Import, StyleChains)
                              P(R("t"), "<w:pStyle w:val=\"Heading2\"/>") + P(R("l"), "<w:pStyle w:val=\"Loop\"/>") +
                              P(R("a"), "<w:pStyle w:val=\"A\"/>") + P(R("s", "<w:rStyle w:val=\"Strong\"/>")) +
                              P(R("u"), "<w:pStyle w:val=\"Unknown\"/>");
-    Doc doc = OpenSpec(PackageSpec{body, {{"styles", styles}}, {}});
+    Doc doc = OpenParts(PackageParts{body, {{"styles", styles}}, {}});
     CTextBody* b = doc->GetMainBody();
     ASSERT_EQ(b->GetText(), u"n\rh\rt\rl\ra\rs\ru\r\f");
     // Normal: the defaults under the default paragraph style.
@@ -348,7 +348,7 @@ TEST_F(Import, SectionsAndPageSetup)
     const std::string letter = "<w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:cols w:num=\"8\" w:space=\"720\"/>";
     const std::string body = P(R("one"), "<w:sectPr>" + a4Landscape + "</w:sectPr>") + P(R("two")) +
                              "<w:sectPr>" + letter + "</w:sectPr>";
-    Doc doc = OpenSpec(PackageSpec{body, {}, {}});
+    Doc doc = OpenParts(PackageParts{body, {}, {}});
     ASSERT_EQ(doc->GetSectionCount(), 2);
     EXPECT_EQ(MainText(doc.get()), u"one\r\btwo\r\f");
     PageFormat& first = doc->GetSection(0).format;
@@ -378,13 +378,13 @@ TEST_F(Import, HeadersAndFootersByKind)
                              "<w:headerReference w:type=\"first\" r:id=\"{hf}\"/>"
                              "<w:footerReference w:type=\"even\" r:id=\"{fe}\"/>"
                              "<w:footerReference w:type=\"default\" r:id=\"{fd}\"/>";
-    PackageSpec spec{P(R("body")) + "<w:sectPr>" + refs + "<w:titlePg/></w:sectPr>",
+    PackageParts parts{P(R("body")) + "<w:sectPr>" + refs + "<w:titlePg/></w:sectPr>",
                      {},
                      {{"hd", part("hdr", "default header")},
                       {"hf", part("hdr", "first header")},
                       {"fe", part("ftr", "even footer")},
                       {"fd", part("ftr", "default footer")}}};
-    Doc doc = OpenSpec(spec);
+    Doc doc = OpenParts(parts);
     SectionRecord& s = doc->GetSection(0);
     EXPECT_EQ(s.headerFooter[1]->GetText(), u"default header\r\f");
     EXPECT_EQ(s.headerFooter[0]->GetText(), u"first header\r\f");
@@ -395,9 +395,9 @@ TEST_F(Import, HeadersAndFootersByKind)
     EXPECT_EQ(MainText(doc.get()), u"body\r\f");
 
     // Without titlePg the first-page header is skipped; with evenAndOddHeaders the even footer comes.
-    spec.document = P(R("body")) + "<w:sectPr>" + refs + "</w:sectPr>";
-    spec.related = {{"settings", Wrap("settings", "<w:evenAndOddHeaders/>")}};
-    Doc second = OpenSpec(spec);
+    parts.document = P(R("body")) + "<w:sectPr>" + refs + "</w:sectPr>";
+    parts.related = {{"settings", Wrap("settings", "<w:evenAndOddHeaders/>")}};
+    Doc second = OpenParts(parts);
     SectionRecord& t = second->GetSection(0);
     EXPECT_EQ(t.headerFooter[0]->GetText(), u"\r\f");
     EXPECT_EQ(t.headerFooter[5]->GetText(), u"even footer\r\f");
@@ -421,7 +421,7 @@ TEST_F(Import, NumberingBecomesListStyles)
         P(R("own indent wins"), "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr><w:ind w:left=\"0\"/>") +
         P(R("unknown list"), "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"9\"/></w:numPr>");
     const size_t before = Doc(new CWDocument)->listStyles.size();
-    Doc doc = OpenSpec(PackageSpec{body, {{"numbering", numbering}}, {}});
+    Doc doc = OpenParts(PackageParts{body, {{"numbering", numbering}}, {}});
     ASSERT_EQ(doc->listStyles.size(), before + 3);
     const GListFormat& bullets = doc->listStyles[before].value;
     for (const GListLevel& l : bullets.m_levels) {
@@ -567,7 +567,7 @@ TEST_F(Import, ParagraphBordersAndShadingEndWithTheirParagraphs)
                       "<w:bottom w:val=\"dashed\" w:sz=\"4\" w:space=\"1\"/></w:pBdr>"
                       "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FFFF00\"/>") +
         P(R("plain"));
-    Doc doc = OpenSpec(PackageSpec{body, {}, {}});
+    Doc doc = OpenParts(PackageParts{body, {}, {}});
     CTextBody* b = doc->GetMainBody();
     ASSERT_EQ(b->borderGroups.GetCount() > 0, true);
     int withSides = 0;
@@ -600,14 +600,14 @@ TEST_F(Import, ParagraphBordersAndShadingEndWithTheirParagraphs)
 TEST_F(Import, DamagedPartsCountAsMissing)
 {
     int result = -9;
-    PackageSpec spec{P(R("text"), "<w:pStyle w:val=\"Heading1\"/>"),
+    PackageParts parts{P(R("text"), "<w:pStyle w:val=\"Heading1\"/>"),
                      {{"styles", "<?xml version=\"1.0\"?><w:styles xmlns:w=\"" + std::string(kW) + "\"><w:style"},
                       {"numbering", "not xml at all"}},
                      {}};
     DocxImporter* seen = nullptr;
     Doc doc(new CWDocument);
     {
-        DocxImporter importer(doc.get(), WritePackage(dir / "d.docx", spec).u16string());
+        DocxImporter importer(doc.get(), WritePackage(dir / "d.docx", parts).u16string());
         seen = &importer;
         result = importer.Import();
         ASSERT_EQ(result, DocxImporter::Imported);
@@ -624,12 +624,12 @@ TEST_F(Import, DamagedPartsCountAsMissing)
     // walk takes every level.
     for (int i = 0; i < 240; ++i)
         deep = "<w:smartTag w:uri=\"u\" w:element=\"e\">" + deep + "</w:smartTag>";
-    spec.related.clear();
-    spec.document = P(deep) + P(R("big", "<w:sz w:val=\"3276\"/><w:color w:themeColor=\"accent6\" w:themeTint=\"33\"/>")) +
+    parts.related.clear();
+    parts.document = P(deep) + P(R("big", "<w:sz w:val=\"3276\"/><w:color w:themeColor=\"accent6\" w:themeTint=\"33\"/>")) +
                     "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId99\"/>"
                     "<w:pgSz w:w=\"31680\" w:h=\"10\"/><w:pgMar w:top=\"-31680\" w:left=\"31680\" w:right=\"31680\" w:bottom=\"0\"/>"
                     "<w:cols w:num=\"2147483647\" w:space=\"0\" w:equalWidth=\"0\"><w:col w:w=\"-5\"/></w:cols></w:sectPr>";
-    Doc damaged = OpenSpec(spec, &result);
+    Doc damaged = OpenParts(parts, &result);
     EXPECT_EQ(result, DocxImporter::Imported);
     EXPECT_EQ(MainText(damaged.get()), u"deep\rbig\r\f");
     PageFormat& f = damaged->GetSection(0).format;
@@ -662,7 +662,7 @@ TEST_F(Import, TablesCarryTheirRecordsAndStyleFormats)
     const DocxTableImport* table = nullptr;
     {
         doc.reset(new CWDocument);
-        DocxImporter importer(doc.get(), WritePackage(dir / "t.docx", PackageSpec{body, {{"styles", styles}}, {}}).u16string());
+        DocxImporter importer(doc.get(), WritePackage(dir / "t.docx", PackageParts{body, {{"styles", styles}}, {}}).u16string());
         ASSERT_EQ(importer.Import(), DocxImporter::Imported);
         table = importer.LastTableForTesting();
         ASSERT_NE(table, nullptr);
