@@ -115,11 +115,11 @@ void LibreOfficeConverts(benchmark::State& state)
         out << qvwin::ToUtf8(Text());
     }
     const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
-    const std::string soffice = "/usr/bin/soffice " + profile + " --headless --convert-to ";
-    std::system((soffice + "odt --outdir '" + dir.string() + "' '" + (dir / "text.txt").string() + "' >/dev/null 2>&1").c_str());
+    const std::string convertTo = "/usr/bin/soffice " + profile + " --headless --convert-to ";
+    std::system((convertTo + "odt --outdir '" + dir.string() + "' '" + (dir / "text.txt").string() + "' >/dev/null 2>&1").c_str());
     for (auto _ : state) {
         const std::string which = state.range(0) ? "text.odt" : "text.txt";
-        std::system((soffice + "pdf --outdir '" + (dir / "out").string() + "' '" + (dir / which).string() +
+        std::system((convertTo + "pdf --outdir '" + (dir / "out").string() + "' '" + (dir / which).string() +
                      "' >/dev/null 2>&1")
                         .c_str());
     }

@@ -77,7 +77,7 @@ int main(int argc, char** argv)
     // The peer on the same file: open and print to PDF.
     const std::filesystem::path& file = Document();
     if (file.empty() || !std::filesystem::exists("/usr/bin/soffice")) {
-        std::printf("soffice: not measured (no document or no /usr/bin/soffice)\n");
+        std::printf("/usr/bin/soffice: not measured (no document or no /usr/bin/soffice)\n");
         return 0;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -85,6 +85,6 @@ int main(int argc, char** argv)
                             " --convert-to pdf --outdir '" + Dir().string() + "' '" + file.string() + "' >/dev/null 2>&1";
     const int rc = std::system(cmd.c_str());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("soffice --convert-to pdf: %.1f s (exit %d)\n", seconds, rc);
+    std::printf("/usr/bin/soffice --convert-to pdf: %.1f s (exit %d)\n", seconds, rc);
     return 0;
 }
