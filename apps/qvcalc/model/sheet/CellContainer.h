@@ -1,0 +1,126 @@
+// CSCellContainer: the lowest level of a worksheet: the cells that exist, in one hash table
+// keyed by (row, column), with counts of cells per row and column and the highest used row and
+// column, so that loops skip empty rows and columns.
+#pragma once
+
+#include "support/qvcells/Sheet.h"
+
+#include <vector>
+
+class CSCell;
+class CSFormat;
+class CCRCRef;
+class CCRegionRef;
+
+// A range: left column, top row, right column, bottom row (inclusive).
+struct CSRange {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool operator==(const CSRange&) const = default;
+};
+
+class CSCellContainer : public CCSheet {
+public:
+    explicit CSCellContainer(std::u16string_view name = u"");
+    ~CSCellContainer() override;
+
+    // ---- lookup and creation ----
+    CSCell* FindCell(WORD row, BYTE col) const;
+    CSCell* GetOrCreateCell(WORD row, BYTE col);
+    // A single-cell reference in this sheet, or a sheet link to another sheet's cell.
+    CCCell* FindCellByRef(const CCRef* ref);
+    // Adds a read cell at its own position; the container takes it. FALSE (the cell deleted)
+    // when the position is outside the sheet or already holds a cell.
+    BOOL InsertCell(CSCell* cell);
+
+    // ---- removal and moving ----
+    void DeleteCell(BYTE col, WORD row);
+    void DeleteCellAndDependents(BYTE col, WORD row);
+    void MoveCell(BYTE fromCol, WORD fromRow, BYTE toCol, WORD toRow, BOOL withDependents);
+    void SwapCells(const CCRCRef& a, const CCRCRef& b);
+    void FreeAllCells();
+    void Reset();
+
+    // ---- bounds and ranges ----
+    virtual void Init(int hashBits, int columnBits, int rowBits);
+    virtual void ApplyAppSettings();
+    void SetBounds(int lastCol, int lastRow);
+    int GetLastColumn() const { return m_lastCol; }
+    int GetLastRow() const { return m_lastRow; }
+    virtual void ClampPoint(int& col, int& row) const;
+    virtual void NormalizeRange(CSRange& range) const;
+    bool IsValidRange(const CSRange& r) const;
+    bool IsInBounds(int col, int row) const { return col >= 0 && row >= 0 && col <= m_lastCol && row <= m_lastRow; }
+    bool IsWholeColumns(const CSRange& r) const { return r.top == 0 && r.bottom == m_lastRow; }
+    bool IsWholeRows(const CSRange& r) const { return r.left == 0 && r.right == m_lastCol; }
+    bool IsWholeSheet(const CSRange& r) const { return IsWholeColumns(r) && IsWholeRows(r); }
+    static bool IsSingleRow(const CSRange& r) { return r.top == r.bottom; }
+    void GetLastCell(int& col, int& row) const
+    {
+        col = m_highCol;
+        row = m_highRow;
+    }
+    int GetColumnCount(int col) const;
+    int GetRowCount(int row) const;
+    bool HasCellsInRow(int row) const { return GetRowCount(row) != 0; }
+    bool IsCellBlank(int col, int row) const;
+    bool IsRangeBlank(const CSRange& range) const;
+    DWORD GetCellCount() const { return m_count; }
+    int GetBucketCount() const { return int(m_buckets.size()); }
+    int GetColumnCounterSize() const { return int(m_colCounts.size()); }
+    int GetRowCounterSize() const { return int(m_rowCounts.size()); }
+
+    // ---- the engine's questions ----
+    int GetType() const override { return 1; }
+    CCItem* GetItem(const CCRef* ref) override;
+    CCCell* GetCell(const CCRef* ref) override;
+    CCCell* GetCellAt(BYTE col, WORD row) override;
+    void EnumCells(int c1, int r1, int c2, int r2, const std::function<bool(CCCell*, int, int)>& fn) override;
+    void GetUsedExtent(int& lastCol, int& lastRow) override;
+    CCWorkbook* GetWorkbook() override { return nullptr; }
+    void OnRename(std::u16string_view newName) override;
+    // The cell block, then the engine's own part. Damaged blocks raise CArchiveException.
+    void Read(CArchive& ar) override;
+    void Write(CArchive& ar) const override { WriteCells(ar); }
+    virtual void WriteCells(CArchive& ar) const;
+    // The marker byte and the cell (or 0 for none); reading answers a new cell or null.
+    void WriteCellEntry(CArchive& ar, const CSCell* cell) const;
+    CSCell* ReadCellEntry(CArchive& ar);
+
+    // The format the sheet gives a position before the cell's own: nothing at this level; the
+    // view level merges the sheet default, row and column formats.
+    virtual void MergeInheritedFormat(CSFormat& format, int col, int row) const;
+    // The sheet a 3-D reference names; none at this level.
+    virtual CCSheet* GetLinkedSheet(const CCRef* ref);
+
+protected:
+    // After a node has left the table: the engine forgets the cell, the counters go down.
+    virtual void OnRemoveCell(BYTE col, WORD row, CSCell* cell);
+
+private:
+    struct Node {
+        CSCell* cell;
+        Node* next;
+    };
+    size_t BucketOf(BYTE col, WORD row) const;
+    Node** FindLink(BYTE col, WORD row);
+    // Counts a new cell at the position (counters, highest used, growth).
+    void CountNewCell(BYTE col, WORD row);
+    void Grow();
+    void DecrementCounters(BYTE col, WORD row);
+    void Link(Node* node);
+    CSCell* Unlink(Node** link);
+
+    int m_lastCol = 255;
+    int m_lastRow = 65535;
+    std::vector<Node*> m_buckets;
+    int m_bits = 13;
+    DWORD m_mask = 8191;
+    DWORD m_count = 0;
+    std::vector<DWORD> m_colCounts;
+    std::vector<WORD> m_rowCounts;
+    int m_highCol = 0;
+    int m_highRow = 0;
+};
