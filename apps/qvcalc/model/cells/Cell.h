@@ -12,6 +12,15 @@
 class CSFormat;
 class CSCellContainer;
 
+// What a paste carries to each target cell.
+struct CSPasteOptions {
+    int mode = 0;  // nonzero: dependents outside the pasted area are not carried
+    int kind = 0;  // 0 parts; 1 add, 2 subtract, 3 multiply, 4 divide; 5 link; 6 edit source
+    BYTE parts = 7; // bit 0 values, bit 1 formulas, bit 2 formats
+    CCCellManager* sourceSheet = nullptr;
+    int area[4] = {0, 0, 0, 0}; // the whole paste's target: left, top, right, bottom
+};
+
 // Clear kinds of CCCell::Clear.
 enum : int {
     CSCLEAR_VALUES = 1,
@@ -37,7 +46,29 @@ public:
 
     // No value, no formula, no engine or display attributes, no merge span, no comment.
     BOOL IsEmpty() const override;
+    // Kinds 4 or 15 on a merge anchor let the sheet split and clear the region.
     void Clear(cells::CTX& ctx, int kinds) override;
+
+    // The worksheet that holds the cell (set by the storage); null while it is on its own.
+    CSCellContainer* GetSheet() const { return m_sheet; }
+    void SetSheet(CSCellContainer* sheet) { m_sheet = sheet; }
+
+    // ---- values with change notification ----
+    void SetValue(cells::CTX& ctx, const CCCellValue& value) override;
+    BOOL SetFormula(cells::CTX& ctx, CCFormula* formula) override;
+    void Recalc(cells::CTX& ctx) override;
+    // A hyperlink formula gives the record underline, text colour 12 and vertical centring.
+    void OnValueChanged(cells::CTX& ctx) override;
+
+    // ---- protection: the cell's own attribute, else what the sheet gives the position ----
+    BOOL IsLocked() const override;
+    BOOL IsHidden() const override;
+    BOOL IsEditSource() const override;
+    BOOL IsErrorHidden() const override;
+    BOOL IsZeroHidden() const override;
+    // What the cell shows: 13 locked (14 also hidden) and 12 hidden on a protected sheet, else
+    // the value kind, with a number as 3 plus its sub-kind.
+    int GetContentKind() const;
 
     // ---- format ----
     int GetRecordIndex() const { return m_recordIndex; }
@@ -47,6 +78,22 @@ public:
     // Replaces the cell's own format wholesale (the record interned in the current table).
     void SetFormat(const CSFormat& format);
     using CCCell::SetFormat;
+    // Merges the inherited and the cell's own format into out; answers the combined mask of
+    // what was set.
+    DWORD GetDisplayFormat(CSFormat& out, bool withConditional) const;
+    // The format to paint with (the cell's own until conditions exist).
+    void GetConditionalDisplayFormat(CSFormat& out) const;
+    // Stores what the format sets unless the cell inherits the same; notifies.
+    void ApplyFormat(cells::CTX& ctx, const CSFormat& format);
+    void SetValueAndApplyFormat(cells::CTX& ctx, const CCCellValue& value, const CSFormat& format);
+    // Alignment and number format implied by the value, where nothing sets them.
+    void ApplyValueDrivenFormat(CSFormat& format) const;
+    // Stores the whole effective format in the cell itself.
+    void FlattenFormat(bool withConditional);
+    // Removes from the cell's own format what it inherits anyway.
+    void RemoveInheritedFormat(cells::CTX& ctx, bool includeBase);
+    // Pastes the source item's parts (or an operation with it) into this cell.
+    virtual void PasteFrom(cells::CTX& ctx, CCItem* source, const CSPasteOptions& options);
 
     // ---- merge span (the anchor of a merged region) ----
     int GetMergeColumns() const { return m_mergeCols; }
@@ -83,6 +130,16 @@ public:
     static CSCellContainer* SheetOf(const cells::CTX& ctx);
 
 private:
+    struct State;
+    State Remember() const;
+    void StoreAppliedFormat(cells::CTX& ctx, const CSFormat& format, const State& old);
+    // The sheet's inherited format at the position, without the cell's own.
+    void MergeInherited(CSFormat& format, int col, int row) const;
+    BOOL Attribute(WORD attribute) const;
+    void NotifyValue(const CCCellValue& oldValue);
+    void NotifyFormat(const State& old);
+
+    CSCellContainer* m_sheet = nullptr;
     int m_recordIndex = 0;
     CCRCRef m_pos;
     std::vector<BYTE> m_decorators;

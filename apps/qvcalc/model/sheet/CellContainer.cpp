@@ -2,6 +2,7 @@
 
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/formats/Format.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
 #include "support/qvcells/Events.h"
@@ -157,6 +158,7 @@ CSCell* CSCellContainer::GetOrCreateCell(WORD row, BYTE col)
         return cell;
     // Everything is allocated before anything is counted, so a failure changes nothing.
     auto cell = std::make_unique<CSCell>(col, row);
+    cell->SetSheet(this);
     auto node = std::make_unique<Node>(Node{cell.get(), nullptr});
     CountNewCell(col, row);
     Link(node.release());
@@ -171,7 +173,7 @@ BOOL CSCellContainer::InsertCell(CSCell* raw)
     auto node = std::make_unique<Node>(Node{cell.get(), nullptr});
     CountNewCell(cell->GetCol(), cell->GetRow());
     Link(node.release());
-    cell.release();
+    cell.release()->SetSheet(this);
     return TRUE;
 }
 
@@ -466,6 +468,42 @@ void CSCellContainer::GetUsedExtent(int& lastCol, int& lastRow)
 }
 
 void CSCellContainer::MergeInheritedFormat(CSFormat&, int, int) const {}
+
+void CSCellContainer::GetBaseFormat(CSFormat& format) const
+{
+    format.SetDefaults();
+}
+
+BOOL CSCellContainer::GetInheritedAttribute(WORD attribute, int, int) const
+{
+    CSFormat base;
+    GetBaseFormat(base);
+    const CCCellFormat& f = base.Engine();
+    switch (attribute) {
+    case CF_LOCK:
+        return f.IsLocked();
+    case CF_HIDE:
+        return f.IsHidden();
+    case CF_EDITSOURCE:
+        return f.IsEditSourceOn();
+    case CF_HIDEERROR:
+        return f.IsErrorHidden();
+    case CF_HIDEZERO:
+        return f.IsZeroHidden();
+    default:
+        return FALSE;
+    }
+}
+
+void CSCellContainer::NotifyCellChanged(const CSCell&, const CCCellValue&, const CSFormat&, const CCCellValue&,
+                                        const CSFormat&)
+{
+}
+
+BOOL CSCellContainer::ClearMergedAnchor(CSCell&, int)
+{
+    return FALSE;
+}
 
 void CSCellContainer::OnRename(std::u16string_view newName)
 {

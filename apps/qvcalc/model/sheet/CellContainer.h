@@ -95,6 +95,21 @@ public:
     // The sheet a 3-D reference names; none at this level.
     virtual CCSheet* GetLinkedSheet(const CCRef* ref);
 
+    // ---- what the cells ask of their sheet (the higher levels answer) ----
+    // The sheet's complete base format: the application's default cell format here.
+    virtual void GetBaseFormat(CSFormat& format) const;
+    // A protection attribute (CF_LOCK ... CF_HIDEZERO) a position inherits: the column's,
+    // the row's, the sheet default's, else the base format's value.
+    virtual BOOL GetInheritedAttribute(WORD attribute, int col, int row) const;
+    // A cell's shown value or format changed.
+    virtual void NotifyCellChanged(const CSCell& cell, const CCCellValue& oldShown, const CSFormat& oldFormat,
+                                   const CCCellValue& newShown, const CSFormat& newFormat);
+    // True while the sheet shows formulas instead of values.
+    virtual BOOL IsShowingFormulas() const { return FALSE; }
+    // Clearing formats of a merge anchor: the sheet splits the region and clears it; FALSE when
+    // the sheet keeps no regions and the cell clears itself.
+    virtual BOOL ClearMergedAnchor(CSCell& anchor, int kinds);
+
 protected:
     // After a node has left the table: the engine forgets the cell, the counters go down.
     virtual void OnRemoveCell(BYTE col, WORD row, CSCell* cell);
