@@ -136,6 +136,11 @@ void CSCellContainer::DecrementCounters(BYTE col, WORD row)
 
 void CSCellContainer::OnRemoveCell(BYTE col, WORD row, CSCell* cell)
 {
+    ForgetCell(col, row, cell);
+}
+
+void CSCellContainer::ForgetCell(BYTE col, WORD row, CSCell* cell)
+{
     CCCellManager::OnRemoveItem(cell);
     DecrementCounters(col, row);
 }
@@ -215,7 +220,7 @@ void CSCellContainer::MoveCell(BYTE fromCol, WORD fromRow, BYTE toCol, WORD toRo
     Node* node = *link;
     *link = node->next;
     CSCell* cell = node->cell;
-    OnRemoveCell(fromCol, fromRow, cell);
+    ForgetCell(fromCol, fromRow, cell);
     CountNewCell(toCol, toRow);
     const CCRCRef target(toCol, toRow);
     if (withDependents) {

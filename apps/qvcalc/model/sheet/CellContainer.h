@@ -113,6 +113,8 @@ public:
 protected:
     // After a node has left the table: the engine forgets the cell, the counters go down.
     virtual void OnRemoveCell(BYTE col, WORD row, CSCell* cell);
+    // That bookkeeping alone, for a cell that leaves its place to move elsewhere.
+    void ForgetCell(BYTE col, WORD row, CSCell* cell);
 
 private:
     struct Node {

@@ -1,0 +1,99 @@
+// CSDataTable: the sheet level over the cell storage: the sheet's merged regions, the block
+// operations that clear, insert, delete and move rectangles of cells, the range operations that
+// apply formats and outlines, a progress counter and the automatic-calculation switch.
+#pragma once
+
+#include "apps/qvcalc/model/sheet/CellContainer.h"
+
+#include <vector>
+
+class CSFormat;
+class CSWorkbook;
+
+class CSDataTable : public CSCellContainer {
+public:
+    explicit CSDataTable(std::u16string_view name = u"", CSWorkbook* workbook = nullptr);
+    ~CSDataTable() override;
+
+    CSWorkbook* GetWorkbookDocument() const { return m_workbook; }
+
+    // ---- merged regions ----
+    // The range (normalised by the caller) becomes one region shown with its anchor's format;
+    // the outline, when given, is drawn around it.
+    virtual void MergeCells(const CSRange& range, const CSFormat* outline);
+    virtual void UnmergeRange(const CSRange& range);
+    // Splits the region anchored at the point; nothing at a covered or plain cell.
+    virtual void UnmergeAt(int col, int row);
+    bool IsInMergedRegion(int col, int row) const;
+    // True when the range is exactly the region anchored at its top-left cell.
+    bool IsMergedRegion(const CSRange& range) const;
+    const std::vector<CSRange>& GetMergedRegions() const { return m_merged; }
+
+    // ---- block operations (one engine session each) ----
+    // what: the cell clear kinds (4 formats, 8 comment, 15 everything).
+    virtual void ClearRange(const CSRange& range, int what);
+    virtual void DeleteCells(const CSRange& range, bool shiftLeft);
+    virtual void InsertCells(const CSRange& range, bool shiftRight);
+    // Mode 0 moves, any other mode copies with that paste mode.
+    virtual void MoveCells(const CSRange& range, int dx, int dy, int mode, int insertKind);
+    void MoveBlock(const CSRange& range, int dx, int dy, int mode, bool wholeLines);
+
+    // ---- range primitives ----
+    virtual void ApplyFormatToRange(const CSRange& range, const CSFormat& format, const CSFormat* outline);
+    virtual void ApplyFormatToAllCells(const CSRange& range, const CSFormat& format, const CSFormat* outline);
+    virtual void ApplyOutline(const CSRange& range, const CSFormat& outline, int firstStep);
+    virtual void SetTextInRange(const CSRange& range, std::u16string_view text, const CSFormat& format);
+
+    // ---- progress ----
+    virtual void BeginProgress(int span);
+    void SetProgressRange(int offset, int total)
+    {
+        m_progressOffset = offset;
+        m_progressTotal = total;
+    }
+    void SetProgressForRange(const CSRange& range, int extra);
+    void NextProgressStage(int span);
+    int ProgressPercent(int step) const;
+    virtual void StepProgress(int) {}
+    virtual void EndProgress() {}
+
+    // ---- calculation ----
+    BOOL GetAutoCalc() const { return m_autoCalc; }
+    // With apply: on runs a full recalculation, off drops what is queued.
+    void SetAutoCalc(BOOL on, bool apply);
+    void RecalculateAll();
+
+    // ---- hooks of the levels above ----
+    virtual void NotifyRegionChanged(const CSRange&) {}
+    virtual BOOL IsValidated(const CSCell*) const { return FALSE; }
+    virtual void BeforeDeleteRange(const CSRange&) {}
+    virtual void AdjustNamesForInsert(const CSRange&, bool) {}
+    virtual void AdjustNamesForDelete(const CSRange&, bool) {}
+    virtual void MoveNamedArea(const CSRange&, int, int) {}
+    virtual void LoadNames(CArchive&) {}
+    virtual void StoreNames(CArchive&) const {}
+
+    // The flag, the names, then the cells.
+    void WriteCells(CArchive& ar) const override;
+    void Read(CArchive& ar) override;
+    BOOL ClearMergedAnchor(CSCell& anchor, int kinds) override;
+
+protected:
+    void OnRemoveCell(BYTE col, WORD row, CSCell* cell) override;
+    // A copy of the cell at the source onto the target (paste mode as in a transfer).
+    virtual void CopyCellWithOffset(int fromCol, int fromRow, int toCol, int toRow, int mode);
+
+private:
+    // Deletes every cell of the range (anchors split first).
+    void DeleteRangeCells(const CSRange& range);
+    CSRange CutToUsed(const CSRange& range) const;
+
+    CSWorkbook* m_workbook;
+    std::vector<CSRange> m_merged;
+    int m_releaseGuard = 0;
+    int m_progressBase = 0;
+    int m_progressSpan = 0;
+    int m_progressOffset = 0;
+    int m_progressTotal = 0;
+    BOOL m_autoCalc = TRUE;
+};
