@@ -2,6 +2,7 @@
 
 #include "apps/qvcalc/frame/AppPalette.h"
 
+#include "apps/qvcalc/model/cells/ConditionalFormat.h"
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/sheet/CellContainer.h"
@@ -21,6 +22,8 @@ struct CSCell::State {
 
 CSCommentData::~CSCommentData() = default;
 
+CSCell::CSCell(BYTE col, WORD row) : m_pos(col, row) {}
+CSCell::CSCell() = default;
 CSCell::~CSCell() = default;
 
 CSCellContainer* CSCell::SheetOf(const cells::CTX& ctx)
@@ -41,7 +44,7 @@ BOOL CSCell::Contain(const CCRef* ref) const
 BOOL CSCell::IsEmpty() const
 {
     return CCCell::IsEmpty() && !CSCellFormatTable::Current()->GetAt(m_recordIndex).HasAttributes() && !IsMerged() &&
-           !m_comment;
+           !m_comment && !m_conditional;
 }
 
 void CSCell::Clear(cells::CTX& ctx, int kinds)
@@ -55,6 +58,7 @@ void CSCell::Clear(cells::CTX& ctx, int kinds)
     if (kinds & CSCLEAR_COMMENT)
         m_comment.reset();
     CCCell::Clear(ctx, kinds);
+    DropConditionalFormat(ctx);
     NotifyFormat(old);
 }
 
@@ -108,9 +112,10 @@ void CSCell::MoveTo(cells::CTX& ctx, const CCRCRef& target)
         mgr->InitIdleRecalc(this);
 }
 
-void CSCell::OnRemove(cells::CTX&)
+void CSCell::OnRemove(cells::CTX& ctx)
 {
     m_comment.reset();
+    DropConditionalFormat(ctx);
 }
 
 void CSCell::Save(cells::CTX& ctx, CArchive& ar) const
@@ -193,7 +198,87 @@ DWORD CSCell::GetDisplayFormat(CSFormat& out, bool withConditional) const
 
 void CSCell::GetConditionalDisplayFormat(CSFormat& out) const
 {
+    CSConditionalFormat* cf = m_conditional.get();
+    if (!cf && m_sheet)
+        cf = m_sheet->GetInheritedConditionalFormat(GetCol(), GetRow());
+    if (cf && m_sheet && cf->Evaluate(*m_sheet->ctx(), GetValue(), out))
+        return;
     GetFormat(out);
+}
+
+bool CSCell::EvaluateConditionalFormat() const
+{
+    CSFormat scratch;
+    return m_conditional && m_sheet && m_conditional->Evaluate(*m_sheet->ctx(), GetValue(), scratch);
+}
+
+void CSCell::SetConditionalFormat(cells::CTX& ctx, const CSConditionalFormat* format)
+{
+    if (m_conditional) {
+        if (m_sheet)
+            m_sheet->ListenToRegion(false, *m_conditional);
+        if (m_conditional.get() != format) {
+            m_conditional->UnregisterDependents(ctx, m_pos);
+            m_conditional.reset();
+        }
+    }
+    if (format && m_conditional.get() != format) {
+        m_conditional = std::make_unique<CSConditionalFormat>(*format);
+        m_conditional->RegisterDependents(ctx, m_pos);
+    }
+    if (m_conditional) {
+        m_conditional->SetOwner(this, &ctx);
+        if (m_sheet)
+            m_sheet->ListenToRegion(true, *m_conditional);
+    }
+}
+
+void CSCell::DropConditionalFormat(cells::CTX&)
+{
+    if (!m_conditional)
+        return;
+    if (m_sheet)
+        m_sheet->ListenToRegion(false, *m_conditional);
+    m_conditional.reset();
+}
+
+void CSCell::WriteExtras(cells::CTX& ctx, CArchive& ar) const
+{
+    if (m_conditional) {
+        ar << 1;
+        CSConditionalFormat::WriteConditions(ar, *m_conditional, ctx);
+    }
+    ar << 0;
+}
+
+void CSCell::ReadExtras(cells::CTX& ctx, CArchive& ar)
+{
+    int marker = 0;
+    ar >> marker;
+    if (marker == 1) {
+        CSConditionalFormat read;
+        CSConditionalFormat::ReadConditions(ar, read, ctx);
+        SetConditionalFormat(ctx, &read);
+        ar >> marker;
+    }
+    // Validation rules travel only once the sheet keeps them; such a block is refused rather
+    // than misread.
+    if (marker == 2)
+        AfxThrowArchiveException(CArchiveException::badClass);
+}
+
+void CSCell::CopyExtras(cells::CTX& ctx, const CSCell& source)
+{
+    if (CSConditionalFormat* cf = source.GetConditionalFormat()) {
+        CSConditionalFormat shifted(*cf);
+        shifted.UpdateReferences(int(GetCol()) - int(source.GetCol()), int(GetRow()) - int(source.GetRow()));
+        SetConditionalFormat(ctx, &shifted);
+    }
+    if (const CSCommentData* note = source.GetComment()) {
+        auto copy = std::make_unique<CSCommentData>(this);
+        copy->SetText(note->GetText());
+        m_comment = std::move(copy);
+    }
 }
 
 void CSCell::StoreAppliedFormat(cells::CTX& ctx, const CSFormat& f, const State& old)

@@ -11,6 +11,7 @@
 
 class CSFormat;
 class CSCellContainer;
+class CSConditionalFormat;
 
 // What a paste carries to each target cell.
 struct CSPasteOptions {
@@ -32,9 +33,9 @@ enum : int {
 
 class CSCell : public CCCell {
 public:
-    CSCell(BYTE col, WORD row) : m_pos(col, row) {}
+    CSCell(BYTE col, WORD row);
     // An empty cell at A1, to be filled by Read.
-    CSCell() = default;
+    CSCell();
     ~CSCell() override;
 
     const CCRef* GetRef() const override { return &m_pos; }
@@ -81,8 +82,22 @@ public:
     // Merges the inherited and the cell's own format into out; answers the combined mask of
     // what was set.
     DWORD GetDisplayFormat(CSFormat& out, bool withConditional) const;
-    // The format to paint with (the cell's own until conditions exist).
+    // The format to paint with: the first holding condition's of the cell's own conditional
+    // format (else the column's, the row's, the sheet's), else the cell's own format.
     void GetConditionalDisplayFormat(CSFormat& out) const;
+    // True when the cell's own conditional format has a holding condition.
+    bool EvaluateConditionalFormat() const;
+
+    // ---- conditional format ----
+    CSConditionalFormat* GetConditionalFormat() const { return m_conditional.get(); }
+    // The cell keeps a copy (the same record is kept as it is) and the sheet listens for it.
+    void SetConditionalFormat(cells::CTX& ctx, const CSConditionalFormat* format);
+    void DropConditionalFormat(cells::CTX& ctx);
+    // The extras of transfers and snapshots: 1 and the conditions when present, then 0.
+    void WriteExtras(cells::CTX& ctx, CArchive& ar) const;
+    void ReadExtras(cells::CTX& ctx, CArchive& ar);
+    // The source's conditional format (shifted by the distance) and comment.
+    void CopyExtras(cells::CTX& ctx, const CSCell& source);
     // Stores what the format sets unless the cell inherits the same; notifies.
     void ApplyFormat(cells::CTX& ctx, const CSFormat& format);
     void SetValueAndApplyFormat(cells::CTX& ctx, const CCCellValue& value, const CSFormat& format);
@@ -146,4 +161,5 @@ private:
     int m_mergeCols = 0;
     int m_mergeRows = 0;
     std::unique_ptr<CSCommentData> m_comment;
+    std::unique_ptr<CSConditionalFormat> m_conditional;
 };

@@ -505,6 +505,13 @@ void CSCellContainer::NotifyCellChanged(const CSCell&, const CCCellValue&, const
 {
 }
 
+CSConditionalFormat* CSCellContainer::GetInheritedConditionalFormat(int, int) const
+{
+    return nullptr;
+}
+
+void CSCellContainer::ListenToRegion(bool, CSConditionalFormat&) {}
+
 BOOL CSCellContainer::ClearMergedAnchor(CSCell&, int)
 {
     return FALSE;

@@ -9,6 +9,7 @@
 
 class CSCell;
 class CSFormat;
+class CSConditionalFormat;
 class CCRCRef;
 class CCRegionRef;
 
@@ -106,6 +107,11 @@ public:
                                    const CCCellValue& newShown, const CSFormat& newFormat);
     // True while the sheet shows formulas instead of values.
     virtual BOOL IsShowingFormulas() const { return FALSE; }
+    // The conditional format a position inherits (column's, row's, sheet's); none here.
+    virtual CSConditionalFormat* GetInheritedConditionalFormat(int col, int row) const;
+    // Registers (on) or removes the listener of a cell's conditional format on the cells its
+    // formulas refer to; nothing at this level.
+    virtual void ListenToRegion(bool on, CSConditionalFormat& format);
     // Clearing formats of a merge anchor: the sheet splits the region and clears it; FALSE when
     // the sheet keeps no regions and the cell clears itself.
     virtual BOOL ClearMergedAnchor(CSCell& anchor, int kinds);

@@ -1,7 +1,8 @@
 // The model's record readers over any bytes: the first byte picks the reader (cell block,
-// region run, selection list, packed style, area list). Damage must end in an archive
+// region run, selection list, packed style, conditions, area list). Damage must end in an archive
 // exception or a refusal, never a crash, a hang or a large allocation; what reads back must
 // write again.
+#include "apps/qvcalc/model/cells/ConditionalFormat.h"
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/formats/FormatContextScope.h"
@@ -56,6 +57,15 @@ void ReadAll(const uint8_t* data, size_t size, int which)
             (void)f.Unpack(std::span<const BYTE>(copy.data(), copy.size()));
             break;
         }
+        case 4: {
+            CSConditionalFormat cf;
+            CSConditionalFormat::ReadConditions(ar, cf, *sheet.ctx());
+            CMemFile out;
+            CArchive w(&out, CArchive::store);
+            CSConditionalFormat::WriteConditions(w, cf, *sheet.ctx());
+            w.Close();
+            break;
+        }
         default: {
             CSAreaList areas;
             areas.ReadAreas(*sheet.ctx(), ar);
@@ -74,6 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    ReadAll(data + 1, size - 1, data[0] % 5);
+    ReadAll(data + 1, size - 1, data[0] % 6);
     return 0;
 }
