@@ -2,6 +2,7 @@
 
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/model/cells/ConditionalFormat.h"
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
@@ -176,6 +177,28 @@ bool CSFormat::Unpack(std::span<const BYTE> in)
 CSTableFormat::CSTableFormat()
 {
     m_record.SetBackground(NearestAppPaletteIndex(RGB(255, 255, 255)));
+}
+
+CSTableFormat::CSTableFormat(const CSTableFormat& other)
+    : CSFormat(other), columnWidth(other.columnWidth), rowHeight(other.rowHeight),
+      m_conditional(other.m_conditional ? std::make_unique<CSConditionalFormat>(*other.m_conditional) : nullptr)
+{
+}
+
+CSTableFormat& CSTableFormat::operator=(const CSTableFormat& other)
+{
+    if (this == &other)
+        return *this;
+    columnWidth = other.columnWidth;
+    rowHeight = other.rowHeight;
+    CSFormat::operator=(other);
+    m_conditional = other.m_conditional ? std::make_unique<CSConditionalFormat>(*other.m_conditional) : nullptr;
+    return *this;
+}
+
+void CSTableFormat::SetConditionalFormat(std::unique_ptr<CSConditionalFormat> format)
+{
+    m_conditional = std::move(format);
 }
 
 CSTableFormat::~CSTableFormat() = default;

@@ -6,6 +6,7 @@
 #include "apps/qvcalc/model/formats/CellFormat.h"
 #include "support/qvcells/CellFormat.h"
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,6 +15,7 @@
 namespace cells {
 class CTX;
 }
+class CSConditionalFormat;
 
 // The combined mask: the record's attribute bits 0-20 and 25, the engine's nine groups in
 // bits 23-31.
@@ -66,10 +68,14 @@ class CSTableFormat : public CSFormat {
 public:
     // A white background is its only attribute.
     CSTableFormat();
-    CSTableFormat(const CSTableFormat& other) = default;
-    CSTableFormat& operator=(const CSTableFormat& other) = default;
+    // The conditional format is copied deeply.
+    CSTableFormat(const CSTableFormat& other);
+    CSTableFormat& operator=(const CSTableFormat& other);
     ~CSTableFormat() override;
     void Assign(const CSTableFormat& source) { *this = source; }
+    CSConditionalFormat* GetConditionalFormat() const { return m_conditional.get(); }
+    // Takes the format (null removes it).
+    void SetConditionalFormat(std::unique_ptr<CSConditionalFormat> format);
 
     // Column width (i16), row height (i16), the engine part, the record's 18 bytes.
     void Write(CArchive& ar) const;
@@ -77,4 +83,7 @@ public:
 
     short columnWidth = 0;
     short rowHeight = 0;
+
+private:
+    std::unique_ptr<CSConditionalFormat> m_conditional;
 };
