@@ -57,6 +57,9 @@ void CSAppSettings::Load(const qvmfc::AppProfile& profile)
     columnSize = WORD(num(kFormat, u"Column Size", columnSize));
     rowSize = WORD(num(kFormat, u"Row Size", rowSize));
 
+    CString lists = profile.GetProfileString(kGeneral, u"Custom Lists", customLists.c_str());
+    customLists.assign(lists.GetString(), size_t(lists.GetLength()));
+
     autoRecognize = num(u"Spelling", u"Auto Recognize", autoRecognize);
     spellErrorColor = BYTE(num(u"Spelling", u"Spell Error Foreground Color", spellErrorColor));
 }

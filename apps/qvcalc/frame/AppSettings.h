@@ -52,6 +52,14 @@ public:
     WORD columnSize = 80;
     WORD rowSize = 20;
 
+    // The user's fill lists (entries one a line, lists apart by an empty line). The default
+    // stands in for the language bundle's text until it holds one.
+    std::u16string customLists = u"Mon\nTue\nWed\nThu\nFri\nSat\nSun\n\n"
+                                 u"Monday\nTuesday\nWednesday\nThursday\nFriday\nSaturday\nSunday\n\n"
+                                 u"Jan\nFeb\nMar\nApr\nMay\nJun\nJul\nAug\nSep\nOct\nNov\nDec\n\n"
+                                 u"January\nFebruary\nMarch\nApril\nMay\nJune\nJuly\nAugust\nSeptember\n"
+                                 u"October\nNovember\nDecember";
+
     // ---- Spelling ----
     DWORD autoRecognize = 0;
     BYTE spellErrorColor = 9;

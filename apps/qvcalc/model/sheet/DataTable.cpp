@@ -2,12 +2,15 @@
 
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/CustomFillLists.h"
+#include "apps/qvcalc/frame/FillSeed.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -571,4 +574,245 @@ void CSDataTable::Read(CArchive& ar)
                 if (cell->IsMerged())
                     m_merged.push_back({col, row, std::min(col + cell->GetMergeColumns(), 255),
                                         std::min(row + cell->GetMergeRows(), 65535)});
+}
+
+// ---- fills ----
+
+void CSDataTable::FillSeries(const CSRange& range, const CSFillSeries& series)
+{
+    if (!IsValidRange(range) || range.left > range.right || range.top > range.bottom)
+        return;
+    CSFillSeed seed;
+    CSFillSeed::FromValue(seed, series.start);
+    const double step = series.step.IsNumber() ? series.step.GetDouble() : 0;
+    int col = series.startCol, row = series.startRow;
+    // A start outside the range would never come round again: the walk starts at its first cell.
+    if (col < range.left || col > range.right || row < range.top || row > range.bottom)
+        col = range.left, row = range.top;
+    const int startCol = col, startRow = row;
+    cells::CTX& c = *ctx();
+    SetProgressForRange(range, 0);
+    BeginSession();
+    for (int n = 0;; ++n) {
+        CCCellValue value = series.start;
+        CSFillSeed::ValueAt(n * step, seed, value);
+        GetOrCreateCell(WORD(row), BYTE(col))->SetValue(c, value);
+        StepProgress(n);
+        switch (series.direction) {
+        case CSFILL_LEFT:
+            if (--col < range.left) {
+                col = range.right;
+                if (--row < range.top)
+                    row = range.bottom;
+            }
+            break;
+        case CSFILL_RIGHT:
+            if (++col > range.right) {
+                col = range.left;
+                if (++row > range.bottom)
+                    row = range.top;
+            }
+            break;
+        case CSFILL_UP:
+            if (--row < range.top) {
+                row = range.bottom;
+                if (--col < range.left)
+                    col = range.right;
+            }
+            break;
+        default:
+            if (++row > range.bottom) {
+                row = range.top;
+                if (++col > range.right)
+                    col = range.left;
+            }
+            break;
+        }
+        if (col == startCol && row == startRow)
+            break;
+    }
+    EndSession();
+}
+
+namespace {
+
+bool AlignListSeeds(CSFillSeed& seed, CSFillSeed& other, bool first, const CCCellValue& seedValue,
+                    const CCCellValue& otherValue)
+{
+    if (seed.kind != 2 || other.kind != 2)
+        return false;
+    int entry = 0;
+    if (FindInCustomFillList(seed.list, otherValue.GetText().str(), entry)) {
+        other.list = seed.list;
+        other.position = entry;
+        return true;
+    }
+    if (first && FindInCustomFillList(other.list, seedValue.GetText().str(), entry)) {
+        seed.list = other.list;
+        seed.position = entry;
+        return true;
+    }
+    return false;
+}
+
+bool ListWrapsTo(int list, int index, double previous, double step)
+{
+    const CSFillList* l = GetCustomFillList(list);
+    if (!l)
+        return false;
+    const double n = double(l->size());
+    return step > 0 ? std::fabs(previous + step - (index + n)) < 1e-8 : std::fabs(index - n - (previous + step)) < 1e-8;
+}
+
+} // namespace
+
+double CSDataTable::DetectSeriesStep(const CSRange& source, int direction, int line, CSFillSeed& seed) const
+{
+    if (seed.kind == 0)
+        return 1;
+    const bool rows = direction == CSFILL_LEFT || direction == CSFILL_RIGHT;
+    const bool forward = direction == CSFILL_RIGHT || direction == CSFILL_DOWN;
+    const int first = rows ? source.left : source.top, last = rows ? source.right : source.bottom;
+    const int length = last - first + 1;
+    auto cellAt = [&](int i) {
+        return rows ? FindCell(WORD(line), BYTE(i)) : FindCell(WORD(i), BYTE(line));
+    };
+    const CSCell* seedCell = cellAt(forward ? first : last);
+    const CCCellValue seedValue = seedCell ? seedCell->GetValue() : CCCellValue();
+    double step = 1;
+    double previous = seed.Number();
+    bool firstVisit = true;
+    for (int k = 1; k < length; ++k) {
+        const CSCell* cell = cellAt(forward ? first + k : last - k);
+        if (cell && cell->IsMerged()) {
+            seed.kind = 0;
+            break;
+        }
+        CSFillSeed candidate;
+        const CCCellValue value = cell && !cell->IsFormulaLink() ? cell->GetValue() : CCCellValue();
+        CSFillSeed::FromValue(candidate, value);
+        if (!SameSeedFamily(seed, candidate) && !AlignListSeeds(seed, candidate, firstVisit, seedValue, value)) {
+            seed.kind = 0;
+            break;
+        }
+        double number = candidate.Number();
+        if (firstVisit) {
+            if (seed.kind == 2)
+                previous = seed.position;
+            step = number - previous;
+            firstVisit = false;
+        } else if (std::fabs(number - previous - step) > 1e-8) {
+            if (seed.kind == 2 && ListWrapsTo(candidate.list, candidate.position, previous, step)) {
+                number = previous + step;
+            } else {
+                seed.kind = 0;
+                break;
+            }
+        }
+        previous = number;
+    }
+    if (seed.kind != 0)
+        step *= length;
+    return step;
+}
+
+int CSDataTable::FillCopyCell(const CSCell& source, int col, int row, const CSFillSeed& seed, double offset)
+{
+    if (!IsInBounds(col, row))
+        return 0;
+    // Inside a merged region only the anchor takes a copy.
+    for (const CSRange& r : m_merged)
+        if (r.left <= col && col <= r.right && r.top <= row && row <= r.bottom && !(r.left == col && r.top == row))
+            return 0;
+    cells::CTX& c = *ctx();
+    CSCell* dest = GetOrCreateCell(WORD(row), BYTE(col));
+    CSPasteOptions options;
+    options.parts = 7;
+    options.sourceSheet = this;
+    dest->PasteFrom(c, const_cast<CSCell*>(&source), options);
+    dest->CopyExtras(c, source);
+    if (!dest->GetFormula()) {
+        CCCellValue value = dest->GetValue();
+        CSFillSeed::ValueAt(offset, seed, value);
+        dest->SetValue(c, value);
+    }
+    if (source.IsMerged()) {
+        const CSRange region{col, row, col + source.GetMergeColumns(), row + source.GetMergeRows()};
+        if (IsValidRange(region))
+            MergeCells(region, nullptr);
+    }
+    if ((dest = FindCell(WORD(row), BYTE(col))) != nullptr && dest->IsEmpty() && !IsValidated(dest))
+        DeleteCell(BYTE(col), WORD(row));
+    return 1;
+}
+
+void CSDataTable::ReplicateFillCell(CSCell& cell, CSFillSeed& seed, const CSRange& source, const CSRange& target,
+                                    int direction, double step)
+{
+    // The copies carry what the cell shows, inherited parts included; the cell keeps its own.
+    CSFormat own;
+    cell.GetFormat(own);
+    cell.FlattenFormat(false);
+    if (seed.kind == 0 && !cell.IsFormulaLink())
+        CSFillSeed::FromValue(seed, cell.GetValue());
+    const int w = source.right - source.left + 1, h = source.bottom - source.top + 1;
+    const int ox = cell.GetCol() - source.left, oy = cell.GetRow() - source.top;
+    const bool backward = direction == CSFILL_LEFT || direction == CSFILL_UP;
+    int k = 0;
+    auto fill = [&](int col, int row) {
+        ++k;
+        FillCopyCell(cell, col, row, seed, k * step);
+    };
+    const int firstCol = backward ? target.right - (w - 1 - ox) : target.left + ox;
+    const int firstRow = backward ? target.bottom - (h - 1 - oy) : target.top + oy;
+    const int dc = backward ? -w : w, dr = backward ? -h : h;
+    auto colInside = [&](int c) { return c >= target.left && c <= target.right; };
+    auto rowInside = [&](int r) { return r >= target.top && r <= target.bottom; };
+    if (direction == CSFILL_UP || direction == CSFILL_DOWN) {
+        for (int col = firstCol; colInside(col); col += dc)
+            for (int row = firstRow; rowInside(row); row += dr)
+                fill(col, row);
+    } else {
+        for (int row = firstRow; rowInside(row); row += dr)
+            for (int col = firstCol; colInside(col); col += dc)
+                fill(col, row);
+    }
+    cell.SetFormat(own);
+}
+
+void CSDataTable::FillByDrag(const CSRange& sourceRange, const CSRange& target, int direction, bool reverse)
+{
+    BeginSession();
+    const CSRange source = sourceRange;
+    const CSRange used = CutToUsed(sourceRange);
+    const bool rows = direction == CSFILL_LEFT || direction == CSFILL_RIGHT;
+    const bool forward = direction == CSFILL_RIGHT || direction == CSFILL_DOWN;
+    const int firstLine = rows ? used.top : used.left, lastLine = rows ? used.bottom : used.right;
+    for (int line = firstLine; line <= lastLine; ++line) {
+        if (rows ? !HasCellsInRow(line) : !GetColumnCount(line))
+            continue;
+        const int a = rows ? source.left : source.top, b = rows ? source.right : source.bottom;
+        auto cellAt = [&](int i) {
+            return rows ? FindCell(WORD(line), BYTE(i)) : FindCell(WORD(i), BYTE(line));
+        };
+        CSFillSeed seed;
+        if (const CSCell* start = cellAt(forward ? a : b); start && !start->IsFormulaLink())
+            CSFillSeed::FromValue(seed, start->GetValue());
+        double step = DetectSeriesStep(source, direction, line, seed);
+        if (reverse)
+            step = -step;
+        const bool listSeed = seed.kind == 2;
+        for (int i = a; i <= b; ++i) {
+            CSCell* cell = cellAt(i);
+            if (!cell)
+                continue;
+            CSFillSeed cellSeed = listSeed ? seed : CSFillSeed();
+            int entry = 0;
+            if (listSeed && cell->GetValue().IsText() &&
+                FindInCustomFillList(seed.list, cell->GetValue().GetText().str(), entry))
+                cellSeed.position = entry;
+            ReplicateFillCell(*cell, cellSeed, source, target, direction, step);
+        }
+    }
+    EndSession();
 }

@@ -4,11 +4,26 @@
 #pragma once
 
 #include "apps/qvcalc/model/sheet/CellContainer.h"
+#include "support/qvcells/CellValue.h"
 
 #include <vector>
 
 class CSFormat;
 class CSWorkbook;
+struct CSFillSeed;
+
+// Fill directions.
+enum : int { CSFILL_LEFT = 1, CSFILL_RIGHT = 2, CSFILL_UP = 4, CSFILL_DOWN = 8 };
+
+// What the fill-series command asks for: the start value, the direction, the step (used when
+// it is a number) and the start cell.
+struct CSFillSeries {
+    CCCellValue start;
+    int direction = CSFILL_DOWN;
+    CCCellValue step;
+    int startCol = 0;
+    int startRow = 0;
+};
 
 class CSDataTable : public CSCellContainer {
 public:
@@ -43,6 +58,16 @@ public:
     virtual void ApplyFormatToAllCells(const CSRange& range, const CSFormat& format, const CSFormat* outline);
     virtual void ApplyOutline(const CSRange& range, const CSFormat& outline, int firstStep);
     virtual void SetTextInRange(const CSRange& range, std::u16string_view text, const CSFormat& format);
+
+    // ---- fills ----
+    // Every cell of the range once, from the start cell (the range's first cell when the start
+    // lies outside it), wrapping at the range's edges in the direction.
+    virtual void FillSeries(const CSRange& range, const CSFillSeries& series);
+    // The source block continued over the adjacent target, each line as the series it forms.
+    virtual void FillByDrag(const CSRange& source, const CSRange& target, int direction, bool reverse);
+    // The step of the series along one line of the source (times the line's length when the
+    // whole line continues it); the seed is the value at the line's starting end.
+    double DetectSeriesStep(const CSRange& source, int direction, int line, CSFillSeed& seed) const;
 
     // ---- progress ----
     virtual void BeginProgress(int span);
@@ -84,6 +109,9 @@ protected:
     virtual void CopyCellWithOffset(int fromCol, int fromRow, int toCol, int toRow, int mode);
 
 private:
+    void ReplicateFillCell(CSCell& cell, CSFillSeed& seed, const CSRange& source, const CSRange& target, int direction,
+                           double step);
+    int FillCopyCell(const CSCell& source, int col, int row, const CSFillSeed& seed, double offset);
     // Deletes every cell of the range (anchors split first).
     void DeleteRangeCells(const CSRange& range);
     CSRange CutToUsed(const CSRange& range) const;
