@@ -182,7 +182,7 @@ std::u16string PrintRangeList(int flags, const CSRangeNode& list, const CSCellCo
 {
     std::u16string out;
     if (flags & 4)
-        out = u"=";
+        out.push_back(u'=');
     const CSCellContainer* named = sheet ? sheet : list.sheet;
     if ((flags & 1) && !named)
         return std::u16string();

@@ -28,6 +28,21 @@ bool Inside(const CCRegionRef& outer, int c1, int r1, int c2, int r2)
 } // namespace
 
 CSRegion::~CSRegion() = default;
+
+std::unique_ptr<CSRegion> CSRegion::Clone() const
+{
+    return std::make_unique<CSRegion>(*this);
+}
+
+std::unique_ptr<CSRegion> CSNameRegion::Clone() const
+{
+    return std::make_unique<CSNameRegion>(m_rect, m_name);
+}
+
+std::unique_ptr<CSRegion> CSMergedRegion::Clone() const
+{
+    return std::make_unique<CSRegion>(m_rect);
+}
 CSNameRegion::~CSNameRegion() = default;
 CSMergedRegion::~CSMergedRegion() = default;
 

@@ -25,7 +25,7 @@ public:
     BOOL IsSameItem(const CCItem*) const override { return FALSE; }
     BOOL IsFormulaLink() const { return TRUE; }
     virtual int GetRegionKind() const { return 1; }
-    virtual std::unique_ptr<CSRegion> Clone() const { return std::make_unique<CSRegion>(*this); }
+    virtual std::unique_ptr<CSRegion> Clone() const;
     // The rectangle, then the item's own record; a rectangle of another kind is an archive error.
     void Read(cells::CTX& ctx, CArchive& ar) override;
     virtual void WriteRegion(cells::CTX& ctx, CArchive& ar) const;
@@ -42,7 +42,7 @@ public:
     ~CSNameRegion() override;
     const CCRef* GetRef() const override { return &m_name; }
     int GetRegionKind() const override { return 2; }
-    std::unique_ptr<CSRegion> Clone() const override { return std::make_unique<CSNameRegion>(m_rect, m_name); }
+    std::unique_ptr<CSRegion> Clone() const override;
     void Read(cells::CTX& ctx, CArchive& ar) override;
     void WriteRegion(cells::CTX& ctx, CArchive& ar) const override;
 
@@ -56,7 +56,7 @@ public:
     ~CSMergedRegion() override;
     int GetRegionKind() const override { return 3; }
     // The copy is a plain region.
-    std::unique_ptr<CSRegion> Clone() const override { return std::make_unique<CSRegion>(m_rect); }
+    std::unique_ptr<CSRegion> Clone() const override;
     void Read(cells::CTX& ctx, CArchive& ar) override;
     void WriteRegion(cells::CTX& ctx, CArchive& ar) const override;
 };

@@ -7,6 +7,7 @@
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "platform/mfc/Archive.h"
+#include "support/qvcells/FindData.h"
 #include "platform/mfc/Exceptions.h"
 
 #include <algorithm>
@@ -815,4 +816,127 @@ void CSDataTable::FillByDrag(const CSRange& sourceRange, const CSRange& target, 
         }
     }
     EndSession();
+}
+
+// ---- find and sort steps ----
+
+BOOL CSDataTable::FindInCell(int col, int row, CCFindData& search)
+{
+    if (!IsInBounds(col, row))
+        return FALSE;
+    CSCell* cell = FindCell(WORD(row), BYTE(col));
+    return cell && cell->Find(*ctx(), search);
+}
+
+BOOL CSDataTable::ReplaceInCell(CCFindData& search)
+{
+    if (!IsInBounds(search.m_curCol, search.m_curRow))
+        return FALSE;
+    CSCell* cell = FindCell(WORD(search.m_curRow), BYTE(search.m_curCol));
+    if (!cell)
+        return FALSE;
+    BOOL done = cell->Replace(*ctx(), search);
+    if (cell->IsEmpty() && !IsValidated(cell))
+        DeleteCell(BYTE(search.m_curCol), WORD(search.m_curRow));
+    return done;
+}
+
+int CSDataTable::FindNext(CCFindData& search)
+{
+    int highCol = 0, highRow = 0;
+    GetLastCell(highCol, highRow);
+    const int left = std::max(search.m_left, 0), top = std::max(search.m_top, 0);
+    const int right = std::min(search.m_right, highCol), bottom = std::min(search.m_bottom, highRow);
+    if (search.m_hits == 0 && FindInCell(search.m_curCol, search.m_curRow, search))
+        return 0;
+    const bool byColumns = search.ByColumns(), back = search.Backward();
+    const int step = back ? -1 : 1;
+    const int outerFirst = byColumns ? left : top, outerLast = byColumns ? right : bottom;
+    const int innerFirst = byColumns ? top : left, innerLast = byColumns ? bottom : right;
+    const int startOuter = byColumns ? search.m_startCol : search.m_startRow;
+    int outer = byColumns ? search.m_curCol : search.m_curRow;
+    int inner = byColumns ? search.m_curRow : search.m_curCol;
+    auto lineHasCells = [&](int o) { return byColumns ? GetColumnCount(o) != 0 : HasCellsInRow(o); };
+    auto placeHasCells = [&](int i) { return byColumns ? HasCellsInRow(i) : GetColumnCount(i) != 0; };
+    while (true) {
+        inner += step;
+        if (inner < innerFirst || inner > innerLast) {
+            // The next line with cells; the start's own line is never skipped.
+            do {
+                outer += step;
+                if (outer < outerFirst || outer > outerLast)
+                    return 1;
+            } while (!lineHasCells(outer) && outer != startOuter);
+            inner = back ? innerLast : innerFirst;
+        }
+        const int col = byColumns ? outer : inner, row = byColumns ? inner : outer;
+        if (col == search.m_startCol && row == search.m_startRow)
+            return 2;
+        if (!placeHasCells(inner))
+            continue;
+        if (FindInCell(col, row, search)) {
+            search.m_curCol = col;
+            search.m_curRow = row;
+            return 0;
+        }
+    }
+}
+
+int CSDataTable::CompareForSort(int customList, const CSCell* a, const CSCell* b, int compareFlag) const
+{
+    if (customList >= 0) {
+        auto position = [&](const CSCell* c, int& at) {
+            return c && c->GetValue().IsText() && FindInCustomFillList(customList, c->GetValue().GetText().str(), at);
+        };
+        int pa = 0, pb = 0;
+        const bool fa = position(a, pa), fb = position(b, pb);
+        if (fa && fb)
+            return pa - pb;
+        if (fa)
+            return -1;
+        if (fb)
+            return 1;
+    }
+    return CompareCells(a, b, compareFlag);
+}
+
+int CSDataTable::CompareLines(int a, int b, const CSSortRecord& sort) const
+{
+    if (a == b)
+        return 0;
+    for (const CSSortKey& key : sort.keys) {
+        if (key.position < 0)
+            continue;
+        auto cellOf = [&](int line) -> const CSCell* {
+            const int col = sort.orientation == 1 ? key.position : line;
+            const int row = sort.orientation == 1 ? line : key.position;
+            return IsInBounds(col, row) ? FindCell(WORD(row), BYTE(col)) : nullptr;
+        };
+        const int r = CompareForSort(key.customList, cellOf(a), cellOf(b), key.compareFlag);
+        if (r != 0)
+            return key.ascending ? r : -r;
+    }
+    return 0;
+}
+
+int CSDataTable::SwapLines(int a, int b, const CSSortRecord& sort)
+{
+    if (a == b)
+        return a;
+    int highCol = 0, highRow = 0;
+    GetLastCell(highCol, highRow);
+    if (sort.orientation == 1) {
+        if (!IsInBounds(0, a) || !IsInBounds(0, b) || (!HasCellsInRow(a) && !HasCellsInRow(b)))
+            return a;
+        for (int col = std::max(sort.range.left, 0); col <= std::min(sort.range.right, highCol); ++col)
+            if (GetColumnCount(col) && (FindCell(WORD(a), BYTE(col)) || FindCell(WORD(b), BYTE(col))))
+                SwapCells(CCRCRef(BYTE(col), WORD(a)), CCRCRef(BYTE(col), WORD(b)));
+    } else {
+        if (!IsInBounds(a, 0) || !IsInBounds(b, 0) || (!GetColumnCount(a) && !GetColumnCount(b)))
+            return a;
+        for (int row = std::max(sort.range.top, 0); row <= std::min(sort.range.bottom, highRow); ++row)
+            if (HasCellsInRow(row) && (FindCell(WORD(row), BYTE(a)) || FindCell(WORD(row), BYTE(b))))
+                SwapCells(CCRCRef(BYTE(a), WORD(row)), CCRCRef(BYTE(b), WORD(row)));
+    }
+    return a;
 }

@@ -10,6 +10,7 @@
 
 class CSFormat;
 class CSWorkbook;
+class CCFindData;
 struct CSFillSeed;
 
 // Fill directions.
@@ -23,6 +24,22 @@ struct CSFillSeries {
     CCCellValue step;
     int startCol = 0;
     int startRow = 0;
+};
+
+// One sort key: the key column (or row), the order, a custom list giving the order (-1 none)
+// and the flag passed to the cell comparison.
+struct CSSortKey {
+    int position = -1;
+    int ascending = 1;
+    int customList = -1;
+    int compareFlag = 0;
+};
+
+// Orientation 1 sorts rows by key columns, otherwise columns by key rows.
+struct CSSortRecord {
+    int orientation = 1;
+    CSRange range;
+    CSSortKey keys[3];
 };
 
 class CSDataTable : public CSCellContainer {
@@ -68,6 +85,18 @@ public:
     // The step of the series along one line of the source (times the line's length when the
     // whole line continues it); the seed is the value at the line's starting end.
     double DetectSeriesStep(const CSRange& source, int direction, int line, CSFillSeed& seed) const;
+
+    // ---- find and sort steps ----
+    // 0 found (the position set to the match), 1 left the range, 2 back at the start.
+    virtual int FindNext(CCFindData& search);
+    virtual BOOL FindInCell(int col, int row, CCFindData& search);
+    // Replaces in the cell at the search position; a cell left empty is deleted.
+    virtual BOOL ReplaceInCell(CCFindData& search);
+    // By up to three keys; a key at position -1 is unused.
+    virtual int CompareLines(int a, int b, const CSSortRecord& sort) const;
+    int CompareForSort(int customList, const CSCell* a, const CSCell* b, int compareFlag) const;
+    // Exchanges two rows (orientation 1) or columns of the sort range; answers a.
+    virtual int SwapLines(int a, int b, const CSSortRecord& sort);
 
     // ---- progress ----
     virtual void BeginProgress(int span);

@@ -13,29 +13,44 @@ TEST(Regions, RecordsRoundTrip)
     CSCellContainer s;
     cells::CTX& ctx = *s.ctx();
     CSMergedRegion merged(CCRegionRef(1, 2, 3, 4));
+    const std::string end = calctest::Hex(calctest::Store([&](CArchive& ar) { WriteRegionRecord(ar, nullptr, ctx); }));
+    EXPECT_EQ(end, "00");
+    // Kind 3 carries the rectangle reference alone.
+    const std::string record =
+        calctest::Hex(calctest::Store([&](CArchive& ar) { WriteRegionRecord(ar, &merged, ctx); }));
+    EXPECT_EQ(record, "03" "02" "01" "0200" "03" "0400");
+}
+
+TEST(Regions, RunsReadBackAndRefuseDamage)
+{
+    FormatTables tables;
+    CSCellContainer s;
+    cells::CTX& ctx = *s.ctx();
+    CSMergedRegion merged(CCRegionRef(1, 2, 3, 4));
     CSNameRegion named(CCRegionRef(0, 0, 1, 1), CCNameRef(u"Total"));
     CSRegion plain(CCRegionRef(5, 5, 6, 6));
-    EXPECT_EQ(calctest::Hex(calctest::Store([&](CArchive& ar) { WriteRegionRecord(ar, nullptr, ctx); })), "00");
-    // Kind 3 carries the rectangle reference alone.
-    EXPECT_EQ(calctest::Hex(calctest::Store([&](CArchive& ar) { WriteRegionRecord(ar, &merged, ctx); })),
-              "03" "02" "01" "0200" "03" "0400");
     auto bytes = calctest::Store([&](CArchive& ar) {
         WriteRegionRecord(ar, &merged, ctx);
         WriteRegionRecord(ar, &named, ctx);
         WriteRegionRecord(ar, &plain, ctx);
         WriteRegionRecord(ar, nullptr, ctx);
     });
+    // Read back and written again, the run gives the same bytes.
     std::vector<int> kinds;
+    std::vector<std::unique_ptr<CSRegion>> read;
     calctest::Load(bytes, [&](CArchive& ar) {
         while (auto r = ReadRegionRecord(ar, ctx)) {
             kinds.push_back(r->GetRegionKind());
-            if (r->GetRegionKind() == 2) {
-                EXPECT_EQ(static_cast<const CCNameRef*>(r->GetRef())->GetName().str(), u"Total");
-            }
+            read.push_back(std::move(r));
         }
     });
+    auto again = calctest::Store([&](CArchive& ar) {
+        for (const auto& r : read)
+            WriteRegionRecord(ar, r.get(), ctx);
+        WriteRegionRecord(ar, nullptr, ctx);
+    });
+    EXPECT_EQ(again, bytes);
     EXPECT_EQ(kinds, (std::vector<int>{3, 2, 1}));
-    EXPECT_EQ(merged.Clone()->GetRegionKind(), 1);
 
     // An unknown kind ends the run without reading on; a rectangle of another kind is refused.
     calctest::Load(calctest::Unhex("04FFFF"), [&](CArchive& ar) {
@@ -57,6 +72,10 @@ TEST(Regions, RecordsRoundTrip)
 TEST(Regions, ContainmentAndAreaLists)
 {
     CSRegion r(CCRegionRef(1, 1, 3, 3)); // B2:D4
+    // A merged region's copy is a plain region.
+    const CSMergedRegion merged(CCRegionRef(1, 2, 3, 4));
+    const std::unique_ptr<CSRegion> copy = merged.Clone();
+    EXPECT_EQ(copy->GetRegionKind(), 1);
     const CCRCRef border(3, 3), outside(4, 3);
     const CCRegionRef inner(1, 1, 3, 2), wider(1, 1, 4, 3);
     const CCNameRef name(u"x");
