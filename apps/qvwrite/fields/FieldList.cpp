@@ -2,6 +2,7 @@
 
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/DocTitle.h"
+#include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "platform/mfc/Archive.h"
@@ -78,6 +79,11 @@ std::unique_ptr<GField> CreateStoredField(BYTE kind, CTextBody* body, BOOL old)
     case GField::DateTime: return std::make_unique<GDateTime>(0, body);
     case GField::PageNum: return std::make_unique<GPageNum>(body, 0);
     case GField::DocTitle: return std::make_unique<GDocTitle>(body, 0);
+    case GField::List: {
+        auto label = std::make_unique<GList>();
+        label->m_pBody = body;
+        return label;
+    }
     default:
         // A kind whose record this build cannot read: the rest of the list would be lost.
         AfxThrowArchiveException(CArchiveException::badClass);
