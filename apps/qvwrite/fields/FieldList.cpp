@@ -3,6 +3,7 @@
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/DocTitle.h"
+#include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -80,6 +81,7 @@ std::unique_ptr<GField> CreateStoredField(BYTE kind, CTextBody* body, BOOL old)
     case GField::DateTime: return std::make_unique<GDateTime>(0, body);
     case GField::PageNum: return std::make_unique<GPageNum>(body, 0);
     case GField::DocTitle: return std::make_unique<GDocTitle>(body, 0);
+    case GField::FootNote: return std::make_unique<GFootNote>(body, 0, -1);
     case GField::Caption: return std::make_unique<GCaption>(0, nullptr, body, 0);
     case GField::List: {
         auto label = std::make_unique<GList>();
