@@ -69,6 +69,8 @@ public:
         std::u16string label;
     };
     std::array<CaptionSet, 3> m_captionSets{};
+    // Index entries marked hidden show their text.
+    BOOL m_bShowHiddenIndexEntries = FALSE;
 
     CWOptions();
 };
