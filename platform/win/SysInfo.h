@@ -67,6 +67,10 @@ void GetNativeSystemInfo(LPSYSTEM_INFO lpSystemInfo);
 // restores the machine's.
 void SetNativeArchitectureForTesting(WORD architecture);
 
+// The system folder, CSIDL_SYSTEM of the shell's folders (ShlObj.h). The length copied, or the
+// size needed with the terminator when the buffer is too small; 0 on failure.
+UINT GetSystemDirectoryW(LPWSTR lpBuffer, UINT uSize);
+
 typedef DWORD LCTYPE;
 #define LOCALE_USER_DEFAULT 0x0400
 #define LOCALE_SYSTEM_DEFAULT 0x0800
