@@ -472,6 +472,6 @@ STDMETHODIMP CDataSource::GetCategoryName(REFIID riid, UINT* Name)
 }
 
 STDMETHODIMP CDataSource::Update() { return E_NOTIMPL; }
-STDMETHODIMP CDataSource::TranslateColor(DWORD, COLORREF*) { return E_NOTIMPL; }
+STDMETHODIMP CDataSource::TranslateColor(DWORD, LONG, DWORD, DWORD*) { return E_NOTIMPL; }
 
 } // namespace qvchart

@@ -64,7 +64,7 @@ public:
     STDMETHODIMP GetAttributtes(IUnknown** ppAttributes) override;
     STDMETHODIMP GetCategoryName(REFIID riid, UINT* Name) override;
     STDMETHODIMP Update() override;
-    STDMETHODIMP TranslateColor(DWORD clr, COLORREF* pResult) override;
+    STDMETHODIMP TranslateColor(DWORD dwFlags, LONG propertyId, DWORD color, DWORD* pColor) override;
 
     // Starts the row-key counter elsewhere, so that tests reach its wrap.
     void SetNextRowKeyForTesting(uint32_t key) { m_nextRowKey = key; }

@@ -1,9 +1,15 @@
 // The chart server's type library QVCHARTLib 5.0 for its callers: class ids, the data-source
-// interface with its event dispinterface, and the attribute-support interface. Header-only.
+// interface with its event dispinterface. Header-only.
 #pragma once
 
 #include "platform/com/OaIdl.h"
 #include "platform/com/OcIdl.h"
+// The drawing server's interfaces, IQVAttrSupport among them; the property-page list comes
+// from the COM stand-in above, not from the drawing server's own copy.
+#ifndef QV_HAVE_ISPECIFYPROPERTYPAGES
+#define QV_HAVE_ISPECIFYPROPERTYPAGES
+#endif
+#include "servers/qvdraw/public/Drawings.h"
 
 inline constexpr GUID LIBID_QVCHARTLib = qvcom::ParseGuidLiteral("69A791EB-077A-43BF-8BB0-CAEF79B23E73");
 inline constexpr CLSID CLSID_QVDataSource = qvcom::ParseGuidLiteral("7A3B3C43-18E4-46B2-A083-D0ABC97A75C6");
@@ -53,13 +59,3 @@ enum : DISPID {
     DISPID_CELLCHANGED = 2,  // (nCol, nRow, newVal, oldVal) in stored coordinates
     DISPID_DSCREATED = 3,
 };
-
-// What the format dialogs ask of an element.
-struct IQVAttrSupport : IUnknown {
-    STDMETHOD(GetAttributtes)(IUnknown** ppAttributes) PURE;
-    // 0 and E_NOTIMPL for a category the object has no page for.
-    STDMETHOD(GetCategoryName)(REFIID riid, UINT* Name) PURE;
-    STDMETHOD(Update)() PURE;
-    STDMETHOD(TranslateColor)(DWORD clr, COLORREF* pResult) PURE;
-};
-QV_DECLARE_INTERFACE_IID(IQVAttrSupport, "07202B6A-8AAF-44A9-91E1-3E26926A10C9");
