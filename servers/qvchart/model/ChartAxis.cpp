@@ -15,12 +15,161 @@ void CChartAxis::Rebuild()
     ClearLabels();
     ComputeScale();
     BuildAxis();
+    ApplyLabelAttributes();
+    BuildMajorGridlines();
+    BuildMinorGridlines();
 }
 
 void CChartAxis::ReleaseDrawing()
 {
+    m_majorGridlines.reset();
+    m_minorGridlines.reset();
     ClearLabels();
     CChartBaseObject::ReleaseDrawing();
+}
+
+void CChartAxis::DrawWithGridlines(IGraphics* graphics)
+{
+    Draw(graphics);
+    if (m_majorGridlines)
+        m_majorGridlines->Draw(graphics);
+    if (m_minorGridlines)
+        m_minorGridlines->Draw(graphics);
+}
+
+void CChartAxis::DrawLabels(IGraphics* graphics)
+{
+    for (auto& label : m_labels)
+        label->Draw(graphics);
+}
+
+void CChartAxis::ApplyLabelAttributes()
+{
+    int index = 0;
+    for (auto& label : m_labels) {
+        if (m_chart)
+            m_chart->CreateElementAttributes(*label, m_attributes, false);
+        SetLabelAttributes(index++, label->Attributes());
+        label->Rebuild();
+    }
+}
+
+void CChartAxis::SetLabelAttributes(int, IAttributeSet* set)
+{
+    if (!set)
+        return;
+    set->SetAttribute(kAttrLineDrawn, 0);
+    set->SetAttribute(kAttrFilled, 0);
+}
+
+void CChartAxis::BuildGridlines(std::unique_ptr<CChartGridlines>& slot, int kind)
+{
+    if (!m_chart)
+        return;
+    if (!slot)
+        slot = std::make_unique<CChartGridlines>(m_chart);
+    if (const CChartBaseObject* plot = m_chart->PlotAreaElement())
+        m_chart->SetElementBox(*slot, plot->left, plot->top, plot->right, plot->bottom);
+    slot->majorUnit = m_scale.majorUnit;
+    slot->minorTickCount = m_scale.minorTickCount;
+    slot->kind = kind;
+    m_chart->CreateElementAttributes(*slot, m_attributes, false);
+    slot->scale = m_scale.scale;
+    slot->verticalLines = IsValueAxis() ? m_rotated : !m_rotated;
+    slot->Rebuild();
+}
+
+void CChartAxis::BuildMajorGridlines()
+{
+    if (m_hasMajorGridlines)
+        BuildGridlines(m_majorGridlines, 1);
+}
+
+void CChartAxis::BuildMinorGridlines()
+{
+    if (m_hasMinorGridlines)
+        BuildGridlines(m_minorGridlines, 2);
+}
+
+void CChartAxis::SetHasMajorGridlines(bool on)
+{
+    m_hasMajorGridlines = on;
+    if (on) {
+        if (m_majorGridlines)
+            return;
+        BuildMajorGridlines();
+    } else {
+        m_majorGridlines.reset();
+        if (m_chart)
+            m_chart->SetChanged();
+    }
+    if (m_chart)
+        m_chart->Redraw();
+}
+
+void CChartAxis::SetHasMinorGridlines(bool on)
+{
+    m_hasMinorGridlines = on;
+    if (on) {
+        if (m_minorGridlines)
+            return;
+        BuildMinorGridlines();
+    } else {
+        m_minorGridlines.reset();
+        if (m_chart)
+            m_chart->SetChanged();
+    }
+    if (m_chart)
+        m_chart->Redraw();
+}
+
+namespace {
+
+template <class T>
+bool Store(T& field, T value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+} // namespace
+
+void CChartAxis::SetMajorTickMark(int mark)
+{
+    if (!Store(m_scale.majorTickMark, mark))
+        return;
+    ReleaseDrawing();
+    Rebuild();
+    if (m_chart) {
+        m_chart->SetChanged();
+        m_chart->Redraw();
+    }
+}
+
+void CChartAxis::SetMinorTickMark(int mark)
+{
+    if (!Store(m_scale.minorTickMark, mark))
+        return;
+    ReleaseDrawing();
+    Rebuild();
+    if (m_chart) {
+        m_chart->SetChanged();
+        m_chart->Redraw();
+    }
+}
+
+void CChartAxis::SetCrosses(int crosses)
+{
+    if (!Store(m_scale.crosses, crosses))
+        return;
+    ReleaseDrawing();
+    Rebuild();
+    if (m_chart) {
+        m_chart->SetChanged();
+        m_chart->Redraw();
+    }
 }
 
 void CChartAxis::ResetScale()
@@ -32,8 +181,28 @@ void CChartAxis::ResetScale()
 
 void CChartAxis::MoveBy(float dLeft, float dTop, float dRight, float dBottom)
 {
-    // Labels follow once the axis has them; the axis itself moves with its drawing.
+    const float old[4] = {left, top, right, bottom};
     CChartBaseObject::MoveBy(dLeft, dTop, dRight, dBottom);
+    if (m_labels.empty())
+        return;
+    const float cl = left - old[0], ct = top - old[1], cr = right - old[2], cb = bottom - old[3];
+    const float n = float(m_labels.size());
+    const float sv = (cb - ct) / n, sh = (cr - cl) / n;
+    float i = 0;
+    for (auto& label : m_labels) {
+        if (!m_rotated) {
+            if (dTop == dBottom)
+                label->MoveBy(i * sh, ct, i * sh, ct);
+            else
+                label->MoveBy(i * sh, i * sv, i * sh, i * sv);
+        } else {
+            if (dLeft == dRight)
+                label->MoveBy(cl, i * sv, cl, i * sv);
+            else
+                label->MoveBy(i * sh, i * sv, i * sh, i * sv);
+        }
+        ++i;
+    }
 }
 
 void CChartAxis::SetTitle(const char16_t* text)
@@ -53,7 +222,7 @@ void CChartAxis::SetTitle(const char16_t* text)
     }
 }
 
-void CChartAxis::ClearLabels() {}
+void CChartAxis::ClearLabels() { m_labels.clear(); }
 
 void CChartAxis::UpdateCrossingOffset()
 {

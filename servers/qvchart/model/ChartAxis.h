@@ -5,9 +5,14 @@
 
 #include "servers/qvchart/model/AxisScale.h"
 #include "servers/qvchart/model/ChartBaseObject.h"
+#include "servers/qvchart/model/ChartGridlines.h"
+#include "servers/qvchart/model/ChartTextObject.h"
+
+#include <memory>
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace qvchart {
 
@@ -63,8 +68,21 @@ public:
     void SetCrossingOffset(float offset) { m_crossingOffset = offset; }
     bool HasMajorGridlines() const { return m_hasMajorGridlines; }
     bool HasMinorGridlines() const { return m_hasMinorGridlines; }
-    void SetHasMajorGridlines(bool on) { m_hasMajorGridlines = on; }
-    void SetHasMinorGridlines(bool on) { m_hasMinorGridlines = on; }
+    // Switching on builds the gridlines when missing; off deletes them. Both redraw.
+    void SetHasMajorGridlines(bool on);
+    void SetHasMinorGridlines(bool on);
+    CChartGridlines* MajorGridlines() const { return m_majorGridlines.get(); }
+    CChartGridlines* MinorGridlines() const { return m_minorGridlines.get(); }
+    // A change of tick marks or crossing rebuilds the axis and redraws; an equal value does
+    // nothing.
+    void SetMajorTickMark(int mark);
+    void SetMinorTickMark(int mark);
+    void SetCrosses(int crosses);
+
+    // The axis line, then its gridlines.
+    virtual void DrawWithGridlines(IGraphics* graphics);
+    virtual void DrawLabels(IGraphics* graphics);
+    const std::vector<std::unique_ptr<CChartTitle>>& Labels() const { return m_labels; }
 
 protected:
     virtual void ComputeScale() = 0;
@@ -75,6 +93,12 @@ protected:
     virtual void AddLabel(TickCursor& cursor);
     virtual void PlaceMinorTick(TickCursor& cursor, float k, float step);
     virtual void ClearLabels();
+    // Each label gets a set inheriting from the axis's, then is rebuilt.
+    void ApplyLabelAttributes();
+    virtual void SetLabelAttributes(int index, IAttributeSet* set);
+    void BuildMajorGridlines();
+    void BuildMinorGridlines();
+    void BuildGridlines(std::unique_ptr<CChartGridlines>& slot, int kind);
 
     void UpdateCrossingOffset();
     // Turns the box into the axis line itself.
@@ -96,6 +120,9 @@ protected:
     bool m_hasTitle = false;
     bool m_hasMajorGridlines = false;
     bool m_hasMinorGridlines = false;
+    std::unique_ptr<CChartGridlines> m_majorGridlines;
+    std::unique_ptr<CChartGridlines> m_minorGridlines;
+    std::vector<std::unique_ptr<CChartTitle>> m_labels;
 };
 
 } // namespace qvchart

@@ -8,6 +8,7 @@
 namespace qvchart {
 
 class CChartBaseObject;
+class CChartValueAxis;
 
 class CChartCore {
 public:
@@ -47,6 +48,20 @@ public:
 
     void SetChanged() { m_changed = true; }
     bool Changed() const { return m_changed; }
+    // The plot area's element (its box bounds the gridlines) and the value axis, once made.
+    CChartBaseObject* PlotAreaElement() const { return m_plotArea; }
+    void SetPlotAreaElement(CChartBaseObject* plot) { m_plotArea = plot; }
+    CChartValueAxis* ValueAxis() const { return m_valueAxis; }
+    void SetValueAxis(CChartValueAxis* axis) { m_valueAxis = axis; }
+    // The chart's type (0 column … 8) and subtype.
+    int ChartType() const { return m_type; }
+    int ChartSubType() const { return m_subtype; }
+    void SetChartTypeFields(int type, int subtype)
+    {
+        m_type = type;
+        m_subtype = subtype;
+    }
+
     // Asks the control to draw itself again; the model only counts here.
     virtual void Redraw();
     // Places every element again at the current size.
@@ -57,6 +72,10 @@ protected:
     float m_height;
     SIZE m_extent;
     bool m_changed = false;
+    int m_type = 0;
+    int m_subtype = 0;
+    CChartBaseObject* m_plotArea = nullptr;
+    CChartValueAxis* m_valueAxis = nullptr;
     IClassFactory* m_shapeClass = nullptr;
     IClassFactory* m_curveClass = nullptr;
     IClassFactory* m_groupClass = nullptr;

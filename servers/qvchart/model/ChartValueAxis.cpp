@@ -1,5 +1,8 @@
 #include "servers/qvchart/model/ChartValueAxis.h"
 
+#include "servers/qvchart/model/ChartCore.h"
+#include "servers/qvchart/model/ChartFonts.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,8 +14,36 @@ CChartValueAxis::~CChartValueAxis() = default;
 
 std::pair<int, int> CChartValueAxis::GetLabelExtent()
 {
-    // Text measuring comes with the text objects; until then the band has no width.
-    return {0, 0};
+    if (!m_attributes)
+        return {0, 0};
+    LONG_PTR face = -1, size = -1;
+    if (m_attributes->GetAttribute1(kAttrFaceName, &face) != S_OK || face == -1 || !face)
+        face = LONG_PTR(u"Arial");
+    m_attributes->GetAttribute1(kAttrLargestFontSize, &size);
+    auto widthOf = [&](double value) {
+        const std::u16string text = LabelText(value);
+        return int(MeasureText(text, reinterpret_cast<const char16_t*>(face), int(size)).cx / 20) + 6;
+    };
+    return {std::max(widthOf(m_scale.maximum), widthOf(m_scale.minimum)) + 2, 0};
+}
+
+void CChartValueAxis::AddLabel(TickCursor& cursor)
+{
+    auto label = std::make_unique<CChartTitle>(m_chart);
+    if (m_chart)
+        m_chart->SetElementBox(*label, cursor.labelBox[0], cursor.labelBox[1], cursor.labelBox[2], cursor.labelBox[3]);
+    const std::u16string text = LabelText(cursor.value);
+    label->SetTitleText(text.c_str());
+    m_labels.push_back(std::move(label));
+}
+
+void CChartValueAxis::SetLabelAttributes(int index, IAttributeSet* set)
+{
+    CChartAxis::SetLabelAttributes(index, set);
+    if (!set)
+        return;
+    set->SetAttribute(kAttrVerticalAlign, 1);
+    set->SetAttribute(kAttrHorizontalAlign, m_rotated ? 1 : 2);
 }
 
 void CChartValueAxis::ResetScale()
@@ -28,6 +59,10 @@ void CChartValueAxis::MoveBy(float dLeft, float dTop, float dRight, float dBotto
     else
         dTop = dBottom;
     CChartAxis::MoveBy(dLeft, dTop, dRight, dBottom);
+    if (m_majorGridlines)
+        m_majorGridlines->MoveBy(dLeft, dTop, dRight, dBottom);
+    if (m_minorGridlines)
+        m_minorGridlines->MoveBy(dLeft, dTop, dRight, dBottom);
 }
 
 void CChartValueAxis::SetCategorySums(std::vector<CategorySums> sums, LONG rowCount)

@@ -37,6 +37,8 @@ protected:
     void DrawTicksAndLabels(ICurve2* curve) override;
     void EnsureScale(TickCursor& cursor) override;
     void PlaceMinorTick(TickCursor& cursor, float k, float step) override;
+    void AddLabel(TickCursor& cursor) override;
+    void SetLabelAttributes(int index, IAttributeSet* set) override;
 
 private:
     bool m_percent = false;

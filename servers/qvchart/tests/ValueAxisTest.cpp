@@ -152,11 +152,53 @@ TEST_F(ValueAxis, MovesKeepTheFarSideOfAnUprightAxis)
     chart.SetElementBox(*axis, 40, 30, 40, 310);
     server->ClearLog();
     axis->MoveBy(5, 5, 5, 5);
+    // The axis curve moves; its gridlines take the same deltas.
     auto lines = server->Lines("SetBox");
-    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("curve#"), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find(".SetBox 45 35 40 315"), std::string::npos) << lines[0];
     EXPECT_EQ(axis->left, 45);
     EXPECT_EQ(axis->right, 40);
+}
+
+TEST_F(ValueAxis, LabelsAndGridlinesFollowTheTicks)
+{
+    struct Plot : CChartBaseObject {
+        using CChartBaseObject::CChartBaseObject;
+        void Rebuild() override {}
+    } plot(&chart);
+    chart.SetElementBox(plot, 40, 30, 320, 230);
+    chart.SetPlotAreaElement(&plot);
+    axis = std::make_unique<CChartValueAxis>(&chart);
+    axis->Scale().majorUnitIsAuto = false;
+    axis->Scale().majorUnit = 25;
+    axis->Scale().needsRounding = false;
+    axis->Scale().minimum = 0;
+    axis->Scale().maximum = 100;
+    IAttributeSet* set = chart.NewAttributeSet();
+    axis->SetAttributes(set);
+    set->Release();
+    chart.SetElementBox(*axis, 40, 30, 320, 230);
+    server->ClearLog();
+    axis->Rebuild();
+    std::vector<std::u16string> texts;
+    for (auto& label : axis->Labels())
+        texts.push_back(label->Text());
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"100", u"75", u"50", u"25", u"0"}));
+    const CChartTitle& first = *axis->Labels()[0];
+    EXPECT_EQ(first.right, 34);  // the tick's outer end
+    EXPECT_EQ(first.top, 5);     // half a major interval above the tick
+    EXPECT_EQ(first.bottom, 55);
+    EXPECT_EQ(qvchart_test::AttributeOf(first.Attributes(), 1115), 2);
+    ASSERT_TRUE(axis->MajorGridlines());
+    std::vector<std::string> grid;
+    for (const std::string& l : server->Lines("CreatePolyline (320,"))
+        grid.push_back(l.substr(l.find('(')));
+    EXPECT_EQ(grid, (std::vector<std::string>{"(320,30) (40,30)", "(320,80) (40,80)", "(320,130) (40,130)",
+                                              "(320,180) (40,180)"}));
+    axis->SetHasMajorGridlines(false);
+    EXPECT_FALSE(axis->MajorGridlines());
+    chart.SetPlotAreaElement(nullptr);
 }
 
 TEST(ChartCore, AMissingDrawingClassFailsWithItsResultAndKeepsNone)
