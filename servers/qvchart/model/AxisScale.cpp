@@ -151,7 +151,8 @@ int WalkMarks(double start, double end, double step, const std::function<void(do
     double position = start;
     while (position <= end && count < limit) {
         visit(position, count++);
-        const double next = position + step;
+        // Multiplied, not summed, so that long walks do not drift.
+        const double next = start + count * step;
         if (!(step > 0) || !std::isfinite(step) || !(next > position))
             break;
         position = next;
