@@ -1,0 +1,131 @@
+// One data series of a chart: its own chart type and subtype, four data sources (name, values,
+// X values, bubble sizes), the layout values the plot area gives it, its marker and a drawing
+// rebuilt from its data.
+#pragma once
+
+#include "servers/qvchart/model/ChartBaseObject.h"
+#include "servers/qvchart/model/LayoutObject.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace qvchart {
+
+enum SeriesSourceIndex : int { kSeriesName = 0, kSeriesValues = 1, kSeriesXValues = 2, kSeriesSizes = 3 };
+
+// Chart types; 8 is the internal range type.
+enum ChartTypeCode : int {
+    kColumn = 0,
+    kBar = 1,
+    kLine = 2,
+    kPie = 3,
+    kArea = 4,
+    kScatter = 5,
+    kDoughnut = 6,
+    kBubble = 7,
+    kRange = 8,
+};
+
+// Flags of a SeriesLayout: which fields a passed record carries.
+enum SeriesLayoutFlag : int {
+    kLayoutStacked = 0x1,
+    kLayoutMarkers = 0x2,
+    kLayoutCategoryScale = 0x4,
+    kLayoutValueScale = 0x8,
+    kLayoutPointStep = 0x10,
+    kLayoutValueMinimum = 0x20,
+    kLayoutOffset = 0x40,
+    kLayoutShapeValue = 0x80,
+    kLayoutType = 0x100,
+    kLayoutSubType = 0x200,
+    kLayoutBarWidth = 0x400,
+    kLayoutLine = 0x800,
+    kLayoutTextCategories = 0x1000,
+};
+
+struct SeriesLayout {
+    int reserved[2] = {0, 0};
+    int flags = 0;
+    bool stacked = false;
+    bool hasMarkers = false;
+    float categoryScale = 1.0f;
+    float valueScale = 1.0f;
+    float pointStep = 1.0f;
+    float valueMinimum = 0.0f;
+    float offset = 0.0f;
+    float shapeValue = 1.0f;
+    int type = 0;
+    int subtype = 0;
+    float barWidth = 1.0f;
+    bool line = false;
+    bool textCategories = false;
+};
+
+struct MarkerFormat {
+    COLORREF color = 0xFFFFFF;
+    int reserved = 0;
+    int style = 1;
+    uint16_t one = 1;
+    bool flag = false;
+    float size = 5.0f;
+};
+
+// The series palette, cycled by series index.
+COLORREF PaletteColor(int index);
+// Stacked: line subtype 4, or subtype mod 3 of 1 or 2.
+bool IsStacked(int type, int subtype);
+
+class CChartGroup : public CChartBaseObject, public CLayoutManager {
+public:
+    explicit CChartGroup(CChartCore* chart);
+    ~CChartGroup() override;
+
+    // Draws when visible; a line or scatter series without a usable line colour borrows its
+    // palette colour for the draw.
+    void Draw(IGraphics* graphics) override;
+    void Rebuild() override {}
+
+    // 0: done or unchanged; 1: refused (types 7 and 8 only in charts of their own type).
+    int SetChartType(int type);
+    int SetSubType(int subtype);
+    void SetMarkerStyle(int style);
+    int PointCount() const;
+    // Over every point (text counts as 0); the range always holds 0.
+    void ValueRange(double& low, double& high) const;
+    void SizeRange(float& low, float& high) const;
+    void ReleaseSources();
+    // A borrowed source (null when none).
+    IQVDataSource* Source(int which) const;
+    // Takes a counted reference; null drops the source.
+    void SetSource(int which, IQVDataSource* source);
+
+    // A new drawing for the series' type, filled by its kind.
+    void BuildDrawing();
+    void UpdateSeriesOffset();
+
+    SeriesLayout& Layout() { return m_layout; }
+    const SeriesLayout& Layout() const { return m_layout; }
+    int Index() const { return m_index; }
+    void SetIndex(int index) { m_index = index; }
+    bool Visible() const { return m_visible; }
+    void SetVisible(bool on) { m_visible = on; }
+    const MarkerFormat* Marker() const { return m_marker.get(); }
+
+protected:
+    // Fills the drawing for the series' type and subtype; false when nothing was drawn.
+    virtual bool DrawByType();
+
+private:
+    SeriesLayout m_layout;
+    bool m_visible = true;
+    std::unique_ptr<MarkerFormat> m_marker;
+    int m_index = 0;
+    std::array<IQVDataSource*, 4> m_sources{};
+};
+
+// The series' display name: its name cell's text, else "Series n" (n = index + 1); only the
+// number when numbersOnly.
+std::u16string SeriesName(const CChartGroup* series, int index, bool numbersOnly);
+
+} // namespace qvchart
