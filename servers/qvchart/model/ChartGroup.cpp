@@ -190,7 +190,6 @@ void CChartGroup::BuildDrawing()
     }
 }
 
-bool CChartGroup::DrawByType() { return false; }
 
 void CChartGroup::Draw(IGraphics* graphics)
 {

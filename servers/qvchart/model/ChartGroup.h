@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qvchart {
 
@@ -71,6 +72,25 @@ struct MarkerFormat {
     float size = 5.0f;
 };
 
+// The sums of one category over the series (one record per point index).
+struct CategoryRecord {
+    double smallest = 0, largest = 0, signedSum = 0, total = 0, negative = 0, positive = 0;
+    void Add(double v);
+};
+// What stacked layouts share between the series of a plot area: the category records and
+// the running sums that each series stacks on and advances.
+struct StackState {
+    struct Running {
+        double positive = 0, negative = 0;
+    };
+    std::vector<CategoryRecord> categories;
+    std::vector<Running> running;
+};
+
+// Adds one marker of the record's style and size centred on (x, y) to the curve; style 0 and
+// styles above 9 add nothing.
+void CreateMarker(float x, float y, const struct MarkerFormat& marker, ICurve2* curve);
+
 // The series palette, cycled by series index.
 COLORREF PaletteColor(int index);
 // Stacked: line subtype 4, or subtype mod 3 of 1 or 2.
@@ -111,12 +131,33 @@ public:
     bool Visible() const { return m_visible; }
     void SetVisible(bool on) { m_visible = on; }
     const MarkerFormat* Marker() const { return m_marker.get(); }
+    // The plot area's shared sums (borrowed; null: stacking starts from zero every time).
+    void SetStackState(StackState* state) { m_stack = state; }
+    // The category axis's minimum, which scatter X values are measured from.
+    void SetCategoryMinimum(double minimum) { m_categoryMinimum = minimum; }
 
 protected:
     // Fills the drawing for the series' type and subtype; false when nothing was drawn.
     virtual bool DrawByType();
 
 private:
+    std::vector<double> PointValues() const;
+    StackState::Running& RunningAt(size_t i);
+    double TotalAt(size_t i) const;
+    void DrawColumns(int form);
+    void DrawBars(int form);
+    void AddBarShapes(const std::vector<_tagAARect_i>& rects, const std::vector<double>& values);
+    bool DrawLines(int form);
+    bool DrawAreas(int form);
+    bool DrawScatter();
+    bool AddLineWithMarkers(const std::vector<_tagPoint_i>& points);
+    bool AddPolygon(std::vector<_tagPoint_i>& points);
+    ICurve2* Curve() const;
+
+    StackState* m_stack = nullptr;
+    StackState m_ownStack;
+    double m_categoryMinimum = 0;
+
     SeriesLayout m_layout;
     bool m_visible = true;
     std::unique_ptr<MarkerFormat> m_marker;
