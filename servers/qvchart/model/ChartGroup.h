@@ -150,6 +150,13 @@ private:
     bool DrawLines(int form);
     bool DrawAreas(int form);
     bool DrawScatter();
+    void DrawPie();
+    void DrawDoughnut();
+    void DrawBubbles();
+    void DrawRanges();
+    // A new curve added to the series' group at `position` (0 first, -1 last); null on failure.
+    ICurve2* AddCurve(int position, IAttributeSet** set);
+    double NumberAt(IQVDataSource* source, LONG i, bool* numeric = nullptr) const;
     bool AddLineWithMarkers(const std::vector<_tagPoint_i>& points);
     bool AddPolygon(std::vector<_tagPoint_i>& points);
     ICurve2* Curve() const;

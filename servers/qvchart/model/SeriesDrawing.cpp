@@ -152,6 +152,18 @@ bool CChartGroup::DrawByType()
         return DrawAreas(subtype == 1 ? 1 : subtype == 2 ? 2 : 0);
     case kScatter:
         return DrawScatter();
+    case kPie:
+        DrawPie();
+        return true;
+    case kDoughnut:
+        DrawDoughnut();
+        return true;
+    case kBubble:
+        DrawBubbles();
+        return true;
+    case kRange:
+        DrawRanges();
+        return true;
     default:
         return false;
     }
@@ -394,6 +406,182 @@ bool CChartGroup::DrawScatter()
         points.push_back({Finite(x0 + cs * X), Finite(base - vs * v[i])});
     }
     return AddLineWithMarkers(points);
+}
+
+double CChartGroup::NumberAt(IQVDataSource* source, LONG i, bool* numeric) const
+{
+    double d = 0;
+    bool ok = false;
+    if (source) {
+        VARIANT v;
+        VariantInit(&v);
+        if (SUCCEEDED(source->ValueOf(i, 0, &v)))
+            ok = VariantToDouble(v, d);
+        VariantClear(&v);
+    }
+    if (numeric)
+        *numeric = ok;
+    return ok ? d : 0.0;
+}
+
+ICurve2* CChartGroup::AddCurve(int position, IAttributeSet** set)
+{
+    if (set)
+        *set = nullptr;
+    IDrawingGroup* group = nullptr;
+    if (!m_chart || !m_drawing ||
+        FAILED(m_drawing->QueryInterface(IID_IDrawingGroup, reinterpret_cast<void**>(&group))) || !group)
+        return nullptr;
+    ICurve2* curve = m_chart->NewCurve();
+    if (curve) {
+        IDrawing* d = nullptr;
+        curve->QueryInterface(IID_IDrawing, reinterpret_cast<void**>(&d));
+        if (d) {
+            if (set)
+                d->GetAttributes(set);
+            group->Add(d, position);
+            d->Release();
+        }
+    }
+    group->Release();
+    return curve;
+}
+
+namespace {
+
+double AbsoluteTotal(const std::vector<double>& v)
+{
+    double total = 0;
+    for (double x : v)
+        total += std::fabs(x);
+    return total == 0 || !std::isfinite(total) ? 1.0 : total;
+}
+
+} // namespace
+
+void CChartGroup::DrawPie()
+{
+    if (!Source(kSeriesValues))
+        return;
+    const std::vector<double> v = PointValues();
+    const double cs = m_layout.categoryScale;
+    const double boxLeft = left + m_layout.offset * cs;
+    const double cx = (boxLeft + right) / 2, cy = (double(top) + bottom) / 2;
+    const double r0 = std::fmin(right - boxLeft, double(bottom) - top) / 2;
+    const double total = AbsoluteTotal(v);
+    const double e = m_index * double(m_layout.barWidth) + m_layout.shapeValue;
+    const double r = r0 - e;
+    double a = -90.0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const double b = a + std::fabs(v[i]) / total * 360.0;
+        const double theta = (a + b) * double(3.14f) / 360;
+        IAttributeSet* set = nullptr;
+        if (ICurve2* curve = AddCurve(0, &set)) {
+            curve->CreateArcs6(Finite(cx + e * std::cos(theta)), Finite(cy + e * std::sin(theta)), Finite(r), Finite(r),
+                               Finite(a), Finite(b), 1, nullptr);
+            curve->Release();
+        }
+        if (set) {
+            set->SetAttribute(kAttrLineWeight, 1);
+            set->SetAttribute(470, 2);
+            set->SetAttribute(385, LONG_PTR(PaletteColor(int(i))));
+            set->SetAttribute(kAttrLineColor, LONG_PTR(PaletteColor(int(i))));
+            set->Release();
+        }
+        a = b;
+    }
+}
+
+void CChartGroup::DrawDoughnut()
+{
+    if (!Source(kSeriesValues))
+        return;
+    const std::vector<double> v = PointValues();
+    const double cs = m_layout.categoryScale, s = std::fmin(m_layout.valueScale, cs);
+    const double boxLeft = left + m_layout.offset * cs;
+    const double cx = (boxLeft + right) / 2, cy = (double(top) + bottom) / 2;
+    const double total = AbsoluteTotal(v);
+    const double w = m_layout.barWidth, shape = m_layout.shapeValue;
+    const double r1 = (m_index * w + shape) * s, r2 = (w + m_index * w + shape) * s;
+    double a = -90.0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const double b = a + std::fabs(v[i]) / total * 360.0;
+        IAttributeSet* set = nullptr;
+        if (ICurve2* curve = AddCurve(0, &set)) {
+            curve->CreateSector1(Finite(cx), Finite(cy), Finite(r1), Finite(r1), Finite(r2), Finite(r2), Finite(a),
+                                 Finite(b), nullptr);
+            curve->Release();
+        }
+        if (set) {
+            set->SetAttribute(385, LONG_PTR(PaletteColor(int(i))));
+            set->SetAttribute(kAttrLineColor, LONG_PTR(PaletteColor(int(i))));
+            set->Release();
+        }
+        a = b;
+    }
+}
+
+void CChartGroup::DrawBubbles()
+{
+    IQVDataSource* values = Source(kSeriesValues);
+    IQVDataSource* sizes = Source(kSeriesSizes);
+    IQVDataSource* xs = Source(kSeriesXValues);
+    LONG n = 0;
+    if (!values || !sizes || FAILED(values->ColumnCount(&n)))
+        return;
+    const double cs = m_layout.categoryScale, vs = m_layout.valueScale, s = std::fmin(vs, cs);
+    const double base = bottom + vs * m_layout.valueMinimum;
+    const double x0 = left + m_layout.offset * cs;
+    for (LONG i = 0; i < n; ++i) {
+        bool numeric = false;
+        double X = NumberAt(xs, i, &numeric);
+        if (!xs || !numeric)
+            X = double(i) + 1;
+        const double size = NumberAt(sizes, i);
+        if (!(size > 0))
+            continue;
+        // A size divisor of 0 would put an infinite circle in the drawing.
+        const double r = m_layout.shapeValue != 0 ? size / m_layout.shapeValue * s * 10.0 : 0.0;
+        if (ICurve2* curve = AddCurve(-1, nullptr)) {
+            curve->CreateEllipse6(Finite(x0 + cs * X), Finite(base - vs * NumberAt(values, i)), Finite(r), Finite(r),
+                                  nullptr);
+            IDrawing* d = nullptr;
+            curve->QueryInterface(IID_IDrawing, reinterpret_cast<void**>(&d));
+            if (d) {
+                d->SetAttributes(m_attributes);
+                d->Release();
+            }
+            curve->Release();
+        }
+    }
+}
+
+void CChartGroup::DrawRanges()
+{
+    IQVDataSource* lows = Source(kSeriesValues);
+    IQVDataSource* highs = Source(kSeriesXValues);
+    IQVDataSource* marks = Source(kSeriesSizes);
+    LONG n = 0;
+    if (!lows || !highs || FAILED(highs->ColumnCount(&n)))
+        return;
+    const double cs = m_layout.categoryScale, vs = m_layout.valueScale;
+    const double base = bottom + vs * m_layout.valueMinimum;
+    for (LONG i = 0; i < n; ++i) {
+        const float x = Finite(left + cs * (double(i) + 0.5) * m_layout.pointStep);
+        const double m = NumberAt(marks, i);
+        const double hi = std::fmax(m, NumberAt(highs, i));
+        const double lo = std::fmin(m, NumberAt(lows, i));
+        if (ICurve2* curve = AddCurve(-1, nullptr)) {
+            _tagPoint_i pts[2] = {{x, Finite(base - vs * hi)}, {x, Finite(base - vs * lo)}};
+            curve->CreatePolyline(pts, 2, nullptr);
+            curve->Release();
+        }
+        if (ICurve2* curve = AddCurve(-1, nullptr)) {
+            const double y = base - vs * m;
+            curve->CreateRectangle3(x, Finite(y), x + 1, Finite(y + 1), nullptr);
+            curve->Release();
+        }
+    }
 }
 
 } // namespace qvchart

@@ -241,3 +241,72 @@ TEST(Markers, EachStyleAddsItsFigures)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SeriesDrawing, PieSlicesFollowTheirSharesAndPushOut)
+{
+    CChartGroup& s = Make(kPie, 0, {N(1), N(-1), N(2)});
+    s.Layout().shapeValue = 0; // no explosion
+    s.BuildDrawing();
+    EXPECT_EQ(Lines("CreateArcs6"), (std::vector<std::string>{"CreateArcs6 150 100 100 100 -90 0 1",
+                                                              "CreateArcs6 150 100 100 100 0 90 1",
+                                                              "CreateArcs6 150 100 100 100 90 270 1"}));
+    EXPECT_EQ(Lines("SetAttribute 470").size(), 3u);
+    server->ClearLog();
+    Make(kPie, 0, {N(0), N(0)}).BuildDrawing();
+    for (const std::string& l : Lines("CreateArcs6"))
+        EXPECT_NE(l.find(" -90 -90 1"), std::string::npos) << l;
+}
+
+TEST_F(SeriesDrawing, DoughnutSeriesAreNestedRings)
+{
+    for (int j = 0; j < 2; ++j) {
+        CChartGroup& s = Make(kDoughnut, 0, {N(1)}, j);
+        s.Layout().shapeValue = 20;
+        s.Layout().valueScale = 1;
+        s.BuildDrawing();
+    }
+    EXPECT_EQ(Lines("CreateSector1"), (std::vector<std::string>{"CreateSector1 150 100 20 20 30 30 -90 270",
+                                                                "CreateSector1 150 100 30 30 40 40 -90 270"}));
+}
+
+TEST_F(SeriesDrawing, BubblesNeedAPositiveSizeAndAUsableDivisor)
+{
+    CChartGroup& s = Make(kBubble, 0, {N(5), N(6), N(7)});
+    IQVDataSource* sizes = nullptr;
+    CDataSource::Create(nullptr, IID_IQVDataSource, reinterpret_cast<void**>(&sizes));
+    sizes->SetValue(0, 0, N(2));
+    sizes->SetValue(1, 0, N(0));
+    sizes->SetValue(2, 0, N(-1));
+    s.SetSource(kSeriesSizes, sizes);
+    sizes->Release();
+    s.Layout().shapeValue = 4;
+    s.BuildDrawing();
+    EXPECT_EQ(Lines("CreateEllipse6"), std::vector<std::string>{"CreateEllipse6 1 190 5 5"});
+    server->ClearLog();
+    s.Layout().shapeValue = 0;
+    s.BuildDrawing();
+    EXPECT_EQ(Lines("CreateEllipse6"), std::vector<std::string>{"CreateEllipse6 1 190 0 0"});
+}
+
+TEST_F(SeriesDrawing, RangeLinesReachTheirMarks)
+{
+    chart.SetChartTypeFields(kRange, 0);
+    CChartGroup& s = Make(kRange, 0, {N(2)});
+    IQVDataSource* highs = nullptr;
+    CDataSource::Create(nullptr, IID_IQVDataSource, reinterpret_cast<void**>(&highs));
+    highs->SetValue(0, 0, N(8));
+    IQVDataSource* marks = nullptr;
+    CDataSource::Create(nullptr, IID_IQVDataSource, reinterpret_cast<void**>(&marks));
+    marks->SetValue(0, 0, N(10));
+    s.SetSource(kSeriesXValues, highs);
+    s.SetSource(kSeriesSizes, marks);
+    highs->Release();
+    marks->Release();
+    s.BuildDrawing();
+    EXPECT_EQ(Lines("CreatePolyline"), std::vector<std::string>{"CreatePolyline (25,180) (25,196)"});
+    EXPECT_EQ(Lines("CreateRectangle3"), std::vector<std::string>{"CreateRectangle3 25 180 26 181"});
+}
+
+} // namespace
