@@ -84,8 +84,9 @@ public:
     virtual void DrawLabels(IGraphics* graphics);
     const std::vector<std::unique_ptr<CChartTitle>>& Labels() const { return m_labels; }
 
-protected:
     virtual void ComputeScale() = 0;
+
+protected:
     virtual void BuildAxis() = 0;
     // Places ticks and labels on the axis curve.
     virtual void DrawTicksAndLabels(ICurve2* curve);

@@ -23,12 +23,14 @@ public:
     int CategoryCount() const { return m_count; }
     void SetCategoryCount(int count) { m_count = count; }
     bool NumericScale() const { return m_numeric; }
+    bool TextScale() const { return m_textScale; }
     // The text of label `index` (from the labels source, the numeric scale, the values or the
     // index + 1).
     std::u16string CategoryLabelText(int index) const;
 
-protected:
     void ComputeScale() override;
+
+protected:
     void BuildAxis() override;
     void DrawTicksAndLabels(ICurve2* curve) override;
     void AddLabel(TickCursor& cursor) override;

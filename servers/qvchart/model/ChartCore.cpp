@@ -34,6 +34,7 @@ CChartCore::CChartCore() : m_width(10000 * kHimetricToPoints), m_height(8000 * k
 
 CChartCore::~CChartCore()
 {
+    SetDataSourcePointer(nullptr);
     ReleaseClass(m_shapeClass);
     ReleaseClass(m_curveClass);
     ReleaseClass(m_groupClass);
@@ -86,6 +87,15 @@ void CChartCore::CreateElementAttributes(CChartBaseObject& element, IAttributeSe
     set->Release();
     if (IDrawing* d = element.Drawing())
         d->SetAttributes(element.Attributes());
+}
+
+void CChartCore::SetDataSourcePointer(IQVDataSource* source)
+{
+    if (source)
+        source->AddRef();
+    if (m_data)
+        m_data->Release();
+    m_data = source;
 }
 
 void CChartCore::Redraw() {}

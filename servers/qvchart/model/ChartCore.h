@@ -3,6 +3,7 @@
 // objects and give elements their boxes and attribute sets. The chart control derives from it.
 #pragma once
 
+#include "servers/qvchart/model/SeriesSourceTable.h"
 #include "servers/qvchart/public/QVChart.h"
 
 namespace qvchart {
@@ -62,6 +63,12 @@ public:
         m_subtype = subtype;
     }
 
+    // The chart's series source table and its data source (borrowed; null when none).
+    SeriesSourceTable& Table() { return m_table; }
+    IQVDataSource* DataSource() const { return m_data; }
+    // Takes a counted reference; null drops the source.
+    void SetDataSourcePointer(IQVDataSource* source);
+
     // Asks the control to draw itself again; the model only counts here.
     virtual void Redraw();
     // Places every element again at the current size.
@@ -76,6 +83,8 @@ protected:
     int m_subtype = 0;
     CChartBaseObject* m_plotArea = nullptr;
     CChartValueAxis* m_valueAxis = nullptr;
+    SeriesSourceTable m_table;
+    IQVDataSource* m_data = nullptr;
     IClassFactory* m_shapeClass = nullptr;
     IClassFactory* m_curveClass = nullptr;
     IClassFactory* m_groupClass = nullptr;

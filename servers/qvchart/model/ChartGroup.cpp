@@ -77,9 +77,18 @@ int CChartGroup::SetSubType(int subtype)
 
 void CChartGroup::SetMarkerStyle(int style)
 {
-    if (!m_marker)
+    if (!m_marker) {
         m_marker = std::make_unique<MarkerFormat>();
+        m_marker->size = m_markerSize;
+    }
     m_marker->style = style;
+}
+
+void CChartGroup::SetMarkerSize(float size)
+{
+    m_markerSize = size;
+    if (m_marker)
+        m_marker->size = size;
 }
 
 int CChartGroup::PointCount() const

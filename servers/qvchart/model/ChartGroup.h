@@ -110,6 +110,8 @@ public:
     int SetChartType(int type);
     int SetSubType(int subtype);
     void SetMarkerStyle(int style);
+    // The size of the series' marker, now and when it is made.
+    void SetMarkerSize(float size);
     int PointCount() const;
     // Over every point (text counts as 0); the range always holds 0.
     void ValueRange(double& low, double& high) const;
@@ -161,6 +163,7 @@ private:
     bool AddPolygon(std::vector<_tagPoint_i>& points);
     ICurve2* Curve() const;
 
+    float m_markerSize = 5.0f;
     StackState* m_stack = nullptr;
     StackState m_ownStack;
     double m_categoryMinimum = 0;

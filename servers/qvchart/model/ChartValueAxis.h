@@ -31,8 +31,9 @@ public:
     void SetCategorySums(std::vector<CategorySums> sums, LONG rowCount);
     std::u16string LabelText(double value) const { return ValueLabelText(value, m_percent); }
 
-protected:
     void ComputeScale() override;
+
+protected:
     void BuildAxis() override;
     void DrawTicksAndLabels(ICurve2* curve) override;
     void EnsureScale(TickCursor& cursor) override;
