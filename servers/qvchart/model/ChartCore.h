@@ -9,6 +9,7 @@
 namespace qvchart {
 
 class CChartBaseObject;
+class CChartPlotArea;
 class CChartValueAxis;
 
 class CChartCore {
@@ -50,8 +51,14 @@ public:
     void SetChanged() { m_changed = true; }
     bool Changed() const { return m_changed; }
     // The plot area's element (its box bounds the gridlines) and the value axis, once made.
-    CChartBaseObject* PlotAreaElement() const { return m_plotArea; }
-    void SetPlotAreaElement(CChartBaseObject* plot) { m_plotArea = plot; }
+    CChartBaseObject* PlotAreaElement() const { return m_plotElement; }
+    CChartPlotArea* PlotArea() const { return m_plotArea; }
+    // The plot area registers itself; a plain element (tests) only bounds gridlines.
+    void SetPlotAreaElement(CChartBaseObject* plot, CChartPlotArea* area = nullptr)
+    {
+        m_plotElement = plot;
+        m_plotArea = area;
+    }
     CChartValueAxis* ValueAxis() const { return m_valueAxis; }
     void SetValueAxis(CChartValueAxis* axis) { m_valueAxis = axis; }
     // The chart's type (0 column … 8) and subtype.
@@ -81,7 +88,8 @@ protected:
     bool m_changed = false;
     int m_type = 0;
     int m_subtype = 0;
-    CChartBaseObject* m_plotArea = nullptr;
+    CChartBaseObject* m_plotElement = nullptr;
+    CChartPlotArea* m_plotArea = nullptr;
     CChartValueAxis* m_valueAxis = nullptr;
     SeriesSourceTable m_table;
     IQVDataSource* m_data = nullptr;

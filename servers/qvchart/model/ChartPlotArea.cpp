@@ -38,14 +38,14 @@ CChartPlotArea::CChartPlotArea(CChartCore* chart)
 {
     SetFlags(kManagerLayoutRules);
     if (m_chart) {
-        m_chart->SetPlotAreaElement(this);
+        m_chart->SetPlotAreaElement(this, this);
         m_chart->SetValueAxis(m_valueAxis.get());
     }
 }
 
 CChartPlotArea::~CChartPlotArea()
 {
-    if (m_chart && m_chart->PlotAreaElement() == this) {
+    if (m_chart && m_chart->PlotArea() == this) {
         m_chart->SetPlotAreaElement(nullptr);
         m_chart->SetValueAxis(nullptr);
     }
