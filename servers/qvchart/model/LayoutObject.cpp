@@ -49,6 +49,11 @@ void CLayoutManager::AddChild(CLayoutObject* child)
 
 void CLayoutManager::ClearChildren() { m_children.clear(); }
 
+void CLayoutManager::RemoveChild(const CLayoutObject* child)
+{
+    m_children.erase(std::remove(m_children.begin(), m_children.end(), child), m_children.end());
+}
+
 void CLayoutManager::LayoutChildren()
 {
     for (CLayoutObject* child : m_children) {

@@ -48,6 +48,8 @@ public:
     // The children are borrowed: each belongs to the element that added it.
     void AddChild(CLayoutObject* child);
     void ClearChildren();
+    // Takes one child out (its owner is deleting it); nothing when it is not a child.
+    void RemoveChild(const CLayoutObject* child);
     void LayoutChildren();
     size_t ChildCount() const { return m_children.size(); }
 
