@@ -308,6 +308,12 @@ void CChartPlotArea::PositionAxes()
     else
         m_valueAxis->SetBox(left, top, right, bottom + z);
     m_valueAxis->Rebuild();
+    // Pie and doughnut charts show no axes: neither lines nor gridlines nor labels.
+    const int type = m_chart ? m_chart->ChartType() : kColumn;
+    if (type == kPie || type == kDoughnut) {
+        m_categoryAxis->ReleaseDrawing();
+        m_valueAxis->ReleaseDrawing();
+    }
 }
 
 void CChartPlotArea::TypeFields(SeriesLayout& rec, int type, int subtype) const

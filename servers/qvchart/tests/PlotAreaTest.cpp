@@ -143,6 +143,11 @@ TEST_F(PlotArea, PieSquaresItsBoxAndDrawsOnlyItsFirstSeries)
     EXPECT_FALSE(plot->Series(1)->Drawing());
     const auto white = server->Lines("SetAttribute 385 16777215");
     EXPECT_EQ(white.size(), 1u);
+    // No axis lines, gridlines or labels around a pie.
+    EXPECT_FALSE(plot->ValueAxis()->Drawing());
+    EXPECT_FALSE(plot->ValueAxis()->MajorGridlines());
+    EXPECT_TRUE(plot->ValueAxis()->Labels().empty());
+    EXPECT_FALSE(plot->CategoryAxis()->Drawing());
 }
 
 TEST_F(PlotArea, DoughnutRingsShareTheBox)
