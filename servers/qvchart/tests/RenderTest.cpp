@@ -147,6 +147,15 @@ protected:
         child->Release();
         return {(box.Xmin + box.Xmax) / 2, (box.Ymin + box.Ymax) / 2};
     }
+    void ColumnChartShowsItsBarsOnThePlotBackground();
+    void PieSlicesTakeThePalette();
+    void LineChartDrawsItsLineInThePaletteColour();
+    void NewChart()
+    {
+        TearDownCanvas();
+        chart = std::make_unique<CChartBuild>();
+        ASSERT_EQ(chart->InitializeChart(), S_OK);
+    }
     std::filesystem::path dir;
     std::vector<HMODULE> modules;
     IClassFactory* factory = nullptr;
@@ -156,7 +165,17 @@ protected:
     HDC dc = nullptr;
 };
 
-TEST_F(Render, ColumnChartShowsItsBarsOnThePlotBackground)
+// One test for the three kinds: registering the servers takes most of its time.
+TEST_F(Render, ChartsOfEachKindShowTheirShapesInThePaletteColours)
+{
+    ColumnChartShowsItsBarsOnThePlotBackground();
+    NewChart();
+    PieSlicesTakeThePalette();
+    NewChart();
+    LineChartDrawsItsLineInThePaletteColour();
+}
+
+void Render::ColumnChartShowsItsBarsOnThePlotBackground()
 {
     Fill({{3, 6}, {5, 2}});
     chart->ApplyType(kColumn, 0);
@@ -173,7 +192,7 @@ TEST_F(Render, ColumnChartShowsItsBarsOnThePlotBackground)
     TearDownCanvas();
 }
 
-TEST_F(Render, PieSlicesTakeThePalette)
+void Render::PieSlicesTakeThePalette()
 {
     Fill({{1, 1, 2}});
     chart->ApplyType(kPie, 0);
@@ -192,7 +211,7 @@ TEST_F(Render, PieSlicesTakeThePalette)
     TearDownCanvas();
 }
 
-TEST_F(Render, LineChartDrawsItsLineInThePaletteColour)
+void Render::LineChartDrawsItsLineInThePaletteColour()
 {
     Fill({{2, 8, 2}});
     chart->ApplyType(kLine, 0);
