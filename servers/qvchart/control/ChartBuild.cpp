@@ -18,7 +18,7 @@ namespace {
 constexpr DWORD kNotConnected = 0xFEFEFEFE;
 
 // A fraction of a size: the fraction in single precision, the product in double.
-float Part(float fraction, float size) { return float(double(fraction) * double(size)); }
+float Share(float fraction, float size) { return float(double(fraction) * double(size)); }
 
 } // namespace
 
@@ -253,33 +253,33 @@ void CChartBuild::BuildTree(int type, int subtype, bool restoring)
         m_plot = std::make_unique<CChartPlotArea>(this);
         m_layout.AddChild(m_plot.get());
     }
-    SetElementBox(*m_plot, Part(0.1f, W), Part(0.1f, H), Part(0.8f, W), Part(0.9f, H));
-    m_plot->SetSpec(Part(0.1f, W), Part(0.1f, H), Part(-0.2f, W), Part(-0.1f, H));
-    m_plot->SetRect(Part(0.1f, W), Part(0.1f, H), Part(-0.2f, W), Part(-0.1f, H));
+    SetElementBox(*m_plot, Share(0.1f, W), Share(0.1f, H), Share(0.8f, W), Share(0.9f, H));
+    m_plot->SetSpec(Share(0.1f, W), Share(0.1f, H), Share(-0.2f, W), Share(-0.1f, H));
+    m_plot->SetRect(Share(0.1f, W), Share(0.1f, H), Share(-0.2f, W), Share(-0.1f, H));
     if (restoring)
         m_plot->BuildInitial();
     else
         m_plot->RebuildForType(type, subtype);
 
-    const float L[4] = {Part(0.81f, W), Part(0.1f, H), Part(0.99f, W), Part(0.9f, H)};
+    const float L[4] = {Share(0.81f, W), Share(0.1f, H), Share(0.99f, W), Share(0.9f, H)};
     if (!m_legend) {
         m_legend = std::make_unique<CChartLegend>(this);
-        m_legend->SetSpec(L[0], L[1], float(Part(0.99f, W) - double(W)), float(Part(0.9f, H) - double(H)));
+        m_legend->SetSpec(L[0], L[1], float(Share(0.99f, W) - double(W)), float(Share(0.9f, H) - double(H)));
         m_legend->SetRect(L[0], L[1], L[2], L[3]);
         m_layout.AddChild(m_legend.get());
     }
     SetElementBox(*m_legend, L[0], L[1], L[2], L[3]);
     m_legend->Rebuild();
 
-    EnsureTitle(0, Part(0.1f, W), Part(0.02f, H), Part(0.8f, W), Part(0.08f, H));
+    EnsureTitle(0, Share(0.1f, W), Share(0.02f, H), Share(0.8f, W), Share(0.08f, H));
     m_titles[0]->Rebuild();
     if (m_plot->CategoryAxis()->HasTitle()) {
-        EnsureTitle(1, Part(0.1f, W), Part(0.92f, H), Part(0.8f, W), H);
+        EnsureTitle(1, Share(0.1f, W), Share(0.92f, H), Share(0.8f, W), H);
         m_titles[1]->SetTitleText(m_plot->CategoryAxis()->Title().c_str());
     }
     if (m_plot->ValueAxis()->HasTitle()) {
         // Where RelayoutChart puts it: a box whose left lies left of its right.
-        EnsureTitle(2, 0, Part(0.1f, H), Part(0.09f, W), Part(0.9f, H));
+        EnsureTitle(2, 0, Share(0.1f, H), Share(0.09f, W), Share(0.9f, H));
         m_titles[2]->SetTitleText(m_plot->ValueAxis()->Title().c_str());
         m_titles[2]->Rebuild();
     }
@@ -318,7 +318,7 @@ void CChartBuild::UpdateCategoryAxisTitle()
 {
     const float W = m_width, H = m_height;
     if (m_plot && m_plot->CategoryAxis() && m_plot->CategoryAxis()->HasTitle()) {
-        EnsureTitle(1, Part(0.1f, W), Part(0.92f, H), Part(0.8f, W), H);
+        EnsureTitle(1, Share(0.1f, W), Share(0.92f, H), Share(0.8f, W), H);
         m_titles[1]->SetTitleText(m_plot->CategoryAxis()->Title().c_str());
         m_titles[1]->Rebuild();
     } else if (m_titles[1]) {
@@ -331,7 +331,7 @@ void CChartBuild::UpdateValueAxisTitle()
 {
     const float W = m_width, H = m_height;
     if (m_plot && m_plot->ValueAxis() && m_plot->ValueAxis()->HasTitle()) {
-        EnsureTitle(2, 0, Part(0.1f, H), Part(0.09f, W), Part(0.9f, H));
+        EnsureTitle(2, 0, Share(0.1f, H), Share(0.09f, W), Share(0.9f, H));
         m_titles[2]->SetTitleText(m_plot->ValueAxis()->Title().c_str());
         if (IAttributeSet* set = m_titles[2]->Attributes())
             set->SetAttribute(kAttrTextAngle, 0x5A0000);
@@ -398,10 +398,10 @@ void CChartBuild::OnExtentChanged(SIZE extent)
 void CChartBuild::RelayoutChart()
 {
     const float W = m_width, H = m_height;
-    const float P[4] = {Part(0.1f, W), Part(0.1f, H), Part(0.8f, W), Part(0.9f, H)};
+    const float P[4] = {Share(0.1f, W), Share(0.1f, H), Share(0.8f, W), Share(0.9f, H)};
     const float pw = P[2] - P[0], ph = P[3] - P[1];
-    const float gap = std::min(Part(0.05f, pw), Part(0.05f, ph));
-    const float marker = std::min({Part(0.02f, pw), Part(0.02f, ph), 10.0f});
+    const float gap = std::min(Share(0.05f, pw), Share(0.05f, ph));
+    const float marker = std::min({Share(0.02f, pw), Share(0.02f, ph), 10.0f});
     if (m_root) {
         _tagAARect_i box{0, 0, W, H};
         m_root->SetBox(&box);
@@ -415,7 +415,7 @@ void CChartBuild::RelayoutChart()
         m_plot->Relayout();
     }
     if (m_titles[0]) {
-        SetElementBox(*m_titles[0], Part(0.1f, W), Part(0.02f, H), Part(0.8f, W), Part(0.08f, H));
+        SetElementBox(*m_titles[0], Share(0.1f, W), Share(0.02f, H), Share(0.8f, W), Share(0.08f, H));
         m_titles[0]->Refresh();
     }
     PlaceLegend();
@@ -427,7 +427,7 @@ void CChartBuild::PlaceLegend()
     if (!m_legend)
         return;
     const float W = m_width, H = m_height;
-    SetElementBox(*m_legend, Part(0.81f, W), Part(0.1f, H), Part(0.99f, W), Part(0.9f, H));
+    SetElementBox(*m_legend, Share(0.81f, W), Share(0.1f, H), Share(0.99f, W), Share(0.9f, H));
     m_legend->Update();
 }
 

@@ -50,7 +50,7 @@ TEST(Layout, RuleCases)
 {
     struct Case {
         uint32_t rules;
-        std::array<float, 4> spec;
+        std::array<float, 4> sides;
         std::array<double, 4> expected;
     };
     // Manager: reference {0, 0, 200, 100}, rectangle {10, 20, 410, 220}.
@@ -67,7 +67,7 @@ TEST(Layout, RuleCases)
         m.SetSpec(0, 0, 200, 100);
         CLayoutObject child;
         child.SetFlags(c.rules);
-        child.SetSpec(c.spec[0], c.spec[1], c.spec[2], c.spec[3]);
+        child.SetSpec(c.sides[0], c.sides[1], c.sides[2], c.sides[3]);
         m.AddChild(&child);
         m.Layout(10, 20, 410, 220);
         auto r = RectOf(child);
