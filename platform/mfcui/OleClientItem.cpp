@@ -9,6 +9,7 @@
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/Menu.h"
 #include "platform/mfcui/View.h"
+#include "platform/mfcui/internal/ObjectDescriptor.h"
 #include "platform/user/Clipboard.h"
 #include "platform/win/GlobalMemory.h"
 
@@ -54,6 +55,38 @@ CLIPFORMAT AfxGetObjectDescriptorFormat()
 {
     static CLIPFORMAT cf = CLIPFORMAT(::RegisterClipboardFormatW(u"Object Descriptor"));
     return cf;
+}
+
+HGLOBAL qvmfc::MakeObjectDescriptor(const CLSID& clsid, DWORD aspect, SIZE extent, POINT offset, DWORD status)
+{
+    // Size, class, aspect, extent, offset and status, then the two name offsets (none).
+    const DWORD size = 52;
+    HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    if (!h)
+        AfxThrowMemoryException();
+    auto* p = static_cast<BYTE*>(::GlobalLock(h));
+    auto put32 = [&p](DWORD v) {
+        for (int i = 0; i < 4; ++i)
+            *p++ = BYTE(v >> (8 * i));
+    };
+    put32(size);
+    put32(clsid.Data1);
+    *p++ = BYTE(clsid.Data2);
+    *p++ = BYTE(clsid.Data2 >> 8);
+    *p++ = BYTE(clsid.Data3);
+    *p++ = BYTE(clsid.Data3 >> 8);
+    std::memcpy(p, clsid.Data4, 8);
+    p += 8;
+    put32(aspect);
+    put32(DWORD(extent.cx));
+    put32(DWORD(extent.cy));
+    put32(DWORD(offset.x));
+    put32(DWORD(offset.y));
+    put32(status);
+    put32(0);
+    put32(0);
+    ::GlobalUnlock(h);
+    return h;
 }
 
 // ---- the frame an in-place object sees ----
@@ -555,7 +588,6 @@ void COleClientItem::GetClipboardData(COleDataSource* pDataSource, BOOL, LPPOINT
     FORMATETC fmt{AfxGetEmbedSourceFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTORAGE};
     pDataSource->CacheData(fmt.cfFormat, &medium, &fmt);
 
-    // Object descriptor: size, class, aspect, extent, offset and status, little-endian fields.
     CLSID clsid{};
     GetClassID(&clsid);
     SIZE extent{};
@@ -564,32 +596,7 @@ void COleClientItem::GetClipboardData(COleDataSource* pDataSource, BOOL, LPPOINT
     else
         GetExtent(&extent);
     POINT offset = lpOffset ? *lpOffset : POINT{0, 0};
-    const DWORD size = 52;
-    HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
-    if (!h)
-        AfxThrowMemoryException();
-    auto* p = static_cast<BYTE*>(::GlobalLock(h));
-    auto put32 = [&p](DWORD v) {
-        for (int i = 0; i < 4; ++i)
-            *p++ = BYTE(v >> (8 * i));
-    };
-    put32(size);
-    put32(clsid.Data1);
-    *p++ = BYTE(clsid.Data2);
-    *p++ = BYTE(clsid.Data2 >> 8);
-    *p++ = BYTE(clsid.Data3);
-    *p++ = BYTE(clsid.Data3 >> 8);
-    std::memcpy(p, clsid.Data4, 8);
-    p += 8;
-    put32(m_nDrawAspect);
-    put32(DWORD(extent.cx));
-    put32(DWORD(extent.cy));
-    put32(DWORD(offset.x));
-    put32(DWORD(offset.y));
-    put32(GetMiscStatus());
-    put32(0); // no user type name
-    put32(0); // no source name
-    ::GlobalUnlock(h);
+    HGLOBAL h = qvmfc::MakeObjectDescriptor(clsid, m_nDrawAspect, extent, offset, GetMiscStatus());
     pDataSource->CacheGlobalData(AfxGetObjectDescriptorFormat(), h);
 }
 

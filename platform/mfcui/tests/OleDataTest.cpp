@@ -1,6 +1,10 @@
 // OLE data transfer: delayed rendering of a data source, the OLE clipboard over the window
 // layer's clipboard, and drags between views driven by the test input.
+#include "platform/com/StgApi.h"
+#include "platform/mfc/Archive.h"
 #include "platform/mfc/MemFile.h"
+#include "platform/mfcui/OleClientItem.h"
+#include "platform/mfcui/OleServer.h"
 #include "platform/mfcui/OleDataSource.h"
 #include "platform/mfcui/OleDropTarget.h"
 #include "platform/mfcui/View.h"
@@ -13,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -216,6 +221,7 @@ public:
     std::string log;
     std::string dropped;
     CPoint dropPoint;
+    bool embedding = false; // the drop offered an embedded object
     DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keys, CPoint point) override
     {
         log += "enter ";
@@ -234,6 +240,7 @@ public:
     {
         log += "drop";
         dropPoint = point;
+        embedding = data->IsDataAvailable(AfxGetEmbedSourceFormat());
         HGLOBAL h = data->GetGlobalData(CF_TEXT);
         if (!h)
             return FALSE;
@@ -248,12 +255,12 @@ class CDragWnd : public CWnd {
 public:
     DROPEFFECT result = DROPEFFECT(-1);
     int buttonUps = 0;
-    afx_msg void OnLButtonDown(UINT, CPoint)
-    {
+    std::function<DROPEFFECT()> drag = [] {
         COleDataSource source;
         source.CacheGlobalData(CF_TEXT, globalOf(std::string("dragged", 8)));
-        result = source.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE);
-    }
+        return source.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE);
+    };
+    afx_msg void OnLButtonDown(UINT, CPoint) { result = drag(); }
     afx_msg void OnLButtonUp(UINT, CPoint) { ++buttonUps; }
     DECLARE_MESSAGE_MAP()
 };
@@ -329,5 +336,121 @@ TEST(DragDrop, FollowsTheQueuedInputToTheDropTarget)
         dst.DestroyWindow();
         src.DestroyWindow();
     }
+    TestInputResetForTesting();
+}
+
+// ---- server items ----
+
+namespace {
+
+class CTextDoc : public COleServerDoc {
+protected:
+    COleServerItem* OnGetEmbeddedItem() override { return nullptr; }
+};
+
+// A part of its document: saves its text, offers it as CF_TEXT on request.
+class CTextItem : public COleServerItem {
+public:
+    explicit CTextItem(COleServerDoc* doc) : COleServerItem(doc, FALSE)
+    {
+        m_sizeExtent = CSize(2540, 1270);
+        GetDataSource()->DelayRenderData(CF_TEXT);
+    }
+    CString text;
+    BOOL OnDraw(CDC*, CSize&) override { return TRUE; }
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring())
+            ar << text;
+    }
+
+protected:
+    BOOL OnRenderGlobalData(LPFORMATETC fe, HGLOBAL* ph) override
+    {
+        if (fe->cfFormat != CF_TEXT || *ph)
+            return FALSE;
+        std::string ansi;
+        for (int i = 0; i < text.GetLength(); ++i)
+            ansi += char(text[i]);
+        *ph = globalOf(ansi + '\0');
+        return TRUE;
+    }
+};
+
+DWORD le32(const BYTE* p) { return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24; }
+
+} // namespace
+
+TEST(COleServerItem, CopiesItsEmbeddingAndFormatsAndTheyOutliveTheFlush)
+{
+    auto doc = std::make_unique<CTextDoc>();
+    auto* item = new CTextItem(doc.get());
+    item->text = u"part";
+    item->CopyToClipboard();
+    COleDataSource::FlushClipboard(); // from here only rendered data remain
+
+    COleDataObject clip;
+    ASSERT_TRUE(clip.AttachClipboard());
+    HGLOBAL h = clip.GetGlobalData(CF_TEXT);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(bytesOf(h), std::string("part", 5));
+    GlobalFree(h);
+
+    h = clip.GetGlobalData(AfxGetObjectDescriptorFormat());
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(GlobalSize(h), 52u);
+    const auto* d = static_cast<const BYTE*>(GlobalLock(h));
+    EXPECT_EQ(le32(d), 52u);
+    EXPECT_EQ(le32(d + 20), DWORD(DVASPECT_CONTENT));
+    EXPECT_EQ(le32(d + 24), 2540u);
+    EXPECT_EQ(le32(d + 28), 1270u);
+    GlobalUnlock(h);
+    GlobalFree(h);
+
+    // The embedding comes back as a storage whose "Contents" holds what the item wrote.
+    FORMATETC fe{AfxGetEmbedSourceFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTORAGE};
+    STGMEDIUM m{};
+    ASSERT_TRUE(clip.GetData(fe.cfFormat, &m, &fe));
+    ASSERT_EQ(m.tymed, DWORD(TYMED_ISTORAGE));
+    COleStreamFile contents;
+    ASSERT_TRUE(contents.OpenStream(m.pstg, u"Contents", STGM_READ | STGM_SHARE_EXCLUSIVE));
+    CArchive ar(&contents, CArchive::load);
+    CString read;
+    ar >> read;
+    ar.Close();
+    contents.Close();
+    EXPECT_EQ(read, CString(u"part"));
+    ReleaseStgMedium(&m);
+    clip.Release();
+    OleSetClipboard(nullptr);
+}
+
+TEST(COleServerItem, DragsItsDataToADropView)
+{
+    TestInputResetForTesting();
+    auto doc = std::make_unique<CTextDoc>();
+    auto* item = new CTextItem(doc.get());
+    item->text = u"moved";
+    LPCTSTR cls = AfxRegisterWndClass(0);
+    CDragWnd src;
+    CDropView dst;
+    ASSERT_TRUE(src.CreateEx(0, cls, u"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
+    ASSERT_TRUE(dst.CreateEx(0, cls, u"", WS_POPUP | WS_VISIBLE, 200, 0, 100, 100, nullptr, nullptr));
+    COleDropTarget target;
+    ASSERT_TRUE(target.Register(&dst));
+    src.drag = [&] {
+        CRect rect(0, 0, 96, 48);
+        return item->DoDragDrop(&rect, CPoint(10, 10));
+    };
+    TestInputMouseAt(src.m_hWnd, WM_LBUTTONDOWN, 10, 10);
+    TestInputMouseAt(dst.m_hWnd, WM_MOUSEMOVE, 20, 20);
+    TestInputMouseAt(dst.m_hWnd, WM_LBUTTONUP, 20, 20);
+    TestPumpMessages();
+    EXPECT_EQ(src.result, DROPEFFECT(DROPEFFECT_MOVE));
+    EXPECT_EQ(dst.dropped, std::string("moved", 6));
+    EXPECT_TRUE(dst.embedding);
+    target.Revoke();
+    dst.DestroyWindow();
+    src.DestroyWindow();
     TestInputResetForTesting();
 }
