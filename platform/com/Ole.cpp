@@ -197,9 +197,12 @@ HRESULT DoDragDrop(LPDATAOBJECT pDataObj, IDropSource* pDropSource, DWORD dwOKEf
     d.keys = currentKeys();
     d.move();
     BOOL escape = FALSE;
+    bool dry = false; // no input left: this is the drag's last turn
     constexpr int kMaxMessages = 100000; // a window that keeps posting to itself cannot hang the drag
     for (int n = 0;; ++n) {
         HRESULT q = pDropSource->QueryContinueDrag(escape, d.keys);
+        if (q == S_OK && dry)
+            q = DRAGDROP_S_CANCEL; // a source that ignores Escape still ends here
         if (q == DRAGDROP_S_DROP) {
             if (d.target == nullptr || (d.effect & dwOKEffects) == DROPEFFECT_NONE) {
                 d.leave();
@@ -221,6 +224,7 @@ HRESULT DoDragDrop(LPDATAOBJECT pDataObj, IDropSource* pDropSource, DWORD dwOKEf
         MSG m;
         if (n >= kMaxMessages || !PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
             escape = TRUE;
+            dry = true;
             continue;
         }
         if (m.message == WM_QUIT) {
