@@ -9,6 +9,7 @@
 #include "platform/user/WinUser.h"
 #include "platform/win/GlobalMemory.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <vector>
