@@ -1,18 +1,14 @@
-// The drawing server registered in a private registry, so that the library's COM creations
-// go through real registrations.
+// The drawing server's classes registered in process from its module, so that the library's
+// COM creations reach the real server without writing a registry.
 #pragma once
 
 #include "platform/com/ObjBase.h"
 #include "platform/win/Module.h"
+#include "servers/qvdraw/public/Drawings.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <random>
-#include <string>
-
-#include <unistd.h>
+#include <vector>
 
 namespace qvow_test {
 
@@ -20,35 +16,31 @@ class ServersTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        std::random_device rd;
-        s_dir = std::filesystem::temp_directory_path() /
-                ("qvow_reg_" + std::to_string(::getpid()) + "_" + std::to_string(rd()));
-        std::filesystem::create_directories(s_dir);
-        ::setenv("QV_CONFIG_DIR", s_dir.c_str(), 1);
         CoInitialize(nullptr);
-        // The drawing server reads its preset definitions through the XML server.
-        for (const char16_t* name : {u"msxml6", u"qvdraw"}) {
-            HMODULE m = LoadLibraryW(name);
-            ASSERT_TRUE(m);
-            auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(m, "DllRegisterServer"));
-            ASSERT_TRUE(reg);
-            ASSERT_EQ(reg(), S_OK);
-            s_modules.push_back(m);
+        s_module = LoadLibraryW(u"qvdraw");
+        ASSERT_TRUE(s_module);
+        auto get = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(s_module, "DllGetClassObject"));
+        ASSERT_TRUE(get);
+        for (const CLSID& clsid : {CLSID_AttributeSet, CLSID_AutoShape, CLSID_Curve, CLSID_TextArt}) {
+            IUnknown* factory = nullptr;
+            ASSERT_EQ(get(clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)), S_OK);
+            DWORD cookie = 0;
+            ASSERT_EQ(CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+                      S_OK);
+            factory->Release();
+            s_cookies.push_back(cookie);
         }
     }
     static void TearDownTestSuite()
     {
-        for (HMODULE m : s_modules)
-            FreeLibrary(m);
-        s_modules.clear();
+        for (DWORD cookie : s_cookies)
+            CoRevokeClassObject(cookie);
+        s_cookies.clear();
         CoUninitialize();
-        ::unsetenv("QV_CONFIG_DIR");
-        std::error_code ec;
-        std::filesystem::remove_all(s_dir, ec);
     }
 
-    static inline std::filesystem::path s_dir;
-    static inline std::vector<HMODULE> s_modules;
+    static inline HMODULE s_module = nullptr;
+    static inline std::vector<DWORD> s_cookies;
 };
 
 } // namespace qvow_test
