@@ -1,8 +1,10 @@
-// A graphics object that writes its calls into a log, and a class factory to register it in
-// process under the graphics class id. Its own attribute set is a real one of the drawing
+// A graphics object that writes its calls into a log. Its own attribute set is a real one of the drawing
 // server.
 #pragma once
 
+#include "libs/qvow/tests/ComFactory.h"
+
+#include "platform/com/ObjBase.h"
 #include "servers/qvdraw/public/Drawings.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
@@ -109,35 +111,6 @@ private:
         return S_OK;
     }
     ULONG m_refs = 0;
-};
-
-// Makes objects of T (which start at count 0).
-template <class T>
-class Factory final : public IClassFactory {
-public:
-    STDMETHOD(QueryInterface)(REFIID iid, void** pp) override
-    {
-        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-            *pp = static_cast<IClassFactory*>(this);
-            return S_OK;
-        }
-        *pp = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return 2; }
-    STDMETHOD_(ULONG, Release)() override { return 1; }
-    STDMETHOD(CreateInstance)(IUnknown* outer, REFIID iid, void** pp) override
-    {
-        *pp = nullptr;
-        if (outer)
-            return CLASS_E_NOAGGREGATION;
-        T* obj = new T();
-        obj->AddRef();
-        const HRESULT hr = obj->QueryInterface(iid, pp);
-        obj->Release();
-        return hr;
-    }
-    STDMETHOD(LockServer)(BOOL) override { return S_OK; }
 };
 
 } // namespace qvow_test

@@ -4,6 +4,8 @@
 #include "libs/qvo/ctx/LateBinding.h"
 #include "libs/qvo/gfx/OldGfx.h"
 #include "libs/qvow/gfx/OldGfxWrapper.h"
+#include "libs/qvow/tests/ComFactory.h"
+#include "libs/qvow/tests/FakeImagePool.h"
 #include "platform/com/ObjBase.h"
 #include "platform/gdi/GdiPlus.h"
 
@@ -80,6 +82,26 @@ TEST(LateBoundExports, NeedAPoolAndAreFoundByTheirNames)
     EXPECT_EQ(late_bind_as<gfx::create_old_gfx_fn>(root, names::shared_create_old_gfx), &gfx::shared_create_old);
     // The old graphics are registered under their own name only.
     EXPECT_EQ(late_bind(root, u"qvo::gfx::shared_create_old"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Sessions, TellTheImagePoolOfTheirStartAndEnd)
+{
+    using qvow_test::FakeImagePool;
+    qvow_test::Factory<FakeImagePool> factory;
+    DWORD cookie = 0;
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    ASSERT_EQ(CoRegisterClassObject(CLSID_QVImageSource, &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+              S_OK);
+    FakeImagePool::log.clear();
+    const LONG n = qvo::qvow_startup().get<LONG>(-1);
+    EXPECT_EQ(qvo::qvow_shutdown(n), qvo::ok);
+    EXPECT_EQ(FakeImagePool::log, (std::vector<std::string>{"__lock 0,0", "__lock 1,0"}));
+    CoRevokeClassObject(cookie);
+    CoUninitialize();
 }
 
 } // namespace
