@@ -166,7 +166,14 @@ public:
     virtual bool bool_attribute(ctx::c_ctx ctx, LONG id, bool fallback) = 0;
 };
 
-class I_old_shape : public virtual I_shape {};
+// A shape stub over a drawing of an in-process COM server.
+class I_old_shape : public virtual I_shape {
+public:
+    // The wrapped objects as IUnknown (COM-reference variants); empty variants without them.
+    virtual c_variant native_drawing() = 0;
+    virtual c_variant native_attributes() = 0;
+    virtual c_variant native_object() = 0;
+};
 
 inline constexpr LONG draw_mode_wraith = 0xB0002;
 inline constexpr LONG draw_mode_hint = 0xB0007;
