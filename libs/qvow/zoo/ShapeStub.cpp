@@ -107,9 +107,10 @@ public:
             (void)m_drawing->SetRotationA(0.0f);
         if (s.text_art) {
             if (T_com_ptr_0<IAttributeSet> own = own_set()) {
-                // The set keeps the string.
-                (void)own->SetAttribute(attr_text_art_text,
-                                        reinterpret_cast<LONG_PTR>(SysAllocString(s.text ? s.text : u"...")));
+                // The set stores a copy of its own, so the string stays the stub's to free.
+                BSTR text = SysAllocString(s.text ? s.text : u"...");
+                (void)own->SetAttribute(attr_text_art_text, reinterpret_cast<LONG_PTR>(text));
+                SysFreeString(text);
             }
             (void)m_drawing->DoAttributeSet(1, nullptr);
         }
