@@ -16,13 +16,37 @@ class I_objects;
 class I_group;
 
 // One attribute set of the drawing-shapes server, wrapped.
+// A value as read from a set: missing when the set does not hold the id.
+struct attribute_found {
+    LONG_PTR value = 0;
+    bool missing = true;
+};
+
+// Every operation does nothing (and answers false, empty or missing) over an empty set.
+// Values are pointer-sized: a few attributes carry an address.
 class I_attributes_wrapper : public I_ref_count {
 public:
-    // A new wrapper around a copy of the set.
-    virtual smart_pointer<I_attributes_wrapper> copy() = 0;
-    virtual TComPtr<IUnknown> com_ptr() = 0;
-    // Copies the other's values into this set; nothing when other is empty.
-    virtual void assign(smart_pointer<I_attributes_wrapper> other) = 0;
+    virtual TComPtr<IUnknown> get_set() = 0;
+    // A new wrapper around an independent copy of the set.
+    virtual smart_pointer<I_attributes_wrapper> clone() = 0;
+    virtual bool has(LONG id, bool look_in_parents) = 0;
+    virtual bool has(LONG id) = 0;
+    virtual attribute_found find(LONG id, bool look_in_parents) = 0;
+    virtual attribute_found find(LONG id) = 0;
+    virtual void set_value(LONG id, LONG_PTR value, bool remove) = 0;
+    virtual void remove(LONG id) = 0;
+    virtual void clear() = 0;
+    // Combines other into this set (nothing when other is not a set or is null).
+    virtual void combine_from(TComPtr<IUnknown> other, LONG operation) = 0;
+    virtual void combine_from(smart_pointer<I_attributes_wrapper> other, LONG operation) = 0;
+    // Combines this set into other.
+    virtual void combine_into(smart_pointer<I_attributes_wrapper> other, LONG operation) = 0;
+    virtual void combine_into(TComPtr<IUnknown> other, LONG operation) = 0;
+
+    smart_pointer<I_attributes_wrapper> copy() { return clone(); }
+    TComPtr<IUnknown> com_ptr() { return get_set(); }
+    // Writes the other's values into this set; nothing when other is empty.
+    void assign(smart_pointer<I_attributes_wrapper> other) { combine_from(std::move(other), 0); }
 };
 
 class I_node : public virtual I_entity {
@@ -142,7 +166,14 @@ public:
     virtual bool bool_attribute(ctx::c_ctx ctx, LONG id, bool fallback) = 0;
 };
 
-class I_old_shape : public virtual I_shape {};
+// A shape stub over a drawing of an in-process COM server.
+class I_old_shape : public virtual I_shape {
+public:
+    // The wrapped objects as IUnknown (COM-reference variants); empty variants without them.
+    virtual c_variant native_drawing() = 0;
+    virtual c_variant native_attributes() = 0;
+    virtual c_variant native_object() = 0;
+};
 
 inline constexpr LONG draw_mode_wraith = 0xB0002;
 inline constexpr LONG draw_mode_hint = 0xB0007;

@@ -236,9 +236,19 @@ public:
             delete this;
         return n;
     }
-    smart_pointer<I_attributes_wrapper> copy() override { return smart_pointer<I_attributes_wrapper>(new FakeWrapper); }
-    TComPtr<IUnknown> com_ptr() override { return {}; }
-    void assign(smart_pointer<I_attributes_wrapper>) override {}
+    TComPtr<IUnknown> get_set() override { return {}; }
+    smart_pointer<I_attributes_wrapper> clone() override { return smart_pointer<I_attributes_wrapper>(new FakeWrapper); }
+    bool has(LONG, bool) override { return false; }
+    bool has(LONG) override { return false; }
+    attribute_found find(LONG, bool) override { return {}; }
+    attribute_found find(LONG) override { return {}; }
+    void set_value(LONG, LONG_PTR, bool) override {}
+    void remove(LONG) override {}
+    void clear() override {}
+    void combine_from(TComPtr<IUnknown>, LONG) override {}
+    void combine_from(smart_pointer<I_attributes_wrapper>, LONG) override {}
+    void combine_into(smart_pointer<I_attributes_wrapper>, LONG) override {}
+    void combine_into(TComPtr<IUnknown>, LONG) override {}
     LONG refs = 0;
 };
 
