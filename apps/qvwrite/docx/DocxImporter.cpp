@@ -4,6 +4,10 @@
 #include "apps/qvwrite/docx/DocxPropReaders.h"
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "platform/win/Locale.h"
@@ -87,7 +91,11 @@ DocxImporter::DocxImporter(CWDocument* doc, std::u16string file)
     RegisterHandlers();
 }
 
-DocxImporter::~DocxImporter() = default;
+DocxImporter::~DocxImporter()
+{
+    if (lastBuiltTable)
+        lastBuiltTable->Release();
+}
 
 const std::vector<std::u16string>& DocxImporter::UnreadParts() const
 {
@@ -288,11 +296,57 @@ int DocxImporter::ImportTable(A_CT_base* e, std::u16string_view)
     docx::ReadTableGrid(tbl->get_tblGrid(), record->grid);
     record->props = state.formats.tblPr;
     state.table = record.get();
-    // FIXME: build the table object from the record once the table model is there; the frames of
-    // nested and floating tables need the layout.
+    CTextBody* body = state.body;
+    // FIXME: nested and floating tables stand in frames of their own once frames are imported;
+    // until then they are placed like plain tables.
     ImportChildren(tbl);
+    CTable* table = new CTable;
+    DocxTableBuilder(table, *record, themeColours).BuildTable(AvailableWidth(body));
+    PlaceTable(body, table);
+    if (lastBuiltTable)
+        lastBuiltTable->Release();
+    lastBuiltTable = table;
     lastTable = std::move(record);
     return 0;
+}
+
+int DocxImporter::AvailableWidth(CTextBody* body) const
+{
+    if (body->firstFrame && body->firstFrame->width > 0)
+        return body->firstFrame->width;
+    const int section = document->GetSectionCount() ? std::max(0, body->FindSectionAt(End())) : -1;
+    return section >= 0 ? document->GetSection(section).Effective().PrintableWidth() : 0;
+}
+
+void DocxImporter::PlaceTable(CTextBody* body, CTable* table)
+{
+    // FIXME: the table's own inline object takes the table here once the table model has one;
+    // until then the real cells' text follows in the body, row by row, each cell closed by a
+    // paragraph mark, with its character and paragraph formats.
+    for (TableRow* row : table->m_rows)
+        for (CTableItem* item : row->m_items) {
+            CTableCellContent* content = item->m_nKind == CTableItem::RealCell ? item->GetCell()->GetContent() : nullptr;
+            CTextBody* cell = content ? content->GetBody() : nullptr;
+            if (!cell)
+                continue;
+            const int at = body->GetTextLength() - 3;
+            const int length = cell->GetTextLength() - 3;
+            if (length > 0)
+                body->InsertText(at, cell->GetTextRange(0, length), nullptr, FALSE);
+            body->InsertChar(at + std::max(length, 0), 13, FALSE);
+            for (int i = 0; i + 1 < cell->charRuns.GetCount(); ++i) {
+                const CharRun& r = cell->charRuns[i];
+                const int end = std::min(cell->charRuns[i + 1].start, length);
+                if (r.start < end)
+                    body->PointRunsAt(at + r.start, at + end, r.style, r.named);
+            }
+            for (int p = 0; p < cell->paragraphs.GetCount(); ++p) {
+                const int start = cell->ParagraphStart(p);
+                if (start <= length)
+                    body->ApplyNamedParaStyle(at + start, at + start, cell->paragraphs[p].style,
+                                              cell->paragraphs[p].named);
+            }
+        }
 }
 
 void DocxImporter::ApplyConditional(const std::optional<DocxCnfStyle>& flags)
@@ -339,8 +393,11 @@ int DocxImporter::ImportTableCell(A_CT_base* e, std::u16string_view)
     cell.id = tc->get_id().has() ? tc->get_id().value : std::u16string();
     cell.props = state.formats.tcPr;
     DocxTableImport* table = state.table;
-    // The cell's content belongs to the cell, not to the table around a nested one.
+    // The cell's content goes into a body of its own, which the table's cell takes over.
+    cell.content = std::make_unique<CWTableCellContent>(state.body, nullptr, 100, 100);
+    state.body = cell.content->GetBody();
     ImportChildren(tc);
+    state.body->RemoveTrailingParagraphMark();
     if (!table->rows.empty())
         table->rows.back().cells.push_back(std::move(cell));
     return 0;

@@ -8,6 +8,7 @@
 #include "apps/qvwrite/docx/DocxNumbering.h"
 #include "apps/qvwrite/docx/DocxRecords.h"
 #include "apps/qvwrite/docx/DocxStyles.h"
+#include "apps/qvwrite/docx/DocxTableBuilder.h"
 
 #include "support/xmlbind/Forward.h"
 
@@ -21,27 +22,11 @@
 
 class CWDocument;
 class CTextBody;
+class CTable;
 class DocxPackageReader;
 namespace pkgzip {
 class Part;
 }
-
-// One table while its rows are read: the grid, the table's properties and its rows of cells,
-// as the table model will be built from them.
-struct DocxTableImport {
-    struct Cell {
-        std::u16string id;
-        DocxCellProps props;
-    };
-    struct Row {
-        DocxTableExceptions exceptions;
-        DocxRowProps props;
-        std::vector<Cell> cells;
-    };
-    DocxTableGrid grid;
-    DocxTableProps props;
-    std::vector<Row> rows;
-};
 
 // What importers read and redirect: the package part relationship ids resolve against, the body
 // that receives text at its end, the formats in force and the innermost table being read.
@@ -98,14 +83,16 @@ private:
     int ImportBookmark(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     int ImportHeaderFooter(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     // Containers whose content arrives as if they were not there (content controls, inserted
-    // text, smart tags, custom XML, simple fields, hyperlinks, and tables until the table model
-    // takes them).
+    // text, smart tags, custom XML, simple fields and hyperlinks).
     int WalkThrough(xmlbind::impl::A_CT_base* e, std::u16string_view local);
-    // Tables: the records are read and the table style's formats reach the cells' text; until the
-    // table model lands the cells' paragraphs follow one another in the body.
+    // Tables: the records are read, the cells' content goes into bodies of their own and the
+    // table is built from them.
     int ImportTable(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     int ImportTableRow(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     int ImportTableCell(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    // The width a table without a grid takes at the end of body (0.1 mm).
+    int AvailableWidth(CTextBody* body) const;
+    void PlaceTable(CTextBody* body, CTable* table);
     void ApplyConditional(const std::optional<DocxCnfStyle>& flags);
     int IgnoreElement(xmlbind::impl::A_CT_base* e, std::u16string_view local);
 
@@ -154,9 +141,11 @@ private:
     BYTE titlePage = 0;
     int depth = 0;
     DocxFieldManager fields;
-    // Tables read so far, for the table model (the last one is kept for tests).
+    // The last table's record and the table built from it (one reference held), for tests.
     std::unique_ptr<DocxTableImport> lastTable;
+    CTable* lastBuiltTable = nullptr;
 
 public:
     const DocxTableImport* LastTableForTesting() const { return lastTable.get(); }
+    CTable* LastBuiltTableForTesting() const { return lastBuiltTable; }
 };

@@ -681,16 +681,17 @@ TEST_F(Import, TablesCarryTheirRecordsAndStyleFormats)
         EXPECT_EQ(table->props.tblW->type, 3);
     }
     CTextBody* b = doc->GetMainBody();
-    ASSERT_EQ(b->GetText(), u"h1\rh2\r\rb2\rafter\r\f");
+    // The continuing merged cell is a reference: its (empty) text does not come.
+    ASSERT_EQ(b->GetText(), u"h1\rh2\rb2\rafter\r\f");
     // The table style's colour everywhere, firstRow's bold in the first row, band1Horz's italic
     // where the cell says so.
     EXPECT_EQ(b->GetFontStyleAt(0).m_crColor, RGB(0, 0, 255));
     EXPECT_EQ(b->GetFontStyleAt(0).GetEffect(GFontStyle::Bold), 1);
     EXPECT_EQ(b->GetFontStyleAt(3).GetEffect(GFontStyle::Bold), 1);
-    EXPECT_EQ(b->GetFontStyleAt(7).GetEffect(GFontStyle::Bold), 0);
-    EXPECT_EQ(b->GetFontStyleAt(7).GetEffect(GFontStyle::Italic), 1);
-    EXPECT_EQ(b->GetFontStyleAt(7).m_crColor, RGB(0, 0, 255));
-    EXPECT_EQ(b->GetFontStyleAt(10).m_crColor, 0u);
+    EXPECT_EQ(b->GetFontStyleAt(6).GetEffect(GFontStyle::Bold), 0);
+    EXPECT_EQ(b->GetFontStyleAt(6).GetEffect(GFontStyle::Italic), 1);
+    EXPECT_EQ(b->GetFontStyleAt(6).m_crColor, RGB(0, 0, 255));
+    EXPECT_EQ(b->GetFontStyleAt(9).m_crColor, 0u);
 }
 
 TEST(DocxFonts, FaceNamesAsTheInstalledFamiliesSpellThem)
