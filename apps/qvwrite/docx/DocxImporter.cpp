@@ -4,6 +4,8 @@
 #include "apps/qvwrite/docx/DocxPropReaders.h"
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/DateTime.h"
+#include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
@@ -84,9 +86,7 @@ bool OnOff(const wml::C_CT_OnOff* e)
 
 DocxImporter::DocxImporter(CWDocument* doc, std::u16string file)
     : path(std::move(file)), document(doc), package(std::make_unique<DocxPackageReader>()),
-      // FIXME: the field objects (dates, page numbers, contents, captions, index entries, cells)
-      // come with the field model; until then every field shows its cached result as text.
-      fields({}, GetUserDefaultLCID(), u',')
+      fields([this](const DocxFieldRequest& request) { return CreateField(request); }, GetUserDefaultLCID(), u',')
 {
     RegisterHandlers();
 }
@@ -401,6 +401,32 @@ int DocxImporter::ImportTableCell(A_CT_base* e, std::u16string_view)
     if (!table->rows.empty())
         table->rows.back().cells.push_back(std::move(cell));
     return 0;
+}
+
+bool DocxImporter::CreateField(const DocxFieldRequest& request)
+{
+    const int at = End();
+    GField* field = nullptr;
+    switch (request.kind) {
+    case DocxFieldRequest::DateTime: {
+        auto* date = new GDateTime(at, state.body);
+        date->ParseFormatCode(CString(request.formatCode.c_str()));
+        date->Update();
+        field = date;
+        break;
+    }
+    case DocxFieldRequest::Page:
+        field = new GPageNum(state.body, at, BYTE(request.pageStyle));
+        break;
+    default:
+        // FIXME: contents, page references, captions, index entries and formula cells need
+        // their field kinds; until those exist the cached result stays as text.
+        return false;
+    }
+    state.body->InsertField(field, FALSE);
+    // The object shows in the format of the run that holds the field.
+    FormatRange(at, u"\x01", state.formats.run);
+    return true;
 }
 
 int DocxImporter::IgnoreElement(A_CT_base*, std::u16string_view)

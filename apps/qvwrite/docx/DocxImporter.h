@@ -94,6 +94,9 @@ private:
     int AvailableWidth(CTextBody* body) const;
     void PlaceTable(CTextBody* body, CTable* table);
     void ApplyConditional(const std::optional<DocxCnfStyle>& flags);
+    // A field object for what the field asks, at the end of the current body; false when there
+    // is no object of that kind (the cached result stays as text).
+    bool CreateField(const DocxFieldRequest& request);
     int IgnoreElement(xmlbind::impl::A_CT_base* e, std::u16string_view local);
 
     void InsertString(std::u16string_view text);

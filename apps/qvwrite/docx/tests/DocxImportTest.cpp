@@ -1,6 +1,8 @@
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
 
 #include "apps/qvwrite/docx/DocxConvert.h"
+#include "apps/qvwrite/fields/DateTime.h"
+#include "apps/qvwrite/fields/PageNum.h"
 
 #include <fstream>
 
@@ -97,8 +99,8 @@ TEST_F(Import, TextBreaksAndContainers)
          u"abc\r\f"},
         {"quotes stay as written", P(R("'a' \"b\"")), u"'a' \"b\"\r\f"},
         {"a hyperlink without target imports its text", P("<w:hyperlink>" + R("link") + "</w:hyperlink>"), u"link\r\f"},
-        {"a field shows its result, not its instruction",
-         P("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> PAGE </w:instrText></w:r>"
+        {"a field without an object shows its result, not its instruction",
+         P("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> SEQ Figure </w:instrText></w:r>"
            "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + R("7") +
            "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>" + "<w:fldSimple w:instr=\"DATE\">" + R("today") +
            "</w:fldSimple>"),
@@ -706,4 +708,35 @@ TEST(DocxFonts, FaceNamesAsTheInstalledFamiliesSpellThem)
     std::vector<int> starts;
     ASSERT_TRUE(resolver.SplitRunFonts(&refs, u"ab", faces, starts));
     EXPECT_EQ(faces, std::vector<std::u16string>{u"DejaVu Sans"});
+}
+
+TEST_F(Import, FieldsBecomeObjects)
+{
+    auto complex = [](const std::string& instruction, const std::string& result) {
+        return "<w:r><w:rPr><w:b/></w:rPr><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\">" +
+               instruction + "</w:instrText></w:r><w:r><w:rPr><w:b/></w:rPr><w:fldChar w:fldCharType=\"separate\"/></w:r>" + R(result) +
+               "<w:r><w:rPr><w:b/></w:rPr><w:fldChar w:fldCharType=\"end\"/></w:r>";
+    };
+    const std::string body =
+        P(R("p") + complex(" PAGE \\* ArabicDash ", "- 3 -") + "<w:fldSimple w:instr=\" PAGE \\* Arabic \\* ArabicDash \">" +
+          R("9") + "</w:fldSimple>" + complex(" DATE \\@ \"dd.MM.yyyy HH:mm\" ", "01.02.2003 04:05") +
+          complex(" SEQ Figure \\* ROMAN ", "II"));
+    Doc doc = OpenParts({body, {}, {}});
+    CTextBody* b = doc->GetMainBody();
+    // The objects stand at placeholders; a field without an object kind keeps its result as text.
+    ASSERT_EQ(b->GetText(), u"p\x01\x01\x01II\r\f");
+    auto* dashed = dynamic_cast<GPageNum*>(b->GetFieldAt(1));
+    auto* plain = dynamic_cast<GPageNum*>(b->GetFieldAt(2));
+    auto* date = dynamic_cast<GDateTime*>(b->GetFieldAt(3));
+    ASSERT_TRUE(dashed && plain && date);
+    EXPECT_EQ(dashed->m_nStyle, 1);
+    EXPECT_EQ(dashed->m_nStart, 1);
+    EXPECT_EQ(plain->m_nStyle, 0);
+    EXPECT_EQ(date->m_strDateFormat, CString(u"dd.MM.yyyy "));
+    EXPECT_EQ(date->m_strTimeFormat, CString(u"HH:mm"));
+    EXPECT_EQ(date->m_nCalendar, 1);
+    EXPECT_EQ(date->m_nKind, GField::DateTime);
+    // The placeholder carries the format of the run where the object was made.
+    EXPECT_EQ(b->GetFontStyleAt(1).GetEffect(GFontStyle::Bold), 1);
+    EXPECT_EQ(b->GetFontStyleAt(0).GetEffect(GFontStyle::Bold), 0);
 }
