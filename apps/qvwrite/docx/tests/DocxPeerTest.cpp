@@ -1,6 +1,10 @@
 // Documents written by python3-docx open with the content its generator describes.
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
 
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -49,10 +53,11 @@ TEST_F(Import, PythonDocxDocumentKeepsItsContent)
         GTEST_SKIP() << "python3-docx is not installed (/usr/bin/python3 -c 'import docx' fails)";
     const std::string script = std::string(QV_SOURCE_ROOT) + "/apps/qvwrite/docx/tests/peer/make_docx.py";
     ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "' '" + dir.string() + "'").c_str()), 0);
-    int result = -9;
-    Doc doc = Open(dir / "peer.docx", &result);
-    ASSERT_EQ(result, DocxImporter::Imported);
+    Doc doc(new CWDocument);
+    DocxImporter importer(doc.get(), (dir / "peer.docx").u16string());
+    ASSERT_EQ(importer.Import(), DocxImporter::Imported);
     CTextBody* main = doc->GetMainBody();
+    CTable* table = importer.LastBuiltTableForTesting();
     std::ifstream in(dir / "expect.txt");
     std::string line;
     int facts = 0;
@@ -96,6 +101,26 @@ TEST_F(Import, PythonDocxDocumentKeepsItsContent)
             CTextBody* body = doc->GetHeaderFooterBody(std::stoi(f[1]), std::stoi(f[2]));
             ASSERT_NE(body, nullptr);
             EXPECT_EQ(body->GetText(), U16(f.size() > 3 ? f[3] : "") + u"\r\f");
+        } else if (f[0] == "table") {
+            // Rows of real cells (C) and references to merged cells above (R); the row as wide as the grid.
+            ASSERT_NE(table, nullptr);
+            std::string shape;
+            for (int r = 0; r < table->GetRowCount(); ++r) {
+                shape += r ? "|" : "";
+                for (CTableItem* item : table->GetRow(r)->m_items)
+                    shape += item->m_nKind == CTableItem::RealCell ? 'C' : 'R';
+            }
+            EXPECT_EQ(shape, f[1]);
+            EXPECT_TRUE(table->CheckGrid());
+            int width = 0;
+            for (CTableItem* item : table->GetRow(0)->m_items)
+                width += item->GetWidth();
+            EXPECT_NEAR(width, std::stoi(f[2]), 1);
+        } else if (f[0] == "cell") {
+            ASSERT_NE(table, nullptr);
+            CTableItemCell* cell = table->GetRow(std::stoi(f[1]))->m_items[size_t(std::stoi(f[2]))]->GetCell();
+            ASSERT_NE(cell->GetContent(), nullptr);
+            EXPECT_EQ(cell->GetContent()->GetBody()->GetText(), U16(f[3]) + u"\r\f");
         } else {
             ADD_FAILURE() << "unknown fact";
         }
