@@ -249,6 +249,7 @@ int DocxImporter::ImportDocument(A_CT_base* root)
     SeedDefaultFormats();
     CollectSections(body);
     ImportChildren(body);
+    FinishPendingFrame();
     // The last paragraph's mark merges with the body's own end.
     state.body->RemoveTrailingParagraphMark();
     return Imported;
@@ -476,7 +477,7 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
     if (!p)
         return -1;
     CTextBody* body = state.body;
-    const int start0 = End();
+    int start0 = End();
     auto* pPr = p->get_pPr();
     if (pPr) {
         if (auto* s = pPr->get_pStyle(); s && s->get_val().has() && !s->get_val().value.empty())
@@ -500,6 +501,11 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
                     if (A_CT_base* ref = sp->headerReference_at(i) ? static_cast<A_CT_base*>(sp->headerReference_at(i))
                                                                     : static_cast<A_CT_base*>(sp->footerReference_at(i)))
                         ImportChild(ref, sp->kind(i) == 0 ? u"headerReference" : u"footerReference");
+    // A framed paragraph goes into its frame's body; the first unframed one closes the frame.
+    if (ApplyFrameProps(state.formats.para.framePr)) {
+        body = state.body;
+        start0 = End();
+    }
     // FIXME: the number text itself needs the list field of the field model; until it lands the
     // paragraph keeps its list's indents and the document its list styles.
     ImportChildren(p);
@@ -508,11 +514,125 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
     format.m_nFirstIndent = {0, 1};
     if (docx::ConvertParaProps(format, state.formats.para, defaultTabStop))
         body->SetParaFormat(start0, start0, format);
-    ApplyParagraphBorders(start0, End());
+    if (!state.formats.para.framePr)
+        ApplyParagraphBorders(start0, End());
     ApplyParagraphShading(start0, End());
     if (body == document->GetMainBody() && pPr && pPr->get_sectPr())
         sectionPending = 1;
     return 0;
+}
+
+// ---- frames ----
+
+bool DocxImporter::ApplyFrameProps(const std::optional<DocxFrameProps>& props)
+{
+    if (!props) {
+        FinishPendingFrame();
+        return false;
+    }
+    CTextBody* owner = state.body;
+    if (pendingFrame.body && pendingFrame.owner == owner && pendingFrame.props == *props) {
+        state.body = pendingFrame.body;
+        return true;
+    }
+    FinishPendingFrame();
+    // Frames hang in bodies the document lists (main text, headers, footers, frames); in a table
+    // cell the paragraph stays in the cell's text.
+    if (std::find(document->bodies.begin(), document->bodies.end(), owner) == document->bodies.end())
+        return false;
+    CFrame* frame = CreateFrame(owner, *props);
+    pendingFrame = {*props, frame->contentBody, owner};
+    state.body = frame->contentBody;
+    return true;
+}
+
+void DocxImporter::FinishPendingFrame()
+{
+    if (!pendingFrame.body)
+        return;
+    // The frame holds its paragraphs and no empty one after them.
+    pendingFrame.body->RemoveTrailingParagraphMark();
+    if (CFrame* frame = pendingFrame.body->firstFrame)
+        frame->UpdateRect(TRUE);
+    pendingFrame = {};
+}
+
+DocxFrameGeometry DocxImporter::PlaceFrame(const DocxFrameProps& props, CTextBody* owner, int end) const
+{
+    DocxFrameGeometry g;
+    PageFormat page;
+    if (document->GetSectionCount()) {
+        const int s = std::clamp(owner->FindSectionAt(end), 0, document->GetSectionCount() - 1);
+        page = document->GetSection(s).Effective();
+    }
+    const INT marginLeft = page.LeftMargin(), marginRight = page.RightEdge();
+    const INT marginTop = page.TopMargin(), marginBottom = page.BottomEdge();
+    auto twips = [](const std::optional<std::int32_t>& v) { return v ? docx::TwipsToMm10Int(*v) : 0; };
+    g.width = props.w ? twips(props.w) : page.PrintableWidth();
+    g.height = twips(props.h);
+    g.x = twips(props.x);
+    g.y = twips(props.y);
+    // Horizontally: text and margin measure from the text area, page (the default) from the edge.
+    INT boxWidth = page.Width();
+    if (props.hAnchor && *props.hAnchor <= 1) {
+        g.hReference = 0;
+        boxWidth = marginRight - marginLeft;
+    }
+    if (props.xAlign) {
+        if (*props.xAlign == 1)
+            g.x += boxWidth / 2 - g.width / 2;
+        else if (*props.xAlign == 2)
+            g.x += boxWidth - g.width;
+    }
+    // Vertically: text is the paragraph (a box of no height), margin the text area, page the edge.
+    INT boxHeight = page.Height();
+    if (props.vAnchor && *props.vAnchor == 0) {
+        g.vReference = 2;
+        boxHeight = 0;
+    } else if (props.vAnchor && *props.vAnchor == 1) {
+        g.vReference = 0;
+        boxHeight = marginBottom - marginTop;
+    }
+    if (props.yAlign) {
+        if (*props.yAlign == 2)
+            g.y += boxHeight / 2 - g.height / 2;
+        else if (*props.yAlign == 3)
+            g.y += boxHeight - g.height;
+    }
+    if (props.hRule)
+        g.heightRule = *props.hRule == 1 ? 2 : *props.hRule == 2 ? 1 : 0;
+    if (props.hSpace)
+        g.hDistance = twips(props.hSpace);
+    if (props.vSpace)
+        g.vDistance = twips(props.vSpace);
+    g.wrap = !(props.wrap && *props.wrap == 5);
+    g.anchor = g.vReference == 2 ? owner->FindParagraphAt(end) : std::max(0, owner->FindFrameIndexAt(end));
+    return g;
+}
+
+CFrame* DocxImporter::CreateFrame(CTextBody* owner, const DocxFrameProps& props)
+{
+    const int end = owner->GetTextLength() - 3;
+    const DocxFrameGeometry g = PlaceFrame(props, owner, end);
+    auto* body = new CTextBody(document, CTextBody::FrameBody);
+    PageFormat page;
+    if (document->GetSectionCount())
+        page = document->GetSection(std::clamp(owner->FindSectionAt(end), 0, document->GetSectionCount() - 1)).Effective();
+    // The frame keeps x from the text area (margin reference) or the page edge, y from the text
+    // area of its page or from its paragraph.
+    const INT hAnchor = g.hReference == 0 ? 0 : 1;
+    const INT vAnchor = g.vReference == 2 ? 2 : 1;
+    const INT heightMode = g.heightRule == 2 ? 2 : g.heightRule == 1 ? 1 : 0;
+    auto* frame = new CFrame(document, owner, body, 0, 0, g.width, g.height, 0, g.anchor, hAnchor, vAnchor, heightMode,
+                             1, g.hDistance, g.vDistance, g.wrap ? 1 : 0);
+    frame->x = g.x;
+    frame->y = g.vReference == 1 ? g.y - page.TopMargin() : g.y;
+    frame->vRef = g.anchor;
+    body->firstFrame = frame;
+    body->SetColumnWidth(-1, std::max(10, g.width), 0);
+    owner->anchoredFrames.Append(frame);
+    document->bodies.push_back(body);
+    return frame;
 }
 
 bool DocxImporter::ApplyParagraphBorders(int from, int to)

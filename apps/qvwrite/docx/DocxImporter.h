@@ -23,10 +23,23 @@
 class CWDocument;
 class CTextBody;
 class CTable;
+class CFrame;
 class DocxPackageReader;
 namespace pkgzip {
 class Part;
 }
+
+// Where a frame stands (0.1 mm): x from its horizontal reference (0 the text area, 1 the page),
+// y from its vertical one (0 the text area, 1 the page, 2 its paragraph); the anchor is the
+// owner's page, or paragraph for the paragraph reference.
+struct DocxFrameGeometry {
+    INT x = 0, y = 0, width = 0, height = 0;
+    INT hReference = 1, vReference = 1;
+    INT anchor = 0;
+    INT hDistance = 36, vDistance = 18;
+    INT heightRule = 0; // 0 automatic, 1 at least, 2 exact
+    bool wrap = true;
+};
 
 // What importers read and redirect: the package part relationship ids resolve against, the body
 // that receives text at its end, the formats in force and the innermost table being read.
@@ -99,6 +112,16 @@ private:
     bool CreateField(const DocxFieldRequest& request);
     int IgnoreElement(xmlbind::impl::A_CT_base* e, std::u16string_view local);
 
+    // Frames of framed paragraphs: consecutive paragraphs with equal frame properties share one.
+    // True when the paragraph goes into a frame (the state's body is then the frame's).
+    bool ApplyFrameProps(const std::optional<DocxFrameProps>& props);
+    void FinishPendingFrame();
+    CFrame* CreateFrame(CTextBody* owner, const DocxFrameProps& props);
+
+public:
+    DocxFrameGeometry PlaceFrame(const DocxFrameProps& props, CTextBody* owner, int end) const;
+
+private:
     void InsertString(std::u16string_view text);
     void InsertSpecial(char16_t c);
     void InsertPageBreak();
@@ -144,6 +167,11 @@ private:
     BYTE titlePage = 0;
     int depth = 0;
     DocxFieldManager fields;
+    struct PendingFrame {
+        DocxFrameProps props;
+        CTextBody* body = nullptr;
+        CTextBody* owner = nullptr;
+    } pendingFrame;
     // The last table's record and the table built from it (one reference held), for tests.
     std::unique_ptr<DocxTableImport> lastTable;
     CTable* lastBuiltTable = nullptr;

@@ -3,6 +3,7 @@
 #include "apps/qvwrite/docx/DocxConvert.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/PageNum.h"
+#include "apps/qvwrite/text/Frame.h"
 
 #include <fstream>
 
@@ -739,4 +740,72 @@ TEST_F(Import, FieldsBecomeObjects)
     // The placeholder carries the format of the run where the object was made.
     EXPECT_EQ(b->GetFontStyleAt(1).GetEffect(GFontStyle::Bold), 1);
     EXPECT_EQ(b->GetFontStyleAt(0).GetEffect(GFontStyle::Bold), 0);
+}
+
+TEST_F(Import, FramedParagraphs)
+{
+    const std::string a = "<w:framePr w:w=\"2880\" w:hAnchor=\"page\" w:xAlign=\"center\" w:vAnchor=\"page\" w:y=\"1440\"/>";
+    const std::string b = "<w:framePr w:w=\"1440\" w:h=\"567\" w:hRule=\"exact\" w:hAnchor=\"margin\" w:x=\"567\" "
+                          "w:vAnchor=\"text\" w:wrap=\"none\"/>";
+    const std::string body = P(R("before")) + P(R("f1"), a) + P(R("f2"), a) + P(R("g"), b) + P(R("after")) +
+                             "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:left=\"1440\" "
+                             "w:right=\"1440\" w:bottom=\"1440\"/></w:sectPr>";
+    Doc doc = OpenParts({body, {}, {}});
+    CTextBody* main = doc->GetMainBody();
+    EXPECT_EQ(MainText(doc.get()), u"before\rafter\r\f");
+    // Two equal framePr paragraphs share one frame; a different one makes another.
+    ASSERT_EQ(main->anchoredFrames.GetCount(), 2);
+    CFrame* first = main->anchoredFrames[0];
+    CFrame* second = main->anchoredFrames[1];
+    EXPECT_EQ(first->contentBody->GetText(), u"f1\rf2\r\f");
+    EXPECT_EQ(second->contentBody->GetText(), u"g\r\f");
+    EXPECT_EQ(first->contentBody->kind, CTextBody::FrameBody);
+    // Centred on a 210 mm page: 1050 - 254 from the page edge; 1 inch from the page top is
+    // 254 - 254 from the text area.
+    EXPECT_EQ(first->hAnchor, 1);
+    EXPECT_EQ(first->x, 796);
+    EXPECT_EQ(first->width, 508);
+    EXPECT_EQ(first->y, 0);
+    EXPECT_EQ(first->heightMode, 0);
+    EXPECT_EQ(first->wrapAround, 1);
+    // Margin-relative x, paragraph-relative y, exact height, no wrapping.
+    EXPECT_EQ(second->hAnchor, 0);
+    EXPECT_EQ(second->x, 100);
+    EXPECT_EQ(second->vAnchor, 2);
+    EXPECT_EQ(second->heightMode, 2);
+    EXPECT_EQ(second->height, 100);
+    EXPECT_EQ(second->wrapAround, 0);
+}
+
+TEST_F(Import, FramePlacementByAlignment)
+{
+    Doc owner(new CWDocument);
+    CWDocument* doc = owner.get();
+    DocxImporter importer(doc, u"");
+    DocxFrameProps props;
+    props.w = 2880;
+    props.h = 1440;
+    struct Case {
+        std::optional<std::uint32_t> hAnchor, xAlign, vAnchor, yAlign;
+        INT x, y, hReference, vReference;
+    };
+    PageFormat& page = doc->GetSection(0).Effective();
+    const INT pw = page.Width(), ph = page.Height(), tw = page.PrintableWidth(), th = page.PrintableHeight();
+    const Case cases[] = {
+        {2, 1, 2, 2, pw / 2 - 254, ph / 2 - 127, 1, 1},
+        {1, 2, 1, 3, tw - 508, th - 254, 0, 0},
+        {0, 0, 0, 3, 0, -254, 0, 2}, // a paragraph is a box of no height
+        {std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        props.hAnchor = c.hAnchor;
+        props.xAlign = c.xAlign;
+        props.vAnchor = c.vAnchor;
+        props.yAlign = c.yAlign;
+        const DocxFrameGeometry g = importer.PlaceFrame(props, doc->GetMainBody(), 0);
+        EXPECT_EQ(g.x, c.x);
+        EXPECT_EQ(g.y, c.y);
+        EXPECT_EQ(g.hReference, c.hReference);
+        EXPECT_EQ(g.vReference, c.vReference);
+    }
 }
