@@ -296,19 +296,83 @@ int DocxImporter::ImportTable(A_CT_base* e, std::u16string_view)
     auto record = std::make_unique<DocxTableImport>();
     docx::ReadTableGrid(tbl->get_tblGrid(), record->grid);
     record->props = state.formats.tblPr;
+    const bool nested = state.table != nullptr;
     state.table = record.get();
     CTextBody* body = state.body;
-    // FIXME: nested and floating tables stand in frames of their own once frames are imported;
-    // until then they are placed like plain tables.
+    // The body that holds the outermost table anchors the frames of the tables nested in it.
+    CTextBody* const outerBefore = outermostTableBody;
+    if (!nested)
+        outermostTableBody = body;
+    struct RestoreOuter {
+        CTextBody*& slot;
+        CTextBody* value;
+        ~RestoreOuter() { slot = value; }
+    } restoreOuter{outermostTableBody, outerBefore};
+    // A nested table stands in a frame beside the outermost table, a floating one in a frame of
+    // its own; where no frame can be made the table is placed like a plain one.
+    CFrame* frame = nullptr;
+    if (nested) {
+        DocxFloatingTable beside;
+        beside.leftFromText = 20;
+        beside.topFromText = 20;
+        beside.vertAnchor = 1;
+        beside.horzAnchor = 1;
+        beside.tblpXSpec = 0;
+        beside.tblpX = 100;
+        beside.tblpYSpec = 1;
+        beside.tblpY = 100;
+        frame = FrameForTable(outermostTableBody, TableWidthTwips(*record, 0), &beside);
+    } else if (record->props.tblpPr) {
+        frame = FrameForTable(body, TableWidthTwips(*record, AvailableWidth(body)), &*record->props.tblpPr);
+    }
+    if (frame)
+        body = state.body = frame->contentBody;
     ImportChildren(tbl);
     CTable* table = new CTable;
     DocxTableBuilder(table, *record, themeColours).BuildTable(AvailableWidth(body));
     PlaceTable(body, table);
+    if (frame)
+        frame->UpdateRect(TRUE);
     if (lastBuiltTable)
         lastBuiltTable->Release();
     lastBuiltTable = table;
     lastTable = std::move(record);
     return 0;
+}
+
+std::int64_t DocxImporter::TableWidthTwips(const DocxTableImport& record, int available)
+{
+    std::int64_t grid = 0;
+    for (const auto& column : record.grid.columns)
+        if (column)
+            grid += std::clamp<std::int64_t>(*column, 0, 31680);
+    if (grid > 0)
+        return grid;
+    if (const auto& w = record.props.tblW; w && w->type == 2)
+        return std::clamp<std::int64_t>(w->w / 100000, 0, 31680 * 20);
+    return std::int64_t(double(available) * 1440.0 / 254.0 + 0.5);
+}
+
+CFrame* DocxImporter::FrameForTable(CTextBody* owner, std::int64_t widthTwips, const DocxFloatingTable* floating)
+{
+    if (!owner || std::find(document->bodies.begin(), document->bodies.end(), owner) == document->bodies.end())
+        return nullptr;
+    DocxFrameProps props;
+    props.w = std::int32_t(std::clamp<std::int64_t>(widthTwips, 0, 31680 * 20));
+    props.h = 2000;
+    if (floating) {
+        props.x = floating->tblpX;
+        props.y = floating->tblpY;
+        if (floating->tblpXSpec)
+            props.xAlign = std::uint32_t(*floating->tblpXSpec);
+        if (floating->tblpYSpec)
+            props.yAlign = std::uint32_t(*floating->tblpYSpec);
+        props.hSpace = floating->leftFromText;
+        props.vSpace = floating->topFromText;
+        props.hAnchor = std::uint32_t(std::clamp(floating->horzAnchor, 0, 2));
+        props.vAnchor = std::uint32_t(std::clamp(floating->vertAnchor, 0, 2));
+    }
+    return CreateFrame(owner, props);
 }
 
 int DocxImporter::AvailableWidth(CTextBody* body) const

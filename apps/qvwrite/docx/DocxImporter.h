@@ -117,6 +117,11 @@ private:
     bool ApplyFrameProps(const std::optional<DocxFrameProps>& props);
     void FinishPendingFrame();
     CFrame* CreateFrame(CTextBody* owner, const DocxFrameProps& props);
+    // A frame of the table's width and 2000 twips high, placed by the floating position; none
+    // when the owner is not a body the document lists.
+    CFrame* FrameForTable(CTextBody* owner, std::int64_t widthTwips, const DocxFloatingTable* floating);
+    // The grid's width, else a fixed table width, else the available width (0.1 mm) in twips.
+    static std::int64_t TableWidthTwips(const DocxTableImport& record, int available);
 
 public:
     DocxFrameGeometry PlaceFrame(const DocxFrameProps& props, CTextBody* owner, int end) const;
@@ -167,6 +172,7 @@ private:
     BYTE titlePage = 0;
     int depth = 0;
     DocxFieldManager fields;
+    CTextBody* outermostTableBody = nullptr;
     struct PendingFrame {
         DocxFrameProps props;
         CTextBody* body = nullptr;

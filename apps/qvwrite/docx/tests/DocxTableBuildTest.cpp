@@ -4,6 +4,7 @@
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
+#include "apps/qvwrite/text/Frame.h"
 
 using namespace docxtest;
 
@@ -193,15 +194,39 @@ TEST(DocxTableBorder, LineTypesAndWidths)
     EXPECT_EQ(DocxTableBuilder::LineTypeOf(17), 18);
 }
 
-TEST_F(TableBuild, NestedTableGoesIntoItsCell)
+TEST_F(TableBuild, NestedAndFloatingTablesStandInFrames)
 {
     const std::string inner = "<w:tbl>" + Grid({1000}) + "<w:tr>" + Cell("in1") + "</w:tr><w:tr>" + Cell("in2") +
                               "</w:tr></w:tbl>";
     CTable* t = Build("<w:tbl>" + Grid({3000}) + "<w:tr><w:tc><w:p><w:r><w:t>outer</w:t></w:r></w:p>" + inner +
-                      "<w:p/></w:tc></w:tr></w:tbl>");
+                      "<w:p/></w:tc></w:tr></w:tbl>" +
+                      "<w:tbl><w:tblPr><w:tblpPr w:leftFromText=\"180\" w:topFromText=\"0\" w:vertAnchor=\"page\" "
+                      "w:horzAnchor=\"page\" w:tblpXSpec=\"right\" w:tblpY=\"2880\"/></w:tblPr>" +
+                      Grid({1440, 1440}) + "<w:tr>" + Cell("fl1") + Cell("fl2") + "</w:tr></w:tbl>" +
+                      "<w:p><w:r><w:t>after</w:t></w:r></w:p>");
     ASSERT_NE(t, nullptr);
-    ASSERT_EQ(t->GetRowCount(), 1);
-    // The inner table is built from its own cells and placed in the outer cell's body.
-    EXPECT_EQ(CellText(CellAt(t, 0, 0)), u"outer\rin1\rin2\r\r\f");
-    EXPECT_EQ(MainText(doc.get()), u"outer\rin1\rin2\r\r\f");
+    // The outer cell keeps its own text; the nested table went into a frame beside the outer
+    // table, anchored in the body that holds it: 100 twips from the margins, 20 from the text.
+    EXPECT_EQ(MainText(doc.get()), u"outer\r\rafter\r\f");
+    CTextBody* main = doc->GetMainBody();
+    ASSERT_EQ(main->anchoredFrames.GetCount(), 2);
+    CFrame* nested = main->anchoredFrames[0];
+    EXPECT_EQ(nested->contentBody->GetText(), u"in1\rin2\r\r\f");
+    EXPECT_EQ(nested->hAnchor, 0);
+    EXPECT_EQ(nested->x, 18);
+    EXPECT_EQ(nested->y, 18);
+    EXPECT_EQ(nested->width, 176);
+    EXPECT_EQ(nested->hPadding, 4);
+    // The floating table: right-aligned on the page, two inches down, its height following its
+    // content.
+    CFrame* floating = main->anchoredFrames[1];
+    EXPECT_EQ(floating->contentBody->GetText(), u"fl1\rfl2\r\r\f");
+    const PageFormat& page = doc->GetSection(0).Effective();
+    EXPECT_EQ(floating->hAnchor, 1);
+    EXPECT_EQ(floating->x, page.w[2] - 508);
+    EXPECT_EQ(floating->y, 508 - page.w[5]);
+    EXPECT_EQ(floating->heightMode, 0);
+    EXPECT_EQ(floating->hPadding, 32);
+    // The last table read is the floating one, built from its own cells.
+    EXPECT_EQ(CellText(CellAt(t, 0, 1)), u"fl2\r\f");
 }
