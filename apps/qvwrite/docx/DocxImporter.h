@@ -185,4 +185,5 @@ private:
 public:
     const DocxTableImport* LastTableForTesting() const { return lastTable.get(); }
     CTable* LastBuiltTableForTesting() const { return lastBuiltTable; }
+    const std::map<std::u16string, INT>& BookmarksForTesting() const { return fields.Bookmarks(); }
 };

@@ -1,6 +1,7 @@
 // Documents written by python3-docx open with the content its generator describes.
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
 
+#include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
@@ -126,4 +127,53 @@ TEST_F(Import, PythonDocxDocumentKeepsItsContent)
         }
     }
     EXPECT_GT(facts, 10);
+}
+
+// A document LibreOffice writes from flat ODF: a bookmark, a footnote, a table with a vertical
+// merge and a page-number field.
+TEST_F(Import, LibreOfficeDocumentKeepsItsContent)
+{
+    if (!std::filesystem::exists("/usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed (/usr/bin/soffice)";
+    std::ofstream(dir / "fixture.fodt")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+           "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+           "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" office:version=\"1.3\" "
+           "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:body><office:text>"
+           "<text:p>Intro <text:bookmark text:name=\"mark\"/>text<text:note text:id=\"n1\" text:note-class=\"footnote\">"
+           "<text:note-citation>1</text:note-citation><text:note-body><text:p>Note text</text:p></text:note-body>"
+           "</text:note></text:p>"
+           "<table:table table:name=\"T1\"><table:table-column table:number-columns-repeated=\"2\"/>"
+           "<table:table-row><table:table-cell table:number-rows-spanned=\"2\"><text:p>tall</text:p></table:table-cell>"
+           "<table:table-cell><text:p>B1</text:p></table:table-cell></table:table-row>"
+           "<table:table-row><table:covered-table-cell/><table:table-cell><text:p>B2</text:p></table:table-cell>"
+           "</table:table-row></table:table>"
+           "<text:p>Page <text:page-number text:select-page=\"current\">1</text:page-number> end</text:p>"
+           "</office:text></office:body></office:document>";
+    const std::string cmd = "cd '" + dir.string() + "' && /usr/bin/soffice --headless -env:UserInstallation=file://" +
+                            (dir / "profile").string() +
+                            " --convert-to 'docx:MS Word 2007 XML' --outdir . fixture.fodt >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(std::filesystem::exists(dir / "fixture.docx"));
+    Doc doc(new CWDocument);
+    DocxImporter importer(doc.get(), (dir / "fixture.docx").u16string());
+    ASSERT_EQ(importer.Import(), DocxImporter::Imported);
+    CTextBody* main = doc->GetMainBody();
+    // The footnote's text is not part of the main text; the page number is an object.
+    const std::u16string text = main->GetText();
+    EXPECT_EQ(text, u"Intro text\rtall\rB1\rB2\rPage \x01 end\r\f");
+    const size_t page = text.find(u'\x01');
+    ASSERT_NE(page, std::u16string::npos);
+    ASSERT_NE(main->GetFieldAt(int(page)), nullptr);
+    EXPECT_EQ(main->GetFieldAt(int(page))->m_nKind, GField::PageNum);
+    // The merged cell arrives as a cell and a reference below it.
+    CTable* table = importer.LastBuiltTableForTesting();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->GetRowCount(), 2);
+    EXPECT_EQ(table->GetRow(1)->m_items[0]->m_nKind, CTableItem::Reference);
+    EXPECT_EQ(table->GetRow(0)->m_items[0]->GetCell()->GetRowSpan(), 2);
+    EXPECT_TRUE(table->CheckGrid());
+    // The bookmark is where LibreOffice put it.
+    EXPECT_EQ(importer.BookmarksForTesting().at(u"mark"), 6);
 }
