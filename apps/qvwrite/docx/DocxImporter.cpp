@@ -5,6 +5,7 @@
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/DateTime.h"
+#include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
@@ -110,6 +111,7 @@ void DocxImporter::RegisterHandlers()
         {ids::CT_Text, &DocxImporter::ImportText},
         {ids::CT_Br, &DocxImporter::ImportBreak},
         {ids::CT_HdrFtrRef, &DocxImporter::ImportHeaderFooter},
+        {ids::CT_FtnEdnRef, &DocxImporter::ImportFootnote},
         {ids::CT_Hyperlink, &DocxImporter::WalkThrough},
         {ids::CT_Empty, &DocxImporter::ImportEmpty},
         {ids::CT_Tbl, &DocxImporter::ImportTable},
@@ -465,6 +467,41 @@ int DocxImporter::ImportTableCell(A_CT_base* e, std::u16string_view)
     state.body->RemoveTrailingParagraphMark();
     if (!table->rows.empty())
         table->rows.back().cells.push_back(std::move(cell));
+    return 0;
+}
+
+int DocxImporter::ImportFootnote(A_CT_base* e, std::u16string_view local)
+{
+    // Endnotes, and footnotes anywhere but in the main text, are not imported.
+    auto* ref = e->as<wml::C_CT_FtnEdnRef>();
+    if (!ref || local != u"footnoteReference" || !ref->get_id().has() || state.body != document->GetMainBody())
+        return -1;
+    auto* notes = package->LoadFootnotes();
+    auto* all = notes ? notes->as<wml::C_CT_Footnotes>() : nullptr;
+    if (!all)
+        return -1;
+    wml::C_CT_FtnEdn* note = nullptr;
+    for (std::uint32_t i = 0; i < all->count() && !note; ++i)
+        if (auto* n = all->footnote_at<wml::C_CT_FtnEdn>(i); n && n->get_id().has() && n->get_id().value == ref->get_id().value)
+            note = n;
+    if (!note)
+        return -1;
+    const int at = End();
+    auto* field = new GFootNote(state.body, at, 0);
+    state.body->InsertField(field, FALSE);
+    FormatRange(at, u"\x01", state.formats.run);
+    for (int i = 0; i < state.body->fields.GetCount(); ++i)
+        if (state.body->fields[i]->m_nKind == GField::FootNote)
+            state.body->fields[i]->Update();
+    CTextBody* noteBody = field->GetNoteBody();
+    if (!noteBody)
+        return -1;
+    // The note's text follows its inner mark, in the document's default formats.
+    state.body = noteBody;
+    state.table = nullptr;
+    SeedDefaultFormats();
+    ImportChildren(note);
+    noteBody->RemoveTrailingParagraphMark();
     return 0;
 }
 

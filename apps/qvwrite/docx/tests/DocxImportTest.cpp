@@ -2,6 +2,7 @@
 
 #include "apps/qvwrite/docx/DocxConvert.h"
 #include "apps/qvwrite/fields/DateTime.h"
+#include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/text/Frame.h"
 
@@ -808,4 +809,26 @@ TEST_F(Import, FramePlacementByAlignment)
         EXPECT_EQ(g.hReference, c.hReference);
         EXPECT_EQ(g.vReference, c.vReference);
     }
+}
+
+TEST_F(Import, FootnotesOfTheMainText)
+{
+    const std::string notes = Wrap("footnotes", "<w:footnote w:type=\"separator\" w:id=\"0\"><w:p/></w:footnote>"
+                                                "<w:footnote w:id=\"2\">" + P(R("first note")) + "</w:footnote>"
+                                                "<w:footnote w:id=\"3\">" + P(R("second")) + P(R("note")) + "</w:footnote>");
+    const std::string body = P(R("a") + "<w:r><w:footnoteReference w:id=\"2\"/></w:r>" + R("b") +
+                               "<w:r><w:footnoteReference w:id=\"3\"/></w:r><w:r><w:endnoteReference w:id=\"2\"/></w:r>"
+                               "<w:r><w:footnoteReference w:id=\"9\"/></w:r>");
+    Doc doc = OpenParts({body, {{"footnotes", notes}}, {}});
+    CTextBody* main = doc->GetMainBody();
+    // Endnotes and references to missing notes bring nothing.
+    ASSERT_EQ(MainText(doc.get()), u"a\x01" u"b\x01\r\f");
+    auto* first = dynamic_cast<GFootNote*>(main->GetFieldAt(1));
+    auto* second = dynamic_cast<GFootNote*>(main->GetFieldAt(3));
+    ASSERT_TRUE(first && second);
+    ASSERT_NE(first->GetNoteBody(), nullptr);
+    EXPECT_EQ(first->GetNoteBody()->GetText(), u"\x01" u"first note\r\f");
+    EXPECT_EQ(second->GetNoteBody()->GetText(), u"\x01" u"second\rnote\r\f");
+    EXPECT_EQ(first->GetString(), CString(u"1"));
+    EXPECT_EQ(second->GetString(), CString(u"2"));
 }

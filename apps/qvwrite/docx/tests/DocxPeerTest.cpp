@@ -160,10 +160,13 @@ TEST_F(Import, LibreOfficeDocumentKeepsItsContent)
     DocxImporter importer(doc.get(), (dir / "fixture.docx").u16string());
     ASSERT_EQ(importer.Import(), DocxImporter::Imported);
     CTextBody* main = doc->GetMainBody();
-    // The footnote's text is not part of the main text; the page number is an object.
+    // The footnote and the page number are objects; the note's text is in the note's body.
     const std::u16string text = main->GetText();
-    EXPECT_EQ(text, u"Intro text\rtall\rB1\rB2\rPage \x01 end\r\f");
-    const size_t page = text.find(u'\x01');
+    EXPECT_EQ(text, u"Intro text\x01\rtall\rB1\rB2\rPage \x01 end\r\f");
+    ASSERT_NE(main->GetFieldAt(10), nullptr);
+    ASSERT_NE(main->GetFieldAt(10)->GetNoteBody(), nullptr);
+    EXPECT_EQ(main->GetFieldAt(10)->GetNoteBody()->GetText(), u"\x01\tNote text\r\f"); // LibreOffice puts a tab after the mark
+    const size_t page = text.rfind(u'\x01');
     ASSERT_NE(page, std::u16string::npos);
     ASSERT_NE(main->GetFieldAt(int(page)), nullptr);
     EXPECT_EQ(main->GetFieldAt(int(page))->m_nKind, GField::PageNum);
