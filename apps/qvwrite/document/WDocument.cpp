@@ -7,11 +7,13 @@
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "libs/qvo/ctx/LateBinding.h"
 #include "libs/qvo/layout/SignalBus.h"
+#include "platform/mfcui/WinApp.h"
 #include "platform/user/Clipboard.h"
 
 #include <algorithm>
 #include <ctime>
 #include <set>
+#include <string_view>
 
 IMPLEMENT_DYNCREATE(CWDocument, CQVDoc)
 
@@ -132,6 +134,25 @@ BOOL CWDocument::OnNewDocument()
     if (CTextBody* main = GetMainBody())
         main->scriptRules->SyncWithKeyboard();
     return TRUE;
+}
+
+CWDocument::DocxReader CWDocument::docxReader = nullptr;
+
+BOOL CWDocument::OnOpenDocument(LPCTSTR lpszPathName)
+{
+    const std::u16string_view path = lpszPathName ? lpszPathName : u"";
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    constexpr std::u16string_view docx = u".docx";
+    const bool isDocx = path.size() > docx.size() &&
+                        std::equal(docx.begin(), docx.end(), path.end() - docx.size(),
+                                   [&](char16_t a, char16_t b) { return a == lower(b); });
+    if (!isDocx)
+        return CQVDoc::OnOpenDocument(lpszPathName);
+    if (!docxReader) {
+        AfxMessageBox(61697);
+        return FALSE;
+    }
+    return docxReader(*this, CString(lpszPathName));
 }
 
 void CWDocument::OnCloseDocument()

@@ -33,6 +33,12 @@ public:
     ~CWDocument() override;
 
     BOOL OnNewDocument() override;
+    // A .docx opens through the DOCX reader; every other file through the native open.
+    BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
+    // The DOCX reader lives in a library above this one and installs itself here; while none
+    // is installed a .docx fails to open with message 61697.
+    using DocxReader = BOOL (*)(CWDocument& document, const CString& path);
+    static DocxReader docxReader;
     // The "Contents" stream: version 288 written; read with every count and index checked.
     void Serialize(CArchive& ar) override;
     // Marks the root storage with the document class before the streams are written.

@@ -4,6 +4,13 @@
 #include "apps/qvwrite/docx/DocxPropReaders.h"
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/DateTime.h"
+#include "apps/qvwrite/fields/FootNote.h"
+#include "apps/qvwrite/fields/PageNum.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "platform/win/Locale.h"
@@ -80,14 +87,16 @@ bool OnOff(const wml::C_CT_OnOff* e)
 
 DocxImporter::DocxImporter(CWDocument* doc, std::u16string file)
     : path(std::move(file)), document(doc), package(std::make_unique<DocxPackageReader>()),
-      // FIXME: the field objects (dates, page numbers, contents, captions, index entries, cells)
-      // come with the field model; until then every field shows its cached result as text.
-      fields({}, GetUserDefaultLCID(), u',')
+      fields([this](const DocxFieldRequest& request) { return CreateField(request); }, GetUserDefaultLCID(), u',')
 {
     RegisterHandlers();
 }
 
-DocxImporter::~DocxImporter() = default;
+DocxImporter::~DocxImporter()
+{
+    if (lastBuiltTable)
+        lastBuiltTable->Release();
+}
 
 const std::vector<std::u16string>& DocxImporter::UnreadParts() const
 {
@@ -102,6 +111,7 @@ void DocxImporter::RegisterHandlers()
         {ids::CT_Text, &DocxImporter::ImportText},
         {ids::CT_Br, &DocxImporter::ImportBreak},
         {ids::CT_HdrFtrRef, &DocxImporter::ImportHeaderFooter},
+        {ids::CT_FtnEdnRef, &DocxImporter::ImportFootnote},
         {ids::CT_Hyperlink, &DocxImporter::WalkThrough},
         {ids::CT_Empty, &DocxImporter::ImportEmpty},
         {ids::CT_Tbl, &DocxImporter::ImportTable},
@@ -241,6 +251,7 @@ int DocxImporter::ImportDocument(A_CT_base* root)
     SeedDefaultFormats();
     CollectSections(body);
     ImportChildren(body);
+    FinishPendingFrame();
     // The last paragraph's mark merges with the body's own end.
     state.body->RemoveTrailingParagraphMark();
     return Imported;
@@ -287,12 +298,122 @@ int DocxImporter::ImportTable(A_CT_base* e, std::u16string_view)
     auto record = std::make_unique<DocxTableImport>();
     docx::ReadTableGrid(tbl->get_tblGrid(), record->grid);
     record->props = state.formats.tblPr;
+    const bool nested = state.table != nullptr;
     state.table = record.get();
-    // FIXME: build the table object from the record once the table model is there; the frames of
-    // nested and floating tables need the layout.
+    CTextBody* body = state.body;
+    // The body that holds the outermost table anchors the frames of the tables nested in it.
+    CTextBody* const outerBefore = outermostTableBody;
+    if (!nested)
+        outermostTableBody = body;
+    struct RestoreOuter {
+        CTextBody*& slot;
+        CTextBody* value;
+        ~RestoreOuter() { slot = value; }
+    } restoreOuter{outermostTableBody, outerBefore};
+    // A nested table stands in a frame beside the outermost table, a floating one in a frame of
+    // its own; where no frame can be made the table is placed like a plain one.
+    CFrame* frame = nullptr;
+    if (nested) {
+        DocxFloatingTable beside;
+        beside.leftFromText = 20;
+        beside.topFromText = 20;
+        beside.vertAnchor = 1;
+        beside.horzAnchor = 1;
+        beside.tblpXSpec = 0;
+        beside.tblpX = 100;
+        beside.tblpYSpec = 1;
+        beside.tblpY = 100;
+        frame = FrameForTable(outermostTableBody, TableWidthTwips(*record, 0), &beside);
+    } else if (record->props.tblpPr) {
+        frame = FrameForTable(body, TableWidthTwips(*record, AvailableWidth(body)), &*record->props.tblpPr);
+    }
+    if (frame)
+        body = state.body = frame->contentBody;
     ImportChildren(tbl);
+    CTable* table = new CTable;
+    DocxTableBuilder(table, *record, themeColours).BuildTable(AvailableWidth(body));
+    PlaceTable(body, table);
+    if (frame)
+        frame->UpdateRect(TRUE);
+    if (lastBuiltTable)
+        lastBuiltTable->Release();
+    lastBuiltTable = table;
     lastTable = std::move(record);
     return 0;
+}
+
+std::int64_t DocxImporter::TableWidthTwips(const DocxTableImport& record, int available)
+{
+    std::int64_t grid = 0;
+    for (const auto& column : record.grid.columns)
+        if (column)
+            grid += std::clamp<std::int64_t>(*column, 0, 31680);
+    if (grid > 0)
+        return grid;
+    if (const auto& w = record.props.tblW; w && w->type == 2)
+        return std::clamp<std::int64_t>(w->w / 100000, 0, 31680 * 20);
+    return std::int64_t(double(available) * 1440.0 / 254.0 + 0.5);
+}
+
+CFrame* DocxImporter::FrameForTable(CTextBody* owner, std::int64_t widthTwips, const DocxFloatingTable* floating)
+{
+    if (!owner || std::find(document->bodies.begin(), document->bodies.end(), owner) == document->bodies.end())
+        return nullptr;
+    DocxFrameProps props;
+    props.w = std::int32_t(std::clamp<std::int64_t>(widthTwips, 0, 31680 * 20));
+    props.h = 2000;
+    if (floating) {
+        props.x = floating->tblpX;
+        props.y = floating->tblpY;
+        if (floating->tblpXSpec)
+            props.xAlign = std::uint32_t(*floating->tblpXSpec);
+        if (floating->tblpYSpec)
+            props.yAlign = std::uint32_t(*floating->tblpYSpec);
+        props.hSpace = floating->leftFromText;
+        props.vSpace = floating->topFromText;
+        props.hAnchor = std::uint32_t(std::clamp(floating->horzAnchor, 0, 2));
+        props.vAnchor = std::uint32_t(std::clamp(floating->vertAnchor, 0, 2));
+    }
+    return CreateFrame(owner, props);
+}
+
+int DocxImporter::AvailableWidth(CTextBody* body) const
+{
+    if (body->firstFrame && body->firstFrame->width > 0)
+        return body->firstFrame->width;
+    const int section = document->GetSectionCount() ? std::max(0, body->FindSectionAt(End())) : -1;
+    return section >= 0 ? document->GetSection(section).Effective().PrintableWidth() : 0;
+}
+
+void DocxImporter::PlaceTable(CTextBody* body, CTable* table)
+{
+    // FIXME: the table's own inline object takes the table here once the table model has one;
+    // until then the real cells' text follows in the body, row by row, each cell closed by a
+    // paragraph mark, with its character and paragraph formats.
+    for (TableRow* row : table->m_rows)
+        for (CTableItem* item : row->m_items) {
+            CTableCellContent* content = item->m_nKind == CTableItem::RealCell ? item->GetCell()->GetContent() : nullptr;
+            CTextBody* cell = content ? content->GetBody() : nullptr;
+            if (!cell)
+                continue;
+            const int at = body->GetTextLength() - 3;
+            const int length = cell->GetTextLength() - 3;
+            if (length > 0)
+                body->InsertText(at, cell->GetTextRange(0, length), nullptr, FALSE);
+            body->InsertChar(at + std::max(length, 0), 13, FALSE);
+            for (int i = 0; i + 1 < cell->charRuns.GetCount(); ++i) {
+                const CharRun& r = cell->charRuns[i];
+                const int end = std::min(cell->charRuns[i + 1].start, length);
+                if (r.start < end)
+                    body->PointRunsAt(at + r.start, at + end, r.style, r.named);
+            }
+            for (int p = 0; p < cell->paragraphs.GetCount(); ++p) {
+                const int start = cell->ParagraphStart(p);
+                if (start <= length)
+                    body->ApplyNamedParaStyle(at + start, at + start, cell->paragraphs[p].style,
+                                              cell->paragraphs[p].named);
+            }
+        }
 }
 
 void DocxImporter::ApplyConditional(const std::optional<DocxCnfStyle>& flags)
@@ -339,11 +460,75 @@ int DocxImporter::ImportTableCell(A_CT_base* e, std::u16string_view)
     cell.id = tc->get_id().has() ? tc->get_id().value : std::u16string();
     cell.props = state.formats.tcPr;
     DocxTableImport* table = state.table;
-    // The cell's content belongs to the cell, not to the table around a nested one.
+    // The cell's content goes into a body of its own, which the table's cell takes over.
+    cell.content = std::make_unique<CWTableCellContent>(state.body, nullptr, 100, 100);
+    state.body = cell.content->GetBody();
     ImportChildren(tc);
+    state.body->RemoveTrailingParagraphMark();
     if (!table->rows.empty())
         table->rows.back().cells.push_back(std::move(cell));
     return 0;
+}
+
+int DocxImporter::ImportFootnote(A_CT_base* e, std::u16string_view local)
+{
+    // Endnotes, and footnotes anywhere but in the main text, are not imported.
+    auto* ref = e->as<wml::C_CT_FtnEdnRef>();
+    if (!ref || local != u"footnoteReference" || !ref->get_id().has() || state.body != document->GetMainBody())
+        return -1;
+    auto* notes = package->LoadFootnotes();
+    auto* all = notes ? notes->as<wml::C_CT_Footnotes>() : nullptr;
+    if (!all)
+        return -1;
+    wml::C_CT_FtnEdn* note = nullptr;
+    for (std::uint32_t i = 0; i < all->count() && !note; ++i)
+        if (auto* n = all->footnote_at<wml::C_CT_FtnEdn>(i); n && n->get_id().has() && n->get_id().value == ref->get_id().value)
+            note = n;
+    if (!note)
+        return -1;
+    const int at = End();
+    auto* field = new GFootNote(state.body, at, 0);
+    state.body->InsertField(field, FALSE);
+    FormatRange(at, u"\x01", state.formats.run);
+    for (int i = 0; i < state.body->fields.GetCount(); ++i)
+        if (state.body->fields[i]->m_nKind == GField::FootNote)
+            state.body->fields[i]->Update();
+    CTextBody* noteBody = field->GetNoteBody();
+    if (!noteBody)
+        return -1;
+    // The note's text follows its inner mark, in the document's default formats.
+    state.body = noteBody;
+    state.table = nullptr;
+    SeedDefaultFormats();
+    ImportChildren(note);
+    noteBody->RemoveTrailingParagraphMark();
+    return 0;
+}
+
+bool DocxImporter::CreateField(const DocxFieldRequest& request)
+{
+    const int at = End();
+    GField* field = nullptr;
+    switch (request.kind) {
+    case DocxFieldRequest::DateTime: {
+        auto* date = new GDateTime(at, state.body);
+        date->ParseFormatCode(CString(request.formatCode.c_str()));
+        date->Update();
+        field = date;
+        break;
+    }
+    case DocxFieldRequest::Page:
+        field = new GPageNum(state.body, at, BYTE(request.pageStyle));
+        break;
+    default:
+        // FIXME: contents, page references, captions, index entries and formula cells need
+        // their field kinds; until those exist the cached result stays as text.
+        return false;
+    }
+    state.body->InsertField(field, FALSE);
+    // The object shows in the format of the run that holds the field.
+    FormatRange(at, u"\x01", state.formats.run);
+    return true;
 }
 
 int DocxImporter::IgnoreElement(A_CT_base*, std::u16string_view)
@@ -393,7 +578,7 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
     if (!p)
         return -1;
     CTextBody* body = state.body;
-    const int start0 = End();
+    int start0 = End();
     auto* pPr = p->get_pPr();
     if (pPr) {
         if (auto* s = pPr->get_pStyle(); s && s->get_val().has() && !s->get_val().value.empty())
@@ -417,6 +602,11 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
                     if (A_CT_base* ref = sp->headerReference_at(i) ? static_cast<A_CT_base*>(sp->headerReference_at(i))
                                                                     : static_cast<A_CT_base*>(sp->footerReference_at(i)))
                         ImportChild(ref, sp->kind(i) == 0 ? u"headerReference" : u"footerReference");
+    // A framed paragraph goes into its frame's body; the first unframed one closes the frame.
+    if (ApplyFrameProps(state.formats.para.framePr)) {
+        body = state.body;
+        start0 = End();
+    }
     // FIXME: the number text itself needs the list field of the field model; until it lands the
     // paragraph keeps its list's indents and the document its list styles.
     ImportChildren(p);
@@ -425,11 +615,125 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
     format.m_nFirstIndent = {0, 1};
     if (docx::ConvertParaProps(format, state.formats.para, defaultTabStop))
         body->SetParaFormat(start0, start0, format);
-    ApplyParagraphBorders(start0, End());
+    if (!state.formats.para.framePr)
+        ApplyParagraphBorders(start0, End());
     ApplyParagraphShading(start0, End());
     if (body == document->GetMainBody() && pPr && pPr->get_sectPr())
         sectionPending = 1;
     return 0;
+}
+
+// ---- frames ----
+
+bool DocxImporter::ApplyFrameProps(const std::optional<DocxFrameProps>& props)
+{
+    if (!props) {
+        FinishPendingFrame();
+        return false;
+    }
+    CTextBody* owner = state.body;
+    if (pendingFrame.body && pendingFrame.owner == owner && pendingFrame.props == *props) {
+        state.body = pendingFrame.body;
+        return true;
+    }
+    FinishPendingFrame();
+    // Frames hang in bodies the document lists (main text, headers, footers, frames); in a table
+    // cell the paragraph stays in the cell's text.
+    if (std::find(document->bodies.begin(), document->bodies.end(), owner) == document->bodies.end())
+        return false;
+    CFrame* frame = CreateFrame(owner, *props);
+    pendingFrame = {*props, frame->contentBody, owner};
+    state.body = frame->contentBody;
+    return true;
+}
+
+void DocxImporter::FinishPendingFrame()
+{
+    if (!pendingFrame.body)
+        return;
+    // The frame holds its paragraphs and no empty one after them.
+    pendingFrame.body->RemoveTrailingParagraphMark();
+    if (CFrame* frame = pendingFrame.body->firstFrame)
+        frame->UpdateRect(TRUE);
+    pendingFrame = {};
+}
+
+DocxFrameGeometry DocxImporter::PlaceFrame(const DocxFrameProps& props, CTextBody* owner, int end) const
+{
+    DocxFrameGeometry g;
+    PageFormat page;
+    if (document->GetSectionCount()) {
+        const int s = std::clamp(owner->FindSectionAt(end), 0, document->GetSectionCount() - 1);
+        page = document->GetSection(s).Effective();
+    }
+    const INT marginLeft = page.LeftMargin(), marginRight = page.RightEdge();
+    const INT marginTop = page.TopMargin(), marginBottom = page.BottomEdge();
+    auto twips = [](const std::optional<std::int32_t>& v) { return v ? docx::TwipsToMm10Int(*v) : 0; };
+    g.width = props.w ? twips(props.w) : page.PrintableWidth();
+    g.height = twips(props.h);
+    g.x = twips(props.x);
+    g.y = twips(props.y);
+    // Horizontally: text and margin measure from the text area, page (the default) from the edge.
+    INT boxWidth = page.Width();
+    if (props.hAnchor && *props.hAnchor <= 1) {
+        g.hReference = 0;
+        boxWidth = marginRight - marginLeft;
+    }
+    if (props.xAlign) {
+        if (*props.xAlign == 1)
+            g.x += boxWidth / 2 - g.width / 2;
+        else if (*props.xAlign == 2)
+            g.x += boxWidth - g.width;
+    }
+    // Vertically: text is the paragraph (a box of no height), margin the text area, page the edge.
+    INT boxHeight = page.Height();
+    if (props.vAnchor && *props.vAnchor == 0) {
+        g.vReference = 2;
+        boxHeight = 0;
+    } else if (props.vAnchor && *props.vAnchor == 1) {
+        g.vReference = 0;
+        boxHeight = marginBottom - marginTop;
+    }
+    if (props.yAlign) {
+        if (*props.yAlign == 2)
+            g.y += boxHeight / 2 - g.height / 2;
+        else if (*props.yAlign == 3)
+            g.y += boxHeight - g.height;
+    }
+    if (props.hRule)
+        g.heightRule = *props.hRule == 1 ? 2 : *props.hRule == 2 ? 1 : 0;
+    if (props.hSpace)
+        g.hDistance = twips(props.hSpace);
+    if (props.vSpace)
+        g.vDistance = twips(props.vSpace);
+    g.wrap = !(props.wrap && *props.wrap == 5);
+    g.anchor = g.vReference == 2 ? owner->FindParagraphAt(end) : std::max(0, owner->FindFrameIndexAt(end));
+    return g;
+}
+
+CFrame* DocxImporter::CreateFrame(CTextBody* owner, const DocxFrameProps& props)
+{
+    const int end = owner->GetTextLength() - 3;
+    const DocxFrameGeometry g = PlaceFrame(props, owner, end);
+    auto* body = new CTextBody(document, CTextBody::FrameBody);
+    PageFormat page;
+    if (document->GetSectionCount())
+        page = document->GetSection(std::clamp(owner->FindSectionAt(end), 0, document->GetSectionCount() - 1)).Effective();
+    // The frame keeps x from the text area (margin reference) or the page edge, y from the text
+    // area of its page or from its paragraph.
+    const INT hAnchor = g.hReference == 0 ? 0 : 1;
+    const INT vAnchor = g.vReference == 2 ? 2 : 1;
+    const INT heightMode = g.heightRule == 2 ? 2 : g.heightRule == 1 ? 1 : 0;
+    auto* frame = new CFrame(document, owner, body, 0, 0, g.width, g.height, 0, g.anchor, hAnchor, vAnchor, heightMode,
+                             1, g.hDistance, g.vDistance, g.wrap ? 1 : 0);
+    frame->x = g.x;
+    frame->y = g.vReference == 1 ? g.y - page.TopMargin() : g.y;
+    frame->vRef = g.anchor;
+    body->firstFrame = frame;
+    body->SetColumnWidth(-1, std::max(10, g.width), 0);
+    owner->anchoredFrames.Append(frame);
+    document->bodies.push_back(body);
+    return frame;
 }
 
 bool DocxImporter::ApplyParagraphBorders(int from, int to)

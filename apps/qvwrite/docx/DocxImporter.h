@@ -8,6 +8,7 @@
 #include "apps/qvwrite/docx/DocxNumbering.h"
 #include "apps/qvwrite/docx/DocxRecords.h"
 #include "apps/qvwrite/docx/DocxStyles.h"
+#include "apps/qvwrite/docx/DocxTableBuilder.h"
 
 #include "support/xmlbind/Forward.h"
 
@@ -21,26 +22,23 @@
 
 class CWDocument;
 class CTextBody;
+class CTable;
+class CFrame;
 class DocxPackageReader;
 namespace pkgzip {
 class Part;
 }
 
-// One table while its rows are read: the grid, the table's properties and its rows of cells,
-// as the table model will be built from them.
-struct DocxTableImport {
-    struct Cell {
-        std::u16string id;
-        DocxCellProps props;
-    };
-    struct Row {
-        DocxTableExceptions exceptions;
-        DocxRowProps props;
-        std::vector<Cell> cells;
-    };
-    DocxTableGrid grid;
-    DocxTableProps props;
-    std::vector<Row> rows;
+// Where a frame stands (0.1 mm): x from its horizontal reference (0 the text area, 1 the page),
+// y from its vertical one (0 the text area, 1 the page, 2 its paragraph); the anchor is the
+// owner's page, or paragraph for the paragraph reference.
+struct DocxFrameGeometry {
+    INT x = 0, y = 0, width = 0, height = 0;
+    INT hReference = 1, vReference = 1;
+    INT anchor = 0;
+    INT hDistance = 36, vDistance = 18;
+    INT heightRule = 0; // 0 automatic, 1 at least, 2 exact
+    bool wrap = true;
 };
 
 // What importers read and redirect: the package part relationship ids resolve against, the body
@@ -97,18 +95,40 @@ private:
     int ImportSimpleField(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     int ImportBookmark(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     int ImportHeaderFooter(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    // A footnote reference of the main text: a footnote object whose body receives the note.
+    int ImportFootnote(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     // Containers whose content arrives as if they were not there (content controls, inserted
-    // text, smart tags, custom XML, simple fields, hyperlinks, and tables until the table model
-    // takes them).
+    // text, smart tags, custom XML, simple fields and hyperlinks).
     int WalkThrough(xmlbind::impl::A_CT_base* e, std::u16string_view local);
-    // Tables: the records are read and the table style's formats reach the cells' text; until the
-    // table model lands the cells' paragraphs follow one another in the body.
+    // Tables: the records are read, the cells' content goes into bodies of their own and the
+    // table is built from them.
     int ImportTable(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     int ImportTableRow(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     int ImportTableCell(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    // The width a table without a grid takes at the end of body (0.1 mm).
+    int AvailableWidth(CTextBody* body) const;
+    void PlaceTable(CTextBody* body, CTable* table);
     void ApplyConditional(const std::optional<DocxCnfStyle>& flags);
+    // A field object for what the field asks, at the end of the current body; false when there
+    // is no object of that kind (the cached result stays as text).
+    bool CreateField(const DocxFieldRequest& request);
     int IgnoreElement(xmlbind::impl::A_CT_base* e, std::u16string_view local);
 
+    // Frames of framed paragraphs: consecutive paragraphs with equal frame properties share one.
+    // True when the paragraph goes into a frame (the state's body is then the frame's).
+    bool ApplyFrameProps(const std::optional<DocxFrameProps>& props);
+    void FinishPendingFrame();
+    CFrame* CreateFrame(CTextBody* owner, const DocxFrameProps& props);
+    // A frame of the table's width and 2000 twips high, placed by the floating position; none
+    // when the owner is not a body the document lists.
+    CFrame* FrameForTable(CTextBody* owner, std::int64_t widthTwips, const DocxFloatingTable* floating);
+    // The grid's width, else a fixed table width, else the available width (0.1 mm) in twips.
+    static std::int64_t TableWidthTwips(const DocxTableImport& record, int available);
+
+public:
+    DocxFrameGeometry PlaceFrame(const DocxFrameProps& props, CTextBody* owner, int end) const;
+
+private:
     void InsertString(std::u16string_view text);
     void InsertSpecial(char16_t c);
     void InsertPageBreak();
@@ -154,9 +174,18 @@ private:
     BYTE titlePage = 0;
     int depth = 0;
     DocxFieldManager fields;
-    // Tables read so far, for the table model (the last one is kept for tests).
+    CTextBody* outermostTableBody = nullptr;
+    struct PendingFrame {
+        DocxFrameProps props;
+        CTextBody* body = nullptr;
+        CTextBody* owner = nullptr;
+    } pendingFrame;
+    // The last table's record and the table built from it (one reference held), for tests.
     std::unique_ptr<DocxTableImport> lastTable;
+    CTable* lastBuiltTable = nullptr;
 
 public:
     const DocxTableImport* LastTableForTesting() const { return lastTable.get(); }
+    CTable* LastBuiltTableForTesting() const { return lastBuiltTable; }
+    const std::map<std::u16string, INT>& BookmarksForTesting() const { return fields.Bookmarks(); }
 };

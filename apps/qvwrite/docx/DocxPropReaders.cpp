@@ -288,6 +288,28 @@ void ReadParaProps(const A_CT_base* pPr, DocxParaProps& out)
     }
     ReadShading(p->get_shd(), out.shd);
     ReadCnfStyle(p->get_cnfStyle(), out.cnfStyle);
+    if (auto* f = p->get_framePr()) {
+        DocxFrameProps& frame = out.framePr ? *out.framePr : out.framePr.emplace();
+        auto take = [](auto& cell, auto value) {
+            if (value)
+                cell = value;
+        };
+        take(frame.dropCap, Code(f->get_dropCap()));
+        take(frame.lines, Opt(f->get_lines()));
+        take(frame.w, Opt(f->get_w()));
+        take(frame.h, Opt(f->get_h()));
+        take(frame.vSpace, Opt(f->get_vSpace()));
+        take(frame.hSpace, Opt(f->get_hSpace()));
+        take(frame.wrap, Code(f->get_wrap()));
+        take(frame.hAnchor, Code(f->get_hAnchor()));
+        take(frame.vAnchor, Code(f->get_vAnchor()));
+        take(frame.x, Opt(f->get_x()));
+        take(frame.xAlign, Code(f->get_xAlign()));
+        take(frame.y, Opt(f->get_y()));
+        take(frame.yAlign, Code(f->get_yAlign()));
+        take(frame.hRule, Code(f->get_hRule()));
+        take(frame.anchorLock, Opt(f->get_anchorLock()));
+    }
     if (auto* j = p->get_jc(); j && j->get_val().has()) {
         // By the file's order (start, center, end, both, mediumKashida, distribute, numTab,
         // highKashida, lowKashida, thaiDistribute, left, right) to the record's own codes.

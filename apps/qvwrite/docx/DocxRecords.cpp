@@ -131,4 +131,23 @@ void MergeParaProps(DocxParaProps& target, const DocxParaProps& source)
     }
     Take(target.shd, source.shd);
     Take(target.cnfStyle, source.cnfStyle);
+    if (source.framePr) {
+        DocxFrameProps& t = target.framePr ? *target.framePr : target.framePr.emplace();
+        const DocxFrameProps& f = *source.framePr;
+        Take(t.dropCap, f.dropCap);
+        Take(t.lines, f.lines);
+        Take(t.w, f.w);
+        Take(t.h, f.h);
+        Take(t.vSpace, f.vSpace);
+        Take(t.hSpace, f.hSpace);
+        Take(t.wrap, f.wrap);
+        Take(t.hAnchor, f.hAnchor);
+        Take(t.vAnchor, f.vAnchor);
+        Take(t.x, f.x);
+        Take(t.xAlign, f.xAlign);
+        Take(t.y, f.y);
+        Take(t.yAlign, f.yAlign);
+        Take(t.hRule, f.hRule);
+        Take(t.anchorLock, f.anchorLock);
+    }
 }

@@ -130,6 +130,22 @@ struct DocxShading {
     bool operator==(const DocxShading&) const = default;
 };
 
+// framePr: lengths in twips; codes are positions in the file's lists less one.
+struct DocxFrameProps {
+    std::optional<std::uint32_t> dropCap; // 0 none, 1 drop, 2 margin
+    std::optional<std::int64_t> lines;
+    std::optional<std::int32_t> w, h, vSpace, hSpace;
+    std::optional<std::uint32_t> wrap;             // 0 auto, 1 notBeside, 2 around, 3 tight, 4 through, 5 none
+    std::optional<std::uint32_t> hAnchor, vAnchor; // 0 text, 1 margin, 2 page
+    std::optional<std::int32_t> x;
+    std::optional<std::uint32_t> xAlign; // 0 left, 1 center, 2 right, 3 inside, 4 outside
+    std::optional<std::int32_t> y;
+    std::optional<std::uint32_t> yAlign; // 0 inline, 1 top, 2 center, 3 bottom, 4 inside, 5 outside
+    std::optional<std::uint32_t> hRule;  // 0 auto, 1 exact, 2 atLeast
+    std::optional<bool> anchorLock;
+    bool operator==(const DocxFrameProps&) const = default;
+};
+
 struct DocxParaProps {
     std::optional<std::u16string> pStyle;
     std::optional<DocxIndent> ind;
@@ -144,6 +160,7 @@ struct DocxParaProps {
     std::optional<DocxParaBorders> pBdr;
     std::optional<DocxShading> shd;
     std::optional<DocxCnfStyle> cnfStyle;
+    std::optional<DocxFrameProps> framePr;
     bool operator==(const DocxParaProps&) const = default;
 };
 

@@ -1,6 +1,10 @@
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
 
 #include "apps/qvwrite/docx/DocxConvert.h"
+#include "apps/qvwrite/fields/DateTime.h"
+#include "apps/qvwrite/fields/FootNote.h"
+#include "apps/qvwrite/fields/PageNum.h"
+#include "apps/qvwrite/text/Frame.h"
 
 #include <fstream>
 
@@ -97,8 +101,8 @@ TEST_F(Import, TextBreaksAndContainers)
          u"abc\r\f"},
         {"quotes stay as written", P(R("'a' \"b\"")), u"'a' \"b\"\r\f"},
         {"a hyperlink without target imports its text", P("<w:hyperlink>" + R("link") + "</w:hyperlink>"), u"link\r\f"},
-        {"a field shows its result, not its instruction",
-         P("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> PAGE </w:instrText></w:r>"
+        {"a field without an object shows its result, not its instruction",
+         P("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> SEQ Figure </w:instrText></w:r>"
            "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + R("7") +
            "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>" + "<w:fldSimple w:instr=\"DATE\">" + R("today") +
            "</w:fldSimple>"),
@@ -681,16 +685,17 @@ TEST_F(Import, TablesCarryTheirRecordsAndStyleFormats)
         EXPECT_EQ(table->props.tblW->type, 3);
     }
     CTextBody* b = doc->GetMainBody();
-    ASSERT_EQ(b->GetText(), u"h1\rh2\r\rb2\rafter\r\f");
+    // The continuing merged cell is a reference: its (empty) text does not come.
+    ASSERT_EQ(b->GetText(), u"h1\rh2\rb2\rafter\r\f");
     // The table style's colour everywhere, firstRow's bold in the first row, band1Horz's italic
     // where the cell says so.
     EXPECT_EQ(b->GetFontStyleAt(0).m_crColor, RGB(0, 0, 255));
     EXPECT_EQ(b->GetFontStyleAt(0).GetEffect(GFontStyle::Bold), 1);
     EXPECT_EQ(b->GetFontStyleAt(3).GetEffect(GFontStyle::Bold), 1);
-    EXPECT_EQ(b->GetFontStyleAt(7).GetEffect(GFontStyle::Bold), 0);
-    EXPECT_EQ(b->GetFontStyleAt(7).GetEffect(GFontStyle::Italic), 1);
-    EXPECT_EQ(b->GetFontStyleAt(7).m_crColor, RGB(0, 0, 255));
-    EXPECT_EQ(b->GetFontStyleAt(10).m_crColor, 0u);
+    EXPECT_EQ(b->GetFontStyleAt(6).GetEffect(GFontStyle::Bold), 0);
+    EXPECT_EQ(b->GetFontStyleAt(6).GetEffect(GFontStyle::Italic), 1);
+    EXPECT_EQ(b->GetFontStyleAt(6).m_crColor, RGB(0, 0, 255));
+    EXPECT_EQ(b->GetFontStyleAt(9).m_crColor, 0u);
 }
 
 TEST(DocxFonts, FaceNamesAsTheInstalledFamiliesSpellThem)
@@ -705,4 +710,125 @@ TEST(DocxFonts, FaceNamesAsTheInstalledFamiliesSpellThem)
     std::vector<int> starts;
     ASSERT_TRUE(resolver.SplitRunFonts(&refs, u"ab", faces, starts));
     EXPECT_EQ(faces, std::vector<std::u16string>{u"DejaVu Sans"});
+}
+
+TEST_F(Import, FieldsBecomeObjects)
+{
+    auto complex = [](const std::string& instruction, const std::string& result) {
+        return "<w:r><w:rPr><w:b/></w:rPr><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\">" +
+               instruction + "</w:instrText></w:r><w:r><w:rPr><w:b/></w:rPr><w:fldChar w:fldCharType=\"separate\"/></w:r>" + R(result) +
+               "<w:r><w:rPr><w:b/></w:rPr><w:fldChar w:fldCharType=\"end\"/></w:r>";
+    };
+    const std::string body =
+        P(R("p") + complex(" PAGE \\* ArabicDash ", "- 3 -") + "<w:fldSimple w:instr=\" PAGE \\* Arabic \\* ArabicDash \">" +
+          R("9") + "</w:fldSimple>" + complex(" DATE \\@ \"dd.MM.yyyy HH:mm\" ", "01.02.2003 04:05") +
+          complex(" SEQ Figure \\* ROMAN ", "II"));
+    Doc doc = OpenParts({body, {}, {}});
+    CTextBody* b = doc->GetMainBody();
+    // The objects stand at placeholders; a field without an object kind keeps its result as text.
+    ASSERT_EQ(b->GetText(), u"p\x01\x01\x01II\r\f");
+    auto* dashed = dynamic_cast<GPageNum*>(b->GetFieldAt(1));
+    auto* plain = dynamic_cast<GPageNum*>(b->GetFieldAt(2));
+    auto* date = dynamic_cast<GDateTime*>(b->GetFieldAt(3));
+    ASSERT_TRUE(dashed && plain && date);
+    EXPECT_EQ(dashed->m_nStyle, 1);
+    EXPECT_EQ(dashed->m_nStart, 1);
+    EXPECT_EQ(plain->m_nStyle, 0);
+    EXPECT_EQ(date->m_strDateFormat, CString(u"dd.MM.yyyy "));
+    EXPECT_EQ(date->m_strTimeFormat, CString(u"HH:mm"));
+    EXPECT_EQ(date->m_nCalendar, 1);
+    EXPECT_EQ(date->m_nKind, GField::DateTime);
+    // The placeholder carries the format of the run where the object was made.
+    EXPECT_EQ(b->GetFontStyleAt(1).GetEffect(GFontStyle::Bold), 1);
+    EXPECT_EQ(b->GetFontStyleAt(0).GetEffect(GFontStyle::Bold), 0);
+}
+
+TEST_F(Import, FramedParagraphs)
+{
+    const std::string a = "<w:framePr w:w=\"2880\" w:hAnchor=\"page\" w:xAlign=\"center\" w:vAnchor=\"page\" w:y=\"1440\"/>";
+    const std::string b = "<w:framePr w:w=\"1440\" w:h=\"567\" w:hRule=\"exact\" w:hAnchor=\"margin\" w:x=\"567\" "
+                          "w:vAnchor=\"text\" w:wrap=\"none\"/>";
+    const std::string body = P(R("before")) + P(R("f1"), a) + P(R("f2"), a) + P(R("g"), b) + P(R("after")) +
+                             "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:left=\"1440\" "
+                             "w:right=\"1440\" w:bottom=\"1440\"/></w:sectPr>";
+    Doc doc = OpenParts({body, {}, {}});
+    CTextBody* main = doc->GetMainBody();
+    EXPECT_EQ(MainText(doc.get()), u"before\rafter\r\f");
+    // Two equal framePr paragraphs share one frame; a different one makes another.
+    ASSERT_EQ(main->anchoredFrames.GetCount(), 2);
+    CFrame* first = main->anchoredFrames[0];
+    CFrame* second = main->anchoredFrames[1];
+    EXPECT_EQ(first->contentBody->GetText(), u"f1\rf2\r\f");
+    EXPECT_EQ(second->contentBody->GetText(), u"g\r\f");
+    EXPECT_EQ(first->contentBody->kind, CTextBody::FrameBody);
+    // Centred on a 210 mm page: 1050 - 254 from the page edge; 1 inch from the page top is
+    // 254 - 254 from the text area.
+    EXPECT_EQ(first->hAnchor, 1);
+    EXPECT_EQ(first->x, 796);
+    EXPECT_EQ(first->width, 508);
+    EXPECT_EQ(first->y, 0);
+    EXPECT_EQ(first->heightMode, 0);
+    EXPECT_EQ(first->wrapAround, 1);
+    // Margin-relative x, paragraph-relative y, exact height, no wrapping.
+    EXPECT_EQ(second->hAnchor, 0);
+    EXPECT_EQ(second->x, 100);
+    EXPECT_EQ(second->vAnchor, 2);
+    EXPECT_EQ(second->heightMode, 2);
+    EXPECT_EQ(second->height, 100);
+    EXPECT_EQ(second->wrapAround, 0);
+}
+
+TEST_F(Import, FramePlacementByAlignment)
+{
+    Doc owner(new CWDocument);
+    CWDocument* doc = owner.get();
+    DocxImporter importer(doc, u"");
+    DocxFrameProps props;
+    props.w = 2880;
+    props.h = 1440;
+    struct Case {
+        std::optional<std::uint32_t> hAnchor, xAlign, vAnchor, yAlign;
+        INT x, y, hReference, vReference;
+    };
+    PageFormat& page = doc->GetSection(0).Effective();
+    const INT pw = page.Width(), ph = page.Height(), tw = page.PrintableWidth(), th = page.PrintableHeight();
+    const Case cases[] = {
+        {2, 1, 2, 2, pw / 2 - 254, ph / 2 - 127, 1, 1},
+        {1, 2, 1, 3, tw - 508, th - 254, 0, 0},
+        {0, 0, 0, 3, 0, -254, 0, 2}, // a paragraph is a box of no height
+        {std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        props.hAnchor = c.hAnchor;
+        props.xAlign = c.xAlign;
+        props.vAnchor = c.vAnchor;
+        props.yAlign = c.yAlign;
+        const DocxFrameGeometry g = importer.PlaceFrame(props, doc->GetMainBody(), 0);
+        EXPECT_EQ(g.x, c.x);
+        EXPECT_EQ(g.y, c.y);
+        EXPECT_EQ(g.hReference, c.hReference);
+        EXPECT_EQ(g.vReference, c.vReference);
+    }
+}
+
+TEST_F(Import, FootnotesOfTheMainText)
+{
+    const std::string notes = Wrap("footnotes", "<w:footnote w:type=\"separator\" w:id=\"0\"><w:p/></w:footnote>"
+                                                "<w:footnote w:id=\"2\">" + P(R("first note")) + "</w:footnote>"
+                                                "<w:footnote w:id=\"3\">" + P(R("second")) + P(R("note")) + "</w:footnote>");
+    const std::string body = P(R("a") + "<w:r><w:footnoteReference w:id=\"2\"/></w:r>" + R("b") +
+                               "<w:r><w:footnoteReference w:id=\"3\"/></w:r><w:r><w:endnoteReference w:id=\"2\"/></w:r>"
+                               "<w:r><w:footnoteReference w:id=\"9\"/></w:r>");
+    Doc doc = OpenParts({body, {{"footnotes", notes}}, {}});
+    CTextBody* main = doc->GetMainBody();
+    // Endnotes and references to missing notes bring nothing.
+    ASSERT_EQ(MainText(doc.get()), u"a\x01" u"b\x01\r\f");
+    auto* first = dynamic_cast<GFootNote*>(main->GetFieldAt(1));
+    auto* second = dynamic_cast<GFootNote*>(main->GetFieldAt(3));
+    ASSERT_TRUE(first && second);
+    ASSERT_NE(first->GetNoteBody(), nullptr);
+    EXPECT_EQ(first->GetNoteBody()->GetText(), u"\x01" u"first note\r\f");
+    EXPECT_EQ(second->GetNoteBody()->GetText(), u"\x01" u"second\rnote\r\f");
+    EXPECT_EQ(first->GetString(), CString(u"1"));
+    EXPECT_EQ(second->GetString(), CString(u"2"));
 }

@@ -1,6 +1,11 @@
 // Documents written by python3-docx open with the content its generator describes.
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
 
+#include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -49,10 +54,11 @@ TEST_F(Import, PythonDocxDocumentKeepsItsContent)
         GTEST_SKIP() << "python3-docx is not installed (/usr/bin/python3 -c 'import docx' fails)";
     const std::string script = std::string(QV_SOURCE_ROOT) + "/apps/qvwrite/docx/tests/peer/make_docx.py";
     ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "' '" + dir.string() + "'").c_str()), 0);
-    int result = -9;
-    Doc doc = Open(dir / "peer.docx", &result);
-    ASSERT_EQ(result, DocxImporter::Imported);
+    Doc doc(new CWDocument);
+    DocxImporter importer(doc.get(), (dir / "peer.docx").u16string());
+    ASSERT_EQ(importer.Import(), DocxImporter::Imported);
     CTextBody* main = doc->GetMainBody();
+    CTable* table = importer.LastBuiltTableForTesting();
     std::ifstream in(dir / "expect.txt");
     std::string line;
     int facts = 0;
@@ -96,9 +102,81 @@ TEST_F(Import, PythonDocxDocumentKeepsItsContent)
             CTextBody* body = doc->GetHeaderFooterBody(std::stoi(f[1]), std::stoi(f[2]));
             ASSERT_NE(body, nullptr);
             EXPECT_EQ(body->GetText(), U16(f.size() > 3 ? f[3] : "") + u"\r\f");
+        } else if (f[0] == "table") {
+            // Rows of real cells (C) and references to merged cells above (R); the row as wide as the grid.
+            ASSERT_NE(table, nullptr);
+            std::string shape;
+            for (int r = 0; r < table->GetRowCount(); ++r) {
+                shape += r ? "|" : "";
+                for (CTableItem* item : table->GetRow(r)->m_items)
+                    shape += item->m_nKind == CTableItem::RealCell ? 'C' : 'R';
+            }
+            EXPECT_EQ(shape, f[1]);
+            EXPECT_TRUE(table->CheckGrid());
+            int width = 0;
+            for (CTableItem* item : table->GetRow(0)->m_items)
+                width += item->GetWidth();
+            EXPECT_NEAR(width, std::stoi(f[2]), 1);
+        } else if (f[0] == "cell") {
+            ASSERT_NE(table, nullptr);
+            CTableItemCell* cell = table->GetRow(std::stoi(f[1]))->m_items[size_t(std::stoi(f[2]))]->GetCell();
+            ASSERT_NE(cell->GetContent(), nullptr);
+            EXPECT_EQ(cell->GetContent()->GetBody()->GetText(), U16(f[3]) + u"\r\f");
         } else {
             ADD_FAILURE() << "unknown fact";
         }
     }
     EXPECT_GT(facts, 10);
+}
+
+// A document LibreOffice writes from flat ODF: a bookmark, a footnote, a table with a vertical
+// merge and a page-number field.
+TEST_F(Import, LibreOfficeDocumentKeepsItsContent)
+{
+    if (!std::filesystem::exists("/usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed (/usr/bin/soffice)";
+    std::ofstream(dir / "fixture.fodt")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+           "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+           "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" office:version=\"1.3\" "
+           "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:body><office:text>"
+           "<text:p>Intro <text:bookmark text:name=\"mark\"/>text<text:note text:id=\"n1\" text:note-class=\"footnote\">"
+           "<text:note-citation>1</text:note-citation><text:note-body><text:p>Note text</text:p></text:note-body>"
+           "</text:note></text:p>"
+           "<table:table table:name=\"T1\"><table:table-column table:number-columns-repeated=\"2\"/>"
+           "<table:table-row><table:table-cell table:number-rows-spanned=\"2\"><text:p>tall</text:p></table:table-cell>"
+           "<table:table-cell><text:p>B1</text:p></table:table-cell></table:table-row>"
+           "<table:table-row><table:covered-table-cell/><table:table-cell><text:p>B2</text:p></table:table-cell>"
+           "</table:table-row></table:table>"
+           "<text:p>Page <text:page-number text:select-page=\"current\">1</text:page-number> end</text:p>"
+           "</office:text></office:body></office:document>";
+    const std::string cmd = "cd '" + dir.string() + "' && /usr/bin/soffice --headless -env:UserInstallation=file://" +
+                            (dir / "profile").string() +
+                            " --convert-to 'docx:MS Word 2007 XML' --outdir . fixture.fodt >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(std::filesystem::exists(dir / "fixture.docx"));
+    Doc doc(new CWDocument);
+    DocxImporter importer(doc.get(), (dir / "fixture.docx").u16string());
+    ASSERT_EQ(importer.Import(), DocxImporter::Imported);
+    CTextBody* main = doc->GetMainBody();
+    // The footnote and the page number are objects; the note's text is in the note's body.
+    const std::u16string text = main->GetText();
+    EXPECT_EQ(text, u"Intro text\x01\rtall\rB1\rB2\rPage \x01 end\r\f");
+    ASSERT_NE(main->GetFieldAt(10), nullptr);
+    ASSERT_NE(main->GetFieldAt(10)->GetNoteBody(), nullptr);
+    EXPECT_EQ(main->GetFieldAt(10)->GetNoteBody()->GetText(), u"\x01\tNote text\r\f"); // LibreOffice puts a tab after the mark
+    const size_t page = text.rfind(u'\x01');
+    ASSERT_NE(page, std::u16string::npos);
+    ASSERT_NE(main->GetFieldAt(int(page)), nullptr);
+    EXPECT_EQ(main->GetFieldAt(int(page))->m_nKind, GField::PageNum);
+    // The merged cell arrives as a cell and a reference below it.
+    CTable* table = importer.LastBuiltTableForTesting();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->GetRowCount(), 2);
+    EXPECT_EQ(table->GetRow(1)->m_items[0]->m_nKind, CTableItem::Reference);
+    EXPECT_EQ(table->GetRow(0)->m_items[0]->GetCell()->GetRowSpan(), 2);
+    EXPECT_TRUE(table->CheckGrid());
+    // The bookmark is where LibreOffice put it.
+    EXPECT_EQ(importer.BookmarksForTesting().at(u"mark"), 6);
 }

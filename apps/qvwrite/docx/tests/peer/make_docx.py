@@ -17,6 +17,7 @@ import sys
 from docx import Document
 from docx.enum.section import WD_ORIENT
 from docx.enum.text import WD_ALIGN_PARAGRAPH, WD_BREAK
+from docx.oxml.ns import qn
 from docx.shared import Pt, RGBColor, Twips
 
 F = 0.0017638888888888889 * 100
@@ -108,7 +109,7 @@ def main():
     add("after break")
     para_end()
 
-    # A list paragraph and a table (its cells arrive as paragraphs for now).
+    # A list paragraph and a table (its cells' text follows in the body for now).
     doc.add_paragraph("bullet item", style="List Bullet")
     add("bullet item")
     para_end()
@@ -120,6 +121,22 @@ def main():
         for j in range(2):
             add("r%dc%d" % (i, j))
             para_end()
+
+    # A table with a vertical and a horizontal merge: built as rows of cells and references.
+    m = doc.add_table(rows=3, cols=3)
+    m.cell(0, 0).merge(m.cell(1, 0)).text = "tall"
+    m.cell(0, 1).merge(m.cell(0, 2)).text = "wide"
+    for i, j in [(1, 1), (1, 2), (2, 0), (2, 1), (2, 2)]:
+        m.cell(i, j).text = "m%d%d" % (i, j)
+    for t in ["tall", "wide", "m11", "m12", "m20", "m21", "m22"]:
+        add(t)
+        para_end()
+    grid = sum(int(c.get(qn("w:w"))) for c in m._tbl.tblGrid.findall(qn("w:gridCol")))
+    facts.append(("table", "CC|RCC|CCC", mm10(grid)))
+    facts.append(("cell", 0, 0, "tall"))
+    facts.append(("cell", 0, 1, "wide"))
+    facts.append(("cell", 1, 0, "tall"))
+    facts.append(("cell", 2, 2, "m22"))
 
     # Headers and footers of the first section: default and first page.
     s0 = doc.sections[0]
@@ -170,6 +187,8 @@ def main():
     assert back.sections[0].even_page_header.paragraphs[0].text == "even header"
     assert back.settings.odd_and_even_pages_header_footer
     assert [c.text for c in back.tables[0].rows[1].cells] == ["r1c0", "r1c1"]
+    assert [c.text for c in back.tables[1].rows[1].cells] == ["tall", "m11", "m12"]
+    assert [c.text for c in back.tables[1].rows[0].cells] == ["tall", "wide", "wide"]
 
     main_text = "".join(text) + "\f"
     # The body ends with the closing mark and page end; the last paragraph's mark merges into it.

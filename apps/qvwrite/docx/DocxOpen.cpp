@@ -1,0 +1,61 @@
+#include "apps/qvwrite/docx/DocxOpen.h"
+
+#include "apps/qvwrite/docx/DocxImporter.h"
+#include "apps/qvwrite/document/WDocument.h"
+
+#include "platform/mfcui/WinApp.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr INT DocxType = 350;
+
+} // namespace
+
+BOOL OpenDocxDocument(CWDocument& document, const CString& path)
+{
+    document.LockLayout(0);
+    document.recordUndo = 0;
+    // Layout and undo come back on whatever the import did.
+    struct Restore {
+        CWDocument& document;
+        ~Restore()
+        {
+            document.recordUndo = 1;
+            document.LockLayout(1);
+        }
+    } restore{document};
+    document.typeKnown = 0;
+    if (!document.OnNewDocument())
+        return FALSE;
+    int result = DocxImporter::NoPackage;
+    std::vector<std::u16string> unread;
+    {
+        DocxImporter importer(&document, std::u16string(path.GetString()));
+        result = importer.Import();
+        unread = importer.UnreadParts();
+    }
+    if (result < 0) {
+        AfxMessageBox(result == DocxImporter::NoDocument ? DocxImporter::NoDocumentMessage
+                                                          : DocxImporter::NoPackageMessage);
+        return FALSE;
+    }
+    if (!unread.empty()) {
+        std::u16string text = u"These parts of the document could not be read and were left out:";
+        for (const std::u16string& part : unread)
+            text += u"\n" + part;
+        AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION);
+    }
+    document.sourcePath = path;
+    document.typeCode = DocxType;
+    document.typeKnown = 1;
+    document.SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+void InstallDocxReader()
+{
+    CWDocument::docxReader = &OpenDocxDocument;
+}

@@ -1,0 +1,263 @@
+#include "apps/qvwrite/docx/DocxTableBuilder.h"
+
+#include "apps/qvwrite/tables/CellBackground.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/FrameLine.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kTwipsToMm10 = 254.0 / 1440.0;
+constexpr double kMm10ToTwips = 1440.0 / 254.0;
+constexpr double kPointsToMm10 = 254.0 / 72.0;
+// The file keeps widths times 100000.
+constexpr std::int64_t kWidthScale = 100000;
+// No table is wider than this many twips; larger values are damage and are held here.
+constexpr std::int64_t kMaxTwips = 31680 * 20;
+
+std::int64_t ClampTwips(std::int64_t twips)
+{
+    return std::clamp<std::int64_t>(twips, -kMaxTwips, kMaxTwips);
+}
+
+INT TwipsToMm10(std::int64_t twips)
+{
+    return INT(std::trunc(double(ClampTwips(twips)) * kTwipsToMm10 + 0.5));
+}
+
+// Side codes of the table's lines: left 0, top 1, right 2, bottom 3; the cell keeps its lines
+// in the order left, right, top, bottom.
+enum Side { Left = 0, Top = 1, Right = 2, Bottom = 3 };
+constexpr int kSlotOfSide[4] = {0, 2, 1, 3};
+
+} // namespace
+
+DocxTableImport::Cell::Cell() = default;
+DocxTableImport::Cell::Cell(Cell&&) noexcept = default;
+DocxTableImport::Cell& DocxTableImport::Cell::operator=(Cell&&) noexcept = default;
+DocxTableImport::Cell::~Cell() = default;
+
+DocxTableBuilder::DocxTableBuilder(CTable* t, DocxTableImport& s, const docx::ThemeColorMap& colours)
+    : table(t), source(s), theme(colours)
+{
+}
+
+int DocxTableBuilder::LineTypeOf(std::int32_t style)
+{
+    // Codes: single 1, thick 2, double 3, dotted 4, dashed 5, dotDash 6, dotDotDash 7, triple 8,
+    // thinThickSmallGap 9 ... thinThickThinLargeGap 17, wave 18 ... threeDEmboss 22,
+    // threeDEngrave 23, then the art borders.
+    static constexpr int kTypes[24] = {0, 0, 0,  5,  1, 2, 3,  4,  16, 6, 7, 19,
+                                       8, 9, 17, 10, 11, 18, 0, 0,  0,  0, 13, 12};
+    return style >= 0 && style < 24 ? kTypes[style] : 0;
+}
+
+TableBorderLine DocxTableBuilder::ConvertBorder(const DocxBorderLine* border, int sideCode,
+                                                const docx::ThemeColorMap& colours)
+{
+    if (!border || border->style.value_or(0) <= 0) {
+        TableBorderLine empty(0, 0);
+        empty.side = sideCode;
+        return empty;
+    }
+    const int type = LineTypeOf(*border->style);
+    const std::uint64_t eighths = std::min<std::uint64_t>(border->sz.value_or(1), 1u << 20);
+    int w = int(double(eighths) * kPointsToMm10 + 0.5) / 8;
+    w = std::max(w, TableBorderLine::GetMinimumWidth(type));
+    if (type <= 4 && w == 1)
+        w = 0;
+    const COLORREF colour = border->color ? docx::ConvertColor(*border->color, colours) : 0;
+    TableBorderLine line(colour, w);
+    if (type != 0)
+        line.SetLineType(type);
+    line.width = line.strip ? line.strip->GetTotalWidth(w, line) : w;
+    line.side = sideCode;
+    return line;
+}
+
+bool DocxTableBuilder::BuildTable(int width)
+{
+    givenWidth = width;
+    gridWidth = 0;
+    for (const auto& column : source.grid.columns)
+        if (column)
+            gridWidth += ClampTwips(*column);
+    gridWidth = ClampTwips(gridWidth);
+    const size_t n = source.rows.size();
+    for (size_t i = 0; i < n; ++i) {
+        firstRow = i == 0;
+        lastRow = i + 1 == n;
+        middleRow = !firstRow && !lastRow;
+        BuildRow(i);
+    }
+    mergeMemory.clear();
+    autoCells.clear();
+    twipsWidth.clear();
+    return true;
+}
+
+void DocxTableBuilder::BuildRow(size_t index)
+{
+    DocxTableImport::Row& entry = source.rows[index];
+    auto* row = new TableRow(table, 100);
+    tableWidth = gridWidth;
+    if (tableWidth == 0)
+        tableWidth = std::int64_t(double(givenWidth) * kMm10ToTwips + 0.5);
+    remainingWidth = tableWidth;
+    autoCells.clear();
+    if (const auto& h = entry.props.trHeight) {
+        const std::int32_t rule = h->hRule.value_or(0);
+        row->m_nRule = rule == 1 ? TableRow::Exact : rule == 2 ? TableRow::AtLeast : TableRow::Auto;
+        if (h->val) {
+            const INT height = TwipsToMm10(*h->val);
+            if (height >= 0)
+                row->FitHeight(height);
+            row->m_nMinHeight = height;
+        }
+    }
+    table->m_rows.push_back(row);
+    BuildCells(entry, row);
+    SpreadRowWidths(row);
+}
+
+void DocxTableBuilder::BuildCells(DocxTableImport::Row& entry, TableRow* row)
+{
+    if (entry.cells.empty()) {
+        auto* cell = new CTableItemCell(row, 100);
+        cell->SetContentOption(CWTableCellContentOption());
+        row->AddItem(cell);
+        return;
+    }
+    size_t column = 0;
+    for (size_t i = 0; i < entry.cells.size(); ++i) {
+        firstColumn = i == 0;
+        lastColumn = i + 1 == entry.cells.size();
+        middleColumn = !firstColumn && !lastColumn;
+        BuildCell(entry.cells[i], row, column);
+        const std::int64_t span = entry.cells[i].props.gridSpan.value_or(1);
+        // A damaged span moves on by one column and never past the widest grid there can be.
+        column += size_t(std::clamp<std::int64_t>(span, 1, 64));
+    }
+    if (!autoCells.empty()) {
+        const std::int64_t each = remainingWidth / std::int64_t(autoCells.size());
+        for (CTableItemCell* cell : autoCells)
+            twipsWidth[cell] = each;
+    }
+}
+
+void DocxTableBuilder::BuildCell(DocxTableImport::Cell& entry, TableRow* row, size_t column)
+{
+    const auto& vMerge = entry.props.vMerge;
+    if (vMerge && *vMerge == 0 && column < mergeMemory.size() && mergeMemory[column]) {
+        row->AddItem(new CTableItemRef(row, mergeMemory[column]));
+        return;
+    }
+    auto* cell = new CTableItemCell(row, 1000);
+    twipsWidth[cell] = 1000;
+    cell->SetContentOption(CWTableCellContentOption());
+    ApplyCellProps(cell, entry.props);
+    if (entry.content) {
+        entry.content->m_pCell = cell;
+        cell->SetContent(entry.content.release());
+    }
+    row->AddItem(cell);
+    if (vMerge && *vMerge == 1) {
+        if (mergeMemory.size() <= column)
+            mergeMemory.resize(column + 1, nullptr);
+        mergeMemory[column] = cell;
+    }
+}
+
+void DocxTableBuilder::ApplyCellProps(CTableItemCell* cell, const DocxCellProps& props)
+{
+    if (const auto& w = props.tcW) {
+        std::int64_t width = 0;
+        if (w->type == 1)
+            width = ClampTwips(tableWidth * ClampTwips(w->w / kWidthScale) / 5000);
+        else if (w->type == 2)
+            width = ClampTwips(w->w / kWidthScale);
+        twipsWidth[cell] = width;
+        if (w->type == 3)
+            autoCells.push_back(cell);
+        else
+            remainingWidth -= width;
+    }
+    std::array<INT, 4> words{};
+    if (docx::ConvertShading(props.shd ? &*props.shd : nullptr, theme, words)) {
+        // Words: foreground, background, percent, hatch (-1 none).
+        const INT shading = words[3] >= 0 ? words[3] + 2 : words[2] >= 100 ? -1 : 1;
+        cell->SetBackground(new CWTableCellBackgroundShadeStyle(0, COLORREF(words[1]), COLORREF(words[0]),
+                                                                words[2], shading));
+    }
+    // Borders: the table's set by the cell's place, then the cell's inner and own sides.
+    // A side nothing gives is cleared.
+    const DocxBorderLine* sides[4] = {};
+    auto set = [&](int side, const std::optional<DocxBorderLine>& line) { sides[side] = line ? &*line : nullptr; };
+    const auto& tableBorders = source.props.tblBorders;
+    if (tableBorders) {
+        const DocxTableBorders& t = *tableBorders;
+        set(Top, firstRow ? t.top : t.insideH);
+        set(Bottom, lastRow ? t.bottom : t.insideH);
+        set(Left, firstColumn ? (t.left ? t.left : t.start) : t.insideV);
+        set(Right, lastColumn ? (t.right ? t.right : t.end) : t.insideV);
+    }
+    if (const auto& own = props.tcBorders) {
+        if (own->insideV) {
+            if ((firstColumn && !lastColumn) || middleColumn)
+                set(Right, own->insideV);
+            if ((lastColumn && !firstColumn) || middleColumn)
+                set(Left, own->insideV);
+        }
+        if (own->insideH) {
+            if ((firstRow && !lastRow) || middleRow)
+                set(Bottom, own->insideH);
+            if ((lastRow && !firstRow) || middleRow)
+                set(Top, own->insideH);
+        }
+        if (own->left || own->start)
+            set(Left, own->left ? own->left : own->start);
+        if (own->right || own->end)
+            set(Right, own->right ? own->right : own->end);
+        if (own->top)
+            set(Top, own->top);
+        if (own->bottom)
+            set(Bottom, own->bottom);
+    }
+    for (int side = 0; side < 4; ++side)
+        *cell->GetBorderLinePtr(kSlotOfSide[side]) = ConvertBorder(sides[side], side, theme);
+    if (const auto& m = props.tcMar) {
+        CWTableCellContentOption option = cell->GetContentOption();
+        auto margin = [](const std::optional<DocxTableWidth>& v) {
+            return v->type == 2 ? TwipsToMm10(v->w / kWidthScale) : 0;
+        };
+        if (m->top)
+            option.top = margin(m->top);
+        if (m->left)
+            option.left = margin(m->left);
+        if (m->right)
+            option.right = margin(m->right);
+        if (m->bottom)
+            option.bottom = margin(m->bottom);
+        cell->SetContentOption(option);
+    }
+    cell->MatchLineTypes();
+}
+
+void DocxTableBuilder::SpreadRowWidths(TableRow* row)
+{
+    std::int64_t start = 0;
+    for (CTableItem* item : row->m_items) {
+        CTableItemCell* cell = item->GetCell();
+        const auto known = twipsWidth.find(cell);
+        const std::int64_t width = known != twipsWidth.end() ? known->second : cell->GetWidth();
+        const std::int64_t end = ClampTwips(start + width);
+        if (item->m_nKind == CTableItem::RealCell)
+            cell->SetWidth(TwipsToMm10(end) - TwipsToMm10(start));
+        start = end;
+    }
+}

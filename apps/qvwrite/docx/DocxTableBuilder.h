@@ -1,0 +1,73 @@
+// Turns a DOCX table's import record into the word processor's table: rows with their height
+// rules, cells with widths, vertical merges as references, the four border lines of each cell,
+// margins and shading. Lengths arrive in twips and eighths of a point.
+#pragma once
+
+#include "apps/qvwrite/docx/DocxConvert.h"
+#include "apps/qvwrite/docx/DocxTableRecords.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+class CTable;
+class CTableItemCell;
+class CWTableCellContent;
+struct TableRow;
+struct TableBorderLine;
+
+// One table while its rows are read: the grid, the table's properties and its rows of cells,
+// each cell with the body its content was imported into.
+struct DocxTableImport {
+    struct Cell {
+        Cell();
+        Cell(Cell&&) noexcept;
+        Cell& operator=(Cell&&) noexcept;
+        ~Cell();
+        std::u16string id;
+        DocxCellProps props;
+        // Owned until the table is built; then the table's cell owns it.
+        std::unique_ptr<CWTableCellContent> content;
+    };
+    struct Row {
+        DocxTableExceptions exceptions;
+        DocxRowProps props;
+        std::vector<Cell> cells;
+    };
+    DocxTableGrid grid;
+    DocxTableProps props;
+    std::vector<Row> rows;
+};
+
+class DocxTableBuilder {
+public:
+    DocxTableBuilder(CTable* table, DocxTableImport& source, const docx::ThemeColorMap& theme);
+    // Builds every row; width (0.1 mm) stands in for the grid when the grid gives none. The
+    // cells take the contents over from the record.
+    bool BuildTable(int width);
+
+    // The line type of a border style code (the file's position less two); 0 for the plain ones.
+    static int LineTypeOf(std::int32_t style);
+    // A border line as the table draws it, at its side code (left 0, top 1, right 2, bottom 3).
+    static TableBorderLine ConvertBorder(const DocxBorderLine* border, int sideCode, const docx::ThemeColorMap& theme);
+
+private:
+    void BuildRow(size_t index);
+    void BuildCells(DocxTableImport::Row& entry, TableRow* row);
+    void BuildCell(DocxTableImport::Cell& entry, TableRow* row, size_t column);
+    void ApplyCellProps(CTableItemCell* cell, const DocxCellProps& props);
+    void SpreadRowWidths(TableRow* row);
+
+    CTable* table;
+    DocxTableImport& source;
+    const docx::ThemeColorMap& theme;
+    std::vector<CTableItemCell*> mergeMemory;
+    std::vector<CTableItemCell*> autoCells;
+    // The widths the row is spread with, in twips: a merged cell's stays known in later rows.
+    std::map<CTableItemCell*, std::int64_t> twipsWidth;
+    bool firstRow = false, lastRow = false, middleRow = false;
+    bool firstColumn = false, lastColumn = false, middleColumn = false;
+    int givenWidth = 0;
+    std::int64_t tableWidth = 0, remainingWidth = 0, gridWidth = 0;
+};

@@ -1,0 +1,232 @@
+#include "apps/qvwrite/docx/tests/DocxFixture.h"
+
+#include "apps/qvwrite/tables/CellBackground.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
+#include "apps/qvwrite/text/Frame.h"
+
+using namespace docxtest;
+
+namespace {
+
+std::string Cell(const std::string& text, const std::string& tcPr = "")
+{
+    return "<w:tc>" + (tcPr.empty() ? "" : "<w:tcPr>" + tcPr + "</w:tcPr>") + "<w:p><w:r><w:t>" + text +
+           "</w:t></w:r></w:p></w:tc>";
+}
+
+std::string Grid(std::initializer_list<int> widths)
+{
+    std::string g = "<w:tblGrid>";
+    for (int w : widths)
+        g += "<w:gridCol w:w=\"" + std::to_string(w) + "\"/>";
+    return g + "</w:tblGrid>";
+}
+
+class TableBuild : public Import {
+protected:
+    // Imports a body and keeps the last table built (with a reference of its own).
+    CTable* Build(const std::string& body)
+    {
+        doc.reset(new CWDocument);
+        DocxImporter importer(doc.get(), WritePackage(dir / "t.docx", PackageParts{body, {}, {}}).u16string());
+        EXPECT_EQ(importer.Import(), DocxImporter::Imported);
+        CTable* t = importer.LastBuiltTableForTesting();
+        if (t)
+            t->AddRef();
+        table = t;
+        return t;
+    }
+    void TearDown() override
+    {
+        if (table)
+            table->Release();
+        doc.reset();
+        Import::TearDown();
+    }
+    static CTableItemCell* CellAt(CTable* t, int row, int item) { return t->GetRow(row)->m_items[size_t(item)]->GetCell(); }
+    static std::u16string CellText(CTableItemCell* c) { return c->GetContent()->GetBody()->GetText(); }
+
+    Doc doc;
+    CTable* table = nullptr;
+};
+
+} // namespace
+
+TEST_F(TableBuild, RowsCellsMergesAndText)
+{
+    CTable* t = Build("<w:tbl>" + Grid({1500, 1500}) + "<w:tr>" + Cell("a", "<w:vMerge w:val=\"restart\"/>") +
+                      Cell("b") + "</w:tr><w:tr>" + Cell("", "<w:vMerge/>") + Cell("d") + "</w:tr>" +
+                      "<w:tr><w:trPr><w:trHeight w:val=\"567\" w:hRule=\"exact\"/></w:trPr></w:tr></w:tbl>" +
+                      "<w:p><w:r><w:t>after</w:t></w:r></w:p>");
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->GetRowCount(), 3);
+    std::vector<const char*> faults;
+    EXPECT_TRUE(t->CheckGrid(&faults)) << (faults.empty() ? "" : faults[0]);
+    // The continuing cell is a reference to the one that began the merge.
+    TableRow* second = t->GetRow(1);
+    ASSERT_EQ(second->m_items.size(), 2u);
+    EXPECT_EQ(second->m_items[0]->m_nKind, CTableItem::Reference);
+    EXPECT_EQ(second->m_items[0]->GetCell(), CellAt(t, 0, 0));
+    EXPECT_EQ(CellAt(t, 0, 0)->GetRowSpan(), 2);
+    // Each cell's content is its own body; the last paragraph mark merged away.
+    EXPECT_EQ(CellText(CellAt(t, 0, 0)), u"a\r\f");
+    EXPECT_EQ(CellText(CellAt(t, 1, 1)), u"d\r\f");
+    // A row without cells still gets one; an exact 567-twip row is 100 high and stays so.
+    TableRow* third = t->GetRow(2);
+    ASSERT_EQ(third->m_items.size(), 1u);
+    EXPECT_EQ(third->m_nRule, TableRow::Exact);
+    EXPECT_EQ(third->m_nHeight, 100);
+    EXPECT_EQ(third->m_nMinHeight, 100);
+    EXPECT_EQ(t->GetRow(0)->m_nRule, TableRow::Auto);
+    // Until the table has an inline object of its own, its real cells' text follows in the body.
+    EXPECT_EQ(MainText(doc.get()), u"a\rb\rd\rafter\r\f");
+}
+
+TEST_F(TableBuild, Widths)
+{
+    struct Case {
+        const char* name;
+        std::string grid;
+        std::string cells;
+        std::vector<int> widths; // 0.1 mm
+    };
+    const Case cases[] = {
+        // 1500 twips each: the running sums are rounded (265, 529), not each width.
+        {"two auto cells share what is left", Grid({1500, 1500}),
+         Cell("x", "<w:tcW w:w=\"0\" w:type=\"auto\"/>") + Cell("y", "<w:tcW w:w=\"0\" w:type=\"auto\"/>"), {265, 264}},
+        {"dxa and pct against the grid; auto takes the rest", Grid({2000, 2000, 2000}),
+         Cell("x", "<w:tcW w:w=\"1000\" w:type=\"dxa\"/>") + Cell("y", "<w:tcW w:w=\"2500\" w:type=\"pct\"/>") +
+             Cell("z", "<w:tcW w:w=\"0\" w:type=\"auto\"/>"),
+         {176, 530, 352}},
+        {"wide tables do not wrap", Grid({30000, 30000}),
+         Cell("x", "<w:tcW w:w=\"30000\" w:type=\"dxa\"/>") + Cell("y", "<w:tcW w:w=\"30000\" w:type=\"dxa\"/>"),
+         {5292, 5291}},
+    };
+    for (const Case& c : cases) {
+        CTable* t = Build("<w:tbl>" + c.grid + "<w:tr>" + c.cells + "</w:tr></w:tbl>");
+        ASSERT_NE(t, nullptr) << c.name;
+        std::vector<int> widths;
+        for (CTableItem* item : t->GetRow(0)->m_items)
+            widths.push_back(item->GetWidth());
+        EXPECT_EQ(widths, c.widths) << c.name;
+        if (table)
+            table->Release();
+        table = nullptr;
+    }
+    // Without a grid the page's text width stands in: a 50 % cell is half of it.
+    CTable* t = Build("<w:tbl><w:tr>" + Cell("x", "<w:tcW w:w=\"2500\" w:type=\"pct\"/>") + "</w:tr></w:tbl>");
+    ASSERT_NE(t, nullptr);
+    const int page = doc->GetSection(0).Effective().PrintableWidth();
+    EXPECT_NEAR(CellAt(t, 0, 0)->GetWidth(), page / 2, 1);
+}
+
+TEST_F(TableBuild, BordersMarginsAndShading)
+{
+    // insideH only, over three rows: between the rows, never outside; the other sides cleared.
+    const std::string insideH =
+        "<w:tblPr><w:tblBorders><w:insideH w:val=\"single\" w:sz=\"12\" w:color=\"FF0000\"/></w:tblBorders></w:tblPr>";
+    CTable* t = Build("<w:tbl>" + insideH + Grid({2000}) + "<w:tr>" + Cell("1") + "</w:tr><w:tr>" + Cell("2") +
+                      "</w:tr><w:tr>" + Cell("3") + "</w:tr></w:tbl>");
+    ASSERT_NE(t, nullptr);
+    auto width = [&](int row, int slot) { return CellAt(t, row, 0)->GetBorderLinePtr(slot)->width; };
+    // Slots: 0 left, 1 right, 2 top, 3 bottom; 12 eighths of a point give 5.
+    const int expected[3][4] = {{0, 0, 0, 5}, {0, 0, 5, 5}, {0, 0, 5, 0}};
+    for (int r = 0; r < 3; ++r)
+        for (int s = 0; s < 4; ++s)
+            EXPECT_EQ(width(r, s), expected[r][s]) << "row " << r << " slot " << s;
+    EXPECT_EQ(CellAt(t, 1, 0)->GetBorderLinePtr(2)->colour, RGB(255, 0, 0));
+    EXPECT_EQ(CellAt(t, 1, 0)->GetBorderLinePtr(2)->side, 1);
+    table->Release();
+    table = nullptr;
+
+    // The cell's own sides win; margins in twips; a clear shading is the fill.
+    t = Build("<w:tbl>" + insideH + Grid({2000}) + "<w:tr>" +
+              Cell("x", "<w:tcBorders><w:left w:val=\"double\" w:sz=\"4\" w:color=\"0000FF\"/><w:top w:val=\"dotted\" "
+                        "w:sz=\"8\"/></w:tcBorders><w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"00FF00\"/>"
+                        "<w:tcMar><w:top w:w=\"567\" w:type=\"dxa\"/><w:left w:w=\"10\" w:type=\"pct\"/></w:tcMar>") +
+              "</w:tr></w:tbl>");
+    ASSERT_NE(t, nullptr);
+    CTableItemCell* c = CellAt(t, 0, 0);
+    EXPECT_EQ(c->GetBorderLinePtr(0)->type, 5);
+    EXPECT_EQ(c->GetBorderLinePtr(0)->colour, RGB(0, 0, 255));
+    EXPECT_GT(c->GetBorderLinePtr(0)->width, 0);
+    EXPECT_EQ(c->GetBorderLinePtr(2)->type, 1);
+    EXPECT_EQ(c->GetContentOption().top, 100);
+    EXPECT_EQ(c->GetContentOption().left, 0);
+    CWTableCellBackground* back = *c->GetBackgroundPtr();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetForeColor(), RGB(0, 255, 0));
+}
+
+TEST(DocxTableBorder, LineTypesAndWidths)
+{
+    const docx::ThemeColorMap theme{};
+    struct Case {
+        std::int32_t style;
+        std::uint64_t sz;
+        int type;
+        int width;
+    };
+    const Case cases[] = {
+        {1, 4, 0, 0},   // half a point: 14 / 8 = 1, which thin types drop to 0
+        {1, 24, 0, 10}, // three points
+        {4, 8, 1, 3},   // dotted
+        {5, 8, 2, 3},   // dashed
+        {22, 8, 13, 0}, // threeDEmboss
+        {23, 8, 12, 0}, // threeDEngrave
+        {18, 8, 0, 3},  // wave draws plain
+        {0, 8, 0, 0},   // none
+        {-1, 8, 0, 0},  // nil
+    };
+    for (const Case& c : cases) {
+        DocxBorderLine line{c.style, c.sz, 0, std::nullopt};
+        TableBorderLine out = DocxTableBuilder::ConvertBorder(&line, 3, theme);
+        EXPECT_EQ(out.type, c.type) << c.style;
+        if (c.type < 5) {
+            EXPECT_EQ(out.width, c.width) << c.style;
+        }
+        EXPECT_EQ(out.side, 3);
+    }
+    EXPECT_EQ(DocxTableBuilder::LineTypeOf(3), 5);
+    EXPECT_EQ(DocxTableBuilder::LineTypeOf(8), 16);
+    EXPECT_EQ(DocxTableBuilder::LineTypeOf(17), 18);
+}
+
+TEST_F(TableBuild, NestedAndFloatingTablesStandInFrames)
+{
+    const std::string inner = "<w:tbl>" + Grid({1000}) + "<w:tr>" + Cell("in1") + "</w:tr><w:tr>" + Cell("in2") +
+                              "</w:tr></w:tbl>";
+    CTable* t = Build("<w:tbl>" + Grid({3000}) + "<w:tr><w:tc><w:p><w:r><w:t>outer</w:t></w:r></w:p>" + inner +
+                      "<w:p/></w:tc></w:tr></w:tbl>" +
+                      "<w:tbl><w:tblPr><w:tblpPr w:leftFromText=\"180\" w:topFromText=\"0\" w:vertAnchor=\"page\" "
+                      "w:horzAnchor=\"page\" w:tblpXSpec=\"right\" w:tblpY=\"2880\"/></w:tblPr>" +
+                      Grid({1440, 1440}) + "<w:tr>" + Cell("fl1") + Cell("fl2") + "</w:tr></w:tbl>" +
+                      "<w:p><w:r><w:t>after</w:t></w:r></w:p>");
+    ASSERT_NE(t, nullptr);
+    // The outer cell keeps its own text; the nested table went into a frame beside the outer
+    // table, anchored in the body that holds it: 100 twips from the margins, 20 from the text.
+    EXPECT_EQ(MainText(doc.get()), u"outer\r\rafter\r\f");
+    CTextBody* main = doc->GetMainBody();
+    ASSERT_EQ(main->anchoredFrames.GetCount(), 2);
+    CFrame* nested = main->anchoredFrames[0];
+    EXPECT_EQ(nested->contentBody->GetText(), u"in1\rin2\r\r\f");
+    EXPECT_EQ(nested->hAnchor, 0);
+    EXPECT_EQ(nested->x, 18);
+    EXPECT_EQ(nested->y, 18);
+    EXPECT_EQ(nested->width, 176);
+    EXPECT_EQ(nested->hPadding, 4);
+    // The floating table: right-aligned on the page, two inches down, its height following its
+    // content.
+    CFrame* floating = main->anchoredFrames[1];
+    EXPECT_EQ(floating->contentBody->GetText(), u"fl1\rfl2\r\r\f");
+    const PageFormat& page = doc->GetSection(0).Effective();
+    EXPECT_EQ(floating->hAnchor, 1);
+    EXPECT_EQ(floating->x, page.w[2] - 508);
+    EXPECT_EQ(floating->y, 508 - page.w[5]);
+    EXPECT_EQ(floating->heightMode, 0);
+    EXPECT_EQ(floating->hPadding, 32);
+    // The last table read is the floating one, built from its own cells.
+    EXPECT_EQ(CellText(CellAt(t, 0, 1)), u"fl2\r\f");
+}
