@@ -746,10 +746,12 @@ CFrame* CFrame::AppendChainFrame()
                              reinterpret_cast<LONG_PTR>(header ? header->firstFrame : nullptr), 1, 9, 0, 1, 26, 0, 0);
     frame->maxHeight = last->maxHeight;
     last->next = frame;
-    if (anchorBody)
+    if (anchorBody) {
         anchorBody->anchoredFrames.Append(frame);
-    else
+    } else {
         document->frames.push_back(frame);
+        frame->RegisterPage(document);
+    }
     frame->UpdateRect(FALSE);
     return frame;
 }
