@@ -89,7 +89,9 @@ int CTextBody::BreakLine(HDC dc, int a)
     if (spaces.empty())
         spaces.push_back(STextSpace{1, 0});
     const bool unobstructed = segs.GetCount() == 1 && segs[0].width == 0;
-    const bool alignsTabs = F.m_nAlign == 3 || F.m_nAlign == 4;
+    // Every alignment lays its tabs out here: a left-aligned line's tabs have no other place
+    // where their gaps are set, and an unset gap would measure backwards.
+    const bool alignsTabs = true;
 
     int tallest = 0, ascent = 0;
     {

@@ -91,3 +91,47 @@ TEST_F(PageDrawing, ShadingBordersTintAndText)
     if (const char* out = std::getenv("QVW_PAGE_PNG"))
         GdiSaveDCPng(page.dc, out);
 }
+
+TEST_F(PageDrawing, BorderSidesTakeTheirLineStyle)
+{
+    // Blue pixels of a one-line paragraph's border for each style: solid thin and thick,
+    // dashed, and no line.
+    auto bluePixels = [&](int style) {
+        body->Reset();
+        body->InsertText(0, u"Bordered", nullptr, FALSE);
+        body->SetUniformBorder(0, 15, RGB(0, 0, 255), 0, style, 3);
+        Page page;
+        Draw(page);
+        return page.Count(RGB(0, 0, 255), 60, 60, 740, 180);
+    };
+    const int solid = bluePixels(0), thick = bluePixels(3), dashed = bluePixels(6), none = bluePixels(9);
+    EXPECT_EQ(none, 0);
+    EXPECT_GT(dashed, 0);
+    EXPECT_LT(dashed, solid);
+    EXPECT_LT(solid, thick);
+}
+
+TEST_F(PageDrawing, TabLeadersFollowTheTabsUnderline)
+{
+    // Inked pixels in the gap of the tab after "a" for each leader kind.
+    auto gapPixels = [&](bool underline, signed char kind) {
+        body->Reset();
+        body->InsertText(0, u"a\tb", nullptr, FALSE);
+        if (underline) {
+            GFontStyle leader;
+            leader.SetEffect(GFontStyle::Underline, 1);
+            leader.m_nUnderlineKind = kind;
+            body->ApplyFontStyle(1, 2, leader);
+        }
+        Page page;
+        Draw(page);
+        const int all = (300 - 110) * (130 - 96);
+        return all - page.Count(RGB(255, 255, 255), 110, 96, 300, 130);
+    };
+    const int none = gapPixels(false, 0), line = gapPixels(true, 0), dots = gapPixels(true, 2),
+              heavy = gapPixels(true, 4);
+    EXPECT_EQ(none, 0);
+    EXPECT_GT(dots, 0);
+    EXPECT_LT(dots, line);
+    EXPECT_LT(line, heavy);
+}
