@@ -2,6 +2,7 @@
 
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/tables/CellBackground.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 
 IMPLEMENT_DYNAMIC(CWTableModify, CWOperationItem)
+IMPLEMENT_DYNAMIC(CWTableOptionsModify, CWOperationItem)
 
 namespace {
 
@@ -237,4 +239,97 @@ void CWTableModify::ReplaceTextBody(CTextBody* o, CTextBody* n)
 {
     if (body == o)
         body = n;
+}
+
+// ---- cell borders, content options and backgrounds ----
+
+namespace {
+
+// The side flags of the change, each with the cell's border index and the side code that sets it.
+struct SideOfFlag {
+    int flag, index, code;
+};
+constexpr SideOfFlag kSides[] = {{1, 0, 1}, {2, 2, 4}, {4, 1, 2}, {8, 3, 8}};
+
+} // namespace
+
+CWTableOptionsModify::CWTableOptionsModify(CTable* table, const TableBorderLine& newBorder,
+                                           const CWTableCellContentOption& newOption,
+                                           CWTableCellBackground* newBackground, int sideFlags)
+    : newBorder(newBorder), newOption(newOption), newBackground(newBackground), table(table), sideFlags(sideFlags)
+{
+    if (newBackground)
+        newBackground->AddRef();
+    if (!table)
+        return;
+    for (CTableItem* item : table->m_selection) {
+        CTableItemCell* cell = item->GetCell();
+        if (!cell)
+            continue;
+        Snapshot shot;
+        for (const SideOfFlag& side : kSides)
+            if (sideFlags & side.flag)
+                cell->GetBorderLine(shot.borders[side.index], side.index);
+        shot.option = cell->GetContentOption();
+        shot.background = *cell->GetBackgroundPtr();
+        if (shot.background)
+            shot.background->AddRef();
+        snapshots.push_back(shot);
+        positions.push_back(table->FindItem(cell));
+    }
+}
+
+CWTableOptionsModify::~CWTableOptionsModify()
+{
+    for (Snapshot& shot : snapshots)
+        if (shot.background)
+            shot.background->Release();
+    if (newBackground)
+        newBackground->Release();
+}
+
+CTableItem* CWTableOptionsModify::CellAt(const POINT& p) const
+{
+    if (!table || p.y < 0 || p.y >= table->GetRowCount() || p.x < 0 || p.x >= int(table->GetRow(p.y)->m_items.size()))
+        return nullptr;
+    return table->GetRow(p.y)->m_items[size_t(p.x)];
+}
+
+int CWTableOptionsModify::Undo()
+{
+    for (size_t i = 0; i < positions.size(); ++i) {
+        CTableItem* cell = CellAt(positions[i]);
+        if (!cell)
+            return 0;
+        const Snapshot& shot = snapshots[i];
+        // The lines come back as they were, visibility included.
+        for (const SideOfFlag& side : kSides)
+            if (sideFlags & side.flag)
+                cell->SetBorder(side.code, shot.borders[side.index], TRUE);
+        cell->SetContentOption(shot.option);
+        cell->SetBackground(shot.background);
+    }
+    return 1;
+}
+
+int CWTableOptionsModify::Redo()
+{
+    for (const POINT& p : positions) {
+        CTableItem* cell = CellAt(p);
+        if (!cell)
+            return 0;
+        for (const SideOfFlag& side : kSides)
+            if (sideFlags & side.flag)
+                cell->SetBorder(side.code, newBorder, TRUE);
+        cell->SetContentOption(newOption);
+        cell->SetBackground(newBackground);
+    }
+    return 1;
+}
+
+CString CWTableOptionsModify::GetDescription()
+{
+    CString s;
+    s.LoadString(15029);
+    return s;
 }

@@ -2,6 +2,8 @@
 // redo exchange whole rows between the live table and its two side tables.
 #pragma once
 
+#include "apps/qvwrite/tables/CellContentOption.h"
+#include "apps/qvwrite/tables/TableBorderLine.h"
 #include "apps/qvwrite/undo/OperationItem.h"
 
 #include "platform/win/WinDef.h"
@@ -10,6 +12,7 @@
 #include <vector>
 
 class CTable;
+class CWTableCellBackground;
 struct TableRow;
 
 class CWTableModify : public CWOperationItem {
@@ -59,4 +62,36 @@ private:
     // Puts side's rows back, one after another, at the positions of ranges.
     void MoveIn(const std::vector<Range>& ranges, CTable* side);
     void Relayout();
+};
+
+// A change of the borders (sideFlags 1, 2, 4, 8), content option and background of the selected
+// cells: what each cell had, and the values the change applies.
+class CWTableOptionsModify : public CWOperationItem {
+    DECLARE_DYNAMIC(CWTableOptionsModify)
+public:
+    CWTableOptionsModify(CTable* table, const TableBorderLine& newBorder, const CWTableCellContentOption& newOption,
+                         CWTableCellBackground* newBackground, int sideFlags);
+    ~CWTableOptionsModify() override;
+    int Undo() override;
+    int Redo() override;
+    int IsTableOptionsChange(int) override { return 1; }
+    CString GetDescription() override;
+
+    struct Snapshot {
+        TableBorderLine borders[4];
+        CWTableCellContentOption option;
+        CWTableCellBackground* background = nullptr; // one reference
+    };
+
+    TableBorderLine newBorder;
+    CWTableCellContentOption newOption;
+    CWTableCellBackground* newBackground; // one reference
+    std::vector<Snapshot> snapshots;
+    std::vector<POINT> positions;
+    CTable* table;
+    int sideFlags;
+
+private:
+    // The cell at a stored position; null when the table no longer has it.
+    class CTableItem* CellAt(const POINT& p) const;
 };

@@ -2,6 +2,7 @@
 #include "apps/qvwrite/undo/TableOps.h"
 
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/tables/CellBackground.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -102,4 +103,41 @@ TEST_F(TableOps, RangesCoverTheRowsOfMergedCellsAndInsertedRowsReturn)
     ASSERT_EQ(op.Redo(), 1);
     EXPECT_EQ(t->GetRowCount(), 6);
     EXPECT_TRUE(t->CheckGrid());
+}
+
+TEST_F(TableOps, BorderChangeUndoRestoresOnlyTheSidesItSet)
+{
+    TablePtr t = Build({{1, 1}, {1, 1}});
+    for (int r = 0; r < 2; ++r)
+        for (CTableItem* item : t->GetRow(r)->m_items) {
+            item->SetBorder(15, TableBorderLine(RGB(0, 0, 0), 5), TRUE);
+            t->m_selection.push_back(item);
+        }
+    const CWTableCellContentOption oldOption = t->GetRow(0)->m_items[0]->GetContentOption();
+    auto* shade = CWTableCellBackgroundShadeStyle::FromSolidColour(RGB(200, 0, 0));
+    CWTableOptionsModify op(t.get(), TableBorderLine(RGB(0, 0, 255), 20), CWTableCellContentOption(1, 2, 3, 4), shade, 1);
+    EXPECT_EQ(op.IsTableOptionsChange(0), 1);
+    ASSERT_EQ(op.Redo(), 1);
+    TableBorderLine line;
+    CTableItem* last = t->GetRow(1)->m_items[1];
+    last->GetBorderLine(line, 0);
+    EXPECT_EQ(line.colour, RGB(0, 0, 255));
+    EXPECT_EQ(*last->GetBackgroundPtr(), shade);
+    // A side the change did not set keeps what the command gave it.
+    last->SetBorder(2, TableBorderLine(RGB(0, 255, 0), 7), TRUE);
+    ASSERT_EQ(op.Undo(), 1);
+    for (int r = 0; r < 2; ++r)
+        for (CTableItem* item : t->GetRow(r)->m_items) {
+            item->GetBorderLine(line, 0);
+            EXPECT_EQ(line.colour, RGB(0, 0, 0));
+            EXPECT_EQ(*item->GetBackgroundPtr(), nullptr);
+            EXPECT_TRUE(item->GetContentOption() == oldOption);
+        }
+    last->GetBorderLine(line, 1);
+    EXPECT_EQ(line.colour, RGB(0, 255, 0));
+    // A cell that is gone fails the undo.
+    t->GetRow(1)->m_items.pop_back();
+    t->m_selection.pop_back();
+    EXPECT_EQ(op.Undo(), 0);
+    t->m_detached.push_back(last);
 }
