@@ -155,7 +155,8 @@ int CTextBody::BreakLine(HDC dc, int a)
                     lo = L;
                     wlo = w;
                 }
-                if (L + 1 >= hi)
+                // The interval is spent when its ends meet (a probe that became hi ends nothing).
+                if (lo + 1 >= hi)
                     break;
             }
             int L = lo;

@@ -229,7 +229,8 @@ void CTextBody::DrawLine(HDC dc, int a, int frame, int)
                     q = i == p ? p + 1 : i;
                     break;
                 }
-            const int px = x + int(sum / 10);
+            // Line positions are relative to the column; the origin is the frame's text area.
+            const int px = x0 + x + int(sum / 10);
             GFontStyle& f = const_cast<GFontStyle&>(GetRunFontStyle(run));
             const char16_t ch = text[p];
             const COLORREF ink =
@@ -237,7 +238,7 @@ void CTextBody::DrawLine(HDC dc, int a, int frame, int)
             if (ch == 9) {
                 // Left and justified paragraphs end the gap where the tab's layout put it.
                 const int t = FindTabIndexAt(p);
-                const int gapEnd = P.m_nAlign != 2 && P.m_nAlign != 3 && t >= 0 ? tabs[t].x + tabs[t].width
+                const int gapEnd = P.m_nAlign != 2 && P.m_nAlign != 3 && t >= 0 ? x0 + tabs[t].x + tabs[t].width
                                                                                    : px + (adv ? adv[p - from] / 10 : 0);
                 DrawTabLeader(dc, f, ink, px, gapEnd, baseline);
             }

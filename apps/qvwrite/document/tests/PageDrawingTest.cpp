@@ -135,3 +135,18 @@ TEST_F(PageDrawing, TabLeadersFollowTheTabsUnderline)
     EXPECT_LT(dots, line);
     EXPECT_LT(line, heavy);
 }
+
+TEST_F(PageDrawing, TheSecondColumnIsDrawnInItsOwnPlace)
+{
+    std::u16string words;
+    for (int i = 0; i < 300; ++i)
+        words += u"word ";
+    body->InsertText(0, words, nullptr, FALSE);
+    const INT pairs[12] = {750, 92, 750, 0};
+    body->FormatColumns(2, 0, body->GetTextLength() - 3, pairs, TRUE, FALSE);
+    Page page;
+    Draw(page);
+    // Text area 96..698 px; the second column starts (750 + 92) / 254 inch right of it.
+    EXPECT_GT(page.Count(RGB(0, 0, 0), 420, 96, 698, 300), 200);
+    EXPECT_EQ(page.Count(RGB(0, 0, 0), 384, 96, 412, 300), 0);
+}

@@ -233,3 +233,15 @@ TEST_F(Layout, AFloatingFrameSplitsTheLinesBesideIt)
     frame->wrapAround = 0;
     EXPECT_EQ(segments(), "0: [0 0 0]\n24: [0 0 24]\n48: [0 0 48]\n");
 }
+
+TEST_F(Layout, ALongParagraphInANarrowColumnFillsEachLine)
+{
+    // The first probe of the bisection is far too wide: the search must go on below it.
+    std::u16string s;
+    for (int i = 0; i < 200; ++i)
+        s += u"xx ";
+    Put(s, 400);
+    body->ReformatAll();
+    EXPECT_EQ(body->lines[1].start, 9);
+    EXPECT_EQ(body->lines[2].start, 18);
+}
