@@ -143,6 +143,18 @@ void CTextBody::ComputeAdvances(int k, int a)
     seg.advances = adv;
 }
 
+POINT CTextBody::GetLineOriginInFrame(int a, int frame) const
+{
+    const int block = FindColumnBlockAt(lines[a].start);
+    const ColumnBlock& b = columnBlocks[block];
+    const int c = FindColumnAt(lines[a].start);
+    const int frameBlock = frame >= 0 && frame < frameStarts.GetCount() ? frameStarts[frame] : 0;
+    int columnFirst = b.firstLine[c] >= 0 ? b.firstLine[c] : b.firstLine[0];
+    columnFirst = std::clamp(columnFirst, 0, a);
+    const int y0 = columnBlocks[block].top - columnBlocks[frameBlock].top + lines[a].top - lines[columnFirst].top;
+    return POINT{GetLineColumnOffset(a), y0};
+}
+
 void CTextBody::DrawLines(int end, int first, HDC dc, int frame, int page)
 {
     for (int a = first; a < end && a < lines.GetCount() - 1; ++a)
@@ -153,15 +165,10 @@ void CTextBody::DrawLine(HDC dc, int a, int frame, int)
 {
     GetMeasureDC(FALSE);
     SetTextJustification(dc, 0, 0);
-    // The line's place in the frame: its column's offset and its top below the frame's top.
-    const int block = FindColumnBlockAt(lines[a].start);
-    const ColumnBlock& b = columnBlocks[block];
+    const POINT origin = GetLineOriginInFrame(a, frame);
+    const int x0 = origin.x, y0 = origin.y;
+    const ColumnBlock& b = columnBlocks[FindColumnBlockAt(lines[a].start)];
     const int c = FindColumnAt(lines[a].start);
-    const int frameBlock = frame >= 0 && frame < frameStarts.GetCount() ? frameStarts[frame] : 0;
-    int columnFirst = b.firstLine[c] >= 0 ? b.firstLine[c] : b.firstLine[0];
-    columnFirst = std::clamp(columnFirst, 0, a);
-    const int y0 = columnBlocks[block].top - columnBlocks[frameBlock].top + lines[a].top - lines[columnFirst].top;
-    const int x0 = GetLineColumnOffset(a);
     const int colWidth = b.columns[c][0];
     const LineRecord& line = lines[a];
 

@@ -299,6 +299,11 @@ public:
     // frame's text area (MM_LOMETRIC, y upward).
     void DrawLines(int end, int first, HDC dc, int frame, int page);
     void DrawLine(HDC dc, int line, int frame, int page);
+    // Where a line stands in its frame: its column's offset and its top below the frame's top.
+    POINT GetLineOriginInFrame(int line, int frame) const;
+    // Tints the part of the selection [selStart, selEnd) in lines [first, end) of one frame;
+    // only the document's active body shows its selection.
+    void DrawSelection(HDC dc, int first, int end, int selStart, int selEnd, int frame, int page);
     void ComputeAdvances(int segment, int line);
     // The lines of chain frame i: [first, end); false when the frame holds none.
     BOOL GetFrameLines(int frame, int& first, int& end) const;

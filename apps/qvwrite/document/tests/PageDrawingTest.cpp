@@ -150,3 +150,36 @@ TEST_F(PageDrawing, TheSecondColumnIsDrawnInItsOwnPlace)
     EXPECT_GT(page.Count(RGB(0, 0, 0), 420, 96, 698, 300), 200);
     EXPECT_EQ(page.Count(RGB(0, 0, 0), 384, 96, 412, 300), 0);
 }
+
+TEST_F(PageDrawing, SelectionTintsTheSelectedPartOfEachLine)
+{
+    body->InsertText(0, u"Selected words\rNext line", nullptr, FALSE);
+    // Tinted pixels (blue over white) in a box after the selection [start, end) is drawn.
+    auto tinted = [&](int start, int end, int left, int top, int right, int bottom) {
+        Page page;
+        Draw(page);
+        PageFormat& f = doc->GetSection(0).Effective();
+        SetMapMode(page.dc, MM_LOMETRIC);
+        SetWindowOrgEx(page.dc, -f.LeftMargin(), f.TopMargin(), nullptr);
+        body->DrawSelection(page.dc, 0, body->lines.GetCount() - 1, start, end, 0, 0);
+        SetMapMode(page.dc, MM_TEXT);
+        SetWindowOrgEx(page.dc, 0, 0, nullptr);
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const COLORREF c = GetPixel(page.dc, x, y);
+                n += GetBValue(c) > GetRValue(c) + 40;
+            }
+        return n;
+    };
+    doc->activeBody = body;
+    // "Selected" only: the first line's start is tinted, its end and the next line are not.
+    EXPECT_GT(tinted(0, 8, 96, 96, 110, 112), 150);
+    EXPECT_EQ(tinted(0, 8, 160, 96, 300, 112), 0);
+    EXPECT_EQ(tinted(0, 8, 96, 116, 300, 130), 0);
+    // A selection that ends where the next line starts leaves that line alone.
+    EXPECT_EQ(tinted(0, 15, 96, 116, 300, 130), 0);
+    // Only the active body shows its selection.
+    doc->activeBody = nullptr;
+    EXPECT_EQ(tinted(0, 8, 96, 96, 300, 130), 0);
+}
