@@ -3,17 +3,17 @@
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/text/LayoutState.h"
 #include "apps/qvwrite/undo/FormatOps.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
+
+#include "platform/gdi/Gdi.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
 namespace {
-
-// Line widths of the standard frame-line styles 0..9.
-constexpr int kLineWidth[] = {2, 5, 7, 10, 12, 15, 2, 2, 2, 0};
 
 // The group's words of a side: 1 left, 2 right, 4 top, 8 bottom.
 INT* Side(BorderGroup& g, int bit)
@@ -49,13 +49,21 @@ BorderGroup Blank(int start, int end, int distance)
 
 } // namespace
 
+wlayout::FrameLineStyle wlayout::StandardFrameLine(int style)
+{
+    static constexpr FrameLineStyle table[] = {{PS_SOLID, 2},   {PS_SOLID, 5}, {PS_SOLID, 7},   {PS_SOLID, 10},
+                                               {PS_SOLID, 12},  {PS_SOLID, 15}, {PS_DASH, 2},   {PS_DOT, 2},
+                                               {PS_DASHDOT, 2}, {PS_NULL, 0}};
+    return style >= 0 && style < 10 ? table[style] : table[9];
+}
+
 int CTextBody::BorderSideWidth(const BorderGroup& g, int side)
 {
     if (!(g.sides & side))
         return -4;
     BorderGroup copy = g;
     const int style = std::clamp(Side(copy, side)[2], 0, 9);
-    return kLineWidth[style] + g.distance + 2;
+    return wlayout::StandardFrameLine(style).width + g.distance + 2;
 }
 
 void CTextBody::UpdateBorderGroup(BorderGroup& g, const INT* borderLines, int value, int distance)
@@ -463,7 +471,7 @@ int CTextBody::BorderSideExtent(const BorderGroup& g, int side)
     if (!(g.sides & side))
         return 0;
     BorderGroup copy = g;
-    return g.distance + kLineWidth[std::clamp(Side(copy, side)[2], 0, 9)];
+    return g.distance + wlayout::StandardFrameLine(std::clamp(Side(copy, side)[2], 0, 9)).width;
 }
 
 void CTextBody::GetBorderExtents(RECT& rect) const

@@ -2,6 +2,7 @@
 // a bisection over measured widths and moved back to a break opportunity.
 #include "apps/qvwrite/text/TextBody.h"
 
+#include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
 #include "apps/qvwrite/formats/LineBreak.h"
 #include "apps/qvwrite/text/Frame.h"
@@ -26,7 +27,7 @@ void ReleaseAdvances(LineSegment& s)
 
 } // namespace
 
-void CTextBody::PrepareLineSegments(int a, int left, int)
+void CTextBody::PrepareLineSegments(int a, int left, int right)
 {
     SegmentTable*& segs = lines[a].segments;
     if (!segs) {
@@ -42,8 +43,31 @@ void CTextBody::PrepareLineSegments(int a, int left, int)
     LineSegment& s0 = (*segs)[0];
     s0.x = left;
     s0.width = 0;
-    // Text inside anchored frames does not wrap; floating frames and drawing objects add their
-    // obstacles once they can be placed on pages.
+    // Text inside anchored frames does not wrap.
+    if (!firstFrame || firstFrame->anchorBody || !document)
+        return;
+    const int page = std::max(0, FindFrameIndexAt(lines[a].start));
+    const int o = GetLineColumnOffset(a);
+    bool placed = false;
+    for (int i = 0; i < std::min(document->GetBodyCount(), 7); ++i) {
+        CTextBody* owner = document->GetBody(i);
+        if (!owner || (i == 0 && owner != this))
+            continue;
+        for (int k = 0; k < owner->anchoredFrames.GetCount(); ++k) {
+            CFrame* f = owner->anchoredFrames[k];
+            if (!f || f->wrapExcluded || !f->wrapAround || f->contentBody == this || f->rect.left == CFrame::NeverLaidOut ||
+                !f->IsOnPage(page))
+                continue;
+            if (f->rect.left > right + o || f->rect.right < left + o)
+                continue;
+            if (!placed) {
+                // The line's top follows the line before it before the obstacles are placed.
+                UpdateLineTops(a, FALSE, -1);
+                placed = true;
+            }
+            f->AddWrapObstacle(a, this, lines[a].height);
+        }
+    }
 }
 
 int CTextBody::BreakLine(HDC dc, int a)
@@ -89,7 +113,9 @@ int CTextBody::BreakLine(HDC dc, int a)
     if (spaces.empty())
         spaces.push_back(STextSpace{1, 0});
     const bool unobstructed = segs.GetCount() == 1 && segs[0].width == 0;
-    const bool alignsTabs = F.m_nAlign == 3 || F.m_nAlign == 4;
+    // Every alignment lays its tabs out here: a left-aligned line's tabs have no other place
+    // where their gaps are set, and an unset gap would measure backwards.
+    const bool alignsTabs = true;
 
     int tallest = 0, ascent = 0;
     {
@@ -129,7 +155,8 @@ int CTextBody::BreakLine(HDC dc, int a)
                     lo = L;
                     wlo = w;
                 }
-                if (L + 1 >= hi)
+                // The interval is spent when its ends meet (a probe that became hi ends nothing).
+                if (lo + 1 >= hi)
                     break;
             }
             int L = lo;

@@ -35,12 +35,45 @@ void FillRectColour(HDC dc, int left, int top, int right, int bottom, COLORREF c
     DeleteObject(brush);
 }
 
-void DrawSide(HDC dc, int x0, int y0, int x1, int y1, COLORREF colour, int width)
+// One border side in a standard frame-line style; flat ends keep dashes on the side's length.
+void DrawSide(HDC dc, int x0, int y0, int x1, int y1, COLORREF colour, int style)
 {
-    HPEN pen = CreatePen(PS_SOLID, std::max(width, 1), colour);
+    const FrameLineStyle line = StandardFrameLine(style);
+    if (line.pen == PS_NULL || line.width <= 0)
+        return;
+    LOGBRUSH brush{BS_SOLID, colour, 0};
+    HPEN pen = ExtCreatePen(PS_GEOMETRIC | DWORD(line.pen) | PS_ENDCAP_FLAT, DWORD(line.width), &brush, 0, nullptr);
     HGDIOBJ old = SelectObject(dc, pen);
     MoveToEx(dc, x0, DevY(y0), nullptr);
     LineTo(dc, x1, DevY(y1));
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
+// A tab's leader: the gap [x0, x1) underlined in the tab's format, by its underline kind
+// (2 dots, 3 dashes, 4 a heavy line, any other a line).
+void DrawTabLeader(HDC dc, const GFontStyle& f, COLORREF colour, int x0, int x1, int baseline)
+{
+    if (x1 <= x0 || !(f.m_wEffects & f.m_wEffectMask & GFontStyle::Underline))
+        return;
+    const int size = f.m_nSize > 0 ? f.m_nSize : 42;
+    int width = std::max(1, size / 16);
+    const DWORD unit = DWORD(std::max(width, 5));
+    DWORD dots[2] = {unit, unit}, dashes[2] = {3 * unit, 2 * unit};
+    const DWORD* pattern = nullptr;
+    switch (f.m_nUnderlineKind) {
+    case 2: pattern = dots; break;
+    case 3: pattern = dashes; break;
+    case 4: width *= 2; break;
+    default: break;
+    }
+    const int y = baseline + size / 8 + width / 2;
+    LOGBRUSH brush{BS_SOLID, colour, 0};
+    HPEN pen = ExtCreatePen(PS_GEOMETRIC | (pattern ? PS_USERSTYLE : PS_SOLID) | PS_ENDCAP_FLAT, DWORD(width), &brush,
+                            pattern ? 2 : 0, pattern);
+    HGDIOBJ old = SelectObject(dc, pen);
+    MoveToEx(dc, x0, DevY(y), nullptr);
+    LineTo(dc, x1, DevY(y));
     SelectObject(dc, old);
     DeleteObject(pen);
 }
@@ -111,6 +144,18 @@ void CTextBody::ComputeAdvances(int k, int a)
     seg.advances = adv;
 }
 
+POINT CTextBody::GetLineOriginInFrame(int a, int frame) const
+{
+    const int block = FindColumnBlockAt(lines[a].start);
+    const ColumnBlock& b = columnBlocks[block];
+    const int c = FindColumnAt(lines[a].start);
+    const int frameBlock = frame >= 0 && frame < frameStarts.GetCount() ? frameStarts[frame] : 0;
+    int columnFirst = b.firstLine[c] >= 0 ? b.firstLine[c] : b.firstLine[0];
+    columnFirst = std::clamp(columnFirst, 0, a);
+    const int y0 = columnBlocks[block].top - columnBlocks[frameBlock].top + lines[a].top - lines[columnFirst].top;
+    return POINT{GetLineColumnOffset(a), y0};
+}
+
 void CTextBody::DrawLines(int end, int first, HDC dc, int frame, int page)
 {
     for (int a = first; a < end && a < lines.GetCount() - 1; ++a)
@@ -121,15 +166,10 @@ void CTextBody::DrawLine(HDC dc, int a, int frame, int page)
 {
     GetMeasureDC(FALSE);
     SetTextJustification(dc, 0, 0);
-    // The line's place in the frame: its column's offset and its top below the frame's top.
-    const int block = FindColumnBlockAt(lines[a].start);
-    const ColumnBlock& b = columnBlocks[block];
+    const POINT origin = GetLineOriginInFrame(a, frame);
+    const int x0 = origin.x, y0 = origin.y;
+    const ColumnBlock& b = columnBlocks[FindColumnBlockAt(lines[a].start)];
     const int c = FindColumnAt(lines[a].start);
-    const int frameBlock = frame >= 0 && frame < frameStarts.GetCount() ? frameStarts[frame] : 0;
-    int columnFirst = b.firstLine[c] >= 0 ? b.firstLine[c] : b.firstLine[0];
-    columnFirst = std::clamp(columnFirst, 0, a);
-    const int y0 = columnBlocks[block].top - columnBlocks[frameBlock].top + lines[a].top - lines[columnFirst].top;
-    const int x0 = GetLineColumnOffset(a);
     const int colWidth = b.columns[c][0];
     const LineRecord& line = lines[a];
 
@@ -197,15 +237,22 @@ void CTextBody::DrawLine(HDC dc, int a, int frame, int page)
                     q = i == p ? p + 1 : i;
                     break;
                 }
-            const int px = x + int(sum / 10);
+            // Line positions are relative to the column; the origin is the frame's text area.
+            const int px = x0 + x + int(sum / 10);
             GFontStyle& f = const_cast<GFontStyle&>(GetRunFontStyle(run));
             const char16_t ch = text[p];
+            const COLORREF ink =
+                f.m_crColor == GFontStyle::AutoColour || f.m_crColor == COLORREF(-1) ? RGB(0, 0, 0) : f.m_crColor;
+            if (ch == 9) {
+                // Left and justified paragraphs end the gap where the tab's layout put it.
+                const int t = FindTabIndexAt(p);
+                const int gapEnd = P.m_nAlign != 2 && P.m_nAlign != 3 && t >= 0 ? x0 + tabs[t].x + tabs[t].width
+                                                                                   : px + (adv ? adv[p - from] / 10 : 0);
+                DrawTabLeader(dc, f, ink, px, gapEnd, baseline);
+            }
             if (ch != 9 && ch != 1 && ch != 10) {
                 SelectRunFont(dc, f);
-                const COLORREF colour = f.m_crColor == GFontStyle::AutoColour || f.m_crColor == COLORREF(-1)
-                                            ? RGB(0, 0, 0)
-                                            : f.m_crColor;
-                SetTextColor(dc, colour);
+                SetTextColor(dc, ink);
                 std::vector<INT> dx(size_t(q - p));
                 long long run10 = sum;
                 for (int i = p; i < q; ++i) {
@@ -234,22 +281,22 @@ void CTextBody::DrawLine(HDC dc, int a, int frame, int page)
         const bool lastOfGroup = FindLineAt(std::max(grp.end - 1, grp.start)) == a;
         const int left = x0 - grp.distance, right = x0 + colWidth + grp.distance;
         const int top = y0, bottom = y0 + line.height;
-        auto side = [&](const INT* s) { return std::pair<COLORREF, int>{COLORREF(s[0]), std::max(1, s[2] + 1) * 3}; };
+        auto side = [&](const INT* s) { return std::pair<COLORREF, int>{COLORREF(s[0]), s[2]}; };
         if (grp.sides & 1) {
-            auto [col, w] = side(grp.left);
-            DrawSide(dc, left, top, left, bottom, col, w);
+            auto [col, style] = side(grp.left);
+            DrawSide(dc, left, top, left, bottom, col, style);
         }
         if (grp.sides & 2) {
-            auto [col, w] = side(grp.right);
-            DrawSide(dc, right, top, right, bottom, col, w);
+            auto [col, style] = side(grp.right);
+            DrawSide(dc, right, top, right, bottom, col, style);
         }
         if ((grp.sides & 4) && firstOfGroup) {
-            auto [col, w] = side(grp.top);
-            DrawSide(dc, left, top - grp.distance, right, top - grp.distance, col, w);
+            auto [col, style] = side(grp.top);
+            DrawSide(dc, left, top - grp.distance, right, top - grp.distance, col, style);
         }
         if ((grp.sides & 8) && lastOfGroup) {
-            auto [col, w] = side(grp.bottom);
-            DrawSide(dc, left, bottom + grp.distance, right, bottom + grp.distance, col, w);
+            auto [col, style] = side(grp.bottom);
+            DrawSide(dc, left, bottom + grp.distance, right, bottom + grp.distance, col, style);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "apps/qvwrite/text/TextBody.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -746,10 +747,12 @@ CFrame* CFrame::AppendChainFrame()
                              reinterpret_cast<LONG_PTR>(header ? header->firstFrame : nullptr), 1, 9, 0, 1, 26, 0, 0);
     frame->maxHeight = last->maxHeight;
     last->next = frame;
-    if (anchorBody)
+    if (anchorBody) {
         anchorBody->anchoredFrames.Append(frame);
-    else
+    } else {
         document->frames.push_back(frame);
+        frame->RegisterPage(document);
+    }
     frame->UpdateRect(FALSE);
     return frame;
 }
@@ -789,6 +792,58 @@ INT OffsetInColumn(const CTextBody* b, int line)
 }
 
 } // namespace
+
+void CFrame::AddWrapObstacle(int a, CTextBody* body, int h)
+{
+    if (!body || a < 0 || a >= body->lines.GetCount() - 1 || !body->lines[a].segments)
+        return;
+    const int b = std::max(0, FirstPage(GetPageRange(TRUE)));
+    CFrame* P = body->GetChainFrame(std::max(0, body->FindFrameIndexAt(body->lines[a].start)));
+    if (!P)
+        return;
+    RECT F{}, R{};
+    GetPageRect(b, F, FALSE);
+    P->GetPageRect(-1, R, TRUE);
+    const LONGLONG y = LONGLONG(R.top) + OffsetInColumn(body, a);
+    if (F.bottom < y)
+        return;
+    const LONGLONG origin = LONGLONG(R.left) + body->GetLineColumnOffset(a);
+    // The frame's part inside the line's band, in the line's coordinates.
+    const LONGLONG top = std::max<LONGLONG>(F.top, y), bottom = std::min<LONGLONG>(F.bottom, y + std::max(h, 1));
+    LONGLONG left = std::max<LONGLONG>(F.left, origin), right = F.right;
+    if (top >= bottom || left >= right)
+        return;
+    left -= origin;
+    right -= origin;
+    SegmentTable& segs = *body->lines[a].segments;
+    for (int k = 1; k < segs.GetCount(); ++k)
+        if (segs[k].x < right && segs[k].x + segs[k].width > left) {
+            left = std::min<LONGLONG>(left, segs[k].x);
+            right = std::max<LONGLONG>(right, LONGLONG(segs[k].x) + segs[k].width);
+        }
+    const INT x = INT(std::clamp<LONGLONG>(left, INT_MIN, INT_MAX));
+    const INT w = INT(std::clamp<LONGLONG>(right - left, 0, INT_MAX));
+    // Ordered by x: merged into a preceding obstacle that reaches it, swallowing those it covers.
+    int at = 1;
+    while (at < segs.GetCount() && segs[at].x < x)
+        ++at;
+    if (at > 1 && LONGLONG(segs[at - 1].x) + segs[at - 1].width >= x) {
+        LineSegment& prev = segs[at - 1];
+        prev.width = INT(std::max<LONGLONG>(LONGLONG(prev.x) + prev.width, LONGLONG(x) + w) - prev.x);
+        delete[] prev.advances;
+        prev.advances = nullptr;
+        --at;
+    } else {
+        segs.InsertAt(at, LineSegment{x, w, -1, nullptr});
+    }
+    const LONGLONG reach = LONGLONG(segs[at].x) + segs[at].width;
+    while (at + 1 < segs.GetCount() && segs[at + 1].x <= reach) {
+        LineSegment& next = segs[at + 1];
+        segs[at].width = INT(std::max<LONGLONG>(reach, LONGLONG(next.x) + next.width) - segs[at].x);
+        delete[] next.advances;
+        segs.RemoveAt(at + 1);
+    }
+}
 
 int CFrame::FindAnchorParagraphAtTop()
 {

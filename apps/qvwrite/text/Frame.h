@@ -78,6 +78,9 @@ public:
     // page; none for a fixed height or while frame creation is suspended.
     CFrame* AppendChainFrame();
     static void SuspendChainFrames(BOOL suspend);
+    // Adds the part of this floating frame that lies level with line a of body (its band of
+    // height h) to the line's obstacles, merged with those it meets.
+    void AddWrapObstacle(int a, CTextBody* body, int h);
     // The paragraph of the anchor body level with the frame's top on its first page.
     int FindAnchorParagraphAtTop();
 

@@ -31,4 +31,12 @@ INT ScriptSpacingOption();
 // to the stock GUI font.
 void SelectRunFont(HDC dc, GFontStyle& format, int* ascent = nullptr, int* descent = nullptr);
 
+// The standard frame-line styles 0..9: the pen style and width (0.1 mm) of each; 9 is no line.
+// Styles outside the table count as no line.
+struct FrameLineStyle {
+    INT pen;
+    INT width;
+};
+FrameLineStyle StandardFrameLine(int style);
+
 } // namespace wlayout

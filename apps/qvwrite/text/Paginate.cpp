@@ -11,44 +11,6 @@
 
 namespace {
 
-// The page format that applies to a main-text position.
-const PageFormat* FormatAt(CWDocument* doc, int pos)
-{
-    if (!doc || !doc->GetSectionCount())
-        return nullptr;
-    return &doc->GetSection(std::max(0, doc->FindSectionAt(pos))).Effective();
-}
-
-// Text height of a page: the printable height less the header and footer frames.
-INT PageTextHeight(PageFormat& f) { return f.PrintableHeight() - (f.HeaderOn() ? 50 : 0) - (f.FooterOn() ? 50 : 0); }
-
-// A continuation frame after the last one of the main text's chain.
-void AppendPageFrame(CTextBody& body, int pageStartPos)
-{
-    CWDocument* doc = body.document;
-    CFrame* last = body.firstFrame;
-    if (!last || !doc)
-        return;
-    int pages = 1;
-    while (last->next) {
-        last = last->next;
-        ++pages;
-    }
-    PageFormat* f = const_cast<PageFormat*>(FormatAt(doc, pageStartPos));
-    const INT left = f ? f->LeftMargin() : last->x;
-    const INT width = f ? f->PrintableWidth() : last->width;
-    auto* frame = new CFrame(doc, nullptr, &body, left, 0, width, 0, pages, 0, 1, 9, 0, 1, 26, 0, 0);
-    frame->x = last->x;
-    // The last page's height unless the new page opens a section with another page format.
-    const PageFormat* lastFormat = FormatAt(doc, body.lines[std::max(body.BlockFirstLine(body.frameStarts[pages - 1]), 0)].start);
-    frame->maxHeight = f && lastFormat && !(*f == *lastFormat) ? PageTextHeight(*f) : last->maxHeight;
-    last->next = frame;
-    doc->frames.push_back(frame);
-    auto group = std::make_unique<IMP_page_group>();
-    group->pageIndex = pages;
-    doc->pageGroups[frame->serial] = std::move(group);
-}
-
 void RemovePageFramesFrom(CTextBody& body, int index)
 {
     CWDocument* doc = body.document;
@@ -342,7 +304,10 @@ int CTextBody::Paginate(int a)
         const int n = GetChainFrameCount();
         const int pages = frameStarts.GetCount() - 1;
         if (n < pages && firstFrame) {
-            AppendPageFrame(*this, columnBlocks[frameStarts[n]].start);
+            if (!firstFrame->AppendChainFrame())
+                return a;
+            if (document)
+                document->LayoutHeadersFooters(0);
             continue;
         }
         if (pages < n)

@@ -299,6 +299,20 @@ public:
     // frame's text area (MM_LOMETRIC, y upward).
     void DrawLines(int end, int first, HDC dc, int frame, int page);
     void DrawLine(HDC dc, int line, int frame, int page);
+    // Word-count statistics of the selection (or the whole text), or of text when given;
+    // separator is the caller's state between words (1 before the first call).
+    void CountWords(int& characters, int& eastAsian, int& spaces, int& lineCount, int& paragraphCount, int& pages,
+                    int& words, int& separator, const char16_t* text = nullptr);
+    // The text (or the selection) as plain text: 13 becomes 13, 10; UTF-16 units or bytes of the
+    // ANSI code page ("?" for what it lacks). No byte-order mark, no terminator.
+    void WritePlainText(BOOL selectionOnly, BOOL utf16, CArchive& ar);
+    // Adds, per character set, how many characters are formatted in it.
+    void CollectCharsets(std::vector<BYTE>& charsets, std::vector<int>& counts) const;
+    // Where a line stands in its frame: its column's offset and its top below the frame's top.
+    POINT GetLineOriginInFrame(int line, int frame) const;
+    // Tints the part of the selection [selStart, selEnd) in lines [first, end) of one frame;
+    // only the document's active body shows its selection.
+    void DrawSelection(HDC dc, int first, int end, int selStart, int selEnd, int frame, int page);
     void ComputeAdvances(int segment, int line);
     // The lines of chain frame i: [first, end); false when the frame holds none.
     BOOL GetFrameLines(int frame, int& first, int& end) const;

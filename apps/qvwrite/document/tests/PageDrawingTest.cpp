@@ -91,3 +91,95 @@ TEST_F(PageDrawing, ShadingBordersTintAndText)
     if (const char* out = std::getenv("QVW_PAGE_PNG"))
         GdiSaveDCPng(page.dc, out);
 }
+
+TEST_F(PageDrawing, BorderSidesTakeTheirLineStyle)
+{
+    // Blue pixels of a one-line paragraph's border for each style: solid thin and thick,
+    // dashed, and no line.
+    auto bluePixels = [&](int style) {
+        body->Reset();
+        body->InsertText(0, u"Bordered", nullptr, FALSE);
+        body->SetUniformBorder(0, 15, RGB(0, 0, 255), 0, style, 3);
+        Page page;
+        Draw(page);
+        return page.Count(RGB(0, 0, 255), 60, 60, 740, 180);
+    };
+    const int solid = bluePixels(0), thick = bluePixels(3), dashed = bluePixels(6), none = bluePixels(9);
+    EXPECT_EQ(none, 0);
+    EXPECT_GT(dashed, 0);
+    EXPECT_LT(dashed, solid);
+    EXPECT_LT(solid, thick);
+}
+
+TEST_F(PageDrawing, TabLeadersFollowTheTabsUnderline)
+{
+    // Inked pixels in the gap of the tab after "a" for each leader kind.
+    auto gapPixels = [&](bool underline, signed char kind) {
+        body->Reset();
+        body->InsertText(0, u"a\tb", nullptr, FALSE);
+        if (underline) {
+            GFontStyle leader;
+            leader.SetEffect(GFontStyle::Underline, 1);
+            leader.m_nUnderlineKind = kind;
+            body->ApplyFontStyle(1, 2, leader);
+        }
+        Page page;
+        Draw(page);
+        const int all = (300 - 110) * (130 - 96);
+        return all - page.Count(RGB(255, 255, 255), 110, 96, 300, 130);
+    };
+    const int none = gapPixels(false, 0), line = gapPixels(true, 0), dots = gapPixels(true, 2),
+              heavy = gapPixels(true, 4);
+    EXPECT_EQ(none, 0);
+    EXPECT_GT(dots, 0);
+    EXPECT_LT(dots, line);
+    EXPECT_LT(line, heavy);
+}
+
+TEST_F(PageDrawing, TheSecondColumnIsDrawnInItsOwnPlace)
+{
+    std::u16string words;
+    for (int i = 0; i < 300; ++i)
+        words += u"word ";
+    body->InsertText(0, words, nullptr, FALSE);
+    const INT pairs[12] = {750, 92, 750, 0};
+    body->FormatColumns(2, 0, body->GetTextLength() - 3, pairs, TRUE, FALSE);
+    Page page;
+    Draw(page);
+    // Text area 96..698 px; the second column starts (750 + 92) / 254 inch right of it.
+    EXPECT_GT(page.Count(RGB(0, 0, 0), 420, 96, 698, 300), 200);
+    EXPECT_EQ(page.Count(RGB(0, 0, 0), 384, 96, 412, 300), 0);
+}
+
+TEST_F(PageDrawing, SelectionTintsTheSelectedPartOfEachLine)
+{
+    body->InsertText(0, u"Selected words\rNext line", nullptr, FALSE);
+    // Tinted pixels (blue over white) in a box after the selection [start, end) is drawn.
+    auto tinted = [&](int start, int end, int left, int top, int right, int bottom) {
+        Page page;
+        Draw(page);
+        PageFormat& f = doc->GetSection(0).Effective();
+        SetMapMode(page.dc, MM_LOMETRIC);
+        SetWindowOrgEx(page.dc, -f.LeftMargin(), f.TopMargin(), nullptr);
+        body->DrawSelection(page.dc, 0, body->lines.GetCount() - 1, start, end, 0, 0);
+        SetMapMode(page.dc, MM_TEXT);
+        SetWindowOrgEx(page.dc, 0, 0, nullptr);
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const COLORREF c = GetPixel(page.dc, x, y);
+                n += GetBValue(c) > GetRValue(c) + 40;
+            }
+        return n;
+    };
+    doc->activeBody = body;
+    // "Selected" only: the first line's start is tinted, its end and the next line are not.
+    EXPECT_GT(tinted(0, 8, 96, 96, 110, 112), 150);
+    EXPECT_EQ(tinted(0, 8, 160, 96, 300, 112), 0);
+    EXPECT_EQ(tinted(0, 8, 96, 116, 300, 130), 0);
+    // A selection that ends where the next line starts leaves that line alone.
+    EXPECT_EQ(tinted(0, 15, 96, 116, 300, 130), 0);
+    // Only the active body shows its selection.
+    doc->activeBody = nullptr;
+    EXPECT_EQ(tinted(0, 8, 96, 96, 300, 130), 0);
+}

@@ -3,6 +3,7 @@
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
 #include "apps/qvwrite/text/LayoutState.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/tests/LayoutTestFont.h"
 
 #include <sstream>
@@ -196,4 +197,51 @@ TEST_F(Layout, ParagraphLosesAndGainsLinesOnReformat)
     body->ReformatRange(0, 29, TRUE, FALSE, TRUE);
     EXPECT_EQ(body->lines.GetCount(), count);
     EXPECT_EQ(body->lines[1].segments->GetCount(), 1);
+}
+
+TEST_F(Layout, AFloatingFrameSplitsTheLinesBesideIt)
+{
+    std::u16string s;
+    for (int i = 0; i < 40; ++i)
+        s += u"xx ";
+    Put(s);
+    // A fixed 200 x 150 frame anchored in the text, placed on the page 400 right of the text
+    // area's top-left corner.
+    PageFormat& f = doc->GetSection(0).Effective();
+    auto* content = new CTextBody(doc, CTextBody::FrameBody);
+    doc->bodies.push_back(content);
+    auto* frame =
+        new CFrame(doc, body, content, f.LeftMargin() + 400, f.TopMargin(), 200, 150, 0, 0, 1, 1, 2, 1, 0, 0, 1);
+    content->firstFrame = frame;
+    body->anchoredFrames.Append(frame);
+    frame->UpdateRect(TRUE);
+    auto segments = [&] {
+        body->ReformatAll();
+        std::ostringstream o;
+        for (int a = 0; a < 3; ++a) {
+            const SegmentTable& segs = *body->lines[a].segments;
+            o << body->lines[a].start << ":";
+            for (int k = 0; k < segs.GetCount(); ++k)
+                o << " [" << segs[k].x << " " << segs[k].width << " " << segs[k].end << "]";
+            o << "\n";
+        }
+        return o.str();
+    };
+    // Lines 0 and 1 lie beside the frame: three words before it and three after it.
+    EXPECT_EQ(segments(), "0: [0 0 0] [400 200 9]\n18: [0 0 18] [400 200 27]\n36: [0 0 36]\n");
+    // A frame that text does not flow around leaves the lines whole.
+    frame->wrapAround = 0;
+    EXPECT_EQ(segments(), "0: [0 0 0]\n24: [0 0 24]\n48: [0 0 48]\n");
+}
+
+TEST_F(Layout, ALongParagraphInANarrowColumnFillsEachLine)
+{
+    // The first probe of the bisection is far too wide: the search must go on below it.
+    std::u16string s;
+    for (int i = 0; i < 200; ++i)
+        s += u"xx ";
+    Put(s, 400);
+    body->ReformatAll();
+    EXPECT_EQ(body->lines[1].start, 9);
+    EXPECT_EQ(body->lines[2].start, 18);
 }

@@ -1,5 +1,6 @@
 #include "apps/qvwrite/text/TextBody.h"
 
+#include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/tests/LayoutTestFont.h"
 
@@ -9,13 +10,15 @@ namespace {
 
 class Pagination : public qvwtest::LayoutTest {
 protected:
-    // n one-line paragraphs of 100 each; pages hold `room` (the main frame's text height).
+    // n one-line paragraphs of 100 each; pages hold `room` (the page format's text height).
     void Paragraphs(int n, int room)
     {
         std::u16string s;
         for (int i = 0; i < n; ++i)
             s += i ? u"\rx" : u"x";
         Put(s);
+        PageFormat& f = doc->GetSection(0).Effective();
+        f.BottomEdge() = f.TopMargin() + room;
         body->firstFrame->maxHeight = room;
         body->ReformatAll();
     }

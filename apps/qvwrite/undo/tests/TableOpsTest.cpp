@@ -1,0 +1,143 @@
+// Undo of table row changes: whole row objects move between the table and the operation.
+#include "apps/qvwrite/undo/TableOps.h"
+
+#include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/tables/CellBackground.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
+#include "apps/qvwrite/text/TextBody.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct TableDeleter {
+    void operator()(CTable* t) const { t->Release(); }
+};
+using TablePtr = std::unique_ptr<CTable, TableDeleter>;
+
+// Rows of cells 100 wide; 0 stands for a reference to the cell above at that place.
+TablePtr Build(std::initializer_list<std::initializer_list<int>> rows)
+{
+    TablePtr t(new CTable);
+    for (const auto& cells : rows) {
+        auto* row = new TableRow(t.get(), 100);
+        t->m_rows.push_back(row);
+        size_t column = 0;
+        for (int c : cells) {
+            if (c == 0)
+                row->AddItem(new CTableItemRef(row, t->m_rows[t->m_rows.size() - 2]->m_items[column]->GetCell()));
+            else
+                row->AddItem(new CTableItemCell(row, 100));
+            ++column;
+        }
+    }
+    return t;
+}
+
+class TableOps : public qvwtest::WriteTest {
+protected:
+    void SetUp() override
+    {
+        WriteTest::SetUp();
+        doc = new CWDocument;
+        body = doc->GetMainBody();
+    }
+    void TearDown() override
+    {
+        doc->OnCloseDocument();
+        WriteTest::TearDown();
+    }
+    CWDocument* doc = nullptr;
+    CTextBody* body = nullptr;
+};
+
+} // namespace
+
+TEST_F(TableOps, ADeletedRowReturnsAsTheSameObject)
+{
+    TablePtr t = Build({{1, 1}, {1, 1}, {1, 1}});
+    const std::vector<TableRow*> rows = t->m_rows;
+    t->m_selection = {t->GetRow(1)->m_items[1]};
+    CWTableModify op(body, -1, t.get(), 15000, CWTableModify::DeleteRows, 0, 0);
+    EXPECT_EQ(op.beforeRanges, (std::vector<CWTableModify::Range>{{1, 2}}));
+    // The command deletes the copy it finds in the table.
+    ASSERT_NE(t->GetRow(1), rows[1]);
+    TableRow* copy = t->GetRow(1);
+    t->m_rows.erase(t->m_rows.begin() + 1);
+    t->m_selection.clear();
+    delete copy;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(op.Undo(), 1);
+        EXPECT_EQ(t->m_rows, rows);
+        EXPECT_EQ(rows[1]->m_pTable, t.get());
+        ASSERT_EQ(t->m_selection.size(), 1u);
+        EXPECT_EQ(t->m_selection[0], rows[1]->m_items[1]);
+        EXPECT_TRUE(t->CheckGrid());
+        ASSERT_EQ(op.Redo(), 1);
+        EXPECT_EQ(t->m_rows, (std::vector<TableRow*>{rows[0], rows[2]}));
+    }
+}
+
+TEST_F(TableOps, RangesCoverTheRowsOfMergedCellsAndInsertedRowsReturn)
+{
+    // Row 1's first cell spans row 2.
+    TablePtr t = Build({{1, 1}, {1, 1}, {0, 1}, {1, 1}});
+    const std::vector<TableRow*> rows = t->m_rows;
+    t->m_selection = {t->GetRow(2)->m_items[1]};
+    CWTableModify op(body, -1, t.get(), 15001, CWTableModify::InsertRows, 2, 0);
+    EXPECT_EQ(op.startRow, 2);
+    EXPECT_EQ(op.beforeRanges, (std::vector<CWTableModify::Range>{{1, 3}}));
+    // The command adds two rows below row 2.
+    for (int i = 0; i < 2; ++i) {
+        auto* row = new TableRow(t.get(), 100);
+        row->AddItem(new CTableItemCell(row, 100));
+        row->AddItem(new CTableItemCell(row, 100));
+        t->m_rows.insert(t->m_rows.begin() + 3, row);
+    }
+    ASSERT_EQ(op.Undo(), 1);
+    EXPECT_EQ(t->m_rows, rows);
+    EXPECT_TRUE(t->CheckGrid());
+    ASSERT_EQ(op.Redo(), 1);
+    EXPECT_EQ(t->GetRowCount(), 6);
+    EXPECT_TRUE(t->CheckGrid());
+}
+
+TEST_F(TableOps, BorderChangeUndoRestoresOnlyTheSidesItSet)
+{
+    TablePtr t = Build({{1, 1}, {1, 1}});
+    for (int r = 0; r < 2; ++r)
+        for (CTableItem* item : t->GetRow(r)->m_items) {
+            item->SetBorder(15, TableBorderLine(RGB(0, 0, 0), 5), TRUE);
+            t->m_selection.push_back(item);
+        }
+    const CWTableCellContentOption oldOption = t->GetRow(0)->m_items[0]->GetContentOption();
+    auto* shade = CWTableCellBackgroundShadeStyle::FromSolidColour(RGB(200, 0, 0));
+    CWTableOptionsModify op(t.get(), TableBorderLine(RGB(0, 0, 255), 20), CWTableCellContentOption(1, 2, 3, 4), shade, 1);
+    EXPECT_EQ(op.IsTableOptionsChange(0), 1);
+    ASSERT_EQ(op.Redo(), 1);
+    TableBorderLine line;
+    CTableItem* last = t->GetRow(1)->m_items[1];
+    last->GetBorderLine(line, 0);
+    EXPECT_EQ(line.colour, RGB(0, 0, 255));
+    EXPECT_EQ(*last->GetBackgroundPtr(), shade);
+    // A side the change did not set keeps what the command gave it.
+    last->SetBorder(2, TableBorderLine(RGB(0, 255, 0), 7), TRUE);
+    ASSERT_EQ(op.Undo(), 1);
+    for (int r = 0; r < 2; ++r)
+        for (CTableItem* item : t->GetRow(r)->m_items) {
+            item->GetBorderLine(line, 0);
+            EXPECT_EQ(line.colour, RGB(0, 0, 0));
+            EXPECT_EQ(*item->GetBackgroundPtr(), nullptr);
+            EXPECT_TRUE(item->GetContentOption() == oldOption);
+        }
+    last->GetBorderLine(line, 1);
+    EXPECT_EQ(line.colour, RGB(0, 255, 0));
+    // A cell that is gone fails the undo.
+    t->GetRow(1)->m_items.pop_back();
+    t->m_selection.pop_back();
+    EXPECT_EQ(op.Undo(), 0);
+    t->m_detached.push_back(last);
+}
