@@ -226,8 +226,8 @@ void CChartGridDlg::GrowTo(int rows, int columns)
 void CChartGridDlg::InitGrid()
 {
     LONG rows = 0, columns = 0;
-    m_source->get_RowCount(&rows);
-    m_source->get_ColumnCount(&columns);
+    m_source->RowCount(&rows);
+    m_source->ColumnCount(&columns);
     if (m_chart && (rows == 0 || columns == 0)) {
         YAIG();
         return;
@@ -284,8 +284,8 @@ void CChartGridDlg::ds2grid(IQVDataSource* source, int column, int& row, bool la
     if (!source)
         return;
     LONG rows = 0, columns = 0;
-    source->get_RowCount(&rows);
-    source->get_ColumnCount(&columns);
+    source->RowCount(&rows);
+    source->ColumnCount(&columns);
     std::vector<CString> values;
     for (LONG r = 0; r < rows; ++r)
         for (LONG c = 0; c < columns; ++c) {

@@ -1,39 +1,12 @@
-// The chart server's interfaces as the chart pages and the data sheet call them. The server
-// is not built yet: these declare the members the dialogs use, with the server's interface
-// ids; the server's own type library fixes the full slot order when it lands, and then this
-// header gives way to its public one.
+// The chart server's interfaces as the chart pages and the data sheet call them. The data
+// source comes from the server's public header; the chart's own interfaces are not there yet,
+// so these declare the members the dialogs use, with the server's interface ids, until the
+// server's type library gives them their full slot order.
 #pragma once
 
 #include "platform/com/OaIdl.h"
 #include "platform/com/ObjIdl.h"
-
-struct IQVDataSource : IUnknown {
-    // Data columns and rows, the label columns and rows not counted.
-    STDMETHOD(get_ColumnCount)(LONG* count) PURE;
-    STDMETHOD(get_RowCount)(LONG* count) PURE;
-    // Cells are addressed over the whole area, labels included; VT_EMPTY for an empty cell.
-    STDMETHOD(ValueOf)(LONG column, LONG row, VARIANT* value) PURE;
-    STDMETHOD(SetValue)(LONG column, LONG row, VARIANT value) PURE;
-    STDMETHOD(InsertRow)(LONG row) PURE;
-    STDMETHOD(InsertColumn)(LONG column) PURE;
-    STDMETHOD(DeleteRow)(LONG row) PURE;
-    STDMETHOD(DeleteColumn)(LONG column) PURE;
-    STDMETHOD(get_LabelRows)(INT* count) PURE;
-    STDMETHOD(put_LabelRows)(INT count) PURE;
-    STDMETHOD(get_LabelColumns)(INT* count) PURE;
-    STDMETHOD(put_LabelColumns)(INT count) PURE;
-    STDMETHOD(Reset)() PURE;
-    // Non-zero holds the change events; zero fires one for the whole batch.
-    STDMETHOD(FreezeEvents)(LONG freeze) PURE;
-    // E_NOTIMPL from the chart server's own sources; a failure for a range a document refuses.
-    STDMETHOD(get_DataRange)(BSTR* range) PURE;
-    STDMETHOD(put_DataRange)(BSTR range) PURE;
-    STDMETHOD(get_MergeVertical)(LONG* merge) PURE;
-    STDMETHOD(put_MergeVertical)(LONG merge) PURE;
-    STDMETHOD(get_Transpose)(LONG* transpose) PURE;
-    STDMETHOD(put_Transpose)(LONG transpose) PURE;
-};
-QV_DECLARE_INTERFACE_IID(IQVDataSource, "06289113-CC9D-44F8-BCE6-3513E1F113C0");
+#include "servers/qvchart/public/QVChart.h"
 
 struct IQVChartSeries : IDispatch {
     // 0 the name, 1 the values, 2 the category labels, 3 the bubble sizes; null when none.

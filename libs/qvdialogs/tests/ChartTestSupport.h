@@ -93,12 +93,12 @@ public:
         *out = nullptr;
         return E_NOINTERFACE;
     }
-    STDMETHOD(get_ColumnCount)(LONG* n) override
+    STDMETHOD(ColumnCount)(LONG* n) override
     {
         *n = maxCol + 1 - labelCols > 0 ? maxCol + 1 - labelCols : 0;
         return S_OK;
     }
-    STDMETHOD(get_RowCount)(LONG* n) override
+    STDMETHOD(RowCount)(LONG* n) override
     {
         *n = maxRow + 1 - labelRows > 0 ? maxRow + 1 - labelRows : 0;
         return S_OK;
@@ -112,6 +112,15 @@ public:
         }
         return VariantCopy(v, &it->second);
     }
+    STDMETHOD(IntValueOf)(LONG c, LONG r, VARIANT* v) override { return ValueOf(c, r, v); }
+    STDMETHOD(SubRange)(LONG, LONG, LONG, LONG, IQVDataSource** out) override
+    {
+        *out = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHOD(get_CLSID)(CLSID*) override { return E_NOTIMPL; }
+    STDMETHOD(ToExcelFormula)(BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(FromExcelFormula)(BSTR) override { return E_NOTIMPL; }
     STDMETHOD(SetValue)(LONG c, LONG r, VARIANT v) override
     {
         ++setValues;
