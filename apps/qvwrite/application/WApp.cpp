@@ -27,6 +27,7 @@ constexpr UINT IdsAutoCaptionObject = 14804;
 constexpr UINT IdsAutoCaptionThird = 14721;
 constexpr UINT BuiltInCaptionIds[CWApp::BuiltInCaptionLabels] = {14655, 14907, 14845, 14766};
 constexpr UINT IdsNoTemplate = 61700;
+constexpr UINT IdsDefaultTemplateName = 14800;
 constexpr int CaptionValuesCleared = 40;
 constexpr const char16_t* BarsKey = u"Software\\Orvanta 5.0\\Orvanta Write\\EN_Bars-Controls\\";
 constexpr const char16_t* ProgId = u"OrvantaWrite.Document";
@@ -138,6 +139,11 @@ std::function<void(const char*)> CWApp::s_stepLog;
 DWORD CWApp::s_startupWaitMs = CWStartupLock::DefaultWaitMs;
 
 IMPLEMENT_DYNAMIC(CWApp, CQVApp)
+
+BEGIN_MESSAGE_MAP(CWApp, CQVApp)
+    ON_COMMAND(ID_FILE_NEW, &CWApp::OnFileNewDefault)
+    ON_COMMAND(38527, &CWApp::OnFileNewDefault)
+END_MESSAGE_MAP()
 
 CWApp::CWApp()
 {
@@ -407,6 +413,16 @@ CDocument* CWApp::NewFromTemplate(const CString& path, BOOL asTemplate)
     CDocument* document = m_pTemplate->OpenDocumentFile(nullptr, TRUE);
     m_pTemplate->m_strTemplatePath.Empty();
     return document;
+}
+
+void CWApp::OnFileNewDefault()
+{
+    CString path = GetTemplatePath();
+    if (!path.IsEmpty() && path[path.GetLength() - 1] != u'\\')
+        path += u'\\';
+    CString name;
+    name.LoadString(IdsDefaultTemplateName);
+    NewFromTemplate(path + name + u".qzp", FALSE);
 }
 
 void CWApp::RegisterFileTypes()

@@ -76,12 +76,18 @@ public:
     // A new document filled from a template file (an ordinary new one when it is missing).
     CDocument* NewFromTemplate(const CString& path, BOOL asTemplate);
 
+    // New document from the default template (its file missing: an empty document).
+    afx_msg void OnFileNewDefault();
+
     BOOL IsRegisterOnly() const { return m_bRegisterOnly; }
     BOOL GetLastSaveAllAnswer() const { return m_bLastSaveAll; }
 
     // Tests: the start-up and exit steps, one line each, and the start-up mutex's bound.
     static std::function<void(const char*)> s_stepLog;
     static DWORD s_startupWaitMs;
+
+protected:
+    DECLARE_MESSAGE_MAP()
 
 private:
     void Step(const char* name) const;
