@@ -4,6 +4,8 @@
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "libs/qvcore/app/QVApp.h"
+#include "libs/qvcore/mail/SendMail.h"
+#include "support/qvshare/pdf/PrintToPdf.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Document.h"
 #include "platform/mfcui/Dc.h"
@@ -13,16 +15,30 @@
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/GlobalMemory.h"
+#include "platform/win/Path.h"
+#include "platform/win/Process.h"
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <string_view>
+#include <thread>
 #include <exception>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
 constexpr UINT IdsNothingToPrint = 14808;
 constexpr UINT IdsPagePrintFailed = 14848;
 constexpr UINT IdsPrintStartFailed = 61702;
+constexpr UINT IdsPdfDriverMissing = 23579;
+constexpr UINT IdsPdfFilter = 23496;
+constexpr UINT IdsPdfDialogTitle = 23497;
+constexpr UINT CmdExportPdf = 45080;
+constexpr UINT CmdSendAsPdf = 45182;
+constexpr const char16_t* PdfPrinterName = u"Morvo Driver";
 // Length of an empty body: the terminating characters only.
 constexpr int EmptyBodyLength = 3;
 
@@ -103,6 +119,8 @@ BEGIN_MESSAGE_MAP(CWView, CQVScrollView)
     ON_WM_ERASEBKGND()
     ON_COMMAND(ID_FILE_PRINT, &CWView::OnFilePrint)
     ON_COMMAND(ID_FILE_PRINT_DIRECT, &CWView::OnFilePrint)
+    ON_COMMAND(CmdExportPdf, &CWView::OnExportPdf)
+    ON_COMMAND(CmdSendAsPdf, &CWView::OnSendAsPdf)
 END_MESSAGE_MAP()
 
 CWView::CWView() = default;
@@ -212,12 +230,19 @@ void CWView::SetPrinterPageFormat(int page, CPrintInfo* pInfo, CDC* pDC)
     if (!pInfo || !pInfo->m_pPD || !m_pDoc || page < 0)
         return;
     DEVMODEW* mode = pInfo->m_pPD->GetDevMode();
+    const bool own = mode == nullptr;
+    if (own)
+        mode = m_pOwnMode;
     if (!mode)
         return;
+    auto unlock = [&] {
+        if (!own)
+            GlobalUnlock(pInfo->m_pPD->m_pd.hDevMode);
+    };
     PageFormat f = PageFormatOfPage(*m_pDoc, page);
     const INT width = f.Width(), height = f.Height();
     if (width == m_lastPaperWidth && height == m_lastPaperHeight) {
-        GlobalUnlock(pInfo->m_pPD->m_pd.hDevMode);
+        unlock();
         return;
     }
     // The section's page size is handed over as given, in its own orientation: a landscape
@@ -228,7 +253,7 @@ void CWView::SetPrinterPageFormat(int page, CPrintInfo* pInfo, CDC* pDC)
     mode->dmPaperWidth = SHORT(width);
     mode->dmPaperLength = SHORT(height);
     pDC->ResetDC(mode);
-    GlobalUnlock(pInfo->m_pPD->m_pd.hDevMode);
+    unlock();
     m_lastPaperWidth = width;
     m_lastPaperHeight = height;
 }
@@ -256,6 +281,11 @@ BOOL CWView::OnPreparePrinting(CPrintInfo* pInfo)
     if (toPdf)
         pInfo->m_bDirect = TRUE;
     const BOOL result = DoPreparePrinting(pInfo);
+    // The program's own PDF printer chosen in the dialog: the PDF export does the job.
+    if (result && !toPdf && pInfo->m_pPD->GetDeviceName().CompareNoCase(PdfPrinterName) == 0) {
+        PostMessage(WM_COMMAND, CmdExportPdf, 0);
+        return FALSE;
+    }
     if (result) {
         // Copies the printer does not collate itself are made by the program.
         s_nProgramCopies = 1;
@@ -364,44 +394,9 @@ void CWView::OnFilePrint()
         if (printer.StartDoc(&info) <= 0) {
             failed = true;
         } else {
-            const UINT lo = printInfo.GetMinPage(), hi = std::max(lo, printInfo.GetMaxPage());
-            const UINT from = std::clamp(printInfo.GetFromPage(), lo, hi);
-            const UINT to = std::clamp(printInfo.GetToPage(), lo, hi);
-            std::vector<UINT> pages;
-            for (UINT p = from;; p = from <= to ? p + 1 : p - 1) {
-                pages.push_back(p);
-                if (p == to)
-                    break;
-            }
-            const int collatedRuns = s_bProgramCollates ? s_nProgramCopies : 1;
-            const int pageRepeats = s_bProgramCollates ? 1 : s_nProgramCopies;
-            bool stop = false;
-            for (int run = 0; run < collatedRuns && !stop && !failed; ++run)
-                for (UINT page : pages) {
-                    if (stop || failed || page > printInfo.GetMaxPage())
-                        break;
-                    for (int copy = 0; copy < pageRepeats; ++copy) {
-                        printInfo.m_nCurPage = page;
-                        OnPrepareDC(&printer, &printInfo);
-                        if (!printInfo.m_bContinuePrinting) {
-                            stop = true;
-                            break;
-                        }
-                        printInfo.m_rectDraw.SetRect(0, 0, printer.GetDeviceCaps(HORZRES),
-                                                     printer.GetDeviceCaps(VERTRES));
-                        printer.DPtoLP(&printInfo.m_rectDraw);
-                        if (printer.StartPage() <= 0) {
-                            failed = true;
-                            break;
-                        }
-                        OnPrepareDC(&printer, &printInfo);
-                        OnPrint(&printer, &printInfo);
-                        if (printer.EndPage() <= 0 || !PrintAbortProc(printer.GetSafeHdc(), 0)) {
-                            failed = true;
-                            break;
-                        }
-                    }
-                }
+            failed = !PrintPageList(printer, printInfo, PageRange(printInfo),
+                                    s_bProgramCollates ? s_nProgramCopies : 1,
+                                    s_bProgramCollates ? 1 : s_nProgramCopies);
             if (failed)
                 printer.AbortDoc();
             else if (printer.EndDoc() <= 0)
@@ -414,6 +409,183 @@ void CWView::OnFilePrint()
         AfxMessageBox(IdsPrintStartFailed);
     else
         ++s_nJobsPrinted;
+}
+
+std::vector<UINT> CWView::PageRange(CPrintInfo& info)
+{
+    const UINT lo = info.GetMinPage(), hi = std::max(lo, info.GetMaxPage());
+    const UINT from = std::clamp(info.GetFromPage(), lo, hi);
+    const UINT to = std::clamp(info.GetToPage(), lo, hi);
+    std::vector<UINT> pages;
+    for (UINT p = from;; p = from <= to ? p + 1 : p - 1) {
+        pages.push_back(p);
+        if (p == to)
+            break;
+    }
+    return pages;
+}
+
+BOOL CWView::PrintPageList(CDC& printer, CPrintInfo& info, const std::vector<UINT>& pages, int runs, int copies)
+{
+    for (int run = 0; run < runs; ++run)
+        for (UINT page : pages) {
+            if (page > info.GetMaxPage())
+                break;
+            for (int copy = 0; copy < copies; ++copy) {
+                info.m_nCurPage = page;
+                OnPrepareDC(&printer, &info);
+                if (!info.m_bContinuePrinting)
+                    return TRUE;
+                info.m_rectDraw.SetRect(0, 0, printer.GetDeviceCaps(HORZRES), printer.GetDeviceCaps(VERTRES));
+                printer.DPtoLP(&info.m_rectDraw);
+                if (printer.StartPage() <= 0)
+                    return FALSE;
+                OnPrepareDC(&printer, &info);
+                OnPrint(&printer, &info);
+                if (printer.EndPage() <= 0 || !PrintAbortProc(printer.GetSafeHdc(), 0))
+                    return FALSE;
+            }
+        }
+    return TRUE;
+}
+
+// ---- PDF export ----
+
+DWORD CWView::s_nPdfWaitMs = 30000;
+
+void CWView::OnExportPdf() { ExportPdf(FALSE); }
+void CWView::OnSendAsPdf() { ExportPdf(TRUE); }
+
+CString CWView::ProposedPdfName(const CString& title)
+{
+    CString name = title.Left(31);
+    for (int i = 0; i < name.GetLength(); ++i)
+        if (std::u16string_view(u"/\\:*?\"><|.").find(name[i]) != std::u16string_view::npos)
+            name.SetAt(i, u'_');
+    return name;
+}
+
+BOOL CWView::WaitForPdf(const CString& path, long long since, DWORD timeoutMs)
+{
+    const std::string file = qvwin::ToLinuxPath(path.GetString());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        struct stat st {};
+        if (::stat(file.c_str(), &st) == 0 && st.st_size > 0 && st.st_mtime >= since)
+            return TRUE;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return FALSE;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void CWView::ExportPdf(BOOL sendMail)
+{
+    auto* app = dynamic_cast<CQVApp*>(AfxGetApp());
+    if (!app || !m_pDoc)
+        return;
+    // The first section's page; each printed page then takes its own section's paper.
+    PageFormat first = m_pDoc->GetSection(0).Effective();
+    CPrintInfo printInfo;
+    if (!app->LoadPDFDriver()) {
+        CString text;
+        if (text.LoadString(IdsPdfDriverMissing))
+            AfxMessageBox(text);
+        return;
+    }
+    struct DriverSession {
+        CQVApp* app;
+        ~DriverSession() { app->UnloadPDFDriver(); }
+    } session{app};
+    printInfo.m_pPD->m_pd.hDC = app->CreatePDFDC(DMORIENT_PORTRAIT, first.Width(), first.Height(), 0);
+    if (!printInfo.m_pPD->m_pd.hDC)
+        return;
+    printInfo.m_bDirect = TRUE;
+    printInfo.m_pPD->m_pd.Flags |= PD_PRINTTOFILE;
+    if (!OnPreparePrinting(&printInfo))
+        return;
+
+    CString title = m_pDocument ? m_pDocument->GetTitle() : CString();
+    if (title.IsEmpty())
+        if (CFrameWnd* frame = GetParentFrame())
+            frame->GetWindowText(title);
+    CString filter, caption;
+    filter.LoadString(IdsPdfFilter);
+    caption.LoadString(IdsPdfDialogTitle);
+    CXPrintToPDFDlg dialog(FALSE, u"pdf", ProposedPdfName(title), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter,
+                           this);
+    dialog.SetTitle(caption);
+    dialog.m_hPDFLib = app->GetPDFLibrary();
+    dialog.m_bSendMail = sendMail;
+    if (dialog.DoModal() != IDOK)
+        return;
+    PDFOptions options = dialog.GetOptions();
+    if (!dialog.m_bXPS)
+        CQVApp::DiscardMultilanguageOption(options);
+    if (dialog.m_bConcatenate)
+        CQVApp::SetPDFConcatOptions(options);
+    const CString path = dialog.GetPathName(), fileName = dialog.GetFileName();
+    const long long started = static_cast<long long>(std::time(nullptr));
+
+    title = title.Left(31);
+    DOCINFOW info{};
+    info.cbSize = sizeof info;
+    info.lpszDocName = title.GetString();
+    info.lpszOutput = path.GetString();
+
+    app->ApplyPDFPrintOptions(options);
+    // A second DC with the size given explicitly replaces the first.
+    HDC dc = app->CreatePDFDC(DMORIENT_PORTRAIT, first.Width(), first.Height(), 0);
+    if (!dc)
+        return;
+    ::DeleteDC(printInfo.m_pPD->m_pd.hDC);
+    printInfo.m_pPD->m_pd.hDC = dc;
+    CDC printer;
+    printer.Attach(dc);
+    printer.m_bPrinting = TRUE;
+    DEVMODEW ownMode{};
+    ownMode.dmSize = sizeof ownMode;
+    m_pOwnMode = &ownMode;
+
+    app->EnablePDFPrinter();
+    OnBeginPrinting(&printer, &printInfo);
+    printer.SetAbortProc(PrintAbortProc);
+    bool complete = false;
+    {
+        MainWindowDisabled disabled;
+        if (printer.StartDoc(&info) > 0) {
+            if (PrintPageList(printer, printInfo, PageRange(printInfo), 1, 1))
+                complete = printer.EndDoc() > 0;
+            else
+                printer.AbortDoc();
+        } else {
+            AfxMessageBox(IdsPrintStartFailed);
+        }
+    }
+    OnEndPrinting(&printer, &printInfo);
+    m_pOwnMode = nullptr;
+    if (complete && options.bEncrypt)
+        app->SetEncryption(path, options);
+    printer.Detach();
+    if (!complete)
+        return;
+    // The driver writes the file when the job ends; a file that does not come ends the wait
+    // after its bound, with a message, instead of blocking the program.
+    if (!WaitForPdf(path, started, s_nPdfWaitMs)) {
+        CString text;
+        text.Format(u"The PDF file %s was not written.", path.GetString());
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    ++s_nJobsPrinted;
+    if (dialog.m_bSendMail)
+        QVSendMail(path, fileName, 0);
+    if (dialog.m_bXPS)
+        app->CreateXpsBasedOnPdf(path, CString(), path.Left(path.GetLength() - 4) + u".xps", 0, 0);
+    if (options.bOpenAfterSave) {
+        CWnd* main = AfxGetMainWnd();
+        ShellExecuteW(main ? main->m_hWnd : nullptr, u"open", path, nullptr, nullptr, SW_SHOWNORMAL);
+    }
 }
 
 CWView* GetActiveWView()

@@ -5,8 +5,11 @@
 
 #include "libs/qvcore/view/QVScrollView.h"
 
+#include <vector>
+
 class CWDocument;
 struct PageFormat;
+struct _devicemodeW;
 
 class CWView : public CQVScrollView {
     DECLARE_DYNCREATE(CWView)
@@ -34,6 +37,19 @@ public:
 
     // The print job (ID_FILE_PRINT and ID_FILE_PRINT_DIRECT).
     afx_msg void OnFilePrint();
+    // The PDF export (45080) and "send as PDF" (45182): the document printed through the
+    // framework's PDF driver into the file the export dialog names.
+    afx_msg void OnExportPdf();
+    afx_msg void OnSendAsPdf();
+    void ExportPdf(BOOL sendMail);
+    // The export dialog's proposed name: the title cut to 31 characters, / \ : * ? " > < | .
+    // each replaced by '_'.
+    static CString ProposedPdfName(const CString& title);
+    // Waits at most timeoutMs for the file to hold a complete PDF written at or after `since`
+    // (seconds since the epoch); FALSE when none came.
+    static BOOL WaitForPdf(const CString& path, long long since, DWORD timeoutMs);
+    // How long the export waits for the driver's file.
+    static DWORD s_nPdfWaitMs;
 
     BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
     void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
@@ -53,6 +69,11 @@ protected:
 
 private:
     void RefreshPages();
+    // Prints the pages in order, each with its own paper; FALSE when a page failed or the job
+    // was aborted. copies: each page that often in a row; runs: the whole list that often.
+    BOOL PrintPageList(CDC& printer, CPrintInfo& info, const std::vector<UINT>& pages, int runs, int copies);
+    // The pages from the dialog's from-page to its to-page (counting down when it is smaller).
+    static std::vector<UINT> PageRange(CPrintInfo& info);
 
     CWDocument* m_pDoc = nullptr;
     int m_nPageCount = 0;
@@ -66,6 +87,8 @@ private:
     // second preparation of a page does not reset the DC inside the page.
     INT m_lastPaperWidth = 0;
     INT m_lastPaperHeight = 0;
+    // The paper of a job whose print dialog holds no device mode (the PDF export).
+    _devicemodeW* m_pOwnMode = nullptr;
 };
 
 // The view of the active child frame, else the view last activated; null when there is none.

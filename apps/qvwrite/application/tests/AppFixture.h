@@ -5,6 +5,7 @@
 #include "apps/qvwrite/application/WApp.h"
 
 #include "platform/mfcui/WinApp.h"
+#include "platform/user/WinUser.h"
 #include "platform/win/Registry.h"
 #include "platform/win/WinError.h"
 #include "platform/win/tests/RegistryTestDir.h"
@@ -102,6 +103,10 @@ protected:
             app.m_pMainWnd->DestroyWindow();
         app.m_pMainWnd = nullptr;
         app.ExitInstance();
+        // The main window's end leaves a quit message that the next test's print job would see.
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
     }
 
     TempConfigDir m_config;
