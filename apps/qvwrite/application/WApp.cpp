@@ -16,6 +16,7 @@
 #include "platform/win/Sync.h"
 #include "platform/win/WString.h"
 #include "support/qvshare/ui/EnumFont.h"
+#include "support/qvspell/Speller.h"
 
 #include <algorithm>
 #include <string>
@@ -250,12 +251,7 @@ BOOL CWApp::InitInstance()
 int CWApp::ExitInstance()
 {
     StoreCaptionLabels();
-    if (m_pClipboardDocument) {
-        m_pClipboardDocument->ResetContents();
-        m_pClipboardDocument->m_bAutoDelete = TRUE;
-        m_pClipboardDocument->OnCloseDocument();
-        m_pClipboardDocument = nullptr;
-    }
+    CloseClipboardDocument();
     int result = CQVApp::ExitInstance();
     // After a print from the command line the exit code says whether the job was printed.
     if (m_nCommandLinePrint >= 0)
@@ -381,6 +377,23 @@ void CWApp::StoreCaptionLabels()
 }
 
 // ---- documents ----
+
+void CWApp::CloseClipboardDocument()
+{
+    if (!m_pClipboardDocument)
+        return;
+    m_pClipboardDocument->ResetContents();
+    m_pClipboardDocument->m_bAutoDelete = TRUE;
+    m_pClipboardDocument->OnCloseDocument();
+    m_pClipboardDocument = nullptr;
+}
+
+void CWApp::SetSpellingLanguage(WORD language)
+{
+    m_nSpellingLanguage = language;
+    if (CSpeller* speller = GetSpeller())
+        speller->setPrimarySpellLanguage(int16_t(language));
+}
 
 void CWApp::RecreateClipboardDocument(CWDocument** slot)
 {

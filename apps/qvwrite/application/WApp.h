@@ -79,6 +79,12 @@ public:
     // New document from the default template (its file missing: an empty document).
     afx_msg void OnFileNewDefault();
 
+    // Empties and closes the clipboard document.
+    void CloseClipboardDocument();
+    // The spelling language the main frame chose; also the speller's primary language.
+    WORD GetSpellingLanguage() const { return m_nSpellingLanguage; }
+    void SetSpellingLanguage(WORD language);
+
     BOOL IsRegisterOnly() const { return m_bRegisterOnly; }
     BOOL GetLastSaveAllAnswer() const { return m_bLastSaveAll; }
 
@@ -102,6 +108,7 @@ private:
     BOOL m_bLastSaveAll = TRUE;
     // 0 or 1 once a print from the command line has run (printed or not), else -1.
     int m_nCommandLinePrint = -1;
+    WORD m_nSpellingLanguage = 0;
 };
 
 // The window placement under the program's key (values "Init", "Flags", "Show Command", ...).
