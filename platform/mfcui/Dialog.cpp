@@ -506,6 +506,14 @@ CString windowText(HWND h)
     return CString(buf.c_str());
 }
 
+// An edit that already shows the value is left alone, so that filling a dialog again sends no
+// EN_CHANGE for a field nobody changed.
+void setTextIfChanged(HWND h, const CString& value)
+{
+    if (windowText(h) != value)
+        SetWindowTextW(h, value.GetString());
+}
+
 bool isRadioButton(HWND h)
 {
     WCHAR cls[16] = {};
@@ -522,7 +530,7 @@ void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
     if (pDX->m_bSaveAndValidate)
         value = windowText(h);
     else
-        SetWindowTextW(h, value.GetString());
+        setTextIfChanged(h, value);
 }
 
 void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, int& value)
@@ -538,7 +546,7 @@ void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, int& value)
         value = parsed;
     } else {
         std::string n = std::to_string(value);
-        SetWindowTextW(h, std::u16string(n.begin(), n.end()).c_str());
+        setTextIfChanged(h, CString(std::u16string(n.begin(), n.end()).c_str()));
     }
 }
 

@@ -176,6 +176,40 @@ TEST_F(DialogTest, MissingTemplateFails)
     EXPECT_EQ(dlg.m_hWnd, nullptr);
 }
 
+class CChangeCountDlg : public CSettingsDlg {
+public:
+    int m_nameChanges = -1;
+    int m_countChanges = -1;
+    BOOL OnInitDialog() override
+    {
+        CSettingsDlg::OnInitDialog();
+        m_nameChanges = m_countChanges = 0;
+        UpdateData(FALSE); // nothing changed: no notification
+        m_count = 4;
+        UpdateData(FALSE);
+        return TRUE;
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        if (HIWORD(wParam) == EN_CHANGE && m_nameChanges >= 0) {
+            if (LOWORD(wParam) == IDC_NAME)
+                ++m_nameChanges;
+            if (LOWORD(wParam) == IDC_COUNT)
+                ++m_countChanges;
+        }
+        return CSettingsDlg::OnCommand(wParam, lParam);
+    }
+};
+
+TEST_F(DialogTest, RefillingSendsChangeOnlyForChangedEdits)
+{
+    CChangeCountDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_nameChanges, 0);
+    EXPECT_EQ(dlg.m_countChanges, 1);
+    EXPECT_EQ(dlg.m_count, 4);
+}
+
 class CItemsDlg : public CDialog {
 public:
     CItemsDlg() : CDialog(IDD_SETTINGS) {}
