@@ -174,6 +174,9 @@ BOOL CWApp::InitInstance()
     if (!CQVApp::InitInstance())
         return FALSE;
     Step("framework started");
+    if (!m_module.Start(args))
+        return FALSE;
+    Step("atl started");
     for (int i = 0; i < 3; ++i)
         AutoCaptions[i].LoadString(i == 0 ? IdsAutoCaptionPicture : i == 1 ? IdsAutoCaptionObject : IdsAutoCaptionThird);
     LoadCaptionLabels();
@@ -252,6 +255,7 @@ int CWApp::ExitInstance()
 {
     StoreCaptionLabels();
     CloseClipboardDocument();
+    m_module.Stop();
     int result = CQVApp::ExitInstance();
     // After a print from the command line the exit code says whether the job was printed.
     if (m_nCommandLinePrint >= 0)

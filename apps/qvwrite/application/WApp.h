@@ -5,6 +5,7 @@
 // document before the framework's exit.
 #pragma once
 
+#include "apps/qvwrite/application/ExeModule.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "platform/mfc/Array.h"
 #include "platform/mfcui/Dc.h"
@@ -85,6 +86,7 @@ public:
     WORD GetSpellingLanguage() const { return m_nSpellingLanguage; }
     void SetSpellingLanguage(WORD language);
 
+    CExeModule& GetModule() { return m_module; }
     BOOL IsRegisterOnly() const { return m_bRegisterOnly; }
     BOOL GetLastSaveAllAnswer() const { return m_bLastSaveAll; }
 
@@ -99,6 +101,7 @@ private:
     void Step(const char* name) const;
     void RegisterFileTypes();
 
+    CExeModule m_module;
     std::unique_ptr<CXEnumFont> m_pFontList;
     CDC m_displayIC;
     CStringArray m_captionLabels;

@@ -42,9 +42,9 @@ TEST_F(AppTest, StartsInOrderOpensANewDocumentMaximisedAndEnds)
     BOOL started = FALSE;
     auto app = Start({}, &started);
     ASSERT_TRUE(started);
-    const Steps expected = {"mutex taken",         "bars key deleted", "ordinary start", "framework started",
-                            "fonts",               "template",         "main frame",     "clipboard document",
-                            "placement",           "shell command",    "started"};
+    const Steps expected = {"mutex taken",   "bars key deleted", "ordinary start",     "framework started",
+                            "atl started",   "fonts",            "template",           "main frame",
+                            "clipboard document", "placement",   "shell command",      "started"};
     EXPECT_EQ(steps, expected);
     EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, u"Software\\Orvanta 5.0\\Orvanta Write\\EN_Bars-Controls", u"Layout"),
               CString(u"<no key>"));
