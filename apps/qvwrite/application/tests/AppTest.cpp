@@ -8,6 +8,7 @@
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/frames/WMultiDocTemplate.h"
 
+#include "platform/com/Moniker.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/Registry.h"
@@ -223,6 +224,50 @@ TEST_F(AppTest, NewTemplatesAreNumberedApartFromUntitledDocuments)
     EXPECT_EQ(second->GetTitle(), base + u"2");
     EXPECT_EQ(first->typeCode, 201);
     EXPECT_NE(dynamic_cast<CWDocument*>(plain)->typeCode, 201);
+    Finish(*app);
+}
+
+// Something running under a name.
+class RunningThing final : public IUnknown {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        *out = iid == IID_IUnknown ? this : nullptr;
+        if (!*out)
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+    ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+    ULONG refs = 1;
+};
+
+TEST_F(AppTest, TheClipboardDocumentSkipsANameARunningObjectHas)
+{
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    CString base;
+    base.LoadString(38509);
+    CString taken;
+    taken.Format(u"%s %d", base.GetString(), CWMultiDocTemplate::s_nClipboardCounter);
+    IMoniker* name = nullptr;
+    ASSERT_EQ(CreateFileMoniker(taken, &name), S_OK);
+    IRunningObjectTable* table = nullptr;
+    ASSERT_EQ(GetRunningObjectTable(0, &table), S_OK);
+    RunningThing thing;
+    DWORD cookie = 0;
+    ASSERT_TRUE(SUCCEEDED(table->Register(0, &thing, name, &cookie)));
+    app->RecreateClipboardDocument();
+    ASSERT_NE(app->GetClipboardDocument(), nullptr);
+    CString expected;
+    expected.Format(u"%s %d", base.GetString(), CWMultiDocTemplate::s_nClipboardCounter - 1);
+    EXPECT_EQ(app->GetClipboardDocument()->GetTitle(), expected);
+    EXPECT_NE(expected, taken);
+    table->Revoke(cookie);
+    table->Release();
+    name->Release();
     Finish(*app);
 }
 
