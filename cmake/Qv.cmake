@@ -6,6 +6,7 @@
 #     other targets of the tree (public), SYSTEM are outside libraries (private).
 #   qv_add_tests(<target> [SOURCES f...] [LINKS t...])
 #     GoogleTest executable <target>_tests from tests/*.cpp (default); its tests reach CTest.
+#     A program's tests are built after it and run it; they do not link it.
 #   qv_add_fuzzer(<name> SOURCE f [LINKS t...] [FINDINGS glob...])
 #     libFuzzer target with QV_FUZZ, else a replay driver; either way CTest replays
 #     tests/data/fuzz/<name>-*, the seeds in tests/data/fuzz/<name>/ and the inputs of long fuzz
@@ -154,7 +155,15 @@ function(qv_add_tests target)
   set(exe ${target}_tests)
   add_executable(${exe} ${A_SOURCES})
   qv_project_options(${exe})
-  target_link_libraries(${exe} PRIVATE ${target} ${A_LINKS} ${A_SYSTEM} GTest::gtest GTest::gtest_main
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    # A program's tests run it as a program: built first, never linked.
+    add_dependencies(${exe} ${target})
+    set(linked "")
+  else()
+    set(linked ${target})
+  endif()
+  target_link_libraries(${exe} PRIVATE ${linked} ${A_LINKS} ${A_SYSTEM} GTest::gtest GTest::gtest_main
                         Threads::Threads)
   _qv_add_paths(${exe})
   # Tests never touch the real user's configuration (the registry store lives under it).

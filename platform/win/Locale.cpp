@@ -1,8 +1,11 @@
 #include "platform/win/Locale.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -126,4 +129,37 @@ GEOID GetUserGeoID(GEOCLASS GeoClass)
     if (under == std::string::npos)
         return GEOID_NOT_AVAILABLE;
     return qvwin::GeoIdFromTerritory(name.substr(under + 1).c_str());
+}
+
+namespace {
+
+std::mutex g_installedLock;
+std::vector<LCID>& InstalledLocales()
+{
+    static std::vector<LCID> list;
+    return list;
+}
+
+} // namespace
+
+BOOL IsValidLocale(LCID Locale, DWORD dwFlags)
+{
+    if (dwFlags != LCID_INSTALLED && dwFlags != LCID_SUPPORTED)
+        return FALSE;
+    if ((Locale >> 16) != SORT_DEFAULT)
+        return FALSE;
+    const LANGID lang = LANGIDFROMLCID(Locale);
+    if (std::none_of(std::begin(kLocales), std::end(kLocales), [&](const LocaleRow& r) { return r.id == lang; }))
+        return FALSE;
+    if (dwFlags == LCID_SUPPORTED)
+        return TRUE;
+    std::lock_guard lock(g_installedLock);
+    const std::vector<LCID>& list = InstalledLocales();
+    return list.empty() || std::find(list.begin(), list.end(), Locale) != list.end();
+}
+
+void SetInstalledLocalesForTesting(const LCID* locales, size_t count)
+{
+    std::lock_guard lock(g_installedLock);
+    InstalledLocales().assign(locales, locales + (locales ? count : 0));
 }

@@ -6,6 +6,8 @@
 
 #include "platform/win/WinDef.h"
 
+#include <cstddef>
+
 typedef LONG GEOID;
 typedef DWORD GEOCLASS;
 #define GEOCLASS_NATION 16
@@ -34,6 +36,15 @@ LCID GetSystemDefaultLCID();
 // The nation of the locale's territory; GEOID_NOT_AVAILABLE for a class other than
 // GEOCLASS_NATION or a locale without a known territory.
 GEOID GetUserGeoID(GEOCLASS GeoClass);
+
+#define LCID_INSTALLED 0x00000001
+#define LCID_SUPPORTED 0x00000002
+// LCID_SUPPORTED: a language and country the stand-in knows, default sort. LCID_INSTALLED:
+// supported and installed; every supported locale counts as installed (the system's text
+// support does not come in per-language packs) unless a test sets the installed list.
+BOOL IsValidLocale(LCID Locale, DWORD dwFlags);
+// The locales that count as installed; an empty list restores the default.
+void SetInstalledLocalesForTesting(const LCID* locales, size_t count);
 
 namespace qvwin {
 // The Windows language id of a POSIX locale name ("de_AT.UTF-8@euro"); 0 when unknown.

@@ -11,6 +11,8 @@
 #include "platform/win/internal/FileSystem.h"
 #include "platform/win/internal/Kernel.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -591,4 +593,145 @@ HINSTANCE ShellExecuteW(HWND hwnd, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR 
     info.nShow = nShowCmd;
     ShellExecuteExW(&info);
     return info.hInstApp;
+}
+
+// ---- finding the program that opens a file ----
+
+namespace {
+
+// The MIME type that the shared MIME database gives a file name by its extension ("*.doc").
+std::string MimeTypeByExtension(const std::string& ext)
+{
+    if (ext.empty())
+        return {};
+    std::string lowered = ext;
+    for (char& c : lowered)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    std::vector<std::string> folders;
+    const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+    std::string list = dataDirs && *dataDirs ? dataDirs : "/usr/local/share:/usr/share";
+    for (size_t start = 0; start <= list.size();) {
+        size_t end = list.find(':', start);
+        if (end == std::string::npos)
+            end = list.size();
+        if (end > start && list[start] == '/')
+            folders.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    const std::string glob = "*" + lowered;
+    for (const std::string& folder : folders) {
+        // globs2 lines: weight:type:glob[:flags]
+        std::ifstream in(folder + "/mime/globs2");
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#')
+                continue;
+            size_t a = line.find(':');
+            size_t b = a == std::string::npos ? a : line.find(':', a + 1);
+            if (b == std::string::npos)
+                continue;
+            size_t c = line.find(':', b + 1);
+            if (line.compare(b + 1, c == std::string::npos ? std::string::npos : c - b - 1, glob) == 0)
+                return line.substr(a + 1, b - a - 1);
+        }
+    }
+    return {};
+}
+
+// The desktop's default application (a desktop entry id) for a MIME type, through xdg-mime.
+std::string DesktopDefaultFor(const std::string& mime)
+{
+    std::string tool = FindInPath("xdg-mime");
+    if (tool.empty() || mime.empty())
+        return {};
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return {};
+    SpawnRequest req;
+    req.program = tool;
+    req.args = {tool, "query", "default", mime};
+    req.stdFds[1] = fds[1];
+    req.stdRedirect = true;
+    DWORD error = ERROR_SUCCESS;
+    auto process = Spawn(req, error);
+    ::close(fds[1]);
+    std::string out;
+    if (process) {
+        char buf[512];
+        ssize_t n;
+        while (out.size() < 4096 && ((n = ::read(fds[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)))
+            if (n > 0)
+                out.append(buf, size_t(n));
+        HANDLE h = InsertHandle(std::move(process));
+        WaitForSingleObject(h, 5000);
+        CloseHandle(h);
+    }
+    ::close(fds[0]);
+    size_t end = out.find_first_of("\r\n");
+    out = out.substr(0, end);
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+} // namespace
+
+HINSTANCE FindExecutableW(LPCWSTR lpFile, LPCWSTR lpDirectory, LPWSTR lpResult)
+{
+    auto answer = [&](INT_PTR code, const std::u16string& program) {
+        if (lpResult) {
+            size_t n = std::min<size_t>(program.size(), MAX_PATH - 1);
+            program.copy(lpResult, n);
+            lpResult[n] = u'\0';
+        }
+        return reinterpret_cast<HINSTANCE>(code);
+    };
+    if (!lpFile || !*lpFile)
+        return answer(SE_ERR_FNF, u"");
+    DWORD error = ERROR_SUCCESS;
+    std::string directory = MapDirectory(lpDirectory, error);
+    if (error)
+        return answer(ShellErrorFor(error), u"");
+    std::string path = qvwin::ToLinuxPath(lpFile);
+    if (!path.empty() && path[0] != '/' && !directory.empty())
+        path = directory + "/" + path;
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return answer(SE_ERR_FNF, u"");
+    if (IsExecutableFile(path))
+        return answer(42, lpFile);
+
+    std::u16string file = lpFile;
+    size_t dot = file.find_last_of(u".\\/");
+    std::u16string ext = dot != std::u16string::npos && file[dot] == u'.' ? file.substr(dot) : std::u16string();
+    if (!ext.empty()) {
+        WCHAR program[MAX_PATH];
+        DWORD cch = MAX_PATH;
+        if (SUCCEEDED(AssocQueryStringW(0, ASSOCSTR_EXECUTABLE, ext.c_str(), nullptr, program, &cch)) && program[0])
+            return answer(42, program);
+    }
+    std::string desktop = DesktopDefaultFor(MimeTypeByExtension(qvwin::ToUtf8(ext)));
+    if (!desktop.empty())
+        return answer(42, qvwin::FromUtf8(desktop));
+    return answer(SE_ERR_NOASSOC, u"");
+}
+
+HINSTANCE FindExecutableA(LPCSTR lpFile, LPCSTR lpDirectory, LPSTR lpResult)
+{
+    auto wide = [](LPCSTR s) {
+        std::u16string w;
+        if (s) {
+            int n = MultiByteToWideChar(CP_ACP, 0, s, -1, nullptr, 0);
+            w.resize(size_t(n > 0 ? n : 1));
+            MultiByteToWideChar(CP_ACP, 0, s, -1, w.data(), n);
+            w.resize(n > 0 ? size_t(n - 1) : 0);
+        }
+        return w;
+    };
+    std::u16string file = wide(lpFile), dir = wide(lpDirectory);
+    WCHAR result[MAX_PATH] = {};
+    HINSTANCE h = FindExecutableW(lpFile ? file.c_str() : nullptr, lpDirectory ? dir.c_str() : nullptr, result);
+    if (lpResult)
+        WideCharToMultiByte(CP_ACP, 0, result, -1, lpResult, MAX_PATH, nullptr, nullptr);
+    return h;
 }

@@ -119,6 +119,13 @@ typedef struct _SHELLEXECUTEINFOW {
 HINSTANCE ShellExecuteW(HWND hwnd, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpParameters,
                         LPCWSTR lpDirectory, INT nShowCmd);
 BOOL ShellExecuteExW(SHELLEXECUTEINFOW* pExecInfo);
+// The program that opens a file (lpResult has room for MAX_PATH): the file itself when it is
+// executable; else its extension's open command in the registry store (HKCR and the user's
+// classes); else the desktop's default application for the extension's MIME type (from the
+// shared MIME database), asked of xdg-mime, as a desktop entry id. Answers > 32 when found,
+// SE_ERR_FNF for a missing file and SE_ERR_NOASSOC (lpResult empty) when nothing opens it.
+HINSTANCE FindExecutableW(LPCWSTR lpFile, LPCWSTR lpDirectory, LPWSTR lpResult);
+HINSTANCE FindExecutableA(LPCSTR lpFile, LPCSTR lpDirectory, LPSTR lpResult); // code page 1252
 
 namespace qvwin {
 // Windows command-line rules: white space separates words, "..." groups, 2n backslashes before

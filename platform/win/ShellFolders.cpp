@@ -1,6 +1,7 @@
 #include "platform/win/ShlObj.h"
 
 #include "platform/win/Path.h"
+#include "platform/win/SysInfo.h"
 #include "platform/win/WinError.h"
 #include "platform/win/internal/FileSystem.h"
 
@@ -35,6 +36,9 @@ std::string FolderOf(int csidl)
     case CSIDL_COMMON_APPDATA:
         path = AbsoluteEnv("QV_COMMON_APPDATA");
         return path.empty() ? qvwin::ToLinuxPath(u"C:\\ProgramData") : path;
+    case CSIDL_SYSTEM:
+        path = AbsoluteEnv("QV_SYSTEM_DIR");
+        return path.empty() ? qvwin::ToLinuxPath(u"C:\\Windows\\System32") : path;
     case CSIDL_COMMON_DOCUMENTS:
         path = AbsoluteEnv("QV_COMMON_DOCUMENTS");
         return path.empty() ? qvwin::ToLinuxPath(u"C:\\Users\\Public\\Documents") : path;
@@ -83,4 +87,16 @@ HRESULT SHGetFolderPathW(HWND, int csidl, HANDLE, DWORD, LPWSTR pszPath)
     if ((csidl & CSIDL_FLAG_CREATE) && MakeFolders(folder))
         return S_OK;
     return S_FALSE;
+}
+
+UINT GetSystemDirectoryW(LPWSTR lpBuffer, UINT uSize)
+{
+    WCHAR path[MAX_PATH];
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_SYSTEM, nullptr, SHGFP_TYPE_CURRENT, path)))
+        return 0;
+    const UINT length = UINT(std::char_traits<char16_t>::length(path));
+    if (lpBuffer == nullptr || uSize <= length)
+        return length + 1;
+    std::char_traits<char16_t>::copy(lpBuffer, path, length + 1);
+    return length;
 }

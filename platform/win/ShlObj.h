@@ -5,6 +5,7 @@
 //   CSIDL_PERSONAL          $XDG_DOCUMENTS_DIR, else <home>/Documents
 //   CSIDL_COMMON_APPDATA    $QV_COMMON_APPDATA, else "C:\ProgramData" (below the drive root)
 //   CSIDL_COMMON_DOCUMENTS  $QV_COMMON_DOCUMENTS, else "C:\Users\Public\Documents"
+//   CSIDL_SYSTEM            $QV_SYSTEM_DIR, else "C:\Windows\System32" (programs of the system)
 // Each variable must hold an absolute path to count, so tests relocate every folder.
 #pragma once
 
@@ -15,6 +16,7 @@
 #define CSIDL_LOCAL_APPDATA 0x001c
 #define CSIDL_COMMON_APPDATA 0x0023
 #define CSIDL_COMMON_DOCUMENTS 0x002e
+#define CSIDL_SYSTEM 0x0025
 #define CSIDL_FLAG_CREATE 0x8000
 #define CSIDL_FLAG_DONT_VERIFY 0x4000
 #define CSIDL_FLAG_MASK 0xFF00

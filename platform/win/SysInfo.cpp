@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <iterator>
 #include <mutex>
+#include <atomic>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -166,3 +168,31 @@ int GetLocaleInfoW(LCID, LCTYPE LCType, LPWSTR lpLCData, int cchData)
     lpLCData[value.size()] = 0;
     return needed;
 }
+
+namespace {
+std::atomic<WORD> g_architecture{PROCESSOR_ARCHITECTURE_UNKNOWN};
+}
+
+void GetNativeSystemInfo(LPSYSTEM_INFO info)
+{
+    if (!info)
+        return;
+    *info = {};
+    WORD arch = g_architecture.load();
+    if (arch == PROCESSOR_ARCHITECTURE_UNKNOWN) {
+#if defined(__x86_64__)
+        arch = PROCESSOR_ARCHITECTURE_AMD64;
+#elif defined(__aarch64__)
+        arch = PROCESSOR_ARCHITECTURE_ARM64;
+#elif defined(__i386__)
+        arch = PROCESSOR_ARCHITECTURE_INTEL;
+#endif
+    }
+    info->wProcessorArchitecture = arch;
+    long page = ::sysconf(_SC_PAGESIZE);
+    long cpus = ::sysconf(_SC_NPROCESSORS_ONLN);
+    info->dwPageSize = DWORD(page > 0 ? page : 4096);
+    info->dwNumberOfProcessors = DWORD(cpus > 0 ? cpus : 1);
+}
+
+void SetNativeArchitectureForTesting(WORD architecture) { g_architecture.store(architecture); }

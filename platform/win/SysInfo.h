@@ -43,6 +43,34 @@ BOOL GetVersionExW(LPOSVERSIONINFOW lpVersionInformation);
 // extended request fails (as on systems that do not know it).
 void SetWindowsVersionForTesting(const OSVERSIONINFOEXW* version, BOOL failEx = FALSE);
 
+#define PROCESSOR_ARCHITECTURE_INTEL 0
+#define PROCESSOR_ARCHITECTURE_ARM 5
+#define PROCESSOR_ARCHITECTURE_IA64 6
+#define PROCESSOR_ARCHITECTURE_AMD64 9
+#define PROCESSOR_ARCHITECTURE_IA32_ON_WIN64 10
+#define PROCESSOR_ARCHITECTURE_ARM64 12
+#define PROCESSOR_ARCHITECTURE_UNKNOWN 0xffff
+
+// The fields of the system information that callers read.
+typedef struct _SYSTEM_INFO {
+    WORD wProcessorArchitecture;
+    WORD wReserved;
+    DWORD dwPageSize;
+    DWORD dwNumberOfProcessors;
+    WORD wProcessorLevel;
+    WORD wProcessorRevision;
+} SYSTEM_INFO, *LPSYSTEM_INFO;
+
+// The machine's own architecture (AMD64 on x86-64, ARM64 on AArch64), page size and processors.
+void GetNativeSystemInfo(LPSYSTEM_INFO lpSystemInfo);
+// Makes GetNativeSystemInfo answer another architecture; PROCESSOR_ARCHITECTURE_UNKNOWN
+// restores the machine's.
+void SetNativeArchitectureForTesting(WORD architecture);
+
+// The system folder, CSIDL_SYSTEM of the shell's folders (ShlObj.h). The length copied, or the
+// size needed with the terminator when the buffer is too small; 0 on failure.
+UINT GetSystemDirectoryW(LPWSTR lpBuffer, UINT uSize);
+
 typedef DWORD LCTYPE;
 #define LOCALE_USER_DEFAULT 0x0400
 #define LOCALE_SYSTEM_DEFAULT 0x0800

@@ -60,6 +60,17 @@ public:
     // Automatic captions: the master switch, then objects, pictures and cell ranges.
     BOOL m_bAutoCaption = FALSE;
     std::array<BOOL, 3> m_bAutoCaptionKind{};
+    // The caption sets of objects, pictures and cell ranges: number style, placement (0 at,
+    // 1 after, 2 above, 3 below the object), captions made of the object's name, label text.
+    struct CaptionSet {
+        INT style = 0;
+        INT placement = 0;
+        BOOL useName = FALSE;
+        std::u16string label;
+    };
+    std::array<CaptionSet, 3> m_captionSets{};
+    // Index entries marked hidden show their text.
+    BOOL m_bShowHiddenIndexEntries = FALSE;
 
     CWOptions();
 };

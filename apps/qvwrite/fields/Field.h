@@ -9,6 +9,8 @@
 #include <vector>
 
 class CTextBody;
+class CWView;
+class GFontStyle;
 
 class GField {
 public:
@@ -56,6 +58,12 @@ public:
     // The field's text for a page (the page context of measuring and drawing, 0 outside
     // them); null for none. The base has an empty text.
     virtual const char16_t* GetText(int page);
+    // Width and height of the field's text for a page in the format at its position, in
+    // 0.1 mm, on the shared measuring context (dc is not used); ascent gets the format's.
+    virtual SIZE Measure(SIZE& size, HDC dc, int& ascent, int page);
+    // Draws the optional shading and the text at the DC's current position (its baseline
+    // under TA_BASELINE); view may be null.
+    virtual void Draw(HDC dc, BOOL shading, int page, CWView* view);
     virtual void Update();
     // A new copy, the field itself, or null (kinds that cannot be copied).
     virtual GField* Clone();
@@ -70,6 +78,10 @@ public:
     virtual GField* GetHead();
     // GetText for page context 0 as a string (empty for none).
     virtual CString GetString();
+    // Where the text from start must break to fit width (0.1 mm): start itself when the rest
+    // fits or no break is allowed, else start plus the index behind the last blank (or of the
+    // first character over the width when breaking inside a word).
+    virtual int FindBreak(int width, int start, BOOL breakInWord);
     // The list style a list object uses; -1 for every other kind.
     virtual int GetListStyle() const;
     // Renumbers the list style after compaction (map: entries removed before each old index).
@@ -77,6 +89,14 @@ public:
 
     // Whether a kind code has a class that the field-list reader creates (current or 281 form).
     static BOOL IsStoredKind(BYTE kind, BOOL old);
+    // The option colour that shades fields of a kind.
+    static COLORREF ShadingColour(BYTE kind);
+
+protected:
+    // The character format at the field's position (a default one without a body).
+    GFontStyle& FormatAtPos() const;
+
+public:
 
     int m_nPos = 0;
     CTextBody* m_pBody = nullptr;

@@ -1,8 +1,12 @@
 #include "apps/qvwrite/fields/FieldList.h"
 
+#include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/DocTitle.h"
+#include "apps/qvwrite/fields/FootNote.h"
+#include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/fields/PageNum.h"
+#include "apps/qvwrite/fields/Toc.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
@@ -78,6 +82,16 @@ std::unique_ptr<GField> CreateStoredField(BYTE kind, CTextBody* body, BOOL old)
     case GField::DateTime: return std::make_unique<GDateTime>(0, body);
     case GField::PageNum: return std::make_unique<GPageNum>(body, 0);
     case GField::DocTitle: return std::make_unique<GDocTitle>(body, 0);
+    case GField::FootNote: return std::make_unique<GFootNote>(body, 0, -1);
+    case GField::TOC: return std::make_unique<GFieldTOC>(0, body);
+    case GField::TOCEntry: return std::make_unique<GFieldTOCEntry>(0, body);
+    case GField::IndexEntry: return std::make_unique<GFieldIndexEntry>(0, body);
+    case GField::Caption: return std::make_unique<GCaption>(0, nullptr, body, 0);
+    case GField::List: {
+        auto label = std::make_unique<GList>();
+        label->m_pBody = body;
+        return label;
+    }
     default:
         // A kind whose record this build cannot read: the rest of the list would be lost.
         AfxThrowArchiveException(CArchiveException::badClass);

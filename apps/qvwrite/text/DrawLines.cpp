@@ -2,6 +2,7 @@
 // measured on the reference context, tabs and border sides.
 #include "apps/qvwrite/text/TextBody.h"
 
+#include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
 #include "apps/qvwrite/formats/LineBreak.h"
 #include "apps/qvwrite/text/LayoutState.h"
@@ -116,7 +117,7 @@ void CTextBody::DrawLines(int end, int first, HDC dc, int frame, int page)
         DrawLine(dc, a, frame, page);
 }
 
-void CTextBody::DrawLine(HDC dc, int a, int frame, int)
+void CTextBody::DrawLine(HDC dc, int a, int frame, int page)
 {
     GetMeasureDC(FALSE);
     SetTextJustification(dc, 0, 0);
@@ -214,6 +215,12 @@ void CTextBody::DrawLine(HDC dc, int a, int frame, int)
                 }
                 ExtTextOutW(dc, px, DevY(baseline), 0, nullptr, &text[p], UINT(q - p), adv ? dx.data() : nullptr);
             }
+            if (ch == 1)
+                if (GField* field = GetFieldAt(p)) {
+                    // Fields take a 1-based page context.
+                    MoveToEx(dc, px, DevY(baseline), nullptr);
+                    field->Draw(dc, FALSE, page + 1, nullptr);
+                }
             for (int i = p; i < q; ++i)
                 sum += adv ? adv[i - from] : 0;
             p = q;

@@ -2,6 +2,7 @@
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
 #include "apps/qvwrite/formats/LineBreak.h"
 #include "apps/qvwrite/text/LayoutState.h"
@@ -248,7 +249,14 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
             GetTextExtentPoint32W(dc, u"\u00B6", 1, &s);
             w = s.cx;
         } else if (c == 1) {
-            w = 0; // objects measure themselves once the inline objects can
+            if (GField* field = GetFieldAt(p)) {
+                SIZE s{};
+                int fieldAscent = 0;
+                field->Measure(s, dc, fieldAscent, 0);
+                w = s.cx;
+                asc = std::max(asc, fieldAscent);
+                desc = std::max(desc, int(s.cy) - fieldAscent);
+            }
         } else {
             SIZE s{};
             GetTextExtentPoint32W(dc, &text[p], q - p, &s);

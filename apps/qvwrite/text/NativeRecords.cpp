@@ -2,6 +2,7 @@
 
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/FieldList.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 
@@ -305,8 +306,8 @@ void ReadBody(CArchive& ar, CTextBody& b, std::vector<std::pair<CFrame*, FrameLi
     for (INT i = 0, n = count(5, 0); i < n; ++i) {
         BYTE kind = 0;
         ar >> kind;
-        auto* field = new GField(&b, 0);
-        field->m_nKind = kind;
+        // Each kind reads its own record after the kind byte.
+        GField* field = fieldlist::CreateStoredField(kind, &b, FALSE).release();
         try {
             field->Load(ar);
         } catch (...) {

@@ -27,6 +27,7 @@ class CQVOleResizeBar : public CControlBar {
 public:
     CQVOleResizeBar();
     ~CQVOleResizeBar() override;
+    using CControlBar::Create; // the window's own form stays callable
     BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, UINT nID = 59395);
     void OnUpdateCmdUI(CFrameWnd*, BOOL) override {}
     CQVRectTracker& GetTracker() { return m_tracker; }

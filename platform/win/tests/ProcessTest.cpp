@@ -2,15 +2,22 @@
 
 #include "platform/win/File.h"
 #include "platform/win/LastError.h"
+#include "platform/win/Registry.h"
 #include "platform/win/Sync.h"
 #include "platform/win/Thread.h"
+#include "platform/win/Utf.h"
 #include "platform/win/WinError.h"
+#include "platform/win/tests/RegistryTestDir.h"
 
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -209,4 +216,56 @@ TEST(Process, CommandLineOfThisProcess)
     std::vector<std::u16string> words = qvwin::SplitCommandLine(line);
     ASSERT_FALSE(words.empty());
     EXPECT_NE(words[0].find(u"platform_win_tests"), std::u16string::npos);
+}
+
+TEST(FindExecutable, RegistryThenDesktopDefaultThenNothing)
+{
+    TempConfigDir config;
+    TempDir dir;
+    for (const char* name : {"a.qzw", "b.doc", "c.zzq"})
+        std::ofstream(dir.linux() + "/" + name) << "";
+    // The registry store's class answers first.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u".qzw", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::u16string cls = u"QVWrite.Document";
+    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(cls.c_str()), DWORD((cls.size() + 1) * 2));
+    RegCloseKey(key);
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"QVWrite.Document\\shell\\open\\command", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::u16string cmd = u"\"C:\\Suite\\qvwrite.exe\" \"%1\"";
+    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(cmd.c_str()), DWORD((cmd.size() + 1) * 2));
+    RegCloseKey(key);
+
+    // The desktop's default through xdg-mime, here a double on PATH with its own MIME database.
+    std::filesystem::create_directories(dir.linux() + "/share/mime");
+    std::ofstream(dir.linux() + "/share/mime/globs2") << "# weight:type:glob\n50:application/msword:*.doc\n";
+    std::string tool = dir.linux() + "/xdg-mime";
+    std::ofstream(tool) << "#!/bin/sh\n[ \"$1 $2 $3\" = \"query default application/msword\" ] && echo writer.desktop\n";
+    ::chmod(tool.c_str(), 0755);
+    const char* path = std::getenv("PATH");
+    std::string savedPath = path ? path : "";
+    const char* data = std::getenv("XDG_DATA_DIRS");
+    std::string savedData = data ? data : "";
+    ::setenv("PATH", dir.linux().c_str(), 1);
+    ::setenv("XDG_DATA_DIRS", (dir.linux() + "/share").c_str(), 1);
+
+    WCHAR result[MAX_PATH];
+    EXPECT_GT(reinterpret_cast<INT_PTR>(FindExecutableW(dir.win("a.qzw").c_str(), nullptr, result)), 32);
+    EXPECT_EQ(std::u16string(result), u"C:\\Suite\\qvwrite.exe");
+    char narrow[MAX_PATH];
+    EXPECT_GT(reinterpret_cast<INT_PTR>(FindExecutableA("b.doc", qvwin::ToUtf8(dir.win()).c_str(), narrow)), 32);
+    EXPECT_STREQ(narrow, "writer.desktop");
+    EXPECT_EQ(reinterpret_cast<INT_PTR>(FindExecutableW(dir.win("c.zzq").c_str(), nullptr, result)), SE_ERR_NOASSOC);
+    EXPECT_EQ(result[0], 0);
+    EXPECT_EQ(reinterpret_cast<INT_PTR>(FindExecutableW(dir.win("gone.doc").c_str(), nullptr, result)), SE_ERR_FNF);
+    ::unlink(tool.c_str()); // no xdg-mime: nothing opens it
+    EXPECT_EQ(reinterpret_cast<INT_PTR>(FindExecutableW(dir.win("b.doc").c_str(), nullptr, result)), SE_ERR_NOASSOC);
+
+    ::setenv("PATH", savedPath.c_str(), 1);
+    if (data)
+        ::setenv("XDG_DATA_DIRS", savedData.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_DIRS");
 }

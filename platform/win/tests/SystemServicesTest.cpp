@@ -2,6 +2,7 @@
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/IpHlpApi.h"
 #include "platform/win/LastError.h"
+#include "platform/win/Locale.h"
 #include "platform/win/Security.h"
 #include "platform/win/ShlObj.h"
 #include "platform/win/SysInfo.h"
@@ -214,6 +215,33 @@ TEST(SysInfo, VersionAndLocale)
         EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, buf, 16), 2) << c.locale;
         EXPECT_EQ(std::u16string(buf), c.system) << c.locale;
     }
+}
+
+TEST(SysInfo, NativeArchitectureAndInstalledLocales)
+{
+    SYSTEM_INFO info;
+    GetNativeSystemInfo(&info);
+#if defined(__x86_64__)
+    EXPECT_EQ(info.wProcessorArchitecture, PROCESSOR_ARCHITECTURE_AMD64);
+#endif
+    EXPECT_GT(info.dwPageSize, 0u);
+    SetNativeArchitectureForTesting(PROCESSOR_ARCHITECTURE_IA64);
+    GetNativeSystemInfo(&info);
+    EXPECT_EQ(info.wProcessorArchitecture, PROCESSOR_ARCHITECTURE_IA64);
+    SetNativeArchitectureForTesting(PROCESSOR_ARCHITECTURE_UNKNOWN);
+
+    EXPECT_TRUE(IsValidLocale(1041, LCID_INSTALLED));
+    EXPECT_TRUE(IsValidLocale(2052, LCID_SUPPORTED));
+    EXPECT_FALSE(IsValidLocale(0x7777, LCID_SUPPORTED));
+    EXPECT_FALSE(IsValidLocale(MAKELCID(1041, 1), LCID_SUPPORTED)); // another sort order
+    EXPECT_FALSE(IsValidLocale(1041, 3));
+    const LCID installed[] = {1033, 1049};
+    SetInstalledLocalesForTesting(installed, 2);
+    EXPECT_FALSE(IsValidLocale(1041, LCID_INSTALLED));
+    EXPECT_TRUE(IsValidLocale(1041, LCID_SUPPORTED));
+    EXPECT_TRUE(IsValidLocale(1049, LCID_INSTALLED));
+    SetInstalledLocalesForTesting(nullptr, 0);
+    EXPECT_TRUE(IsValidLocale(1041, LCID_INSTALLED));
 }
 
 TEST(Thread, PriorityIsKept)

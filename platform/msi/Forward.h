@@ -1,0 +1,3 @@
+#pragma once
+
+typedef unsigned int MSIHANDLE; // 32 bits, as on Windows
