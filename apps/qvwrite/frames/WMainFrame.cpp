@@ -27,7 +27,6 @@ constexpr UINT CmdRunDraw = 38588;
 constexpr UINT CmdRunPaint = 38589;
 constexpr UINT CmdRunSpread = 38590;
 constexpr UINT CmdHelpFinder = 38564;
-constexpr UINT FullScreenToolbar = 14013;
 constexpr UINT HelpFinder = 11;
 constexpr size_t WideTipLimit = 255;
 constexpr size_t AnsiTipLimit = 127;

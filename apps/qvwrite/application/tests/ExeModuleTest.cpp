@@ -63,6 +63,7 @@ TEST_F(ExeModuleTest, RegServerAndUnregServerAddAndRemoveTheClassesAndEndTheProg
     EXPECT_TRUE(AppIdRegistered());
     EXPECT_EQ(steps.back(), "framework started"); // nothing after the module's start
     Finish(*app);
+    app.reset(); // one application object at a time
 
     app = Start({u"-unregserver"}, &started);
     EXPECT_FALSE(started);
