@@ -4,6 +4,7 @@
 
 #include "platform/com/ObjBase.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/user/WinUser.h"
 #include "platform/win/GlobalMemory.h"
 
 #include <map>
@@ -62,6 +63,96 @@ HRESULT RevokeDragDrop(HWND hwnd)
     return S_OK;
 }
 
+namespace {
+
+// The drop target of the window under a screen point: its own, else its nearest ancestor's.
+IDropTarget* targetAt(POINTL pt, HWND* found)
+{
+    HWND h = WindowFromPoint(POINT{pt.x, pt.y});
+    for (; h != nullptr; h = GetAncestor(h, GA_PARENT)) {
+        if (IDropTarget* t = qvcom::GetRegisteredDropTarget(h)) {
+            *found = h;
+            return t;
+        }
+    }
+    *found = nullptr;
+    return nullptr;
+}
+
+DWORD keysOf(WPARAM mouseKeys)
+{
+    DWORD k = DWORD(mouseKeys) & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_SHIFT | MK_CONTROL);
+    if (GetKeyState(VK_MENU) < 0)
+        k |= MK_ALT;
+    return k;
+}
+
+DWORD currentKeys()
+{
+    WPARAM m = 0;
+    if (GetKeyState(VK_LBUTTON) < 0)
+        m |= MK_LBUTTON;
+    if (GetKeyState(VK_RBUTTON) < 0)
+        m |= MK_RBUTTON;
+    if (GetKeyState(VK_MBUTTON) < 0)
+        m |= MK_MBUTTON;
+    if (GetKeyState(VK_SHIFT) < 0)
+        m |= MK_SHIFT;
+    if (GetKeyState(VK_CONTROL) < 0)
+        m |= MK_CONTROL;
+    return keysOf(m);
+}
+
+// One drag: the target under the pointer and the effect it last answered.
+struct DragSession {
+    IDataObject* data;
+    IDropSource* source;
+    DWORD okEffects;
+    HWND window = nullptr;
+    IDropTarget* target = nullptr; // referenced
+    POINTL pt{};
+    DWORD keys = 0;
+    DWORD effect = DROPEFFECT_NONE;
+
+    void leave()
+    {
+        if (target) {
+            target->DragLeave();
+            target->Release();
+            target = nullptr;
+        }
+        window = nullptr;
+        effect = DROPEFFECT_NONE;
+    }
+
+    // The pointer or the keys changed: enter, leave or move over the target under the point.
+    void move()
+    {
+        HWND h = nullptr;
+        IDropTarget* t = targetAt(pt, &h);
+        DWORD e = okEffects;
+        if (t != nullptr && h == window) {
+            t->Release();
+            if (FAILED(target->DragOver(keys, pt, &e)))
+                e = DROPEFFECT_NONE;
+        } else {
+            leave();
+            if (t != nullptr) {
+                window = h;
+                target = t;
+                if (FAILED(target->DragEnter(data, keys, pt, &e)))
+                    e = DROPEFFECT_NONE;
+            } else {
+                e = DROPEFFECT_NONE;
+            }
+        }
+        effect = e & (okEffects | DROPEFFECT_SCROLL);
+        source->GiveFeedback(effect);
+    }
+};
+
+} // namespace
+
 HRESULT DoDragDrop(LPDATAOBJECT pDataObj, IDropSource* pDropSource, DWORD dwOKEffects, LPDWORD pdwEffect)
 {
     if (!pDataObj || !pDropSource || !pdwEffect)
@@ -77,23 +168,90 @@ HRESULT DoDragDrop(LPDATAOBJECT pDataObj, IDropSource* pDropSource, DWORD dwOKEf
         pt = s.testPoint;
         keys = s.testKeys;
     }
-    IDropTarget* target = hwnd ? qvcom::GetRegisteredDropTarget(hwnd) : nullptr;
-    if (!target)
-        return DRAGDROP_S_CANCEL;
-    DWORD effect = dwOKEffects;
-    HRESULT hr = target->DragEnter(pDataObj, keys, pt, &effect);
-    if (SUCCEEDED(hr) && (effect & dwOKEffects)) {
-        effect = dwOKEffects;
-        hr = target->Drop(pDataObj, keys, pt, &effect);
+    if (hwnd) {
+        IDropTarget* target = qvcom::GetRegisteredDropTarget(hwnd);
+        if (!target)
+            return DRAGDROP_S_CANCEL;
+        DWORD effect = dwOKEffects;
+        HRESULT hr = target->DragEnter(pDataObj, keys, pt, &effect);
+        if (SUCCEEDED(hr) && (effect & dwOKEffects)) {
+            effect = dwOKEffects;
+            hr = target->Drop(pDataObj, keys, pt, &effect);
+            target->Release();
+            if (FAILED(hr))
+                return hr;
+            *pdwEffect = effect & dwOKEffects;
+            return DRAGDROP_S_DROP;
+        }
+        target->DragLeave();
         target->Release();
-        if (FAILED(hr))
-            return hr;
-        *pdwEffect = effect & dwOKEffects;
-        return DRAGDROP_S_DROP;
+        return DRAGDROP_S_CANCEL;
     }
-    target->DragLeave();
-    target->Release();
-    return DRAGDROP_S_CANCEL;
+
+    // The drag follows the input already queued (mouse, keys), as the modal loop of a real drag
+    // follows the user; other messages are dispatched meanwhile. Headless, no input comes after
+    // the queue runs dry, so an empty queue ends the drag as Escape would.
+    DragSession d{pDataObj, pDropSource, dwOKEffects};
+    DWORD pos = GetMessagePos();
+    d.pt = POINTL{SHORT(LOWORD(pos)), SHORT(HIWORD(pos))};
+    d.keys = currentKeys();
+    d.move();
+    BOOL escape = FALSE;
+    bool dry = false; // no input left: this is the drag's last turn
+    constexpr int kMaxMessages = 100000; // a window that keeps posting to itself cannot hang the drag
+    for (int n = 0;; ++n) {
+        HRESULT q = pDropSource->QueryContinueDrag(escape, d.keys);
+        if (q == S_OK && dry)
+            q = DRAGDROP_S_CANCEL; // a source that ignores Escape still ends here
+        if (q == DRAGDROP_S_DROP) {
+            if (d.target == nullptr || (d.effect & dwOKEffects) == DROPEFFECT_NONE) {
+                d.leave();
+                return DRAGDROP_S_CANCEL;
+            }
+            DWORD e = dwOKEffects;
+            HRESULT hr = d.target->Drop(pDataObj, d.keys, d.pt, &e);
+            d.target->Release();
+            d.target = nullptr;
+            if (FAILED(hr))
+                return hr;
+            *pdwEffect = e & dwOKEffects;
+            return DRAGDROP_S_DROP;
+        }
+        if (q != S_OK) {
+            d.leave();
+            return FAILED(q) ? q : DRAGDROP_S_CANCEL;
+        }
+        MSG m;
+        if (n >= kMaxMessages || !PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            escape = TRUE;
+            dry = true;
+            continue;
+        }
+        if (m.message == WM_QUIT) {
+            PostQuitMessage(int(m.wParam));
+            escape = TRUE;
+        } else if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST && m.message != WM_MOUSEWHEEL &&
+                   m.message != WM_MOUSEHWHEEL) {
+            POINT p{SHORT(LOWORD(m.lParam)), SHORT(HIWORD(m.lParam))};
+            ClientToScreen(m.hwnd, &p);
+            d.pt = POINTL{p.x, p.y};
+            d.keys = keysOf(m.wParam);
+            d.move();
+        } else if (m.message == WM_KEYDOWN || m.message == WM_KEYUP || m.message == WM_SYSKEYDOWN ||
+                   m.message == WM_SYSKEYUP) {
+            if (m.wParam == VK_ESCAPE && (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN))
+                escape = TRUE;
+            DWORD k = currentKeys() & ~DWORD(MK_LBUTTON | MK_RBUTTON | MK_MBUTTON);
+            k |= d.keys & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON);
+            if (k != d.keys) {
+                d.keys = k;
+                d.move();
+            }
+        } else {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+    }
 }
 
 void ReleaseStgMedium(LPSTGMEDIUM m)

@@ -285,10 +285,37 @@ void OleUninitialize();
 // DRAGDROP_E_INVALIDHWND for a null window, DRAGDROP_E_ALREADYREGISTERED when it has a target.
 HRESULT RegisterDragDrop(HWND hwnd, LPDROPTARGET pDropTarget);
 HRESULT RevokeDragDrop(HWND hwnd); // DRAGDROP_E_NOTREGISTERED
-// No one drags headless: the drag is offered to the target a test chose with
-// qvcom::SetDragDropTargetForTesting (enter, then drop at its point), else cancelled.
+// The modal drag: follows the mouse and key messages already queued (the test input driver's),
+// entering, moving over and leaving the drop targets under the pointer (a window's own, else
+// its nearest ancestor's) and dispatching other messages; the source's QueryContinueDrag decides
+// when it drops or cancels. Escape, or the queue running dry (no more input comes headless),
+// cancels. A drop on a target whose last answer was DROPEFFECT_NONE is a DragLeave and
+// DRAGDROP_S_CANCEL. With qvcom::SetDragDropTargetForTesting set, that target is entered and
+// dropped on at once instead.
 HRESULT DoDragDrop(LPDATAOBJECT pDataObj, IDropSource* pDropSource, DWORD dwOKEffects, LPDWORD pdwEffect);
 void ReleaseStgMedium(LPSTGMEDIUM pmedium);
+
+// grfKeyState's Alt key, beside the MK_ mouse-message flags.
+#define MK_ALT 0x20
+
+// ---- the OLE clipboard, on the window layer's clipboard ----
+#define CLIPBRD_E_CANT_EMPTY _HRESULT_TYPEDEF_(0x800401D1L)
+#define CLIPBRD_E_CANT_SET _HRESULT_TYPEDEF_(0x800401D2L)
+#define CLIPBRD_E_BAD_DATA _HRESULT_TYPEDEF_(0x800401D3L)
+#define CLIPBRD_E_CANT_CLOSE _HRESULT_TYPEDEF_(0x800401D4L)
+// Puts the object on the clipboard: each format it offers in global memory, a stream or a
+// storage is promised and rendered (as global memory) only when someone asks for it. The
+// clipboard holds a reference until it is emptied, flushed or replaced. A null object empties
+// the clipboard. CLIPBRD_E_CANT_OPEN while another thread has the clipboard open.
+HRESULT OleSetClipboard(LPDATAOBJECT pDataObj);
+// An object over what the clipboard holds now, whoever put it there: global memory, streams
+// and storages made from it. While our object is on the clipboard, its own data.
+HRESULT OleGetClipboard(LPDATAOBJECT* ppDataObj);
+// Renders every format of the object on the clipboard into global memory and lets go of the
+// object; the data stay. S_OK when the clipboard holds no object of ours.
+HRESULT OleFlushClipboard();
+// S_OK when pDataObj is the object on the clipboard, else S_FALSE.
+HRESULT OleIsCurrentClipboard(LPDATAOBJECT pDataObj);
 
 // Writes the object's class into the storage, then the object (IPersistStorage::Save).
 HRESULT OleSave(IPersistStorage* pPS, IStorage* pStg, BOOL fSameAsLoad);

@@ -9,6 +9,7 @@
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/Menu.h"
 #include "platform/mfcui/View.h"
+#include "platform/mfcui/internal/ObjectDescriptor.h"
 #include "platform/user/Clipboard.h"
 #include "platform/win/GlobalMemory.h"
 
@@ -54,6 +55,38 @@ CLIPFORMAT AfxGetObjectDescriptorFormat()
 {
     static CLIPFORMAT cf = CLIPFORMAT(::RegisterClipboardFormatW(u"Object Descriptor"));
     return cf;
+}
+
+HGLOBAL qvmfc::MakeObjectDescriptor(const CLSID& clsid, DWORD aspect, SIZE extent, POINT offset, DWORD status)
+{
+    // Size, class, aspect, extent, offset and status, then the two name offsets (none).
+    const DWORD size = 52;
+    HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    if (!h)
+        AfxThrowMemoryException();
+    auto* p = static_cast<BYTE*>(::GlobalLock(h));
+    auto put32 = [&p](DWORD v) {
+        for (int i = 0; i < 4; ++i)
+            *p++ = BYTE(v >> (8 * i));
+    };
+    put32(size);
+    put32(clsid.Data1);
+    *p++ = BYTE(clsid.Data2);
+    *p++ = BYTE(clsid.Data2 >> 8);
+    *p++ = BYTE(clsid.Data3);
+    *p++ = BYTE(clsid.Data3 >> 8);
+    std::memcpy(p, clsid.Data4, 8);
+    p += 8;
+    put32(aspect);
+    put32(DWORD(extent.cx));
+    put32(DWORD(extent.cy));
+    put32(DWORD(offset.x));
+    put32(DWORD(offset.y));
+    put32(status);
+    put32(0);
+    put32(0);
+    ::GlobalUnlock(h);
+    return h;
 }
 
 // ---- the frame an in-place object sees ----
@@ -555,7 +588,6 @@ void COleClientItem::GetClipboardData(COleDataSource* pDataSource, BOOL, LPPOINT
     FORMATETC fmt{AfxGetEmbedSourceFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTORAGE};
     pDataSource->CacheData(fmt.cfFormat, &medium, &fmt);
 
-    // Object descriptor: size, class, aspect, extent, offset and status, little-endian fields.
     CLSID clsid{};
     GetClassID(&clsid);
     SIZE extent{};
@@ -564,32 +596,7 @@ void COleClientItem::GetClipboardData(COleDataSource* pDataSource, BOOL, LPPOINT
     else
         GetExtent(&extent);
     POINT offset = lpOffset ? *lpOffset : POINT{0, 0};
-    const DWORD size = 52;
-    HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
-    if (!h)
-        AfxThrowMemoryException();
-    auto* p = static_cast<BYTE*>(::GlobalLock(h));
-    auto put32 = [&p](DWORD v) {
-        for (int i = 0; i < 4; ++i)
-            *p++ = BYTE(v >> (8 * i));
-    };
-    put32(size);
-    put32(clsid.Data1);
-    *p++ = BYTE(clsid.Data2);
-    *p++ = BYTE(clsid.Data2 >> 8);
-    *p++ = BYTE(clsid.Data3);
-    *p++ = BYTE(clsid.Data3 >> 8);
-    std::memcpy(p, clsid.Data4, 8);
-    p += 8;
-    put32(m_nDrawAspect);
-    put32(DWORD(extent.cx));
-    put32(DWORD(extent.cy));
-    put32(DWORD(offset.x));
-    put32(DWORD(offset.y));
-    put32(GetMiscStatus());
-    put32(0); // no user type name
-    put32(0); // no source name
-    ::GlobalUnlock(h);
+    HGLOBAL h = qvmfc::MakeObjectDescriptor(clsid, m_nDrawAspect, extent, offset, GetMiscStatus());
     pDataSource->CacheGlobalData(AfxGetObjectDescriptorFormat(), h);
 }
 
@@ -926,192 +933,3 @@ STDMETHODIMP COleClientItem::XOleIPSite::OnPosRectChange(LPCRECT lprcPosRect)
         return E_POINTER;
     return pThis->OnChangeItemPosition(CRect(*lprcPosRect)) ? S_OK : E_FAIL;
 }
-
-// ---- COleDataSource ----
-
-IMPLEMENT_DYNAMIC(COleDataSource, CCmdTarget)
-
-BEGIN_INTERFACE_MAP(COleDataSource, CCmdTarget)
-    INTERFACE_PART(COleDataSource, IID_IDataObject, DataObject)
-END_INTERFACE_MAP()
-
-QV_IMPLEMENT_PART_IUNKNOWN(COleDataSource, DataObject)
-
-COleDataSource::COleDataSource() = default;
-
-COleDataSource::~COleDataSource() { Empty(); }
-
-void COleDataSource::Empty()
-{
-    for (auto& e : m_entries)
-        ReleaseStgMedium(&e.medium);
-    m_entries.clear();
-}
-
-void COleDataSource::CacheData(CLIPFORMAT cfFormat, LPSTGMEDIUM lpStgMedium, LPFORMATETC lpFormatEtc)
-{
-    if (!lpStgMedium)
-        return;
-    FORMATETC fmt = lpFormatEtc ? *lpFormatEtc : FORMATETC{cfFormat, nullptr, DVASPECT_CONTENT, -1, lpStgMedium->tymed};
-    fmt.cfFormat = cfFormat;
-    fmt.ptd = nullptr;
-    for (auto& e : m_entries) {
-        if (e.fmt.cfFormat == fmt.cfFormat && e.fmt.dwAspect == fmt.dwAspect && e.fmt.tymed == fmt.tymed) {
-            ReleaseStgMedium(&e.medium);
-            e.medium = *lpStgMedium;
-            return;
-        }
-    }
-    m_entries.push_back({fmt, *lpStgMedium});
-}
-
-void COleDataSource::CacheGlobalData(CLIPFORMAT cfFormat, HGLOBAL hGlobal, LPFORMATETC lpFormatEtc)
-{
-    STGMEDIUM m{};
-    m.tymed = TYMED_HGLOBAL;
-    m.hGlobal = hGlobal;
-    CacheData(cfFormat, &m, lpFormatEtc);
-}
-
-IDataObject* COleDataSource::GetDataObject()
-{
-    m_xDataObject.AddRef();
-    return &m_xDataObject;
-}
-
-const COleDataSource::Entry* COleDataSource::Find(const FORMATETC* fmt) const
-{
-    for (const auto& e : m_entries)
-        if (e.fmt.cfFormat == fmt->cfFormat && (e.fmt.dwAspect & fmt->dwAspect) && (e.fmt.tymed & fmt->tymed))
-            return &e;
-    return nullptr;
-}
-
-STDMETHODIMP COleDataSource::XDataObject::GetData(FORMATETC* pformatetcIn, STGMEDIUM* pmedium)
-{
-    METHOD_PROLOGUE(COleDataSource, DataObject)
-    if (!pformatetcIn || !pmedium)
-        return E_POINTER;
-    const Entry* e = pThis->Find(pformatetcIn);
-    if (!e)
-        return DV_E_FORMATETC;
-    *pmedium = STGMEDIUM{};
-    pmedium->tymed = e->medium.tymed;
-    switch (e->medium.tymed) {
-    case TYMED_HGLOBAL: {
-        SIZE_T n = ::GlobalSize(e->medium.hGlobal);
-        HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, n ? n : 1);
-        if (!h)
-            return E_OUTOFMEMORY;
-        std::memcpy(::GlobalLock(h), ::GlobalLock(e->medium.hGlobal), n);
-        ::GlobalUnlock(e->medium.hGlobal);
-        ::GlobalUnlock(h);
-        pmedium->hGlobal = h;
-        return S_OK;
-    }
-    case TYMED_ISTORAGE:
-    case TYMED_ISTREAM:
-        // Shared: the caller's release drops its reference only.
-        if (e->medium.tymed == TYMED_ISTORAGE) {
-            pmedium->pstg = e->medium.pstg;
-            pmedium->pstg->AddRef();
-        } else {
-            pmedium->pstm = e->medium.pstm;
-            pmedium->pstm->AddRef();
-        }
-        return S_OK;
-    default:
-        return DV_E_TYMED;
-    }
-}
-
-STDMETHODIMP COleDataSource::XDataObject::GetDataHere(FORMATETC* pformatetc, STGMEDIUM* pmedium)
-{
-    METHOD_PROLOGUE(COleDataSource, DataObject)
-    if (!pformatetc || !pmedium)
-        return E_POINTER;
-    const Entry* e = pThis->Find(pformatetc);
-    if (!e)
-        return DV_E_FORMATETC;
-    if (e->medium.tymed == TYMED_ISTORAGE && pmedium->tymed == TYMED_ISTORAGE && pmedium->pstg)
-        return e->medium.pstg->CopyTo(0, nullptr, nullptr, pmedium->pstg);
-    return DV_E_TYMED;
-}
-
-STDMETHODIMP COleDataSource::XDataObject::QueryGetData(FORMATETC* pformatetc)
-{
-    METHOD_PROLOGUE(COleDataSource, DataObject)
-    if (!pformatetc)
-        return E_POINTER;
-    return pThis->Find(pformatetc) ? S_OK : DV_E_FORMATETC;
-}
-
-STDMETHODIMP COleDataSource::XDataObject::GetCanonicalFormatEtc(FORMATETC*, FORMATETC* pformatetcOut)
-{
-    if (pformatetcOut)
-        pformatetcOut->ptd = nullptr;
-    return DATA_S_SAMEFORMATETC;
-}
-
-STDMETHODIMP COleDataSource::XDataObject::SetData(FORMATETC*, STGMEDIUM*, BOOL) { return E_NOTIMPL; }
-
-namespace {
-class FormatEnum : public qvcom::ComImpl<IEnumFORMATETC> {
-public:
-    FormatEnum(std::vector<FORMATETC> formats, ULONG pos) : m_formats(std::move(formats)), m_pos(pos) {}
-    STDMETHODIMP Next(ULONG celt, FORMATETC* rgelt, ULONG* pceltFetched) override
-    {
-        ULONG n = 0;
-        while (n < celt && m_pos < m_formats.size())
-            rgelt[n++] = m_formats[m_pos++];
-        if (pceltFetched)
-            *pceltFetched = n;
-        return n == celt ? S_OK : S_FALSE;
-    }
-    STDMETHODIMP Skip(ULONG celt) override
-    {
-        m_pos = std::min<size_t>(m_formats.size(), size_t(m_pos) + celt);
-        return m_pos < m_formats.size() ? S_OK : S_FALSE;
-    }
-    STDMETHODIMP Reset() override
-    {
-        m_pos = 0;
-        return S_OK;
-    }
-    STDMETHODIMP Clone(IEnumFORMATETC** pp) override
-    {
-        if (!pp)
-            return E_POINTER;
-        *pp = new FormatEnum(m_formats, m_pos);
-        return S_OK;
-    }
-
-private:
-    std::vector<FORMATETC> m_formats;
-    size_t m_pos;
-};
-} // namespace
-
-STDMETHODIMP COleDataSource::XDataObject::EnumFormatEtc(DWORD dwDirection, IEnumFORMATETC** ppenumFormatEtc)
-{
-    METHOD_PROLOGUE(COleDataSource, DataObject)
-    if (!ppenumFormatEtc)
-        return E_POINTER;
-    *ppenumFormatEtc = nullptr;
-    if (dwDirection != DATADIR_GET)
-        return E_NOTIMPL;
-    std::vector<FORMATETC> formats;
-    for (const auto& e : pThis->m_entries)
-        formats.push_back(e.fmt);
-    *ppenumFormatEtc = new FormatEnum(std::move(formats), 0);
-    return S_OK;
-}
-
-STDMETHODIMP COleDataSource::XDataObject::DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*)
-{
-    return OLE_E_ADVISENOTSUPPORTED;
-}
-
-STDMETHODIMP COleDataSource::XDataObject::DUnadvise(DWORD) { return OLE_E_ADVISENOTSUPPORTED; }
-
-STDMETHODIMP COleDataSource::XDataObject::EnumDAdvise(IEnumSTATDATA**) { return OLE_E_ADVISENOTSUPPORTED; }

@@ -1,6 +1,5 @@
 // The container side of OLE documents: COleClientItem, an embedded object of a document with its
-// own storage, its client, advise and in-place sites; COleDataSource, data offered through
-// IDataObject (the clipboard form of an item).
+// own storage, its client, advise and in-place sites, and its clipboard form (a COleDataSource).
 //
 // Each item keeps its object in a storage of its own in memory. A document on a compound file
 // writes it as the sub-storage "Embedding <item number>" of its root storage; any other document
@@ -9,6 +8,7 @@
 // storage.
 #pragma once
 
+#include "platform/mfcui/OleDataSource.h"
 #include "platform/mfcui/OleDoc.h"
 #include "platform/mfc/Geometry.h"
 
@@ -18,7 +18,6 @@ class CDC;
 class CFrameWnd;
 class CMenu;
 class CView;
-class COleDataSource;
 
 enum OLE_NOTIFICATION {
     OLE_CHANGED = 0,
@@ -179,46 +178,6 @@ private:
     class InPlaceFrame;
     InPlaceFrame* m_pInPlaceFrame = nullptr; // held
     friend class InPlaceFrame;
-};
-
-// Data offered through IDataObject: global memory, streams and storages cached per format.
-class COleDataSource : public CCmdTarget {
-    DECLARE_DYNAMIC(COleDataSource)
-public:
-    COleDataSource();
-    // Frees every cached medium.
-    ~COleDataSource() override;
-
-    // The source takes the medium (freed when replaced or emptied); lpFormatEtc null: the
-    // content aspect with the medium's kind.
-    void CacheData(CLIPFORMAT cfFormat, LPSTGMEDIUM lpStgMedium, LPFORMATETC lpFormatEtc = nullptr);
-    void CacheGlobalData(CLIPFORMAT cfFormat, HGLOBAL hGlobal, LPFORMATETC lpFormatEtc = nullptr);
-    void Empty();
-    // The interface, referenced.
-    IDataObject* GetDataObject();
-    int GetFormatCount() const { return int(m_entries.size()); }
-
-    DECLARE_INTERFACE_MAP()
-public:
-    BEGIN_INTERFACE_PART(DataObject, IDataObject)
-        STDMETHOD(GetData)(FORMATETC* pformatetcIn, STGMEDIUM* pmedium) override;
-        STDMETHOD(GetDataHere)(FORMATETC* pformatetc, STGMEDIUM* pmedium) override;
-        STDMETHOD(QueryGetData)(FORMATETC* pformatetc) override;
-        STDMETHOD(GetCanonicalFormatEtc)(FORMATETC* pformatectIn, FORMATETC* pformatetcOut) override;
-        STDMETHOD(SetData)(FORMATETC* pformatetc, STGMEDIUM* pmedium, BOOL fRelease) override;
-        STDMETHOD(EnumFormatEtc)(DWORD dwDirection, IEnumFORMATETC** ppenumFormatEtc) override;
-        STDMETHOD(DAdvise)(FORMATETC* pformatetc, DWORD advf, IAdviseSink* pAdvSink, DWORD* pdwConnection) override;
-        STDMETHOD(DUnadvise)(DWORD dwConnection) override;
-        STDMETHOD(EnumDAdvise)(IEnumSTATDATA** ppenumAdvise) override;
-    END_INTERFACE_PART(DataObject)
-
-private:
-    struct Entry {
-        FORMATETC fmt;
-        STGMEDIUM medium;
-    };
-    const Entry* Find(const FORMATETC* fmt) const;
-    std::vector<Entry> m_entries;
 };
 
 // The registered formats of embedded objects.

@@ -1,6 +1,24 @@
 #include "platform/mfcui/OleDropTarget.h"
 
+#include "platform/mfc/MemFile.h"
+#include "platform/mfcui/OleDoc.h"
+#include "platform/mfcui/View.h"
 #include "platform/mfcui/Wnd.h"
+#include "platform/win/GlobalMemory.h"
+
+#include <cstring>
+
+namespace {
+constexpr DWORD kAnyMedium = TYMED_HGLOBAL | TYMED_FILE | TYMED_ISTREAM | TYMED_ISTORAGE | TYMED_GDI | TYMED_MFPICT |
+                             TYMED_ENHMF;
+
+FORMATETC formatOf(CLIPFORMAT cf, const FORMATETC* given, DWORD tymed)
+{
+    FORMATETC fe = given ? *given : FORMATETC{cf, nullptr, DVASPECT_CONTENT, -1, tymed};
+    fe.cfFormat = cf;
+    return fe;
+}
+} // namespace
 
 COleDataObject::COleDataObject() = default;
 
@@ -27,21 +45,42 @@ void COleDataObject::Release()
     m_lpDataObject = nullptr;
 }
 
+BOOL COleDataObject::AttachClipboard()
+{
+    Release();
+    LPDATAOBJECT d = nullptr;
+    if (FAILED(OleGetClipboard(&d)) || !d)
+        return FALSE;
+    Attach(d, TRUE);
+    return TRUE;
+}
+
 BOOL COleDataObject::IsDataAvailable(CLIPFORMAT cfFormat, FORMATETC* lpFormatEtc)
 {
     if (!m_lpDataObject)
         return FALSE;
-    FORMATETC fe = lpFormatEtc ? *lpFormatEtc : FORMATETC{cfFormat, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-    fe.cfFormat = cfFormat;
+    FORMATETC fe = formatOf(cfFormat, lpFormatEtc, kAnyMedium);
     return m_lpDataObject->QueryGetData(&fe) == S_OK;
+}
+
+BOOL COleDataObject::GetData(CLIPFORMAT cfFormat, LPSTGMEDIUM lpStgMedium, FORMATETC* lpFormatEtc)
+{
+    if (!m_lpDataObject || !lpStgMedium)
+        return FALSE;
+    FORMATETC fe = formatOf(cfFormat, lpFormatEtc, kAnyMedium);
+    *lpStgMedium = STGMEDIUM{};
+    if (FAILED(m_lpDataObject->GetData(&fe, lpStgMedium))) {
+        *lpStgMedium = STGMEDIUM{};
+        return FALSE;
+    }
+    return TRUE;
 }
 
 HGLOBAL COleDataObject::GetGlobalData(CLIPFORMAT cfFormat, FORMATETC* lpFormatEtc)
 {
     if (!m_lpDataObject)
         return nullptr;
-    FORMATETC fe = lpFormatEtc ? *lpFormatEtc : FORMATETC{cfFormat, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-    fe.cfFormat = cfFormat;
+    FORMATETC fe = formatOf(cfFormat, lpFormatEtc, TYMED_HGLOBAL);
     fe.tymed = TYMED_HGLOBAL;
     STGMEDIUM medium{};
     if (FAILED(m_lpDataObject->GetData(&fe, &medium)) || medium.tymed != TYMED_HGLOBAL) {
@@ -54,6 +93,61 @@ HGLOBAL COleDataObject::GetGlobalData(CLIPFORMAT cfFormat, FORMATETC* lpFormatEt
         return nullptr;
     }
     return medium.hGlobal;
+}
+
+CFile* COleDataObject::GetFileData(CLIPFORMAT cfFormat, FORMATETC* lpFormatEtc)
+{
+    if (!m_lpDataObject)
+        return nullptr;
+    FORMATETC fe = formatOf(cfFormat, lpFormatEtc, TYMED_ISTREAM | TYMED_HGLOBAL | TYMED_FILE);
+    fe.tymed &= TYMED_ISTREAM | TYMED_HGLOBAL | TYMED_FILE;
+    STGMEDIUM medium{};
+    if (!fe.tymed || FAILED(m_lpDataObject->GetData(&fe, &medium)))
+        return nullptr;
+    CFile* file = nullptr;
+    switch (medium.tymed) {
+    case TYMED_ISTREAM: {
+        medium.pstm->AddRef();
+        auto* f = new COleStreamFile(medium.pstm);
+        f->SeekToBegin();
+        file = f;
+        break;
+    }
+    case TYMED_HGLOBAL: {
+        // The file owns its block: a shared one is copied first.
+        HGLOBAL h = medium.hGlobal;
+        if (medium.pUnkForRelease) {
+            SIZE_T n = ::GlobalSize(h);
+            HGLOBAL copy = ::GlobalAlloc(GMEM_MOVEABLE, n ? n : 1);
+            if (copy && n)
+                std::memcpy(::GlobalLock(copy), ::GlobalLock(h), n);
+            if (copy) {
+                ::GlobalUnlock(copy);
+                ::GlobalUnlock(h);
+            }
+            h = copy;
+        } else {
+            medium.tymed = TYMED_NULL; // handed to the file
+        }
+        if (h) {
+            auto* f = new CSharedFile(GMEM_MOVEABLE);
+            f->SetHandle(h, FALSE);
+            file = f;
+        }
+        break;
+    }
+    case TYMED_FILE: {
+        auto* f = new CFile;
+        if (f->Open(medium.lpszFileName, CFile::modeRead | CFile::shareDenyWrite))
+            file = f;
+        else
+            delete f;
+        break;
+    }
+    default: break;
+    }
+    ReleaseStgMedium(&medium);
+    return file;
 }
 
 IMPLEMENT_DYNAMIC(COleDropTarget, CCmdTarget)
@@ -89,10 +183,39 @@ void COleDropTarget::Revoke()
     }
 }
 
-DROPEFFECT COleDropTarget::OnDragEnter(CWnd*, COleDataObject*, DWORD, CPoint) { return DROPEFFECT_NONE; }
-DROPEFFECT COleDropTarget::OnDragOver(CWnd*, COleDataObject*, DWORD, CPoint) { return DROPEFFECT_NONE; }
-BOOL COleDropTarget::OnDrop(CWnd*, COleDataObject*, DROPEFFECT, CPoint) { return FALSE; }
-void COleDropTarget::OnDragLeave(CWnd*) {}
+namespace {
+CView* viewOf(CWnd* wnd) { return wnd && wnd->IsKindOf(RUNTIME_CLASS(CView)) ? static_cast<CView*>(wnd) : nullptr; }
+} // namespace
+
+DROPEFFECT COleDropTarget::OnDragEnter(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point)
+{
+    CView* v = viewOf(pWnd);
+    return v ? v->OnDragEnter(pDataObject, dwKeyState, point) : DROPEFFECT_NONE;
+}
+
+DROPEFFECT COleDropTarget::OnDragOver(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point)
+{
+    CView* v = viewOf(pWnd);
+    return v ? v->OnDragOver(pDataObject, dwKeyState, point) : DROPEFFECT_NONE;
+}
+
+BOOL COleDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point)
+{
+    CView* v = viewOf(pWnd);
+    return v ? v->OnDrop(pDataObject, dropEffect, point) : FALSE;
+}
+
+void COleDropTarget::OnDragLeave(CWnd* pWnd)
+{
+    if (CView* v = viewOf(pWnd))
+        v->OnDragLeave();
+}
+
+DROPEFFECT COleDropTarget::OnDragScroll(CWnd* pWnd, DWORD dwKeyState, CPoint point)
+{
+    CView* v = viewOf(pWnd);
+    return v ? v->OnDragScroll(dwKeyState, point) : DROPEFFECT_NONE;
+}
 
 namespace {
 CPoint ClientPoint(CWnd* wnd, POINTL pt)
@@ -116,7 +239,11 @@ STDMETHODIMP COleDropTarget::XDropTarget::DragEnter(IDataObject* pDataObj, DWORD
     pThis->m_lpDataObject = pDataObj;
     COleDataObject data;
     data.Attach(pDataObj, FALSE);
-    *pdwEffect &= pThis->OnDragEnter(pThis->m_pWnd, &data, keys, ClientPoint(pThis->m_pWnd, pt));
+    CPoint p = ClientPoint(pThis->m_pWnd, pt);
+    DROPEFFECT e = pThis->OnDragScroll(pThis->m_pWnd, keys, p);
+    if (e == DROPEFFECT_NONE)
+        e = pThis->OnDragEnter(pThis->m_pWnd, &data, keys, p);
+    *pdwEffect &= e;
     return S_OK;
 }
 
@@ -127,7 +254,11 @@ STDMETHODIMP COleDropTarget::XDropTarget::DragOver(DWORD keys, POINTL pt, DWORD*
         return E_POINTER;
     COleDataObject data;
     data.Attach(pThis->m_lpDataObject, FALSE);
-    *pdwEffect &= pThis->OnDragOver(pThis->m_pWnd, &data, keys, ClientPoint(pThis->m_pWnd, pt));
+    CPoint p = ClientPoint(pThis->m_pWnd, pt);
+    DROPEFFECT e = pThis->OnDragScroll(pThis->m_pWnd, keys, p);
+    if (e == DROPEFFECT_NONE)
+        e = pThis->OnDragOver(pThis->m_pWnd, &data, keys, p);
+    *pdwEffect &= e;
     return S_OK;
 }
 

@@ -2,7 +2,14 @@
 
 #include "platform/com/ObjBase.h"
 #include "platform/mfc/DocTemplate.h"
+#include "platform/com/StgApi.h"
+#include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/ControlBar.h"
+#include "platform/mfcui/OleClientItem.h"
+#include "platform/mfcui/OleDataSource.h"
+#include "platform/mfcui/internal/ObjectDescriptor.h"
+#include "platform/user/WinUser.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/mfcui/OleApp.h"
 #include "platform/mfcui/View.h"
 #include "platform/mfcui/WinApp.h"
@@ -482,6 +489,21 @@ STDMETHODIMP COleServerDoc::XOleInPlaceActiveObject::EnableModeless(BOOL) { retu
 
 // ---- COleServerItem ----
 
+// The item's own data source: renders through the item.
+class COleServerItemDataSource final : public COleDataSource {
+public:
+    explicit COleServerItemDataSource(COleServerItem* item) : m_item(item) {}
+    BOOL RenderDefault(LPFORMATETC fe, LPSTGMEDIUM m) { return COleDataSource::OnRenderData(fe, m); }
+
+protected:
+    BOOL OnRenderData(LPFORMATETC fe, LPSTGMEDIUM m) override { return m_item->OnRenderData(fe, m); }
+    BOOL OnRenderGlobalData(LPFORMATETC fe, HGLOBAL* ph) override { return m_item->OnRenderGlobalData(fe, ph); }
+    BOOL OnRenderFileData(LPFORMATETC fe, CFile* f) override { return m_item->OnRenderFileData(fe, f); }
+
+private:
+    COleServerItem* m_item;
+};
+
 IMPLEMENT_DYNAMIC(COleServerItem, CDocItem)
 
 BEGIN_INTERFACE_MAP(COleServerItem, CDocItem)
@@ -507,6 +529,7 @@ IUnknown* COleServerItem::GetInterfaceHook(const void* iid)
 
 COleServerItem::~COleServerItem()
 {
+    delete m_pDataSource;
     for (IAdviseSink* s : m_sinks)
         if (s)
             s->Release();
@@ -746,6 +769,163 @@ STDMETHODIMP COleServerItem::XOleObject::GetMiscStatus(DWORD, DWORD* pdwStatus)
     return S_OK;
 }
 STDMETHODIMP COleServerItem::XOleObject::SetColorScheme(void*) { return E_NOTIMPL; }
+
+// ---- COleServerItem: data transfer ----
+
+COleDataSource* COleServerItem::GetDataSource()
+{
+    if (!m_pDataSource)
+        m_pDataSource = new COleServerItemDataSource(this);
+    return m_pDataSource;
+}
+
+BOOL COleServerItem::OnRenderData(LPFORMATETC lpFormatEtc, LPSTGMEDIUM lpStgMedium)
+{
+    GetDataSource();
+    return m_pDataSource->RenderDefault(lpFormatEtc, lpStgMedium);
+}
+
+BOOL COleServerItem::OnRenderGlobalData(LPFORMATETC, HGLOBAL*) { return FALSE; }
+
+BOOL COleServerItem::OnRenderFileData(LPFORMATETC, CFile*) { return FALSE; }
+
+void COleServerItem::OnSaveEmbedding(LPSTORAGE lpStorage)
+{
+    COleServerDoc* doc = GetDocument();
+    if (!doc)
+        AfxThrowOleException(E_UNEXPECTED);
+    IStorage* previous = doc->m_lpRootStg;
+    doc->m_lpRootStg = lpStorage;
+    try {
+        doc->SaveToStorage(doc->m_pEmbeddedItem == this ? nullptr : this);
+    } catch (...) {
+        doc->m_lpRootStg = previous;
+        throw;
+    }
+    doc->m_lpRootStg = previous;
+}
+
+void COleServerItem::GetEmbedSourceData(LPSTGMEDIUM lpStgMedium)
+{
+    COleServerDoc* doc = GetDocument();
+    if (!doc || !lpStgMedium)
+        AfxThrowOleException(E_UNEXPECTED);
+    ILockBytes* bytes = nullptr;
+    IStorage* stg = nullptr;
+    HRESULT hr = CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes);
+    if (SUCCEEDED(hr))
+        hr = StgCreateDocfileOnILockBytes(bytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &stg);
+    if (bytes)
+        bytes->Release();
+    if (FAILED(hr))
+        AfxThrowOleException(hr);
+    try {
+        CLSID clsid{};
+        doc->m_xPersistStorage.GetClassID(&clsid);
+        hr = WriteClassStg(stg, clsid);
+        if (FAILED(hr))
+            AfxThrowOleException(hr);
+        OnSaveEmbedding(stg);
+        hr = stg->Commit(STGC_DEFAULT);
+        if (FAILED(hr))
+            AfxThrowOleException(hr);
+    } catch (...) {
+        stg->Release();
+        throw;
+    }
+    *lpStgMedium = STGMEDIUM{};
+    lpStgMedium->tymed = TYMED_ISTORAGE;
+    lpStgMedium->pstg = stg;
+}
+
+void COleServerItem::GetObjectDescriptorData(LPPOINT lpOffset, LPSIZE lpSize, LPSTGMEDIUM lpStgMedium)
+{
+    COleServerDoc* doc = GetDocument();
+    if (!lpStgMedium)
+        AfxThrowOleException(E_INVALIDARG);
+    CLSID clsid{};
+    if (doc)
+        doc->m_xPersistStorage.GetClassID(&clsid);
+    CSize extent(0, 0);
+    if (lpSize)
+        extent = *lpSize;
+    else
+        OnGetExtent(DVASPECT_CONTENT, extent);
+    POINT offset = lpOffset ? *lpOffset : POINT{0, 0};
+    DWORD status = 0;
+    m_xOleObject.GetMiscStatus(DVASPECT_CONTENT, &status);
+    *lpStgMedium = STGMEDIUM{};
+    lpStgMedium->tymed = TYMED_HGLOBAL;
+    lpStgMedium->hGlobal = qvmfc::MakeObjectDescriptor(clsid, DVASPECT_CONTENT, extent, offset, status);
+}
+
+void COleServerItem::GetClipboardData(COleDataSource* pDataSource, BOOL, LPPOINT lpOffset, LPSIZE lpSize)
+{
+    if (!pDataSource)
+        AfxThrowOleException(E_INVALIDARG);
+    STGMEDIUM m{};
+    GetEmbedSourceData(&m);
+    FORMATETC embed{AfxGetEmbedSourceFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTORAGE};
+    pDataSource->CacheData(embed.cfFormat, &m, &embed);
+    GetObjectDescriptorData(lpOffset, lpSize, &m);
+    pDataSource->CacheData(AfxGetObjectDescriptorFormat(), &m);
+
+    // What the item's own source offers is rendered now: the new source cannot reach the item
+    // once it is on the clipboard.
+    if (!m_pDataSource || pDataSource == m_pDataSource)
+        return;
+    IDataObject* own = m_pDataSource->GetDataObject();
+    IEnumFORMATETC* formats = nullptr;
+    if (SUCCEEDED(own->EnumFormatEtc(DATADIR_GET, &formats)) && formats) {
+        FORMATETC fe;
+        ULONG got = 0;
+        while (formats->Next(1, &fe, &got) == S_OK && got == 1) {
+            STGMEDIUM data{};
+            if (SUCCEEDED(own->GetData(&fe, &data)))
+                pDataSource->CacheData(fe.cfFormat, &data, &fe);
+        }
+        formats->Release();
+    }
+    own->Release();
+}
+
+COleDataSource* COleServerItem::OnGetClipboardData(BOOL bIncludeLink, LPPOINT lpOffset, LPSIZE lpSize)
+{
+    auto* source = new COleDataSource;
+    try {
+        GetClipboardData(source, bIncludeLink, lpOffset, lpSize);
+    } catch (...) {
+        source->InternalRelease();
+        throw;
+    }
+    return source;
+}
+
+void COleServerItem::CopyToClipboard(BOOL bIncludeLink)
+{
+    OnGetClipboardData(bIncludeLink, nullptr, nullptr)->SetClipboard();
+}
+
+DROPEFFECT COleServerItem::DoDragDrop(LPCRECT lpItemRect, CPoint ptOffset, BOOL bIncludeLink, DWORD dwEffects,
+                                      LPCRECT lpRectStartDrag)
+{
+    // Pixels to HIMETRIC at the screen's resolution.
+    HDC screen = ::GetDC(nullptr);
+    int dpiX = screen ? ::GetDeviceCaps(screen, LOGPIXELSX) : 96;
+    int dpiY = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen)
+        ::ReleaseDC(nullptr, screen);
+    auto himetric = [](int px, int dpi) { return dpi > 0 ? int(LONGLONG(px) * 2540 / dpi) : 0; };
+    CSize size(0, 0);
+    if (lpItemRect)
+        size = CSize(himetric(lpItemRect->right - lpItemRect->left, dpiX),
+                     himetric(lpItemRect->bottom - lpItemRect->top, dpiY));
+    CPoint offset(himetric(ptOffset.x, dpiX), himetric(ptOffset.y, dpiY));
+    COleDataSource* source = OnGetClipboardData(bIncludeLink, &offset, lpItemRect ? &size : nullptr);
+    DROPEFFECT effect = source->DoDragDrop(dwEffects, lpRectStartDrag);
+    source->InternalRelease();
+    return effect;
+}
 
 // ---- COleCntrFrameWnd ----
 

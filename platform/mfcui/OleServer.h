@@ -9,6 +9,9 @@
 #include "platform/mfcui/OleDoc.h"
 
 class COleServerItem;
+class COleServerItemDataSource;
+class COleDataSource;
+class CFile;
 class COleIPFrameWnd;
 class CDC;
 
@@ -136,8 +139,38 @@ public:
     // Server items are views of their document's data: never written with its items.
     BOOL IsBlank() const override { return TRUE; }
 
+    // ---- data transfer ----
+    // The item's own data source (made on first use): what it offers besides the embedding,
+    // rendered through the item's OnRender* operations.
+    COleDataSource* GetDataSource();
+    // A new data source with the item's clipboard formats (GetClipboardData), for the caller.
+    virtual COleDataSource* OnGetClipboardData(BOOL bIncludeLink, LPPOINT lpOffset, LPSIZE lpSize);
+    // Adds "Embed Source" (OnSaveEmbedding into a storage in memory), "Object Descriptor"
+    // (lpSize null: the item's extent) and what the item's own data source offers. Links are
+    // not offered. Throws COleException when the item cannot be saved.
+    void GetClipboardData(COleDataSource* pDataSource, BOOL bIncludeLink = FALSE, LPPOINT lpOffset = nullptr,
+                          LPSIZE lpSize = nullptr);
+    void GetEmbedSourceData(LPSTGMEDIUM lpStgMedium);
+    void GetObjectDescriptorData(LPPOINT lpOffset, LPSIZE lpSize, LPSTGMEDIUM lpStgMedium);
+    // Puts OnGetClipboardData's source on the clipboard.
+    void CopyToClipboard(BOOL bIncludeLink = FALSE);
+    // Drags OnGetClipboardData's source; lpItemRect and ptOffset (the press within the item) in
+    // device pixels. The effect carried out, DROPEFFECT_NONE when cancelled or never started.
+    DROPEFFECT DoDragDrop(LPCRECT lpItemRect, CPoint ptOffset, BOOL bIncludeLink = FALSE,
+                          DWORD dwEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE, LPCRECT lpRectStartDrag = nullptr);
+
     BOOL m_bEmbedded = TRUE;
     CSize m_sizeExtent{0, 0};
+
+protected:
+    // The document's embedded item saves the document; any other item (a part of it, as a
+    // copy) saves itself through Serialize into the storage's "Contents" stream. Throws on
+    // failure.
+    virtual void OnSaveEmbedding(LPSTORAGE lpStorage);
+    // A format of the item's data source is asked for: as COleDataSource's, through these.
+    virtual BOOL OnRenderData(LPFORMATETC lpFormatEtc, LPSTGMEDIUM lpStgMedium);
+    virtual BOOL OnRenderGlobalData(LPFORMATETC lpFormatEtc, HGLOBAL* phGlobal);
+    virtual BOOL OnRenderFileData(LPFORMATETC lpFormatEtc, CFile* pFile);
 
     DECLARE_INTERFACE_MAP()
 public:
@@ -169,7 +202,9 @@ public:
 private:
     std::vector<IAdviseSink*> m_sinks; // a revoked sink leaves a null slot
     BOOL m_bAutoDelete;
+    COleServerItemDataSource* m_pDataSource = nullptr; // owned
     friend class COleServerDoc;
+    friend class COleServerItemDataSource;
 };
 
 // The container's frame window as seen by an in-place frame: the frame of this process when

@@ -99,6 +99,12 @@ void CView::OnPaint()
     OnDraw(&dc);
 }
 
+DROPEFFECT CView::OnDragEnter(COleDataObject*, DWORD, CPoint) { return 0; }
+DROPEFFECT CView::OnDragOver(COleDataObject*, DWORD, CPoint) { return 0; }
+void CView::OnDragLeave() {}
+BOOL CView::OnDrop(COleDataObject*, DROPEFFECT, CPoint) { return FALSE; }
+DROPEFFECT CView::OnDragScroll(DWORD, CPoint) { return 0; }
+
 void CView::OnPrepareDC(CDC*, CPrintInfo* pInfo)
 {
     // Without a known page count only the first page is printed.

@@ -8,6 +8,8 @@
 class CDC;
 class CDocument;
 class CPrintInfo;
+class COleDataObject;
+typedef DWORD DROPEFFECT; // as the OLE headers have it
 
 #define ID_FILE_PRINT_SETUP 0xE106
 #define ID_FILE_PRINT 0xE107
@@ -44,6 +46,14 @@ public:
     // Sets up the DC before OnDraw/OnPrint. With pInfo, printing goes on past page 1 only
     // when the page count (SetMaxPage) is known.
     virtual void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr);
+
+    // ---- drops on the view (its COleDropTarget asks these); nothing is accepted here ----
+    virtual DROPEFFECT OnDragEnter(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point);
+    virtual DROPEFFECT OnDragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point);
+    virtual void OnDragLeave();
+    virtual BOOL OnDrop(COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point);
+    // No automatic scrolling here: DROPEFFECT_NONE.
+    virtual DROPEFFECT OnDragScroll(DWORD dwKeyState, CPoint point);
 
     // ---- printing: OnFilePrint calls OnPreparePrinting, OnBeginPrinting, then per page
     // OnPrepareDC, StartPage, OnPrepareDC, OnPrint, EndPage, and OnEndPrinting at the end ----

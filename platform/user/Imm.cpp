@@ -29,6 +29,7 @@ struct InputContext {
     std::u16string result;
     std::vector<DWORD> resultClauses;
     CANDIDATEFORM candidates[4]{};
+    BYTE openCandidates = 0; // bit n: list n is open
     COMPOSITIONFORM compForm{};
 };
 
@@ -103,6 +104,19 @@ LONG copyOut(const void* data, size_t bytes, LPVOID buf, DWORD bufLen)
     return LONG(n);
 }
 
+// Tells the focus window of the calling thread about the input method's state.
+void notify(WPARAM what, LPARAM detail);
+
+// The candidate lists close with the composition.
+void closeCandidates(InputContext& ctx)
+{
+    if (ctx.openCandidates != 0) {
+        BYTE open = ctx.openCandidates;
+        ctx.openCandidates = 0;
+        notify(IMN_CLOSECANDIDATE, open);
+    }
+}
+
 // Commits the context's composition as `result` and ends it.
 void commit(InputContext& ctx, HWND h, std::u16string_view result)
 {
@@ -117,9 +131,17 @@ void commit(InputContext& ctx, HWND h, std::u16string_view result)
         SendMessageW(h, WM_IME_COMPOSITION, last, GCS_RESULTSTR | GCS_RESULTCLAUSE);
     ctx.result.clear();
     ctx.resultClauses.clear();
+    closeCandidates(ctx);
     ctx.composing = false;
     if (h != nullptr)
         SendMessageW(h, WM_IME_ENDCOMPOSITION, 0, 0);
+}
+
+// Tells the focus window of the calling thread about the input method's state.
+void notify(WPARAM what, LPARAM detail)
+{
+    if (HWND h = focusWindow())
+        SendMessageW(h, WM_IME_NOTIFY, what, detail);
 }
 
 void cancel(InputContext& ctx, HWND h)
@@ -130,6 +152,7 @@ void cancel(InputContext& ctx, HWND h)
     ctx.cursor = 0;
     if (h != nullptr)
         SendMessageW(h, WM_IME_COMPOSITION, 0, 0);
+    closeCandidates(ctx);
     ctx.composing = false;
     if (h != nullptr)
         SendMessageW(h, WM_IME_ENDCOMPOSITION, 0, 0);
@@ -182,7 +205,20 @@ LONG ImmGetCompositionStringW(HIMC hIMC, DWORD dwIndex, LPVOID lpBuf, DWORD dwBu
 BOOL ImmNotifyIME(HIMC hIMC, DWORD dwAction, DWORD dwIndex, DWORD)
 {
     InputContext* ctx = contextOf(hIMC);
-    if (ctx == nullptr || dwAction != NI_COMPOSITIONSTR || !ctx->composing)
+    if (ctx == nullptr || !ctx->composing)
+        return FALSE;
+    if (dwAction == NI_OPENCANDIDATE || dwAction == NI_CLOSECANDIDATE) {
+        if (dwIndex >= 4)
+            return FALSE;
+        const BYTE bit = BYTE(1u << dwIndex);
+        const bool open = dwAction == NI_OPENCANDIDATE;
+        if (((ctx->openCandidates & bit) != 0) == open)
+            return FALSE;
+        ctx->openCandidates = open ? BYTE(ctx->openCandidates | bit) : BYTE(ctx->openCandidates & ~bit);
+        notify(open ? IMN_OPENCANDIDATE : IMN_CLOSECANDIDATE, bit);
+        return TRUE;
+    }
+    if (dwAction != NI_COMPOSITIONSTR)
         return FALSE;
     HWND h = focusWindow();
     switch (dwIndex) {
@@ -221,6 +257,7 @@ BOOL ImmSetCandidateWindow(HIMC hIMC, LPCANDIDATEFORM lpCandidate)
     if (ctx == nullptr || lpCandidate == nullptr || lpCandidate->dwIndex >= 4)
         return FALSE;
     ctx->candidates[lpCandidate->dwIndex] = *lpCandidate;
+    notify(IMN_SETCANDIDATEPOS, LPARAM(1u << lpCandidate->dwIndex));
     return TRUE;
 }
 
@@ -240,6 +277,7 @@ BOOL ImmSetCompositionWindow(HIMC hIMC, LPCOMPOSITIONFORM lpCompForm)
     if (ctx == nullptr || lpCompForm == nullptr)
         return FALSE;
     ctx->compForm = *lpCompForm;
+    notify(IMN_SETCOMPOSITIONWINDOW, 0);
     return TRUE;
 }
 
@@ -344,6 +382,12 @@ BOOL ImeDefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result)
         return TRUE;
     }
     return FALSE;
+}
+
+void ImeFocusChanging(HWND h, bool gaining)
+{
+    if (h != nullptr && IsWindow(h) && GetWindowThreadProcessId(h, nullptr) == GetCurrentThreadId())
+        SendMessageW(h, WM_IME_SETCONTEXT, gaining ? TRUE : FALSE, LPARAM(ISC_SHOWUIALL));
 }
 
 void ImeLayoutChanged(HKL hkl)

@@ -88,6 +88,13 @@
 #define IMN_SETCOMPOSITIONFONT 0x000A
 #define IMN_SETCOMPOSITIONWINDOW 0x000B
 
+// WM_IME_SETCONTEXT's lParam: which parts of the input method's own windows may show.
+#define ISC_SHOWUICANDIDATEWINDOW 0x00000001
+#define ISC_SHOWUICOMPOSITIONWINDOW 0x80000000
+#define ISC_SHOWUIGUIDELINE 0x40000000
+#define ISC_SHOWUIALLCANDIDATEWINDOW 0x0000000F
+#define ISC_SHOWUIALL 0xC000000F
+
 // Candidate and composition window forms.
 #define CFS_DEFAULT 0x0000
 #define CFS_RECT 0x0001
@@ -121,13 +128,17 @@ BOOL ImmReleaseContext(HWND hWnd, HIMC hIMC);
 LONG ImmGetCompositionStringW(HIMC hIMC, DWORD dwIndex, LPVOID lpBuf, DWORD dwBufLen);
 #define ImmGetCompositionString ImmGetCompositionStringW
 // NI_COMPOSITIONSTR with CPS_COMPLETE commits a running composition as the result, with
-// CPS_CANCEL drops it; either ends it. FALSE for a bad context or another action (or when no
-// composition runs).
+// CPS_CANCEL drops it; either ends it. NI_OPENCANDIDATE and NI_CLOSECANDIDATE open and close
+// candidate list dwIndex (0..3), telling the focus window with WM_IME_NOTIFY
+// (IMN_OPENCANDIDATE, IMN_CLOSECANDIDATE; lParam the list's bit). FALSE for a bad context or
+// another action, or when no composition runs (or the list is already in that state).
 BOOL ImmNotifyIME(HIMC hIMC, DWORD dwAction, DWORD dwIndex, DWORD dwValue);
 // IGP_PROPERTY: IME_PROP_AT_CARET | IME_PROP_UNICODE for an input-method layout, else 0.
 DWORD ImmGetProperty(HKL hKL, DWORD fdwIndex);
 BOOL ImmIsIME(HKL hKL);
-// Candidate windows 0..3 and the composition window: positions are kept, nothing is drawn.
+// Candidate windows 0..3 and the composition window: positions are kept, nothing is drawn;
+// the focus window hears of each change (WM_IME_NOTIFY with IMN_SETCANDIDATEPOS and the
+// list's bit, or IMN_SETCOMPOSITIONWINDOW).
 BOOL ImmSetCandidateWindow(HIMC hIMC, LPCANDIDATEFORM lpCandidate);
 BOOL ImmGetCandidateWindow(HIMC hIMC, DWORD dwIndex, LPCANDIDATEFORM lpCandidate);
 BOOL ImmSetCompositionWindow(HIMC hIMC, LPCOMPOSITIONFORM lpCompForm);
@@ -136,6 +147,10 @@ BOOL ImmGetOpenStatus(HIMC hIMC);
 BOOL ImmSetOpenStatus(HIMC hIMC, BOOL fOpen);
 
 // ---- the test driver: an input method typing into the calling thread's focus window ----
+// Any keyboard layout composes; a test picks the language with ActivateKeyboardLayout, which
+// tells the focus window (WM_INPUTLANGCHANGE). Focus changes send WM_IME_SETCONTEXT (FALSE to
+// the window losing focus, TRUE with ISC_SHOWUIALL to the one gaining it) before
+// WM_KILLFOCUS and WM_SETFOCUS.
 // Each answers FALSE (and sends nothing) when there is no focus window or the state does not
 // allow the step. Starting sends WM_IME_STARTCOMPOSITION.
 BOOL TestImeStartComposition();
@@ -159,4 +174,6 @@ namespace qvuser {
 BOOL ImeDefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result);
 // Sends WM_INPUTLANGCHANGE (the layout's character set, the layout) to the focus window.
 void ImeLayoutChanged(HKL hkl);
+// Sends WM_IME_SETCONTEXT to a window losing or gaining the focus.
+void ImeFocusChanging(HWND h, bool gaining);
 } // namespace qvuser

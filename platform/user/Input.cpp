@@ -1,6 +1,7 @@
 // Focus, capture, key state, cursors, carets, and the test driver's input.
 #include "platform/user/WinUser.h"
 
+#include "platform/user/Imm.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/internal/UserState.h"
 #include "platform/win/LastError.h"
@@ -59,15 +60,19 @@ HWND SetFocus(HWND h)
             return old;
         state().focus = h;
     }
-    if (old && IsWindow(old))
+    if (old && IsWindow(old)) {
+        ImeFocusChanging(old, false);
         sendMessage(old, WM_KILLFOCUS, (WPARAM)h, 0);
+    }
     if (h && IsWindow(h)) {
         std::lock_guard g(state().mu);
         if (state().focus != h)
             return old; // WM_KILLFOCUS moved it elsewhere
     }
-    if (h)
+    if (h) {
+        ImeFocusChanging(h, true);
         sendMessage(h, WM_SETFOCUS, (WPARAM)old, 0);
+    }
     return old;
 }
 

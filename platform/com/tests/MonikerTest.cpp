@@ -6,6 +6,7 @@
 #include "platform/com/OleFont.h"
 #include "platform/com/OleIdl.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/user/UserTypes.h"
 #include "platform/win/Path.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +200,15 @@ public:
     }
 };
 
+class Source final : public qvcom::ComImpl<IDropSource> {
+public:
+    STDMETHODIMP QueryContinueDrag(BOOL escape, DWORD keys) override
+    {
+        return escape ? DRAGDROP_S_CANCEL : (keys & MK_LBUTTON) ? S_OK : DRAGDROP_S_DROP;
+    }
+    STDMETHODIMP GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+};
+
 } // namespace
 
 TEST(DragDrop, RegisteredTargetsReceiveTheTestDrop)
@@ -210,7 +220,7 @@ TEST(DragDrop, RegisteredTargetsReceiveTheTestDrop)
     qvcom::SetDragDropTargetForTesting(wnd, {5, 5}, 0);
     DWORD effect = 0;
     IDataObject* data = reinterpret_cast<IDataObject*>(t); // never used by the target
-    auto* source = reinterpret_cast<IDropSource*>(t);
+    auto* source = new Source;
     EXPECT_EQ(DoDragDrop(data, source, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect), DRAGDROP_S_DROP);
     EXPECT_EQ(effect, DWORD(DROPEFFECT_COPY));
     EXPECT_EQ(t->drops, 1);
@@ -218,5 +228,6 @@ TEST(DragDrop, RegisteredTargetsReceiveTheTestDrop)
     EXPECT_EQ(DoDragDrop(data, source, DROPEFFECT_COPY, &effect), DRAGDROP_S_CANCEL);
     EXPECT_EQ(RevokeDragDrop(wnd), S_OK);
     EXPECT_EQ(RevokeDragDrop(wnd), DRAGDROP_E_NOTREGISTERED);
+    source->Release();
     t->Release();
 }

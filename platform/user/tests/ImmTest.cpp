@@ -67,6 +67,10 @@ LRESULT CALLBACK ImeWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
             return 0;
         break;
     case WM_IME_ENDCOMPOSITION: g_events.push_back("END"); break;
+    case WM_IME_NOTIFY: g_events.push_back("NOTIFY " + std::to_string(wp) + " " + std::to_string(lp)); break;
+    case WM_IME_SETCONTEXT: g_events.push_back("SETCONTEXT " + std::to_string(wp)); break;
+    case WM_SETFOCUS: g_events.push_back("SETFOCUS"); break;
+    case WM_KILLFOCUS: g_events.push_back("KILLFOCUS"); break;
     case WM_IME_CHAR: g_events.push_back("IMECHAR " + std::to_string(wp)); break;
     case WM_CHAR: g_events.push_back("CHAR " + std::to_string(wp)); break;
     case WM_INPUTLANGCHANGE:
@@ -215,6 +219,32 @@ TEST_F(ImmTest, LayoutsAndTheirProperties)
     g_events.clear();
     ActivateKeyboardLayout(GetKeyboardLayout(0), 0); // no change, no message
     EXPECT_TRUE(g_events.empty());
+}
+
+TEST_F(ImmTest, CandidateListsPositionsAndFocusAreNotified)
+{
+    HIMC imc = ImmGetContext(m_wnd);
+    EXPECT_FALSE(ImmNotifyIME(imc, NI_OPENCANDIDATE, 0, 0)); // nothing to choose from yet
+    TestImeStartComposition();
+    TestImeUpdateComposition(u"\u304b", {}, {}, 1);
+    g_events.clear();
+    EXPECT_TRUE(ImmNotifyIME(imc, NI_OPENCANDIDATE, 0, 0));
+    EXPECT_FALSE(ImmNotifyIME(imc, NI_OPENCANDIDATE, 0, 0)); // already open
+    CANDIDATEFORM cf{1, CFS_CANDIDATEPOS, {10, 20}, {}};
+    EXPECT_TRUE(ImmSetCandidateWindow(imc, &cf));
+    COMPOSITIONFORM comp{CFS_POINT, {5, 6}, {}};
+    EXPECT_TRUE(ImmSetCompositionWindow(imc, &comp));
+    TestImeCommit(u"\u8ab2"); // the open list closes with the composition
+    SetFocus(nullptr);
+    SetFocus(m_wnd);
+    std::vector<std::string> expected = {
+        "NOTIFY 5 1", "NOTIFY 9 2", "NOTIFY 11 0",
+        "COMPOSITION " + std::to_string(kResult) + " result=1:" + std::to_string(0x8ab2),
+        "NOTIFY 4 1", "END",
+        "SETCONTEXT 0", "KILLFOCUS", "SETCONTEXT 1", "SETFOCUS",
+    };
+    EXPECT_EQ(g_events, expected);
+    ImmReleaseContext(m_wnd, imc);
 }
 
 TEST_F(ImmTest, StepsNeedAFocusWindowAndTheRightState)

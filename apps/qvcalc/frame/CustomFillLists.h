@@ -1,0 +1,24 @@
+// The user's custom fill lists (entries separated by a line feed, lists by an empty line) and
+// the text helpers of series fills.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+using CSFillList = std::vector<std::u16string>;
+
+void ParseCustomFillLists(std::vector<CSFillList>& lists, std::u16string_view text);
+std::u16string FormatCustomFillLists(const std::vector<CSFillList>& lists);
+// The process-wide lists from the settings' "Custom Lists" text.
+void LoadCustomFillLists();
+int GetCustomFillListCount();
+const CSFillList* GetCustomFillList(int index);
+// Entries compare without case; the first hit wins.
+bool FindInCustomFillList(int list, std::u16string_view text, int& entry);
+bool FindCustomFillEntry(std::u16string_view text, int& list, int& entry);
+// The entry index wraps both ways; "" for an unknown or empty list.
+std::u16string GetCustomFillEntry(int entry, int list);
+// A leading run of non-digits and the digits that end the text.
+bool SplitTextAndNumber(std::u16string_view text, std::u16string& prefix, int& number);
+std::u16string JoinTextAndNumber(std::u16string_view prefix, int number);

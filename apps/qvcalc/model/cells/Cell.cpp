@@ -1,0 +1,614 @@
+#include "apps/qvcalc/model/cells/Cell.h"
+
+#include "apps/qvcalc/frame/AppPalette.h"
+
+#include "apps/qvcalc/model/cells/ConditionalFormat.h"
+#include "apps/qvcalc/model/formats/CellFormatTable.h"
+#include "apps/qvcalc/model/formats/Format.h"
+#include "apps/qvcalc/model/sheet/CellContainer.h"
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/Exceptions.h"
+#include "support/qvcells/CellManager.h"
+#include "support/qvcells/Formula.h"
+#include "support/qvcells/Functions.h"
+
+#include <algorithm>
+
+struct CSCell::State {
+    CSCellFormat record;
+    CCCellFormat engine;
+    CCCellValue value;
+};
+
+CSCommentData::~CSCommentData() = default;
+
+CSCell::CSCell(BYTE col, WORD row) : m_pos(col, row) {}
+CSCell::CSCell() = default;
+CSCell::~CSCell() = default;
+
+CSCellContainer* CSCell::SheetOf(const cells::CTX& ctx)
+{
+    return dynamic_cast<CSCellContainer*>(ctx.GetCellManager());
+}
+
+BOOL CSCell::Contain(const CCRef* ref) const
+{
+    if (!ref)
+        return FALSE;
+    int c1, r1, c2, r2;
+    if (!ref->GetRect(c1, r1, c2, r2))
+        return FALSE;
+    return c1 <= GetCol() && GetCol() <= c2 && r1 <= GetRow() && GetRow() <= r2;
+}
+
+BOOL CSCell::IsEmpty() const
+{
+    return CCCell::IsEmpty() && !CSCellFormatTable::Current()->GetAt(m_recordIndex).HasAttributes() && !IsMerged() &&
+           !m_comment && !m_conditional;
+}
+
+void CSCell::Clear(cells::CTX& ctx, int kinds)
+{
+    if ((kinds == CSCLEAR_FORMATS || kinds == CSCLEAR_ALL) && IsMerged() && m_sheet &&
+        m_sheet->ClearMergedAnchor(*this, kinds))
+        return;
+    const State old = Remember();
+    if (kinds & CSCLEAR_FORMATS)
+        m_recordIndex = 0;
+    if (kinds & CSCLEAR_COMMENT)
+        m_comment.reset();
+    CCCell::Clear(ctx, kinds);
+    DropConditionalFormat(ctx);
+    NotifyFormat(old);
+}
+
+void CSCell::GetFormat(CSFormat& out) const
+{
+    out = CSFormat(CCCell::GetFormat(), CSCellFormatTable::Current()->GetAt(m_recordIndex));
+}
+
+void CSCell::SetFormat(const CSFormat& format)
+{
+    m_recordIndex = CSCellFormatTable::Current()->FindOrAdd(format.Record());
+    putCFmt(format.Engine());
+}
+
+bool CSCell::HasDecorator(BYTE id) const
+{
+    return std::find(m_decorators.begin(), m_decorators.end(), id) != m_decorators.end();
+}
+
+void CSCell::RemoveFilterDecorator()
+{
+    auto it = std::find(m_decorators.begin(), m_decorators.end(), BYTE(2));
+    if (it != m_decorators.end())
+        m_decorators.erase(it);
+}
+
+void CSCell::MoveTo(cells::CTX& ctx, const CCRCRef& target)
+{
+    CSCellContainer* sheet = SheetOf(ctx);
+    CSFormat shown, inherited;
+    if (sheet) {
+        sheet->MergeInheritedFormat(shown, GetCol(), GetRow());
+        sheet->MergeInheritedFormat(inherited, target.GetCol(), target.GetRow());
+    }
+    CSFormat own;
+    GetFormat(own);
+    shown.Merge(own);
+    CSCellFormat record = own.Record();
+    record.MergeDifference(shown.Record(), inherited.Record());
+    m_recordIndex = CSCellFormatTable::Current()->FindOrAdd(record);
+    CCCellFormat engine = own.Engine();
+    engine.Merge(shown.Engine(), inherited.Engine());
+    putCFmt(engine);
+
+    const CCRCRef from = m_pos;
+    Move(ctx, from, target, FALSE);
+    m_pos = target;
+    if (GetFormula())
+        RegisterFormula(ctx);
+    if (CCCellManager* mgr = ctx.GetCellManager())
+        mgr->InitIdleRecalc(this);
+}
+
+void CSCell::OnRemove(cells::CTX& ctx)
+{
+    m_comment.reset();
+    DropConditionalFormat(ctx);
+}
+
+void CSCell::Save(cells::CTX& ctx, CArchive& ar) const
+{
+    if (ar.IsLoading())
+        AfxThrowArchiveException(CArchiveException::readOnly);
+    WriteRef(ar, &m_pos);
+    ar << m_mergeCols << m_mergeRows;
+    if (m_comment)
+        ar << 1 << int(m_comment->GetNoteId());
+    else
+        ar << 0;
+    CSCellFormatTable::Current()->GetAt(m_recordIndex).WriteTo(ar);
+    CCCell::Write(ctx, ar);
+}
+
+void CSCell::Read(cells::CTX& ctx, CArchive& ar)
+{
+    if (ar.IsStoring())
+        AfxThrowArchiveException(CArchiveException::writeOnly);
+    std::unique_ptr<CCRef> pos(ReadRef(ar));
+    if (!pos || pos->GetType() != RK_CELL)
+        AfxThrowArchiveException(CArchiveException::badIndex);
+    m_pos = *static_cast<const CCRCRef*>(pos.get());
+    ar >> m_mergeCols >> m_mergeRows;
+    if (m_mergeCols < 0 || m_mergeRows < 0 || m_mergeCols > CC_MAXCOL || m_mergeRows > CC_MAXROW)
+        AfxThrowArchiveException(CArchiveException::badIndex);
+    int marker = 0;
+    ar >> marker;
+    if (marker != 0) {
+        int noteId = 0;
+        ar >> noteId;
+        // A note binds only to a live note of this process; none is known at this level, so
+        // the comment comes without one.
+        m_comment = std::make_unique<CSCommentData>(this);
+    } else {
+        m_comment.reset();
+    }
+    CSCellFormat record;
+    record.ReadFrom(ar);
+    m_recordIndex = CSCellFormatTable::Current()->FindOrAdd(record);
+    CCCell::Read(ctx, ar);
+}
+
+// ---- formats ----
+
+CSCell::State CSCell::Remember() const
+{
+    return State{CSCellFormatTable::Current()->GetAt(m_recordIndex), CCCell::GetFormat(), GetValue()};
+}
+
+void CSCell::MergeInherited(CSFormat& format, int col, int row) const
+{
+    if (m_sheet)
+        m_sheet->MergeInheritedFormat(format, col, row);
+}
+
+DWORD CSCell::GetDisplayFormat(CSFormat& out, bool withConditional) const
+{
+    CSFormat q;
+    MergeInherited(q, GetCol(), GetRow());
+    DWORD mask = (q.Record().flags & CSCF_ATTRIBUTES) | (DWORD(q.Engine().GetSetMask()) << CSFMT_ENGINE_SHIFT);
+    out.Engine().Merge(q.Engine());
+    out.Record().Merge(q.Record());
+    CSFormat own;
+    if (withConditional)
+        GetConditionalDisplayFormat(own);
+    else
+        GetFormat(own);
+    if (own.Record().flags) {
+        out.Record().Merge(own.Record());
+        mask |= own.Record().flags & CSCF_ATTRIBUTES;
+    }
+    if (!own.Engine().IsEmpty()) {
+        out.Engine().Merge(own.Engine());
+        mask |= DWORD(own.Engine().GetSetMask()) << CSFMT_ENGINE_SHIFT;
+    }
+    return mask;
+}
+
+void CSCell::GetConditionalDisplayFormat(CSFormat& out) const
+{
+    CSConditionalFormat* cf = m_conditional.get();
+    if (!cf && m_sheet)
+        cf = m_sheet->GetInheritedConditionalFormat(GetCol(), GetRow());
+    if (cf && m_sheet && cf->Evaluate(*m_sheet->ctx(), GetValue(), out))
+        return;
+    GetFormat(out);
+}
+
+bool CSCell::EvaluateConditionalFormat() const
+{
+    CSFormat scratch;
+    return m_conditional && m_sheet && m_conditional->Evaluate(*m_sheet->ctx(), GetValue(), scratch);
+}
+
+void CSCell::SetConditionalFormat(cells::CTX& ctx, const CSConditionalFormat* format)
+{
+    if (m_conditional) {
+        if (m_sheet)
+            m_sheet->ListenToRegion(false, *m_conditional);
+        if (m_conditional.get() != format) {
+            m_conditional->UnregisterDependents(ctx, m_pos);
+            m_conditional.reset();
+        }
+    }
+    if (format && m_conditional.get() != format) {
+        m_conditional = std::make_unique<CSConditionalFormat>(*format);
+        m_conditional->RegisterDependents(ctx, m_pos);
+    }
+    if (m_conditional) {
+        m_conditional->SetOwner(this, &ctx);
+        if (m_sheet)
+            m_sheet->ListenToRegion(true, *m_conditional);
+    }
+}
+
+void CSCell::DropConditionalFormat(cells::CTX&)
+{
+    if (!m_conditional)
+        return;
+    if (m_sheet)
+        m_sheet->ListenToRegion(false, *m_conditional);
+    m_conditional.reset();
+}
+
+void CSCell::WriteExtras(cells::CTX& ctx, CArchive& ar) const
+{
+    if (m_conditional) {
+        ar << 1;
+        CSConditionalFormat::WriteConditions(ar, *m_conditional, ctx);
+    }
+    ar << 0;
+}
+
+void CSCell::ReadExtras(cells::CTX& ctx, CArchive& ar)
+{
+    int marker = 0;
+    ar >> marker;
+    if (marker == 1) {
+        CSConditionalFormat read;
+        CSConditionalFormat::ReadConditions(ar, read, ctx);
+        SetConditionalFormat(ctx, &read);
+        ar >> marker;
+    }
+    // Validation rules travel only once the sheet keeps them; such a block is refused rather
+    // than misread.
+    if (marker == 2)
+        AfxThrowArchiveException(CArchiveException::badClass);
+}
+
+void CSCell::CopyExtras(cells::CTX& ctx, const CSCell& source)
+{
+    if (CSConditionalFormat* cf = source.GetConditionalFormat()) {
+        CSConditionalFormat shifted(*cf);
+        shifted.UpdateReferences(int(GetCol()) - int(source.GetCol()), int(GetRow()) - int(source.GetRow()));
+        SetConditionalFormat(ctx, &shifted);
+    }
+    if (const CSCommentData* note = source.GetComment()) {
+        auto copy = std::make_unique<CSCommentData>(this);
+        copy->SetText(note->GetText());
+        m_comment = std::move(copy);
+    }
+}
+
+void CSCell::StoreAppliedFormat(cells::CTX& ctx, const CSFormat& f, const State& old)
+{
+    CSFormat inherited;
+    if (m_sheet)
+        m_sheet->GetBaseFormat(inherited);
+    // What only the base format gives counts as not inherited, so the cell stores it.
+    inherited.Record().flags &= ~CSCF_HALIGN;
+    inherited.Engine().Clear(CF_NUMBERFORMAT | CF_NFTYPE | CF_NFPRECISION | CF_NFCOMMAS);
+    MergeInherited(inherited, GetCol(), GetRow());
+
+    CSCellFormat record = old.record;
+    record.MergeDifference(f.Record(), inherited.Record());
+    if (f.Record().IsSet(CSCF_BACKGROUND))
+        record.SetBackground(NearestAppPaletteIndex(PaletteIndexToRGB(f.Record().background)));
+    else if (f.Record().IsSet(CSCF_NOFILL))
+        record.flags &= ~CSCF_BACKGROUND;
+    m_recordIndex = CSCellFormatTable::Current()->FindOrAdd(record);
+
+    CCCellFormat engine = old.engine;
+    engine.Merge(f.Engine(), inherited.Engine());
+    putCFmt(engine);
+    UpdateNumberFormat(ctx);
+}
+
+void CSCell::ApplyFormat(cells::CTX& ctx, const CSFormat& f)
+{
+    const State old = Remember();
+    StoreAppliedFormat(ctx, f, old);
+    NotifyFormat(old);
+}
+
+void CSCell::SetValueAndApplyFormat(cells::CTX& ctx, const CCCellValue& value, const CSFormat& f)
+{
+    const State old = Remember();
+    CCCell::SetValue(ctx, value);
+    StoreAppliedFormat(ctx, f, old);
+    if (!(old.value == GetValue()))
+        if (CCCellManager* mgr = ctx.GetCellManager())
+            mgr->InitIdleRecalc(this);
+    NotifyFormat(old);
+}
+
+void CSCell::ApplyValueDrivenFormat(CSFormat& f) const
+{
+    DWORD mask = GetDisplayFormat(f, true);
+    const CCCellValue& v = GetValue();
+    if (!(mask & CSCF_HALIGN)) {
+        if (v.IsText() || (GetFormula() && m_sheet && m_sheet->IsShowingFormulas()))
+            f.Record().SetHAlign(0);
+        else if (v.IsNumber())
+            f.Record().SetHAlign(2);
+        else if (v.IsError())
+            f.Record().SetHAlign(1);
+    }
+    if (!(mask & (DWORD(CF_NUMBERFORMAT) << CSFMT_ENGINE_SHIFT)) && v.IsNumber())
+        f.Engine().SetNumberFormat(v.GetNumberFormat());
+}
+
+void CSCell::FlattenFormat(bool withConditional)
+{
+    CSFormat f;
+    f.Engine().Clear(CF_ALL);
+    GetDisplayFormat(f, withConditional);
+    SetFormat(f);
+}
+
+void CSCell::RemoveInheritedFormat(cells::CTX&, bool includeBase)
+{
+    CSFormat inherited;
+    if (includeBase && m_sheet)
+        m_sheet->GetBaseFormat(inherited);
+    MergeInherited(inherited, GetCol(), GetRow());
+    CSCellFormat record = CSCellFormatTable::Current()->GetAt(m_recordIndex);
+    record.ClearMatching(inherited.Record());
+    CCCellFormat engine = CCCell::GetFormat();
+    engine.Clear(CF_ALL, inherited.Engine());
+    m_recordIndex = CSCellFormatTable::Current()->FindOrAdd(record);
+    putCFmt(engine);
+}
+
+// ---- protection ----
+
+BOOL CSCell::Attribute(WORD attribute) const
+{
+    const CCCellFormat& own = CCCell::GetFormat();
+    if (own.GetSetMask() & attribute)
+        return (own.GetAttributes() & (attribute >> 4)) != 0;
+    return m_sheet ? m_sheet->GetInheritedAttribute(attribute, GetCol(), GetRow()) : FALSE;
+}
+
+BOOL CSCell::IsLocked() const
+{
+    return Attribute(CF_LOCK);
+}
+
+BOOL CSCell::IsHidden() const
+{
+    return Attribute(CF_HIDE);
+}
+
+BOOL CSCell::IsEditSource() const
+{
+    return Attribute(CF_EDITSOURCE);
+}
+
+BOOL CSCell::IsErrorHidden() const
+{
+    return Attribute(CF_HIDEERROR);
+}
+
+BOOL CSCell::IsZeroHidden() const
+{
+    return Attribute(CF_HIDEZERO);
+}
+
+int CSCell::GetContentKind() const
+{
+    if (m_sheet && m_sheet->IsProtected()) {
+        bool locked = IsLocked(), hidden = IsHidden();
+        if (locked)
+            return hidden ? 14 : 13;
+        if (hidden)
+            return 12;
+    }
+    const CCCellValue& v = GetValue();
+    return v.IsNumber() ? 3 + v.GetSubKind() : v.GetKind();
+}
+
+// ---- changes and their notification ----
+
+namespace {
+
+// The value as the cell shows it: hidden errors and zeros show as empty.
+CCCellValue Shown(const CCCellValue& v, bool errorsHidden, bool zerosHidden)
+{
+    if ((errorsHidden && v.IsError()) || (zerosHidden && v.IsNumber() && v.GetDouble() == 0))
+        return CCCellValue();
+    return v;
+}
+
+bool SameRecordFields(const CSCellFormat& a, const CSCellFormat& b)
+{
+    BYTE x[CSCellFormat::kArchiveSize], y[CSCellFormat::kArchiveSize];
+    a.Store(x);
+    b.Store(y);
+    return std::equal(x, x + CSCellFormat::kArchiveSize, y);
+}
+
+} // namespace
+
+void CSCell::NotifyValue(const CCCellValue& oldValue)
+{
+    if (!m_sheet || (m_sheet->IsProtected() && IsHidden()))
+        return;
+    const bool errors = IsErrorHidden(), zeros = IsZeroHidden();
+    CCCellValue before = Shown(oldValue, errors, zeros), after = Shown(GetValue(), errors, zeros);
+    if (!m_sheet->IsShowingFormulas() && before == after)
+        return;
+    CSFormat now;
+    GetFormat(now);
+    m_sheet->NotifyCellChanged(*this, before, now, after, now);
+}
+
+void CSCell::NotifyFormat(const State& old)
+{
+    if (!m_sheet)
+        return;
+    const State now = Remember();
+    // The old format's own attributes decide for the old value, the new one's for the new.
+    auto attribute = [&](const CCCellFormat& f, WORD a) {
+        if (f.GetSetMask() & a)
+            return (f.GetAttributes() & (a >> 4)) != 0;
+        return m_sheet->GetInheritedAttribute(a, GetCol(), GetRow()) != 0;
+    };
+    auto shown = [&](const State& s) {
+        if (m_sheet->IsProtected() && attribute(s.engine, CF_HIDE))
+            return CCCellValue();
+        return Shown(s.value, attribute(s.engine, CF_HIDEERROR), attribute(s.engine, CF_HIDEZERO));
+    };
+    CCCellValue before = shown(old), after = shown(now);
+    if (!m_sheet->IsShowingFormulas() && before == after && SameRecordFields(old.record, now.record) &&
+        old.engine.IsSame(now.engine))
+        return;
+    m_sheet->NotifyCellChanged(*this, before, CSFormat(old.engine, old.record), after,
+                               CSFormat(now.engine, now.record));
+}
+
+void CSCell::SetValue(cells::CTX& ctx, const CCCellValue& value)
+{
+    CCCellValue old = GetValue();
+    CCCell::SetValue(ctx, value);
+    NotifyValue(old);
+}
+
+BOOL CSCell::SetFormula(cells::CTX& ctx, CCFormula* formula)
+{
+    CCCellValue old = GetValue();
+    BOOL ok = CCCell::SetFormula(ctx, formula);
+    NotifyValue(old);
+    return ok;
+}
+
+void CSCell::Recalc(cells::CTX& ctx)
+{
+    CCCellValue old = GetValue();
+    CSFormat before;
+    GetFormat(before);
+    CCCell::Recalc(ctx);
+    if (m_sheet) {
+        CSFormat after;
+        GetFormat(after);
+        // Unnamed formats never compare equal, so the format change is always reported.
+        if (!CSFormat::IsEqual(before, after))
+            m_sheet->NotifyCellChanged(*this, GetValue(), before, GetValue(), after);
+    }
+    NotifyValue(old);
+}
+
+void CSCell::OnValueChanged(cells::CTX& ctx)
+{
+    CCCell::OnValueChanged(ctx);
+    CSCellFormat record = CSCellFormatTable::Current()->GetAt(m_recordIndex);
+    if (record.IsSet(CSCF_SPELLMARK) && (record.alignment & 0x20))
+        record.flags &= ~CSCF_SPELLMARK;
+    if (IsHyperLink()) {
+        record.SetUnderline(true);
+        record.SetTextColor(12);
+        record.SetVAlign(1);
+    }
+    m_recordIndex = CSCellFormatTable::Current()->FindOrAdd(record);
+}
+
+// ---- pasting ----
+
+void CSCell::PasteFrom(cells::CTX& ctx, CCItem* sourceItem, const CSPasteOptions& o)
+{
+    CCCellManager* mgr = ctx.GetCellManager();
+    if (mgr && mgr->IsProtLock(this, TRUE))
+        return;
+    const State old = Remember();
+    CCCell* source = sourceItem ? sourceItem->GetCell() : nullptr;
+    const auto* sourceCell = dynamic_cast<const CSCell*>(source);
+    const bool formats = (o.parts & 4) && sourceCell;
+    auto pasteFormats = [&] {
+        if (!formats)
+            return;
+        CSCellFormat record = CSCellFormatTable::Current()->GetAt(m_recordIndex);
+        record.Merge(CSCellFormatTable::Current()->GetAt(sourceCell->GetRecordIndex()));
+        m_recordIndex = CSCellFormatTable::Current()->FindOrAdd(record);
+    };
+    pasteFormats();
+    if (mgr)
+        mgr->BeginSession();
+    if (o.kind == 0) {
+        bool changed = false;
+        if (o.parts & 3)
+            RemoveFormula(ctx);
+        if (o.parts & 1) {
+            if (source && !(source->GetValue() == GetValue())) {
+                CCCell::SetValue(ctx, source->GetValue());
+                changed = true;
+            } else if (!source && !GetValue().IsEmpty()) {
+                CCCell::SetValue(ctx, CCCellValue());
+                changed = true;
+            }
+        }
+        pasteFormats();
+        if ((o.parts & 2) && source && source->GetFormula()) {
+            std::unique_ptr<CCFormula> copy(source->GetFormula()->Copy());
+            const CCRef* from = source->GetRef();
+            int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+            bool moved = from && from->GetRect(c1, r1, c2, r2) &&
+                         copy->UpdateInPaste(int(GetCol()) - c1, int(GetRow()) - r1);
+            if (!moved) {
+                CCCellValue error;
+                error.SetError(EK_REF);
+                copy = std::make_unique<CCConstFormula>(error);
+            }
+            CCCell::SetFormula(ctx, copy.release());
+            changed = true;
+        }
+        UpdateNumberFormat(ctx);
+        OnChange(ctx);
+        if (changed || formats) {
+            if (mgr)
+                mgr->InitIdleRecalc(this);
+            OnValueChanged(ctx);
+        }
+    } else if (o.kind >= 1 && o.kind <= 4) {
+        static CCFunc* const ops[] = {&ADDFunc, &SUBFunc, &MULFunc, &DIVFunc};
+        std::unique_ptr<CCFormula> target(GetFormula() ? GetFormula()->Copy() : new CCConstFormula(GetValue()));
+        std::unique_ptr<CCFormula> operand(source && source->GetFormula() ? source->GetFormula()->Copy()
+                                                                          : new CCConstFormula(source ? source->GetValue()
+                                                                                                      : CCCellValue()));
+        const bool constants = target->GetType() == FK_CONST && operand->GetType() == FK_CONST;
+        CCFormulaList args;
+        args.Add(target.release());
+        args.Add(operand.release());
+        auto op = std::make_unique<CCOpFormula>(ops[o.kind - 1], std::move(args));
+        if (constants) {
+            CCCellValue result;
+            EvalFormula(ctx, result, op.get());
+            SetValue(ctx, result);
+            OnValueChanged(ctx);
+        } else {
+            SetFormula(ctx, op.release());
+        }
+    } else if (o.kind == 5 && source && source->GetRef()) {
+        CCRef* ref = source->GetRef()->Copy();
+        CCCellManager* here = ctx.GetCellManager();
+        if (o.sourceSheet && o.sourceSheet != here) {
+            CCCellValue sheetName;
+            sheetName.SetText(o.sourceSheet->GetSheetTitle());
+            CCFormulaList name;
+            name.Add(new CCConstFormula(sheetName));
+            CCFormulaList args;
+            args.Add(new CCOpFormula(&SheetRangeFunc, std::move(name)));
+            args.Add(new CCRefFormula(ref, 0));
+            SetFormula(ctx, new CCOpFormula(&FULLREFFunc, std::move(args)));
+        } else {
+            SetFormula(ctx, new CCRefFormula(ref, 0));
+        }
+    } else if (o.kind == 6 && source) {
+        SetEditSource(source->GetRef());
+    }
+    if (mgr)
+        mgr->EndSession();
+    if (formats)
+        RemoveInheritedFormat(ctx, false);
+    NotifyFormat(old);
+}

@@ -1,0 +1,165 @@
+// CSCell: one cell of a worksheet: the engine's cell plus its display record (by index in the
+// current attribute table), its position, merge span, comment and decorators.
+#pragma once
+
+#include "apps/qvcalc/model/cells/CommentData.h"
+#include "support/qvcells/Cell.h"
+#include "support/qvcells/Ref.h"
+
+#include <memory>
+#include <vector>
+
+class CSFormat;
+class CSCellContainer;
+class CSConditionalFormat;
+
+// What a paste carries to each target cell.
+struct CSPasteOptions {
+    int mode = 0;  // nonzero: dependents outside the pasted area are not carried
+    int kind = 0;  // 0 parts; 1 add, 2 subtract, 3 multiply, 4 divide; 5 link; 6 edit source
+    BYTE parts = 7; // bit 0 values, bit 1 formulas, bit 2 formats
+    CCCellManager* sourceSheet = nullptr;
+    int area[4] = {0, 0, 0, 0}; // the whole paste's target: left, top, right, bottom
+};
+
+// Clear kinds of CCCell::Clear.
+enum : int {
+    CSCLEAR_VALUES = 1,
+    CSCLEAR_FORMULAS = 2,
+    CSCLEAR_FORMATS = 4,
+    CSCLEAR_COMMENT = 8,
+    CSCLEAR_ALL = 15,
+};
+
+class CSCell : public CCCell {
+public:
+    CSCell(BYTE col, WORD row);
+    // An empty cell at A1, to be filled by Read.
+    CSCell();
+    ~CSCell() override;
+
+    const CCRef* GetRef() const override { return &m_pos; }
+    const CCRCRef& GetPos() const { return m_pos; }
+    BYTE GetCol() const { return m_pos.GetCol(); }
+    WORD GetRow() const { return m_pos.GetRow(); }
+    void SetPos(BYTE col, WORD row) { m_pos.Set(col, row); }
+    BOOL Contain(const CCRef* ref) const override;
+
+    // No value, no formula, no engine or display attributes, no merge span, no comment.
+    BOOL IsEmpty() const override;
+    // Kinds 4 or 15 on a merge anchor let the sheet split and clear the region.
+    void Clear(cells::CTX& ctx, int kinds) override;
+
+    // The worksheet that holds the cell (set by the storage); null while it is on its own.
+    CSCellContainer* GetSheet() const { return m_sheet; }
+    void SetSheet(CSCellContainer* sheet) { m_sheet = sheet; }
+
+    // ---- values with change notification ----
+    void SetValue(cells::CTX& ctx, const CCCellValue& value) override;
+    BOOL SetFormula(cells::CTX& ctx, CCFormula* formula) override;
+    void Recalc(cells::CTX& ctx) override;
+    // A hyperlink formula gives the record underline, text colour 12 and vertical centring.
+    void OnValueChanged(cells::CTX& ctx) override;
+
+    // ---- protection: the cell's own attribute, else what the sheet gives the position ----
+    BOOL IsLocked() const override;
+    BOOL IsHidden() const override;
+    BOOL IsEditSource() const override;
+    BOOL IsErrorHidden() const override;
+    BOOL IsZeroHidden() const override;
+    // What the cell shows: 13 locked (14 also hidden) and 12 hidden on a protected sheet, else
+    // the value kind, with a number as 3 plus its sub-kind.
+    int GetContentKind() const;
+
+    // ---- format ----
+    int GetRecordIndex() const { return m_recordIndex; }
+    void SetRecordIndex(int index) { m_recordIndex = index; }
+    // The cell's own record (from the current table) and engine part; no inheritance, no name.
+    void GetFormat(CSFormat& out) const;
+    // Replaces the cell's own format wholesale (the record interned in the current table).
+    void SetFormat(const CSFormat& format);
+    using CCCell::SetFormat;
+    // Merges the inherited and the cell's own format into out; answers the combined mask of
+    // what was set.
+    DWORD GetDisplayFormat(CSFormat& out, bool withConditional) const;
+    // The format to paint with: the first holding condition's of the cell's own conditional
+    // format (else the column's, the row's, the sheet's), else the cell's own format.
+    void GetConditionalDisplayFormat(CSFormat& out) const;
+    // True when the cell's own conditional format has a holding condition.
+    bool EvaluateConditionalFormat() const;
+
+    // ---- conditional format ----
+    CSConditionalFormat* GetConditionalFormat() const { return m_conditional.get(); }
+    // The cell keeps a copy (the same record is kept as it is) and the sheet listens for it.
+    void SetConditionalFormat(cells::CTX& ctx, const CSConditionalFormat* format);
+    void DropConditionalFormat(cells::CTX& ctx);
+    // The extras of transfers and snapshots: 1 and the conditions when present, then 0.
+    void WriteExtras(cells::CTX& ctx, CArchive& ar) const;
+    void ReadExtras(cells::CTX& ctx, CArchive& ar);
+    // The source's conditional format (shifted by the distance) and comment.
+    void CopyExtras(cells::CTX& ctx, const CSCell& source);
+    // Stores what the format sets unless the cell inherits the same; notifies.
+    void ApplyFormat(cells::CTX& ctx, const CSFormat& format);
+    void SetValueAndApplyFormat(cells::CTX& ctx, const CCCellValue& value, const CSFormat& format);
+    // Alignment and number format implied by the value, where nothing sets them.
+    void ApplyValueDrivenFormat(CSFormat& format) const;
+    // Stores the whole effective format in the cell itself.
+    void FlattenFormat(bool withConditional);
+    // Removes from the cell's own format what it inherits anyway.
+    void RemoveInheritedFormat(cells::CTX& ctx, bool includeBase);
+    // Pastes the source item's parts (or an operation with it) into this cell.
+    virtual void PasteFrom(cells::CTX& ctx, CCItem* source, const CSPasteOptions& options);
+
+    // ---- merge span (the anchor of a merged region) ----
+    int GetMergeColumns() const { return m_mergeCols; }
+    int GetMergeRows() const { return m_mergeRows; }
+    void SetMergeSpan(int columns, int rows)
+    {
+        m_mergeCols = columns;
+        m_mergeRows = rows;
+    }
+    virtual BOOL IsMerged() const { return m_mergeCols != 0 || m_mergeRows != 0; }
+
+    // ---- comment ----
+    CSCommentData* GetComment() const { return m_comment.get(); }
+    // Takes the comment (null removes it).
+    void SetComment(std::unique_ptr<CSCommentData> comment) { m_comment = std::move(comment); }
+
+    // ---- decorators (2 auto-filter button, 3 pivot filter button) ----
+    void AddDecorator(BYTE id) { m_decorators.push_back(id); }
+    bool HasDecorator(BYTE id) const;
+    void RemoveFilterDecorator();
+
+    // The cell's move to another single position: the cell keeps showing the format it showed
+    // (its own format is rebased on what the target inherits), the engine moves it.
+    virtual void MoveTo(cells::CTX& ctx, const CCRCRef& target);
+    // The storage removes the cell: comment and sheet-held parts go.
+    virtual void OnRemove(cells::CTX& ctx);
+    // Position, merge span, comment marker (and note identity), record, engine part.
+    virtual void Save(cells::CTX& ctx, CArchive& ar) const;
+    // Reads that form; the record is interned in the current table. A position other than a
+    // single cell is an archive error.
+    void Read(cells::CTX& ctx, CArchive& ar) override;
+
+    // The sheet a context works on, when it is a worksheet.
+    static CSCellContainer* SheetOf(const cells::CTX& ctx);
+
+private:
+    struct State;
+    State Remember() const;
+    void StoreAppliedFormat(cells::CTX& ctx, const CSFormat& format, const State& old);
+    // The sheet's inherited format at the position, without the cell's own.
+    void MergeInherited(CSFormat& format, int col, int row) const;
+    BOOL Attribute(WORD attribute) const;
+    void NotifyValue(const CCCellValue& oldValue);
+    void NotifyFormat(const State& old);
+
+    CSCellContainer* m_sheet = nullptr;
+    int m_recordIndex = 0;
+    CCRCRef m_pos;
+    std::vector<BYTE> m_decorators;
+    int m_mergeCols = 0;
+    int m_mergeRows = 0;
+    std::unique_ptr<CSCommentData> m_comment;
+    std::unique_ptr<CSConditionalFormat> m_conditional;
+};

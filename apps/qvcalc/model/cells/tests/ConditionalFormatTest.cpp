@@ -1,0 +1,132 @@
+#include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/cells/ConditionalFormat.h"
+#include "apps/qvcalc/model/sheet/CellContainer.h"
+#include "apps/qvcalc/model/tests/ModelTesting.h"
+#include "support/qvcells/Parse.h"
+
+#include <gtest/gtest.h>
+
+using calctest::FormatTables;
+
+namespace {
+
+std::unique_ptr<CSCondition> Condition(cells::CTX& ctx, BYTE op, const char16_t* first, const char16_t* second = nullptr,
+                                       BYTE colour = 0)
+{
+    auto c = CSConditionalFormat::NewCondition();
+    c->op = op;
+    c->first.reset(ParseFormula(ctx, first));
+    if (second)
+        c->second.reset(ParseFormula(ctx, second));
+    c->format = std::make_unique<CSFormat>();
+    if (colour)
+        c->format->Record().SetTextColor(colour);
+    return c;
+}
+
+bool Holds(cells::CTX& ctx, const CSCondition& c, double v)
+{
+    return CSConditionalFormat::TestCondition(ctx, c, CCCellValue(v));
+}
+
+} // namespace
+
+TEST(ConditionalFormats, OperatorsIncludeTheirBounds)
+{
+    FormatTables tables;
+    CSCellContainer s;
+    cells::CTX& ctx = *s.ctx();
+    auto between = Condition(ctx, CSCOND_BETWEEN, u"1", u"10");
+    auto outside = Condition(ctx, CSCOND_NOTBETWEEN, u"1", u"10");
+    for (double v : {1.0, 5.0, 10.0})
+        EXPECT_TRUE(Holds(ctx, *between, v)) << v;
+    EXPECT_FALSE(Holds(ctx, *between, 11));
+    for (double v : {0.0, 1.0, 10.0, 11.0})
+        EXPECT_TRUE(Holds(ctx, *outside, v)) << v;
+    EXPECT_FALSE(Holds(ctx, *outside, 5));
+    EXPECT_TRUE(Holds(ctx, *Condition(ctx, CSCOND_FORMULA, u"\"x\""), 0));
+    EXPECT_FALSE(Holds(ctx, *Condition(ctx, CSCOND_FORMULA, u"0"), 0));
+    EXPECT_FALSE(Holds(ctx, *Condition(ctx, CSCOND_FORMULA, u"Z99"), 0));
+    EXPECT_TRUE(Holds(ctx, *Condition(ctx, CSCOND_LESSEQUAL, u"3"), 3));
+    EXPECT_FALSE(Holds(ctx, *Condition(ctx, CSCOND_UNSET, u"3"), 3));
+}
+
+TEST(ConditionalFormats, LastMatchIsTriedFirst)
+{
+    FormatTables tables;
+    CSCellContainer s;
+    cells::CTX& ctx = *s.ctx();
+    const BYTE red = 10, blue = 12;
+    CSConditionalFormat cf;
+    cf.AddCondition(Condition(ctx, CSCOND_GREATER, u"5", nullptr, red));
+    cf.AddCondition(Condition(ctx, CSCOND_GREATER, u"3", nullptr, blue));
+    CSCell* cell = s.GetOrCreateCell(0, 0);
+    cell->SetConditionalFormat(ctx, &cf);
+    cell->SetValue(ctx, CCCellValue(4.0));
+    CSFormat shown;
+    cell->GetConditionalDisplayFormat(shown);
+    EXPECT_EQ(shown.Record().GetTextColor(), blue);
+    cell->SetValue(ctx, CCCellValue(10.0));
+    cell->GetConditionalDisplayFormat(shown);
+    EXPECT_EQ(shown.Record().GetTextColor(), blue);
+    // Nothing holds: the cell's own format, and the last match stays.
+    cell->SetValue(ctx, CCCellValue(1.0));
+    CSFormat own;
+    cell->GetConditionalDisplayFormat(own);
+    EXPECT_FALSE(own.Record().IsSet(CSCF_TEXTCOLOR));
+    EXPECT_EQ(cell->GetConditionalFormat()->GetLastMatch(), 1);
+    EXPECT_FALSE(cell->IsEmpty());
+    cell->Clear(ctx, CSCLEAR_VALUES);
+    EXPECT_EQ(cell->GetConditionalFormat(), nullptr);
+}
+
+TEST(ConditionalFormats, StoredFormAndCopies)
+{
+    FormatTables tables;
+    CSCellContainer s;
+    cells::CTX& ctx = *s.ctx();
+    CSConditionalFormat cf;
+    cf.AddCondition(Condition(ctx, CSCOND_BETWEEN, u"1", u"2"));
+    auto bytes = calctest::Store([&](CArchive& ar) { CSConditionalFormat::WriteConditions(ar, cf, ctx); });
+    const std::string hex = calctest::Hex(bytes);
+    EXPECT_EQ(hex.substr(0, 24), "01000000" "01000000" "01000000");
+    EXPECT_EQ(hex.substr(hex.size() - 8), "00000000");
+    CSConditionalFormat back;
+    calctest::Load(bytes, [&](CArchive& ar) { CSConditionalFormat::ReadConditions(ar, back, ctx); });
+    ASSERT_EQ(back.GetConditionCount(), 1);
+    EXPECT_TRUE(back.GetCondition(0)->second != nullptr);
+    EXPECT_EQ(calctest::Store([&](CArchive& ar) { CSConditionalFormat::WriteConditions(ar, back, ctx); }), bytes);
+
+    // A count past the data, and an unknown marker.
+    auto huge = calctest::Unhex("FFFFFF7F" "00000000");
+    EXPECT_EQ(calctest::ArchiveCause([&] {
+                  calctest::Load(huge, [&](CArchive& ar) { CSConditionalFormat::ReadConditions(ar, back, ctx); });
+              }),
+              CArchiveException::endOfFile);
+    std::vector<BYTE> bad = bytes;
+    bad[bad.size() - 4] = 7;
+    EXPECT_EQ(calctest::ArchiveCause([&] {
+                  calctest::Load(bad, [&](CArchive& ar) { CSConditionalFormat::ReadConditions(ar, back, ctx); });
+              }),
+              CArchiveException::badIndex);
+
+    // A stray second formula of a single-bound operator is not copied.
+    CSConditionalFormat stray;
+    stray.AddCondition(Condition(ctx, CSCOND_EQUAL, u"1", u"2"));
+    CSConditionalFormat copy(stray);
+    EXPECT_EQ(copy.GetCondition(0)->second, nullptr);
+
+    // Extras of a cell carry the conditions; copying shifts their references.
+    CSConditionalFormat rel;
+    rel.AddCondition(Condition(ctx, CSCOND_GREATER, u"B1"));
+    CSCell* a1 = s.GetOrCreateCell(0, 0);
+    a1->SetConditionalFormat(ctx, &rel);
+    auto extras = calctest::Store([&](CArchive& ar) { a1->WriteExtras(ctx, ar); });
+    CSCell* a2 = s.GetOrCreateCell(1, 0);
+    calctest::Load(extras, [&](CArchive& ar) { a2->ReadExtras(ctx, ar); });
+    ASSERT_NE(a2->GetConditionalFormat(), nullptr);
+    CSCell* c3 = s.GetOrCreateCell(2, 2);
+    c3->CopyExtras(ctx, *a1);
+    EXPECT_EQ(c3->GetConditionalFormat()->GetCondition(0)->first->PrintText(ctx), u"D3");
+}

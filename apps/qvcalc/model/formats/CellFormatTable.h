@@ -1,0 +1,35 @@
+// CSCellFormatTable: a workbook's interned attribute records, addressed by index; entry 0 is the
+// record with no attributes. Entries are never removed or reordered while the table lives.
+#pragma once
+
+#include "apps/qvcalc/model/formats/CellFormat.h"
+
+#include <memory>
+#include <vector>
+
+class CSCellFormatTable {
+public:
+    // Holds entry 0 alone.
+    CSCellFormatTable();
+    // A copy of every entry of the other table.
+    CSCellFormatTable(const CSCellFormatTable& other);
+    CSCellFormatTable& operator=(const CSCellFormatTable&) = delete;
+    ~CSCellFormatTable();
+
+    // Index of the first entry equal to the record, -1 when absent.
+    int Find(const CSCellFormat& record) const;
+    // As Find; when absent appends a copy and answers its index.
+    int FindOrAdd(const CSCellFormat& record);
+    // Entry 0 for an index outside the table; the invalid-argument exception when empty.
+    const CSCellFormat& GetAt(int index) const;
+    int GetSize() const { return int(m_entries.size()); }
+
+    // The process-wide default table (entry 0 alone), and the current table: the default one
+    // until a workbook's is made current.
+    static CSCellFormatTable& Default();
+    static CSCellFormatTable* Current();
+    static void SetCurrent(CSCellFormatTable* table);
+
+private:
+    std::vector<std::unique_ptr<CSCellFormat>> m_entries;
+};

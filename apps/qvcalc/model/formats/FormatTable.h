@@ -1,0 +1,26 @@
+// CSFormatTable: a workbook's named styles, in order, each an owned CSFormat with its name.
+#pragma once
+
+#include "apps/qvcalc/model/formats/Format.h"
+
+#include <memory>
+#include <vector>
+
+class CSFormatTable {
+public:
+    CSFormatTable();
+    ~CSFormatTable();
+    CSFormatTable(const CSFormatTable&) = delete;
+    CSFormatTable& operator=(const CSFormatTable&) = delete;
+
+    // Index of the first style equal to the format (names compared too), -1 when absent.
+    int Find(const CSFormat& format) const;
+    // Takes the style; answers its index.
+    int Add(std::unique_ptr<CSFormat> style);
+    // Null for an index outside the table.
+    const CSFormat* GetAt(int index) const;
+    int GetSize() const { return int(m_styles.size()); }
+
+private:
+    std::vector<std::unique_ptr<CSFormat>> m_styles;
+};

@@ -1,0 +1,270 @@
+#include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/model/formats/CellFormat.h"
+#include "apps/qvcalc/model/formats/CellFormatTable.h"
+#include "apps/qvcalc/model/tests/ModelTesting.h"
+
+#include <gtest/gtest.h>
+
+using calctest::FormatTables;
+
+namespace {
+
+CSCellFormat Bold(bool on = true)
+{
+    CSCellFormat f;
+    f.SetBold(on);
+    return f;
+}
+
+CSCellFormat Colour(int text)
+{
+    CSCellFormat f;
+    f.SetTextColor(text);
+    return f;
+}
+
+} // namespace
+
+TEST(CellFormatRecord, ArchiveFormRoundTrips)
+{
+    FormatTables tables;
+    CSCellFormat f;
+    f.flags = CSCF_FONT | CSCF_BOLD | CSCF_TEXTCOLOR | CSCF_NOFILL;
+    f.fontIndex = -2;
+    f.size = 11;
+    f.charSet = 1;
+    f.SetBold(true);
+    f.SetTextColor(53); // 0b110101: low nibble 5 in the style byte, high bits in the extra byte
+    f.reservedA = 0xAA;
+    f.reservedB = 0xBB;
+    f.SetBottomBorder(10);
+    f.SetHAlign(2);
+    auto bytes = calctest::Store([&](CArchive& ar) { f.WriteTo(ar); });
+    EXPECT_EQ(calctest::Hex(bytes), "89100280" "FEFF0B015100AABB" "00000002" "0238");
+    CSCellFormat back;
+    calctest::Load(bytes, [&](CArchive& ar) { back.ReadFrom(ar); });
+    EXPECT_EQ(back.GetTextColor(), 53);
+    EXPECT_EQ(calctest::Store([&](CArchive& ar) { back.WriteTo(ar); }), bytes);
+}
+
+TEST(CellFormatRecord, ArchiveErrors)
+{
+    CSCellFormat f;
+    auto bytes = calctest::Store([&](CArchive& ar) { f.WriteTo(ar); });
+    bytes.pop_back();
+    EXPECT_EQ(calctest::ArchiveCause([&] { calctest::Load(bytes, [&](CArchive& ar) { f.ReadFrom(ar); }); }),
+              CArchiveException::endOfFile);
+    EXPECT_EQ(calctest::ArchiveCause([&] { calctest::Load(bytes, [&](CArchive& ar) { f.WriteTo(ar); }); }),
+              CArchiveException::readOnly);
+    EXPECT_EQ(calctest::ArchiveCause([&] { calctest::Store([&](CArchive& ar) { f.ReadFrom(ar); }); }),
+              CArchiveException::writeOnly);
+}
+
+TEST(CellFormatRecord, Equality)
+{
+    FormatTables tables;
+    CSCellFormat a = Bold(), b = Bold();
+    b.reservedA = 7;
+    EXPECT_TRUE(CSCellFormat::IsEqual(a, b));
+    // The extra byte counts whole, even for a side whose style is not set.
+    b.extra = 1;
+    EXPECT_FALSE(CSCellFormat::IsEqual(a, b));
+    // Backgrounds compare by the colour the palette gives: entries 15 and 55 are both white.
+    ASSERT_EQ(PaletteIndexToRGB(15), PaletteIndexToRGB(55));
+    CSCellFormat w1, w2;
+    w1.SetBackground(15);
+    w2.SetBackground(55);
+    EXPECT_TRUE(CSCellFormat::IsEqual(w1, w2));
+    w2.SetBackground(54);
+    EXPECT_FALSE(CSCellFormat::IsEqual(w1, w2));
+    // A value without its attribute bit does not count.
+    CSCellFormat s1, s2;
+    s1.style = 1;
+    EXPECT_TRUE(CSCellFormat::IsEqual(s1, s2));
+}
+
+TEST(CellFormatTable, InternsOnceAndFallsBackToEntryZero)
+{
+    FormatTables tables;
+    CSCellFormatTable& t = tables.records;
+    ASSERT_EQ(t.GetSize(), 1);
+    CSCellFormat a = Bold();
+    a.reservedA = 1;
+    CSCellFormat b = Bold();
+    b.reservedA = 2;
+    EXPECT_EQ(t.FindOrAdd(a), 1);
+    EXPECT_EQ(t.FindOrAdd(b), 1);
+    EXPECT_EQ(t.GetAt(1).reservedA, 1); // the first interned keeps its reserved bytes
+    CSCellFormat w1, w2;
+    w1.SetBackground(15);
+    w2.SetBackground(55);
+    EXPECT_EQ(t.FindOrAdd(w1), 2);
+    EXPECT_EQ(t.FindOrAdd(w2), 2);
+    EXPECT_EQ(t.Find(Bold(false)), -1);
+    for (int index : {-5, t.GetSize(), 1000})
+        EXPECT_FALSE(t.GetAt(index).HasAttributes()) << index;
+}
+
+TEST(CellFormatTable, ScopeRestoresPreviousTablesOnThrow)
+{
+    CSCellFormatTable* before = CSCellFormatTable::Current();
+    CCNumberFormatTable* numbers = CCNumberFormatTable::NumFormats;
+    try {
+        FormatTables tables;
+        EXPECT_EQ(CSCellFormatTable::Current(), &tables.records);
+        EXPECT_EQ(CCCellFormatTable::CCellFormats, &tables.cellFormats);
+        throw 1;
+    } catch (int) {
+    }
+    EXPECT_EQ(CSCellFormatTable::Current(), before);
+    EXPECT_EQ(CCNumberFormatTable::NumFormats, numbers);
+}
+
+// One row: the operation applied to (this, other, base) and the record it leaves.
+TEST(CellFormatRecord, MergeRules)
+{
+    FormatTables tables;
+    CSCellFormat none;
+    CSCellFormat italic;
+    italic.SetItalic(true);
+    CSCellFormat boldItalic = Bold();
+    boldItalic.SetItalic(true);
+    CSCellFormat noFill = Bold();
+    noFill.flags |= CSCF_NOFILL | CSCF_CUSTOMSIZE;
+    CSCellFormat dbl;
+    dbl.SetLeftBorder(9);
+    CSCellFormat single;
+    single.SetLeftBorder(1);
+    single.extra = 0;
+
+    enum Op { MERGE, DIFFERENCE, CONFLICTS, CLEAR, COMMONS };
+    struct Case {
+        const char* name;
+        Op op;
+        CSCellFormat self, other, base;
+        DWORD flags;       // flag word afterwards
+        BYTE extra;        // extra byte afterwards
+        DWORD conflicts;   // for CONFLICTS
+    };
+    const Case cases[] = {
+        {"merge of nothing changes nothing", MERGE, Bold(), none, none, CSCF_BOLD, 0, 0},
+        {"merge into empty copies markers", MERGE, none, noFill, none, CSCF_BOLD | CSCF_NOFILL | CSCF_CUSTOMSIZE, 0, 0},
+        {"merge into non-empty drops markers", MERGE, italic, noFill, none, CSCF_BOLD | CSCF_ITALIC, 0, 0},
+        {"merge brings the double line", MERGE, italic, dbl, none, CSCF_ITALIC | CSCF_LEFTSTYLE, 1, 0},
+        {"merge of single line clears it", MERGE, [&] { auto f = dbl; f.SetItalic(true); return f; }(), single,
+         none, CSCF_ITALIC | CSCF_LEFTSTYLE, 0, 0},
+        {"inherited value is not stored", DIFFERENCE, italic, Bold(), Bold(), CSCF_ITALIC, 0, 0},
+        {"different value is stored", DIFFERENCE, italic, Bold(), Bold(false), CSCF_ITALIC | CSCF_BOLD, 0, 0},
+        {"empty cell and base copy", DIFFERENCE, none, dbl, none, CSCF_LEFTSTYLE, 1, 0},
+        {"double line already inherited", DIFFERENCE, italic, dbl, dbl, CSCF_ITALIC, 0, 0},
+        // The style equals the inherited one, yet the double line is not inherited.
+        {"double line over a single base", DIFFERENCE, italic, dbl, single, CSCF_ITALIC, 1, 0},
+        {"conflict keeps first value", CONFLICTS, Bold(), Bold(false), none, CSCF_BOLD, 0, CSCF_BOLD},
+        {"agreement adds no conflict", CONFLICTS, Bold(), boldItalic, none, CSCF_BOLD | CSCF_ITALIC, 0, 0},
+        {"clear matching", CLEAR, boldItalic, Bold(), none, CSCF_ITALIC, 0, 0},
+        {"clear keeps different value", CLEAR, boldItalic, Bold(false), none, CSCF_BOLD | CSCF_ITALIC, 0, 0},
+        {"clear drops other's double lines", CLEAR, dbl, dbl, none, 0, 0, 0},
+        {"commons of agreeing and differing", COMMONS, none, boldItalic,
+         [] { auto f = Bold(); f.SetItalic(false); return f; }(), CSCF_BOLD, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CSCellFormat f = c.self;
+        DWORD conflicts = 0;
+        switch (c.op) {
+        case MERGE:
+            f.Merge(c.other);
+            break;
+        case DIFFERENCE:
+            f.MergeDifference(c.other, c.base);
+            break;
+        case CONFLICTS:
+            f.MergeWithConflicts(c.other, conflicts);
+            break;
+        case CLEAR:
+            f.ClearMatching(c.other);
+            break;
+        case COMMONS:
+            f.ExtractCommons(c.other, c.base);
+            break;
+        }
+        EXPECT_EQ(f.flags, c.flags) << c.name;
+        EXPECT_EQ(f.extra, c.extra) << c.name;
+        EXPECT_EQ(conflicts, c.conflicts) << c.name;
+    }
+    // The background is stored as the nearest entry to the colour: entry 55 becomes 15.
+    CSCellFormat bg = italic;
+    CSCellFormat white;
+    white.SetBackground(55);
+    bg.Merge(white);
+    EXPECT_EQ(bg.background, 15);
+}
+
+TEST(CellFormatRecord, TextColourSurvivesEveryOperation)
+{
+    FormatTables tables;
+    CSCellFormat c21 = Colour(21);
+    auto check = [](const CSCellFormat& f, const char* what) {
+        EXPECT_TRUE(f.IsSet(CSCF_TEXTCOLOR)) << what;
+        EXPECT_EQ(f.GetTextColor(), 21) << what;
+    };
+    CSCellFormat f = Bold();
+    f.Merge(c21);
+    check(f, "Merge");
+    f = Bold();
+    f.MergeMatchingPalette(c21);
+    check(f, "MergeMatchingPalette");
+    f = Bold();
+    f.MergeDifference(c21, Bold());
+    check(f, "MergeDifference");
+    f = Bold();
+    DWORD conflicts = 0;
+    f.MergeWithConflicts(c21, conflicts);
+    check(f, "MergeWithConflicts");
+    f.ClearMatching(Bold());
+    check(f, "ClearMatching");
+    CSCellFormat g;
+    g.ExtractCommons(f, c21);
+    check(g, "ExtractCommons");
+}
+
+TEST(CellFormatRecord, BorderSetters)
+{
+    CSCellFormat f;
+    f.SetLeftBorder(9);
+    EXPECT_EQ(f.GetBorderStyle(0), 1);
+    EXPECT_TRUE(f.IsDoubleLine(0));
+    f.SetLeftBorder(1);
+    EXPECT_TRUE(f.IsDoubleLine(0));
+    f.SetBottomBorder(15);
+    EXPECT_EQ(f.borders, 0x07000001u);
+    EXPECT_EQ(f.extra, 0x9);
+    EXPECT_EQ(f.flags, DWORD(CSCF_LEFTSTYLE | CSCF_BOTTOMSTYLE));
+}
+
+TEST(CellFormatRecord, DefaultsSetEveryAttribute)
+{
+    FormatTables tables;
+    CSCellFormat f;
+    f.flags = 0x00400000; // an unused bit stays
+    f.extra = 0xFF;
+    f.SetDefaults();
+    EXPECT_EQ(f.flags, 0x005FFFFFu);
+    EXPECT_EQ(f.borders, 0x80808080u);
+    EXPECT_EQ(f.size, 11);
+    EXPECT_EQ(f.GetVAlign(), 2);
+    EXPECT_EQ(f.extra & 0x0F, 0);
+    EXPECT_EQ(PaletteIndexToRGB(f.background), RGB(255, 255, 255));
+}
+
+TEST(AppPalette, ColoursAndGreys)
+{
+    EXPECT_EQ(PaletteIndexToRGB(16), RGB(0, 0, 0));
+    EXPECT_EQ(PaletteIndexToRGB(17), RGB(0x99, 0x33, 0x00));
+    EXPECT_EQ(PaletteIndexToRGB(55), RGB(255, 255, 255));
+    EXPECT_EQ(GreyOfRGB(RGB(255, 0, 0)), RGB(54, 54, 54));
+    EXPECT_EQ(GreyOfRGB(RGB(0, 255, 0)), RGB(182, 182, 182));
+    SelectAppPalette(false);
+    EXPECT_EQ(PaletteIndexToRGB(18), GreyOfRGB(RGB(0x33, 0x33, 0x00)));
+    SelectAppPalette(true);
+    EXPECT_EQ(NearestAppPaletteIndex(RGB(0xFF, 0x66, 0x01)), 25);
+}

@@ -1,0 +1,149 @@
+// CSCellContainer: the lowest level of a worksheet: the cells that exist, in one hash table
+// keyed by (row, column), with counts of cells per row and column and the highest used row and
+// column, so that loops skip empty rows and columns.
+#pragma once
+
+#include "support/qvcells/Sheet.h"
+
+#include <vector>
+
+class CSCell;
+class CSFormat;
+class CSConditionalFormat;
+class CCRCRef;
+class CCRegionRef;
+
+// A range: left column, top row, right column, bottom row (inclusive).
+struct CSRange {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool operator==(const CSRange&) const = default;
+};
+
+class CSCellContainer : public CCSheet {
+public:
+    explicit CSCellContainer(std::u16string_view name = u"");
+    ~CSCellContainer() override;
+
+    // ---- lookup and creation ----
+    CSCell* FindCell(WORD row, BYTE col) const;
+    CSCell* GetOrCreateCell(WORD row, BYTE col);
+    // A single-cell reference in this sheet, or a sheet link to another sheet's cell.
+    CCCell* FindCellByRef(const CCRef* ref);
+    // Adds a read cell at its own position; the container takes it. FALSE (the cell deleted)
+    // when the position is outside the sheet or already holds a cell.
+    BOOL InsertCell(CSCell* cell);
+
+    // ---- removal and moving ----
+    void DeleteCell(BYTE col, WORD row);
+    void DeleteCellAndDependents(BYTE col, WORD row);
+    void MoveCell(BYTE fromCol, WORD fromRow, BYTE toCol, WORD toRow, BOOL withDependents);
+    void SwapCells(const CCRCRef& a, const CCRCRef& b);
+    void FreeAllCells();
+    void Reset();
+
+    // ---- bounds and ranges ----
+    virtual void Init(int hashBits, int columnBits, int rowBits);
+    virtual void ApplyAppSettings();
+    void SetBounds(int lastCol, int lastRow);
+    int GetLastColumn() const { return m_lastCol; }
+    int GetLastRow() const { return m_lastRow; }
+    virtual void ClampPoint(int& col, int& row) const;
+    virtual void NormalizeRange(CSRange& range) const;
+    bool IsValidRange(const CSRange& r) const;
+    bool IsInBounds(int col, int row) const { return col >= 0 && row >= 0 && col <= m_lastCol && row <= m_lastRow; }
+    bool IsWholeColumns(const CSRange& r) const { return r.top == 0 && r.bottom == m_lastRow; }
+    bool IsWholeRows(const CSRange& r) const { return r.left == 0 && r.right == m_lastCol; }
+    bool IsWholeSheet(const CSRange& r) const { return IsWholeColumns(r) && IsWholeRows(r); }
+    static bool IsSingleRow(const CSRange& r) { return r.top == r.bottom; }
+    void GetLastCell(int& col, int& row) const
+    {
+        col = m_highCol;
+        row = m_highRow;
+    }
+    int GetColumnCount(int col) const;
+    int GetRowCount(int row) const;
+    bool HasCellsInRow(int row) const { return GetRowCount(row) != 0; }
+    bool IsCellBlank(int col, int row) const;
+    bool IsRangeBlank(const CSRange& range) const;
+    DWORD GetCellCount() const { return m_count; }
+    int GetBucketCount() const { return int(m_buckets.size()); }
+    int GetColumnCounterSize() const { return int(m_colCounts.size()); }
+    int GetRowCounterSize() const { return int(m_rowCounts.size()); }
+
+    // ---- the engine's questions ----
+    int GetType() const override { return 1; }
+    CCItem* GetItem(const CCRef* ref) override;
+    CCCell* GetCell(const CCRef* ref) override;
+    CCCell* GetCellAt(BYTE col, WORD row) override;
+    void EnumCells(int c1, int r1, int c2, int r2, const std::function<bool(CCCell*, int, int)>& fn) override;
+    void GetUsedExtent(int& lastCol, int& lastRow) override;
+    CCWorkbook* GetWorkbook() override { return nullptr; }
+    void OnRename(std::u16string_view newName) override;
+    // The cell block, then the engine's own part. Damaged blocks raise CArchiveException.
+    void Read(CArchive& ar) override;
+    void Write(CArchive& ar) const override { WriteCells(ar); }
+    virtual void WriteCells(CArchive& ar) const;
+    // The marker byte and the cell (or 0 for none); reading answers a new cell or null.
+    void WriteCellEntry(CArchive& ar, const CSCell* cell) const;
+    CSCell* ReadCellEntry(CArchive& ar);
+
+    // The format the sheet gives a position before the cell's own: nothing at this level; the
+    // view level merges the sheet default, row and column formats.
+    virtual void MergeInheritedFormat(CSFormat& format, int col, int row) const;
+    // The sheet a 3-D reference names; none at this level.
+    virtual CCSheet* GetLinkedSheet(const CCRef* ref);
+
+    // ---- what the cells ask of their sheet (the higher levels answer) ----
+    // The sheet's complete base format: the application's default cell format here.
+    virtual void GetBaseFormat(CSFormat& format) const;
+    // A protection attribute (CF_LOCK ... CF_HIDEZERO) a position inherits: the column's,
+    // the row's, the sheet default's, else the base format's value.
+    virtual BOOL GetInheritedAttribute(WORD attribute, int col, int row) const;
+    // A cell's shown value or format changed.
+    virtual void NotifyCellChanged(const CSCell& cell, const CCCellValue& oldShown, const CSFormat& oldFormat,
+                                   const CCCellValue& newShown, const CSFormat& newFormat);
+    // True while the sheet shows formulas instead of values.
+    virtual BOOL IsShowingFormulas() const { return FALSE; }
+    // The conditional format a position inherits (column's, row's, sheet's); none here.
+    virtual CSConditionalFormat* GetInheritedConditionalFormat(int col, int row) const;
+    // Registers (on) or removes the listener of a cell's conditional format on the cells its
+    // formulas refer to; nothing at this level.
+    virtual void ListenToRegion(bool on, CSConditionalFormat& format);
+    // Clearing formats of a merge anchor: the sheet splits the region and clears it; FALSE when
+    // the sheet keeps no regions and the cell clears itself.
+    virtual BOOL ClearMergedAnchor(CSCell& anchor, int kinds);
+
+protected:
+    // After a node has left the table: the engine forgets the cell, the counters go down.
+    virtual void OnRemoveCell(BYTE col, WORD row, CSCell* cell);
+    // That bookkeeping alone, for a cell that leaves its place to move elsewhere.
+    void ForgetCell(BYTE col, WORD row, CSCell* cell);
+
+private:
+    struct Node {
+        CSCell* cell;
+        Node* next;
+    };
+    size_t BucketOf(BYTE col, WORD row) const;
+    Node** FindLink(BYTE col, WORD row);
+    // Counts a new cell at the position (counters, highest used, growth).
+    void CountNewCell(BYTE col, WORD row);
+    void Grow();
+    void DecrementCounters(BYTE col, WORD row);
+    void Link(Node* node);
+    CSCell* Unlink(Node** link);
+
+    int m_lastCol = 255;
+    int m_lastRow = 65535;
+    std::vector<Node*> m_buckets;
+    int m_bits = 13;
+    DWORD m_mask = 8191;
+    DWORD m_count = 0;
+    std::vector<DWORD> m_colCounts;
+    std::vector<WORD> m_rowCounts;
+    int m_highCol = 0;
+    int m_highRow = 0;
+};

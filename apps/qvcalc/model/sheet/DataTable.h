@@ -1,0 +1,156 @@
+// CSDataTable: the sheet level over the cell storage: the sheet's merged regions, the block
+// operations that clear, insert, delete and move rectangles of cells, the range operations that
+// apply formats and outlines, a progress counter and the automatic-calculation switch.
+#pragma once
+
+#include "apps/qvcalc/model/sheet/CellContainer.h"
+#include "support/qvcells/CellValue.h"
+
+#include <vector>
+
+class CSFormat;
+class CSWorkbook;
+class CCFindData;
+struct CSFillSeed;
+
+// Fill directions.
+enum : int { CSFILL_LEFT = 1, CSFILL_RIGHT = 2, CSFILL_UP = 4, CSFILL_DOWN = 8 };
+
+// What the fill-series command asks for: the start value, the direction, the step (used when
+// it is a number) and the start cell.
+struct CSFillSeries {
+    CCCellValue start;
+    int direction = CSFILL_DOWN;
+    CCCellValue step;
+    int startCol = 0;
+    int startRow = 0;
+};
+
+// One sort key: the key column (or row), the order, a custom list giving the order (-1 none)
+// and the flag passed to the cell comparison.
+struct CSSortKey {
+    int position = -1;
+    int ascending = 1;
+    int customList = -1;
+    int compareFlag = 0;
+};
+
+// Orientation 1 sorts rows by key columns, otherwise columns by key rows.
+struct CSSortRecord {
+    int orientation = 1;
+    CSRange range;
+    CSSortKey keys[3];
+};
+
+class CSDataTable : public CSCellContainer {
+public:
+    explicit CSDataTable(std::u16string_view name = u"", CSWorkbook* workbook = nullptr);
+    ~CSDataTable() override;
+
+    CSWorkbook* GetWorkbookDocument() const { return m_workbook; }
+
+    // ---- merged regions ----
+    // The range (normalised by the caller) becomes one region shown with its anchor's format;
+    // the outline, when given, is drawn around it.
+    virtual void MergeCells(const CSRange& range, const CSFormat* outline);
+    virtual void UnmergeRange(const CSRange& range);
+    // Splits the region anchored at the point; nothing at a covered or plain cell.
+    virtual void UnmergeAt(int col, int row);
+    bool IsInMergedRegion(int col, int row) const;
+    // True when the range is exactly the region anchored at its top-left cell.
+    bool IsMergedRegion(const CSRange& range) const;
+    const std::vector<CSRange>& GetMergedRegions() const { return m_merged; }
+
+    // ---- block operations (one engine session each) ----
+    // what: the cell clear kinds (4 formats, 8 comment, 15 everything).
+    virtual void ClearRange(const CSRange& range, int what);
+    virtual void DeleteCells(const CSRange& range, bool shiftLeft);
+    virtual void InsertCells(const CSRange& range, bool shiftRight);
+    // Mode 0 moves, any other mode copies with that paste mode.
+    virtual void MoveCells(const CSRange& range, int dx, int dy, int mode, int insertKind);
+    void MoveBlock(const CSRange& range, int dx, int dy, int mode, bool wholeLines);
+
+    // ---- range primitives ----
+    virtual void ApplyFormatToRange(const CSRange& range, const CSFormat& format, const CSFormat* outline);
+    virtual void ApplyFormatToAllCells(const CSRange& range, const CSFormat& format, const CSFormat* outline);
+    virtual void ApplyOutline(const CSRange& range, const CSFormat& outline, int firstStep);
+    virtual void SetTextInRange(const CSRange& range, std::u16string_view text, const CSFormat& format);
+
+    // ---- fills ----
+    // Every cell of the range once, from the start cell (the range's first cell when the start
+    // lies outside it), wrapping at the range's edges in the direction.
+    virtual void FillSeries(const CSRange& range, const CSFillSeries& series);
+    // The source block continued over the adjacent target, each line as the series it forms.
+    virtual void FillByDrag(const CSRange& source, const CSRange& target, int direction, bool reverse);
+    // The step of the series along one line of the source (times the line's length when the
+    // whole line continues it); the seed is the value at the line's starting end.
+    double DetectSeriesStep(const CSRange& source, int direction, int line, CSFillSeed& seed) const;
+
+    // ---- find and sort steps ----
+    // 0 found (the position set to the match), 1 left the range, 2 back at the start.
+    virtual int FindNext(CCFindData& search);
+    virtual BOOL FindInCell(int col, int row, CCFindData& search);
+    // Replaces in the cell at the search position; a cell left empty is deleted.
+    virtual BOOL ReplaceInCell(CCFindData& search);
+    // By up to three keys; a key at position -1 is unused.
+    virtual int CompareLines(int a, int b, const CSSortRecord& sort) const;
+    int CompareForSort(int customList, const CSCell* a, const CSCell* b, int compareFlag) const;
+    // Exchanges two rows (orientation 1) or columns of the sort range; answers a.
+    virtual int SwapLines(int a, int b, const CSSortRecord& sort);
+
+    // ---- progress ----
+    virtual void BeginProgress(int span);
+    void SetProgressRange(int offset, int total)
+    {
+        m_progressOffset = offset;
+        m_progressTotal = total;
+    }
+    void SetProgressForRange(const CSRange& range, int extra);
+    void NextProgressStage(int span);
+    int ProgressPercent(int step) const;
+    virtual void StepProgress(int) {}
+    virtual void EndProgress() {}
+
+    // ---- calculation ----
+    BOOL GetAutoCalc() const { return m_autoCalc; }
+    // With apply: on runs a full recalculation, off drops what is queued.
+    void SetAutoCalc(BOOL on, bool apply);
+    void RecalculateAll();
+
+    // ---- hooks of the levels above ----
+    virtual void NotifyRegionChanged(const CSRange&) {}
+    virtual BOOL IsValidated(const CSCell*) const { return FALSE; }
+    virtual void BeforeDeleteRange(const CSRange&) {}
+    virtual void AdjustNamesForInsert(const CSRange&, bool) {}
+    virtual void AdjustNamesForDelete(const CSRange&, bool) {}
+    virtual void MoveNamedArea(const CSRange&, int, int) {}
+    virtual void LoadNames(CArchive&) {}
+    virtual void StoreNames(CArchive&) const {}
+
+    // The flag, the names, then the cells.
+    void WriteCells(CArchive& ar) const override;
+    void Read(CArchive& ar) override;
+    BOOL ClearMergedAnchor(CSCell& anchor, int kinds) override;
+
+protected:
+    void OnRemoveCell(BYTE col, WORD row, CSCell* cell) override;
+    // A copy of the cell at the source onto the target (paste mode as in a transfer).
+    virtual void CopyCellWithOffset(int fromCol, int fromRow, int toCol, int toRow, int mode);
+
+private:
+    void ReplicateFillCell(CSCell& cell, CSFillSeed& seed, const CSRange& source, const CSRange& target, int direction,
+                           double step);
+    int FillCopyCell(const CSCell& source, int col, int row, const CSFillSeed& seed, double offset);
+    // Deletes every cell of the range (anchors split first).
+    void DeleteRangeCells(const CSRange& range);
+    CSRange CutToUsed(const CSRange& range) const;
+
+    CSWorkbook* m_workbook;
+    std::vector<CSRange> m_merged;
+    int m_releaseGuard = 0;
+    int m_progressBase = 0;
+    int m_progressSpan = 0;
+    int m_progressOffset = 0;
+    int m_progressTotal = 0;
+    BOOL m_autoCalc = TRUE;
+};

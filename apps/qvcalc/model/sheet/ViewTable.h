@@ -1,0 +1,143 @@
+// CSViewTable: the sheet level that keeps one optional record per row and per column (size,
+// hidden state, page break, conditional format and the format every cell of the line inherits)
+// and the sheet default record, with the geometry that turns indices into offsets and back.
+#pragma once
+
+#include "apps/qvcalc/model/formats/Format.h"
+#include "apps/qvcalc/model/sheet/DataTable.h"
+
+#include <memory>
+#include <vector>
+
+struct CSRangeNode;
+
+// A row or column record. The custom-size flag is the record's CSCF_CUSTOMSIZE bit.
+class CSRCFormat : public CSFormat {
+public:
+    CSRCFormat();
+    // Sizes, page break, format and a deep copy of the conditional format.
+    CSRCFormat(const CSRCFormat& other);
+    CSRCFormat& operator=(const CSRCFormat&) = delete;
+    ~CSRCFormat() override;
+    bool IsCustomSize() const { return m_record.IsSet(CSCF_CUSTOMSIZE); }
+    bool IsHidden() const { return m_engine.IsHidden(); }
+    CSConditionalFormat* GetConditionalFormat() const { return m_conditional.get(); }
+    void SetConditionalFormat(std::unique_ptr<CSConditionalFormat> format);
+
+    WORD size = 0;
+    WORD restoreSize = 0;
+    BYTE pageBreak = 0;
+
+private:
+    std::unique_ptr<CSConditionalFormat> m_conditional;
+};
+
+class CSViewTable : public CSDataTable {
+public:
+    explicit CSViewTable(std::u16string_view name = u"", CSWorkbook* workbook = nullptr);
+    ~CSViewTable() override;
+
+    // ---- records (null above the arrays or where none exists) ----
+    CSRCFormat* GetRowRecord(int row) const;
+    CSRCFormat* GetColumnRecord(int col) const;
+    CSRCFormat* GetOrCreateRowRecord(int row);
+    CSRCFormat* GetOrCreateColumnRecord(int col);
+    // Takes the record (null deletes the one there).
+    void SetRowFormat(int row, std::unique_ptr<CSRCFormat> record);
+    void SetColumnFormat(int col, std::unique_ptr<CSRCFormat> record);
+    void RemoveRowRecord(int row);
+    void RemoveColumnRecord(int col);
+    static bool IsRecordEmpty(const CSRCFormat& record);
+    bool RowHasDefaultHeight(int row) const;
+    BYTE GetRowPageBreak(int row) const;
+    BYTE GetColumnPageBreak(int col) const;
+    int GetLastRowRecord() const { return m_rows.last; }
+    int GetLastColumnRecord() const { return m_cols.last; }
+    CSTableFormat& GetDefaultRecord() { return m_default; }
+    const CSTableFormat& GetDefaultRecord() const { return m_default; }
+
+    // ---- geometry, in displayed units ----
+    WORD GetRowHeight(int row) const;
+    WORD GetColumnWidth(int col) const;
+    WORD GetDefaultRowHeight() const;
+    WORD GetDefaultColumnWidth() const;
+    // Rows start .. row - 1, plus row itself when inclusive.
+    DWORD RowSpanHeight(int row, int start, bool inclusive) const;
+    DWORD ColumnSpanWidth(int col, int start, bool inclusive) const;
+    WORD RowAtOffset(DWORD offset) const;
+    BYTE ColumnAtOffset(DWORD offset) const;
+    void GetUniformRowHeight(const CSRange& range, WORD& height, BYTE& differs) const;
+    void GetUniformColumnWidth(const CSRange& range, WORD& width, BYTE& differs) const;
+    // While formulas are shown every column displays twice as wide.
+    void SetShowFormulas(bool on);
+    BOOL IsShowingFormulas() const override { return m_showFormulas; }
+
+    // ---- sizes, page breaks, hiding ----
+    virtual void NotifyDefaultFormatChanged() {}
+    virtual int NextColumnRecord(int after) const;
+    virtual int NextRowRecord(int after) const;
+    virtual void SetColumnWidth(int col, int width);
+    virtual void SetColumnWidths(const CSRange& range, int width);
+    virtual void SetRowHeight(int row, int height);
+    virtual void SetRowHeights(const CSRange& range, int height);
+    virtual void SetColumnPageBreak(int col, bool on);
+    virtual void SetRowPageBreak(int row, bool on);
+    virtual void SetPageBreaksAt(int col, int row, bool columnOn, bool rowOn);
+    virtual void ClearPageBreaksAt(int col, int row, bool clearColumn, bool clearRow);
+    virtual void HideRows(const CSRangeNode& list);
+    virtual void ShowRows(const CSRangeNode& list);
+    virtual void HideColumnRange(int first, int last);
+    virtual void HideColumns(const CSRangeNode& list);
+    virtual void ShowColumns(const CSRangeNode& list);
+
+    // Every record deleted, the default record emptied with the default sizes read again, the
+    // whole sheet's formats cleared.
+    void ResetRowsAndColumns();
+    // The sheet emptied as a whole: cells, records, scales and default record as at creation.
+    void ClearSheet();
+
+    // ---- what cells inherit: the sheet default, then the row's, then the column's format ----
+    void MergeInheritedFormat(CSFormat& format, int col, int row) const override;
+    BOOL GetInheritedAttribute(WORD attribute, int col, int row) const override;
+    CSConditionalFormat* GetInheritedConditionalFormat(int col, int row) const override;
+    void GetBaseFormat(CSFormat& format) const override { format = m_appDefault; }
+
+    // ---- structural edits: the records follow their rows and columns ----
+    void ClearRange(const CSRange& range, int what) override;
+    void DeleteCells(const CSRange& range, bool shiftLeft) override;
+    void InsertCells(const CSRange& range, bool shiftRight) override;
+    void MoveCells(const CSRange& range, int dx, int dy, int mode, int insertKind) override;
+    // Sorting exchanges two whole rows' (columns') records.
+    void SwapRowRecords(int a, int b);
+    void SwapColumnRecords(int a, int b);
+
+private:
+    struct Axis {
+        std::vector<std::unique_ptr<CSRCFormat>> records;
+        int last = 0;
+        WORD num = 1;
+        WORD den = 1;
+    };
+    CSRCFormat* Get(const Axis& axis, int index) const;
+    CSRCFormat* GetOrCreate(Axis& axis, int index);
+    void Remove(Axis& axis, int index);
+    void LowerLast(Axis& axis);
+    WORD Displayed(const Axis& axis, int index, WORD defaultSize) const;
+    DWORD SpanSize(const Axis& axis, int index, int start, bool inclusive, WORD defaultSize) const;
+    DWORD AtOffset(const Axis& axis, DWORD offset, WORD defaultSize, int maxIndex) const;
+    void SetSize(Axis& axis, int index, int size, WORD defaultSize);
+    void SetSizes(Axis& axis, int first, int last, int size, bool whole, bool rows);
+    void SetPageBreak(Axis& axis, int index, bool on);
+    void Hide(Axis& axis, int first, int last);
+    void Show(Axis& axis, int first, int last, WORD appSize);
+    // Records of [first, last] move by delta (copy keeps the originals); targets go first.
+    void ShiftRecords(Axis& axis, int first, int last, int delta, bool copy, int maxIndex);
+    void Swap(Axis& axis, int a, int b);
+    void InitRecords();
+
+    Axis m_cols;
+    Axis m_rows;
+    CSTableFormat m_default;
+    CSFormat m_appDefault;
+    bool m_showFormulas = false;
+};

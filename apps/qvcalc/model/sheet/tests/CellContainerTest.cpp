@@ -1,0 +1,256 @@
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/formats/Format.h"
+#include "apps/qvcalc/model/sheet/CellContainer.h"
+#include "apps/qvcalc/model/tests/ModelTesting.h"
+
+#include <gtest/gtest.h>
+
+using calctest::FormatTables;
+
+namespace {
+
+void Enter(CSCellContainer& s, BYTE col, WORD row, const char16_t* text)
+{
+    ASSERT_TRUE(s.GetOrCreateCell(row, col)->SetText(*s.ctx(), text));
+}
+
+double Number(CSCellContainer& s, BYTE col, WORD row)
+{
+    CSCell* cell = s.FindCell(row, col);
+    return cell && cell->GetValue().IsNumber() ? cell->GetValue().GetDouble() : -1;
+}
+
+} // namespace
+
+TEST(CellStorage, HashTableGrowsWithTheCellCountUpTo65536Buckets)
+{
+    FormatTables tables;
+    CSCellContainer s;
+    EXPECT_EQ(s.GetBucketCount(), 8192);
+    int made = 0;
+    auto make = [&](int upTo) {
+        for (; made < upTo; ++made)
+            s.GetOrCreateCell(WORD(made / 256), BYTE(made % 256));
+    };
+    make(8191);
+    EXPECT_EQ(s.GetBucketCount(), 8192);
+    make(8192);
+    EXPECT_EQ(s.GetBucketCount(), 16384);
+    make(65537);
+    EXPECT_EQ(s.GetBucketCount(), 65536);
+    EXPECT_EQ(s.GetCellCount(), 65537u);
+    // Every cell is still found after the rehashing.
+    for (int i = 0; i < 65537; i += 97)
+        ASSERT_NE(s.FindCell(WORD(i / 256), BYTE(i % 256)), nullptr) << i;
+    EXPECT_EQ(s.GetRowCount(10), 256);
+    EXPECT_EQ(s.GetColumnCount(0), 257);
+}
+
+TEST(CellStorage, CountersGrowByDoubling)
+{
+    FormatTables tables;
+    CSCellContainer s;
+    EXPECT_EQ(s.GetRowCounterSize(), 128);
+    EXPECT_EQ(s.GetColumnCounterSize(), 32);
+    s.GetOrCreateCell(128, 0);
+    EXPECT_EQ(s.GetRowCounterSize(), 256);
+    s.GetOrCreateCell(40000, 0);
+    EXPECT_EQ(s.GetRowCounterSize(), 65536);
+    s.GetOrCreateCell(0, 200);
+    EXPECT_EQ(s.GetColumnCounterSize(), 256);
+    EXPECT_EQ(s.GetRowCount(70000), 0);
+}
+
+TEST(CellStorage, LookupCreationAndHighestUsed)
+{
+    FormatTables tables;
+    CSCellContainer s;
+    EXPECT_EQ(s.FindCell(5, 5), nullptr);
+    EXPECT_EQ(s.GetCellCount(), 0u);
+    CSCell* a = s.GetOrCreateCell(5, 5);
+    EXPECT_EQ(s.GetOrCreateCell(5, 5), a);
+    EXPECT_EQ(s.GetCellCount(), 1u);
+    s.GetOrCreateCell(2, 1);
+    s.GetOrCreateCell(9, 3);
+    int col = 0, row = 0;
+    s.GetLastCell(col, row);
+    EXPECT_EQ(row, 9);
+    EXPECT_EQ(col, 5);
+    s.DeleteCell(3, 9);
+    s.GetLastCell(col, row);
+    EXPECT_EQ(row, 5);
+    s.DeleteCell(5, 5);
+    s.DeleteCell(5, 5); // absent: nothing happens
+    s.GetLastCell(col, row);
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(col, 1);
+    s.DeleteCell(1, 2);
+    s.GetLastCell(col, row);
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(s.GetCellCount(), 0u);
+}
+
+TEST(CellStorage, RangesAndBounds)
+{
+    FormatTables tables;
+    CSCellContainer s;
+    CSRange r{10, 20, 5, -3};
+    s.NormalizeRange(r);
+    EXPECT_EQ(r, (CSRange{5, 0, 10, 20}));
+    CSRange big{-1, 70000, 300, 4};
+    s.NormalizeRange(big);
+    EXPECT_EQ(big, (CSRange{0, 4, 255, 65535}));
+    EXPECT_TRUE(s.IsWholeColumns({3, 0, 4, 65535}));
+    EXPECT_TRUE(s.IsWholeRows({0, 3, 255, 4}));
+    EXPECT_TRUE(s.IsWholeSheet({0, 0, 255, 65535}));
+    EXPECT_FALSE(s.IsValidRange({0, 0, 256, 1}));
+    s.SetBounds(99, 999);
+    EXPECT_FALSE(s.IsInBounds(100, 0));
+    EXPECT_TRUE(s.IsWholeColumns({3, 0, 4, 999}));
+}
+
+TEST(CellStorage, BlanknessAndEmptiness)
+{
+    FormatTables tables;
+    CSCellContainer s;
+    CSCell* cell = s.GetOrCreateCell(1, 1);
+    CSFormat f;
+    f.Record().SetBackground(45);
+    cell->SetFormat(f);
+    EXPECT_TRUE(s.IsCellBlank(1, 1));
+    EXPECT_FALSE(cell->IsEmpty());
+    EXPECT_TRUE(s.IsRangeBlank({0, 0, 255, 65535}));
+    Enter(s, 3, 2, u"x");
+    EXPECT_FALSE(s.IsRangeBlank({0, 0, 5, 5}));
+    EXPECT_TRUE(s.IsRangeBlank({0, 0, 2, 5}));
+    cell->Clear(*s.ctx(), CSCLEAR_FORMATS);
+    EXPECT_TRUE(cell->IsEmpty());
+}
+
+TEST(CellStorage, FormulasCalculateOverTheStorage)
+{
+    FormatTables tables;
+    CSCellContainer s(u"Data");
+    Enter(s, 0, 0, u"4");
+    Enter(s, 0, 1, u"=A1*2");
+    s.DoNonIdleCalc();
+    EXPECT_EQ(Number(s, 0, 1), 8);
+    Enter(s, 0, 0, u"5");
+    s.DoNonIdleCalc();
+    EXPECT_EQ(Number(s, 0, 1), 10);
+
+    // Moving the source: the formula follows it to C3.
+    s.MoveCell(0, 0, 2, 2, FALSE);
+    EXPECT_EQ(s.FindCell(0, 0), nullptr);
+    Enter(s, 2, 2, u"7");
+    s.DoNonIdleCalc();
+    EXPECT_EQ(Number(s, 0, 1), 14);
+    EXPECT_EQ(s.FindCell(1, 0)->GetFormulaString(*s.ctx()), u"=C3*2");
+
+    // Moving onto an existing cell replaces it.
+    Enter(s, 5, 5, u"1");
+    s.MoveCell(2, 2, 5, 5, FALSE);
+    EXPECT_EQ(s.GetCellCount(), 2u);
+    EXPECT_EQ(Number(s, 5, 5), 7);
+}
+
+TEST(CellStorage, SwapExchangesContentAndFormats)
+{
+    FormatTables tables;
+    CSCellContainer s;
+    Enter(s, 0, 0, u"3");
+    Enter(s, 1, 0, u"=A1+1");
+    CSFormat bold;
+    bold.Record().SetBold(true);
+    s.FindCell(0, 0)->SetFormat(bold);
+    s.DoNonIdleCalc();
+    s.SwapCells(CCRCRef(0, 0), CCRCRef(1, 0));
+    s.DoNonIdleCalc();
+    CSCell* a = s.FindCell(0, 0);
+    CSCell* b = s.FindCell(0, 1);
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(a->GetFormula() != nullptr);
+    EXPECT_EQ(Number(s, 1, 0), 3);
+    EXPECT_TRUE(tables.records.GetAt(b->GetRecordIndex()).IsBold());
+    EXPECT_EQ(a->GetRecordIndex(), 0);
+    // Swapping with an empty position moves the cell and deletes the emptied one.
+    s.SwapCells(CCRCRef(1, 0), CCRCRef(4, 4));
+    EXPECT_EQ(s.FindCell(0, 1), nullptr);
+    EXPECT_EQ(Number(s, 4, 4), 3);
+}
+
+TEST(CellStorage, CellBlockRoundTrips)
+{
+    FormatTables tables;
+    CSCellContainer s;
+    Enter(s, 0, 0, u"2");
+    Enter(s, 1, 3, u"=A1*3");
+    Enter(s, 7, 300, u"text");
+    CSCell* anchor = s.GetOrCreateCell(10, 2);
+    anchor->SetMergeSpan(2, 1);
+    anchor->SetComment(std::make_unique<CSCommentData>(anchor));
+    CSFormat f;
+    f.Record().SetItalic(true);
+    s.FindCell(300, 7)->SetFormat(f);
+    s.DoNonIdleCalc();
+    auto bytes = calctest::Store([&](CArchive& ar) { s.WriteCells(ar); });
+
+    FormatTables other;
+    CSCellContainer t;
+    calctest::Load(bytes, [&](CArchive& ar) { t.Read(ar); });
+    t.DoNonIdleCalc();
+    EXPECT_EQ(t.GetCellCount(), 4u);
+    EXPECT_EQ(Number(t, 1, 3), 6);
+    EXPECT_EQ(t.FindCell(10, 2)->GetMergeColumns(), 2);
+    EXPECT_NE(t.FindCell(10, 2)->GetComment(), nullptr);
+    // The record is interned in the reading workbook's table.
+    EXPECT_TRUE(other.records.GetAt(t.FindCell(300, 7)->GetRecordIndex()).IsSet(CSCF_ITALIC));
+    EXPECT_EQ(calctest::Hex(calctest::Store([&](CArchive& ar) { t.WriteCells(ar); })), calctest::Hex(bytes));
+}
+
+TEST(CellStorage, CellArchiveForm)
+{
+    FormatTables tables;
+    CSCellContainer s;
+    CSCell* cell = s.GetOrCreateCell(0x0102, 3);
+    cell->SetMergeSpan(1, 2);
+    cell->SetComment(std::make_unique<CSCommentData>(cell));
+    auto bytes = calctest::Store([&](CArchive& ar) { s.WriteCellEntry(ar, cell); });
+    // Marker, the position as a cell reference, the merge span, the comment marker with no
+    // note, then the 18-byte record.
+    EXPECT_EQ(calctest::Hex(bytes).substr(0, 50), "01" "01" "03" "0201" "01000000" "02000000" "01000000"
+                                                  "00000000" "00000000");
+}
+
+TEST(CellStorage, DamagedBlocksAreArchiveErrors)
+{
+    FormatTables tables;
+    CSCellContainer s;
+    Enter(s, 0, 0, u"1");
+    Enter(s, 1, 0, u"2");
+    auto good = calctest::Store([&](CArchive& ar) { s.WriteCells(ar); });
+    auto readInto = [&](std::vector<BYTE> bytes) {
+        CSCellContainer t;
+        return calctest::ArchiveCause([&] { calctest::Load(bytes, [&](CArchive& ar) { t.Read(ar); }); });
+    };
+    EXPECT_EQ(readInto(good), -1);
+    std::vector<BYTE> shortBlock(good.begin(), good.begin() + 20);
+    EXPECT_EQ(readInto(shortBlock), CArchiveException::endOfFile);
+
+    // One cell written twice: the second at the same position is refused.
+    CSCell* one = s.FindCell(0, 0);
+    auto twice = calctest::Store([&](CArchive& ar) {
+        s.WriteCellEntry(ar, one);
+        s.WriteCellEntry(ar, one);
+        s.WriteCellEntry(ar, nullptr);
+    });
+    EXPECT_EQ(readInto(twice), CArchiveException::badIndex);
+
+    // A position that is not a single cell.
+    auto region = calctest::Unhex("01" "02");
+    EXPECT_EQ(readInto(region), CArchiveException::endOfFile);
+    auto negativeSpan = calctest::Store([&](CArchive& ar) {
+        ar << BYTE(1) << BYTE(1) << BYTE(0) << WORD(0) << -1 << 0;
+    });
+    EXPECT_EQ(readInto(negativeSpan), CArchiveException::badIndex);
+}

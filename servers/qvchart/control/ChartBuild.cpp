@@ -1,0 +1,467 @@
+#include "servers/qvchart/control/ChartBuild.h"
+
+#include "platform/com/ObjBase.h"
+#include "servers/qvchart/model/ChartCategoryAxis.h"
+#include "servers/qvchart/model/ChartFonts.h"
+#include "servers/qvchart/model/ChartLegend.h"
+#include "servers/qvchart/model/ChartPlotArea.h"
+#include "servers/qvchart/model/ChartTextObject.h"
+#include "servers/qvchart/model/ChartValueAxis.h"
+#include "support/graphics/public/GraphicsInterfaces.h"
+
+#include <algorithm>
+
+namespace qvchart {
+
+namespace {
+
+constexpr DWORD kNotConnected = 0xFEFEFEFE;
+
+// A fraction of a size: the fraction in single precision, the product in double.
+float Share(float fraction, float size) { return float(double(fraction) * double(size)); }
+
+} // namespace
+
+IChartHost::~IChartHost() = default;
+
+// The chart's receiver of the data source's events; it lives inside the chart, so its
+// reference counting does nothing.
+class CChartBuild::Sink final : public IDispatch {
+public:
+    explicit Sink(CChartBuild* chart) : m_chart(chart) {}
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (!ppv)
+            return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == DIID__IQVDataSourceEvents) {
+            *ppv = static_cast<IDispatch*>(this);
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 1; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP GetTypeInfoCount(UINT* n) override
+    {
+        if (n)
+            *n = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return DISP_E_BADINDEX; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        if (id == DISPID_DSDIMCHANGED || id == DISPID_CELLCHANGED)
+            m_chart->OnDataChanged();
+        else if (id == DISPID_DSCREATED)
+            m_chart->OnDataCreated();
+        return S_OK;
+    }
+
+    HRESULT Connect(IQVDataSource* source)
+    {
+        if (cookie != kNotConnected)
+            return E_FAIL;
+        IConnectionPoint* cp = PointOf(source);
+        if (!cp)
+            return E_FAIL;
+        DWORD c = 0;
+        HRESULT hr = cp->Advise(this, &c);
+        cp->Release();
+        if (SUCCEEDED(hr))
+            cookie = c;
+        return hr;
+    }
+    void Disconnect(IQVDataSource* source)
+    {
+        if (cookie == kNotConnected)
+            return;
+        if (IConnectionPoint* cp = PointOf(source)) {
+            cp->Unadvise(cookie);
+            cp->Release();
+        }
+        cookie = kNotConnected;
+    }
+    DWORD cookie = kNotConnected;
+
+private:
+    static IConnectionPoint* PointOf(IQVDataSource* source)
+    {
+        IConnectionPointContainer* cpc = nullptr;
+        if (!source || FAILED(source->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&cpc))) ||
+            !cpc)
+            return nullptr;
+        IConnectionPoint* cp = nullptr;
+        cpc->FindConnectionPoint(DIID__IQVDataSourceEvents, &cp);
+        cpc->Release();
+        return cp;
+    }
+    CChartBuild* m_chart;
+};
+
+CChartBuild::CChartBuild() = default;
+
+CChartBuild::~CChartBuild()
+{
+    DisconnectSink();
+    SetDataSourcePointer(nullptr);
+    m_titles[0].reset();
+    m_titles[1].reset();
+    m_titles[2].reset();
+    m_legend.reset();
+    m_plot.reset();
+    if (m_graphics)
+        m_graphics->Release();
+    if (m_root)
+        m_root->Release();
+    if (m_defaults)
+        m_defaults->Release();
+}
+
+DWORD CChartBuild::SinkCookie() const { return m_sink ? m_sink->cookie : kNotConnected; }
+
+CChartTitle* CChartBuild::Title(int index) const { return index >= 0 && index < 3 ? m_titles[index].get() : nullptr; }
+
+float CChartBuild::GapUnit() const { return m_plot ? m_plot->gapUnit : 10.0f; }
+float CChartBuild::MarkerSize() const { return m_plot ? m_plot->markerSize : 10.0f; }
+
+HRESULT CChartBuild::InitializeChart()
+{
+    HRESULT hr = TakeClassObjects();
+    if (FAILED(hr))
+        return hr;
+    CoCreateInstance(CLSID_QVGraphics, nullptr, CLSCTX_ALL, IID_IGraphics, reinterpret_cast<void**>(&m_graphics));
+    IAttributeSet* graphicsSet = nullptr;
+    if (m_graphics && SUCCEEDED(m_graphics->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&graphicsSet))) &&
+        graphicsSet)
+        graphicsSet->SetAttribute(1000, 2);
+    m_defaults = NewAttributeSet();
+    if (m_defaults) {
+        if (graphicsSet)
+            m_defaults->Combine(graphicsSet, 0);
+        const std::pair<LONG, LONG_PTR> defaults[] = {
+            {kAttrFilled, 1},
+            {384, 0},
+            {387, 65535},
+            {kAttrLineDrawn, 1},
+            {kAttrFontSize, 10},
+            {kAttrLargestFontSize, 10},
+            {kAttrFaceName, LONG_PTR(PersistentFaceName(u"Arial"))},
+            {kAttrWrap, 2},
+            {kAttrLineWeight, FloatAttribute(2.25f)},
+        };
+        for (auto [id, value] : defaults)
+            m_defaults->SetAttribute(id, value);
+    }
+    if (graphicsSet)
+        graphicsSet->Release();
+    IQVDataSource* own = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_QVDataSource, nullptr, CLSCTX_INPROC_SERVER, IID_IQVDataSource,
+                                   reinterpret_cast<void**>(&own))) &&
+        own) {
+        BindDataSource(own);
+        own->Release();
+    }
+    SetChanged();
+    return S_OK;
+}
+
+void CChartBuild::DisconnectSink()
+{
+    if (!m_sink)
+        return;
+    m_sink->Disconnect(m_data);
+    delete m_sink;
+    m_sink = nullptr;
+}
+
+void CChartBuild::BindDataSource(IQVDataSource* source)
+{
+    DisconnectSink();
+    SetDataSourcePointer(source);
+    if (!source) {
+        m_table.Clear();
+        return;
+    }
+    m_sink = new Sink(this);
+    if (FAILED(m_sink->Connect(source))) {
+        delete m_sink;
+        m_sink = nullptr;
+    }
+    m_table.BuildFromDataSource(source);
+}
+
+IDrawing* CChartBuild::CreateBackgroundShape(float l, float t, float r, float b, IDrawingGroup* group,
+                                             IAttributeSet* set)
+{
+    IDrawing* shape = NewShape();
+    if (!shape)
+        return nullptr;
+    shape->put_ShapeType(1);
+    _tagAARect_i box{l, t, r, b};
+    shape->SetBox(&box);
+    IAttributeSet* own = nullptr;
+    if (SUCCEEDED(shape->GetAttributes(&own)) && own) {
+        own->SetParentSet(m_defaults);
+        if (set)
+            own->Combine(set, 0);
+        own->Release();
+    }
+    if (group)
+        group->Add(shape, 0);
+    return shape;
+}
+
+void CChartBuild::BuildTree(int type, int subtype, bool restoring)
+{
+    const float W = m_width, H = m_height;
+    if (!m_root) {
+        IDrawingGroup* group = NewGroup();
+        if (group) {
+            group->QueryInterface(IID_IDrawing, reinterpret_cast<void**>(&m_root));
+            IAttributeSet* rootSet = nullptr;
+            if (m_root) {
+                m_root->SetAttributes(m_defaults);
+                m_root->GetAttributes(&rootSet);
+            }
+            if (rootSet)
+                rootSet->SetAttribute(385, 0xFFFFFF);
+            IDrawing* background = CreateBackgroundShape(0, 0, W, H, group, rootSet);
+            if (rootSet)
+                rootSet->Release();
+            // The background shape takes the default set; a build (not a restore) hides its frame.
+            if (background) {
+                background->SetAttributes(m_defaults);
+                IAttributeSet* shown = nullptr;
+                if (!restoring && SUCCEEDED(background->GetAttributes(&shown)) && shown) {
+                    shown->SetAttribute(kAttrLineWeight, 0);
+                    shown->SetAttribute(kAttrLineDrawn, 0);
+                }
+                if (shown)
+                    shown->Release();
+            }
+            if (background)
+                background->Release();
+            group->Release();
+        }
+    }
+    m_layout.SetSpec(0, 0, W, H);
+    m_layout.SetRect(0, 0, W, H);
+
+    if (!m_plot) {
+        m_plot = std::make_unique<CChartPlotArea>(this);
+        m_layout.AddChild(m_plot.get());
+    }
+    SetElementBox(*m_plot, Share(0.1f, W), Share(0.1f, H), Share(0.8f, W), Share(0.9f, H));
+    m_plot->SetSpec(Share(0.1f, W), Share(0.1f, H), Share(-0.2f, W), Share(-0.1f, H));
+    m_plot->SetRect(Share(0.1f, W), Share(0.1f, H), Share(-0.2f, W), Share(-0.1f, H));
+    if (restoring)
+        m_plot->BuildInitial();
+    else
+        m_plot->RebuildForType(type, subtype);
+
+    const float L[4] = {Share(0.81f, W), Share(0.1f, H), Share(0.99f, W), Share(0.9f, H)};
+    if (!m_legend) {
+        m_legend = std::make_unique<CChartLegend>(this);
+        m_legend->SetSpec(L[0], L[1], float(Share(0.99f, W) - double(W)), float(Share(0.9f, H) - double(H)));
+        m_legend->SetRect(L[0], L[1], L[2], L[3]);
+        m_layout.AddChild(m_legend.get());
+    }
+    SetElementBox(*m_legend, L[0], L[1], L[2], L[3]);
+    m_legend->Rebuild();
+
+    EnsureTitle(0, Share(0.1f, W), Share(0.02f, H), Share(0.8f, W), Share(0.08f, H));
+    m_titles[0]->Rebuild();
+    if (m_plot->CategoryAxis()->HasTitle()) {
+        EnsureTitle(1, Share(0.1f, W), Share(0.92f, H), Share(0.8f, W), H);
+        m_titles[1]->SetTitleText(m_plot->CategoryAxis()->Title().c_str());
+    }
+    if (m_plot->ValueAxis()->HasTitle()) {
+        // Where RelayoutChart puts it: a box whose left lies left of its right.
+        EnsureTitle(2, 0, Share(0.1f, H), Share(0.09f, W), Share(0.9f, H));
+        m_titles[2]->SetTitleText(m_plot->ValueAxis()->Title().c_str());
+        m_titles[2]->Rebuild();
+    }
+    if (!restoring) {
+        SetChanged();
+        RebuildDrawing();
+    }
+}
+
+void CChartBuild::BuildChart(int type, int subtype) { BuildTree(type, subtype, false); }
+
+void CChartBuild::RestoreLayout() { BuildTree(m_type, m_subtype, true); }
+
+void CChartBuild::CreateBubbleChart() { BuildChart(kBubble, 0); }
+
+void CChartBuild::EnsureTitle(int index, float l, float t, float r, float b)
+{
+    if (index < 0 || index > 2)
+        index = 0;
+    std::unique_ptr<CChartTitle>& slot = m_titles[index];
+    if (slot) {
+        SetElementBox(*slot, l, t, r, b);
+        return;
+    }
+    slot = std::make_unique<CChartTitle>(this);
+    slot->SetSpec(l, t, r, b);
+    slot->SetRect(l, t, r, b);
+    SetElementBox(*slot, l, t, r, b);
+    slot->SetTitleText(u"");
+    slot->SetAutoSize(false);
+    m_layout.AddChild(slot.get());
+    slot->Rebuild();
+}
+
+void CChartBuild::UpdateCategoryAxisTitle()
+{
+    const float W = m_width, H = m_height;
+    if (m_plot && m_plot->CategoryAxis() && m_plot->CategoryAxis()->HasTitle()) {
+        EnsureTitle(1, Share(0.1f, W), Share(0.92f, H), Share(0.8f, W), H);
+        m_titles[1]->SetTitleText(m_plot->CategoryAxis()->Title().c_str());
+        m_titles[1]->Rebuild();
+    } else if (m_titles[1]) {
+        m_layout.RemoveChild(m_titles[1].get());
+        m_titles[1].reset();
+    }
+}
+
+void CChartBuild::UpdateValueAxisTitle()
+{
+    const float W = m_width, H = m_height;
+    if (m_plot && m_plot->ValueAxis() && m_plot->ValueAxis()->HasTitle()) {
+        EnsureTitle(2, 0, Share(0.1f, H), Share(0.09f, W), Share(0.9f, H));
+        m_titles[2]->SetTitleText(m_plot->ValueAxis()->Title().c_str());
+        if (IAttributeSet* set = m_titles[2]->Attributes())
+            set->SetAttribute(kAttrTextAngle, 0x5A0000);
+        m_titles[2]->Rebuild();
+    } else if (m_titles[2]) {
+        m_layout.RemoveChild(m_titles[2].get());
+        m_titles[2].reset();
+    }
+}
+
+void CChartBuild::ApplyType(int type, int subtype)
+{
+    if (m_lockUpdates)
+        return;
+    SetChartTypeFields(type, subtype);
+    if ((type >= 0 && type <= 6) || type == 8)
+        BuildChart(type, subtype);
+    else if (type == 7)
+        CreateBubbleChart();
+    RebuildDrawing();
+    SetChanged();
+}
+
+void CChartBuild::RefreshChart()
+{
+    if (!m_lockUpdates)
+        ApplyType(m_type, m_subtype);
+}
+
+void CChartBuild::RebuildDrawing()
+{
+    if (m_lockUpdates)
+        return;
+    if (m_host) {
+        m_host->ClearContent();
+        if (m_root)
+            m_host->TakeRoot(m_root);
+        if (m_plot && m_plot->Drawing())
+            m_host->TakePlotArea(*m_plot);
+        if (m_legend && m_legend->Drawing())
+            m_host->TakeLegend(*m_legend);
+        static const char16_t* const names[3] = {u"title", u"catitle", u"vatitle"};
+        for (int i = 0; i < 3; ++i)
+            if (m_titles[i] && m_titles[i]->Drawing())
+                m_host->AddTextLayer(m_titles[i]->Drawing(), names[i]);
+        m_host->FinishRebuild();
+    }
+    Redraw();
+}
+
+void CChartBuild::OnExtentChanged(SIZE extent)
+{
+    SetExtent(extent);
+    const float w = float(extent.cx) * kHimetricToPoints;
+    const float h = float(extent.cy) * kHimetricToPoints;
+    if (w == m_width && h == m_height)
+        return;
+    SetSize(w, h);
+    if (m_host)
+        m_host->Resize(w, h);
+    RelayoutChart();
+}
+
+void CChartBuild::RelayoutChart()
+{
+    const float W = m_width, H = m_height;
+    const float P[4] = {Share(0.1f, W), Share(0.1f, H), Share(0.8f, W), Share(0.9f, H)};
+    const float pw = P[2] - P[0], ph = P[3] - P[1];
+    const float gap = std::min(Share(0.05f, pw), Share(0.05f, ph));
+    const float marker = std::min({Share(0.02f, pw), Share(0.02f, ph), 10.0f});
+    if (m_root) {
+        _tagAARect_i box{0, 0, W, H};
+        m_root->SetBox(&box);
+    }
+    UpdateCategoryAxisTitle();
+    UpdateValueAxisTitle();
+    if (m_plot) {
+        SetElementBox(*m_plot, P[0], P[1], P[2], P[3]);
+        m_plot->gapUnit = m_plot->gapUnit2 = gap;
+        m_plot->markerSize = marker;
+        m_plot->Relayout();
+    }
+    if (m_titles[0]) {
+        SetElementBox(*m_titles[0], Share(0.1f, W), Share(0.02f, H), Share(0.8f, W), Share(0.08f, H));
+        m_titles[0]->Refresh();
+    }
+    PlaceLegend();
+    RebuildDrawing();
+}
+
+void CChartBuild::PlaceLegend()
+{
+    if (!m_legend)
+        return;
+    const float W = m_width, H = m_height;
+    SetElementBox(*m_legend, Share(0.81f, W), Share(0.1f, H), Share(0.99f, W), Share(0.9f, H));
+    m_legend->Update();
+}
+
+void CChartBuild::RefreshLegendEntries()
+{
+    if (!m_plot)
+        return;
+    m_table.BuildFromSeries(m_plot->SeriesList());
+    PlaceLegend();
+}
+
+void CChartBuild::OnDataCreated()
+{
+    if (m_loading)
+        return;
+    m_table.BuildFromDataSource(m_data);
+    ApplyType(m_type, m_subtype);
+}
+
+void CChartBuild::OnDataChanged()
+{
+    if (m_loading || !m_data)
+        return;
+    CLSID clsid{};
+    m_data->get_CLSID(&clsid);
+    if (clsid == CLSID_QVDataSource) {
+        m_table.BuildFromDataSource(m_data);
+        ApplyType(m_type, m_subtype);
+        return;
+    }
+    if (m_plot)
+        m_plot->Update(m_type, m_subtype);
+    RebuildDrawing();
+    SetChanged();
+}
+
+} // namespace qvchart

@@ -1,0 +1,102 @@
+// The chart's element tree and how it is built for a type, placed as fractions of the chart's
+// size, handed to the drawing host and refreshed when the data source fires its events. The
+// chart control derives from it.
+#pragma once
+
+#include "servers/qvchart/control/ConnectionPoint.h"
+#include "servers/qvchart/model/ChartCore.h"
+#include "servers/qvchart/model/LayoutObject.h"
+
+#include <memory>
+
+namespace qvchart {
+
+class CChartLegend;
+class CChartPlotArea;
+class CChartTitle;
+
+// What the chart hands its drawings to after every rebuild (the drawing-object layer's host).
+class IChartHost {
+public:
+    virtual ~IChartHost();
+    virtual void ClearContent() = 0;
+    virtual void TakeRoot(IDrawing* root) = 0;
+    virtual void TakePlotArea(CChartPlotArea& plot) = 0;
+    virtual void TakeLegend(CChartLegend& legend) = 0;
+    // name: "title", "catitle" or "vatitle".
+    virtual void AddTextLayer(IDrawing* text, const char16_t* name) = 0;
+    virtual void FinishRebuild() = 0;
+    // The chart's size in points changed.
+    virtual void Resize(float width, float height) = 0;
+};
+
+class CChartBuild : public CChartCore {
+public:
+    CChartBuild();
+    ~CChartBuild() override;
+
+    // Takes the drawing server's class objects, makes the default attribute set and binds the
+    // chart's own data source (its absence is no failure). The first class-object failure is
+    // returned.
+    HRESULT InitializeChart();
+
+    void BuildChart(int type, int subtype);
+    // The placement after loading, without a type.
+    void RestoreLayout();
+    // Nothing while updates are locked; type 7 builds as a bubble chart of subtype 0.
+    void ApplyType(int type, int subtype);
+    void RefreshChart();
+    void RebuildDrawing();
+    // Takes the control's extent (hundredths of a millimetre) as the size in points.
+    void OnExtentChanged(SIZE extent);
+    void RelayoutChart() override;
+    void PlaceLegend();
+    void EnsureTitle(int index, float l, float t, float r, float b);
+    void UpdateCategoryAxisTitle();
+    void UpdateValueAxisTitle();
+    void RefreshLegendEntries();
+    void OnDataCreated();
+    void OnDataChanged();
+    // Binds the chart to a data source: the old sink is disconnected, a new one advised, and
+    // the series source table rebuilt. Null unbinds.
+    void BindDataSource(IQVDataSource* source);
+    virtual void CreateBubbleChart();
+
+    CChartPlotArea* PlotAreaObject() const { return m_plot.get(); }
+    CChartLegend* Legend() const { return m_legend.get(); }
+    CChartTitle* Title(int index) const;
+    CLayoutManager& LayoutManager() { return m_layout; }
+    IDrawing* RootDrawing() const { return m_root; }
+    IAttributeSet* DefaultAttributes() const { return m_defaults; }
+    LONG LockUpdates() const { return m_lockUpdates; }
+    void SetLockUpdates(LONG lock) { m_lockUpdates = lock; }
+    bool Loading() const { return m_loading != 0; }
+    void SetLoading(bool on) { m_loading = on ? 1 : 0; }
+    float GapUnit() const;
+    float MarkerSize() const;
+    // The host the drawings go to (borrowed; null: none).
+    void SetHost(IChartHost* host) { m_host = host; }
+    // The sink's connection cookie (0xFEFEFEFE while not connected).
+    DWORD SinkCookie() const;
+
+private:
+    class Sink;
+    // A counted reference to the new shape (null on failure).
+    IDrawing* CreateBackgroundShape(float l, float t, float r, float b, IDrawingGroup* group, IAttributeSet* set);
+    void BuildTree(int type, int subtype, bool restoring);
+    void DisconnectSink();
+
+    CLayoutManager m_layout;
+    std::unique_ptr<CChartPlotArea> m_plot;
+    std::unique_ptr<CChartLegend> m_legend;
+    std::unique_ptr<CChartTitle> m_titles[3];
+    IDrawing* m_root = nullptr;
+    IAttributeSet* m_defaults = nullptr;
+    IUnknown* m_graphics = nullptr;
+    LONG m_lockUpdates = 0;
+    int m_loading = 0;
+    IChartHost* m_host = nullptr;
+    Sink* m_sink = nullptr;
+};
+
+} // namespace qvchart

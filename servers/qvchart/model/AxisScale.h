@@ -1,0 +1,72 @@
+// The scale of a chart axis in data units (limits, major unit, minor ticks, automatic flags),
+// its automatic choice from the data's range, the tick offsets and the bounded walks that
+// place ticks, labels and gridlines along an axis.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace qvchart {
+
+// Tick-mark kinds and crossing rules of an axis (the automation interface's values).
+enum QVTickMark : int {
+    QVTickMarkCross = 4,
+    QVTickMarkInside = 2,
+    QVTickMarkNone = -4142,
+    QVTickMarkOutside = 3,
+};
+enum QVAxisCrosses : int {
+    QVAxisCrossesAutomatic = -4105,
+    QVAxisCrossesCustom = -4114,
+    QVAxisCrossesMaximum = 2,
+    QVAxisCrossesMinimum = 4,
+};
+
+struct CAxisScale {
+    double minimum = -1.0;
+    double maximum = -1.0;
+    bool needsRounding = true;
+    bool minimumIsAuto = true;
+    bool maximumIsAuto = true;
+    bool majorUnitIsAuto = true;
+    bool minorUnitIsAuto = true;
+    float scale = 1.0f;          // points per data unit; never left at 0
+    float majorUnit = -1.0f;
+    float minorTickCount = 4.0f; // minor ticks between two major ticks
+    int majorTickMark = QVTickMarkOutside;
+    int minorTickMark = QVTickMarkNone;
+    int crosses = QVAxisCrossesAutomatic;
+
+    // Puts every automatic value back to "not chosen yet".
+    void Reset();
+    // 0 to 100 in one major unit with 20 minor ticks.
+    void SetDefaultScale();
+    // Chooses the major unit from the span of minimum and maximum and, once, rounds the
+    // automatic limits outward to whole major units. A zero or non-finite span takes the
+    // default scale when the major unit is automatic.
+    void AutoScale();
+    void ChooseMajorUnit(int exponent, double range);
+    // Does nothing while the major unit is not a usable positive number.
+    void RoundLimitsToMajorUnit();
+    // Where ticks start, measured from the axis line outward; major ticks are 6 long, minor 3.
+    float MajorTickOffset() const;
+    float MinorTickOffset() const;
+    // The minor step in data units: major unit / (minor tick count + 1).
+    double MinorStep() const;
+};
+
+// The count of divisions by 10 (x > 1) or multiplications by 10 (x <= 1, at least one) that
+// bring x to 1; 0 for a value that is not positive and finite.
+int DecimalExponent(double x);
+
+// The text of a value-axis label: "%g", or in a 100 % scale the value truncated toward zero
+// followed by "%".
+std::u16string ValueLabelText(double value, bool percent);
+
+// Calls visit(position, index) for position = start, start + step, … while position <= end.
+// The walk ends at a step that is zero, negative, not finite or too small to move the position,
+// and gives at most one mark per point of length (plus the first); returns the marks visited.
+int WalkMarks(double start, double end, double step, const std::function<void(double, int)>& visit);
+
+} // namespace qvchart

@@ -1,0 +1,268 @@
+#include "servers/qvchart/model/ChartCategoryAxis.h"
+
+#include "platform/com/OleAuto.h"
+#include "servers/qvchart/model/ChartCore.h"
+#include "servers/qvchart/model/ChartValueAxis.h"
+#include "servers/qvchart/model/VariantHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace qvchart {
+
+namespace {
+
+void Hold(IQVDataSource*& slot, IQVDataSource* source)
+{
+    if (source)
+        source->AddRef();
+    if (slot)
+        slot->Release();
+    slot = source;
+}
+
+std::u16string Widen(const char* s) { return std::u16string(s, s + std::char_traits<char>::length(s)); }
+
+// Area and scatter charts put their categories on the ticks.
+bool OnTicks(int type) { return type == 4 || type == 5; }
+
+} // namespace
+
+CChartCategoryAxis::CChartCategoryAxis(CChartCore* chart) : CChartAxis(chart) {}
+
+CChartCategoryAxis::~CChartCategoryAxis()
+{
+    Hold(m_values, nullptr);
+    Hold(m_labelsSource, nullptr);
+}
+
+void CChartCategoryAxis::SetValuesSource(IQVDataSource* source) { Hold(m_values, source); }
+void CChartCategoryAxis::SetLabelsSource(IQVDataSource* source) { Hold(m_labelsSource, source); }
+
+void CChartCategoryAxis::ResetScale()
+{
+    Hold(m_labelsSource, nullptr);
+    Hold(m_values, nullptr);
+    m_count = 0;
+    CChartAxis::ResetScale();
+}
+
+std::pair<int, int> CChartCategoryAxis::GetLabelExtent()
+{
+    if (!m_attributes)
+        return {0, 0};
+    LONG_PTR size = 0;
+    m_attributes->GetAttribute1(kAttrFontSize, &size);
+    return {0, int(size) + 6};
+}
+
+void CChartCategoryAxis::MoveBy(float dLeft, float dTop, float dRight, float dBottom)
+{
+    if (m_rotated)
+        dLeft = dRight = 0;
+    else
+        dTop = dBottom;
+    CChartAxis::MoveBy(dLeft, dTop, dRight, dBottom);
+    if (m_majorGridlines)
+        m_majorGridlines->MoveBy(dLeft, dTop, dRight, dBottom);
+    if (m_minorGridlines)
+        m_minorGridlines->MoveBy(dLeft, dTop, dRight, dBottom);
+}
+
+void CChartCategoryAxis::ComputeScale()
+{
+    const int type = m_chart ? m_chart->ChartType() : 0;
+    const bool bubble = type == 7;
+    const float width = right - left, height = bottom - top;
+    if (!m_values) {
+        const int divisions = m_count - (OnTicks(type) ? 1 : 0);
+        m_scale.scale = divisions == 0 ? 1.0f : (m_rotated ? height : width) / float(divisions);
+        m_scale.minimum = 0.0;
+        m_scale.maximum = m_count;
+    } else {
+        LONG count = 0;
+        m_values->ColumnCount(&count);
+        m_count = int(std::max<LONG>(count, 0));
+        double lo = 2147483647.0, hi = -2147483648.0;
+        const double pad = bubble ? 10.0 : 0.0;
+        bool numeric = true;
+        for (int i = 0; i < m_count && numeric; ++i) {
+            VARIANT v;
+            VariantInit(&v);
+            m_values->ValueOf(i, 0, &v);
+            double d = 0;
+            numeric = VariantToDouble(v, d);
+            VariantClear(&v);
+            if (numeric) {
+                lo = std::min(lo, d - pad);
+                hi = std::max(hi, d + pad);
+            }
+        }
+        if (numeric) {
+            m_scale.minimum = lo;
+            m_scale.maximum = hi;
+            m_scale.AutoScale();
+            m_scale.minimum += pad;
+            m_scale.maximum -= pad;
+            const double unit = m_scale.majorUnit;
+            if (bubble && unit > 0) {
+                m_scale.maximum = m_scale.maximum > 0 ? std::ceil(m_scale.maximum / unit + 1.0) * unit : 0;
+                m_scale.minimum = m_scale.minimum <= 0 ? std::floor((m_scale.minimum - 1.0) / unit) * unit : 0;
+            }
+            const float range = float(m_scale.maximum - m_scale.minimum);
+            if (range != 0 && std::isfinite(range)) {
+                m_scale.scale = width / range;
+                const double n = unit > 0 ? std::trunc(range / unit) : 0;
+                m_count = int(std::clamp(n, 0.0, 1e6));
+            } else {
+                m_scale.scale = width;
+            }
+            m_numeric = true;
+            if (m_scale.minimum < 0 && m_chart && m_chart->ValueAxis())
+                m_chart->ValueAxis()->SetCrossingOffset(float(left - lo));
+        } else {
+            if (m_count == 0) {
+                m_scale.scale = 1.0f;
+            } else {
+                const int k = OnTicks(type) && !bubble ? 1 : 0;
+                const int divisions = m_count - k;
+                const float valueScale = m_chart && m_chart->ValueAxis() ? m_chart->ValueAxis()->Scale().scale : 1.0f;
+                const float room = m_rotated ? height - 20.0f : width - 20.0f * valueScale;
+                m_scale.scale = divisions == 0 ? 1.0f : room / float(divisions);
+            }
+            m_textScale = true;
+        }
+    }
+    if (m_scale.majorUnit < 0)
+        m_scale.majorUnit = 1.0f;
+    if (m_scale.minorTickCount < 0)
+        m_scale.minorTickCount = 1.0f;
+}
+
+void CChartCategoryAxis::BuildAxis()
+{
+    UpdateCrossingOffset();
+    CollapseToAxisLine(!m_rotated);
+    BuildDrawing();
+}
+
+void CChartCategoryAxis::PlaceMinorTick(TickCursor& cursor, float k, float step)
+{
+    if (cursor.rotated)
+        PlaceMinorTickVertical(cursor, k, step);
+    else
+        PlaceMinorTickHorizontal(cursor, k, step);
+}
+
+void CChartCategoryAxis::PlaceMajorTick(TickCursor& cursor)
+{
+    const float band = m_scale.majorUnit * m_scale.scale;
+    if (cursor.rotated) {
+        PlaceMajorTickVertical(cursor);
+        cursor.labelBox[0] = 0;
+        return;
+    }
+    PlaceMajorTickHorizontal(cursor);
+    const int type = m_chart ? m_chart->ChartType() : 0;
+    if (type == 4 || type == 5 || type == 7) {
+        cursor.labelBox[0] = cursor.tick[0] - 0.5f * band;
+        cursor.labelBox[2] = cursor.tick[0] + 0.5f * band;
+    } else {
+        cursor.labelBox[0] = cursor.tick[0];
+        cursor.labelBox[2] = cursor.tick[0] + band;
+    }
+}
+
+void CChartCategoryAxis::DrawTicksAndLabels(ICurve2* curve)
+{
+    if (m_count == 0 || (m_scale.majorTickMark == QVTickMarkNone && m_scale.minorTickMark == QVTickMarkNone))
+        return;
+    TickCursor cursor(*this, m_rotated);
+    cursor.majorOffset = m_scale.MajorTickOffset();
+    cursor.minorOffset = m_scale.MinorTickOffset();
+    auto [w, h] = GetLabelExtent();
+    cursor.labelWidth = w;
+    cursor.labelHeight = h;
+    if (m_rotated) {
+        cursor.start = top;
+        cursor.end = bottom;
+    } else {
+        cursor.start = left;
+        cursor.end = left + float(m_count) * m_scale.majorUnit * m_scale.scale;
+    }
+    EnsureScale(cursor);
+    const double step = double(m_scale.majorUnit) * m_scale.scale;
+    if (m_rotated) {
+        const int whole = int(step);
+        cursor.labelIndex = whole != 0 ? int((cursor.end - cursor.start) / whole - 1.0) : m_count - 1;
+        cursor.labelStep = -1;
+    } else {
+        cursor.labelIndex = 0;
+        cursor.labelStep = 1;
+    }
+    WalkMarks(cursor.start, cursor.end, step, [&](double position, int index) {
+        if (index >= m_count)
+            return;
+        cursor.position = float(position);
+        PlaceMajorTick(cursor);
+        DrawMajorTick(cursor, curve);
+        DrawMinorTicks(cursor, curve);
+    });
+}
+
+void CChartCategoryAxis::AddLabel(TickCursor& cursor)
+{
+    if (!(cursor.end >= cursor.position))
+        return;
+    auto label = std::make_unique<CChartTitle>(m_chart);
+    if (m_chart)
+        m_chart->SetElementBox(*label, cursor.labelBox[0], cursor.labelBox[1], cursor.labelBox[2], cursor.labelBox[3]);
+    const std::u16string text = CategoryLabelText(cursor.labelIndex);
+    cursor.labelIndex += cursor.labelStep;
+    label->SetTitleText(text.c_str());
+    m_labels.push_back(std::move(label));
+}
+
+std::u16string CChartCategoryAxis::CategoryLabelText(int index) const
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%d", index + 1);
+    std::u16string text = Widen(buf);
+    auto readText = [&](IQVDataSource* source) {
+        VARIANT v;
+        VariantInit(&v);
+        source->ValueOf(index, 0, &v);
+        std::u16string s;
+        const bool ok = VariantToText(v, s);
+        VariantClear(&v);
+        if (ok)
+            text = s.substr(0, 1023);
+        return ok;
+    };
+    if (m_labelsSource && readText(m_labelsSource))
+        return text;
+    if (m_values) {
+        if (m_numeric) {
+            const double v = double(m_scale.majorUnit) * index + m_scale.minimum;
+            if (std::floor(v) == std::ceil(v) && std::fabs(v) < 2147483648.0)
+                std::snprintf(buf, sizeof buf, "%d", int(v));
+            else
+                std::snprintf(buf, sizeof buf, "%g", v);
+            return Widen(buf);
+        }
+        readText(m_values);
+    }
+    return text;
+}
+
+void CChartCategoryAxis::SetLabelAttributes(int index, IAttributeSet* set)
+{
+    CChartAxis::SetLabelAttributes(index, set);
+    if (!set)
+        return;
+    set->SetAttribute(kAttrVerticalAlign, 1);
+    set->SetAttribute(kAttrHorizontalAlign, m_rotated ? 2 : 1);
+}
+
+} // namespace qvchart

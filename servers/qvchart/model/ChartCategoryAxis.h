@@ -1,0 +1,49 @@
+// The axis along which the categories lie: horizontal in column, line and area charts,
+// vertical (rotated) in bar charts, and the numeric X axis of scatter and bubble charts.
+#pragma once
+
+#include "servers/qvchart/model/ChartAxis.h"
+
+namespace qvchart {
+
+class CChartCategoryAxis : public CChartAxis {
+public:
+    explicit CChartCategoryAxis(CChartCore* chart);
+    ~CChartCategoryAxis() override;
+
+    std::pair<int, int> GetLabelExtent() override;
+    // Also drops both sources and the category count.
+    void ResetScale() override;
+    bool IsValueAxis() const override { return false; }
+    void MoveBy(float dLeft, float dTop, float dRight, float dBottom) override;
+
+    // Counted references; null drops the source.
+    void SetValuesSource(IQVDataSource* source);
+    void SetLabelsSource(IQVDataSource* source);
+    int CategoryCount() const { return m_count; }
+    void SetCategoryCount(int count) { m_count = count; }
+    bool NumericScale() const { return m_numeric; }
+    bool TextScale() const { return m_textScale; }
+    // The text of label `index` (from the labels source, the numeric scale, the values or the
+    // index + 1).
+    std::u16string CategoryLabelText(int index) const;
+
+    void ComputeScale() override;
+
+protected:
+    void BuildAxis() override;
+    void DrawTicksAndLabels(ICurve2* curve) override;
+    void AddLabel(TickCursor& cursor) override;
+    void SetLabelAttributes(int index, IAttributeSet* set) override;
+    void PlaceMinorTick(TickCursor& cursor, float k, float step) override;
+    virtual void PlaceMajorTick(TickCursor& cursor);
+
+private:
+    int m_count = 0;
+    IQVDataSource* m_values = nullptr;
+    IQVDataSource* m_labelsSource = nullptr;
+    bool m_numeric = false;
+    bool m_textScale = false;
+};
+
+} // namespace qvchart

@@ -1,0 +1,182 @@
+// One data series of a chart: its own chart type and subtype, four data sources (name, values,
+// X values, bubble sizes), the layout values the plot area gives it, its marker and a drawing
+// rebuilt from its data.
+#pragma once
+
+#include "servers/qvchart/model/ChartBaseObject.h"
+#include "servers/qvchart/model/LayoutObject.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qvchart {
+
+enum SeriesSourceIndex : int { kSeriesName = 0, kSeriesValues = 1, kSeriesXValues = 2, kSeriesSizes = 3 };
+
+// Chart types; 8 is the internal range type.
+enum ChartTypeCode : int {
+    kColumn = 0,
+    kBar = 1,
+    kLine = 2,
+    kPie = 3,
+    kArea = 4,
+    kScatter = 5,
+    kDoughnut = 6,
+    kBubble = 7,
+    kRange = 8,
+};
+
+// Flags of a SeriesLayout: which fields a passed record carries.
+enum SeriesLayoutFlag : int {
+    kLayoutStacked = 0x1,
+    kLayoutMarkers = 0x2,
+    kLayoutCategoryScale = 0x4,
+    kLayoutValueScale = 0x8,
+    kLayoutPointStep = 0x10,
+    kLayoutValueMinimum = 0x20,
+    kLayoutOffset = 0x40,
+    kLayoutShapeValue = 0x80,
+    kLayoutType = 0x100,
+    kLayoutSubType = 0x200,
+    kLayoutBarWidth = 0x400,
+    kLayoutLine = 0x800,
+    kLayoutTextCategories = 0x1000,
+};
+
+struct SeriesLayout {
+    int reserved[2] = {0, 0};
+    int flags = 0;
+    bool stacked = false;
+    bool hasMarkers = false;
+    float categoryScale = 1.0f;
+    float valueScale = 1.0f;
+    float pointStep = 1.0f;
+    float valueMinimum = 0.0f;
+    float offset = 0.0f;
+    float shapeValue = 1.0f;
+    int type = 0;
+    int subtype = 0;
+    float barWidth = 1.0f;
+    bool line = false;
+    bool textCategories = false;
+};
+
+struct MarkerFormat {
+    COLORREF color = 0xFFFFFF;
+    int reserved = 0;
+    int style = 1;
+    uint16_t one = 1;
+    bool flag = false;
+    float size = 5.0f;
+};
+
+// The sums of one category over the series (one record per point index).
+struct CategoryRecord {
+    double smallest = 0, largest = 0, signedSum = 0, total = 0, negative = 0, positive = 0;
+    void Add(double v);
+};
+// What stacked layouts share between the series of a plot area: the category records and
+// the running sums that each series stacks on and advances.
+struct StackState {
+    struct Running {
+        double positive = 0, negative = 0;
+    };
+    std::vector<CategoryRecord> categories;
+    std::vector<Running> running;
+};
+
+// Adds one marker of the record's style and size centred on (x, y) to the curve; style 0 and
+// styles above 9 add nothing.
+void CreateMarker(float x, float y, const struct MarkerFormat& marker, ICurve2* curve);
+
+// The series palette, cycled by series index.
+COLORREF PaletteColor(int index);
+// Stacked: line subtype 4, or subtype mod 3 of 1 or 2.
+bool IsStacked(int type, int subtype);
+
+class CChartGroup : public CChartBaseObject, public CLayoutManager {
+public:
+    explicit CChartGroup(CChartCore* chart);
+    ~CChartGroup() override;
+
+    // Draws when visible; a line or scatter series without a usable line colour borrows its
+    // palette colour for the draw.
+    void Draw(IGraphics* graphics) override;
+    void Rebuild() override {}
+
+    // 0: done or unchanged; 1: refused (types 7 and 8 only in charts of their own type).
+    int SetChartType(int type);
+    int SetSubType(int subtype);
+    void SetMarkerStyle(int style);
+    // The size of the series' marker, now and when it is made.
+    void SetMarkerSize(float size);
+    int PointCount() const;
+    // Over every point (text counts as 0); the range always holds 0.
+    void ValueRange(double& low, double& high) const;
+    void SizeRange(float& low, float& high) const;
+    void ReleaseSources();
+    // A borrowed source (null when none).
+    IQVDataSource* Source(int which) const;
+    // Takes a counted reference; null drops the source.
+    void SetSource(int which, IQVDataSource* source);
+
+    // A new drawing for the series' type, filled by its kind.
+    void BuildDrawing();
+    void UpdateSeriesOffset();
+
+    SeriesLayout& Layout() { return m_layout; }
+    const SeriesLayout& Layout() const { return m_layout; }
+    int Index() const { return m_index; }
+    void SetIndex(int index) { m_index = index; }
+    bool Visible() const { return m_visible; }
+    void SetVisible(bool on) { m_visible = on; }
+    const MarkerFormat* Marker() const { return m_marker.get(); }
+    // The plot area's shared sums (borrowed; null: stacking starts from zero every time).
+    void SetStackState(StackState* state) { m_stack = state; }
+    // The category axis's minimum, which scatter X values are measured from.
+    void SetCategoryMinimum(double minimum) { m_categoryMinimum = minimum; }
+
+protected:
+    // Fills the drawing for the series' type and subtype; false when nothing was drawn.
+    virtual bool DrawByType();
+
+private:
+    std::vector<double> PointValues() const;
+    StackState::Running& RunningAt(size_t i);
+    double TotalAt(size_t i) const;
+    void DrawColumns(int form);
+    void DrawBars(int form);
+    void AddBarShapes(const std::vector<_tagAARect_i>& rects, const std::vector<double>& values);
+    bool DrawLines(int form);
+    bool DrawAreas(int form);
+    bool DrawScatter();
+    void DrawPie();
+    void DrawDoughnut();
+    void DrawBubbles();
+    void DrawRanges();
+    // A new curve added to the series' group at `position` (0 first, -1 last); null on failure.
+    ICurve2* AddCurve(int position, IAttributeSet** set);
+    double NumberAt(IQVDataSource* source, LONG i, bool* numeric = nullptr) const;
+    bool AddLineWithMarkers(const std::vector<_tagPoint_i>& points);
+    bool AddPolygon(std::vector<_tagPoint_i>& points);
+    ICurve2* Curve() const;
+
+    float m_markerSize = 5.0f;
+    StackState* m_stack = nullptr;
+    StackState m_ownStack;
+    double m_categoryMinimum = 0;
+
+    SeriesLayout m_layout;
+    bool m_visible = true;
+    std::unique_ptr<MarkerFormat> m_marker;
+    int m_index = 0;
+    std::array<IQVDataSource*, 4> m_sources{};
+};
+
+// The series' display name: its name cell's text, else "Series n" (n = index + 1); only the
+// number when numbersOnly.
+std::u16string SeriesName(const CChartGroup* series, int index, bool numbersOnly);
+
+} // namespace qvchart

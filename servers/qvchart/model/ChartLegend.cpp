@@ -1,0 +1,199 @@
+#include "servers/qvchart/model/ChartLegend.h"
+
+#include "servers/qvchart/model/ChartCore.h"
+#include "servers/qvchart/model/ChartGroup.h"
+#include "servers/qvchart/model/ChartPlotArea.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qvchart {
+
+CChartLegend::CChartLegend(CChartCore* chart) : CChartBaseObject(chart) { SetFlags(kManagerLayoutRules); }
+
+CChartLegend::~CChartLegend() = default;
+
+void CChartLegend::Draw(IGraphics* graphics)
+{
+    CChartBaseObject::Draw(graphics);
+    for (auto& entry : m_entries)
+        entry->Draw(graphics);
+}
+
+int CChartLegend::RowCount(bool& perPoint) const
+{
+    const int type = m_chart ? m_chart->ChartType() : kColumn;
+    perPoint = type == kPie || type == kDoughnut;
+    if (perPoint)
+        return m_chart ? m_chart->Table().PointCount() : 0;
+    const CChartPlotArea* plot = m_chart ? m_chart->PlotArea() : nullptr;
+    return plot ? plot->SeriesCount() : 0;
+}
+
+float CChartLegend::FontSize() const
+{
+    LONG_PTR size = 0;
+    if (!m_attributes || m_attributes->GetAttribute1(kAttrFontSize, &size) != S_OK)
+        return 0;
+    return float(int(size));
+}
+
+void CChartLegend::BuildFrame(float l, float t, float r, float b)
+{
+    ReleaseDrawing();
+    if (!m_chart)
+        return;
+    IDrawingGroup* group = m_chart->NewGroup();
+    if (!group)
+        return;
+    IDrawing* drawing = nullptr;
+    group->QueryInterface(IID_IDrawing, reinterpret_cast<void**>(&drawing));
+    SetDrawing(drawing);
+    if (drawing)
+        drawing->Release();
+    if (ICurve2* frame = m_chart->NewCurve()) {
+        frame->CreateRectangle3(l, t, r, b, nullptr);
+        IDrawing* d = nullptr;
+        frame->QueryInterface(IID_IDrawing, reinterpret_cast<void**>(&d));
+        if (d) {
+            d->SetAttributes(m_attributes);
+            group->Add(d, 0);
+            d->Release();
+        }
+        frame->Release();
+    }
+    group->Release();
+}
+
+void CChartLegend::AddKey(int row, float l, float y, float h, bool integerHalving, bool perPoint)
+{
+    IDrawingGroup* group = nullptr;
+    if (!m_chart || !m_drawing ||
+        FAILED(m_drawing->QueryInterface(IID_IDrawingGroup, reinterpret_cast<void**>(&group))) || !group)
+        return;
+    ICurve2* key = m_chart->NewCurve();
+    if (!key) {
+        group->Release();
+        return;
+    }
+    const CChartPlotArea* plot = m_chart->PlotArea();
+    const CChartGroup* series = plot ? plot->Series(row) : nullptr;
+    if (series && series->Layout().hasMarkers && series->Marker()) {
+        const float half = integerHalving ? float(int(h) / 2) : h / 2;
+        CreateMarker(l + half, integerHalving ? y + h - half : y + half, *series->Marker(), key);
+    } else {
+        key->CreateRectangle3(l + h / 4, y + h / 4, l + h - h / 4, y + h - h / 4, nullptr);
+    }
+    IDrawing* d = nullptr;
+    key->QueryInterface(IID_IDrawing, reinterpret_cast<void**>(&d));
+    if (d) {
+        if (perPoint) {
+            IAttributeSet* own = nullptr;
+            if (SUCCEEDED(d->GetAttributes(&own)) && own) {
+                own->SetAttribute(385, LONG_PTR(PaletteColor(row)));
+                own->Release();
+            }
+        } else if (series) {
+            d->SetAttributes(series->Attributes());
+        }
+        group->Add(d, -1);
+        d->Release();
+    }
+    key->Release();
+    group->Release();
+}
+
+std::unique_ptr<CChartTextObject> CChartLegend::NewEntry()
+{
+    auto entry = std::make_unique<CChartTextObject>(m_chart);
+    if (m_chart)
+        m_chart->CreateElementAttributes(*entry, m_attributes, false);
+    if (IAttributeSet* set = entry->Attributes()) {
+        set->SetAttribute(kAttrFilled, 0);
+        set->SetAttribute(kAttrLineDrawn, 0);
+        set->SetAttribute(kAttrRotation, 0);
+        set->SetAttribute(kAttrTextAngle, 0);
+    }
+    return entry;
+}
+
+std::u16string CChartLegend::Label(int row, bool perPoint) const
+{
+    const CChartPlotArea* plot = m_chart ? m_chart->PlotArea() : nullptr;
+    return SeriesName(plot ? plot->Series(row) : nullptr, row, perPoint);
+}
+
+void CChartLegend::Rebuild()
+{
+    m_entries.clear();
+    ClearChildren();
+    if (!m_attributes && m_chart) {
+        if (IAttributeSet* set = m_chart->NewAttributeSet()) {
+            const std::pair<LONG, LONG_PTR> defaults[] = {
+                {385, 0xFFFFFF},          {kAttrLineWeight, FloatAttribute(0.0f)}, {kAttrLineColor, 0},
+                {kAttrTextColor, 0},      {kAttrUnderline, 0},                      {kAttrFontWeight, 300},
+                {kAttrHorizontalAlign, 0}, {kAttrVerticalAlign, 1},                 {kAttrFontSize, 10},
+                {kAttrLargestFontSize, 10},
+            };
+            for (auto [id, value] : defaults)
+                set->SetAttribute(id, value);
+            SetAttributes(set);
+            set->Release();
+        }
+    }
+    const float l = left, t = top, r = right, b = bottom;
+    const float F = FontSize();
+    bool perPoint = false;
+    const int n = RowCount(perPoint);
+    const float total = std::min(2.0f * float(n) * F, b - t);
+    const float t2 = ((t + b) - total) * 0.5f;
+    const float newBottom = total == 0 ? t2 + 1.0f : t2 + total;
+    SetBox(l, t2, r, newBottom);
+    const float h = n > 0 ? std::trunc(total / float(n)) : F;
+    BuildFrame(l, t2, r, newBottom);
+    for (int i = 0; i < n; ++i) {
+        const float y = t2 + float(i) * h;
+        AddKey(i, l, y, h, true, perPoint);
+        auto entry = NewEntry();
+        if (m_chart)
+            m_chart->SetElementBox(*entry, l + h, y, r, y + h);
+        const std::u16string label = Label(i, perPoint);
+        entry->SetTitleText(label.c_str());
+        entry->Rebuild();
+        if (m_chart)
+            m_chart->SetElementBox(*entry, l + h, y, r, y + h);
+        AddChild(entry.get());
+        m_entries.push_back(std::move(entry));
+    }
+}
+
+void CChartLegend::Update()
+{
+    ReleaseDrawing();
+    const float l = left, t = top, r = right, b = bottom;
+    const float F = FontSize();
+    bool perPoint = false;
+    const int n = RowCount(perPoint);
+    const float total = std::min(2.0f * float(n) * F, b - t);
+    const float t2 = ((t + b) - total) * 0.5f;
+    SetBox(l, t2, r, t2 + total);
+    // With no rows the height is not divided.
+    const float h = n > 0 ? total / float(n) : F;
+    BuildFrame(l, t2, r, t2 + total);
+    for (int i = 0; i < n; ++i) {
+        const float y = t2 + float(i) * h;
+        AddKey(i, l, y, h, false, perPoint);
+        if (size_t(i) >= m_entries.size()) {
+            m_entries.push_back(NewEntry());
+            AddChild(m_entries.back().get());
+        }
+        CChartTextObject& entry = *m_entries[size_t(i)];
+        const std::u16string label = Label(i, perPoint);
+        entry.SetTitleText(label.c_str());
+        if (m_chart)
+            m_chart->SetElementBox(entry, l + h, y, r, y + h);
+        entry.Refresh();
+    }
+}
+
+} // namespace qvchart

@@ -1,0 +1,40 @@
+// The legend: one row per series (per point for pie and doughnut charts), each a key in the
+// series' colours or with its marker and a label text to its right.
+#pragma once
+
+#include "servers/qvchart/model/ChartBaseObject.h"
+#include "servers/qvchart/model/ChartTextObject.h"
+#include "servers/qvchart/model/LayoutObject.h"
+
+#include <memory>
+#include <vector>
+
+namespace qvchart {
+
+class CChartLegend : public CChartBaseObject, public CLayoutManager {
+public:
+    explicit CChartLegend(CChartCore* chart);
+    ~CChartLegend() override;
+
+    // The frame and keys, then every entry text.
+    void Draw(IGraphics* graphics) override;
+    // From scratch: rows centred in the box, whole-point row heights.
+    void Rebuild() override;
+    // Again with the entries it has (new ones are not rebuilt), fractional row heights.
+    void Update();
+
+    const std::vector<std::unique_ptr<CChartTextObject>>& Entries() const { return m_entries; }
+
+private:
+    // Rows, font size and whether the rows are per point.
+    int RowCount(bool& perPoint) const;
+    float FontSize() const;
+    void BuildFrame(float l, float t, float r, float b);
+    void AddKey(int row, float l, float y, float h, bool integerHalving, bool perPoint);
+    std::unique_ptr<CChartTextObject> NewEntry();
+    std::u16string Label(int row, bool perPoint) const;
+
+    std::vector<std::unique_ptr<CChartTextObject>> m_entries;
+};
+
+} // namespace qvchart

@@ -1,0 +1,155 @@
+#include "servers/qvchart/model/ChartValueAxis.h"
+
+#include "servers/qvchart/model/ChartCore.h"
+#include "servers/qvchart/model/ChartFonts.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qvchart {
+
+CChartValueAxis::CChartValueAxis(CChartCore* chart) : CChartAxis(chart) { m_hasMajorGridlines = true; }
+
+CChartValueAxis::~CChartValueAxis() = default;
+
+std::pair<int, int> CChartValueAxis::GetLabelExtent()
+{
+    if (!m_attributes)
+        return {0, 0};
+    LONG_PTR face = -1, size = -1;
+    if (m_attributes->GetAttribute1(kAttrFaceName, &face) != S_OK || face == -1 || !face)
+        face = LONG_PTR(u"Arial");
+    m_attributes->GetAttribute1(kAttrLargestFontSize, &size);
+    auto widthOf = [&](double value) {
+        const std::u16string text = LabelText(value);
+        return int(MeasureText(text, reinterpret_cast<const char16_t*>(face), int(size)).cx / 20) + 6;
+    };
+    return {std::max(widthOf(m_scale.maximum), widthOf(m_scale.minimum)) + 2, 0};
+}
+
+void CChartValueAxis::AddLabel(TickCursor& cursor)
+{
+    auto label = std::make_unique<CChartTitle>(m_chart);
+    if (m_chart)
+        m_chart->SetElementBox(*label, cursor.labelBox[0], cursor.labelBox[1], cursor.labelBox[2], cursor.labelBox[3]);
+    const std::u16string text = LabelText(cursor.value);
+    label->SetTitleText(text.c_str());
+    m_labels.push_back(std::move(label));
+}
+
+void CChartValueAxis::SetLabelAttributes(int index, IAttributeSet* set)
+{
+    CChartAxis::SetLabelAttributes(index, set);
+    if (!set)
+        return;
+    set->SetAttribute(kAttrVerticalAlign, 1);
+    set->SetAttribute(kAttrHorizontalAlign, m_rotated ? 1 : 2);
+}
+
+void CChartValueAxis::ResetScale()
+{
+    m_percent = false;
+    CChartAxis::ResetScale();
+}
+
+void CChartValueAxis::MoveBy(float dLeft, float dTop, float dRight, float dBottom)
+{
+    if (!m_rotated)
+        dRight = 0;
+    else
+        dTop = dBottom;
+    CChartAxis::MoveBy(dLeft, dTop, dRight, dBottom);
+    if (m_majorGridlines)
+        m_majorGridlines->MoveBy(dLeft, dTop, dRight, dBottom);
+    if (m_minorGridlines)
+        m_minorGridlines->MoveBy(dLeft, dTop, dRight, dBottom);
+}
+
+void CChartValueAxis::SetCategorySums(std::vector<CategorySums> sums, LONG rowCount)
+{
+    m_sums = std::move(sums);
+    m_rowCount = rowCount;
+}
+
+void CChartValueAxis::ComputeScale()
+{
+    if (!m_percent) {
+        m_scale.AutoScale();
+        return;
+    }
+    if (m_rowCount < 0)
+        return;
+    double low = 0.0, high = 1.0;
+    const size_t n = std::min(m_sums.size(), size_t(std::max<LONG>(m_rowCount, 0)));
+    for (size_t i = 0; i < n; ++i) {
+        const CategorySums& s = m_sums[i];
+        // A zero total has no share to give.
+        if (s.total == 0 || !std::isfinite(s.total))
+            continue;
+        if (s.negative != 0 && s.negative / s.total < low)
+            low = s.negative / s.total;
+        if (s.positive != 0 && s.positive / s.total > high)
+            high = s.positive / s.total;
+    }
+    if (m_scale.minimumIsAuto)
+        m_scale.minimum = low * 100;
+    if (m_scale.maximumIsAuto)
+        m_scale.maximum = high * 100;
+    m_scale.AutoScale();
+    const double span = m_scale.maximum - m_scale.minimum;
+    const double scale = (bottom - top) / span;
+    m_scale.scale = span != 0 && std::isfinite(scale) ? float(scale) : 1.0f;
+}
+
+void CChartValueAxis::BuildAxis()
+{
+    UpdateCrossingOffset();
+    CollapseToAxisLine(m_rotated);
+    BuildDrawing();
+}
+
+void CChartValueAxis::EnsureScale(TickCursor& cursor)
+{
+    const double span = std::fabs(m_scale.maximum - m_scale.minimum);
+    const double scale = (double(cursor.end) - cursor.start) / span;
+    m_scale.scale = std::isfinite(scale) ? float(scale) : 0.0f;
+    CChartAxis::EnsureScale(cursor);
+}
+
+void CChartValueAxis::PlaceMinorTick(TickCursor& cursor, float k, float step)
+{
+    if (cursor.rotated)
+        PlaceMinorTickHorizontal(cursor, k, step);
+    else
+        PlaceMinorTickVertical(cursor, k, step);
+}
+
+void CChartValueAxis::DrawTicksAndLabels(ICurve2* curve)
+{
+    if (m_scale.majorTickMark == QVTickMarkNone && m_scale.minorTickMark == QVTickMarkNone)
+        return;
+    TickCursor cursor(*this, m_rotated);
+    cursor.majorOffset = m_scale.MajorTickOffset();
+    cursor.minorOffset = m_scale.MinorTickOffset();
+    auto [w, h] = GetLabelExtent();
+    cursor.labelWidth = w;
+    cursor.labelHeight = h;
+    EnsureScale(cursor);
+    // Upright, the walk starts at the top with the largest value; rotated, at the left with the
+    // smallest.
+    const double first = m_rotated ? m_scale.minimum : m_scale.maximum;
+    const double direction = m_rotated ? 1.0 : -1.0;
+    const double step = double(m_scale.majorUnit) * m_scale.scale;
+    WalkMarks(cursor.start, cursor.end, step, [&](double position, int index) {
+        cursor.position = float(position);
+        cursor.value = first + index * double(m_scale.majorUnit) * direction;
+        if (cursor.rotated)
+            PlaceMajorTickHorizontal(cursor);
+        else
+            PlaceMajorTickVertical(cursor);
+        DrawMajorTick(cursor, curve);
+        DrawMinorTicks(cursor, curve);
+    });
+}
+
+} // namespace qvchart

@@ -1,0 +1,50 @@
+// The axis that measures the data values: vertical in column, line, area, scatter and bubble
+// charts, horizontal (rotated) in bar charts; in 100 % stacked charts it runs in percent.
+#pragma once
+
+#include "servers/qvchart/model/ChartAxis.h"
+
+#include <vector>
+
+namespace qvchart {
+
+// The sums of one category over its series, as the plot area gathers them.
+struct CategorySums {
+    double positive = 0;
+    double negative = 0;
+    double total = 0;
+};
+
+class CChartValueAxis : public CChartAxis {
+public:
+    explicit CChartValueAxis(CChartCore* chart);
+    ~CChartValueAxis() override;
+
+    std::pair<int, int> GetLabelExtent() override;
+    void ResetScale() override;
+    bool IsValueAxis() const override { return true; }
+    void MoveBy(float dLeft, float dTop, float dRight, float dBottom) override;
+
+    void SetPercentScale(bool on) { m_percent = on; }
+    bool PercentScale() const { return m_percent; }
+    // The plot area's category sums and the data's row count, for the percent scale.
+    void SetCategorySums(std::vector<CategorySums> sums, LONG rowCount);
+    std::u16string LabelText(double value) const { return ValueLabelText(value, m_percent); }
+
+    void ComputeScale() override;
+
+protected:
+    void BuildAxis() override;
+    void DrawTicksAndLabels(ICurve2* curve) override;
+    void EnsureScale(TickCursor& cursor) override;
+    void PlaceMinorTick(TickCursor& cursor, float k, float step) override;
+    void AddLabel(TickCursor& cursor) override;
+    void SetLabelAttributes(int index, IAttributeSet* set) override;
+
+private:
+    bool m_percent = false;
+    std::vector<CategorySums> m_sums;
+    LONG m_rowCount = -1; // -1: no chart data
+};
+
+} // namespace qvchart

@@ -1,0 +1,587 @@
+// The drawings of the series kinds: columns and bars as auto shapes in the series' group,
+// lines, areas and scatter points on its curve. Every coordinate handed to the drawing server
+// is finite.
+#include "servers/qvchart/model/ChartGroup.h"
+
+#include "platform/com/OleAuto.h"
+#include "servers/qvchart/model/ChartCore.h"
+#include "servers/qvchart/model/ChartTextObject.h"
+#include "servers/qvchart/model/VariantHelpers.h"
+
+#include <cmath>
+
+namespace qvchart {
+
+namespace {
+
+float Finite(double v) { return std::isfinite(v) ? float(v) : 0.0f; }
+
+int Mod3(int subtype) { return ((subtype % 3) + 3) % 3; }
+
+} // namespace
+
+void CategoryRecord::Add(double v)
+{
+    if (v < smallest)
+        smallest = v;
+    if (v > largest)
+        largest = v;
+    signedSum += v;
+    if (v > 0) {
+        positive += v;
+        total += v;
+    } else {
+        negative += v;
+        total -= v;
+    }
+}
+
+void CreateMarker(float x, float y, const MarkerFormat& marker, ICurve2* curve)
+{
+    if (!curve)
+        return;
+    const float s = marker.size, k = s / 2;
+    auto polygon = [&](std::initializer_list<_tagPoint_i> pts) {
+        std::vector<_tagPoint_i> v(pts);
+        curve->CreatePolygone(v.data(), LONG(v.size()), nullptr);
+    };
+    auto line = [&](float x0, float y0, float x1, float y1) {
+        _tagPoint_i pts[2] = {{x0, y0}, {x1, y1}};
+        curve->CreatePolyline(pts, 2, nullptr);
+    };
+    switch (marker.style) {
+    case 1:
+        polygon({{x - k, y + k}, {x + k, y + k}, {x + k, y - k}, {x - k, y - k}});
+        break;
+    case 2:
+        polygon({{x, y + k}, {x + k, y}, {x, y - k}, {x - k, y}});
+        break;
+    case 3:
+        polygon({{x, y - 2 * s / 3}, {x - k, y + s / 3}, {x + k, y + s / 3}});
+        break;
+    case 4:
+        line(x - k, y + k, x + k, y - k);
+        line(x + k, y - k, x - k, y + k);
+        line(x - k, y - k, x + k, y + k);
+        line(x + k, y + k, x - k, y - k);
+        break;
+    case 5:
+        line(x - k, y + k, x + k, y - k);
+        line(x - k, y - k, x + k, y + k);
+        line(x, y - k, x, y + k);
+        line(x - k, y, x + k, y);
+        break;
+    case 6:
+        line(x - k, y, x + k, y);
+        line(x - k, y + 1, x + k, y + 1);
+        break;
+    case 7:
+        line(x, y, x + k, y);
+        line(x, y + 1, x + k, y + 1);
+        break;
+    case 8:
+        curve->CreateEllipse6(x, y, k, k, nullptr);
+        break;
+    case 9:
+        line(x, y + k, x, y - k);
+        line(x - k, y, x + k, y);
+        break;
+    default:
+        break;
+    }
+}
+
+std::vector<double> CChartGroup::PointValues() const
+{
+    std::vector<double> values;
+    IQVDataSource* source = Source(kSeriesValues);
+    LONG n = 0;
+    if (!source || FAILED(source->ColumnCount(&n)) || n <= 0)
+        return values;
+    values.reserve(size_t(n));
+    for (LONG i = 0; i < n; ++i) {
+        VARIANT v;
+        VariantInit(&v);
+        source->ValueOf(i, 0, &v);
+        double d = 0;
+        VariantToDouble(v, d);
+        VariantClear(&v);
+        values.push_back(d);
+    }
+    return values;
+}
+
+StackState::Running& CChartGroup::RunningAt(size_t i)
+{
+    StackState& st = m_stack ? *m_stack : m_ownStack;
+    if (st.running.size() <= i)
+        st.running.resize(i + 1);
+    return st.running[i];
+}
+
+double CChartGroup::TotalAt(size_t i) const
+{
+    const StackState& st = m_stack ? *m_stack : m_ownStack;
+    const double t = i < st.categories.size() ? st.categories[i].total : 0.0;
+    return t == 0 || !std::isfinite(t) ? 1.0 : t;
+}
+
+ICurve2* CChartGroup::Curve() const
+{
+    ICurve2* curve = nullptr;
+    if (m_drawing)
+        m_drawing->QueryInterface(IID_ICurve2, reinterpret_cast<void**>(&curve));
+    return curve;
+}
+
+bool CChartGroup::DrawByType()
+{
+    const int type = m_layout.type, subtype = m_layout.subtype;
+    if (!Source(kSeriesValues) && (type == kColumn || type == kBar))
+        return true;
+    switch (type) {
+    case kColumn:
+        DrawColumns(Mod3(subtype));
+        return true;
+    case kBar:
+        DrawBars(Mod3(subtype));
+        return true;
+    case kLine:
+        return DrawLines(subtype == 1 || subtype == 4 ? 1 : subtype == 2 ? 2 : 0);
+    case kArea:
+        return DrawAreas(subtype == 1 ? 1 : subtype == 2 ? 2 : 0);
+    case kScatter:
+        return DrawScatter();
+    case kPie:
+        DrawPie();
+        return true;
+    case kDoughnut:
+        DrawDoughnut();
+        return true;
+    case kBubble:
+        DrawBubbles();
+        return true;
+    case kRange:
+        DrawRanges();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CChartGroup::DrawColumns(int form)
+{
+    const std::vector<double> v = PointValues();
+    const double cs = m_layout.categoryScale, vs = m_layout.valueScale, w = m_layout.barWidth;
+    const double base = bottom + vs * m_layout.valueMinimum;
+    std::vector<_tagAARect_i> rects;
+    double x = left + (form == 0 ? m_layout.offset : m_layout.offset + w) * cs;
+    const double width = (form == 0 ? 1 : 3) * w * cs;
+    for (size_t i = 0; i < v.size(); ++i) {
+        double top0 = 0, bottom0 = base;
+        if (form == 0) {
+            top0 = base - vs * v[i];
+        } else {
+            const double k = form == 2 ? 100 * vs / TotalAt(i) : vs;
+            StackState::Running& run = RunningAt(i);
+            double& sum = v[i] > 0 ? run.positive : run.negative;
+            bottom0 = base - k * sum;
+            sum += v[i];
+            top0 = bottom0 - k * v[i];
+        }
+        rects.push_back({Finite(x), Finite(top0), Finite(x + width), Finite(bottom0)});
+        x += m_layout.pointStep * cs;
+    }
+    AddBarShapes(rects, v);
+}
+
+void CChartGroup::DrawBars(int form)
+{
+    const std::vector<double> v = PointValues();
+    const double cs = m_layout.categoryScale, vs = m_layout.valueScale, w = m_layout.barWidth;
+    const double base = left - vs * m_layout.valueMinimum;
+    std::vector<_tagAARect_i> rects;
+    double yb = bottom - (form == 0 ? m_layout.offset : m_layout.offset + w) * cs;
+    const double height = (form == 0 ? 1 : 3) * w * cs;
+    for (size_t i = 0; i < v.size(); ++i) {
+        double x0 = base, x1 = 0;
+        if (form == 0) {
+            x1 = base + vs * v[i];
+        } else {
+            const double k = form == 2 ? 100 * vs / TotalAt(i) : vs;
+            StackState::Running& run = RunningAt(i);
+            double& sum = v[i] > 0 ? run.positive : run.negative;
+            x0 = base + k * sum;
+            sum += v[i];
+            x1 = x0 + k * v[i];
+        }
+        rects.push_back({Finite(x0), Finite(yb - height), Finite(x1), Finite(yb)});
+        yb -= m_layout.pointStep * cs;
+    }
+    AddBarShapes(rects, v);
+}
+
+namespace {
+
+LONG BarShapeType(int type, int subtype)
+{
+    if (type != kColumn && type != kBar)
+        return 4095;
+    if (subtype >= 0 && subtype <= 2)
+        return 1;
+    if ((subtype >= 3 && subtype <= 5) || (subtype >= 12 && subtype <= 14))
+        return type == kColumn ? 207 : 208;
+    if (subtype >= 6 && subtype <= 11)
+        return type == kColumn ? 205 : 206;
+    return 4095;
+}
+
+// A quotient the drawing server can take: a zero divisor gives 0.
+double Ratio(double a, double b)
+{
+    const double r = a / b;
+    return std::isfinite(r) ? r : 0.0;
+}
+
+} // namespace
+
+void CChartGroup::AddBarShapes(const std::vector<_tagAARect_i>& rects, const std::vector<double>& values)
+{
+    IDrawingGroup* group = nullptr;
+    if (!m_drawing || FAILED(m_drawing->QueryInterface(IID_IDrawingGroup, reinterpret_cast<void**>(&group))) ||
+        !group)
+        return;
+    const int subtype = m_layout.subtype;
+    const StackState& st = m_stack ? *m_stack : m_ownStack;
+    for (size_t i = 0; i < rects.size(); ++i) {
+        IDrawing* shape = m_chart ? m_chart->NewShape() : nullptr;
+        if (!shape)
+            continue;
+        shape->SetAttributes(m_attributes);
+        _tagAARect_i box = rects[i];
+        shape->SetBox(&box);
+        shape->put_ShapeType(BarShapeType(m_layout.type, subtype));
+        IDrawingCtrls* adjust = nullptr;
+        if (SUCCEEDED(shape->QueryInterface(IID_IDrawingCtrls, reinterpret_cast<void**>(&adjust))) && adjust) {
+            const double v = values[i];
+            if (subtype == 9 || subtype == 12) {
+                if (v > 0)
+                    adjust->SetCtrlPos(0, 0, 0.01, 1.0);
+                else
+                    adjust->SetCtrlPos(0, 0, 1.0, 0.01);
+            } else if (subtype == 10 || subtype == 11 || subtype == 13 || subtype == 14) {
+                const CategoryRecord rec = i < st.categories.size() ? st.categories[i] : CategoryRecord();
+                const StackState::Running run = i < st.running.size() ? st.running[i] : StackState::Running();
+                const double T = rec.total, N = rec.negative, P = rec.positive;
+                if (v > 0) {
+                    adjust->SetCtrlPos(0, 0, Ratio(P + 1e-7 - run.positive, P), Ratio(T + 1e-7 + v - run.positive, T));
+                } else {
+                    adjust->SetCtrlPos(0, 0, Ratio(N + 1e-7 + v - run.negative, N), Ratio(N + 1e-7 - run.negative, N));
+                    if (!(v == run.negative && P == 0))
+                        adjust->SetCtrlPos(1, 0, 1.0, 0.0);
+                }
+            }
+            adjust->Release();
+        }
+        group->Add(shape, -1);
+        shape->Release();
+    }
+    group->Release();
+    if (m_attributes) {
+        m_attributes->SetAttribute(kAttrLineDrawn, 1);
+        m_attributes->SetAttribute(kAttrLineColor, 0);
+        m_attributes->SetAttribute(kAttrLineWeight, FloatAttribute(0.25f));
+    }
+}
+
+bool CChartGroup::AddLineWithMarkers(const std::vector<_tagPoint_i>& points)
+{
+    ICurve2* curve = Curve();
+    if (!curve)
+        return false;
+    if (m_layout.hasMarkers && m_marker)
+        for (const _tagPoint_i& p : points)
+            CreateMarker(p.x, p.y, *m_marker, curve);
+    if (m_layout.line && !points.empty()) {
+        std::vector<_tagPoint_i> copy = points;
+        curve->CreatePolyline(copy.data(), LONG(copy.size()), nullptr);
+    }
+    curve->Release();
+    if (m_attributes) {
+        m_attributes->SetAttribute(kAttrLineDrawn, 1);
+        m_attributes->SetAttribute(kAttrLineColor, LONG_PTR(PaletteColor(m_index)));
+        m_attributes->SetAttribute(kAttrLineWeight, FloatAttribute(2.25f));
+    }
+    return true;
+}
+
+bool CChartGroup::AddPolygon(std::vector<_tagPoint_i>& points)
+{
+    ICurve2* curve = Curve();
+    if (!curve)
+        return false;
+    if (!points.empty())
+        curve->CreatePolygone(points.data(), LONG(points.size()), nullptr);
+    curve->Release();
+    return true;
+}
+
+bool CChartGroup::DrawLines(int form)
+{
+    if (!Source(kSeriesValues))
+        return false;
+    const std::vector<double> v = PointValues();
+    const double cs = m_layout.categoryScale, vs = m_layout.valueScale;
+    const double base = bottom + vs * m_layout.valueMinimum;
+    const double x0 = left + m_layout.offset * cs;
+    std::vector<_tagPoint_i> points;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const double x = x0 + (double(i) + 0.5) * m_layout.pointStep * cs - 0.5 * m_layout.barWidth * cs;
+        double y = base - vs * v[i];
+        if (form != 0) {
+            const double k = form == 2 ? 100 * vs / TotalAt(i) : vs;
+            StackState::Running& run = RunningAt(i);
+            double& sum = v[i] > 0 ? run.positive : run.negative;
+            y = base - k * sum - k * v[i];
+            sum += v[i];
+        }
+        points.push_back({Finite(x), Finite(y)});
+    }
+    return AddLineWithMarkers(points);
+}
+
+bool CChartGroup::DrawAreas(int form)
+{
+    if (!Source(kSeriesValues))
+        return false;
+    const std::vector<double> v = PointValues();
+    const size_t n = v.size();
+    const double cs = m_layout.categoryScale, vs = m_layout.valueScale;
+    const double base = bottom + vs * m_layout.valueMinimum;
+    std::vector<_tagPoint_i> points;
+    if (form == 0) {
+        points.push_back({left, Finite(base)});
+        for (size_t i = 0; i < n; ++i) {
+            const double x = i + 1 == n ? right : left + double(i) * m_layout.pointStep * cs;
+            points.push_back({Finite(x), Finite(base - vs * v[i])});
+        }
+        points.push_back({right, Finite(base)});
+        return AddPolygon(points);
+    }
+    std::vector<_tagPoint_i> lower;
+    for (size_t i = 0; i < n; ++i) {
+        const double x = i + 1 == n ? right : left + m_layout.offset * cs + double(i) * m_layout.pointStep * cs;
+        const double k = form == 2 ? 100 * vs / TotalAt(i) : vs;
+        StackState::Running& run = RunningAt(i);
+        double& sum = v[i] > 0 ? run.positive : run.negative;
+        const double y0 = base - k * sum;
+        sum += v[i];
+        points.push_back({Finite(x), Finite(y0 - k * v[i])});
+        lower.push_back({Finite(x), Finite(y0)});
+    }
+    points.insert(points.end(), lower.rbegin(), lower.rend());
+    return AddPolygon(points);
+}
+
+bool CChartGroup::DrawScatter()
+{
+    if (!Source(kSeriesValues))
+        return false;
+    const std::vector<double> v = PointValues();
+    const double cs = m_layout.categoryScale, vs = m_layout.valueScale;
+    const double base = bottom + vs * m_layout.valueMinimum;
+    const double x0 = left + m_layout.offset * cs;
+    IQVDataSource* xs = Source(kSeriesXValues);
+    std::vector<_tagPoint_i> points;
+    for (size_t i = 0; i < v.size(); ++i) {
+        double X = double(i);
+        if (xs && !m_layout.textCategories) {
+            VARIANT value;
+            VariantInit(&value);
+            double d = 0;
+            if (SUCCEEDED(xs->ValueOf(LONG(i), 0, &value)) && VariantToDouble(value, d))
+                X = d - m_categoryMinimum;
+            VariantClear(&value);
+        }
+        points.push_back({Finite(x0 + cs * X), Finite(base - vs * v[i])});
+    }
+    return AddLineWithMarkers(points);
+}
+
+double CChartGroup::NumberAt(IQVDataSource* source, LONG i, bool* numeric) const
+{
+    double d = 0;
+    bool ok = false;
+    if (source) {
+        VARIANT v;
+        VariantInit(&v);
+        if (SUCCEEDED(source->ValueOf(i, 0, &v)))
+            ok = VariantToDouble(v, d);
+        VariantClear(&v);
+    }
+    if (numeric)
+        *numeric = ok;
+    return ok ? d : 0.0;
+}
+
+ICurve2* CChartGroup::AddCurve(int position, IAttributeSet** set)
+{
+    if (set)
+        *set = nullptr;
+    IDrawingGroup* group = nullptr;
+    if (!m_chart || !m_drawing ||
+        FAILED(m_drawing->QueryInterface(IID_IDrawingGroup, reinterpret_cast<void**>(&group))) || !group)
+        return nullptr;
+    ICurve2* curve = m_chart->NewCurve();
+    if (curve) {
+        IDrawing* d = nullptr;
+        curve->QueryInterface(IID_IDrawing, reinterpret_cast<void**>(&d));
+        if (d) {
+            if (set)
+                d->GetAttributes(set);
+            group->Add(d, position);
+            d->Release();
+        }
+    }
+    group->Release();
+    return curve;
+}
+
+namespace {
+
+double AbsoluteTotal(const std::vector<double>& v)
+{
+    double total = 0;
+    for (double x : v)
+        total += std::fabs(x);
+    return total == 0 || !std::isfinite(total) ? 1.0 : total;
+}
+
+} // namespace
+
+void CChartGroup::DrawPie()
+{
+    if (!Source(kSeriesValues))
+        return;
+    const std::vector<double> v = PointValues();
+    const double cs = m_layout.categoryScale;
+    const double boxLeft = left + m_layout.offset * cs;
+    const double cx = (boxLeft + right) / 2, cy = (double(top) + bottom) / 2;
+    const double r0 = std::fmin(right - boxLeft, double(bottom) - top) / 2;
+    const double total = AbsoluteTotal(v);
+    const double e = m_index * double(m_layout.barWidth) + m_layout.shapeValue;
+    const double r = r0 - e;
+    double a = -90.0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const double b = a + std::fabs(v[i]) / total * 360.0;
+        const double theta = (a + b) * double(3.14f) / 360;
+        IAttributeSet* set = nullptr;
+        if (ICurve2* curve = AddCurve(0, &set)) {
+            curve->CreateArcs6(Finite(cx + e * std::cos(theta)), Finite(cy + e * std::sin(theta)), Finite(r), Finite(r),
+                               Finite(a), Finite(b), 1, nullptr);
+            curve->Release();
+        }
+        if (set) {
+            set->SetAttribute(kAttrLineWeight, 1);
+            set->SetAttribute(470, 2);
+            set->SetAttribute(385, LONG_PTR(PaletteColor(int(i))));
+            set->SetAttribute(kAttrLineColor, LONG_PTR(PaletteColor(int(i))));
+            set->Release();
+        }
+        a = b;
+    }
+}
+
+void CChartGroup::DrawDoughnut()
+{
+    if (!Source(kSeriesValues))
+        return;
+    const std::vector<double> v = PointValues();
+    const double cs = m_layout.categoryScale, s = std::fmin(m_layout.valueScale, cs);
+    const double boxLeft = left + m_layout.offset * cs;
+    const double cx = (boxLeft + right) / 2, cy = (double(top) + bottom) / 2;
+    const double total = AbsoluteTotal(v);
+    const double w = m_layout.barWidth, shape = m_layout.shapeValue;
+    const double r1 = (m_index * w + shape) * s, r2 = (w + m_index * w + shape) * s;
+    double a = -90.0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const double b = a + std::fabs(v[i]) / total * 360.0;
+        IAttributeSet* set = nullptr;
+        if (ICurve2* curve = AddCurve(0, &set)) {
+            curve->CreateSector1(Finite(cx), Finite(cy), Finite(r1), Finite(r1), Finite(r2), Finite(r2), Finite(a),
+                                 Finite(b), nullptr);
+            curve->Release();
+        }
+        if (set) {
+            set->SetAttribute(385, LONG_PTR(PaletteColor(int(i))));
+            set->SetAttribute(kAttrLineColor, LONG_PTR(PaletteColor(int(i))));
+            set->Release();
+        }
+        a = b;
+    }
+}
+
+void CChartGroup::DrawBubbles()
+{
+    IQVDataSource* values = Source(kSeriesValues);
+    IQVDataSource* sizes = Source(kSeriesSizes);
+    IQVDataSource* xs = Source(kSeriesXValues);
+    LONG n = 0;
+    if (!values || !sizes || FAILED(values->ColumnCount(&n)))
+        return;
+    const double cs = m_layout.categoryScale, vs = m_layout.valueScale, s = std::fmin(vs, cs);
+    const double base = bottom + vs * m_layout.valueMinimum;
+    const double x0 = left + m_layout.offset * cs;
+    for (LONG i = 0; i < n; ++i) {
+        bool numeric = false;
+        double X = NumberAt(xs, i, &numeric);
+        if (!xs || !numeric)
+            X = double(i) + 1;
+        const double size = NumberAt(sizes, i);
+        if (!(size > 0))
+            continue;
+        // A size divisor of 0 would put an infinite circle in the drawing.
+        const double r = m_layout.shapeValue != 0 ? size / m_layout.shapeValue * s * 10.0 : 0.0;
+        if (ICurve2* curve = AddCurve(-1, nullptr)) {
+            curve->CreateEllipse6(Finite(x0 + cs * X), Finite(base - vs * NumberAt(values, i)), Finite(r), Finite(r),
+                                  nullptr);
+            IDrawing* d = nullptr;
+            curve->QueryInterface(IID_IDrawing, reinterpret_cast<void**>(&d));
+            if (d) {
+                d->SetAttributes(m_attributes);
+                d->Release();
+            }
+            curve->Release();
+        }
+    }
+}
+
+void CChartGroup::DrawRanges()
+{
+    IQVDataSource* lows = Source(kSeriesValues);
+    IQVDataSource* highs = Source(kSeriesXValues);
+    IQVDataSource* marks = Source(kSeriesSizes);
+    LONG n = 0;
+    if (!lows || !highs || FAILED(highs->ColumnCount(&n)))
+        return;
+    const double cs = m_layout.categoryScale, vs = m_layout.valueScale;
+    const double base = bottom + vs * m_layout.valueMinimum;
+    for (LONG i = 0; i < n; ++i) {
+        const float x = Finite(left + cs * (double(i) + 0.5) * m_layout.pointStep);
+        const double m = NumberAt(marks, i);
+        const double hi = std::fmax(m, NumberAt(highs, i));
+        const double lo = std::fmin(m, NumberAt(lows, i));
+        if (ICurve2* curve = AddCurve(-1, nullptr)) {
+            _tagPoint_i pts[2] = {{x, Finite(base - vs * hi)}, {x, Finite(base - vs * lo)}};
+            curve->CreatePolyline(pts, 2, nullptr);
+            curve->Release();
+        }
+        if (ICurve2* curve = AddCurve(-1, nullptr)) {
+            const double y = base - vs * m;
+            curve->CreateRectangle3(x, Finite(y), x + 1, Finite(y + 1), nullptr);
+            curve->Release();
+        }
+    }
+}
+
+} // namespace qvchart

@@ -1,0 +1,124 @@
+#include "servers/qvchart/model/AxisScale.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace qvchart;
+
+namespace {
+
+TEST(AxisScale, DecimalExponent)
+{
+    const std::pair<double, int> cases[] = {{5, 1},    {10, 1},    {11, 2}, {100, 2}, {1, -1}, {0.5, -1},
+                                            {0.1, -1}, {0.05, -2}, {0, 0},  {-3, 0},  {std::numeric_limits<double>::infinity(), 0}};
+    for (auto [x, e] : cases)
+        EXPECT_EQ(DecimalExponent(x), e) << x;
+}
+
+TEST(AxisScale, AutomaticMajorUnitFollowsTheRange)
+{
+    const std::pair<double, float> cases[] = {{30, 5}, {20, 5}, {80, 10}, {100, 10}, {15, 2}, {0.5f, 0.1f}, {0.15, 0.1f}, {1, 0.2f}};
+    for (auto [range, unit] : cases) {
+        CAxisScale s;
+        s.minimum = 0;
+        s.maximum = range;
+        s.needsRounding = false;
+        s.AutoScale();
+        EXPECT_FLOAT_EQ(s.majorUnit, unit) << range;
+    }
+}
+
+TEST(AxisScale, ZeroOrBrokenRangeTakesTheDefaultOnlyWhenTheUnitIsAutomatic)
+{
+    for (double high : {3.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        CAxisScale s;
+        s.minimum = 3;
+        s.maximum = high;
+        s.AutoScale();
+        EXPECT_EQ(s.minimum, 0);
+        EXPECT_EQ(s.maximum, 100);
+        EXPECT_EQ(s.majorUnit, 100);
+        EXPECT_EQ(s.minorTickCount, 20);
+    }
+    CAxisScale fixed;
+    fixed.majorUnitIsAuto = false;
+    fixed.majorUnit = 7;
+    fixed.minimum = fixed.maximum = 3;
+    fixed.AutoScale();
+    EXPECT_EQ(fixed.majorUnit, 7);
+    EXPECT_EQ(fixed.maximum, 3);
+}
+
+TEST(AxisScale, RoundingPushesAutomaticLimitsOutward)
+{
+    struct Case {
+        double value;
+        bool isMaximum;
+        double expected;
+    };
+    const Case cases[] = {{95, true, 96}, {5.9, true, 8}, {5, false, 4}, {-5.9, false, -8}, {0, false, 0}};
+    for (const Case& c : cases) {
+        CAxisScale s;
+        s.majorUnit = 2;
+        s.minorTickCount = 4;
+        (c.isMaximum ? s.maximum : s.minimum) = c.value;
+        s.RoundLimitsToMajorUnit();
+        EXPECT_DOUBLE_EQ(c.isMaximum ? s.maximum : s.minimum, c.expected) << c.value;
+        EXPECT_FALSE(s.needsRounding);
+    }
+    // A major unit of 0 leaves the limits alone instead of making them infinite.
+    CAxisScale zero;
+    zero.majorUnit = 0;
+    zero.maximum = 5;
+    zero.RoundLimitsToMajorUnit();
+    EXPECT_EQ(zero.maximum, 5);
+}
+
+TEST(AxisScale, TickOffsets)
+{
+    struct Case {
+        int mark;
+        int crosses;
+        float major, minor;
+    };
+    const Case cases[] = {
+        {QVTickMarkInside, QVAxisCrossesAutomatic, 0, 0},
+        {QVTickMarkCross, QVAxisCrossesAutomatic, -3, -2},
+        {QVTickMarkOutside, QVAxisCrossesAutomatic, -6, -3},
+        {QVTickMarkNone, QVAxisCrossesMinimum, -6, -3},
+        {QVTickMarkOutside, QVAxisCrossesMaximum, 0, 0},
+        {QVTickMarkInside, QVAxisCrossesMaximum, -6, -3},
+    };
+    for (const Case& c : cases) {
+        CAxisScale s;
+        s.majorTickMark = s.minorTickMark = c.mark;
+        s.crosses = c.crosses;
+        EXPECT_EQ(s.MajorTickOffset(), c.major) << c.mark << " " << c.crosses;
+        EXPECT_EQ(s.MinorTickOffset(), c.minor) << c.mark << " " << c.crosses;
+    }
+}
+
+TEST(AxisScale, LabelTexts)
+{
+    EXPECT_EQ(ValueLabelText(2.5, false), u"2.5");
+    EXPECT_EQ(ValueLabelText(37.9, true), u"37%");
+    EXPECT_EQ(ValueLabelText(-37.9, true), u"-37%");
+    EXPECT_EQ(ValueLabelText(1e300, true), u"2147483647%");
+}
+
+TEST(AxisScale, WalksAreBounded)
+{
+    int n = WalkMarks(0, 280, 50, [](double, int) {});
+    EXPECT_EQ(n, 6);
+    // A zero, negative or non-finite step marks the start once.
+    for (double step : {0.0, -5.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+        EXPECT_EQ(WalkMarks(0, 100, step, [](double, int) {}), 1) << step;
+    // A tiny step gives at most one mark per point of length.
+    EXPECT_EQ(WalkMarks(0, 200, 1e-9, [](double, int) {}), 201);
+    EXPECT_EQ(WalkMarks(1e17, 1e17 + 100, 1, [](double, int) {}), 1);
+    EXPECT_EQ(WalkMarks(10, 0, 1, [](double, int) {}), 0);
+}
+
+} // namespace

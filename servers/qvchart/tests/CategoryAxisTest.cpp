@@ -1,0 +1,155 @@
+#include "RecordingServer.h"
+
+#include "servers/qvchart/control/ClassFactory.h"
+#include "servers/qvchart/control/DataSource.h"
+#include "servers/qvchart/model/ChartCategoryAxis.h"
+#include "servers/qvchart/model/ChartCore.h"
+#include "servers/qvchart/model/ChartValueAxis.h"
+
+#include "platform/com/ObjBase.h"
+#include "platform/com/OleAuto.h"
+
+#include <gtest/gtest.h>
+
+using namespace qvchart;
+using qvchart_test::RecordingServer;
+
+namespace {
+
+class CategoryAxis : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CoInitialize(nullptr);
+        server = std::make_unique<RecordingServer>();
+        ASSERT_EQ(chart.TakeClassObjects(), S_OK);
+    }
+    void TearDown() override
+    {
+        axis.reset();
+        server.reset();
+        CoUninitialize();
+    }
+    // A horizontal axis under a plot 280 points wide.
+    void Build(int type, int count, IQVDataSource* values = nullptr)
+    {
+        chart.SetChartTypeFields(type, 0);
+        axis = std::make_unique<CChartCategoryAxis>(&chart);
+        axis->SetCategoryCount(count);
+        axis->SetValuesSource(values);
+        chart.SetElementBox(*axis, 40, 30, 320, 270);
+        axis->Rebuild();
+    }
+    std::vector<std::u16string> Texts() const
+    {
+        std::vector<std::u16string> out;
+        for (auto& label : axis->Labels())
+            out.push_back(label->Text());
+        return out;
+    }
+    // A data source whose first row holds the values.
+    IQVDataSource* Row(std::vector<VARIANT> cells)
+    {
+        IQVDataSource* ds = nullptr;
+        CDataSource::Create(nullptr, IID_IQVDataSource, reinterpret_cast<void**>(&ds));
+        for (size_t i = 0; i < cells.size(); ++i) {
+            ds->SetValue(LONG(i), 0, cells[i]);
+            VariantClear(&cells[i]);
+        }
+        return ds;
+    }
+    static VARIANT Num(double d)
+    {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_R8;
+        v.dblVal = d;
+        return v;
+    }
+    static VARIANT Text(const char16_t* s)
+    {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_BSTR;
+        v.bstrVal = SysAllocString(s);
+        return v;
+    }
+    CChartCore chart;
+    std::unique_ptr<RecordingServer> server;
+    std::unique_ptr<CChartCategoryAxis> axis;
+};
+
+TEST_F(CategoryAxis, ColumnCategoriesSpanBandsAndCountFromOne)
+{
+    Build(0, 4);
+    EXPECT_FLOAT_EQ(axis->Scale().scale, 70);
+    EXPECT_EQ(axis->Scale().maximum, 4);
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"1", u"2", u"3", u"4"}));
+    const CChartTitle& second = *axis->Labels()[1];
+    EXPECT_EQ(second.left, 110);
+    EXPECT_EQ(second.right, 180);
+    // The axis line lies along the bottom of its box; ticks hang below it.
+    auto lines = server->Lines("CreatePolyline");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "curve#1.CreatePolyline (40,270) (320,270)");
+    EXPECT_EQ(lines[1], "curve#1.CreatePolyline (40,276) (40,270)");
+}
+
+TEST_F(CategoryAxis, AreaCategoriesSitOnTheTicks)
+{
+    Build(4, 4);
+    EXPECT_FLOAT_EQ(axis->Scale().scale, 280.0f / 3);
+    const CChartTitle& first = *axis->Labels()[0];
+    EXPECT_FLOAT_EQ(first.left, 40 - 140.0f / 3);
+    Build(4, 1);
+    EXPECT_EQ(axis->Scale().scale, 1.0f);
+}
+
+TEST_F(CategoryAxis, NumericCategoriesGetAValueScale)
+{
+    IQVDataSource* xs = Row({Num(1.5), Num(2), Num(7)});
+    Build(5, 0, xs);
+    xs->Release();
+    EXPECT_TRUE(axis->NumericScale());
+    EXPECT_EQ(axis->Scale().majorUnit, 1);
+    EXPECT_EQ(axis->CategoryLabelText(0), u"1");
+    axis->Scale().majorUnit = 0.5f;
+    EXPECT_EQ(axis->CategoryLabelText(1), u"1.5");
+}
+
+TEST_F(CategoryAxis, OneTextMakesATextAxis)
+{
+    IQVDataSource* xs = Row({Num(1), Text(u"north"), Num(3)});
+    Build(0, 0, xs);
+    xs->Release();
+    EXPECT_FALSE(axis->NumericScale());
+    EXPECT_EQ(axis->CategoryCount(), 3);
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"1", u"north", u"3"}));
+}
+
+TEST_F(CategoryAxis, BubbleValuesArePaddedBeforeScaling)
+{
+    IQVDataSource* xs = Row({Num(0), Num(50)});
+    Build(7, 0, xs);
+    xs->Release();
+    // Padded to -10 .. 60, scaled and rounded to -20 .. 70 in units of 10, unpadded, then
+    // widened by a unit on the far side and below.
+    EXPECT_EQ(axis->Scale().majorUnit, 10);
+    EXPECT_EQ(axis->Scale().minimum, -20);
+    EXPECT_EQ(axis->Scale().maximum, 70);
+}
+
+TEST_F(CategoryAxis, MinorTicksWithoutMajorTicksGiveNoLabels)
+{
+    chart.SetChartTypeFields(0, 0);
+    axis = std::make_unique<CChartCategoryAxis>(&chart);
+    axis->SetCategoryCount(4);
+    axis->Scale().majorTickMark = QVTickMarkNone;
+    axis->Scale().minorTickMark = QVTickMarkOutside;
+    chart.SetElementBox(*axis, 40, 30, 320, 270);
+    axis->Rebuild();
+    EXPECT_TRUE(axis->Labels().empty());
+    EXPECT_GT(server->Lines("CreatePolyline").size(), 1u);
+}
+
+} // namespace

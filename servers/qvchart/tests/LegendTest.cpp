@@ -1,0 +1,140 @@
+#include "RecordingServer.h"
+
+#include "servers/qvchart/control/ClassFactory.h"
+#include "servers/qvchart/control/DataSource.h"
+#include "servers/qvchart/model/ChartCore.h"
+#include "servers/qvchart/model/ChartFonts.h"
+#include "servers/qvchart/model/ChartLegend.h"
+#include "servers/qvchart/model/ChartPlotArea.h"
+
+#include "platform/com/ObjBase.h"
+#include "platform/com/OleAuto.h"
+
+#include <gtest/gtest.h>
+
+using namespace qvchart;
+using qvchart_test::AttributeOf;
+using qvchart_test::RecordingServer;
+
+namespace {
+
+class Legend : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CoInitialize(nullptr);
+        SetTextMeasurerForTesting([](std::u16string_view, const char16_t*, int, double) { return SIZE{0, 0}; });
+        server = std::make_unique<RecordingServer>();
+        ASSERT_EQ(chart.TakeClassObjects(), S_OK);
+        plot = std::make_unique<CChartPlotArea>(&chart);
+        legend = std::make_unique<CChartLegend>(&chart);
+    }
+    void TearDown() override
+    {
+        legend.reset();
+        plot.reset();
+        server.reset();
+        SetTextMeasurerForTesting(nullptr);
+        CoUninitialize();
+    }
+    void Rebuild(int series)
+    {
+        for (int i = 0; i < series; ++i)
+            plot->AddSeries();
+        chart.SetElementBox(*legend, 400, 0, 500, 300);
+        legend->Rebuild();
+    }
+    CChartCore chart;
+    std::unique_ptr<RecordingServer> server;
+    std::unique_ptr<CChartPlotArea> plot;
+    std::unique_ptr<CChartLegend> legend;
+};
+
+TEST_F(Legend, RowsAreCentredAndTwiceTheFontHigh)
+{
+    Rebuild(3);
+    EXPECT_EQ(legend->top, 120);
+    EXPECT_EQ(legend->bottom, 180);
+    ASSERT_EQ(legend->Entries().size(), 3u);
+    const CChartTextObject& second = *legend->Entries()[1];
+    EXPECT_EQ(second.top, 140);
+    EXPECT_EQ(second.bottom, 160);
+    EXPECT_EQ(second.left, 420);
+    EXPECT_EQ(std::u16string(second.Text()), u"Series 2");
+    EXPECT_EQ(legend->ChildCount(), 3u);
+    // Keys are squares a quarter row in from the cell.
+    EXPECT_EQ(server->Lines("CreateRectangle3 405 125 415 135").size(), 1u);
+}
+
+TEST_F(Legend, ManyRowsShareTheBoxAndNoneLeaveAThinBox)
+{
+    Rebuild(20);
+    EXPECT_EQ(legend->bottom - legend->top, 300);
+    EXPECT_EQ(legend->Entries()[1]->top - legend->Entries()[0]->top, 15);
+    legend.reset();
+    plot = std::make_unique<CChartPlotArea>(&chart);
+    legend = std::make_unique<CChartLegend>(&chart);
+    Rebuild(0);
+    EXPECT_EQ(legend->bottom - legend->top, 1.0f);
+    EXPECT_TRUE(legend->Entries().empty());
+}
+
+TEST_F(Legend, MarkersUseIntegerHalvingInRebuild)
+{
+    Rebuild(20); // rows 15 high
+    CChartGroup* s = plot->Series(0);
+    s->Layout().hasMarkers = true;
+    s->SetMarkerStyle(1);
+    server->ClearLog();
+    legend->Rebuild();
+    auto squares = server->Lines("CreatePolygone");
+    ASSERT_EQ(squares.size(), 1u);
+    // Centred at (400 + 7, 0 + 8) with the default half size 2.5.
+    EXPECT_NE(squares[0].find("(404.5,10.5) (409.5,10.5) (409.5,5.5) (404.5,5.5)"), std::string::npos) << squares[0];
+    s->SetMarkerStyle(0);
+    server->ClearLog();
+    legend->Rebuild();
+    EXPECT_TRUE(server->Lines("CreatePolygone").empty());
+}
+
+TEST_F(Legend, PieChartsListThePointsInPaletteColours)
+{
+    IClassFactory* factory = NewClassFactory(&CDataSource::Create);
+    DWORD cookie = 0;
+    CoRegisterClassObject(CLSID_QVDataSource, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+    IQVDataSource* data = nullptr;
+    CDataSource::Create(nullptr, IID_IQVDataSource, reinterpret_cast<void**>(&data));
+    for (LONG r = 0; r < 5; ++r) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_I4;
+        v.lVal = r + 1;
+        data->SetValue(0, r, v);
+    }
+    chart.Table().BuildFromDataSource(data);
+    chart.SetChartTypeFields(kPie, 0);
+    Rebuild(2);
+    ASSERT_EQ(legend->Entries().size(), 5u);
+    EXPECT_EQ(std::u16string(legend->Entries()[4]->Text()), u"5");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(server->Lines("SetAttribute 385 " + std::to_string(PaletteColor(i))).size() >= 1, true) << i;
+    chart.Table().Clear();
+    data->Release();
+    CoRevokeClassObject(cookie);
+    factory->Release();
+}
+
+TEST_F(Legend, UpdateReusesEntriesWithFractionalRows)
+{
+    Rebuild(3);
+    const CChartTextObject* first = legend->Entries()[0].get();
+    plot->AddSeries();
+    chart.SetElementBox(*legend, 400, 0, 500, 70);
+    legend->Update();
+    ASSERT_EQ(legend->Entries().size(), 4u);
+    EXPECT_EQ(legend->Entries()[0].get(), first);
+    EXPECT_FLOAT_EQ(legend->Entries()[1]->top - legend->Entries()[0]->top, 17.5f);
+    EXPECT_EQ(legend->ChildCount(), 4u);
+}
+
+} // namespace

@@ -1,0 +1,312 @@
+#include "RecordingServer.h"
+
+#include "servers/qvchart/control/DataSource.h"
+#include "servers/qvchart/model/ChartCore.h"
+#include "servers/qvchart/model/ChartGroup.h"
+
+#include "platform/com/ObjBase.h"
+#include "platform/com/OleAuto.h"
+
+#include <gtest/gtest.h>
+
+using namespace qvchart;
+using qvchart_test::RecordingServer;
+
+namespace {
+
+class SeriesDrawing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CoInitialize(nullptr);
+        server = std::make_unique<RecordingServer>();
+        ASSERT_EQ(chart.TakeClassObjects(), S_OK);
+    }
+    void TearDown() override
+    {
+        series.clear();
+        server.reset();
+        CoUninitialize();
+    }
+    // A series of the type over the box (0, 0, 300, 200) with the values in its first row.
+    CChartGroup& Make(int type, int subtype, std::vector<VARIANT> values, int index = 0)
+    {
+        auto s = std::make_unique<CChartGroup>(&chart);
+        IQVDataSource* ds = nullptr;
+        CDataSource::Create(nullptr, IID_IQVDataSource, reinterpret_cast<void**>(&ds));
+        for (size_t i = 0; i < values.size(); ++i) {
+            ds->SetValue(LONG(i), 0, values[i]);
+            VariantClear(&values[i]);
+        }
+        s->SetSource(kSeriesValues, ds);
+        ds->Release();
+        IAttributeSet* set = chart.NewAttributeSet();
+        s->SetAttributes(set);
+        set->Release();
+        s->SetIndex(index);
+        s->SetBox(0, 0, 300, 200);
+        s->SetStackState(&stack);
+        SeriesLayout& l = s->Layout();
+        l.type = type;
+        l.subtype = subtype;
+        l.categoryScale = 1;
+        l.valueScale = 2;
+        l.pointStep = 50;
+        l.barWidth = 10;
+        l.stacked = IsStacked(type, subtype);
+        series.push_back(std::move(s));
+        return *series.back();
+    }
+    static VARIANT N(double d)
+    {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_R8;
+        v.dblVal = d;
+        return v;
+    }
+    static VARIANT T(const char16_t* s)
+    {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_BSTR;
+        v.bstrVal = SysAllocString(s);
+        return v;
+    }
+    std::vector<std::string> Lines(const std::string& part)
+    {
+        std::vector<std::string> out;
+        for (const std::string& l : server->Lines(part))
+            out.push_back(l.substr(l.find('.') + 1));
+        return out;
+    }
+    CChartCore chart;
+    std::unique_ptr<RecordingServer> server;
+    StackState stack;
+    std::vector<std::unique_ptr<CChartGroup>> series;
+};
+
+TEST_F(SeriesDrawing, ClusteredColumnsSitSideBySide)
+{
+    for (int j = 0; j < 3; ++j) {
+        CChartGroup& s = Make(kColumn, 0, {N(10), N(20)}, j);
+        s.BuildDrawing();
+    }
+    auto boxes = Lines("SetBox");
+    ASSERT_EQ(boxes.size(), 6u);
+    EXPECT_EQ(boxes[0], "SetBox 10 180 20 200");  // series 0 starts one bar width in
+    EXPECT_EQ(boxes[1], "SetBox 60 160 70 200");  // its next bar one point step further
+    EXPECT_EQ(boxes[4], "SetBox 30 180 40 200");  // series 2: (2 + 1) × 10
+    EXPECT_EQ(Lines("put_ShapeType 1").size(), 6u);
+    EXPECT_EQ(qvchart_test::AttributeOf(series[0]->Attributes(), 508), 1);
+    EXPECT_EQ(qvchart_test::AttributeOf(series[0]->Drawing() ? series[0]->Attributes() : nullptr, 443), 1);
+}
+
+TEST_F(SeriesDrawing, StacksGrowAwayFromTheAxisBySign)
+{
+    Make(kColumn, 1, {N(5)}, 0).BuildDrawing();
+    Make(kColumn, 1, {N(-3)}, 1).BuildDrawing();
+    Make(kColumn, 1, {N(2)}, 2).BuildDrawing();
+    auto boxes = Lines("SetBox");
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0], "SetBox 10 190 40 200");  // 0 .. 5, three bar widths wide
+    EXPECT_EQ(boxes[1], "SetBox 10 206 40 200");  // 0 .. -3 below the axis
+    EXPECT_EQ(boxes[2], "SetBox 10 186 40 190");  // 5 .. 7 on top of the first
+}
+
+TEST_F(SeriesDrawing, HundredPercentStacksDivideByTheCategoryTotal)
+{
+    stack.categories.resize(1);
+    stack.categories[0].Add(5);
+    stack.categories[0].Add(-3);
+    stack.categories[0].Add(2);
+    EXPECT_EQ(stack.categories[0].total, 10);
+    EXPECT_EQ(stack.categories[0].signedSum, 4);
+    Make(kColumn, 2, {N(5)}).BuildDrawing();
+    EXPECT_EQ(Lines("SetBox"), std::vector<std::string>{"SetBox 10 100 40 200"});
+    // A total of 0 counts as 1.
+    server->ClearLog();
+    stack = StackState();
+    stack.categories.resize(1);
+    Make(kColumn, 2, {N(0.5)}).BuildDrawing();
+    EXPECT_EQ(Lines("SetBox"), std::vector<std::string>{"SetBox 10 100 40 200"});
+}
+
+TEST_F(SeriesDrawing, ShapeTypesAndTextCells)
+{
+    struct Case {
+        int type, subtype;
+        std::string shapeType;
+    };
+    const Case cases[] = {{kColumn, 4, "put_ShapeType 207"}, {kBar, 7, "put_ShapeType 206"},
+                          {kColumn, 15, "put_ShapeType 4095"}, {kBar, 13, "put_ShapeType 208"}};
+    for (const Case& c : cases) {
+        server->ClearLog();
+        Make(c.type, c.subtype, {T(u"x")}).BuildDrawing();
+        EXPECT_EQ(Lines("put_ShapeType"), std::vector<std::string>{c.shapeType}) << c.subtype;
+    }
+    // The text cell gave a zero-height column.
+    server->ClearLog();
+    Make(kColumn, 0, {T(u"x")}).BuildDrawing();
+    EXPECT_EQ(Lines("SetBox"), std::vector<std::string>{"SetBox 10 200 20 200"});
+}
+
+TEST_F(SeriesDrawing, ShapeAdjustmentsNeverDivideByZero)
+{
+    stack.categories.resize(1); // all sums 0
+    Make(kColumn, 10, {N(0)}).BuildDrawing();
+    for (const std::string& l : Lines("SetAdjustment")) {
+        EXPECT_EQ(l.find("nan"), std::string::npos) << l;
+        EXPECT_EQ(l.find("inf"), std::string::npos) << l;
+    }
+    server->ClearLog();
+    Make(kColumn, 9, {N(-2)}).BuildDrawing();
+    EXPECT_EQ(Lines("SetAdjustment"), std::vector<std::string>{"SetAdjustment 0 0 1 0.01"});
+}
+
+TEST_F(SeriesDrawing, BarsRunFromTheLeftEdgeUpwards)
+{
+    Make(kBar, 0, {N(10), N(20)}).BuildDrawing();
+    EXPECT_EQ(Lines("SetBox"), (std::vector<std::string>{"SetBox 0 180 20 190", "SetBox 0 130 40 140"}));
+}
+
+TEST_F(SeriesDrawing, LinePointsSitMidStepAndCarryThePaletteLine)
+{
+    CChartGroup& s = Make(kLine, 0, {N(10), N(20), N(30)}, 16);
+    s.Attributes()->SetAttribute(448, 0x123456);
+    s.BuildDrawing();
+    EXPECT_EQ(Lines("CreatePolyline"), std::vector<std::string>{"CreatePolyline (20,180) (70,160) (120,140)"});
+    EXPECT_EQ(qvchart_test::AttributeOf(s.Attributes(), 448), LONG_PTR(PaletteColor(1)));
+    EXPECT_EQ(qvchart_test::AttributeOf(s.Attributes(), 443), 0);
+}
+
+TEST_F(SeriesDrawing, AreasCloseOnTheZeroLine)
+{
+    Make(kArea, 0, {N(10), N(20), N(30)}).BuildDrawing();
+    EXPECT_EQ(Lines("CreatePolygone"),
+              std::vector<std::string>{"CreatePolygone (0,200) (0,180) (50,160) (300,140) (300,200)"});
+    server->ClearLog();
+    stack = StackState();
+    Make(kArea, 1, {N(-5), N(-5)}).BuildDrawing();
+    Make(kArea, 1, {N(-5), N(-5)}).BuildDrawing();
+    auto polys = Lines("CreatePolygone");
+    ASSERT_EQ(polys.size(), 2u);
+    EXPECT_EQ(polys[1], "CreatePolygone (0,220) (300,220) (300,210) (0,210)");
+}
+
+TEST_F(SeriesDrawing, ScatterUsesNumericXValuesAndMarkers)
+{
+    CChartGroup& s = Make(kScatter, 0, {N(1), N(2), N(3)});
+    IQVDataSource* xs = nullptr;
+    CDataSource::Create(nullptr, IID_IQVDataSource, reinterpret_cast<void**>(&xs));
+    xs->SetValue(0, 0, N(4));
+    VARIANT t = T(u"x");
+    xs->SetValue(1, 0, t);
+    VariantClear(&t);
+    xs->SetValue(2, 0, N(10));
+    s.SetSource(kSeriesXValues, xs);
+    xs->Release();
+    s.SetCategoryMinimum(2);
+    s.Layout().hasMarkers = true;
+    s.Layout().line = false;
+    s.SetIndex(1); // marker style 2, a diamond
+    s.BuildDrawing();
+    auto polys = Lines("CreatePolygone");
+    ASSERT_EQ(polys.size(), 3u);
+    EXPECT_EQ(polys[0], "CreatePolygone (2,200.5) (4.5,198) (2,195.5) (-0.5,198)");  // X 4 - 2
+    EXPECT_EQ(polys[1], "CreatePolygone (1,198.5) (3.5,196) (1,193.5) (-1.5,196)");  // the text X: index 1
+    EXPECT_TRUE(Lines("CreatePolyline").empty());
+}
+
+TEST(Markers, EachStyleAddsItsFigures)
+{
+    CoInitialize(nullptr);
+    {
+        RecordingServer server;
+        CChartCore chart;
+        ASSERT_EQ(chart.TakeClassObjects(), S_OK);
+        ICurve2* curve = chart.NewCurve();
+        const std::pair<int, size_t> counts[] = {{0, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 4}, {5, 4},
+                                                 {6, 2}, {7, 2}, {8, 1}, {9, 2}, {10, 0}};
+        for (auto [style, figures] : counts) {
+            server.ClearLog();
+            MarkerFormat m;
+            m.style = style;
+            CreateMarker(10, 10, m, curve);
+            EXPECT_EQ(server.Lines("Create").size(), figures) << style;
+        }
+        curve->Release();
+    }
+    CoUninitialize();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SeriesDrawing, PieSlicesFollowTheirSharesAndPushOut)
+{
+    CChartGroup& s = Make(kPie, 0, {N(1), N(-1), N(2)});
+    s.Layout().shapeValue = 0; // no explosion
+    s.BuildDrawing();
+    EXPECT_EQ(Lines("CreateArcs6"), (std::vector<std::string>{"CreateArcs6 150 100 100 100 -90 0 1",
+                                                              "CreateArcs6 150 100 100 100 0 90 1",
+                                                              "CreateArcs6 150 100 100 100 90 270 1"}));
+    EXPECT_EQ(Lines("SetAttribute 470").size(), 3u);
+    server->ClearLog();
+    Make(kPie, 0, {N(0), N(0)}).BuildDrawing();
+    for (const std::string& l : Lines("CreateArcs6"))
+        EXPECT_NE(l.find(" -90 -90 1"), std::string::npos) << l;
+}
+
+TEST_F(SeriesDrawing, DoughnutSeriesAreNestedRings)
+{
+    for (int j = 0; j < 2; ++j) {
+        CChartGroup& s = Make(kDoughnut, 0, {N(1)}, j);
+        s.Layout().shapeValue = 20;
+        s.Layout().valueScale = 1;
+        s.BuildDrawing();
+    }
+    EXPECT_EQ(Lines("CreateSector1"), (std::vector<std::string>{"CreateSector1 150 100 20 20 30 30 -90 270",
+                                                                "CreateSector1 150 100 30 30 40 40 -90 270"}));
+}
+
+TEST_F(SeriesDrawing, BubblesNeedAPositiveSizeAndAUsableDivisor)
+{
+    CChartGroup& s = Make(kBubble, 0, {N(5), N(6), N(7)});
+    IQVDataSource* sizes = nullptr;
+    CDataSource::Create(nullptr, IID_IQVDataSource, reinterpret_cast<void**>(&sizes));
+    sizes->SetValue(0, 0, N(2));
+    sizes->SetValue(1, 0, N(0));
+    sizes->SetValue(2, 0, N(-1));
+    s.SetSource(kSeriesSizes, sizes);
+    sizes->Release();
+    s.Layout().shapeValue = 4;
+    s.BuildDrawing();
+    EXPECT_EQ(Lines("CreateEllipse6"), std::vector<std::string>{"CreateEllipse6 1 190 5 5"});
+    server->ClearLog();
+    s.Layout().shapeValue = 0;
+    s.BuildDrawing();
+    EXPECT_EQ(Lines("CreateEllipse6"), std::vector<std::string>{"CreateEllipse6 1 190 0 0"});
+}
+
+TEST_F(SeriesDrawing, RangeLinesReachTheirMarks)
+{
+    chart.SetChartTypeFields(kRange, 0);
+    CChartGroup& s = Make(kRange, 0, {N(2)});
+    IQVDataSource* highs = nullptr;
+    CDataSource::Create(nullptr, IID_IQVDataSource, reinterpret_cast<void**>(&highs));
+    highs->SetValue(0, 0, N(8));
+    IQVDataSource* marks = nullptr;
+    CDataSource::Create(nullptr, IID_IQVDataSource, reinterpret_cast<void**>(&marks));
+    marks->SetValue(0, 0, N(10));
+    s.SetSource(kSeriesXValues, highs);
+    s.SetSource(kSeriesSizes, marks);
+    highs->Release();
+    marks->Release();
+    s.BuildDrawing();
+    EXPECT_EQ(Lines("CreatePolyline"), std::vector<std::string>{"CreatePolyline (25,180) (25,196)"});
+    EXPECT_EQ(Lines("CreateRectangle3"), std::vector<std::string>{"CreateRectangle3 25 180 26 181"});
+}
+
+} // namespace
