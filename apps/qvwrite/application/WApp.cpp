@@ -8,6 +8,7 @@
 
 #include "platform/mfc/CommandLineInfo.h"
 #include "platform/mfcui/AppMain.h"
+#include "platform/mfcui/OleDataSource.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/File.h"
@@ -390,6 +391,8 @@ void CWApp::CloseClipboardDocument()
     m_pClipboardDocument->m_bAutoDelete = TRUE;
     m_pClipboardDocument->OnCloseDocument();
     m_pClipboardDocument = nullptr;
+    // What was rendered stays on the clipboard after the document has gone.
+    COleDataSource::FlushClipboard();
 }
 
 void CWApp::SetSpellingLanguage(WORD language)
