@@ -868,6 +868,28 @@ HIMAGELIST ImageList_GetDragImage(POINT* ppt, POINT* pptHotspot);
 #define TTM_GETCURRENTTOOL TTM_GETCURRENTTOOLW
 // TTM_GETTEXTW: wParam is the buffer's size in units (the text is cut to fit).
 
+// Tool-tip text requests sent to the owner as WM_NOTIFY: the owner points lpszText at its text
+// (or fills szText).
+#define TTN_FIRST (0U - 520U)
+#define TTN_GETDISPINFOA (TTN_FIRST - 0)
+#define TTN_GETDISPINFOW (TTN_FIRST - 10)
+typedef struct tagNMTTDISPINFOW {
+    NMHDR hdr;
+    LPWSTR lpszText;
+    WCHAR szText[80];
+    HINSTANCE hinst;
+    UINT uFlags;
+    LPARAM lParam;
+} NMTTDISPINFOW, *LPNMTTDISPINFOW;
+typedef struct tagNMTTDISPINFOA {
+    NMHDR hdr;
+    LPSTR lpszText;
+    char szText[80];
+    HINSTANCE hinst;
+    UINT uFlags;
+    LPARAM lParam;
+} NMTTDISPINFOA, *LPNMTTDISPINFOA;
+
 typedef struct tagTOOLINFOW {
     UINT cbSize;
     UINT uFlags;

@@ -1,0 +1,134 @@
+#include "apps/qvwrite/application/ExeModule.h"
+
+#include "platform/com/ObjBase.h"
+#include "platform/mfcui/OleApp.h"
+#include "platform/win/Registry.h"
+#include "platform/win/Thread.h"
+#include "platform/win/WString.h"
+
+namespace {
+
+ATL::_ATL_OBJMAP_ENTRY EmptyMap[] = {{nullptr, nullptr, nullptr, nullptr, nullptr}};
+
+constexpr const char16_t* AppIdKey = u"AppID\\{5945EB51-062E-44a4-8091-0500C3E788EF}";
+constexpr const char16_t* AppIdName = u"Qvwrite";
+
+// Type library {274A8366-85E7-11D2-818E-0080AD4012CB}.
+constexpr GUID LibraryId = {0x274A8366, 0x85E7, 0x11D2, {0x81, 0x8E, 0x00, 0x80, 0xAD, 0x40, 0x12, 0xCB}};
+
+} // namespace
+
+const GUID CExeModule::AppId = {0x5945EB51, 0x062E, 0x44A4, {0x80, 0x91, 0x05, 0x00, 0xC3, 0xE7, 0x88, 0xEF}};
+ATL::_ATL_OBJMAP_ENTRY* CExeModule::s_pObjectMap = EmptyMap;
+
+CExeModule::CExeModule() = default;
+
+CExeModule::~CExeModule() { Stop(); }
+
+LONG CExeModule::Lock() noexcept
+{
+    AfxOleLockApp();
+    return 1;
+}
+
+LONG CExeModule::Unlock() noexcept
+{
+    AfxOleUnlockApp();
+    return 0;
+}
+
+void CExeModule::UpdateAppId(BOOL bRegister)
+{
+    if (!bRegister) {
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, AppIdKey);
+        RegDeleteKeyW(HKEY_CLASSES_ROOT, AppIdKey);
+        return;
+    }
+    const std::u16string name = AppIdName;
+    RegSetValueW(HKEY_CLASSES_ROOT, AppIdKey, REG_SZ, name.c_str(), DWORD(name.size() * sizeof(char16_t)));
+}
+
+HRESULT CExeModule::RegisterClasses(BOOL bRegister)
+{
+    HRESULT result = S_OK;
+    for (ATL::_ATL_OBJMAP_ENTRY* entry = m_pObjMap; entry && entry->pclsid; ++entry)
+        if (entry->pfnUpdateRegistry) {
+            const HRESULT hr = entry->pfnUpdateRegistry(bRegister);
+            if (FAILED(hr) && SUCCEEDED(result))
+                result = hr;
+        }
+    return result;
+}
+
+BOOL CExeModule::Start(const std::vector<std::u16string>& args)
+{
+    m_bStarted = TRUE;
+    if (FAILED(CoInitialize(nullptr))) {
+        m_bStarted = FALSE;
+        return FALSE;
+    }
+    Init(s_pObjectMap, nullptr, &LibraryId);
+    m_threadId = GetCurrentThreadId();
+    int request = 0; // 1 RegServer, 2 UnregServer
+    for (const std::u16string& arg : args)
+        if (arg.size() > 1 && (arg[0] == u'-' || arg[0] == u'/')) {
+            const char16_t* token = arg.c_str() + 1;
+            if (lstrcmpiW(token, u"UnregServer") == 0) {
+                request = 2;
+                break;
+            }
+            if (lstrcmpiW(token, u"RegServer") == 0) {
+                request = 1;
+                break;
+            }
+        }
+    auto end = [this] {
+        m_bStarted = FALSE;
+        Term();
+        CoUninitialize();
+    };
+    if (request == 2) {
+        UpdateAppId(FALSE);
+        RegisterClasses(FALSE);
+        end();
+        return FALSE;
+    }
+    UpdateAppId(TRUE);
+    const HRESULT registered = RegisterClasses(TRUE);
+    if (request == 1) {
+        end();
+        return FALSE;
+    }
+    if (FAILED(registered)) {
+        end();
+        return FALSE;
+    }
+    // Headless, the local-server class objects are found by the program's own process only.
+    for (ATL::_ATL_OBJMAP_ENTRY* entry = m_pObjMap; entry && entry->pclsid; ++entry) {
+        IUnknown* factory = nullptr;
+        DWORD cookie = 0;
+        if (FAILED(GetClassObject(*entry->pclsid, IID_IUnknown, reinterpret_cast<void**>(&factory))) ||
+            FAILED(CoRegisterClassObject(*entry->pclsid, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie))) {
+            if (factory)
+                factory->Release();
+            Stop();
+            return FALSE;
+        }
+        factory->Release();
+        m_cookies.push_back(cookie);
+    }
+    return TRUE;
+}
+
+void CExeModule::Stop()
+{
+    if (!m_bStarted)
+        return;
+    for (DWORD cookie : m_cookies)
+        if (FAILED(CoRevokeClassObject(cookie)))
+            break;
+    m_cookies.clear();
+    m_bStarted = FALSE;
+    Term();
+    CoUninitialize();
+}

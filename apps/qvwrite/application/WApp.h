@@ -1,0 +1,120 @@
+// CWApp: the word processor's application object. Start-up is serialised between processes by
+// a named mutex; it runs the framework's start-up, builds the font list and caption labels,
+// registers the document template, creates the main frame, restores the window placement and
+// carries out the shell command. Exit stores the caption labels and closes the clipboard
+// document before the framework's exit.
+#pragma once
+
+#include "apps/qvwrite/application/ExeModule.h"
+#include "libs/qvcore/app/QVApp.h"
+#include "platform/mfc/Array.h"
+#include "platform/mfcui/Dc.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class CWDocument;
+class CWMultiDocTemplate;
+class CXEnumFont;
+struct tagWINDOWPLACEMENT;
+
+// The start-up mutex of the word processor: held from construction (waiting at most the
+// bound for another starting instance) until Release or destruction. A wait that runs out
+// starts without it and logs one line; an abandoned mutex is taken as usual.
+class CWStartupLock {
+public:
+    static constexpr const char16_t* Name = u"Orvanta.Write.LockInitealizationProcess.771006";
+    static constexpr DWORD DefaultWaitMs = 60000;
+
+    explicit CWStartupLock(DWORD waitMs = DefaultWaitMs);
+    ~CWStartupLock();
+    CWStartupLock(const CWStartupLock&) = delete;
+    CWStartupLock& operator=(const CWStartupLock&) = delete;
+
+    BOOL IsHeld() const { return m_held; }
+    void Release();
+
+private:
+    HANDLE m_mutex = nullptr;
+    BOOL m_held = FALSE;
+};
+
+class CWApp : public CQVApp {
+    DECLARE_DYNAMIC(CWApp)
+public:
+    static constexpr const char16_t* ProgramKey = u"Software\\Orvanta 5.0\\Orvanta Write";
+    static constexpr const char16_t* PlacementSection = u"QVWRITEWP";
+    static constexpr const char16_t* CaptionSection = u"Caption";
+    static constexpr int BuiltInCaptionLabels = 4;
+
+    CWApp();
+    ~CWApp() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    BOOL SaveAllModified() override;
+    GUID GetApplicationLibraryIID(WORD* pMajor = nullptr, WORD* pMinor = nullptr) override;
+    GUID GetApplicationIID() override;
+
+    // ---- fonts ----
+    void BuildFontList();
+    // Index of the face in the font list (charset above 255: any); 0xFFFF when none, -1
+    // without a list.
+    int FindFont(LPCTSTR lpszFace, UINT nCharSet) const;
+    LPCTSTR GetFontFaceName(int index) const;
+
+    // ---- caption labels ----
+    void LoadCaptionLabels();
+    void StoreCaptionLabels();
+    CStringArray& GetCaptionLabels() { return m_captionLabels; }
+
+    // ---- documents ----
+    CWMultiDocTemplate* GetWTemplate() const { return m_pTemplate; }
+    CWDocument* GetClipboardDocument() const { return m_pClipboardDocument; }
+    // Closes the document in the slot (the process-wide one without a slot) and makes a new one.
+    void RecreateClipboardDocument(CWDocument** slot = nullptr);
+    // A new document filled from a template file (an ordinary new one when it is missing).
+    CDocument* NewFromTemplate(const CString& path, BOOL asTemplate);
+
+    // New document from the default template (its file missing: an empty document).
+    afx_msg void OnFileNewDefault();
+
+    // Empties and closes the clipboard document.
+    void CloseClipboardDocument();
+    // The spelling language the main frame chose; also the speller's primary language.
+    WORD GetSpellingLanguage() const { return m_nSpellingLanguage; }
+    void SetSpellingLanguage(WORD language);
+
+    CExeModule& GetModule() { return m_module; }
+    BOOL IsRegisterOnly() const { return m_bRegisterOnly; }
+    BOOL GetLastSaveAllAnswer() const { return m_bLastSaveAll; }
+
+    // Tests: the start-up and exit steps, one line each, and the start-up mutex's bound.
+    static std::function<void(const char*)> s_stepLog;
+    static DWORD s_startupWaitMs;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void Step(const char* name) const;
+    void RegisterFileTypes();
+
+    CExeModule m_module;
+    std::unique_ptr<CXEnumFont> m_pFontList;
+    CDC m_displayIC;
+    CStringArray m_captionLabels;
+    CWMultiDocTemplate* m_pTemplate = nullptr; // owned by the application's template list
+    CWDocument* m_pClipboardDocument = nullptr;
+    BOOL m_bRegisterOnly = FALSE;
+    BOOL m_bLastSaveAll = TRUE;
+    // 0 or 1 once a print from the command line has run (printed or not), else -1.
+    int m_nCommandLinePrint = -1;
+    WORD m_nSpellingLanguage = 0;
+};
+
+// The window placement under the program's key (values "Init", "Flags", "Show Command", ...).
+void SaveWindowPlacement(LPCTSTR section, const tagWINDOWPLACEMENT& placement);
+// FALSE when none has been stored ("Init" missing or 0); missing values keep placement's.
+BOOL LoadWindowPlacement(LPCTSTR section, tagWINDOWPLACEMENT& placement);

@@ -1,0 +1,274 @@
+// The application object: start-up order and exit, register-only starts, caption labels,
+// window placement, the font list, the start-up lock and template titles.
+#include "apps/qvwrite/application/WApp.h"
+
+#include "apps/qvwrite/application/tests/AppFixture.h"
+
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/frames/WMainFrame.h"
+#include "apps/qvwrite/frames/WMultiDocTemplate.h"
+
+#include "platform/com/Moniker.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/WinUser.h"
+#include "platform/win/Registry.h"
+#include "platform/win/Sync.h"
+#include "platform/win/Utf.h"
+#include "platform/win/tests/RegistryTestDir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace {
+
+using qvwtest::ReadValue;
+using qvwtest::Steps;
+using qvwtest::WriteValue;
+class AppTest : public qvwtest::AppFixture {};
+
+const std::u16string CaptionKey = std::u16string(CWApp::ProgramKey) + u"\\Caption";
+
+TEST_F(AppTest, StartsInOrderOpensANewDocumentMaximisedAndEnds)
+{
+    WriteValue(u"Software\\Orvanta 5.0\\Orvanta Write\\EN_Bars-Controls", u"Layout", u"old");
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    const Steps expected = {"mutex taken",   "bars key deleted", "ordinary start",     "framework started",
+                            "atl started",   "fonts",            "template",           "main frame",
+                            "clipboard document", "placement",   "shell command",      "started"};
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, u"Software\\Orvanta 5.0\\Orvanta Write\\EN_Bars-Controls", u"Layout"),
+              CString(u"<no key>"));
+    // No placement stored yet: the main window opens maximised, with one new document.
+    ASSERT_NE(GetWMainFrame(), nullptr);
+    EXPECT_TRUE(GetWMainFrame()->IsZoomed());
+    int documents = 0;
+    for (POSITION pos = app->GetWTemplate()->GetFirstDocPosition(); pos;) {
+        app->GetWTemplate()->GetNextDoc(pos);
+        ++documents;
+    }
+    EXPECT_EQ(documents, 1);
+    // The clipboard document is not listed among them.
+    ASSERT_NE(app->GetClipboardDocument(), nullptr);
+    EXPECT_EQ(app->GetClipboardDocument()->recordUndo, 0);
+
+    // The lock was released: another start would not wait.
+    {
+        CWStartupLock other(0);
+        EXPECT_TRUE(other.IsHeld());
+    }
+    steps.clear();
+    Finish(*app);
+    EXPECT_EQ(steps, Steps{"exited"});
+}
+
+TEST_F(AppTest, AMinimisedPlacementReopensRestored)
+{
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    placement.showCmd = SW_SHOWMINIMIZED;
+    placement.rcNormalPosition = {10, 20, 610, 420};
+    SaveWindowPlacement(CWApp::PlacementSection, placement);
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    ASSERT_NE(GetWMainFrame(), nullptr);
+    EXPECT_FALSE(::IsIconic(GetWMainFrame()->m_hWnd));
+    EXPECT_FALSE(GetWMainFrame()->IsZoomed());
+    WINDOWPLACEMENT now{};
+    now.length = sizeof now;
+    ::GetWindowPlacement(GetWMainFrame()->m_hWnd, &now);
+    EXPECT_EQ(now.rcNormalPosition.right - now.rcNormalPosition.left, 600);
+    Finish(*app);
+}
+
+TEST_F(AppTest, RegisterOnlyIsExactlyOneArgumentInItsOwnCase)
+{
+    struct Case {
+        std::vector<std::u16string> args;
+        bool registerOnly;
+    };
+    const Case cases[] = {
+        {{u"/registeronly"}, true},
+        {{u"/RegisterOnly"}, false},
+        {{u"/registeronly", u"/n"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qvwin::ToUtf8(c.args.back()) + " of " + std::to_string(c.args.size()));
+        for (const char16_t* type : {u".qzw", u".qzp", u".qzk"})
+            RegDeleteKeyW(HKEY_CLASSES_ROOT, type);
+        steps.clear();
+        BOOL started = FALSE;
+        auto app = Start(c.args, &started);
+        EXPECT_EQ(app->IsRegisterOnly(), c.registerOnly);
+        // Every start registers the document (.qzw); only the register-only one adds the others.
+        EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, u".qzw", nullptr), CString(u"OrvantaWrite.Document"));
+        const bool wroteTypes = ReadValue(HKEY_CLASSES_ROOT, u".qzp", nullptr) == CString(u"OrvantaWrite.Document");
+        EXPECT_EQ(wroteTypes, c.registerOnly);
+        if (c.registerOnly) {
+            // Registered, then the program ends without showing a window.
+            EXPECT_FALSE(started);
+            EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, u".qzk", nullptr), CString(u"OrvantaWrite.Document"));
+            ASSERT_NE(app->m_pMainWnd, nullptr);
+            EXPECT_FALSE(app->m_pMainWnd->IsWindowVisible());
+        } else {
+            EXPECT_TRUE(started);
+        }
+        Finish(*app);
+        CQVApp::s_bRegisterOnly = FALSE;
+    }
+}
+
+TEST_F(AppTest, CaptionLabelsStopAtAGapAndStoreOnlyTheUsersOwn)
+{
+    qvmfc::SetStringLoader([](HINSTANCE, UINT id, std::u16string& out) {
+        const std::string digits = std::to_string(id);
+        out = u"#" + std::u16string(digits.begin(), digits.end());
+        return TRUE;
+    });
+    WriteValue(CaptionKey.c_str(), u"0", u"Chart");
+    WriteValue(CaptionKey.c_str(), u"1", u"Map");
+    WriteValue(CaptionKey.c_str(), u"3", u"Listing");
+    WriteValue(CaptionKey.c_str(), u"39", u"Stale");
+    {
+        CWApp app;
+        app.LoadCaptionLabels();
+        CStringArray& labels = app.GetCaptionLabels();
+        ASSERT_EQ(labels.GetSize(), 6);
+        EXPECT_EQ(labels[0], CString(u"#14655"));
+        EXPECT_EQ(labels[4], CString(u"Chart"));
+        EXPECT_EQ(labels[5], CString(u"Map"));
+        labels.Add(u"#14907"); // a built-in label again
+        labels.Add(u"Scheme");
+        app.StoreCaptionLabels();
+    }
+    qvmfc::SetStringLoader(nullptr);
+    EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, CaptionKey.c_str(), u"0"), CString(u"Chart"));
+    EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, CaptionKey.c_str(), u"1"), CString(u"Map"));
+    EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, CaptionKey.c_str(), u"2"), CString(u"Scheme"));
+    EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, CaptionKey.c_str(), u"3"), CString(u"<none>"));
+    EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, CaptionKey.c_str(), u"39"), CString(u"<none>"));
+}
+
+TEST_F(AppTest, FindFontTakesCharsetsAbove255AsAny)
+{
+    CWApp app;
+    EXPECT_EQ(app.FindFont(u"Arial", 0), -1); // no list yet
+    app.BuildFontList();
+    const LPCTSTR first = app.GetFontFaceName(0);
+    ASSERT_NE(first, nullptr) << "no fonts installed";
+    const CString face(first);
+    EXPECT_EQ(app.FindFont(face, 300), 0);
+    EXPECT_EQ(app.FindFont(u"No Such Face At All", 300), 0xFFFF);
+    EXPECT_EQ(app.GetFontFaceName(1 << 20), nullptr);
+    // Every entry is found under its own name.
+    for (int i = 0; app.GetFontFaceName(i); ++i)
+        EXPECT_EQ(app.FindFont(app.GetFontFaceName(i), 300), i) << qvwin::ToUtf8(app.GetFontFaceName(i));
+}
+
+TEST_F(AppTest, TheStartupLockWaitsBoundedAndTakesAnAbandonedLock)
+{
+    std::atomic<bool> holding{false}, release{false};
+    std::thread holder([&] {
+        CWStartupLock lock(0);
+        holding = lock.IsHeld();
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    while (!holding)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        CWStartupLock waiting(200);
+        EXPECT_FALSE(waiting.IsHeld());
+        EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(150));
+    }
+    release = true;
+    holder.join();
+    {
+        CWStartupLock after(1000);
+        EXPECT_TRUE(after.IsHeld());
+    }
+    // A holder that ends without releasing leaves the lock abandoned: the next start takes it.
+    std::thread vanishing([] {
+        HANDLE mutex = CreateMutexW(nullptr, FALSE, CWStartupLock::Name);
+        WaitForSingleObject(mutex, 0);
+    });
+    vanishing.join();
+    CWStartupLock next(1000);
+    EXPECT_TRUE(next.IsHeld());
+}
+
+TEST_F(AppTest, NewTemplatesAreNumberedApartFromUntitledDocuments)
+{
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    CString base;
+    base.LoadString(14908);
+    auto* first = dynamic_cast<CWDocument*>(app->NewFromTemplate(u"", TRUE));
+    auto* second = dynamic_cast<CWDocument*>(app->NewFromTemplate(u"/no/such/template.qzp", TRUE));
+    auto* plain = app->NewFromTemplate(u"", FALSE);
+    ASSERT_TRUE(first && second && plain);
+    EXPECT_EQ(first->GetTitle(), base + u"1");
+    EXPECT_EQ(second->GetTitle(), base + u"2");
+    EXPECT_EQ(first->typeCode, 201);
+    EXPECT_NE(dynamic_cast<CWDocument*>(plain)->typeCode, 201);
+    Finish(*app);
+}
+
+// Something running under a name.
+class RunningThing final : public IUnknown {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        *out = iid == IID_IUnknown ? this : nullptr;
+        if (!*out)
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+    ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+    ULONG refs = 1;
+};
+
+TEST_F(AppTest, TheClipboardDocumentSkipsANameARunningObjectHas)
+{
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    CString base;
+    base.LoadString(38509);
+    CString taken;
+    taken.Format(u"%s %d", base.GetString(), CWMultiDocTemplate::s_nClipboardCounter);
+    IMoniker* name = nullptr;
+    ASSERT_EQ(CreateFileMoniker(taken, &name), S_OK);
+    IRunningObjectTable* table = nullptr;
+    ASSERT_EQ(GetRunningObjectTable(0, &table), S_OK);
+    RunningThing thing;
+    DWORD cookie = 0;
+    ASSERT_TRUE(SUCCEEDED(table->Register(0, &thing, name, &cookie)));
+    app->RecreateClipboardDocument();
+    ASSERT_NE(app->GetClipboardDocument(), nullptr);
+    CString expected;
+    expected.Format(u"%s %d", base.GetString(), CWMultiDocTemplate::s_nClipboardCounter - 1);
+    EXPECT_EQ(app->GetClipboardDocument()->GetTitle(), expected);
+    EXPECT_NE(expected, taken);
+    table->Revoke(cookie);
+    table->Release();
+    name->Release();
+    Finish(*app);
+}
+
+} // namespace

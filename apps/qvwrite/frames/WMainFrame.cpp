@@ -1,0 +1,184 @@
+#include "apps/qvwrite/frames/WMainFrame.h"
+
+#include "apps/qvwrite/application/WApp.h"
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "apps/qvwrite/view/WView.h"
+
+#include "platform/mfcui/CommCtrl.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/WinUser.h"
+#include "platform/win/Utf.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr UINT IdsUndoTip = 14931;
+constexpr UINT IdsRedoTip = 14853;
+constexpr UINT IdsLauncherFailed = 14618;
+constexpr UINT CmdUndo = 57643;
+constexpr UINT CmdRedo = 57644;
+constexpr UINT CmdFullScreen = 38616;
+constexpr UINT CmdNothing = 38603;
+constexpr UINT CmdRunLauncher = 38586;
+constexpr UINT CmdRunData = 38587;
+constexpr UINT CmdRunDraw = 38588;
+constexpr UINT CmdRunPaint = 38589;
+constexpr UINT CmdRunSpread = 38590;
+constexpr UINT CmdHelpFinder = 38564;
+constexpr UINT HelpFinder = 11;
+constexpr size_t WideTipLimit = 255;
+constexpr size_t AnsiTipLimit = 127;
+
+CWApp* WApp() { return dynamic_cast<CWApp*>(AfxGetApp()); }
+
+} // namespace
+
+IMPLEMENT_DYNCREATE(CWMainFrame, CQVMDIFrame)
+
+BEGIN_MESSAGE_MAP(CWMainFrame, CQVMDIFrame)
+    ON_WM_CLOSE()
+    ON_MESSAGE(CWMainFrame::WM_SETSPELLINGLANGUAGE, &CWMainFrame::OnSetSpellingLanguage)
+    ON_COMMAND(CmdFullScreen, &CWMainFrame::OnFullScreen)
+    ON_UPDATE_COMMAND_UI(CmdFullScreen, &CWMainFrame::OnUpdateFullScreen)
+    ON_COMMAND(CmdNothing, &CWMainFrame::OnNothing)
+    ON_UPDATE_COMMAND_UI(CmdNothing, &CWMainFrame::OnUpdateNothing)
+    ON_COMMAND_RANGE(CmdRunLauncher, CmdRunSpread, &CWMainFrame::OnRunProgram)
+    ON_COMMAND(CmdHelpFinder, &CWMainFrame::OnHelpFinder)
+    ON_COMMAND(ID_HELP, &CWMainFrame::OnHelpFinder)
+    ON_COMMAND(ID_HELP_FINDER, &CWMainFrame::OnHelpFinder)
+END_MESSAGE_MAP()
+
+CWMainFrame::CWMainFrame() : CQVMDIFrame(ResourceId) {}
+
+CWMainFrame::~CWMainFrame() = default;
+
+void CWMainFrame::OnClose()
+{
+    if (IsFullScreen()) {
+        OnViewFullScreen();
+        RecalcLayout();
+    }
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (::GetWindowPlacement(m_hWnd, &placement)) {
+        // Stored even when the user then cancels the close.
+        placement.flags = IsZoomed() ? WPF_RESTORETOMAXIMIZED : 0;
+        SaveWindowPlacement(CWApp::PlacementSection, placement);
+    }
+    CWApp* app = WApp();
+    // The frame may be gone after this: only the application is used afterwards.
+    CQVMDIFrame::OnClose();
+    if (app && app->GetLastSaveAllAnswer())
+        app->CloseClipboardDocument();
+}
+
+int CWMainFrame::DoOpenFile(LPCWSTR lpszFileName)
+{
+    auto* app = dynamic_cast<CQVApp*>(AfxGetApp());
+    if (!app || !lpszFileName)
+        return 0;
+    CString path = lpszFileName, macro;
+    const BOOL named = app->ParseDocMacroStr(path, macro);
+    CDocument* document = app->OpenDocumentFile(path);
+    if (document && named) {
+        // Another process named the macro: it runs only after the user agrees (No is the
+        // default, so that an unattended start runs nothing).
+        CString question;
+        question.Format(u"Run the macro \"%s\" of %s?", macro.GetString(), path.GetString());
+        if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
+            app->RunMacro(macro, 1, path);
+    }
+    return document != nullptr;
+}
+
+BOOL CWMainFrame::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    const bool wide = header && header->code == TTN_GETDISPINFOW;
+    const bool ansi = header && header->code == TTN_GETDISPINFOA;
+    if ((wide || ansi) && (header->idFrom == CmdUndo || header->idFrom == CmdRedo)) {
+        const bool undo = header->idFrom == CmdUndo;
+        CString text;
+        text.LoadString(undo ? IdsUndoTip : IdsRedoTip);
+        // The stack refreshes the names of its next steps when asked.
+        if (CWView* view = GetActiveWView())
+            if (CWDocument* doc = view->GetWDocument(); doc && doc->undoStack)
+                undo ? doc->undoStack->CanUndo() : doc->undoStack->CanRedo();
+        text += undo ? NextUndoDescription : NextRedoDescription;
+        std::u16string full(text.GetString(), size_t(text.GetLength()));
+        if (wide) {
+            m_tipWide = full.substr(0, WideTipLimit);
+            reinterpret_cast<NMTTDISPINFOW*>(lParam)->lpszText = m_tipWide.data();
+        } else {
+            std::string narrow = qvmfc::WideToAnsi(full);
+            m_tipAnsi = narrow.substr(0, AnsiTipLimit);
+            reinterpret_cast<NMTTDISPINFOA*>(lParam)->lpszText = m_tipAnsi.data();
+        }
+        if (pResult)
+            *pResult = 0;
+        return TRUE;
+    }
+    return CQVMDIFrame::OnNotify(wParam, lParam, pResult);
+}
+
+LRESULT CWMainFrame::OnSetSpellingLanguage(WPARAM, LPARAM lParam)
+{
+    const auto* language = reinterpret_cast<const WORD*>(lParam);
+    if (language)
+        if (CWApp* app = WApp())
+            app->SetSpellingLanguage(*language);
+    return 1;
+}
+
+void CWMainFrame::OnFullScreen()
+{
+    OnViewFullScreen();
+    RecalcLayout();
+}
+
+void CWMainFrame::OnUpdateFullScreen(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(IsFullScreen() ? 1 : 0);
+}
+
+void CWMainFrame::OnNothing() {}
+
+void CWMainFrame::OnUpdateNothing(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+
+void CWMainFrame::OnRunProgram(UINT nID)
+{
+    auto* app = dynamic_cast<CQVApp*>(AfxGetApp());
+    if (!app)
+        return;
+    switch (nID) {
+    case CmdRunLauncher:
+        if (!app->RunLauncher())
+            AfxMessageBox(IdsLauncherFailed);
+        break;
+    case CmdRunData:
+        app->RunData();
+        break;
+    case CmdRunDraw:
+        app->RunDraw();
+        break;
+    case CmdRunPaint:
+        app->RunPaint();
+        break;
+    case CmdRunSpread:
+        app->RunSpread();
+        break;
+    default:
+        break;
+    }
+}
+
+void CWMainFrame::OnHelpFinder()
+{
+    if (CWinApp* app = AfxGetApp())
+        app->WinHelpW(0, HelpFinder);
+}
+
+CWMainFrame* GetWMainFrame() { return dynamic_cast<CWMainFrame*>(AfxGetMainWnd()); }

@@ -1,0 +1,52 @@
+// CWMainFrame: the word processor's main window, the framework's MDI frame under the program's
+// resource 14000, with the frame's own commands: closing with the window placement, the undo
+// and redo tooltips, files handed over by other processes, the spelling language, full screen,
+// help and the suite's other programs.
+#pragma once
+
+#include "libs/qvcore/frame/QVMDIFrame.h"
+
+#include <string>
+
+class CCmdUI;
+
+class CWMainFrame : public CQVMDIFrame {
+    DECLARE_DYNCREATE(CWMainFrame)
+public:
+    static constexpr UINT ResourceId = 14000;
+    // WS_OVERLAPPEDWINDOW with FWS_ADDTOTITLE.
+    static constexpr DWORD FrameStyle = 0x00CF8000;
+    // lParam: a pointer to a 16-bit language id.
+    static constexpr UINT WM_SETSPELLINGLANGUAGE = 0x800;
+
+    CWMainFrame();
+    ~CWMainFrame() override;
+
+    // Opens a file another process handed over. A "#macro" after the file's native extension
+    // names a macro of the document: it runs only when the user agrees to it.
+    int DoOpenFile(LPCWSTR lpszFileName) override;
+    // Tooltips of undo and redo name the action; everything else goes to the framework.
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+    // The contextual ribbon tabs to show: 1 table tools, 2 picture tools, 8 drawing format.
+    int m_nContextualTabs = 0;
+
+protected:
+    afx_msg void OnClose();
+    afx_msg LRESULT OnSetSpellingLanguage(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnFullScreen();
+    afx_msg void OnUpdateFullScreen(CCmdUI* pCmdUI);
+    afx_msg void OnNothing();
+    afx_msg void OnUpdateNothing(CCmdUI* pCmdUI);
+    afx_msg void OnRunProgram(UINT nID);
+    afx_msg void OnHelpFinder();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // The last tooltip text, valid after the notification returns.
+    std::u16string m_tipWide;
+    std::string m_tipAnsi;
+};
+
+// The main window when it is the word processor's main frame, else null.
+CWMainFrame* GetWMainFrame();

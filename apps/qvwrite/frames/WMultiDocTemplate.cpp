@@ -1,0 +1,162 @@
+#include "apps/qvwrite/frames/WMultiDocTemplate.h"
+
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/frames/WChildFrame.h"
+
+#include "platform/com/Moniker.h"
+#include "platform/mfc/AfxResource.h"
+#include "platform/mfcui/FrameWnd.h"
+#include "platform/mfcui/WinApp.h"
+
+namespace {
+
+constexpr UINT IdsFailedToCreateDocument = 61700;
+constexpr UINT IdsNewTemplateTitle = 14908;
+constexpr UINT IdsClipboardDocumentName = 38509;
+constexpr INT TemplateTypeCode = 201;
+
+// Whether a running object already answers to the name; any failure counts as free.
+bool NameIsRunning(const CString& name)
+{
+    IBindCtx* ctx = nullptr;
+    if (FAILED(CreateBindCtx(0, &ctx)) || !ctx)
+        return false;
+    bool running = false;
+    IMoniker* moniker = nullptr;
+    ULONG eaten = 0;
+    if (SUCCEEDED(MkParseDisplayName(ctx, name.GetString(), &eaten, &moniker)) && moniker) {
+        IRunningObjectTable* table = nullptr;
+        if (SUCCEEDED(GetRunningObjectTable(0, &table)) && table) {
+            running = table->IsRunning(moniker) == S_OK;
+            table->Release();
+        }
+        moniker->Release();
+    }
+    ctx->Release();
+    return running;
+}
+
+} // namespace
+
+BOOL CWMultiDocTemplate::s_bNewAsTemplate = FALSE;
+int CWMultiDocTemplate::s_nClipboardCounter = 0;
+BOOL CWMultiDocTemplate::s_bMakeVisible = TRUE;
+
+IMPLEMENT_DYNAMIC(CWMultiDocTemplate, CQVMultiDocTemplate)
+
+CWMultiDocTemplate::CWMultiDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
+                                       CRuntimeClass* pViewClass)
+    : CQVMultiDocTemplate(nIDResource, pDocClass, pFrameClass, pViewClass)
+{
+}
+
+CWMultiDocTemplate::~CWMultiDocTemplate() = default;
+
+void CWMultiDocTemplate::LoadTemplate()
+{
+    if (m_strDocStrings.IsEmpty() && m_nIDResource != 0 && !m_strDocStrings.LoadString(m_nIDResource))
+        m_strDocStrings.LoadString(AfxGetInstanceHandle(), m_nIDResource);
+    CQVMultiDocTemplate::LoadTemplate();
+}
+
+CDocument* CWMultiDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible)
+{
+    s_bMakeVisible = bMakeVisible;
+    CDocument* document = CreateNewDocument();
+    if (!document) {
+        AfxMessageBox(IdsFailedToCreateDocument);
+        return nullptr;
+    }
+    const BOOL autoDelete = document->m_bAutoDelete;
+    document->m_bAutoDelete = FALSE;
+    CFrameWnd* frame = CreateNewFrame(document, nullptr);
+    document->m_bAutoDelete = autoDelete;
+    if (!frame) {
+        AfxMessageBox(IdsFailedToCreateDocument);
+        RemoveDocument(document);
+        delete document;
+        return nullptr;
+    }
+    if (lpszPathName) {
+        if (!document->OnOpenDocument(lpszPathName)) {
+            qvmfc::DestroyFrameAndDocument(this, frame, document);
+            return nullptr;
+        }
+        document->SetPathName(lpszPathName);
+    } else {
+        auto* wdoc = dynamic_cast<CWDocument*>(document);
+        if (!s_bNewAsTemplate || !wdoc) {
+            SetDefaultTitle(document);
+            ++m_nUntitledCount;
+        } else {
+            wdoc->typeCode = TemplateTypeCode;
+            ++m_nNewTemplates;
+            CString title;
+            title.LoadString(IdsNewTemplateTitle);
+            title.AppendFormat(u"%d", m_nNewTemplates);
+            document->SetTitle(title);
+            s_bNewAsTemplate = FALSE;
+        }
+        if (!bMakeVisible)
+            document->m_bEmbedded = TRUE;
+        BOOL filled = FALSE;
+        if (m_strTemplatePath.IsEmpty() || !wdoc) {
+            filled = document->OnNewDocument();
+        } else {
+            // The template's content under the new document's own title and type.
+            const CString title = document->GetTitle();
+            const INT type = wdoc->typeCode;
+            filled = document->OnOpenDocument(m_strTemplatePath);
+            wdoc->typeCode = type;
+            document->SetTitle(title);
+            document->m_strPathName.Empty();
+        }
+        if (!filled) {
+            qvmfc::DestroyFrameAndDocument(this, frame, document);
+            return nullptr;
+        }
+    }
+    InitialUpdateFrame(frame, document, bMakeVisible);
+    return document;
+}
+
+CWDocument* CWMultiDocTemplate::CreateClipboardDocument()
+{
+    CObject* object = m_pDocClass ? m_pDocClass->CreateObject() : nullptr;
+    auto* document = dynamic_cast<CWDocument*>(object);
+    if (!document) {
+        delete object;
+        AfxMessageBox(IdsFailedToCreateDocument);
+        return nullptr;
+    }
+    // The document keeps its template but no window list shows it.
+    AddDocument(document);
+    CDocTemplate::RemoveDocument(document);
+    document->m_pDocTemplate = this;
+    CRuntimeClass* const frameClass = m_pFrameClass;
+    m_pFrameClass = RUNTIME_CLASS(CWClipboardFrame);
+    const BOOL autoDelete = document->m_bAutoDelete;
+    document->m_bAutoDelete = FALSE;
+    CFrameWnd* frame = CreateNewFrame(document, nullptr);
+    document->m_bAutoDelete = autoDelete;
+    m_pFrameClass = frameClass;
+    if (!frame) {
+        AfxMessageBox(IdsFailedToCreateDocument);
+        delete document;
+        return nullptr;
+    }
+    CString name;
+    name.LoadString(IdsClipboardDocumentName);
+    CString title;
+    do {
+        title.Format(u"%s %d", name.GetString(), s_nClipboardCounter++);
+    } while (NameIsRunning(title));
+    document->SetTitle(title);
+    frame->ShowWindow(SW_HIDE);
+    document->m_bEmbedded = FALSE;
+    if (!document->OnNewDocument()) {
+        frame->DestroyWindow();
+        return nullptr;
+    }
+    return document;
+}

@@ -1,0 +1,602 @@
+#include "apps/qvwrite/view/WView.h"
+
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "libs/qvcore/app/QVApp.h"
+#include "libs/qvcore/mail/SendMail.h"
+#include "support/qvshare/pdf/PrintToPdf.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfc/Document.h"
+#include "platform/mfcui/Dc.h"
+#include "platform/mfcui/MdiChildWnd.h"
+#include "platform/mfcui/MdiFrameWnd.h"
+#include "platform/mfcui/Print.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/TestInput.h"
+#include "platform/win/GlobalMemory.h"
+#include "platform/win/Path.h"
+#include "platform/win/Process.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <string_view>
+#include <thread>
+#include <exception>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr UINT IdsNothingToPrint = 14808;
+constexpr UINT IdsPagePrintFailed = 14848;
+constexpr UINT IdsPrintStartFailed = 61702;
+constexpr UINT IdsPdfDriverMissing = 23579;
+constexpr UINT IdsPdfFilter = 23496;
+constexpr UINT IdsPdfDialogTitle = 23497;
+constexpr UINT CmdExportPdf = 45080;
+constexpr UINT CmdSendAsPdf = 45182;
+constexpr const char16_t* PdfPrinterName = u"Morvo Driver";
+// Length of an empty body: the terminating characters only.
+constexpr int EmptyBodyLength = 3;
+
+CWView* g_lastActivated = nullptr;
+
+// value * numerator / denominator, rounded.
+int Scale(int value, int numerator, int denominator)
+{
+    const long long product = static_cast<long long>(value) * numerator;
+    return int((product >= 0 ? product + denominator / 2 : product - denominator / 2) / denominator);
+}
+
+BOOL CALLBACK PrintAbortProc(HDC, int)
+{
+    // Messages that are waiting are handled; a quitting program ends the job.
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+        if (msg.message == WM_QUIT)
+            return FALSE;
+        CWinApp* app = AfxGetApp();
+        if (!app || !app->PumpMessage())
+            return FALSE;
+    }
+    return TRUE;
+}
+
+// The main window stays disabled for one print job.
+class MainWindowDisabled {
+public:
+    MainWindowDisabled()
+    {
+        CWinApp* app = AfxGetApp();
+        m_hWnd = app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr;
+        if (m_hWnd)
+            ::EnableWindow(m_hWnd, FALSE);
+    }
+    ~MainWindowDisabled()
+    {
+        if (m_hWnd)
+            ::EnableWindow(m_hWnd, TRUE);
+    }
+    MainWindowDisabled(const MainWindowDisabled&) = delete;
+    MainWindowDisabled& operator=(const MainWindowDisabled&) = delete;
+
+private:
+    HWND m_hWnd;
+};
+
+BOOL AskPrintFileName(CString& name)
+{
+    HeadlessAnswer answer;
+    if (!HeadlessScriptTake(u"Print to File", u"", &answer)) {
+        HeadlessLog(u"file dialog \"Print to File\" cancelled: no one to answer it");
+        return FALSE;
+    }
+    if (answer.button != IDOK || answer.values.empty() || answer.values.front().second.empty())
+        return FALSE;
+    name = answer.values.front().second.c_str();
+    return TRUE;
+}
+
+BOOL IsPrintingToPdf()
+{
+    auto* app = dynamic_cast<CQVApp*>(AfxGetApp());
+    return app && app->IsPrintingToPDF() != nullptr;
+}
+
+} // namespace
+
+int CWView::s_nProgramCopies = 1;
+BOOL CWView::s_bProgramCollates = FALSE;
+int CWView::s_nJobsPrinted = 0;
+
+IMPLEMENT_DYNCREATE(CWView, CQVScrollView)
+
+BEGIN_MESSAGE_MAP(CWView, CQVScrollView)
+    ON_WM_CREATE()
+    ON_WM_ERASEBKGND()
+    ON_COMMAND(ID_FILE_PRINT, &CWView::OnFilePrint)
+    ON_COMMAND(ID_FILE_PRINT_DIRECT, &CWView::OnFilePrint)
+    ON_COMMAND(CmdExportPdf, &CWView::OnExportPdf)
+    ON_COMMAND(CmdSendAsPdf, &CWView::OnSendAsPdf)
+END_MESSAGE_MAP()
+
+CWView::CWView() = default;
+
+CWView::~CWView()
+{
+    if (g_lastActivated == this)
+        g_lastActivated = nullptr;
+}
+
+CWDocument* CWView::GetWDocument() const { return dynamic_cast<CWDocument*>(m_pDocument); }
+
+int CWView::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CQVScrollView::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    m_pDoc = GetWDocument();
+    if (HDC screen = ::GetDC(nullptr)) {
+        m_nDpiX = GetDeviceCaps(screen, LOGPIXELSX);
+        m_nDpiY = GetDeviceCaps(screen, LOGPIXELSY);
+        ::ReleaseDC(nullptr, screen);
+    }
+    g_lastActivated = this;
+    return 0;
+}
+
+BOOL CWView::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void CWView::RefreshPages()
+{
+    m_nPageCount = m_pDoc ? m_pDoc->GetPageCount() : 0;
+    // Pixels of the page column at 100 %: each page and a gap below it.
+    int width = 0, height = m_nPageGap;
+    for (int page = 0; m_pDoc && page < m_nPageCount; ++page) {
+        PageFormat f = PageFormatOfPage(*m_pDoc, page);
+        width = std::max(width, f.Width() + 2 * m_nPageGap);
+        height += f.Height() + m_nPageGap;
+    }
+    SetScrollSizes(MM_TEXT, CSize(Scale(width, m_nDpiX, 254), Scale(height, m_nDpiY, 254)));
+}
+
+void CWView::OnInitialUpdate()
+{
+    if (m_pDoc == nullptr)
+        m_pDoc = GetWDocument();
+    if (m_pDoc && m_pDoc->GetMainBody())
+        m_pDoc->LayoutAllBodies();
+    RefreshPages();
+    CQVScrollView::OnInitialUpdate();
+}
+
+void CWView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint)
+{
+    RefreshPages();
+    CQVScrollView::OnUpdate(pSender, lHint, pHint);
+}
+
+const PageFormat& CWView::PageFormatOfPage(CWDocument& doc, int page)
+{
+    CTextBody* main = doc.GetMainBody();
+    int first = 0, end = 0, pos = 0;
+    if (main && main->GetFrameLines(page, first, end) && first < main->lines.GetCount())
+        pos = main->lines[first].start;
+    return doc.GetSection(std::max(0, doc.FindSectionAt(pos))).Effective();
+}
+
+void CWView::OnDraw(CDC* pDC)
+{
+    // No repaint of the screen while this view prints.
+    if (m_nPrinting != 0 && !pDC->IsPrinting())
+        return;
+    if (!m_pDoc || !m_pDoc->GetMainBody())
+        return;
+    const HDC dc = pDC->GetSafeHdc();
+    int top = m_nPageGap;
+    for (int page = 0; page < m_nPageCount; ++page) {
+        PageFormat f = PageFormatOfPage(*m_pDoc, page);
+        const int saved = SaveDC(dc);
+        // Paper, then the page's text with the page's top-left corner as origin.
+        const POINT origin{Scale(m_nPageGap, m_nDpiX, 254), Scale(top, m_nDpiY, 254)};
+        const RECT paper{origin.x, origin.y, origin.x + Scale(f.Width(), m_nDpiX, 254),
+                         origin.y + Scale(f.Height(), m_nDpiY, 254)};
+        FillRect(dc, &paper, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        POINT viewport{};
+        GetViewportOrgEx(dc, &viewport);
+        SetViewportOrgEx(dc, viewport.x + origin.x, viewport.y + origin.y, nullptr);
+        m_pDoc->DrawPage(dc, page);
+        RestoreDC(dc, saved);
+        top += f.Height() + m_nPageGap;
+    }
+}
+
+void CWView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo)
+{
+    const BOOL printer = pDC && pDC->IsPrinting();
+    if (printer && pInfo && m_pDoc)
+        SetPrinterPageFormat(int(pInfo->m_nCurPage) - 1, pInfo, pDC);
+    m_bScreenLayout = !(printer || m_nPrinting > 0);
+    CQVScrollView::OnPrepareDC(pDC, pInfo);
+    // Pages past the last one end the job.
+    if (pInfo && !pInfo->m_bPreview && pInfo->m_nCurPage > UINT(std::max(m_nPageCount, 1)))
+        pInfo->m_bContinuePrinting = FALSE;
+}
+
+void CWView::SetPrinterPageFormat(int page, CPrintInfo* pInfo, CDC* pDC)
+{
+    if (!pInfo || !pInfo->m_pPD || !m_pDoc || page < 0)
+        return;
+    DEVMODEW* mode = pInfo->m_pPD->GetDevMode();
+    const bool own = mode == nullptr;
+    if (own)
+        mode = m_pOwnMode;
+    if (!mode)
+        return;
+    auto unlock = [&] {
+        if (!own)
+            GlobalUnlock(pInfo->m_pPD->m_pd.hDevMode);
+    };
+    PageFormat f = PageFormatOfPage(*m_pDoc, page);
+    const INT width = f.Width(), height = f.Height();
+    if (width == m_lastPaperWidth && height == m_lastPaperHeight) {
+        unlock();
+        return;
+    }
+    // The section's page size is handed over as given, in its own orientation: a landscape
+    // section's format is already wider than high.
+    mode->dmFields |= DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH | DM_ORIENTATION;
+    mode->dmPaperSize = DMPAPER_USER;
+    mode->dmOrientation = DMORIENT_PORTRAIT;
+    mode->dmPaperWidth = SHORT(width);
+    mode->dmPaperLength = SHORT(height);
+    pDC->ResetDC(mode);
+    unlock();
+    m_lastPaperWidth = width;
+    m_lastPaperHeight = height;
+}
+
+BOOL CWView::OnPreparePrinting(CPrintInfo* pInfo)
+{
+    if (!m_pDoc)
+        return FALSE;
+    const BOOL toPdf = IsPrintingToPdf();
+    if (toPdf) {
+        bool empty = true;
+        for (int i = 0; i < m_pDoc->GetBodyCount() && empty; ++i)
+            empty = m_pDoc->GetBody(i)->GetTextLength() <= EmptyBodyLength;
+        if (empty) {
+            AfxMessageBox(IdsNothingToPrint);
+            return FALSE;
+        }
+    }
+    m_pDoc->LayoutAllBodies();
+    RefreshPages();
+    const UINT total = UINT(std::max(m_nPageCount, 1));
+    pInfo->m_pPD->m_pd.Flags &= ~DWORD(PD_USEDEVMODECOPIESANDCOLLATE);
+    pInfo->SetMinPage(1);
+    pInfo->SetMaxPage(total);
+    if (toPdf)
+        pInfo->m_bDirect = TRUE;
+    const BOOL result = DoPreparePrinting(pInfo);
+    // The program's own PDF printer chosen in the dialog: the PDF export does the job.
+    if (result && !toPdf && pInfo->m_pPD->GetDeviceName().CompareNoCase(PdfPrinterName) == 0) {
+        PostMessage(WM_COMMAND, CmdExportPdf, 0);
+        return FALSE;
+    }
+    if (result) {
+        // Copies the printer does not collate itself are made by the program.
+        s_nProgramCopies = 1;
+        s_bProgramCollates = FALSE;
+        PRINTDLG& pd = pInfo->m_pPD->m_pd;
+        if (!pInfo->m_bPreview) {
+            const int copies = pInfo->m_bDirect ? 1 : std::max<int>(pd.nCopies, 1);
+            if (DEVMODEW* mode = pInfo->m_pPD->GetDevMode()) {
+                const int deviceCopies = std::max<int>(mode->dmCopies, 1);
+                const bool collate = (pd.Flags & PD_COLLATE) != 0;
+                if (mode->dmCollate != DMCOLLATE_TRUE && collate) {
+                    s_bProgramCollates = TRUE;
+                    s_nProgramCopies = pInfo->m_bDirect ? deviceCopies : copies;
+                    mode->dmCopies = 1;
+                } else if (deviceCopies == 1) {
+                    s_nProgramCopies = copies;
+                }
+                GlobalUnlock(pd.hDevMode);
+            } else {
+                s_nProgramCopies = copies;
+            }
+        }
+    }
+    return result;
+}
+
+void CWView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
+{
+    ++m_nPrinting;
+    m_lastPaperWidth = m_lastPaperHeight = 0;
+    if (m_pDoc)
+        m_pDoc->LockLayout(0);
+    CQVScrollView::OnBeginPrinting(pDC, pInfo);
+}
+
+void CWView::OnEndPrinting(CDC* pDC, CPrintInfo* pInfo)
+{
+    CQVScrollView::OnEndPrinting(pDC, pInfo);
+    if (m_pDoc)
+        m_pDoc->LockLayout(1);
+    if (m_nPrinting > 0)
+        --m_nPrinting;
+}
+
+void CWView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
+{
+    if (!m_pDoc || !pInfo)
+        return;
+    m_bPrintingPage = TRUE;
+    const HDC dc = pDC->GetSafeHdc();
+    const int saved = SaveDC(dc);
+    try {
+        m_pDoc->DrawPage(dc, int(pInfo->m_nCurPage) - 1);
+    } catch (const std::exception&) {
+        AfxMessageBox(IdsPagePrintFailed);
+    } catch (CException* e) {
+        e->Delete();
+        AfxMessageBox(IdsPagePrintFailed);
+    }
+    RestoreDC(dc, saved);
+    m_bPrintingPage = FALSE;
+}
+
+void CWView::OnFilePrint()
+{
+    CPrintInfo printInfo;
+    const MSG* msg = GetCurrentMessage();
+    const bool directCommand = msg && msg->message == WM_COMMAND && LOWORD(msg->wParam) == ID_FILE_PRINT_DIRECT;
+    if (directCommand || IsPrintingToPdf()) {
+        CWinApp* app = AfxGetApp();
+        CCommandLineInfo* cmd = app ? app->m_pCmdInfo : nullptr;
+        if (cmd && cmd->m_nShellCommand == CCommandLineInfo::FilePrintTo) {
+            printInfo.m_pPD->m_pd.hDC =
+                ::CreateDCW(cmd->m_strDriverName, cmd->m_strPrinterName, cmd->m_strPortName, nullptr);
+            if (!printInfo.m_pPD->m_pd.hDC) {
+                AfxMessageBox(IdsPrintStartFailed);
+                return;
+            }
+        }
+        printInfo.m_bDirect = TRUE;
+    }
+    if (!OnPreparePrinting(&printInfo) || !printInfo.m_pPD->m_pd.hDC)
+        return;
+
+    CString output;
+    if ((printInfo.m_pPD->m_pd.Flags & PD_PRINTTOFILE) && !printInfo.m_bDocObject && !AskPrintFileName(output))
+        return;
+    CString title = m_pDocument ? m_pDocument->GetTitle() : CString();
+    if (title.IsEmpty())
+        if (CFrameWnd* frame = GetParentFrame())
+            frame->GetWindowText(title);
+    title = title.Left(31);
+    DOCINFOW info{};
+    info.cbSize = sizeof info;
+    info.lpszDocName = title.GetString();
+    info.lpszOutput = output.IsEmpty() ? nullptr : output.GetString();
+
+    CDC printer;
+    printer.Attach(printInfo.m_pPD->m_pd.hDC);
+    printer.m_bPrinting = TRUE;
+    OnBeginPrinting(&printer, &printInfo);
+    printer.SetAbortProc(PrintAbortProc);
+    bool failed = false;
+    {
+        MainWindowDisabled disabled;
+        if (printer.StartDoc(&info) <= 0) {
+            failed = true;
+        } else {
+            failed = !PrintPageList(printer, printInfo, PageRange(printInfo),
+                                    s_bProgramCollates ? s_nProgramCopies : 1,
+                                    s_bProgramCollates ? 1 : s_nProgramCopies);
+            if (failed)
+                printer.AbortDoc();
+            else if (printer.EndDoc() <= 0)
+                failed = true;
+        }
+    }
+    OnEndPrinting(&printer, &printInfo);
+    printer.Detach(); // the print information deletes the DC
+    if (failed)
+        AfxMessageBox(IdsPrintStartFailed);
+    else
+        ++s_nJobsPrinted;
+}
+
+std::vector<UINT> CWView::PageRange(CPrintInfo& info)
+{
+    const UINT lo = info.GetMinPage(), hi = std::max(lo, info.GetMaxPage());
+    const UINT from = std::clamp(info.GetFromPage(), lo, hi);
+    const UINT to = std::clamp(info.GetToPage(), lo, hi);
+    std::vector<UINT> pages;
+    for (UINT p = from;; p = from <= to ? p + 1 : p - 1) {
+        pages.push_back(p);
+        if (p == to)
+            break;
+    }
+    return pages;
+}
+
+BOOL CWView::PrintPageList(CDC& printer, CPrintInfo& info, const std::vector<UINT>& pages, int runs, int copies)
+{
+    for (int run = 0; run < runs; ++run)
+        for (UINT page : pages) {
+            if (page > info.GetMaxPage())
+                break;
+            for (int copy = 0; copy < copies; ++copy) {
+                info.m_nCurPage = page;
+                OnPrepareDC(&printer, &info);
+                if (!info.m_bContinuePrinting)
+                    return TRUE;
+                info.m_rectDraw.SetRect(0, 0, printer.GetDeviceCaps(HORZRES), printer.GetDeviceCaps(VERTRES));
+                printer.DPtoLP(&info.m_rectDraw);
+                if (printer.StartPage() <= 0)
+                    return FALSE;
+                OnPrepareDC(&printer, &info);
+                OnPrint(&printer, &info);
+                if (printer.EndPage() <= 0 || !PrintAbortProc(printer.GetSafeHdc(), 0))
+                    return FALSE;
+            }
+        }
+    return TRUE;
+}
+
+// ---- PDF export ----
+
+DWORD CWView::s_nPdfWaitMs = 30000;
+
+void CWView::OnExportPdf() { ExportPdf(FALSE); }
+void CWView::OnSendAsPdf() { ExportPdf(TRUE); }
+
+CString CWView::ProposedPdfName(const CString& title)
+{
+    CString name = title.Left(31);
+    for (int i = 0; i < name.GetLength(); ++i)
+        if (std::u16string_view(u"/\\:*?\"><|.").find(name[i]) != std::u16string_view::npos)
+            name.SetAt(i, u'_');
+    return name;
+}
+
+BOOL CWView::WaitForPdf(const CString& path, long long since, DWORD timeoutMs)
+{
+    const std::string file = qvwin::ToLinuxPath(path.GetString());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        struct stat st {};
+        if (::stat(file.c_str(), &st) == 0 && st.st_size > 0 && st.st_mtime >= since)
+            return TRUE;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return FALSE;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void CWView::ExportPdf(BOOL sendMail)
+{
+    auto* app = dynamic_cast<CQVApp*>(AfxGetApp());
+    if (!app || !m_pDoc)
+        return;
+    // The first section's page; each printed page then takes its own section's paper.
+    PageFormat first = m_pDoc->GetSection(0).Effective();
+    CPrintInfo printInfo;
+    if (!app->LoadPDFDriver()) {
+        CString text;
+        if (text.LoadString(IdsPdfDriverMissing))
+            AfxMessageBox(text);
+        return;
+    }
+    struct DriverSession {
+        CQVApp* app;
+        ~DriverSession() { app->UnloadPDFDriver(); }
+    } session{app};
+    printInfo.m_pPD->m_pd.hDC = app->CreatePDFDC(DMORIENT_PORTRAIT, first.Width(), first.Height(), 0);
+    if (!printInfo.m_pPD->m_pd.hDC)
+        return;
+    printInfo.m_bDirect = TRUE;
+    printInfo.m_pPD->m_pd.Flags |= PD_PRINTTOFILE;
+    if (!OnPreparePrinting(&printInfo))
+        return;
+
+    CString title = m_pDocument ? m_pDocument->GetTitle() : CString();
+    if (title.IsEmpty())
+        if (CFrameWnd* frame = GetParentFrame())
+            frame->GetWindowText(title);
+    CString filter, caption;
+    filter.LoadString(IdsPdfFilter);
+    caption.LoadString(IdsPdfDialogTitle);
+    CXPrintToPDFDlg dialog(FALSE, u"pdf", ProposedPdfName(title), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter,
+                           this);
+    dialog.SetTitle(caption);
+    dialog.m_hPDFLib = app->GetPDFLibrary();
+    dialog.m_bSendMail = sendMail;
+    if (dialog.DoModal() != IDOK)
+        return;
+    PDFOptions options = dialog.GetOptions();
+    if (!dialog.m_bXPS)
+        CQVApp::DiscardMultilanguageOption(options);
+    if (dialog.m_bConcatenate)
+        CQVApp::SetPDFConcatOptions(options);
+    const CString path = dialog.GetPathName(), fileName = dialog.GetFileName();
+    const long long started = static_cast<long long>(std::time(nullptr));
+
+    title = title.Left(31);
+    DOCINFOW info{};
+    info.cbSize = sizeof info;
+    info.lpszDocName = title.GetString();
+    info.lpszOutput = path.GetString();
+
+    app->ApplyPDFPrintOptions(options);
+    // A second DC with the size given explicitly replaces the first.
+    HDC dc = app->CreatePDFDC(DMORIENT_PORTRAIT, first.Width(), first.Height(), 0);
+    if (!dc)
+        return;
+    ::DeleteDC(printInfo.m_pPD->m_pd.hDC);
+    printInfo.m_pPD->m_pd.hDC = dc;
+    CDC printer;
+    printer.Attach(dc);
+    printer.m_bPrinting = TRUE;
+    DEVMODEW ownMode{};
+    ownMode.dmSize = sizeof ownMode;
+    m_pOwnMode = &ownMode;
+
+    app->EnablePDFPrinter();
+    OnBeginPrinting(&printer, &printInfo);
+    printer.SetAbortProc(PrintAbortProc);
+    bool complete = false;
+    {
+        MainWindowDisabled disabled;
+        if (printer.StartDoc(&info) > 0) {
+            if (PrintPageList(printer, printInfo, PageRange(printInfo), 1, 1))
+                complete = printer.EndDoc() > 0;
+            else
+                printer.AbortDoc();
+        } else {
+            AfxMessageBox(IdsPrintStartFailed);
+        }
+    }
+    OnEndPrinting(&printer, &printInfo);
+    m_pOwnMode = nullptr;
+    if (complete && options.bEncrypt)
+        app->SetEncryption(path, options);
+    printer.Detach();
+    if (!complete)
+        return;
+    // The driver writes the file when the job ends; a file that does not come ends the wait
+    // after its bound, with a message, instead of blocking the program.
+    if (!WaitForPdf(path, started, s_nPdfWaitMs)) {
+        CString text;
+        text.Format(u"The PDF file %s was not written.", path.GetString());
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    ++s_nJobsPrinted;
+    if (dialog.m_bSendMail)
+        QVSendMail(path, fileName, 0);
+    if (dialog.m_bXPS)
+        app->CreateXpsBasedOnPdf(path, CString(), path.Left(path.GetLength() - 4) + u".xps", 0, 0);
+    if (options.bOpenAfterSave) {
+        CWnd* main = AfxGetMainWnd();
+        ShellExecuteW(main ? main->m_hWnd : nullptr, u"open", path, nullptr, nullptr, SW_SHOWNORMAL);
+    }
+}
+
+CWView* GetActiveWView()
+{
+    CWnd* main = AfxGetMainWnd();
+    if (auto* mdi = dynamic_cast<CMDIFrameWnd*>(main))
+        if (CMDIChildWnd* child = mdi->MDIGetActive())
+            if (auto* view = dynamic_cast<CWView*>(child->GetActiveView()))
+                return view;
+    if (auto* frame = dynamic_cast<CFrameWnd*>(main))
+        if (auto* view = dynamic_cast<CWView*>(frame->GetActiveView()))
+            return view;
+    return g_lastActivated;
+}

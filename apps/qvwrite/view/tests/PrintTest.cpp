@@ -1,0 +1,183 @@
+// Printing from the view: the chosen page range in its order, each page on its section's
+// paper, into the file the print-to-file question names.
+// The document's OLE classes come before the window headers, whose macros rename members.
+#include "apps/qvwrite/document/WDocument.h"
+
+#include "apps/qvwrite/view/WView.h"
+
+#include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "platform/mfcui/Print.h"
+#include "support/qvshare/pdf/PrintToPdf.h"
+#include "platform/mfcui/View.h"
+#include "platform/user/TestInput.h"
+#include "platform/win/Utf.h"
+
+#include <chrono>
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::string Output(const std::string& cmd)
+{
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// Page sizes in points, rounded, from pdfinfo's page lines.
+std::vector<std::pair<int, int>> PageSizes(const std::string& info)
+{
+    std::vector<std::pair<int, int>> sizes;
+    const std::regex size(R"(Page\s+\d+ size:\s+([0-9.]+) x ([0-9.]+) pts)");
+    for (std::sregex_iterator it(info.begin(), info.end(), size), end; it != end; ++it)
+        sizes.emplace_back(int(std::stod((*it)[1]) + 0.5), int(std::stod((*it)[2]) + 0.5));
+    return sizes;
+}
+
+void SetPaper(PageFormat& f, INT width, INT height)
+{
+    f.Width() = width;
+    f.Height() = height;
+    f.Orientation() = width < height ? 1 : 0;
+    f.RightEdge() = width - f.LeftMargin();
+    f.BottomEdge() = height - f.TopMargin();
+}
+
+class ViewPrint : public qvwtest::AppFixture {};
+
+TEST_F(ViewPrint, ARangeCountingDownPrintsEachPageOnItsSectionsPaper)
+{
+    if (access("/usr/bin/pdfinfo", X_OK) != 0 || access("/usr/bin/pdftotext", X_OK) != 0)
+        GTEST_SKIP() << "poppler-utils is missing";
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    CWView* view = GetActiveWView();
+    ASSERT_NE(view, nullptr);
+    CWDocument* doc = view->GetWDocument();
+    ASSERT_NE(doc, nullptr);
+    // A4 (two pages), landscape A4, then a 200 x 100 mm page.
+    std::u16string text;
+    for (int i = 0; i < 60; ++i)
+        text += u"Portrait line " + std::u16string(1, char16_t(u'A' + i % 26)) + u"\r";
+    text += u"Landscape page\rCustom page";
+    CTextBody* body = doc->GetMainBody();
+    body->InsertText(0, text, nullptr, FALSE);
+    for (const char16_t* start : {u"Landscape page", u"Custom page"})
+        body->InsertChar(int(body->GetText().find(start)), 8, FALSE);
+    ASSERT_EQ(doc->GetSectionCount(), 3);
+    SetPaper(doc->GetSection(1).format, 2970, 2100);
+    SetPaper(doc->GetSection(2).format, 2000, 1000);
+    doc->LayoutAllBodies();
+    for (int b = 0; b < body->columnBlocks.GetCount(); ++b) {
+        const int s = doc->FindSectionAt(body->columnBlocks[b].start);
+        body->columnBlocks[b].columns[0][0] = doc->GetSection(std::max(s, 0)).format.PrintableWidth();
+    }
+
+    const std::string pdf = m_config.file("printed.pdf");
+    HeadlessAnswer print{u"Print", IDOK, {{QV_PD_FROMPAGE, u"4"}, {QV_PD_TOPAGE, u"1"}, {QV_PD_TOFILE, u"1"}}};
+    HeadlessAnswer file{u"Print to File", IDOK, {{0, qvwin::FromUtf8(pdf)}}};
+    HeadlessScriptSetForTesting({print, file});
+    const int jobs = CWView::s_nJobsPrinted;
+    view->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+    HeadlessScriptSetForTesting({});
+    EXPECT_EQ(CWView::s_nJobsPrinted, jobs + 1);
+    EXPECT_EQ(view->GetPrintingCount(), 0);
+
+    const std::string info = Output("/usr/bin/pdfinfo -f 1 -l 10 '" + pdf + "'");
+    // 200 x 100 mm, landscape A4, then the two A4 pages backwards.
+    const std::vector<std::pair<int, int>> expected{{567, 283}, {842, 595}, {595, 842}, {595, 842}};
+    EXPECT_EQ(PageSizes(info), expected) << info;
+    auto page = [&](int n) {
+        return Output("/usr/bin/pdftotext -f " + std::to_string(n) + " -l " + std::to_string(n) + " '" + pdf + "' -");
+    };
+    EXPECT_NE(page(1).find("Custom page"), std::string::npos);
+    EXPECT_NE(page(2).find("Landscape page"), std::string::npos);
+    EXPECT_NE(page(4).find("Portrait line A"), std::string::npos);
+    Finish(*app);
+}
+
+TEST_F(ViewPrint, CancellingThePrintToFileQuestionPrintsNothing)
+{
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    CWView* view = GetActiveWView();
+    ASSERT_NE(view, nullptr);
+    view->GetWDocument()->GetMainBody()->InsertText(0, u"text", nullptr, FALSE);
+    HeadlessScriptSetForTesting({{u"Print", IDOK, {{QV_PD_TOFILE, u"1"}}}, {u"Print to File", IDCANCEL, {}}});
+    const int jobs = CWView::s_nJobsPrinted;
+    view->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+    HeadlessScriptSetForTesting({});
+    EXPECT_EQ(CWView::s_nJobsPrinted, jobs);
+    EXPECT_EQ(view->GetPrintingCount(), 0);
+    Finish(*app);
+}
+
+TEST(ViewPdfName, TitlesBecomeFileNamesWithoutPathCharacters)
+{
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"Report 3/4: final.v2", u"Report 3_4_ final_v2"},
+        {u"a\\b*c?d\"e>f<g|h", u"a_b_c_d_e_f_g_h"},
+        {u"A title that runs on past thirty-one characters", u"A title that runs on past thirt"},
+    };
+    for (auto [title, name] : cases)
+        EXPECT_EQ(CWView::ProposedPdfName(title), CString(name)) << qvwin::ToUtf8(title);
+}
+
+TEST(ViewPdfName, TheWaitForTheDriversFileIsBounded)
+{
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_FALSE(CWView::WaitForPdf(u"/no/such/folder/out.pdf", 0, 100));
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+}
+
+TEST_F(ViewPrint, ExportingToPdfWritesEveryPageAndTheXpsBeside)
+{
+    if (access((std::string(qv_bin_dir) + "/libCDIntf450.so").c_str(), R_OK) != 0)
+        GTEST_SKIP() << "the PDF driver library is not beside the test program";
+    if (access("/usr/bin/pdfinfo", X_OK) != 0 || access("/usr/bin/pdftotext", X_OK) != 0)
+        GTEST_SKIP() << "poppler-utils is missing";
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    CWView* view = GetActiveWView();
+    ASSERT_NE(view, nullptr);
+    CWDocument* doc = view->GetWDocument();
+    CTextBody* body = doc->GetMainBody();
+    body->InsertText(0, u"First page\rSecond page", nullptr, FALSE);
+    body->InsertChar(int(body->GetText().find(u"Second page")), 8, FALSE);
+    ASSERT_EQ(doc->GetSectionCount(), 2);
+    SetPaper(doc->GetSection(1).format, 2970, 2100);
+
+    const std::string pdf = m_config.file("export.pdf");
+    HeadlessScriptSetForTesting({{u"#32330", IDOK, {{XS_IDC_PDF_FILENAME, qvwin::FromUtf8(pdf)}, {XS_IDC_PDF_XPS, u"1"}}}});
+    const int jobs = CWView::s_nJobsPrinted;
+    view->SendMessage(WM_COMMAND, 45080, 0);
+    HeadlessScriptSetForTesting({});
+    EXPECT_EQ(CWView::s_nJobsPrinted, jobs + 1);
+    const std::string info = Output("/usr/bin/pdfinfo -f 1 -l 2 '" + pdf + "'");
+    EXPECT_EQ(PageSizes(info), (std::vector<std::pair<int, int>>{{595, 842}, {842, 595}})) << info;
+    const std::string text = Output("/usr/bin/pdftotext '" + pdf + "' -");
+    EXPECT_NE(text.find("First page"), std::string::npos) << text;
+    EXPECT_LT(text.find("First page"), text.find("Second page")) << text;
+    EXPECT_EQ(access(m_config.file("export.xps").c_str(), R_OK), 0);
+    // The driver's session ends with the job.
+    EXPECT_EQ(app->IsPrintingToPDF(), nullptr);
+    Finish(*app);
+}
+
+} // namespace
