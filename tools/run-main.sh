@@ -14,7 +14,7 @@ if [ "${1:-}" = "--built" ]; then
 else
   source tools/deps.sh
   source tools/common.sh
-  qv_install_missing "${QV_BUILD_PACKAGES[@]}" poppler-utils
+  qv_install_missing "${QV_BUILD_PACKAGES[@]}" poppler-utils python3-docx
   qv_cache_setup
   qv_configure debug >/dev/null
   cmake --build build -j "$QV_JOBS"
@@ -72,4 +72,19 @@ cd "$work"
 "$bin/qvwrite_make_sample" sample.qzw sample.txt
 "$bin/qvwrite" /p sample.qzw
 check native "$work/sample.qzw.pdf" sample.txt 2
+# The same text as a .docx that python-docx writes.
+if /usr/bin/python3 -c 'import docx' 2>/dev/null; then
+  /usr/bin/python3 - sample.txt sample.docx <<'PY'
+import sys
+import docx
+document = docx.Document()
+for line in open(sys.argv[1], encoding="utf-8"):
+    document.add_paragraph(line.rstrip("\n"))
+document.save(sys.argv[2])
+PY
+  "$bin/qvwrite" /p sample.docx
+  check docx "$work/sample.docx.pdf" sample.txt 2
+else
+  echo "SKIP (docx): python3-docx is missing, so no .docx sample is written"
+fi
 echo "Main job done: qvwrite printed its document to PDF."

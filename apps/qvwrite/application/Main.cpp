@@ -3,8 +3,18 @@
 
 #include "platform/mfcui/AppMain.h"
 
+#if QVWRITE_DOCX
+#include "apps/qvwrite/docx/DocxOpen.h"
+#endif
+
 namespace {
 CWApp theApp;
 }
 
-int main(int argc, char** argv) { return qvmfc::RunApplication(argc, argv); }
+int main(int argc, char** argv)
+{
+#if QVWRITE_DOCX
+    InstallDocxReader(); // .docx files open through the DOCX import
+#endif
+    return qvmfc::RunApplication(argc, argv);
+}
