@@ -2,7 +2,9 @@
 """Builds "QV Layout Test", a tiny TrueType font with fixed advances, for layout tests that
 expect exact numbers: Latin 500, space 250, CJK 1000, Hangul 900 (per 1000 units of em), with
 ascent 800 and descent 200 and no line gap. Usage: make_test_font.py OUTPUT.ttf"""
+import os
 import sys
+import tempfile
 
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
@@ -57,7 +59,17 @@ def main(out):
     fb.setupOS2(sTypoAscender=ASCENT, sTypoDescender=-DESCENT, sTypoLineGap=0, usWinAscent=ASCENT,
                 usWinDescent=DESCENT, xAvgCharWidth=500, ulCodePageRange1=1)
     fb.setupPost()
-    fb.save(out)
+    # Tests running side by side map the font while another writes it: the new file replaces
+    # the old in one step, so no reader sees it cut short.
+    fd, temp = tempfile.mkstemp(dir=os.path.dirname(os.path.abspath(out)), suffix=".ttf")
+    os.close(fd)
+    try:
+        fb.save(temp)
+        os.chmod(temp, 0o644)
+        os.replace(temp, out)
+    except BaseException:
+        os.unlink(temp)
+        raise
 
 
 if __name__ == "__main__":
