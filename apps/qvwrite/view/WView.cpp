@@ -14,6 +14,7 @@
 #include "platform/mfcui/Print.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/TestInput.h"
+#include "platform/win/File.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/Path.h"
 #include "platform/win/Process.h"
@@ -26,7 +27,6 @@
 #include <exception>
 #include <vector>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -467,12 +467,19 @@ CString CWView::ProposedPdfName(const CString& title)
 
 BOOL CWView::WaitForPdf(const CString& path, long long since, DWORD timeoutMs)
 {
-    const std::string file = qvwin::ToLinuxPath(path.GetString());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        struct stat st {};
-        if (::stat(file.c_str(), &st) == 0 && st.st_size > 0 && st.st_mtime >= since)
-            return TRUE;
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (GetFileAttributesExW(path.GetString(), GetFileExInfoStandard, &data) &&
+            (data.nFileSizeLow != 0 || data.nFileSizeHigh != 0)) {
+            // FILETIME counts 100 ns from 1601; the start time is in seconds from 1970.
+            const unsigned long long written =
+                (static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                data.ftLastWriteTime.dwLowDateTime;
+            const long long seconds = static_cast<long long>(written / 10000000ULL) - 11644473600LL;
+            if (seconds >= since)
+                return TRUE;
+        }
         if (std::chrono::steady_clock::now() >= deadline)
             return FALSE;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
