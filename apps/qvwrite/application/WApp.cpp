@@ -5,6 +5,7 @@
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/frames/WMultiDocTemplate.h"
 #include "apps/qvwrite/view/WView.h"
+#include "libs/qvow/session/Session.h"
 
 #include "platform/mfc/CommandLineInfo.h"
 #include "platform/mfcui/AppMain.h"
@@ -172,6 +173,8 @@ BOOL CWApp::InitInstance()
     const auto& args = qvmfc::GetCommandLineArgs();
     m_bRegisterOnly = args.size() == 1 && args[0] == u"/registeronly";
     Step(m_bRegisterOnly ? "register only" : "ordinary start");
+    m_nDrawingSession = qvo::qvow_startup().get<LONG>(0);
+    Step("drawing session");
     if (!CQVApp::InitInstance())
         return FALSE;
     Step("framework started");
@@ -261,6 +264,7 @@ int CWApp::ExitInstance()
     // After a print from the command line the exit code says whether the job was printed.
     if (m_nCommandLinePrint >= 0)
         result = m_nCommandLinePrint;
+    qvo::qvow_shutdown(m_nDrawingSession);
     Step("exited");
     return result;
 }

@@ -111,6 +111,7 @@ private:
     BOOL m_bLastSaveAll = TRUE;
     // 0 or 1 once a print from the command line has run (printed or not), else -1.
     int m_nCommandLinePrint = -1;
+    LONG m_nDrawingSession = 0; // the drawing-object session, closed last at exit
     WORD m_nSpellingLanguage = 0;
 };
 

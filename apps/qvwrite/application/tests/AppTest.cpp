@@ -16,6 +16,8 @@
 #include "platform/win/Utf.h"
 #include "platform/win/tests/RegistryTestDir.h"
 
+#include "libs/qvow/session/Session.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -43,10 +45,13 @@ TEST_F(AppTest, StartsInOrderOpensANewDocumentMaximisedAndEnds)
     BOOL started = FALSE;
     auto app = Start({}, &started);
     ASSERT_TRUE(started);
-    const Steps expected = {"mutex taken",   "bars key deleted", "ordinary start",     "framework started",
-                            "atl started",   "fonts",            "template",           "main frame",
-                            "clipboard document", "placement",   "shell command",      "started"};
+    const Steps expected = {"mutex taken",        "bars key deleted", "ordinary start", "drawing session",
+                            "framework started",  "atl started",      "fonts",          "template",
+                            "main frame",         "clipboard document", "placement",    "shell command",
+                            "started"};
     EXPECT_EQ(steps, expected);
+    const size_t sessions = qvo::session::open_count();
+    EXPECT_GE(sessions, 1u);
     EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, u"Software\\Orvanta 5.0\\Orvanta Write\\EN_Bars-Controls", u"Layout"),
               CString(u"<no key>"));
     // No placement stored yet: the main window opens maximised, with one new document.
@@ -70,6 +75,7 @@ TEST_F(AppTest, StartsInOrderOpensANewDocumentMaximisedAndEnds)
     steps.clear();
     Finish(*app);
     EXPECT_EQ(steps, Steps{"exited"});
+    EXPECT_EQ(qvo::session::open_count(), sessions - 1); // the program's session closed last
 }
 
 TEST_F(AppTest, AMinimisedPlacementReopensRestored)
