@@ -29,27 +29,6 @@ struct PrinterHandle {
 std::mutex g_lock;
 std::set<PrinterHandle*> g_open;
 
-std::u16string Wide(LPCSTR s)
-{
-    if (s == nullptr || *s == 0)
-        return {};
-    int n = MultiByteToWideChar(CP_ACP, 0, s, -1, nullptr, 0);
-    std::u16string w(size_t(n > 0 ? n : 1), u'\0');
-    MultiByteToWideChar(CP_ACP, 0, s, -1, w.data(), n);
-    w.resize(n > 0 ? size_t(n - 1) : 0);
-    return w;
-}
-
-std::string Narrow(const std::u16string& s)
-{
-    if (s.empty())
-        return {};
-    int n = WideCharToMultiByte(CP_ACP, 0, s.c_str(), int(s.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(n > 0 ? n : 0), '\0');
-    WideCharToMultiByte(CP_ACP, 0, s.c_str(), int(s.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
 std::u16string ReadString(HKEY key, const char16_t* name)
 {
     DWORD type = 0, size = 0;
@@ -148,7 +127,7 @@ BOOL GetDefaultPrinterA(LPSTR pszBuffer, LPDWORD pcchBuffer)
         device = ReadString(key, u"Device");
         RegCloseKey(key);
     }
-    std::string name = Narrow(device.substr(0, device.find(u',')));
+    std::string name = qvwin::ToAnsi(device.substr(0, device.find(u',')));
     if (name.empty())
         return Fail(ERROR_FILE_NOT_FOUND);
     DWORD need = DWORD(name.size() + 1);
@@ -164,7 +143,7 @@ BOOL GetDefaultPrinterA(LPSTR pszBuffer, LPDWORD pcchBuffer)
 BOOL SetDefaultPrinterA(LPCSTR pszPrinter)
 {
     std::lock_guard lock(g_lock);
-    std::u16string name = Wide(pszPrinter);
+    std::u16string name = qvwin::FromAnsi(pszPrinter);
     HKEY printer = OpenPrinterKey(name, KEY_READ);
     if (printer == nullptr)
         return Fail(ERROR_INVALID_PRINTER_NAME);
@@ -185,7 +164,7 @@ BOOL OpenPrinterA(LPSTR pPrinterName, HANDLE* phPrinter, LPPRINTER_DEFAULTSA pDe
     *phPrinter = nullptr;
     std::lock_guard lock(g_lock);
     auto handle = std::make_unique<PrinterHandle>();
-    handle->name = Wide(pPrinterName);
+    handle->name = qvwin::FromAnsi(pPrinterName);
     handle->access = pDefault ? pDefault->DesiredAccess : PRINTER_ACCESS_USE;
     const std::u16string xcv = u",XcvMonitor ";
     if (handle->name.compare(0, xcv.size(), xcv) == 0) {
@@ -227,8 +206,8 @@ BOOL GetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
     HKEY key = OpenPrinterKey(p->name, KEY_READ);
     if (key == nullptr)
         return Fail(ERROR_INVALID_PRINTER_NAME);
-    const std::string name = Narrow(p->name), port = Narrow(ReadString(key, u"Port")),
-                      driver = Narrow(ReadString(key, u"Printer Driver"));
+    const std::string name = qvwin::ToAnsi(p->name), port = qvwin::ToAnsi(ReadString(key, u"Port")),
+                      driver = qvwin::ToAnsi(ReadString(key, u"Printer Driver"));
     DWORD attributes = 0, size = sizeof attributes;
     RegQueryValueExW(key, u"Attributes", nullptr, nullptr, reinterpret_cast<LPBYTE>(&attributes), &size);
     RegCloseKey(key);
@@ -268,7 +247,7 @@ BOOL SetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD)
     const auto* info = reinterpret_cast<const PRINTER_INFO_2A*>(pPrinter);
     if (info == nullptr)
         return Fail(ERROR_INVALID_PARAMETER);
-    std::u16string port = Wide(info->pPortName);
+    std::u16string port = qvwin::FromAnsi(info->pPortName);
     if (!port.empty() && !PortExists(port))
         return Fail(ERROR_UNKNOWN_PORT);
     HKEY key = OpenPrinterKey(p->name, KEY_ALL_ACCESS);

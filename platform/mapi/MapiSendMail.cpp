@@ -32,18 +32,7 @@ std::u16string FromAnsi(LPCWSTR text)
     return text ? std::u16string(text) : std::u16string();
 }
 
-std::u16string FromAnsi(LPCSTR text)
-{
-    if (!text || !*text)
-        return {};
-    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (n <= 1)
-        return {};
-    std::u16string wide(static_cast<size_t>(n), u'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), n);
-    wide.resize(static_cast<size_t>(n - 1));
-    return wide;
-}
+using qvwin::FromAnsi;
 
 template <class Text>
 std::string Utf8FromAnsi(Text text)

@@ -44,27 +44,6 @@ Record* recordOf(MSIHANDLE h)
     return it == g_handles.end() ? nullptr : std::get_if<Record>(&it->second);
 }
 
-std::u16string wide(LPCSTR s)
-{
-    if (s == nullptr || *s == 0)
-        return {};
-    int n = MultiByteToWideChar(CP_ACP, 0, s, -1, nullptr, 0);
-    std::u16string out(size_t(n > 0 ? n : 1), u'\0');
-    MultiByteToWideChar(CP_ACP, 0, s, -1, out.data(), n);
-    out.resize(size_t(n > 0 ? n - 1 : 0));
-    return out;
-}
-
-std::string narrow(const std::u16string& s)
-{
-    if (s.empty())
-        return {};
-    int n = WideCharToMultiByte(CP_ACP, 0, s.c_str(), int(s.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(n > 0 ? n : 0), '\0');
-    WideCharToMultiByte(CP_ACP, 0, s.c_str(), int(s.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
 // The installer's buffer rule, for either character width.
 template <typename Ch, typename Str>
 UINT copyOut(const Str& value, Ch* buf, DWORD* pcch)
@@ -114,8 +93,8 @@ UINT MsiGetPropertyA(MSIHANDLE hInstall, LPCSTR szName, LPSTR szValueBuf, DWORD*
         return ERROR_INVALID_HANDLE;
     if (szName == nullptr)
         return ERROR_INVALID_PARAMETER;
-    auto it = s->properties.find(wide(szName));
-    return copyOut(it == s->properties.end() ? std::string() : narrow(it->second), szValueBuf, pcchValueBuf);
+    auto it = s->properties.find(qvwin::FromAnsi(szName));
+    return copyOut(it == s->properties.end() ? std::string() : qvwin::ToAnsi(it->second), szValueBuf, pcchValueBuf);
 }
 
 UINT MsiSetPropertyW(MSIHANDLE hInstall, LPCWSTR szName, LPCWSTR szValue)
@@ -135,7 +114,7 @@ UINT MsiSetPropertyW(MSIHANDLE hInstall, LPCWSTR szName, LPCWSTR szValue)
 
 UINT MsiSetPropertyA(MSIHANDLE hInstall, LPCSTR szName, LPCSTR szValue)
 {
-    std::u16string name = wide(szName), value = wide(szValue);
+    std::u16string name = qvwin::FromAnsi(szName), value = qvwin::FromAnsi(szValue);
     return MsiSetPropertyW(hInstall, szName ? name.c_str() : nullptr, value.c_str());
 }
 
@@ -159,7 +138,7 @@ UINT MsiGetFeatureStateW(MSIHANDLE hInstall, LPCWSTR szFeature, INSTALLSTATE* pi
 
 UINT MsiGetFeatureStateA(MSIHANDLE hInstall, LPCSTR szFeature, INSTALLSTATE* piInstalled, INSTALLSTATE* piAction)
 {
-    std::u16string name = wide(szFeature);
+    std::u16string name = qvwin::FromAnsi(szFeature);
     return MsiGetFeatureStateW(hInstall, szFeature ? name.c_str() : nullptr, piInstalled, piAction);
 }
 
@@ -180,7 +159,7 @@ UINT MsiSetFeatureStateW(MSIHANDLE hInstall, LPCWSTR szFeature, INSTALLSTATE iSt
 
 UINT MsiSetFeatureStateA(MSIHANDLE hInstall, LPCSTR szFeature, INSTALLSTATE iState)
 {
-    std::u16string name = wide(szFeature);
+    std::u16string name = qvwin::FromAnsi(szFeature);
     return MsiSetFeatureStateW(hInstall, szFeature ? name.c_str() : nullptr, iState);
 }
 
@@ -198,7 +177,7 @@ UINT MsiDoActionW(MSIHANDLE hInstall, LPCWSTR szAction)
 
 UINT MsiDoActionA(MSIHANDLE hInstall, LPCSTR szAction)
 {
-    std::u16string name = wide(szAction);
+    std::u16string name = qvwin::FromAnsi(szAction);
     return MsiDoActionW(hInstall, szAction ? name.c_str() : nullptr);
 }
 
@@ -226,7 +205,7 @@ UINT MsiRecordSetStringW(MSIHANDLE hRecord, UINT iField, LPCWSTR szValue)
 
 UINT MsiRecordSetStringA(MSIHANDLE hRecord, UINT iField, LPCSTR szValue)
 {
-    std::u16string value = wide(szValue);
+    std::u16string value = qvwin::FromAnsi(szValue);
     return MsiRecordSetStringW(hRecord, iField, value.c_str());
 }
 

@@ -6,6 +6,9 @@
 
 #include "platform/win/WinDef.h"
 
+#include <string>
+#include <string_view>
+
 #define CP_ACP 0
 #define CP_OEMCP 1
 #define CP_MACCP 2
@@ -92,3 +95,9 @@ typedef struct tagCHARSETINFO {
 // lpSrc carries the charset or code page in the pointer value itself (TCI_SRCCHARSET,
 // TCI_SRCCODEPAGE) or points at fsCsb (TCI_SRCFONTSIG). FALSE for an unknown value.
 BOOL TranslateCharsetInfo(DWORD* lpSrc, LPCHARSETINFO lpCs, DWORD dwFlags);
+
+namespace qvwin {
+// The narrow texts of the A functions in the ANSI code page (CP_ACP): a null text is empty.
+std::u16string FromAnsi(LPCSTR text);
+std::string ToAnsi(std::u16string_view text);
+} // namespace qvwin

@@ -718,17 +718,7 @@ HINSTANCE FindExecutableW(LPCWSTR lpFile, LPCWSTR lpDirectory, LPWSTR lpResult)
 
 HINSTANCE FindExecutableA(LPCSTR lpFile, LPCSTR lpDirectory, LPSTR lpResult)
 {
-    auto wide = [](LPCSTR s) {
-        std::u16string w;
-        if (s) {
-            int n = MultiByteToWideChar(CP_ACP, 0, s, -1, nullptr, 0);
-            w.resize(size_t(n > 0 ? n : 1));
-            MultiByteToWideChar(CP_ACP, 0, s, -1, w.data(), n);
-            w.resize(n > 0 ? size_t(n - 1) : 0);
-        }
-        return w;
-    };
-    std::u16string file = wide(lpFile), dir = wide(lpDirectory);
+    const std::u16string file = qvwin::FromAnsi(lpFile), dir = qvwin::FromAnsi(lpDirectory);
     WCHAR result[MAX_PATH] = {};
     HINSTANCE h = FindExecutableW(lpFile ? file.c_str() : nullptr, lpDirectory ? dir.c_str() : nullptr, result);
     if (lpResult)

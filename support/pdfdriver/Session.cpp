@@ -111,14 +111,7 @@ private:
 
 std::u16string FromAnsi(LPCSTR text)
 {
-    if (!text || !*text)
-        return {};
-    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (n <= 1)
-        return {};
-    std::u16string wide(static_cast<size_t>(n), u'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), n);
-    wide.resize(static_cast<size_t>(n - 1));
+    std::u16string wide = qvwin::FromAnsi(text);
     if (wide.size() > kMaxText)
         wide.resize(kMaxText);
     return wide;
