@@ -5,6 +5,7 @@
 #include "libs/inmsg/html/MCXHTMLDialog.h"
 #include "libs/inmsg/html/MCXPage.h"
 #include "libs/inmsg/html/UpdateDialogs.h"
+#include "libs/inmsg/net/HttpTransfer.h"
 #include "libs/inmsg/store/MCXCore.h"
 #include "libs/inmsg/system/MessagingSystem.h"
 #include "libs/inmsg/ui/MCXMFCUI.h"
@@ -362,6 +363,30 @@ TEST_F(HtmlWindows, BrowseShowsThePageThenSetsTheResultAndMovesOnUnlessSuppresse
         EXPECT_EQ(next, c.next) << qvwin::ToUtf8(c.page + c.extra);
         page->Release();
     }
+}
+
+TEST_F(HtmlWindows, ConnectWithoutAConnectionAnswers21AndSaysSoUnlessTold)
+{
+    // Transfers refused: the connection check fails at once, whatever the machine's network.
+    MRVMCX::StopTransfers();
+    const struct {
+        std::u16string query;
+        bool box;
+    } cases[] = {{u"", true}, {u"?showerror=no", false}, {u"?showerror=FALSE", false}, {u"?showerror=yes", true}};
+    for (const auto& c : cases) {
+        FakeDialog window;
+        auto* page = new CMCXPage(map, &window, nullptr);
+        HeadlessLogTakeForTesting();
+        EXPECT_EQ(page->OnMCXCommand(Command(u"mcxcmd://Connect" + c.query)), 1);
+        EXPECT_EQ(page->GetResult(), 21);
+        bool boxShown = false;
+        for (const std::u16string& line : HeadlessLogTakeForTesting())
+            boxShown = boxShown || line.rfind(u"MessageBox", 0) == 0;
+        EXPECT_EQ(boxShown, c.box) << qvwin::ToUtf8(c.query);
+        EXPECT_TRUE(window.closed.empty());
+        page->Release();
+    }
+    MRVMCX::AllowTransfers();
 }
 
 TEST_F(HtmlWindows, DownloadsStartOnlyFromMessagingPages)
