@@ -32,6 +32,8 @@ void CFillPage::ShowRow(int row, int percent)
 void CFillPage::InitTransparencyRows()
 {
     for (int row = 0; row < 2; ++row) {
+        if (!::GetDlgItem(m_hWnd, kEdit[row]))
+            continue; // a page with the "from" row only
         m_rowEdits[row].SubclassDlgItem(kEdit[row], this);
         const int t = m_transparency[row];
         ShowRow(row, t);
