@@ -697,6 +697,28 @@ def bmp(c, background=(192, 192, 192)):
     return b"BM" + struct.pack("<IHHI", 14 + len(info) + len(pixels), 0, 0, 14 + len(info)) + info + pixels
 
 
+def mono_bmp(rows):
+    """A 1-bit bottom-up BMP file of 8-pixel rows (a byte a row): 0 black, 1 white."""
+    stride = 4
+    data = b"".join(bytes((r, 0, 0, 0)) for r in reversed(rows))
+    header = struct.pack("<IiiHHIIiiII", 40, 8, len(rows), 1, 1, 0, len(data), 2835, 2835, 2, 0)
+    palette = bytes((0, 0, 0, 0, 255, 255, 255, 0))
+    return struct.pack("<2sIHHI", b"BM", 14 + 40 + 8 + len(data), 0, 0, 54 + 8) + header + palette + data
+
+
+def fill_patterns(path):
+    """The two-colour fill patterns: a list of eight row bytes each."""
+    patterns = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.strip()
+            if line and not line.startswith("#"):
+                patterns.append([int(b, 16) for b in line.split()])
+    if len(patterns) != 48 or any(len(p) != 8 for p in patterns):
+        raise SystemExit("%s: expected 48 patterns of 8 rows" % path)
+    return patterns
+
+
 def chunk(fourcc, data):
     return fourcc + struct.pack("<I", len(data)) + data + (b"\0" if len(data) % 2 else b"")
 
@@ -808,6 +830,11 @@ def main(argv):
                     strip.px[y][n * w + x] = one.px[y][x]
         write(os.path.join(out, "%d.bmp" % pid), bmp(strip, back))
         lines.append('BITMAP %d "%d.bmp"' % (pid, pid))
+    # The dialogs' two-colour fill patterns.
+    here = os.path.dirname(os.path.abspath(__file__))
+    for n, rows in enumerate(fill_patterns(os.path.join(here, "fill-patterns.txt"))):
+        write(os.path.join(out, "%d.bmp" % (16301 + n)), mono_bmp(rows))
+        lines.append('BITMAP %d "%d.bmp"' % (16301 + n, 16301 + n))
     write(os.path.join(out, "23184.avi"), avi(transfer_frames(), 64, 32))
     lines.append('DATA AVI 23184 "23184.avi"')
     # Always written, so that the build sees the pictures as made.

@@ -5,11 +5,13 @@
 #include "libs/inmsg/html/MCXHTMLDialog.h"
 #include "libs/inmsg/html/MCXPage.h"
 #include "libs/inmsg/html/UpdateDialogs.h"
+#include "libs/inmsg/net/HttpTransfer.h"
 #include "libs/inmsg/store/MCXCore.h"
 #include "libs/inmsg/system/MessagingSystem.h"
 #include "libs/inmsg/ui/MCXMFCUI.h"
 
 #include "platform/com/OleAuto.h"
+#include "platform/mshtml/public/MsHtml.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/Path.h"
 
@@ -181,8 +183,10 @@ TEST_F(HtmlWindows, AboutBlankCompletesWithoutShowingTheWindow)
 
 TEST_F(HtmlWindows, PagesCallTheHostAndTheHostCallsThePage)
 {
+    Page("frame.htm", "<body><script>function InFrame() { return 7; }</script></body>");
     PageDialog dialog(map, m_system, module,
-                      Page("script.htm", "<body><script>function Twice(n) { return n * 2; }"
+                      Page("script.htm", "<body><iframe name=Content src=\"frame.htm\"></iframe>"
+                                         "<script>function Twice(n) { return n * 2; }"
                                          "function Ids() { return window.external.GetMessageIDList(); }</script></body>"),
                       true);
     struct Probe : PageDialog {
@@ -204,10 +208,20 @@ TEST_F(HtmlWindows, PagesCallTheHostAndTheHostCallsThePage)
             ids = CallScript(u"Ids", nullptr, &result);
             idsType = result.vt;
             VariantClear(&result);
+            // A function only the content frame's script defines.
+            inFrame = CallScript(u"InFrame", nullptr, &result);
+            VariantChangeType(&n, &result, 0, VT_I4);
+            frameValue = n.lVal;
+            VariantClear(&result);
+            IHTMLFrameBase* frame = nullptr;
+            frameFound = GetIFrameElement(&frame);
+            if (frame)
+                frame->Release();
             PageDialog::OnDocumentComplete(browser, url);
         }
-        HRESULT twice = E_FAIL, missing = S_OK, ids = E_FAIL;
-        LONG value = 0;
+        HRESULT twice = E_FAIL, missing = S_OK, ids = E_FAIL, inFrame = E_FAIL;
+        LONG value = 0, frameValue = 0;
+        bool frameFound = false;
         VARTYPE idsType = VT_EMPTY;
     } probe(map, m_system, module, profile.Win("pages/script.htm"), true);
     probe.DoModal();
@@ -217,6 +231,9 @@ TEST_F(HtmlWindows, PagesCallTheHostAndTheHostCallsThePage)
     // The external object is the message system's: the page got an (empty) id list.
     EXPECT_EQ(probe.ids, S_OK);
     EXPECT_EQ(probe.idsType, VT_BSTR);
+    EXPECT_EQ(probe.inFrame, S_OK);
+    EXPECT_EQ(probe.frameValue, 7);
+    EXPECT_TRUE(probe.frameFound);
 }
 
 TEST_F(HtmlWindows, ContextMenuAndOptionKeyFollowTheSettingsKey)
@@ -291,6 +308,85 @@ TEST_F(HtmlWindows, MessagePagesStopRotationAndReportCompletion)
     EXPECT_EQ(window.scripts, (std::vector<std::u16string>{u"setMsgRotation", u"GetCurrentMsgID", u"setMsgRotation"}));
     EXPECT_EQ(page->GetResult(), -1);
     page->Release();
+}
+
+// A host that runs no command and notes those offered to it.
+class OfferedCommands : public IMessageCallback {
+public:
+    bool QueryHandled(const std::u16string& command, const std::u16string&, const std::u16string&, HWND) override
+    {
+        offered.push_back(command);
+        return false;
+    }
+    void OnMessageDisplayed(IXMLDOMNode*) override {}
+    void ShowMessageArchive() override {}
+    bool ShowSettings() override { return false; }
+    bool OnShowPushMessage(const std::u16string&, int, int, int, bool) override { return false; }
+    void CloseWindow(const std::u16string&) override {}
+    std::vector<std::u16string> offered;
+};
+
+TEST_F(HtmlWindows, BrowseShowsThePageThenSetsTheResultAndMovesOnUnlessSuppressed)
+{
+    Page("done.htm", "<body onload=\"location.href='mcxcmd://Continue'\">x</body>");
+    Page("stays.htm", "<body onload=\"location.href='mcxcmd://Cancel?confirm=no'\">x</body>");
+    const std::u16string done = qvwin::FromUtf8(profile.Path("pages/done.htm").string());
+    const std::u16string stays = qvwin::FromUtf8(profile.Path("pages/stays.htm").string());
+    const struct {
+        std::u16string page, extra;
+        LONG result;   // what the page's result function receives
+        bool next;     // a Next command follows
+    } cases[] = {
+        {done, u"", 0, true},
+        {done, u"&suppressnext=yes", 0, false},
+        {done, u"&suppressnext=TRUE", 0, false},
+        {stays, u"", 6, false}, // only a page that ended with 0 moves on
+    };
+    for (const auto& c : cases) {
+        struct Window : FakeDialog {
+            HRESULT CallScript(const WCHAR* name, const VARIANT* arg, VARIANT* out) override
+            {
+                if (arg && arg->vt == VT_I4)
+                    results.push_back(arg->lVal);
+                return FakeDialog::CallScript(name, arg, out);
+            }
+            std::vector<LONG> results;
+        } window;
+        OfferedCommands host;
+        auto* page = new CMCXPage(map, &window, nullptr);
+        page->SetCallback(&host);
+        const std::u16string url = u"file://" + c.page;
+        EXPECT_EQ(page->OnMCXCommand(Command(u"mcxcmd://Browse?url=" + url + u"&setresult=Done" + c.extra)), 1);
+        EXPECT_EQ(window.scripts, std::vector<std::u16string>{u"Done"}) << qvwin::ToUtf8(c.extra);
+        EXPECT_EQ(window.results, std::vector<LONG>{c.result});
+        const bool next = std::find(host.offered.begin(), host.offered.end(), u"Next") != host.offered.end();
+        EXPECT_EQ(next, c.next) << qvwin::ToUtf8(c.page + c.extra);
+        page->Release();
+    }
+}
+
+TEST_F(HtmlWindows, ConnectWithoutAConnectionAnswers21AndSaysSoUnlessTold)
+{
+    // Transfers refused: the connection check fails at once, whatever the machine's network.
+    MRVMCX::StopTransfers();
+    const struct {
+        std::u16string query;
+        bool box;
+    } cases[] = {{u"", true}, {u"?showerror=no", false}, {u"?showerror=FALSE", false}, {u"?showerror=yes", true}};
+    for (const auto& c : cases) {
+        FakeDialog window;
+        auto* page = new CMCXPage(map, &window, nullptr);
+        HeadlessLogTakeForTesting();
+        EXPECT_EQ(page->OnMCXCommand(Command(u"mcxcmd://Connect" + c.query)), 1);
+        EXPECT_EQ(page->GetResult(), 21);
+        bool boxShown = false;
+        for (const std::u16string& line : HeadlessLogTakeForTesting())
+            boxShown = boxShown || line.rfind(u"MessageBox", 0) == 0;
+        EXPECT_EQ(boxShown, c.box) << qvwin::ToUtf8(c.query);
+        EXPECT_TRUE(window.closed.empty());
+        page->Release();
+    }
+    MRVMCX::AllowTransfers();
 }
 
 TEST_F(HtmlWindows, DownloadsStartOnlyFromMessagingPages)

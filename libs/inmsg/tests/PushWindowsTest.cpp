@@ -382,7 +382,8 @@ TEST_F(External, TheMessageCentreFiltersAndPausesItsRotation)
 
 TEST_F(External, TheSystemMakesTheMessageCentreInItsHost)
 {
-    Start(Message("m1"));
+    Start(Message("m1") + Message("m2"));
+    UserTestClockEnableForTesting(TRUE);
     HWND host = HostWindow();
     HWND center = system->CreateMessageCenterWindow(RECT{0, 0, 300, 200}, host);
     ASSERT_NE(center, nullptr);
@@ -393,6 +394,30 @@ TEST_F(External, TheSystemMakesTheMessageCentreInItsHost)
     system->MessageCenterWindow()->Page()->GetURL(url, 512);
     EXPECT_NE(std::u16string(url).find(u"MCXUI\\MsgCenter.htm"), std::u16string::npos);
     EXPECT_TRUE(system->MessageCenterWindow()->IsDocumentComplete());
+    // The page shows the messages in turn, and holds still while rotation is off.
+    auto shown = [&] {
+        IHTMLElement* e = nullptr;
+        std::u16string text;
+        if (system->MessageCenterWindow()->GetElementById(u"msg", &e)) {
+            BSTR b = nullptr;
+            e->get_innerText(&b);
+            text = b ? b : u"";
+            SysFreeString(b);
+            e->Release();
+        }
+        return text;
+    };
+    const std::u16string first = shown();
+    EXPECT_FALSE(first.empty());
+    UserTestClockAdvanceForTesting(8000);
+    TestPumpMessages();
+    const std::u16string second = shown();
+    EXPECT_NE(second, first);
+    system->MessageCenterWindow()->SetMsgRotation(false);
+    UserTestClockAdvanceForTesting(16000);
+    TestPumpMessages();
+    EXPECT_EQ(shown(), second);
+    UserTestClockEnableForTesting(FALSE);
     system->CloseMessageCenterWindow();
     EXPECT_EQ(system->MessageCenterWindow(), nullptr);
     EXPECT_FALSE(IsWindow(center));

@@ -560,11 +560,138 @@ void CQVFieldWZPPLinePatternStyle::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDra
 
 // ---- the sheet's pages ----
 
+// ---- colour, font and number-format pages ----
+
+namespace {
+
+// The holder sees the page's messages first, the dialog only when the holder passes them on.
+BOOL HolderFirst(CXPropPageHolder& holder, CDialog& dialog, MSG* pMsg)
+{
+    BOOL pass = FALSE;
+    if (holder.PreTranslateMessage(pMsg, pass))
+        return TRUE;
+    return pass && dialog.CDialog::PreTranslateMessage(pMsg);
+}
+
+} // namespace
+
+CQVFieldWZPPColor::CQVFieldWZPPColor() : CXPropPageHolder(1215) {}
+
+BOOL CQVFieldWZPPColor::PreTranslateMessage(MSG* pMsg) { return HolderFirst(*this, *this, pMsg); }
+
+BOOL CQVFieldWZPPColor::OnLoadFromItem(CQVOleRectItem* pItem)
+{
+    if (auto* field = dynamic_cast<CQVFieldItem*>(pItem))
+        SetButtonColor(COLORREF(field->GetBackColor()));
+    return TRUE;
+}
+
+void CQVFieldWZPPColor::OnInitPage() { FocusFirstControl(m_hWnd); }
+
+BOOL CQVFieldWZPPColor::OnLeavePage()
+{
+    UpdateData(TRUE);
+    return TRUE;
+}
+
+BOOL CQVFieldWZPPColor::OnApplyToItem(CQVOleRectItem* pItem)
+{
+    if (auto* field = dynamic_cast<CQVFieldItem*>(pItem))
+        field->SetBackColor(LONG(GetColor()));
+    return TRUE;
+}
+
+CQVFieldWZPPFont::CQVFieldWZPPFont() : CXPropPageHolder(1202) {}
+
+BOOL CQVFieldWZPPFont::PreTranslateMessage(MSG* pMsg) { return HolderFirst(*this, *this, pMsg); }
+
+BOOL CQVFieldWZPPFont::OnLoadFromItem(CQVOleRectItem* pItem)
+{
+    auto* field = dynamic_cast<CQVFieldItem*>(pItem);
+    if (!field)
+        return TRUE;
+    LOGFONTW lf{};
+    field->GetLogFont(&lf, FALSE);
+    SetLOGFONT(lf);
+    SetColorIndex(CXColor::GetColorIndex(COLORREF(field->GetForeColor())));
+    return TRUE;
+}
+
+void CQVFieldWZPPFont::OnInitPage()
+{
+    LFAndColorToControls();
+    FocusFirstControl(m_hWnd);
+}
+
+BOOL CQVFieldWZPPFont::OnLeavePage()
+{
+    UpdateData(TRUE);
+    return TRUE;
+}
+
+BOOL CQVFieldWZPPFont::OnApplyToItem(CQVOleRectItem* pItem)
+{
+    auto* field = dynamic_cast<CQVFieldItem*>(pItem);
+    if (!field)
+        return TRUE;
+    const LOGFONTW lf = GetLOGFONT();
+    CFont font;
+    if (font.CreateFontIndirect(&lf))
+        field->SetCFont(&font, FALSE);
+    field->SetForeColor(LONG(CXColor::GetColorREF(GetColorIndex())));
+    return TRUE;
+}
+
+CQVFieldWZPPNumberFormat::CQVFieldWZPPNumberFormat(cells::CTX& ctx) : CCNumberDialog(ctx), CXPropPageHolder(23109) {}
+
+BOOL CQVFieldWZPPNumberFormat::OnLoadFromItem(CQVOleRectItem* pItem)
+{
+    CQVCell* cell = CQVFieldWZPage::CellOf(pItem);
+    CCCell* engineCell = cell ? cell->GetCCCell() : nullptr;
+    if (!engineCell)
+        return TRUE;
+    // One cell never mixes formats.
+    InitData(engineCell->GetFormat().GetNumberFormat(), TRUE);
+    SetValue(engineCell->IsValueNumber() ? engineCell->GetValue().GetDouble() : 0.0);
+    return TRUE;
+}
+
+void CQVFieldWZPPNumberFormat::OnInitPage() { DrawPreview(); }
+
+BOOL CQVFieldWZPPNumberFormat::OnLeavePage()
+{
+    DoOK();
+    return TRUE;
+}
+
+BOOL CQVFieldWZPPNumberFormat::OnApplyToItem(CQVOleRectItem* pItem)
+{
+    CQVCell* cell = CQVFieldWZPage::CellOf(pItem);
+    CCNumberFormat number;
+    if (!cell || !ExtractData(number))
+        return TRUE;
+    CCCellFormat f;
+    f.Clear(511);
+    f.SetNumberFormat(number);
+    CQVDoc::CCalcEngine guard(cell->GetQVDocument());
+    if (CCCellManager* m = Manager(); m && cell->GetCCCell())
+        cell->GetCCCell()->SetFormat(*m->ctx(), f);
+    return TRUE;
+}
+
 namespace qvcore::services {
 
-CQVPropPage* CreateFieldPage(int role, CQVOleRectItem*)
+CQVFieldSheetPage* CreateFieldPage(int role, CQVOleRectItem*)
 {
     switch (role) {
+    case CQVPropSheet::kColor:
+        return new CQVFieldWZPPColor;
+    case CQVPropSheet::kFont:
+        return new CQVFieldWZPPFont;
+    case CQVPropSheet::kNumberFormat:
+        if (CCCellManager* m = Manager(); m && m->ctx())
+            return new CQVFieldWZPPNumberFormat(*m->ctx());
+        return nullptr;
     case CQVPropSheet::kGeneral:
         return new CQVFieldPSPPGeneral;
     case CQVPropSheet::kAlignment:

@@ -4,6 +4,8 @@
 
 #include "libs/qvcore/fields/QVFieldWizard.h"
 #include "platform/mfcui/StdControls.h"
+#include "support/qvcells/Dialogs.h"
+#include "support/qvshare/dialogs/FontColorPages.h"
 
 class CQVFieldPSPPAlignment;
 
@@ -103,7 +105,55 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+// The field's back colour, on the shared library's colour page.
+class CQVFieldWZPPColor : public CXColorPage, public CXPropPageHolder, public CQVFieldSheetPage {
+public:
+    CQVFieldWZPPColor();
+    CDialog* GetDlg() override { return this; }
+    CXPropPageHolder* GetPageHolder() override { return this; }
+    BOOL UpdateData(BOOL bSaveAndValidate = TRUE) override { return CXColorPage::UpdateData(bSaveAndValidate); }
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    using CXPropPageHolder::PreTranslateMessage;
+    BOOL OnLoadFromItem(CQVOleRectItem* pItem) override;
+    void OnInitPage() override;
+    BOOL OnLeavePage() override;
+    BOOL OnApplyToItem(CQVOleRectItem* pItem) override;
+};
+
+// The field's font and text colour, on the shared library's font page.
+class CQVFieldWZPPFont : public CXFontPage, public CXPropPageHolder, public CQVFieldSheetPage {
+public:
+    CQVFieldWZPPFont();
+    CDialog* GetDlg() override { return this; }
+    CXPropPageHolder* GetPageHolder() override { return this; }
+    BOOL UpdateData(BOOL bSaveAndValidate = TRUE) override { return CXFontPage::UpdateData(bSaveAndValidate); }
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    using CXPropPageHolder::PreTranslateMessage;
+    BOOL OnLoadFromItem(CQVOleRectItem* pItem) override;
+    // Moves the font and colour into the controls, then focuses the first control.
+    void OnInitPage() override;
+    BOOL OnLeavePage() override;
+    BOOL OnApplyToItem(CQVOleRectItem* pItem) override;
+};
+
+// The number format of a field cell, on the cell engine's number-format dialog.
+class CQVFieldWZPPNumberFormat : public CCNumberDialog, public CXPropPageHolder, public CQVFieldSheetPage {
+public:
+    explicit CQVFieldWZPPNumberFormat(cells::CTX& ctx);
+    CDialog* GetDlg() override { return this; }
+    CXPropPageHolder* GetPageHolder() override { return this; }
+    BOOL OnLoadFromItem(CQVOleRectItem* pItem) override;
+    // Draws the engine's preview.
+    void OnInitPage() override;
+    // The dialog's own OK handling, without ending the sheet.
+    BOOL OnLeavePage() override;
+    BOOL OnApplyToItem(CQVOleRectItem* pItem) override;
+    // Enter and Escape belong to the sheet.
+    void OnOK() override {}
+    void OnCancel() override {}
+};
+
 namespace qvcore::services {
 // The sheet's page of a role (CQVPropSheet::PageRole), owned by the sheet; null for none.
-CQVPropPage* CreateFieldPage(int role, CQVOleRectItem* item);
+CQVFieldSheetPage* CreateFieldPage(int role, CQVOleRectItem* item);
 } // namespace qvcore::services

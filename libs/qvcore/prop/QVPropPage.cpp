@@ -7,6 +7,20 @@
 
 CQVFieldWizardHost::~CQVFieldWizardHost() = default;
 
+CQVFieldSheetPage::~CQVFieldSheetPage() = default;
+
+BOOL CQVFieldSheetPage::FocusFirstControl(HWND page)
+{
+    for (HWND child = ::GetWindow(page, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        const DWORD style = DWORD(::GetWindowLongW(child, GWL_STYLE));
+        if ((style & WS_VISIBLE) && !(style & WS_DISABLED) && (style & WS_TABSTOP)) {
+            ::SetFocus(child);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 IMPLEMENT_DYNAMIC(CQVPropPage, CXPropPageDialog)
 
 BEGIN_MESSAGE_MAP(CQVPropPage, CXPropPageDialog)
@@ -77,17 +91,7 @@ CQVDoc* CQVPropPage::GetDocument() const
     return item ? item->GetQVDocument() : nullptr;
 }
 
-BOOL CQVPropPage::SetFocusToFirstControl()
-{
-    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        const DWORD style = DWORD(::GetWindowLongW(child, GWL_STYLE));
-        if ((style & WS_VISIBLE) && !(style & WS_DISABLED) && (style & WS_TABSTOP)) {
-            ::SetFocus(child);
-            return TRUE;
-        }
-    }
-    return FALSE;
-}
+BOOL CQVPropPage::SetFocusToFirstControl() { return FocusFirstControl(m_hWnd); }
 
 BOOL CQVPropPage::PreTranslateMessage(MSG* pMsg)
 {

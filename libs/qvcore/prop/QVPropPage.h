@@ -17,18 +17,36 @@ public:
     virtual CQVOleRectItem* GetWizardItem() const = 0;
 };
 
-class CQVPropPage : public CXPropPageDialog {
+// What the field sheet asks of each of its pages, whichever dialog class shows the page: the
+// holder the sheet shows, and the page's four steps (load from the field, start, check on OK,
+// apply to the field).
+class CQVFieldSheetPage {
+public:
+    virtual ~CQVFieldSheetPage();
+    virtual CXPropPageHolder* GetPageHolder() = 0;
+    virtual BOOL OnLoadFromItem(CQVOleRectItem* pItem) = 0;
+    virtual void OnInitPage() = 0;
+    virtual BOOL OnLeavePage() = 0;
+    virtual BOOL OnApplyToItem(CQVOleRectItem* pItem) = 0;
+
+    // Focus to the first child of the page, in window order, that is visible, enabled and a tab
+    // stop.
+    static BOOL FocusFirstControl(HWND page);
+};
+
+class CQVPropPage : public CXPropPageDialog, public CQVFieldSheetPage {
     DECLARE_DYNAMIC(CQVPropPage)
 public:
     explicit CQVPropPage(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
     ~CQVPropPage() override;
 
-    virtual BOOL OnApplyToItem(CQVOleRectItem* pItem);
-    virtual BOOL OnLoadFromItem(CQVOleRectItem* pItem);
-    virtual void OnInitPage();
+    CXPropPageHolder* GetPageHolder() override { return this; }
+    BOOL OnApplyToItem(CQVOleRectItem* pItem) override;
+    BOOL OnLoadFromItem(CQVOleRectItem* pItem) override;
+    void OnInitPage() override;
     virtual BOOL OnShowPage();
     virtual BOOL OnHidePage();
-    virtual BOOL OnLeavePage();
+    BOOL OnLeavePage() override;
     virtual LRESULT OnWizardBack();
     virtual LRESULT OnWizardNext();
     virtual BOOL OnWizardFinish();

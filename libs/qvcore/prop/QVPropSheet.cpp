@@ -39,7 +39,7 @@ CQVPropSheet::CQVPropSheet(CWnd* pParent, CQVOleRectItem* pItem, CQVDoc* pDoc, i
         build(role);
     auto add = [&](R role) {
         if (m_pages[role])
-            AddPage(m_pages[role]);
+            AddPage(m_pages[role]->GetPageHolder());
     };
     for (R role : {R::kGeneral, R::kColor, R::kFont, R::kBorder, R::kAlignment, R::kLineStyle})
         add(role);
@@ -103,7 +103,7 @@ BOOL CQVPropSheet::OnInitDialog()
 void CQVPropSheet::OnOK()
 {
     for (R role : kWorkOrder)
-        if (m_pages[role] && m_pages[role]->m_hWnd && !m_pages[role]->OnLeavePage())
+        if (m_pages[role] && m_pages[role]->GetPageHolder()->GetDlg()->m_hWnd && !m_pages[role]->OnLeavePage())
             return;
     EndDialog(IDOK);
     NotifyEachPage(6);

@@ -8,7 +8,7 @@
 
 class CQVDoc;
 class CQVOleRectItem;
-class CQVPropPage;
+class CQVFieldSheetPage;
 
 class CQVPropSheet : public CXPropSheetDialog {
     DECLARE_DYNAMIC(CQVPropSheet)
@@ -36,7 +36,7 @@ public:
     BOOL OnInitDialog() override;
     void OnOK() override;
 
-    CQVPropPage* GetRolePage(PageRole role) const { return m_pages[role]; }
+    CQVFieldSheetPage* GetRolePage(PageRole role) const { return m_pages[role]; }
     UINT GetStartPage() const { return m_nStartPage; }
 
     CQVOleRectItem* m_pItem; // not owned
@@ -45,5 +45,5 @@ public:
 private:
     void Notify(UINT code, CWnd* page);
     void NotifyEachPage(UINT code);
-    CQVPropPage* m_pages[kPageRoles] = {}; // owned
+    CQVFieldSheetPage* m_pages[kPageRoles] = {}; // owned
 };

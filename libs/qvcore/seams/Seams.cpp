@@ -68,7 +68,7 @@ Hooks MakeDefaults()
     h.documentMacros = [](CQVDoc*, int) {};
 
     h.ipmInit = [](BOOL) { return TRUE; };
-    h.createFieldPage = [](int, CQVOleRectItem*) -> CQVPropPage* { return nullptr; };
+    h.createFieldPage = [](int, CQVOleRectItem*) -> CQVFieldSheetPage* { return nullptr; };
     h.ipmRelease = [] {};
     h.ipmShowBubblePushMsg = [] {};
     h.ipmCheckForUpdates = [] {};

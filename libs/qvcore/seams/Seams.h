@@ -27,7 +27,7 @@ class CQVDoc;
 class CQVCell;
 class CQVOleItem;
 class CQVOleRectItem;
-class CQVPropPage;
+class CQVFieldSheetPage;
 class CStringArray;
 class CQVMDIFrame;
 class CWnd;
@@ -189,7 +189,7 @@ struct Hooks {
     std::function<CQVCell*(CQVDoc* doc, CQVOleItem* item, const CString& name)> createCell;
     // A page of a field's property sheet (CQVPropSheet::PageRole), owned by the sheet; null
     // when the services have none.
-    std::function<CQVPropPage*(int role, CQVOleRectItem* item)> createFieldPage;
+    std::function<CQVFieldSheetPage*(int role, CQVOleRectItem* item)> createFieldPage;
     // The field wizard of a new cell; false when cancelled.
     std::function<bool(CQVCell* cell, CQVDoc* doc)> fieldWizard;
 };

@@ -5,6 +5,8 @@
 #include "libs/qvcore/items/QVOleItem.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "libs/qvcore/oleitems/QVControlEventList.h"
+#include "platform/com/OleCtl.h"
+#include "platform/com/OleFont.h"
 #include "platform/com/TypeLib.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/user/WinUser.h"
@@ -222,6 +224,15 @@ public:
                 VariantCopy(&font, &params->rgvarg[0]);
                 return S_OK;
             }
+            if (font.vt == VT_EMPTY) { // as the real control, a font from the start
+                FONTDESC desc{sizeof(FONTDESC), const_cast<LPOLESTR>(u"Arial"), {{100000, 0}}, FW_NORMAL,
+                              DEFAULT_CHARSET, FALSE, FALSE, FALSE};
+                IFontDisp* disp = nullptr;
+                if (SUCCEEDED(OleCreateFontIndirect(&desc, IID_IFontDisp, reinterpret_cast<void**>(&disp)))) {
+                    font.vt = VT_DISPATCH;
+                    font.pdispVal = disp;
+                }
+            }
             if (result)
                 VariantCopy(result, &font);
             return S_OK;
@@ -235,7 +246,7 @@ public:
             result->bstrVal = SysAllocString(checkTexts[params->rgvarg[1].boolVal ? 1 : 0].c_str());
             return S_OK;
         }
-        if (id >= 2 && id <= 19 && id != 10) { // the field control's properties
+        if ((id >= 2 && id <= 19 && id != 10) || id == DISPID_BACKCOLOR || id == DISPID_FORECOLOR) { // properties
             VARIANT& slot = fieldProps[id];
             if (flags & DISPATCH_PROPERTYPUT) {
                 VariantClear(&slot);
@@ -647,7 +658,6 @@ TEST_F(OleItems, TheEventCatalogueLogsSwitchedEventsWithTheirArguments)
     g_lastControl->Fire(7);
 }
 
-#include "platform/com/OleFont.h"
 #include "platform/mfcui/GdiObject.h"
 
 namespace {
@@ -1393,7 +1403,8 @@ TEST_F(FieldCells, TheAppearancePagesStoreBorderLineAndPattern)
     CQVCell* cell = NewCell(u"Look");
     ASSERT_TRUE(cell);
     {
-        CQVPropSheet sheet(nullptr, cell, doc, 0);
+        // The border page is shown: the font page has controls of the same numbers.
+        CQVPropSheet sheet(nullptr, cell, doc, 3);
         HeadlessScriptSetForTesting(
             {{u"#23110", IDOK, {{55101, u"0"}, {55103, u"1"}, {55056, u"3"}, {55058, u"5"}}}});
         EXPECT_EQ(sheet.DoModal(), IDOK);
@@ -1401,6 +1412,63 @@ TEST_F(FieldCells, TheAppearancePagesStoreBorderLineAndPattern)
     EXPECT_EQ(cell->GetFieldBorderStyle(), 2);
     EXPECT_EQ(cell->GetPatternStyle(), 3);
     EXPECT_EQ(cell->GetLineStyle(), 5);
+
+    // The colour and font pages of the shared library, each shown in turn.
+    cell->SetBackColor(LONG(RGB(255, 0, 0)));
+    cell->SetForeColor(LONG(RGB(0, 0, 128)));
+    {
+        CQVPropSheet sheet(nullptr, cell, doc, 1);
+        ASSERT_TRUE(sheet.GetRolePage(CQVPropSheet::kColor));
+        HeadlessScriptSetForTesting({{u"#23110", IDOK, {{XS_IDC_COLOR_LIST, u"12"}}}});
+        EXPECT_EQ(sheet.DoModal(), IDOK);
+    }
+    EXPECT_EQ(COLORREF(cell->GetBackColor()), RGB(0, 0, 255));
+    EXPECT_EQ(COLORREF(cell->GetForeColor()), RGB(0, 0, 128)); // the font page kept it
+    LOGFONTW before{};
+    cell->GetLogFont(&before, FALSE);
+    {
+        CQVPropSheet sheet(nullptr, cell, doc, 2);
+        HeadlessScriptSetForTesting(
+            {{u"#23110", IDOK, {{XS_IDC_FONT_SIZE, u"20"}, {XS_IDC_FONT_UNDERLINE, u"1"}}}});
+        EXPECT_EQ(sheet.DoModal(), IDOK);
+    }
+    LOGFONTW after{};
+    cell->GetLogFont(&after, FALSE);
+    EXPECT_EQ(std::u16string(after.lfFaceName), std::u16string(before.lfFaceName));
+    EXPECT_LT(after.lfHeight, before.lfHeight); // taller: heights are negative
+    EXPECT_TRUE(after.lfUnderline);
+    EXPECT_EQ(COLORREF(cell->GetBackColor()), RGB(0, 0, 255));
+}
+
+TEST_F(FieldCells, TheNumberFormatPageGivesTheCellItsFormat)
+{
+    WizardScope scope;
+    ASSERT_TRUE(scope.ok());
+    CQVCell* cell = NewCell(u"Rate");
+    ASSERT_TRUE(cell && cell->GetCCCell());
+    {
+        CQVDoc::CCalcEngine guard(doc);
+        cell->GetCCCell()->SetText(Ctx(), CString(u"0.125"), 0);
+    }
+    // Start page 8 names the last page of a sheet without a control-type page.
+    {
+        CQVPropSheet sheet(nullptr, cell, doc, 8);
+        ASSERT_TRUE(sheet.GetRolePage(CQVPropSheet::kNumberFormat));
+        HeadlessScriptSetForTesting({{u"#23110", IDOK, {{IDC_CC_NFCATEGORIES, u"Percentage"}}}});
+        EXPECT_EQ(sheet.DoModal(), IDOK);
+    }
+    const CCCellFormat& chosen = cell->GetCCCell()->GetFormat();
+    EXPECT_TRUE(chosen.IsNumberFormat());
+    EXPECT_EQ(chosen.GetNumberFormat().getType(), NFT_PERCENT);
+    EXPECT_EQ(chosen.GetNumberFormat().PrintNumber(0.125, &cells::invariant_LCTX, 0), u"13%");
+
+    // Cancel keeps the format the cell has.
+    {
+        CQVPropSheet sheet(nullptr, cell, doc, 8);
+        HeadlessScriptSetForTesting({{u"#23110", IDCANCEL, {{IDC_CC_NFCATEGORIES, u"Number"}}}});
+        EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    }
+    EXPECT_EQ(cell->GetCCCell()->GetFormat().GetNumberFormat().getType(), NFT_PERCENT);
 }
 
 TEST(FieldAppearance, ListEntriesPreviewTheirBrushAndPen)

@@ -6,6 +6,8 @@
 #include "platform/mfcui/Dialog.h"
 #include "support/graphics/public/DrawingTypes.h"
 
+#include <bit>
+
 namespace QVComDlg {
 
 // Sent to the parent after every change written (wParam 0, lParam 0).
@@ -36,8 +38,14 @@ public:
 protected:
     // The value of the id (this set only, or with its parents); false when absent or no set.
     bool Read(LONG id, LONG_PTR& value, bool parents = false) const;
+    // A value that counts: read with S_OK and not -1 ("no value").
+    bool Present(LONG id, LONG_PTR& value, bool parents = false) const { return Read(id, value, parents) && value != -1; }
     // Writes when a set is held; false without one.
     bool Write(LONG id, LONG_PTR value);
+    bool Remove(LONG id) { return m_pSet && SUCCEEDED(m_pSet->RemoveAttribute(id)); }
+    // Floating-point attributes travel as the bits of a single-precision number.
+    static LONG_PTR FloatAttr(float f) { return LONG_PTR(std::bit_cast<INT>(f)); }
+    static float AttrFloat(LONG_PTR v) { return std::bit_cast<float>(INT(v)); }
     void Changed();
     // The colour the host wants shown for a stored value (the value itself when it leaves it).
     LONG_PTR Resolve(LONG id, LONG_PTR stored);

@@ -3,9 +3,12 @@
 55165), the eyedropper cursor (55164) and the arrowheads of the borders page (16396 to 16401 at
 the line's start, 16404 to 16409 at its end: none, triangle, open, stealth, diamond, oval).
 
-Usage: art.py OUTDIR   (writes the files and art.qvrc, a script naming them)
+and the 48 two-colour fill patterns (16301 to 16348) from the table file.
+
+Usage: art.py OUTDIR PATTERNS   (writes the files and art.qvrc, a script naming them)
 """
 
+import importlib.util
 import os
 import struct
 import sys
@@ -119,8 +122,8 @@ def write(path, data):
 
 
 def main(argv):
-    if len(argv) != 1:
-        print("usage: art.py OUTDIR", file=sys.stderr)
+    if len(argv) != 2:
+        print("usage: art.py OUTDIR PATTERNS", file=sys.stderr)
         return 1
     out = argv[0]
     os.makedirs(out, exist_ok=True)
@@ -131,6 +134,14 @@ def main(argv):
         for n, kind in enumerate(ARROW_KINDS):
             write(os.path.join(out, "%d.bmp" % (first + n)), bmp(arrow(kind, at_end)))
             lines.append('BITMAP %d "%d.bmp"' % (first + n, first + n))
+    # The language library draws the same patterns: its drawing code is used here too.
+    spec = importlib.util.spec_from_file_location(
+        "langres_art", os.path.join(os.path.dirname(os.path.abspath(argv[1])), "art.py"))
+    langres = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(langres)
+    for n, rows in enumerate(langres.fill_patterns(argv[1])):
+        write(os.path.join(out, "%d.bmp" % (16301 + n)), langres.mono_bmp(rows))
+        lines.append('BITMAP %d "%d.bmp"' % (16301 + n, 16301 + n))
     with open(os.path.join(out, "art.qvrc"), "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
     return 0

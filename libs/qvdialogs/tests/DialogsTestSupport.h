@@ -88,3 +88,93 @@ public:
 };
 
 } // namespace dlgtest
+
+#include "libs/qvdialogs/units/AttributeSupport.h"
+#include "platform/com/OleAuto.h"
+
+#include <map>
+#include <string>
+
+namespace dlgtest {
+
+// A host that answers from a map of names to VARIANTs, as the property-sheet hooks do.
+class FakeHost : public IQVAttrSupport2 {
+public:
+    std::map<std::u16string, VARIANT> values;
+    ULONG refs = 1;
+    int calls = 0;
+    ~FakeHost()
+    {
+        for (auto& [k, v] : values)
+            VariantClear(&v);
+    }
+    void SetR8(const char16_t* name, double d)
+    {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_R8;
+        v.dblVal = d;
+        values[name] = v;
+    }
+    void SetI4(const char16_t* name, LONG i)
+    {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_I4;
+        v.lVal = i;
+        values[name] = v;
+    }
+    void SetBool(const char16_t* name, bool b)
+    {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_BOOL;
+        v.boolVal = b ? VARIANT_TRUE : VARIANT_FALSE;
+        values[name] = v;
+    }
+    void SetText(const char16_t* name, const char16_t* text)
+    {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_BSTR;
+        v.bstrVal = SysAllocString(text);
+        values[name] = v;
+    }
+    STDMETHOD(QueryInterface)(REFIID iid, void** out) override
+    {
+        if (iid == IID_IUnknown || iid == IID_IQVAttrSupport || iid == IID_IQVAttrSupport2) {
+            *out = static_cast<IQVAttrSupport2*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return ++refs; }
+    STDMETHOD_(ULONG, Release)() override { return --refs; }
+    STDMETHOD(GetAttributtes)(IUnknown**) override { return E_NOTIMPL; }
+    STDMETHOD(GetCategoryName)(REFCLSID, UINT*) override { return E_NOTIMPL; }
+    STDMETHOD(Update)() override { return S_OK; }
+    STDMETHOD(TranslateColor)(DWORD, LONG, DWORD, DWORD*) override { return E_NOTIMPL; }
+    STDMETHOD(HasAttribute)(BSTR name) override
+    {
+        ++calls;
+        return values.count(name) ? S_OK : S_FALSE;
+    }
+    STDMETHOD(GetAttributeFlag)(BSTR name) override
+    {
+        auto it = values.find(name);
+        if (it == values.end() || it->second.vt != VT_BOOL)
+            return E_INVALIDARG;
+        return it->second.boolVal ? S_OK : S_FALSE;
+    }
+    STDMETHOD(GetAttributeValue)(BSTR name, VARIANT* out) override
+    {
+        auto it = values.find(name);
+        if (it == values.end())
+            return E_INVALIDARG;
+        return VariantCopy(out, &it->second);
+    }
+};
+
+} // namespace dlgtest

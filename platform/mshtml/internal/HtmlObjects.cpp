@@ -342,10 +342,10 @@ protected:
     const std::vector<std::u16string_view>& Names() const override
     {
         // "external" is a member only where the host gave one.
-        static const std::vector<std::u16string_view> with{u"document", u"location", u"navigate()", u"alert()",
-                                                           u"close()", u"external"};
-        static const std::vector<std::u16string_view> without{u"document", u"location", u"navigate()", u"alert()",
-                                                              u"close()"};
+        static const std::vector<std::u16string_view> with{
+            u"document",      u"location",       u"navigate()",       u"alert()",           u"close()",
+            u"setTimeout()",  u"setInterval()",  u"clearTimeout()",   u"clearInterval()",   u"external"};
+        static const std::vector<std::u16string_view> without(with.begin(), with.end() - 1);
         return m_external ? with : without;
     }
     HRESULT Member(DISPID id, WORD, const Args& args, const VARIANT* put, VARIANT* result) override
@@ -373,6 +373,34 @@ protected:
         case 4:
         case 5: return S_OK; // no message boxes from pages; hosts close their own windows
         case 6:
+        case 7: {
+            VARIANT none;
+            VariantInit(&none);
+            LONG ms = 0;
+            if (args.size() > 1) {
+                VARIANT n;
+                VariantInit(&n);
+                if (SUCCEEDED(VariantChangeType(&n, const_cast<VARIANT*>(args[1]), 0, VT_I4)))
+                    ms = n.lVal;
+            }
+            UINT timer = m_doc->AddTimer(args.empty() ? none : *args[0], ms, id == 7);
+            if (result) {
+                VariantInit(result);
+                result->vt = VT_I4;
+                result->lVal = LONG(timer);
+            }
+            return S_OK;
+        }
+        case 8:
+        case 9:
+            if (!args.empty()) {
+                VARIANT n;
+                VariantInit(&n);
+                if (SUCCEEDED(VariantChangeType(&n, const_cast<VARIANT*>(args[0]), 0, VT_I4)) && n.lVal > 0)
+                    m_doc->RemoveTimer(UINT(n.lVal));
+            }
+            return S_OK;
+        case 10:
             if (!m_external)
                 return DISP_E_MEMBERNOTFOUND;
             m_external->AddRef();
@@ -1128,6 +1156,12 @@ STDMETHODIMP_(ULONG) DocumentObject::Release()
 
 void DocumentObject::Detach()
 {
+    StopTimers();
+    for (DocumentObject* frame : m_frames) {
+        frame->Detach();
+        frame->Release();
+    }
+    m_frames.clear();
     m_browser = nullptr;
     if (m_engine) {
         IActiveScript* engine = m_engine;
@@ -1175,6 +1209,17 @@ bool DocumentObject::StartEngine(IDispatch* external)
     if (external)
         m_engine->AddNamedItem(u"external", SCRIPTITEM_ISVISIBLE);
     m_engine->SetScriptState(SCRIPTSTATE_STARTED);
+    // The window's timer members are also global functions, as pages expect.
+    static const char16_t kTimers[] =
+        u"function setTimeout(f, ms) { return window.setTimeout(f, ms); }"
+        u"function setInterval(f, ms) { return window.setInterval(f, ms); }"
+        u"function clearTimeout(id) { window.clearTimeout(id); }"
+        u"function clearInterval(id) { window.clearInterval(id); }";
+    EXCEPINFO ei{};
+    m_parse->ParseScriptText(kTimers, nullptr, nullptr, nullptr, 0, 0, 0, nullptr, &ei);
+    SysFreeString(ei.bstrSource);
+    SysFreeString(ei.bstrDescription);
+    SysFreeString(ei.bstrHelpFile);
     return true;
 }
 
@@ -1202,6 +1247,102 @@ void DocumentObject::RunScripts(IDispatch* external)
         SysFreeString(ei.bstrSource);
         SysFreeString(ei.bstrDescription);
         SysFreeString(ei.bstrHelpFile);
+    }
+    if (m_parse)
+        LoadFrames(external);
+    Release();
+}
+
+void DocumentObject::LoadFrames(IDispatch* external)
+{
+    // Frames nest a few levels and a page holds a bounded number, so a page that frames itself
+    // ends.
+    constexpr int kMaxDepth = 3;
+    constexpr size_t kMaxFrames = 16;
+    if (m_depth >= kMaxDepth)
+        return;
+    std::vector<NodePtr> frames;
+    ForEachElement(m_root, [&](const NodePtr& e) {
+        if ((e->tag == u"iframe" || e->tag == u"frame") && e->Attribute(u"src") && frames.size() < kMaxFrames)
+            frames.push_back(e);
+        return true;
+    });
+    for (const NodePtr& e : frames) {
+        if (!m_browser)
+            return;
+        std::string bytes;
+        std::u16string location;
+        if (!m_browser->LoadFrame(*this, Resolve(*e->Attribute(u"src")), bytes, location))
+            continue;
+        auto* frame = new DocumentObject(m_browser, ParseHtml({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}),
+                                         location);
+        frame->m_depth = m_depth + 1;
+        m_frames.push_back(frame);
+        frame->RunScripts(external);
+    }
+}
+
+UINT DocumentObject::AddTimer(const VARIANT& code, LONG ms, bool repeat)
+{
+    Timer t;
+    t.repeat = repeat;
+    if (code.vt == VT_DISPATCH && code.pdispVal) {
+        t.function = code.pdispVal;
+        t.function->AddRef();
+    } else if (code.vt == VT_BSTR && code.bstrVal) {
+        t.code.assign(code.bstrVal, SysStringLen(code.bstrVal));
+    } else {
+        return 0;
+    }
+    UINT id = m_browser && m_parse ? m_browser->StartTimer(this, UINT(ms < 0 ? 0 : ms)) : 0;
+    if (id == 0) {
+        if (t.function)
+            t.function->Release();
+        return 0;
+    }
+    m_timers[id] = std::move(t);
+    return id;
+}
+
+void DocumentObject::RemoveTimer(UINT id)
+{
+    auto it = m_timers.find(id);
+    if (it == m_timers.end())
+        return;
+    if (m_browser)
+        m_browser->StopTimer(id);
+    if (it->second.function)
+        it->second.function->Release();
+    m_timers.erase(it);
+}
+
+void DocumentObject::StopTimers()
+{
+    while (!m_timers.empty())
+        RemoveTimer(m_timers.begin()->first);
+}
+
+void DocumentObject::OnTimer(UINT id)
+{
+    auto it = m_timers.find(id);
+    if (it == m_timers.end() || !m_parse)
+        return;
+    IDispatch* function = it->second.function;
+    std::u16string code = it->second.code;
+    if (function)
+        function->AddRef();
+    if (!it->second.repeat)
+        RemoveTimer(id);
+    AddRef();
+    if (function) {
+        DISPPARAMS none{nullptr, nullptr, 0, 0};
+        VARIANT ignored;
+        VariantInit(&ignored);
+        function->Invoke(DISPID_VALUE, IID_NULL, 0, DISPATCH_METHOD, &none, &ignored, nullptr, nullptr);
+        VariantClear(&ignored);
+        function->Release();
+    } else {
+        RunCode(code);
     }
     Release();
 }
@@ -1281,6 +1422,77 @@ std::u16string DocumentObject::Resolve(const std::u16string& href) const
     return (last == std::u16string::npos ? std::u16string() : base.substr(0, last + 1)) + href;
 }
 
+namespace {
+
+// A page's script object seen with its frames': a name the page's own script lacks is looked up
+// in each frame's script in turn.
+class FramedScript final : public IDispatch {
+public:
+    FramedScript(IDispatch* own, std::vector<IDispatch*> frames) : m_own(own), m_frames(std::move(frames)) {}
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (!ppv)
+            return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IDispatch) {
+            *ppv = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release() override
+    {
+        ULONG n = --m_refs;
+        if (!n)
+            delete this;
+        return n;
+    }
+    STDMETHODIMP GetTypeInfoCount(UINT* p) override { return m_own->GetTypeInfoCount(p); }
+    STDMETHODIMP GetTypeInfo(UINT i, LCID lcid, ITypeInfo** pp) override { return m_own->GetTypeInfo(i, lcid, pp); }
+    STDMETHODIMP GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override
+    {
+        HRESULT hr = m_own->GetIDsOfNames(riid, names, count, lcid, ids);
+        if (hr != DISP_E_UNKNOWNNAME || count != 1)
+            return hr;
+        for (size_t f = 0; f < m_frames.size(); ++f) {
+            DISPID id = DISPID_UNKNOWN;
+            if (m_frames[f]->GetIDsOfNames(riid, names, 1, lcid, &id) == S_OK) {
+                m_mapped.emplace_back(f, id);
+                ids[0] = kFrameBase + DISPID(m_mapped.size() - 1);
+                return S_OK;
+            }
+        }
+        return hr;
+    }
+    STDMETHODIMP Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                        EXCEPINFO* ei, UINT* argErr) override
+    {
+        if (id >= kFrameBase && size_t(id - kFrameBase) < m_mapped.size()) {
+            const auto& [frame, inner] = m_mapped[size_t(id - kFrameBase)];
+            return m_frames[frame]->Invoke(inner, riid, lcid, flags, params, result, ei, argErr);
+        }
+        return m_own->Invoke(id, riid, lcid, flags, params, result, ei, argErr);
+    }
+
+private:
+    ~FramedScript()
+    {
+        m_own->Release();
+        for (IDispatch* d : m_frames)
+            d->Release();
+    }
+    // Ids handed out for frame members; a page's own script numbers its members from 1.
+    static constexpr DISPID kFrameBase = 0x40000000;
+    std::atomic<ULONG> m_refs{1};
+    IDispatch* m_own;
+    std::vector<IDispatch*> m_frames;
+    std::vector<std::pair<size_t, DISPID>> m_mapped;
+};
+
+} // namespace
+
 STDMETHODIMP DocumentObject::get_Script(IDispatch** p)
 {
     if (!p)
@@ -1288,7 +1500,20 @@ STDMETHODIMP DocumentObject::get_Script(IDispatch** p)
     *p = nullptr;
     if (!m_engine)
         return E_FAIL;
-    return m_engine->GetScriptDispatch(nullptr, p);
+    IDispatch* own = nullptr;
+    HRESULT hr = m_engine->GetScriptDispatch(nullptr, &own);
+    if (FAILED(hr) || !own || m_frames.empty()) {
+        *p = own;
+        return hr;
+    }
+    std::vector<IDispatch*> frames;
+    for (DocumentObject* frame : m_frames) {
+        IDispatch* d = nullptr;
+        if (frame->get_Script(&d) == S_OK && d)
+            frames.push_back(d);
+    }
+    *p = new FramedScript(own, std::move(frames));
+    return S_OK;
 }
 
 STDMETHODIMP DocumentObject::get_all(IHTMLElementCollection** p)

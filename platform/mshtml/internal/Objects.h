@@ -9,6 +9,7 @@
 #include "platform/activescript/ActivScp.h"
 
 #include <atomic>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,14 @@ public:
     IHTMLElement* Wrap(const NodePtr& node);
     // Resolves a link or form target against the document's address.
     std::u16string Resolve(const std::u16string& href) const;
+    // Page timers (setTimeout, setInterval): the code, a script function or text, runs after
+    // `ms` once or at each period until removed. The timer's id; 0 when none could start.
+    UINT AddTimer(const VARIANT& code, LONG ms, bool repeat);
+    void RemoveTimer(UINT id);
+    // A timer of this document fired.
+    void OnTimer(UINT id);
+    // The documents of the page's frames, in document order (not add-referenced).
+    const std::vector<DocumentObject*>& Frames() const { return m_frames; }
 
 protected:
     const std::vector<std::u16string_view>& Names() const override;
@@ -118,6 +127,15 @@ protected:
 private:
     ~DocumentObject() override;
     bool StartEngine(IDispatch* external);
+    // Loads the pages of the frame and iframe elements with a source, each with its scripts.
+    void LoadFrames(IDispatch* external);
+    void StopTimers();
+
+    struct Timer {
+        IDispatch* function = nullptr; // held
+        std::u16string code;
+        bool repeat = false;
+    };
 
     std::atomic<ULONG> m_refs{1};
     Browser* m_browser;
@@ -129,6 +147,9 @@ private:
     Site* m_site = nullptr;
     WindowObject* m_window = nullptr;
     unsigned m_generation = 0;
+    std::map<UINT, Timer> m_timers;
+    std::vector<DocumentObject*> m_frames; // held
+    int m_depth = 0;                       // frames above this document
 };
 
 // A collection of elements of one document (all, forms, tags, several elements of one name).

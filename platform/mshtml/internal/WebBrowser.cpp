@@ -26,6 +26,7 @@
 #include <atomic>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <vector>
 
 namespace qvhtml {
@@ -623,12 +624,69 @@ public:
             InvalidateRect(m_hwnd, nullptr, FALSE);
     }
 
+    bool LoadFrame(const DocumentObject& parent, const std::u16string& url, std::string& bytes,
+                   std::u16string& location) override
+    {
+        const std::u16string& base = parent.Url();
+        const bool webParent = StartsWithNoCase(base, u"http://") || StartsWithNoCase(base, u"https://");
+        location = url;
+        if (StartsWithNoCase(url, u"http://") || StartsWithNoCase(url, u"https://")) {
+            if (!ReadWeb(url, bytes))
+                bytes = ErrorPage(url);
+            return true;
+        }
+        if (webParent || Lower(url) == u"about:blank") {
+            bytes.clear();
+            return !webParent;
+        }
+        std::u16string path = LocalPath(url);
+        if (path.empty())
+            return false;
+        if (!ReadLocal(path, bytes))
+            bytes = ErrorPage(url);
+        location = FileUrl(url, path);
+        return true;
+    }
+    UINT StartTimer(DocumentObject* document, UINT ms) override
+    {
+        if (!m_hwnd || m_closed || !document)
+            return 0;
+        UINT id = m_nextTimer++;
+        if (m_nextTimer == 0)
+            m_nextTimer = kFirstPageTimer;
+        if (!SetTimer(m_hwnd, id, ms, nullptr))
+            return 0;
+        m_timers[id] = document;
+        return id;
+    }
+    void StopTimer(UINT id) override
+    {
+        if (m_timers.erase(id) && m_hwnd)
+            KillTimer(m_hwnd, id);
+    }
+    void PageTimer(UINT id)
+    {
+        auto it = m_timers.find(id);
+        if (it == m_timers.end())
+            return;
+        DocumentObject* doc = it->second;
+        doc->AddRef();
+        AddRef();
+        doc->OnTimer(id);
+        Release();
+        doc->Release();
+    }
+
     HWND Window() const { return m_hwnd; }
     // The window is going: no more events, the page lets go.
     void Shutdown()
     {
         m_closed = true;
         m_pending.clear();
+        for (const auto& [id, doc] : m_timers)
+            if (m_hwnd)
+                KillTimer(m_hwnd, id);
+        m_timers.clear();
         if (m_document) {
             m_document->Detach();
             m_document->Release();
@@ -668,6 +726,7 @@ public:
         case WM_LBUTTONUP: self->Click(short(LOWORD(lp)), short(HIWORD(lp))); return 0;
         case WM_RBUTTONUP: self->ContextMenu(short(LOWORD(lp)), short(HIWORD(lp))); return 0;
         case WM_CONTEXTMENU: return 0;
+        case WM_TIMER: self->PageTimer(UINT(wp)); return 0;
         case WM_NCDESTROY:
             SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
             if (self->m_hwnd == hwnd)
@@ -1011,6 +1070,10 @@ private:
     int m_layoutW = 0;
     int m_layoutH = 0;
     int m_focus = -1;
+    // Page timers by id, with the document each belongs to (documents stop theirs when they go).
+    static constexpr UINT kFirstPageTimer = 0x1000;
+    UINT m_nextTimer = kFirstPageTimer;
+    std::map<UINT, DocumentObject*> m_timers;
 
     friend class ConnectionPoint;
 };

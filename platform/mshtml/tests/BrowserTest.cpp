@@ -3,6 +3,11 @@
 #include "platform/gdi/GdiSurface.h"
 #include "platform/gdi/Gdi.h"
 
+#include <csignal>
+#include <fcntl.h>
+#include <cstdlib>
+#include <sys/wait.h>
+
 using namespace browsertest;
 
 namespace {
@@ -370,3 +375,190 @@ TEST_F(Browser, TheHostDecidesOnContextMenus)
 }
 
 } // namespace
+
+namespace {
+
+// Calls a function of the page's script object (as hosts do); the HRESULT, the result in out.
+HRESULT CallPageScript(IWebBrowser2* browser, const char16_t* name, VARIANT* out)
+{
+    IDispatch* d = nullptr;
+    if (browser->get_Document(&d) != S_OK || !d)
+        return E_FAIL;
+    IHTMLDocument2* doc2 = nullptr;
+    d->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(&doc2));
+    d->Release();
+    IDispatch* script = nullptr;
+    HRESULT hr = doc2 ? doc2->get_Script(&script) : E_FAIL;
+    if (doc2)
+        doc2->Release();
+    if (FAILED(hr))
+        return hr;
+    DISPID id = DISPID_UNKNOWN;
+    LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
+    hr = script->GetIDsOfNames(IID_NULL, names, 1, 2048, &id);
+    if (SUCCEEDED(hr)) {
+        DISPPARAMS none{nullptr, nullptr, 0, 0};
+        hr = script->Invoke(id, IID_NULL, 2048, DISPATCH_METHOD, &none, out, nullptr, nullptr);
+    }
+    script->Release();
+    return hr;
+}
+
+std::u16string TextOf(const VARIANT& v)
+{
+    VARIANT s;
+    VariantInit(&s);
+    std::u16string out;
+    if (SUCCEEDED(VariantChangeType(&s, const_cast<VARIANT*>(&v), 0, VT_BSTR)) && s.bstrVal)
+        out = s.bstrVal;
+    VariantClear(&s);
+    return out;
+}
+
+} // namespace
+
+TEST_F(Browser, FramesLoadWithTheirScriptsAndTheirFunctionsAreReachedThroughThePage)
+{
+    Page("inner.htm", "<html><body><script>function OnlyInFrame() { return 'frame'; }"
+                      "function Both() { return 'inner'; }</script></body></html>");
+    // A page that frames itself stops after a few levels.
+    Page("self.htm", "<html><body><iframe src=\"self.htm\"></iframe><script>function Deep() { return 1; }</script>"
+                     "</body></html>");
+    Go(Page("outer.htm", "<html><body><iframe name=Content src=\"inner.htm\"></iframe>"
+                         "<iframe src=\"self.htm\"></iframe>"
+                         "<script>function Both() { return 'outer'; }</script></body></html>"));
+    VARIANT r;
+    VariantInit(&r);
+    ASSERT_EQ(CallPageScript(browser, u"OnlyInFrame", &r), S_OK);
+    EXPECT_EQ(TextOf(r), u"frame");
+    VariantClear(&r);
+    ASSERT_EQ(CallPageScript(browser, u"Both", &r), S_OK);
+    EXPECT_EQ(TextOf(r), u"outer"); // the page's own function comes first
+    VariantClear(&r);
+    EXPECT_EQ(CallPageScript(browser, u"Deep", &r), S_OK);
+    VariantClear(&r);
+    EXPECT_EQ(CallPageScript(browser, u"Nowhere", &r), DISP_E_UNKNOWNNAME);
+
+    // The frame element, found by name among all elements as hosts look for it, is a frame.
+    IDispatch* d = nullptr;
+    ASSERT_EQ(browser->get_Document(&d), S_OK);
+    IHTMLDocument2* doc2 = nullptr;
+    d->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(&doc2));
+    d->Release();
+    ASSERT_NE(doc2, nullptr);
+    IHTMLElementCollection* all = nullptr;
+    ASSERT_EQ(doc2->get_all(&all), S_OK);
+    VARIANT name, index;
+    VariantInit(&name);
+    VariantInit(&index);
+    name.vt = VT_BSTR;
+    name.bstrVal = SysAllocString(u"Content");
+    IDispatch* item = nullptr;
+    all->item(name, index, &item);
+    VariantClear(&name);
+    ASSERT_NE(item, nullptr);
+    IHTMLFrameBase* frame = nullptr;
+    EXPECT_EQ(item->QueryInterface(IID_IHTMLFrameBase, reinterpret_cast<void**>(&frame)), S_OK);
+    if (frame)
+        frame->Release();
+    item->Release();
+    all->Release();
+    doc2->Release();
+}
+
+// Python's web server on a loopback port, serving a folder, for one test.
+class WebServer {
+public:
+    explicit WebServer(const fs::path& folder)
+    {
+        if (!fs::exists("/usr/bin/python3"))
+            return;
+        int out[2];
+        if (::pipe(out) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(out[1], 1); // the port line; the request log would hit the closed pipe
+            if (int null = ::open("/dev/null", O_WRONLY); null >= 0)
+                ::dup2(null, 2);
+            ::close(out[0]);
+            ::execl("/usr/bin/python3", "python3", "-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory",
+                    folder.c_str(), "0", nullptr);
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        // "Serving HTTP on 127.0.0.1 port N (...)"
+        std::string line;
+        char c;
+        while (::read(out[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        ::close(out[0]);
+        size_t at = line.find(" port ");
+        if (at != std::string::npos)
+            m_port = std::atoi(line.c_str() + at + 6);
+    }
+    ~WebServer()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    int Port() const { return m_port; }
+
+private:
+    pid_t m_pid = -1;
+    int m_port = 0;
+};
+
+TEST_F(Browser, AWebPageFramesOnlyWebPages)
+{
+    const std::u16string local = Page("secret.htm", "<html><body><script>function Secret() { return 1; }</script></body></html>");
+    const fs::path web = fs::path(qvwin::ToLinuxPath(local)).parent_path() / "web";
+    fs::create_directories(web);
+    std::ofstream(web / "framed.htm") << "<html><body><script>function Served() { return 2; }</script></body></html>";
+    std::ofstream(web / "page.htm") << "<html><body><iframe src=\"file:///" << qvwin::ToUtf8(local)
+                                    << "\"></iframe><iframe src=\"framed.htm\"></iframe></body></html>";
+    WebServer server(web);
+    if (server.Port() == 0)
+        GTEST_SKIP() << "no python3 web server";
+    Go(qvwin::FromUtf8("http://127.0.0.1:" + std::to_string(server.Port()) + "/page.htm"));
+    VARIANT r;
+    VariantInit(&r);
+    EXPECT_EQ(CallPageScript(browser, u"Served", &r), S_OK);
+    VariantClear(&r);
+    EXPECT_EQ(CallPageScript(browser, u"Secret", &r), DISP_E_UNKNOWNNAME);
+}
+
+TEST_F(Browser, PageTimersRunOnceOrRepeatUntilCleared)
+{
+    UserTestClockEnableForTesting(TRUE);
+    Go(Page("t.htm", "<html><body><div id=once>0</div><div id=ticks>0</div><div id=text>0</div><script>"
+                     "var ticks = 0;"
+                     "setTimeout(function() { document.getElementById('once').innerText = 'done'; }, 300);"
+                     "var every = setInterval(function() {"
+                     "  ticks++; document.getElementById('ticks').innerText = String(ticks);"
+                     "  if (ticks == 3) clearInterval(every); }, 100);"
+                     "var dropped = setTimeout(\"document.getElementById('text').innerText = 'ran'\", 50);"
+                     "clearTimeout(dropped);"
+                     "setTimeout(\"document.getElementById('text').innerText = 'text'\", 50);"
+                     "</script></body></html>"));
+    EXPECT_EQ(InnerText(u"once"), u"0");
+    for (int i = 0; i < 6; ++i) {
+        UserTestClockAdvanceForTesting(100);
+        TestPumpMessages();
+    }
+    EXPECT_EQ(InnerText(u"once"), u"done");
+    EXPECT_EQ(InnerText(u"ticks"), u"3"); // cleared from inside its own tick
+    EXPECT_EQ(InnerText(u"text"), u"text");
+
+    // Timers of a page end with it: the next page sees none of them.
+    Go(Page("u.htm", "<html><body><div id=once>0</div><script>"
+                     "setInterval(function() { document.getElementById('once').innerText = 'tick'; }, 100);"
+                     "</script></body></html>"));
+    Go(Page("v.htm", "<html><body><div id=once>quiet</div></body></html>"));
+    UserTestClockAdvanceForTesting(500);
+    TestPumpMessages();
+    EXPECT_EQ(InnerText(u"once"), u"quiet");
+    UserTestClockEnableForTesting(FALSE);
+}
