@@ -171,8 +171,8 @@ void CFX::ReleaseImage()
         m_dibpool.Release(*this);
     else
         delete[] m_pBits;
+    // The pooled flag stays: an assignment into a borrower then takes no private copy.
     m_pBits = nullptr;
-    m_bPooled = 0;
 }
 
 void CFX::SetText(const CString& text) { m_strText = text; }
