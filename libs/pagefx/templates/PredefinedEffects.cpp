@@ -16,9 +16,10 @@ namespace {
 
 constexpr UINT kFirstTemplateText = 16092;
 
-std::unique_ptr<std::vector<CFX>>& Table()
+// A plain pointer: the library's exit frees the table, whatever order statics go in.
+std::vector<CFX>*& Table()
 {
-    static std::unique_ptr<std::vector<CFX>> table;
+    static std::vector<CFX>* table = nullptr;
     return table;
 }
 
@@ -58,7 +59,7 @@ void LoadPredefinedEffects()
 {
     auto& table = Table();
     if (!table)
-        table = std::make_unique<std::vector<CFX>>();
+        table = new std::vector<CFX>;
     table->clear();
     HMODULE module = GetModuleHandleW(u"PageFX");
     HRSRC res = module ? FindResourceW(module, MAKEINTRESOURCEW(4037), u"Binary") : nullptr;
@@ -107,7 +108,11 @@ std::vector<CFX>& PredefinedEffects()
 
 bool PredefinedEffectsLoaded() { return Table() != nullptr; }
 
-void FreePredefinedEffects() { Table().reset(); }
+void FreePredefinedEffects()
+{
+    delete Table();
+    Table() = nullptr;
+}
 
 bool ApplyPredefinedEffect(CFX& working, int index)
 {

@@ -1,0 +1,396 @@
+#include "libs/pagefx/control/QVPageFX.h"
+
+#include "libs/pagefx/sheet/PropertySheet.h"
+#include "platform/atl/AtlRegistrar.h"
+#include "platform/com/ObjBase.h"
+#include "platform/com/OleAuto.h"
+#include "platform/com/TypeLib.h"
+#include "platform/mfc/AfxResource.h"
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/mfcui/Dc.h"
+#include "platform/mfcui/OleDoc.h"
+#include "platform/win/Module.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr UINT kRegistryScript = 16081;
+constexpr DWORD kMiscStatus = 131473;
+const char16_t kDescription[] = u"Orvanta Page FX";
+
+// The language library all controls share, with its place in the resource chain.
+struct LanguageLibrary {
+    HMODULE module = nullptr;
+    std::unique_ptr<CDynLinkLibrary> chain;
+    ~LanguageLibrary()
+    {
+        chain.reset();
+        if (module)
+            FreeLibrary(module);
+    }
+};
+
+LanguageLibrary& Language()
+{
+    static LanguageLibrary lib;
+    return lib;
+}
+
+HMODULE Self() { return GetModuleHandleW(u"PageFX"); }
+
+// Runs an archive over the stream; archive and file errors become failure results.
+template <class F>
+HRESULT WithArchive(IStream* stream, UINT mode, HRESULT failure, F&& body)
+{
+    if (!stream)
+        return E_INVALIDARG;
+    COleStreamFile file;
+    stream->AddRef();
+    file.Attach(stream);
+    HRESULT hr = S_OK;
+    try {
+        CArchive ar(&file, mode, 4096);
+        body(ar);
+        ar.Close();
+    } catch (CException* e) {
+        e->Delete();
+        hr = failure;
+    }
+    file.Detach()->Release();
+    return hr;
+}
+
+} // namespace
+
+namespace pagefx {
+
+HMODULE ControlLanguageLibrary() { return Language().module; }
+
+} // namespace pagefx
+
+CQVPageFX::CQVPageFX()
+{
+    BSTR name = SysAllocString(u"QVEnu.DLL");
+    SetLanguageLibrary(name);
+    SysFreeString(name);
+}
+
+CQVPageFX::~CQVPageFX()
+{
+    if (m_viewSink)
+        m_viewSink->Release();
+    if (m_site)
+        m_site->Release();
+}
+
+HRESULT WINAPI CQVPageFX::UpdateRegistry(BOOL bRegister)
+{
+    return ATL::AtlUpdateRegistryFromResource(Self(), kRegistryScript, bRegister, nullptr);
+}
+
+HRESULT CQVPageFX::TypeInfo(REFGUID guid, ITypeInfo** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    char16_t path[4096] = {};
+    if (!GetModuleFileNameW(Self(), path, 4096))
+        return TYPE_E_CANTLOADLIBRARY;
+    ITypeLib* lib = nullptr;
+    HRESULT hr = LoadTypeLib(path, &lib);
+    if (FAILED(hr))
+        return hr;
+    hr = lib->GetTypeInfoOfGuid(guid, out);
+    lib->Release();
+    return hr;
+}
+
+STDMETHODIMP CQVPageFX::GetTypeInfoCount(UINT* pctinfo)
+{
+    if (!pctinfo)
+        return E_POINTER;
+    *pctinfo = 1;
+    return S_OK;
+}
+
+STDMETHODIMP CQVPageFX::GetTypeInfo(UINT iTInfo, LCID, ITypeInfo** ppTInfo)
+{
+    if (iTInfo != 0)
+        return DISP_E_BADINDEX;
+    return TypeInfo(IID_IQVPageFX, ppTInfo);
+}
+
+STDMETHODIMP CQVPageFX::GetIDsOfNames(REFIID, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId)
+{
+    ITypeInfo* info = nullptr;
+    HRESULT hr = TypeInfo(IID_IQVPageFX, &info);
+    if (FAILED(hr))
+        return hr;
+    hr = DispGetIDsOfNames(info, rgszNames, cNames, rgDispId);
+    info->Release();
+    return hr;
+}
+
+STDMETHODIMP CQVPageFX::Invoke(DISPID dispIdMember, REFIID, LCID, WORD wFlags, DISPPARAMS* pDispParams,
+                               VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr)
+{
+    ITypeInfo* info = nullptr;
+    HRESULT hr = TypeInfo(IID_IQVPageFX, &info);
+    if (FAILED(hr))
+        return hr;
+    hr = DispInvoke(static_cast<IQVPageFX*>(this), info, dispIdMember, wFlags, pDispParams, pVarResult, pExcepInfo,
+                    puArgErr);
+    info->Release();
+    return hr;
+}
+
+void CQVPageFX::FireViewChange()
+{
+    if (m_viewSink)
+        m_viewSink->OnViewChange(DVASPECT_CONTENT, -1);
+}
+
+STDMETHODIMP CQVPageFX::ShowProperties()
+{
+    int result = ShowPageFXProperyDlg(m_fx, PAGEFX_TEMPLATES);
+    if (result == IDOK)
+        m_dirty = true; // the container must save the edited effect
+    m_fx.m_bRegenerate = 1;
+    FireViewChange();
+    return result == IDOK ? S_OK : S_FALSE;
+}
+
+STDMETHODIMP CQVPageFX::SetLanguageLibrary(BSTR name)
+{
+    // A base name only: the library is looked for beside the suite's modules, nowhere else.
+    std::u16string text = name ? std::u16string(name) : std::u16string();
+    if (text.empty() || text.find_first_of(u"/\\:") != std::u16string::npos || text == u"." || text == u"..")
+        return S_OK;
+    HMODULE loaded = LoadLibraryW(text.c_str());
+    if (!loaded)
+        return S_OK;
+    LanguageLibrary& lang = Language();
+    lang.chain.reset();
+    if (lang.module)
+        FreeLibrary(lang.module);
+    lang.module = loaded;
+    lang.chain = std::make_unique<CDynLinkLibrary>(loaded, loaded);
+    return S_OK;
+}
+
+STDMETHODIMP CQVPageFX::Draw(DWORD, LONG, void*, DVTARGETDEVICE*, HDC hdcTargetDev, HDC hdcDraw, LPCRECTL lprcBounds,
+                             LPCRECTL, BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR)
+{
+    if (!hdcDraw || !lprcBounds)
+        return E_INVALIDARG;
+    CDC dc;
+    dc.Attach(hdcDraw);
+    dc.SetAttribDC(hdcTargetDev ? hdcTargetDev : hdcDraw);
+    m_fx.Draw(&dc, CRect(*lprcBounds));
+    dc.SetAttribDC(hdcDraw);
+    dc.Detach();
+    return S_OK;
+}
+
+STDMETHODIMP CQVPageFX::GetColorSet(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, void**) { return E_NOTIMPL; }
+STDMETHODIMP CQVPageFX::Freeze(DWORD, LONG, void*, DWORD*) { return E_NOTIMPL; }
+STDMETHODIMP CQVPageFX::Unfreeze(DWORD) { return E_NOTIMPL; }
+
+STDMETHODIMP CQVPageFX::SetAdvise(DWORD aspects, DWORD advf, IAdviseSink* pAdvSink)
+{
+    if (pAdvSink)
+        pAdvSink->AddRef();
+    if (m_viewSink)
+        m_viewSink->Release();
+    m_viewSink = pAdvSink;
+    m_viewAspects = aspects;
+    m_viewAdvf = advf;
+    return S_OK;
+}
+
+STDMETHODIMP CQVPageFX::GetAdvise(DWORD* pAspects, DWORD* pAdvf, IAdviseSink** ppAdvSink)
+{
+    if (pAspects)
+        *pAspects = m_viewAspects;
+    if (pAdvf)
+        *pAdvf = m_viewAdvf;
+    if (ppAdvSink) {
+        *ppAdvSink = m_viewSink;
+        if (m_viewSink)
+            m_viewSink->AddRef();
+    }
+    return S_OK;
+}
+
+STDMETHODIMP CQVPageFX::GetExtent(DWORD, LONG, DVTARGETDEVICE*, SIZEL* lpsizel)
+{
+    if (!lpsizel)
+        return E_POINTER;
+    *lpsizel = m_extent;
+    return S_OK;
+}
+
+STDMETHODIMP CQVPageFX::SetClientSite(IOleClientSite* pClientSite)
+{
+    if (pClientSite)
+        pClientSite->AddRef();
+    if (m_site)
+        m_site->Release();
+    m_site = pClientSite;
+    return S_OK;
+}
+
+STDMETHODIMP CQVPageFX::GetClientSite(IOleClientSite** ppClientSite)
+{
+    if (!ppClientSite)
+        return E_POINTER;
+    *ppClientSite = m_site;
+    if (m_site)
+        m_site->AddRef();
+    return S_OK;
+}
+
+STDMETHODIMP CQVPageFX::SetHostNames(LPCOLESTR, LPCOLESTR) { return S_OK; }
+STDMETHODIMP CQVPageFX::Close(DWORD) { return S_OK; }
+STDMETHODIMP CQVPageFX::SetMoniker(DWORD, IMoniker*) { return E_NOTIMPL; }
+STDMETHODIMP CQVPageFX::GetMoniker(DWORD, DWORD, IMoniker**) { return E_NOTIMPL; }
+STDMETHODIMP CQVPageFX::InitFromData(IDataObject*, BOOL, DWORD) { return E_NOTIMPL; }
+STDMETHODIMP CQVPageFX::GetClipboardData(DWORD, IDataObject**) { return E_NOTIMPL; }
+STDMETHODIMP CQVPageFX::DoVerb(LONG, LPMSG, IOleClientSite*, LONG, HWND, LPCRECT) { return S_OK; }
+STDMETHODIMP CQVPageFX::EnumVerbs(IEnumOLEVERB**) { return OLEOBJ_E_NOVERBS; }
+STDMETHODIMP CQVPageFX::Update() { return S_OK; }
+STDMETHODIMP CQVPageFX::IsUpToDate() { return S_OK; }
+
+STDMETHODIMP CQVPageFX::GetUserClassID(CLSID* pClsid)
+{
+    if (!pClsid)
+        return E_POINTER;
+    *pClsid = CLSID_QVPageFX;
+    return S_OK;
+}
+
+STDMETHODIMP CQVPageFX::GetUserType(DWORD, LPOLESTR* pszUserType)
+{
+    if (!pszUserType)
+        return E_POINTER;
+    auto* text = static_cast<LPOLESTR>(CoTaskMemAlloc(sizeof kDescription));
+    if (!text)
+        return E_OUTOFMEMORY;
+    for (size_t i = 0; i < sizeof kDescription / sizeof kDescription[0]; ++i)
+        text[i] = kDescription[i];
+    *pszUserType = text;
+    return S_OK;
+}
+
+STDMETHODIMP CQVPageFX::SetExtent(DWORD, SIZEL* psizel)
+{
+    if (!psizel)
+        return E_POINTER;
+    m_extent = *psizel;
+    return S_OK;
+}
+
+STDMETHODIMP CQVPageFX::GetExtent(DWORD, SIZEL* psizel)
+{
+    if (!psizel)
+        return E_POINTER;
+    *psizel = m_extent;
+    return S_OK;
+}
+
+STDMETHODIMP CQVPageFX::Advise(IAdviseSink*, DWORD*) { return OLE_E_ADVISENOTSUPPORTED; }
+STDMETHODIMP CQVPageFX::Unadvise(DWORD) { return OLE_E_ADVISENOTSUPPORTED; }
+STDMETHODIMP CQVPageFX::EnumAdvise(IEnumSTATDATA**) { return OLE_E_ADVISENOTSUPPORTED; }
+
+STDMETHODIMP CQVPageFX::GetMiscStatus(DWORD, DWORD* pdwStatus)
+{
+    if (!pdwStatus)
+        return E_POINTER;
+    *pdwStatus = kMiscStatus;
+    return S_OK;
+}
+
+STDMETHODIMP CQVPageFX::SetColorScheme(void*) { return E_NOTIMPL; }
+
+STDMETHODIMP CQVPageFX::GetClassID(CLSID* pClassID)
+{
+    if (!pClassID)
+        return E_POINTER;
+    *pClassID = CLSID_QVPageFX;
+    return S_OK;
+}
+
+STDMETHODIMP CQVPageFX::IsDirty() { return m_dirty ? S_OK : S_FALSE; }
+
+STDMETHODIMP CQVPageFX::Load(IStream* pStm)
+{
+    return WithArchive(pStm, CArchive::load, STG_E_READFAULT, [&](CArchive& ar) { m_fx.Serialize(ar); });
+}
+
+STDMETHODIMP CQVPageFX::Save(IStream* pStm, BOOL fClearDirty)
+{
+    HRESULT hr = WithArchive(pStm, CArchive::store, STG_E_WRITEFAULT, [&](CArchive& ar) { m_fx.Serialize(ar); });
+    if (SUCCEEDED(hr) && fClearDirty)
+        m_dirty = false;
+    return hr;
+}
+
+STDMETHODIMP CQVPageFX::GetSizeMax(ULARGE_INTEGER*) { return E_NOTIMPL; }
+STDMETHODIMP CQVPageFX::InitNew() { return S_OK; }
+STDMETHODIMP CQVPageFX::InitNew(IStorage* pStg) { return pStg ? S_OK : E_INVALIDARG; }
+
+STDMETHODIMP CQVPageFX::Load(IStorage* pStg)
+{
+    if (!pStg)
+        return E_INVALIDARG;
+    IStream* stream = nullptr;
+    HRESULT hr = pStg->OpenStream(u"Contents", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream);
+    if (FAILED(hr))
+        return hr;
+    hr = Load(stream);
+    stream->Release();
+    return hr;
+}
+
+STDMETHODIMP CQVPageFX::Save(IStorage* pStgSave, BOOL)
+{
+    if (!pStgSave)
+        return E_INVALIDARG;
+    IStream* stream = nullptr;
+    HRESULT hr = pStgSave->CreateStream(u"Contents", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stream);
+    if (FAILED(hr))
+        return hr;
+    hr = Save(stream, TRUE);
+    stream->Release();
+    return hr;
+}
+
+STDMETHODIMP CQVPageFX::SaveCompleted(IStorage*) { return S_OK; }
+STDMETHODIMP CQVPageFX::HandsOffStorage() { return S_OK; }
+
+STDMETHODIMP CQVPageFX::GetPages(CAUUID* pPages)
+{
+    if (!pPages)
+        return E_POINTER;
+    pPages->cElems = 0;
+    pPages->pElems = nullptr;
+    return S_OK;
+}
+
+#pragma push_macro("GetClassInfo")
+#undef GetClassInfo
+STDMETHODIMP CQVPageFX::GetClassInfo(ITypeInfo** ppTI) { return TypeInfo(CLSID_QVPageFX, ppTI); }
+#pragma pop_macro("GetClassInfo")
+
+STDMETHODIMP CQVPageFX::GetGUID(DWORD dwGuidKind, GUID* pGUID)
+{
+    if (!pGUID)
+        return E_POINTER;
+    if (dwGuidKind != GUIDKIND_DEFAULT_SOURCE_DISP_IID)
+        return E_INVALIDARG;
+    *pGUID = DIID__IQVPageFXEvents;
+    return S_OK;
+}
