@@ -4,7 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -54,3 +59,39 @@ void BuiltinSwirl(benchmark::State& state) { run(state, filter_swirl_distortion)
 BENCHMARK(ExpressionNegate)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExpressionShift)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuiltinSwirl)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// ImageMagick's -fx with the same expressions on a 1024 x 1024 PNG (reading and writing the
+// files included), when it is installed.
+void TimeMagick()
+{
+    if (!std::filesystem::exists("/usr/bin/convert")) {
+        std::printf("ImageMagick is not installed: no peer figures\n");
+        return;
+    }
+    auto dir = std::filesystem::temp_directory_path() / "qv_imgfx_bench";
+    std::filesystem::create_directories(dir);
+    std::string in = (dir / "in.png").string(), out = (dir / "out.png").string();
+    if (std::system(("/usr/bin/convert -size 1024x1024 gradient:red-blue -swirl 90 " + in).c_str()) != 0)
+        return;
+    for (const char* fx : {"1-u", "p[8,0]"}) {
+        auto start = std::chrono::steady_clock::now();
+        int rc = std::system(("/usr/bin/convert " + in + " -fx '" + fx + "' " + out).c_str());
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        std::printf("ImageMagick -fx %-8s %8.1f ms%s\n", fx, ms, rc ? " (failed)" : "");
+    }
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\nThe same expressions through ImageMagick:\n");
+    TimeMagick();
+    return 0;
+}
