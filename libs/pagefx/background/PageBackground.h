@@ -57,3 +57,6 @@ int WashOutPercent(int washOut);
 int WashOutFromPercent(int percent);
 
 } // namespace pagefx
+
+// Runs the background dialog; 1 when the user confirmed (the background then changed), else 0.
+int ShowBackgroundDlg(CPageBackground& background);

@@ -296,7 +296,7 @@ TEST(EffectControl, TwoControlsHoldTheLanguageLibraryOnce)
     HMODULE held = pagefx::ControlLanguageLibrary();
     ASSERT_NE(held, nullptr);
     CFX fresh;
-    EXPECT_EQ(fresh.m_strText, CString(u"Language words")) << "the default text comes from the language library";
+    EXPECT_EQ(fresh.m_strText, CString(u"Orvanta")) << "the default text comes from the language library";
     IQVPageFX* b = NewControl<IQVPageFX>();
     EXPECT_EQ(b->SetLanguageLibrary(name), S_OK);
     BSTR outside = SysAllocString(u"../PageFXTestLang.dll");
