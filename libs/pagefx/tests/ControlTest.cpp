@@ -8,6 +8,7 @@
 #include "platform/mfc/MemFile.h"
 #include "platform/win/Module.h"
 #include "platform/win/Registry.h"
+#include "platform/user/TestInput.h"
 
 #include <gtest/gtest.h>
 
@@ -117,8 +118,9 @@ TEST(EffectControl, AnswersItsInterfacesAndNoOthers)
     unk->Release();
 }
 
-TEST(EffectControl, ShowPropertiesWithoutASheetRedrawsAndReturnsFalse)
+TEST(EffectControl, ShowPropertiesCancelledRedrawsAndReturnsFalse)
 {
+    HeadlessScriptSetForTesting({{u"#4047", IDCANCEL, {}}});
     IQVPageFX* fx = NewControl<IQVPageFX>();
     ASSERT_NE(fx, nullptr);
     IViewObject* view = nullptr;
@@ -135,6 +137,7 @@ TEST(EffectControl, ShowPropertiesWithoutASheetRedrawsAndReturnsFalse)
     fx->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist));
     EXPECT_EQ(persist->IsDirty(), S_FALSE);
     persist->Release();
+    HeadlessScriptSetForTesting({});
     view->SetAdvise(0, 0, nullptr);
     view->Release();
     fx->Release();
@@ -313,6 +316,45 @@ TEST(EffectControl, TwoControlsHoldTheLanguageLibraryOnce)
     SysFreeString(missing);
     a->Release();
     b->Release();
+}
+
+} // namespace
+
+namespace {
+
+TEST(EffectControl, ShowPropertiesEditsTheEffectAndMarksItDirty)
+{
+    IQVPageFX* fx = NewControl<IQVPageFX>();
+    ASSERT_NE(fx, nullptr);
+    BSTR name = SysAllocString(u"PageFXTestLang.dll");
+    fx->SetLanguageLibrary(name);
+    SysFreeString(name);
+    IViewObject* view = nullptr;
+    fx->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view));
+    ViewSink sink;
+    view->SetAdvise(DVASPECT_CONTENT, 0, &sink);
+    IPersistStreamInit* persist = nullptr;
+    fx->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist));
+
+    HeadlessScriptSetForTesting({{u"#4047", IDCANCEL, {{16015, u"Not kept"}}}});
+    EXPECT_EQ(fx->ShowProperties(), S_FALSE);
+    EXPECT_EQ(sink.changes, 1) << "one repaint after Cancel too";
+    EXPECT_EQ(persist->IsDirty(), S_FALSE);
+
+    HeadlessScriptSetForTesting({{u"#4047", IDOK, {{16015, u"Kept"}}}});
+    EXPECT_EQ(fx->ShowProperties(), S_OK);
+    EXPECT_EQ(static_cast<CQVPageFX*>(fx)->m_fx.m_strText, CString(u"Kept"));
+    EXPECT_EQ(persist->IsDirty(), S_OK) << "the container must save the edited effect";
+    IStream* stream = nullptr;
+    CreateStreamOnHGlobal(nullptr, TRUE, &stream);
+    persist->Save(stream, TRUE);
+    EXPECT_EQ(persist->IsDirty(), S_FALSE);
+    stream->Release();
+    HeadlessScriptSetForTesting({});
+    view->SetAdvise(0, 0, nullptr);
+    view->Release();
+    persist->Release();
+    fx->Release();
 }
 
 } // namespace

@@ -1,0 +1,130 @@
+#include "libs/pagefx/sheet/WXProperty.h"
+
+#include "libs/pagefx/effect/FX.h"
+#include "platform/mfc/AfxResource.h"
+#include "platform/user/TestInput.h"
+#include "platform/user/WinUser.h"
+#include "platform/win/Module.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct EffectSheet : testing::Test {
+    HMODULE lang = nullptr;
+    HINSTANCE previous = nullptr;
+    void SetUp() override
+    {
+        lang = LoadLibraryW(u"PageFXTestLang.dll");
+        ASSERT_NE(lang, nullptr);
+        previous = AfxGetResourceHandle();
+        AfxSetResourceHandle(lang);
+        HeadlessLogTakeForTesting();
+    }
+    void TearDown() override
+    {
+        HeadlessScriptSetForTesting({});
+        AfxSetResourceHandle(previous);
+        if (lang)
+            FreeLibrary(lang);
+    }
+};
+
+TEST_F(EffectSheet, OpensOnTheRequestedPage)
+{
+    struct Case {
+        int page;
+        const char* expected;
+    } cases[] = {{6, "templates"}, {9, "text"}, {0, "text"}, {1, "border"}, {4, "shadow"}};
+    for (const auto& c : cases) {
+        CFX fx;
+        CWXProperty sheet(&fx, PageFXPage(c.page));
+        HeadlessScriptSetForTesting({{u"#4047", IDCANCEL, {}}});
+        EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+        CWXDialog* expected = std::string(c.expected) == "templates" ? static_cast<CWXDialog*>(&sheet.m_templates)
+                              : std::string(c.expected) == "text"    ? static_cast<CWXDialog*>(&sheet.m_text)
+                              : std::string(c.expected) == "border"  ? static_cast<CWXDialog*>(&sheet.m_border)
+                                                                     : static_cast<CWXDialog*>(&sheet.m_shadow);
+        EXPECT_EQ(sheet.CurrentPage(), expected) << c.page;
+    }
+}
+
+TEST_F(EffectSheet, CancelChangesNothing)
+{
+    CFX fx;
+    fx.SetText(CString(u"Before"));
+    HeadlessScriptSetForTesting({{u"#4047", IDCANCEL, {{16015, u"After"}, {16027, u"40"}}}});
+    EXPECT_EQ(ShowPageFXProperyDlg(fx, PAGEFX_TEMPLATES), IDCANCEL);
+    EXPECT_EQ(fx.m_strText, CString(u"Before"));
+    EXPECT_EQ(fx.GetShadowX(), 10);
+    EXPECT_EQ(fx.m_rcLast, CRect(0, 0, 357, 136)) << "an empty rectangle leaves with the default";
+}
+
+TEST_F(EffectSheet, OkCopiesEverythingButTheRectangle)
+{
+    CFX fx;
+    fx.SetText(CString(u"Before"));
+    fx.m_rcLast = CRect(1, 2, 30, 40);
+    HeadlessScriptSetForTesting(
+        {{u"#4047", IDOK, {{16015, u"After"}, {16046, u"4"}, {16057, u"3"}, {16073, u"-30"}}}});
+    EXPECT_EQ(ShowPageFXProperyDlg(fx, PAGEFX_TEMPLATES), IDOK);
+    EXPECT_EQ(fx.m_strText, CString(u"After"));
+    EXPECT_EQ(fx.m_nBackFill, 1);
+    EXPECT_EQ(fx.m_nBackGradient, 3);
+    EXPECT_EQ(fx.GetRotationAngle(), 330);
+    EXPECT_EQ(fx.m_rcLast, CRect(1, 2, 30, 40));
+}
+
+TEST_F(EffectSheet, EnterOrEscInAnyPageEndsTheSheet)
+{
+    for (int tab = 0; tab < 7; ++tab) {
+        for (int button : {IDOK, IDCANCEL}) {
+            CFX fx;
+            CWXProperty sheet(&fx, PAGEFX_TEXT);
+            ASSERT_TRUE(sheet.Create(CWXProperty::IDD, nullptr));
+            CWXDialog* page = sheet.PageOfTab(tab);
+            ::SendMessageW(page->m_hWnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+            TestPumpMessages();
+            EXPECT_EQ(sheet.m_nEndedByPage, button) << "tab " << tab;
+            sheet.DestroyWindow();
+        }
+    }
+}
+
+TEST_F(EffectSheet, PagesWriteIntoTheWorkingEffectAndRefreshThePreview)
+{
+    CFX fx;
+    CWXProperty sheet(&fx, PAGEFX_SHADOW);
+    ASSERT_TRUE(sheet.Create(CWXProperty::IDD, nullptr));
+    // Shadow: the page shows minus the Y offset.
+    EXPECT_EQ(sheet.m_shadow.m_nY, 10);
+    ::SetWindowTextW(::GetDlgItem(sheet.m_shadow.m_hWnd, 16029), u"30");
+    ::SendMessageW(sheet.m_shadow.m_hWnd, WM_COMMAND, MAKEWPARAM(16029, EN_KILLFOCUS),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(sheet.m_shadow.m_hWnd, 16029)));
+    EXPECT_EQ(fx.GetShadowY(), -30);
+    EXPECT_GT(sheet.m_preview.m_nRefreshes, 0);
+    EXPECT_EQ(fx.m_bRegenerate, 1);
+    // Colors: a textured surface shows no gradient kind.
+    sheet.ActivatePage(&sheet.m_colors);
+    EXPECT_EQ(sheet.m_colors.m_nBackKind, -1);
+    EXPECT_EQ(sheet.m_colors.m_nBodyKind, 0);
+    // Texture: the none cell for the body switches it to its gradient.
+    fx.SetBodyTexture(4003);
+    sheet.ActivatePage(&sheet.m_texture);
+    sheet.m_texture.m_nSurface = 1;
+    sheet.m_texture.UpdateData(FALSE);
+    sheet.m_texture.RefreshFromEffect();
+    EXPECT_EQ(sheet.m_texture.m_picker.GetValue(), 4003);
+    // Templates: a choice keeps the text.
+    fx.SetText(CString(u"Mine"));
+    sheet.ActivatePage(&sheet.m_templates);
+    HWND list = ::GetDlgItem(sheet.m_templates.m_hWnd, 16054);
+    EXPECT_EQ(::SendMessageW(list, LB_GETCOUNT, 0, 0), 14);
+    ::SendMessageW(list, LB_SETCURSEL, 3, 0);
+    ::SendMessageW(sheet.m_templates.m_hWnd, WM_COMMAND, MAKEWPARAM(16054, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    EXPECT_EQ(fx.m_strText, CString(u"Mine"));
+    EXPECT_EQ(fx.m_nBodyTexture, 4013) << "Marble";
+    sheet.DestroyWindow();
+}
+
+} // namespace
