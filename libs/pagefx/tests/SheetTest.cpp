@@ -128,3 +128,58 @@ TEST_F(EffectSheet, PagesWriteIntoTheWorkingEffectAndRefreshThePreview)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EffectSheet, TheTextPageListsFacesThatShowTheText)
+{
+    struct Case {
+        const char16_t* text;
+    } cases[] = {{u""}, {u"Hello"}, {u"\ue000"}};
+    size_t counts[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        CFX fx;
+        fx.SetText(CString(cases[i].text));
+        CWXProperty sheet(&fx, PAGEFX_TEXT);
+        ASSERT_TRUE(sheet.Create(CWXProperty::IDD, nullptr));
+        counts[i] = sheet.m_text.m_fonts.size();
+        sheet.DestroyWindow();
+    }
+    EXPECT_GT(counts[0], 3u) << "an empty text lists every installed face";
+    EXPECT_LE(counts[1], counts[0]);
+    EXPECT_GT(counts[1], 0u);
+    EXPECT_EQ(counts[2], 0u) << "no face here shows a private-use character";
+}
+
+TEST_F(EffectSheet, TheRotationFieldStoresItsAngle)
+{
+    struct Case {
+        const char16_t* typed;
+        int stored;
+    } cases[] = {{u"-30", 330}, {u"725", 5}, {u"abc", 0}, {u"15xyz", 15}};
+    for (const auto& c : cases) {
+        CFX fx;
+        fx.SetRotationAngle(90);
+        CWXProperty sheet(&fx, PAGEFX_TEXT);
+        ASSERT_TRUE(sheet.Create(CWXProperty::IDD, nullptr));
+        ::SetWindowTextW(::GetDlgItem(sheet.m_text.m_hWnd, 16073), c.typed);
+        EXPECT_EQ(fx.GetRotationAngle(), c.stored) << std::string(c.typed, c.typed + 3);
+        sheet.DestroyWindow();
+    }
+}
+
+TEST_F(EffectSheet, BoldFollowsTheWeight)
+{
+    CFX fx;
+    fx.m_lf.lfWeight = 700;
+    CWXProperty sheet(&fx, PAGEFX_TEXT);
+    ASSERT_TRUE(sheet.Create(CWXProperty::IDD, nullptr));
+    EXPECT_EQ(sheet.m_text.m_nBold, 1) << "any weight but 400 shows the box checked";
+    HWND bold = ::GetDlgItem(sheet.m_text.m_hWnd, 16032);
+    ::SendMessageW(bold, BM_SETCHECK, BST_UNCHECKED, 0);
+    ::SendMessageW(sheet.m_text.m_hWnd, WM_COMMAND, MAKEWPARAM(16032, BN_CLICKED), reinterpret_cast<LPARAM>(bold));
+    EXPECT_EQ(fx.m_lf.lfWeight, 400);
+    sheet.DestroyWindow();
+}
+
+} // namespace
