@@ -10,10 +10,13 @@
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/OleDoc.h"
+#include "platform/user/WinUser.h"
 #include "platform/win/Module.h"
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -71,7 +74,75 @@ HMODULE ControlLanguageLibrary() { return Language().module; }
 
 } // namespace pagefx
 
-CQVPageFX::CQVPageFX()
+// The connection point for property-change sinks; it lives inside the control and counts
+// references on it.
+class CQVPageFX::PropertyNotifyPoint final : public IConnectionPoint {
+public:
+    explicit PropertyNotifyPoint(CQVPageFX& owner) : m_owner(owner) {}
+    ~PropertyNotifyPoint()
+    {
+        for (auto& [cookie, sink] : m_sinks)
+            sink->Release();
+    }
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (!ppv)
+            return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IConnectionPoint) {
+            *ppv = static_cast<IConnectionPoint*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return static_cast<IQVPageFX&>(m_owner).AddRef(); }
+    STDMETHODIMP_(ULONG) Release() override { return static_cast<IQVPageFX&>(m_owner).Release(); }
+    STDMETHODIMP GetConnectionInterface(IID* pIID) override
+    {
+        if (!pIID)
+            return E_POINTER;
+        *pIID = IID_IPropertyNotifySink;
+        return S_OK;
+    }
+    STDMETHODIMP GetConnectionPointContainer(IConnectionPointContainer** ppCPC) override
+    {
+        if (!ppCPC)
+            return E_POINTER;
+        *ppCPC = &m_owner;
+        static_cast<IConnectionPointContainer&>(m_owner).AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP Advise(IUnknown* pUnkSink, DWORD* pdwCookie) override
+    {
+        if (!pUnkSink || !pdwCookie)
+            return E_POINTER;
+        IPropertyNotifySink* sink = nullptr;
+        if (FAILED(pUnkSink->QueryInterface(IID_IPropertyNotifySink, reinterpret_cast<void**>(&sink))))
+            return CONNECT_E_CANNOTCONNECT;
+        *pdwCookie = ++m_next;
+        m_sinks.emplace_back(*pdwCookie, sink);
+        return S_OK;
+    }
+    STDMETHODIMP Unadvise(DWORD dwCookie) override
+    {
+        for (auto it = m_sinks.begin(); it != m_sinks.end(); ++it)
+            if (it->first == dwCookie) {
+                it->second->Release();
+                m_sinks.erase(it);
+                return S_OK;
+            }
+        return CONNECT_E_NOCONNECTION;
+    }
+    STDMETHODIMP EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
+
+private:
+    CQVPageFX& m_owner;
+    std::vector<std::pair<DWORD, IPropertyNotifySink*>> m_sinks;
+    DWORD m_next = 0;
+};
+
+CQVPageFX::CQVPageFX() : m_notify(std::make_unique<PropertyNotifyPoint>(*this))
 {
     BSTR name = SysAllocString(u"QVEnu.DLL");
     SetLanguageLibrary(name);
@@ -230,6 +301,126 @@ STDMETHODIMP CQVPageFX::GetExtent(DWORD, LONG, DVTARGETDEVICE*, SIZEL* lpsizel)
     if (!lpsizel)
         return E_POINTER;
     *lpsizel = m_extent;
+    return S_OK;
+}
+
+STDMETHODIMP CQVPageFX::GetRect(DWORD dwAspect, LPRECTL pRect)
+{
+    if (!pRect)
+        return E_POINTER;
+    if (dwAspect != DVASPECT_CONTENT)
+        return DV_E_DVASPECT;
+    *pRect = m_rcPos;
+    return S_OK;
+}
+
+STDMETHODIMP CQVPageFX::GetViewStatus(DWORD* pdwStatus)
+{
+    if (!pdwStatus)
+        return E_POINTER;
+    // The effect paints every pixel of its rectangle.
+    *pdwStatus = VIEWSTATUS_OPAQUE | VIEWSTATUS_SOLIDBKGND;
+    return S_OK;
+}
+
+STDMETHODIMP CQVPageFX::QueryHitPoint(DWORD dwAspect, LPCRECT pRectBounds, POINT ptlLoc, LONG, DWORD* pHitResult)
+{
+    if (!pRectBounds || !pHitResult)
+        return E_POINTER;
+    if (dwAspect != DVASPECT_CONTENT)
+        return E_FAIL;
+    *pHitResult = ::PtInRect(pRectBounds, ptlLoc) ? HITRESULT_HIT : HITRESULT_OUTSIDE;
+    return S_OK;
+}
+
+STDMETHODIMP CQVPageFX::QueryHitRect(DWORD dwAspect, LPCRECT pRectBounds, LPCRECT pRectLoc, LONG, DWORD* pHitResult)
+{
+    if (!pRectBounds || !pRectLoc || !pHitResult)
+        return E_POINTER;
+    if (dwAspect != DVASPECT_CONTENT)
+        return E_FAIL;
+    RECT common;
+    *pHitResult = ::IntersectRect(&common, pRectBounds, pRectLoc) ? HITRESULT_HIT : HITRESULT_OUTSIDE;
+    return S_OK;
+}
+
+STDMETHODIMP CQVPageFX::GetNaturalExtent(DWORD, LONG, DVTARGETDEVICE*, HDC, DVEXTENTINFO*, SIZEL* pSizel)
+{
+    if (!pSizel)
+        return E_POINTER;
+    *pSizel = m_extent;
+    return S_OK;
+}
+
+STDMETHODIMP CQVPageFX::GetWindow(HWND* phwnd)
+{
+    if (!phwnd)
+        return E_POINTER;
+    *phwnd = nullptr;
+    return E_FAIL;
+}
+
+STDMETHODIMP CQVPageFX::ContextSensitiveHelp(BOOL) { return E_NOTIMPL; }
+STDMETHODIMP CQVPageFX::InPlaceDeactivate() { return S_OK; }
+STDMETHODIMP CQVPageFX::UIDeactivate() { return S_OK; }
+
+STDMETHODIMP CQVPageFX::SetObjectRects(LPCRECT lprcPosRect, LPCRECT)
+{
+    if (!lprcPosRect)
+        return E_POINTER;
+    m_rcPos = *lprcPosRect;
+    return S_OK;
+}
+
+STDMETHODIMP CQVPageFX::ReactivateAndUndo() { return E_NOTIMPL; }
+STDMETHODIMP CQVPageFX::OnWindowMessage(UINT, WPARAM, LPARAM, LRESULT*) { return S_FALSE; }
+
+STDMETHODIMP CQVPageFX::GetDropTarget(IDropTarget** ppDropTarget)
+{
+    if (ppDropTarget)
+        *ppDropTarget = nullptr;
+    return E_NOTIMPL;
+}
+
+#pragma push_macro("TranslateAccelerator")
+#undef TranslateAccelerator // the window function's name must not rename the method
+STDMETHODIMP CQVPageFX::TranslateAccelerator(LPMSG) { return S_FALSE; }
+#pragma pop_macro("TranslateAccelerator")
+STDMETHODIMP CQVPageFX::OnFrameWindowActivate(BOOL) { return S_OK; }
+STDMETHODIMP CQVPageFX::OnDocWindowActivate(BOOL) { return S_OK; }
+STDMETHODIMP CQVPageFX::ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) { return S_OK; }
+STDMETHODIMP CQVPageFX::EnableModeless(BOOL) { return S_OK; }
+
+STDMETHODIMP CQVPageFX::GetControlInfo(CONTROLINFO* pCI)
+{
+    if (!pCI)
+        return E_POINTER;
+    pCI->hAccel = nullptr;
+    pCI->cAccel = 0;
+    pCI->dwFlags = 0;
+    return S_OK;
+}
+
+STDMETHODIMP CQVPageFX::OnMnemonic(LPMSG) { return E_NOTIMPL; }
+STDMETHODIMP CQVPageFX::OnAmbientPropertyChange(DISPID) { return S_OK; }
+STDMETHODIMP CQVPageFX::FreezeEvents(BOOL) { return S_OK; }
+
+STDMETHODIMP CQVPageFX::EnumConnectionPoints(IEnumConnectionPoints** ppEnum)
+{
+    if (ppEnum)
+        *ppEnum = nullptr;
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP CQVPageFX::FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP)
+{
+    if (!ppCP)
+        return E_POINTER;
+    *ppCP = nullptr;
+    if (riid != IID_IPropertyNotifySink)
+        return CONNECT_E_NOCONNECTION;
+    *ppCP = m_notify.get();
+    (*ppCP)->AddRef();
     return S_OK;
 }
 

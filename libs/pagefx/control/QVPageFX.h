@@ -9,12 +9,18 @@
 #include "platform/com/ObjIdl.h"
 #include "platform/com/OleIdl.h"
 
+#include <memory>
+
 class CQVPageFX : public ATL::CComObjectRootEx<ATL::CComSingleThreadModel>,
                   public ATL::CComCoClass<CQVPageFX, &CLSID_QVPageFX>,
                   public IQVPageFX,
-                  public IViewObject2,
+                  public IViewObjectEx,
+                  public IOleInPlaceObjectWindowless,
+                  public IOleInPlaceActiveObject,
+                  public IOleControl,
                   public IOleObject,
                   public IPersistStreamInit,
+                  public IConnectionPointContainer,
                   public ISpecifyPropertyPages,
                   public IPersistStorage,
                   public IProvideClassInfo2 {
@@ -26,11 +32,18 @@ public:
     BEGIN_COM_MAP(CQVPageFX)
         COM_INTERFACE_ENTRY(IQVPageFX)
         COM_INTERFACE_ENTRY(IDispatch)
+        COM_INTERFACE_ENTRY(IViewObjectEx)
         COM_INTERFACE_ENTRY(IViewObject2)
         COM_INTERFACE_ENTRY(IViewObject)
+        COM_INTERFACE_ENTRY(IOleInPlaceObjectWindowless)
+        COM_INTERFACE_ENTRY(IOleInPlaceObject)
+        COM_INTERFACE_ENTRY2(IOleWindow, IOleInPlaceObjectWindowless)
+        COM_INTERFACE_ENTRY(IOleInPlaceActiveObject)
+        COM_INTERFACE_ENTRY(IOleControl)
         COM_INTERFACE_ENTRY(IOleObject)
         COM_INTERFACE_ENTRY(IPersistStreamInit)
         COM_INTERFACE_ENTRY2(IPersist, IPersistStreamInit)
+        COM_INTERFACE_ENTRY(IConnectionPointContainer)
         COM_INTERFACE_ENTRY(ISpecifyPropertyPages)
         COM_INTERFACE_ENTRY(IPersistStorage)
         COM_INTERFACE_ENTRY(IProvideClassInfo)
@@ -56,6 +69,41 @@ public:
     STDMETHODIMP SetAdvise(DWORD aspects, DWORD advf, IAdviseSink* pAdvSink) override;
     STDMETHODIMP GetAdvise(DWORD* pAspects, DWORD* pAdvf, IAdviseSink** ppAdvSink) override;
     STDMETHODIMP GetExtent(DWORD dwDrawAspect, LONG lindex, DVTARGETDEVICE* ptd, SIZEL* lpsizel) override;
+    // IViewObjectEx
+    STDMETHODIMP GetRect(DWORD dwAspect, LPRECTL pRect) override;
+    STDMETHODIMP GetViewStatus(DWORD* pdwStatus) override;
+    STDMETHODIMP QueryHitPoint(DWORD dwAspect, LPCRECT pRectBounds, POINT ptlLoc, LONG lCloseHint,
+                               DWORD* pHitResult) override;
+    STDMETHODIMP QueryHitRect(DWORD dwAspect, LPCRECT pRectBounds, LPCRECT pRectLoc, LONG lCloseHint,
+                              DWORD* pHitResult) override;
+    STDMETHODIMP GetNaturalExtent(DWORD dwAspect, LONG lindex, DVTARGETDEVICE* ptd, HDC hicTargetDev,
+                                  DVEXTENTINFO* pExtentInfo, SIZEL* pSizel) override;
+    // IOleWindow, IOleInPlaceObject(Windowless), IOleInPlaceActiveObject: the control draws
+    // windowless through its container; it has no window of its own.
+    STDMETHODIMP GetWindow(HWND* phwnd) override;
+    STDMETHODIMP ContextSensitiveHelp(BOOL fEnterMode) override;
+    STDMETHODIMP InPlaceDeactivate() override;
+    STDMETHODIMP UIDeactivate() override;
+    STDMETHODIMP SetObjectRects(LPCRECT lprcPosRect, LPCRECT lprcClipRect) override;
+    STDMETHODIMP ReactivateAndUndo() override;
+    STDMETHODIMP OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* plResult) override;
+    STDMETHODIMP GetDropTarget(IDropTarget** ppDropTarget) override;
+#pragma push_macro("TranslateAccelerator")
+#undef TranslateAccelerator
+    STDMETHODIMP TranslateAccelerator(LPMSG lpmsg) override;
+#pragma pop_macro("TranslateAccelerator")
+    STDMETHODIMP OnFrameWindowActivate(BOOL fActivate) override;
+    STDMETHODIMP OnDocWindowActivate(BOOL fActivate) override;
+    STDMETHODIMP ResizeBorder(LPCRECT prcBorder, IOleInPlaceUIWindow* pUIWindow, BOOL fFrameWindow) override;
+    STDMETHODIMP EnableModeless(BOOL fEnable) override;
+    // IOleControl
+    STDMETHODIMP GetControlInfo(CONTROLINFO* pCI) override;
+    STDMETHODIMP OnMnemonic(LPMSG pMsg) override;
+    STDMETHODIMP OnAmbientPropertyChange(DISPID dispID) override;
+    STDMETHODIMP FreezeEvents(BOOL bFreeze) override;
+    // IConnectionPointContainer: the one point is for IPropertyNotifySink.
+    STDMETHODIMP EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override;
+    STDMETHODIMP FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) override;
     // IOleObject
     STDMETHODIMP SetClientSite(IOleClientSite* pClientSite) override;
     STDMETHODIMP GetClientSite(IOleClientSite** ppClientSite) override;
@@ -104,7 +152,10 @@ public:
     CFX m_fx;
 
 private:
+    class PropertyNotifyPoint;
     HRESULT TypeInfo(REFGUID guid, ITypeInfo** out);
+    std::unique_ptr<PropertyNotifyPoint> m_notify;
+    RECT m_rcPos{0, 0, 0, 0};
     void FireViewChange();
 
     SIZEL m_extent{5080, 5080};

@@ -80,7 +80,10 @@ TEST(EffectControl, AnswersItsInterfacesAndNoOthers)
 {
     IUnknown* unk = NewControl<IUnknown>();
     ASSERT_NE(unk, nullptr);
-    for (const IID* iid : {&IID_IQVPageFX, &IID_IDispatch, &IID_IViewObject, &IID_IViewObject2, &IID_IOleObject,
+    for (const IID* iid : {&IID_IQVPageFX, &IID_IDispatch, &IID_IViewObjectEx, &IID_IViewObject, &IID_IViewObject2,
+                           &IID_IOleInPlaceObjectWindowless, &IID_IOleInPlaceObject, &IID_IOleWindow,
+                           &IID_IOleInPlaceActiveObject, &IID_IOleControl, &IID_IConnectionPointContainer,
+                           &IID_IOleObject,
                            &IID_IPersistStreamInit, &IID_IPersist, &IID_IPersistStorage, &IID_ISpecifyPropertyPages,
                            &IID_IProvideClassInfo, &IID_IProvideClassInfo2}) {
         IUnknown* p = nullptr;
@@ -90,6 +93,21 @@ TEST(EffectControl, AnswersItsInterfacesAndNoOthers)
     }
     IUnknown* p = nullptr;
     EXPECT_EQ(unk->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(&p)), E_NOINTERFACE);
+    IConnectionPointContainer* points = nullptr;
+    unk->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&points));
+    IConnectionPoint* point = nullptr;
+    EXPECT_EQ(points->FindConnectionPoint(DIID__IQVPageFXEvents, &point), CONNECT_E_NOCONNECTION);
+    ASSERT_EQ(points->FindConnectionPoint(IID_IPropertyNotifySink, &point), S_OK);
+    DWORD cookie = 0;
+    ViewSink notASink;
+    EXPECT_EQ(point->Advise(&notASink, &cookie), CONNECT_E_CANNOTCONNECT);
+    EXPECT_EQ(point->Unadvise(42), CONNECT_E_NOCONNECTION);
+    IConnectionPointContainer* back = nullptr;
+    point->GetConnectionPointContainer(&back);
+    EXPECT_EQ(back, points);
+    back->Release();
+    point->Release();
+    points->Release();
     ISpecifyPropertyPages* pages = nullptr;
     unk->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&pages));
     CAUUID list{7, nullptr};
