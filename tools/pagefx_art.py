@@ -180,13 +180,13 @@ TEMPLATES = [
 ]
 
 
-def fill(spec):
+def fill(desc):
     """(fill kind, texture id, gradient kind, colour 1, colour 2, angle)"""
-    if spec[0] == "tex":
-        return 2, spec[1], 0, 0, 0, 45
-    if spec[0] == "col":
-        return 1, 0, 0, colour(spec[1]), 0, 45
-    return 1, 0, spec[1], colour(spec[2]), colour(spec[3]), spec[4]
+    if desc[0] == "tex":
+        return 2, desc[1], 0, 0, 0, 45
+    if desc[0] == "col":
+        return 1, 0, 0, colour(desc[1]), 0, 45
+    return 1, 0, desc[1], colour(desc[2]), colour(desc[3]), desc[4]
 
 
 def record(t):
