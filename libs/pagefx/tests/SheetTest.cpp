@@ -183,3 +183,51 @@ TEST_F(EffectSheet, BoldFollowsTheWeight)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextureHolder, ValueFollowsTheSelectedCell)
+{
+    CTextureHolder picker;
+    EXPECT_EQ(picker.GetValue(), 4029) << "column 5, row 4 at construction";
+    EXPECT_FALSE(picker.m_bSelected);
+    picker.SetValue(4007);
+    EXPECT_TRUE(picker.m_bSelected);
+    EXPECT_EQ(picker.m_nColumn, 1);
+    EXPECT_EQ(picker.m_nRow, 1);
+    picker.SetValue(-1);
+    EXPECT_FALSE(picker.m_bSelected);
+    EXPECT_EQ(picker.GetValue(), 4007) << "the value comes from the cell whether selected or not";
+    picker.SetValue(4000);
+    EXPECT_EQ(picker.GetValue(), 4000);
+    picker.m_bNoneCell = true;
+    EXPECT_EQ(picker.GetValue(), 0);
+}
+
+TEST_F(EffectSheet, GridClicksBeyondTheCellsSelectNothing)
+{
+    CFX fx;
+    CWXProperty sheet(&fx, PAGEFX_SHAPE);
+    ASSERT_TRUE(sheet.Create(CWXProperty::IDD, nullptr));
+    CContourHolder& shapes = sheet.m_shape.m_picker;
+    CRect client;
+    ::GetClientRect(shapes.m_hWnd, &client);
+    ASSERT_GT(client.Width(), 60);
+    EXPECT_TRUE(shapes.HitTest(CPoint(8, 8)));
+    EXPECT_EQ(shapes.m_nColumn, 0);
+    EXPECT_EQ(shapes.m_nRow, 0);
+    EXPECT_FALSE(shapes.HitTest(CPoint(client.right - 1, 8))) << "the right margin past the last column";
+    EXPECT_FALSE(shapes.HitTest(CPoint(8, client.bottom - 1))) << "the bottom margin past the last row";
+    EXPECT_FALSE(shapes.HitTest(CPoint(client.right + 5, 8)));
+    EXPECT_EQ(shapes.m_nColumn, 0);
+    // A click on the page over the grid picks the shape.
+    CRect r;
+    shapes.GetWindowRect(&r);
+    sheet.m_shape.ScreenToClient(&r);
+    int cellW = (client.Width() - 5 * 7) / 6;
+    ::SendMessageW(sheet.m_shape.m_hWnd, WM_LBUTTONDOWN, 0, MAKELPARAM(r.left + 5 + (cellW + 5) * 2 + 2, r.top + 7));
+    EXPECT_EQ(fx.m_nCurShape, 2);
+    sheet.DestroyWindow();
+}
+
+} // namespace
