@@ -19,6 +19,7 @@ BEGIN_MESSAGE_MAP(CWXProperty, CXHelpDialog)
     ON_NOTIFY(TCN_SELCHANGE, IDC_TABS, &CWXProperty::OnSelChange)
     ON_WM_ACTIVATE()
     ON_WM_SHOWWINDOW()
+    ON_WM_PAINT()
     ON_MESSAGE(WM_FX_SHEET_OK, &CWXProperty::OnPageOK)
     ON_MESSAGE(WM_FX_SHEET_CANCEL, &CWXProperty::OnPageCancel)
 END_MESSAGE_MAP()
@@ -121,6 +122,8 @@ void CWXProperty::OnShowWindow(BOOL bShow, UINT nStatus)
     if (m_pCurrent && m_pCurrent->m_hWnd)
         m_pCurrent->SetFocus();
 }
+
+void CWXProperty::OnPaint() { ::ValidateRect(m_hWnd, nullptr); }
 
 LRESULT CWXProperty::OnPageOK(WPARAM, LPARAM)
 {

@@ -39,6 +39,8 @@ protected:
     afx_msg void OnSelChange(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
     afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
+    // The pages and the preview paint themselves; the sheet only validates its area.
+    afx_msg void OnPaint();
     afx_msg LRESULT OnPageOK(WPARAM, LPARAM);
     afx_msg LRESULT OnPageCancel(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
