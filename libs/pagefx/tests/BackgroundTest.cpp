@@ -93,7 +93,14 @@ TEST(PageBackground, RecordRoundTripsInBothForms)
 
     CPageBackground cut;
     cut.m_nLegacy = 0;
-    EXPECT_THROW(Load(cut, std::vector<BYTE>(rec.b.begin(), rec.b.end() - 2)), CArchiveException*);
+    bool thrown = false;
+    try {
+        Load(cut, std::vector<BYTE>(rec.b.begin(), rec.b.end() - 2));
+    } catch (CArchiveException* e) {
+        thrown = true;
+        e->Delete();
+    }
+    EXPECT_TRUE(thrown) << "a record cut short";
 }
 
 TEST(PageBackground, WashOutPercentages)
