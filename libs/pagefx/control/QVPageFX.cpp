@@ -10,9 +10,12 @@
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/OleDoc.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/user/Clipboard.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/Module.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -561,6 +564,67 @@ STDMETHODIMP CQVPageFX::Save(IStorage* pStgSave, BOOL)
 
 STDMETHODIMP CQVPageFX::SaveCompleted(IStorage*) { return S_OK; }
 STDMETHODIMP CQVPageFX::HandsOffStorage() { return S_OK; }
+
+namespace {
+
+bool IsContentMetafile(const FORMATETC* f)
+{
+    return f && f->cfFormat == CF_ENHMETAFILE && (f->tymed & TYMED_ENHMF) && f->dwAspect == DVASPECT_CONTENT;
+}
+
+} // namespace
+
+STDMETHODIMP CQVPageFX::GetData(FORMATETC* pformatetcIn, STGMEDIUM* pmedium)
+{
+    if (!pformatetcIn || !pmedium)
+        return E_POINTER;
+    if (!IsContentMetafile(pformatetcIn))
+        return DV_E_FORMATETC;
+    HDC screen = ::GetDC(nullptr);
+    // The frame in 0.01 mm is the extent; the drawing's bounds are its size in pixels.
+    RECT frame{0, 0, m_extent.cx, m_extent.cy};
+    HDC meta = CreateEnhMetaFileW(screen, nullptr, &frame, nullptr);
+    RECTL bounds{0, 0, LONG(std::lround(m_extent.cx * GetDeviceCaps(screen, LOGPIXELSX) / 2540.0)),
+                 LONG(std::lround(m_extent.cy * GetDeviceCaps(screen, LOGPIXELSY) / 2540.0))};
+    ::ReleaseDC(nullptr, screen);
+    if (!meta)
+        return E_OUTOFMEMORY;
+    Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, meta, &bounds, nullptr, nullptr, 0);
+    HENHMETAFILE emf = CloseEnhMetaFile(meta);
+    if (!emf)
+        return E_OUTOFMEMORY;
+    pmedium->tymed = TYMED_ENHMF;
+    pmedium->hEnhMetaFile = emf;
+    pmedium->pUnkForRelease = nullptr;
+    return S_OK;
+}
+
+STDMETHODIMP CQVPageFX::GetDataHere(FORMATETC*, STGMEDIUM*) { return E_NOTIMPL; }
+
+STDMETHODIMP CQVPageFX::QueryGetData(FORMATETC* pformatetc)
+{
+    return IsContentMetafile(pformatetc) ? S_OK : DV_E_FORMATETC;
+}
+
+STDMETHODIMP CQVPageFX::GetCanonicalFormatEtc(FORMATETC*, FORMATETC* pformatetcOut)
+{
+    if (pformatetcOut)
+        pformatetcOut->ptd = nullptr;
+    return DATA_S_SAMEFORMATETC;
+}
+
+STDMETHODIMP CQVPageFX::SetData(FORMATETC*, STGMEDIUM*, BOOL) { return E_NOTIMPL; }
+
+STDMETHODIMP CQVPageFX::EnumFormatEtc(DWORD, IEnumFORMATETC** ppenumFormatEtc)
+{
+    if (ppenumFormatEtc)
+        *ppenumFormatEtc = nullptr;
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP CQVPageFX::DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) { return OLE_E_ADVISENOTSUPPORTED; }
+STDMETHODIMP CQVPageFX::DUnadvise(DWORD) { return OLE_E_ADVISENOTSUPPORTED; }
+STDMETHODIMP CQVPageFX::EnumDAdvise(IEnumSTATDATA**) { return OLE_E_ADVISENOTSUPPORTED; }
 
 STDMETHODIMP CQVPageFX::GetPages(CAUUID* pPages)
 {

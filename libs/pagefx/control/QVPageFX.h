@@ -23,6 +23,7 @@ class CQVPageFX : public ATL::CComObjectRootEx<ATL::CComSingleThreadModel>,
                   public IConnectionPointContainer,
                   public ISpecifyPropertyPages,
                   public IPersistStorage,
+                  public IDataObject,
                   public IProvideClassInfo2 {
 public:
     CQVPageFX();
@@ -46,6 +47,7 @@ public:
         COM_INTERFACE_ENTRY(IConnectionPointContainer)
         COM_INTERFACE_ENTRY(ISpecifyPropertyPages)
         COM_INTERFACE_ENTRY(IPersistStorage)
+        COM_INTERFACE_ENTRY(IDataObject)
         COM_INTERFACE_ENTRY(IProvideClassInfo)
         COM_INTERFACE_ENTRY(IProvideClassInfo2)
     END_COM_MAP()
@@ -140,6 +142,16 @@ public:
     STDMETHODIMP Save(IStorage* pStgSave, BOOL fSameAsLoad) override;
     STDMETHODIMP SaveCompleted(IStorage* pStgNew) override;
     STDMETHODIMP HandsOffStorage() override;
+    // IDataObject: the content as an enhanced metafile, drawn as the view draws it.
+    STDMETHODIMP GetData(FORMATETC* pformatetcIn, STGMEDIUM* pmedium) override;
+    STDMETHODIMP GetDataHere(FORMATETC*, STGMEDIUM*) override;
+    STDMETHODIMP QueryGetData(FORMATETC* pformatetc) override;
+    STDMETHODIMP GetCanonicalFormatEtc(FORMATETC*, FORMATETC* pformatetcOut) override;
+    STDMETHODIMP SetData(FORMATETC*, STGMEDIUM*, BOOL) override;
+    STDMETHODIMP EnumFormatEtc(DWORD, IEnumFORMATETC** ppenumFormatEtc) override;
+    STDMETHODIMP DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override;
+    STDMETHODIMP DUnadvise(DWORD) override;
+    STDMETHODIMP EnumDAdvise(IEnumSTATDATA**) override;
     // ISpecifyPropertyPages: none.
     STDMETHODIMP GetPages(CAUUID* pPages) override;
     // IProvideClassInfo2

@@ -4,6 +4,7 @@
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
 #include "platform/com/StgApi.h"
+#include "platform/user/Clipboard.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/MemFile.h"
 #include "platform/win/Module.h"
@@ -83,7 +84,7 @@ TEST(EffectControl, AnswersItsInterfacesAndNoOthers)
     for (const IID* iid : {&IID_IQVPageFX, &IID_IDispatch, &IID_IViewObjectEx, &IID_IViewObject, &IID_IViewObject2,
                            &IID_IOleInPlaceObjectWindowless, &IID_IOleInPlaceObject, &IID_IOleWindow,
                            &IID_IOleInPlaceActiveObject, &IID_IOleControl, &IID_IConnectionPointContainer,
-                           &IID_IOleObject,
+                           &IID_IDataObject, &IID_IOleObject,
                            &IID_IPersistStreamInit, &IID_IPersist, &IID_IPersistStorage, &IID_ISpecifyPropertyPages,
                            &IID_IProvideClassInfo, &IID_IProvideClassInfo2}) {
         IUnknown* p = nullptr;
@@ -373,6 +374,34 @@ TEST(EffectControl, ShowPropertiesEditsTheEffectAndMarksItDirty)
     view->Release();
     persist->Release();
     fx->Release();
+}
+
+} // namespace
+
+namespace {
+
+TEST(EffectControl, GivesItsPictureAsAnEnhancedMetafile)
+{
+    IDataObject* data = NewControl<IDataObject>();
+    ASSERT_NE(data, nullptr);
+    EffectOf(data).SetText(CString(u"Meta"));
+    FORMATETC format{CF_ENHMETAFILE, nullptr, DVASPECT_CONTENT, -1, TYMED_ENHMF};
+    EXPECT_EQ(data->QueryGetData(&format), S_OK);
+    FORMATETC bitmap{2 /* CF_BITMAP */, nullptr, DVASPECT_CONTENT, -1, TYMED_GDI};
+    EXPECT_EQ(data->QueryGetData(&bitmap), DV_E_FORMATETC);
+    STGMEDIUM medium{};
+    ASSERT_EQ(data->GetData(&format, &medium), S_OK);
+    ASSERT_EQ(medium.tymed, DWORD(TYMED_ENHMF));
+    pagefx_test::Surface s(200, 200);
+    RECT r{0, 0, 192, 192};
+    EXPECT_TRUE(PlayEnhMetaFile(s.hdc, medium.hEnhMetaFile, &r));
+    int painted = 0;
+    for (int y = 0; y < 192; y += 8)
+        for (int x = 0; x < 192; x += 8)
+            painted += s.at(x, y) != RGB(255, 255, 255);
+    EXPECT_GT(painted, 400) << "the effect fills the picture";
+    DeleteEnhMetaFile(medium.hEnhMetaFile);
+    data->Release();
 }
 
 } // namespace
