@@ -22,7 +22,8 @@ bool starts_with(std::span<const uint8_t> bytes, std::string_view prefix, size_t
 void set_text(char* slot, size_t size, std::string_view text)
 {
     size_t n = text.size() < size - 1 ? text.size() : size - 1;
-    std::memcpy(slot, text.data(), n);
+    if (n > 0)
+        std::memcpy(slot, text.data(), n);
     slot[n] = '\0';
 }
 
