@@ -1,0 +1,21 @@
+// Resource ids of the field control module.
+#pragma once
+
+#define IDS_FIELDCTL_TYPE 48000
+#define IDS_PAGE_CONTROLTYPE 48002
+#define IDS_PAGE_FORMULA 48003
+#define IDS_PAGE_ALIGNMENT 48004
+#define IDS_PAGE_BORDER 48005
+#define IDS_PAGE_FONT 48006
+#define IDS_PAGE_DRAWSTYLE 48007
+#define IDR_FIELDCTL_ACCEL 5750
+#define IDB_FIELDCTL_TOOLBOX 5751
+#define IDD_FIELDCTL_ABOUT 5752
+#define IDI_FIELDCTL 5759
+
+// Edit commands of the accelerator table.
+#define ID_FIELD_EDIT_COPY 57634
+#define ID_FIELD_EDIT_CUT 57635
+#define ID_FIELD_EDIT_PASTE 57637
+#define ID_FIELD_EDIT_SELECT_ALL 57642
+#define ID_FIELD_EDIT_UNDO 57643
