@@ -1,10 +1,11 @@
 // The field control's stored bytes: the property stream of the control (which carries the
 // "BinaryData" block) and a record stream on its own, both loaded into a fresh control.
+#include "servers/fieldctl/control/FieldCtrl.h"
+
 #include "platform/com/ObjBase.h"
 #include "platform/com/ObjIdl.h"
 #include "platform/com/OcIdl.h"
 #include "platform/win/GlobalMemory.h"
-#include "servers/fieldctl/control/FieldCtrl.h"
 #include "servers/fieldctl/control/FieldState.h"
 
 #include <cstdint>
