@@ -44,6 +44,17 @@ public:
                     return true;
         return false;
     }
+    // Ink of antialiased text: a pixel darker than mid-grey in every channel.
+    bool HasInk(int x0, int y0, int x1, int y1) const
+    {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                COLORREF p = At(x, y);
+                if (GetRValue(p) < 100 && GetGValue(p) < 100 && GetBValue(p) < 100)
+                    return true;
+            }
+        return false;
+    }
     int width, height;
     HDC dc;
     HBITMAP bmp;
@@ -148,11 +159,17 @@ TEST_F(FieldDraw, CentredTextWiderThanTheFieldIsClippedOnBothSides)
     c->m_strCellValue = u"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";
     Canvas canvas(60, 30);
     Draw(canvas, CRect(0, 0, 60, 30));
-    EXPECT_TRUE(canvas.Has(kBlack, 2, 0, 6, 30));
-    EXPECT_TRUE(canvas.Has(kBlack, 54, 0, 58, 30));
+    EXPECT_TRUE(canvas.HasInk(2, 0, 6, 30));
+    EXPECT_TRUE(canvas.HasInk(54, 0, 58, 30));
     // Nothing outside the text rectangle (bounds inset by 2).
-    EXPECT_FALSE(canvas.Has(kBlack, 0, 0, 2, 30));
-    EXPECT_FALSE(canvas.Has(kBlack, 58, 0, 60, 30));
+    EXPECT_FALSE(canvas.HasInk(0, 0, 2, 30));
+    EXPECT_FALSE(canvas.HasInk(58, 0, 60, 30));
+    // Left-aligned, the same text starts at the left edge and runs on.
+    c->m_nHAlignment = 0;
+    Canvas left(60, 30);
+    Draw(left, CRect(0, 0, 60, 30));
+    EXPECT_FALSE(left.HasInk(0, 0, 2, 30));
+    EXPECT_TRUE(left.HasInk(2, 0, 5, 30));
 }
 
 TEST_F(FieldDraw, BaselinePositionOverridesTheVerticalAlignment)
@@ -167,10 +184,16 @@ TEST_F(FieldDraw, BaselinePositionOverridesTheVerticalAlignment)
     // Text rectangle 2..102: the baseline at 2 + 100 * 15 / 20 = 77.
     int lowest = -1;
     for (int y = 0; y < 104; ++y)
-        if (canvas.Has(kBlack, 0, y, 40, y + 1))
+        if (canvas.HasInk(0, y, 40, y + 1))
             lowest = y;
     EXPECT_GE(lowest, 74);
     EXPECT_LE(lowest, 77);
+    // Without it, the top alignment puts the letter near the top.
+    c->SetBaseLinePos(0, 0);
+    Canvas top(40, 104);
+    Draw(top, CRect(0, 0, 40, 104));
+    EXPECT_TRUE(top.HasInk(0, 2, 40, 16));
+    EXPECT_FALSE(top.HasInk(0, 30, 40, 104));
 }
 
 TEST(WrapText, BreaksAtWordsElseAtCharacters)
