@@ -15,6 +15,7 @@ namespace qvmfc {
 HINSTANCE ModuleOfAddress(const void* p);
 // The module whose factory is creating an object on this thread (null outside a creation).
 void SetCreatingModule(HINSTANCE h);
+HINSTANCE CreatingModule();
 } // namespace qvmfc
 
 // OleInitialize for the program's thread; FALSE when it fails.

@@ -216,6 +216,10 @@ LONG ControlObjectCount() { return g_controlObjects.load(); }
 
 void SetCreatingModule(HINSTANCE h) { t_creatingModule = h; }
 
+HINSTANCE CreatingModule() { return t_creatingModule; }
+
+void CountControlObject(int delta) { g_controlObjects += delta; }
+
 } // namespace qvmfc
 
 IMPLEMENT_DYNAMIC(COleControlModule, CCmdTarget)

@@ -101,6 +101,8 @@ private:
 namespace qvmfc {
 // Controls and pages alive in control modules (what DllCanUnloadNow waits for).
 LONG ControlObjectCount();
+// A control or page of a control module begins (+1) or ends (-1).
+void CountControlObject(int delta);
 } // namespace qvmfc
 
 // ---- the control ----
