@@ -11,8 +11,21 @@
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/ExternalDraw.h"
 #include "platform/win/GlobalMemory.h"
+#include "platform/win/Path.h"
+
+#include <cstdio>
+#include <filesystem>
 
 using namespace fieldtest;
+
+// A container item of the tests' documents (made again by name when a document is read).
+class CCntrItem : public COleClientItem {
+    DECLARE_SERIAL(CCntrItem)
+public:
+    explicit CCntrItem(COleDocument* doc = nullptr) : COleClientItem(doc) {}
+    void OnGetItemPosition(CRect& r) override { r = CRect(10, 10, 140, 40); }
+};
+IMPLEMENT_SERIAL(CCntrItem, COleClientItem, 1)
 
 namespace {
 
@@ -23,11 +36,6 @@ public:
 
 class CCntrDoc : public COleDocument {};
 
-class CCntrItem : public COleClientItem {
-public:
-    explicit CCntrItem(COleDocument* doc) : COleClientItem(doc) {}
-    void OnGetItemPosition(CRect& r) override { r = CRect(10, 10, 140, 40); }
-};
 
 class CHostView : public CView {
 public:
@@ -541,6 +549,42 @@ TEST_F(HostedField, ItemSavesIntoACompoundFileThatLoadsAgain)
     e->Release();
     copy->Close(OLECLOSE_NOSAVE);
     copy->Delete();
+}
+
+TEST_F(HostedField, ACompoundFileOfTheContainerHoldsTheControlsStream)
+{
+    if (std::system("/usr/bin/python3 -c 'import olefile' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-olefile is not installed";
+    Put(d, DISPID_FIELD_FormulaText, Text(u"=C3"));
+    CCntrDoc file;
+    file.EnableCompoundFile(TRUE);
+    auto* saved = new CCntrItem(&file);
+    ASSERT_TRUE(saved->CreateCloneFrom(item));
+    const std::string path = registry.file("fields.qzx");
+    ASSERT_TRUE(file.OnSaveDocument(qvwin::FromLinuxPath(path).c_str()));
+    std::string listing;
+    if (FILE* p = popen(("/usr/bin/python3 -c \"import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); "
+                         "print(chr(10).join('/'.join(e) for e in o.listdir()))\" '" + path + "'").c_str(), "r")) {
+        char buf[256];
+        while (fgets(buf, sizeof buf, p))
+            listing += buf;
+        pclose(p);
+    }
+    EXPECT_NE(listing.find("Embedding 1/Contents"), std::string::npos) << listing;
+    saved->Close(OLECLOSE_NOSAVE);
+    saved->Delete();
+
+    // The file loads again into a new document with an equal control.
+    CCntrDoc reopened;
+    reopened.EnableCompoundFile(TRUE);
+    ASSERT_TRUE(reopened.OnOpenDocument(qvwin::FromLinuxPath(path).c_str()));
+    POSITION pos = reopened.GetStartPosition();
+    auto* loaded = pos ? dynamic_cast<COleClientItem*>(reopened.GetNextItem(pos)) : nullptr;
+    ASSERT_TRUE(loaded && loaded->m_lpObject);
+    IDispatch* e = Query<IDispatch>(loaded->m_lpObject, IID_IDispatch);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(GetText(e, DISPID_FIELD_FormulaText), u"=C3");
+    e->Release();
 }
 
 } // namespace

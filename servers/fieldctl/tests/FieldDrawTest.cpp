@@ -3,6 +3,7 @@
 #include "servers/fieldctl/control/FieldCtrl.h"
 
 #include "platform/mfcui/Dc.h"
+#include "platform/win/WinBase.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +231,46 @@ TEST(FontScaler, TenPointsAtNinetySixDotsAndScaledToTheDrawingHeight)
     EXPECT_EQ(c->m_fontScaler.Describe(TRUE).lfHeight, -26);
     EXPECT_EQ(c->m_fontScaler.Describe(FALSE).lfHeight, -13);
     c->ExternalRelease();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FieldDraw, MetafileRecordingPlaysBackAsTheDirectDrawing)
+{
+    c->SetBackColor(RGB(255, 255, 200));
+    c->SetForeColor(RGB(0, 0, 128));
+    c->m_nPatternStyle = 4;
+    c->m_nFieldBorderStyle = 5;
+    c->m_nLineStyle = 2;
+    c->m_nHAlignment = 1;
+    c->m_strCellValue = u"Field 42";
+    const CRect bounds(0, 0, 130, 30);
+    Canvas direct(130, 30);
+    Draw(direct, bounds);
+
+    RECT frame{0, 0, MulDiv(130, 2540, 96), MulDiv(30, 2540, 96)};
+    HDC rec = CreateEnhMetaFileW(direct.dc, nullptr, &frame, nullptr);
+    ASSERT_TRUE(rec);
+    CDC dc;
+    dc.Attach(rec);
+    c->OnDrawMetafile(&dc, bounds);
+    dc.Detach();
+    HENHMETAFILE emf = CloseEnhMetaFile(rec);
+    ASSERT_TRUE(emf);
+    Canvas played(130, 30);
+    RECT all{0, 0, 130, 30};
+    ASSERT_TRUE(PlayEnhMetaFile(played.dc, emf, &all));
+    DeleteEnhMetaFile(emf);
+    int differing = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 130; ++x)
+            differing += direct.At(x, y) != played.At(x, y);
+    EXPECT_LE(differing, 130 * 30 / 100);
+    // Both show the hatching in the foreground colour and the inner frame.
+    EXPECT_TRUE(played.Has(RGB(0, 0, 128), 5, 5, 125, 25));
+    EXPECT_EQ(played.At(3, 15), direct.At(3, 15));
 }
 
 } // namespace
