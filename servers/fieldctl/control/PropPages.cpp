@@ -6,6 +6,7 @@
 #include "platform/mfcui/WndMsgMap.h"
 #include "platform/win/WString.h"
 #include "servers/fieldctl/control/FieldDraw.h"
+#include "servers/fieldctl/control/FontPage.h"
 #include "servers/fieldctl/control/Resource.h"
 #include "servers/fieldctl/public/FieldCtl.h"
 
@@ -41,8 +42,7 @@ CFPageFactory g_alignmentPage(CLSID_FPPAlignment, RUNTIME_CLASS(CFPPAlignment), 
 CFPageFactory g_borderPage(CLSID_FPPBorder, RUNTIME_CLASS(CFPPBorder), u"QVFieldCtl.CFPPBorder", IDS_PAGE_BORDER);
 CFPageFactory g_drawStylePage(CLSID_FPPDrawStyle, RUNTIME_CLASS(CFPPDrawStyle), u"QVFieldCtl.CFPPDrawStyle",
                               IDS_PAGE_DRAWSTYLE);
-// The Font page is registered; its page class is not built yet.
-CFPageFactory g_fontPage(CLSID_FPPFont, nullptr, u"QVFieldCtl.CFPPFont", IDS_PAGE_FONT);
+CFPageFactory g_fontPage(CLSID_FPPFont, RUNTIME_CLASS(CFPPFont), u"QVFieldCtl.CFPPFont", IDS_PAGE_FONT);
 
 } // namespace fieldctl
 

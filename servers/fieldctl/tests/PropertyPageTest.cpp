@@ -6,6 +6,7 @@
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/OlePropertyFrame.h"
 #include "platform/mfcui/WndMsgMap.h"
+#include "servers/fieldctl/control/FontPage.h"
 #include "servers/fieldctl/control/PropPages.h"
 
 #undef TranslateAccelerator
@@ -228,6 +229,142 @@ TEST(DrawStyleList, FirstPatternIsAnEmptyBoxAndTheSecondSolidBlack)
     DeleteObject(bmp);
     DeleteDC(dc);
     DestroyWindow(combo);
+}
+
+// ---- the Font page ----
+
+CY FontSize(IDispatch* control)
+{
+    VARIANT v;
+    VariantInit(&v);
+    Invoke(control, DISPID_FIELD_FieldFont, DISPATCH_PROPERTYGET, {}, &v);
+    CY size{};
+    if (auto* f = Query<IFont>(v.pdispVal, IID_IFont)) {
+        f->get_Size(&size);
+        f->Release();
+    }
+    VariantClear(&v);
+    return size;
+}
+
+TEST_F(PropertyPages, FontPageListsFamiliesAndTakesTypedSizesInRange)
+{
+    HWND dlg = Open(CLSID_FPPFont);
+    ASSERT_TRUE(dlg);
+    HWND family = GetDlgItem(dlg, 1005), size = GetDlgItem(dlg, 1003), style = GetDlgItem(dlg, 1006);
+    // The control's Arial of 10 points, regular.
+    char16_t text[64] = {};
+    GetWindowTextW(family, text, 64);
+    EXPECT_EQ(std::u16string(text), u"Arial");
+    GetWindowTextW(size, text, 64);
+    EXPECT_EQ(std::u16string(text), u"10");
+    GetWindowTextW(style, text, 64);
+    EXPECT_EQ(std::u16string(text), u"Regular");
+    EXPECT_EQ(SendMessageW(size, CB_GETCOUNT, 0, 0), 16);
+    EXPECT_EQ(SendMessageW(style, CB_GETCOUNT, 0, 0), 4);
+    // A family whose name begins another's: both are there.
+    EXPECT_GE(SendMessageW(family, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(u"Liberation Sans")), 0);
+    EXPECT_GE(SendMessageW(family, CB_FINDSTRINGEXACT, WPARAM(-1),
+                           reinterpret_cast<LPARAM>(u"Liberation Sans Narrow")), 0);
+
+    // 7 and 73 change nothing; 12 is taken.
+    for (const char16_t* typed : {u"7", u"73"}) {
+        SetWindowTextW(size, u"");
+        for (const char16_t* p = typed; *p; ++p)
+            SendMessageW(size, WM_CHAR, *p, 1);
+        ASSERT_EQ(page->Apply(), S_OK);
+        EXPECT_EQ(FontSize(control).int64, 100000) << std::string(typed, typed + 1);
+    }
+    SetWindowTextW(size, u"");
+    SendMessageW(size, WM_CHAR, u'1', 1);
+    SendMessageW(size, WM_CHAR, u'2', 1);
+    ASSERT_EQ(page->Apply(), S_OK);
+    EXPECT_EQ(FontSize(control).int64, 120000);
+
+    // Ctrl+V pastes nothing; backspace removes the character before the caret.
+    SendMessageW(size, WM_CHAR, 0x16, 1);
+    GetWindowTextW(size, text, 64);
+    EXPECT_EQ(std::u16string(text), u"12");
+    SendMessageW(size, WM_CHAR, 8, 1);
+    GetWindowTextW(size, text, 64);
+    EXPECT_EQ(std::u16string(text), u"1");
+
+    // Choosing bold italic and another family goes to the control's font.
+    SendMessageW(style, CB_SETCURSEL, SendMessageW(style, CB_FINDSTRINGEXACT, WPARAM(-1),
+                                                   reinterpret_cast<LPARAM>(u"Bold Italic")), 0);
+    SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(1006, CBN_SELCHANGE), reinterpret_cast<LPARAM>(style));
+    int mono = int(SendMessageW(family, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(u"DejaVu Sans Mono")));
+    ASSERT_GE(mono, 0);
+    SendMessageW(family, CB_SETCURSEL, mono, 0);
+    SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(1005, CBN_SELCHANGE), reinterpret_cast<LPARAM>(family));
+    SendMessageW(size, CB_SETCURSEL, SendMessageW(size, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(u"14")),
+                 0);
+    SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(1003, CBN_SELCHANGE), reinterpret_cast<LPARAM>(size));
+    ASSERT_EQ(page->Apply(), S_OK);
+    VARIANT v;
+    VariantInit(&v);
+    Invoke(control, DISPID_FIELD_FieldFont, DISPATCH_PROPERTYGET, {}, &v);
+    auto* f = Query<IFont>(v.pdispVal, IID_IFont);
+    BSTR name = nullptr;
+    SHORT weight = 0;
+    BOOL italic = FALSE;
+    CY pts{};
+    f->get_Name(&name);
+    f->get_Weight(&weight);
+    f->get_Italic(&italic);
+    f->get_Size(&pts);
+    EXPECT_EQ(std::u16string(name), u"DejaVu Sans Mono");
+    EXPECT_EQ(weight, 700);
+    EXPECT_TRUE(italic);
+    EXPECT_EQ(pts.int64, 140000);
+    SysFreeString(name);
+    f->Release();
+    VariantClear(&v);
+}
+
+TEST(FontPage, StylesOfferedForWhatAFamilyHas)
+{
+    using P = CFPPFont;
+    const DWORD all = P::styleRegular | P::styleBold | P::styleItalic | P::offerBoldItalic;
+    EXPECT_EQ(P::OfferedStyles(P::styleRegular), all);
+    EXPECT_EQ(P::OfferedStyles(P::styleItalic), DWORD(P::styleItalic | P::offerBoldItalic));
+    EXPECT_EQ(P::OfferedStyles(P::styleBold), DWORD(P::styleBold | P::offerBoldItalic));
+    EXPECT_EQ(P::OfferedStyles(0), 0u);
+}
+
+TEST(FontPage, ARasterFamilyOffersItsOwnSizesInOrder)
+{
+    AfxRegisterControlClasses();
+    HWND parent = CreateWindowExW(0, AfxRegisterWndClass(0), u"frame", WS_POPUP, 0, 0, 500, 300, nullptr, nullptr,
+                                  nullptr, nullptr);
+    auto* page = new CFPPFont;
+    page->m_hResourceModule = LoadLibraryW(u"fieldctl");
+    CWnd lent;
+    lent.Attach(parent);
+    ASSERT_TRUE(page->Create(5757, &lent));
+    lent.Detach();
+    page->m_size.ResetContent();
+    page->m_nStyleMask = 0;
+    // Cell heights 16 and 13 with internal leading 3: 13 and 10 pixels, added larger first.
+    for (int cell : {16, 13, 16}) {
+        LOGFONTW lf{};
+        lf.lfWeight = 700;
+        lf.lfItalic = 1;
+        TEXTMETRICW tm{};
+        tm.tmHeight = cell;
+        tm.tmInternalLeading = 3;
+        page->OnFamilyFont(lf, tm, RASTER_FONTTYPE);
+    }
+    ASSERT_EQ(page->m_size.GetCount(), 2);
+    EXPECT_EQ(LONG(page->m_size.GetItemData(0)), 10);
+    EXPECT_EQ(LONG(page->m_size.GetItemData(1)), 13);
+    CString first;
+    page->m_size.GetLBText(0, first);
+    EXPECT_EQ(std::u16string(first), u"8");
+    EXPECT_EQ(page->m_nStyleMask, DWORD(CFPPFont::styleBold | CFPPFont::styleItalic));
+    page->DestroyWindow();
+    page->ExternalRelease();
+    DestroyWindow(parent);
 }
 
 } // namespace
