@@ -8,6 +8,7 @@
 #include "platform/mfcui/ExternalDraw.h"
 #include "platform/mfcui/PropExchange.h"
 #include "platform/mfcui/WndMsgMap.h"
+#include "platform/user/UserResource.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/WinBase.h"
 #include "servers/fieldctl/control/FieldState.h"
@@ -27,6 +28,13 @@
 #define PRF_CHILDREN 0x00000010
 #define PRF_OWNED 0x00000020
 #endif
+
+namespace fieldctl {
+namespace {
+HACCEL g_editAccelerators = nullptr;
+}
+void SetEditAccelerators(HACCEL hAccel) { g_editAccelerators = hAccel; }
+} // namespace fieldctl
 
 // ---- edit commands ----
 
@@ -287,6 +295,9 @@ BOOL CFFieldCtrl::PreTranslateMessage(MSG* pMsg)
     }
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE)
         return FALSE;
+    // The edit keys become the control's commands, which go to its child windows.
+    if (fieldctl::g_editAccelerators && ::TranslateAcceleratorW(m_hWnd, fieldctl::g_editAccelerators, pMsg))
+        return TRUE;
     ::TranslateMessage(pMsg);
     ::DispatchMessageW(pMsg);
     return TRUE;

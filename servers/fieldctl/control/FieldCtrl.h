@@ -9,6 +9,11 @@
 #include "servers/fieldctl/control/FieldCtl.h"
 #include "servers/fieldctl/control/FieldDraw.h"
 
+namespace fieldctl {
+// The module's edit accelerators (table 5750), kept by the module object from its start-up.
+void SetEditAccelerators(HACCEL hAccel);
+} // namespace fieldctl
+
 // A control whose edit commands (copy, cut, paste, select all, undo) go to its child windows.
 class FOleAcceleratedControl : public COleControl {
     DECLARE_DYNAMIC(FOleAcceleratedControl)

@@ -3,6 +3,7 @@
 #include "platform/mfcui/OleApp.h"
 #include "platform/mfcui/OleControl.h"
 #include "platform/user/UserResource.h"
+#include "servers/fieldctl/control/FieldCtrl.h"
 #include "servers/fieldctl/control/Resource.h"
 #include "servers/fieldctl/public/FieldCtl.h"
 
@@ -14,8 +15,10 @@ public:
     BOOL InitInstance() override
     {
         BOOL ok = COleControlModule::InitInstance();
-        if (ok)
+        if (ok) {
             m_hAccel = LoadAcceleratorsW(m_hInstance, MAKEINTRESOURCEW(IDR_FIELDCTL_ACCEL));
+            fieldctl::SetEditAccelerators(m_hAccel);
+        }
         return ok;
     }
     HACCEL m_hAccel = nullptr;

@@ -10,6 +10,7 @@
 #include "platform/mfcui/WinApp.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/ExternalDraw.h"
+#include "platform/user/TestInput.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/Path.h"
 
@@ -430,6 +431,18 @@ TEST_F(HostedField, EnterFiresUpdateUIKeyDnAndStopsThere)
     // Other keys of the field are dispatched at once and reported handled.
     MSG ch{edit, WM_CHAR, 'x', 1, 0, {}};
     EXPECT_EQ(item->m_lpActiveObject->TranslateAccelerator(&ch), S_OK);
+    // Ctrl+A selects all of the edit's text through the control's edit command.
+    SendMessageW(edit, EM_SETSEL, 1, 1);
+    TestInputKey(VK_CONTROL, TRUE);
+    TestPumpMessages(); // the key state follows the messages taken
+    MSG selectAll{edit, WM_KEYDOWN, 'A', 1, 0, {}};
+    EXPECT_EQ(item->m_lpActiveObject->TranslateAccelerator(&selectAll), S_OK);
+    TestInputKey(VK_CONTROL, FALSE);
+    TestPumpMessages();
+    DWORD from = 9, to = 9;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(from, 0u);
+    EXPECT_EQ(to, 4u);
 }
 
 TEST_F(HostedField, ListAsksForItsItemsAndKeepsOneEntryAnItem)
