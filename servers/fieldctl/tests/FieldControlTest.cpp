@@ -8,6 +8,7 @@
 #include "platform/mfcui/OleDoc.h"
 #include "platform/mfcui/View.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/mfcui/Dc.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/ExternalDraw.h"
 #include "platform/user/TestInput.h"
@@ -16,6 +17,9 @@
 
 #include <cstdio>
 #include <filesystem>
+
+// The interface's method, not the window function the macro stands for.
+#undef TranslateAccelerator
 
 using namespace fieldtest;
 
@@ -544,6 +548,31 @@ TEST_F(HostedField, PropertiesVerbOpensNoFrameWhenTheContainerShowsItsOwn)
     EXPECT_EQ(pages.pElems[6], CLSID_FPPDrawStyle);
     CoTaskMemFree(pages.pElems);
     spp->Release();
+}
+
+TEST_F(HostedField, SnapshotOfTheActiveInputElementIsDrawnForTheField)
+{
+    Put(d, DISPID_FIELD_SnapshotControls, Bool(true));
+    Put(d, DISPID_FIELD_PatternStyle, Long(0));
+    ASSERT_TRUE(item->DoVerb(OLEIVERB_UIACTIVATE, &view));
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 130, -30, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, nullptr, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    CDC cdc;
+    cdc.Attach(dc);
+    ASSERT_TRUE(item->Draw(&cdc, CRect(0, 0, 130, 30)));
+    cdc.Detach();
+    // The picture of the edit box, recorded over its blue frame, replaces the field's text.
+    int white = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 130; ++x)
+            white += GetPixel(dc, x, y) == RGB(255, 255, 255);
+    EXPECT_LT(white, 130 * 30 / 2);
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
 }
 
 TEST_F(HostedField, ItemSavesIntoACompoundFileThatLoadsAgain)

@@ -367,4 +367,37 @@ TEST(FontPage, ARasterFamilyOffersItsOwnSizesInOrder)
     DestroyWindow(parent);
 }
 
+TEST(AlignmentPreview, SampleSitsWhereTheAlignmentsSay)
+{
+    HMODULE module = LoadLibraryW(u"fieldctl");
+    ASSERT_TRUE(module);
+    COleControlModule::ResourceScope scope(module); // the sample text is the module's string
+    auto* page = new CFPPAlignment;
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 120, -60, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, nullptr, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    RECT all{0, 0, 120, 60};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    page->m_nHAlign = 2;
+    page->m_nVAlign = 0;
+    page->DrawPreview(dc, all);
+    auto ink = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (GetRValue(GetPixel(dc, x, y)) < 128)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(ink(60, 0, 120, 20));   // top right
+    EXPECT_FALSE(ink(0, 0, 40, 60));    // nothing on the left
+    EXPECT_FALSE(ink(0, 30, 120, 60));  // nothing below
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    page->ExternalRelease();
+    FreeLibrary(module);
+}
+
 } // namespace
