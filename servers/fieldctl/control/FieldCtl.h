@@ -173,11 +173,10 @@ protected:
     afx_msg void OnSelChange();
     afx_msg void OnEditChange();
     afx_msg HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);
-    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override;
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     DECLARE_MESSAGE_MAP()
-    using CFCtl::OnCtlColor;
 };
 
 class CFCtlManager {

@@ -149,7 +149,14 @@ void CXComboBoxEx::TypeChar(char16_t ch)
 
 BEGIN_MESSAGE_MAP(CXFontComboBox, CXComboBoxEx)
     ON_WM_DRAWITEM_REFLECT()
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
+
+void CXFontComboBox::OnDestroy()
+{
+    Clear();
+    CXComboBoxEx::OnDestroy();
+}
 
 CXFontComboBox::~CXFontComboBox() { Clear(); }
 

@@ -44,6 +44,8 @@ public:
 
 protected:
     afx_msg void DrawItem(tagDRAWITEMSTRUCT* lpDrawItemStruct);
+    // The records go with the window's items.
+    afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
 };
 
