@@ -503,6 +503,45 @@ TEST_F(HostedField, CheckBoxAsksForItsNameAndShowsIt)
     EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), BST_UNCHECKED);
 }
 
+TEST_F(HostedField, AnEmptyValueChecksTheDisabledBoxWithFlagOne)
+{
+    Put(d, DISPID_FIELD_ControlType, Long(1));
+    ASSERT_TRUE(item->DoVerb(OLEIVERB_UIACTIVATE, &view));
+    Put(d, DISPID_FIELD_CheckType, Long(2));
+    Put(d, DISPID_FIELD_FormulaText, Text(u""));
+    HWND check = Child(1013);
+    ASSERT_TRUE(check);
+    EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_FALSE(IsWindowEnabled(check));
+    Put(d, DISPID_FIELD_FormulaText, Text(u"x"));
+    EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+}
+
+TEST_F(HostedField, ListWithoutSelectionGivesNothingAndComboItsTypedText)
+{
+    Put(d, DISPID_FIELD_ControlType, Long(2));
+    ASSERT_TRUE(item->DoVerb(OLEIVERB_UIACTIVATE, &view));
+    HWND list = Child(1014);
+    ASSERT_TRUE(list);
+    SendMessageW(list, LB_SETCURSEL, WPARAM(-1), 0);
+    SendMessageW(ControlWindow(), WM_COMMAND, MAKEWPARAM(1014, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    Invoke(d, DISPID_FIELD_DoFieldUpdate, DISPATCH_METHOD, {});
+    EXPECT_EQ(GetText(d, DISPID_FIELD_CellValue), u"");
+
+    Put(d, DISPID_FIELD_ControlType, Long(3));
+    HWND combo = Child(1011);
+    ASSERT_TRUE(combo);
+    Invoke(d, DISPID_FIELD_LookupListAdd, DISPATCH_METHOD, {Text(u"Known"), Text(u"k")});
+    SetWindowTextW(combo, u"typed");
+    SendMessageW(ControlWindow(), WM_COMMAND, MAKEWPARAM(1011, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(combo));
+    Invoke(d, DISPID_FIELD_DoFieldUpdate, DISPATCH_METHOD, {});
+    EXPECT_EQ(GetText(d, DISPID_FIELD_CellValue), u"typed");
+    SetWindowTextW(combo, u"Known");
+    SendMessageW(ControlWindow(), WM_COMMAND, MAKEWPARAM(1011, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(combo));
+    Invoke(d, DISPID_FIELD_DoFieldUpdate, DISPATCH_METHOD, {});
+    EXPECT_EQ(GetText(d, DISPID_FIELD_CellValue), u"k");
+}
+
 TEST_F(HostedField, ClosingTakesTheInputOverUnlessNotSaving)
 {
     ASSERT_TRUE(item->DoVerb(OLEIVERB_UIACTIVATE, &view));
