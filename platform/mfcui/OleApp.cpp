@@ -236,6 +236,8 @@ BOOL PASCAL COleObjectFactory::RegisterAll()
     return ok;
 }
 
+const std::vector<COleObjectFactory*>& PASCAL COleObjectFactory::AllFactories() { return Factories(); }
+
 void PASCAL COleObjectFactory::RevokeAll()
 {
     for (COleObjectFactory* f : Factories())
@@ -264,12 +266,16 @@ STDMETHODIMP COleObjectFactory::XClassFactory::CreateInstance(IUnknown* outer, R
     if (outer)
         return CLASS_E_NOAGGREGATION;
     CCmdTarget* obj = nullptr;
+    // Objects of a control module find their module (resources, strings) through this.
+    qvmfc::SetCreatingModule(qvmfc::ModuleOfAddress(pThis));
     try {
         obj = pThis->OnCreateObject();
     } catch (CException* e) {
+        qvmfc::SetCreatingModule(nullptr);
         e->Delete();
         return E_OUTOFMEMORY;
     }
+    qvmfc::SetCreatingModule(nullptr);
     if (!obj)
         return E_OUTOFMEMORY;
     // The object's own reference goes to the client through the interface it asked for.

@@ -5,7 +5,18 @@
 
 #include "platform/mfc/Dispatch.h"
 
+#include <vector>
+
 class CDocTemplate;
+
+namespace qvmfc {
+// The module that holds the object at that address (its code or static data); null for the
+// program itself or an unknown address.
+HINSTANCE ModuleOfAddress(const void* p);
+// The module whose factory is creating an object on this thread (null outside a creation).
+void SetCreatingModule(HINSTANCE h);
+HINSTANCE CreatingModule();
+} // namespace qvmfc
 
 // OleInitialize for the program's thread; FALSE when it fails.
 BOOL AFXAPI AfxOleInit();
@@ -57,6 +68,8 @@ public:
     // Registers every factory constructed and not yet registered.
     static BOOL PASCAL RegisterAll();
     static void PASCAL RevokeAll();
+    // Every factory constructed and not yet destroyed, in order of construction.
+    static const std::vector<COleObjectFactory*>& PASCAL AllFactories();
     // The registry entries of the class (the base writes none).
     virtual BOOL UpdateRegistry(BOOL bRegister = TRUE);
 
