@@ -2,6 +2,8 @@
 
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
+#include "platform/win/File.h"
+#include "platform/win/Handle.h"
 #include "servers/pptconv/record/PptRecord.h"
 
 #include <cstring>
@@ -290,12 +292,18 @@ STDMETHODIMP TestContainer::AddImage(BSTR path, LONG type, LONG* id)
 {
     ++addImageCalls;
     std::u16string p(path, SysStringLen(path));
-    std::string narrow = Narrow(p);
-    std::ifstream in(narrow, std::ios::binary);
-    if (!in)
+    // The path is in the platform's own form: read it through the platform.
+    HANDLE file = CreateFileW(p.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
         return E_FAIL;
+    std::vector<BYTE> content;
+    BYTE buf[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buf, sizeof buf, &got, nullptr) && got)
+        content.insert(content.end(), buf, buf + got);
+    CloseHandle(file);
     Image img;
-    img.bytes.assign(std::istreambuf_iterator<char>(in), {});
+    img.bytes = std::move(content);
     img.extension = p.substr(p.rfind(u'.') + 1);
     img.addType = type;
     img.type = img.extension == u"emf" ? 3 : img.extension == u"jpg" ? 2 : img.extension == u"png" ? 1 : 0;
@@ -596,8 +604,8 @@ std::string DumpRecords(std::span<const BYTE> bytes, int indent)
     while (bytes.size() - at >= 8) {
         auto h = pptconv::ParseRecordHeader(bytes.subspan(at));
         size_t len = std::min<size_t>(h->length, bytes.size() - at - 8);
-        out << std::string(indent * 2, ' ') << std::hex << "0x" << h->type << " inst=0x" << h->Instance() << " ver="
-            << h->Version() << std::dec << " len=" << h->length;
+        out << std::string(indent * 2, ' ') << std::hex << "0x" << h->type << " inst=0x" << h->Instance() << std::dec
+            << " ver=" << h->Version() << " len=" << h->length;
         auto body = bytes.subspan(at + 8, len);
         if (h->IsContainer()) {
             out << "\n" << DumpRecords(body, indent + 1);
