@@ -48,6 +48,12 @@ void ApplyFlips(_tagAARect_i& b, bool flipH, bool flipV)
         std::swap(b.Ymin, b.Ymax);
 }
 
+INT Scaled(float v, float scale)
+{
+    double x = std::round(static_cast<double>(v) * scale);
+    return x >= 2147483647.0 ? 2147483647 : x <= -2147483648.0 ? static_cast<INT>(-2147483647 - 1) : static_cast<INT>(x);
+}
+
 LONG_PTR HostId(IDrawing* d)
 {
     LONG_PTR id = 0;
@@ -62,21 +68,17 @@ void Anchor::FromBox(int anchorKind, const _tagAARect_i& box)
 {
     kind = anchorKind;
     client.clear();
-    if (kind == 0) {
-        rect = {static_cast<INT>(box.Xmin * kEmuPerPoint), static_cast<INT>(box.Ymin * kEmuPerPoint),
-                static_cast<INT>(box.Xmax * kEmuPerPoint), static_cast<INT>(box.Ymax * kEmuPerPoint)};
-    } else {
-        rect = {static_cast<INT>(box.Xmin * 8), static_cast<INT>(box.Ymin * 8), static_cast<INT>(box.Xmax * 8),
-                static_cast<INT>(box.Ymax * 8)};
-        if (kind == 2) {
-            // Top, left, right, bottom as four 16-bit values.
-            for (INT v : {rect[1], rect[0], rect[2], rect[3]}) {
-                client.push_back(static_cast<BYTE>(v));
-                client.push_back(static_cast<BYTE>(v >> 8));
-            }
-            rect = {static_cast<SHORT>(rect[0]), static_cast<SHORT>(rect[1]), static_cast<SHORT>(rect[2]),
-                    static_cast<SHORT>(rect[3])};
+    // Rounded, not truncated: a truncated float conversion loses a unit on every save and load.
+    float scale = kind == 0 ? kEmuPerPoint : 8.0f;
+    rect = {Scaled(box.Xmin, scale), Scaled(box.Ymin, scale), Scaled(box.Xmax, scale), Scaled(box.Ymax, scale)};
+    if (kind == 2) {
+        // Top, left, right, bottom as four 16-bit values.
+        for (INT v : {rect[1], rect[0], rect[2], rect[3]}) {
+            client.push_back(static_cast<BYTE>(v));
+            client.push_back(static_cast<BYTE>(v >> 8));
         }
+        rect = {static_cast<SHORT>(rect[0]), static_cast<SHORT>(rect[1]), static_cast<SHORT>(rect[2]),
+                static_cast<SHORT>(rect[3])};
     }
 }
 
@@ -146,8 +148,7 @@ bool ShapeContainer::Export(IOContext& ctx, IDrawing* drawing, bool asGroup)
         anchor = std::move(an);
     }
     if (group) {
-        groupRect = std::array<INT, 4>{static_cast<INT>(box.Xmin * 8), static_cast<INT>(box.Ymin * 8),
-                                       static_cast<INT>(box.Xmax * 8), static_cast<INT>(box.Ymax * 8)};
+        groupRect = std::array<INT, 4>{Scaled(box.Xmin, 8), Scaled(box.Ymin, 8), Scaled(box.Xmax, 8), Scaled(box.Ymax, 8)};
         return true;
     }
     if (shapeType == 100)

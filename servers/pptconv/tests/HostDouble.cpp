@@ -206,6 +206,8 @@ STDMETHODIMP TestDrawing::QueryInterface(REFIID riid, void** ppv)
         return Answer(static_cast<IDrawingGroup*>(this), ppv);
     if (riid == IID_IDrawingsIODrawing)
         return Answer(static_cast<IDrawingsIODrawing*>(this), ppv);
+    if (riid == IID_IDrawingsIODrawingGroup && isGroup)
+        return Answer(static_cast<IDrawingsIODrawingGroup*>(this), ppv);
     *ppv = nullptr;
     return E_NOINTERFACE;
 }

@@ -90,7 +90,11 @@ public:
 };
 
 // A shape, or a group when isGroup (then also IDrawingGroup).
-class TestDrawing final : public Counted, public IDrawing, public IDrawingGroup, public IDrawingsIODrawing {
+class TestDrawing final : public Counted,
+                          public IDrawing,
+                          public IDrawingGroup,
+                          public IDrawingsIODrawing,
+                          public IDrawingsIODrawingGroup {
 public:
     TestDrawing(bool group, LONG shapeType);
     ~TestDrawing() override;
@@ -149,7 +153,7 @@ public:
     STDMETHODIMP Count(INT* n) override { *n = static_cast<INT>(children.size()); return S_OK; }
     STDMETHODIMP MergeTransform() override { return E_NOTIMPL; }
     STDMETHODIMP RemoveById(LONG_PTR, IDrawing**) override { return E_NOTIMPL; }
-    // IDrawingsIODrawing
+    // IDrawingsIODrawing and IDrawingsIODrawingGroup
     STDMETHODIMP SetShapeId(LONG v) override { shapeId = v; return S_OK; }
 
     // Indented lines: kind, shape type, box, angle, attributes; children below.
