@@ -6,6 +6,7 @@
 #include "servers/pptconv/escher/Shapes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -186,7 +187,8 @@ bool FromAttributes(PropertyTable& table, IAttributeSet* set, IOContext& ctx)
             auto mapped = ctx.container ? ctx.container->LookupId(value) : std::nullopt;
             table.SetSimple(n, mapped ? static_cast<DWORD>(*mapped) : 0);
         } else if (IsLength(n)) {
-            table.SetSimple(n, static_cast<DWORD>(static_cast<INT>(BitsFloat(value) * 12700.0f)));
+            // Rounded: truncating the float would take an EMU off most lengths on every load and save.
+            table.SetSimple(n, static_cast<DWORD>(static_cast<INT>(std::lround(static_cast<double>(BitsFloat(value)) * 12700.0))));
         } else if (n == 0x0C0 || n == 0x0C5 || n == 0x187) {
             LONG_PTR textValue = 0;
             set->GetAttribute(n, FALSE, &textValue);
