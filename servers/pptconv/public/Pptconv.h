@@ -234,8 +234,18 @@ struct IDrawingsIODrawingGroup : IUnknown {
 };
 QV_DECLARE_INTERFACE_IID(IDrawingsIODrawingGroup, "4F112C4B-7758-434E-BA5D-011C0F61DEE7");
 
+// The slide-show settings exchanged with the presentation document (the settings atom's fields).
+struct SlideShowDocInfo {
+    ULONG penColor; // RGB in the low 24 bits
+    LONG restartTime;
+    SHORT startSlide;
+    SHORT endSlide;
+    WCHAR namedShow[32];
+    USHORT flags;
+};
+
 // The presentation document's callback object; the filter holds it only during an import or
-// export. Its records are passed as opaque blocks by the parts of the filter not built here.
+// export. Records not built here yet are passed as opaque blocks.
 struct IQVPPTImpExSlide;
 struct IQVPPTFonts;
 struct IQVPPTTextStyle;
@@ -256,8 +266,8 @@ struct IQVPPTImpExDocument : IUnknown {
     STDMETHOD(GetDefaultParaFormat)(PptParaFormat** pppf) PURE;
     STDMETHOD(GetHeadersFooters)(void* pInfo) PURE;
     STDMETHOD(SetHeadersFooters)(void* pInfo) PURE;
-    STDMETHOD(SetSlideShowDocInfo)(void* pInfo) PURE;
-    STDMETHOD(GetSlideShowDocInfo)(void* pInfo) PURE;
+    STDMETHOD(SetSlideShowDocInfo)(SlideShowDocInfo* pInfo) PURE;
+    STDMETHOD(GetSlideShowDocInfo)(SlideShowDocInfo* pInfo) PURE;
     STDMETHOD(AddNamedShow)(BSTR name, LONG nSlides, LONG* pSlideIds) PURE;
     STDMETHOD(GetNamedShow)(LONG nIndex, BSTR* pName, LONG* pnSlides, LONG** ppSlideIds) PURE;
     STDMETHOD(GetNamedShowCount)(LONG* pCount) PURE;

@@ -61,8 +61,8 @@ public:
     STDMETHODIMP GetDefaultParaFormat(PptParaFormat**) override { return E_NOTIMPL; }
     STDMETHODIMP GetHeadersFooters(void*) override { return S_FALSE; }
     STDMETHODIMP SetHeadersFooters(void*) override { return S_FALSE; }
-    STDMETHODIMP SetSlideShowDocInfo(void*) override { return S_OK; }
-    STDMETHODIMP GetSlideShowDocInfo(void*) override { return S_OK; }
+    STDMETHODIMP SetSlideShowDocInfo(SlideShowDocInfo*) override { return S_OK; }
+    STDMETHODIMP GetSlideShowDocInfo(SlideShowDocInfo*) override { return S_OK; }
     STDMETHODIMP AddNamedShow(BSTR, LONG, LONG*) override { return S_OK; }
     STDMETHODIMP GetNamedShow(LONG, BSTR*, LONG*, LONG**) override { return E_FAIL; }
     STDMETHODIMP GetNamedShowCount(LONG* n) override { *n = 0; return S_OK; }
