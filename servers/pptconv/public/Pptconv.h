@@ -41,7 +41,9 @@ struct PptParaFormat {
     unsigned char pfWordWrap;
     unsigned char pfOverflow;
     SHORT pfTextDirection;
-    LONG* TabPositions;
+    // The first of pfTabCount tab stops stored inline from here on (when dwMask has 0x2000):
+    // a block of 48 + 4 × pfTabCount bytes.
+    LONG TabPositions[1];
 };
 struct ParaFormatChunk {
     LONG nStartPosition;
@@ -248,7 +250,19 @@ struct SlideShowDocInfo {
 // export. Records not built here yet are passed as opaque blocks.
 struct IQVPPTImpExSlide;
 struct IQVPPTFonts;
-struct IQVPPTTextStyle;
+
+// A text style of the document or of a master: up to five indent levels.
+struct IQVPPTTextStyle : IUnknown {
+    // S_FALSE when there is no level.
+    STDMETHOD(GetLevelCount)(LONG* pCount) PURE;
+    // The host takes the block (task allocator) and frees it.
+    STDMETHOD(SetLevelParaformat)(LONG nLevel, PptParaFormat* pf) PURE;
+    STDMETHOD(SetLevelCharformat)(LONG nLevel, PptCharFormat* cf) PURE;
+    // Task-allocator blocks the caller frees.
+    STDMETHOD(GetLevelParaformat)(LONG nLevel, PptParaFormat** ppf) PURE;
+    STDMETHOD(GetLevelCharformat)(LONG nLevel, PptCharFormat** pcf) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVPPTTextStyle, "F78F1BA5-8194-4877-B90C-69C1095A7793");
 struct IQVPPTImpExDocument : IUnknown {
     STDMETHOD(CreateSlide)(LONG nKind, LONG nMaster, LONG nNotes, LONG nFlags, IQVPPTImpExSlide** ppSlide) PURE;
     STDMETHOD(GetSlideCount)(LONG* pCount) PURE;
