@@ -87,7 +87,8 @@ TEST(CharException, TableOfMasks)
     WriteCharException(mode1, styled, 1);
     EXPECT_EQ(Bytes(mode0), Cat({U32({0x3}), U16({3})}));
     EXPECT_EQ(Bytes(mode1), Cat({U32({0xFFFF}), U16({3})}));
-    ByteCursor cut(Cat({U32({0x60000}), U16({1})}));
+    auto cutBytes = Cat({U32({0x60000}), U16({1})});
+    ByteCursor cut(cutBytes);
     (void)ReadCharException(cut);
     EXPECT_TRUE(cut.Failed());
 }
