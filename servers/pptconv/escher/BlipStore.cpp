@@ -2,7 +2,10 @@
 
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/user/WinUser.h"
 #include "platform/win/File.h"
+#include "platform/win/GlobalMemory.h"
 #include "platform/win/Handle.h"
 #include "servers/pptconv/escher/IOContext.h"
 #include "servers/pptconv/escher/Md5.h"
@@ -337,6 +340,83 @@ DWORD BlipStore::AddPicture(LONG type, std::span<const BYTE> bits)
     }
     m_blips.push_back(std::move(blip));
     return static_cast<DWORD>(m_blips.size());
+}
+
+LONG BlipStore::AddMetafilePicture(HGLOBAL metafilePict)
+{
+    auto* mfp = static_cast<const METAFILEPICT*>(GlobalLock(metafilePict));
+    if (!mfp)
+        return -1;
+    LONG mode = mfp->mm, xExt = mfp->xExt, yExt = mfp->yExt;
+    HMETAFILE mf = mfp->hMF;
+    GlobalUnlock(metafilePict);
+    UINT size = GetMetaFileBitsEx(mf, 0, nullptr);
+    if (!size)
+        return -1;
+    std::vector<BYTE> bits(size);
+    if (GetMetaFileBitsEx(mf, size, bits.data()) != size)
+        return -1;
+    int dpiX = 96, dpiY = 96;
+    if (HDC screen = GetDC(nullptr)) {
+        dpiX = GetDeviceCaps(screen, LOGPIXELSX);
+        dpiY = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+    }
+    if (dpiX <= 0 || dpiY <= 0)
+        dpiX = dpiY = 96;
+    double cx = xExt, cy = yExt; // to 0.01 mm
+    switch (mode) {
+    case 1: cx = xExt * 1000.0 / dpiX; cy = yExt * 1000.0 / dpiY; break;
+    case 3: break;
+    case 4: cx = xExt * 25.4; cy = yExt * 25.4; break;
+    case 5: cx = xExt * 2.54; cy = yExt * 2.54; break;
+    case 6: cx = xExt * 2540.0 / 1440; cy = yExt * 2540.0 / 1440; break;
+    case 7:
+        if (xExt < 0 && yExt != 0) {
+            double r = static_cast<double>(xExt) / yExt;
+            if (r > 1) {
+                cx = 100000;
+                cy = 100000 / r;
+            } else {
+                cx = r * 100000;
+                cy = 100000;
+            }
+        }
+        break;
+    case 8:
+        if (xExt == 0)
+            cx = cy = 100000;
+        break;
+    default: cx = cy = 1000; break;
+    }
+    uLongf cap = compressBound(static_cast<uLong>(bits.size()));
+    std::vector<BYTE> packed(cap);
+    if (compress(packed.data(), &cap, bits.data(), static_cast<uLong>(bits.size())) != Z_OK)
+        return -1;
+    packed.resize(cap);
+    Blip blip;
+    blip.uid = Md5(packed);
+    blip.hasRecord = true;
+    blip.entryInstance = 3;
+    blip.winType = 0x03;
+    blip.macType = 0x04;
+    blip.recType = 0xF01B;
+    blip.recInstance = 0x216;
+    blip.recBody.assign(blip.uid.begin(), blip.uid.end());
+    Put32(blip.recBody, static_cast<DWORD>(bits.size()));
+    Put32(blip.recBody, 0);
+    Put32(blip.recBody, 0);
+    Put32(blip.recBody, static_cast<DWORD>(static_cast<INT>(cx * dpiX / 2540)));
+    Put32(blip.recBody, static_cast<DWORD>(static_cast<INT>(cy * dpiY / 2540)));
+    Put32(blip.recBody, static_cast<DWORD>(static_cast<INT>(cx) * 360));
+    Put32(blip.recBody, static_cast<DWORD>(static_cast<INT>(cy) * 360));
+    Put32(blip.recBody, static_cast<DWORD>(packed.size()));
+    blip.recBody.push_back(0);
+    blip.recBody.push_back(0xFE);
+    blip.recBody.insert(blip.recBody.end(), packed.begin(), packed.end());
+    blip.size = static_cast<DWORD>(packed.size() + 58);
+    m_blips.push_back(std::move(blip));
+    return static_cast<LONG>(m_blips.size());
 }
 
 } // namespace pptconv::escher

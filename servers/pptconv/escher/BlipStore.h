@@ -54,6 +54,8 @@ public:
     // type 3: enhanced metafile bits; 2 JPEG, 1 PNG, 0 DIB. Returns the new index, or 0 when
     // the bits cannot make a picture.
     DWORD AddPicture(LONG type, std::span<const BYTE> bits);
+    // A Windows metafile picture (global memory holding a METAFILEPICT): its new index, or -1.
+    LONG AddMetafilePicture(HGLOBAL metafilePict);
 
     // Inflates a metafile picture's data; empty on damage or when it inflates past its stated size.
     static std::vector<BYTE> Inflate(std::span<const BYTE> compressed, size_t statedSize, bool& ok);

@@ -3,17 +3,63 @@
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
 #include "platform/com/OleIdl.h"
+#include "servers/pptconv/escher/OleObjects.h"
 #include "servers/pptconv/escher/Shapes.h"
 #include "servers/pptconv/record/ByteCursor.h"
 #include "servers/pptconv/record/PptRecord.h"
+#include "servers/pptconv/record/RecordOutStream.h"
 
 #include <cstring>
 
 namespace pptconv::escher {
 
 namespace {
+
 constexpr WORD kRecExObjContainer = 4044;
+constexpr WORD kRecExEmbedAtom = 4045;
+constexpr WORD kRecExObjAtom = 4035;
+constexpr WORD kRecCString = 4026;
 constexpr WORD kRecRecolorInfo = 4071;
+
+std::u16string TextOf(const CPPTBaseObj& r)
+{
+    ByteCursor c(r.Body());
+    std::u16string s;
+    for (size_t i = 0, n = r.Body().size() / 2; i < n; ++i)
+        s.push_back(static_cast<char16_t>(c.U16()));
+    return s;
+}
+
+// An embedded object container: its class and aspect, and the shape's OLE 1 stream as a storage.
+void ImportEmbedded(const CPPTContainer& container, const ShapeContainer& shape, IDrawing* drawing,
+                    IQVImpExDrawingGroup* group)
+{
+    std::u16string progId;
+    bool hasObjectAtom = false;
+    DWORD aspect = 0, type = 0;
+    for (const auto& child : container.Children()) {
+        if (child->Type() == kRecCString && child->Instance() == 2) {
+            progId = TextOf(*child);
+        } else if (child->Type() == kRecExObjAtom) {
+            ByteCursor c(child->Body());
+            aspect = c.U32();
+            type = c.U32();
+            hasObjectAtom = true;
+        }
+    }
+    if (!hasObjectAtom || !shape.oleObject)
+        return;
+    IStorage* storage = nullptr;
+    if (FAILED(OleStreamToStorage(*shape.oleObject, &storage)) || !storage)
+        return;
+    CLSID clsid{};
+    if (progId.empty() || FAILED(CLSIDFromProgID(progId.c_str(), &clsid)))
+        clsid = CLSID{};
+    ULONG flags = (type == 1 ? 32 : 16) | (aspect == 4 ? 4 : 1);
+    group->AddOleObject(drawing, &clsid, flags, storage);
+    storage->Release();
+}
+
 } // namespace
 
 IOContext::~IOContext() = default;
@@ -56,11 +102,9 @@ void ClipboardContext::ImportClientData(ShapeContainer& shape, IDrawing* drawing
                 std::memcpy(block, body.data(), body.size());
             if (FAILED(group->SetRecolorInfo(drawing, static_cast<LONG>(body.size()), block)))
                 CoTaskMemFree(block);
+        } else if (record->Type() == kRecExObjContainer && record->IsContainer()) {
+            ImportEmbedded(static_cast<const CPPTContainer&>(*record), shape, drawing, group);
         }
-        // Embedded objects (4044) need the object's storage rebuilt from its OLE 1 stream,
-        // which this platform cannot convert yet: the object is left out, as a failed
-        // conversion is.
-        (void)kRecExObjContainer;
     }
 }
 
@@ -83,10 +127,65 @@ bool ClipboardContext::ExportTextBox(ShapeContainer& shape, IDrawing* drawing)
     return true;
 }
 
-bool ClipboardContext::ExportOleObject(ShapeContainer&, IDrawing*)
+bool ClipboardContext::ExportOleObject(ShapeContainer& shape, IDrawing* drawing)
 {
-    // Turning the object into its OLE 1 stream needs a conversion this platform lacks.
-    return false;
+    IQVImpExDrawingGroup* group = DrawingGroup();
+    if (!group)
+        return false;
+    GUID clsid{};
+    ULONG flags = 0;
+    IOleObject* object = nullptr;
+    if (group->GetOleObject(drawing, &clsid, &flags, &object) != S_OK || !object) {
+        if (object)
+            object->Release();
+        return false;
+    }
+    std::vector<BYTE> ole1;
+    if (SUCCEEDED(ObjectToOleStream(object, ole1))) {
+        shape.oleObject = std::move(ole1);
+        shape.oleVerInst = 0;
+        shape.flags |= 0x10;
+    }
+    LONG picture = -1;
+    if (!shape.opt.Find(0x104) && container)
+        picture = AddPresentationPicture(object, flags & 0xF, container->blips);
+    DWORD id = static_cast<DWORD>(oleCounter++);
+    shape.opt.SetWithFlags(0x10B, id, false, false);
+    if (picture != -1)
+        shape.opt.SetWithFlags(0x104, static_cast<DWORD>(picture), true, false);
+    shape.opt.SetWithFlags(0x23F, 0x00020000, false, false);
+    shape.opt.SetWithFlags(0x13F, 0x00010000, false, false);
+
+    // The client data naming the object's class and aspect.
+    RecordOutStream out(256);
+    out.BeginRecord(kRecExObjContainer, 0, 0xF, 0);
+    out.BeginRecord(kRecExEmbedAtom, 0, 0, 0);
+    out.WriteU32(0);
+    for (BYTE b : {1, 0, 0, 0})
+        out.WriteU8(b);
+    out.EndRecord();
+    out.BeginRecord(kRecExObjAtom, 0, 1, 0);
+    out.WriteU32((flags & 0x4) ? 4 : 1);
+    out.WriteU32(0);
+    out.WriteU32(id);
+    out.WriteU32(0);
+    out.WriteU32(0);
+    out.WriteU32(0x00139600);
+    out.EndRecord();
+    LPOLESTR progId = nullptr;
+    if (SUCCEEDED(ProgIDFromCLSID(clsid, &progId)) && progId) {
+        out.BeginRecord(kRecCString, 2, 0, 0);
+        for (const OLECHAR* p = progId; *p; ++p)
+            out.WriteU16(*p);
+        out.EndRecord();
+        CoTaskMemFree(progId);
+    }
+    out.EndRecord();
+    if (!shape.clientData)
+        shape.clientData.emplace();
+    shape.clientData->insert(shape.clientData->end(), out.Bytes().begin(), out.Bytes().end());
+    object->Release();
+    return true;
 }
 
 ImpexContext::~ImpexContext() = default;
