@@ -248,8 +248,57 @@ struct SlideShowDocInfo {
 
 // The presentation document's callback object; the filter holds it only during an import or
 // export. Records not built here yet are passed as opaque blocks.
-struct IQVPPTImpExSlide;
-struct IQVPPTFonts;
+// Records of the host callback interfaces.
+struct HeadersFootersInfo {
+    SHORT instance; // 3 slides, 4 notes and handouts
+    SHORT formatId;
+    LONG flags;
+    BSTR footer;
+    BSTR header;
+    BSTR userDate;
+};
+struct ColorScheme {
+    LONG colors[8];
+};
+struct SlideTransitionInfo {
+    ULONG size; // 20
+    BYTE info[16];
+};
+struct FontEntityInfo; // 74 bytes, or 73 plus embedded data
+
+struct IQVImpExDrawingGroup;
+
+// One slide, master or notes page of the presentation document.
+struct IQVPPTImpExSlide : IUnknown {
+    STDMETHOD(GetImpExDrawingGroup)(IQVImpExDrawingGroup** ppGroup) PURE;
+    STDMETHOD(GetSlideId)(LONG* pId) PURE;
+    STDMETHOD(SetLayout)(LONG nGeom, unsigned char* pPlaceholders) PURE;
+    STDMETHOD(GetLayout)(LONG* pGeom, unsigned char* pPlaceholders) PURE;
+    STDMETHOD(SetColorScheme)(LONG* pColors) PURE;
+    STDMETHOD(GetColorScheme)(LONG* pColors) PURE;
+    // The host frees pSchemes.
+    STDMETHOD(SetColorSchemes)(LONG nCount, ColorScheme* pSchemes) PURE;
+    STDMETHOD(GetColorSchemes)(LONG* pnCount, ColorScheme** ppSchemes) PURE;
+    STDMETHOD(SaveSlideImage)() PURE;
+    STDMETHOD(GetTextStyle)(LONG nTextType, LONG nMode, struct IQVPPTTextStyle** ppStyle) PURE;
+    STDMETHOD(SetTransition)(SlideTransitionInfo* pInfo) PURE;
+    STDMETHOD(GetTransition)(SlideTransitionInfo* pInfo) PURE;
+    STDMETHOD(GetHeadersFooters)(HeadersFootersInfo* pInfo) PURE;
+    // The host frees the three strings.
+    STDMETHOD(SetHeadersFooters)(HeadersFootersInfo* pInfo) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVPPTImpExSlide, "AF0944C4-B6E0-4679-A556-2C4FD0A79B5C");
+
+// The document's font list.
+struct IQVPPTFonts : IUnknown {
+    STDMETHOD(GetCount)(LONG* pCount) PURE;
+    STDMETHOD(Reserved)() PURE;
+    // One task-allocator block of packed entries the caller frees.
+    STDMETHOD(GetFonts)(LONG nReserved, LONG* pnCount, unsigned char** ppEntries) PURE;
+    // The host frees the entry.
+    STDMETHOD(AddFont)(FontEntityInfo* pEntry) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVPPTFonts, "476C67AD-D2C5-4F3D-8DF9-12D6E66A9B76");
 
 // A text style of the document or of a master: up to five indent levels.
 struct IQVPPTTextStyle : IUnknown {
@@ -278,8 +327,8 @@ struct IQVPPTImpExDocument : IUnknown {
     STDMETHOD(SetDefaultParaFormat)(PptParaFormat* ppf) PURE;
     STDMETHOD(GetDefaultCharFormat)(PptCharFormat** ppcf) PURE;
     STDMETHOD(GetDefaultParaFormat)(PptParaFormat** pppf) PURE;
-    STDMETHOD(GetHeadersFooters)(void* pInfo) PURE;
-    STDMETHOD(SetHeadersFooters)(void* pInfo) PURE;
+    STDMETHOD(GetHeadersFooters)(HeadersFootersInfo* pInfo) PURE;
+    STDMETHOD(SetHeadersFooters)(HeadersFootersInfo* pInfo) PURE;
     STDMETHOD(SetSlideShowDocInfo)(SlideShowDocInfo* pInfo) PURE;
     STDMETHOD(GetSlideShowDocInfo)(SlideShowDocInfo* pInfo) PURE;
     STDMETHOD(AddNamedShow)(BSTR name, LONG nSlides, LONG* pSlideIds) PURE;

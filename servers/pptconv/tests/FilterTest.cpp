@@ -59,8 +59,8 @@ public:
     STDMETHODIMP SetDefaultParaFormat(PptParaFormat*) override { return S_OK; }
     STDMETHODIMP GetDefaultCharFormat(PptCharFormat**) override { return E_NOTIMPL; }
     STDMETHODIMP GetDefaultParaFormat(PptParaFormat**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetHeadersFooters(void*) override { return S_FALSE; }
-    STDMETHODIMP SetHeadersFooters(void*) override { return S_FALSE; }
+    STDMETHODIMP GetHeadersFooters(HeadersFootersInfo*) override { return S_FALSE; }
+    STDMETHODIMP SetHeadersFooters(HeadersFootersInfo*) override { return S_FALSE; }
     STDMETHODIMP SetSlideShowDocInfo(SlideShowDocInfo*) override { return S_OK; }
     STDMETHODIMP GetSlideShowDocInfo(SlideShowDocInfo*) override { return S_OK; }
     STDMETHODIMP AddNamedShow(BSTR, LONG, LONG*) override { return S_OK; }

@@ -53,8 +53,8 @@ public:
     STDMETHODIMP SetDefaultParaFormat(PptParaFormat*) override { return S_OK; }
     STDMETHODIMP GetDefaultCharFormat(PptCharFormat**) override { return E_NOTIMPL; }
     STDMETHODIMP GetDefaultParaFormat(PptParaFormat**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetHeadersFooters(void*) override { return S_FALSE; }
-    STDMETHODIMP SetHeadersFooters(void*) override { return S_FALSE; }
+    STDMETHODIMP GetHeadersFooters(HeadersFootersInfo*) override { return S_FALSE; }
+    STDMETHODIMP SetHeadersFooters(HeadersFootersInfo*) override { return S_FALSE; }
     STDMETHODIMP SetSlideShowDocInfo(SlideShowDocInfo* p) override { received = *p; return S_OK; }
     STDMETHODIMP GetSlideShowDocInfo(SlideShowDocInfo* p) override { *p = given; return S_OK; }
     STDMETHODIMP AddNamedShow(BSTR name, LONG n, LONG* ids) override
