@@ -6,6 +6,7 @@
 #include "platform/win/Handle.h"
 #include "servers/pptconv/record/PptRecord.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -502,14 +503,22 @@ STDMETHODIMP TestHost::AddDrawingGroup(LONG* i, IQVImpExDrawingGroup** pp)
     return S_OK;
 }
 
-STDMETHODIMP TestHost::ClientAnchorToBox(IQVImpExDrawingGroup*, IDrawing*, DrawingsIOBlob* in, DrawingsIOBox* out)
+STDMETHODIMP TestHost::ClientAnchorToBox(IQVImpExDrawingGroup*, IDrawing* d, DrawingsIOBlob* in, DrawingsIOBox* out)
 {
     if (!clientAnchors || in->cb < 8)
         return E_NOTIMPL;
+    LONG_PTR id = 0;
+    d->GetId(&id);
+    anchors[id].assign(in->bytes, in->bytes + in->cb);
+    LONG v[4];
+    for (int i = 0; i < 4; ++i)
+        v[i] = static_cast<SHORT>(in->bytes[2 * i] | in->bytes[2 * i + 1] << 8) * 10;
     out->cb = 16;
     out->box = static_cast<LONG*>(CoTaskMemAlloc(16));
-    for (int i = 0; i < 4; ++i)
-        out->box[i] = static_cast<LONG>(in->bytes[2 * i] | in->bytes[2 * i + 1] << 8) * 10;
+    out->box[0] = std::min(v[0], v[2]);
+    out->box[1] = std::min(v[1], v[3]);
+    out->box[2] = std::max(v[0], v[2]);
+    out->box[3] = std::max(v[1], v[3]);
     return S_OK;
 }
 
@@ -517,6 +526,14 @@ STDMETHODIMP TestHost::GetClientAnchor(IQVImpExDrawingGroup*, IDrawing* d, Drawi
 {
     if (!clientAnchors)
         return E_NOTIMPL;
+    LONG_PTR id = 0;
+    d->GetId(&id);
+    if (auto it = anchors.find(id); it != anchors.end()) {
+        out->cb = static_cast<ULONG>(it->second.size());
+        out->bytes = static_cast<BYTE*>(CoTaskMemAlloc(it->second.size()));
+        std::memcpy(out->bytes, it->second.data(), it->second.size());
+        return S_OK;
+    }
     _tagAARect_i b{};
     d->GetBox(&b);
     out->cb = 8;

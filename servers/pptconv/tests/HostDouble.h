@@ -242,7 +242,10 @@ public:
     std::vector<TestLayer*> layers;
     std::vector<LONG> asked;
     int added = 0;
-    bool clientAnchors = false; // answer the anchor calls with 8-byte cell anchors
+    // Answer the anchor calls: a drawing's own anchor bytes come back as they were read; others
+    // are made from the box (four 16-bit values, a tenth of the box).
+    bool clientAnchors = false;
+    std::map<LONG_PTR, std::vector<BYTE>> anchors;
 };
 
 class TestParams final : public Counted, public IDrawingsIOParams2 {

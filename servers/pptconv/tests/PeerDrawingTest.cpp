@@ -41,6 +41,18 @@ constexpr const char* kDeck = R"XML(<?xml version="1.0" encoding="UTF-8"?>
 </draw:page></office:presentation></office:body></office:document>
 )XML";
 
+constexpr const char* kSheet = R"XML(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+<office:automatic-styles>
+<style:style style:name="gr1" style:family="graphic"><style:graphic-properties draw:fill="solid" draw:fill-color="#3366ff" draw:stroke="solid" svg:stroke-color="#ff0000" svg:stroke-width="0.1cm"/></style:style>
+</office:automatic-styles>
+<office:body><office:spreadsheet><table:table table:name="S1"><table:shapes>
+<draw:rect draw:style-name="gr1" svg:x="1cm" svg:y="1cm" svg:width="4cm" svg:height="2cm"/>
+<draw:ellipse draw:style-name="gr1" draw:transform="rotate(0.5235987756) translate(8cm 5cm)" svg:width="4cm" svg:height="2cm"/>
+<draw:g><draw:rect draw:style-name="gr1" svg:x="1cm" svg:y="10cm" svg:width="2cm" svg:height="2cm"/><draw:ellipse draw:style-name="gr1" svg:x="4cm" svg:y="10cm" svg:width="2cm" svg:height="2cm"/></draw:g>
+</table:shapes><table:table-row><table:table-cell/></table:table-row></table:table></office:spreadsheet></office:body></office:document>
+)XML";
+
 std::string Shell(const std::string& command)
 {
     std::string out;
@@ -89,6 +101,7 @@ struct Shape {
     int anchorKind = -1; // 0 EMU, 1 child, 2 client
     double box[4] = {};  // in points
     std::map<WORD, DWORD> props;
+    std::vector<BYTE> client;
 };
 
 void Shapes(std::span<const BYTE> bytes, int depth, std::vector<Shape>& out)
@@ -127,6 +140,7 @@ void Shapes(std::span<const BYTE> bytes, int depth, std::vector<Shape>& out)
                         s.box[q] = i32(4 * q) / 8.0;
                 } else if (c.type == 0xF010 && cb.size() >= 8) {
                     s.anchorKind = 2;
+                    s.client.assign(cb.begin(), cb.end());
                     s.box[0] = i16(2) / 8.0;
                     s.box[1] = i16(0) / 8.0;
                     s.box[2] = i16(4) / 8.0;
@@ -164,6 +178,53 @@ constexpr WORD kPackedGroups[] = {0x07F, 0x0BF, 0x1BF, 0x1FF, 0x23F, 0x2BF, 0x2F
 // Dropped or rewritten on the way through a host: the text id, picture references into a
 // picture stream this exchange does not have, the master shape.
 constexpr WORD kNotCarried[] = {0x080, 0x104, 0x186, 0x1C5, 0x301};
+
+// Compares shape by shape; returns the number of properties found equal. Client anchors come
+// back as anchors in EMU when clientToEmu (a presentation's master units, no host anchors), and
+// otherwise as the host's own bytes (a sheet's cell anchors).
+size_t CompareShapes(const std::vector<Shape>& theirs, const std::vector<Shape>& mine, bool clientToEmu)
+{
+    size_t compared = 0;
+    EXPECT_EQ(mine.size(), theirs.size());
+    for (size_t i = 0; i < mine.size() && i < theirs.size(); ++i) {
+        const Shape& a = theirs[i];
+        const Shape& b = mine[i];
+        SCOPED_TRACE("shape " + std::to_string(i) + " type " + std::to_string(a.type));
+        EXPECT_EQ(b.depth, a.depth);
+        EXPECT_EQ(b.type, a.type);
+        // The connector flag (0x100) belongs to the host's shape type, not to the layer.
+        EXPECT_EQ(b.flags, a.flags & ~0x100u);
+        if (a.anchorKind == 2 && !clientToEmu) {
+            EXPECT_EQ(b.anchorKind, 2);
+            EXPECT_EQ(b.client, a.client) << "the host's cell anchor comes back as it was";
+        } else if (a.anchorKind >= 0) {
+            EXPECT_EQ(b.anchorKind, a.anchorKind == 2 ? 0 : a.anchorKind);
+            for (int q = 0; q < 4; ++q)
+                EXPECT_NEAR(b.box[q], a.box[q], 0.001) << q;
+        }
+        for (auto [id, value] : a.props) {
+            if (std::find(std::begin(kNotCarried), std::end(kNotCarried), id) != std::end(kNotCarried))
+                continue;
+            DWORD expected = value;
+            if (std::find(std::begin(kPackedGroups), std::end(kPackedGroups), id) != std::end(kPackedGroups)) {
+                expected &= ~0x00010001u;
+                if (!(expected & 0xFFFF0000u)) {
+                    EXPECT_FALSE(b.props.count(id)) << std::hex << id;
+                    continue;
+                }
+            }
+            if (!b.props.count(id)) {
+                ADD_FAILURE() << std::hex << "property 0x" << id << " missing";
+                continue;
+            }
+            ++compared;
+            EXPECT_EQ(b.props.at(id), expected) << std::hex << "property 0x" << id;
+        }
+        for (auto [id, value] : b.props)
+            EXPECT_TRUE(a.props.count(id)) << std::hex << "added property 0x" << id;
+    }
+    return compared;
+}
 
 } // namespace
 
@@ -241,41 +302,94 @@ TEST(PeerDrawings, LibreOfficePresentationDrawingsSurviveALoadAndSave)
     mine.pop_back();
     // Patriarch, rectangle, ellipse, arrow, group with two shapes, picture, connector.
     EXPECT_EQ(theirs.size(), 9u);
-    size_t compared = 0;
-    ASSERT_EQ(mine.size(), theirs.size()) << DumpRecords(drawings[slideIndex]) << "----\n" << DumpRecords(oursDrawing);
-    for (size_t i = 0; i < mine.size(); ++i) {
-        const Shape& a = theirs[i];
-        const Shape& b = mine[i];
-        SCOPED_TRACE("shape " + std::to_string(i) + " type " + std::to_string(a.type));
-        EXPECT_EQ(b.depth, a.depth);
-        EXPECT_EQ(b.type, a.type);
-        // The connector flag (0x100) belongs to the host's shape type, not to the layer.
-        EXPECT_EQ(b.flags, a.flags & ~0x100u);
-        if (a.anchorKind >= 0) {
-            // A client anchor in master units comes back as an anchor in EMU at the top level.
-            EXPECT_EQ(b.anchorKind, a.anchorKind == 2 ? 0 : a.anchorKind);
-            for (int q = 0; q < 4; ++q)
-                EXPECT_NEAR(b.box[q], a.box[q], 0.001) << q;
-        }
-        for (auto [id, value] : a.props) {
-            if (std::find(std::begin(kNotCarried), std::end(kNotCarried), id) != std::end(kNotCarried))
-                continue;
-            DWORD expected = value;
-            if (std::find(std::begin(kPackedGroups), std::end(kPackedGroups), id) != std::end(kPackedGroups)) {
-                expected &= ~0x00010001u;
-                if (!(expected & 0xFFFF0000u)) {
-                    EXPECT_FALSE(b.props.count(id)) << std::hex << id;
-                    continue;
-                }
-            }
-            ASSERT_TRUE(b.props.count(id)) << std::hex << "property 0x" << id;
-            ++compared;
-            EXPECT_EQ(b.props.at(id), expected) << std::hex << "property 0x" << id;
-        }
-        for (auto [id, value] : b.props)
-            EXPECT_TRUE(a.props.count(id)) << std::hex << "added property 0x" << id;
-    }
+    size_t compared = CompareShapes(theirs, mine, true);
     EXPECT_GT(compared, 30u);
+    io->Release();
+    host->Release();
+    RevokeAutoShape(cookie);
+    CoUninitialize();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+TEST(PeerDrawings, LibreOfficeSpreadsheetDrawingsSurviveALoadAndSave)
+{
+    if (!std::filesystem::exists("/usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice not installed";
+    std::random_device rd;
+    auto dir = std::filesystem::temp_directory_path() / ("pptconv_peerxls_" + std::to_string(::getpid()) + "_" + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "shapes.fods") << kSheet;
+    std::string out = Shell("cd " + dir.string() + " && timeout 180 /usr/bin/soffice -env:UserInstallation=file://" +
+                            (dir / "profile").string() + " --headless --convert-to xls shapes.fods 2>&1");
+    std::string xls = (dir / "shapes.xls").string();
+    ASSERT_TRUE(std::filesystem::exists(xls)) << out;
+
+    CoInitialize(nullptr);
+    DWORD cookie = RegisterAutoShape();
+    IStorage* stg = nullptr;
+    std::u16string wide(xls.begin(), xls.end());
+    ASSERT_EQ(StgOpenStorage(wide.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &stg), S_OK);
+    auto book = ReadStream(stg, u"Workbook");
+    stg->Release();
+    // The drawing group (MSODRAWINGGROUP with its CONTINUE records) and the sheet's drawing
+    // (its MSODRAWING records, the sheet's object records between them left out).
+    std::vector<BYTE> group, drawing;
+    WORD previous = 0;
+    for (size_t at = 0; book.size() - at >= 4;) {
+        WORD type = static_cast<WORD>(book[at] | book[at + 1] << 8);
+        size_t len = static_cast<size_t>(book[at + 2] | book[at + 3] << 8);
+        len = std::min(len, book.size() - at - 4);
+        auto body = std::span<const BYTE>(book).subspan(at + 4, len);
+        if (type == 0x00EB || (type == 0x003C && previous == 0x00EB))
+            group.insert(group.end(), body.begin(), body.end());
+        else if (type == 0x00EC)
+            drawing.insert(drawing.end(), body.begin(), body.end());
+        if (type != 0x003C)
+            previous = type;
+        at += 4 + len;
+    }
+    ASSERT_FALSE(group.empty());
+    ASSERT_FALSE(drawing.empty());
+    std::vector<BYTE> stream = group;
+    stream.insert(stream.end(), drawing.begin(), drawing.end());
+
+    TestHost* host = new TestHost;
+    host->clientAnchors = true;
+    IDrawingsIO* io = nullptr;
+    ASSERT_EQ(escher::CDrawingsImpEx::Create(nullptr, IID_IDrawingsIO, reinterpret_cast<void**>(&io)), S_OK);
+    IStream* in = StreamOf(stream);
+    ASSERT_EQ(io->Load(in, host, 0), S_OK);
+    in->Release();
+    ASSERT_EQ(host->layers.size(), 1u);
+    IStream* saved = StreamOf({});
+    TestParams excel(true);
+    ASSERT_EQ(io->Save(saved, host, &excel), S_OK);
+    STATSTG st{};
+    saved->Stat(&st, STATFLAG_NONAME);
+    std::vector<BYTE> written(static_cast<size_t>(st.cbSize.QuadPart));
+    LARGE_INTEGER zero{};
+    saved->Seek(zero, STREAM_SEEK_SET, nullptr);
+    ULONG n = 0;
+    saved->Read(written.data(), static_cast<ULONG>(written.size()), &n);
+    saved->Release();
+    std::vector<std::unique_ptr<CPPTBaseObj>> ours;
+    ASSERT_TRUE(WalkRecords(written, "ours", [&](size_t, std::unique_ptr<CPPTBaseObj> r) { ours.push_back(std::move(r)); }).ok());
+    ASSERT_EQ(ours.size(), 2u);
+    auto oursBody = ours[1]->Body();
+    std::vector<BYTE> oursDrawing(oursBody.data() - 8, oursBody.data() + oursBody.size());
+    std::string dump = DumpRecords(oursDrawing);
+    // The spreadsheet form: no background shape, no colour scheme, empty client data.
+    EXPECT_EQ(dump.find("0xf120"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("0xf011 inst=0x0 ver=0 len=0"), std::string::npos) << dump;
+    // Apart from the named property differences, the spreadsheet form adds an empty client text
+    // box to every shape that is no OLE object and keeps no client data on a group's own shape.
+    auto theirs = ShapesOf(drawing);
+    auto mine = ShapesOf(oursDrawing);
+    // Patriarch, rectangle, ellipse, group with two shapes.
+    EXPECT_EQ(theirs.size(), 6u);
+    size_t compared = CompareShapes(theirs, mine, false);
+    EXPECT_GT(compared, 20u);
     io->Release();
     host->Release();
     RevokeAutoShape(cookie);
