@@ -33,6 +33,16 @@ const BooleanGroup kGroups[] = {
 constexpr WORD kGeometry[] = {0x140, 0x141, 0x142, 0x143, 0x144, 0x145, 0x146, 0x151, 0x152, 0x155, 0x156, 0x157};
 bool IsComplexGeometry(WORD id) { return id >= 0x145; }
 
+// Attributes whose value the host and the export take as an address (texts, blocks): a file's
+// plain number there would be followed as a pointer.
+bool IsAddressAttribute(WORD n)
+{
+    if (n == 0x0C0 || n == 0x0C5 || n == 0x145 || n == 0x146 || n == 0x187)
+        return true;
+    return std::find(std::begin(kDrawingAddressAttributes), std::end(kDrawingAddressAttributes), n) !=
+           std::end(kDrawingAddressAttributes);
+}
+
 bool IsLength(WORD n)
 {
     return (n >= 0x081 && n <= 0x084) || n == 0x189 || n == 0x18A || n == 0x1C8 || n == 0x1C9 || n == 0x1CB ||
@@ -132,6 +142,8 @@ void ToAttributeSet(const PropertyTable& table, IAttributeSet* set, IOContext& c
             continue;
         }
         LONG v = static_cast<LONG>(p.value);
+        if (IsAddressAttribute(n))
+            continue;
         if (n == 0x004) {
             set->SetAttribute(n, -static_cast<LONG_PTR>(v));
         } else if (n == 0x080) {

@@ -409,3 +409,18 @@ TEST(PropertyConversion, TextArtAndIdsFromOneThousandUp)
     EXPECT_EQ(t.Entries().size(), 2u);
     set->Release();
 }
+
+TEST(PropertyConversion, PlainNumbersNeverReachAddressAttributes)
+{
+    // A file may carry a text, block or host-address property as a plain number; handed on, the
+    // host (and a later export) would follow it as a pointer.
+    ClipboardContext ctx;
+    PropertyTable t;
+    for (WORD id : {0x0C0, 0x0C5, 0x145, 0x146, 0x187, 0x080, 1113, 3001})
+        t.SetWithFlags(id, 0x00A46535, false, false);
+    t.SetWithFlags(0x181, 0xFF, false, false);
+    TestAttributeSet* set = new TestAttributeSet;
+    ToAttributeSet(t, set, ctx);
+    EXPECT_EQ(set->values, (std::map<LONG, LONG_PTR>{{0x181, 0xFF}}));
+    set->Release();
+}
