@@ -94,9 +94,14 @@ TEST_F(PptconvModule, RegistersTheThreeClassesAndUnregistersThem)
     ITypeLib* lib = nullptr;
     ASSERT_EQ(LoadRegTypeLib(LIBID_PPTCONVLib, 5, 0, 1033, &lib), S_OK);
     ITypeInfo* info = nullptr;
-    EXPECT_EQ(lib->GetTypeInfoOfGuid(IID_IQVPPTImport, &info), S_OK);
-    if (info)
-        info->Release();
+    for (const IID& iid : {IID_IQVPPTImport, IID_IQVPPTExport, IID_IDrawingsImpEx, IID_IQVImpExDrawingGroup,
+                           IID_IQVImpExDrawingGroupContainer, IID_IQVPPTText, IID_IQVPPTImpExDocument,
+                           IID_IQVPPTImpExSlide, IID_IQVPPTFonts, IID_IQVPPTTextStyle}) {
+        info = nullptr;
+        EXPECT_EQ(lib->GetTypeInfoOfGuid(iid, &info), S_OK);
+        if (info)
+            info->Release();
+    }
     lib->Release();
 
     ASSERT_EQ(Call("DllUnregisterServer"), S_OK);
