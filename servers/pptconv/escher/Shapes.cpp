@@ -293,6 +293,37 @@ Ref<IDrawing> DrawingContainer::ImportPatriarch()
     return patriarch.Import(m_ctx);
 }
 
+void DrawingContainer::ImportBackground()
+{
+    IQVImpExDrawingGroup* g = m_ctx.DrawingGroup();
+    if (!g || !background || background->spid == 0)
+        return;
+    Ref<IAttributeSet> set;
+    if (SUCCEEDED(g->GetBackground(set.Out())) && set)
+        ToAttributeSet(background->opt, set.Get(), m_ctx);
+}
+
+void DrawingContainer::ApplySolverRules()
+{
+    IQVImpExDrawingGroup* g = m_ctx.DrawingGroup();
+    if (!g)
+        return;
+    for (const SolverRule& rule : rules) {
+        if (rule.kind != 1 || rule.data.size() < 24)
+            continue;
+        std::vector<BYTE> data(rule.data.begin(), rule.data.begin() + 24);
+        ByteCursor c(std::span<const BYTE>(data).subspan(4, 12));
+        for (int k = 0; k < 3; ++k) {
+            DWORD spid = c.U32();
+            auto host = m_ctx.container ? m_ctx.container->LookupId(spid) : std::nullopt;
+            DWORD v = host ? static_cast<DWORD>(*host) : 0xFFFFFFFF;
+            for (int b = 0; b < 4; ++b)
+                data[4 + 4 * k + b] = static_cast<BYTE>(v >> (8 * b));
+        }
+        g->ApplySolverRule(1, 24, data.data());
+    }
+}
+
 // ---- import ----
 
 bool ShapeContainer::ImportBox(IOContext& ctx, IDrawing* drawing, IAttributeSet* set, bool withFlips,

@@ -126,6 +126,11 @@ public:
     void Gather();
     // Imports the patriarch into the context's drawing group; the host's drawing group comes back.
     Ref<IDrawing> ImportPatriarch();
+    // On request of the slide that hands itself to the host: the background shape's properties
+    // into the drawing group's background set (nothing when its shape id is 0).
+    void ImportBackground();
+    // The connector rules read, their shape references turned into host ids (-1 when unknown).
+    void ApplySolverRules();
 
     // Shape ids: the next free one, counted (csp) or not, recorded against a host id.
     DWORD NextShapeId(bool counted, LONG_PTR hostId = 0, bool record = false);

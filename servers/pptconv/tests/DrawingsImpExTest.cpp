@@ -4,6 +4,7 @@
 #include "servers/pptconv/escher/DrawingsImpEx.h"
 #include "servers/pptconv/escher/PropertyConversion.h"
 #include "servers/pptconv/escher/IOContext.h"
+#include "servers/pptconv/escher/Shapes.h"
 #include "servers/pptconv/tests/HostDouble.h"
 #include "servers/pptconv/tests/RecordBuilder.h"
 
@@ -423,4 +424,43 @@ TEST(PropertyConversion, PlainNumbersNeverReachAddressAttributes)
     ToAttributeSet(t, set, ctx);
     EXPECT_EQ(set->values, (std::map<LONG, LONG_PTR>{{0x181, 0xFF}}));
     set->Release();
+}
+
+TEST(SlideHandOver, BackgroundAndConnectorRulesOnRequest)
+{
+    CoInitialize(nullptr);
+    // A drawing whose connector ties shape 1026 to shape 1027, and an unknown shape 4000.
+    auto bytes = Box(0xF002, {Atom(0xF008, U32({3, 1028}), 2),
+                              Box(0xF003, {Box(0xF004, {Atom(0xF009, U32({0, 0, 0, 0}), 0, 1), Atom(0xF00A, U32({1024, 5}), 0, 2)}),
+                                           Box(0xF004, {Atom(0xF00A, U32({1026, 0xA00}), 1, 2)}),
+                                           Box(0xF004, {Atom(0xF00A, U32({1027, 0xA00}), 1, 2)})}),
+                              Box(0xF004, {Atom(0xF00A, U32({1025, 0xC00}), 1, 2), Atom(0xF00B, Cat({U16({0x181}), U32({0x123456})}), 1, 3)}),
+                              Box(0xF005, {Atom(0xF012, U32({2, 1026, 1027, 4000, 1, 3}), 0, 1),
+                                           Atom(0xF014, U32({4, 1026}), 0, 1)}, 2)})
+                     .Bytes();
+    TestLayer* layer = new TestLayer;
+    layer->background = new TestAttributeSet;
+    ClipboardContext ctx;
+    DrawingGroupContainer dgg(ctx);
+    ctx.container = &dgg;
+    ctx.SetDrawingGroup(layer);
+    DrawingContainer d(ctx);
+    ReadState state;
+    EscherReader r(bytes, 0, state);
+    ASSERT_TRUE(d.Read(r));
+    ASSERT_TRUE(state.result.ok()) << state.result.Describe();
+    EXPECT_EQ(d.rules.size(), 2u);
+    d.ImportPatriarch();
+    EXPECT_TRUE(layer->background->values.empty()) << "the background waits for the request";
+    d.ImportBackground();
+    EXPECT_EQ(layer->background->values.at(0x181), 0x123456);
+    EXPECT_TRUE(layer->applied.empty());
+    d.ApplySolverRules();
+    ASSERT_EQ(layer->applied.size(), 1u) << "only connector rules are applied";
+    const auto* first = layer->root->children.at(0);
+    const auto* second = layer->root->children.at(1);
+    EXPECT_EQ(layer->applied[0], U32({2, static_cast<DWORD>(first->id), static_cast<DWORD>(second->id), 0xFFFFFFFF, 1, 3}));
+    ctx.SetDrawingGroup(nullptr);
+    layer->Release();
+    CoUninitialize();
 }
