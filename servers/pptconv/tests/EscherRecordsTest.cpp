@@ -9,6 +9,9 @@
 #include "servers/pptconv/tests/RecordBuilder.h"
 
 #include "platform/com/ObjBase.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/win/GlobalMemory.h"
+#include "servers/pptconv/record/ByteCursor.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -377,4 +380,50 @@ TEST(PictureStore, PicturesApartAreImportedOnceOnFirstUse)
     EXPECT_EQ(container->images[100].extension, u"emf");
     EXPECT_EQ(container->images[100].bytes, emf);
     container->Release();
+}
+
+TEST(PictureStore, MetafilePresentationInTwipsAndBackToTheHost)
+{
+    // The smallest Windows metafile: its header and the end record.
+    std::vector<BYTE> wmf = Cat({U16({1, 9, 0x300}), U32({12}), U16({0}), U32({3}), U16({0}), U32({3}), U16({0})});
+    HMETAFILE mf = SetMetaFileBitsEx(static_cast<UINT>(wmf.size()), wmf.data());
+    ASSERT_TRUE(mf);
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
+    auto* mfp = static_cast<METAFILEPICT*>(GlobalLock(h));
+    mfp->mm = 6;
+    mfp->xExt = 1440;
+    mfp->yExt = 720;
+    mfp->hMF = mf;
+    GlobalUnlock(h);
+    BlipStore store;
+    ASSERT_EQ(store.AddMetafilePicture(h), 1);
+    GlobalFree(h);
+    DeleteMetaFile(mf);
+    const Blip& b = store.Blips()[0];
+    EXPECT_EQ(b.recType, 0xF01B);
+    EXPECT_EQ(b.recInstance, 0x216);
+    EXPECT_EQ(b.entryInstance, 3);
+    ByteCursor c(std::span<const BYTE>(b.recBody).subspan(16));
+    EXPECT_EQ(c.U32(), wmf.size());
+    c.Skip(16);
+    EXPECT_EQ(c.U32(), 914400u);
+    EXPECT_EQ(c.U32(), 457200u);
+    DWORD packed = c.U32();
+    EXPECT_EQ(b.size, packed + 58);
+    EXPECT_EQ(b.uid, Md5(std::span<const BYTE>(b.recBody).subspan(16 + 34)));
+
+    // Written inline and read back, the host receives the metafile behind its 12-byte lead.
+    ClipboardContext w;
+    RecordOutStream out;
+    store.Write(out, w);
+    auto bytes = out.TakeBuffer();
+    PictureHost host;
+    ReadState state;
+    EscherReader r(bytes, 0, state);
+    ASSERT_TRUE(host.dgg.blips.Read(r, host.ctx));
+    ASSERT_TRUE(state.result.ok()) << state.result.Describe();
+    ASSERT_EQ(host.container->images.size(), 1u);
+    const auto& image = host.container->images.begin()->second;
+    EXPECT_EQ(image.extension, u"wmfk");
+    EXPECT_EQ(image.bytes, Cat({U32({0x6E706133, 2540, 1270}), wmf}));
 }
