@@ -464,3 +464,49 @@ TEST(SlideHandOver, BackgroundAndConnectorRulesOnRequest)
     layer->Release();
     CoUninitialize();
 }
+
+TEST_F(DrawingsIOTest, CustomGeometryAndFreeformPaths)
+{
+    TestHost* host = new TestHost;
+    host->layers.push_back(new TestLayer);
+    TestDrawing* custom = AddShape(host->layers[0]->root, 100, {0, 0, 72, 72});
+    custom->geometry = {{0x140, 0}, {0x141, 0}, {0x142, 21600}, {0x143, 21600}, {0x144, 4}};
+    custom->geometryBlocks[0x145] = Cat({U16({2, 2, 0xFFF0}), U16({0, 0, 100, 100})});
+    auto bytes = Save(host);
+    std::string dump = DumpRecords(bytes);
+    EXPECT_NE(dump.find("4201" + Hex(U32({21600}))), std::string::npos) << dump;
+    // The vertices in the negative element-size form: written 6 bytes shorter than the block.
+    EXPECT_NE(dump.find("4581" + Hex(U32({8}))), std::string::npos) << dump;
+    TestHost* back = new TestHost;
+    ASSERT_EQ(Load(back, bytes), S_OK);
+    const TestDrawing* d = back->layers[0]->root->children.at(0);
+    EXPECT_EQ(d->geometry, custom->geometry);
+    EXPECT_EQ(d->geometryBlocks.at(0x145), custom->geometryBlocks.at(0x145));
+    EXPECT_EQ(d->built, 1);
+    host->Release();
+    back->Release();
+
+    // A freeform (type 0) with a path: created as type 20 with creation flags 1; the path's
+    // arrays reach the curve.
+    auto shape = Box(0xF004, {Atom(0xF00A, U32({1026, 0xA00}), 0, 2),
+                              Atom(0xF00B, Cat({U16({0x0144}), U32({4}), U16({0xC145}), U32({8}), U16({0xC146}), U32({8}),
+                                                U16({2, 2, 0xFFF0}), U16({1, 2, 3, 4}), U16({1, 1, 2}), U16({0x4000})}),
+                                   3, 3),
+                              Atom(0xF00E, U32({0, 0, 100000, 100000}))});
+    auto stream = Cat({Box(0xF000, {Atom(0xF006, U32({1027, 2, 2, 1, 1, 2}))}).Bytes(),
+                       Box(0xF002, {Atom(0xF008, U32({2, 1026}), 2),
+                                    Box(0xF003, {Box(0xF004, {Atom(0xF009, U32({0, 0, 0, 0}), 0, 1),
+                                                              Atom(0xF00A, U32({1024, 5}), 0, 2)}),
+                                                 shape})})
+                           .Bytes()});
+    TestHost* freeform = new TestHost;
+    ASSERT_EQ(Load(freeform, stream), S_OK);
+    ASSERT_EQ(freeform->layers.size(), 1u);
+    ASSERT_EQ(freeform->layers[0]->created.size(), 1u);
+    EXPECT_EQ(freeform->layers[0]->created[0], (std::pair<INT, ULONG>{20, 1}));
+    const TestDrawing* f = freeform->layers[0]->root->children.at(0);
+    EXPECT_EQ(f->pathVertices, 2);
+    EXPECT_EQ(f->pathSegments, 1);
+    EXPECT_EQ(f->pathVertexBytes, U16({1, 2, 3, 4}));
+    freeform->Release();
+}

@@ -209,6 +209,10 @@ STDMETHODIMP TestDrawing::QueryInterface(REFIID riid, void** ppv)
         return Answer(static_cast<IDrawingsIODrawing*>(this), ppv);
     if (riid == IID_IDrawingsIODrawingGroup && isGroup)
         return Answer(static_cast<IDrawingsIODrawingGroup*>(this), ppv);
+    if (riid == IID_ICustomGeometry && (customGeometry || shapeType == 100))
+        return Answer(static_cast<ICustomGeometry*>(this), ppv);
+    if (riid == IID_ICurveIO && shapeType == 20)
+        return Answer(static_cast<ICurveIO*>(this), ppv);
     *ppv = nullptr;
     return E_NOINTERFACE;
 }
@@ -243,6 +247,42 @@ STDMETHODIMP TestDrawing::DoAttributeSet(DWORD flags, IAttributeSet** pp)
 {
     if (flags == 2 && pp)
         return GetAttributes(pp);
+    return S_OK;
+}
+
+STDMETHODIMP TestDrawing::GetProperty(LONG id, LONG* v)
+{
+    auto it = geometry.find(id);
+    if (it == geometry.end())
+        return E_FAIL;
+    *v = it->second;
+    return S_OK;
+}
+
+STDMETHODIMP TestDrawing::SetComplexProperty(LONG id, LONG count, BYTE* data)
+{
+    geometryBlocks[id].assign(data, data + count);
+    CoTaskMemFree(data);
+    return S_OK;
+}
+
+STDMETHODIMP TestDrawing::GetComplexProperty(LONG id, LONG* count, BYTE** data)
+{
+    auto it = geometryBlocks.find(id);
+    if (it == geometryBlocks.end())
+        return E_FAIL;
+    *count = static_cast<LONG>(it->second.size());
+    *data = static_cast<BYTE*>(CoTaskMemAlloc(it->second.size() ? it->second.size() : 1));
+    if (!it->second.empty())
+        std::memcpy(*data, it->second.data(), it->second.size());
+    return S_OK;
+}
+
+STDMETHODIMP TestDrawing::CreateMSGeoPath(LONG vx, void* vertices, LONG sg, void*)
+{
+    pathVertices = vx;
+    pathSegments = sg;
+    pathVertexBytes.assign(static_cast<BYTE*>(vertices), static_cast<BYTE*>(vertices) + 4 * vx);
     return S_OK;
 }
 

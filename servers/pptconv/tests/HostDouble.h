@@ -94,7 +94,9 @@ class TestDrawing final : public Counted,
                           public IDrawing,
                           public IDrawingGroup,
                           public IDrawingsIODrawing,
-                          public IDrawingsIODrawingGroup {
+                          public IDrawingsIODrawingGroup,
+                          public ICustomGeometry,
+                          public ICurveIO {
 public:
     TestDrawing(bool group, LONG shapeType);
     ~TestDrawing() override;
@@ -156,6 +158,16 @@ public:
     // IDrawingsIODrawing and IDrawingsIODrawingGroup
     STDMETHODIMP SetShapeId(LONG v) override { shapeId = v; return S_OK; }
 
+    // ICustomGeometry: properties kept by id, complex ones as blocks.
+    STDMETHODIMP BuildShape(LONG) override { ++built; return S_OK; }
+    STDMETHODIMP HasProperty(LONG id) override { return geometry.count(id) || geometryBlocks.count(id) ? S_OK : S_FALSE; }
+    STDMETHODIMP SetProperty(LONG id, LONG v) override { geometry[id] = v; return S_OK; }
+    STDMETHODIMP GetProperty(LONG id, LONG* v) override;
+    STDMETHODIMP SetComplexProperty(LONG id, LONG count, BYTE* data) override;
+    STDMETHODIMP GetComplexProperty(LONG id, LONG* count, BYTE** data) override;
+    // ICurveIO
+    STDMETHODIMP CreateMSGeoPath(LONG vx, void* vertices, LONG sg, void* segments) override;
+
     // Indented lines: kind, shape type, box, angle, attributes; children below.
     std::string Dump(int indent, bool withIds) const;
 
@@ -167,6 +179,12 @@ public:
     float angle = 0;
     TestAttributeSet* attrs;
     std::vector<TestDrawing*> children;
+    bool customGeometry = false; // answers ICustomGeometry
+    std::map<LONG, LONG> geometry;
+    std::map<LONG, std::vector<BYTE>> geometryBlocks;
+    int built = 0;
+    LONG pathVertices = -1, pathSegments = -1;
+    std::vector<BYTE> pathVertexBytes;
 };
 
 class TestContainer final : public Counted, public IQVImpExDrawingGroupContainer2 {
