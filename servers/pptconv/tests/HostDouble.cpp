@@ -2,6 +2,7 @@
 
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
+#include "platform/com/OleIdl.h"
 #include "platform/win/File.h"
 #include "platform/win/Handle.h"
 #include "servers/pptconv/record/PptRecord.h"
@@ -392,6 +393,8 @@ TestLayer::TestLayer() : root(new TestDrawing(true, 0)) {}
 
 TestLayer::~TestLayer()
 {
+    for (Added& a : addedObjects)
+        a.storage->Release();
     root->Release();
     if (background)
         background->Release();
@@ -439,6 +442,27 @@ STDMETHODIMP TestLayer::AddClientTextBox(IDrawing* d, IQVPPTText** pp)
         t = new TestText();
     *pp = t;
     t->AddRef();
+    return S_OK;
+}
+
+STDMETHODIMP TestLayer::AddOleObject(IDrawing*, GUID* clsid, ULONG flags, IStorage* stg)
+{
+    stg->AddRef();
+    addedObjects.push_back({*clsid, flags, stg});
+    return S_OK;
+}
+
+STDMETHODIMP TestLayer::GetOleObject(IDrawing* d, GUID* clsid, ULONG* flags, IOleObject** pp)
+{
+    LONG_PTR id = 0;
+    d->GetId(&id);
+    auto it = objects.find(id);
+    if (it == objects.end())
+        return S_FALSE;
+    *clsid = it->second.clsid;
+    *flags = it->second.flags;
+    *pp = it->second.object;
+    (*pp)->AddRef();
     return S_OK;
 }
 

@@ -221,11 +221,11 @@ public:
     STDMETHODIMP GetBackground(IAttributeSet** pp) override;
     STDMETHODIMP CreateShape(INT type, ULONG flags, IDrawing** pp) override;
     STDMETHODIMP AddClientTextBox(IDrawing* d, IQVPPTText** pp) override;
-    STDMETHODIMP AddOleObject(IDrawing*, GUID*, ULONG, IStorage*) override { return E_NOTIMPL; }
+    STDMETHODIMP AddOleObject(IDrawing*, GUID* clsid, ULONG flags, IStorage* stg) override;
     STDMETHODIMP SetPlaceholderInfo(IDrawing*, LONG, LONG, LONG) override { return E_NOTIMPL; }
     STDMETHODIMP SetRecolorInfo(IDrawing*, LONG, unsigned char*) override;
     STDMETHODIMP GetClientTextBox(IDrawing* d, IQVPPTText** pp) override;
-    STDMETHODIMP GetOleObject(IDrawing*, GUID*, ULONG*, IOleObject**) override { return S_FALSE; }
+    STDMETHODIMP GetOleObject(IDrawing* d, GUID* clsid, ULONG* flags, IOleObject** pp) override;
     STDMETHODIMP GetPlaceholderInfo(IDrawing*, LONG*, LONG*, LONG*) override { return E_NOTIMPL; }
     STDMETHODIMP ApplySolverRule(LONG type, LONG cb, unsigned char* data) override;
     STDMETHODIMP HasSolverRule(LONG shape, LONG* count) override;
@@ -239,6 +239,19 @@ public:
     std::vector<std::vector<BYTE>> applied;
     std::vector<std::pair<INT, ULONG>> created;
     int recolorCalls = 0;
+    // Embedded objects by host id of their drawing (not owned): class, flags, object.
+    struct Embedded {
+        GUID clsid;
+        ULONG flags;
+        IOleObject* object;
+    };
+    std::map<LONG_PTR, Embedded> objects;
+    struct Added {
+        GUID clsid;
+        ULONG flags;
+        IStorage* storage; // owned reference
+    };
+    std::vector<Added> addedObjects;
 };
 
 class TestHost final : public Counted, public IDrawingsIOHost2 {

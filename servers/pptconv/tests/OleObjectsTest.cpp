@@ -292,3 +292,38 @@ TEST(OleObjectsInDrawings, ClipboardCarriesObjectsWithTheirAspect)
     target->Release();
     CoUninitialize();
 }
+
+TEST(OleObjectsInDrawings, DrawingLayersCarryObjectsToo)
+{
+    CoInitialize(nullptr);
+    DWORD cookie = RegisterAutoShape();
+    TestObject object({5, 6, 7});
+    TestHost* host = new TestHost;
+    host->layers.push_back(new TestLayer);
+    host->layers.push_back(new TestLayer);
+    AddShape(host->layers[0]->root, 1, {0, 0, 10, 10});
+    TestDrawing* ole = AddShape(host->layers[1]->root, 75, {10, 10, 50, 40});
+    host->layers[1]->objects[ole->id] = {kObjectClass, 1, &object};
+    IDrawingsIO* io = nullptr;
+    ASSERT_EQ(CDrawingsImpEx::Create(nullptr, IID_IDrawingsIO, reinterpret_cast<void**>(&io)), S_OK);
+    IStream* s = MemoryStream();
+    ASSERT_EQ(io->Save(s, host, nullptr), S_OK);
+    LARGE_INTEGER zero{};
+    s->Seek(zero, STREAM_SEEK_SET, nullptr);
+    TestHost* back = new TestHost;
+    ASSERT_EQ(io->Load(s, back, 0), S_OK);
+    ASSERT_EQ(back->layers.size(), 2u);
+    EXPECT_TRUE(back->layers[0]->addedObjects.empty());
+    ASSERT_EQ(back->layers[1]->addedObjects.size(), 1u);
+    EXPECT_EQ(back->layers[1]->addedObjects[0].flags, 16u | 1);
+    EXPECT_EQ(StreamOf(back->layers[1]->addedObjects[0].storage, u"Contents"), (std::vector<BYTE>{5, 6, 7}));
+    // The object's shape keeps its object id and flags among its attributes.
+    const TestDrawing* d = back->layers[1]->root->children.at(0);
+    EXPECT_EQ(d->attrs->values.at(0x10B), 0);
+    s->Release();
+    io->Release();
+    host->Release();
+    back->Release();
+    RevokeAutoShape(cookie);
+    CoUninitialize();
+}
