@@ -5,6 +5,7 @@
 #include "servers/pptconv/escher/PropertyConversion.h"
 #include "servers/pptconv/escher/IOContext.h"
 #include "servers/pptconv/escher/Shapes.h"
+#include "servers/pptconv/record/PptRecord.h"
 #include "servers/pptconv/tests/HostDouble.h"
 #include "servers/pptconv/tests/RecordBuilder.h"
 
@@ -216,6 +217,17 @@ TEST_F(DrawingsIOTest, RoundTripKeepsShapesBoxesAndAttributes)
     back->Release();
 }
 
+TEST_F(DrawingsIOTest, SavingTwiceWritesOnlyThatCallsDrawings)
+{
+    TestHost* host = new TestHost;
+    host->layers.push_back(new TestLayer);
+    AddShape(host->layers[0]->root, 1, {0, 0, 10, 10});
+    auto first = Save(host);
+    auto second = Save(host);
+    EXPECT_EQ(first, second);
+    host->Release();
+}
+
 TEST_F(DrawingsIOTest, RotationWithOneFlipIsWrittenPositive)
 {
     struct Case {
@@ -343,11 +355,15 @@ TEST_F(DrawingsIOTest, ClipboardInterfaceCarriesOneDrawing)
     EXPECT_EQ(clip->Save(s, container, nullptr), E_INVALIDARG);
     ASSERT_EQ(clip->Save(s, container, layer), S_OK);
     auto bytes = StreamBytes(s);
-    // Extra drawings behind the first are not read.
+    // Extra drawings behind the first are not read: the drawing container appears twice.
+    std::vector<std::unique_ptr<CPPTBaseObj>> top;
+    ASSERT_TRUE(WalkRecords(bytes, "clip", [&](size_t, std::unique_ptr<CPPTBaseObj> r) { top.push_back(std::move(r)); }).ok());
+    ASSERT_EQ(top.size(), 2u);
+    auto second = top[1]->Body();
     auto two = bytes;
-    auto dg = DumpRecords(bytes);
+    two.insert(two.end(), second.data() - 8, second.data() + second.size());
     TestLayer* target = new TestLayer;
-    IStream* in = StreamOf(bytes);
+    IStream* in = StreamOf(two);
     ASSERT_EQ(clip->Load(in, container, target), S_OK);
     EXPECT_EQ(target->root->children.size(), 1u);
     EXPECT_EQ(target->created.size(), 1u);
@@ -357,8 +373,6 @@ TEST_F(DrawingsIOTest, ClipboardInterfaceCarriesOneDrawing)
     layer->Release();
     container->Release();
     clip->Release();
-    (void)two;
-    (void)dg;
 }
 
 TEST(PropertyConversion, BooleanGroupsSplitAndJoin)
