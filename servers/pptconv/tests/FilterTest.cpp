@@ -285,7 +285,14 @@ TEST_F(Filter, ParseFileImportsNothingFromMissingOrForeignFiles)
 {
     std::string text = (dir / "plain.ppt").string();
     std::ofstream(text) << "not a compound file";
-    for (const std::string& path : {text, (dir / "missing.ppt").string()}) {
+    std::string old = (dir / "old.ppt").string();
+    IStorage* stg = nullptr;
+    ASSERT_EQ(StgCreateDocfile(Wide(old).c_str(), STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, &stg), S_OK);
+    PutStream(stg, u"Text_Content", {1, 2, 3});
+    PutStream(stg, u"PowerPoint Document", Box(1000, {}).Bytes());
+    stg->Commit(0);
+    stg->Release();
+    for (const std::string& path : {text, old, (dir / "missing.ppt").string()}) {
         auto* imp = new CQVPPTImport();
         FakeDocument doc;
         imp->put_Application(&doc);
@@ -297,6 +304,19 @@ TEST_F(Filter, ParseFileImportsNothingFromMissingOrForeignFiles)
         EXPECT_FALSE(imp->NewestEdit());
         imp->Release();
     }
+}
+
+TEST_F(Filter, ComposeFileWithoutANameWritesATemporaryFile)
+{
+    IQVPPTExport* exp = nullptr;
+    ASSERT_EQ(CQVPPTExport::Create(nullptr, IID_IQVPPTExport, reinterpret_cast<void**>(&exp)), S_OK);
+    FakeDocument doc;
+    exp->put_Application(&doc);
+    EXPECT_EQ(exp->ComposeFile(), S_OK);
+    BSTR name = nullptr;
+    EXPECT_EQ(exp->get_FileName(&name), S_OK);
+    EXPECT_EQ(name, nullptr);
+    exp->Release();
 }
 
 TEST_F(Filter, ComposeFileWritesAFileThatOlefileReads)
