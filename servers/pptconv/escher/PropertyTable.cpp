@@ -123,14 +123,14 @@ ArrayView PropertyTable::View(std::span<const BYTE> block)
         size_t n = c.U16(), a = c.U16();
         WORD raw = c.U16();
         size_t e = ElementSize(raw);
-        if (e && ((a >= n && length == e * n + 6) || length == e * n)) {
-            if (length == e * n + 6 || length - 6 >= e * n) {
-                v.elements = block.data() + 6;
-                v.count = n;
-                v.allocated = a;
-                v.elementSize = e;
-                return v;
-            }
+        // A block of exactly e × n bytes leaves no room for the header its elements follow:
+        // only a header plus n elements makes an array here.
+        if (e && a >= n && length == e * n + 6) {
+            v.elements = block.data() + 6;
+            v.count = n;
+            v.allocated = a;
+            v.elementSize = e;
+            return v;
         }
     }
     // Not a well-formed array: the whole block as 2-byte elements.

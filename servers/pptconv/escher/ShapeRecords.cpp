@@ -89,9 +89,7 @@ bool ShapeContainer::Read(EscherReader& r)
         isGroup = (flags & 0x1) != 0;
     }
     hasOpt = opt.Read(b);
-    if (b.Enter(kRecTertiaryOPT, rh, rec)) {
-        // The tertiary table is not kept.
-    }
+    (void)b.Enter(kRecTertiaryOPT, rh, rec); // the tertiary table is passed over
     for (WORD type : {kRecAnchor, kRecChildAnchor, kRecClientAnchor}) {
         if (!b.Enter(type, rh, rec))
             continue;
