@@ -2,6 +2,8 @@
 // drawing exchange into the host double and saved again: the shape trees agree field by field
 // apart from what the exchange of drawing layers does not carry (listed below).
 #include "servers/pptconv/escher/DrawingsImpEx.h"
+#include "servers/pptconv/escher/IOContext.h"
+#include "servers/pptconv/escher/Shapes.h"
 #include "servers/pptconv/record/PptRecord.h"
 #include "servers/pptconv/tests/HostDouble.h"
 
@@ -247,6 +249,7 @@ TEST(PeerDrawings, LibreOfficePresentationDrawingsSurviveALoadAndSave)
     std::u16string wide(ppt.begin(), ppt.end());
     ASSERT_EQ(StgOpenStorage(wide.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &stg), S_OK);
     auto doc = ReadStream(stg, u"PowerPoint Document");
+    auto pictures = ReadStream(stg, u"Pictures");
     stg->Release();
     std::vector<std::unique_ptr<CPPTBaseObj>> top;
     ASSERT_TRUE(WalkRecords(doc, "PowerPoint Document", [&](size_t, std::unique_ptr<CPPTBaseObj> r) {
@@ -304,6 +307,30 @@ TEST(PeerDrawings, LibreOfficePresentationDrawingsSurviveALoadAndSave)
     EXPECT_EQ(theirs.size(), 9u);
     size_t compared = CompareShapes(theirs, mine, true);
     EXPECT_GT(compared, 30u);
+
+    // The picture lies apart, in the "Pictures" stream: read as the presentation reads it, it
+    // reaches the host as a PNG file on first use.
+    {
+        escher::PPTIOContext ctx(pictures);
+        escher::DrawingGroupContainer dgg(ctx);
+        TestContainer* images = new TestContainer;
+        dgg.Bind(images);
+        ctx.container = &dgg;
+        escher::ReadState state;
+        escher::EscherReader r(groups[0], 0, state);
+        ASSERT_TRUE(dgg.Read(r));
+        ASSERT_TRUE(state.result.ok()) << state.result.Describe();
+        ASSERT_EQ(dgg.blips.Count(), 1u);
+        EXPECT_EQ(images->addImageCalls, 0);
+        LONG id = dgg.blips.GetImageId(1, ctx);
+        ASSERT_NE(id, -1);
+        const auto& png = images->images[id];
+        EXPECT_EQ(png.extension, u"png");
+        ASSERT_GE(png.bytes.size(), 8u);
+        EXPECT_EQ(std::vector<BYTE>(png.bytes.begin(), png.bytes.begin() + 8),
+                  (std::vector<BYTE>{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}));
+        images->Release();
+    }
     io->Release();
     host->Release();
     RevokeAutoShape(cookie);
