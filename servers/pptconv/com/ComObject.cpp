@@ -1,0 +1,7 @@
+#include "servers/pptconv/com/ComObject.h"
+
+namespace pptconv {
+
+ComObjectBase::~ComObjectBase() { ModuleUnlock(); }
+
+} // namespace pptconv

@@ -1,0 +1,37 @@
+// The export class: asks the host document for its content and writes the three streams.
+#pragma once
+
+#include "servers/pptconv/com/ComObject.h"
+#include "servers/pptconv/public/Pptconv.h"
+
+#include <string>
+
+namespace pptconv {
+
+class StreamWriter;
+
+class CQVPPTExport final : public ComObjectBase, public IQVPPTExport {
+public:
+    static HRESULT Create(IUnknown* outer, REFIID riid, void** ppv);
+    ~CQVPPTExport() override;
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+    STDMETHODIMP_(ULONG) AddRef() override { return AddRefImpl(); }
+    STDMETHODIMP_(ULONG) Release() override { return ReleaseImpl(); }
+
+    STDMETHODIMP get_FileName(BSTR* pVal) override;
+    STDMETHODIMP put_FileName(BSTR newVal) override;
+    STDMETHODIMP get_Application(IUnknown** pVal) override;
+    STDMETHODIMP put_Application(IUnknown* newVal) override;
+    STDMETHODIMP ComposeFile() override;
+    STDMETHODIMP SaveToStorage(IStorage* lpStorage) override;
+
+private:
+    HRESULT Export(StreamWriter& writer);
+
+    std::u16string m_fileName;
+    IUnknown* m_application = nullptr;
+    IQVPPTImpExDocument* m_doc = nullptr;
+};
+
+} // namespace pptconv

@@ -1,0 +1,126 @@
+#include "servers/pptconv/filter/QVPPTImport.h"
+
+#include "platform/com/OleAuto.h"
+#include "servers/pptconv/record/PptReader.h"
+
+#include <new>
+
+namespace pptconv {
+
+HRESULT CQVPPTImport::Create(IUnknown* outer, REFIID riid, void** ppv)
+{
+    if (!ppv)
+        return E_POINTER;
+    *ppv = nullptr;
+    if (outer)
+        return CLASS_E_NOAGGREGATION;
+    auto* obj = new (std::nothrow) CQVPPTImport();
+    if (!obj)
+        return E_OUTOFMEMORY;
+    HRESULT hr = obj->QueryInterface(riid, ppv);
+    obj->Release();
+    return hr;
+}
+
+CQVPPTImport::~CQVPPTImport()
+{
+    if (m_host)
+        m_host->Release();
+}
+
+STDMETHODIMP CQVPPTImport::QueryInterface(REFIID riid, void** ppv)
+{
+    if (!ppv)
+        return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IQVPPTImport) {
+        *ppv = static_cast<IQVPPTImport*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}
+
+STDMETHODIMP CQVPPTImport::get_FileName(BSTR* pVal)
+{
+    if (!pVal)
+        return E_POINTER;
+    *pVal = nullptr;
+    if (!m_hasFileName)
+        return S_OK;
+    *pVal = SysAllocStringLen(m_fileName.data(), static_cast<UINT>(m_fileName.size()));
+    return *pVal ? S_OK : E_OUTOFMEMORY;
+}
+
+STDMETHODIMP CQVPPTImport::put_FileName(BSTR newVal)
+{
+    m_fileName.assign(newVal ? newVal : u"", newVal ? SysStringLen(newVal) : 0);
+    m_hasFileName = newVal != nullptr;
+    return S_OK;
+}
+
+STDMETHODIMP CQVPPTImport::get_Application(IUnknown** pVal)
+{
+    if (!m_host)
+        return E_POINTER;
+    if (!pVal)
+        return E_POINTER;
+    return m_host->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(pVal));
+}
+
+STDMETHODIMP CQVPPTImport::put_Application(IUnknown* newVal)
+{
+    if (m_host) {
+        m_host->Release();
+        m_host = nullptr;
+    }
+    if (!newVal || FAILED(newVal->QueryInterface(IID_IQVPPTImpExDocument, reinterpret_cast<void**>(&m_host)))) {
+        m_host = nullptr;
+        return S_FALSE;
+    }
+    return S_OK;
+}
+
+HRESULT CQVPPTImport::Parse(CPPTReader& reader, bool fromStorage)
+{
+    m_persist.Clear();
+    m_newestEdit.reset();
+    m_currentUser.reset();
+    m_documentOffset.reset();
+    HRESULT hr = reader.Read();
+    m_diag = reader.Diagnostics();
+    if (fromStorage && FAILED(hr) && hr != STG_E_DOCFILECORRUPT)
+        return hr;
+    m_currentUser = ParseCurrentUser(reader.CurrentUser());
+    if (!m_currentUser)
+        return hr;
+    ReadResult walk = WalkUserEdits(reader.Document(), (*m_currentUser)[2], m_persist, m_newestEdit);
+    if (!walk.ok() && m_diag.ok())
+        m_diag = walk;
+    if (!m_newestEdit)
+        return hr;
+    DWORD offset = m_persist.Lookup(m_newestEdit->docPersistIdRef);
+    const CPPTBaseObj* doc = reader.RecordAt(offset);
+    if (doc && doc->Type() == kRecDocument)
+        m_documentOffset = offset;
+    // The presentation's slides reach the host through the document model, which builds on
+    // the container found here.
+    return hr;
+}
+
+STDMETHODIMP CQVPPTImport::ParseFile()
+{
+    CPPTReader reader(m_fileName);
+    (void)Parse(reader, false);
+    return S_OK;
+}
+
+STDMETHODIMP CQVPPTImport::ParseStorage(IStorage* lpStorage)
+{
+    if (!lpStorage)
+        return E_POINTER;
+    CPPTReader reader(lpStorage);
+    return Parse(reader, true);
+}
+
+} // namespace pptconv

@@ -1,0 +1,136 @@
+#include "servers/pptconv/record/PptReader.h"
+
+#include "platform/com/StgApi.h"
+#include "platform/user/WinUser.h"
+
+#include <new>
+
+namespace pptconv {
+
+namespace {
+constexpr HRESULT kPowerPoint95 = static_cast<HRESULT>(0x8007000B);
+// Streams larger than a compound file can sensibly hold are taken as damage.
+constexpr ULONGLONG kMaxStream = 0x7FFFFFFF;
+} // namespace
+
+CPPTReader::CPPTReader(IStorage* storage) : m_storage(storage)
+{
+    if (m_storage)
+        m_storage->AddRef();
+}
+
+CPPTReader::CPPTReader(std::u16string fileName) : m_fileName(std::move(fileName)) {}
+
+CPPTReader::~CPPTReader()
+{
+    if (m_storage)
+        m_storage->Release();
+}
+
+const CPPTBaseObj* CPPTReader::RecordAt(DWORD offset) const
+{
+    auto it = m_byOffset.find(offset);
+    return it == m_byOffset.end() ? nullptr : it->second;
+}
+
+HRESULT CPPTReader::ReadStream(IStorage* stg, const char16_t* name, std::vector<BYTE>& out)
+{
+    IStream* stream = nullptr;
+    HRESULT hr = stg->OpenStream(name, nullptr, STGM_SHARE_EXCLUSIVE, 0, &stream);
+    if (FAILED(hr) || !stream)
+        return FAILED(hr) ? hr : E_FAIL;
+    STATSTG st{};
+    hr = stream->Stat(&st, STATFLAG_NONAME);
+    if (FAILED(hr)) {
+        stream->Release();
+        return hr;
+    }
+    if (st.cbSize.QuadPart > kMaxStream) {
+        stream->Release();
+        m_diag = ReadResult::Damaged("stream too large", "", 0);
+        return STG_E_DOCFILECORRUPT;
+    }
+    try {
+        if (m_failAlloc) {
+            m_failAlloc = false;
+            throw std::bad_alloc();
+        }
+        out.assign(static_cast<size_t>(st.cbSize.QuadPart), 0);
+    } catch (const std::bad_alloc&) {
+        MessageBoxW(nullptr, u"Insufficient memory! Please close some programs, and try again!", u"Error",
+                    MB_ICONERROR);
+        stream->Release();
+        return STG_E_INSUFFICIENTMEMORY;
+    }
+    ULONG got = 0;
+    hr = out.empty() ? S_OK : stream->Read(out.data(), static_cast<ULONG>(out.size()), &got);
+    stream->Release();
+    // A short read keeps only what arrived: the record walk must not see unread zeros as data.
+    if (FAILED(hr))
+        got = 0;
+    if (got < out.size())
+        out.resize(got);
+    return S_OK;
+}
+
+HRESULT CPPTReader::Read()
+{
+    m_diag = ReadResult::Ok();
+    IStorage* stg = m_storage;
+    bool opened = false;
+    if (!stg) {
+        if (StgIsStorageFile(m_fileName.c_str()) != S_OK)
+            return S_OK;
+        if (FAILED(StgOpenStorage(m_fileName.c_str(), nullptr, STGM_TRANSACTED, nullptr, 0, &stg)) || !stg) {
+            stg = nullptr;
+            if (FAILED(StgOpenStorage(m_fileName.c_str(), nullptr, STGM_TRANSACTED | STGM_SHARE_DENY_WRITE, nullptr,
+                                      0, &stg)))
+                stg = nullptr;
+        }
+        if (!stg)
+            return S_OK;
+        opened = true;
+    }
+    auto done = [&](HRESULT hr) {
+        if (opened)
+            stg->Release();
+        if (m_storage) {
+            m_storage->Release();
+            m_storage = nullptr;
+        }
+        return hr;
+    };
+
+    for (const char16_t* old : {u"Header", u"Text_Content"}) {
+        IStream* s = nullptr;
+        if (SUCCEEDED(stg->OpenStream(old, nullptr, STGM_SHARE_EXCLUSIVE, 0, &s)) && s) {
+            s->Release();
+            m_diag = {kPowerPoint95, "a PowerPoint 95 file", "", 0};
+            return done(kPowerPoint95);
+        }
+    }
+    HRESULT hr = ReadStream(stg, u"PowerPoint Document", m_document);
+    if (FAILED(hr)) {
+        if (m_diag.ok())
+            m_diag = {hr, "the document stream cannot be read", "PowerPoint Document", 0};
+        return done(hr);
+    }
+    ReadResult walk = WalkRecords(m_document, "PowerPoint Document", [&](size_t at, std::unique_ptr<CPPTBaseObj> r) {
+        m_byOffset[static_cast<DWORD>(at)] = r.get();
+        m_docRecords.push_back(std::move(r));
+    });
+    if (SUCCEEDED(ReadStream(stg, u"Pictures", m_pictures)) && !m_pictures.empty()) {
+        ReadResult pics = WalkRecords(m_pictures, "Pictures",
+                                      [&](size_t, std::unique_ptr<CPPTBaseObj> r) { m_picRecords.push_back(std::move(r)); });
+        (void)pics; // pictures are looked up by offset later; damage there drops only those pictures
+    }
+    if (FAILED(ReadStream(stg, u"Current User", m_currentUser)))
+        m_currentUser.clear();
+    if (!walk.ok()) {
+        m_diag = walk;
+        return done(walk.hr);
+    }
+    return done(S_OK);
+}
+
+} // namespace pptconv
