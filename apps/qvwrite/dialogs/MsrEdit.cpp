@@ -136,7 +136,7 @@ void CMsrEdit::SetTextValue(const std::u16string& text)
     ShowText(m_lastText);
 }
 
-CWnd* CMsrEdit::FindBuddySpin() const
+HWND CMsrEdit::FindBuddySpin() const
 {
     if (m_hWnd == nullptr)
         return nullptr;
@@ -149,12 +149,12 @@ CWnd* CMsrEdit::FindBuddySpin() const
         return nullptr;
     if (reinterpret_cast<HWND>(::SendMessageW(next, UDM_GETBUDDY, 0, 0)) != m_hWnd)
         return nullptr;
-    return CWnd::FromHandle(next);
+    return next;
 }
 
 void CMsrEdit::SetSpinRange()
 {
-    CWnd* spin = FindBuddySpin();
+    HWND spin = FindBuddySpin();
     if (spin == nullptr)
         return;
     const MeasureUnitState& s = CurrentMeasureUnit();
@@ -164,7 +164,7 @@ void CMsrEdit::SetSpinRange()
         const double p = std::trunc(double(v) / factor * scale);
         return INT(std::clamp(p, -2147483648.0, 2147483647.0));
     };
-    spin->SendMessage(UDM_SETRANGE32, WPARAM(toPos(m_minimum)), LPARAM(toPos(m_maximum)));
+    ::SendMessageW(spin, UDM_SETRANGE32, WPARAM(toPos(m_minimum)), LPARAM(toPos(m_maximum)));
 }
 
 void CMsrEdit::OnOutsideText(const char16_t* text)

@@ -27,7 +27,7 @@ public:
     // The attached spin's range in steps of the last shown decimal; nothing without a spin.
     void SetSpinRange();
     // The next window in z-order when it is a spin control whose buddy is this edit.
-    CWnd* FindBuddySpin() const;
+    HWND FindBuddySpin() const;
     // The control's own text, not the spin position the edit answers to text queries.
     std::u16string GetEditText() const;
 

@@ -8,6 +8,7 @@
 #include "platform/user/WinUser.h"
 #include "platform/win/File.h"
 #include "platform/win/Registry.h"
+#include "platform/win/WinError.h"
 #include "platform/win/SysInfo.h"
 #include "support/qvshare/shell/Shell.h"
 #include "support/qvspell/Languages.h"
