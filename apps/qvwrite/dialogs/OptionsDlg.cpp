@@ -297,6 +297,9 @@ BOOL CWOptionsColors::OnInitDialog()
 {
     CXHelpPropertyPage::OnInitDialog();
     CheckDlgButton(55433, m_colours[6] == kAutomatic ? BST_CHECKED : BST_UNCHECKED);
+    // Opening the page keeps a set bullets colour rather than replacing it by the remembered one.
+    if (m_colours[6] != kAutomatic)
+        s_rememberedBulletColor = m_colours[6];
     RebuildBrushes();
     OnAutomaticBullets();
     return TRUE;
