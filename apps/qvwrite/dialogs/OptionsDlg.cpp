@@ -148,6 +148,7 @@ CWOptionsSpelling::~CWOptionsSpelling() = default;
 void CWOptionsSpelling::DoDataExchange(CDataExchange* pDX)
 {
     CXHelpPropertyPage::DoDataExchange(pDX);
+    DDX_Control(pDX, 55241, m_languages);
     DDX_Check(pDX, 55354, m_bAlwaysSuggest);
     DDX_Check(pDX, 55190, m_bUseUserDictionary);
     DDX_Check(pDX, 55416, m_bSmartQuotes);
@@ -159,7 +160,7 @@ void CWOptionsSpelling::DoDataExchange(CDataExchange* pDX)
 BOOL CWOptionsSpelling::OnInitDialog()
 {
     CXHelpPropertyPage::OnInitDialog();
-    auto* list = static_cast<CComboBox*>(GetDlgItem(55241));
+    CComboBox* list = &m_languages;
     const std::u16string names = LoadText(1345);
     size_t at = 0;
     for (SHORT code = 1; at <= names.size(); ++code) {
@@ -223,8 +224,8 @@ BOOL CWOptionsSpelling::ApplyChanges()
     CWOptions& o = CWOptions::Get();
     const SHORT old = o.m_nSpellLanguage;
     SHORT language = old;
-    if (auto* list = static_cast<CComboBox*>(GetDlgItem(55241)); list && list->GetCurSel() >= 0)
-        language = SHORT(INT(list->GetItemData(list->GetCurSel())));
+    if (m_languages.m_hWnd != nullptr && m_languages.GetCurSel() >= 0)
+        language = SHORT(INT(m_languages.GetItemData(m_languages.GetCurSel())));
     o.m_nSpellLanguage = language;
     o.m_bAlwaysSuggest = m_bAlwaysSuggest;
     o.m_bUseUserDictionary = m_bUseUserDictionary;

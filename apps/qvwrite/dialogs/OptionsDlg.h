@@ -61,6 +61,7 @@ public:
     int m_bPrintAutoSpell = 0;
     CString m_strDictionary;
     SHORT m_nInitialLanguage = 0;
+    CComboBox m_languages;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
