@@ -4,6 +4,7 @@
 
 #include "apps/qvwrite/dialogs/DateTimeCode.h"
 #include "apps/qvwrite/dialogs/HyperlinkDlg.h"
+#include "apps/qvwrite/dialogs/InputDialogs.h"
 #include "apps/qvwrite/dialogs/PageRangeList.h"
 #include "support/qvcells/CTX.h"
 #include "support/qvcells/CellValue.h"
@@ -112,4 +113,36 @@ TEST_F(Hyperlink, TheDialogReturnsWhatWasTyped)
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.m_strAddress, CString(u"http://"));
     EXPECT_EQ(dlg.m_strText, CString(u"Home"));
+}
+
+namespace {
+class InputDialogs : public DialogTest {};
+} // namespace
+
+TEST_F(InputDialogs, TheyExchangeTheirFields)
+{
+    if (language == nullptr)
+        GTEST_SKIP() << "QVEnu.dll is not built";
+    CWInputDlg input;
+    input.m_strPrompt = u"Name:";
+    input.m_strValue = u"old";
+    HeadlessScriptSetForTesting({{u"#14117", IDOK, {{55198, u"new"}}}});
+    EXPECT_EQ(input.DoModal(), IDOK);
+    EXPECT_EQ(input.m_strValue, CString(u"new"));
+    EXPECT_EQ(input.m_strCaption, CString(u"Input"));
+
+    CWIndexEntryDlg entry(u"Term", TRUE);
+    HeadlessScriptSetForTesting({{u"#14145", IDOK, {{55452, u"0"}}}});
+    EXPECT_EQ(entry.DoModal(), IDOK);
+    EXPECT_EQ(entry.m_strEntry, CString(u"Term"));
+    EXPECT_EQ(entry.m_bHidden, 0);
+
+    // The label box takes 30 characters at most: a longer one keeps the dialog open.
+    CWDlgNewLabel label;
+    HeadlessScriptSetForTesting({{u"#14118", IDOK, {{55200, std::u16string(31, u'x')}}}});
+    EXPECT_EQ(label.DoModal(), IDCANCEL);
+    CWDlgNewLabel label30;
+    HeadlessScriptSetForTesting({{u"#14118", IDOK, {{55200, std::u16string(30, u'x')}}}});
+    EXPECT_EQ(label30.DoModal(), IDOK);
+    EXPECT_EQ(label30.m_strLabel.GetLength(), 30);
 }
