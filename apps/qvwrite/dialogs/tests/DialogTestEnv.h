@@ -95,6 +95,13 @@ protected:
         RegCloseKey(key);
         return true;
     }
+    bool Logged(std::u16string_view what)
+    {
+        for (const std::u16string& line : HeadlessLogTakeForTesting())
+            if (line.find(what) != std::u16string::npos)
+                return true;
+        return false;
+    }
     std::u16string WindowsPath(const std::filesystem::path& p) const { return qvwin::FromLinuxPath(p.string()); }
 
     CWinApp app{u"QvWriteDialogsTest"};

@@ -42,13 +42,6 @@ protected:
         body->SetCaret(0);
     }
     std::u16string Text() const { return body->GetTextRange(0, body->GetTextLength() - 2); }
-    bool Logged(std::u16string_view what)
-    {
-        for (const std::u16string& line : HeadlessLogTakeForTesting())
-            if (line.find(what) != std::u16string::npos)
-                return true;
-        return false;
-    }
     CWDocument* doc = nullptr;
     CTextBody* body = nullptr;
 };

@@ -17,13 +17,6 @@ protected:
             GTEST_SKIP() << "QVEnu.dll is not built";
         CWOptions::Get().Load();
     }
-    bool Logged(std::u16string_view what)
-    {
-        for (const std::u16string& line : HeadlessLogTakeForTesting())
-            if (line.find(what) != std::u16string::npos)
-                return true;
-        return false;
-    }
 };
 
 } // namespace
