@@ -14,6 +14,7 @@
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/File.h"
+#include "support/qvshare/dialogs/CommonDialogs.h"
 #include "support/qvspell/Languages.h"
 #include "support/qvspell/Speller.h"
 
@@ -101,6 +102,22 @@ BOOL CWOptionsGeneral::OnKillActive()
         CWOptions::Get().m_bMetric = m_nUnits != 0;
     }
     return TRUE;
+}
+
+BOOL CWOptionsGeneral::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == 55141 && HIWORD(wParam) == BN_CLICKED) {
+        CString folder;
+        GetDlgItemText(55202, folder);
+        std::u16string start(folder.GetString());
+        if (!start.empty() && start.back() == u'\\')
+            start.pop_back();
+        folder = start.c_str();
+        if (QVBrowseFolder(folder, m_hWnd))
+            SetDlgItemText(55202, folder);
+        return TRUE;
+    }
+    return CXHelpPropertyPage::OnCommand(wParam, lParam);
 }
 
 void CWOptionsGeneral::OnOK()

@@ -26,6 +26,8 @@ public:
     BOOL OnKillActive() override;
     // A missing template folder is reported and stored anyway, with one trailing backslash.
     void OnOK() override;
+    // Browse: the folder picker starts at the edit's folder and replaces its text.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     int m_nUnits = 0;
     int m_bMakeBackup = 0;

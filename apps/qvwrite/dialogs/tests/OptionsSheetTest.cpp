@@ -62,6 +62,17 @@ TEST_F(OptionsSheet, TheTemplateFolderIsStoredWithOneBackslash)
     EXPECT_EQ(CWOptions::Get().m_strTemplatePath, missing + u"\\");
 }
 
+TEST_F(OptionsSheet, BrowseReplacesTheTemplateFolder)
+{
+    std::filesystem::create_directories(root / "picked");
+    const std::u16string picked = WindowsPath(root / "picked");
+    HeadlessScriptSetForTesting({{u"Options", 55141, {}},
+                                 {u"#32310", IDOK, {{32311, picked}}},
+                                 {u"Options", IDOK, {}}});
+    EXPECT_EQ(RunOptionsCommand(38610), IDOK);
+    EXPECT_EQ(CWOptions::Get().m_strTemplatePath, picked + u"\\");
+}
+
 TEST_F(OptionsSheet, CancelLeavesTheRegistryUntouched)
 {
     ASSERT_FALSE(OptionsKeyExists());
