@@ -132,7 +132,6 @@ void CNumbersDlg::DoDataExchange(CDataExchange* pDX)
 
 BOOL CNumbersDlg::OnInitDialog()
 {
-    m_bLoading = true;
     CXHelpPropertyPage::OnInitDialog();
     if (m_pDocument == nullptr) {
         m_bLoading = false;

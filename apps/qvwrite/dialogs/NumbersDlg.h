@@ -82,6 +82,7 @@ private:
     int ReadNumber(int id, int low, int high);
 
     std::vector<int> m_entryStyle; // list-style index of each combo entry
-    bool m_bLoading = false;
+    // On until the page has filled its controls: spins report changes while it is being made.
+    bool m_bLoading = true;
     int m_nChosen = -1;
 };

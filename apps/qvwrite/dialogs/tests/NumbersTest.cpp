@@ -111,7 +111,12 @@ TEST_F(Numbers, TypedStartsAndIncrementsStayInTheirLimits)
 TEST_F(Numbers, ADistanceChangesTheBuiltInListItself)
 {
     const size_t before = doc->listStyles.size();
+    doc->listStyles[8].value.m_levels[0].m_nNumberIndent = 55;
+    doc->listStyles[8].value.m_levels[0].m_nNumberGap = 66;
     Open(8);
+    // Opening the page changes nothing.
+    EXPECT_EQ(doc->listStyles[8].value.m_levels[0].m_nNumberIndent, 55);
+    EXPECT_EQ(doc->listStyles[8].value.m_levels[0].m_nNumberGap, 66);
     page->m_indent.SetValue(120);
     page->SendMessage(WM_COMMAND, MAKEWPARAM(55212, EN_CHANGE), 0);
     EXPECT_EQ(page->EffectiveIndex(), 8);
