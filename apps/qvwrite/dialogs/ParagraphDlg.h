@@ -35,8 +35,9 @@ public:
     std::vector<Bar> PreviewBars(double scale) const;
 
     GParaStyle* m_pFormat;
-    int m_nWidth = 1;  // W
-    int m_nHeight = 1; // H
+    // W and H; without a body nothing bounds the values but their 16 bits.
+    int m_nWidth = 32767;  // W
+    int m_nHeight = 32767; // H
     int m_nLineWidth = 1150;
     // Upper bounds: right, left (and first line), before, after, exact height.
     int m_nRightMax = 1, m_nLeftMax = 1, m_nBeforeMax = 1, m_nAfterMax = 1, m_nExactMax = 1;
