@@ -357,12 +357,14 @@ BOOL CWOptionsColors::OnCommand(WPARAM wParam, LPARAM lParam)
         OnAutomaticBullets();
         return TRUE;
     case 55106:
-        CWOptions::Get().m_defaultFontColor = 0;
+        m_defaultFontColor = 0;
+        m_bFontColorChosen = true;
         m_colours = {0xFFFFFF, 0xAE9990, 0xC0C0C0, 0xC0C0C0, 0xC0C0C0, 0x717171, 0, 0xC0C0C0, 0xC0C0C0, 0xFF0000};
         RebuildBrushes();
         return TRUE;
     case 55377: {
-        CWOptions::Get().m_defaultFontColor = GetSysColor(COLOR_WINDOWTEXT);
+        m_defaultFontColor = GetSysColor(COLOR_WINDOWTEXT);
+        m_bFontColorChosen = true;
         const COLORREF face = GetSysColor(COLOR_BTNFACE);
         const COLORREF border = GetSysColor(COLOR_INACTIVEBORDER);
         m_colours = {GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_APPWORKSPACE), face, face, face, face,
@@ -398,6 +400,9 @@ void CWOptionsColors::OnOK()
     }
     o.m_colours = m_colours;
     o.m_bEnableFieldColor = m_bEnableFieldColor;
+    // Cancel changes nothing: the reset buttons' font colour waits for OK as well.
+    if (m_bFontColorChosen)
+        o.m_defaultFontColor = m_defaultFontColor;
     CXHelpPropertyPage::OnOK();
 }
 

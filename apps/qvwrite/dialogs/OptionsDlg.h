@@ -1,7 +1,6 @@
 // The Options dialog: a property sheet whose pages edit the global options (and a few settings
 // of the framework). Pages keep working copies; nothing reaches the options before a page's OK,
-// except the unit (when the General page is left) and the default font colour (the Colours
-// page's two reset buttons).
+// except the unit (when the General page is left, so that later pages show it).
 #pragma once
 
 #include "apps/qvwrite/dialogs/MsrEdit.h"
@@ -87,6 +86,9 @@ public:
 
     std::array<COLORREF, 10> m_colours{};
     int m_bEnableFieldColor = 0;
+    // The default font colour the two reset buttons chose; stored only on OK.
+    COLORREF m_defaultFontColor = 0;
+    bool m_bFontColorChosen = false;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -114,7 +114,7 @@ TEST_F(OptionsSheet, AUnitChangeShowsTheMarginsInTheNewUnitBeforeOK)
     EXPECT_FALSE(OptionsKeyExists());
 }
 
-TEST_F(OptionsSheet, ColourDefaultsWriteTheFontColourAtOnceButTheTableOnlyOnOK)
+TEST_F(OptionsSheet, ColourDefaultsAreKeptOnlyOnOK)
 {
     CWOptions::Get().m_defaultFontColor = 0x123456;
     CWOptions::Get().m_colours[0] = 0x010203;
@@ -123,7 +123,8 @@ TEST_F(OptionsSheet, ColourDefaultsWriteTheFontColourAtOnceButTheTableOnlyOnOK)
         HeadlessScriptSetForTesting({{u"Options", 55106, {}}, {u"Options", IDCANCEL, {}}});
         EXPECT_EQ(sheet.DoModal(), IDCANCEL);
     }
-    EXPECT_EQ(CWOptions::Get().m_defaultFontColor, 0u);
+    // Cancel changes nothing, the default font colour included.
+    EXPECT_EQ(CWOptions::Get().m_defaultFontColor, 0x123456u);
     EXPECT_EQ(CWOptions::Get().m_colours[0], 0x010203u);
 
     {
@@ -133,6 +134,7 @@ TEST_F(OptionsSheet, ColourDefaultsWriteTheFontColourAtOnceButTheTableOnlyOnOK)
     }
     EXPECT_EQ(CWOptions::Get().m_colours[0], 0xFFFFFFu);
     EXPECT_EQ(CWOptions::Get().m_colours[6], 0u);
+    EXPECT_EQ(CWOptions::Get().m_defaultFontColor, 0u);
     EXPECT_EQ(CWOptions::Get().m_bEnableFieldColor, 1);
 }
 
