@@ -1,5 +1,6 @@
 #include "apps/qvwrite/dialogs/TextProp.h"
 
+#include "apps/qvwrite/dialogs/BulletsDlg.h"
 #include "apps/qvwrite/dialogs/FontDlg.h"
 #include "apps/qvwrite/dialogs/NumbersDlg.h"
 #include "apps/qvwrite/dialogs/ParagraphDlg.h"
@@ -25,9 +26,20 @@ CWTextProp::CWTextProp(const Inputs& inputs) : CXHelpPropertySheet(14929, nullpt
         m_tabsCopy = *m_in.tabs;
         AddPage(m_tabs.get());
     }
+    if (m_in.bullets != nullptr) {
+        m_bullets = std::make_unique<CWBulletsDlg>(*m_in.bullets, m_in.document);
+        AddPage(m_bullets.get());
+    }
     if (m_in.numbering != nullptr) {
         m_numbers = std::make_unique<CNumbersDlg>(*m_in.numbering, m_in.document, m_in.body);
         AddPage(m_numbers.get());
+    }
+    if (m_bullets && m_numbers) {
+        // The two pages exclude each other; a numbered selection opens on the numbering page.
+        m_bullets->m_pNumberingCombo = &m_numbers->m_nCombo;
+        m_numbers->m_pBulletPreset = &m_bullets->m_nPreset;
+        if (m_bullets->m_nPreset == CWBulletsDlg::NoBullets && m_numbers->m_nCombo != -6)
+            SetActivePage(1);
     }
 }
 
@@ -73,6 +85,8 @@ INT_PTR CWTextProp::DoModal()
         ClearUnchanged();
         if (m_numbers && m_in.numbering)
             *m_in.numbering = m_numbers->GetChosenListStyle();
+        if (m_bullets && m_in.bullets)
+            *m_in.bullets = m_bullets->m_nPreset;
         return 1;
     }
     return result;

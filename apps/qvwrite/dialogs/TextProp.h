@@ -15,6 +15,7 @@ class CWFontDlg;
 class CWFormatParagraph;
 class CWTabDlg;
 class CNumbersDlg;
+class CWBulletsDlg;
 
 class CWTextProp : public CXHelpPropertySheet {
 public:
@@ -22,6 +23,8 @@ public:
         GFontStyle* font = nullptr;
         GParaStyle* para = nullptr;
         TabStops* tabs = nullptr;
+        // The selection's bullet list (6: none); no bullets page when null.
+        int* bullets = nullptr;
         // The selection's numbered list style (0: none); no numbering page when null.
         int* numbering = nullptr;
         int firstPage = 0;
@@ -42,6 +45,7 @@ public:
     std::unique_ptr<CWFontDlg> m_font;
     std::unique_ptr<CWFormatParagraph> m_para;
     std::unique_ptr<CWTabDlg> m_tabs;
+    std::unique_ptr<CWBulletsDlg> m_bullets;
     std::unique_ptr<CNumbersDlg> m_numbers;
 
     // Equal in the seven value attributes (set flags, and values where set), the alignment and

@@ -1,7 +1,9 @@
 // The text properties sheet reports only the formats that changed.
 #include "DialogTestEnv.h"
 
+#include "apps/qvwrite/dialogs/NumbersDlg.h"
 #include "apps/qvwrite/dialogs/TextProp.h"
+#include "apps/qvwrite/document/WDocument.h"
 
 using namespace wpdtest;
 
@@ -60,4 +62,27 @@ TEST_F(TextProp, ATabChangeIsAParagraphChangeToo)
     b.m_tabs[0] = TabStop{0, 300, 1};
     EXPECT_FALSE(CWTextProp::TabsEqual(a.m_tabs, b.m_tabs));
     EXPECT_FALSE(CWTextProp::ParaEqual(a, b));
+}
+
+TEST_F(TextProp, ANumberedSelectionOpensOnTheNumberingPage)
+{
+    CWDocument* doc = new CWDocument;
+    int bullets = 6, numbering = 7;
+    CWTextProp::Inputs in;
+    in.bullets = &bullets;
+    in.numbering = &numbering;
+    in.document = doc;
+    {
+        CWTextProp sheet(in);
+        EXPECT_EQ(sheet.GetActiveIndex(), 1);
+        HeadlessScriptSetForTesting({{u"Text Properties", IDCANCEL, {}}});
+        sheet.DoModal();
+    }
+    numbering = 0;
+    bullets = 2;
+    {
+        CWTextProp sheet(in);
+        EXPECT_EQ(sheet.GetActiveIndex(), 0);
+    }
+    doc->OnCloseDocument();
 }
