@@ -307,8 +307,10 @@ void notifyParent(HWND hWnd, WORD code)
 // caret after the insertion and reports the change.
 void replaceRange(HWND hWnd, ControlState& s, int a, int b, std::u16string_view with)
 {
-    std::u16string text(size_t(GetWindowTextLengthW(hWnd)) + 1, u'\0');
-    text.resize(size_t(std::max(0, GetWindowTextW(hWnd, text.data(), int(text.size())))));
+    // The edit's own text: a subclass may answer text queries differently.
+    std::u16string text(size_t(DefWindowProcW(hWnd, WM_GETTEXTLENGTH, 0, 0)) + 1, u'\0');
+    text.resize(size_t(std::max<LRESULT>(
+        0, DefWindowProcW(hWnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())))));
     a = std::clamp(a, 0, int(text.size()));
     b = std::clamp(b, a, int(text.size()));
     std::u16string insert(with);
@@ -325,7 +327,7 @@ void replaceRange(HWND hWnd, ControlState& s, int a, int b, std::u16string_view 
 // An edit control's selection, limit and flags; its text is the window text.
 LRESULT editMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    auto length = [&] { return int(GetWindowTextLengthW(hWnd)); };
+    auto length = [&] { return int(DefWindowProcW(hWnd, WM_GETTEXTLENGTH, 0, 0)); };
     auto clampSel = [&] {
         int n = length();
         s.selStart = std::clamp(s.selStart, 0, n);

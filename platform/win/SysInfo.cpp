@@ -152,6 +152,9 @@ int GetLocaleInfoW(LCID, LCTYPE LCType, LPWSTR lpLCData, int cchData)
         value = DecimalSeparator(language, country);
     else if (LCType == LOCALE_IMEASURE)
         value = MeasurementSystem(country);
+    else if (LCType == LOCALE_SLIST)
+        // Where the comma is the decimal separator, lists are separated by semicolons.
+        value = DecimalSeparator(language, country) == "," ? ";" : ",";
     else {
         SetLastError(ERROR_INVALID_FLAGS);
         return 0;

@@ -78,9 +78,10 @@ typedef DWORD LCTYPE;
 #define LOCALE_SISO3166CTRYNAME 0x005A
 #define LOCALE_SDECIMAL 0x000E
 #define LOCALE_IMEASURE 0x000D
+#define LOCALE_SLIST 0x000C
 
 // The user's locale from LC_ALL, LC_MESSAGES or LANG ("de_DE.UTF-8": language "de", country
-// "DE"); "en" and "US" without one. Only the two ISO fields and the decimal separator (a comma
-// or a period by language and country) are offered (else ERROR_INVALID_FLAGS); cchData 0 returns the size needed with the terminator.
+// "DE"); "en" and "US" without one. Only the two ISO fields, the decimal separator (a comma
+// or a period by language and country), the list separator and the measurement system are offered (else ERROR_INVALID_FLAGS); cchData 0 returns the size needed with the terminator.
 int GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData);
 #define GetLocaleInfo GetLocaleInfoW

@@ -1,5 +1,8 @@
 #include "apps/qvwrite/application/WApp.h"
 
+#include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/dialogs/OptionsDlg.h"
+
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/frames/WChildFrame.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
@@ -146,6 +149,12 @@ IMPLEMENT_DYNAMIC(CWApp, CQVApp)
 BEGIN_MESSAGE_MAP(CWApp, CQVApp)
     ON_COMMAND(ID_FILE_NEW, &CWApp::OnFileNewDefault)
     ON_COMMAND(38527, &CWApp::OnFileNewDefault)
+    ON_COMMAND(38610, &CWApp::OnOptions)
+    ON_COMMAND(42187, &CWApp::OnOptions)
+    ON_COMMAND(45039, &CWApp::OnAutoCorrectOptions)
+    ON_COMMAND(45038, &CWApp::OnAutoTextOptions)
+    ON_COMMAND(39043, &CWApp::OnAutoTextOptions)
+    ON_COMMAND(39050, &CWApp::OnMessageOptions)
 END_MESSAGE_MAP()
 
 CWApp::CWApp()
@@ -175,7 +184,10 @@ BOOL CWApp::InitInstance()
     Step(m_bRegisterOnly ? "register only" : "ordinary start");
     m_nDrawingSession = qvo::qvow_startup().get<LONG>(0);
     Step("drawing session");
-    if (!CQVApp::InitInstance())
+    const BOOL frameworkStarted = CQVApp::InitInstance();
+    // The options load whether or not the framework started.
+    CWOptions::Get().Load();
+    if (!frameworkStarted)
         return FALSE;
     Step("framework started");
     if (!m_module.Start(args))
@@ -257,6 +269,7 @@ BOOL CWApp::InitInstance()
 
 int CWApp::ExitInstance()
 {
+    CWOptions::Get().Save();
     StoreCaptionLabels();
     CloseClipboardDocument();
     m_module.Stop();
@@ -285,6 +298,12 @@ GUID CWApp::GetApplicationLibraryIID(WORD* pMajor, WORD* pMinor)
 }
 
 GUID CWApp::GetApplicationIID() { return ApplicationIid; }
+
+void CWApp::OnOptions() { RunOptionsCommand(38610); }
+void CWApp::OnAutoCorrectOptions() { RunOptionsCommand(45039); }
+void CWApp::OnAutoTextOptions() { RunOptionsCommand(45038); }
+void CWApp::OnMessageOptions() { RunOptionsCommand(39050); }
+void CWApp::OnFileOpenSaveOptions() { RunOptionsCommand(0); }
 
 // ---- fonts ----
 

@@ -79,6 +79,12 @@ public:
 
     // New document from the default template (its file missing: an empty document).
     afx_msg void OnFileNewDefault();
+    // The options sheet from its commands; after OK the options are applied and saved.
+    afx_msg void OnOptions();
+    afx_msg void OnAutoCorrectOptions();
+    afx_msg void OnAutoTextOptions();
+    afx_msg void OnMessageOptions();
+    void OnFileOpenSaveOptions() override;
 
     // Empties and closes the clipboard document.
     void CloseClipboardDocument();

@@ -1,5 +1,11 @@
 #include "apps/qvwrite/dialogs/Options.h"
 
+#include "apps/qvwrite/document/WDocument.h"
+#include "platform/mfc/CString.h"
+#include "platform/mfc/DocTemplate.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/win/WString.h"
+
 #include <cstdio>
 
 LineBreakRules::LineBreakRules()
@@ -32,6 +38,8 @@ CWOptions::CWOptions()
     m_colours = {0xFFFFFF, 0xAE9990, 0, 0, 0xFFFF00, 0xE0E0E0, 0, 0, 0xC0C0C0, 0xFF0000};
 }
 
+CWOptions::~CWOptions() = default;
+
 namespace {
 CWOptions& Instance()
 {
@@ -41,6 +49,42 @@ CWOptions& Instance()
 } // namespace
 
 CWOptions& CWOptions::Get() { return Instance(); }
+
+void CWOptions::ApplyToOpenDocuments()
+{
+    CWOptions& o = Get();
+    // Hidden index entries change their width only when the switch itself changed.
+    static BOOL lastHiddenEntries = o.m_bShowHiddenIndexEntries;
+    const bool relayout = o.m_lineBreak.m_bChanged || lastHiddenEntries != o.m_bShowHiddenIndexEntries;
+    lastHiddenEntries = o.m_bShowHiddenIndexEntries;
+    o.m_nAsianLatinSpacing = o.m_lineBreak.m_nSetting;
+    CString styleName;
+    styleName.LoadString(14783);
+    CWinApp* app = AfxGetApp();
+    for (POSITION tp = app ? app->GetFirstDocTemplatePosition() : nullptr; tp != nullptr;) {
+        CDocTemplate* tmpl = app->GetNextDocTemplate(tp);
+        for (POSITION dp = tmpl->GetFirstDocPosition(); dp != nullptr;) {
+            auto* doc = DYNAMIC_DOWNCAST(CWDocument, tmpl->GetNextDoc(dp));
+            if (doc == nullptr)
+                continue;
+            if (!styleName.IsEmpty()) {
+                for (const NamedStyleEntry& e : doc->namedStyles)
+                    if (lstrcmpiW(e.name, styleName.GetString()) == 0) {
+                        o.m_defaultFontColor = doc->FontStyleAt(e.font).m_crColor;
+                        break;
+                    }
+            }
+            if (relayout) {
+                // Lays out without touching the modified flag.
+                const BOOL modified = doc->IsModified();
+                doc->LayoutAllBodies();
+                doc->SetModifiedFlag(modified);
+            }
+            doc->UpdateAllViews(nullptr);
+        }
+    }
+    o.m_lineBreak.m_bChanged = 0;
+}
 
 void CWOptions::ResetForTesting() { Instance() = CWOptions(); }
 

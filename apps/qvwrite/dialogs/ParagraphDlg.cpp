@@ -1,0 +1,273 @@
+#include "apps/qvwrite/dialogs/ParagraphDlg.h"
+
+#include "apps/qvwrite/dialogs/MeasureUnits.h"
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/formats/GParaStyle.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfcui/DialogControls.h"
+#include "platform/user/WinUser.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr float kMultiples[4] = {1.0f, 1.5f, 2.0f, 2.5f};
+constexpr int kAlignRadios[4] = {55246, 55240, 55144, 55342};
+constexpr COLORREF kGrey = 0xA0A0A0;
+constexpr COLORREF kSample = 0x505050;
+
+INT ValueOrUnset(const ParaValue& v) { return v.defined ? v.value : CWFormatParagraph::Unset; }
+} // namespace
+
+CWFormatParagraph::CWFormatParagraph(GParaStyle* format, CTextBody* body) : CXHelpPropertyPage(IDD), m_pFormat(format)
+{
+    if (body != nullptr && body->document != nullptr && body->document->GetSectionCount() > 0) {
+        CWDocument* doc = body->document;
+        const PageFormat& page = doc->GetSection(std::max(0, doc->FindSectionAt(body->caretPos))).Effective();
+        m_nWidth = std::max(1, page.PrintableWidth() - 200);
+        m_nHeight = std::max(1, page.PrintableHeight());
+        m_nLineWidth = std::max(1, page.PrintableWidth());
+    }
+    for (CBlankMsrEdit* e : {&m_left, &m_right, &m_first, &m_before, &m_after})
+        e->m_blankValue = Unset;
+    if (format != nullptr) {
+        m_left.SetValueOrBlank(ValueOrUnset(format->m_nLeftIndent));
+        m_right.SetValueOrBlank(ValueOrUnset(format->m_nRightIndent));
+        m_first.SetValueOrBlank(ValueOrUnset(format->m_nFirstIndent));
+        m_before.SetValueOrBlank(ValueOrUnset(format->m_nSpaceBefore));
+        m_after.SetValueOrBlank(ValueOrUnset(format->m_nSpaceAfter));
+        switch (format->m_nAlign) {
+        case 1: m_nAlign = 0; break;
+        case 3: m_nAlign = 1; break;
+        case 2: m_nAlign = 2; break;
+        case 4: m_nAlign = 3; break;
+        default: break;
+        }
+        m_nSpacing = 4;
+        if (format->m_bLineSpacingDefined && format->m_nLineHeight.defined && format->m_nLineHeight.value == 0)
+            for (int i = 0; i < 4; ++i)
+                if (format->m_fLineSpacing == kMultiples[i])
+                    m_nSpacing = i;
+        m_exact.SetValue(m_nSpacing == 4 ? format->m_nLineHeight.value : 0);
+    }
+}
+
+CWFormatParagraph::~CWFormatParagraph() = default;
+
+BOOL CWFormatParagraph::OnInitDialog()
+{
+    m_nRightMax = m_nLeftMax = m_nWidth;
+    m_nBeforeMax = m_nAfterMax = m_nExactMax = m_nHeight;
+    CXHelpPropertyPage::OnInitDialog();
+    m_spacingCombo.ResetContent();
+    for (UINT id = 14947; id <= 14951; ++id) {
+        CString text;
+        text.LoadString(id);
+        m_spacingCombo.AddString(text);
+    }
+    m_spacingCombo.SetCurSel(m_nSpacing);
+    return TRUE;
+}
+
+void CWFormatParagraph::DoDataExchange(CDataExchange* pDX)
+{
+    CXHelpPropertyPage::DoDataExchange(pDX);
+    SetCurrentMeasureUnitFromOptions();
+    for (int* bound : {&m_nRightMax, &m_nLeftMax, &m_nBeforeMax, &m_nAfterMax, &m_nExactMax})
+        *bound = std::max(1, *bound);
+    // An empty edit keeps the unset marker instead of being clamped into range.
+    auto exchange = [pDX](int id, CBlankMsrEdit& e, int upper) {
+        const bool blank = pDX->m_bSaveAndValidate ? e.GetEditText().empty() : e.m_intValue == Unset;
+        if (blank) {
+            DDX_Control(pDX, id, e);
+            e.SetValueOrBlank(Unset);
+            e.m_minimum = 0;
+            e.m_maximum = upper;
+            return;
+        }
+        DDX_Measure(pDX, id, e, 0, upper);
+    };
+    exchange(55310, m_left, m_nLeftMax);
+    exchange(55314, m_right, m_nRightMax);
+    exchange(55308, m_first, m_nLeftMax);
+    exchange(55304, m_before, m_nBeforeMax);
+    exchange(55301, m_after, m_nAfterMax);
+    DDX_Measure(pDX, 55305, m_exact, 0, m_nExactMax);
+    DDX_Control(pDX, 55296, m_spacingCombo);
+    DDX_Radio(pDX, 55246, m_nAlign);
+    if (pDX->m_bSaveAndValidate)
+        m_nSpacing = m_spacingCombo.GetCurSel();
+}
+
+void CWFormatParagraph::MoveBounds(UINT id)
+{
+    auto value = [](CMsrEdit& e) { return e.m_intValue == Unset ? 0 : e.GetValue(); };
+    const int before = value(m_before), after = value(m_after);
+    switch (id) {
+    case 55305: m_nAfterMax = m_nHeight - before; m_nBeforeMax = m_nHeight - after; break;
+    case 55301: m_nExactMax = m_nHeight - before - after; m_nBeforeMax = m_nHeight - after; break;
+    case 55304: m_nExactMax = m_nHeight - before - after; m_nAfterMax = m_nHeight - before; break;
+    case 55314: m_nLeftMax = m_nWidth - value(m_right); break;
+    case 55310:
+    case 55308: m_nRightMax = m_nWidth - std::max(value(m_left), value(m_first)); break;
+    default: return;
+    }
+    m_bReading = true;
+    UpdateData(TRUE);
+    UpdateData(FALSE);
+    m_bReading = false;
+}
+
+BOOL CWFormatParagraph::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam);
+    const UINT code = HIWORD(wParam);
+    const bool edit = id == 55301 || id == 55304 || id == 55305 || id == 55308 || id == 55310 || id == 55314;
+    if (edit && code == EN_KILLFOCUS) {
+        MoveBounds(id);
+        return TRUE;
+    }
+    if (id == 55305 && code == EN_SETFOCUS) {
+        m_spacingCombo.SetCurSel(4);
+        m_nSpacing = 4;
+        return TRUE;
+    }
+    if ((edit && code == EN_CHANGE) ||
+        (code == BN_CLICKED && std::find(std::begin(kAlignRadios), std::end(kAlignRadios), int(id)) != std::end(kAlignRadios))) {
+        // Spin controls write their edits while the page is still being made.
+        if (m_hWnd == nullptr || m_spacingCombo.m_hWnd == nullptr || m_bReading)
+            return TRUE;
+        // Reading may re-show a clamped value, which reports a change again.
+        m_bReading = true;
+        UpdateData(TRUE);
+        m_bReading = false;
+        Invalidate();
+        return TRUE;
+    }
+    if (id == 55296 && code == CBN_SELCHANGE) {
+        m_nSpacing = m_spacingCombo.GetCurSel();
+        if (m_nSpacing != 4)
+            m_exact.SetValue(0);
+        if (m_hWnd != nullptr)
+            Invalidate();
+        return TRUE;
+    }
+    return CXHelpPropertyPage::OnCommand(wParam, lParam);
+}
+
+void CWFormatParagraph::OnOK()
+{
+    UpdateData(TRUE);
+    if (m_pFormat == nullptr) {
+        CXHelpPropertyPage::OnOK();
+        return;
+    }
+    GParaStyle& f = *m_pFormat;
+    if (m_nSpacing >= 0 && m_nSpacing < 4)
+        f.m_fLineSpacing = kMultiples[m_nSpacing];
+    f.m_nLineHeight.value = SHORT(m_exact.GetValue());
+    struct Field {
+        CBlankMsrEdit* edit;
+        ParaValue* value;
+    };
+    for (Field x : {Field{&m_left, &f.m_nLeftIndent}, Field{&m_right, &f.m_nRightIndent},
+                    Field{&m_first, &f.m_nFirstIndent}, Field{&m_before, &f.m_nSpaceBefore},
+                    Field{&m_after, &f.m_nSpaceAfter}}) {
+        const INT v = x.edit->m_intValue;
+        if (v != Unset)
+            x.value->defined = 1;
+        if (x.value->defined)
+            x.value->value = SHORT(v == Unset ? 0 : v);
+    }
+    static constexpr BYTE kAlign[4] = {1, 3, 2, 4};
+    if (m_nAlign >= 0 && m_nAlign < 4)
+        f.m_nAlign = kAlign[m_nAlign];
+    CXHelpPropertyPage::OnOK();
+}
+
+std::vector<CWFormatParagraph::Bar> CWFormatParagraph::PreviewBars(double scale) const
+{
+    auto scaled = [scale](const CMsrEdit& e) {
+        const INT v = e.m_intValue == Unset ? 0 : e.m_intValue;
+        return int(std::ceil(double(v) * scale));
+    };
+    std::vector<Bar> bars{{10, 0, 100, kGrey}, {0, 6, 108, kGrey}, {0, 12, 107, kGrey}, {0, 18, 35, kGrey}};
+    const int pitch = m_nSpacing == 4 ? scaled(m_exact) + 6 : m_nSpacing >= 0 ? 6 + 2 * m_nSpacing : 6;
+    int L = std::min(scaled(m_right), 115), G = std::min(scaled(m_left), 115), M = std::min(scaled(m_first), 115);
+    if (L > 114)
+        L = 115;
+    if (G > 114)
+        G = 115;
+    if (M > 114)
+        M = 115;
+    if (115 - L < G)
+        L = 115 - G;
+    if (115 - L < M)
+        L = 115 - M;
+    L = std::min(L, 115);
+    const int U = 115 - L;
+    static constexpr int kWidths[4] = {110, 108, 107, 10};
+    const int y0 = scaled(m_before) + 24;
+    for (int i = 0; i < 4; ++i) {
+        const int indent = i == 0 ? M : G;
+        int start = 0, end = kWidths[i];
+        switch (m_nAlign) {
+        case 0: start = indent; end = std::min(indent + kWidths[i], U); break;
+        case 1: end = U; start = std::max(indent, U - kWidths[i]); break;
+        case 2: {
+            const int available = U - indent;
+            const int width = std::min(kWidths[i], available);
+            start = indent + (available - width) / 2;
+            end = std::min(start + width, U);
+            break;
+        }
+        case 3:
+            start = indent;
+            end = i < 3 ? std::min(indent + 115, U) : std::min(indent + kWidths[i], U);
+            break;
+        default: break;
+        }
+        bars.push_back({start, y0 + i * pitch, std::max(0, end - start), kSample});
+    }
+    const int next = y0 + 4 * pitch + scaled(m_after);
+    for (Bar b : {Bar{0, 0, 100, kGrey}, Bar{0, 6, 108, kGrey}, Bar{0, 12, 107, kGrey}, Bar{0, 18, 35, kGrey}})
+        bars.push_back({b.x, next + b.y, b.width, kGrey});
+    return bars;
+}
+
+void CWFormatParagraph::PaintPreview()
+{
+    HWND preview = ::GetDlgItem(m_hWnd, 55319);
+    if (preview == nullptr)
+        return;
+    RECT r{};
+    ::GetClientRect(preview, &r);
+    HDC dc = ::GetDC(preview);
+    HBRUSH back = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    FillRect(dc, &r, back);
+    RECT frame{r.left, r.top, r.right - 2, r.bottom - 2};
+    Rectangle(dc, frame.left, frame.top, frame.right, frame.bottom);
+    RECT page{frame.left + 15, frame.top + 10, frame.right - 15, frame.bottom - 10};
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(dc, &page, white);
+    const POINT origin{page.left + 10, page.top + 10};
+    for (const Bar& b : PreviewBars(115.0 / double(std::max(1, m_nLineWidth)))) {
+        HBRUSH brush = CreateSolidBrush(b.colour);
+        const RECT bar{origin.x + b.x, origin.y + b.y, origin.x + b.x + b.width, origin.y + b.y + 4};
+        if (bar.top < page.bottom + 8)
+            FillRect(dc, &bar, brush);
+        DeleteObject(brush);
+    }
+    DeleteObject(back);
+    DeleteObject(white);
+    ::ReleaseDC(preview, dc);
+}
+
+LRESULT CWFormatParagraph::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT r = CXHelpPropertyPage::WindowProc(message, wParam, lParam);
+    if (message == WM_PAINT)
+        PaintPreview();
+    return r;
+}

@@ -1,0 +1,57 @@
+// The paragraph page of the text properties sheet: indents, spacing, line spacing and alignment
+// of one paragraph format, with a miniature preview; mixed values show as empty edits.
+#pragma once
+
+#include "apps/qvwrite/dialogs/MsrEdit.h"
+#include "platform/mfcui/StdControls.h"
+#include "support/qvshare/dialogs/HelpDialogs.h"
+
+#include <vector>
+
+class GParaStyle;
+class CTextBody;
+
+class CWFormatParagraph : public CXHelpPropertyPage {
+public:
+    enum : UINT { IDD = 14127 };
+    static constexpr INT Unset = INT(0x80000000);
+
+    // W and H from the body's caret (column width less 20 mm, the section's text height);
+    // without a body the caller sets them.
+    CWFormatParagraph(GParaStyle* format, CTextBody* body = nullptr);
+    ~CWFormatParagraph() override;
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // One bar of the preview in the text area's coordinates.
+    struct Bar {
+        int x, y, width;
+        COLORREF colour;
+    };
+    // The preview's bars for the page's current values; scale is 115 / the line width.
+    std::vector<Bar> PreviewBars(double scale) const;
+
+    GParaStyle* m_pFormat;
+    // W and H; without a body nothing bounds the values but their 16 bits.
+    int m_nWidth = 32767;  // W
+    int m_nHeight = 32767; // H
+    int m_nLineWidth = 1150;
+    // Upper bounds: right, left (and first line), before, after, exact height.
+    int m_nRightMax = 1, m_nLeftMax = 1, m_nBeforeMax = 1, m_nAfterMax = 1, m_nExactMax = 1;
+    int m_nAlign = -1;   // 0 left, 1 right, 2 centred, 3 justified
+    int m_nSpacing = 4;  // combo entry
+    CBlankMsrEdit m_left, m_right, m_first, m_before, m_after;
+    CMsrEdit m_exact;
+    CComboBox m_spacingCombo;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    void MoveBounds(UINT editId);
+    void PaintPreview();
+
+private:
+    bool m_bReading = false;
+};

@@ -1,0 +1,119 @@
+// The paragraph page: mixed values as empty edits, line spacing entries, moving bounds and the
+// preview's geometry.
+#include "DialogTestEnv.h"
+
+#include "apps/qvwrite/dialogs/ParagraphDlg.h"
+#include "apps/qvwrite/formats/GParaStyle.h"
+#include "platform/mfcui/DialogControls.h"
+#include "platform/mfcui/PropertySheet.h"
+
+using namespace wpdtest;
+
+namespace {
+class ParagraphPage : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        if (language == nullptr)
+            GTEST_SKIP() << "QVEnu.dll is not built";
+        CWOptions::Get().m_nUnits = 1;
+    }
+    void TearDown() override
+    {
+        Close();
+        DialogTest::TearDown();
+    }
+    void Open(GParaStyle& f)
+    {
+        page = std::make_unique<CWFormatParagraph>(&f);
+        page->m_nWidth = 800;
+        page->m_nHeight = 2500;
+        sheet = std::make_unique<CPropertySheet>(u"Paragraph");
+        sheet->AddPage(page.get());
+        ASSERT_TRUE(sheet->Create(frame));
+    }
+    void Ok()
+    {
+        sheet->PressButton(PSBTN_OK);
+        Close();
+    }
+    void Close()
+    {
+        if (sheet && sheet->m_hWnd)
+            sheet->DestroyWindow();
+        sheet.reset();
+    }
+    std::unique_ptr<CWFormatParagraph> page;
+    std::unique_ptr<CPropertySheet> sheet;
+};
+} // namespace
+
+TEST_F(ParagraphPage, MixedValuesStayUnsetAndEmptiedOnesBecomeZero)
+{
+    GParaStyle f;
+    f.m_nLeftIndent = {0, 0};   // mixed
+    f.m_nRightIndent = {50, 1}; // set
+    Open(f);
+    EXPECT_EQ(page->m_left.GetEditText(), u"");
+    EXPECT_EQ(page->m_right.GetEditText(), u"5.0 mm");
+    page->m_right.SetTextValue(u"");
+    Ok();
+    EXPECT_EQ(f.m_nLeftIndent.defined, 0);
+    EXPECT_EQ(f.m_nRightIndent.defined, 1);
+    EXPECT_EQ(f.m_nRightIndent.value, 0);
+}
+
+TEST_F(ParagraphPage, LineSpacingEntries)
+{
+    GParaStyle f;
+    f.m_fLineSpacing = 1.5f;
+    f.m_bLineSpacingDefined = 1;
+    f.m_nLineHeight = {0, 1};
+    Open(f);
+    EXPECT_EQ(page->m_spacingCombo.GetCurSel(), 1);
+    Close();
+
+    f.m_nLineHeight = {120, 1};
+    Open(f);
+    EXPECT_EQ(page->m_spacingCombo.GetCurSel(), 4);
+    EXPECT_EQ(page->m_exact.GetEditText(), u"12.0 mm");
+    // Entry 2 after the exact height: multiple 2.0, exact height 0.
+    page->m_spacingCombo.SetCurSel(2);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(55296, CBN_SELCHANGE), 0);
+    Ok();
+    EXPECT_FLOAT_EQ(f.m_fLineSpacing, 2.0f);
+    EXPECT_EQ(f.m_nLineHeight.value, 0);
+}
+
+TEST_F(ParagraphPage, ARightIndentLimitsTheLeftIndents)
+{
+    GParaStyle f;
+    f.m_nRightIndent = {400, 1};
+    f.m_nLeftIndent = {0, 1};
+    Open(f);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(55314, EN_KILLFOCUS), 0);
+    EXPECT_EQ(page->m_nLeftMax, 400);
+    page->m_left.SetTextValue(u"60 mm");
+    page->m_left.m_bEdited = 1;
+    page->UpdateData(TRUE);
+    EXPECT_EQ(page->m_left.GetValue(), 400);
+}
+
+TEST_F(ParagraphPage, ThePreviewShrinksLinesRatherThanCrossing)
+{
+    GParaStyle f;
+    f.m_nLeftIndent = {1200, 1};
+    f.m_nRightIndent = {200, 1};
+    f.m_nFirstIndent = {0, 1};
+    f.m_nAlign = 1;
+    CWFormatParagraph p(&f);
+    p.m_nSpacing = 0;
+    const auto bars = p.PreviewBars(0.1);
+    ASSERT_EQ(bars.size(), 12u);
+    // G = 115 pushes the right edge to 115 - G: the indented lines have no width.
+    EXPECT_EQ(bars[5].width, 0);
+    EXPECT_EQ(bars[4].y, 24);
+    EXPECT_EQ(bars[5].y, 30);
+    EXPECT_EQ(bars[8].y, 24 + 4 * 6);
+}
