@@ -1,0 +1,139 @@
+// CSDoc: one worksheet of a workbook: the table level with its shown flag and tab colour, frame
+// state, page settings and page-break bit sets, frozen panes, and the document-level
+// consequences of edits (the workbook's modified flag, undo stacks popped after playback).
+#pragma once
+
+#include "apps/qvcalc/model/sheet/Table.h"
+
+#include <array>
+#include <bitset>
+#include <vector>
+
+class CArchive;
+struct IStorage;
+
+// A page rectangle in px (1/96 inch).
+struct CSPageRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// Print options of the current printer that take room on the page: bit 1 column headings,
+// bit 2 row headings (the heading strips are 16 px high and 48 px wide).
+enum : DWORD { CSPRINT_COLUMN_HEADINGS = 0x2, CSPRINT_ROW_HEADINGS = 0x4 };
+
+class CSDoc : public CSTable {
+public:
+    CSDoc(CSWorkbook* workbook, std::u16string_view name);
+    ~CSDoc() override;
+
+    CCWorkbook* GetWorkbook() override;
+    // Position of the sheet's name among the workbook's sheets, -1 without one.
+    int GetSheetIndex() const;
+    void SetSheetName(std::u16string_view name) { SetNameOnly(name); }
+
+    // ---- shown flag, tab colour, frame state ----
+    BOOL IsShown() const { return m_shown; }
+    void SetShown(BOOL shown) { m_shown = shown != 0; }
+    DWORD GetSecondShownValue() const { return m_shownExtra; }
+    // The default format's background: the palette's nearest entry with its set flag.
+    void SetTabColor(COLORREF rgb);
+    bool HasTabColor() const;
+    COLORREF GetTabColor() const;
+    std::vector<BYTE>& FrameState() { return m_frameState; }
+
+    // ---- document-level consequences ----
+    void SetDirty();
+    void Undo() override;
+    void Redo() override;
+    void Warn(UINT messageId) override;
+    // A validated sheet would refuse here; every text is taken and the workbook marked modified.
+    int SetCellText(int col, int row, std::u16string_view text) override;
+    BOOL Protect(LPCWSTR password) override;
+    BOOL UnProtect(LPCWSTR password) override;
+    void OnExtentChanged() override;
+    void OnColumnLayoutChanged() override;
+    void OnRowLayoutChanged() override;
+    void RecomputeAllBreaks() override;
+    // Prepares for removal from the workbook (kept for undo): the sheet is emptied.
+    void PrepareForRemoval();
+
+    // ---- frozen panes ----
+    void SetFrozenPanes(int cols, int rows);
+    bool HasFrozenColumns() const { return m_frozenCols; }
+    bool HasFrozenRows() const { return m_frozenRows; }
+    int GetFrozenColumns() const { return m_frozenCols ? m_frozenColLast + 1 : 0; }
+    int GetFrozenRows() const { return m_frozenRows ? m_frozenRowLast + 1 : 0; }
+
+    // ---- page settings ----
+    int GetPaperSize() const { return m_paper; }
+    void SetPaperSize(int paper) { m_paper = paper; }
+    int GetOrientation() const { return m_orientation; }
+    void SetOrientation(int orientation) { m_orientation = orientation == 2 ? 2 : 1; }
+    // Left, top, right, bottom in px, as for a portrait page.
+    std::array<int, 4> GetMargins() const { return m_margins; }
+    void SetMargins(const std::array<int, 4>& margins) { m_margins = margins; }
+    int GetFirstPageNumber() const { return m_firstPage; }
+    void SetFirstPageNumber(int n) { m_firstPage = n; }
+    // The scaling group: stored value, mode (0 none, 1 percentage, 2 fit to pages), percentage,
+    // pages wide, pages tall.
+    std::array<int, 5> GetScaling() const { return m_scaling; }
+    void SetScaling(const std::array<int, 5>& scaling) { m_scaling = scaling; }
+    void WriteScalingRecord(CArchive& ar) const;
+    void ReadScalingRecord(CArchive& ar);
+    // Paper width and height in px (an unknown code gives A4).
+    static void GetPaperPixels(int paper, int& width, int& height);
+    // The page less its margins (turned for landscape) and the heading strips printOptions asks.
+    void GetPrintableRect(CSPageRect& rect, DWORD printOptions = 0) const;
+    // A margin in the page-setup dialog's units (hundredths of a millimetre when metric, else
+    // thousandths of an inch), rounded to the nearest ten, and back to px.
+    static int MarginToDialog(int px, bool metric);
+    static int MarginFromDialog(int value, bool metric);
+
+    // ---- page breaks ----
+    bool IsRowBreakBit(int row) const { return row >= 0 && row < 65536 && m_rowBreaks[size_t(row)]; }
+    bool IsColumnBreakBit(int col) const { return col >= 0 && col < 256 && m_colBreaks[size_t(col)]; }
+    void ComputeRowBreaks(int start, int pageHeight, int end);
+    void ComputeColumnBreaks(int start, int pageWidth, int end);
+    BOOL AreBreaksValid() const { return m_breaksValid; }
+    void InvalidateBreaks() { m_breaksValid = FALSE; }
+    bool IsPaginationNeeded() const { return GetShowPageBreaks() != 0; }
+    void EnsureRowBreaks();
+    void EnsureColumnBreaks();
+
+    // ---- archive form: page settings, then the table's ----
+    void WriteCells(CArchive& ar) const override;
+    void Read(CArchive& ar) override;
+    // The names defined on this sheet travel with it.
+    void LoadNames(CArchive& ar) override;
+    void StoreNames(CArchive& ar) const override;
+    // The sheet's data kept in a storage's "Spreadsheet" stream; loading a storage without it
+    // reads an empty sheet and creates nothing. Damage raises the archive exception and
+    // reverts the sheet.
+    void LoadSheetStream(IStorage* storage);
+    void SaveSheetStream(IStorage* storage, int flag);
+
+private:
+    WORD LineSize(bool rows, int index) const;
+    void ComputeBreaks(bool rows, int start, int pageSize, int end);
+
+    BOOL m_shown = TRUE;
+    DWORD m_shownExtra = 0;
+    std::vector<BYTE> m_frameState;
+    bool m_frozenCols = false;
+    bool m_frozenRows = false;
+    int m_frozenColFirst = 0;
+    int m_frozenColLast = 0;
+    int m_frozenRowFirst = 0;
+    int m_frozenRowLast = 0;
+    BOOL m_breaksValid = FALSE;
+    std::bitset<256> m_colBreaks;
+    std::bitset<65536> m_rowBreaks;
+    int m_paper = 9;
+    int m_orientation = 1;
+    std::array<int, 4> m_margins{96, 120, 96, 120};
+    int m_firstPage = 1;
+    std::array<int, 5> m_scaling{0, 0, 100, 1, 1};
+};

@@ -1,0 +1,196 @@
+// CSTable: the sheet level that turns the range operations below it into user-level edits:
+// each one refuses protected cells, records an undo step, remembers what Repeat repeats, runs in
+// one engine session and reports failures. It also keeps the sheet's view flags and zoom.
+#pragma once
+
+#include "apps/qvcalc/model/formats/Format.h"
+#include "apps/qvcalc/model/sheet/DataTable.h"
+#include "apps/qvcalc/model/sheet/ViewTable.h"
+#include "platform/mfc/CString.h"
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+class CException;
+class CCFindData;
+
+// Action ids of the recorded steps (also the string ids of their names).
+enum : int {
+    CSACT_CLEAR = 10094,
+    CSACT_DELETE = 10095,
+    CSACT_INSERT = 10096,
+    CSACT_FORMAT = 10098,
+    CSACT_PASTE = 10099,
+    CSACT_CUT = 10100,
+    CSACT_COPY = 10101,
+    CSACT_FILL = 10105,
+    CSACT_SORT = 10109,
+    CSACT_FIND = 10112,
+    CSACT_REPLACE = 10113,
+    CSACT_COLUMNWIDTH = 10120,
+    CSACT_CELLTEXT = 10121,
+    CSACT_ROWHEIGHT = 10122,
+    CSACT_NONE = 10123,
+    CSACT_MOVE = 10126,
+    CSACT_FILLSERIES = 10131,
+    CSACT_NOREPEAT = 10132,
+    CSACT_TEXTINRANGE = 10137,
+    CSACT_HIDEROWS = 10450,
+    CSACT_SHOWROWS = 10451,
+    CSACT_HIDECOLUMNS = 10452,
+    CSACT_SHOWCOLUMNS = 10453,
+};
+
+// Protection refusals and failure reports.
+enum : UINT {
+    CSMSG_LOCKED = 10041,
+    CSMSG_HIDDEN = 10042,
+    CSMSG_STRUCTURE = 10043,
+    CSMSG_UNDO_MEMORY = 10049,
+    CSMSG_NO_MEMORY = 10053,
+    CSMSG_FAILED = 10054,
+    CSMSG_NO_RESOURCE = 10055,
+};
+
+class CSTable : public CSViewTable {
+public:
+    // One undo or redo step: its archive and the range the worksheet's name adjustments use.
+    struct SSUndoRedoBuff {
+        std::vector<BYTE> data;
+        CSRange rect;
+        virtual ~SSUndoRedoBuff();
+    };
+
+    explicit CSTable(std::u16string_view name = u"", CSWorkbook* workbook = nullptr);
+    ~CSTable() override;
+
+    // ---- hooks the worksheet implements ----
+    virtual void OnZoomChanged(int) {}
+    virtual void SelectRangeInViews(const CSRange&, int, int) {}
+    virtual void SelectCellInViews(int, int) {}
+    virtual void OnColumnWidthsChanged() {}
+    virtual void OnRowHeightsChanged() {}
+    virtual void OnColumnLayoutChanged() {}
+    virtual void OnRowLayoutChanged() {}
+    virtual void RecomputeAllBreaks() {}
+    virtual void OnExtentChanged() {}
+    virtual void RepaintAll() {}
+    // Shows the message as a warning box.
+    virtual void Warn(UINT messageId);
+    // 10053 memory, 10055 resource, 10054 anything else.
+    virtual void ReportException(CException* e);
+
+    // ---- view flags ----
+    void SetShowFormulasFlag(bool on);
+    BOOL GetShowGrid() const { return m_showGrid; }
+    BOOL GetShowPageBreaks() const { return m_showPageBreaks; }
+    virtual void SetShowGrid(BOOL on);
+    virtual void SetShowPageBreaks(BOOL on);
+    short GetZoom() const { return m_zoom; }
+    void SetZoom(int zoom);
+
+    // ---- protection ----
+    BOOL Protect(LPCWSTR password) override;
+    BOOL UnProtect(LPCWSTR password) override;
+    // True when the range holds a locked (hidden-formula) position; false on an open sheet.
+    bool IsRangeLocked(const CSRange& range) const;
+    bool IsRangeHidden(const CSRange& range) const;
+
+    // ---- editing operations (protection, undo, repeat, one engine session) ----
+    // 1 in every case, a refusal included.
+    virtual int SetCellText(int col, int row, std::u16string_view text);
+    void ClearRange(const CSRange& range, int what) override;
+    void DeleteCells(const CSRange& range, bool shiftLeft) override;
+    void InsertCells(const CSRange& range, bool shiftRight) override;
+    void ApplyFormatToRange(const CSRange& range, const CSFormat& format, const CSFormat* outline) override;
+    void SetTextInRange(const CSRange& range, std::u16string_view text, const CSFormat& format) override;
+    void FillSeries(const CSRange& range, const CSFillSeries& series) override;
+    int FindNext(CCFindData& search) override;
+    void SetColumnWidth(int col, int width) override;
+    void SetColumnWidths(const CSRange& range, int width) override;
+    void SetRowHeight(int row, int height) override;
+    void SetRowHeights(const CSRange& range, int height) override;
+    // Replaces at the search position; consecutive replacements form one step per run.
+    BOOL ReplaceInCell(CCFindData& search) override;
+
+    // ---- undo, redo, repeat ----
+    // 1 to go on, 0 when memory ran out and the user declined.
+    int SaveUndo(const CSRange& range, int action, int redoFlag, bool clearRedo);
+    int AppendUndo(const CSRange& range, int action);
+    int SaveRedo(const CSRange& range, int action, int redoFlag);
+    int AppendRedo(int redoFlag, const CSRange& range, int action);
+    // Plays back the top step; the worksheet pops the stack afterwards.
+    virtual void Undo();
+    virtual void Redo();
+    void SetUndoDepth(int depth);
+    void ClearRedo();
+    void ClearUndoAndRedo();
+    void EndReplaceRun();
+    bool CanRepeat() const { return m_lastAction != CSACT_NOREPEAT; }
+    UINT GetRepeatTextId() const { return UINT(m_lastAction); }
+    virtual void RepeatLastAction(const CSRange& target, int activeCol, int activeRow);
+    int GetCurrentAction() const { return m_currentAction; }
+    const CString& GetUndoText() const { return m_undoText; }
+    const CString& GetRedoText() const { return m_redoText; }
+    bool CanUndo() const;
+    bool CanRedo() const;
+    size_t GetUndoStackSize() const { return m_undo.size(); }
+    size_t GetRedoStackSize() const { return m_redo.size(); }
+    int GetOperationDepth() const { return m_depth; }
+    // Re-reads the undo switch and depth ("Perform Undo", "Undo Steps").
+    void ApplyAppSettings() override;
+
+    // ---- snapshots of a range (cells, and the line records of whole rows or columns) ----
+    virtual void SaveRangeSnapshot(CArchive& ar, const CSRange& range, int action) const;
+    virtual void RestoreRangeSnapshot(CArchive& ar, const CSRange& range);
+
+    // ---- archive form: view flags, line records, then the data level ----
+    void WriteCells(CArchive& ar) const override;
+    void Read(CArchive& ar) override;
+
+    // Returns the sheet to its state after construction.
+    void ResetSheet();
+
+protected:
+    // Pops the top undo (redo) step after playback and rebuilds both texts.
+    void PopUndo();
+    void PopRedo();
+    CString ActionText(UINT prefix, int action) const;
+    // The operation frame around work: depth, undo step, session, failure report, extent check.
+    template <class Work>
+    void RunOperation(const CSRange* undoRange, int action, Work&& work);
+    BOOL m_showGrid = TRUE;
+    BOOL m_showPageBreaks = TRUE;
+    short m_zoom = 100;
+    BOOL m_ownZoom = FALSE;
+    BOOL m_pageBreakPreview = FALSE;
+
+private:
+    struct RepeatRecord;
+    enum class Stack { undo, redo };
+    int BeginStep(Stack stack, int action, int redoFlag, bool clearRedo);
+    int WriteStep(Stack stack, int action, int redoFlag, const CSRange& range);
+    int AppendStep(Stack stack, int redoFlag, const CSRange& range, int action);
+    void PushUndo(std::unique_ptr<SSUndoRedoBuff> step);
+    void ResetUndoState();
+    void InitUndoState();
+    void Playback(Stack stack);
+    void WriteLineRecords(CArchive& ar, bool rows, int first, int last) const;
+    void ReadLineRecords(CArchive& ar, bool rows, int first, int last);
+    void RemoveRangeCells(const CSRange& range);
+
+    BOOL m_undoOn = TRUE;
+    BYTE m_depthLimit = 10;
+    BYTE m_stepCount = 0;
+    int m_currentAction = CSACT_NONE;
+    CString m_undoText;
+    CString m_redoText;
+    BOOL m_outOfMemory = FALSE;
+    std::deque<std::unique_ptr<SSUndoRedoBuff>> m_undo; // newest first
+    std::deque<std::unique_ptr<SSUndoRedoBuff>> m_redo;
+    std::unique_ptr<RepeatRecord> m_repeat;
+    int m_lastAction = CSACT_NOREPEAT;
+    BOOL m_recording = TRUE;
+    int m_depth = 0;
+};
