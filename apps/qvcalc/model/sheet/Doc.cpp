@@ -226,13 +226,14 @@ int RoundTen(int v)
 int CSDoc::MarginToDialog(int px, bool metric)
 {
     const int unit = metric ? 254 : 100;
-    return RoundTen(MulDivRound(px, unit, 96)) * 10;
+    // The conversion gives tenths of the unit; the dialog shows hundredths (thousandths).
+    return RoundTen(MulDivRound(px, unit, 96)) * 100;
 }
 
 int CSDoc::MarginFromDialog(int value, bool metric)
 {
     const int unit = metric ? 254 : 100;
-    return MulDivRound(RoundTen(value), 96, unit);
+    return MulDivRound(RoundTen(value / 10) * 10, 96, unit);
 }
 
 // ---- page breaks ----
