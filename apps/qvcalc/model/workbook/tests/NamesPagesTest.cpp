@@ -69,7 +69,7 @@ TEST_F(Names, ARedefinitionKeepsItsFormulasWorking)
     s.RecalculateAll();
     EXPECT_EQ(Text(s, 3, 0), u"10");
     ASSERT_TRUE(wb->GetNameManager().DefineName(u"=B1", *s.ctx(), 0, &s, u"Markup"));
-    s.RecalculateAll();
+    s.DoIdle(TRUE); // the engine recalculates the name's users when idle
     EXPECT_EQ(Text(s, 3, 0), u"20");
     Close(wb);
 }
