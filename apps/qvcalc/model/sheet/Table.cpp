@@ -64,6 +64,11 @@ void CSTable::Warn(UINT messageId)
     AfxMessageBox(messageId, MB_OK | MB_ICONWARNING);
 }
 
+int CSTable::Ask(UINT messageId, UINT type)
+{
+    return AfxMessageBox(messageId, type);
+}
+
 void CSTable::ReportException(CException* e)
 {
     if (dynamic_cast<CMemoryException*>(e))
@@ -312,6 +317,15 @@ void CSTable::FillSeries(const CSRange& range, const CSFillSeries& series)
     }
 }
 
+void CSTable::RememberRepeat(int action, const CCFindData& search)
+{
+    if (!m_recording)
+        return;
+    m_lastAction = action;
+    if (&m_repeat->find != &search)
+        m_repeat->find = search;
+}
+
 int CSTable::FindNext(CCFindData& search)
 {
     const int result = CSViewTable::FindNext(search);
@@ -320,36 +334,6 @@ int CSTable::FindNext(CCFindData& search)
         m_repeat->find = search;
     }
     return result;
-}
-
-BOOL CSTable::ReplaceInCell(CCFindData& search)
-{
-    if (!IsInBounds(search.m_curCol, search.m_curRow))
-        return FALSE;
-    const CSRange cell{search.m_curCol, search.m_curRow, search.m_curCol, search.m_curRow};
-    if (IsRangeLocked(cell)) {
-        Warn(CSMSG_LOCKED);
-        return FALSE;
-    }
-    // One step per run: the first replacement starts it, the others append to it.
-    if (!AppendUndo(cell, CSACT_REPLACE))
-        return FALSE;
-    ++m_depth;
-    BeginSession();
-    BOOL done = FALSE;
-    try {
-        done = CSViewTable::ReplaceInCell(search);
-    } catch (CException* e) {
-        ReportException(e);
-        e->Delete();
-    }
-    EndSession();
-    --m_depth;
-    if (m_recording) {
-        m_lastAction = CSACT_REPLACE;
-        m_repeat->find = search;
-    }
-    return done;
 }
 
 void CSTable::SetColumnWidth(int col, int width)
@@ -792,9 +776,15 @@ void CSTable::RepeatLastAction(const CSRange& target, int activeCol, int activeR
         FillSeries(target, series);
         break;
     }
+    case CSACT_FIND:
+        if (FindNextMatch(m_repeat->find, true) == 2)
+            ShowSearchEndMessage(m_repeat->find);
+        else
+            ++m_repeat->find.m_hits;
+        break;
     case CSACT_REPLACE:
         EndReplaceRun();
-        ReplaceInCell(r.find);
+        ReplaceAndFindNext(true, m_repeat->find);
         break;
     default:
         break;

@@ -78,6 +78,8 @@ public:
     virtual void RepaintAll() {}
     // Shows the message as a warning box.
     virtual void Warn(UINT messageId);
+    // Asks a question or tells something (the message box's answer; IDOK for a notice).
+    virtual int Ask(UINT messageId, UINT type);
     // 10053 memory, 10055 resource, 10054 anything else.
     virtual void ReportException(CException* e);
 
@@ -111,8 +113,20 @@ public:
     void SetColumnWidths(const CSRange& range, int width) override;
     void SetRowHeight(int row, int height) override;
     void SetRowHeights(const CSRange& range, int height) override;
-    // Replaces at the search position; consecutive replacements form one step per run.
-    BOOL ReplaceInCell(CCFindData& search) override;
+
+    // ---- find and replace with confirmation, counts and undo ----
+    // 0 found (the cell selected), 1 the user declined to wrap, 2 nothing more to find.
+    int FindNextMatch(CCFindData& search, bool confirm);
+    // 1 replaced; 0 refused (10041) or cancelled. Consecutive replacements form one step.
+    int ReplaceCurrentCell(CCFindData& search);
+    // 1 when a next match is selected, 0 when the search ended.
+    int ReplaceAndFindNext(bool confirm, CCFindData& search);
+    // 0 when a replacement was refused or cancelled, else 1.
+    int ReplaceAllMatches(CCFindData& search);
+    void ReplaceEverywhere(std::u16string_view find, std::u16string_view replace);
+    void ReplaceCellText(int col, int row, std::u16string_view text);
+    // 10045 after matches, else 10048; the match count rises by one.
+    void ShowSearchEndMessage(CCFindData& search);
 
     // ---- undo, redo, repeat ----
     // 1 to go on, 0 when memory ran out and the user declined.
@@ -179,6 +193,8 @@ private:
     void WriteLineRecords(CArchive& ar, bool rows, int first, int last) const;
     void ReadLineRecords(CArchive& ar, bool rows, int first, int last);
     void RemoveRangeCells(const CSRange& range);
+    // While recording: the search as the action Repeat repeats.
+    void RememberRepeat(int action, const CCFindData& search);
 
     BOOL m_undoOn = TRUE;
     BYTE m_depthLimit = 10;

@@ -157,25 +157,64 @@ TEST_F(EditUndo, ANestedOperationRecordsNoStep)
     EXPECT_FALSE(s.CanUndo());
 }
 
-TEST_F(EditUndo, ReplacementsOfOneRunUndoInOneStep)
+TEST_F(EditUndo, ReplaceAllIsUndoneInOneStep)
 {
     CSWorkbook* wb = NewBook();
     CSDoc& s = *wb->GetSheet(0);
-    for (int r = 0; r < 4; ++r)
-        Enter(s, 0, r, u"cat");
+    Enter(s, 0, 0, u"keep");
+    for (int r = 1; r < 4; ++r)
+        Enter(s, 1, r, u"cat");
     CCFindData f;
     f.m_find = u"cat";
     f.m_replace = u"dog";
-    for (int r = 0; r < 4; ++r) {
-        f.m_curCol = 0;
-        f.m_curRow = r;
-        ASSERT_TRUE(s.ReplaceInCell(f));
-    }
-    EXPECT_EQ(Cells(s), "A1=dog A2=dog A3=dog A4=dog");
+    EXPECT_EQ(s.ReplaceAllMatches(f), 1);
+    EXPECT_EQ(Cells(s), "A1=keep B2=dog B3=dog B4=dog");
+    EXPECT_TRUE(Shown().empty());
     s.Undo();
-    EXPECT_EQ(Cells(s), "A1=cat A2=cat A3=cat A4=cat");
+    EXPECT_EQ(Cells(s), "A1=keep B2=cat B3=cat B4=cat");
     s.Undo();
-    EXPECT_EQ(Cells(s), "A1=cat A2=cat A3=cat");
+    EXPECT_EQ(Cells(s), "A1=keep B2=cat B3=cat");
+    // Nothing to replace: 10048 once, and the pass still answers 1.
+    CCFindData none;
+    none.m_find = u"zebra";
+    EXPECT_EQ(s.ReplaceAllMatches(none), 1);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0], u"#10048");
+    Close(wb);
+}
+
+TEST_F(EditUndo, SearchesAskOnceBeforeWrappingAndEndWithTheirMessages)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    Enter(s, 0, 1, u"hit");
+    Enter(s, 0, 5, u"hit");
+    CCFindData f;
+    f.m_find = u"hit";
+    f.m_curCol = f.m_startCol = 0;
+    f.m_curRow = f.m_startRow = 3;
+    ASSERT_EQ(s.FindNextMatch(f, true), 0);
+    EXPECT_EQ(f.m_curRow, 5);
+    f.m_hits = 1;
+    booktest::Answer() = IDNO;
+    EXPECT_EQ(s.FindNextMatch(f, true), 1);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0], u"#10047");
+    EXPECT_EQ(f.m_curRow, 5);
+    booktest::Answer() = IDYES;
+    Shown().clear();
+    ASSERT_EQ(s.FindNextMatch(f, true), 0);
+    EXPECT_EQ(f.m_curRow, 1);
+    EXPECT_EQ(Shown().size(), 1u);
+    // Starting at the range's first cell wraps without asking.
+    CCFindData g;
+    g.m_find = u"absent";
+    Shown().clear();
+    EXPECT_EQ(s.FindNextMatch(g, true), 2);
+    EXPECT_TRUE(Shown().empty());
+    s.ShowSearchEndMessage(g);
+    s.ShowSearchEndMessage(g);
+    EXPECT_EQ(Shown(), (std::vector<std::u16string>{u"#10048", u"#10045"}));
     Close(wb);
 }
 
