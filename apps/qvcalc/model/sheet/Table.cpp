@@ -317,6 +317,14 @@ void CSTable::FillSeries(const CSRange& range, const CSFillSeries& series)
     }
 }
 
+void CSTable::RememberShift(int action, int value)
+{
+    if (!m_recording)
+        return;
+    m_lastAction = action;
+    m_repeat->shift = value;
+}
+
 void CSTable::RememberRepeat(int action, const CCFindData& search)
 {
     if (!m_recording)
@@ -756,6 +764,15 @@ void CSTable::RepeatLastAction(const CSRange& target, int activeCol, int activeR
         break;
     case CSACT_FORMAT:
         ApplyFormatToRange(target, r.format, r.hasBorder ? &r.border : nullptr);
+        break;
+    case CSACT_CUT:
+        CutRange(target);
+        break;
+    case CSACT_COPY:
+        CopyRange(target);
+        break;
+    case CSACT_FILL:
+        FillFromEdge(target, r.shift);
         break;
     case CSACT_COLUMNWIDTH:
         SetColumnWidths(target, r.size);

@@ -53,6 +53,18 @@ enum : UINT {
     CSMSG_NO_RESOURCE = 10055,
 };
 
+// A block of cells being cut, copied or pasted.
+struct CSCellTransfer {
+    int operation = 1;  // 0 cut, 1 copy
+    int pasteKind = 0;  // 0 the cell parts; others combine or link, and keep the target
+    int mask = 15;      // the parts taken; the two low bits clear the target of a plain paste
+    DWORD sourceSheet = 0;
+    DWORD further = 0;
+    CSRange source;
+    CSRange target;
+    int transpose = 0;
+};
+
 class CSTable : public CSViewTable {
 public:
     // One undo or redo step: its archive and the range the worksheet's name adjustments use.
@@ -128,6 +140,24 @@ public:
     // 10045 after matches, else 10048; the match count rises by one.
     void ShowSearchEndMessage(CCFindData& search);
 
+    // ---- clipboard and block transfers ----
+    // The block on the clipboard (native block and tab-separated text); a cut clears the range.
+    virtual void CutRange(const CSRange& range);
+    virtual void CopyRange(const CSRange& range);
+    // The clipboard's native block at the target; nothing without one.
+    virtual void PasteFromClipboard(const CSRange& target, CSCellTransfer& transfer);
+    // The header (operation, source, sheet, further) and the block.
+    virtual void WriteRangeNative(CArchive& ar, const CSCellTransfer& transfer);
+    // FALSE when refused (10039 a target of another size, 10041 a locked one).
+    virtual BOOL ReadRangeNative(CArchive& ar, CSCellTransfer& transfer);
+    // An edge of the range copied over the rest: 1 the right column leftwards, 2 the left
+    // column rightwards, 4 the bottom row upwards, 8 the top row downwards.
+    virtual void FillFromEdge(const CSRange& range, int direction);
+    // The range as text: cells apart by the separator, rows by CR LF.
+    std::u16string RangeAsText(const CSRange& range, char16_t separator);
+    // The native block's clipboard format (registered once).
+    static UINT NativeClipboardFormat();
+
     // ---- undo, redo, repeat ----
     // 1 to go on, 0 when memory ran out and the user declined.
     int SaveUndo(const CSRange& range, int action, int redoFlag, bool clearRedo);
@@ -193,8 +223,10 @@ private:
     void WriteLineRecords(CArchive& ar, bool rows, int first, int last) const;
     void ReadLineRecords(CArchive& ar, bool rows, int first, int last);
     void RemoveRangeCells(const CSRange& range);
+    void PlaceBlock(CSCellContainer& block, const CSCellTransfer& t, int parts);
     // While recording: the search as the action Repeat repeats.
     void RememberRepeat(int action, const CCFindData& search);
+    void RememberShift(int action, int value);
 
     BOOL m_undoOn = TRUE;
     BYTE m_depthLimit = 10;
