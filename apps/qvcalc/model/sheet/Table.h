@@ -158,6 +158,31 @@ public:
     // The native block's clipboard format (registered once).
     static UINT NativeClipboardFormat();
 
+    // ---- queries of the views and the printing ----
+    // The last column and row that show something, spilling text included.
+    virtual void GetContentExtent(int& col, int& row);
+    // 1 when nothing shows in the range (text spilling in from outside counts).
+    virtual int IsRangeBlankShown(const CSRange& range);
+    // The block of touching cells around the start; header: whether it starts with a header row.
+    CSRange GetCurrentRegion(int col, int row, bool& header) const;
+    // The edit text and kind (value type, 3 + number subtype, 12/13/14 on a protected sheet).
+    std::u16string GetCellEditText(int col, int row, int& kind) const;
+    std::u16string GetCellDisplayText(int col, int row) const;
+    std::u16string GetCellValueText(int col, int row) const;
+    static bool IsBlankText(std::u16string_view text);
+    // The nearest text cell along the column or row; null when none.
+    CSCell* FindTextCellAbove(int col, int row) const;
+    CSCell* FindTextCellBelow(int col, int row) const;
+    CSCell* FindTextCellLeft(int col, int row) const;
+    CSCell* FindTextCellRight(int col, int row) const;
+    // The nearest number cell's row (column), -1 when none.
+    int FindNumberCellAbove(int col, int row) const;
+    int FindNumberCellBelow(int col, int row) const;
+    int FindNumberCellLeft(int col, int row) const;
+    int FindNumberCellRight(int col, int row) const;
+    // Width in px of a cell's value text in its font; 0 for an empty cell.
+    int MeasureValueText(const CSCell& cell) const;
+
     // ---- undo, redo, repeat ----
     // 1 to go on, 0 when memory ran out and the user declined.
     int SaveUndo(const CSRange& range, int action, int redoFlag, bool clearRedo);
