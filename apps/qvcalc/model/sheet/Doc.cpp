@@ -184,6 +184,18 @@ void CSDoc::GetPaperPixels(int paper, int& width, int& height)
     }
 }
 
+void CSDoc::GetPrintableRect(CSPageRect& rect) const
+{
+    GetPrintableRect(rect, CSPrinterOptions::Get().Current().values);
+}
+
+SSPrintViewOptions CSDoc::GetEffectiveOptions(const SSPrintViewOptions* workbookOptions) const
+{
+    SSPrintViewOptions out = workbookOptions ? *workbookOptions : SSPrintViewOptions();
+    out.Merge(m_viewOptions);
+    return out;
+}
+
 void CSDoc::GetPrintableRect(CSPageRect& rect, DWORD printOptions) const
 {
     int w = 0, h = 0;
@@ -350,6 +362,15 @@ void CSDoc::WriteCells(CArchive& ar) const
     ar << m_firstPage;
     WriteScalingRecord(ar);
     ar << int(m_frozenCols) << m_frozenColLast << int(m_frozenRows) << m_frozenRowLast;
+    for (const CSHeaderFooterData* hf : {&m_header, &m_footer}) {
+        for (int i = 0; i < 3; ++i) {
+            const LOGFONTW& f = hf->font[i];
+            ar << hf->text[i] << CString(f.lfFaceName) << int(f.lfHeight) << int(f.lfWeight) << f.lfItalic
+               << f.lfUnderline << f.lfStrikeOut << f.lfCharSet;
+        }
+        ar << hf->offset;
+    }
+    ar << m_viewOptions.mask << m_viewOptions.values;
     CSTable::WriteCells(ar);
 }
 
@@ -369,6 +390,22 @@ void CSDoc::Read(CArchive& ar)
         AfxThrowArchiveException(CArchiveException::badIndex);
     m_frozenCols = cols != 0;
     m_frozenRows = rows != 0;
+    for (CSHeaderFooterData* hf : {&m_header, &m_footer}) {
+        for (int i = 0; i < 3; ++i) {
+            LOGFONTW& f = hf->font[i];
+            CString face;
+            int height = 0, weight = 0;
+            BYTE italic = 0, underline = 0, strikeOut = 0, charSet = 0;
+            ar >> hf->text[i] >> face >> height >> weight >> italic >> underline >> strikeOut >> charSet;
+            f = LOGFONTW{};
+            f.lfHeight = height, f.lfWeight = weight;
+            f.lfItalic = italic, f.lfUnderline = underline, f.lfStrikeOut = strikeOut, f.lfCharSet = charSet;
+            const int n = std::min(face.GetLength(), 31);
+            std::copy_n(face.GetString(), n, f.lfFaceName);
+        }
+        ar >> hf->offset;
+    }
+    ar >> m_viewOptions.mask >> m_viewOptions.values;
     CSTable::Read(ar);
     InvalidateBreaks();
 }

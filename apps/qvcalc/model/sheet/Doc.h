@@ -3,6 +3,7 @@
 // consequences of edits (the workbook's modified flag, undo stacks popped after playback).
 #pragma once
 
+#include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "apps/qvcalc/model/sheet/Table.h"
 
 #include <array>
@@ -85,8 +86,19 @@ public:
     void ReadScalingRecord(CArchive& ar);
     // Paper width and height in px (an unknown code gives A4).
     static void GetPaperPixels(int paper, int& width, int& height);
-    // The page less its margins (turned for landscape) and the heading strips printOptions asks.
-    void GetPrintableRect(CSPageRect& rect, DWORD printOptions = 0) const;
+    // The page less its margins (turned for landscape) and the heading strips printOptions asks
+    // (value bits of the print options); the first form asks the current printer's options.
+    void GetPrintableRect(CSPageRect& rect) const;
+    void GetPrintableRect(CSPageRect& rect, DWORD printOptions) const;
+    CSHeaderFooterData GetHeader() const { return m_header; }
+    void SetHeader(const CSHeaderFooterData& header) { m_header = header; }
+    CSHeaderFooterData GetFooter() const { return m_footer; }
+    void SetFooter(const CSHeaderFooterData& footer) { m_footer = footer; }
+    CSHeaderFooterData* GetHeaderRecord() { return &m_header; }
+    CSHeaderFooterData* GetFooterRecord() { return &m_footer; }
+    // The sheet's own display options, and the workbook's record merged with them.
+    SSPrintViewOptions& ViewOptions() { return m_viewOptions; }
+    SSPrintViewOptions GetEffectiveOptions(const SSPrintViewOptions* workbookOptions) const;
     // A margin in the page-setup dialog's units (hundredths of a millimetre when metric, else
     // thousandths of an inch), rounded to the nearest ten, and back to px.
     static int MarginToDialog(int px, bool metric);
@@ -136,4 +148,7 @@ private:
     std::array<int, 4> m_margins{96, 120, 96, 120};
     int m_firstPage = 1;
     std::array<int, 5> m_scaling{0, 0, 100, 1, 1};
+    CSHeaderFooterData m_header;
+    CSHeaderFooterData m_footer;
+    SSPrintViewOptions m_viewOptions;
 };

@@ -27,7 +27,10 @@ protected:
             for (int v : s->GetScaling())
                 o << ' ' << v;
             o << " frozen " << s->GetFrozenColumns() << '/' << s->GetFrozenRows() << " width3 "
-              << s->GetColumnWidth(3) << " height4 " << s->GetRowHeight(4) << "\n  cells";
+              << s->GetColumnWidth(3) << " height4 " << s->GetRowHeight(4) << " footer "
+              << booktest::U8(s->GetFooter().text[2].GetString()) << '/' << int(s->GetFooter().font[2].lfItalic) << '/'
+              << s->GetFooter().offset << " options " << s->ViewOptions().mask << '/' << s->ViewOptions().values
+              << "\n  cells";
             int cols = 0, rows = 0;
             s->GetLastCell(cols, rows);
             s->EnumCells(0, 0, cols, rows, [&](CCCell* c, int col, int row) {
@@ -79,6 +82,12 @@ protected:
         b->SetScaling({0, 2, 100, 2, 3});
         b->SetFrozenPanes(1, 2);
         c->SetZoom(150);
+        CSHeaderFooterData footer;
+        footer.text[2] = u"page &P";
+        footer.font[2].lfItalic = 1;
+        footer.offset = 30;
+        c->SetFooter(footer);
+        c->ViewOptions().Set(SSOPT_GRID, 0);
         c->SetShowGrid(FALSE);
         EXPECT_TRUE(wb->GetNameManager().DefineName(u"=A1", *a->ctx(), 0, a, u"Markup"));
         EXPECT_TRUE(wb->GetNameManager().DefineNameForRange({0, 3, 0, 3}, u"Last", *c->ctx(), 2, c));
