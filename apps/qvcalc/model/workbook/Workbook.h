@@ -132,6 +132,9 @@ public:
     BOOL SaveKeepingModified(LPCTSTR path, BOOL replace);
     int InternalDoSaveByType(CString path, int formatIndex, int copy) override;
     int GetFileType() const { return m_fileType; }
+    // 0 an ordinary workbook, 2 a template.
+    int GetDocumentKind() const { return m_docKind; }
+    void SetDocumentKind(int kind) { m_docKind = kind; }
     void SetFileType(int type) { m_fileType = type; }
     BOOL GetSaveInPlace() const { return m_saveInPlace; }
     const CString& GetDisplayPath() const;
@@ -189,4 +192,5 @@ private:
     BOOL m_updateViews = TRUE;
     BOOL m_bulk = FALSE;
     int m_pivotIndex = -1;
+    int m_docKind = 0;
 };
