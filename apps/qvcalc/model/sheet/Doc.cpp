@@ -350,6 +350,83 @@ void CSDoc::EnsureColumnBreaks()
     m_breaksValid = TRUE;
 }
 
+// ---- printed pages ----
+
+void CSDoc::GetPageGrid(int& across, int& down)
+{
+    EnsureColumnBreaks();
+    EnsureRowBreaks();
+    int col = 0, row = 0;
+    GetContentExtent(col, row);
+    across = 1, down = 1;
+    for (int c = 0; c < col; ++c)
+        if (IsColumnBreakBit(c))
+            ++across;
+    for (int r = 0; r < row; ++r)
+        if (IsRowBreakBit(r))
+            ++down;
+}
+
+int CSDoc::GetAreaPageCount()
+{
+    int across = 0, down = 0;
+    GetPageGrid(across, down);
+    return across * down;
+}
+
+CSRange CSDoc::GetPrintPageRange(int page)
+{
+    int across = 0, down = 0;
+    GetPageGrid(across, down);
+    int col = 0, row = 0;
+    GetContentExtent(col, row);
+    const int index = std::max(page, 1) - 1;
+    const int pageCol = index % across, pageRow = index / across;
+    auto span = [](int n, int last, auto isBreak) {
+        int first = 0;
+        for (int i = 0; i < last && n > 0; ++i)
+            if (isBreak(i))
+                first = i + 1, --n;
+        int end = first;
+        while (end < last && !isBreak(end))
+            ++end;
+        return std::make_pair(first, end);
+    };
+    const auto cols = span(pageCol, col, [&](int c) { return IsColumnBreakBit(c); });
+    const auto rows = span(pageRow, row, [&](int r) { return IsRowBreakBit(r); });
+    return {cols.first, rows.first, cols.second, rows.second};
+}
+
+bool CSDoc::IsSheetBlankForPrint()
+{
+    int col = 0, row = 0;
+    GetLastCell(col, row);
+    if (GetCellCount() == 0)
+        return true;
+    GetContentExtent(col, row);
+    return IsRangeBlankShown({0, 0, std::min(col + 1, GetLastColumn()), std::min(row + 1, GetLastRow())}) != 0;
+}
+
+int CSDoc::PaginateForPrint(std::vector<DWORD>& job, bool skipBlankPages)
+{
+    if (GetCellCount() == 0)
+        return 0;
+    const int sheet = std::max(GetSheetIndex(), 0);
+    const int pages = GetAreaPageCount();
+    int added = 0;
+    for (int i = 1; i <= pages; ++i) {
+        if (skipBlankPages) {
+            const CSRange r = GetPrintPageRange(i);
+            if (IsRangeBlankShown({r.left, r.top, std::min(r.right + 1, GetLastColumn()),
+                                   std::min(r.bottom + 1, GetLastRow())}))
+                continue;
+        }
+        job.push_back(DWORD(i) | DWORD(sheet) << 24);
+        ++added;
+    }
+    return added;
+}
+
 // ---- archive ----
 
 void CSDoc::WriteCells(CArchive& ar) const

@@ -115,6 +115,17 @@ public:
     void EnsureRowBreaks();
     void EnsureColumnBreaks();
 
+    // ---- printed pages ----
+    // Pages across the used columns and down the used rows, by the break bit sets.
+    void GetPageGrid(int& across, int& down);
+    int GetAreaPageCount();
+    // The cells printed on page n (1-based, across first).
+    CSRange GetPrintPageRange(int page);
+    // False when the sheet has no used extent and no cell at A1, or the used extent shows nothing.
+    bool IsSheetBlankForPrint();
+    // Appends (page | sheet << 24) for each page (blank pages skipped when asked); the count.
+    int PaginateForPrint(std::vector<DWORD>& job, bool skipBlankPages);
+
     // ---- archive form: page settings, then the table's ----
     void WriteCells(CArchive& ar) const override;
     void Read(CArchive& ar) override;

@@ -48,6 +48,34 @@ void CSNameManager::Publish(const CSNamedRegion& item)
     m_engine->DefineName(item.name, item.owner, *item.areas.GetAt(0));
 }
 
+CCRef* CSNameManager::ReadArea(cells::CTX& ctx, LPCWSTR& p)
+{
+    LPCWSTR start = p;
+    CCRef* first = nullptr;
+    int abs = 0;
+    if (!_EatRef(ctx, p, &first, &abs) || !first)
+        return nullptr;
+    std::unique_ptr<CCRef> a(first);
+    LPCWSTR join = p;
+    int skip = join[0] == u'.' && join[1] == u'.' ? 2 : (join[0] == u':' ? 1 : 0);
+    if (skip == 0 || a->GetType() != RK_CELL)
+        return a.release();
+    LPCWSTR q = join + skip;
+    CCRef* second = nullptr;
+    if (!_EatRef(ctx, q, &second, &abs) || !second) {
+        p = start;
+        return nullptr;
+    }
+    std::unique_ptr<CCRef> b(second);
+    int c1 = 0, r1 = 0, c2 = 0, r2 = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (b->GetType() != RK_CELL || !a->GetRect(c1, r1, c2, r2) || !b->GetRect(x1, y1, x2, y2)) {
+        p = start;
+        return nullptr;
+    }
+    p = q;
+    return new CCRegionRef(BYTE(c1), WORD(r1), BYTE(x2), WORD(y2));
+}
+
 BOOL CSNameManager::DefineName(std::u16string_view refText, cells::CTX& ctx, int sheet, CCSheet* engineSheet,
                                std::u16string_view name)
 {
@@ -64,9 +92,8 @@ BOOL CSNameManager::DefineName(std::u16string_view refText, cells::CTX& ctx, int
     LPCWSTR p = text.c_str();
     for (;;) {
         _EatWhite(p);
-        CCRef* ref = nullptr;
-        int abs = 0;
-        if (!_EatRef(ctx, p, &ref, &abs) || !ref)
+        CCRef* ref = ReadArea(ctx, p);
+        if (!ref)
             break;
         item->areas.Add(std::unique_ptr<CCRef>(ref));
         _EatWhite(p);

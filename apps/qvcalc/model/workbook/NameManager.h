@@ -47,6 +47,9 @@ public:
     BOOL DefineNameForRange(const CSRange& range, std::u16string_view name, cells::CTX& ctx, int sheet,
                             CCSheet* engineSheet);
     BOOL DeleteName(std::u16string_view name);
+    // One area from the cursor: a reference, or two cells joined by ".." or ":" as a region.
+    // Null (the cursor unmoved) when none starts there.
+    static CCRef* ReadArea(cells::CTX& ctx, LPCWSTR& p);
     // Throw CSException* with 10667 (no such name) or 10665 (position past the names).
     const CSNamedRegion& GetNameOrThrow(std::u16string_view name) const;
     const CSNamedRegion& GetEntryOrThrow(size_t position) const;

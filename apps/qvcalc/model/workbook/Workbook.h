@@ -6,6 +6,7 @@
 
 #include "apps/qvcalc/frame/Name2Man.h"
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
+#include "apps/qvcalc/model/formats/FormatTable.h"
 #include "apps/qvcalc/model/workbook/NameManager.h"
 #include "libs/qvcore/doc/QVDoc.h"
 #include "support/qvcells/CellFormat.h"
@@ -104,6 +105,18 @@ public:
     BOOL UnProtect(LPCWSTR password) override;
     bool IsLoading() const { return m_loading; }
 
+    // ---- workbook-wide commands ----
+    // Scope 2: every sheet that is not empty; otherwise the active sheet. The pages appended.
+    int PaginateForPrint(std::vector<DWORD>& job, int scope, bool skipBlankPages = false);
+    int CountPages();
+    // FALSE when the name or the reference is refused.
+    BOOL AddDefinedName(std::u16string_view name, std::u16string_view refText);
+    // The reference's own sheet ("Sheet!A1") or sheet 0 gets the name; bad text is dropped.
+    void AddNameForReference(std::u16string_view name, std::u16string_view refText);
+    BOOL IdleAllSheets();
+    void ListStyleNames(std::vector<std::u16string>& out) const;
+    CSFormatTable& GetStyles() { return m_styles; }
+
     // ---- framework ----
     void DeleteContents() override;
     BOOL OnNewDocument() override;
@@ -176,6 +189,7 @@ private:
     bool m_pendingProtect = false;
     std::u16string m_pendingPassword;
     bool m_typeFromName = false;
+    CSFormatTable m_styles;
     CSNameManager m_nameManager;
     std::vector<std::unique_ptr<CSDoc>> m_deleted;
     CSSheetTabs* m_tabs = nullptr;

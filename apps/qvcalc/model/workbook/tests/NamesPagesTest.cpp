@@ -146,3 +146,45 @@ TEST(Pages, RowBreaks)
     EXPECT_FALSE(m.IsRowBreakBit(4));
     EXPECT_TRUE(m.IsRowBreakBit(9));
 }
+
+TEST_F(Names, ImportersDefineNamesOnTheSheetTheyName)
+{
+    CSAppSettings::Get().worksheetCount = 2;
+    CSWorkbook* wb = NewBook();
+    EXPECT_TRUE(wb->AddDefinedName(u"First", u"=B2"));
+    EXPECT_FALSE(wb->AddDefinedName(u"2bad", u"=B2"));
+    wb->AddNameForReference(u"Block", u"Sheet2!C3..D4");
+    wb->AddNameForReference(u"Nowhere", u"Missing!A1");
+    wb->AddNameForReference(u"Broken", u"not a ref");
+    const CSNamedRegion* block = wb->GetNameManager().FindName(u"Block");
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->sheet, 1);
+    int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+    block->areas.GetAt(0)->GetRect(c1, r1, c2, r2);
+    EXPECT_EQ((std::vector<int>{c1, r1, c2, r2}), (std::vector<int>{2, 2, 3, 3}));
+    EXPECT_EQ(wb->GetNameManager().FindName(u"Nowhere"), nullptr);
+    EXPECT_EQ(wb->GetNameManager().FindName(u"Broken"), nullptr);
+    Close(wb);
+}
+
+TEST_F(Names, PrintingTheWorkbookSkipsEmptySheets)
+{
+    CSAppSettings::Get().worksheetCount = 3;
+    CSWorkbook* wb = NewBook();
+    Enter(*wb->GetSheet(0), 0, 0, u"first");
+    wb->GetSheet(1);
+    Enter(*wb->GetSheet(2), 0, 200, u"third");
+    std::vector<DWORD> job;
+    const int pages = wb->PaginateForPrint(job, 2);
+    ASSERT_EQ(pages, int(job.size()));
+    ASSERT_GE(job.size(), 3u);
+    EXPECT_EQ(job[0], 1u);
+    for (size_t i = 1; i < job.size(); ++i)
+        EXPECT_EQ(job[i] >> 24, 2u);
+    EXPECT_EQ(wb->GetActiveSheetIndex(), 2);
+    // Skipping blank pages leaves only the pages that print something.
+    std::vector<DWORD> dense;
+    wb->PaginateForPrint(dense, 2, true);
+    EXPECT_EQ(dense.size(), 2u);
+    Close(wb);
+}
