@@ -350,6 +350,42 @@ void CSDoc::EnsureColumnBreaks()
     m_breaksValid = TRUE;
 }
 
+// ---- range data ----
+
+void CSDoc::WriteRangeNative(CArchive& ar, const CSCellTransfer& transfer)
+{
+    CSTable::WriteRangeNative(ar, transfer);
+    ar << BYTE(0);
+}
+
+void CSDoc::SkipEmbeddedObjectList(CArchive& ar)
+{
+    for (;;) {
+        BYTE flags = 0;
+        ar >> flags;
+        if (flags == 0)
+            return;
+        if (flags & 1)
+            AfxThrowArchiveException(CArchiveException::badClass);
+        if (flags & 2) {
+            int rect[4];
+            for (int& v : rect)
+                ar >> v;
+        }
+        if (flags & ~BYTE(3))
+            AfxThrowArchiveException(CArchiveException::badIndex);
+    }
+}
+
+BOOL CSDoc::ReadRangeNative(CArchive& ar, CSCellTransfer& transfer)
+{
+    const BOOL placed = CSTable::ReadRangeNative(ar, transfer);
+    if (!placed)
+        return FALSE;
+    SkipEmbeddedObjectList(ar);
+    return TRUE;
+}
+
 // ---- printed pages ----
 
 void CSDoc::GetPageGrid(int& across, int& down)

@@ -115,6 +115,14 @@ public:
     void EnsureRowBreaks();
     void EnsureColumnBreaks();
 
+    // ---- range data: the table's, then the embedded-object list ----
+    // Writes the list's end byte after the block (the sheet stores no objects in it).
+    void WriteRangeNative(CArchive& ar, const CSCellTransfer& transfer) override;
+    // Skips the list; an entry that stores an object is refused (only the suite's item
+    // classes may be created from range data, and this build has none): the block is damaged.
+    BOOL ReadRangeNative(CArchive& ar, CSCellTransfer& transfer) override;
+    static void SkipEmbeddedObjectList(CArchive& ar);
+
     // ---- printed pages ----
     // Pages across the used columns and down the used rows, by the break bit sets.
     void GetPageGrid(int& across, int& down);

@@ -127,3 +127,34 @@ TEST_F(Transfer, FillFromAnEdge)
     m_sheet->Undo();
     EXPECT_EQ(Cells(), "A1=x B1=y");
 }
+
+TEST_F(Transfer, RangeDataEndsWithTheObjectListAndRefusesStoredObjects)
+{
+    Enter(*m_sheet, 0, 0, u"v");
+    CSCellTransfer t;
+    t.source = {0, 0, 0, 0};
+    std::vector<BYTE> block = calctest::Store([&](CArchive& ar) { m_sheet->WriteRangeNative(ar, t); });
+    ASSERT_FALSE(block.empty());
+    EXPECT_EQ(block.back(), 0);
+    CSCellTransfer in;
+    in.target = {2, 2, 2, 2};
+    EXPECT_EQ(calctest::ArchiveCause([&] { calctest::Load(block, [&](CArchive& ar) { m_sheet->ReadRangeNative(ar, in); }); }), -1);
+    EXPECT_EQ(Text(*m_sheet, 2, 2), u"v");
+    // An entry with only a second rectangle is skipped; one that stores an object is damage.
+    struct Case {
+        std::vector<BYTE> tail;
+        int cause;
+    } cases[] = {
+        {{2, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 0}, -1},
+        {{1, 0xFF, 0xFF}, CArchiveException::badClass},
+        {{2, 1, 0}, CArchiveException::endOfFile},
+    };
+    for (const Case& c : cases) {
+        std::vector<BYTE> bytes(block.begin(), block.end() - 1);
+        bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
+        CSCellTransfer again;
+        again.target = {3, 3, 3, 3};
+        EXPECT_EQ(calctest::ArchiveCause([&] { calctest::Load(bytes, [&](CArchive& ar) { m_sheet->ReadRangeNative(ar, again); }); }),
+                  c.cause);
+    }
+}
