@@ -377,6 +377,7 @@ void CSWorkbook::DeleteSheet(int n)
         sheet->PrepareForRemoval();
         m_deleted.push_back(std::move(m_sheets[size_t(n)]));
     }
+    RemoveSheetPivots(m_pivots, m_names[size_t(n)]);
     m_nameManager.SheetRemoved(n);
     ShiftDown(n);
     --m_sheetCount;
@@ -506,6 +507,7 @@ BOOL CSWorkbook::RenameActiveSheet(std::u16string_view entered)
         m_tabs->SetLabel(GetTabIndex(m_active), entered);
     m_registry.Rename(old, entered);
     CCWorkbook::UpdateAllOnRename(old, entered);
+    RenamePivotSheet(m_pivots, old, entered);
     SetModifiedFlag();
     return TRUE;
 }
@@ -658,6 +660,7 @@ void CSWorkbook::DeleteContents()
         if (CSDoc* s = m_sheets[size_t(i)].get())
             s->ResetSheet();
     m_nameManager.RemoveAllItems();
+    m_pivots.clear();
     try {
         CQVDoc::DeleteContents();
     } catch (CException* e) {

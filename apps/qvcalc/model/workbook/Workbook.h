@@ -7,6 +7,7 @@
 #include "apps/qvcalc/frame/Name2Man.h"
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
 #include "apps/qvcalc/model/formats/FormatTable.h"
+#include "apps/qvcalc/model/pivot/PivotTable.h"
 #include "apps/qvcalc/model/workbook/NameManager.h"
 #include "libs/qvcore/doc/QVDoc.h"
 #include "support/qvcells/CellFormat.h"
@@ -116,6 +117,7 @@ public:
     BOOL IdleAllSheets();
     void ListStyleNames(std::vector<std::u16string>& out) const;
     CSFormatTable& GetStyles() { return m_styles; }
+    CSPivotList& GetPivots() { return m_pivots; }
 
     // ---- framework ----
     void DeleteContents() override;
@@ -206,5 +208,6 @@ private:
     BOOL m_updateViews = TRUE;
     BOOL m_bulk = FALSE;
     int m_pivotIndex = -1;
+    CSPivotList m_pivots;
     int m_docKind = 0;
 };

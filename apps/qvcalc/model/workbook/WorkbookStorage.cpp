@@ -182,7 +182,21 @@ void CSWorkbook::LoadStreams()
         CSObjectsScan scan;
         ScanObjectsStream(objects, m_sheetCount, scan);
     }
-    // "Pivots" and "DGS" hold nothing this build reads; a file that has them still loads.
+    std::vector<BYTE> pivots;
+    if (ReadWholeStream(m_lpRootStg, u"Pivots", pivots)) {
+        CSPivotList read;
+        ReadPivots(
+            read, pivots,
+            [](void* wb, int index) {
+                auto* self = static_cast<CSWorkbook*>(wb);
+                return index >= 0 && index < self->GetSheetCount() ? std::u16string(self->GetSheetName(index).GetString())
+                                                                   : std::u16string();
+            },
+            this);
+        for (auto& t : read)
+            m_pivots.push_back(std::move(t));
+    }
+    // "DGS" holds nothing this build reads; a file that has it still loads.
     ApplyPendingProtection();
 }
 
@@ -220,7 +234,7 @@ void CSWorkbook::SaveToStorage(CObject* pObject)
         if (m_sheets[size_t(i)])
             existing.push_back(i);
     WriteWholeStream(m_lpRootStg, u"Objects", BuildObjectsStream(existing));
-    WriteWholeStream(m_lpRootStg, u"Pivots", {});
+    WriteWholeStream(m_lpRootStg, u"Pivots", WritePivots(m_pivots));
     WriteWholeStream(m_lpRootStg, u"DGS", {});
     if (m_lpRootStg) {
         const HRESULT hr = m_lpRootStg->Commit(STGC_ONLYIFCURRENT);

@@ -1,7 +1,8 @@
 // The native workbook file over any bytes. The first byte picks the route: 0 the whole file
 // through the open command, 1 the bytes as the "Workbook" stream of a compound file, 2 the
-// "Objects" stream's framing alone. Damage must end in a refused open (a fresh workbook) or an
+// "Objects" stream's framing alone, 3 the "Pivots" reader alone. Damage must end in a refused open (a fresh workbook) or an
 // archive exception, never a crash, a hang or a large allocation.
+#include "apps/qvcalc/model/pivot/PivotTable.h"
 #include "apps/qvcalc/model/workbook/ObjectsStream.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "platform/com/ObjIdl.h"
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     qvmfc::SetMessageBoxHook(Quiet);
-    const int which = data[0] % 3;
+    const int which = data[0] % 4;
     const std::vector<BYTE> body(data + 1, data + size);
     const std::string path = TempPath();
     if (which == 0) {
@@ -73,10 +74,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             stg->Release();
             OpenFile(path);
         }
-    } else {
+    } else if (which == 2) {
         try {
             CSObjectsScan scan;
             ScanObjectsStream(body, 3, scan);
+        } catch (CException* e) {
+            e->Delete();
+        }
+    } else {
+        try {
+            CSPivotList list;
+            ReadPivots(list, body, nullptr, nullptr);
+            // What reads back must write again.
+            (void)WritePivots(list);
         } catch (CException* e) {
             e->Delete();
         }
