@@ -123,6 +123,18 @@ public:
     BOOL ReadRangeNative(CArchive& ar, CSCellTransfer& transfer) override;
     static void SkipEmbeddedObjectList(CArchive& ar);
 
+    // ---- filters ----
+    // The criteria rows below the criteria range's header as one formula text over the list's
+    // first data row: a row's criteria joined with AND, rows with OR; empty without criteria.
+    // listColumns gives the list column of each criteria column.
+    std::u16string BuildCriteriaFormula(const CSRange& criteria, const std::vector<int>& listColumns,
+                                        const CSRange& list);
+    // Filters the list (header row first) by the criteria range (its header names list columns,
+    // case ignored). Without an output the non-matching data rows are hidden in place; with one
+    // the matching rows' texts are copied there, packed. False when a header does not match.
+    bool AdvancedFilter(const CSRange* output, const CSRange& list, const CSRange& criteria);
+    bool IsRowHidden(int row) const;
+
     // ---- printed pages ----
     // Pages across the used columns and down the used rows, by the break bit sets.
     void GetPageGrid(int& across, int& down);
@@ -170,4 +182,6 @@ private:
     CSHeaderFooterData m_header;
     CSHeaderFooterData m_footer;
     SSPrintViewOptions m_viewOptions;
+    bool m_filterPresent = false;
+    CSRange m_filterRange;
 };

@@ -105,3 +105,36 @@ TEST_F(Queries, StylesAreFoundByAttributesAlone)
     }
     EXPECT_EQ(styles.FindByAttributes(probe), 1);
 }
+
+TEST_F(Queries, CriteriaRowsAreAlternativesAndTheirCellsMustAllHold)
+{
+    CSAppSettings::Get().worksheetCount = 1;
+    // The list A1:B6 with its header, the criteria D1:E3.
+    const char16_t* rows[][2] = {{u"Name", u"Qty"}, {u"apple", u"5"}, {u"pear", u"12"},
+                                 {u"apricot", u"20"}, {u"plum", u"3"}, {u"avocado", u"1"}};
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 2; ++c)
+            Enter(*m_sheet, c, r, rows[r][c]);
+    Enter(*m_sheet, 3, 0, u"name");
+    Enter(*m_sheet, 4, 0, u"QTY");
+    Enter(*m_sheet, 3, 1, u"a*");
+    Enter(*m_sheet, 4, 1, u">2");
+    Enter(*m_sheet, 4, 2, u"<4");
+    const std::u16string formula = m_sheet->BuildCriteriaFormula({3, 0, 4, 2}, {0, 1}, {0, 0, 1, 5});
+    EXPECT_EQ(formula, u"=OR(AND(LIKE(Sheet1!A2,\"a*\"),Sheet1!B2>2),Sheet1!B2<4)");
+    ASSERT_TRUE(m_sheet->AdvancedFilter(nullptr, {0, 0, 1, 5}, {3, 0, 4, 2}));
+    std::string hidden;
+    for (int r = 0; r < 6; ++r)
+        hidden += m_sheet->IsRowHidden(r) ? 'h' : '.';
+    // apple (a*, 5) and apricot (a*, 20) by the first row; plum (3) and avocado (1) by the second.
+    EXPECT_EQ(hidden, "..h...");
+    // Copied elsewhere: the matching rows packed, no header.
+    const CSRange out{6, 10, 7, 10};
+    ASSERT_TRUE(m_sheet->AdvancedFilter(&out, {0, 0, 1, 5}, {3, 0, 4, 2}));
+    EXPECT_EQ(Text(*m_sheet, 6, 10), u"apple");
+    EXPECT_EQ(Text(*m_sheet, 6, 11), u"apricot");
+    EXPECT_EQ(Text(*m_sheet, 7, 13), u"1");
+    // A header that names no list column ends the command.
+    Enter(*m_sheet, 4, 0, u"Price");
+    EXPECT_FALSE(m_sheet->AdvancedFilter(nullptr, {0, 0, 1, 5}, {3, 0, 4, 2}));
+}
