@@ -91,6 +91,8 @@ void CSDoc::Warn(UINT messageId)
 
 int CSDoc::SetCellText(int col, int row, std::u16string_view text)
 {
+    if (HasValidationAt(col, row))
+        return SetValidatedCellText(col, row, text) ? (SetDirty(), 1) : 0;
     CSTable::SetCellText(col, row, text);
     SetDirty();
     return 1;

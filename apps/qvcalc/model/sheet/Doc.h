@@ -8,10 +8,22 @@
 
 #include <array>
 #include <bitset>
+#include <functional>
+#include <map>
 #include <vector>
 
 class CArchive;
 struct IStorage;
+
+// A data-validation rule of a cell: the test as a formula over the cell's own address (true
+// when the entry is valid), the error style (0 stop, 1 warning, 2 information) and its texts.
+struct CSValidationRule {
+    std::u16string test;
+    int errorStyle = 0;
+    std::u16string errorTitle;
+    std::u16string errorText;
+    bool showError = true;
+};
 
 // A page rectangle in px (1/96 inch).
 struct CSPageRect {
@@ -123,6 +135,21 @@ public:
     BOOL ReadRangeNative(CArchive& ar, CSCellTransfer& transfer) override;
     static void SkipEmbeddedObjectList(CArchive& ar);
 
+    // ---- data validation ----
+    // The rule stored for the position (a copy); returns it.
+    CSValidationRule* SetValidationRule(int col, int row, const CSValidationRule& rule);
+    void RemoveValidationRule(int col, int row);
+    bool HasValidationAt(int col, int row) const;
+    // The entry tested against the position's rule. An invalid value asks the alert: 1 (retry)
+    // restores the old contents, reopens editing with the typed text and answers FALSE; 0
+    // (cancel) restores them and answers TRUE; 2 keeps the entry.
+    BOOL SetValidatedCellText(int col, int row, std::u16string_view text);
+    // What the grid view's alert answers (0 cancel, 1 retry, 2 accept) and how editing reopens;
+    // without an alert an invalid entry is cancelled.
+    using ValidationAlert = std::function<int(const CSValidationRule&)>;
+    using ReopenEditing = std::function<void(int col, int row, std::u16string_view text)>;
+    static void SetValidationHooks(ValidationAlert alert, ReopenEditing reopen);
+
     // ---- filters ----
     // The criteria rows below the criteria range's header as one formula text over the list's
     // first data row: a row's criteria joined with AND, rows with OR; empty without criteria.
@@ -183,5 +210,6 @@ private:
     CSHeaderFooterData m_footer;
     SSPrintViewOptions m_viewOptions;
     bool m_filterPresent = false;
+    std::map<DWORD, CSValidationRule> m_validation; // keyed by column << 16 | row
     CSRange m_filterRange;
 };

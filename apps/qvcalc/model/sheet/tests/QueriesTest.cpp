@@ -138,3 +138,32 @@ TEST_F(Queries, CriteriaRowsAreAlternativesAndTheirCellsMustAllHold)
     Enter(*m_sheet, 4, 0, u"Price");
     EXPECT_FALSE(m_sheet->AdvancedFilter(nullptr, {0, 0, 1, 5}, {3, 0, 4, 2}));
 }
+
+TEST_F(Queries, ValidatedEntriesRetryCancelOrAccept)
+{
+    Enter(*m_sheet, 1, 1, u"5");
+    CSValidationRule rule;
+    rule.test = u"=B2>0";
+    m_sheet->SetValidationRule(1, 1, rule);
+    int answer = 1;
+    std::u16string reopened;
+    CSDoc::SetValidationHooks([&](const CSValidationRule&) { return answer; },
+                              [&](int, int, std::u16string_view text) { reopened = std::u16string(text); });
+    // Retry: the old value back, editing reopened with the typed text.
+    EXPECT_EQ(m_sheet->SetCellText(1, 1, u"-3"), 0);
+    EXPECT_EQ(Text(*m_sheet, 1, 1), u"5");
+    EXPECT_EQ(reopened, u"-3");
+    // Cancel: the old value back.
+    answer = 0;
+    reopened.clear();
+    EXPECT_EQ(m_sheet->SetCellText(1, 1, u"-4"), 1);
+    EXPECT_EQ(Text(*m_sheet, 1, 1), u"5");
+    EXPECT_TRUE(reopened.empty());
+    // A valid entry needs no alert; an accepted one stays.
+    EXPECT_EQ(m_sheet->SetCellText(1, 1, u"8"), 1);
+    EXPECT_EQ(Text(*m_sheet, 1, 1), u"8");
+    answer = 2;
+    EXPECT_EQ(m_sheet->SetCellText(1, 1, u"-1"), 1);
+    EXPECT_EQ(Text(*m_sheet, 1, 1), u"-1");
+    CSDoc::SetValidationHooks(nullptr, nullptr);
+}
