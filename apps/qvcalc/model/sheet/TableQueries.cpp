@@ -212,6 +212,10 @@ std::u16string CSTable::GetCellEditText(int col, int row, int& kind) const
         return {};
     }
     kind = c->GetContentKind();
+    // A hidden formula on a protected sheet stays hidden: the kind tells the caller, the text
+    // is not handed out.
+    if (kind == 12 || kind == 14)
+        return {};
     WCHAR buffer[8193] = {};
     c->GetFormulaText(*const_cast<CSTable*>(this)->ctx(), buffer, 8192);
     return buffer;

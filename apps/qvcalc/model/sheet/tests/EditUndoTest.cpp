@@ -53,6 +53,10 @@ TEST_F(EditUndo, ProtectedSheetsRefuseWithTheirMessages)
     locked.Engine().SetLock(TRUE);
     s.ApplyFormatToRange({0, 0, 0, 0}, locked, nullptr);
     Enter(s, 1, 0, u"open");
+    Enter(s, 2, 0, u"=1+1");
+    CSFormat hidden;
+    hidden.Engine().SetHide(TRUE);
+    s.ApplyFormatToRange({2, 0, 2, 0}, hidden, nullptr);
     s.Protect(u"");
     Shown().clear();
     struct Case {
@@ -65,6 +69,8 @@ TEST_F(EditUndo, ProtectedSheetsRefuseWithTheirMessages)
         {"column width", [&] { s.SetColumnWidth(1, 99); }, u"#10043"},
         {"row heights", [&] { s.SetRowHeights({0, 2, 255, 3}, 40); }, u"#10043"},
         {"delete whole rows", [&] { s.DeleteCells({0, 5, 255, 5}, false); }, u"#10043"},
+        {"cut a hidden formula", [&] { s.CutRange({2, 0, 2, 0}); }, u"#10042"},
+        {"copy a hidden formula", [&] { s.CopyRange({2, 0, 2, 0}); }, u"#10042"},
         {"text into an unlocked cell", [&] { s.SetCellText(1, 0, u"taken"); }, nullptr},
         {"clear an unlocked cell", [&] { s.ClearRange({1, 0, 1, 0}, CSCLEAR_VALUES); }, nullptr},
     };

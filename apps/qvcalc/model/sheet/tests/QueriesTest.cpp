@@ -64,8 +64,10 @@ TEST_F(Queries, EditTextKindsOnAProtectedSheet)
     int kind = -1;
     EXPECT_EQ(m_sheet->GetCellEditText(0, 0, kind), u"");
     EXPECT_EQ(kind, 13);
-    EXPECT_EQ(m_sheet->GetCellEditText(1, 0, kind), u"=1+2");
+    EXPECT_EQ(m_sheet->GetCellEditText(1, 0, kind), u"");
     EXPECT_EQ(kind, 12);
+    m_sheet->UnProtect(u"");
+    EXPECT_EQ(m_sheet->GetCellEditText(1, 0, kind), u"=1+2");
     EXPECT_TRUE(CSTable::IsBlankText(u""));
     EXPECT_TRUE(CSTable::IsBlankText(u" \t "));
     EXPECT_FALSE(CSTable::IsBlankText(u" x"));
