@@ -4,6 +4,8 @@
 #include "apps/qvcalc/frame/SheetTabs.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/formats/FormatContextScope.h"
+#include "apps/qvcalc/model/objects/CntrItem.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
@@ -109,6 +111,15 @@ void CSWorkbook::RegisterEngineSheets()
     for (int i = 0; i < m_sheetCount; ++i)
         if (m_sheets[size_t(i)])
             CCWorkbook::AddSheet(m_sheets[size_t(i)].get());
+}
+
+void CSWorkbook::MoveItemsFrom(int from, int delta)
+{
+    POSITION pos = GetStartPosition();
+    while (pos)
+        if (auto* rect = dynamic_cast<CQVOleRectItem*>(GetNextItem(pos)))
+            if (auto* item = dynamic_cast<CSCntrItem*>(rect->GetOleItem()); item && item->m_sheetIndex >= from)
+                item->m_sheetIndex = BYTE(std::clamp(item->m_sheetIndex + delta, 0, 254));
 }
 
 // ---- lookups ----
@@ -302,6 +313,7 @@ BOOL CSWorkbook::InsertSheetNamed(std::u16string_view name)
         m_sheets[size_t(at)] = std::make_unique<CSDoc>(this, name);
     }
     m_registry.SetSheet(name, m_sheets[size_t(at)].get());
+    MoveItemsFrom(at, 1);
     m_nameManager.SheetInserted(at);
     RegisterEngineSheets();
     if (m_tabs) {
@@ -378,6 +390,7 @@ void CSWorkbook::DeleteSheet(int n)
         m_deleted.push_back(std::move(m_sheets[size_t(n)]));
     }
     RemoveSheetPivots(m_pivots, m_names[size_t(n)]);
+    MoveItemsFrom(n + 1, -1);
     m_nameManager.SheetRemoved(n);
     ShiftDown(n);
     --m_sheetCount;
@@ -398,6 +411,7 @@ std::unique_ptr<CSDoc> CSWorkbook::DetachSheet(int n)
     std::unique_ptr<CSDoc> sheet = std::move(m_sheets[size_t(n)]);
     if (m_tabs && (!sheet || sheet->IsShown()))
         m_tabs->DeleteTab(GetTabIndex(n));
+    MoveItemsFrom(n + 1, -1);
     m_nameManager.SheetRemoved(n);
     ShiftDown(n);
     --m_sheetCount;
@@ -424,6 +438,7 @@ void CSWorkbook::InsertSheetObject(std::unique_ptr<CSDoc> sheet, int n, std::u16
     m_names[size_t(n)] = std::u16string(name);
     ++m_sheetCount;
     m_initialCount = std::max(m_initialCount, m_sheetCount);
+    MoveItemsFrom(n, 1);
     m_nameManager.SheetInserted(n);
     RegisterEngineSheets();
     if (m_tabs && m_sheets[size_t(n)]->IsShown())

@@ -166,6 +166,8 @@ private:
     static SaveAsPrompt& SaveAsPromptSlot();
     static SheetNamePrompt& SheetNamePromptSlot();
     void RegisterEngineSheets();
+    // The sheet index of every OLE item standing at or after `from` moves by delta.
+    void MoveItemsFrom(int from, int delta);
     void DefaultNames(int from, int to);
     void ShiftUp(int from);
     void ShiftDown(int from);

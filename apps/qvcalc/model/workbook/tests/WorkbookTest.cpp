@@ -1,4 +1,6 @@
+#include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
 
 using booktest::BookTest;
 using booktest::Shown;
@@ -214,5 +216,24 @@ TEST_F(Workbook, SheetsTravelThroughMemoryFilesWithTheirMerges)
     CSDoc* copy = wb->GetSheet(1);
     EXPECT_EQ(Text(*copy, 1, 1), u"kept");
     EXPECT_TRUE(copy->IsMergedRegion({1, 1, 2, 3}));
+    Close(wb);
+}
+
+TEST_F(Workbook, ItemsFollowSheetInsertsAndDeletes)
+{
+    CSAppSettings::Get().worksheetCount = 3;
+    CSWorkbook* wb = NewBook();
+    auto* onSecond = new CSCntrItem(1);
+    auto* onFirst = new CSCntrItem(0);
+    // The rectangle items join the document, which owns them; each owns its companion.
+    auto* a = new CQVOleRectItem(wb, onSecond);
+    auto* b = new CQVOleRectItem(wb, onFirst);
+    (void)a, (void)b;
+    wb->SetActiveSheet(1);
+    ASSERT_TRUE(wb->InsertSheetNamed(u"New"));
+    EXPECT_EQ(onSecond->m_sheetIndex, 2);
+    EXPECT_EQ(onFirst->m_sheetIndex, 0);
+    wb->DeleteSheet(0);
+    EXPECT_EQ(onSecond->m_sheetIndex, 1);
     Close(wb);
 }
