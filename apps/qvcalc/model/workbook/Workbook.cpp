@@ -5,6 +5,7 @@
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/formats/FormatContextScope.h"
 #include "apps/qvcalc/model/objects/CntrItem.h"
+#include "apps/qvcalc/model/objects/SrvrItem.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "platform/mfc/Archive.h"
@@ -707,6 +708,11 @@ void CSWorkbook::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BO
     m_errorReported = TRUE;
     if (m_reportErrors)
         CQVDoc::ReportSaveLoadException(lpszPathName, e, bSaving, nIDPDefault);
+}
+
+COleServerItem* CSWorkbook::OnGetEmbeddedItem()
+{
+    return new CSSrvrItem(this);
 }
 
 void CSWorkbook::UpdateAllViewsIfAllowed(LPARAM hint)

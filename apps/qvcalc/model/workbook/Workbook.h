@@ -126,6 +126,8 @@ public:
     void SetModifiedFlag(BOOL bModified = TRUE) override;
     void ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault) override;
     void UpdateAllViewsIfAllowed(LPARAM hint);
+    // The server item a container embeds the workbook through.
+    COleServerItem* OnGetEmbeddedItem() override;
 
     // ---- storage ----
     void LoadFromStorage() override;
