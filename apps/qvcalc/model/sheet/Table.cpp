@@ -344,6 +344,60 @@ int CSTable::FindNext(CCFindData& search)
     return result;
 }
 
+void CSTable::MoveCells(const CSRange& range, int dx, int dy, int mode, int insertKind)
+{
+    const CSRange target{range.left + dx, range.top + dy, range.right + dx, range.bottom + dy};
+    if (!IsValidRange(target))
+        return;
+    if (IsProtected()) {
+        if (!(mode & 4) && IsRangeHidden(range))
+            return Warn(CSMSG_HIDDEN);
+        if (mode == 0 && IsRangeLocked(range))
+            return Warn(CSMSG_LOCKED);
+        CSRange reach = target;
+        if (insertKind == 1)
+            reach.bottom = GetLastRow();
+        if (insertKind == 2)
+            reach.right = GetLastColumn();
+        if (IsRangeLocked(reach))
+            return Warn(CSMSG_LOCKED);
+    }
+    ++m_depth;
+    const CSRange sheet{0, 0, GetLastColumn(), GetLastRow()};
+    const int saved = insertKind != 0 ? SaveUndo(sheet, CSACT_MOVE, 0, true)
+                                      : SaveUndoRaw(target, -dx, -dy, mode, true);
+    if (!saved) {
+        --m_depth;
+        return;
+    }
+    if (m_recording)
+        m_lastAction = CSACT_NOREPEAT;
+    int col0 = 0, row0 = 0;
+    GetLastCell(col0, row0);
+    BeginSession();
+    try {
+        if (insertKind == 1 || insertKind == 2)
+            CSViewTable::InsertCells(target, insertKind == 2);
+        CSViewTable::MoveCells(range, dx, dy, mode, insertKind);
+    } catch (CException* e) {
+        ReportException(e);
+        e->Delete();
+    }
+    EndSession();
+    if (insertKind != 0)
+        RepaintAll();
+    else {
+        NotifyRegionChanged(target);
+        if (mode == 0)
+            NotifyRegionChanged(range);
+    }
+    int col1 = 0, row1 = 0;
+    GetLastCell(col1, row1);
+    if (col0 != col1 || row0 != row1)
+        OnExtentChanged();
+    --m_depth;
+}
+
 void CSTable::SetColumnWidth(int col, int width)
 {
     if (IsProtected())
@@ -488,7 +542,7 @@ void CSTable::PushUndo(std::unique_ptr<SSUndoRedoBuff> step)
     }
 }
 
-int CSTable::WriteStep(Stack stack, int action, int redoFlag, const CSRange& range)
+int CSTable::WriteStep(Stack stack, int action, int redoFlag, const CSRange& range, const int* move)
 {
     auto step = std::make_unique<SSUndoRedoBuff>();
     step->rect = range;
@@ -497,7 +551,10 @@ int CSTable::WriteStep(Stack stack, int action, int redoFlag, const CSRange& ran
         CMemFile file(1024);
         CArchive ar(&file, CArchive::store);
         ar << action << redoFlag;
-        if (action != CSACT_NONE) {
+        if (move) {
+            // A move record: no kind byte, the range, then the offsets and the flags.
+            ar << range.left << range.top << range.right << range.bottom << move[0] << move[1] << move[2];
+        } else if (action != CSACT_NONE) {
             ar << BYTE(0) << range.left << range.top << range.right << range.bottom;
             SaveRangeSnapshot(ar, range, action);
         }
@@ -539,6 +596,20 @@ int CSTable::SaveRedo(const CSRange& range, int action, int redoFlag)
 {
     const int begun = BeginStep(Stack::redo, action, redoFlag, false);
     return begun >= 0 ? begun : WriteStep(Stack::redo, action, redoFlag, range);
+}
+
+int CSTable::SaveUndoRaw(const CSRange& range, int dx, int dy, int flags, bool clearRedo)
+{
+    const int begun = BeginStep(Stack::undo, CSACT_MOVE, 0, clearRedo);
+    const int move[3] = {dx, dy, flags};
+    return begun >= 0 ? begun : WriteStep(Stack::undo, CSACT_MOVE, 0, range, move);
+}
+
+int CSTable::SaveRedoRaw(const CSRange& range, int dx, int dy, int flags, int redoFlag)
+{
+    const int begun = BeginStep(Stack::redo, CSACT_MOVE, redoFlag, false);
+    const int move[3] = {dx, dy, flags};
+    return begun >= 0 ? begun : WriteStep(Stack::redo, CSACT_MOVE, redoFlag, range, move);
 }
 
 int CSTable::AppendStep(Stack stack, int redoFlag, const CSRange& range, int action)
@@ -651,7 +722,21 @@ void CSTable::Playback(Stack stack)
         ar >> action >> redoFlag;
         const int inverse = redoFlag ? 0 : 1;
         bool any = false;
-        while (file.GetPosition() < block.size() || !ar.IsBufferEmpty()) {
+        while (action == CSACT_MOVE && (file.GetPosition() < block.size() || !ar.IsBufferEmpty())) {
+            CSRange r;
+            int dx = 0, dy = 0, flags = 0;
+            ar >> r.left >> r.top >> r.right >> r.bottom >> dx >> dy >> flags;
+            if (!IsValidRange(r))
+                AfxThrowArchiveException(CArchiveException::badIndex);
+            MoveBlock(r, dx, dy, flags, false);
+            const CSRange back{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+            const int goOn = stack == Stack::undo ? SaveRedoRaw(back, -dx, -dy, flags, inverse)
+                                                  : SaveUndoRaw(back, -dx, -dy, flags, false);
+            any = true;
+            if (!goOn)
+                break;
+        }
+        while (action != CSACT_MOVE && (file.GetPosition() < block.size() || !ar.IsBufferEmpty())) {
             BYTE kind = 0;
             ar >> kind;
             if (kind != 0)

@@ -120,6 +120,9 @@ public:
     void ApplyFormatToRange(const CSRange& range, const CSFormat& format, const CSFormat* outline) override;
     void SetTextInRange(const CSRange& range, std::u16string_view text, const CSFormat& format) override;
     void FillSeries(const CSRange& range, const CSFillSeries& series) override;
+    // Moves (mode 0) or copies the block by the offsets; insert kind 1 or 2 first inserts cells
+    // at the target. A plain move records only a move record as its undo step.
+    void MoveCells(const CSRange& range, int dx, int dy, int mode, int insertKind) override;
     int FindNext(CCFindData& search) override;
     void SetColumnWidth(int col, int width) override;
     void SetColumnWidths(const CSRange& range, int width) override;
@@ -189,6 +192,9 @@ public:
     int AppendUndo(const CSRange& range, int action);
     int SaveRedo(const CSRange& range, int action, int redoFlag);
     int AppendRedo(int redoFlag, const CSRange& range, int action);
+    // A step 10126 holding one move record: the range, the offsets and the move flags.
+    int SaveUndoRaw(const CSRange& range, int dx, int dy, int flags, bool clearRedo);
+    int SaveRedoRaw(const CSRange& range, int dx, int dy, int flags, int redoFlag);
     // Plays back the top step; the worksheet pops the stack afterwards.
     virtual void Undo();
     virtual void Redo();
@@ -239,7 +245,7 @@ private:
     struct RepeatRecord;
     enum class Stack { undo, redo };
     int BeginStep(Stack stack, int action, int redoFlag, bool clearRedo);
-    int WriteStep(Stack stack, int action, int redoFlag, const CSRange& range);
+    int WriteStep(Stack stack, int action, int redoFlag, const CSRange& range, const int* move = nullptr);
     int AppendStep(Stack stack, int redoFlag, const CSRange& range, int action);
     void PushUndo(std::unique_ptr<SSUndoRedoBuff> step);
     void ResetUndoState();

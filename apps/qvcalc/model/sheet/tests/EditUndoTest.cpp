@@ -257,3 +257,23 @@ TEST_F(EditUndo, RemovingCellsRunsTheLowerLevelsBookkeeping)
     EXPECT_TRUE(s.GetMergedRegions().empty());
     Close(wb);
 }
+
+TEST_F(EditUndo, UndoingABlockMoveMovesItBackAndRedoMovesItAgain)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    Enter(s, 0, 0, u"a");
+    Enter(s, 1, 0, u"b");
+    s.MoveCells({0, 0, 1, 0}, 2, 3, 0, 0);
+    EXPECT_EQ(Cells(s), "C4=a D4=b");
+    EXPECT_EQ(s.GetCurrentAction(), 10126);
+    s.Undo();
+    EXPECT_EQ(Cells(s), "A1=a B1=b");
+    ASSERT_TRUE(s.CanRedo());
+    s.Redo();
+    EXPECT_EQ(Cells(s), "C4=a D4=b");
+    EXPECT_FALSE(s.CanRepeat());
+    s.Undo();
+    EXPECT_EQ(Cells(s), "A1=a B1=b");
+    Close(wb);
+}
