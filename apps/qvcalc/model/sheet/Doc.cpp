@@ -3,8 +3,11 @@
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/SheetTabs.h"
+#include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "platform/com/ObjIdl.h"
+#include "platform/com/StgApi.h"
+#include "platform/win/File.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/OleDoc.h"
@@ -594,4 +597,38 @@ void CSDoc::SaveSheetStream(IStorage* storage, int flag)
         file.Abort();
         throw;
     }
+}
+
+bool CSDoc::SaveRangesAsFile(std::u16string_view path, const std::vector<CSRange>& ranges)
+{
+    // The ranges' cells on a sheet of their own, written like a workbook's first sheet.
+    CSDoc copy(GetWorkbookDocument(), GetSheetName());
+    for (const CSRange& r : ranges) {
+        if (!IsValidRange(r))
+            continue;
+        EnumCells(r.left, r.top, r.right, r.bottom, [&](CCCell* c, int col, int row) {
+            CSPasteOptions options;
+            copy.GetOrCreateCell(WORD(row), BYTE(col))->PasteFrom(*copy.ctx(), c, options);
+            return true;
+        });
+    }
+    const std::u16string target(path);
+    const std::u16string temp = target + u".qvsave.tmp";
+    IStorage* stg = nullptr;
+    if (FAILED(StgCreateDocfile(temp.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &stg)))
+        return false;
+    bool ok = true;
+    try {
+        copy.SaveSheetStream(stg, 0);
+        ok = SUCCEEDED(stg->Commit(0));
+    } catch (CException* e) {
+        e->Delete();
+        ok = false;
+    }
+    stg->Release();
+    if (ok && !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
+        ok = false;
+    if (!ok)
+        DeleteFileW(temp.c_str());
+    return ok;
 }

@@ -184,6 +184,9 @@ public:
     // reverts the sheet.
     void LoadSheetStream(IStorage* storage);
     void SaveSheetStream(IStorage* storage, int flag);
+    // A new compound file at the path whose "Spreadsheet" stream holds only the ranges' cells;
+    // false when it cannot be written (an existing file there is left as it was).
+    bool SaveRangesAsFile(std::u16string_view path, const std::vector<CSRange>& ranges);
 
 private:
     WORD LineSize(bool rows, int index) const;

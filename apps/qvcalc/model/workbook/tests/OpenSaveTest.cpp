@@ -177,3 +177,22 @@ TEST_F(OpenSave, AutosaveOfAWorkbookWithAFileSavesInPlace)
     EXPECT_EQ(Text(*back->GetSheet(0), 2, 2), u"autosaved");
     Close(back);
 }
+
+TEST_F(OpenSave, ASelectionSavedAsAFileOpensWithOnlyItsCells)
+{
+    CSAppSettings::Get().worksheetCount = 1;
+    CSWorkbook* wb = NewBook();
+    CSDoc* s = wb->GetSheet(0);
+    Enter(*s, 0, 0, u"out");
+    Enter(*s, 2, 2, u"in");
+    Enter(*s, 3, 3, u"=C3");
+    const std::string path = TempPath("selection.qzs");
+    ASSERT_TRUE(s->SaveRangesAsFile(qvwin::FromUtf8(path), {{2, 2, 3, 3}}));
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_EQ(Text(*back->GetSheet(0), 0, 0), u"");
+    EXPECT_EQ(Text(*back->GetSheet(0), 2, 2), u"in");
+    EXPECT_NE(back->GetSheet(0)->FindCell(3, 3), nullptr);
+    Close(back);
+}
