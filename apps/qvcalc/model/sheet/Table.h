@@ -153,6 +153,9 @@ public:
     virtual void WriteRangeNative(CArchive& ar, const CSCellTransfer& transfer);
     // FALSE when refused (10039 a target of another size, 10041 a locked one).
     virtual BOOL ReadRangeNative(CArchive& ar, CSCellTransfer& transfer);
+    // The source's cells copied over the target (mask: the parts taken), after inserting cells
+    // there for insert kind 1 (down) or 2 (right).
+    virtual void CopyBlock(const CSRange& source, const CSRange& target, int mask, int insertKind);
     // An edge of the range copied over the rest: 1 the right column leftwards, 2 the left
     // column rightwards, 4 the bottom row upwards, 8 the top row downwards.
     virtual void FillFromEdge(const CSRange& range, int direction);

@@ -337,3 +337,72 @@ void CSTable::FillFromEdge(const CSRange& range, int direction)
         OnExtentChanged();
     --m_depth;
 }
+
+void CSTable::CopyBlock(const CSRange& source, const CSRange& target, int mask, int insertKind)
+{
+    if (!IsValidRange(source) || !IsValidRange(target))
+        return;
+    if (IsProtected()) {
+        if (!(mask & 4) && IsRangeHidden(source))
+            return Warn(CSMSG_HIDDEN);
+        CSRange reach = target;
+        if (insertKind == 1)
+            reach.bottom = GetLastRow();
+        if (insertKind == 2)
+            reach.right = GetLastColumn();
+        if (IsRangeLocked(reach))
+            return Warn(CSMSG_LOCKED);
+    }
+    ++m_depth;
+    const CSRange sheet{0, 0, GetLastColumn(), GetLastRow()};
+    if (!SaveUndo(insertKind ? sheet : target, CSACT_FILL, 0, true)) {
+        --m_depth;
+        return;
+    }
+    RememberShift(CSACT_NOREPEAT, 0);
+    int col0 = 0, row0 = 0;
+    GetLastCell(col0, row0);
+    BeginSession();
+    try {
+        if (insertKind == 1 || insertKind == 2)
+            CSViewTable::InsertCells(target, insertKind == 2);
+        // The block read beside the sheet first, so that an overlapping target reads the source
+        // as it was.
+        CSCellContainer block(u"");
+        block.SetWorkbook(GetWorkbook());
+        CMemFile file(4096);
+        {
+            CArchive ar(&file, CArchive::store);
+            EnumCells(source.left, source.top, source.right, source.bottom, [&](CCCell* c, int, int) {
+                WriteCellEntry(ar, static_cast<CSCell*>(c));
+                return true;
+            });
+            WriteCellEntry(ar, nullptr);
+            ar.Close();
+        }
+        file.SeekToBegin();
+        {
+            CArchive ar(&file, CArchive::load);
+            while (CSCell* cell = block.ReadCellEntry(ar))
+                block.InsertCell(cell);
+        }
+        CSViewTable::ClearRange(target, mask & 3 ? mask & 3 : 3);
+        CSCellTransfer t;
+        t.mask = mask;
+        t.source = source;
+        t.target = target;
+        PlaceBlock(block, t, (mask & 7) ? (mask & 7) : 7);
+    } catch (CException* e) {
+        ReportException(e);
+        e->Delete();
+    }
+    EndSession();
+    if (insertKind)
+        RepaintAll();
+    NotifyRegionChanged(target);
+    int col1 = 0, row1 = 0;
+    GetLastCell(col1, row1);
+    if (col0 != col1 || row0 != row1)
+        OnExtentChanged();
+    --m_depth;
+}

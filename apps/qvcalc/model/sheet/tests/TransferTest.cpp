@@ -158,3 +158,19 @@ TEST_F(Transfer, RangeDataEndsWithTheObjectListAndRefusesStoredObjects)
                   c.cause);
     }
 }
+
+TEST_F(Transfer, CopyingABlockTilesTheTargetAndIsOneStep)
+{
+    Enter(*m_sheet, 0, 0, u"1");
+    Enter(*m_sheet, 0, 1, u"=A1*2");
+    m_sheet->CopyBlock({0, 0, 0, 1}, {2, 0, 3, 1}, 15, 0);
+    EXPECT_EQ(Cells(), "A1=1 C1=1 D1=1 A2=2 C2=2 D2=2");
+    EXPECT_FALSE(m_sheet->CanRepeat());
+    m_sheet->Undo();
+    EXPECT_EQ(Cells(), "A1=1 A2=2");
+    // Inserting shifts what stood at the target down.
+    Enter(*m_sheet, 2, 0, u"kept");
+    m_sheet->CopyBlock({0, 0, 0, 1}, {2, 0, 2, 1}, 15, 1);
+    EXPECT_EQ(Text(*m_sheet, 2, 2), u"kept");
+    EXPECT_EQ(Text(*m_sheet, 2, 0), u"1");
+}
