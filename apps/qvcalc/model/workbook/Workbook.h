@@ -24,6 +24,7 @@ class CSSheetTabs;
 class CMemFile;
 class CFile;
 class COleStreamFile;
+class CCFindData;
 
 // Messages of the workbook.
 enum : UINT {
@@ -117,6 +118,14 @@ public:
     BOOL IdleAllSheets();
     void ListStyleNames(std::vector<std::u16string>& out) const;
     CSFormatTable& GetStyles() { return m_styles; }
+    // The tab-colour dialog for the active sheet: the chosen palette index (-1: no colour, the
+    // default colour) becomes its tab colour. FALSE when cancelled.
+    BOOL OnSheetTabColor();
+    // Scope 2 searches every sheet from the last to the first; TRUE on a hit (or another scope).
+    BOOL SearchAllSheets(CCFindData& search, int scope);
+    // What the colour dialog answers: FALSE cancels; index in (the preselection) and out.
+    using TabColorPrompt = std::function<BOOL(int& paletteIndex)>;
+    static void SetTabColorPrompt(TabColorPrompt prompt);
     CSPivotList& GetPivots() { return m_pivots; }
 
     // ---- framework ----
@@ -167,6 +176,7 @@ public:
 private:
     static SaveAsPrompt& SaveAsPromptSlot();
     static SheetNamePrompt& SheetNamePromptSlot();
+    static TabColorPrompt& TabColorPromptSlot();
     void RegisterEngineSheets();
     // The sheet index of every OLE item standing at or after `from` moves by delta.
     void MoveItemsFrom(int from, int delta);

@@ -2,7 +2,11 @@
 // importers and automation, idle time and the named styles.
 #include "apps/qvcalc/model/workbook/Workbook.h"
 
+#include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/SheetTabs.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
+#include "support/qvcells/FindData.h"
 #include "apps/qvcalc/model/workbook/SException.h"
 #include "support/qvcells/Parse.h"
 #include "support/qvcells/Ref.h"
@@ -96,4 +100,45 @@ void CSWorkbook::ListStyleNames(std::vector<std::u16string>& out) const
     for (int i = 0; i < m_styles.GetSize(); ++i)
         if (const CSFormat* style = m_styles.GetAt(i); style && style->GetName())
             out.push_back(*style->GetName());
+}
+
+CSWorkbook::TabColorPrompt& CSWorkbook::TabColorPromptSlot()
+{
+    static TabColorPrompt prompt;
+    return prompt;
+}
+
+void CSWorkbook::SetTabColorPrompt(TabColorPrompt prompt)
+{
+    TabColorPromptSlot() = std::move(prompt);
+}
+
+BOOL CSWorkbook::OnSheetTabColor()
+{
+    CSDoc* sheet = GetSheet(m_active);
+    int index = sheet->HasTabColor() ? NearestAppPaletteIndex(sheet->GetTabColor()) : -1;
+    if (!TabColorPromptSlot() || !TabColorPromptSlot()(index))
+        return FALSE;
+    sheet->SetTabColor(index >= 0 ? PaletteIndexToRGB(index) : CSAppSettings::Get().backgroundColor);
+    SetModifiedFlag();
+    return TRUE;
+}
+
+BOOL CSWorkbook::SearchAllSheets(CCFindData& search, int scope)
+{
+    if (scope != 2)
+        return TRUE;
+    const int first = m_active;
+    for (int i = m_sheetCount - 1; i >= 0; --i) {
+        SetActiveSheet(i);
+        CCFindData attempt = search;
+        if (GetSheet(i)->FindNextMatch(attempt, false) == 0) {
+            search = attempt;
+            SetActiveSheet(first);
+            return TRUE;
+        }
+    }
+    if (m_active != first)
+        SetActiveSheet(first);
+    return FALSE;
 }

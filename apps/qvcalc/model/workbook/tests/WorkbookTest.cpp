@@ -1,6 +1,8 @@
+#include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "support/qvcells/FindData.h"
 
 using booktest::BookTest;
 using booktest::Shown;
@@ -235,5 +237,47 @@ TEST_F(Workbook, ItemsFollowSheetInsertsAndDeletes)
     EXPECT_EQ(onFirst->m_sheetIndex, 0);
     wb->DeleteSheet(0);
     EXPECT_EQ(onSecond->m_sheetIndex, 1);
+    Close(wb);
+}
+
+TEST_F(Workbook, TabColourDialogAndNoColourGivesTheDefault)
+{
+    CSAppSettings::Get().worksheetCount = 2;
+    CSWorkbook* wb = NewBook();
+    CSSheetTabs tabs;
+    wb->AttachTabs(&tabs);
+    wb->SetActiveSheet(1);
+    CSWorkbook::SetTabColorPrompt([](int& index) {
+        index = 3;
+        return TRUE;
+    });
+    ASSERT_TRUE(wb->OnSheetTabColor());
+    EXPECT_EQ(wb->GetSheet(1)->GetTabColor(), PaletteIndexToRGB(3));
+    EXPECT_EQ(tabs.GetTab(1)->color, PaletteIndexToRGB(3));
+    CSWorkbook::SetTabColorPrompt([](int& index) {
+        index = -1;
+        return TRUE;
+    });
+    ASSERT_TRUE(wb->OnSheetTabColor());
+    EXPECT_EQ(wb->GetSheet(1)->GetTabColor(), PaletteIndexToRGB(NearestAppPaletteIndex(CSAppSettings::Get().backgroundColor)));
+    CSWorkbook::SetTabColorPrompt(nullptr);
+    EXPECT_FALSE(wb->OnSheetTabColor());
+    Close(wb);
+}
+
+TEST_F(Workbook, SearchingTheWholeWorkbookFindsAndKeepsTheActiveSheet)
+{
+    CSAppSettings::Get().worksheetCount = 3;
+    CSWorkbook* wb = NewBook();
+    Enter(*wb->GetSheet(1), 4, 4, u"needle");
+    CCFindData f;
+    f.m_find = u"needle";
+    EXPECT_TRUE(wb->SearchAllSheets(f, 2));
+    EXPECT_EQ(f.m_curRow, 4);
+    EXPECT_EQ(wb->GetActiveSheetIndex(), 0);
+    CCFindData g;
+    g.m_find = u"absent";
+    EXPECT_FALSE(wb->SearchAllSheets(g, 2));
+    EXPECT_TRUE(wb->SearchAllSheets(g, 1));
     Close(wb);
 }
