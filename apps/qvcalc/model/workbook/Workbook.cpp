@@ -86,10 +86,19 @@ CSWorkbook::~CSWorkbook()
     m_nameManager.RemoveAllItems();
     while (CCWorkbook::GetSheetCount() > 0)
         CCWorkbook::RemoveSheet(CCWorkbook::GetSheet(0));
-    CSFormatContextScope scope(m_records, m_cellFormats, m_numberFormats);
-    for (auto& s : m_sheets)
-        s.reset();
-    m_deleted.clear();
+    {
+        CSFormatContextScope scope(m_records, m_cellFormats, m_numberFormats);
+        for (auto& s : m_sheets)
+            s.reset();
+        m_deleted.clear();
+    }
+    // The process-wide current tables must not point at tables that are going.
+    if (CSCellFormatTable::Current() == &m_records)
+        CSCellFormatTable::SetCurrent(&CSCellFormatTable::Default());
+    if (CCCellFormatTable::CCellFormats == &m_cellFormats)
+        CCCellFormatTable::CCellFormats = &CCCellFormatTable::DefCellFormats;
+    if (CCNumberFormatTable::NumFormats == &m_numberFormats)
+        CCNumberFormatTable::NumFormats = &CCNumberFormatTable::DefNumFormats;
 }
 
 void CSWorkbook::MakeFormatTablesCurrent()

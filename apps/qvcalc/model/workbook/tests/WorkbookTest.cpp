@@ -281,3 +281,13 @@ TEST_F(Workbook, SearchingTheWholeWorkbookFindsAndKeepsTheActiveSheet)
     EXPECT_TRUE(wb->SearchAllSheets(g, 1));
     Close(wb);
 }
+
+TEST_F(Workbook, ClosingTheCurrentWorkbookLeavesNoDanglingFormatTables)
+{
+    CSWorkbook* wb = NewBook();
+    EXPECT_EQ(CSCellFormatTable::Current(), &wb->GetRecordTable());
+    Close(wb);
+    EXPECT_EQ(CSCellFormatTable::Current(), &CSCellFormatTable::Default());
+    EXPECT_EQ(CCCellFormatTable::CCellFormats, &CCCellFormatTable::DefCellFormats);
+    EXPECT_EQ(CCNumberFormatTable::NumFormats, &CCNumberFormatTable::DefNumFormats);
+}
