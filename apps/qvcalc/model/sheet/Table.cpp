@@ -334,6 +334,32 @@ void CSTable::RememberRepeat(int action, const CCFindData& search)
         m_repeat->find = search;
 }
 
+void CSTable::FillByDrag(const CSRange& source, const CSRange& target, int direction, bool reverse)
+{
+    if (IsRangeLocked(target))
+        return Warn(CSMSG_LOCKED);
+    RunOperation(&target, CSACT_FILL, [&] {
+        CSViewTable::ClearRange(target, 3);
+        CSViewTable::FillByDrag(source, target, direction, reverse);
+    });
+    if (m_recording)
+        m_lastAction = CSACT_NOREPEAT;
+    if (IsWholeSheet(source) && IsWholeSheet(target)) {
+        OnColumnWidthsChanged();
+        OnRowHeightsChanged();
+        RecomputeAllBreaks();
+        RepaintAll();
+    } else if (IsWholeColumns(source) && IsWholeColumns(target)) {
+        OnColumnWidthsChanged();
+        OnColumnLayoutChanged();
+        RepaintAll();
+    } else if (IsWholeRows(source) && IsWholeRows(target)) {
+        OnRowHeightsChanged();
+        OnRowLayoutChanged();
+        RepaintAll();
+    }
+}
+
 int CSTable::FindNext(CCFindData& search)
 {
     const int result = CSViewTable::FindNext(search);

@@ -120,6 +120,8 @@ public:
     void ApplyFormatToRange(const CSRange& range, const CSFormat& format, const CSFormat* outline) override;
     void SetTextInRange(const CSRange& range, std::u16string_view text, const CSFormat& format) override;
     void FillSeries(const CSRange& range, const CSFillSeries& series) override;
+    // The fill handle: the source continued over the target as one undo step (10105).
+    void FillByDrag(const CSRange& source, const CSRange& target, int direction, bool reverse) override;
     // Moves (mode 0) or copies the block by the offsets; insert kind 1 or 2 first inserts cells
     // at the target. A plain move records only a move record as its undo step.
     void MoveCells(const CSRange& range, int dx, int dy, int mode, int insertKind) override;

@@ -277,3 +277,18 @@ TEST_F(EditUndo, UndoingABlockMoveMovesItBackAndRedoMovesItAgain)
     EXPECT_EQ(Cells(s), "A1=a B1=b");
     Close(wb);
 }
+
+TEST_F(EditUndo, AFillByDragIsOneStepAndCannotBeRepeated)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    Enter(s, 0, 0, u"1");
+    Enter(s, 0, 1, u"2");
+    Enter(s, 0, 4, u"old");
+    s.FillByDrag({0, 0, 0, 1}, {0, 2, 0, 4}, CSFILL_DOWN, false);
+    EXPECT_EQ(Cells(s), "A1=1 A2=2 A3=3 A4=4 A5=5");
+    EXPECT_FALSE(s.CanRepeat());
+    s.Undo();
+    EXPECT_EQ(Cells(s), "A1=1 A2=2 A5=old");
+    Close(wb);
+}
