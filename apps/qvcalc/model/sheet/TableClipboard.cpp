@@ -40,6 +40,33 @@ std::vector<BYTE> FileBytes(CMemFile& file)
 
 } // namespace
 
+namespace {
+
+// The comma-separated text format, registered under the name of string 10103.
+UINT CommaTextFormat()
+{
+    static const UINT format = [] {
+        CString name;
+        if (!name.LoadString(10103) || name.IsEmpty())
+            name = u"Orvanta Spreadsheet Comma Text";
+        return RegisterClipboardFormatW(name);
+    }();
+    return format;
+}
+
+// The three formats of a block on the clipboard: native, Unicode tab text, ANSI comma text.
+void OfferBlock(const std::vector<BYTE>& block, const std::u16string& tabText, const std::u16string& commaText)
+{
+    auto* source = new COleDataSource;
+    source->CacheGlobalData(CLIPFORMAT(CSTable::NativeClipboardFormat()), ToGlobal(block.data(), block.size()));
+    source->CacheGlobalData(13, ToGlobal(tabText.c_str(), (tabText.size() + 1) * sizeof(char16_t)));
+    const std::string ansi = qvmfc::WideToAnsi(commaText);
+    source->CacheGlobalData(CLIPFORMAT(CommaTextFormat()), ToGlobal(ansi.c_str(), ansi.size() + 1));
+    source->SetClipboard();
+}
+
+} // namespace
+
 UINT CSTable::NativeClipboardFormat()
 {
     static const UINT format = [] {
@@ -94,7 +121,7 @@ void CSTable::CutRange(const CSRange& range)
     t.operation = 0;
     t.source = range;
     CMemFile file(4096);
-    std::u16string text;
+    std::u16string text, commaText;
     int col0 = 0, row0 = 0;
     GetLastCell(col0, row0);
     try {
@@ -102,6 +129,7 @@ void CSTable::CutRange(const CSRange& range)
         WriteRangeNative(ar, t);
         ar.Close();
         text = RangeAsText(range, u'\t');
+        commaText = RangeAsText(range, u',');
         BeginSession();
         CSViewTable::ClearRange(range, 7);
         UnmergeRange(range);
@@ -111,12 +139,8 @@ void CSTable::CutRange(const CSRange& range)
         e->Delete();
     }
     const std::vector<BYTE> block = FileBytes(file);
-    if (!block.empty()) {
-        auto* source = new COleDataSource;
-        source->CacheGlobalData(CLIPFORMAT(NativeClipboardFormat()), ToGlobal(block.data(), block.size()));
-        source->CacheGlobalData(13, ToGlobal(text.c_str(), (text.size() + 1) * sizeof(char16_t)));
-        source->SetClipboard();
-    }
+    if (!block.empty())
+        OfferBlock(block, text, commaText);
     int col1 = 0, row1 = 0;
     GetLastCell(col1, row1);
     if (col0 != col1 || row0 != row1)
@@ -144,12 +168,7 @@ void CSTable::CopyRange(const CSRange& range)
         e->Delete();
         return;
     }
-    const std::vector<BYTE> block = FileBytes(file);
-    const std::u16string text = RangeAsText(range, u'\t');
-    auto* source = new COleDataSource;
-    source->CacheGlobalData(CLIPFORMAT(NativeClipboardFormat()), ToGlobal(block.data(), block.size()));
-    source->CacheGlobalData(13, ToGlobal(text.c_str(), (text.size() + 1) * sizeof(char16_t)));
-    source->SetClipboard();
+    OfferBlock(FileBytes(file), RangeAsText(range, u'\t'), RangeAsText(range, u','));
 }
 
 void CSTable::PasteFromClipboard(const CSRange& target, CSCellTransfer& t)

@@ -1,3 +1,4 @@
+#include "apps/qvcalc/model/clipboard/ClipboardFormats.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "platform/com/OleIdl.h"
 #include "platform/win/GlobalMemory.h"
@@ -64,6 +65,8 @@ TEST_F(Transfer, ACopiedBlockTilesItsTargetOrIsRefused)
     Enter(*m_sheet, 1, 0, u"=A1+1");
     m_sheet->CopyRange({0, 0, 1, 0});
     EXPECT_EQ(ClipboardText(), u"1\t2\r\n");
+    // The native block, Unicode tab text and the comma-separated text are offered.
+    EXPECT_EQ(CSClipboardFormats::ListClipboardFormats().size(), 3u);
     CSCellTransfer t;
     m_sheet->PasteFromClipboard({3, 2, 6, 4}, t);
     EXPECT_TRUE(Shown().empty());
