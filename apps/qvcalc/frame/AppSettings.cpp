@@ -27,6 +27,7 @@ void CSAppSettings::Load(const qvmfc::AppProfile& profile)
     constexpr const char16_t* kFormat = u"Default Format";
     performUndo = num(kGeneral, u"Perform Undo", performUndo);
     undoSteps = WORD(num(kGeneral, u"Undo Steps", undoSteps));
+    worksheetCount = BYTE(num(kGeneral, u"Worksheet Count", worksheetCount));
     viewGrid = num(kGeneral, u"View Grid", viewGrid);
     viewPageBreaks = num(kGeneral, u"View Page Breaks", viewPageBreaks);
     viewFormulas = num(kGeneral, u"View Formulas", viewFormulas);

@@ -22,6 +22,7 @@ public:
     // ---- General ----
     DWORD performUndo = 1;
     WORD undoSteps = 10;
+    BYTE worksheetCount = 3;
     DWORD viewGrid = 1;
     DWORD viewPageBreaks = 1;
     DWORD viewFormulas = 0;

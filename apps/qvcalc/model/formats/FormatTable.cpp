@@ -11,6 +11,15 @@ int CSFormatTable::Find(const CSFormat& format) const
     return -1;
 }
 
+int CSFormatTable::FindByAttributes(const CSFormat& format) const
+{
+    for (size_t i = 0; i < m_styles.size(); ++i)
+        if (m_styles[i]->Engine().IsEqual(format.Engine()) &&
+            CSCellFormat::IsEqual(m_styles[i]->Record(), format.Record()))
+            return int(i);
+    return -1;
+}
+
 int CSFormatTable::Add(std::unique_ptr<CSFormat> style)
 {
     m_styles.push_back(std::move(style));

@@ -15,6 +15,8 @@ public:
 
     // Index of the first style equal to the format (names compared too), -1 when absent.
     int Find(const CSFormat& format) const;
+    // Index of the first style with the format's attributes (names not compared), -1 when none.
+    int FindByAttributes(const CSFormat& format) const;
     // Takes the style; answers its index.
     int Add(std::unique_ptr<CSFormat> style);
     // Null for an index outside the table.

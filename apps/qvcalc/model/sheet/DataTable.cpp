@@ -565,8 +565,14 @@ void CSDataTable::Read(CArchive& ar)
     LoadNames(ar);
     m_merged.clear();
     CSCellContainer::Read(ar);
+    RebuildMergedList();
+}
+
+void CSDataTable::RebuildMergedList()
+{
     // The regions travel in their anchors' spans; the list is rebuilt from them so that list
     // and anchors agree, in position order.
+    m_merged.clear();
     int highCol = 0, highRow = 0;
     GetLastCell(highCol, highRow);
     for (int row = 0; row <= highRow; ++row)

@@ -134,6 +134,8 @@ public:
 
 protected:
     void OnRemoveCell(BYTE col, WORD row, CSCell* cell) override;
+    // The merged list again from the anchors' spans (after cells were put back wholesale).
+    void RebuildMergedList();
     // A copy of the cell at the source onto the target (paste mode as in a transfer).
     virtual void CopyCellWithOffset(int fromCol, int fromRow, int toCol, int toRow, int mode);
 

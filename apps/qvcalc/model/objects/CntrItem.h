@@ -1,0 +1,41 @@
+// CSCntrItem: the spreadsheet's companion of an OLE object on a sheet: the sheet it stands on,
+// its rectangle in sheet pixels, the cells it is anchored to and how it follows them, stored
+// with the item under the class tag "CSCntrItem".
+#pragma once
+
+#include "libs/qvcore/items/QVOleItem.h"
+
+class CSViewTable;
+
+// Placement modes: follow the start cell (1), both corner cells (2); 4 draws the frame always.
+enum : int { CSPLACE_START = 1, CSPLACE_CORNERS = 2, CSPLACE_FRAME = 4 };
+
+class CSCntrItem : public CQVOleItem {
+    DECLARE_SERIAL(CSCntrItem)
+public:
+    explicit CSCntrItem(BYTE sheetIndex = 0);
+    ~CSCntrItem() override;
+
+    // The rectangle (sheet pixels) and, with a sheet, the anchors derived from it.
+    void PlaceAtRect(const CSViewTable* sheet, const CRect& rect);
+    // The rectangle again from the anchors by the placement mode; without a sheet the
+    // derivation waits (position pending).
+    void UpdatePosition(const CSViewTable* sheet);
+    void ResizeTo(const CSViewTable* sheet, CSize size);
+    void MoveTo(const CSViewTable* sheet, CPoint point);
+    // 3 x 2 inches without a sheet; with one, the cells (col, row)..(col + 4, row + 9) moved
+    // to fit, inset by one pixel at the top left.
+    static CRect DefaultRect(const CSViewTable* sheet, int activeCol, int activeRow);
+    void Serialize(CArchive& ar) override;
+
+    int m_placement = CSPLACE_START;
+    BYTE m_sheetIndex = 0;
+    CRect m_rect{0, 0, 96, 96};
+    CPoint m_startCell{0, 0};
+    CPoint m_startOffset{0, 0};
+    CPoint m_endCell{0, 0};
+    CPoint m_endOffset{0, 0};
+    CSize m_size{0, 0};
+    int m_onSheet = 1;
+    bool m_positionPending = false;
+};

@@ -1,0 +1,26 @@
+// CSSrvrItem: the server item through which another program embeds a workbook: its extent is
+// the first five columns and ten rows with their headings at the active sheet's zoom.
+#pragma once
+
+#include "platform/mfcui/OleServer.h"
+
+class CSWorkbook;
+
+class CSSrvrItem : public COleServerItem {
+    DECLARE_DYNAMIC(CSSrvrItem)
+public:
+    explicit CSSrvrItem(CSWorkbook* workbook);
+    ~CSSrvrItem() override;
+
+    // Columns A..E plus the row-heading width, rows 1..10 plus the column-heading height, at
+    // the zoom and the device resolution, in HIMETRIC.
+    static CSize ComputeExtent(CSWorkbook& workbook, int dpiX, int dpiY);
+    BOOL OnGetExtent(DVASPECT nDrawAspect, CSize& rSize) override;
+    // The workbook is drawn by its views; without one nothing is drawn.
+    BOOL OnDraw(CDC* pDC, CSize& rSize) override;
+    // Format 0 and the extent (HIMETRIC); a short read raises the end-of-file exception.
+    void Serialize(CArchive& ar) override;
+
+private:
+    CSWorkbook* m_workbook;
+};

@@ -1,0 +1,634 @@
+#include "apps/qvcalc/model/sheet/Doc.h"
+
+#include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/SheetTabs.h"
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
+#include "platform/com/ObjIdl.h"
+#include "platform/com/StgApi.h"
+#include "platform/win/File.h"
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/mfcui/OleDoc.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/WinUser.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+CSDoc::CSDoc(CSWorkbook* workbook, std::u16string_view name) : CSTable(name, workbook)
+{
+    if (workbook)
+        SetWorkbook(workbook);
+}
+
+CSDoc::~CSDoc() = default;
+
+CCWorkbook* CSDoc::GetWorkbook()
+{
+    return GetWorkbookDocument();
+}
+
+int CSDoc::GetSheetIndex() const
+{
+    CSWorkbook* wb = GetWorkbookDocument();
+    return wb ? wb->FindSheetByName(GetSheetName()) : -1;
+}
+
+// ---- shown flag and tab colour ----
+
+void CSDoc::SetTabColor(COLORREF rgb)
+{
+    GetDefaultRecord().Record().SetBackground(NearestAppPaletteIndex(rgb));
+    if (CSWorkbook* wb = GetWorkbookDocument()) {
+        const int n = GetSheetIndex();
+        if (CSSheetTabs* tabs = wb->GetTabs(); tabs && n >= 0 && m_shown)
+            tabs->SetColor(wb->GetTabIndex(n), GetTabColor());
+        wb->SetModifiedFlag();
+    }
+}
+
+bool CSDoc::HasTabColor() const
+{
+    return GetDefaultRecord().Record().IsSet(CSCF_BACKGROUND);
+}
+
+COLORREF CSDoc::GetTabColor() const
+{
+    if (!HasTabColor())
+        return CSAppSettings::Get().backgroundColor;
+    return PaletteIndexToRGB(GetDefaultRecord().Record().background);
+}
+
+// ---- document-level consequences ----
+
+void CSDoc::SetDirty()
+{
+    if (CSWorkbook* wb = GetWorkbookDocument())
+        wb->SetModifiedFlag();
+}
+
+void CSDoc::Undo()
+{
+    if (!CanUndo())
+        return;
+    CSTable::Undo();
+    PopUndo();
+    SetDirty();
+}
+
+void CSDoc::Redo()
+{
+    if (!CanRedo())
+        return;
+    CSTable::Redo();
+    PopRedo();
+    SetDirty();
+}
+
+void CSDoc::Warn(UINT messageId)
+{
+    AfxMessageBox(messageId, MB_OK | MB_ICONWARNING);
+}
+
+int CSDoc::SetCellText(int col, int row, std::u16string_view text)
+{
+    if (HasValidationAt(col, row))
+        return SetValidatedCellText(col, row, text) ? (SetDirty(), 1) : 0;
+    CSTable::SetCellText(col, row, text);
+    SetDirty();
+    return 1;
+}
+
+BOOL CSDoc::Protect(LPCWSTR password)
+{
+    const BOOL ok = CSTable::Protect(password);
+    SetDirty();
+    return ok;
+}
+
+BOOL CSDoc::UnProtect(LPCWSTR password)
+{
+    const BOOL ok = CSTable::UnProtect(password);
+    SetDirty();
+    return ok;
+}
+
+void CSDoc::OnExtentChanged()
+{
+    InvalidateBreaks();
+}
+
+void CSDoc::OnColumnLayoutChanged()
+{
+    InvalidateBreaks();
+    if (IsPaginationNeeded())
+        EnsureColumnBreaks();
+}
+
+void CSDoc::OnRowLayoutChanged()
+{
+    InvalidateBreaks();
+    if (IsPaginationNeeded())
+        EnsureRowBreaks();
+}
+
+void CSDoc::RecomputeAllBreaks()
+{
+    InvalidateBreaks();
+}
+
+void CSDoc::PrepareForRemoval()
+{
+    ClearUndoAndRedo();
+}
+
+// ---- frozen panes ----
+
+void CSDoc::SetFrozenPanes(int cols, int rows)
+{
+    m_frozenCols = cols > 0;
+    m_frozenRows = rows > 0;
+    m_frozenColFirst = 0;
+    m_frozenColLast = std::max(0, std::min(cols, 256) - 1);
+    m_frozenRowFirst = 0;
+    m_frozenRowLast = std::max(0, std::min(rows, 65536) - 1);
+    InvalidateBreaks();
+    SetDirty();
+}
+
+// ---- page settings ----
+
+void CSDoc::WriteScalingRecord(CArchive& ar) const
+{
+    for (int v : m_scaling)
+        ar << v;
+}
+
+void CSDoc::ReadScalingRecord(CArchive& ar)
+{
+    std::array<int, 5> v{};
+    for (int& x : v)
+        ar >> x;
+    m_scaling = v;
+}
+
+void CSDoc::GetPaperPixels(int paper, int& width, int& height)
+{
+    switch (paper) {
+    case 1:
+        width = 816, height = 1056;
+        break;
+    case 5:
+        width = 816, height = 1344;
+        break;
+    default:
+        width = 794, height = 1123;
+        break;
+    }
+}
+
+void CSDoc::GetPrintableRect(CSPageRect& rect) const
+{
+    GetPrintableRect(rect, CSPrinterOptions::Get().Current().values);
+}
+
+SSPrintViewOptions CSDoc::GetEffectiveOptions(const SSPrintViewOptions* workbookOptions) const
+{
+    SSPrintViewOptions out = workbookOptions ? *workbookOptions : SSPrintViewOptions();
+    out.Merge(m_viewOptions);
+    return out;
+}
+
+void CSDoc::GetPrintableRect(CSPageRect& rect, DWORD printOptions) const
+{
+    int w = 0, h = 0;
+    GetPaperPixels(m_paper, w, h);
+    int left = m_margins[0], top = m_margins[1], right = m_margins[2], bottom = m_margins[3];
+    if (m_orientation == 2) {
+        std::swap(w, h);
+        // The stored margins turn with the page.
+        left = m_margins[1], top = m_margins[0], right = m_margins[3], bottom = m_margins[2];
+    }
+    rect = {std::max(left, 0), std::max(top, 0), w - std::max(right, 0), h - std::max(bottom, 0)};
+    if (printOptions & CSPRINT_COLUMN_HEADINGS)
+        rect.bottom -= 16;
+    if (printOptions & CSPRINT_ROW_HEADINGS)
+        rect.right -= 48;
+}
+
+namespace {
+
+// a * b / c rounded half away from zero, as the system's MulDiv.
+int MulDivRound(int a, int b, int c)
+{
+    if (c == 0)
+        return -1;
+    const long long p = (long long)a * b;
+    const long long q = (p >= 0) == (c > 0) ? (std::llabs(p) + std::llabs(c) / 2) / std::llabs(c)
+                                             : -((std::llabs(p) + std::llabs(c) / 2) / std::llabs(c));
+    return int(q);
+}
+
+// To the nearest ten: a remainder of 5 or more (-5 or less) rounds away from zero.
+int RoundTen(int v)
+{
+    const int q = v / 10, r = v % 10;
+    return r >= 5 ? q + 1 : (r <= -5 ? q - 1 : q);
+}
+
+} // namespace
+
+int CSDoc::MarginToDialog(int px, bool metric)
+{
+    const int unit = metric ? 254 : 100;
+    // The conversion gives tenths of the unit; the dialog shows hundredths (thousandths).
+    return RoundTen(MulDivRound(px, unit, 96)) * 100;
+}
+
+int CSDoc::MarginFromDialog(int value, bool metric)
+{
+    const int unit = metric ? 254 : 100;
+    return MulDivRound(RoundTen(value / 10) * 10, 96, unit);
+}
+
+// ---- page breaks ----
+
+WORD CSDoc::LineSize(bool rows, int index) const
+{
+    return rows ? GetRowHeight(index) : GetColumnWidth(index);
+}
+
+void CSDoc::ComputeBreaks(bool rows, int start, int H, int end)
+{
+    auto set = [&](int i) {
+        if (rows && i >= 0 && i < 65536)
+            m_rowBreaks.set(size_t(i));
+        else if (!rows && i >= 0 && i < 256)
+            m_colBreaks.set(size_t(i));
+    };
+    if (rows)
+        m_rowBreaks.reset();
+    else
+        m_colBreaks.reset();
+    int usedCol = 0, usedRow = 0;
+    GetLastCell(usedCol, usedRow);
+    int L = rows ? usedRow : usedCol;
+    if (rows && m_frozenRows)
+        L = std::max(L, m_frozenRowLast);
+    if (!rows && m_frozenCols)
+        L = std::max(L, m_frozenColLast);
+    const long long D = rows ? GetDefaultRowHeight() : GetDefaultColumnWidth();
+    const bool fit = m_scaling[1] == 2;
+    // Fit-to-pages lays out by size alone: manual breaks do not count.
+    auto manual = [&](int i) { return !fit && (rows ? GetRowPageBreak(i) : GetColumnPageBreak(i)) != 0; };
+    const int limit = rows ? GetLastRow() : GetLastColumn();
+    int r = start;
+    long long a = 0;
+    while (r <= L && r < end) {
+        const int P = r;
+        a = LineSize(rows, r);
+        while (a < H && r <= L && r < end && !manual(r)) {
+            ++r;
+            a += LineSize(rows, r);
+        }
+        if (a < H) {
+            if (r <= L && r < end && manual(r)) {
+                set(r);
+                ++r;
+                a = LineSize(rows, r);
+            }
+            continue;
+        }
+        if (r == P || a == H) {
+            set(r);
+            ++r;
+        } else {
+            set(r - 1);
+        }
+        a = LineSize(rows, r);
+    }
+    if (D <= 0)
+        return;
+    // Past the laid-out lines: the open page is filled with default lines, then every page
+    // holds k of them.
+    if (a < H) {
+        while (a < H && r < end)
+            a += D, ++r;
+        if (a > H)
+            --r;
+    }
+    int k = 1;
+    long long g = D;
+    while (H > D && r + k < limit && g < H)
+        g += D, ++k;
+    if (g > H && k > 1)
+        --k;
+    for (; r < end; r += k)
+        set(r);
+}
+
+void CSDoc::ComputeRowBreaks(int start, int pageHeight, int end)
+{
+    ComputeBreaks(true, start, pageHeight, end);
+}
+
+void CSDoc::ComputeColumnBreaks(int start, int pageWidth, int end)
+{
+    ComputeBreaks(false, start, pageWidth, end);
+}
+
+void CSDoc::EnsureRowBreaks()
+{
+    CSPageRect page;
+    GetPrintableRect(page);
+    ComputeRowBreaks(0, page.bottom - page.top, GetLastRow());
+    m_breaksValid = TRUE;
+}
+
+void CSDoc::EnsureColumnBreaks()
+{
+    CSPageRect page;
+    GetPrintableRect(page);
+    ComputeColumnBreaks(0, page.right - page.left, GetLastColumn());
+    m_breaksValid = TRUE;
+}
+
+// ---- range data ----
+
+void CSDoc::WriteRangeNative(CArchive& ar, const CSCellTransfer& transfer)
+{
+    CSTable::WriteRangeNative(ar, transfer);
+    ar << BYTE(0);
+}
+
+void CSDoc::SkipEmbeddedObjectList(CArchive& ar)
+{
+    for (;;) {
+        BYTE flags = 0;
+        ar >> flags;
+        if (flags == 0)
+            return;
+        if (flags & 1)
+            AfxThrowArchiveException(CArchiveException::badClass);
+        if (flags & 2) {
+            int rect[4];
+            for (int& v : rect)
+                ar >> v;
+        }
+        if (flags & ~BYTE(3))
+            AfxThrowArchiveException(CArchiveException::badIndex);
+    }
+}
+
+BOOL CSDoc::ReadRangeNative(CArchive& ar, CSCellTransfer& transfer)
+{
+    const BOOL placed = CSTable::ReadRangeNative(ar, transfer);
+    if (!placed)
+        return FALSE;
+    SkipEmbeddedObjectList(ar);
+    return TRUE;
+}
+
+// ---- printed pages ----
+
+void CSDoc::GetPageGrid(int& across, int& down)
+{
+    EnsureColumnBreaks();
+    EnsureRowBreaks();
+    int col = 0, row = 0;
+    GetContentExtent(col, row);
+    across = 1, down = 1;
+    for (int c = 0; c < col; ++c)
+        if (IsColumnBreakBit(c))
+            ++across;
+    for (int r = 0; r < row; ++r)
+        if (IsRowBreakBit(r))
+            ++down;
+}
+
+int CSDoc::GetAreaPageCount()
+{
+    int across = 0, down = 0;
+    GetPageGrid(across, down);
+    return across * down;
+}
+
+CSRange CSDoc::GetPrintPageRange(int page)
+{
+    int across = 0, down = 0;
+    GetPageGrid(across, down);
+    int col = 0, row = 0;
+    GetContentExtent(col, row);
+    const int index = std::max(page, 1) - 1;
+    const int pageCol = index % across, pageRow = index / across;
+    auto span = [](int n, int last, auto isBreak) {
+        int first = 0;
+        for (int i = 0; i < last && n > 0; ++i)
+            if (isBreak(i))
+                first = i + 1, --n;
+        int end = first;
+        while (end < last && !isBreak(end))
+            ++end;
+        return std::make_pair(first, end);
+    };
+    const auto cols = span(pageCol, col, [&](int c) { return IsColumnBreakBit(c); });
+    const auto rows = span(pageRow, row, [&](int r) { return IsRowBreakBit(r); });
+    return {cols.first, rows.first, cols.second, rows.second};
+}
+
+bool CSDoc::IsSheetBlankForPrint()
+{
+    int col = 0, row = 0;
+    GetLastCell(col, row);
+    if (GetCellCount() == 0)
+        return true;
+    GetContentExtent(col, row);
+    return IsRangeBlankShown({0, 0, std::min(col + 1, GetLastColumn()), std::min(row + 1, GetLastRow())}) != 0;
+}
+
+int CSDoc::PaginateForPrint(std::vector<DWORD>& job, bool skipBlankPages)
+{
+    if (GetCellCount() == 0)
+        return 0;
+    const int sheet = std::max(GetSheetIndex(), 0);
+    const int pages = GetAreaPageCount();
+    int added = 0;
+    for (int i = 1; i <= pages; ++i) {
+        if (skipBlankPages) {
+            const CSRange r = GetPrintPageRange(i);
+            if (IsRangeBlankShown({r.left, r.top, std::min(r.right + 1, GetLastColumn()),
+                                   std::min(r.bottom + 1, GetLastRow())}))
+                continue;
+        }
+        job.push_back(DWORD(i) | DWORD(sheet) << 24);
+        ++added;
+    }
+    return added;
+}
+
+// ---- archive ----
+
+void CSDoc::WriteCells(CArchive& ar) const
+{
+    if (ar.IsLoading())
+        AfxThrowArchiveException(CArchiveException::readOnly);
+    ar << m_paper << m_orientation;
+    for (int m : m_margins)
+        ar << m;
+    ar << m_firstPage;
+    WriteScalingRecord(ar);
+    ar << int(m_frozenCols) << m_frozenColLast << int(m_frozenRows) << m_frozenRowLast;
+    for (const CSHeaderFooterData* hf : {&m_header, &m_footer}) {
+        for (int i = 0; i < 3; ++i) {
+            const LOGFONTW& f = hf->font[i];
+            ar << hf->text[i] << CString(f.lfFaceName) << int(f.lfHeight) << int(f.lfWeight) << f.lfItalic
+               << f.lfUnderline << f.lfStrikeOut << f.lfCharSet;
+        }
+        ar << hf->offset;
+    }
+    ar << m_viewOptions.mask << m_viewOptions.values;
+    CSTable::WriteCells(ar);
+}
+
+void CSDoc::Read(CArchive& ar)
+{
+    if (ar.IsStoring())
+        AfxThrowArchiveException(CArchiveException::writeOnly);
+    ar >> m_paper >> m_orientation;
+    for (int& m : m_margins)
+        ar >> m;
+    ar >> m_firstPage;
+    ReadScalingRecord(ar);
+    int cols = 0, rows = 0;
+    ar >> cols >> m_frozenColLast >> rows >> m_frozenRowLast;
+    if (m_frozenColLast < 0 || m_frozenColLast > 255 || m_frozenRowLast < 0 || m_frozenRowLast > 65535 ||
+        (m_orientation != 1 && m_orientation != 2))
+        AfxThrowArchiveException(CArchiveException::badIndex);
+    m_frozenCols = cols != 0;
+    m_frozenRows = rows != 0;
+    for (CSHeaderFooterData* hf : {&m_header, &m_footer}) {
+        for (int i = 0; i < 3; ++i) {
+            LOGFONTW& f = hf->font[i];
+            CString face;
+            int height = 0, weight = 0;
+            BYTE italic = 0, underline = 0, strikeOut = 0, charSet = 0;
+            ar >> hf->text[i] >> face >> height >> weight >> italic >> underline >> strikeOut >> charSet;
+            f = LOGFONTW{};
+            f.lfHeight = height, f.lfWeight = weight;
+            f.lfItalic = italic, f.lfUnderline = underline, f.lfStrikeOut = strikeOut, f.lfCharSet = charSet;
+            const int n = std::min(face.GetLength(), 31);
+            std::copy_n(face.GetString(), n, f.lfFaceName);
+        }
+        ar >> hf->offset;
+    }
+    ar >> m_viewOptions.mask >> m_viewOptions.values;
+    CSTable::Read(ar);
+    InvalidateBreaks();
+}
+
+void CSDoc::StoreNames(CArchive& ar) const
+{
+    CSWorkbook* wb = GetWorkbookDocument();
+    const int n = GetSheetIndex();
+    if (!wb || n < 0) {
+        ar << DWORD(0);
+        return;
+    }
+    wb->GetNameManager().WriteSheetItems(ar, *const_cast<CSDoc*>(this)->ctx(), n);
+}
+
+void CSDoc::LoadNames(CArchive& ar)
+{
+    CSWorkbook* wb = GetWorkbookDocument();
+    const int n = GetSheetIndex();
+    if (!wb || n < 0) {
+        DWORD count = 0;
+        ar >> count;
+        if (count != 0)
+            AfxThrowArchiveException(CArchiveException::badIndex);
+        return;
+    }
+    wb->GetNameManager().ReadSheetItems(ar, *ctx(), n, this);
+}
+
+void CSDoc::LoadSheetStream(IStorage* storage)
+{
+    COleStreamFile file;
+    CFileException fe;
+    // Loading never writes: a storage without the stream reads as an empty sheet.
+    if (!file.OpenStream(storage, u"Spreadsheet", STGM_READ | STGM_SHARE_EXCLUSIVE, &fe)) {
+        if (fe.m_cause == CFileException::fileNotFound)
+            return;
+        AfxThrowFileException(fe.m_cause, fe.m_lOsError);
+    }
+    try {
+        CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete);
+        ar.m_pDocument = GetWorkbookDocument();
+        Read(ar);
+        ar.Close();
+        file.Close();
+    } catch (CException*) {
+        file.Abort();
+        ResetSheet();
+        throw;
+    }
+}
+
+void CSDoc::SaveSheetStream(IStorage* storage, int flag)
+{
+    if (flag != 0)
+        return;
+    COleStreamFile file;
+    CFileException fe;
+    if (!file.CreateStream(storage, u"Spreadsheet", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, &fe)) {
+        if (fe.m_cause == CFileException::fileNotFound)
+            AfxThrowArchiveException(CArchiveException::badSchema);
+        AfxThrowFileException(fe.m_cause, fe.m_lOsError);
+    }
+    try {
+        CArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete);
+        ar.m_pDocument = GetWorkbookDocument();
+        WriteCells(ar);
+        ar.Close();
+        file.Close();
+    } catch (CException*) {
+        file.Abort();
+        throw;
+    }
+}
+
+bool CSDoc::SaveRangesAsFile(std::u16string_view path, const std::vector<CSRange>& ranges)
+{
+    // The ranges' cells on a sheet of their own, written like a workbook's first sheet.
+    CSDoc copy(GetWorkbookDocument(), GetSheetName());
+    for (const CSRange& r : ranges) {
+        if (!IsValidRange(r))
+            continue;
+        EnumCells(r.left, r.top, r.right, r.bottom, [&](CCCell* c, int col, int row) {
+            CSPasteOptions options;
+            copy.GetOrCreateCell(WORD(row), BYTE(col))->PasteFrom(*copy.ctx(), c, options);
+            return true;
+        });
+    }
+    const std::u16string target(path);
+    const std::u16string temp = target + u".qvsave.tmp";
+    IStorage* stg = nullptr;
+    if (FAILED(StgCreateDocfile(temp.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &stg)))
+        return false;
+    bool ok = true;
+    try {
+        copy.SaveSheetStream(stg, 0);
+        ok = SUCCEEDED(stg->Commit(0));
+    } catch (CException* e) {
+        e->Delete();
+        ok = false;
+    }
+    stg->Release();
+    if (ok && !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
+        ok = false;
+    if (!ok)
+        DeleteFileW(temp.c_str());
+    return ok;
+}

@@ -1,0 +1,218 @@
+// CSDoc: one worksheet of a workbook: the table level with its shown flag and tab colour, frame
+// state, page settings and page-break bit sets, frozen panes, and the document-level
+// consequences of edits (the workbook's modified flag, undo stacks popped after playback).
+#pragma once
+
+#include "apps/qvcalc/model/print/PrintViewOptions.h"
+#include "apps/qvcalc/model/sheet/Table.h"
+
+#include <array>
+#include <bitset>
+#include <functional>
+#include <map>
+#include <vector>
+
+class CArchive;
+struct IStorage;
+
+// A data-validation rule of a cell: the test as a formula over the cell's own address (true
+// when the entry is valid), the error style (0 stop, 1 warning, 2 information) and its texts.
+struct CSValidationRule {
+    std::u16string test;
+    int errorStyle = 0;
+    std::u16string errorTitle;
+    std::u16string errorText;
+    bool showError = true;
+};
+
+// A page rectangle in px (1/96 inch).
+struct CSPageRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// Print options of the current printer that take room on the page: bit 1 column headings,
+// bit 2 row headings (the heading strips are 16 px high and 48 px wide).
+enum : DWORD { CSPRINT_COLUMN_HEADINGS = 0x2, CSPRINT_ROW_HEADINGS = 0x4 };
+
+class CSDoc : public CSTable {
+public:
+    CSDoc(CSWorkbook* workbook, std::u16string_view name);
+    ~CSDoc() override;
+
+    CCWorkbook* GetWorkbook() override;
+    // Position of the sheet's name among the workbook's sheets, -1 without one.
+    int GetSheetIndex() const;
+    void SetSheetName(std::u16string_view name) { SetNameOnly(name); }
+
+    // ---- shown flag, tab colour, frame state ----
+    BOOL IsShown() const { return m_shown; }
+    void SetShown(BOOL shown) { m_shown = shown != 0; }
+    DWORD GetSecondShownValue() const { return m_shownExtra; }
+    // The default format's background: the palette's nearest entry with its set flag.
+    void SetTabColor(COLORREF rgb);
+    bool HasTabColor() const;
+    COLORREF GetTabColor() const;
+    std::vector<BYTE>& FrameState() { return m_frameState; }
+
+    // ---- document-level consequences ----
+    void SetDirty();
+    void Undo() override;
+    void Redo() override;
+    void Warn(UINT messageId) override;
+    // A validated sheet would refuse here; every text is taken and the workbook marked modified.
+    int SetCellText(int col, int row, std::u16string_view text) override;
+    BOOL Protect(LPCWSTR password) override;
+    BOOL UnProtect(LPCWSTR password) override;
+    void OnExtentChanged() override;
+    void OnColumnLayoutChanged() override;
+    void OnRowLayoutChanged() override;
+    void RecomputeAllBreaks() override;
+    // Prepares for removal from the workbook (kept for undo): the sheet is emptied.
+    void PrepareForRemoval();
+
+    // ---- frozen panes ----
+    void SetFrozenPanes(int cols, int rows);
+    bool HasFrozenColumns() const { return m_frozenCols; }
+    bool HasFrozenRows() const { return m_frozenRows; }
+    int GetFrozenColumns() const { return m_frozenCols ? m_frozenColLast + 1 : 0; }
+    int GetFrozenRows() const { return m_frozenRows ? m_frozenRowLast + 1 : 0; }
+
+    // ---- page settings ----
+    int GetPaperSize() const { return m_paper; }
+    void SetPaperSize(int paper) { m_paper = paper; }
+    int GetOrientation() const { return m_orientation; }
+    void SetOrientation(int orientation) { m_orientation = orientation == 2 ? 2 : 1; }
+    // Left, top, right, bottom in px, as for a portrait page.
+    std::array<int, 4> GetMargins() const { return m_margins; }
+    void SetMargins(const std::array<int, 4>& margins) { m_margins = margins; }
+    int GetFirstPageNumber() const { return m_firstPage; }
+    void SetFirstPageNumber(int n) { m_firstPage = n; }
+    // The scaling group: stored value, mode (0 none, 1 percentage, 2 fit to pages), percentage,
+    // pages wide, pages tall.
+    std::array<int, 5> GetScaling() const { return m_scaling; }
+    void SetScaling(const std::array<int, 5>& scaling) { m_scaling = scaling; }
+    void WriteScalingRecord(CArchive& ar) const;
+    void ReadScalingRecord(CArchive& ar);
+    // Paper width and height in px (an unknown code gives A4).
+    static void GetPaperPixels(int paper, int& width, int& height);
+    // The page less its margins (turned for landscape) and the heading strips printOptions asks
+    // (value bits of the print options); the first form asks the current printer's options.
+    void GetPrintableRect(CSPageRect& rect) const;
+    void GetPrintableRect(CSPageRect& rect, DWORD printOptions) const;
+    CSHeaderFooterData GetHeader() const { return m_header; }
+    void SetHeader(const CSHeaderFooterData& header) { m_header = header; }
+    CSHeaderFooterData GetFooter() const { return m_footer; }
+    void SetFooter(const CSHeaderFooterData& footer) { m_footer = footer; }
+    CSHeaderFooterData* GetHeaderRecord() { return &m_header; }
+    CSHeaderFooterData* GetFooterRecord() { return &m_footer; }
+    // The sheet's own display options, and the workbook's record merged with them.
+    SSPrintViewOptions& ViewOptions() { return m_viewOptions; }
+    SSPrintViewOptions GetEffectiveOptions(const SSPrintViewOptions* workbookOptions) const;
+    // A margin in the page-setup dialog's units (hundredths of a millimetre when metric, else
+    // thousandths of an inch), rounded to the nearest ten, and back to px.
+    static int MarginToDialog(int px, bool metric);
+    static int MarginFromDialog(int value, bool metric);
+
+    // ---- page breaks ----
+    bool IsRowBreakBit(int row) const { return row >= 0 && row < 65536 && m_rowBreaks[size_t(row)]; }
+    bool IsColumnBreakBit(int col) const { return col >= 0 && col < 256 && m_colBreaks[size_t(col)]; }
+    void ComputeRowBreaks(int start, int pageHeight, int end);
+    void ComputeColumnBreaks(int start, int pageWidth, int end);
+    BOOL AreBreaksValid() const { return m_breaksValid; }
+    void InvalidateBreaks() { m_breaksValid = FALSE; }
+    bool IsPaginationNeeded() const { return GetShowPageBreaks() != 0; }
+    void EnsureRowBreaks();
+    void EnsureColumnBreaks();
+
+    // ---- range data: the table's, then the embedded-object list ----
+    // Writes the list's end byte after the block (the sheet stores no objects in it).
+    void WriteRangeNative(CArchive& ar, const CSCellTransfer& transfer) override;
+    // Skips the list; an entry that stores an object is refused (only the suite's item
+    // classes may be created from range data, and this build has none): the block is damaged.
+    BOOL ReadRangeNative(CArchive& ar, CSCellTransfer& transfer) override;
+    static void SkipEmbeddedObjectList(CArchive& ar);
+
+    // ---- data validation ----
+    // The rule stored for the position (a copy); returns it.
+    CSValidationRule* SetValidationRule(int col, int row, const CSValidationRule& rule);
+    void RemoveValidationRule(int col, int row);
+    bool HasValidationAt(int col, int row) const;
+    // The entry tested against the position's rule. An invalid value asks the alert: 1 (retry)
+    // restores the old contents, reopens editing with the typed text and answers FALSE; 0
+    // (cancel) restores them and answers TRUE; 2 keeps the entry.
+    BOOL SetValidatedCellText(int col, int row, std::u16string_view text);
+    // What the grid view's alert answers (0 cancel, 1 retry, 2 accept) and how editing reopens;
+    // without an alert an invalid entry is cancelled.
+    using ValidationAlert = std::function<int(const CSValidationRule&)>;
+    using ReopenEditing = std::function<void(int col, int row, std::u16string_view text)>;
+    static void SetValidationHooks(ValidationAlert alert, ReopenEditing reopen);
+
+    // ---- filters ----
+    // The criteria rows below the criteria range's header as one formula text over the list's
+    // first data row: a row's criteria joined with AND, rows with OR; empty without criteria.
+    // listColumns gives the list column of each criteria column.
+    std::u16string BuildCriteriaFormula(const CSRange& criteria, const std::vector<int>& listColumns,
+                                        const CSRange& list);
+    // Filters the list (header row first) by the criteria range (its header names list columns,
+    // case ignored). Without an output the non-matching data rows are hidden in place; with one
+    // the matching rows' texts are copied there, packed. False when a header does not match.
+    bool AdvancedFilter(const CSRange* output, const CSRange& list, const CSRange& criteria);
+    bool IsRowHidden(int row) const;
+
+    // ---- printed pages ----
+    // Pages across the used columns and down the used rows, by the break bit sets.
+    void GetPageGrid(int& across, int& down);
+    int GetAreaPageCount();
+    // The cells printed on page n (1-based, across first).
+    CSRange GetPrintPageRange(int page);
+    // False when the sheet has no used extent and no cell at A1, or the used extent shows nothing.
+    bool IsSheetBlankForPrint();
+    // Appends (page | sheet << 24) for each page (blank pages skipped when asked); the count.
+    int PaginateForPrint(std::vector<DWORD>& job, bool skipBlankPages);
+
+    // ---- archive form: page settings, then the table's ----
+    void WriteCells(CArchive& ar) const override;
+    void Read(CArchive& ar) override;
+    // The names defined on this sheet travel with it.
+    void LoadNames(CArchive& ar) override;
+    void StoreNames(CArchive& ar) const override;
+    // The sheet's data kept in a storage's "Spreadsheet" stream; loading a storage without it
+    // reads an empty sheet and creates nothing. Damage raises the archive exception and
+    // reverts the sheet.
+    void LoadSheetStream(IStorage* storage);
+    void SaveSheetStream(IStorage* storage, int flag);
+    // A new compound file at the path whose "Spreadsheet" stream holds only the ranges' cells;
+    // false when it cannot be written (an existing file there is left as it was).
+    bool SaveRangesAsFile(std::u16string_view path, const std::vector<CSRange>& ranges);
+
+private:
+    WORD LineSize(bool rows, int index) const;
+    void ComputeBreaks(bool rows, int start, int pageSize, int end);
+
+    BOOL m_shown = TRUE;
+    DWORD m_shownExtra = 0;
+    std::vector<BYTE> m_frameState;
+    bool m_frozenCols = false;
+    bool m_frozenRows = false;
+    int m_frozenColFirst = 0;
+    int m_frozenColLast = 0;
+    int m_frozenRowFirst = 0;
+    int m_frozenRowLast = 0;
+    BOOL m_breaksValid = FALSE;
+    std::bitset<256> m_colBreaks;
+    std::bitset<65536> m_rowBreaks;
+    int m_paper = 9;
+    int m_orientation = 1;
+    std::array<int, 4> m_margins{96, 120, 96, 120};
+    int m_firstPage = 1;
+    std::array<int, 5> m_scaling{0, 0, 100, 1, 1};
+    CSHeaderFooterData m_header;
+    CSHeaderFooterData m_footer;
+    SSPrintViewOptions m_viewOptions;
+    bool m_filterPresent = false;
+    std::map<DWORD, CSValidationRule> m_validation; // keyed by column << 16 | row
+    CSRange m_filterRange;
+};

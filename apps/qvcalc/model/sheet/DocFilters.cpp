@@ -1,0 +1,160 @@
+// CSDoc: the advanced filter: a criteria range turned into one formula per data row, rows
+// hidden in place or copied elsewhere.
+#include "apps/qvcalc/model/sheet/Doc.h"
+
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/ranges/RangeList.h"
+#include "platform/win/WString.h"
+#include "support/qvcells/Parse.h"
+
+#include <memory>
+
+namespace {
+
+std::u16string ColumnName(int col)
+{
+    std::u16string s;
+    if (col >= 26)
+        s += char16_t(u'A' + col / 26 - 1);
+    s += char16_t(u'A' + col % 26);
+    return s;
+}
+
+std::u16string Number(int n)
+{
+    const std::string d = std::to_string(n);
+    return std::u16string(d.begin(), d.end());
+}
+
+std::u16string Upper(std::u16string s)
+{
+    for (char16_t& c : s)
+        c = qvwin::ToUpper(c);
+    return s;
+}
+
+std::u16string Quoted(const std::u16string& text)
+{
+    std::u16string out = u"\"";
+    for (char16_t c : text) {
+        out += c;
+        if (c == u'"')
+            out += u'"';
+    }
+    return out + u"\"";
+}
+
+} // namespace
+
+bool CSDoc::IsRowHidden(int row) const
+{
+    const CSRCFormat* r = GetRowRecord(row);
+    return r && r->IsHidden();
+}
+
+std::u16string CSDoc::BuildCriteriaFormula(const CSRange& criteria, const std::vector<int>& listColumns,
+                                           const CSRange& list)
+{
+    const std::u16string sheet = GetSheetName();
+    const std::u16string firstRow = Number(list.top + 2);
+    std::u16string rows;
+    for (int row = criteria.top + 1; row <= criteria.bottom; ++row) {
+        std::u16string terms;
+        int count = 0;
+        for (int col = criteria.left; col <= criteria.right; ++col) {
+            const CSCell* c = FindCell(WORD(row), BYTE(col));
+            const std::u16string text = GetCellDisplayText(col, row);
+            if (!c || (text.empty() && !c->GetFormula()))
+                continue;
+            const int listCol = listColumns[size_t(col - criteria.left)];
+            const std::u16string ref = sheet + u"!" + ColumnName(listCol) + firstRow;
+            std::u16string term;
+            if (c->GetFormula()) {
+                int kind = 0;
+                term = GetCellEditText(col, row, kind);
+                if (!term.empty() && term[0] == u'=')
+                    term.erase(0, 1);
+            } else if (text[0] == u'=' || text[0] == u'>' || text[0] == u'<') {
+                term = ref + text;
+            } else {
+                term = u"LIKE(" + ref + u"," + Quoted(text) + u")";
+            }
+            terms += (count++ ? u"," : u"") + term;
+        }
+        if (count == 0)
+            continue;
+        rows += (rows.empty() ? u"" : u",") + (count > 1 ? u"AND(" + terms + u")" : terms);
+    }
+    if (rows.empty())
+        return {};
+    return u"=OR(" + rows + u")";
+}
+
+bool CSDoc::AdvancedFilter(const CSRange* output, const CSRange& list, const CSRange& criteria)
+{
+    // The criteria headers name list columns, case ignored.
+    std::vector<int> listColumns;
+    for (int col = criteria.left; col <= criteria.right; ++col) {
+        const std::u16string head = Upper(GetCellDisplayText(col, criteria.top));
+        int found = -1;
+        for (int lc = list.left; lc <= list.right && found < 0; ++lc)
+            if (Upper(GetCellDisplayText(lc, list.top)) == head)
+                found = lc;
+        if (found < 0)
+            return false;
+        listColumns.push_back(found);
+    }
+    const std::u16string formula = BuildCriteriaFormula(criteria, listColumns, list);
+    // Each data row's test runs in a cell of a scratch sheet of the same workbook, the formula
+    // moved down one row at a time.
+    std::vector<int> matching;
+    {
+        CSDoc scratch(GetWorkbookDocument(), u"");
+        std::unique_ptr<CCFormula> first(formula.empty() ? nullptr : ParseFormula(*scratch.ctx(), formula.c_str()));
+        for (int row = list.top + 1; row <= list.bottom; ++row) {
+            bool match = formula.empty();
+            if (first) {
+                std::unique_ptr<CCFormula> moved(first->Copy());
+                if (moved->UpdateInPaste(0, row - list.top - 1)) {
+                    CSCell* cell = scratch.GetOrCreateCell(WORD(row - list.top - 1), 0);
+                    cell->SetFormula(*scratch.ctx(), moved.release());
+                    cell->Recalc(*scratch.ctx());
+                    const CCCellValue& v = cell->GetValue();
+                    match = v.IsNumber() && v.GetDouble() != 0;
+                }
+            }
+            if (match)
+                matching.push_back(row);
+        }
+    }
+    if (output) {
+        m_filterPresent = false;
+        int target = output->top;
+        for (int row : matching) {
+            for (int col = list.left; col <= list.right; ++col) {
+                const std::u16string text = GetCellDisplayText(col, row);
+                if (!text.empty())
+                    SetCellText(output->left + col - list.left, target, text);
+            }
+            ++target;
+        }
+    } else {
+        m_filterRange = list;
+        m_filterPresent = true;
+        size_t next = 0;
+        for (int row = list.top + 1; row <= list.bottom; ++row) {
+            const bool keep = next < matching.size() && matching[next] == row;
+            if (keep)
+                ++next;
+            CSRangeNode one(this, {0, row, GetLastColumn(), row});
+            if (keep)
+                CSViewTable::ShowRows(one);
+            else
+                CSViewTable::HideRows(one);
+        }
+    }
+    OnRowHeightsChanged();
+    OnRowLayoutChanged();
+    RepaintAll();
+    return true;
+}

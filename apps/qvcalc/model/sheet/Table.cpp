@@ -1,0 +1,1047 @@
+#include "apps/qvcalc/model/sheet/Table.h"
+
+#include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/mfc/MemFile.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/WinUser.h"
+#include "support/qvcells/FindData.h"
+
+#include <algorithm>
+#include <new>
+
+// What the Repeat command repeats: the last repeatable action's parameters.
+struct CSTable::RepeatRecord {
+    std::u16string text;
+    CSFormat format;
+    CSFormat border;
+    bool hasBorder = false;
+    int size = 0;
+    int clearFlags = 0;
+    int shift = 0;
+    CSFillSeries fill;
+    CCFindData find;
+};
+
+CSTable::SSUndoRedoBuff::~SSUndoRedoBuff() = default;
+
+namespace {
+
+// Whether the range (normalised) is the whole sheet, whole columns or whole rows decides which
+// line records a snapshot carries.
+struct LineSpans {
+    bool columns;
+    bool rows;
+};
+
+LineSpans SpansOf(const CSCellContainer& sheet, const CSRange& r)
+{
+    return {sheet.IsWholeColumns(r), sheet.IsWholeRows(r)};
+}
+
+} // namespace
+
+CSTable::CSTable(std::u16string_view name, CSWorkbook* workbook)
+    : CSViewTable(name, workbook), m_repeat(std::make_unique<RepeatRecord>())
+{
+    const CSAppSettings& s = CSAppSettings::Get();
+    m_showGrid = s.viewGrid != 0;
+    m_showPageBreaks = s.viewPageBreaks != 0;
+    m_zoom = short(s.zoom);
+    SetShowFormulas(s.viewFormulas != 0);
+    SetAutoCalc(s.autoCalc != 0, false);
+    InitUndoState();
+}
+
+CSTable::~CSTable() = default;
+
+// ---- reports ----
+
+void CSTable::Warn(UINT messageId)
+{
+    AfxMessageBox(messageId, MB_OK | MB_ICONWARNING);
+}
+
+int CSTable::Ask(UINT messageId, UINT type)
+{
+    return AfxMessageBox(messageId, type);
+}
+
+void CSTable::ReportException(CException* e)
+{
+    if (dynamic_cast<CMemoryException*>(e))
+        Warn(CSMSG_NO_MEMORY);
+    else if (dynamic_cast<CResourceException*>(e))
+        Warn(CSMSG_NO_RESOURCE);
+    else
+        Warn(CSMSG_FAILED);
+}
+
+// ---- view flags ----
+
+void CSTable::SetShowFormulasFlag(bool on)
+{
+    SetShowFormulas(on);
+    OnColumnWidthsChanged();
+    OnColumnLayoutChanged();
+    RepaintAll();
+}
+
+void CSTable::SetShowGrid(BOOL on)
+{
+    m_showGrid = on != 0;
+    RepaintAll();
+}
+
+void CSTable::SetShowPageBreaks(BOOL on)
+{
+    m_showPageBreaks = on != 0;
+    RecomputeAllBreaks();
+    RepaintAll();
+}
+
+void CSTable::SetZoom(int zoom)
+{
+    m_zoom = short(zoom);
+    m_ownZoom = zoom != CSAppSettings::Get().zoom;
+    OnZoomChanged(zoom);
+    RepaintAll();
+}
+
+// ---- protection ----
+
+BOOL CSTable::Protect(LPCWSTR password)
+{
+    const BOOL ok = CSViewTable::Protect(password);
+    RepaintAll();
+    return ok;
+}
+
+BOOL CSTable::UnProtect(LPCWSTR password)
+{
+    const BOOL ok = CSViewTable::UnProtect(password);
+    RepaintAll();
+    return ok;
+}
+
+namespace {
+
+// The attribute test over a range: the position's inheritance at the corner, every line record
+// inside, and every existing cell.
+template <class CellTest>
+bool RangeHas(const CSViewTable& sheet, const CSRange& r, WORD attribute, CellTest cellTest)
+{
+    if (sheet.GetInheritedAttribute(attribute, r.left, r.top))
+        return true;
+    for (int c = r.left; c <= std::min(r.right, sheet.GetLastColumnRecord()); ++c)
+        if (sheet.GetColumnRecord(c) && sheet.GetInheritedAttribute(attribute, c, r.top))
+            return true;
+    for (int row = r.top; row <= std::min(r.bottom, sheet.GetLastRowRecord()); ++row)
+        if (sheet.GetRowRecord(row) && sheet.GetInheritedAttribute(attribute, r.left, row))
+            return true;
+    bool found = false;
+    const_cast<CSViewTable&>(sheet).EnumCells(r.left, r.top, r.right, r.bottom, [&](CCCell* cell, int, int) {
+        found = cellTest(static_cast<const CSCell&>(*cell));
+        return !found;
+    });
+    return found;
+}
+
+} // namespace
+
+bool CSTable::IsRangeLocked(const CSRange& r) const
+{
+    if (!IsProtected())
+        return false;
+    return RangeHas(*this, r, CF_LOCK, [](const CSCell& c) { return c.IsLocked() != 0; });
+}
+
+bool CSTable::IsRangeHidden(const CSRange& r) const
+{
+    if (!IsProtected())
+        return false;
+    return RangeHas(*this, r, CF_HIDE, [](const CSCell& c) { return c.IsHidden() != 0 && c.GetFormula(); });
+}
+
+// ---- the operation frame ----
+
+template <class Work>
+void CSTable::RunOperation(const CSRange* undoRange, int action, Work&& work)
+{
+    ++m_depth;
+    if (undoRange && !SaveUndo(*undoRange, action, 0, true)) {
+        --m_depth;
+        return;
+    }
+    int col0 = 0, row0 = 0;
+    GetLastCell(col0, row0);
+    BeginSession();
+    try {
+        work();
+    } catch (CException* e) {
+        ReportException(e);
+        e->Delete();
+    } catch (const std::bad_alloc&) {
+        Warn(CSMSG_NO_MEMORY);
+    }
+    EndSession();
+    int col1 = 0, row1 = 0;
+    GetLastCell(col1, row1);
+    if (col0 != col1 || row0 != row1)
+        OnExtentChanged();
+    --m_depth;
+}
+
+int CSTable::SetCellText(int col, int row, std::u16string_view text)
+{
+    if (!IsInBounds(col, row))
+        return 1;
+    const CSRange cell{col, row, col, row};
+    if (IsRangeLocked(cell)) {
+        Warn(CSMSG_LOCKED);
+        return 1;
+    }
+    RunOperation(&cell, CSACT_CELLTEXT, [&] {
+        CSCell* c = GetOrCreateCell(WORD(row), BYTE(col));
+        c->SetText(*ctx(), std::u16string(text).c_str());
+        if (c->IsEmpty())
+            DeleteCell(BYTE(col), WORD(row));
+    });
+    return 1;
+}
+
+void CSTable::ClearRange(const CSRange& range, int what)
+{
+    if (IsRangeLocked(range))
+        return Warn(CSMSG_LOCKED);
+    RunOperation(&range, CSACT_CLEAR, [&] { CSViewTable::ClearRange(range, what); });
+    if (m_recording) {
+        m_lastAction = CSACT_CLEAR;
+        m_repeat->clearFlags = what;
+    }
+    RepaintAll();
+}
+
+namespace {
+
+// The cells that move: the range continued to the sheet's edge in the shift's direction.
+CSRange MovingPart(const CSCellContainer& sheet, CSRange r, bool sideways)
+{
+    if (sideways)
+        r.right = sheet.GetLastColumn();
+    else
+        r.bottom = sheet.GetLastRow();
+    return r;
+}
+
+} // namespace
+
+void CSTable::DeleteCells(const CSRange& range, bool shiftLeft)
+{
+    if (IsRangeLocked(MovingPart(*this, range, shiftLeft)))
+        return Warn(CSMSG_LOCKED);
+    if (IsProtected() && (IsWholeColumns(range) || IsWholeRows(range)))
+        return Warn(CSMSG_STRUCTURE);
+    const CSRange sheet{0, 0, GetLastColumn(), GetLastRow()};
+    RunOperation(&sheet, CSACT_DELETE, [&] { CSViewTable::DeleteCells(range, shiftLeft); });
+    if (!m_undo.empty() && m_depth == 0)
+        m_undo.front()->rect = range;
+    if (m_recording) {
+        m_lastAction = CSACT_DELETE;
+        m_repeat->shift = shiftLeft;
+    }
+    OnColumnWidthsChanged();
+    OnRowHeightsChanged();
+    RecomputeAllBreaks();
+    RepaintAll();
+}
+
+void CSTable::InsertCells(const CSRange& range, bool shiftRight)
+{
+    if (IsRangeLocked(MovingPart(*this, range, shiftRight)))
+        return Warn(CSMSG_LOCKED);
+    if (IsProtected() && (IsWholeColumns(range) || IsWholeRows(range)))
+        return Warn(CSMSG_STRUCTURE);
+    const CSRange sheet{0, 0, GetLastColumn(), GetLastRow()};
+    RunOperation(&sheet, shiftRight ? CSACT_INSERT : -CSACT_INSERT,
+                 [&] { CSViewTable::InsertCells(range, shiftRight); });
+    if (!m_undo.empty() && m_depth == 0)
+        m_undo.front()->rect = range;
+    if (m_recording) {
+        m_lastAction = CSACT_INSERT;
+        m_repeat->shift = shiftRight;
+    }
+    OnColumnWidthsChanged();
+    OnRowHeightsChanged();
+    RecomputeAllBreaks();
+    RepaintAll();
+}
+
+void CSTable::ApplyFormatToRange(const CSRange& range, const CSFormat& format, const CSFormat* outline)
+{
+    if (IsRangeLocked(range))
+        return Warn(CSMSG_LOCKED);
+    RunOperation(&range, CSACT_FORMAT, [&] { CSViewTable::ApplyFormatToRange(range, format, outline); });
+    if (m_recording) {
+        m_lastAction = CSACT_FORMAT;
+        m_repeat->format = format;
+        m_repeat->border = CSFormat();
+        m_repeat->hasBorder = outline != nullptr;
+        if (outline)
+            m_repeat->border = *outline;
+    }
+}
+
+void CSTable::SetTextInRange(const CSRange& range, std::u16string_view text, const CSFormat& format)
+{
+    if (IsRangeLocked(range))
+        return Warn(CSMSG_LOCKED);
+    RunOperation(&range, CSACT_TEXTINRANGE, [&] { CSViewTable::SetTextInRange(range, text, format); });
+    if (m_recording) {
+        m_lastAction = CSACT_TEXTINRANGE;
+        m_repeat->text = std::u16string(text);
+        m_repeat->format = format;
+    }
+}
+
+void CSTable::FillSeries(const CSRange& range, const CSFillSeries& series)
+{
+    if (IsRangeLocked(range))
+        return Warn(CSMSG_LOCKED);
+    RunOperation(&range, CSACT_FILLSERIES, [&] { CSViewTable::FillSeries(range, series); });
+    if (m_recording) {
+        m_lastAction = CSACT_FILLSERIES;
+        m_repeat->fill = series;
+    }
+}
+
+void CSTable::RememberShift(int action, int value)
+{
+    if (!m_recording)
+        return;
+    m_lastAction = action;
+    m_repeat->shift = value;
+}
+
+void CSTable::RememberRepeat(int action, const CCFindData& search)
+{
+    if (!m_recording)
+        return;
+    m_lastAction = action;
+    if (&m_repeat->find != &search)
+        m_repeat->find = search;
+}
+
+void CSTable::FillByDrag(const CSRange& source, const CSRange& target, int direction, bool reverse)
+{
+    if (IsRangeLocked(target))
+        return Warn(CSMSG_LOCKED);
+    RunOperation(&target, CSACT_FILL, [&] {
+        CSViewTable::ClearRange(target, 3);
+        CSViewTable::FillByDrag(source, target, direction, reverse);
+    });
+    if (m_recording)
+        m_lastAction = CSACT_NOREPEAT;
+    if (IsWholeSheet(source) && IsWholeSheet(target)) {
+        OnColumnWidthsChanged();
+        OnRowHeightsChanged();
+        RecomputeAllBreaks();
+        RepaintAll();
+    } else if (IsWholeColumns(source) && IsWholeColumns(target)) {
+        OnColumnWidthsChanged();
+        OnColumnLayoutChanged();
+        RepaintAll();
+    } else if (IsWholeRows(source) && IsWholeRows(target)) {
+        OnRowHeightsChanged();
+        OnRowLayoutChanged();
+        RepaintAll();
+    }
+}
+
+int CSTable::FindNext(CCFindData& search)
+{
+    const int result = CSViewTable::FindNext(search);
+    if (m_recording && m_depth == 0) {
+        m_lastAction = CSACT_FIND;
+        m_repeat->find = search;
+    }
+    return result;
+}
+
+void CSTable::MoveCells(const CSRange& range, int dx, int dy, int mode, int insertKind)
+{
+    const CSRange target{range.left + dx, range.top + dy, range.right + dx, range.bottom + dy};
+    if (!IsValidRange(target))
+        return;
+    if (IsProtected()) {
+        if (!(mode & 4) && IsRangeHidden(range))
+            return Warn(CSMSG_HIDDEN);
+        if (mode == 0 && IsRangeLocked(range))
+            return Warn(CSMSG_LOCKED);
+        CSRange reach = target;
+        if (insertKind == 1)
+            reach.bottom = GetLastRow();
+        if (insertKind == 2)
+            reach.right = GetLastColumn();
+        if (IsRangeLocked(reach))
+            return Warn(CSMSG_LOCKED);
+    }
+    ++m_depth;
+    const CSRange sheet{0, 0, GetLastColumn(), GetLastRow()};
+    const int saved = insertKind != 0 ? SaveUndo(sheet, CSACT_MOVE, 0, true)
+                                      : SaveUndoRaw(target, -dx, -dy, mode, true);
+    if (!saved) {
+        --m_depth;
+        return;
+    }
+    if (m_recording)
+        m_lastAction = CSACT_NOREPEAT;
+    int col0 = 0, row0 = 0;
+    GetLastCell(col0, row0);
+    BeginSession();
+    try {
+        if (insertKind == 1 || insertKind == 2)
+            CSViewTable::InsertCells(target, insertKind == 2);
+        CSViewTable::MoveCells(range, dx, dy, mode, insertKind);
+    } catch (CException* e) {
+        ReportException(e);
+        e->Delete();
+    }
+    EndSession();
+    if (insertKind != 0)
+        RepaintAll();
+    else {
+        NotifyRegionChanged(target);
+        if (mode == 0)
+            NotifyRegionChanged(range);
+    }
+    int col1 = 0, row1 = 0;
+    GetLastCell(col1, row1);
+    if (col0 != col1 || row0 != row1)
+        OnExtentChanged();
+    --m_depth;
+}
+
+void CSTable::SetColumnWidth(int col, int width)
+{
+    if (IsProtected())
+        return Warn(CSMSG_STRUCTURE);
+    const CSRange r{col, 0, col, GetLastRow()};
+    RunOperation(&r, CSACT_COLUMNWIDTH, [&] { CSViewTable::SetColumnWidth(col, width); });
+    if (m_recording) {
+        m_lastAction = CSACT_COLUMNWIDTH;
+        m_repeat->size = width;
+    }
+    OnColumnWidthsChanged();
+    OnColumnLayoutChanged();
+    RepaintAll();
+}
+
+void CSTable::SetColumnWidths(const CSRange& range, int width)
+{
+    if (IsProtected())
+        return Warn(CSMSG_STRUCTURE);
+    const CSRange r{range.left, 0, range.right, GetLastRow()};
+    RunOperation(&r, CSACT_COLUMNWIDTH, [&] { CSViewTable::SetColumnWidths(range, width); });
+    if (m_recording) {
+        m_lastAction = CSACT_COLUMNWIDTH;
+        m_repeat->size = width;
+    }
+    OnColumnWidthsChanged();
+    OnColumnLayoutChanged();
+    RepaintAll();
+}
+
+void CSTable::SetRowHeight(int row, int height)
+{
+    if (IsProtected())
+        return Warn(CSMSG_STRUCTURE);
+    const CSRange r{0, row, GetLastColumn(), row};
+    RunOperation(&r, CSACT_ROWHEIGHT, [&] { CSViewTable::SetRowHeight(row, height); });
+    if (m_recording) {
+        m_lastAction = CSACT_ROWHEIGHT;
+        m_repeat->size = height;
+    }
+    OnRowHeightsChanged();
+    OnRowLayoutChanged();
+    RepaintAll();
+}
+
+void CSTable::SetRowHeights(const CSRange& range, int height)
+{
+    if (IsProtected())
+        return Warn(CSMSG_STRUCTURE);
+    const CSRange r{0, range.top, GetLastColumn(), range.bottom};
+    RunOperation(&r, CSACT_ROWHEIGHT, [&] { CSViewTable::SetRowHeights(range, height); });
+    if (m_recording) {
+        m_lastAction = CSACT_ROWHEIGHT;
+        m_repeat->size = height;
+    }
+    OnRowHeightsChanged();
+    OnRowLayoutChanged();
+    RepaintAll();
+}
+
+// ---- undo state ----
+
+void CSTable::InitUndoState()
+{
+    const CSAppSettings& s = CSAppSettings::Get();
+    m_undoOn = s.performUndo != 0;
+    // No bound would let the step counter wrap: a depth of 0 keeps one step.
+    m_depthLimit = BYTE(std::clamp<int>(s.undoSteps, 1, 255));
+    m_stepCount = 0;
+    m_undo.clear();
+    m_redo.clear();
+    m_undo.push_back(std::make_unique<SSUndoRedoBuff>());
+    m_redoText.LoadString(10169);
+    ResetUndoState();
+    *m_repeat = RepeatRecord();
+    m_lastAction = CSACT_NOREPEAT;
+    m_recording = TRUE;
+}
+
+void CSTable::ResetUndoState()
+{
+    m_currentAction = CSACT_NONE;
+    m_undoText.LoadString(CSACT_NONE);
+    m_outOfMemory = FALSE;
+    if (!m_undo.empty())
+        m_undo.front()->data.clear();
+}
+
+CString CSTable::ActionText(UINT prefix, int action) const
+{
+    CString head, name;
+    head.LoadString(prefix);
+    name.LoadString(UINT(action < 0 ? -action : action));
+    return head + u" " + name;
+}
+
+bool CSTable::CanUndo() const
+{
+    return m_undoOn && m_currentAction != CSACT_NONE && !m_undo.empty() && !m_undo.front()->data.empty();
+}
+
+bool CSTable::CanRedo() const
+{
+    return m_undoOn && m_currentAction != CSACT_NONE && !m_redo.empty() && !m_redo.front()->data.empty();
+}
+
+int CSTable::BeginStep(Stack stack, int action, int redoFlag, bool clearRedo)
+{
+    if (stack == Stack::undo) {
+        if (m_depth >= 2) {
+            m_recording = FALSE;
+            return 1;
+        }
+        m_recording = TRUE;
+        if (clearRedo) {
+            m_redoText.LoadString(10169);
+            m_redo.clear();
+        }
+    }
+    if (!m_undoOn)
+        return 1;
+    m_currentAction = action;
+    if (action == CSACT_NONE) {
+        ResetUndoState();
+        return 1;
+    }
+    if (stack == Stack::undo)
+        m_undoText = ActionText(redoFlag ? 10128 : 10127, action);
+    else
+        m_redoText = ActionText(redoFlag ? 10128 : 10127, action);
+    return -1; // go on and save
+}
+
+void CSTable::PushUndo(std::unique_ptr<SSUndoRedoBuff> step)
+{
+    m_undo.push_front(std::move(step));
+    if (m_stepCount + 1 >= m_depthLimit) {
+        while (m_undo.size() > m_depthLimit)
+            m_undo.pop_back();
+    } else {
+        ++m_stepCount;
+    }
+}
+
+int CSTable::WriteStep(Stack stack, int action, int redoFlag, const CSRange& range, const int* move)
+{
+    auto step = std::make_unique<SSUndoRedoBuff>();
+    step->rect = range;
+    m_outOfMemory = FALSE;
+    try {
+        CMemFile file(1024);
+        CArchive ar(&file, CArchive::store);
+        ar << action << redoFlag;
+        if (move) {
+            // A move record: no kind byte, the range, then the offsets and the flags.
+            ar << range.left << range.top << range.right << range.bottom << move[0] << move[1] << move[2];
+        } else if (action != CSACT_NONE) {
+            ar << BYTE(0) << range.left << range.top << range.right << range.bottom;
+            SaveRangeSnapshot(ar, range, action);
+        }
+        ar.Close();
+        step->data.resize(size_t(file.GetLength()));
+        file.SeekToBegin();
+        file.Read(step->data.data(), UINT(step->data.size()));
+    } catch (CMemoryException* e) {
+        e->Delete();
+        m_outOfMemory = TRUE;
+    } catch (const std::bad_alloc&) {
+        m_outOfMemory = TRUE;
+    }
+    if (m_outOfMemory) {
+        step->data.clear();
+        ResetUndoState();
+        m_outOfMemory = TRUE;
+        const bool goOn = AfxMessageBox(CSMSG_UNDO_MEMORY, MB_YESNO | MB_ICONQUESTION) == IDYES;
+        if (stack == Stack::undo)
+            PushUndo(std::move(step));
+        else
+            m_redo.push_front(std::move(step));
+        return goOn ? 1 : 0;
+    }
+    if (stack == Stack::undo)
+        PushUndo(std::move(step));
+    else
+        m_redo.push_front(std::move(step));
+    return 1;
+}
+
+int CSTable::SaveUndo(const CSRange& range, int action, int redoFlag, bool clearRedo)
+{
+    const int begun = BeginStep(Stack::undo, action, redoFlag, clearRedo);
+    return begun >= 0 ? begun : WriteStep(Stack::undo, action, redoFlag, range);
+}
+
+int CSTable::SaveRedo(const CSRange& range, int action, int redoFlag)
+{
+    const int begun = BeginStep(Stack::redo, action, redoFlag, false);
+    return begun >= 0 ? begun : WriteStep(Stack::redo, action, redoFlag, range);
+}
+
+int CSTable::SaveUndoRaw(const CSRange& range, int dx, int dy, int flags, bool clearRedo)
+{
+    const int begun = BeginStep(Stack::undo, CSACT_MOVE, 0, clearRedo);
+    const int move[3] = {dx, dy, flags};
+    return begun >= 0 ? begun : WriteStep(Stack::undo, CSACT_MOVE, 0, range, move);
+}
+
+int CSTable::SaveRedoRaw(const CSRange& range, int dx, int dy, int flags, int redoFlag)
+{
+    const int begun = BeginStep(Stack::redo, CSACT_MOVE, redoFlag, false);
+    const int move[3] = {dx, dy, flags};
+    return begun >= 0 ? begun : WriteStep(Stack::redo, CSACT_MOVE, redoFlag, range, move);
+}
+
+int CSTable::AppendStep(Stack stack, int redoFlag, const CSRange& range, int action)
+{
+    if (!m_undoOn || (m_outOfMemory && action == m_currentAction))
+        return 1;
+    auto& frames = stack == Stack::undo ? m_undo : m_redo;
+    if (action != m_currentAction || frames.empty() || frames.front()->data.empty())
+        return stack == Stack::undo ? SaveUndo(range, action, redoFlag, true) : SaveRedo(range, action, redoFlag);
+    if (stack == Stack::undo && m_depth >= 2)
+        return 1;
+    SSUndoRedoBuff& top = *frames.front();
+    try {
+        CMemFile file(1024);
+        file.Write(top.data.data(), UINT(top.data.size()));
+        CArchive ar(&file, CArchive::store);
+        ar << BYTE(0) << range.left << range.top << range.right << range.bottom;
+        SaveRangeSnapshot(ar, range, action);
+        ar.Close();
+        top.data.resize(size_t(file.GetLength()));
+        file.SeekToBegin();
+        file.Read(top.data.data(), UINT(top.data.size()));
+    } catch (CMemoryException* e) {
+        e->Delete();
+        m_outOfMemory = TRUE;
+    } catch (const std::bad_alloc&) {
+        m_outOfMemory = TRUE;
+    }
+    if (m_outOfMemory) {
+        ResetUndoState();
+        m_outOfMemory = TRUE;
+        return AfxMessageBox(CSMSG_UNDO_MEMORY, MB_YESNO | MB_ICONQUESTION) == IDYES ? 1 : 0;
+    }
+    return 1;
+}
+
+int CSTable::AppendUndo(const CSRange& range, int action)
+{
+    return AppendStep(Stack::undo, 0, range, action);
+}
+
+int CSTable::AppendRedo(int redoFlag, const CSRange& range, int action)
+{
+    return AppendStep(Stack::redo, redoFlag, range, action);
+}
+
+void CSTable::SetUndoDepth(int depth)
+{
+    m_depthLimit = BYTE(std::clamp(depth, 1, 255));
+    if (m_stepCount >= m_depthLimit) {
+        while (m_undo.size() > m_depthLimit)
+            m_undo.pop_back();
+        m_stepCount = BYTE(m_depthLimit - 1);
+    }
+}
+
+void CSTable::ClearRedo()
+{
+    m_redo.clear();
+    m_redoText.LoadString(10169);
+}
+
+void CSTable::ClearUndoAndRedo()
+{
+    m_undo.clear();
+    m_undo.push_back(std::make_unique<SSUndoRedoBuff>());
+    m_stepCount = 0;
+    ClearRedo();
+    ResetUndoState();
+}
+
+void CSTable::EndReplaceRun()
+{
+    if (m_currentAction == CSACT_REPLACE) {
+        m_currentAction = CSACT_NONE;
+        m_outOfMemory = FALSE;
+    }
+}
+
+void CSTable::ApplyAppSettings()
+{
+    CSViewTable::ApplyAppSettings();
+    const CSAppSettings& s = CSAppSettings::Get();
+    const BOOL on = s.performUndo != 0;
+    if (on != m_undoOn) {
+        m_undoOn = on;
+        if (!on)
+            ResetUndoState();
+    }
+    if (std::clamp<int>(s.undoSteps, 1, 255) != m_depthLimit)
+        SetUndoDepth(s.undoSteps);
+}
+
+// ---- playback ----
+
+void CSTable::Playback(Stack stack)
+{
+    auto& frames = stack == Stack::undo ? m_undo : m_redo;
+    if (!m_undoOn || m_currentAction == CSACT_NONE || frames.empty() || frames.front()->data.empty())
+        return;
+    // The block stays put while records are read: savers push new buffers, never touch this one.
+    std::vector<BYTE> block = frames.front()->data;
+    const int savedDepth = m_depth;
+    m_depth = stack == Stack::undo ? 2 : m_depth + 1;
+    BeginSession();
+    try {
+        CMemFile file(block.data(), UINT(block.size()));
+        CArchive ar(&file, CArchive::load);
+        int action = 0, redoFlag = 0;
+        ar >> action >> redoFlag;
+        const int inverse = redoFlag ? 0 : 1;
+        bool any = false;
+        while (action == CSACT_MOVE && (file.GetPosition() < block.size() || !ar.IsBufferEmpty())) {
+            CSRange r;
+            int dx = 0, dy = 0, flags = 0;
+            ar >> r.left >> r.top >> r.right >> r.bottom >> dx >> dy >> flags;
+            if (!IsValidRange(r))
+                AfxThrowArchiveException(CArchiveException::badIndex);
+            MoveBlock(r, dx, dy, flags, false);
+            const CSRange back{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+            const int goOn = stack == Stack::undo ? SaveRedoRaw(back, -dx, -dy, flags, inverse)
+                                                  : SaveUndoRaw(back, -dx, -dy, flags, false);
+            any = true;
+            if (!goOn)
+                break;
+        }
+        while (action != CSACT_MOVE && (file.GetPosition() < block.size() || !ar.IsBufferEmpty())) {
+            BYTE kind = 0;
+            ar >> kind;
+            if (kind != 0)
+                AfxThrowArchiveException(CArchiveException::badIndex);
+            CSRange r;
+            ar >> r.left >> r.top >> r.right >> r.bottom;
+            if (!IsValidRange(r))
+                AfxThrowArchiveException(CArchiveException::badIndex);
+            int goOn = 1;
+            if (stack == Stack::undo)
+                goOn = any ? AppendRedo(inverse, r, action) : SaveRedo(r, action, inverse);
+            else
+                goOn = any ? AppendUndo(r, action) : SaveUndo(r, action, 0, false);
+            any = true;
+            RestoreRangeSnapshot(ar, r);
+            if (!goOn)
+                break;
+        }
+        if (!any) {
+            if (stack == Stack::undo)
+                SaveRedo({}, CSACT_NONE, 0);
+            else {
+                ++m_depth;
+                SaveUndo({}, CSACT_NONE, 0, false);
+                --m_depth;
+            }
+        }
+    } catch (CException* e) {
+        ReportException(e);
+        e->Delete();
+    }
+    EndSession();
+    OnColumnWidthsChanged();
+    OnRowHeightsChanged();
+    RecomputeAllBreaks();
+    RepaintAll();
+    OnExtentChanged();
+    if (stack == Stack::undo && m_stepCount > 0)
+        --m_stepCount;
+    m_depth = stack == Stack::undo ? 0 : savedDepth;
+}
+
+void CSTable::Undo()
+{
+    Playback(Stack::undo);
+}
+
+void CSTable::Redo()
+{
+    Playback(Stack::redo);
+}
+
+void CSTable::PopUndo()
+{
+    // The redo savers pushed their steps above the one just played; it sits under them on the
+    // undo stack only for a redo, so the undo stack's top is always the step played.
+    if (!m_undo.empty())
+        m_undo.pop_front();
+    if (m_undo.empty() || m_undo.front()->data.empty()) {
+        m_undoText.LoadString(CSACT_NONE);
+    } else {
+        int action = 0;
+        CMemFile file(m_undo.front()->data.data(), UINT(m_undo.front()->data.size()));
+        CArchive ar(&file, CArchive::load);
+        ar >> action;
+        m_undoText = ActionText(10124, action);
+    }
+    if (m_redo.empty() || m_redo.front()->data.empty())
+        m_redoText.LoadString(10169);
+    else
+        m_redoText = ActionText(10125, m_currentAction);
+}
+
+void CSTable::PopRedo()
+{
+    // Redo playback pushed its undo step on top; the played redo step is the redo stack's top.
+    if (!m_redo.empty())
+        m_redo.pop_front();
+    if (m_redo.empty() || m_redo.front()->data.empty()) {
+        m_redoText.LoadString(10169);
+    } else {
+        int action = 0;
+        CMemFile file(m_redo.front()->data.data(), UINT(m_redo.front()->data.size()));
+        CArchive ar(&file, CArchive::load);
+        ar >> action;
+        m_redoText = ActionText(10125, action);
+    }
+    if (m_undo.empty() || m_undo.front()->data.empty())
+        m_undoText.LoadString(CSACT_NONE);
+    else
+        m_undoText = ActionText(10124, m_currentAction);
+}
+
+// ---- repeat ----
+
+void CSTable::RepeatLastAction(const CSRange& target, int activeCol, int activeRow)
+{
+    if (!m_recording)
+        return;
+    RepeatRecord r = *m_repeat;
+    switch (m_lastAction) {
+    case CSACT_CLEAR:
+        ClearRange(target, r.clearFlags);
+        break;
+    case CSACT_DELETE:
+        DeleteCells(target, r.shift != 0);
+        break;
+    case CSACT_INSERT:
+        InsertCells(target, r.shift != 0);
+        break;
+    case CSACT_FORMAT:
+        ApplyFormatToRange(target, r.format, r.hasBorder ? &r.border : nullptr);
+        break;
+    case CSACT_CUT:
+        CutRange(target);
+        break;
+    case CSACT_COPY:
+        CopyRange(target);
+        break;
+    case CSACT_FILL:
+        FillFromEdge(target, r.shift);
+        break;
+    case CSACT_COLUMNWIDTH:
+        SetColumnWidths(target, r.size);
+        break;
+    case CSACT_ROWHEIGHT:
+        SetRowHeights(target, r.size);
+        break;
+    case CSACT_TEXTINRANGE:
+        SetTextInRange(target, r.text, r.format);
+        break;
+    case CSACT_FILLSERIES: {
+        CSFillSeries series = r.fill;
+        series.startCol = activeCol;
+        series.startRow = activeRow;
+        // The series starts at the active cell's value.
+        if (CSCell* cell = FindCell(WORD(activeRow), BYTE(activeCol)))
+            series.start = cell->GetValue();
+        FillSeries(target, series);
+        break;
+    }
+    case CSACT_FIND:
+        if (FindNextMatch(m_repeat->find, true) == 2)
+            ShowSearchEndMessage(m_repeat->find);
+        else
+            ++m_repeat->find.m_hits;
+        break;
+    case CSACT_REPLACE:
+        EndReplaceRun();
+        ReplaceAndFindNext(true, m_repeat->find);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- snapshots ----
+
+void CSTable::WriteLineRecords(CArchive& ar, bool rows, int first, int last) const
+{
+    const int top = std::min(last, rows ? GetLastRowRecord() : GetLastColumnRecord());
+    DWORD count = 0;
+    for (int i = first; i <= top; ++i)
+        if (rows ? GetRowRecord(i) : GetColumnRecord(i))
+            ++count;
+    ar << count;
+    for (int i = first; i <= top; ++i) {
+        const CSRCFormat* rec = rows ? GetRowRecord(i) : GetColumnRecord(i);
+        if (!rec)
+            continue;
+        ar << DWORD(i) << rec->size << rec->restoreSize << rec->pageBreak;
+        rec->Write(ar);
+    }
+}
+
+void CSTable::ReadLineRecords(CArchive& ar, bool rows, int first, int last)
+{
+    DWORD count = 0;
+    ar >> count;
+    const DWORD lines = DWORD(last - first + 1);
+    if (last < first || count > lines)
+        AfxThrowArchiveException(CArchiveException::badIndex);
+    // Every record of the span goes; the stored ones come back in their place.
+    const int top = std::min(last, rows ? GetLastRowRecord() : GetLastColumnRecord());
+    for (int i = top; i >= first; --i)
+        rows ? RemoveRowRecord(i) : RemoveColumnRecord(i);
+    long long previous = -1;
+    for (DWORD n = 0; n < count; ++n) {
+        DWORD index = 0;
+        auto rec = std::make_unique<CSRCFormat>();
+        ar >> index >> rec->size >> rec->restoreSize >> rec->pageBreak;
+        if (index < DWORD(first) || index > DWORD(last) || (long long)index <= previous)
+            AfxThrowArchiveException(CArchiveException::badIndex);
+        previous = index;
+        rec->Read(ar);
+        rows ? SetRowFormat(int(index), std::move(rec)) : SetColumnFormat(int(index), std::move(rec));
+    }
+}
+
+void CSTable::SaveRangeSnapshot(CArchive& ar, const CSRange& range, int) const
+{
+    const LineSpans spans = SpansOf(*this, range);
+    ar << BYTE(spans.columns) << BYTE(spans.rows);
+    if (spans.columns)
+        WriteLineRecords(ar, false, range.left, range.right);
+    if (spans.rows)
+        WriteLineRecords(ar, true, range.top, range.bottom);
+    const_cast<CSTable*>(this)->EnumCells(range.left, range.top, range.right, range.bottom,
+                                          [&](CCCell* cell, int, int) {
+                                              WriteCellEntry(ar, static_cast<const CSCell*>(cell));
+                                              return true;
+                                          });
+    WriteCellEntry(ar, nullptr);
+}
+
+void CSTable::RemoveRangeCells(const CSRange& range)
+{
+    std::vector<std::pair<BYTE, WORD>> cells;
+    EnumCells(range.left, range.top, range.right, range.bottom, [&](CCCell*, int col, int row) {
+        cells.emplace_back(BYTE(col), WORD(row));
+        return true;
+    });
+    for (auto [col, row] : cells)
+        DeleteCell(col, row);
+}
+
+void CSTable::RestoreRangeSnapshot(CArchive& ar, const CSRange& range)
+{
+    BYTE columns = 0, rows = 0;
+    ar >> columns >> rows;
+    if (columns)
+        ReadLineRecords(ar, false, range.left, range.right);
+    if (rows)
+        ReadLineRecords(ar, true, range.top, range.bottom);
+    RemoveRangeCells(range);
+    while (CSCell* cell = ReadCellEntry(ar)) {
+        const int col = cell->GetCol(), row = cell->GetRow();
+        if (col < range.left || col > range.right || row < range.top || row > range.bottom) {
+            delete cell;
+            AfxThrowArchiveException(CArchiveException::badIndex);
+        }
+        InsertCell(cell);
+    }
+    RebuildMergedList();
+    NotifyRegionChanged(range);
+}
+
+// ---- archive ----
+
+void CSTable::WriteCells(CArchive& ar) const
+{
+    if (ar.IsLoading())
+        AfxThrowArchiveException(CArchiveException::readOnly);
+    ar << int(IsShowingFormulas()) << int(m_showGrid) << int(m_showPageBreaks) << m_zoom;
+    GetDefaultRecord().Write(ar);
+    WriteLineRecords(ar, false, 0, GetLastColumn());
+    WriteLineRecords(ar, true, 0, GetLastRow());
+    CSViewTable::WriteCells(ar);
+}
+
+void CSTable::Read(CArchive& ar)
+{
+    if (ar.IsStoring())
+        AfxThrowArchiveException(CArchiveException::writeOnly);
+    int formulas = 0, grid = 1, breaks = 1;
+    ar >> formulas >> grid >> breaks >> m_zoom;
+    SetShowFormulas(formulas != 0);
+    m_showGrid = grid != 0;
+    m_showPageBreaks = breaks != 0;
+    GetDefaultRecord().Read(ar);
+    ReadLineRecords(ar, false, 0, GetLastColumn());
+    ReadLineRecords(ar, true, 0, GetLastRow());
+    CSViewTable::Read(ar);
+}
+
+void CSTable::ResetSheet()
+{
+    Revert();
+    FreeAllCells();
+    ResetRowsAndColumns();
+    InitUndoState();
+}

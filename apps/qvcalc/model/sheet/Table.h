@@ -1,0 +1,280 @@
+// CSTable: the sheet level that turns the range operations below it into user-level edits:
+// each one refuses protected cells, records an undo step, remembers what Repeat repeats, runs in
+// one engine session and reports failures. It also keeps the sheet's view flags and zoom.
+#pragma once
+
+#include "apps/qvcalc/model/formats/Format.h"
+#include "apps/qvcalc/model/sheet/DataTable.h"
+#include "apps/qvcalc/model/sheet/ViewTable.h"
+#include "platform/mfc/CString.h"
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+class CException;
+class CCFindData;
+
+// Action ids of the recorded steps (also the string ids of their names).
+enum : int {
+    CSACT_CLEAR = 10094,
+    CSACT_DELETE = 10095,
+    CSACT_INSERT = 10096,
+    CSACT_FORMAT = 10098,
+    CSACT_PASTE = 10099,
+    CSACT_CUT = 10100,
+    CSACT_COPY = 10101,
+    CSACT_FILL = 10105,
+    CSACT_SORT = 10109,
+    CSACT_FIND = 10112,
+    CSACT_REPLACE = 10113,
+    CSACT_COLUMNWIDTH = 10120,
+    CSACT_CELLTEXT = 10121,
+    CSACT_ROWHEIGHT = 10122,
+    CSACT_NONE = 10123,
+    CSACT_MOVE = 10126,
+    CSACT_FILLSERIES = 10131,
+    CSACT_NOREPEAT = 10132,
+    CSACT_TEXTINRANGE = 10137,
+    CSACT_HIDEROWS = 10450,
+    CSACT_SHOWROWS = 10451,
+    CSACT_HIDECOLUMNS = 10452,
+    CSACT_SHOWCOLUMNS = 10453,
+};
+
+// Protection refusals and failure reports.
+enum : UINT {
+    CSMSG_LOCKED = 10041,
+    CSMSG_HIDDEN = 10042,
+    CSMSG_STRUCTURE = 10043,
+    CSMSG_UNDO_MEMORY = 10049,
+    CSMSG_NO_MEMORY = 10053,
+    CSMSG_FAILED = 10054,
+    CSMSG_NO_RESOURCE = 10055,
+};
+
+// A block of cells being cut, copied or pasted.
+struct CSCellTransfer {
+    int operation = 1;  // 0 cut, 1 copy
+    int pasteKind = 0;  // 0 the cell parts; others combine or link, and keep the target
+    int mask = 15;      // the parts taken; the two low bits clear the target of a plain paste
+    DWORD sourceSheet = 0;
+    DWORD further = 0;
+    CSRange source;
+    CSRange target;
+    int transpose = 0;
+};
+
+class CSTable : public CSViewTable {
+public:
+    // One undo or redo step: its archive and the range the worksheet's name adjustments use.
+    struct SSUndoRedoBuff {
+        std::vector<BYTE> data;
+        CSRange rect;
+        virtual ~SSUndoRedoBuff();
+    };
+
+    explicit CSTable(std::u16string_view name = u"", CSWorkbook* workbook = nullptr);
+    ~CSTable() override;
+
+    // ---- hooks the worksheet implements ----
+    virtual void OnZoomChanged(int) {}
+    virtual void SelectRangeInViews(const CSRange&, int, int) {}
+    virtual void SelectCellInViews(int, int) {}
+    virtual void OnColumnWidthsChanged() {}
+    virtual void OnRowHeightsChanged() {}
+    virtual void OnColumnLayoutChanged() {}
+    virtual void OnRowLayoutChanged() {}
+    virtual void RecomputeAllBreaks() {}
+    virtual void OnExtentChanged() {}
+    virtual void RepaintAll() {}
+    // Shows the message as a warning box.
+    virtual void Warn(UINT messageId);
+    // Asks a question or tells something (the message box's answer; IDOK for a notice).
+    virtual int Ask(UINT messageId, UINT type);
+    // 10053 memory, 10055 resource, 10054 anything else.
+    virtual void ReportException(CException* e);
+
+    // ---- view flags ----
+    void SetShowFormulasFlag(bool on);
+    BOOL GetShowGrid() const { return m_showGrid; }
+    BOOL GetShowPageBreaks() const { return m_showPageBreaks; }
+    virtual void SetShowGrid(BOOL on);
+    virtual void SetShowPageBreaks(BOOL on);
+    short GetZoom() const { return m_zoom; }
+    void SetZoom(int zoom);
+
+    // ---- protection ----
+    BOOL Protect(LPCWSTR password) override;
+    BOOL UnProtect(LPCWSTR password) override;
+    // True when the range holds a locked (hidden-formula) position; false on an open sheet.
+    bool IsRangeLocked(const CSRange& range) const;
+    bool IsRangeHidden(const CSRange& range) const;
+
+    // ---- editing operations (protection, undo, repeat, one engine session) ----
+    // 1 in every case, a refusal included.
+    virtual int SetCellText(int col, int row, std::u16string_view text);
+    void ClearRange(const CSRange& range, int what) override;
+    void DeleteCells(const CSRange& range, bool shiftLeft) override;
+    void InsertCells(const CSRange& range, bool shiftRight) override;
+    void ApplyFormatToRange(const CSRange& range, const CSFormat& format, const CSFormat* outline) override;
+    void SetTextInRange(const CSRange& range, std::u16string_view text, const CSFormat& format) override;
+    void FillSeries(const CSRange& range, const CSFillSeries& series) override;
+    // The fill handle: the source continued over the target as one undo step (10105).
+    void FillByDrag(const CSRange& source, const CSRange& target, int direction, bool reverse) override;
+    // Moves (mode 0) or copies the block by the offsets; insert kind 1 or 2 first inserts cells
+    // at the target. A plain move records only a move record as its undo step.
+    void MoveCells(const CSRange& range, int dx, int dy, int mode, int insertKind) override;
+    int FindNext(CCFindData& search) override;
+    void SetColumnWidth(int col, int width) override;
+    void SetColumnWidths(const CSRange& range, int width) override;
+    void SetRowHeight(int row, int height) override;
+    void SetRowHeights(const CSRange& range, int height) override;
+
+    // ---- find and replace with confirmation, counts and undo ----
+    // 0 found (the cell selected), 1 the user declined to wrap, 2 nothing more to find.
+    int FindNextMatch(CCFindData& search, bool confirm);
+    // 1 replaced; 0 refused (10041) or cancelled. Consecutive replacements form one step.
+    int ReplaceCurrentCell(CCFindData& search);
+    // 1 when a next match is selected, 0 when the search ended.
+    int ReplaceAndFindNext(bool confirm, CCFindData& search);
+    // 0 when a replacement was refused or cancelled, else 1.
+    int ReplaceAllMatches(CCFindData& search);
+    void ReplaceEverywhere(std::u16string_view find, std::u16string_view replace);
+    void ReplaceCellText(int col, int row, std::u16string_view text);
+    // 10045 after matches, else 10048; the match count rises by one.
+    void ShowSearchEndMessage(CCFindData& search);
+
+    // ---- clipboard and block transfers ----
+    // The block on the clipboard (native block and tab-separated text); a cut clears the range.
+    virtual void CutRange(const CSRange& range);
+    virtual void CopyRange(const CSRange& range);
+    // The clipboard's native block at the target; nothing without one.
+    virtual void PasteFromClipboard(const CSRange& target, CSCellTransfer& transfer);
+    // The header (operation, source, sheet, further) and the block.
+    virtual void WriteRangeNative(CArchive& ar, const CSCellTransfer& transfer);
+    // FALSE when refused (10039 a target of another size, 10041 a locked one).
+    virtual BOOL ReadRangeNative(CArchive& ar, CSCellTransfer& transfer);
+    // The source's cells copied over the target (mask: the parts taken), after inserting cells
+    // there for insert kind 1 (down) or 2 (right).
+    virtual void CopyBlock(const CSRange& source, const CSRange& target, int mask, int insertKind);
+    // An edge of the range copied over the rest: 1 the right column leftwards, 2 the left
+    // column rightwards, 4 the bottom row upwards, 8 the top row downwards.
+    virtual void FillFromEdge(const CSRange& range, int direction);
+    // The range as text: cells apart by the separator, rows by CR LF.
+    std::u16string RangeAsText(const CSRange& range, char16_t separator);
+    // The native block's clipboard format (registered once).
+    static UINT NativeClipboardFormat();
+
+    // ---- queries of the views and the printing ----
+    // The last column and row that show something, spilling text included.
+    virtual void GetContentExtent(int& col, int& row);
+    // 1 when nothing shows in the range (text spilling in from outside counts).
+    virtual int IsRangeBlankShown(const CSRange& range);
+    // The block of touching cells around the start; header: whether it starts with a header row.
+    CSRange GetCurrentRegion(int col, int row, bool& header) const;
+    // The edit text and kind (value type, 3 + number subtype, 12/13/14 on a protected sheet).
+    std::u16string GetCellEditText(int col, int row, int& kind) const;
+    std::u16string GetCellDisplayText(int col, int row) const;
+    std::u16string GetCellValueText(int col, int row) const;
+    static bool IsBlankText(std::u16string_view text);
+    // The nearest text cell along the column or row; null when none.
+    CSCell* FindTextCellAbove(int col, int row) const;
+    CSCell* FindTextCellBelow(int col, int row) const;
+    CSCell* FindTextCellLeft(int col, int row) const;
+    CSCell* FindTextCellRight(int col, int row) const;
+    // The nearest number cell's row (column), -1 when none.
+    int FindNumberCellAbove(int col, int row) const;
+    int FindNumberCellBelow(int col, int row) const;
+    int FindNumberCellLeft(int col, int row) const;
+    int FindNumberCellRight(int col, int row) const;
+    // Width in px of a cell's value text in its font; 0 for an empty cell.
+    int MeasureValueText(const CSCell& cell) const;
+
+    // ---- undo, redo, repeat ----
+    // 1 to go on, 0 when memory ran out and the user declined.
+    int SaveUndo(const CSRange& range, int action, int redoFlag, bool clearRedo);
+    int AppendUndo(const CSRange& range, int action);
+    int SaveRedo(const CSRange& range, int action, int redoFlag);
+    int AppendRedo(int redoFlag, const CSRange& range, int action);
+    // A step 10126 holding one move record: the range, the offsets and the move flags.
+    int SaveUndoRaw(const CSRange& range, int dx, int dy, int flags, bool clearRedo);
+    int SaveRedoRaw(const CSRange& range, int dx, int dy, int flags, int redoFlag);
+    // Plays back the top step; the worksheet pops the stack afterwards.
+    virtual void Undo();
+    virtual void Redo();
+    void SetUndoDepth(int depth);
+    void ClearRedo();
+    void ClearUndoAndRedo();
+    void EndReplaceRun();
+    bool CanRepeat() const { return m_lastAction != CSACT_NOREPEAT; }
+    UINT GetRepeatTextId() const { return UINT(m_lastAction); }
+    virtual void RepeatLastAction(const CSRange& target, int activeCol, int activeRow);
+    int GetCurrentAction() const { return m_currentAction; }
+    const CString& GetUndoText() const { return m_undoText; }
+    const CString& GetRedoText() const { return m_redoText; }
+    bool CanUndo() const;
+    bool CanRedo() const;
+    size_t GetUndoStackSize() const { return m_undo.size(); }
+    size_t GetRedoStackSize() const { return m_redo.size(); }
+    int GetOperationDepth() const { return m_depth; }
+    // Re-reads the undo switch and depth ("Perform Undo", "Undo Steps").
+    void ApplyAppSettings() override;
+
+    // ---- snapshots of a range (cells, and the line records of whole rows or columns) ----
+    virtual void SaveRangeSnapshot(CArchive& ar, const CSRange& range, int action) const;
+    virtual void RestoreRangeSnapshot(CArchive& ar, const CSRange& range);
+
+    // ---- archive form: view flags, line records, then the data level ----
+    void WriteCells(CArchive& ar) const override;
+    void Read(CArchive& ar) override;
+
+    // Returns the sheet to its state after construction.
+    void ResetSheet();
+
+protected:
+    // Pops the top undo (redo) step after playback and rebuilds both texts.
+    void PopUndo();
+    void PopRedo();
+    CString ActionText(UINT prefix, int action) const;
+    // The operation frame around work: depth, undo step, session, failure report, extent check.
+    template <class Work>
+    void RunOperation(const CSRange* undoRange, int action, Work&& work);
+    BOOL m_showGrid = TRUE;
+    BOOL m_showPageBreaks = TRUE;
+    short m_zoom = 100;
+    BOOL m_ownZoom = FALSE;
+    BOOL m_pageBreakPreview = FALSE;
+
+private:
+    struct RepeatRecord;
+    enum class Stack { undo, redo };
+    int BeginStep(Stack stack, int action, int redoFlag, bool clearRedo);
+    int WriteStep(Stack stack, int action, int redoFlag, const CSRange& range, const int* move = nullptr);
+    int AppendStep(Stack stack, int redoFlag, const CSRange& range, int action);
+    void PushUndo(std::unique_ptr<SSUndoRedoBuff> step);
+    void ResetUndoState();
+    void InitUndoState();
+    void Playback(Stack stack);
+    void WriteLineRecords(CArchive& ar, bool rows, int first, int last) const;
+    void ReadLineRecords(CArchive& ar, bool rows, int first, int last);
+    void RemoveRangeCells(const CSRange& range);
+    void PlaceBlock(CSCellContainer& block, const CSCellTransfer& t, int parts);
+    // While recording: the search as the action Repeat repeats.
+    void RememberRepeat(int action, const CCFindData& search);
+    void RememberShift(int action, int value);
+
+    BOOL m_undoOn = TRUE;
+    BYTE m_depthLimit = 10;
+    BYTE m_stepCount = 0;
+    int m_currentAction = CSACT_NONE;
+    CString m_undoText;
+    CString m_redoText;
+    BOOL m_outOfMemory = FALSE;
+    std::deque<std::unique_ptr<SSUndoRedoBuff>> m_undo; // newest first
+    std::deque<std::unique_ptr<SSUndoRedoBuff>> m_redo;
+    std::unique_ptr<RepeatRecord> m_repeat;
+    int m_lastAction = CSACT_NOREPEAT;
+    BOOL m_recording = TRUE;
+    int m_depth = 0;
+};

@@ -1,0 +1,427 @@
+// CSTable: cut, copy and paste of cell blocks through the clipboard, and fills from an edge.
+#include "apps/qvcalc/model/sheet/Table.h"
+
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "platform/com/OleIdl.h"
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/CString.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/mfc/MemFile.h"
+#include "platform/mfcui/OleDataSource.h"
+#include "platform/user/Clipboard.h"
+#include "platform/user/WinUser.h"
+#include "platform/win/GlobalMemory.h"
+
+#include <cstring>
+
+namespace {
+
+HGLOBAL ToGlobal(const void* data, size_t size)
+{
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, size ? size : 1);
+    if (!h)
+        return nullptr;
+    if (void* p = GlobalLock(h)) {
+        if (size)
+            std::memcpy(p, data, size);
+        GlobalUnlock(h);
+    }
+    return h;
+}
+
+std::vector<BYTE> FileBytes(CMemFile& file)
+{
+    std::vector<BYTE> bytes(size_t(file.GetLength()));
+    file.SeekToBegin();
+    if (!bytes.empty())
+        file.Read(bytes.data(), UINT(bytes.size()));
+    return bytes;
+}
+
+} // namespace
+
+namespace {
+
+// The comma-separated text format, registered under the name of string 10103.
+UINT CommaTextFormat()
+{
+    static const UINT format = [] {
+        CString name;
+        if (!name.LoadString(10103) || name.IsEmpty())
+            name = u"Orvanta Spreadsheet Comma Text";
+        return RegisterClipboardFormatW(name);
+    }();
+    return format;
+}
+
+// The three formats of a block on the clipboard: native, Unicode tab text, ANSI comma text.
+void OfferBlock(const std::vector<BYTE>& block, const std::u16string& tabText, const std::u16string& commaText)
+{
+    auto* source = new COleDataSource;
+    source->CacheGlobalData(CLIPFORMAT(CSTable::NativeClipboardFormat()), ToGlobal(block.data(), block.size()));
+    source->CacheGlobalData(13, ToGlobal(tabText.c_str(), (tabText.size() + 1) * sizeof(char16_t)));
+    const std::string ansi = qvmfc::WideToAnsi(commaText);
+    source->CacheGlobalData(CLIPFORMAT(CommaTextFormat()), ToGlobal(ansi.c_str(), ansi.size() + 1));
+    source->SetClipboard();
+}
+
+} // namespace
+
+UINT CSTable::NativeClipboardFormat()
+{
+    static const UINT format = [] {
+        CString name;
+        if (!name.LoadString(10171) || name.IsEmpty())
+            name = u"Orvanta Spreadsheet Cells";
+        return RegisterClipboardFormatW(name);
+    }();
+    return format;
+}
+
+std::u16string CSTable::RangeAsText(const CSRange& r, char16_t separator)
+{
+    std::u16string out;
+    int usedCol = 0, usedRow = 0;
+    GetLastCell(usedCol, usedRow);
+    for (int row = r.top; row <= std::min(r.bottom, usedRow); ++row) {
+        for (int col = r.left; col <= std::min(r.right, usedCol); ++col) {
+            if (col > r.left)
+                out += separator;
+            if (CSCell* c = FindCell(WORD(row), BYTE(col)))
+                out += c->GetValueString(*ctx());
+        }
+        out += u"\r\n";
+    }
+    return out;
+}
+
+void CSTable::WriteRangeNative(CArchive& ar, const CSCellTransfer& t)
+{
+    if (ar.IsLoading())
+        AfxThrowArchiveException(CArchiveException::readOnly);
+    ar << t.operation << t.source.left << t.source.top << t.source.right << t.source.bottom << t.sourceSheet
+       << t.further;
+    SaveRangeSnapshot(ar, t.source, 0);
+}
+
+void CSTable::CutRange(const CSRange& range)
+{
+    if (IsRangeLocked(range))
+        return Warn(CSMSG_LOCKED);
+    if (IsRangeHidden(range))
+        return Warn(CSMSG_HIDDEN);
+    ++m_depth;
+    if (!SaveUndo(range, CSACT_CUT, 0, true)) {
+        --m_depth;
+        return;
+    }
+    if (m_recording)
+        m_lastAction = CSACT_CUT;
+    CSCellTransfer t;
+    t.operation = 0;
+    t.source = range;
+    CMemFile file(4096);
+    std::u16string text, commaText;
+    int col0 = 0, row0 = 0;
+    GetLastCell(col0, row0);
+    try {
+        CArchive ar(&file, CArchive::store);
+        WriteRangeNative(ar, t);
+        ar.Close();
+        text = RangeAsText(range, u'\t');
+        commaText = RangeAsText(range, u',');
+        BeginSession();
+        CSViewTable::ClearRange(range, 7);
+        UnmergeRange(range);
+        EndSession();
+    } catch (CException* e) {
+        ReportException(e);
+        e->Delete();
+    }
+    const std::vector<BYTE> block = FileBytes(file);
+    if (!block.empty())
+        OfferBlock(block, text, commaText);
+    int col1 = 0, row1 = 0;
+    GetLastCell(col1, row1);
+    if (col0 != col1 || row0 != row1)
+        OnExtentChanged();
+    --m_depth;
+}
+
+void CSTable::CopyRange(const CSRange& range)
+{
+    if (IsRangeHidden(range))
+        return Warn(CSMSG_HIDDEN);
+    if (m_recording)
+        m_lastAction = CSACT_COPY;
+    CSCellTransfer t;
+    t.operation = 1;
+    t.source = range;
+    t.sourceSheet = GetId();
+    CMemFile file(4096);
+    try {
+        CArchive ar(&file, CArchive::store);
+        WriteRangeNative(ar, t);
+        ar.Close();
+    } catch (CException* e) {
+        ReportException(e);
+        e->Delete();
+        return;
+    }
+    OfferBlock(FileBytes(file), RangeAsText(range, u'\t'), RangeAsText(range, u','));
+}
+
+void CSTable::PasteFromClipboard(const CSRange& target, CSCellTransfer& t)
+{
+    IDataObject* data = nullptr;
+    if (FAILED(OleGetClipboard(&data)) || !data)
+        return;
+    FORMATETC fe{CLIPFORMAT(NativeClipboardFormat()), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium{};
+    std::vector<BYTE> block;
+    if (SUCCEEDED(data->GetData(&fe, &medium))) {
+        if (medium.tymed == TYMED_HGLOBAL && medium.hGlobal)
+            if (const void* p = GlobalLock(medium.hGlobal)) {
+                const auto* bytes = static_cast<const BYTE*>(p);
+                block.assign(bytes, bytes + GlobalSize(medium.hGlobal));
+                GlobalUnlock(medium.hGlobal);
+            }
+        ReleaseStgMedium(&medium);
+    }
+    data->Release();
+    if (block.empty())
+        return;
+    int col0 = 0, row0 = 0;
+    GetLastCell(col0, row0);
+    t.target = target;
+    BeginSession();
+    try {
+        CMemFile file(block.data(), UINT(block.size()));
+        CArchive ar(&file, CArchive::load);
+        ReadRangeNative(ar, t);
+    } catch (CException* e) {
+        ReportException(e);
+        e->Delete();
+    }
+    EndSession();
+    int col1 = 0, row1 = 0;
+    GetLastCell(col1, row1);
+    if (col0 != col1 || row0 != row1)
+        OnExtentChanged();
+}
+
+void CSTable::PlaceBlock(CSCellContainer& block, const CSCellTransfer& t, int parts)
+{
+    const CSRange& s = t.source;
+    const int w = s.right - s.left + 1, h = s.bottom - s.top + 1;
+    // Transposed, the block's rows become columns.
+    const int bw = t.transpose ? h : w, bh = t.transpose ? w : h;
+    CSPasteOptions options;
+    options.kind = t.pasteKind;
+    options.parts = BYTE(parts);
+    options.area[0] = t.target.left, options.area[1] = t.target.top;
+    options.area[2] = t.target.right, options.area[3] = t.target.bottom;
+    int cols = 0, rows = 0;
+    block.GetLastCell(cols, rows);
+    for (int ty = t.target.top; ty + bh - 1 <= t.target.bottom; ty += bh)
+        for (int tx = t.target.left; tx + bw - 1 <= t.target.right; tx += bw)
+            block.EnumCells(s.left, s.top, s.right, s.bottom, [&](CCCell* c, int col, int row) {
+                const int dc = col - s.left, dr = row - s.top;
+                const int toCol = tx + (t.transpose ? dr : dc), toRow = ty + (t.transpose ? dc : dr);
+                if (IsInBounds(toCol, toRow))
+                    GetOrCreateCell(WORD(toRow), BYTE(toCol))->PasteFrom(*ctx(), c, options);
+                return true;
+            });
+}
+
+BOOL CSTable::ReadRangeNative(CArchive& ar, CSCellTransfer& t)
+{
+    if (ar.IsStoring())
+        AfxThrowArchiveException(CArchiveException::writeOnly);
+    ar >> t.operation >> t.source.left >> t.source.top >> t.source.right >> t.source.bottom >> t.sourceSheet >>
+        t.further;
+    if (!IsValidRange(t.source) || t.source.left > t.source.right || t.source.top > t.source.bottom)
+        AfxThrowArchiveException(CArchiveException::badIndex);
+    const int w = t.source.right - t.source.left + 1, h = t.source.bottom - t.source.top + 1;
+    const int bw = t.transpose ? h : w, bh = t.transpose ? w : h;
+    CSRange target = t.target;
+    if (target.left == target.right && target.top == target.bottom)
+        target.right = target.left + bw - 1, target.bottom = target.top + bh - 1;
+    const int tw = target.right - target.left + 1, th = target.bottom - target.top + 1;
+    if (tw % bw != 0 || th % bh != 0 || (t.operation == 0 && (tw != bw || th != bh)) || !IsValidRange(target)) {
+        Warn(10039);
+        return FALSE;
+    }
+    if (IsRangeLocked(target)) {
+        Warn(CSMSG_LOCKED);
+        return FALSE;
+    }
+    if (!SaveUndo(target, CSACT_PASTE, 0, true))
+        return FALSE;
+    if (m_recording)
+        m_lastAction = CSACT_PASTE;
+    t.target = target;
+    if (t.pasteKind == 0)
+        CSViewTable::ClearRange(target, t.mask & 3);
+    // The block's line records and cells, read beside the sheet, then placed tile by tile.
+    CSCellContainer block(u"");
+    block.SetWorkbook(GetWorkbook());
+    BYTE columns = 0, rows = 0;
+    ar >> columns >> rows;
+    for (int kind = 0; kind < columns + rows; ++kind) {
+        DWORD count = 0;
+        ar >> count;
+        if (count > 65536)
+            AfxThrowArchiveException(CArchiveException::badIndex);
+        for (DWORD n = 0; n < count; ++n) {
+            CSRCFormat skipped;
+            DWORD index = 0;
+            ar >> index >> skipped.size >> skipped.restoreSize >> skipped.pageBreak;
+            skipped.Read(ar);
+        }
+    }
+    while (CSCell* cell = block.ReadCellEntry(ar)) {
+        const int col = cell->GetCol(), row = cell->GetRow();
+        if (col < t.source.left || col > t.source.right || row < t.source.top || row > t.source.bottom) {
+            delete cell;
+            AfxThrowArchiveException(CArchiveException::badIndex);
+        }
+        block.InsertCell(cell);
+    }
+    PlaceBlock(block, t, (t.mask & 7) ? (t.mask & 7) : 7);
+    if (IsWholeColumns(t.source)) {
+        OnColumnWidthsChanged();
+        OnColumnLayoutChanged();
+    }
+    if (IsWholeRows(t.source)) {
+        OnRowHeightsChanged();
+        OnRowLayoutChanged();
+        RepaintAll();
+    }
+    NotifyRegionChanged(target);
+    return TRUE;
+}
+
+void CSTable::FillFromEdge(const CSRange& range, int direction)
+{
+    CSRange edge = range, rest = range;
+    switch (direction) {
+    case 1:
+        edge.left = range.right, rest.right = range.right - 1;
+        break;
+    case 2:
+        edge.right = range.left, rest.left = range.left + 1;
+        break;
+    case 4:
+        edge.top = range.bottom, rest.bottom = range.bottom - 1;
+        break;
+    case 8:
+        edge.bottom = range.top, rest.top = range.top + 1;
+        break;
+    default:
+        return;
+    }
+    if (rest.left > rest.right || rest.top > rest.bottom)
+        return;
+    if (IsRangeLocked(range))
+        return Warn(CSMSG_LOCKED);
+    ++m_depth;
+    if (!SaveUndo(range, CSACT_FILL, 0, true)) {
+        --m_depth;
+        return;
+    }
+    RememberShift(CSACT_FILL, direction);
+    int col0 = 0, row0 = 0;
+    GetLastCell(col0, row0);
+    BeginSession();
+    try {
+        CSViewTable::ClearRange(rest, 7);
+        const bool sideways = direction == 1 || direction == 2;
+        for (int row = rest.top; row <= rest.bottom; ++row)
+            for (int col = rest.left; col <= rest.right; ++col) {
+                const int fromCol = sideways ? edge.left : col, fromRow = sideways ? row : edge.top;
+                if (CSCell* from = FindCell(WORD(fromRow), BYTE(fromCol))) {
+                    CSPasteOptions options;
+                    GetOrCreateCell(WORD(row), BYTE(col))->PasteFrom(*ctx(), from, options);
+                }
+            }
+    } catch (CException* e) {
+        ReportException(e);
+        e->Delete();
+    }
+    EndSession();
+    int col1 = 0, row1 = 0;
+    GetLastCell(col1, row1);
+    if (col0 != col1 || row0 != row1)
+        OnExtentChanged();
+    --m_depth;
+}
+
+void CSTable::CopyBlock(const CSRange& source, const CSRange& target, int mask, int insertKind)
+{
+    if (!IsValidRange(source) || !IsValidRange(target))
+        return;
+    if (IsProtected()) {
+        if (!(mask & 4) && IsRangeHidden(source))
+            return Warn(CSMSG_HIDDEN);
+        CSRange reach = target;
+        if (insertKind == 1)
+            reach.bottom = GetLastRow();
+        if (insertKind == 2)
+            reach.right = GetLastColumn();
+        if (IsRangeLocked(reach))
+            return Warn(CSMSG_LOCKED);
+    }
+    ++m_depth;
+    const CSRange sheet{0, 0, GetLastColumn(), GetLastRow()};
+    if (!SaveUndo(insertKind ? sheet : target, CSACT_FILL, 0, true)) {
+        --m_depth;
+        return;
+    }
+    RememberShift(CSACT_NOREPEAT, 0);
+    int col0 = 0, row0 = 0;
+    GetLastCell(col0, row0);
+    BeginSession();
+    try {
+        if (insertKind == 1 || insertKind == 2)
+            CSViewTable::InsertCells(target, insertKind == 2);
+        // The block read beside the sheet first, so that an overlapping target reads the source
+        // as it was.
+        CSCellContainer block(u"");
+        block.SetWorkbook(GetWorkbook());
+        CMemFile file(4096);
+        {
+            CArchive ar(&file, CArchive::store);
+            EnumCells(source.left, source.top, source.right, source.bottom, [&](CCCell* c, int, int) {
+                WriteCellEntry(ar, static_cast<CSCell*>(c));
+                return true;
+            });
+            WriteCellEntry(ar, nullptr);
+            ar.Close();
+        }
+        file.SeekToBegin();
+        {
+            CArchive ar(&file, CArchive::load);
+            while (CSCell* cell = block.ReadCellEntry(ar))
+                block.InsertCell(cell);
+        }
+        CSViewTable::ClearRange(target, mask & 3 ? mask & 3 : 3);
+        CSCellTransfer t;
+        t.mask = mask;
+        t.source = source;
+        t.target = target;
+        PlaceBlock(block, t, (mask & 7) ? (mask & 7) : 7);
+    } catch (CException* e) {
+        ReportException(e);
+        e->Delete();
+    }
+    EndSession();
+    if (insertKind)
+        RepaintAll();
+    NotifyRegionChanged(target);
+    int col1 = 0, row1 = 0;
+    GetLastCell(col1, row1);
+    if (col0 != col1 || row0 != row1)
+        OnExtentChanged();
+    --m_depth;
+}

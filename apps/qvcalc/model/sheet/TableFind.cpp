@@ -1,0 +1,199 @@
+// CSTable: find and replace as the user sees it: wrapping with a confirmation, the match count,
+// the end messages, selection of the found cell and replacements recorded as one undo step a run.
+#include "apps/qvcalc/model/sheet/Table.h"
+
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/user/WinUser.h"
+#include "support/qvcells/FindData.h"
+
+namespace {
+
+// A search over less than the whole sheet searches the selection.
+bool InSelection(const CCFindData& f)
+{
+    return !(f.m_left <= 0 && f.m_top <= 0 && f.m_right >= CC_MAXCOL && f.m_bottom >= CC_MAXROW);
+}
+
+} // namespace
+
+int CSTable::FindNextMatch(CCFindData& f, bool confirm)
+{
+    bool wrapped = false;
+    int beforeCol = f.m_curCol, beforeRow = f.m_curRow;
+    for (int guard = 0; guard < 4; ++guard) {
+        const int result = FindNext(f);
+        if (result == 0) {
+            if (InSelection(f))
+                SelectRangeInViews({f.m_left, f.m_top, f.m_right, f.m_bottom}, f.m_curCol, f.m_curRow);
+            else
+                SelectCellInViews(f.m_curCol, f.m_curRow);
+            return 0;
+        }
+        if (result == 2) {
+            if (wrapped)
+                f.m_curCol = beforeCol, f.m_curRow = beforeRow;
+            return 2;
+        }
+        if (result != 1)
+            return result;
+        // The end of the range: go on from the other end.
+        beforeCol = f.m_curCol, beforeRow = f.m_curRow;
+        wrapped = true;
+        const bool back = f.Backward();
+        int col = back ? f.m_right : f.m_left;
+        int row = back ? f.m_bottom : f.m_top;
+        const bool atStart = col == f.m_startCol && row == f.m_startRow;
+        const bool atCurrent = col == f.m_curCol && row == f.m_curRow;
+        if (confirm && !atStart && !atCurrent && Ask(back ? 10046 : 10047, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return 1;
+        if (f.m_hits != 0) {
+            // One cell outside the range, so that the next step tests the corner itself.
+            if (back)
+                f.ByColumns() ? ++row : ++col;
+            else
+                f.ByColumns() ? --row : --col;
+        }
+        if (col == f.m_curCol && row == f.m_curRow)
+            return 2;
+        f.m_curCol = col, f.m_curRow = row;
+    }
+    return 2;
+}
+
+int CSTable::ReplaceCurrentCell(CCFindData& f)
+{
+    if (!IsInBounds(f.m_curCol, f.m_curRow))
+        return 0;
+    const CSRange cell{f.m_curCol, f.m_curRow, f.m_curCol, f.m_curRow};
+    if (IsRangeLocked(cell)) {
+        Warn(CSMSG_LOCKED);
+        return 0;
+    }
+    if (!AppendUndo(cell, CSACT_REPLACE))
+        return 0;
+    RememberRepeat(CSACT_REPLACE, f);
+    int col0 = 0, row0 = 0;
+    GetLastCell(col0, row0);
+    ++m_depth;
+    BeginSession();
+    try {
+        ReplaceInCell(f);
+    } catch (CException* e) {
+        ReportException(e);
+        e->Delete();
+    }
+    EndSession();
+    --m_depth;
+    int col1 = 0, row1 = 0;
+    GetLastCell(col1, row1);
+    if (col0 != col1 || row0 != row1)
+        OnExtentChanged();
+    return 1;
+}
+
+int CSTable::ReplaceAndFindNext(bool confirm, CCFindData& f)
+{
+    bool have = FindInCell(f.m_curCol, f.m_curRow, f) != 0;
+    if (!have) {
+        const int r = FindNextMatch(f, confirm);
+        if (r == 0)
+            have = true;
+        else if (!confirm || r == 1)
+            return 0;
+    }
+    if (have) {
+        if (!ReplaceCurrentCell(f))
+            return 0;
+        ++f.m_hits;
+        const int r = FindNextMatch(f, confirm);
+        if (r == 0)
+            return 1;
+        if (!confirm || r == 1)
+            return 0;
+    }
+    Ask(f.m_hits != 0 ? 10045 : 10048, MB_OK | MB_ICONINFORMATION);
+    return 0;
+}
+
+int CSTable::ReplaceAllMatches(CCFindData& f)
+{
+    if (!InSelection(f)) {
+        int col = 0, row = 0;
+        GetLastCell(col, row);
+        f.m_right = col;
+        f.m_bottom = row;
+    }
+    bool any = false;
+    for (int row = std::max(f.m_top, 0); row <= f.m_bottom; ++row) {
+        if (!HasCellsInRow(row))
+            continue;
+        for (int col = std::max(f.m_left, 0); col <= f.m_right; ++col) {
+            f.m_curCol = col, f.m_curRow = row;
+            if (!FindInCell(col, row, f))
+                continue;
+            any = true;
+            if (!ReplaceCurrentCell(f))
+                return 0;
+        }
+    }
+    if (!any)
+        Ask(10048, MB_OK | MB_ICONINFORMATION);
+    return 1;
+}
+
+void CSTable::ReplaceEverywhere(std::u16string_view find, std::u16string_view replace)
+{
+    CCFindData f;
+    f.m_find = std::u16string(find);
+    f.m_replace = std::u16string(replace);
+    f.m_options = CCFindData::FD_MATCHCASE | CCFindData::FD_WHOLECELL;
+    f.m_left = 0, f.m_top = 0, f.m_right = GetLastColumn(), f.m_bottom = GetLastRow();
+    f.m_mode = 2;
+    if (IsRangeLocked({0, 0, GetLastColumn(), GetLastRow()})) {
+        Warn(CSMSG_LOCKED);
+        return;
+    }
+    BeginSession();
+    try {
+        for (int guard = 0; guard < 256 * 65536 && ReplaceAndFindNext(false, f); ++guard) {
+        }
+    } catch (CException* e) {
+        ReportException(e);
+        e->Delete();
+    }
+    EndSession();
+}
+
+void CSTable::ReplaceCellText(int col, int row, std::u16string_view text)
+{
+    const CSRange cell{col, row, col, row};
+    if (!IsInBounds(col, row))
+        return;
+    if (IsRangeLocked(cell)) {
+        Warn(CSMSG_LOCKED);
+        return;
+    }
+    ++m_depth;
+    const int saved = SaveUndo(cell, CSACT_REPLACE, 0, true);
+    if (saved) {
+        BeginSession();
+        try {
+            ++m_depth; // the entry below is part of this step
+            SetCellText(col, row, text);
+            --m_depth;
+        } catch (CException* e) {
+            --m_depth;
+            ReportException(e);
+            e->Delete();
+        }
+        EndSession();
+    }
+    --m_depth;
+}
+
+void CSTable::ShowSearchEndMessage(CCFindData& f)
+{
+    Ask(f.m_hits != 0 ? 10045 : 10048, MB_OK | MB_ICONINFORMATION);
+    ++f.m_hits;
+}

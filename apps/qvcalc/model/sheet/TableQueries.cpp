@@ -1,0 +1,317 @@
+// CSTable: what the views and the printing ask of a sheet: the content extent with spilling
+// text, blank ranges, the current region, cell texts and the nearest text or number cells.
+#include "apps/qvcalc/model/sheet/Table.h"
+
+#include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/win/WString.h"
+
+#include <algorithm>
+
+namespace {
+
+int Alignment(const CSFormat& f)
+{
+    return f.Record().IsSet(CSCF_HALIGN) ? (f.Record().alignment & 3) : 0;
+}
+
+bool Wraps(const CSFormat& f)
+{
+    return f.Record().IsSet(CSCF_WRAP) && (f.Record().alignment & 0x10);
+}
+
+} // namespace
+
+int CSTable::MeasureValueText(const CSCell& cell) const
+{
+    std::u16string text = cell.GetValueString(*const_cast<CSTable*>(this)->ctx());
+    if (text.empty())
+        return 0;
+    if (text.size() > 8192)
+        text.resize(8192);
+    CSFormat f;
+    cell.GetDisplayFormat(f, false);
+    LOGFONTW lf{};
+    const int points = f.Record().size ? f.Record().size : CSAppSettings::Get().fontSize;
+    lf.lfHeight = -(points * 96 + 36) / 72;
+    lf.lfWeight = f.Record().IsBold() ? 700 : 400;
+    const std::u16string face = f.Record().IsSet(CSCF_FONT) ? GetFontNameByIndex(f.Record().fontIndex)
+                                                             : GetDefaultFontName();
+    std::copy_n(face.begin(), std::min<size_t>(face.size(), 31), lf.lfFaceName);
+    HDC dc = CreateICW(u"DISPLAY", nullptr, nullptr, nullptr);
+    if (!dc)
+        return int(text.size()) * 7;
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    return int(size.cx);
+}
+
+void CSTable::GetContentExtent(int& outCol, int& outRow)
+{
+    outCol = outRow = 0;
+    int usedCol = 0, usedRow = 0;
+    GetLastCell(usedCol, usedRow);
+    const CSTableFormat& def = GetDefaultRecord();
+    auto shows = [&](const CSCell& cell) {
+        if (!cell.GetValue().IsEmpty() || cell.GetFormula())
+            return true;
+        CSFormat f;
+        cell.GetDisplayFormat(f, false);
+        const CSCellFormat& r = f.Record();
+        if ((r.IsSet(CSCF_BORDERS) && (r.borders & 0x07070707)) ||
+            (r.IsSet(CSCF_BACKGROUND) && r.background != def.Record().background))
+            return true;
+        return (f.Engine().IsLock() && cell.IsLocked()) || (f.Engine().IsHide() && cell.IsHidden());
+    };
+    bool found = false;
+    for (int col = usedCol; col >= 0 && !found; --col) {
+        if (GetColumnCount(col) == 0)
+            continue;
+        for (int row = usedRow; row >= 0; --row)
+            if (const CSCell* c = FindCell(WORD(row), BYTE(col)); c && shows(*c)) {
+                outCol = col;
+                found = true;
+                break;
+            }
+    }
+    found = false;
+    for (int row = usedRow; row >= 0 && !found; --row) {
+        if (!HasCellsInRow(row))
+            continue;
+        for (int col = usedCol; col >= 0; --col)
+            if (const CSCell* c = FindCell(WORD(row), BYTE(col)); c && shows(*c)) {
+                outRow = row;
+                found = true;
+                break;
+            }
+    }
+    if (outCol >= GetLastColumn())
+        return;
+    // Text that spills to the right of the last column found widens it.
+    for (int row = 0; row <= outRow; ++row) {
+        if (!HasCellsInRow(row))
+            continue;
+        const CSCell* cell = nullptr;
+        for (int col = outCol; col >= 0 && !cell; --col)
+            if (const CSCell* c = FindCell(WORD(row), BYTE(col)); c && c->GetValue().IsText())
+                cell = c;
+        if (!cell)
+            continue;
+        CSFormat f;
+        cell->GetDisplayFormat(f, false);
+        const int align = Alignment(f);
+        if (align == 2 || Wraps(f) || (IsProtected() && cell->IsHidden()) ||
+            (IsShowingFormulas() && cell->GetFormula()))
+            continue;
+        const int width = GetColumnWidth(cell->GetCol());
+        const int text = MeasureValueText(*cell);
+        if (text <= width)
+            continue;
+        int need = align == 1 ? (width + text) / 2 : text;
+        int col = cell->GetCol(), reach = width;
+        while (reach < need && col < GetLastColumn())
+            reach += GetColumnWidth(++col);
+        outCol = std::max(outCol, std::min(col, GetLastColumn()));
+    }
+}
+
+int CSTable::IsRangeBlankShown(const CSRange& r)
+{
+    if (!IsRangeBlank(r))
+        return 0;
+    for (int row = r.top; row <= r.bottom; ++row) {
+        if (!HasCellsInRow(row))
+            continue;
+        auto excluded = [&](const CSCell& c, const CSFormat& f) {
+            return Wraps(f) || (IsProtected() && c.IsHidden()) || (IsShowingFormulas() && c.GetFormula());
+        };
+        for (int col = r.left - 1; col >= 0; --col) {
+            const CSCell* c = FindCell(WORD(row), BYTE(col));
+            if (!c)
+                continue;
+            if (c->GetValue().IsText()) {
+                CSFormat f;
+                c->GetDisplayFormat(f, false);
+                if (Alignment(f) != 2 && !excluded(*c, f)) {
+                    const int text = MeasureValueText(*c);
+                    if (int(ColumnSpanWidth(r.left, col, false)) < text)
+                        return 0;
+                }
+            }
+            break;
+        }
+        for (int col = r.right + 1; col <= GetLastColumn(); ++col) {
+            const CSCell* c = FindCell(WORD(row), BYTE(col));
+            if (!c)
+                continue;
+            if (c->GetValue().IsText()) {
+                CSFormat f;
+                c->GetDisplayFormat(f, false);
+                const int align = Alignment(f);
+                if ((align == 1 || align == 2) && !excluded(*c, f)) {
+                    const int text = MeasureValueText(*c);
+                    const int width = GetColumnWidth(col);
+                    const int spill = align == 1 ? (text - width) / 2 : text - width;
+                    if (spill > int(ColumnSpanWidth(col, r.right + 1, false)))
+                        return 0;
+                }
+            }
+            break;
+        }
+    }
+    return 1;
+}
+
+CSRange CSTable::GetCurrentRegion(int col, int row, bool& header) const
+{
+    CSRange r{col, row, col, row};
+    auto cellIn = [&](int c1, int r1, int c2, int r2) {
+        c1 = std::max(c1, 0), r1 = std::max(r1, 0);
+        c2 = std::min(c2, GetLastColumn()), r2 = std::min(r2, GetLastRow());
+        for (int y = r1; y <= r2; ++y)
+            if (HasCellsInRow(y))
+                for (int x = c1; x <= c2; ++x)
+                    if (FindCell(WORD(y), BYTE(x)))
+                        return true;
+        return false;
+    };
+    for (bool grew = true; grew;) {
+        grew = false;
+        if (r.left > 0 && cellIn(r.left - 1, r.top - 1, r.left - 1, r.bottom + 1))
+            --r.left, grew = true;
+        if (r.right < GetLastColumn() && cellIn(r.right + 1, r.top - 1, r.right + 1, r.bottom + 1))
+            ++r.right, grew = true;
+        if (r.top > 0 && cellIn(r.left, r.top - 1, r.right, r.top - 1))
+            --r.top, grew = true;
+        if (r.bottom < GetLastRow() && cellIn(r.left, r.bottom + 1, r.right, r.bottom + 1))
+            ++r.bottom, grew = true;
+    }
+    if (r.right - r.left + 1 < 3)
+        header = FindCell(WORD(r.top), BYTE(r.left)) || FindCell(WORD(r.top), BYTE(r.right));
+    else
+        header = !cellIn(r.left + 1, r.top, r.right - 1, r.top);
+    return r;
+}
+
+std::u16string CSTable::GetCellEditText(int col, int row, int& kind) const
+{
+    kind = 0;
+    const CSCell* c = IsInBounds(col, row) ? FindCell(WORD(row), BYTE(col)) : nullptr;
+    if (!c) {
+        if (IsProtected()) {
+            const bool locked = GetInheritedAttribute(CF_LOCK, col, row);
+            const bool hidden = GetInheritedAttribute(CF_HIDE, col, row);
+            kind = locked ? (hidden ? 14 : 13) : (hidden ? 12 : 0);
+        }
+        return {};
+    }
+    kind = c->GetContentKind();
+    // A hidden formula on a protected sheet stays hidden: the kind tells the caller, the text
+    // is not handed out.
+    if (kind == 12 || kind == 14)
+        return {};
+    WCHAR buffer[8193] = {};
+    c->GetFormulaText(*const_cast<CSTable*>(this)->ctx(), buffer, 8192);
+    return buffer;
+}
+
+std::u16string CSTable::GetCellDisplayText(int col, int row) const
+{
+    const CSCell* c = IsInBounds(col, row) ? FindCell(WORD(row), BYTE(col)) : nullptr;
+    if (!c)
+        return {};
+    if (IsShowingFormulas() && c->GetFormula()) {
+        int kind = 0;
+        return GetCellEditText(col, row, kind);
+    }
+    return c->GetValueString(*const_cast<CSTable*>(this)->ctx());
+}
+
+std::u16string CSTable::GetCellValueText(int col, int row) const
+{
+    const CSCell* c = IsInBounds(col, row) ? FindCell(WORD(row), BYTE(col)) : nullptr;
+    return c ? c->GetValueString(*const_cast<CSTable*>(this)->ctx()) : std::u16string();
+}
+
+bool CSTable::IsBlankText(std::u16string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char16_t c) { return qvwin::IsSpace(c); });
+}
+
+namespace {
+
+template <class Test>
+CSCell* Walk(const CSTable& t, int col, int row, int dc, int dr, Test test)
+{
+    for (col += dc, row += dr; t.IsInBounds(col, row); col += dc, row += dr) {
+        if (dc == 0 && t.GetColumnCount(col) == 0)
+            return nullptr;
+        if (dr == 0 && !t.HasCellsInRow(row))
+            return nullptr;
+        if (CSCell* c = t.FindCell(WORD(row), BYTE(col)); c && test(*c))
+            return c;
+    }
+    return nullptr;
+}
+
+bool IsText(const CSCell& c)
+{
+    return c.GetValue().IsText();
+}
+
+bool IsNumber(const CSCell& c)
+{
+    return c.GetValue().IsNumber();
+}
+
+} // namespace
+
+CSCell* CSTable::FindTextCellAbove(int col, int row) const
+{
+    return Walk(*this, col, row, 0, -1, IsText);
+}
+
+CSCell* CSTable::FindTextCellBelow(int col, int row) const
+{
+    return Walk(*this, col, row, 0, 1, IsText);
+}
+
+CSCell* CSTable::FindTextCellLeft(int col, int row) const
+{
+    return Walk(*this, col, row, -1, 0, IsText);
+}
+
+CSCell* CSTable::FindTextCellRight(int col, int row) const
+{
+    return Walk(*this, col, row, 1, 0, IsText);
+}
+
+int CSTable::FindNumberCellAbove(int col, int row) const
+{
+    const CSCell* c = Walk(*this, col, row, 0, -1, IsNumber);
+    return c ? c->GetRow() : -1;
+}
+
+int CSTable::FindNumberCellBelow(int col, int row) const
+{
+    const CSCell* c = Walk(*this, col, row, 0, 1, IsNumber);
+    return c ? c->GetRow() : -1;
+}
+
+int CSTable::FindNumberCellLeft(int col, int row) const
+{
+    const CSCell* c = Walk(*this, col, row, -1, 0, IsNumber);
+    return c ? c->GetCol() : -1;
+}
+
+int CSTable::FindNumberCellRight(int col, int row) const
+{
+    const CSCell* c = Walk(*this, col, row, 1, 0, IsNumber);
+    return c ? c->GetCol() : -1;
+}

@@ -1,0 +1,171 @@
+#include "apps/qvcalc/model/formats/FormatTable.h"
+#include "apps/qvcalc/model/sheet/CellLookup.h"
+#include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+
+using booktest::BookTest;
+
+namespace {
+
+class Queries : public BookTest {
+protected:
+    void SetUp() override
+    {
+        BookTest::SetUp();
+        CSAppSettings::Get().worksheetCount = 1;
+        m_wb = NewBook();
+        m_sheet = m_wb->GetSheet(0);
+    }
+    void TearDown() override
+    {
+        Close(m_wb);
+        BookTest::TearDown();
+    }
+    CSWorkbook* m_wb = nullptr;
+    CSDoc* m_sheet = nullptr;
+};
+
+} // namespace
+
+TEST_F(Queries, ContentExtentCountsSpillingTextAndBordersButNotNumberFormats)
+{
+    int col = -1, row = -1;
+    m_sheet->GetContentExtent(col, row);
+    EXPECT_EQ(std::make_pair(col, row), std::make_pair(0, 0));
+    Enter(*m_sheet, 0, 2, u"A rather long text that runs well past the first column of the sheet");
+    m_sheet->GetContentExtent(col, row);
+    EXPECT_GT(col, 0);
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(m_sheet->IsRangeBlankShown({1, 2, 1, 2}), 0);
+    EXPECT_EQ(m_sheet->IsRangeBlankShown({1, 3, 1, 3}), 1);
+    CSFormat right;
+    right.Record().flags |= CSCF_HALIGN;
+    right.Record().alignment = 2;
+    m_sheet->ApplyFormatToRange({0, 2, 0, 2}, right, nullptr);
+    m_sheet->GetContentExtent(col, row);
+    EXPECT_EQ(col, 0);
+    CSFormat border;
+    border.Record().flags |= CSCF_BORDERS;
+    border.Record().borders = 0x01010101;
+    m_sheet->GetOrCreateCell(9, 5)->ApplyFormat(*m_sheet->ctx(), border);
+    m_sheet->GetContentExtent(col, row);
+    EXPECT_EQ(std::make_pair(col, row), std::make_pair(5, 9));
+}
+
+TEST_F(Queries, EditTextKindsOnAProtectedSheet)
+{
+    CSFormat locked;
+    locked.Engine().SetLock(TRUE);
+    m_sheet->GetOrCreateCell(0, 0)->ApplyFormat(*m_sheet->ctx(), locked);
+    Enter(*m_sheet, 1, 0, u"=1+2");
+    CSFormat hidden;
+    hidden.Engine().SetHide(TRUE);
+    m_sheet->ApplyFormatToRange({1, 0, 1, 0}, hidden, nullptr);
+    m_sheet->Protect(u"");
+    int kind = -1;
+    EXPECT_EQ(m_sheet->GetCellEditText(0, 0, kind), u"");
+    EXPECT_EQ(kind, 13);
+    EXPECT_EQ(m_sheet->GetCellEditText(1, 0, kind), u"");
+    EXPECT_EQ(kind, 12);
+    m_sheet->UnProtect(u"");
+    EXPECT_EQ(m_sheet->GetCellEditText(1, 0, kind), u"=1+2");
+    EXPECT_TRUE(CSTable::IsBlankText(u""));
+    EXPECT_TRUE(CSTable::IsBlankText(u" \t "));
+    EXPECT_FALSE(CSTable::IsBlankText(u" x"));
+}
+
+TEST_F(Queries, NearestCellsAndTheCurrentRegion)
+{
+    Enter(*m_sheet, 2, 1, u"head");
+    Enter(*m_sheet, 2, 3, u"5");
+    Enter(*m_sheet, 2, 6, u"tail");
+    Enter(*m_sheet, 3, 3, u"6");
+    EXPECT_EQ(GetTextCellAbove(2, 3, *m_sheet), m_sheet->FindCell(1, 2));
+    EXPECT_EQ(GetTextCellBelow(2, 3, *m_sheet), m_sheet->FindCell(6, 2));
+    EXPECT_EQ(GetTextCellAbove(2, 0, *m_sheet), nullptr);
+    EXPECT_EQ(GetTextCellBelow(7, 0, *m_sheet), nullptr);
+    EXPECT_EQ(m_sheet->FindNumberCellBelow(2, 1), 3);
+    EXPECT_EQ(m_sheet->FindNumberCellRight(0, 3), 2);
+    EXPECT_EQ(m_sheet->FindNumberCellAbove(2, 1), -1);
+    bool header = false;
+    const CSRange r = m_sheet->GetCurrentRegion(3, 3, header);
+    EXPECT_EQ(r, (CSRange{2, 3, 3, 3}));
+    EXPECT_TRUE(header);
+}
+
+TEST_F(Queries, StylesAreFoundByAttributesAlone)
+{
+    CSFormatTable styles;
+    CSFormat probe;
+    probe.Record().SetBold(true);
+    EXPECT_EQ(styles.FindByAttributes(probe), -1);
+    for (const char16_t* name : {u"Plain", u"Strong", u"Heavy"}) {
+        auto style = std::make_unique<CSFormat>();
+        if (name[0] != u'P')
+            style->Record().SetBold(true);
+        style->SetName(std::u16string(name));
+        styles.Add(std::move(style));
+    }
+    EXPECT_EQ(styles.FindByAttributes(probe), 1);
+}
+
+TEST_F(Queries, CriteriaRowsAreAlternativesAndTheirCellsMustAllHold)
+{
+    CSAppSettings::Get().worksheetCount = 1;
+    // The list A1:B6 with its header, the criteria D1:E3.
+    const char16_t* rows[][2] = {{u"Name", u"Qty"}, {u"apple", u"5"}, {u"pear", u"12"},
+                                 {u"apricot", u"20"}, {u"plum", u"3"}, {u"avocado", u"1"}};
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 2; ++c)
+            Enter(*m_sheet, c, r, rows[r][c]);
+    Enter(*m_sheet, 3, 0, u"name");
+    Enter(*m_sheet, 4, 0, u"QTY");
+    Enter(*m_sheet, 3, 1, u"a*");
+    Enter(*m_sheet, 4, 1, u">2");
+    Enter(*m_sheet, 4, 2, u"<4");
+    const std::u16string formula = m_sheet->BuildCriteriaFormula({3, 0, 4, 2}, {0, 1}, {0, 0, 1, 5});
+    EXPECT_EQ(formula, u"=OR(AND(LIKE(Sheet1!A2,\"a*\"),Sheet1!B2>2),Sheet1!B2<4)");
+    ASSERT_TRUE(m_sheet->AdvancedFilter(nullptr, {0, 0, 1, 5}, {3, 0, 4, 2}));
+    std::string hidden;
+    for (int r = 0; r < 6; ++r)
+        hidden += m_sheet->IsRowHidden(r) ? 'h' : '.';
+    // apple (a*, 5) and apricot (a*, 20) by the first row; plum (3) and avocado (1) by the second.
+    EXPECT_EQ(hidden, "..h...");
+    // Copied elsewhere: the matching rows packed, no header.
+    const CSRange out{6, 10, 7, 10};
+    ASSERT_TRUE(m_sheet->AdvancedFilter(&out, {0, 0, 1, 5}, {3, 0, 4, 2}));
+    EXPECT_EQ(Text(*m_sheet, 6, 10), u"apple");
+    EXPECT_EQ(Text(*m_sheet, 6, 11), u"apricot");
+    EXPECT_EQ(Text(*m_sheet, 7, 13), u"1");
+    // A header that names no list column ends the command.
+    Enter(*m_sheet, 4, 0, u"Price");
+    EXPECT_FALSE(m_sheet->AdvancedFilter(nullptr, {0, 0, 1, 5}, {3, 0, 4, 2}));
+}
+
+TEST_F(Queries, ValidatedEntriesRetryCancelOrAccept)
+{
+    Enter(*m_sheet, 1, 1, u"5");
+    CSValidationRule rule;
+    rule.test = u"=B2>0";
+    m_sheet->SetValidationRule(1, 1, rule);
+    int answer = 1;
+    std::u16string reopened;
+    CSDoc::SetValidationHooks([&](const CSValidationRule&) { return answer; },
+                              [&](int, int, std::u16string_view text) { reopened = std::u16string(text); });
+    // Retry: the old value back, editing reopened with the typed text.
+    EXPECT_EQ(m_sheet->SetCellText(1, 1, u"-3"), 0);
+    EXPECT_EQ(Text(*m_sheet, 1, 1), u"5");
+    EXPECT_EQ(reopened, u"-3");
+    // Cancel: the old value back.
+    answer = 0;
+    reopened.clear();
+    EXPECT_EQ(m_sheet->SetCellText(1, 1, u"-4"), 1);
+    EXPECT_EQ(Text(*m_sheet, 1, 1), u"5");
+    EXPECT_TRUE(reopened.empty());
+    // A valid entry needs no alert; an accepted one stays.
+    EXPECT_EQ(m_sheet->SetCellText(1, 1, u"8"), 1);
+    EXPECT_EQ(Text(*m_sheet, 1, 1), u"8");
+    answer = 2;
+    EXPECT_EQ(m_sheet->SetCellText(1, 1, u"-1"), 1);
+    EXPECT_EQ(Text(*m_sheet, 1, 1), u"-1");
+    CSDoc::SetValidationHooks(nullptr, nullptr);
+}

@@ -1,0 +1,367 @@
+#include "apps/qvcalc/model/workbook/NameManager.h"
+
+#include "apps/qvcalc/model/workbook/SException.h"
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/win/WString.h"
+#include "support/qvcells/Functions.h"
+#include "support/qvcells/Parse.h"
+#include "support/qvcells/Sheet.h"
+
+#include <algorithm>
+
+CSNameManager::CSNameManager(CCWorkbook* engine) : m_engine(engine) {}
+
+CSNameManager::~CSNameManager() = default;
+
+BOOL CSNameManager::IsValidName(std::u16string_view name, cells::CTX& ctx)
+{
+    if (name.empty())
+        return FALSE;
+    auto letter = [](char16_t c) { return IsCharAlphaW(c) != 0; };
+    if (!letter(name[0]) && name[0] != u'_')
+        return FALSE;
+    for (char16_t c : name.substr(1))
+        if (!IsCharAlphaNumericW(c) && c != u'_')
+            return FALSE;
+    if (IsFunction(name, 15))
+        return FALSE;
+    // A text that reads wholly as a cell reference would shadow that cell.
+    const std::u16string text(name);
+    LPCWSTR p = text.c_str();
+    int col = 0, row = 0;
+    BOOL absCol = FALSE, absRow = FALSE;
+    if (_EatC(p, col, absCol) && _EatR(p, row, absRow) && _IsEmpty(p))
+        return FALSE;
+    (void)ctx;
+    return TRUE;
+}
+
+void CSNameManager::Publish(const CSNamedRegion& item)
+{
+    if (!m_engine)
+        return;
+    if (item.areas.GetCount() == 0 || !item.owner) {
+        m_engine->DeleteName(item.name);
+        return;
+    }
+    m_engine->DefineName(item.name, item.owner, *item.areas.GetAt(0));
+}
+
+CCRef* CSNameManager::ReadArea(cells::CTX& ctx, LPCWSTR& p)
+{
+    LPCWSTR start = p;
+    CCRef* first = nullptr;
+    int abs = 0;
+    if (!_EatRef(ctx, p, &first, &abs) || !first)
+        return nullptr;
+    std::unique_ptr<CCRef> a(first);
+    LPCWSTR join = p;
+    int skip = join[0] == u'.' && join[1] == u'.' ? 2 : (join[0] == u':' ? 1 : 0);
+    if (skip == 0 || a->GetType() != RK_CELL)
+        return a.release();
+    LPCWSTR q = join + skip;
+    CCRef* second = nullptr;
+    if (!_EatRef(ctx, q, &second, &abs) || !second) {
+        p = start;
+        return nullptr;
+    }
+    std::unique_ptr<CCRef> b(second);
+    int c1 = 0, r1 = 0, c2 = 0, r2 = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (b->GetType() != RK_CELL || !a->GetRect(c1, r1, c2, r2) || !b->GetRect(x1, y1, x2, y2)) {
+        p = start;
+        return nullptr;
+    }
+    p = q;
+    return new CCRegionRef(BYTE(c1), WORD(r1), BYTE(x2), WORD(y2));
+}
+
+BOOL CSNameManager::DefineName(std::u16string_view refText, cells::CTX& ctx, int sheet, CCSheet* engineSheet,
+                               std::u16string_view name)
+{
+    if (!IsValidName(name, ctx))
+        return FALSE;
+    std::u16string text(refText);
+    if (!text.empty() && text[0] == u'=')
+        text.erase(0, 1);
+    const char16_t separator = GetListSeparartor(ctx);
+    auto item = std::make_unique<CSNamedRegion>();
+    item->name = std::u16string(name);
+    item->sheet = sheet;
+    item->owner = engineSheet;
+    LPCWSTR p = text.c_str();
+    for (;;) {
+        _EatWhite(p);
+        CCRef* ref = ReadArea(ctx, p);
+        if (!ref)
+            break;
+        item->areas.Add(std::unique_ptr<CCRef>(ref));
+        _EatWhite(p);
+        if (*p != separator)
+            break;
+        ++p;
+    }
+    _EatWhite(p);
+    // A text that is not wholly references defines nothing and says so.
+    if (item->areas.GetCount() == 0 || !_IsEmpty(p))
+        return FALSE;
+    const std::u16string key(name);
+    Publish(*item);
+    m_names[key] = std::move(item);
+    return TRUE;
+}
+
+BOOL CSNameManager::DefineNameForRange(const CSRange& r, std::u16string_view name, cells::CTX& ctx, int sheet,
+                                       CCSheet* engineSheet)
+{
+    if (!IsValidName(name, ctx))
+        return FALSE;
+    auto item = std::make_unique<CSNamedRegion>();
+    item->name = std::u16string(name);
+    item->sheet = sheet;
+    item->owner = engineSheet;
+    if (r.left == r.right && r.top == r.bottom)
+        item->areas.Add(std::make_unique<CCRCRef>(BYTE(r.left), WORD(r.top)));
+    else
+        item->areas.Add(std::make_unique<CCRegionRef>(BYTE(r.left), WORD(r.top), BYTE(r.right), WORD(r.bottom)));
+    Publish(*item);
+    m_names[std::u16string(name)] = std::move(item);
+    return TRUE;
+}
+
+BOOL CSNameManager::DeleteName(std::u16string_view name)
+{
+    auto it = m_names.find(std::u16string(name));
+    if (it == m_names.end())
+        return FALSE;
+    if (m_engine)
+        m_engine->DeleteName(it->first);
+    m_names.erase(it);
+    return TRUE;
+}
+
+const CSNamedRegion& CSNameManager::GetNameOrThrow(std::u16string_view name) const
+{
+    auto it = m_names.find(std::u16string(name));
+    if (it == m_names.end())
+        throw new CSException(CSMSG_NO_SUCH_NAME);
+    return *it->second;
+}
+
+const CSNamedRegion& CSNameManager::GetEntryOrThrow(size_t position) const
+{
+    if (position >= m_names.size())
+        throw new CSException(CSMSG_NO_SUCH_ENTRY);
+    return *std::next(m_names.begin(), std::ptrdiff_t(position))->second;
+}
+
+const CSNamedRegion* CSNameManager::FindName(std::u16string_view name) const
+{
+    auto it = m_names.find(std::u16string(name));
+    return it == m_names.end() ? nullptr : it->second.get();
+}
+
+void CSNameManager::GetNameList(std::vector<std::u16string>& out) const
+{
+    for (const auto& [name, item] : m_names)
+        out.push_back(name);
+}
+
+namespace {
+
+// The new rectangle of an area after cells of the box went (or came); false when the area
+// vanished with them.
+bool AdjustRect(int& c1, int& r1, int& c2, int& r2, const CSRange& box, bool sideways, bool insert)
+{
+    if (sideways) {
+        if (r1 < box.top || r2 > box.bottom)
+            return true; // only areas within the box's rows move with it
+        const int width = box.right - box.left + 1;
+        if (insert) {
+            if (c1 >= box.left)
+                c1 += width, c2 += width;
+            else if (c2 >= box.left)
+                c2 += width;
+            c1 = std::min(c1, 255), c2 = std::min(c2, 255);
+            return true;
+        }
+        if (c1 >= box.left && c2 <= box.right)
+            return false;
+        auto shrink = [&](int c) { return c > box.right ? c - width : (c >= box.left ? box.left : c); };
+        const int n1 = c1 >= box.left && c1 <= box.right ? box.left : shrink(c1);
+        const int n2 = c2 >= box.left && c2 <= box.right ? box.left - 1 : shrink(c2);
+        c1 = n1, c2 = std::max(n1, n2);
+        return true;
+    }
+    if (c1 < box.left || c2 > box.right)
+        return true;
+    const int height = box.bottom - box.top + 1;
+    if (insert) {
+        if (r1 >= box.top)
+            r1 += height, r2 += height;
+        else if (r2 >= box.top)
+            r2 += height;
+        r1 = std::min(r1, 65535), r2 = std::min(r2, 65535);
+        return true;
+    }
+    if (r1 >= box.top && r2 <= box.bottom)
+        return false;
+    auto shrink = [&](int r) { return r > box.bottom ? r - height : (r >= box.top ? box.top : r); };
+    const int n1 = r1 >= box.top && r1 <= box.bottom ? box.top : shrink(r1);
+    const int n2 = r2 >= box.top && r2 <= box.bottom ? box.top - 1 : shrink(r2);
+    r1 = n1, r2 = std::max(n1, n2);
+    return true;
+}
+
+} // namespace
+
+void CSNameManager::Adjust(int sheet, const CSRange& box, bool sideways, bool insert)
+{
+    for (auto& [name, item] : m_names) {
+        if (item->sheet != sheet)
+            continue;
+        CSAreaList kept;
+        bool changed = false;
+        for (int i = 0; i < item->areas.GetCount(); ++i) {
+            const CCRef* ref = item->areas.GetAt(i);
+            int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+            if ((ref->GetType() != RK_CELL && ref->GetType() != RK_REGION) || !ref->GetRect(c1, r1, c2, r2)) {
+                kept.Add(std::unique_ptr<CCRef>(ref->Copy()));
+                continue;
+            }
+            const int o1 = c1, o2 = r1, o3 = c2, o4 = r2;
+            if (!AdjustRect(c1, r1, c2, r2, box, sideways, insert)) {
+                changed = true; // the area went with the removed cells
+                continue;
+            }
+            changed = changed || o1 != c1 || o2 != r1 || o3 != c2 || o4 != r2;
+            if (ref->GetType() == RK_CELL)
+                kept.Add(std::make_unique<CCRCRef>(BYTE(c1), WORD(r1)));
+            else
+                kept.Add(std::make_unique<CCRegionRef>(BYTE(c1), WORD(r1), BYTE(c2), WORD(r2)));
+        }
+        if (!changed)
+            continue;
+        item->areas.ClearAreas();
+        for (int i = 0; i < kept.GetCount(); ++i)
+            item->areas.Add(std::unique_ptr<CCRef>(kept.GetAt(i)->Copy()));
+        Publish(*item);
+    }
+}
+
+void CSNameManager::ItemsAfterDelete(int sheet, const CSRange& box, bool sideways)
+{
+    Adjust(sheet, box, sideways, false);
+}
+
+void CSNameManager::ItemsAfterInsert(int sheet, const CSRange& box, bool sideways)
+{
+    Adjust(sheet, box, sideways, true);
+}
+
+void CSNameManager::WriteAllItems(CArchive& ar, cells::CTX& ctx) const
+{
+    ar << DWORD(m_names.size());
+    for (const auto& [name, item] : m_names) {
+        ar << DWORD(2);
+        ar << CString(name.c_str());
+        ar << item->sheet;
+        item->areas.WriteAreas(ctx, ar);
+    }
+}
+
+void CSNameManager::ReadAllItems(CArchive& ar, cells::CTX& ctx, const std::vector<CCSheet*>& sheets)
+{
+    RemoveAllItems();
+    DWORD count = 0;
+    ar >> count;
+    // Each name takes at least its kind, an empty text, the sheet and an area count.
+    if (count > 0x100000)
+        AfxThrowArchiveException(CArchiveException::badIndex);
+    for (DWORD n = 0; n < count; ++n) {
+        DWORD kind = 0;
+        ar >> kind;
+        if (kind != 2)
+            AfxThrowArchiveException(CArchiveException::badClass);
+        CString text;
+        ar >> text;
+        auto item = std::make_unique<CSNamedRegion>();
+        item->name = text.GetString();
+        ar >> item->sheet;
+        if (item->sheet < -1 || item->sheet >= int(sheets.size()) || !IsValidName(item->name, ctx))
+            AfxThrowArchiveException(CArchiveException::badIndex);
+        item->owner = item->sheet >= 0 ? sheets[size_t(item->sheet)] : nullptr;
+        item->areas.ReadAreas(ctx, ar);
+        Publish(*item);
+        m_names[item->name] = std::move(item);
+    }
+}
+
+void CSNameManager::RemoveAllItems()
+{
+    if (m_engine)
+        for (const auto& [name, item] : m_names)
+            m_engine->DeleteName(name);
+    m_names.clear();
+}
+
+void CSNameManager::SheetInserted(int n)
+{
+    for (auto& [name, item] : m_names)
+        if (item->sheet >= n)
+            ++item->sheet;
+}
+
+void CSNameManager::SheetRemoved(int n)
+{
+    for (auto& [name, item] : m_names) {
+        if (item->sheet == n) {
+            item->sheet = -1;
+            item->owner = nullptr;
+            item->areas.ClearAreas();
+            Publish(*item);
+        } else if (item->sheet > n) {
+            --item->sheet;
+        }
+    }
+}
+
+void CSNameManager::WriteSheetItems(CArchive& ar, cells::CTX& ctx, int sheet) const
+{
+    DWORD count = 0;
+    for (const auto& [name, item] : m_names)
+        if (item->sheet == sheet)
+            ++count;
+    ar << count;
+    for (const auto& [name, item] : m_names) {
+        if (item->sheet != sheet)
+            continue;
+        ar << DWORD(2) << CString(name.c_str());
+        item->areas.WriteAreas(ctx, ar);
+    }
+}
+
+void CSNameManager::ReadSheetItems(CArchive& ar, cells::CTX& ctx, int sheet, CCSheet* owner)
+{
+    DWORD count = 0;
+    ar >> count;
+    if (count > 0x100000)
+        AfxThrowArchiveException(CArchiveException::badIndex);
+    for (DWORD n = 0; n < count; ++n) {
+        DWORD kind = 0;
+        ar >> kind;
+        if (kind != 2)
+            AfxThrowArchiveException(CArchiveException::badClass);
+        CString text;
+        ar >> text;
+        auto item = std::make_unique<CSNamedRegion>();
+        item->name = text.GetString();
+        if (!IsValidName(item->name, ctx) || m_names.count(item->name))
+            AfxThrowArchiveException(CArchiveException::badIndex);
+        item->sheet = sheet;
+        item->owner = owner;
+        item->areas.ReadAreas(ctx, ar);
+        Publish(*item);
+        m_names[item->name] = std::move(item);
+    }
+}

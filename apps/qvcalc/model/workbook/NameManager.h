@@ -1,0 +1,82 @@
+// CSNameManager: the workbook's defined names: the rules a name follows, definition and
+// redefinition (dependents follow the name), deletion, lookup by exact name and by position in
+// name order, the areas' adjustment when rows and columns are inserted or deleted, and the
+// names' records in the workbook stream.
+#pragma once
+
+#include "apps/qvcalc/model/ranges/Region.h"
+#include "apps/qvcalc/model/sheet/CellContainer.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CArchive;
+class CCWorkbook;
+class CCSheet;
+namespace cells {
+class CTX;
+}
+
+// A defined name: its text, the sheet it was defined on (an index, -1 none) and its areas.
+class CSNamedRegion {
+public:
+    std::u16string name;
+    int sheet = -1;
+    CCSheet* owner = nullptr; // the defining sheet, while it lives
+    CSAreaList areas;
+};
+
+// Message ids the lookups throw with.
+enum : UINT { CSMSG_NO_SUCH_ENTRY = 10665, CSMSG_NO_SUCH_NAME = 10667, CSMSG_BAD_NAME = 10670 };
+
+class CSNameManager {
+public:
+    // The engine workbook learns each name's first area so that formulas resolve it.
+    explicit CSNameManager(CCWorkbook* engine);
+    ~CSNameManager();
+
+    // Present, starting with a letter or "_", then letters, digits and "_", not a built-in
+    // function, not wholly a cell reference.
+    static BOOL IsValidName(std::u16string_view name, cells::CTX& ctx);
+    // FALSE for an invalid name or a reference text that reads as no reference; a leading "="
+    // is skipped. sheet is the defining sheet's index and engine object.
+    BOOL DefineName(std::u16string_view refText, cells::CTX& ctx, int sheet, CCSheet* engineSheet,
+                    std::u16string_view name);
+    BOOL DefineNameForRange(const CSRange& range, std::u16string_view name, cells::CTX& ctx, int sheet,
+                            CCSheet* engineSheet);
+    BOOL DeleteName(std::u16string_view name);
+    // One area from the cursor: a reference, or two cells joined by ".." or ":" as a region.
+    // Null (the cursor unmoved) when none starts there.
+    static CCRef* ReadArea(cells::CTX& ctx, LPCWSTR& p);
+    // Throw CSException* with 10667 (no such name) or 10665 (position past the names).
+    const CSNamedRegion& GetNameOrThrow(std::u16string_view name) const;
+    const CSNamedRegion& GetEntryOrThrow(size_t position) const;
+    bool HasName(std::u16string_view name) const { return m_names.count(std::u16string(name)) != 0; }
+    const CSNamedRegion* FindName(std::u16string_view name) const;
+    void GetNameList(std::vector<std::u16string>& out) const;
+    size_t GetCount() const { return m_names.size(); }
+    // Areas on the sheet follow removed (inserted) cells: sideways when columns move within the
+    // box's rows, else rows within its columns. An area wholly removed leaves the name.
+    void ItemsAfterDelete(int sheet, const CSRange& box, bool sideways);
+    void ItemsAfterInsert(int sheet, const CSRange& box, bool sideways);
+    // A 32-bit count, then each name: kind 2, the text, the sheet index and the areas.
+    void WriteAllItems(CArchive& ar, cells::CTX& ctx) const;
+    // Replaces every name; a damaged record raises CArchiveException.
+    void ReadAllItems(CArchive& ar, cells::CTX& ctx, const std::vector<CCSheet*>& sheets);
+    void RemoveAllItems();
+    // Sheet indexes follow a sheet inserted at n (names on later sheets move up) or removed
+    // from n (its names lose their areas).
+    void SheetInserted(int n);
+    void SheetRemoved(int n);
+    // The names defined on one sheet (sheet -1: the workbook's own) and reading them back for it.
+    void WriteSheetItems(CArchive& ar, cells::CTX& ctx, int sheet) const;
+    void ReadSheetItems(CArchive& ar, cells::CTX& ctx, int sheet, CCSheet* owner);
+
+private:
+    void Publish(const CSNamedRegion& item);
+    void Adjust(int sheet, const CSRange& box, bool sideways, bool insert);
+    CCWorkbook* m_engine;
+    std::map<std::u16string, std::unique_ptr<CSNamedRegion>> m_names; // exact, case-sensitive order
+};

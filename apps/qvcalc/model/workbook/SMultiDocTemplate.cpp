@@ -1,0 +1,87 @@
+#include "apps/qvcalc/model/workbook/SMultiDocTemplate.h"
+
+#include "apps/qvcalc/model/workbook/Workbook.h"
+#include "platform/mfcui/FrameWnd.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/WinUser.h"
+
+IMPLEMENT_DYNAMIC(CSMultiDocTemplate, CQVMultiDocTemplate)
+
+namespace {
+
+constexpr UINT kCannotCreate = 61700;
+
+} // namespace
+
+CSMultiDocTemplate::CSMultiDocTemplate(CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
+                                       CRuntimeClass* pViewClass)
+    : CQVMultiDocTemplate(11453, pDocClass, pFrameClass, pViewClass)
+{
+}
+
+CSMultiDocTemplate::~CSMultiDocTemplate() = default;
+
+CDocument* CSMultiDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible)
+{
+    return OpenDocumentFile(lpszPathName, TRUE, bMakeVisible);
+}
+
+CDocument* CSMultiDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bAddToMRU, BOOL bMakeVisible)
+{
+    CDocument* doc = CreateNewDocument();
+    if (!doc) {
+        AfxMessageBox(kCannotCreate, MB_OK | MB_ICONWARNING);
+        return nullptr;
+    }
+    auto* workbook = dynamic_cast<CSWorkbook*>(doc);
+    if (lpszPathName && *lpszPathName) {
+        if (!doc->OnOpenDocument(lpszPathName)) {
+            RemoveDocument(doc);
+            delete doc;
+            return nullptr;
+        }
+        doc->SetPathName(lpszPathName, bAddToMRU);
+        return doc;
+    }
+    CFrameWnd* frame = nullptr;
+    if (m_pFrameClass) {
+        const BOOL autoDelete = doc->m_bAutoDelete;
+        doc->m_bAutoDelete = FALSE;
+        frame = CreateNewFrame(doc, nullptr);
+        doc->m_bAutoDelete = autoDelete;
+        if (!frame) {
+            AfxMessageBox(kCannotCreate, MB_OK | MB_ICONWARNING);
+            RemoveDocument(doc);
+            delete doc;
+            return nullptr;
+        }
+    }
+    const bool ordinary = m_ordinaryMode != 0;
+    if (ordinary) {
+        SetDefaultTitle(doc);
+    } else {
+        CString title;
+        title.Format(u"Template%d", m_templateCounter);
+        doc->SetTitle(title);
+        if (workbook)
+            workbook->SetDocumentKind(2);
+    }
+    const BOOL ok = workbook ? workbook->NewFromTemplate(m_templateFile) : doc->OnNewDocument();
+    if (!ok) {
+        if (frame)
+            frame->DestroyWindow();
+        else {
+            RemoveDocument(doc);
+            delete doc;
+        }
+        return nullptr;
+    }
+    if (!ordinary) {
+        ++m_templateCounter;
+        m_ordinaryMode = 1;
+    }
+    if (frame)
+        InitialUpdateFrame(frame, doc, bMakeVisible);
+    m_templateFile.Empty();
+    return doc;
+}

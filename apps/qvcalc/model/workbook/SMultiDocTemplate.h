@@ -1,0 +1,24 @@
+// CSMultiDocTemplate: the workbook's document template: a new workbook is always built from a
+// template file the application chose, as an ordinary untitled workbook or, in template mode,
+// as a new template titled "Template" with a running number.
+#pragma once
+
+#include "libs/qvcore/frame/QVMultiDocTemplate.h"
+
+class CSWorkbook;
+
+class CSMultiDocTemplate : public CQVMultiDocTemplate {
+    DECLARE_DYNAMIC(CSMultiDocTemplate)
+public:
+    CSMultiDocTemplate(CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass, CRuntimeClass* pViewClass);
+    ~CSMultiDocTemplate() override;
+
+    // Null (61700 shown, nothing left behind) when the document or its frame cannot be made,
+    // or the file does not open. Without a frame class the workbook lives without a window.
+    CDocument* OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible = TRUE) override;
+    CDocument* OpenDocumentFile(LPCTSTR lpszPathName, BOOL bAddToMRU, BOOL bMakeVisible);
+
+    CString m_templateFile;
+    int m_ordinaryMode = 1;
+    int m_templateCounter = 1;
+};

@@ -1,0 +1,227 @@
+// CSWorkbook: the spreadsheet's document: up to 255 worksheets in position order with their
+// names, the workbook-wide format tables, the sheet-name registry, the defined names, the tab
+// strip's content, and the native compound file (streams "Spreadsheet", "Workbook", "Objects",
+// "Pivots" and "DGS") with the open and save routes around it.
+#pragma once
+
+#include "apps/qvcalc/frame/Name2Man.h"
+#include "apps/qvcalc/model/formats/CellFormatTable.h"
+#include "apps/qvcalc/model/formats/FormatTable.h"
+#include "apps/qvcalc/model/pivot/PivotTable.h"
+#include "apps/qvcalc/model/workbook/NameManager.h"
+#include "libs/qvcore/doc/QVDoc.h"
+#include "support/qvcells/CellFormat.h"
+#include "support/qvcells/Sheet.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CSDoc;
+class CSSheetTabs;
+class CMemFile;
+class CFile;
+class COleStreamFile;
+class CCFindData;
+
+// Messages of the workbook.
+enum : UINT {
+    CSMSG_CLOSE_CHART_FRAME = 10033,
+    CSMSG_ONLY_SHEET = 10076,
+    CSMSG_TOO_MANY_SHEETS = 10077,
+    CSMSG_READ_ONLY = 10420,
+    CSMSG_NO_READER = 15108,
+    CSMSG_FILE_NOT_FOUND = 61696,
+    CSMSG_WRITE_FAILED = 61698,
+    CSSTR_SHEET_STEM = 10308,
+};
+
+class CSWorkbook : public CQVDoc, public CCWorkbook {
+    DECLARE_DYNCREATE(CSWorkbook)
+public:
+    static constexpr int kMaxSheets = 255;
+
+    CSWorkbook();
+    ~CSWorkbook() override;
+
+    // ---- sheets (an index beyond the 256-entry array raises CInvalidArgException) ----
+    int GetSheetCount() const { return m_sheetCount; }
+    int GetInitialSheetCount() const { return m_initialCount; }
+    int GetActiveSheetIndex() const { return m_active; }
+    // -1 when no sheet among the first sheet-count names has it (case ignored).
+    int FindSheetByName(std::u16string_view name) const;
+    CString GetSheetName(int n) const;
+    WORD CreateSheetAt(int n);
+    // Created on first use.
+    CSDoc* GetSheet(int n);
+    // Null at or beyond the sheet count.
+    CSDoc* GetSheetChecked(int n);
+    // Null while the entry was never created.
+    CSDoc* PeekSheet(int n) const;
+    CSDoc* GetActiveSheet() const;
+    int GetTabIndex(int n) const;
+    int GetSheetForTab(int tab) const;
+    void InitSheets(int n);
+    // FALSE (nothing changed) at 255 sheets, for a taken name, a "?" reference or a blank.
+    BOOL InsertSheetNamed(std::u16string_view name);
+    void InsertDefaultSheet();
+    // The user command: 10077 at the limit; else the rename dialog's answer (FALSE: cancelled).
+    BOOL OnInsertSheet();
+    std::u16string MakeDefaultSheetName() const;
+    void DeleteSheet(int n);
+    std::unique_ptr<CSDoc> DetachSheet(int n);
+    void InsertSheetObject(std::unique_ptr<CSDoc> sheet, int n, std::u16string_view name);
+    // The sheet's merged rectangles and archive form; the caller owns the file.
+    std::unique_ptr<CMemFile> CopySheetToFile(int n);
+    void InsertSheetFromFile(CFile& file, int n, std::u16string_view name);
+    void RenameSheet(int n, std::u16string_view name);
+    // The user command on the active sheet; a refused or unchanged name changes nothing.
+    BOOL OnRenameSheet();
+    // The rename of the active sheet with a given name (what the dialog returns); FALSE when
+    // the name is refused as InsertSheetNamed refuses one.
+    BOOL RenameActiveSheet(std::u16string_view entered);
+    void ShowSheet(int n);
+    void HideActiveSheet();
+    void SetActiveSheet(int n);
+    void ActivateSheet(int n);
+    std::u16string MakeUniqueSheetName(std::u16string_view prefix) const;
+    void RefreshTabs();
+    void MakeFormatTablesCurrent();
+    // The tab strip's content; the workbook keeps it in step and never owns it.
+    void AttachTabs(CSSheetTabs* tabs);
+    CSSheetTabs* GetTabs() const { return m_tabs; }
+    // True for "?" followed by an existing sheet's name.
+    bool IsSheetReference(std::u16string_view name) const;
+    CSDoc* GetSheetById(WORD id) const { return m_registry.SheetOf(id); }
+    WORD GetSheetIdByName(std::u16string_view name) const;
+    int GetSheetIndexOf(const CSDoc* sheet) const;
+    CSName2Man& GetRegistry() { return m_registry; }
+    CSNameManager& GetNameManager() { return m_nameManager; }
+    CSCellFormatTable& GetRecordTable() { return m_records; }
+    const std::vector<std::unique_ptr<CSDoc>>& GetDeletedSheets() const { return m_deleted; }
+
+    // ---- protection (deferred while loading) ----
+    BOOL Protect(LPCWSTR password) override;
+    BOOL UnProtect(LPCWSTR password) override;
+    bool IsLoading() const { return m_loading; }
+
+    // ---- workbook-wide commands ----
+    // Scope 2: every sheet that is not empty; otherwise the active sheet. The pages appended.
+    int PaginateForPrint(std::vector<DWORD>& job, int scope, bool skipBlankPages = false);
+    int CountPages();
+    // FALSE when the name or the reference is refused.
+    BOOL AddDefinedName(std::u16string_view name, std::u16string_view refText);
+    // The reference's own sheet ("Sheet!A1") or sheet 0 gets the name; bad text is dropped.
+    void AddNameForReference(std::u16string_view name, std::u16string_view refText);
+    BOOL IdleAllSheets();
+    void ListStyleNames(std::vector<std::u16string>& out) const;
+    CSFormatTable& GetStyles() { return m_styles; }
+    // The tab-colour dialog for the active sheet: the chosen palette index (-1: no colour, the
+    // default colour) becomes its tab colour. FALSE when cancelled.
+    BOOL OnSheetTabColor();
+    // Scope 2 searches every sheet from the last to the first; TRUE on a hit (or another scope).
+    BOOL SearchAllSheets(CCFindData& search, int scope);
+    // What the colour dialog answers: FALSE cancels; index in (the preselection) and out.
+    using TabColorPrompt = std::function<BOOL(int& paletteIndex)>;
+    static void SetTabColorPrompt(TabColorPrompt prompt);
+    CSPivotList& GetPivots() { return m_pivots; }
+
+    // ---- framework ----
+    void DeleteContents() override;
+    BOOL OnNewDocument() override;
+    void OnCloseDocument() override;
+    void SetModifiedFlag(BOOL bModified = TRUE) override;
+    void ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault) override;
+    void UpdateAllViewsIfAllowed(LPARAM hint);
+    // The server item a container embeds the workbook through.
+    COleServerItem* OnGetEmbeddedItem() override;
+
+    // ---- storage ----
+    void LoadFromStorage() override;
+    void SaveToStorage(CObject* pObject = nullptr) override;
+    // The "Workbook" header: the ignored count byte, the sheet count, the names.
+    void ReadWorkbookHeader(CArchive& ar);
+
+    // ---- open and save ----
+    // File types 1..15 by the path's extension; 0 when none matches.
+    static int GetFileTypeOfPath(std::u16string_view path);
+    BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
+    BOOL OnSaveDocument(LPCTSTR lpszPathName) override;
+    BOOL DoSave(LPCTSTR lpszPathName, BOOL bReplace = TRUE) override;
+    BOOL DoFileSave() override;
+    int OnAutoSave() override;
+    BOOL NewFromTemplate(LPCTSTR path);
+    // Saves under a path without changing the modified state (replace: the path becomes the
+    // workbook's).
+    BOOL SaveKeepingModified(LPCTSTR path, BOOL replace);
+    int InternalDoSaveByType(CString path, int formatIndex, int copy) override;
+    int GetFileType() const { return m_fileType; }
+    // 0 an ordinary workbook, 2 a template.
+    int GetDocumentKind() const { return m_docKind; }
+    void SetDocumentKind(int kind) { m_docKind = kind; }
+    void SetFileType(int type) { m_fileType = type; }
+    BOOL GetSaveInPlace() const { return m_saveInPlace; }
+    const CString& GetDisplayPath() const;
+
+    // What the application's save dialog answers: FALSE cancels; the name and type are in and
+    // out. Tests put a script here; the frame installs the dialog.
+    using SaveAsPrompt = std::function<BOOL(CString& name, int& type, BOOL replace)>;
+    static void SetSaveAsPrompt(SaveAsPrompt prompt);
+    // What the rename and insert dialogs answer: FALSE cancels.
+    using SheetNamePrompt = std::function<BOOL(UINT prompt, CString& name)>;
+    static void SetSheetNamePrompt(SheetNamePrompt prompt);
+
+private:
+    static SaveAsPrompt& SaveAsPromptSlot();
+    static SheetNamePrompt& SheetNamePromptSlot();
+    static TabColorPrompt& TabColorPromptSlot();
+    void RegisterEngineSheets();
+    // The sheet index of every OLE item standing at or after `from` moves by delta.
+    void MoveItemsFrom(int from, int delta);
+    void DefaultNames(int from, int to);
+    void ShiftUp(int from);
+    void ShiftDown(int from);
+    void SaveFrameState(int n);
+    void RestoreFrameState(int n);
+    bool IsNameRefused(std::u16string_view name) const;
+    void CheckIndex(int n) const;
+    void LoadObjects(bool firstPass);
+    void SaveObjects();
+    void LoadWorkbookStream(COleStreamFile& file);
+    void SaveWorkbookStream();
+    BOOL OpenNative(LPCTSTR path);
+    void ApplyPendingProtection();
+    void ResetToNew();
+    void LoadStreams();
+
+    // Format tables first: the sheets' cells intern records in them until the last sheet goes.
+    CSCellFormatTable m_records{CSCellFormatTable::Default()};
+    CCCellFormatTable m_cellFormats{CCCellFormatTable::DefCellFormats};
+    CCNumberFormatTable m_numberFormats{CCNumberFormatTable::DefNumFormats};
+    BYTE m_initialCount = 1;
+    bool m_loading = false;
+    bool m_pendingProtect = false;
+    std::u16string m_pendingPassword;
+    bool m_typeFromName = false;
+    CSFormatTable m_styles;
+    CSNameManager m_nameManager;
+    std::vector<std::unique_ptr<CSDoc>> m_deleted;
+    CSSheetTabs* m_tabs = nullptr;
+    std::vector<std::unique_ptr<CSDoc>> m_sheets; // 256 entries
+    BYTE m_active = 0;
+    BYTE m_sheetCount = 1;
+    CSName2Man m_registry;
+    std::array<std::u16string, 256> m_names;
+    int m_fileType = 0;
+    BOOL m_saveInPlace = TRUE;
+    BOOL m_reportErrors = TRUE;
+    BOOL m_errorReported = FALSE;
+    CString m_loadPath;
+    BOOL m_updateViews = TRUE;
+    BOOL m_bulk = FALSE;
+    int m_pivotIndex = -1;
+    CSPivotList m_pivots;
+    int m_docKind = 0;
+};

@@ -1,0 +1,346 @@
+// CSWorkbook: opening and saving files: the type a path implies, the readers tried in order,
+// the native compound file, Save, Save As, autosave and templates.
+#include "apps/qvcalc/model/workbook/Workbook.h"
+
+#include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/SheetTabs.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "platform/com/ObjIdl.h"
+#include "platform/com/StgApi.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/WinUser.h"
+#include "platform/win/File.h"
+#include "platform/win/Handle.h"
+#include "platform/win/WString.h"
+
+#include <array>
+#include <atomic>
+
+namespace {
+
+// The filter strings of the fifteen file types, in type order.
+constexpr std::array<UINT, 15> kFilterIds{10203, 10210, 10428, 10197, 10196, 10198, 10199, 10200,
+                                          10213, 10201, 10202, 10205, 10204, 10529, 10530};
+// The extension lists used until the language bundle carries the filter strings.
+constexpr std::array<const char16_t*, 15> kDefaultExtensions{
+    u"qzs", u"qxt", u"", u"qvw", u"qv2", u"xls", u"wk1;wk3;wk4;wks;123", u"", u"", u"", u"csv", u"txt", u"prn",
+    u"xlsx", u"xlsm"};
+
+std::u16string Lower(std::u16string_view s)
+{
+    std::u16string out(s);
+    for (char16_t& c : out)
+        c = qvwin::ToLower(c);
+    return out;
+}
+
+// The ";"-separated list of a filter string's second newline-separated field ("*.qzs;*.qxt").
+std::u16string ExtensionList(size_t index)
+{
+    CString filter;
+    if (filter.LoadString(kFilterIds[index])) {
+        std::u16string_view text(filter.GetString(), size_t(filter.GetLength()));
+        const size_t nl = text.find(u'\n');
+        if (nl != std::u16string_view::npos) {
+            std::u16string_view field = text.substr(nl + 1);
+            field = field.substr(0, field.find(u'\n'));
+            std::u16string list;
+            for (char16_t c : field)
+                if (c != u'*' && c != u'.')
+                    list += c;
+            return Lower(list);
+        }
+    }
+    return kDefaultExtensions[index];
+}
+
+std::u16string ExtensionOf(std::u16string_view path)
+{
+    const size_t slash = path.find_last_of(u"/\\");
+    const size_t dot = path.rfind(u'.');
+    if (dot == std::u16string_view::npos || (slash != std::u16string_view::npos && dot < slash))
+        return {};
+    return Lower(path.substr(dot + 1));
+}
+
+std::u16string FileNameOf(std::u16string_view path)
+{
+    const size_t slash = path.find_last_of(u"/\\");
+    return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::atomic<int> g_autosaveRunning{0};
+
+} // namespace
+
+int CSWorkbook::GetFileTypeOfPath(std::u16string_view path)
+{
+    const std::u16string ext = ExtensionOf(path);
+    if (ext.empty())
+        return 0;
+    for (size_t i = 0; i < kFilterIds.size(); ++i) {
+        const std::u16string list = ExtensionList(i);
+        size_t start = 0;
+        while (start <= list.size()) {
+            const size_t end = std::min(list.find(u';', start), list.size());
+            if (list.compare(start, end - start, ext) == 0)
+                return int(i) + 1;
+            start = end + 1;
+        }
+    }
+    return 0;
+}
+
+BOOL CSWorkbook::OpenNative(LPCTSTR path)
+{
+    // Probing: a file that is not ours is not reported; the caller reports once.
+    const BOOL reportErrors = m_reportErrors;
+    m_reportErrors = FALSE;
+    m_errorReported = FALSE;
+    BOOL ok = FALSE;
+    try {
+        ok = CQVDoc::OnOpenDocument(path);
+    } catch (CException* e) {
+        e->Delete();
+        ok = FALSE;
+    }
+    m_reportErrors = reportErrors;
+    if (!ok)
+        ResetToNew();
+    return ok;
+}
+
+void CSWorkbook::ResetToNew()
+{
+    // Nothing half loaded stays behind: a fresh workbook of the default shape.
+    m_nameManager.RemoveAllItems();
+    InitSheets(std::clamp<int>(CSAppSettings::Get().worksheetCount, 1, kMaxSheets));
+    if (!m_sheets[0])
+        CreateSheetAt(0);
+    GetSheet(0)->ResetSheet();
+    GetSheet(0)->SetShown(TRUE);
+    m_active = 0;
+    AttachTabs(m_tabs);
+}
+
+BOOL CSWorkbook::OnOpenDocument(LPCTSTR lpszPathName)
+{
+    MakeFormatTablesCurrent();
+    if (!lpszPathName || !*lpszPathName)
+        return CQVDoc::OnOpenDocument(lpszPathName);
+    const BOOL bulk = m_bulk;
+    const BOOL updateViews = m_updateViews;
+    m_bulk = TRUE;
+    struct Restore {
+        CSWorkbook* wb;
+        BOOL bulk, updateViews;
+        ~Restore()
+        {
+            wb->m_bulk = bulk;
+            wb->m_updateViews = updateViews;
+            wb->m_loadPath.Empty();
+        }
+    } restore{this, bulk, updateViews};
+
+    if (GetFileAttributesW(lpszPathName) == INVALID_FILE_ATTRIBUTES) {
+        ReportSaveLoadException(lpszPathName, nullptr, FALSE, CSMSG_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    HANDLE h = CreateFileW(lpszPathName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        ReportSaveLoadException(lpszPathName, nullptr, TRUE, CSMSG_WRITE_FAILED);
+        return FALSE;
+    }
+    LARGE_INTEGER size{};
+    GetFileSizeEx(h, &size);
+    CloseHandle(h);
+
+    DeleteContents();
+    m_updateViews = FALSE;
+    m_loadPath = lpszPathName;
+    if (m_fileType == 0)
+        m_fileType = GetFileTypeOfPath(lpszPathName);
+
+    if (m_fileType == 1 && size.QuadPart == 0) {
+        // An empty workbook file: a new workbook bound to it.
+        const BOOL ok = OnNewDocument();
+        SetPathName(lpszPathName, FALSE);
+        m_saveInPlace = TRUE;
+        return ok;
+    }
+
+    m_saveInPlace = TRUE;
+    BOOL ok = FALSE;
+    if (m_fileType == 1 || m_fileType == 2) {
+        ok = OpenNative(lpszPathName);
+    } else {
+        // The readers of the exchange formats are not part of this build: each declines, and
+        // the chain ends with the native reader, which takes a native file under any name.
+        const bool xlsxOrPdf = ExtensionOf(lpszPathName) == u"xlsx" || ExtensionOf(lpszPathName) == u"pdf";
+        if (!xlsxOrPdf && (m_fileType == 12 || m_fileType == 13))
+            DeleteContents();
+        ok = OpenNative(lpszPathName);
+    }
+    if (!ok) {
+        CString format, text;
+        const std::u16string name = FileNameOf(lpszPathName);
+        if (format.LoadString(CSMSG_NO_READER) && !format.IsEmpty() && format.Find(u"%s") >= 0)
+            text.Format(format.GetString(), name.c_str());
+        else
+            text = format + u" " + CString(name.c_str());
+        AfxMessageBox(text, MB_OK);
+        return FALSE;
+    }
+    m_loadPath.Empty();
+    m_updateViews = updateViews;
+    RefreshTabs();
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL CSWorkbook::OnSaveDocument(LPCTSTR lpszPathName)
+{
+    MakeFormatTablesCurrent();
+    m_loadPath = lpszPathName;
+    if (m_fileType == 0 || m_typeFromName)
+        m_fileType = GetFileTypeOfPath(lpszPathName ? lpszPathName : u"");
+    m_typeFromName = false;
+    BOOL ok = FALSE;
+    if (m_fileType >= 4) {
+        // The exchange writers are not part of this build: the save fails and says so.
+        ok = FALSE;
+    } else {
+        const BOOL reportErrors = m_reportErrors;
+        ok = CQVDoc::OnSaveDocument(lpszPathName);
+        m_reportErrors = reportErrors;
+    }
+    m_loadPath.Empty();
+    if (!ok) {
+        ReportSaveLoadException(lpszPathName, nullptr, TRUE, CSMSG_WRITE_FAILED);
+        return FALSE;
+    }
+    m_saveInPlace = TRUE;
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL CSWorkbook::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
+{
+    CString name = lpszPathName ? lpszPathName : u"";
+    const int previousType = m_fileType;
+    if (name.IsEmpty() || !m_saveInPlace) {
+        if (name.IsEmpty())
+            name = GetTitle();
+        int type = m_fileType;
+        if (!SaveAsPromptSlot() || !SaveAsPromptSlot()(name, type, bReplace))
+            return FALSE;
+        m_fileType = type;
+    }
+    // A failed save leaves whatever file was there: the native writer replaces a file only when
+    // its new one is complete, and nothing is deleted afterwards.
+    if (!OnSaveDocument(name))
+        return FALSE;
+    if (bReplace)
+        SetPathName(name, TRUE);
+    else
+        m_fileType = previousType;
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL CSWorkbook::DoFileSave()
+{
+    const CString path = GetPathName();
+    if (!m_saveInPlace && !path.IsEmpty() && GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) {
+        // The probe only opens an existing file: it never creates one.
+        HANDLE h = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                               nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            ReportSaveLoadException(path, nullptr, TRUE, CSMSG_WRITE_FAILED);
+            return FALSE;
+        }
+        CloseHandle(h);
+    }
+    const DWORD attributes = path.IsEmpty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return DoSave(nullptr, TRUE);
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+        CString text;
+        if (!text.LoadString(CSMSG_READ_ONLY) || text.IsEmpty())
+            text = u"This file is read-only. To save a copy, click OK, then give the workbook a new name in the Save "
+                   u"As dialog box";
+        AfxMessageBox(text, MB_OK);
+        return DoSave(nullptr, TRUE);
+    }
+    return DoSave(path, TRUE);
+}
+
+int CSWorkbook::OnAutoSave()
+{
+    if (g_autosaveRunning.exchange(1) != 0)
+        return TRUE;
+    struct Guard {
+        ~Guard() { g_autosaveRunning = 0; }
+    } guard;
+    if (!IsModified())
+        return TRUE;
+    if (!m_saveInPlace)
+        return FALSE;
+    // A workbook with a file saves in place; only an untitled one asks for a name.
+    const CString path = GetPathName();
+    return DoSave(path.IsEmpty() ? nullptr : LPCTSTR(path), TRUE);
+}
+
+BOOL CSWorkbook::NewFromTemplate(LPCTSTR path)
+{
+    m_typeFromName = false;
+    if (!path || !*path)
+        return OnNewDocument();
+    const BOOL saveInPlace = m_saveInPlace;
+    MakeFormatTablesCurrent();
+    m_saveInPlace = TRUE;
+    IStorage* templ = nullptr;
+    if (FAILED(StgOpenStorage(path, nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &templ))) {
+        m_saveInPlace = saveInPlace;
+        return OnNewDocument();
+    }
+    // The template is only read: the workbook starts untitled and never writes to it.
+    IStorage* previous = m_lpRootStg;
+    m_lpRootStg = templ;
+    BOOL ok = TRUE;
+    try {
+        LoadFromStorage();
+    } catch (CException* e) {
+        e->Delete();
+        ok = FALSE;
+    }
+    m_lpRootStg = previous;
+    templ->Release();
+    m_saveInPlace = saveInPlace;
+    if (!ok) {
+        ResetToNew();
+        return OnNewDocument();
+    }
+    m_fileType = 0;
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL CSWorkbook::SaveKeepingModified(LPCTSTR path, BOOL replace)
+{
+    const BOOL modified = IsModified();
+    if (replace)
+        m_saveInPlace = TRUE;
+    const BOOL ok = DoSave(path, replace);
+    SetModifiedFlag(modified);
+    return ok;
+}
+
+int CSWorkbook::InternalDoSaveByType(CString path, int formatIndex, int copy)
+{
+    m_typeFromName = true;
+    (void)formatIndex;
+    return SaveKeepingModified(path, copy == 0);
+}

@@ -1,0 +1,245 @@
+// CSWorkbook: the native compound file's streams, their order and the workbook's own stream.
+#include "apps/qvcalc/model/workbook/Workbook.h"
+
+#include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/SheetTabs.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/model/workbook/ObjectsStream.h"
+#include "platform/com/ObjIdl.h"
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/mfc/MemFile.h"
+#include "platform/mfcui/OleDoc.h"
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+constexpr DWORD kReadMode = STGM_READ | STGM_SHARE_EXCLUSIVE;
+constexpr DWORD kCreateMode = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+// A stream larger than this is not a workbook's: reading it whole would only exhaust memory.
+constexpr ULONGLONG kMaxStream = ULONGLONG(1) << 31;
+
+// The whole stream, or false when the storage has none.
+bool ReadWholeStream(IStorage* storage, LPCTSTR name, std::vector<BYTE>& out)
+{
+    COleStreamFile file;
+    CFileException fe;
+    if (!file.OpenStream(storage, name, kReadMode, &fe)) {
+        if (fe.m_cause == CFileException::fileNotFound)
+            return false;
+        AfxThrowFileException(fe.m_cause, fe.m_lOsError);
+    }
+    const ULONGLONG length = file.GetLength();
+    if (length > kMaxStream)
+        AfxThrowArchiveException(CArchiveException::badIndex);
+    out.resize(size_t(length));
+    if (!out.empty() && file.Read(out.data(), UINT(out.size())) != out.size())
+        AfxThrowArchiveException(CArchiveException::endOfFile);
+    file.Close();
+    return true;
+}
+
+void WriteWholeStream(IStorage* storage, LPCTSTR name, const std::vector<BYTE>& bytes)
+{
+    COleStreamFile file;
+    CFileException fe;
+    if (!file.CreateStream(storage, name, kCreateMode, &fe)) {
+        if (fe.m_cause == CFileException::fileNotFound)
+            AfxThrowArchiveException(CArchiveException::badSchema);
+        AfxThrowFileException(fe.m_cause, fe.m_lOsError);
+    }
+    if (!bytes.empty())
+        file.Write(bytes.data(), UINT(bytes.size()));
+    file.Close();
+}
+
+void WriteAttributes(CArchive& ar, const CSDoc* sheet)
+{
+    ar << DWORD(sheet ? sheet->IsShown() : 1);
+    // The own-colour flag is written 0; readers apply the colour only when another writer set it.
+    ar << DWORD(0);
+    ar << DWORD(sheet && sheet->HasTabColor() ? sheet->GetTabColor() : CSAppSettings::Get().backgroundColor);
+}
+
+} // namespace
+
+void CSWorkbook::ReadWorkbookHeader(CArchive& ar)
+{
+    if (!ar.IsLoading())
+        AfxThrowArchiveException(CArchiveException::writeOnly);
+    BYTE ignored = 0, count = 0;
+    ar >> ignored >> count;
+    if (count == 0)
+        AfxThrowArchiveException(CArchiveException::badIndex);
+    // The names are read and checked before the workbook changes.
+    std::vector<std::u16string> names(count);
+    std::set<std::u16string> seen;
+    for (auto& name : names) {
+        CString text;
+        ar >> text;
+        name = text.GetString();
+        std::u16string key = name;
+        for (char16_t& ch : key)
+            ch = char16_t(ch >= u'a' && ch <= u'z' ? ch - 32 : ch);
+        if (name.empty() || !seen.insert(key).second)
+            AfxThrowArchiveException(CArchiveException::badIndex);
+    }
+    for (int i = 0; i < m_sheetCount; ++i)
+        m_registry.Remove(m_names[size_t(i)]);
+    for (auto& s : m_sheets)
+        s.reset();
+    m_initialCount = m_sheetCount = count;
+    m_active = 0;
+    for (int i = 0; i < 256; ++i)
+        m_names[size_t(i)] = i < count ? names[size_t(i)] : std::u16string();
+    if (m_tabs) {
+        while (m_tabs->GetCount() < count)
+            m_tabs->InsertTab(0, u"a");
+        while (m_tabs->GetCount() > count)
+            m_tabs->DeleteTab(0);
+        for (int i = 0; i < count; ++i)
+            m_tabs->SetLabel(i, names[size_t(i)]);
+    }
+    for (int i = 0; i < count; ++i)
+        m_registry.Register(m_names[size_t(i)]);
+    RegisterEngineSheets();
+}
+
+void CSWorkbook::LoadFromStorage()
+{
+    try {
+        LoadStreams();
+    } catch (...) {
+        ResetToNew();
+        throw;
+    }
+}
+
+void CSWorkbook::LoadStreams()
+{
+    MakeFormatTablesCurrent();
+    m_loading = true;
+    struct LoadingEnd {
+        CSWorkbook* wb;
+        ~LoadingEnd() { wb->m_loading = false; }
+    } loadingEnd{this};
+
+    // "Objects", first pass: nothing of it is applied yet, but its framing must hold.
+    std::vector<BYTE> objects;
+    const bool hasObjects = ReadWholeStream(m_lpRootStg, u"Objects", objects);
+
+    std::vector<BYTE> workbook;
+    const bool hasWorkbook = ReadWholeStream(m_lpRootStg, u"Workbook", workbook);
+    CMemFile workbookFile(workbook.data(), UINT(workbook.size()));
+    CArchive ar(&workbookFile, CArchive::load | CArchive::bNoFlushOnDelete);
+    ar.m_pDocument = this;
+    if (hasWorkbook) {
+        ReadWorkbookHeader(ar);
+        CreateSheetAt(0);
+    }
+    for (int b = 1; b < m_sheetCount; ++b)
+        if (!m_sheets[size_t(b)])
+            CreateSheetAt(b);
+
+    // The framework's streams; a file another writer made may lack them.
+    {
+        COleStreamFile probe;
+        if (probe.OpenStream(m_lpRootStg, u"Contents", kReadMode, nullptr)) {
+            probe.Close();
+            CQVDoc::LoadFromStorage();
+        }
+    }
+
+    if (hasWorkbook) {
+        auto readAttributes = [&](CSDoc* sheet) {
+            DWORD shown = 1, ownColor = 0, color = 0;
+            ar >> shown >> ownColor >> color;
+            sheet->SetShown(shown != 0);
+            if (ownColor != 0)
+                sheet->SetTabColor(color);
+        };
+        for (int b = 1; b < m_sheetCount; ++b) {
+            readAttributes(GetSheet(b - 1));
+            CSDoc* sheet = GetSheet(b);
+            sheet->SetSheetName(m_names[size_t(b)]);
+            sheet->Read(ar);
+        }
+        readAttributes(GetSheet(m_sheetCount - 1));
+        if (m_tabs)
+            for (int i = m_sheetCount - 1; i >= 0; --i)
+                if (!GetSheet(i)->IsShown())
+                    m_tabs->DeleteTab(i);
+        SetModifiedFlag();
+    }
+
+    GetSheet(0)->LoadSheetStream(m_lpRootStg);
+
+    // "Objects", second pass: the chart data-source runs name their sheets.
+    if (hasObjects) {
+        CSObjectsScan scan;
+        ScanObjectsStream(objects, m_sheetCount, scan);
+    }
+    std::vector<BYTE> pivots;
+    if (ReadWholeStream(m_lpRootStg, u"Pivots", pivots)) {
+        CSPivotList read;
+        ReadPivots(
+            read, pivots,
+            [](void* wb, int index) {
+                auto* self = static_cast<CSWorkbook*>(wb);
+                return index >= 0 && index < self->GetSheetCount() ? std::u16string(self->GetSheetName(index).GetString())
+                                                                   : std::u16string();
+            },
+            this);
+        for (auto& t : read)
+            m_pivots.push_back(std::move(t));
+    }
+    // "DGS" holds nothing this build reads; a file that has it still loads.
+    ApplyPendingProtection();
+}
+
+void CSWorkbook::SaveWorkbookStream()
+{
+    CMemFile file(4096);
+    {
+        CArchive ar(&file, CArchive::store);
+        ar.m_pDocument = this;
+        ar << m_initialCount << m_sheetCount;
+        for (int i = 0; i < m_sheetCount; ++i)
+            ar << CString(m_names[size_t(i)].c_str());
+        for (int b = 1; b < m_sheetCount; ++b) {
+            WriteAttributes(ar, m_sheets[size_t(b) - 1].get());
+            GetSheet(b)->WriteCells(ar);
+        }
+        WriteAttributes(ar, m_sheets[size_t(m_sheetCount) - 1].get());
+        ar.Close();
+    }
+    std::vector<BYTE> bytes(size_t(file.GetLength()));
+    file.SeekToBegin();
+    if (!bytes.empty())
+        file.Read(bytes.data(), UINT(bytes.size()));
+    WriteWholeStream(m_lpRootStg, u"Workbook", bytes);
+}
+
+void CSWorkbook::SaveToStorage(CObject* pObject)
+{
+    MakeFormatTablesCurrent();
+    CQVDoc::SaveToStorage(pObject);
+    GetSheet(0)->SaveSheetStream(m_lpRootStg, 0);
+    SaveWorkbookStream();
+    std::vector<int> existing;
+    for (int i = 0; i < m_sheetCount; ++i)
+        if (m_sheets[size_t(i)])
+            existing.push_back(i);
+    WriteWholeStream(m_lpRootStg, u"Objects", BuildObjectsStream(existing));
+    WriteWholeStream(m_lpRootStg, u"Pivots", WritePivots(m_pivots));
+    WriteWholeStream(m_lpRootStg, u"DGS", {});
+    if (m_lpRootStg) {
+        const HRESULT hr = m_lpRootStg->Commit(STGC_ONLYIFCURRENT);
+        if (FAILED(hr))
+            AfxThrowOleException(hr);
+    }
+    // The stream reflects the workbook now; the framework clears the flag after the rename.
+}

@@ -1,0 +1,190 @@
+#include "apps/qvcalc/model/workbook/SException.h"
+#include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+
+using booktest::BookTest;
+
+namespace {
+
+class Names : public BookTest {
+protected:
+    void SetUp() override
+    {
+        BookTest::SetUp();
+        CSAppSettings::Get().worksheetCount = 1;
+    }
+};
+
+// The id of the CSException fn throws, 0 when none.
+UINT ThrownId(const std::function<void()>& fn)
+{
+    try {
+        fn();
+    } catch (CSException* e) {
+        const UINT id = e->GetId();
+        e->Delete();
+        return id;
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST_F(Names, ValidNames)
+{
+    calctest::FormatTables tables;
+    CSDoc sheet(nullptr, u"S");
+    struct Case {
+        const char16_t* name;
+        bool valid;
+    } cases[] = {{u"Sales_2", true}, {u"_x", true},  {u"A1B", true}, {u"2x", false}, {u"A1", false},
+                 {u"B12", false},    {u"x-y", false}, {u"SUM", false}, {u"sum", false}, {u"", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CSNameManager::IsValidName(c.name, *sheet.ctx()) != 0, c.valid) << booktest::U8(c.name);
+}
+
+TEST_F(Names, LookupsUseTheExactCaseAndThrowTheirMessages)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    CSNameManager& names = wb->GetNameManager();
+    EXPECT_EQ(ThrownId([&] { names.GetEntryOrThrow(0); }), 10665u);
+    EXPECT_FALSE(names.DefineName(u"=A1", *s.ctx(), 0, &s, u"2x"));
+    EXPECT_FALSE(names.DefineName(u"=not a reference", *s.ctx(), 0, &s, u"Bad"));
+    ASSERT_TRUE(names.DefineName(u"=B2", *s.ctx(), 0, &s, u"Sales"));
+    EXPECT_EQ(ThrownId([&] { names.GetNameOrThrow(u"Sales"); }), 0u);
+    EXPECT_EQ(ThrownId([&] { names.GetNameOrThrow(u"SALES"); }), 10667u);
+    EXPECT_EQ(ThrownId([&] { names.GetEntryOrThrow(1); }), 10665u);
+    EXPECT_EQ(names.GetEntryOrThrow(0).name, u"Sales");
+    Close(wb);
+}
+
+TEST_F(Names, ARedefinitionKeepsItsFormulasWorking)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    Enter(s, 0, 0, u"1");
+    Enter(s, 1, 0, u"2");
+    ASSERT_TRUE(wb->GetNameManager().DefineName(u"=A1", *s.ctx(), 0, &s, u"Markup"));
+    Enter(s, 3, 0, u"=Markup*10");
+    s.RecalculateAll();
+    EXPECT_EQ(Text(s, 3, 0), u"10");
+    ASSERT_TRUE(wb->GetNameManager().DefineName(u"=B1", *s.ctx(), 0, &s, u"Markup"));
+    s.DoIdle(TRUE); // the engine recalculates the name's users when idle
+    EXPECT_EQ(Text(s, 3, 0), u"20");
+    Close(wb);
+}
+
+TEST_F(Names, DeletedRowsInvalidateAndMoveNames)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    CSNameManager& names = wb->GetNameManager();
+    ASSERT_TRUE(names.DefineNameForRange({0, 4, 0, 4}, u"Inside", *s.ctx(), 0, &s));
+    ASSERT_TRUE(names.DefineNameForRange({1, 9, 2, 12}, u"Below", *s.ctx(), 0, &s));
+    names.ItemsAfterDelete(0, {0, 3, 255, 5}, false);
+    EXPECT_EQ(names.FindName(u"Inside")->areas.GetCount(), 0);
+    int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+    ASSERT_EQ(names.FindName(u"Below")->areas.GetCount(), 1);
+    names.FindName(u"Below")->areas.GetAt(0)->GetRect(c1, r1, c2, r2);
+    EXPECT_EQ((std::vector<int>{c1, r1, c2, r2}), (std::vector<int>{1, 6, 2, 9}));
+    names.ItemsAfterInsert(0, {0, 0, 255, 1}, false);
+    names.FindName(u"Below")->areas.GetAt(0)->GetRect(c1, r1, c2, r2);
+    EXPECT_EQ((std::vector<int>{c1, r1, c2, r2}), (std::vector<int>{1, 8, 2, 11}));
+    Close(wb);
+}
+
+TEST(Pages, PrintableRectangleTurnsMarginsAndLeavesRoomForHeadings)
+{
+    calctest::FormatTables tables;
+    CSDoc s(nullptr, u"P");
+    s.SetMargins({10, 20, 30, 40});
+    CSPageRect r;
+    s.GetPrintableRect(r);
+    EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}), (std::vector<int>{10, 20, 794 - 30, 1123 - 40}));
+    s.SetOrientation(2);
+    s.GetPrintableRect(r);
+    EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}), (std::vector<int>{20, 10, 1123 - 40, 794 - 30}));
+    CSPageRect strips;
+    s.GetPrintableRect(strips, CSPRINT_COLUMN_HEADINGS | CSPRINT_ROW_HEADINGS);
+    EXPECT_EQ(r.right - strips.right, 48);
+    EXPECT_EQ(r.bottom - strips.bottom, 16);
+    EXPECT_EQ(CSDoc::MarginToDialog(94, true), 2500);
+    EXPECT_EQ(CSDoc::MarginFromDialog(2500, true), 94);
+    EXPECT_EQ(CSDoc::MarginFromDialog(1000, false), 96);
+}
+
+TEST(Pages, RowBreaks)
+{
+    calctest::FormatTables tables;
+    CSDoc s(nullptr, u"P");
+    const int h = s.GetDefaultRowHeight();
+    // An empty sheet: a break every k default rows.
+    s.ComputeRowBreaks(0, 10 * h, 100);
+    std::vector<int> bits;
+    for (int r = 0; r < 40; ++r)
+        if (s.IsRowBreakBit(r))
+            bits.push_back(r);
+    EXPECT_EQ(bits, (std::vector<int>{9, 19, 29, 39}));
+    // A row taller than the page gets a page of its own.
+    calctest::FormatTables more;
+    CSDoc t(nullptr, u"T");
+    t.GetOrCreateCell(20, 0);
+    t.SetRowHeight(3, 12 * h);
+    t.ComputeRowBreaks(0, 10 * h, 30);
+    EXPECT_TRUE(t.IsRowBreakBit(2));
+    EXPECT_TRUE(t.IsRowBreakBit(3));
+    EXPECT_FALSE(t.IsRowBreakBit(1));
+    // A manual break ends a page, unless the sheet fits to pages.
+    CSDoc m(nullptr, u"M");
+    m.GetOrCreateCell(30, 0);
+    m.SetRowPageBreak(4, true);
+    m.ComputeRowBreaks(0, 10 * h, 40);
+    EXPECT_TRUE(m.IsRowBreakBit(4));
+    EXPECT_TRUE(m.IsRowBreakBit(14));
+    m.SetScaling({0, 2, 100, 1, 1});
+    m.ComputeRowBreaks(0, 10 * h, 40);
+    EXPECT_FALSE(m.IsRowBreakBit(4));
+    EXPECT_TRUE(m.IsRowBreakBit(9));
+}
+
+TEST_F(Names, ImportersDefineNamesOnTheSheetTheyName)
+{
+    CSAppSettings::Get().worksheetCount = 2;
+    CSWorkbook* wb = NewBook();
+    EXPECT_TRUE(wb->AddDefinedName(u"First", u"=B2"));
+    EXPECT_FALSE(wb->AddDefinedName(u"2bad", u"=B2"));
+    wb->AddNameForReference(u"Block", u"Sheet2!C3..D4");
+    wb->AddNameForReference(u"Nowhere", u"Missing!A1");
+    wb->AddNameForReference(u"Broken", u"not a ref");
+    const CSNamedRegion* block = wb->GetNameManager().FindName(u"Block");
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->sheet, 1);
+    int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+    block->areas.GetAt(0)->GetRect(c1, r1, c2, r2);
+    EXPECT_EQ((std::vector<int>{c1, r1, c2, r2}), (std::vector<int>{2, 2, 3, 3}));
+    EXPECT_EQ(wb->GetNameManager().FindName(u"Nowhere"), nullptr);
+    EXPECT_EQ(wb->GetNameManager().FindName(u"Broken"), nullptr);
+    Close(wb);
+}
+
+TEST_F(Names, PrintingTheWorkbookSkipsEmptySheets)
+{
+    CSAppSettings::Get().worksheetCount = 3;
+    CSWorkbook* wb = NewBook();
+    Enter(*wb->GetSheet(0), 0, 0, u"first");
+    wb->GetSheet(1);
+    Enter(*wb->GetSheet(2), 0, 200, u"third");
+    std::vector<DWORD> job;
+    const int pages = wb->PaginateForPrint(job, 2);
+    ASSERT_EQ(pages, int(job.size()));
+    ASSERT_GE(job.size(), 3u);
+    EXPECT_EQ(job[0], 1u);
+    for (size_t i = 1; i < job.size(); ++i)
+        EXPECT_EQ(job[i] >> 24, 2u);
+    EXPECT_EQ(wb->GetActiveSheetIndex(), 2);
+    // Skipping blank pages leaves only the pages that print something.
+    std::vector<DWORD> dense;
+    wb->PaginateForPrint(dense, 2, true);
+    EXPECT_EQ(dense.size(), 2u);
+    Close(wb);
+}

@@ -1,0 +1,333 @@
+#include "apps/qvcalc/model/workbook/ObjectsStream.h"
+#include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "platform/com/Storage/FileLockBytes.h"
+
+#include <sstream>
+
+using booktest::BookTest;
+using booktest::Bytes;
+using booktest::Shown;
+
+namespace {
+
+class Storage : public BookTest {
+protected:
+    // What a save must keep, as text: sheets, names, flags, cells, merges, page settings.
+    static std::string Dump(CSWorkbook& wb)
+    {
+        std::ostringstream o;
+        for (int i = 0; i < wb.GetSheetCount(); ++i) {
+            CSDoc* s = wb.GetSheet(i);
+            o << booktest::U8(s->GetSheetName()) << " shown " << s->IsShown() << " colour " << s->HasTabColor() << '/'
+              << s->GetTabColor() << " zoom " << s->GetZoom() << " grid " << s->GetShowGrid() << " paper "
+              << s->GetPaperSize() << '/' << s->GetOrientation() << " margins";
+            for (int m : s->GetMargins())
+                o << ' ' << m;
+            o << " scaling";
+            for (int v : s->GetScaling())
+                o << ' ' << v;
+            o << " frozen " << s->GetFrozenColumns() << '/' << s->GetFrozenRows() << " width3 "
+              << s->GetColumnWidth(3) << " height4 " << s->GetRowHeight(4) << " footer "
+              << booktest::U8(s->GetFooter().text[2].GetString()) << '/' << int(s->GetFooter().font[2].lfItalic) << '/'
+              << s->GetFooter().offset << " options " << s->ViewOptions().mask << '/' << s->ViewOptions().values
+              << "\n  cells";
+            int cols = 0, rows = 0;
+            s->GetLastCell(cols, rows);
+            s->EnumCells(0, 0, cols, rows, [&](CCCell* c, int col, int row) {
+                auto* cell = static_cast<CSCell*>(c);
+                o << ' ' << col << ',' << row << '=' << booktest::U8(cell->GetValueString(*s->ctx()));
+                if (cell->GetFormula())
+                    o << "{" << booktest::U8(cell->GetFormula()->PrintText(*s->ctx())) << "}";
+                CSFormat f;
+                cell->GetFormat(f);
+                o << '[' << f.Record().flags << ']';
+                return true;
+            });
+            o << "\n  merged";
+            for (const CSRange& r : s->GetMergedRegions())
+                o << ' ' << r.left << ',' << r.top << ',' << r.right << ',' << r.bottom;
+            o << "\n";
+        }
+        std::vector<std::u16string> names;
+        wb.GetNameManager().GetNameList(names);
+        o << "names";
+        for (const auto& n : names) {
+            const CSNamedRegion* item = wb.GetNameManager().FindName(n);
+            o << ' ' << booktest::U8(n) << '@' << item->sheet << ':' << item->areas.GetCount();
+        }
+        return o.str();
+    }
+
+    CSWorkbook* Sample()
+    {
+        CSAppSettings::Get().worksheetCount = 3;
+        CSWorkbook* wb = NewBook();
+        CSDoc* a = wb->GetSheet(0);
+        CSDoc* b = wb->GetSheet(1);
+        CSDoc* c = wb->GetSheet(2);
+        Enter(*a, 0, 0, u"12.5");
+        Enter(*a, 1, 0, u"text");
+        Enter(*a, 2, 0, u"=A1*2");
+        Enter(*b, 4, 9, u"=Sheet1!A1+1");
+        Enter(*c, 0, 3, u"last");
+        CSFormat bold;
+        bold.Record().SetBold(true);
+        a->ApplyFormatToRange({1, 0, 1, 0}, bold, nullptr);
+        a->MergeCells({3, 3, 5, 6}, nullptr);
+        a->SetColumnWidth(3, 120);
+        b->SetRowHeight(4, 33);
+        b->SetTabColor(RGB(255, 0, 0));
+        b->SetOrientation(2);
+        b->SetMargins({10, 20, 30, 40});
+        b->SetScaling({0, 2, 100, 2, 3});
+        b->SetFrozenPanes(1, 2);
+        c->SetZoom(150);
+        CSHeaderFooterData footer;
+        footer.text[2] = u"page &P";
+        footer.font[2].lfItalic = 1;
+        footer.offset = 30;
+        c->SetFooter(footer);
+        c->ViewOptions().Set(SSOPT_GRID, 0);
+        c->SetShowGrid(FALSE);
+        EXPECT_TRUE(wb->GetNameManager().DefineName(u"=A1", *a->ctx(), 0, a, u"Markup"));
+        EXPECT_TRUE(wb->GetNameManager().DefineNameForRange({0, 3, 0, 3}, u"Last", *c->ctx(), 2, c));
+        wb->SetActiveSheet(1);
+        wb->HideActiveSheet();
+        return wb;
+    }
+};
+
+} // namespace
+
+TEST_F(Storage, SaveOpenSaveKeepsEverythingAndTheStreamBytes)
+{
+    const std::string path = TempPath("round.qzs");
+    CSWorkbook* wb = Sample();
+    const std::string before = Dump(*wb);
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    EXPECT_FALSE(wb->IsModified());
+    Close(wb);
+    const std::vector<std::u16string> streams{u"Workbook", u"Spreadsheet", u"Pivots", u"Objects", u"DGS"};
+    const auto first = booktest::ReadStreams(path, streams);
+    ASSERT_EQ(first.size(), 5u);
+
+    CSWorkbook* again = NewBook();
+    CSSheetTabs tabs;
+    again->AttachTabs(&tabs);
+    ASSERT_TRUE(again->OnOpenDocument(booktest::Path16(path))) << (Shown().empty() ? "" : booktest::U8(Shown()[0]));
+    EXPECT_FALSE(again->IsModified());
+    again->SetActiveSheet(1);
+    EXPECT_EQ(Dump(*again), before);
+    // Sheet 2 of 3 is hidden: two tabs.
+    EXPECT_EQ(tabs.Labels(), u"Sheet1,Sheet3");
+    const std::string second = TempPath("round2.qzs");
+    ASSERT_TRUE(again->OnSaveDocument(booktest::Path16(second)));
+    Close(again);
+    EXPECT_EQ(booktest::ReadStreams(second, streams), first);
+}
+
+TEST_F(Storage, OneSheetWorkbookStreamIsCountsNameAndThreeWords)
+{
+    CSAppSettings::Get().worksheetCount = 1;
+    const std::string path = TempPath("one.qzs");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    Close(wb);
+    const auto streams = booktest::ReadStreams(path, {u"Workbook"});
+    ASSERT_EQ(streams.count(u"Workbook"), 1u);
+    // 01 01, "Sheet1" as a wide string, shown 1, own colour 0, the sheet's colour (white).
+    EXPECT_EQ(calctest::Hex(streams.at(u"Workbook")),
+              "0101FFFEFF065300680065006500740031000100000000000000FFFFFF00");
+}
+
+TEST_F(Storage, PeerListsTheStreamsOfASavedWorkbook)
+{
+    if (access("/usr/bin/python3", X_OK) != 0)
+        GTEST_SKIP() << "no /usr/bin/python3";
+    CSAppSettings::Get().worksheetCount = 1;
+    const std::string path = TempPath("peer.qzs");
+    CSWorkbook* wb = NewBook();
+    Enter(*wb->GetSheet(0), 0, 0, u"1");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    Close(wb);
+    const std::string cmd = "/usr/bin/python3 -c \"import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); "
+                            "print(sorted('/'.join(e) for e in o.listdir())); "
+                            "print(o.openstream('Workbook').read().hex().upper())\" '" +
+                            path + "' 2>&1";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[1024];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    if (out.find("No module named") != std::string::npos)
+        GTEST_SKIP() << "python3-olefile is missing";
+    for (const char* name : {"'Workbook'", "'Spreadsheet'", "'Objects'", "'Pivots'", "'DGS'", "'Contents'"})
+        EXPECT_NE(out.find(name), std::string::npos) << name << "\n" << out;
+    EXPECT_NE(out.find("0101FFFEFF065300680065006500740031000100000000000000FFFFFF00"), std::string::npos) << out;
+}
+
+namespace {
+
+// A workbook file another writer made: the streams of the description.
+struct FileCase {
+    const char* name;
+    std::vector<BYTE> workbook;
+    std::vector<BYTE> objects;
+    bool opens;
+};
+
+// The header and sheet 0's attributes; sheet 1's archive form and attributes follow.
+std::vector<BYTE> TwoSheets(int firstByte)
+{
+    return Bytes().u8(firstByte).u8(2).wstr(u"Alpha").wstr(u"Beta").u32(1).u32(0).u32(0).b;
+}
+
+// The archive exception's cause, or -1 when none was thrown.
+int ScanCause(const std::vector<BYTE>& bytes, int sheets)
+{
+    return calctest::ArchiveCause([&] {
+        CSObjectsScan scan;
+        ScanObjectsStream(bytes, sheets, scan);
+    });
+}
+
+} // namespace
+
+TEST_F(Storage, OtherWritersFilesAndDamagedFiles)
+{
+    // Sheet 1's archive form, taken from a sheet of our own.
+    std::vector<BYTE> sheetForm;
+    {
+        CSAppSettings::Get().worksheetCount = 1;
+        CSWorkbook* wb = NewBook();
+        CSDoc* s = wb->GetSheet(0);
+        Enter(*s, 1, 1, u"beta");
+        sheetForm = calctest::Store([&](CArchive& ar) { s->WriteCells(ar); });
+        Close(wb);
+    }
+    auto workbook = [&](int firstByte, DWORD shown, DWORD own, DWORD colour) {
+        Bytes b;
+        b.raw(TwoSheets(firstByte)).raw(sheetForm).u32(shown).u32(own).u32(colour);
+        return b.b;
+    };
+    const std::vector<BYTE> objectsUnknown = Bytes()
+                                                 .u16(256).u32(0)
+                                                 .u16(300).u32(3).u8(1).u8(2).u8(3) // unknown record
+                                                 .u16(4).u16(0x228).u32(8).u32(0).u32(0) // nested run
+                                                 .u16(259).u32(6).u16(301).u32(0) // a container
+                                                 .u16(276).u32(0)
+                                                 .u16(0).u16(275).u32(12).u16(0).u16(579).u32(4).u32(1)
+                                                 .b;
+    const std::vector<BYTE> objectsBadIndex =
+        Bytes().u16(256).u32(0).u16(276).u32(0).u16(0).u16(275).u32(12).u16(0).u16(579).u32(4).u32(2).b;
+    const std::vector<BYTE> objectsPastEnd = Bytes().u16(256).u32(0).u16(300).u32(1000).u8(1).b;
+    std::vector<BYTE> cutName = Bytes().u8(1).u8(2).wstr(u"Alpha").b;
+    cutName.push_back(0xFF);
+    std::vector<BYTE> cutAttributes = workbook(2, 1, 0, 0);
+    cutAttributes.resize(cutAttributes.size() - 5);
+    const FileCase cases[] = {
+        {"another writer's first byte", workbook(0xEE, 1, 0, 0), {}, true},
+        {"unknown objects and nested runs", workbook(2, 1, 0, 0), objectsUnknown, true},
+        {"objects not starting with 256", workbook(2, 1, 0, 0), Bytes().u16(999).u32(0).b, true},
+        {"no sheets", Bytes().u8(1).u8(0).b, {}, false},
+        {"cut name", cutName, {}, false},
+        {"cut attributes", cutAttributes, {}, false},
+        {"duplicate names", Bytes().u8(2).u8(2).wstr(u"Same").wstr(u"SAME").b, {}, false},
+        {"chart run of a sheet that is not there", workbook(2, 1, 0, 0), objectsBadIndex, false},
+        {"objects record past the end", workbook(2, 1, 0, 0), objectsPastEnd, false},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shown().clear();
+        const std::string path = TempPath("case.qzs");
+        std::map<std::u16string, std::vector<BYTE>> streams{{u"Workbook", c.workbook}};
+        if (!c.objects.empty())
+            streams[u"Objects"] = c.objects;
+        booktest::WriteStreams(path, streams);
+        const auto bytesBefore = booktest::ReadFile(path);
+        CSAppSettings::Get().worksheetCount = 3;
+        CSWorkbook* wb = NewBook();
+        CSSheetTabs tabs;
+        wb->AttachTabs(&tabs);
+        EXPECT_EQ(wb->OnOpenDocument(booktest::Path16(path)), c.opens ? TRUE : FALSE);
+        if (c.opens) {
+            EXPECT_EQ(Names(*wb), u"Alpha,Beta");
+            EXPECT_EQ(Text(*wb->GetSheet(1), 1, 1), u"beta");
+            EXPECT_TRUE(Shown().empty());
+        } else {
+            // A clear error, and a fresh workbook rather than half a file.
+            ASSERT_EQ(Shown().size(), 1u);
+            EXPECT_EQ(Shown()[0].substr(0, 6), u"#15108");
+            EXPECT_EQ(Names(*wb), u"Sheet1,Sheet2,Sheet3");
+            EXPECT_EQ(tabs.Labels(), u"Sheet1,Sheet2,Sheet3");
+            EXPECT_EQ(wb->GetSheet(0)->GetCellCount(), 0u);
+        }
+        Close(wb);
+        // Opening never writes: the file is as it was, no stream was added.
+        EXPECT_EQ(booktest::ReadFile(path), bytesBefore);
+    }
+}
+
+TEST_F(Storage, AHiddenSheetWithItsOwnTabColour)
+{
+    std::vector<BYTE> sheetForm;
+    {
+        CSAppSettings::Get().worksheetCount = 1;
+        CSWorkbook* wb = NewBook();
+        sheetForm = calctest::Store([&](CArchive& ar) { wb->GetSheet(0)->WriteCells(ar); });
+        Close(wb);
+    }
+    Bytes b;
+    b.u8(2).u8(2).wstr(u"Shown").wstr(u"Hidden").u32(1).u32(0).u32(0).raw(sheetForm).u32(0).u32(1).u32(RGB(0, 0, 255));
+    const std::string path = TempPath("hidden.qzs");
+    booktest::WriteStreams(path, {{u"Workbook", b.b}});
+    CSWorkbook* wb = NewBook();
+    CSSheetTabs tabs;
+    wb->AttachTabs(&tabs);
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_EQ(tabs.Labels(), u"Shown");
+    EXPECT_FALSE(wb->GetSheet(1)->IsShown());
+    EXPECT_TRUE(wb->GetSheet(1)->HasTabColor());
+    EXPECT_EQ(wb->GetSheet(1)->GetTabColor(), RGB(0, 0, 255));
+    Close(wb);
+}
+
+TEST_F(Storage, AFailedSaveLeavesThePreviousFileByteIdentical)
+{
+    const std::string path = TempPath("keep.qzs");
+    CSWorkbook* wb = Sample();
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    const auto good = booktest::ReadFile(path);
+    Enter(*wb->GetSheet(0), 7, 7, u"changed");
+    int failures = 0;
+    for (int n = 1; n < 400; ++n) {
+        qvcom::storage::FailNthFileOperationForTesting(n);
+        Shown().clear();
+        const BOOL ok = wb->OnSaveDocument(booktest::Path16(path));
+        qvcom::storage::FailNthFileOperationForTesting(0);
+        if (ok)
+            break;
+        ++failures;
+        EXPECT_EQ(booktest::ReadFile(path), good) << "write " << n;
+        EXPECT_FALSE(Shown().empty());
+    }
+    EXPECT_GT(failures, 0);
+    EXPECT_NE(booktest::ReadFile(path), good);
+    Close(wb);
+}
+
+TEST_F(Storage, ObjectsStreamFramingAlone)
+{
+    CSObjectsScan scan;
+    ScanObjectsStream(BuildObjectsStream({0, 2}), 3, scan);
+    EXPECT_EQ(scan.chartSheets, (std::vector<DWORD>{0, 2}));
+    CSObjectsScan none;
+    ScanObjectsStream({}, 1, none);
+    EXPECT_EQ(none.records, 0);
+    const std::vector<BYTE> shortIndex = Bytes().u16(256).u32(0).u16(276).u32(0).u16(0).u16(275).u32(12).u16(0).u16(579).u32(4).u16(0).b;
+    EXPECT_EQ(ScanCause(shortIndex, 3), CArchiveException::endOfFile);
+    EXPECT_EQ(ScanCause(BuildObjectsStream({0, 2}), 2), CArchiveException::badIndex);
+}

@@ -1,0 +1,293 @@
+#include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/model/objects/CntrItem.h"
+#include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
+#include "support/qvcells/FindData.h"
+
+using booktest::BookTest;
+using booktest::Shown;
+
+namespace {
+
+class Workbook : public BookTest {};
+
+} // namespace
+
+TEST_F(Workbook, NewWorkbookNamesStemsCreatesOneSheetAndShowsEveryTab)
+{
+    CSAppSettings::Get().worksheetCount = 3;
+    CSWorkbook* wb = NewBook();
+    CSSheetTabs tabs;
+    wb->AttachTabs(&tabs);
+    EXPECT_EQ(Names(*wb), u"Sheet1,Sheet2,Sheet3");
+    EXPECT_NE(wb->PeekSheet(0), nullptr);
+    EXPECT_EQ(wb->PeekSheet(1), nullptr);
+    EXPECT_EQ(wb->PeekSheet(2), nullptr);
+    EXPECT_EQ(tabs.Labels(), u"Sheet1,Sheet2,Sheet3");
+    EXPECT_EQ(wb->FindSheetByName(u"sheet2"), 1);
+    EXPECT_EQ(wb->GetSheetIdByName(u"?SHEET3"), wb->GetSheetIdByName(u"Sheet3"));
+    EXPECT_EQ(wb->GetSheetIdByName(u"Other"), CSName2Man::kUnknown);
+    Close(wb);
+}
+
+TEST_F(Workbook, DefaultInsertionTakesTheFirstFreeNumberWithoutRegardToCase)
+{
+    CSAppSettings::Get().worksheetCount = 1;
+    CSWorkbook* wb = NewBook();
+    wb->RenameSheet(0, u"Sheet1");
+    ASSERT_TRUE(wb->InsertSheetNamed(u"Sheet3"));
+    wb->InsertDefaultSheet();
+    EXPECT_EQ(wb->FindSheetByName(u"Sheet2"), 0);
+    Close(wb);
+
+    wb = NewBook();
+    wb->RenameSheet(0, u"Sheet1");
+    ASSERT_TRUE(wb->InsertSheetNamed(u"SHEET2"));
+    EXPECT_EQ(wb->MakeDefaultSheetName(), u"Sheet3");
+    ASSERT_TRUE(wb->InsertSheetNamed(u"Sheet10"));
+    EXPECT_EQ(wb->MakeDefaultSheetName(), u"Sheet3");
+    Close(wb);
+}
+
+TEST_F(Workbook, TheTwoHundredFiftySixthSheetIsRefused)
+{
+    CSWorkbook* wb = NewBook();
+    wb->InitSheets(255);
+    EXPECT_FALSE(wb->InsertSheetNamed(u"Extra"));
+    EXPECT_FALSE(wb->OnInsertSheet());
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0], u"#10077");
+    EXPECT_EQ(wb->GetSheetCount(), 255);
+    bool thrown = false;
+    try {
+        wb->GetSheetName(256);
+    } catch (CInvalidArgException* e) {
+        e->Delete();
+        thrown = true;
+    }
+    EXPECT_TRUE(thrown);
+    Close(wb);
+}
+
+TEST_F(Workbook, RefusedNamesChangeNothing)
+{
+    CSAppSettings::Get().worksheetCount = 2;
+    CSWorkbook* wb = NewBook();
+    CSSheetTabs tabs;
+    wb->AttachTabs(&tabs);
+    for (const char16_t* name : {u"a b", u"Sheet1", u"sHEET2", u"?Sheet2", u""}) {
+        SCOPED_TRACE(booktest::U8(name));
+        EXPECT_FALSE(wb->InsertSheetNamed(name));
+        EXPECT_FALSE(wb->RenameActiveSheet(name[0] == u'S' && name[1] == u'h' ? u"Sheet2" : name));
+        EXPECT_EQ(Names(*wb), u"Sheet1,Sheet2");
+        EXPECT_EQ(tabs.Labels(), u"Sheet1,Sheet2");
+        EXPECT_FALSE(wb->IsModified());
+    }
+    // Trimmed blanks and a change of case of the sheet's own name are taken.
+    EXPECT_TRUE(wb->RenameActiveSheet(u"  SHEET1 "));
+    EXPECT_EQ(Names(*wb), u"SHEET1,Sheet2");
+    Close(wb);
+}
+
+TEST_F(Workbook, UniqueNamesFillTheFirstGap)
+{
+    struct Case {
+        std::vector<const char16_t*> names;
+        const char16_t* expected;
+    } cases[] = {
+        {{u"P1", u"P3"}, u"P2"},
+        {{u"P2"}, u"P1"},
+        {{u"P1", u"P2"}, u"P3"},
+        {{u"Q1"}, u"P1"},
+        {{u"p1", u"P0", u"Px"}, u"P1"},
+    };
+    for (const Case& c : cases) {
+        CSAppSettings::Get().worksheetCount = BYTE(c.names.size());
+        CSWorkbook* wb = NewBook();
+        for (size_t i = 0; i < c.names.size(); ++i)
+            wb->RenameSheet(int(i), c.names[i]);
+        EXPECT_EQ(wb->MakeUniqueSheetName(u"P"), c.expected) << booktest::U8(Names(*wb));
+        Close(wb);
+    }
+}
+
+TEST_F(Workbook, HiddenSheetsHaveNoTabsAndHidingTheLastTabActivatesTheOneBefore)
+{
+    CSAppSettings::Get().worksheetCount = 3;
+    CSWorkbook* wb = NewBook();
+    CSSheetTabs tabs;
+    wb->AttachTabs(&tabs);
+    wb->SetActiveSheet(1);
+    wb->HideActiveSheet();
+    EXPECT_EQ(tabs.Labels(), u"Sheet1,Sheet3");
+    EXPECT_EQ(wb->GetTabIndex(2), 1);
+    EXPECT_EQ(wb->GetSheetForTab(1), 2);
+    EXPECT_EQ(wb->GetActiveSheetIndex(), 2);
+    wb->HideActiveSheet();
+    EXPECT_EQ(wb->GetActiveSheetIndex(), 0);
+    EXPECT_EQ(tabs.Labels(), u"Sheet1");
+    // The last shown sheet keeps its tab.
+    wb->HideActiveSheet();
+    EXPECT_EQ(tabs.Labels(), u"Sheet1");
+    wb->ShowSheet(2);
+    EXPECT_EQ(tabs.Labels(), u"Sheet1,Sheet3");
+    EXPECT_EQ(wb->GetActiveSheetIndex(), 2);
+    EXPECT_EQ(tabs.GetActiveTab(), 1);
+    Close(wb);
+}
+
+TEST_F(Workbook, DeletingKeepsTheActiveIndexBelowTheCount)
+{
+    CSAppSettings::Get().worksheetCount = 3;
+    CSWorkbook* wb = NewBook();
+    CSSheetTabs tabs;
+    wb->AttachTabs(&tabs);
+    wb->SetActiveSheet(2);
+    CSDoc* last = wb->GetActiveSheet();
+    wb->DeleteSheet(2);
+    EXPECT_EQ(Names(*wb), u"Sheet1,Sheet2");
+    EXPECT_EQ(wb->GetActiveSheetIndex(), 1);
+    EXPECT_EQ(tabs.Labels(), u"Sheet1,Sheet2");
+    ASSERT_EQ(wb->GetDeletedSheets().size(), 1u);
+    EXPECT_EQ(wb->GetDeletedSheets()[0].get(), last);
+    wb->DeleteSheet(0);
+    wb->DeleteSheet(0);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0], u"#10076");
+    EXPECT_EQ(Names(*wb), u"Sheet2");
+    Close(wb);
+}
+
+TEST_F(Workbook, InitSheetsBringsTheTabsToTheCount)
+{
+    CSAppSettings::Get().worksheetCount = 3;
+    CSWorkbook* wb = NewBook();
+    CSSheetTabs tabs;
+    wb->AttachTabs(&tabs);
+    wb->InitSheets(1);
+    EXPECT_EQ(tabs.GetCount(), 1);
+    EXPECT_EQ(Names(*wb), u"Sheet1");
+    Close(wb);
+}
+
+TEST_F(Workbook, FormulasFollowARenamedSheet)
+{
+    CSAppSettings::Get().worksheetCount = 2;
+    CSWorkbook* wb = NewBook();
+    CSDoc* first = wb->GetSheet(0);
+    CSDoc* second = wb->GetSheet(1);
+    Enter(*second, 0, 0, u"5");
+    Enter(*first, 0, 0, u"=Sheet2!A1*2");
+    first->RecalculateAll();
+    EXPECT_EQ(Text(*first, 0, 0), u"10");
+    wb->SetActiveSheet(1);
+    CSWorkbook::SetSheetNamePrompt([](UINT prompt, CString& name) {
+        EXPECT_EQ(prompt, 10247u);
+        EXPECT_EQ(name, CString(u"Sheet2"));
+        name = u" Data ";
+        return TRUE;
+    });
+    ASSERT_TRUE(wb->OnRenameSheet());
+    EXPECT_EQ(Names(*wb), u"Sheet1,Data");
+    EXPECT_EQ(second->GetSheetName(), u"Data");
+    CSCell* cell = first->FindCell(0, 0);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_NE(cell->GetFormula(), nullptr);
+    EXPECT_NE(cell->GetFormula()->PrintText(*first->ctx()).find(u"Data"), std::u16string::npos);
+    Enter(*second, 0, 0, u"7");
+    first->RecalculateAll();
+    EXPECT_EQ(Text(*first, 0, 0), u"14");
+    // A cancelled dialog changes nothing.
+    wb->SetModifiedFlag(FALSE);
+    CSWorkbook::SetSheetNamePrompt([](UINT, CString&) { return FALSE; });
+    EXPECT_FALSE(wb->OnRenameSheet());
+    EXPECT_FALSE(wb->IsModified());
+    Close(wb);
+}
+
+TEST_F(Workbook, SheetsTravelThroughMemoryFilesWithTheirMerges)
+{
+    CSAppSettings::Get().worksheetCount = 1;
+    CSWorkbook* wb = NewBook();
+    CSDoc* sheet = wb->GetSheet(0);
+    Enter(*sheet, 1, 1, u"kept");
+    sheet->MergeCells({1, 1, 2, 3}, nullptr);
+    std::unique_ptr<CMemFile> file = wb->CopySheetToFile(0);
+    wb->InsertSheetFromFile(*file, 1, u"Copy");
+    EXPECT_EQ(Names(*wb), u"Sheet1,Copy");
+    CSDoc* copy = wb->GetSheet(1);
+    EXPECT_EQ(Text(*copy, 1, 1), u"kept");
+    EXPECT_TRUE(copy->IsMergedRegion({1, 1, 2, 3}));
+    Close(wb);
+}
+
+TEST_F(Workbook, ItemsFollowSheetInsertsAndDeletes)
+{
+    CSAppSettings::Get().worksheetCount = 3;
+    CSWorkbook* wb = NewBook();
+    auto* onSecond = new CSCntrItem(1);
+    auto* onFirst = new CSCntrItem(0);
+    // The rectangle items join the document, which owns them; each owns its companion.
+    auto* a = new CQVOleRectItem(wb, onSecond);
+    auto* b = new CQVOleRectItem(wb, onFirst);
+    (void)a, (void)b;
+    wb->SetActiveSheet(1);
+    ASSERT_TRUE(wb->InsertSheetNamed(u"New"));
+    EXPECT_EQ(onSecond->m_sheetIndex, 2);
+    EXPECT_EQ(onFirst->m_sheetIndex, 0);
+    wb->DeleteSheet(0);
+    EXPECT_EQ(onSecond->m_sheetIndex, 1);
+    Close(wb);
+}
+
+TEST_F(Workbook, TabColourDialogAndNoColourGivesTheDefault)
+{
+    CSAppSettings::Get().worksheetCount = 2;
+    CSWorkbook* wb = NewBook();
+    CSSheetTabs tabs;
+    wb->AttachTabs(&tabs);
+    wb->SetActiveSheet(1);
+    CSWorkbook::SetTabColorPrompt([](int& index) {
+        index = 3;
+        return TRUE;
+    });
+    ASSERT_TRUE(wb->OnSheetTabColor());
+    EXPECT_EQ(wb->GetSheet(1)->GetTabColor(), PaletteIndexToRGB(3));
+    EXPECT_EQ(tabs.GetTab(1)->color, PaletteIndexToRGB(3));
+    CSWorkbook::SetTabColorPrompt([](int& index) {
+        index = -1;
+        return TRUE;
+    });
+    ASSERT_TRUE(wb->OnSheetTabColor());
+    EXPECT_EQ(wb->GetSheet(1)->GetTabColor(), PaletteIndexToRGB(NearestAppPaletteIndex(CSAppSettings::Get().backgroundColor)));
+    CSWorkbook::SetTabColorPrompt(nullptr);
+    EXPECT_FALSE(wb->OnSheetTabColor());
+    Close(wb);
+}
+
+TEST_F(Workbook, SearchingTheWholeWorkbookFindsAndKeepsTheActiveSheet)
+{
+    CSAppSettings::Get().worksheetCount = 3;
+    CSWorkbook* wb = NewBook();
+    Enter(*wb->GetSheet(1), 4, 4, u"needle");
+    CCFindData f;
+    f.m_find = u"needle";
+    EXPECT_TRUE(wb->SearchAllSheets(f, 2));
+    EXPECT_EQ(f.m_curRow, 4);
+    EXPECT_EQ(wb->GetActiveSheetIndex(), 0);
+    CCFindData g;
+    g.m_find = u"absent";
+    EXPECT_FALSE(wb->SearchAllSheets(g, 2));
+    EXPECT_TRUE(wb->SearchAllSheets(g, 1));
+    Close(wb);
+}
+
+TEST_F(Workbook, ClosingTheCurrentWorkbookLeavesNoDanglingFormatTables)
+{
+    CSWorkbook* wb = NewBook();
+    EXPECT_EQ(CSCellFormatTable::Current(), &wb->GetRecordTable());
+    Close(wb);
+    EXPECT_EQ(CSCellFormatTable::Current(), &CSCellFormatTable::Default());
+    EXPECT_EQ(CCCellFormatTable::CCellFormats, &CCCellFormatTable::DefCellFormats);
+    EXPECT_EQ(CCNumberFormatTable::NumFormats, &CCNumberFormatTable::DefNumFormats);
+}
