@@ -1,0 +1,597 @@
+#include "apps/qvwrite/docx/DocxExporter.h"
+
+#include "apps/qvwrite/docx/DocxPropWriters.h"
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/DateTime.h"
+#include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/PageNum.h"
+#include "apps/qvwrite/text/BodyRecords.h"
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "ooxml/oxscopes/Scopes.h"
+#include "platform/win/File.h"
+#include "platform/win/Thread.h"
+#include "support/pkgzip/Package.h"
+#include "support/xmlbind/DataObject.h"
+#include "support/xmlbind/Node.h"
+#include "support/xmlbind/Sax.h"
+
+#include "oxcomplex/odep/CT_Properties.h"
+#include "oxcomplex/wml_ct.h"
+
+#include <algorithm>
+#include <atomic>
+#include <string_view>
+#include <type_traits>
+
+namespace wml = msox::ooxml::wml::_2006::main;
+namespace odep = msox::ooxml::odoc::_2006::extended_properties;
+using xmlbind::impl::A_CT_base;
+
+namespace {
+
+constexpr std::u16string_view kWordNs = u"http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr std::u16string_view kAppNs = u"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties";
+const std::u16string kRel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+const std::u16string kType = u"application/vnd.openxmlformats-officedocument.wordprocessingml.";
+
+// Enumeration values: 1-based positions of their literals.
+constexpr std::uint32_t kFldBegin = 1, kFldSeparate = 2, kFldEnd = 3;
+constexpr std::uint32_t kBrPage = 1;
+constexpr std::uint32_t kHdrEven = 1, kHdrDefault = 2, kHdrFirst = 3;
+constexpr std::uint32_t kOrientLandscape = 2;
+constexpr std::uint32_t kStyleParagraph = 1, kStyleCharacter = 2;
+constexpr std::uint32_t kNoteSeparator = 2, kNoteContinuation = 3;
+
+// Paragraph-ending characters of a body's text.
+constexpr char16_t kParagraph = 13, kPage = 12, kSection = 8, kLine = 10, kTab = 9, kObject = 1;
+
+bool NeedsPreserve(std::u16string_view s)
+{
+    return !s.empty() && (s.front() == u' ' || s.back() == u' ' || s.find(u"  ") != std::u16string_view::npos);
+}
+
+// A style id from a display name: letters and digits only.
+std::u16string StyleIdFromName(std::u16string_view name)
+{
+    std::u16string id;
+    for (char16_t c : name)
+        if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c > 0x7F)
+            id.push_back(c);
+    return id;
+}
+
+} // namespace
+
+struct DocxExportContext {
+    CWDocument* document = nullptr;
+    std::u16string path;
+    xmlbind::impl::IOSCOPE* io = nullptr;
+    pkgzip::PackagePtr package;
+    pkgzip::Part* main = nullptr;
+    std::string error;
+    std::vector<std::u16string> leftOut;
+    // Per named style: its id in the styles part.
+    std::vector<std::u16string> styleIds;
+    GFontStyle normalFont;
+    GParaStyle normalPara;
+    // Parts written after the main walk, with their roots and element names.
+    struct PendingPart {
+        pkgzip::Part* part;
+        A_CT_base* root;
+        std::u16string_view element;
+    };
+    std::vector<PendingPart> pending;
+    wml::C_CT_Footnotes* footnotes = nullptr;
+    pkgzip::Part* footnotesPart = nullptr;
+    std::int64_t nextNote = 1;
+    int headers = 0, footers = 0;
+
+    ~DocxExportContext()
+    {
+        if (io)
+            io->destroy();
+    }
+
+    xmlbind::impl::CTSCOPE* Ct() const { return io->ct_scope(); }
+    pkgzip::Part* AddPart(const std::u16string& name, const std::u16string& type, A_CT_base* root,
+                          std::u16string_view element)
+    {
+        pkgzip::Part* part = package->create_part(name, type);
+        if (part)
+            pending.push_back({part, root, element});
+        else if (error.empty())
+            error = "cannot create part";
+        return part;
+    }
+    std::u16string Relate(pkgzip::Part* from, pkgzip::Part* to, const std::u16string& type)
+    {
+        pkgzip::Relationship* r = from && to ? from->relationships().add(to, kRel + type) : nullptr;
+        return r ? r->id() : std::u16string();
+    }
+
+    void Prepare();
+    void WriteStyles();
+    void WriteSettings();
+    void WriteApp();
+    template <class Container>
+    void WriteBody(Container* out, CTextBody* body, bool main);
+    template <class Container>
+    wml::C_CT_P* WriteParagraph(Container* out, CTextBody* body, int start, int end);
+    void WriteObject(wml::C_CT_P* p, CTextBody* body, int pos, const GFontStyle& format, const GFontStyle& base,
+                     const CharRun& run);
+    wml::C_CT_R* NewRun(wml::C_CT_P* p, const GFontStyle& format, const GFontStyle& base, const CharRun& run);
+    void WriteSection(wml::C_CT_SectPr* sectPr, int section);
+    std::u16string WriteHeaderFooter(CTextBody* body, bool footer);
+    bool SaveParts();
+};
+
+// ---- set-up ----
+
+void DocxExportContext::Prepare()
+{
+    const int count = int(document->namedStyles.size());
+    const NamedStyleEntry& normal = document->NamedStyleAt(0);
+    normalFont = document->FontStyleAt(normal.font);
+    normalPara = document->ParaStyleAt(normal.para >= 0 ? normal.para : 0);
+    // Ids are unique: a name met again takes the first free number after it.
+    for (int i = 0; i < count; ++i) {
+        std::u16string id = i == 0 ? u"Normal" : StyleIdFromName(document->namedStyles[size_t(i)].Name());
+        if (id.empty()) {
+            const std::string digits = std::to_string(i);
+            id = u"Style" + std::u16string(digits.begin(), digits.end());
+        }
+        std::u16string unique = id;
+        for (int n = 1; std::find(styleIds.begin(), styleIds.end(), unique) != styleIds.end(); ++n) {
+            const std::string digits = std::to_string(n);
+            unique = id + std::u16string(digits.begin(), digits.end());
+        }
+        styleIds.push_back(unique);
+    }
+}
+
+void DocxExportContext::WriteStyles()
+{
+    auto* styles = wml::C_CT_Styles::create(Ct());
+    auto* defaults = styles->new_docDefaults();
+    docx::WriteRunProps(defaults->new_rPrDefault()->new_rPr(), normalFont, nullptr);
+    for (size_t i = 0; i < document->namedStyles.size(); ++i) {
+        const NamedStyleEntry& entry = document->namedStyles[i];
+        const bool paragraph = entry.para >= 0;
+        auto* style = styles->append_style();
+        style->set_type(xmlbind::opt_u32(paragraph ? kStyleParagraph : kStyleCharacter));
+        style->set_styleId(xmlbind::opt_string(styleIds[i]));
+        std::u16string name(entry.Name());
+        if (i == 0)
+            name = u"Normal";
+        else if (name.empty())
+            name = styleIds[i];
+        style->new_name()->set_val(xmlbind::opt_string(name));
+        if (i == 0) {
+            style->set_default_(xmlbind::opt_bool(true));
+            style->new_qFormat();
+            GParaStyle own = normalPara;
+            docx::KeepExplicitTabs(own, TabStops::DefaultInterval);
+            docx::WriteParaProps(style->new_pPr(), own, nullptr);
+            continue;
+        }
+        if (paragraph) {
+            style->new_basedOn()->set_val(xmlbind::opt_string(styleIds[0]));
+            style->new_qFormat();
+            auto* pPr = wml::C_CT_PPrGeneral::create(Ct());
+            GParaStyle own = document->ParaStyleAt(entry.para), base = normalPara;
+            docx::KeepExplicitTabs(own, TabStops::DefaultInterval);
+            docx::KeepExplicitTabs(base, TabStops::DefaultInterval);
+            if (docx::WriteParaProps(pPr, own, &base))
+                style->put_pPr(pPr);
+        }
+        auto* rPr = wml::C_CT_RPr::create(Ct());
+        if (docx::WriteRunProps(rPr, document->FontStyleAt(entry.font), &normalFont))
+            style->put_rPr(rPr);
+    }
+    pkgzip::Part* part = AddPart(u"/word/styles.xml", kType + u"styles+xml", styles, u"styles");
+    Relate(main, part, u"styles");
+}
+
+void DocxExportContext::WriteSettings()
+{
+    auto* settings = wml::C_CT_Settings::create(Ct());
+    settings->new_defaultTabStop()->set_val(xmlbind::opt_i32(docx::Mm10ToTwips(TabStops::DefaultInterval)));
+    bool evenOdd = false;
+    for (const SectionRecord& s : document->sections)
+        evenOdd = evenOdd || s.format.w[11] != 0;
+    if (evenOdd)
+        settings->new_evenAndOddHeaders();
+    pkgzip::Part* part = AddPart(u"/word/settings.xml", kType + u"settings+xml", settings, u"settings");
+    Relate(main, part, u"settings");
+    // The numbering part is written even without lists, empty.
+    auto* numbering = wml::C_CT_Numbering::create(Ct());
+    part = AddPart(u"/word/numbering.xml", kType + u"numbering+xml", numbering, u"numbering");
+    Relate(main, part, u"numbering");
+}
+
+void DocxExportContext::WriteApp()
+{
+    auto* app = odep::C_CT_Properties::create(Ct());
+    app->new_Application()->set_value(xmlbind::opt_string(u"qvwrite"));
+    app->new_AppVersion()->set_value(xmlbind::opt_string(u"5.0"));
+    app->new_DocSecurity()->set(xmlbind::st_value::of_int(xmlbind::value_form::i32, 0));
+    pkgzip::Part* part = package->create_part(u"/docProps/app.xml",
+                                              u"application/vnd.openxmlformats-officedocument.extended-properties+xml");
+    if (!part) {
+        error = "cannot create part";
+        return;
+    }
+    pending.push_back({part, app, u"Properties"});
+    package->relationships().add(part, kRel + u"extended-properties");
+}
+
+// ---- text ----
+
+wml::C_CT_R* DocxExportContext::NewRun(wml::C_CT_P* p, const GFontStyle& format, const GFontStyle& base,
+                                       const CharRun& run)
+{
+    auto* r = p->append_r();
+    auto* rPr = wml::C_CT_RPr::create(Ct());
+    bool any = false;
+    if (run.named && run.style >= 0 && size_t(run.style) < styleIds.size() && run.style != 0 &&
+        document->namedStyles[size_t(run.style)].para < 0) {
+        rPr->new_rStyle()->set_val(xmlbind::opt_string(styleIds[size_t(run.style)]));
+        any = true;
+    }
+    any = docx::WriteRunProps(rPr, format, &base) || any;
+    if (any)
+        r->put_rPr(rPr);
+    return r;
+}
+
+void DocxExportContext::WriteObject(wml::C_CT_P* p, CTextBody* body, int pos, const GFontStyle& format,
+                                    const GFontStyle& base, const CharRun& run)
+{
+    GField* field = body->GetFieldAt(pos);
+    if (!field)
+        return;
+    // A note's own mark at its start.
+    if (body->kind == CTextBody::FootnoteBody && pos == 0) {
+        GFontStyle raised = format;
+        raised.SetEffect(GFontStyle::Superscript, 1);
+        raised.SetEffect(GFontStyle::Subscript, 0);
+        NewRun(p, raised, base, run)->append_footnoteRef();
+        return;
+    }
+    auto complexField = [&](const std::u16string& instruction, const std::u16string& result) {
+        NewRun(p, format, base, run)->append_fldChar()->set_fldCharType(xmlbind::opt_u32(kFldBegin));
+        auto* instr = NewRun(p, format, base, run)->append_instrText();
+        instr->set_space(xmlbind::opt_string(u"preserve"));
+        instr->set_text(xmlbind::opt_string(u" " + instruction + u" "));
+        NewRun(p, format, base, run)->append_fldChar()->set_fldCharType(xmlbind::opt_u32(kFldSeparate));
+        if (!result.empty()) {
+            auto* t = NewRun(p, format, base, run)->append_t();
+            if (NeedsPreserve(result))
+                t->set_space(xmlbind::opt_string(u"preserve"));
+            t->set_text(xmlbind::opt_string(result));
+        }
+        NewRun(p, format, base, run)->append_fldChar()->set_fldCharType(xmlbind::opt_u32(kFldEnd));
+    };
+    switch (field->m_nKind) {
+    case GField::DateTime: {
+        auto* date = static_cast<GDateTime*>(field);
+        // Date and time pictures in their order; TIME is written as DATE with a time picture.
+        std::u16string picture = date->GetLocaleFormat().GetString();
+        if (picture.empty())
+            picture = u"M/d/yyyy";
+        std::u16string quoted;
+        for (char16_t c : picture)
+            if (c != u'"')
+                quoted.push_back(c);
+        const char16_t* text = date->GetText(0);
+        complexField(u"DATE \\@ \"" + quoted + u"\"", text ? text : u"");
+        break;
+    }
+    case GField::PageNum: {
+        auto* page = static_cast<GPageNum*>(field);
+        const char16_t* text = page->GetText(0);
+        complexField(page->m_nStyle == 1 ? u"PAGE \\* ArabicDash" : u"PAGE", text ? text : u"1");
+        break;
+    }
+    case GField::FootNote: {
+        CTextBody* note = field->GetNoteBody();
+        if (!note)
+            break;
+        if (!footnotes) {
+            footnotes = wml::C_CT_Footnotes::create(Ct());
+            // The separators every footnotes part begins with.
+            for (auto [id, type] : {std::pair<std::int64_t, std::uint32_t>{-1, kNoteSeparator}, {0, kNoteContinuation}}) {
+                auto* sep = footnotes->append_footnote();
+                sep->set_type(xmlbind::opt_u32(type));
+                sep->set_id(xmlbind::opt_i64(id));
+                auto* r = sep->append_p()->append_r();
+                if (type == kNoteSeparator)
+                    r->append_separator();
+                else
+                    r->append_continuationSeparator();
+            }
+            footnotesPart = AddPart(u"/word/footnotes.xml", kType + u"footnotes+xml", footnotes, u"footnotes");
+            Relate(main, footnotesPart, u"footnotes");
+        }
+        const std::int64_t id = nextNote++;
+        NewRun(p, format, base, run)->append_footnoteReference()->set_id(xmlbind::opt_i64(id));
+        auto* entry = footnotes->append_footnote();
+        entry->set_id(xmlbind::opt_i64(id));
+        WriteBody(entry, note, false);
+        break;
+    }
+    default: {
+        // Kinds without a field form here keep what they show.
+        const char16_t* text = field->GetText(0);
+        if (text && *text) {
+            auto* t = NewRun(p, format, base, run)->append_t();
+            if (NeedsPreserve(text))
+                t->set_space(xmlbind::opt_string(u"preserve"));
+            t->set_text(xmlbind::opt_string(std::u16string(text)));
+        }
+        const std::string kind = std::to_string(int(field->m_nKind));
+        leftOut.push_back(u"object of kind " + std::u16string(kind.begin(), kind.end()));
+        break;
+    }
+    }
+}
+
+template <class Container>
+wml::C_CT_P* DocxExportContext::WriteParagraph(Container* out, CTextBody* body, int start, int end)
+{
+    auto* p = out->append_p();
+    const int index = body->FindParagraphAt(start);
+    const ParaRecord& record = body->paragraphs[std::clamp(index, 0, body->paragraphs.GetCount() - 1)];
+    const GParaStyle& format = body->GetParaFormatAt(start);
+    const GParaStyle* paraBase = &normalPara;
+    const GFontStyle* fontBase = &normalFont;
+    auto* pPr = wml::C_CT_PPr::create(Ct());
+    bool any = false;
+    if (record.named && record.style > 0 && size_t(record.style) < styleIds.size()) {
+        const NamedStyleEntry& style = document->namedStyles[size_t(record.style)];
+        if (style.para >= 0) {
+            pPr->new_pStyle()->set_val(xmlbind::opt_string(styleIds[size_t(record.style)]));
+            paraBase = &document->ParaStyleAt(style.para);
+            fontBase = &document->FontStyleAt(style.font);
+            any = true;
+        }
+    }
+    // Default stops and the right-edge stop come back by themselves when the file is read.
+    GParaStyle own = format;
+    docx::KeepExplicitTabs(own, TabStops::DefaultInterval);
+    GParaStyle ownBase = *paraBase;
+    docx::KeepExplicitTabs(ownBase, TabStops::DefaultInterval);
+    any = docx::WriteParaProps(pPr, own, &ownBase) || any;
+    if (any)
+        p->put_pPr(pPr);
+
+    std::u16string pending;
+    const GFontStyle* pendingFormat = nullptr;
+    CharRun pendingRun{};
+    auto flush = [&] {
+        if (pending.empty())
+            return;
+        auto* t = NewRun(p, *pendingFormat, *fontBase, pendingRun)->append_t();
+        if (NeedsPreserve(pending))
+            t->set_space(xmlbind::opt_string(u"preserve"));
+        t->set_text(xmlbind::opt_string(pending));
+        pending.clear();
+    };
+    int runIndex = -1;
+    for (int pos = start; pos < end; ++pos) {
+        const char16_t c = body->GetCharAt(pos);
+        const int r = body->FindCharRunAt(pos);
+        if (r != runIndex) {
+            flush();
+            runIndex = r;
+            pendingRun = body->charRuns[std::clamp(r, 0, body->charRuns.GetCount() - 1)];
+            pendingFormat = &body->GetRunFontStyle(r);
+        }
+        if (c == kTab || c == kLine) {
+            flush();
+            auto* run = NewRun(p, *pendingFormat, *fontBase, pendingRun);
+            if (c == kTab)
+                run->append_tab();
+            else
+                run->append_br();
+        } else if (c == kObject) {
+            flush();
+            WriteObject(p, body, pos, *pendingFormat, *fontBase, pendingRun);
+        } else if (c >= 0x20) {
+            pending.push_back(c);
+        }
+    }
+    flush();
+    return p;
+}
+
+template <class Container>
+void DocxExportContext::WriteBody(Container* out, CTextBody* body, bool mainText)
+{
+    const int length = std::max(0, body->GetTextLength() - 3);
+    int section = 0;
+    wml::C_CT_P* last = nullptr;
+    int start = 0;
+    for (int pos = 0; pos <= length; ++pos) {
+        const char16_t c = pos < length ? body->GetCharAt(pos) : kParagraph;
+        if (c != kParagraph && c != kPage && c != kSection)
+            continue;
+        if (c == kSection) {
+            // The break closes its section in the paragraph before it (a new one when none).
+            if (pos > start || !last)
+                last = WriteParagraph(out, body, start, pos);
+            if (mainText && section + 1 < document->GetSectionCount())
+                WriteSection(last->new_pPr()->new_sectPr(), section++);
+        } else if (c == kPage) {
+            if (pos > start)
+                WriteParagraph(out, body, start, pos);
+            last = out->append_p();
+            last->append_r()->append_br()->set_type(xmlbind::opt_u32(kBrPage));
+        } else if (pos < length || pos > start || !last) {
+            last = WriteParagraph(out, body, start, pos);
+        }
+        start = pos + 1;
+    }
+    if constexpr (std::is_same_v<Container, wml::C_CT_Body>)
+        if (mainText)
+            WriteSection(out->new_sectPr(), std::max(0, document->GetSectionCount() - 1));
+}
+
+// ---- sections, headers and footers ----
+
+std::u16string DocxExportContext::WriteHeaderFooter(CTextBody* body, bool footer)
+{
+    auto* root = wml::C_CT_HdrFtr::create(Ct());
+    WriteBody(root, body, false);
+    const int n = footer ? ++footers : ++headers;
+    const std::string number = std::to_string(n);
+    const std::u16string kind = footer ? u"footer" : u"header";
+    pkgzip::Part* part = AddPart(u"/word/" + kind + std::u16string(number.begin(), number.end()) + u".xml",
+                                 kType + kind + u"+xml", root, footer ? u"ftr" : u"hdr");
+    return Relate(main, part, kind);
+}
+
+void DocxExportContext::WriteSection(wml::C_CT_SectPr* sectPr, int index)
+{
+    if (index >= document->GetSectionCount())
+        return;
+    SectionRecord& section = document->GetSection(index);
+    PageFormat& page = section.Effective();
+    // Headers and footers: first, default and even of each; a later section that shares them
+    // with the one before names none and so keeps the earlier ones.
+    if (index == 0 || !section.sharesHeaders) {
+        static constexpr std::uint32_t kTypes[] = {kHdrFirst, kHdrDefault, kHdrEven};
+        for (size_t k = 0; k < 6; ++k) {
+            CTextBody* body = section.headerFooter[k];
+            if (!body || body->GetTextLength() <= 3)
+                continue;
+            const bool footer = k >= 3;
+            const std::u16string id = WriteHeaderFooter(body, footer);
+            if (id.empty())
+                continue;
+            auto* ref = footer ? sectPr->append_footerReference() : sectPr->append_headerReference();
+            ref->set_type(xmlbind::opt_u32(kTypes[k % 3]));
+            ref->set_id(xmlbind::opt_string(id));
+        }
+    }
+    auto* size = sectPr->new_pgSz();
+    size->set_w(xmlbind::opt_i32(docx::Mm10ToTwips(page.Width())));
+    size->set_h(xmlbind::opt_i32(docx::Mm10ToTwips(page.Height())));
+    if (page.Width() > page.Height())
+        size->set_orient(xmlbind::opt_u32(kOrientLandscape));
+    auto* margins = sectPr->new_pgMar();
+    margins->set_top(xmlbind::opt_i32(docx::Mm10ToTwipsByPoints(page.TopMargin())));
+    margins->set_right(xmlbind::opt_i32(docx::Mm10ToTwipsByPoints(page.Width() - page.RightEdge())));
+    margins->set_bottom(xmlbind::opt_i32(docx::Mm10ToTwipsByPoints(page.Height() - page.BottomEdge())));
+    margins->set_left(xmlbind::opt_i32(docx::Mm10ToTwipsByPoints(page.LeftMargin())));
+    margins->set_header(xmlbind::opt_i32(720));
+    margins->set_footer(xmlbind::opt_i32(720));
+    margins->set_gutter(xmlbind::opt_i32(0));
+    CTextBody* mainBody = document->GetMainBody();
+    const int block = mainBody->FindColumnBlockAt(section.start);
+    if (block >= 0 && block < mainBody->columnBlocks.GetCount()) {
+        const ColumnBlock& b = mainBody->columnBlocks[block];
+        const int n = b.Columns();
+        if (n >= 2 && n <= 6) {
+            auto* cols = sectPr->new_cols();
+            cols->set_num(xmlbind::opt_i64(n));
+            cols->set_space(xmlbind::opt_i32(std::max(0, docx::Mm10ToTwips(b.columns[0][1]))));
+            if (b.separator)
+                cols->set_sep(xmlbind::opt_bool(true));
+            cols->set_equalWidth(xmlbind::opt_bool(b.equalWidths != 0));
+            if (!b.equalWidths)
+                for (int i = 0; i < n; ++i) {
+                    auto* col = cols->append_col();
+                    col->set_w(xmlbind::opt_i32(std::max(0, docx::Mm10ToTwips(b.columns[i][0]))));
+                    if (i + 1 < n)
+                        col->set_space(xmlbind::opt_i32(std::max(0, docx::Mm10ToTwips(b.columns[i][1]))));
+                }
+        }
+    }
+    if (page.FirstPageDiffers())
+        sectPr->new_titlePg();
+}
+
+// ---- the package ----
+
+bool DocxExportContext::SaveParts()
+{
+    for (const PendingPart& p : pending) {
+        xmlbind::impl::IOCONTEXT ctx;
+        const xmlbind::impl::qname name{p.element == u"Properties" ? kAppNs : kWordNs,
+                                        p.element == u"Properties" ? u"" : u"w", p.element};
+        xmlbind::stream_ptr stream = p.part->stream();
+        if (!stream || !xmlbind::sax::save_element(io, &ctx, &name, p.root, *stream) || ctx.failures) {
+            const std::u16string& part = p.part->name().str();
+            error = "the part " + std::string(part.begin(), part.end()) + " could not be written: " +
+                    xmlbind::sax::last_error();
+            return false;
+        }
+    }
+    return true;
+}
+
+DocxExporter::DocxExporter(CWDocument* document, std::u16string path) : context(std::make_unique<DocxExportContext>())
+{
+    context->document = document;
+    context->path = std::move(path);
+}
+
+DocxExporter::~DocxExporter() = default;
+
+const std::string& DocxExporter::Error() const
+{
+    return context->error;
+}
+
+const std::vector<std::u16string>& DocxExporter::LeftOut() const
+{
+    return context->leftOut;
+}
+
+bool DocxExporter::Export()
+{
+    DocxExportContext& c = *context;
+    if (!c.document || !c.document->GetMainBody() || c.path.empty()) {
+        c.error = "no document";
+        return false;
+    }
+    // The package is built beside the target under a name of its own and renamed over the
+    // target last, so a failure anywhere leaves the old file as it was.
+    static std::atomic<unsigned> serial{0};
+    const std::string suffix = ".~" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
+    const std::u16string temp = c.path + std::u16string(suffix.begin(), suffix.end());
+    DeleteFileW(temp.c_str());
+    c.io = msox::create_ioscope();
+    c.package = pkgzip::zip_package(temp);
+    if (!c.io || !c.package || !c.package->is_open() || !c.package->parts().empty()) {
+        c.error = "cannot make the package";
+        return false;
+    }
+    c.package->content_types().add_default(u"png", u"image/png");
+    c.package->content_types().add_default(u"jpg", u"image/jpeg");
+    c.package->content_types().add_default(u"xml", u"application/xml");
+    c.main = c.package->create_part(u"/word/document.xml", kType + u"document.main+xml");
+    c.package->relationships().add(c.main, kRel + u"officeDocument");
+    c.Prepare();
+    c.WriteStyles();
+    c.WriteSettings();
+    c.WriteApp();
+    auto* root = wml::C_CT_Document::create(c.Ct());
+    c.WriteBody(root->new_body(), c.document->GetMainBody(), true);
+    c.pending.push_back({c.main, root, u"document"});
+    bool ok = c.error.empty() && c.SaveParts();
+    if (ok && !(c.package->commit() & 1)) {
+        c.error = "the package could not be written (" + std::to_string(c.package->status()) + ")";
+        ok = false;
+    }
+    c.package.reset();
+    if (ok && !MoveFileExW(temp.c_str(), c.path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        c.error = "the package could not replace the file";
+        ok = false;
+    }
+    if (!ok)
+        DeleteFileW(temp.c_str());
+    return ok;
+}

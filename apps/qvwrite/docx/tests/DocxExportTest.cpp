@@ -1,0 +1,415 @@
+#include "apps/qvwrite/docx/tests/DocxFixture.h"
+
+#include "apps/qvwrite/docx/DocxExporter.h"
+#include "apps/qvwrite/docx/DocxPropWriters.h"
+#include "apps/qvwrite/docx/DocxSave.h"
+#include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/text/BodyRecords.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+using namespace docxtest;
+
+namespace {
+
+std::string P(const std::string& inner, const std::string& pPr = "")
+{
+    return "<w:p>" + (pPr.empty() ? "" : "<w:pPr>" + pPr + "</w:pPr>") + inner + "</w:p>";
+}
+
+std::string R(const std::string& text, const std::string& rPr = "")
+{
+    return "<w:r>" + (rPr.empty() ? "" : "<w:rPr>" + rPr + "</w:rPr>") + "<w:t xml:space=\"preserve\">" + text +
+           "</w:t></w:r>";
+}
+
+std::string Utf8(std::u16string_view s)
+{
+    std::string out;
+    for (char16_t c : s) {
+        if (c < 0x20)
+            out += "\\x" + std::to_string(int(c)) + ";";
+        else if (c < 0x80)
+            out.push_back(char(c));
+        else
+            out += "\\u" + std::to_string(int(c)) + ";";
+    }
+    return out;
+}
+
+// One line per character run and per paragraph of a body, with the effective formats the text
+// shows: what a round trip must keep.
+void DumpBody(std::ostringstream& out, CTextBody* b, const char* name)
+{
+    out << "[" << name << "] " << Utf8(b->GetText()) << "\n";
+    const int length = b->GetTextLength() - 3;
+    std::string previous;
+    for (int pos = 0; pos < length; ++pos) {
+        const char16_t c = b->GetCharAt(pos);
+        if (c == 13 || c == 12 || c == 8)
+            continue;
+        const GFontStyle& f = b->GetFontStyleAt(pos);
+        std::ostringstream run;
+        run << Utf8(f.GetFaceName()) << " " << f.m_nSize << " fx";
+        for (WORD bit : {GFontStyle::Bold, GFontStyle::Italic, GFontStyle::Underline, GFontStyle::StrikeOut,
+                         GFontStyle::Superscript, GFontStyle::Subscript})
+            run << (f.GetEffect(bit) == 1 ? '1' : '0');
+        run << " c" << (f.m_crColor == GFontStyle::AutoColour ? 0 : f.m_crColor);
+        if (run.str() != previous)
+            out << "  run@" << pos << " " << run.str() << "\n";
+        previous = run.str();
+    }
+    for (int p = 0; p < b->paragraphs.GetCount(); ++p) {
+        const int start = b->ParagraphStart(p);
+        if (start >= length && p > 0)
+            break;
+        // Default and right-edge stops are remade by every reader and layout; the set ones count.
+        GParaStyle f = b->GetParaStyle(p);
+        docx::KeepExplicitTabs(f, TabStops::DefaultInterval);
+        out << "  para@" << start << " L" << f.m_nLeftIndent.value << " R" << f.m_nRightIndent.value << " F"
+            << f.m_nFirstIndent.value << " B" << f.m_nSpaceBefore.value << " A" << f.m_nSpaceAfter.value << " S"
+            << f.m_fLineSpacing << "/" << f.m_nLineHeight.value << " J" << int(f.m_nAlign) << " T";
+        for (int i = 0; i < TabStops::Count; ++i)
+            if (f.m_tabs[i].defined && f.m_tabs[i].pos != TabStops::Free)
+                out << f.m_tabs[i].pos << ":" << int(f.m_tabs[i].kind) << ",";
+        out << "\n";
+    }
+    for (int i = 0; i < b->fields.GetCount(); ++i) {
+        GField* field = b->fields[i];
+        out << "  object@" << field->m_nPos << " kind " << int(field->m_nKind) << "\n";
+        if (CTextBody* note = field->GetNoteBody())
+            DumpBody(out, note, "note");
+    }
+}
+
+std::string Dump(CWDocument* doc)
+{
+    std::ostringstream out;
+    DumpBody(out, doc->GetMainBody(), "main");
+    CTextBody* main = doc->GetMainBody();
+    for (int s = 0; s < doc->GetSectionCount(); ++s) {
+        SectionRecord& r = doc->GetSection(s);
+        PageFormat& f = r.Effective();
+        out << "section " << s << " @" << r.start << " " << f.Width() << "x" << f.Height() << " o" << f.Orientation()
+            << " m" << f.LeftMargin() << "," << f.TopMargin() << "," << f.RightEdge() << "," << f.BottomEdge()
+            << " first" << f.FirstPageDiffers() << " evenodd" << f.OddEvenDiffers();
+        const int block = main->FindColumnBlockAt(r.start);
+        if (block >= 0) {
+            const ColumnBlock& c = main->columnBlocks[block];
+            out << " cols" << c.Columns() << " gap" << c.columns[0][1] << " sep" << c.separator;
+        }
+        out << "\n";
+        for (size_t k = 0; k < 6; ++k)
+            if (r.headerFooter[k] && r.headerFooter[k]->GetTextLength() > 3)
+                DumpBody(out, r.headerFooter[k], ("hf" + std::to_string(k)).c_str());
+    }
+    return out.str();
+}
+
+std::string ReadPart(const std::filesystem::path& file, const std::u16string& name)
+{
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(file.u16string());
+    pkgzip::Part* part = pkg ? pkg->part(name) : nullptr;
+    if (!part || !part->stream())
+        return {};
+    auto bytes = part->stream()->content();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string ReadFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool Have(const char* program)
+{
+    return std::filesystem::exists(program);
+}
+
+std::string Shell(const std::string& command)
+{
+    std::string out;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p)
+        return out;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, p))
+        out.append(buffer, n);
+    pclose(p);
+    return out;
+}
+
+class Export : public Import {
+protected:
+    // Exports doc to name in the test folder; the path written.
+    std::filesystem::path Save(CWDocument* doc, const char* name, std::string* error = nullptr)
+    {
+        const std::filesystem::path file = dir / name;
+        DocxExporter exporter(doc, file.u16string());
+        const bool ok = exporter.Export();
+        if (error)
+            *error = exporter.Error();
+        EXPECT_TRUE(ok || error) << exporter.Error();
+        return file;
+    }
+};
+
+const std::string kSettingsEvenOdd = Wrap("settings", "<w:evenAndOddHeaders/>");
+
+} // namespace
+
+TEST_F(Export, RoundTripKeepsTheModel)
+{
+    const std::string fonts = "<w:rFonts w:ascii=\"Liberation Serif\" w:hAnsi=\"Liberation Serif\"/>";
+    auto part = [](const char* root, const char* text) { return Wrap(root, P(R(text))); };
+    const std::string notes =
+        Wrap("footnotes", "<w:footnote w:id=\"4\">" + P(R("the note")) + "</w:footnote>"
+                          "<w:footnote w:id=\"5\">" + P(R("second")) + P(R("note", "<w:i/>")) + "</w:footnote>");
+    struct Case {
+        const char* name;
+        PackageParts parts;
+    };
+    const Case cases[] = {
+        {"plain text", {P(R("Hello world")), {}, {}}},
+        {"empty document", {"", {}, {}}},
+        {"spaces kept", {P(R(" lead  and trail ")), {}, {}}},
+        {"text beyond ASCII", {P(R("gr\xC3\xBC\xC3\x9F \xE2\x82\xAC \xE4\xB8\xAD")), {}, {}}},
+        {"run formats",
+         {P(R("plain ") + R("bold", fonts + "<w:b/>") + R("italic", "<w:i/><w:sz w:val=\"32\"/>") +
+            R("under", "<w:u w:val=\"single\"/><w:color w:val=\"FF0000\"/>") + R("strike", "<w:strike/>") +
+            R("up", "<w:vertAlign w:val=\"superscript\"/>") + R("down", "<w:vertAlign w:val=\"subscript\"/>") +
+            R("face", "<w:rFonts w:ascii=\"DejaVu Sans\" w:hAnsi=\"DejaVu Sans\"/>")),
+          {},
+          {}}},
+        {"paragraph formats",
+         {P(R("indented"), "<w:spacing w:before=\"240\" w:after=\"120\"/><w:ind w:left=\"720\" w:right=\"360\" w:hanging=\"360\"/>") +
+              P(R("first line"), "<w:ind w:left=\"1440\" w:firstLine=\"720\"/><w:jc w:val=\"center\"/>") +
+              P(R("right"), "<w:jc w:val=\"right\"/><w:spacing w:line=\"360\" w:lineRule=\"auto\"/>") +
+              P(R("justified exact"), "<w:jc w:val=\"both\"/><w:spacing w:line=\"300\" w:lineRule=\"exact\"/>") +
+              P(R("a\tb\tc"), "<w:tabs><w:tab w:val=\"left\" w:pos=\"1440\"/><w:tab w:val=\"center\" w:pos=\"4320\"/>"
+                              "<w:tab w:val=\"right\" w:pos=\"8640\"/><w:tab w:val=\"decimal\" w:pos=\"6000\"/></w:tabs>"),
+          {},
+          {}}},
+        {"breaks",
+         {P(R("line") + "<w:r><w:br/></w:r>" + R("next")) + P("<w:r><w:br w:type=\"page\"/></w:r>") + P(R("after page")) +
+              P(R("tab\there")),
+          {},
+          {}}},
+        {"sections, landscape and columns",
+         {P(R("one"), "<w:sectPr><w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>"
+                      "<w:pgMar w:top=\"1440\" w:right=\"720\" w:bottom=\"1440\" w:left=\"1800\"/></w:sectPr>") +
+              P(R("two")) + P(R("three"), "<w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:cols w:num=\"2\" w:space=\"720\" w:sep=\"1\"/></w:sectPr>") +
+              P(R("four")) + "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1417\" w:right=\"1417\" "
+                             "w:bottom=\"1134\" w:left=\"1417\"/></w:sectPr>",
+          {},
+          {}}},
+        {"headers and footers of every kind",
+         {P(R("body")) + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"{hd}\"/><w:headerReference w:type=\"first\" r:id=\"{hf}\"/>"
+                         "<w:headerReference w:type=\"even\" r:id=\"{he}\"/><w:footerReference w:type=\"even\" r:id=\"{fe}\"/>"
+                         "<w:footerReference w:type=\"default\" r:id=\"{fd}\"/><w:footerReference w:type=\"first\" r:id=\"{ff}\"/>"
+                         "<w:titlePg/></w:sectPr>",
+          {{"settings", kSettingsEvenOdd}},
+          {{"hd", part("hdr", "default header")},
+           {"hf", part("hdr", "first header")},
+           {"he", part("hdr", "even header")},
+           {"fe", part("ftr", "even footer")},
+           {"fd", part("ftr", "default footer")},
+           {"ff", part("ftr", "first footer")}}}},
+        {"fields",
+         {P(R("page ") + "<w:fldSimple w:instr=\" PAGE \">" + R("1") + "</w:fldSimple>" + R(" of ") +
+            "<w:fldSimple w:instr=\" PAGE \\* ArabicDash \">" + R("- 1 -") + "</w:fldSimple>" +
+            "<w:fldSimple w:instr=\" DATE \\@ &quot;dd.MM.yyyy HH:mm&quot; \">" + R("01.02.2003 04:05") + "</w:fldSimple>" +
+            "<w:fldSimple w:instr=\" TIME \\@ &quot;HH:mm&quot; \">" + R("04:05") + "</w:fldSimple>"),
+          {},
+          {}}},
+        {"footnotes",
+         {P(R("a") + "<w:r><w:footnoteReference w:id=\"4\"/></w:r>" + R("b") + "<w:r><w:footnoteReference w:id=\"5\"/></w:r>"),
+          {{"footnotes", notes}},
+          {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc first = OpenParts(c.parts);
+        const std::filesystem::path file = Save(first.get(), "out.docx");
+        int result = -9;
+        Doc second = Open(file, &result);
+        ASSERT_EQ(result, DocxImporter::Imported);
+        EXPECT_EQ(Dump(second.get()), Dump(first.get()));
+        // Written again, the same document gives the same parts.
+        const std::filesystem::path again = Save(second.get(), "again.docx");
+        EXPECT_EQ(ReadPart(again, u"/word/document.xml"), ReadPart(file, u"/word/document.xml"));
+    }
+}
+
+TEST_F(Export, PackagePartsAndValues)
+{
+    // Margins of 25.4 and 25 mm, a plain run, a run with leading space, a page break.
+    Doc doc(new CWDocument);
+    CTextBody* body = doc->GetMainBody();
+    body->InsertText(0, u"plain\r a\r", nullptr, FALSE);
+    body->InsertChar(9, 12, FALSE);
+    body->InsertText(10, u"end", nullptr, FALSE);
+    PageFormat& f = doc->GetSection(0).Effective();
+    f.LeftMargin() = 254;
+    f.TopMargin() = 250;
+    const std::filesystem::path file = Save(doc.get(), "parts.docx");
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(file.u16string());
+    ASSERT_TRUE(pkg && pkg->is_open());
+    for (const char16_t* name : {u"/word/document.xml", u"/word/styles.xml", u"/word/settings.xml",
+                                 u"/word/numbering.xml", u"/docProps/app.xml"})
+        EXPECT_NE(pkg->part(name), nullptr) << Utf8(name);
+    // No footnotes part without footnotes, no header without text.
+    EXPECT_EQ(pkg->part(u"/word/footnotes.xml"), nullptr);
+    EXPECT_EQ(pkg->part(u"/word/header1.xml"), nullptr);
+    const std::string app = ReadPart(file, u"/docProps/app.xml");
+    EXPECT_NE(app.find("<AppVersion>5.0</AppVersion>"), std::string::npos) << app;
+    EXPECT_NE(app.find("<DocSecurity>0</DocSecurity>"), std::string::npos) << app;
+    const std::string types = Shell("/usr/bin/unzip -p '" + file.string() + "' '\\[Content_Types\\].xml'");
+    if (Have("/usr/bin/unzip")) {
+        for (const char* ext : {"png", "jpg", "xml", "rels"})
+            EXPECT_NE(types.find(std::string("Extension=\"") + ext + "\""), std::string::npos) << ext;
+        EXPECT_NE(Shell("/usr/bin/unzip -t '" + file.string() + "'").find("No errors detected"), std::string::npos);
+    }
+    const std::string xml = ReadPart(file, u"/word/document.xml");
+    // A run equal to its base has no rPr; leading space is preserved; the page break stands alone.
+    EXPECT_NE(xml.find("<w:p><w:r><w:t>plain</w:t></w:r></w:p>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<w:t xml:space=\"preserve\"> a</w:t>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("w:left=\"1440\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("w:top=\"1420\""), std::string::npos) << xml;
+    // Two exports of one document are independent packages with the same parts.
+    const std::filesystem::path second = Save(doc.get(), "parts2.docx");
+    EXPECT_EQ(ReadPart(second, u"/word/document.xml"), xml);
+}
+
+TEST_F(Export, ToggleOffAgainstAStyleThatHasItOn)
+{
+    Doc doc(new CWDocument);
+    CTextBody* body = doc->GetMainBody();
+    body->InsertText(0, u"heading\rplain", nullptr, FALSE);
+    // A bold paragraph style, whose second paragraph's run is not bold.
+    NamedStyleEntry& style = doc->namedStyles[1];
+    style.SetName(u"X-Y");
+    doc->fontStyles[size_t(style.font)].value.SetEffect(GFontStyle::Bold, 1);
+    doc->fontStyles[size_t(style.font)].value.SetSize(42);
+    doc->namedStyles[2].SetName(u"XY");
+    doc->namedStyles[3].SetName(u"XY");
+    body->ApplyNamedParaStyle(0, 12, 1, 1);
+    GFontStyle plain = doc->FontStyleAt(style.font);
+    plain.SetEffect(GFontStyle::Bold, 0);
+    body->ApplyFontStyle(0, 7, doc->FontStyleAt(style.font));
+    body->ApplyFontStyle(8, 13, plain);
+    const std::filesystem::path file = Save(doc.get(), "toggle.docx");
+    const std::string xml = ReadPart(file, u"/word/document.xml");
+    EXPECT_NE(xml.find("<w:pStyle w:val=\"XY\"/>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<w:b w:val=\"0\"/>"), std::string::npos) << xml;
+    const std::string styles = ReadPart(file, u"/word/styles.xml");
+    EXPECT_NE(styles.find("w:styleId=\"XY1\""), std::string::npos) << styles;
+    EXPECT_NE(styles.find("w:styleId=\"XY2\""), std::string::npos) << styles;
+    int result = -9;
+    Doc back = Open(file, &result);
+    ASSERT_EQ(result, DocxImporter::Imported);
+    CTextBody* b = back->GetMainBody();
+    EXPECT_EQ(b->GetFontStyleAt(0).GetEffect(GFontStyle::Bold), 1);
+    EXPECT_EQ(b->GetFontStyleAt(9).GetEffect(GFontStyle::Bold), 0);
+    EXPECT_EQ(b->GetFontStyleAt(9).m_nSize, 42);
+}
+
+TEST_F(Export, FailedSaveLeavesThePreviousFile)
+{
+    Doc doc = OpenParts({P(R("new content")), {}, {}});
+    const std::filesystem::path file = dir / "keep.docx";
+    std::ofstream(file, std::ios::binary) << "previous bytes";
+    for (int step = 0; step <= 2; ++step) {
+        SCOPED_TRACE(step);
+        pkgzip::set_commit_failure_for_testing(step);
+        DocxExporter exporter(doc.get(), file.u16string());
+        EXPECT_FALSE(exporter.Export());
+        EXPECT_FALSE(exporter.Error().empty());
+        pkgzip::set_commit_failure_for_testing(-1);
+        EXPECT_EQ(ReadFile(file), "previous bytes");
+    }
+    // A target that cannot be replaced (a folder) fails the same way.
+    std::filesystem::create_directories(dir / "folder.docx");
+    DocxExporter blocked(doc.get(), (dir / "folder.docx").u16string());
+    EXPECT_FALSE(blocked.Export());
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.docx"));
+    // Nothing is left beside the target.
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        entries += e.path().filename().string().find(".~") != std::string::npos;
+    EXPECT_EQ(entries, 0);
+    // A good save replaces the file.
+    DocxExporter good(doc.get(), file.u16string());
+    ASSERT_TRUE(good.Export()) << good.Error();
+    Doc back = Open(file);
+    EXPECT_EQ(MainText(back.get()), u"new content\r\f");
+}
+
+TEST_F(Export, SaveRouteOfTheDocument)
+{
+    Doc doc = OpenParts({P(R("routed")), {}, {}});
+    const std::filesystem::path file = dir / "Routed.DOCX";
+    CWDocument::docxWriter = nullptr;
+    InstallDocxWriter();
+    EXPECT_TRUE(doc->OnSaveDocument(file.u16string().c_str()));
+    CWDocument::docxWriter = nullptr;
+    EXPECT_EQ(doc->typeCode, 350);
+    Doc back = Open(file);
+    EXPECT_EQ(MainText(back.get()), u"routed\r\f");
+}
+
+TEST_F(Export, PeersOpenTheFile)
+{
+    const std::string fonts = "<w:rFonts w:ascii=\"DejaVu Sans\" w:hAnsi=\"DejaVu Sans\"/>";
+    Doc doc = OpenParts(
+        {P(R("Alpha ") + R("beta", "<w:b/>") + R(" gamma", "<w:i/>"), "<w:jc w:val=\"center\"/>") +
+             P(R("Second paragraph", fonts)) +
+             P(R("Landscape"), "<w:sectPr><w:footerReference w:type=\"default\" r:id=\"{fd}\"/>"
+                               "<w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/></w:sectPr>") +
+             P(R("Footer section") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>") +
+             "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>",
+         {{"footnotes", Wrap("footnotes", "<w:footnote w:id=\"1\">" + P(R("Noted")) + "</w:footnote>")}},
+         {{"fd", Wrap("ftr", P(R("Foot text")))}}});
+    const std::filesystem::path file = Save(doc.get(), "peer.docx");
+    bool ran = false;
+    if (Have("/usr/bin/python3") && std::system("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1") == 0) {
+        ran = true;
+        const std::string script =
+            "import docx,sys\n"
+            "d=docx.Document(sys.argv[1])\n"
+            "for p in d.paragraphs: print('P', p.text, p.alignment)\n"
+            "for r in d.paragraphs[0].runs: print('R', repr(r.text), r.bold, r.italic)\n"
+            "for s in d.sections: print('S', s.orientation, s.page_width, s.page_height)\n"
+            "print('F', d.sections[0].footer.paragraphs[0].text)\n";
+        std::ofstream(dir / "read.py") << script;
+        const std::string out = Shell("/usr/bin/python3 '" + (dir / "read.py").string() + "' '" + file.string() + "'");
+        EXPECT_NE(out.find("P Alpha beta gamma CENTER (1)"), std::string::npos) << out;
+        EXPECT_NE(out.find("R 'beta' True None"), std::string::npos) << out;
+        EXPECT_NE(out.find("R ' gamma' None True"), std::string::npos) << out;
+        EXPECT_NE(out.find("P Second paragraph"), std::string::npos) << out;
+        EXPECT_NE(out.find("S LANDSCAPE (1) 10692130 7560310"), std::string::npos) << out;
+        EXPECT_NE(out.find("S PORTRAIT (0) 7560310 10692130"), std::string::npos) << out;
+        EXPECT_NE(out.find("F Foot text"), std::string::npos) << out;
+    }
+    if (Have("/usr/bin/soffice") && Have("/usr/bin/pdftotext")) {
+        ran = true;
+        const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+        Shell("timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pdf --outdir '" +
+            dir.string() + "' '" + file.string() + "'");
+        ASSERT_TRUE(std::filesystem::exists(dir / "peer.pdf"));
+        Shell("/usr/bin/pdftotext -raw '" + (dir / "peer.pdf").string() + "' '" + (dir / "peer.txt").string() + "'");
+        std::string words;
+        for (char c : ReadFile(dir / "peer.txt"))
+            words.push_back(c == '\n' || c == '\f' ? ' ' : c);
+        for (const char* w : {"Alpha beta gamma", "Second paragraph", "Landscape", "Footer section", "Noted", "Foot text"})
+            EXPECT_NE(words.find(w), std::string::npos) << w << " in: " << words;
+        EXPECT_LT(words.find("Alpha"), words.find("Second paragraph"));
+        EXPECT_LT(words.find("Second paragraph"), words.find("Landscape"));
+    }
+    if (!ran)
+        GTEST_SKIP() << "neither python3-docx nor LibreOffice with poppler-utils is installed";
+}
