@@ -108,22 +108,6 @@ std::string Dump(CWDocument* doc)
     return out.str();
 }
 
-std::string ReadPart(const std::filesystem::path& file, const std::u16string& name)
-{
-    pkgzip::PackagePtr pkg = pkgzip::zip_package(file.u16string());
-    pkgzip::Part* part = pkg ? pkg->part(name) : nullptr;
-    if (!part || !part->stream())
-        return {};
-    auto bytes = part->stream()->content();
-    return std::string(bytes.begin(), bytes.end());
-}
-
-std::string ReadFile(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 bool Have(const char* program)
 {
     return std::filesystem::exists(program);
@@ -140,6 +124,56 @@ std::string Shell(const std::string& command)
         out.append(buffer, n);
     pclose(p);
     return out;
+}
+
+std::string ReadPart(const std::filesystem::path& file, const std::u16string& name)
+{
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(file.u16string());
+    pkgzip::Part* part = pkg ? pkg->part(name) : nullptr;
+    if (!part || !part->stream())
+        return {};
+    auto bytes = part->stream()->content();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string ReadFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every XML part of the package against the schemas (WordprocessingML and the application
+// properties); empty when all validate or xmllint is absent, else what failed.
+std::string SchemaFailures(const std::filesystem::path& file, const std::filesystem::path& work)
+{
+    if (!Have("/usr/bin/xmllint"))
+        return {};
+    namespace fs = std::filesystem;
+    const fs::path data = fs::weakly_canonical(fs::path(QV_SOURCE_ROOT) / ".." / "shared" / "data" / "ooxml");
+    const fs::path driver = work / "driver.xsd";
+    // The driver brings in xml.xsd, which the namespace schemas use without importing it.
+    std::ofstream(driver) << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>"
+                             "<xs:import namespace='http://www.w3.org/XML/1998/namespace' schemaLocation='"
+                          << (data / "xml.xsd").string()
+                          << "'/><xs:import namespace='http://schemas.openxmlformats.org/wordprocessingml/2006/main' schemaLocation='"
+                          << (data / "wml.xsd").string()
+                          << "'/><xs:import namespace='http://schemas.openxmlformats.org/officeDocument/2006/extended-properties' "
+                             "schemaLocation='"
+                          << (data / "shared-documentPropertiesExtended.xsd").string() << "'/></xs:schema>\n";
+    std::string failures;
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(file.u16string());
+    for (pkgzip::Part* part : pkg->parts()) {
+        const std::u16string& name = part->name().str();
+        if (name.size() < 4 || name.substr(name.size() - 4) != u".xml")
+            continue;
+        const fs::path copy = work / "part.xml";
+        auto bytes = part->stream()->content();
+        std::ofstream(copy, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        const std::string verdict = Shell("/usr/bin/xmllint --noout --nonet --schema '" + driver.string() + "' '" + copy.string() + "'");
+        if (verdict.find(" validates") == std::string::npos)
+            failures += Utf8(name) + ": " + verdict + "\n";
+    }
+    return failures;
 }
 
 class Export : public Import {
@@ -238,6 +272,7 @@ TEST_F(Export, RoundTripKeepsTheModel)
         Doc second = Open(file, &result);
         ASSERT_EQ(result, DocxImporter::Imported);
         EXPECT_EQ(Dump(second.get()), Dump(first.get()));
+        EXPECT_EQ(SchemaFailures(file, dir), "");
         // Written again, the same document gives the same parts.
         const std::filesystem::path again = Save(second.get(), "again.docx");
         EXPECT_EQ(ReadPart(again, u"/word/document.xml"), ReadPart(file, u"/word/document.xml"));
