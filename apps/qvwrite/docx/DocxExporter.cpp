@@ -6,6 +6,7 @@
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/text/BodyRecords.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "ooxml/oxscopes/Scopes.h"
@@ -114,10 +115,16 @@ struct DocxExportContext {
     void WriteStyles();
     void WriteSettings();
     void WriteApp();
+    // frame: the frame whose text the body is (its paragraphs carry its position), else null.
     template <class Container>
-    void WriteBody(Container* out, CTextBody* body, bool main);
+    void WriteBody(Container* out, CTextBody* body, bool main, const CFrame* frame = nullptr);
     template <class Container>
-    wml::C_CT_P* WriteParagraph(Container* out, CTextBody* body, int start, int end);
+    wml::C_CT_P* WriteParagraph(Container* out, CTextBody* body, int start, int end, const CFrame* frame);
+    // The frames anchored in body that stand before the paragraph at start (all that are left
+    // when start is -1), each written once.
+    template <class Container>
+    void WriteFramesBefore(Container* out, CTextBody* body, int start, std::vector<CFrame*>& left);
+    void WriteFrameProps(wml::C_CT_PPr* pPr, const CFrame& frame);
     void WriteObject(wml::C_CT_P* p, CTextBody* body, int pos, const GFontStyle& format, const GFontStyle& base,
                      const CharRun& run);
     wml::C_CT_R* NewRun(wml::C_CT_P* p, const GFontStyle& format, const GFontStyle& base, const CharRun& run);
@@ -338,7 +345,7 @@ void DocxExportContext::WriteObject(wml::C_CT_P* p, CTextBody* body, int pos, co
 }
 
 template <class Container>
-wml::C_CT_P* DocxExportContext::WriteParagraph(Container* out, CTextBody* body, int start, int end)
+wml::C_CT_P* DocxExportContext::WriteParagraph(Container* out, CTextBody* body, int start, int end, const CFrame* frame)
 {
     auto* p = out->append_p();
     const int index = body->FindParagraphAt(start);
@@ -363,6 +370,10 @@ wml::C_CT_P* DocxExportContext::WriteParagraph(Container* out, CTextBody* body, 
     GParaStyle ownBase = *paraBase;
     docx::KeepExplicitTabs(ownBase, TabStops::DefaultInterval);
     any = docx::WriteParaProps(pPr, own, &ownBase) || any;
+    if (frame) {
+        WriteFrameProps(pPr, *frame);
+        any = true;
+    }
     if (any)
         p->put_pPr(pPr);
 
@@ -406,33 +417,83 @@ wml::C_CT_P* DocxExportContext::WriteParagraph(Container* out, CTextBody* body, 
     return p;
 }
 
+void DocxExportContext::WriteFrameProps(wml::C_CT_PPr* pPr, const CFrame& frame)
+{
+    // Enumeration values: text 1, margin 2, page 3; exact 2, at least 3; wrap none 6.
+    auto* f = pPr->new_framePr();
+    f->set_w(xmlbind::opt_i32(std::max(0, docx::Mm10ToTwips(frame.width))));
+    if (frame.heightMode == 2 || frame.heightMode == 1) {
+        f->set_h(xmlbind::opt_i32(std::max(0, docx::Mm10ToTwips(frame.height))));
+        f->set_hRule(xmlbind::opt_u32(frame.heightMode == 2 ? 2 : 3));
+    }
+    f->set_hSpace(xmlbind::opt_i32(std::max(0, docx::Mm10ToTwips(frame.hPadding))));
+    f->set_vSpace(xmlbind::opt_i32(std::max(0, docx::Mm10ToTwips(frame.vPadding))));
+    if (!frame.wrapAround)
+        f->set_wrap(xmlbind::opt_u32(6));
+    f->set_hAnchor(xmlbind::opt_u32(frame.hAnchor == 0 ? 2 : 3));
+    f->set_x(xmlbind::opt_i32(docx::Mm10ToTwips(frame.x)));
+    // A frame placed on its page measures from the text area's top, one by its paragraph from
+    // that paragraph.
+    f->set_vAnchor(xmlbind::opt_u32(frame.vAnchor == 2 ? 1 : 2));
+    f->set_y(xmlbind::opt_i32(docx::Mm10ToTwips(frame.y)));
+}
+
 template <class Container>
-void DocxExportContext::WriteBody(Container* out, CTextBody* body, bool mainText)
+void DocxExportContext::WriteFramesBefore(Container* out, CTextBody* body, int start, std::vector<CFrame*>& left)
+{
+    for (auto it = left.begin(); it != left.end();) {
+        CFrame* frame = *it;
+        bool due = start < 0;
+        if (!due && frame->vAnchor == 2)
+            due = body->FindParagraphAt(start) >= int(frame->vRef);
+        else if (!due)
+            due = body->FindFrameIndexAt(start) >= int(frame->vRef);
+        if (!due) {
+            ++it;
+            continue;
+        }
+        it = left.erase(it);
+        WriteBody(out, frame->contentBody, false, frame);
+    }
+}
+
+template <class Container>
+void DocxExportContext::WriteBody(Container* out, CTextBody* body, bool mainText, const CFrame* frame)
 {
     const int length = std::max(0, body->GetTextLength() - 3);
     int section = 0;
     wml::C_CT_P* last = nullptr;
     int start = 0;
+    // Frames of framed paragraphs go where their top lies, as paragraphs of their own.
+    std::vector<CFrame*> frames;
+    if (!frame)
+        for (int i = 0; i < body->anchoredFrames.GetCount(); ++i)
+            if (CFrame* f = body->anchoredFrames[i]; f && f->contentBody && f->contentBody != body)
+                frames.push_back(f);
     for (int pos = 0; pos <= length; ++pos) {
         const char16_t c = pos < length ? body->GetCharAt(pos) : kParagraph;
         if (c != kParagraph && c != kPage && c != kSection)
             continue;
+        if (!frames.empty())
+            WriteFramesBefore(out, body, start, frames);
         if (c == kSection) {
             // The break closes its section in the paragraph before it (a new one when none).
             if (pos > start || !last)
-                last = WriteParagraph(out, body, start, pos);
+                last = WriteParagraph(out, body, start, pos, frame);
             if (mainText && section + 1 < document->GetSectionCount())
                 WriteSection(last->new_pPr()->new_sectPr(), section++);
         } else if (c == kPage) {
             if (pos > start)
-                WriteParagraph(out, body, start, pos);
+                WriteParagraph(out, body, start, pos, frame);
             last = out->append_p();
             last->append_r()->append_br()->set_type(xmlbind::opt_u32(kBrPage));
         } else if (pos < length || pos > start || !last) {
-            last = WriteParagraph(out, body, start, pos);
+            last = WriteParagraph(out, body, start, pos, frame);
         }
         start = pos + 1;
     }
+    if (!frames.empty())
+        WriteFramesBefore(out, body, -1, frames);
     if constexpr (std::is_same_v<Container, wml::C_CT_Body>)
         if (mainText)
             WriteSection(out->new_sectPr(), std::max(0, document->GetSectionCount() - 1));

@@ -5,6 +5,7 @@
 #include "apps/qvwrite/docx/DocxSave.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/text/BodyRecords.h"
+#include "apps/qvwrite/text/Frame.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -75,6 +76,15 @@ void DumpBody(std::ostringstream& out, CTextBody* b, const char* name)
             if (f.m_tabs[i].defined && f.m_tabs[i].pos != TabStops::Free)
                 out << f.m_tabs[i].pos << ":" << int(f.m_tabs[i].kind) << ",";
         out << "\n";
+    }
+    for (int i = 0; i < b->anchoredFrames.GetCount(); ++i) {
+        CFrame* f = b->anchoredFrames[i];
+        if (!f->contentBody || f->contentBody == b)
+            continue;
+        out << "  frame " << f->x << "," << f->y << " " << f->width << "x" << f->height << " h" << f->hAnchor << " v"
+            << f->vAnchor << "/" << f->vRef << " hm" << f->heightMode << " wrap" << f->wrapAround << " pad" << f->hPadding
+            << "," << f->vPadding << "\n";
+        DumpBody(out, f->contentBody, "frame");
     }
     for (int i = 0; i < b->fields.GetCount(); ++i) {
         GField* field = b->fields[i];
@@ -257,6 +267,15 @@ TEST_F(Export, RoundTripKeepsTheModel)
             "<w:fldSimple w:instr=\" PAGE \\* ArabicDash \">" + R("- 1 -") + "</w:fldSimple>" +
             "<w:fldSimple w:instr=\" DATE \\@ &quot;dd.MM.yyyy HH:mm&quot; \">" + R("01.02.2003 04:05") + "</w:fldSimple>" +
             "<w:fldSimple w:instr=\" TIME \\@ &quot;HH:mm&quot; \">" + R("04:05") + "</w:fldSimple>"),
+          {},
+          {}}},
+        {"framed paragraphs",
+         {P(R("before")) +
+              P(R("f1"), "<w:framePr w:w=\"2880\" w:hAnchor=\"page\" w:xAlign=\"center\" w:vAnchor=\"page\" w:y=\"1440\"/>") +
+              P(R("f2"), "<w:framePr w:w=\"2880\" w:hAnchor=\"page\" w:xAlign=\"center\" w:vAnchor=\"page\" w:y=\"1440\"/>") +
+              P(R("g"), "<w:framePr w:w=\"1440\" w:h=\"567\" w:hRule=\"exact\" w:hAnchor=\"margin\" w:x=\"567\" "
+                        "w:vAnchor=\"text\" w:wrap=\"none\"/>") +
+              P(R("after")),
           {},
           {}}},
         {"footnotes",
