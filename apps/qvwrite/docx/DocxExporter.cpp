@@ -487,7 +487,8 @@ void DocxExportContext::WriteBody(Container* out, CTextBody* body, bool mainText
                 WriteParagraph(out, body, start, pos, frame);
             last = out->append_p();
             last->append_r()->append_br()->set_type(xmlbind::opt_u32(kBrPage));
-        } else if (pos < length || pos > start || !last) {
+        } else {
+            // The body's own end closes its last paragraph, empty or not.
             last = WriteParagraph(out, body, start, pos, frame);
         }
         start = pos + 1;

@@ -1,5 +1,7 @@
 #include "apps/qvwrite/docx/DocxPropWriters.h"
 
+#include "apps/qvwrite/docx/DocxConvert.h"
+
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
 
@@ -192,7 +194,15 @@ bool WritePara(PPr* p, const GParaStyle& f, const GParaStyle* base)
 
 std::int32_t Mm10ToTwips(std::int64_t mm10)
 {
-    return std::int32_t(RoundHalfAway(double(mm10) * 1440.0 / 254.0));
+    const std::int32_t near = std::int32_t(RoundHalfAway(double(mm10) * 1440.0 / 254.0));
+    // The nearest value that reads back as the same length (the reader rounds half up).
+    if (mm10 < -32768 || mm10 > 32767)
+        return near;
+    for (std::int32_t step = 0; step <= 8; ++step)
+        for (std::int32_t t : {near + step, near - step})
+            if (TwipsToMm10(t) == mm10)
+                return t;
+    return near;
 }
 
 std::int32_t Mm10ToTwipsByPoints(std::int64_t mm10)

@@ -81,7 +81,9 @@ void DumpBody(std::ostringstream& out, CTextBody* b, const char* name)
         CFrame* f = b->anchoredFrames[i];
         if (!f->contentBody || f->contentBody == b)
             continue;
-        out << "  frame " << f->x << "," << f->y << " " << f->width << "x" << f->height << " h" << f->hAnchor << " v"
+        // An automatic height is the layout's, not the file's.
+        out << "  frame " << f->x << "," << f->y << " " << f->width << "x" << (f->heightMode ? f->height : -1) << " h"
+            << f->hAnchor << " v"
             << f->vAnchor << "/" << f->vRef << " hm" << f->heightMode << " wrap" << f->wrapAround << " pad" << f->hPadding
             << "," << f->vPadding << "\n";
         DumpBody(out, f->contentBody, "frame");
@@ -238,7 +240,9 @@ TEST_F(Export, RoundTripKeepsTheModel)
           {},
           {}}},
         {"breaks",
-         {P(R("line") + "<w:r><w:br/></w:r>" + R("next")) + P("<w:r><w:br w:type=\"page\"/></w:r>") + P(R("after page")) +
+         // The centred paragraph before the page break keeps its format when the break is read.
+         {P(R("line") + "<w:r><w:br/></w:r>" + R("next"), "<w:jc w:val=\"center\"/>") +
+              P("<w:r><w:br w:type=\"page\"/></w:r>") + P(R("after page")) +
               P(R("tab\there")),
           {},
           {}}},
@@ -466,4 +470,25 @@ TEST_F(Export, PeersOpenTheFile)
     }
     if (!ran)
         GTEST_SKIP() << "neither python3-docx nor LibreOffice with poppler-utils is installed";
+}
+
+TEST_F(Export, SeedDocumentsRoundTrip)
+{
+    // The import's sample packages: read, written, read again to the same model.
+    const std::filesystem::path seeds = std::filesystem::path(QV_SOURCE_ROOT) / "apps/qvwrite/docx/tests/data/fuzz/docx_import";
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(seeds)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        int result = -9;
+        Doc first = Open(entry.path(), &result);
+        if (result != DocxImporter::Imported)
+            continue;
+        ++count;
+        const std::filesystem::path file = Save(first.get(), "seed.docx");
+        Doc second = Open(file, &result);
+        ASSERT_EQ(result, DocxImporter::Imported);
+        EXPECT_EQ(Dump(second.get()), Dump(first.get()));
+        EXPECT_EQ(SchemaFailures(file, dir), "");
+    }
+    EXPECT_GE(count, 2);
 }
