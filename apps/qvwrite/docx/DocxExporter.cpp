@@ -4,6 +4,7 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/text/BodyRecords.h"
 #include "apps/qvwrite/text/Frame.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <string_view>
 #include <type_traits>
 
@@ -83,6 +85,9 @@ struct DocxExportContext {
         std::u16string_view element;
     };
     std::vector<PendingPart> pending;
+    wml::C_CT_Numbering* numbering = nullptr;
+    // List style index -> numId of its definition.
+    std::map<int, std::int64_t> lists;
     wml::C_CT_Footnotes* footnotes = nullptr;
     pkgzip::Part* footnotesPart = nullptr;
     std::int64_t nextNote = 1;
@@ -129,6 +134,8 @@ struct DocxExportContext {
                      const CharRun& run);
     wml::C_CT_R* NewRun(wml::C_CT_P* p, const GFontStyle& format, const GFontStyle& base, const CharRun& run);
     void WriteSection(wml::C_CT_SectPr* sectPr, int section);
+    // The numId of a list style's definition, written on first use.
+    std::int64_t ListId(int style);
     std::u16string WriteHeaderFooter(CTextBody* body, bool footer);
     bool SaveParts();
 };
@@ -212,7 +219,7 @@ void DocxExportContext::WriteSettings()
     pkgzip::Part* part = AddPart(u"/word/settings.xml", kType + u"settings+xml", settings, u"settings");
     Relate(main, part, u"settings");
     // The numbering part is written even without lists, empty.
-    auto* numbering = wml::C_CT_Numbering::create(Ct());
+    numbering = wml::C_CT_Numbering::create(Ct());
     part = AddPart(u"/word/numbering.xml", kType + u"numbering+xml", numbering, u"numbering");
     Relate(main, part, u"numbering");
 }
@@ -231,6 +238,71 @@ void DocxExportContext::WriteApp()
     }
     pending.push_back({part, app, u"Properties"});
     package->relationships().add(part, kRel + u"extended-properties");
+}
+
+// ---- lists ----
+
+std::int64_t DocxExportContext::ListId(int style)
+{
+    if (auto it = lists.find(style); it != lists.end())
+        return it->second;
+    const std::int64_t id = std::int64_t(lists.size()) + 1;
+    lists[style] = id;
+    auto* definition = numbering->append_abstractNum();
+    definition->set_abstractNumId(xmlbind::opt_i64(id - 1));
+    definition->new_multiLevelType()->set_val(xmlbind::opt_u32(3)); // hybridMultilevel
+    const bool known = style >= 0 && size_t(style) < document->listStyles.size();
+    const GListFormat format = known ? document->listStyles[size_t(style)].value : GListFormat(char16_t(0x2022));
+    for (int n = 1; n <= GListFormat::Levels; ++n) {
+        const GListLevel& level = format.Level(n);
+        auto* lvl = definition->append_lvl();
+        lvl->set_ilvl(xmlbind::opt_i64(n - 1));
+        lvl->new_start()->set_val(xmlbind::opt_i64(level.m_nStart));
+        // Literal positions: decimal 1, upperRoman 2, lowerRoman 3, upperLetter 4, lowerLetter 5,
+        // ordinal 6, cardinalText 7, ordinalText 8, bullet 24.
+        std::uint32_t numFmt = 1;
+        switch (level.m_nKind) {
+        case 2: case 97: numFmt = 5; break;
+        case 3: case 65: numFmt = 4; break;
+        case 4: case 105: numFmt = 3; break;
+        case 5: case 73: numFmt = 2; break;
+        case 6: case 83: numFmt = 6; break;
+        case 7: case 70: numFmt = 7; break;
+        case 8: case 79: numFmt = 8; break;
+        case GListLevel::BulletKind: numFmt = 24; break;
+        default: break;
+        }
+        lvl->new_numFmt()->set_val(xmlbind::opt_u32(numFmt));
+        std::u16string text = level.m_szPrefix;
+        if (numFmt == 24) {
+            text += level.m_chBullet ? level.m_chBullet : char16_t(0x2022);
+        } else {
+            // A level that shows the levels above it numbers as 1.2.3.
+            std::string number;
+            for (int k = level.m_bShowPrevious ? 1 : n; k <= n; ++k)
+                number += (k < n ? "%" + std::to_string(k) + "." : "%" + std::to_string(k));
+            text += std::u16string(number.begin(), number.end());
+        }
+        text += level.m_szSuffix;
+        lvl->new_lvlText()->set_val(xmlbind::opt_string(text));
+        lvl->new_lvlJc()->set_val(xmlbind::opt_u32(1));
+        // The level's indents: the text at the left indent, the label hanging to the first.
+        const SHORT left = std::max<SHORT>(0, level.m_para.m_nLeftIndent.value);
+        const SHORT first = std::clamp<SHORT>(level.m_para.m_nFirstIndent.value, 0, left);
+        auto* ind = lvl->new_pPr()->new_ind();
+        ind->set_left(xmlbind::opt_i32(docx::Mm10ToTwips(left)));
+        ind->set_hanging(xmlbind::opt_i32(docx::Mm10ToTwips(left) - docx::Mm10ToTwips(first)));
+        // A bullet keeps the face it is drawn in.
+        if (numFmt == 24 && level.m_font.GetFaceName()[0]) {
+            auto* fonts = lvl->new_rPr()->new_rFonts();
+            fonts->set_ascii(xmlbind::opt_string(std::u16string(level.m_font.GetFaceName())));
+            fonts->set_hAnsi(xmlbind::opt_string(std::u16string(level.m_font.GetFaceName())));
+        }
+    }
+    auto* num = numbering->append_num();
+    num->set_numId(xmlbind::opt_i64(id));
+    num->new_abstractNumId()->set_val(xmlbind::opt_i64(id - 1));
+    return id;
 }
 
 // ---- text ----
@@ -374,6 +446,16 @@ wml::C_CT_P* DocxExportContext::WriteParagraph(Container* out, CTextBody* body, 
         WriteFrameProps(pPr, *frame);
         any = true;
     }
+    // A list label that opens the paragraph is the paragraph's numbering.
+    if (start < end && body->GetCharAt(start) == kObject)
+        if (GField* field = body->GetFieldAt(start); field && field->m_nKind == GField::List) {
+            auto* label = static_cast<GList*>(field);
+            auto* numPr = pPr->new_numPr();
+            numPr->new_ilvl()->set_val(xmlbind::opt_i64(std::clamp(label->m_nLevel, 1, GList::Levels) - 1));
+            numPr->new_numId()->set_val(xmlbind::opt_i64(ListId(label->m_nListStyle)));
+            any = true;
+            ++start;
+        }
     if (any)
         p->put_pPr(pPr);
 

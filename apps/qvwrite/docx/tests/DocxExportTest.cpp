@@ -4,12 +4,14 @@
 #include "apps/qvwrite/docx/DocxPropWriters.h"
 #include "apps/qvwrite/docx/DocxSave.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/text/BodyRecords.h"
 #include "apps/qvwrite/text/Frame.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 using namespace docxtest;
 
@@ -491,4 +493,48 @@ TEST_F(Export, SeedDocumentsRoundTrip)
         EXPECT_EQ(SchemaFailures(file, dir), "");
     }
     EXPECT_GE(count, 2);
+}
+
+TEST_F(Export, ListLabelsBecomeNumbering)
+{
+    Doc doc(new CWDocument);
+    CTextBody* body = doc->GetMainBody();
+    body->InsertText(0, u"first\rsecond\rplain\rnumbered", nullptr, FALSE);
+    ASSERT_GE(doc->listStyles.size(), size_t(7));
+    // Labels at the paragraph starts: two of a bullet style (levels 1 and 2), one numbered.
+    for (auto [pos, style, level] : {std::tuple{0, 0, 1}, std::tuple{7, 0, 2}, std::tuple{21, 6, 1}})
+        body->InsertField(new GList(pos, body, style, FALSE, level), FALSE);
+    ASSERT_EQ(body->GetCharAt(0), u'\x01');
+    const std::filesystem::path file = Save(doc.get(), "lists.docx");
+    const std::string xml = ReadPart(file, u"/word/document.xml");
+    const std::string numbering = ReadPart(file, u"/word/numbering.xml");
+    EXPECT_NE(xml.find("<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"1\"/></w:numPr>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"2\"/></w:numPr>"), std::string::npos) << xml;
+    // The label itself is the numbering's: no placeholder text is written.
+    EXPECT_NE(xml.find("<w:t>first</w:t>"), std::string::npos) << xml;
+    // One definition per style used, nine levels each.
+    size_t levels = 0;
+    for (size_t at = 0; (at = numbering.find("<w:lvl ", at)) != std::string::npos; ++at)
+        ++levels;
+    EXPECT_EQ(levels, 18u) << numbering;
+    EXPECT_NE(numbering.find("<w:numFmt w:val=\"bullet\"/>"), std::string::npos) << numbering;
+    EXPECT_NE(numbering.find("<w:lvlText w:val=\"%1"), std::string::npos) << numbering;
+    EXPECT_EQ(SchemaFailures(file, dir), "");
+    // Without labels the numbering part is there and empty.
+    Doc plain = OpenParts({P(R("x")), {}, {}});
+    const std::filesystem::path none = Save(plain.get(), "none.docx");
+    const std::string empty = ReadPart(none, u"/word/numbering.xml");
+    EXPECT_EQ(empty.find("<w:abstractNum"), std::string::npos) << empty;
+    EXPECT_NE(empty.find("numbering"), std::string::npos) << empty;
+    if (Have("/usr/bin/soffice") && Have("/usr/bin/pdftotext")) {
+        const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+        Shell("timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pdf --outdir '" +
+              dir.string() + "' '" + file.string() + "'");
+        const std::string text = Shell("/usr/bin/pdftotext -raw '" + (dir / "lists.pdf").string() + "' -");
+        // LibreOffice numbers the numbered paragraph itself.
+        EXPECT_NE(text.find("1"), std::string::npos) << text;
+        EXPECT_NE(text.find("numbered"), std::string::npos) << text;
+        EXPECT_LT(text.find("first"), text.find("numbered")) << text;
+    }
 }
