@@ -227,9 +227,25 @@ void DocxExportContext::WriteSettings()
 void DocxExportContext::WriteApp()
 {
     auto* app = odep::C_CT_Properties::create(Ct());
-    app->new_Application()->set_value(xmlbind::opt_string(u"qvwrite"));
+    auto number = [](std::int64_t v) { return xmlbind::st_value::of_int(xmlbind::value_form::i32, v); };
+    // The statistics of the whole main text, not of its selection.
+    CTextBody* body = document->GetMainBody();
+    const INT selStart = body->selStart, selEnd = body->selEnd;
+    body->selStart = body->selEnd = 0;
+    int characters = 0, eastAsian = 0, spaces = 0, lines = 0, paragraphs = 0, pages = 0, words = 0, separator = 1;
+    body->CountWords(characters, eastAsian, spaces, lines, paragraphs, pages, words, separator);
+    body->selStart = selStart;
+    body->selEnd = selEnd;
+    app->new_Pages()->set(number(std::max(1, document->GetPageCount())));
+    app->new_Words()->set(number(words));
+    app->new_CharactersWithSpaces()->set(number(std::int64_t(characters) + eastAsian + spaces));
+    CString product;
+    product.LoadString(14000);
+    app->new_Application()->set_value(xmlbind::opt_string(std::u16string(product.GetString())));
+    app->new_DocSecurity()->set(number(0));
+    app->new_Lines()->set(number(lines));
+    app->new_Paragraphs()->set(number(paragraphs));
     app->new_AppVersion()->set_value(xmlbind::opt_string(u"5.0"));
-    app->new_DocSecurity()->set(xmlbind::st_value::of_int(xmlbind::value_form::i32, 0));
     pkgzip::Part* part = package->create_part(u"/docProps/app.xml",
                                               u"application/vnd.openxmlformats-officedocument.extended-properties+xml");
     if (!part) {

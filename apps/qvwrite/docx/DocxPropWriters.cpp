@@ -23,7 +23,7 @@ namespace {
 // Enumeration values are the 1-based positions of their literals.
 constexpr std::uint32_t kVertSuperscript = 2, kVertSubscript = 3, kVertBaseline = 1;
 constexpr std::uint32_t kUnderlineSingle = 1, kUnderlineNone = 18;
-constexpr std::uint32_t kJcStart = 1, kJcCenter = 2, kJcEnd = 3, kJcBoth = 4;
+constexpr std::uint32_t kJcCenter = 2, kJcBoth = 4, kJcLeft = 11, kJcRight = 12;
 constexpr std::uint32_t kTabStart = 2, kTabCenter = 3, kTabEnd = 4, kTabDecimal = 5;
 constexpr std::uint32_t kLineAuto = 1, kLineExact = 2;
 
@@ -181,7 +181,7 @@ bool WritePara(PPr* p, const GParaStyle& f, const GParaStyle* base)
         wrote = true;
     }
     if (f.m_nAlign && (!base || base->m_nAlign != f.m_nAlign)) {
-        static constexpr std::uint32_t kJc[] = {0, kJcStart, kJcCenter, kJcEnd, kJcBoth};
+        static constexpr std::uint32_t kJc[] = {0, kJcLeft, kJcCenter, kJcRight, kJcBoth};
         if (f.m_nAlign < std::size(kJc)) {
             p->new_jc()->set_val(xmlbind::opt_u32(kJc[f.m_nAlign]));
             wrote = true;

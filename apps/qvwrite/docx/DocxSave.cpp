@@ -10,6 +10,7 @@
 namespace {
 
 constexpr INT DocxType = 350;
+constexpr UINT FailedToSaveMessage = 61698;
 
 } // namespace
 
@@ -17,10 +18,8 @@ BOOL SaveDocxDocument(CWDocument& document, const CString& path)
 {
     DocxExporter exporter(&document, std::u16string(path.GetString()));
     if (!exporter.Export()) {
-        const std::string& why = exporter.Error();
-        std::u16string text = u"The document could not be saved as " + std::u16string(path.GetString()) + u":\n" +
-                              std::u16string(why.begin(), why.end()) + u"\nThe file was left as it was.";
-        AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION);
+        // "Failed to save document."; the previous file is still there.
+        AfxMessageBox(FailedToSaveMessage);
         return FALSE;
     }
     if (!exporter.LeftOut().empty()) {

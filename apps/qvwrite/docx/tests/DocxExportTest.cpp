@@ -327,6 +327,8 @@ TEST_F(Export, PackagePartsAndValues)
     const std::string app = ReadPart(file, u"/docProps/app.xml");
     EXPECT_NE(app.find("<AppVersion>5.0</AppVersion>"), std::string::npos) << app;
     EXPECT_NE(app.find("<DocSecurity>0</DocSecurity>"), std::string::npos) << app;
+    EXPECT_NE(app.find("<Words>3</Words>"), std::string::npos) << app;
+    EXPECT_NE(app.find("<Application>#14000</Application>"), std::string::npos) << app;
     const std::string types = Shell("/usr/bin/unzip -p '" + file.string() + "' '\\[Content_Types\\].xml'");
     if (Have("/usr/bin/unzip")) {
         for (const char* ext : {"png", "jpg", "xml", "rels"})
@@ -416,10 +418,16 @@ TEST_F(Export, SaveRouteOfTheDocument)
     CWDocument::docxWriter = nullptr;
     InstallDocxWriter();
     EXPECT_TRUE(doc->OnSaveDocument(file.u16string().c_str()));
-    CWDocument::docxWriter = nullptr;
     EXPECT_EQ(doc->typeCode, 350);
     Doc back = Open(file);
     EXPECT_EQ(MainText(back.get()), u"routed\r\f");
+    // A failed save answers FALSE and leaves the file that was there.
+    const std::string before = ReadFile(file);
+    pkgzip::set_commit_failure_for_testing(1);
+    EXPECT_FALSE(doc->OnSaveDocument(file.u16string().c_str()));
+    pkgzip::set_commit_failure_for_testing(-1);
+    CWDocument::docxWriter = nullptr;
+    EXPECT_EQ(ReadFile(file), before);
 }
 
 TEST_F(Export, PeersOpenTheFile)
