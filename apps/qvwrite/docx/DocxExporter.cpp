@@ -74,8 +74,10 @@ struct DocxExportContext {
     pkgzip::Part* main = nullptr;
     std::string error;
     std::vector<std::u16string> leftOut;
-    // Per named style: its id in the styles part.
+    // Per named style: its id in the styles part, and for a paragraph style the id of the
+    // character style linked to it.
     std::vector<std::u16string> styleIds;
+    std::vector<std::u16string> linkedIds;
     GFontStyle normalFont;
     GParaStyle normalPara;
     // Parts written after the main walk, with their roots and element names.
@@ -162,6 +164,19 @@ void DocxExportContext::Prepare()
         }
         styleIds.push_back(unique);
     }
+    auto takeUnique = [&](const std::u16string& id) {
+        std::u16string unique = id;
+        for (int n = 1; std::find(styleIds.begin(), styleIds.end(), unique) != styleIds.end() ||
+                        std::find(linkedIds.begin(), linkedIds.end(), unique) != linkedIds.end();
+             ++n) {
+            const std::string digits = std::to_string(n);
+            unique = id + std::u16string(digits.begin(), digits.end());
+        }
+        return unique;
+    };
+    for (int i = 0; i < count; ++i)
+        linkedIds.push_back(i > 0 && document->namedStyles[size_t(i)].para >= 0 ? takeUnique(styleIds[size_t(i)] + u"Character")
+                                                                                : std::u16string());
 }
 
 void DocxExportContext::WriteStyles()
@@ -200,8 +215,20 @@ void DocxExportContext::WriteStyles()
                 style->put_pPr(pPr);
         }
         auto* rPr = wml::C_CT_RPr::create(Ct());
-        if (docx::WriteRunProps(rPr, document->FontStyleAt(entry.font), &normalFont))
+        const bool hasRun = docx::WriteRunProps(rPr, document->FontStyleAt(entry.font), &normalFont);
+        if (hasRun)
             style->put_rPr(rPr);
+        // A paragraph style comes with the character style of its text, linked both ways.
+        if (paragraph && !linkedIds[i].empty()) {
+            style->new_link()->set_val(xmlbind::opt_string(linkedIds[i]));
+            auto* linked = styles->append_style();
+            linked->set_type(xmlbind::opt_u32(kStyleCharacter));
+            linked->set_styleId(xmlbind::opt_string(linkedIds[i]));
+            linked->new_name()->set_val(xmlbind::opt_string(name + u" Character"));
+            linked->new_link()->set_val(xmlbind::opt_string(styleIds[i]));
+            if (hasRun)
+                linked->put_rPr(rPr);
+        }
     }
     pkgzip::Part* part = AddPart(u"/word/styles.xml", kType + u"styles+xml", styles, u"styles");
     Relate(main, part, u"styles");

@@ -371,6 +371,10 @@ TEST_F(Export, ToggleOffAgainstAStyleThatHasItOn)
     const std::string styles = ReadPart(file, u"/word/styles.xml");
     EXPECT_NE(styles.find("w:styleId=\"XY1\""), std::string::npos) << styles;
     EXPECT_NE(styles.find("w:styleId=\"XY2\""), std::string::npos) << styles;
+    // Each paragraph style has its linked character style.
+    EXPECT_NE(styles.find("w:styleId=\"XYCharacter\"><w:name w:val=\"X-Y Character\"/><w:link w:val=\"XY\"/>"),
+              std::string::npos) << styles;
+    EXPECT_NE(styles.find("<w:link w:val=\"XYCharacter\"/>"), std::string::npos) << styles;
     int result = -9;
     Doc back = Open(file, &result);
     ASSERT_EQ(result, DocxImporter::Imported);
