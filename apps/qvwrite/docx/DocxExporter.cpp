@@ -49,6 +49,12 @@ constexpr std::uint32_t kNoteSeparator = 2, kNoteContinuation = 3;
 // Paragraph-ending characters of a body's text.
 constexpr char16_t kParagraph = 13, kPage = 12, kSection = 8, kLine = 10, kTab = 9, kObject = 1;
 
+// 0.1 mm to whole points.
+std::int64_t RoundPoints(std::int64_t mm10)
+{
+    return (mm10 * 72 + (mm10 >= 0 ? 127 : -127)) / 254;
+}
+
 bool NeedsPreserve(std::u16string_view s)
 {
     return !s.empty() && (s.front() == u' ' || s.back() == u' ' || s.find(u"  ") != std::u16string_view::npos);
@@ -132,6 +138,8 @@ struct DocxExportContext {
     template <class Container>
     void WriteFramesBefore(Container* out, CTextBody* body, int start, std::vector<CFrame*>& left);
     void WriteFrameProps(wml::C_CT_PPr* pPr, const CFrame& frame);
+    // The border box and shading of the groups the paragraph at start lies in; false when none.
+    bool WriteBordersAndShading(wml::C_CT_PPr* pPr, CTextBody* body, int start);
     void WriteObject(wml::C_CT_P* p, CTextBody* body, int pos, const GFontStyle& format, const GFontStyle& base,
                      const CharRun& run);
     wml::C_CT_R* NewRun(wml::C_CT_P* p, const GFontStyle& format, const GFontStyle& base, const CharRun& run);
@@ -489,6 +497,7 @@ wml::C_CT_P* DocxExportContext::WriteParagraph(Container* out, CTextBody* body, 
         WriteFrameProps(pPr, *frame);
         any = true;
     }
+    any = WriteBordersAndShading(pPr, body, start) || any;
     // A list label that opens the paragraph is the paragraph's numbering.
     if (start < end && body->GetCharAt(start) == kObject)
         if (GField* field = body->GetFieldAt(start); field && field->m_nKind == GField::List) {
@@ -561,6 +570,72 @@ void DocxExportContext::WriteFrameProps(wml::C_CT_PPr* pPr, const CFrame& frame)
     // that paragraph.
     f->set_vAnchor(xmlbind::opt_u32(frame.vAnchor == 2 ? 1 : 2));
     f->set_y(xmlbind::opt_i32(docx::Mm10ToTwips(frame.y)));
+}
+
+bool DocxExportContext::WriteBordersAndShading(wml::C_CT_PPr* pPr, CTextBody* body, int start)
+{
+    auto rgb = [](COLORREF c) {
+        xmlbind::hex_color h;
+        h.rgb = (std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+        return xmlbind::opt_hexcolor(h);
+    };
+    bool wrote = false;
+    for (int i = 0; i < body->borderGroups.GetCount(); ++i) {
+        const BorderGroup& g = body->borderGroups[i];
+        if (start < g.start || start >= g.end || !(g.sides & 15))
+            continue;
+        auto* borders = pPr->new_pBdr();
+        // Line styles 0..5 are single lines of growing width, 6 dashed, 7 dotted, 8 dot-dash; the
+        // border values are positions: single 3, dotted 6, dashed 7, dotDash 8.
+        auto side = [&](int bit, const INT* line, auto make) {
+            if (!(g.sides & bit) || line[2] < 0 || line[2] > 8)
+                return;
+            static constexpr std::uint32_t kVal[] = {3, 3, 3, 3, 3, 3, 7, 6, 8};
+            static constexpr std::uint64_t kSize[] = {4, 6, 10, 14, 18, 24, 4, 4, 4};
+            auto* b = make();
+            b->set_val(xmlbind::opt_u32(kVal[line[2]]));
+            b->set_sz(xmlbind::opt_u64(kSize[line[2]]));
+            b->set_space(xmlbind::opt_u64(std::uint64_t(std::max<std::int64_t>(0, RoundPoints(g.distance)))));
+            b->set_color(rgb(COLORREF(line[0])));
+        };
+        side(4, g.top, [&] { return borders->new_top(); });
+        side(1, g.left, [&] { return borders->new_left(); });
+        side(8, g.bottom, [&] { return borders->new_bottom(); });
+        side(2, g.right, [&] { return borders->new_right(); });
+        wrote = true;
+        break;
+    }
+    for (int i = 0; i < body->shadeGroups.GetCount(); ++i) {
+        const ShadeGroup& g = body->shadeGroups[i];
+        if (start < g.start || start >= g.end || g.density <= 0)
+            continue;
+        auto* shd = pPr->new_shd();
+        // Shading values are positions: clear 2, the six hatches from 4, pct5 from 16.
+        static constexpr INT kPercent[] = {5,  10, 12, 15, 20, 25, 30, 35, 37, 40, 45, 50,
+                                           55, 60, 62, 65, 70, 75, 80, 85, 87, 90, 95};
+        if (g.pattern >= 0 && g.pattern <= 5) {
+            shd->set_val(xmlbind::opt_u32(std::uint32_t(4 + g.pattern)));
+            shd->set_color(rgb(g.colour1));
+            shd->set_fill(rgb(g.colour2));
+        } else if (g.density >= 100) {
+            shd->set_val(xmlbind::opt_u32(2));
+            shd->set_color(xmlbind::opt_hexcolor(xmlbind::hex_color{true, 0}));
+            shd->set_fill(rgb(g.colour1));
+        } else {
+            const INT* p = std::find(std::begin(kPercent), std::end(kPercent), g.density);
+            if (p == std::end(kPercent)) {
+                // A density between the file's steps is written as the nearest one below.
+                p = std::upper_bound(std::begin(kPercent), std::end(kPercent), g.density);
+                p = p == std::begin(kPercent) ? p : p - 1;
+            }
+            shd->set_val(xmlbind::opt_u32(std::uint32_t(16 + (p - std::begin(kPercent)))));
+            shd->set_color(rgb(g.colour1));
+            shd->set_fill(rgb(g.colour2));
+        }
+        wrote = true;
+        break;
+    }
+    return wrote;
 }
 
 template <class Container>

@@ -79,6 +79,19 @@ void DumpBody(std::ostringstream& out, CTextBody* b, const char* name)
                 out << f.m_tabs[i].pos << ":" << int(f.m_tabs[i].kind) << ",";
         out << "\n";
     }
+    for (int i = 0; i < b->borderGroups.GetCount(); ++i) {
+        const BorderGroup& g = b->borderGroups[i];
+        out << "  border@" << g.start << "-" << g.end << " sides" << g.sides << " d" << g.distance;
+        for (const INT* side : {g.top, g.left, g.bottom, g.right})
+            out << " " << side[0] << "/" << side[2];
+        out << "\n";
+    }
+    for (int i = 0; i < b->shadeGroups.GetCount(); ++i) {
+        const ShadeGroup& g = b->shadeGroups[i];
+        if (g.density)
+            out << "  shade@" << g.start << "-" << g.end << " " << g.colour1 << "," << g.colour2 << " " << g.density << "% p"
+                << g.pattern << "\n";
+    }
     for (int i = 0; i < b->anchoredFrames.GetCount(); ++i) {
         CFrame* f = b->anchoredFrames[i];
         if (!f->contentBody || f->contentBody == b)
@@ -219,6 +232,7 @@ TEST_F(Export, RoundTripKeepsTheModel)
     struct Case {
         const char* name;
         PackageParts parts;
+        std::vector<const char*> shows = {};
     };
     const Case cases[] = {
         {"plain text", {P(R("Hello world")), {}, {}}},
@@ -231,7 +245,7 @@ TEST_F(Export, RoundTripKeepsTheModel)
             R("up", "<w:vertAlign w:val=\"superscript\"/>") + R("down", "<w:vertAlign w:val=\"subscript\"/>") +
             R("face", "<w:rFonts w:ascii=\"DejaVu Sans\" w:hAnsi=\"DejaVu Sans\"/>")),
           {},
-          {}}},
+          {}}, {"fx100000", "fx010000", "fx001000", "fx000100", "fx000010", "fx000001", "c255", "DejaVu Sans"}},
         {"paragraph formats",
          {P(R("indented"), "<w:spacing w:before=\"240\" w:after=\"120\"/><w:ind w:left=\"720\" w:right=\"360\" w:hanging=\"360\"/>") +
               P(R("first line"), "<w:ind w:left=\"1440\" w:firstLine=\"720\"/><w:jc w:val=\"center\"/>") +
@@ -240,7 +254,7 @@ TEST_F(Export, RoundTripKeepsTheModel)
               P(R("a\tb\tc"), "<w:tabs><w:tab w:val=\"left\" w:pos=\"1440\"/><w:tab w:val=\"center\" w:pos=\"4320\"/>"
                               "<w:tab w:val=\"right\" w:pos=\"8640\"/><w:tab w:val=\"decimal\" w:pos=\"6000\"/></w:tabs>"),
           {},
-          {}}},
+          {}}, {"J2", "J3", "J4", "S1.5", "T254:0"}},
         {"breaks",
          // The centred paragraph before the page break keeps its format when the break is read.
          {P(R("line") + "<w:r><w:br/></w:r>" + R("next"), "<w:jc w:val=\"center\"/>") +
@@ -255,7 +269,7 @@ TEST_F(Export, RoundTripKeepsTheModel)
               P(R("four")) + "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1417\" w:right=\"1417\" "
                              "w:bottom=\"1134\" w:left=\"1417\"/></w:sectPr>",
           {},
-          {}}},
+          {}}, {"section 2", "cols2"}},
         {"headers and footers of every kind",
          {P(R("body")) + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"{hd}\"/><w:headerReference w:type=\"first\" r:id=\"{hf}\"/>"
                          "<w:headerReference w:type=\"even\" r:id=\"{he}\"/><w:footerReference w:type=\"even\" r:id=\"{fe}\"/>"
@@ -267,14 +281,23 @@ TEST_F(Export, RoundTripKeepsTheModel)
            {"he", part("hdr", "even header")},
            {"fe", part("ftr", "even footer")},
            {"fd", part("ftr", "default footer")},
-           {"ff", part("ftr", "first footer")}}}},
+           {"ff", part("ftr", "first footer")}}}, {"[hf0]", "[hf2]", "[hf3]", "[hf5]", "first1 evenodd1"}},
         {"fields",
          {P(R("page ") + "<w:fldSimple w:instr=\" PAGE \">" + R("1") + "</w:fldSimple>" + R(" of ") +
             "<w:fldSimple w:instr=\" PAGE \\* ArabicDash \">" + R("- 1 -") + "</w:fldSimple>" +
             "<w:fldSimple w:instr=\" DATE \\@ &quot;dd.MM.yyyy HH:mm&quot; \">" + R("01.02.2003 04:05") + "</w:fldSimple>" +
             "<w:fldSimple w:instr=\" TIME \\@ &quot;HH:mm&quot; \">" + R("04:05") + "</w:fldSimple>"),
           {},
-          {}}},
+          {}}, {"kind 2", "kind 3"}},
+        {"borders and shading",
+         {P(R("boxed"), "<w:pBdr><w:top w:val=\"single\" w:sz=\"12\" w:space=\"4\" w:color=\"FF0000\"/>"
+                        "<w:left w:val=\"dotted\" w:sz=\"4\" w:space=\"4\"/><w:bottom w:val=\"dashed\" w:sz=\"4\" w:space=\"4\"/>"
+                        "<w:right w:val=\"single\" w:sz=\"24\" w:space=\"4\"/></w:pBdr>") +
+              P(R("plain")) + P(R("clear fill"), "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FFFF00\"/>") +
+              P(R("quarter"), "<w:shd w:val=\"pct25\" w:color=\"0000FF\" w:fill=\"FFFFFF\"/>") +
+              P(R("hatched"), "<w:shd w:val=\"diagCross\" w:color=\"00FF00\" w:fill=\"FFFFFF\"/>") + P(R("after")),
+          {},
+          {}}, {"border@", "shade@", "% p5"}},
         {"framed paragraphs",
          {P(R("before")) +
               P(R("f1"), "<w:framePr w:w=\"2880\" w:hAnchor=\"page\" w:xAlign=\"center\" w:vAnchor=\"page\" w:y=\"1440\"/>") +
@@ -283,11 +306,11 @@ TEST_F(Export, RoundTripKeepsTheModel)
                         "w:vAnchor=\"text\" w:wrap=\"none\"/>") +
               P(R("after")),
           {},
-          {}}},
+          {}}, {"frame ", "[frame] f1"}},
         {"footnotes",
          {P(R("a") + "<w:r><w:footnoteReference w:id=\"4\"/></w:r>" + R("b") + "<w:r><w:footnoteReference w:id=\"5\"/></w:r>"),
           {{"footnotes", notes}},
-          {}}},
+          {}}, {"[note] "}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,6 +320,9 @@ TEST_F(Export, RoundTripKeepsTheModel)
         Doc second = Open(file, &result);
         ASSERT_EQ(result, DocxImporter::Imported);
         EXPECT_EQ(Dump(second.get()), Dump(first.get()));
+        // The case's feature reached the model, so the comparison is not of two empty things.
+        for (const char* feature : c.shows)
+            EXPECT_NE(Dump(first.get()).find(feature), std::string::npos) << feature;
         EXPECT_EQ(SchemaFailures(file, dir), "");
         // Written again, the same document gives the same parts.
         const std::filesystem::path again = Save(second.get(), "again.docx");
