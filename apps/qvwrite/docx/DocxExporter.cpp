@@ -543,7 +543,13 @@ wml::C_CT_P* DocxExportContext::WriteParagraph(Container* out, CTextBody* body, 
         } else if (c == kObject) {
             flush();
             WriteObject(p, body, pos, *pendingFormat, *fontBase, pendingRun);
-        } else if (c >= 0x20) {
+        } else if (c >= 0x20 && c != 0xFFFE && c != 0xFFFF) {
+            // A surrogate that is not half of a pair has no place in XML.
+            const bool high = c >= 0xD800 && c <= 0xDBFF, low = c >= 0xDC00 && c <= 0xDFFF;
+            const char16_t next = pos + 1 < end ? body->GetCharAt(pos + 1) : 0;
+            const char16_t prev = pos > start ? body->GetCharAt(pos - 1) : 0;
+            if ((high && !(next >= 0xDC00 && next <= 0xDFFF)) || (low && !(prev >= 0xD800 && prev <= 0xDBFF)))
+                continue;
             pending.push_back(c);
         }
     }

@@ -410,6 +410,21 @@ TEST_F(Export, ToggleOffAgainstAStyleThatHasItOn)
     EXPECT_EQ(b->GetFontStyleAt(9).m_nSize, 42);
 }
 
+TEST_F(Export, TextThatXmlCannotHoldIsLeftOut)
+{
+    Doc doc(new CWDocument);
+    CTextBody* body = doc->GetMainBody();
+    // A lone high and a lone low surrogate, a non-character and a pair that stays.
+    const std::u16string odd = {u'a', char16_t(0xD800), u'b', char16_t(0xDC00), u'c', char16_t(0xFFFE), u'd',
+                                char16_t(0xD83D), char16_t(0xDE00), u'e'};
+    body->InsertText(0, odd, nullptr, FALSE);
+    const std::filesystem::path file = Save(doc.get(), "odd.docx");
+    EXPECT_EQ(SchemaFailures(file, dir), "");
+    Doc back = Open(file);
+    const std::u16string kept = {u'a', u'b', u'c', u'd', char16_t(0xD83D), char16_t(0xDE00), u'e', u'\r', u'\f'};
+    EXPECT_EQ(MainText(back.get()), kept);
+}
+
 TEST_F(Export, FailedSaveLeavesThePreviousFile)
 {
     Doc doc = OpenParts({P(R("new content")), {}, {}});
