@@ -591,3 +591,26 @@ TEST_F(Export, ListLabelsBecomeNumbering)
         EXPECT_LT(text.find("first"), text.find("numbered")) << text;
     }
 }
+
+TEST_F(Export, FootnoteIdsStartAtOneInEveryPackage)
+{
+    const std::string notes = Wrap("footnotes", "<w:footnote w:id=\"7\">" + P(R("seven")) + "</w:footnote>"
+                                                "<w:footnote w:id=\"9\">" + P(R("nine")) + "</w:footnote>");
+    Doc doc = OpenParts({P(R("a") + "<w:r><w:footnoteReference w:id=\"7\"/></w:r>" + R("b") +
+                           "<w:r><w:footnoteReference w:id=\"9\"/></w:r>"),
+                         {{"footnotes", notes}},
+                         {}});
+    for (const char* name : {"one.docx", "two.docx"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path file = Save(doc.get(), name);
+        const std::string xml = ReadPart(file, u"/word/document.xml");
+        const std::string part = ReadPart(file, u"/word/footnotes.xml");
+        EXPECT_NE(xml.find("<w:footnoteReference w:id=\"1\"/>"), std::string::npos) << xml;
+        EXPECT_NE(xml.find("<w:footnoteReference w:id=\"2\"/>"), std::string::npos) << xml;
+        EXPECT_NE(part.find("w:type=\"separator\" w:id=\"-1\""), std::string::npos) << part;
+        EXPECT_NE(part.find("w:type=\"continuationSeparator\" w:id=\"0\""), std::string::npos) << part;
+        EXPECT_NE(part.find("<w:footnote w:id=\"1\">"), std::string::npos) << part;
+        EXPECT_NE(part.find("<w:footnote w:id=\"2\">"), std::string::npos) << part;
+        EXPECT_EQ(part.find("w:id=\"3\""), std::string::npos) << part;
+    }
+}
