@@ -472,7 +472,9 @@ wml::C_CT_P* DocxExportContext::WriteParagraph(Container* out, CTextBody* body, 
 {
     auto* p = out->append_p();
     const int index = body->FindParagraphAt(start);
-    const ParaRecord& record = body->paragraphs[std::clamp(index, 0, body->paragraphs.GetCount() - 1)];
+    ParaRecord record{0, 0, 0};
+    if (body->paragraphs.GetCount() > 0)
+        record = body->paragraphs[std::clamp(index, 0, body->paragraphs.GetCount() - 1)];
     const GParaStyle& format = body->GetParaFormatAt(start);
     const GParaStyle* paraBase = &normalPara;
     const GFontStyle* fontBase = &normalFont;
@@ -530,8 +532,9 @@ wml::C_CT_P* DocxExportContext::WriteParagraph(Container* out, CTextBody* body, 
         if (r != runIndex) {
             flush();
             runIndex = r;
-            pendingRun = body->charRuns[std::clamp(r, 0, body->charRuns.GetCount() - 1)];
-            pendingFormat = &body->GetRunFontStyle(r);
+            pendingRun = body->charRuns.GetCount() > 0 ? body->charRuns[std::clamp(r, 0, body->charRuns.GetCount() - 1)]
+                                                       : CharRun{0, 0, 0};
+            pendingFormat = body->charRuns.GetCount() > 0 ? &body->GetRunFontStyle(r) : &normalFont;
         }
         if (c == kTab || c == kLine) {
             flush();
