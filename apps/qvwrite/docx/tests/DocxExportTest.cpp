@@ -408,6 +408,15 @@ TEST_F(Export, ToggleOffAgainstAStyleThatHasItOn)
     EXPECT_EQ(b->GetFontStyleAt(0).GetEffect(GFontStyle::Bold), 1);
     EXPECT_EQ(b->GetFontStyleAt(9).GetEffect(GFontStyle::Bold), 0);
     EXPECT_EQ(b->GetFontStyleAt(9).m_nSize, 42);
+    // python-docx sees the style by its name, bold through the style, and the plain run not bold.
+    if (Have("/usr/bin/python3") && std::system("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1") == 0) {
+        std::ofstream(dir / "styles.py") << "import docx,sys\n"
+                                            "d=docx.Document(sys.argv[1])\n"
+                                            "for p in d.paragraphs: print(p.style.name, p.style.font.bold, [r.bold for r in p.runs])\n";
+        const std::string out = Shell("/usr/bin/python3 '" + (dir / "styles.py").string() + "' '" + file.string() + "'");
+        EXPECT_NE(out.find("X-Y True [None]"), std::string::npos) << out;
+        EXPECT_NE(out.find("X-Y True [False]"), std::string::npos) << out;
+    }
 }
 
 TEST_F(Export, TextThatXmlCannotHoldIsLeftOut)
