@@ -425,8 +425,9 @@ void DocxExportContext::WriteObject(wml::C_CT_P* p, CTextBody* body, int pos, co
         break;
     }
     case GField::FootNote: {
+        // Notes do not nest: a reference inside a note's own text is not written.
         CTextBody* note = field->GetNoteBody();
-        if (!note)
+        if (!note || note == body || body->kind == CTextBody::FootnoteBody)
             break;
         if (!footnotes) {
             footnotes = wml::C_CT_Footnotes::create(Ct());
