@@ -5,6 +5,7 @@
 
 #if QVWRITE_DOCX
 #include "apps/qvwrite/docx/DocxOpen.h"
+#include "apps/qvwrite/docx/DocxSave.h"
 #endif
 
 namespace {
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
 {
 #if QVWRITE_DOCX
     InstallDocxReader(); // .docx files open through the DOCX import
+    InstallDocxWriter(); // and are saved through the DOCX export
 #endif
     return qvmfc::RunApplication(argc, argv);
 }

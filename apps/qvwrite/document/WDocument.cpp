@@ -138,15 +138,31 @@ BOOL CWDocument::OnNewDocument()
 
 CWDocument::DocxReader CWDocument::docxReader = nullptr;
 
-BOOL CWDocument::OnOpenDocument(LPCTSTR lpszPathName)
+namespace {
+
+bool IsDocxPath(LPCTSTR name)
 {
-    const std::u16string_view path = lpszPathName ? lpszPathName : u"";
+    const std::u16string_view path = name ? name : u"";
     auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
     constexpr std::u16string_view docx = u".docx";
-    const bool isDocx = path.size() > docx.size() &&
-                        std::equal(docx.begin(), docx.end(), path.end() - docx.size(),
-                                   [&](char16_t a, char16_t b) { return a == lower(b); });
-    if (!isDocx)
+    return path.size() > docx.size() && std::equal(docx.begin(), docx.end(), path.end() - docx.size(),
+                                                   [&](char16_t a, char16_t b) { return a == lower(b); });
+}
+
+} // namespace
+
+CWDocument::DocxWriter CWDocument::docxWriter = nullptr;
+
+BOOL CWDocument::OnSaveDocument(LPCTSTR lpszPathName)
+{
+    if (docxWriter && IsDocxPath(lpszPathName))
+        return docxWriter(*this, CString(lpszPathName));
+    return CQVDoc::OnSaveDocument(lpszPathName);
+}
+
+BOOL CWDocument::OnOpenDocument(LPCTSTR lpszPathName)
+{
+    if (!IsDocxPath(lpszPathName))
         return CQVDoc::OnOpenDocument(lpszPathName);
     if (!docxReader) {
         AfxMessageBox(61697);

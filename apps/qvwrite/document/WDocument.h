@@ -39,6 +39,11 @@ public:
     // is installed a .docx fails to open with message 61697.
     using DocxReader = BOOL (*)(CWDocument& document, const CString& path);
     static DocxReader docxReader;
+    // A .docx is saved through the DOCX writer, which installs itself like the reader; while
+    // none is installed a .docx is saved in the native format under its name.
+    BOOL OnSaveDocument(LPCTSTR lpszPathName) override;
+    using DocxWriter = BOOL (*)(CWDocument& document, const CString& path);
+    static DocxWriter docxWriter;
     // The "Contents" stream: version 288 written; read with every count and index checked.
     void Serialize(CArchive& ar) override;
     // Marks the root storage with the document class before the streams are written.

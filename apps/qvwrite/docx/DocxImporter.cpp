@@ -611,6 +611,11 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
     // paragraph keeps its list's indents and the document its list styles.
     ImportChildren(p);
     EndParagraph(pPr);
+    // A page break that opens the paragraph stands at the end of the paragraph before it: the
+    // format belongs to the text after the break, not to that paragraph.
+    while (start0 < End() && (body->GetCharAt(start0) == 12 ||
+                              (body->GetCharAt(start0) == 13 && start0 + 1 < End() && body->GetCharAt(start0 + 1) == 12)))
+        ++start0;
     GParaStyle format(0);
     format.m_nFirstIndent = {0, 1};
     if (docx::ConvertParaProps(format, state.formats.para, defaultTabStop))

@@ -1,0 +1,869 @@
+#include "apps/qvwrite/docx/DocxExporter.h"
+
+#include "apps/qvwrite/docx/DocxPropWriters.h"
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/DateTime.h"
+#include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/ListLabel.h"
+#include "apps/qvwrite/fields/PageNum.h"
+#include "apps/qvwrite/text/BodyRecords.h"
+#include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "ooxml/oxscopes/Scopes.h"
+#include "platform/win/File.h"
+#include "platform/win/Thread.h"
+#include "support/pkgzip/Package.h"
+#include "support/xmlbind/DataObject.h"
+#include "support/xmlbind/Node.h"
+#include "support/xmlbind/Sax.h"
+
+#include "oxcomplex/odep/CT_Properties.h"
+#include "oxcomplex/wml_ct.h"
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <string_view>
+#include <type_traits>
+
+namespace wml = msox::ooxml::wml::_2006::main;
+namespace odep = msox::ooxml::odoc::_2006::extended_properties;
+using xmlbind::impl::A_CT_base;
+
+namespace {
+
+constexpr std::u16string_view kWordNs = u"http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr std::u16string_view kAppNs = u"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties";
+const std::u16string kRel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+const std::u16string kType = u"application/vnd.openxmlformats-officedocument.wordprocessingml.";
+
+// Enumeration values: 1-based positions of their literals.
+constexpr std::uint32_t kFldBegin = 1, kFldSeparate = 2, kFldEnd = 3;
+constexpr std::uint32_t kBrPage = 1;
+constexpr std::uint32_t kHdrEven = 1, kHdrDefault = 2, kHdrFirst = 3;
+constexpr std::uint32_t kOrientLandscape = 2;
+constexpr std::uint32_t kStyleParagraph = 1, kStyleCharacter = 2;
+constexpr std::uint32_t kNoteSeparator = 2, kNoteContinuation = 3;
+
+// Paragraph-ending characters of a body's text.
+constexpr char16_t kParagraph = 13, kPage = 12, kSection = 8, kLine = 10, kTab = 9, kObject = 1;
+
+// 0.1 mm to whole points.
+std::int64_t RoundPoints(std::int64_t mm10)
+{
+    return (mm10 * 72 + (mm10 >= 0 ? 127 : -127)) / 254;
+}
+
+bool NeedsPreserve(std::u16string_view s)
+{
+    return !s.empty() && (s.front() == u' ' || s.back() == u' ' || s.find(u"  ") != std::u16string_view::npos);
+}
+
+// A style id from a display name: letters and digits only.
+std::u16string StyleIdFromName(std::u16string_view name)
+{
+    std::u16string id;
+    for (char16_t c : name)
+        if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c > 0x7F)
+            id.push_back(c);
+    return id;
+}
+
+} // namespace
+
+struct DocxExportContext {
+    CWDocument* document = nullptr;
+    std::u16string path;
+    xmlbind::impl::IOSCOPE* io = nullptr;
+    pkgzip::PackagePtr package;
+    pkgzip::Part* main = nullptr;
+    std::string error;
+    std::vector<std::u16string> leftOut;
+    // Per named style: its id in the styles part, and for a paragraph style the id of the
+    // character style linked to it.
+    std::vector<std::u16string> styleIds;
+    std::vector<std::u16string> linkedIds;
+    GFontStyle normalFont;
+    GParaStyle normalPara;
+    // Parts written after the main walk, with their roots and element names.
+    struct PendingPart {
+        pkgzip::Part* part;
+        A_CT_base* root;
+        std::u16string_view element;
+    };
+    std::vector<PendingPart> pending;
+    wml::C_CT_Numbering* numbering = nullptr;
+    // List style index -> numId of its definition.
+    std::map<int, std::int64_t> lists;
+    wml::C_CT_Footnotes* footnotes = nullptr;
+    pkgzip::Part* footnotesPart = nullptr;
+    std::int64_t nextNote = 1;
+    int headers = 0, footers = 0;
+
+    ~DocxExportContext()
+    {
+        if (io)
+            io->destroy();
+    }
+
+    xmlbind::impl::CTSCOPE* Ct() const { return io->ct_scope(); }
+    pkgzip::Part* AddPart(const std::u16string& name, const std::u16string& type, A_CT_base* root,
+                          std::u16string_view element)
+    {
+        pkgzip::Part* part = package->create_part(name, type);
+        if (part)
+            pending.push_back({part, root, element});
+        else if (error.empty())
+            error = "cannot create part";
+        return part;
+    }
+    std::u16string Relate(pkgzip::Part* from, pkgzip::Part* to, const std::u16string& type)
+    {
+        pkgzip::Relationship* r = from && to ? from->relationships().add(to, kRel + type) : nullptr;
+        return r ? r->id() : std::u16string();
+    }
+
+    void Prepare();
+    void WriteStyles();
+    void WriteSettings();
+    void WriteApp();
+    // frame: the frame whose text the body is (its paragraphs carry its position), else null.
+    template <class Container>
+    void WriteBody(Container* out, CTextBody* body, bool main, const CFrame* frame = nullptr);
+    template <class Container>
+    wml::C_CT_P* WriteParagraph(Container* out, CTextBody* body, int start, int end, const CFrame* frame);
+    // The frames anchored in body that stand before the paragraph at start (all that are left
+    // when start is -1), each written once.
+    template <class Container>
+    void WriteFramesBefore(Container* out, CTextBody* body, int start, std::vector<CFrame*>& left);
+    void WriteFrameProps(wml::C_CT_PPr* pPr, const CFrame& frame);
+    // The border box and shading of the groups the paragraph at start lies in; false when none.
+    bool WriteBordersAndShading(wml::C_CT_PPr* pPr, CTextBody* body, int start);
+    void WriteObject(wml::C_CT_P* p, CTextBody* body, int pos, const GFontStyle& format, const GFontStyle& base,
+                     const CharRun& run);
+    wml::C_CT_R* NewRun(wml::C_CT_P* p, const GFontStyle& format, const GFontStyle& base, const CharRun& run);
+    void WriteSection(wml::C_CT_SectPr* sectPr, int section);
+    // The numId of a list style's definition, written on first use.
+    std::int64_t ListId(int style);
+    std::u16string WriteHeaderFooter(CTextBody* body, bool footer);
+    bool SaveParts();
+};
+
+// ---- set-up ----
+
+void DocxExportContext::Prepare()
+{
+    const int count = int(document->namedStyles.size());
+    const NamedStyleEntry& normal = document->NamedStyleAt(0);
+    normalFont = document->FontStyleAt(normal.font);
+    normalPara = document->ParaStyleAt(normal.para >= 0 ? normal.para : 0);
+    // Ids are unique: a name met again takes the first free number after it.
+    for (int i = 0; i < count; ++i) {
+        std::u16string id = i == 0 ? u"Normal" : StyleIdFromName(document->namedStyles[size_t(i)].Name());
+        if (id.empty()) {
+            const std::string digits = std::to_string(i);
+            id = u"Style" + std::u16string(digits.begin(), digits.end());
+        }
+        std::u16string unique = id;
+        for (int n = 1; std::find(styleIds.begin(), styleIds.end(), unique) != styleIds.end(); ++n) {
+            const std::string digits = std::to_string(n);
+            unique = id + std::u16string(digits.begin(), digits.end());
+        }
+        styleIds.push_back(unique);
+    }
+    auto takeUnique = [&](const std::u16string& id) {
+        std::u16string unique = id;
+        for (int n = 1; std::find(styleIds.begin(), styleIds.end(), unique) != styleIds.end() ||
+                        std::find(linkedIds.begin(), linkedIds.end(), unique) != linkedIds.end();
+             ++n) {
+            const std::string digits = std::to_string(n);
+            unique = id + std::u16string(digits.begin(), digits.end());
+        }
+        return unique;
+    };
+    for (int i = 0; i < count; ++i)
+        linkedIds.push_back(i > 0 && document->namedStyles[size_t(i)].para >= 0 ? takeUnique(styleIds[size_t(i)] + u"Character")
+                                                                                : std::u16string());
+}
+
+void DocxExportContext::WriteStyles()
+{
+    auto* styles = wml::C_CT_Styles::create(Ct());
+    auto* defaults = styles->new_docDefaults();
+    docx::WriteRunProps(defaults->new_rPrDefault()->new_rPr(), normalFont, nullptr);
+    for (size_t i = 0; i < document->namedStyles.size(); ++i) {
+        const NamedStyleEntry& entry = document->namedStyles[i];
+        const bool paragraph = entry.para >= 0;
+        auto* style = styles->append_style();
+        style->set_type(xmlbind::opt_u32(paragraph ? kStyleParagraph : kStyleCharacter));
+        style->set_styleId(xmlbind::opt_string(styleIds[i]));
+        std::u16string name(entry.Name());
+        if (i == 0)
+            name = u"Normal";
+        else if (name.empty())
+            name = styleIds[i];
+        style->new_name()->set_val(xmlbind::opt_string(name));
+        if (i == 0) {
+            style->set_default_(xmlbind::opt_bool(true));
+            style->new_qFormat();
+            GParaStyle own = normalPara;
+            docx::KeepExplicitTabs(own, TabStops::DefaultInterval);
+            docx::WriteParaProps(style->new_pPr(), own, nullptr);
+            continue;
+        }
+        if (paragraph) {
+            style->new_basedOn()->set_val(xmlbind::opt_string(styleIds[0]));
+            style->new_qFormat();
+            auto* pPr = wml::C_CT_PPrGeneral::create(Ct());
+            GParaStyle own = document->ParaStyleAt(entry.para), base = normalPara;
+            docx::KeepExplicitTabs(own, TabStops::DefaultInterval);
+            docx::KeepExplicitTabs(base, TabStops::DefaultInterval);
+            if (docx::WriteParaProps(pPr, own, &base))
+                style->put_pPr(pPr);
+        }
+        auto* rPr = wml::C_CT_RPr::create(Ct());
+        const bool hasRun = docx::WriteRunProps(rPr, document->FontStyleAt(entry.font), &normalFont);
+        if (hasRun)
+            style->put_rPr(rPr);
+        // A paragraph style comes with the character style of its text, linked both ways.
+        if (paragraph && !linkedIds[i].empty()) {
+            style->new_link()->set_val(xmlbind::opt_string(linkedIds[i]));
+            auto* linked = styles->append_style();
+            linked->set_type(xmlbind::opt_u32(kStyleCharacter));
+            linked->set_styleId(xmlbind::opt_string(linkedIds[i]));
+            linked->new_name()->set_val(xmlbind::opt_string(name + u" Character"));
+            linked->new_link()->set_val(xmlbind::opt_string(styleIds[i]));
+            if (hasRun)
+                linked->put_rPr(rPr);
+        }
+    }
+    pkgzip::Part* part = AddPart(u"/word/styles.xml", kType + u"styles+xml", styles, u"styles");
+    Relate(main, part, u"styles");
+}
+
+void DocxExportContext::WriteSettings()
+{
+    auto* settings = wml::C_CT_Settings::create(Ct());
+    settings->new_defaultTabStop()->set_val(xmlbind::opt_i32(docx::Mm10ToTwips(TabStops::DefaultInterval)));
+    bool evenOdd = false;
+    for (const SectionRecord& s : document->sections)
+        evenOdd = evenOdd || s.format.w[11] != 0;
+    if (evenOdd)
+        settings->new_evenAndOddHeaders();
+    pkgzip::Part* part = AddPart(u"/word/settings.xml", kType + u"settings+xml", settings, u"settings");
+    Relate(main, part, u"settings");
+    // The numbering part is written even without lists, empty.
+    numbering = wml::C_CT_Numbering::create(Ct());
+    part = AddPart(u"/word/numbering.xml", kType + u"numbering+xml", numbering, u"numbering");
+    Relate(main, part, u"numbering");
+}
+
+void DocxExportContext::WriteApp()
+{
+    auto* app = odep::C_CT_Properties::create(Ct());
+    auto number = [](std::int64_t v) { return xmlbind::st_value::of_int(xmlbind::value_form::i32, v); };
+    // The statistics of the whole main text, not of its selection.
+    CTextBody* body = document->GetMainBody();
+    const INT selStart = body->selStart, selEnd = body->selEnd;
+    body->selStart = body->selEnd = 0;
+    int characters = 0, eastAsian = 0, spaces = 0, lines = 0, paragraphs = 0, pages = 0, words = 0, separator = 1;
+    body->CountWords(characters, eastAsian, spaces, lines, paragraphs, pages, words, separator);
+    body->selStart = selStart;
+    body->selEnd = selEnd;
+    app->new_Pages()->set(number(std::max(1, document->GetPageCount())));
+    app->new_Words()->set(number(words));
+    app->new_CharactersWithSpaces()->set(number(std::int64_t(characters) + eastAsian + spaces));
+    CString product;
+    product.LoadString(14000);
+    app->new_Application()->set_value(xmlbind::opt_string(std::u16string(product.GetString())));
+    app->new_DocSecurity()->set(number(0));
+    app->new_Lines()->set(number(lines));
+    app->new_Paragraphs()->set(number(paragraphs));
+    app->new_AppVersion()->set_value(xmlbind::opt_string(u"5.0"));
+    pkgzip::Part* part = package->create_part(u"/docProps/app.xml",
+                                              u"application/vnd.openxmlformats-officedocument.extended-properties+xml");
+    if (!part) {
+        error = "cannot create part";
+        return;
+    }
+    pending.push_back({part, app, u"Properties"});
+    package->relationships().add(part, kRel + u"extended-properties");
+}
+
+// ---- lists ----
+
+std::int64_t DocxExportContext::ListId(int style)
+{
+    if (auto it = lists.find(style); it != lists.end())
+        return it->second;
+    const std::int64_t id = std::int64_t(lists.size()) + 1;
+    lists[style] = id;
+    auto* definition = numbering->append_abstractNum();
+    definition->set_abstractNumId(xmlbind::opt_i64(id - 1));
+    definition->new_multiLevelType()->set_val(xmlbind::opt_u32(3)); // hybridMultilevel
+    const bool known = style >= 0 && size_t(style) < document->listStyles.size();
+    const GListFormat format = known ? document->listStyles[size_t(style)].value : GListFormat(char16_t(0x2022));
+    for (int n = 1; n <= GListFormat::Levels; ++n) {
+        const GListLevel& level = format.Level(n);
+        auto* lvl = definition->append_lvl();
+        lvl->set_ilvl(xmlbind::opt_i64(n - 1));
+        lvl->new_start()->set_val(xmlbind::opt_i64(level.m_nStart));
+        // Literal positions: decimal 1, upperRoman 2, lowerRoman 3, upperLetter 4, lowerLetter 5,
+        // ordinal 6, cardinalText 7, ordinalText 8, bullet 24.
+        std::uint32_t numFmt = 1;
+        switch (level.m_nKind) {
+        case 2: case 97: numFmt = 5; break;
+        case 3: case 65: numFmt = 4; break;
+        case 4: case 105: numFmt = 3; break;
+        case 5: case 73: numFmt = 2; break;
+        case 6: case 83: numFmt = 6; break;
+        case 7: case 70: numFmt = 7; break;
+        case 8: case 79: numFmt = 8; break;
+        case GListLevel::BulletKind: numFmt = 24; break;
+        default: break;
+        }
+        lvl->new_numFmt()->set_val(xmlbind::opt_u32(numFmt));
+        std::u16string text = level.m_szPrefix;
+        if (numFmt == 24) {
+            text += level.m_chBullet ? level.m_chBullet : char16_t(0x2022);
+        } else {
+            // A level that shows the levels above it numbers as 1.2.3.
+            std::string number;
+            for (int k = level.m_bShowPrevious ? 1 : n; k <= n; ++k)
+                number += (k < n ? "%" + std::to_string(k) + "." : "%" + std::to_string(k));
+            text += std::u16string(number.begin(), number.end());
+        }
+        text += level.m_szSuffix;
+        lvl->new_lvlText()->set_val(xmlbind::opt_string(text));
+        lvl->new_lvlJc()->set_val(xmlbind::opt_u32(1));
+        // The level's indents: the text at the left indent, the label hanging to the first.
+        const SHORT left = std::max<SHORT>(0, level.m_para.m_nLeftIndent.value);
+        const SHORT first = std::clamp<SHORT>(level.m_para.m_nFirstIndent.value, 0, left);
+        auto* ind = lvl->new_pPr()->new_ind();
+        ind->set_left(xmlbind::opt_i32(docx::Mm10ToTwips(left)));
+        ind->set_hanging(xmlbind::opt_i32(docx::Mm10ToTwips(left) - docx::Mm10ToTwips(first)));
+        // A bullet keeps the face it is drawn in.
+        if (numFmt == 24 && level.m_font.GetFaceName()[0]) {
+            auto* fonts = lvl->new_rPr()->new_rFonts();
+            fonts->set_ascii(xmlbind::opt_string(std::u16string(level.m_font.GetFaceName())));
+            fonts->set_hAnsi(xmlbind::opt_string(std::u16string(level.m_font.GetFaceName())));
+        }
+    }
+    auto* num = numbering->append_num();
+    num->set_numId(xmlbind::opt_i64(id));
+    num->new_abstractNumId()->set_val(xmlbind::opt_i64(id - 1));
+    return id;
+}
+
+// ---- text ----
+
+wml::C_CT_R* DocxExportContext::NewRun(wml::C_CT_P* p, const GFontStyle& format, const GFontStyle& base,
+                                       const CharRun& run)
+{
+    auto* r = p->append_r();
+    auto* rPr = wml::C_CT_RPr::create(Ct());
+    bool any = false;
+    if (run.named && run.style >= 0 && size_t(run.style) < styleIds.size() && run.style != 0 &&
+        document->namedStyles[size_t(run.style)].para < 0) {
+        rPr->new_rStyle()->set_val(xmlbind::opt_string(styleIds[size_t(run.style)]));
+        any = true;
+    }
+    any = docx::WriteRunProps(rPr, format, &base) || any;
+    if (any)
+        r->put_rPr(rPr);
+    return r;
+}
+
+void DocxExportContext::WriteObject(wml::C_CT_P* p, CTextBody* body, int pos, const GFontStyle& format,
+                                    const GFontStyle& base, const CharRun& run)
+{
+    GField* field = body->GetFieldAt(pos);
+    if (!field)
+        return;
+    // A note's own mark at its start.
+    if (body->kind == CTextBody::FootnoteBody && pos == 0) {
+        GFontStyle raised = format;
+        raised.SetEffect(GFontStyle::Superscript, 1);
+        raised.SetEffect(GFontStyle::Subscript, 0);
+        NewRun(p, raised, base, run)->append_footnoteRef();
+        return;
+    }
+    auto complexField = [&](const std::u16string& instruction, const std::u16string& result) {
+        NewRun(p, format, base, run)->append_fldChar()->set_fldCharType(xmlbind::opt_u32(kFldBegin));
+        auto* instr = NewRun(p, format, base, run)->append_instrText();
+        instr->set_space(xmlbind::opt_string(u"preserve"));
+        instr->set_text(xmlbind::opt_string(u" " + instruction + u" "));
+        NewRun(p, format, base, run)->append_fldChar()->set_fldCharType(xmlbind::opt_u32(kFldSeparate));
+        if (!result.empty()) {
+            auto* t = NewRun(p, format, base, run)->append_t();
+            if (NeedsPreserve(result))
+                t->set_space(xmlbind::opt_string(u"preserve"));
+            t->set_text(xmlbind::opt_string(result));
+        }
+        NewRun(p, format, base, run)->append_fldChar()->set_fldCharType(xmlbind::opt_u32(kFldEnd));
+    };
+    switch (field->m_nKind) {
+    case GField::DateTime: {
+        auto* date = static_cast<GDateTime*>(field);
+        // Date and time pictures in their order; TIME is written as DATE with a time picture.
+        std::u16string picture = date->GetLocaleFormat().GetString();
+        if (picture.empty())
+            picture = u"M/d/yyyy";
+        std::u16string quoted;
+        for (char16_t c : picture)
+            if (c != u'"')
+                quoted.push_back(c);
+        const char16_t* text = date->GetText(0);
+        complexField(u"DATE \\@ \"" + quoted + u"\"", text ? text : u"");
+        break;
+    }
+    case GField::PageNum: {
+        auto* page = static_cast<GPageNum*>(field);
+        const char16_t* text = page->GetText(0);
+        complexField(page->m_nStyle == 1 ? u"PAGE \\* ArabicDash" : u"PAGE", text ? text : u"1");
+        break;
+    }
+    case GField::FootNote: {
+        // Notes do not nest: a reference inside a note's own text is not written.
+        CTextBody* note = field->GetNoteBody();
+        if (!note || note == body || body->kind == CTextBody::FootnoteBody)
+            break;
+        if (!footnotes) {
+            footnotes = wml::C_CT_Footnotes::create(Ct());
+            // The separators every footnotes part begins with.
+            for (auto [id, type] : {std::pair<std::int64_t, std::uint32_t>{-1, kNoteSeparator}, {0, kNoteContinuation}}) {
+                auto* sep = footnotes->append_footnote();
+                sep->set_type(xmlbind::opt_u32(type));
+                sep->set_id(xmlbind::opt_i64(id));
+                auto* r = sep->append_p()->append_r();
+                if (type == kNoteSeparator)
+                    r->append_separator();
+                else
+                    r->append_continuationSeparator();
+            }
+            footnotesPart = AddPart(u"/word/footnotes.xml", kType + u"footnotes+xml", footnotes, u"footnotes");
+            Relate(main, footnotesPart, u"footnotes");
+        }
+        const std::int64_t id = nextNote++;
+        NewRun(p, format, base, run)->append_footnoteReference()->set_id(xmlbind::opt_i64(id));
+        auto* entry = footnotes->append_footnote();
+        entry->set_id(xmlbind::opt_i64(id));
+        WriteBody(entry, note, false);
+        break;
+    }
+    default: {
+        // Kinds without a field form here keep what they show.
+        const char16_t* text = field->GetText(0);
+        if (text && *text) {
+            auto* t = NewRun(p, format, base, run)->append_t();
+            if (NeedsPreserve(text))
+                t->set_space(xmlbind::opt_string(u"preserve"));
+            t->set_text(xmlbind::opt_string(std::u16string(text)));
+        }
+        const std::string kind = std::to_string(int(field->m_nKind));
+        leftOut.push_back(u"object of kind " + std::u16string(kind.begin(), kind.end()));
+        break;
+    }
+    }
+}
+
+template <class Container>
+wml::C_CT_P* DocxExportContext::WriteParagraph(Container* out, CTextBody* body, int start, int end, const CFrame* frame)
+{
+    auto* p = out->append_p();
+    const int index = body->FindParagraphAt(start);
+    ParaRecord record{0, 0, 0};
+    if (body->paragraphs.GetCount() > 0)
+        record = body->paragraphs[std::clamp(index, 0, body->paragraphs.GetCount() - 1)];
+    const GParaStyle& format = body->GetParaFormatAt(start);
+    const GParaStyle* paraBase = &normalPara;
+    const GFontStyle* fontBase = &normalFont;
+    auto* pPr = wml::C_CT_PPr::create(Ct());
+    bool any = false;
+    if (record.named && record.style > 0 && size_t(record.style) < styleIds.size()) {
+        const NamedStyleEntry& style = document->namedStyles[size_t(record.style)];
+        if (style.para >= 0) {
+            pPr->new_pStyle()->set_val(xmlbind::opt_string(styleIds[size_t(record.style)]));
+            paraBase = &document->ParaStyleAt(style.para);
+            fontBase = &document->FontStyleAt(style.font);
+            any = true;
+        }
+    }
+    // Default stops and the right-edge stop come back by themselves when the file is read.
+    GParaStyle own = format;
+    docx::KeepExplicitTabs(own, TabStops::DefaultInterval);
+    GParaStyle ownBase = *paraBase;
+    docx::KeepExplicitTabs(ownBase, TabStops::DefaultInterval);
+    any = docx::WriteParaProps(pPr, own, &ownBase) || any;
+    if (frame) {
+        WriteFrameProps(pPr, *frame);
+        any = true;
+    }
+    any = WriteBordersAndShading(pPr, body, start) || any;
+    // A list label that opens the paragraph is the paragraph's numbering.
+    if (start < end && body->GetCharAt(start) == kObject)
+        if (GField* field = body->GetFieldAt(start); field && field->m_nKind == GField::List) {
+            auto* label = static_cast<GList*>(field);
+            auto* numPr = pPr->new_numPr();
+            numPr->new_ilvl()->set_val(xmlbind::opt_i64(std::clamp(label->m_nLevel, 1, GList::Levels) - 1));
+            numPr->new_numId()->set_val(xmlbind::opt_i64(ListId(label->m_nListStyle)));
+            any = true;
+            ++start;
+        }
+    if (any)
+        p->put_pPr(pPr);
+
+    std::u16string pending;
+    const GFontStyle* pendingFormat = nullptr;
+    CharRun pendingRun{};
+    auto flush = [&] {
+        if (pending.empty())
+            return;
+        auto* t = NewRun(p, *pendingFormat, *fontBase, pendingRun)->append_t();
+        if (NeedsPreserve(pending))
+            t->set_space(xmlbind::opt_string(u"preserve"));
+        t->set_text(xmlbind::opt_string(pending));
+        pending.clear();
+    };
+    int runIndex = -1;
+    for (int pos = start; pos < end; ++pos) {
+        const char16_t c = body->GetCharAt(pos);
+        const int r = body->FindCharRunAt(pos);
+        if (r != runIndex) {
+            flush();
+            runIndex = r;
+            pendingRun = body->charRuns.GetCount() > 0 ? body->charRuns[std::clamp(r, 0, body->charRuns.GetCount() - 1)]
+                                                       : CharRun{0, 0, 0};
+            pendingFormat = body->charRuns.GetCount() > 0 ? &body->GetRunFontStyle(r) : &normalFont;
+        }
+        if (c == kTab || c == kLine) {
+            flush();
+            auto* run = NewRun(p, *pendingFormat, *fontBase, pendingRun);
+            if (c == kTab)
+                run->append_tab();
+            else
+                run->append_br();
+        } else if (c == kObject) {
+            flush();
+            WriteObject(p, body, pos, *pendingFormat, *fontBase, pendingRun);
+        } else if (c >= 0x20 && c != 0xFFFE && c != 0xFFFF) {
+            // A surrogate that is not half of a pair has no place in XML.
+            const bool high = c >= 0xD800 && c <= 0xDBFF, low = c >= 0xDC00 && c <= 0xDFFF;
+            const char16_t next = pos + 1 < end ? body->GetCharAt(pos + 1) : 0;
+            const char16_t prev = pos > start ? body->GetCharAt(pos - 1) : 0;
+            if ((high && !(next >= 0xDC00 && next <= 0xDFFF)) || (low && !(prev >= 0xD800 && prev <= 0xDBFF)))
+                continue;
+            pending.push_back(c);
+        }
+    }
+    flush();
+    return p;
+}
+
+void DocxExportContext::WriteFrameProps(wml::C_CT_PPr* pPr, const CFrame& frame)
+{
+    // Enumeration values: text 1, margin 2, page 3; exact 2, at least 3; wrap none 6.
+    auto* f = pPr->new_framePr();
+    f->set_w(xmlbind::opt_i32(std::max(0, docx::Mm10ToTwips(frame.width))));
+    if (frame.heightMode == 2 || frame.heightMode == 1) {
+        f->set_h(xmlbind::opt_i32(std::max(0, docx::Mm10ToTwips(frame.height))));
+        f->set_hRule(xmlbind::opt_u32(frame.heightMode == 2 ? 2 : 3));
+    }
+    f->set_hSpace(xmlbind::opt_i32(std::max(0, docx::Mm10ToTwips(frame.hPadding))));
+    f->set_vSpace(xmlbind::opt_i32(std::max(0, docx::Mm10ToTwips(frame.vPadding))));
+    if (!frame.wrapAround)
+        f->set_wrap(xmlbind::opt_u32(6));
+    f->set_hAnchor(xmlbind::opt_u32(frame.hAnchor == 0 ? 2 : 3));
+    f->set_x(xmlbind::opt_i32(docx::Mm10ToTwips(frame.x)));
+    // A frame placed on its page measures from the text area's top, one by its paragraph from
+    // that paragraph.
+    f->set_vAnchor(xmlbind::opt_u32(frame.vAnchor == 2 ? 1 : 2));
+    f->set_y(xmlbind::opt_i32(docx::Mm10ToTwips(frame.y)));
+}
+
+bool DocxExportContext::WriteBordersAndShading(wml::C_CT_PPr* pPr, CTextBody* body, int start)
+{
+    auto rgb = [](COLORREF c) {
+        xmlbind::hex_color h;
+        h.rgb = (std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+        return xmlbind::opt_hexcolor(h);
+    };
+    bool wrote = false;
+    for (int i = 0; i < body->borderGroups.GetCount(); ++i) {
+        const BorderGroup& g = body->borderGroups[i];
+        if (start < g.start || start >= g.end || !(g.sides & 15))
+            continue;
+        auto* borders = pPr->new_pBdr();
+        // Line styles 0..5 are single lines of growing width, 6 dashed, 7 dotted, 8 dot-dash; the
+        // border values are positions: single 3, dotted 6, dashed 7, dotDash 8.
+        auto side = [&](int bit, const INT* line, auto make) {
+            if (!(g.sides & bit) || line[2] < 0 || line[2] > 8)
+                return;
+            static constexpr std::uint32_t kVal[] = {3, 3, 3, 3, 3, 3, 7, 6, 8};
+            static constexpr std::uint64_t kSize[] = {4, 6, 10, 14, 18, 24, 4, 4, 4};
+            auto* b = make();
+            b->set_val(xmlbind::opt_u32(kVal[line[2]]));
+            b->set_sz(xmlbind::opt_u64(kSize[line[2]]));
+            b->set_space(xmlbind::opt_u64(std::uint64_t(std::max<std::int64_t>(0, RoundPoints(g.distance)))));
+            b->set_color(rgb(COLORREF(line[0])));
+        };
+        side(4, g.top, [&] { return borders->new_top(); });
+        side(1, g.left, [&] { return borders->new_left(); });
+        side(8, g.bottom, [&] { return borders->new_bottom(); });
+        side(2, g.right, [&] { return borders->new_right(); });
+        wrote = true;
+        break;
+    }
+    for (int i = 0; i < body->shadeGroups.GetCount(); ++i) {
+        const ShadeGroup& g = body->shadeGroups[i];
+        if (start < g.start || start >= g.end || g.density <= 0)
+            continue;
+        auto* shd = pPr->new_shd();
+        // Shading values are positions: clear 2, the six hatches from 4, pct5 from 16.
+        static constexpr INT kPercent[] = {5,  10, 12, 15, 20, 25, 30, 35, 37, 40, 45, 50,
+                                           55, 60, 62, 65, 70, 75, 80, 85, 87, 90, 95};
+        if (g.pattern >= 0 && g.pattern <= 5) {
+            shd->set_val(xmlbind::opt_u32(std::uint32_t(4 + g.pattern)));
+            shd->set_color(rgb(g.colour1));
+            shd->set_fill(rgb(g.colour2));
+        } else if (g.density >= 100) {
+            shd->set_val(xmlbind::opt_u32(2));
+            shd->set_color(xmlbind::opt_hexcolor(xmlbind::hex_color{true, 0}));
+            shd->set_fill(rgb(g.colour1));
+        } else {
+            const INT* p = std::find(std::begin(kPercent), std::end(kPercent), g.density);
+            if (p == std::end(kPercent)) {
+                // A density between the file's steps is written as the nearest one below.
+                p = std::upper_bound(std::begin(kPercent), std::end(kPercent), g.density);
+                p = p == std::begin(kPercent) ? p : p - 1;
+            }
+            shd->set_val(xmlbind::opt_u32(std::uint32_t(16 + (p - std::begin(kPercent)))));
+            shd->set_color(rgb(g.colour1));
+            shd->set_fill(rgb(g.colour2));
+        }
+        wrote = true;
+        break;
+    }
+    return wrote;
+}
+
+template <class Container>
+void DocxExportContext::WriteFramesBefore(Container* out, CTextBody* body, int start, std::vector<CFrame*>& left)
+{
+    for (auto it = left.begin(); it != left.end();) {
+        CFrame* frame = *it;
+        bool due = start < 0;
+        if (!due && frame->vAnchor == 2)
+            due = body->FindParagraphAt(start) >= int(frame->vRef);
+        else if (!due)
+            due = body->FindFrameIndexAt(start) >= int(frame->vRef);
+        if (!due) {
+            ++it;
+            continue;
+        }
+        it = left.erase(it);
+        WriteBody(out, frame->contentBody, false, frame);
+    }
+}
+
+template <class Container>
+void DocxExportContext::WriteBody(Container* out, CTextBody* body, bool mainText, const CFrame* frame)
+{
+    const int length = std::max(0, body->GetTextLength() - 3);
+    int section = 0;
+    wml::C_CT_P* last = nullptr;
+    int start = 0;
+    // Frames of framed paragraphs go where their top lies, as paragraphs of their own.
+    std::vector<CFrame*> frames;
+    if (!frame)
+        for (int i = 0; i < body->anchoredFrames.GetCount(); ++i)
+            if (CFrame* f = body->anchoredFrames[i]; f && f->contentBody && f->contentBody != body)
+                frames.push_back(f);
+    for (int pos = 0; pos <= length; ++pos) {
+        const char16_t c = pos < length ? body->GetCharAt(pos) : kParagraph;
+        if (c != kParagraph && c != kPage && c != kSection)
+            continue;
+        if (!frames.empty())
+            WriteFramesBefore(out, body, start, frames);
+        if (c == kSection) {
+            // The break closes its section in the paragraph before it (a new one when none).
+            if (pos > start || !last)
+                last = WriteParagraph(out, body, start, pos, frame);
+            if (mainText && section + 1 < document->GetSectionCount())
+                WriteSection(last->new_pPr()->new_sectPr(), section++);
+        } else if (c == kPage) {
+            if (pos > start)
+                WriteParagraph(out, body, start, pos, frame);
+            last = out->append_p();
+            last->append_r()->append_br()->set_type(xmlbind::opt_u32(kBrPage));
+        } else {
+            // The body's own end closes its last paragraph, empty or not.
+            last = WriteParagraph(out, body, start, pos, frame);
+        }
+        start = pos + 1;
+    }
+    if (!frames.empty())
+        WriteFramesBefore(out, body, -1, frames);
+    if constexpr (std::is_same_v<Container, wml::C_CT_Body>)
+        if (mainText)
+            WriteSection(out->new_sectPr(), std::max(0, document->GetSectionCount() - 1));
+}
+
+// ---- sections, headers and footers ----
+
+std::u16string DocxExportContext::WriteHeaderFooter(CTextBody* body, bool footer)
+{
+    auto* root = wml::C_CT_HdrFtr::create(Ct());
+    WriteBody(root, body, false);
+    const int n = footer ? ++footers : ++headers;
+    const std::string number = std::to_string(n);
+    const std::u16string kind = footer ? u"footer" : u"header";
+    pkgzip::Part* part = AddPart(u"/word/" + kind + std::u16string(number.begin(), number.end()) + u".xml",
+                                 kType + kind + u"+xml", root, footer ? u"ftr" : u"hdr");
+    return Relate(main, part, kind);
+}
+
+void DocxExportContext::WriteSection(wml::C_CT_SectPr* sectPr, int index)
+{
+    if (index >= document->GetSectionCount())
+        return;
+    SectionRecord& section = document->GetSection(index);
+    PageFormat& page = section.Effective();
+    // Headers and footers: first, default and even of each; a later section that shares them
+    // with the one before names none and so keeps the earlier ones.
+    if (index == 0 || !section.sharesHeaders) {
+        static constexpr std::uint32_t kTypes[] = {kHdrFirst, kHdrDefault, kHdrEven};
+        for (size_t k = 0; k < 6; ++k) {
+            CTextBody* body = section.headerFooter[k];
+            if (!body || body->GetTextLength() <= 3)
+                continue;
+            const bool footer = k >= 3;
+            const std::u16string id = WriteHeaderFooter(body, footer);
+            if (id.empty())
+                continue;
+            auto* ref = footer ? sectPr->append_footerReference() : sectPr->append_headerReference();
+            ref->set_type(xmlbind::opt_u32(kTypes[k % 3]));
+            ref->set_id(xmlbind::opt_string(id));
+        }
+    }
+    auto* size = sectPr->new_pgSz();
+    size->set_w(xmlbind::opt_i32(docx::Mm10ToTwips(page.Width())));
+    size->set_h(xmlbind::opt_i32(docx::Mm10ToTwips(page.Height())));
+    if (page.Width() > page.Height())
+        size->set_orient(xmlbind::opt_u32(kOrientLandscape));
+    auto* margins = sectPr->new_pgMar();
+    margins->set_top(xmlbind::opt_i32(docx::Mm10ToTwipsByPoints(page.TopMargin())));
+    margins->set_right(xmlbind::opt_i32(docx::Mm10ToTwipsByPoints(page.Width() - page.RightEdge())));
+    margins->set_bottom(xmlbind::opt_i32(docx::Mm10ToTwipsByPoints(page.Height() - page.BottomEdge())));
+    margins->set_left(xmlbind::opt_i32(docx::Mm10ToTwipsByPoints(page.LeftMargin())));
+    margins->set_header(xmlbind::opt_i32(720));
+    margins->set_footer(xmlbind::opt_i32(720));
+    margins->set_gutter(xmlbind::opt_i32(0));
+    CTextBody* mainBody = document->GetMainBody();
+    const int block = mainBody->FindColumnBlockAt(section.start);
+    if (block >= 0 && block < mainBody->columnBlocks.GetCount()) {
+        const ColumnBlock& b = mainBody->columnBlocks[block];
+        const int n = b.Columns();
+        if (n >= 2 && n <= 6) {
+            auto* cols = sectPr->new_cols();
+            cols->set_num(xmlbind::opt_i64(n));
+            cols->set_space(xmlbind::opt_i32(std::max(0, docx::Mm10ToTwips(b.columns[0][1]))));
+            if (b.separator)
+                cols->set_sep(xmlbind::opt_bool(true));
+            cols->set_equalWidth(xmlbind::opt_bool(b.equalWidths != 0));
+            if (!b.equalWidths)
+                for (int i = 0; i < n; ++i) {
+                    auto* col = cols->append_col();
+                    col->set_w(xmlbind::opt_i32(std::max(0, docx::Mm10ToTwips(b.columns[i][0]))));
+                    if (i + 1 < n)
+                        col->set_space(xmlbind::opt_i32(std::max(0, docx::Mm10ToTwips(b.columns[i][1]))));
+                }
+        }
+    }
+    if (page.FirstPageDiffers())
+        sectPr->new_titlePg();
+}
+
+// ---- the package ----
+
+bool DocxExportContext::SaveParts()
+{
+    for (const PendingPart& p : pending) {
+        xmlbind::impl::IOCONTEXT ctx;
+        const xmlbind::impl::qname name{p.element == u"Properties" ? kAppNs : kWordNs,
+                                        p.element == u"Properties" ? u"" : u"w", p.element};
+        xmlbind::stream_ptr stream = p.part->stream();
+        if (!stream || !xmlbind::sax::save_element(io, &ctx, &name, p.root, *stream) || ctx.failures) {
+            const std::u16string& part = p.part->name().str();
+            error = "the part " + std::string(part.begin(), part.end()) + " could not be written: " +
+                    xmlbind::sax::last_error();
+            return false;
+        }
+    }
+    return true;
+}
+
+DocxExporter::DocxExporter(CWDocument* document, std::u16string path) : context(std::make_unique<DocxExportContext>())
+{
+    context->document = document;
+    context->path = std::move(path);
+}
+
+DocxExporter::~DocxExporter() = default;
+
+const std::string& DocxExporter::Error() const
+{
+    return context->error;
+}
+
+const std::vector<std::u16string>& DocxExporter::LeftOut() const
+{
+    return context->leftOut;
+}
+
+bool DocxExporter::Export()
+{
+    DocxExportContext& c = *context;
+    if (!c.document || !c.document->GetMainBody() || c.path.empty()) {
+        c.error = "no document";
+        return false;
+    }
+    // The package is built beside the target under a name of its own and renamed over the
+    // target last, so a failure anywhere leaves the old file as it was.
+    static std::atomic<unsigned> serial{0};
+    const std::string suffix = ".~" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
+    const std::u16string temp = c.path + std::u16string(suffix.begin(), suffix.end());
+    DeleteFileW(temp.c_str());
+    c.io = msox::create_ioscope();
+    c.package = pkgzip::zip_package(temp);
+    if (!c.io || !c.package || !c.package->is_open() || !c.package->parts().empty()) {
+        c.error = "cannot make the package";
+        return false;
+    }
+    c.package->content_types().add_default(u"png", u"image/png");
+    c.package->content_types().add_default(u"jpg", u"image/jpeg");
+    c.package->content_types().add_default(u"xml", u"application/xml");
+    c.main = c.package->create_part(u"/word/document.xml", kType + u"document.main+xml");
+    c.package->relationships().add(c.main, kRel + u"officeDocument");
+    c.Prepare();
+    c.WriteStyles();
+    c.WriteSettings();
+    c.WriteApp();
+    auto* root = wml::C_CT_Document::create(c.Ct());
+    c.WriteBody(root->new_body(), c.document->GetMainBody(), true);
+    c.pending.push_back({c.main, root, u"document"});
+    bool ok = c.error.empty() && c.SaveParts();
+    if (ok && !(c.package->commit() & 1)) {
+        c.error = "the package could not be written (" + std::to_string(c.package->status()) + ")";
+        ok = false;
+    }
+    c.package.reset();
+    if (ok && !MoveFileExW(temp.c_str(), c.path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        c.error = "the package could not replace the file";
+        ok = false;
+    }
+    if (!ok)
+        DeleteFileW(temp.c_str());
+    return ok;
+}

@@ -1,0 +1,38 @@
+// Property writers of the DOCX export: a character or paragraph format of the word processor as
+// rPr or pPr content, written only where it differs from its base (the style or the document's
+// defaults the reader starts from). Lengths go from 0.1 mm to twips, sizes to half-points.
+#pragma once
+
+#include "support/xmlbind/Forward.h"
+
+#include <cstdint>
+
+class GFontStyle;
+class GParaStyle;
+struct PageFormat;
+
+namespace docx {
+
+// 0.1 mm to twips, rounded (254 gives 1440).
+std::int32_t Mm10ToTwips(std::int64_t mm10);
+// 0.1 mm to twips through whole points, as page margins are kept (250 gives 1420).
+std::int32_t Mm10ToTwipsByPoints(std::int64_t mm10);
+// 0.1 mm to half-points, rounded (42 gives 24).
+std::int32_t Mm10ToHalfPoints(std::int64_t mm10);
+// 0.1 mm to EMU (10 gives 36000).
+std::int64_t Mm10ToEmu(std::int64_t mm10);
+
+// Writes into rPr (a wml CT_RPr or CT_ParaRPr) what format has and base has not, or has
+// otherwise; a null base writes every value the format sets. A toggle that base has on and
+// format off is written off. False when nothing was written.
+bool WriteRunProps(xmlbind::impl::A_CT_base* rPr, const GFontStyle& format, const GFontStyle* base);
+// The same for a paragraph format into pPr (a wml CT_PPr or CT_PPrBase): indents, spacing,
+// alignment and tab stops. Tab stops are written in the table's order.
+bool WriteParaProps(xmlbind::impl::A_CT_base* pPr, const GParaStyle& format, const GParaStyle* base);
+
+// The stops a reader would not make again by itself: format's tab table without the default
+// stops after the last set one (left stops on multiples of interval) and without the stop the
+// layout keeps at the line's right edge (the last right stop before those defaults).
+void KeepExplicitTabs(GParaStyle& format, int interval);
+
+} // namespace docx

@@ -1,0 +1,625 @@
+#include "apps/qvwrite/docx/tests/DocxFixture.h"
+
+#include "apps/qvwrite/docx/DocxExporter.h"
+#include "apps/qvwrite/docx/DocxPropWriters.h"
+#include "apps/qvwrite/docx/DocxSave.h"
+#include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/ListLabel.h"
+#include "apps/qvwrite/text/BodyRecords.h"
+#include "apps/qvwrite/text/Frame.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <tuple>
+
+using namespace docxtest;
+
+namespace {
+
+std::string P(const std::string& inner, const std::string& pPr = "")
+{
+    return "<w:p>" + (pPr.empty() ? "" : "<w:pPr>" + pPr + "</w:pPr>") + inner + "</w:p>";
+}
+
+std::string R(const std::string& text, const std::string& rPr = "")
+{
+    return "<w:r>" + (rPr.empty() ? "" : "<w:rPr>" + rPr + "</w:rPr>") + "<w:t xml:space=\"preserve\">" + text +
+           "</w:t></w:r>";
+}
+
+std::string Utf8(std::u16string_view s)
+{
+    std::string out;
+    for (char16_t c : s) {
+        if (c < 0x20)
+            out += "\\x" + std::to_string(int(c)) + ";";
+        else if (c < 0x80)
+            out.push_back(char(c));
+        else
+            out += "\\u" + std::to_string(int(c)) + ";";
+    }
+    return out;
+}
+
+// One line per character run and per paragraph of a body, with the effective formats the text
+// shows: what a round trip must keep.
+void DumpBody(std::ostringstream& out, CTextBody* b, const char* name)
+{
+    out << "[" << name << "] " << Utf8(b->GetText()) << "\n";
+    const int length = b->GetTextLength() - 3;
+    std::string previous;
+    for (int pos = 0; pos < length; ++pos) {
+        const char16_t c = b->GetCharAt(pos);
+        if (c == 13 || c == 12 || c == 8)
+            continue;
+        const GFontStyle& f = b->GetFontStyleAt(pos);
+        std::ostringstream run;
+        run << Utf8(f.GetFaceName()) << " " << f.m_nSize << " fx";
+        for (WORD bit : {GFontStyle::Bold, GFontStyle::Italic, GFontStyle::Underline, GFontStyle::StrikeOut,
+                         GFontStyle::Superscript, GFontStyle::Subscript})
+            run << (f.GetEffect(bit) == 1 ? '1' : '0');
+        run << " c" << (f.m_crColor == GFontStyle::AutoColour ? 0 : f.m_crColor);
+        if (run.str() != previous)
+            out << "  run@" << pos << " " << run.str() << "\n";
+        previous = run.str();
+    }
+    for (int p = 0; p < b->paragraphs.GetCount(); ++p) {
+        const int start = b->ParagraphStart(p);
+        if (start >= length && p > 0)
+            break;
+        // Default and right-edge stops are remade by every reader and layout; the set ones count.
+        GParaStyle f = b->GetParaStyle(p);
+        docx::KeepExplicitTabs(f, TabStops::DefaultInterval);
+        out << "  para@" << start << " L" << f.m_nLeftIndent.value << " R" << f.m_nRightIndent.value << " F"
+            << f.m_nFirstIndent.value << " B" << f.m_nSpaceBefore.value << " A" << f.m_nSpaceAfter.value << " S"
+            << f.m_fLineSpacing << "/" << f.m_nLineHeight.value << " J" << int(f.m_nAlign) << " T";
+        for (int i = 0; i < TabStops::Count; ++i)
+            if (f.m_tabs[i].defined && f.m_tabs[i].pos != TabStops::Free)
+                out << f.m_tabs[i].pos << ":" << int(f.m_tabs[i].kind) << ",";
+        out << "\n";
+    }
+    for (int i = 0; i < b->borderGroups.GetCount(); ++i) {
+        const BorderGroup& g = b->borderGroups[i];
+        out << "  border@" << g.start << "-" << g.end << " sides" << g.sides << " d" << g.distance;
+        for (const INT* side : {g.top, g.left, g.bottom, g.right})
+            out << " " << side[0] << "/" << side[2];
+        out << "\n";
+    }
+    for (int i = 0; i < b->shadeGroups.GetCount(); ++i) {
+        const ShadeGroup& g = b->shadeGroups[i];
+        if (g.density)
+            out << "  shade@" << g.start << "-" << g.end << " " << g.colour1 << "," << g.colour2 << " " << g.density << "% p"
+                << g.pattern << "\n";
+    }
+    for (int i = 0; i < b->anchoredFrames.GetCount(); ++i) {
+        CFrame* f = b->anchoredFrames[i];
+        if (!f->contentBody || f->contentBody == b)
+            continue;
+        // An automatic height is the layout's, not the file's.
+        out << "  frame " << f->x << "," << f->y << " " << f->width << "x" << (f->heightMode ? f->height : -1) << " h"
+            << f->hAnchor << " v"
+            << f->vAnchor << "/" << f->vRef << " hm" << f->heightMode << " wrap" << f->wrapAround << " pad" << f->hPadding
+            << "," << f->vPadding << "\n";
+        DumpBody(out, f->contentBody, "frame");
+    }
+    for (int i = 0; i < b->fields.GetCount(); ++i) {
+        GField* field = b->fields[i];
+        out << "  object@" << field->m_nPos << " kind " << int(field->m_nKind) << "\n";
+        if (CTextBody* note = field->GetNoteBody())
+            DumpBody(out, note, "note");
+    }
+}
+
+std::string Dump(CWDocument* doc)
+{
+    std::ostringstream out;
+    DumpBody(out, doc->GetMainBody(), "main");
+    CTextBody* main = doc->GetMainBody();
+    for (int s = 0; s < doc->GetSectionCount(); ++s) {
+        SectionRecord& r = doc->GetSection(s);
+        PageFormat& f = r.Effective();
+        out << "section " << s << " @" << r.start << " " << f.Width() << "x" << f.Height() << " o" << f.Orientation()
+            << " m" << f.LeftMargin() << "," << f.TopMargin() << "," << f.RightEdge() << "," << f.BottomEdge()
+            << " first" << f.FirstPageDiffers() << " evenodd" << f.OddEvenDiffers();
+        const int block = main->FindColumnBlockAt(r.start);
+        if (block >= 0) {
+            const ColumnBlock& c = main->columnBlocks[block];
+            out << " cols" << c.Columns() << " gap" << c.columns[0][1] << " sep" << c.separator;
+        }
+        out << "\n";
+        for (size_t k = 0; k < 6; ++k)
+            if (r.headerFooter[k] && r.headerFooter[k]->GetTextLength() > 3)
+                DumpBody(out, r.headerFooter[k], ("hf" + std::to_string(k)).c_str());
+    }
+    return out.str();
+}
+
+bool Have(const char* program)
+{
+    return std::filesystem::exists(program);
+}
+
+std::string Shell(const std::string& command)
+{
+    std::string out;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p)
+        return out;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, p))
+        out.append(buffer, n);
+    pclose(p);
+    return out;
+}
+
+std::string ReadPart(const std::filesystem::path& file, const std::u16string& name)
+{
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(file.u16string());
+    pkgzip::Part* part = pkg ? pkg->part(name) : nullptr;
+    if (!part || !part->stream())
+        return {};
+    auto bytes = part->stream()->content();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string ReadFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every XML part of the package against the schemas (WordprocessingML and the application
+// properties); empty when all validate or xmllint is absent, else what failed.
+std::string SchemaFailures(const std::filesystem::path& file, const std::filesystem::path& work)
+{
+    if (!Have("/usr/bin/xmllint"))
+        return {};
+    namespace fs = std::filesystem;
+    const fs::path data = fs::weakly_canonical(fs::path(QV_SOURCE_ROOT) / ".." / "shared" / "data" / "ooxml");
+    const fs::path driver = work / "driver.xsd";
+    // The driver brings in xml.xsd, which the namespace schemas use without importing it.
+    std::ofstream(driver) << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>"
+                             "<xs:import namespace='http://www.w3.org/XML/1998/namespace' schemaLocation='"
+                          << (data / "xml.xsd").string()
+                          << "'/><xs:import namespace='http://schemas.openxmlformats.org/wordprocessingml/2006/main' schemaLocation='"
+                          << (data / "wml.xsd").string()
+                          << "'/><xs:import namespace='http://schemas.openxmlformats.org/officeDocument/2006/extended-properties' "
+                             "schemaLocation='"
+                          << (data / "shared-documentPropertiesExtended.xsd").string() << "'/></xs:schema>\n";
+    std::string failures;
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(file.u16string());
+    for (pkgzip::Part* part : pkg->parts()) {
+        const std::u16string& name = part->name().str();
+        if (name.size() < 4 || name.substr(name.size() - 4) != u".xml")
+            continue;
+        const fs::path copy = work / "part.xml";
+        auto bytes = part->stream()->content();
+        std::ofstream(copy, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        const std::string verdict = Shell("/usr/bin/xmllint --noout --nonet --schema '" + driver.string() + "' '" + copy.string() + "'");
+        if (verdict.find(" validates") == std::string::npos)
+            failures += Utf8(name) + ": " + verdict + "\n";
+    }
+    return failures;
+}
+
+class Export : public Import {
+protected:
+    // Exports doc to name in the test folder; the path written.
+    std::filesystem::path Save(CWDocument* doc, const char* name, std::string* error = nullptr)
+    {
+        const std::filesystem::path file = dir / name;
+        DocxExporter exporter(doc, file.u16string());
+        const bool ok = exporter.Export();
+        if (error)
+            *error = exporter.Error();
+        EXPECT_TRUE(ok || error) << exporter.Error();
+        return file;
+    }
+};
+
+const std::string kSettingsEvenOdd = Wrap("settings", "<w:evenAndOddHeaders/>");
+
+} // namespace
+
+TEST_F(Export, RoundTripKeepsTheModel)
+{
+    const std::string fonts = "<w:rFonts w:ascii=\"Liberation Serif\" w:hAnsi=\"Liberation Serif\"/>";
+    auto part = [](const char* root, const char* text) { return Wrap(root, P(R(text))); };
+    const std::string notes =
+        Wrap("footnotes", "<w:footnote w:id=\"4\">" + P(R("the note")) + "</w:footnote>"
+                          "<w:footnote w:id=\"5\">" + P(R("second")) + P(R("note", "<w:i/>")) + "</w:footnote>");
+    struct Case {
+        const char* name;
+        PackageParts parts;
+        std::vector<const char*> shows = {};
+    };
+    const Case cases[] = {
+        {"plain text", {P(R("Hello world")), {}, {}}},
+        {"empty document", {"", {}, {}}},
+        {"spaces kept", {P(R(" lead  and trail ")), {}, {}}},
+        {"text beyond ASCII", {P(R("gr\xC3\xBC\xC3\x9F \xE2\x82\xAC \xE4\xB8\xAD")), {}, {}}},
+        {"run formats",
+         {P(R("plain ") + R("bold", fonts + "<w:b/>") + R("italic", "<w:i/><w:sz w:val=\"32\"/>") +
+            R("under", "<w:u w:val=\"single\"/><w:color w:val=\"FF0000\"/>") + R("strike", "<w:strike/>") +
+            R("up", "<w:vertAlign w:val=\"superscript\"/>") + R("down", "<w:vertAlign w:val=\"subscript\"/>") +
+            R("face", "<w:rFonts w:ascii=\"DejaVu Sans\" w:hAnsi=\"DejaVu Sans\"/>")),
+          {},
+          {}}, {"fx100000", "fx010000", "fx001000", "fx000100", "fx000010", "fx000001", "c255", "DejaVu Sans"}},
+        {"paragraph formats",
+         {P(R("indented"), "<w:spacing w:before=\"240\" w:after=\"120\"/><w:ind w:left=\"720\" w:right=\"360\" w:hanging=\"360\"/>") +
+              P(R("first line"), "<w:ind w:left=\"1440\" w:firstLine=\"720\"/><w:jc w:val=\"center\"/>") +
+              P(R("right"), "<w:jc w:val=\"right\"/><w:spacing w:line=\"360\" w:lineRule=\"auto\"/>") +
+              P(R("justified exact"), "<w:jc w:val=\"both\"/><w:spacing w:line=\"300\" w:lineRule=\"exact\"/>") +
+              P(R("a\tb\tc"), "<w:tabs><w:tab w:val=\"left\" w:pos=\"1440\"/><w:tab w:val=\"center\" w:pos=\"4320\"/>"
+                              "<w:tab w:val=\"right\" w:pos=\"8640\"/><w:tab w:val=\"decimal\" w:pos=\"6000\"/></w:tabs>"),
+          {},
+          {}}, {"J2", "J3", "J4", "S1.5", "T254:0"}},
+        {"breaks",
+         // The centred paragraph before the page break keeps its format when the break is read.
+         {P(R("line") + "<w:r><w:br/></w:r>" + R("next"), "<w:jc w:val=\"center\"/>") +
+              P("<w:r><w:br w:type=\"page\"/></w:r>") + P(R("after page")) +
+              P(R("tab\there")),
+          {},
+          {}}},
+        {"sections, landscape and columns",
+         {P(R("one"), "<w:sectPr><w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>"
+                      "<w:pgMar w:top=\"1440\" w:right=\"720\" w:bottom=\"1440\" w:left=\"1800\"/></w:sectPr>") +
+              P(R("two")) + P(R("three"), "<w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:cols w:num=\"2\" w:space=\"720\" w:sep=\"1\"/></w:sectPr>") +
+              P(R("four")) + "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1417\" w:right=\"1417\" "
+                             "w:bottom=\"1134\" w:left=\"1417\"/></w:sectPr>",
+          {},
+          {}}, {"section 2", "cols2"}},
+        {"headers and footers of every kind",
+         {P(R("body")) + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"{hd}\"/><w:headerReference w:type=\"first\" r:id=\"{hf}\"/>"
+                         "<w:headerReference w:type=\"even\" r:id=\"{he}\"/><w:footerReference w:type=\"even\" r:id=\"{fe}\"/>"
+                         "<w:footerReference w:type=\"default\" r:id=\"{fd}\"/><w:footerReference w:type=\"first\" r:id=\"{ff}\"/>"
+                         "<w:titlePg/></w:sectPr>",
+          {{"settings", kSettingsEvenOdd}},
+          {{"hd", part("hdr", "default header")},
+           {"hf", part("hdr", "first header")},
+           {"he", part("hdr", "even header")},
+           {"fe", part("ftr", "even footer")},
+           {"fd", part("ftr", "default footer")},
+           {"ff", part("ftr", "first footer")}}}, {"[hf0]", "[hf2]", "[hf3]", "[hf5]", "first1 evenodd1"}},
+        {"fields",
+         {P(R("page ") + "<w:fldSimple w:instr=\" PAGE \">" + R("1") + "</w:fldSimple>" + R(" of ") +
+            "<w:fldSimple w:instr=\" PAGE \\* ArabicDash \">" + R("- 1 -") + "</w:fldSimple>" +
+            "<w:fldSimple w:instr=\" DATE \\@ &quot;dd.MM.yyyy HH:mm&quot; \">" + R("01.02.2003 04:05") + "</w:fldSimple>" +
+            "<w:fldSimple w:instr=\" TIME \\@ &quot;HH:mm&quot; \">" + R("04:05") + "</w:fldSimple>"),
+          {},
+          {}}, {"kind 2", "kind 3"}},
+        {"borders and shading",
+         {P(R("boxed"), "<w:pBdr><w:top w:val=\"single\" w:sz=\"12\" w:space=\"4\" w:color=\"FF0000\"/>"
+                        "<w:left w:val=\"dotted\" w:sz=\"4\" w:space=\"4\"/><w:bottom w:val=\"dashed\" w:sz=\"4\" w:space=\"4\"/>"
+                        "<w:right w:val=\"single\" w:sz=\"24\" w:space=\"4\"/></w:pBdr>") +
+              P(R("plain")) + P(R("clear fill"), "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FFFF00\"/>") +
+              P(R("quarter"), "<w:shd w:val=\"pct25\" w:color=\"0000FF\" w:fill=\"FFFFFF\"/>") +
+              P(R("hatched"), "<w:shd w:val=\"diagCross\" w:color=\"00FF00\" w:fill=\"FFFFFF\"/>") + P(R("after")),
+          {},
+          {}}, {"border@", "shade@", "% p5"}},
+        {"framed paragraphs",
+         {P(R("before")) +
+              P(R("f1"), "<w:framePr w:w=\"2880\" w:hAnchor=\"page\" w:xAlign=\"center\" w:vAnchor=\"page\" w:y=\"1440\"/>") +
+              P(R("f2"), "<w:framePr w:w=\"2880\" w:hAnchor=\"page\" w:xAlign=\"center\" w:vAnchor=\"page\" w:y=\"1440\"/>") +
+              P(R("g"), "<w:framePr w:w=\"1440\" w:h=\"567\" w:hRule=\"exact\" w:hAnchor=\"margin\" w:x=\"567\" "
+                        "w:vAnchor=\"text\" w:wrap=\"none\"/>") +
+              P(R("after")),
+          {},
+          {}}, {"frame ", "[frame] f1"}},
+        {"footnotes",
+         {P(R("a") + "<w:r><w:footnoteReference w:id=\"4\"/></w:r>" + R("b") + "<w:r><w:footnoteReference w:id=\"5\"/></w:r>"),
+          {{"footnotes", notes}},
+          {}}, {"[note] "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc first = OpenParts(c.parts);
+        const std::filesystem::path file = Save(first.get(), "out.docx");
+        int result = -9;
+        Doc second = Open(file, &result);
+        ASSERT_EQ(result, DocxImporter::Imported);
+        EXPECT_EQ(Dump(second.get()), Dump(first.get()));
+        // The case's feature reached the model, so the comparison is not of two empty things.
+        for (const char* feature : c.shows)
+            EXPECT_NE(Dump(first.get()).find(feature), std::string::npos) << feature;
+        EXPECT_EQ(SchemaFailures(file, dir), "");
+        // Written again, the same document gives the same parts.
+        const std::filesystem::path again = Save(second.get(), "again.docx");
+        EXPECT_EQ(ReadPart(again, u"/word/document.xml"), ReadPart(file, u"/word/document.xml"));
+    }
+}
+
+TEST_F(Export, PackagePartsAndValues)
+{
+    // Margins of 25.4 and 25 mm, a plain run, a run with leading space, a page break.
+    Doc doc(new CWDocument);
+    CTextBody* body = doc->GetMainBody();
+    body->InsertText(0, u"plain\r a\r", nullptr, FALSE);
+    body->InsertChar(9, 12, FALSE);
+    body->InsertText(10, u"end", nullptr, FALSE);
+    PageFormat& f = doc->GetSection(0).Effective();
+    f.LeftMargin() = 254;
+    f.TopMargin() = 250;
+    const std::filesystem::path file = Save(doc.get(), "parts.docx");
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(file.u16string());
+    ASSERT_TRUE(pkg && pkg->is_open());
+    for (const char16_t* name : {u"/word/document.xml", u"/word/styles.xml", u"/word/settings.xml",
+                                 u"/word/numbering.xml", u"/docProps/app.xml"})
+        EXPECT_NE(pkg->part(name), nullptr) << Utf8(name);
+    // No footnotes part without footnotes, no header without text.
+    EXPECT_EQ(pkg->part(u"/word/footnotes.xml"), nullptr);
+    EXPECT_EQ(pkg->part(u"/word/header1.xml"), nullptr);
+    const std::string app = ReadPart(file, u"/docProps/app.xml");
+    EXPECT_NE(app.find("<AppVersion>5.0</AppVersion>"), std::string::npos) << app;
+    EXPECT_NE(app.find("<DocSecurity>0</DocSecurity>"), std::string::npos) << app;
+    EXPECT_NE(app.find("<Words>3</Words>"), std::string::npos) << app;
+    EXPECT_NE(app.find("<Application>#14000</Application>"), std::string::npos) << app;
+    const std::string types = Shell("/usr/bin/unzip -p '" + file.string() + "' '\\[Content_Types\\].xml'");
+    if (Have("/usr/bin/unzip")) {
+        for (const char* ext : {"png", "jpg", "xml", "rels"})
+            EXPECT_NE(types.find(std::string("Extension=\"") + ext + "\""), std::string::npos) << ext;
+        EXPECT_NE(Shell("/usr/bin/unzip -t '" + file.string() + "'").find("No errors detected"), std::string::npos);
+    }
+    const std::string xml = ReadPart(file, u"/word/document.xml");
+    // A run equal to its base has no rPr; leading space is preserved; the page break stands alone.
+    EXPECT_NE(xml.find("<w:p><w:r><w:t>plain</w:t></w:r></w:p>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<w:t xml:space=\"preserve\"> a</w:t>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("w:left=\"1440\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("w:top=\"1420\""), std::string::npos) << xml;
+    // Two exports of one document are independent packages with the same parts.
+    const std::filesystem::path second = Save(doc.get(), "parts2.docx");
+    EXPECT_EQ(ReadPart(second, u"/word/document.xml"), xml);
+}
+
+TEST_F(Export, ToggleOffAgainstAStyleThatHasItOn)
+{
+    Doc doc(new CWDocument);
+    CTextBody* body = doc->GetMainBody();
+    body->InsertText(0, u"heading\rplain", nullptr, FALSE);
+    // A bold paragraph style, whose second paragraph's run is not bold.
+    NamedStyleEntry& style = doc->namedStyles[1];
+    style.SetName(u"X-Y");
+    doc->fontStyles[size_t(style.font)].value.SetEffect(GFontStyle::Bold, 1);
+    doc->fontStyles[size_t(style.font)].value.SetSize(42);
+    doc->namedStyles[2].SetName(u"XY");
+    doc->namedStyles[3].SetName(u"XY");
+    body->ApplyNamedParaStyle(0, 12, 1, 1);
+    GFontStyle plain = doc->FontStyleAt(style.font);
+    plain.SetEffect(GFontStyle::Bold, 0);
+    body->ApplyFontStyle(0, 7, doc->FontStyleAt(style.font));
+    body->ApplyFontStyle(8, 13, plain);
+    const std::filesystem::path file = Save(doc.get(), "toggle.docx");
+    const std::string xml = ReadPart(file, u"/word/document.xml");
+    EXPECT_NE(xml.find("<w:pStyle w:val=\"XY\"/>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<w:b w:val=\"0\"/>"), std::string::npos) << xml;
+    const std::string styles = ReadPart(file, u"/word/styles.xml");
+    EXPECT_NE(styles.find("w:styleId=\"XY1\""), std::string::npos) << styles;
+    EXPECT_NE(styles.find("w:styleId=\"XY2\""), std::string::npos) << styles;
+    // Each paragraph style has its linked character style.
+    EXPECT_NE(styles.find("w:styleId=\"XYCharacter\"><w:name w:val=\"X-Y Character\"/><w:link w:val=\"XY\"/>"),
+              std::string::npos) << styles;
+    EXPECT_NE(styles.find("<w:link w:val=\"XYCharacter\"/>"), std::string::npos) << styles;
+    int result = -9;
+    Doc back = Open(file, &result);
+    ASSERT_EQ(result, DocxImporter::Imported);
+    CTextBody* b = back->GetMainBody();
+    EXPECT_EQ(b->GetFontStyleAt(0).GetEffect(GFontStyle::Bold), 1);
+    EXPECT_EQ(b->GetFontStyleAt(9).GetEffect(GFontStyle::Bold), 0);
+    EXPECT_EQ(b->GetFontStyleAt(9).m_nSize, 42);
+    // python-docx sees the style by its name, bold through the style, and the plain run not bold.
+    if (Have("/usr/bin/python3") && std::system("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1") == 0) {
+        std::ofstream(dir / "styles.py") << "import docx,sys\n"
+                                            "d=docx.Document(sys.argv[1])\n"
+                                            "for p in d.paragraphs: print(p.style.name, p.style.font.bold, [r.bold for r in p.runs])\n";
+        const std::string out = Shell("/usr/bin/python3 '" + (dir / "styles.py").string() + "' '" + file.string() + "'");
+        EXPECT_NE(out.find("X-Y True [None]"), std::string::npos) << out;
+        EXPECT_NE(out.find("X-Y True [False]"), std::string::npos) << out;
+    }
+}
+
+TEST_F(Export, TextThatXmlCannotHoldIsLeftOut)
+{
+    Doc doc(new CWDocument);
+    CTextBody* body = doc->GetMainBody();
+    // A lone high and a lone low surrogate, a non-character and a pair that stays.
+    const std::u16string odd = {u'a', char16_t(0xD800), u'b', char16_t(0xDC00), u'c', char16_t(0xFFFE), u'd',
+                                char16_t(0xD83D), char16_t(0xDE00), u'e'};
+    body->InsertText(0, odd, nullptr, FALSE);
+    const std::filesystem::path file = Save(doc.get(), "odd.docx");
+    EXPECT_EQ(SchemaFailures(file, dir), "");
+    Doc back = Open(file);
+    const std::u16string kept = {u'a', u'b', u'c', u'd', char16_t(0xD83D), char16_t(0xDE00), u'e', u'\r', u'\f'};
+    EXPECT_EQ(MainText(back.get()), kept);
+}
+
+TEST_F(Export, FailedSaveLeavesThePreviousFile)
+{
+    Doc doc = OpenParts({P(R("new content")), {}, {}});
+    const std::filesystem::path file = dir / "keep.docx";
+    std::ofstream(file, std::ios::binary) << "previous bytes";
+    for (int step = 0; step <= 2; ++step) {
+        SCOPED_TRACE(step);
+        pkgzip::set_commit_failure_for_testing(step);
+        DocxExporter exporter(doc.get(), file.u16string());
+        EXPECT_FALSE(exporter.Export());
+        EXPECT_FALSE(exporter.Error().empty());
+        pkgzip::set_commit_failure_for_testing(-1);
+        EXPECT_EQ(ReadFile(file), "previous bytes");
+    }
+    // A target that cannot be replaced (a folder) fails the same way.
+    std::filesystem::create_directories(dir / "folder.docx");
+    DocxExporter blocked(doc.get(), (dir / "folder.docx").u16string());
+    EXPECT_FALSE(blocked.Export());
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.docx"));
+    // Nothing is left beside the target.
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        entries += e.path().filename().string().find(".~") != std::string::npos;
+    EXPECT_EQ(entries, 0);
+    // A good save replaces the file.
+    DocxExporter good(doc.get(), file.u16string());
+    ASSERT_TRUE(good.Export()) << good.Error();
+    Doc back = Open(file);
+    EXPECT_EQ(MainText(back.get()), u"new content\r\f");
+}
+
+TEST_F(Export, SaveRouteOfTheDocument)
+{
+    Doc doc = OpenParts({P(R("routed")), {}, {}});
+    const std::filesystem::path file = dir / "Routed.DOCX";
+    CWDocument::docxWriter = nullptr;
+    InstallDocxWriter();
+    EXPECT_TRUE(doc->OnSaveDocument(file.u16string().c_str()));
+    EXPECT_EQ(doc->typeCode, 350);
+    Doc back = Open(file);
+    EXPECT_EQ(MainText(back.get()), u"routed\r\f");
+    // A failed save answers FALSE and leaves the file that was there.
+    const std::string before = ReadFile(file);
+    pkgzip::set_commit_failure_for_testing(1);
+    EXPECT_FALSE(doc->OnSaveDocument(file.u16string().c_str()));
+    pkgzip::set_commit_failure_for_testing(-1);
+    CWDocument::docxWriter = nullptr;
+    EXPECT_EQ(ReadFile(file), before);
+}
+
+TEST_F(Export, PeersOpenTheFile)
+{
+    const std::string fonts = "<w:rFonts w:ascii=\"DejaVu Sans\" w:hAnsi=\"DejaVu Sans\"/>";
+    Doc doc = OpenParts(
+        {P(R("Alpha ") + R("beta", "<w:b/>") + R(" gamma", "<w:i/>"), "<w:jc w:val=\"center\"/>") +
+             P(R("Second paragraph", fonts)) +
+             P(R("Landscape"), "<w:sectPr><w:footerReference w:type=\"default\" r:id=\"{fd}\"/>"
+                               "<w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/></w:sectPr>") +
+             P(R("Footer section") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>") +
+             "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>",
+         {{"footnotes", Wrap("footnotes", "<w:footnote w:id=\"1\">" + P(R("Noted")) + "</w:footnote>")}},
+         {{"fd", Wrap("ftr", P(R("Foot text")))}}});
+    const std::filesystem::path file = Save(doc.get(), "peer.docx");
+    bool ran = false;
+    if (Have("/usr/bin/python3") && std::system("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1") == 0) {
+        ran = true;
+        const std::string script =
+            "import docx,sys\n"
+            "d=docx.Document(sys.argv[1])\n"
+            "for p in d.paragraphs: print('P', p.text, p.alignment)\n"
+            "for r in d.paragraphs[0].runs: print('R', repr(r.text), r.bold, r.italic)\n"
+            "for s in d.sections: print('S', s.orientation, s.page_width, s.page_height)\n"
+            "print('F', d.sections[0].footer.paragraphs[0].text)\n";
+        std::ofstream(dir / "read.py") << script;
+        const std::string out = Shell("/usr/bin/python3 '" + (dir / "read.py").string() + "' '" + file.string() + "'");
+        EXPECT_NE(out.find("P Alpha beta gamma CENTER (1)"), std::string::npos) << out;
+        EXPECT_NE(out.find("R 'beta' True None"), std::string::npos) << out;
+        EXPECT_NE(out.find("R ' gamma' None True"), std::string::npos) << out;
+        EXPECT_NE(out.find("P Second paragraph"), std::string::npos) << out;
+        EXPECT_NE(out.find("S LANDSCAPE (1) 10692130 7560310"), std::string::npos) << out;
+        EXPECT_NE(out.find("S PORTRAIT (0) 7560310 10692130"), std::string::npos) << out;
+        EXPECT_NE(out.find("F Foot text"), std::string::npos) << out;
+    }
+    if (Have("/usr/bin/soffice") && Have("/usr/bin/pdftotext")) {
+        ran = true;
+        const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+        Shell("timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pdf --outdir '" +
+            dir.string() + "' '" + file.string() + "'");
+        ASSERT_TRUE(std::filesystem::exists(dir / "peer.pdf"));
+        Shell("/usr/bin/pdftotext -raw '" + (dir / "peer.pdf").string() + "' '" + (dir / "peer.txt").string() + "'");
+        std::string words;
+        for (char c : ReadFile(dir / "peer.txt"))
+            words.push_back(c == '\n' || c == '\f' ? ' ' : c);
+        for (const char* w : {"Alpha beta gamma", "Second paragraph", "Landscape", "Footer section", "Noted", "Foot text"})
+            EXPECT_NE(words.find(w), std::string::npos) << w << " in: " << words;
+        EXPECT_LT(words.find("Alpha"), words.find("Second paragraph"));
+        EXPECT_LT(words.find("Second paragraph"), words.find("Landscape"));
+    }
+    if (!ran)
+        GTEST_SKIP() << "neither python3-docx nor LibreOffice with poppler-utils is installed";
+}
+
+TEST_F(Export, SeedDocumentsRoundTrip)
+{
+    // The import's sample packages: read, written, read again to the same model.
+    const std::filesystem::path seeds = std::filesystem::path(QV_SOURCE_ROOT) / "apps/qvwrite/docx/tests/data/fuzz/docx_import";
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(seeds)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        int result = -9;
+        Doc first = Open(entry.path(), &result);
+        if (result != DocxImporter::Imported)
+            continue;
+        ++count;
+        const std::filesystem::path file = Save(first.get(), "seed.docx");
+        Doc second = Open(file, &result);
+        ASSERT_EQ(result, DocxImporter::Imported);
+        EXPECT_EQ(Dump(second.get()), Dump(first.get()));
+        EXPECT_EQ(SchemaFailures(file, dir), "");
+    }
+    EXPECT_GE(count, 2);
+}
+
+TEST_F(Export, ListLabelsBecomeNumbering)
+{
+    Doc doc(new CWDocument);
+    CTextBody* body = doc->GetMainBody();
+    body->InsertText(0, u"first\rsecond\rplain\rnumbered", nullptr, FALSE);
+    ASSERT_GE(doc->listStyles.size(), size_t(7));
+    // Labels at the paragraph starts: two of a bullet style (levels 1 and 2), one numbered.
+    for (auto [pos, style, level] : {std::tuple{0, 0, 1}, std::tuple{7, 0, 2}, std::tuple{21, 6, 1}})
+        body->InsertField(new GList(pos, body, style, FALSE, level), FALSE);
+    ASSERT_EQ(body->GetCharAt(0), u'\x01');
+    const std::filesystem::path file = Save(doc.get(), "lists.docx");
+    const std::string xml = ReadPart(file, u"/word/document.xml");
+    const std::string numbering = ReadPart(file, u"/word/numbering.xml");
+    EXPECT_NE(xml.find("<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"1\"/></w:numPr>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"2\"/></w:numPr>"), std::string::npos) << xml;
+    // The label itself is the numbering's: no placeholder text is written.
+    EXPECT_NE(xml.find("<w:t>first</w:t>"), std::string::npos) << xml;
+    // One definition per style used, nine levels each.
+    size_t levels = 0;
+    for (size_t at = 0; (at = numbering.find("<w:lvl ", at)) != std::string::npos; ++at)
+        ++levels;
+    EXPECT_EQ(levels, 18u) << numbering;
+    EXPECT_NE(numbering.find("<w:numFmt w:val=\"bullet\"/>"), std::string::npos) << numbering;
+    EXPECT_NE(numbering.find("<w:lvlText w:val=\"%1"), std::string::npos) << numbering;
+    EXPECT_EQ(SchemaFailures(file, dir), "");
+    // Without labels the numbering part is there and empty.
+    Doc plain = OpenParts({P(R("x")), {}, {}});
+    const std::filesystem::path none = Save(plain.get(), "none.docx");
+    const std::string empty = ReadPart(none, u"/word/numbering.xml");
+    EXPECT_EQ(empty.find("<w:abstractNum"), std::string::npos) << empty;
+    EXPECT_NE(empty.find("numbering"), std::string::npos) << empty;
+    if (Have("/usr/bin/soffice") && Have("/usr/bin/pdftotext")) {
+        const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+        Shell("timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pdf --outdir '" +
+              dir.string() + "' '" + file.string() + "'");
+        const std::string text = Shell("/usr/bin/pdftotext -raw '" + (dir / "lists.pdf").string() + "' -");
+        // LibreOffice numbers the numbered paragraph itself.
+        EXPECT_NE(text.find("1"), std::string::npos) << text;
+        EXPECT_NE(text.find("numbered"), std::string::npos) << text;
+        EXPECT_LT(text.find("first"), text.find("numbered")) << text;
+    }
+}
+
+TEST_F(Export, FootnoteIdsStartAtOneInEveryPackage)
+{
+    const std::string notes = Wrap("footnotes", "<w:footnote w:id=\"7\">" + P(R("seven")) + "</w:footnote>"
+                                                "<w:footnote w:id=\"9\">" + P(R("nine")) + "</w:footnote>");
+    Doc doc = OpenParts({P(R("a") + "<w:r><w:footnoteReference w:id=\"7\"/></w:r>" + R("b") +
+                           "<w:r><w:footnoteReference w:id=\"9\"/></w:r>"),
+                         {{"footnotes", notes}},
+                         {}});
+    for (const char* name : {"one.docx", "two.docx"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path file = Save(doc.get(), name);
+        const std::string xml = ReadPart(file, u"/word/document.xml");
+        const std::string part = ReadPart(file, u"/word/footnotes.xml");
+        EXPECT_NE(xml.find("<w:footnoteReference w:id=\"1\"/>"), std::string::npos) << xml;
+        EXPECT_NE(xml.find("<w:footnoteReference w:id=\"2\"/>"), std::string::npos) << xml;
+        EXPECT_NE(part.find("w:type=\"separator\" w:id=\"-1\""), std::string::npos) << part;
+        EXPECT_NE(part.find("w:type=\"continuationSeparator\" w:id=\"0\""), std::string::npos) << part;
+        EXPECT_NE(part.find("<w:footnote w:id=\"1\">"), std::string::npos) << part;
+        EXPECT_NE(part.find("<w:footnote w:id=\"2\">"), std::string::npos) << part;
+        EXPECT_EQ(part.find("w:id=\"3\""), std::string::npos) << part;
+    }
+}
