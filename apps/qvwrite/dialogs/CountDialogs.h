@@ -7,7 +7,7 @@
 #include <array>
 #include <memory>
 
-class GPageNum;
+#include "apps/qvwrite/fields/PageNum.h"
 
 class CWWordCount : public CXHelpDialog {
 public:
