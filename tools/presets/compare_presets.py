@@ -61,10 +61,12 @@ def reason_for(known, case):
     return None, None
 
 
+INK_TABLE = [255 if v < 200 else 0 for v in range(256)]
+
+
 def ink(img):
     """Ink mask (255 ink): dark pixels, and light shades that are clearly not white."""
-    grey = img.convert("L")
-    return grey.point(lambda v: 255 if v < 200 else 0)
+    return img.convert("L").point(INK_TABLE)
 
 
 def stretched(lo_square, square_frame, frame):
@@ -82,6 +84,20 @@ def count(mask):
 
 
 def compare(ours, theirs):
+    # Only the box around both inks (and its margin for the dilations) can differ.
+    box = ImageChops.lighter(ours, theirs).getbbox()
+    if not box:
+        return 0.0, 0, ours, theirs
+    w, h = ours.size
+    box = (max(box[0] - FAR, 0), max(box[1] - FAR, 0), min(box[2] + FAR, w), min(box[3] + FAR, h))
+    share, stray, only_o, only_t = compare_box(ours.crop(box), theirs.crop(box))
+    full_o, full_t = Image.new("L", ours.size, 0), Image.new("L", ours.size, 0)
+    full_o.paste(only_o, box[:2])
+    full_t.paste(only_t, box[:2])
+    return share, stray, full_o, full_t
+
+
+def compare_box(ours, theirs):
     near_t = theirs.filter(ImageFilter.MaxFilter(NEAR))
     near_o = ours.filter(ImageFilter.MaxFilter(NEAR))
     far_t = theirs.filter(ImageFilter.MaxFilter(FAR))
