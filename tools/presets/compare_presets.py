@@ -5,7 +5,8 @@ Usage: compare_presets.py --cases cases.tsv --lo DIR --ours DIR --known FILE --r
 
 Both sides are page-NNNN.png of the same size. A pixel is ink when it is darker than mid-grey
 or, for the shades LibreOffice lightens, visibly not white. A non-square case is compared with
-LibreOffice's square case of the same preset, adjust set and transform stretched to its frame
+LibreOffice's page of the same frame when its line in cases.tsv ends in "own" (shapes drawn in
+their own box), otherwise with LibreOffice's square case of the same preset, adjust set and transform stretched to its frame
 (our definitions are evaluated in a square and stretched). A case differs when more than 2 %
 of the ink lies over a pixel away from the other side's ink, or when any pixel lies more than
 2 px from it. FILE lists the known differences: preset, size or *, adjust set or *, transform
@@ -36,7 +37,7 @@ def read_cases(path):
         if len(f) < 9:
             continue
         out.append(dict(number=int(f[0]), preset=f[1], size=f[2], adjust=f[3], transform=f[4],
-                        frame=tuple(int(v) for v in f[5:9])))
+                        frame=tuple(int(v) for v in f[5:9]), own=len(f) > 10 and f[10] == "own"))
     return out
 
 
@@ -138,7 +139,7 @@ def main():
     lines, failures = [], 0
     differing = 0
     def lo_mask(c, transform):
-        sq = square[(c["preset"], c["adjust"], transform)]
+        sq = c if c["own"] and transform == c["transform"] else square.get((c["preset"], c["adjust"], transform), c)
         img = Image.open(os.path.join(args.lo, f"page-{sq['number']:04d}.png")).convert("L")
         if sq["frame"] != c["frame"]:
             img = stretched(img, sq["frame"], c["frame"])
@@ -158,9 +159,12 @@ def main():
             picture(os.path.join(args.report, name), ours_m.point(lambda v: 255 - v), lo_m.point(lambda v: 255 - v),
                     only_o, only_t)
             # LibreOffice drawing the file's own definition tells its preset apart from ours.
-            file_share, file_stray, _, _ = compare(ours_m, lo_mask(c, "custom"))
-            as_file = file_share <= SHARE and file_stray == 0
-            hint = "as LibreOffice draws the file's definition" if as_file else "apart from the file's definition too"
+            if (c["preset"], c["adjust"], "custom") in square:
+                file_share, file_stray, _, _ = compare(ours_m, lo_mask(c, "custom"))
+                as_file = file_share <= SHARE and file_stray == 0
+                hint = "as LibreOffice draws the file's definition" if as_file else "apart from the file's definition too"
+            else:
+                file_share, file_stray, hint = 0.0, 0, "no custom-geometry twin"
             lines.append(f"| {c['number']} | {label} | {share:.1%} | {stray} | {hint} ({file_share:.1%}, {file_stray}) | "
                          f"{reason or 'UNLISTED'} | {name} |")
             if not reason:

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes a .pptx deck with one slide per preset case and has LibreOffice render it once.
 
-Usage: make_deck.py --shapes SHAPES.xml --out DIR [--render] [--flips]
+Usage: make_deck.py --shapes SHAPES.xml --out DIR [--render] [--flips] [--autoshapes LIST]
 
 A case is a preset, a frame size (square, 2:1, 1:3) and an adjust set (the preset's defaults,
 or every adjust value at 60000); each square case comes once more as custom geometry holding
@@ -11,6 +11,10 @@ apart from its drawing of the file's. With --flips the deck also turns and mirro
   deck.pptx   the slides: black fill, 2 pt black outline, the frame centred on a square slide;
   cases.tsv   one line per slide: number, preset, size, adjust set, transform, the frame's
               left, top, width and height in pixels at 72 dpi, and the adjust values set;
+With --autoshapes, the slides are the LIST's cases instead (tab-separated: number, "type:preset",
+size, adjust set, transform, frame left, top, width and height, and the preset's guides as
+"name=value;…", or "*=N" for every adjust guide of the preset at N, then "own" when the case is
+compared with its own page rather than the square one stretched), and cases.tsv repeats them.
 With --render, LibreOffice converts the deck to PDF and pdftoppm writes lo/page-NNNN.png at
 72 dpi; a stamp keeps the pages while the deck stays the same. Prints the seconds LibreOffice
 took ("soffice-seconds N", 0 when the pages were kept). Exits 2 when a peer is missing.
@@ -112,11 +116,15 @@ def cases(defs, flips):
     return out
 
 
-def slide(name, size, adjust, flip, adjusts, geometry):
+def slide(name, size, adjust, flip, adjusts, geometry, frame=None, guides=None):
     w, h = SIZES[size]
     x, y = (SLIDE_PX - w) // 2, (SLIDE_PX - h) // 2
+    if frame:
+        x, y, w, h = frame
     av = ""
-    if adjust == "sixty":
+    if guides is not None:
+        av = "".join(f'<a:gd name="{a}" fmla="val {v}"/>' for a, v in guides)
+    elif adjust == "sixty":
         av = "".join(f'<a:gd name="{a}" fmla="val {ADJUST_AT}"/>' for a in adjusts)
     xfrm_attr = " " + FLIPS[flip] if flip in FLIPS else ""
     if flip == "custom":
@@ -176,7 +184,7 @@ def write_deck(path, all_cases):
                    rels([("rId1", "slideMaster", "../slideMasters/slideMaster1.xml")]))
         z.writestr("ppt/theme/theme1.xml", THEME)
         for i, c in enumerate(all_cases, 1):
-            z.writestr(f"ppt/slides/slide{i}.xml", slide(*c))
+            z.writestr(f"ppt/slides/slide{i}.xml", slide(*c) if isinstance(c, tuple) else slide(**c))
             z.writestr(f"ppt/slides/_rels/slide{i}.xml.rels",
                        rels([("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml")]))
     os.replace(tmp, path)
@@ -211,14 +219,41 @@ def render(out, deck):
     return 0
 
 
+def autoshapes(args):
+    avs = {name: adjusts for name, adjusts, _ in presets(args.shapes)}
+    slides, lines = [], []
+    for line in open(args.autoshapes, encoding="utf-8"):
+        f = line.rstrip("\n").split("\t")
+        if len(f) < 9:
+            continue
+        label, size, adjust, flip = f[1], f[2], f[3], f[4]
+        preset = label.split(":", 1)[1]
+        frame = tuple(int(v) for v in f[5:9])
+        guides = []
+        for item in (f[9].split(";") if len(f) > 9 and f[9] else []):
+            name, value = item.split("=")
+            guides += [(a, value) for a in avs.get(preset, [])] if name == "*" else [(name, value)]
+        slides.append(dict(name=preset, size=size, adjust=adjust, flip=flip, adjusts=[], geometry={}, frame=frame,
+                           guides=guides))
+        lines.append("\t".join(f[:9] + ["", f[10] if len(f) > 10 else ""]) + "\n")
+    deck = os.path.join(args.out, "deck.pptx")
+    write_deck(deck, slides)
+    with open(os.path.join(args.out, "cases.tsv"), "w", encoding="utf-8") as out:
+        out.writelines(lines)
+    return render(args.out, deck) if args.render else 0
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--shapes", required=True)
     ap.add_argument("--out", required=True)
     ap.add_argument("--render", action="store_true")
     ap.add_argument("--flips", action="store_true")
+    ap.add_argument("--autoshapes")
     args = ap.parse_args()
     os.makedirs(args.out, exist_ok=True)
+    if args.autoshapes:
+        return autoshapes(args)
     all_cases = cases(presets(args.shapes), args.flips)
     deck = os.path.join(args.out, "deck.pptx")
     write_deck(deck, all_cases)
