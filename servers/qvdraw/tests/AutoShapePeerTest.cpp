@@ -171,10 +171,16 @@ TEST_F(AutoShapePeer, ShapeTypesDrawAsLibreOfficeDrawsTheirPresets)
             bool sixty;
             const char* transform;
         };
+        // A hand-coded kind without rows has adjust values of its own kind, which no preset guide
+        // matches: it is compared at its defaults only.
+        bool rows = false;
+        for (const ExportStep& s : kExportRows)
+            rows = rows || s.type == type;
         std::vector<Case> cases;
         for (const Frame& f : kFrames)
             for (bool sixty : {false, true})
-                cases.push_back({&f, sixty, "none"});
+                if (!sixty || rows || !HandCoded(type))
+                    cases.push_back({&f, sixty, "none"});
         for (const char* t : {"flipH", "flipV", "rot30"})
             cases.push_back({&kFrames[0], false, t});
         for (const Case& c : cases) {
@@ -213,9 +219,6 @@ TEST_F(AutoShapePeer, ShapeTypesDrawAsLibreOfficeDrawsTheirPresets)
                     break;
                 adjusts.push_back(LONG(v));
             }
-            bool rows = false;
-            for (const ExportStep& s : kExportRows)
-                rows = rows || s.type == type;
             if (c.sixty) {
                 for (size_t n = 0; n < adjusts.size(); ++n) {
                     adjusts[n] = rows ? kSixty : 60000;
