@@ -152,11 +152,12 @@ void PeerDeck()
         pclose(p);
     }
     const auto at = out.find("soffice-seconds ");
+    const std::string seconds = at == std::string::npos ? "" : out.substr(at + 16, out.find('\n', at) - at - 16);
     if (at == std::string::npos)
         std::printf("/usr/bin/soffice --convert-to pdf of the deck: failed\n%s", out.c_str());
     else
         std::printf("/usr/bin/soffice --convert-to pdf of the deck (%s): %s s\n",
-                    "1,496 slides: the 1,122 cases and 374 custom-geometry twins", out.substr(at + 16).c_str());
+                    "1,496 slides: the 1,122 cases and 374 custom-geometry twins", seconds.c_str());
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
