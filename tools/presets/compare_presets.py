@@ -9,7 +9,8 @@ LibreOffice's page of the same frame when its line in cases.tsv ends in "own" (s
 their own box), otherwise with LibreOffice's square case of the same preset, adjust set and transform stretched to its frame
 (our definitions are evaluated in a square and stretched). A case differs when more than 2 %
 of the ink lies over a pixel away from the other side's ink, or when any pixel lies more than
-2 px from it. FILE lists the known differences: preset, size or *, adjust set or *, transform
+2 px from it (with --loose, for text: more than a quarter of the ink over 4 px away, or any
+pixel over 8 px away). FILE lists the known differences: preset, size or *, adjust set or *, transform
 or *, reason (tab-separated; # starts a comment). Writes a side-by-side PNG (ours, LibreOffice,
 the differences in red and blue) of each differing case and report.md with the reasons.
 Prints one line per unlisted difference ("unlisted") and per listed case that no longer
@@ -28,6 +29,8 @@ except ImportError:
 
 SHARE = 0.02
 NEAR, FAR = 3, 5  # dilation sizes: within 1 px, within 2 px
+# --loose (text): a quarter of the ink may lie over 4 px from the other side's, none over 8 px.
+LOOSE = (0.25, 9, 17)
 
 
 def read_cases(path):
@@ -128,7 +131,11 @@ def main():
     ap = argparse.ArgumentParser()
     for a in ("--cases", "--lo", "--ours", "--known", "--report"):
         ap.add_argument(a, required=True)
+    ap.add_argument("--loose", action="store_true")
     args = ap.parse_args()
+    global SHARE, NEAR, FAR
+    if args.loose:
+        SHARE, NEAR, FAR = LOOSE
     cases = read_cases(args.cases)
     known = read_known(args.known)
     square = {(c["preset"], c["adjust"], c["transform"]): c for c in cases if c["size"] == "square"}

@@ -15,6 +15,9 @@ With --autoshapes, the slides are the LIST's cases instead (tab-separated: numbe
 size, adjust set, transform, frame left, top, width and height, and the preset's guides as
 "name=value;…", or "*=N" for every adjust guide of the preset at N, then "own" when the case is
 compared with its own page rather than the square one stretched), and cases.tsv repeats them.
+With --warps, the slides are text boxes saying "SAMPLE TEXT" in black bold Arial bent by each of
+the LIST's text warps (tab-separated: number, warp, frame left, top, width and height), each
+compared with its own page.
 With --render, LibreOffice converts the deck to PDF and pdftoppm writes lo/page-NNNN.png at
 72 dpi; a stamp keeps the pages while the deck stays the same. Prints the seconds LibreOffice
 took ("soffice-seconds N", 0 when the pages were kept). Exits 2 when a peer is missing.
@@ -23,6 +26,7 @@ took ("soffice-seconds N", 0 when the pages were kept). Exits 2 when a peer is m
 import argparse
 import hashlib
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -184,7 +188,8 @@ def write_deck(path, all_cases):
                    rels([("rId1", "slideMaster", "../slideMasters/slideMaster1.xml")]))
         z.writestr("ppt/theme/theme1.xml", THEME)
         for i, c in enumerate(all_cases, 1):
-            z.writestr(f"ppt/slides/slide{i}.xml", slide(*c) if isinstance(c, tuple) else slide(**c))
+            text = c if isinstance(c, str) else slide(*c) if isinstance(c, tuple) else slide(**c)
+            z.writestr(f"ppt/slides/slide{i}.xml", text)
             z.writestr(f"ppt/slides/_rels/slide{i}.xml.rels",
                        rels([("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml")]))
     os.replace(tmp, path)
@@ -212,11 +217,44 @@ def render(out, deck):
     seconds = time.monotonic() - start
     subprocess.run(["/usr/bin/pdftoppm", "-r", "72", "-png", os.path.join(lo, "deck.pdf"), os.path.join(lo, "page")],
                    check=True)
+    # pdftoppm pads page numbers to the page count's width; the pages are page-NNNN.png here.
+    for f in os.listdir(lo):
+        m = re.fullmatch(r"page-(\d+)\.png", f)
+        if m and len(m.group(1)) != 4:
+            os.replace(os.path.join(lo, f), os.path.join(lo, f"page-{int(m.group(1)):04d}.png"))
     shutil.rmtree(os.path.join(lo, "profile"), ignore_errors=True)
     with open(stamp, "w") as f:
         f.write(digest)
     print(f"soffice-seconds {seconds:.2f}")
     return 0
+
+
+def warp_slide(warp, frame):
+    x, y, w, h = frame
+    sp = (f'<p:sp><p:nvSpPr><p:cNvPr id="2" name="{warp}"/><p:cNvSpPr txBox="1"/><p:nvPr/></p:nvSpPr>'
+          f'<p:spPr><a:xfrm><a:off x="{x * EMU_PER_PX}" y="{y * EMU_PER_PX}"/><a:ext cx="{w * EMU_PER_PX}" '
+          f'cy="{h * EMU_PER_PX}"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom><a:noFill/><a:ln><a:noFill/></a:ln>'
+          f'</p:spPr><p:txBody><a:bodyPr wrap="none" lIns="0" tIns="0" rIns="0" bIns="0">'
+          f'<a:prstTxWarp prst="{warp}"><a:avLst/></a:prstTxWarp></a:bodyPr><a:lstStyle/><a:p><a:r>'
+          '<a:rPr lang="en-US" sz="3600" b="1"><a:solidFill><a:srgbClr val="000000"/></a:solidFill>'
+          '<a:latin typeface="Arial"/></a:rPr><a:t>SAMPLE TEXT</a:t></a:r></a:p></p:txBody></p:sp>')
+    tree = EMPTY_TREE.replace("<p:grpSpPr/>", "<p:grpSpPr/>" + sp)
+    return HEAD + f'<p:sld xmlns:a="{DML}" xmlns:r="{NS_R}" xmlns:p="{NS_P}">{tree}</p:sld>'
+
+
+def warps(args):
+    slides, lines = [], []
+    for line in open(args.warps, encoding="utf-8"):
+        f = line.rstrip("\n").split("\t")
+        if len(f) < 6:
+            continue
+        slides.append(warp_slide(f[1], tuple(int(v) for v in f[2:6])))
+        lines.append(f"{f[0]}\t{f[1]}\tsquare\tdefault\tnone\t" + "\t".join(f[2:6]) + "\t\town\n")
+    deck = os.path.join(args.out, "deck.pptx")
+    write_deck(deck, slides)
+    with open(os.path.join(args.out, "cases.tsv"), "w", encoding="utf-8") as out:
+        out.writelines(lines)
+    return render(args.out, deck) if args.render else 0
 
 
 def autoshapes(args):
@@ -250,10 +288,13 @@ def main():
     ap.add_argument("--render", action="store_true")
     ap.add_argument("--flips", action="store_true")
     ap.add_argument("--autoshapes")
+    ap.add_argument("--warps")
     args = ap.parse_args()
     os.makedirs(args.out, exist_ok=True)
     if args.autoshapes:
         return autoshapes(args)
+    if args.warps:
+        return warps(args)
     all_cases = cases(presets(args.shapes), args.flips)
     deck = os.path.join(args.out, "deck.pptx")
     write_deck(deck, all_cases)

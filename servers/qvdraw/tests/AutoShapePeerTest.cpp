@@ -275,4 +275,113 @@ TEST_F(AutoShapePeer, ShapeTypesDrawAsLibreOfficeDrawsTheirPresets)
     EXPECT_EQ(status, 0) << text << "\nside-by-side pictures: " << (dir / "report").string();
 }
 
+// The 40 text warps and their kinds, in the server's order of kinds.
+struct Warp {
+    const char* name;
+    LONG kind;
+};
+constexpr Warp kWarps[] = {
+    {"textPlain", 136},          {"textStop", 137},           {"textTriangle", 138},       {"textTriangleInverted", 139},
+    {"textChevron", 140},        {"textChevronInverted", 141}, {"textRingInside", 142},    {"textRingOutside", 143},
+    {"textArchUp", 144},         {"textArchDown", 145},       {"textCircle", 146},         {"textButton", 147},
+    {"textArchUpPour", 148},     {"textArchDownPour", 149},   {"textCirclePour", 150},     {"textButtonPour", 151},
+    {"textCurveUp", 152},        {"textCurveDown", 153},      {"textCascadeUp", 154},      {"textCascadeDown", 155},
+    {"textWave1", 156},          {"textWave2", 157},          {"textDoubleWave1", 158},    {"textWave4", 159},
+    {"textInflate", 160},        {"textDeflate", 161},        {"textInflateBottom", 162},  {"textDeflateBottom", 163},
+    {"textInflateTop", 164},     {"textDeflateTop", 165},     {"textDeflateInflate", 166}, {"textDeflateInflateDeflate", 167},
+    {"textFadeRight", 168},      {"textFadeLeft", 169},       {"textFadeUp", 170},         {"textFadeDown", 171},
+    {"textSlantUp", 172},        {"textSlantDown", 173},      {"textCanUp", 174},          {"textCanDown", 175},
+};
+
+// A new text art ("SAMPLE TEXT" in Arial) of the warp's kind in the box, black.
+bool MakeTextArt(LONG kind, const _tagAARect_i& box, Ref<IDrawing>& art)
+{
+    if (FAILED(CoCreateInstance(CLSID_TextArt, nullptr, CLSCTX_ALL, qvcom::uuid_of<IDrawing>(),
+                                reinterpret_cast<void**>(&art.p))) ||
+        FAILED(art->put_ShapeType(kind)))
+        return false;
+    _tagAARect_i b = box;
+    art->SetBox(&b);
+    Ref<IAttributeSet> own;
+    art->GetAttributes(&own);
+    own->SetAttribute(DRAWATTR_FILL_COLOR, 0);
+    own->SetAttribute(DRAWATTR_FILLED, 1);
+    own->SetAttribute(DRAWATTR_LINE_ON, 0);
+    return true;
+}
+
+// The 40 warps on "SAMPLE TEXT", one sheet (text-warps.png in the build tree); and six of them
+// beside LibreOffice's rendering of the same prstTxWarp, compared loosely (ink within 4 px, a
+// quarter of the ink may lie apart), the differences listed with their reasons.
+TEST_F(AutoShapePeer, TextWarpsOnASheetAndBesideLibreOffice)
+{
+    const std::filesystem::path dir = QVDRAW_PEER_DIR "-warps";
+    std::filesystem::create_directories(dir / "ours");
+    {
+        constexpr int kCellW = 216, kCellH = 108, kColumns = 5;
+        ISurface* surface = nullptr;
+        ASSERT_EQ(CoCreateInstance(CLSID_QVSurface, nullptr, CLSCTX_ALL, IID_ISurface, reinterpret_cast<void**>(&surface)),
+                  S_OK);
+        const int rows = int(std::size(kWarps) + kColumns - 1) / kColumns;
+        surface->CreateSurface32(kColumns * kCellW, rows * kCellH);
+        HDC dc = nullptr;
+        surface->GetDC(&dc);
+        IGraphics* g = nullptr;
+        ASSERT_EQ(CoCreateInstance(CLSID_QVGraphics, nullptr, CLSCTX_ALL, IID_IGraphics, reinterpret_cast<void**>(&g)),
+                  S_OK);
+        RECT all{0, 0, kColumns * kCellW, rows * kCellH};
+        _tagAARect_i logical{0, 0, float(kColumns * kCellW), float(rows * kCellH)};
+        g->SetHDC(dc);
+        g->SetupViewportEx(&all, &logical);
+        for (size_t i = 0; i < std::size(kWarps); ++i) {
+            const float x = float(int(i) % kColumns * kCellW + 12), y = float(int(i) / kColumns * kCellH + 12);
+            Ref<IDrawing> art;
+            ASSERT_TRUE(MakeTextArt(kWarps[i].kind, {x, y, x + kCellW - 24, y + kCellH - 24}, art)) << kWarps[i].name;
+            g->LoadIdentity();
+            EXPECT_EQ(art->Draw(g), S_OK) << kWarps[i].name;
+        }
+        g->SetHDC(nullptr);
+        g->Release();
+        EXPECT_TRUE(GdiSaveDCPng(dc, (dir / "text-warps.png").c_str()));
+        surface->ReleaseDC(dc);
+        surface->Release();
+    }
+
+    struct Compared {
+        const char* name;
+        LONG kind;
+        int x, y, w, h;
+    };
+    const Compared six[] = {{"textPlain", 136, 18, 72, 180, 72},   {"textArchUp", 144, 18, 72, 180, 72},
+                            {"textWave1", 156, 18, 72, 180, 72},   {"textInflate", 160, 18, 72, 180, 72},
+                            {"textSlantUp", 172, 18, 72, 180, 72}, {"textCircle", 146, 18, 18, 180, 180}};
+    std::ofstream list(dir / "warps.tsv");
+    int number = 0;
+    for (const Compared& c : six) {
+        ++number;
+        Ref<IDrawing> art;
+        ASSERT_TRUE(MakeTextArt(c.kind, {float(c.x), float(c.y), float(c.x + c.w), float(c.y + c.h)}, art));
+        char name[32];
+        std::snprintf(name, sizeof name, "page-%04d.png", number);
+        ASSERT_TRUE(Render(art, (dir / "ours" / name).string())) << c.name;
+        list << number << '\t' << c.name << '\t' << c.x << '\t' << c.y << '\t' << c.w << '\t' << c.h << '\n';
+    }
+    list.close();
+    const std::string tools = std::string(QV_SOURCE_ROOT) + "/tools/presets/";
+    int status = 0;
+    std::string text = run("/usr/bin/python3 " + tools + "make_deck.py --render --warps " + (dir / "warps.tsv").string() +
+                               " --shapes " QVDRAW_GEN_DIR "/SHAPES.xml --out " + dir.string() + " 2>&1",
+                           status);
+    if (status == 2)
+        GTEST_SKIP() << text;
+    ASSERT_EQ(status, 0) << text;
+    text = run("/usr/bin/python3 " + tools + "compare_presets.py --loose --cases " + (dir / "cases.tsv").string() +
+                   " --lo " + (dir / "lo").string() + " --ours " + (dir / "ours").string() + " --known " +
+                   std::string(QV_TEST_DATA_DIR) + "/warp-differences.tsv --report " + (dir / "report").string() + " 2>&1",
+               status);
+    if (status == 2)
+        GTEST_SKIP() << text;
+    EXPECT_EQ(status, 0) << text << "\nside-by-side pictures: " << (dir / "report").string();
+}
+
 } // namespace
