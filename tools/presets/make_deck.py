@@ -176,6 +176,10 @@ def write_deck(path, all_cases):
               + EMPTY_TREE + '<p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sldLayout>')
     tmp = path + ".tmp"
     with zipfile.ZipFile(tmp, "w", zipfile.ZIP_DEFLATED) as z:
+        # Fixed entry times: the same cases give the same bytes, so the rendering is kept.
+        plain_write = z.writestr
+        z.writestr = lambda name, data: plain_write(zipfile.ZipInfo(name, (1980, 1, 1, 0, 0, 0)), data,
+                                                    zipfile.ZIP_DEFLATED)
         z.writestr("[Content_Types].xml", content_types)
         z.writestr("_rels/.rels", rels([("rId1", "officeDocument", "ppt/presentation.xml")]))
         z.writestr("ppt/presentation.xml", presentation)
@@ -290,6 +294,7 @@ def main():
     ap.add_argument("--autoshapes")
     ap.add_argument("--warps")
     args = ap.parse_args()
+    args.out = os.path.abspath(args.out)  # LibreOffice's profile is named by a file URL
     os.makedirs(args.out, exist_ok=True)
     if args.autoshapes:
         return autoshapes(args)
