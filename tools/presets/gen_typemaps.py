@@ -69,8 +69,23 @@ def main():
             if raw.startswith("#") or not raw.strip():
                 continue
             w = raw.split()
-            if not raw.startswith((" ", "\t")):
+            in_callouts = head is not None and head[0] == "callouts"
+            if not raw.startswith((" ", "\t")) and not (in_callouts and w[0].isdigit()):
                 head = w
+                continue
+            if in_callouts:
+                # The line callouts' one rule: a preset ending in n writes 2(n + 1) guides adj1…;
+                # the plain and border callouts exchange each x, y pair, the accent ones reverse
+                # the list; 21600 units are 4.62963 guide units.
+                if len(w) != 3:
+                    fail(f"converters line {lineno}: a callout needs a type, a preset and a type imported")
+                n = int(w[1][-1]) + 1
+                accent = w[1].startswith("accent")
+                for j in range(1, 2 * n + 1):
+                    src = 2 * n - j if accent else (j if j % 2 else j - 2)
+                    export_rows.append((int(w[0]), f"adj{j}", src, 4.62963, 0.0, -U, U, 0))
+                    if w[2] != "-":
+                        import_rows.append((w[1], src, f"adj{j}", 0.216, 0.0, -U, U))
                 continue
             if not head or head[0] not in ("p2x", "x2p"):
                 continue

@@ -1,6 +1,7 @@
 // The group drawing, the root drawing of a page with its drawing document, and the simple text.
 #pragma once
 
+#include "platform/com/ObjIdl.h"
 #include "servers/qvdraw/containers/OrderIdCollection.h"
 #include "servers/qvdraw/core/DrawingImpl.h"
 
@@ -77,7 +78,9 @@ class CRootDrawing : public ComRoot,
                      public IDrawingContainer,
                      public IDrawingGroup,
                      public IQVAttrSupport,
-                     public IDrawing {
+                     public IDrawing,
+                     public IPersistStream,
+                     public ISpecifyPropertyPages {
 public:
     virtual ~CRootDrawing();
     HRESULT InternalQueryInterface(REFIID iid, void** pp);
@@ -86,6 +89,15 @@ public:
 
     QVDRAW_DISPATCH_IMPL(IRootDrawing)
     STDMETHOD(GetDocument)(IUnknown** pp) override;
+
+    // A root drawing has no stream form: the host keeps its page.
+    STDMETHOD(GetClassID)(CLSID* pClassID) override;
+    STDMETHOD(IsDirty)() override { return S_OK; }
+    STDMETHOD(Load)(IStream*) override { return E_NOTIMPL; }
+    STDMETHOD(Save)(IStream*, BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(GetSizeMax)(ULARGE_INTEGER*) override { return E_NOTIMPL; }
+
+    STDMETHOD(GetPages)(CAUUID* pPages) override;
 
     STDMETHOD(GetContainerType)(LONG* pType) override;
     STDMETHOD(GetEnvironment)(IUnknown**) override { return E_NOTIMPL; }
@@ -157,12 +169,18 @@ private:
     LONG_PTR m_id = 0;
 };
 
-class CDrawingDocument : public ComRoot, public IDrawingDocument {
+class CDrawingDocument : public ComRoot, public IDrawingDocument, public IPersistStream {
 public:
     virtual ~CDrawingDocument();
     HRESULT InternalQueryInterface(REFIID iid, void** pp);
     QVDRAW_DISPATCH_IMPL(IDrawingDocument)
     STDMETHOD(AddRoot)(IRootDrawing** ppRoot) override;
+
+    STDMETHOD(GetClassID)(CLSID* pClassID) override;
+    STDMETHOD(IsDirty)() override { return S_OK; }
+    STDMETHOD(Load)(IStream*) override { return E_NOTIMPL; }
+    STDMETHOD(Save)(IStream*, BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(GetSizeMax)(ULARGE_INTEGER*) override { return E_NOTIMPL; }
 };
 
 class CSimpleText : public DrawingImpl {

@@ -16,11 +16,33 @@ HRESULT CRootDrawing::InternalQueryInterface(REFIID iid, void** pp)
         return Answer<IDrawingContainer>(this, pp);
     if (iid == qvcom::uuid_of<IDrawingGroup>())
         return Answer<IDrawingGroup>(this, pp);
+    if (iid == qvcom::uuid_of<IPersistStream>())
+        return Answer<IPersistStream>(this, pp);
     if (iid == qvcom::uuid_of<IQVAttrSupport>())
         return Answer<IQVAttrSupport>(this, pp);
     if (iid == qvcom::uuid_of<IDrawing>())
         return Answer<IDrawing>(this, pp);
+    if (iid == qvcom::uuid_of<ISpecifyPropertyPages>())
+        return Answer<ISpecifyPropertyPages>(this, pp);
     return E_NOINTERFACE;
+}
+
+STDMETHODIMP CRootDrawing::GetClassID(CLSID* pClassID)
+{
+    if (!pClassID)
+        return E_POINTER;
+    *pClassID = CLSID_RootDrawing;
+    return S_OK;
+}
+
+// The page's own properties are the host's: the root names no pages.
+STDMETHODIMP CRootDrawing::GetPages(CAUUID* pPages)
+{
+    if (!pPages)
+        return E_POINTER;
+    pPages->cElems = 0;
+    pPages->pElems = nullptr;
+    return S_OK;
 }
 
 HRESULT CRootDrawing::FinalConstruct()
@@ -292,7 +314,17 @@ HRESULT CDrawingDocument::InternalQueryInterface(REFIID iid, void** pp)
 {
     if (iid == IID_IUnknown || iid == IID_IDispatch || iid == qvcom::uuid_of<IDrawingDocument>())
         return Answer<IDrawingDocument>(this, pp);
+    if (iid == qvcom::uuid_of<IPersistStream>())
+        return Answer<IPersistStream>(this, pp);
     return E_NOINTERFACE;
+}
+
+STDMETHODIMP CDrawingDocument::GetClassID(CLSID* pClassID)
+{
+    if (!pClassID)
+        return E_POINTER;
+    *pClassID = CLSID_DrawingDocument;
+    return S_OK;
 }
 
 STDMETHODIMP CDrawingDocument::AddRoot(IRootDrawing** ppRoot)

@@ -148,6 +148,8 @@ INT32 parse_formula(C_geometry& g, std::string_view text)
                 result = INT32(b.add_constant(next.value));
             else if (next.k == kind::name)
                 result = b.find_name(std::string(next.text));
+            else if (next.k == kind::builtin)
+                result = operand(next); // "val wd4": the preset data writes guides so
             else
                 throw rest(next);
             break;

@@ -84,13 +84,19 @@ bool XML_fmla::parse(std::u16string_view text)
     if (m_code == -1)
         return false;
     m_args.clear();
+    m_first_named = false;
     size_t pos = end;
     while (pos != std::u16string_view::npos) {
         pos = text.find_first_not_of(u' ', pos);
         if (pos == std::u16string_view::npos)
             break;
         end = text.find(u' ', pos);
-        m_args.push_back(value_of(text.substr(pos, end == std::u16string_view::npos ? end : end - pos)));
+        const std::u16string_view token = text.substr(pos, end == std::u16string_view::npos ? end : end - pos);
+        if (m_args.empty()) {
+            const std::u16string name(token);
+            m_first_named = (m_names && m_names->contains(name.c_str())) || builtin_guide_id(token) != -1;
+        }
+        m_args.push_back(value_of(token));
         pos = end;
     }
     while (m_args.size() < 3)
@@ -103,6 +109,12 @@ void XML_fmla::define(INT32 index, bool adjust)
     if (!m_values || m_code == -1 || m_args.size() < 3)
         return;
     if (m_code == op_val) {
+        // A guide that names another guide or a built-in follows it: taking its number while the
+        // definition is read would freeze the frame guides at 0 (val wd4 drew star24 with 16 points).
+        if (!adjust && m_first_named && m_args[0]) {
+            m_values->add(m_values->create_formula(index, formula_of(op_add_sub), m_args[0], m_args[1], m_args[2]));
+            return;
+        }
         const double v = m_args[0] ? m_args[0]->evaluate() : 0.0;
         TPtr<I_value> var = m_values->create_variable(index, v);
         if (adjust)

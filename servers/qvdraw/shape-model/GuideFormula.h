@@ -47,6 +47,7 @@ private:
     TPtr<I_values> m_values;
     INT32 m_code = -1;
     std::vector<TPtr<I_value>> m_args;
+    bool m_first_named = false; // the first operand is a guide or built-in name, not a number
 };
 
 } // namespace xml

@@ -177,6 +177,48 @@ TEST_F(Containers, RootDrawingsOfADocument)
               CLASS_E_CLASSNOTAVAILABLE);
 }
 
+// Neither the document nor a root drawing has a stream form; the root names no property pages.
+TEST_F(Containers, RootAndDocumentPersistNothing)
+{
+    Ref<IDrawingDocument> doc;
+    ASSERT_EQ(Create(CLSID_DrawingDocument, &doc), S_OK);
+    Ref<IRootDrawing> root;
+    ASSERT_EQ(doc->AddRoot(&root), S_OK);
+    struct Case {
+        IUnknown* object;
+        CLSID clsid;
+    };
+    for (const Case& c : {Case{doc.p, CLSID_DrawingDocument}, Case{root.p, CLSID_RootDrawing}}) {
+        Ref<IPersistStream> persist;
+        ASSERT_EQ(c.object->QueryInterface(qvcom::uuid_of<IPersistStream>(), reinterpret_cast<void**>(&persist.p)),
+                  S_OK);
+        CLSID id{};
+        EXPECT_EQ(persist->GetClassID(&id), S_OK);
+        EXPECT_EQ(id, c.clsid);
+        EXPECT_EQ(persist->GetClassID(nullptr), E_POINTER);
+        EXPECT_EQ(persist->IsDirty(), S_OK);
+        EXPECT_EQ(persist->Load(nullptr), E_NOTIMPL);
+        EXPECT_EQ(persist->Save(nullptr, TRUE), E_NOTIMPL);
+        ULARGE_INTEGER size{};
+        EXPECT_EQ(persist->GetSizeMax(&size), E_NOTIMPL);
+        // The same object behind the interface.
+        Ref<IUnknown> a, b;
+        c.object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&a.p));
+        persist->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&b.p));
+        EXPECT_EQ(a.p, b.p);
+    }
+    Ref<ISpecifyPropertyPages> pages;
+    ASSERT_EQ(root->QueryInterface(qvcom::uuid_of<ISpecifyPropertyPages>(), reinterpret_cast<void**>(&pages.p)), S_OK);
+    CAUUID list{5, reinterpret_cast<GUID*>(1)};
+    EXPECT_EQ(pages->GetPages(&list), S_OK);
+    EXPECT_EQ(list.cElems, 0u);
+    EXPECT_EQ(list.pElems, nullptr);
+    EXPECT_EQ(pages->GetPages(nullptr), E_POINTER);
+    Ref<ISpecifyPropertyPages> none;
+    EXPECT_EQ(doc->QueryInterface(qvcom::uuid_of<ISpecifyPropertyPages>(), reinterpret_cast<void**>(&none.p)),
+              E_NOINTERFACE);
+}
+
 TEST_F(Containers, SimpleTextDrawsItsBox)
 {
     Ref<IDrawing> text;

@@ -102,7 +102,9 @@ TEST(GuideFormula, GuidesResolveInReadingOrder)
     EXPECT_EQ(d.eval(u"v"), 7.0);
 }
 
-TEST(GuideFormula, ValTakesItsNumberOnce)
+// A number is taken once; a guide naming another guide or a built-in follows it (star24's
+// "val wd4" and swooshArrow's "val wd6" would otherwise stay 0).
+TEST(GuideFormula, ValTakesItsNumberOnceAndFollowsNames)
 {
     Definition d;
     EXPECT_TRUE(d.gd(u"adj", u"val 50000", true));
@@ -112,7 +114,9 @@ TEST(GuideFormula, ValTakesItsNumberOnce)
     EXPECT_EQ(d.adjust_count(), 1);
     d.frame(400, 400);
     EXPECT_EQ(d.eval(u"adj"), 50000.0);
-    EXPECT_EQ(d.eval(u"q"), 0.0);
+    EXPECT_EQ(d.eval(u"q"), 100.0);
+    d.frame(800, 400);
+    EXPECT_EQ(d.eval(u"q"), 200.0);
     EXPECT_EQ(d.eval(u"f"), 3.0);
     EXPECT_TRUE(query<I_variable>(d.values->get(d.names->index_of(u"g"))));
 }

@@ -65,6 +65,8 @@ TEST(ShpV12Formula, ReadsOperatorsValuesAndNames)
     EXPECT_EQ(v12::N_fmla::parse_formula(g, "nothing"), -1);
     EXPECT_EQ(v12::N_fmla::parse_formula(g, "*/\nw"), -1); // one word, a name
     const INT32 unknown = v12::N_fmla::parse_formula(g, "+- missing 1 2"); // -1 operand reads 0
+    // A built-in after val is that built-in (star24 and swooshArrow write "val wd4").
+    EXPECT_EQ(v12::N_fmla::parse_formula(g, "val w"), b.builtin(29));
 
     ref<A_calc> calc = b.compile();
     calc->set_value(UINT32(b.builtin(pre_r)), 400);
@@ -78,7 +80,7 @@ TEST(ShpV12Formula, Errors)
 {
     C_geometry g;
     g.builder = create_build_2007();
-    for (const char* text : {"+- 1 2", "val w", "val", "*/ 1 abs 2", "abs 1 2"}) {
+    for (const char* text : {"+- 1 2", "val", "val abs", "*/ 1 abs 2", "abs 1 2"}) {
         try {
             v12::N_fmla::parse_formula(g, text);
             ADD_FAILURE() << text;

@@ -145,3 +145,39 @@ TEST_F(TextArt, CloneDrawsTheSameOutline)
     EXPECT_EQ(art->get_FlipY(), S_OK);
     EXPECT_EQ(art->get_FlipX(), S_FALSE);
 }
+
+#include "servers/qvdraw/textart/TextOutline.h"
+
+namespace {
+
+// Characters the face lacks are cut into runs of their own and outlined in a face that MLang's
+// font linking maps for their code pages; without the service the text stays one run.
+TEST_F(TextArt, CharactersTheFaceLacksAreOutlinedInALinkedFont)
+{
+    const std::u16string text = u"AB\u0628\u062A\nC";
+    {
+        qvdraw::C_text_outline plain(text, u"Arial");
+        EXPECT_EQ(plain.Runs(), (std::vector<std::u16string>{u"AB\u0628\u062A", u"C"}));
+    }
+    HMODULE mlang = LoadLibraryW(u"mlang");
+    if (!mlang)
+        GTEST_SKIP() << "the MLang stand-in is not built beside the tests";
+    auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(mlang, "DllRegisterServer"));
+    ASSERT_TRUE(reg);
+    ASSERT_EQ(reg(), S_OK);
+    {
+        qvdraw::C_text_outline linked(text, u"Arial");
+        // Arabic is not in Liberation Sans (Arial here); DejaVu Sans has it.
+        EXPECT_EQ(linked.Runs(), (std::vector<std::u16string>{u"AB", u"\u0628\u062A", u"C"}));
+        ASSERT_EQ(linked.Lines().size(), 2u);
+        const auto& first = *linked.Lines()[0];
+        EXPECT_GT(first.x1 - first.x0, 40.0); // both runs on the first line, the Arabic after "AB"
+        EXPECT_FALSE(first.path.points.empty());
+    }
+    auto unreg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(mlang, "DllUnregisterServer"));
+    if (unreg)
+        unreg();
+    FreeLibrary(mlang);
+}
+
+} // namespace

@@ -1,6 +1,8 @@
 #include "servers/qvdraw/textart/TextOutline.h"
 
+#include "platform/com/ObjBase.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/mlang/MLang.h"
 #include "platform/win/CodePage.h"
 
 #include <algorithm>
@@ -51,6 +53,10 @@ C_text_outline::C_text_outline(const std::u16string& text, const std::u16string&
     m_font = font;
     if (m_dc && font)
         m_previous = SelectObject(m_dc, font);
+    // Without the font-linking service every character is outlined in the base font.
+    if (FAILED(CoCreateInstance(CLSID_CMultiLanguage, nullptr, CLSCTX_ALL, qvcom::uuid_of<IMLangFontLink2>(),
+                                reinterpret_cast<void**>(&m_link))))
+        m_link = nullptr;
 
     // Line breaks: CR LF, LF CR and a lone CR become one LF.
     std::u16string normal;
@@ -64,17 +70,32 @@ C_text_outline::C_text_outline(const std::u16string& text, const std::u16string&
             normal.push_back(c == u'\r' ? u'\n' : c);
         }
     }
-    // FIXME: characters the face lacks are not yet outlined in a linked font.
     if (normal.empty())
         return;
+    std::vector<TEXT_run> byCodePage;
+    SplitByCodePages(TEXT_run{normal}, byCodePage);
+
+    // Lines: each run cut at its LFs; a run ending in LF leaves no empty piece after it.
+    std::vector<TEXT_run> pieces;
+    for (const TEXT_run& run : byCodePage) {
+        size_t start = 0;
+        while (start <= run.text.size()) {
+            const size_t lf = run.text.find(u'\n', start);
+            TEXT_run piece = run;
+            piece.text = run.text.substr(start, lf == std::u16string::npos ? std::u16string::npos : lf - start);
+            piece.endsLine = lf != std::u16string::npos;
+            if (lf == std::u16string::npos && piece.text.empty())
+                break;
+            pieces.push_back(piece);
+            if (lf == std::u16string::npos)
+                break;
+            start = lf + 1;
+        }
+    }
+
     bool endsLine = true;
-    size_t start = 0;
-    while (start <= normal.size()) {
-        const size_t lf = normal.find(u'\n', start);
-        const std::u16string piece = normal.substr(start, lf == std::u16string::npos ? std::u16string::npos : lf - start);
-        if (lf == std::u16string::npos && piece.empty())
-            break;
-        m_runs.push_back(piece);
+    for (const TEXT_run& piece : pieces) {
+        m_runs.push_back(piece.text);
         std::shared_ptr<LINE_outline> outline = Outline(piece);
         if (endsLine || m_lines.empty()) {
             m_lines.push_back(outline);
@@ -87,15 +108,47 @@ C_text_outline::C_text_outline(const std::u16string& text, const std::u16string&
             }
             BoxOf(last);
         }
-        endsLine = lf != std::u16string::npos;
-        if (lf == std::u16string::npos)
-            break;
-        start = lf + 1;
+        endsLine = piece.endsLine;
     }
+}
+
+void C_text_outline::SplitByCodePages(const TEXT_run& run, std::vector<TEXT_run>& out)
+{
+    if (run.text.empty())
+        return;
+    DWORD fontPages = 0;
+    if (!m_link || !m_dc || FAILED(m_link->GetFontCodePages(m_dc, static_cast<HFONT>(m_font), &fontPages))) {
+        out.push_back(run);
+        return;
+    }
+    size_t at = 0;
+    while (at < run.text.size()) {
+        DWORD pages = 0;
+        LONG count = 0;
+        if (FAILED(m_link->GetStrCodePages(run.text.c_str() + at, LONG(run.text.size() - at), fontPages, &pages,
+                                           &count)) ||
+            count <= 0)
+            break;
+        TEXT_run piece{run.text.substr(at, size_t(count))};
+        if (!(pages & fontPages)) {
+            HFONT mapped = nullptr;
+            if (FAILED(m_link->MapFont(m_dc, pages, 0, &mapped)))
+                break;
+            m_link->ReleaseFont(mapped); // only proves that a font exists
+            piece.codePages = pages;
+            piece.mapped = true;
+        }
+        out.push_back(piece);
+        at += size_t(count);
+    }
+    if (at < run.text.size())
+        out.push_back(TEXT_run{run.text.substr(at)});
 }
 
 C_text_outline::~C_text_outline()
 {
+    if (m_link)
+        m_link->Release();
     if (m_dc && m_previous)
         SelectObject(m_dc, static_cast<HGDIOBJ>(m_previous));
     if (m_font)
@@ -104,8 +157,14 @@ C_text_outline::~C_text_outline()
         DeleteDC(m_dc);
 }
 
-std::shared_ptr<LINE_outline> C_text_outline::Outline(const std::u16string& run)
+std::shared_ptr<LINE_outline> C_text_outline::Outline(const TEXT_run& piece)
 {
+    const std::u16string& run = piece.text;
+    HFONT mapped = nullptr;
+    if (piece.mapped && m_link && m_dc && SUCCEEDED(m_link->MapFont(m_dc, piece.codePages, 0, &mapped)) && mapped)
+        SelectObject(m_dc, mapped);
+    else
+        mapped = nullptr;
     auto line = std::make_shared<LINE_outline>();
     MAT2 identity{};
     identity.eM11.value = 1;
@@ -187,6 +246,10 @@ std::shared_ptr<LINE_outline> C_text_outline::Outline(const std::u16string& run)
             line->y0 = 0;
             line->y1 = height;
         }
+    }
+    if (mapped) {
+        SelectObject(m_dc, static_cast<HGDIOBJ>(m_font));
+        m_link->ReleaseFont(mapped);
     }
     return line;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct IMLangFontLink2;
+
 namespace qvdraw {
 
 // Points and commands of equal length; commands (masked with 7): 0 move, 1 line, 3 cubic point
@@ -37,11 +39,20 @@ public:
     const std::vector<std::u16string>& Runs() const { return m_runs; }
 
 private:
-    std::shared_ptr<LINE_outline> Outline(const std::u16string& run);
+    struct TEXT_run {
+        std::u16string text;
+        DWORD codePages = 0;
+        bool mapped = false;
+        bool endsLine = false;
+    };
+    // Splits a run where its code pages change; pieces the base font cannot show are mapped.
+    void SplitByCodePages(const TEXT_run& run, std::vector<TEXT_run>& out);
+    std::shared_ptr<LINE_outline> Outline(const TEXT_run& run);
 
     HDC m_dc = nullptr;
     void* m_font = nullptr;
     void* m_previous = nullptr;
+    IMLangFontLink2* m_link = nullptr;
     std::vector<std::u16string> m_runs;
     std::vector<std::shared_ptr<LINE_outline>> m_lines;
 };

@@ -6,6 +6,8 @@
 #include "shared/dgxio/images/Images.h"
 #include "shared/dgxio/items/Factory.h"
 #include "shared/dgxio/items/Items.h"
+#include "shared/dgxio/shapetypes/tests/Printed.h"
+#include "shared/dgxio/tables/Converters.h"
 #include "shared/dgxio/tables/PresetGeometry.h"
 #include "shared/dgxio/tables/Tables.h"
 
@@ -15,12 +17,15 @@
 #include "oxcomplex/dml/CT_PresetGeometry2D.h"
 #include "oxcomplex/dml/CT_ShapeProperties.h"
 #include "oxcomplex/vml/CT_Shape.h"
+#include "platform/com/OleAuto.h"
 #include "platform/win/Module.h"
 #include "servers/qvdraw/public/Drawings.h"
 #include "support/xmlbind/Sax.h"
 #include "support/xmlbind/Stream.h"
 
 #include <gtest/gtest.h>
+
+#include <cairo.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -395,6 +400,278 @@ TEST_F(CustomGeometryTest, ShapesCarryTheirCustomGeometry)
     const std::string vml = print(v->write_vml());
     EXPECT_NE(vml.find("path=\"m0,0l10,10\""), std::string::npos) << vml;
     EXPECT_NE(vml.find("o:connectlocs=\"0,0;10,10\""), std::string::npos) << vml;
+}
+
+// ---- shapetypes against their presets ----
+
+// The outline of a drawing's path data stroked 2 px wide into an 8-bit mask of the page.
+struct Outline {
+    static constexpr int kPage = 216;
+    std::vector<std::uint8_t> ink = std::vector<std::uint8_t>(kPage * kPage, 0);
+
+    bool draw(IDrawing* drawing)
+    {
+        qvo::T_com_ptr_0<IDrawingPathData> d;
+        d.query_from(drawing);
+        BYTE* block = nullptr;
+        if (!d || FAILED(d->GetPathData(&block)) || !block)
+            return false;
+        std::int32_t n = 0;
+        std::memcpy(&n, block, 4);
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, kPage, kPage);
+        cairo_t* cr = cairo_create(surface);
+        auto point = [&](std::int32_t i, double& x, double& y, std::uint32_t& k) {
+            std::memcpy(&x, block + 40 + 24 * i, 8);
+            std::memcpy(&y, block + 48 + 24 * i, 8);
+            std::memcpy(&k, block + 56 + 24 * i, 4);
+        };
+        for (std::int32_t i = 0; i < n;) {
+            double x, y;
+            std::uint32_t k;
+            point(i, x, y, k);
+            if ((k & 0xF) == 0) {
+                cairo_move_to(cr, x, y);
+                ++i;
+            } else if ((k & 0xF) == 1) {
+                cairo_line_to(cr, x, y);
+                ++i;
+            } else if ((k & 0xF) == 2 && i + 2 < n) {
+                double x2, y2, x3, y3;
+                std::uint32_t k3;
+                point(i + 1, x2, y2, k3);
+                point(i + 2, x3, y3, k);
+                cairo_curve_to(cr, x, y, x2, y2, x3, y3);
+                i += 3;
+            } else {
+                break;
+            }
+            if (k & 0x10)
+                cairo_close_path(cr);
+        }
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+        cairo_surface_flush(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < kPage; ++y)
+            for (int x = 0; x < kPage; ++x)
+                ink[y * kPage + x] = data[y * stride + x] >= 128 ? 255 : 0;
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        CoTaskMemFree(block);
+        return true;
+    }
+    std::size_t count() const { return static_cast<std::size_t>(std::count(ink.begin(), ink.end(), 255)); }
+    // Ink of this outline farther than 2 px from the other's.
+    std::size_t apart_from(const Outline& other) const
+    {
+        std::size_t n = 0;
+        for (int y = 0; y < kPage; ++y)
+            for (int x = 0; x < kPage; ++x) {
+                if (!ink[y * kPage + x])
+                    continue;
+                bool near = false;
+                for (int dy = -2; dy <= 2 && !near; ++dy)
+                    for (int dx = -2; dx <= 2 && !near; ++dx) {
+                        const int u = x + dx, v = y + dy;
+                        near = u >= 0 && v >= 0 && u < kPage && v < kPage && other.ink[v * kPage + u];
+                    }
+                n += near ? 0 : 1;
+            }
+        return n;
+    }
+};
+
+// The drawing server's VML geometry builder, made by name through the auto shape's library door.
+qvo::T_com_ptr_0<IDrawingsIOVMLCGBuilder> vml_builder()
+{
+    qvo::T_com_ptr_0<IDrawingsIOVMLCGBuilder> out;
+    qvo::T_com_ptr_0<IDrawingsLibraryE> door;
+    if (FAILED(CoCreateInstance(CLSID_AutoShape, nullptr, CLSCTX_ALL, qvcom::uuid_of<IDrawingsLibraryE>(),
+                                reinterpret_cast<void**>(door.put()))))
+        return out;
+    qvo::T_com_ptr_0<IUnknown> library_object;
+    qvo::T_com_ptr_0<IDrawingsLibraryX> library;
+    if (FAILED(door->comeon(library_object.put())) || FAILED(library.query_from(library_object.get())))
+        return out;
+    BSTR what = SysAllocString(u"dgxio::CGBuilder11");
+    qvo::T_com_ptr_0<IUnknown> made;
+    if (SUCCEEDED(library->create(what, 0, nullptr, made.put())) && made)
+        out.query_from(made.get());
+    SysFreeString(what);
+    return out;
+}
+
+std::vector<std::int32_t> split_adj(const std::string& adj)
+{
+    std::vector<std::int32_t> out;
+    for (std::size_t p = 0; !adj.empty() && p <= adj.size();) {
+        std::size_t q = adj.find(',', p);
+        if (q == std::string::npos)
+            q = adj.size();
+        out.push_back(p == q ? 0 : std::stoi(adj.substr(p, q - p)));
+        p = q + 1;
+    }
+    return out;
+}
+
+// #n replaced by the default adjust value n (0 past the list): the builder holds no adjust values;
+// width and height by the shapetype's 21600 (the builder's are the frame's).
+std::u16string with_adjusts(const std::string& in, const std::vector<std::int32_t>& adj)
+{
+    const std::string text = std::regex_replace(in, std::regex(R"(\b(width|height)\b)"), "21600");
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '#' && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
+            std::size_t j = i + 1;
+            while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j])))
+                ++j;
+            const std::size_t n = std::stoul(text.substr(i + 1, j - i - 1));
+            out += std::to_string(n < adj.size() ? adj[n] : 0);
+            i = j - 1;
+        } else {
+            out += text[i];
+        }
+    }
+    return std::u16string(out.begin(), out.end());
+}
+
+void save_pair(const std::filesystem::path& png, const Outline& a, const Outline& b)
+{
+    const int w = Outline::kPage;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 2 * w + 4, w);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < w; ++y)
+        for (int x = 0; x < 2 * w + 4; ++x) {
+            std::uint32_t c = 0x808080;
+            if (x < w)
+                c = a.ink[y * w + x] ? 0 : 0xFFFFFF;
+            else if (x >= w + 4)
+                c = b.ink[y * w + x - w - 4] ? 0 : 0xFFFFFF;
+            std::memcpy(data + y * stride + 4 * x, &c, 4);
+        }
+    cairo_surface_mark_dirty(s);
+    cairo_surface_write_to_png(s, png.c_str());
+    cairo_surface_destroy(s);
+}
+
+// Shapetypes whose outline differs from their preset's with the converted guides, each with its reason.
+const std::map<std::int32_t, const char*>& outline_differences()
+{
+    static const std::map<std::int32_t, const char*> known = {
+        {33, "a VML connector's shapetype path is the straight line from corner to corner; its bends and curves come from the connector's route, which the preset draws"},
+        {34, "a VML connector's shapetype path is the straight line from corner to corner; its bends and curves come from the connector's route, which the preset draws"},
+        {35, "a VML connector's shapetype path is the straight line from corner to corner; its bends and curves come from the connector's route, which the preset draws"},
+        {36, "a VML connector's shapetype path is the straight line from corner to corner; its bends and curves come from the connector's route, which the preset draws"},
+        {37, "a VML connector's shapetype path is the straight line from corner to corner; its bends and curves come from the connector's route, which the preset draws"},
+        {38, "a VML connector's shapetype path is the straight line from corner to corner; its bends and curves come from the connector's route, which the preset draws"},
+        {39, "a VML connector's shapetype path is the straight line from corner to corner; its bends and curves come from the connector's route, which the preset draws"},
+        {40, "a VML connector's shapetype path is the straight line from corner to corner; its bends and curves come from the connector's route, which the preset draws"},
+        {44, "the VML accent callouts put the leader right of the box, the preset's to its left"},
+        {45, "the VML accent callouts put the leader right of the box, the preset's to its left"},
+        {46, "the VML accent callouts put the leader right of the box, the preset's to its left"},
+        {50, "the VML accent callouts put the leader right of the box, the preset's to its left"},
+        {51, "the VML accent callouts put the leader right of the box, the preset's to its left"},
+        {52, "the VML accent callouts put the leader right of the box, the preset's to its left"},
+        {75, "the picture frame has no outline of its own"},
+        {85, "the preset's unstroked fill path closes the bracket's open side; the outline here draws every path, the VML bracket has only its open stroke"},
+        {86, "the preset's unstroked fill path closes the bracket's open side; the outline here draws every path, the VML bracket has only its open stroke"},
+        {87, "the preset's unstroked fill path closes the bracket's open side; the outline here draws every path, the VML bracket has only its open stroke"},
+        {88, "the preset's unstroked fill path closes the bracket's open side; the outline here draws every path, the VML bracket has only its open stroke"},
+        {102, "curved arrows: the VML shapes bend the other way round from the presets, and the preset's arcs take parametric angles"},
+        {103, "curved arrows: the VML shapes bend the other way round from the presets, and the preset's arcs take parametric angles"},
+        {104, "curved arrows: the VML shapes bend the other way round from the presets, and the preset's arcs take parametric angles"},
+        {105, "curved arrows: the VML shapes bend the other way round from the presets, and the preset's arcs take parametric angles"},
+        {106, "the cloud callout's arcs take parametric angles in the preset, directions in VML"},
+        {113, "the VML inner lines lie at 4236 of 21600, the preset's at an eighth"},
+        {114, "the bottom wave's control points differ between the VML path and the preset"},
+        {115, "as 114, for each of the three sheets"},
+        {131, "open: the VML circle and tail lie 2 to 3 px from the preset's (cause not found yet)"},
+        {184, "the moon's inner arc: parametric angles in the preset, directions in VML"},
+        {189, "the VML action buttons draw a bevelled frame and their symbols, the presets (read back as custom geometry) only their outline"},
+        {190, "the VML action buttons draw a bevelled frame and their symbols, the presets (read back as custom geometry) only their outline"},
+        {191, "the VML action buttons draw a bevelled frame and their symbols, the presets (read back as custom geometry) only their outline"},
+        {192, "the VML action buttons draw a bevelled frame and their symbols, the presets (read back as custom geometry) only their outline"},
+        {193, "the VML action buttons draw a bevelled frame and their symbols, the presets (read back as custom geometry) only their outline"},
+        {194, "the VML action buttons draw a bevelled frame and their symbols, the presets (read back as custom geometry) only their outline"},
+        {195, "the VML action buttons draw a bevelled frame and their symbols, the presets (read back as custom geometry) only their outline"},
+        {196, "the VML action buttons draw a bevelled frame and their symbols, the presets (read back as custom geometry) only their outline"},
+        {197, "the VML action buttons draw a bevelled frame and their symbols, the presets (read back as custom geometry) only their outline"},
+        {198, "the VML action buttons draw a bevelled frame and their symbols, the presets (read back as custom geometry) only their outline"},
+        {199, "the VML action buttons draw a bevelled frame and their symbols, the presets (read back as custom geometry) only their outline"},
+        {200, "the VML action buttons draw a bevelled frame and their symbols, the presets (read back as custom geometry) only their outline"},
+    };
+    return known;
+}
+
+// Each shapetype evaluated at its default adj by the drawing server's VML geometry builder outlines
+// the shape its preset draws (built from the server's copy of the public preset file) with the
+// guides its export row gives. Pictures: shapetype-outlines/<n>.png (VML left, preset right).
+TEST_F(CustomGeometryTest, ShapetypesOutlineTheirPresets)
+{
+    constexpr double kShare = 0.05;
+    const dgxio::GeometryFrame frame{36, 36, 180, 180};
+    const auto pictures = std::filesystem::current_path() / "shapetype-outlines";
+    std::filesystem::create_directories(pictures);
+    dgxtest::Session session;
+    std::map<std::int32_t, double> differing;
+    std::size_t compared = 0;
+    std::string log;
+    for (std::int32_t spt : dgxtest::handled()) {
+        auto preset = dgxio::cnv::connector_type_to_preset.find(spt);
+        if (!preset)
+            preset = dgxio::cnv::type_to_preset.find(spt);
+        if (!preset)
+            continue; // no preset to compare with
+        dgxtest::Definition d = dgxtest::parse(session.make(spt));
+        const std::vector<std::int32_t> adj = split_adj(d.attrs["adj"]);
+
+        auto vml = create<IDrawing>(CLSID_Curve);
+        auto builder = vml_builder();
+        ASSERT_TRUE(builder);
+        std::string eqns;
+        for (const std::string& e : d.eqns)
+            eqns += e + " ";
+        if (!eqns.empty())
+            builder->SetText(u"eqn", with_adjusts(eqns, adj).c_str());
+        // The builder fits the path's extent to the frame: two lone moves span the 21600 square.
+        builder->SetText(u"path", (u"m0,0m21600,21600" + with_adjusts(d.attrs["path"], adj)).c_str());
+        ASSERT_EQ(builder->Build(frame.left, frame.top, frame.right, frame.bottom, vml.get()), S_OK) << spt;
+
+        dgxio::PresetGeometry converted;
+        for (std::size_t i = 0; i < adj.size(); ++i)
+            converted.adjust.push_back({static_cast<std::int32_t>(i), adj[i]});
+        if (auto row = dgxio::cnv::p2x::shapes().find(spt))
+            row->convert_all(converted, 0);
+        dgxio::CustomGeometry* definition = dgxio::preset_geometry(scope.get(), *preset);
+        if (!definition)
+            continue; // the module has no definition of this preset
+        definition->take_guides(converted);
+        auto drawn = create<IDrawing>(CLSID_Curve);
+        ASSERT_TRUE(definition->build_curve(drawn.get(), frame)) << spt;
+
+        Outline a, b;
+        ASSERT_TRUE(a.draw(vml.get())) << spt;
+        ASSERT_TRUE(b.draw(drawn.get())) << spt;
+        ++compared;
+        const double share =
+            static_cast<double>(a.apart_from(b) + b.apart_from(a)) / static_cast<double>(std::max<std::size_t>(a.count() + b.count(), 1));
+        save_pair(pictures / (std::to_string(spt) + ".png"), a, b);
+        if (share > kShare) {
+            differing[spt] = share;
+            const auto name = dgxio::HELPER::preset_name(*preset);
+            log += std::to_string(spt) + " " + std::string(name.begin(), name.end()) + " " + std::to_string(share) + "\n";
+        }
+    }
+    EXPECT_GE(compared, 100u);
+    std::map<std::int32_t, double> unlisted;
+    for (const auto& [spt, share] : differing)
+        if (!outline_differences().count(spt))
+            unlisted[spt] = share;
+    EXPECT_TRUE(unlisted.empty()) << log << "pictures: " << pictures.string();
+    for (const auto& [spt, reason] : outline_differences())
+        EXPECT_TRUE(differing.count(spt)) << spt << " no longer differs: " << reason;
 }
 
 } // namespace
