@@ -2,7 +2,6 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Exceptions.h"
-#include "platform/mfc/AfxResource.h"
 #include "platform/user/Display.h"
 #include "platform/user/ScrollBar.h"
 #include "platform/user/WinUser.h"
@@ -16,8 +15,9 @@ constexpr const char16_t* kRulerClass = u"QvTextColumnsRuler";
 
 void RegisterRulerClass()
 {
+    // Registered as the framework registers its own classes, where window creation looks.
     WNDCLASSW wc = {};
-    HINSTANCE instance = AfxGetResourceHandle();
+    HINSTANCE instance = nullptr;
     if (::GetClassInfoW(instance, kRulerClass, &wc))
         return;
     wc = {};

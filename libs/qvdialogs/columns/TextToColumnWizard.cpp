@@ -44,6 +44,8 @@ void PostWizardButtons(HWND page, DWORD flags)
 
 // ---- the list pages ----
 
+IMPLEMENT_DYNAMIC(CST2CListPage, CPropertyPage)
+
 CST2CListPage::CST2CListPage(UINT templateId, int listId, int scrollId)
     : CPropertyPage(templateId), m_listId(listId), m_scrollId(scrollId)
 {
@@ -205,7 +207,7 @@ BOOL CST2CListPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 
 // ---- method page ----
 
-IMPLEMENT_DYNCREATE(CST2CMethodDlg, CPropertyPage)
+IMPLEMENT_DYNCREATE(CST2CMethodDlg, CST2CListPage)
 
 int CST2CMethodDlg::m_GlobalFixed = 1;
 
@@ -265,7 +267,7 @@ void CST2CMethodDlg::Redraw()
 
 // ---- delimited page ----
 
-IMPLEMENT_DYNCREATE(CST2CDelimitedDlg, CPropertyPage)
+IMPLEMENT_DYNCREATE(CST2CDelimitedDlg, CST2CListPage)
 
 CString CST2CDelimitedDlg::m_GlobalDelims;
 bool CST2CDelimitedDlg::m_GlobalAsOne = false;

@@ -12,6 +12,7 @@
 
 // What the list pages share: a report list previewing the lines beside a vertical scroll bar.
 class CST2CListPage : public CPropertyPage {
+    DECLARE_DYNAMIC(CST2CListPage)
 public:
     void SetLines(CSITextProvider* provider);
     int PageSize() const { return m_pageSize; }
