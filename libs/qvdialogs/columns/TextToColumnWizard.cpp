@@ -12,17 +12,7 @@
 
 namespace {
 
-// Method page.
-constexpr int kFixedRadio = 55194, kBlankLines = 55198, kMethodList = 55200, kMethodScroll = 55201;
-// Delimited page: the standard boxes in control order, then the rest.
-constexpr int kStandardBoxes[5] = {55203, 55204, 55205, 55206, 55207};
 constexpr WCHAR kStandardChars[5] = {u'\t', u' ', u';', u',', u'.'};
-constexpr int kOthersBox = 55208, kOthersEdit = 55209, kAsOneBox = 55210, kQualifierList = 55212;
-constexpr int kDelimitedList = 55214, kDelimitedScroll = 55215;
-// Fixed page.
-constexpr int kRulerId = 55217;
-
-constexpr int kQualifierChoices = 16657, kNoQualifier = 16656, kTitle = 16658;
 
 int WheelLines()
 {
@@ -46,8 +36,15 @@ void PostWizardButtons(HWND page, DWORD flags)
 
 IMPLEMENT_DYNAMIC(CST2CListPage, CPropertyPage)
 
-CST2CListPage::CST2CListPage(UINT templateId, int listId, int scrollId)
-    : CPropertyPage(templateId), m_listId(listId), m_scrollId(scrollId)
+CST2CMemory CST2CMemory::Library()
+{
+    return {&CST2CMethodDlg::m_GlobalFixed, &CST2CDelimitedDlg::m_GlobalDelims, &CST2CDelimitedDlg::m_GlobalAsOne,
+            &CST2CDelimitedDlg::m_GlobalTQ};
+}
+
+CST2CListPage::CST2CListPage(UINT templateId, int listId, int scrollId, const CST2CResources& ids,
+                             const CST2CMemory& memory)
+    : CPropertyPage(templateId), m_listId(listId), m_scrollId(scrollId), m_ids(ids), m_memory(memory)
 {
 }
 
@@ -211,13 +208,19 @@ IMPLEMENT_DYNCREATE(CST2CMethodDlg, CST2CListPage)
 
 int CST2CMethodDlg::m_GlobalFixed = 1;
 
-CST2CMethodDlg::CST2CMethodDlg() : CST2CListPage(IDD, kMethodList, kMethodScroll), m_method(m_GlobalFixed == 1 ? 0 : 1) {}
+CST2CMethodDlg::CST2CMethodDlg() : CST2CMethodDlg(CST2CResources(), CST2CMemory::Library()) {}
+
+CST2CMethodDlg::CST2CMethodDlg(const CST2CResources& ids, const CST2CMemory& memory)
+    : CST2CListPage(ids.methodTemplate, ids.methodList, ids.methodScroll, ids, memory),
+      m_method(*memory.fixed == 1 ? 0 : 1)
+{
+}
 
 void CST2CMethodDlg::DoDataExchange(CDataExchange* pDX)
 {
     CST2CListPage::DoDataExchange(pDX);
-    DDX_Radio(pDX, kFixedRadio, m_method);
-    DDX_Check(pDX, kBlankLines, m_ignoreBlank);
+    DDX_Radio(pDX, m_ids.fixedRadio, m_method);
+    DDX_Check(pDX, m_ids.blankLines, m_ignoreBlank);
 }
 
 BOOL CST2CMethodDlg::OnInitDialog()
@@ -234,7 +237,7 @@ BOOL CST2CMethodDlg::OnInitDialog()
     m_list.SetColumnWidth(0, LVSCW_AUTOSIZE);
     m_hOverflow = false;
     MakeScroll(m_list.GetColumnWidth(0));
-    CheckRadioButton(kFixedRadio, kFixedRadio + 1, m_method == 0 ? kFixedRadio : kFixedRadio + 1);
+    CheckRadioButton(m_ids.fixedRadio, m_ids.delimitedRadio, m_method == 0 ? m_ids.fixedRadio : m_ids.delimitedRadio);
     return result;
 }
 
@@ -246,10 +249,10 @@ BOOL CST2CMethodDlg::OnSetActive()
 
 LRESULT CST2CMethodDlg::OnWizardNext()
 {
-    const bool fixed = IsDlgButtonChecked(kFixedRadio) == BST_CHECKED;
-    m_GlobalFixed = fixed ? 1 : 0;
+    const bool fixed = IsDlgButtonChecked(m_ids.fixedRadio) == BST_CHECKED;
+    *m_memory.fixed = fixed ? 1 : 0;
     m_method = fixed ? 0 : 1;
-    return fixed ? LRESULT(CST2CFixedDlg::IDD) : LRESULT(CST2CDelimitedDlg::IDD);
+    return fixed ? LRESULT(m_ids.fixedTemplate) : LRESULT(m_ids.delimitedTemplate);
 }
 
 void CST2CMethodDlg::Redraw()
@@ -273,12 +276,15 @@ CString CST2CDelimitedDlg::m_GlobalDelims;
 bool CST2CDelimitedDlg::m_GlobalAsOne = false;
 WCHAR CST2CDelimitedDlg::m_GlobalTQ = u'"';
 
-CST2CDelimitedDlg::CST2CDelimitedDlg()
-    : CST2CListPage(IDD, kDelimitedList, kDelimitedScroll), m_splitter(false, 0, u"")
+CST2CDelimitedDlg::CST2CDelimitedDlg() : CST2CDelimitedDlg(CST2CResources(), CST2CMemory::Library()) {}
+
+CST2CDelimitedDlg::CST2CDelimitedDlg(const CST2CResources& ids, const CST2CMemory& memory)
+    : CST2CListPage(ids.delimitedTemplate, ids.delimitedList, ids.delimitedScroll, ids, memory),
+      m_splitter(false, 0, u"")
 {
-    m_splitter.m_treatAsOne = m_GlobalAsOne;
-    m_splitter.m_qualifier = m_GlobalTQ;
-    SetDelimiters(m_GlobalDelims.GetString(), m_GlobalDelims.GetLength());
+    m_splitter.m_treatAsOne = *memory.asOne;
+    m_splitter.m_qualifier = *memory.qualifier;
+    SetDelimiters(memory.delims->GetString(), memory.delims->GetLength());
 }
 
 void CST2CDelimitedDlg::SetDelimiters(LPCWSTR text, int length)
@@ -302,21 +308,21 @@ BOOL CST2CDelimitedDlg::OnInitDialog()
     for (int i = 0; i < m_delimCount; ++i) {
         const WCHAR* standard = std::find(std::begin(kStandardChars), std::end(kStandardChars), m_delims[i]);
         if (standard != std::end(kStandardChars))
-            CheckDlgButton(kStandardBoxes[standard - kStandardChars], BST_CHECKED);
+            CheckDlgButton(m_ids.standardBoxes[standard - kStandardChars], BST_CHECKED);
         else if (int(others.size()) < m_othersLimit)
             others += m_delims[i];
     }
     if (!others.empty()) {
-        CheckDlgButton(kOthersBox, BST_CHECKED);
-        SetDlgItemText(kOthersEdit, others.c_str());
+        CheckDlgButton(m_ids.othersBox, BST_CHECKED);
+        SetDlgItemText(m_ids.othersEdit, others.c_str());
     }
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_GRIDLINES);
-    ::SendMessageW(::GetDlgItem(m_hWnd, kOthersEdit), EM_LIMITTEXT, WPARAM(m_othersLimit), 0);
+    ::SendMessageW(::GetDlgItem(m_hWnd, m_ids.othersEdit), EM_LIMITTEXT, WPARAM(m_othersLimit), 0);
 
-    m_qualifiers.LoadString(kQualifierChoices);
+    m_qualifiers.LoadString(m_ids.qualifierString);
     CString none;
-    none.LoadString(kNoQualifier);
-    HWND combo = ::GetDlgItem(m_hWnd, kQualifierList);
+    none.LoadString(m_ids.noneString);
+    HWND combo = ::GetDlgItem(m_hWnd, m_ids.qualifierList);
     ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
     for (int i = 0; i < m_qualifiers.GetLength(); ++i) {
         const WCHAR item[2] = {m_qualifiers.GetString()[i], 0};
@@ -329,7 +335,7 @@ BOOL CST2CDelimitedDlg::OnInitDialog()
         selection = at < 0 ? 0 : at;
     }
     ::SendMessageW(combo, CB_SETCURSEL, WPARAM(selection), 0);
-    CheckDlgButton(kAsOneBox, m_splitter.m_treatAsOne ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(m_ids.asOneBox, m_splitter.m_treatAsOne ? BST_CHECKED : BST_UNCHECKED);
 
     MakePageSize();
     InitScrollBar();
@@ -346,14 +352,14 @@ BOOL CST2CDelimitedDlg::OnSetActive()
     return CPropertyPage::OnSetActive();
 }
 
-LRESULT CST2CDelimitedDlg::OnWizardBack() { return CST2CMethodDlg::IDD; }
+LRESULT CST2CDelimitedDlg::OnWizardBack() { return LRESULT(m_ids.methodTemplate); }
 
 BOOL CST2CDelimitedDlg::OnWizardFinish()
 {
     m_delims[m_delimCount] = 0;
-    m_GlobalDelims = CString(m_delims);
-    m_GlobalAsOne = m_splitter.m_treatAsOne;
-    m_GlobalTQ = m_splitter.m_qualifier;
+    *m_memory.delims = CString(m_delims);
+    *m_memory.asOne = m_splitter.m_treatAsOne;
+    *m_memory.qualifier = m_splitter.m_qualifier;
     return TRUE;
 }
 
@@ -380,15 +386,15 @@ void CST2CDelimitedDlg::RemoveDelimiter(WCHAR c)
 void CST2CDelimitedDlg::MakeDelimiters()
 {
     m_delimCount = 0;
-    if (IsDlgButtonChecked(kOthersBox) == BST_CHECKED) {
+    if (IsDlgButtonChecked(m_ids.othersBox) == BST_CHECKED) {
         CString others;
-        GetDlgItemText(kOthersEdit, others);
+        GetDlgItemText(m_ids.othersEdit, others);
         m_delimCount = std::min(others.GetLength(), m_othersLimit);
         std::copy(others.GetString(), others.GetString() + m_delimCount, m_delims);
     }
     // Tab, Dot, Comma, Semicolon, Space.
     for (int i : {0, 4, 3, 2, 1}) {
-        if (IsDlgButtonChecked(kStandardBoxes[i]) == BST_CHECKED && m_delimCount < int(kBufferSize) - 1)
+        if (IsDlgButtonChecked(m_ids.standardBoxes[i]) == BST_CHECKED && m_delimCount < int(kBufferSize) - 1)
             m_delims[m_delimCount++] = kStandardChars[i];
     }
     m_delims[m_delimCount] = 0;
@@ -400,31 +406,31 @@ BOOL CST2CDelimitedDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     const int id = LOWORD(wParam), code = HIWORD(wParam);
     if (!m_ready)
         return CPropertyPage::OnCommand(wParam, lParam);
-    const int* box = std::find(std::begin(kStandardBoxes), std::end(kStandardBoxes), id);
-    if (box != std::end(kStandardBoxes) && code == BN_CLICKED) {
-        const WCHAR c = kStandardChars[box - kStandardBoxes];
+    const int* box = std::find(std::begin(m_ids.standardBoxes), std::end(m_ids.standardBoxes), id);
+    if (box != std::end(m_ids.standardBoxes) && code == BN_CLICKED) {
+        const WCHAR c = kStandardChars[box - m_ids.standardBoxes];
         if (IsDlgButtonChecked(id) == BST_CHECKED)
             AddDelimiter(c);
         else
             RemoveDelimiter(c);
         return TRUE;
     }
-    if (id == kOthersBox && code == BN_CLICKED) {
+    if (id == m_ids.othersBox && code == BN_CLICKED) {
         MakeDelimiters();
         return TRUE;
     }
-    if (id == kOthersEdit && code == EN_CHANGE) {
-        CheckDlgButton(kOthersBox, BST_CHECKED);
+    if (id == m_ids.othersEdit && code == EN_CHANGE) {
+        CheckDlgButton(m_ids.othersBox, BST_CHECKED);
         MakeDelimiters();
         return TRUE;
     }
-    if (id == kAsOneBox && code == BN_CLICKED) {
-        m_splitter.m_treatAsOne = IsDlgButtonChecked(kAsOneBox) == BST_CHECKED;
+    if (id == m_ids.asOneBox && code == BN_CLICKED) {
+        m_splitter.m_treatAsOne = IsDlgButtonChecked(m_ids.asOneBox) == BST_CHECKED;
         Redraw(false);
         return TRUE;
     }
-    if (id == kQualifierList && code == CBN_SELCHANGE) {
-        const int index = int(::SendMessageW(::GetDlgItem(m_hWnd, kQualifierList), CB_GETCURSEL, 0, 0));
+    if (id == m_ids.qualifierList && code == CBN_SELCHANGE) {
+        const int index = int(::SendMessageW(::GetDlgItem(m_hWnd, m_ids.qualifierList), CB_GETCURSEL, 0, 0));
         m_splitter.m_qualifier =
             index >= 0 && index < m_qualifiers.GetLength() ? m_qualifiers.GetString()[index] : WCHAR(0);
         Redraw(false);
@@ -467,7 +473,9 @@ void CST2CDelimitedDlg::Redraw(bool rebuild)
 
 IMPLEMENT_DYNCREATE(CST2CFixedDlg, CPropertyPage)
 
-CST2CFixedDlg::CST2CFixedDlg() : CPropertyPage(IDD) {}
+CST2CFixedDlg::CST2CFixedDlg() : CST2CFixedDlg(CST2CResources()) {}
+
+CST2CFixedDlg::CST2CFixedDlg(const CST2CResources& ids) : CPropertyPage(ids.fixedTemplate), m_ids(ids) {}
 
 void CST2CFixedDlg::SetLines(CSITextProvider* provider)
 {
@@ -478,7 +486,7 @@ void CST2CFixedDlg::SetLines(CSITextProvider* provider)
 BOOL CST2CFixedDlg::OnInitDialog()
 {
     const BOOL result = CPropertyPage::OnInitDialog();
-    HWND placeholder = ::GetDlgItem(m_hWnd, kRulerId);
+    HWND placeholder = ::GetDlgItem(m_hWnd, m_ids.ruler);
     RECT rect = {};
     if (placeholder) {
         ::GetWindowRect(placeholder, &rect);
@@ -486,7 +494,7 @@ BOOL CST2CFixedDlg::OnInitDialog()
         // The ruler takes the placeholder's place and its id.
         ::DestroyWindow(placeholder);
     }
-    m_ruler.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_HSCROLL | WS_VSCROLL | WS_TABSTOP, rect, this, kRulerId);
+    m_ruler.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_HSCROLL | WS_VSCROLL | WS_TABSTOP, rect, this, m_ids.ruler);
     m_ruler.AttachLines(m_provider);
     return result;
 }
@@ -497,7 +505,7 @@ BOOL CST2CFixedDlg::OnSetActive()
     return CPropertyPage::OnSetActive();
 }
 
-LRESULT CST2CFixedDlg::OnWizardBack() { return CST2CMethodDlg::IDD; }
+LRESULT CST2CFixedDlg::OnWizardBack() { return LRESULT(m_ids.methodTemplate); }
 
 CSTextToColumnSplitter* CST2CFixedDlg::GetConvertor()
 {
@@ -509,14 +517,22 @@ CSTextToColumnSplitter* CST2CFixedDlg::GetConvertor()
 
 // ---- the wizard ----
 
-CSTextToColumn::CSTextToColumn(CSITextProvider* provider) : m_provider(provider) {}
+CSTextToColumn::CSTextToColumn(CSITextProvider* provider)
+    : CSTextToColumn(provider, CST2CResources(), CST2CMemory::Library())
+{
+}
+
+CSTextToColumn::CSTextToColumn(CSITextProvider* provider, const CST2CResources& ids, const CST2CMemory& memory)
+    : m_provider(provider), m_ids(ids), m_method(ids, memory), m_delimited(ids, memory), m_fixed(ids)
+{
+}
 
 CSTextToColumn::~CSTextToColumn() { delete m_result; }
 
 bool CSTextToColumn::Do(LPCWSTR delimiters, int length)
 {
     CString title;
-    title.LoadString(kTitle);
+    title.LoadString(m_ids.titleString);
     CPropertySheet sheet(title.GetString(), AfxGetMainWnd(), 0);
     if (delimiters)
         m_delimited.SetDelimiters(delimiters, length < 0 ? TextLength(delimiters) : length);

@@ -10,6 +10,28 @@
 #include "platform/mfcui/AfxCmn.h"
 #include "platform/mfcui/PropertySheet.h"
 
+// The wizard's templates, control ids and string ids. A program carrying its own templates
+// (with other ids) hands its own set to the pages and to CSTextToColumn.
+struct CST2CResources {
+    UINT methodTemplate = 16228, delimitedTemplate = 16229, fixedTemplate = 16230;
+    int fixedRadio = 55194, delimitedRadio = 55195, blankLines = 55198;
+    int methodList = 55200, methodScroll = 55201;
+    int standardBoxes[5] = {55203, 55204, 55205, 55206, 55207}; // Tab, Space, Semicolon, Comma, Dot
+    int othersBox = 55208, othersEdit = 55209, asOneBox = 55210, qualifierList = 55212;
+    int delimitedList = 55214, delimitedScroll = 55215;
+    int ruler = 55217;
+    UINT titleString = 16658, qualifierString = 16657, noneString = 16656;
+};
+
+// Where the last choices are remembered: the pages' statics unless a program keeps its own.
+struct CST2CMemory {
+    int* fixed;
+    CString* delims;
+    bool* asOne;
+    WCHAR* qualifier;
+    static CST2CMemory Library();
+};
+
 // What the list pages share: a report list previewing the lines beside a vertical scroll bar.
 class CST2CListPage : public CPropertyPage {
     DECLARE_DYNAMIC(CST2CListPage)
@@ -21,7 +43,7 @@ public:
     CListCtrl& Preview() { return m_list; }
 
 protected:
-    CST2CListPage(UINT templateId, int listId, int scrollId);
+    CST2CListPage(UINT templateId, int listId, int scrollId, const CST2CResources& ids, const CST2CMemory& memory);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
@@ -46,6 +68,8 @@ protected:
     bool m_hOverflow = false;
     CListCtrl m_list;
     int m_listId, m_scrollId;
+    CST2CResources m_ids;
+    CST2CMemory m_memory;
 };
 
 class CST2CMethodDlg : public CST2CListPage {
@@ -53,6 +77,7 @@ class CST2CMethodDlg : public CST2CListPage {
 public:
     enum { IDD = 16228 };
     CST2CMethodDlg();
+    CST2CMethodDlg(const CST2CResources& ids, const CST2CMemory& memory);
 
     // 1 while the last wizard of the process left its method page on "Fixed".
     static int m_GlobalFixed;
@@ -76,6 +101,7 @@ class CST2CDelimitedDlg : public CST2CListPage {
 public:
     enum { IDD = 16229, kBufferSize = 32, kOthersLimit = 24 };
     CST2CDelimitedDlg();
+    CST2CDelimitedDlg(const CST2CResources& ids, const CST2CMemory& memory);
 
     // The last delimited choices of the process, taken by the next page made.
     static CString m_GlobalDelims;
@@ -116,6 +142,7 @@ class CST2CFixedDlg : public CPropertyPage {
 public:
     enum { IDD = 16230, kMaxBreaks = 256 };
     CST2CFixedDlg();
+    explicit CST2CFixedDlg(const CST2CResources& ids);
 
     void SetLines(CSITextProvider* provider);
     CSTextToColumnSplitter* GetConvertor();
@@ -127,6 +154,7 @@ public:
 
 private:
     CSFixedWidthColsFileCtrl m_ruler;
+    CST2CResources m_ids;
     CSITextProvider* m_provider = nullptr;
     int m_lineCount = 0;
     CSTextToColumnSplitter m_splitter;
@@ -143,6 +171,7 @@ struct CSTextToColumnResult {
 class CSTextToColumn {
 public:
     explicit CSTextToColumn(CSITextProvider* provider);
+    CSTextToColumn(CSITextProvider* provider, const CST2CResources& ids, const CST2CMemory& memory);
     virtual ~CSTextToColumn();
     CSTextToColumn(const CSTextToColumn&) = delete;
     CSTextToColumn& operator=(const CSTextToColumn&) = delete;
@@ -159,6 +188,7 @@ public:
 private:
     CSTextToColumnResult* m_result = nullptr;
     CSITextProvider* m_provider;
+    CST2CResources m_ids;
     CST2CMethodDlg m_method;
     CST2CDelimitedDlg m_delimited;
     CST2CFixedDlg m_fixed;

@@ -455,3 +455,37 @@ TEST_F(WizardTest, HostDelimitersAreCutTo31)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WizardTest, AProgramsOwnMemoryKeepsItsChoicesApart)
+{
+    int fixed = 0;
+    CString delims(u";");
+    bool asOne = true;
+    WCHAR qualifier = u'\'';
+    const CST2CMemory own{&fixed, &delims, &asOne, &qualifier};
+    Lines lines({u"a;'b;c'"});
+    CSTextToColumn wizard(&lines, CST2CResources(), own);
+    EXPECT_EQ(wizard.MethodPage().m_method, 1) << "its own memory says delimited";
+    EXPECT_EQ(std::u16string(wizard.DelimitedPage().Delimiters()), u";");
+    HeadlessScriptSetForTesting({{kTitle, ID_WIZNEXT, {}}, {kTitle, 55206, {{55206, u"1"}}}, {kTitle, ID_WIZFINISH, {}}});
+    ASSERT_TRUE(wizard.Do());
+    EXPECT_EQ(ReadBack(*wizard.GetResult()), (Rows{{u"a", u"b;c"}}));
+    EXPECT_EQ(std::u16string(delims.GetString()), u";,");
+    EXPECT_EQ(fixed, 0);
+    EXPECT_TRUE(CST2CDelimitedDlg::m_GlobalDelims.IsEmpty()) << "the library's memory is untouched";
+    EXPECT_EQ(CST2CMethodDlg::m_GlobalFixed, 1);
+}
+
+TEST_F(WizardTest, PagesAreMadeFromTheirRuntimeClasses)
+{
+    for (CRuntimeClass* rc : {RUNTIME_CLASS(CST2CMethodDlg), RUNTIME_CLASS(CST2CDelimitedDlg), RUNTIME_CLASS(CST2CFixedDlg)}) {
+        CObject* page = rc->CreateObject();
+        ASSERT_NE(page, nullptr) << rc->m_lpszClassName;
+        EXPECT_TRUE(page->IsKindOf(RUNTIME_CLASS(CPropertyPage)));
+        delete page;
+    }
+}
+
+} // namespace
