@@ -489,3 +489,28 @@ TEST_F(WizardTest, PagesAreMadeFromTheirRuntimeClasses)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WizardTest, RulerWheelScrollsThreeLinesANotchAndPaints)
+{
+    Lines lines(Numbered(60));
+    CST2CFixedDlg page;
+    page.SetLines(&lines);
+    Open({&page});
+    CSFixedWidthColsFileCtrl& ruler = page.Ruler();
+    ASSERT_GT(ruler.VisibleRows(), 0);
+    ASSERT_LT(ruler.VisibleRows(), 60);
+    ruler.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(2 * ruler.CharWidth(), 1));
+    ruler.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-120)), 0);
+    TestPumpMessages();
+    EXPECT_EQ(::GetScrollPos(ruler.m_hWnd, SB_VERT), 3);
+    EXPECT_EQ(std::u16string(ruler.DisplayText().GetString()).substr(0, 7), u"line3\r\n");
+    ruler.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(120)), 0);
+    TestPumpMessages();
+    EXPECT_EQ(::GetScrollPos(ruler.m_hWnd, SB_VERT), 0);
+    const std::string png = ::testing::TempDir() + "ruler.png";
+    EXPECT_TRUE(UserSaveWindowPng(page.m_hWnd, png.c_str()));
+}
+
+} // namespace
