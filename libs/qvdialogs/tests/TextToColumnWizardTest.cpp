@@ -514,3 +514,28 @@ TEST_F(WizardTest, RulerWheelScrollsThreeLinesANotchAndPaints)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WizardTest, OneWizardRunsTwice)
+{
+    Lines lines({u"a,b"});
+    CSTextToColumn wizard(&lines);
+    for (int run = 0; run < 2; ++run) {
+        HeadlessScriptSetForTesting({{kTitle, ID_WIZNEXT, {{55194, u"1"}, {55195, u"0"}}}, {kTitle, ID_WIZFINISH, {}}});
+        ASSERT_TRUE(wizard.Do()) << run;
+        EXPECT_TRUE(wizard.GetResult()->splitter->IsFixed());
+        EXPECT_FALSE(::IsWindow(wizard.FixedPage().Ruler().m_hWnd));
+        EXPECT_EQ(wizard.FixedPage().Ruler().m_hWnd, nullptr) << "the ruler lets go of its window with the page";
+    }
+    for (int run = 0; run < 2; ++run) {
+        HeadlessScriptSetForTesting({{kTitle, ID_WIZNEXT, {{55194, u"0"}, {55195, u"1"}}},
+                                     {kTitle, 55206, {{55206, u"1"}}},
+                                     {kTitle, ID_WIZFINISH, {}}});
+        ASSERT_TRUE(wizard.Do()) << run;
+        EXPECT_EQ(ReadBack(*wizard.GetResult()), (Rows{{u"a", u"b"}})) << run;
+        EXPECT_EQ(wizard.DelimitedPage().Preview().m_hWnd, nullptr);
+    }
+}
+
+} // namespace
