@@ -1,0 +1,111 @@
+// The base of every slide kind: its root drawing of the drawing server (z-order and
+// background), number, colour scheme, master flags, user count, layout id, notes page and the
+// undo records every slide writes for its place in the document.
+#pragma once
+
+#include "apps/qvshow/doc/Settings.h"
+#include "apps/qvshow/doc/UndoCommand.h"
+#include "platform/mfc/CmdTarget.h"
+
+struct IPSSlide;
+struct IUnknown;
+struct IDrawingGroup;
+struct IAttributeSet;
+class CPDoc;
+class CPNotesSlide;
+class CPUpdateCommand;
+
+// Transition or entry animation: effect, speed 0-2, advance time (s), flag word.
+struct CPAnimationSettings {
+    int effect = 0;
+    int speed = 0;
+    int advanceTime = 0;
+    WORD flags = 0;
+    bool operator==(const CPAnimationSettings&) const = default;
+};
+
+class CPSlide : public CCmdTarget, public IPUndoCommandProvider {
+public:
+    // Undo command ids of a slide's own records.
+    enum : int { kUndoRemoved = 512, kUndoLayout = 515, kUndoInserted = 576, kUndoMoved = 640 };
+
+    CPSlide();
+    ~CPSlide() override;
+
+    // The document's part: site, root drawing (one reference taken), number, update index.
+    void Attach(IPSSlide* site, IUnknown* rootDrawing, int id, int updateIndex);
+    // E_INVALIDARG without site, id or root drawing; else the group and background queries.
+    virtual HRESULT BindRootDrawing();
+    virtual bool InitNew();
+    virtual bool InitForLoad();
+    virtual bool OnLoaded() { return true; }
+    virtual void Select(int mode);
+    virtual void RemoveWithUndo(int flags);
+    virtual CPSlide* Duplicate() { return nullptr; }
+    virtual CPSlide* GetMaster() const { return nullptr; }
+    virtual void SetMaster(CPSlide*) {}
+    virtual bool ApplyLayout(int) { return false; }
+    virtual void SetLayoutId(int) {}
+    virtual int RefreshLayout() { return 0; }
+    virtual void ApplyUpdate(CPUpdateCommand*) {}
+    virtual bool IsMaster() const { return false; }
+
+    int GetId() const { return m_id; }
+    IPSSlide* GetSite() const { return m_site; }
+    CPDoc* GetDocument() const;
+    IUnknown* RootDrawing() const { return m_rootDrawing; }
+    IDrawingGroup* DrawingGroup() const { return m_drawingGroup; }
+    IAttributeSet* Background() const { return m_background; }
+    int GetLayoutId() const { return m_layoutId; }
+    int GetIndex() const;
+    // Moves by delta positions (stopping at either end), records 640, notifies 258.
+    int MoveBy(int delta);
+    // Writes record 576 with the current index.
+    void RecordInsertion();
+
+    int GetMasterFlags() const;
+    void SetMasterFlags(int flags);
+    // Counts a user here and up the master chain; answers the new count.
+    int AddUser();
+    // Lowers the count (a slide left this master); never below 0.
+    void RemoveUser();
+    int UserCount() const { return m_userCount; }
+    // False above index 7; the master's colour while the scheme follows it.
+    bool GetSchemeColor(int index, DWORD* rgb) const;
+    CPColorScheme& ColorScheme() { return m_colorScheme; }
+    const CPColorScheme& ColorScheme() const { return m_colorScheme; }
+    CPAnimationSettings& Animation() { return m_animation; }
+    int UpdateIndex() const { return m_updateIndex; }
+    void SetUpdateIndex(int index) { m_updateIndex = index; }
+    // Applies the update commands queued since the slide was last used.
+    void ApplyPendingUpdates();
+    CPNotesSlide* GetNotesSlide() const { return m_notesSlide; }
+    void SetNotesSlide(CPNotesSlide* notes);
+    CPNotesSlide* GetOrCreateNotesSlide(int importFlags, bool importing);
+
+    // IPUndoCommandProvider
+    ULONG AddRef() override { return ExternalAddRef(); }
+    ULONG Release() override { return ExternalRelease(); }
+    bool Undo(CPUndoRedoContext* context, CPUndoCommandData* record) override;
+    bool Redo(CPUndoRedoContext* context, CPUndoCommandData* record) override;
+    bool Discard(CPUndoCommandData*) override { return true; }
+
+protected:
+    CPUndoCommandData* OpenRecord(int commandId);
+    void NotifyDocument(UINT hint, LPARAM param);
+
+    CPColorScheme m_colorScheme;
+    CPAnimationSettings m_animation;
+    IPSSlide* m_site = nullptr;
+    IUnknown* m_rootDrawing = nullptr;
+    IDrawingGroup* m_drawingGroup = nullptr;
+    IAttributeSet* m_background = nullptr;
+    int m_id = 0;
+    int m_updateIndex = 0;
+    BYTE m_followMasterObjects = 1;
+    BYTE m_followMasterScheme = 1;
+    BYTE m_followMasterBackground = 1;
+    int m_userCount = 0;
+    CPNotesSlide* m_notesSlide = nullptr; // one reference
+    int m_layoutId = 0;
+};

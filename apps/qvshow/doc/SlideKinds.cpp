@@ -1,0 +1,230 @@
+#include "apps/qvshow/doc/SlideKinds.h"
+
+#include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/doc/Selection.h"
+#include "apps/qvshow/doc/SlideSite.h"
+#include "apps/qvshow/doc/DrawingServer.h"
+
+CPNormalSlide::~CPNormalSlide() = default;
+CPMasterSlide::~CPMasterSlide() = default;
+CPTempMasterSlide::~CPTempMasterSlide() = default;
+CPNotesSlide::~CPNotesSlide() = default;
+
+bool CPNormalSlide::InitNew()
+{
+    if (!CPSlide::InitNew())
+        return false;
+    if (m_background) {
+        // A background shape filled with scheme colour 0 over the whole page (in EMU).
+        m_background->SetAttribute(443, 1);
+        m_background->SetAttribute(385, 0x08000000);
+        m_background->SetAttribute(387, 0x08000005);
+        m_background->SetAttribute(831, 0x00010001);
+        m_background->SetAttribute(403, 9150350);
+        m_background->SetAttribute(404, 6864350);
+    }
+    return true;
+}
+
+bool CPNormalSlide::InitForLoad()
+{
+    m_layoutId = 6;
+    m_pendingLayout = 0;
+    return CPSlide::InitForLoad();
+}
+
+HRESULT CPNormalSlide::BindRootDrawing()
+{
+    HRESULT hr = CPSlide::BindRootDrawing();
+    if (FAILED(hr))
+        return hr;
+    if (!m_master)
+        return E_INVALIDARG;
+    if (m_background)
+        m_background->RemoveAttribute(385);
+    return S_OK;
+}
+
+bool CPNormalSlide::OnLoaded()
+{
+    CPSlide* master = m_site ? m_site->FindMaster(m_masterNumber) : nullptr;
+    if (!master)
+        return false;
+    SetMaster(master);
+    return CPSlide::OnLoaded();
+}
+
+void CPNormalSlide::SetMaster(CPSlide* master)
+{
+    if (master == m_master)
+        return;
+    if (m_master)
+        m_master->RemoveUser();
+    m_master = master;
+    if (m_master)
+        m_master->AddUser();
+}
+
+void CPNormalSlide::Select(int mode)
+{
+    if (!m_site)
+        return;
+    m_site->Activate();
+    if (CPSelection* selection = m_site->GetSelection())
+        selection->SelectSlide(this, unsigned(mode));
+}
+
+void CPNormalSlide::RemoveWithUndo(int)
+{
+    if (!m_site)
+        return;
+    // The site's collection holds the slide; keep it alive while the record refers to it.
+    ExternalAddRef();
+    int index = m_site->RemoveSlide(this);
+    if (index >= 0)
+        if (CPUndoCommandData* r = OpenRecord(kUndoRemoved)) {
+            r->WriteInt(index);
+            r->End();
+        }
+    ExternalRelease();
+}
+
+CPSlide* CPNormalSlide::Duplicate()
+{
+    if (!m_site)
+        return nullptr;
+    CPSlide* copy = m_site->CreateSlide();
+    auto* slide = dynamic_cast<CPNormalSlide*>(copy);
+    if (!slide) {
+        if (copy)
+            copy->ExternalRelease();
+        return nullptr;
+    }
+    slide->m_animation = m_animation;
+    slide->m_colorScheme = m_colorScheme;
+    if (slide->m_background && m_background)
+        slide->m_background->Combine(m_background, 0);
+    slide->SetMasterFlags(GetMasterFlags());
+    slide->m_pendingLayout = m_pendingLayout;
+    slide->m_custom = m_custom;
+    slide->m_layoutId = m_layoutId;
+    return slide;
+}
+
+bool CPNormalSlide::ApplyLayout(int layout)
+{
+    if (CPUndoCommandData* r = OpenRecord(kUndoLayout)) {
+        r->WriteInt(m_layoutId);
+        r->WriteInt(layout);
+        r->End();
+    }
+    m_pendingLayout = layout;
+    return true;
+}
+
+void CPNormalSlide::SetLayout(int geometry, const BYTE kinds[8])
+{
+    m_custom.geometry = geometry;
+    for (int i = 0; i < 8; ++i)
+        m_custom.kinds[size_t(i)] = kinds ? kinds[i] : 0;
+    m_pendingLayout = qvshow::layouts::kCustomLayout;
+}
+
+void CPNormalSlide::GetLayout(int* geometry, BYTE kinds[8]) const
+{
+    int id = m_pendingLayout > 0 ? m_pendingLayout : m_layoutId;
+    const SlideLayoutRecord* rec =
+        id == qvshow::layouts::kCustomLayout ? &m_custom : qvshow::layouts::GetLayoutRecord(id);
+    if (!rec) {
+        if (geometry)
+            *geometry = 7;
+        return;
+    }
+    if (geometry)
+        *geometry = rec->geometry;
+    if (kinds)
+        for (int i = 0; i < 8; ++i)
+            kinds[i] = BYTE(rec->kinds[size_t(i)]);
+}
+
+int CPNormalSlide::RefreshLayout()
+{
+    if (m_pendingLayout > 0) {
+        if (m_pendingLayout == qvshow::layouts::kCustomLayout) {
+            m_layoutId = 7;
+            for (int row = 0; row < 24; ++row)
+                if (*qvshow::layouts::GetLayoutRecord(row) == m_custom) {
+                    m_layoutId = row;
+                    break;
+                }
+        } else {
+            m_layoutId = m_pendingLayout;
+        }
+        m_pendingLayout = 0;
+    }
+    ApplyPendingUpdates();
+    return 0;
+}
+
+bool CPNormalSlide::Undo(CPUndoRedoContext* context, CPUndoCommandData* record)
+{
+    switch (record->GetCommandId()) {
+    case kUndoRemoved:
+        if (m_site)
+            m_site->InsertSlide(this, record->ReadInt());
+        NotifyDocument(CPDoc::kHintSlidesChanged, 0);
+        return true;
+    case kUndoLayout:
+        m_pendingLayout = record->ReadInt();
+        NotifyDocument(65539, 0);
+        return true;
+    default:
+        return CPSlide::Undo(context, record);
+    }
+}
+
+bool CPNormalSlide::Redo(CPUndoRedoContext* context, CPUndoCommandData* record)
+{
+    switch (record->GetCommandId()) {
+    case kUndoRemoved:
+        record->ReadInt();
+        if (m_site)
+            m_site->RemoveSlide(this);
+        NotifyDocument(CPDoc::kHintSlidesChanged, 0);
+        return true;
+    case kUndoLayout:
+        record->ReadInt();
+        m_pendingLayout = record->ReadInt();
+        NotifyDocument(65539, 0);
+        return true;
+    default:
+        return CPSlide::Redo(context, record);
+    }
+}
+
+bool CPMasterSlide::InitNew() { return CPSlide::InitNew(); }
+
+void CPMasterSlide::Select(int mode)
+{
+    if (!m_site)
+        return;
+    m_site->Activate();
+    if (CPSelection* selection = m_site->GetSelection())
+        selection->SelectSlide(this, unsigned(mode));
+}
+
+void CPMasterSlide::RemoveWithUndo(int)
+{
+    if (m_site)
+        m_site->RemoveSlide(this);
+}
+
+bool CPTempMasterSlide::OnLoaded()
+{
+    CPSlide* base = m_site ? m_site->FindMaster(m_masterNumber) : nullptr;
+    if (!base || base == this)
+        return false;
+    m_master = base;
+    base->AddUser();
+    return CPMasterSlide::OnLoaded();
+}

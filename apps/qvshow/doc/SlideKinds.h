@@ -1,0 +1,74 @@
+// The slide kinds: normal slides (follow a master, arranged by a layout), masters and title
+// masters, and notes pages.
+#pragma once
+
+#include "apps/qvshow/doc/Slide.h"
+
+class CPNormalSlide : public CPSlide {
+public:
+    ~CPNormalSlide() override;
+    bool InitNew() override;
+    bool InitForLoad() override;
+    // Resolves the stored master number and counts this slide as its user.
+    bool OnLoaded() override;
+    void Select(int mode) override;
+    void RemoveWithUndo(int flags) override;
+    HRESULT BindRootDrawing() override;
+    CPSlide* Duplicate() override;
+    CPSlide* GetMaster() const override { return m_master; }
+    // A slide leaving a master lowers that master's user count.
+    void SetMaster(CPSlide* master) override;
+    // Records 515 and sets the pending layout; applied at the next RefreshLayout.
+    bool ApplyLayout(int layout) override;
+    void SetLayoutId(int layout) override { m_layoutId = layout; }
+    int RefreshLayout() override;
+    int PendingLayout() const { return m_pendingLayout; }
+    // A layout record from a file: pending layout 20000.
+    void SetLayout(int geometry, const BYTE kinds[8]);
+    // The record of the pending layout, else of the layout id; geometry 7 without a row.
+    void GetLayout(int* geometry, BYTE kinds[8]) const;
+    // The master number read from a file, resolved by OnLoaded.
+    void SetMasterNumber(int number) { m_masterNumber = number; }
+
+    bool Undo(CPUndoRedoContext* context, CPUndoCommandData* record) override;
+    bool Redo(CPUndoRedoContext* context, CPUndoCommandData* record) override;
+
+private:
+    CPSlide* m_master = nullptr; // not counted
+    int m_masterNumber = 0;
+    int m_pendingLayout = 0;
+    SlideLayoutRecord m_custom{};
+};
+
+class CPMasterSlide : public CPSlide {
+public:
+    ~CPMasterSlide() override;
+    bool InitNew() override;
+    bool IsMaster() const override { return true; }
+    void Select(int mode) override;
+    void RemoveWithUndo(int flags) override;
+};
+
+// A title master: a temporary master that follows a slide master.
+class CPTempMasterSlide : public CPMasterSlide {
+public:
+    ~CPTempMasterSlide() override;
+    CPSlide* GetMaster() const override { return m_master; }
+    void SetMaster(CPSlide* master) override { m_master = master; }
+    void SetMasterNumber(int number) { m_masterNumber = number; }
+    bool OnLoaded() override;
+
+private:
+    CPSlide* m_master = nullptr; // not counted
+    int m_masterNumber = 0;
+};
+
+class CPNotesSlide : public CPSlide {
+public:
+    ~CPNotesSlide() override;
+    CPSlide* GetMaster() const override { return m_master; }
+    void SetMaster(CPSlide* master) override { m_master = master; }
+
+private:
+    CPSlide* m_master = nullptr; // the notes master, not counted
+};
