@@ -534,3 +534,144 @@ std::vector<BYTE> WriteSpecInfo(const std::vector<LanguageRun>& runs)
 }
 
 } // namespace qvshow::packed
+
+namespace qvshow::records {
+
+namespace {
+void Add16(std::vector<BYTE>& out, uint16_t v)
+{
+    out.push_back(BYTE(v));
+    out.push_back(BYTE(v >> 8));
+}
+void Add32(std::vector<BYTE>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(BYTE(v >> (8 * i)));
+}
+} // namespace
+
+void Write(std::vector<BYTE>& out, const CPCharFormat& f)
+{
+    Add32(out, f.mask);
+    Add16(out, f.style);
+    Add16(out, WORD(f.font));
+    Add16(out, WORD(f.eastAsianFont));
+    Add16(out, WORD(f.ansiFont));
+    Add16(out, WORD(f.symbolFont));
+    Add16(out, f.size);
+    Add32(out, f.color);
+    Add16(out, WORD(f.position));
+    Add16(out, f.styleMask);
+}
+
+void Write(std::vector<BYTE>& out, const CPParaFormat& f)
+{
+    Add32(out, f.mask);
+    Add16(out, WORD(f.depth));
+    Add16(out, f.bulletFlags);
+    Add16(out, f.bulletChar);
+    Add16(out, WORD(f.bulletFont));
+    Add16(out, WORD(f.bulletSize));
+    Add16(out, 0);
+    Add32(out, f.bulletColor);
+    for (SHORT v : {f.alignment, f.lineSpacing, f.spaceBefore, f.spaceAfter, f.leftMargin, f.indent, f.defaultTab,
+                    f.tabCount})
+        Add16(out, WORD(v));
+    for (int32_t t : f.tabs)
+        Add32(out, uint32_t(t));
+    Add16(out, WORD(f.fontAlign));
+    out.push_back(f.charWrap);
+    out.push_back(f.wordWrap);
+    out.push_back(f.overflow);
+    out.push_back(0);
+    Add16(out, WORD(f.direction));
+}
+
+void Write(std::vector<BYTE>& out, const CPLanguageInfo& f)
+{
+    Add32(out, f.mask);
+    Add16(out, WORD(f.spellState));
+    Add16(out, WORD(f.language));
+    Add16(out, WORD(f.altLanguage));
+    Add16(out, 0);
+}
+
+CPCharFormat ReadChar(std::span<const BYTE> in)
+{
+    Cursor c(in);
+    CPCharFormat f;
+    f.mask = c.U32(0);
+    f.style = c.U16(4);
+    f.font = c.S16(6);
+    f.eastAsianFont = c.S16(8);
+    f.ansiFont = c.S16(10);
+    f.symbolFont = c.S16(12);
+    f.size = c.U16(14);
+    f.color = c.U32(16);
+    f.position = c.S16(20);
+    f.styleMask = c.U16(22);
+    return f;
+}
+
+CPParaFormat ReadPara(std::span<const BYTE> in)
+{
+    Cursor c(in);
+    CPParaFormat f;
+    f.mask = c.U32(0);
+    f.depth = c.S16(4);
+    f.bulletFlags = c.U16(6);
+    f.bulletChar = c.U16(8);
+    f.bulletFont = c.S16(10);
+    f.bulletSize = c.S16(12);
+    f.bulletColor = c.U32(16);
+    f.alignment = c.S16(20);
+    f.lineSpacing = c.S16(22);
+    f.spaceBefore = c.S16(24);
+    f.spaceAfter = c.S16(26);
+    f.leftMargin = c.S16(28);
+    f.indent = c.S16(30);
+    f.defaultTab = c.S16(32);
+    f.tabCount = std::max<SHORT>(0, std::min<SHORT>(c.S16(34), kMaxTabs));
+    for (size_t i = 0; i < size_t(kMaxTabs); ++i)
+        f.tabs[i] = int32_t(c.U32(36 + 4 * i));
+    f.fontAlign = c.S16(164);
+    f.charWrap = c.U8(166);
+    f.wordWrap = c.U8(167);
+    f.overflow = c.U8(168);
+    f.direction = c.S16(170);
+    return f;
+}
+
+CPLanguageInfo ReadLanguage(std::span<const BYTE> in)
+{
+    Cursor c(in);
+    CPLanguageInfo f;
+    f.mask = c.U32(0);
+    f.spellState = c.S16(4);
+    f.language = c.S16(6);
+    f.altLanguage = c.S16(8);
+    return f;
+}
+
+} // namespace qvshow::records
+
+CPCharFormat MergeCharFormat(const CPCharFormat& base, const CPCharFormat& given)
+{
+    CPCharFormat f = base;
+    if (given.mask & kCharFont)
+        f.font = given.font;
+    if (given.mask & kCharEastAsianFont)
+        f.eastAsianFont = given.eastAsianFont;
+    if (given.mask & kCharSymbolFont)
+        f.symbolFont = given.symbolFont;
+    if (given.mask & kCharSize)
+        f.size = given.size;
+    if (given.mask & kCharColor)
+        f.color = given.color;
+    if (given.mask & kCharPosition)
+        f.position = given.position;
+    f.mask |= given.mask;
+    f.style = WORD((f.style & ~given.styleMask) | (given.style & given.styleMask));
+    f.styleMask |= given.styleMask;
+    return f;
+}

@@ -157,6 +157,23 @@ using CharRun = FormatRun<CPCharFormat>;
 using ParaRun = FormatRun<CPParaFormat>;
 using LanguageRun = FormatRun<CPLanguageInfo>;
 
+// The in-memory record forms (undo payloads): 24, 172 and 12 bytes, field by field.
+namespace qvshow::records {
+inline constexpr size_t kChar = 24;
+inline constexpr size_t kPara = 172;
+inline constexpr size_t kLanguage = 12;
+void Write(std::vector<BYTE>& out, const CPCharFormat& f);
+void Write(std::vector<BYTE>& out, const CPParaFormat& f);
+void Write(std::vector<BYTE>& out, const CPLanguageInfo& f);
+// Short input reads as zeros.
+CPCharFormat ReadChar(std::span<const BYTE> in);
+CPParaFormat ReadPara(std::span<const BYTE> in);
+CPLanguageInfo ReadLanguage(std::span<const BYTE> in);
+} // namespace qvshow::records
+
+// Each attribute set in `given` wins; style bits combine bit by bit.
+CPCharFormat MergeCharFormat(const CPCharFormat& base, const CPCharFormat& given);
+
 // Packed arrays of the filter. Each reader checks every record against the block and fails
 // (false, nothing appended) on a record that runs past it or a negative count.
 namespace qvshow::packed {
