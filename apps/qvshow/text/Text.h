@@ -93,8 +93,15 @@ public:
     void SetLanguageRuns(const std::vector<LanguageRun>& runs);
     void ClearCharRuns();
     void ClearParaRuns();
-    // Plain appends without undo (the filter's import).
+    // The filter's import: runs and shown text replaced without undo; runs become current.
     void AppendLanguageRun(const LanguageRun& run) { m_languageRuns.push_back(run); }
+    void ReplaceRunsForImport(std::vector<CharRun> chars, std::vector<ParaRun> paras)
+    {
+        m_charRuns = std::move(chars);
+        m_paraRuns = std::move(paras);
+        m_flags = (m_flags | kRunsCurrent) & ~DWORD(kRichCurrent);
+    }
+    void ReplaceShownText(std::u16string_view copy) { m_copy.assign(copy); }
     void ApplyParaFormat(const CPParaFormat& format);
     void ApplyCharFormat(int first, int last, const CPCharFormat& format, bool merge);
     // last -1: the length. False when the runs cannot be split at the range.
@@ -121,7 +128,7 @@ public:
     void ClearAutofit() { m_autofit = 0; }
     int GetAutofit() const { return m_autofit; }
     float GetFontScale() const { return m_fontScale; }
-    RulerInfo& GetRuler() { return m_ruler; }
+    CPRulerInfo& GetRuler() { return m_ruler; }
 
     // ---- case and words ----
     void ChangeCase(int mode, int first, int last);
@@ -162,7 +169,7 @@ private:
     std::vector<CharRun> m_charRuns;
     std::vector<ParaRun> m_paraRuns;
     std::vector<LanguageRun> m_languageRuns;
-    RulerInfo m_ruler;
+    CPRulerInfo m_ruler;
     int m_autofit = 0;
     float m_fontScale = 1.f;
 };

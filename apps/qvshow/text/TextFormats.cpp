@@ -306,21 +306,21 @@ CPParaFormat CPParaFormat::FromParaFormat2(const PARAFORMAT2& pf)
     return f;
 }
 
-int RulerInfo::GetLevelMargin(int level) const
+int CPRulerInfo::GetLevelMargin(int level) const
 {
     if (level < 0 || level > 4 || !(mask & (0x08u << level)))
         return -1;
     return leftMargin[size_t(level)];
 }
 
-int RulerInfo::GetLevelIndent(int level) const
+int CPRulerInfo::GetLevelIndent(int level) const
 {
     if (level < 0 || level > 4 || !(mask & (0x100u << level)))
         return -1;
     return indent[size_t(level)];
 }
 
-int RulerInfo::FindIndentLevel(int value) const
+int CPRulerInfo::FindIndentLevel(int value) const
 {
     for (int level = 0; level < 5; ++level)
         if ((mask & (0x100u << level)) && indent[size_t(level)] == value)
@@ -328,7 +328,7 @@ int RulerInfo::FindIndentLevel(int value) const
     return -1;
 }
 
-std::pair<int, int> RulerInfo::GetTab(int index) const
+std::pair<int, int> CPRulerInfo::GetTab(int index) const
 {
     if (!(mask & 0x04) || index < 0 || index >= tabCount || index >= kMaxTabs)
         return {0, 0};
@@ -336,12 +336,12 @@ std::pair<int, int> RulerInfo::GetTab(int index) const
     return {int(SHORT(t & 0xFFFF)), int(SHORT(t >> 16))};
 }
 
-bool RulerInfo::Read(std::span<const BYTE> bytes, RulerInfo& out)
+bool CPRulerInfo::Read(std::span<const BYTE> bytes, CPRulerInfo& out)
 {
     if (bytes.size() < size_t(kBytes))
         return false;
     Cursor c(bytes);
-    RulerInfo r;
+    CPRulerInfo r;
     r.mask = c.U32(0);
     r.levels = c.S16(4);
     r.defaultTab = c.S16(6);
@@ -360,7 +360,7 @@ bool RulerInfo::Read(std::span<const BYTE> bytes, RulerInfo& out)
     return !c.bad;
 }
 
-void RulerInfo::Write(std::span<BYTE, kBytes> bytes) const
+void CPRulerInfo::Write(std::span<BYTE, kBytes> bytes) const
 {
     BYTE* p = bytes.data();
     std::memset(p, 0, kBytes);

@@ -121,7 +121,7 @@ struct CPLanguageInfo {
     bool operator==(const CPLanguageInfo&) const = default;
 };
 
-struct RulerInfo {
+struct CPRulerInfo {
     DWORD mask = 0;
     SHORT levels = 0;
     SHORT defaultTab = 0;
@@ -130,8 +130,8 @@ struct RulerInfo {
     SHORT tabCount = 0;
     std::array<int32_t, kMaxTabs> tabs{};
 
-    bool operator==(const RulerInfo&) const = default;
-    void Clear() { *this = RulerInfo{}; }
+    bool operator==(const CPRulerInfo&) const = default;
+    void Clear() { *this = CPRulerInfo{}; }
     // -1 when the level is outside 0-4 or its bit is clear.
     int GetLevelMargin(int level) const;
     int GetLevelIndent(int level) const;
@@ -139,7 +139,7 @@ struct RulerInfo {
     // (0, 0) without tabs or past the count.
     std::pair<int, int> GetTab(int index) const;
     static constexpr int kBytes = 160;
-    static bool Read(std::span<const BYTE> bytes, RulerInfo& out);
+    static bool Read(std::span<const BYTE> bytes, CPRulerInfo& out);
     void Write(std::span<BYTE, kBytes> bytes) const;
 };
 

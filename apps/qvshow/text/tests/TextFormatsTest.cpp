@@ -110,8 +110,8 @@ TEST(PackedFormats, BadArraysAreRefusedWhole)
     EXPECT_TRUE(chars.empty());
     std::vector<LanguageRun> langs;
     EXPECT_FALSE(qvshow::packed::ReadSpecInfo(std::vector<BYTE>(39), 2, langs));
-    RulerInfo ruler;
-    EXPECT_FALSE(RulerInfo::Read(std::vector<BYTE>(159), ruler));
+    CPRulerInfo ruler;
+    EXPECT_FALSE(CPRulerInfo::Read(std::vector<BYTE>(159), ruler));
 }
 
 TEST(PackedFormats, CharacterStyleBitsTravelInTheChunkMask)
@@ -263,7 +263,7 @@ TEST(ParaFormatConversion, FromRichEditBulletsAndAlignment)
 
 TEST(Ruler, LevelQueries)
 {
-    RulerInfo r;
+    CPRulerInfo r;
     r.mask = 0x04 | 0x08 | 0x100 | 0x200;
     r.leftMargin = {10, 20, 30, 40, 50};
     r.indent = {5, 15, 25, 35, 45};
@@ -278,10 +278,10 @@ TEST(Ruler, LevelQueries)
     EXPECT_EQ(r.FindIndentLevel(25), -1);
     EXPECT_EQ(r.GetTab(0), (std::pair<int, int>{720, 3}));
     EXPECT_EQ(r.GetTab(1), (std::pair<int, int>{0, 0}));
-    std::array<BYTE, RulerInfo::kBytes> bytes{};
+    std::array<BYTE, CPRulerInfo::kBytes> bytes{};
     r.Write(bytes);
-    RulerInfo back;
-    ASSERT_TRUE(RulerInfo::Read(bytes, back));
+    CPRulerInfo back;
+    ASSERT_TRUE(CPRulerInfo::Read(bytes, back));
     EXPECT_EQ(back, r);
     EXPECT_EQ(PackTabForRichEdit(720, 3), LONG(0x030002D0));
 }

@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)qvshow::packed::WriteCharFormats(chars);
     std::vector<LanguageRun> langs;
     (void)qvshow::packed::ReadSpecInfo(block, count, langs);
-    RulerInfo ruler;
-    if (RulerInfo::Read(block, ruler))
+    CPRulerInfo ruler;
+    if (CPRulerInfo::Read(block, ruler))
         for (int i = -1; i < 34; ++i)
             (void)ruler.GetTab(i);
     return 0;
