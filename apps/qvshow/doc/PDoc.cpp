@@ -1,11 +1,13 @@
 #include "apps/qvshow/doc/PDoc.h"
 
+#include "apps/qvshow/doc/ObjectFactory.h"
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/UpdateCommand.h"
-#include "platform/com/ObjBase.h"
 #include "apps/qvshow/doc/DrawingServer.h"
+#include "platform/com/ObjBase.h"
 
+#include <utility>
 #include <vector>
 
 CPDoc::CPDoc()
@@ -19,6 +21,17 @@ CPDoc::CPDoc()
     if (FAILED(CoCreateInstance(CLSID_DrawingDocument, nullptr, CLSCTX_ALL, qvcom::uuid_of<IDrawingDocument>(),
                                 reinterpret_cast<void**>(&m_drawingDocument))))
         m_drawingDocument = nullptr;
+    IAttributeSet* defaults = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_AttributeSet, nullptr, CLSCTX_ALL, qvcom::uuid_of<IAttributeSet>(),
+                                   reinterpret_cast<void**>(&defaults))) && defaults) {
+        const std::pair<LONG, LONG_PTR> values[] = {{1117, 0},          {443, 1},          {385, 0x08000004},
+                                                    {387, 0x08000000}, {384, 0},          {508, 1},
+                                                    {448, 0x08000001}, {450, 0x08000000}, {574, 0},
+                                                    {513, 0x08000002}, {517, 0},          {518, 0}};
+        for (const auto& [id, value] : values)
+            defaults->SetAttribute(id, value);
+        m_settings.defaultAttributes = defaults;
+    }
 }
 
 CPDoc::~CPDoc()
@@ -30,6 +43,8 @@ CPDoc::~CPDoc()
         m_notesMaster->ExternalRelease();
     m_updates.reset();
     m_undo.Clear();
+    if (m_settings.defaultAttributes)
+        m_settings.defaultAttributes->Release();
     if (m_drawingDocument)
         m_drawingDocument->Release();
 }
@@ -45,6 +60,7 @@ bool CPDoc::PrepareSlide(CPSlide* slide, IPSSlide* site, int number)
     }
     slide->Attach(site, root, number, m_updates->Count() > 0 ? m_updates->Count() : 0);
     root->Release();
+    slide->SetFactory(std::make_unique<CPObjectFactory>(false));
     return true;
 }
 
@@ -183,6 +199,7 @@ CPNormalSlide* CPDoc::AppendImportedSlide(int masterNumber, int importFlags)
     if (!m_masters->IsEmpty() || AddNewMaster()) {
         auto* slide = new CPNormalSlide;
         if (PrepareSlide(slide, &m_normalSite, NextSlideNumber())) {
+            slide->SetFactory(std::make_unique<CPObjectFactory>(true));
             slide->SetMasterFlags(importFlags & 7);
             slide->SetMasterNumber(masterNumber);
             // The master stays unresolved until loading finishes.
@@ -209,6 +226,7 @@ CPMasterSlide* CPDoc::AppendImportedMaster(int kind, int importFlags)
     }
     if (!PrepareSlide(master, &m_masterSite, NextMasterNumber()))
         return nullptr;
+    master->SetFactory(std::make_unique<CPObjectFactory>(true));
     master->SetMasterFlags(importFlags & 7);
     bool ok = master->InitForLoad();
     if (ok)

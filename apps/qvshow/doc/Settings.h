@@ -7,6 +7,8 @@
 #include <array>
 #include <vector>
 
+struct IAttributeSet;
+
 struct CPRectF {
     float left = 0, top = 0, right = 0, bottom = 0;
     bool operator==(const CPRectF&) const = default;
@@ -110,6 +112,9 @@ public:
     bool SnapPoint(CPPointF& pt) const;
 
     CPPageSetupSettings pageSetup;
+    // The parent of every new drawing's attributes; owned by the document (null when the
+    // drawing server is missing).
+    IAttributeSet* defaultAttributes = nullptr;
     DWORD snapToGrid = 1;
     float gridStep;
 };

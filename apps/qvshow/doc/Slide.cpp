@@ -1,6 +1,8 @@
 #include "apps/qvshow/doc/Slide.h"
 
+#include "apps/qvshow/doc/ObjectFactory.h"
 #include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideSite.h"
 #include "apps/qvshow/doc/DrawingServer.h"
@@ -9,6 +11,8 @@ CPSlide::CPSlide() = default;
 
 CPSlide::~CPSlide()
 {
+    for (auto& [id, object] : m_objects)
+        object->ExternalRelease();
     if (m_notesSlide)
         m_notesSlide->ExternalRelease();
     if (m_background)
@@ -197,4 +201,115 @@ bool CPSlide::Redo(CPUndoRedoContext*, CPUndoCommandData* record)
     default:
         return true;
     }
+}
+
+// ---- objects ----
+
+void CPSlide::SetFactory(std::unique_ptr<CPObjectFactory> factory) { m_factory = std::move(factory); }
+
+bool CPSlide::OnLoaded()
+{
+    if (m_factory && m_factory->IsImport()) {
+        for (CPSlideObject* object : ObjectsInZOrder())
+            m_factory->FinishImportedObject(object);
+        auto normal = std::make_unique<CPObjectFactory>(false);
+        normal->SetIdCounter(m_factory->GetIdCounter() + 1);
+        m_factory = std::move(normal);
+    }
+    return true;
+}
+
+void CPSlide::RegisterObject(CPSlideObject* object)
+{
+    if (!object)
+        return;
+    const int id = object->GetId();
+    auto it = m_objects.find(id);
+    if (it != m_objects.end() && it->second == object)
+        return;
+    object->ExternalAddRef();
+    if (it != m_objects.end()) {
+        it->second->ExternalRelease();
+        it->second = object;
+    } else {
+        m_objects.emplace(id, object);
+    }
+}
+
+CPSlideObject* CPSlide::LookupObject(int id) const
+{
+    auto it = m_objects.find(id);
+    return it == m_objects.end() ? nullptr : it->second;
+}
+
+bool CPSlide::InsertObjectAt(CPSlideObject* object, int z)
+{
+    if (!object || !m_drawingGroup || !object->Drawing())
+        return false;
+    if (FAILED(m_drawingGroup->Add(object->Drawing(), z)))
+        return false;
+    object->SetSite(this);
+    RegisterObject(object);
+    return true;
+}
+
+int CPSlide::RemoveObject(CPSlideObject* object)
+{
+    if (!object)
+        return -1;
+    const int id = object->GetId();
+    auto it = m_objects.find(id);
+    if (it == m_objects.end() || it->second != object)
+        return -1;
+    int z = -1;
+    object->ExternalAddRef();
+    if (m_drawingGroup) {
+        IDrawingContainer* container = nullptr;
+        if (SUCCEEDED(m_drawingGroup->QueryInterface(qvcom::uuid_of<IDrawingContainer>(), reinterpret_cast<void**>(&container)))) {
+            INT pos = -1;
+            container->getZorder(id, &pos);
+            z = pos;
+            container->Release();
+        }
+        IDrawing* removed = nullptr;
+        if (SUCCEEDED(m_drawingGroup->RemoveById(id, &removed)) && removed)
+            removed->Release();
+    }
+    m_objects.erase(it);
+    object->ExternalRelease(); // the map's reference
+    object->ExternalRelease();
+    return z;
+}
+
+CPSlideObject* CPSlide::NewObject(int shapeType, const CPRectF* box, int placeholderKind)
+{
+    if (!m_factory)
+        return nullptr;
+    CPSlideObject* object = m_factory->CreateSlideObject(this, shapeType, 0, placeholderKind);
+    if (!object)
+        return nullptr;
+    if (box)
+        object->SetBox(*box);
+    const bool ok = InsertObjectAt(object, -1);
+    object->ExternalRelease();
+    return ok ? object : nullptr;
+}
+
+std::vector<CPSlideObject*> CPSlide::ObjectsInZOrder() const
+{
+    std::vector<CPSlideObject*> out;
+    INT count = 0;
+    if (!m_drawingGroup || FAILED(m_drawingGroup->Count(&count)))
+        return out;
+    for (INT i = 0; i < count; ++i) {
+        IDrawing* d = nullptr;
+        if (FAILED(m_drawingGroup->Get(i, &d)) || !d)
+            continue;
+        LONG_PTR id = 0;
+        d->GetId(&id);
+        d->Release();
+        if (CPSlideObject* object = LookupObject(int(id)))
+            out.push_back(object);
+    }
+    return out;
 }

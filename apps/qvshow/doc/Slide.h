@@ -7,6 +7,10 @@
 #include "apps/qvshow/doc/UndoCommand.h"
 #include "platform/mfc/CmdTarget.h"
 
+#include <map>
+#include <memory>
+#include <vector>
+
 struct IPSSlide;
 struct IUnknown;
 struct IDrawingGroup;
@@ -14,6 +18,8 @@ struct IAttributeSet;
 class CPDoc;
 class CPNotesSlide;
 class CPUpdateCommand;
+class CPSlideObject;
+class CPObjectFactory;
 
 // Transition or entry animation: effect, speed 0-2, advance time (s), flag word.
 struct CPAnimationSettings {
@@ -38,7 +44,8 @@ public:
     virtual HRESULT BindRootDrawing();
     virtual bool InitNew();
     virtual bool InitForLoad();
-    virtual bool OnLoaded() { return true; }
+    // Finishes imported objects and hands over to a normal factory.
+    virtual bool OnLoaded();
     virtual void Select(int mode);
     virtual void RemoveWithUndo(int flags);
     virtual CPSlide* Duplicate() { return nullptr; }
@@ -83,6 +90,23 @@ public:
     void SetNotesSlide(CPNotesSlide* notes);
     CPNotesSlide* GetOrCreateNotesSlide(int importFlags, bool importing);
 
+    // ---- objects ----
+    CPObjectFactory* Factory() const { return m_factory.get(); }
+    void SetFactory(std::unique_ptr<CPObjectFactory> factory);
+    // Counts the holder under its drawing id.
+    void RegisterObject(CPSlideObject* object);
+    // Null when absent; no reference added.
+    CPSlideObject* LookupObject(int id) const;
+    // Registers the holder and puts its drawing at z (-1 or past the end: on top).
+    bool InsertObjectAt(CPSlideObject* object, int z);
+    // The holder leaves the map and its drawing the group; its former z-position, or -1.
+    int RemoveObject(CPSlideObject* object);
+    // A new holder of the slide's factory with the box, on top; null on failure.
+    CPSlideObject* NewObject(int shapeType, const CPRectF* box, int placeholderKind = -1);
+    // Bottom first.
+    std::vector<CPSlideObject*> ObjectsInZOrder() const;
+    int ObjectCount() const { return int(m_objects.size()); }
+
     // IPUndoCommandProvider
     ULONG AddRef() override { return ExternalAddRef(); }
     ULONG Release() override { return ExternalRelease(); }
@@ -108,4 +132,6 @@ protected:
     int m_userCount = 0;
     CPNotesSlide* m_notesSlide = nullptr; // one reference
     int m_layoutId = 0;
+    std::map<int, CPSlideObject*> m_objects; // one reference each
+    std::unique_ptr<CPObjectFactory> m_factory;
 };

@@ -1,6 +1,8 @@
 #include "apps/qvshow/doc/SlideKinds.h"
 
+#include "apps/qvshow/doc/ObjectFactory.h"
 #include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/SlideSite.h"
 #include "apps/qvshow/doc/DrawingServer.h"
@@ -108,6 +110,12 @@ CPSlide* CPNormalSlide::Duplicate()
     slide->m_pendingLayout = m_pendingLayout;
     slide->m_custom = m_custom;
     slide->m_layoutId = m_layoutId;
+    if (CPObjectFactory* factory = slide->Factory())
+        for (CPSlideObject* object : ObjectsInZOrder())
+            if (CPSlideObject* copy = factory->CloneSlideObject(slide, object)) {
+                slide->InsertObjectAt(copy, -1);
+                copy->ExternalRelease();
+            }
     return slide;
 }
 

@@ -26,7 +26,8 @@ protected:
         ASSERT_TRUE(s_module);
         auto get = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(s_module, "DllGetClassObject"));
         ASSERT_TRUE(get);
-        for (const CLSID& clsid : {CLSID_DrawingDocument, CLSID_AttributeSet}) {
+        for (const CLSID& clsid : {CLSID_DrawingDocument, CLSID_AttributeSet, CLSID_AutoShape, CLSID_Curve,
+                                    CLSID_Connector, CLSID_TextArt, CLSID_Group}) {
             IUnknown* factory = nullptr;
             ASSERT_EQ(get(clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)), S_OK);
             DWORD cookie = 0;

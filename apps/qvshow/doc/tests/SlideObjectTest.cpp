@@ -1,0 +1,251 @@
+#include "apps/qvshow/doc/SlideObject.h"
+
+#include "ShowTestEnv.h"
+
+#include "apps/qvshow/doc/ObjectFactory.h"
+#include "apps/qvshow/doc/Selection.h"
+#include "apps/qvshow/doc/SlideKinds.h"
+
+namespace {
+
+class SlideObjects : public qvshowtest::ShowTest {
+protected:
+    void SetUp() override
+    {
+        ShowTest::SetUp();
+        doc = NewDoc();
+        slide = doc->Slides()->GetFirst().get();
+        doc->UndoStack().Clear();
+    }
+    void TearDown() override
+    {
+        doc->UndoStack().Clear();
+        doc.reset();
+        ShowTest::TearDown();
+    }
+    static LONG_PTR Attr(CPSlideObject* o, LONG id, bool* present = nullptr)
+    {
+        IAttributeSet* set = o->GetAttributeSet();
+        LONG_PTR v = -1;
+        HRESULT hr = set->GetAttribute1(id, &v);
+        if (present)
+            *present = hr == S_OK;
+        set->Release();
+        return v;
+    }
+    Doc doc;
+    CPSlide* slide = nullptr;
+};
+
+} // namespace
+
+TEST_F(SlideObjects, DrawingIdsCarryTheSlideNumber)
+{
+    CPObjectFactory f(false);
+    EXPECT_EQ(f.NextDrawingId(1, nullptr), 0x10001);
+    EXPECT_EQ(f.NextDrawingId(1, nullptr), 0x10002);
+    CPObjectFactory m(false);
+    EXPECT_EQ(unsigned(m.NextDrawingId(int(0x80000001u), nullptr)), 0x80010001u);
+    // Past 65,535 the lowest free counter is reused; the slide bits stay.
+    m.SetIdCounter(0xFFFF);
+    auto used = [](int id) { return (id & 0xFFFF) <= 3; };
+    EXPECT_EQ(unsigned(m.NextDrawingId(int(0x80000001u), used)), 0x80010004u);
+    EXPECT_EQ(m.NextDrawingId(2, [](int) { return true; }), 0);
+}
+
+TEST_F(SlideObjects, FactoryKindsByShapeType)
+{
+    struct Case {
+        int shapeType, flag;
+        bool importing;
+        CPImplKind impl;
+        LONG drawnType;
+    };
+    const Case cases[] = {
+        {1, 0, false, CPImplKind::Shape, 1},       {202, 0, false, CPImplKind::Text, 202},
+        {202, 0, true, CPImplKind::Text, 1},       {20, 0, false, CPImplKind::Line, 20},
+        {20, 1, false, CPImplKind::Shape, -2},     {32, 0, false, CPImplKind::Connector, -2},
+        {203, 0, false, CPImplKind::Shape, -2},    {136, 0, false, CPImplKind::TextArt, 136},
+    };
+    for (const Case& c : cases) {
+        doc->UndoStack().Clear();
+        CPObjectFactory f(c.importing);
+        CPSlideObject* o = f.CreateSlideObject(slide, c.shapeType, c.flag, -1);
+        ASSERT_TRUE(o) << c.shapeType;
+        EXPECT_EQ(o->Current(), c.impl) << c.shapeType;
+        EXPECT_EQ(o->ImportedMark(), c.importing);
+        if (c.drawnType != -2) {
+            EXPECT_EQ(o->GetShapeType(), c.drawnType) << c.shapeType;
+        }
+        if (c.shapeType == 202) {
+            EXPECT_EQ(Attr(o, 443), 0);
+            EXPECT_EQ(Attr(o, 508), 0);
+        }
+        // The normal factory's creation is never an undo step of its own.
+        if (!c.importing) {
+            EXPECT_FALSE(doc->UndoStack().CanUndo()) << c.shapeType;
+        }
+        o->ExternalRelease();
+    }
+}
+
+TEST_F(SlideObjects, NewObjectsStackAndRemoveWithUndo)
+{
+    CPRectF box{10, 20, 110, 70};
+    CPSlideObject* a = slide->NewObject(1, &box);
+    CPSlideObject* b = slide->NewObject(1, &box);
+    CPSlideObject* c = slide->NewObject(1, &box);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(a->GetId(), 0x10001);
+    EXPECT_EQ(slide->ObjectsInZOrder(), (std::vector<CPSlideObject*>{a, b, c}));
+    RectF got;
+    ASSERT_TRUE(a->GetBoundingRect(got));
+    EXPECT_EQ(got, box);
+    b->RemoveWithUndo();
+    EXPECT_EQ(slide->ObjectsInZOrder(), (std::vector<CPSlideObject*>{a, c}));
+    EXPECT_EQ(slide->LookupObject(0x10002), nullptr);
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_EQ(slide->ObjectsInZOrder(), (std::vector<CPSlideObject*>{a, b, c}));
+    ASSERT_TRUE(doc->Redo());
+    EXPECT_EQ(slide->ObjectCount(), 2);
+}
+
+TEST_F(SlideObjects, AttributeUndoRemovesWhatWasAbsent)
+{
+    CPSlideObject* o = slide->NewObject(1, nullptr);
+    ASSERT_TRUE(o);
+    bool present = true;
+    Attr(o, 385, &present);
+    EXPECT_FALSE(present);
+    EXPECT_EQ(o->SetAttribute(385, 0xFE00FF00), S_OK);
+    EXPECT_EQ(Attr(o, 385), 0xFE00FF00);
+    ASSERT_TRUE(doc->Undo());
+    Attr(o, 385, &present);
+    EXPECT_FALSE(present);
+    ASSERT_TRUE(doc->Redo());
+    EXPECT_EQ(Attr(o, 385), 0xFE00FF00);
+    o->SetAttribute(385, 0x08000003);
+    doc->Undo();
+    EXPECT_EQ(Attr(o, 385), 0xFE00FF00);
+}
+
+TEST_F(SlideObjects, GeometryUndoAndTransform)
+{
+    CPRectF box{0, 0, 100, 50};
+    CPSlideObject* o = slide->NewObject(1, &box);
+    ASSERT_TRUE(o);
+    o->SetBounds({10, 10, 210, 110});
+    o->SetRotationWithUndo(90);
+    EXPECT_FLOAT_EQ(o->GetRotation(), 90);
+    Matrix3 m = o->GetTransform();
+    PointF p;
+    qvshow::geom::TransformPoint(m, {110, 60}, p); // the centre stays
+    EXPECT_NEAR(p.x, 110, 1e-3);
+    EXPECT_NEAR(p.y, 60, 1e-3);
+    Matrix3 inv = o->GetInverseTransform();
+    PointF q;
+    qvshow::geom::TransformPoint(m, {10, 10}, p);
+    qvshow::geom::TransformPoint(inv, p, q);
+    EXPECT_NEAR(q.x, 10, 1e-3);
+    EXPECT_NEAR(q.y, 10, 1e-3);
+    doc->Undo();
+    EXPECT_FLOAT_EQ(o->GetRotation(), 0);
+    doc->Undo();
+    RectF got;
+    o->GetBoundingRect(got);
+    EXPECT_EQ(got, box);
+    doc->Redo();
+    o->GetBoundingRect(got);
+    EXPECT_EQ(got, (RectF{10, 10, 210, 110}));
+}
+
+TEST_F(SlideObjects, RecolorRecordLengths)
+{
+    auto record = [](int colors, int fills, size_t extra, uint32_t index) {
+        std::vector<BYTE> r(12 + size_t(colors + fills) * 44 + extra, 0);
+        r[2] = BYTE(colors);
+        r[4] = BYTE(fills);
+        for (int e = 0; e < colors + fills; ++e) {
+            size_t at = 12 + size_t(e) * 44;
+            r[at] = 1;
+            r[at + 3] = 0x11; // red high byte
+            r[at + 8] = BYTE(index);
+            r[at + 9] = BYTE(index >> 8);
+            r[at + 17] = 0x22; // second colour's blue high byte
+        }
+        return r;
+    };
+    DWORD scheme[8] = {0, 0, 0, 0, 0x00ABCDEF, 0, 0, 0};
+    std::vector<std::pair<DWORD, DWORD>> pairs;
+    std::vector<BYTE> ok = record(1, 0, 0, 99);
+    ASSERT_EQ(ok.size(), 56u);
+    ASSERT_TRUE(CPSlideObject::ParseRecolor(ok, scheme, pairs));
+    ASSERT_EQ(pairs.size(), 1u);
+    EXPECT_EQ(pairs[0].first, 0x110000u);
+    EXPECT_EQ(pairs[0].second, 0x22u);
+    EXPECT_FALSE(CPSlideObject::ParseRecolor(record(1, 0, 1, 99), scheme, pairs));
+    EXPECT_TRUE(pairs.empty());
+    ASSERT_TRUE(CPSlideObject::ParseRecolor(record(1, 0, 0, 4), scheme, pairs));
+    EXPECT_EQ(pairs[0].first, 0xABCDEFu);
+    std::vector<BYTE> tooMany(12 + 65 * 44, 0);
+    tooMany[2] = 65;
+    EXPECT_FALSE(CPSlideObject::ParseRecolor(tooMany, scheme, pairs));
+    EXPECT_FALSE(CPSlideObject::ParseRecolor(std::vector<BYTE>(11), scheme, pairs));
+}
+
+TEST_F(SlideObjects, DuplicateCopiesObjectsWithNewIds)
+{
+    CPRectF box{1, 2, 3, 4};
+    slide->NewObject(1, &box);
+    CPSlideObject* text = slide->NewObject(202, &box);
+    ASSERT_TRUE(text && text->GetText());
+    text->GetText()->StoreText(u"hello");
+    slide->Select(int(CPSelection::kReplace));
+    doc->DuplicateSelectedSlides();
+    CPSlide* copy = doc->Slides()->GetLast().get();
+    ASSERT_NE(copy, slide);
+    auto objects = copy->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0]->GetId(), (copy->GetId() << 16) | 1);
+    ASSERT_TRUE(objects[1]->GetText());
+    EXPECT_EQ(objects[1]->GetText()->GetString(), u"hello");
+    RectF got;
+    objects[0]->GetBoundingRect(got);
+    EXPECT_EQ(got, box);
+}
+
+TEST_F(SlideObjects, ImportedPlaceholdersPickTheirImplementation)
+{
+    Doc imported(new CPDoc);
+    CPMasterSlide* master = imported->AppendImportedMaster(-1, 7);
+    CPNormalSlide* s = imported->AppendImportedSlide(master->GetId(), 7);
+    ASSERT_TRUE(s && s->Factory() && s->Factory()->IsImport());
+    struct Case {
+        int kind;
+        const char16_t* text;
+        CPImplKind expected;
+    };
+    const Case cases[] = {
+        {14, u"", CPImplKind::Placeholder},
+        {14, u"body", CPImplKind::Text},
+        {1, u"", CPImplKind::MasterPlaceholder},
+        {9, u"", CPImplKind::Text},
+    };
+    std::vector<CPSlideObject*> made;
+    for (const Case& c : cases) {
+        CPSlideObject* o = s->Factory()->CreateSlideObject(s, 1, 0, -1);
+        ASSERT_TRUE(o);
+        s->Factory()->MakePlaceholder(o, c.kind);
+        o->EnsureText();
+        o->GetText()->StoreText(c.text);
+        s->InsertObjectAt(o, -1);
+        made.push_back(o);
+        o->ExternalRelease();
+    }
+    ASSERT_TRUE(imported->FinishLoading());
+    for (size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(made[i]->Current(), cases[i].expected) << cases[i].kind;
+    EXPECT_EQ(made[0]->TextImpl(), CPImplKind::Text);
+    EXPECT_FALSE(s->Factory()->IsImport());
+    EXPECT_EQ(s->Factory()->GetIdCounter(), 5);
+}
