@@ -4,6 +4,7 @@
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/UpdateCommand.h"
+#include "apps/qvshow/text/TextStyle.h"
 #include "apps/qvshow/doc/DrawingServer.h"
 #include "platform/com/ObjBase.h"
 
@@ -15,7 +16,8 @@ CPDoc::CPDoc()
       m_selection(new CPSelection(this)),
       m_slides(new CPSlideCollection),
       m_masters(new CPSlideCollection),
-      m_current(m_slides)
+      m_current(m_slides),
+      m_fonts(new CPFontTable)
 {
     // Without the drawing server the document is still made; slide creation then fails.
     if (FAILED(CoCreateInstance(CLSID_DrawingDocument, nullptr, CLSCTX_ALL, qvcom::uuid_of<IDrawingDocument>(),
@@ -37,12 +39,15 @@ CPDoc::CPDoc()
 CPDoc::~CPDoc()
 {
     m_selection->ExternalRelease();
+    if (m_defaultStyle)
+        m_defaultStyle->ExternalRelease();
     m_slides->Release();
     m_masters->Release();
     if (m_notesMaster)
         m_notesMaster->ExternalRelease();
     m_updates.reset();
     m_undo.Clear();
+    m_fonts->ExternalRelease();
     if (m_settings.defaultAttributes)
         m_settings.defaultAttributes->Release();
     if (m_drawingDocument)
@@ -265,6 +270,9 @@ void CPDoc::ClearForImport()
         master->RemoveWithUndo(0);
     m_selection->GetSlides()->RemoveAll();
     ResumeUndo();
+    if (m_defaultStyle)
+        m_defaultStyle->ExternalRelease();
+    m_defaultStyle = CPTextStyle::Create(this, nullptr, -1, m_fonts);
 }
 
 BOOL CPDoc::OnNewDocument()
@@ -273,6 +281,8 @@ BOOL CPDoc::OnNewDocument()
         return FALSE;
     if (!m_slides->IsEmpty())
         return TRUE;
+    if (!m_defaultStyle)
+        m_defaultStyle = CPTextStyle::Create(this, nullptr, 4, m_fonts);
     if (!AddNewMaster())
         return FALSE;
     SuspendUndo();

@@ -20,6 +20,8 @@ class CPNotesSlide;
 class CPSelection;
 class CPUpdateCommand;
 class CPUpdateCommandBlock;
+class CPFontTable;
+class CPTextStyle;
 
 using CPSlideCollection = TOrderIdCollection<CPSlide>;
 
@@ -110,6 +112,9 @@ public:
     CPNotesSlide* NotesMaster() const { return m_notesMaster; }
     CPDocSettings& Settings() { return m_settings; }
     IDrawingDocument* DrawingDocument() const { return m_drawingDocument; }
+    CPFontTable* FontTable() const { return m_fonts; }
+    // The style of free text; null until a document is made or imported.
+    CPTextStyle* DefaultTextStyle() const { return m_defaultStyle; }
     IPSSlide* NormalSite() { return &m_normalSite; }
     IPSSlide* MasterSite() { return &m_masterSite; }
 
@@ -181,4 +186,6 @@ private:
     int m_slideCounter = 0;
     int m_masterCounter = 0;
     CPDocSettings m_settings;
+    CPFontTable* m_fonts = nullptr;
+    CPTextStyle* m_defaultStyle = nullptr;
 };

@@ -313,3 +313,9 @@ std::vector<CPSlideObject*> CPSlide::ObjectsInZOrder() const
     }
     return out;
 }
+
+CPTextStyle* CPSlide::GetTextStyle(int textType)
+{
+    CPSlide* master = GetMaster();
+    return master && master != this ? master->GetTextStyle(textType) : nullptr;
+}

@@ -20,6 +20,7 @@ class CPNotesSlide;
 class CPUpdateCommand;
 class CPSlideObject;
 class CPObjectFactory;
+class CPTextStyle;
 
 // Transition or entry animation: effect, speed 0-2, advance time (s), flag word.
 struct CPAnimationSettings {
@@ -56,6 +57,8 @@ public:
     virtual int RefreshLayout() { return 0; }
     virtual void ApplyUpdate(CPUpdateCommand*) {}
     virtual bool IsMaster() const { return false; }
+    // The style of a text type; masters make theirs on demand, other slides ask their master.
+    virtual CPTextStyle* GetTextStyle(int textType);
 
     int GetId() const { return m_id; }
     IPSSlide* GetSite() const { return m_site; }

@@ -5,10 +5,30 @@
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/SlideSite.h"
+#include "apps/qvshow/text/TextStyle.h"
 #include "apps/qvshow/doc/DrawingServer.h"
 
 CPNormalSlide::~CPNormalSlide() = default;
-CPMasterSlide::~CPMasterSlide() = default;
+CPMasterSlide::~CPMasterSlide()
+{
+    for (auto& [type, style] : m_styles)
+        style->ExternalRelease();
+}
+
+CPTextStyle* CPMasterSlide::GetTextStyle(int textType)
+{
+    // A title master's styles are those of its slide master.
+    if (CPSlide* master = GetMaster(); master && master != this)
+        return master->GetTextStyle(textType);
+    auto it = m_styles.find(textType);
+    if (it != m_styles.end())
+        return it->second;
+    CPDoc* doc = GetDocument();
+    CPTextStyle* style = CPTextStyle::Create(doc, this, textType, doc ? doc->FontTable() : nullptr);
+    if (style)
+        m_styles.emplace(textType, style);
+    return style;
+}
 CPTempMasterSlide::~CPTempMasterSlide() = default;
 CPNotesSlide::~CPNotesSlide() = default;
 

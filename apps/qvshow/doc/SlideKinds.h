@@ -43,10 +43,14 @@ private:
 class CPMasterSlide : public CPSlide {
 public:
     ~CPMasterSlide() override;
+    CPTextStyle* GetTextStyle(int textType) override;
     bool InitNew() override;
     bool IsMaster() const override { return true; }
     void Select(int mode) override;
     void RemoveWithUndo(int flags) override;
+
+private:
+    std::map<int, CPTextStyle*> m_styles; // one reference each
 };
 
 // A title master: a temporary master that follows a slide master.

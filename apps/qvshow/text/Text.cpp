@@ -127,38 +127,6 @@ void SkipRuns(CPUndoCommandData* r, size_t formatSize)
             break;
 }
 
-CPParaFormat MergeParaFormat(const CPParaFormat& base, const CPParaFormat& given)
-{
-    CPParaFormat f = base;
-    const DWORD m = given.mask;
-    if (m & kParaDepth) f.depth = given.depth;
-    if (m & kParaBullet) {
-        f.bulletFlags = given.bulletFlags;
-        f.bulletSize = given.bulletSize;
-    }
-    if (m & kParaBulletChar) f.bulletChar = given.bulletChar;
-    if (m & kParaBulletFont) f.bulletFont = given.bulletFont;
-    if (m & kParaBulletColor) f.bulletColor = given.bulletColor;
-    if (m & kParaAlignment) f.alignment = given.alignment;
-    if (m & kParaLineSpacing) f.lineSpacing = given.lineSpacing;
-    if (m & kParaSpaceBefore) f.spaceBefore = given.spaceBefore;
-    if (m & kParaSpaceAfter) f.spaceAfter = given.spaceAfter;
-    if (m & kParaLeftMargin) f.leftMargin = given.leftMargin;
-    if (m & kParaIndent) f.indent = given.indent;
-    if (m & kParaDefaultTab) f.defaultTab = given.defaultTab;
-    if (m & kParaTabs) {
-        f.tabCount = given.tabCount;
-        f.tabs = given.tabs;
-    }
-    if (m & kParaFontAlign) f.fontAlign = given.fontAlign;
-    if (m & kParaCharWrap) f.charWrap = given.charWrap;
-    if (m & kParaWordWrap) f.wordWrap = given.wordWrap;
-    if (m & kParaOverflow) f.overflow = given.overflow;
-    if (m & kParaDirection) f.direction = given.direction;
-    f.mask |= m;
-    return f;
-}
-
 } // namespace
 
 CPText::CPText() = default;

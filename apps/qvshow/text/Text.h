@@ -129,6 +129,7 @@ public:
     int GetAutofit() const { return m_autofit; }
     float GetFontScale() const { return m_fontScale; }
     CPRulerInfo& GetRuler() { return m_ruler; }
+    const CPRulerInfo& Ruler() const { return m_ruler; }
 
     // ---- case and words ----
     void ChangeCase(int mode, int first, int last);

@@ -655,23 +655,61 @@ CPLanguageInfo ReadLanguage(std::span<const BYTE> in)
 
 } // namespace qvshow::records
 
-CPCharFormat MergeCharFormat(const CPCharFormat& base, const CPCharFormat& given)
+CPCharFormat MergeCharFormat(const CPCharFormat& old, const CPCharFormat& given)
 {
-    CPCharFormat f = base;
-    if (given.mask & kCharFont)
-        f.font = given.font;
-    if (given.mask & kCharEastAsianFont)
-        f.eastAsianFont = given.eastAsianFont;
-    if (given.mask & kCharSymbolFont)
-        f.symbolFont = given.symbolFont;
-    if (given.mask & kCharSize)
-        f.size = given.size;
-    if (given.mask & kCharColor)
-        f.color = given.color;
-    if (given.mask & kCharPosition)
-        f.position = given.position;
-    f.mask |= given.mask;
-    f.style = WORD((f.style & ~given.styleMask) | (given.style & given.styleMask));
-    f.styleMask |= given.styleMask;
+    // Field by field from a zero record; the ANSI font is not merged.
+    CPCharFormat out;
+    auto take = [&](DWORD bit, auto member) {
+        if (given.mask & bit) {
+            out.*member = given.*member;
+            out.mask |= bit;
+        } else if (old.mask & bit) {
+            out.*member = old.*member;
+            out.mask |= bit;
+        }
+    };
+    take(kCharFont, &CPCharFormat::font);
+    take(kCharEastAsianFont, &CPCharFormat::eastAsianFont);
+    take(kCharSize, &CPCharFormat::size);
+    take(kCharColor, &CPCharFormat::color);
+    take(kCharSymbolFont, &CPCharFormat::symbolFont);
+    take(kCharPosition, &CPCharFormat::position);
+    out.style = WORD((old.style & ~given.styleMask) | (given.style & given.styleMask));
+    out.styleMask = WORD(old.styleMask | given.styleMask);
+    return out;
+}
+
+CPParaFormat MergeParaFormat(const CPParaFormat& base, const CPParaFormat& given)
+{
+    CPParaFormat f = base;
+    const DWORD m = given.mask;
+    if (m & kParaDepth) f.depth = given.depth;
+    if (m & kParaBullet) {
+        f.bulletFlags = given.bulletFlags;
+        f.bulletChar = given.bulletChar;
+    }
+    if (given.bulletSize != 0)
+        f.bulletSize = given.bulletSize;
+    if (m & kParaBulletChar) f.bulletChar = given.bulletChar;
+    if (m & kParaBulletFont) f.bulletFont = given.bulletFont;
+    if (m & kParaBulletColor) f.bulletColor = given.bulletColor;
+    if (m & kParaAlignment) f.alignment = given.alignment;
+    if (m & kParaLineSpacing) f.lineSpacing = given.lineSpacing;
+    if (m & kParaSpaceBefore) f.spaceBefore = given.spaceBefore;
+    if (m & kParaSpaceAfter) f.spaceAfter = given.spaceAfter;
+    if (m & kParaLeftMargin) f.leftMargin = given.leftMargin;
+    if (m & kParaIndent) f.indent = given.indent;
+    if (m & kParaDefaultTab) f.defaultTab = given.defaultTab;
+    if (m & kParaTabs) {
+        f.tabCount = given.tabCount;
+        f.tabs = given.tabs;
+    }
+    if (m & kParaFontAlign) f.fontAlign = given.fontAlign;
+    if (m & kParaCharWrap) f.charWrap = given.charWrap;
+    if (m & kParaWordWrap) f.wordWrap = given.wordWrap;
+    if (m & kParaOverflow) f.overflow = given.overflow;
+    if (m & kParaDirection) f.direction = given.direction;
+    f.mask |= m;
     return f;
 }
+

@@ -173,6 +173,8 @@ CPLanguageInfo ReadLanguage(std::span<const BYTE> in);
 
 // Each attribute set in `given` wins; style bits combine bit by bit.
 CPCharFormat MergeCharFormat(const CPCharFormat& base, const CPCharFormat& given);
+// Each field whose mask bit is set in `given` wins.
+CPParaFormat MergeParaFormat(const CPParaFormat& base, const CPParaFormat& given);
 
 // Packed arrays of the filter. Each reader checks every record against the block and fails
 // (false, nothing appended) on a record that runs past it or a negative count.
