@@ -19,6 +19,7 @@ CPDoc::CPDoc()
       m_current(m_slides),
       m_fonts(new CPFontTable)
 {
+    EnableCompoundFile(TRUE);
     // Without the drawing server the document is still made; slide creation then fails.
     if (FAILED(CoCreateInstance(CLSID_DrawingDocument, nullptr, CLSCTX_ALL, qvcom::uuid_of<IDrawingDocument>(),
                                 reinterpret_cast<void**>(&m_drawingDocument))))

@@ -45,6 +45,26 @@ public:
 
     BOOL OnNewDocument() override;
     void OnCloseDocument() override;
+    BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
+    BOOL OnSaveDocument(LPCTSTR lpszPathName) override;
+    void LoadFromStorage() override;
+    void SaveToStorage(CObject* pObject = nullptr) override;
+    void ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault) override;
+    BOOL DoFileSave() override;
+
+    // ---- files ----
+    // 1 .ppt, 2 .pps, 3-6 the package kinds (5 always saved under a new name), 0 none; from
+    // the format strings when the resources hold them.
+    static int GetFormatType(LPCWSTR path);
+    struct SummaryCounts {
+        DWORD slides = 0, notes = 0, paragraphs = 0, words = 0, hidden = 0;
+    };
+    // What the summary information carries of the presentation.
+    SummaryCounts CountSummary();
+    // The package route (set by the package library); null: packages do not open.
+    using PackageRoute = BOOL (*)(CPDoc* doc, LPCWSTR path, bool saving);
+    static void SetPackageRoute(PackageRoute route);
+    const CString& DocumentName() const { return m_documentName; }
     BOOL GetQVDocumentThumbnailPosible() override { return 1; }
 
     // ---- undo ----
@@ -186,6 +206,7 @@ private:
     int m_slideCounter = 0;
     int m_masterCounter = 0;
     CPDocSettings m_settings;
+    CString m_documentName;
     CPFontTable* m_fonts = nullptr;
     CPTextStyle* m_defaultStyle = nullptr;
 };

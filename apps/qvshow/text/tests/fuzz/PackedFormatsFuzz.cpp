@@ -1,6 +1,7 @@
-// The filter's packed character, paragraph and language arrays and the ruler: any bytes and
+// The filter's packed character, paragraph and language arrays, the ruler and font entries: any bytes and
 // any count give runs inside the block or a refusal, and what is read writes back readable.
 #include "apps/qvshow/text/TextFormats.h"
+#include "apps/qvshow/text/TextStyle.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,5 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (CPRulerInfo::Read(block, ruler))
         for (int i = -1; i < 34; ++i)
             (void)ruler.GetTab(i);
+    CPFontTable* fonts = new CPFontTable;
+    if (fonts->AddEntries(block, count) && std::vector<BYTE>(fonts->PackEntries()).size() > block.size())
+        __builtin_trap();
+    fonts->ExternalRelease();
     return 0;
 }
