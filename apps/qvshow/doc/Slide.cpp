@@ -7,6 +7,9 @@
 #include "apps/qvshow/doc/SlideSite.h"
 #include "apps/qvshow/doc/DrawingServer.h"
 
+#include <algorithm>
+#include <array>
+
 CPSlide::CPSlide() = default;
 
 CPSlide::~CPSlide()
@@ -162,6 +165,8 @@ CPNotesSlide* CPSlide::GetOrCreateNotesSlide(int importFlags, bool importing)
 
 bool CPSlide::Undo(CPUndoRedoContext*, CPUndoCommandData* record)
 {
+    if (int handled = ReplayObjects(record, false))
+        return handled > 0;
     switch (record->GetCommandId()) {
     case kUndoInserted:
         if (m_site) {
@@ -183,6 +188,8 @@ bool CPSlide::Undo(CPUndoRedoContext*, CPUndoCommandData* record)
 
 bool CPSlide::Redo(CPUndoRedoContext*, CPUndoCommandData* record)
 {
+    if (int handled = ReplayObjects(record, true))
+        return handled > 0;
     switch (record->GetCommandId()) {
     case kUndoInserted:
         if (m_site) {
@@ -245,6 +252,8 @@ CPSlideObject* CPSlide::LookupObject(int id) const
 bool CPSlide::InsertObjectAt(CPSlideObject* object, int z)
 {
     if (!object || !m_drawingGroup || !object->Drawing())
+        return false;
+    if ((object->GetSlide() && object->GetSlide() != this) || m_objects.count(object->GetId()))
         return false;
     if (FAILED(m_drawingGroup->Add(object->Drawing(), z)))
         return false;
@@ -318,4 +327,334 @@ CPTextStyle* CPSlide::GetTextStyle(int textType)
 {
     CPSlide* master = GetMaster();
     return master && master != this ? master->GetTextStyle(textType) : nullptr;
+}
+
+// ---- object operations ----
+
+bool CPSlide::AddObjectWithUndo(CPSlideObject* object)
+{
+    if (!InsertObjectAt(object, -1))
+        return false;
+    if (CPUndoCommandData* r = OpenRecord(kUndoObjectAdded)) {
+        object->ExternalAddRef(); // the record's, released by Discard
+        r->WritePtr(object);
+        r->End();
+    }
+    return true;
+}
+
+CPSlideObject* CPSlide::HitTestDetail(const CPPointF& pt, ULONG* hit) const
+{
+    if (hit)
+        *hit = 0;
+    std::vector<CPSlideObject*> objects = ObjectsInZOrder();
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        IDrawing* d = (*it)->Drawing();
+        ULONG code = 0;
+        _tagPoint_i p{pt.x, pt.y};
+        if (d && SUCCEEDED(d->QueryHitPoint(&p, 2.0f, &code)) && code != 0) {
+            if (hit)
+                *hit = code;
+            return *it;
+        }
+    }
+    return nullptr;
+}
+
+int CPSlide::GetCursor(CPSlideObject* object, ULONG hit, bool shiftOrControl)
+{
+    if (!object)
+        return 18010;
+    if (shiftOrControl)
+        return 18022;
+    if (object->IsOriginalImpl() || (object->GetText() && hit == 2))
+        return 32513; // the system I-beam
+    return 18011;
+}
+
+std::vector<CPSlideObject*> CPSlide::ObjectsInRect(const CPRectF& rect) const
+{
+    auto norm = [](float a, float b, float c, float d) {
+        int l = int(a), t = int(b), r = int(c), btm = int(d);
+        if (r < l)
+            std::swap(l, r);
+        if (btm < t)
+            std::swap(t, btm);
+        return std::array<int, 4>{l, t, r, btm};
+    };
+    const auto R = norm(rect.left, rect.top, rect.right, rect.bottom);
+    auto inside = [&](int x, int y) { return R[0] <= x && x < R[2] && R[1] <= y && y < R[3]; };
+    std::vector<CPSlideObject*> out;
+    for (CPSlideObject* o : ObjectsInZOrder()) {
+        _tagAARect_i b{};
+        if (!o->Drawing() || FAILED(o->Drawing()->GetOutBox(&b)))
+            continue;
+        const auto B = norm(b.Xmin, b.Ymin, b.Xmax, b.Ymax);
+        if (inside(B[0], B[1]) && inside(B[2], B[3]))
+            out.push_back(o);
+    }
+    return out;
+}
+
+namespace {
+IDrawingGroup* GroupOf(CPSlideObject* o)
+{
+    IDrawingGroup* g = nullptr;
+    if (!o || !o->Drawing() ||
+        FAILED(o->Drawing()->QueryInterface(qvcom::uuid_of<IDrawingGroup>(), reinterpret_cast<void**>(&g))))
+        return nullptr;
+    return g;
+}
+} // namespace
+
+void CPSlide::MoveIntoGroup(CPSlideObject* group, const std::vector<CPSlideObject*>& members)
+{
+    IDrawingGroup* g = GroupOf(group);
+    if (!g)
+        return;
+    for (CPSlideObject* m : members) {
+        IDrawing* d = nullptr;
+        if (m_drawingGroup && SUCCEEDED(m_drawingGroup->RemoveById(m->GetId(), &d)) && d) {
+            g->Add(d, -1);
+            d->Release();
+        }
+    }
+    g->Release();
+}
+
+std::vector<CPSlideObject*> CPSlide::MoveOutOfGroup(CPSlideObject* group)
+{
+    std::vector<CPSlideObject*> out;
+    IDrawingGroup* g = GroupOf(group);
+    if (!g)
+        return out;
+    g->MergeTransform();
+    IDrawing* self = nullptr;
+    if (m_drawingGroup && SUCCEEDED(m_drawingGroup->RemoveById(group->GetId(), &self)) && self)
+        self->Release();
+    INT count = 0;
+    g->Count(&count);
+    std::vector<IDrawing*> drawings;
+    for (INT i = 0; i < count; ++i) {
+        IDrawing* d = nullptr;
+        if (SUCCEEDED(g->Get(i, &d)) && d)
+            drawings.push_back(d);
+    }
+    for (IDrawing* d : drawings) {
+        LONG_PTR id = 0;
+        d->GetId(&id);
+        IDrawing* removed = nullptr;
+        if (SUCCEEDED(g->RemoveById(id, &removed)) && removed)
+            removed->Release();
+        if (CPSlideObject* o = LookupObject(int(id))) {
+            m_drawingGroup->Add(d, -1);
+            out.push_back(o);
+        }
+        d->Release();
+    }
+    g->Release();
+    return out;
+}
+
+CPSlideObject* CPSlide::Group(std::vector<CPSlideObject*> members)
+{
+    if (!m_factory || members.empty())
+        return nullptr;
+    CPSlideObject* group = m_factory->CreateSlideObject(this, 203, 0, -1);
+    if (!group)
+        return nullptr;
+    IDrawingGroup* g = GroupOf(group);
+    if (!g) {
+        group->ExternalRelease();
+        return nullptr;
+    }
+    g->Release();
+    std::stable_sort(members.begin(), members.end(), [](CPSlideObject* a, CPSlideObject* b) {
+        INT za = 0, zb = 0;
+        a->Drawing()->get_Zorder(&za);
+        b->Drawing()->get_Zorder(&zb);
+        return za < zb;
+    });
+    MoveIntoGroup(group, members);
+    InsertObjectAt(group, -1);
+    if (CPUndoCommandData* r = OpenRecord(kUndoGrouped)) {
+        group->ExternalAddRef();
+        r->WritePtr(group);
+        r->WriteInt(int32_t(members.size()));
+        for (CPSlideObject* m : members) {
+            m->ExternalAddRef();
+            r->WritePtr(m);
+        }
+        r->End();
+    }
+    group->ExternalRelease(); // the map holds it
+    return group;
+}
+
+std::vector<CPSlideObject*> CPSlide::Ungroup(CPSlideObject* group)
+{
+    if (!group || LookupObject(group->GetId()) != group)
+        return {};
+    group->ExternalAddRef();
+    m_objects.erase(group->GetId());
+    group->ExternalRelease(); // the map's
+    std::vector<CPSlideObject*> members = MoveOutOfGroup(group);
+    if (CPUndoCommandData* r = OpenRecord(kUndoUngrouped)) {
+        group->ExternalAddRef();
+        r->WritePtr(group);
+        r->WriteInt(int32_t(members.size()));
+        for (CPSlideObject* m : members) {
+            m->ExternalAddRef();
+            r->WritePtr(m);
+        }
+        r->End();
+    }
+    group->ExternalRelease();
+    return members;
+}
+
+void CPSlide::SetBackground(const std::vector<std::pair<LONG, LONG_PTR>>& attributes, bool followMaster)
+{
+    CPUndoCommandData* r = OpenRecord(kUndoBackground);
+    for (const auto& [id, value] : attributes) {
+        LONG_PTR old = 0;
+        const bool present = m_background && m_background->GetAttribute1(id, &old) == S_OK;
+        if (r) {
+            r->WriteInt(present ? id : int32_t(uint32_t(id) | 0x80000000u));
+            r->WritePtr(reinterpret_cast<void*>(present ? old : 0));
+            r->WritePtr(reinterpret_cast<void*>(value));
+        }
+        if (m_background)
+            m_background->SetAttribute(id, value);
+    }
+    if (r) {
+        r->WriteInt(-1);
+        r->WriteInt(m_followMasterBackground);
+        r->WriteInt(followMaster ? 1 : 0);
+        r->End();
+    }
+    m_followMasterBackground = followMaster ? 1 : 0;
+    if (m_background)
+        m_background->SetAttribute(3007, 1);
+}
+
+void CPSlide::SetAnimationWithUndo(const CPAnimationSettings& settings)
+{
+    if (CPUndoCommandData* r = OpenRecord(kUndoAnimation)) {
+        for (const CPAnimationSettings& a : {m_animation, settings}) {
+            r->WriteInt(a.effect);
+            r->WriteInt(a.speed);
+            r->WriteInt(a.advanceTime);
+            r->WriteInt(a.flags);
+        }
+        r->End();
+    }
+    m_animation = settings;
+}
+
+int CPSlide::ReplayObjects(CPUndoCommandData* record, bool redo)
+{
+    const int id = record->GetCommandId();
+    switch (id) {
+    case kUndoGrouped:
+    case kUndoUngrouped: {
+        auto* group = static_cast<CPSlideObject*>(record->ReadPtr());
+        const int32_t count = record->ReadInt();
+        std::vector<CPSlideObject*> members;
+        for (int32_t i = 0; i < count; ++i)
+            if (auto* m = static_cast<CPSlideObject*>(record->ReadPtr()))
+                members.push_back(m);
+        const bool regroup = (id == kUndoGrouped) == redo;
+        if (!group)
+            return -1;
+        if (regroup) {
+            if (!m_objects.count(group->GetId())) {
+                InsertObjectAt(group, -1);
+                MoveIntoGroup(group, members);
+            }
+        } else if (LookupObject(group->GetId()) == group) {
+            group->ExternalAddRef();
+            m_objects.erase(group->GetId());
+            group->ExternalRelease();
+            MoveOutOfGroup(group);
+            group->ExternalRelease();
+        }
+        NotifyDocument(65539, 0);
+        return 1;
+    }
+    case kUndoObjectAdded: {
+        auto* object = static_cast<CPSlideObject*>(record->ReadPtr());
+        if (!object)
+            return -1;
+        if (redo) {
+            InsertObjectAt(object, -1);
+            NotifyDocument(65540, LPARAM(object));
+        } else {
+            RemoveObject(object);
+            NotifyDocument(65542, LPARAM(object));
+        }
+        return 1;
+    }
+    case kUndoAnimation: {
+        CPAnimationSettings a[2];
+        for (CPAnimationSettings& s : a) {
+            s.effect = record->ReadInt();
+            s.speed = record->ReadInt();
+            s.advanceTime = record->ReadInt();
+            s.flags = WORD(record->ReadInt());
+        }
+        m_animation = a[redo ? 1 : 0];
+        return 1;
+    }
+    case kUndoBackground: {
+        for (;;) {
+            const int32_t attr = record->ReadInt();
+            if (attr == -1)
+                break;
+            const LONG_PTR old = LONG_PTR(record->ReadPtr());
+            const LONG_PTR now = LONG_PTR(record->ReadPtr());
+            const LONG prop = LONG(uint32_t(attr) & 0x7FFFFFFFu);
+            if (!m_background)
+                continue;
+            if (redo)
+                m_background->SetAttribute(prop, now);
+            else if (uint32_t(attr) & 0x80000000u)
+                m_background->RemoveAttribute(prop);
+            else
+                m_background->SetAttribute(prop, old);
+        }
+        const int32_t oldFlag = record->ReadInt();
+        const int32_t newFlag = record->ReadInt();
+        m_followMasterBackground = BYTE(redo ? newFlag : oldFlag);
+        if (m_background)
+            m_background->SetAttribute(3007, 1);
+        NotifyDocument(65539, LPARAM(this));
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+bool CPSlide::Discard(CPUndoCommandData* record)
+{
+    switch (record->GetCommandId()) {
+    case kUndoGrouped:
+    case kUndoUngrouped: {
+        if (auto* group = static_cast<CPSlideObject*>(record->ReadPtr()))
+            group->ExternalRelease();
+        const int32_t count = record->ReadInt();
+        for (int32_t i = 0; i < count; ++i)
+            if (auto* m = static_cast<CPSlideObject*>(record->ReadPtr()))
+                m->ExternalRelease();
+        break;
+    }
+    case kUndoObjectAdded:
+        if (auto* object = static_cast<CPSlideObject*>(record->ReadPtr()))
+            object->ExternalRelease();
+        break;
+    default:
+        break;
+    }
+    return true;
 }

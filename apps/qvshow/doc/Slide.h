@@ -34,7 +34,17 @@ struct CPAnimationSettings {
 class CPSlide : public CCmdTarget, public IPUndoCommandProvider {
 public:
     // Undo command ids of a slide's own records.
-    enum : int { kUndoRemoved = 512, kUndoLayout = 515, kUndoInserted = 576, kUndoMoved = 640 };
+    enum : int {
+        kUndoRemoved = 512,
+        kUndoGrouped = 513,
+        kUndoUngrouped = 514,
+        kUndoLayout = 515,
+        kUndoObjectAdded = 544,
+        kUndoInserted = 576,
+        kUndoMoved = 640,
+        kUndoAnimation = 642,
+        kUndoBackground = 643,
+    };
 
     CPSlide();
     ~CPSlide() override;
@@ -108,6 +118,26 @@ public:
     CPSlideObject* NewObject(int shapeType, const CPRectF* box, int placeholderKind = -1);
     // Bottom first.
     std::vector<CPSlideObject*> ObjectsInZOrder() const;
+    // Inserts on top and records 544.
+    bool AddObjectWithUndo(CPSlideObject* object);
+    // The topmost object whose drawing reports a hit (close hint 2), and the hit code; null
+    // and 0 when none.
+    CPSlideObject* HitTestDetail(const CPPointF& pt, ULONG* hit) const;
+    // Cursor ids: 18010 nothing hit, 18022 with Shift or Control, the I-beam over an unfilled
+    // placeholder or text (hit 2), else 18011.
+    static int GetCursor(CPSlideObject* object, ULONG hit, bool shiftOrControl);
+    // Objects whose outer box lies wholly inside the rectangle (integer coordinates, right and
+    // bottom edges outside), bottom first.
+    std::vector<CPSlideObject*> ObjectsInRect(const CPRectF& rect) const;
+    // The objects (any order) into one group on top, recorded (513); null on failure.
+    CPSlideObject* Group(std::vector<CPSlideObject*> members);
+    // The group's members back onto the slide on top, recorded (514).
+    std::vector<CPSlideObject*> Ungroup(CPSlideObject* group);
+    // Recorded (643): each changed background attribute and the follow-master flag.
+    void SetBackground(const std::vector<std::pair<LONG, LONG_PTR>>& attributes, bool followMaster);
+    bool FollowsMasterBackground() const { return m_followMasterBackground != 0; }
+    // Recorded (642).
+    void SetAnimationWithUndo(const CPAnimationSettings& settings);
     int ObjectCount() const { return int(m_objects.size()); }
 
     // IPUndoCommandProvider
@@ -115,9 +145,13 @@ public:
     ULONG Release() override { return ExternalRelease(); }
     bool Undo(CPUndoRedoContext* context, CPUndoCommandData* record) override;
     bool Redo(CPUndoRedoContext* context, CPUndoCommandData* record) override;
-    bool Discard(CPUndoCommandData*) override { return true; }
+    bool Discard(CPUndoCommandData* record) override;
 
 protected:
+    // 1 replayed, -1 refused, 0 not an object record.
+    int ReplayObjects(CPUndoCommandData* record, bool redo);
+    void MoveIntoGroup(CPSlideObject* group, const std::vector<CPSlideObject*>& members);
+    std::vector<CPSlideObject*> MoveOutOfGroup(CPSlideObject* group);
     CPUndoCommandData* OpenRecord(int commandId);
     void NotifyDocument(UINT hint, LPARAM param);
 

@@ -249,3 +249,108 @@ TEST_F(SlideObjects, ImportedPlaceholdersPickTheirImplementation)
     EXPECT_FALSE(s->Factory()->IsImport());
     EXPECT_EQ(s->Factory()->GetIdCounter(), 5);
 }
+
+TEST_F(SlideObjects, InsertingTwiceKeepsOneEntry)
+{
+    CPSlideObject* o = slide->NewObject(1, nullptr);
+    ASSERT_TRUE(o);
+    EXPECT_FALSE(slide->InsertObjectAt(o, -1));
+    EXPECT_EQ(slide->ObjectsInZOrder().size(), 1u);
+    CPSlide* other = doc->NewSlideCommand();
+    EXPECT_FALSE(other->InsertObjectAt(o, -1));
+    // Adding with undo: undo takes it off again.
+    CPSlideObject* made = slide->Factory()->CreateSlideObject(slide, 1, 0, -1);
+    doc->UndoStack().Clear();
+    ASSERT_TRUE(slide->AddObjectWithUndo(made));
+    made->ExternalRelease();
+    EXPECT_EQ(slide->ObjectCount(), 2);
+    doc->Undo();
+    EXPECT_EQ(slide->ObjectCount(), 1);
+    doc->Redo();
+    EXPECT_EQ(slide->ObjectCount(), 2);
+}
+
+TEST_F(SlideObjects, RectangleSelectionEdges)
+{
+    CPRectF a{10, 10, 50, 50}, b{60, 10, 100, 50}, c{10, 60, 100, 120};
+    CPSlideObject* oa = slide->NewObject(1, &a);
+    CPSlideObject* ob = slide->NewObject(1, &b);
+    CPSlideObject* oc = slide->NewObject(1, &c);
+    struct Case {
+        CPRectF rect;
+        std::vector<CPSlideObject*> expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 200, 200}, {oa, ob, oc}},
+        {{200, 200, 0, 0}, {oa, ob, oc}},       // drawn the other way round
+        {{0, 0, 100, 60}, {oa}},                // b touches the right edge, c the bottom
+        {{0, 0, 101, 61}, {oa, ob}},
+        {{10, 10, 50.9f, 50.9f}, {}},           // truncated to 50: a's corner is on the edge
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(slide->ObjectsInRect(cases[i].rect), cases[i].expected) << i;
+}
+
+TEST_F(SlideObjects, CursorBuckets)
+{
+    CPSlideObject* shape = slide->NewObject(1, nullptr);
+    CPSlideObject* placeholder = slide->NewObject(1, nullptr, 14);
+    ASSERT_TRUE(placeholder && placeholder->IsOriginalImpl());
+    struct Case {
+        CPSlideObject* object;
+        ULONG hit;
+        bool shift;
+        int cursor;
+    };
+    for (Case c : {Case{nullptr, 0, false, 18010}, Case{shape, 9, true, 18022}, Case{placeholder, 9, false, 32513},
+                   Case{placeholder, 9, true, 18022}, Case{shape, 9, false, 18011}})
+        EXPECT_EQ(CPSlide::GetCursor(c.object, c.hit, c.shift), c.cursor);
+}
+
+TEST_F(SlideObjects, GroupAndUngroupWithUndo)
+{
+    CPRectF box{0, 0, 10, 10};
+    CPSlideObject* a = slide->NewObject(1, &box);
+    CPSlideObject* b = slide->NewObject(1, &box);
+    CPSlideObject* c = slide->NewObject(1, &box);
+    doc->UndoStack().Clear();
+    CPSlideObject* g = slide->Group({c, a});
+    ASSERT_TRUE(g);
+    EXPECT_EQ(slide->ObjectsInZOrder(), (std::vector<CPSlideObject*>{b, g}));
+    doc->Undo();
+    EXPECT_EQ(slide->ObjectsInZOrder(), (std::vector<CPSlideObject*>{b, a, c}));
+    doc->Redo();
+    EXPECT_EQ(slide->ObjectsInZOrder(), (std::vector<CPSlideObject*>{b, g}));
+    std::vector<CPSlideObject*> members = slide->Ungroup(g);
+    EXPECT_EQ(members, (std::vector<CPSlideObject*>{a, c}));
+    EXPECT_EQ(slide->ObjectsInZOrder(), (std::vector<CPSlideObject*>{b, a, c}));
+    doc->Undo();
+    EXPECT_EQ(slide->ObjectsInZOrder(), (std::vector<CPSlideObject*>{b, g}));
+    EXPECT_TRUE(slide->Ungroup(nullptr).empty());
+}
+
+TEST_F(SlideObjects, BackgroundChangeIsOneUndoStep)
+{
+    LONG_PTR before = -1;
+    ASSERT_TRUE(slide->Background());
+    slide->Background()->GetAttribute1(387, &before);
+    slide->SetBackground({{387, 0xFE112233}, {9999, 5}}, false);
+    EXPECT_FALSE(slide->FollowsMasterBackground());
+    ASSERT_EQ(doc->UndoStack().UndoCount(), 1u);
+    EXPECT_EQ(doc->UndoStack().LastUndo()->Entries()[0]->GetCommandId(), 643);
+    doc->Undo();
+    LONG_PTR v = -1;
+    slide->Background()->GetAttribute1(387, &v);
+    EXPECT_EQ(v, before);
+    EXPECT_EQ(slide->Background()->GetAttribute1(9999, &v), S_FALSE);
+    EXPECT_TRUE(slide->FollowsMasterBackground());
+    doc->Redo();
+    slide->Background()->GetAttribute1(9999, &v);
+    EXPECT_EQ(v, 5);
+    CPAnimationSettings fade{3, 1, 5, 0x0400};
+    slide->SetAnimationWithUndo(fade);
+    doc->Undo();
+    EXPECT_EQ(slide->Animation(), CPAnimationSettings{});
+    doc->Redo();
+    EXPECT_EQ(slide->Animation(), fade);
+}
