@@ -293,6 +293,7 @@ TEST_F(Document, DeleteSlidesSelectsTheFollowingOrTheLast)
         {{4}, {1, 2, 3, 4}, 4},
         {{1, 2}, {1, 4, 5}, 4},
         {{3, 4}, {1, 2, 3}, 3},
+        {{4, 1}, {1, 3, 4}, 4}, // the end was deleted: the new last slide
         {{0, 1, 2, 3, 4}, {}, 0},
     };
     for (const Case& c : cases) {
