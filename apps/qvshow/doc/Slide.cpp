@@ -259,6 +259,7 @@ bool CPSlide::InsertObjectAt(CPSlideObject* object, int z)
         return false;
     object->SetSite(this);
     RegisterObject(object);
+    OnObjectInserted(object);
     return true;
 }
 
@@ -285,6 +286,7 @@ int CPSlide::RemoveObject(CPSlideObject* object)
             removed->Release();
     }
     m_objects.erase(it);
+    OnObjectRemoved(object);
     object->ExternalRelease(); // the map's reference
     object->ExternalRelease();
     return z;
@@ -655,6 +657,55 @@ bool CPSlide::Discard(CPUndoCommandData* record)
         break;
     default:
         break;
+    }
+    return true;
+}
+
+CPSlideObject* CPSlide::FindPlaceholder(int) { return nullptr; }
+
+bool CPSlide::PlaceInLayout(CPSlideObject* object, int part)
+{
+    if (!object)
+        return false;
+    CPDoc* doc = GetDocument();
+    const float W = doc ? float(doc->Settings().pageSetup.width) : 720.f;
+    const float H = doc ? float(doc->Settings().pageSetup.height) : 540.f;
+    const int kind = object->GetPlaceholderKind();
+    auto scaled = [&](int index) {
+        CPRectF f = qvshow::layouts::GetPlaceholderRect(index);
+        return CPRectF{f.left * W, f.top * H, f.right * W, f.bottom * H};
+    };
+    CPSlide* master = GetMaster();
+    CPRectF box;
+    CPSlideObject* found = nullptr;
+    if (!master) {
+        box = scaled(kind);
+        object->SetBox(box);
+        return true;
+    }
+    found = master->FindPlaceholder(qvshow::layouts::GetMasterPlaceholderType(kind));
+    if (found) {
+        found->GetBoundingRect(box);
+    } else {
+        const int k = kind == 15 ? 13 : 14, q = kind == 15 ? 3 : 4;
+        if ((found = master->FindPlaceholder(qvshow::layouts::GetMasterPlaceholderType(k))))
+            box = scaled(q);
+    }
+    object->SetLayoutPart(part);
+    auto blend = [](float a, float b) { return 0.45f * a + 0.55f * b; };
+    const CPRectF r = box;
+    if (part == 1 || part == 5 || part == 6)
+        box.bottom = blend(r.bottom, r.top);
+    if (part == 2 || part == 7 || part == 8)
+        box.top = blend(r.top, r.bottom);
+    if (part == 3 || part == 6 || part == 7)
+        box.left = 0.55f * r.right + 0.45f * r.left;
+    if (part == 4 || part == 5 || part == 8)
+        box.right = blend(r.right, r.left);
+    if (part != -1) {
+        object->SetBox(box);
+        if (found)
+            object->LinkToMaster(found);
     }
     return true;
 }

@@ -118,6 +118,11 @@ public:
     CPSlideObject* NewObject(int shapeType, const CPRectF* box, int placeholderKind = -1);
     // Bottom first.
     std::vector<CPSlideObject*> ObjectsInZOrder() const;
+    // The placeholder of a kind (no reference added); null in the base.
+    virtual CPSlideObject* FindPlaceholder(int kind);
+    // Places a placeholder in layout region `part` (0 whole, 1-4 halves, 5-8 quarters, -1
+    // not moved) of the master's placeholder, and links it to that placeholder.
+    bool PlaceInLayout(CPSlideObject* object, int part);
     // Inserts on top and records 544.
     bool AddObjectWithUndo(CPSlideObject* object);
     // The topmost object whose drawing reports a hit (close hint 2), and the hit code; null
@@ -148,6 +153,9 @@ public:
     bool Discard(CPUndoCommandData* record) override;
 
 protected:
+    // Kept in step with the id map by the slide kinds that index their placeholders.
+    virtual void OnObjectInserted(CPSlideObject*) {}
+    virtual void OnObjectRemoved(CPSlideObject*) {}
     // 1 replayed, -1 refused, 0 not an object record.
     int ReplayObjects(CPUndoCommandData* record, bool redo);
     void MoveIntoGroup(CPSlideObject* group, const std::vector<CPSlideObject*>& members);

@@ -8,11 +8,70 @@
 #include "apps/qvshow/text/TextStyle.h"
 #include "apps/qvshow/doc/DrawingServer.h"
 
+#include <algorithm>
+
 CPNormalSlide::~CPNormalSlide() = default;
 CPMasterSlide::~CPMasterSlide()
 {
     for (auto& [type, style] : m_styles)
         style->ExternalRelease();
+    for (auto& [kind, object] : m_allPlaceholders)
+        object->ExternalRelease();
+}
+
+bool CPMasterSlide::ApplyLayout(int layout)
+{
+    m_layoutDirty = true;
+    const SlideLayoutRecord* rec = qvshow::layouts::GetLayoutRecord(layout);
+    m_layoutRecord = rec ? *rec : *qvshow::layouts::GetLayoutRecord(0);
+    return BuildLayoutPlaceholders(layout);
+}
+
+CPSlideObject* CPMasterSlide::FindPlaceholder(int kind)
+{
+    if (m_layoutDirty)
+        BuildLayoutPlaceholders(0);
+    auto it = m_allPlaceholders.find(kind);
+    return it == m_allPlaceholders.end() ? nullptr : it->second;
+}
+
+bool CPMasterSlide::BuildLayoutPlaceholders(int layout)
+{
+    if (!m_layoutDirty)
+        return false;
+    m_layoutDirty = false;
+    const LayoutRegions regions = qvshow::layouts::GetLayoutRegions(m_layoutRecord.geometry);
+    for (auto& [kind, object] : m_shown)
+        object->RemoveWithUndo();
+    m_shown.clear();
+    int i = 0;
+    for (int kind : m_layoutRecord.kinds) {
+        if (kind == 0)
+            continue;
+        CPSlideObject* object = nullptr;
+        auto it = m_allPlaceholders.find(kind);
+        if (layout > 1 || it == m_allPlaceholders.end()) {
+            object = m_factory ? m_factory->CreateSlideObject(this, 1, int(0x80000000u), kind) : nullptr;
+            if (!object) {
+                ++i;
+                continue;
+            }
+            if (it != m_allPlaceholders.end()) {
+                it->second->ExternalRelease();
+                it->second = object;
+            } else {
+                m_allPlaceholders.emplace(kind, object);
+            }
+        } else {
+            object = it->second;
+        }
+        PlaceInLayout(object, i < regions.count ? regions.codes[size_t(i)] : 0);
+        object->SetPlacementId(i);
+        m_shown[kind] = object;
+        InsertObjectAt(object, -1);
+        ++i;
+    }
+    return true;
 }
 
 CPTextStyle* CPMasterSlide::GetTextStyle(int textType)
@@ -175,9 +234,122 @@ void CPNormalSlide::GetLayout(int* geometry, BYTE kinds[8]) const
             kinds[i] = BYTE(rec->kinds[size_t(i)]);
 }
 
+void CPNormalSlide::SortLayoutOrder()
+{
+    std::stable_sort(m_layoutOrder.begin(), m_layoutOrder.end(),
+                     [](CPSlideObject* a, CPSlideObject* b) { return a->GetPlacementId() < b->GetPlacementId(); });
+}
+
+void CPNormalSlide::OnObjectInserted(CPSlideObject* object)
+{
+    if (!object->IsPlaceholder())
+        return;
+    if (std::find(m_byKind.begin(), m_byKind.end(), object) == m_byKind.end())
+        m_byKind.push_back(object);
+    if (object->GetPlacementId() >= 0 &&
+        std::find(m_layoutOrder.begin(), m_layoutOrder.end(), object) == m_layoutOrder.end()) {
+        m_layoutOrder.push_back(object);
+        SortLayoutOrder();
+    }
+}
+
+void CPNormalSlide::OnObjectRemoved(CPSlideObject* object)
+{
+    std::erase(m_byKind, object);
+    std::erase(m_layoutOrder, object);
+}
+
+CPSlideObject* CPNormalSlide::FindPlaceholder(int kind)
+{
+    for (CPSlideObject* o : m_byKind)
+        if (o->GetPlaceholderKind() == kind)
+            return o;
+    return nullptr;
+}
+
+CPSlideObject* CPNormalSlide::FindEmptyPlaceholder(int kind)
+{
+    for (CPSlideObject* o : m_byKind)
+        if (o->GetPlaceholderKind() == kind && o->IsOriginalImpl())
+            return o;
+    return nullptr;
+}
+
+bool CPNormalSlide::BuildLayoutPlaceholders(int layout)
+{
+    const bool custom = layout == qvshow::layouts::kCustomLayout;
+    const SlideLayoutRecord* rec = custom ? &m_custom : qvshow::layouts::GetLayoutRecord(layout);
+    if (!rec)
+        return false;
+    const LayoutRegions regions = qvshow::layouts::GetLayoutRegions(rec->geometry);
+    CPDoc* doc = GetDocument();
+    const float W = doc ? float(doc->Settings().pageSetup.width) : 720.f;
+    std::vector<CPSlideObject*> former;
+    former.swap(m_layoutOrder);
+    for (CPSlideObject* o : former) {
+        o->SetPlacementId(-1);
+        CPRectF r;
+        if (custom || !o->GetBoundingRect(r))
+            continue;
+        // Moved aside, to the other side of the page.
+        if (r.right + r.left > W) {
+            r.right -= r.left;
+            r.left = 0;
+        } else {
+            r.left += W - r.right;
+            r.right = W;
+        }
+        o->SetBox(r);
+    }
+    int i = 0;
+    for (int kind : rec->kinds) {
+        if (kind == 0)
+            continue;
+        if (custom && m_byKind.empty())
+            break;
+        CPSlideObject* object = nullptr;
+        for (CPSlideObject* o : m_byKind)
+            if (o->GetPlaceholderKind() == kind && o->GetPlacementId() == -1) {
+                object = o;
+                break;
+            }
+        if (!object) {
+            CPSlideObject* made = m_factory ? m_factory->CreateSlideObject(this, 1, int(0x80000000u), kind) : nullptr;
+            if (!made)
+                return false;
+            InsertObjectAt(made, -1);
+            made->ExternalRelease();
+            object = made;
+        }
+        object->SetPlacementId(i);
+        if (std::find(m_layoutOrder.begin(), m_layoutOrder.end(), object) == m_layoutOrder.end())
+            m_layoutOrder.push_back(object);
+        const int part = custom ? -1 : (i < regions.count ? regions.codes[size_t(i)] : 0);
+        PlaceInLayout(object, part);
+        if (CPText* text = object->GetText())
+            text->SetTextTypeForPlaceholder(kind, part);
+        ++i;
+    }
+    SortLayoutOrder();
+    // Placeholders left out that still show their prompt go.
+    const std::vector<CPSlideObject*> byKind = m_byKind;
+    for (CPSlideObject* o : byKind)
+        if (o->GetPlacementId() == -1 && o->IsOriginalImpl())
+            o->RemoveWithUndo();
+    return true;
+}
+
 int CPNormalSlide::RefreshLayout()
 {
     if (m_pendingLayout > 0) {
+        // Applying a chosen layout is part of the step that chose it (recorded as 515, whose
+        // undo rebuilds the former layout): nothing of it is recorded again here.
+        CPDoc* doc = GetDocument();
+        if (doc)
+            doc->SuspendUndo();
+        BuildLayoutPlaceholders(m_pendingLayout);
+        if (doc)
+            doc->ResumeUndo();
         if (m_pendingLayout == qvshow::layouts::kCustomLayout) {
             m_layoutId = 7;
             for (int row = 0; row < 24; ++row)

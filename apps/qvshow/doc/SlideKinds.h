@@ -29,13 +29,28 @@ public:
     void GetLayout(int* geometry, BYTE kinds[8]) const;
     // The master number read from a file, resolved by OnLoaded.
     void SetMasterNumber(int number) { m_masterNumber = number; }
+    // Places the layout's placeholders: reuses the slide's unplaced ones of each kind, makes
+    // the missing ones, moves the rest aside and drops those still empty. False for an id
+    // without a row (other than the custom record) or when a placeholder cannot be made.
+    bool BuildLayoutPlaceholders(int layout);
+    CPSlideObject* FindPlaceholder(int kind) override;
+    // The placeholder of a kind that still shows its prompt.
+    CPSlideObject* FindEmptyPlaceholder(int kind);
+    const std::vector<CPSlideObject*>& PlaceholdersByKind() const { return m_byKind; }
 
     bool Undo(CPUndoRedoContext* context, CPUndoCommandData* record) override;
     bool Redo(CPUndoRedoContext* context, CPUndoCommandData* record) override;
 
+protected:
+    void OnObjectInserted(CPSlideObject* object) override;
+    void OnObjectRemoved(CPSlideObject* object) override;
+
 private:
+    void SortLayoutOrder();
     CPSlide* m_master = nullptr; // not counted
     int m_masterNumber = 0;
+    std::vector<CPSlideObject*> m_layoutOrder; // not counted: the id map holds them
+    std::vector<CPSlideObject*> m_byKind;
     int m_pendingLayout = 0;
     SlideLayoutRecord m_custom{};
 };
@@ -44,6 +59,11 @@ class CPMasterSlide : public CPSlide {
 public:
     ~CPMasterSlide() override;
     CPTextStyle* GetTextStyle(int textType) override;
+    // Builds the layout at once.
+    bool ApplyLayout(int layout) override;
+    // Builds a dirty layout (layout 0 at first) before the look-up.
+    CPSlideObject* FindPlaceholder(int kind) override;
+    bool BuildLayoutPlaceholders(int layout);
     bool InitNew() override;
     bool IsMaster() const override { return true; }
     void Select(int mode) override;
@@ -51,6 +71,10 @@ public:
 
 private:
     std::map<int, CPTextStyle*> m_styles; // one reference each
+    std::map<int, CPSlideObject*> m_allPlaceholders; // one reference each
+    std::map<int, CPSlideObject*> m_shown;           // not counted
+    bool m_layoutDirty = true;
+    SlideLayoutRecord m_layoutRecord = *qvshow::layouts::GetLayoutRecord(0);
 };
 
 // A title master: a temporary master that follows a slide master.

@@ -3,7 +3,9 @@
 #include "ShowTestEnv.h"
 
 #include "apps/qvshow/doc/Selection.h"
+#include "apps/qvshow/doc/ObjectFactory.h"
 #include "apps/qvshow/doc/SlideKinds.h"
+#include "apps/qvshow/doc/SlideObject.h"
 
 namespace {
 
@@ -444,4 +446,56 @@ TEST_F(Document, ClosingAnnouncesItself)
     raw->OnCloseDocument();
     ASSERT_FALSE(rec.hints.empty());
     EXPECT_EQ(rec.hints.back().first, CPDoc::kHintClosing);
+}
+
+TEST_F(Document, LayoutChangeKeepsFilledPlaceholders)
+{
+    Doc doc = NewDoc();
+    auto* slide = static_cast<CPNormalSlide*>(doc->Slides()->GetFirst().get());
+    slide->RefreshLayout();
+    ASSERT_EQ(slide->PlaceholdersByKind().size(), 2u);
+    CPSlideObject* title = slide->FindPlaceholder(15);
+    CPSlideObject* subtitle = slide->FindPlaceholder(16);
+    ASSERT_TRUE(title && subtitle);
+    EXPECT_TRUE(title->IsOriginalImpl());
+    // A slide master has no centre title: the title takes the default centre-title box and
+    // links to the master's title.
+    EXPECT_EQ(slide->GetMaster()->FindPlaceholder(3), nullptr);
+    CPSlideObject* masterTitle = slide->GetMaster()->FindPlaceholder(1);
+    ASSERT_TRUE(masterTitle);
+    EXPECT_EQ(title->MasterLinkId(), masterTitle->GetId());
+    CPRectF titleBox;
+    title->GetBoundingRect(titleBox);
+    EXPECT_NEAR(titleBox.left, 0.067f * 720, 1e-3);
+    EXPECT_NEAR(titleBox.bottom, 0.525f * 540, 1e-3);
+    // Filling the subtitle: it now shows text instead of its prompt.
+    slide->Factory()->MakeTextObject(subtitle);
+    subtitle->GetText()->StoreText(u"kept");
+    EXPECT_FALSE(subtitle->IsOriginalImpl());
+    CPRectF before;
+    subtitle->GetBoundingRect(before);
+
+    doc->GetSelection()->SetSlidesLayout(6); // blank
+    slide->RefreshLayout();
+    EXPECT_EQ(slide->FindPlaceholder(15), nullptr);
+    ASSERT_EQ(slide->FindPlaceholder(16), subtitle);
+    EXPECT_EQ(subtitle->GetPlacementId(), -1);
+    CPRectF after;
+    subtitle->GetBoundingRect(after);
+    EXPECT_NE(after, before); // moved aside
+    EXPECT_EQ(slide->ObjectCount(), 1);
+
+    // One undo brings the title layout back at the next refresh.
+    ASSERT_TRUE(doc->Undo());
+    slide->RefreshLayout();
+    EXPECT_EQ(slide->GetLayoutId(), 2);
+    EXPECT_TRUE(slide->FindPlaceholder(15));
+    EXPECT_EQ(slide->FindPlaceholder(16), subtitle);
+    EXPECT_EQ(subtitle->GetPlacementId(), 1);
+
+    // A layout with more placeholders makes the missing ones.
+    doc->GetSelection()->SetSlidesLayout(5);
+    slide->RefreshLayout();
+    EXPECT_TRUE(slide->FindEmptyPlaceholder(13));
+    EXPECT_EQ(slide->ObjectCount(), 4); // title, two bodies and the kept subtitle
 }
