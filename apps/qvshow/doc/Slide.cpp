@@ -597,6 +597,26 @@ int CPSlide::ReplayObjects(CPUndoCommandData* record, bool redo)
         }
         return 1;
     }
+    case kUndoScheme: {
+        for (int half = 0; half < 2; ++half) {
+            const bool follow = record->ReadInt() != 0;
+            std::vector<DWORD> colours;
+            if (!follow) {
+                const int32_t n = record->ReadInt();
+                for (int32_t i = 0; i < n && i < 256; ++i)
+                    colours.push_back(DWORD(record->ReadInt()));
+            }
+            if (half == (redo ? 1 : 0)) {
+                m_followMasterScheme = follow ? 1 : 0;
+                if (!follow)
+                    m_colorScheme.SetColors(colours.data(), int(colours.size()));
+            }
+        }
+        if (m_background)
+            m_background->SetAttribute(3007, 1);
+        NotifyDocument(65543, 0);
+        return 1;
+    }
     case kUndoAnimation: {
         CPAnimationSettings a[2];
         for (CPAnimationSettings& s : a) {

@@ -42,6 +42,7 @@ public:
         kUndoObjectAdded = 544,
         kUndoInserted = 576,
         kUndoMoved = 640,
+        kUndoScheme = 641,
         kUndoAnimation = 642,
         kUndoBackground = 643,
     };
@@ -92,6 +93,19 @@ public:
     int UserCount() const { return m_userCount; }
     // False above index 7; the master's colour while the scheme follows it.
     bool GetSchemeColor(int index, DWORD* rgb) const;
+    // ---- colours ----
+    // 0xFF.. none (-1), 0xFE.. explicit RGB, 0-7 in the top byte a scheme colour.
+    LONG ResolveColorRef(DWORD ref) const;
+    DWORD MakeColorRef(DWORD rgb) const;
+    // A fill, line or shadow colour equal to its default scheme colour becomes that scheme
+    // reference (0x08000004, 0x08000001, 0x08000002).
+    DWORD EncodeSchemeColor(DWORD colour, LONG propId) const;
+    // An Office drawing colour value to RGB: scheme and system colours resolved (system ones
+    // from `attrs`), then its modification applied.
+    DWORD TranslateColor(DWORD colour, LONG propId, IAttributeSet* attrs) const;
+    // Recorded (641); following the master while already following changes nothing.
+    void SetColorScheme(const CPColorScheme& scheme, bool followMaster);
+    bool FollowsMasterScheme() const { return m_followMasterScheme != 0; }
     CPColorScheme& ColorScheme() { return m_colorScheme; }
     const CPColorScheme& ColorScheme() const { return m_colorScheme; }
     CPAnimationSettings& Animation() { return m_animation; }
@@ -160,6 +174,7 @@ protected:
     int ReplayObjects(CPUndoCommandData* record, bool redo);
     void MoveIntoGroup(CPSlideObject* group, const std::vector<CPSlideObject*>& members);
     std::vector<CPSlideObject*> MoveOutOfGroup(CPSlideObject* group);
+    DWORD TranslateColorAt(DWORD colour, LONG propId, IAttributeSet* attrs, int depth) const;
     CPUndoCommandData* OpenRecord(int commandId);
     void NotifyDocument(UINT hint, LPARAM param);
 

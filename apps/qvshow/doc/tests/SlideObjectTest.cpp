@@ -354,3 +354,60 @@ TEST_F(SlideObjects, BackgroundChangeIsOneUndoStep)
     doc->Redo();
     EXPECT_EQ(slide->Animation(), fade);
 }
+
+TEST_F(SlideObjects, ColourTranslationTable)
+{
+    CPSlide* master = slide->GetMaster();
+    CPColorScheme scheme;
+    const DWORD colours[8] = {0xFFFFFF, 0x000000, 0x808080, 0x000080, 0x00CC00, 0x0000FF, 0xFF0000, 0x00FFFF};
+    scheme.SetColors(colours, 8);
+    master->SetColorScheme(scheme, false);
+    IAttributeSet* attrs = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_AttributeSet, nullptr, CLSCTX_ALL, qvcom::uuid_of<IAttributeSet>(),
+                               reinterpret_cast<void**>(&attrs)),
+              S_OK);
+    attrs->SetAttribute(0x0181, 0x00FF00);
+    attrs->SetAttribute(0x01C0, 0x08000005);
+    struct Case {
+        DWORD colour;
+        LONG prop;
+        DWORD rgb;
+    };
+    const Case cases[] = {
+        {0xFE0000FF, 0x0181, 0x0000FF},       // explicit
+        {0x00000003, 0x0181, 0x000003},       // plain, top byte 0
+        {0x08000004, 0x0181, 0x00CC00},       // scheme fill
+        {0x08000009, 0x01C0, 0x000000},       // no such scheme entry: line black
+        {0x08000009, 0x0181, 0xFFFFFF},       //   and anything else white
+        {0x100000F0, 0x0181, 0x00FF00},       // system: the object's fill
+        {0x108001F0, 0x0181, 0x007F00},       // darkened by half
+        {0x100000F2, 0x01C0, 0x0000FF},       // line colour through its scheme reference
+        {0x100020F0, 0x0181, 0xFF00FF},       // inverted
+        {0x100080F0, 0x0181, 0xB6B6B6},       // grey of green
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(slide->TranslateColor(c.colour, c.prop, attrs), c.rgb) << std::hex << c.colour;
+    attrs->Release();
+    EXPECT_EQ(slide->ResolveColorRef(0xFF000000), -1);
+    EXPECT_EQ(slide->ResolveColorRef(0x04000000), 0x00CC00);
+    EXPECT_EQ(slide->MakeColorRef(0x0000FF), 0x05000000u);
+    EXPECT_EQ(slide->MakeColorRef(0x123456), 0xFE123456u);
+    EXPECT_EQ(slide->EncodeSchemeColor(0x00CC00, 0x0181), 0x08000004u);
+    EXPECT_EQ(slide->EncodeSchemeColor(0x00CC00, 0x01C0), 0x00CC00u);
+
+    // A scheme of the slide's own, undone back to following the master.
+    doc->UndoStack().Clear();
+    CPColorScheme own;
+    own.SetColor(4, 0x123456);
+    slide->SetColorScheme(own, false);
+    DWORD fill = 0;
+    slide->GetSchemeColor(4, &fill);
+    EXPECT_EQ(fill, 0x123456u);
+    doc->Undo();
+    EXPECT_TRUE(slide->FollowsMasterScheme());
+    slide->GetSchemeColor(4, &fill);
+    EXPECT_EQ(fill, 0x00CC00u);
+    doc->Redo();
+    slide->GetSchemeColor(4, &fill);
+    EXPECT_EQ(fill, 0x123456u);
+}
