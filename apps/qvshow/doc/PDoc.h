@@ -5,6 +5,7 @@
 
 #include "apps/qvshow/doc/OrderIdCollection.h"
 #include "apps/qvshow/doc/Settings.h"
+#include "apps/qvshow/doc/ShowSettings.h"
 #include "apps/qvshow/doc/SlideSite.h"
 #include "apps/qvshow/doc/UndoStack.h"
 #include "libs/qvcore/doc/QVDoc.h"
@@ -131,6 +132,18 @@ public:
     CPSelection* GetSelection() const { return m_selection; }
     CPNotesSlide* NotesMaster() const { return m_notesMaster; }
     CPDocSettings& Settings() { return m_settings; }
+    CPSlideShowSettings& SlideShowSettings() { return m_slideShow; }
+    // Null until set (by the filter); slides without their own record use these.
+    CPHeaderFooterSettings* SlideHeadersFooters() const { return m_slideHeaders.get(); }
+    CPHeaderFooterSettings* NotesHeadersFooters() const { return m_notesHeaders.get(); }
+    void SetSlideHeadersFooters(const CPHeaderFooterSettings* h)
+    {
+        m_slideHeaders = h ? std::make_unique<CPHeaderFooterSettings>(*h) : nullptr;
+    }
+    void SetNotesHeadersFooters(const CPHeaderFooterSettings* h)
+    {
+        m_notesHeaders = h ? std::make_unique<CPHeaderFooterSettings>(*h) : nullptr;
+    }
     IDrawingDocument* DrawingDocument() const { return m_drawingDocument; }
     CPFontTable* FontTable() const { return m_fonts; }
     // The style of free text; null until a document is made or imported.
@@ -206,6 +219,9 @@ private:
     int m_slideCounter = 0;
     int m_masterCounter = 0;
     CPDocSettings m_settings;
+    CPSlideShowSettings m_slideShow;
+    std::unique_ptr<CPHeaderFooterSettings> m_slideHeaders;
+    std::unique_ptr<CPHeaderFooterSettings> m_notesHeaders;
     CString m_documentName;
     CPFontTable* m_fonts = nullptr;
     CPTextStyle* m_defaultStyle = nullptr;

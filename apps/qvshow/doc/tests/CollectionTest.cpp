@@ -49,9 +49,10 @@ TEST(OrderIdCollection, AddRefusesADuplicateId)
 {
     Fixture f({7});
     EXPECT_EQ(f.c->Add(f.items[0]), -1);
-    Item twin(7);
-    twin.AddRef();
-    EXPECT_EQ(f.c->Add(&twin), -1);
+    auto* twin = new Item(7);
+    EXPECT_EQ(f.c->Add(twin), -1);
+    EXPECT_EQ(twin->RefCount(), 1);
+    twin->Release();
     EXPECT_EQ(f.c->GetCount(), 1);
     EXPECT_EQ(f.items[0]->RefCount(), 2); // the creator's and the collection's
 }
