@@ -459,7 +459,9 @@ void CPDoc::ChangePageSetup(int sizeKind, int orientation, int width, int height
     if (r)
         r->End();
     if (CPUpdateCommand* c = MakeUpdateCommand(3)) {
-        c->SetMatrix({old, ps.GetSlideRect()});
+        CPUpdateData_Matrix* m = CPUpdateData_Matrix::FromRects(old, ps.GetSlideRect());
+        c->SetData(257, m);
+        m->Release();
         QueueUpdateCommand(c);
     }
     for (const auto& master : m_masters->Elements())
@@ -483,7 +485,9 @@ bool CPDoc::ReadPageSetupBlock(CPUndoCommandData* record)
     }
     if (!m_slides->IsEmpty() || !m_masters->IsEmpty())
         if (CPUpdateCommand* c = MakeUpdateCommand(3)) {
-            c->SetMatrix({old, ps.GetSlideRect()});
+            CPUpdateData_Matrix* m = CPUpdateData_Matrix::FromRects(old, ps.GetSlideRect());
+            c->SetData(257, m);
+            m->Release();
             QueueUpdateCommand(c);
         }
     Notify(kHintPageSetup, 0);
@@ -516,8 +520,10 @@ CPUpdateCommand* CPDoc::MakeUpdateCommand(int flags)
 
 void CPDoc::QueueUpdateCommand(CPUpdateCommand* command)
 {
-    if (command)
-        m_updates->Queue(command);
+    if (command) {
+        m_updates->Add(command);
+        command->Release(); // the block holds it
+    }
 }
 
 int CPDoc::UpdateCommandCount() const { return m_updates->Count(); }
@@ -526,7 +532,7 @@ int CPDoc::ApplyPendingUpdates(CPSlide* slide, int first)
 {
     int i = first < 0 ? 0 : first;
     for (; i < m_updates->Count(); ++i) {
-        CPUpdateCommand* c = m_updates->At(i);
+        CPUpdateCommand* c = m_updates->Get(i);
         slide->ApplyUpdate(c);
         c->Applied();
     }

@@ -5,6 +5,7 @@
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/SlideSite.h"
+#include "apps/qvshow/doc/UpdateCommand.h"
 #include "apps/qvshow/text/TextStyle.h"
 #include "apps/qvshow/doc/DrawingServer.h"
 
@@ -427,4 +428,38 @@ bool CPTempMasterSlide::OnLoaded()
     m_master = base;
     base->AddUser();
     return CPMasterSlide::OnLoaded();
+}
+
+void CPNormalSlide::ApplyUpdate(CPUpdateCommand* command)
+{
+    if (!command || !(command->Flags() & 1))
+        return;
+    for (DWORD key : {2u, 1u})
+        if (const CPUpdateData_Matrix* m = command->GetMatrix(key))
+            for (CPSlideObject* o : m_byKind)
+                if (o->GetPlacementId() != -1 &&
+                    qvshow::layouts::GetMasterPlaceholderType(o->GetPlaceholderKind()) == int(key))
+                    m->ApplyTo(o);
+    if (const CPUpdateData_Matrix* m = command->GetMatrix(257))
+        for (const auto& [id, o] : m_objects)
+            m->ApplyTo(o);
+    if (command->HasData(3) || command->HasData(4))
+        for (const auto& [id, o] : m_objects)
+            if (CPText* t = o->GetText())
+                t->SetFlags(0, CPText::kRichCurrent);
+}
+
+void CPMasterSlide::ApplyUpdate(CPUpdateCommand* command)
+{
+    if (!command || !(command->Flags() & 2))
+        return;
+    if (const CPUpdateData_Matrix* m = command->GetMatrix(257))
+        for (const auto& [id, o] : m_objects)
+            m->ApplyTo(o);
+}
+
+int CPMasterSlide::RefreshLayout()
+{
+    ApplyPendingUpdates();
+    return 0;
 }

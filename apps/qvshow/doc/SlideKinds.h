@@ -22,6 +22,9 @@ public:
     bool ApplyLayout(int layout) override;
     void SetLayoutId(int layout) override { m_layoutId = layout; }
     int RefreshLayout() override;
+    // A size change (257) rescales every object; master placeholder changes (1, 2) move the
+    // placeholders that follow them.
+    void ApplyUpdate(CPUpdateCommand* command) override;
     int PendingLayout() const { return m_pendingLayout; }
     // A layout record from a file: pending layout 20000.
     void SetLayout(int geometry, const BYTE kinds[8]);
@@ -61,6 +64,8 @@ public:
     CPTextStyle* GetTextStyle(int textType) override;
     // Builds the layout at once.
     bool ApplyLayout(int layout) override;
+    void ApplyUpdate(CPUpdateCommand* command) override;
+    int RefreshLayout() override;
     // Builds a dirty layout (layout 0 at first) before the look-up.
     CPSlideObject* FindPlaceholder(int kind) override;
     bool BuildLayoutPlaceholders(int layout);

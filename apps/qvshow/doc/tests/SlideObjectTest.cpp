@@ -4,6 +4,9 @@
 
 #include "apps/qvshow/doc/ObjectFactory.h"
 #include "apps/qvshow/doc/Selection.h"
+#include "apps/qvshow/doc/UpdateCommand.h"
+
+#include <cmath>
 #include "apps/qvshow/doc/SlideKinds.h"
 
 namespace {
@@ -410,4 +413,27 @@ TEST_F(SlideObjects, ColourTranslationTable)
     doc->Redo();
     slide->GetSchemeColor(4, &fill);
     EXPECT_EQ(fill, 0x123456u);
+}
+
+TEST_F(SlideObjects, ASlideSizeChangeReachesObjectsWhenTheSlideIsNextUsed)
+{
+    slide->RefreshLayout();
+    CPRectF box{100, 100, 200, 150};
+    CPSlideObject* o = slide->NewObject(1, &box);
+    doc->ChangePageSetup(8, 0, 1440, 1080); // twice as wide and high
+    RectF now;
+    o->GetBoundingRect(now);
+    EXPECT_EQ(now, box); // not yet
+    slide->RefreshLayout();
+    o->GetBoundingRect(now);
+    EXPECT_EQ(now, (RectF{200, 200, 400, 300}));
+    slide->RefreshLayout(); // applied once only
+    o->GetBoundingRect(now);
+    EXPECT_EQ(now, (RectF{200, 200, 400, 300}));
+
+    // A zero-sized old side keeps its scale.
+    CPUpdateData_Matrix* m = CPUpdateData_Matrix::FromRects({0, 0, 0, 10}, {0, 0, 50, 20});
+    for (float v : m->matrix.m)
+        EXPECT_TRUE(std::isfinite(v));
+    m->Release();
 }
