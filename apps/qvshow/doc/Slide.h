@@ -15,6 +15,7 @@ struct IPSSlide;
 struct IUnknown;
 struct IDrawingGroup;
 struct IAttributeSet;
+struct IGraphics;
 class CPDoc;
 class CPNotesSlide;
 class CPUpdateCommand;
@@ -68,6 +69,13 @@ public:
     virtual int RefreshLayout() { return 0; }
     virtual void ApplyUpdate(CPUpdateCommand*) {}
     virtual bool IsMaster() const { return false; }
+    // Draws the slide into the graphics (the caller keeps its reference).
+    virtual void Draw(IGraphics* g);
+    // A master's layer beneath a slide: bit 1 on, 2 its non-placeholder objects, 4 its scheme
+    // as palette, 8 its background.
+    virtual void DrawMasterLayer(IGraphics* g, int flags);
+    // The slide's own scheme, or that of the first master up the chain not followed.
+    const CPColorScheme& EffectiveColorScheme() const;
     // The style of a text type; masters make theirs on demand, other slides ask their master.
     virtual CPTextStyle* GetTextStyle(int textType);
 
@@ -167,6 +175,9 @@ public:
     bool Discard(CPUndoCommandData* record) override;
 
 protected:
+    void SetPalette(IGraphics* g, LONG flags) const;
+    void DrawBackground(IGraphics* g) const;
+    void DrawObjects(IGraphics* g, bool skipPlaceholders) const;
     // Kept in step with the id map by the slide kinds that index their placeholders.
     virtual void OnObjectInserted(CPSlideObject*) {}
     virtual void OnObjectRemoved(CPSlideObject*) {}

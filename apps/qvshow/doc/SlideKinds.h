@@ -22,6 +22,8 @@ public:
     bool ApplyLayout(int layout) override;
     void SetLayoutId(int layout) override { m_layoutId = layout; }
     int RefreshLayout() override;
+    // Under the lock of normal slides: layout, palette, background, the master's layer, objects.
+    void Draw(IGraphics* g) override;
     // A size change (257) rescales every object; master placeholder changes (1, 2) move the
     // placeholders that follow them.
     void ApplyUpdate(CPUpdateCommand* command) override;
@@ -66,6 +68,9 @@ public:
     bool ApplyLayout(int layout) override;
     void ApplyUpdate(CPUpdateCommand* command) override;
     int RefreshLayout() override;
+    // Under the masters' own lock.
+    void Draw(IGraphics* g) override;
+    void DrawMasterLayer(IGraphics* g, int flags) override;
     // Builds a dirty layout (layout 0 at first) before the look-up.
     CPSlideObject* FindPlaceholder(int kind) override;
     bool BuildLayoutPlaceholders(int layout);

@@ -1,0 +1,37 @@
+// Draws slides off screen into a raster surface of the graphics component, then writes the
+// surface to a picture file: slide export and the document thumbnail.
+#pragma once
+
+#include "platform/win/WinDef.h"
+
+#include <string>
+#include <vector>
+
+struct IGraphics;
+struct ISurface;
+class CPDoc;
+class CPSlide;
+
+class CPSaveToImageManager {
+public:
+    // Without the graphics component (or a surface of that size) every drawing fails.
+    CPSaveToImageManager(LONG width, LONG height);
+    ~CPSaveToImageManager();
+    CPSaveToImageManager(const CPSaveToImageManager&) = delete;
+    CPSaveToImageManager& operator=(const CPSaveToImageManager&) = delete;
+
+    bool IsReady() const { return m_surface != nullptr; }
+    bool RenderSlide(CPSlide* slide);
+    // The format follows the extension.
+    bool SaveSlideToFile(CPSlide* slide, const std::u16string& path);
+    // Slides at the 1-based positions as base + number + extension; false without slides.
+    bool SaveSlides(CPDoc* doc, const std::u16string& base, const std::u16string& extension,
+                    const std::vector<int>& positions);
+    // The surface's pixel (0x00RRGGBB) after a render; 0 outside.
+    DWORD PixelAt(LONG x, LONG y);
+
+private:
+    IGraphics* m_graphics = nullptr;
+    ISurface* m_surface = nullptr;
+    LONG m_width = 0, m_height = 0;
+};

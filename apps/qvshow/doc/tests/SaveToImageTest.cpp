@@ -1,0 +1,85 @@
+#include "apps/qvshow/doc/SaveToImage.h"
+
+#include "ShowTestEnv.h"
+
+#include "apps/qvshow/doc/SlideKinds.h"
+#include "apps/qvshow/doc/SlideObject.h"
+#include "support/graphics/public/GraphicsInterfaces.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// The graphics component's classes, registered from its module beside the drawing server's.
+class Rendering : public qvshowtest::ShowTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        ShowTest::SetUpTestSuite();
+        s_graphics = LoadLibraryW(u"support_graphics");
+        if (!s_graphics)
+            s_graphics = LoadLibraryW(u"libsupport_graphics.so");
+        if (!s_graphics)
+            return;
+        auto get = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(s_graphics, "DllGetClassObject"));
+        for (const CLSID& clsid : {CLSID_QVGraphics, CLSID_QVSurface}) {
+            IUnknown* factory = nullptr;
+            if (!get || get(clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)) != S_OK)
+                continue;
+            DWORD cookie = 0;
+            if (CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie) == S_OK)
+                s_cookies.push_back(cookie);
+            factory->Release();
+        }
+    }
+    static inline HMODULE s_graphics = nullptr;
+};
+
+} // namespace
+
+TEST_F(Rendering, ASlideDrawsItsObjectsOverItsMaster)
+{
+    if (!s_graphics)
+        GTEST_SKIP() << "the graphics component is not built";
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    CPColorScheme white;
+    white.SetColor(0, 0xFFFFFF);
+    slide->GetMaster()->SetColorScheme(white, false);
+    CPRectF box{180, 135, 540, 405};
+    CPSlideObject* rect = slide->NewObject(1, &box);
+    ASSERT_TRUE(rect);
+    rect->SetAttribute(443, 1);
+    rect->SetAttribute(385, 0x0000FF); // red (0x00BBGGRR)
+    rect->SetAttribute(508, 0);
+
+    CPSaveToImageManager manager(240, 180);
+    ASSERT_TRUE(manager.IsReady());
+    ASSERT_TRUE(manager.RenderSlide(slide));
+    EXPECT_EQ(manager.PixelAt(120, 90), 0xFF0000u); // the middle of the rectangle
+    EXPECT_NE(manager.PixelAt(5, 5), 0xFF0000u);
+
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qvshowdoc-render";
+    std::filesystem::create_directories(dir);
+    const std::string base = (dir / "Slide").string();
+    doc->NewSlideCommand();
+    doc->NewSlideCommand();
+    ASSERT_TRUE(manager.SaveSlides(doc.get(), std::u16string(base.begin(), base.end()), u".png", {1, 3}));
+    EXPECT_TRUE(std::filesystem::exists(dir / "Slide1.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "Slide3.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "Slide2.png"));
+    std::ifstream png(dir / "Slide1.png", std::ios::binary);
+    char sig[4] = {};
+    png.read(sig, 4);
+    EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+    std::filesystem::remove_all(dir);
+    EXPECT_FALSE(manager.SaveSlides(doc.get(), u"x", u".png", {9}));
+}
+
+TEST_F(Rendering, WithoutTheComponentNothingDraws)
+{
+    CPSaveToImageManager empty(0, 0);
+    EXPECT_FALSE(empty.IsReady());
+    EXPECT_FALSE(empty.RenderSlide(nullptr));
+}
