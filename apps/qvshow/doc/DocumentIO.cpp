@@ -2,6 +2,7 @@
 // export, the failure messages and the Save command's read-only and lock checks.
 #include "apps/qvshow/doc/PDoc.h"
 
+#include "apps/qvshow/doc/SaveToImage.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/text/Text.h"
@@ -279,4 +280,16 @@ BOOL CPDoc::DoFileSave()
     if (GetFormatType(path) == 5)
         return DoSave(nullptr, TRUE);
     return DoSave(path, TRUE);
+}
+
+BOOL CPDoc::GetQVDocumentThumbnail(HENHMETAFILE& hEmf)
+{
+    hEmf = nullptr;
+    CPSmartPtr<CPSlide> first = m_slides->GetFirst();
+    if (!first)
+        return 0;
+    const CPPageSetupSettings& ps = m_settings.pageSetup;
+    CPSaveToImageManager manager(ps.width / 3, ps.height / 3);
+    hEmf = manager.RenderSlideToMetafile(first.get());
+    return hEmf ? 1 : 0;
 }

@@ -67,6 +67,8 @@ public:
     static void SetPackageRoute(PackageRoute route);
     const CString& DocumentName() const { return m_documentName; }
     BOOL GetQVDocumentThumbnailPosible() override { return 1; }
+    // The first slide at a third of the page size as an enhanced metafile; 0 without slides.
+    BOOL GetQVDocumentThumbnail(HENHMETAFILE& hEmf) override;
 
     // ---- undo ----
     bool Undo(int contextValue);

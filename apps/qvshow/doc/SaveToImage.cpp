@@ -5,6 +5,7 @@
 #include "apps/qvshow/doc/Slide.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
+#include "platform/gdi/Gdi.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
 CPSaveToImageManager::CPSaveToImageManager(LONG width, LONG height)
@@ -57,6 +58,22 @@ bool CPSaveToImageManager::RenderSlide(CPSlide* slide)
     m_graphics->SetHDC(nullptr);
     m_surface->ReleaseDC(dc);
     return true;
+}
+
+HENHMETAFILE CPSaveToImageManager::RenderSlideToMetafile(CPSlide* slide)
+{
+    if (!RenderSlide(slide))
+        return nullptr;
+    HDC dc = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    if (!dc)
+        return nullptr;
+    m_surface->StretchDIBits(dc, 0, 0, m_width, m_height, 0, 0, -1, -1);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    Rectangle(dc, 0, 0, m_width, m_height);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    return CloseEnhMetaFile(dc);
 }
 
 bool CPSaveToImageManager::SaveSlideToFile(CPSlide* slide, const std::u16string& path)

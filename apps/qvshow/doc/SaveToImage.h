@@ -2,6 +2,7 @@
 // surface to a picture file: slide export and the document thumbnail.
 #pragma once
 
+#include "platform/gdi/GdiTypes.h"
 #include "platform/win/WinDef.h"
 
 #include <string>
@@ -22,6 +23,9 @@ public:
 
     bool IsReady() const { return m_surface != nullptr; }
     bool RenderSlide(CPSlide* slide);
+    // The render stretched into a new enhanced metafile with a black one-pixel frame; null on
+    // failure. The caller deletes it.
+    HENHMETAFILE RenderSlideToMetafile(CPSlide* slide);
     // The format follows the extension.
     bool SaveSlideToFile(CPSlide* slide, const std::u16string& path);
     // Slides at the 1-based positions as base + number + extension; false without slides.

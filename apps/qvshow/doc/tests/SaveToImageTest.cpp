@@ -4,6 +4,7 @@
 
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
+#include "platform/gdi/Gdi.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
 #include <filesystem>
@@ -82,4 +83,28 @@ TEST_F(Rendering, WithoutTheComponentNothingDraws)
     CPSaveToImageManager empty(0, 0);
     EXPECT_FALSE(empty.IsReady());
     EXPECT_FALSE(empty.RenderSlide(nullptr));
+}
+
+TEST_F(Rendering, TheThumbnailIsAThirdOfTheFirstSlide)
+{
+    if (!s_graphics)
+        GTEST_SKIP() << "the graphics component is not built";
+    Doc empty(new CPDoc);
+    HENHMETAFILE none = nullptr;
+    EXPECT_FALSE(empty->GetQVDocumentThumbnail(none));
+    EXPECT_EQ(none, nullptr);
+    Doc doc = NewDoc();
+    HENHMETAFILE emf = nullptr;
+    ASSERT_TRUE(doc->GetQVDocumentThumbnail(emf));
+    ASSERT_TRUE(emf);
+    ENHMETAHEADER header{};
+    ASSERT_TRUE(GetEnhMetaFileHeader(emf, sizeof header, &header));
+    // The picture covers 240 x 180 pixels; the frame's pen may reach one pixel further.
+    EXPECT_EQ(header.rclBounds.left, 0);
+    EXPECT_EQ(header.rclBounds.top, 0);
+    EXPECT_GE(header.rclBounds.right, 239);
+    EXPECT_LE(header.rclBounds.right, 240);
+    EXPECT_GE(header.rclBounds.bottom, 179);
+    EXPECT_LE(header.rclBounds.bottom, 180);
+    DeleteEnhMetaFile(emf);
 }
