@@ -90,7 +90,101 @@ CPTextStyle* CPMasterSlide::GetTextStyle(int textType)
     return style;
 }
 CPTempMasterSlide::~CPTempMasterSlide() = default;
+CPNotesSlide::CPNotesSlide()
+{
+    const DWORD colours[8] = {0xFF0000, 0xFFFFFF, 0x000000, 0x00FFFF, 0x0063FF, 0xFFFF00, 0x00FFFF, 0x606060};
+    m_colorScheme.SetColors(colours, 8);
+}
+
 CPNotesSlide::~CPNotesSlide() = default;
+
+bool CPNotesSlide::InitForLoad()
+{
+    if (!CPSlide::InitForLoad())
+        return false;
+    if (m_background) {
+        m_background->SetAttribute(443, 1);
+        m_background->SetAttribute(385, 0x08000000);
+        m_background->SetAttribute(831, 0x00010001);
+    }
+    return true;
+}
+
+bool CPNotesSlide::InitNew()
+{
+    if (!CPSlide::InitNew())
+        return false;
+    const CPRectF image{90, 54, 450, 324}, body{54, 342, 486, 666};
+    if (CPSlideObject* o = NewObject(1, &image))
+        SetPlaceholder(o, 11);
+    if (CPSlideObject* o = NewObject(1, &body)) {
+        SetPlaceholder(o, 12);
+        o->EnsureText();
+        m_notesText = o->GetText();
+    }
+    if (m_background) {
+        m_background->SetAttribute(443, 1);
+        m_background->SetAttribute(385, 0x08000000);
+        m_background->SetAttribute(831, 0x00010001);
+    }
+    return true;
+}
+
+bool CPNotesSlide::OnLoaded()
+{
+    if (!CPSlide::OnLoaded())
+        return false;
+    for (CPSlideObject* o : ObjectsInZOrder())
+        if (o->GetPlaceholderKind() > 0)
+            m_placeholders[o->GetPlaceholderKind()] = o;
+    auto it = m_placeholders.find(12);
+    if (it != m_placeholders.end()) {
+        it->second->EnsureText();
+        m_notesText = it->second->GetText();
+    }
+    return true;
+}
+
+bool CPNotesSlide::SetPlaceholder(CPSlideObject* object, int kind)
+{
+    if (!object || !m_factory || !m_factory->MakePlaceholder(object, kind))
+        return false;
+    auto it = m_placeholders.find(kind);
+    if (it != m_placeholders.end() && it->second != object) {
+        if (kind == 12)
+            m_notesText = nullptr;
+        it->second->RemoveWithUndo();
+    }
+    m_placeholders[kind] = object;
+    if (kind == 12) {
+        object->EnsureText();
+        m_notesText = object->GetText();
+    }
+    return true;
+}
+
+CPSlideObject* CPNotesSlide::FindPlaceholder(int kind)
+{
+    auto it = m_placeholders.find(kind);
+    return it == m_placeholders.end() ? nullptr : it->second;
+}
+
+std::u16string CPNotesSlide::GetNotesText() const { return m_notesText ? m_notesText->GetString() : std::u16string(); }
+
+void CPNotesSlide::SetNotesText(std::u16string_view text)
+{
+    if (!m_notesText)
+        return;
+    m_notesText->StoreText(text);
+    CharRun c;
+    c.start = 0;
+    c.end = LONG(text.size()) + 1;
+    ParaRun p;
+    p.start = 0;
+    p.end = LONG(text.size()) + 1;
+    p.format.mask = 0x101;
+    m_notesText->ReplaceRunsForImport({c}, {p});
+}
 
 bool CPNormalSlide::InitNew()
 {

@@ -4,6 +4,11 @@
 
 #include "apps/qvshow/doc/Slide.h"
 
+#include <string>
+#include <string_view>
+
+class CPText;
+
 class CPNormalSlide : public CPSlide {
 public:
     ~CPNormalSlide() override;
@@ -103,10 +108,25 @@ private:
 
 class CPNotesSlide : public CPSlide {
 public:
+    CPNotesSlide();
     ~CPNotesSlide() override;
     CPSlide* GetMaster() const override { return m_master; }
     void SetMaster(CPSlide* master) override { m_master = master; }
+    // The slide image (11) and notes body (12) placeholders and the background.
+    bool InitNew() override;
+    bool InitForLoad() override;
+    bool OnLoaded() override;
+    // Makes the object a placeholder of the kind; a former one of that kind leaves with undo.
+    bool SetPlaceholder(CPSlideObject* object, int kind);
+    CPSlideObject* FindPlaceholder(int kind) override;
+    // Null (empty) without a notes body.
+    std::u16string GetNotesText() const;
+    bool HasNotesText() const { return m_notesText != nullptr; }
+    // One character run and one paragraph run over the text and its end mark.
+    void SetNotesText(std::u16string_view text);
 
 private:
     CPSlide* m_master = nullptr; // the notes master, not counted
+    CPText* m_notesText = nullptr; // the notes body's text, not counted
+    std::map<int, CPSlideObject*> m_placeholders; // not counted: the id map holds them
 };

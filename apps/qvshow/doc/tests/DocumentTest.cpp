@@ -499,3 +499,34 @@ TEST_F(Document, LayoutChangeKeepsFilledPlaceholders)
     EXPECT_TRUE(slide->FindEmptyPlaceholder(13));
     EXPECT_EQ(slide->ObjectCount(), 4); // title, two bodies and the kept subtitle
 }
+
+TEST_F(Document, NotesPagesHaveTheirPlaceholdersAndText)
+{
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    CPNotesSlide* notes = slide->GetOrCreateNotesSlide(0, false);
+    ASSERT_TRUE(notes);
+    CPSlideObject* image = notes->FindPlaceholder(11);
+    CPSlideObject* body = notes->FindPlaceholder(12);
+    ASSERT_TRUE(image && body);
+    CPRectF box;
+    body->GetBoundingRect(box);
+    EXPECT_EQ(box, (CPRectF{54, 342, 486, 666}));
+    ASSERT_TRUE(notes->HasNotesText());
+    notes->SetNotesText(u"Say hello");
+    EXPECT_EQ(notes->GetNotesText(), u"Say hello");
+    ASSERT_EQ(body->GetText()->ParaRuns().size(), 1u);
+    EXPECT_EQ(body->GetText()->ParaRuns()[0].end, 10);
+    notes->SetNotesText(u"");
+    EXPECT_EQ(body->GetText()->ParaRuns()[0].end, 1);
+    DWORD colour = 0;
+    notes->GetSchemeColor(4, &colour);
+    EXPECT_EQ(colour, 0x0063FFu); // notes pages follow no master scheme of slides
+    EXPECT_FALSE(doc->UndoStack().CanUndo());
+
+    // A second notes body replaces the first.
+    CPSlideObject* second = notes->NewObject(1, nullptr);
+    ASSERT_TRUE(notes->SetPlaceholder(second, 12));
+    EXPECT_EQ(notes->FindPlaceholder(12), second);
+    EXPECT_EQ(notes->LookupObject(body->GetId()), nullptr);
+}
