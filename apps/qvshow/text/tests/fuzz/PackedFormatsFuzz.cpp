@@ -1,5 +1,7 @@
-// The filter's packed character, paragraph and language arrays, the ruler and font entries: any bytes and
-// any count give runs inside the block or a refusal, and what is read writes back readable.
+// The filter's packed character, paragraph and language arrays, the ruler, font entries and
+// picture recolouring records: any bytes and any count give runs inside the block or a
+// refusal, and what is read writes back readable.
+#include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/text/TextFormats.h"
 #include "apps/qvshow/text/TextStyle.h"
 
@@ -28,6 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (CPRulerInfo::Read(block, ruler))
         for (int i = -1; i < 34; ++i)
             (void)ruler.GetTab(i);
+    std::vector<std::pair<DWORD, DWORD>> pairs;
+    const DWORD scheme[8] = {};
+    if (CPSlideObject::ParseRecolor(block, scheme, pairs) && pairs.size() > 128)
+        __builtin_trap();
     CPFontTable* fonts = new CPFontTable;
     if (fonts->AddEntries(block, count) && std::vector<BYTE>(fonts->PackEntries()).size() > block.size())
         __builtin_trap();
