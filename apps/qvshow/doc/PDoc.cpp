@@ -40,6 +40,8 @@ CPDoc::CPDoc()
 CPDoc::~CPDoc()
 {
     m_selection->ExternalRelease();
+    if (m_spare)
+        m_spare->ExternalRelease();
     if (m_defaultStyle)
         m_defaultStyle->ExternalRelease();
     m_slides->Release();

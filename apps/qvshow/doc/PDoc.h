@@ -102,6 +102,19 @@ public:
     int NextSlideNumber() { return ++m_slideCounter; }
     int NextMasterNumber() { return int(0x80000000u | unsigned(++m_masterCounter)); }
 
+    // ---- the filter's side (the COM callbacks forward here) ----
+    // Kind 0 a slide of master `number`, 1 a master (-1 slide master, else a title master of
+    // that master), 2-4 the spare slide no collection holds; null for other kinds.
+    CPSlide* FilterCreateSlide(int kind, int number, int importFlags);
+    int FilterGetSlideCount() const { return m_slides->GetCount() + m_masters->GetCount(); }
+    // Masters first, then slides; null past both.
+    CPSlide* FilterGetSlide(int index, int* isMaster, int* masterNumber, int* masterFlags) const;
+    void FilterSetSlideSize(int code, int width, int height);
+    void FilterGetSlideSize(int* code, int* width, int* height) const;
+    // Kind 3 the slides' record, 4 the notes' one; null otherwise or while unset.
+    const CPHeaderFooterSettings* FilterGetHeadersFooters(int kind) const;
+    CPNormalSlide* SpareSlide();
+
     // ---- commands ----
     // The new-slide command without the dialog (the dialog option is for the program).
     CPSlide* NewSlideCommand();
@@ -226,5 +239,6 @@ private:
     std::unique_ptr<CPHeaderFooterSettings> m_notesHeaders;
     CString m_documentName;
     CPFontTable* m_fonts = nullptr;
+    CPNormalSlide* m_spare = nullptr;
     CPTextStyle* m_defaultStyle = nullptr;
 };

@@ -530,3 +530,50 @@ TEST_F(Document, NotesPagesHaveTheirPlaceholdersAndText)
     EXPECT_EQ(notes->FindPlaceholder(12), second);
     EXPECT_EQ(notes->LookupObject(body->GetId()), nullptr);
 }
+
+TEST_F(Document, FilterSideOfTheDocument)
+{
+    Doc doc(new CPDoc);
+    CPSlide* m1 = doc->FilterCreateSlide(1, -1, 7);
+    CPSlide* m2 = doc->FilterCreateSlide(1, -1, 7);
+    ASSERT_TRUE(m1 && m2);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(doc->FilterCreateSlide(0, m1->GetId(), 7));
+    CPSlide* spare = doc->FilterCreateSlide(3, 0, 0);
+    ASSERT_TRUE(spare);
+    EXPECT_EQ(doc->FilterCreateSlide(4, 0, 0), spare);
+    EXPECT_EQ(doc->FilterCreateSlide(9, 0, 0), nullptr);
+    ASSERT_TRUE(doc->FinishLoading());
+    EXPECT_EQ(doc->Slides()->IndexOf(spare), -1);
+    EXPECT_EQ(doc->FilterGetSlideCount(), 4); // the unused master is gone
+    int isMaster = -1, number = -1, flags = -1;
+    EXPECT_EQ(doc->FilterGetSlide(0, &isMaster, &number, &flags), m1);
+    EXPECT_EQ(isMaster, 1);
+    CPSlide* first = doc->FilterGetSlide(1, &isMaster, &number, &flags);
+    EXPECT_EQ(first, doc->Slides()->GetFirst().get());
+    EXPECT_EQ(isMaster, 0);
+    EXPECT_EQ(number, m1->GetId());
+    EXPECT_EQ(flags, 7);
+    EXPECT_EQ(doc->FilterGetSlide(4, nullptr, nullptr, nullptr), nullptr);
+
+    doc->FilterSetSlideSize(1, 4896, 6336);
+    int code = -1, w = 0, h = 0;
+    doc->FilterGetSlideSize(&code, &w, &h);
+    EXPECT_EQ(doc->Settings().pageSetup.sizeKind, 11);
+    EXPECT_EQ(doc->Settings().pageSetup.width, 612);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(w, 4896);
+    EXPECT_EQ(h, 6336);
+    doc->FilterSetSlideSize(9, 800, 0); // custom; a zero height keeps the current one
+    EXPECT_EQ(doc->Settings().pageSetup.sizeKind, 8);
+    EXPECT_EQ(doc->Settings().pageSetup.width, 100);
+    EXPECT_EQ(doc->Settings().pageSetup.height, 792);
+
+    EXPECT_EQ(doc->FilterGetHeadersFooters(4), nullptr);
+    CPHeaderFooterSettings notes;
+    notes.footer = u"page";
+    doc->SetNotesHeadersFooters(&notes);
+    ASSERT_TRUE(doc->FilterGetHeadersFooters(4));
+    EXPECT_EQ(doc->FilterGetHeadersFooters(4)->footer, u"page");
+    EXPECT_EQ(doc->FilterGetHeadersFooters(5), nullptr);
+}
