@@ -284,13 +284,61 @@ CPSlide* CPNormalSlide::Duplicate()
     slide->m_pendingLayout = m_pendingLayout;
     slide->m_custom = m_custom;
     slide->m_layoutId = m_layoutId;
+    std::map<int, int> newIds;
     if (CPObjectFactory* factory = slide->Factory())
         for (CPSlideObject* object : ObjectsInZOrder())
             if (CPSlideObject* copy = factory->CloneSlideObject(slide, object)) {
+                newIds[object->GetId()] = copy->GetId();
                 slide->InsertObjectAt(copy, -1);
                 copy->ExternalRelease();
             }
+    GlueCopiedConnectors(slide, newIds);
     return slide;
+}
+
+void CPNormalSlide::GlueCopiedConnectors(CPSlide* target, const std::map<int, int>& newIds)
+{
+    for (const auto& [oldId, newId] : newIds) {
+        CPSlideObject* source = LookupObject(oldId);
+        CPSlideObject* copy = target->LookupObject(newId);
+        if (!source || !copy || !source->Drawing() || !copy->Drawing())
+            continue;
+        IConnector* from = nullptr;
+        if (FAILED(source->Drawing()->QueryInterface(qvcom::uuid_of<IConnector>(), reinterpret_cast<void**>(&from))))
+            continue;
+        IConnector* to = nullptr;
+        IConnectionAdvise* advise = nullptr;
+        copy->Drawing()->QueryInterface(qvcom::uuid_of<IConnector>(), reinterpret_cast<void**>(&to));
+        copy->Drawing()->QueryInterface(qvcom::uuid_of<IConnectionAdvise>(), reinterpret_cast<void**>(&advise));
+        for (LONG end = 0; to && advise && end < 2; ++end) {
+            ULONG status = 0;
+            IDrawing* shape = nullptr;
+            LONG site = 0;
+            if (from->GetConnectionStatus(end, &status) != S_OK || status != 1 ||
+                FAILED(from->GetConnectionShape(end, &shape)) || !shape)
+                continue;
+            LONG_PTR shapeId = 0;
+            shape->GetId(&shapeId);
+            shape->Release();
+            from->GetConnectionSiteId(end, &site);
+            auto it = newIds.find(int(shapeId));
+            CPSlideObject* shapeCopy = it == newIds.end() ? nullptr : target->LookupObject(it->second);
+            IConnectionSites* sites = nullptr;
+            if (!shapeCopy || !shapeCopy->Drawing() ||
+                FAILED(shapeCopy->Drawing()->QueryInterface(qvcom::uuid_of<IConnectionSites>(),
+                                                            reinterpret_cast<void**>(&sites))))
+                continue;
+            DWORD cookie = 0;
+            if (SUCCEEDED(sites->Connect(site, advise, &cookie)))
+                to->Connect(end, site, sites, cookie);
+            sites->Release();
+        }
+        if (advise)
+            advise->Release();
+        if (to)
+            to->Release();
+        from->Release();
+    }
 }
 
 bool CPNormalSlide::ApplyLayout(int layout)

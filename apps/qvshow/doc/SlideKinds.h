@@ -57,6 +57,8 @@ protected:
 
 private:
     void SortLayoutOrder();
+    // Connectors of the copies join the copies of the shapes their originals join.
+    void GlueCopiedConnectors(CPSlide* target, const std::map<int, int>& newIds);
     CPSlide* m_master = nullptr; // not counted
     int m_masterNumber = 0;
     std::vector<CPSlideObject*> m_layoutOrder; // not counted: the id map holds them

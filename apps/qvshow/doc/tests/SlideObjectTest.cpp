@@ -437,3 +437,48 @@ TEST_F(SlideObjects, ASlideSizeChangeReachesObjectsWhenTheSlideIsNextUsed)
         EXPECT_TRUE(std::isfinite(v));
     m->Release();
 }
+
+TEST_F(SlideObjects, DuplicatedConnectorsJoinTheCopiedShapes)
+{
+    CPRectF left{10, 10, 60, 60}, right{200, 10, 250, 60}, line{60, 35, 200, 35};
+    CPSlideObject* a = slide->NewObject(1, &left);
+    CPSlideObject* b = slide->NewObject(1, &right);
+    CPSlideObject* c = slide->NewObject(32, &line);
+    ASSERT_TRUE(a && b && c);
+    IConnector* conn = nullptr;
+    IConnectionAdvise* advise = nullptr;
+    ASSERT_EQ(c->Drawing()->QueryInterface(qvcom::uuid_of<IConnector>(), reinterpret_cast<void**>(&conn)), S_OK);
+    ASSERT_EQ(c->Drawing()->QueryInterface(qvcom::uuid_of<IConnectionAdvise>(), reinterpret_cast<void**>(&advise)), S_OK);
+    LONG end = 0;
+    for (CPSlideObject* shape : {a, b}) {
+        IConnectionSites* sites = nullptr;
+        ASSERT_EQ(shape->Drawing()->QueryInterface(qvcom::uuid_of<IConnectionSites>(), reinterpret_cast<void**>(&sites)), S_OK);
+        DWORD cookie = 0;
+        ASSERT_TRUE(SUCCEEDED(sites->Connect(end == 0 ? 3 : 1, advise, &cookie)));
+        conn->Connect(end, end == 0 ? 3 : 1, sites, cookie);
+        sites->Release();
+        ++end;
+    }
+    advise->Release();
+    conn->Release();
+
+    slide->Select(int(CPSelection::kReplace));
+    doc->DuplicateSelectedSlides();
+    CPSlide* copy = doc->Slides()->GetLast().get();
+    auto objects = copy->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), 3u);
+    IConnector* copied = nullptr;
+    ASSERT_EQ(objects[2]->Drawing()->QueryInterface(qvcom::uuid_of<IConnector>(), reinterpret_cast<void**>(&copied)), S_OK);
+    for (LONG e = 0; e < 2; ++e) {
+        ULONG status = 0;
+        EXPECT_EQ(copied->GetConnectionStatus(e, &status), S_OK) << e;
+        IDrawing* shape = nullptr;
+        ASSERT_EQ(copied->GetConnectionShape(e, &shape), S_OK) << e;
+        ASSERT_TRUE(shape);
+        LONG_PTR id = 0;
+        shape->GetId(&id);
+        shape->Release();
+        EXPECT_EQ(int(id), objects[size_t(e)]->GetId()) << e; // the copies, not the originals
+    }
+    copied->Release();
+}
