@@ -245,6 +245,29 @@ HRESULT CPSlideObject::SetAttribute(LONG id, LONG_PTR value)
     return hr;
 }
 
+int CPSlideObject::GetVerticalAnchor() const
+{
+    IAttributeSet* set = GetAttributeSet();
+    LONG_PTR v = -1;
+    const bool present = set && set->GetAttribute2(0x0087, &v) == S_OK;
+    if (set)
+        set->Release();
+    if (!present)
+        return 0;
+    switch (v) {
+    case 0: case 3: case 6: case 8: return 0;
+    case 2: case 5: case 7: case 9: return 2;
+    default: return 1;
+    }
+}
+
+void CPSlideObject::SetVerticalAnchor(int anchor)
+{
+    if (anchor == GetVerticalAnchor())
+        return;
+    SetAttribute(0x0087, anchor == 0 ? 0 : anchor == 2 ? 2 : 1);
+}
+
 Matrix3 CPSlideObject::GetTransform() const
 {
     RectF b;

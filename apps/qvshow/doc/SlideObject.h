@@ -100,6 +100,10 @@ public:
     HRESULT SetAttribute(LONG id, LONG_PTR value);
     // Null without a drawing; a reference for the caller.
     IAttributeSet* GetAttributeSet() const;
+    // Text anchor: 0 top, 1 middle, 2 bottom, from the anchor attribute (0x0087).
+    int GetVerticalAnchor() const;
+    // Recorded (259) only when it changes the anchor.
+    void SetVerticalAnchor(int anchor);
     // Rotation about the box centre (row vectors).
     Matrix3 GetTransform() const;
     Matrix3 GetInverseTransform() const;

@@ -482,3 +482,26 @@ TEST_F(SlideObjects, DuplicatedConnectorsJoinTheCopiedShapes)
     }
     copied->Release();
 }
+
+TEST_F(SlideObjects, VerticalAnchorOfTextBoxes)
+{
+    CPSlideObject* box = slide->NewObject(202, nullptr);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->GetVerticalAnchor(), 0);
+    struct Case {
+        LONG_PTR stored;
+        int anchor;
+    };
+    for (Case c : {Case{0, 0}, Case{3, 0}, Case{8, 0}, Case{1, 1}, Case{4, 1}, Case{2, 2}, Case{9, 2}}) {
+        box->SetAttribute(0x0087, c.stored);
+        EXPECT_EQ(box->GetVerticalAnchor(), c.anchor) << c.stored;
+    }
+    box->SetAttribute(0x0087, 4);
+    doc->UndoStack().Clear();
+    box->SetVerticalAnchor(1); // already middle
+    EXPECT_FALSE(doc->UndoStack().CanUndo());
+    box->SetVerticalAnchor(2);
+    EXPECT_EQ(box->GetVerticalAnchor(), 2);
+    doc->Undo();
+    EXPECT_EQ(box->GetVerticalAnchor(), 1);
+}
