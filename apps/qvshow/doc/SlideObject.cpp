@@ -4,6 +4,7 @@
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/Slide.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -266,6 +267,153 @@ void CPSlideObject::SetVerticalAnchor(int anchor)
     if (anchor == GetVerticalAnchor())
         return;
     SetAttribute(0x0087, anchor == 0 ? 0 : anchor == 2 ? 2 : 1);
+}
+
+bool CPSlideObject::IsAspectLocked() const
+{
+    IAttributeSet* set = GetAttributeSet();
+    LONG_PTR v = 0;
+    if (!set || set->GetAttribute2(120, &v) != S_OK)
+        v = 0;
+    if (set)
+        set->Release();
+    return v != 0 && v != -1;
+}
+
+void CPSlideObject::MoveTo(const PointF& pt)
+{
+    RectF b;
+    if (!GetBoundingRect(b))
+        return;
+    const float w = std::fabs(b.right - b.left), h = std::fabs(b.bottom - b.top);
+    if (b.right < b.left) {
+        b.right = pt.x;
+        b.left = pt.x + w;
+    } else {
+        b.left = pt.x;
+        b.right = pt.x + w;
+    }
+    if (b.bottom < b.top) {
+        b.bottom = pt.y;
+        b.top = pt.y + h;
+    } else {
+        b.top = pt.y;
+        b.bottom = pt.y + h;
+    }
+    SetBounds(b);
+}
+
+void CPSlideObject::SetWidth(float width, bool keepLeft)
+{
+    RectF b;
+    if (!GetBoundingRect(b) || !std::isfinite(width))
+        return;
+    const bool flipped = b.right < b.left;
+    if (keepLeft) {
+        if (flipped)
+            b.left = b.right + width;
+        else
+            b.right = b.left + width;
+    } else if (flipped) {
+        b.right = b.left - width;
+    } else {
+        b.left = b.right - width;
+    }
+    SetBounds(b);
+}
+
+void CPSlideObject::SetHeight(float height, bool keepTop)
+{
+    RectF b;
+    if (!GetBoundingRect(b) || !std::isfinite(height))
+        return;
+    const bool flipped = b.bottom < b.top;
+    if (keepTop) {
+        if (flipped)
+            b.top = b.bottom + height;
+        else
+            b.bottom = b.top + height;
+    } else if (flipped) {
+        b.bottom = b.top - height;
+    } else {
+        b.top = b.bottom - height;
+    }
+    SetBounds(b);
+}
+
+int CPSlideObject::ResizeByHandle(const RectF& from, int handle, const PointF& point, int modifiers)
+{
+    if (handle < 0 || handle > 7)
+        return -3;
+    // The pointer in the object's unrotated frame.
+    PointF p;
+    qvshow::geom::TransformPoint(GetTransform(), point, p);
+    RectF r = from;
+    const bool centred = modifiers & 8;
+    auto moveEdge = [&](float& edge, float& opposite, float to) {
+        const float delta = to - edge;
+        edge = to;
+        if (centred)
+            opposite -= delta;
+    };
+    const bool left = handle == 0 || handle == 3 || handle == 7;
+    const bool right = handle == 1 || handle == 2 || handle == 5;
+    const bool top = handle == 0 || handle == 1 || handle == 4;
+    const bool bottom = handle == 2 || handle == 3 || handle == 6;
+    const bool corner = handle <= 3;
+    if (corner && ((modifiers & 4) || IsAspectLocked())) {
+        const float w0 = std::fabs(from.right - from.left), h0 = std::fabs(from.bottom - from.top);
+        if (h0 <= 0.0001f)
+            return -2;
+        const float ratio = w0 / h0;
+        const PointF anchor{left ? from.right : from.left, top ? from.bottom : from.top};
+        const float dx = p.x - anchor.x, dy = p.y - anchor.y;
+        if (std::fabs(dy) < 0.001f || std::fabs(dx) < 0.001f)
+            return -2;
+        float nx = p.x, ny = p.y;
+        if (ratio < std::fabs(dx / dy))
+            ny = anchor.y + (dy < 0 ? -1.f : 1.f) * std::fabs(dx) / ratio;
+        else
+            nx = anchor.x + (dx < 0 ? -1.f : 1.f) * std::fabs(dy) * ratio;
+        p = {nx, ny};
+    }
+    if (left)
+        moveEdge(r.left, r.right, p.x);
+    if (right)
+        moveEdge(r.right, r.left, p.x);
+    if (top)
+        moveEdge(r.top, r.bottom, p.y);
+    if (bottom)
+        moveEdge(r.bottom, r.top, p.y);
+    if (!centred) {
+        // The rotation centre moves with the box: keep the opposite anchor where it was.
+        const PointF c = qvshow::geom::RectCentre(r);
+        PointF mapped;
+        qvshow::geom::TransformPoint(GetInverseTransform(), c, mapped);
+        qvshow::geom::OffsetRectF(r, {mapped.x - c.x, mapped.y - c.y});
+    }
+    if (std::fabs(r.right - r.left) < 0.001f || std::fabs(r.bottom - r.top) < 0.001f)
+        return -1;
+    SetBox(r);
+    return 0;
+}
+
+int CPSlideObject::ResizeCursor(int handle) const
+{
+    const Matrix3 inv = GetInverseTransform();
+    const double d = std::acos(std::clamp(double(inv.m[0]), -1.0, 1.0)) * 180.0 / 3.14159265358979;
+    const double e = std::asin(std::clamp(double(inv.m[1]), -1.0, 1.0)) * 180.0 / 3.14159265358979;
+    int b = 0;
+    if ((d >= 0 && d <= 22) || (d >= 157 && d <= 202))
+        b = 0;
+    else if ((d > 22 && d <= 67 && e < 0) || (d > 112 && d <= 157 && e > 0))
+        b = 1;
+    else if (d > 67 && d <= 112)
+        b = 2;
+    else
+        b = 3;
+    const int k = (handle == 0 || handle == 2) ? 1 : (handle == 1 || handle == 3) ? 3 : (handle == 4 || handle == 6) ? 0 : 2;
+    return 18012 + (b + k) % 4;
 }
 
 Matrix3 CPSlideObject::GetTransform() const

@@ -104,6 +104,19 @@ public:
     int GetVerticalAnchor() const;
     // Recorded (259) only when it changes the anchor.
     void SetVerticalAnchor(int anchor);
+    // Attribute 120 (looking into parents) neither 0 nor -1.
+    bool IsAspectLocked() const;
+    // Keep the size and each axis's sense; recorded (274).
+    void MoveTo(const PointF& pt);
+    void SetWidth(float width, bool keepLeft);
+    void SetHeight(float height, bool keepTop);
+    // Resize handles 0-3 corners (top-left, top-right, bottom-right, bottom-left), 4-7 edges
+    // (top, right, bottom, left) dragged to `pt` from the box `from`: modifier 4 keeps the
+    // aspect ratio (so does a locked object), 8 resizes about the centre. 0 applied, -1 too
+    // small, -2 degenerate, -3 not a resize handle. Live, without undo.
+    int ResizeByHandle(const RectF& from, int handle, const PointF& pt, int modifiers);
+    // The resize cursor (18012-18015) of a handle, turned with the object.
+    int ResizeCursor(int handle) const;
     // Rotation about the box centre (row vectors).
     Matrix3 GetTransform() const;
     Matrix3 GetInverseTransform() const;

@@ -505,3 +505,65 @@ TEST_F(SlideObjects, VerticalAnchorOfTextBoxes)
     doc->Undo();
     EXPECT_EQ(box->GetVerticalAnchor(), 1);
 }
+
+TEST_F(SlideObjects, EditCommandsAndResizeHandles)
+{
+    CPRectF box{0, 0, 100, 50};
+    CPSlideObject* o = slide->NewObject(1, &box);
+    ASSERT_TRUE(o);
+    o->MoveTo({10, 20});
+    RectF b;
+    o->GetBoundingRect(b);
+    EXPECT_EQ(b, (RectF{10, 20, 110, 70}));
+    o->SetWidth(50, true);
+    o->GetBoundingRect(b);
+    EXPECT_EQ(b, (RectF{10, 20, 60, 70}));
+    o->SetHeight(10, false);
+    o->GetBoundingRect(b);
+    EXPECT_EQ(b, (RectF{10, 60, 60, 70}));
+    o->SetBox({100, 0, 0, 50}); // flipped horizontally
+    o->SetWidth(40, true);
+    o->GetBoundingRect(b);
+    EXPECT_EQ(b.right, 0);
+    EXPECT_EQ(b.left, 40);
+
+    const RectF from{0, 0, 100, 50};
+    o->SetBox(from);
+    EXPECT_FALSE(o->IsAspectLocked());
+    struct Case {
+        int handle;
+        PointF pt;
+        int modifiers;
+        RectF expected;
+    };
+    const Case cases[] = {
+        {2, {150, 60}, 0, {0, 0, 150, 60}},        // free corner
+        {2, {150, 60}, 4, {0, 0, 150, 75}},        // aspect kept: x leads
+        {2, {120, 100}, 4, {0, 0, 200, 100}},      // aspect kept: y leads
+        {5, {130, 99}, 0, {0, 0, 130, 50}},        // right edge moves x only
+        {2, {110, 60}, 8, {-10, -10, 110, 60}},    // about the centre
+    };
+    for (const Case& c : cases) {
+        o->SetBox(from);
+        EXPECT_EQ(o->ResizeByHandle(from, c.handle, c.pt, c.modifiers), 0) << c.handle;
+        o->GetBoundingRect(b);
+        EXPECT_EQ(b, c.expected) << c.handle << "/" << c.modifiers;
+    }
+    o->SetBox(from);
+    EXPECT_EQ(o->ResizeByHandle(from, 5, {0, 10}, 0), -1);
+    EXPECT_EQ(o->ResizeByHandle(from, 9, {0, 10}, 0), -3);
+    // A locked object keeps its aspect without the modifier.
+    o->SetAttribute(120, 1);
+    EXPECT_TRUE(o->IsAspectLocked());
+    o->SetBox(from);
+    o->ResizeByHandle(from, 2, {150, 60}, 0);
+    o->GetBoundingRect(b);
+    EXPECT_EQ(b, (RectF{0, 0, 150, 75}));
+    // Cursor buckets turn with the object.
+    o->SetBox(from);
+    EXPECT_EQ(o->ResizeCursor(4), 18012);
+    EXPECT_EQ(o->ResizeCursor(5), 18014);
+    EXPECT_EQ(o->ResizeCursor(0), 18013);
+    o->SetRotationWithUndo(90);
+    EXPECT_EQ(o->ResizeCursor(4), 18014);
+}
