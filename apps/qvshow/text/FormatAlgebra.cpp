@@ -193,14 +193,25 @@ ShownText ShowFormats(const CPText& text, const StylePair& styles)
             p.pf = MergeParaFormat(stylePara, pr.format);
         }
         shown.paragraphs.push_back(p);
-        for (const CharRun& cr : chars) {
-            if (cr.end <= pr.start || cr.start >= pr.end)
-                continue;
-            ShownRun r{std::max(cr.start, pr.start), std::min(cr.end, pr.end), MergeCharFormat(styleChar, cr.format)};
+        // Stretches no character run covers show the style alone.
+        LONG at = pr.start;
+        auto show = [&](LONG start, LONG end, const CPCharFormat& own) {
+            ShownRun r{start, end, MergeCharFormat(styleChar, own)};
             if (hasDepth && text.GetAutofit())
                 ScaleCharSize(text.GetFontScale(), r.cf);
             shown.runs.push_back(r);
+        };
+        for (const CharRun& cr : chars) {
+            if (cr.end <= pr.start || cr.start >= pr.end)
+                continue;
+            const LONG start = std::max(cr.start, pr.start), end = std::min(cr.end, pr.end);
+            if (start > at)
+                show(at, start, CPCharFormat{});
+            show(start, end, cr.format);
+            at = std::max(at, end);
         }
+        if (at < pr.end)
+            show(at, pr.end, CPCharFormat{});
     }
     // Character runs outside every paragraph run still show over level 0.
     if (paras.empty())
