@@ -3,6 +3,7 @@
 #include "apps/qvshow/doc/DrawingServer.h"
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/Slide.h"
+#include "apps/qvshow/text/TextDraw.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
 #include "platform/gdi/Gdi.h"
@@ -27,6 +28,7 @@ CPSaveToImageManager::CPSaveToImageManager(LONG width, LONG height)
     if (m_surface) {
         m_width = width;
         m_height = height;
+        m_textDraw = std::make_unique<CPTextDraw>();
     }
 }
 
@@ -50,7 +52,7 @@ bool CPSaveToImageManager::RenderSlide(CPSlide* slide)
     const CPRectF page = doc ? doc->Settings().pageSetup.GetSlideRect() : CPRectF{0, 0, 720, 540};
     const RECT device{0, 0, m_width, m_height};
     const _tagAARect_i logical{page.left, page.top, page.right, page.bottom};
-    m_graphics->SetUserData(LONG_PTR(this));
+    m_graphics->SetUserData(LONG_PTR(static_cast<IPDrawingOperationHost*>(this)));
     m_graphics->SetupViewportEx(&device, &logical);
     m_graphics->LoadIdentity();
     m_graphics->SetHDC(dc);
@@ -114,4 +116,21 @@ DWORD CPSaveToImageManager::PixelAt(LONG x, LONG y)
     const DWORD rgb = DWORD(px[2]) << 16 | DWORD(px[1]) << 8 | px[0];
     m_surface->UnlockBits();
     return rgb;
+}
+
+std::vector<DWORD> CPSaveToImageManager::Pixels()
+{
+    std::vector<DWORD> out;
+    BYTE* dib = nullptr;
+    if (!m_surface || FAILED(m_surface->LockBits(&dib)) || !dib)
+        return out;
+    const uint32_t header = uint32_t(dib[0] | dib[1] << 8 | dib[2] << 16 | dib[3] << 24);
+    out.resize(size_t(m_width) * size_t(m_height));
+    for (LONG y = 0; y < m_height; ++y)
+        for (LONG x = 0; x < m_width; ++x) {
+            const BYTE* px = dib + header + (size_t(m_height - 1 - y) * size_t(m_width) + size_t(x)) * 4;
+            out[size_t(y) * size_t(m_width) + size_t(x)] = DWORD(px[2]) << 16 | DWORD(px[1]) << 8 | px[0];
+        }
+    m_surface->UnlockBits();
+    return out;
 }

@@ -2,9 +2,11 @@
 // surface to a picture file: slide export and the document thumbnail.
 #pragma once
 
+#include "apps/qvshow/doc/DrawingHost.h"
 #include "platform/gdi/GdiTypes.h"
 #include "platform/win/WinDef.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,12 +14,13 @@ struct IGraphics;
 struct ISurface;
 class CPDoc;
 class CPSlide;
+class CPTextDraw;
 
-class CPSaveToImageManager {
+class CPSaveToImageManager final : public IPDrawingOperationHost {
 public:
     // Without the graphics component (or a surface of that size) every drawing fails.
     CPSaveToImageManager(LONG width, LONG height);
-    ~CPSaveToImageManager();
+    virtual ~CPSaveToImageManager();
     CPSaveToImageManager(const CPSaveToImageManager&) = delete;
     CPSaveToImageManager& operator=(const CPSaveToImageManager&) = delete;
 
@@ -33,9 +36,16 @@ public:
                     const std::vector<int>& positions);
     // The surface's pixel (0x00RRGGBB) after a render; 0 outside.
     DWORD PixelAt(LONG x, LONG y);
+    // All pixels (0x00RRGGBB), top row first; empty before a surface exists.
+    std::vector<DWORD> Pixels();
+    LONG Width() const { return m_width; }
+
+    CPTextDraw* CreateTextDraw() override { return m_textDraw.get(); }
+    int GetTargetKind() override { return 2; }
 
 private:
     IGraphics* m_graphics = nullptr;
     ISurface* m_surface = nullptr;
     LONG m_width = 0, m_height = 0;
+    std::unique_ptr<CPTextDraw> m_textDraw;
 };

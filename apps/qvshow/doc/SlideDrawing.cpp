@@ -3,10 +3,15 @@
 // process-wide lock of their own, shared with the thumbnail worker.
 #include "apps/qvshow/doc/Slide.h"
 
+#include "apps/qvshow/doc/DrawingHost.h"
 #include "apps/qvshow/doc/DrawingServer.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/text/TextDraw.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <mutex>
 
@@ -57,9 +62,32 @@ void CPSlide::DrawBackground(IGraphics* g) const
 
 void CPSlide::DrawObjects(IGraphics* g, bool skipPlaceholders) const
 {
-    for (CPSlideObject* o : ObjectsInZOrder())
-        if (o->Drawing() && !(skipPlaceholders && o->GetPlaceholderKind() > 0))
-            o->Drawing()->Draw(g);
+    LONG_PTR data = 0;
+    g->GetUserData(&data);
+    auto* host = reinterpret_cast<IPDrawingOperationHost*>(data);
+    CPTextDraw* textDraw = host ? host->CreateTextDraw() : nullptr;
+    _tagMatrix_i view{};
+    const bool mapped = textDraw && SUCCEEDED(g->GetViewportScale(&view));
+    for (CPSlideObject* o : ObjectsInZOrder()) {
+        if (!o->Drawing() || (skipPlaceholders && o->GetPlaceholderKind() > 0))
+            continue;
+        o->Drawing()->Draw(g);
+        RectF b;
+        if (!mapped || !o->GetText() || !o->GetBoundingRect(b))
+            continue;
+        // The box in device units through the viewport (row vectors).
+        auto map = [&](float x, float y) {
+            return PointF{x * view.M[0][0] + y * view.M[1][0] + view.M[2][0], x * view.M[0][1] + y * view.M[1][1] + view.M[2][1]};
+        };
+        const PointF a = map(b.left, b.top), c = map(b.right, b.bottom);
+        const RECT box{LONG(std::lround(std::min(a.x, c.x))), LONG(std::lround(std::min(a.y, c.y))),
+                       LONG(std::lround(std::max(a.x, c.x))), LONG(std::lround(std::max(a.y, c.y)))};
+        HDC dc = nullptr;
+        if (SUCCEEDED(g->GetDC(2, &dc)) && dc) {
+            textDraw->DrawObjectText(o, dc, box, view.M[0][0]);
+            g->ReleaseDC(dc);
+        }
+    }
 }
 
 void CPNormalSlide::Draw(IGraphics* g)

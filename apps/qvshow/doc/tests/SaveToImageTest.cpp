@@ -5,7 +5,11 @@
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "platform/gdi/Gdi.h"
+#include "apps/qvshow/text/Text.h"
+#include "apps/qvshow/text/TextDraw.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
+
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -107,4 +111,54 @@ TEST_F(Rendering, TheThumbnailIsAThirdOfTheFirstSlide)
     EXPECT_GE(header.rclBounds.bottom, 179);
     EXPECT_LE(header.rclBounds.bottom, 180);
     DeleteEnhMetaFile(emf);
+}
+
+TEST_F(Rendering, TextIsAnchoredTopMiddleOrBottom)
+{
+    if (!s_graphics)
+        GTEST_SKIP() << "the graphics component is not built";
+    EXPECT_EQ(CPTextDraw::AnchoredTop(0, 200, 50, 1), 75);
+    EXPECT_EQ(CPTextDraw::AnchoredTop(0, 200, 50, 2), 150);
+    EXPECT_EQ(CPTextDraw::AnchoredTop(10, 200, 50, 0), 10);
+
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    slide->RefreshLayout();
+    for (CPSlideObject* o : slide->ObjectsInZOrder())
+        o->RemoveWithUndo();
+    CPColorScheme scheme;
+    scheme.SetColor(0, 0xFFFFFF);
+    slide->GetMaster()->SetColorScheme(scheme, false);
+    CPRectF box{100, 100, 620, 440};
+    CPSlideObject* text = slide->NewObject(202, &box);
+    ASSERT_TRUE(text && text->GetText());
+    text->GetText()->StoreText(u"Hello");
+    CPSaveToImageManager manager(720, 540);
+    ASSERT_TRUE(manager.IsReady());
+    double centres[3] = {};
+    for (int anchor = 0; anchor < 3; ++anchor) {
+        text->SetVerticalAnchor(anchor);
+        ASSERT_TRUE(manager.RenderSlide(slide));
+        std::vector<DWORD> px = manager.Pixels();
+        double sum = 0;
+        int n = 0;
+        for (int y = 100; y < 440; ++y)
+            for (int x = 100; x < 620; ++x) {
+                const DWORD c = px[size_t(y) * 720 + size_t(x)];
+                if ((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 3 * 128) {
+                    sum += y;
+                    ++n;
+                }
+            }
+        ASSERT_GT(n, 0) << anchor;
+        centres[anchor] = sum / n;
+    }
+    EXPECT_LT(centres[0], 160);
+    EXPECT_GT(centres[1], 240);
+    EXPECT_LT(centres[1], 300);
+    EXPECT_GT(centres[2], 380);
+    if (const char* keep = std::getenv("QVSHOW_KEEP_PNG")) {
+        const std::string path = keep;
+        manager.SaveSlideToFile(slide, std::u16string(path.begin(), path.end()));
+    }
 }
