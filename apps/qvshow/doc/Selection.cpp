@@ -362,3 +362,27 @@ bool CPSelection::Undo(CPUndoRedoContext*, CPUndoCommandData* record)
 }
 
 bool CPSelection::Redo(CPUndoRedoContext* context, CPUndoCommandData* record) { return Undo(context, record); }
+
+bool CPSelection::DragObjects(float dx, float dy)
+{
+    const std::vector<CPSlideObject*> objects = Objects();
+    if (objects.empty())
+        return false;
+    for (CPSlideObject* o : objects)
+        o->BeginTrack();
+    for (CPSlideObject* o : objects)
+        o->Track(dx, dy);
+    CPUndoCommandData* bracket = OpenRecord(kUndoDrag);
+    bool moved = false;
+    for (CPSlideObject* o : objects)
+        moved = o->EndTrack() || moved;
+    if (bracket) {
+        if (moved)
+            bracket->End();
+        else
+            bracket->Cancel();
+    }
+    if (moved)
+        m_doc->Notify(65538, 0);
+    return moved;
+}

@@ -55,6 +55,9 @@ public:
     void MoveObjectsBy(float delta, bool horizontal, bool notify);
     // The union of the selected boxes; false with nothing selected.
     bool GetObjectsBounds(CPRectF& out) const;
+    // A drag of every selected object by (dx, dy) as one undo step (1282); a drag that moved
+    // nothing leaves no step. Answers whether anything moved.
+    bool DragObjects(float dx, float dy);
     // Kinds 0-5: left, centre, right, top, middle, bottom; as one undo step.
     void AlignObjects(int kind, bool notify);
     void ArrangeObjects(int position);

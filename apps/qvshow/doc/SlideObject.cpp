@@ -398,6 +398,42 @@ int CPSlideObject::ResizeByHandle(const RectF& from, int handle, const PointF& p
     return 0;
 }
 
+void CPSlideObject::BeginTrack()
+{
+    m_tracking = GetBoundingRect(m_trackStart);
+}
+
+void CPSlideObject::Track(float dx, float dy)
+{
+    if (!m_tracking || !std::isfinite(dx) || !std::isfinite(dy))
+        return;
+    RectF b = m_trackStart;
+    qvshow::geom::OffsetRectF(b, {dx, dy});
+    SetBox(b);
+}
+
+bool CPSlideObject::EndTrack()
+{
+    if (!m_tracking)
+        return false;
+    m_tracking = false;
+    RectF now;
+    if (!GetBoundingRect(now) || now == m_trackStart)
+        return false;
+    // The live moves were not recorded: record the whole drag as one change.
+    SetBox(m_trackStart);
+    SetBounds(now);
+    return true;
+}
+
+void CPSlideObject::CancelTrack()
+{
+    if (!m_tracking)
+        return;
+    m_tracking = false;
+    SetBox(m_trackStart);
+}
+
 int CPSlideObject::ResizeCursor(int handle) const
 {
     const Matrix3 inv = GetInverseTransform();

@@ -115,6 +115,12 @@ public:
     // aspect ratio (so does a locked object), 8 resizes about the centre. 0 applied, -1 too
     // small, -2 degenerate, -3 not a resize handle. Live, without undo.
     int ResizeByHandle(const RectF& from, int handle, const PointF& pt, int modifiers);
+    // A body drag: the box at the start is kept; Track moves it live by the delta from it;
+    // EndTrack records the whole move once (274), answering whether it moved.
+    void BeginTrack();
+    void Track(float dx, float dy);
+    bool EndTrack();
+    void CancelTrack();
     // The resize cursor (18012-18015) of a handle, turned with the object.
     int ResizeCursor(int handle) const;
     // Rotation about the box centre (row vectors).
@@ -159,4 +165,6 @@ private:
     int m_placeholderKind = 0;
     int m_layoutPart = 0;
     int m_placementId = -1;
+    bool m_tracking = false;
+    RectF m_trackStart{};
 };

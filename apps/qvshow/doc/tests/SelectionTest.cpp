@@ -177,3 +177,22 @@ TEST_F(ObjectSelection, GroupingThroughTheSelection)
     sel->UngroupObjects();
     EXPECT_EQ(sel->Objects(), (std::vector<CPSlideObject*>{a, b}));
 }
+
+TEST_F(ObjectSelection, ADragIsOneStep)
+{
+    CPSlideObject* a = Box(0, 0, 10, 10);
+    CPSlideObject* b = Box(20, 0, 30, 10);
+    sel->SelectOnlyObject(a);
+    sel->SelectObject(b, CPSelection::kExtend);
+    EXPECT_FALSE(sel->DragObjects(0, 0));
+    EXPECT_FALSE(doc->UndoStack().CanUndo());
+    EXPECT_TRUE(sel->DragObjects(5, 7));
+    EXPECT_EQ(BoxOf(a), (CPRectF{5, 7, 15, 17}));
+    EXPECT_EQ(BoxOf(b), (CPRectF{25, 7, 35, 17}));
+    ASSERT_EQ(doc->UndoStack().UndoCount(), 1u);
+    doc->Undo();
+    EXPECT_EQ(BoxOf(a), (CPRectF{0, 0, 10, 10}));
+    EXPECT_EQ(BoxOf(b), (CPRectF{20, 0, 30, 10}));
+    doc->Redo();
+    EXPECT_EQ(BoxOf(b), (CPRectF{25, 7, 35, 17}));
+}
