@@ -1,5 +1,6 @@
 #include "apps/qvshow/text/RichCtrlHelper.h"
 
+#include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/text/TextStyle.h"
@@ -120,5 +121,58 @@ bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::St
             cf.lcid = LCID(WORD(l.format.language));
             Send(EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&cf));
         }
+    return true;
+}
+
+CPCharFormat CPRichCtrlHelper::CharFormat2ToRun(const CHARFORMAT2W& cf, int textType) const
+{
+    CPCharFormat f = CPCharFormat::FromCharFormat2(cf);
+    if ((cf.dwMask & CFM_FACE) && m_fonts) {
+        f.font = SHORT(m_fonts->FindOrAddFont(cf));
+        f.mask |= kCharFont;
+    }
+    if (f.mask & kCharSymbolFont)
+        f.symbolFont = f.font;
+    if (f.mask & kCharColor) {
+        DWORD def = 0;
+        const int index = textType == 0 || textType == 6 ? 3 : 1;
+        if (m_slide && m_slide->GetSchemeColor(index, &def) && (def & 0xFFFFFF) == (cf.crTextColor & 0xFFFFFF)) {
+            f.mask &= ~DWORD(kCharColor);
+            f.color = 0;
+        } else {
+            f.color = 0xFE000000u | (cf.crTextColor & 0xFFFFFF);
+        }
+    }
+    return f;
+}
+
+bool CPRichCtrlHelper::ReadBack(CPText& text, const qvshow::formats::StylePair& styles)
+{
+    if (!m_services)
+        return false;
+    const std::u16string now = GetServicesText();
+    CPCharFormat level0;
+    const bool styled = styles.CharFormat(0, level0);
+    // Runs of equal formatting, character by character.
+    std::vector<CharRun> runs;
+    for (LONG i = 0; i < LONG(now.size()); ++i) {
+        CHARFORMAT2W cf;
+        GetCharFormat2(i, i + 1, cf);
+        CPCharFormat f = CharFormat2ToRun(cf, text.GetTextType());
+        if (styled)
+            qvshow::formats::RemoveEqualCharFields(level0, f);
+        if (!runs.empty() && runs.back().format == f && runs.back().end == i)
+            runs.back().end = i + 1;
+        else
+            runs.push_back({i, i + 1, f});
+    }
+    std::erase_if(runs, [](const CharRun& r) { return (r.format.mask & 0xEF00) == 0 && r.format.styleMask == 0; });
+    CPDoc* doc = text.GetOwner() ? text.GetOwner()->GetTextDocument() : nullptr;
+    CPUndoCommandData* group = doc ? doc->AddUndoCommand(&text, 0, CPText::kUndoGroup, 1) : nullptr;
+    if (now != text.GetString())
+        text.ChangeText(now);
+    text.SetCharRuns(runs);
+    if (group)
+        group->End();
     return true;
 }

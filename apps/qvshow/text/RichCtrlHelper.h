@@ -30,6 +30,12 @@ public:
     void GetCharFormat2(LONG start, LONG end, CHARFORMAT2W& cf) const;
     // The text and the formats it shows over the styles.
     bool PushFormats(const CPText& text, const qvshow::formats::StylePair& styles);
+    // A Rich Edit format as a run format: faces become font-table indexes, the default text
+    // colour is dropped, other colours kept as explicit ones.
+    CPCharFormat CharFormat2ToRun(const CHARFORMAT2W& cf, int textType) const;
+    // The services' text and character runs back into the text, as one undo step (769), each
+    // run reduced by what the style of level 0 already gives.
+    bool ReadBack(CPText& text, const qvshow::formats::StylePair& styles);
 
 private:
     LRESULT Send(UINT msg, WPARAM w, LPARAM l) const;

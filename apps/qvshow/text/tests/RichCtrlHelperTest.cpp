@@ -62,3 +62,44 @@ TEST_F(RichBridge, PushesTheTextWithTheFormatsItShows)
     EXPECT_FALSE(cf.dwEffects & CFE_BOLD);
     text->ExternalRelease();
 }
+
+TEST_F(RichBridge, ReadBackStoresTheEditAsOneStep)
+{
+    struct Owner final : IPTextOwner {
+        CPDoc* doc;
+        CPDoc* GetTextDocument() override { return doc; }
+    } owner;
+    owner.doc = doc.get();
+    CPText* text = new CPText;
+    text->SetOwner(&owner);
+    text->StoreText(u"abc");
+    text->SetTextType(4);
+    CPRichCtrlHelper helper(host.Services());
+    helper.SetContext(doc->FontTable(), slide);
+    const auto styles = qvshow::formats::SelectTextStyles(slide, doc.get(), 4);
+    ASSERT_TRUE(helper.PushFormats(*text, styles));
+    // The user makes "b" bold and types at the end.
+    CHARRANGE b{1, 2};
+    host.Send(EM_EXSETSEL, 0, LPARAM(&b));
+    CHARFORMAT2W bold{};
+    bold.cbSize = sizeof bold;
+    bold.dwMask = CFM_BOLD;
+    bold.dwEffects = CFE_BOLD;
+    host.Send(EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&bold));
+    CHARRANGE end{3, 3};
+    host.Send(EM_EXSETSEL, 0, LPARAM(&end));
+    host.Send(WM_CHAR, u'd', 0);
+    doc->UndoStack().Clear();
+    ASSERT_TRUE(helper.ReadBack(*text, styles));
+    EXPECT_EQ(text->GetString(), u"abcd");
+    ASSERT_EQ(text->CharRuns().size(), 1u); // only what differs from the style
+    EXPECT_EQ(text->CharRuns()[0].start, 1);
+    EXPECT_EQ(text->CharRuns()[0].end, 2);
+    EXPECT_EQ(text->CharRuns()[0].format.style & kStyleBold, kStyleBold);
+    EXPECT_EQ(doc->UndoStack().UndoCount(), 1u);
+    doc->Undo();
+    EXPECT_EQ(text->GetString(), u"abc");
+    EXPECT_TRUE(text->CharRuns().empty());
+    doc->UndoStack().Clear();
+    text->ExternalRelease();
+}
