@@ -7,6 +7,8 @@
 #include "apps/qvshow/text/TextStyle.h"
 #include "apps/qvshow/doc/DrawingServer.h"
 #include "platform/com/ObjBase.h"
+#include "platform/com/OleAuto.h"
+#include "support/graphics/public/GraphicsInterfaces.h"
 
 #include <utility>
 #include <vector>
@@ -24,6 +26,9 @@ CPDoc::CPDoc()
     if (FAILED(CoCreateInstance(CLSID_DrawingDocument, nullptr, CLSCTX_ALL, qvcom::uuid_of<IDrawingDocument>(),
                                 reinterpret_cast<void**>(&m_drawingDocument))))
         m_drawingDocument = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_QVImageSource, nullptr, CLSCTX_ALL, qvcom::uuid_of<IImageSource>(),
+                                reinterpret_cast<void**>(&m_imagePool))))
+        m_imagePool = nullptr;
     IAttributeSet* defaults = nullptr;
     if (SUCCEEDED(CoCreateInstance(CLSID_AttributeSet, nullptr, CLSCTX_ALL, qvcom::uuid_of<IAttributeSet>(),
                                    reinterpret_cast<void**>(&defaults))) && defaults) {
@@ -53,8 +58,35 @@ CPDoc::~CPDoc()
     m_fonts->ExternalRelease();
     if (m_settings.defaultAttributes)
         m_settings.defaultAttributes->Release();
+    if (m_imagePool)
+        m_imagePool->Release();
     if (m_drawingDocument)
         m_drawingDocument->Release();
+}
+
+LONG CPDoc::AddPictureFile(const std::u16string& path, LONG* width, LONG* height)
+{
+    if (width)
+        *width = 0;
+    if (height)
+        *height = 0;
+    if (path.empty() || !m_imagePool)
+        return 0;
+    BSTR name = SysAllocStringLen(path.data(), UINT(path.size()));
+    LONG id = 0;
+    const HRESULT hr = m_imagePool->AddFileImage(name, 0, &id);
+    SysFreeString(name);
+    if (FAILED(hr) || id <= 0)
+        return -1;
+    IMGINFO info{};
+    info.cb = sizeof info;
+    if (SUCCEEDED(m_imagePool->GetImageInfo(id, &info))) {
+        if (width)
+            *width = info.nWidth;
+        if (height)
+            *height = info.nHeight;
+    }
+    return id;
 }
 
 // ---- creation ----

@@ -14,6 +14,7 @@
 #include <memory>
 
 struct IDrawingDocument;
+struct IImageSource;
 class CPSlide;
 class CPNormalSlide;
 class CPMasterSlide;
@@ -161,6 +162,9 @@ public:
     }
     IDrawingDocument* DrawingDocument() const { return m_drawingDocument; }
     CPFontTable* FontTable() const { return m_fonts; }
+    // Adds a picture file to the image pool: its id (0 for an empty path or without a pool, -1
+    // for a file that is no picture) and its size (0 x 0 when unknown).
+    LONG AddPictureFile(const std::u16string& path, LONG* width, LONG* height);
     // The style of free text; null until a document is made or imported.
     CPTextStyle* DefaultTextStyle() const { return m_defaultStyle; }
     IPSSlide* NormalSite() { return &m_normalSite; }
@@ -226,6 +230,7 @@ private:
     SlideSite m_masterSite{this, true};
     XSObserver m_observers{this};
     IDrawingDocument* m_drawingDocument = nullptr;
+    IImageSource* m_imagePool = nullptr;
     CPSelection* m_selection = nullptr;
     CPNotesSlide* m_notesMaster = nullptr;
     CPSlideCollection* m_slides = nullptr;

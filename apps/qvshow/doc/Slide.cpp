@@ -2,8 +2,8 @@
 
 #include "apps/qvshow/doc/ObjectFactory.h"
 #include "apps/qvshow/doc/PDoc.h"
-#include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/doc/SlideKinds.h"
+#include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/doc/SlideSite.h"
 #include "apps/qvshow/doc/DrawingServer.h"
 
@@ -728,4 +728,62 @@ bool CPSlide::PlaceInLayout(CPSlideObject* object, int part)
             object->LinkToMaster(found);
     }
     return true;
+}
+
+CPRectF CPSlide::FitPicture(const CPRectF& box, float w, float h)
+{
+    const float bw = box.right - box.left, bh = box.bottom - box.top;
+    if (w > 0 && h > 0) {
+        const float f = std::min(bw / w, bh / h);
+        if (f < 1) {
+            w *= f;
+            h *= f;
+        }
+    }
+    const float left = box.left + (bw - w) / 2, top = box.top + (bh - h) / 2;
+    return {left, top, left + w, top + h};
+}
+
+CPSlideObject* CPSlide::InsertPicture(LONG imageId, LONG width, LONG height, bool intoPlaceholder)
+{
+    if (imageId == -1 || !m_factory)
+        return nullptr;
+    float w = float(std::max<LONG>(width, 1)), h = float(std::max<LONG>(height, 1));
+    if (intoPlaceholder)
+        if (auto* normal = dynamic_cast<CPNormalSlide*>(this))
+            if (CPSlideObject* ph = normal->FindEmptyPlaceholder(19)) {
+                CPRectF box;
+                ph->GetBoundingRect(box);
+                m_factory->MakePictureObject(ph, imageId);
+                ph->SetBox(FitPicture(box, w, h));
+                return ph;
+            }
+    CPDoc* doc = GetDocument();
+    const float W = doc ? float(doc->Settings().pageSetup.width) : 720.f;
+    const float H = doc ? float(doc->Settings().pageSetup.height) : 540.f;
+    const float f = std::min((W - 150) / w, (H - 150) / h);
+    if (f < 1) {
+        w *= f;
+        h *= f;
+    }
+    CPSlideObject* object = m_factory->CreateSlideObject(this, 75, int(0x80000003u), -1);
+    if (!object)
+        return nullptr;
+    m_factory->MakePictureObject(object, imageId);
+    object->SetBox({100, 100, 100 + w, 100 + h});
+    const bool added = AddObjectWithUndo(object);
+    object->ExternalRelease();
+    return added ? object : nullptr;
+}
+
+CPSlideObject* CPSlide::InsertPictureFile(const std::u16string& path, bool intoPlaceholder)
+{
+    CPDoc* doc = GetDocument();
+    if (path.empty() || !doc)
+        return nullptr;
+    LONG w = 0, h = 0;
+    const LONG id = doc->AddPictureFile(path, &w, &h);
+    if (id <= 0)
+        return nullptr;
+    return InsertPicture(id, w, h, intoPlaceholder);
 }

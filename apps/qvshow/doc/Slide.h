@@ -140,6 +140,12 @@ public:
     CPSlideObject* NewObject(int shapeType, const CPRectF* box, int placeholderKind = -1);
     // Bottom first.
     std::vector<CPSlideObject*> ObjectsInZOrder() const;
+    // A picture of the document's pool: into an empty object placeholder (fitted and centred)
+    // or as a new picture at (100, 100) scaled to the page, recorded (544). Null for id -1.
+    CPSlideObject* InsertPicture(LONG imageId, LONG width, LONG height, bool intoPlaceholder);
+    CPSlideObject* InsertPictureFile(const std::u16string& path, bool intoPlaceholder);
+    // A w x h picture fitted into the box (never enlarged) and centred.
+    static CPRectF FitPicture(const CPRectF& box, float w, float h);
     // The placeholder of a kind (no reference added); null in the base.
     virtual CPSlideObject* FindPlaceholder(int kind);
     // Places a placeholder in layout region `part` (0 whole, 1-4 halves, 5-8 quarters, -1

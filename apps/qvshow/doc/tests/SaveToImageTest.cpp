@@ -2,6 +2,7 @@
 
 #include "ShowTestEnv.h"
 
+#include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "platform/gdi/Gdi.h"
@@ -161,4 +162,59 @@ TEST_F(Rendering, TextIsAnchoredTopMiddleOrBottom)
         const std::string path = keep;
         manager.SaveSlideToFile(slide, std::u16string(path.begin(), path.end()));
     }
+}
+
+TEST_F(Rendering, PicturesArePlacedAndFitted)
+{
+    if (!s_graphics)
+        GTEST_SKIP() << "the graphics component is not built";
+    // A 300 x 200 picture file made by the renderer itself.
+    Doc source = NewDoc();
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "qvshowdoc-picture.png";
+    const std::string narrow = file.string();
+    const std::u16string path(narrow.begin(), narrow.end());
+    {
+        CPSaveToImageManager maker(300, 200);
+        ASSERT_TRUE(maker.SaveSlideToFile(source->Slides()->GetFirst().get(), path));
+    }
+    // The pool of the renderer's component answers the documents.
+    IUnknown* factory = nullptr;
+    auto get = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(s_graphics, "DllGetClassObject"));
+    ASSERT_EQ(get(CLSID_QVImageSource, IID_IUnknown, reinterpret_cast<void**>(&factory)), S_OK);
+    DWORD cookie = 0;
+    ASSERT_EQ(CoRegisterClassObject(CLSID_QVImageSource, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
+    factory->Release();
+    {
+        Doc doc = NewDoc();
+        CPSlide* slide = doc->Slides()->GetFirst().get();
+        doc->UndoStack().Clear();
+        CPSlideObject* pic = slide->InsertPictureFile(path, false);
+        ASSERT_TRUE(pic);
+        CPRectF box;
+        pic->GetBoundingRect(box);
+        EXPECT_EQ(box, (CPRectF{100, 100, 400, 300}));
+        EXPECT_EQ(pic->GetShapeType(), 75);
+        doc->Undo();
+        EXPECT_EQ(slide->LookupObject(pic->GetId()), nullptr);
+        EXPECT_EQ(slide->InsertPictureFile(u"", false), nullptr);
+
+        // Into an empty object placeholder: fitted (never enlarged) and centred.
+        EXPECT_EQ(CPSlide::FitPicture({0, 0, 100, 100}, 200, 100), (CPRectF{0, 25, 100, 75}));
+        EXPECT_EQ(CPSlide::FitPicture({0, 0, 100, 100}, 50, 20), (CPRectF{25, 40, 75, 60}));
+        doc->GetSelection()->SetSlidesLayout(7);
+        slide->RefreshLayout();
+        auto* normal = static_cast<CPNormalSlide*>(slide);
+        CPSlideObject* holder = normal->FindEmptyPlaceholder(19);
+        ASSERT_TRUE(holder);
+        CPRectF area;
+        holder->GetBoundingRect(area);
+        CPSlideObject* placed = slide->InsertPictureFile(path, true);
+        EXPECT_EQ(placed, holder);
+        CPRectF got;
+        placed->GetBoundingRect(got);
+        EXPECT_EQ(got, CPSlide::FitPicture(area, 300, 200));
+        EXPECT_FALSE(placed->IsOriginalImpl());
+    }
+    CoRevokeClassObject(cookie);
+    std::filesystem::remove(file);
 }
