@@ -293,3 +293,27 @@ BOOL CPDoc::GetQVDocumentThumbnail(HENHMETAFILE& hEmf)
     hEmf = manager.RenderSlideToMetafile(first.get());
     return hEmf ? 1 : 0;
 }
+
+int CPDoc::OnAutoSave()
+{
+    if (!IsModified() || IsEmbedded()) {
+        m_autoSaveGuard = 0;
+        return 1;
+    }
+    if (m_autoSaveGuard)
+        return 1;
+    m_autoSaveGuard = 1;
+    if (GetPathName().IsEmpty()) {
+        CString text;
+        AfxFormatString1(text, 14974, GetTitle());
+        if (text.IsEmpty() || text == u"#14974")
+            text = CString(u"Save ") + GetTitle() + u" now?";
+        // On No the guard stays set: the question is not repeated for this document.
+        if (AfxMessageBox(text, MB_YESNO) != IDYES)
+            return 1;
+    }
+    if (DoFileSave())
+        SetModifiedFlag(FALSE);
+    m_autoSaveGuard = 0;
+    return 1;
+}

@@ -53,6 +53,8 @@ public:
     void SaveToStorage(CObject* pObject = nullptr) override;
     void ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault) override;
     BOOL DoFileSave() override;
+    // Saves a modified document; an unnamed one asks first, once until it is found unmodified.
+    int OnAutoSave() override;
 
     // ---- files ----
     // 1 .ppt, 2 .pps, 3-6 the package kinds (5 always saved under a new name), 0 none; from
@@ -243,6 +245,7 @@ private:
     std::unique_ptr<CPHeaderFooterSettings> m_slideHeaders;
     std::unique_ptr<CPHeaderFooterSettings> m_notesHeaders;
     CString m_documentName;
+    BYTE m_autoSaveGuard = 0;
     CPFontTable* m_fonts = nullptr;
     CPNormalSlide* m_spare = nullptr;
     CPTextStyle* m_defaultStyle = nullptr;

@@ -166,3 +166,20 @@ TEST_F(DocumentFiles, SavingAReadOnlyFileAsksForAnotherName)
     EXPECT_TRUE(g_messages[0] == u"#19162" || g_messages[0] == u"This file is read-only.");
     EXPECT_EQ(Read(p), "old");
 }
+
+TEST_F(DocumentFiles, AutosaveOfAnUnnamedDocumentAsksOnce)
+{
+    Doc doc = NewDoc();
+    doc->SetModifiedFlag(TRUE);
+    g_messages.clear();
+    // The recording hook answers IDOK, which is not Yes: nothing is saved.
+    EXPECT_EQ(doc->OnAutoSave(), 1);
+    EXPECT_EQ(g_messages.size(), 1u);
+    doc->OnAutoSave();
+    EXPECT_EQ(g_messages.size(), 1u); // not asked again
+    doc->SetModifiedFlag(FALSE);
+    doc->OnAutoSave(); // found unmodified: the guard is cleared
+    doc->SetModifiedFlag(TRUE);
+    doc->OnAutoSave();
+    EXPECT_EQ(g_messages.size(), 2u);
+}
