@@ -89,6 +89,28 @@ LONG CPDoc::AddPictureFile(const std::u16string& path, LONG* width, LONG* height
     return id;
 }
 
+BEGIN_MESSAGE_MAP(CPDoc, CQVDoc)
+    ON_COMMAND(57643, &CPDoc::OnEditUndo)
+    ON_UPDATE_COMMAND_UI(57643, &CPDoc::OnUpdateEditUndo)
+    ON_COMMAND(57644, &CPDoc::OnEditRedo)
+    ON_UPDATE_COMMAND_UI(57644, &CPDoc::OnUpdateEditRedo)
+    ON_COMMAND(40207, &CPDoc::OnDuplicateSlides)
+    ON_UPDATE_COMMAND_UI(40207, &CPDoc::OnUpdateDuplicateSlides)
+    ON_COMMAND(40200, &CPDoc::OnDuplicateSlides)
+    ON_UPDATE_COMMAND_UI(40200, &CPDoc::OnUpdateDuplicateSlides)
+END_MESSAGE_MAP()
+
+BOOL CPDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (m_selection && m_selection->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return CQVDoc::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CPDoc::OnUpdateEditUndo(CCmdUI* ui) { ui->Enable(m_undo.CanUndo()); }
+void CPDoc::OnUpdateEditRedo(CCmdUI* ui) { ui->Enable(m_undo.CanRedo()); }
+void CPDoc::OnUpdateDuplicateSlides(CCmdUI* ui) { ui->Enable(m_current == m_slides); }
+
 // ---- creation ----
 
 bool CPDoc::PrepareSlide(CPSlide* slide, IPSSlide* site, int number)

@@ -47,6 +47,8 @@ public:
 
     BOOL OnNewDocument() override;
     void OnCloseDocument() override;
+    // The selection first, then the document's own commands and the framework's.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
     BOOL OnSaveDocument(LPCTSTR lpszPathName) override;
     void LoadFromStorage() override;
@@ -178,6 +180,15 @@ public:
     bool Undo(CPUndoRedoContext* context, CPUndoCommandData* record) override;
     bool Redo(CPUndoRedoContext* context, CPUndoCommandData* record) override;
     bool Discard(CPUndoCommandData*) override { return true; }
+
+protected:
+    void OnEditUndo() { Undo(); }
+    void OnEditRedo() { Redo(); }
+    void OnUpdateEditUndo(CCmdUI* ui);
+    void OnUpdateEditRedo(CCmdUI* ui);
+    void OnDuplicateSlides() { DuplicateSelectedSlides(); }
+    void OnUpdateDuplicateSlides(CCmdUI* ui);
+    DECLARE_MESSAGE_MAP()
 
 private:
     class SlideSite final : public IPSSlide {

@@ -577,3 +577,33 @@ TEST_F(Document, FilterSideOfTheDocument)
     EXPECT_EQ(doc->FilterGetHeadersFooters(4)->footer, u"page");
     EXPECT_EQ(doc->FilterGetHeadersFooters(5), nullptr);
 }
+
+TEST_F(Document, CommandsRouteThroughTheDocument)
+{
+    Doc doc = NewDoc();
+    struct Probe final : CCmdUI {
+        int enabled = -1;
+        void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+    };
+    auto update = [&](UINT id) {
+        Probe ui;
+        ui.m_nID = id;
+        doc->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+        return ui.enabled;
+    };
+    EXPECT_EQ(update(57643), 0);
+    doc->NewSlideCommand();
+    EXPECT_EQ(update(57643), 1);
+    EXPECT_EQ(update(57644), 0);
+    EXPECT_TRUE(doc->OnCmdMsg(57643, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(doc->Slides()->GetCount(), 1);
+    EXPECT_EQ(update(57644), 1);
+    EXPECT_TRUE(doc->OnCmdMsg(57644, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(doc->Slides()->GetCount(), 2);
+    EXPECT_EQ(update(40207), 1);
+    doc->ShowMasters();
+    EXPECT_EQ(update(40207), 0);
+    doc->ShowSlides();
+    EXPECT_TRUE(doc->OnCmdMsg(40200, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(doc->Slides()->GetCount(), 3);
+}
