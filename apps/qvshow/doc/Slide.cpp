@@ -787,3 +787,16 @@ CPSlideObject* CPSlide::InsertPictureFile(const std::u16string& path, bool intoP
         return nullptr;
     return InsertPicture(id, w, h, intoPlaceholder);
 }
+
+const CPHeaderFooterSettings* CPSlide::GetHeadersFooters() const
+{
+    if (m_headersFooters)
+        return m_headersFooters.get();
+    CPDoc* doc = GetDocument();
+    return doc ? doc->SlideHeadersFooters() : nullptr;
+}
+
+void CPSlide::SetHeadersFooters(const CPHeaderFooterSettings* settings)
+{
+    m_headersFooters = settings ? std::make_unique<CPHeaderFooterSettings>(*settings) : nullptr;
+}

@@ -22,6 +22,7 @@ class CPUpdateCommand;
 class CPSlideObject;
 class CPObjectFactory;
 class CPTextStyle;
+class CPHeaderFooterSettings;
 
 // Transition or entry animation: effect, speed 0-2, advance time (s), flag word.
 struct CPAnimationSettings {
@@ -101,6 +102,12 @@ public:
     int UserCount() const { return m_userCount; }
     // False above index 7; the master's colour while the scheme follows it.
     bool GetSchemeColor(int index, DWORD* rgb) const;
+    // The slide's own record, else the document's for slides; null when neither exists.
+    const CPHeaderFooterSettings* GetHeadersFooters() const;
+    // A copy becomes the slide's own record; null drops it.
+    void SetHeadersFooters(const CPHeaderFooterSettings* settings);
+    const CPHeaderFooterSettings* OwnHeadersFooters() const { return m_headersFooters.get(); }
+
     // ---- colours ----
     // 0xFF.. none (-1), 0xFE.. explicit RGB, 0-7 in the top byte a scheme colour.
     LONG ResolveColorRef(DWORD ref) const;
@@ -211,4 +218,5 @@ protected:
     int m_layoutId = 0;
     std::map<int, CPSlideObject*> m_objects; // one reference each
     std::unique_ptr<CPObjectFactory> m_factory;
+    std::unique_ptr<CPHeaderFooterSettings> m_headersFooters;
 };

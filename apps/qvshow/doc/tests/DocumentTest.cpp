@@ -607,3 +607,21 @@ TEST_F(Document, CommandsRouteThroughTheDocument)
     EXPECT_TRUE(doc->OnCmdMsg(40200, CN_COMMAND, nullptr, nullptr));
     EXPECT_EQ(doc->Slides()->GetCount(), 3);
 }
+
+TEST_F(Document, SlidesUseTheirOwnHeadersAndFootersElseTheDocuments)
+{
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    EXPECT_EQ(slide->GetHeadersFooters(), nullptr);
+    CPHeaderFooterSettings shared;
+    shared.footer = u"shared";
+    doc->SetSlideHeadersFooters(&shared);
+    ASSERT_TRUE(slide->GetHeadersFooters());
+    EXPECT_EQ(slide->GetHeadersFooters()->footer, u"shared");
+    CPHeaderFooterSettings own;
+    own.footer = u"own";
+    slide->SetHeadersFooters(&own);
+    EXPECT_EQ(slide->GetHeadersFooters()->footer, u"own");
+    slide->SetHeadersFooters(nullptr);
+    EXPECT_EQ(slide->GetHeadersFooters()->footer, u"shared");
+}
