@@ -1,0 +1,319 @@
+// Opening and saving presentations: the route by extension, the filter's storage import and
+// export, the failure messages and the Save command's read-only and lock checks.
+#include "apps/qvshow/doc/PDoc.h"
+
+#include "apps/qvshow/doc/SaveToImage.h"
+#include "apps/qvshow/doc/SlideKinds.h"
+#include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/text/Text.h"
+#include "platform/com/ObjBase.h"
+#include "platform/com/StgApi.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/win/File.h"
+
+#include <algorithm>
+#include <cwctype>
+
+namespace {
+
+constexpr CLSID CLSID_QVPPTImport = qvcom::ParseGuidLiteral("C67C6C46-58B8-441B-BA06-4BB172712D90");
+constexpr CLSID CLSID_QVPPTExport = qvcom::ParseGuidLiteral("DA885EA1-8E82-4415-875F-AB744F208518");
+
+CPDoc::PackageRoute g_packageRoute = nullptr;
+
+std::u16string LowerExtension(LPCWSTR path)
+{
+    std::u16string p = path ? path : u"";
+    size_t slash = p.find_last_of(u"/\\");
+    size_t dot = p.find_last_of(u'.');
+    if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash))
+        return {};
+    std::u16string ext = p.substr(dot);
+    for (char16_t& c : ext)
+        c = char16_t(std::towlower(wint_t(c)));
+    return ext;
+}
+
+std::u16string NameWithExtension(LPCWSTR path)
+{
+    std::u16string p = path ? path : u"";
+    size_t slash = p.find_last_of(u"/\\");
+    return slash == std::u16string::npos ? p : p.substr(slash + 1);
+}
+
+bool IsPackageExtension(const std::u16string& ext)
+{
+    for (const char16_t* e : {u".pptx", u".pptm", u".ppsx", u".ppsm", u".potx", u".potm"})
+        if (ext == e)
+            return true;
+    return false;
+}
+
+void ShowMessage(UINT id, const char16_t* fallback)
+{
+    CString text;
+    if (!text.LoadString(id) || text.IsEmpty())
+        text = fallback;
+    AfxMessageBox(text, MB_OK);
+}
+
+} // namespace
+
+void CPDoc::SetPackageRoute(PackageRoute route) { g_packageRoute = route; }
+
+int CPDoc::GetFormatType(LPCWSTR path)
+{
+    const std::u16string ext = LowerExtension(path);
+    if (ext.empty())
+        return 0;
+    // The extensions of each type: the format string's second line, "*.ppt;*.pot".
+    static constexpr UINT kIds[6] = {17384, 17385, 17482, 17483, 17485, 17486};
+    static constexpr const char16_t* kBuiltIn[6] = {u"*.ppt;*.pot", u"*.pps", u"*.pptx", u"*.ppsx;*.ppsm",
+                                                    u"*.potx;*.potm", u"*.pptm"};
+    for (int i = 0; i < 6; ++i) {
+        CString entry;
+        std::u16string list = kBuiltIn[i];
+        if (entry.LoadString(kIds[i])) {
+            std::u16string s(static_cast<LPCWSTR>(entry), size_t(entry.GetLength()));
+            size_t nl = s.find(u'\n');
+            if (nl != std::u16string::npos) {
+                size_t end = s.find(u'\n', nl + 1);
+                list = s.substr(nl + 1, end == std::u16string::npos ? std::u16string::npos : end - nl - 1);
+            }
+        }
+        for (char16_t& c : list)
+            c = char16_t(std::towlower(wint_t(c)));
+        size_t start = 0;
+        while (start <= list.size()) {
+            size_t semi = list.find(u';', start);
+            std::u16string item = list.substr(start, semi == std::u16string::npos ? std::u16string::npos : semi - start);
+            if (!item.empty() && item[0] == u'*')
+                item.erase(0, 1);
+            if (item == ext)
+                return i + 1;
+            if (semi == std::u16string::npos)
+                break;
+            start = semi + 1;
+        }
+    }
+    return 0;
+}
+
+CPDoc::SummaryCounts CPDoc::CountSummary()
+{
+    SummaryCounts c;
+    auto addText = [&](CPSlide* slide) {
+        for (CPSlideObject* o : slide->ObjectsInZOrder())
+            if (CPText* t = o->GetText()) {
+                c.paragraphs += DWORD(t->CountParagraphs());
+                c.words += DWORD(t->CountWords());
+            }
+    };
+    for (const auto& slide : m_slides->Elements()) {
+        ++c.slides;
+        // Hidden slides carry 0x0004 in their transition flags.
+        if (slide->Animation().flags & 0x0004)
+            ++c.hidden;
+        addText(slide.get());
+        if (CPNotesSlide* notes = slide->GetNotesSlide()) {
+            ++c.notes;
+            addText(notes);
+        }
+    }
+    return c;
+}
+
+BOOL CPDoc::OnOpenDocument(LPCTSTR lpszPathName)
+{
+    m_documentName = lpszPathName ? lpszPathName : u"";
+    const int type = GetFormatType(lpszPathName);
+    if (IsPackageExtension(LowerExtension(lpszPathName))) {
+        if (!g_packageRoute || !g_packageRoute(this, lpszPathName, false)) {
+            ShowMessage(19158, u"The presentation could not be opened.");
+            return FALSE;
+        }
+        IStorage* temp = nullptr;
+        if (SUCCEEDED(StgCreateDocfile(nullptr, STGM_DELETEONRELEASE | STGM_TRANSACTED | STGM_CREATE |
+                                                    STGM_SHARE_EXCLUSIVE | STGM_READWRITE,
+                                       0, &temp))) {
+            if (m_lpRootStg)
+                m_lpRootStg->Release();
+            m_lpRootStg = temp;
+        }
+    } else {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (type == 1 && GetFileAttributesExW(lpszPathName, GetFileExInfoStandard, &data) &&
+            !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && data.nFileSizeLow == 0 && data.nFileSizeHigh == 0) {
+            // An empty .ppt becomes a new presentation written into it.
+            BOOL made = OnNewDocument();
+            IStorage* stg = nullptr;
+            if (made && SUCCEEDED(StgCreateDocfile(lpszPathName, STGM_TRANSACTED | STGM_CREATE | STGM_SHARE_EXCLUSIVE |
+                                                                     STGM_READWRITE,
+                                                   0, &stg))) {
+                if (m_lpRootStg)
+                    m_lpRootStg->Release();
+                m_lpRootStg = stg;
+                try {
+                    SaveToStorage();
+                } catch (CException* e) {
+                    // Without the filter the file stays an empty compound file; the
+                    // presentation is open all the same.
+                    e->Delete();
+                }
+                m_lpRootStg->Commit(STGC_DEFAULT);
+                SetModifiedFlag(FALSE);
+            }
+            return made;
+        }
+        if (!CQVDoc::OnOpenDocument(lpszPathName))
+            return FALSE;
+    }
+    Notify(kHintOpened, 0);
+    return TRUE;
+}
+
+void CPDoc::LoadFromStorage()
+{
+    SuspendUndo();
+    ClearForImport();
+    IUnknown* importer = nullptr;
+    HRESULT hr = CoCreateInstance(CLSID_QVPPTImport, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                  reinterpret_cast<void**>(&importer));
+    if (importer)
+        importer->Release();
+    ResumeUndo();
+    // Without the filter, or until it can be driven, nothing is read: the open fails and says
+    // so rather than showing an empty presentation in place of the file.
+    AfxThrowOleException(FAILED(hr) ? hr : E_NOTIMPL);
+}
+
+void CPDoc::SaveToStorage(CObject*)
+{
+    IUnknown* exporter = nullptr;
+    HRESULT hr = CoCreateInstance(CLSID_QVPPTExport, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                  reinterpret_cast<void**>(&exporter));
+    if (exporter)
+        exporter->Release();
+    // A save that writes nothing must not report success.
+    AfxThrowOleException(FAILED(hr) ? hr : E_NOTIMPL);
+}
+
+BOOL CPDoc::OnSaveDocument(LPCTSTR lpszPathName)
+{
+    m_documentName = lpszPathName ? lpszPathName : u"";
+    const int type = GetFormatType(lpszPathName);
+    if (type >= 3 && type <= 6) {
+        if (!g_packageRoute || !g_packageRoute(this, lpszPathName, true)) {
+            COleException e(E_FAIL);
+            ReportSaveLoadException(lpszPathName, &e, TRUE, 19158);
+            return FALSE;
+        }
+    } else if (!CQVDoc::OnSaveDocument(lpszPathName)) {
+        return FALSE;
+    }
+    m_documentName = lpszPathName ? lpszPathName : u"";
+    Notify(kHintSaved, 0);
+    return TRUE;
+}
+
+void CPDoc::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault)
+{
+    if (bSaving) {
+        if (auto* ole = dynamic_cast<COleException*>(e)) {
+            const HRESULT sc = ole->m_sc;
+            if (sc == STG_E_MEDIUMFULL) {
+                ShowMessage(LowerExtension(lpszPathName) == u".tmp" ? 17487 : 14604, u"The disk is full.");
+                return;
+            }
+            if (HRESULT_FACILITY(sc) == 7 && HRESULT_CODE(sc) == 112) {
+                ShowMessage(14604, u"The disk is full.");
+                return;
+            }
+        }
+        CQVDoc::ReportSaveLoadException(lpszPathName, e, bSaving, nIDPDefault);
+        return;
+    }
+    // Every failed open names the file.
+    const std::u16string name = NameWithExtension(lpszPathName);
+    CString text;
+    AfxFormatString1(text, 15108, name.c_str());
+    if (text.IsEmpty() || text == u"#15108")
+        text = CString(u"The file ") + name.c_str() + u" could not be opened.";
+    AfxMessageBox(text, MB_OK);
+}
+
+BOOL CPDoc::DoFileSave()
+{
+    const CString path = GetPathName();
+    if (path.IsEmpty())
+        return DoSave(nullptr, TRUE);
+    bool readOnlyStorage = false;
+    bool sameFile = false;
+    if (m_lpRootStg) {
+        STATSTG st{};
+        if (SUCCEEDED(m_lpRootStg->Stat(&st, STATFLAG_DEFAULT))) {
+            readOnlyStorage = (st.grfMode & 3) == 0;
+            sameFile = st.pwcsName && path == CString(st.pwcsName);
+            CoTaskMemFree(st.pwcsName);
+        }
+    }
+    const DWORD attrs = GetFileAttributesW(path);
+    if (attrs == INVALID_FILE_ATTRIBUTES)
+        return DoSave(nullptr, TRUE);
+    bool locked = false;
+    if (!sameFile && !(attrs & FILE_ATTRIBUTE_READONLY)) {
+        HANDLE h = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            locked = true;
+        else
+            CloseHandle(h);
+    }
+    if (attrs & FILE_ATTRIBUTE_READONLY) {
+        ShowMessage(19162, u"This file is read-only.");
+        return DoSave(nullptr, TRUE);
+    }
+    if (locked || readOnlyStorage) {
+        ShowMessage(19163, u"This file is locked by another application.");
+        return DoSave(nullptr, TRUE);
+    }
+    if (GetFormatType(path) == 5)
+        return DoSave(nullptr, TRUE);
+    return DoSave(path, TRUE);
+}
+
+BOOL CPDoc::GetQVDocumentThumbnail(HENHMETAFILE& hEmf)
+{
+    hEmf = nullptr;
+    CPSmartPtr<CPSlide> first = m_slides->GetFirst();
+    if (!first)
+        return 0;
+    const CPPageSetupSettings& ps = m_settings.pageSetup;
+    CPSaveToImageManager manager(ps.width / 3, ps.height / 3);
+    hEmf = manager.RenderSlideToMetafile(first.get());
+    return hEmf ? 1 : 0;
+}
+
+int CPDoc::OnAutoSave()
+{
+    if (!IsModified() || IsEmbedded()) {
+        m_autoSaveGuard = 0;
+        return 1;
+    }
+    if (m_autoSaveGuard)
+        return 1;
+    m_autoSaveGuard = 1;
+    if (GetPathName().IsEmpty()) {
+        CString text;
+        AfxFormatString1(text, 14974, GetTitle());
+        if (text.IsEmpty() || text == u"#14974")
+            text = CString(u"Save ") + GetTitle() + u" now?";
+        // On No the guard stays set: the question is not repeated for this document.
+        if (AfxMessageBox(text, MB_YESNO) != IDYES)
+            return 1;
+    }
+    if (DoFileSave())
+        SetModifiedFlag(FALSE);
+    m_autoSaveGuard = 0;
+    return 1;
+}

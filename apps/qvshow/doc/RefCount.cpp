@@ -1,0 +1,3 @@
+#include "apps/qvshow/doc/RefCount.h"
+
+CPRefCount::~CPRefCount() = default;

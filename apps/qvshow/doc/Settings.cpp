@@ -1,0 +1,183 @@
+#include "apps/qvshow/doc/Settings.h"
+
+#include <cmath>
+
+CPPageSetupSettings::~CPPageSetupSettings() = default;
+CPColorScheme::~CPColorScheme() = default;
+CPGlobalSettings::~CPGlobalSettings() = default;
+CPDocSettings::~CPDocSettings() = default;
+
+namespace {
+
+struct SizeRow {
+    int width, height;
+    UINT nameId;
+};
+
+// Kinds 4, 6 and 9 have no size.
+constexpr SizeRow kSizes[14] = {
+    {810, 540, 17376}, {1008, 756, 17372}, {779, 540, 17373}, {852, 639, 17374}, {0, 0, 0},
+    {564, 423, 17375}, {0, 0, 0},          {576, 72, 17378},  {720, 540, 17379}, {0, 0, 0},
+    {1224, 792, 17371}, {720, 540, 17370}, {720, 540, 17369}, {720, 540, 17377},
+};
+
+constexpr SlideLayoutRecord kLayouts[qvshow::layouts::kLayoutCount] = {
+    {2, {1, 2, 7, 9, 8}}, {2, {3, 4, 7, 9, 8}}, {0, {15, 16}},         {1, {13, 14}},
+    {7, {13}},            {8, {13, 14, 14}},    {16, {}},              {15, {19}},
+    {1, {13, 19}},        {8, {13, 19, 19}},    {10, {13, 19, 19, 19}}, {11, {13, 19, 19, 19}},
+    {14, {13, 19, 19, 19, 19}}, {8, {13, 14, 19}}, {8, {13, 19, 14}},  {10, {13, 14, 19, 19}},
+    {11, {13, 19, 19, 14}}, {9, {13, 14, 19}},  {9, {13, 19, 14}},     {13, {13, 19, 19, 14}},
+    {8, {13, 14, 22}},    {8, {13, 22, 14}},    {8, {13, 14, 20}},     {8, {13, 20, 14}},
+    {8, {13, 14, 22}},    {8, {13, 22, 14}},    {1, {13, 21}},         {1, {13, 23}},
+    {1, {13, 20}},
+};
+
+constexpr LayoutRegions kRegions[19] = {
+    {2, {0, 0, -1, -1, -1}}, {2, {0, 0, -1, -1, -1}}, {2, {0, 0, -1, -1, -1}}, {2, {0, 0, -1, -1, -1}},
+    {0, {-1, -1, -1, -1, -1}}, {0, {-1, -1, -1, -1, -1}}, {0, {-1, -1, -1, -1, -1}}, {1, {0, -1, -1, -1, -1}},
+    {3, {0, 4, 3, -1, -1}},  {3, {0, 1, 2, -1, -1}},  {4, {0, 4, 6, 7, -1}},   {4, {0, 5, 8, 3, -1}},
+    {4, {0, 1, 8, 7, -1}},   {4, {0, 5, 6, 2, -1}},   {5, {0, 5, 8, 6, 7}},    {1, {0, -1, -1, -1, -1}},
+    {0, {-1, -1, -1, -1, -1}}, {2, {0, 0, -1, -1, -1}}, {3, {0, 4, 3, -1, -1}},
+};
+
+constexpr int kMasterType[26] = {2, 1, 2, 3, 4, 2, 2, 7, 8, 9, 2, 5, 6, 1, 2, 3, 4, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+
+} // namespace
+
+void CPPageSetupSettings::SetSizeKind(int kind)
+{
+    if (kind < 0 || kind >= 14 || kSizes[kind].width == 0)
+        return;
+    sizeKind = kind;
+    width = kSizes[kind].width;
+    height = kSizes[kind].height;
+    if (orientation == 2)
+        std::swap(width, height);
+}
+
+void CPPageSetupSettings::SetOrientation(int o)
+{
+    if (o == 1 || o == orientation)
+        return;
+    orientation = o;
+    std::swap(width, height);
+}
+
+void CPPageSetupSettings::SetStandardSize(int kind, int w, int h)
+{
+    if (kind == 8)
+        return;
+    sizeKind = kind;
+    width = w;
+    height = h;
+}
+
+UINT CPPageSetupSettings::GetSizeKindNameId(int kind)
+{
+    return kind >= 0 && kind < 14 ? kSizes[kind].nameId : 0;
+}
+
+bool CPColorScheme::Equals(const CPColorScheme& other) const
+{
+    for (int i = 0; i < 8; ++i)
+        if (GetColor(i) != other.GetColor(i))
+            return false;
+    return true;
+}
+
+void CPColorScheme::SetColors(const DWORD* colors, int n)
+{
+    if (n < 0 || (n > 0 && !colors))
+        return;
+    m_colors.assign(colors, colors + n);
+}
+
+namespace qvshow::layouts {
+
+const SlideLayoutRecord* GetLayoutRecord(int layout)
+{
+    return layout >= 0 && layout < kLayoutCount ? &kLayouts[layout] : nullptr;
+}
+
+LayoutRegions GetLayoutRegions(int geometry)
+{
+    return geometry >= 0 && geometry < 19 ? kRegions[geometry] : LayoutRegions{};
+}
+
+CPRectF GetPlaceholderRect(int index)
+{
+    switch (index) {
+    case 1: return {0.05f, 0.0375f, 0.95f, 0.155f};
+    case 2: return {0.05f, 0.185f, 0.95f, 0.895f};
+    case 3: return {0.067f, 0.305f, 0.933f, 0.525f};
+    case 4: return {0.15f, 0.5675f, 0.85f, 0.83f};
+    default: return index >= 5 && index <= 24 ? CPRectF{0, 0, 1, 1} : CPRectF{};
+    }
+}
+
+int GetMasterPlaceholderType(int type)
+{
+    return type >= 0 && type < 26 ? kMasterType[type] : 2;
+}
+
+int GetPlaceholderTextType(int type, int sizeClass)
+{
+    switch (type) {
+    case 1: case 13: case 17: return 0;
+    case 2: case 14: case 18:
+        if (sizeClass >= 1 && sizeClass <= 4)
+            return 7;
+        if (sizeClass >= 5 && sizeClass <= 8)
+            return 8;
+        return 1;
+    case 15: return 6;
+    case 16: return 5;
+    default: return 4;
+    }
+}
+
+bool IsTitlePlaceholder(int type) { return type == 1 || type == 13 || type == 15; }
+
+bool IsTextPlaceholder(int type) { return (type >= 1 && type <= 4) || (type >= 13 && type <= 18); }
+
+} // namespace qvshow::layouts
+
+CPGlobalSettings& CPGlobalSettings::Instance()
+{
+    static CPGlobalSettings settings;
+    return settings;
+}
+
+// The grid step is 0.2 cm in points.
+CPDocSettings::CPDocSettings() : gridStep(float(0.2 * (72 * 0.3937008))) {}
+
+bool CPDocSettings::SnapPoint(CPPointF& pt) const
+{
+    const float w = float(pageSetup.width), h = float(pageSetup.height);
+    const CPGlobalSettings& g = CPGlobalSettings::Instance();
+    bool snapped = false;
+    if (g.snapToSlideSide) {
+        const float d = float(g.distanceToSlideSide);
+        auto side = [&](float& v, float far) {
+            if (v > -d && v < d) {
+                v = 0;
+                snapped = true;
+            } else if (v > far - d && v < far + d) {
+                v = far;
+                snapped = true;
+            }
+        };
+        side(pt.x, w);
+        side(pt.y, h);
+    }
+    if (snapToGrid && !snapped && gridStep > 0) {
+        auto grid = [&](float& v, int centre) {
+            float off = v - float(centre);
+            float steps = std::floor(std::fabs(off) / gridStep + 0.5f);
+            v = float(centre) + (off < 0 ? -steps : steps) * gridStep;
+        };
+        grid(pt.x, pageSetup.width / 2);
+        grid(pt.y, pageSetup.height / 2);
+    }
+    return snapped;
+}

@@ -1,0 +1,607 @@
+#include "apps/qvshow/doc/SlideKinds.h"
+
+#include "apps/qvshow/doc/ObjectFactory.h"
+#include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/doc/Selection.h"
+#include "apps/qvshow/doc/SlideSite.h"
+#include "apps/qvshow/doc/UpdateCommand.h"
+#include "apps/qvshow/text/TextStyle.h"
+#include "apps/qvshow/doc/DrawingServer.h"
+
+#include <algorithm>
+
+CPNormalSlide::~CPNormalSlide() = default;
+CPMasterSlide::~CPMasterSlide()
+{
+    for (auto& [type, style] : m_styles)
+        style->ExternalRelease();
+    for (auto& [kind, object] : m_allPlaceholders)
+        object->ExternalRelease();
+}
+
+bool CPMasterSlide::ApplyLayout(int layout)
+{
+    m_layoutDirty = true;
+    const SlideLayoutRecord* rec = qvshow::layouts::GetLayoutRecord(layout);
+    m_layoutRecord = rec ? *rec : *qvshow::layouts::GetLayoutRecord(0);
+    return BuildLayoutPlaceholders(layout);
+}
+
+CPSlideObject* CPMasterSlide::FindPlaceholder(int kind)
+{
+    if (m_layoutDirty)
+        BuildLayoutPlaceholders(0);
+    auto it = m_allPlaceholders.find(kind);
+    return it == m_allPlaceholders.end() ? nullptr : it->second;
+}
+
+bool CPMasterSlide::BuildLayoutPlaceholders(int layout)
+{
+    if (!m_layoutDirty)
+        return false;
+    m_layoutDirty = false;
+    const LayoutRegions regions = qvshow::layouts::GetLayoutRegions(m_layoutRecord.geometry);
+    for (auto& [kind, object] : m_shown)
+        object->RemoveWithUndo();
+    m_shown.clear();
+    int i = 0;
+    for (int kind : m_layoutRecord.kinds) {
+        if (kind == 0)
+            continue;
+        CPSlideObject* object = nullptr;
+        auto it = m_allPlaceholders.find(kind);
+        if (layout > 1 || it == m_allPlaceholders.end()) {
+            object = m_factory ? m_factory->CreateSlideObject(this, 1, int(0x80000000u), kind) : nullptr;
+            if (!object) {
+                ++i;
+                continue;
+            }
+            if (it != m_allPlaceholders.end()) {
+                it->second->ExternalRelease();
+                it->second = object;
+            } else {
+                m_allPlaceholders.emplace(kind, object);
+            }
+        } else {
+            object = it->second;
+        }
+        PlaceInLayout(object, i < regions.count ? regions.codes[size_t(i)] : 0);
+        object->SetPlacementId(i);
+        m_shown[kind] = object;
+        InsertObjectAt(object, -1);
+        ++i;
+    }
+    return true;
+}
+
+CPTextStyle* CPMasterSlide::GetTextStyle(int textType)
+{
+    // A title master's styles are those of its slide master.
+    if (CPSlide* master = GetMaster(); master && master != this)
+        return master->GetTextStyle(textType);
+    auto it = m_styles.find(textType);
+    if (it != m_styles.end())
+        return it->second;
+    CPDoc* doc = GetDocument();
+    CPTextStyle* style = CPTextStyle::Create(doc, this, textType, doc ? doc->FontTable() : nullptr);
+    if (style)
+        m_styles.emplace(textType, style);
+    return style;
+}
+CPTempMasterSlide::~CPTempMasterSlide() = default;
+CPNotesSlide::CPNotesSlide()
+{
+    const DWORD colours[8] = {0xFF0000, 0xFFFFFF, 0x000000, 0x00FFFF, 0x0063FF, 0xFFFF00, 0x00FFFF, 0x606060};
+    m_colorScheme.SetColors(colours, 8);
+}
+
+CPNotesSlide::~CPNotesSlide() = default;
+
+bool CPNotesSlide::InitForLoad()
+{
+    if (!CPSlide::InitForLoad())
+        return false;
+    if (m_background) {
+        m_background->SetAttribute(443, 1);
+        m_background->SetAttribute(385, 0x08000000);
+        m_background->SetAttribute(831, 0x00010001);
+    }
+    return true;
+}
+
+bool CPNotesSlide::InitNew()
+{
+    if (!CPSlide::InitNew())
+        return false;
+    const CPRectF image{90, 54, 450, 324}, body{54, 342, 486, 666};
+    if (CPSlideObject* o = NewObject(1, &image))
+        SetPlaceholder(o, 11);
+    if (CPSlideObject* o = NewObject(1, &body)) {
+        SetPlaceholder(o, 12);
+        o->EnsureText();
+        m_notesText = o->GetText();
+    }
+    if (m_background) {
+        m_background->SetAttribute(443, 1);
+        m_background->SetAttribute(385, 0x08000000);
+        m_background->SetAttribute(831, 0x00010001);
+    }
+    return true;
+}
+
+bool CPNotesSlide::OnLoaded()
+{
+    if (!CPSlide::OnLoaded())
+        return false;
+    for (CPSlideObject* o : ObjectsInZOrder())
+        if (o->GetPlaceholderKind() > 0)
+            m_placeholders[o->GetPlaceholderKind()] = o;
+    auto it = m_placeholders.find(12);
+    if (it != m_placeholders.end()) {
+        it->second->EnsureText();
+        m_notesText = it->second->GetText();
+    }
+    return true;
+}
+
+bool CPNotesSlide::SetPlaceholder(CPSlideObject* object, int kind)
+{
+    if (!object || !m_factory || !m_factory->MakePlaceholder(object, kind))
+        return false;
+    auto it = m_placeholders.find(kind);
+    if (it != m_placeholders.end() && it->second != object) {
+        if (kind == 12)
+            m_notesText = nullptr;
+        it->second->RemoveWithUndo();
+    }
+    m_placeholders[kind] = object;
+    if (kind == 12) {
+        object->EnsureText();
+        m_notesText = object->GetText();
+    }
+    return true;
+}
+
+CPSlideObject* CPNotesSlide::FindPlaceholder(int kind)
+{
+    auto it = m_placeholders.find(kind);
+    return it == m_placeholders.end() ? nullptr : it->second;
+}
+
+std::u16string CPNotesSlide::GetNotesText() const { return m_notesText ? m_notesText->GetString() : std::u16string(); }
+
+void CPNotesSlide::SetNotesText(std::u16string_view text)
+{
+    if (!m_notesText)
+        return;
+    m_notesText->StoreText(text);
+    CharRun c;
+    c.start = 0;
+    c.end = LONG(text.size()) + 1;
+    ParaRun p;
+    p.start = 0;
+    p.end = LONG(text.size()) + 1;
+    p.format.mask = 0x101;
+    m_notesText->ReplaceRunsForImport({c}, {p});
+}
+
+bool CPNormalSlide::InitNew()
+{
+    if (!CPSlide::InitNew())
+        return false;
+    if (m_background) {
+        // A background shape filled with scheme colour 0 over the whole page (in EMU).
+        m_background->SetAttribute(443, 1);
+        m_background->SetAttribute(385, 0x08000000);
+        m_background->SetAttribute(387, 0x08000005);
+        m_background->SetAttribute(831, 0x00010001);
+        m_background->SetAttribute(403, 9150350);
+        m_background->SetAttribute(404, 6864350);
+    }
+    return true;
+}
+
+bool CPNormalSlide::InitForLoad()
+{
+    m_layoutId = 6;
+    m_pendingLayout = 0;
+    return CPSlide::InitForLoad();
+}
+
+HRESULT CPNormalSlide::BindRootDrawing()
+{
+    HRESULT hr = CPSlide::BindRootDrawing();
+    if (FAILED(hr))
+        return hr;
+    if (!m_master)
+        return E_INVALIDARG;
+    if (m_background)
+        m_background->RemoveAttribute(385);
+    return S_OK;
+}
+
+bool CPNormalSlide::OnLoaded()
+{
+    CPSlide* master = m_site ? m_site->FindMaster(m_masterNumber) : nullptr;
+    if (!master)
+        return false;
+    SetMaster(master);
+    return CPSlide::OnLoaded();
+}
+
+void CPNormalSlide::SetMaster(CPSlide* master)
+{
+    if (master == m_master)
+        return;
+    if (m_master)
+        m_master->RemoveUser();
+    m_master = master;
+    if (m_master)
+        m_master->AddUser();
+}
+
+void CPNormalSlide::Select(int mode)
+{
+    if (!m_site)
+        return;
+    m_site->Activate();
+    if (CPSelection* selection = m_site->GetSelection())
+        selection->SelectSlide(this, unsigned(mode));
+}
+
+void CPNormalSlide::RemoveWithUndo(int)
+{
+    if (!m_site)
+        return;
+    // The site's collection holds the slide; keep it alive while the record refers to it.
+    ExternalAddRef();
+    int index = m_site->RemoveSlide(this);
+    if (index >= 0)
+        if (CPUndoCommandData* r = OpenRecord(kUndoRemoved)) {
+            r->WriteInt(index);
+            r->End();
+        }
+    ExternalRelease();
+}
+
+CPSlide* CPNormalSlide::Duplicate()
+{
+    if (!m_site)
+        return nullptr;
+    CPSlide* copy = m_site->CreateSlide();
+    auto* slide = dynamic_cast<CPNormalSlide*>(copy);
+    if (!slide) {
+        if (copy)
+            copy->ExternalRelease();
+        return nullptr;
+    }
+    slide->m_animation = m_animation;
+    slide->m_colorScheme = m_colorScheme;
+    if (slide->m_background && m_background)
+        slide->m_background->Combine(m_background, 0);
+    slide->SetMasterFlags(GetMasterFlags());
+    slide->m_pendingLayout = m_pendingLayout;
+    slide->m_custom = m_custom;
+    slide->m_layoutId = m_layoutId;
+    std::map<int, int> newIds;
+    if (CPObjectFactory* factory = slide->Factory())
+        for (CPSlideObject* object : ObjectsInZOrder())
+            if (CPSlideObject* copy = factory->CloneSlideObject(slide, object)) {
+                newIds[object->GetId()] = copy->GetId();
+                slide->InsertObjectAt(copy, -1);
+                copy->ExternalRelease();
+            }
+    GlueCopiedConnectors(slide, newIds);
+    return slide;
+}
+
+void CPNormalSlide::GlueCopiedConnectors(CPSlide* target, const std::map<int, int>& newIds)
+{
+    for (const auto& [oldId, newId] : newIds) {
+        CPSlideObject* source = LookupObject(oldId);
+        CPSlideObject* copy = target->LookupObject(newId);
+        if (!source || !copy || !source->Drawing() || !copy->Drawing())
+            continue;
+        IConnector* from = nullptr;
+        if (FAILED(source->Drawing()->QueryInterface(qvcom::uuid_of<IConnector>(), reinterpret_cast<void**>(&from))))
+            continue;
+        IConnector* to = nullptr;
+        IConnectionAdvise* advise = nullptr;
+        copy->Drawing()->QueryInterface(qvcom::uuid_of<IConnector>(), reinterpret_cast<void**>(&to));
+        copy->Drawing()->QueryInterface(qvcom::uuid_of<IConnectionAdvise>(), reinterpret_cast<void**>(&advise));
+        for (LONG end = 0; to && advise && end < 2; ++end) {
+            ULONG status = 0;
+            IDrawing* shape = nullptr;
+            LONG site = 0;
+            if (from->GetConnectionStatus(end, &status) != S_OK || status != 1 ||
+                FAILED(from->GetConnectionShape(end, &shape)) || !shape)
+                continue;
+            LONG_PTR shapeId = 0;
+            shape->GetId(&shapeId);
+            shape->Release();
+            from->GetConnectionSiteId(end, &site);
+            auto it = newIds.find(int(shapeId));
+            CPSlideObject* shapeCopy = it == newIds.end() ? nullptr : target->LookupObject(it->second);
+            IConnectionSites* sites = nullptr;
+            if (!shapeCopy || !shapeCopy->Drawing() ||
+                FAILED(shapeCopy->Drawing()->QueryInterface(qvcom::uuid_of<IConnectionSites>(),
+                                                            reinterpret_cast<void**>(&sites))))
+                continue;
+            DWORD cookie = 0;
+            if (SUCCEEDED(sites->Connect(site, advise, &cookie)))
+                to->Connect(end, site, sites, cookie);
+            sites->Release();
+        }
+        if (advise)
+            advise->Release();
+        if (to)
+            to->Release();
+        from->Release();
+    }
+}
+
+bool CPNormalSlide::ApplyLayout(int layout)
+{
+    if (CPUndoCommandData* r = OpenRecord(kUndoLayout)) {
+        r->WriteInt(m_layoutId);
+        r->WriteInt(layout);
+        r->End();
+    }
+    m_pendingLayout = layout;
+    return true;
+}
+
+void CPNormalSlide::SetLayout(int geometry, const BYTE kinds[8])
+{
+    m_custom.geometry = geometry;
+    for (int i = 0; i < 8; ++i)
+        m_custom.kinds[size_t(i)] = kinds ? kinds[i] : 0;
+    m_pendingLayout = qvshow::layouts::kCustomLayout;
+}
+
+void CPNormalSlide::GetLayout(int* geometry, BYTE kinds[8]) const
+{
+    int id = m_pendingLayout > 0 ? m_pendingLayout : m_layoutId;
+    const SlideLayoutRecord* rec =
+        id == qvshow::layouts::kCustomLayout ? &m_custom : qvshow::layouts::GetLayoutRecord(id);
+    if (!rec) {
+        if (geometry)
+            *geometry = 7;
+        return;
+    }
+    if (geometry)
+        *geometry = rec->geometry;
+    if (kinds)
+        for (int i = 0; i < 8; ++i)
+            kinds[i] = BYTE(rec->kinds[size_t(i)]);
+}
+
+void CPNormalSlide::SortLayoutOrder()
+{
+    std::stable_sort(m_layoutOrder.begin(), m_layoutOrder.end(),
+                     [](CPSlideObject* a, CPSlideObject* b) { return a->GetPlacementId() < b->GetPlacementId(); });
+}
+
+void CPNormalSlide::OnObjectInserted(CPSlideObject* object)
+{
+    if (!object->IsPlaceholder())
+        return;
+    if (std::find(m_byKind.begin(), m_byKind.end(), object) == m_byKind.end())
+        m_byKind.push_back(object);
+    if (object->GetPlacementId() >= 0 &&
+        std::find(m_layoutOrder.begin(), m_layoutOrder.end(), object) == m_layoutOrder.end()) {
+        m_layoutOrder.push_back(object);
+        SortLayoutOrder();
+    }
+}
+
+void CPNormalSlide::OnObjectRemoved(CPSlideObject* object)
+{
+    std::erase(m_byKind, object);
+    std::erase(m_layoutOrder, object);
+}
+
+CPSlideObject* CPNormalSlide::FindPlaceholder(int kind)
+{
+    for (CPSlideObject* o : m_byKind)
+        if (o->GetPlaceholderKind() == kind)
+            return o;
+    return nullptr;
+}
+
+CPSlideObject* CPNormalSlide::FindEmptyPlaceholder(int kind)
+{
+    for (CPSlideObject* o : m_byKind)
+        if (o->GetPlaceholderKind() == kind && o->IsOriginalImpl())
+            return o;
+    return nullptr;
+}
+
+bool CPNormalSlide::BuildLayoutPlaceholders(int layout)
+{
+    const bool custom = layout == qvshow::layouts::kCustomLayout;
+    const SlideLayoutRecord* rec = custom ? &m_custom : qvshow::layouts::GetLayoutRecord(layout);
+    if (!rec)
+        return false;
+    const LayoutRegions regions = qvshow::layouts::GetLayoutRegions(rec->geometry);
+    CPDoc* doc = GetDocument();
+    const float W = doc ? float(doc->Settings().pageSetup.width) : 720.f;
+    std::vector<CPSlideObject*> former;
+    former.swap(m_layoutOrder);
+    for (CPSlideObject* o : former) {
+        o->SetPlacementId(-1);
+        CPRectF r;
+        if (custom || !o->GetBoundingRect(r))
+            continue;
+        // Moved aside, to the other side of the page.
+        if (r.right + r.left > W) {
+            r.right -= r.left;
+            r.left = 0;
+        } else {
+            r.left += W - r.right;
+            r.right = W;
+        }
+        o->SetBox(r);
+    }
+    int i = 0;
+    for (int kind : rec->kinds) {
+        if (kind == 0)
+            continue;
+        if (custom && m_byKind.empty())
+            break;
+        CPSlideObject* object = nullptr;
+        for (CPSlideObject* o : m_byKind)
+            if (o->GetPlaceholderKind() == kind && o->GetPlacementId() == -1) {
+                object = o;
+                break;
+            }
+        if (!object) {
+            CPSlideObject* made = m_factory ? m_factory->CreateSlideObject(this, 1, int(0x80000000u), kind) : nullptr;
+            if (!made)
+                return false;
+            InsertObjectAt(made, -1);
+            made->ExternalRelease();
+            object = made;
+        }
+        object->SetPlacementId(i);
+        if (std::find(m_layoutOrder.begin(), m_layoutOrder.end(), object) == m_layoutOrder.end())
+            m_layoutOrder.push_back(object);
+        const int part = custom ? -1 : (i < regions.count ? regions.codes[size_t(i)] : 0);
+        PlaceInLayout(object, part);
+        if (CPText* text = object->GetText())
+            text->SetTextTypeForPlaceholder(kind, part);
+        ++i;
+    }
+    SortLayoutOrder();
+    // Placeholders left out that still show their prompt go.
+    const std::vector<CPSlideObject*> byKind = m_byKind;
+    for (CPSlideObject* o : byKind)
+        if (o->GetPlacementId() == -1 && o->IsOriginalImpl())
+            o->RemoveWithUndo();
+    return true;
+}
+
+int CPNormalSlide::RefreshLayout()
+{
+    if (m_pendingLayout > 0) {
+        // Applying a chosen layout is part of the step that chose it (recorded as 515, whose
+        // undo rebuilds the former layout): nothing of it is recorded again here.
+        CPDoc* doc = GetDocument();
+        if (doc)
+            doc->SuspendUndo();
+        BuildLayoutPlaceholders(m_pendingLayout);
+        if (doc)
+            doc->ResumeUndo();
+        if (m_pendingLayout == qvshow::layouts::kCustomLayout) {
+            m_layoutId = 7;
+            for (int row = 0; row < 24; ++row)
+                if (*qvshow::layouts::GetLayoutRecord(row) == m_custom) {
+                    m_layoutId = row;
+                    break;
+                }
+        } else {
+            m_layoutId = m_pendingLayout;
+        }
+        m_pendingLayout = 0;
+    }
+    ApplyPendingUpdates();
+    return 0;
+}
+
+bool CPNormalSlide::Undo(CPUndoRedoContext* context, CPUndoCommandData* record)
+{
+    switch (record->GetCommandId()) {
+    case kUndoRemoved:
+        if (m_site)
+            m_site->InsertSlide(this, record->ReadInt());
+        NotifyDocument(CPDoc::kHintSlidesChanged, 0);
+        return true;
+    case kUndoLayout:
+        m_pendingLayout = record->ReadInt();
+        NotifyDocument(65539, 0);
+        return true;
+    default:
+        return CPSlide::Undo(context, record);
+    }
+}
+
+bool CPNormalSlide::Redo(CPUndoRedoContext* context, CPUndoCommandData* record)
+{
+    switch (record->GetCommandId()) {
+    case kUndoRemoved:
+        record->ReadInt();
+        if (m_site)
+            m_site->RemoveSlide(this);
+        NotifyDocument(CPDoc::kHintSlidesChanged, 0);
+        return true;
+    case kUndoLayout:
+        record->ReadInt();
+        m_pendingLayout = record->ReadInt();
+        NotifyDocument(65539, 0);
+        return true;
+    default:
+        return CPSlide::Redo(context, record);
+    }
+}
+
+bool CPMasterSlide::InitNew() { return CPSlide::InitNew(); }
+
+void CPMasterSlide::Select(int mode)
+{
+    if (!m_site)
+        return;
+    m_site->Activate();
+    if (CPSelection* selection = m_site->GetSelection())
+        selection->SelectSlide(this, unsigned(mode));
+}
+
+void CPMasterSlide::RemoveWithUndo(int)
+{
+    if (m_site)
+        m_site->RemoveSlide(this);
+}
+
+bool CPTempMasterSlide::OnLoaded()
+{
+    CPSlide* base = m_site ? m_site->FindMaster(m_masterNumber) : nullptr;
+    if (!base || base == this)
+        return false;
+    m_master = base;
+    base->AddUser();
+    return CPMasterSlide::OnLoaded();
+}
+
+void CPNormalSlide::ApplyUpdate(CPUpdateCommand* command)
+{
+    if (!command || !(command->Flags() & 1))
+        return;
+    for (DWORD key : {2u, 1u})
+        if (const CPUpdateData_Matrix* m = command->GetMatrix(key))
+            for (CPSlideObject* o : m_byKind)
+                if (o->GetPlacementId() != -1 &&
+                    qvshow::layouts::GetMasterPlaceholderType(o->GetPlaceholderKind()) == int(key))
+                    m->ApplyTo(o);
+    if (const CPUpdateData_Matrix* m = command->GetMatrix(257))
+        for (const auto& [id, o] : m_objects)
+            m->ApplyTo(o);
+    if (command->HasData(3) || command->HasData(4))
+        for (const auto& [id, o] : m_objects)
+            if (CPText* t = o->GetText())
+                t->SetFlags(0, CPText::kRichCurrent);
+}
+
+void CPMasterSlide::ApplyUpdate(CPUpdateCommand* command)
+{
+    if (!command || !(command->Flags() & 2))
+        return;
+    if (const CPUpdateData_Matrix* m = command->GetMatrix(257))
+        for (const auto& [id, o] : m_objects)
+            m->ApplyTo(o);
+}
+
+int CPMasterSlide::RefreshLayout()
+{
+    ApplyPendingUpdates();
+    return 0;
+}

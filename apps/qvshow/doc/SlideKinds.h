@@ -1,0 +1,134 @@
+// The slide kinds: normal slides (follow a master, arranged by a layout), masters and title
+// masters, and notes pages.
+#pragma once
+
+#include "apps/qvshow/doc/Slide.h"
+
+#include <string>
+#include <string_view>
+
+class CPText;
+
+class CPNormalSlide : public CPSlide {
+public:
+    ~CPNormalSlide() override;
+    bool InitNew() override;
+    bool InitForLoad() override;
+    // Resolves the stored master number and counts this slide as its user.
+    bool OnLoaded() override;
+    void Select(int mode) override;
+    void RemoveWithUndo(int flags) override;
+    HRESULT BindRootDrawing() override;
+    CPSlide* Duplicate() override;
+    CPSlide* GetMaster() const override { return m_master; }
+    // A slide leaving a master lowers that master's user count.
+    void SetMaster(CPSlide* master) override;
+    // Records 515 and sets the pending layout; applied at the next RefreshLayout.
+    bool ApplyLayout(int layout) override;
+    void SetLayoutId(int layout) override { m_layoutId = layout; }
+    int RefreshLayout() override;
+    // Under the lock of normal slides: layout, palette, background, the master's layer, objects.
+    void Draw(IGraphics* g) override;
+    // A size change (257) rescales every object; master placeholder changes (1, 2) move the
+    // placeholders that follow them.
+    void ApplyUpdate(CPUpdateCommand* command) override;
+    int PendingLayout() const { return m_pendingLayout; }
+    // A layout record from a file: pending layout 20000.
+    void SetLayout(int geometry, const BYTE kinds[8]);
+    // The record of the pending layout, else of the layout id; geometry 7 without a row.
+    void GetLayout(int* geometry, BYTE kinds[8]) const;
+    // The master number read from a file, resolved by OnLoaded.
+    void SetMasterNumber(int number) { m_masterNumber = number; }
+    // Places the layout's placeholders: reuses the slide's unplaced ones of each kind, makes
+    // the missing ones, moves the rest aside and drops those still empty. False for an id
+    // without a row (other than the custom record) or when a placeholder cannot be made.
+    bool BuildLayoutPlaceholders(int layout);
+    CPSlideObject* FindPlaceholder(int kind) override;
+    // The placeholder of a kind that still shows its prompt.
+    CPSlideObject* FindEmptyPlaceholder(int kind);
+    const std::vector<CPSlideObject*>& PlaceholdersByKind() const { return m_byKind; }
+
+    bool Undo(CPUndoRedoContext* context, CPUndoCommandData* record) override;
+    bool Redo(CPUndoRedoContext* context, CPUndoCommandData* record) override;
+
+protected:
+    void OnObjectInserted(CPSlideObject* object) override;
+    void OnObjectRemoved(CPSlideObject* object) override;
+
+private:
+    void SortLayoutOrder();
+    // Connectors of the copies join the copies of the shapes their originals join.
+    void GlueCopiedConnectors(CPSlide* target, const std::map<int, int>& newIds);
+    CPSlide* m_master = nullptr; // not counted
+    int m_masterNumber = 0;
+    std::vector<CPSlideObject*> m_layoutOrder; // not counted: the id map holds them
+    std::vector<CPSlideObject*> m_byKind;
+    int m_pendingLayout = 0;
+    SlideLayoutRecord m_custom{};
+};
+
+class CPMasterSlide : public CPSlide {
+public:
+    ~CPMasterSlide() override;
+    CPTextStyle* GetTextStyle(int textType) override;
+    // Builds the layout at once.
+    bool ApplyLayout(int layout) override;
+    void ApplyUpdate(CPUpdateCommand* command) override;
+    int RefreshLayout() override;
+    // Under the masters' own lock.
+    void Draw(IGraphics* g) override;
+    void DrawMasterLayer(IGraphics* g, int flags) override;
+    // Builds a dirty layout (layout 0 at first) before the look-up.
+    CPSlideObject* FindPlaceholder(int kind) override;
+    bool BuildLayoutPlaceholders(int layout);
+    bool InitNew() override;
+    bool IsMaster() const override { return true; }
+    void Select(int mode) override;
+    void RemoveWithUndo(int flags) override;
+
+private:
+    std::map<int, CPTextStyle*> m_styles; // one reference each
+    std::map<int, CPSlideObject*> m_allPlaceholders; // one reference each
+    std::map<int, CPSlideObject*> m_shown;           // not counted
+    bool m_layoutDirty = true;
+    SlideLayoutRecord m_layoutRecord = *qvshow::layouts::GetLayoutRecord(0);
+};
+
+// A title master: a temporary master that follows a slide master.
+class CPTempMasterSlide : public CPMasterSlide {
+public:
+    ~CPTempMasterSlide() override;
+    CPSlide* GetMaster() const override { return m_master; }
+    void SetMaster(CPSlide* master) override { m_master = master; }
+    void SetMasterNumber(int number) { m_masterNumber = number; }
+    bool OnLoaded() override;
+
+private:
+    CPSlide* m_master = nullptr; // not counted
+    int m_masterNumber = 0;
+};
+
+class CPNotesSlide : public CPSlide {
+public:
+    CPNotesSlide();
+    ~CPNotesSlide() override;
+    CPSlide* GetMaster() const override { return m_master; }
+    void SetMaster(CPSlide* master) override { m_master = master; }
+    // The slide image (11) and notes body (12) placeholders and the background.
+    bool InitNew() override;
+    bool InitForLoad() override;
+    bool OnLoaded() override;
+    // Makes the object a placeholder of the kind; a former one of that kind leaves with undo.
+    bool SetPlaceholder(CPSlideObject* object, int kind);
+    CPSlideObject* FindPlaceholder(int kind) override;
+    // Null (empty) without a notes body.
+    std::u16string GetNotesText() const;
+    bool HasNotesText() const { return m_notesText != nullptr; }
+    // One character run and one paragraph run over the text and its end mark.
+    void SetNotesText(std::u16string_view text);
+
+private:
+    CPSlide* m_master = nullptr; // the notes master, not counted
+    CPText* m_notesText = nullptr; // the notes body's text, not counted
+    std::map<int, CPSlideObject*> m_placeholders; // not counted: the id map holds them
+};

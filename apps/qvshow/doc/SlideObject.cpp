@@ -1,0 +1,615 @@
+#include "apps/qvshow/doc/SlideObject.h"
+
+#include "apps/qvshow/doc/DrawingServer.h"
+#include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/doc/Slide.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+void PutFloat(CPUndoCommandData* r, float f) { r->Write(&f, int(sizeof f)); }
+
+float GetFloat(CPUndoCommandData* r)
+{
+    float f = 0;
+    r->Read(&f, int(sizeof f));
+    return f;
+}
+
+void PutBox(CPUndoCommandData* r, const RectF& b)
+{
+    for (float f : {b.left, b.top, b.right, b.bottom})
+        PutFloat(r, f);
+}
+
+RectF GetBox(CPUndoCommandData* r)
+{
+    RectF b;
+    b.left = GetFloat(r);
+    b.top = GetFloat(r);
+    b.right = GetFloat(r);
+    b.bottom = GetFloat(r);
+    return b;
+}
+
+_tagAARect_i ToAA(const RectF& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+} // namespace
+
+CPSlideObject::CPSlideObject() = default;
+
+CPSlideObject::~CPSlideObject()
+{
+    if (m_text)
+        m_text->ExternalRelease();
+    if (m_drawing)
+        m_drawing->Release();
+}
+
+void CPSlideObject::AttachDrawing(IDrawing* drawing)
+{
+    if (drawing)
+        drawing->AddRef();
+    if (m_drawing)
+        m_drawing->Release();
+    m_drawing = drawing;
+}
+
+int CPSlideObject::GetId()
+{
+    LONG_PTR id = 0;
+    if (m_drawing && SUCCEEDED(m_drawing->GetId(&id)))
+        m_drawingId = int(id);
+    return m_drawingId;
+}
+
+CPDoc* CPSlideObject::GetTextDocument() { return m_site ? m_site->GetDocument() : nullptr; }
+
+CPUndoCommandData* CPSlideObject::OpenRecord(int commandId)
+{
+    CPDoc* doc = GetTextDocument();
+    return doc ? doc->AddUndoCommand(this, 0, commandId, 1) : nullptr;
+}
+
+IAttributeSet* CPSlideObject::GetAttributeSet() const
+{
+    IAttributeSet* set = nullptr;
+    if (m_drawing && FAILED(m_drawing->GetAttributes(&set)))
+        return nullptr;
+    return set;
+}
+
+bool CPSlideObject::SetImplementation(CPImplKind impl, IAttributeSet* attrs, IAttributeSet* parent, LONG shapeType)
+{
+    IAttributeSet* own = GetAttributeSet();
+    CPUndoCommandData* r = OpenRecord(kUndoImplementation);
+    auto writeState = [&] {
+        IAttributeSet* p = nullptr;
+        if (own)
+            own->GetParentSet(&p);
+        if (p)
+            p->AddRef(); // the record keeps it until discarded
+        r->WriteInt(int32_t(m_current));
+        r->WritePtr(p);
+        r->WriteInt(int32_t(GetShapeType()));
+    };
+    if (r)
+        writeState();
+    if (shapeType != -1 && m_drawing)
+        m_drawing->put_ShapeType(shapeType);
+    if (parent && own)
+        own->SetParentSet(parent);
+    if (attrs && own)
+        own->Combine(attrs, 0);
+    if (impl != CPImplKind::None)
+        m_current = impl;
+    if (r) {
+        writeState();
+        r->End();
+    }
+    if (own)
+        own->Release();
+    return true;
+}
+
+void CPSlideObject::SetLayoutPart(int part)
+{
+    m_layoutPart = part;
+    if (m_text)
+        m_text->SetTextTypeForPlaceholder(m_placeholderKind, part);
+}
+
+void CPSlideObject::LinkToMaster(CPSlideObject* master)
+{
+    if (!master)
+        return;
+    m_masterLinkId = master->GetId();
+    IAttributeSet* own = GetAttributeSet();
+    IAttributeSet* theirs = master->GetAttributeSet();
+    if (own && theirs)
+        own->SetParentSet(theirs);
+    if (own)
+        own->Release();
+    if (theirs)
+        theirs->Release();
+}
+
+bool CPSlideObject::EnsureText()
+{
+    if (!m_text) {
+        m_text = new CPText;
+        m_text->SetOwner(this);
+        if (m_placeholderKind > 0)
+            m_text->SetTextTypeForPlaceholder(m_placeholderKind, m_layoutPart);
+    }
+    return m_text != nullptr;
+}
+
+bool CPSlideObject::DropText()
+{
+    if (m_text)
+        m_text->ExternalRelease();
+    m_text = nullptr;
+    return true;
+}
+
+bool CPSlideObject::GetBoundingRect(RectF& box) const
+{
+    _tagAARect_i b{};
+    if (!m_drawing || FAILED(m_drawing->GetBox(&b)))
+        return false;
+    box = {b.Xmin, b.Ymin, b.Xmax, b.Ymax};
+    return true;
+}
+
+void CPSlideObject::SetBox(const RectF& box)
+{
+    if (!m_drawing)
+        return;
+    _tagAARect_i b = ToAA(box);
+    m_drawing->SetBox(&b);
+}
+
+void CPSlideObject::SetBounds(const RectF& box)
+{
+    RectF old;
+    GetBoundingRect(old);
+    if (CPUndoCommandData* r = OpenRecord(kUndoBounds)) {
+        PutBox(r, old);
+        PutBox(r, box);
+        r->End();
+    }
+    SetBox(box);
+}
+
+float CPSlideObject::GetRotation() const
+{
+    float a = 0;
+    if (m_drawing && FAILED(m_drawing->GetRotationA(&a)))
+        return 0;
+    return a;
+}
+
+void CPSlideObject::SetRotationWithUndo(float degrees)
+{
+    if (!std::isfinite(degrees))
+        return;
+    if (CPUndoCommandData* r = OpenRecord(kUndoRotation)) {
+        PutFloat(r, GetRotation());
+        PutFloat(r, degrees);
+        r->End();
+    }
+    if (m_drawing)
+        m_drawing->SetRotationA(degrees);
+}
+
+LONG CPSlideObject::GetShapeType() const
+{
+    LONG type = -1;
+    if (!m_drawing || FAILED(m_drawing->get_ShapeType(&type)))
+        return -1;
+    return type;
+}
+
+void CPSlideObject::SetShapeTypeWithUndo(LONG type)
+{
+    if (CPUndoCommandData* r = OpenRecord(kUndoShapeType)) {
+        r->WriteInt(GetShapeType());
+        r->WriteInt(type);
+        r->End();
+    }
+    if (m_drawing)
+        m_drawing->put_ShapeType(type);
+}
+
+HRESULT CPSlideObject::SetAttribute(LONG id, LONG_PTR value)
+{
+    IAttributeSet* set = GetAttributeSet();
+    if (!set)
+        return E_FAIL;
+    LONG_PTR old = 0;
+    const bool present = set->GetAttribute1(id, &old) == S_OK;
+    if (!present)
+        old = 0;
+    if (CPUndoCommandData* r = OpenRecord(kUndoAttributes)) {
+        r->WriteInt(present ? id : int32_t(uint32_t(id) | 0x80000000u));
+        r->WritePtr(reinterpret_cast<void*>(old));
+        r->WritePtr(reinterpret_cast<void*>(value));
+        r->WriteInt(-1);
+        r->End();
+    }
+    HRESULT hr = set->SetAttribute(id, value);
+    set->Release();
+    return hr;
+}
+
+int CPSlideObject::GetVerticalAnchor() const
+{
+    IAttributeSet* set = GetAttributeSet();
+    LONG_PTR v = -1;
+    const bool present = set && set->GetAttribute2(0x0087, &v) == S_OK;
+    if (set)
+        set->Release();
+    if (!present)
+        return 0;
+    switch (v) {
+    case 0: case 3: case 6: case 8: return 0;
+    case 2: case 5: case 7: case 9: return 2;
+    default: return 1;
+    }
+}
+
+void CPSlideObject::SetVerticalAnchor(int anchor)
+{
+    if (anchor == GetVerticalAnchor())
+        return;
+    SetAttribute(0x0087, anchor == 0 ? 0 : anchor == 2 ? 2 : 1);
+}
+
+bool CPSlideObject::IsAspectLocked() const
+{
+    IAttributeSet* set = GetAttributeSet();
+    LONG_PTR v = 0;
+    if (!set || set->GetAttribute2(120, &v) != S_OK)
+        v = 0;
+    if (set)
+        set->Release();
+    return v != 0 && v != -1;
+}
+
+void CPSlideObject::MoveTo(const PointF& pt)
+{
+    RectF b;
+    if (!GetBoundingRect(b))
+        return;
+    const float w = std::fabs(b.right - b.left), h = std::fabs(b.bottom - b.top);
+    if (b.right < b.left) {
+        b.right = pt.x;
+        b.left = pt.x + w;
+    } else {
+        b.left = pt.x;
+        b.right = pt.x + w;
+    }
+    if (b.bottom < b.top) {
+        b.bottom = pt.y;
+        b.top = pt.y + h;
+    } else {
+        b.top = pt.y;
+        b.bottom = pt.y + h;
+    }
+    SetBounds(b);
+}
+
+void CPSlideObject::SetWidth(float width, bool keepLeft)
+{
+    RectF b;
+    if (!GetBoundingRect(b) || !std::isfinite(width))
+        return;
+    const bool flipped = b.right < b.left;
+    if (keepLeft) {
+        if (flipped)
+            b.left = b.right + width;
+        else
+            b.right = b.left + width;
+    } else if (flipped) {
+        b.right = b.left - width;
+    } else {
+        b.left = b.right - width;
+    }
+    SetBounds(b);
+}
+
+void CPSlideObject::SetHeight(float height, bool keepTop)
+{
+    RectF b;
+    if (!GetBoundingRect(b) || !std::isfinite(height))
+        return;
+    const bool flipped = b.bottom < b.top;
+    if (keepTop) {
+        if (flipped)
+            b.top = b.bottom + height;
+        else
+            b.bottom = b.top + height;
+    } else if (flipped) {
+        b.bottom = b.top - height;
+    } else {
+        b.top = b.bottom - height;
+    }
+    SetBounds(b);
+}
+
+int CPSlideObject::ResizeByHandle(const RectF& from, int handle, const PointF& point, int modifiers)
+{
+    if (handle < 0 || handle > 7)
+        return -3;
+    // The pointer in the object's unrotated frame.
+    PointF p;
+    qvshow::geom::TransformPoint(GetTransform(), point, p);
+    RectF r = from;
+    const bool centred = modifiers & 8;
+    auto moveEdge = [&](float& edge, float& opposite, float to) {
+        const float delta = to - edge;
+        edge = to;
+        if (centred)
+            opposite -= delta;
+    };
+    const bool left = handle == 0 || handle == 3 || handle == 7;
+    const bool right = handle == 1 || handle == 2 || handle == 5;
+    const bool top = handle == 0 || handle == 1 || handle == 4;
+    const bool bottom = handle == 2 || handle == 3 || handle == 6;
+    const bool corner = handle <= 3;
+    if (corner && ((modifiers & 4) || IsAspectLocked())) {
+        const float w0 = std::fabs(from.right - from.left), h0 = std::fabs(from.bottom - from.top);
+        if (h0 <= 0.0001f)
+            return -2;
+        const float ratio = w0 / h0;
+        const PointF anchor{left ? from.right : from.left, top ? from.bottom : from.top};
+        const float dx = p.x - anchor.x, dy = p.y - anchor.y;
+        if (std::fabs(dy) < 0.001f || std::fabs(dx) < 0.001f)
+            return -2;
+        float nx = p.x, ny = p.y;
+        if (ratio < std::fabs(dx / dy))
+            ny = anchor.y + (dy < 0 ? -1.f : 1.f) * std::fabs(dx) / ratio;
+        else
+            nx = anchor.x + (dx < 0 ? -1.f : 1.f) * std::fabs(dy) * ratio;
+        p = {nx, ny};
+    }
+    if (left)
+        moveEdge(r.left, r.right, p.x);
+    if (right)
+        moveEdge(r.right, r.left, p.x);
+    if (top)
+        moveEdge(r.top, r.bottom, p.y);
+    if (bottom)
+        moveEdge(r.bottom, r.top, p.y);
+    if (!centred) {
+        // The rotation centre moves with the box: keep the opposite anchor where it was.
+        const PointF c = qvshow::geom::RectCentre(r);
+        PointF mapped;
+        qvshow::geom::TransformPoint(GetInverseTransform(), c, mapped);
+        qvshow::geom::OffsetRectF(r, {mapped.x - c.x, mapped.y - c.y});
+    }
+    if (std::fabs(r.right - r.left) < 0.001f || std::fabs(r.bottom - r.top) < 0.001f)
+        return -1;
+    SetBox(r);
+    return 0;
+}
+
+void CPSlideObject::BeginTrack()
+{
+    m_tracking = GetBoundingRect(m_trackStart);
+}
+
+void CPSlideObject::Track(float dx, float dy)
+{
+    if (!m_tracking || !std::isfinite(dx) || !std::isfinite(dy))
+        return;
+    RectF b = m_trackStart;
+    qvshow::geom::OffsetRectF(b, {dx, dy});
+    SetBox(b);
+}
+
+bool CPSlideObject::EndTrack()
+{
+    if (!m_tracking)
+        return false;
+    m_tracking = false;
+    RectF now;
+    if (!GetBoundingRect(now) || now == m_trackStart)
+        return false;
+    // The live moves were not recorded: record the whole drag as one change.
+    SetBox(m_trackStart);
+    SetBounds(now);
+    return true;
+}
+
+void CPSlideObject::CancelTrack()
+{
+    if (!m_tracking)
+        return;
+    m_tracking = false;
+    SetBox(m_trackStart);
+}
+
+int CPSlideObject::ResizeCursor(int handle) const
+{
+    const Matrix3 inv = GetInverseTransform();
+    const double d = std::acos(std::clamp(double(inv.m[0]), -1.0, 1.0)) * 180.0 / 3.14159265358979;
+    const double e = std::asin(std::clamp(double(inv.m[1]), -1.0, 1.0)) * 180.0 / 3.14159265358979;
+    int b = 0;
+    if ((d >= 0 && d <= 22) || (d >= 157 && d <= 202))
+        b = 0;
+    else if ((d > 22 && d <= 67 && e < 0) || (d > 112 && d <= 157 && e > 0))
+        b = 1;
+    else if (d > 67 && d <= 112)
+        b = 2;
+    else
+        b = 3;
+    const int k = (handle == 0 || handle == 2) ? 1 : (handle == 1 || handle == 3) ? 3 : (handle == 4 || handle == 6) ? 0 : 2;
+    return 18012 + (b + k) % 4;
+}
+
+Matrix3 CPSlideObject::GetTransform() const
+{
+    RectF b;
+    if (!GetBoundingRect(b))
+        return Matrix3{};
+    const PointF c = qvshow::geom::RectCentre(b);
+    return qvshow::geom::RotationAbout(c.x, c.y, GetRotation());
+}
+
+Matrix3 CPSlideObject::GetInverseTransform() const
+{
+    Matrix3 inv;
+    qvshow::geom::Invert(GetTransform(), inv);
+    return inv;
+}
+
+void CPSlideObject::RemoveWithUndo()
+{
+    if (!m_site)
+        return;
+    // The slide's map holds the holder; keep it alive while it is recorded.
+    ExternalAddRef();
+    int z = m_site->RemoveObject(this);
+    if (CPUndoCommandData* r = OpenRecord(kUndoRemoved)) {
+        r->WriteInt(z);
+        r->End();
+    }
+    ExternalRelease();
+}
+
+bool CPSlideObject::StoreRecolorInfo(std::span<const BYTE> data)
+{
+    m_recolor.assign(data.begin(), data.end());
+    return true;
+}
+
+bool CPSlideObject::ParseRecolor(std::span<const BYTE> data, const DWORD scheme[8],
+                                 std::vector<std::pair<DWORD, DWORD>>& pairs)
+{
+    pairs.clear();
+    auto u16 = [&](size_t at) { return uint32_t(data[at] | data[at + 1] << 8); };
+    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    if (data.size() < 12)
+        return false;
+    const size_t colors = u16(2), fills = u16(4);
+    if (colors > 64 || fills > 64 || data.size() != (colors + fills) * 44 + 12)
+        return false;
+    auto rgb = [&](size_t at) { return DWORD((u16(at) >> 8) << 16 | (u16(at + 2) >> 8) << 8 | (u16(at + 4) >> 8)); };
+    for (size_t e = 0; e < colors + fills; ++e) {
+        const size_t at = 12 + e * 44;
+        if (!(u16(at) & 1))
+            continue;
+        DWORD from = rgb(at + 2);
+        const uint32_t index = u32(at + 8);
+        if (index < 8 && scheme)
+            from = scheme[index] & 0xFFFFFF;
+        const DWORD to = rgb(at + 12);
+        pairs.emplace_back(from, to);
+    }
+    return true;
+}
+
+bool CPSlideObject::Replay(CPUndoCommandData* record, bool redo)
+{
+    switch (record->GetCommandId()) {
+    case kUndoRemoved: {
+        int z = record->ReadInt();
+        if (!m_site)
+            return true;
+        if (redo)
+            m_site->RemoveObject(this);
+        else
+            m_site->InsertObjectAt(this, z);
+        break;
+    }
+    case kUndoAttributes: {
+        IAttributeSet* set = GetAttributeSet();
+        for (;;) {
+            int32_t id = record->ReadInt();
+            if (id == -1 || !set)
+                break;
+            LONG_PTR old = LONG_PTR(record->ReadPtr());
+            LONG_PTR now = LONG_PTR(record->ReadPtr());
+            const bool absent = uint32_t(id) & 0x80000000u;
+            const LONG prop = LONG(uint32_t(id) & 0x7FFFFFFFu);
+            if (redo)
+                set->SetAttribute(prop, now);
+            else if (absent)
+                set->RemoveAttribute(prop);
+            else
+                set->SetAttribute(prop, old);
+        }
+        if (set)
+            set->Release();
+        break;
+    }
+    case kUndoImplementation: {
+        if (redo) {
+            record->ReadInt();
+            record->ReadPtr();
+            record->ReadInt();
+        }
+        m_current = CPImplKind(record->ReadInt());
+        auto* parent = static_cast<IAttributeSet*>(record->ReadPtr());
+        LONG type = record->ReadInt();
+        if (IAttributeSet* own = GetAttributeSet()) {
+            own->SetParentSet(parent);
+            own->Release();
+        }
+        if (type != -1 && m_drawing)
+            m_drawing->put_ShapeType(type);
+        break;
+    }
+    case kUndoBounds: {
+        RectF old = GetBox(record);
+        RectF now = GetBox(record);
+        SetBox(redo ? now : old);
+        break;
+    }
+    case kUndoRotation: {
+        float old = GetFloat(record);
+        float now = GetFloat(record);
+        if (m_drawing)
+            m_drawing->SetRotationA(redo ? now : old);
+        break;
+    }
+    case kUndoShapeType: {
+        int old = record->ReadInt();
+        int now = record->ReadInt();
+        if (m_drawing)
+            m_drawing->put_ShapeType(redo ? now : old);
+        break;
+    }
+    default:
+        return true;
+    }
+    AfterReplay();
+    return true;
+}
+
+void CPSlideObject::AfterReplay()
+{
+    if (CPDoc* doc = GetTextDocument())
+        doc->Notify(0x10004, LPARAM(this));
+}
+
+bool CPSlideObject::Undo(CPUndoRedoContext*, CPUndoCommandData* record) { return Replay(record, false); }
+bool CPSlideObject::Redo(CPUndoRedoContext*, CPUndoCommandData* record) { return Replay(record, true); }
+
+bool CPSlideObject::Discard(CPUndoCommandData* record)
+{
+    if (record->GetCommandId() != kUndoImplementation)
+        return true;
+    for (int half = 0; half < 2; ++half) {
+        record->ReadInt();
+        if (auto* parent = static_cast<IAttributeSet*>(record->ReadPtr()))
+            parent->Release();
+        record->ReadInt();
+    }
+    return true;
+}

@@ -1,0 +1,170 @@
+// CPSlideObject: the holder of one thing on a slide. It owns the thing's drawing in the drawing
+// server, its slide text and which implementation (shape, line, placeholder, text, OLE...) is
+// current, and records its own geometry, attribute and implementation changes for undo.
+#pragma once
+
+#include "apps/qvshow/doc/Geometry.h"
+#include "apps/qvshow/doc/UndoCommand.h"
+#include "apps/qvshow/text/Text.h"
+#include "platform/mfc/CmdTarget.h"
+
+#include <span>
+#include <utility>
+#include <vector>
+
+struct IDrawing;
+struct IAttributeSet;
+class CPSlide;
+
+// The implementation kinds a holder switches between.
+enum class CPImplKind : int {
+    None,
+    Shape,
+    Line,
+    Connector,
+    TextArt,
+    Placeholder,
+    MasterPlaceholder,
+    Text,
+    Ole,
+    Chart,
+    PageFX,
+};
+
+class CPSlideObject : public CCmdTarget, public IPUndoCommandProvider, public IPTextOwner {
+public:
+    enum : int {
+        kUndoRemoved = 2,
+        kUndoAttributes = 259,
+        kUndoImplementation = 260,
+        kUndoBounds = 274,
+        kUndoRotation = 275,
+        kUndoShapeType = 277,
+    };
+
+    CPSlideObject();
+    ~CPSlideObject() override;
+
+    void SetSite(CPSlide* slide) { m_site = slide; }
+    CPSlide* GetSlide() const { return m_site; }
+    // Takes one reference.
+    void AttachDrawing(IDrawing* drawing);
+    IDrawing* Drawing() const { return m_drawing; }
+    // The drawing's id (0 without one).
+    int GetId();
+    bool IsBound() const { return m_drawing && m_site && m_current != CPImplKind::None; }
+
+    // ---- implementations ----
+    CPImplKind Current() const { return m_current; }
+    CPImplKind DrawingImpl() const { return m_drawingImpl; }
+    CPImplKind PlaceholderImpl() const { return m_placeholderImpl; }
+    CPImplKind TextImpl() const { return m_textImpl; }
+    void SetDrawingImpl(CPImplKind k) { m_drawingImpl = k; }
+    void SetPlaceholderImpl(CPImplKind k) { m_placeholderImpl = k; }
+    void SetTextImpl(CPImplKind k) { m_textImpl = k; }
+    // Makes `impl` current (recorded, 260); `attrs` is combined into the drawing's set, a given
+    // parent set becomes its parent, a shape type other than -1 goes to the drawing.
+    bool SetImplementation(CPImplKind impl, IAttributeSet* attrs, IAttributeSet* parent, LONG shapeType);
+    bool IsOriginalImpl() const { return m_current != CPImplKind::None && m_current == m_placeholderImpl; }
+    bool IsPlaceholder() const { return m_placeholderKind > 0; }
+    int GetPlaceholderKind() const { return m_placeholderKind; }
+    void SetPlaceholderKind(int kind) { m_placeholderKind = kind; }
+    int GetPlacementId() const { return m_placementId; }
+    void SetPlacementId(int id) { m_placementId = id; }
+    int GetLayoutPart() const { return m_layoutPart; }
+    void SetLayoutPart(int part);
+    bool ImportedMark() const { return m_importedMark; }
+    void SetImportedMark(bool mark) { m_importedMark = mark; }
+    int MasterLinkId() const { return m_masterLinkId; }
+    // Unset attributes are read from the master placeholder from now on.
+    void LinkToMaster(CPSlideObject* master);
+
+    // ---- text ----
+    CPText* GetText() const { return m_text; }
+    bool EnsureText();
+    bool DropText();
+    CPDoc* GetTextDocument() override;
+
+    // ---- geometry and attributes ----
+    bool GetBoundingRect(RectF& box) const;
+    void SetBox(const RectF& box);
+    // Recorded (274).
+    void SetBounds(const RectF& box);
+    float GetRotation() const;
+    // Recorded (275).
+    void SetRotationWithUndo(float degrees);
+    LONG GetShapeType() const;
+    // Recorded (277).
+    void SetShapeTypeWithUndo(LONG type);
+    // Recorded (259): an attribute the set lacked is written with bit 31 so undo removes it.
+    HRESULT SetAttribute(LONG id, LONG_PTR value);
+    // Null without a drawing; a reference for the caller.
+    IAttributeSet* GetAttributeSet() const;
+    // Text anchor: 0 top, 1 middle, 2 bottom, from the anchor attribute (0x0087).
+    int GetVerticalAnchor() const;
+    // Recorded (259) only when it changes the anchor.
+    void SetVerticalAnchor(int anchor);
+    // Attribute 120 (looking into parents) neither 0 nor -1.
+    bool IsAspectLocked() const;
+    // Keep the size and each axis's sense; recorded (274).
+    void MoveTo(const PointF& pt);
+    void SetWidth(float width, bool keepLeft);
+    void SetHeight(float height, bool keepTop);
+    // Resize handles 0-3 corners (top-left, top-right, bottom-right, bottom-left), 4-7 edges
+    // (top, right, bottom, left) dragged to `pt` from the box `from`: modifier 4 keeps the
+    // aspect ratio (so does a locked object), 8 resizes about the centre. 0 applied, -1 too
+    // small, -2 degenerate, -3 not a resize handle. Live, without undo.
+    int ResizeByHandle(const RectF& from, int handle, const PointF& pt, int modifiers);
+    // A body drag: the box at the start is kept; Track moves it live by the delta from it;
+    // EndTrack records the whole move once (274), answering whether it moved.
+    void BeginTrack();
+    void Track(float dx, float dy);
+    bool EndTrack();
+    void CancelTrack();
+    // The resize cursor (18012-18015) of a handle, turned with the object.
+    int ResizeCursor(int handle) const;
+    // Rotation about the box centre (row vectors).
+    Matrix3 GetTransform() const;
+    Matrix3 GetInverseTransform() const;
+    // The site removes the holder; recorded (2) with its z-position.
+    void RemoveWithUndo();
+
+    // ---- pictures ----
+    bool StoreRecolorInfo(std::span<const BYTE> data);
+    const std::vector<BYTE>& RecolorData() const { return m_recolor; }
+    // Colour pairs (from, to) of a recolouring record: 12-byte header of six 16-bit values
+    // (the second the colour count c, the third the fill count f, each at most 64) and
+    // (c + f) entries of 44 bytes; false for any other length. An index below 8 takes the
+    // scheme colour from `scheme` instead of the stored one.
+    static bool ParseRecolor(std::span<const BYTE> data, const DWORD scheme[8],
+                             std::vector<std::pair<DWORD, DWORD>>& pairs);
+
+    // IPUndoCommandProvider
+    ULONG AddRef() override { return ExternalAddRef(); }
+    ULONG Release() override { return ExternalRelease(); }
+    bool Undo(CPUndoRedoContext* context, CPUndoCommandData* record) override;
+    bool Redo(CPUndoRedoContext* context, CPUndoCommandData* record) override;
+    bool Discard(CPUndoCommandData* record) override;
+
+private:
+    CPUndoCommandData* OpenRecord(int commandId);
+    bool Replay(CPUndoCommandData* record, bool redo);
+    void AfterReplay();
+
+    CPImplKind m_current = CPImplKind::None;
+    CPImplKind m_drawingImpl = CPImplKind::None;
+    CPImplKind m_placeholderImpl = CPImplKind::None;
+    CPImplKind m_textImpl = CPImplKind::None;
+    int m_drawingId = 0;
+    CPSlide* m_site = nullptr; // not counted
+    IDrawing* m_drawing = nullptr;
+    CPText* m_text = nullptr;
+    std::vector<BYTE> m_recolor;
+    bool m_importedMark = false;
+    int m_masterLinkId = -1;
+    int m_placeholderKind = 0;
+    int m_layoutPart = 0;
+    int m_placementId = -1;
+    bool m_tracking = false;
+    RectF m_trackStart{};
+};

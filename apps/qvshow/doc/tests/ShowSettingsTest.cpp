@@ -1,0 +1,77 @@
+#include "apps/qvshow/doc/ShowSettings.h"
+
+#include <gtest/gtest.h>
+
+TEST(SlideShowSettings, ExportAndRange)
+{
+    CPSlideShowSettings s;
+    CPShowInfo info;
+    info.options = 99;
+    s.ExportShowInfo(info);
+    EXPECT_EQ(info.options, 0);
+    EXPECT_EQ(info.penColor, 0u);
+
+    s.options |= 0x08;
+    s.SetSlideRange(2, 4);
+    EXPECT_FALSE(s.IsAllSlides());
+    EXPECT_EQ(s.options & 0x08, 0);
+    s.namedShow = std::u16string(31, u'n');
+    s.ExportShowInfo(info);
+    EXPECT_EQ(info.firstSlide, 2);
+    EXPECT_EQ(std::u16string(info.namedShow), s.namedShow);
+    EXPECT_EQ(info.namedShow[31], u'\0');
+    s.namedShow = std::u16string(40, u'x');
+    s.ExportShowInfo(info);
+    EXPECT_EQ(std::u16string(info.namedShow).size(), 31u);
+    CPSlideShowSettings back;
+    back.ImportShowInfo(info);
+    EXPECT_EQ(back.namedShow, std::u16string(31, u'x'));
+    s.ShowAllSlides();
+    EXPECT_TRUE(s.IsAllSlides());
+
+    s.AddCustomShow({u"short", {3, 1}});
+    ASSERT_TRUE(s.GetCustomShow(0));
+    EXPECT_EQ(s.GetCustomShow(0)->slides, (std::vector<DWORD>{3, 1}));
+    EXPECT_FALSE(s.GetCustomShow(1));
+    EXPECT_FALSE(s.GetCustomShow(-1));
+}
+
+TEST(HeaderFooter, FlagTests)
+{
+    CPHeaderFooterSettings h;
+    EXPECT_EQ(h.value, -1);
+    h.userDate = u"1 May";
+    h.flags = 0x01;
+    EXPECT_EQ(h.GetDateText(), u"");
+    h.flags = 0x05;
+    EXPECT_EQ(h.GetDateText(), u"1 May");
+    EXPECT_TRUE(h.IsUserDate());
+    EXPECT_FALSE(h.IsTodaysDate());
+    h.flags = 0x03 | 0x08 | 0x20;
+    EXPECT_TRUE(h.IsTodaysDate());
+    EXPECT_TRUE(h.ShowsSlideNumber());
+    EXPECT_TRUE(h.ShowsFooter());
+    EXPECT_FALSE(h.ShowsHeader());
+}
+
+TEST(ColorSchemes, ListAndPalette)
+{
+    CPColorSchemes list;
+    auto a = std::make_unique<CPColorScheme>();
+    a->SetColor(0, 0x00FF00);
+    CPColorScheme probe = *a;
+    EXPECT_EQ(list.Add(std::move(a)), 1);
+    EXPECT_EQ(list.Find(probe), 0);
+    EXPECT_EQ(list.GetAt(1), nullptr);
+    CPColorSchemes copy(list);
+    list.RemoveAt(5);
+    list.RemoveAt(0);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(copy.GetCount(), 1);
+    copy = copy;
+    EXPECT_EQ(copy.GetCount(), 1);
+    CPPalette p = CreateSchemePalette(probe);
+    EXPECT_EQ(p.version, 0x300);
+    ASSERT_EQ(p.entries.size(), 8u);
+    EXPECT_EQ(p.entries[0][1], 0xFF);
+}

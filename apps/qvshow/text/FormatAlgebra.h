@@ -1,0 +1,68 @@
+// The format algebra of slide text beyond merging (difference, common part, scaling), the
+// tab stops a paragraph shows, and the formats a text shows once its styles lie beneath its
+// runs: what the Rich Edit bridge pushes into the text services.
+#pragma once
+
+#include "apps/qvshow/text/TextFormats.h"
+
+#include <array>
+#include <vector>
+
+class CPDoc;
+class CPSlide;
+class CPText;
+class CPTextStyle;
+
+namespace qvshow::formats {
+
+// Clears the fields equal to `base`'s; true when anything is left.
+bool RemoveEqualCharFields(const CPCharFormat& base, CPCharFormat& format);
+DWORD RemoveEqualParaFields(const CPParaFormat& base, CPParaFormat& format);
+// The fields set alike in both; true when `b` sets anything.
+bool CommonCharFormat(const CPCharFormat& a, const CPCharFormat& b, CPCharFormat& out);
+// Size × factor (integer part); false without a size.
+bool ScaleCharSize(float factor, CPCharFormat& format);
+
+inline LONG MasterToTwips(int v) { return LONG(double(v) / 576.0 * 1440.0); }
+int TwipsToMaster(LONG twips);
+
+// Rich Edit tab stops (packed, twips): the explicit tabs of the first source that has them,
+// then default-tab steps up to 32 stops. Sources: paragraph (may be null), ruler, style.
+std::vector<LONG> BuildTabStops(const CPParaFormat* paragraph, const CPRulerInfo& ruler, const CPParaFormat& style);
+
+// The primary style of a text and the style it builds on (either may be null).
+struct StylePair {
+    const CPTextStyle* primary = nullptr;
+    const CPTextStyle* base = nullptr;
+    // merge(base's merged level, primary's); false when neither has the level.
+    bool CharFormat(int level, CPCharFormat& out) const;
+    bool ParaFormat(int level, CPParaFormat& out, const CPRulerInfo* ruler = nullptr) const;
+};
+
+struct ShownRun {
+    LONG start = 0, end = 0;
+    CPCharFormat cf;
+    bool operator==(const ShownRun&) const = default;
+};
+struct ShownParagraph {
+    LONG start = 0, end = 0;
+    CPParaFormat pf;
+};
+struct ShownText {
+    std::vector<ShownParagraph> paragraphs;
+    std::vector<ShownRun> runs;
+};
+
+// The formats shown for each paragraph and run: a paragraph with a depth gives its runs the
+// style of that depth beneath their own format (sizes scaled under autofit); runs of a
+// paragraph without depth keep their own format over level 0's style. A text without runs
+// shows level 0 over the whole text, centred when it is shape text.
+ShownText ShowFormats(const CPText& text, const StylePair& styles);
+
+} // namespace qvshow::formats
+
+namespace qvshow::formats {
+// The styles a text of the type shows on the slide: titles and bodies their own, free text
+// the document's default, centred and partial bodies theirs over the body (or title) style.
+StylePair SelectTextStyles(CPSlide* slide, CPDoc* doc, int textType);
+} // namespace qvshow::formats

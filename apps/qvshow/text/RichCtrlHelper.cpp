@@ -1,0 +1,178 @@
+#include "apps/qvshow/text/RichCtrlHelper.h"
+
+#include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/doc/Slide.h"
+#include "apps/qvshow/text/Text.h"
+#include "apps/qvshow/text/TextStyle.h"
+#include "platform/com/OleAuto.h"
+#include "platform/richedit/public/RichEdit.h"
+#include "platform/richedit/public/TextServ.h"
+
+#include <cstring>
+
+LRESULT CPRichCtrlHelper::Send(UINT msg, WPARAM w, LPARAM l) const
+{
+    LRESULT r = 0;
+    if (m_services)
+        m_services->TxSendMessage(msg, w, l, &r);
+    return r;
+}
+
+bool CPRichCtrlHelper::SetServicesText(const std::u16string& text)
+{
+    return m_services && SUCCEEDED(m_services->TxSetText(text.c_str()));
+}
+
+std::u16string CPRichCtrlHelper::GetServicesText() const
+{
+    BSTR s = nullptr;
+    if (!m_services || FAILED(m_services->TxGetText(&s)) || !s)
+        return {};
+    std::u16string out(s, SysStringLen(s));
+    SysFreeString(s);
+    if (!out.empty() && (out.back() == u'\r' || out.back() == u'\n'))
+        out.pop_back();
+    return out;
+}
+
+void CPRichCtrlHelper::FormatToCharFormat2(const CPCharFormat& f, CHARFORMAT2W& cf) const
+{
+    f.ToCharFormat2(cf);
+    if (cf.dwMask & CFM_FACE) {
+        const int index = (f.mask & kCharFont) && f.font >= 0                  ? f.font
+                          : (f.mask & kCharEastAsianFont) && f.eastAsianFont != -1 ? f.eastAsianFont
+                                                                                   : f.symbolFont;
+        const DWORD mask = cf.dwMask;
+        const BYTE charset = cf.bCharSet;
+        if (m_fonts)
+            m_fonts->GetFontFace(index, cf);
+        else
+            std::memcpy(cf.szFaceName, u"Arial", 12);
+        cf.dwMask = mask | CFM_FACE | CFM_CHARSET;
+        if (mask & CFM_CHARSET)
+            cf.bCharSet = charset;
+    }
+    if (cf.dwMask & CFM_COLOR) {
+        DWORD colour = f.color;
+        if (colour == 0 && m_slide) {
+            DWORD rgb = 0;
+            if (m_slide->GetSchemeColor(0, &rgb))
+                colour = rgb;
+        }
+        // Scheme indexes (top byte 0-7) and explicit colours resolve through the slide, drawing
+        // colour values with line colour semantics.
+        if (m_slide) {
+            const DWORD top = colour >> 24;
+            if (top <= 7 || top == 0xFE) {
+                const LONG rgb = m_slide->ResolveColorRef(colour);
+                colour = rgb < 0 ? 0 : DWORD(rgb);
+            } else {
+                colour = m_slide->TranslateColor(colour, 448, nullptr);
+            }
+        }
+        cf.crTextColor = colour & 0xFFFFFF;
+    }
+}
+
+void CPRichCtrlHelper::SetCharFormatRange(LONG start, LONG end, const CPCharFormat& f)
+{
+    CHARRANGE range{start, end};
+    Send(EM_EXSETSEL, 0, LPARAM(&range));
+    CHARFORMAT2W cf;
+    FormatToCharFormat2(f, cf);
+    Send(EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&cf));
+}
+
+void CPRichCtrlHelper::SetParaFormatRange(LONG start, LONG end, const CPParaFormat& f)
+{
+    CHARRANGE range{start, end};
+    Send(EM_EXSETSEL, 0, LPARAM(&range));
+    PARAFORMAT2 pf;
+    f.ToParaFormat2(pf);
+    Send(EM_SETPARAFORMAT, 0, LPARAM(&pf));
+}
+
+void CPRichCtrlHelper::GetCharFormat2(LONG start, LONG end, CHARFORMAT2W& cf) const
+{
+    CHARRANGE range{start, end};
+    Send(EM_EXSETSEL, 0, LPARAM(&range));
+    std::memset(static_cast<void*>(&cf), 0, sizeof cf);
+    cf.cbSize = sizeof(CHARFORMAT2W);
+    cf.dwMask = 0xE800000F;
+    Send(EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&cf));
+}
+
+bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::StylePair& styles)
+{
+    if (!m_services || !SetServicesText(text.GetString()))
+        return false;
+    const qvshow::formats::ShownText shown = qvshow::formats::ShowFormats(text, styles);
+    for (const auto& p : shown.paragraphs)
+        SetParaFormatRange(p.start, p.end, p.pf);
+    for (const auto& r : shown.runs)
+        SetCharFormatRange(r.start, r.end, r.cf);
+    for (const LanguageRun& l : text.LanguageRuns())
+        if (l.format.mask & 0x02) {
+            CHARRANGE range{l.start, l.end};
+            Send(EM_EXSETSEL, 0, LPARAM(&range));
+            CHARFORMAT2W cf{};
+            cf.cbSize = sizeof cf;
+            cf.dwMask = CFM_LCID;
+            cf.lcid = LCID(WORD(l.format.language));
+            Send(EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&cf));
+        }
+    return true;
+}
+
+CPCharFormat CPRichCtrlHelper::CharFormat2ToRun(const CHARFORMAT2W& cf, int textType) const
+{
+    CPCharFormat f = CPCharFormat::FromCharFormat2(cf);
+    if ((cf.dwMask & CFM_FACE) && m_fonts) {
+        f.font = SHORT(m_fonts->FindOrAddFont(cf));
+        f.mask |= kCharFont;
+    }
+    if (f.mask & kCharSymbolFont)
+        f.symbolFont = f.font;
+    if (f.mask & kCharColor) {
+        DWORD def = 0;
+        const int index = textType == 0 || textType == 6 ? 3 : 1;
+        if (m_slide && m_slide->GetSchemeColor(index, &def) && (def & 0xFFFFFF) == (cf.crTextColor & 0xFFFFFF)) {
+            f.mask &= ~DWORD(kCharColor);
+            f.color = 0;
+        } else {
+            f.color = 0xFE000000u | (cf.crTextColor & 0xFFFFFF);
+        }
+    }
+    return f;
+}
+
+bool CPRichCtrlHelper::ReadBack(CPText& text, const qvshow::formats::StylePair& styles)
+{
+    if (!m_services)
+        return false;
+    const std::u16string now = GetServicesText();
+    CPCharFormat level0;
+    const bool styled = styles.CharFormat(0, level0);
+    // Runs of equal formatting, character by character.
+    std::vector<CharRun> runs;
+    for (LONG i = 0; i < LONG(now.size()); ++i) {
+        CHARFORMAT2W cf;
+        GetCharFormat2(i, i + 1, cf);
+        CPCharFormat f = CharFormat2ToRun(cf, text.GetTextType());
+        if (styled)
+            qvshow::formats::RemoveEqualCharFields(level0, f);
+        if (!runs.empty() && runs.back().format == f && runs.back().end == i)
+            runs.back().end = i + 1;
+        else
+            runs.push_back({i, i + 1, f});
+    }
+    std::erase_if(runs, [](const CharRun& r) { return (r.format.mask & 0xEF00) == 0 && r.format.styleMask == 0; });
+    CPDoc* doc = text.GetOwner() ? text.GetOwner()->GetTextDocument() : nullptr;
+    CPUndoCommandData* group = doc ? doc->AddUndoCommand(&text, 0, CPText::kUndoGroup, 1) : nullptr;
+    if (now != text.GetString())
+        text.ChangeText(now);
+    text.SetCharRuns(runs);
+    if (group)
+        group->End();
+    return true;
+}

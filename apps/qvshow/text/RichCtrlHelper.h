@@ -1,0 +1,45 @@
+// The bridge between a slide text and Rich Edit's text services: pushes the text with the
+// formats it shows over its styles, and reads the services' text and formats back.
+#pragma once
+
+#include "apps/qvshow/text/FormatAlgebra.h"
+#include "apps/qvshow/text/TextFormats.h"
+
+#include <string>
+
+struct ITextServices;
+struct CHARFORMAT2W;
+class CPFontTable;
+class CPSlide;
+class CPText;
+
+class CPRichCtrlHelper {
+public:
+    explicit CPRichCtrlHelper(ITextServices* services) : m_services(services) {}
+
+    // Null fonts or slide: faces "Arial" and colours as stored.
+    void SetContext(CPFontTable* fonts, CPSlide* slide) { m_fonts = fonts, m_slide = slide; }
+    bool SetServicesText(const std::u16string& text);
+    // Without the final paragraph mark.
+    std::u16string GetServicesText() const;
+    // The record in Rich Edit's form: faces from the font table, scheme colours resolved.
+    void FormatToCharFormat2(const CPCharFormat& f, CHARFORMAT2W& cf) const;
+    void SetCharFormatRange(LONG start, LONG end, const CPCharFormat& f);
+    void SetParaFormatRange(LONG start, LONG end, const CPParaFormat& f);
+    // The selection's format over [start, end).
+    void GetCharFormat2(LONG start, LONG end, CHARFORMAT2W& cf) const;
+    // The text and the formats it shows over the styles.
+    bool PushFormats(const CPText& text, const qvshow::formats::StylePair& styles);
+    // A Rich Edit format as a run format: faces become font-table indexes, the default text
+    // colour is dropped, other colours kept as explicit ones.
+    CPCharFormat CharFormat2ToRun(const CHARFORMAT2W& cf, int textType) const;
+    // The services' text and character runs back into the text, as one undo step (769), each
+    // run reduced by what the style of level 0 already gives.
+    bool ReadBack(CPText& text, const qvshow::formats::StylePair& styles);
+
+private:
+    LRESULT Send(UINT msg, WPARAM w, LPARAM l) const;
+    ITextServices* m_services;
+    CPFontTable* m_fonts = nullptr;
+    CPSlide* m_slide = nullptr;
+};

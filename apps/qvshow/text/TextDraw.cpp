@@ -1,0 +1,60 @@
+#include "apps/qvshow/text/TextDraw.h"
+
+#include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/doc/Slide.h"
+#include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/text/Text.h"
+#include "platform/com/OleIdl.h"
+#include "platform/gdi/Gdi.h"
+
+CPTextDraw::CPTextDraw()
+{
+    m_ready = m_host.Create();
+    if (m_ready)
+        m_helper = std::make_unique<CPRichCtrlHelper>(m_host.Services());
+}
+
+CPTextDraw::~CPTextDraw() = default;
+
+LONG CPTextDraw::AnchoredTop(LONG top, LONG bottom, LONG h, int anchor)
+{
+    if (anchor == 1)
+        return top + (bottom - top - h) / 2;
+    if (anchor == 2)
+        return bottom - h;
+    return top;
+}
+
+LONG CPTextDraw::DrawObjectText(CPSlideObject* object, HDC dc, const RECT& box, float scale)
+{
+    CPText* text = object ? object->GetText() : nullptr;
+    if (!m_ready || !text || !dc || text->GetString().empty())
+        return 0;
+    CPSlide* slide = object->GetSlide();
+    CPDoc* doc = slide ? slide->GetDocument() : nullptr;
+    m_helper->SetContext(doc ? doc->FontTable() : nullptr, slide);
+    m_helper->PushFormats(*text, qvshow::formats::SelectTextStyles(slide, doc, text->GetTextType()));
+    const LONG width = box.right - box.left;
+    // Measure into a metafile: the laid-out height is its bounds' height.
+    LONG h = 0;
+    if (HDC measure = CreateEnhMetaFileW(dc, nullptr, nullptr, nullptr)) {
+        RECTL probe{0, 0, width, 10000};
+        m_host.Services()->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, measure, nullptr, &probe, nullptr, nullptr,
+                                  nullptr, 0, TXTVIEW_INACTIVE);
+        if (HENHMETAFILE emf = CloseEnhMetaFile(measure)) {
+            ENHMETAHEADER header{};
+            if (GetEnhMetaFileHeader(emf, sizeof header, &header))
+                h = header.rclBounds.bottom >= header.rclBounds.top ? header.rclBounds.bottom + 1 : 0;
+            DeleteEnhMetaFile(emf);
+        }
+    }
+    if (scale > 0) {
+        text->measuredWidth = float(width) / scale;
+        text->measuredHeight = float(h) / scale;
+    }
+    const LONG top = AnchoredTop(box.top, box.bottom, h, object->GetVerticalAnchor());
+    RECTL drawBox{box.left, top, box.right, top + 10000};
+    m_host.Services()->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, dc, nullptr, &drawBox, nullptr, nullptr, nullptr,
+                              0, TXTVIEW_INACTIVE);
+    return h;
+}

@@ -1,0 +1,31 @@
+// Draws slide text without a window: the text with the formats it shows is laid out by Rich
+// Edit's text services in the object's box and anchored at its top, middle or bottom.
+#pragma once
+
+#include "apps/qvshow/text/RichCtrlHelper.h"
+#include "apps/qvshow/text/TextHost.h"
+
+#include <memory>
+
+class CPSlideObject;
+
+class CPTextDraw {
+public:
+    CPTextDraw();
+    ~CPTextDraw();
+    CPTextDraw(const CPTextDraw&) = delete;
+    CPTextDraw& operator=(const CPTextDraw&) = delete;
+
+    // False when the text services cannot be made.
+    bool IsReady() const { return m_ready; }
+    // The top of the laid-out text: anchor 0 top, 1 middle, 2 bottom of the box.
+    static LONG AnchoredTop(LONG top, LONG bottom, LONG textHeight, int anchor);
+    // Draws the object's text into `dc` within `box` (device units); `scale` is device units
+    // per point. Answers the laid-out height in device units (0 when nothing was drawn).
+    LONG DrawObjectText(CPSlideObject* object, HDC dc, const RECT& box, float scale);
+
+private:
+    CPTextHost m_host;
+    std::unique_ptr<CPRichCtrlHelper> m_helper;
+    bool m_ready = false;
+};

@@ -1,0 +1,73 @@
+// A windowless Rich Edit host for slide text: rich, multi-line, word-wrapping text in a given
+// rectangle, with the default format the text services start from.
+#pragma once
+
+#include "platform/richedit/public/TextServ.h"
+
+struct ITextDocument;
+
+class CPTextHost final : public ITextHost {
+public:
+    CPTextHost();
+    virtual ~CPTextHost();
+    CPTextHost(const CPTextHost&) = delete;
+    CPTextHost& operator=(const CPTextHost&) = delete;
+
+    // Creates the text services over this host; false when they cannot be made.
+    bool Create();
+    ITextServices* Services() const { return m_services; }
+    ITextDocument* Document() const { return m_document; }
+    LRESULT Send(UINT msg, WPARAM w = 0, LPARAM l = 0);
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+    // The host lives with its owner; counting is nominal.
+    STDMETHODIMP_(ULONG) AddRef() override { return 1; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP_(HDC) TxGetDC() override { return nullptr; }
+    STDMETHODIMP_(INT) TxReleaseDC(HDC) override { return 0; }
+    STDMETHODIMP_(BOOL) TxShowScrollBar(INT, BOOL) override { return TRUE; }
+    STDMETHODIMP_(BOOL) TxEnableScrollBar(INT, INT) override { return TRUE; }
+    STDMETHODIMP_(BOOL) TxSetScrollRange(INT, LONG, INT, BOOL) override { return TRUE; }
+    STDMETHODIMP_(BOOL) TxSetScrollPos(INT, INT, BOOL) override { return TRUE; }
+    STDMETHODIMP_(void) TxInvalidateRect(LPCRECT, BOOL) override {}
+    STDMETHODIMP_(void) TxViewChange(BOOL) override {}
+    STDMETHODIMP_(BOOL) TxCreateCaret(HBITMAP, INT, INT) override { return FALSE; }
+    STDMETHODIMP_(BOOL) TxShowCaret(BOOL) override { return FALSE; }
+    STDMETHODIMP_(BOOL) TxSetCaretPos(INT, INT) override { return FALSE; }
+    STDMETHODIMP_(BOOL) TxSetTimer(UINT, UINT) override { return FALSE; }
+    STDMETHODIMP_(void) TxKillTimer(UINT) override {}
+    STDMETHODIMP_(void) TxScrollWindowEx(INT, INT, LPCRECT, LPCRECT, HRGN, LPRECT, UINT) override {}
+    STDMETHODIMP_(void) TxSetCapture(BOOL) override {}
+    STDMETHODIMP_(void) TxSetFocus() override {}
+    STDMETHODIMP_(void) TxSetCursor(HCURSOR, BOOL) override {}
+    STDMETHODIMP_(BOOL) TxScreenToClient(LPPOINT) override { return TRUE; }
+    STDMETHODIMP_(BOOL) TxClientToScreen(LPPOINT) override { return TRUE; }
+    STDMETHODIMP TxActivate(LONG*) override { return S_OK; }
+    STDMETHODIMP TxDeactivate(LONG) override { return S_OK; }
+    STDMETHODIMP TxGetClientRect(LPRECT prc) override;
+    STDMETHODIMP TxGetViewInset(LPRECT prc) override;
+    STDMETHODIMP TxGetCharFormat(const CHARFORMATW** ppCF) override;
+    STDMETHODIMP TxGetParaFormat(const PARAFORMAT** ppPF) override;
+    STDMETHODIMP_(COLORREF) TxGetSysColor(int nIndex) override;
+    STDMETHODIMP TxGetBackStyle(TXTBACKSTYLE* pstyle) override;
+    STDMETHODIMP TxGetMaxLength(DWORD* plength) override;
+    STDMETHODIMP TxGetScrollBars(DWORD* pdwScrollBar) override;
+    STDMETHODIMP TxGetPasswordChar(TCHAR* pch) override;
+    STDMETHODIMP TxGetAcceleratorPos(LONG* pcp) override;
+    STDMETHODIMP TxGetExtent(SIZEL* lpExtent) override;
+    STDMETHODIMP OnTxCharFormatChange(const CHARFORMATW*) override { return S_OK; }
+    STDMETHODIMP OnTxParaFormatChange(const PARAFORMAT*) override { return S_OK; }
+    STDMETHODIMP TxGetPropertyBits(DWORD dwMask, DWORD* pdwBits) override;
+    STDMETHODIMP TxNotify(DWORD, void*) override { return S_OK; }
+    STDMETHODIMP_(HIMC) TxImmGetContext() override { return nullptr; }
+    STDMETHODIMP_(void) TxImmReleaseContext(HIMC) override {}
+    STDMETHODIMP TxGetSelectionBarWidth(LONG* l) override;
+
+    RECT client{0, 0, 0, 0};
+
+private:
+    CHARFORMAT2W m_charFormat{};
+    PARAFORMAT2 m_paraFormat{};
+    ITextServices* m_services = nullptr;
+    ITextDocument* m_document = nullptr;
+};

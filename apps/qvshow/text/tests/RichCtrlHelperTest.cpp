@@ -1,0 +1,105 @@
+#include "apps/qvshow/text/RichCtrlHelper.h"
+
+#include "apps/qvshow/doc/Slide.h"
+#include "apps/qvshow/doc/tests/ShowTestEnv.h"
+#include "apps/qvshow/text/Text.h"
+#include "apps/qvshow/text/TextHost.h"
+#include "platform/richedit/public/RichEdit.h"
+
+namespace {
+
+class RichBridge : public qvshowtest::ShowTest {
+protected:
+    void SetUp() override
+    {
+        ShowTest::SetUp();
+        doc = NewDoc();
+        slide = doc->Slides()->GetFirst().get();
+        host.client = RECT{0, 0, 400, 300};
+        ASSERT_TRUE(host.Create());
+        CPColorScheme scheme;
+        scheme.SetColor(1, 0x112233);
+        slide->GetMaster()->SetColorScheme(scheme, false);
+    }
+    void TearDown() override
+    {
+        doc.reset();
+        ShowTest::TearDown();
+    }
+    Doc doc;
+    CPSlide* slide = nullptr;
+    CPTextHost host;
+};
+
+} // namespace
+
+TEST_F(RichBridge, PushesTheTextWithTheFormatsItShows)
+{
+    CPText* text = new CPText;
+    text->StoreText(u"Hello\rworld");
+    ParaRun first{0, 6, {}};
+    first.format.mask = kParaDepth;
+    ParaRun second{6, 12, {}};
+    second.format.mask = kParaDepth;
+    second.format.depth = 1;
+    CharRun bold{0, 5, {}};
+    bold.format.styleMask = bold.format.style = kStyleBold;
+    text->ReplaceRunsForImport({bold}, {first, second});
+
+    CPRichCtrlHelper helper(host.Services());
+    helper.SetContext(doc->FontTable(), slide);
+    ASSERT_TRUE(helper.PushFormats(*text, qvshow::formats::SelectTextStyles(slide, doc.get(), 1)));
+    EXPECT_EQ(helper.GetServicesText(), u"Hello\rworld");
+
+    CHARFORMAT2W cf;
+    helper.GetCharFormat2(0, 5, cf);
+    EXPECT_EQ(cf.yHeight, 32 * 20); // level 0 of the body style
+    EXPECT_TRUE(cf.dwEffects & CFE_BOLD);
+    EXPECT_EQ(std::u16string(cf.szFaceName), u"Arial");
+    EXPECT_EQ(cf.crTextColor, 0x112233u); // scheme colour 1 of the master
+    helper.GetCharFormat2(6, 11, cf);
+    EXPECT_EQ(cf.yHeight, 28 * 20); // level 1
+    EXPECT_FALSE(cf.dwEffects & CFE_BOLD);
+    text->ExternalRelease();
+}
+
+TEST_F(RichBridge, ReadBackStoresTheEditAsOneStep)
+{
+    struct Owner final : IPTextOwner {
+        CPDoc* doc;
+        CPDoc* GetTextDocument() override { return doc; }
+    } owner;
+    owner.doc = doc.get();
+    CPText* text = new CPText;
+    text->SetOwner(&owner);
+    text->StoreText(u"abc");
+    text->SetTextType(4);
+    CPRichCtrlHelper helper(host.Services());
+    helper.SetContext(doc->FontTable(), slide);
+    const auto styles = qvshow::formats::SelectTextStyles(slide, doc.get(), 4);
+    ASSERT_TRUE(helper.PushFormats(*text, styles));
+    // The user makes "b" bold and types at the end.
+    CHARRANGE b{1, 2};
+    host.Send(EM_EXSETSEL, 0, LPARAM(&b));
+    CHARFORMAT2W bold{};
+    bold.cbSize = sizeof bold;
+    bold.dwMask = CFM_BOLD;
+    bold.dwEffects = CFE_BOLD;
+    host.Send(EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&bold));
+    CHARRANGE end{3, 3};
+    host.Send(EM_EXSETSEL, 0, LPARAM(&end));
+    host.Send(WM_CHAR, u'd', 0);
+    doc->UndoStack().Clear();
+    ASSERT_TRUE(helper.ReadBack(*text, styles));
+    EXPECT_EQ(text->GetString(), u"abcd");
+    ASSERT_EQ(text->CharRuns().size(), 1u); // only what differs from the style
+    EXPECT_EQ(text->CharRuns()[0].start, 1);
+    EXPECT_EQ(text->CharRuns()[0].end, 2);
+    EXPECT_EQ(text->CharRuns()[0].format.style & kStyleBold, kStyleBold);
+    EXPECT_EQ(doc->UndoStack().UndoCount(), 1u);
+    doc->Undo();
+    EXPECT_EQ(text->GetString(), u"abc");
+    EXPECT_TRUE(text->CharRuns().empty());
+    doc->UndoStack().Clear();
+    text->ExternalRelease();
+}
