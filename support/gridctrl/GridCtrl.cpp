@@ -68,6 +68,7 @@ BEGIN_MESSAGE_MAP(CGridCtrl, CWnd)
     ON_WM_ERASEBKGND()
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONDBLCLK()
+    ON_WM_RBUTTONUP()
     ON_WM_KEYDOWN()
     ON_WM_CHAR()
     ON_WM_HSCROLL()
@@ -650,6 +651,20 @@ LRESULT CGridCtrl::SendCellNotify(UINT code, int nRow, int nCol)
     return ::SendMessageW(owner, WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
 }
 
+LRESULT CGridCtrl::SendGridNotify(UINT code, CCellID cell)
+{
+    NM_GRIDVIEW info{};
+    info.hdr.hwndFrom = m_hWnd;
+    info.hdr.idFrom = UINT_PTR(GetDlgCtrlID());
+    info.hdr.code = code;
+    info.iRow = cell.IsValid() ? cell.row : -1;
+    info.iColumn = cell.IsValid() ? cell.col : -1;
+    HWND owner = OwnerWindow();
+    if (!owner)
+        return 0;
+    return ::SendMessageW(owner, WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
+}
+
 BOOL CGridCtrl::IsCellEditable(int nRow, int nCol) const
 {
     const CGridCellBase* cell = GetCell(nRow, nCol);
@@ -889,9 +904,16 @@ void CGridCtrl::OnLButtonDown(UINT nFlags, CPoint point)
 void CGridCtrl::OnLButtonDblClk(UINT nFlags, CPoint point)
 {
     CCellID cell = GetCellFromPt(point);
+    SendGridNotify(NM_DBLCLK, cell);
     if (cell.IsValid())
         EditCell(cell.row, cell.col);
     CWnd::OnLButtonDblClk(nFlags, point);
+}
+
+void CGridCtrl::OnRButtonUp(UINT nFlags, CPoint point)
+{
+    SendGridNotify(NM_RCLICK, GetCellFromPt(point));
+    CWnd::OnRButtonUp(nFlags, point);
 }
 
 void CGridCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)

@@ -201,6 +201,7 @@ public:
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
@@ -213,6 +214,8 @@ protected:
     HWND OwnerWindow() const;
     // Sends the grid's parent a WM_NOTIFY of code with the cell; the parent's answer.
     LRESULT SendCellNotify(UINT code, int nRow, int nCol);
+    // NM_RCLICK, NM_DBLCLK and the like to the owner as NM_GRIDVIEW (row and column -1 off the cells).
+    LRESULT SendGridNotify(UINT code, CCellID cell);
     // Sets a cell's text as a user change: begin-edit, the text, modified, end-edit.
     BOOL ChangeCellText(int nRow, int nCol, const CString& text);
     BOOL IsCellEditable(int nRow, int nCol) const;

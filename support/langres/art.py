@@ -719,6 +719,160 @@ def fill_patterns(path):
     return patterns
 
 
+def chart_pictures():
+    """The chart sub-type pictures (bitmaps 16349 to 16394): id -> 32 x 32 rows of RGB."""
+    W = 32
+    white, frame = (255, 255, 255), (160, 160, 160)
+    series = [(40, 60, 170), (190, 50, 50), (220, 190, 40)]
+
+    def blank():
+        px = [[white] * W for _ in range(W)]
+        for i in range(W):
+            px[0][i] = px[W - 1][i] = px[i][0] = px[i][W - 1] = frame
+        return px
+
+    def rect(px, x0, y0, x1, y1, c):
+        for y in range(max(1, y0), min(W - 1, y1)):
+            for x in range(max(1, x0), min(W - 1, x1)):
+                px[y][x] = c
+
+    def shade(c, f):
+        return tuple(max(0, min(255, int(v * f))) for v in c)
+
+    def line(px, pts, c, markers=False):
+        for (xa, ya), (xb, yb) in zip(pts, pts[1:]):
+            n = max(abs(xb - xa), abs(yb - ya), 1)
+            for i in range(n + 1):
+                x, y = xa + (xb - xa) * i // n, ya + (yb - ya) * i // n
+                rect(px, x, y, x + 1, y + 2, c)
+        if markers:
+            for x, y in pts:
+                rect(px, x - 1, y - 1, x + 2, y + 2, c)
+
+    # Columns: three groups of values for two series, by layout.
+    values = [(14, 8), (20, 12), (10, 16)]
+
+    def columns(layout, style):
+        px = blank()
+        base = W - 3
+        for g, (a, b) in enumerate(values):
+            x = 3 + g * 9
+            if layout == "clustered":
+                parts = [(x, 4, base - a, base, 0), (x + 4, 4, base - b, base, 1)]
+            elif layout == "stacked":
+                parts = [(x, 7, base - a, base, 0), (x, 7, base - a - b, base - a, 1)]
+            else:  # 100 %
+                h = base - 3
+                cut = base - h * a // (a + b)
+                parts = [(x, 7, cut, base, 0), (x, 7, 3, cut, 1)]
+            for x0, w, top, bottom, k in parts:
+                c = series[k]
+                if style == "cone":
+                    for y in range(top, bottom):
+                        half = (y - top) * w // max(1, 2 * (bottom - top)) + 1
+                        mid = x0 + w // 2
+                        rect(px, mid - half, y, mid + half, y + 1, c)
+                    continue
+                rect(px, x0, top, x0 + w, bottom, c)
+                if style == "3d":
+                    rect(px, x0 + w, top + 1, x0 + w + 1, bottom, shade(c, 0.6))
+                    rect(px, x0 + 1, top - 1, x0 + w + 1, top, shade(c, 1.3))
+                elif style == "cylinder":
+                    rect(px, x0 + 1, top - 1, x0 + w - 1, top, shade(c, 1.3))
+                    rect(px, x0 + w - 1, top, x0 + w, bottom, shade(c, 0.7))
+        return px
+
+    def turned(px):
+        return [[px[W - 1 - x][y] for x in range(W)] for y in range(W)]
+
+    pictures = {}
+    n = 0
+    for style in ("flat", "3d", "cone", "cylinder", "cylinder"):
+        for layout in ("clustered", "stacked", "full"):
+            col = columns(layout, style)
+            pictures[16364 + n] = col
+            pictures[16349 + n] = turned(col)
+            n += 1
+    # Areas.
+    for k, layout in enumerate(("plain", "stacked", "full")):
+        px = blank()
+        tops = [(18, 10), (12, 8), (16, 12), (8, 14)] if layout != "full" else [(14, 14)] * 4
+        for x in range(2, W - 2):
+            t = (x - 2) * 3 // (W - 4)
+            a, b = tops[t]
+            first = W - 3 - a
+            second = first - b if layout != "plain" else W - 3 - b
+            rect(px, x, first, x + 1, W - 3, series[0])
+            if layout == "plain":
+                rect(px, x, max(second, first), x + 1, W - 3, series[1])
+            else:
+                rect(px, x, max(3, second), x + 1, first, series[1])
+        pictures[16379 + k] = px
+    # Lines: plain, stacked, 100 %, then plain and stacked with markers.
+    lines = [
+        ([(3, 22), (12, 14), (20, 18), (28, 8)], [(3, 26), (12, 22), (20, 24), (28, 18)]),
+        ([(3, 24), (12, 20), (20, 21), (28, 16)], [(3, 14), (12, 8), (20, 10), (28, 4)]),
+        ([(3, 20), (12, 16), (20, 18), (28, 14)], [(3, 4), (12, 4), (20, 4), (28, 4)]),
+    ]
+    for k in range(5):
+        px = blank()
+        a, b = lines[k % 3]
+        line(px, a, series[0], markers=k >= 3)
+        line(px, b, series[1], markers=k >= 3)
+        pictures[16382 + k] = px
+
+    def disc(px, cx, cy, r, colour_of, hole=0):
+        for y in range(W):
+            for x in range(W):
+                d2 = (x - cx) ** 2 + (y - cy) ** 2
+                if hole * hole <= d2 <= r * r:
+                    px[y][x] = colour_of(x - cx, y - cy)
+
+    def slices(dx, dy):
+        if dx >= 0 and dy < 0:
+            return series[0]
+        return series[1] if dy >= 0 else series[2]
+
+    px = blank()
+    disc(px, 16, 16, 12, slices)
+    pictures[16387] = px
+    px = blank()
+    disc(px, 17, 15, 11, lambda dx, dy: series[0] if dx >= 0 and dy < 0 else white)
+    disc(px, 15, 17, 11, lambda dx, dy: slices(dx, dy) if not (dx >= 2 and dy < -2) else px[17 + dy][15 + dx])
+    pictures[16388] = px
+    px = blank()
+    disc(px, 16, 16, 12, slices, hole=6)
+    pictures[16389] = px
+    px = blank()
+    for (cx, cy, r), c in zip([(10, 20, 5), (20, 12, 7), (24, 24, 3)], series):
+        disc(px, cx, cy, r, lambda dx, dy, c=c: c)
+    pictures[16390] = px
+    points = [(4, 24), (10, 18), (16, 20), (22, 10), (27, 6)]
+    for k in range(3):
+        px = blank()
+        if k >= 1:
+            line(px, points, series[0])
+        if k != 1:
+            for x, y in points:
+                rect(px, x - 1, y - 1, x + 2, y + 2, series[1])
+        pictures[16391 + k] = px
+    px = blank()
+    for i, (hi, lo, close) in enumerate([(6, 20, 10), (10, 26, 18), (4, 16, 12), (8, 22, 14)]):
+        x = 5 + i * 7
+        rect(px, x, hi, x + 1, lo, (0, 0, 0))
+        rect(px, x + 1, close, x + 3, close + 1, (0, 0, 0))
+    pictures[16394] = px
+    return pictures
+
+
+def bmp_rows(rows):
+    """A 32-bit bottom-up BMP file of rows of RGB."""
+    w, h = len(rows[0]), len(rows)
+    data = b"".join(bytes((b, g, r, 255)) for row in reversed(rows) for (r, g, b) in row)
+    header = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 32, 0, len(data), 2835, 2835, 0, 0)
+    return struct.pack("<2sIHHI", b"BM", 14 + 40 + len(data), 0, 0, 54) + header + data
+
+
 def chunk(fourcc, data):
     return fourcc + struct.pack("<I", len(data)) + data + (b"\0" if len(data) % 2 else b"")
 
@@ -835,6 +989,10 @@ def main(argv):
     for n, rows in enumerate(fill_patterns(os.path.join(here, "fill-patterns.txt"))):
         write(os.path.join(out, "%d.bmp" % (16301 + n)), mono_bmp(rows))
         lines.append('BITMAP %d "%d.bmp"' % (16301 + n, 16301 + n))
+    # The chart dialogs' sub-type pictures.
+    for pid, rows in sorted(chart_pictures().items()):
+        write(os.path.join(out, "%d.bmp" % pid), bmp_rows(rows))
+        lines.append('BITMAP %d "%d.bmp"' % (pid, pid))
     write(os.path.join(out, "23184.avi"), avi(transfer_frames(), 64, 32))
     lines.append('DATA AVI 23184 "23184.avi"')
     # Always written, so that the build sees the pictures as made.

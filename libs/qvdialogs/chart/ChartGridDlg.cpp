@@ -3,7 +3,10 @@
 #include "libs/qvdialogs/setup/LangText.h"
 #include "platform/com/OleAuto.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/mfcui/CommonDialogs.h"
 #include "platform/mfcui/WndMsgMap.h"
+#include "platform/user/Clipboard.h"
+#include "platform/user/Menu.h"
 #include "platform/win/WFormat.h"
 #include "platform/win/WString.h"
 
@@ -480,6 +483,15 @@ void CChartGridDlg::AfterInsDel()
 BOOL CChartGridDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+    if (hdr && hdr->idFrom == IDC_GRID && (hdr->code == UINT(NM_RCLICK) || hdr->code == UINT(NM_DBLCLK))) {
+        const auto* at = reinterpret_cast<const NM_GRIDVIEW*>(lParam);
+        if (hdr->code == UINT(NM_RCLICK))
+            OnGridRClick(at->iRow, at->iColumn);
+        else
+            OnGridDBClick(at->iRow, at->iColumn);
+        *pResult = 0;
+        return TRUE;
+    }
     if (hdr && hdr->idFrom == IDC_GRID && (hdr->code == LVN_BEGINLABELEDITW || hdr->code == LVN_ENDLABELEDITW)) {
         const auto* info = reinterpret_cast<const GV_DISPINFO*>(lParam);
         const int r = info->item.row, c = info->item.col;
@@ -650,33 +662,44 @@ BOOL CChartGridDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     case 2002: InsertCol(1); return TRUE;
     case 2003: OnDeleteRow(); return TRUE;
     case 2004: OnDeleteCol(); return TRUE;
+    case 2005: OnFont(); return TRUE;
     case 2006: OnClearContents(); return TRUE;
     case 57634: m_grid.OnEditCopy(); return TRUE;
     case 57635: m_grid.OnEditCut(); return TRUE;
     case 57637: OnEditPaste(); return TRUE;
     case IDC_INSERT_ROW:
         if (code == BN_CLICKED) {
-            if (m_insertRow.isMultiClicked())
-                m_insertRow.clearMultiClick(); // the drop-down part: its menu offers 1 to 4 or a count
-            else
+            if (m_insertRow.isMultiClicked()) {
+                DisplayPopupMenuInsertRow(); // the drop-down part: 1 to 4 or a count
+                m_insertRow.clearMultiClick();
+            } else {
                 InsertRow(1);
+            }
+            SetAllToolTips();
         }
         return TRUE;
     case IDC_INSERT_COL:
         if (code == BN_CLICKED) {
-            if (m_insertCol.isMultiClicked())
+            if (m_insertCol.isMultiClicked()) {
+                DisplayPopupMenuInsertCol();
                 m_insertCol.clearMultiClick();
-            else
+            } else {
                 InsertCol(1);
+            }
+            SetAllToolTips();
         }
         return TRUE;
     case IDC_DELETE_ROW:
-        if (code == BN_CLICKED)
+        if (code == BN_CLICKED) {
             OnDeleteRow();
+            SetAllToolTips();
+        }
         return TRUE;
     case IDC_DELETE_COL:
-        if (code == BN_CLICKED)
+        if (code == BN_CLICKED) {
             OnDeleteCol();
+            SetAllToolTips();
+        }
         return TRUE;
     default: break;
     }
@@ -699,4 +722,132 @@ BOOL CChartGridDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     return CDialog::OnCommand(wParam, lParam);
+}
+
+// ---- menus, fitting and the font ----
+
+namespace {
+
+CString Text(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+// "&%d Row" with the number put in.
+CString Counted(UINT formatId, int n)
+{
+    const CString format = Text(formatId);
+    CString text;
+    const std::u16string number = [n] {
+        const std::string d = std::to_string(n);
+        return std::u16string(d.begin(), d.end());
+    }();
+    std::u16string out;
+    for (const WCHAR* c = format.GetString(); *c; ++c) {
+        if (c[0] == u'%' && c[1] == u'd') {
+            out += number;
+            ++c;
+        } else {
+            out += *c;
+        }
+    }
+    return CString(out.c_str());
+}
+
+} // namespace
+
+void CChartGridDlg::OnGridRClick(int row, int column)
+{
+    if (row < 0 || column < 0)
+        return;
+    if (!m_grid.IsCellSelected(row, column)) {
+        m_grid.SetFocusCell(row, column);
+        m_grid.SetSelectedRange(row, column, row, column, TRUE);
+    }
+    POINT at{0, 0};
+    m_grid.GetCellOrigin(row, column, &at);
+    m_grid.ClientToScreen(&at);
+    HMENU menu = ::CreatePopupMenu(), insert = ::CreatePopupMenu(), remove = ::CreatePopupMenu();
+    ::AppendMenuW(menu, MF_STRING, 57635, Text(16644).GetString());
+    ::AppendMenuW(menu, MF_STRING, 57634, Text(16645).GetString());
+    ::AppendMenuW(menu, MF_STRING | (::IsClipboardFormatAvailable(CF_TEXT) ? 0 : MF_GRAYED), 57637,
+                  Text(16646).GetString());
+    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(insert, MF_STRING, 2001, Text(16647).GetString());
+    ::AppendMenuW(insert, MF_STRING, 2002, Text(16648).GetString());
+    ::AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(insert), Text(16649).GetString());
+    ::AppendMenuW(remove, MF_STRING, 2003, Text(16650).GetString());
+    ::AppendMenuW(remove, MF_STRING, 2004, Text(16651).GetString());
+    ::AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(remove), Text(16652).GetString());
+    ::AppendMenuW(menu, MF_STRING, 2006, Text(16653).GetString());
+    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(menu, MF_STRING, 2005, Text(16654).GetString());
+    ::TrackPopupMenu(menu, TPM_RIGHTBUTTON, at.x, at.y, 0, m_hWnd, nullptr);
+    ::DestroyMenu(menu); // and its submenus
+}
+
+void CChartGridDlg::OnGridDBClick(int row, int column)
+{
+    if (row == 0 && column > 0)
+        m_grid.AutoSizeColumn(column, 3, TRUE);
+    else if (column == 0 && row >= 0)
+        m_grid.AutoSizeRow(row, TRUE);
+    else
+        return;
+    m_grid.Invalidate();
+}
+
+void CChartGridDlg::OnFont()
+{
+    LOGFONTW lf{};
+    if (HFONT current = reinterpret_cast<HFONT>(m_grid.SendMessage(WM_GETFONT)))
+        ::GetObjectW(current, sizeof lf, &lf);
+    CFontDialog dialog(&lf, CF_SCREENFONTS | CF_EFFECTS, nullptr, this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    LOGFONTW chosen{};
+    dialog.GetCurrentFont(&chosen);
+    HFONT font = ::CreateFontIndirectW(&chosen);
+    m_grid.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    if (CGridDefaultCell* cell = m_grid.GetDefaultCell(FALSE, FALSE))
+        cell->SetTextClr(dialog.GetColor());
+    if (font)
+        ::DeleteObject(font); // the grid keeps fonts of its own
+    m_grid.Invalidate();
+}
+
+void CChartGridDlg::DisplayPopupMenuInsertRow()
+{
+    CRect button;
+    m_insertRow.GetWindowRect(&button);
+    HMENU menu = ::CreatePopupMenu();
+    for (int n = 1; n <= 4; ++n)
+        ::AppendMenuW(menu, MF_STRING, UINT_PTR(2006 + n), Counted(16693, n).GetString());
+    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(menu, MF_STRING, 2011, Text(16695).GetString());
+    ::TrackPopupMenu(menu, TPM_RIGHTBUTTON, button.left, button.bottom, 0, m_hWnd, nullptr);
+    ::DestroyMenu(menu);
+}
+
+void CChartGridDlg::DisplayPopupMenuInsertCol()
+{
+    CRect button;
+    m_insertCol.GetWindowRect(&button);
+    HMENU menu = ::CreatePopupMenu();
+    for (int n = 1; n <= 4; ++n)
+        ::AppendMenuW(menu, MF_STRING, UINT_PTR(2011 + n), Counted(16694, n).GetString());
+    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(menu, MF_STRING, 2016, Text(16695).GetString());
+    ::TrackPopupMenu(menu, TPM_RIGHTBUTTON, button.left, button.bottom, 0, m_hWnd, nullptr);
+    ::DestroyMenu(menu);
+}
+
+void CChartGridDlg::SetAllToolTips()
+{
+    m_insertRow.SetToolTipText(Text(16647).GetString(), TRUE);
+    m_insertCol.SetToolTipText(Text(16648).GetString(), TRUE);
+    m_deleteRow.SetToolTipText(Text(16650).GetString(), TRUE);
+    m_deleteCol.SetToolTipText(Text(16651).GetString(), TRUE);
 }

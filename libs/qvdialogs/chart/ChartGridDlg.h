@@ -48,6 +48,16 @@ public:
     int UsedColumns() const { return m_usedCols; }
     // The column header of data column k: A to Z, then AA to ZZ.
     static CString GenerateColName(int k);
+    // The grid's font through the font dialog; the colour chosen there colours the cells' text.
+    void OnFont();
+    // Fits a header's row or column to its content (a data cell: nothing).
+    void OnGridDBClick(int row, int column);
+    // The context menu of the cell (the clicked cell alone becomes the selection unless selected).
+    void OnGridRClick(int row, int column);
+    // The drop-down menus of the two insert buttons: 1 to 4 rows or columns, or a count.
+    void DisplayPopupMenuInsertRow();
+    void DisplayPopupMenuInsertCol();
+    void SetAllToolTips();
 
 protected:
     BOOL OnInitDialog() override;

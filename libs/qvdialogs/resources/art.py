@@ -3,7 +3,8 @@
 55165), the eyedropper cursor (55164) and the arrowheads of the borders page (16396 to 16401 at
 the line's start, 16404 to 16409 at its end: none, triangle, open, stealth, diamond, oval).
 
-and the 48 two-colour fill patterns (16301 to 16348) from the table file.
+the 48 two-colour fill patterns (16301 to 16348) from the table file, and the chart sub-type
+pictures (16349 to 16394), drawn as the language library draws them.
 
 Usage: art.py OUTDIR PATTERNS   (writes the files and art.qvrc, a script naming them)
 """
@@ -142,6 +143,9 @@ def main(argv):
     for n, rows in enumerate(langres.fill_patterns(argv[1])):
         write(os.path.join(out, "%d.bmp" % (16301 + n)), langres.mono_bmp(rows))
         lines.append('BITMAP %d "%d.bmp"' % (16301 + n, 16301 + n))
+    for pid, rows in sorted(langres.chart_pictures().items()):
+        write(os.path.join(out, "%d.bmp" % pid), langres.bmp_rows(rows))
+        lines.append('BITMAP %d "%d.bmp"' % (pid, pid))
     with open(os.path.join(out, "art.qvrc"), "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
     return 0

@@ -7,6 +7,7 @@
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/Clipboard.h"
+#include "platform/user/Menu.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/WFormat.h"
 
@@ -392,6 +393,67 @@ TEST_F(ChartCommandsTest, CustomCountsComeFromTheirDialog)
     HeadlessScriptSetForTesting({{u"#16225", IDOK, {{55177, u"3"}}}});
     Command(2016);
     EXPECT_EQ(m_sheet.UsedColumns(), 4 + 3);
+    HeadlessScriptSetForTesting({});
+}
+
+TEST_F(ChartCommandsTest, TheContextMenuActsOnTheClickedCellAndGreysPasteWithoutText)
+{
+    // An empty clipboard: "Paste" is greyed and cannot be chosen.
+    if (::OpenClipboard(m_sheet.m_hWnd)) {
+        ::EmptyClipboard();
+        ::CloseClipboard();
+    }
+    CGridCtrl& g = m_sheet.Grid();
+    Select(1, 1, 1, 1);
+    CRect cell;
+    g.GetCellRect(2, 2, &cell);
+    const int rows = m_sheet.UsedRows();
+    TestPopupMenuChoose(57637);
+    g.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(cell.CenterPoint().x, cell.CenterPoint().y));
+    TestPumpMessages();
+    EXPECT_TRUE(g.IsCellSelected(2, 2)) << "the clicked cell alone is selected";
+    EXPECT_FALSE(g.IsCellSelected(1, 1));
+    EXPECT_EQ(m_sheet.UsedRows(), rows);
+    TestPopupMenuChoose(2001); // Insert Row
+    g.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(cell.CenterPoint().x, cell.CenterPoint().y));
+    TestPumpMessages();
+    EXPECT_EQ(m_sheet.UsedRows(), rows + 1);
+}
+
+TEST_F(ChartCommandsTest, TheInsertButtonsMenusOfferOneToFourRowsOrColumns)
+{
+    Select(2, 2, 2, 2);
+    TestPopupMenuChoose(2009); // "&3 Row"
+    m_sheet.DisplayPopupMenuInsertRow();
+    TestPumpMessages();
+    EXPECT_EQ(m_sheet.UsedRows(), 3 + 3);
+    TestPopupMenuChoose(2013); // "&2 Column"
+    m_sheet.DisplayPopupMenuInsertCol();
+    TestPumpMessages();
+    EXPECT_EQ(m_sheet.UsedColumns(), 4 + 2);
+    m_sheet.SendMessage(WM_COMMAND, MAKEWPARAM(55174, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(m_sheet.m_hWnd, 55174)));
+    EXPECT_EQ(m_sheet.UsedRows(), 3 + 3 - 1);
+}
+
+TEST_F(ChartCommandsTest, AHeaderDoubleClickFitsItsRowOrColumn)
+{
+    CGridCtrl& g = m_sheet.Grid();
+    g.SetRowHeight(7, 80);
+    g.SetRowHeight(3, 80);
+    m_sheet.OnGridDBClick(3, 2); // a data cell: nothing
+    EXPECT_EQ(g.GetRowHeight(3), 80);
+    m_sheet.OnGridDBClick(7, 0);
+    EXPECT_LT(g.GetRowHeight(7), 80);
+    g.SetColumnWidth(2, 300);
+    m_sheet.OnGridDBClick(0, 2);
+    EXPECT_LT(g.GetColumnWidth(2), 300);
+}
+
+TEST_F(ChartCommandsTest, TheFontCommandColoursTheCellText)
+{
+    HeadlessScriptSetForTesting({{u"Font", IDOK, {{1, u"Liberation Serif"}, {7, u"255"}}}});
+    Command(2005);
+    EXPECT_EQ(m_sheet.Grid().GetDefaultCell(FALSE, FALSE)->GetTextClr(), RGB(255, 0, 0));
     HeadlessScriptSetForTesting({});
 }
 

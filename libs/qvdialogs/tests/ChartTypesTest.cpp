@@ -105,3 +105,24 @@ TEST(ChartTypesPage, WithoutAChartNothingIsPreselected)
 }
 
 } // namespace
+
+#include "platform/gdi/Gdi.h"
+#include "platform/user/UserResource.h"
+
+namespace {
+
+TEST_F(ChartTypesTest, EverySubTypeHasItsPictureInTheLanguageLibrary)
+{
+    HMODULE module = GetLangMan().resourceLibrary;
+    ASSERT_NE(module, nullptr);
+    for (UINT id = 16349; id <= 16394; ++id) {
+        auto* picture = static_cast<HBITMAP>(::LoadImageW(module, MAKEINTRESOURCEW(WORD(id)), IMAGE_BITMAP, 64, 64, 0));
+        ASSERT_NE(picture, nullptr) << id;
+        BITMAP info{};
+        ::GetObjectW(picture, sizeof info, &info);
+        EXPECT_GT(info.bmWidth, 0) << id;
+        ::DeleteObject(picture);
+    }
+}
+
+} // namespace
