@@ -136,10 +136,10 @@ def main(argv):
             write(os.path.join(out, "%d.bmp" % (first + n)), bmp(arrow(kind, at_end)))
             lines.append('BITMAP %d "%d.bmp"' % (first + n, first + n))
     # The language library draws the same patterns: its drawing code is used here too.
-    spec = importlib.util.spec_from_file_location(
+    found = importlib.util.spec_from_file_location(
         "langres_art", os.path.join(os.path.dirname(os.path.abspath(argv[1])), "art.py"))
-    langres = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(langres)
+    langres = importlib.util.module_from_spec(found)
+    found.loader.exec_module(langres)
     for n, rows in enumerate(langres.fill_patterns(argv[1])):
         write(os.path.join(out, "%d.bmp" % (16301 + n)), langres.mono_bmp(rows))
         lines.append('BITMAP %d "%d.bmp"' % (16301 + n, 16301 + n))
