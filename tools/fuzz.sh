@@ -48,6 +48,7 @@ done
 cmake --build build-san -j "$QV_JOBS" --target "${exes[@]}"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 findings_dir=$(cd .. && pwd)/shared/fuzz-findings
 

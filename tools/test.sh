@@ -60,6 +60,7 @@ if [ "${QV_SKIP_SANITIZERS:-0}" != "1" ]; then
   step "configure (clang, sanitizers, libFuzzer)" quiet qv_configure san
   step "build (clang, sanitizers, libFuzzer)" cmake --build build-san -j "$QV_JOBS"
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+  export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp"
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   step "tests (clang, sanitizers, libFuzzer)" run_tests build-san
 fi

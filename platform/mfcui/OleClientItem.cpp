@@ -13,6 +13,7 @@
 #include "platform/user/Clipboard.h"
 #include "platform/win/GlobalMemory.h"
 
+#include <algorithm>
 #include <cstring>
 
 #undef TranslateAccelerator // the method of the interfaces, not the window function
@@ -669,9 +670,18 @@ void COleClientItem::Serialize(CArchive& ar)
         ar >> n;
         if (n > kMaxInlineStorage)
             AfxThrowArchiveException(CArchiveException::badIndex);
-        std::vector<BYTE> bytes(n);
-        if (ar.Read(bytes.data(), n) != n)
-            AfxThrowArchiveException(CArchiveException::endOfFile);
+        // Read in pieces: a stated length beyond what the archive holds fails before it is all
+        // allocated.
+        std::vector<BYTE> bytes;
+        bytes.reserve(std::min<DWORD>(n, DWORD(1) << 20));
+        BYTE piece[65536];
+        for (DWORD left = n; left > 0;) {
+            const UINT want = UINT(std::min<DWORD>(left, DWORD(sizeof piece)));
+            if (ar.Read(piece, want) != want)
+                AfxThrowArchiveException(CArchiveException::endOfFile);
+            bytes.insert(bytes.end(), piece, piece + want);
+            left -= want;
+        }
         ReleaseAndClear(m_lpStorage);
         ReleaseAndClear(m_lpLockBytes);
         HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, n ? n : 1);

@@ -30,6 +30,8 @@ const char16_t kDescription[] = u"Orvanta Page FX";
 // The language library all controls share, with its place in the resource chain.
 struct LanguageLibrary {
     HMODULE module = nullptr;
+    std::u16string name; // as the control was given it
+
     std::unique_ptr<CDynLinkLibrary> chain;
     ~LanguageLibrary()
     {
@@ -243,14 +245,17 @@ STDMETHODIMP CQVPageFX::SetLanguageLibrary(BSTR name)
     std::u16string text = name ? std::u16string(name) : std::u16string();
     if (text.empty() || text.find_first_of(u"/\\:") != std::u16string::npos || text == u"." || text == u"..")
         return S_OK;
+    LanguageLibrary& lang = Language();
+    if (lang.module && lang.name == text)
+        return S_OK; // every control shares the one it holds
     HMODULE loaded = LoadLibraryW(text.c_str());
     if (!loaded)
         return S_OK;
-    LanguageLibrary& lang = Language();
     lang.chain.reset();
     if (lang.module)
         FreeLibrary(lang.module);
     lang.module = loaded;
+    lang.name = text;
     lang.chain = std::make_unique<CDynLinkLibrary>(loaded, loaded);
     return S_OK;
 }

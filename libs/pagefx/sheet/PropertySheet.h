@@ -3,7 +3,7 @@
 
 class CFX;
 
-enum PageFXPage {
+enum PageFXPage : int {
     PAGEFX_TEXT = 0,
     PAGEFX_BORDER = 1,
     PAGEFX_SHAPE = 2,

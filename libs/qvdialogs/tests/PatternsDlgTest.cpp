@@ -44,7 +44,7 @@ public:
 
 TEST_F(PatternsTest, AClickOnACellWritesThePatternEightCellsARow)
 {
-    FakeAttributeSet set;
+    FakeAttributeSet set, last; // outlive the page, which holds one of them to the end
     CPatternsDlg page(&set, &m_host);
     Open(page);
     CPatternGrid& grid = page.Grid();
@@ -57,7 +57,6 @@ TEST_F(PatternsTest, AClickOnACellWritesThePatternEightCellsARow)
     EXPECT_EQ(set.values.at(390), 10);
     EXPECT_EQ(m_host.Changes(), 1u);
 
-    FakeAttributeSet last;
     last.values = {{390, 47}};
     page.SetAttributeSet(&last);
     page.ReinitDialog();

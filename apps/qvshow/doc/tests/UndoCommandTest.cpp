@@ -152,7 +152,7 @@ TEST(UndoCommand, SuspendResumeAndRecordingFlag)
 TEST(UndoCommand, ReadsStopAtTheWrittenBytes)
 {
     std::vector<std::string> log;
-    Logger a("A", &log);
+    Logger a("A", &log), b("B", &log); // outlive the stack, whose records point at them
     CPUndoImpl stack;
     CPUndoCommandData* r = stack.AddCommand(&a, 0, 1, 1);
     BYTE two[2] = {1, 2};
@@ -163,7 +163,6 @@ TEST(UndoCommand, ReadsStopAtTheWrittenBytes)
     // A four-byte read of a two-byte record yields the two bytes and zeros.
     EXPECT_EQ(a.lastRead, 0x0201);
     // An empty record still replays.
-    Logger b("B", &log);
     CPUndoCommandData* rb = stack.AddCommand(&b, 0, 1, 1);
     rb->End();
     stack.Undo(&ctx);
