@@ -449,6 +449,14 @@ TEST_F(ChartCommandsTest, AHeaderDoubleClickFitsItsRowOrColumn)
     EXPECT_LT(g.GetColumnWidth(2), 300);
 }
 
+TEST_F(ChartCommandsTest, TheSheetPaintsItsCells)
+{
+    m_sheet.ShowWindow(SW_SHOW);
+    m_sheet.Grid().ShowWindow(SW_SHOW);
+    m_sheet.Grid().UpdateWindow();
+    EXPECT_GT(dlgtest::ColoursInPng(m_sheet.Grid().m_hWnd, "qvdialogs-data-sheet.png"), 3u);
+}
+
 TEST_F(ChartCommandsTest, TheFontCommandColoursTheCellText)
 {
     HeadlessScriptSetForTesting({{u"Font", IDOK, {{1, u"Liberation Serif"}, {7, u"255"}}}});

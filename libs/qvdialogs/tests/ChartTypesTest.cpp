@@ -125,4 +125,10 @@ TEST_F(ChartTypesTest, EverySubTypeHasItsPictureInTheLanguageLibrary)
     }
 }
 
+TEST_F(ChartTypesTest, TheSubTypeGridShowsItsPictures)
+{
+    m_page.Grid().UpdateWindow();
+    EXPECT_GT(dlgtest::ColoursInPng(m_page.Grid().m_hWnd, "qvdialogs-chart-types.png"), 3u);
+}
+
 } // namespace

@@ -178,3 +178,37 @@ public:
 };
 
 } // namespace dlgtest
+
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
+
+#include <filesystem>
+#include <set>
+
+namespace dlgtest {
+
+// Saves the window as a PNG in the test's temporary folder (kept for a look), loads it back and
+// counts the colours it shows; 0 when it could not be saved or read.
+inline size_t ColoursInPng(HWND window, const std::string& name)
+{
+    const std::string path = ::testing::TempDir() + name;
+    if (!UserSaveWindowPng(window, path.c_str()))
+        return 0;
+    HBITMAP picture = GdiLoadBitmapPng(path.c_str());
+    if (!picture)
+        return 0;
+    BITMAP info{};
+    ::GetObjectW(picture, sizeof info, &info);
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, picture);
+    std::set<COLORREF> colours;
+    for (int y = 0; y < info.bmHeight; y += 2)
+        for (int x = 0; x < info.bmWidth; x += 2)
+            colours.insert(::GetPixel(dc, x, y));
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    ::DeleteObject(picture);
+    return colours.size();
+}
+
+} // namespace dlgtest

@@ -147,6 +147,7 @@ TEST_F(GradientTest, TransparencyRowsWriteOpacitiesAndABackgroundDisablesThem)
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleCtl.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
 #include "platform/win/Module.h"
 
 #include <cstdlib>
@@ -183,6 +184,8 @@ TEST_F(GradientTest, PreviewsAreDrawnByTheDrawingServerAndTheGraphicsComponent)
             HDC dc = ::CreateCompatibleDC(nullptr);
             HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HBITMAP>(static_cast<UINT_PTR>(handle)));
             const COLORREF middle = ::GetPixel(dc, 25, 25);
+            const std::string png = ::testing::TempDir() + "qvdialogs-gradient-preview.png";
+            EXPECT_TRUE(GdiSaveDCPng(dc, png.c_str()));
             EXPECT_NE(middle, RGB(255, 255, 255)) << "the fill covers the picture";
             EXPECT_NE(middle, RGB(0, 0, 0));
             ::SelectObject(dc, old);

@@ -61,6 +61,8 @@ TEST_F(PatternsTest, AClickOnACellWritesThePatternEightCellsARow)
     page.SetAttributeSet(&last);
     page.ReinitDialog();
     EXPECT_EQ(grid.GetSelectedIndex(), 47);
+    grid.UpdateWindow();
+    EXPECT_GT(dlgtest::ColoursInPng(grid.m_hWnd, "qvdialogs-patterns.png"), 2u) << "the cells show their patterns";
 }
 
 TEST_F(PatternsTest, ColoursLoadResolveAndStayApart)
