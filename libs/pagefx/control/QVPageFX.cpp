@@ -149,9 +149,13 @@ private:
 
 CQVPageFX::CQVPageFX() : m_notify(std::make_unique<PropertyNotifyPoint>(*this))
 {
-    BSTR name = SysAllocString(u"QVEnu.DLL");
-    SetLanguageLibrary(name);
-    SysFreeString(name);
+    // The library is the process's: a new control takes the default only when none is held, so
+    // that it does not undo the language the others were given.
+    if (!Language().module) {
+        BSTR name = SysAllocString(u"QVEnu.DLL");
+        SetLanguageLibrary(name);
+        SysFreeString(name);
+    }
 }
 
 CQVPageFX::~CQVPageFX()
