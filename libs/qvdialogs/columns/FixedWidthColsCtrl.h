@@ -16,6 +16,7 @@ public:
     ~CSFixedWidthColsFileCtrl() override;
 
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    using CWnd::Create;
     void AttachLines(CSITextProvider* provider);
     void RebuildText();
     void DrawBreaks(bool erase);

@@ -24,6 +24,7 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    using CWnd::Create;
     void Paint();
     IQVImage* m_image = nullptr;
 };
