@@ -59,6 +59,9 @@ constexpr TwoCharOperator kTwoCharOperators[] = {
 
 // Deeper nesting than any text of a formula slot can reach.
 constexpr int kMaxDepth = 1100;
+// Each bracket or conditional goes through every operator level: a slot of 1024 characters
+// holds at most 511 brackets inside one another, so more is refused before the stack runs out.
+constexpr int kMaxNesting = 512;
 
 // Scanner and parser state of one parse_expression call.
 class Parser {
@@ -222,7 +225,7 @@ private:
     // conditional := binary ['?' sequence ':' conditional]
     std::unique_ptr<expr_node> parse_conditional()
     {
-        if (++m_depth > kMaxDepth)
+        if (++m_nesting > kMaxNesting)
             return fail();
         auto cond = parse_binary(3);
         if (cond && is_operator('?')) {
@@ -236,7 +239,7 @@ private:
                 return fail();
             cond = make(kCond, std::move(cond), std::move(then_part), std::move(else_part));
         }
-        --m_depth;
+        --m_nesting;
         return cond;
     }
 
@@ -368,6 +371,7 @@ private:
     size_t m_pos = 0;
     int m_paren_depth = 0;
     int m_depth = 0;
+    int m_nesting = 0;
     bool m_failed = false;
     Token m_token;
 };

@@ -73,15 +73,15 @@ TEST(ParseExpression, NestsAsDeepAsAFormulaSlotAllows)
     std::string minus(1020, '-');
     minus += "a";
     EXPECT_NE(parse_expression(minus.c_str()), nullptr);
-#ifndef QV_SANITIZE
-    // Beyond any slot's reach the parser refuses instead of exhausting the stack. (The
-    // sanitizers' frames are several times larger than a build's own, so their 8 MB stack runs
-    // out before the refusal.)
+    // Beyond any slot's reach the parser refuses instead of exhausting the stack.
     std::string too_deep(200000, '(');
     testing::internal::CaptureStderr();
     EXPECT_EQ(parse_expression(too_deep.c_str()), nullptr);
     testing::internal::GetCapturedStderr();
-#endif
+    std::string too_many(4000, '(');
+    too_many += "1";
+    too_many += std::string(4000, ')');
+    EXPECT_EQ(parse_expression(too_many.c_str()), nullptr);
 }
 
 TEST(ParseExpression, ReadsNoFurtherThanItsSlot)
