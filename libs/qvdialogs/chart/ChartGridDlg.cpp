@@ -738,22 +738,7 @@ CString Text(UINT id)
 // "&%d Row" with the number put in.
 CString Counted(UINT formatId, int n)
 {
-    const CString format = Text(formatId);
-    CString text;
-    const std::u16string number = [n] {
-        const std::string d = std::to_string(n);
-        return std::u16string(d.begin(), d.end());
-    }();
-    std::u16string out;
-    for (const WCHAR* c = format.GetString(); *c; ++c) {
-        if (c[0] == u'%' && c[1] == u'd') {
-            out += number;
-            ++c;
-        } else {
-            out += *c;
-        }
-    }
-    return CString(out.c_str());
+    return Format(Text(formatId).GetString(), n);
 }
 
 } // namespace

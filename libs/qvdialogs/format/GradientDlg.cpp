@@ -6,6 +6,7 @@
 #include "platform/com/OleCtl.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/ScrollBar.h"
+#include "platform/win/WFormat.h"
 #include "servers/qvdraw/public/Drawings.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
@@ -222,23 +223,8 @@ void CGradientDlg::OnBalanceScroll(int position)
     const int p = std::clamp(position, 0, 100);
     ::SetScrollPos(::GetDlgItem(m_hWnd, IDC_BALANCE), SB_CTL, p, TRUE);
     std::unique_ptr<WCHAR[]> format(GetLangMan().LoadLangString(16642));
-    if (format) {
-        // The text is "...%d%%": only its one number is put in.
-        std::u16string text;
-        for (const WCHAR* c = format.get(); *c; ++c) {
-            if (c[0] == u'%' && c[1] == u'd') {
-                const std::string n = std::to_string(p);
-                text.append(n.begin(), n.end());
-                ++c;
-            } else if (c[0] == u'%' && c[1] == u'%') {
-                text += u'%';
-                ++c;
-            } else {
-                text += *c;
-            }
-        }
-        SetDlgItemText(IDC_BALANCE_TEXT, text.c_str());
-    }
+    if (format)
+        SetDlgItemText(IDC_BALANCE_TEXT, qvwin::Format(format.get(), p).c_str());
     if (m_pSet) {
         Write(kFocus, 2 * p - 100);
         Changed();

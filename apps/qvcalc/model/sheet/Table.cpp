@@ -424,12 +424,15 @@ void CSTable::MoveCells(const CSRange& range, int dx, int dy, int mode, int inse
     --m_depth;
 }
 
-void CSTable::SetColumnWidth(int col, int width)
+// Column widths and row heights: one undoable step over the whole columns or rows, recorded
+// for repeat, then the layout is told.
+template <class Work>
+void CSTable::ResizeColumns(int left, int right, int width, Work&& work)
 {
     if (IsProtected())
         return Warn(CSMSG_STRUCTURE);
-    const CSRange r{col, 0, col, GetLastRow()};
-    RunOperation(&r, CSACT_COLUMNWIDTH, [&] { CSViewTable::SetColumnWidth(col, width); });
+    const CSRange r{left, 0, right, GetLastRow()};
+    RunOperation(&r, CSACT_COLUMNWIDTH, std::forward<Work>(work));
     if (m_recording) {
         m_lastAction = CSACT_COLUMNWIDTH;
         m_repeat->size = width;
@@ -437,51 +440,42 @@ void CSTable::SetColumnWidth(int col, int width)
     OnColumnWidthsChanged();
     OnColumnLayoutChanged();
     RepaintAll();
+}
+
+template <class Work>
+void CSTable::ResizeRows(int top, int bottom, int height, Work&& work)
+{
+    if (IsProtected())
+        return Warn(CSMSG_STRUCTURE);
+    const CSRange r{0, top, GetLastColumn(), bottom};
+    RunOperation(&r, CSACT_ROWHEIGHT, std::forward<Work>(work));
+    if (m_recording) {
+        m_lastAction = CSACT_ROWHEIGHT;
+        m_repeat->size = height;
+    }
+    OnRowHeightsChanged();
+    OnRowLayoutChanged();
+    RepaintAll();
+}
+
+void CSTable::SetColumnWidth(int col, int width)
+{
+    ResizeColumns(col, col, width, [&] { CSViewTable::SetColumnWidth(col, width); });
 }
 
 void CSTable::SetColumnWidths(const CSRange& range, int width)
 {
-    if (IsProtected())
-        return Warn(CSMSG_STRUCTURE);
-    const CSRange r{range.left, 0, range.right, GetLastRow()};
-    RunOperation(&r, CSACT_COLUMNWIDTH, [&] { CSViewTable::SetColumnWidths(range, width); });
-    if (m_recording) {
-        m_lastAction = CSACT_COLUMNWIDTH;
-        m_repeat->size = width;
-    }
-    OnColumnWidthsChanged();
-    OnColumnLayoutChanged();
-    RepaintAll();
+    ResizeColumns(range.left, range.right, width, [&] { CSViewTable::SetColumnWidths(range, width); });
 }
 
 void CSTable::SetRowHeight(int row, int height)
 {
-    if (IsProtected())
-        return Warn(CSMSG_STRUCTURE);
-    const CSRange r{0, row, GetLastColumn(), row};
-    RunOperation(&r, CSACT_ROWHEIGHT, [&] { CSViewTable::SetRowHeight(row, height); });
-    if (m_recording) {
-        m_lastAction = CSACT_ROWHEIGHT;
-        m_repeat->size = height;
-    }
-    OnRowHeightsChanged();
-    OnRowLayoutChanged();
-    RepaintAll();
+    ResizeRows(row, row, height, [&] { CSViewTable::SetRowHeight(row, height); });
 }
 
 void CSTable::SetRowHeights(const CSRange& range, int height)
 {
-    if (IsProtected())
-        return Warn(CSMSG_STRUCTURE);
-    const CSRange r{0, range.top, GetLastColumn(), range.bottom};
-    RunOperation(&r, CSACT_ROWHEIGHT, [&] { CSViewTable::SetRowHeights(range, height); });
-    if (m_recording) {
-        m_lastAction = CSACT_ROWHEIGHT;
-        m_repeat->size = height;
-    }
-    OnRowHeightsChanged();
-    OnRowLayoutChanged();
-    RepaintAll();
+    ResizeRows(range.top, range.bottom, height, [&] { CSViewTable::SetRowHeights(range, height); });
 }
 
 // ---- undo state ----

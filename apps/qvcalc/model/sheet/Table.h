@@ -240,6 +240,10 @@ protected:
     // The operation frame around work: depth, undo step, session, failure report, extent check.
     template <class Work>
     void RunOperation(const CSRange* undoRange, int action, Work&& work);
+    template <class Work>
+    void ResizeColumns(int left, int right, int width, Work&& work);
+    template <class Work>
+    void ResizeRows(int top, int bottom, int height, Work&& work);
     BOOL m_showGrid = TRUE;
     BOOL m_showPageBreaks = TRUE;
     short m_zoom = 100;
