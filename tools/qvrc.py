@@ -47,6 +47,12 @@ style values may be joined with '|'; a name is a number 1..65535, a bare word or
     END
     BITMAP <name> "<file.bmp>"      ICON <name> "<file>"      CURSOR <name> "<file>"
     RCDATA <name> "<file>"          DATA <type> <name> "<file>"   (type: number or word)
+    VERSIONINFO <name>              (one string table, US English in Unicode: 040904b0)
+        FILEVERSION <a> <b> <c> <d>
+        PRODUCTVERSION <a> <b> <c> <d>
+        [FILETYPE APP|DLL]           (DLL unless given)
+        VALUE "<key>" "<text>"
+    END
 
 DATA of type TEXT or XML reads a UTF-8 file (a UTF-8 byte-order mark is dropped) and stores it
 as UTF-16LE after the byte-order mark U+FEFF.
@@ -63,7 +69,7 @@ import sys
 import tempfile
 
 RT = {"BITMAP": 2, "MENU": 4, "DIALOG": 5, "STRING": 6, "ACCELERATOR": 9, "RCDATA": 10,
-      "GROUP_CURSOR": 12, "GROUP_ICON": 14, "TOOLBAR": 241}
+      "GROUP_CURSOR": 12, "GROUP_ICON": 14, "VERSION": 16, "TOOLBAR": 241}
 
 CONSTANTS = {
     "WS_OVERLAPPED": 0, "WS_POPUP": 0x80000000, "WS_CHILD": 0x40000000, "WS_VISIBLE": 0x10000000,
@@ -393,6 +399,50 @@ def parse_toolbar(t):
     return struct.pack("<HHHH", 1, width, height, len(ids)) + b"".join(struct.pack("<H", i) for i in ids)
 
 
+def version_node(key, value=b"", text=False, children=b""):
+    """One node of a version resource: length, value length (characters for text, else bytes),
+    type (1 text, 0 binary), the key, then value and children each on a 4-byte boundary."""
+    node = align(struct.pack("<HHH", 0, 0, 0) + sz(key), 4) + value
+    if children:
+        node = align(node, 4) + children
+    value_len = len(value) // 2 if text else len(value)
+    return struct.pack("<HHH", len(node), value_len, 1 if text else 0) + node[6:]
+
+
+def parse_versioninfo(t):
+    versions, file_type, values = {}, 2, []
+    while not t.keyword("END"):
+        word = t.keyword("FILEVERSION", "PRODUCTVERSION", "FILETYPE", "VALUE")
+        if word is None:
+            tok, line = t.next("FILEVERSION, PRODUCTVERSION, FILETYPE, VALUE or END")
+            raise t.error("expected FILEVERSION, PRODUCTVERSION, FILETYPE, VALUE or END, found %s" % tok, line)
+        if word in ("FILEVERSION", "PRODUCTVERSION"):
+            parts = [t.number("version part", 0, 0xFFFF) for _ in range(4)]
+            versions[word] = (parts[0] << 16 | parts[1], parts[2] << 16 | parts[3])
+        elif word == "FILETYPE":
+            kind = t.keyword("APP", "DLL")
+            if kind is None:
+                tok, line = t.next("APP or DLL")
+                raise t.error("expected APP or DLL, found %s" % tok, line)
+            file_type = 1 if kind == "APP" else 2
+        else:
+            values.append((t.string("value name"), t.string("value text")))
+    for word in ("FILEVERSION", "PRODUCTVERSION"):
+        if word not in versions:
+            raise t.error("VERSIONINFO without %s" % word)
+    fv, pv = versions["FILEVERSION"], versions["PRODUCTVERSION"]
+    # VS_FIXEDFILEINFO: signature, structure version, versions, flags mask 0x3F, no flags,
+    # VOS_NT_WINDOWS32, the file type, no subtype and no date.
+    fixed = struct.pack("<13I", 0xFEEF04BD, 0x00010000, fv[0], fv[1], pv[0], pv[1], 0x3F, 0,
+                        0x00040004, file_type, 0, 0, 0)
+    strings = b"".join(align(version_node(k, sz(v), text=True), 4) for k, v in values)
+    table = version_node("040904b0", children=strings, text=True)
+    string_info = version_node("StringFileInfo", children=align(table, 4), text=True)
+    var = version_node("Translation", struct.pack("<HH", 0x0409, 0x04B0))
+    var_info = version_node("VarFileInfo", children=var, text=True)
+    return version_node("VS_VERSION_INFO", fixed, children=align(string_info, 4) + var_info)
+
+
 def read_file(t, base, deps):
     tok_line = t.items[t.i][1] if t.i < len(t.items) else None
     name = t.string("file name")
@@ -440,6 +490,8 @@ def compile_script(path, resources, strings, deps):
         elif word == "DIALOG":
             name = t.name("dialog name")
             add(RT["DIALOG"], name, parse_dialog(t), line)
+        elif word == "VERSIONINFO":
+            add(RT["VERSION"], t.name("version name"), parse_versioninfo(t), line)
         elif word == "TOOLBAR":
             add(RT["TOOLBAR"], t.name("toolbar name"), parse_toolbar(t), line)
         elif word == "BITMAP":

@@ -285,16 +285,110 @@ public:
     template <class Q>
     static HRESULT CreateInstance(Q** pp)
     {
-        return _CreatorClass::CreateInstance(nullptr, qvcom::uuid_of<Q>(), reinterpret_cast<void**>(pp));
+        return T::_CreatorClass::CreateInstance(nullptr, qvcom::uuid_of<Q>(), reinterpret_cast<void**>(pp));
     }
     static HRESULT WINAPI _ClassFactoryCreator(void* pv, REFIID riid, LPVOID* ppv)
     {
         (void)pv;
-        return CComClassFactory::CreateFor(&_CreatorClass::CreateInstance, riid, ppv);
+        // T's own creator: DECLARE_AGGREGATABLE replaces the one above.
+        return CComClassFactory::CreateFor(&T::_CreatorClass::CreateInstance, riid, ppv);
+    }
+};
+
+// An aggregated object: the interfaces of Base delegate their IUnknown to the outer object;
+// the aggregate's own IUnknown (handed to the outer object only) counts references and answers
+// Base's COM map without delegating.
+template <class Base>
+class CComContainedObject final : public Base {
+public:
+    explicit CComContainedObject(IUnknown* outer) : m_outer(outer) {}
+    STDMETHODIMP QueryInterface(REFIID iid, void** ppvObject) override { return m_outer->QueryInterface(iid, ppvObject); }
+    STDMETHODIMP_(ULONG) AddRef() override { return m_outer->AddRef(); }
+    STDMETHODIMP_(ULONG) Release() override { return m_outer->Release(); }
+    IUnknown* GetControllingUnknown() const { return m_outer; }
+
+private:
+    IUnknown* m_outer;
+};
+
+template <class Base>
+class CComAggObject final : public IUnknown {
+public:
+    explicit CComAggObject(IUnknown* outer) : m_contained(outer)
+    {
+        if (_pAtlModule)
+            _pAtlModule->Lock();
+    }
+    ~CComAggObject()
+    {
+        m_contained.FinalRelease();
+        if (_pAtlModule)
+            _pAtlModule->Unlock();
+    }
+    STDMETHODIMP QueryInterface(REFIID iid, void** ppvObject) override
+    {
+        if (!ppvObject)
+            return E_POINTER;
+        if (iid == IID_IUnknown) {
+            *ppvObject = static_cast<IUnknown*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return m_contained._InternalQueryInterface(iid, ppvObject);
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release() override
+    {
+        ULONG n = --m_refs;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+    // The outer object must ask for IUnknown (COM's rule for aggregation).
+    static HRESULT WINAPI CreateInstance(void* pv, REFIID riid, LPVOID* ppv)
+    {
+        if (!ppv)
+            return E_POINTER;
+        *ppv = nullptr;
+        if (!pv || riid != IID_IUnknown)
+            return CLASS_E_NOAGGREGATION;
+        auto* p = new (std::nothrow) CComAggObject<Base>(static_cast<IUnknown*>(pv));
+        if (!p)
+            return E_OUTOFMEMORY;
+        p->AddRef();
+        HRESULT hr = p->m_contained.FinalConstruct();
+        if (FAILED(hr)) {
+            p->Release();
+            return hr;
+        }
+        *ppv = static_cast<IUnknown*>(p);
+        return S_OK;
+    }
+
+private:
+    std::atomic<ULONG> m_refs{0};
+    CComContainedObject<Base> m_contained;
+};
+
+// Plain creation without an outer object, aggregation with one.
+template <class Plain, class Aggregated>
+class CComCreator2 {
+public:
+    static HRESULT WINAPI CreateInstance(void* pv, REFIID riid, LPVOID* ppv)
+    {
+        return pv ? Aggregated::CreateInstance(pv, riid, ppv) : Plain::CreateInstance(pv, riid, ppv);
     }
 };
 
 } // namespace ATL
+
+// Classes are not aggregatable unless they say so.
+#define DECLARE_AGGREGATABLE(x) \
+public:                          \
+    typedef ATL::CComCreator2<ATL::CComCreator<ATL::CComObject<x>>, ATL::CComAggObject<x>> _CreatorClass;
+#define DECLARE_NOT_AGGREGATABLE(x) \
+public:                              \
+    typedef ATL::CComCreator<ATL::CComObject<x>> _CreatorClass;
 
 #define DECLARE_NO_REGISTRY() \
     static HRESULT WINAPI UpdateRegistry(BOOL) { return S_OK; }

@@ -271,3 +271,52 @@ QV_DECLARE_INTERFACE_IID(IPropertyPage, "B196B28D-BAB4-101A-B69C-00AA00341D07");
 #define PROPPAGESTATUS_DIRTY 0x1
 #define PROPPAGESTATUS_VALIDATE 0x2
 #define PROPPAGESTATUS_CLEAN 0x4
+
+// Quick activation: a container hands a control its site, sinks and ambient values in one call.
+struct IFont;
+struct IOleUndoManager;
+struct IBindHost;
+struct IServiceProvider;
+typedef DWORD OLE_COLOR;
+typedef SIZEL* LPSIZEL;
+#define QACONTAINER_SHOWHATCHING 0x1
+#define QACONTAINER_SHOWGRABHANDLES 0x2
+#define QACONTAINER_USERMODE 0x4
+#define QACONTAINER_DISPLAYASDEFAULT 0x8
+#define QACONTAINER_UIDEAD 0x10
+#define QACONTAINER_AUTOCLIP 0x20
+#define QACONTAINER_MESSAGEREFLECT 0x40
+#define QACONTAINER_SUPPORTSMNEMONICS 0x80
+typedef struct tagQACONTAINER {
+    ULONG cbSize;
+    IOleClientSite* pClientSite;
+    IAdviseSinkEx* pAdviseSink;
+    IPropertyNotifySink* pPropertyNotifySink;
+    IUnknown* pUnkEventSink;
+    DWORD dwAmbientFlags;
+    OLE_COLOR colorFore;
+    OLE_COLOR colorBack;
+    IFont* pFont;
+    IOleUndoManager* pUndoMgr;
+    DWORD dwAppearance;
+    LONG lcid;
+    HPALETTE hpal;
+    IBindHost* pBindHost;
+    IOleControlSite* pOleControlSite;
+    IServiceProvider* pServiceProvider;
+} QACONTAINER;
+typedef struct tagQACONTROL {
+    ULONG cbSize;
+    DWORD dwMiscStatus;
+    DWORD dwViewStatus;
+    DWORD dwEventCookie;
+    DWORD dwPropNotifyCookie;
+    DWORD dwPointerActivationPolicy;
+} QACONTROL;
+
+struct IQuickActivate : IUnknown {
+    STDMETHOD(QuickActivate)(QACONTAINER* pQaContainer, QACONTROL* pQaControl) PURE;
+    STDMETHOD(SetContentExtent)(LPSIZEL pSizel) PURE;
+    STDMETHOD(GetContentExtent)(LPSIZEL pSizel) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQuickActivate, "CF51ED10-62FE-11CF-BF86-00A0C9034836");

@@ -586,6 +586,8 @@ COMMANDS[45008] = lambda c, b: (document(c, b), c.fill([unit([(.45, .55), (.95, 
 COMMANDS[45017] = lambda c, b: (c.stroke(unit([(.55, .1), (.4, .1), (.35, .9), (.2, .9)], b), INK, max(1, (b[2] - b[0]) / 12)), c.stroke(unit([(.25, .45), (.55, .45)], b), INK, max(1, (b[2] - b[0]) / 12)), c.stroke(unit([(.6, .5), (.9, .9)], b), INK, max(1, (b[2] - b[0]) / 14)), c.stroke(unit([(.9, .5), (.6, .9)], b), INK, max(1, (b[2] - b[0]) / 14)))
 COMMANDS[45019] = lambda c, b: c.stroke(unit([(.15, .55), (.4, .8), (.85, .2)], b), GREEN, max(1, (b[2] - b[0]) / 7))
 COMMANDS[45012] = lambda c, b: COMMANDS[57636](c, b)
+# The text-effect sheet's window icon: its first text-art shape.
+COMMANDS[4038] = lambda c, b: draw_text_art(c, TEXT_ART[42324], b)
 COMMANDS[45031] = lambda c, b: c.fill([unit([(.3, .15), (.75, .5), (.3, .85)], b)], INK)
 COMMANDS[45032] = lambda c, b: c.fill([unit([(.7, .15), (.25, .5), (.7, .85)], b)], INK)
 COMMANDS[45029] = lambda c, b: (c.fill([unit([(.75, .15), (.35, .5), (.75, .85)], b)], INK), c.fill([unit([(.2, .15), (.3, .15), (.3, .85), (.2, .85)], b)], INK))

@@ -4,6 +4,7 @@
 #include "libs/inmsg/util/XmlText.h"
 
 #include "InmsgTestSupport.h"
+#include "platform/win/Path.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -173,6 +174,26 @@ TEST(XmlText, EscapesAndLiterals)
     EXPECT_EQ(MRVMCX::XPathLiteral(u"12"), u"'12'");
     EXPECT_EQ(MRVMCX::XPathLiteral(u"it's"), u"\"it's\"");
     EXPECT_EQ(MRVMCX::XPathLiteral(u"a'b\"c"), u"concat('a',\"'\",'b\"c')");
+}
+
+TEST(McxUtil, FileVersionTextAsksForItsLengthAndCopiesWhenItFits)
+{
+    const std::u16string windows = qvwin::FromLinuxPath(std::string(QV_BIN_DIR) + "/libinmsg_test_plugin.so");
+    DWORD length = 0;
+    EXPECT_FALSE(GetFileVersionText(windows.c_str(), nullptr, length));
+    EXPECT_EQ(length, 12u); // "5.0.108.971" and its terminator
+    WCHAR small[8] = {};
+    length = 8;
+    EXPECT_FALSE(GetFileVersionText(windows.c_str(), small, length));
+    EXPECT_EQ(length, 12u);
+    EXPECT_EQ(small[0], 0);
+    WCHAR text[32] = {};
+    length = 32;
+    EXPECT_TRUE(GetFileVersionText(windows.c_str(), text, length));
+    EXPECT_EQ(std::u16string(text), u"5.0.108.971");
+    length = 32;
+    EXPECT_FALSE(GetFileVersionText(u"NoSuchModule.dll", text, length));
+    EXPECT_EQ(length, 32u);
 }
 
 // The hardware identifier is the MD5 of the first 16 bytes of the adapter text, in hexadecimal.

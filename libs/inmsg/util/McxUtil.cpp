@@ -14,6 +14,7 @@
 #include "platform/win/SysInfo.h"
 #include "platform/win/Time.h"
 #include "platform/win/Utf.h"
+#include "platform/win/Version.h"
 #include "platform/win/WFormat.h"
 #include "platform/win/WString.h"
 #include "platform/win/WinError.h"
@@ -252,10 +253,31 @@ int GetFolderCurrentTime(const WCHAR* folder, int64_t& out)
     return ok;
 }
 
-int GetFileVersionText(const WCHAR*, WCHAR*, DWORD&)
+int GetFileVersionText(const WCHAR* path, WCHAR* buffer, DWORD& inOutLength)
 {
-    // The suite's modules carry no version resource here.
-    return FALSE;
+    const DWORD size = GetFileVersionInfoSizeW(path, nullptr);
+    if (size == 0)
+        return FALSE;
+    std::vector<BYTE> block(size_t(size) + 1);
+    BOOL copied = FALSE;
+    LPVOID value = nullptr;
+    UINT length = 0;
+    if (GetFileVersionInfoW(path, 0, size, block.data()) &&
+        VerQueryValueW(block.data(), u"\\VarFileInfo\\Translation", &value, &length) && length >= 4) {
+        WORD pair[2];
+        std::memcpy(pair, value, sizeof pair);
+        WCHAR query[64];
+        wsprintfW(query, u"\\StringFileInfo\\%04x%04x\\FileVersion", pair[0], pair[1]);
+        if (VerQueryValueW(block.data(), query, &value, &length) && length != 0) {
+            if (buffer && inOutLength >= length) {
+                std::memcpy(buffer, value, length * sizeof(WCHAR));
+                buffer[length - 1] = 0;
+                copied = TRUE;
+            }
+            inOutLength = length;
+        }
+    }
+    return copied;
 }
 
 void ShellOpenFile(HWND window, const WCHAR* file, const WCHAR* folder)

@@ -160,6 +160,7 @@ CQVPageFX::CQVPageFX() : m_notify(std::make_unique<PropertyNotifyPoint>(*this))
 
 CQVPageFX::~CQVPageFX()
 {
+    InPlaceDeactivate();
     if (m_viewSink)
         m_viewSink->Release();
     if (m_site)
@@ -229,8 +230,148 @@ STDMETHODIMP CQVPageFX::Invoke(DISPID dispIdMember, REFIID, LCID, WORD wFlags, D
 
 void CQVPageFX::FireViewChange()
 {
-    if (m_viewSink)
+    if (m_hwnd)
+        ::InvalidateRect(m_hwnd, nullptr, TRUE);
+    else if (m_windowlessSite)
+        m_windowlessSite->InvalidateRect(nullptr, TRUE);
+    else if (m_viewSink)
         m_viewSink->OnViewChange(DVASPECT_CONTENT, -1);
+}
+
+namespace {
+
+const char16_t kWindowClass[] = u"QVPageFXWindow";
+
+bool RegisterControlWindowClass(WNDPROC proc)
+{
+    WNDCLASSEXW existing{};
+    existing.cbSize = sizeof existing;
+    if (GetClassInfoExW(Self(), kWindowClass, &existing))
+        return true;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = Self();
+    wc.lpszClassName = kWindowClass;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    return RegisterClassExW(&wc) != 0;
+}
+
+} // namespace
+
+LRESULT CALLBACK CQVPageFX::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        static_cast<CQVPageFX*>(create->lpCreateParams)->m_hwnd = hwnd;
+    }
+    auto* self = reinterpret_cast<CQVPageFX*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    switch (msg) {
+    case WM_ERASEBKGND:
+        return 1; // the effect paints every pixel
+    case WM_PAINT:
+        if (self) {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            RECT client;
+            GetClientRect(hwnd, &client);
+            const RECTL bounds{client.left, client.top, client.right, client.bottom};
+            self->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        break;
+    case WM_NCDESTROY:
+        if (self && self->m_hwnd == hwnd)
+            self->m_hwnd = nullptr;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+HRESULT CQVPageFX::InPlaceActivate(LONG verb)
+{
+    if (!m_site)
+        return E_UNEXPECTED;
+    if (!m_inPlaceSite) {
+        IOleInPlaceSiteWindowless* windowless = nullptr;
+        IOleInPlaceSite* site = nullptr;
+        if (SUCCEEDED(m_site->QueryInterface(IID_IOleInPlaceSiteWindowless, reinterpret_cast<void**>(&windowless)))) {
+            site = windowless;
+            site->AddRef();
+        } else if (FAILED(m_site->QueryInterface(IID_IOleInPlaceSite, reinterpret_cast<void**>(&site)))) {
+            return E_NOINTERFACE;
+        }
+        if (site->CanInPlaceActivate() != S_OK) {
+            site->Release();
+            if (windowless)
+                windowless->Release();
+            return E_FAIL;
+        }
+        if (windowless && windowless->CanWindowlessActivate() != S_OK) {
+            windowless->Release();
+            windowless = nullptr;
+        }
+        m_inPlaceSite = site;
+        m_windowlessSite = windowless;
+        if (windowless) {
+            BOOL noRedraw = FALSE;
+            windowless->OnInPlaceActivateEx(&noRedraw, ACTIVATE_WINDOWLESS);
+        } else {
+            site->OnInPlaceActivate();
+        }
+        RECT pos{}, clip{};
+        OLEINPLACEFRAMEINFO info{};
+        info.cb = sizeof info;
+        if (SUCCEEDED(site->GetWindowContext(&m_frame, &m_doc, &pos, &clip, &info)))
+            m_rcPos = pos;
+        if (!windowless) {
+            HWND parent = nullptr;
+            if (FAILED(site->GetWindow(&parent)) || !parent || !RegisterControlWindowClass(&WindowProc) ||
+                !CreateWindowExW(0, kWindowClass, nullptr, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                                 m_rcPos.left, m_rcPos.top, m_rcPos.right - m_rcPos.left, m_rcPos.bottom - m_rcPos.top,
+                                 parent, nullptr, Self(), this)) {
+                InPlaceDeactivate();
+                return E_FAIL;
+            }
+        }
+    }
+    if (verb == OLEIVERB_UIACTIVATE && !m_uiActive) {
+        m_uiActive = true;
+        m_inPlaceSite->OnUIActivate();
+        if (m_hwnd)
+            ::SetFocus(m_hwnd);
+        else if (m_windowlessSite)
+            m_windowlessSite->SetFocus(TRUE);
+        if (m_frame)
+            m_frame->SetActiveObject(static_cast<IOleInPlaceActiveObject*>(this), nullptr);
+        if (m_doc)
+            m_doc->SetActiveObject(static_cast<IOleInPlaceActiveObject*>(this), nullptr);
+    }
+    if (m_hwnd)
+        ShowWindow(m_hwnd, SW_SHOW);
+    m_site->ShowObject();
+    return S_OK;
+}
+
+void CQVPageFX::ReleaseInPlace()
+{
+    if (m_frame)
+        m_frame->Release();
+    if (m_doc)
+        m_doc->Release();
+    if (m_windowlessSite)
+        m_windowlessSite->Release();
+    if (m_inPlaceSite)
+        m_inPlaceSite->Release();
+    m_frame = nullptr;
+    m_doc = nullptr;
+    m_windowlessSite = nullptr;
+    m_inPlaceSite = nullptr;
 }
 
 STDMETHODIMP CQVPageFX::ShowProperties()
@@ -368,19 +509,54 @@ STDMETHODIMP CQVPageFX::GetWindow(HWND* phwnd)
 {
     if (!phwnd)
         return E_POINTER;
-    *phwnd = nullptr;
-    return E_FAIL;
+    *phwnd = m_hwnd;
+    return m_hwnd ? S_OK : E_FAIL;
 }
 
 STDMETHODIMP CQVPageFX::ContextSensitiveHelp(BOOL) { return E_NOTIMPL; }
-STDMETHODIMP CQVPageFX::InPlaceDeactivate() { return S_OK; }
-STDMETHODIMP CQVPageFX::UIDeactivate() { return S_OK; }
+
+STDMETHODIMP CQVPageFX::InPlaceDeactivate()
+{
+    if (!m_inPlaceSite)
+        return S_OK;
+    UIDeactivate();
+    if (m_hwnd)
+        DestroyWindow(m_hwnd);
+    m_hwnd = nullptr;
+    // The site may release the control while told, so the pointers are let go first.
+    IOleInPlaceSite* site = m_inPlaceSite;
+    IOleInPlaceSiteWindowless* windowless = m_windowlessSite;
+    site->AddRef();
+    ReleaseInPlace();
+    if (windowless)
+        static_cast<IOleInPlaceSiteEx*>(site)->OnInPlaceDeactivateEx(TRUE);
+    else
+        site->OnInPlaceDeactivate();
+    site->Release();
+    return S_OK;
+}
+
+STDMETHODIMP CQVPageFX::UIDeactivate()
+{
+    if (!m_uiActive)
+        return S_OK;
+    m_uiActive = false;
+    if (m_doc)
+        m_doc->SetActiveObject(nullptr, nullptr);
+    if (m_frame)
+        m_frame->SetActiveObject(nullptr, nullptr);
+    if (m_inPlaceSite)
+        m_inPlaceSite->OnUIDeactivate(FALSE);
+    return S_OK;
+}
 
 STDMETHODIMP CQVPageFX::SetObjectRects(LPCRECT lprcPosRect, LPCRECT)
 {
     if (!lprcPosRect)
         return E_POINTER;
     m_rcPos = *lprcPosRect;
+    if (m_hwnd)
+        MoveWindow(m_hwnd, m_rcPos.left, m_rcPos.top, m_rcPos.right - m_rcPos.left, m_rcPos.bottom - m_rcPos.top, TRUE);
     return S_OK;
 }
 
@@ -438,6 +614,8 @@ STDMETHODIMP CQVPageFX::FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP
 
 STDMETHODIMP CQVPageFX::SetClientSite(IOleClientSite* pClientSite)
 {
+    if (!pClientSite)
+        InPlaceDeactivate(); // a site going away ends the activation it started
     if (pClientSite)
         pClientSite->AddRef();
     if (m_site)
@@ -457,12 +635,34 @@ STDMETHODIMP CQVPageFX::GetClientSite(IOleClientSite** ppClientSite)
 }
 
 STDMETHODIMP CQVPageFX::SetHostNames(LPCOLESTR, LPCOLESTR) { return S_OK; }
-STDMETHODIMP CQVPageFX::Close(DWORD) { return S_OK; }
+STDMETHODIMP CQVPageFX::Close(DWORD) { return InPlaceDeactivate(); }
 STDMETHODIMP CQVPageFX::SetMoniker(DWORD, IMoniker*) { return E_NOTIMPL; }
 STDMETHODIMP CQVPageFX::GetMoniker(DWORD, DWORD, IMoniker**) { return E_NOTIMPL; }
 STDMETHODIMP CQVPageFX::InitFromData(IDataObject*, BOOL, DWORD) { return E_NOTIMPL; }
 STDMETHODIMP CQVPageFX::GetClipboardData(DWORD, IDataObject**) { return E_NOTIMPL; }
-STDMETHODIMP CQVPageFX::DoVerb(LONG, LPMSG, IOleClientSite*, LONG, HWND, LPCRECT) { return S_OK; }
+STDMETHODIMP CQVPageFX::DoVerb(LONG iVerb, LPMSG, IOleClientSite*, LONG, HWND, LPCRECT lprcPosRect)
+{
+    switch (iVerb) {
+    case OLEIVERB_PRIMARY:
+    case OLEIVERB_SHOW:
+    case OLEIVERB_UIACTIVATE:
+    case OLEIVERB_INPLACEACTIVATE: {
+        HRESULT hr = InPlaceActivate(iVerb == OLEIVERB_INPLACEACTIVATE ? OLEIVERB_INPLACEACTIVATE : OLEIVERB_UIACTIVATE);
+        if (SUCCEEDED(hr) && lprcPosRect)
+            SetObjectRects(lprcPosRect, lprcPosRect);
+        return hr;
+    }
+    case OLEIVERB_HIDE:
+        UIDeactivate();
+        if (m_hwnd)
+            ShowWindow(m_hwnd, SW_HIDE);
+        return S_OK;
+    case OLEIVERB_DISCARDUNDOSTATE:
+        return S_OK;
+    default:
+        return E_NOTIMPL;
+    }
+}
 STDMETHODIMP CQVPageFX::EnumVerbs(IEnumOLEVERB**) { return OLEOBJ_E_NOVERBS; }
 STDMETHODIMP CQVPageFX::Update() { return S_OK; }
 STDMETHODIMP CQVPageFX::IsUpToDate() { return S_OK; }
@@ -643,6 +843,31 @@ STDMETHODIMP CQVPageFX::GetPages(CAUUID* pPages)
     pPages->pElems = nullptr;
     return S_OK;
 }
+
+STDMETHODIMP CQVPageFX::QuickActivate(QACONTAINER* pQaContainer, QACONTROL* pQaControl)
+{
+    if (!pQaContainer || !pQaControl)
+        return E_POINTER;
+    if (pQaContainer->cbSize < sizeof(QACONTAINER) || pQaControl->cbSize < sizeof(QACONTROL))
+        return E_INVALIDARG;
+    const ULONG controlSize = pQaControl->cbSize;
+    *pQaControl = QACONTROL{};
+    pQaControl->cbSize = controlSize;
+    HRESULT hr = SetClientSite(pQaContainer->pClientSite);
+    if (FAILED(hr))
+        return hr;
+    if (pQaContainer->pAdviseSink)
+        SetAdvise(DVASPECT_CONTENT, 0, pQaContainer->pAdviseSink);
+    if (pQaContainer->pPropertyNotifySink)
+        m_notify->Advise(pQaContainer->pPropertyNotifySink, &pQaControl->dwPropNotifyCookie);
+    // The event interface has no connection point of its own: the event cookie stays 0.
+    GetMiscStatus(DVASPECT_CONTENT, &pQaControl->dwMiscStatus);
+    GetViewStatus(&pQaControl->dwViewStatus);
+    return S_OK;
+}
+
+STDMETHODIMP CQVPageFX::SetContentExtent(LPSIZEL pSizel) { return SetExtent(DVASPECT_CONTENT, pSizel); }
+STDMETHODIMP CQVPageFX::GetContentExtent(LPSIZEL pSizel) { return GetExtent(DVASPECT_CONTENT, pSizel); }
 
 #pragma push_macro("GetClassInfo")
 #undef GetClassInfo

@@ -22,6 +22,7 @@ class CQVPageFX : public ATL::CComObjectRootEx<ATL::CComSingleThreadModel>,
                   public IPersistStreamInit,
                   public IConnectionPointContainer,
                   public ISpecifyPropertyPages,
+                  public IQuickActivate,
                   public IPersistStorage,
                   public IDataObject,
                   public IProvideClassInfo2 {
@@ -29,6 +30,7 @@ public:
     CQVPageFX();
     virtual ~CQVPageFX();
     static HRESULT WINAPI UpdateRegistry(BOOL bRegister);
+    DECLARE_AGGREGATABLE(CQVPageFX)
 
     BEGIN_COM_MAP(CQVPageFX)
         COM_INTERFACE_ENTRY(IQVPageFX)
@@ -46,6 +48,7 @@ public:
         COM_INTERFACE_ENTRY2(IPersist, IPersistStreamInit)
         COM_INTERFACE_ENTRY(IConnectionPointContainer)
         COM_INTERFACE_ENTRY(ISpecifyPropertyPages)
+        COM_INTERFACE_ENTRY(IQuickActivate)
         COM_INTERFACE_ENTRY(IPersistStorage)
         COM_INTERFACE_ENTRY(IDataObject)
         COM_INTERFACE_ENTRY(IProvideClassInfo)
@@ -80,8 +83,8 @@ public:
                               DWORD* pHitResult) override;
     STDMETHODIMP GetNaturalExtent(DWORD dwAspect, LONG lindex, DVTARGETDEVICE* ptd, HDC hicTargetDev,
                                   DVEXTENTINFO* pExtentInfo, SIZEL* pSizel) override;
-    // IOleWindow, IOleInPlaceObject(Windowless), IOleInPlaceActiveObject: the control draws
-    // windowless through its container; it has no window of its own.
+    // IOleWindow, IOleInPlaceObject(Windowless), IOleInPlaceActiveObject: in place, the control
+    // draws windowless through a site that allows it, else in a child window of its own.
     STDMETHODIMP GetWindow(HWND* phwnd) override;
     STDMETHODIMP ContextSensitiveHelp(BOOL fEnterMode) override;
     STDMETHODIMP InPlaceDeactivate() override;
@@ -154,6 +157,10 @@ public:
     STDMETHODIMP EnumDAdvise(IEnumSTATDATA**) override;
     // ISpecifyPropertyPages: none.
     STDMETHODIMP GetPages(CAUUID* pPages) override;
+    // IQuickActivate: the client site, the view sink and the property-change sink in one call.
+    STDMETHODIMP QuickActivate(QACONTAINER* pQaContainer, QACONTROL* pQaControl) override;
+    STDMETHODIMP SetContentExtent(LPSIZEL pSizel) override;
+    STDMETHODIMP GetContentExtent(LPSIZEL pSizel) override;
     // IProvideClassInfo2
 #pragma push_macro("GetClassInfo")
 #undef GetClassInfo
@@ -169,12 +176,23 @@ private:
     std::unique_ptr<PropertyNotifyPoint> m_notify;
     RECT m_rcPos{0, 0, 0, 0};
     void FireViewChange();
+    HRESULT InPlaceActivate(LONG verb);
+    void ReleaseInPlace();
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
     SIZEL m_extent{5080, 5080};
     IAdviseSink* m_viewSink = nullptr;
     DWORD m_viewAspects = 0, m_viewAdvf = 0;
     IOleClientSite* m_site = nullptr;
     bool m_dirty = false;
+    // While in place active: the site (windowless when it allowed it), its frame and document
+    // window, and the control's own window when not windowless.
+    IOleInPlaceSite* m_inPlaceSite = nullptr;
+    IOleInPlaceSiteWindowless* m_windowlessSite = nullptr;
+    IOleInPlaceFrame* m_frame = nullptr;
+    IOleInPlaceUIWindow* m_doc = nullptr;
+    HWND m_hwnd = nullptr;
+    bool m_uiActive = false;
 };
 
 namespace pagefx {

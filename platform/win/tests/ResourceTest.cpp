@@ -79,7 +79,7 @@ TEST_F(ResourceTest, MissingResourcesFailCleanly)
 {
     EXPECT_EQ(FindResourceW(m_mod, MAKEINTRESOURCEW(101), RT_MENU), nullptr);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_RESOURCE_NAME_NOT_FOUND);
-    EXPECT_EQ(FindResourceW(m_mod, MAKEINTRESOURCEW(1), RT_VERSION), nullptr);
+    EXPECT_EQ(FindResourceW(m_mod, MAKEINTRESOURCEW(1), RT_HTML), nullptr);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_RESOURCE_TYPE_NOT_FOUND);
     EXPECT_EQ(FindResourceW(m_mod, nullptr, RT_MENU), nullptr);
     EXPECT_EQ(LoadResource(m_mod, nullptr), nullptr);
@@ -155,6 +155,9 @@ TEST(ResourceCompiler, RejectsDamagedScriptsWithLineAndCause)
         {"STRING 1 \"bad \\q escape\"\n", "in.qvrc:1: unknown escape \\q"},
         {"STRING 1 \"\xff\"\n", "in.qvrc: not UTF-8 text (byte 10)"},
         {"MENU 5\n POPUP \"x\"\n END\nEND\n", "in.qvrc:2: a popup needs at least one item"},
+        {"VERSIONINFO 1\n FILEVERSION 1 2 3 4\nEND\n", "VERSIONINFO without PRODUCTVERSION"},
+        {"VERSIONINFO 1\n FILEVERSION 1 2 3\nEND\n", "version part"},
+        {"VERSIONINFO 1\n FILETYPE EXE\nEND\n", "expected APP or DLL, found EXE"},
     };
     for (const Case& c : cases) {
         CompileResult r = compile(c.script);

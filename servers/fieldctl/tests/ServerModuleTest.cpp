@@ -4,6 +4,11 @@
 
 #include "platform/com/TypeLib.h"
 #include "platform/win/RegistryFile.h"
+#include "platform/win/Resource.h"
+#include "platform/win/Version.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -74,6 +79,31 @@ TEST_F(ServerModule, RegistersTwiceIntoOneConsistentSetAndUnregistersIt)
         EXPECT_EQ(Value(Key(*p.clsid)), u"<missing>");
     // Unregistering what is not registered is no failure.
     EXPECT_EQ(Call("DllUnregisterServer"), S_OK);
+}
+
+TEST_F(ServerModule, CarriesItsVersionAndManifest)
+{
+    char16_t path[4096] = {};
+    GetModuleFileNameW(module, path, 4096);
+    const DWORD size = GetFileVersionInfoSizeW(path, nullptr);
+    ASSERT_GT(size, 0u);
+    std::vector<BYTE> block(size);
+    ASSERT_TRUE(GetFileVersionInfoW(path, 0, size, block.data()));
+    LPVOID value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(block.data(), u"\\", &value, &length));
+    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00050000u);
+    EXPECT_EQ(fixed->dwFileVersionLS, DWORD(108u << 16 | 971u));
+    ASSERT_TRUE(VerQueryValueW(block.data(), u"\\StringFileInfo\\040904b0\\FileVersion", &value, &length));
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(value)), u"5.0.108.971");
+
+    HRSRC manifest = FindResourceW(module, MAKEINTRESOURCEW(2), RT_MANIFEST);
+    ASSERT_NE(manifest, nullptr);
+    const std::string text(static_cast<const char*>(LockResource(LoadResource(module, manifest))),
+                           SizeofResource(module, manifest));
+    EXPECT_NE(text.find("Microsoft.VC80.CRT"), std::string::npos);
+    EXPECT_NE(text.find("Microsoft.VC80.MFC"), std::string::npos);
 }
 
 TEST_F(ServerModule, ATypeLibraryThatCannotBeRegisteredStopsBeforeAnyClass)

@@ -193,6 +193,8 @@ TEST_F(LanguageLibrary, EveryIconTheDefinitionsNameIsAnIconResource)
         walk(xmlDocGetRootElement(doc));
         xmlFreeDoc(doc);
     }
+    // Icons that code loads by id: the text-effect sheet's window icon.
+    EXPECT_TRUE(FindResourceW(m_lib, MAKEINTRESOURCEW(4038), RT_GROUP_ICON));
     EXPECT_GT(named, 40);
 }
 
