@@ -1,0 +1,373 @@
+#include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "apps/qvcalc/xlsx/FormulaText.h"
+#include "apps/qvcalc/xlsx/OOXMLContext.h"
+#include "apps/qvcalc/xlsx/XlsxFiles.h"
+#include "support/pkgzip/Package.h"
+#include "support/qvcells/Parse.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+using booktest::BookTest;
+using booktest::Path16;
+using booktest::Shown;
+
+namespace {
+
+class Xlsx : public BookTest {
+protected:
+    void SetUp() override
+    {
+        BookTest::SetUp();
+        CSAppSettings::Get().worksheetCount = 1;
+        InstallXlsxRoute();
+    }
+    static bool Has(const char* path) { return access(path, X_OK) == 0; }
+    // Runs a Python script under Debian's interpreter; its standard output.
+    std::string Python(const std::string& script, int* status = nullptr)
+    {
+        const std::string file = TempPath("script.py");
+        std::ofstream(file) << script;
+        const std::string out = TempPath("script.out");
+        const int rc = std::system(("/usr/bin/python3 " + file + " > " + out + " 2>&1").c_str());
+        if (status)
+            *status = rc;
+        std::stringstream text;
+        text << std::ifstream(out).rdbuf();
+        return text.str();
+    }
+    static bool HasOpenpyxl()
+    {
+        return access("/usr/bin/python3", X_OK) == 0 && std::system("/usr/bin/python3 -c 'import openpyxl' 2>/dev/null") == 0;
+    }
+    static std::u16string Formula(CSDoc& sheet, int col, int row)
+    {
+        CSCell* cell = sheet.FindCell(WORD(row), BYTE(col));
+        return cell ? cell->GetFormulaString(*sheet.ctx()) : u"";
+    }
+    // A workbook with every kind of value, formulas, formats, a merge and sheet settings.
+    CSWorkbook* SampleBook()
+    {
+        CSAppSettings::Get().worksheetCount = 2;
+        CSWorkbook* wb = NewBook();
+        CSDoc* s = wb->GetSheet(0);
+        wb->RenameSheet(1, u"My Data");
+        CSDoc* data = wb->GetSheet(1);
+        Enter(*s, 0, 0, u"Name");
+        Enter(*s, 1, 0, u"Name");
+        Enter(*s, 0, 1, u"3.5");
+        Enter(*s, 1, 1, u"=A2*2");
+        Enter(*s, 2, 1, u"=$A$2+'My Data'!B3");
+        Enter(*s, 3, 1, u"=1-(2-3)");
+        Enter(*s, 4, 1, u"=1/0");
+        Enter(*s, 5, 1, u"=\"a\"&\"b\"");
+        Enter(*s, 6, 1, u"=SUM(A2..B2)");
+        Enter(*data, 1, 2, u"10");
+        CSFormat bold;
+        bold.Record().SetBold(true);
+        bold.Record().SetBackground(5);
+        bold.Record().SetLeftBorder(9);
+        bold.Engine().SetNumberFormat(getBuiltInNumberFormat(2));
+        s->ApplyFormatToRange({0, 1, 0, 1}, bold, nullptr);
+        s->MergeCells({0, 3, 1, 4}, nullptr);
+        s->SetColumnWidth(2, 150);
+        s->SetFrozenPanes(0, 3);
+        s->SetZoom(75);
+        wb->HideActiveSheet();
+        wb->SetActiveSheet(1);
+        wb->AddDefinedName(u"Total", u"=A2");
+        return wb;
+    }
+};
+
+TEST(XlsxFormula, TranslatesSpreadsheetMLToTheEngine)
+{
+    const struct {
+        std::u16string_view in, out;
+    } cases[] = {
+        {u"SUM(Sheet1!A1:B2)", u"=SUM(Sheet1!A1..B2)"},
+        {u"'My Sheet'!A1", u"=My_Sheet!A1"},
+        {u"'2010'!A1", u"=_2010!A1"},
+        {u"2010!A1", u"=_2010!A1"},
+        {u"$A$1+B$2", u"=$A$1+B$2"},
+        {u"PMT(0.05,10,-1000)", u"=PMT(1000,0.05,10)"},
+        {u"PMT(0.05,10,A1)", u"=PMT(-A1,0.05,10)"},
+        {u"PMT(0.05,10,A1+B1)", u"=PMT(-(A1+B1),0.05,10)"},
+        {u"PMT(0.05,10,A1,0,0)", u"=PMT(-A1,0.05,10)"},
+        {u"PMT(0.05,10,A1,5)", u""},
+        {u"LARGE(A1:A9,2)", u"=LARGE(2,A1..A9)"},
+        {u"NORMDIST(1,0,1,TRUE)", u"=NORMDIST(1,0,1,TRUE)"},
+        {u"SUMPRODUCT(A1:A3,B1:B3)", u"=SUMTIMES(A1..A3,B1..B3)"},
+        {u"sum(A1)", u"=sum(A1)"},
+        {u"{1,2;3,4}", u"={1,2;3,4}"},
+        {u"{5}", u"=5"},
+        {u"\"say \"\"hi\"\"\"", u"=\"say \"\"hi\"\"\""},
+        {u"\"a\\b\"", u"=\"a\\b\""},
+        {u"A1+B1&C1", u"=A1+B1&C1"},
+        {u"#DIV/0!", u"=#DIV/0!"},
+        {u"Sheet1!A1:B2,Sheet1!C3", u"=Sheet1!A1..B2,Sheet1!C3"},
+        {u"\"Größe\"&Überschuss", u"=\"Größe\"&Überschuss"},
+        {u"SUM(A1:A2", u""},
+        {u"[1]Sheet1!A1", u""},
+        {u"1+", u""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TranslateFormula(c.in, true), c.out) << booktest::U8(c.in);
+    // A failed translation leaves nothing behind for the next one.
+    EXPECT_EQ(TranslateFormula(u"(1", false), u"");
+    EXPECT_EQ(TranslateFormula(u"1+2", false), u"1+2");
+    // The engine reads what the translation gives.
+    cells::CTX ctx(nullptr, &cells::invariant_LCTX);
+    for (const char16_t* text : {u"=SUM(A1..B2)*2", u"=PMT(1000,0.05,10)", u"={1,2;3,4}", u"=A1+B1&C1"}) {
+        std::unique_ptr<CCFormula> f(ParseFormula(ctx, text));
+        EXPECT_NE(f, nullptr) << booktest::U8(text);
+    }
+}
+
+TEST(XlsxFormula, DeepNestingIsRefused)
+{
+    std::u16string deep(5000, u'(');
+    deep += u"1";
+    deep += std::u16string(5000, u')');
+    EXPECT_EQ(TranslateFormula(deep, true), u"");
+}
+
+TEST_F(Xlsx, WrittenFormulasUseSpreadsheetMLForms)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc* s = wb->GetSheet(0);
+    const struct {
+        const char16_t* entered;
+        std::u16string_view written;
+    } cases[] = {
+        {u"=1-(2-3)", u"1-(2-3)"},
+        {u"=(1-2)-3", u"1-2-3"},
+        {u"=1+2*3", u"1+2*3"},
+        {u"=$A$1+B2", u"$A$1+B2"},
+        {u"=FINDEX(1,A1..A3)", u"MATCH(1,A1:A3,0)"},
+        {u"=NORMDIST(1,0,1)", u"NORMDIST(1,0,1,0)"},
+        {u"=PMT(1000,0.05,10)", u"PMT(0.05,10,-1000)"},
+        {u"=PMT(A1+A2,0.05,10)", u"PMT(0.05,10,-(A1+A2))"},
+        {u"=LARGE(2,A1..A9)", u"LARGE(A1:A9,2)"},
+        {u"=SUMTIMES(A1..A2,B1..B2)", u"SUMPRODUCT(A1:A2,B1:B2)"},
+        {u"=\"say \"\"hi\"\"\"", u"\"say \"\"hi\"\"\""},
+    };
+    int row = 10;
+    for (const auto& c : cases) {
+        Enter(*s, 0, row, c.entered);
+        CSCell* cell = s->FindCell(WORD(row), 0);
+        ASSERT_TRUE(cell && cell->GetFormula()) << booktest::U8(c.entered);
+        EXPECT_EQ(PrintFormula(wb, *s->ctx(), cell->GetFormula()), c.written) << booktest::U8(c.entered);
+        ++row;
+    }
+    Close(wb);
+}
+
+TEST_F(Xlsx, DamagedPackagesAreRefusedWithTheMessage)
+{
+    const std::string notZip = TempPath("junk.xlsx");
+    booktest::WriteFile(notZip, {'P', 'K', 3, 4, 'j', 'u', 'n', 'k'});
+    const std::string missing = TempPath("missing.xlsx");
+    for (const std::string& path : {notZip, missing}) {
+        CSWorkbook* wb = NewBook();
+        Shown().clear();
+        EXPECT_FALSE(wb->OnOpenDocument(Path16(path)));
+        EXPECT_FALSE(Shown().empty());
+        EXPECT_NE(wb->GetSheet(0), nullptr);
+        Close(wb);
+    }
+    // A package without a workbook relationship.
+    const std::string empty = TempPath("nobook.xlsx");
+    {
+        pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(empty));
+        p->create_part(u"/a.xml", u"application/xml")->stream()->write(std::string_view("<a/>"));
+        ASSERT_TRUE(p->commit() & 1);
+    }
+    CSWorkbook* wb = NewBook();
+    CSOOXMLContext context(*wb);
+    EXPECT_EQ(context.ImportWorkbook(qvwin::FromUtf8(empty)), E_FAIL);
+    Close(wb);
+}
+
+TEST_F(Xlsx, AFailedSaveLeavesTheEarlierFile)
+{
+    const std::string path = TempPath("keep.xlsx");
+    booktest::WriteFile(path, {'o', 'l', 'd'});
+    CSWorkbook* wb = NewBook();
+    CSOOXMLContext context(*wb);
+    // A folder that does not exist: the package cannot be made beside the target.
+    EXPECT_TRUE(context.SaveWorkbook(qvwin::FromUtf8(path + ".d/none.xlsx")));
+    EXPECT_EQ(booktest::ReadFile(path), (std::vector<BYTE>{'o', 'l', 'd'}));
+    Close(wb);
+}
+
+TEST_F(Xlsx, OurPackageReadsBackInOurs)
+{
+    CSWorkbook* wb = SampleBook();
+    const std::string path = TempPath("round.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(path)));
+    ASSERT_EQ(back->GetSheetCount(), 2);
+    EXPECT_EQ(std::u16string(back->GetSheetName(1).GetString()), u"My_Data");
+    CSDoc* s = back->GetSheet(0);
+    EXPECT_FALSE(s->IsShown());
+    EXPECT_EQ(Text(*s, 0, 0), u"Name");
+    EXPECT_EQ(Formula(*s, 1, 1), u"=A2*2");
+    EXPECT_EQ(Formula(*s, 2, 1), u"=$A$2+My_Data!B3");
+    EXPECT_EQ(Text(*s, 2, 1), u"13.5");
+    EXPECT_EQ(Formula(*s, 6, 1), u"=SUM(A2..B2)");
+    EXPECT_EQ(s->GetColumnWidth(2), 150);
+    EXPECT_EQ(s->GetFrozenRows(), 3);
+    EXPECT_EQ(s->GetZoom(), 75);
+    EXPECT_TRUE(s->IsMergedRegion({0, 3, 1, 4}));
+    CSFormat f;
+    s->FindCell(1, 0)->GetFormat(f);
+    EXPECT_TRUE(f.Record().IsBold());
+    EXPECT_TRUE(f.Record().IsSet(CSCF_BACKGROUND));
+    EXPECT_TRUE(f.Record().IsDoubleLine(0));
+    EXPECT_NE(back->GetNameManager().FindName(u"Total"), nullptr);
+    Close(back);
+}
+
+TEST_F(Xlsx, PeersReadWhatWeWrite)
+{
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    CSWorkbook* wb = SampleBook();
+    const std::string path = TempPath("peer.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    int status = 0;
+    const std::string out = Python("import openpyxl\n"
+                                   "wb = openpyxl.load_workbook('" + path + "')\n"
+                                   "s = wb.worksheets[0]\n"
+                                   "print(wb.sheetnames, s.sheet_state, wb.worksheets[1].sheet_state)\n"
+                                   "print(s['A1'].value, s['B1'].value, s['A2'].value, s['B2'].value, s['C2'].value)\n"
+                                   "print(s['D2'].value, s['E2'].value, s['F2'].value, s['G2'].value)\n"
+                                   "a2 = s['A2']\n"
+                                   "print(a2.font.b, a2.fill.fill_type, a2.border.left.style, a2.number_format)\n"
+                                   "print(sorted(str(r) for r in s.merged_cells.ranges), s.freeze_panes)\n"
+                                   "print(s.sheet_view.zoomScaleNormal, round(s.column_dimensions['C'].width, 2))\n"
+                                   "print(list(wb.defined_names.keys()) if hasattr(wb.defined_names, 'keys') else "
+                                   "[d.name for d in wb.defined_names.definedName])\n",
+                                   &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("['Sheet1', 'My Data']"), std::string::npos) << out;
+    EXPECT_NE(out.find("hidden visible"), std::string::npos) << out;
+    EXPECT_NE(out.find("Name Name 3.5 =A2*2 =$A$2+'My Data'!B3"), std::string::npos) << out;
+    EXPECT_NE(out.find("=1-(2-3) =1/0 =\"a\"&\"b\" =SUM(A2:B2)"), std::string::npos) << out;
+    EXPECT_NE(out.find("True solid double 0.00"), std::string::npos) << out;
+    EXPECT_NE(out.find("['A4:B5'] A4"), std::string::npos) << out;
+    EXPECT_NE(out.find("75 "), std::string::npos) << out;
+    EXPECT_NE(out.find("Total"), std::string::npos) << out;
+    if (Has("/usr/bin/ssconvert")) {
+        const std::string csv = TempPath("peer.csv");
+        ASSERT_EQ(std::system(("/usr/bin/ssconvert -S '" + path + "' '" + csv + ".%n' > /dev/null 2>&1").c_str()), 0);
+        std::stringstream text;
+        text << std::ifstream(csv + ".0").rdbuf();
+        const std::string first = text.str();
+        std::remove((csv + ".0").c_str());
+        std::remove((csv + ".1").c_str());
+        EXPECT_NE(first.find("3.5,7,13.5,2,#DIV/0!,ab,10.5"), std::string::npos) << first;
+    }
+}
+
+TEST_F(Xlsx, WeReadWhatOpenpyxlWrites)
+{
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    const std::string path = TempPath("fromopenpyxl.xlsx");
+    int status = 0;
+    const std::string out = Python("import openpyxl, datetime\n"
+                                   "from openpyxl.styles import Font, PatternFill, Border, Side\n"
+                                   "wb = openpyxl.Workbook()\n"
+                                   "s = wb.active\n"
+                                   "s.title = 'Data'\n"
+                                   "s['A1'] = 2.5\n"
+                                   "s['A2'] = 'text'\n"
+                                   "s['A3'] = True\n"
+                                   "s['A4'] = '=A1*4'\n"
+                                   "s['A5'] = '=SUMPRODUCT(A1:A1,A1:A1)'\n"
+                                   "s['A6'] = '=IF(A1>2,\"big\",\"small\")'\n"
+                                   "s['B1'] = '=LARGE(A1:A4,1)'\n"
+                                   "s['A1'].font = Font(bold=True, italic=True)\n"
+                                   "s['A1'].fill = PatternFill('solid', fgColor='FFFF0000')\n"
+                                   "s['A1'].border = Border(bottom=Side(style='double'))\n"
+                                   "s['A1'].number_format = '0.00'\n"
+                                   "s.row_dimensions[10].height = 30\n"
+                                   "s.merge_cells('C3:D4')\n"
+                                   "t = wb.create_sheet('2 nd')\n"
+                                   "t['A1'] = '=Data!A1+1'\n"
+                                   "wb.save('" + path + "')\n",
+                                   &status);
+    ASSERT_EQ(status, 0) << out;
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    ASSERT_EQ(wb->GetSheetCount(), 2);
+    EXPECT_EQ(std::u16string(wb->GetSheetName(1).GetString()), u"_2_nd");
+    CSDoc* s = wb->GetSheet(0);
+    EXPECT_EQ(Text(*s, 0, 1), u"text");
+    EXPECT_EQ(Formula(*s, 0, 3), u"=A1*4");
+    EXPECT_EQ(Text(*s, 0, 3), u"10");
+    EXPECT_EQ(Formula(*s, 0, 4), u"=SUMTIMES(A1..A1,A1..A1)");
+    EXPECT_EQ(Text(*s, 0, 4), u"6.25");
+    EXPECT_EQ(Text(*s, 0, 5), u"big");
+    EXPECT_EQ(Formula(*s, 1, 0), u"=LARGE(1,A1..A4)");
+    EXPECT_TRUE(s->FindCell(2, 0)->GetValue().IsLogical());
+    EXPECT_EQ(Text(*wb->GetSheet(1), 0, 0), u"3.5");
+    EXPECT_EQ(s->GetRowHeight(9), 40);
+    EXPECT_TRUE(s->IsMergedRegion({2, 2, 3, 3}));
+    CSFormat f;
+    s->FindCell(0, 0)->GetFormat(f);
+    EXPECT_TRUE(f.Record().IsBold());
+    EXPECT_TRUE(f.Record().IsSet(CSCF_BACKGROUND));
+    EXPECT_TRUE(f.Record().IsDoubleLine(3));
+    EXPECT_EQ(Text(*s, 0, 0), u"2.50");
+    Close(wb);
+}
+
+TEST_F(Xlsx, SharedFormulasAndCachedValues)
+{
+    // A shared formula moved two rows, a formula the engine cannot take (its cached value stays),
+    // an inline string, a date and the error literals in small letters.
+    const std::string path = TempPath("shared.xlsx");
+    {
+        pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(path));
+        const std::u16string ns = u"http://schemas.openxmlformats.org/";
+        auto* book = p->create_part(u"/xl/workbook.xml", u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml");
+        auto* sheet = p->create_part(u"/xl/worksheets/sheet1.xml", u"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
+        p->relationships().add(book, ns + u"officeDocument/2006/relationships/officeDocument");
+        const std::u16string id = book->relationships().add(sheet, ns + u"officeDocument/2006/relationships/worksheet")->id();
+        book->stream()->write("<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                              "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"" + booktest::U8(id) + "\"/></sheets></workbook>");
+        sheet->stream()->write(std::string_view(
+            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+            "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"shared\" ref=\"B1:B3\" si=\"0\">A1*2</f><v>2</v></c></row>"
+            "<row r=\"2\"><c r=\"A2\"><v>5</v></c><c r=\"C2\"><f>_xlfn.STDEV.S(A1:A2)</f><v>2.8</v></c>"
+            "<c r=\"D2\" t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c></row>"
+            "<row r=\"3\"><c r=\"A3\"><v>7</v></c><c r=\"B3\"><f t=\"shared\" si=\"0\"/><v>14</v></c>"
+            "<c r=\"C3\" t=\"e\"><v>#div/0!</v></c><c r=\"D3\" t=\"d\"><v>2024-03-01T12:00:00Z</v></c>"
+            "<c r=\"E3\" t=\"d\"><v>not a date</v></c><c r=\"F3\" t=\"b\"><v>yes</v></c></row>"
+            "</sheetData><mergeCells><mergeCell ref=\"F6:E5\"/></mergeCells></worksheet>"));
+        ASSERT_TRUE(p->commit() & 1);
+    }
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    EXPECT_EQ(Formula(*s, 1, 2), u"=A3*2");
+    EXPECT_EQ(Text(*s, 1, 2), u"14");
+    EXPECT_EQ(Text(*s, 2, 1), u"2.8");
+    EXPECT_EQ(Text(*s, 3, 1), u"inline");
+    EXPECT_EQ(s->FindCell(2, 2)->GetValue().GetError(), EK_DIV0);
+    EXPECT_NEAR(s->FindCell(2, 3)->GetValue().GetDouble(), 45352.5, 1e-9);
+    EXPECT_TRUE(s->FindCell(2, 4) == nullptr || s->FindCell(2, 4)->GetValue().IsEmpty());
+    EXPECT_TRUE(s->FindCell(2, 5) == nullptr || s->FindCell(2, 5)->GetValue().IsEmpty());
+    EXPECT_TRUE(s->IsMergedRegion({4, 4, 5, 5}));
+    Close(wb);
+}
+
+} // namespace
