@@ -177,6 +177,30 @@ T* Create(xmlbind::impl::IOSCOPE* io)
 
 } // namespace
 
+int MeasureDigitWidth(int dpi)
+{
+    LOGFONTW lf{};
+    lf.lfHeight = -MulDiv(11, dpi, 72);
+    lf.lfWeight = FW_NORMAL;
+    const char16_t face[] = u"Calibri";
+    std::copy(std::begin(face), std::end(face), lf.lfFaceName);
+    HDC dc = GetDC(nullptr);
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ old = dc && font ? SelectObject(dc, font) : nullptr;
+    int widest = 0;
+    INT widths[10]{};
+    if (dc && font && GetCharWidth32W(dc, u'0', u'9', widths))
+        for (int w : widths)
+            widest = std::max(widest, w);
+    if (old)
+        SelectObject(dc, old);
+    if (font)
+        DeleteObject(font);
+    if (dc)
+        ReleaseDC(nullptr, dc);
+    return widest > 0 ? widest : 7;
+}
+
 CSOOXMLRun::~CSOOXMLRun()
 {
     shared.clear();
@@ -470,28 +494,8 @@ struct Writer {
 
     int DigitWidth()
     {
-        if (r.digitWidth)
-            return r.digitWidth;
-        LOGFONTW lf{};
-        lf.lfHeight = -MulDiv(11, r.dpi, 72);
-        lf.lfWeight = FW_NORMAL;
-        const char16_t face[] = u"Calibri";
-        std::copy(std::begin(face), std::end(face), lf.lfFaceName);
-        HDC dc = GetDC(nullptr);
-        HFONT font = CreateFontIndirectW(&lf);
-        HGDIOBJ old = dc && font ? SelectObject(dc, font) : nullptr;
-        int widest = 0;
-        INT widths[10]{};
-        if (dc && font && GetCharWidth32W(dc, u'0', u'9', widths))
-            for (int w : widths)
-                widest = std::max(widest, w);
-        if (old)
-            SelectObject(dc, old);
-        if (font)
-            DeleteObject(font);
-        if (dc)
-            ReleaseDC(nullptr, dc);
-        r.digitWidth = widest > 0 ? widest : 7;
+        if (!r.digitWidth)
+            r.digitWidth = MeasureDigitWidth(r.dpi);
         return r.digitWidth;
     }
 

@@ -477,7 +477,7 @@ struct Reader {
 
     int Pixels(double characters) const
     {
-        const int digit = r.digitWidth ? r.digitWidth : 7;
+        const int digit = r.digitWidth ? r.digitWidth : MeasureDigitWidth(r.dpi);
         return int(std::clamp(std::floor(characters * digit + 0.5), 0.0, 4000.0));
     }
 
@@ -768,6 +768,13 @@ struct Reader {
             return E_FAIL;
         }
         r.workbookPart = rel->target_part();
+        if (HDC dc = GetDC(nullptr)) {
+            r.dpi = GetDeviceCaps(dc, LOGPIXELSY);
+            ReleaseDC(nullptr, dc);
+        }
+        if (r.dpi <= 0)
+            r.dpi = 96;
+        r.digitWidth = MeasureDigitWidth(r.dpi);
         auto* book = static_cast<sml::C_CT_Workbook*>(Load(r.workbookPart, msox::ids::sml::CT_Workbook));
         auto* sheets = book ? book->get_sheets() : nullptr;
         if (!sheets || sheets->sheet_count() == 0)

@@ -18,6 +18,10 @@ class IOSCOPE;
 class A_CT_base;
 } // namespace xmlbind::impl
 
+// The widest digit of Calibri 11 (Carlito where installed) in pixels at a resolution; 7 when no
+// font answers.
+int MeasureDigitWidth(int dpi);
+
 struct CSOOXMLRun {
     CSWorkbook* workbook = nullptr;
     xmlbind::impl::IOSCOPE* io = nullptr;
