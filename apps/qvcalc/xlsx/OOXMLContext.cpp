@@ -628,8 +628,13 @@ struct Writer {
                     continue;
                 auto* out = row->append_c();
                 out->set_r(xmlbind::opt_string(CellName(c, i)));
-                CSFormat format;
+                CSFormat format, own;
                 cell->GetDisplayFormat(format, false);
+                cell->GetFormat(own);
+                // The sheet's default white background is no fill of the cell's own.
+                if (!own.Record().IsSet(CSCF_BACKGROUND) && format.Record().IsSet(CSCF_BACKGROUND) &&
+                    format.Record().background == sheet.GetDefaultRecord().Record().background)
+                    format.Record().flags &= ~DWORD(CSCF_BACKGROUND);
                 out->set_s(xmlbind::opt_u32(XfIndex(&format, ctx)));
                 const CCCellValue& v = cell->GetValue();
                 const bool hasFormula = cell->GetFormula() != nullptr;

@@ -193,6 +193,16 @@ bool ParseDateText(std::u16string_view text, double& out)
 
 } // namespace
 
+COLORREF TintColor(COLORREF rgb, double t)
+{
+    if (t == 0 || !(t >= -1 && t <= 1))
+        return rgb;
+    WORD h = 0, l = 0, s = 0;
+    RgbToHls(rgb, h, l, s);
+    l = WORD(t < 0 ? int(l * (1 + t)) : int(l * (1 - t) + (255 - 255 * (1 - t))));
+    return HlsToRgb(s, l, h);
+}
+
 namespace {
 
 struct Reader {
@@ -301,14 +311,7 @@ struct Reader {
             const std::uint32_t v = c->get_rgb().value;
             rgb = RGB((v >> 16) & 255, (v >> 8) & 255, v & 255);
         }
-        const double t = c->get_tint().has() ? c->get_tint().value : 0;
-        if (t != 0 && t >= -1 && t <= 1) {
-            WORD h = 0, l = 0, s = 0;
-            RgbToHls(rgb, h, l, s);
-            l = WORD(t < 0 ? int(l * (1 + t)) : int(l * (1 - t) + (255 - 255 * (1 - t))));
-            rgb = HlsToRgb(s, l, h);
-        }
-        return rgb;
+        return TintColor(rgb, c->get_tint().has() ? c->get_tint().value : 0);
     }
 
     // ---- styles ----

@@ -22,6 +22,10 @@ class A_CT_base;
 // font answers.
 int MeasureDigitWidth(int dpi);
 
+// A colour lightened (tint > 0) or darkened (tint < 0) through its HLS lightness; a tint outside
+// -1..1 or 0 changes nothing.
+COLORREF TintColor(COLORREF rgb, double tint);
+
 struct CSOOXMLRun {
     CSWorkbook* workbook = nullptr;
     xmlbind::impl::IOSCOPE* io = nullptr;

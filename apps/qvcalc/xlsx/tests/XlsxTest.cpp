@@ -2,6 +2,8 @@
 #include "apps/qvcalc/xlsx/FormulaText.h"
 #include "apps/qvcalc/xlsx/OOXMLContext.h"
 #include "apps/qvcalc/xlsx/XlsxFiles.h"
+#include "apps/qvcalc/xlsx/XlsxRun.h"
+#include "apps/qvcalc/frame/AppPalette.h"
 #include "support/pkgzip/Package.h"
 #include "support/qvcells/Parse.h"
 
@@ -40,6 +42,54 @@ protected:
     static bool HasOpenpyxl()
     {
         return access("/usr/bin/python3", X_OK) == 0 && std::system("/usr/bin/python3 -c 'import openpyxl' 2>/dev/null") == 0;
+    }
+    // A package with one workbook part naming the sheets, their parts and optional styles.
+    static void MakePackage(const std::string& path, const std::vector<std::string>& sheets,
+                            const std::string& styles = {})
+    {
+        pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(path));
+        const std::u16string rel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+        const std::u16string type = u"application/vnd.openxmlformats-officedocument.spreadsheetml.";
+        auto* book = p->create_part(u"/xl/workbook.xml", type + u"sheet.main+xml");
+        p->relationships().add(book, rel + u"officeDocument");
+        std::string entries;
+        for (size_t i = 0; i < sheets.size(); ++i) {
+            const std::u16string n = qvwin::FromUtf8(std::to_string(i + 1));
+            auto* part = p->create_part(u"/xl/worksheets/sheet" + n + u".xml", type + u"worksheet+xml");
+            const std::string id = booktest::U8(book->relationships().add(part, rel + u"worksheet")->id());
+            entries += "<sheet name=\"S" + std::to_string(i + 1) + "\" sheetId=\"" + std::to_string(i + 1) +
+                       "\" r:id=\"" + id + "\"/>";
+            part->stream()->write("<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
+                                  sheets[i] + "</worksheet>");
+        }
+        if (!styles.empty()) {
+            auto* part = p->create_part(u"/xl/styles.xml", type + u"styles+xml");
+            book->relationships().add(part, rel + u"styles");
+            part->stream()->write("<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
+                                  styles + "</styleSheet>");
+        }
+        book->stream()->write("<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                              "<sheets>" + entries + "</sheets></workbook>");
+        ASSERT_TRUE(p->commit() & 1);
+    }
+    // The text of a part of a package, empty when absent.
+    static std::string PartText(const std::string& path, std::u16string_view name)
+    {
+        pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(path));
+        for (pkgzip::Part* part : p->parts())
+            if (part->name().str() == name) {
+                auto bytes = part->stream()->content();
+                return std::string(bytes.begin(), bytes.end());
+            }
+        return {};
+    }
+    static size_t Count(const std::string& text, const std::string& what)
+    {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
     }
     static std::u16string Formula(CSDoc& sheet, int col, int row)
     {
@@ -367,6 +417,180 @@ TEST_F(Xlsx, SharedFormulasAndCachedValues)
     EXPECT_TRUE(s->FindCell(2, 5) == nullptr || s->FindCell(2, 5)->GetValue().IsEmpty());
     EXPECT_TRUE(s->IsMergedRegion({4, 4, 5, 5}));
     Close(wb);
+}
+
+TEST(XlsxColor, TintsMoveTheLightness)
+{
+    EXPECT_EQ(TintColor(RGB(255, 255, 255), -0.5), RGB(127, 127, 127));
+    EXPECT_EQ(TintColor(RGB(0, 0, 0), 0.5), RGB(127, 127, 127));
+    EXPECT_EQ(TintColor(RGB(10, 20, 30), 0), RGB(10, 20, 30));
+    EXPECT_EQ(TintColor(RGB(10, 20, 30), 7), RGB(10, 20, 30));
+}
+
+TEST_F(Xlsx, WrittenPartsHaveTheirShape)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc* s = wb->GetSheet(0);
+    Enter(*s, 0, 0, u"x");
+    Enter(*s, 1, 0, u"x");
+    Enter(*s, 0, 1, u"1.5");
+    Enter(*s, 0, 2, u"2");
+    Enter(*s, 0, 3, u"3");
+    Enter(*s, 0, 4, u"TRUE");
+    CSFormat twoPlaces, custom1, custom2;
+    twoPlaces.Engine().SetNumberFormat(getBuiltInNumberFormat(2));
+    CCNumberFormat nf;
+    nf.setCustomFormat(u"0.000");
+    custom1.Engine().SetNumberFormat(nf);
+    nf.setCustomFormat(u"#,##0.0\\ \"kg\"");
+    custom2.Engine().SetNumberFormat(nf);
+    s->ApplyFormatToRange({0, 1, 0, 1}, twoPlaces, nullptr);
+    s->ApplyFormatToRange({0, 2, 0, 2}, custom1, nullptr);
+    s->ApplyFormatToRange({0, 3, 0, 3}, custom2, nullptr);
+    s->GetOrCreateRowRecord(5)->Record().SetBold(true);
+    s->MergeCells({2, 0, 3, 1}, nullptr);
+    s->MergeCells({2, 3, 3, 4}, nullptr);
+    const std::string path = TempPath("shape.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    {
+        // Relationships of the workbook part: styles, theme, the sheets, sharedStrings last.
+        pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(path));
+        pkgzip::Part* bookPart = nullptr;
+        for (pkgzip::Part* part : p->parts())
+            if (part->name().str() == u"/xl/workbook.xml")
+                bookPart = part;
+        ASSERT_NE(bookPart, nullptr);
+        std::u16string order;
+        for (size_t i = 0; i < bookPart->relationships().count(); ++i) {
+            const std::u16string& type = bookPart->relationships().at(i)->type().str();
+            order += type.substr(type.rfind(u'/') + 1) + u" ";
+        }
+        EXPECT_EQ(order, u"styles theme worksheet sharedStrings ");
+    }
+    const std::string book = PartText(path, u"/xl/workbook.xml");
+    EXPECT_NE(book.find("definedNames/>"), std::string::npos) << book;
+    const std::string sst = PartText(path, u"/xl/sharedStrings.xml");
+    EXPECT_EQ(Count(sst, ">x<"), 1u) << sst;
+    const std::string ws = PartText(path, u"/xl/worksheets/sheet1.xml");
+    EXPECT_NE(ws.find("<row r=\"6\" s=\"5\" customFormat=\"1\""), std::string::npos) << ws;
+    EXPECT_EQ(Count(ws, "<row "), Count(ws, " ht=\"")) << ws;
+    EXPECT_EQ(Count(ws, "<mergeCell "), 2u);
+    EXPECT_EQ(Count(ws, "fillId"), 0u);
+    EXPECT_NE(ws.find("count=\"2\""), std::string::npos) << ws;
+    EXPECT_NE(ws.find("t=\"b\""), std::string::npos) << ws;
+    const std::string st = PartText(path, u"/xl/styles.xml");
+    EXPECT_NE(st.find("numFmtId=\"2\""), std::string::npos) << st;
+    EXPECT_NE(st.find("numFmtId=\"160\""), std::string::npos) << st;
+    EXPECT_NE(st.find("numFmtId=\"161\""), std::string::npos) << st;
+    EXPECT_NE(st.find("<numFmts count=\"2\""), std::string::npos) << st;
+    EXPECT_EQ(st.find("ffffffff"), std::string::npos) << st;
+    const size_t xfs = st.find("<cellXfs");
+    const std::string cellXfs = st.substr(xfs, st.find("</cellXfs>") - xfs);
+    EXPECT_NE(cellXfs.find("count=\"" + std::to_string(Count(cellXfs, "<xf ")) + "\""), std::string::npos) << cellXfs;
+    // Two themes of two saves are the same bytes.
+    CSWorkbook* other = NewBook();
+    const std::string second = TempPath("shape2.xlsx");
+    ASSERT_TRUE(other->OnSaveDocument(Path16(second)));
+    Close(other);
+    EXPECT_EQ(PartText(path, u"/xl/theme/theme1.xml"), PartText(second, u"/xl/theme/theme1.xml"));
+    EXPECT_EQ(PartText(second, u"/xl/sharedStrings.xml"), "");
+}
+
+TEST_F(Xlsx, ImportEdgeCases)
+{
+    const std::string path = TempPath("edges.xlsx");
+    MakePackage(path,
+                {"<sheetViews><sheetView zoomScaleNormal=\"10\" workbookViewId=\"0\">"
+                 "<pane xSplit=\"2\" ySplit=\"2\" state=\"split\"/></sheetView></sheetViews>"
+                 "<cols><col min=\"1\" max=\"16384\" width=\"20\" customWidth=\"1\"/></cols><sheetData>"
+                 "<row r=\"3\" ht=\"15.75\" customHeight=\"1\"/>"
+                 "<row r=\"4\" ht=\"30\" customHeight=\"1\" hidden=\"1\"/>"
+                 "<row r=\"5\"><c r=\"A5\" s=\"1\"><v>1</v></c><c r=\"B5\" s=\"2\"><v>1</v></c></row>"
+                 "</sheetData>",
+                 "<sheetViews><sheetView tabSelected=\"1\" zoomScaleNormal=\"11\" workbookViewId=\"0\">"
+                 "<pane ySplit=\"3\" topLeftCell=\"A4\" state=\"frozen\"/></sheetView></sheetViews>"
+                 "<sheetData/>"},
+                "<fonts count=\"1\"><font><b/><u val=\"none\"/><sz val=\"12\"/><name val=\"Calibri\"/></font></fonts>"
+                "<fills count=\"3\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill>"
+                "<fill><patternFill patternType=\"solid\"><fgColor indexed=\"10\"/></patternFill></fill></fills>"
+                "<borders count=\"1\"><border><bottom style=\"hair\"/></border></borders>"
+                "<cellXfs count=\"3\"><xf/><xf fontId=\"0\" fillId=\"2\" borderId=\"0\"/>"
+                "<xf fontId=\"0\" applyFont=\"0\" numFmtId=\"164\"/></cellXfs>"
+                "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"General\"/></numFmts>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    EXPECT_EQ(s->GetZoom(), 100);
+    EXPECT_EQ(s->GetFrozenRows(), 0);
+    EXPECT_EQ(s->GetColumnWidth(0), s->GetColumnWidth(255));
+    EXPECT_NE(s->GetColumnWidth(0), s->GetDefaultColumnWidth());
+    EXPECT_EQ(s->GetRowHeight(2), 20);
+    EXPECT_EQ(s->GetRowHeight(3), 0);
+    ASSERT_NE(s->GetRowRecord(3), nullptr);
+    EXPECT_EQ(s->GetRowRecord(3)->restoreSize, 40);
+    CSFormat a, b;
+    s->FindCell(4, 0)->GetFormat(a);
+    s->FindCell(4, 1)->GetFormat(b);
+    EXPECT_TRUE(a.Record().IsBold());
+    EXPECT_FALSE(a.Record().style & 4);
+    EXPECT_EQ(PaletteIndexToRGB(a.Record().background), RGB(255, 0, 0));
+    EXPECT_EQ(a.Record().GetBorderStyle(3), 4);
+    EXPECT_FALSE(b.Record().IsSet(CSCF_BOLD));
+    EXPECT_EQ(wb->GetSheet(1)->GetZoom(), 11);
+    EXPECT_EQ(wb->GetSheet(1)->GetFrozenRows(), 3);
+    EXPECT_EQ(wb->GetActiveSheetIndex(), 1);
+    Close(wb);
+}
+
+TEST_F(Xlsx, PartsValidateAgainstTheSchema)
+{
+    const std::string schema = std::string(qv_source_root) + "/../shared/data/ooxml/sml.xsd";
+    if (!Has("/usr/bin/xmllint") || access(schema.c_str(), R_OK) != 0 || !HasOpenpyxl())
+        GTEST_SKIP() << "xmllint or the schemas are not there";
+    CSWorkbook* wb = SampleBook();
+    const std::string path = TempPath("schema.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    const std::string dir = TempPath("schema.d");
+    int status = 0;
+    const std::string out = Python("import zipfile, subprocess, os\n"
+                                   "z = zipfile.ZipFile('" + path + "')\n"
+                                   "os.makedirs('" + dir + "', exist_ok=True)\n"
+                                   "bad = 0\n"
+                                   "for n in ['xl/workbook.xml', 'xl/styles.xml', 'xl/sharedStrings.xml',"
+                                   " 'xl/worksheets/sheet1.xml', 'xl/worksheets/sheet2.xml']:\n"
+                                   "    f = os.path.join('" + dir + "', n.replace('/', '_'))\n"
+                                   "    open(f, 'wb').write(z.read(n))\n"
+                                   "    r = subprocess.run(['/usr/bin/xmllint', '--noout', '--schema', '" + schema + "', f],"
+                                   " capture_output=True, text=True)\n"
+                                   "    bad += r.returncode != 0\n"
+                                   "    print(n, r.returncode, r.stderr[-400:])\n"
+                                   "    os.remove(f)\n"
+                                   "os.rmdir('" + dir + "')\n"
+                                   "print('bad', bad)\n",
+                                   &status);
+    EXPECT_NE(out.find("bad 0"), std::string::npos) << out;
+}
+
+TEST_F(Xlsx, LibreOfficeConvertsOurPackage)
+{
+    if (!Has("/usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    CSWorkbook* wb = SampleBook();
+    const std::string path = TempPath("lo.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    const std::string dir = TempPath("lo.d");
+    const std::string profile = TempPath("lo.profile");
+    const std::string command = "cd /tmp && timeout 120 /usr/bin/soffice -env:UserInstallation=file://" + profile +
+                                " --headless --convert-to csv --outdir " + dir + " " + path + " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string csv = dir + "/" + path.substr(path.rfind('/') + 1, path.size() - path.rfind('/') - 6) + ".csv";
+    std::stringstream text;
+    text << std::ifstream(csv).rdbuf();
+    std::system(("rm -rf '" + dir + "' '" + profile + "'").c_str());
+    EXPECT_NE(text.str().find("3.5,7,13.5,2,#DIV/0!,ab,10.5"), std::string::npos) << text.str();
 }
 
 } // namespace
