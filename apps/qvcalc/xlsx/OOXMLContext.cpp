@@ -10,6 +10,7 @@
 
 #include "ooxml/oxscopes/Scopes.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/win/Environment.h"
 #include "platform/win/File.h"
 #include "platform/win/WinBase.h"
 #include "platform/win/Thread.h"
@@ -731,9 +732,112 @@ struct Writer {
         auto* hf = ws->new_headerFooter();
         hf->new_oddHeader()->set_value(xmlbind::opt_string(HeaderFooterText(sheet.GetHeader())));
         hf->new_oddFooter()->set_value(xmlbind::opt_string(HeaderFooterText(sheet.GetFooter())));
+        if (!WriteComments(ws, sheet, index, part))
+            return false;
         const bool ok = Save(part, ws, u"worksheet");
         r.ResetSheetState();
         return ok;
+    }
+
+    // ---- comments: the comments part and the legacy drawing of their notes ----
+
+    static std::string Utf8(std::u16string_view text)
+    {
+        std::string out;
+        for (size_t i = 0; i < text.size(); ++i) {
+            char32_t c = text[i];
+            if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+                c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+            if (c < 0x80) {
+                out += char(c);
+            } else if (c < 0x800) {
+                out += char(0xC0 | (c >> 6));
+                out += char(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                out += char(0xE0 | (c >> 12));
+                out += char(0x80 | ((c >> 6) & 0x3F));
+                out += char(0x80 | (c & 0x3F));
+            } else {
+                out += char(0xF0 | (c >> 18));
+                out += char(0x80 | ((c >> 12) & 0x3F));
+                out += char(0x80 | ((c >> 6) & 0x3F));
+                out += char(0x80 | (c & 0x3F));
+            }
+        }
+        return out;
+    }
+
+    static std::u16string UserName()
+    {
+        char16_t buffer[257]{};
+        DWORD size = 257;
+        if (GetUserNameW(buffer, &size) && buffer[0])
+            return buffer;
+        return u"Author";
+    }
+
+    bool WriteComments(sml::C_CT_Worksheet* ws, CSDoc& sheet, int index, pkgzip::Part* sheetPart)
+    {
+        std::vector<CSCell*> noted;
+        int lastCol = 0, lastRow = 0;
+        sheet.GetLastCell(lastCol, lastRow);
+        for (int row = 0; row <= lastRow; ++row) {
+            if (!sheet.HasCellsInRow(row))
+                continue;
+            for (int col = 0; col <= lastCol; ++col)
+                if (CSCell* cell = sheet.FindCell(WORD(row), BYTE(col)); cell && cell->GetComment())
+                    noted.push_back(cell);
+        }
+        if (noted.empty())
+            return true;
+        const std::u16string n = Decimal(index + 1);
+        pkgzip::Part* part = r.package->create_part(u"/xl/comments" + n + u".xml", kType + u"spreadsheetml.comments+xml");
+        pkgzip::Part* vml = r.package->create_part(u"/xl/drawings/vmlDrawing" + n + u".vml", kType + u"vmlDrawing");
+        if (!part || !vml) {
+            r.error = "cannot create a part";
+            return false;
+        }
+        sheetPart->relationships().add(part, kRel + u"comments");
+        pkgzip::Relationship* vmlRel = sheetPart->relationships().add(vml, kRel + u"vmlDrawing");
+        if (!vmlRel)
+            return false;
+        auto* comments = Create<sml::C_CT_Comments>(r.io);
+        comments->new_authors()->append_author()->set_value(xmlbind::opt_string(UserName()));
+        auto* list = comments->new_commentList();
+        std::string shapes;
+        int shapeId = 1025;
+        for (CSCell* cell : noted) {
+            auto* comment = list->append_comment();
+            comment->set_ref(xmlbind::opt_string(CellName(cell->GetCol(), cell->GetRow())));
+            comment->set_authorId(xmlbind::opt_u32(0u));
+            auto* run = comment->new_text()->append_r();
+            run->new_t()->set_value(xmlbind::opt_string(cell->GetComment()->GetText()));
+            // The note stands right of its cell, three columns wide and four rows high.
+            const int col = cell->GetCol(), row = cell->GetRow();
+            const std::string anchor = std::to_string(col + 1) + ", 15, " + std::to_string(std::max(0, row - 1)) +
+                                       ", 10, " + std::to_string(col + 3) + ", 15, " + std::to_string(row + 3) + ", 4";
+            shapes += "<v:shape id=\"_x0000_s" + std::to_string(shapeId++) +
+                      "\" type=\"#_x0000_t202\" style=\"position:absolute;margin-left:80pt;margin-top:2pt;"
+                      "width:108pt;height:59.25pt;z-index:1;visibility:hidden\" fillcolor=\"#ffffe1\" o:insetmode=\"auto\">"
+                      "<v:fill color2=\"#ffffe1\"/><v:shadow on=\"t\" color=\"black\" obscured=\"t\"/>"
+                      "<v:path o:connecttype=\"none\"/><v:textbox style=\"mso-direction-alt:auto\"><div style=\"text-align:left\"></div>"
+                      "</v:textbox><x:ClientData ObjectType=\"Note\"><x:MoveWithCells/><x:SizeWithCells/><x:Anchor>" +
+                      anchor + "</x:Anchor><x:AutoFill>False</x:AutoFill><x:Row>" + std::to_string(row) +
+                      "</x:Row><x:Column>" + std::to_string(col) + "</x:Column></x:ClientData></v:shape>";
+        }
+        xmlbind::stream_ptr stream = vml->stream();
+        if (!stream)
+            return false;
+        stream->write(std::string_view(
+            "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+            "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" "
+            "data=\"1\"/></o:shapelayout><v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" "
+            "path=\"m,l,21600r21600,l21600,xe\"><v:stroke joinstyle=\"miter\"/><v:path gradientshapeok=\"t\" "
+            "o:connecttype=\"rect\"/></v:shapetype>"));
+        stream->write(shapes);
+        stream->write(std::string_view("</xml>"));
+        ws->new_legacyDrawing()->set_id(xmlbind::opt_string(vmlRel->id()));
+        return Save(part, comments, u"comments");
     }
 
     // ---- names ----

@@ -737,7 +737,29 @@ struct Reader {
         }
     }
 
-    void ImportSheet(sml::C_CT_Worksheet* ws, int n)
+    // Comments by cell; their notes take the program's own place (the VML notes are not read).
+    void ReadComments(pkgzip::Part* sheetPart, CSDoc& sheet)
+    {
+        auto* rel = sheetPart ? FirstOfSuffix(sheetPart->relationships(), u"comments") : nullptr;
+        auto* comments = rel ? static_cast<sml::C_CT_Comments*>(Load(rel->target_part(), msox::ids::sml::CT_Comments))
+                             : nullptr;
+        auto* list = comments ? comments->get_commentList() : nullptr;
+        for (std::uint32_t i = 0; list && i < list->comment_count(); ++i) {
+            auto* comment = list->comment_at(i);
+            int col = 0, row = 0;
+            if (!comment->get_ref().has() || !ParseCellName(comment->get_ref().value, col, row) || col > 255 ||
+                row > 65535 || !comment->get_text())
+                continue;
+            CSCell* cell = sheet.GetOrCreateCell(WORD(row), BYTE(col));
+            if (!cell)
+                continue;
+            auto data = std::make_unique<CSCommentData>(cell);
+            data->SetText(RichText(comment->get_text()));
+            cell->SetComment(std::move(data));
+        }
+    }
+
+    void ImportSheet(sml::C_CT_Worksheet* ws, int n, pkgzip::Part* sheetPart)
     {
         CSDoc* sheet = r.workbook->GetSheet(n);
         if (!sheet)
@@ -754,6 +776,7 @@ struct Reader {
         sheet->EndSession();
         ReadMerges(ws, *sheet);
         ReadPage(ws, *sheet);
+        ReadComments(sheetPart, *sheet);
     }
 
     HRESULT Run(std::u16string_view path)
@@ -812,7 +835,7 @@ struct Reader {
                 continue;
             auto* ws = static_cast<sml::C_CT_Worksheet*>(Load(sheetRel->target_part(), msox::ids::sml::CT_Worksheet));
             if (ws)
-                ImportSheet(ws, i);
+                ImportSheet(ws, i, sheetRel->target_part());
             r.ResetSheetState();
         }
         // Names after the sheets, so that their references find the sheets they name.

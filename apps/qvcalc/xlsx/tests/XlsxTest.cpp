@@ -1,6 +1,7 @@
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "apps/qvcalc/xlsx/FormulaText.h"
 #include "apps/qvcalc/xlsx/OOXMLContext.h"
+#include "apps/qvcalc/xlsx/PageTextBlock.h"
 #include "apps/qvcalc/xlsx/XlsxFiles.h"
 #include "apps/qvcalc/xlsx/XlsxRun.h"
 #include "apps/qvcalc/frame/AppPalette.h"
@@ -127,6 +128,10 @@ protected:
         wb->HideActiveSheet();
         wb->SetActiveSheet(1);
         wb->AddDefinedName(u"Total", u"=A2");
+        CSCell* noted = s->FindCell(0, 0);
+        auto comment = std::make_unique<CSCommentData>(noted);
+        comment->SetText(u"first");
+        noted->SetComment(std::move(comment));
         return wb;
     }
 };
@@ -419,6 +424,54 @@ TEST_F(Xlsx, SharedFormulasAndCachedValues)
     Close(wb);
 }
 
+TEST(XlsxPageTexts, ThePlainExchangeWritesTheFileAndPageCodes)
+{
+    const std::vector<BYTE> bytes = calctest::Store([](CArchive& ar) { WritePageTextBlock(CSPageTextSource(), ar); });
+    std::vector<BYTE> expected{0, 2, '&', 'F', 0, 0, 7, 'P', 'a', 'g', 'e', ' ', '&', 'P', 0};
+    expected.resize(expected.size() + 300, 0);
+    EXPECT_EQ(bytes, expected);
+}
+
+TEST_F(Xlsx, CommentsTravelBothWays)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc* s = wb->GetSheet(0);
+    Enter(*s, 1, 4, u"5");
+    CSCell* cell = s->GetOrCreateCell(4, 1);
+    auto comment = std::make_unique<CSCommentData>(cell);
+    comment->SetText(u"Check this – ünïcode");
+    cell->SetComment(std::move(comment));
+    const std::string path = TempPath("comments.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(path)));
+    CSCell* read = back->GetSheet(0)->FindCell(4, 1);
+    ASSERT_TRUE(read && read->GetComment());
+    EXPECT_EQ(read->GetComment()->GetText(), u"Check this – ünïcode");
+    Close(back);
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    const std::string other = TempPath("comments2.xlsx");
+    int status = 0;
+    const std::string out = Python("import openpyxl\n"
+                                   "from openpyxl.comments import Comment\n"
+                                   "wb = openpyxl.load_workbook('" + path + "')\n"
+                                   "c = wb.active['B5'].comment\n"
+                                   "print(repr(c.text), bool(c.author))\n"
+                                   "wb.active['C1'].comment = Comment('from peer', 'Someone')\n"
+                                   "wb.save('" + other + "')\n",
+                                   &status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("'Check this – ünïcode' True"), std::string::npos) << out;
+    CSWorkbook* peer = NewBook();
+    ASSERT_TRUE(peer->OnOpenDocument(Path16(other)));
+    CSCell* c1 = peer->GetSheet(0)->FindCell(0, 2);
+    ASSERT_TRUE(c1 && c1->GetComment());
+    EXPECT_EQ(c1->GetComment()->GetText(), u"from peer");
+    Close(peer);
+}
+
 TEST(XlsxColor, TintsMoveTheLightness)
 {
     EXPECT_EQ(TintColor(RGB(255, 255, 255), -0.5), RGB(127, 127, 127));
@@ -559,7 +612,7 @@ TEST_F(Xlsx, PartsValidateAgainstTheSchema)
                                    "os.makedirs('" + dir + "', exist_ok=True)\n"
                                    "bad = 0\n"
                                    "for n in ['xl/workbook.xml', 'xl/styles.xml', 'xl/sharedStrings.xml',"
-                                   " 'xl/worksheets/sheet1.xml', 'xl/worksheets/sheet2.xml']:\n"
+                                   " 'xl/worksheets/sheet1.xml', 'xl/worksheets/sheet2.xml', 'xl/comments1.xml']:\n"
                                    "    f = os.path.join('" + dir + "', n.replace('/', '_'))\n"
                                    "    open(f, 'wb').write(z.read(n))\n"
                                    "    r = subprocess.run(['/usr/bin/xmllint', '--noout', '--schema', '" + schema + "', f],"
