@@ -98,18 +98,18 @@ protected:
         return cell ? cell->GetFormulaString(*sheet.ctx()) : u"";
     }
     // A workbook with every kind of value, formulas, formats, a merge and sheet settings.
-    CSWorkbook* SampleBook()
+    CSWorkbook* SampleBook(const std::u16string& dataName = u"My Data")
     {
         CSAppSettings::Get().worksheetCount = 2;
         CSWorkbook* wb = NewBook();
         CSDoc* s = wb->GetSheet(0);
-        wb->RenameSheet(1, u"My Data");
+        wb->RenameSheet(1, dataName);
         CSDoc* data = wb->GetSheet(1);
         Enter(*s, 0, 0, u"Name");
         Enter(*s, 1, 0, u"Name");
         Enter(*s, 0, 1, u"3.5");
         Enter(*s, 1, 1, u"=A2*2");
-        Enter(*s, 2, 1, u"=$A$2+'My Data'!B3");
+        Enter(*s, 2, 1, (u"=$A$2+'" + dataName + u"'!B3").c_str());
         Enter(*s, 3, 1, u"=1-(2-3)");
         Enter(*s, 4, 1, u"=1/0");
         Enter(*s, 5, 1, u"=\"a\"&\"b\"");
@@ -285,6 +285,33 @@ TEST_F(Xlsx, OurPackageReadsBackInOurs)
     EXPECT_TRUE(f.Record().IsDoubleLine(0));
     EXPECT_NE(back->GetNameManager().FindName(u"Total"), nullptr);
     Close(back);
+}
+
+TEST_F(Xlsx, ARereadPackageWritesTheSameBytes)
+{
+    // Names the import keeps as they are ("My Data" would come back as "My_Data").
+    CSWorkbook* wb = SampleBook(u"Data");
+    const std::string first = TempPath("same1.xlsx"), second = TempPath("same2.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(first)));
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(first)));
+    EXPECT_EQ(Text(*back->GetSheet(0), 0, 0), u"Name");
+    EXPECT_TRUE(back->GetSheet(0)->HasCellsInRow(0));
+    ASSERT_TRUE(back->OnSaveDocument(Path16(second)));
+    EXPECT_EQ(Text(*back->GetSheet(0), 0, 0), u"Name");
+    Close(back);
+    for (const char16_t* part : {u"/xl/workbook.xml", u"/xl/styles.xml", u"/xl/sharedStrings.xml",
+                                 u"/xl/worksheets/sheet1.xml", u"/xl/worksheets/sheet2.xml", u"/xl/comments1.xml"})
+    {
+        const std::string a = PartText(first, part), b = PartText(second, part);
+        size_t at = 0;
+        while (at < a.size() && at < b.size() && a[at] == b[at])
+            ++at;
+        EXPECT_EQ(a, b) << booktest::U8(part) << " differs at\n" << a.substr(at > 120 ? at - 120 : 0, 300) << "\n"
+                        << b.substr(at > 120 ? at - 120 : 0, 300);
+    }
+    EXPECT_EQ(booktest::ReadFile(first), booktest::ReadFile(second));
 }
 
 TEST_F(Xlsx, PeersReadWhatWeWrite)
