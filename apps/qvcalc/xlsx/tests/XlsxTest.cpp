@@ -8,6 +8,7 @@
 #include "support/pkgzip/Package.h"
 #include "support/qvcells/Parse.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -407,6 +408,47 @@ TEST_F(Xlsx, WeReadWhatOpenpyxlWrites)
     EXPECT_TRUE(f.Record().IsSet(CSCF_BACKGROUND));
     EXPECT_TRUE(f.Record().IsDoubleLine(3));
     EXPECT_EQ(Text(*s, 0, 0), u"2.50");
+    Close(wb);
+}
+
+TEST_F(Xlsx, RecalculatedResultsMatchGnumeric)
+{
+    if (!HasOpenpyxl() || !Has("/usr/bin/ssconvert"))
+        GTEST_SKIP() << "python3-openpyxl or ssconvert is not installed";
+    // Formulas without cached values: both programs calculate them.
+    const std::vector<std::string> formulas{
+        "=SUM(A1:A5)",          "=AVERAGE(A1:A5)*2",        "=PMT(0.05/12,60,-20000)", "=LARGE(A1:A5,2)",
+        "=SUMPRODUCT(A1:A5,B1:B5)", "=ROUND(A3/7,4)",       "=IF(A1>2,A2^2,-A2)",      "=MAX(A1:B5)-MIN(A1:B5)",
+        "=SQRT(A5)+ABS(-A4)",   "=FV(0.04,10,-100)",        "=MOD(A5,3)+INT(A3/2)",    "=COUNT(A1:B5)",
+        "=PV(0.08/12,240,500)", "=SMALL(B1:B5,1)+2^-3",     "=A1*B1+A2*B2-A3/B3",      "=-A1^2+10%"};
+    std::string script = "import openpyxl\nwb = openpyxl.Workbook()\ns = wb.active\n"
+                         "for i, (a, b) in enumerate([(1, 0.5), (2.25, 3), (3, -1.5), (4, 8), (12.5, 0.125)]):\n"
+                         "    s.cell(row=i + 1, column=1, value=a)\n    s.cell(row=i + 1, column=2, value=b)\n";
+    for (size_t i = 0; i < formulas.size(); ++i)
+        script += "s.cell(row=" + std::to_string(i + 1) + ", column=3, value='" + formulas[i] + "')\n";
+    const std::string path = TempPath("recalc.xlsx"), csv = TempPath("recalc.csv");
+    script += "wb.save('" + path + "')\n";
+    int status = 0;
+    const std::string out = Python(script, &status);
+    ASSERT_EQ(status, 0) << out;
+    ASSERT_EQ(std::system(("/usr/bin/ssconvert --recalc -T Gnumeric_stf:stf_csv '" + path + "' '" + csv +
+                           "' > /dev/null 2>&1")
+                              .c_str()),
+              0);
+    std::ifstream in(csv);
+    std::vector<double> expected;
+    for (std::string line; std::getline(in, line);)
+        expected.push_back(std::strtod(line.substr(line.rfind(',') + 1).c_str(), nullptr));
+    ASSERT_EQ(expected.size(), formulas.size());
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    for (size_t i = 0; i < formulas.size(); ++i) {
+        CSCell* cell = s->FindCell(WORD(i), 2);
+        ASSERT_TRUE(cell && cell->GetFormula()) << formulas[i];
+        const double ours = cell->GetValue().GetDouble();
+        EXPECT_NEAR(ours, expected[i], 1e-12 * std::max(1.0, std::fabs(expected[i]))) << formulas[i];
+    }
     Close(wb);
 }
 
