@@ -35,7 +35,7 @@ namespace {
 constexpr std::u16string_view kRelPath = u"/officeDocument/2006/relationships/";
 constexpr std::uint32_t kCellBool = 1, kCellDate = 2, kCellError = 4, kCellShared = 5, kCellStr = 6, kCellInline = 7;
 constexpr std::uint32_t kFormulaShared = 4;
-constexpr std::uint32_t kPaneFrozen = 2, kPaneFrozenSplit = 3, kLandscape = 3;
+constexpr std::uint32_t kPaneFrozen = 2, kPortrait = 2, kLandscape = 3;
 constexpr std::uint32_t kPatternSolid = 2, kUnderlineNone = 5, kBorderNone = 1, kBorderDouble = 7;
 
 // Internal line styles of the SpreadsheetML border styles (1-based order of the schema).
@@ -462,14 +462,20 @@ struct Reader {
             r.workbook->SetActiveSheet(n);
         if (view->get_showFormulas().has())
             sheet.SetShowFormulasFlag(view->get_showFormulas().value);
-        if (view->get_showGridLines().has())
-            sheet.SetShowGrid(view->get_showGridLines().value);
+        if (view->get_showGridLines().has() && !view->get_showGridLines().value) {
+            sheet.SetShowGrid(FALSE);
+            sheet.ViewOptions().Set(SSOPT_GRID, 0);
+        }
+        if (view->get_showRowColHeaders().has() && !view->get_showRowColHeaders().value) {
+            sheet.ViewOptions().Set(SSOPT_ROW_HEADINGS, 0);
+            sheet.ViewOptions().Set(SSOPT_COLUMN_HEADINGS, 0);
+        }
         // Below 11 % a zoom is taken as unset.
         if (view->get_zoomScaleNormal().has() && view->get_zoomScaleNormal().value > 10)
             sheet.SetZoom(int(std::min<std::uint32_t>(view->get_zoomScaleNormal().value, 400)));
         if (auto* pane = view->get_pane()) {
             const std::uint32_t state = pane->get_state().value;
-            if (pane->get_state().has() && (state == kPaneFrozen || state == kPaneFrozenSplit)) {
+            if (pane->get_state().has() && state == kPaneFrozen) {
                 const int cols = int(std::clamp(pane->get_xSplit().value, 0.0, 255.0));
                 const int rows = int(std::clamp(pane->get_ySplit().value, 0.0, 65535.0));
                 if (cols || rows)
@@ -478,20 +484,25 @@ struct Reader {
         }
     }
 
+    // Characters to pixels the way SpreadsheetML sizes them: the digit width with its padding.
     int Pixels(double characters) const
     {
-        const int digit = r.digitWidth ? r.digitWidth : MeasureDigitWidth(r.dpi);
-        return int(std::clamp(std::floor(characters * digit + 0.5), 0.0, 4000.0));
+        const int mdw = r.digitWidth ? r.digitWidth : MeasureDigitWidth(r.dpi);
+        const double px = mdw * (std::clamp(characters, 0.0, 255.0) + double(128 / mdw) / 256);
+        return int(std::clamp(px, 0.0, 4000.0));
     }
 
     void ReadColumns(sml::C_CT_Worksheet* ws, CSDoc& sheet)
     {
         if (auto* fmt = ws->get_sheetFormatPr()) {
-            if (fmt->get_defaultColWidth().has())
-                sheet.GetDefaultRecord().columnWidth = short(Pixels(fmt->get_defaultColWidth().value));
-            if (fmt->get_defaultRowHeight().has())
+            const bool explicitWidth = fmt->get_defaultColWidth().has();
+            const double w = explicitWidth                     ? fmt->get_defaultColWidth().value
+                             : fmt->get_baseColWidth().has() ? double(fmt->get_baseColWidth().value)
+                                                              : 8.0;
+            sheet.GetDefaultRecord().columnWidth = short(Pixels(w) + (explicitWidth ? 0 : 8));
+            if (fmt->get_customHeight().value && fmt->get_defaultRowHeight().has())
                 sheet.GetDefaultRecord().rowHeight =
-                    short(MulDiv(int(std::clamp(fmt->get_defaultRowHeight().value, 0.0, 400.0)), 96, 72));
+                    short(std::clamp(fmt->get_defaultRowHeight().value, 0.0, 400.0) * 96 / 72);
         }
         for (std::uint32_t k = 0; k < ws->cols_count(); ++k) {
             auto* cols = ws->cols_at(k);
@@ -506,7 +517,7 @@ struct Reader {
                     continue;
                 const int to = std::min(last, 255);
                 for (int c = first; c <= to; ++c) {
-                    if (col->get_width().has() && col->get_customWidth().value)
+                    if (col->get_width().has() && col->get_customWidth().has())
                         sheet.SetColumnWidth(c, Pixels(col->get_width().value));
                     if (const CSFormat* f = FormatAt(col->get_style()); f && col->get_style().value != 0) {
                         CSRCFormat* rec = sheet.GetOrCreateColumnRecord(c);
@@ -689,23 +700,34 @@ struct Reader {
     void ReadPage(sml::C_CT_Worksheet* ws, CSDoc& sheet)
     {
         if (auto* pm = ws->get_pageMargins()) {
-            auto px = [](double inches) { return int(std::clamp(inches, 0.0, 50.0) * 96 + 0.5); };
-            sheet.SetMargins({px(pm->get_left().value), px(pm->get_top().value), px(pm->get_right().value),
-                              px(pm->get_bottom().value)});
+            auto margins = sheet.GetMargins();
+            auto px = [](xmlbind::opt_double inches, int& out) {
+                if (inches.has())
+                    out = int(std::clamp(inches.value, 0.0, 50.0) * 96);
+            };
+            px(pm->get_left(), margins[0]);
+            px(pm->get_top(), margins[1]);
+            px(pm->get_right(), margins[2]);
+            px(pm->get_bottom(), margins[3]);
+            sheet.SetMargins(margins);
         }
         if (auto* setup = ws->get_pageSetup()) {
-            if (setup->get_paperSize().has())
-                sheet.SetPaperSize(int(std::min<std::uint32_t>(setup->get_paperSize().value, 255)));
-            if (setup->get_orientation().has())
+            if (setup->get_orientation().has() && setup->get_orientation().value >= kPortrait)
                 sheet.SetOrientation(setup->get_orientation().value == kLandscape ? 2 : 1);
+            if ((!setup->get_paperHeight().has() || !setup->get_paperWidth().has()) && setup->get_paperSize().has())
+                sheet.SetPaperSize(int(std::min<std::uint32_t>(setup->get_paperSize().value, 255)));
             if (setup->get_firstPageNumber().has() && setup->get_useFirstPageNumber().value)
                 sheet.SetFirstPageNumber(int(std::min<std::uint32_t>(setup->get_firstPageNumber().value, 32767)));
+            // The scale or the page counts; whether the sheet prints by one or the other stays.
             auto scaling = sheet.GetScaling();
-            if (setup->get_scale().has()) {
-                scaling[1] = 1;
-                scaling[2] = int(std::clamp<std::uint32_t>(setup->get_scale().value, 10, 400));
-                sheet.SetScaling(scaling);
+            if (!setup->get_fitToWidth().has() && !setup->get_fitToHeight().has()) {
+                scaling[2] = setup->get_scale().has() ? int(std::clamp<std::uint32_t>(setup->get_scale().value, 10, 400)) : 100;
+            } else {
+                scaling[2] = 100;
+                scaling[3] = int(std::min<std::uint32_t>(setup->get_fitToWidth().has() ? setup->get_fitToWidth().value : 0, 32767));
+                scaling[4] = int(std::min<std::uint32_t>(setup->get_fitToHeight().has() ? setup->get_fitToHeight().value : 0, 32767));
             }
+            sheet.SetScaling(scaling);
         }
         if (auto* hf = ws->get_headerFooter()) {
             auto sections = [](const xmlbind::impl::A_string_element* e, CSHeaderFooterData data) {
@@ -713,23 +735,36 @@ struct Reader {
                     return data;
                 const std::u16string text = e->get_value().value;
                 std::u16string part[3];
-                int current = 1;
+                int current = 0;
                 for (size_t i = 0; i < text.size(); ++i) {
-                    if (text[i] == u'&' && i + 1 < text.size() &&
-                        (text[i + 1] == u'L' || text[i + 1] == u'C' || text[i + 1] == u'R')) {
-                        current = text[i + 1] == u'L' ? 0 : text[i + 1] == u'C' ? 1 : 2;
-                        ++i;
+                    if (text[i] != u'&') {
+                        part[current] += text[i];
                         continue;
                     }
-                    part[current] += text[i];
+                    if (i + 1 >= text.size())
+                        break;
+                    const char16_t code = text[++i];
+                    switch (code) {
+                    case u'L': current = 0; break;
+                    case u'C': current = 1; break;
+                    case u'R': current = 2; break;
+                    case u'A': part[current] += u"&S"; break;
+                    case u'Z': part[current] += u"&L"; break;
+                    case u'D': case u'F': case u'N': case u'P': case u'T':
+                        part[current] += u'&';
+                        part[current] += code;
+                        break;
+                    case u'K': i = std::min(text.size(), i + 6); break; // a colour
+                    case u'"': { // a font name
+                        const size_t close = text.find(u'"', i + 1);
+                        i = close == std::u16string::npos ? text.size() : close;
+                        break;
+                    }
+                    default: break; // bold, italic, a size's first digit, "&&"
+                    }
                 }
-                for (int i = 0; i < 3; ++i) {
-                    for (size_t at = part[i].find(u"&A"); at != std::u16string::npos; at = part[i].find(u"&A", at + 2))
-                        part[i].replace(at, 2, u"&S");
-                    for (size_t at = part[i].find(u"&Z"); at != std::u16string::npos; at = part[i].find(u"&Z", at + 2))
-                        part[i].replace(at, 2, u"&L");
+                for (int i = 0; i < 3; ++i)
                     data.text[i] = part[i].c_str();
-                }
                 return data;
             };
             sheet.SetHeader(sections(hf->get_oddHeader(), sheet.GetHeader()));

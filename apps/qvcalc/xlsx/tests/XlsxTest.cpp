@@ -629,7 +629,10 @@ TEST_F(Xlsx, ImportEdgeCases)
                  "<row r=\"3\" ht=\"15.75\" customHeight=\"1\"/>"
                  "<row r=\"4\" ht=\"30\" customHeight=\"1\" hidden=\"1\"/>"
                  "<row r=\"5\"><c r=\"A5\" s=\"1\"><v>1</v></c><c r=\"B5\" s=\"2\"><v>1</v></c></row>"
-                 "</sheetData>",
+                 "</sheetData><pageMargins left=\"0.75\" right=\"0.75\" top=\"1\" bottom=\"1\" header=\"0.3\" footer=\"0.3\"/>"
+                 "<pageSetup scale=\"80\" orientation=\"landscape\"/><headerFooter>"
+                 "<oddHeader>Lead&amp;C&amp;A page &amp;P&amp;K00FF00x&amp;12y&amp;R&amp;\"Arial,Bold\"Right</oddHeader>"
+                 "</headerFooter>",
                  "<sheetViews><sheetView tabSelected=\"1\" zoomScaleNormal=\"11\" workbookViewId=\"0\">"
                  "<pane ySplit=\"3\" topLeftCell=\"A4\" state=\"frozen\"/></sheetView></sheetViews>"
                  "<sheetData/>"},
@@ -645,6 +648,13 @@ TEST_F(Xlsx, ImportEdgeCases)
     CSDoc* s = wb->GetSheet(0);
     EXPECT_EQ(s->GetZoom(), 100);
     EXPECT_EQ(s->GetFrozenRows(), 0);
+    EXPECT_EQ(s->GetMargins()[0], 72);
+    EXPECT_EQ(s->GetScaling()[2], 80);
+    EXPECT_EQ(s->GetOrientation(), 2);
+    const CSHeaderFooterData header = s->GetHeader();
+    EXPECT_EQ(std::u16string(header.text[0].GetString()), u"Lead");
+    EXPECT_EQ(std::u16string(header.text[1].GetString()), u"&S page &Px2y");
+    EXPECT_EQ(std::u16string(header.text[2].GetString()), u"Right");
     EXPECT_EQ(s->GetColumnWidth(0), s->GetColumnWidth(255));
     EXPECT_NE(s->GetColumnWidth(0), s->GetDefaultColumnWidth());
     EXPECT_EQ(s->GetRowHeight(2), 20);
