@@ -8,6 +8,8 @@
 #include "support/pkgzip/Package.h"
 #include "support/qvcells/Parse.h"
 
+#include "ooxml_type_ids.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -47,7 +49,7 @@ protected:
     }
     // A package with one workbook part naming the sheets, their parts and optional styles.
     static void MakePackage(const std::string& path, const std::vector<std::string>& sheets,
-                            const std::string& styles = {})
+                            const std::string& styles = {}, const std::string& theme = {})
     {
         pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(path));
         const std::u16string rel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
@@ -69,6 +71,11 @@ protected:
             book->relationships().add(part, rel + u"styles");
             part->stream()->write("<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
                                   styles + "</styleSheet>");
+        }
+        if (!theme.empty()) {
+            auto* part = p->create_part(u"/xl/theme/theme1.xml", u"application/vnd.openxmlformats-officedocument.theme+xml");
+            book->relationships().add(part, rel + u"theme");
+            part->stream()->write(theme);
         }
         book->stream()->write("<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                               "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
@@ -541,6 +548,37 @@ TEST_F(Xlsx, CommentsTravelBothWays)
     Close(peer);
 }
 
+TEST(XlsxTypes, TheQuotedTypeIdsAreTheGeneratedOnes)
+{
+    // Namespace 80 (SpreadsheetML) and 91 (DrawingML) shifted by 16, plus the index in schema order.
+    const struct {
+        std::uint32_t generated, ns, index;
+    } cases[] = {
+        {msox::ids::sml::CT_Workbook, 80, 431},   {msox::ids::sml::CT_DefinedName, 80, 446},
+        {msox::ids::sml::CT_Worksheet, 80, 267},  {msox::ids::sml::CT_Sheet, 80, 438},
+        {msox::ids::sml::CT_Col, 80, 272},        {msox::ids::sml::CT_Row, 80, 273},
+        {msox::ids::sml::CT_Cell, 80, 274},       {msox::ids::sml::CT_MergeCell, 80, 290},
+        {msox::ids::sml::CT_Sst, 80, 237},        {msox::ids::sml::CT_Stylesheet, 80, 365},
+        {msox::ids::sml::CT_Font, 80, 401},       {msox::ids::sml::CT_Fill, 80, 373},
+        {msox::ids::sml::CT_Border, 80, 368},     {msox::ids::sml::CT_NumFmt, 80, 379},
+        {msox::ids::sml::CT_Xf, 80, 382},         {msox::ids::dml::CT_OfficeStyleSheet, 91, 269},
+        {msox::ids::sml::CT_Comments, 80, 113},   {msox::ids::sml::CT_Comment, 80, 116},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.generated, (c.ns << 16) + c.index) << c.index;
+}
+
+TEST(XlsxFormula, LongFormulasHaveNoLengthLimit)
+{
+    std::u16string text = u"SUM(A1:A2)";
+    for (int i = 0; i < 3000; ++i)
+        text += u"+B" + qvwin::FromUtf8(std::to_string(i % 60000 + 1));
+    const std::u16string out = TranslateFormula(text, false);
+    ASSERT_FALSE(out.empty());
+    EXPECT_GT(out.size(), 8192u);
+    EXPECT_EQ(out.substr(0, 12), u"SUM(A1..A2)+");
+}
+
 TEST(XlsxColor, TintsMoveTheLightness)
 {
     EXPECT_EQ(TintColor(RGB(255, 255, 255), -0.5), RGB(127, 127, 127));
@@ -572,6 +610,11 @@ TEST_F(Xlsx, WrittenPartsHaveTheirShape)
     s->GetOrCreateRowRecord(5)->Record().SetBold(true);
     s->MergeCells({2, 0, 3, 1}, nullptr);
     s->MergeCells({2, 3, 3, 4}, nullptr);
+    CSHeaderFooterData header = s->GetHeader();
+    header.text[0] = u"&S";
+    header.text[1] = u"";
+    header.text[2] = u"";
+    s->SetHeader(header);
     const std::string path = TempPath("shape.xlsx");
     ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
     Close(wb);
@@ -598,6 +641,9 @@ TEST_F(Xlsx, WrittenPartsHaveTheirShape)
     EXPECT_NE(ws.find("<row r=\"6\" s=\"5\" customFormat=\"1\""), std::string::npos) << ws;
     EXPECT_EQ(Count(ws, "<row "), Count(ws, " ht=\"")) << ws;
     EXPECT_EQ(Count(ws, "<mergeCell "), 2u);
+    EXPECT_NE(ws.find("<oddHeader>&amp;L&amp;A</oddHeader>"), std::string::npos) << ws;
+    EXPECT_NE(ws.find("<c r=\"A1\" s=\"1\" t=\"s\">"), std::string::npos) << ws;
+    EXPECT_NE(ws.find("left=\"1\""), std::string::npos) << ws;
     EXPECT_EQ(Count(ws, "fillId"), 0u);
     EXPECT_NE(ws.find("count=\"2\""), std::string::npos) << ws;
     EXPECT_NE(ws.find("t=\"b\""), std::string::npos) << ws;
@@ -672,6 +718,49 @@ TEST_F(Xlsx, ImportEdgeCases)
     EXPECT_EQ(wb->GetSheet(1)->GetZoom(), 11);
     EXPECT_EQ(wb->GetSheet(1)->GetFrozenRows(), 3);
     EXPECT_EQ(wb->GetActiveSheetIndex(), 1);
+    Close(wb);
+}
+
+TEST_F(Xlsx, ThemeColoursAndErrorLiteralsRoundTrip)
+{
+    const std::string path = TempPath("theme.xlsx");
+    const char* literals[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A"};
+    std::string cells = "<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c>";
+    for (int i = 0; i < 7; ++i)
+        cells += "<c r=\"" + std::string(1, char('B' + i)) + "1\" t=\"e\"><v>" + literals[i] + "</v></c>";
+    cells += "</row></sheetData>";
+    MakePackage(path, {cells},
+                "<fonts count=\"1\"><font><color theme=\"3\"/></font></fonts>"
+                "<fills count=\"1\"><fill><patternFill patternType=\"solid\"><fgColor theme=\"1\" tint=\"0.5\"/></patternFill></fill></fills>"
+                "<cellXfs count=\"2\"><xf/><xf fontId=\"0\" fillId=\"0\"/></cellXfs>",
+                "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:themeElements>"
+                "<a:clrScheme name=\"t\"><a:dk1><a:sysClr val=\"windowText\" lastClr=\"000000\"/></a:dk1>"
+                "<a:lt1><a:sysClr val=\"window\" lastClr=\"FFFFFF\"/></a:lt1><a:dk2><a:srgbClr val=\"EEECE1\"/></a:dk2>"
+                "<a:lt2><a:srgbClr val=\"1F497D\"/></a:lt2></a:clrScheme></a:themeElements></a:theme>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSFormat f;
+    wb->GetSheet(0)->FindCell(0, 0)->GetFormat(f);
+    EXPECT_EQ(f.Record().GetTextColor(), NearestAppPaletteIndex(RGB(0xEE, 0xEC, 0xE1)));
+    EXPECT_EQ(f.Record().background, NearestAppPaletteIndex(RGB(127, 127, 127)));
+    const std::string again = TempPath("theme2.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(again)));
+    Close(wb);
+    const std::string ws = PartText(again, u"/xl/worksheets/sheet1.xml");
+    for (const char* literal : literals)
+        EXPECT_NE(ws.find(std::string("t=\"e\"><v>") + literal + "</v>"), std::string::npos) << literal << ws;
+}
+
+TEST_F(Xlsx, MoreSheetsThanAWorkbookHoldsOpenTheFirst255)
+{
+    const std::string path = TempPath("many.xlsx");
+    MakePackage(path, std::vector<std::string>(256, "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"));
+    CSWorkbook* wb = NewBook();
+    Shown().clear();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    EXPECT_EQ(wb->GetSheetCount(), 255);
+    EXPECT_EQ(std::u16string(wb->GetSheetName(254).GetString()), u"S255");
+    EXPECT_EQ(Shown().size(), 1u);
     Close(wb);
 }
 
