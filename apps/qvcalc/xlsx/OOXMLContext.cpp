@@ -10,12 +10,12 @@
 
 #include "ooxml/oxscopes/Scopes.h"
 #include "platform/gdi/Gdi.h"
-#include "platform/win/Environment.h"
 #include "platform/win/File.h"
 #include "platform/win/WinBase.h"
 #include "platform/win/Thread.h"
 #include "support/qvcells/Formula.h"
 #include "support/qvcells/Functions.h"
+#include "support/qvshare/shell/Shell.h"
 #include "support/xmlbind/DataObject.h"
 #include "support/xmlbind/Node.h"
 #include "support/xmlbind/Sax.h"
@@ -741,39 +741,10 @@ struct Writer {
 
     // ---- comments: the comments part and the legacy drawing of their notes ----
 
-    static std::string Utf8(std::u16string_view text)
-    {
-        std::string out;
-        for (size_t i = 0; i < text.size(); ++i) {
-            char32_t c = text[i];
-            if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-                c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-            if (c < 0x80) {
-                out += char(c);
-            } else if (c < 0x800) {
-                out += char(0xC0 | (c >> 6));
-                out += char(0x80 | (c & 0x3F));
-            } else if (c < 0x10000) {
-                out += char(0xE0 | (c >> 12));
-                out += char(0x80 | ((c >> 6) & 0x3F));
-                out += char(0x80 | (c & 0x3F));
-            } else {
-                out += char(0xF0 | (c >> 18));
-                out += char(0x80 | ((c >> 12) & 0x3F));
-                out += char(0x80 | ((c >> 6) & 0x3F));
-                out += char(0x80 | (c & 0x3F));
-            }
-        }
-        return out;
-    }
-
     static std::u16string UserName()
     {
-        char16_t buffer[257]{};
-        DWORD size = 257;
-        if (GetUserNameW(buffer, &size) && buffer[0])
-            return buffer;
-        return u"Author";
+        const CString name = ::GetUserNameW();
+        return name.IsEmpty() ? std::u16string(u"Author") : std::u16string(name.GetString(), size_t(name.GetLength()));
     }
 
     bool WriteComments(sml::C_CT_Worksheet* ws, CSDoc& sheet, int index, pkgzip::Part* sheetPart)

@@ -131,6 +131,7 @@ protected:
         s->ApplyFormatToRange({0, 1, 0, 1}, bold, nullptr);
         s->MergeCells({0, 3, 1, 4}, nullptr);
         s->SetColumnWidth(2, 150);
+        s->HideColumnRange(8, 9);
         s->SetFrozenPanes(0, 3);
         s->SetZoom(75);
         wb->HideActiveSheet();
@@ -283,6 +284,8 @@ TEST_F(Xlsx, OurPackageReadsBackInOurs)
     EXPECT_EQ(Text(*s, 2, 1), u"13.5");
     EXPECT_EQ(Formula(*s, 6, 1), u"=SUM(A2..B2)");
     EXPECT_EQ(s->GetColumnWidth(2), 150);
+    EXPECT_EQ(s->GetColumnWidth(8), 0);
+    EXPECT_TRUE(s->GetColumnRecord(9) && s->GetColumnRecord(9)->IsHidden());
     EXPECT_EQ(s->GetFrozenRows(), 3);
     EXPECT_EQ(s->GetZoom(), 75);
     EXPECT_TRUE(s->IsMergedRegion({0, 3, 1, 4}));
@@ -293,6 +296,13 @@ TEST_F(Xlsx, OurPackageReadsBackInOurs)
     EXPECT_TRUE(f.Record().IsDoubleLine(0));
     EXPECT_NE(back->GetNameManager().FindName(u"Total"), nullptr);
     Close(back);
+    // The macro-enabled name opens through the same route.
+    const std::string xlsm = TempPath("round.xlsm");
+    booktest::WriteFile(xlsm, booktest::ReadFile(path));
+    CSWorkbook* macro = NewBook();
+    ASSERT_TRUE(macro->OnOpenDocument(Path16(xlsm)));
+    EXPECT_EQ(macro->GetSheetCount(), 2);
+    Close(macro);
 }
 
 TEST_F(Xlsx, ARereadPackageWritesTheSameBytes)
