@@ -332,6 +332,42 @@ TEST_F(Xlsx, ARereadPackageWritesTheSameBytes)
     EXPECT_EQ(booktest::ReadFile(first), booktest::ReadFile(second));
 }
 
+TEST_F(Xlsx, TextsKeepEveryCharacter)
+{
+    const std::u16string texts[] = {u"  padded  ", u"line\nbreak\ttab", u"ctl\x01\x1F end", u"_x0041_ literal",
+                                    u"<&>\"'", u"emoji \U0001F600 ünï", u"=not a formula"};
+    CSWorkbook* wb = NewBook();
+    CSDoc* s = wb->GetSheet(0);
+    for (int i = 0; i < int(std::size(texts)); ++i) {
+        CCCellValue v;
+        v.SetText(texts[i]);
+        s->GetOrCreateCell(WORD(i), 0)->SetValue(*s->ctx(), v);
+    }
+    const std::string path = TempPath("texts.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(path)));
+    for (int i = 0; i < int(std::size(texts)); ++i) {
+        CSCell* cell = back->GetSheet(0)->FindCell(WORD(i), 0);
+        ASSERT_TRUE(cell) << i;
+        EXPECT_EQ(cell->GetValue().GetText().str(), texts[i]) << i;
+    }
+    Close(back);
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    // Control characters travel as _xHHHH_ escapes, which openpyxl leaves as they are; the others
+    // reach it unchanged.
+    int status = 0;
+    const std::string out = Python("import openpyxl\n"
+                                   "s = openpyxl.load_workbook('" + path + "').active\n"
+                                   "print(ascii([s.cell(row=i, column=1).value for i in (1, 5, 6, 7)]))\n",
+                                   &status);
+    EXPECT_NE(out.find("['  padded  ', '<&>\"\\'', 'emoji \\U0001f600 \\xfcn\\xef', '=not a formula']"),
+              std::string::npos)
+        << out;
+}
+
 TEST_F(Xlsx, PeersReadWhatWeWrite)
 {
     if (!HasOpenpyxl())
