@@ -711,6 +711,24 @@ TEST_F(Xlsx, WrittenPartsHaveTheirShape)
     EXPECT_EQ(PartText(second, u"/xl/sharedStrings.xml"), "");
 }
 
+TEST_F(Xlsx, ColumnsAreWrittenAsRuns)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc* s = wb->GetSheet(0);
+    s->SetColumnWidths({5, 0, 9, 0}, 120);
+    Enter(*s, 9, 0, u"last");
+    const std::string path = TempPath("runs.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    const std::string ws = PartText(path, u"/xl/worksheets/sheet1.xml");
+    const size_t cols = ws.find("<cols>");
+    const std::string runs = ws.substr(cols, ws.find("</cols>") - cols);
+    EXPECT_EQ(Count(runs, "<col "), 2u) << runs;
+    EXPECT_NE(runs.find("<col min=\"1\" max=\"5\""), std::string::npos) << runs;
+    EXPECT_NE(runs.find("bestFit=\"1\"/><col min=\"6\" max=\"10\""), std::string::npos) << runs;
+    EXPECT_NE(runs.find("customWidth=\"1\"/>"), std::string::npos) << runs;
+}
+
 TEST_F(Xlsx, ImportEdgeCases)
 {
     const std::string path = TempPath("edges.xlsx");
