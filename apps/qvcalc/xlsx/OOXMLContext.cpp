@@ -3,12 +3,17 @@
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/xlsx/FormulaText.h"
 #include "apps/qvcalc/xlsx/XlsxRun.h"
 
+#include "libs/qvcore/items/QVOleRectItem.h"
 #include "ooxml/oxscopes/Scopes.h"
+#include "platform/com/ObjBase.h"
+#include "platform/com/ObjIdl.h"
+#include "platform/com/StgApi.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/File.h"
 #include "platform/win/WinBase.h"
@@ -732,7 +737,7 @@ struct Writer {
         auto* hf = ws->new_headerFooter();
         hf->new_oddHeader()->set_value(xmlbind::opt_string(HeaderFooterText(sheet.GetHeader())));
         hf->new_oddFooter()->set_value(xmlbind::opt_string(HeaderFooterText(sheet.GetFooter())));
-        if (!WriteComments(ws, sheet, index, part))
+        if (!WriteLegacyDrawing(ws, sheet, index, part))
             return false;
         const bool ok = Save(part, ws, u"worksheet");
         r.ResetSheetState();
@@ -747,7 +752,71 @@ struct Writer {
         return name.IsEmpty() ? std::u16string(u"Author") : std::u16string(name.GetString(), size_t(name.GetLength()));
     }
 
-    bool WriteComments(sml::C_CT_Worksheet* ws, CSDoc& sheet, int index, pkgzip::Part* sheetPart)
+    // The compound file of an embedded object: its storage copied into a fresh one in memory.
+    // Empty when the object cannot be saved or copied (the save then fails).
+    static std::vector<std::uint8_t> EmbeddingBytes(CQVOleRectItem& item)
+    {
+        if (item.GetOleObject() && !item.SaveObjectToItemStorage())
+            return {};
+        IStorage* source = item.GetItemStorage();
+        if (!source)
+            return {};
+        std::vector<std::uint8_t> bytes;
+        ILockBytes* lock = nullptr;
+        IStorage* copy = nullptr;
+        if (SUCCEEDED(CreateILockBytesOnHGlobal(nullptr, TRUE, &lock)) &&
+            SUCCEEDED(StgCreateDocfileOnILockBytes(lock, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &copy)) &&
+            SUCCEEDED(source->CopyTo(0, nullptr, nullptr, copy)) && SUCCEEDED(copy->Commit(0))) {
+            STATSTG stat{};
+            if (SUCCEEDED(lock->Stat(&stat, STATFLAG_NONAME)) && stat.cbSize.QuadPart > 0 &&
+                stat.cbSize.QuadPart < (512ull << 20)) {
+                bytes.resize(size_t(stat.cbSize.QuadPart));
+                ULONG read = 0;
+                ULARGE_INTEGER at{};
+                if (FAILED(lock->ReadAt(at, bytes.data(), ULONG(bytes.size()), &read)) || read != bytes.size())
+                    bytes.clear();
+            }
+        }
+        if (copy)
+            copy->Release();
+        if (lock)
+            lock->Release();
+        return bytes;
+    }
+
+    static std::string Anchor(CSDoc& sheet, const CRect& rect)
+    {
+        // Corner cells and the offsets into them, in pixels.
+        const int c1 = sheet.ColumnAtOffset(DWORD(std::max(0, int(rect.left))));
+        const int r1 = sheet.RowAtOffset(DWORD(std::max(0, int(rect.top))));
+        const int c2 = sheet.ColumnAtOffset(DWORD(std::max(0, int(rect.right))));
+        const int r2 = sheet.RowAtOffset(DWORD(std::max(0, int(rect.bottom))));
+        const int x1 = std::max(0, int(rect.left) - int(sheet.ColumnSpanWidth(c1, 0, false)));
+        const int y1 = std::max(0, int(rect.top) - int(sheet.RowSpanHeight(r1, 0, false)));
+        const int x2 = std::max(0, int(rect.right) - int(sheet.ColumnSpanWidth(c2, 0, false)));
+        const int y2 = std::max(0, int(rect.bottom) - int(sheet.RowSpanHeight(r2, 0, false)));
+        return std::to_string(c1) + ", " + std::to_string(x1) + ", " + std::to_string(r1) + ", " + std::to_string(y1) +
+               ", " + std::to_string(c2) + ", " + std::to_string(x2) + ", " + std::to_string(r2) + ", " +
+               std::to_string(y2);
+    }
+
+    static std::string ProgId(IStorage* storage)
+    {
+        CLSID clsid{};
+        LPOLESTR text = nullptr;
+        if (!storage || FAILED(ReadClassStg(storage, &clsid)) || FAILED(ProgIDFromCLSID(clsid, &text)) || !text)
+            return {};
+        std::string out;
+        for (const char16_t* p = text; *p; ++p)
+            out += *p < 0x80 ? char(*p) : '_';
+        CoTaskMemFree(text);
+        return out;
+    }
+
+    // The comments part and the sheet's legacy drawing: hidden notes of the comments, then the
+    // shapes of the embedded objects with their embedding parts. Shape ids are 1024 per sheet
+    // number plus the shape's place.
+    bool WriteLegacyDrawing(sml::C_CT_Worksheet* ws, CSDoc& sheet, int index, pkgzip::Part* sheetPart)
     {
         std::vector<CSCell*> noted;
         int lastCol = 0, lastRow = 0;
@@ -759,42 +828,84 @@ struct Writer {
                 if (CSCell* cell = sheet.FindCell(WORD(row), BYTE(col)); cell && cell->GetComment())
                     noted.push_back(cell);
         }
-        if (noted.empty())
+        std::vector<CQVOleRectItem*> objects;
+        POSITION pos = r.workbook->GetStartPosition();
+        while (pos)
+            if (auto* rect = dynamic_cast<CQVOleRectItem*>(r.workbook->GetNextItem(pos)))
+                if (auto* item = dynamic_cast<CSCntrItem*>(rect->GetOleItem()); item && item->m_sheetIndex == index)
+                    objects.push_back(rect);
+        if (noted.empty() && objects.empty())
             return true;
         const std::u16string n = Decimal(index + 1);
-        pkgzip::Part* part = r.package->create_part(u"/xl/comments" + n + u".xml", kType + u"spreadsheetml.comments+xml");
         pkgzip::Part* vml = r.package->create_part(u"/xl/drawings/vmlDrawing" + n + u".vml", kType + u"vmlDrawing");
-        if (!part || !vml) {
+        pkgzip::Relationship* vmlRel = vml ? sheetPart->relationships().add(vml, kRel + u"vmlDrawing") : nullptr;
+        if (!vmlRel) {
             r.error = "cannot create a part";
             return false;
         }
-        sheetPart->relationships().add(part, kRel + u"comments");
-        pkgzip::Relationship* vmlRel = sheetPart->relationships().add(vml, kRel + u"vmlDrawing");
-        if (!vmlRel)
-            return false;
-        auto* comments = Create<sml::C_CT_Comments>(r.io);
-        comments->new_authors()->append_author()->set_value(xmlbind::opt_string(UserName()));
-        auto* list = comments->new_commentList();
         std::string shapes;
-        int shapeId = 1025;
-        for (CSCell* cell : noted) {
-            auto* comment = list->append_comment();
-            comment->set_ref(xmlbind::opt_string(CellName(cell->GetCol(), cell->GetRow())));
-            comment->set_authorId(xmlbind::opt_u32(0u));
-            auto* run = comment->new_text()->append_r();
-            run->new_t()->set_value(xmlbind::opt_string(cell->GetComment()->GetText()));
-            // The note stands right of its cell, three columns wide and four rows high.
-            const int col = cell->GetCol(), row = cell->GetRow();
-            const std::string anchor = std::to_string(col + 1) + ", 15, " + std::to_string(std::max(0, row - 1)) +
-                                       ", 10, " + std::to_string(col + 3) + ", 15, " + std::to_string(row + 3) + ", 4";
+        int shapeId = 1024 * (index + 1) + 1;
+        if (!noted.empty()) {
+            pkgzip::Part* part = r.package->create_part(u"/xl/comments" + n + u".xml", kType + u"spreadsheetml.comments+xml");
+            if (!part) {
+                r.error = "cannot create a part";
+                return false;
+            }
+            sheetPart->relationships().add(part, kRel + u"comments");
+            auto* comments = Create<sml::C_CT_Comments>(r.io);
+            comments->new_authors()->append_author()->set_value(xmlbind::opt_string(UserName()));
+            auto* list = comments->new_commentList();
+            for (CSCell* cell : noted) {
+                auto* comment = list->append_comment();
+                comment->set_ref(xmlbind::opt_string(CellName(cell->GetCol(), cell->GetRow())));
+                comment->set_authorId(xmlbind::opt_u32(0u));
+                comment->new_text()->append_r()->new_t()->set_value(xmlbind::opt_string(cell->GetComment()->GetText()));
+                // The note stands right of its cell, three columns wide and four rows high.
+                const int col = cell->GetCol(), row = cell->GetRow();
+                const std::string anchor = std::to_string(col + 1) + ", 15, " + std::to_string(std::max(0, row - 1)) +
+                                           ", 10, " + std::to_string(col + 3) + ", 15, " + std::to_string(row + 3) + ", 4";
+                shapes += "<v:shape id=\"_x0000_s" + std::to_string(shapeId++) +
+                          "\" type=\"#_x0000_t202\" style=\"position:absolute;margin-left:80pt;margin-top:2pt;"
+                          "width:108pt;height:59.25pt;z-index:1;visibility:hidden\" fillcolor=\"#ffffe1\" o:insetmode=\"auto\">"
+                          "<v:fill color2=\"#ffffe1\"/><v:shadow on=\"t\" color=\"black\" obscured=\"t\"/>"
+                          "<v:path o:connecttype=\"none\"/><v:textbox style=\"mso-direction-alt:auto\"><div style=\"text-align:left\"></div>"
+                          "</v:textbox><x:ClientData ObjectType=\"Note\"><x:MoveWithCells/><x:SizeWithCells/><x:Anchor>" +
+                          anchor + "</x:Anchor><x:AutoFill>False</x:AutoFill><x:Row>" + std::to_string(row) +
+                          "</x:Row><x:Column>" + std::to_string(col) + "</x:Column></x:ClientData></v:shape>";
+            }
+            if (!Save(part, comments, u"comments"))
+                return false;
+        }
+        sml::C_CT_OleObjects* oleObjects = objects.empty() ? nullptr : ws->new_oleObjects();
+        for (CQVOleRectItem* rect : objects) {
+            const std::vector<std::uint8_t> bytes = EmbeddingBytes(*rect);
+            if (bytes.empty()) {
+                r.error = "an embedded object could not be saved";
+                return false;
+            }
+            // Embedding names are unique in the package: one counter over all sheets.
+            const std::u16string name = u"/xl/embeddings/oleObject" + Decimal(++r.embeddings) + u".bin";
+            pkgzip::Part* part = r.package->create_part(name, kType + u"oleObject");
+            pkgzip::Relationship* rel = part ? sheetPart->relationships().add(part, kRel + u"oleObject") : nullptr;
+            xmlbind::stream_ptr stream = part ? part->stream() : nullptr;
+            if (!rel || !stream) {
+                r.error = "cannot create a part";
+                return false;
+            }
+            stream->write(bytes.data(), bytes.size());
+            auto* item = static_cast<CSCntrItem*>(rect->GetOleItem());
+            auto* entry = oleObjects->append_oleObject();
+            const std::string progId = ProgId(rect->GetItemStorage());
+            if (!progId.empty())
+                entry->set_progId(xmlbind::opt_string(U16(progId)));
+            entry->set_shapeId(xmlbind::opt_u32(std::uint32_t(shapeId)));
+            entry->set_id(xmlbind::opt_string(rel->id()));
             shapes += "<v:shape id=\"_x0000_s" + std::to_string(shapeId++) +
-                      "\" type=\"#_x0000_t202\" style=\"position:absolute;margin-left:80pt;margin-top:2pt;"
-                      "width:108pt;height:59.25pt;z-index:1;visibility:hidden\" fillcolor=\"#ffffe1\" o:insetmode=\"auto\">"
-                      "<v:fill color2=\"#ffffe1\"/><v:shadow on=\"t\" color=\"black\" obscured=\"t\"/>"
-                      "<v:path o:connecttype=\"none\"/><v:textbox style=\"mso-direction-alt:auto\"><div style=\"text-align:left\"></div>"
-                      "</v:textbox><x:ClientData ObjectType=\"Note\"><x:MoveWithCells/><x:SizeWithCells/><x:Anchor>" +
-                      anchor + "</x:Anchor><x:AutoFill>False</x:AutoFill><x:Row>" + std::to_string(row) +
-                      "</x:Row><x:Column>" + std::to_string(col) + "</x:Column></x:ClientData></v:shape>";
+                      "\" type=\"#_x0000_t75\" style=\"position:absolute;width:" +
+                      std::to_string(item->m_rect.Width() * 3 / 4) + "pt;height:" +
+                      std::to_string(item->m_rect.Height() * 3 / 4) + "pt;z-index:2\" filled=\"t\" stroked=\"t\">"
+                      "<x:ClientData ObjectType=\"Pict\"><x:SizeWithCells/><x:Anchor>" +
+                      Anchor(sheet, item->m_rect) + "</x:Anchor><x:CF>Pict</x:CF><x:AutoPict/></x:ClientData></v:shape>";
         }
         xmlbind::stream_ptr stream = vml->stream();
         if (!stream)
@@ -802,13 +913,17 @@ struct Writer {
         stream->write(std::string_view(
             "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
             "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" "
-            "data=\"1\"/></o:shapelayout><v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" "
+            "data=\"" + std::to_string(index + 1) + "\"/></o:shapelayout>"
+            "<v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" "
             "path=\"m,l,21600r21600,l21600,xe\"><v:stroke joinstyle=\"miter\"/><v:path gradientshapeok=\"t\" "
-            "o:connecttype=\"rect\"/></v:shapetype>"));
+            "o:connecttype=\"rect\"/></v:shapetype>"
+            "<v:shapetype id=\"_x0000_t75\" coordsize=\"21600,21600\" o:spt=\"75\" o:preferrelative=\"t\" "
+            "path=\"m@4@5l@4@11@9@11@9@5xe\" filled=\"f\" stroked=\"f\"><v:stroke joinstyle=\"miter\"/>"
+            "<v:path o:extrusionok=\"f\" gradientshapeok=\"t\" o:connecttype=\"rect\"/></v:shapetype>"));
         stream->write(shapes);
         stream->write(std::string_view("</xml>"));
         ws->new_legacyDrawing()->set_id(xmlbind::opt_string(vmlRel->id()));
-        return Save(part, comments, u"comments");
+        return true;
     }
 
     // ---- names ----

@@ -45,6 +45,7 @@ struct CSOOXMLRun {
     std::unordered_map<std::u16string, std::uint32_t> strings;
     std::unordered_map<std::string, std::uint32_t> xfs, fonts, fills, borders;
     std::unordered_map<std::u16string, std::uint32_t> numFmts;
+    int embeddings = 0;
 
     // ---- reading ----
     xmlbind::impl::A_CT_base* theme = nullptr;

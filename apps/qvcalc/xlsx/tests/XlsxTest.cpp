@@ -1,5 +1,7 @@
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/xlsx/FormulaText.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
 #include "apps/qvcalc/xlsx/OOXMLContext.h"
 #include "apps/qvcalc/xlsx/PageTextBlock.h"
 #include "apps/qvcalc/xlsx/XlsxFiles.h"
@@ -727,6 +729,51 @@ TEST_F(Xlsx, ColumnsAreWrittenAsRuns)
     EXPECT_NE(runs.find("<col min=\"1\" max=\"5\""), std::string::npos) << runs;
     EXPECT_NE(runs.find("bestFit=\"1\"/><col min=\"6\" max=\"10\""), std::string::npos) << runs;
     EXPECT_NE(runs.find("customWidth=\"1\"/>"), std::string::npos) << runs;
+}
+
+TEST_F(Xlsx, EmbeddedObjectsBecomeEmbeddingParts)
+{
+    CSAppSettings::Get().worksheetCount = 3;
+    CSWorkbook* wb = NewBook();
+    CSDoc* third = wb->GetSheet(2);
+    for (int row : {0, 1}) {
+        Enter(*third, 0, row, u"noted");
+        CSCell* cell = third->FindCell(WORD(row), 0);
+        auto comment = std::make_unique<CSCommentData>(cell);
+        comment->SetText(u"note");
+        cell->SetComment(std::move(comment));
+    }
+    // An object whose server is not here: its storage travels as it is.
+    auto* item = new CSCntrItem(2);
+    item->m_rect = CRect(100, 40, 196, 136);
+    auto* rect = new CQVOleRectItem(wb, item);
+    IStorage* stg = rect->GetItemStorage();
+    ASSERT_NE(stg, nullptr);
+    IStream* stream = nullptr;
+    ASSERT_TRUE(SUCCEEDED(stg->CreateStream(u"Contents", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stream)));
+    ULONG written = 0;
+    stream->Write("hello", 5, &written);
+    stream->Release();
+    stg->Commit(0);
+    const std::string path = TempPath("ole.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    const std::string ws = PartText(path, u"/xl/worksheets/sheet3.xml");
+    EXPECT_NE(ws.find("<oleObjects><oleObject shapeId=\"3075\" r:id=\""), std::string::npos) << ws;
+    EXPECT_NE(ws.find("<legacyDrawing r:id="), std::string::npos) << ws;
+    const std::string vml = PartText(path, u"/xl/drawings/vmlDrawing3.vml");
+    EXPECT_NE(vml.find("_x0000_s3073"), std::string::npos) << vml;
+    EXPECT_NE(vml.find("ObjectType=\"Pict\""), std::string::npos) << vml;
+    EXPECT_NE(vml.find("<x:Anchor>1, 20, 1, 20, 2, 36, 6, 16</x:Anchor>"), std::string::npos) << vml;
+    if (access("/usr/bin/python3", X_OK) != 0 || std::system("/usr/bin/python3 -c 'import olefile' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-olefile is not installed";
+    int status = 0;
+    const std::string out = Python("import zipfile, olefile, io\n"
+                                   "data = zipfile.ZipFile('" + path + "').read('xl/embeddings/oleObject1.bin')\n"
+                                   "f = olefile.OleFileIO(io.BytesIO(data))\n"
+                                   "print(f.listdir(), f.openstream('Contents').read())\n",
+                                   &status);
+    EXPECT_NE(out.find("[['Contents']] b'hello'"), std::string::npos) << out;
 }
 
 TEST_F(Xlsx, ImportEdgeCases)
