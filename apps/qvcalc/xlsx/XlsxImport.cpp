@@ -11,6 +11,10 @@
 #include "apps/qvcalc/xlsx/HlsColor.h"
 #include "apps/qvcalc/xlsx/XlsxRun.h"
 
+#include "apps/qvcalc/model/objects/CntrItem.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
+#include "platform/com/ObjIdl.h"
+#include "platform/com/StgApi.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/WinBase.h"
 #include "support/qvcells/Formula.h"
@@ -192,6 +196,73 @@ bool ParseDateText(std::u16string_view text, double& out)
 }
 
 } // namespace
+
+namespace {
+
+bool StringToStorage(std::span<const std::uint8_t> bytes, ILockBytes*& lock, IStorage*& storage)
+{
+    lock = nullptr;
+    storage = nullptr;
+    if (bytes.size() >= (512u << 20) || FAILED(CreateILockBytesOnHGlobal(nullptr, TRUE, &lock)))
+        return false;
+    ULONG written = 0;
+    if (FAILED(lock->WriteAt(ULARGE_INTEGER{}, bytes.data(), ULONG(bytes.size()), &written)) ||
+        written != bytes.size() ||
+        FAILED(StgOpenStorageOnILockBytes(lock, nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED,
+                                          nullptr, 0, &storage))) {
+        if (storage)
+            storage->Release();
+        lock->Release();
+        lock = nullptr;
+        storage = nullptr;
+        return false;
+    }
+    return true;
+}
+
+// The Anchor text of the legacy shape "_x0000_s<id>", empty when there is none.
+std::string LegacyAnchorText(const std::string& vml, std::uint32_t shapeId)
+{
+    const std::string id = "\"_x0000_s" + std::to_string(shapeId) + "\"";
+    const size_t shape = vml.find(id);
+    if (shape == std::string::npos)
+        return {};
+    const size_t end = vml.find("</v:shape>", shape);
+    const size_t open = vml.find("<x:Anchor>", shape);
+    if (open == std::string::npos || (end != std::string::npos && open > end))
+        return {};
+    const size_t close = vml.find("</x:Anchor>", open);
+    if (close == std::string::npos)
+        return {};
+    return vml.substr(open + 10, close - open - 10);
+}
+
+} // namespace
+
+bool ParseLegacyAnchor(std::string_view text, int (&out)[8])
+{
+    size_t p = 0;
+    for (int i = 0; i < 8; ++i) {
+        while (p < text.size() && (text[p] == ' ' || text[p] == '\n' || text[p] == '\r' || text[p] == '\t'))
+            ++p;
+        long v = 0;
+        int digits = 0;
+        while (p < text.size() && text[p] >= '0' && text[p] <= '9' && digits < 6) {
+            v = v * 10 + (text[p++] - '0');
+            ++digits;
+        }
+        if (digits == 0)
+            return false;
+        out[i] = int(v);
+        while (p < text.size() && (text[p] == ' ' || text[p] == '\n' || text[p] == '\r' || text[p] == '\t'))
+            ++p;
+        if (i < 7 && (p >= text.size() || text[p++] != ','))
+            return false;
+    }
+    // Columns and rows within the sheet, offsets within a cell.
+    return p == text.size() && out[0] <= 255 && out[4] <= 255 && out[2] <= 65535 && out[6] <= 65535 &&
+           out[1] <= 4000 && out[3] <= 4000 && out[5] <= 4000 && out[7] <= 4000;
+}
 
 COLORREF TintColor(COLORREF rgb, double t)
 {
@@ -794,6 +865,51 @@ struct Reader {
         }
     }
 
+    // The embedded objects: each keeps its storage as it came (no foreign server runs here, so
+    // the object shows its frame) and stands where its legacy shape's anchor puts it.
+    void ReadEmbeddedObjects(sml::C_CT_Worksheet* ws, CSDoc& sheet, int n, pkgzip::Part* sheetPart)
+    {
+        auto* objects = ws->get_oleObjects();
+        if (!objects || !sheetPart)
+            return;
+        std::string vml;
+        if (auto* legacy = ws->get_legacyDrawing(); legacy && legacy->get_id().has())
+            if (auto* rel = sheetPart->relationships().by_id(legacy->get_id().value);
+                rel && rel->mode() == pkgzip::target_mode::internal && rel->target_part())
+                if (xmlbind::stream_ptr stream = rel->target_part()->stream()) {
+                    const auto bytes = stream->content();
+                    vml.assign(bytes.begin(), bytes.end());
+                }
+        for (std::uint32_t i = 0; i < objects->oleObject_count(); ++i) {
+            auto* entry = objects->oleObject_at(i);
+            if (!entry->get_id().has())
+                continue;
+            auto* rel = sheetPart->relationships().by_id(entry->get_id().value);
+            if (!rel || rel->mode() != pkgzip::target_mode::internal || !rel->target_part())
+                continue;
+            xmlbind::stream_ptr stream = rel->target_part()->stream();
+            if (!stream || stream->size() == 0)
+                continue;
+            IStorage* storage = nullptr;
+            ILockBytes* lock = nullptr;
+            if (!StringToStorage(stream->content(), lock, storage))
+                continue;
+            auto* item = new CSCntrItem(BYTE(n));
+            CRect rect(0, 0, 96, 96);
+            int anchor[8];
+            if (entry->get_shapeId().has() &&
+                ParseLegacyAnchor(LegacyAnchorText(vml, entry->get_shapeId().value), anchor))
+                rect = CRect(int(sheet.ColumnSpanWidth(anchor[0], 0, false)) + anchor[1],
+                             int(sheet.RowSpanHeight(anchor[2], 0, false)) + anchor[3],
+                             int(sheet.ColumnSpanWidth(anchor[4], 0, false)) + anchor[5],
+                             int(sheet.RowSpanHeight(anchor[6], 0, false)) + anchor[7]);
+            item->PlaceAtRect(&sheet, rect);
+            auto* holder = new CQVOleRectItem(r.workbook, item);
+            holder->m_lpLockBytes = lock;
+            holder->m_lpStorage = storage;
+        }
+    }
+
     void ImportSheet(sml::C_CT_Worksheet* ws, int n, pkgzip::Part* sheetPart)
     {
         CSDoc* sheet = r.workbook->GetSheet(n);
@@ -812,6 +928,7 @@ struct Reader {
         ReadMerges(ws, *sheet);
         ReadPage(ws, *sheet);
         ReadComments(sheetPart, *sheet);
+        ReadEmbeddedObjects(ws, *sheet, n, sheetPart);
     }
 
     HRESULT Run(std::u16string_view path)

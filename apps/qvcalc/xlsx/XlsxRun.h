@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -25,6 +26,10 @@ int MeasureDigitWidth(int dpi);
 // A colour lightened (tint > 0) or darkened (tint < 0) through its HLS lightness; a tint outside
 // -1..1 or 0 changes nothing.
 COLORREF TintColor(COLORREF rgb, double tint);
+
+// The eight numbers of a legacy shape's anchor ("col, dx, row, dy, col, dx, row, dy"); false when
+// the text is anything else or names a place outside the sheet.
+bool ParseLegacyAnchor(std::string_view text, int (&out)[8]);
 
 struct CSOOXMLRun {
     CSWorkbook* workbook = nullptr;

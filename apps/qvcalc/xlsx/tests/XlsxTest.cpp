@@ -627,6 +627,19 @@ TEST(XlsxFormula, LongFormulasHaveNoLengthLimit)
     EXPECT_EQ(out.substr(0, 12), u"SUM(A1..A2)+");
 }
 
+TEST(XlsxAnchor, LegacyAnchorsReadStrictly)
+{
+    int a[8];
+    ASSERT_TRUE(ParseLegacyAnchor("1, 5, 2, 3, 4, 0, 9, 16", a));
+    EXPECT_EQ(a[0], 1);
+    EXPECT_EQ(a[3], 3);
+    EXPECT_EQ(a[7], 16);
+    for (const char* bad : {"", "1, 5, 2, 3, 4, 0, 9", "1,5,2,3,4,0,9,16,1", "1, 5, 2, x, 4, 0, 9, 16",
+                            "256, 0, 0, 0, 0, 0, 0, 0", "0, 0, 70000, 0, 0, 0, 0, 0", "-1, 0, 0, 0, 0, 0, 0, 0",
+                            "1, 99999999, 2, 3, 4, 0, 9, 16"})
+        EXPECT_FALSE(ParseLegacyAnchor(bad, a)) << bad;
+}
+
 TEST(XlsxColor, TintsMoveTheLightness)
 {
     EXPECT_EQ(TintColor(RGB(255, 255, 255), -0.5), RGB(127, 127, 127));
@@ -760,6 +773,30 @@ TEST_F(Xlsx, EmbeddedObjectsBecomeEmbeddingParts)
     Close(wb);
     const std::string ws = PartText(path, u"/xl/worksheets/sheet3.xml");
     EXPECT_NE(ws.find("<oleObjects><oleObject shapeId=\"3075\" r:id=\""), std::string::npos) << ws;
+    // Read back: the object stands where it stood, with its storage, and writes again.
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(path)));
+    CQVOleRectItem* found = nullptr;
+    POSITION pos = back->GetStartPosition();
+    while (pos)
+        if (auto* r = dynamic_cast<CQVOleRectItem*>(back->GetNextItem(pos)))
+            found = r;
+    ASSERT_NE(found, nullptr);
+    auto* placed = dynamic_cast<CSCntrItem*>(found->GetOleItem());
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->m_sheetIndex, 2);
+    EXPECT_EQ(placed->m_rect, CRect(100, 40, 196, 136));
+    IStream* contents = nullptr;
+    ASSERT_TRUE(SUCCEEDED(found->GetItemStorage()->OpenStream(u"Contents", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &contents)));
+    char buf[8]{};
+    ULONG got = 0;
+    contents->Read(buf, sizeof buf, &got);
+    contents->Release();
+    EXPECT_EQ(std::string(buf, got), "hello");
+    const std::string again = TempPath("ole2.xlsx");
+    ASSERT_TRUE(back->OnSaveDocument(Path16(again)));
+    Close(back);
+    EXPECT_EQ(PartText(again, u"/xl/embeddings/oleObject1.bin").substr(0, 8), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
     EXPECT_NE(ws.find("<legacyDrawing r:id="), std::string::npos) << ws;
     const std::string vml = PartText(path, u"/xl/drawings/vmlDrawing3.vml");
     EXPECT_NE(vml.find("_x0000_s3073"), std::string::npos) << vml;
