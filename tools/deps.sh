@@ -6,7 +6,7 @@ QV_BUILD_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev python3
   libcairo2-dev libfreetype-dev libfontconfig-dev fonts-liberation fonts-liberation2
   libxml2-dev libzip-dev zlib1g-dev libpng-dev libjpeg-dev libsqlite3-dev locales libffi-dev
-  fonts-dejavu-core fonts-symbola python3-fonttools
+  fonts-dejavu-core fonts-symbola python3-fonttools fonts-crosextra-carlito
   libqpdf-dev libpoppler-glib-dev libhunspell-dev libhyphen-dev libcurl4-openssl-dev duktape-dev
   libmythes-dev libsodium-dev liblitehtml-dev libicu-dev
 )

@@ -172,10 +172,17 @@ public:
     // What the rename and insert dialogs answer: FALSE cancels.
     using SheetNamePrompt = std::function<BOOL(UINT prompt, CString& name)>;
     static void SetSheetNamePrompt(SheetNamePrompt prompt);
+    // The xlsx route of file types 14 (open and save) and 15 (open), installed by the program:
+    // the open answers S_OK or E_FAIL, the save TRUE when the file was written.
+    using XlsxOpen = HRESULT (*)(CSWorkbook& workbook, LPCTSTR path);
+    using XlsxSave = BOOL (*)(CSWorkbook& workbook, LPCTSTR path);
+    static void SetXlsxRoute(XlsxOpen open, XlsxSave save);
 
 private:
     static SaveAsPrompt& SaveAsPromptSlot();
     static SheetNamePrompt& SheetNamePromptSlot();
+    static XlsxOpen& XlsxOpenSlot();
+    static XlsxSave& XlsxSaveSlot();
     static TabColorPrompt& TabColorPromptSlot();
     void RegisterEngineSheets();
     // The sheet index of every OLE item standing at or after `from` moves by delta.

@@ -74,6 +74,24 @@ std::atomic<int> g_autosaveRunning{0};
 
 } // namespace
 
+CSWorkbook::XlsxOpen& CSWorkbook::XlsxOpenSlot()
+{
+    static XlsxOpen open = nullptr;
+    return open;
+}
+
+CSWorkbook::XlsxSave& CSWorkbook::XlsxSaveSlot()
+{
+    static XlsxSave save = nullptr;
+    return save;
+}
+
+void CSWorkbook::SetXlsxRoute(XlsxOpen open, XlsxSave save)
+{
+    XlsxOpenSlot() = open;
+    XlsxSaveSlot() = save;
+}
+
 int CSWorkbook::GetFileTypeOfPath(std::u16string_view path)
 {
     const std::u16string ext = ExtensionOf(path);
@@ -175,6 +193,12 @@ BOOL CSWorkbook::OnOpenDocument(LPCTSTR lpszPathName)
     BOOL ok = FALSE;
     if (m_fileType == 1 || m_fileType == 2) {
         ok = OpenNative(lpszPathName);
+    } else if ((m_fileType == 14 || m_fileType == 15) && XlsxOpenSlot()) {
+        ok = SUCCEEDED(XlsxOpenSlot()(*this, lpszPathName));
+        if (!ok)
+            ResetToNew();
+        else if (!PeekSheet(0))
+            ResetToNew();
     } else {
         // The readers of the exchange formats are not part of this build: each declines, and
         // the chain ends with the native reader, which takes a native file under any name.
@@ -208,7 +232,9 @@ BOOL CSWorkbook::OnSaveDocument(LPCTSTR lpszPathName)
         m_fileType = GetFileTypeOfPath(lpszPathName ? lpszPathName : u"");
     m_typeFromName = false;
     BOOL ok = FALSE;
-    if (m_fileType >= 4) {
+    if (m_fileType == 14 && XlsxSaveSlot()) {
+        ok = XlsxSaveSlot()(*this, lpszPathName);
+    } else if (m_fileType >= 4) {
         // The exchange writers are not part of this build: the save fails and says so.
         ok = FALSE;
     } else {

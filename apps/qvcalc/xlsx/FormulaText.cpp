@@ -1,0 +1,1055 @@
+#include "apps/qvcalc/xlsx/FormulaText.h"
+
+#include "support/qvcells/CellValue.h"
+#include "support/qvcells/CellManager.h"
+#include "support/qvcells/Formula.h"
+#include "support/qvcells/Functions.h"
+#include "support/qvcells/Parse.h"
+#include "support/qvcells/Sheet.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// ---- engine → SpreadsheetML ----
+
+bool IsAsciiLetter(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+bool IsDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// A sheet name needs quotes unless it is a plain identifier that does not read as a cell.
+std::u16string QuoteSheet(std::u16string_view name)
+{
+    bool plain = !name.empty() && (IsAsciiLetter(name[0]) || name[0] == u'_');
+    for (char16_t c : name)
+        plain = plain && (IsAsciiLetter(c) || IsDigit(c) || c == u'_');
+    if (plain) {
+        size_t letters = 0;
+        while (letters < name.size() && IsAsciiLetter(name[letters]))
+            ++letters;
+        bool digits = letters < name.size();
+        for (size_t i = letters; i < name.size(); ++i)
+            digits = digits && IsDigit(name[i]);
+        if (letters <= 3 && digits)
+            plain = false;
+        if (name == u"TRUE" || name == u"FALSE")
+            plain = false;
+    }
+    if (plain)
+        return std::u16string(name);
+    std::u16string out = u"'";
+    for (char16_t c : name) {
+        out += c;
+        if (c == u'\'')
+            out += u'\'';
+    }
+    return out + u"'";
+}
+
+std::u16string Quoted(std::u16string_view text)
+{
+    std::u16string out = u"\"";
+    for (char16_t c : text) {
+        out += c;
+        if (c == u'"')
+            out += u'"';
+    }
+    return out + u"\"";
+}
+
+std::u16string Replace(std::u16string text, std::u16string_view from, std::u16string_view to)
+{
+    for (size_t at = text.find(from); at != std::u16string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::u16string CellText(int col, int row, bool absCol, bool absRow)
+{
+    std::u16string out;
+    if (absCol)
+        out += u'$';
+    out += ColumnLetters(col);
+    if (absRow)
+        out += u'$';
+    const std::string digits = std::to_string(row + 1);
+    out.append(digits.begin(), digits.end());
+    return out;
+}
+
+std::u16string RefText(const CCRef* ref, int abs)
+{
+    switch (ref ? ref->GetType() : 0) {
+    case RK_CELL: {
+        auto* c = static_cast<const CCRCRef*>(ref);
+        return CellText(c->GetCol(), c->GetRow(), abs & 1, abs & 2);
+    }
+    case RK_REGION: {
+        auto* r = static_cast<const CCRegionRef*>(ref);
+        return CellText(r->GetFirstCol(), r->GetFirstRow(), abs & 1, abs & 2) + u":" +
+               CellText(r->GetLastCol(), r->GetLastRow(), abs & 4, abs & 8);
+    }
+    case RK_NAME:
+        return static_cast<const CCNameRef*>(ref)->GetName().str();
+    default:
+        return {};
+    }
+}
+
+struct Printer {
+    cells::CTX& ctx;
+    std::u16string out;
+
+    void Constant(const CCCellValue& v, bool inArray)
+    {
+        if (v.IsText())
+            out += Quoted(v.GetText().view());
+        else if (v.IsError())
+            out += ErrorLiteral(v.GetError());
+        else if (v.IsLogical())
+            out += v.GetDouble() != 0 ? u"TRUE" : u"FALSE";
+        else if (v.IsNumber())
+            out += v.PrintText(cells::invariant_LCTX, 1);
+        else if (!inArray)
+            out += u"\"\"";
+    }
+
+    void Reference(const CCRefFormula& f)
+    {
+        const CCRef* ref = f.GetRef();
+        if (ref->GetType() == RK_REMOTE) {
+            auto* remote = static_cast<const CCRemoteRef*>(ref);
+            if (remote->IsSheetLink()) {
+                out += QuoteSheet(remote->GetSheetName()) + u"!" + Replace(remote->GetItem().str(), u"..", u":");
+                return;
+            }
+            out += u"#REF!";
+            return;
+        }
+        if (ref->GetType() == RK_3D) {
+            auto* r3 = static_cast<const CCRef3D*>(ref);
+            auto* sheet = dynamic_cast<CCSheet*>(CCCellManager::FromId(r3->GetSheetId()));
+            if (!sheet) {
+                out += u"#REF!";
+                return;
+            }
+            out += QuoteSheet(sheet->GetSheetName()) + u"!" + RefText(r3->GetRef(), f.GetAbsFlags());
+            return;
+        }
+        out += RefText(ref, f.GetAbsFlags());
+    }
+
+    void Args(const CCFormulaList& args, std::initializer_list<int> order, std::u16string_view tail = {})
+    {
+        out += u'(';
+        bool first = true;
+        for (int i : order) {
+            if (!first)
+                out += u',';
+            first = false;
+            Node(args.GetAt(i), 0);
+        }
+        out += tail;
+        out += u')';
+    }
+
+    void AllArgs(const CCFormulaList& args, int from = 0)
+    {
+        for (int i = from; i < args.GetCount(); ++i) {
+            out += u',';
+            Node(args.GetAt(i), 0);
+        }
+    }
+
+    // SpreadsheetML's names and argument orders of the engine functions that differ.
+    bool Mapped(std::u16string_view name, const CCFormulaList& args)
+    {
+        const int n = args.GetCount();
+        if ((name == u"LARGE" || name == u"SMALL" || name == u"PERCENTILE" || name == u"QUARTILE" ||
+             name == u"PERCENTRANK") &&
+            n >= 2) {
+            out += name;
+            out += u'(';
+            Node(args.GetAt(1), 0);
+            out += u',';
+            Node(args.GetAt(0), 0);
+            AllArgs(args, 2);
+            out += u')';
+            return true;
+        }
+        if (name == u"NORMDIST" && n == 3) {
+            out += name;
+            Args(args, {0, 1, 2}, u",0");
+            return true;
+        }
+        if (name == u"MIRR" && n == 3) {
+            out += name;
+            Args(args, {2, 0, 1});
+            return true;
+        }
+        if (name == u"FINDEX" && n == 2) {
+            out += u"MATCH";
+            Args(args, {0, 1}, u",0");
+            return true;
+        }
+        if ((name == u"PMT" || name == u"PV" || name == u"FV") && n == 3) {
+            out += name;
+            out += u'(';
+            Node(args.GetAt(1), 0);
+            out += u',';
+            Node(args.GetAt(2), 0);
+            out += u",-";
+            // The negation binds tighter than any binary operator: an operand other than a
+            // single term keeps its grouping in parentheses.
+            const CCFormula* a = args.GetAt(0);
+            const bool single = a->GetType() == FK_CONST || a->GetType() == FK_REF || a->GetType() == FK_ARRAY ||
+                                (dynamic_cast<const CCOpFormula*>(a) &&
+                                 static_cast<const CCOpFormula*>(a)->GetFunc()->GetKind() == FNK_FUNCTION);
+            if (!single)
+                out += u'(';
+            Node(a, 0);
+            if (!single)
+                out += u')';
+            out += u')';
+            return true;
+        }
+        static constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 7> kRenamed{{
+            {u"FINDTEXT", u"FIND"},
+            {u"SEARCHTEXT", u"SEARCH"},
+            {u"STD", u"STDEV"},
+            {u"PERM", u"PERMUT"},
+            {u"COMB", u"COMBIN"},
+            {u"SUMTIMES", u"SUMPRODUCT"},
+            {u"TIMES", u"PRODUCT"},
+        }};
+        for (const auto& [from, to] : kRenamed)
+            if (name == from) {
+                out += to;
+                out += u'(';
+                for (int i = 0; i < n; ++i) {
+                    if (i)
+                        out += u',';
+                    Node(args.GetAt(i), 0);
+                }
+                out += u')';
+                return true;
+            }
+        return false;
+    }
+
+    void Operation(const CCOpFormula& f, int parent)
+    {
+        const CCFunc* func = f.GetFunc();
+        const CCFormulaList& args = f.GetArgs();
+        const int q = func->GetPrecedence();
+        std::u16string_view text = func->GetText();
+        const int kind = func->GetKind();
+        if (kind == FNK_FUNCTION) {
+            if (Mapped(text, args))
+                return;
+            out += text;
+            out += u'(';
+            for (int i = 0; i < args.GetCount(); ++i) {
+                if (i)
+                    out += u',';
+                Node(args.GetAt(i), 0);
+            }
+            out += u')';
+            return;
+        }
+        const bool paren = q < parent;
+        if (paren)
+            out += u'(';
+        if (kind == FNK_PREFIX) {
+            out += text;
+            for (int i = 0; i < args.GetCount(); ++i)
+                Node(args.GetAt(i), q);
+        } else if (kind == FNK_POSTFIX) {
+            for (int i = 0; i < args.GetCount(); ++i)
+                Node(args.GetAt(i), q);
+            out += text;
+        } else {
+            if (text == u"..")
+                text = u":";
+            for (int i = 0; i < args.GetCount(); ++i) {
+                const CCFormula* a = args.GetAt(i);
+                if (i == 0) {
+                    Node(a, q);
+                    continue;
+                }
+                out += text;
+                // a - (b - c): an equal-precedence right operand keeps its grouping.
+                auto* op = dynamic_cast<const CCOpFormula*>(a);
+                const bool group = op && op->GetFunc()->GetKind() != FNK_FUNCTION &&
+                                   op->GetFunc()->GetKind() != FNK_PREFIX &&
+                                   op->GetFunc()->GetKind() != FNK_POSTFIX && op->GetFunc()->GetPrecedence() == q;
+                if (group)
+                    out += u'(';
+                Node(a, group ? 0 : q);
+                if (group)
+                    out += u')';
+            }
+        }
+        if (paren)
+            out += u')';
+    }
+
+    void Node(const CCFormula* f, int parent)
+    {
+        if (!f)
+            return;
+        switch (f->GetType()) {
+        case FK_CONST:
+            Constant(static_cast<const CCConstFormula*>(f)->GetValue(), false);
+            return;
+        case FK_ARRAY: {
+            auto* a = static_cast<const CCConstArrayFormula*>(f);
+            out += u'{';
+            for (int r = 0; r < a->GetRows(); ++r) {
+                if (r)
+                    out += u';';
+                for (int c = 0; c < a->GetCols(); ++c) {
+                    if (c)
+                        out += u',';
+                    Constant(a->GetAt(r, c), true);
+                }
+            }
+            out += u'}';
+            return;
+        }
+        case FK_REF:
+            Reference(*static_cast<const CCRefFormula*>(f));
+            return;
+        default:
+            if (auto* op = dynamic_cast<const CCOpFormula*>(f))
+                Operation(*op, parent);
+            return;
+        }
+    }
+};
+
+// ---- SpreadsheetML → engine ----
+
+enum class Tok { End, Number, String, Logical, Error, Name, LParen, RParen, LBrace, RBrace, Comma, Semicolon, Op, Percent, Bad };
+
+struct Token {
+    Tok kind = Tok::End;
+    std::u16string text;
+};
+
+constexpr int kMaxDepth = 100;
+
+bool IsNameChar(char16_t c)
+{
+    return IsAsciiLetter(c) || IsDigit(c) || c == u'_' || c == u'.' || c == u'$' || c == u':' || c == u'!' ||
+           c == u'?' || c == u'\\' || (c >= 0x80 && c != 0xA0 && c != 0x3000 && c != 0xFEFF);
+}
+
+bool IsBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0xA0;
+}
+
+class Scanner {
+public:
+    explicit Scanner(std::u16string_view text) : m_text(text) {}
+
+    Token Next()
+    {
+        while (m_pos < m_text.size() && IsBlank(m_text[m_pos]))
+            ++m_pos;
+        if (m_pos >= m_text.size())
+            return {Tok::End, {}};
+        const char16_t c = m_text[m_pos];
+        switch (c) {
+        case u'(':
+            return One(Tok::LParen);
+        case u')':
+            return One(Tok::RParen);
+        case u'{':
+            return One(Tok::LBrace);
+        case u'}':
+            return One(Tok::RBrace);
+        case u',':
+            return One(Tok::Comma);
+        case u';':
+            return One(Tok::Semicolon);
+        case u'%':
+            return One(Tok::Percent);
+        case u'+':
+        case u'-':
+        case u'*':
+        case u'/':
+        case u'^':
+        case u'&':
+        case u'=':
+            return One(Tok::Op);
+        case u'<':
+            if (m_pos + 1 < m_text.size() && (m_text[m_pos + 1] == u'>' || m_text[m_pos + 1] == u'='))
+                return Two(Tok::Op);
+            return One(Tok::Op);
+        case u'>':
+            if (m_pos + 1 < m_text.size() && m_text[m_pos + 1] == u'=')
+                return Two(Tok::Op);
+            return One(Tok::Op);
+        case u'"':
+            return String();
+        case u'#':
+            return ErrorLiteralToken();
+        case u'\'':
+            return QuotedName();
+        default:
+            break;
+        }
+        if (IsDigit(c) || c == u'.') {
+            Token number = NumberToken();
+            if (number.kind == Tok::Number)
+                return number;
+        }
+        if (IsNameChar(c))
+            return NameToken(m_pos);
+        ++m_pos;
+        return {Tok::Bad, {}};
+    }
+
+private:
+    Token One(Tok kind)
+    {
+        Token t{kind, std::u16string(1, m_text[m_pos])};
+        ++m_pos;
+        return t;
+    }
+    Token Two(Tok kind)
+    {
+        Token t{kind, std::u16string(m_text.substr(m_pos, 2))};
+        m_pos += 2;
+        return t;
+    }
+    // "" inside a string is one quote; the engine writes it the same way.
+    Token String()
+    {
+        std::u16string value;
+        size_t p = m_pos + 1;
+        for (;;) {
+            if (p >= m_text.size())
+                return {Tok::Bad, {}};
+            if (m_text[p] == u'"') {
+                if (p + 1 < m_text.size() && m_text[p + 1] == u'"') {
+                    value += u'"';
+                    p += 2;
+                    continue;
+                }
+                break;
+            }
+            value += m_text[p++];
+        }
+        m_pos = p + 1;
+        return {Tok::String, value};
+    }
+    Token ErrorLiteralToken()
+    {
+        static constexpr std::array<std::u16string_view, 7> kErrors{u"#NULL!", u"#DIV/0!", u"#VALUE!", u"#REF!",
+                                                                    u"#NAME?", u"#NUM!", u"#N/A"};
+        for (std::u16string_view e : kErrors)
+            if (m_text.substr(m_pos, e.size()) == e) {
+                m_pos += e.size();
+                return {Tok::Error, std::u16string(e)};
+            }
+        ++m_pos;
+        return {Tok::Bad, {}};
+    }
+    // 'Sheet name'!A1, or 'First:Last'!A1.
+    Token QuotedName()
+    {
+        const size_t start = m_pos;
+        size_t p = m_pos + 1;
+        for (;;) {
+            if (p >= m_text.size())
+                return {Tok::Bad, {}};
+            if (m_text[p] == u'\'') {
+                if (p + 1 < m_text.size() && m_text[p + 1] == u'\'') {
+                    p += 2;
+                    continue;
+                }
+                break;
+            }
+            ++p;
+        }
+        ++p;
+        if (p >= m_text.size() || m_text[p] != u'!') {
+            m_pos = p;
+            return {Tok::Bad, {}};
+        }
+        return NameToken(start, p);
+    }
+    Token NameToken(size_t start, size_t from = std::u16string_view::npos)
+    {
+        size_t p = from == std::u16string_view::npos ? start : from;
+        while (p < m_text.size() && IsNameChar(m_text[p]))
+            ++p;
+        if (p < m_text.size() && m_text[p] == u'[') {
+            // External books and structured references have no engine form.
+            m_pos = p + 1;
+            return {Tok::Bad, {}};
+        }
+        m_pos = p;
+        std::u16string text(m_text.substr(start, p - start));
+        if (text == u"TRUE" || text == u"FALSE")
+            return {Tok::Logical, text};
+        return {Tok::Name, text};
+    }
+    Token NumberToken()
+    {
+        size_t p = m_pos;
+        while (p < m_text.size() && IsDigit(m_text[p]))
+            ++p;
+        if (p < m_text.size() && m_text[p] == u'.') {
+            ++p;
+            while (p < m_text.size() && IsDigit(m_text[p]))
+                ++p;
+        }
+        if (p < m_text.size() && (m_text[p] == u'E' || m_text[p] == u'e')) {
+            size_t q = p + 1;
+            if (q < m_text.size() && (m_text[q] == u'+' || m_text[q] == u'-'))
+                ++q;
+            if (q < m_text.size() && IsDigit(m_text[q])) {
+                while (q < m_text.size() && IsDigit(m_text[q]))
+                    ++q;
+                p = q;
+            }
+        }
+        // Digits running into name characters are a reference or a name (1:3, A1, 2010!A1).
+        if (p == m_pos || (p < m_text.size() && IsNameChar(m_text[p])) || m_text.substr(m_pos, p - m_pos) == u".")
+            return {Tok::Bad, {}};
+        Token t{Tok::Number, std::u16string(m_text.substr(m_pos, p - m_pos))};
+        m_pos = p;
+        return t;
+    }
+
+    std::u16string_view m_text;
+    size_t m_pos = 0;
+};
+
+struct Node {
+    enum Kind { Empty, Constant, Infix, Prefix, Postfix, Call, Array } kind = Empty;
+    Tok constant = Tok::End; // the token kind of a constant
+    std::u16string text;     // constant, operator or function name
+    bool paren = false;
+    int rows = 0, cols = 0;  // an array's shape
+    std::vector<std::unique_ptr<Node>> kids;
+};
+using NodePtr = std::unique_ptr<Node>;
+
+// Precedence climbing over SpreadsheetML's levels: comparison < & < + - < * / < ^ < prefix < %.
+class Parser {
+public:
+    explicit Parser(std::u16string_view text) : m_scan(text) { Advance(); }
+
+    NodePtr ParseWhole()
+    {
+        NodePtr root = Expression(0, 0);
+        if (!root || m_failed)
+            return nullptr;
+        // A top-level list of areas (a defined name over several ranges).
+        if (m_tok.kind == Tok::Comma && root->kind == Node::Constant && root->constant == Tok::Name) {
+            auto list = std::make_unique<Node>();
+            list->kind = Node::Call; // printed as its items joined, without a name
+            list->kids.push_back(std::move(root));
+            while (m_tok.kind == Tok::Comma) {
+                Advance();
+                if (m_tok.kind != Tok::Name)
+                    return nullptr;
+                auto area = std::make_unique<Node>();
+                area->kind = Node::Constant;
+                area->constant = Tok::Name;
+                area->text = m_tok.text;
+                list->kids.push_back(std::move(area));
+                Advance();
+            }
+            root = std::move(list);
+        }
+        if (m_tok.kind != Tok::End || m_failed)
+            return nullptr;
+        return root;
+    }
+
+private:
+    static int Level(std::u16string_view op)
+    {
+        if (op == u"=" || op == u"<" || op == u">" || op == u"<=" || op == u">=" || op == u"<>")
+            return 1;
+        if (op == u"&")
+            return 2;
+        if (op == u"+" || op == u"-")
+            return 3;
+        if (op == u"*" || op == u"/")
+            return 4;
+        if (op == u"^")
+            return 5;
+        return 0;
+    }
+
+    void Advance()
+    {
+        m_tok = m_scan.Next();
+        if (m_tok.kind == Tok::Bad)
+            m_failed = true;
+    }
+
+    NodePtr Fail()
+    {
+        m_failed = true;
+        return nullptr;
+    }
+
+    NodePtr Expression(int minLevel, int depth)
+    {
+        if (depth > kMaxDepth)
+            return Fail();
+        NodePtr left = Unary(depth + 1);
+        while (left && !m_failed && m_tok.kind == Tok::Op) {
+            const int level = Level(m_tok.text);
+            if (level == 0 || level < minLevel)
+                break;
+            std::u16string op = m_tok.text;
+            Advance();
+            NodePtr right = Expression(level + 1, depth + 1);
+            if (!right)
+                return Fail();
+            auto node = std::make_unique<Node>();
+            node->kind = Node::Infix;
+            node->text = op;
+            node->kids.push_back(std::move(left));
+            node->kids.push_back(std::move(right));
+            left = std::move(node);
+        }
+        return left;
+    }
+
+    NodePtr Unary(int depth)
+    {
+        if (depth > kMaxDepth)
+            return Fail();
+        if (m_tok.kind == Tok::Op && (m_tok.text == u"-" || m_tok.text == u"+")) {
+            std::u16string op = m_tok.text;
+            Advance();
+            NodePtr operand = Unary(depth + 1);
+            if (!operand)
+                return Fail();
+            auto node = std::make_unique<Node>();
+            node->kind = Node::Prefix;
+            node->text = op;
+            node->kids.push_back(std::move(operand));
+            return node;
+        }
+        NodePtr primary = Primary(depth + 1);
+        while (primary && m_tok.kind == Tok::Percent) {
+            Advance();
+            auto node = std::make_unique<Node>();
+            node->kind = Node::Postfix;
+            node->text = u"%";
+            node->kids.push_back(std::move(primary));
+            primary = std::move(node);
+        }
+        return primary;
+    }
+
+    NodePtr ConstantNode()
+    {
+        auto node = std::make_unique<Node>();
+        node->kind = Node::Constant;
+        node->constant = m_tok.kind;
+        node->text = m_tok.text;
+        Advance();
+        return node;
+    }
+
+    NodePtr Primary(int depth)
+    {
+        if (depth > kMaxDepth || m_failed)
+            return Fail();
+        switch (m_tok.kind) {
+        case Tok::Number:
+        case Tok::String:
+        case Tok::Error:
+            return ConstantNode();
+        case Tok::Logical:
+        case Tok::Name: {
+            NodePtr name = ConstantNode();
+            if (m_tok.kind != Tok::LParen)
+                return name;
+            Advance();
+            auto call = std::make_unique<Node>();
+            call->kind = Node::Call;
+            call->text = name->text;
+            if (m_tok.kind == Tok::RParen) {
+                Advance();
+                return call;
+            }
+            for (;;) {
+                if (m_tok.kind == Tok::Comma || m_tok.kind == Tok::RParen)
+                    call->kids.push_back(std::make_unique<Node>()); // an omitted argument
+                else {
+                    NodePtr arg = Expression(0, depth + 1);
+                    if (!arg)
+                        return Fail();
+                    call->kids.push_back(std::move(arg));
+                }
+                if (m_tok.kind == Tok::Comma) {
+                    Advance();
+                    continue;
+                }
+                if (m_tok.kind != Tok::RParen)
+                    return Fail();
+                Advance();
+                return call;
+            }
+        }
+        case Tok::LParen: {
+            Advance();
+            NodePtr inner = Expression(0, depth + 1);
+            if (!inner || m_tok.kind != Tok::RParen)
+                return Fail();
+            Advance();
+            inner->paren = true;
+            return inner;
+        }
+        case Tok::LBrace:
+            return ArrayNode();
+        default:
+            return Fail();
+        }
+    }
+
+    NodePtr ArrayNode()
+    {
+        Advance();
+        auto node = std::make_unique<Node>();
+        node->kind = Node::Array;
+        int col = 0;
+        for (;;) {
+            NodePtr item;
+            if (m_tok.kind == Tok::Op && (m_tok.text == u"-" || m_tok.text == u"+")) {
+                const bool negative = m_tok.text == u"-";
+                Advance();
+                if (m_tok.kind != Tok::Number)
+                    return Fail();
+                item = ConstantNode();
+                if (negative)
+                    item->text = u"-" + item->text;
+            } else if (m_tok.kind == Tok::Number || m_tok.kind == Tok::String || m_tok.kind == Tok::Error ||
+                       m_tok.kind == Tok::Logical) {
+                item = ConstantNode();
+            } else {
+                return Fail();
+            }
+            node->kids.push_back(std::move(item));
+            ++col;
+            if (m_tok.kind == Tok::Comma) {
+                Advance();
+                continue;
+            }
+            if (node->rows == 0)
+                node->cols = col;
+            else if (col != node->cols)
+                return Fail();
+            ++node->rows;
+            col = 0;
+            if (m_tok.kind == Tok::Semicolon) {
+                Advance();
+                continue;
+            }
+            if (m_tok.kind != Tok::RBrace)
+                return Fail();
+            Advance();
+            break;
+        }
+        // A one-item array is its constant.
+        if (node->kids.size() == 1)
+            return std::move(node->kids[0]);
+        return node;
+    }
+
+    Scanner m_scan;
+    Token m_tok;
+    bool m_failed = false;
+};
+
+std::u16string SheetPart(std::u16string_view sheet, bool& ok)
+{
+    std::u16string name;
+    if (!sheet.empty() && sheet.front() == u'\'') {
+        if (sheet.size() < 2 || sheet.back() != u'\'')
+            return ok = false, std::u16string();
+        for (size_t i = 1; i + 1 < sheet.size(); ++i) {
+            name += sheet[i];
+            if (sheet[i] == u'\'')
+                ++i;
+        }
+    } else {
+        name = sheet;
+    }
+    // First:Last names a run of sheets.
+    const size_t colon = name.find(u':');
+    if (colon != std::u16string::npos)
+        return NormalizeSheetName(name.substr(0, colon)) + u".." + NormalizeSheetName(name.substr(colon + 1));
+    name = NormalizeSheetName(name);
+    if (_IsPlainSheetName(name))
+        return name;
+    std::u16string quoted = u"'";
+    for (char16_t c : name) {
+        quoted += c;
+        if (c == u'\'')
+            quoted += u'\'';
+    }
+    return quoted + u"'";
+}
+
+// What the engine's function of that name takes, as a rewritten call; false when the call
+// cannot be expressed (the cell then keeps its cached value).
+struct Translator {
+    bool ok = true;
+    std::u16string out;
+
+    static bool IsZeroConstant(const Node* n)
+    {
+        return n->kind == Node::Empty ||
+               (n->kind == Node::Constant && (n->constant == Tok::Number || n->constant == Tok::Logical) &&
+                (n->text == u"0" || n->text == u"FALSE"));
+    }
+
+    void Arg(const Node* n) { Print(n); }
+
+    void Call(const Node& n)
+    {
+        const std::u16string& name = n.text;
+        const size_t count = n.kids.size();
+        auto args = [&](std::initializer_list<int> order) {
+            out += u'(';
+            bool first = true;
+            for (int i : order) {
+                if (!first)
+                    out += u',';
+                first = false;
+                Arg(n.kids[size_t(i)].get());
+            }
+            out += u')';
+        };
+        auto rest = [&](size_t from) {
+            for (size_t i = from; i < count; ++i) {
+                out += u',';
+                Arg(n.kids[i].get());
+            }
+        };
+        if ((name == u"LARGE" || name == u"SMALL" || name == u"PERCENTILE" || name == u"QUARTILE" ||
+             name == u"PERCENTRANK") &&
+            count >= 2) {
+            out += name + u"(";
+            Arg(n.kids[1].get());
+            out += u',';
+            Arg(n.kids[0].get());
+            rest(2);
+            out += u')';
+            return;
+        }
+        if (name == u"MIRR" && count == 3) {
+            out += name;
+            args({1, 2, 0});
+            return;
+        }
+        if ((name == u"PMT" || name == u"PV" || name == u"FV") && count >= 3 && count <= 5) {
+            // The engine knows no future value or payment timing: only their implied 0 drops.
+            for (size_t i = 3; i < count; ++i)
+                if (!IsZeroConstant(n.kids[i].get()))
+                    ok = false;
+            out += name + u"(";
+            // -c: a constant's sign folds ("-1000" becomes "1000"); anything else is negated
+            // as one operand.
+            const Node* c = n.kids[2].get();
+            if (c->kind == Node::Prefix && c->text == u"-" && !c->paren) {
+                Arg(c->kids[0].get());
+            } else {
+                const bool single = c->kind == Node::Constant || c->kind == Node::Call || c->paren;
+                out += u'-';
+                if (!single)
+                    out += u'(';
+                Arg(c);
+                if (!single)
+                    out += u')';
+            }
+            out += u',';
+            Arg(n.kids[0].get());
+            out += u',';
+            Arg(n.kids[1].get());
+            out += u')';
+            return;
+        }
+        static constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 6> kRenamed{{
+            {u"FIND", u"FINDTEXT"},
+            {u"SEARCH", u"SEARCHTEXT"},
+            {u"PERMUT", u"PERM"},
+            {u"COMBIN", u"COMB"},
+            {u"SUMPRODUCT", u"SUMTIMES"},
+            {u"PRODUCT", u"TIMES"},
+        }};
+        std::u16string_view shown = name;
+        for (const auto& [from, to] : kRenamed)
+            if (name == from)
+                shown = to;
+        out += shown;
+        out += u'(';
+        for (size_t i = 0; i < count; ++i) {
+            if (i)
+                out += u',';
+            Arg(n.kids[i].get());
+        }
+        out += u')';
+    }
+
+    void Reference(std::u16string_view text)
+    {
+        // The sheet part ends at the last "!" outside quotes.
+        size_t bang = std::u16string_view::npos;
+        bool quoted = false;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == u'\'')
+                quoted = !quoted;
+            else if (text[i] == u'!' && !quoted)
+                bang = i;
+        }
+        std::u16string cell(bang == std::u16string_view::npos ? text : text.substr(bang + 1));
+        if (cell.empty() || cell.find(u'!') != std::u16string::npos)
+            return void(ok = false);
+        quoted = false;
+        for (size_t i = 0; bang != std::u16string_view::npos && i < bang; ++i) {
+            if (text[i] == u'\'')
+                quoted = !quoted;
+            else if (text[i] == u'!' && !quoted)
+                return void(ok = false);
+        }
+        if (bang != std::u16string_view::npos) {
+            out += SheetPart(text.substr(0, bang), ok);
+            out += u'!';
+        }
+        out += Replace(cell, u":", u"..");
+    }
+
+    void Print(const Node* n)
+    {
+        if (!n || !ok)
+            return;
+        if (n->paren)
+            out += u'(';
+        switch (n->kind) {
+        case Node::Empty:
+            break;
+        case Node::Constant:
+            if (n->constant == Tok::String) {
+                out += Quoted(n->text);
+            } else if (n->constant == Tok::Name) {
+                Reference(n->text);
+            } else {
+                out += n->text;
+            }
+            break;
+        case Node::Infix:
+            Print(n->kids[0].get());
+            out += n->text;
+            Print(n->kids[1].get());
+            break;
+        case Node::Prefix:
+            out += n->text;
+            Print(n->kids[0].get());
+            break;
+        case Node::Postfix:
+            Print(n->kids[0].get());
+            out += n->text;
+            break;
+        case Node::Call:
+            if (n->text.empty()) { // a list of areas
+                for (size_t i = 0; i < n->kids.size(); ++i) {
+                    if (i)
+                        out += u',';
+                    Print(n->kids[i].get());
+                }
+            } else {
+                Call(*n);
+            }
+            break;
+        case Node::Array:
+            out += u'{';
+            for (int r = 0; r < n->rows; ++r) {
+                if (r)
+                    out += u';';
+                for (int c = 0; c < n->cols; ++c) {
+                    if (c)
+                        out += u',';
+                    Print(n->kids[size_t(r * n->cols + c)].get());
+                }
+            }
+            out += u'}';
+            break;
+        }
+        if (n->paren)
+            out += u')';
+    }
+};
+
+} // namespace
+
+std::u16string NormalizeSheetName(std::u16string_view name)
+{
+    std::u16string out;
+    if (!name.empty() && IsDigit(name[0]))
+        out += u'_';
+    for (char16_t c : name)
+        out += c == u' ' ? u'_' : c;
+    return out;
+}
+
+std::u16string_view ErrorLiteral(int errorKind)
+{
+    const char16_t* text = ErrorText(BYTE(errorKind));
+    return text ? std::u16string_view(text) : std::u16string_view();
+}
+
+int ErrorKindOfLiteral(std::u16string_view text)
+{
+    return ErrorFromText(text);
+}
+
+std::u16string PrintFormula(CSWorkbook*, cells::CTX& ctx, const CCFormula* formula)
+{
+    if (!formula)
+        return {};
+    Printer p{ctx, {}};
+    p.Node(formula, 0);
+    return p.out;
+}
+
+std::u16string TranslateFormula(std::u16string_view text, bool withEquals)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    if (!text.empty() && text.front() == u'=')
+        text.remove_prefix(1);
+    if (text.empty())
+        return {};
+    Parser parser(text);
+    NodePtr root = parser.ParseWhole();
+    if (!root)
+        return {};
+    Translator t;
+    t.Print(root.get());
+    if (!t.ok || t.out.empty())
+        return {};
+    return withEquals ? u"=" + t.out : t.out;
+}

@@ -1,0 +1,31 @@
+// Formula texts between the cell engine and SpreadsheetML: PrintFormula writes an engine formula
+// in SpreadsheetML's syntax (A1 references with "$" and quoted sheet names, ":" ranges, "," lists,
+// SpreadsheetML's function names and argument orders); TranslateFormula turns a SpreadsheetML
+// text into the engine's invariant syntax, which ParseFormula reads under cells::invariant_LCTX.
+#pragma once
+
+#include "support/qvcells/Forward.h"
+
+#include <string>
+#include <string_view>
+
+class CSWorkbook;
+namespace cells {
+class CTX;
+}
+
+// The text without a leading "="; empty for a null formula. Sheet links are named by the
+// workbook's sheet names (a 3-D reference whose sheet is gone prints "#REF!").
+std::u16string PrintFormula(CSWorkbook* workbook, cells::CTX& ctx, const CCFormula* formula);
+
+// The engine's text ("=" first when asked); empty when the text does not read as a formula, uses
+// what the engine cannot express (external books, structured references, unions) or nests deeper
+// than the engine allows. Each call keeps its own state.
+std::u16string TranslateFormula(std::u16string_view text, bool withEquals);
+
+// A sheet name as the workbook keeps it: a leading digit gets "_" in front, blanks become "_".
+std::u16string NormalizeSheetName(std::u16string_view name);
+
+// The literal of an engine error kind and back (case ignored); "" and 0 for none.
+std::u16string_view ErrorLiteral(int errorKind);
+int ErrorKindOfLiteral(std::u16string_view text);

@@ -1,0 +1,1092 @@
+#include "apps/qvcalc/xlsx/OOXMLContext.h"
+
+#include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/objects/CntrItem.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/xlsx/FormulaText.h"
+#include "apps/qvcalc/xlsx/XlsxRun.h"
+
+#include "libs/qvcore/items/QVOleRectItem.h"
+#include "ooxml/oxscopes/Scopes.h"
+#include "platform/com/ObjBase.h"
+#include "platform/com/ObjIdl.h"
+#include "platform/com/StgApi.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/win/File.h"
+#include "platform/win/WinBase.h"
+#include "platform/win/Thread.h"
+#include "support/qvcells/Formula.h"
+#include "support/qvcells/Functions.h"
+#include "support/qvshare/shell/Shell.h"
+#include "support/xmlbind/DataObject.h"
+#include "support/xmlbind/Node.h"
+#include "support/xmlbind/Sax.h"
+
+#include "oxcomplex/sml_ct.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+namespace sml = msox::ooxml::sml::_2006::main;
+
+namespace {
+
+constexpr std::u16string_view kSmlNs = u"http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const std::u16string kRel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+const std::u16string kType = u"application/vnd.openxmlformats-officedocument.";
+
+// Enumeration values: 1-based positions of their literals.
+constexpr std::uint32_t kCellBool = 1, kCellError = 4, kCellShared = 5, kCellStr = 6;
+constexpr std::uint32_t kSheetHidden = 2, kPaneFrozen = 2, kPortrait = 2, kLandscape = 3;
+constexpr std::uint32_t kPatternNone = 1, kPatternSolid = 2, kPatternGray125 = 18;
+constexpr std::uint32_t kUnderlineSingle = 1, kSchemeMinor = 3;
+// Border styles of the record's three bits, and double.
+constexpr std::uint32_t kBorderStyles[8] = {1, 2, 3, 6, 5, 1, 4, 10};
+constexpr std::uint32_t kBorderDouble = 7;
+
+// The fixed theme every package carries (dk2 and lt2 as the program has always written them).
+constexpr std::string_view kTheme =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    "\n"
+    R"(<a:theme xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" name="Quickview Theme">)"
+    R"(<a:themeElements><a:clrScheme name="Quickview">)"
+    R"(<a:dk1><a:sysClr val="windowText" lastClr="000000"/></a:dk1>)"
+    R"(<a:lt1><a:sysClr val="window" lastClr="FFFFFF"/></a:lt1>)"
+    R"(<a:dk2><a:srgbClr val="EEECE1"/></a:dk2><a:lt2><a:srgbClr val="1F497D"/></a:lt2>)"
+    R"(<a:accent1><a:srgbClr val="4F81BD"/></a:accent1><a:accent2><a:srgbClr val="C0504D"/></a:accent2>)"
+    R"(<a:accent3><a:srgbClr val="9BBB59"/></a:accent3><a:accent4><a:srgbClr val="8064A2"/></a:accent4>)"
+    R"(<a:accent5><a:srgbClr val="4BACC6"/></a:accent5><a:accent6><a:srgbClr val="F79646"/></a:accent6>)"
+    R"(<a:hlink><a:srgbClr val="0000FF"/></a:hlink><a:folHlink><a:srgbClr val="800080"/></a:folHlink>)"
+    R"(</a:clrScheme><a:fontScheme name="Quickview">)"
+    R"(<a:majorFont><a:latin typeface="Cambria"/><a:ea typeface=""/><a:cs typeface=""/></a:majorFont>)"
+    R"(<a:minorFont><a:latin typeface="Calibri"/><a:ea typeface=""/><a:cs typeface=""/></a:minorFont>)"
+    R"(</a:fontScheme><a:fmtScheme name="Quickview"><a:fillStyleLst>)"
+    R"(<a:solidFill><a:schemeClr val="phClr"/></a:solidFill>)"
+    R"(<a:gradFill rotWithShape="1"><a:gsLst>)"
+    R"(<a:gs pos="0"><a:schemeClr val="phClr"><a:tint val="50000"/><a:satMod val="300000"/></a:schemeClr></a:gs>)"
+    R"(<a:gs pos="35000"><a:schemeClr val="phClr"><a:tint val="37000"/><a:satMod val="300000"/></a:schemeClr></a:gs>)"
+    R"(<a:gs pos="100000"><a:schemeClr val="phClr"><a:tint val="15000"/><a:satMod val="350000"/></a:schemeClr></a:gs>)"
+    R"(</a:gsLst><a:lin ang="16200000" scaled="1"/></a:gradFill>)"
+    R"(<a:gradFill rotWithShape="1"><a:gsLst>)"
+    R"(<a:gs pos="0"><a:schemeClr val="phClr"><a:tint val="51000"/><a:satMod val="130000"/></a:schemeClr></a:gs>)"
+    R"(<a:gs pos="80000"><a:schemeClr val="phClr"><a:tint val="93000"/><a:satMod val="130000"/></a:schemeClr></a:gs>)"
+    R"(<a:gs pos="100000"><a:schemeClr val="phClr"><a:tint val="94000"/><a:satMod val="135000"/></a:schemeClr></a:gs>)"
+    R"(</a:gsLst><a:lin ang="16200000" scaled="1"/></a:gradFill></a:fillStyleLst><a:lnStyleLst>)"
+    R"(<a:ln w="9525" cap="flat" cmpd="sng" algn="ctr"><a:solidFill><a:schemeClr val="phClr"><a:shade val="95000"/>)"
+    R"(<a:satMod val="105000"/></a:schemeClr></a:solidFill><a:prstDash val="solid"/></a:ln>)"
+    R"(<a:ln w="25400" cap="flat" cmpd="sng" algn="ctr"><a:solidFill><a:schemeClr val="phClr"/></a:solidFill>)"
+    R"(<a:prstDash val="solid"/></a:ln>)"
+    R"(<a:ln w="38100" cap="flat" cmpd="sng" algn="ctr"><a:solidFill><a:schemeClr val="phClr"/></a:solidFill>)"
+    R"(<a:prstDash val="solid"/></a:ln></a:lnStyleLst><a:effectStyleLst>)"
+    R"(<a:effectStyle><a:effectLst><a:outerShdw blurRad="40000" dist="20000" dir="5400000" rotWithShape="0">)"
+    R"(<a:srgbClr val="000000"><a:alpha val="38000"/></a:srgbClr></a:outerShdw></a:effectLst></a:effectStyle>)"
+    R"(<a:effectStyle><a:effectLst><a:outerShdw blurRad="40000" dist="23000" dir="5400000" rotWithShape="0">)"
+    R"(<a:srgbClr val="000000"><a:alpha val="38000"/></a:srgbClr></a:outerShdw></a:effectLst></a:effectStyle>)"
+    R"(<a:effectStyle><a:effectLst><a:outerShdw blurRad="40000" dist="23000" dir="5400000" rotWithShape="0">)"
+    R"(<a:srgbClr val="000000"><a:alpha val="38000"/></a:srgbClr></a:outerShdw></a:effectLst>)"
+    R"(<a:scene3d><a:camera prst="orthographicFront"><a:rot lat="0" lon="0" rev="0"/></a:camera>)"
+    R"(<a:lightRig rig="threePt" dir="t"><a:rot lat="0" lon="0" rev="12"/></a:lightRig></a:scene3d>)"
+    R"(<a:sp3d><a:bevelT w="63500" h="25400"/></a:sp3d></a:effectStyle></a:effectStyleLst><a:bgFillStyleLst>)"
+    R"(<a:solidFill><a:schemeClr val="phClr"/></a:solidFill>)"
+    R"(<a:gradFill rotWithShape="1"><a:gsLst>)"
+    R"(<a:gs pos="0"><a:schemeClr val="phClr"><a:tint val="40000"/><a:satMod val="350000"/></a:schemeClr></a:gs>)"
+    R"(<a:gs pos="40000"><a:schemeClr val="phClr"><a:tint val="45000"/><a:shade val="99000"/><a:satMod val="350000"/>)"
+    R"(</a:schemeClr></a:gs>)"
+    R"(<a:gs pos="100000"><a:schemeClr val="phClr"><a:shade val="20000"/><a:satMod val="255000"/></a:schemeClr></a:gs>)"
+    R"(</a:gsLst><a:path path="circle"><a:fillToRect l="50000" t="-80000" r="50000" b="180000"/></a:path></a:gradFill>)"
+    R"(<a:gradFill rotWithShape="1"><a:gsLst>)"
+    R"(<a:gs pos="0"><a:schemeClr val="phClr"><a:tint val="80000"/><a:satMod val="300000"/></a:schemeClr></a:gs>)"
+    R"(<a:gs pos="100000"><a:schemeClr val="phClr"><a:shade val="30000"/><a:satMod val="200000"/></a:schemeClr></a:gs>)"
+    R"(</a:gsLst><a:path path="circle"><a:fillToRect l="50000" t="50000" r="50000" b="50000"/></a:path></a:gradFill>)"
+    R"(</a:bgFillStyleLst></a:fmtScheme></a:themeElements><a:objectDefaults/><a:extraClrSchemeLst/></a:theme>)";
+
+// The built-in number formats by id (0-22).
+constexpr std::u16string_view kBuiltInFormats[] = {
+    u"General",
+    u"0",
+    u"0.00",
+    u"#,##0",
+    u"#,##0.00",
+    u"($#,##0_);($#,##0)",
+    u"($#,##0_);[Red]($#,##0)",
+    u"($#,##0.00_);($#,##0.00)",
+    u"($#,##0.00_);[Red]($#,##0.00)",
+    u"0%",
+    u"0.00%",
+    u"0.00E+00",
+    u"# ?/?",
+    u"# ?" u"?/?" u"?",
+    u"m/d/yy",
+    u"d-mmm-yy",
+    u"d-mmm",
+    u"mmm-yy",
+    u"h:mm AM/PM",
+    u"h:mm:ss AM/PM",
+    u"h:mm",
+    u"h:mm:ss",
+    u"m/d/yy h:mm",
+};
+
+std::u16string U16(const std::string& s)
+{
+    return std::u16string(s.begin(), s.end());
+}
+
+std::u16string Decimal(std::int64_t n)
+{
+    return U16(std::to_string(n));
+}
+
+// The shortest text that reads back as the same double.
+std::u16string NumberText(double v)
+{
+    if (v == 0)
+        return u"0";
+    char buf[40];
+    for (int precision = 15; precision <= 17; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*g", precision, v);
+        if (std::strtod(buf, nullptr) == v)
+            break;
+    }
+    return U16(buf);
+}
+
+std::u16string CellName(int col, int row)
+{
+    return ColumnLetters(col) + Decimal(row + 1);
+}
+
+// COLORREF to SpreadsheetML's 0xAARRGGBB with an opaque alpha.
+std::uint32_t Argb(COLORREF c)
+{
+    return 0xFF000000u | (std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+}
+
+std::string Key(std::initializer_list<std::int64_t> values)
+{
+    std::string key;
+    for (std::int64_t v : values)
+        key += std::to_string(v) + ",";
+    return key;
+}
+
+template <class T>
+T* Create(xmlbind::impl::IOSCOPE* io)
+{
+    return T::create(io->ct_scope());
+}
+
+} // namespace
+
+int MeasureDigitWidth(int dpi)
+{
+    LOGFONTW lf{};
+    lf.lfHeight = -MulDiv(11, dpi, 72);
+    lf.lfWeight = FW_NORMAL;
+    const char16_t face[] = u"Calibri";
+    std::copy(std::begin(face), std::end(face), lf.lfFaceName);
+    HDC dc = GetDC(nullptr);
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ old = dc && font ? SelectObject(dc, font) : nullptr;
+    int widest = 0;
+    INT widths[10]{};
+    if (dc && font && GetCharWidth32W(dc, u'0', u'9', widths))
+        for (int w : widths)
+            widest = std::max(widest, w);
+    if (old)
+        SelectObject(dc, old);
+    if (font)
+        DeleteObject(font);
+    if (dc)
+        ReleaseDC(nullptr, dc);
+    return widest > 0 ? widest : 7;
+}
+
+CSOOXMLRun::~CSOOXMLRun()
+{
+    shared.clear();
+    package.reset();
+    if (io)
+        io->destroy();
+}
+
+CSOOXMLContext::CSOOXMLContext(CSWorkbook& workbook) : m(std::make_unique<CSOOXMLRun>())
+{
+    m->workbook = &workbook;
+    m->io = msox::create_ioscope();
+    if (!m->io)
+        throw std::bad_alloc();
+}
+
+CSOOXMLContext::~CSOOXMLContext() = default;
+
+const std::string& CSOOXMLContext::Error() const
+{
+    return m->error;
+}
+
+bool CSOOXMLContext::SheetsLeftOut() const
+{
+    return m->sheetsLeftOut;
+}
+
+// ---- the writing road ----
+
+namespace {
+
+struct Writer {
+    CSOOXMLRun& r;
+    sml::C_CT_Workbook* book = nullptr;
+    sml::C_CT_Stylesheet* styles = nullptr;
+    sml::C_CT_Sst* sst = nullptr;
+    CSFormat defaults;
+
+    struct Pending {
+        pkgzip::Part* part;
+        xmlbind::impl::A_CT_base* root;
+        std::u16string_view local;
+    };
+
+    bool Save(pkgzip::Part* part, xmlbind::impl::A_CT_base* root, std::u16string_view local)
+    {
+        xmlbind::impl::IOCONTEXT ctx;
+        const xmlbind::impl::qname name{kSmlNs, u"sml", local};
+        xmlbind::stream_ptr stream = part ? part->stream() : nullptr;
+        if (!stream || !xmlbind::sax::save_element(r.io, &ctx, &name, root, *stream) || ctx.failures) {
+            if (r.error.empty())
+                r.error = "a part could not be written: " + xmlbind::sax::last_error();
+            return false;
+        }
+        return true;
+    }
+
+    pkgzip::Part* AddPart(const std::u16string& name, const std::u16string& type, const std::u16string& relType,
+                          std::u16string* relId = nullptr)
+    {
+        pkgzip::Part* part = r.package->create_part(name, type);
+        if (!part) {
+            r.error = "cannot create a part";
+            return nullptr;
+        }
+        pkgzip::Relationship* rel = r.workbookPart->relationships().add(part, kRel + relType);
+        if (relId && rel)
+            *relId = rel->id();
+        return part;
+    }
+
+    // ---- styles ----
+
+    void BuildStyleSheet()
+    {
+        styles = Create<sml::C_CT_Stylesheet>(r.io);
+        auto* fonts = styles->new_fonts();
+        auto* font = fonts->append_font();
+        font->append_name()->set_val(xmlbind::opt_string(u"Calibri"));
+        font->append_sz()->set_val(xmlbind::opt_double(11.0));
+        font->append_family()->set_val(xmlbind::opt_i32(2));
+        font->append_scheme()->set_val(xmlbind::opt_u32(kSchemeMinor));
+        font->append_color()->set_theme(xmlbind::opt_u32(1u));
+        fonts->set_count(xmlbind::opt_u32(1u));
+        auto* fills = styles->new_fills();
+        fills->append_fill()->new_patternFill()->set_patternType(xmlbind::opt_u32(kPatternNone));
+        fills->append_fill()->new_patternFill()->set_patternType(xmlbind::opt_u32(kPatternGray125));
+        fills->set_count(xmlbind::opt_u32(2u));
+        auto* borders = styles->new_borders();
+        auto* border = borders->append_border();
+        border->new_left();
+        border->new_right();
+        border->new_top();
+        border->new_bottom();
+        border->new_diagonal();
+        borders->set_count(xmlbind::opt_u32(1u));
+        auto* styleXfs = styles->new_cellStyleXfs();
+        auto* sxf = styleXfs->append_xf();
+        sxf->set_numFmtId(xmlbind::opt_u32(0u));
+        sxf->set_fontId(xmlbind::opt_u32(0u));
+        sxf->set_fillId(xmlbind::opt_u32(0u));
+        sxf->set_borderId(xmlbind::opt_u32(0u));
+        styleXfs->set_count(xmlbind::opt_u32(1u));
+        auto* cellXfs = styles->new_cellXfs();
+        auto* xf = cellXfs->append_xf();
+        xf->set_numFmtId(xmlbind::opt_u32(0u));
+        xf->set_fontId(xmlbind::opt_u32(0u));
+        xf->set_fillId(xmlbind::opt_u32(0u));
+        xf->set_borderId(xmlbind::opt_u32(0u));
+        cellXfs->set_count(xmlbind::opt_u32(1u));
+        auto* cellStyles = styles->new_cellStyles();
+        auto* normal = cellStyles->append_cellStyle();
+        normal->set_name(xmlbind::opt_string(u"Normal"));
+        normal->set_xfId(xmlbind::opt_u32(0u));
+        normal->set_builtinId(xmlbind::opt_u32(0u));
+        cellStyles->set_count(xmlbind::opt_u32(1u));
+        styles->new_dxfs()->set_count(xmlbind::opt_u32(0u));
+        styles->new_tableStyles()->set_count(xmlbind::opt_u32(0u));
+        defaults.SetDefaults();
+    }
+
+    std::uint32_t NumFmtId(const CSFormat& format, cells::CTX& ctx)
+    {
+        const std::u16string code = format.GetNumberFormatText(ctx);
+        for (std::uint32_t id = 0; id < std::size(kBuiltInFormats); ++id)
+            if (code == kBuiltInFormats[id])
+                return id;
+        if (code.empty())
+            return 0;
+        auto found = r.numFmts.find(code);
+        if (found != r.numFmts.end())
+            return found->second;
+        auto* list = styles->new_numFmts();
+        const std::uint32_t id = 160 + list->numFmt_count();
+        auto* entry = list->append_numFmt();
+        entry->set_numFmtId(xmlbind::opt_u32(id));
+        entry->set_formatCode(xmlbind::opt_string(code));
+        list->set_count(xmlbind::opt_u32(list->numFmt_count()));
+        r.numFmts.emplace(code, id);
+        return id;
+    }
+
+    std::uint32_t FontId(const CSFormat& format)
+    {
+        const CSCellFormat& rec = format.Record();
+        const CSCellFormat& def = defaults.Record();
+        std::u16string face = rec.IsSet(CSCF_FONT) ? GetFontNameByIndex(rec.fontIndex) : std::u16string();
+        if (face.empty())
+            face = GetDefaultFontName();
+        // A face longer than a LOGFONTW holds is cut where readers would cut it.
+        if (face.size() > 31)
+            face.resize(31);
+        const int size = rec.IsSet(CSCF_SIZE) && rec.size ? rec.size : (def.size ? def.size : 10);
+        const int charset = rec.IsSet(CSCF_CHARSET) && rec.charSet != DEFAULT_CHARSET ? rec.charSet : -1;
+        const bool bold = rec.IsSet(CSCF_BOLD) && (rec.style & 1);
+        const bool italic = rec.IsSet(CSCF_ITALIC) && (rec.style & 2);
+        const bool underline = rec.IsSet(CSCF_UNDERLINE) && (rec.style & 4);
+        const bool strike = rec.IsSet(CSCF_STRIKEOUT) && (rec.style & 8);
+        const std::int64_t color = rec.IsSet(CSCF_TEXTCOLOR) ? std::int64_t(Argb(PaletteIndexToRGB(rec.GetTextColor()))) : -1;
+        std::string key = Key({size, charset, bold, italic, underline, strike, color});
+        for (char16_t c : face)
+            key += std::to_string(int(c)) + ".";
+        auto found = r.fonts.find(key);
+        if (found != r.fonts.end())
+            return found->second;
+        auto* fonts = styles->new_fonts();
+        auto* font = fonts->append_font();
+        font->append_name()->set_val(xmlbind::opt_string(face));
+        font->append_sz()->set_val(xmlbind::opt_double(double(size)));
+        if (charset >= 0)
+            font->append_charset()->set_val(xmlbind::opt_i32(charset));
+        if (bold)
+            font->append_b()->set_val(xmlbind::opt_bool(true));
+        if (underline)
+            font->append_u()->set_val(xmlbind::opt_u32(kUnderlineSingle));
+        if (italic)
+            font->append_i()->set_val(xmlbind::opt_bool(true));
+        if (strike)
+            font->append_strike()->set_val(xmlbind::opt_bool(true));
+        if (color >= 0)
+            font->append_color()->set_rgb(xmlbind::opt_u32(std::uint32_t(color)));
+        const std::uint32_t id = fonts->font_count() - 1;
+        fonts->set_count(xmlbind::opt_u32(fonts->font_count()));
+        r.fonts.emplace(key, id);
+        return id;
+    }
+
+    int FillId(const CSFormat& format)
+    {
+        const CSCellFormat& rec = format.Record();
+        if (!rec.IsSet(CSCF_BACKGROUND))
+            return -1;
+        const std::uint32_t rgb = Argb(PaletteIndexToRGB(rec.background));
+        const std::string key = Key({rgb});
+        auto found = r.fills.find(key);
+        if (found != r.fills.end())
+            return int(found->second);
+        auto* fills = styles->new_fills();
+        auto* pattern = fills->append_fill()->new_patternFill();
+        pattern->set_patternType(xmlbind::opt_u32(kPatternSolid));
+        pattern->new_fgColor()->set_rgb(xmlbind::opt_u32(rgb));
+        pattern->new_bgColor()->set_indexed(xmlbind::opt_u32(64u));
+        const std::uint32_t id = fills->fill_count() - 1;
+        fills->set_count(xmlbind::opt_u32(fills->fill_count()));
+        r.fills.emplace(key, id);
+        return int(id);
+    }
+
+    std::uint32_t BorderId(const CSFormat& format)
+    {
+        const CSCellFormat& rec = format.Record();
+        if (!(rec.flags & CSCF_BORDERS))
+            return 0;
+        static constexpr DWORD kStyleBit[4] = {CSCF_LEFTSTYLE, CSCF_TOPSTYLE, CSCF_RIGHTSTYLE, CSCF_BOTTOMSTYLE};
+        static constexpr DWORD kColorBit[4] = {CSCF_LEFTCOLOR, CSCF_TOPCOLOR, CSCF_RIGHTCOLOR, CSCF_BOTTOMCOLOR};
+        std::int64_t style[4], color[4];
+        for (int side = 0; side < 4; ++side) {
+            style[side] = rec.IsSet(kStyleBit[side])
+                              ? std::int64_t(rec.IsDoubleLine(side) ? kBorderDouble : kBorderStyles[rec.GetBorderStyle(side)])
+                              : -1;
+            color[side] = rec.IsSet(kColorBit[side]) ? std::int64_t(Argb(PaletteIndexToRGB(rec.GetBorderColor(side)))) : -1;
+        }
+        const std::string key = Key({style[0], style[1], style[2], style[3], color[0], color[1], color[2], color[3]});
+        auto found = r.borders.find(key);
+        if (found != r.borders.end())
+            return found->second;
+        auto* borders = styles->new_borders();
+        auto* border = borders->append_border();
+        for (int side = 0; side < 4; ++side) {
+            if (style[side] < 0 && color[side] < 0)
+                continue;
+            sml::C_CT_BorderPr* pr = side == 0   ? border->new_left()
+                                     : side == 1 ? border->new_top()
+                                     : side == 2 ? border->new_right()
+                                                 : border->new_bottom();
+            pr->set_style(xmlbind::opt_u32(std::uint32_t(style[side] < 0 ? 1 : style[side])));
+            if (color[side] >= 0)
+                pr->new_color()->set_rgb(xmlbind::opt_u32(std::uint32_t(color[side])));
+        }
+        const std::uint32_t id = borders->border_count() - 1;
+        borders->set_count(xmlbind::opt_u32(borders->border_count()));
+        r.borders.emplace(key, id);
+        return id;
+    }
+
+    std::uint32_t XfIndex(const CSFormat* format, cells::CTX& ctx)
+    {
+        if (!format)
+            return 0;
+        const CSCellFormat& rec = format->Record();
+        const std::uint32_t numFmt = NumFmtId(*format, ctx);
+        const std::uint32_t font = FontId(*format);
+        const int fill = FillId(*format);
+        const std::uint32_t border = BorderId(*format);
+        const bool hAlign = rec.IsSet(CSCF_HALIGN) && rec.GetHAlign() != 3;
+        const bool vAlign = rec.IsSet(CSCF_VALIGN) && rec.GetVAlign() != 3;
+        const bool wrap = rec.IsSet(CSCF_WRAP) && (rec.alignment & 0x10);
+        const bool align = rec.IsSet(CSCF_HALIGN) || rec.IsSet(CSCF_VALIGN) || rec.IsSet(CSCF_WRAP);
+        const std::string key = Key({numFmt, font, fill, border, align, hAlign ? rec.GetHAlign() : -1,
+                                     vAlign ? rec.GetVAlign() : -1, wrap});
+        auto found = r.xfs.find(key);
+        if (found != r.xfs.end())
+            return found->second;
+        auto* cellXfs = styles->new_cellXfs();
+        auto* xf = cellXfs->append_xf();
+        xf->set_numFmtId(xmlbind::opt_u32(numFmt));
+        xf->set_fontId(xmlbind::opt_u32(font));
+        if (fill >= 0) {
+            xf->set_applyFill(xmlbind::opt_bool(true));
+            xf->set_fillId(xmlbind::opt_u32(std::uint32_t(fill)));
+        }
+        xf->set_borderId(xmlbind::opt_u32(border));
+        if (align) {
+            xf->set_applyAlignment(xmlbind::opt_bool(true));
+            auto* a = xf->new_alignment();
+            if (wrap)
+                a->set_wrapText(xmlbind::opt_bool(true));
+            if (hAlign)
+                a->set_horizontal(xmlbind::opt_u32(std::uint32_t(rec.GetHAlign()) + 2));
+            if (vAlign)
+                a->set_vertical(xmlbind::opt_u32(std::uint32_t(rec.GetVAlign()) + 1));
+        }
+        const std::uint32_t id = cellXfs->xf_count() - 1;
+        cellXfs->set_count(xmlbind::opt_u32(cellXfs->xf_count()));
+        r.xfs.emplace(key, id);
+        return id;
+    }
+
+    // ---- the digit width of Calibri 11 (metric-compatible Carlito here) ----
+
+    int DigitWidth()
+    {
+        if (!r.digitWidth)
+            r.digitWidth = MeasureDigitWidth(r.dpi);
+        return r.digitWidth;
+    }
+
+    double Characters(int pixels)
+    {
+        return std::floor(double(pixels) / DigitWidth() * 100 + 0.5) / 100;
+    }
+
+    // ---- shared strings ----
+
+    std::uint32_t SharedString(const std::u16string& text)
+    {
+        auto found = r.strings.find(text);
+        if (found != r.strings.end())
+            return found->second;
+        if (!sst)
+            sst = Create<sml::C_CT_Sst>(r.io);
+        sst->append_si()->new_t()->set_value(xmlbind::opt_string(text));
+        const std::uint32_t index = sst->si_count() - 1;
+        r.strings.emplace(text, index);
+        return index;
+    }
+
+    // ---- a sheet ----
+
+    void WriteSheetView(sml::C_CT_Worksheet* ws, CSDoc& sheet, int index)
+    {
+        auto* view = ws->new_sheetViews()->append_sheetView();
+        view->set_workbookViewId(xmlbind::opt_u32(0u));
+        if (index == r.workbook->GetActiveSheetIndex())
+            view->set_tabSelected(xmlbind::opt_bool(true));
+        const SSPrintViewOptions options = sheet.GetEffectiveOptions(nullptr);
+        if (sheet.IsShowingFormulas())
+            view->set_showFormulas(xmlbind::opt_bool(true));
+        if (!sheet.GetShowGrid())
+            view->set_showGridLines(xmlbind::opt_bool(false));
+        if ((options.mask & 6) == 6 && options.Get(SSOPT_COLUMN_HEADINGS) == 0 && options.Get(SSOPT_ROW_HEADINGS) == 0)
+            view->set_showRowColHeaders(xmlbind::opt_bool(false));
+        if (sheet.GetZoom() != 100)
+            view->set_zoomScaleNormal(xmlbind::opt_u32(std::uint32_t(sheet.GetZoom())));
+        const int cols = sheet.GetFrozenColumns(), rows = sheet.GetFrozenRows();
+        if (cols || rows) {
+            auto* pane = view->new_pane();
+            pane->set_state(xmlbind::opt_u32(kPaneFrozen));
+            if (cols)
+                pane->set_xSplit(xmlbind::opt_double(cols));
+            if (rows)
+                pane->set_ySplit(xmlbind::opt_double(rows));
+            pane->set_topLeftCell(xmlbind::opt_string(CellName(cols, rows)));
+        }
+    }
+
+    void WriteColumns(sml::C_CT_Worksheet* ws, CSDoc& sheet)
+    {
+        const int last = std::max(sheet.GetLastColumnRecord(), [&] {
+            int c = 0, r2 = 0;
+            sheet.GetLastCell(c, r2);
+            return c;
+        }());
+        const int d = sheet.GetDefaultColumnWidth();
+        auto widthOf = [&](int col) {
+            const CSRCFormat* rec = sheet.GetColumnRecord(col);
+            return rec && rec->IsHidden() ? int(rec->restoreSize) : int(sheet.GetColumnWidth(col));
+        };
+        auto formatOf = [&](int col) -> const CSFormat* { return sheet.GetColumnRecord(col); };
+        auto hiddenOf = [&](int col) {
+            const CSRCFormat* rec = sheet.GetColumnRecord(col);
+            return rec && rec->IsHidden();
+        };
+        auto same = [&](const CSFormat* a, const CSFormat* b) {
+            if (!a || !b)
+                return a == b;
+            return CSCellFormat::IsEqual(a->Record(), b->Record()) && a->Engine() == b->Engine();
+        };
+        cells::CTX& ctx = *sheet.ctx();
+        auto* cols = ws->append_cols();
+        int start = 0;
+        for (int i = 1; i <= last + 1; ++i) {
+            if (i <= last && widthOf(i) == widthOf(start) && hiddenOf(i) == hiddenOf(start) &&
+                same(formatOf(i), formatOf(start)))
+                continue;
+            auto* col = cols->append_col();
+            const int w = widthOf(start);
+            col->set_min(xmlbind::opt_u32(std::uint32_t(start + 1)));
+            col->set_max(xmlbind::opt_u32(std::uint32_t(i)));
+            col->set_width(xmlbind::opt_double(Characters(w)));
+            if (const CSFormat* f = formatOf(start); f && f->Record().HasAttributes())
+                col->set_style(xmlbind::opt_u32(XfIndex(f, ctx)));
+            if (hiddenOf(start))
+                col->set_hidden(xmlbind::opt_bool(true));
+            if (w == d)
+                col->set_bestFit(xmlbind::opt_bool(true));
+            else
+                col->set_customWidth(xmlbind::opt_bool(true));
+            start = i;
+        }
+    }
+
+    static int Points(int pixels) { return MulDiv(pixels, 72, 96); }
+
+    void WriteCells(sml::C_CT_Worksheet* ws, CSDoc& sheet)
+    {
+        cells::CTX& ctx = *sheet.ctx();
+        auto* data = ws->new_sheetData();
+        int lastCol = 0, lastRow = 0;
+        sheet.GetLastCell(lastCol, lastRow);
+        const int last = std::max(lastRow, sheet.GetLastRowRecord());
+        sml::C_CT_MergeCells* merges = nullptr;
+        for (int i = 0; i <= last; ++i) {
+            const CSRCFormat* rec = sheet.GetRowRecord(i);
+            if (!sheet.HasCellsInRow(i) && !rec)
+                continue;
+            auto* row = data->append_row();
+            row->set_r(xmlbind::opt_u32(std::uint32_t(i + 1)));
+            if (rec && rec->Record().HasAttributes() && (rec->Record().flags & CSCF_VALUES)) {
+                row->set_s(xmlbind::opt_u32(XfIndex(rec, ctx)));
+                row->set_customFormat(xmlbind::opt_bool(true));
+            }
+            const bool hidden = rec && rec->IsHidden();
+            const int px = hidden ? rec->restoreSize : sheet.GetRowHeight(i);
+            row->set_ht(xmlbind::opt_double(Points(px)));
+            row->set_customHeight(xmlbind::opt_bool(true));
+            if (hidden)
+                row->set_hidden(xmlbind::opt_bool(true));
+            if (!sheet.HasCellsInRow(i))
+                continue;
+            for (int c = 0; c <= lastCol; ++c) {
+                CSCell* cell = sheet.FindCell(WORD(i), BYTE(c));
+                if (!cell)
+                    continue;
+                auto* out = row->append_c();
+                out->set_r(xmlbind::opt_string(CellName(c, i)));
+                CSFormat format, own;
+                cell->GetDisplayFormat(format, false);
+                cell->GetFormat(own);
+                // The sheet's default white background is no fill of the cell's own.
+                if (!own.Record().IsSet(CSCF_BACKGROUND) && format.Record().IsSet(CSCF_BACKGROUND) &&
+                    format.Record().background == sheet.GetDefaultRecord().Record().background)
+                    format.Record().flags &= ~DWORD(CSCF_BACKGROUND);
+                out->set_s(xmlbind::opt_u32(XfIndex(&format, ctx)));
+                const CCCellValue& v = cell->GetValue();
+                const bool hasFormula = cell->GetFormula() != nullptr;
+                if (v.IsError()) {
+                    out->set_t(xmlbind::opt_u32(kCellError));
+                    out->new_v()->set_value(xmlbind::opt_string(std::u16string(ErrorLiteral(v.GetError()))));
+                } else if (v.IsText()) {
+                    if (hasFormula) {
+                        out->set_t(xmlbind::opt_u32(kCellStr));
+                        out->new_v()->set_value(xmlbind::opt_string(v.GetText().str()));
+                    } else if (!v.GetText().empty()) {
+                        out->set_t(xmlbind::opt_u32(kCellShared));
+                        out->new_v()->set_value(xmlbind::opt_string(Decimal(SharedString(v.GetText().str()))));
+                    }
+                } else if (v.IsLogical()) {
+                    out->set_t(xmlbind::opt_u32(kCellBool));
+                    out->new_v()->set_value(xmlbind::opt_string(v.GetDouble() != 0 ? u"1" : u"0"));
+                } else if (v.IsNumber()) {
+                    out->new_v()->set_value(xmlbind::opt_string(NumberText(v.GetDouble())));
+                }
+                if (hasFormula) {
+                    const std::u16string text = PrintFormula(r.workbook, ctx, cell->GetFormula());
+                    if (!text.empty())
+                        out->new_f()->set_text(xmlbind::opt_string(text));
+                }
+                if (cell->GetMergeColumns() || cell->GetMergeRows()) {
+                    if (!merges)
+                        merges = ws->new_mergeCells();
+                    merges->append_mergeCell()->set_ref(xmlbind::opt_string(
+                        CellName(c, i) + u":" + CellName(c + cell->GetMergeColumns(), i + cell->GetMergeRows())));
+                    merges->set_count(xmlbind::opt_u32(merges->mergeCell_count()));
+                }
+            }
+        }
+    }
+
+    static std::u16string HeaderFooterText(const CSHeaderFooterData& data)
+    {
+        static constexpr std::u16string_view kCodes[3] = {u"&L", u"&C", u"&R"};
+        std::u16string out;
+        for (int i = 0; i < 3; ++i) {
+            std::u16string section(data.text[i].GetString(), size_t(data.text[i].GetLength()));
+            // The program's path and sheet codes are SpreadsheetML's &Z and &A.
+            for (size_t at = section.find(u"&L"); at != std::u16string::npos; at = section.find(u"&L", at + 2))
+                section.replace(at, 2, u"&Z");
+            for (size_t at = section.find(u"&S"); at != std::u16string::npos; at = section.find(u"&S", at + 2))
+                section.replace(at, 2, u"&A");
+            if (!section.empty())
+                out += std::u16string(kCodes[i]) + section;
+        }
+        return out;
+    }
+
+    bool SaveSheet(CSDoc& sheet, int index)
+    {
+        std::u16string relId;
+        pkgzip::Part* part = AddPart(u"/xl/worksheets/sheet" + Decimal(index + 1) + u".xml",
+                                     kType + u"spreadsheetml.worksheet+xml", u"worksheet", &relId);
+        if (!part)
+            return false;
+        auto* ws = Create<sml::C_CT_Worksheet>(r.io);
+        auto* entry = book->new_sheets()->append_sheet();
+        entry->set_name(xmlbind::opt_string(std::u16string(r.workbook->GetSheetName(index).GetString())));
+        entry->set_sheetId(xmlbind::opt_u32(book->new_sheets()->sheet_count()));
+        entry->set_id(xmlbind::opt_string(relId));
+        if (!sheet.IsShown())
+            entry->set_state(xmlbind::opt_u32(kSheetHidden));
+        WriteSheetView(ws, sheet, index);
+        auto* format = ws->new_sheetFormatPr();
+        format->set_defaultColWidth(xmlbind::opt_double(Characters(sheet.GetDefaultColumnWidth())));
+        format->set_defaultRowHeight(xmlbind::opt_double(Points(sheet.GetDefaultRowHeight())));
+        format->set_customHeight(xmlbind::opt_bool(true));
+        WriteColumns(ws, sheet);
+        WriteCells(ws, sheet);
+        const auto margins = sheet.GetMargins();
+        auto* pm = ws->new_pageMargins();
+        pm->set_left(xmlbind::opt_double(margins[0] / 96.0));
+        pm->set_top(xmlbind::opt_double(margins[1] / 96.0));
+        pm->set_right(xmlbind::opt_double(margins[2] / 96.0));
+        pm->set_bottom(xmlbind::opt_double(margins[3] / 96.0));
+        pm->set_header(xmlbind::opt_double(0.3));
+        pm->set_footer(xmlbind::opt_double(0.3));
+        auto* setup = ws->new_pageSetup();
+        setup->set_orientation(xmlbind::opt_u32(sheet.GetOrientation() == 1 ? kPortrait : kLandscape));
+        setup->set_paperSize(xmlbind::opt_u32(std::uint32_t(sheet.GetPaperSize())));
+        setup->set_firstPageNumber(xmlbind::opt_u32(std::uint32_t(std::max(0, sheet.GetFirstPageNumber()))));
+        const auto scaling = sheet.GetScaling();
+        if (scaling[1] == 1)
+            setup->set_scale(xmlbind::opt_u32(std::uint32_t(std::clamp(scaling[2], 10, 400))));
+        else if (scaling[1] == 2) {
+            setup->set_fitToWidth(xmlbind::opt_u32(std::uint32_t(std::max(0, scaling[3]))));
+            setup->set_fitToHeight(xmlbind::opt_u32(std::uint32_t(std::max(0, scaling[4]))));
+        }
+        auto* hf = ws->new_headerFooter();
+        hf->new_oddHeader()->set_value(xmlbind::opt_string(HeaderFooterText(sheet.GetHeader())));
+        hf->new_oddFooter()->set_value(xmlbind::opt_string(HeaderFooterText(sheet.GetFooter())));
+        if (!WriteLegacyDrawing(ws, sheet, index, part))
+            return false;
+        const bool ok = Save(part, ws, u"worksheet");
+        r.ResetSheetState();
+        return ok;
+    }
+
+    // ---- comments: the comments part and the legacy drawing of their notes ----
+
+    static std::u16string UserName()
+    {
+        const CString name = ::GetUserNameW();
+        return name.IsEmpty() ? std::u16string(u"Author") : std::u16string(name.GetString(), size_t(name.GetLength()));
+    }
+
+    // The compound file of an embedded object: its storage copied into a fresh one in memory.
+    // Empty when the object cannot be saved or copied (the save then fails).
+    static std::vector<std::uint8_t> EmbeddingBytes(CQVOleRectItem& item)
+    {
+        if (item.GetOleObject() && !item.SaveObjectToItemStorage())
+            return {};
+        IStorage* source = item.GetItemStorage();
+        if (!source)
+            return {};
+        std::vector<std::uint8_t> bytes;
+        ILockBytes* lock = nullptr;
+        IStorage* copy = nullptr;
+        if (SUCCEEDED(CreateILockBytesOnHGlobal(nullptr, TRUE, &lock)) &&
+            SUCCEEDED(StgCreateDocfileOnILockBytes(lock, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &copy)) &&
+            SUCCEEDED(source->CopyTo(0, nullptr, nullptr, copy)) && SUCCEEDED(copy->Commit(0))) {
+            STATSTG stat{};
+            if (SUCCEEDED(lock->Stat(&stat, STATFLAG_NONAME)) && stat.cbSize.QuadPart > 0 &&
+                stat.cbSize.QuadPart < (512ull << 20)) {
+                bytes.resize(size_t(stat.cbSize.QuadPart));
+                ULONG read = 0;
+                ULARGE_INTEGER at{};
+                if (FAILED(lock->ReadAt(at, bytes.data(), ULONG(bytes.size()), &read)) || read != bytes.size())
+                    bytes.clear();
+            }
+        }
+        if (copy)
+            copy->Release();
+        if (lock)
+            lock->Release();
+        return bytes;
+    }
+
+    static std::string Anchor(CSDoc& sheet, const CRect& rect)
+    {
+        // Corner cells and the offsets into them, in pixels.
+        const int c1 = sheet.ColumnAtOffset(DWORD(std::max(0, int(rect.left))));
+        const int r1 = sheet.RowAtOffset(DWORD(std::max(0, int(rect.top))));
+        const int c2 = sheet.ColumnAtOffset(DWORD(std::max(0, int(rect.right))));
+        const int r2 = sheet.RowAtOffset(DWORD(std::max(0, int(rect.bottom))));
+        const int x1 = std::max(0, int(rect.left) - int(sheet.ColumnSpanWidth(c1, 0, false)));
+        const int y1 = std::max(0, int(rect.top) - int(sheet.RowSpanHeight(r1, 0, false)));
+        const int x2 = std::max(0, int(rect.right) - int(sheet.ColumnSpanWidth(c2, 0, false)));
+        const int y2 = std::max(0, int(rect.bottom) - int(sheet.RowSpanHeight(r2, 0, false)));
+        return std::to_string(c1) + ", " + std::to_string(x1) + ", " + std::to_string(r1) + ", " + std::to_string(y1) +
+               ", " + std::to_string(c2) + ", " + std::to_string(x2) + ", " + std::to_string(r2) + ", " +
+               std::to_string(y2);
+    }
+
+    static std::string ProgId(IStorage* storage)
+    {
+        CLSID clsid{};
+        LPOLESTR text = nullptr;
+        if (!storage || FAILED(ReadClassStg(storage, &clsid)) || FAILED(ProgIDFromCLSID(clsid, &text)) || !text)
+            return {};
+        std::string out;
+        for (const char16_t* p = text; *p; ++p)
+            out += *p < 0x80 ? char(*p) : '_';
+        CoTaskMemFree(text);
+        return out;
+    }
+
+    // The comments part and the sheet's legacy drawing: hidden notes of the comments, then the
+    // shapes of the embedded objects with their embedding parts. Shape ids are 1024 per sheet
+    // number plus the shape's place.
+    bool WriteLegacyDrawing(sml::C_CT_Worksheet* ws, CSDoc& sheet, int index, pkgzip::Part* sheetPart)
+    {
+        std::vector<CSCell*> noted;
+        int lastCol = 0, lastRow = 0;
+        sheet.GetLastCell(lastCol, lastRow);
+        for (int row = 0; row <= lastRow; ++row) {
+            if (!sheet.HasCellsInRow(row))
+                continue;
+            for (int col = 0; col <= lastCol; ++col)
+                if (CSCell* cell = sheet.FindCell(WORD(row), BYTE(col)); cell && cell->GetComment())
+                    noted.push_back(cell);
+        }
+        std::vector<CQVOleRectItem*> objects;
+        POSITION pos = r.workbook->GetStartPosition();
+        while (pos)
+            if (auto* rect = dynamic_cast<CQVOleRectItem*>(r.workbook->GetNextItem(pos)))
+                if (auto* item = dynamic_cast<CSCntrItem*>(rect->GetOleItem()); item && item->m_sheetIndex == index)
+                    objects.push_back(rect);
+        if (noted.empty() && objects.empty())
+            return true;
+        const std::u16string n = Decimal(index + 1);
+        pkgzip::Part* vml = r.package->create_part(u"/xl/drawings/vmlDrawing" + n + u".vml", kType + u"vmlDrawing");
+        pkgzip::Relationship* vmlRel = vml ? sheetPart->relationships().add(vml, kRel + u"vmlDrawing") : nullptr;
+        if (!vmlRel) {
+            r.error = "cannot create a part";
+            return false;
+        }
+        std::string shapes;
+        int shapeId = 1024 * (index + 1) + 1;
+        if (!noted.empty()) {
+            pkgzip::Part* part = r.package->create_part(u"/xl/comments" + n + u".xml", kType + u"spreadsheetml.comments+xml");
+            if (!part) {
+                r.error = "cannot create a part";
+                return false;
+            }
+            sheetPart->relationships().add(part, kRel + u"comments");
+            auto* comments = Create<sml::C_CT_Comments>(r.io);
+            comments->new_authors()->append_author()->set_value(xmlbind::opt_string(UserName()));
+            auto* list = comments->new_commentList();
+            for (CSCell* cell : noted) {
+                auto* comment = list->append_comment();
+                comment->set_ref(xmlbind::opt_string(CellName(cell->GetCol(), cell->GetRow())));
+                comment->set_authorId(xmlbind::opt_u32(0u));
+                comment->new_text()->append_r()->new_t()->set_value(xmlbind::opt_string(cell->GetComment()->GetText()));
+                // The note stands right of its cell, three columns wide and four rows high.
+                const int col = cell->GetCol(), row = cell->GetRow();
+                const std::string anchor = std::to_string(col + 1) + ", 15, " + std::to_string(std::max(0, row - 1)) +
+                                           ", 10, " + std::to_string(col + 3) + ", 15, " + std::to_string(row + 3) + ", 4";
+                shapes += "<v:shape id=\"_x0000_s" + std::to_string(shapeId++) +
+                          "\" type=\"#_x0000_t202\" style=\"position:absolute;margin-left:80pt;margin-top:2pt;"
+                          "width:108pt;height:59.25pt;z-index:1;visibility:hidden\" fillcolor=\"#ffffe1\" o:insetmode=\"auto\">"
+                          "<v:fill color2=\"#ffffe1\"/><v:shadow on=\"t\" color=\"black\" obscured=\"t\"/>"
+                          "<v:path o:connecttype=\"none\"/><v:textbox style=\"mso-direction-alt:auto\"><div style=\"text-align:left\"></div>"
+                          "</v:textbox><x:ClientData ObjectType=\"Note\"><x:MoveWithCells/><x:SizeWithCells/><x:Anchor>" +
+                          anchor + "</x:Anchor><x:AutoFill>False</x:AutoFill><x:Row>" + std::to_string(row) +
+                          "</x:Row><x:Column>" + std::to_string(col) + "</x:Column></x:ClientData></v:shape>";
+            }
+            if (!Save(part, comments, u"comments"))
+                return false;
+        }
+        sml::C_CT_OleObjects* oleObjects = objects.empty() ? nullptr : ws->new_oleObjects();
+        for (CQVOleRectItem* rect : objects) {
+            const std::vector<std::uint8_t> bytes = EmbeddingBytes(*rect);
+            if (bytes.empty()) {
+                r.error = "an embedded object could not be saved";
+                return false;
+            }
+            // Embedding names are unique in the package: one counter over all sheets.
+            const std::u16string name = u"/xl/embeddings/oleObject" + Decimal(++r.embeddings) + u".bin";
+            pkgzip::Part* part = r.package->create_part(name, kType + u"oleObject");
+            pkgzip::Relationship* rel = part ? sheetPart->relationships().add(part, kRel + u"oleObject") : nullptr;
+            xmlbind::stream_ptr stream = part ? part->stream() : nullptr;
+            if (!rel || !stream) {
+                r.error = "cannot create a part";
+                return false;
+            }
+            stream->write(bytes.data(), bytes.size());
+            auto* item = static_cast<CSCntrItem*>(rect->GetOleItem());
+            auto* entry = oleObjects->append_oleObject();
+            const std::string progId = ProgId(rect->GetItemStorage());
+            if (!progId.empty())
+                entry->set_progId(xmlbind::opt_string(U16(progId)));
+            entry->set_shapeId(xmlbind::opt_u32(std::uint32_t(shapeId)));
+            entry->set_id(xmlbind::opt_string(rel->id()));
+            shapes += "<v:shape id=\"_x0000_s" + std::to_string(shapeId++) +
+                      "\" type=\"#_x0000_t75\" style=\"position:absolute;width:" +
+                      std::to_string(item->m_rect.Width() * 3 / 4) + "pt;height:" +
+                      std::to_string(item->m_rect.Height() * 3 / 4) + "pt;z-index:2\" filled=\"t\" stroked=\"t\">"
+                      "<x:ClientData ObjectType=\"Pict\"><x:SizeWithCells/><x:Anchor>" +
+                      Anchor(sheet, item->m_rect) + "</x:Anchor><x:CF>Pict</x:CF><x:AutoPict/></x:ClientData></v:shape>";
+        }
+        xmlbind::stream_ptr stream = vml->stream();
+        if (!stream)
+            return false;
+        stream->write(std::string_view(
+            "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+            "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" "
+            "data=\"" + std::to_string(index + 1) + "\"/></o:shapelayout>"
+            "<v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" "
+            "path=\"m,l,21600r21600,l21600,xe\"><v:stroke joinstyle=\"miter\"/><v:path gradientshapeok=\"t\" "
+            "o:connecttype=\"rect\"/></v:shapetype>"
+            "<v:shapetype id=\"_x0000_t75\" coordsize=\"21600,21600\" o:spt=\"75\" o:preferrelative=\"t\" "
+            "path=\"m@4@5l@4@11@9@11@9@5xe\" filled=\"f\" stroked=\"f\"><v:stroke joinstyle=\"miter\"/>"
+            "<v:path o:extrusionok=\"f\" gradientshapeok=\"t\" o:connecttype=\"rect\"/></v:shapetype>"));
+        stream->write(shapes);
+        stream->write(std::string_view("</xml>"));
+        ws->new_legacyDrawing()->set_id(xmlbind::opt_string(vmlRel->id()));
+        return true;
+    }
+
+    // ---- names ----
+
+    std::u16string AreaText(const CCRef* ref, int sheet)
+    {
+        std::u16string sheetName;
+        const CCRef* inner = ref;
+        if (ref->GetType() == RK_3D) {
+            auto* r3 = static_cast<const CCRef3D*>(ref);
+            auto* owner = dynamic_cast<CCSheet*>(CCCellManager::FromId(r3->GetSheetId()));
+            if (!owner)
+                return {};
+            sheetName = owner->GetSheetName();
+            inner = r3->GetRef();
+        } else if (ref->GetType() == RK_REMOTE) {
+            auto* remote = static_cast<const CCRemoteRef*>(ref);
+            if (!remote->IsSheetLink())
+                return {};
+            std::u16string item = remote->GetItem().str();
+            for (size_t at = item.find(u".."); at != std::u16string::npos; at = item.find(u"..", at + 1))
+                item.replace(at, 2, u":");
+            return PrintSheetQualified(std::u16string(remote->GetSheetName()), item);
+        } else {
+            sheetName = r.workbook->GetSheetName(sheet >= 0 && sheet < r.workbook->GetSheetCount() ? sheet : 0).GetString();
+        }
+        int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+        if (!inner || !inner->GetRect(c1, r1, c2, r2))
+            return {};
+        auto abs = [](int col, int row) { return u"$" + ColumnLetters(col) + u"$" + Decimal(row + 1); };
+        std::u16string cellsText = abs(c1, r1);
+        if (c1 != c2 || r1 != r2)
+            cellsText += u":" + abs(c2, r2);
+        return PrintSheetQualified(sheetName, cellsText);
+    }
+
+    static std::u16string PrintSheetQualified(const std::u16string& sheet, const std::u16string& cellsText)
+    {
+        std::u16string quoted = u"'";
+        for (char16_t c : sheet) {
+            quoted += c;
+            if (c == u'\'')
+                quoted += u'\'';
+        }
+        return quoted + u"'!" + cellsText;
+    }
+
+    void WriteDefinedNames()
+    {
+        auto* names = book->new_definedNames();
+        CSNameManager& manager = r.workbook->GetNameManager();
+        std::vector<std::u16string> list;
+        manager.GetNameList(list);
+        for (const std::u16string& name : list) {
+            const CSNamedRegion* region = manager.FindName(name);
+            if (!region || region->areas.GetCount() == 0)
+                continue;
+            // Areas are joined with SpreadsheetML's "," whatever the engine's list separator.
+            std::u16string text;
+            bool ok = true;
+            for (int i = 0; i < region->areas.GetCount() && ok; ++i) {
+                const std::u16string area = AreaText(region->areas.GetAt(i), region->sheet);
+                ok = !area.empty();
+                text += (i ? u"," : u"") + area;
+            }
+            if (!ok)
+                continue;
+            auto* entry = names->append_definedName();
+            entry->set_name(xmlbind::opt_string(name));
+            entry->set_text(xmlbind::opt_string(text));
+        }
+    }
+
+    bool Run()
+    {
+        r.package->content_types().add_default(u"rels", u"application/vnd.openxmlformats-package.relationships+xml");
+        r.package->content_types().add_default(u"xml", u"application/xml");
+        r.workbookPart = r.package->create_part(u"/xl/workbook.xml", kType + u"spreadsheetml.sheet.main+xml");
+        if (!r.workbookPart)
+            return false;
+        pkgzip::Part* stylesPart = AddPart(u"/xl/styles.xml", kType + u"spreadsheetml.styles+xml", u"styles");
+        book = Create<sml::C_CT_Workbook>(r.io);
+        book->new_sheets();
+        pkgzip::Part* themePart = AddPart(u"/xl/theme/theme1.xml", kType + u"theme+xml", u"theme");
+        BuildStyleSheet();
+        if (!stylesPart || !themePart)
+            return false;
+        if (xmlbind::stream_ptr stream = themePart->stream())
+            stream->write(kTheme);
+        else
+            return false;
+        WriteDefinedNames();
+        const int count = r.workbook->GetSheetCount();
+        for (int i = 0; i < count; ++i) {
+            CSDoc* sheet = r.workbook->GetSheet(i);
+            if (!sheet || !SaveSheet(*sheet, i))
+                return false;
+        }
+        r.package->relationships().add(r.workbookPart, kRel + u"officeDocument");
+        if (!Save(stylesPart, styles, u"styleSheet") || !Save(r.workbookPart, book, u"workbook"))
+            return false;
+        if (sst) {
+            pkgzip::Part* part = AddPart(u"/xl/sharedStrings.xml", kType + u"spreadsheetml.sharedStrings+xml",
+                                         u"sharedStrings");
+            if (!part || !Save(part, sst, u"sst"))
+                return false;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+bool CSOOXMLContext::SaveWorkbook(std::u16string_view path)
+{
+    CSOOXMLRun& r = *m;
+    r.error.clear();
+    if (path.empty()) {
+        r.error = "no path";
+        return true;
+    }
+    if (HDC dc = GetDC(nullptr)) {
+        r.dpi = GetDeviceCaps(dc, LOGPIXELSY);
+        ReleaseDC(nullptr, dc);
+    }
+    if (r.dpi <= 0)
+        r.dpi = 96;
+    // The package is built beside the target and renamed over it last.
+    static std::atomic<unsigned> serial{0};
+    const std::string suffix = ".~" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
+    const std::u16string target(path);
+    const std::u16string temp = target + U16(suffix);
+    DeleteFileW(temp.c_str());
+    r.package = pkgzip::zip_package(temp);
+    if (!r.package || !r.package->is_open() || !r.package->parts().empty()) {
+        r.error = "cannot make the package";
+        r.package.reset();
+        DeleteFileW(temp.c_str());
+        return true;
+    }
+    bool ok = false;
+    try {
+        Writer writer{r, nullptr, nullptr, nullptr, CSFormat()};
+        ok = writer.Run();
+    } catch (...) {
+        if (r.error.empty())
+            r.error = "the workbook could not be written";
+        ok = false;
+    }
+    if (ok && !(r.package->commit() & 1)) {
+        r.error = "the package could not be written (" + std::to_string(r.package->status()) + ")";
+        ok = false;
+    }
+    r.package.reset();
+    r.workbookPart = nullptr;
+    if (ok && !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        r.error = "the package could not replace the file";
+        ok = false;
+    }
+    if (!ok) {
+        if (r.error.empty())
+            r.error = "the workbook could not be written";
+        DeleteFileW(temp.c_str());
+    }
+    return !ok;
+}

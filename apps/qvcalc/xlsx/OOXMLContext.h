@@ -1,0 +1,37 @@
+// CSOOXMLContext: one xlsx read or write run of a workbook: the package, the parsing scope, the
+// root data objects of the workbook-level parts, the style and shared-string tables of the run and
+// the per-sheet state. The workbook's open and save create one for a single call.
+#pragma once
+
+#include "platform/win/WinDef.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+class CSWorkbook;
+struct CSOOXMLRun;
+
+class CSOOXMLContext {
+public:
+    // Throws std::bad_alloc when the parsing scope cannot be made.
+    explicit CSOOXMLContext(CSWorkbook& workbook);
+    ~CSOOXMLContext();
+    CSOOXMLContext(const CSOOXMLContext&) = delete;
+    CSOOXMLContext& operator=(const CSOOXMLContext&) = delete;
+
+    // Writes the whole workbook as a package at the path, beside it first and renamed over it
+    // last, so a failure leaves an existing file as it was. False on success, true on failure
+    // (Error() says why).
+    bool SaveWorkbook(std::u16string_view path);
+    // S_OK when the package opened and its workbook part was read (whatever it holds); E_FAIL
+    // for a missing file, a damaged package or one without a workbook relationship.
+    HRESULT ImportWorkbook(std::u16string_view path);
+
+    const std::string& Error() const;
+    // Set when the package held more sheets than a workbook can (the first ones were read).
+    bool SheetsLeftOut() const;
+
+private:
+    std::unique_ptr<CSOOXMLRun> m;
+};

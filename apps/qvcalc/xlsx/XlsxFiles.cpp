@@ -1,0 +1,41 @@
+#include "apps/qvcalc/xlsx/XlsxFiles.h"
+
+#include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/xlsx/OOXMLContext.h"
+
+#include "platform/mfcui/WinApp.h"
+
+#include <new>
+
+HRESULT OpenXlsxWorkbook(CSWorkbook& workbook, LPCTSTR path)
+{
+    if (!path)
+        return E_FAIL;
+    try {
+        CSOOXMLContext context(workbook);
+        const HRESULT hr = context.ImportWorkbook(path);
+        if (SUCCEEDED(hr) && context.SheetsLeftOut())
+            AfxMessageBox(u"The file holds more sheets than a workbook can; the first 255 were opened.",
+                          MB_ICONEXCLAMATION);
+        return hr;
+    } catch (const std::bad_alloc&) {
+        return E_FAIL;
+    }
+}
+
+BOOL SaveXlsxWorkbook(CSWorkbook& workbook, LPCTSTR path)
+{
+    if (!path)
+        return FALSE;
+    try {
+        CSOOXMLContext context(workbook);
+        return context.SaveWorkbook(path) ? FALSE : TRUE;
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+}
+
+void InstallXlsxRoute()
+{
+    CSWorkbook::SetXlsxRoute(&OpenXlsxWorkbook, &SaveXlsxWorkbook);
+}

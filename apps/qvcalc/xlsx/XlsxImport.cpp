@@ -1,0 +1,1035 @@
+// The reading road of CSOOXMLContext: the package, the workbook part, styles, theme, shared
+// strings, then each worksheet's view, columns, rows, cells, merges and page settings.
+#include "apps/qvcalc/xlsx/OOXMLContext.h"
+
+#include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/xlsx/FormulaText.h"
+#include "apps/qvcalc/xlsx/HlsColor.h"
+#include "apps/qvcalc/xlsx/XlsxRun.h"
+
+#include "apps/qvcalc/model/objects/CntrItem.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
+#include "platform/com/ObjIdl.h"
+#include "platform/com/StgApi.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/win/WinBase.h"
+#include "support/qvcells/Formula.h"
+#include "support/qvcells/NumberFormat.h"
+#include "support/qvcells/Parse.h"
+#include "support/xmlbind/DataObject.h"
+#include "support/xmlbind/Sax.h"
+
+#include "ooxml_type_ids.h"
+#include "oxcomplex/dml_ct.h"
+#include "oxcomplex/sml_ct.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace sml = msox::ooxml::sml::_2006::main;
+namespace dml = msox::ooxml::dml::_2006::main;
+
+namespace {
+
+constexpr std::u16string_view kRelPath = u"/officeDocument/2006/relationships/";
+constexpr std::uint32_t kCellBool = 1, kCellDate = 2, kCellError = 4, kCellShared = 5, kCellStr = 6, kCellInline = 7;
+constexpr std::uint32_t kFormulaShared = 4;
+constexpr std::uint32_t kPaneFrozen = 2, kPortrait = 2, kLandscape = 3;
+constexpr std::uint32_t kPatternSolid = 2, kUnderlineNone = 5, kBorderNone = 1, kBorderDouble = 7;
+
+// Internal line styles of the SpreadsheetML border styles (1-based order of the schema).
+constexpr int kLineStyles[15] = {0, 0, 1, 2, 6, 4, 3, 1, 4, 2, 7, 2, 7, 2, 2};
+
+bool HasTypeSuffix(const pkgzip::URI& type, std::u16string_view suffix)
+{
+    const std::u16string& t = type.str();
+    const std::u16string tail = std::u16string(kRelPath) + std::u16string(suffix);
+    return t.size() >= tail.size() && t.compare(t.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+pkgzip::Relationship* FirstOfSuffix(pkgzip::Relationships& rels, std::u16string_view suffix)
+{
+    for (std::size_t i = 0; i < rels.count(); ++i)
+        if (auto* r = rels.at(i); r && r->mode() == pkgzip::target_mode::internal && HasTypeSuffix(r->type(), suffix))
+            return r;
+    return nullptr;
+}
+
+std::u16string Trim(std::u16string_view s)
+{
+    while (!s.empty() && (s.front() == u' ' || s.front() == u'\t' || s.front() == u'\n' || s.front() == u'\r'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == u' ' || s.back() == u'\t' || s.back() == u'\n' || s.back() == u'\r'))
+        s.remove_suffix(1);
+    return std::u16string(s);
+}
+
+std::string Narrow(std::u16string_view s)
+{
+    std::string out;
+    for (char16_t c : s)
+        out += c < 0x80 ? char(c) : '?';
+    return out;
+}
+
+bool ParseNumberText(std::u16string_view text, double& out)
+{
+    const std::string n = Narrow(Trim(text));
+    if (n.empty())
+        return false;
+    char* end = nullptr;
+    out = std::strtod(n.c_str(), &end);
+    return end && *end == 0 && std::isfinite(out);
+}
+
+// "A1" (with or without "$") as a 0-based column and row inside the engine's limits.
+bool ParseCellName(std::u16string_view text, int& col, int& row)
+{
+    size_t i = 0;
+    if (i < text.size() && text[i] == u'$')
+        ++i;
+    int c = 0, letters = 0;
+    while (i < text.size() && ((text[i] >= u'A' && text[i] <= u'Z') || (text[i] >= u'a' && text[i] <= u'z'))) {
+        c = c * 26 + ((text[i] | 0x20) - u'a' + 1);
+        if (++letters > 3)
+            return false;
+        ++i;
+    }
+    if (i < text.size() && text[i] == u'$')
+        ++i;
+    long long r = 0;
+    int digits = 0;
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
+        r = r * 10 + (text[i] - u'0');
+        if (++digits > 7)
+            return false;
+        ++i;
+    }
+    if (i != text.size() || letters == 0 || digits == 0 || r < 1)
+        return false;
+    col = c - 1;
+    row = int(r - 1);
+    return true;
+}
+
+// Days from 1899-12-30 of a proleptic Gregorian date.
+double SerialOf(int y, int m, int d)
+{
+    auto days = [](int yy, int mm, int dd) {
+        yy -= mm <= 2;
+        const int era = (yy >= 0 ? yy : yy - 399) / 400;
+        const int yoe = yy - era * 400;
+        const int doy = (153 * (mm + (mm > 2 ? -3 : 9)) + 2) / 5 + dd - 1;
+        const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+        return era * 146097 + doe - 719468;
+    };
+    return double(days(y, m, d) - days(1899, 12, 30));
+}
+
+// An XML Schema date-time; false (no value) when it does not read.
+bool ParseDateText(std::u16string_view text, double& out)
+{
+    const std::string s = Narrow(Trim(text));
+    int y = 0, mo = 1, d = 1, h = 0, mi = 0;
+    double sec = 0;
+    size_t p = 0;
+    auto digits = [&](int count, int& v) {
+        if (p + size_t(count) > s.size())
+            return false;
+        v = 0;
+        for (int i = 0; i < count; ++i, ++p) {
+            if (s[p] < '0' || s[p] > '9')
+                return false;
+            v = v * 10 + (s[p] - '0');
+        }
+        return true;
+    };
+    if (!digits(4, y))
+        return false;
+    if (p < s.size() && s[p] == '-') {
+        ++p;
+        if (!digits(2, mo) || p >= s.size() || s[p++] != '-' || !digits(2, d))
+            return false;
+    }
+    if (p < s.size() && s[p] == 'T') {
+        ++p;
+        if (!digits(2, h) || p >= s.size() || s[p++] != ':' || !digits(2, mi))
+            return false;
+        if (p < s.size() && s[p] == ':') {
+            ++p;
+            int whole = 0;
+            if (!digits(2, whole))
+                return false;
+            sec = whole;
+            if (p < s.size() && s[p] == '.') {
+                size_t start = p;
+                ++p;
+                while (p < s.size() && s[p] >= '0' && s[p] <= '9')
+                    ++p;
+                sec += std::strtod(s.substr(start, p - start).c_str(), nullptr);
+            }
+        }
+    }
+    int offset = 0;
+    if (p < s.size() && s[p] == 'Z') {
+        ++p;
+    } else if (p < s.size() && (s[p] == '+' || s[p] == '-')) {
+        const int sign = s[p++] == '-' ? -1 : 1;
+        int oh = 0, om = 0;
+        if (!digits(2, oh) || p >= s.size() || s[p++] != ':' || !digits(2, om))
+            return false;
+        offset = sign * (oh * 60 + om);
+    }
+    if (p != s.size() || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 24 || mi > 59 || sec >= 61)
+        return false;
+    static constexpr int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > kDays[mo - 1] || (mo == 2 && d == 29 && !leap))
+        return false;
+    out = SerialOf(y, mo, d) + (h * 3600 + (mi - offset) * 60 + sec) / 86400.0;
+    return true;
+}
+
+} // namespace
+
+namespace {
+
+bool StringToStorage(std::span<const std::uint8_t> bytes, ILockBytes*& lock, IStorage*& storage)
+{
+    lock = nullptr;
+    storage = nullptr;
+    if (bytes.size() >= (512u << 20) || FAILED(CreateILockBytesOnHGlobal(nullptr, TRUE, &lock)))
+        return false;
+    ULONG written = 0;
+    if (FAILED(lock->WriteAt(ULARGE_INTEGER{}, bytes.data(), ULONG(bytes.size()), &written)) ||
+        written != bytes.size() ||
+        FAILED(StgOpenStorageOnILockBytes(lock, nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED,
+                                          nullptr, 0, &storage))) {
+        if (storage)
+            storage->Release();
+        lock->Release();
+        lock = nullptr;
+        storage = nullptr;
+        return false;
+    }
+    return true;
+}
+
+// The Anchor text of the legacy shape "_x0000_s<id>", empty when there is none.
+std::string LegacyAnchorText(const std::string& vml, std::uint32_t shapeId)
+{
+    const std::string id = "\"_x0000_s" + std::to_string(shapeId) + "\"";
+    const size_t shape = vml.find(id);
+    if (shape == std::string::npos)
+        return {};
+    const size_t end = vml.find("</v:shape>", shape);
+    const size_t open = vml.find("<x:Anchor>", shape);
+    if (open == std::string::npos || (end != std::string::npos && open > end))
+        return {};
+    const size_t close = vml.find("</x:Anchor>", open);
+    if (close == std::string::npos)
+        return {};
+    return vml.substr(open + 10, close - open - 10);
+}
+
+} // namespace
+
+bool ParseLegacyAnchor(std::string_view text, int (&out)[8])
+{
+    size_t p = 0;
+    for (int i = 0; i < 8; ++i) {
+        while (p < text.size() && (text[p] == ' ' || text[p] == '\n' || text[p] == '\r' || text[p] == '\t'))
+            ++p;
+        long v = 0;
+        int digits = 0;
+        while (p < text.size() && text[p] >= '0' && text[p] <= '9' && digits < 6) {
+            v = v * 10 + (text[p++] - '0');
+            ++digits;
+        }
+        if (digits == 0)
+            return false;
+        out[i] = int(v);
+        while (p < text.size() && (text[p] == ' ' || text[p] == '\n' || text[p] == '\r' || text[p] == '\t'))
+            ++p;
+        if (i < 7 && (p >= text.size() || text[p++] != ','))
+            return false;
+    }
+    // Columns and rows within the sheet, offsets within a cell.
+    return p == text.size() && out[0] <= 255 && out[4] <= 255 && out[2] <= 65535 && out[6] <= 65535 &&
+           out[1] <= 4000 && out[3] <= 4000 && out[5] <= 4000 && out[7] <= 4000;
+}
+
+COLORREF TintColor(COLORREF rgb, double t)
+{
+    if (t == 0 || !(t >= -1 && t <= 1))
+        return rgb;
+    WORD h = 0, l = 0, s = 0;
+    RgbToHls(rgb, h, l, s);
+    l = WORD(t < 0 ? int(l * (1 + t)) : int(l * (1 - t) + (255 - 255 * (1 - t))));
+    return HlsToRgb(s, l, h);
+}
+
+namespace {
+
+struct Reader {
+    CSOOXMLRun& r;
+    sml::C_CT_Stylesheet* styles = nullptr;
+    dml::C_CT_OfficeStyleSheet* theme = nullptr;
+    sml::C_CT_Sst* sst = nullptr;
+
+    xmlbind::impl::A_CT_base* Load(pkgzip::Part* part, std::uint32_t typeId)
+    {
+        if (!part)
+            return nullptr;
+        xmlbind::stream_ptr stream = part->stream();
+        if (!stream)
+            return nullptr;
+        stream->seek(0);
+        xmlbind::impl::IOCONTEXT ctx;
+        xmlbind::impl::A_CT_base* root = r.io->ct_scope()->create_object(typeId);
+        // A part that does not parse keeps what was read of it.
+        if (root)
+            (void)xmlbind::sax::load_element_here(r.io, &ctx, *stream, root);
+        return root;
+    }
+
+    xmlbind::impl::A_CT_base* LoadByType(std::u16string_view suffix, std::uint32_t typeId)
+    {
+        auto* rel = FirstOfSuffix(r.workbookPart->relationships(), suffix);
+        return rel ? Load(rel->target_part(), typeId) : nullptr;
+    }
+
+    // ---- colours ----
+
+    COLORREF IndexedColor(std::uint32_t index)
+    {
+        if (r.palette.empty()) {
+            auto* colors = styles ? styles->get_colors() : nullptr;
+            auto* indexed = colors ? colors->get_indexedColors() : nullptr;
+            if (indexed && indexed->rgbColor_count())
+                for (std::uint32_t i = 0; i < indexed->rgbColor_count() && i < 1024; ++i) {
+                    const std::uint32_t argb = indexed->rgbColor_at(i)->get_rgb().value;
+                    r.palette.push_back(RGB((argb >> 16) & 255, (argb >> 8) & 255, argb & 255));
+                }
+            else {
+                static constexpr std::uint32_t kDefault[64] = {
+                    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0x000000, 0xFFFFFF,
+                    0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0x800000, 0x008000, 0x000080, 0x808000,
+                    0x800080, 0x008080, 0xC0C0C0, 0x808080, 0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF, 0x660066, 0xFF8080,
+                    0x0066CC, 0xCCCCFF, 0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000, 0x008080, 0x0000FF,
+                    0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99, 0x3366FF, 0x33CCCC,
+                    0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696, 0x003366, 0x339966, 0x003300, 0x333300,
+                    0x993300, 0x993366, 0x333399, 0x333333};
+                for (std::uint32_t v : kDefault)
+                    r.palette.push_back(RGB((v >> 16) & 255, (v >> 8) & 255, v & 255));
+                r.palette.push_back(RGB(0, 0, 0));          // window text
+                if (!colors)
+                    r.palette.push_back(RGB(255, 255, 255)); // window background
+            }
+        }
+        return index < r.palette.size() ? r.palette[index] : COLORREF(0xCCCCCC);
+    }
+
+    COLORREF ThemeColor(std::uint32_t index)
+    {
+        auto* elements = theme ? theme->get_themeElements() : nullptr;
+        auto* scheme = elements ? elements->get_clrScheme() : nullptr;
+        if (!scheme)
+            return 0;
+        dml::C_CT_Color* entry = nullptr;
+        switch (index) {
+        case 0: entry = scheme->get_lt1(); break;
+        case 1: entry = scheme->get_dk1(); break;
+        case 2: entry = scheme->get_lt2(); break;
+        case 3: entry = scheme->get_dk2(); break;
+        case 4: entry = scheme->get_accent1(); break;
+        case 5: entry = scheme->get_accent2(); break;
+        case 6: entry = scheme->get_accent3(); break;
+        case 7: entry = scheme->get_accent4(); break;
+        case 8: entry = scheme->get_accent5(); break;
+        case 9: entry = scheme->get_accent6(); break;
+        case 10: entry = scheme->get_hlink(); break;
+        case 11: entry = scheme->get_folHlink(); break;
+        default: return 0;
+        }
+        if (!entry)
+            return 0;
+        std::uint32_t v = 0;
+        if (auto* srgb = entry->get_srgbClr())
+            v = srgb->get_val().value;
+        else if (auto* sys = entry->get_sysClr())
+            v = sys->get_lastClr().has() ? sys->get_lastClr().value : (sys->get_val().value == 6 ? 0xFFFFFF : 0);
+        return RGB((v >> 16) & 255, (v >> 8) & 255, v & 255);
+    }
+
+    COLORREF ResolveColor(const sml::C_CT_Color* c)
+    {
+        if (!c)
+            return 0;
+        COLORREF rgb = 0;
+        if (c->get_indexed().has()) {
+            rgb = IndexedColor(c->get_indexed().value);
+        } else if (c->get_theme().has()) {
+            if (!theme)
+                return 0;
+            rgb = ThemeColor(c->get_theme().value);
+        } else if (c->get_rgb().has()) {
+            const std::uint32_t v = c->get_rgb().value;
+            rgb = RGB((v >> 16) & 255, (v >> 8) & 255, v & 255);
+        }
+        return TintColor(rgb, c->get_tint().has() ? c->get_tint().value : 0);
+    }
+
+    // ---- styles ----
+
+    void ReadFonts()
+    {
+        auto* fonts = styles ? styles->get_fonts() : nullptr;
+        for (std::uint32_t i = 0; fonts && i < fonts->font_count(); ++i) {
+            auto* f = fonts->font_at(i);
+            CSOOXMLRun::Font font;
+            for (std::uint32_t k = 0; k < f->count(); ++k) {
+                switch (f->kind(k)) {
+                case 0:
+                    font.face = f->name_at(k)->get_val().value;
+                    // A LOGFONTW holds 31 units of a face name.
+                    if (font.face.size() > 31)
+                        font.face.resize(31);
+                    break;
+                case 1: font.charset = f->charset_at(k)->get_val().value; break;
+                case 3: font.bold = !f->b_at(k)->get_val().has() || f->b_at(k)->get_val().value; break;
+                case 4: font.italic = !f->i_at(k)->get_val().has() || f->i_at(k)->get_val().value; break;
+                case 5: font.strike = !f->strike_at(k)->get_val().has() || f->strike_at(k)->get_val().value; break;
+                case 10:
+                    font.hasColor = true;
+                    font.color = ResolveColor(f->color_at(k));
+                    break;
+                case 11: font.points = int(f->sz_at(k)->get_val().value); break;
+                case 12: font.underline = f->u_at(k)->get_val().value != kUnderlineNone; break;
+                default: break;
+                }
+            }
+            r.fontList.push_back(font);
+        }
+    }
+
+    void ReadBorder(const sml::C_CT_Border* border, CSCellFormat& rec)
+    {
+        const sml::C_CT_BorderPr* sides[4] = {border->get_left(), border->get_top(), border->get_right(),
+                                              border->get_bottom()};
+        for (int side = 0; side < 4; ++side) {
+            const sml::C_CT_BorderPr* pr = sides[side];
+            if (!pr || !pr->get_style().has() || pr->get_style().value == kBorderNone || pr->get_style().value > 14)
+                continue;
+            const std::uint32_t style = pr->get_style().value;
+            const int line = kLineStyles[style];
+            switch (side) {
+            case 0: rec.SetLeftBorder(line); break;
+            case 1: rec.SetTopBorder(line); break;
+            case 2: rec.SetRightBorder(line); break;
+            default: rec.SetBottomBorder(line); break;
+            }
+            if (style == kBorderDouble)
+                rec.extra = BYTE(rec.extra | (1 << side));
+            if (pr->get_color())
+                rec.SetBorderColor(side, NearestAppPaletteIndex(ResolveColor(pr->get_color())) & 31);
+        }
+    }
+
+    void ReadCellFormats()
+    {
+        auto* xfs = styles ? styles->get_cellXfs() : nullptr;
+        for (std::uint32_t i = 0; xfs && i < xfs->xf_count(); ++i) {
+            const sml::C_CT_Xf* xf = xfs->xf_at(i);
+            CSFormat format;
+            CSCellFormat& rec = format.Record();
+            auto applies = [](xmlbind::opt_bool b) { return !b.has() || b.value; };
+            if (applies(xf->get_applyFont()) && xf->get_fontId().has() && xf->get_fontId().value < r.fontList.size()) {
+                const CSOOXMLRun::Font& f = r.fontList[xf->get_fontId().value];
+                if (!f.face.empty()) {
+                    rec.flags |= CSCF_FONT;
+                    rec.fontIndex = FindOrAddFontIndex(f.face);
+                }
+                if (f.points > 0) {
+                    rec.flags |= CSCF_SIZE;
+                    rec.size = BYTE(std::min(f.points, 255));
+                }
+                rec.SetBold(f.bold);
+                rec.SetItalic(f.italic);
+                rec.SetUnderline(f.underline);
+                rec.SetStrikeout(f.strike);
+                if (f.hasColor)
+                    rec.SetTextColor(NearestAppPaletteIndex(f.color) & 63);
+            }
+            auto* fills = styles->get_fills();
+            if (xf->get_fillId().has() && applies(xf->get_applyFill()) && fills && xf->get_fillId().value < fills->fill_count())
+                if (auto* pattern = fills->fill_at(xf->get_fillId().value)->get_patternFill()) {
+                    if (pattern->get_fgColor())
+                        rec.SetBackground(NearestAppPaletteIndex(ResolveColor(pattern->get_fgColor())));
+                    if (pattern->get_patternType().has() && pattern->get_patternType().value != kPatternSolid &&
+                        pattern->get_bgColor())
+                        rec.SetBackground(NearestAppPaletteIndex(ResolveColor(pattern->get_bgColor())));
+                }
+            if (applies(xf->get_applyAlignment()))
+                if (auto* a = xf->get_alignment()) {
+                    if (a->get_wrapText().has())
+                        rec.SetWrap(a->get_wrapText().value);
+                    if (a->get_horizontal().has() && a->get_horizontal().value >= 2 && a->get_horizontal().value <= 4)
+                        rec.SetHAlign(int(a->get_horizontal().value) - 2);
+                    if (a->get_vertical().has() && a->get_vertical().value >= 1 && a->get_vertical().value <= 3)
+                        rec.SetVAlign(int(a->get_vertical().value) - 1);
+                }
+            if (xf->get_numFmtId().has()) {
+                const std::uint32_t id = xf->get_numFmtId().value;
+                CCNumberFormat nf = format.Engine().GetNumberFormatW();
+                bool set = false;
+                if (id <= 49) {
+                    if (id != 0) {
+                        nf = getBuiltInNumberFormat(int(id));
+                        set = true;
+                    }
+                } else if (auto* list = styles->get_numFmts()) {
+                    for (std::uint32_t k = 0; k < list->numFmt_count(); ++k) {
+                        auto* entry = list->numFmt_at(k);
+                        if (entry->get_numFmtId().value == id && entry->get_formatCode().has()) {
+                            if (entry->get_formatCode().value != u"General") {
+                                nf.setCustomFormat(entry->get_formatCode().value);
+                                set = true;
+                            }
+                            break;
+                        }
+                    }
+                }
+                if (set)
+                    format.Engine().SetNumberFormat(nf);
+            }
+            auto* borders = styles->get_borders();
+            if (applies(xf->get_applyBorder()) && xf->get_borderId().has() && borders &&
+                xf->get_borderId().value < borders->border_count())
+                ReadBorder(borders->border_at(xf->get_borderId().value), rec);
+            r.cellFormats.push_back(format);
+        }
+    }
+
+    const CSFormat* FormatAt(xmlbind::opt_u32 s) const
+    {
+        return s.has() && s.value < r.cellFormats.size() ? &r.cellFormats[s.value] : nullptr;
+    }
+
+    // ---- a sheet ----
+
+    void ReadView(sml::C_CT_Worksheet* ws, CSDoc& sheet, int n)
+    {
+        auto* views = ws->get_sheetViews();
+        if (!views || views->sheetView_count() == 0)
+            return;
+        auto* view = views->sheetView_at(0);
+        if (view->get_tabSelected().value && sheet.IsShown())
+            r.workbook->SetActiveSheet(n);
+        if (view->get_showFormulas().has())
+            sheet.SetShowFormulasFlag(view->get_showFormulas().value);
+        if (view->get_showGridLines().has() && !view->get_showGridLines().value) {
+            sheet.SetShowGrid(FALSE);
+            sheet.ViewOptions().Set(SSOPT_GRID, 0);
+        }
+        if (view->get_showRowColHeaders().has() && !view->get_showRowColHeaders().value) {
+            sheet.ViewOptions().Set(SSOPT_ROW_HEADINGS, 0);
+            sheet.ViewOptions().Set(SSOPT_COLUMN_HEADINGS, 0);
+        }
+        // Below 11 % a zoom is taken as unset.
+        if (view->get_zoomScaleNormal().has() && view->get_zoomScaleNormal().value > 10)
+            sheet.SetZoom(int(std::min<std::uint32_t>(view->get_zoomScaleNormal().value, 400)));
+        if (auto* pane = view->get_pane()) {
+            const std::uint32_t state = pane->get_state().value;
+            if (pane->get_state().has() && state == kPaneFrozen) {
+                const int cols = int(std::clamp(pane->get_xSplit().value, 0.0, 255.0));
+                const int rows = int(std::clamp(pane->get_ySplit().value, 0.0, 65535.0));
+                if (cols || rows)
+                    sheet.SetFrozenPanes(cols, rows);
+            }
+        }
+    }
+
+    // Characters to pixels the way SpreadsheetML sizes them: the digit width with its padding.
+    int Pixels(double characters) const
+    {
+        const int mdw = r.digitWidth ? r.digitWidth : MeasureDigitWidth(r.dpi);
+        const double px = mdw * (std::clamp(characters, 0.0, 255.0) + double(128 / mdw) / 256);
+        return int(std::clamp(px, 0.0, 4000.0));
+    }
+
+    void ReadColumns(sml::C_CT_Worksheet* ws, CSDoc& sheet)
+    {
+        if (auto* fmt = ws->get_sheetFormatPr()) {
+            const bool explicitWidth = fmt->get_defaultColWidth().has();
+            const double w = explicitWidth                     ? fmt->get_defaultColWidth().value
+                             : fmt->get_baseColWidth().has() ? double(fmt->get_baseColWidth().value)
+                                                              : 8.0;
+            sheet.GetDefaultRecord().columnWidth = short(Pixels(w) + (explicitWidth ? 0 : 8));
+            if (fmt->get_customHeight().value && fmt->get_defaultRowHeight().has())
+                sheet.GetDefaultRecord().rowHeight =
+                    short(std::clamp(fmt->get_defaultRowHeight().value, 0.0, 400.0) * 96 / 72);
+        }
+        for (std::uint32_t k = 0; k < ws->cols_count(); ++k) {
+            auto* cols = ws->cols_at(k);
+            for (std::uint32_t i = 0; i < cols->col_count(); ++i) {
+                auto* col = cols->col_at(i);
+                if (!col->get_min().has())
+                    continue;
+                // Columns beyond the engine's 256 are cut off.
+                const int first = int(std::clamp<std::uint32_t>(col->get_min().value, 1, 16384)) - 1;
+                const int last = int(std::clamp<std::uint32_t>(col->get_max().has() ? col->get_max().value : col->get_min().value, 1, 16384)) - 1;
+                if (first > 255)
+                    continue;
+                const int to = std::min(last, 255);
+                for (int c = first; c <= to; ++c) {
+                    if (col->get_width().has() && col->get_customWidth().has())
+                        sheet.SetColumnWidth(c, Pixels(col->get_width().value));
+                    if (const CSFormat* f = FormatAt(col->get_style()); f && col->get_style().value != 0) {
+                        CSRCFormat* rec = sheet.GetOrCreateColumnRecord(c);
+                        rec->Merge(*f);
+                    }
+                }
+                if (col->get_hidden().value)
+                    sheet.HideColumnRange(first, to);
+            }
+        }
+    }
+
+    void ReadRows(sml::C_CT_Worksheet* ws, CSDoc& sheet)
+    {
+        auto* data = ws->get_sheetData();
+        if (!data)
+            return;
+        cells::CTX& ctx = *sheet.ctx();
+        for (std::uint32_t i = 0; i < data->row_count(); ++i) {
+            auto* row = data->row_at(i);
+            const std::uint32_t rowIndex = row->get_r().has() ? row->get_r().value - 1 : i;
+            if (rowIndex > 65535)
+                continue;
+            auto rec = std::make_unique<CSRCFormat>();
+            if (row->get_customFormat().value)
+                if (const CSFormat* f = FormatAt(row->get_s()))
+                    rec->Merge(*f);
+            if (row->get_customHeight().value && row->get_ht().has()) {
+                rec->size = WORD(MulDiv(int(std::clamp(row->get_ht().value, 0.0, 409.0)), 96, 72));
+                rec->Record().flags |= CSCF_CUSTOMSIZE;
+            }
+            if (row->get_hidden().value) {
+                rec->restoreSize = rec->size ? rec->size : sheet.GetDefaultRowHeight();
+                rec->size = 0;
+                rec->Engine().SetHide(TRUE);
+            }
+            if (rec->Record().HasAttributes() || rec->IsHidden())
+                sheet.SetRowFormat(int(rowIndex), std::move(rec));
+            for (std::uint32_t k = 0; k < row->c_count(); ++k)
+                ReadCell(row->c_at(k), sheet, ctx);
+        }
+    }
+
+    bool ReadValue(const sml::C_CT_Cell* c, CCCellValue& value)
+    {
+        const std::u16string v = c->get_v() ? c->get_v()->get_value().value : std::u16string();
+        const bool hasV = c->get_v() != nullptr;
+        switch (c->get_t().has() ? c->get_t().value : 3) {
+        case kCellBool: {
+            const std::u16string t = Trim(v);
+            if (t == u"1" || t == u"true" || t == u"TRUE")
+                value.SetLogical(true);
+            else if (t == u"0" || t == u"false" || t == u"FALSE")
+                value.SetLogical(false);
+            else
+                return false;
+            return true;
+        }
+        case kCellDate: {
+            double serial = 0;
+            if (!ParseDateText(v, serial))
+                return false;
+            value.Set(serial, getBuiltInNumberFormat(14));
+            return true;
+        }
+        case kCellError: {
+            const int kind = ErrorKindOfLiteral(Trim(v));
+            if (!kind)
+                return false;
+            value.SetError(BYTE(kind));
+            return true;
+        }
+        case kCellShared: {
+            const std::string n = Narrow(Trim(v));
+            char* end = nullptr;
+            const long index = std::strtol(n.c_str(), &end, 10);
+            if (!sst || n.empty() || *end || index < 0 || std::uint32_t(index) >= sst->si_count())
+                return false;
+            value.SetText(RichText(sst->si_at(std::uint32_t(index))));
+            return true;
+        }
+        case kCellStr:
+            if (!hasV)
+                return false;
+            value.SetText(v);
+            return true;
+        case kCellInline:
+            if (!c->get_is())
+                return false;
+            value.SetText(RichText(c->get_is()));
+            return true;
+        default: {
+            double number = 0;
+            if (!hasV || !ParseNumberText(v, number))
+                return false;
+            value.Set(number);
+            return true;
+        }
+        }
+    }
+
+    static std::u16string RichText(const sml::C_CT_Rst* rst)
+    {
+        if (rst->get_t())
+            return rst->get_t()->get_value().value;
+        std::u16string text;
+        for (std::uint32_t i = 0; i < rst->r_count(); ++i)
+            if (auto* t = rst->r_at(i)->get_t())
+                text += t->get_value().value;
+        return text;
+    }
+
+    void ReadCell(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx)
+    {
+        int col = 0, row = 0;
+        if (!c->get_r().has() || !ParseCellName(c->get_r().value, col, row) || col > 255 || row > 65535)
+            return;
+        CSFormat format;
+        if (const CSFormat* f = FormatAt(c->get_s()))
+            format = *f;
+        CSCell* cell = sheet.GetOrCreateCell(WORD(row), BYTE(col));
+        if (!cell)
+            return;
+        if (auto* f = c->get_f()) {
+            CCFormula* formula = nullptr;
+            const bool isShared = f->get_t().has() && f->get_t().value == kFormulaShared;
+            if (isShared && f->get_si().has() && !f->get_ref().has()) {
+                auto found = r.shared.find(f->get_si().value);
+                if (found != r.shared.end()) {
+                    formula = found->second.formula->Copy();
+                    if (!formula->UpdateInPaste(col - found->second.col, row - found->second.row)) {
+                        delete formula;
+                        formula = nullptr;
+                    }
+                }
+            } else if (f->get_text().has()) {
+                const std::u16string text = TranslateFormula(f->get_text().value, false);
+                if (!text.empty()) {
+                    cells::CLCTXSwitch invariant(ctx, cells::invariant_LCTX);
+                    formula = ParseFormula(ctx, text.c_str());
+                }
+                if (formula && isShared && f->get_si().has() && !r.shared.count(f->get_si().value))
+                    r.shared[f->get_si().value] = {std::shared_ptr<CCFormula>(formula->Copy()), row, col};
+            }
+            if (formula) {
+                cell->ApplyFormat(ctx, format);
+                cell->SetFormula(ctx, formula);
+                return;
+            }
+        }
+        // No formula, or one the engine cannot take: the cached value stays.
+        CCCellValue value;
+        if (ReadValue(c, value))
+            cell->SetValueAndApplyFormat(ctx, value, format);
+        else
+            cell->ApplyFormat(ctx, format);
+    }
+
+    void ReadMerges(sml::C_CT_Worksheet* ws, CSDoc& sheet)
+    {
+        auto* merges = ws->get_mergeCells();
+        for (std::uint32_t i = 0; merges && i < merges->mergeCell_count(); ++i) {
+            auto* m = merges->mergeCell_at(i);
+            if (!m->get_ref().has())
+                continue;
+            const std::u16string& ref = m->get_ref().value;
+            const size_t colon = ref.find(u':');
+            int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+            if (colon == std::u16string::npos || !ParseCellName(std::u16string_view(ref).substr(0, colon), c1, r1) ||
+                !ParseCellName(std::u16string_view(ref).substr(colon + 1), c2, r2))
+                continue;
+            CSRange range{std::min(c1, c2), std::min(r1, r2), std::max(c1, c2), std::max(r1, r2)};
+            if (range.right > 255 || range.bottom > 65535 || (range.left == range.right && range.top == range.bottom))
+                continue;
+            if (!sheet.IsInMergedRegion(range.left, range.top))
+                sheet.MergeCells(range, nullptr);
+        }
+    }
+
+    void ReadPage(sml::C_CT_Worksheet* ws, CSDoc& sheet)
+    {
+        if (auto* pm = ws->get_pageMargins()) {
+            auto margins = sheet.GetMargins();
+            auto px = [](xmlbind::opt_double inches, int& out) {
+                if (inches.has())
+                    out = int(std::clamp(inches.value, 0.0, 50.0) * 96);
+            };
+            px(pm->get_left(), margins[0]);
+            px(pm->get_top(), margins[1]);
+            px(pm->get_right(), margins[2]);
+            px(pm->get_bottom(), margins[3]);
+            sheet.SetMargins(margins);
+        }
+        if (auto* setup = ws->get_pageSetup()) {
+            if (setup->get_orientation().has() && setup->get_orientation().value >= kPortrait)
+                sheet.SetOrientation(setup->get_orientation().value == kLandscape ? 2 : 1);
+            if ((!setup->get_paperHeight().has() || !setup->get_paperWidth().has()) && setup->get_paperSize().has())
+                sheet.SetPaperSize(int(std::min<std::uint32_t>(setup->get_paperSize().value, 255)));
+            if (setup->get_firstPageNumber().has() && setup->get_useFirstPageNumber().value)
+                sheet.SetFirstPageNumber(int(std::min<std::uint32_t>(setup->get_firstPageNumber().value, 32767)));
+            // The scale or the page counts; whether the sheet prints by one or the other stays.
+            auto scaling = sheet.GetScaling();
+            if (!setup->get_fitToWidth().has() && !setup->get_fitToHeight().has()) {
+                scaling[2] = setup->get_scale().has() ? int(std::clamp<std::uint32_t>(setup->get_scale().value, 10, 400)) : 100;
+            } else {
+                scaling[2] = 100;
+                scaling[3] = int(std::min<std::uint32_t>(setup->get_fitToWidth().has() ? setup->get_fitToWidth().value : 0, 32767));
+                scaling[4] = int(std::min<std::uint32_t>(setup->get_fitToHeight().has() ? setup->get_fitToHeight().value : 0, 32767));
+            }
+            sheet.SetScaling(scaling);
+        }
+        if (auto* hf = ws->get_headerFooter()) {
+            auto sections = [](const xmlbind::impl::A_string_element* e, CSHeaderFooterData data) {
+                if (!e)
+                    return data;
+                const std::u16string text = e->get_value().value;
+                std::u16string part[3];
+                int current = 0;
+                for (size_t i = 0; i < text.size(); ++i) {
+                    if (text[i] != u'&') {
+                        part[current] += text[i];
+                        continue;
+                    }
+                    if (i + 1 >= text.size())
+                        break;
+                    const char16_t code = text[++i];
+                    switch (code) {
+                    case u'L': current = 0; break;
+                    case u'C': current = 1; break;
+                    case u'R': current = 2; break;
+                    case u'A': part[current] += u"&S"; break;
+                    case u'Z': part[current] += u"&L"; break;
+                    case u'D': case u'F': case u'N': case u'P': case u'T':
+                        part[current] += u'&';
+                        part[current] += code;
+                        break;
+                    case u'K': i = std::min(text.size(), i + 6); break; // a colour
+                    case u'"': { // a font name
+                        const size_t close = text.find(u'"', i + 1);
+                        i = close == std::u16string::npos ? text.size() : close;
+                        break;
+                    }
+                    default: break; // bold, italic, a size's first digit, "&&"
+                    }
+                }
+                for (int i = 0; i < 3; ++i)
+                    data.text[i] = part[i].c_str();
+                return data;
+            };
+            sheet.SetHeader(sections(hf->get_oddHeader(), sheet.GetHeader()));
+            sheet.SetFooter(sections(hf->get_oddFooter(), sheet.GetFooter()));
+        }
+    }
+
+    // Comments by cell; their notes take the program's own place (the VML notes are not read).
+    void ReadComments(pkgzip::Part* sheetPart, CSDoc& sheet)
+    {
+        auto* rel = sheetPart ? FirstOfSuffix(sheetPart->relationships(), u"comments") : nullptr;
+        auto* comments = rel ? static_cast<sml::C_CT_Comments*>(Load(rel->target_part(), msox::ids::sml::CT_Comments))
+                             : nullptr;
+        auto* list = comments ? comments->get_commentList() : nullptr;
+        for (std::uint32_t i = 0; list && i < list->comment_count(); ++i) {
+            auto* comment = list->comment_at(i);
+            int col = 0, row = 0;
+            if (!comment->get_ref().has() || !ParseCellName(comment->get_ref().value, col, row) || col > 255 ||
+                row > 65535 || !comment->get_text())
+                continue;
+            CSCell* cell = sheet.GetOrCreateCell(WORD(row), BYTE(col));
+            if (!cell)
+                continue;
+            auto data = std::make_unique<CSCommentData>(cell);
+            data->SetText(RichText(comment->get_text()));
+            cell->SetComment(std::move(data));
+        }
+    }
+
+    // The embedded objects: each keeps its storage as it came (no foreign server runs here, so
+    // the object shows its frame) and stands where its legacy shape's anchor puts it.
+    void ReadEmbeddedObjects(sml::C_CT_Worksheet* ws, CSDoc& sheet, int n, pkgzip::Part* sheetPart)
+    {
+        auto* objects = ws->get_oleObjects();
+        if (!objects || !sheetPart)
+            return;
+        std::string vml;
+        if (auto* legacy = ws->get_legacyDrawing(); legacy && legacy->get_id().has())
+            if (auto* rel = sheetPart->relationships().by_id(legacy->get_id().value);
+                rel && rel->mode() == pkgzip::target_mode::internal && rel->target_part())
+                if (xmlbind::stream_ptr stream = rel->target_part()->stream()) {
+                    const auto bytes = stream->content();
+                    vml.assign(bytes.begin(), bytes.end());
+                }
+        for (std::uint32_t i = 0; i < objects->oleObject_count(); ++i) {
+            auto* entry = objects->oleObject_at(i);
+            if (!entry->get_id().has())
+                continue;
+            auto* rel = sheetPart->relationships().by_id(entry->get_id().value);
+            if (!rel || rel->mode() != pkgzip::target_mode::internal || !rel->target_part())
+                continue;
+            xmlbind::stream_ptr stream = rel->target_part()->stream();
+            if (!stream || stream->size() == 0)
+                continue;
+            IStorage* storage = nullptr;
+            ILockBytes* lock = nullptr;
+            if (!StringToStorage(stream->content(), lock, storage))
+                continue;
+            auto* item = new CSCntrItem(BYTE(n));
+            CRect rect(0, 0, 96, 96);
+            int anchor[8];
+            if (entry->get_shapeId().has() &&
+                ParseLegacyAnchor(LegacyAnchorText(vml, entry->get_shapeId().value), anchor))
+                rect = CRect(int(sheet.ColumnSpanWidth(anchor[0], 0, false)) + anchor[1],
+                             int(sheet.RowSpanHeight(anchor[2], 0, false)) + anchor[3],
+                             int(sheet.ColumnSpanWidth(anchor[4], 0, false)) + anchor[5],
+                             int(sheet.RowSpanHeight(anchor[6], 0, false)) + anchor[7]);
+            item->PlaceAtRect(&sheet, rect);
+            auto* holder = new CQVOleRectItem(r.workbook, item);
+            holder->m_lpLockBytes = lock;
+            holder->m_lpStorage = storage;
+        }
+    }
+
+    void ImportSheet(sml::C_CT_Worksheet* ws, int n, pkgzip::Part* sheetPart)
+    {
+        CSDoc* sheet = r.workbook->GetSheet(n);
+        if (!sheet)
+            return;
+        ReadView(ws, *sheet, n);
+        ReadColumns(ws, *sheet);
+        sheet->BeginSession();
+        try {
+            ReadRows(ws, *sheet);
+        } catch (...) {
+            sheet->EndSession();
+            throw;
+        }
+        sheet->EndSession();
+        ReadMerges(ws, *sheet);
+        ReadPage(ws, *sheet);
+        ReadComments(sheetPart, *sheet);
+        ReadEmbeddedObjects(ws, *sheet, n, sheetPart);
+    }
+
+    HRESULT Run(std::u16string_view path)
+    {
+        r.package = pkgzip::zip_package(path);
+        if (!r.package || !r.package->is_open() || r.package->parts().empty()) {
+            r.error = r.package ? r.package->error() : "no package";
+            if (r.error.empty())
+                r.error = "the file is no package";
+            return E_FAIL;
+        }
+        auto* rel = FirstOfSuffix(r.package->relationships(), u"officeDocument");
+        if (!rel || !rel->target_part()) {
+            r.error = "the package holds no workbook";
+            return E_FAIL;
+        }
+        r.workbookPart = rel->target_part();
+        if (HDC dc = GetDC(nullptr)) {
+            r.dpi = GetDeviceCaps(dc, LOGPIXELSY);
+            ReleaseDC(nullptr, dc);
+        }
+        if (r.dpi <= 0)
+            r.dpi = 96;
+        r.digitWidth = MeasureDigitWidth(r.dpi);
+        auto* book = static_cast<sml::C_CT_Workbook*>(Load(r.workbookPart, msox::ids::sml::CT_Workbook));
+        auto* sheets = book ? book->get_sheets() : nullptr;
+        if (!sheets || sheets->sheet_count() == 0)
+            return S_OK;
+        // A workbook holds 255 sheets: the first ones are read and the caller says so.
+        const int count = int(std::min<std::uint32_t>(sheets->sheet_count(), CSWorkbook::kMaxSheets));
+        r.sheetsLeftOut = sheets->sheet_count() > std::uint32_t(count);
+        r.workbook->InitSheets(count);
+        for (int i = 0; i < count; ++i) {
+            auto* entry = sheets->sheet_at(std::uint32_t(i));
+            if (!r.workbook->PeekSheet(i))
+                r.workbook->CreateSheetAt(i);
+            if (entry->get_name().has()) {
+                const std::u16string name = NormalizeSheetName(entry->get_name().value);
+                // A name the workbook refuses (taken, too long) leaves the default name.
+                if (CCSheet::IsValidSheetName(name) && r.workbook->FindSheetByName(name) < 0)
+                    r.workbook->RenameSheet(i, name);
+            }
+            r.workbook->GetSheet(i)->SetShown(!(entry->get_state().has() && entry->get_state().value >= 2));
+        }
+        styles = static_cast<sml::C_CT_Stylesheet*>(LoadByType(u"styles", msox::ids::sml::CT_Stylesheet));
+        theme = static_cast<dml::C_CT_OfficeStyleSheet*>(LoadByType(u"theme", msox::ids::dml::CT_OfficeStyleSheet));
+        sst = static_cast<sml::C_CT_Sst*>(LoadByType(u"sharedStrings", msox::ids::sml::CT_Sst));
+        ReadFonts();
+        ReadCellFormats();
+        for (int i = 0; i < count; ++i) {
+            auto* entry = sheets->sheet_at(std::uint32_t(i));
+            if (!entry->get_id().has())
+                continue;
+            auto* sheetRel = r.workbookPart->relationships().by_id(entry->get_id().value);
+            if (!sheetRel || sheetRel->mode() != pkgzip::target_mode::internal || !sheetRel->target_part())
+                continue;
+            auto* ws = static_cast<sml::C_CT_Worksheet*>(Load(sheetRel->target_part(), msox::ids::sml::CT_Worksheet));
+            if (ws)
+                ImportSheet(ws, i, sheetRel->target_part());
+            r.ResetSheetState();
+        }
+        // Names after the sheets, so that their references find the sheets they name.
+        if (auto* names = book->get_definedNames())
+            for (std::uint32_t i = 0; i < names->definedName_count(); ++i) {
+                auto* name = names->definedName_at(i);
+                if (name->get_function().value || name->get_vbProcedure().value || !name->get_name().has())
+                    continue;
+                const std::u16string text = TranslateFormula(name->get_text().value, true);
+                if (!text.empty())
+                    (void)r.workbook->AddDefinedName(name->get_name().value, text);
+            }
+        for (int i = 0; i < count; ++i)
+            if (CSDoc* sheet = r.workbook->PeekSheet(i))
+                sheet->RecalcAll();
+        if (r.workbook->GetActiveSheet() && !r.workbook->GetActiveSheet()->IsShown())
+            for (int i = 0; i < count; ++i)
+                if (r.workbook->GetSheet(i)->IsShown()) {
+                    r.workbook->SetActiveSheet(i);
+                    break;
+                }
+        return S_OK;
+    }
+};
+
+} // namespace
+
+HRESULT CSOOXMLContext::ImportWorkbook(std::u16string_view path)
+{
+    m->error.clear();
+    Reader reader{*m};
+    HRESULT hr = E_FAIL;
+    try {
+        hr = reader.Run(path);
+    } catch (CException* e) {
+        e->Delete();
+        m->error = "the workbook could not be read";
+        hr = E_FAIL;
+    } catch (const std::exception&) {
+        m->error = "the workbook could not be read";
+        hr = E_FAIL;
+    }
+    m->digitWidth = 0;
+    return hr;
+}

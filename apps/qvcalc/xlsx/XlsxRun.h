@@ -1,0 +1,76 @@
+// The state of one xlsx run, shared by the writer and the reader of CSOOXMLContext.
+#pragma once
+
+#include "apps/qvcalc/model/formats/Format.h"
+#include "support/pkgzip/Package.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class CSWorkbook;
+class CCFormula;
+namespace xmlbind::impl {
+class IOSCOPE;
+class A_CT_base;
+} // namespace xmlbind::impl
+
+// The widest digit of Calibri 11 (Carlito where installed) in pixels at a resolution; 7 when no
+// font answers.
+int MeasureDigitWidth(int dpi);
+
+// A colour lightened (tint > 0) or darkened (tint < 0) through its HLS lightness; a tint outside
+// -1..1 or 0 changes nothing.
+COLORREF TintColor(COLORREF rgb, double tint);
+
+// The eight numbers of a legacy shape's anchor ("col, dx, row, dy, col, dx, row, dy"); false when
+// the text is anything else or names a place outside the sheet.
+bool ParseLegacyAnchor(std::string_view text, int (&out)[8]);
+
+struct CSOOXMLRun {
+    CSWorkbook* workbook = nullptr;
+    xmlbind::impl::IOSCOPE* io = nullptr;
+    pkgzip::PackagePtr package;
+    pkgzip::Part* workbookPart = nullptr;
+    std::string error;
+    int dpi = 96;
+    int digitWidth = 0;
+    bool sheetsLeftOut = false;
+
+    // ---- writing ----
+    xmlbind::impl::A_CT_base* workbookData = nullptr;
+    xmlbind::impl::A_CT_base* styles = nullptr;
+    xmlbind::impl::A_CT_base* sst = nullptr;
+    // Hash indexes of the tables that only grow: text → shared-string index, a format's key →
+    // its cellXfs index, an entry's key → its index.
+    std::unordered_map<std::u16string, std::uint32_t> strings;
+    std::unordered_map<std::string, std::uint32_t> xfs, fonts, fills, borders;
+    std::unordered_map<std::u16string, std::uint32_t> numFmts;
+    int embeddings = 0;
+
+    // ---- reading ----
+    xmlbind::impl::A_CT_base* theme = nullptr;
+    std::vector<CSFormat> cellFormats;
+    struct Font {
+        std::u16string face;
+        int points = 0;
+        int charset = 0;
+        bool bold = false, italic = false, underline = false, strike = false, hasColor = false;
+        COLORREF color = 0;
+    };
+    std::vector<Font> fontList;
+    std::vector<COLORREF> palette;
+    // Shared formulas of the sheet being read: group index → the master's formula and place.
+    struct SharedFormula {
+        std::shared_ptr<CCFormula> formula;
+        int row = 0, col = 0;
+    };
+    std::map<std::uint32_t, SharedFormula> shared;
+
+    ~CSOOXMLRun();
+    void ResetSheetState() { shared.clear(); }
+};

@@ -1,0 +1,129 @@
+// Writing and reading QV_BENCH_CELLS cells (default 1,000,000: numbers, shared strings, formulas,
+// about 100 styles) through the xlsx route, and beside it python3-openpyxl writing (write-only)
+// and reading (read-only) the same shape in the same run. Peak memory is the process's.
+#include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/xlsx/OOXMLContext.h"
+#include "platform/win/Utf.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+int Cells()
+{
+    const char* n = std::getenv("QV_BENCH_CELLS");
+    return n ? std::max(100, std::atoi(n)) : 1000000;
+}
+
+std::string Path(const char* name)
+{
+    return (std::filesystem::temp_directory_path() / name).string();
+}
+
+CSWorkbook* Book()
+{
+    CSAppSettings::Get().worksheetCount = 1;
+    auto* wb = new CSWorkbook;
+    CSDoc* s = wb->GetSheet(0);
+    const int rows = Cells() / 10;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < 10; ++c) {
+            CSCell* cell = s->GetOrCreateCell(WORD(r), BYTE(c));
+            CCCellValue v;
+            if (c < 6)
+                v.Set(r * 0.5 + c);
+            else if (c < 9)
+                v.SetText(u"label " + qvwin::FromUtf8(std::to_string((r * 7 + c) % 5000)));
+            if (c == 9) {
+                cell->SetText(*s->ctx(), (u"=A" + qvwin::FromUtf8(std::to_string(r + 1)) + u"*2").c_str());
+                continue;
+            }
+            CSFormat f;
+            f.Record().SetBackground(BYTE((r + c) % 50));
+            f.Record().SetBold((r & 1) != 0);
+            cell->SetValueAndApplyFormat(*s->ctx(), v, f);
+        }
+    return wb;
+}
+
+long PeakKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+void WriteOurs(benchmark::State& state)
+{
+    CSWorkbook* wb = Book();
+    const std::string path = Path("qv_xlsx_bench.xlsx");
+    for (auto _ : state) {
+        CSOOXMLContext context(*wb);
+        if (context.SaveWorkbook(qvwin::FromUtf8(path)))
+            state.SkipWithError("the save failed");
+    }
+    state.counters["cells"] = Cells();
+    state.counters["peak_kb"] = double(PeakKb());
+    wb->OnCloseDocument();
+}
+
+void ReadOurs(benchmark::State& state)
+{
+    const std::string path = Path("qv_xlsx_bench.xlsx");
+    for (auto _ : state) {
+        auto* wb = new CSWorkbook;
+        CSOOXMLContext context(*wb);
+        if (FAILED(context.ImportWorkbook(qvwin::FromUtf8(path))))
+            state.SkipWithError("the open failed");
+        wb->OnCloseDocument();
+    }
+    state.counters["peak_kb"] = double(PeakKb());
+}
+
+// A Python peer timed around its whole run.
+void Peer(benchmark::State& state, const std::string& body)
+{
+    const std::string script = Path("qv_xlsx_bench.py");
+    std::ofstream(script) << "import openpyxl, sys\nn = " << Cells() / 10 << "\n" << body;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (std::system(("/usr/bin/python3 " + script).c_str()) != 0)
+            state.SkipWithError("python3-openpyxl failed");
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
+void WriteOpenpyxl(benchmark::State& state)
+{
+    Peer(state, "wb = openpyxl.Workbook(write_only=True)\ns = wb.create_sheet()\n"
+                "for r in range(n):\n"
+                "    s.append([r * 0.5 + c for c in range(6)] + ['label %d' % ((r * 7 + c) % 5000) for c in range(6, 9)]"
+                " + ['=A%d*2' % (r + 1)])\n"
+                "wb.save('" + Path("qv_xlsx_bench_peer.xlsx") + "')\n");
+}
+
+void ReadOpenpyxl(benchmark::State& state)
+{
+    Peer(state, "wb = openpyxl.load_workbook('" + Path("qv_xlsx_bench.xlsx") + "', read_only=True)\n"
+                "for row in wb.worksheets[0].iter_rows(values_only=True):\n    pass\n");
+}
+
+} // namespace
+
+BENCHMARK(WriteOurs)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ReadOurs)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(WriteOpenpyxl)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(ReadOpenpyxl)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK_MAIN();

@@ -1,0 +1,965 @@
+#include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "apps/qvcalc/model/objects/CntrItem.h"
+#include "apps/qvcalc/xlsx/FormulaText.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
+#include "apps/qvcalc/xlsx/OOXMLContext.h"
+#include "apps/qvcalc/xlsx/PageTextBlock.h"
+#include "apps/qvcalc/xlsx/XlsxFiles.h"
+#include "apps/qvcalc/xlsx/XlsxRun.h"
+#include "apps/qvcalc/frame/AppPalette.h"
+#include "support/pkgzip/Package.h"
+#include "support/qvcells/Parse.h"
+
+#include "ooxml_type_ids.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+using booktest::BookTest;
+using booktest::Path16;
+using booktest::Shown;
+
+namespace {
+
+class Xlsx : public BookTest {
+protected:
+    void SetUp() override
+    {
+        BookTest::SetUp();
+        CSAppSettings::Get().worksheetCount = 1;
+        InstallXlsxRoute();
+    }
+    static bool Has(const char* path) { return access(path, X_OK) == 0; }
+    // Runs a Python script under Debian's interpreter; its standard output.
+    std::string Python(const std::string& script, int* status = nullptr)
+    {
+        const std::string file = TempPath("script.py");
+        std::ofstream(file) << script;
+        const std::string out = TempPath("script.out");
+        const int rc = std::system(("/usr/bin/python3 " + file + " > " + out + " 2>&1").c_str());
+        if (status)
+            *status = rc;
+        std::stringstream text;
+        text << std::ifstream(out).rdbuf();
+        return text.str();
+    }
+    static bool HasOpenpyxl()
+    {
+        return access("/usr/bin/python3", X_OK) == 0 && std::system("/usr/bin/python3 -c 'import openpyxl' 2>/dev/null") == 0;
+    }
+    // A package with one workbook part naming the sheets, their parts and optional styles.
+    static void MakePackage(const std::string& path, const std::vector<std::string>& sheets,
+                            const std::string& styles = {}, const std::string& theme = {})
+    {
+        pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(path));
+        const std::u16string rel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+        const std::u16string type = u"application/vnd.openxmlformats-officedocument.spreadsheetml.";
+        auto* book = p->create_part(u"/xl/workbook.xml", type + u"sheet.main+xml");
+        p->relationships().add(book, rel + u"officeDocument");
+        std::string entries;
+        for (size_t i = 0; i < sheets.size(); ++i) {
+            const std::u16string n = qvwin::FromUtf8(std::to_string(i + 1));
+            auto* part = p->create_part(u"/xl/worksheets/sheet" + n + u".xml", type + u"worksheet+xml");
+            const std::string id = booktest::U8(book->relationships().add(part, rel + u"worksheet")->id());
+            entries += "<sheet name=\"S" + std::to_string(i + 1) + "\" sheetId=\"" + std::to_string(i + 1) +
+                       "\" r:id=\"" + id + "\"/>";
+            part->stream()->write("<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
+                                  sheets[i] + "</worksheet>");
+        }
+        if (!styles.empty()) {
+            auto* part = p->create_part(u"/xl/styles.xml", type + u"styles+xml");
+            book->relationships().add(part, rel + u"styles");
+            part->stream()->write("<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
+                                  styles + "</styleSheet>");
+        }
+        if (!theme.empty()) {
+            auto* part = p->create_part(u"/xl/theme/theme1.xml", u"application/vnd.openxmlformats-officedocument.theme+xml");
+            book->relationships().add(part, rel + u"theme");
+            part->stream()->write(theme);
+        }
+        book->stream()->write("<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                              "<sheets>" + entries + "</sheets></workbook>");
+        ASSERT_TRUE(p->commit() & 1);
+    }
+    // The text of a part of a package, empty when absent.
+    static std::string PartText(const std::string& path, std::u16string_view name)
+    {
+        pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(path));
+        for (pkgzip::Part* part : p->parts())
+            if (part->name().str() == name) {
+                auto bytes = part->stream()->content();
+                return std::string(bytes.begin(), bytes.end());
+            }
+        return {};
+    }
+    static size_t Count(const std::string& text, const std::string& what)
+    {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    }
+    static std::u16string Formula(CSDoc& sheet, int col, int row)
+    {
+        CSCell* cell = sheet.FindCell(WORD(row), BYTE(col));
+        return cell ? cell->GetFormulaString(*sheet.ctx()) : u"";
+    }
+    // A workbook with every kind of value, formulas, formats, a merge and sheet settings.
+    CSWorkbook* SampleBook(const std::u16string& dataName = u"My Data")
+    {
+        CSAppSettings::Get().worksheetCount = 2;
+        CSWorkbook* wb = NewBook();
+        CSDoc* s = wb->GetSheet(0);
+        wb->RenameSheet(1, dataName);
+        CSDoc* data = wb->GetSheet(1);
+        Enter(*s, 0, 0, u"Name");
+        Enter(*s, 1, 0, u"Name");
+        Enter(*s, 0, 1, u"3.5");
+        Enter(*s, 1, 1, u"=A2*2");
+        Enter(*s, 2, 1, (u"=$A$2+'" + dataName + u"'!B3").c_str());
+        Enter(*s, 3, 1, u"=1-(2-3)");
+        Enter(*s, 4, 1, u"=1/0");
+        Enter(*s, 5, 1, u"=\"a\"&\"b\"");
+        Enter(*s, 6, 1, u"=SUM(A2..B2)");
+        Enter(*data, 1, 2, u"10");
+        CSFormat bold;
+        bold.Record().SetBold(true);
+        bold.Record().SetBackground(5);
+        bold.Record().SetLeftBorder(9);
+        bold.Engine().SetNumberFormat(getBuiltInNumberFormat(2));
+        s->ApplyFormatToRange({0, 1, 0, 1}, bold, nullptr);
+        s->MergeCells({0, 3, 1, 4}, nullptr);
+        s->SetColumnWidth(2, 150);
+        s->HideColumnRange(8, 9);
+        s->SetFrozenPanes(0, 3);
+        s->SetZoom(75);
+        wb->HideActiveSheet();
+        wb->SetActiveSheet(1);
+        wb->AddDefinedName(u"Total", u"=A2");
+        CSCell* noted = s->FindCell(0, 0);
+        auto comment = std::make_unique<CSCommentData>(noted);
+        comment->SetText(u"first");
+        noted->SetComment(std::move(comment));
+        return wb;
+    }
+};
+
+TEST(XlsxFormula, TranslatesSpreadsheetMLToTheEngine)
+{
+    const struct {
+        std::u16string_view in, out;
+    } cases[] = {
+        {u"SUM(Sheet1!A1:B2)", u"=SUM(Sheet1!A1..B2)"},
+        {u"'My Sheet'!A1", u"=My_Sheet!A1"},
+        {u"'2010'!A1", u"=_2010!A1"},
+        {u"2010!A1", u"=_2010!A1"},
+        {u"$A$1+B$2", u"=$A$1+B$2"},
+        {u"PMT(0.05,10,-1000)", u"=PMT(1000,0.05,10)"},
+        {u"PMT(0.05,10,A1)", u"=PMT(-A1,0.05,10)"},
+        {u"PMT(0.05,10,A1+B1)", u"=PMT(-(A1+B1),0.05,10)"},
+        {u"PMT(0.05,10,A1,0,0)", u"=PMT(-A1,0.05,10)"},
+        {u"PMT(0.05,10,A1,5)", u""},
+        {u"LARGE(A1:A9,2)", u"=LARGE(2,A1..A9)"},
+        {u"NORMDIST(1,0,1,TRUE)", u"=NORMDIST(1,0,1,TRUE)"},
+        {u"SUMPRODUCT(A1:A3,B1:B3)", u"=SUMTIMES(A1..A3,B1..B3)"},
+        {u"sum(A1)", u"=sum(A1)"},
+        {u"{1,2;3,4}", u"={1,2;3,4}"},
+        {u"{5}", u"=5"},
+        {u"\"say \"\"hi\"\"\"", u"=\"say \"\"hi\"\"\""},
+        {u"\"a\\b\"", u"=\"a\\b\""},
+        {u"A1+B1&C1", u"=A1+B1&C1"},
+        {u"#DIV/0!", u"=#DIV/0!"},
+        {u"Sheet1!A1:B2,Sheet1!C3", u"=Sheet1!A1..B2,Sheet1!C3"},
+        {u"\"Größe\"&Überschuss", u"=\"Größe\"&Überschuss"},
+        {u"SUM(A1:A2", u""},
+        {u"[1]Sheet1!A1", u""},
+        {u"1+", u""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TranslateFormula(c.in, true), c.out) << booktest::U8(c.in);
+    // A failed translation leaves nothing behind for the next one.
+    EXPECT_EQ(TranslateFormula(u"(1", false), u"");
+    EXPECT_EQ(TranslateFormula(u"1+2", false), u"1+2");
+    // The engine reads what the translation gives.
+    cells::CTX ctx(nullptr, &cells::invariant_LCTX);
+    for (const char16_t* text : {u"=SUM(A1..B2)*2", u"=PMT(1000,0.05,10)", u"={1,2;3,4}", u"=A1+B1&C1"}) {
+        std::unique_ptr<CCFormula> f(ParseFormula(ctx, text));
+        EXPECT_NE(f, nullptr) << booktest::U8(text);
+    }
+}
+
+TEST(XlsxFormula, DeepNestingIsRefused)
+{
+    std::u16string deep(5000, u'(');
+    deep += u"1";
+    deep += std::u16string(5000, u')');
+    EXPECT_EQ(TranslateFormula(deep, true), u"");
+}
+
+TEST_F(Xlsx, WrittenFormulasUseSpreadsheetMLForms)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc* s = wb->GetSheet(0);
+    const struct {
+        const char16_t* entered;
+        std::u16string_view written;
+    } cases[] = {
+        {u"=1-(2-3)", u"1-(2-3)"},
+        {u"=(1-2)-3", u"1-2-3"},
+        {u"=1+2*3", u"1+2*3"},
+        {u"=$A$1+B2", u"$A$1+B2"},
+        {u"=FINDEX(1,A1..A3)", u"MATCH(1,A1:A3,0)"},
+        {u"=NORMDIST(1,0,1)", u"NORMDIST(1,0,1,0)"},
+        {u"=PMT(1000,0.05,10)", u"PMT(0.05,10,-1000)"},
+        {u"=PMT(A1+A2,0.05,10)", u"PMT(0.05,10,-(A1+A2))"},
+        {u"=LARGE(2,A1..A9)", u"LARGE(A1:A9,2)"},
+        {u"=SUMTIMES(A1..A2,B1..B2)", u"SUMPRODUCT(A1:A2,B1:B2)"},
+        {u"=\"say \"\"hi\"\"\"", u"\"say \"\"hi\"\"\""},
+    };
+    int row = 10;
+    for (const auto& c : cases) {
+        Enter(*s, 0, row, c.entered);
+        CSCell* cell = s->FindCell(WORD(row), 0);
+        ASSERT_TRUE(cell && cell->GetFormula()) << booktest::U8(c.entered);
+        EXPECT_EQ(PrintFormula(wb, *s->ctx(), cell->GetFormula()), c.written) << booktest::U8(c.entered);
+        ++row;
+    }
+    Close(wb);
+}
+
+TEST_F(Xlsx, DamagedPackagesAreRefusedWithTheMessage)
+{
+    const std::string notZip = TempPath("junk.xlsx");
+    booktest::WriteFile(notZip, {'P', 'K', 3, 4, 'j', 'u', 'n', 'k'});
+    const std::string missing = TempPath("missing.xlsx");
+    for (const std::string& path : {notZip, missing}) {
+        CSWorkbook* wb = NewBook();
+        Shown().clear();
+        EXPECT_FALSE(wb->OnOpenDocument(Path16(path)));
+        EXPECT_FALSE(Shown().empty());
+        EXPECT_NE(wb->GetSheet(0), nullptr);
+        Close(wb);
+    }
+    // A package without a workbook relationship.
+    const std::string empty = TempPath("nobook.xlsx");
+    {
+        pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(empty));
+        p->create_part(u"/a.xml", u"application/xml")->stream()->write(std::string_view("<a/>"));
+        ASSERT_TRUE(p->commit() & 1);
+    }
+    CSWorkbook* wb = NewBook();
+    CSOOXMLContext context(*wb);
+    EXPECT_EQ(context.ImportWorkbook(qvwin::FromUtf8(empty)), E_FAIL);
+    Close(wb);
+}
+
+TEST_F(Xlsx, AFailedSaveLeavesTheEarlierFile)
+{
+    const std::string path = TempPath("keep.xlsx");
+    booktest::WriteFile(path, {'o', 'l', 'd'});
+    CSWorkbook* wb = NewBook();
+    CSOOXMLContext context(*wb);
+    // A folder that does not exist: the package cannot be made beside the target.
+    EXPECT_TRUE(context.SaveWorkbook(qvwin::FromUtf8(path + ".d/none.xlsx")));
+    EXPECT_EQ(booktest::ReadFile(path), (std::vector<BYTE>{'o', 'l', 'd'}));
+    Close(wb);
+}
+
+TEST_F(Xlsx, OurPackageReadsBackInOurs)
+{
+    CSWorkbook* wb = SampleBook();
+    const std::string path = TempPath("round.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(path)));
+    ASSERT_EQ(back->GetSheetCount(), 2);
+    EXPECT_EQ(std::u16string(back->GetSheetName(1).GetString()), u"My_Data");
+    CSDoc* s = back->GetSheet(0);
+    EXPECT_FALSE(s->IsShown());
+    EXPECT_EQ(Text(*s, 0, 0), u"Name");
+    EXPECT_EQ(Formula(*s, 1, 1), u"=A2*2");
+    EXPECT_EQ(Formula(*s, 2, 1), u"=$A$2+My_Data!B3");
+    EXPECT_EQ(Text(*s, 2, 1), u"13.5");
+    EXPECT_EQ(Formula(*s, 6, 1), u"=SUM(A2..B2)");
+    EXPECT_EQ(s->GetColumnWidth(2), 150);
+    EXPECT_EQ(s->GetColumnWidth(8), 0);
+    EXPECT_TRUE(s->GetColumnRecord(9) && s->GetColumnRecord(9)->IsHidden());
+    EXPECT_EQ(s->GetFrozenRows(), 3);
+    EXPECT_EQ(s->GetZoom(), 75);
+    EXPECT_TRUE(s->IsMergedRegion({0, 3, 1, 4}));
+    CSFormat f;
+    s->FindCell(1, 0)->GetFormat(f);
+    EXPECT_TRUE(f.Record().IsBold());
+    EXPECT_TRUE(f.Record().IsSet(CSCF_BACKGROUND));
+    EXPECT_TRUE(f.Record().IsDoubleLine(0));
+    EXPECT_NE(back->GetNameManager().FindName(u"Total"), nullptr);
+    Close(back);
+    // The macro-enabled name opens through the same route.
+    const std::string xlsm = TempPath("round.xlsm");
+    booktest::WriteFile(xlsm, booktest::ReadFile(path));
+    CSWorkbook* macro = NewBook();
+    ASSERT_TRUE(macro->OnOpenDocument(Path16(xlsm)));
+    EXPECT_EQ(macro->GetSheetCount(), 2);
+    Close(macro);
+}
+
+TEST_F(Xlsx, ARereadPackageWritesTheSameBytes)
+{
+    // Names the import keeps as they are ("My Data" would come back as "My_Data").
+    CSWorkbook* wb = SampleBook(u"Data");
+    const std::string first = TempPath("same1.xlsx"), second = TempPath("same2.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(first)));
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(first)));
+    EXPECT_EQ(Text(*back->GetSheet(0), 0, 0), u"Name");
+    EXPECT_TRUE(back->GetSheet(0)->HasCellsInRow(0));
+    ASSERT_TRUE(back->OnSaveDocument(Path16(second)));
+    EXPECT_EQ(Text(*back->GetSheet(0), 0, 0), u"Name");
+    Close(back);
+    for (const char16_t* part : {u"/xl/workbook.xml", u"/xl/styles.xml", u"/xl/sharedStrings.xml",
+                                 u"/xl/worksheets/sheet1.xml", u"/xl/worksheets/sheet2.xml", u"/xl/comments1.xml"})
+    {
+        const std::string a = PartText(first, part), b = PartText(second, part);
+        size_t at = 0;
+        while (at < a.size() && at < b.size() && a[at] == b[at])
+            ++at;
+        EXPECT_EQ(a, b) << booktest::U8(part) << " differs at\n" << a.substr(at > 120 ? at - 120 : 0, 300) << "\n"
+                        << b.substr(at > 120 ? at - 120 : 0, 300);
+    }
+    EXPECT_EQ(booktest::ReadFile(first), booktest::ReadFile(second));
+}
+
+TEST_F(Xlsx, TextsKeepEveryCharacter)
+{
+    const std::u16string texts[] = {u"  padded  ", u"line\nbreak\ttab", u"ctl\x01\x1F end", u"_x0041_ literal",
+                                    u"<&>\"'", u"emoji \U0001F600 ünï", u"=not a formula"};
+    CSWorkbook* wb = NewBook();
+    CSDoc* s = wb->GetSheet(0);
+    for (int i = 0; i < int(std::size(texts)); ++i) {
+        CCCellValue v;
+        v.SetText(texts[i]);
+        s->GetOrCreateCell(WORD(i), 0)->SetValue(*s->ctx(), v);
+    }
+    const std::string path = TempPath("texts.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(path)));
+    for (int i = 0; i < int(std::size(texts)); ++i) {
+        CSCell* cell = back->GetSheet(0)->FindCell(WORD(i), 0);
+        ASSERT_TRUE(cell) << i;
+        EXPECT_EQ(cell->GetValue().GetText().str(), texts[i]) << i;
+    }
+    Close(back);
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    // Control characters travel as _xHHHH_ escapes, which openpyxl leaves as they are; the others
+    // reach it unchanged.
+    int status = 0;
+    const std::string out = Python("import openpyxl\n"
+                                   "s = openpyxl.load_workbook('" + path + "').active\n"
+                                   "print(ascii([s.cell(row=i, column=1).value for i in (1, 5, 6, 7)]))\n",
+                                   &status);
+    EXPECT_NE(out.find("['  padded  ', '<&>\"\\'', 'emoji \\U0001f600 \\xfcn\\xef', '=not a formula']"),
+              std::string::npos)
+        << out;
+}
+
+TEST_F(Xlsx, PeersReadWhatWeWrite)
+{
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    CSWorkbook* wb = SampleBook();
+    const std::string path = TempPath("peer.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    int status = 0;
+    const std::string out = Python("import openpyxl\n"
+                                   "wb = openpyxl.load_workbook('" + path + "')\n"
+                                   "s = wb.worksheets[0]\n"
+                                   "print(wb.sheetnames, s.sheet_state, wb.worksheets[1].sheet_state)\n"
+                                   "print(s['A1'].value, s['B1'].value, s['A2'].value, s['B2'].value, s['C2'].value)\n"
+                                   "print(s['D2'].value, s['E2'].value, s['F2'].value, s['G2'].value)\n"
+                                   "a2 = s['A2']\n"
+                                   "print(a2.font.b, a2.fill.fill_type, a2.border.left.style, a2.number_format)\n"
+                                   "print(sorted(str(r) for r in s.merged_cells.ranges), s.freeze_panes)\n"
+                                   "print(s.sheet_view.zoomScaleNormal, round(s.column_dimensions['C'].width, 2))\n"
+                                   "print(list(wb.defined_names.keys()) if hasattr(wb.defined_names, 'keys') else "
+                                   "[d.name for d in wb.defined_names.definedName])\n",
+                                   &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("['Sheet1', 'My Data']"), std::string::npos) << out;
+    EXPECT_NE(out.find("hidden visible"), std::string::npos) << out;
+    EXPECT_NE(out.find("Name Name 3.5 =A2*2 =$A$2+'My Data'!B3"), std::string::npos) << out;
+    EXPECT_NE(out.find("=1-(2-3) =1/0 =\"a\"&\"b\" =SUM(A2:B2)"), std::string::npos) << out;
+    EXPECT_NE(out.find("True solid double 0.00"), std::string::npos) << out;
+    EXPECT_NE(out.find("['A4:B5'] A4"), std::string::npos) << out;
+    EXPECT_NE(out.find("75 "), std::string::npos) << out;
+    EXPECT_NE(out.find("Total"), std::string::npos) << out;
+    if (Has("/usr/bin/ssconvert")) {
+        const std::string csv = TempPath("peer.csv");
+        ASSERT_EQ(std::system(("/usr/bin/ssconvert -S -T Gnumeric_stf:stf_csv '" + path + "' '" + csv + "-%n.csv' > /dev/null 2>&1").c_str()), 0);
+        std::stringstream text;
+        text << std::ifstream(csv + "-0.csv").rdbuf();
+        const std::string first = text.str();
+        std::remove((csv + "-0.csv").c_str());
+        std::remove((csv + "-1.csv").c_str());
+        EXPECT_NE(first.find("3.5,7,13.5,2,#DIV/0!,ab,10.5"), std::string::npos) << first;
+    }
+}
+
+TEST_F(Xlsx, WeReadWhatOpenpyxlWrites)
+{
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    const std::string path = TempPath("fromopenpyxl.xlsx");
+    int status = 0;
+    const std::string out = Python("import openpyxl, datetime\n"
+                                   "from openpyxl.styles import Font, PatternFill, Border, Side\n"
+                                   "wb = openpyxl.Workbook()\n"
+                                   "s = wb.active\n"
+                                   "s.title = 'Data'\n"
+                                   "s['A1'] = 2.5\n"
+                                   "s['A2'] = 'text'\n"
+                                   "s['A3'] = True\n"
+                                   "s['A4'] = '=A1*4'\n"
+                                   "s['A5'] = '=SUMPRODUCT(A1:A1,A1:A1)'\n"
+                                   "s['A6'] = '=IF(A1>2,\"big\",\"small\")'\n"
+                                   "s['B1'] = '=LARGE(A1:A4,1)'\n"
+                                   "s['A1'].font = Font(bold=True, italic=True)\n"
+                                   "s['A1'].fill = PatternFill('solid', fgColor='FFFF0000')\n"
+                                   "s['A1'].border = Border(bottom=Side(style='double'))\n"
+                                   "s['A1'].number_format = '0.00'\n"
+                                   "s.row_dimensions[10].height = 30\n"
+                                   "s.merge_cells('C3:D4')\n"
+                                   "t = wb.create_sheet('2 nd')\n"
+                                   "t['A1'] = '=Data!A1+1'\n"
+                                   "wb.save('" + path + "')\n",
+                                   &status);
+    ASSERT_EQ(status, 0) << out;
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    ASSERT_EQ(wb->GetSheetCount(), 2);
+    EXPECT_EQ(std::u16string(wb->GetSheetName(1).GetString()), u"_2_nd");
+    CSDoc* s = wb->GetSheet(0);
+    EXPECT_EQ(Text(*s, 0, 1), u"text");
+    EXPECT_EQ(Formula(*s, 0, 3), u"=A1*4");
+    EXPECT_EQ(Text(*s, 0, 3), u"10");
+    EXPECT_EQ(Formula(*s, 0, 4), u"=SUMTIMES(A1..A1,A1..A1)");
+    EXPECT_EQ(Text(*s, 0, 5), u"big");
+    EXPECT_EQ(Formula(*s, 1, 0), u"=LARGE(1,A1..A4)");
+    EXPECT_TRUE(s->FindCell(2, 0)->GetValue().IsLogical());
+    EXPECT_EQ(Text(*wb->GetSheet(1), 0, 0), u"3.5");
+    EXPECT_EQ(s->GetRowHeight(9), 40);
+    EXPECT_TRUE(s->IsMergedRegion({2, 2, 3, 3}));
+    CSFormat f;
+    s->FindCell(0, 0)->GetFormat(f);
+    EXPECT_TRUE(f.Record().IsBold());
+    EXPECT_TRUE(f.Record().IsSet(CSCF_BACKGROUND));
+    EXPECT_TRUE(f.Record().IsDoubleLine(3));
+    EXPECT_EQ(Text(*s, 0, 0), u"2.50");
+    Close(wb);
+}
+
+TEST_F(Xlsx, RecalculatedResultsMatchGnumeric)
+{
+    if (!HasOpenpyxl() || !Has("/usr/bin/ssconvert"))
+        GTEST_SKIP() << "python3-openpyxl or ssconvert is not installed";
+    // Formulas without cached values: both programs calculate them.
+    const std::vector<std::string> formulas{
+        "=SUM(A1:A5)",          "=AVERAGE(A1:A5)*2",        "=PMT(0.05/12,60,-20000)", "=LARGE(A1:A5,2)",
+        "=SUMPRODUCT(A1:A5,B1:B5)", "=ROUND(A3/7,4)",       "=IF(A1>2,A2^2,-A2)",      "=MAX(A1:B5)-MIN(A1:B5)",
+        "=SQRT(A5)+ABS(-A4)",   "=FV(0.04,10,-100)",        "=MOD(A5,3)+INT(A3/2)",    "=COUNT(A1:B5)",
+        "=PV(0.08/12,240,500)", "=SMALL(B1:B5,1)+2^-3",     "=A1*B1+A2*B2-A3/B3",      "=-A1^2+10%"};
+    std::string script = "import openpyxl\nwb = openpyxl.Workbook()\ns = wb.active\n"
+                         "for i, (a, b) in enumerate([(1, 0.5), (2.25, 3), (3, -1.5), (4, 8), (12.5, 0.125)]):\n"
+                         "    s.cell(row=i + 1, column=1, value=a)\n    s.cell(row=i + 1, column=2, value=b)\n";
+    for (size_t i = 0; i < formulas.size(); ++i)
+        script += "s.cell(row=" + std::to_string(i + 1) + ", column=3, value='" + formulas[i] + "')\n";
+    const std::string path = TempPath("recalc.xlsx"), csv = TempPath("recalc.csv");
+    script += "wb.save('" + path + "')\n";
+    int status = 0;
+    const std::string out = Python(script, &status);
+    ASSERT_EQ(status, 0) << out;
+    ASSERT_EQ(std::system(("/usr/bin/ssconvert --recalc -T Gnumeric_stf:stf_csv '" + path + "' '" + csv +
+                           "' > /dev/null 2>&1")
+                              .c_str()),
+              0);
+    std::ifstream in(csv);
+    std::vector<double> expected;
+    for (std::string line; std::getline(in, line);)
+        expected.push_back(std::strtod(line.substr(line.rfind(',') + 1).c_str(), nullptr));
+    ASSERT_EQ(expected.size(), formulas.size());
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    for (size_t i = 0; i < formulas.size(); ++i) {
+        CSCell* cell = s->FindCell(WORD(i), 2);
+        ASSERT_TRUE(cell && cell->GetFormula()) << formulas[i];
+        const double ours = cell->GetValue().GetDouble();
+        EXPECT_NEAR(ours, expected[i], 1e-12 * std::max(1.0, std::fabs(expected[i]))) << formulas[i];
+    }
+    Close(wb);
+}
+
+TEST_F(Xlsx, SharedFormulasAndCachedValues)
+{
+    // A shared formula moved two rows, a formula the engine cannot take (its cached value stays),
+    // an inline string, a date and the error literals in small letters.
+    const std::string path = TempPath("shared.xlsx");
+    {
+        pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(path));
+        const std::u16string ns = u"http://schemas.openxmlformats.org/";
+        auto* book = p->create_part(u"/xl/workbook.xml", u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml");
+        auto* sheet = p->create_part(u"/xl/worksheets/sheet1.xml", u"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
+        p->relationships().add(book, ns + u"officeDocument/2006/relationships/officeDocument");
+        const std::u16string id = book->relationships().add(sheet, ns + u"officeDocument/2006/relationships/worksheet")->id();
+        book->stream()->write("<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                              "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"" + booktest::U8(id) + "\"/></sheets></workbook>");
+        sheet->stream()->write(std::string_view(
+            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+            "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"shared\" ref=\"B1:B3\" si=\"0\">A1*2</f><v>2</v></c></row>"
+            "<row r=\"2\"><c r=\"A2\"><v>5</v></c><c r=\"C2\"><f>_xlfn.STDEV.S(A1:A2)</f><v>2.8</v></c>"
+            "<c r=\"D2\" t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c></row>"
+            "<row r=\"3\"><c r=\"A3\"><v>7</v></c><c r=\"B3\"><f t=\"shared\" si=\"0\"/><v>14</v></c>"
+            "<c r=\"C3\" t=\"e\"><v>#div/0!</v></c><c r=\"D3\" t=\"d\"><v>2024-03-01T12:00:00Z</v></c>"
+            "<c r=\"E3\" t=\"d\"><v>not a date</v></c><c r=\"F3\" t=\"b\"><v>yes</v></c></row>"
+            "</sheetData><mergeCells><mergeCell ref=\"F6:E5\"/></mergeCells></worksheet>"));
+        ASSERT_TRUE(p->commit() & 1);
+    }
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    EXPECT_EQ(Formula(*s, 1, 2), u"=A3*2");
+    EXPECT_EQ(Text(*s, 1, 2), u"14");
+    EXPECT_EQ(Text(*s, 2, 1), u"2.8");
+    EXPECT_EQ(Text(*s, 3, 1), u"inline");
+    EXPECT_EQ(s->FindCell(2, 2)->GetValue().GetError(), EK_DIV0);
+    EXPECT_NEAR(s->FindCell(2, 3)->GetValue().GetDouble(), 45352.5, 1e-9);
+    EXPECT_TRUE(s->FindCell(2, 4) == nullptr || s->FindCell(2, 4)->GetValue().IsEmpty());
+    EXPECT_TRUE(s->FindCell(2, 5) == nullptr || s->FindCell(2, 5)->GetValue().IsEmpty());
+    EXPECT_TRUE(s->IsMergedRegion({4, 4, 5, 5}));
+    Close(wb);
+}
+
+TEST(XlsxPageTexts, ThePlainExchangeWritesTheFileAndPageCodes)
+{
+    const std::vector<BYTE> bytes = calctest::Store([](CArchive& ar) { WritePageTextBlock(CSPageTextSource(), ar); });
+    std::vector<BYTE> expected{0, 2, '&', 'F', 0, 0, 7, 'P', 'a', 'g', 'e', ' ', '&', 'P', 0};
+    expected.resize(expected.size() + 300, 0);
+    EXPECT_EQ(bytes, expected);
+}
+
+TEST_F(Xlsx, CommentsTravelBothWays)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc* s = wb->GetSheet(0);
+    Enter(*s, 1, 4, u"5");
+    CSCell* cell = s->GetOrCreateCell(4, 1);
+    auto comment = std::make_unique<CSCommentData>(cell);
+    comment->SetText(u"Check this – ünïcode");
+    cell->SetComment(std::move(comment));
+    const std::string path = TempPath("comments.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(path)));
+    CSCell* read = back->GetSheet(0)->FindCell(4, 1);
+    ASSERT_TRUE(read && read->GetComment());
+    EXPECT_EQ(read->GetComment()->GetText(), u"Check this – ünïcode");
+    Close(back);
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    const std::string other = TempPath("comments2.xlsx");
+    int status = 0;
+    const std::string out = Python("import openpyxl\n"
+                                   "from openpyxl.comments import Comment\n"
+                                   "wb = openpyxl.load_workbook('" + path + "')\n"
+                                   "c = wb.active['B5'].comment\n"
+                                   "print(repr(c.text), bool(c.author))\n"
+                                   "wb.active['C1'].comment = Comment('from peer', 'Someone')\n"
+                                   "wb.save('" + other + "')\n",
+                                   &status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("'Check this – ünïcode' True"), std::string::npos) << out;
+    CSWorkbook* peer = NewBook();
+    ASSERT_TRUE(peer->OnOpenDocument(Path16(other)));
+    CSCell* c1 = peer->GetSheet(0)->FindCell(0, 2);
+    ASSERT_TRUE(c1 && c1->GetComment());
+    EXPECT_EQ(c1->GetComment()->GetText(), u"from peer");
+    Close(peer);
+}
+
+TEST(XlsxTypes, TheQuotedTypeIdsAreTheGeneratedOnes)
+{
+    // Namespace 80 (SpreadsheetML) and 91 (DrawingML) shifted by 16, plus the index in schema order.
+    const struct {
+        std::uint32_t generated, ns, index;
+    } cases[] = {
+        {msox::ids::sml::CT_Workbook, 80, 431},   {msox::ids::sml::CT_DefinedName, 80, 446},
+        {msox::ids::sml::CT_Worksheet, 80, 267},  {msox::ids::sml::CT_Sheet, 80, 438},
+        {msox::ids::sml::CT_Col, 80, 272},        {msox::ids::sml::CT_Row, 80, 273},
+        {msox::ids::sml::CT_Cell, 80, 274},       {msox::ids::sml::CT_MergeCell, 80, 290},
+        {msox::ids::sml::CT_Sst, 80, 237},        {msox::ids::sml::CT_Stylesheet, 80, 365},
+        {msox::ids::sml::CT_Font, 80, 401},       {msox::ids::sml::CT_Fill, 80, 373},
+        {msox::ids::sml::CT_Border, 80, 368},     {msox::ids::sml::CT_NumFmt, 80, 379},
+        {msox::ids::sml::CT_Xf, 80, 382},         {msox::ids::dml::CT_OfficeStyleSheet, 91, 269},
+        {msox::ids::sml::CT_Comments, 80, 113},   {msox::ids::sml::CT_Comment, 80, 116},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.generated, (c.ns << 16) + c.index) << c.index;
+}
+
+TEST(XlsxFormula, LongFormulasHaveNoLengthLimit)
+{
+    std::u16string text = u"SUM(A1:A2)";
+    for (int i = 0; i < 3000; ++i)
+        text += u"+B" + qvwin::FromUtf8(std::to_string(i % 60000 + 1));
+    const std::u16string out = TranslateFormula(text, false);
+    ASSERT_FALSE(out.empty());
+    EXPECT_GT(out.size(), 8192u);
+    EXPECT_EQ(out.substr(0, 12), u"SUM(A1..A2)+");
+}
+
+TEST(XlsxAnchor, LegacyAnchorsReadStrictly)
+{
+    int a[8];
+    ASSERT_TRUE(ParseLegacyAnchor("1, 5, 2, 3, 4, 0, 9, 16", a));
+    EXPECT_EQ(a[0], 1);
+    EXPECT_EQ(a[3], 3);
+    EXPECT_EQ(a[7], 16);
+    for (const char* bad : {"", "1, 5, 2, 3, 4, 0, 9", "1,5,2,3,4,0,9,16,1", "1, 5, 2, x, 4, 0, 9, 16",
+                            "256, 0, 0, 0, 0, 0, 0, 0", "0, 0, 70000, 0, 0, 0, 0, 0", "-1, 0, 0, 0, 0, 0, 0, 0",
+                            "1, 99999999, 2, 3, 4, 0, 9, 16"})
+        EXPECT_FALSE(ParseLegacyAnchor(bad, a)) << bad;
+}
+
+TEST(XlsxColor, TintsMoveTheLightness)
+{
+    EXPECT_EQ(TintColor(RGB(255, 255, 255), -0.5), RGB(127, 127, 127));
+    EXPECT_EQ(TintColor(RGB(0, 0, 0), 0.5), RGB(127, 127, 127));
+    EXPECT_EQ(TintColor(RGB(10, 20, 30), 0), RGB(10, 20, 30));
+    EXPECT_EQ(TintColor(RGB(10, 20, 30), 7), RGB(10, 20, 30));
+}
+
+TEST_F(Xlsx, WrittenPartsHaveTheirShape)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc* s = wb->GetSheet(0);
+    Enter(*s, 0, 0, u"x");
+    Enter(*s, 1, 0, u"x");
+    Enter(*s, 0, 1, u"1.5");
+    Enter(*s, 0, 2, u"2");
+    Enter(*s, 0, 3, u"3");
+    Enter(*s, 0, 4, u"TRUE");
+    CSFormat twoPlaces, custom1, custom2;
+    twoPlaces.Engine().SetNumberFormat(getBuiltInNumberFormat(2));
+    CCNumberFormat nf;
+    nf.setCustomFormat(u"0.000");
+    custom1.Engine().SetNumberFormat(nf);
+    nf.setCustomFormat(u"#,##0.0\\ \"kg\"");
+    custom2.Engine().SetNumberFormat(nf);
+    s->ApplyFormatToRange({0, 1, 0, 1}, twoPlaces, nullptr);
+    s->ApplyFormatToRange({0, 2, 0, 2}, custom1, nullptr);
+    s->ApplyFormatToRange({0, 3, 0, 3}, custom2, nullptr);
+    s->GetOrCreateRowRecord(5)->Record().SetBold(true);
+    s->MergeCells({2, 0, 3, 1}, nullptr);
+    s->MergeCells({2, 3, 3, 4}, nullptr);
+    CSHeaderFooterData header = s->GetHeader();
+    header.text[0] = u"&S";
+    header.text[1] = u"";
+    header.text[2] = u"";
+    s->SetHeader(header);
+    const std::string path = TempPath("shape.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    {
+        // Relationships of the workbook part: styles, theme, the sheets, sharedStrings last.
+        pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(path));
+        pkgzip::Part* bookPart = nullptr;
+        for (pkgzip::Part* part : p->parts())
+            if (part->name().str() == u"/xl/workbook.xml")
+                bookPart = part;
+        ASSERT_NE(bookPart, nullptr);
+        std::u16string order;
+        for (size_t i = 0; i < bookPart->relationships().count(); ++i) {
+            const std::u16string& type = bookPart->relationships().at(i)->type().str();
+            order += type.substr(type.rfind(u'/') + 1) + u" ";
+        }
+        EXPECT_EQ(order, u"styles theme worksheet sharedStrings ");
+    }
+    const std::string book = PartText(path, u"/xl/workbook.xml");
+    EXPECT_NE(book.find("definedNames/>"), std::string::npos) << book;
+    const std::string sst = PartText(path, u"/xl/sharedStrings.xml");
+    EXPECT_EQ(Count(sst, ">x<"), 1u) << sst;
+    const std::string ws = PartText(path, u"/xl/worksheets/sheet1.xml");
+    EXPECT_NE(ws.find("<row r=\"6\" s=\"5\" customFormat=\"1\""), std::string::npos) << ws;
+    EXPECT_EQ(Count(ws, "<row "), Count(ws, " ht=\"")) << ws;
+    EXPECT_EQ(Count(ws, "<mergeCell "), 2u);
+    EXPECT_NE(ws.find("<oddHeader>&amp;L&amp;A</oddHeader>"), std::string::npos) << ws;
+    EXPECT_NE(ws.find("<c r=\"A1\" s=\"1\" t=\"s\">"), std::string::npos) << ws;
+    EXPECT_NE(ws.find("left=\"1\""), std::string::npos) << ws;
+    EXPECT_EQ(Count(ws, "fillId"), 0u);
+    EXPECT_NE(ws.find("count=\"2\""), std::string::npos) << ws;
+    EXPECT_NE(ws.find("t=\"b\""), std::string::npos) << ws;
+    const std::string st = PartText(path, u"/xl/styles.xml");
+    EXPECT_NE(st.find("numFmtId=\"2\""), std::string::npos) << st;
+    EXPECT_NE(st.find("numFmtId=\"160\""), std::string::npos) << st;
+    EXPECT_NE(st.find("numFmtId=\"161\""), std::string::npos) << st;
+    EXPECT_NE(st.find("<numFmts count=\"2\""), std::string::npos) << st;
+    EXPECT_EQ(st.find("ffffffff"), std::string::npos) << st;
+    const size_t xfs = st.find("<cellXfs");
+    const std::string cellXfs = st.substr(xfs, st.find("</cellXfs>") - xfs);
+    EXPECT_NE(cellXfs.find("count=\"" + std::to_string(Count(cellXfs, "<xf ")) + "\""), std::string::npos) << cellXfs;
+    // Two themes of two saves are the same bytes.
+    CSWorkbook* other = NewBook();
+    const std::string second = TempPath("shape2.xlsx");
+    ASSERT_TRUE(other->OnSaveDocument(Path16(second)));
+    Close(other);
+    EXPECT_EQ(PartText(path, u"/xl/theme/theme1.xml"), PartText(second, u"/xl/theme/theme1.xml"));
+    EXPECT_EQ(PartText(second, u"/xl/sharedStrings.xml"), "");
+}
+
+TEST_F(Xlsx, ColumnsAreWrittenAsRuns)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc* s = wb->GetSheet(0);
+    s->SetColumnWidths({5, 0, 9, 0}, 120);
+    Enter(*s, 9, 0, u"last");
+    const std::string path = TempPath("runs.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    const std::string ws = PartText(path, u"/xl/worksheets/sheet1.xml");
+    const size_t cols = ws.find("<cols>");
+    const std::string runs = ws.substr(cols, ws.find("</cols>") - cols);
+    EXPECT_EQ(Count(runs, "<col "), 2u) << runs;
+    EXPECT_NE(runs.find("<col min=\"1\" max=\"5\""), std::string::npos) << runs;
+    EXPECT_NE(runs.find("bestFit=\"1\"/><col min=\"6\" max=\"10\""), std::string::npos) << runs;
+    EXPECT_NE(runs.find("customWidth=\"1\"/>"), std::string::npos) << runs;
+}
+
+TEST_F(Xlsx, EmbeddedObjectsBecomeEmbeddingParts)
+{
+    CSAppSettings::Get().worksheetCount = 3;
+    CSWorkbook* wb = NewBook();
+    CSDoc* third = wb->GetSheet(2);
+    for (int row : {0, 1}) {
+        Enter(*third, 0, row, u"noted");
+        CSCell* cell = third->FindCell(WORD(row), 0);
+        auto comment = std::make_unique<CSCommentData>(cell);
+        comment->SetText(u"note");
+        cell->SetComment(std::move(comment));
+    }
+    // An object whose server is not here: its storage travels as it is.
+    auto* item = new CSCntrItem(2);
+    item->m_rect = CRect(100, 40, 196, 136);
+    auto* rect = new CQVOleRectItem(wb, item);
+    IStorage* stg = rect->GetItemStorage();
+    ASSERT_NE(stg, nullptr);
+    IStream* stream = nullptr;
+    ASSERT_TRUE(SUCCEEDED(stg->CreateStream(u"Contents", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stream)));
+    ULONG written = 0;
+    stream->Write("hello", 5, &written);
+    stream->Release();
+    stg->Commit(0);
+    const std::string path = TempPath("ole.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    const std::string ws = PartText(path, u"/xl/worksheets/sheet3.xml");
+    EXPECT_NE(ws.find("<oleObjects><oleObject shapeId=\"3075\" r:id=\""), std::string::npos) << ws;
+    // Read back: the object stands where it stood, with its storage, and writes again.
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(path)));
+    CQVOleRectItem* found = nullptr;
+    POSITION pos = back->GetStartPosition();
+    while (pos)
+        if (auto* r = dynamic_cast<CQVOleRectItem*>(back->GetNextItem(pos)))
+            found = r;
+    ASSERT_NE(found, nullptr);
+    auto* placed = dynamic_cast<CSCntrItem*>(found->GetOleItem());
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->m_sheetIndex, 2);
+    EXPECT_EQ(placed->m_rect, CRect(100, 40, 196, 136));
+    IStream* contents = nullptr;
+    ASSERT_TRUE(SUCCEEDED(found->GetItemStorage()->OpenStream(u"Contents", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &contents)));
+    char buf[8]{};
+    ULONG got = 0;
+    contents->Read(buf, sizeof buf, &got);
+    contents->Release();
+    EXPECT_EQ(std::string(buf, got), "hello");
+    const std::string again = TempPath("ole2.xlsx");
+    ASSERT_TRUE(back->OnSaveDocument(Path16(again)));
+    Close(back);
+    EXPECT_EQ(PartText(again, u"/xl/embeddings/oleObject1.bin").substr(0, 8), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+    EXPECT_NE(ws.find("<legacyDrawing r:id="), std::string::npos) << ws;
+    const std::string vml = PartText(path, u"/xl/drawings/vmlDrawing3.vml");
+    EXPECT_NE(vml.find("_x0000_s3073"), std::string::npos) << vml;
+    EXPECT_NE(vml.find("ObjectType=\"Pict\""), std::string::npos) << vml;
+    EXPECT_NE(vml.find("<x:Anchor>1, 20, 1, 20, 2, 36, 6, 16</x:Anchor>"), std::string::npos) << vml;
+    if (access("/usr/bin/python3", X_OK) != 0 || std::system("/usr/bin/python3 -c 'import olefile' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-olefile is not installed";
+    int status = 0;
+    const std::string out = Python("import zipfile, olefile, io\n"
+                                   "data = zipfile.ZipFile('" + path + "').read('xl/embeddings/oleObject1.bin')\n"
+                                   "f = olefile.OleFileIO(io.BytesIO(data))\n"
+                                   "print(f.listdir(), f.openstream('Contents').read())\n",
+                                   &status);
+    EXPECT_NE(out.find("[['Contents']] b'hello'"), std::string::npos) << out;
+}
+
+TEST_F(Xlsx, ImportEdgeCases)
+{
+    const std::string path = TempPath("edges.xlsx");
+    MakePackage(path,
+                {"<sheetViews><sheetView zoomScaleNormal=\"10\" workbookViewId=\"0\">"
+                 "<pane xSplit=\"2\" ySplit=\"2\" state=\"split\"/></sheetView></sheetViews>"
+                 "<cols><col min=\"1\" max=\"16384\" width=\"20\" customWidth=\"1\"/></cols><sheetData>"
+                 "<row r=\"3\" ht=\"15.75\" customHeight=\"1\"/>"
+                 "<row r=\"4\" ht=\"30\" customHeight=\"1\" hidden=\"1\"/>"
+                 "<row r=\"5\"><c r=\"A5\" s=\"1\"><v>1</v></c><c r=\"B5\" s=\"2\"><v>1</v></c></row>"
+                 "</sheetData><pageMargins left=\"0.75\" right=\"0.75\" top=\"1\" bottom=\"1\" header=\"0.3\" footer=\"0.3\"/>"
+                 "<pageSetup scale=\"80\" orientation=\"landscape\"/><headerFooter>"
+                 "<oddHeader>Lead&amp;C&amp;A page &amp;P&amp;K00FF00x&amp;12y&amp;R&amp;\"Arial,Bold\"Right</oddHeader>"
+                 "</headerFooter>",
+                 "<sheetViews><sheetView tabSelected=\"1\" zoomScaleNormal=\"11\" workbookViewId=\"0\">"
+                 "<pane ySplit=\"3\" topLeftCell=\"A4\" state=\"frozen\"/></sheetView></sheetViews>"
+                 "<sheetData/>"},
+                "<fonts count=\"1\"><font><b/><u val=\"none\"/><sz val=\"12\"/><name val=\"Calibri\"/></font></fonts>"
+                "<fills count=\"3\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill>"
+                "<fill><patternFill patternType=\"solid\"><fgColor indexed=\"10\"/></patternFill></fill></fills>"
+                "<borders count=\"1\"><border><bottom style=\"hair\"/></border></borders>"
+                "<cellXfs count=\"3\"><xf/><xf fontId=\"0\" fillId=\"2\" borderId=\"0\"/>"
+                "<xf fontId=\"0\" applyFont=\"0\" numFmtId=\"164\"/></cellXfs>"
+                "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"General\"/></numFmts>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    EXPECT_EQ(s->GetZoom(), 100);
+    EXPECT_EQ(s->GetFrozenRows(), 0);
+    EXPECT_EQ(s->GetMargins()[0], 72);
+    EXPECT_EQ(s->GetScaling()[2], 80);
+    EXPECT_EQ(s->GetOrientation(), 2);
+    const CSHeaderFooterData header = s->GetHeader();
+    EXPECT_EQ(std::u16string(header.text[0].GetString()), u"Lead");
+    EXPECT_EQ(std::u16string(header.text[1].GetString()), u"&S page &Px2y");
+    EXPECT_EQ(std::u16string(header.text[2].GetString()), u"Right");
+    EXPECT_EQ(s->GetColumnWidth(0), s->GetColumnWidth(255));
+    EXPECT_NE(s->GetColumnWidth(0), s->GetDefaultColumnWidth());
+    EXPECT_EQ(s->GetRowHeight(2), 20);
+    EXPECT_EQ(s->GetRowHeight(3), 0);
+    ASSERT_NE(s->GetRowRecord(3), nullptr);
+    EXPECT_EQ(s->GetRowRecord(3)->restoreSize, 40);
+    CSFormat a, b;
+    s->FindCell(4, 0)->GetFormat(a);
+    s->FindCell(4, 1)->GetFormat(b);
+    EXPECT_TRUE(a.Record().IsBold());
+    EXPECT_FALSE(a.Record().style & 4);
+    EXPECT_EQ(PaletteIndexToRGB(a.Record().background), RGB(255, 0, 0));
+    EXPECT_EQ(a.Record().GetBorderStyle(3), 4);
+    EXPECT_FALSE(b.Record().IsSet(CSCF_BOLD));
+    EXPECT_EQ(wb->GetSheet(1)->GetZoom(), 11);
+    EXPECT_EQ(wb->GetSheet(1)->GetFrozenRows(), 3);
+    EXPECT_EQ(wb->GetActiveSheetIndex(), 1);
+    Close(wb);
+}
+
+TEST_F(Xlsx, ThemeColoursAndErrorLiteralsRoundTrip)
+{
+    const std::string path = TempPath("theme.xlsx");
+    const char* literals[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A"};
+    std::string cells = "<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c>";
+    for (int i = 0; i < 7; ++i)
+        cells += "<c r=\"" + std::string(1, char('B' + i)) + "1\" t=\"e\"><v>" + literals[i] + "</v></c>";
+    cells += "</row></sheetData>";
+    MakePackage(path, {cells},
+                "<fonts count=\"1\"><font><color theme=\"3\"/></font></fonts>"
+                "<fills count=\"1\"><fill><patternFill patternType=\"solid\"><fgColor theme=\"1\" tint=\"0.5\"/></patternFill></fill></fills>"
+                "<cellXfs count=\"2\"><xf/><xf fontId=\"0\" fillId=\"0\"/></cellXfs>",
+                "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:themeElements>"
+                "<a:clrScheme name=\"t\"><a:dk1><a:sysClr val=\"windowText\" lastClr=\"000000\"/></a:dk1>"
+                "<a:lt1><a:sysClr val=\"window\" lastClr=\"FFFFFF\"/></a:lt1><a:dk2><a:srgbClr val=\"EEECE1\"/></a:dk2>"
+                "<a:lt2><a:srgbClr val=\"1F497D\"/></a:lt2></a:clrScheme></a:themeElements></a:theme>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSFormat f;
+    wb->GetSheet(0)->FindCell(0, 0)->GetFormat(f);
+    EXPECT_EQ(f.Record().GetTextColor(), NearestAppPaletteIndex(RGB(0xEE, 0xEC, 0xE1)));
+    EXPECT_EQ(f.Record().background, NearestAppPaletteIndex(RGB(127, 127, 127)));
+    const std::string again = TempPath("theme2.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(again)));
+    Close(wb);
+    const std::string ws = PartText(again, u"/xl/worksheets/sheet1.xml");
+    for (const char* literal : literals)
+        EXPECT_NE(ws.find(std::string("t=\"e\"><v>") + literal + "</v>"), std::string::npos) << literal << ws;
+}
+
+TEST_F(Xlsx, MoreSheetsThanAWorkbookHoldsOpenTheFirst255)
+{
+    const std::string path = TempPath("many.xlsx");
+    MakePackage(path, std::vector<std::string>(256, "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"));
+    CSWorkbook* wb = NewBook();
+    Shown().clear();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    EXPECT_EQ(wb->GetSheetCount(), 255);
+    EXPECT_EQ(std::u16string(wb->GetSheetName(254).GetString()), u"S255");
+    EXPECT_EQ(Shown().size(), 1u);
+    Close(wb);
+}
+
+TEST_F(Xlsx, PartsValidateAgainstTheSchema)
+{
+    const std::string schema = std::string(qv_source_root) + "/../shared/data/ooxml/sml.xsd";
+    if (!Has("/usr/bin/xmllint") || access(schema.c_str(), R_OK) != 0 || !HasOpenpyxl())
+        GTEST_SKIP() << "xmllint or the schemas are not there";
+    CSWorkbook* wb = SampleBook();
+    const std::string path = TempPath("schema.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    const std::string dir = TempPath("schema.d");
+    int status = 0;
+    const std::string out = Python("import zipfile, subprocess, os\n"
+                                   "z = zipfile.ZipFile('" + path + "')\n"
+                                   "os.makedirs('" + dir + "', exist_ok=True)\n"
+                                   "bad = 0\n"
+                                   "for n in ['xl/workbook.xml', 'xl/styles.xml', 'xl/sharedStrings.xml',"
+                                   " 'xl/worksheets/sheet1.xml', 'xl/worksheets/sheet2.xml', 'xl/comments1.xml']:\n"
+                                   "    f = os.path.join('" + dir + "', n.replace('/', '_'))\n"
+                                   "    open(f, 'wb').write(z.read(n))\n"
+                                   "    r = subprocess.run(['/usr/bin/xmllint', '--noout', '--schema', '" + schema + "', f],"
+                                   " capture_output=True, text=True)\n"
+                                   "    bad += r.returncode != 0\n"
+                                   "    print(n, r.returncode, r.stderr[-400:])\n"
+                                   "    os.remove(f)\n"
+                                   "os.rmdir('" + dir + "')\n"
+                                   "print('bad', bad)\n",
+                                   &status);
+    EXPECT_NE(out.find("bad 0"), std::string::npos) << out;
+}
+
+TEST_F(Xlsx, LibreOfficeConvertsOurPackage)
+{
+    if (!Has("/usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    CSWorkbook* wb = SampleBook();
+    const std::string path = TempPath("lo.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    const std::string dir = TempPath("lo.d");
+    const std::string profile = TempPath("lo.profile");
+    const std::string command = "cd /tmp && timeout 120 /usr/bin/soffice -env:UserInstallation=file://" + profile +
+                                " --headless --convert-to csv --outdir " + dir + " " + path + " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string csv = dir + "/" + path.substr(path.rfind('/') + 1, path.size() - path.rfind('/') - 6) + ".csv";
+    std::stringstream text;
+    text << std::ifstream(csv).rdbuf();
+    std::system(("rm -rf '" + dir + "' '" + profile + "'").c_str());
+    EXPECT_NE(text.str().find("3.5,7,13.5,2,#DIV/0!,ab,10.5"), std::string::npos) << text.str();
+}
+
+} // namespace
