@@ -6,6 +6,7 @@
 #include "apps/qvcalc/views/GridTools.h"
 #include "platform/win/WinBase.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/user/UserTypes.h"
 #include "platform/user/WinUser.h"
 
 #include <algorithm>
@@ -501,6 +502,10 @@ void CSGridView::ActivateSheet()
             if (!node.sheet)
                 node.sheet = sheet;
     CSDataView::ActivateSheet();
+    if (const CSDoc* sheet = GetActiveSheet()) {
+        SetScrollRange(SB_HORZ, 0, sheet->GetLastColumn(), FALSE);
+        SetScrollRange(SB_VERT, 0, sheet->GetLastRow(), FALSE);
+    }
     if (!m_pDefaultSelTool)
         CreateTools();
 }
