@@ -40,6 +40,8 @@ protected:
         RECT client{};
         ::GetClientRect(view->m_hWnd, &client);
         view->MoveWindow(0, 0, 2 * width - client.right, 2 * height - client.bottom, FALSE);
+        frame.ShowWindow(SW_SHOW);
+        view->ShowWindow(SW_SHOW);
         view->OnInitialUpdate();
         Resize();
     }
