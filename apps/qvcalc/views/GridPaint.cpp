@@ -319,9 +319,10 @@ void CSGridView::PaintCellBackgrounds(HDC dc, const RECT& range, WORD pane, int 
     const RECT paneRect = GetPaneRect(pane);
     const COLORREF defaultColor = DefaultCellColor();
     CSFormat base;
-    GetDisplayFormat(-1, -1, base);
-    const bool baseLocked = sheet->GetDefaultRecord().Engine().IsLocked();
-    const bool baseHidden = sheet->GetDefaultRecord().Engine().IsHidden();
+    sheet->GetBaseFormat(base);
+    base.Merge(sheet->GetDefaultRecord());
+    const bool baseLocked = base.Engine().IsLocked();
+    const bool baseHidden = base.Engine().IsHidden();
     const RECT active = ExtendOverMergedCells(RECT{m_ptActiveCell.x, m_ptActiveCell.y, m_ptActiveCell.x, m_ptActiveCell.y});
     const bool colorsOff = (m_optionMask & 0x80) && !(m_optionValues & (1u << 11));
     for (int row = range.top; row <= range.bottom; ++row) {
@@ -331,14 +332,13 @@ void CSGridView::PaintCellBackgrounds(HDC dc, const RECT& range, WORD pane, int 
             const CSCell* cell = sheet->FindCell(WORD(row), BYTE(col));
             bool own = false;
             COLORREF ownColor = defaultColor;
-            bool locked = baseLocked, hidden = baseHidden;
+            CSFormat display;
+            GetDisplayFormat(col, row, display);
+            const bool locked = display.Engine().IsLocked(), hidden = display.Engine().IsHidden();
             if (path != kMetafile) {
                 CSFormat f;
-                if (cell) {
+                if (cell)
                     cell->GetConditionalDisplayFormat(f);
-                    locked = cell->IsLocked() != 0;
-                    hidden = cell->IsHidden() != 0;
-                }
                 if (f.Record().IsSet(CSCF_BACKGROUND)) {
                     own = true;
                     ownColor = PaletteIndexToRGB(f.Record().background);
@@ -383,7 +383,7 @@ void CSGridView::PaintCellBackgrounds(HDC dc, const RECT& range, WORD pane, int 
             RECT paint;
             if (!IntersectRect(&paint, &r, &paneRect))
                 continue;
-            if (!sheet->IsProtected() && (locked || hidden)) {
+            if (protectionMark && (locked || hidden)) {
                 const int hatch = locked && hidden ? HS_DIAGCROSS : locked ? HS_BDIAGONAL : HS_FDIAGONAL;
                 HBRUSH b = CreateHatchBrush(hatch, PaletteIndexToRGB(7));
                 SetBkMode(dc, OPAQUE);

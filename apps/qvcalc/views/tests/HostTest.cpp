@@ -1,0 +1,84 @@
+// The sheet window as host: wheel zoom and scrolling, the messages other parts send, updates
+// passed to the inner view, and the stored view kind.
+#include "apps/qvcalc/views/tests/ViewTesting.h"
+
+#include "apps/qvcalc/model/tests/ModelTesting.h"
+#include "platform/user/UserTypes.h"
+
+namespace {
+
+using viewtest::ViewTest;
+
+class Host : public ViewTest {};
+
+TEST_F(Host, CtrlWheelZoomsWithinItsRange)
+{
+    const struct {
+        int zoom;
+        int delta;
+        int expected;
+    } cases[] = {{25, -120, 25}, {30, -240, 25}, {100, 50, 104}, {400, 120, 400}, {100, -120, 90}};
+    for (const auto& c : cases) {
+        sheet().SetZoom(c.zoom);
+        ::SendMessageW(hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WORD(short(c.delta))), 0);
+        EXPECT_EQ(sheet().GetZoom(), c.expected) << c.zoom << " " << c.delta;
+    }
+}
+
+TEST_F(Host, TheWheelScrollsLinesOrPages)
+{
+    CSView::SetWheelScrollLinesForTesting(3);
+    ::SendMessageW(hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(-120))), 0);
+    EXPECT_EQ(grid().RowMap().m_nFirst, 3);
+    ::SendMessageW(hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(120))), 0);
+    EXPECT_EQ(grid().RowMap().m_nFirst, 0);
+    CSView::SetWheelScrollLinesForTesting(-1);
+    ::SendMessageW(hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(-120))), 0);
+    EXPECT_EQ(grid().RowMap().m_nFirst, 13);
+    CSView::SetWheelScrollLinesForTesting(0);
+}
+
+TEST_F(Host, PageMessagesSetTheActiveSheetsOrientationAndMargins)
+{
+    EXPECT_EQ(::SendMessageW(hwnd(), WM_S_SET_ORIENTATION, 2, 0), 1);
+    EXPECT_EQ(sheet().GetOrientation(), 2);
+    const INT margins[4] = {10, 20, 30, 40};
+    EXPECT_EQ(::SendMessageW(hwnd(), WM_S_SET_MARGINS, 0, reinterpret_cast<LPARAM>(margins)), 1);
+    EXPECT_EQ(sheet().GetMargins()[3], 40);
+}
+
+TEST_F(Host, SizeHintsReachTheGridAndOthersDoNot)
+{
+    sheet().SetRowHeight(0, 200); // behind the view's back
+    EXPECT_EQ(grid().RowMap().Span(), 300);
+    view->OnUpdate(nullptr, 25, nullptr);
+    EXPECT_EQ(grid().RowMap().Span(), 300);
+    view->OnUpdate(nullptr, 8, nullptr);
+    EXPECT_EQ(grid().RowMap().m_nLast, 5);
+}
+
+TEST_F(Host, AStoredViewKindOtherThanOneOrTwoChangesNothing)
+{
+    const std::vector<BYTE> one = calctest::Store([&](CArchive& ar) { view->Serialize(ar); });
+    EXPECT_EQ(one, (std::vector<BYTE>{1, 0, 0, 0}));
+    calctest::Load({3, 0, 0, 0}, [&](CArchive& ar) { view->Serialize(ar); });
+    EXPECT_EQ(view->GetInnerView()->GetViewKind(), 1);
+    calctest::Load({2, 0, 0, 0}, [&](CArchive& ar) { view->Serialize(ar); });
+    EXPECT_EQ(view->GetInnerView()->GetViewKind(), 2);
+    EXPECT_EQ(view->GetSpreadView(), nullptr);
+    calctest::Load({1, 0, 0, 0}, [&](CArchive& ar) { view->Serialize(ar); });
+    EXPECT_NE(view->GetSpreadView(), nullptr);
+}
+
+TEST(HostWithoutWindow, TimersAndBarsAnswerWithoutAHost)
+{
+    CSGridView grid;
+    EXPECT_EQ(grid.SetTimer(101, 100), 1u);
+    EXPECT_TRUE(grid.KillTimer(101));
+    EXPECT_EQ(grid.SetScrollPos(1, 5, TRUE), 0);
+    grid.Invalidate(TRUE);
+    grid.ScrollColumns(3);
+    EXPECT_EQ(grid.ColumnMap().m_nFirst, 3);
+}
+
+} // namespace

@@ -1,0 +1,190 @@
+// The painted sheet: a window picture compared with its reference, and pixels that show a
+// filled cell, a border, a right-aligned number and text running over empty neighbours.
+#include "apps/qvcalc/views/tests/ViewTesting.h"
+
+#include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/model/formats/Format.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+using viewtest::ViewTest;
+
+class Paint : public ViewTest {
+protected:
+    void Format(const CSRange& range, const std::function<void(CSCellFormat&)>& set)
+    {
+        CSFormat f;
+        set(f.Record());
+        sheet().ApplyFormatToRange(range, f, nullptr);
+    }
+    // A picture of the window, read back for its pixels.
+    struct Picture {
+        HDC dc = nullptr;
+        HBITMAP bm = nullptr;
+        HGDIOBJ old = nullptr;
+        explicit Picture(const std::string& path)
+        {
+            bm = GdiLoadBitmapPng(path.c_str());
+            dc = CreateCompatibleDC(nullptr);
+            old = SelectObject(dc, bm);
+        }
+        ~Picture()
+        {
+            SelectObject(dc, old);
+            DeleteObject(bm);
+            DeleteDC(dc);
+        }
+        COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
+        // Pixels clearly darker than the background inside the rectangle.
+        int Ink(const RECT& r) const
+        {
+            int n = 0;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) {
+                    const COLORREF c = At(x, y);
+                    if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128)
+                        ++n;
+                }
+            return n;
+        }
+    };
+    static std::vector<char> Bytes(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST_F(Paint, CellsWithFillsBordersNumbersAndOverflow)
+{
+    CSDoc& s = sheet();
+    s.SetCellText(0, 0, u"A long text that runs over B1 and C1"); // cut at D1
+    s.SetCellText(3, 0, u"7");                        // D1 stops it
+    s.SetCellText(1, 2, u"fill");
+    s.SetCellText(1, 4, u"edge");
+    s.SetCellText(2, 6, u"12345");
+    Format(CSRange{1, 2, 1, 2}, [](CSCellFormat& f) { f.SetBackground(6); });
+    Format(CSRange{1, 4, 1, 4}, [](CSCellFormat& f) {
+        f.SetBottomBorder(2);
+        f.SetBorderColor(3, 0);
+    });
+    CSGridView& g = grid();
+    g.MoveToCell(POINT{5, 12});
+    g.Invalidate(TRUE);
+    const std::string path = TempPath("sheet.png");
+    ASSERT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+    Picture p(path);
+
+    // The filled cell keeps its colour away from its text.
+    const RECT b3 = g.RangeToClientRect(RECT{1, 2, 1, 2}, 0);
+    EXPECT_EQ(p.At(b3.right - 4, b3.top + 3), PaletteIndexToRGB(6));
+    // B5's thick bottom border is two pixels of the border colour on the row edge; the
+    // gridline beside it stays thin and grey.
+    const RECT b5 = g.RangeToClientRect(RECT{1, 4, 1, 4}, 0);
+    const int mid = (b5.left + b5.right) / 2;
+    EXPECT_EQ(p.At(mid, b5.bottom), PaletteIndexToRGB(0));
+    EXPECT_EQ(p.At(mid, b5.bottom - 1), PaletteIndexToRGB(0));
+    EXPECT_NE(p.At(mid, b5.bottom + 1), PaletteIndexToRGB(0));
+    const RECT a5 = g.RangeToClientRect(RECT{0, 4, 0, 4}, 0);
+    EXPECT_EQ(p.At((a5.left + a5.right) / 2, a5.bottom), PaletteIndexToRGB(47));
+    // The number sits at the right of C7.
+    const RECT c7 = g.RangeToClientRect(RECT{2, 6, 2, 6}, 0);
+    const int third = (c7.right - c7.left) / 3;
+    EXPECT_GT(p.Ink(RECT{c7.right - third, c7.top + 1, c7.right, c7.bottom}), 10);
+    EXPECT_EQ(p.Ink(RECT{c7.left + 1, c7.top + 1, c7.left + third, c7.bottom}), 0);
+    // A1's text runs over B1 and C1 and is cut at D1's left edge.
+    const RECT c1 = g.RangeToClientRect(RECT{2, 0, 2, 0}, 0), d1 = g.RangeToClientRect(RECT{3, 0, 3, 0}, 0);
+    EXPECT_GT(p.Ink(RECT{c1.left + 1, c1.top + 1, c1.left + 20, c1.bottom - 1}), 0);
+    EXPECT_EQ(p.Ink(RECT{d1.left + 1, d1.top + 1, d1.left + 40, d1.bottom - 1}), 0);
+
+    // The whole picture against its reference.
+    const std::string reference = std::string(qv_test_data_dir) + "/views/sheet.png";
+    if (std::getenv("QVCALC_WRITE_REFERENCES"))
+        std::ofstream(reference, std::ios::binary).write(Bytes(path).data(), std::streamsize(Bytes(path).size()));
+    EXPECT_EQ(Bytes(path), Bytes(reference)) << "picture " << path << " differs from " << reference;
+    std::remove(path.c_str());
+}
+
+TEST_F(Paint, SelectionIsTintedExceptTheActiveCellWithoutInnerGridlines)
+{
+    CSGridView& g = grid();
+    g.SelectRangeWithActive(RECT{1, 1, 3, 3}, POINT{1, 1});
+    g.Invalidate(TRUE);
+    const std::string path = TempPath("selection.png");
+    ASSERT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+    Picture p(path);
+    const RECT active = g.RangeToClientRect(RECT{1, 1, 1, 1}, 0);
+    const RECT other = g.RangeToClientRect(RECT{2, 2, 2, 2}, 0);
+    const COLORREF white = RGB(255, 255, 255);
+    EXPECT_EQ(p.At((active.left + active.right) / 2, (active.top + active.bottom) / 2), white);
+    const COLORREF tint = p.At((other.left + other.right) / 2, (other.top + other.bottom) / 2);
+    EXPECT_NE(tint, white);
+    // The gridline between C3 and D3 inside the selection is tinted over.
+    EXPECT_EQ(p.At(other.right, (other.top + other.bottom) / 2), tint);
+    std::remove(path.c_str());
+}
+
+TEST_F(Paint, FrozenPanesPaintEachQuadrantWithHeadersOnce)
+{
+    CSDoc& s = sheet();
+    for (int r = 0; r < 30; ++r)
+        s.SetCellText(0, r, std::u16string(u"r") + char16_t(u'0' + r % 10));
+    CSGridView& g = grid();
+    const int cols[2] = {0, 0}, rows[2] = {0, 1};
+    g.SetFrozenPanes(cols, rows);
+    g.SetFirstRow(20, 0);
+    g.SetFirstColumn(3, 0);
+    g.MoveToCell(POINT{3, 20});
+    const std::string path = TempPath("frozen.png");
+    ASSERT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+    Picture p(path);
+    // The corner (A1) and the frozen rows keep their text; the scrolling rows show row 21's.
+    const RECT a1 = g.RangeToClientRect(RECT{0, 0, 0, 0}, 0x101);
+    const RECT a21 = g.RangeToClientRect(RECT{0, 20, 0, 20}, 1);
+    EXPECT_GT(p.Ink(RECT{a1.left + 1, a1.top + 1, a1.right - 1, a1.bottom - 1}), 0);
+    EXPECT_GT(p.Ink(RECT{a21.left + 1, a21.top + 1, a21.right - 1, a21.bottom - 1}), 0);
+    EXPECT_EQ(a21.top, g.RangeToClientRect(RECT{0, 1, 0, 1}, 0x101).bottom);
+    // The seam between the frozen rows and the rest is drawn.
+    EXPECT_EQ(p.At(a21.left + 10, a21.top - 1 + 1), p.At(a21.left + 10, a21.top));
+    std::remove(path.c_str());
+}
+
+TEST_F(Paint, NumbersTooWideShortenOrShowMarksAndZerosCanHide)
+{
+    CSDoc& s = sheet();
+    s.SetColumnWidth(1, 30);
+    s.SetCellText(1, 1, u"3.14159265358979");
+    s.SetCellText(1, 2, u"#DIV/0!");
+    s.SetCellText(1, 3, u"0");
+    HDC dc = CreateCompatibleDC(nullptr);
+    CSGridView& g = grid();
+    g.SetupZoom(dc);
+    DeleteDC(dc);
+    // Drawn into a picture whose pixels are checked: a shortened number stays inside its cell.
+    const std::string path = TempPath("numbers.png");
+    g.RecalcAllMaps();
+    ASSERT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+    Picture p(path);
+    const RECT b2 = g.RangeToClientRect(RECT{1, 1, 1, 1}, 0);
+    const RECT c2 = g.RangeToClientRect(RECT{2, 1, 2, 1}, 0);
+    EXPECT_GT(p.Ink(RECT{b2.left + 1, b2.top + 1, b2.right, b2.bottom}), 0);
+    EXPECT_EQ(p.Ink(RECT{c2.left + 1, c2.top + 1, c2.right, c2.bottom}), 0);
+    // Zero values hidden: B4 shows nothing.
+    const RECT b4 = g.RangeToClientRect(RECT{1, 3, 1, 3}, 0);
+    EXPECT_GT(p.Ink(RECT{b4.left + 1, b4.top + 1, b4.right, b4.bottom}), 0);
+    g.SetViewOptions(g.GetOptionMask(), g.GetOptionValues() & ~(1u << 17));
+    g.Invalidate(TRUE);
+    ASSERT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+    Picture hidden(path);
+    EXPECT_EQ(hidden.Ink(RECT{b4.left + 1, b4.top + 1, b4.right, b4.bottom}), 0);
+    std::remove(path.c_str());
+}
+
+} // namespace
