@@ -45,9 +45,13 @@ BOOL CALLBACK PrintAbortProc(HDC, int)
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
         if (msg.message == WM_QUIT)
             return FALSE;
-        CWinApp* app = AfxGetApp();
-        if (!app || !app->PumpMessage())
-            return FALSE;
+        if (CWinApp* app = AfxGetApp()) {
+            if (!app->PumpMessage())
+                return FALSE;
+        } else if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
     }
     return TRUE;
 }
