@@ -495,51 +495,211 @@ void CSGridView::OnSize(UINT type, int cx, int cy)
 
 void CSGridView::ActivateSheet()
 {
+    CSDoc* sheet = GetActiveSheet();
+    if (!sheet)
+        return;
     ReloadViewOptions();
     RecalcAreaOrigin();
-    if (CSDoc* sheet = GetActiveSheet())
-        for (CSRangeNodeView& node : m_ranges)
-            if (!node.sheet)
-                node.sheet = sheet;
+    SetupZoom(nullptr);
+    for (CSRangeNodeView& node : m_ranges)
+        if (!node.sheet)
+            node.sheet = sheet;
+    CreateTools();
+    const int firstCol = m_colMap.m_nFirst, firstRow = m_rowMap.m_nFirst;
+    int usedCol = 0, usedRow = 0;
+    sheet->GetLastCell(usedCol, usedRow);
+    SetScrollRange(SB_HORZ, 0, std::max(usedCol, 2 * ColumnsPerScreen()), FALSE);
+    SetScrollRange(SB_VERT, 0, std::max(usedRow, 2 * RowsPerScreen()), FALSE);
     CSDataView::ActivateSheet();
-    if (const CSDoc* sheet = GetActiveSheet()) {
-        SetScrollRange(SB_HORZ, 0, sheet->GetLastColumn(), FALSE);
-        SetScrollRange(SB_VERT, 0, sheet->GetLastRow(), FALSE);
-    }
-    if (!m_pDefaultSelTool)
-        CreateTools();
+    SetScrollPos(SB_HORZ, firstCol, TRUE);
+    SetScrollPos(SB_VERT, firstRow, TRUE);
+}
+
+int CSGridView::RowsPerScreen() const
+{
+    const CSDoc* sheet = GetActiveSheet();
+    const int size = sheet ? sheet->GetDefaultRowHeight() : 0;
+    return size ? MulDiv(GetSystemMetrics(SM_CYFULLSCREEN), 96, m_nScaleY) / size : 0;
+}
+
+int CSGridView::ColumnsPerScreen() const
+{
+    const CSDoc* sheet = GetActiveSheet();
+    const int size = sheet ? sheet->GetDefaultColumnWidth() : 0;
+    return size ? MulDiv(GetSystemMetrics(SM_CXFULLSCREEN), 96, m_nScaleX) / size : 0;
 }
 
 void CSGridView::OnUpdate(CSBaseView* sender, LPARAM hint, const void* object)
 {
+    CSDoc* sheet = GetActiveSheet();
     switch (hint) {
     case 1:
         if (object) {
             const POINT cell = *static_cast<const POINT*>(object);
             InvalidateRangeWithOverflow(RECT{cell.x, cell.y, cell.x, cell.y});
         }
-        break;
+        return;
     case 2:
         if (object)
             InvalidateRangeWithOverflow(*static_cast<const RECT*>(object));
-        break;
+        return;
     case 3:
         InvalidateAll();
+        return;
+    case 4:
+        Invalidate(TRUE);
+        return;
+    case 5: {
+        SetupZoom(nullptr);
+        RecalcAreaOrigin();
+        // The active cell is set again so that it shows at the new zoom.
+        const POINT active = m_ptActiveCell;
+        m_ptActiveCell = POINT{-1, -1};
+        SetActiveCell(active);
         break;
+    }
+    case 6:
+        if (object) {
+            const auto* record = static_cast<const CSSelectionRecord*>(object);
+            ScrollCellIntoView(record->active);
+            UpdateWindow();
+            m_ranges.clear();
+            for (const RECT& r : record->ranges)
+                m_ranges.push_back(CSRangeNodeView{sheet, r});
+            if (m_ranges.empty())
+                m_ranges.push_back(CSRangeNodeView{sheet, RECT{record->active.x, record->active.y, record->active.x,
+                                                               record->active.y}});
+            SetActiveCell(record->active);
+            Invalidate(TRUE);
+            UpdateWindow();
+        }
+        return;
+    case 9:
+        if (sheet) {
+            int usedCol = 0, usedRow = 0;
+            sheet->GetLastCell(usedCol, usedRow);
+            SetScrollRange(SB_HORZ, 0, ColumnsPerScreen() + usedCol, TRUE);
+            SetScrollRange(SB_VERT, 0, RowsPerScreen() + usedRow, TRUE);
+            SetScrollPos(SB_HORZ, m_colMap.m_nFirst, TRUE);
+            SetScrollPos(SB_VERT, m_rowMap.m_nFirst, TRUE);
+            sheet->InvalidateBreaks();
+        }
+        return;
     case 17:
-        if (const CSDoc* sheet = GetActiveSheet()) {
+        if (sheet) {
             const int cols[2] = {0, sheet->GetFrozenColumns() - 1};
             const int rows[2] = {0, sheet->GetFrozenRows() - 1};
             SetFrozenPanes(nullptr, nullptr);
             SetFrozenPanes(sheet->HasFrozenColumns() ? cols : nullptr, sheet->HasFrozenRows() ? rows : nullptr);
         }
-        break;
+        return;
+    case 21:
+        if (object) {
+            InvalidateRangeInPane(*static_cast<const RECT*>(object), 0, TRUE);
+            UpdateWindow();
+        }
+        return;
+    case 22:
+        InvalidateSelection();
+        UpdateWindow();
+        return;
     default:
-        CSDataView::OnUpdate(sender, hint, object);
-        if (hint == 5 || hint == 7 || hint == 8)
-            InvalidateAll();
         break;
     }
+    CSDataView::OnUpdate(sender, hint, object);
+    if (hint == 5 || hint == 7 || hint == 8)
+        InvalidateAll();
+    if (hint == 20) {
+        const DWORD mask = m_optionMask, values = m_optionValues;
+        ReloadViewOptions();
+        if (mask != m_optionMask || values != m_optionValues)
+            Invalidate(TRUE);
+    }
+}
+
+void CSGridView::InvalidateCells(const RECT& r, const RECT& m)
+{
+    for (WORD pane : Panes()) {
+        RECT c{SheetToClientX(r.left, pane), SheetToClientY(r.top, pane), SheetToClientX(r.right, pane),
+               SheetToClientY(r.bottom, pane)};
+        c = RECT{c.left - m.left, c.top - m.top, c.right + m.right + 1, c.bottom + m.bottom + 1};
+        RECT paneRect = GetPaneRect(pane), cut;
+        if (IntersectRect(&cut, &c, &paneRect))
+            InvalidateRect(&cut, TRUE);
+    }
+}
+
+void CSGridView::InvalidateRangeInPane(const RECT& range, WORD pane, BOOL erase)
+{
+    const RECT r = RangeToClientRect(range, pane);
+    InvalidateRect(&r, erase);
+}
+
+void CSGridView::InvalidateSelection()
+{
+    for (const CSRangeNodeView& n : m_ranges)
+        for (WORD pane : Panes())
+            InvalidateRangeInPane(ExtendOverMergedCells(n.range), pane, TRUE);
+}
+
+void CSGridView::ScrollCellIntoView(POINT cell)
+{
+    const RECT pane = GetPaneRect(0);
+    const int oldX = m_colMap.m_nOrigin, oldY = m_rowMap.m_nOrigin;
+    CSDataView::ScrollCellIntoView(cell);
+    RepaintAfterScroll(oldX, oldY, pane);
+}
+
+void CSGridView::ScrollRangeIntoView(RECT range)
+{
+    const RECT pane = GetPaneRect(0);
+    const int oldX = m_colMap.m_nOrigin, oldY = m_rowMap.m_nOrigin;
+    CSDataView::ScrollRangeIntoView(range);
+    RepaintAfterScroll(oldX, oldY, pane);
+}
+
+void CSGridView::RepaintAfterScroll(int oldColumnOrigin, int oldRowOrigin, const RECT& oldPane)
+{
+    const int dx = MulDiv(m_colMap.m_nOrigin - oldColumnOrigin, m_nScaleX, 96);
+    const int dy = MulDiv(m_rowMap.m_nOrigin - oldRowOrigin, m_nScaleY, 96);
+    if (dx == 0 && dy == 0)
+        return;
+    RECT r = Union(oldPane, GetPaneRect(0)), client;
+    OffsetRect(&r, 1, 1);
+    GetClientRect(&client);
+    r.right = std::max(r.right, client.right);
+    r.bottom = std::max(r.bottom, client.bottom);
+    const int gx = LogicalToDeviceX(m_ptGridOffset.x), gy = LogicalToDeviceY(m_ptGridOffset.y);
+    if (std::abs(dy) < r.bottom - r.top && std::abs(dx) < r.right - r.left) {
+        if (dx && dy) {
+            ScrollWindow(-dx, -dy, &r, &r);
+            const RECT cols{r.left, gy, r.right, r.top}, rows{gx, r.top, r.left, r.bottom};
+            ScrollWindow(-dx, 0, &cols, &cols);
+            ScrollWindow(0, -dy, &rows, &rows);
+        } else if (dx) {
+            r.top = gy;
+            ScrollWindow(-dx, 0, nullptr, &r);
+        } else {
+            r.left = gx;
+            ScrollWindow(0, -dy, nullptr, &r);
+        }
+    } else {
+        InvalidateRect(&r, TRUE);
+        if (dy) {
+            const RECT rows{gx, r.top, r.left, r.bottom};
+            InvalidateRect(&rows, TRUE);
+        }
+        if (dx) {
+            const RECT cols{r.left, gy, r.right, r.top};
+            InvalidateRect(&cols, TRUE);
+        }
+    }
+    SetScrollPos(SB_HORZ, m_colMap.m_nFirst, TRUE);
+    SetScrollPos(SB_VERT, m_rowMap.m_nFirst, TRUE);
+    AfterScrollMark();
+    if (m_nZoomPercent != 100)
+        InvalidateRect(&r, TRUE);
+    OnViewportChanged();
 }
 
 void CSGridView::InvalidateRangeWithOverflow(const RECT& range)

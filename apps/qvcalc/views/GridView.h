@@ -21,6 +21,12 @@ struct CSRangeNodeView {
     RECT range{0, 0, 0, 0}; // {first column, first row, second column, second row}
 };
 
+// Hint 6's record: the ranges to select and the cell that becomes active.
+struct CSSelectionRecord {
+    std::vector<RECT> ranges;
+    POINT active{0, 0};
+};
+
 // The print job a view takes part in: scope (0 selection, 1 active sheet, 2 workbook), the page
 // list (page within its sheet | sheet index << 24) and the options of the chosen printer.
 struct CSPrintJob {
@@ -111,6 +117,16 @@ public:
     void OnUpdate(CSBaseView* sender, LPARAM hint, const void* object) override;
     // Repaints the range in every pane where it shows, text spilling into neighbours included.
     void InvalidateRangeWithOverflow(const RECT& range);
+    // A sheet rectangle (sheet pixels) grown by the margins, invalidated in every pane.
+    void InvalidateCells(const RECT& sheetRect, const RECT& margins);
+    void InvalidateRangeInPane(const RECT& range, WORD pane, BOOL erase);
+    void InvalidateSelection();
+    // The data-level scroll, then the pixels moved or repainted.
+    void ScrollCellIntoView(POINT cell) override;
+    void ScrollRangeIntoView(RECT range) override;
+    // Lines of the default size a full screen holds (0 for a size of 0).
+    int RowsPerScreen() const;
+    int ColumnsPerScreen() const;
     // Called after every scroll so that objects above the grid follow.
     virtual void OnViewportChanged() {}
 
@@ -187,6 +203,7 @@ protected:
     friend class CSResizeTool;
     friend class CSPanTool;
     void RepaintShift(const RECT& before, int d, bool rows);
+    void RepaintAfterScroll(int oldColumnOrigin, int oldRowOrigin, const RECT& oldPane);
     void AfterScrollMark();
     void PaintPanes(HDC dc, int path);
     void PaintBackground(HDC dc, int path);

@@ -57,6 +57,21 @@ TEST_F(Host, SizeHintsReachTheGridAndOthersDoNot)
     EXPECT_EQ(grid().RowMap().m_nLast, 5);
 }
 
+TEST_F(Host, SheetHintsSelectCellsAndReloadTheOptions)
+{
+    CSSelectionRecord record;
+    record.ranges = {RECT{2, 40, 4, 45}};
+    record.active = POINT{2, 40};
+    view->OnUpdate(nullptr, 6, reinterpret_cast<CObject*>(&record));
+    EXPECT_TRUE(grid().RowMap().ContainsIndex(40));
+    EXPECT_EQ(grid().GetRangeList().back().range.bottom, 45);
+    EXPECT_EQ(grid().GetActiveCell().y, 40);
+    // The sheet hides its gridlines: hint 20 takes the sheet's options.
+    sheet().ViewOptions().Set(SSOPT_GRID, 0);
+    view->OnUpdate(nullptr, 20, nullptr);
+    EXPECT_EQ(grid().GetOptionValues() & 1u, 0u);
+}
+
 TEST_F(Host, AStoredViewKindOtherThanOneOrTwoChangesNothing)
 {
     const std::vector<BYTE> one = calctest::Store([&](CArchive& ar) { view->Serialize(ar); });
