@@ -156,6 +156,41 @@ TEST_F(Paint, FrozenPanesPaintEachQuadrantWithHeadersOnce)
     std::remove(path.c_str());
 }
 
+TEST_F(Paint, APictureShowsNeitherHeadersNorCellColours)
+{
+    CSDoc& s = sheet();
+    s.SetCellText(0, 0, u"fill");
+    Format(CSRange{0, 0, 0, 0}, [](CSCellFormat& f) { f.SetBackground(6); });
+    CSGridView& g = grid();
+    HDC emf = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(emf, nullptr);
+    g.OnDraw(emf);
+    HENHMETAFILE picture = CloseEnhMetaFile(emf);
+    ASSERT_NE(picture, nullptr);
+    // Played into a white bitmap: no button-face header band, no cell colour.
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bm = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bm);
+    const RECT all{0, 0, width, height};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    PlayEnhMetaFile(dc, picture, &all);
+    EXPECT_EQ(g.GetOptionValues() & 0x6, 0x6u); // the screen keeps its headers
+    const RECT a1 = g.RangeToClientRect(RECT{0, 0, 0, 0}, 0);
+    EXPECT_NE(GetPixel(dc, a1.right - 4, a1.top + 3), PaletteIndexToRGB(6));
+    EXPECT_NE(GetPixel(dc, 5, 5), GetSysColor(COLOR_BTNFACE));
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+    DeleteEnhMetaFile(picture);
+}
+
 TEST_F(Paint, NumbersTooWideShortenOrShowMarksAndZerosCanHide)
 {
     CSDoc& s = sheet();
