@@ -1,6 +1,11 @@
 #include "apps/qvcalc/views/GridTools.h"
 
+#include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
+#include "libs/qvcore/app/QVApp.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/TestInput.h"
+#include "platform/win/Process.h"
 #include "apps/qvcalc/views/GridView.h"
 #include "platform/win/WinBase.h"
 #include "platform/user/WinUser.h"
@@ -116,21 +121,23 @@ BOOL CSGridSelTool::OnLButtonDown(UINT flags, POINT pt)
     if (!sheet)
         return FALSE;
     const int lastCol = sheet->GetLastColumn(), lastRow = sheet->GetLastRow();
-    const POINT cell = ClampedCell(v, pt);
+    POINT cell = ClampedCell(v, pt);
+    // A cell of a merged region stands for the region's anchor.
+    for (const CSRange& m : sheet->GetMergedRegions())
+        if (cell.x >= m.left && cell.x <= m.right && cell.y >= m.top && cell.y <= m.bottom) {
+            cell = POINT{m.left, m.top};
+            break;
+        }
     RECT range{cell.x, cell.y, cell.x, cell.y};
-    POINT active = cell;
     switch (m_kind) {
     case 1:
         range = RECT{cell.x, 0, cell.x, lastRow};
-        active = POINT{cell.x, v.RowMap().m_nFirst};
         break;
     case 2:
         range = RECT{0, cell.y, lastCol, cell.y};
-        active = POINT{v.ColumnMap().m_nFirst, cell.y};
         break;
     case 3:
         range = RECT{0, 0, lastCol, lastRow};
-        active = POINT{0, 0};
         break;
     default:
         break;
@@ -146,17 +153,16 @@ BOOL CSGridSelTool::OnLButtonDown(UINT flags, POINT pt)
             cur.left = 0;
         v.SetCurrentRange(cur, v.GetActiveCell());
     } else if (flags & MK_CONTROL) {
-        v.AddRange(range, active);
-    } else if (m_kind == 0) {
-        v.SetCurrentRange(range, active);
-        v.SelectRange(range);
-        v.SetActiveCell(active);
-        // A drag starts from the pressed cell as anchor, kept as stored.
-        v.SetCurrentRange(v.GetSelectionRange(), active);
+        v.AddRange(range, v.GetActiveCell());
     } else {
-        v.SelectRangeWithActive(range, active);
+        // A new selection with its top-left cell active; a drag keeps the pressed cell as anchor.
+        v.SelectRangeWithActive(range, POINT{range.left, range.top});
+        if (m_kind == 0)
+            v.SetCurrentRange(v.GetSelectionRange(), POINT{range.left, range.top});
     }
     m_last = pt;
+    m_pressCell = cell;
+    m_moved = false;
     m_nDragState = 1;
     v.SetCapture();
     v.Invalidate(TRUE);
@@ -181,6 +187,8 @@ void CSGridSelTool::DragTo(POINT pt)
     if (!sheet || v.GetRangeList().empty())
         return;
     const POINT cell = ClampedCell(v, pt);
+    if (cell.x != m_pressCell.x || cell.y != m_pressCell.y)
+        m_moved = true;
     RECT cur = v.GetRangeList().back().range;
     if (m_kind != 2)
         cur.right = cell.x;
@@ -197,25 +205,116 @@ void CSGridSelTool::OnMouseMove(UINT, POINT pt)
     if (!m_nDragState)
         return;
     m_last = pt;
-    if (m_kind == 0)
-        m_pView->AutoScroll(pt);
     DragTo(pt);
+    // Outside the pane the timer starts; its ticks scroll.
+    if (m_kind != 3)
+        m_pView->AutoScrollAxes(pt, 0);
 }
 
 BOOL CSGridSelTool::OnLButtonUp(UINT, POINT pt)
 {
-    if (m_nDragState)
+    const bool gesture = m_nDragState != 0;
+    if (gesture)
         DragTo(pt);
     m_nDragState = 0;
     ReleaseCapture();
+    // A plain click on a hyperlink cell opens it; the end of a drag never does.
+    if (gesture && !m_moved && m_kind == 0)
+        if (const CSDoc* sheet = m_pView->GetActiveSheet())
+            if (const CSCell* cell = sheet->FindCell(WORD(m_pressCell.y), BYTE(m_pressCell.x));
+                cell && cell->IsHyperLink())
+                OpenHyperlink(cell->GetHyperLink(*const_cast<CSDoc*>(sheet)->ctx()));
     return TRUE;
+}
+
+namespace {
+
+std::function<void(const std::u16string&)>& ShellOpen()
+{
+    static std::function<void(const std::u16string&)> open;
+    return open;
+}
+
+bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        char16_t c = text[i];
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c - u'A' + u'a');
+        if (c != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void CSGridSelTool::SetShellOpenForTesting(std::function<void(const std::u16string&)> open)
+{
+    ShellOpen() = std::move(open);
+}
+
+void CSGridSelTool::OpenHyperlink(const std::u16string& link)
+{
+    if (link.empty())
+        return;
+    auto shell = [&] {
+        if (ShellOpen())
+            ShellOpen()(link);
+        else
+            ShellExecuteW(m_pView->GetHostWindow(), u"open", link.c_str(), nullptr, nullptr, SW_SHOWDEFAULT);
+    };
+    for (const char16_t* web : {u"http://", u"https://", u"ftp://", u"mailto:", u"www."})
+        if (StartsWithNoCase(link, web)) {
+            shell();
+            return;
+        }
+    const std::u16string question = u"Open \"" + link + u"\"?";
+    if (MessageBoxW(m_pView->GetHostWindow(), question.c_str(), u"Hyperlink",
+                    MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) != IDYES)
+        return;
+    auto* app = dynamic_cast<CQVApp*>(AfxGetApp());
+    if (!app || !app->OpenDocMacro(CString(link.c_str())))
+        shell();
+}
+
+UINT CSGridSelTool::CursorIdAt(POINT pt)
+{
+    CSGridView& v = *m_pView;
+    const CSDoc* sheet = v.GetActiveSheet();
+    UINT id = sheet && sheet->GetZoom() <= 50 ? 10031 : 10030;
+    const POINT area{v.LogicalToDeviceX(v.GetAreaOrigin().x), v.LogicalToDeviceY(v.GetAreaOrigin().y)};
+    if (sheet && pt.x >= area.x && pt.y >= area.y) {
+        const POINT cell = v.CellAtClientPoint(pt);
+        if (const CSCell* c = sheet->FindCell(WORD(cell.y), BYTE(cell.x)); c && c->IsHyperLink())
+            id = 10021;
+    }
+    m_nCursorId = id;
+    return id;
+}
+
+UINT CSPanCursorId(POINT pt, POINT anchor)
+{
+    const int dx = (pt.x - anchor.x) / 20, dy = (pt.y - anchor.y) / 20;
+    static const UINT ids[3][3] = {{5530, 5534, 5526}, {5529, 5531, 5533}, {5528, 5527, 5532}};
+    return ids[dx < 0 ? 0 : dx == 0 ? 1 : 2][dy < 0 ? 0 : dy == 0 ? 1 : 2];
 }
 
 void CSGridSelTool::OnTimer(UINT_PTR id)
 {
     if (id != CSTIMER_AUTOSCROLL || !m_nDragState)
         return;
-    m_pView->AutoScroll(m_last);
+    // Whole rows scroll only the rows, whole columns only the columns, the whole sheet nothing.
+    if (m_kind == 3)
+        return;
+    if (m_kind == 2)
+        m_pView->AutoScrollRows(m_last);
+    else if (m_kind == 1)
+        m_pView->AutoScrollColumns(m_last);
+    else
+        m_pView->AutoScroll(m_last);
     DragTo(m_last);
 }
 

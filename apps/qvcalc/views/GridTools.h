@@ -4,6 +4,9 @@
 
 #include "platform/win/WinDef.h"
 
+#include <functional>
+#include <string>
+
 class CSGridView;
 
 class CSGridTool {
@@ -62,13 +65,25 @@ public:
     // mode 3 moves the selection to the cell, 1 extends the current range to it.
     void MoveSelection(int column, int row, int mode);
     void SelectRangeWithActiveCell(const RECT& range, POINT active);
+    // 10021 over a hyperlink cell, 10031 at a zoom of 50 % or less, else 10030.
+    UINT CursorIdAt(POINT pt);
+    // Web and mail addresses go to the shell; anything else (a document macro, a program, a
+    // file) only after the user confirms it by name.
+    void OpenHyperlink(const std::u16string& link);
+    // Where links go instead of the shell (null: the shell).
+    static void SetShellOpenForTesting(std::function<void(const std::u16string&)> open);
 
 private:
     // 0 cells, 1 column headers, 2 row headers, 3 the corner.
     int m_kind = 0;
     POINT m_last{0, 0};
+    POINT m_pressCell{0, 0};
+    bool m_moved = false;
     void DragTo(POINT pt);
 };
+
+// The pan cursor for the pointer's distance from the anchor (a step per 20 pixels).
+UINT CSPanCursorId(POINT pt, POINT anchor);
 
 // The middle-button pan: ticks scroll by the pointer's distance from the anchor.
 class CSPanTool : public CSGridTool {

@@ -432,7 +432,11 @@ void CSGridView::ScrollAxisByThumb(bool rows, UINT code, UINT pos)
 void CSGridView::OnVScroll(UINT code, UINT pos) { ScrollAxisByThumb(true, code, pos); }
 void CSGridView::OnHScroll(UINT code, UINT pos) { ScrollAxisByThumb(false, code, pos); }
 
-void CSGridView::AutoScroll(POINT pt)
+void CSGridView::AutoScroll(POINT pt) { AutoScrollAxes(pt, 3); }
+void CSGridView::AutoScrollRows(POINT pt) { AutoScrollAxes(pt, 2); }
+void CSGridView::AutoScrollColumns(POINT pt) { AutoScrollAxes(pt, 1); }
+
+void CSGridView::AutoScrollAxes(POINT pt, int axes)
 {
     int dc = 0, dr = 0;
     if (!m_bPanMode) {
@@ -462,6 +466,10 @@ void CSGridView::AutoScroll(POINT pt)
         dc = (pt.x - m_ptPanAnchor.x) / 20;
         dr = (pt.y - m_ptPanAnchor.y) / 20;
     }
+    if (!(axes & 1))
+        dc = 0;
+    if (!(axes & 2))
+        dr = 0;
     if (dc && dr)
         ScrollBy(dc, dr);
     else if (dc)

@@ -109,6 +109,8 @@ public:
     static void ResetPendingThumbsForTesting();
     // While a tool drags: timer 101 outside the scrolling pane, steps by the distance.
     void AutoScroll(POINT pt);
+    void AutoScrollRows(POINT pt);
+    void AutoScrollColumns(POINT pt);
     bool IsPanMode() const { return m_bPanMode; }
     UINT_PTR GetScrollTimer() const { return m_nScrollTimer; }
     void OnMButtonDown(UINT flags, int x, int y) override;
@@ -214,6 +216,8 @@ protected:
     void PaintBorders(HDC dc, const RECT& range, WORD pane, int path);
     void PaintHeaders(HDC dc, WORD pane, bool rowHeaders, bool columnHeaders, bool corner);
     void ScrollAxisByThumb(bool rows, UINT code, UINT pos);
+    // axes: bit 0 columns, bit 1 rows.
+    void AutoScrollAxes(POINT pt, int axes);
     void MoveCorner(POINT p, bool extend);
     void PreparePrintSheet(HDC printer);
     void SetFrozenPanesQuietly(const int* columns, const int* rows);

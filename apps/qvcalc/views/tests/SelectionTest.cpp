@@ -2,9 +2,13 @@
 // the resize tool at header borders, merged cells and the keyboard's walks.
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
+#include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/views/GridTools.h"
 #include "platform/user/UserTypes.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -89,6 +93,7 @@ TEST_F(Selection, HeadersCornerShiftAndCtrlPresses)
     TestPumpMessages();
     EXPECT_EQ(g.CountRanges(), 2);
     EXPECT_TRUE(Same(Current(), RECT{5, 8, 5, 8}));
+    EXPECT_EQ(g.GetActiveCell().x, 1); // a range added with Ctrl keeps the active cell
 }
 
 TEST_F(Selection, APressOnAHeaderBorderResizesTheColumn)
@@ -171,6 +176,67 @@ TEST_F(Selection, PageDownPagesAndKeepsTheRelativeRow)
     Key(VK_NEXT);
     EXPECT_EQ(g.RowMap().m_nFirst, 13);
     EXPECT_EQ(Current().top, 15);
+}
+
+} // namespace
+
+namespace {
+
+class Links : public viewtest::ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        CSGridSelTool::SetShellOpenForTesting([this](const std::u16string& link) { opened.push_back(link); });
+        HeadlessLogTakeForTesting();
+    }
+    void TearDown() override
+    {
+        CSGridSelTool::SetShellOpenForTesting(nullptr);
+        ViewTest::TearDown();
+    }
+    void ClickAt(POINT p)
+    {
+        Click(WM_LBUTTONDOWN, p);
+        Click(WM_LBUTTONUP, p);
+        TestPumpMessages();
+    }
+    std::vector<std::u16string> opened;
+};
+
+TEST_F(Links, APlainClickOpensAWebLinkAndADragEndingThereDoesNot)
+{
+    sheet().SetCellText(1, 1, u"=HYPERLINK(\"http://example.com/a\",\"site\")");
+    ASSERT_TRUE(sheet().FindCell(1, 1)->IsHyperLink());
+    ClickAt(CellCenter(1, 1));
+    EXPECT_EQ(opened, std::vector<std::u16string>{u"http://example.com/a"});
+    // A drag from C3 that ends on the link selects and opens nothing.
+    Click(WM_LBUTTONDOWN, CellCenter(2, 2));
+    Click(WM_MOUSEMOVE, CellCenter(1, 1));
+    Click(WM_LBUTTONUP, CellCenter(1, 1));
+    TestPumpMessages();
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(grid().GetSelectionTool()->CursorIdAt(CellCenter(1, 1)), 10021u);
+    EXPECT_EQ(grid().GetSelectionTool()->CursorIdAt(CellCenter(3, 3)), 10030u);
+}
+
+TEST_F(Links, AProgramOrFileRunsOnlyAfterConfirmation)
+{
+    sheet().SetCellText(1, 1, u"=HYPERLINK(\"C:\\tools\\run.exe\",\"run\")");
+    ClickAt(CellCenter(1, 1));
+    EXPECT_TRUE(opened.empty());
+    const auto log = HeadlessLogTakeForTesting();
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().find(u"run.exe"), std::u16string::npos);
+}
+
+TEST(PanCursor, ChangesEveryTwentyPixels)
+{
+    const POINT anchor{100, 100};
+    EXPECT_EQ(CSPanCursorId(POINT{81, 100}, anchor), 5531u); // dx of -19 is still 0
+    EXPECT_EQ(CSPanCursorId(POINT{80, 100}, anchor), 5534u);
+    EXPECT_EQ(CSPanCursorId(POINT{100, 60}, anchor), 5529u);
+    EXPECT_EQ(CSPanCursorId(POINT{140, 140}, anchor), 5532u);
 }
 
 } // namespace
