@@ -59,9 +59,9 @@ void Band(HDC dc, const RECT& clip, int style, int colour, RECT band, bool verti
         DeleteObject(b);
         return;
     }
-    WORD bits[8];
+    BYTE bits[16] = {}; // rows of a monochrome bitmap are padded to 16 bits
     for (int i = 0; i < 8; ++i)
-        bits[i] = WORD(pattern[i] << 8);
+        bits[2 * i] = pattern[i];
     HBITMAP bm = CreateBitmap(8, 8, 1, 1, bits);
     HBRUSH b = CreatePatternBrush(bm);
     FillRect(dc, &cut, b);

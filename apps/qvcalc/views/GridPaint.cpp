@@ -418,19 +418,45 @@ void CSGridView::PaintGridlines(HDC dc, const RECT& range, WORD pane, int path)
     const int thick = path == kPrinter ? std::max(1, MulDiv(1, GetDeviceCaps(dc, LOGPIXELSX), 300)) : 1;
     const RECT r = RangeToClientRect(range, pane);
     const int lastCol = sheet->GetLastColumn(), lastRow = sheet->GetLastRow();
+    // Page breaks show on screen as dotted lines in the highlight colour.
+    const bool breaks = path == kScreen && sheet->GetShowPageBreaks() && sheet->AreBreaksValid();
+    HBRUSH dotted = nullptr;
+    HBITMAP dots = nullptr;
+    if (breaks) {
+        // Rows of a monochrome bitmap are padded to 16 bits.
+        static const BYTE checker[16] = {0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0};
+        dots = CreateBitmap(8, 8, 1, 1, checker);
+        dotted = CreatePatternBrush(dots);
+    }
+    auto line = [&](const RECT& rect, bool edge, bool pageBreak) {
+        if (pageBreak && !edge) {
+            const int saved = SaveDC(dc);
+            SetBkMode(dc, OPAQUE);
+            SetBkColor(dc, DefaultCellColor());
+            SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHT));
+            FillRect(dc, &rect, dotted);
+            RestoreDC(dc, saved);
+        } else {
+            Fill(dc, rect, edge ? edgeColor : gridColor);
+        }
+    };
     for (int row = range.top; row <= range.bottom + 1; ++row) {
         int s = 0, e = 0;
         PaneRowMap(pane).GetSpan(row, &s, &e);
         const int y = PaneToClientY(s, pane);
-        const bool edge = row == 0 || row == lastRow + 1;
-        Fill(dc, RECT{r.left, y, r.right + thick, y + thick}, edge ? edgeColor : gridColor);
+        line(RECT{r.left, y, r.right + thick, y + thick}, row == 0 || row == lastRow + 1,
+             breaks && sheet->IsRowBreakBit(row < 2 ? 0 : row - 1) && row >= 1);
     }
     for (int col = range.left; col <= range.right + 1; ++col) {
         int s = 0, e = 0;
         PaneColumnMap(pane).GetSpan(col, &s, &e);
         const int x = PaneToClientX(s, pane);
-        const bool edge = col == 0 || col == lastCol + 1;
-        Fill(dc, RECT{x, r.top, x + thick, r.bottom + thick}, edge ? edgeColor : gridColor);
+        line(RECT{x, r.top, x + thick, r.bottom + thick}, col == 0 || col == lastCol + 1,
+             breaks && sheet->IsColumnBreakBit(col < 2 ? 0 : col - 1) && col >= 1);
+    }
+    if (dotted) {
+        DeleteObject(dotted);
+        DeleteObject(dots);
     }
     // Seams of frozen panes.
     if (path == kScreen) {

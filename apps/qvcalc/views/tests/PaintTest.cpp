@@ -156,6 +156,98 @@ TEST_F(Paint, FrozenPanesPaintEachQuadrantWithHeadersOnce)
     std::remove(path.c_str());
 }
 
+TEST_F(Paint, PageBreaksShowAsDottedHighlightLines)
+{
+    CSDoc& s = sheet();
+    for (int r = 0; r < 60; ++r)
+        s.SetCellText(0, r, u"x");
+    std::vector<DWORD> pages;
+    ASSERT_GT(s.PaginateForPrint(pages, false), 1);
+    int breakRow = -1;
+    for (int r = 1; r < 60 && breakRow < 0; ++r)
+        if (s.IsRowBreakBit(r - 1))
+            breakRow = r;
+    ASSERT_GT(breakRow, 0);
+    CSGridView& g = grid();
+    g.SetFirstRow(breakRow - 3, 0);
+    g.MoveToCell(POINT{5, breakRow - 3});
+    const std::string path = TempPath("breaks.png");
+    ASSERT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+    Picture p(path);
+    const RECT cell = g.RangeToClientRect(RECT{1, breakRow, 1, breakRow}, 0);
+    int highlight = 0;
+    for (int x = cell.left + 1; x < cell.right - 1; ++x)
+        highlight += p.At(x, cell.top) == GetSysColor(COLOR_HIGHLIGHT);
+    EXPECT_GT(highlight, 10);
+    EXPECT_LT(highlight, cell.right - cell.left - 10); // dotted, not solid
+    std::remove(path.c_str());
+}
+
+TEST_F(Paint, BorderConflictsAndDoubleCorners)
+{
+    CSDoc& s = sheet();
+    // Formats go to existing cells only.
+    for (int c = 0; c < 6; ++c)
+        for (int r = 0; r < 10; ++r)
+            s.SetCellText(c, r, u" ");
+    auto border = [&](int col, int row, int side, int style, int colour) {
+        Format(CSRange{col, row, col, row}, [&](CSCellFormat& f) {
+            switch (side) {
+            case 0: f.SetLeftBorder(style); break;
+            case 1: f.SetTopBorder(style); break;
+            case 2: f.SetRightBorder(style); break;
+            default: f.SetBottomBorder(style); break;
+            }
+            f.SetBorderColor(side, colour);
+        });
+    };
+    border(0, 0, 3, 2, 0);  // A1 thick bottom over A2's thin top
+    border(0, 1, 1, 1, 3);
+    border(2, 0, 3, 1, 3);  // C1 and C2 tie: C2's top wins
+    border(2, 1, 1, 1, 5);
+    border(4, 0, 3, 9, 0);  // E1 double bottom over E2's dotted top
+    border(4, 1, 1, 4, 3);
+    // A double outline around B5:C6.
+    for (int c = 1; c <= 2; ++c) {
+        border(c, 4, 1, 9, 0);
+        border(c, 5, 3, 9, 0);
+    }
+    for (int r = 4; r <= 5; ++r) {
+        border(1, r, 0, 9, 0);
+        border(2, r, 2, 9, 0);
+    }
+    CSGridView& g = grid();
+    g.MoveToCell(POINT{5, 12});
+    const std::string path = TempPath("borders.png");
+    ASSERT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+    Picture p(path);
+    auto edge = [&](int col) {
+        const RECT r = g.RangeToClientRect(RECT{col, 1, col, 1}, 0);
+        return POINT{(r.left + r.right) / 2, r.top};
+    };
+    const COLORREF black = PaletteIndexToRGB(0), white = RGB(255, 255, 255);
+    POINT e = edge(0);
+    EXPECT_EQ(p.At(e.x, e.y - 1), black);
+    EXPECT_EQ(p.At(e.x, e.y), black);
+    e = edge(2);
+    EXPECT_EQ(p.At(e.x, e.y), PaletteIndexToRGB(5));
+    e = edge(4);
+    EXPECT_EQ(p.At(e.x, e.y - 1), black);
+    EXPECT_EQ(p.At(e.x, e.y), white);
+    EXPECT_EQ(p.At(e.x, e.y + 1), black);
+    // The top-left corner of the double outline: outer lines meet, the inner corner is closed.
+    const RECT b5 = g.RangeToClientRect(RECT{1, 4, 1, 4}, 0);
+    const int x = b5.left, y = b5.top;
+    EXPECT_EQ(p.At(x - 1, y - 1), black);
+    EXPECT_EQ(p.At(x + 1, y + 1), black);
+    EXPECT_EQ(p.At(x + 4, y - 1), black);
+    EXPECT_EQ(p.At(x - 1, y + 4), black);
+    EXPECT_EQ(p.At(x + 4, y), white);
+    EXPECT_NE(p.At(x - 2, y - 1), black);
+    EXPECT_NE(p.At(x - 1, y - 2), black);
+    std::remove(path.c_str());
+}
+
 TEST_F(Paint, APictureShowsNeitherHeadersNorCellColours)
 {
     CSDoc& s = sheet();
