@@ -289,6 +289,10 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
             result = 0;
             return TRUE;
         default:
+            if (OnSheetCommand(LOWORD(wParam))) {
+                result = 0;
+                return TRUE;
+            }
             break;
         }
         break;
@@ -315,6 +319,58 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
         break;
     }
     return CQVView::OnWndMsg(message, wParam, lParam, pResult);
+}
+
+// ---- sheet commands ----
+
+BOOL CSView::OnSheetCommand(UINT id)
+{
+    CSWorkbook* wb = GetWorkbook();
+    if (!wb)
+        return FALSE;
+    switch (id) {
+    case 37162:
+    case 37169:
+        wb->OnInsertSheet();
+        break;
+    case 37163:
+    case 37167:
+        if (AfxMessageBox(10075, MB_YESNO) == IDYES)
+            wb->DeleteSheet(wb->GetActiveSheetIndex());
+        break;
+    case 37164:
+    case 37170:
+        wb->OnRenameSheet();
+        break;
+    case 37171:
+        wb->HideActiveSheet();
+        break;
+    default:
+        if (id >= 37602 && id <= 37722) {
+            if (CSDoc* sheet = wb->GetActiveSheet()) {
+                sheet->SetPaperSize(int(id - 37602));
+                sheet->InvalidateBreaks();
+            }
+            return TRUE;
+        }
+        return FALSE;
+    }
+    SyncWithActiveSheet();
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    return TRUE;
+}
+
+BOOL CSView::ShowHiddenSheet(std::u16string_view name)
+{
+    CSWorkbook* wb = GetWorkbook();
+    if (!wb || name.empty())
+        return FALSE;
+    for (int i = 0; i < wb->GetSheetCount(); ++i)
+        if (wb->GetSheetName(i).CompareNoCase(CString(std::u16string(name).c_str())) == 0) {
+            wb->ShowSheet(i);
+            return TRUE;
+        }
+    return FALSE; // no name chosen or none matches: no sheet changes
 }
 
 // ---- the wheel ----

@@ -74,6 +74,13 @@ public:
     static int WheelScrollLines();
     static void SetWheelScrollLinesForTesting(int lines);
 
+    // ---- sheet commands ----
+    // Insert (37162, 37169), delete after question 10075 (37163, 37167), rename (37164, 37170),
+    // hide (37171), paper size 37602 + code; FALSE for other ids.
+    BOOL OnSheetCommand(UINT id);
+    // The hidden sheet of that name (case ignored) shown again; nothing for a name no sheet has.
+    BOOL ShowHiddenSheet(std::u16string_view name);
+
     // ---- printing ----
     // 0 selection, 1 the active sheet (the default), 2 the whole workbook.
     void SetPrintScope(int scope) { m_nPrintScope = scope; }

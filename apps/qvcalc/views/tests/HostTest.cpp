@@ -3,6 +3,7 @@
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
 #include "apps/qvcalc/model/tests/ModelTesting.h"
+#include "platform/mfc/Exceptions.h"
 #include "platform/user/UserTypes.h"
 
 namespace {
@@ -83,6 +84,41 @@ TEST_F(Host, AStoredViewKindOtherThanOneOrTwoChangesNothing)
     EXPECT_EQ(view->GetSpreadView(), nullptr);
     calctest::Load({1, 0, 0, 0}, [&](CArchive& ar) { view->Serialize(ar); });
     EXPECT_NE(view->GetSpreadView(), nullptr);
+}
+
+TEST_F(Host, SheetCommandsInsertDeleteHideAndSetThePaper)
+{
+    const int count = book->GetSheetCount();
+    ::SendMessageW(hwnd(), WM_COMMAND, 37162, 0);
+    EXPECT_EQ(book->GetSheetCount(), count + 1);
+    // Deleting asks first; No keeps the sheet.
+    static int answer = IDNO;
+    static std::u16string asked;
+    qvmfc::SetMessageBoxHook([](LPCWSTR text, UINT, UINT) {
+        asked = text ? text : u"";
+        return answer;
+    });
+    ::SendMessageW(hwnd(), WM_COMMAND, 37163, 0);
+    EXPECT_EQ(asked, u"#10075");
+    EXPECT_EQ(book->GetSheetCount(), count + 1);
+    answer = IDYES;
+    ::SendMessageW(hwnd(), WM_COMMAND, 37163, 0);
+    qvmfc::SetMessageBoxHook(nullptr);
+    EXPECT_EQ(book->GetSheetCount(), count);
+    ::SendMessageW(hwnd(), WM_COMMAND, 37602 + 8, 0);
+    EXPECT_EQ(sheet().GetPaperSize(), 8);
+    const int hidden = book->GetActiveSheetIndex();
+    const CString name = book->GetSheetName(hidden);
+    ::SendMessageW(hwnd(), WM_COMMAND, 37171, 0);
+    EXPECT_FALSE(book->GetSheet(hidden)->IsShown());
+    // Unhiding with no name, or one no sheet has, changes nothing.
+    EXPECT_FALSE(view->ShowHiddenSheet(u""));
+    EXPECT_FALSE(view->ShowHiddenSheet(u"No such sheet"));
+    EXPECT_FALSE(book->GetSheet(hidden)->IsShown());
+    CString lower = name;
+    lower.MakeLower();
+    EXPECT_TRUE(view->ShowHiddenSheet(lower.GetString()));
+    EXPECT_TRUE(book->GetSheet(hidden)->IsShown());
 }
 
 TEST(HostWithoutWindow, TimersAndBarsAnswerWithoutAHost)

@@ -18,10 +18,19 @@
 
 namespace viewtest {
 
+// Strings read as "#id", so that message boxes show and scripts find them.
+inline BOOL Strings(HINSTANCE, UINT id, std::u16string& out)
+{
+    const std::string digits = std::to_string(id);
+    out = u"#" + std::u16string(digits.begin(), digits.end());
+    return TRUE;
+}
+
 class ViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        qvmfc::SetStringLoader(Strings);
         CSAppSettings::Get() = CSAppSettings();
         CSAppSettings::Get().fontName = u"Liberation Sans";
         CSAppSettings::Get().fontSize = 10;
@@ -51,6 +60,7 @@ protected:
         // The workbook closes itself when its last view goes.
         frame.DestroyWindow();
         CSAppSettings::Get() = CSAppSettings();
+        qvmfc::SetStringLoader(nullptr);
     }
     // Gives the client area its size (no scroll bars take room here) and refills the maps.
     void Resize()
