@@ -130,3 +130,61 @@ void CSGridView::EndPrintJob(CSPrintJob& job)
     RecalcAllMaps();
     UpdateWindow();
 }
+
+std::vector<BYTE> CSGridView::SaveRenderState(HDC dc)
+{
+    const std::vector<BYTE> state = SaveViewState();
+    std::vector<BYTE> block;
+    CSPutInt32(block, 0); // the length, written last
+    CSPutInt32(block, int(state.size()));
+    block.insert(block.end(), state.begin(), state.end());
+    RECT range = GetFullyVisibleRange(0);
+    SetupZoom(dc);
+    CreateTools();
+    RecalcAllMaps();
+    const RECT r = RangeToClientRect(range, 0);
+    POINT vo{}, wo{};
+    SIZE ve{}, we{};
+    CSPutInt32(block, GetMapMode(dc));
+    GetViewportOrgEx(dc, &vo);
+    GetWindowOrgEx(dc, &wo);
+    GetViewportExtEx(dc, &ve);
+    GetWindowExtEx(dc, &we);
+    for (int v : {int(vo.x), int(vo.y), int(wo.x), int(wo.y), int(ve.cx), int(ve.cy), int(we.cx), int(we.cy)})
+        CSPutInt32(block, v);
+    const int w = std::max(1, int(r.right - r.left)), h = std::max(1, int(r.bottom - r.top));
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    SetViewportExtEx(dc, w, h, nullptr);
+    SetWindowExtEx(dc, w, h, nullptr);
+    const int length = int(block.size()) - 4;
+    for (int i = 0; i < 4; ++i)
+        block[size_t(i)] = BYTE(DWORD(length) >> (8 * i));
+    return block;
+}
+
+bool CSGridView::RestoreRenderState(HDC dc, std::span<const BYTE> block)
+{
+    const BYTE* p = block.data();
+    const BYTE* end = p + block.size();
+    int length = 0, stateLength = 0;
+    if (!CSGetInt32(p, end, length) || length != end - p || !CSGetInt32(p, end, stateLength) || stateLength < 0 ||
+        stateLength > end - p || (end - p) - stateLength != 36)
+        return false;
+    if (!LoadViewState(std::span<const BYTE>(p, size_t(stateLength))))
+        return false;
+    p += stateLength;
+    int m[9];
+    for (int& v : m)
+        CSGetInt32(p, end, v);
+    SetupZoom(nullptr);
+    CreateTools();
+    RecalcAllMaps();
+    SetMapMode(dc, m[0]);
+    SetViewportOrgEx(dc, m[1], m[2], nullptr);
+    SetWindowOrgEx(dc, m[3], m[4], nullptr);
+    SetViewportExtEx(dc, m[5], m[6], nullptr);
+    SetWindowExtEx(dc, m[7], m[8], nullptr);
+    return true;
+}

@@ -178,6 +178,14 @@ public:
     // the sheet changes nothing and answers false.
     bool LoadViewState(std::span<const BYTE> bytes);
 
+    // ---- rendering into pictures ----
+    // Prepares the view and the DC for painting the fully visible cells as a picture (the DC
+    // maps those cells onto itself) and hands out the state that RestoreRenderState puts back.
+    std::vector<BYTE> SaveRenderState(HDC dc);
+    // The view state and the DC's mapping as they were; false (nothing changed) for a block
+    // that is short or damaged.
+    bool RestoreRenderState(HDC dc, std::span<const BYTE> block);
+
     // ---- painting ----
     void OnDraw(HDC dc) override;
     BOOL OnEraseBkgnd(HDC dc) override;

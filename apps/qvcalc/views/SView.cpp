@@ -321,6 +321,24 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
     return CQVView::OnWndMsg(message, wParam, lParam, pResult);
 }
 
+BOOL CSView::PreCreateWindow(CREATESTRUCT& cs)
+{
+    if (!CQVView::PreCreateWindow(cs))
+        return FALSE;
+    static const char16_t kClass[] = u"QVSpread Grid View";
+    WNDCLASSW wc{};
+    if (!GetClassInfoW(cs.hInstance, kClass, &wc)) {
+        if (!GetClassInfoW(cs.hInstance, cs.lpszClass, &wc))
+            return FALSE;
+        wc.lpszClassName = kClass;
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW); // the grid's cross comes with the resources
+        if (!RegisterClassW(&wc))
+            return FALSE;
+    }
+    cs.lpszClass = kClass;
+    return TRUE;
+}
+
 // ---- sheet commands ----
 
 BOOL CSView::OnSheetCommand(UINT id)

@@ -66,6 +66,8 @@ public:
     // selects nothing and reads nothing more.
     void Serialize(CArchive& ar) override;
     BOOL OnPreparePrinting(CPrintInfo*) override { return FALSE; }
+    // The window class becomes "QVSpread Grid View", registered once from the framework's.
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
     // Ctrl: zoom by delta / 12 within 25..400; else DoMouseWheel. TRUE when handled.
     BOOL OnMouseWheel(UINT flags, short delta, POINT pt);

@@ -3,6 +3,7 @@
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
 #include "apps/qvcalc/model/ranges/RangeList.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/user/ScrollBar.h"
 #include "platform/user/UserTypes.h"
 
@@ -193,6 +194,41 @@ TEST_F(Geometry, TheViewStateRoundTripsAndABadRecordChangesNothing)
         EXPECT_EQ(g.CountRanges(), 1);
         EXPECT_EQ(g.GetRangeList()[0].range.left, 2);
     }
+}
+
+TEST_F(Geometry, ARenderStateComesBackExactly)
+{
+    CSGridView& g = grid();
+    const int rows[2] = {0, 1};
+    g.SetFrozenPanes(nullptr, rows);
+    g.SetFirstRow(9, 0);
+    g.SetFirstColumn(2, 0);
+    g.SelectRangeWithActive(RECT{3, 10, 4, 12}, POINT{4, 11});
+    const std::vector<BYTE> before = g.SaveViewState();
+    HDC dc = CreateCompatibleDC(nullptr);
+    SetMapMode(dc, MM_TEXT);
+    SetViewportOrgEx(dc, 7, 9, nullptr);
+    const std::vector<BYTE> block = g.SaveRenderState(dc);
+    EXPECT_EQ(GetMapMode(dc), MM_ANISOTROPIC);
+    // The picture's paint may move anything; the block puts it back.
+    g.SetFrozenPanes(nullptr, nullptr);
+    g.SelectRange(RECT{0, 0, 0, 0});
+    g.SetFirstRow(0, 0);
+    ASSERT_TRUE(g.RestoreRenderState(dc, block));
+    EXPECT_EQ(g.SaveViewState(), before);
+    EXPECT_EQ(g.RowMap().m_nFirst, 9);
+    EXPECT_EQ(g.GetActiveCell().y, 11);
+    EXPECT_EQ(GetMapMode(dc), MM_TEXT);
+    POINT origin{};
+    GetViewportOrgEx(dc, &origin);
+    EXPECT_EQ(origin.x, 7);
+    EXPECT_EQ(origin.y, 9);
+    // A damaged block changes nothing.
+    std::vector<BYTE> cut(block.begin(), block.end() - 3);
+    g.SelectRange(RECT{1, 1, 1, 1});
+    EXPECT_FALSE(g.RestoreRenderState(dc, cut));
+    EXPECT_EQ(g.GetRangeList().back().range.left, 1);
+    DeleteDC(dc);
 }
 
 } // namespace

@@ -12,6 +12,13 @@ using viewtest::ViewTest;
 
 class Host : public ViewTest {};
 
+TEST_F(Host, TheWindowHasTheGridsClass)
+{
+    char16_t name[64] = {};
+    ASSERT_GT(::GetClassNameW(hwnd(), name, 64), 0);
+    EXPECT_EQ(std::u16string(name), u"QVSpread Grid View");
+}
+
 TEST_F(Host, CtrlWheelZoomsWithinItsRange)
 {
     const struct {
