@@ -3,12 +3,18 @@
 // read the result.
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
+#include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "apps/qvcalc/views/HeaderFooter.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
 #include "platform/mfcui/Print.h"
 #include "platform/win/Utf.h"
 
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <utility>
@@ -179,6 +185,44 @@ TEST_F(Printing, FormulasOnPaperValuesOnScreenAndFooterPageNumbers)
     EXPECT_NE(PageText(pdf, 3).find("Page 7"), std::string::npos) << PageText(pdf, 3);
     EXPECT_FALSE(sheet().IsShowingFormulas());
     std::remove(pdf.c_str());
+}
+
+TEST_F(Printing, BlackAndWhitePrintingUsesTheGreyPalette)
+{
+    if (!HavePoppler() || access("/usr/bin/pdftoppm", X_OK) != 0)
+        GTEST_SKIP() << "poppler-utils is missing";
+    CSDoc& s = sheet();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            s.SetCellText(c, r, u" ");
+    CSFormat f;
+    f.Record().SetBackground(3);
+    s.ApplyFormatToRange(CSRange{0, 0, 2, 2}, f, nullptr);
+    SSPrintViewOptions options = SSPrintViewOptions::PrintDefaults();
+    options.Set(14, 1); // the grey palette
+    CSPrinterOptions::Get().SetOptions(u"NOPRINTERS", options);
+    const std::string pdf = Print("grey.pdf");
+    const std::string png = TempPath("grey");
+    ASSERT_EQ(std::system(("/usr/bin/pdftoppm -r 96 -f 1 -l 1 -png -singlefile '" + pdf + "' '" + png + "'").c_str()), 0);
+    HBITMAP bm = GdiLoadBitmapPng((png + ".png").c_str());
+    ASSERT_NE(bm, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bm);
+    // The middle of B2: one cell right of the left margin's A, below the top margin's row 1.
+    const std::array<int, 4> m = s.GetMargins();
+    const COLORREF c = GetPixel(dc, m[0] + 80 + 40, m[1] + 20 + 10);
+    EXPECT_EQ(GetRValue(c), GetGValue(c));
+    EXPECT_EQ(GetGValue(c), GetBValue(c));
+    EXPECT_NE(c, RGB(255, 255, 255));
+    const COLORREF colour = ColourPaletteIndexToRGB(3);
+    ASSERT_FALSE(GetRValue(colour) == GetGValue(colour) && GetGValue(colour) == GetBValue(colour));
+    // The screen's palette is the colour one again.
+    EXPECT_EQ(PaletteIndexToRGB(3), ColourPaletteIndexToRGB(3));
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+    std::remove(pdf.c_str());
+    std::remove((png + ".png").c_str());
 }
 
 } // namespace
