@@ -4,6 +4,7 @@
 
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/model/formats/Format.h"
+#include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
 
@@ -245,6 +246,66 @@ TEST_F(Paint, BorderConflictsAndDoubleCorners)
     EXPECT_EQ(p.At(x + 4, y), white);
     EXPECT_NE(p.At(x - 2, y - 1), black);
     EXPECT_NE(p.At(x - 1, y - 2), black);
+    std::remove(path.c_str());
+}
+
+TEST_F(Paint, LockedCellsAreHatchedOnlyWhileTheSheetIsOpen)
+{
+    CSDoc& s = sheet();
+    s.SetCellText(1, 1, u" ");
+    CSFormat f;
+    f.Engine().SetLock(TRUE);
+    s.ApplyFormatToRange(CSRange{1, 1, 1, 1}, f, nullptr);
+    CSGridView& g = grid();
+    g.MoveToCell(POINT{5, 12});
+    const RECT b2 = g.RangeToClientRect(RECT{1, 1, 1, 1}, 0);
+    auto hatchPixels = [&](const char* name) {
+        const std::string path = TempPath(name);
+        g.Invalidate(TRUE);
+        EXPECT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+        Picture p(path);
+        int n = 0;
+        for (int y = b2.top + 2; y < b2.bottom - 1; ++y)
+            for (int x = b2.left + 2; x < b2.right - 1; ++x)
+                n += p.At(x, y) == PaletteIndexToRGB(7);
+        std::remove(path.c_str());
+        return n;
+    };
+    EXPECT_GT(hatchPixels("open.png"), 20);
+    ASSERT_TRUE(s.Protect(u""));
+    EXPECT_EQ(hatchPixels("protected.png"), 0);
+}
+
+TEST_F(Paint, WrappedTextGrowsItsRowOnScreenButNotWhenPrinted)
+{
+    CSDoc& s = sheet();
+    const std::u16string text = u"A text long enough to need several lines in its column";
+    CSFormat f;
+    f.Record().SetWrap(true);
+    s.SetCellText(0, 0, text.c_str());
+    s.ApplyFormatToRange(CSRange{0, 0, 0, 0}, f, nullptr);
+    s.SetCellText(0, 60, text.c_str());
+    s.ApplyFormatToRange(CSRange{0, 60, 0, 60}, f, nullptr);
+    const std::string path = TempPath("wrap.png");
+    ASSERT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+    EXPECT_GT(s.GetRowHeight(0), 40);
+    // Row 61 is off screen; printing it leaves its height alone.
+    CSPrintJob job;
+    job.optionMask = SSPrintViewOptions::PrintDefaults().mask;
+    job.optionValues = SSPrintViewOptions::PrintDefaults().values;
+    ASSERT_GT(s.PaginateForPrint(job.pages, false), 0);
+    HDC printer = CreateDCW(u"winspool", u"PDF Printer", nullptr, nullptr);
+    ASSERT_NE(printer, nullptr);
+    CSGridView& g = grid();
+    g.BeginPrintJob(printer, job);
+    for (UINT page = 1; page <= job.pages.size(); ++page) {
+        job.curPage = page;
+        g.PrintPage(printer, job);
+        g.OnDraw(printer);
+    }
+    g.EndPrintJob(job);
+    DeleteDC(printer);
+    EXPECT_EQ(s.GetRowHeight(60), s.GetDefaultRowHeight());
     std::remove(path.c_str());
 }
 
