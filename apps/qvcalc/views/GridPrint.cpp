@@ -85,7 +85,16 @@ void CSGridView::PrintPage(HDC printer, CSPrintJob& job)
         return;
     PreparePrintSheet(printer);
     const DWORD entry = job.pages[job.curPage - 1];
-    const CSRange r = sheet->GetPrintPageRange(int(entry & 0xFFFFFF));
+    const size_t page = entry & 0xFFFFFF;
+    CSRange r{};
+    if (!job.ranges.empty()) {
+        if (page < 1 || page > job.ranges.size())
+            return;
+        const RECT& p = job.ranges[page - 1];
+        r = CSRange{p.left, p.top, p.right, p.bottom};
+    } else {
+        r = sheet->GetPrintPageRange(int(page));
+    }
     m_rcPageRange = RECT{r.left, r.top, r.right, r.bottom};
     // The sheet's own frozen panes are not printed; the page starts the scrolling pane.
     SetFrozenPanesQuietly(nullptr, nullptr);
@@ -187,4 +196,39 @@ bool CSGridView::RestoreRenderState(HDC dc, std::span<const BYTE> block)
     SetViewportExtEx(dc, m[5], m[6], nullptr);
     SetWindowExtEx(dc, m[7], m[8], nullptr);
     return true;
+}
+
+std::vector<RECT> CSGridView::PaginateRange(const RECT& range, DWORD printOptions) const
+{
+    std::vector<RECT> pages;
+    const CSDoc* sheet = GetActiveSheet();
+    if (!sheet)
+        return pages;
+    const RECT r = Normalize(range);
+    CSPageRect area;
+    sheet->GetPrintableRect(area, printOptions);
+    // Runs of lines that fit the page; a line larger than the page is a page of its own.
+    auto split = [](int first, int last, int room, auto size) {
+        std::vector<std::pair<int, int>> runs;
+        int start = first, used = 0;
+        for (int i = first; i <= last; ++i) {
+            const int s = size(i);
+            if (i > start && used + s > room) {
+                runs.emplace_back(start, i - 1);
+                start = i;
+                used = 0;
+            }
+            used += s;
+        }
+        runs.emplace_back(start, last);
+        return runs;
+    };
+    const auto cols = split(int(r.left), int(r.right), std::max(1, area.right - area.left),
+                            [&](int c) { return int(sheet->GetColumnWidth(c)); });
+    const auto rows = split(int(r.top), int(r.bottom), std::max(1, area.bottom - area.top),
+                            [&](int row) { return int(sheet->GetRowHeight(row)); });
+    for (const auto& rr : rows)
+        for (const auto& cc : cols)
+            pages.push_back(RECT{cc.first, rr.first, cc.second, rr.second});
+    return pages;
 }

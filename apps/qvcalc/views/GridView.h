@@ -38,6 +38,8 @@ struct CSPrintJob {
     int maxPage = 1;
     UINT curPage = 1;
     BOOL continuePrinting = TRUE;
+    // The cells of each page of a selection job (page n is ranges[n - 1]); empty otherwise.
+    std::vector<RECT> ranges;
     std::vector<BYTE> savedState;
 };
 
@@ -207,6 +209,8 @@ public:
     RECT GetPrintRange() const { return m_rcPrintRange; }
     // The page's cells while printing ({-1, ...} otherwise).
     RECT GetPageRange() const { return m_rcPageRange; }
+    // The selection's pages across, then down, each as much as the printable area holds.
+    std::vector<RECT> PaginateRange(const RECT& range, DWORD printOptions) const;
 
 protected:
     friend class CSGridSelTool;

@@ -479,7 +479,6 @@ std::vector<DWORD> CSView::PaginateJob(int scope)
     if (!wb)
         return pages;
     const int active = wb->GetActiveSheetIndex();
-    // A selection prints as its sheet until the print dialog offers the choice.
     wb->PaginateForPrint(pages, scope == 2 ? 2 : 1);
     wb->SetActiveSheet(active);
     return pages;
@@ -562,7 +561,17 @@ void CSView::OnFilePrint(BOOL direct)
         printInfo.m_bDirect = TRUE;
     CSPrintJob job;
     job.scope = m_nPrintScope;
-    job.pages = PaginateJob(job.scope);
+    if (job.scope == 0) {
+        // The selection prints as pages of its own.
+        job.ranges = m_spread.PaginateRange(m_spread.GetSelectionRange(), CSPrinterOptions::Get().Current().values);
+        for (size_t i = 0; i < job.ranges.size(); ++i)
+            job.pages.push_back(DWORD(i + 1) | DWORD(wb->GetActiveSheetIndex()) << 24);
+    } else {
+        job.pages = PaginateJob(job.scope);
+    }
+    // The dialog offers "selection" only for a single range.
+    if (m_spread.CountRanges() == 1)
+        printInfo.m_pPD->m_pd.Flags &= ~DWORD(PD_NOSELECTION);
     printInfo.SetMinPage(1);
     printInfo.SetMaxPage(UINT(std::max<size_t>(job.pages.size(), 1)));
     if (!DoPreparePrinting(&printInfo) || !printInfo.m_pPD->m_pd.hDC)

@@ -93,7 +93,8 @@ public:
     // 65535 runs to the job's last page); each page `copies` times in a row, or the whole
     // list `copies` times when collated.
     static std::vector<UINT> PageOrder(UINT from, UINT to, UINT maxPage, int copies, bool collate);
-    // The pages the printing of a scope counts (page | sheet << 24); the active sheet is kept.
+    // The pages the printing of the active sheet (1) or the workbook (2) counts (page | sheet
+    // << 24); the active sheet is kept.
     std::vector<DWORD> PaginateJob(int scope);
     // Print jobs of all views that ended complete.
     static int s_nJobsPrinted;

@@ -187,6 +187,24 @@ TEST_F(Printing, FormulasOnPaperValuesOnScreenAndFooterPageNumbers)
     std::remove(pdf.c_str());
 }
 
+TEST_F(Printing, TheSelectionPrintsAsPagesOfItsOwn)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    FillRows(sheet(), 120);
+    for (int r = 0; r < 120; ++r)
+        sheet().SetCellText(1, r, u"Right " + qvwin::FromUtf8(std::to_string(r + 1)));
+    grid().SelectRange(RECT{1, 9, 1, 99}); // B10:B100
+    view->SetPrintScope(0);
+    const std::string pdf = Print("selection.pdf");
+    EXPECT_EQ(PageSizes(pdf).size(), 3u);
+    const std::string first = PageText(pdf, 1);
+    EXPECT_NE(first.find("Right 10"), std::string::npos) << first;
+    EXPECT_EQ(first.find("Row "), std::string::npos) << first;
+    EXPECT_EQ(Output("/usr/bin/pdftotext '" + pdf + "' -").find("Right 101"), std::string::npos);
+    std::remove(pdf.c_str());
+}
+
 TEST_F(Printing, BlackAndWhitePrintingUsesTheGreyPalette)
 {
     if (!HavePoppler() || access("/usr/bin/pdftoppm", X_OK) != 0)
