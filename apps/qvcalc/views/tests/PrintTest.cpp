@@ -205,6 +205,24 @@ TEST_F(Printing, TheSelectionPrintsAsPagesOfItsOwn)
     std::remove(pdf.c_str());
 }
 
+TEST_F(Printing, AHeaderOffsetBeyondTheTopMarginLeavesAnEmptyBand)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    FillRows(sheet(), 2);
+    CSHeaderFooterData header = sheet().GetHeader();
+    header.text[0] = u"Left header";
+    header.offset = 0; // raised to the printer's minimum, 0 here: the band starts at the edge
+    sheet().SetHeader(header);
+    std::string pdf = Print("header.pdf");
+    EXPECT_NE(PageText(pdf, 1).find("Left header"), std::string::npos);
+    header.offset = 5000; // lowered to the top margin: the band has no height
+    sheet().SetHeader(header);
+    pdf = Print("header.pdf");
+    EXPECT_EQ(PageText(pdf, 1).find("Left header"), std::string::npos) << PageText(pdf, 1);
+    std::remove(pdf.c_str());
+}
+
 TEST_F(Printing, BlackAndWhitePrintingUsesTheGreyPalette)
 {
     if (!HavePoppler() || access("/usr/bin/pdftoppm", X_OK) != 0)
