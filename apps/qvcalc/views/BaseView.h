@@ -53,6 +53,8 @@ public:
     virtual void OnRButtonUp(UINT, int, int) {}
     virtual void OnMouseMove(UINT, int, int) {}
     virtual void OnTimer(UINT_PTR) {}
+    // TRUE when the view set the cursor (the window's own cursor otherwise).
+    virtual BOOL OnSetCursor(UINT) { return FALSE; }
     virtual void OnVScroll(UINT, UINT) {}
     virtual void OnHScroll(UINT, UINT) {}
     virtual void OnKeyDown(UINT, UINT, UINT) {}

@@ -19,7 +19,7 @@ CSGridTool::~CSGridTool() = default;
 
 BOOL CSResizeTool::HitTest(UINT, POINT pt, int kind)
 {
-    if (kind != 0 && kind != 1 && kind != 3)
+    if ((kind != 0 && kind != 1 && kind != 3) || m_nDragState)
         return FALSE;
     CSGridView& v = *m_pView;
     const POINT grid{v.LogicalToDeviceX(v.GetGridOffset().x), v.LogicalToDeviceY(v.GetGridOffset().y)};
@@ -95,7 +95,7 @@ BOOL CSGridSelTool::HitTest(UINT, POINT pt, int)
         return FALSE;
     const POINT area{v.LogicalToDeviceX(v.GetAreaOrigin().x), v.LogicalToDeviceY(v.GetAreaOrigin().y)};
     const bool colHeader = pt.y < area.y, rowHeader = pt.x < area.x;
-    m_kind = colHeader && rowHeader ? 3 : colHeader ? 1 : rowHeader ? 2 : 0;
+    m_hitKind = colHeader && rowHeader ? 3 : colHeader ? 1 : rowHeader ? 2 : 0;
     return TRUE;
 }
 
@@ -118,8 +118,9 @@ BOOL CSGridSelTool::OnLButtonDown(UINT flags, POINT pt)
 {
     CSGridView& v = *m_pView;
     CSDoc* sheet = v.GetActiveSheet();
-    if (!sheet)
+    if (!sheet || m_nDragState)
         return FALSE;
+    m_kind = m_hitKind;
     const int lastCol = sheet->GetLastColumn(), lastRow = sheet->GetLastRow();
     POINT cell = ClampedCell(v, pt);
     // A cell of a merged region stands for the region's anchor.

@@ -74,7 +74,9 @@ public:
     static void SetShellOpenForTesting(std::function<void(const std::u16string&)> open);
 
 private:
-    // 0 cells, 1 column headers, 2 row headers, 3 the corner.
+    // 0 cells, 1 column headers, 2 row headers, 3 the corner: of the last hit test, and of the
+    // gesture running (cursor hit tests during a drag must not change it).
+    int m_hitKind = 0;
     int m_kind = 0;
     POINT m_last{0, 0};
     POINT m_pressCell{0, 0};

@@ -943,6 +943,36 @@ void CSGridView::OnTimer(UINT_PTR id)
         m_pCapture->OnTimer(id);
 }
 
+BOOL CSGridView::SetCursorFromTools()
+{
+    POINT pt{0, 0};
+    GetCursorPos(&pt);
+    if (HWND host = GetHostWindow())
+        ScreenToClient(host, &pt);
+    UINT id = 0;
+    if (m_bPanMode) {
+        id = CSPanCursorId(pt, m_ptPanAnchor);
+    } else {
+        for (const auto& tool : m_tools)
+            if (tool->HitTest(0, pt, 0)) {
+                id = tool->GetCursorId();
+                break;
+            }
+        if (!id && m_pSelTool && m_pSelTool->HitTest(0, pt, 0)) {
+            // The selection tool sets its cursor only over links and at small zooms.
+            const UINT sel = m_pSelTool->CursorIdAt(pt);
+            if (sel != 10030)
+                id = sel;
+        }
+    }
+    if (!id)
+        return FALSE;
+    SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(id)));
+    return TRUE;
+}
+
+BOOL CSGridView::OnSetCursor(UINT hitTest) { return hitTest == HTCLIENT && SetCursorFromTools(); }
+
 void CSGridView::OnKeyUp(UINT key, UINT, UINT)
 {
     if (m_pCapture && !m_pCapture->OnKeyUp(key)) {

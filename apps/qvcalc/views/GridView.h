@@ -170,6 +170,10 @@ public:
     void OnRButtonUp(UINT flags, int x, int y) override;
     void OnMouseMove(UINT flags, int x, int y) override;
     void OnTimer(UINT_PTR id) override;
+    // The cursor of the first tool that takes the pointer (pan mode: the pan cursor); FALSE
+    // when none sets one.
+    BOOL SetCursorFromTools();
+    BOOL OnSetCursor(UINT hitTest) override;
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
     void OnKeyUp(UINT key, UINT repeat, UINT flags) override;
     void OnSysKeyDown(UINT key, UINT repeat, UINT flags) override;

@@ -227,6 +227,12 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
         m_spread.OnSize(UINT(wParam), LOWORD(lParam), HIWORD(lParam));
         return r;
     }
+    case WM_SETCURSOR:
+        if (m_inner->OnSetCursor(LOWORD(lParam))) {
+            result = TRUE;
+            return TRUE;
+        }
+        break;
     case WM_TIMER:
         m_inner->OnTimer(UINT_PTR(wParam));
         result = 0;

@@ -112,6 +112,45 @@ TEST_F(Selection, APressOnAHeaderBorderResizesTheColumn)
     EXPECT_TRUE(Same(Current(), RECT{0, 0, 0, 0}));
 }
 
+TEST_F(Selection, ADragBelowThePaneScrollsOnTheTimer)
+{
+    UserTestClockEnableForTesting(TRUE);
+    CSGridView& g = grid();
+    RECT client{};
+    ::GetClientRect(hwnd(), &client);
+    Click(WM_LBUTTONDOWN, CellCenter(1, 2));
+    TestPumpMessages(); // the press takes the capture before the pointer leaves the window
+    // 20 pixels below the pane: nothing scrolls until the timer ticks, then 10 rows a tick.
+    Click(WM_MOUSEMOVE, POINT{CellCenter(1, 2).x, client.bottom - 1 + 20});
+    TestPumpMessages();
+    EXPECT_EQ(g.RowMap().m_nFirst, 0);
+    UserTestClockAdvanceForTesting(100);
+    TestPumpMessages();
+    EXPECT_EQ(g.RowMap().m_nFirst, 10);
+    UserTestClockAdvanceForTesting(100);
+    TestPumpMessages();
+    EXPECT_EQ(g.RowMap().m_nFirst, 20);
+    // The selection followed the scrolled grid.
+    EXPECT_GT(Current().bottom, 20);
+    Click(WM_LBUTTONUP, POINT{CellCenter(1, 2).x, client.bottom - 1 + 20});
+    TestPumpMessages();
+    EXPECT_EQ(g.GetScrollTimer(), 0u);
+    UserTestClockAdvanceForTesting(100);
+    TestPumpMessages();
+    EXPECT_EQ(g.RowMap().m_nFirst, 20);
+    UserTestClockEnableForTesting(FALSE);
+}
+
+TEST_F(Selection, HeaderBordersShowTheResizeCursor)
+{
+    const RECT b = grid().RangeToClientRect(RECT{1, 0, 1, 0}, 0);
+    POINT screen{b.right, 10};
+    ::ClientToScreen(hwnd(), &screen);
+    ::SetCursorPos(screen.x, screen.y);
+    ::SendMessageW(hwnd(), WM_SETCURSOR, WPARAM(hwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(::GetCursor(), ::LoadCursorW(nullptr, MAKEINTRESOURCEW(10028)));
+}
+
 TEST_F(Selection, KeysWalkWrapAndPage)
 {
     ::SetFocus(hwnd());
