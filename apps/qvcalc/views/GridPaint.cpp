@@ -5,6 +5,7 @@
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/views/BorderKnot.h"
 #include "apps/qvcalc/views/GridTools.h"

@@ -84,6 +84,13 @@ void CSGridView::PrintPage(HDC printer, CSPrintJob& job)
     if (!sheet || job.curPage < 1 || job.curPage > job.pages.size())
         return;
     PreparePrintSheet(printer);
+    if (job.scope == 0) {
+        m_rcPrintRange = GetSelectionRange();
+    } else {
+        int usedCol = 0, usedRow = 0;
+        sheet->GetContentExtent(usedCol, usedRow);
+        m_rcPrintRange = RECT{0, 0, usedCol, usedRow};
+    }
     const DWORD entry = job.pages[job.curPage - 1];
     const size_t page = entry & 0xFFFFFF;
     CSRange r{};

@@ -4,7 +4,6 @@
 // navigation, painting into screen, printer and picture DCs, and the print job's set-up.
 #pragma once
 
-#include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/views/DataView.h"
 
 #include <memory>
@@ -34,10 +33,7 @@ struct CSPrintJob {
     std::vector<DWORD> pages;
     DWORD optionMask = 0;
     DWORD optionValues = 0;
-    int minPage = 1;
-    int maxPage = 1;
     UINT curPage = 1;
-    BOOL continuePrinting = TRUE;
     // The cells of each page of a selection job (page n is ranges[n - 1]); empty otherwise.
     std::vector<RECT> ranges;
     std::vector<BYTE> savedState;
@@ -207,9 +203,11 @@ public:
 
     // ---- printing ----
     void BeginPrintJob(HDC printer, CSPrintJob& job);
-    // The current page's range into the scrolling pane, titles as frozen panes.
+    // The current page's cells into the scrolling pane (no frozen panes), then its header and
+    // footer; nothing for a page outside the job's list.
     void PrintPage(HDC printer, CSPrintJob& job);
     void EndPrintJob(CSPrintJob& job);
+    // The cells the job prints: the used extent, or the selection.
     RECT GetPrintRange() const { return m_rcPrintRange; }
     // The page's cells while printing ({-1, ...} otherwise).
     RECT GetPageRange() const { return m_rcPageRange; }
@@ -267,5 +265,4 @@ protected:
     CSGridSelTool* m_pSelTool = nullptr;
     CSGridTool* m_pCapture = nullptr;
     std::unique_ptr<CSGridTool> m_pPanTool;
-    CSFormat m_defaultFormat;
 };
