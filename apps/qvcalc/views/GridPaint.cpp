@@ -116,7 +116,7 @@ void CSGridView::PaintScreen(HDC dc)
     if (m_bNoEraseBackground || !GetActiveSheet())
         return;
     SetupZoom(dc);
-    RecalcAreaOrigin();
+    MeasureHeaders(dc);
     PaintPanes(dc, kScreen);
 }
 

@@ -1,5 +1,6 @@
 #include "apps/qvcalc/views/GridView.h"
 
+#include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
@@ -183,8 +184,53 @@ void CSGridView::SetGridOffset(POINT offset)
     RecalcAreaOrigin();
 }
 
-int CSGridView::ColumnHeaderHeight() { return 20; }
-int CSGridView::RowHeaderWidth() { return 40; }
+namespace {
+
+// The header sizes every grid view shares, as last measured.
+int g_columnHeaderHeight = 16;
+int g_rowHeaderWidth = 48;
+
+} // namespace
+
+int CSGridView::ColumnHeaderHeight() { return g_columnHeaderHeight; }
+int CSGridView::RowHeaderWidth() { return g_rowHeaderWidth; }
+
+void CSGridView::MeasureHeaders(HDC dc)
+{
+    if (m_bPrinting)
+        return;
+    HDC measure = dc ? dc : CreateCompatibleDC(nullptr);
+    LOGFONTW lf{};
+    const std::u16string face = GetDefaultFontName().substr(0, 31);
+    std::copy(face.begin(), face.end(), lf.lfFaceName);
+    // At the screen's resolution and zoom 100: the sizes are area pixels.
+    lf.lfHeight = -MulDiv(CSAppSettings::Get().fontSize, 96, 72);
+    lf.lfWeight = 700;
+    lf.lfCharSet = 1;
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ old = SelectObject(measure, font);
+    SIZE size{};
+    GetTextExtentPoint32W(measure, u"65536", 5, &size);
+    int digit = 0;
+    for (char16_t c = u'0'; c <= u'9'; ++c) {
+        SIZE d{};
+        GetTextExtentPoint32W(measure, &c, 1, &d);
+        digit = std::max(digit, int(d.cx));
+    }
+    SelectObject(measure, old);
+    DeleteObject(font);
+    if (!dc)
+        DeleteDC(measure);
+    const int height = size.cy + 4, width = 5 * digit + 4;
+    const bool heightChanged = height != g_columnHeaderHeight, widthChanged = width != g_rowHeaderWidth;
+    g_columnHeaderHeight = height;
+    g_rowHeaderWidth = width;
+    RecalcAreaOrigin();
+    if (heightChanged)
+        RecalcRowMaps();
+    if (widthChanged)
+        RecalcColumnMaps();
+}
 
 int CSGridView::GetColumnHeaderHeightDevice() const
 {
@@ -509,6 +555,7 @@ void CSGridView::ActivateSheet()
     ReloadViewOptions();
     RecalcAreaOrigin();
     SetupZoom(nullptr);
+    MeasureHeaders(nullptr);
     for (CSRangeNodeView& node : m_ranges)
         if (!node.sheet)
             node.sheet = sheet;

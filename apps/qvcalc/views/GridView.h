@@ -77,9 +77,12 @@ public:
     POINT GetAreaOrigin() const { return m_ptAreaOrigin; }
     POINT GetGridOffset() const { return m_ptGridOffset; }
     void SetGridOffset(POINT offset);
-    // Process-wide header sizes, in area pixels.
+    // Process-wide header sizes, in area pixels: 16 and 48 until first measured.
     static int ColumnHeaderHeight();
     static int RowHeaderWidth();
+    // Both sizes from the default font in bold ("65536" high + 4, five widest digits + 4); the
+    // maps of an axis whose header changed are refreshed. Nothing while printing.
+    void MeasureHeaders(HDC dc);
     int GetColumnHeaderHeightDevice() const;
     int GetRowHeaderWidthDevice() const;
     void RecalcAreaOrigin();
