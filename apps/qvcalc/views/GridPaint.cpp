@@ -273,8 +273,9 @@ void CSGridView::PaintHeaders(HDC dc, WORD pane, bool rowHeaders, bool columnHea
     HGDIOBJ oldFont = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 0));
-    auto label = [&](const RECT& r, const std::u16string& text) {
-        Fill(dc, r, face);
+    // Headers of selected columns and rows are tinted on screen.
+    auto label = [&](const RECT& r, const std::u16string& text, bool selected = false) {
+        Fill(dc, r, selected && !m_bPrinting ? Blend(face) : face);
         Fill(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, line);
         Fill(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, line);
         RECT t = r;
@@ -291,7 +292,7 @@ void CSGridView::PaintHeaders(HDC dc, WORD pane, bool rowHeaders, bool columnHea
             std::u16string name;
             for (int n = c + 1; n > 0; n = (n - 1) / 26)
                 name.insert(name.begin(), char16_t(u'A' + (n - 1) % 26));
-            label(RECT{PaneToClientX(s, pane), grid.y, PaneToClientX(e, pane), area.y}, name);
+            label(RECT{PaneToClientX(s, pane), grid.y, PaneToClientX(e, pane), area.y}, name, IsColumnSelected(c) != 0);
         }
     }
     if (rowHeaders && showRows) {
@@ -303,11 +304,11 @@ void CSGridView::PaintHeaders(HDC dc, WORD pane, bool rowHeaders, bool columnHea
                 continue;
             const std::string n = std::to_string(r + 1);
             label(RECT{grid.x, PaneToClientY(s, pane), area.x, PaneToClientY(e, pane)},
-                  std::u16string(n.begin(), n.end()));
+                  std::u16string(n.begin(), n.end()), IsRowSelected(r) != 0);
         }
     }
     if (corner && showCols && showRows)
-        label(RECT{grid.x, grid.y, area.x, area.y}, u"");
+        label(RECT{grid.x, grid.y, area.x, area.y}, u"", IsWholeSheetSelected() != 0);
     SelectObject(dc, oldFont);
     DeleteObject(font);
 }
