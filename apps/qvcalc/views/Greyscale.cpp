@@ -69,10 +69,14 @@ bool CSGreyscaleDib(std::span<BYTE> info, std::span<BYTE> bits)
         return true;
     }
     const uint64_t stride = ((uint64_t(width) * uint64_t(bitCount) + 31) / 32) * 4;
+    if (stride == 0)
+        return false;
+    // Only the rows the bits hold are walked, whatever height the header claims.
+    const uint64_t rows = std::min<uint64_t>(rowsCount, bits.size() / stride);
     auto rowAt = [&](uint64_t r) -> BYTE* { return r * stride + stride <= bits.size() ? bits.data() + r * stride : nullptr; };
     switch (bitCount) {
     case 32:
-        for (uint64_t r = 0; r < rowsCount; ++r)
+        for (uint64_t r = 0; r < rows; ++r)
             if (BYTE* row = rowAt(r))
                 for (int x = 0; x < width; ++x) {
                     GreyBgr(row + 4 * x);
@@ -80,13 +84,13 @@ bool CSGreyscaleDib(std::span<BYTE> info, std::span<BYTE> bits)
                 }
         return true;
     case 24:
-        for (uint64_t r = 0; r < rowsCount; ++r)
+        for (uint64_t r = 0; r < rows; ++r)
             if (BYTE* row = rowAt(r))
                 for (int x = 0; x < width; ++x)
                     GreyBgr(row + 3 * x);
         return true;
     case 16:
-        for (uint64_t r = 0; r < rowsCount; ++r)
+        for (uint64_t r = 0; r < rows; ++r)
             if (BYTE* row = rowAt(r))
                 for (int x = 0; x < width; ++x) {
                     const WORD v = WORD(row[2 * x] | row[2 * x + 1] << 8);

@@ -63,6 +63,20 @@ TEST(Greyscale, BitmapsKeepToTheirBytes)
     ASSERT_TRUE(CSGreyscaleDib(info, {}));
     EXPECT_EQ(info[40], info[42]);
     EXPECT_EQ(info[44], info[46]);
+    // A header claiming 2^31 rows over 8 bytes of bits walks those bytes only.
+    std::vector<BYTE> tall(40, 0);
+    tall[0] = 40;
+    tall[4] = 2;
+    tall[8] = 0xFF;
+    tall[9] = 0xFF;
+    tall[10] = 0xFF;
+    tall[11] = 0x7F;
+    tall[12] = 1;
+    tall[14] = 32;
+    std::vector<BYTE> two{0, 0, 255, 255, 0, 255, 0, 255};
+    ASSERT_TRUE(CSGreyscaleDib(tall, two));
+    EXPECT_EQ(two[3], 0);
+    EXPECT_EQ(two[0], two[2]);
     std::vector<BYTE> shortInfo(20, 0);
     EXPECT_FALSE(CSGreyscaleDib(shortInfo, bits));
 }
