@@ -131,6 +131,20 @@ TEST_F(Printing, PagesCountingDownPrintInThatOrder)
     std::remove(pdf.c_str());
 }
 
+TEST_F(Printing, CopiesRepeatEveryPage)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    FillRows(sheet(), 60); // two pages
+    const std::string pdf = Print("copies.pdf", {{QV_PD_COPIES, u"3"}});
+    ASSERT_EQ(PageSizes(pdf).size(), 6u);
+    int first = 0;
+    for (int page = 1; page <= 6; ++page)
+        first += PageText(pdf, page).find("Row 1\n") != std::string::npos;
+    EXPECT_EQ(first, 3);
+    std::remove(pdf.c_str());
+}
+
 TEST_F(Printing, AWorkbookWithALandscapeSheetMixesPageSizes)
 {
     if (!HavePoppler())
