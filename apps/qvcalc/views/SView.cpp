@@ -324,6 +324,11 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
     default:
         break;
     }
+    static const UINT wheelSupport = RegisterWindowMessageW(u"MSH_WHEELSUPPORT_MSG");
+    if (message == wheelSupport && wheelSupport != 0) {
+        result = OnWheelSupportMessage(short(wParam), POINT{x, y});
+        return TRUE;
+    }
     return CQVView::OnWndMsg(message, wParam, lParam, pResult);
 }
 
@@ -431,6 +436,25 @@ BOOL CSView::OnMouseWheel(UINT flags, short delta, POINT pt)
     if (flags & MK_SHIFT)
         return FALSE;
     return DoMouseWheel(flags, delta, pt);
+}
+
+LRESULT CSView::OnWheelSupportMessage(short delta, POINT cursor)
+{
+    WORD keys = 0;
+    if (GetKeyState(VK_CONTROL) < 0)
+        keys |= MK_CONTROL;
+    if (GetKeyState(VK_SHIFT) < 0)
+        keys |= MK_SHIFT;
+    const WPARAM wParam = MAKEWPARAM(keys, WORD(delta));
+    const LPARAM lParam = MAKELPARAM(WORD(cursor.x), WORD(cursor.y));
+    HWND target = ::GetFocus();
+    if (!target)
+        return ::SendMessageW(m_hWnd, WM_MOUSEWHEEL, wParam, lParam);
+    LRESULT answer = 0;
+    const HWND desktop = GetDesktopWindow();
+    for (; target && target != desktop && answer == 0; target = ::GetParent(target))
+        answer = ::SendMessageW(target, WM_MOUSEWHEEL, wParam, lParam);
+    return answer;
 }
 
 BOOL CSView::DoMouseWheel(UINT, short delta, POINT)

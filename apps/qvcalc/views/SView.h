@@ -72,6 +72,10 @@ public:
     // Ctrl: zoom by delta / 12 within 25..400; else DoMouseWheel. TRUE when handled.
     BOOL OnMouseWheel(UINT flags, short delta, POINT pt);
     BOOL DoMouseWheel(UINT flags, short delta, POINT pt);
+    // The wheel driver's registered message ("MSH_WHEELSUPPORT_MSG"): a WM_MOUSEWHEEL with the
+    // delta and the Ctrl and Shift states goes to the focus window and its parents until one
+    // answers (the host when nothing has the focus); the last answer.
+    LRESULT OnWheelSupportMessage(short delta, POINT cursor);
     // The lines a wheel notch scrolls (-1: a page); read once from the system.
     static int WheelScrollLines();
     static void SetWheelScrollLinesForTesting(int lines);

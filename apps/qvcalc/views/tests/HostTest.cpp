@@ -46,6 +46,16 @@ TEST_F(Host, TheWheelScrollsLinesOrPages)
     CSView::SetWheelScrollLinesForTesting(0);
 }
 
+TEST_F(Host, TheWheelDriversMessageReachesTheFocusWindow)
+{
+    CSView::SetWheelScrollLinesForTesting(3);
+    ::SetFocus(hwnd());
+    const UINT message = RegisterWindowMessageW(u"MSH_WHEELSUPPORT_MSG");
+    EXPECT_EQ(::SendMessageW(hwnd(), message, WPARAM(WORD(short(-120))), 0), 1);
+    EXPECT_EQ(grid().RowMap().m_nFirst, 3);
+    CSView::SetWheelScrollLinesForTesting(0);
+}
+
 TEST_F(Host, PageMessagesSetTheActiveSheetsOrientationAndMargins)
 {
     EXPECT_EQ(::SendMessageW(hwnd(), WM_S_SET_ORIENTATION, 2, 0), 1);
