@@ -207,6 +207,19 @@ TEST_F(Selection, KeysWalkWrapAndPage)
     EXPECT_EQ(book->GetActiveSheetIndex(), 1);
 }
 
+TEST_F(Selection, AltPageDownPagesColumnsAndKeepsTheRelativeColumn)
+{
+    ::SetFocus(hwnd());
+    CSGridView& g = grid();
+    const RECT before = g.GetFullyVisibleRange(0);
+    g.SelectRange(RECT{1, 1, 1, 1});
+    Key(VK_NEXT, {VK_MENU});
+    const RECT after = g.GetFullyVisibleRange(0);
+    EXPECT_EQ(after.left, before.right);
+    EXPECT_EQ(Current().left, after.left + 1);
+    EXPECT_EQ(Current().top, 1);
+}
+
 TEST_F(Selection, PageDownPagesAndKeepsTheRelativeRow)
 {
     ::SetFocus(hwnd());
