@@ -599,6 +599,8 @@ void CSView::OnFilePrint(BOOL direct)
     } else {
         job.pages = PaginateJob(job.scope);
     }
+    if (job.pages.empty())
+        return; // an empty sheet or selection has no page to print
     // The dialog offers "selection" only for a single range.
     if (m_spread.CountRanges() == 1)
         printInfo.m_pPD->m_pd.Flags &= ~DWORD(PD_NOSELECTION);

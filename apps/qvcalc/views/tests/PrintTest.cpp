@@ -131,6 +131,14 @@ TEST_F(Printing, PagesCountingDownPrintInThatOrder)
     std::remove(pdf.c_str());
 }
 
+TEST_F(Printing, AnEmptySheetPrintsNothing)
+{
+    const int jobs = CSView::s_nJobsPrinted;
+    const std::string pdf = Print("empty.pdf");
+    EXPECT_EQ(CSView::s_nJobsPrinted, jobs);
+    EXPECT_NE(access(pdf.c_str(), F_OK), 0);
+}
+
 TEST_F(Printing, CopiesRepeatEveryPage)
 {
     if (!HavePoppler())
