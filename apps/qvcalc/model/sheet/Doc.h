@@ -56,6 +56,9 @@ public:
     bool HasTabColor() const;
     COLORREF GetTabColor() const;
     std::vector<BYTE>& FrameState() { return m_frameState; }
+    // Whether the sheet's changes reach its views (cleared while a view prints the sheet).
+    BOOL IsViewUpdateEnabled() const { return m_viewUpdate; }
+    void EnableViewUpdate(BOOL on) { m_viewUpdate = on ? TRUE : FALSE; }
 
     // ---- document-level consequences ----
     void SetDirty();
@@ -193,6 +196,7 @@ private:
     void ComputeBreaks(bool rows, int start, int pageSize, int end);
 
     BOOL m_shown = TRUE;
+    BOOL m_viewUpdate = TRUE;
     DWORD m_shownExtra = 0;
     std::vector<BYTE> m_frameState;
     bool m_frozenCols = false;

@@ -1,0 +1,84 @@
+#include "apps/qvcalc/views/BaseView.h"
+
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "platform/win/WinBase.h"
+#include "platform/user/ScrollBar.h"
+#include "platform/user/WinUser.h"
+
+CSBaseView::CSBaseView() = default;
+CSBaseView::~CSBaseView() = default;
+
+void CSBaseView::GetClientRect(RECT* rect) const
+{
+    *rect = RECT{};
+    if (HWND host = GetHostWindow())
+        ::GetClientRect(host, rect);
+}
+
+void CSBaseView::Invalidate(BOOL erase)
+{
+    if (HWND host = GetHostWindow())
+        ::InvalidateRect(host, nullptr, erase);
+}
+
+void CSBaseView::InvalidateRect(const RECT* rect, BOOL erase)
+{
+    if (HWND host = GetHostWindow())
+        ::InvalidateRect(host, rect, erase);
+}
+
+void CSBaseView::UpdateWindow()
+{
+    if (HWND host = GetHostWindow())
+        ::UpdateWindow(host);
+}
+
+void CSBaseView::SetScrollRange(int bar, int minPos, int maxPos, BOOL redraw)
+{
+    if (HWND host = GetHostWindow())
+        ::SetScrollRange(host, bar, minPos, maxPos, redraw);
+}
+
+int CSBaseView::SetScrollPos(int bar, int pos, BOOL redraw)
+{
+    HWND host = GetHostWindow();
+    return host ? ::SetScrollPos(host, bar, pos, redraw) : 0;
+}
+
+HWND CSBaseView::SetCapture()
+{
+    HWND host = GetHostWindow();
+    return host ? ::SetCapture(host) : nullptr;
+}
+
+UINT_PTR CSBaseView::SetTimer(UINT_PTR id, UINT elapse)
+{
+    HWND host = GetHostWindow();
+    return host ? ::SetTimer(host, id, elapse, nullptr) : 1;
+}
+
+BOOL CSBaseView::KillTimer(UINT_PTR id)
+{
+    HWND host = GetHostWindow();
+    return host ? ::KillTimer(host, id) : TRUE;
+}
+
+void CSBaseView::ScrollWindow(int dx, int dy, const RECT* scroll, const RECT* clip)
+{
+    if (HWND host = GetHostWindow())
+        ::ScrollWindowEx(host, dx, dy, scroll, clip, nullptr, nullptr, SW_INVALIDATE | SW_ERASE);
+}
+
+void CSBaseView::BeginPrinting()
+{
+    if (CSDoc* sheet = GetActiveSheet()) {
+        m_bSavedViewUpdate = sheet->IsViewUpdateEnabled();
+        sheet->EnableViewUpdate(FALSE);
+    }
+}
+
+void CSBaseView::EndPrinting()
+{
+    if (CSDoc* sheet = GetActiveSheet())
+        sheet->EnableViewUpdate(m_bSavedViewUpdate);
+}

@@ -1,0 +1,70 @@
+// CSBaseView: the root of a sheet view. The view is no window of its own: the sheet window hosts
+// it and forwards its messages and printing calls; every operation here does nothing, or asks
+// the host window, and does nothing (returning the given value) while there is no host.
+#pragma once
+
+#include "platform/win/WinDef.h"
+
+class CSDoc;
+class CSWorkbook;
+
+class CSBaseView {
+public:
+    CSBaseView();
+    virtual ~CSBaseView();
+    CSBaseView(const CSBaseView&) = delete;
+    CSBaseView& operator=(const CSBaseView&) = delete;
+
+    // ---- host accessors (the connector gives them; null / 0 here) ----
+    virtual HWND GetHostWindow() const { return nullptr; }
+    virtual CSWorkbook* GetWorkbook() const { return nullptr; }
+    virtual CSDoc* GetActiveSheet() const { return nullptr; }
+    // 1 worksheet, 2 chart, 0 none.
+    virtual int GetViewKind() const { return 0; }
+
+    // ---- window services through the host ----
+    virtual void GetClientRect(RECT* rect) const;
+    virtual void Invalidate(BOOL erase);
+    virtual void InvalidateRect(const RECT* rect, BOOL erase);
+    virtual void UpdateWindow();
+    virtual void SetScrollRange(int bar, int minPos, int maxPos, BOOL redraw);
+    // 0 without a host.
+    virtual int SetScrollPos(int bar, int pos, BOOL redraw);
+    // The previous capture window; null without a host.
+    virtual HWND SetCapture();
+    // 1 without a host (nothing is created).
+    virtual UINT_PTR SetTimer(UINT_PTR id, UINT elapse);
+    virtual BOOL KillTimer(UINT_PTR id);
+    virtual void ScrollWindow(int dx, int dy, const RECT* scroll, const RECT* clip);
+
+    // ---- what the host forwards ----
+    virtual void ActivateSheet() {}
+    virtual void DeactivateSheet() {}
+    // Hints of the sheet (1 cell, 2 range, 3 all, 5/7/8 sizes, 17 frozen panes, 18 activation).
+    virtual void OnUpdate(CSBaseView*, LPARAM, const void*) {}
+    virtual void OnDraw(HDC) {}
+    virtual BOOL OnEraseBkgnd(HDC) { return FALSE; }
+    virtual void OnSize(UINT, int, int) {}
+    virtual void OnMButtonDown(UINT, int, int) {}
+    virtual void OnLButtonDown(UINT, int, int) {}
+    virtual void OnLButtonUp(UINT, int, int) {}
+    virtual void OnLButtonDblClk(UINT, int, int) {}
+    virtual void OnRButtonDown(UINT, int, int) {}
+    virtual void OnRButtonUp(UINT, int, int) {}
+    virtual void OnMouseMove(UINT, int, int) {}
+    virtual void OnTimer(UINT_PTR) {}
+    // TRUE when the view set the cursor (the window's own cursor otherwise).
+    virtual BOOL OnSetCursor(UINT) { return FALSE; }
+    virtual void OnVScroll(UINT, UINT) {}
+    virtual void OnHScroll(UINT, UINT) {}
+    virtual void OnKeyDown(UINT, UINT, UINT) {}
+    virtual void OnKeyUp(UINT, UINT, UINT) {}
+    virtual void OnSysKeyDown(UINT, UINT, UINT) {}
+
+    // ---- printing: the sheet's view-update flag is cleared from begin to end ----
+    virtual void BeginPrinting();
+    virtual void EndPrinting();
+
+protected:
+    BOOL m_bSavedViewUpdate = TRUE;
+};

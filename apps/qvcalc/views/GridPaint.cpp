@@ -1,0 +1,772 @@
+// Grid painting: one paint request routed to the screen, printer or picture path; per pane the
+// background, gridlines, cell backgrounds, texts and borders, then the selection outline.
+#include "apps/qvcalc/views/GridView.h"
+
+#include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/formats/Format.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/views/BorderKnot.h"
+#include "apps/qvcalc/views/GridTools.h"
+#include "platform/win/WinBase.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/user/WinUser.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+enum Path { kScreen = 0, kPrinter = 1, kMetafile = 2 };
+
+// The toolkit's selection colour that selected cells are tinted with.
+constexpr COLORREF kThemeSelection = RGB(153, 180, 209);
+
+COLORREF Blend(COLORREF c)
+{
+    auto mix = [](int theme, int cell) { return BYTE(std::min(255, int((1.5 * theme + 0.5 * cell) / 2))); };
+    return RGB(mix(GetRValue(kThemeSelection), GetRValue(c)), mix(GetGValue(kThemeSelection), GetGValue(c)),
+               mix(GetBValue(kThemeSelection), GetBValue(c)));
+}
+
+void Fill(HDC dc, const RECT& r, COLORREF c)
+{
+    if (r.right <= r.left || r.bottom <= r.top)
+        return;
+    HBRUSH b = CreateSolidBrush(c);
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+}
+
+} // namespace
+
+// ---- fonts ----
+
+HFONT CSCreateCellFont(HDC dc, const CSFormat& format, int zoom)
+{
+    const CSCellFormat& f = format.Record();
+    LOGFONTW lf{};
+    std::u16string face = f.IsSet(CSCF_FONT) ? GetFontNameByIndex(f.fontIndex) : std::u16string();
+    if (face.empty())
+        face = GetDefaultFontName();
+    face = face.substr(0, 31);
+    std::copy(face.begin(), face.end(), lf.lfFaceName);
+    const int points = f.IsSet(CSCF_SIZE) && f.size ? f.size : CSAppSettings::Get().fontSize;
+    const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+    lf.lfHeight = -MulDiv(points, zoom * dpi, 7200);
+    lf.lfWeight = (f.style & 0x1) && f.IsSet(CSCF_BOLD) ? 700 : 400;
+    lf.lfItalic = (f.style & 0x2) && f.IsSet(CSCF_ITALIC) ? 1 : 0;
+    lf.lfUnderline = (f.style & 0x4) && f.IsSet(CSCF_UNDERLINE) ? 1 : 0;
+    lf.lfStrikeOut = (f.style & 0x8) && f.IsSet(CSCF_STRIKEOUT) ? 1 : 0;
+    lf.lfCharSet = f.IsSet(CSCF_CHARSET) ? f.charSet : 1;
+    lf.lfQuality = 5;
+    return CreateFontIndirectW(&lf);
+}
+
+// ---- formats ----
+
+void CSGridView::GetDisplayFormat(int col, int row, CSFormat& out) const
+{
+    out = CSFormat();
+    const CSDoc* sheet = GetActiveSheet();
+    if (!sheet)
+        return;
+    sheet->GetBaseFormat(out);
+    if (const CSCell* cell = sheet->FindCell(WORD(row), BYTE(col)))
+        cell->ApplyValueDrivenFormat(out);
+    else
+        sheet->MergeInheritedFormat(out, col, row);
+}
+
+COLORREF CSGridView::DefaultCellColor() const
+{
+    if (const CSDoc* sheet = GetActiveSheet()) {
+        const CSCellFormat& d = sheet->GetDefaultRecord().Record();
+        if (d.IsSet(CSCF_BACKGROUND))
+            return PaletteIndexToRGB(d.background);
+    }
+    return RGB(255, 255, 255);
+}
+
+// ---- entry points ----
+
+void CSGridView::OnDraw(HDC dc)
+{
+    const DWORD type = GetObjectType(dc);
+    if (type == OBJ_ENHMETADC || type == OBJ_METADC)
+        PaintForMetafile(dc);
+    else if (m_bPrinting)
+        PaintForPrinter(dc);
+    else
+        PaintScreen(dc);
+}
+
+BOOL CSGridView::OnEraseBkgnd(HDC dc)
+{
+    if (!m_bNoEraseBackground || m_bPrinting)
+        PaintBackground(dc, m_bPrinting ? kPrinter : kScreen);
+    return TRUE;
+}
+
+void CSGridView::PaintScreen(HDC dc)
+{
+    if (m_bNoEraseBackground || !GetActiveSheet())
+        return;
+    SetupZoom(dc);
+    MeasureHeaders(dc);
+    PaintPanes(dc, kScreen);
+}
+
+void CSGridView::PaintForPrinter(HDC dc)
+{
+    if (!GetActiveSheet())
+        return;
+    PaintPanes(dc, kPrinter);
+}
+
+void CSGridView::PaintForMetafile(HDC dc)
+{
+    if (!GetActiveSheet())
+        return;
+    const DWORD mask = m_optionMask, values = m_optionValues;
+    SetViewOptions(mask | 0x6, values & ~DWORD(0x6));
+    PaintPanes(dc, kMetafile);
+    SetViewOptions(mask | 0x6, (m_optionValues & ~DWORD(0x6)) | (values & 0x6));
+}
+
+void CSGridView::PaintPanes(HDC dc, int path)
+{
+    const int oldMode = SetMapMode(dc, MM_TEXT);
+    if (path != kPrinter)
+        PaintBackground(dc, path);
+    const bool showHeaders = path != kMetafile;
+    std::vector<WORD> colSides{0};
+    if (m_bFrozenCols)
+        colSides.push_back(1);
+    std::vector<WORD> rowSides{0};
+    if (m_bFrozenRows)
+        rowSides.push_back(0x100);
+    for (size_t ci = 0; ci < colSides.size(); ++ci)
+        for (size_t ri = 0; ri < rowSides.size(); ++ri) {
+            const WORD pane = WORD(colSides[ci] | rowSides[ri]);
+            const int saved = SaveDC(dc);
+            const bool lastCol = ci + 1 == colSides.size(), lastRow = ri + 1 == rowSides.size();
+            if (showHeaders)
+                PaintHeaders(dc, pane, lastCol, lastRow, lastCol && lastRow);
+            RECT range = GetPaneCellRange(pane);
+            if (path == kPrinter && m_rcPageRange.left >= 0) {
+                range.right = std::min<int>(range.right, m_rcPageRange.right);
+                range.bottom = std::min<int>(range.bottom, m_rcPageRange.bottom);
+                if (range.right < range.left || range.bottom < range.top) {
+                    RestoreDC(dc, saved);
+                    continue;
+                }
+            }
+            RECT paneRect = GetPaneRect(pane);
+            if (path == kPrinter) {
+                const RECT used = RangeToClientRect(range, pane);
+                paneRect.right = std::min(paneRect.right, used.right);
+                paneRect.bottom = std::min(paneRect.bottom, used.bottom);
+            }
+            {
+                const int g = SaveDC(dc);
+                if (path == kScreen)
+                    for (const CSRangeNodeView& n : m_ranges) {
+                        RECT r = RangeToClientRect(ExtendOverMergedCells(n.range), pane);
+                        InflateRect(&r, -2, -2);
+                        if (r.right > r.left && r.bottom > r.top)
+                            ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+                    }
+                IntersectClipRect(dc, paneRect.left, paneRect.top, paneRect.right + 1, paneRect.bottom + 1);
+                PaintGridlines(dc, range, pane, path);
+                RestoreDC(dc, g);
+            }
+            if (path != kPrinter)
+                IntersectClipRect(dc, paneRect.left, paneRect.top, paneRect.right + 1, paneRect.bottom + 1);
+            else
+                IntersectClipRect(dc, paneRect.left - 8, paneRect.top - 8, paneRect.right + 8, paneRect.bottom + 8);
+            PaintCellBackgrounds(dc, range, pane, path);
+            PaintCellTexts(dc, range, pane, path);
+            PaintBorders(dc, range, pane, path);
+            RestoreDC(dc, saved);
+        }
+    // The selection tool's outline around the current range.
+    if (path == kScreen && !m_ranges.empty()) {
+        for (WORD pane : Panes()) {
+            const int saved = SaveDC(dc);
+            const RECT paneRect = GetPaneRect(pane);
+            IntersectClipRect(dc, paneRect.left, paneRect.top, paneRect.right + 1, paneRect.bottom + 1);
+            RECT r = RangeToClientRect(ExtendOverMergedCells(m_ranges.back().range), pane);
+            HBRUSH b = CreateSolidBrush(RGB(0, 0, 0));
+            const RECT edges[4] = {{r.left - 1, r.top - 1, r.right + 1, r.top + 1},
+                                   {r.left - 1, r.bottom - 1, r.right + 1, r.bottom + 1},
+                                   {r.left - 1, r.top - 1, r.left + 1, r.bottom + 1},
+                                   {r.right - 1, r.top - 1, r.right + 1, r.bottom + 1}};
+            for (const RECT& e : edges)
+                FillRect(dc, &e, b);
+            DeleteObject(b);
+            RestoreDC(dc, saved);
+        }
+    }
+    SetMapMode(dc, oldMode);
+}
+
+void CSGridView::PaintBackground(HDC dc, int path)
+{
+    const CSDoc* sheet = GetActiveSheet();
+    if (!sheet)
+        return;
+    const RECT cells = GetCellAreaRect();
+    RECT whole = GetGridRect();
+    RECT client;
+    GetClientRect(&client);
+    const int saved = SaveDC(dc);
+    if (path == kScreen) {
+        // Outside the sheet and the header band: button face.
+        const COLORREF face = GetSysColor(COLOR_BTNFACE);
+        Fill(dc, RECT{cells.right, client.top, client.right, client.bottom}, face);
+        Fill(dc, RECT{client.left, cells.bottom, client.right, client.bottom}, face);
+        Fill(dc, RECT{whole.left, whole.top, whole.right, cells.top}, face);
+        Fill(dc, RECT{whole.left, cells.top, cells.left, whole.bottom}, face);
+        for (const CSRangeNodeView& n : m_ranges)
+            for (WORD pane : Panes()) {
+                const RECT r = RangeToClientRect(ExtendOverMergedCells(n.range), pane);
+                ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+            }
+    }
+    const CSFormat& d = sheet->GetDefaultRecord();
+    HBRUSH brush = nullptr;
+    if (!sheet->IsProtected() && (d.Engine().IsLocked() || d.Engine().IsHidden())) {
+        const int hatch = d.Engine().IsLocked() && d.Engine().IsHidden() ? HS_DIAGCROSS
+                          : d.Engine().IsLocked()                          ? HS_BDIAGONAL
+                                                                           : HS_FDIAGONAL;
+        brush = CreateHatchBrush(hatch, PaletteIndexToRGB(7));
+        SetBkMode(dc, OPAQUE);
+        SetBkColor(dc, DefaultCellColor());
+    } else {
+        brush = CreateSolidBrush(DefaultCellColor());
+    }
+    FillRect(dc, &cells, brush);
+    DeleteObject(brush);
+    RestoreDC(dc, saved);
+}
+
+void CSGridView::PaintHeaders(HDC dc, WORD pane, bool rowHeaders, bool columnHeaders, bool corner)
+{
+    const CSDoc* sheet = GetActiveSheet();
+    if (!sheet)
+        return;
+    const bool showCols = (m_optionValues & 0x2) != 0, showRows = (m_optionValues & 0x4) != 0;
+    const POINT grid{LogicalToDeviceX(m_ptGridOffset.x), LogicalToDeviceY(m_ptGridOffset.y)};
+    const POINT area{LogicalToDeviceX(m_ptAreaOrigin.x), LogicalToDeviceY(m_ptAreaOrigin.y)};
+    const COLORREF face = m_bPrinting ? RGB(255, 255, 255) : GetSysColor(COLOR_BTNFACE);
+    const COLORREF line = PaletteIndexToRGB(16);
+    LOGFONTW lf{};
+    const std::u16string faceName = GetDefaultFontName().substr(0, 31);
+    std::copy(faceName.begin(), faceName.end(), lf.lfFaceName);
+    lf.lfHeight = -MulDiv(9, m_nZoomPercent * (dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96), 7200);
+    lf.lfWeight = 400;
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    // Headers of selected columns and rows are tinted on screen.
+    auto label = [&](const RECT& r, const std::u16string& text, bool selected = false) {
+        Fill(dc, r, selected && !m_bPrinting ? Blend(face) : face);
+        Fill(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, line);
+        Fill(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, line);
+        RECT t = r;
+        DrawTextW(dc, reinterpret_cast<LPCWSTR>(text.c_str()), int(text.size()), &t,
+                  DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    };
+    if (columnHeaders && showCols) {
+        const CSDataViewMap& map = PaneColumnMap(pane);
+        for (int c = map.m_nFirst; c <= map.m_nLast; ++c) {
+            int s = 0, e = 0;
+            map.GetSpan(c, &s, &e);
+            if (e <= s)
+                continue;
+            std::u16string name;
+            for (int n = c + 1; n > 0; n = (n - 1) / 26)
+                name.insert(name.begin(), char16_t(u'A' + (n - 1) % 26));
+            label(RECT{PaneToClientX(s, pane), grid.y, PaneToClientX(e, pane), area.y}, name, IsColumnSelected(c) != 0);
+        }
+    }
+    if (rowHeaders && showRows) {
+        const CSDataViewMap& map = PaneRowMap(pane);
+        for (int r = map.m_nFirst; r <= map.m_nLast; ++r) {
+            int s = 0, e = 0;
+            map.GetSpan(r, &s, &e);
+            if (e <= s)
+                continue;
+            const std::string n = std::to_string(r + 1);
+            label(RECT{grid.x, PaneToClientY(s, pane), area.x, PaneToClientY(e, pane)},
+                  std::u16string(n.begin(), n.end()), IsRowSelected(r) != 0);
+        }
+    }
+    if (corner && showCols && showRows)
+        label(RECT{grid.x, grid.y, area.x, area.y}, u"", IsWholeSheetSelected() != 0);
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+}
+
+// ---- cell backgrounds ----
+
+void CSGridView::PaintCellBackgrounds(HDC dc, const RECT& range, WORD pane, int path)
+{
+    const CSDoc* sheet = GetActiveSheet();
+    const RECT paneRect = GetPaneRect(pane);
+    const COLORREF defaultColor = DefaultCellColor();
+    CSFormat base;
+    sheet->GetBaseFormat(base);
+    base.Merge(sheet->GetDefaultRecord());
+    const bool baseLocked = base.Engine().IsLocked();
+    const bool baseHidden = base.Engine().IsHidden();
+    const RECT active = ExtendOverMergedCells(RECT{m_ptActiveCell.x, m_ptActiveCell.y, m_ptActiveCell.x, m_ptActiveCell.y});
+    const bool colorsOff = (m_optionMask & 0x80) && !(m_optionValues & (1u << 11));
+    for (int row = range.top; row <= range.bottom; ++row) {
+        if (sheet->GetRowHeight(row) == 0)
+            continue;
+        for (int col = range.left; col <= range.right; ++col) {
+            const CSCell* cell = sheet->FindCell(WORD(row), BYTE(col));
+            bool own = false;
+            COLORREF ownColor = defaultColor;
+            CSFormat display;
+            GetDisplayFormat(col, row, display);
+            const bool locked = display.Engine().IsLocked(), hidden = display.Engine().IsHidden();
+            if (path != kMetafile) {
+                CSFormat f;
+                if (cell)
+                    cell->GetConditionalDisplayFormat(f);
+                if (f.Record().IsSet(CSCF_BACKGROUND)) {
+                    own = true;
+                    ownColor = PaletteIndexToRGB(f.Record().background);
+                } else {
+                    const CSRCFormat* rc = sheet->GetColumnRecord(col);
+                    const CSRCFormat* rr = sheet->GetRowRecord(row);
+                    for (const CSRCFormat* r : {rc, rr})
+                        if (!own && r && r->Record().IsSet(CSCF_BACKGROUND)) {
+                            own = true;
+                            ownColor = PaletteIndexToRGB(r->Record().background);
+                        }
+                }
+            }
+            const bool selected = path == kScreen && IsCellSelected(col, row);
+            const bool isActive = col >= active.left && col <= active.right && row >= active.top && row <= active.bottom;
+            const bool protectionMark = !sheet->IsProtected() && (locked != baseLocked || hidden != baseHidden);
+            if (!own && !selected && !protectionMark)
+                continue;
+            RECT r = RangeToClientRect(RECT{col, row, col, row}, pane);
+            COLORREF color = defaultColor;
+            if (colorsOff) {
+                r.left += 1;
+                r.top += 1;
+                if (selected && !isActive) {
+                    r.right += 1;
+                    r.bottom += 1;
+                    color = Blend(defaultColor);
+                }
+            } else {
+                if (path != kMetafile) {
+                    r.right += 2;
+                    r.bottom += 2;
+                }
+                if (own) {
+                    color = selected && !isActive ? Blend(ownColor) : ownColor;
+                } else {
+                    r.left += 1;
+                    r.top += 1;
+                    color = selected && !isActive ? Blend(defaultColor) : defaultColor;
+                }
+            }
+            RECT paint;
+            if (!IntersectRect(&paint, &r, &paneRect))
+                continue;
+            if (protectionMark && (locked || hidden)) {
+                const int hatch = locked && hidden ? HS_DIAGCROSS : locked ? HS_BDIAGONAL : HS_FDIAGONAL;
+                HBRUSH b = CreateHatchBrush(hatch, PaletteIndexToRGB(7));
+                SetBkMode(dc, OPAQUE);
+                SetBkColor(dc, color);
+                FillRect(dc, &paint, b);
+                DeleteObject(b);
+            } else {
+                Fill(dc, paint, color);
+            }
+        }
+    }
+}
+
+// ---- gridlines ----
+
+void CSGridView::PaintGridlines(HDC dc, const RECT& range, WORD pane, int path)
+{
+    if (!(m_optionValues & 0x1))
+        return;
+    const CSDoc* sheet = GetActiveSheet();
+    const int saved = SaveDC(dc);
+    // Gridlines never cross a merged cell.
+    for (const CSRange& m : sheet->GetMergedRegions()) {
+        const RECT mr{m.left, m.top, m.right, m.bottom};
+        if (mr.right < range.left || mr.left > range.right || mr.bottom < range.top || mr.top > range.bottom)
+            continue;
+        RECT r = RangeToClientRect(mr, pane);
+        ExcludeClipRect(dc, r.left + 1, r.top + 1, r.right, r.bottom);
+    }
+    const COLORREF gridColor = PaletteIndexToRGB(int((m_optionValues >> 19) & 63));
+    const COLORREF edgeColor = PaletteIndexToRGB(16);
+    const int thick = path == kPrinter ? std::max(1, MulDiv(1, GetDeviceCaps(dc, LOGPIXELSX), 300)) : 1;
+    const RECT r = RangeToClientRect(range, pane);
+    const int lastCol = sheet->GetLastColumn(), lastRow = sheet->GetLastRow();
+    // Page breaks show on screen as dotted lines in the highlight colour.
+    const bool breaks = path == kScreen && sheet->GetShowPageBreaks() && sheet->AreBreaksValid();
+    HBRUSH dotted = nullptr;
+    HBITMAP dots = nullptr;
+    if (breaks) {
+        // Rows of a monochrome bitmap are padded to 16 bits.
+        static const BYTE checker[16] = {0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0};
+        dots = CreateBitmap(8, 8, 1, 1, checker);
+        dotted = CreatePatternBrush(dots);
+    }
+    auto line = [&](const RECT& rect, bool edge, bool pageBreak) {
+        if (pageBreak && !edge) {
+            const int saved = SaveDC(dc);
+            SetBkMode(dc, OPAQUE);
+            SetBkColor(dc, DefaultCellColor());
+            SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHT));
+            FillRect(dc, &rect, dotted);
+            RestoreDC(dc, saved);
+        } else {
+            Fill(dc, rect, edge ? edgeColor : gridColor);
+        }
+    };
+    for (int row = range.top; row <= range.bottom + 1; ++row) {
+        int s = 0, e = 0;
+        PaneRowMap(pane).GetSpan(row, &s, &e);
+        const int y = PaneToClientY(s, pane);
+        line(RECT{r.left, y, r.right + thick, y + thick}, row == 0 || row == lastRow + 1,
+             breaks && sheet->IsRowBreakBit(row < 2 ? 0 : row - 1) && row >= 1);
+    }
+    for (int col = range.left; col <= range.right + 1; ++col) {
+        int s = 0, e = 0;
+        PaneColumnMap(pane).GetSpan(col, &s, &e);
+        const int x = PaneToClientX(s, pane);
+        line(RECT{x, r.top, x + thick, r.bottom + thick}, col == 0 || col == lastCol + 1,
+             breaks && sheet->IsColumnBreakBit(col < 2 ? 0 : col - 1) && col >= 1);
+    }
+    if (dotted) {
+        DeleteObject(dotted);
+        DeleteObject(dots);
+    }
+    // Seams of frozen panes.
+    if (path == kScreen) {
+        const RECT p = GetPaneRect(pane);
+        if (m_bFrozenCols && (pane & 0xFF))
+            Fill(dc, RECT{p.right, p.top, p.right + 1, p.bottom}, edgeColor);
+        if (m_bFrozenRows && (pane >> 8))
+            Fill(dc, RECT{p.left, p.bottom, p.right, p.bottom + 1}, edgeColor);
+    }
+    RestoreDC(dc, saved);
+}
+
+// ---- texts ----
+
+namespace {
+
+std::u16string HashMarks(const std::u16string& text)
+{
+    return std::u16string(text.empty() ? 0 : text.size() - 1, u'#');
+}
+
+// The number with fewer significant digits until it fits; -1 when not even one digit does.
+int FitNumber(HDC dc, std::u16string& text, int width, double value)
+{
+    for (int digits = 10; digits >= 1; --digits) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*G", digits, value);
+        std::u16string t(buf, buf + std::char_traits<char>::length(buf));
+        SIZE sz{};
+        GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(t.c_str()), int(t.size()), &sz);
+        if (sz.cx <= width) {
+            text = t;
+            return sz.cx;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path)
+{
+    const CSDoc* sheet = GetActiveSheet();
+    const RECT range = ExtendOverMergedCells(inRange);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
+    int usedCol = 0, usedRow = 0;
+    const_cast<CSDoc*>(sheet)->GetLastCell(usedCol, usedRow);
+    for (int row = range.top; row <= std::min<int>(range.bottom, usedRow); ++row) {
+        if (sheet->GetRowHeight(row) == 0 || !sheet->HasCellsInRow(row))
+            continue;
+        std::vector<int> values;
+        for (int c = 0; c <= usedCol; ++c)
+            if (const CSCell* cell = sheet->FindCell(WORD(row), BYTE(c)); cell && !cell->GetValue().IsEmpty())
+                values.push_back(c);
+        int tallest = 0;
+        for (size_t k = 0; k < values.size(); ++k) {
+            const int c = values[k];
+            const int next = k + 1 < values.size() ? values[k + 1] : -1;
+            if (next != -1 && next < range.left)
+                continue; // its text cannot reach the range
+            const int prev = k > 0 ? values[k - 1] : -1;
+            if (prev > range.right)
+                break;
+            tallest = std::max(tallest, PaintCellText(dc, row, c, prev, next, range, pane, path));
+        }
+        // Wrapped text grows an automatic row on screen (never while printing).
+        if (path == kScreen && tallest > 0) {
+            const int height = LogicalToDeviceY(sheet->GetRowHeight(row));
+            const CSRCFormat* rec = sheet->GetRowRecord(row);
+            if (height < tallest && !(rec && rec->IsCustomSize())) {
+                CSDoc* writable = GetActiveSheet();
+                writable->CSViewTable::SetRowHeight(row, MulDiv(tallest + 2, 96, m_nScaleY));
+                RecalcRowMaps();
+                Invalidate(TRUE);
+            }
+        }
+    }
+}
+
+int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, const RECT& range, WORD pane, int path)
+{
+    CSDoc* sheet = GetActiveSheet();
+    const CSCell* cell = sheet->FindCell(WORD(row), BYTE(col));
+    if (!cell)
+        return 0;
+    RECT cellRange{col, row, col + cell->GetMergeColumns(), row + cell->GetMergeRows()};
+    const bool mergedMulti = cell->GetMergeColumns() > 0 || cell->GetMergeRows() > 0;
+    std::u16string text = sheet->GetCellDisplayText(col, row);
+    const CCCellValue& value = cell->GetValue();
+    CSFormat format;
+    GetDisplayFormat(col, row, format);
+    if (text.empty())
+        return 0;
+    if (value.IsError() && path == kPrinter && !(m_optionValues & (1u << 16)))
+        return 0;
+    if (value.IsNumber() && value.GetDouble() == 0.0 && !(m_optionValues & (1u << 17)))
+        return 0;
+    const CSCellFormat& rec = format.Record();
+    const bool wrap = (rec.alignment & 0x10) && rec.IsSet(CSCF_WRAP) && value.IsText();
+    if (wrap || !value.IsText()) {
+        prev = col - 1;
+        next = cellRange.right + 1 <= sheet->GetLastColumn() ? cellRange.right + 1 : -1;
+    }
+    const RECT painted = RangeToClientRect(range, pane);
+    RECT box = RangeToClientRect(cellRange, pane);
+    RECT clip{};
+    int s = 0, e = 0;
+    if (prev >= 0) {
+        PaneColumnMap(pane).GetSpan(prev, &s, &e);
+        clip.left = PaneToClientX(e, pane);
+    } else {
+        clip.left = painted.left;
+    }
+    if (next > 0) {
+        PaneColumnMap(pane).GetSpan(next, &s, &e);
+        clip.right = PaneToClientX(s, pane);
+    } else {
+        clip.right = painted.right;
+    }
+    clip.left = std::max(clip.left, painted.left);
+    clip.right = std::min(clip.right, painted.right);
+    clip.top = box.top;
+    clip.bottom = box.bottom;
+    if (mergedMulti && path != kPrinter) {
+        clip = box;
+    }
+    box.right += 1;
+    box.bottom += 1;
+    if (path == kScreen)
+        InflateRect(&box, -2, -1);
+    if (m_optionValues & (1u << 12))
+        SetTextColor(dc, PaletteIndexToRGB(rec.GetTextColor()));
+    HFONT font = CSCreateCellFont(dc, format, m_nZoomPercent);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    if (!text.empty() && text[0] == u'\'')
+        text.erase(0, 1);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(text.c_str()), int(text.size()), &size);
+    const int boxWidth = box.right - box.left;
+    int width = size.cx;
+    if (width > boxWidth && !value.IsText()) {
+        const bool general = !(format.Engine().IsNumberFormat() && format.Engine().GetNFType() != 0);
+        if (value.IsNumber() && value.GetSubKind() == 0 && general) {
+            width = FitNumber(dc, text, boxWidth, value.GetDouble());
+            if (width < 0) {
+                text = HashMarks(text);
+                width = boxWidth;
+            }
+        } else {
+            text = HashMarks(text);
+            width = boxWidth;
+        }
+    }
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    int height = tm.tmHeight;
+    int align = rec.GetHAlign();
+    if (!rec.IsSet(CSCF_HALIGN))
+        align = value.IsNumber() ? 2 : value.IsError() ? 1 : 0;
+    if (wrap) {
+        RECT calc{0, 0, boxWidth, 0};
+        DrawTextW(dc, reinterpret_cast<LPCWSTR>(text.c_str()), int(text.size()), &calc,
+                  DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        height = calc.bottom - calc.top + 1;
+        width = boxWidth;
+    }
+    const int valign = rec.IsSet(CSCF_VALIGN) ? rec.GetVAlign() : 2;
+    const int x = align == 1 ? (box.left + box.right - width) / 2 : align == 2 ? box.right - width : box.left;
+    const int y = valign == 0 ? box.top : valign == 1 ? (box.top + box.bottom - height) / 2 : box.bottom - height;
+    if (wrap) {
+        RECT r = clip;
+        r.top = height > box.bottom - box.top ? box.top : y;
+        if (clip.left <= x) {
+            r.left = x;
+            r.right = std::min(clip.right, x + boxWidth);
+            const UINT h = align == 1 ? DT_CENTER : align == 2 ? DT_RIGHT : DT_LEFT;
+            const int saved = SaveDC(dc);
+            IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+            DrawTextW(dc, reinterpret_cast<LPCWSTR>(text.c_str()), int(text.size()), &r, DT_WORDBREAK | DT_NOPREFIX | h);
+            RestoreDC(dc, saved);
+        }
+    } else {
+        ExtTextOutW(dc, x, y, ETO_CLIPPED, &clip, reinterpret_cast<LPCWSTR>(text.c_str()), UINT(text.size()), nullptr);
+    }
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+    return cell->GetMergeRows() > 0 ? 0 : height;
+}
+
+// ---- borders ----
+
+void CSGridView::PaintBorders(HDC dc, const RECT& range, WORD pane, int path)
+{
+    const CSDoc* sheet = GetActiveSheet();
+    const bool printing = path == kPrinter;
+    const int screenDpi = 96;
+    const int dcDpiX = GetDeviceCaps(dc, LOGPIXELSX), dcDpiY = GetDeviceCaps(dc, LOGPIXELSY);
+    const double ratioX = double(std::max(screenDpi, dcDpiX)) / std::min(screenDpi, std::max(1, dcDpiX));
+    const double ratioY = double(std::max(screenDpi, dcDpiY)) / std::min(screenDpi, std::max(1, dcDpiY));
+    RECT work = GetPaneRect(pane);
+    if (printing)
+        InflateRect(&work, MulDiv(5, m_nScaleX, 96), MulDiv(5, m_nScaleY, 96));
+    else {
+        work.left += 1;
+        work.top += 1;
+    }
+    const int savedMode = SetBkMode(dc, OPAQUE);
+    CSSetBorderEraseColour(DefaultCellColor());
+    struct Side {
+        int style = 0;
+        int color = 0;
+        bool dbl = false;
+    };
+    auto side = [&](int col, int row, int which) {
+        Side s;
+        if (col < 0 || row < 0 || col > sheet->GetLastColumn() || row > sheet->GetLastRow())
+            return s;
+        if (printing && (col > range.right || col < range.left || row > range.bottom || row < range.top))
+            return s;
+        CSFormat f;
+        GetDisplayFormat(col, row, f);
+        const CSCellFormat& r = f.Record();
+        if (!r.IsSet(DWORD(CSCF_LEFTSTYLE) << which))
+            return s;
+        s.style = r.GetBorderStyle(which);
+        s.color = r.IsSet(DWORD(CSCF_LEFTCOLOR) << which) ? r.GetBorderColor(which) : 0;
+        s.dbl = r.IsDoubleLine(which);
+        return s;
+    };
+    static const int weights[8] = {0, 1, 6, 7, 2, 3, 4, 5};
+    auto strength = [](const Side& s) { return weights[s.style & 7] * (s.dbl ? 3 : 1); };
+    // The upper or left cell's border wins only when strictly stronger.
+    auto resolve = [&](const Side& upperOrLeft, const Side& lowerOrRight) {
+        return strength(upperOrLeft) > strength(lowerOrRight) ? upperOrLeft : lowerOrRight;
+    };
+    std::vector<CSBorderKnot> knots;
+    for (int h = range.top; h <= range.bottom + 1; ++h) {
+        if (h <= sheet->GetLastRow() && sheet->GetRowHeight(h) == 0)
+            continue;
+        for (int k = range.left; k <= range.right + 1; ++k) {
+            const Side segs[4] = {
+                resolve(side(k - 1, h - 1, 2), side(k, h - 1, 0)), // up: NW right vs NE left
+                resolve(side(k, h - 1, 3), side(k, h, 1)),         // right: NE bottom vs SE top
+                resolve(side(k - 1, h, 2), side(k, h, 0)),         // down: SW right vs SE left
+                resolve(side(k - 1, h - 1, 3), side(k - 1, h, 1)), // left: NW bottom vs SW top
+            };
+            CSBorderKnot knot;
+            bool any = false;
+            for (int i = 0; i < 4; ++i) {
+                knot.style[i] = BYTE(segs[i].style);
+                knot.colour[i] = BYTE(segs[i].color);
+                if (segs[i].dbl && segs[i].style)
+                    knot.doubles |= BYTE(1 << i);
+                any = any || segs[i].style != 0;
+            }
+            knot.row = h;
+            knot.column = k;
+            if (any)
+                knots.push_back(knot);
+        }
+    }
+    for (const CSRange& m : sheet->GetMergedRegions()) {
+        for (auto it = knots.begin(); it != knots.end();) {
+            CSBorderKnot& kn = *it;
+            if (kn.column < m.left || kn.column > m.right + 1 || kn.row < m.top || kn.row > m.bottom + 1) {
+                ++it;
+                continue;
+            }
+            const bool onLeft = kn.column == m.left, onRight = kn.column == m.right + 1;
+            const bool onTop = kn.row == m.top, onBottom = kn.row == m.bottom + 1;
+            const bool vEdge = onLeft || onRight, hEdge = onTop || onBottom;
+            if (!vEdge && !hEdge) {
+                it = knots.erase(it);
+                continue;
+            }
+            auto clear = [&](int i) {
+                kn.style[i] = 0;
+                kn.colour[i] = 0;
+                kn.doubles &= BYTE(~(1 << i));
+            };
+            if (!(vEdge && hEdge)) {
+                if (onLeft)
+                    clear(1);
+                else if (onRight)
+                    clear(3);
+                else if (onTop)
+                    clear(2);
+                else
+                    clear(0);
+            }
+            ++it;
+        }
+    }
+    for (const CSBorderKnot& kn : knots) {
+        int cs = 0, ce = 0, rs = 0, re = 0, ps = 0, pe = 0, qs = 0, qe = 0;
+        PaneColumnMap(pane).GetSpan(kn.column, &cs, &ce);
+        PaneRowMap(pane).GetSpan(kn.row, &rs, &re);
+        PaneColumnMap(pane).GetSpan(kn.column - 1, &ps, &pe);
+        PaneRowMap(pane).GetSpan(kn.row - 1, &qs, &qe);
+        const int x = PaneToClientX(cs, pane), y = PaneToClientY(rs, pane);
+        const int extents[4] = {
+            y - PaneToClientY((qs + qe) / 2, pane), PaneToClientX((cs + ce) / 2, pane) - x,
+            PaneToClientY((rs + re) / 2, pane) - y, x - PaneToClientX((ps + pe) / 2, pane)};
+        CSBorderKnot drawn = kn;
+        if (printing)
+            CSTrimKnotToRange(drawn, RECT{range.left, range.top, range.right + 1, range.bottom + 1});
+        CSPaintBorderKnot(work, drawn, dc, extents, ratioX, ratioY, x, y, printing);
+    }
+    SetBkMode(dc, savedMode);
+}

@@ -1,0 +1,241 @@
+// The grid's part of a print job: the view state saved and the print options, scale and page
+// geometry taken at the start, each page's cells set up, everything put back at the end; and
+// the page header and footer bands.
+#include "apps/qvcalc/views/GridView.h"
+
+#include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/views/HeaderFooter.h"
+#include "platform/win/WinBase.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/user/WinUser.h"
+
+#include <algorithm>
+
+namespace {
+
+bool GreyPrinting(const CSPrintJob& job) { return (job.optionMask & (1u << 14)) && (job.optionValues & (1u << 18)); }
+
+} // namespace
+
+SIZE CSGridView::GetClientSize() const
+{
+    if (m_bPrinting)
+        return m_printArea;
+    RECT r;
+    GetClientRect(&r);
+    r.right += 1;
+    r.bottom += 1;
+    const RECT l = DeviceToLogical(r);
+    return SIZE{l.right - l.left - m_ptAreaOrigin.x, l.bottom - l.top - m_ptAreaOrigin.y};
+}
+
+void CSGridView::BeginPrintJob(HDC printer, CSPrintJob& job)
+{
+    CSDoc* sheet = GetActiveSheet();
+    if (!sheet)
+        return;
+    job.savedState = SaveViewState();
+    m_nSavedZoom = sheet->GetZoom();
+    m_bWasModified = GetWorkbook() ? GetWorkbook()->IsModified() : FALSE;
+    m_bWasShowingFormulas = sheet->IsShowingFormulas();
+    m_savedOptionMask = m_optionMask;
+    m_savedOptionValues = m_optionValues;
+    SetViewOptions(job.optionMask, job.optionValues);
+    const bool formulas = (job.optionValues & (1u << 15)) != 0;
+    if (formulas != (sheet->IsShowingFormulas() != 0))
+        sheet->SetShowFormulasFlag(formulas);
+    if (sheet->GetScaling()[1] == 1 && sheet->GetScaling()[2] > 0) {
+        sheet->SetZoom(sheet->GetScaling()[2]);
+        m_bNoEraseBackground = TRUE;
+    }
+    if (GreyPrinting(job))
+        SelectAppPalette(false);
+    if (HWND host = GetHostWindow()) {
+        ::UpdateWindow(host);
+        SendMessageW(host, WM_SETREDRAW, FALSE, 0);
+    }
+    m_bPrinting = true;
+    CSBaseView::BeginPrinting();
+    PreparePrintSheet(printer);
+}
+
+void CSGridView::PreparePrintSheet(HDC printer)
+{
+    CSDoc* sheet = GetActiveSheet();
+    if (!sheet)
+        return;
+    SetupZoom(printer);
+    CSPageRect page;
+    sheet->GetPrintableRect(page, m_optionValues);
+    const int scale = m_nZoomPercent > 0 ? m_nZoomPercent : 100;
+    // The printable rectangle holds the heading strips; the cells fill the rest.
+    const POINT offset{MulDiv(page.left, 100, scale), MulDiv(page.top, 100, scale)};
+    m_ptGridOffset = offset;
+    RecalcAreaOrigin();
+    m_printArea = SIZE{MulDiv(page.right, 100, scale) - m_ptAreaOrigin.x,
+                       MulDiv(page.bottom, 100, scale) - m_ptAreaOrigin.y};
+}
+
+void CSGridView::PrintPage(HDC printer, CSPrintJob& job)
+{
+    CSDoc* sheet = GetActiveSheet();
+    if (!sheet || job.curPage < 1 || job.curPage > job.pages.size())
+        return;
+    PreparePrintSheet(printer);
+    if (job.scope == 0) {
+        m_rcPrintRange = GetSelectionRange();
+    } else {
+        int usedCol = 0, usedRow = 0;
+        sheet->GetContentExtent(usedCol, usedRow);
+        m_rcPrintRange = RECT{0, 0, usedCol, usedRow};
+    }
+    const DWORD entry = job.pages[job.curPage - 1];
+    const size_t page = entry & 0xFFFFFF;
+    CSRange r{};
+    if (!job.ranges.empty()) {
+        if (page < 1 || page > job.ranges.size())
+            return;
+        const RECT& p = job.ranges[page - 1];
+        r = CSRange{p.left, p.top, p.right, p.bottom};
+    } else {
+        r = sheet->GetPrintPageRange(int(page));
+    }
+    m_rcPageRange = RECT{r.left, r.top, r.right, r.bottom};
+    // The sheet's own frozen panes are not printed; the page starts the scrolling pane.
+    SetFrozenPanesQuietly(nullptr, nullptr);
+    m_colMap.FillFrom(r.left);
+    m_colMap.Rebuild(nullptr);
+    m_rowMap.FillFrom(r.top);
+    m_rowMap.Rebuild(nullptr);
+    CSPrintHeaderFooter(*this, printer, job);
+}
+
+void CSGridView::SetFrozenPanesQuietly(const int* columns, const int* rows)
+{
+    CSDataView::SetFrozenPanes(columns, rows);
+}
+
+void CSGridView::EndPrintJob(CSPrintJob& job)
+{
+    CSDoc* sheet = GetActiveSheet();
+    m_bPrinting = false;
+    m_rcPageRange = RECT{-1, -1, -1, -1};
+    if (sheet) {
+        if (!job.savedState.empty())
+            LoadViewState(job.savedState);
+        job.savedState.clear();
+        if (sheet->GetZoom() != m_nSavedZoom)
+            sheet->SetZoom(m_nSavedZoom);
+    }
+    if (GreyPrinting(job))
+        SelectAppPalette(true);
+    SetViewOptions(m_savedOptionMask, m_savedOptionValues);
+    if (sheet && (sheet->IsShowingFormulas() != 0) != (m_bWasShowingFormulas != 0))
+        sheet->SetShowFormulasFlag(m_bWasShowingFormulas != 0);
+    if (CSWorkbook* wb = GetWorkbook())
+        wb->SetModifiedFlag(m_bWasModified);
+    SetupZoom(nullptr);
+    if (HWND host = GetHostWindow()) {
+        SendMessageW(host, WM_SETREDRAW, TRUE, 0);
+        ::InvalidateRect(host, nullptr, TRUE);
+    }
+    m_bNoEraseBackground = FALSE;
+    CSBaseView::EndPrinting();
+    RecalcAllMaps();
+    UpdateWindow();
+}
+
+std::vector<BYTE> CSGridView::SaveRenderState(HDC dc)
+{
+    const std::vector<BYTE> state = SaveViewState();
+    std::vector<BYTE> block;
+    CSPutInt32(block, 0); // the length, written last
+    CSPutInt32(block, int(state.size()));
+    block.insert(block.end(), state.begin(), state.end());
+    RECT range = GetFullyVisibleRange(0);
+    SetupZoom(dc);
+    CreateTools();
+    RecalcAllMaps();
+    const RECT r = RangeToClientRect(range, 0);
+    POINT vo{}, wo{};
+    SIZE ve{}, we{};
+    CSPutInt32(block, GetMapMode(dc));
+    GetViewportOrgEx(dc, &vo);
+    GetWindowOrgEx(dc, &wo);
+    GetViewportExtEx(dc, &ve);
+    GetWindowExtEx(dc, &we);
+    for (int v : {int(vo.x), int(vo.y), int(wo.x), int(wo.y), int(ve.cx), int(ve.cy), int(we.cx), int(we.cy)})
+        CSPutInt32(block, v);
+    const int w = std::max(1, int(r.right - r.left)), h = std::max(1, int(r.bottom - r.top));
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    SetViewportExtEx(dc, w, h, nullptr);
+    SetWindowExtEx(dc, w, h, nullptr);
+    const int length = int(block.size()) - 4;
+    for (int i = 0; i < 4; ++i)
+        block[size_t(i)] = BYTE(DWORD(length) >> (8 * i));
+    return block;
+}
+
+bool CSGridView::RestoreRenderState(HDC dc, std::span<const BYTE> block)
+{
+    const BYTE* p = block.data();
+    const BYTE* end = p + block.size();
+    int length = 0, stateLength = 0;
+    if (!CSGetInt32(p, end, length) || length != end - p || !CSGetInt32(p, end, stateLength) || stateLength < 0 ||
+        stateLength > end - p || (end - p) - stateLength != 36)
+        return false;
+    if (!LoadViewState(std::span<const BYTE>(p, size_t(stateLength))))
+        return false;
+    p += stateLength;
+    int m[9];
+    for (int& v : m)
+        CSGetInt32(p, end, v);
+    SetupZoom(nullptr);
+    CreateTools();
+    RecalcAllMaps();
+    SetMapMode(dc, m[0]);
+    SetViewportOrgEx(dc, m[1], m[2], nullptr);
+    SetWindowOrgEx(dc, m[3], m[4], nullptr);
+    SetViewportExtEx(dc, m[5], m[6], nullptr);
+    SetWindowExtEx(dc, m[7], m[8], nullptr);
+    return true;
+}
+
+std::vector<RECT> CSGridView::PaginateRange(const RECT& range, DWORD printOptions) const
+{
+    std::vector<RECT> pages;
+    const CSDoc* sheet = GetActiveSheet();
+    if (!sheet)
+        return pages;
+    const RECT r = Normalize(range);
+    CSPageRect area;
+    sheet->GetPrintableRect(area, printOptions);
+    // Runs of lines that fit the page; a line larger than the page is a page of its own.
+    auto split = [](int first, int last, int room, auto size) {
+        std::vector<std::pair<int, int>> runs;
+        int start = first, used = 0;
+        for (int i = first; i <= last; ++i) {
+            const int s = size(i);
+            if (i > start && used + s > room) {
+                runs.emplace_back(start, i - 1);
+                start = i;
+                used = 0;
+            }
+            used += s;
+        }
+        runs.emplace_back(start, last);
+        return runs;
+    };
+    const auto cols = split(int(r.left), int(r.right), std::max(1, area.right - area.left),
+                            [&](int c) { return int(sheet->GetColumnWidth(c)); });
+    const auto rows = split(int(r.top), int(r.bottom), std::max(1, area.bottom - area.top),
+                            [&](int row) { return int(sheet->GetRowHeight(row)); });
+    for (const auto& rr : rows)
+        for (const auto& cc : cols)
+            pages.push_back(RECT{cc.first, rr.first, cc.second, rr.second});
+    return pages;
+}

@@ -1,0 +1,271 @@
+// CSGridView: the grid of a worksheet as the user sees it: window-pixel geometry with zoom and
+// headers, scrolling with repainting and scroll bars, automatic scrolling and panning, the
+// selection list with the active cell, the routing of input to the mouse tools, keyboard
+// navigation, painting into screen, printer and picture DCs, and the print job's set-up.
+#pragma once
+
+#include "apps/qvcalc/views/DataView.h"
+
+#include <memory>
+#include <span>
+#include <vector>
+
+class CSGridTool;
+class CSGridSelTool;
+class CSFormat;
+
+// A selected range: the first corner is the anchor; corners need not be ordered.
+struct CSRangeNodeView {
+    CSDoc* sheet = nullptr;
+    RECT range{0, 0, 0, 0}; // {first column, first row, second column, second row}
+};
+
+// Hint 6's record: the ranges to select and the cell that becomes active.
+struct CSSelectionRecord {
+    std::vector<RECT> ranges;
+    POINT active{0, 0};
+};
+
+// The print job a view takes part in: scope (0 selection, 1 active sheet, 2 workbook), the page
+// list (page within its sheet | sheet index << 24) and the options of the chosen printer.
+struct CSPrintJob {
+    int scope = 1;
+    std::vector<DWORD> pages;
+    DWORD optionMask = 0;
+    DWORD optionValues = 0;
+    UINT curPage = 1;
+    // The cells of each page of a selection job (page n is ranges[n - 1]); empty otherwise.
+    std::vector<RECT> ranges;
+    std::vector<BYTE> savedState;
+};
+
+enum : UINT_PTR { CSTIMER_AUTOSCROLL = 101 };
+
+class CSGridView : public CSDataView {
+public:
+    CSGridView();
+    ~CSGridView() override;
+
+    // ---- zoom and conversions ----
+    // Scales from the DC: the sheet's zoom (printing: its print scale, else 100) times the DC's
+    // resolution; answers 96.
+    virtual int SetupZoom(HDC dc);
+    int GetScaleX() const { return m_nScaleX; }
+    int GetScaleY() const { return m_nScaleY; }
+    // The zoom used for the DC's fonts.
+    int GetZoomPercent() const { return m_nZoomPercent; }
+    int ClientToSheetX(int x) const;
+    int ClientToSheetY(int y) const;
+    int ClientToPaneX(int x, WORD pane) const;
+    int ClientToPaneY(int y, WORD pane) const;
+    int PaneToClientX(int x, WORD pane) const;
+    int PaneToClientY(int y, WORD pane) const;
+    int SheetToClientX(int x, WORD pane) const { return PaneToClientX(x - PaneColumnMap(pane).m_nOrigin, pane); }
+    int SheetToClientY(int y, WORD pane) const { return PaneToClientY(y - PaneRowMap(pane).m_nOrigin, pane); }
+    POINT CellAtClientPoint(POINT pt) const;
+    RECT LogicalToDevice(const RECT& r) const;
+    RECT DeviceToLogical(const RECT& r) const;
+    int LogicalToDeviceX(int v) const;
+    int LogicalToDeviceY(int v) const;
+    // A cell range's window rectangle in a pane (edges through the pane's maps).
+    RECT RangeToClientRect(const RECT& range, WORD pane) const;
+    RECT GetPaneRect(WORD pane) const;
+    // The first pane (0, 0x100, 1, 0x101) whose rectangle holds the point; 0 when none does.
+    WORD PaneAtPoint(POINT pt) const;
+    RECT GetCellAreaRect() const;
+    RECT GetGridRect() const;
+    POINT GetAreaOrigin() const { return m_ptAreaOrigin; }
+    POINT GetGridOffset() const { return m_ptGridOffset; }
+    void SetGridOffset(POINT offset);
+    // Process-wide header sizes, in area pixels: 16 and 48 until first measured.
+    static int ColumnHeaderHeight();
+    static int RowHeaderWidth();
+    // Both sizes from the default font in bold ("65536" high + 4, five widest digits + 4); the
+    // maps of an axis whose header changed are refreshed. Nothing while printing.
+    void MeasureHeaders(HDC dc);
+    int GetColumnHeaderHeightDevice() const;
+    int GetRowHeaderWidthDevice() const;
+    void RecalcAreaOrigin();
+    SIZE GetClientSize() const override;
+
+    // ---- view options (OptionFlagSet: mask and values) ----
+    DWORD GetOptionValues() const { return m_optionValues; }
+    DWORD GetOptionMask() const { return m_optionMask; }
+    void SetViewOptions(DWORD mask, DWORD values);
+    // The defaults with the sheet's own options laid over them.
+    void ReloadViewOptions();
+
+    // ---- scrolling with repainting ----
+    void SetFrozenPanes(const int* columns, const int* rows) override;
+    void ScrollColumns(int count) override;
+    void ScrollRows(int count) override;
+    void PageColumns(int count) override;
+    void PageRows(int count) override;
+    void SetFirstColumn(int column, WORD pane) override;
+    void SetFirstRow(int row, WORD pane) override;
+    void ScrollBy(int columns, int rows);
+    void OnVScroll(UINT code, UINT pos) override;
+    void OnHScroll(UINT code, UINT pos) override;
+    // Forgets the pending thumb positions of both bars (shared by every view).
+    static void ResetPendingThumbsForTesting();
+    // While a tool drags: timer 101 outside the scrolling pane, steps by the distance.
+    void AutoScroll(POINT pt);
+    void AutoScrollRows(POINT pt);
+    void AutoScrollColumns(POINT pt);
+    bool IsPanMode() const { return m_bPanMode; }
+    UINT_PTR GetScrollTimer() const { return m_nScrollTimer; }
+    void OnMButtonDown(UINT flags, int x, int y) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void ActivateSheet() override;
+    void OnUpdate(CSBaseView* sender, LPARAM hint, const void* object) override;
+    // Repaints the range in every pane where it shows, text spilling into neighbours included.
+    void InvalidateRangeWithOverflow(const RECT& range);
+    // A sheet rectangle (sheet pixels) grown by the margins, invalidated in every pane.
+    void InvalidateCells(const RECT& sheetRect, const RECT& margins);
+    void InvalidateRangeInPane(const RECT& range, WORD pane, BOOL erase);
+    void InvalidateSelection();
+    // The data-level scroll, then the pixels moved or repainted.
+    void ScrollCellIntoView(POINT cell) override;
+    void ScrollRangeIntoView(RECT range) override;
+    // Lines of the default size a full screen holds (0 for a size of 0).
+    int RowsPerScreen() const;
+    int ColumnsPerScreen() const;
+    // Called after every scroll so that objects above the grid follow.
+    virtual void OnViewportChanged() {}
+
+    // ---- selection ----
+    const std::vector<CSRangeNodeView>& GetRangeList() const { return m_ranges; }
+    POINT GetActiveCell() const { return m_ptActiveCell; }
+    virtual void SetCurrentRange(const RECT& range, POINT active);
+    virtual void AddRange(const RECT& range, POINT active);
+    virtual void SetActiveCell(POINT cell);
+    virtual void MoveToCell(POINT cell);
+    virtual void SelectRange(const RECT& range);
+    virtual void SelectRangeWithActive(const RECT& range, POINT active);
+    // The current (last) range normalised and extended over merged cells.
+    RECT GetSelectionRange() const;
+    BOOL IsColumnSelected(int column) const;
+    BOOL IsRowSelected(int row) const;
+    BOOL IsWholeSheetSelected() const;
+    int CountRanges() const { return int(m_ranges.size()); }
+    // Ordered corners, then every merged region of the sheet that overlaps it united into it.
+    RECT ExtendOverMergedCells(RECT range) const;
+    static RECT Normalize(const RECT& r);
+    // Whether the cell lies in a selected range (as stored or extended over merged regions).
+    bool IsCellSelected(int col, int row) const;
+
+    // ---- mouse tools and input ----
+    void CreateTools();
+    void DestroyTools();
+    CSGridSelTool* GetSelectionTool() const { return m_pSelTool; }
+    CSGridTool* GetCapturingTool() const { return m_pCapture; }
+    // The first tool of the chain that takes the point for the kind (1 left, 2 right, 3 double
+    // click), the selection tool last; null when none does.
+    CSGridTool* FindToolAt(POINT pt, UINT flags, int kind) const;
+    void OnLButtonDown(UINT flags, int x, int y) override;
+    void OnLButtonUp(UINT flags, int x, int y) override;
+    void OnLButtonDblClk(UINT flags, int x, int y) override;
+    void OnRButtonDown(UINT flags, int x, int y) override;
+    void OnRButtonUp(UINT flags, int x, int y) override;
+    void OnMouseMove(UINT flags, int x, int y) override;
+    void OnTimer(UINT_PTR id) override;
+    // The cursor of the first tool that takes the pointer (pan mode: the pan cursor); FALSE
+    // when none sets one.
+    BOOL SetCursorFromTools();
+    BOOL OnSetCursor(UINT hitTest) override;
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+    void OnKeyUp(UINT key, UINT repeat, UINT flags) override;
+    void OnSysKeyDown(UINT key, UINT repeat, UINT flags) override;
+
+    // ---- view state ----
+    std::vector<BYTE> SaveViewState() const;
+    // A record that is short, holds more ranges than bytes, or cells and frozen ranges outside
+    // the sheet changes nothing and answers false.
+    bool LoadViewState(std::span<const BYTE> bytes);
+
+    // ---- rendering into pictures ----
+    // Prepares the view and the DC for painting the fully visible cells as a picture (the DC
+    // maps those cells onto itself) and hands out the state that RestoreRenderState puts back.
+    std::vector<BYTE> SaveRenderState(HDC dc);
+    // The view state and the DC's mapping as they were; false (nothing changed) for a block
+    // that is short or damaged.
+    bool RestoreRenderState(HDC dc, std::span<const BYTE> block);
+
+    // ---- painting ----
+    void OnDraw(HDC dc) override;
+    BOOL OnEraseBkgnd(HDC dc) override;
+    void PaintScreen(HDC dc);
+    void PaintForPrinter(HDC dc);
+    void PaintForMetafile(HDC dc);
+    // The display format of any position (the sheet's default, row, column, then the cell's
+    // own, with its conditional format).
+    void GetDisplayFormat(int col, int row, CSFormat& out) const;
+    // The sheet's default cell colour.
+    COLORREF DefaultCellColor() const;
+    bool IsPrintingDC() const { return m_bPrinting; }
+
+    // ---- printing ----
+    void BeginPrintJob(HDC printer, CSPrintJob& job);
+    // The current page's cells into the scrolling pane (no frozen panes), then its header and
+    // footer; nothing for a page outside the job's list.
+    void PrintPage(HDC printer, CSPrintJob& job);
+    void EndPrintJob(CSPrintJob& job);
+    // The cells the job prints: the used extent, or the selection.
+    RECT GetPrintRange() const { return m_rcPrintRange; }
+    // The page's cells while printing ({-1, ...} otherwise).
+    RECT GetPageRange() const { return m_rcPageRange; }
+    // The selection's pages across, then down, each as much as the printable area holds.
+    std::vector<RECT> PaginateRange(const RECT& range, DWORD printOptions) const;
+
+protected:
+    friend class CSGridSelTool;
+    friend class CSResizeTool;
+    friend class CSPanTool;
+    void RepaintShift(const RECT& before, int d, bool rows);
+    void RepaintAfterScroll(int oldColumnOrigin, int oldRowOrigin, const RECT& oldPane);
+    void AfterScrollMark();
+    void PaintPanes(HDC dc, int path);
+    void PaintBackground(HDC dc, int path);
+    void PaintCellBackgrounds(HDC dc, const RECT& range, WORD pane, int path);
+    void PaintGridlines(HDC dc, const RECT& range, WORD pane, int path);
+    void PaintCellTexts(HDC dc, const RECT& range, WORD pane, int path);
+    int PaintCellText(HDC dc, int row, int col, int prev, int next, const RECT& range, WORD pane, int path);
+    void PaintBorders(HDC dc, const RECT& range, WORD pane, int path);
+    void PaintHeaders(HDC dc, WORD pane, bool rowHeaders, bool columnHeaders, bool corner);
+    void ScrollAxisByThumb(bool rows, UINT code, UINT pos);
+    // axes: bit 0 columns, bit 1 rows.
+    void AutoScrollAxes(POINT pt, int axes);
+    void MoveCorner(POINT p, bool extend);
+    void PreparePrintSheet(HDC printer);
+    void SetFrozenPanesQuietly(const int* columns, const int* rows);
+
+    std::vector<CSRangeNodeView> m_ranges;
+    POINT m_ptActiveCell{0, 0};
+    DWORD m_optionMask = 0;
+    DWORD m_optionValues = 0;
+    BOOL m_bPanMode = FALSE;
+    POINT m_ptPanAnchor{0, 0};
+    UINT_PTR m_nScrollTimer = 0;
+    int m_nScaleX = 96;
+    int m_nScaleY = 96;
+    int m_nZoomPercent = 100;
+    POINT m_ptAreaOrigin{0, 0};
+    POINT m_ptGridOffset{0, 0};
+    int m_nReserved1 = 1;
+    int m_nReserved2 = 1;
+    bool m_bPrinting = false;
+    BOOL m_bNoEraseBackground = FALSE;
+    RECT m_rcPrintRange{0, 0, 0, 0};
+    RECT m_rcPageRange{-1, -1, -1, -1};
+    SIZE m_printArea{0, 0};
+    DWORD m_savedOptionMask = 0;
+    DWORD m_savedOptionValues = 0;
+    int m_nSavedZoom = 100;
+    BOOL m_bWasModified = FALSE;
+    BOOL m_bWasShowingFormulas = FALSE;
+    std::vector<std::unique_ptr<CSGridTool>> m_tools; // the chain, in asking order
+    std::unique_ptr<CSGridSelTool> m_pDefaultSelTool;
+    CSGridSelTool* m_pSelTool = nullptr;
+    CSGridTool* m_pCapture = nullptr;
+    std::unique_ptr<CSGridTool> m_pPanTool;
+};

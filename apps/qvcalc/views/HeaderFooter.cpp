@@ -1,0 +1,132 @@
+#include "apps/qvcalc/views/HeaderFooter.h"
+
+#include "apps/qvcalc/model/print/PrintViewOptions.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/views/GridView.h"
+#include "platform/win/WinBase.h"
+#include "platform/gdi/Gdi.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+std::u16string CSExpandHeaderFooterCodes(std::u16string_view text, int pageNumber, int pageCount,
+                                         const std::u16string& sheetName, const std::u16string& bookName)
+{
+    auto number = [](int n) {
+        const std::string s = std::to_string(n);
+        return std::u16string(s.begin(), s.end());
+    };
+    std::u16string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'&' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        switch (text[++i]) {
+        case u'P':
+        case u'p':
+            out += number(pageNumber);
+            break;
+        case u'N':
+        case u'n':
+            out += number(pageCount);
+            break;
+        case u'A':
+        case u'a':
+            out += sheetName;
+            break;
+        case u'F':
+        case u'f':
+            out += bookName;
+            break;
+        case u'&':
+            out += u'&';
+            break;
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
+void CSPrintHeaderFooterBand(const CSHeaderFooterData& data, int pageNumber, int pageCount,
+                             const std::u16string& sheetName, const std::u16string& bookName, HDC dc,
+                             const RECT& band, UINT flags)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (data.text[i].IsEmpty())
+            continue;
+        const std::u16string text =
+            CSExpandHeaderFooterCodes(data.text[i].GetString(), pageNumber, pageCount, sheetName, bookName);
+        LOGFONTW lf = data.font[i];
+        const int points = lf.lfHeight > 0 ? lf.lfHeight : 10;
+        lf.lfHeight = -MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY) * 100, 7200);
+        if (!lf.lfFaceName[0]) {
+            const std::u16string face = u"Liberation Sans";
+            std::copy(face.begin(), face.end(), lf.lfFaceName);
+        }
+        HFONT font = CreateFontIndirectW(&lf);
+        HGDIOBJ old = SelectObject(dc, font);
+        const int mode = SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(0, 0, 0));
+        RECT r = band;
+        if (flags & 8) {
+            RECT calc = band;
+            DrawTextW(dc, reinterpret_cast<LPCWSTR>(text.c_str()), int(text.size()), &calc, DT_CALCRECT | DT_NOPREFIX);
+            const int top = band.bottom - (calc.bottom - calc.top);
+            if (top >= band.top)
+                r.top = top;
+        }
+        const UINT align = i == 0 ? DT_LEFT : i == 1 ? DT_CENTER : DT_RIGHT;
+        DrawTextW(dc, reinterpret_cast<LPCWSTR>(text.c_str()), int(text.size()), &r, DT_NOPREFIX | align);
+        SetBkMode(dc, mode);
+        SelectObject(dc, old);
+        DeleteObject(font);
+    }
+}
+
+void CSPrintHeaderFooter(CSGridView& view, HDC dc, const CSPrintJob& job)
+{
+    CSDoc* sheet = view.GetActiveSheet();
+    if (!sheet || !view.IsPrintingDC())
+        return;
+    int width = 0, height = 0;
+    CSDoc::GetPaperPixels(sheet->GetPaperSize(), width, height);
+    std::array<int, 4> m = sheet->GetMargins();
+    const int minX = 0, minY = 0; // the PDF printer prints to the paper's edges
+    if (sheet->GetOrientation() == 2) {
+        std::swap(width, height);
+        std::swap(m[0], m[1]);
+        std::swap(m[2], m[3]);
+    }
+    m[0] = std::max(m[0], minX);
+    m[2] = std::max(m[2], minX);
+    m[1] = std::max(m[1], minY);
+    m[3] = std::max(m[3], minY);
+    const int dpiX = GetDeviceCaps(dc, LOGPIXELSX), dpiY = GetDeviceCaps(dc, LOGPIXELSY);
+    auto device = [&](RECT r) {
+        OffsetRect(&r, -minX, -minY);
+        return RECT{MulDiv(r.left, dpiX, 96), MulDiv(r.top, dpiY, 96), MulDiv(r.right, dpiX, 96),
+                    MulDiv(r.bottom, dpiY, 96)};
+    };
+    const int pageNumber = sheet->GetFirstPageNumber() + int(job.curPage) - 1;
+    const int pageCount = int(job.pages.size());
+    const std::u16string sheetName = sheet->GetSheetName();
+    std::u16string bookName;
+    if (CSWorkbook* wb = view.GetWorkbook())
+        bookName = wb->GetTitle().GetString();
+    if (job.optionValues & (1u << 13)) {
+        const CSHeaderFooterData h = sheet->GetHeader();
+        const int offset = std::min(std::max(h.offset, minY), m[1]);
+        CSPrintHeaderFooterBand(h, pageNumber, pageCount, sheetName, bookName, dc,
+                                device(RECT{m[0], offset, width - m[2], m[1]}), 0);
+    }
+    if (job.optionValues & (1u << 14)) {
+        const CSHeaderFooterData f = sheet->GetFooter();
+        const int offset = std::min(std::max(f.offset, minY), m[3]);
+        CSPrintHeaderFooterBand(f, pageNumber, pageCount, sheetName, bookName, dc,
+                                device(RECT{m[0], height - m[3], width - m[2], height - offset}), 8);
+    }
+}

@@ -1,0 +1,759 @@
+#include "apps/qvcalc/views/SView.h"
+
+#include "apps/qvcalc/model/print/PrintViewOptions.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
+#include "libs/qvcore/app/QVApp.h"
+#include "libs/qvcore/mail/SendMail.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfc/Archive.h"
+#include "platform/mfcui/Dc.h"
+#include "platform/mfcui/Print.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/Display.h"
+#include "platform/user/TestInput.h"
+#include "platform/user/WinUser.h"
+#include "platform/win/File.h"
+#include "platform/win/GlobalMemory.h"
+#include "platform/win/Process.h"
+#include "platform/win/WinBase.h"
+#include "support/qvshare/pdf/PrintToPdf.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <string_view>
+#include <thread>
+
+namespace {
+
+constexpr UINT kCmdPrint = 57607;
+constexpr UINT kCmdPrintDirect = 57608;
+constexpr UINT kCmdCreatePdf = 45080;
+constexpr UINT kCmdSendAsPdf = 45182;
+constexpr UINT kIdsPdfDriverMissing = 23579;
+constexpr UINT kIdsPdfFilter = 23496;
+constexpr UINT kIdsPdfDialogTitle = 23497;
+constexpr UINT kIdpFailedToStartPrint = 61702;
+constexpr const char16_t* kPdfPrinterName = u"Morvo Driver";
+
+int g_wheelLines = 0; // 0: not read yet
+
+BOOL CALLBACK PrintAbortProc(HDC, int)
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+        if (msg.message == WM_QUIT)
+            return FALSE;
+        if (CWinApp* app = AfxGetApp()) {
+            if (!app->PumpMessage())
+                return FALSE;
+        } else if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    return TRUE;
+}
+
+class MainWindowDisabled {
+public:
+    MainWindowDisabled()
+    {
+        CWinApp* app = AfxGetApp();
+        m_hWnd = app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr;
+        if (m_hWnd)
+            ::EnableWindow(m_hWnd, FALSE);
+    }
+    ~MainWindowDisabled()
+    {
+        if (m_hWnd)
+            ::EnableWindow(m_hWnd, TRUE);
+    }
+    MainWindowDisabled(const MainWindowDisabled&) = delete;
+    MainWindowDisabled& operator=(const MainWindowDisabled&) = delete;
+
+private:
+    HWND m_hWnd;
+};
+
+BOOL AskPrintFileName(CString& name)
+{
+    HeadlessAnswer answer;
+    if (!HeadlessScriptTake(u"Print to File", u"", &answer)) {
+        HeadlessLog(u"file dialog \"Print to File\" cancelled: no one to answer it");
+        return FALSE;
+    }
+    if (answer.button != IDOK || answer.values.empty() || answer.values.front().second.empty())
+        return FALSE;
+    name = answer.values.front().second.c_str();
+    return TRUE;
+}
+
+CQVApp* App() { return dynamic_cast<CQVApp*>(AfxGetApp()); }
+
+BOOL IsPrintingToPdf()
+{
+    CQVApp* app = App();
+    return app && app->IsPrintingToPDF() != nullptr;
+}
+
+// Waits at most timeoutMs for the file to hold something written at or after `since`.
+BOOL WaitForFile(const CString& path, long long since, DWORD timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (GetFileAttributesExW(path.GetString(), GetFileExInfoStandard, &data) &&
+            (data.nFileSizeLow != 0 || data.nFileSizeHigh != 0)) {
+            const unsigned long long written =
+                (static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                data.ftLastWriteTime.dwLowDateTime;
+            if (static_cast<long long>(written / 10000000ULL) - 11644473600LL >= since)
+                return TRUE;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return FALSE;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+} // namespace
+
+int CSView::s_nJobsPrinted = 0;
+DWORD CSView::s_nPdfWaitMs = 30000;
+
+IMPLEMENT_DYNCREATE(CSView, CQVView)
+
+BEGIN_MESSAGE_MAP(CSView, CQVView)
+END_MESSAGE_MAP()
+
+// ---- connectors ----
+
+HWND CSView::CSSpreadViewConnector::GetHostWindow() const { return m_host ? m_host->m_hWnd : nullptr; }
+CSWorkbook* CSView::CSSpreadViewConnector::GetWorkbook() const { return m_host ? m_host->GetWorkbook() : nullptr; }
+CSDoc* CSView::CSSpreadViewConnector::GetActiveSheet() const
+{
+    CSWorkbook* wb = GetWorkbook();
+    return wb ? wb->GetActiveSheet() : nullptr;
+}
+HWND CSView::CSOleViewConnector::GetHostWindow() const { return m_host ? m_host->m_hWnd : nullptr; }
+CSWorkbook* CSView::CSOleViewConnector::GetWorkbook() const { return m_host ? m_host->GetWorkbook() : nullptr; }
+CSDoc* CSView::CSOleViewConnector::GetActiveSheet() const
+{
+    CSWorkbook* wb = GetWorkbook();
+    return wb ? wb->GetActiveSheet() : nullptr;
+}
+
+// ---- the host ----
+
+CSView::CSView() : m_spread(this), m_ole(this), m_inner(&m_spread) {}
+
+CSView::~CSView() = default;
+
+CSWorkbook* CSView::GetWorkbook() const { return dynamic_cast<CSWorkbook*>(m_pDocument); }
+
+void CSView::SyncWithActiveSheet()
+{
+    // Chart sheets come with the chart views; every sheet here is a worksheet.
+    m_inner = &m_spread;
+    if (CSWorkbook* wb = GetWorkbook())
+        wb->MakeFormatTablesCurrent();
+    m_inner->ActivateSheet();
+}
+
+void CSView::OnInitialUpdate()
+{
+    SyncWithActiveSheet();
+    CQVView::OnInitialUpdate();
+}
+
+void CSView::OnDraw(CDC* pDC)
+{
+    if (pDC)
+        m_inner->OnDraw(pDC->GetSafeHdc());
+}
+
+void CSView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint)
+{
+    if ((lHint >= 1 && lHint <= 24) || lHint == LPARAM(0x80000000)) {
+        auto* sender = dynamic_cast<CSView*>(pSender);
+        m_inner->OnUpdate(sender ? sender->m_inner : nullptr, lHint, pHint);
+        return;
+    }
+    CQVView::OnUpdate(pSender, lHint, pHint);
+}
+
+void CSView::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << int(m_inner->GetViewKind());
+        return;
+    }
+    int kind = 0;
+    ar >> kind;
+    if (kind == 1)
+        m_inner = &m_spread;
+    else if (kind == 2)
+        m_inner = &m_ole;
+}
+
+BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    LRESULT dummy = 0;
+    LRESULT& result = pResult ? *pResult : dummy;
+    const int x = short(LOWORD(lParam)), y = short(HIWORD(lParam));
+    CSWorkbook* wb = GetWorkbook();
+    if (wb && message != WM_NCDESTROY)
+        wb->MakeFormatTablesCurrent();
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(m_hWnd, &ps);
+        m_inner->OnDraw(dc);
+        EndPaint(m_hWnd, &ps);
+        result = 0;
+        return TRUE;
+    }
+    case WM_ERASEBKGND:
+        if (m_inner->OnEraseBkgnd(reinterpret_cast<HDC>(wParam))) {
+            result = 1;
+            return TRUE;
+        }
+        break;
+    case WM_SIZE: {
+        const BOOL r = CQVView::OnWndMsg(message, wParam, lParam, pResult);
+        m_ole.OnSize(UINT(wParam), LOWORD(lParam), HIWORD(lParam));
+        m_spread.OnSize(UINT(wParam), LOWORD(lParam), HIWORD(lParam));
+        return r;
+    }
+    case WM_SETCURSOR:
+        if (m_inner->OnSetCursor(LOWORD(lParam))) {
+            result = TRUE;
+            return TRUE;
+        }
+        break;
+    case WM_TIMER:
+        m_inner->OnTimer(UINT_PTR(wParam));
+        result = 0;
+        return TRUE;
+    case WM_HSCROLL:
+        m_inner->OnHScroll(LOWORD(wParam), HIWORD(wParam));
+        result = 0;
+        return TRUE;
+    case WM_VSCROLL:
+        m_inner->OnVScroll(LOWORD(wParam), HIWORD(wParam));
+        result = 0;
+        return TRUE;
+    case WM_MOUSEMOVE:
+        m_inner->OnMouseMove(UINT(wParam), x, y);
+        break;
+    case WM_LBUTTONDOWN:
+        m_inner->OnLButtonDown(UINT(wParam), x, y);
+        break;
+    case WM_LBUTTONUP:
+        m_inner->OnLButtonUp(UINT(wParam), x, y);
+        break;
+    case WM_LBUTTONDBLCLK:
+        m_inner->OnLButtonDblClk(UINT(wParam), x, y);
+        break;
+    case WM_RBUTTONDOWN:
+        m_inner->OnRButtonDown(UINT(wParam), x, y);
+        break;
+    case WM_RBUTTONUP:
+        m_inner->OnRButtonUp(UINT(wParam), x, y);
+        break;
+    case WM_MBUTTONDOWN:
+        if (m_inner->GetViewKind() == 1)
+            m_inner->OnMButtonDown(UINT(wParam), x, y);
+        else
+            MessageBeep(MB_ICONWARNING);
+        result = 0;
+        return TRUE;
+    case WM_KEYDOWN:
+        m_inner->OnKeyDown(UINT(wParam), LOWORD(lParam), HIWORD(lParam));
+        break;
+    case WM_KEYUP:
+        m_inner->OnKeyUp(UINT(wParam), LOWORD(lParam), HIWORD(lParam));
+        break;
+    case WM_SYSKEYDOWN:
+        m_inner->OnSysKeyDown(UINT(wParam), LOWORD(lParam), HIWORD(lParam));
+        break;
+    case WM_MOUSEWHEEL:
+        result = OnMouseWheel(LOWORD(wParam), short(HIWORD(wParam)), POINT{x, y});
+        return TRUE;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case kCmdPrint:
+        case kCmdPrintDirect:
+            OnFilePrint(LOWORD(wParam) == kCmdPrintDirect);
+            result = 0;
+            return TRUE;
+        case kCmdCreatePdf:
+        case kCmdSendAsPdf:
+            OnCreatePdf(LOWORD(wParam) == kCmdSendAsPdf);
+            result = 0;
+            return TRUE;
+        default:
+            if (OnSheetCommand(LOWORD(wParam))) {
+                result = 0;
+                return TRUE;
+            }
+            break;
+        }
+        break;
+    case WM_S_SET_ORIENTATION:
+        if (CSDoc* sheet = m_inner->GetViewKind() == 1 ? m_inner->GetActiveSheet() : nullptr) {
+            sheet->SetOrientation(int(wParam));
+            sheet->InvalidateBreaks();
+        }
+        result = 1;
+        return TRUE;
+    case WM_S_SET_MARGINS:
+        if (CSDoc* sheet = m_inner->GetViewKind() == 1 ? m_inner->GetActiveSheet() : nullptr; sheet && lParam) {
+            const auto* m = reinterpret_cast<const INT*>(lParam);
+            sheet->SetMargins({m[0], m[1], m[2], m[3]});
+            sheet->InvalidateBreaks();
+        }
+        result = 1;
+        return TRUE;
+    case WM_S_RUN_COMMAND:
+        OnCmdMsg(UINT(lParam), 0, nullptr, nullptr);
+        result = 1;
+        return TRUE;
+    default:
+        break;
+    }
+    static const UINT wheelSupport = RegisterWindowMessageW(u"MSH_WHEELSUPPORT_MSG");
+    if (message == wheelSupport && wheelSupport != 0) {
+        result = OnWheelSupportMessage(short(wParam), POINT{x, y});
+        return TRUE;
+    }
+    return CQVView::OnWndMsg(message, wParam, lParam, pResult);
+}
+
+BOOL CSView::PreCreateWindow(CREATESTRUCT& cs)
+{
+    if (!CQVView::PreCreateWindow(cs))
+        return FALSE;
+    static const char16_t kClass[] = u"QVSpread Grid View";
+    WNDCLASSW wc{};
+    if (!GetClassInfoW(cs.hInstance, kClass, &wc)) {
+        if (!GetClassInfoW(cs.hInstance, cs.lpszClass, &wc))
+            return FALSE;
+        wc.lpszClassName = kClass;
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW); // the grid's cross comes with the resources
+        if (!RegisterClassW(&wc))
+            return FALSE;
+    }
+    cs.lpszClass = kClass;
+    return TRUE;
+}
+
+// ---- sheet commands ----
+
+BOOL CSView::OnSheetCommand(UINT id)
+{
+    CSWorkbook* wb = GetWorkbook();
+    if (!wb)
+        return FALSE;
+    switch (id) {
+    case 37162:
+    case 37169:
+        wb->OnInsertSheet();
+        break;
+    case 37163:
+    case 37167:
+        if (AfxMessageBox(10075, MB_YESNO) == IDYES)
+            wb->DeleteSheet(wb->GetActiveSheetIndex());
+        break;
+    case 37164:
+    case 37170:
+        wb->OnRenameSheet();
+        break;
+    case 37171:
+        wb->HideActiveSheet();
+        break;
+    default:
+        if (id >= 37602 && id <= 37722) {
+            if (CSDoc* sheet = wb->GetActiveSheet()) {
+                sheet->SetPaperSize(int(id - 37602));
+                sheet->InvalidateBreaks();
+            }
+            return TRUE;
+        }
+        return FALSE;
+    }
+    SyncWithActiveSheet();
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    return TRUE;
+}
+
+BOOL CSView::ShowHiddenSheet(std::u16string_view name)
+{
+    CSWorkbook* wb = GetWorkbook();
+    if (!wb || name.empty())
+        return FALSE;
+    for (int i = 0; i < wb->GetSheetCount(); ++i)
+        if (wb->GetSheetName(i).CompareNoCase(CString(std::u16string(name).c_str())) == 0) {
+            wb->ShowSheet(i);
+            return TRUE;
+        }
+    return FALSE; // no name chosen or none matches: no sheet changes
+}
+
+// ---- the wheel ----
+
+int CSView::WheelScrollLines()
+{
+    if (g_wheelLines == 0) {
+        UINT lines = 3;
+        if (!SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0))
+            lines = 3;
+        g_wheelLines = lines == UINT(-1) ? -1 : int(lines);
+    }
+    return g_wheelLines;
+}
+
+void CSView::SetWheelScrollLinesForTesting(int lines) { g_wheelLines = lines; }
+
+BOOL CSView::OnMouseWheel(UINT flags, short delta, POINT pt)
+{
+    if (flags & MK_CONTROL) {
+        CSDoc* sheet = m_inner->GetActiveSheet();
+        if (!sheet)
+            return TRUE;
+        const int z = sheet->GetZoom();
+        if ((z == 25 && delta < 0) || (z > 400 && delta > 0))
+            return TRUE;
+        const int zoom = std::clamp(z + delta / 12, 25, 400);
+        sheet->SetZoom(zoom);
+        m_spread.SetupZoom(nullptr);
+        m_spread.RecalcAllMaps();
+        m_spread.Invalidate(TRUE);
+        return TRUE;
+    }
+    if (flags & MK_SHIFT)
+        return FALSE;
+    return DoMouseWheel(flags, delta, pt);
+}
+
+LRESULT CSView::OnWheelSupportMessage(short delta, POINT cursor)
+{
+    WORD keys = 0;
+    if (GetKeyState(VK_CONTROL) < 0)
+        keys |= MK_CONTROL;
+    if (GetKeyState(VK_SHIFT) < 0)
+        keys |= MK_SHIFT;
+    const WPARAM wParam = MAKEWPARAM(keys, WORD(delta));
+    const LPARAM lParam = MAKELPARAM(WORD(cursor.x), WORD(cursor.y));
+    HWND target = ::GetFocus();
+    if (!target)
+        return ::SendMessageW(m_hWnd, WM_MOUSEWHEEL, wParam, lParam);
+    LRESULT answer = 0;
+    const HWND desktop = GetDesktopWindow();
+    for (; target && target != desktop && answer == 0; target = ::GetParent(target))
+        answer = ::SendMessageW(target, WM_MOUSEWHEEL, wParam, lParam);
+    return answer;
+}
+
+BOOL CSView::DoMouseWheel(UINT, short delta, POINT)
+{
+    const LONG style = LONG(::GetWindowLongW(m_hWnd, GWL_STYLE));
+    const bool vertical = (style & WS_VSCROLL) != 0;
+    if (!vertical)
+        return (style & WS_HSCROLL) != 0;
+    const int lines = WheelScrollLines();
+    if (lines == -1) {
+        ::SendMessageW(m_hWnd, WM_VSCROLL, -delta > 0 ? SB_PAGEDOWN : SB_PAGEUP, 0);
+    } else {
+        const int n = MulDiv(-delta, lines, 120);
+        ::SendMessageW(m_hWnd, WM_VSCROLL, MAKEWPARAM(n > 0 ? SB_LINEDOWN : SB_LINEUP, WORD(std::abs(n))), 0);
+    }
+    ::UpdateWindow(m_hWnd);
+    return TRUE;
+}
+
+// ---- printing ----
+
+std::vector<UINT> CSView::PageOrder(UINT from, UINT to, UINT maxPage, int copies, bool collate)
+{
+    std::vector<UINT> list;
+    if (maxPage == 0)
+        return list;
+    from = std::clamp<UINT>(from, 1, maxPage);
+    const bool toEnd = to == 65535;
+    to = toEnd ? maxPage : std::clamp<UINT>(to, 1, maxPage);
+    const int step = to >= from ? 1 : -1;
+    for (UINT p = from;; p = UINT(int(p) + step)) {
+        list.push_back(p);
+        if (p == to)
+            break;
+    }
+    copies = std::max(copies, 1);
+    std::vector<UINT> out;
+    if (collate) {
+        for (int c = 0; c < copies; ++c)
+            out.insert(out.end(), list.begin(), list.end());
+    } else {
+        for (UINT p : list)
+            out.insert(out.end(), size_t(copies), p);
+    }
+    return out;
+}
+
+std::vector<DWORD> CSView::PaginateJob(int scope)
+{
+    std::vector<DWORD> pages;
+    CSWorkbook* wb = GetWorkbook();
+    if (!wb)
+        return pages;
+    const int active = wb->GetActiveSheetIndex();
+    wb->PaginateForPrint(pages, scope == 2 ? 2 : 1);
+    wb->SetActiveSheet(active);
+    return pages;
+}
+
+void CSView::PrepareSheetPage(CDC& printer, CSPrintJob& job, UINT page)
+{
+    CSWorkbook* wb = GetWorkbook();
+    if (!wb || page < 1 || page > job.pages.size())
+        return;
+    if (job.scope == 2)
+        wb->SetActiveSheet(int(job.pages[page - 1] >> 24));
+    CSDoc* sheet = wb->GetActiveSheet();
+    if (sheet && (sheet->GetPaperSize() != m_nLastPaper || sheet->GetOrientation() != m_nLastOrientation)) {
+        DEVMODEW mode{};
+        mode.dmSize = sizeof mode;
+        mode.dmFields = DM_ORIENTATION | DM_PAPERSIZE;
+        mode.dmOrientation = short(sheet->GetOrientation() == 2 ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT);
+        mode.dmPaperSize = short(sheet->GetPaperSize());
+        printer.ResetDC(&mode);
+        m_nLastPaper = sheet->GetPaperSize();
+        m_nLastOrientation = sheet->GetOrientation();
+    }
+}
+
+BOOL CSView::PrintPages(CDC& printer, CSPrintJob& job, const std::vector<UINT>& pages)
+{
+    for (UINT page : pages) {
+        if (page > job.pages.size())
+            break; // the job ends at its last page
+        job.curPage = page;
+        PrepareSheetPage(printer, job, page);
+        if (printer.StartPage() <= 0)
+            return FALSE;
+        m_spread.PrintPage(printer.GetSafeHdc(), job);
+        m_spread.OnDraw(printer.GetSafeHdc());
+        if (printer.EndPage() <= 0 || !PrintAbortProc(printer.GetSafeHdc(), 0))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CSView::RunJob(CDC& printer, CSPrintJob& job, const std::vector<UINT>& pages, const DOCINFOW& info)
+{
+    CSWorkbook* wb = GetWorkbook();
+    const int active = wb ? wb->GetActiveSheetIndex() : 0;
+    const SSPrintViewOptions& options = CSPrinterOptions::Get().Current();
+    job.optionMask = options.mask;
+    job.optionValues = options.values;
+    m_nLastPaper = m_nLastOrientation = -1;
+    m_spread.BeginPrintJob(printer.GetSafeHdc(), job);
+    printer.SetAbortProc(PrintAbortProc);
+    BOOL complete = FALSE;
+    {
+        MainWindowDisabled disabled;
+        if (printer.StartDoc(const_cast<DOCINFOW*>(&info)) <= 0) {
+            AfxMessageBox(kIdpFailedToStartPrint);
+        } else if (PrintPages(printer, job, pages)) {
+            complete = printer.EndDoc() > 0;
+        } else {
+            printer.AbortDoc();
+        }
+    }
+    if (wb)
+        wb->SetActiveSheet(active);
+    m_spread.EndPrintJob(job);
+    return complete;
+}
+
+void CSView::OnFilePrint(BOOL direct)
+{
+    CSWorkbook* wb = GetWorkbook();
+    if (!wb || m_inner != &m_spread)
+        return;
+    wb->MakeFormatTablesCurrent();
+    CPrintInfo printInfo;
+    printInfo.m_pPD->m_pd.nFromPage = 1;
+    printInfo.m_pPD->m_pd.nToPage = 65535;
+    if (direct || IsPrintingToPdf())
+        printInfo.m_bDirect = TRUE;
+    CSPrintJob job;
+    job.scope = m_nPrintScope;
+    if (job.scope == 0) {
+        // The selection prints as pages of its own.
+        job.ranges = m_spread.PaginateRange(m_spread.GetSelectionRange(), CSPrinterOptions::Get().Current().values);
+        for (size_t i = 0; i < job.ranges.size(); ++i)
+            job.pages.push_back(DWORD(i + 1) | DWORD(wb->GetActiveSheetIndex()) << 24);
+    } else {
+        job.pages = PaginateJob(job.scope);
+    }
+    if (job.pages.empty())
+        return; // an empty sheet or selection has no page to print
+    // The dialog offers "selection" only for a single range.
+    if (m_spread.CountRanges() == 1)
+        printInfo.m_pPD->m_pd.Flags &= ~DWORD(PD_NOSELECTION);
+    printInfo.SetMinPage(1);
+    printInfo.SetMaxPage(UINT(std::max<size_t>(job.pages.size(), 1)));
+    if (!DoPreparePrinting(&printInfo) || !printInfo.m_pPD->m_pd.hDC)
+        return;
+    // The suite's own PDF printer chosen in the dialog: the PDF export does the job.
+    if (!IsPrintingToPdf() && printInfo.m_pPD->GetDeviceName().CompareNoCase(kPdfPrinterName) == 0) {
+        PostMessage(WM_COMMAND, kCmdCreatePdf, 0);
+        return;
+    }
+    CString output;
+    if ((printInfo.m_pPD->m_pd.Flags & PD_PRINTTOFILE) && !AskPrintFileName(output))
+        return;
+    int copies = std::max<int>(printInfo.m_pPD->m_pd.nCopies, 1);
+    bool collate = (printInfo.m_pPD->m_pd.Flags & PD_COLLATE) != 0;
+    if (DEVMODEW* mode = printInfo.m_pPD->GetDevMode()) {
+        copies = std::max<int>(copies, mode->dmCopies);
+        collate = collate || mode->dmCollate == DMCOLLATE_TRUE;
+        mode->dmCopies = 1; // the program makes the copies
+        GlobalUnlock(printInfo.m_pPD->m_pd.hDevMode);
+    }
+    const std::vector<UINT> pages =
+        PageOrder(printInfo.GetFromPage(), printInfo.GetToPage(), UINT(job.pages.size()), copies, collate);
+    CString title = wb->GetTitle().Left(31);
+    DOCINFOW info{};
+    info.cbSize = sizeof info;
+    info.lpszDocName = title.GetString();
+    info.lpszOutput = output.IsEmpty() ? nullptr : output.GetString();
+    CDC printer;
+    printer.Attach(printInfo.m_pPD->m_pd.hDC);
+    printer.m_bPrinting = TRUE;
+    const BOOL complete = RunJob(printer, job, pages, info);
+    printer.Detach(); // the print information deletes the DC
+    if (complete)
+        ++s_nJobsPrinted;
+}
+
+// ---- PDF export ----
+
+CString CSView::ProposedPdfName(const CString& title)
+{
+    CString name = title.Left(31);
+    for (int i = 0; i < name.GetLength(); ++i)
+        if (std::u16string_view(u"/\\:*?\"><|.").find(name[i]) != std::u16string_view::npos)
+            name.SetAt(i, u'_');
+    return name;
+}
+
+CString CSView::XpsPathOf(const CString& pdf)
+{
+    if (pdf.GetLength() >= 4 && pdf.Right(4).CompareNoCase(u".pdf") == 0)
+        return pdf.Left(pdf.GetLength() - 4) + u".xps";
+    return pdf + u".xps";
+}
+
+void CSView::OnCreatePdf(BOOL sendMail)
+{
+    CQVApp* app = App();
+    CSWorkbook* wb = GetWorkbook();
+    if (!app || !wb || m_inner != &m_spread)
+        return;
+    wb->MakeFormatTablesCurrent();
+    int width = 0, height = 0, orientation = DMORIENT_PORTRAIT, paper = 9;
+    if (CSDoc* sheet = wb->GetActiveSheet()) {
+        paper = sheet->GetPaperSize();
+        CSDoc::GetPaperPixels(paper, width, height);
+        if (sheet->GetOrientation() == 2) {
+            std::swap(width, height);
+            orientation = DMORIENT_LANDSCAPE;
+        }
+    }
+    // 96-dpi pixels to tenths of a millimetre.
+    width = MulDiv(width, 254, 96);
+    height = MulDiv(height, 254, 96);
+    if (!app->LoadPDFDriver()) {
+        CString text;
+        if (text.LoadString(kIdsPdfDriverMissing))
+            AfxMessageBox(text);
+        return;
+    }
+    struct DriverSession {
+        CQVApp* app;
+        ~DriverSession() { app->UnloadPDFDriver(); }
+    } session{app};
+    CPrintInfo printInfo;
+    printInfo.m_pPD->m_pd.hDC = app->CreatePDFDC(orientation, width, height, paper);
+    if (!printInfo.m_pPD->m_pd.hDC)
+        return;
+    printInfo.m_bDirect = TRUE;
+    printInfo.m_pPD->m_pd.Flags |= PD_PRINTTOFILE;
+    CSPrintJob job;
+    job.scope = m_nPrintScope;
+    job.pages = PaginateJob(job.scope);
+    if (job.pages.empty())
+        return;
+
+    const CString title = wb->GetTitle();
+    CString filter, caption;
+    filter.LoadString(kIdsPdfFilter);
+    caption.LoadString(kIdsPdfDialogTitle);
+    CXPrintToPDFDlg dialog(FALSE, u"pdf", ProposedPdfName(title), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter,
+                           this);
+    dialog.SetTitle(caption);
+    dialog.m_hPDFLib = app->GetPDFLibrary();
+    dialog.m_bSendMail = sendMail;
+    if (dialog.DoModal() != IDOK)
+        return;
+    PDFOptions options = dialog.GetOptions();
+    if (dialog.m_bXPS)
+        CQVApp::DiscardMultilanguageOption(options);
+    if (dialog.m_bConcatenate)
+        CQVApp::SetPDFConcatOptions(options);
+    const CString path = dialog.GetPathName(), fileName = dialog.GetFileName();
+    const long long started = static_cast<long long>(std::time(nullptr));
+    const CString docName = title.Left(31);
+    DOCINFOW info{};
+    info.cbSize = sizeof info;
+    info.lpszDocName = docName.GetString();
+    info.lpszOutput = path.IsEmpty() ? nullptr : path.GetString();
+    app->ApplyPDFPrintOptions(options);
+    HDC dc = app->CreatePDFDC(orientation, width, height, 0);
+    if (!dc)
+        return;
+    ::DeleteDC(printInfo.m_pPD->m_pd.hDC);
+    printInfo.m_pPD->m_pd.hDC = dc;
+    CDC printer;
+    printer.Attach(dc);
+    printer.m_bPrinting = TRUE;
+    app->EnablePDFPrinter();
+    const BOOL complete = RunJob(printer, job, PageOrder(1, 65535, UINT(job.pages.size()), 1, false), info);
+    if (complete && options.bEncrypt)
+        app->SetEncryption(path, options);
+    printer.Detach();
+    // A failed job leaves no partial file and is not mailed, converted or opened.
+    if (!complete) {
+        DeleteFileW(path.GetString());
+        return;
+    }
+    if (!WaitForFile(path, started, s_nPdfWaitMs)) {
+        CString text;
+        text.Format(u"The PDF file %s was not written.", path.GetString());
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    ++s_nJobsPrinted;
+    if (dialog.m_bSendMail)
+        QVSendMail(path, fileName, 0);
+    if (dialog.m_bXPS)
+        app->CreateXpsBasedOnPdf(path, CString(), XpsPathOf(path), 0, 0);
+    if (options.bOpenAfterSave) {
+        CWnd* main = AfxGetMainWnd();
+        ShellExecuteW(main ? main->m_hWnd : nullptr, u"open", path, nullptr, nullptr, SW_SHOWNORMAL);
+    }
+}

@@ -1,0 +1,132 @@
+// CSView: the spreadsheet's document window. It hosts one sheet view through a connector (the
+// grid for worksheets, kind 1; the chart connector, kind 2), forwards window messages, updates
+// and printing to it, turns the wheel into scrolling or zoom, runs the print loop and the PDF
+// export.
+#pragma once
+
+#include "apps/qvcalc/views/GridView.h"
+#include "libs/qvcore/view/QVView.h"
+
+#include <vector>
+
+class CArchive;
+struct _DOCINFOW;
+class CSWorkbook;
+class CSView;
+
+// Window messages other parts of the program send the sheet window.
+enum : UINT {
+    WM_S_SET_ORIENTATION = 2125, // wParam 1 portrait, 2 landscape
+    WM_S_SET_MARGINS = 2126,     // lParam: four 32-bit margins left, top, right, bottom (px)
+    WM_S_RUN_COMMAND = 2127,     // lParam: a command id
+};
+
+class CSView : public CQVView {
+    DECLARE_DYNCREATE(CSView)
+public:
+    class CSSpreadViewConnector : public CSGridView {
+    public:
+        explicit CSSpreadViewConnector(CSView* host) : m_host(host) {}
+        HWND GetHostWindow() const override;
+        CSWorkbook* GetWorkbook() const override;
+        CSDoc* GetActiveSheet() const override;
+        int GetViewKind() const override { return 1; }
+
+    private:
+        CSView* m_host;
+    };
+    // The chart sheet's level; chart sheets come with the chart views, until then it only
+    // answers the host queries.
+    class CSOleViewConnector : public CSBaseView {
+    public:
+        explicit CSOleViewConnector(CSView* host) : m_host(host) {}
+        HWND GetHostWindow() const override;
+        CSWorkbook* GetWorkbook() const override;
+        CSDoc* GetActiveSheet() const override;
+        int GetViewKind() const override { return 2; }
+
+    private:
+        CSView* m_host;
+    };
+
+    CSView();
+    ~CSView() override;
+
+    CSWorkbook* GetWorkbook() const;
+    CSBaseView* GetInnerView() const { return m_inner; }
+    CSGridView* GetSpreadView() { return m_inner == &m_spread ? &m_spread : nullptr; }
+    // The inner view chosen for the workbook's active sheet, then activated.
+    void SyncWithActiveSheet();
+
+    void OnInitialUpdate() override;
+    void OnDraw(CDC* pDC) override;
+    void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    // The inner view's kind (32 bits), then nothing more; a stored kind other than 1 or 2
+    // selects nothing and reads nothing more.
+    void Serialize(CArchive& ar) override;
+    BOOL OnPreparePrinting(CPrintInfo*) override { return FALSE; }
+    // The window class becomes "QVSpread Grid View", registered once from the framework's.
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
+    // Ctrl: zoom by delta / 12 within 25..400; else DoMouseWheel. TRUE when handled.
+    BOOL OnMouseWheel(UINT flags, short delta, POINT pt);
+    BOOL DoMouseWheel(UINT flags, short delta, POINT pt);
+    // The wheel driver's registered message ("MSH_WHEELSUPPORT_MSG"): a WM_MOUSEWHEEL with the
+    // delta and the Ctrl and Shift states goes to the focus window and its parents until one
+    // answers (the host when nothing has the focus); the last answer.
+    LRESULT OnWheelSupportMessage(short delta, POINT cursor);
+    // The lines a wheel notch scrolls (-1: a page); read once from the system.
+    static int WheelScrollLines();
+    static void SetWheelScrollLinesForTesting(int lines);
+
+    // ---- sheet commands ----
+    // Insert (37162, 37169), delete after question 10075 (37163, 37167), rename (37164, 37170),
+    // hide (37171), paper size 37602 + code; FALSE for other ids.
+    BOOL OnSheetCommand(UINT id);
+    // The hidden sheet of that name (case ignored) shown again; nothing for a name no sheet has.
+    BOOL ShowHiddenSheet(std::u16string_view name);
+
+    // ---- printing ----
+    // 0 selection, 1 the active sheet (the default), 2 the whole workbook.
+    void SetPrintScope(int scope) { m_nPrintScope = scope; }
+    int GetPrintScope() const { return m_nPrintScope; }
+    // The print job (57607 and the direct 57608).
+    void OnFilePrint(BOOL direct);
+    // The page numbers a job prints: from first to last (counting down when last < first;
+    // 65535 runs to the job's last page); each page `copies` times in a row, or the whole
+    // list `copies` times when collated.
+    static std::vector<UINT> PageOrder(UINT from, UINT to, UINT maxPage, int copies, bool collate);
+    // The pages the printing of the active sheet (1) or the workbook (2) counts (page | sheet
+    // << 24); the active sheet is kept.
+    std::vector<DWORD> PaginateJob(int scope);
+    // Print jobs of all views that ended complete.
+    static int s_nJobsPrinted;
+
+    // ---- PDF export ----
+    void OnCreatePdf(BOOL sendMail);
+    // The export dialog's proposed name: the title cut to 31 characters, / \ : * ? " > < | .
+    // each replaced by '_'.
+    static CString ProposedPdfName(const CString& title);
+    // The XPS file beside the PDF: a final ".pdf" (any case) replaced, else ".xps" appended.
+    static CString XpsPathOf(const CString& pdf);
+    // How long the export waits for the driver's file.
+    static DWORD s_nPdfWaitMs;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // Prepares the DC for the page: the page's sheet becomes active and, for a workbook job,
+    // its paper and orientation go to the printer.
+    void PrepareSheetPage(CDC& printer, CSPrintJob& job, UINT page);
+    BOOL PrintPages(CDC& printer, CSPrintJob& job, const std::vector<UINT>& pages);
+    BOOL RunJob(CDC& printer, CSPrintJob& job, const std::vector<UINT>& pages, const _DOCINFOW& info);
+
+    CSSpreadViewConnector m_spread;
+    CSOleViewConnector m_ole;
+    CSBaseView* m_inner;
+    int m_nPrintScope = 1;
+    int m_nLastPaper = -1;
+    int m_nLastOrientation = -1;
+};

@@ -1,0 +1,152 @@
+// The sheet window as host: wheel zoom and scrolling, the messages other parts send, updates
+// passed to the inner view, and the stored view kind.
+#include "apps/qvcalc/views/tests/ViewTesting.h"
+
+#include "apps/qvcalc/model/tests/ModelTesting.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/user/UserTypes.h"
+
+namespace {
+
+using viewtest::ViewTest;
+
+class Host : public ViewTest {};
+
+TEST_F(Host, TheWindowHasTheGridsClass)
+{
+    char16_t name[64] = {};
+    ASSERT_GT(::GetClassNameW(hwnd(), name, 64), 0);
+    EXPECT_EQ(std::u16string(name), u"QVSpread Grid View");
+}
+
+TEST_F(Host, CtrlWheelZoomsWithinItsRange)
+{
+    const struct {
+        int zoom;
+        int delta;
+        int expected;
+    } cases[] = {{25, -120, 25}, {30, -240, 25}, {100, 50, 104}, {400, 120, 400}, {100, -120, 90}};
+    for (const auto& c : cases) {
+        sheet().SetZoom(c.zoom);
+        ::SendMessageW(hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WORD(short(c.delta))), 0);
+        EXPECT_EQ(sheet().GetZoom(), c.expected) << c.zoom << " " << c.delta;
+    }
+}
+
+TEST_F(Host, TheWheelScrollsLinesOrPages)
+{
+    CSView::SetWheelScrollLinesForTesting(3);
+    ::SendMessageW(hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(-120))), 0);
+    EXPECT_EQ(grid().RowMap().m_nFirst, 3);
+    ::SendMessageW(hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(120))), 0);
+    EXPECT_EQ(grid().RowMap().m_nFirst, 0);
+    CSView::SetWheelScrollLinesForTesting(-1);
+    ::SendMessageW(hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(-120))), 0);
+    EXPECT_EQ(grid().RowMap().m_nFirst, 13);
+    CSView::SetWheelScrollLinesForTesting(0);
+}
+
+TEST_F(Host, TheWheelDriversMessageReachesTheFocusWindow)
+{
+    CSView::SetWheelScrollLinesForTesting(3);
+    ::SetFocus(hwnd());
+    const UINT message = RegisterWindowMessageW(u"MSH_WHEELSUPPORT_MSG");
+    EXPECT_EQ(::SendMessageW(hwnd(), message, WPARAM(WORD(short(-120))), 0), 1);
+    EXPECT_EQ(grid().RowMap().m_nFirst, 3);
+    CSView::SetWheelScrollLinesForTesting(0);
+}
+
+TEST_F(Host, PageMessagesSetTheActiveSheetsOrientationAndMargins)
+{
+    EXPECT_EQ(::SendMessageW(hwnd(), WM_S_SET_ORIENTATION, 2, 0), 1);
+    EXPECT_EQ(sheet().GetOrientation(), 2);
+    const INT margins[4] = {10, 20, 30, 40};
+    EXPECT_EQ(::SendMessageW(hwnd(), WM_S_SET_MARGINS, 0, reinterpret_cast<LPARAM>(margins)), 1);
+    EXPECT_EQ(sheet().GetMargins()[3], 40);
+}
+
+TEST_F(Host, SizeHintsReachTheGridAndOthersDoNot)
+{
+    sheet().SetRowHeight(0, 200); // behind the view's back
+    EXPECT_EQ(grid().RowMap().Span(), 300);
+    view->OnUpdate(nullptr, 25, nullptr);
+    EXPECT_EQ(grid().RowMap().Span(), 300);
+    view->OnUpdate(nullptr, 8, nullptr);
+    EXPECT_EQ(grid().RowMap().m_nLast, 5);
+}
+
+TEST_F(Host, SheetHintsSelectCellsAndReloadTheOptions)
+{
+    CSSelectionRecord record;
+    record.ranges = {RECT{2, 40, 4, 45}};
+    record.active = POINT{2, 40};
+    view->OnUpdate(nullptr, 6, reinterpret_cast<CObject*>(&record));
+    EXPECT_TRUE(grid().RowMap().ContainsIndex(40));
+    EXPECT_EQ(grid().GetRangeList().back().range.bottom, 45);
+    EXPECT_EQ(grid().GetActiveCell().y, 40);
+    // The sheet hides its gridlines: hint 20 takes the sheet's options.
+    sheet().ViewOptions().Set(SSOPT_GRID, 0);
+    view->OnUpdate(nullptr, 20, nullptr);
+    EXPECT_EQ(grid().GetOptionValues() & 1u, 0u);
+}
+
+TEST_F(Host, AStoredViewKindOtherThanOneOrTwoChangesNothing)
+{
+    const std::vector<BYTE> one = calctest::Store([&](CArchive& ar) { view->Serialize(ar); });
+    EXPECT_EQ(one, (std::vector<BYTE>{1, 0, 0, 0}));
+    calctest::Load({3, 0, 0, 0}, [&](CArchive& ar) { view->Serialize(ar); });
+    EXPECT_EQ(view->GetInnerView()->GetViewKind(), 1);
+    calctest::Load({2, 0, 0, 0}, [&](CArchive& ar) { view->Serialize(ar); });
+    EXPECT_EQ(view->GetInnerView()->GetViewKind(), 2);
+    EXPECT_EQ(view->GetSpreadView(), nullptr);
+    calctest::Load({1, 0, 0, 0}, [&](CArchive& ar) { view->Serialize(ar); });
+    EXPECT_NE(view->GetSpreadView(), nullptr);
+}
+
+TEST_F(Host, SheetCommandsInsertDeleteHideAndSetThePaper)
+{
+    const int count = book->GetSheetCount();
+    ::SendMessageW(hwnd(), WM_COMMAND, 37162, 0);
+    EXPECT_EQ(book->GetSheetCount(), count + 1);
+    // Deleting asks first; No keeps the sheet.
+    static int answer = IDNO;
+    static std::u16string asked;
+    qvmfc::SetMessageBoxHook([](LPCWSTR text, UINT, UINT) {
+        asked = text ? text : u"";
+        return answer;
+    });
+    ::SendMessageW(hwnd(), WM_COMMAND, 37163, 0);
+    EXPECT_EQ(asked, u"#10075");
+    EXPECT_EQ(book->GetSheetCount(), count + 1);
+    answer = IDYES;
+    ::SendMessageW(hwnd(), WM_COMMAND, 37163, 0);
+    qvmfc::SetMessageBoxHook(nullptr);
+    EXPECT_EQ(book->GetSheetCount(), count);
+    ::SendMessageW(hwnd(), WM_COMMAND, 37602 + 8, 0);
+    EXPECT_EQ(sheet().GetPaperSize(), 8);
+    const int hidden = book->GetActiveSheetIndex();
+    const CString name = book->GetSheetName(hidden);
+    ::SendMessageW(hwnd(), WM_COMMAND, 37171, 0);
+    EXPECT_FALSE(book->GetSheet(hidden)->IsShown());
+    // Unhiding with no name, or one no sheet has, changes nothing.
+    EXPECT_FALSE(view->ShowHiddenSheet(u""));
+    EXPECT_FALSE(view->ShowHiddenSheet(u"No such sheet"));
+    EXPECT_FALSE(book->GetSheet(hidden)->IsShown());
+    CString lower = name;
+    lower.MakeLower();
+    EXPECT_TRUE(view->ShowHiddenSheet(lower.GetString()));
+    EXPECT_TRUE(book->GetSheet(hidden)->IsShown());
+}
+
+TEST(HostWithoutWindow, TimersAndBarsAnswerWithoutAHost)
+{
+    CSGridView grid;
+    EXPECT_EQ(grid.SetTimer(101, 100), 1u);
+    EXPECT_TRUE(grid.KillTimer(101));
+    EXPECT_EQ(grid.SetScrollPos(1, 5, TRUE), 0);
+    grid.Invalidate(TRUE);
+    grid.ScrollColumns(3);
+    EXPECT_EQ(grid.ColumnMap().m_nFirst, 3);
+}
+
+} // namespace

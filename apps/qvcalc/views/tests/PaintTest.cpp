@@ -1,0 +1,383 @@
+// The painted sheet: a window picture compared with its reference, and pixels that show a
+// filled cell, a border, a right-aligned number and text running over empty neighbours.
+#include "apps/qvcalc/views/tests/ViewTesting.h"
+
+#include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/model/formats/Format.h"
+#include "apps/qvcalc/model/print/PrintViewOptions.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+using viewtest::ViewTest;
+
+class Paint : public ViewTest {
+protected:
+    void Format(const CSRange& range, const std::function<void(CSCellFormat&)>& set)
+    {
+        CSFormat f;
+        set(f.Record());
+        sheet().ApplyFormatToRange(range, f, nullptr);
+    }
+    // A picture of the window, read back for its pixels.
+    struct Picture {
+        HDC dc = nullptr;
+        HBITMAP bm = nullptr;
+        HGDIOBJ old = nullptr;
+        explicit Picture(const std::string& path)
+        {
+            bm = GdiLoadBitmapPng(path.c_str());
+            dc = CreateCompatibleDC(nullptr);
+            old = SelectObject(dc, bm);
+        }
+        ~Picture()
+        {
+            SelectObject(dc, old);
+            DeleteObject(bm);
+            DeleteDC(dc);
+        }
+        COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
+        // Pixels clearly darker than the background inside the rectangle.
+        int Ink(const RECT& r) const
+        {
+            int n = 0;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) {
+                    const COLORREF c = At(x, y);
+                    if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128)
+                        ++n;
+                }
+            return n;
+        }
+    };
+    static std::vector<char> Bytes(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST_F(Paint, CellsWithFillsBordersNumbersAndOverflow)
+{
+    CSDoc& s = sheet();
+    s.SetCellText(0, 0, u"A long text that runs over B1 and C1"); // cut at D1
+    s.SetCellText(3, 0, u"7");                        // D1 stops it
+    s.SetCellText(1, 2, u"fill");
+    s.SetCellText(1, 4, u"edge");
+    s.SetCellText(2, 6, u"12345");
+    Format(CSRange{1, 2, 1, 2}, [](CSCellFormat& f) { f.SetBackground(6); });
+    Format(CSRange{1, 4, 1, 4}, [](CSCellFormat& f) {
+        f.SetBottomBorder(2);
+        f.SetBorderColor(3, 0);
+    });
+    CSGridView& g = grid();
+    g.MoveToCell(POINT{5, 12});
+    g.Invalidate(TRUE);
+    const std::string path = TempPath("sheet.png");
+    ASSERT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+    Picture p(path);
+
+    // The filled cell keeps its colour away from its text.
+    const RECT b3 = g.RangeToClientRect(RECT{1, 2, 1, 2}, 0);
+    EXPECT_EQ(p.At(b3.right - 4, b3.top + 3), PaletteIndexToRGB(6));
+    // B5's thick bottom border is two pixels of the border colour on the row edge; the
+    // gridline beside it stays thin and grey.
+    const RECT b5 = g.RangeToClientRect(RECT{1, 4, 1, 4}, 0);
+    const int mid = (b5.left + b5.right) / 2;
+    EXPECT_EQ(p.At(mid, b5.bottom), PaletteIndexToRGB(0));
+    EXPECT_EQ(p.At(mid, b5.bottom - 1), PaletteIndexToRGB(0));
+    EXPECT_NE(p.At(mid, b5.bottom + 1), PaletteIndexToRGB(0));
+    const RECT a5 = g.RangeToClientRect(RECT{0, 4, 0, 4}, 0);
+    EXPECT_EQ(p.At((a5.left + a5.right) / 2, a5.bottom), PaletteIndexToRGB(47));
+    // The number sits at the right of C7.
+    const RECT c7 = g.RangeToClientRect(RECT{2, 6, 2, 6}, 0);
+    const int third = (c7.right - c7.left) / 3;
+    EXPECT_GT(p.Ink(RECT{c7.right - third, c7.top + 1, c7.right, c7.bottom}), 10);
+    EXPECT_EQ(p.Ink(RECT{c7.left + 1, c7.top + 1, c7.left + third, c7.bottom}), 0);
+    // A1's text runs over B1 and C1 and is cut at D1's left edge.
+    const RECT c1 = g.RangeToClientRect(RECT{2, 0, 2, 0}, 0), d1 = g.RangeToClientRect(RECT{3, 0, 3, 0}, 0);
+    EXPECT_GT(p.Ink(RECT{c1.left + 1, c1.top + 1, c1.left + 20, c1.bottom - 1}), 0);
+    EXPECT_EQ(p.Ink(RECT{d1.left + 1, d1.top + 1, d1.left + 40, d1.bottom - 1}), 0);
+
+    // The whole picture against its reference.
+    const std::string reference = std::string(qv_test_data_dir) + "/views/sheet.png";
+    if (std::getenv("QVCALC_WRITE_REFERENCES"))
+        std::ofstream(reference, std::ios::binary).write(Bytes(path).data(), std::streamsize(Bytes(path).size()));
+    EXPECT_EQ(Bytes(path), Bytes(reference)) << "picture " << path << " differs from " << reference;
+    std::remove(path.c_str());
+}
+
+TEST_F(Paint, SelectionIsTintedExceptTheActiveCellWithoutInnerGridlines)
+{
+    CSGridView& g = grid();
+    g.SelectRangeWithActive(RECT{1, 1, 3, 3}, POINT{1, 1});
+    g.Invalidate(TRUE);
+    const std::string path = TempPath("selection.png");
+    ASSERT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+    Picture p(path);
+    const RECT active = g.RangeToClientRect(RECT{1, 1, 1, 1}, 0);
+    const RECT other = g.RangeToClientRect(RECT{2, 2, 2, 2}, 0);
+    const COLORREF white = RGB(255, 255, 255);
+    EXPECT_EQ(p.At((active.left + active.right) / 2, (active.top + active.bottom) / 2), white);
+    const COLORREF tint = p.At((other.left + other.right) / 2, (other.top + other.bottom) / 2);
+    EXPECT_NE(tint, white);
+    // The gridline between C3 and D3 inside the selection is tinted over.
+    EXPECT_EQ(p.At(other.right, (other.top + other.bottom) / 2), tint);
+    // The headers of the selected columns and rows are tinted; others are not.
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    EXPECT_NE(p.At(other.left + 5, 3), face);
+    EXPECT_EQ(p.At(g.RangeToClientRect(RECT{5, 0, 5, 0}, 0).left + 5, 3), face);
+    EXPECT_NE(p.At(3, other.top + 3), face);
+    std::remove(path.c_str());
+}
+
+TEST_F(Paint, FrozenPanesPaintEachQuadrantWithHeadersOnce)
+{
+    CSDoc& s = sheet();
+    for (int r = 0; r < 30; ++r)
+        s.SetCellText(0, r, std::u16string(u"r") + char16_t(u'0' + r % 10));
+    CSGridView& g = grid();
+    const int cols[2] = {0, 0}, rows[2] = {0, 1};
+    g.SetFrozenPanes(cols, rows);
+    g.SetFirstRow(20, 0);
+    g.SetFirstColumn(3, 0);
+    g.MoveToCell(POINT{3, 20});
+    const std::string path = TempPath("frozen.png");
+    ASSERT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+    Picture p(path);
+    // The corner (A1) and the frozen rows keep their text; the scrolling rows show row 21's.
+    const RECT a1 = g.RangeToClientRect(RECT{0, 0, 0, 0}, 0x101);
+    const RECT a21 = g.RangeToClientRect(RECT{0, 20, 0, 20}, 1);
+    EXPECT_GT(p.Ink(RECT{a1.left + 1, a1.top + 1, a1.right - 1, a1.bottom - 1}), 0);
+    EXPECT_GT(p.Ink(RECT{a21.left + 1, a21.top + 1, a21.right - 1, a21.bottom - 1}), 0);
+    EXPECT_EQ(a21.top, g.RangeToClientRect(RECT{0, 1, 0, 1}, 0x101).bottom);
+    // The seam between the frozen rows and the rest is drawn.
+    EXPECT_EQ(p.At(a21.left + 10, a21.top - 1 + 1), p.At(a21.left + 10, a21.top));
+    std::remove(path.c_str());
+}
+
+TEST_F(Paint, PageBreaksShowAsDottedHighlightLines)
+{
+    CSDoc& s = sheet();
+    for (int r = 0; r < 60; ++r)
+        s.SetCellText(0, r, u"x");
+    std::vector<DWORD> pages;
+    ASSERT_GT(s.PaginateForPrint(pages, false), 1);
+    int breakRow = -1;
+    for (int r = 1; r < 60 && breakRow < 0; ++r)
+        if (s.IsRowBreakBit(r - 1))
+            breakRow = r;
+    ASSERT_GT(breakRow, 0);
+    CSGridView& g = grid();
+    g.SetFirstRow(breakRow - 3, 0);
+    g.MoveToCell(POINT{5, breakRow - 3});
+    const std::string path = TempPath("breaks.png");
+    ASSERT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+    Picture p(path);
+    const RECT cell = g.RangeToClientRect(RECT{1, breakRow, 1, breakRow}, 0);
+    int highlight = 0;
+    for (int x = cell.left + 1; x < cell.right - 1; ++x)
+        highlight += p.At(x, cell.top) == GetSysColor(COLOR_HIGHLIGHT);
+    EXPECT_GT(highlight, 10);
+    EXPECT_LT(highlight, cell.right - cell.left - 10); // dotted, not solid
+    std::remove(path.c_str());
+}
+
+TEST_F(Paint, BorderConflictsAndDoubleCorners)
+{
+    CSDoc& s = sheet();
+    // Formats go to existing cells only.
+    for (int c = 0; c < 6; ++c)
+        for (int r = 0; r < 10; ++r)
+            s.SetCellText(c, r, u" ");
+    auto border = [&](int col, int row, int side, int style, int colour) {
+        Format(CSRange{col, row, col, row}, [&](CSCellFormat& f) {
+            switch (side) {
+            case 0: f.SetLeftBorder(style); break;
+            case 1: f.SetTopBorder(style); break;
+            case 2: f.SetRightBorder(style); break;
+            default: f.SetBottomBorder(style); break;
+            }
+            f.SetBorderColor(side, colour);
+        });
+    };
+    border(0, 0, 3, 2, 0);  // A1 thick bottom over A2's thin top
+    border(0, 1, 1, 1, 3);
+    border(2, 0, 3, 1, 3);  // C1 and C2 tie: C2's top wins
+    border(2, 1, 1, 1, 5);
+    border(4, 0, 3, 9, 0);  // E1 double bottom over E2's dotted top
+    border(4, 1, 1, 4, 3);
+    // A double outline around B5:C6.
+    for (int c = 1; c <= 2; ++c) {
+        border(c, 4, 1, 9, 0);
+        border(c, 5, 3, 9, 0);
+    }
+    for (int r = 4; r <= 5; ++r) {
+        border(1, r, 0, 9, 0);
+        border(2, r, 2, 9, 0);
+    }
+    CSGridView& g = grid();
+    g.MoveToCell(POINT{5, 12});
+    const std::string path = TempPath("borders.png");
+    ASSERT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+    Picture p(path);
+    auto edge = [&](int col) {
+        const RECT r = g.RangeToClientRect(RECT{col, 1, col, 1}, 0);
+        return POINT{(r.left + r.right) / 2, r.top};
+    };
+    const COLORREF black = PaletteIndexToRGB(0), white = RGB(255, 255, 255);
+    POINT e = edge(0);
+    EXPECT_EQ(p.At(e.x, e.y - 1), black);
+    EXPECT_EQ(p.At(e.x, e.y), black);
+    e = edge(2);
+    EXPECT_EQ(p.At(e.x, e.y), PaletteIndexToRGB(5));
+    e = edge(4);
+    EXPECT_EQ(p.At(e.x, e.y - 1), black);
+    EXPECT_EQ(p.At(e.x, e.y), white);
+    EXPECT_EQ(p.At(e.x, e.y + 1), black);
+    // The top-left corner of the double outline: outer lines meet, the inner corner is closed.
+    const RECT b5 = g.RangeToClientRect(RECT{1, 4, 1, 4}, 0);
+    const int x = b5.left, y = b5.top;
+    EXPECT_EQ(p.At(x - 1, y - 1), black);
+    EXPECT_EQ(p.At(x + 1, y + 1), black);
+    EXPECT_EQ(p.At(x + 4, y - 1), black);
+    EXPECT_EQ(p.At(x - 1, y + 4), black);
+    EXPECT_EQ(p.At(x + 4, y), white);
+    EXPECT_NE(p.At(x - 2, y - 1), black);
+    EXPECT_NE(p.At(x - 1, y - 2), black);
+    std::remove(path.c_str());
+}
+
+TEST_F(Paint, LockedCellsAreHatchedOnlyWhileTheSheetIsOpen)
+{
+    CSDoc& s = sheet();
+    s.SetCellText(1, 1, u" ");
+    CSFormat f;
+    f.Engine().SetLock(TRUE);
+    s.ApplyFormatToRange(CSRange{1, 1, 1, 1}, f, nullptr);
+    CSGridView& g = grid();
+    g.MoveToCell(POINT{5, 12});
+    const RECT b2 = g.RangeToClientRect(RECT{1, 1, 1, 1}, 0);
+    auto hatchPixels = [&](const char* name) {
+        const std::string path = TempPath(name);
+        g.Invalidate(TRUE);
+        EXPECT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+        Picture p(path);
+        int n = 0;
+        for (int y = b2.top + 2; y < b2.bottom - 1; ++y)
+            for (int x = b2.left + 2; x < b2.right - 1; ++x)
+                n += p.At(x, y) == PaletteIndexToRGB(7);
+        std::remove(path.c_str());
+        return n;
+    };
+    EXPECT_GT(hatchPixels("open.png"), 20);
+    ASSERT_TRUE(s.Protect(u""));
+    EXPECT_EQ(hatchPixels("protected.png"), 0);
+}
+
+TEST_F(Paint, WrappedTextGrowsItsRowOnScreenButNotWhenPrinted)
+{
+    CSDoc& s = sheet();
+    const std::u16string text = u"A text long enough to need several lines in its column";
+    CSFormat f;
+    f.Record().SetWrap(true);
+    s.SetCellText(0, 0, text.c_str());
+    s.ApplyFormatToRange(CSRange{0, 0, 0, 0}, f, nullptr);
+    s.SetCellText(0, 60, text.c_str());
+    s.ApplyFormatToRange(CSRange{0, 60, 0, 60}, f, nullptr);
+    const std::string path = TempPath("wrap.png");
+    ASSERT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+    EXPECT_GT(s.GetRowHeight(0), 40);
+    // Row 61 is off screen; printing it leaves its height alone.
+    CSPrintJob job;
+    job.optionMask = SSPrintViewOptions::PrintDefaults().mask;
+    job.optionValues = SSPrintViewOptions::PrintDefaults().values;
+    ASSERT_GT(s.PaginateForPrint(job.pages, false), 0);
+    HDC printer = CreateDCW(u"winspool", u"PDF Printer", nullptr, nullptr);
+    ASSERT_NE(printer, nullptr);
+    CSGridView& g = grid();
+    g.BeginPrintJob(printer, job);
+    for (UINT page = 1; page <= job.pages.size(); ++page) {
+        job.curPage = page;
+        g.PrintPage(printer, job);
+        g.OnDraw(printer);
+    }
+    g.EndPrintJob(job);
+    DeleteDC(printer);
+    EXPECT_EQ(s.GetRowHeight(60), s.GetDefaultRowHeight());
+    std::remove(path.c_str());
+}
+
+TEST_F(Paint, APictureShowsNeitherHeadersNorCellColours)
+{
+    CSDoc& s = sheet();
+    s.SetCellText(0, 0, u"fill");
+    Format(CSRange{0, 0, 0, 0}, [](CSCellFormat& f) { f.SetBackground(6); });
+    CSGridView& g = grid();
+    HDC emf = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(emf, nullptr);
+    g.OnDraw(emf);
+    HENHMETAFILE picture = CloseEnhMetaFile(emf);
+    ASSERT_NE(picture, nullptr);
+    // Played into a white bitmap: no button-face header band, no cell colour.
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bm = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bm);
+    const RECT all{0, 0, width, height};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    PlayEnhMetaFile(dc, picture, &all);
+    EXPECT_EQ(g.GetOptionValues() & 0x6, 0x6u); // the screen keeps its headers
+    const RECT a1 = g.RangeToClientRect(RECT{0, 0, 0, 0}, 0);
+    EXPECT_NE(GetPixel(dc, a1.right - 4, a1.top + 3), PaletteIndexToRGB(6));
+    EXPECT_NE(GetPixel(dc, 5, 5), GetSysColor(COLOR_BTNFACE));
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+    DeleteEnhMetaFile(picture);
+}
+
+TEST_F(Paint, NumbersTooWideShortenOrShowMarksAndZerosCanHide)
+{
+    CSDoc& s = sheet();
+    s.SetColumnWidth(1, 30);
+    s.SetCellText(1, 1, u"3.14159265358979");
+    s.SetCellText(1, 2, u"#DIV/0!");
+    s.SetCellText(1, 3, u"0");
+    HDC dc = CreateCompatibleDC(nullptr);
+    CSGridView& g = grid();
+    g.SetupZoom(dc);
+    DeleteDC(dc);
+    // Drawn into a picture whose pixels are checked: a shortened number stays inside its cell.
+    const std::string path = TempPath("numbers.png");
+    g.RecalcAllMaps();
+    ASSERT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+    Picture p(path);
+    const RECT b2 = g.RangeToClientRect(RECT{1, 1, 1, 1}, 0);
+    const RECT c2 = g.RangeToClientRect(RECT{2, 1, 2, 1}, 0);
+    EXPECT_GT(p.Ink(RECT{b2.left + 1, b2.top + 1, b2.right, b2.bottom}), 0);
+    EXPECT_EQ(p.Ink(RECT{c2.left + 1, c2.top + 1, c2.right, c2.bottom}), 0);
+    // Zero values hidden: B4 shows nothing.
+    const RECT b4 = g.RangeToClientRect(RECT{1, 3, 1, 3}, 0);
+    EXPECT_GT(p.Ink(RECT{b4.left + 1, b4.top + 1, b4.right, b4.bottom}), 0);
+    g.SetViewOptions(g.GetOptionMask(), g.GetOptionValues() & ~(1u << 17));
+    g.Invalidate(TRUE);
+    ASSERT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+    Picture hidden(path);
+    EXPECT_EQ(hidden.Ink(RECT{b4.left + 1, b4.top + 1, b4.right, b4.bottom}), 0);
+    std::remove(path.c_str());
+}
+
+} // namespace

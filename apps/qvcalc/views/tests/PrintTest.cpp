@@ -1,0 +1,286 @@
+// Printing through the platform's PDF printer: page order, copies, a workbook with a landscape
+// sheet, scaled sheets, formulas on paper, footers with page numbers; pdfinfo and pdftotext
+// read the result.
+#include "apps/qvcalc/views/tests/ViewTesting.h"
+
+#include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/model/formats/Format.h"
+#include "apps/qvcalc/model/print/PrintViewOptions.h"
+#include "apps/qvcalc/views/HeaderFooter.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
+#include "platform/mfcui/Print.h"
+#include "platform/win/Utf.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using viewtest::ViewTest;
+
+std::string Output(const std::string& cmd)
+{
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+std::vector<std::pair<int, int>> PageSizes(const std::string& pdf)
+{
+    const std::string info = Output("/usr/bin/pdfinfo -f 1 -l 50 '" + pdf + "'");
+    std::vector<std::pair<int, int>> sizes;
+    const std::regex size(R"(Page\s+\d+ size:\s+([0-9.]+) x ([0-9.]+) pts)");
+    for (std::sregex_iterator it(info.begin(), info.end(), size), end; it != end; ++it)
+        sizes.emplace_back(int(std::stod((*it)[1]) + 0.5), int(std::stod((*it)[2]) + 0.5));
+    return sizes;
+}
+
+std::string PageText(const std::string& pdf, int page)
+{
+    const std::string n = std::to_string(page);
+    return Output("/usr/bin/pdftotext -layout -f " + n + " -l " + n + " '" + pdf + "' -");
+}
+
+bool HavePoppler() { return access("/usr/bin/pdfinfo", X_OK) == 0 && access("/usr/bin/pdftotext", X_OK) == 0; }
+
+class Printing : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        CSPrinterOptions::Get().Reset();
+    }
+    void TearDown() override
+    {
+        HeadlessScriptSetForTesting({});
+        CSPrinterOptions::Get().Reset();
+        ViewTest::TearDown();
+    }
+    // Rows "Row 1" ... in column A, enough for `pages` portrait A4 pages.
+    void FillRows(CSDoc& s, int rows)
+    {
+        for (int r = 0; r < rows; ++r)
+            s.SetCellText(0, r, u"Row " + qvwin::FromUtf8(std::to_string(r + 1)));
+    }
+    // Prints through the print dialog into a file; the PDF's path.
+    std::string Print(const std::string& name, std::vector<std::pair<int, std::u16string>> values = {})
+    {
+        const std::string pdf = TempPath(name);
+        std::remove(pdf.c_str());
+        values.emplace_back(QV_PD_TOFILE, u"1");
+        HeadlessScriptSetForTesting({{u"Print", IDOK, values}, {u"Print to File", IDOK, {{0, qvwin::FromUtf8(pdf)}}}});
+        ::SendMessageW(hwnd(), WM_COMMAND, 57607, 0);
+        HeadlessScriptSetForTesting({});
+        return pdf;
+    }
+};
+
+TEST(PrintOrder, RangesCountDownRunToTheEndAndCopiesCollate)
+{
+    using V = std::vector<UINT>;
+    EXPECT_EQ(CSView::PageOrder(5, 2, 9, 1, false), (V{5, 4, 3, 2}));
+    EXPECT_EQ(CSView::PageOrder(2, 65535, 4, 1, false), (V{2, 3, 4}));
+    EXPECT_EQ(CSView::PageOrder(1, 2, 2, 3, true), (V{1, 2, 1, 2, 1, 2}));
+    EXPECT_EQ(CSView::PageOrder(1, 2, 2, 3, false), (V{1, 1, 1, 2, 2, 2}));
+    EXPECT_EQ(CSView::PageOrder(1, 1, 0, 1, false), V{});
+}
+
+TEST(PdfNames, TitlesBecomeFileNamesAndTheXpsSitsBeside)
+{
+    EXPECT_EQ(CSView::ProposedPdfName(u"Q1/2024: plan.v2"), CString(u"Q1_2024_ plan_v2"));
+    EXPECT_EQ(CSView::ProposedPdfName(u"A workbook name of forty characters long").GetLength(), 31);
+    EXPECT_EQ(CSView::XpsPathOf(u"C:\\out\\Book.PDF"), CString(u"C:\\out\\Book.xps"));
+    EXPECT_EQ(CSView::XpsPathOf(u"C:\\out\\Book"), CString(u"C:\\out\\Book.xps"));
+}
+
+TEST(HeaderFooterCodes, PagesSheetAndBookExpand)
+{
+    EXPECT_EQ(CSExpandHeaderFooterCodes(u"&A of &F: page &P of &N &&", 7, 9, u"Data", u"Book"),
+              u"Data of Book: page 7 of 9 &");
+}
+
+TEST_F(Printing, PagesCountingDownPrintInThatOrder)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    FillRows(sheet(), 100);
+    const int jobs = CSView::s_nJobsPrinted;
+    const std::string pdf = Print("down.pdf", {{QV_PD_FROMPAGE, u"3"}, {QV_PD_TOPAGE, u"1"}});
+    EXPECT_EQ(CSView::s_nJobsPrinted, jobs + 1);
+    const auto sizes = PageSizes(pdf);
+    ASSERT_EQ(sizes.size(), 3u);
+    EXPECT_EQ(sizes[0], std::make_pair(595, 842));
+    EXPECT_NE(PageText(pdf, 3).find("Row 1\n"), std::string::npos) << PageText(pdf, 3);
+    EXPECT_EQ(PageText(pdf, 1).find("Row 1\n"), std::string::npos);
+    EXPECT_NE(PageText(pdf, 1).find("Row 100"), std::string::npos);
+    // The view is back as it was.
+    EXPECT_EQ(grid().RowMap().m_nFirst, 0);
+    EXPECT_TRUE(sheet().IsViewUpdateEnabled());
+    std::remove(pdf.c_str());
+}
+
+TEST_F(Printing, AnEmptySheetPrintsNothing)
+{
+    const int jobs = CSView::s_nJobsPrinted;
+    const std::string pdf = Print("empty.pdf");
+    EXPECT_EQ(CSView::s_nJobsPrinted, jobs);
+    EXPECT_NE(access(pdf.c_str(), F_OK), 0);
+}
+
+TEST_F(Printing, CopiesRepeatEveryPage)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    FillRows(sheet(), 60); // two pages
+    const std::string pdf = Print("copies.pdf", {{QV_PD_COPIES, u"3"}});
+    ASSERT_EQ(PageSizes(pdf).size(), 6u);
+    int first = 0;
+    for (int page = 1; page <= 6; ++page)
+        first += PageText(pdf, page).find("Row 1\n") != std::string::npos;
+    EXPECT_EQ(first, 3);
+    std::remove(pdf.c_str());
+}
+
+TEST_F(Printing, AWorkbookWithALandscapeSheetMixesPageSizes)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    FillRows(sheet(), 3);
+    CSDoc& second = *book->GetSheet(1);
+    second.SetCellText(0, 0, u"Landscape sheet");
+    second.SetOrientation(2);
+    view->SetPrintScope(2);
+    const std::string pdf = Print("book.pdf");
+    EXPECT_EQ(PageSizes(pdf), (std::vector<std::pair<int, int>>{{595, 842}, {842, 595}}));
+    EXPECT_NE(PageText(pdf, 2).find("Landscape sheet"), std::string::npos);
+    EXPECT_EQ(book->GetActiveSheetIndex(), 0);
+    std::remove(pdf.c_str());
+}
+
+TEST_F(Printing, AScaledSheetPrintsAtItsScaleAndLeavesZoomAndModifiedFlag)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    FillRows(sheet(), 2);
+    sheet().SetScaling({0, 1, 50, 1, 1});
+    book->SetModifiedFlag(FALSE);
+    const std::string pdf = Print("scaled.pdf");
+    EXPECT_EQ(sheet().GetZoom(), 100);
+    EXPECT_FALSE(book->IsModified());
+    const std::string text = Output("/usr/bin/pdftotext -bbox '" + pdf + "' -");
+    // "Row 1" at half size: its word box is about 5 points high rather than 10.
+    const std::regex word(R"(yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">Row<)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, word)) << text;
+    EXPECT_LT(std::stod(m[2]) - std::stod(m[1]), 8.0);
+    std::remove(pdf.c_str());
+}
+
+TEST_F(Printing, FormulasOnPaperValuesOnScreenAndFooterPageNumbers)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    FillRows(sheet(), 100);
+    sheet().SetCellText(1, 0, u"=1+1");
+    SSPrintViewOptions options = SSPrintViewOptions::PrintDefaults();
+    options.values |= 1u << 15;
+    options.mask |= 1u << 11;
+    CSPrinterOptions::Get().SetOptions(u"NOPRINTERS", options);
+    CSHeaderFooterData footer = sheet().GetFooter();
+    footer.text[1] = u"Page &P";
+    sheet().SetFooter(footer);
+    sheet().SetFirstPageNumber(5);
+    const std::string pdf = Print("formulas.pdf");
+    EXPECT_NE(PageText(pdf, 1).find("=1+1"), std::string::npos) << PageText(pdf, 1);
+    EXPECT_NE(PageText(pdf, 3).find("Page 7"), std::string::npos) << PageText(pdf, 3);
+    EXPECT_FALSE(sheet().IsShowingFormulas());
+    std::remove(pdf.c_str());
+}
+
+TEST_F(Printing, TheSelectionPrintsAsPagesOfItsOwn)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    FillRows(sheet(), 120);
+    for (int r = 0; r < 120; ++r)
+        sheet().SetCellText(1, r, u"Right " + qvwin::FromUtf8(std::to_string(r + 1)));
+    grid().SelectRange(RECT{1, 9, 1, 99}); // B10:B100
+    view->SetPrintScope(0);
+    const std::string pdf = Print("selection.pdf");
+    EXPECT_EQ(PageSizes(pdf).size(), 3u);
+    const std::string first = PageText(pdf, 1);
+    EXPECT_NE(first.find("Right 10"), std::string::npos) << first;
+    EXPECT_EQ(first.find("Row "), std::string::npos) << first;
+    EXPECT_EQ(Output("/usr/bin/pdftotext '" + pdf + "' -").find("Right 101"), std::string::npos);
+    std::remove(pdf.c_str());
+}
+
+TEST_F(Printing, AHeaderOffsetBeyondTheTopMarginLeavesAnEmptyBand)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    FillRows(sheet(), 2);
+    CSHeaderFooterData header = sheet().GetHeader();
+    header.text[0] = u"Left header";
+    header.offset = 0; // raised to the printer's minimum, 0 here: the band starts at the edge
+    sheet().SetHeader(header);
+    std::string pdf = Print("header.pdf");
+    EXPECT_NE(PageText(pdf, 1).find("Left header"), std::string::npos);
+    header.offset = 5000; // lowered to the top margin: the band has no height
+    sheet().SetHeader(header);
+    pdf = Print("header.pdf");
+    EXPECT_EQ(PageText(pdf, 1).find("Left header"), std::string::npos) << PageText(pdf, 1);
+    std::remove(pdf.c_str());
+}
+
+TEST_F(Printing, BlackAndWhitePrintingUsesTheGreyPalette)
+{
+    if (!HavePoppler() || access("/usr/bin/pdftoppm", X_OK) != 0)
+        GTEST_SKIP() << "poppler-utils is missing";
+    CSDoc& s = sheet();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            s.SetCellText(c, r, u" ");
+    CSFormat f;
+    f.Record().SetBackground(3);
+    s.ApplyFormatToRange(CSRange{0, 0, 2, 2}, f, nullptr);
+    SSPrintViewOptions options = SSPrintViewOptions::PrintDefaults();
+    options.Set(14, 1); // the grey palette
+    CSPrinterOptions::Get().SetOptions(u"NOPRINTERS", options);
+    const std::string pdf = Print("grey.pdf");
+    const std::string png = TempPath("grey");
+    ASSERT_EQ(std::system(("/usr/bin/pdftoppm -r 96 -f 1 -l 1 -png -singlefile '" + pdf + "' '" + png + "'").c_str()), 0);
+    HBITMAP bm = GdiLoadBitmapPng((png + ".png").c_str());
+    ASSERT_NE(bm, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bm);
+    // The middle of B2: one cell right of the left margin's A, below the top margin's row 1.
+    const std::array<int, 4> m = s.GetMargins();
+    const COLORREF c = GetPixel(dc, m[0] + 80 + 40, m[1] + 20 + 10);
+    EXPECT_EQ(GetRValue(c), GetGValue(c));
+    EXPECT_EQ(GetGValue(c), GetBValue(c));
+    EXPECT_NE(c, RGB(255, 255, 255));
+    const COLORREF colour = ColourPaletteIndexToRGB(3);
+    ASSERT_FALSE(GetRValue(colour) == GetGValue(colour) && GetGValue(colour) == GetBValue(colour));
+    // The screen's palette is the colour one again.
+    EXPECT_EQ(PaletteIndexToRGB(3), ColourPaletteIndexToRGB(3));
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+    std::remove(pdf.c_str());
+    std::remove((png + ".png").c_str());
+}
+
+} // namespace

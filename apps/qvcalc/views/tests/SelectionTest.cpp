@@ -1,0 +1,294 @@
+// Selection through the test input driver: drags, header and corner presses, Shift and Ctrl,
+// the resize tool at header borders, merged cells and the keyboard's walks.
+#include "apps/qvcalc/views/tests/ViewTesting.h"
+
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/ranges/RangeList.h"
+#include "apps/qvcalc/views/GridTools.h"
+#include "platform/user/UserTypes.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using viewtest::ViewTest;
+
+class Selection : public ViewTest {
+protected:
+    RECT Current() { return grid().GetRangeList().back().range; }
+    static bool Same(const RECT& a, const RECT& b)
+    {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    }
+    void Key(UINT vk, std::initializer_list<UINT> held = {})
+    {
+        for (UINT h : held)
+            TestInputKey(h, TRUE);
+        TestInputKeyPress(vk);
+        for (UINT h : held)
+            TestInputKey(h, FALSE);
+        TestPumpMessages();
+    }
+};
+
+TEST_F(Selection, ADragKeepsItsCornersAsMade)
+{
+    Click(WM_LBUTTONDOWN, CellCenter(3, 3));
+    Click(WM_MOUSEMOVE, CellCenter(2, 2));
+    Click(WM_MOUSEMOVE, CellCenter(1, 1));
+    Click(WM_LBUTTONUP, CellCenter(1, 1));
+    TestPumpMessages();
+    EXPECT_TRUE(Same(Current(), RECT{3, 3, 1, 1}));
+    EXPECT_TRUE(Same(grid().GetSelectionRange(), RECT{1, 1, 3, 3}));
+    EXPECT_EQ(grid().GetActiveCell().x, 3);
+    EXPECT_EQ(grid().GetCapturingTool(), nullptr);
+}
+
+TEST_F(Selection, MergedCellsWidenSelectedRanges)
+{
+    sheet().MergeCells(CSRange{1, 2, 2, 2}, nullptr); // B3:C3
+    CSGridView& g = grid();
+    g.SelectRange(RECT{0, 2, 1, 2});
+    EXPECT_TRUE(Same(Current(), RECT{0, 2, 2, 2}));
+    g.SetCurrentRange(RECT{0, 2, 1, 2}, POINT{0, 2});
+    EXPECT_TRUE(Same(Current(), RECT{0, 2, 1, 2}));
+    g.SelectRange(RECT{1, 1, 1, 3});
+    EXPECT_TRUE(g.IsColumnSelected(2));
+    EXPECT_FALSE(g.IsColumnSelected(3));
+}
+
+TEST_F(Selection, HeadersCornerShiftAndCtrlPresses)
+{
+    CSGridView& g = grid();
+    const int lastRow = sheet().GetLastRow(), lastCol = sheet().GetLastColumn();
+    const POINT colHeaderC{CellCenter(2, 0).x, 10};
+    Click(WM_LBUTTONDOWN, colHeaderC);
+    Click(WM_LBUTTONUP, colHeaderC);
+    TestPumpMessages();
+    EXPECT_TRUE(Same(Current(), RECT{2, 0, 2, lastRow}));
+    const POINT rowHeader4{20, CellCenter(0, 3).y};
+    Click(WM_LBUTTONDOWN, rowHeader4);
+    Click(WM_LBUTTONUP, rowHeader4);
+    TestPumpMessages();
+    EXPECT_TRUE(Same(Current(), RECT{0, 3, lastCol, 3}));
+    Click(WM_LBUTTONDOWN, POINT{10, 10});
+    Click(WM_LBUTTONUP, POINT{10, 10});
+    TestPumpMessages();
+    EXPECT_TRUE(g.IsWholeSheetSelected());
+
+    Click(WM_LBUTTONDOWN, CellCenter(1, 1));
+    Click(WM_LBUTTONUP, CellCenter(1, 1));
+    TestInputKey(VK_SHIFT, TRUE);
+    Click(WM_LBUTTONDOWN, CellCenter(3, 4));
+    Click(WM_LBUTTONUP, CellCenter(3, 4));
+    TestInputKey(VK_SHIFT, FALSE);
+    TestPumpMessages();
+    EXPECT_TRUE(Same(Current(), RECT{1, 1, 3, 4}));
+    EXPECT_EQ(g.GetActiveCell().x, 1);
+    TestInputKey(VK_CONTROL, TRUE);
+    Click(WM_LBUTTONDOWN, CellCenter(5, 8));
+    Click(WM_LBUTTONUP, CellCenter(5, 8));
+    TestInputKey(VK_CONTROL, FALSE);
+    TestPumpMessages();
+    EXPECT_EQ(g.CountRanges(), 2);
+    EXPECT_TRUE(Same(Current(), RECT{5, 8, 5, 8}));
+    EXPECT_EQ(g.GetActiveCell().x, 1); // a range added with Ctrl keeps the active cell
+}
+
+TEST_F(Selection, APressOnAHeaderBorderResizesTheColumn)
+{
+    CSGridView& g = grid();
+    const RECT b = g.RangeToClientRect(RECT{1, 0, 1, 0}, 0); // column B
+    const POINT border{b.right, 10};
+    EXPECT_NE(dynamic_cast<CSResizeTool*>(g.FindToolAt(border, 0, 1)), nullptr);
+    EXPECT_EQ(dynamic_cast<CSResizeTool*>(g.FindToolAt(POINT{b.right - 20, 10}, 0, 1)), nullptr);
+    Click(WM_LBUTTONDOWN, border);
+    Click(WM_MOUSEMOVE, POINT{border.x + 30, 10});
+    Click(WM_LBUTTONUP, POINT{border.x + 30, 10});
+    TestPumpMessages();
+    EXPECT_EQ(sheet().GetColumnWidth(1), 110);
+    // The selection did not change.
+    EXPECT_TRUE(Same(Current(), RECT{0, 0, 0, 0}));
+}
+
+TEST_F(Selection, ADragBelowThePaneScrollsOnTheTimer)
+{
+    UserTestClockEnableForTesting(TRUE);
+    CSGridView& g = grid();
+    RECT client{};
+    ::GetClientRect(hwnd(), &client);
+    Click(WM_LBUTTONDOWN, CellCenter(1, 2));
+    TestPumpMessages(); // the press takes the capture before the pointer leaves the window
+    // 20 pixels below the pane: nothing scrolls until the timer ticks, then 10 rows a tick.
+    Click(WM_MOUSEMOVE, POINT{CellCenter(1, 2).x, client.bottom - 1 + 20});
+    TestPumpMessages();
+    EXPECT_EQ(g.RowMap().m_nFirst, 0);
+    UserTestClockAdvanceForTesting(100);
+    TestPumpMessages();
+    EXPECT_EQ(g.RowMap().m_nFirst, 10);
+    UserTestClockAdvanceForTesting(100);
+    TestPumpMessages();
+    EXPECT_EQ(g.RowMap().m_nFirst, 20);
+    // The selection followed the scrolled grid.
+    EXPECT_GT(Current().bottom, 20);
+    Click(WM_LBUTTONUP, POINT{CellCenter(1, 2).x, client.bottom - 1 + 20});
+    TestPumpMessages();
+    EXPECT_EQ(g.GetScrollTimer(), 0u);
+    UserTestClockAdvanceForTesting(100);
+    TestPumpMessages();
+    EXPECT_EQ(g.RowMap().m_nFirst, 20);
+    UserTestClockEnableForTesting(FALSE);
+}
+
+TEST_F(Selection, HeaderBordersShowTheResizeCursor)
+{
+    const RECT b = grid().RangeToClientRect(RECT{1, 0, 1, 0}, 0);
+    POINT screen{b.right, 10};
+    ::ClientToScreen(hwnd(), &screen);
+    ::SetCursorPos(screen.x, screen.y);
+    ::SendMessageW(hwnd(), WM_SETCURSOR, WPARAM(hwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(::GetCursor(), ::LoadCursorW(nullptr, MAKEINTRESOURCEW(10028)));
+}
+
+TEST_F(Selection, KeysWalkWrapAndPage)
+{
+    ::SetFocus(hwnd());
+    CSGridView& g = grid();
+    sheet().SetCellText(6, 4, u"x"); // G5
+    struct Step {
+        RECT start;
+        POINT active;
+        UINT key;
+        std::initializer_list<UINT> held;
+        POINT expectActive;
+        RECT expectRange;
+    };
+    const int lastCol = sheet().GetLastColumn();
+    const Step steps[] = {
+        // Tab in a three-by-two range wraps from the bottom-right to the top-left cell.
+        {{1, 1, 3, 2}, {3, 2}, VK_TAB, {}, {1, 1}, {1, 1, 3, 2}},
+        {{1, 1, 3, 2}, {1, 1}, VK_TAB, {VK_SHIFT}, {3, 2}, {1, 1, 3, 2}},
+        // Enter walks down by columns and wraps to the next column's top.
+        {{1, 1, 3, 2}, {1, 2}, VK_RETURN, {}, {2, 1}, {1, 1, 3, 2}},
+        {{2, 2, 2, 2}, {2, 2}, VK_RETURN, {}, {2, 3}, {2, 3, 2, 3}},
+        {{2, 2, 2, 2}, {2, 2}, VK_RIGHT, {}, {3, 2}, {3, 2, 3, 2}},
+        {{0, 0, 0, 0}, {0, 0}, VK_LEFT, {}, {0, 0}, {0, 0, 0, 0}},
+        // Ctrl+Right stops at a value, else runs to the last column; End in an empty row too.
+        {{0, 4, 0, 4}, {0, 4}, VK_RIGHT, {VK_CONTROL}, {6, 4}, {6, 4, 6, 4}},
+        {{0, 5, 0, 5}, {0, 5}, VK_RIGHT, {VK_CONTROL}, {lastCol, 5}, {lastCol, 5, lastCol, 5}},
+        {{0, 7, 0, 7}, {0, 7}, VK_END, {}, {lastCol, 7}, {lastCol, 7, lastCol, 7}},
+        {{3, 7, 3, 7}, {3, 7}, VK_HOME, {}, {0, 7}, {0, 7, 0, 7}},
+        // Shift+Down moves the second corner only.
+        {{1, 1, 1, 1}, {1, 1}, VK_DOWN, {VK_SHIFT}, {1, 1}, {1, 1, 1, 2}},
+    };
+    for (const Step& s : steps) {
+        g.SetFirstColumn(0, 0);
+        g.SetFirstRow(0, 0);
+        g.SelectRange(s.start);
+        g.SetActiveCell(s.active);
+        Key(s.key, s.held);
+        EXPECT_EQ(g.GetActiveCell().x, s.expectActive.x) << s.key;
+        EXPECT_EQ(g.GetActiveCell().y, s.expectActive.y) << s.key;
+        EXPECT_TRUE(Same(Current(), s.expectRange))
+            << s.key << ": " << Current().left << "," << Current().top << "," << Current().right << "," << Current().bottom;
+    }
+    // A second Shift+Down extends further.
+    Key(VK_DOWN, {VK_SHIFT});
+    EXPECT_TRUE(Same(Current(), RECT{1, 1, 1, 3}));
+    // Ctrl+Page Down past the last sheet and Ctrl+Page Up before the first change nothing.
+    book->SetActiveSheet(book->GetSheetCount() - 1);
+    Key(VK_NEXT, {VK_CONTROL});
+    EXPECT_EQ(book->GetActiveSheetIndex(), book->GetSheetCount() - 1);
+    book->SetActiveSheet(0);
+    Key(VK_PRIOR, {VK_CONTROL});
+    EXPECT_EQ(book->GetActiveSheetIndex(), 0);
+    Key(VK_NEXT, {VK_CONTROL});
+    EXPECT_EQ(book->GetActiveSheetIndex(), 1);
+}
+
+TEST_F(Selection, AltPageDownPagesColumnsAndKeepsTheRelativeColumn)
+{
+    ::SetFocus(hwnd());
+    CSGridView& g = grid();
+    const RECT before = g.GetFullyVisibleRange(0);
+    g.SelectRange(RECT{1, 1, 1, 1});
+    Key(VK_NEXT, {VK_MENU});
+    const RECT after = g.GetFullyVisibleRange(0);
+    EXPECT_EQ(after.left, before.right);
+    EXPECT_EQ(Current().left, after.left + 1);
+    EXPECT_EQ(Current().top, 1);
+}
+
+TEST_F(Selection, PageDownPagesAndKeepsTheRelativeRow)
+{
+    ::SetFocus(hwnd());
+    CSGridView& g = grid();
+    g.SelectRange(RECT{1, 2, 1, 2});
+    Key(VK_NEXT);
+    EXPECT_EQ(g.RowMap().m_nFirst, 13);
+    EXPECT_EQ(Current().top, 15);
+}
+
+} // namespace
+
+namespace {
+
+class Links : public viewtest::ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        CSGridSelTool::SetShellOpenForTesting([this](const std::u16string& link) { opened.push_back(link); });
+        HeadlessLogTakeForTesting();
+    }
+    void TearDown() override
+    {
+        CSGridSelTool::SetShellOpenForTesting(nullptr);
+        ViewTest::TearDown();
+    }
+    void ClickAt(POINT p)
+    {
+        Click(WM_LBUTTONDOWN, p);
+        Click(WM_LBUTTONUP, p);
+        TestPumpMessages();
+    }
+    std::vector<std::u16string> opened;
+};
+
+TEST_F(Links, APlainClickOpensAWebLinkAndADragEndingThereDoesNot)
+{
+    sheet().SetCellText(1, 1, u"=HYPERLINK(\"http://example.com/a\",\"site\")");
+    ASSERT_TRUE(sheet().FindCell(1, 1)->IsHyperLink());
+    ClickAt(CellCenter(1, 1));
+    EXPECT_EQ(opened, std::vector<std::u16string>{u"http://example.com/a"});
+    // A drag from C3 that ends on the link selects and opens nothing.
+    Click(WM_LBUTTONDOWN, CellCenter(2, 2));
+    Click(WM_MOUSEMOVE, CellCenter(1, 1));
+    Click(WM_LBUTTONUP, CellCenter(1, 1));
+    TestPumpMessages();
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(grid().GetSelectionTool()->CursorIdAt(CellCenter(1, 1)), 10021u);
+    EXPECT_EQ(grid().GetSelectionTool()->CursorIdAt(CellCenter(3, 3)), 10030u);
+}
+
+TEST_F(Links, AProgramOrFileRunsOnlyAfterConfirmation)
+{
+    sheet().SetCellText(1, 1, u"=HYPERLINK(\"C:\\tools\\run.exe\",\"run\")");
+    ClickAt(CellCenter(1, 1));
+    EXPECT_TRUE(opened.empty());
+    const auto log = HeadlessLogTakeForTesting();
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().find(u"run.exe"), std::u16string::npos);
+}
+
+TEST(PanCursor, ChangesEveryTwentyPixels)
+{
+    const POINT anchor{100, 100};
+    EXPECT_EQ(CSPanCursorId(POINT{81, 100}, anchor), 5531u); // dx of -19 is still 0
+    EXPECT_EQ(CSPanCursorId(POINT{80, 100}, anchor), 5534u);
+    EXPECT_EQ(CSPanCursorId(POINT{100, 60}, anchor), 5529u);
+    EXPECT_EQ(CSPanCursorId(POINT{140, 140}, anchor), 5532u);
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+// The sheet window of the views' tests: a workbook shown by a CSView in a frame, 500 x 300
+// pixels, with the suite's Liberation faces.
+#pragma once
+
+#include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/views/SView.h"
+#include "platform/mfc/CString.h"
+#include "platform/mfcui/FrameWnd.h"
+#include "platform/user/TestInput.h"
+#include "platform/user/WinUser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+
+namespace viewtest {
+
+// Strings read as "#id", so that message boxes show and scripts find them.
+inline BOOL Strings(HINSTANCE, UINT id, std::u16string& out)
+{
+    const std::string digits = std::to_string(id);
+    out = u"#" + std::u16string(digits.begin(), digits.end());
+    return TRUE;
+}
+
+class ViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qvmfc::SetStringLoader(Strings);
+        CSAppSettings::Get() = CSAppSettings();
+        CSAppSettings::Get().fontName = u"Liberation Sans";
+        CSAppSettings::Get().fontSize = 10;
+        CSGridView::ResetPendingThumbsForTesting();
+        TestInputResetForTesting();
+        book = new CSWorkbook;
+        book->SetTitle(u"Book");
+        context.m_pCurrentDoc = book;
+        context.m_pNewViewClass = RUNTIME_CLASS(CSView);
+        ASSERT_TRUE(frame.CreateEx(0, nullptr, u"Sheet", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, nullptr, nullptr));
+        view = dynamic_cast<CSView*>(frame.CreateView(&context, AFX_IDW_PANE_FIRST));
+        ASSERT_NE(view, nullptr);
+        view->ModifyStyle(WS_BORDER, WS_VSCROLL | WS_HSCROLL);
+        view->MoveWindow(0, 0, width, height, FALSE);
+        // The client area is exactly width x height, whatever the scroll bars take.
+        RECT client{};
+        ::GetClientRect(view->m_hWnd, &client);
+        view->MoveWindow(0, 0, 2 * width - client.right, 2 * height - client.bottom, FALSE);
+        frame.ShowWindow(SW_SHOW);
+        view->ShowWindow(SW_SHOW);
+        view->OnInitialUpdate();
+        Resize();
+    }
+    void TearDown() override
+    {
+        frame.SetActiveView(nullptr);
+        // The workbook closes itself when its last view goes.
+        frame.DestroyWindow();
+        CSAppSettings::Get() = CSAppSettings();
+        qvmfc::SetStringLoader(nullptr);
+    }
+    // Gives the client area its size (no scroll bars take room here) and refills the maps.
+    void Resize()
+    {
+        RECT r{};
+        ::GetClientRect(view->m_hWnd, &r);
+        grid().OnSize(0, r.right, r.bottom);
+    }
+    CSDoc& sheet() { return *book->GetActiveSheet(); }
+    CSGridView& grid() { return *view->GetSpreadView(); }
+    HWND hwnd() const { return view->m_hWnd; }
+    // The window point at the middle of a cell of the scrolling pane.
+    POINT CellCenter(int col, int row)
+    {
+        const RECT r = grid().RangeToClientRect(RECT{col, row, col, row}, 0);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    void Click(UINT down, POINT p) { TestInputMouseAt(hwnd(), down, p.x, p.y); }
+    std::string TempPath(const std::string& name)
+    {
+        return std::string(::testing::TempDir()) + "qvcalc-views-" + std::to_string(getpid()) + "-" + name;
+    }
+
+    static constexpr int width = 500;
+    static constexpr int height = 300;
+    CSWorkbook* book = nullptr;
+    CCreateContext context;
+    CFrameWnd frame;
+    CSView* view = nullptr;
+};
+
+} // namespace viewtest
