@@ -3,7 +3,11 @@
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/AppProfile.h"
+#include "platform/mfc/CString.h"
+#include "platform/win/WString.h"
 
+#include <algorithm>
+#include <type_traits>
 #include <vector>
 
 CSAppSettings& CSAppSettings::Get()
@@ -18,27 +22,56 @@ CSAppSettings::CSAppSettings()
     backgroundColor = GetSysColor(COLOR_WINDOW);
 }
 
+namespace {
+
+constexpr const char16_t* kGeneral = u"General";
+constexpr const char16_t* kFormat = u"Default Format";
+
+int& MinZoom()
+{
+    static int value = 25;
+    return value;
+}
+
+int& MaxZoom()
+{
+    static int value = 400;
+    return value;
+}
+
+// The stored number when it lies within lo..hi, else the default.
+int Ranged(const qvmfc::AppProfile& profile, const char16_t* section, const char16_t* entry, int lo, int hi,
+           int def)
+{
+    const int value = int(profile.GetProfileInt(section, entry, def));
+    return value >= lo && value <= hi ? value : def;
+}
+
+} // namespace
+
 void CSAppSettings::Load(const qvmfc::AppProfile& profile)
 {
+    const CSAppSettings defaults;
     auto num = [&](const char16_t* section, const char16_t* entry, DWORD def) {
         return DWORD(profile.GetProfileInt(section, entry, int(def)));
     };
-    constexpr const char16_t* kGeneral = u"General";
-    constexpr const char16_t* kFormat = u"Default Format";
-    performUndo = num(kGeneral, u"Perform Undo", performUndo);
-    undoSteps = WORD(num(kGeneral, u"Undo Steps", undoSteps));
-    worksheetCount = BYTE(num(kGeneral, u"Worksheet Count", worksheetCount));
-    viewGrid = num(kGeneral, u"View Grid", viewGrid);
-    viewPageBreaks = num(kGeneral, u"View Page Breaks", viewPageBreaks);
-    viewFormulas = num(kGeneral, u"View Formulas", viewFormulas);
-    zoom = WORD(num(kGeneral, u"Zoom", zoom));
-    autoCalc = num(kGeneral, u"AutoCalc", autoCalc);
-    maxCol = BYTE(num(kGeneral, u"MaxCol", maxCol));
-    maxRow = WORD(num(kGeneral, u"MaxRow", maxRow));
+    performUndo = num(kGeneral, u"Perform Undo", defaults.performUndo);
+    undoSteps = WORD(Ranged(profile, kGeneral, u"Undo Steps", kMinUndoSteps, kMaxUndoSteps, defaults.undoSteps));
+    worksheetCount =
+        BYTE(Ranged(profile, kGeneral, u"Worksheet Count", kMinSheets, kMaxSheets, defaults.worksheetCount));
+    viewGrid = num(kGeneral, u"View Grid", defaults.viewGrid);
+    viewPageBreaks = num(kGeneral, u"View Page Breaks", defaults.viewPageBreaks);
+    viewFormulas = num(kGeneral, u"View Formulas", defaults.viewFormulas);
+    // A default outside a narrow zoom range (from the language's list) gives that range's edge.
+    const int zoomDefault = std::clamp(int(defaults.zoom), GetMinZoom(), GetMaxZoom());
+    zoom = WORD(Ranged(profile, kGeneral, u"Zoom", GetMinZoom(), GetMaxZoom(), zoomDefault));
+    autoCalc = num(kGeneral, u"AutoCalc", defaults.autoCalc);
+    maxCol = BYTE(Ranged(profile, kGeneral, u"MaxCol", 0, kMaxColumnIndex, defaults.maxCol));
+    maxRow = WORD(Ranged(profile, kGeneral, u"MaxRow", 0, kMaxRowIndex, defaults.maxRow));
 
     CString face = profile.GetProfileString(kFormat, u"Font Name", fontName.c_str());
     fontName.assign(face.GetString(), size_t(face.GetLength()));
-    fontSize = BYTE(num(kFormat, u"Font Size", fontSize));
+    fontSize = BYTE(Ranged(profile, kFormat, u"Font Size", kMinFontSize, kMaxFontSize, defaults.fontSize));
     fontCharSet = BYTE(num(kFormat, u"Font CharSet", fontCharSet));
     fontBold = num(kFormat, u"Font Bold", fontBold) != 0;
     fontItalic = num(kFormat, u"Font Italic", fontItalic) != 0;
@@ -63,7 +96,79 @@ void CSAppSettings::Load(const qvmfc::AppProfile& profile)
 
     autoRecognize = num(u"Spelling", u"Auto Recognize", autoRecognize);
     spellErrorColor = BYTE(num(u"Spelling", u"Spell Error Foreground Color", spellErrorColor));
+    LoadPageSettings(profile);
 }
+
+namespace {
+
+BOOL Store(const qvmfc::AppProfile& profile, const char16_t* section, const char16_t* entry, int value, int lo,
+           int hi, auto& field)
+{
+    if (value < lo || value > hi)
+        return FALSE;
+    field = static_cast<std::remove_reference_t<decltype(field)>>(value);
+    profile.WriteProfileInt(section, entry, value);
+    return TRUE;
+}
+
+} // namespace
+
+BOOL CSAppSettings::SetZoom(const qvmfc::AppProfile& profile, int value)
+{
+    return Store(profile, kGeneral, u"Zoom", value, GetMinZoom(), GetMaxZoom(), zoom);
+}
+
+BOOL CSAppSettings::SetUndoSteps(const qvmfc::AppProfile& profile, int value)
+{
+    return Store(profile, kGeneral, u"Undo Steps", value, kMinUndoSteps, kMaxUndoSteps, undoSteps);
+}
+
+BOOL CSAppSettings::SetWorksheetCount(const qvmfc::AppProfile& profile, int value)
+{
+    return Store(profile, kGeneral, u"Worksheet Count", value, kMinSheets, kMaxSheets, worksheetCount);
+}
+
+BOOL CSAppSettings::SetMaxCol(const qvmfc::AppProfile& profile, int value)
+{
+    return Store(profile, kGeneral, u"MaxCol", value, 0, kMaxColumnIndex, maxCol);
+}
+
+BOOL CSAppSettings::SetMaxRow(const qvmfc::AppProfile& profile, int value)
+{
+    return Store(profile, kGeneral, u"MaxRow", value, 0, kMaxRowIndex, maxRow);
+}
+
+BOOL CSAppSettings::SetFontSize(const qvmfc::AppProfile& profile, int value)
+{
+    return Store(profile, kFormat, u"Font Size", value, kMinFontSize, kMaxFontSize, fontSize);
+}
+
+void LoadZoomRange()
+{
+    CString list;
+    if (!list.LoadString(10163))
+        return;
+    std::vector<int> entries;
+    const std::u16string text(list.GetString(), size_t(list.GetLength()));
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(u'\n', start);
+        if (end == std::u16string::npos)
+            end = text.size();
+        const CString entry(text.substr(start, end - start).c_str());
+        if (!entry.IsEmpty())
+            entries.push_back(_wtoi(entry.GetString()));
+        start = end + 1;
+    }
+    // A range that would refuse every zoom (none, empty, reversed) keeps the one in force.
+    if (entries.empty() || entries.front() <= 0 || entries.back() < entries.front())
+        return;
+    MinZoom() = entries.front();
+    MaxZoom() = entries.back();
+}
+
+int GetMinZoom() { return MinZoom(); }
+int GetMaxZoom() { return MaxZoom(); }
 
 const std::u16string& GetDefaultFontName()
 {
