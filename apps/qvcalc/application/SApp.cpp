@@ -10,6 +10,7 @@
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/views/SView.h"
 #include "libs/qvow/session/Session.h"
+#include "support/qvspell/Speller.h"
 
 #include "platform/mfc/AppProfile.h"
 #include "platform/mfc/CommandLineInfo.h"
@@ -91,6 +92,7 @@ BOOL CSApp::InitInstance()
         LoadReplaceHistory(*profile);
         CSAppSettings::Get().Load(*profile);
     }
+    ApplySpellingSettings();
     LoadCustomFillLists();
     Step("settings");
 
@@ -171,6 +173,20 @@ int CSApp::ExitInstance()
     m_bSessionOpen = FALSE;
     Step("exited");
     return result;
+}
+
+void CSApp::ApplySpellingSettings()
+{
+    const CSAppSettings& settings = CSAppSettings::Get();
+    m_nSpellErrorColor = 16;
+    if (m_nSpellLanguageApplied == 0 || settings.spellLanguage != 0) {
+        if (CSpeller* speller = GetSpeller()) {
+            speller->setUseUserDictionary(!settings.useOnlyMainDictionary);
+            speller->setUserDictionaryName(settings.userDictionary.c_str());
+        }
+        m_nSpellErrorColor = settings.spellErrorColor;
+    }
+    m_nSpellLanguageApplied = settings.spellLanguage;
 }
 
 CDocument* CSApp::OpenDocumentFile(LPCTSTR lpszFileName)

@@ -27,6 +27,10 @@ public:
 
     CSMultiDocTemplate* GetSTemplate() const { return m_pTemplate; }
     BOOL IsRegisterOnly() const { return m_bRegisterOnly; }
+    // Pushes the spelling settings to the speller (at start-up and when they change).
+    void ApplySpellingSettings();
+    int GetSpellLanguageApplied() const { return m_nSpellLanguageApplied; }
+    BYTE GetSpellErrorColor() const { return m_nSpellErrorColor; }
     // The message number registered as "MSH_WHEELSUPPORT_MSG".
     UINT GetWheelMessage() const { return m_nWheelMessage; }
 
@@ -42,6 +46,8 @@ private:
     CSMultiDocTemplate* m_pTemplate = nullptr; // owned by the application's template list
     BOOL m_bRegisterOnly = FALSE;
     UINT m_nWheelMessage = 0;
+    int m_nSpellLanguageApplied = 0;
+    BYTE m_nSpellErrorColor = 16; // 16: misspelt text keeps its colour
     LONG m_nDrawingSession = 0;
     BOOL m_bSessionOpen = FALSE;
     // 0 or 1 once a print from the command line has run (printed or not), else -1.

@@ -36,6 +36,52 @@ public:
     BOOL SetMaxCol(const qvmfc::AppProfile& profile, int value);
     BOOL SetMaxRow(const qvmfc::AppProfile& profile, int value);
     BOOL SetFontSize(const qvmfc::AppProfile& profile, int value);
+    BOOL SetAfterEnter(const qvmfc::AppProfile& profile, int value); // 0..3
+
+    // Setters writing through, unchecked (flags and free values).
+    enum class Flag {
+        PerformUndo,
+        ViewCommentMarks,
+        ViewSheetTabs,
+        ViewVerticalScrollBar,
+        ViewHorizontalScrollBar,
+        ViewPageBreaks,
+        AutoCalc,
+        AutoRecognize,
+        AlwaysSuggest,
+        UseOnlyMainDictionary,
+    };
+    void SetFlag(const qvmfc::AppProfile& profile, Flag flag, DWORD value);
+    // Back to the load default with the value deleted (View Grid and View Page Breaks, AutoCalc,
+    // Perform Undo, the spelling flags).
+    void ResetFlag(const qvmfc::AppProfile& profile, Flag flag);
+    void SetAutoSaveInterval(const qvmfc::AppProfile& profile, int value);
+    void SetDefaultSaveFormat(const qvmfc::AppProfile& profile, WORD value);
+    void SetDefaultOpenFormat(const qvmfc::AppProfile& profile, int value);
+    // Written first, then stored (a "\" appended when missing).
+    void SetTemplatePath(const qvmfc::AppProfile& profile, const std::u16string& path);
+    void ResetTemplatePath(const qvmfc::AppProfile& profile);
+    void SetCustomLists(const qvmfc::AppProfile& profile, const std::u16string& text);
+    void ResetCustomLists(const qvmfc::AppProfile& profile);
+    void SetUserDictionary(const qvmfc::AppProfile& profile, const std::u16string& path);
+    // Back to the bare name "USER.LEX".
+    void ResetUserDictionary(const qvmfc::AppProfile& profile);
+    void SetSpellLanguage(const qvmfc::AppProfile& profile, short language);
+    void ResetSpellLanguage(const qvmfc::AppProfile& profile);
+    void SetSpellErrorColor(const qvmfc::AppProfile& profile, BYTE value);
+    // On: also Row Size 20 and Column Size 64.
+    void SetAutoCellSize(const qvmfc::AppProfile& profile, DWORD value);
+    void ResetColumnSize(const qvmfc::AppProfile& profile); // 64 in memory, 80 at the next load
+    void ResetViewGrid(const qvmfc::AppProfile& profile);
+    static DWORD GetPrintGrid(const qvmfc::AppProfile& profile);
+    static void SetPrintGrid(const qvmfc::AppProfile& profile, DWORD value);
+    // The folder the defaults name: the suite's data folder with "\Templates\", and its
+    // "\USER.LEX".
+    static std::u16string DefaultTemplatePath();
+    static std::u16string DefaultUserDictionary();
+    // The stored language, else the speller's default, else the first of 1..12 with a
+    // dictionary, else 13.
+    static int ResolveSpellLanguage(int stored);
 
     // ---- General ----
     DWORD performUndo = 1;
@@ -48,6 +94,16 @@ public:
     DWORD autoCalc = 1;
     BYTE maxCol = 255;
     WORD maxRow = 65535;
+    DWORD viewHorizontalScrollBar = 1;
+    DWORD viewVerticalScrollBar = 1;
+    DWORD viewSheetTabs = 1;
+    DWORD viewCommentMarks = 1;
+    WORD afterEnter = 0; // the active cell's move after Enter: 0 down, 1 right, 2 up, 3 left
+    WORD defaultSaveFormat = 0;
+    int defaultOpenFormat = 0;
+    int autoSaveInterval = 0;
+    // The user's template folder, always ending in "\" (made at load when missing).
+    std::u16string templatePath;
 
     // ---- Default Format ----
     std::u16string fontName = u"Calibri";
@@ -68,6 +124,7 @@ public:
     DWORD editSource = 0;
     DWORD hideError = 0;
     DWORD hideZero = 0;
+    DWORD autoCellSize = 1;
     WORD columnSize = 80;
     WORD rowSize = 20;
 
@@ -82,6 +139,11 @@ public:
     // ---- Spelling ----
     DWORD autoRecognize = 0;
     BYTE spellErrorColor = 9;
+    DWORD alwaysSuggest = 1;
+    DWORD useOnlyMainDictionary = 0;
+    std::u16string userDictionary;
+    // A speller language number, sign-extended; -1: no spelling language.
+    int spellLanguage = 0;
 
     // ---- page, header, footer and printer settings (PageSettings.cpp) ----
     // Sections "Page Settings", "Header", "Footer", the six part sections "HeaderLeft" ...

@@ -1,6 +1,9 @@
 #include "apps/qvcalc/frame/SessionState.h"
 
+#include "libs/qvcore/app/QVApp.h"
 #include "platform/mfc/AppProfile.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/win/Module.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/Registry.h"
 #include "platform/win/WinError.h"
@@ -145,4 +148,21 @@ void ClearHistoriesForTesting()
 {
     FindHistory().clear();
     ReplaceHistory().clear();
+}
+
+std::u16string ComposeTemplatesFolder(const std::u16string& modulePath, const std::u16string& abbreviation)
+{
+    const size_t last = modulePath.find_last_of(u"\\/");
+    const std::u16string folder = last == std::u16string::npos ? std::u16string() : modulePath.substr(0, last + 1);
+    return folder + u"Templates\\" + abbreviation + u"\\";
+}
+
+std::u16string GetInstalledTemplatesFolder()
+{
+    WCHAR path[MAX_PATH]{};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    CString abbreviation;
+    if (auto* app = dynamic_cast<CQVApp*>(AfxGetApp()))
+        abbreviation = app->GetActiveLanguageLocalAbbr();
+    return ComposeTemplatesFolder(path, std::u16string(abbreviation.GetString(), size_t(abbreviation.GetLength())));
 }

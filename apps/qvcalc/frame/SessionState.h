@@ -32,3 +32,8 @@ std::u16string GetLastReplaceText();
 const std::vector<std::u16string>& GetFindHistory();
 const std::vector<std::u16string>& GetReplaceHistory();
 void ClearHistoriesForTesting();
+
+// The installed templates of the active language: the program's folder, "Templates\", the
+// language's abbreviation and "\" (the program folder ends at its last separator).
+std::u16string GetInstalledTemplatesFolder();
+std::u16string ComposeTemplatesFolder(const std::u16string& modulePath, const std::u16string& abbreviation);

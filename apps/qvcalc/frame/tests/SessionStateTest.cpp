@@ -88,3 +88,13 @@ TEST_F(SessionState, AStoredCountReadsNoFurtherThanTheEntriesStored)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TemplatesFolder, IsTheProgramsFolderWithTheLanguage)
+{
+    EXPECT_EQ(ComposeTemplatesFolder(u"C:\\P\\qvcalc.exe", u"EN"), u"C:\\P\\Templates\\EN\\");
+    EXPECT_EQ(ComposeTemplatesFolder(u"/opt/qv/bin/qvcalc", u"DE"), u"/opt/qv/bin/Templates\\DE\\");
+}
+
+} // namespace

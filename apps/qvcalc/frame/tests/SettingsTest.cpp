@@ -4,6 +4,8 @@
 
 #include "platform/mfc/AppProfile.h"
 #include "platform/mfc/CString.h"
+#include "platform/win/File.h"
+#include "platform/win/Utf.h"
 #include "platform/win/tests/RegistryTestDir.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +124,60 @@ TEST_F(Settings, TheZoomRangeComesFromItsStringAndBoundsTheZoom)
     });
     LoadZoomRange();
     qvmfc::SetStringLoader(nullptr);
+}
+
+TEST_F(Settings, AnEmptyRegistryGivesTheLoadDefaults)
+{
+    settings.afterEnter = 2;
+    settings.viewSheetTabs = 0;
+    settings.Load(profile);
+    const CSAppSettings defaults;
+    EXPECT_EQ(settings.afterEnter, 0);
+    EXPECT_EQ(settings.viewSheetTabs, 1u);
+    EXPECT_EQ(settings.zoom, 100);
+    EXPECT_EQ(settings.undoSteps, 10);
+    EXPECT_EQ(settings.worksheetCount, 3);
+    EXPECT_EQ(settings.columnSize, 80);
+    EXPECT_EQ(settings.alwaysSuggest, 1u);
+    EXPECT_EQ(settings.customLists, defaults.customLists);
+    const std::u16string templates = u"\\Templates\\";
+    ASSERT_GT(settings.templatePath.size(), templates.size());
+    EXPECT_EQ(settings.templatePath.substr(settings.templatePath.size() - templates.size()), templates);
+    EXPECT_NE(GetFileAttributesW(settings.templatePath.c_str()), INVALID_FILE_ATTRIBUTES) << "made at load";
+    EXPECT_EQ(settings.userDictionary.substr(settings.userDictionary.size() - 9), u"\\USER.LEX");
+    EXPECT_NE(settings.spellLanguage, 0);
+}
+
+TEST_F(Settings, WrittenValuesComeBackAndResetsGiveTheirDefaults)
+{
+    profile.WriteProfileInt(u"General", u"After Enter", 7);
+    const std::u16string mine = qvwin::FromUtf8(dir.path() + "/mine");
+    profile.WriteProfileString(u"General", u"Template Path", mine.c_str());
+    settings.Load(profile);
+    EXPECT_EQ(settings.afterEnter, 0) << "out of range";
+    EXPECT_EQ(settings.templatePath, mine + u"\\") << "gains its backslash";
+    EXPECT_NE(GetFileAttributesW(mine.c_str()), INVALID_FILE_ATTRIBUTES) << "a missing folder is made";
+    EXPECT_FALSE(settings.SetAfterEnter(profile, 4));
+    EXPECT_TRUE(settings.SetAfterEnter(profile, 3));
+    settings.SetSpellLanguage(profile, -1);
+    settings.SetFlag(profile, CSAppSettings::Flag::ViewSheetTabs, 0);
+    settings.SetAutoCellSize(profile, 1);
+    EXPECT_EQ(profile.GetProfileInt(u"Default Format", u"Row Size", 0), 20u);
+    EXPECT_EQ(profile.GetProfileInt(u"Default Format", u"Column Size", 0), 64u);
+    CSAppSettings reloaded;
+    reloaded.Load(profile);
+    EXPECT_EQ(reloaded.afterEnter, 3);
+    EXPECT_EQ(reloaded.spellLanguage, -1) << "no spelling language survives a load";
+    EXPECT_EQ(reloaded.viewSheetTabs, 0u);
+    EXPECT_EQ(reloaded.columnSize, 64);
+    reloaded.ResetColumnSize(profile);
+    reloaded.ResetUserDictionary(profile);
+    reloaded.ResetFlag(profile, CSAppSettings::Flag::ViewSheetTabs);
+    EXPECT_EQ(reloaded.columnSize, 64);
+    EXPECT_EQ(reloaded.userDictionary, u"USER.LEX");
+    reloaded.Load(profile);
+    EXPECT_EQ(reloaded.columnSize, 80);
+    EXPECT_EQ(reloaded.viewSheetTabs, 1u);
 }
 
 // Header and footer code letters as the language library would give them.
