@@ -1,13 +1,15 @@
-// The spreadsheet's start-up and exit, in-process: the steps in order, register-only mode, the
-// main window's placement, with the registry store and the user's folders in a temporary folder.
+// The spreadsheet's start-up and exit, in-process: the steps in order, register-only mode, no
+// window for automation, opening a workbook once, the main window's placement, with the registry store and the user's folders in a temporary folder.
 #include "apps/qvcalc/application/SApp.h"
 #include "apps/qvcalc/frame/SessionState.h"
 #include "apps/qvcalc/model/workbook/SMultiDocTemplate.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
 
 #include "platform/mfc/AppProfile.h"
 #include "platform/mfcui/AppMain.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
+#include "platform/win/Utf.h"
 #include "platform/win/tests/RegistryTestDir.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +110,43 @@ TEST_F(AppTest, RegisterOnlyIsTheFirstArgumentInItsOwnCase)
         }
         Finish(*app);
     }
+}
+
+TEST_F(AppTest, AutomationAndEmbeddingShowNoWindow)
+{
+    for (const char16_t* arg : {u"/Automation", u"-Embedding"}) {
+        BOOL started = FALSE;
+        auto app = Start({arg}, &started);
+        EXPECT_TRUE(started);
+        ASSERT_NE(app->m_pMainWnd, nullptr);
+        EXPECT_FALSE(::IsWindowVisible(app->m_pMainWnd->m_hWnd)) << qvwin::ToUtf8(arg);
+        Finish(*app);
+    }
+}
+
+TEST_F(AppTest, AnOpenWorkbookIsActivatedNotOpenedTwice)
+{
+    auto app = Start({u"/Automation"});
+    const std::u16string path = qvwin::FromUtf8(m_config.file("book.qzs"));
+    {
+        auto* book = new CSWorkbook;
+        ASSERT_TRUE(book->OnNewDocument());
+        ASSERT_TRUE(book->OnSaveDocument(path.c_str()));
+        book->OnCloseDocument();
+    }
+    CDocument* first = app->OpenDocumentFile(path.c_str());
+    ASSERT_NE(first, nullptr);
+    POSITION views = first->GetFirstViewPosition();
+    EXPECT_NE(first->GetNextView(views), nullptr) << "an opened workbook has its window";
+    EXPECT_EQ(app->OpenDocumentFile(path.c_str()), first);
+    int open = 0;
+    for (POSITION pos = app->GetSTemplate()->GetFirstDocPosition(); pos;) {
+        app->GetSTemplate()->GetNextDoc(pos);
+        ++open;
+    }
+    EXPECT_EQ(open, 1);
+    EXPECT_EQ(app->OpenDocumentFile(qvwin::FromUtf8(m_config.file("missing.qzs")).c_str()), nullptr);
+    Finish(*app);
 }
 
 TEST_F(AppTest, AMinimisedPlacementReopensNormal)
