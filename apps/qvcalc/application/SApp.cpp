@@ -6,10 +6,12 @@
 #include "apps/qvcalc/frame/SChildFrame.h"
 #include "apps/qvcalc/frame/SMainFrame.h"
 #include "apps/qvcalc/frame/SessionState.h"
+#include "apps/qvcalc/model/formats/CellFormatTable.h"
 #include "apps/qvcalc/model/workbook/SMultiDocTemplate.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/views/SView.h"
 #include "libs/qvow/session/Session.h"
+#include "support/qvcells/CellFormat.h"
 #include "support/qvspell/Speller.h"
 
 #include "platform/mfc/AppProfile.h"
@@ -174,6 +176,28 @@ int CSApp::ExitInstance()
     Step("exited");
     return result;
 }
+
+BOOL CSApp::OnIdle(LONG lCount)
+{
+    BOOL more = CQVApp::OnIdle(lCount);
+    CSCellFormatTable* const records = CSCellFormatTable::Current();
+    CCCellFormatTable* const cellFormats = CCCellFormatTable::CCellFormats;
+    CCNumberFormatTable* const numberFormats = CCNumberFormatTable::NumFormats;
+    for (POSITION pos = GetFirstDocTemplatePosition(); pos;) {
+        CDocTemplate* docTemplate = GetNextDocTemplate(pos);
+        for (POSITION docPos = docTemplate->GetFirstDocPosition(); docPos;)
+            if (auto* workbook = dynamic_cast<CSWorkbook*>(docTemplate->GetNextDoc(docPos))) {
+                workbook->MakeFormatTablesCurrent();
+                more |= workbook->IdleAllSheets();
+            }
+    }
+    CSCellFormatTable::SetCurrent(records);
+    CCCellFormatTable::CCellFormats = cellFormats;
+    CCNumberFormatTable::NumFormats = numberFormats;
+    return more;
+}
+
+CString CSApp::GetTemplatePath() { return CString(CSAppSettings::Get().templatePath.c_str()); }
 
 void CSApp::ApplySpellingSettings()
 {

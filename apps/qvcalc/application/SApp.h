@@ -19,6 +19,11 @@ public:
 
     BOOL InitInstance() override;
     int ExitInstance() override;
+    // The framework's idle pass, then every workbook's sheets with its format tables current
+    // (the previous ones restored); TRUE when any asks for more.
+    BOOL OnIdle(LONG lCount) override;
+    // The user's template folder of the settings.
+    CString GetTemplatePath() override;
     // A workbook opened without a window (the template opens files without a frame) is given
     // its frame and view, so that the shell's open and print commands find a view.
     CDocument* OpenDocumentFile(LPCTSTR lpszFileName) override;

@@ -2,6 +2,7 @@
 // window for automation, opening a workbook once, the main window's placement, with the registry store and the user's folders in a temporary folder.
 #include "apps/qvcalc/application/SApp.h"
 #include "apps/qvcalc/frame/SessionState.h"
+#include "apps/qvcalc/model/formats/CellFormatTable.h"
 #include "apps/qvcalc/model/workbook/SMultiDocTemplate.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 
@@ -88,6 +89,12 @@ TEST_F(AppTest, StartsInOrderWithANewWorkbookMaximisedAndEnds)
     EXPECT_NE(app->GetWheelMessage(), 0u);
     POSITION pos = app->GetSTemplate()->GetFirstDocPosition();
     EXPECT_NE(app->GetSTemplate()->GetNextDoc(pos), nullptr) << "a new workbook";
+    // The idle pass leaves the format tables as it found them.
+    CSCellFormatTable* const tables = CSCellFormatTable::Current();
+    app->OnIdle(0);
+    EXPECT_EQ(CSCellFormatTable::Current(), tables);
+    const CString folder = app->GetTemplatePath();
+    EXPECT_EQ(folder.Right(11), CString(u"\\Templates\\"));
     Finish(*app);
     EXPECT_EQ(steps.back(), "exited");
 }
