@@ -105,6 +105,9 @@ void CSCellContainer::Grow()
 void CSCellContainer::CountNewCell(BYTE col, WORD row)
 {
     auto growTo = [](auto& counters, size_t index, size_t limit) {
+        // Counters emptied by FreeAllCells (a sheet reset) start again at one slot.
+        if (counters.empty())
+            counters.assign(1, 0);
         size_t cap = counters.size() - 1;
         if (index <= cap)
             return;
