@@ -270,8 +270,11 @@ int CSExcelExchange::Read()
                     return true;
             return false;
         };
-        if (!CCSheet::IsValidSheetName(name) || taken(name))
+        // The workbook takes no blank in a sheet name; a leading digit gets "_" in front.
+        if (!CCSheet::IsValidSheetName(name) || name.find(u' ') != std::u16string::npos || taken(name))
             name = MakeValidSheetName(name);
+        if (!name.empty() && name[0] >= u'0' && name[0] <= u'9')
+            name = (u"_" + name).substr(0, 31);
         while (taken(name))
             name = MakeValidSheetName(name);
         used.push_back(name);
@@ -490,7 +493,7 @@ void CSExcelExchange::ReadContext::DefineNames(CSWorkbook& wb)
             continue;
         CSDoc* first = wb.GetSheet(0);
         cells::CLCTXSwitch sw(*first->ctx(), cells::invariant_LCTX);
-        wb.AddDefinedName(n.name, text);
+        wb.AddNameForReference(n.name, text);
     }
 }
 

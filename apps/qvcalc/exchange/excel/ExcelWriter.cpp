@@ -156,7 +156,8 @@ WORD WorkbookData::FontIndex(const CSCellFormat& r)
         face = u"Arial";
     const unsigned height = r.IsSet(CSCF_SIZE) && r.size ? unsigned(r.size) * 20 : 200;
     const unsigned weight = r.IsBold() ? 700 : 400;
-    unsigned options = 0;
+    // Bit 0 repeats the weight for readers that look only at it.
+    unsigned options = weight >= 700 ? 0x1 : 0;
     if (r.IsSet(CSCF_ITALIC) && (r.style & 0x2))
         options |= 0x2;
     if (r.IsSet(CSCF_STRIKEOUT) && (r.style & 0x8))

@@ -1,6 +1,8 @@
 #include "apps/qvcalc/exchange/excel/BiffRecords.h"
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
+#include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "support/qvcells/NumberFormat.h"
 
 #include <filesystem>
 #include <sstream>
@@ -10,7 +12,7 @@ using booktest::Shown;
 
 namespace {
 
-std::string Run(const std::string& cmd)
+std::string Shell(const std::string& cmd)
 {
     std::string out;
     if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
@@ -27,7 +29,7 @@ bool HavePython(const char* module)
 {
     if (access("/usr/bin/python3", X_OK) != 0)
         return false;
-    return Run(std::string("/usr/bin/python3 -c 'import ") + module + "' && echo ok").find("ok") == 0;
+    return Shell(std::string("/usr/bin/python3 -c 'import ") + module + "' && echo ok").find("ok") == 0;
 }
 
 // A script for /usr/bin/python3, run with the arguments.
@@ -35,7 +37,7 @@ std::string Python(const std::string& script, const std::string& args)
 {
     const std::string path = std::string(::testing::TempDir()) + "qvcalc-xls-" + std::to_string(getpid()) + ".py";
     std::ofstream(path) << script;
-    std::string out = Run("/usr/bin/python3 '" + path + "' " + args);
+    std::string out = Shell("/usr/bin/python3 '" + path + "' " + args);
     std::remove(path.c_str());
     return out;
 }
@@ -126,7 +128,7 @@ print('ok')
     CSWorkbook* wb = NewBook();
     ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path))) << booktest::U8(Shown().empty() ? u"" : Shown()[0]);
     ASSERT_EQ(wb->GetSheetCount(), 3);
-    EXPECT_EQ(booktest::U8(wb->GetSheetName(2).GetString()), "Hidden sheet");
+    EXPECT_EQ(booktest::U8(wb->GetSheetName(2).GetString()), "Hidden_sheet__0");
     EXPECT_FALSE(wb->GetSheet(2)->IsShown());
     CSDoc& s = *wb->GetSheet(0);
     EXPECT_EQ(Number(s, 0, 0), 1.5);
@@ -156,5 +158,133 @@ print('ok')
     EXPECT_EQ(f.Record().GetHAlign(), 1);
     EXPECT_EQ(Text8(s, 1, 2), "25.00%");
     EXPECT_EQ(Text8(s, 0, 2), "2023-03-15");
+    Close(wb);
+}
+
+namespace {
+// A workbook of every kind of content the exchange carries, saved at the path as .xls.
+void BuildAndSave(BookTest& test, CSWorkbook& wb, const std::string& path)
+{
+    (void)test;
+    ASSERT_EQ(wb.GetSheetCount(), 2);
+    wb.GetSheet(1)->SetCellText(0, 0, u"7");
+    wb.RenameSheet(1, u"Q1-2024");
+    ASSERT_TRUE(wb.AddDefinedName(u"Total", u"A1..A2"));
+    CSDoc& s = *wb.GetSheet(0);
+    s.SetCellText(0, 0, u"1.5");
+    s.SetCellText(0, 1, u"2");
+    s.SetCellText(1, 0, u"say \"hi\" \u00e9\u4e2d");
+    s.SetCellText(1, 1, u"=A1*2+A2");
+    s.SetCellText(2, 0, u"=A1&\"x\"");
+    s.SetCellText(2, 1, u"=A1>1");
+    s.SetCellText(3, 0, u"=1/0");
+    s.SetCellText(3, 1, u"=DATE(2023,3,15)");
+    s.SetCellText(4, 0, u"0.125");
+    s.SetCellText(4, 1, u"='Q1-2024'!A1*10");
+    s.SetCellText(5, 0, u"=SUM(A1..A2)");
+    s.SetCellText(5, 1, u"=PMT(1000,0.05,10)");
+    s.SetCellText(6, 0, u"=Total*2");
+    s.SetCellText(0, 5, u"merged");
+    s.SetCellText(0, 7, u"in a hidden row");
+    CSFormat date;
+    CCNumberFormat nf;
+    nf.setCustomFormat(u"yyyy-mm-dd");
+    date.Engine().SetNumberFormat(nf);
+    s.ApplyFormatToRange(CSRange{3, 1, 3, 1}, date, nullptr);
+    CSFormat pct;
+    nf.setCustomFormat(u"0.00%");
+    pct.Engine().SetNumberFormat(nf);
+    s.ApplyFormatToRange(CSRange{4, 0, 4, 0}, pct, nullptr);
+    CSFormat bold;
+    bold.Record().SetBold(true);
+    s.ApplyFormatToRange(CSRange{1, 0, 1, 0}, bold, nullptr);
+    s.MergeCells(CSRange{0, 5, 2, 5}, nullptr);
+    CSRangeNode rows(&s, CSRange{0, 7, 255, 7});
+    s.HideRows(rows);
+    s.SetColumnWidth(1, 150);
+    wb.GetSheet(1)->SetShown(FALSE);
+    s.RecalculateAll();
+    ASSERT_TRUE(wb.OnSaveDocument(booktest::Path16(path)));
+}
+
+} // namespace
+
+TEST_F(Excel, WhatWeWriteReadsInXlrdAndSsconvert)
+{
+    if (!HavePython("xlrd"))
+        GTEST_SKIP() << "python3-xlrd is missing";
+    const std::string path = TempPath("ours.xls");
+    CSAppSettings::Get().worksheetCount = 2;
+    CSWorkbook* wb = NewBook();
+    BuildAndSave(*this, *wb, path);
+    const std::string dump = Python(R"(
+import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+for s in b.sheets():
+    print('S', s.name, s.visibility)
+    for r in range(s.nrows):
+        for c in range(s.ncols):
+            cell = s.cell(r, c)
+            if cell.ctype in (0, 6):
+                continue
+            fmt = b.format_map[b.xf_list[cell.xf_index].format_key].format_str
+            v = cell.value
+            if cell.ctype == 2:
+                v = repr(float(v))
+            print(' %d,%d %d %s [%s]' % (r, c, cell.ctype, v, fmt))
+    for (rlo, rhi, clo, chi) in s.merged_cells:
+        print(' merge', rlo, rhi, clo, chi)
+    for r, info in sorted(s.rowinfo_map.items()):
+        if info.hidden:
+            print(' hidden row', r)
+    if 1 in s.colinfo_map:
+        print(' width1', s.colinfo_map[1].width > 256 * 12)
+for n in b.name_obj_list:
+    print('N', n.name, n.area2d())
+print('font', b.font_list[b.xf_list[b.sheet_by_index(0).cell(0, 1).xf_index].font_index].bold)
+)", "'" + path + "'");
+    const std::string expected = "S Sheet1 0\n"
+                                 " 0,0 2 1.5 [General]\n"
+                                 " 0,1 1 say \"hi\" \u00e9\u4e2d [General]\n"
+                                 " 0,2 1 1.5x [General]\n"
+                                 " 0,3 5 7 [General]\n"
+                                 " 0,4 2 0.125 [0.00%]\n"
+                                 " 0,5 2 3.5 [General]\n"
+                                 " 0,6 2 3.0 [General]\n"
+                                 " 1,0 2 2.0 [General]\n"
+                                 " 1,1 2 5.0 [General]\n"
+                                 " 1,2 4 1 [General]\n"
+                                 " 1,3 3 45000.0 [yyyy-mm-dd]\n"
+                                 " 1,4 2 70.0 [General]\n"
+                                 " 1,5 2 129.5045749654566 [$#,##0.00]\n"
+                                 " 5,0 1 merged [General]\n"
+                                 " 7,0 1 in a hidden row [General]\n"
+                                 " merge 5 6 0 3\n"
+                                 " hidden row 7\n"
+                                 " width1 True\n"
+                                 "S Q1-2024 1\n"
+                                 " 0,0 2 7.0 [General]\n"
+                                 "N Total (<xlrd.sheet.Sheet object";
+    EXPECT_EQ(dump.substr(0, expected.size()), expected) << dump;
+    EXPECT_NE(dump.find(">, 0, 2, 0, 1)\nfont 1"), std::string::npos) << dump;
+
+    if (access("/usr/bin/ssconvert", X_OK) == 0) {
+        const std::string csv = TempPath("ours.csv");
+        Shell("/usr/bin/ssconvert --export-type=Gnumeric_stf:stf_csv '" + path + "' '" + csv + "'");
+        const auto bytes = booktest::ReadFile(csv);
+        const std::string text(bytes.begin(), bytes.end());
+        // ssconvert writes numbers raw and dates through their format.
+        EXPECT_EQ(text.substr(0, text.find('\n')), "1.5,\"say \"\"hi\"\" \u00e9\u4e2d\",1.5x,#DIV/0!,0.125,3.5,3") << text;
+    }
+    // And back into ours: the same cells, formulas and sheets.
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
+    const std::string read = Dump(*back);
+    wb->MakeFormatTablesCurrent();
+    std::string written = Dump(*wb);
+    // The concatenation operator arrives as the function.
+    written.replace(written.find("A1&\"x\""), 6, "CONCATENATE(A1,\"x\")");
+    EXPECT_EQ(read, written);
+    Close(back);
     Close(wb);
 }
