@@ -176,7 +176,8 @@ struct CSExcelExchange::ReadContext {
     CSFormat XfToFormat(std::span<const BYTE> xf);
     void BuildFormulaTables();
     void DefineNames(CSWorkbook& wb);
-    void ReadSheet(const SheetEntry& entry);
+    // False when the sheet's substream is cut short (the stream is damaged).
+    bool ReadSheet(const SheetEntry& entry);
     bool SheetRecord(const biff::Record& rec, biff::RecordWalker& walker);
     const CSFormat* Xf(size_t index) const { return index < xfs.size() ? &xfs[index] : nullptr; }
     void Place(int row, int col, size_t xf, const CCCellValue* value);
@@ -231,6 +232,9 @@ int CSExcelExchange::Read()
     }
     if (c.image.size() < 4 || !(c.image[0] == 0x09 && c.image[1] == 0x08))
         return 0;
+    // The BOF's version decides the layouts; some writers put BIFF8 records in a "Book" stream.
+    if (c.image.size() >= 6)
+        c.biff8 = (c.image[4] | (c.image[5] << 8)) == 0x0600;
     c.tables.biff8 = c.biff8;
 
     // FILEPASS is found before anything reaches the model.
@@ -295,7 +299,8 @@ int CSExcelExchange::Read()
     c.DefineNames(m_workbook);
     for (SheetEntry* e : worksheets) {
         c.sheet = m_workbook.GetSheet(e->program);
-        c.ReadSheet(*e);
+        if (!c.ReadSheet(*e))
+            return 0;
     }
     // The active tab counts every sheet of the file; map it onto the worksheets.
     int active = 0;
@@ -655,7 +660,7 @@ void CSExcelExchange::ReadContext::PlaceFormula(int row, int col, size_t xfIndex
     }
 }
 
-void CSExcelExchange::ReadContext::ReadSheet(const SheetEntry& entry)
+bool CSExcelExchange::ReadContext::ReadSheet(const SheetEntry& entry)
 {
     shared.clear();
     arrays.clear();
@@ -665,11 +670,17 @@ void CSExcelExchange::ReadContext::ReadSheet(const SheetEntry& entry)
     biff::RecordWalker w(image, entry.offset);
     biff::Record rec;
     if (!w.Next(rec) || rec.id != biff::kBof || rec.data.size() < 4)
-        return;
+        return false;
+    // A dialog sheet shares the worksheet type; it arrives empty.
     if (WORD(rec.data[2] | (rec.data[3] << 8)) != 0x0010)
-        return;
+        return true;
     sheet->BeginSession();
-    while (w.Next(rec) && rec.id != biff::kEof) {
+    bool ended = false;
+    while (w.Next(rec)) {
+        if (rec.id == biff::kEof) {
+            ended = true;
+            break;
+        }
         if (rec.id == biff::kBof) {
             // An embedded chart: stepped over up to its EOF.
             int depth = 1;
@@ -685,6 +696,7 @@ void CSExcelExchange::ReadContext::ReadSheet(const SheetEntry& entry)
     sheet->EndSession();
     if (protect)
         sheet->Protect(u"");
+    return ended;
 }
 
 bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::RecordWalker& walker)

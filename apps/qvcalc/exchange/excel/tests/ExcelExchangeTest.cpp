@@ -4,6 +4,7 @@
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "support/qvcells/NumberFormat.h"
 
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -287,4 +288,42 @@ print('font', b.font_list[b.xf_list[b.sheet_by_index(0).cell(0, 1).xf_index].fon
     EXPECT_EQ(read, written);
     Close(back);
     Close(wb);
+}
+
+TEST_F(Excel, OpensTheCorpusAndRefusesItsDamagedFiles)
+{
+    const std::string dir = std::string(QV_CORPUS_DIR) + "/xls/";
+    if (access(dir.c_str(), R_OK) != 0)
+        GTEST_SKIP() << "no corpus at " << dir;
+    struct Case {
+        const char* file;
+        const char* dump; // the start of what opens; null: refused
+    } cases[] = {
+        {"any_sheets.xls", "Visible\n 0,0=1\n 1,0=2\n 0,1=3\n 1,1=4\n 0,2=5\n 1,2=6\n 0,4=This workbook contains 4 "
+                           "sheets: Visible, Hidden, VeryHidden and Chart\nHidden hidden\nVeryHidden hidden\n"},
+        {"biff5_write.xls", "SheetJS\n 0,0=1\n 1,0=2\n 2,0=3\n 0,1=TRUE\n 1,1=FALSE\n 3,1=sheetjs\n 0,2=foo\n 1,2=bar\n"},
+        {"capitalized_wbook_stream.xls", "Sheet1\n"},
+        {"date.xls", "Sheet1\n"},
+        {"issue127.xls", "Sheet1\n"},
+        // Their damage asks for allocations this reader never makes: what is intact opens.
+        {"OOM_alloc.xls", "Weekly_Report__0\n"},
+        {"OOM_alloc2.xls", "Colsale__Aug__0\n"},
+        // Sheets past the end of a cut stream.
+        {"OOM_alloc3.xls", nullptr},
+    };
+    for (const Case& c : cases) {
+        Shown().clear();
+        CSExcelExchange::ResetForTesting();
+        CSWorkbook* wb = NewBook();
+        const BOOL ok = wb->OnOpenDocument(booktest::Path16(dir + c.file));
+        if (c.dump) {
+            ASSERT_TRUE(ok) << c.file;
+            const std::string dump = Dump(*wb);
+            EXPECT_EQ(dump.substr(0, std::strlen(c.dump)), c.dump) << c.file << "\n" << dump;
+        } else {
+            EXPECT_FALSE(ok) << c.file << "\n" << Dump(*wb);
+            EXPECT_EQ(Shown().size(), 1u) << c.file;
+        }
+        Close(wb);
+    }
 }
