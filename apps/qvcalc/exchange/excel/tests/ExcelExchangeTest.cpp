@@ -327,3 +327,154 @@ TEST_F(Excel, OpensTheCorpusAndRefusesItsDamagedFiles)
         Close(wb);
     }
 }
+
+namespace {
+
+using biff::Body;
+
+std::vector<BYTE> Xf(unsigned format, unsigned font = 0)
+{
+    return Body().U16(font).U16(format).U16(0x0001).U8(0x20).U8(0).U8(0).U8(0xFC).U16(0).U16(0).U32(0).U16(0x20C0).b;
+}
+
+// A BIFF8 stream: the globals (with one font, XF 0 General and XF 1 a date) and the sheets,
+// each a list of records between its BOF and EOF.
+struct StreamBuilder {
+    std::vector<std::pair<WORD, std::vector<BYTE>>> globals;
+    struct Sheet {
+        std::u16string name;
+        BYTE state = 0;
+        std::vector<std::pair<WORD, std::vector<BYTE>>> records;
+    };
+    std::vector<Sheet> sheets;
+    bool cut = false; // the last sheet loses its end
+
+    std::vector<BYTE> Build() const
+    {
+        biff::StreamWriter w;
+        w.Record(0x0809, Body().U16(0x0600).U16(0x0005).U32(0).U32(0).U32(0).b);
+        for (const auto& [id, data] : globals)
+            w.Record(id, data);
+        w.Record(0x0031, Body().U16(200).U16(0).U16(0x7FFF).U16(400).U16(0).U8(0).U8(0).U8(0).U8(0).Str8(u"Arial").b);
+        w.Record(0x00E0, Xf(0));
+        w.Record(0x00E0, Xf(14));
+        std::vector<size_t> at;
+        for (const Sheet& s : sheets) {
+            at.push_back(w.Size() + 4);
+            w.Record(0x0085, Body().U32(0).U8(s.state).U8(0).Str8(s.name).b);
+        }
+        w.Record(0x000A, std::span<const BYTE>());
+        for (size_t i = 0; i < sheets.size(); ++i) {
+            w.PatchU32(at[i], DWORD(w.Size()));
+            w.Record(0x0809, Body().U16(0x0600).U16(0x0010).U32(0).U32(0).U32(0).b);
+            for (const auto& [id, data] : sheets[i].records)
+                w.Record(id, data);
+            if (!(cut && i + 1 == sheets.size()))
+                w.Record(0x000A, std::span<const BYTE>());
+        }
+        return w.Bytes();
+    }
+};
+
+std::vector<BYTE> Cell(int row, int col, int xf)
+{
+    return Body().U16(unsigned(row)).U16(unsigned(col)).U16(unsigned(xf)).b;
+}
+
+std::vector<BYTE> FormulaRecord(int row, int col, const std::string& tokensHex, double cached = 0)
+{
+    const std::vector<BYTE> tokens = calctest::Unhex(tokensHex);
+    const bool shared = tokens.size() == 5 && tokens[0] == 0x01;
+    return Body().Raw(Cell(row, col, 0)).F64(cached).U16(shared ? 8 : 0).U32(0).U16(unsigned(tokens.size())).Raw(tokens).b;
+}
+
+} // namespace
+
+TEST_F(Excel, ReadsCellRecordsOfEveryKind)
+{
+    StreamBuilder book;
+    book.globals.emplace_back(0x0092, [] {
+        Body p;
+        p.U16(56);
+        for (int i = 0; i < 56; ++i)
+            p.U8(i == 2 ? 255 : 0).U8(i == 2 ? 128 : 0).U8(0).U8(0); // colour 10 becomes orange
+        return p.b;
+    }());
+    StreamBuilder::Sheet s{u"2024 Plan", 0, {}};
+    s.records = {
+        {0x027E, Body().Raw(Cell(0, 0, 0)).U32(0x3FF00000).b},                                  // RK 1
+        {0x00BD, Body().U16(5).U16(1).U16(0).U32((2 << 2) | 2).U16(0).U32(0x3FF00001).U16(2).b}, // MULRK 2, 0.01
+        {0x0203, Body().Raw(Cell(0, 4, 99)).F64(5).b},                                         // a bad XF index
+        {0x0203, Body().Raw(Cell(1, 4, 0)).F64(6).b},
+        {0x0203, Body().Raw(Cell(2, 4, 1)).F64(45000).b},
+        // B2:B10 share A(row-1)*2; the SHRFMLA follows the first FORMULA.
+        {0x0006, FormulaRecord(1, 1, "0101000100")},
+        {0x04BC, Body().U16(1).U16(9).U8(1).U8(1).U8(0).U8(9).U16(9).Raw(calctest::Unhex("2CFFFFFFC01E020005")).b},
+        {0x0006, FormulaRecord(2, 1, "0101000100")},
+        // C1:D2 is one array formula.
+        {0x0006, FormulaRecord(0, 2, "0100000200", 5)},
+        {0x0221, Body().U16(0).U16(1).U8(2).U8(3).U16(0).U32(0).U16(7).Raw(calctest::Unhex("1E0200" "1E0300" "03")).b},
+        {0x0006, FormulaRecord(1, 3, "0100000200", 5)},
+        // An embedded chart is stepped over with what it holds; what follows it is read.
+        {0x0809, Body().U16(0x0600).U16(0x0020).U32(0).U32(0).U32(0).b},
+        {0x0203, Body().Raw(Cell(9, 9, 0)).F64(99).b},
+        {0x000A, {}},
+        {0x0205, Body().Raw(Cell(3, 0, 0)).U8(0x07).U8(1).b}, // #DIV/0!
+        {0x0204, Body().Raw(Cell(4, 0, 0)).U16(3).U8(0).U8('a').U8('\n').U8('b').b},
+    };
+    book.sheets.push_back(s);
+    book.sheets.push_back({u"Secret", 2, {{0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}});
+    const std::string path = TempPath("records.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_EQ(Dump(*wb), "_2024_Plan__0\n"
+                         " 0,0=1\n"
+                         " 2,0=5{2+3}\n"
+                         " 1,1=2{A1*2}\n"
+                         " 3,1=5{2+3}\n"
+                         " 4,1=6\n"
+                         " 1,2=0{A2*2}\n"
+                         " 4,2=3/15/2023\n"
+                         " 0,3=#DIV/0!\n"
+                         " 0,4=a b\n"
+                         " 1,5=2\n"
+                         " 2,5=0.01\n"
+
+                         "Secret hidden\n"
+                         " 0,0=1\n");
+    EXPECT_DOUBLE_EQ(Number(*wb->GetSheet(0), 2, 5), 0.01);
+    Close(wb);
+
+    // The 1904 system: the same calendar day.
+    book.globals.emplace_back(0x0022, Body().U16(1).b);
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_EQ(Number(*wb->GetSheet(0), 4, 2), 46462);
+    Close(wb);
+}
+
+TEST_F(Excel, EncryptedAndCutWorkbooksAreRefused)
+{
+    StreamBuilder book;
+    book.sheets.push_back({u"One", 0, {{0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}});
+    book.globals.emplace_back(0x002F, Body().U16(0).b);
+    const std::string path = TempPath("locked.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    EXPECT_FALSE(wb->OnOpenDocument(booktest::Path16(path)));
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0], u"#10526");
+    EXPECT_EQ(Dump(*wb), "Sheet1\n");
+
+    Shown().clear();
+    book.globals.clear();
+    book.cut = true;
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    EXPECT_FALSE(wb->OnOpenDocument(booktest::Path16(path)));
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].substr(0, 6), u"#15108");
+    EXPECT_EQ(Dump(*wb), "Sheet1\n");
+    Close(wb);
+}
