@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <filesystem>
+
+#include <sys/stat.h>
 #include <sstream>
 
 using booktest::BookTest;
@@ -476,5 +478,94 @@ TEST_F(Excel, EncryptedAndCutWorkbooksAreRefused)
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_EQ(Shown()[0].substr(0, 6), u"#15108");
     EXPECT_EQ(Dump(*wb), "Sheet1\n");
+    Close(wb);
+}
+
+TEST_F(Excel, WrittenStreamHasItsRecordsInPlace)
+{
+    CSAppSettings::Get().worksheetCount = 2;
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    // 1000 strings, one of them longer than a record.
+    for (int i = 0; i < 1000; ++i) {
+        const std::string t = "string number " + std::to_string(i);
+        s.SetCellText(i % 10, i / 10, std::u16string(t.begin(), t.end()).c_str());
+    }
+    const std::u16string longText(5000, u'\u00e9');
+    s.SetCellText(20, 0, longText.c_str());
+    CSHeaderFooterData header;
+    header.text[1] = u"Middle";
+    s.SetHeader(header);
+    wb->GetSheet(1)->SetCellText(0, 0, u"1");
+    wb->SetActiveSheet(1);
+    const std::string path = TempPath("layout.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    Close(wb);
+
+    const auto streams = booktest::ReadStreams(path, {u"Workbook"});
+    ASSERT_EQ(streams.count(u"Workbook"), 1u);
+    const std::vector<BYTE>& image = streams.at(u"Workbook");
+    biff::RecordWalker walk(image, 0);
+    biff::Record r;
+    std::vector<WORD> globals;
+    std::vector<DWORD> positions;
+    std::vector<size_t> bofs;
+    WORD dsst = 0;
+    size_t extsstEntries = 0;
+    std::vector<std::u16string> headers;
+    std::vector<WORD> window2;
+    while (walk.Next(r)) {
+        if (r.id == 0x0809)
+            bofs.push_back(r.offset);
+        if (bofs.size() == 1 && (globals.empty() || globals.back() != r.id))
+            globals.push_back(r.id);
+        biff::Cursor in(r.data);
+        if (r.id == 0x0085)
+            positions.push_back(in.U32());
+        if (r.id == 0x00FF) {
+            dsst = in.U16();
+            extsstEntries = in.Remaining() / 8;
+        }
+        if (r.id == 0x0014)
+            headers.push_back(in.String16(true));
+        if (r.id == 0x023E)
+            window2.push_back(in.U16());
+    }
+    const std::vector<WORD> order{0x0809, 0x0161, 0x013D, 0x0019, 0x003D, 0x008D, 0x0040, 0x0022, 0x000E, 0x01B7,
+                                  0x00DA, 0x0031, 0x00E0, 0x0293, 0x0085, 0x01AE, 0x0017, 0x00FC, 0x003C, 0x00FF,
+                                  0x000A};
+    EXPECT_EQ(globals, order);
+    ASSERT_EQ(bofs.size(), 3u);
+    EXPECT_EQ(positions, (std::vector<DWORD>{DWORD(bofs[1]), DWORD(bofs[2])}));
+    EXPECT_EQ(dsst, 250);
+    EXPECT_EQ(extsstEntries, 5u);
+    EXPECT_EQ(headers, (std::vector<std::u16string>{u"&CMiddle ", u" "}));
+    ASSERT_EQ(window2.size(), 2u);
+    EXPECT_EQ(window2[0] & 0x0600, 0);
+    EXPECT_EQ(window2[1] & 0x0600, 0x0600);
+
+    if (HavePython("xlrd")) {
+        const std::string out = Python(R"(
+import sys, xlrd
+s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+print(s.cell_value(99, 9), len(s.cell_value(0, 20)), s.cell_value(0, 20) == '\u00e9' * 5000)
+)", "'" + path + "'");
+        EXPECT_EQ(out, "string number 999 5000 True\n");
+    }
+}
+
+TEST_F(Excel, AFailedSaveKeepsTheFileThere)
+{
+    const std::string path = TempPath("kept.xls");
+    booktest::WriteFile(path, {'o', 'l', 'd'});
+    const std::string blocker = path + ".~xls";
+    ASSERT_EQ(mkdir(blocker.c_str(), 0700), 0);
+    CSWorkbook* wb = NewBook();
+    wb->GetSheet(0)->SetCellText(0, 0, u"1");
+    EXPECT_FALSE(wb->OnSaveDocument(booktest::Path16(path)));
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].substr(0, 6), u"#61698");
+    EXPECT_EQ(booktest::ReadFile(path), (std::vector<BYTE>{'o', 'l', 'd'}));
+    rmdir(blocker.c_str());
     Close(wb);
 }
