@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CSWorkbook;
 
@@ -20,6 +21,8 @@ public:
     // 1 read; 0 not a workbook of this kind, or one too damaged to read (nothing reached the
     // model that the caller does not reset); -1 refused after a message (encrypted).
     int Read();
+    // Read over a stream image already in memory (the "Workbook" or "Book" stream's bytes).
+    int ReadImage(std::vector<unsigned char> image, bool biff8);
     // 1 written; 0 when the file could not be written (a file already at the path is kept).
     int SaveExcelWorkbook();
     // The process-wide counter of renamed sheets back to 0.

@@ -199,19 +199,18 @@ void CSExcelExchange::ResetForTesting()
 
 int CSExcelExchange::Read()
 {
-    m_workbook.MakeFormatTablesCurrent();
-    BuildAppPalettes();
-    ReadContext c;
+    std::vector<BYTE> image;
+    bool biff8 = true;
     {
         IStorage* stg = nullptr;
         if (FAILED(StgOpenStorage(m_path.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &stg)) || !stg)
             return 0;
         IStream* stream = nullptr;
         if (SUCCEEDED(stg->OpenStream(u"Workbook", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream)) && stream) {
-            c.biff8 = true;
+            biff8 = true;
         } else if (SUCCEEDED(stg->OpenStream(u"Book", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream)) &&
                    stream) {
-            c.biff8 = false;
+            biff8 = false;
         } else {
             stg->Release();
             return 0;
@@ -219,17 +218,27 @@ int CSExcelExchange::Read()
         STATSTG st{};
         const bool sized = SUCCEEDED(stream->Stat(&st, STATFLAG_NONAME)) && st.cbSize.QuadPart <= kMaxStream;
         if (sized) {
-            c.image.resize(size_t(st.cbSize.QuadPart));
+            image.resize(size_t(st.cbSize.QuadPart));
             ULONG got = 0;
-            if (!c.image.empty() && (FAILED(stream->Read(c.image.data(), ULONG(c.image.size()), &got)) ||
-                                     got != c.image.size()))
-                c.image.clear();
+            if (!image.empty() &&
+                (FAILED(stream->Read(image.data(), ULONG(image.size()), &got)) || got != image.size()))
+                image.clear();
         }
         stream->Release();
         stg->Release();
         if (!sized)
             return 0;
     }
+    return ReadImage(std::move(image), biff8);
+}
+
+int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
+{
+    m_workbook.MakeFormatTablesCurrent();
+    BuildAppPalettes();
+    ReadContext c;
+    c.image = std::move(image);
+    c.biff8 = biff8;
     if (c.image.size() < 4 || !(c.image[0] == 0x09 && c.image[1] == 0x08))
         return 0;
     // The BOF's version decides the layouts; some writers put BIFF8 records in a "Book" stream.

@@ -569,3 +569,24 @@ TEST_F(Excel, AFailedSaveKeepsTheFileThere)
     rmdir(blocker.c_str());
     Close(wb);
 }
+
+TEST_F(Excel, OpensWhatSsconvertWrites)
+{
+    if (access("/usr/bin/ssconvert", X_OK) != 0)
+        GTEST_SKIP() << "no /usr/bin/ssconvert";
+    CSAppSettings::Get().worksheetCount = 2;
+    const std::string ours = TempPath("before-gnumeric.xls");
+    CSWorkbook* wb = NewBook();
+    BuildAndSave(*this, *wb, ours);
+    const std::string theirs = TempPath("gnumeric.xls");
+    Shell("/usr/bin/ssconvert --export-type=Gnumeric_Excel:excel_biff8 '" + ours + "' '" + theirs + "'");
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(theirs)));
+    const std::string read = Dump(*back);
+    wb->MakeFormatTablesCurrent();
+    std::string written = Dump(*wb);
+    written.replace(written.find("A1&\"x\""), 6, "CONCATENATE(A1,\"x\")");
+    EXPECT_EQ(read, written);
+    Close(back);
+    Close(wb);
+}
