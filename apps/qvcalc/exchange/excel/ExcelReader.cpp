@@ -124,6 +124,57 @@ std::u16string MakeValidSheetName(std::u16string_view name)
     return out.substr(0, 31);
 }
 
+// A header or footer text in Excel's codes into the three sections; sections it does not
+// name keep their texts.
+void ParseHeaderFooter(std::u16string_view text, CSHeaderFooterData& data)
+{
+    std::u16string pending;
+    int section = -1;
+    bool any = false;
+    auto flush = [&](int next) {
+        if (section >= 0)
+            data.text[section] = pending.c_str();
+        pending.clear();
+        section = next;
+        any = true;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c != u'&') {
+            pending += c;
+            continue;
+        }
+        if (++i >= text.size())
+            break;
+        switch (text[i]) {
+        case u'L': flush(0); break;
+        case u'C': flush(1); break;
+        case u'R': flush(2); break;
+        case u'A': pending += u"&S"; break;
+        case u'Z': pending += u"&L"; break;
+        case u'D':
+        case u'F':
+        case u'N':
+        case u'P':
+        case u'T':
+            pending += u'&';
+            pending += text[i];
+            break;
+        case u'"': {
+            const size_t end = text.find(u'"', i + 1);
+            i = end == std::u16string_view::npos ? text.size() : end;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (section < 0 && !any)
+        section = 1;
+    if (section >= 0)
+        data.text[section] = pending.c_str();
+}
+
 } // namespace
 
 struct CSExcelExchange::ReadContext {
@@ -899,10 +950,11 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         if (in.Failed() || first > 255)
             break;
         const int end = std::min(last, 255);
-        const int px = std::clamp(width * 7 / 256, 0, 2000);
-        for (int col = first; col <= end; ++col)
-            sheet->CSViewTable::SetColumnWidth(col, px);
-        if (options & 1)
+        const int px = std::clamp((width * 7 + 128) / 256, 0, 2000);
+        if (px > 0)
+            for (int col = first; col <= end; ++col)
+                sheet->CSViewTable::SetColumnWidth(col, px);
+        if ((options & 1) || px == 0)
             sheet->CSViewTable::HideColumnRange(first, end);
         break;
     }
@@ -935,7 +987,84 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
     }
     case kWindow2:
         window2 = in.U16();
+        sheet->SetShowFormulasFlag(window2 & 0x1);
         break;
+    case 0x0014: // HEADER
+    case 0x0015: // FOOTER
+        if (!rec.data.empty()) {
+            const std::u16string text = biff8 ? in.String16(true) : in.String8(false);
+            if (in.Failed())
+                return false;
+            CSHeaderFooterData data = rec.id == 0x0014 ? sheet->GetHeader() : sheet->GetFooter();
+            ParseHeaderFooter(text, data);
+            if (rec.id == 0x0014)
+                sheet->SetHeader(data);
+            else
+                sheet->SetFooter(data);
+        }
+        break;
+    case 0x0026:
+    case 0x0027:
+    case 0x0028:
+    case 0x0029: { // LEFT, RIGHT, TOP, BOTTOMMARGIN
+        const double inches = in.F64();
+        if (in.Failed() || !std::isfinite(inches) || inches < 0 || inches > 100)
+            return false;
+        auto margins = sheet->GetMargins();
+        static constexpr int kSlot[4] = {0, 2, 1, 3};
+        margins[size_t(kSlot[rec.id - 0x0026])] = int(inches * 96);
+        sheet->SetMargins(margins);
+        break;
+    }
+    case 0x00A1: { // SETUP
+        const WORD paper = in.U16();
+        const WORD scale = in.U16();
+        in.U16();
+        const WORD wide = in.U16();
+        const WORD tall = in.U16();
+        const WORD options = in.U16();
+        if (in.Failed())
+            return false;
+        auto scaling = sheet->GetScaling();
+        scaling[2] = 100;
+        if (!(options & 0x4)) {
+            sheet->SetOrientation((options & 0x2) ? 1 : 2);
+            scaling[2] = std::clamp<int>(scale, 10, 400);
+            if (paper)
+                sheet->SetPaperSize(paper);
+        }
+        scaling[3] = wide;
+        scaling[4] = tall;
+        sheet->SetScaling(scaling);
+        break;
+    }
+    case 0x0081: { // WSBOOL
+        const WORD options = in.U16();
+        auto scaling = sheet->GetScaling();
+        scaling[1] = (options & 0x100) ? 2 : scaling[1];
+        sheet->SetScaling(scaling);
+        break;
+    }
+    case 0x00A0: { // SCL
+        const int num = in.U16(), den = in.U16();
+        if (in.Failed() || den == 0)
+            return false;
+        sheet->SetZoom(std::clamp(num * 100 / den, 10, 400));
+        break;
+    }
+    case 0x0055: { // DEFCOLWIDTH: characters of the digit width (7 px) and one
+        const int count = in.U16();
+        if (!in.Failed() && count > 0 && count < 256)
+            sheet->GetDefaultRecord().columnWidth = short(count * 8);
+        break;
+    }
+    case 0x0225: { // DEFAULTROWHEIGHT
+        in.U16();
+        const int twips = in.U16();
+        if (!in.Failed() && twips > 0 && twips < 0x8000)
+            sheet->GetDefaultRecord().rowHeight = short(twips * 96 / 1440);
+        break;
+    }
     case kPane:
         paneCols = in.U16();
         paneRows = in.U16();

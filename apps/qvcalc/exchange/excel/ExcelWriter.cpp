@@ -317,11 +317,18 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
             std::u16string t(d.text[i].GetString(), size_t(d.text[i].GetLength()));
             if (t.empty())
                 continue;
+            // The program's codes for the path and the sheet name are Excel's &Z and &A.
+            for (size_t at = 0; (at = t.find(u'&', at)) != std::u16string::npos && at + 1 < t.size(); at += 2) {
+                if (t[at + 1] == u'L')
+                    t[at + 1] = u'Z';
+                else if (t[at + 1] == u'S')
+                    t[at + 1] = u'A';
+            }
             s += codes[i] + t;
         }
         return s.substr(0, 254) + u" ";
     };
-    out.Record(0x0081, U16Body(0x04C1)); // WSBOOL
+    out.Record(0x0081, U16Body(sheet.GetScaling()[1] == 2 ? 0x05C1 : 0x04C1)); // WSBOOL
     out.Record(0x0014, Body().Str16(headerText(sheet.GetHeader())).b);
     out.Record(0x0015, Body().Str16(headerText(sheet.GetFooter())).b);
     const auto margins = sheet.GetMargins();
@@ -457,6 +464,8 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
     WORD options = 0x06B6;
     if (!sheet.GetShowGrid())
         options &= WORD(~0x2);
+    if (sheet.IsShowingFormulas())
+        options |= 0x1;
     if (n == m_wb.GetActiveSheetIndex())
         options |= 0x0600;
     else
@@ -465,6 +474,8 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
     if (frozenCols || frozenRows)
         options |= 0x0108;
     out.Record(0x023E, Body().U16(options).U16(0).U16(0).U16(64).U16(0).U16(0).U16(0).U32(0).b);
+    if (sheet.GetZoom() != 100 && sheet.GetZoom() > 0)
+        out.Record(0x00A0, Body().U16(unsigned(sheet.GetZoom())).U16(100).b); // SCL
     if (frozenCols || frozenRows) {
         const unsigned active = frozenCols && frozenRows ? 0 : frozenRows ? 2 : 1;
         out.Record(0x0041, Body()

@@ -590,3 +590,50 @@ TEST_F(Excel, OpensWhatSsconvertWrites)
     Close(back);
     Close(wb);
 }
+
+TEST_F(Excel, SheetSettingsTravel)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    s.SetCellText(0, 0, u"x");
+    CSHeaderFooterData header;
+    header.text[0] = u"Left &S";
+    header.text[2] = u"Page &P of &N";
+    s.SetHeader(header);
+    s.SetMargins({48, 96, 72, 120});
+    s.SetOrientation(2);
+    s.SetPaperSize(8);
+    s.SetScaling({0, 2, 100, 2, 3});
+    s.SetZoom(150);
+    s.SetFrozenPanes(1, 2);
+    const std::string path = TempPath("settings.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
+    CSDoc& r = *back->GetSheet(0);
+    EXPECT_EQ(booktest::U8(r.GetHeader().text[0].GetString()), "Left &S");
+    EXPECT_EQ(booktest::U8(r.GetHeader().text[1].GetString()), "");
+    EXPECT_EQ(booktest::U8(r.GetHeader().text[2].GetString()), "Page &P of &N ");
+    EXPECT_EQ(r.GetMargins(), s.GetMargins());
+    EXPECT_EQ(r.GetOrientation(), 2);
+    EXPECT_EQ(r.GetPaperSize(), 8);
+    EXPECT_EQ(r.GetScaling()[1], 2);
+    EXPECT_EQ(r.GetScaling()[3], 2);
+    EXPECT_EQ(r.GetScaling()[4], 3);
+    EXPECT_EQ(r.GetZoom(), 150);
+    EXPECT_EQ(r.GetFrozenColumns(), 1);
+    EXPECT_EQ(r.GetFrozenRows(), 2);
+    Close(back);
+    Close(wb);
+
+    // A text without section codes goes to the centre; a font name and a size are dropped.
+    CSHeaderFooterData data;
+    data.text[0] = u"kept";
+    StreamBuilder book;
+    book.sheets.push_back({u"One", 0, {{0x0015, Body().Str16(u"&\"Arial,Bold\"&12Total &A").b}}});
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_EQ(booktest::U8(back->GetSheet(0)->GetFooter().text[1].GetString()), "2Total &S");
+    Close(back);
+}
