@@ -230,6 +230,7 @@ struct CSExcelExchange::ReadContext {
     // False when the sheet's substream is cut short (the stream is damaged).
     bool ReadSheet(const SheetEntry& entry);
     bool SheetRecord(const biff::Record& rec, biff::RecordWalker& walker);
+    bool ReadValidation(biff::Cursor& in);
     const CSFormat* Xf(size_t index) const { return index < xfs.size() ? &xfs[index] : nullptr; }
     void Place(int row, int col, size_t xf, const CCCellValue* value);
     void PlaceNumber(int row, int col, size_t xf, double v);
@@ -985,6 +986,8 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         }
         break;
     }
+    case 0x01BE: // DV
+        return ReadValidation(in);
     case kWindow2:
         window2 = in.U16();
         sheet->SetShowFormulasFlag(window2 & 0x1);
@@ -1072,5 +1075,131 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
     default:
         break;
     }
+    return !in.Failed();
+}
+
+// A validation rule becomes the sheet's test formula over each cell of its ranges: true when
+// the entry is valid.
+bool CSExcelExchange::ReadContext::ReadValidation(biff::Cursor& in)
+{
+    const DWORD options = in.U32();
+    in.String16(biff8); // prompt title
+    const std::u16string errorTitle = in.String16(biff8);
+    in.String16(biff8); // prompt text
+    const std::u16string errorText = in.String16(biff8);
+    std::span<const BYTE> formulas[2];
+    for (auto& f : formulas) {
+        const size_t n = in.U16();
+        in.U16();
+        f = in.Take(n);
+    }
+    const size_t ranges = in.U16();
+    if (in.Failed() || ranges > in.Remaining() / 8)
+        return false;
+    const int type = options & 0xF;
+    const int op = (options >> 20) & 0xF;
+    if (type == 0)
+        return true;
+    struct Range {
+        int r1, r2, c1, c2;
+    };
+    std::vector<Range> list;
+    for (size_t i = 0; i < ranges; ++i) {
+        Range r;
+        r.r1 = in.U16(), r.r2 = in.U16(), r.c1 = in.U16() & 0xFF, r.c2 = in.U16() & 0xFF;
+        if (r.r1 <= r.r2 && r.c1 <= r.c2)
+            list.push_back(r);
+    }
+    if (list.empty())
+        return !in.Failed();
+    const int baseRow = list[0].r1, baseCol = list[0].c1;
+    // The texts of the formulas at the range's first cell.
+    std::u16string f[2];
+    for (int i = 0; i < 2; ++i) {
+        if (formulas[i].empty())
+            continue;
+        CSExcelFormulaDecoder decoder(BYTE(baseCol), WORD(baseRow), tables);
+        if (i == 0 && type == 3) {
+            std::u16string items;
+            if (decoder.DecodeListConstant(formulas[i], items) >= 0) {
+                // An explicit list: one comparison per item.
+                std::u16string test;
+                size_t start = 0;
+                while (start <= items.size()) {
+                    const size_t end = std::min(items.find(u',', start), items.size());
+                    std::u16string item = items.substr(start, end - start);
+                    std::u16string quoted;
+                    for (char16_t c : item)
+                        quoted += c == u'"' ? std::u16string(u"\"\"") : std::u16string(1, c);
+                    test += (test.empty() ? u"" : u",") + std::u16string(u"@=\"") + quoted + u"\"";
+                    start = end + 1;
+                }
+                f[0] = u"OR(" + test + u")";
+                continue;
+            }
+        }
+        if (decoder.Decode(formulas[i], {}, f[i]) != 0)
+            return true; // a rule the engine cannot state is left out
+    }
+    const std::u16string x = u"@";
+    std::u16string test;
+    if (type == 3) {
+        test = f[0].rfind(u"OR(", 0) == 0 ? f[0] : u"COUNTIF(" + f[0] + u",@)>0";
+    } else if (type == 7) {
+        test = f[0];
+    } else {
+        const std::u16string v = type == 6 ? u"LEN(@)" : x;
+        const std::u16string a = u"(" + f[0] + u")", b = u"(" + f[1] + u")";
+        static const char16_t* const kOps[8] = {u"", u"", u"=", u"<>", u">", u"<", u">=", u"<="};
+        if (op == 0)
+            test = u"AND(" + v + u">=" + a + u"," + v + u"<=" + b + u")";
+        else if (op == 1)
+            test = u"OR(" + v + u"<" + a + u"," + v + u">" + b + u")";
+        else if (op < 8)
+            test = v + kOps[op] + a;
+        else
+            return true;
+        if (type == 1)
+            test = u"AND(ISNUMBER(@),@=INT(@)," + test + u")";
+        else if (type != 6)
+            test = u"AND(ISNUMBER(@)," + test + u")";
+    }
+    if (options & 0x100)
+        test = u"OR(ISBLANK(@)," + test + u")";
+    // "@" stands for the range's first cell; each cell gets the test moved to it.
+    std::u16string cellName;
+    if (baseCol >= 26)
+        cellName += char16_t(u'A' + baseCol / 26 - 1);
+    cellName += char16_t(u'A' + baseCol % 26);
+    const std::string rowText = std::to_string(baseRow + 1);
+    cellName += std::u16string(rowText.begin(), rowText.end());
+    std::u16string text;
+    for (char16_t c : test)
+        text += c == u'@' ? cellName : std::u16string(1, c);
+    cells::CTX& ctx = *sheet->ctx();
+    std::unique_ptr<CCFormula> formula;
+    {
+        cells::CLCTXSwitch sw(ctx, cells::invariant_LCTX);
+        formula.reset(ParseFormula(ctx, text.c_str()));
+    }
+    if (!formula)
+        return true;
+    CSValidationRule rule;
+    rule.errorStyle = int((options >> 4) & 7);
+    rule.errorTitle = errorTitle;
+    rule.errorText = errorText;
+    rule.showError = (options & 0x80000) != 0;
+    // Whole columns reach only a little past the sheet's last used row.
+    int lastCol = 0, lastRow = 0;
+    sheet->GetLastCell(lastCol, lastRow);
+    const int rowLimit = std::min(65535, lastRow + 1000);
+    for (const Range& r : list)
+        for (int row = r.r1; row <= std::min(r.r2, rowLimit); ++row)
+            for (int col = r.c1; col <= r.c2; ++col) {
+                std::unique_ptr<CCFormula> moved(formula->Copy());
+                moved->UpdateInPaste(col - baseCol, row - baseRow);
+                rule.test = moved->PrintText(ctx);
+                sheet->SetValidationRule(col, row, rule);
+            }
     return !in.Failed();
 }

@@ -24,6 +24,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <unordered_map>
 
 namespace {
@@ -459,6 +460,38 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
         }
     }
     out.Bytes().insert(out.Bytes().end(), cells.Bytes().begin(), cells.Bytes().end());
+
+    // Validation: each rule as a custom rule over its cell (its test formula); a rule whose test
+    // cannot be encoded is left out.
+    std::vector<std::vector<BYTE>> rules;
+    for (int row = 0; row <= lastRow && rules.size() < 65534; ++row)
+        for (int col = 0; col <= lastCol && rules.size() < 65534; ++col) {
+            const CSValidationRule* rule = sheet.GetValidationRule(col, row);
+            if (!rule || rule->test.empty() || !sheet.FindCell(WORD(row), BYTE(col)))
+                continue;
+            std::unique_ptr<CCFormula> test;
+            {
+                cells::CLCTXSwitch user(ctx, cells::user_LCTX());
+                test.reset(ParseFormula(ctx, rule->test.c_str()));
+            }
+            std::vector<BYTE> tokens, trailing;
+            CSExcelReparse8 encoder(*this, ctx);
+            if (!test || encoder.Encode(test.get(), tokens, trailing) < 0 || !trailing.empty())
+                continue;
+            const DWORD options = 7u | (DWORD(std::clamp(rule->errorStyle, 0, 2)) << 4) | 0x100u |
+                                  (rule->showError ? 0x80000u : 0u);
+            Body dv;
+            dv.U32(options).Str16(u"").Str16(rule->errorTitle.substr(0, 32)).Str16(u"");
+            dv.Str16(rule->errorText.substr(0, 255));
+            dv.U16(unsigned(tokens.size())).U16(0).Raw(tokens).U16(0).U16(0);
+            dv.U16(1).U16(unsigned(row)).U16(unsigned(row)).U16(unsigned(col)).U16(unsigned(col));
+            rules.push_back(std::move(dv.b));
+        }
+    if (!rules.empty()) {
+        out.Record(0x01B2, Body().U16(4).U32(0).U32(0).U32(0xFFFFFFFF).U32(DWORD(rules.size())).b);
+        for (const auto& dv : rules)
+            out.Record(0x01BE, dv);
+    }
 
     // WINDOW2 and PANE.
     WORD options = 0x06B6;

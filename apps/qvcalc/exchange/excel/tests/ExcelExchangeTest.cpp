@@ -637,3 +637,64 @@ TEST_F(Excel, SheetSettingsTravel)
     EXPECT_EQ(booktest::U8(back->GetSheet(0)->GetFooter().text[1].GetString()), "2Total &S");
     Close(back);
 }
+
+TEST_F(Excel, ValidationRulesTravel)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    CSValidationRule rule;
+    rule.test = u"AND(B2>0,B2<10)";
+    rule.errorStyle = 1;
+    rule.errorTitle = u"Range";
+    rule.errorText = u"1 to 9";
+    s.SetValidationRule(1, 1, rule);
+    const std::string path = TempPath("rules.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
+    const CSValidationRule* read = back->GetSheet(0)->GetValidationRule(1, 1);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(booktest::U8(read->test), "OR(ISBLANK(B2),AND(B2>0,B2<10))");
+    EXPECT_EQ(read->errorStyle, 1);
+    EXPECT_EQ(booktest::U8(read->errorTitle), "Range");
+    EXPECT_EQ(booktest::U8(read->errorText), "1 to 9");
+    Close(back);
+
+    // Excel's own kinds: a list of three words over B1:B3, a whole number between 1 and 5.
+    StreamBuilder book;
+    auto dv = [](DWORD options, const std::string& f1, const std::string& f2, int r1, int r2) {
+        const auto t1 = calctest::Unhex(f1), t2 = calctest::Unhex(f2);
+        return Body()
+            .U32(options)
+            .Str16(u"")
+            .Str16(u"")
+            .Str16(u"")
+            .Str16(u"")
+            .U16(unsigned(t1.size()))
+            .U16(0)
+            .Raw(t1)
+            .U16(unsigned(t2.size()))
+            .U16(0)
+            .Raw(t2)
+            .U16(1)
+            .U16(unsigned(r1))
+            .U16(unsigned(r2))
+            .U16(1)
+            .U16(1)
+            .b;
+    };
+    book.sheets.push_back({u"One", 0, {
+        {0x01BE, dv(3, "170801" "61006200000063006400000065006600", "", 0, 2)}, // ab cd ef
+        {0x01BE, dv(1 | (0u << 20), "1E0100", "1E0500", 3, 3)},
+    }});
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
+    CSDoc& r = *back->GetSheet(0);
+    ASSERT_NE(r.GetValidationRule(1, 2), nullptr);
+    EXPECT_EQ(booktest::U8(r.GetValidationRule(1, 2)->test), "OR(B3=\"ab\",B3=\"cd\",B3=\"ef\")");
+    ASSERT_NE(r.GetValidationRule(1, 3), nullptr);
+    EXPECT_EQ(booktest::U8(r.GetValidationRule(1, 3)->test), "AND(ISNUMBER(B4),B4=INT(B4),AND(B4>=1,B4<=5))");
+    Close(back);
+}
