@@ -231,6 +231,13 @@ struct CSExcelExchange::ReadContext {
     bool ReadSheet(const SheetEntry& entry);
     bool SheetRecord(const biff::Record& rec, biff::RecordWalker& walker);
     bool ReadValidation(biff::Cursor& in);
+    void LineFormat(CSRCFormat& record, size_t xf)
+    {
+        CSFormat format = *Xf(xf);
+        if (!protect)
+            format.Engine().ClearLock();
+        record.Merge(format);
+    }
     const CSFormat* Xf(size_t index) const { return index < xfs.size() ? &xfs[index] : nullptr; }
     void Place(int row, int col, size_t xf, const CCCellValue* value);
     void PlaceNumber(int row, int col, size_t xf, double v);
@@ -951,6 +958,11 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         if (in.Failed() || first > 255)
             break;
         const int end = std::min(last, 255);
+        // A column's own format (not the default cell XF) goes to its record.
+        const int xfIndex = WORD(rec.data.size() >= 8 ? rec.data[6] | (rec.data[7] << 8) : 15);
+        if (xfIndex != 15 && xfIndex != 0 && Xf(size_t(xfIndex)))
+            for (int col = first; col <= end; ++col)
+                LineFormat(*sheet->GetOrCreateColumnRecord(col), size_t(xfIndex));
         const int px = std::clamp((width * 7 + 128) / 256, 0, 2000);
         if (px > 0)
             for (int col = first; col <= end; ++col)
@@ -965,8 +977,11 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         const WORD height = in.U16();
         in.Skip(4);
         const WORD options = in.U16();
+        const WORD xfIndex = in.U16() & 0x0FFF;
         if (in.Failed())
             break;
+        if ((options & 0x80) && Xf(xfIndex))
+            LineFormat(*sheet->GetOrCreateRowRecord(row), xfIndex);
         if ((options & 0x40) && !(height & 0x8000))
             sheet->CSViewTable::SetRowHeight(row, std::clamp(int(height & 0x7FFF) * 96 / 1440, 1, 2000));
         if (options & 0x20) {

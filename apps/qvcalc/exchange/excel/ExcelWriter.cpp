@@ -357,13 +357,27 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
     }
     const WORD defWidth = sheet.GetDefaultColumnWidth();
     out.Record(0x0055, U16Body(std::max(1, defWidth / 8)));
+    // The XF of a row or column record that carries a format of its own; 15 for none.
+    auto lineXf = [&](const CSRCFormat& rec) -> WORD {
+        if ((rec.Engine().GetSetMask() & CF_ALL) == 0 && !(rec.Record().flags & CSCF_VALUES))
+            return 15;
+        CSFormat f;
+        sheet.GetBaseFormat(f);
+        f.Merge(rec);
+        return XfIndex(f, ctx);
+    };
     for (int col = 0; col <= sheet.GetLastColumnRecord() && col < 256; ++col) {
         const CSRCFormat* rec = sheet.GetColumnRecord(col);
-        if (!rec || (!rec->IsCustomSize() && !rec->IsHidden()))
+        if (!rec)
             continue;
-        const int px = rec->IsHidden() ? (rec->restoreSize ? rec->restoreSize : defWidth) : rec->size;
+        const WORD xf = lineXf(*rec);
+        if (!rec->IsCustomSize() && !rec->IsHidden() && xf == 15)
+            continue;
+        const int px = rec->IsHidden() ? (rec->restoreSize ? rec->restoreSize : defWidth)
+                       : rec->IsCustomSize() ? rec->size
+                                             : defWidth;
         Body b;
-        b.U16(unsigned(col)).U16(unsigned(col)).U16(unsigned(std::min(65535, px * 256 / 7))).U16(15);
+        b.U16(unsigned(col)).U16(unsigned(col)).U16(unsigned(std::min(65535, px * 256 / 7))).U16(xf);
         b.U16(rec->IsHidden() ? 1 : 0).U16(0);
         out.Record(0x007D, b.b);
     }
@@ -382,15 +396,25 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
         const bool hasCells = sheet.HasCellsInRow(row);
         if (!hasCells && !rec)
             continue;
-        if (rec && (rec->IsCustomSize() || rec->IsHidden())) {
+        const WORD rowXf = rec ? lineXf(*rec) : 15;
+        if (rec && (rec->IsCustomSize() || rec->IsHidden() || rowXf != 15)) {
+            const bool custom = rec->IsCustomSize() || rec->IsHidden();
             const int px = rec->IsHidden() ? (rec->restoreSize ? rec->restoreSize : sheet.GetDefaultRowHeight())
-                                           : rec->size;
-            WORD options = 0x0100 | 0x40;
+                           : custom        ? rec->size
+                                           : sheet.GetDefaultRowHeight();
+            WORD options = 0x0100;
+            if (custom)
+                options |= 0x40;
             if (rec->IsHidden())
                 options |= 0x20;
+            if (rowXf != 15)
+                options |= 0x80;
+            unsigned height = unsigned(std::min(0x7FFF, px * 1440 / 96));
+            if (!custom)
+                height |= 0x8000;
             Body b;
-            b.U16(unsigned(row)).U16(0).U16(unsigned(lastCol + 1)).U16(unsigned(std::min(0x7FFF, px * 1440 / 96)));
-            b.U16(0).U16(0).U16(options).U16(15);
+            b.U16(unsigned(row)).U16(0).U16(unsigned(lastCol + 1)).U16(height);
+            b.U16(0).U16(0).U16(options).U16(rowXf);
             out.Record(0x0208, b.b);
         }
         if (!hasCells)

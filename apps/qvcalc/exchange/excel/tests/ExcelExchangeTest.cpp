@@ -606,6 +606,9 @@ TEST_F(Excel, SheetSettingsTravel)
     s.SetScaling({0, 2, 100, 2, 3});
     s.SetZoom(150);
     s.SetFrozenPanes(1, 2);
+    // A bold row and an italic column (their records' formats).
+    s.GetOrCreateRowRecord(3)->Record().SetBold(true);
+    s.GetOrCreateColumnRecord(2)->Record().SetItalic(true);
     const std::string path = TempPath("settings.xls");
     ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
     CSWorkbook* back = NewBook();
@@ -623,6 +626,11 @@ TEST_F(Excel, SheetSettingsTravel)
     EXPECT_EQ(r.GetZoom(), 150);
     EXPECT_EQ(r.GetFrozenColumns(), 1);
     EXPECT_EQ(r.GetFrozenRows(), 2);
+    ASSERT_NE(r.GetRowRecord(3), nullptr);
+    EXPECT_TRUE(r.GetRowRecord(3)->Record().IsBold());
+    ASSERT_NE(r.GetColumnRecord(2), nullptr);
+    EXPECT_TRUE(r.GetColumnRecord(2)->Record().IsSet(CSCF_ITALIC));
+    EXPECT_EQ(r.GetColumnRecord(1), nullptr);
     Close(back);
     Close(wb);
 
