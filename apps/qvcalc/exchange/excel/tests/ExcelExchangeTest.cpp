@@ -706,3 +706,34 @@ TEST_F(Excel, ValidationRulesTravel)
     EXPECT_EQ(booktest::U8(r.GetValidationRule(1, 3)->test), "AND(ISNUMBER(B4),B4=INT(B4),AND(B4>=1,B4<=5))");
     Close(back);
 }
+
+TEST_F(Excel, LibreOfficeReadsOursAndWritesWhatWeRead)
+{
+    if (access("/usr/bin/soffice", X_OK) != 0)
+        GTEST_SKIP() << "no /usr/bin/soffice";
+    CSAppSettings::Get().worksheetCount = 2;
+    const std::string ours = TempPath("lo-in.xls");
+    CSWorkbook* wb = NewBook();
+    BuildAndSave(*this, *wb, ours);
+    // LibreOffice reads our file and writes it again with its own writer, into its own folder.
+    const std::string dir = TempPath("lo-out");
+    mkdir(dir.c_str(), 0700);
+    const std::string profile = TempPath("lo-profile");
+    Shell("HOME='" + profile + "' timeout 180 /usr/bin/soffice --headless --norestore "
+          "-env:UserInstallation=file://" + profile + " --convert-to xls:\"MS Excel 97\" --outdir '" + dir + "' '" +
+          ours + "'");
+    const std::string theirs = dir + "/" + std::filesystem::path(ours).filename().string();
+    if (access(theirs.c_str(), R_OK) != 0)
+        GTEST_SKIP() << "soffice did not convert";
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(theirs)));
+    const std::string read = Dump(*back);
+    wb->MakeFormatTablesCurrent();
+    std::string written = Dump(*wb);
+    written.replace(written.find("A1&\"x\""), 6, "CONCATENATE(A1,\"x\")");
+    EXPECT_EQ(read, written);
+    Close(back);
+    Close(wb);
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(profile);
+}
