@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -207,6 +208,9 @@ struct CSExcelExchange::ReadContext {
     std::vector<RangeFormula> shared;
     std::vector<RangeFormula> arrays;
     bool protect = false;
+    int lastObject = -1;
+    std::map<int, std::u16string> notes;
+    CSCell* lastNote = nullptr;
     WORD window2 = 0;
     int paneCols = 0, paneRows = 0;
 
@@ -732,6 +736,9 @@ bool CSExcelExchange::ReadContext::ReadSheet(const SheetEntry& entry)
 {
     shared.clear();
     arrays.clear();
+    notes.clear();
+    lastObject = -1;
+    lastNote = nullptr;
     protect = false;
     window2 = 0;
     paneCols = paneRows = 0;
@@ -1003,6 +1010,76 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
     }
     case 0x01BE: // DV
         return ReadValidation(in);
+    case 0x005D: // OBJ: the comment's object id, for the TXO and NOTE that follow
+        if (biff8) {
+            while (in.Remaining() >= 4) {
+                const WORD kind = in.U16();
+                const WORD length = in.U16();
+                if (kind == 0x0015) {
+                    const WORD type = in.U16();
+                    const WORD id = in.U16();
+                    lastObject = type == 0x19 ? int(id) : -1;
+                    break;
+                }
+                if (kind == 0)
+                    break;
+                in.Skip(length);
+            }
+        }
+        return true;
+    case 0x01B6: { // TXO: the text is in the CONTINUE records that follow
+        in.Skip(10);
+        const size_t count = in.U16();
+        std::u16string text;
+        biff::Record more;
+        if (walker.PeekId() == biff::kContinue && walker.Next(more)) {
+            biff::Cursor t(more.data);
+            const BYTE option = t.U8();
+            const size_t width = (option & 1) ? 2 : 1;
+            const size_t n = std::min(count, t.Remaining() / width);
+            for (size_t i = 0; i < n; ++i)
+                text += width == 2 ? char16_t(t.U16()) : biff::FromCp1252(t.U8());
+        }
+        while (walker.PeekId() == biff::kContinue && walker.Next(more)) {
+        }
+        if (lastObject >= 0)
+            notes[lastObject] = text;
+        lastObject = -1;
+        return true;
+    }
+    case 0x001C: { // NOTE
+        const int row = in.U16(), col = in.U16();
+        std::u16string text;
+        if (biff8) {
+            in.U16();
+            const auto it = notes.find(in.U16());
+            if (in.Failed() || it == notes.end())
+                return !in.Failed();
+            text = it->second;
+        } else {
+            const size_t count = in.U16();
+            for (BYTE b : in.Take(std::min(count, in.Remaining())))
+                text += biff::FromCp1252(b);
+            // A longer BIFF5 note goes on in NOTE records of row 0xFFFF.
+            if (row == 0xFFFF) {
+                if (lastNote)
+                    if (CSCommentData* c = lastNote->GetComment())
+                        c->SetText(c->GetText() + text);
+                return true;
+            }
+        }
+        if (row > 65535 || col > 255)
+            return true;
+        for (char16_t& ch : text)
+            if (ch == u'\r')
+                ch = u'\n';
+        CSCell* cell = sheet->GetOrCreateCell(WORD(row), BYTE(col));
+        auto comment = std::make_unique<CSCommentData>(cell);
+        comment->SetText(text);
+        cell->SetComment(std::move(comment));
+        lastNote = cell;
+        return true;
+    }
     case kWindow2:
         window2 = in.U16();
         sheet->SetShowFormulasFlag(window2 & 0x1);

@@ -737,3 +737,28 @@ TEST_F(Excel, LibreOfficeReadsOursAndWritesWhatWeRead)
     std::filesystem::remove_all(dir);
     std::filesystem::remove_all(profile);
 }
+
+TEST_F(Excel, CommentsArriveAtTheirCells)
+{
+    StreamBuilder book;
+    // OBJ (a comment, id 3), TXO with its text in a CONTINUE and its runs in another, NOTE.
+    const auto obj = Body().U16(0x0015).U16(18).U16(0x19).U16(3).U16(0).U32(0).U32(0).U32(0).U16(0).U16(0).b;
+    book.sheets.push_back({u"One", 0, {
+        {0x0203, Body().Raw(Cell(1, 2, 0)).F64(4).b},
+        {0x005D, obj},
+        {0x01B6, Body().U16(0x0212).U16(0).U32(0).U16(0).U16(5).U16(16).U32(0).b},
+        {0x003C, Body().U8(0).U8('h').U8('e').U8('l').U8('l').U8('o').b},
+        {0x003C, Body().U32(0).U32(0).U32(0x00050000).U32(0).b},
+        {0x001C, Body().U16(1).U16(2).U16(0).U16(3).Str16(u"Ann").U8(0).b},
+    }});
+    const std::string path = TempPath("comments.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    CSCell* cell = wb->GetSheet(0)->FindCell(1, 2);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_NE(cell->GetComment(), nullptr);
+    EXPECT_EQ(booktest::U8(cell->GetComment()->GetText()), "hello");
+    EXPECT_EQ(cell->GetValue().GetDouble(), 4);
+    Close(wb);
+}
