@@ -561,12 +561,19 @@ int CSExcelFormulaDecoder::Step(Context& c, BYTE token)
     case 0x39:
     case 0x59:
     case 0x79: {
-        in.U16();
+        const WORD ref = in.U16();
         const size_t index = in.U16();
         in.Skip(b8 ? 2 : 12);
-        if (index == 0 || index > m_tables.externNames.size())
+        const std::vector<std::u16string>* names = &m_tables.externNames;
+        if (b8) {
+            if (ref >= m_tables.xtiBook.size() || m_tables.xtiBook[ref] < 0 ||
+                size_t(m_tables.xtiBook[ref]) >= m_tables.bookNames.size())
+                return 1;
+            names = &m_tables.bookNames[size_t(m_tables.xtiBook[ref])];
+        }
+        if (index == 0 || index > names->size() || (*names)[index - 1].empty())
             return 1;
-        return Push(c, m_tables.externNames[index - 1]) ? 0 : 1;
+        return Push(c, (*names)[index - 1]) ? 0 : 1;
     }
     case 0x3A:
     case 0x5A:
@@ -624,6 +631,18 @@ void Put16(std::vector<BYTE>& out, unsigned v)
 }
 
 } // namespace
+
+// The engine's functions that Excel 97-2003 has only as add-ins (its analysis functions).
+bool IsAddInFunction(DWORD id)
+{
+    static constexpr DWORD kIds[] = {13051, 13052, 13056, 13063, 13066, 13179, 13180, 13184, 13191, 13192,
+                                     13194, 13198, 13199, 13200, 13203, 13204, 13205, 13206, 13215, 13216,
+                                     13222};
+    for (DWORD k : kIds)
+        if (k == id)
+            return true;
+    return false;
+}
 
 bool CSExcelReparse8::Number(double v)
 {
@@ -840,6 +859,24 @@ bool CSExcelReparse8::Operation(const CCOpFormula& op, int level)
     const DWORD id = func->GetId();
     int number = EngineToExcelFunction(id);
     const ExcelFunctionRow* row = number >= 0 ? ExcelFunction(number) : nullptr;
+    if (!row && IsAddInFunction(id)) {
+        // An add-in call: the function's name, the arguments, the call of function 255.
+        const int xti = m_tables.AddInReference();
+        const int name = m_tables.AddInName(func->GetText());
+        if (xti < 0 || name < 1 || n > 254)
+            return false;
+        m_out->push_back(0x39);
+        Put16(*m_out, unsigned(xti));
+        Put16(*m_out, unsigned(name));
+        Put16(*m_out, 0);
+        for (int i = 0; i < n; ++i)
+            if (!Node(args.GetAt(i), 0, 1))
+                return false;
+        m_out->push_back(0x42);
+        m_out->push_back(BYTE(n + 1));
+        Put16(*m_out, 0x00FF);
+        return true;
+    }
     if (!row)
         return false;
     auto argAt = [&](int i, int cls) { return Node(args.GetAt(i), 0, cls); };

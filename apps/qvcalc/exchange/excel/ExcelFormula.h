@@ -20,7 +20,10 @@ class CTX;
 struct ExcelFormulaTables {
     bool biff8 = true;
     std::vector<std::u16string> sheetNames;   // one per EXTERNSHEET reference (BIFF8) or record (BIFF5)
-    std::vector<std::u16string> externNames;  // one per EXTERNNAME, 1-based in tokens
+    std::vector<std::u16string> externNames;  // BIFF5: one per EXTERNNAME, 1-based in tokens
+    // BIFF8: the EXTERNNAMEs of each SUPBOOK, and the SUPBOOK of each EXTERNSHEET reference.
+    std::vector<std::vector<std::u16string>> bookNames;
+    std::vector<int> xtiBook;
     std::vector<std::u16string> definedNames; // one per NAME, 1-based in tokens
     std::vector<std::u16string> biff5Sheets;  // the sheets by number (BIFF5 3-D tokens)
 };
@@ -60,6 +63,10 @@ public:
     virtual int FindName(std::u16string_view name) = 0;
     // The EXTERNSHEET index of a sheet of this workbook, -1 when there is no such sheet.
     virtual int SheetReference(std::u16string_view sheetName) = 0;
+    // An add-in function: the EXTERNSHEET index of the add-in book and the 1-based index of
+    // the function's name in it.
+    virtual int AddInReference() = 0;
+    virtual int AddInName(std::u16string_view name) = 0;
 };
 
 class CSExcelReparse8 {

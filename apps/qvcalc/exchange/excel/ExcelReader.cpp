@@ -192,6 +192,7 @@ struct CSExcelExchange::ReadContext {
     struct SupBook {
         bool self = false;
         std::vector<std::u16string> sheetNames;
+        std::vector<std::u16string> externNames;
     };
     std::vector<SupBook> supbooks;
     struct Xti {
@@ -524,11 +525,15 @@ bool CSExcelExchange::ReadContext::ReadGlobals()
         case kExternName: {
             const WORD options = in.U16();
             in.Skip(4);
-            if (options & 0x18) {
-                tables.externNames.emplace_back();
-                break;
+            std::u16string name;
+            if (!(options & 0x18))
+                name = biff8 ? in.String8(true) : in.String8(false);
+            if (biff8) {
+                if (!supbooks.empty())
+                    supbooks.back().externNames.push_back(name);
+            } else {
+                tables.externNames.push_back(name);
             }
-            tables.externNames.push_back(biff8 ? in.String8(true) : in.String8(false));
             break;
         }
         default:
@@ -548,7 +553,10 @@ void CSExcelExchange::ReadContext::BuildFormulaTables()
     for (const SheetEntry& e : sheets)
         byIndex.push_back(e.program >= 0 ? e.name : std::u16string());
     tables.biff5Sheets = byIndex;
+    for (const SupBook& b : supbooks)
+        tables.bookNames.push_back(b.externNames);
     for (const Xti& x : xtis) {
+        tables.xtiBook.push_back(size_t(x.book) < supbooks.size() ? x.book : -1);
         std::u16string name;
         if (size_t(x.book) < supbooks.size() && supbooks[size_t(x.book)].self && x.first == x.last && x.first >= 0 &&
             size_t(x.first) < byIndex.size())

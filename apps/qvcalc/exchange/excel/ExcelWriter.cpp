@@ -111,6 +111,19 @@ public:
         m_xti.push_back(sheet);
         return int(m_xti.size() - 1);
     }
+    // The add-in book is the second SUPBOOK; its reference covers no sheet (0xFFFE).
+    int AddInReference() override { return Xti(kAddInSheet); }
+    int AddInName(std::u16string_view name) override
+    {
+        if (name.empty() || name.size() > 255)
+            return -1;
+        for (size_t i = 0; i < m_addins.size(); ++i)
+            if (m_addins[i] == name)
+                return int(i + 1);
+        m_addins.emplace_back(name);
+        return int(m_addins.size());
+    }
+    static constexpr int kAddInSheet = -2;
 
     WORD XfIndex(const CSFormat& format, cells::CTX& ctx);
     DWORD SharedString(const std::u16string& s)
@@ -145,6 +158,7 @@ private:
     std::vector<std::array<BYTE, 20>> m_xfs;
     std::vector<std::pair<std::u16string, std::vector<BYTE>>> m_names;
     std::vector<int> m_xti;
+    std::vector<std::u16string> m_addins;
     std::vector<std::u16string> m_sst;
     std::unordered_map<std::u16string, DWORD> m_sstIndex;
     DWORD m_sstTotal = 0;
@@ -657,10 +671,19 @@ std::vector<BYTE> WorkbookData::Write()
         out.Record(kBoundSheet, Body().U32(0).U8(sheet->IsShown() ? 0 : 1).U8(0).Str8(name).b);
     }
     out.Record(kSupBook, Body().U16(unsigned(sheetCount)).U16(0x0401).b);
+    if (!m_addins.empty()) {
+        out.Record(kSupBook, Body().U16(1).U16(0x3A01).b);
+        for (const auto& name : m_addins)
+            out.Record(0x0023, Body().U16(0).U32(0).Str8(name).U16(2).U8(0x1C).U8(0x17).b);
+    }
     Body xti;
     xti.U16(unsigned(m_xti.size()));
-    for (int s : m_xti)
-        xti.U16(0).U16(unsigned(s)).U16(unsigned(s));
+    for (int s : m_xti) {
+        if (s == kAddInSheet)
+            xti.U16(1).U16(0xFFFE).U16(0xFFFE);
+        else
+            xti.U16(0).U16(unsigned(s)).U16(unsigned(s));
+    }
     out.Record(kExternSheet, xti.b);
     for (const auto& [name, tokens] : m_names) {
         Body b;

@@ -187,6 +187,7 @@ void BuildAndSave(BookTest& test, CSWorkbook& wb, const std::string& path)
     s.SetCellText(5, 0, u"=SUM(A1..A2)");
     s.SetCellText(5, 1, u"=PMT(1000,0.05,10)");
     s.SetCellText(6, 0, u"=Total*2");
+    s.SetCellText(6, 1, u"=EDATE(D2,1)");
     s.SetCellText(0, 5, u"merged");
     s.SetCellText(0, 7, u"in a hidden row");
     CSFormat date;
@@ -260,6 +261,7 @@ print('font', b.font_list[b.xf_list[b.sheet_by_index(0).cell(0, 1).xf_index].fon
                                  " 1,3 3 45000.0 [yyyy-mm-dd]\n"
                                  " 1,4 2 70.0 [General]\n"
                                  " 1,5 2 129.5045749654566 [$#,##0.00]\n"
+                                 " 1,6 3 45031.0 [m/d/yyyy]\n"
                                  " 5,0 1 merged [General]\n"
                                  " 7,0 1 in a hidden row [General]\n"
                                  " merge 5 6 0 3\n"

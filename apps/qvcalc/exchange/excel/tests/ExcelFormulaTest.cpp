@@ -18,6 +18,8 @@ std::string Decode(const std::string& hex, char16_t sep = u',', BYTE col = 0, WO
     ExcelFormulaTables tables;
     tables.sheetNames = {u"Data 1", u""};
     tables.definedNames = {u"Total"};
+    tables.bookNames = {{}, {u"EDATE"}};
+    tables.xtiBook = {0, 0, 1};
     const std::vector<BYTE> tokens = calctest::Unhex(hex);
     CSExcelFormulaDecoder decoder(col, row, tables, sep);
     std::u16string out;
@@ -29,6 +31,8 @@ std::string Decode(const std::string& hex, char16_t sep = u',', BYTE col = 0, WO
 struct NoTables : ExcelEncodeTables {
     int FindName(std::u16string_view name) override { return name == u"TOTAL" || name == u"Total" ? 0 : -1; }
     int SheetReference(std::u16string_view) override { return -1; }
+    int AddInReference() override { return 2; }
+    int AddInName(std::u16string_view name) override { return name == u"EDATE" ? 1 : 2; }
 };
 
 std::string Encode(const char16_t* text)
@@ -72,6 +76,8 @@ TEST(ExcelFormulaDecoder, TokensBecomeEngineText)
         {"3A0100" "00000000", "<fail>"},                                    // a sheet without a name
         {"3A0500" "00000000", "<fail>"},                                    // past the list
         {"1F48AFBC9AF2D77A3E", "1e-07"},
+        {"39020001000000" + a1 + "1E0200" "4203FF00", "EDATE(A1,2)"}, // an add-in call
+        {"39010001000000" + a1 + "1E0200" "4203FF00", "<fail>"},      // a book without names
         {"1F000000000000F83F", "1.5"},
         {"1C07", "#DIV/0!"},
         {"1D01", "TRUE"},
@@ -138,6 +144,7 @@ TEST(ExcelFormulaEncoder, EngineFormulasBecomeTokens)
         {u"$A$1+B$2", "4400000000440100014003"},
         {u"Total*2", "4301000000" "1E0200" "05"},
         {u"Nope*2", "<fail>"},
+        {u"EDATE(A1,2)", "3902000100000044000000C01E0200" "4203FF00"},
         {u"{1,\"a\";TRUE,#N/A}", "4000000000000000|01010001000000000000F03F020100016100"
                                  "04010000000000000010" "2A00000000000000"},
     };

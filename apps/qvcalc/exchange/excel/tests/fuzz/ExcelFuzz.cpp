@@ -42,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         tables.biff8 = route == 2;
         tables.sheetNames = {u"A", u""};
         tables.externNames = {u"EDATE"};
+        tables.bookNames = {{}, {u"EDATE", u""}};
+        tables.xtiBook = {0, 1, 5};
         tables.definedNames = {u"N"};
         tables.biff5Sheets = {u"S"};
         const size_t split = rest.empty() ? 0 : rest[0] % (rest.size());
