@@ -256,12 +256,15 @@ WORD WorkbookData::XfIndex(const CSFormat& format, cells::CTX& ctx)
             tb |= DWORD(1) << 26;
         }
     }
-    xf[9] = 0xFC;
     xf[10] = BYTE(styles), xf[11] = BYTE(styles >> 8);
     xf[12] = BYTE(lr), xf[13] = BYTE(lr >> 8);
     for (int i = 0; i < 4; ++i)
         xf[size_t(14 + i)] = BYTE(tb >> (8 * i));
     xf[18] = BYTE(fill), xf[19] = BYTE(fill >> 8);
+    if (xf == m_xfs[15])
+        return 15;
+    // A cell XF that differs from its style states all its attributes as its own.
+    xf[9] = 0xFC;
     for (size_t i = 15; i < m_xfs.size(); ++i)
         if (m_xfs[i] == xf)
             return WORD(i);

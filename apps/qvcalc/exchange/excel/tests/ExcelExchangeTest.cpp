@@ -499,6 +499,12 @@ TEST_F(Excel, WrittenStreamHasItsRecordsInPlace)
     header.text[1] = u"Middle";
     s.SetHeader(header);
     wb->GetSheet(1)->SetCellText(0, 0, u"1");
+    wb->GetSheet(1)->SetCellText(1, 0, u"2");
+    CSFormat threePlaces;
+    CCNumberFormat nf;
+    nf.setCustomFormat(u"0.000");
+    threePlaces.Engine().SetNumberFormat(nf);
+    wb->GetSheet(1)->ApplyFormatToRange(CSRange{1, 0, 1, 0}, threePlaces, nullptr);
     wb->SetActiveSheet(1);
     const std::string path = TempPath("layout.xls");
     ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
@@ -516,6 +522,8 @@ TEST_F(Excel, WrittenStreamHasItsRecordsInPlace)
     size_t extsstEntries = 0;
     std::vector<std::u16string> headers;
     std::vector<WORD> window2;
+    std::vector<std::pair<WORD, std::u16string>> formats;
+    std::vector<WORD> numberXfs;
     while (walk.Next(r)) {
         if (r.id == 0x0809)
             bofs.push_back(r.offset);
@@ -532,9 +540,21 @@ TEST_F(Excel, WrittenStreamHasItsRecordsInPlace)
             headers.push_back(in.String16(true));
         if (r.id == 0x023E)
             window2.push_back(in.U16());
+        if (r.id == 0x041E) {
+            const WORD index = in.U16();
+            formats.emplace_back(index, in.String16(true));
+        }
+
+        if (r.id == 0x0203 && bofs.size() == 3)
+            numberXfs.push_back(WORD(r.data[4] | (r.data[5] << 8)));
     }
+    // A plain cell takes XF 15; the first format of our own is number 183.
+    EXPECT_EQ(formats, (std::vector<std::pair<WORD, std::u16string>>{{183, u"0.000"}}));
+    ASSERT_EQ(numberXfs.size(), 2u);
+    EXPECT_EQ(numberXfs[0], 15);
+    EXPECT_GT(numberXfs[1], 15);
     const std::vector<WORD> order{0x0809, 0x0161, 0x013D, 0x0019, 0x003D, 0x008D, 0x0040, 0x0022, 0x000E, 0x01B7,
-                                  0x00DA, 0x0031, 0x00E0, 0x0293, 0x0085, 0x01AE, 0x0017, 0x00FC, 0x003C, 0x00FF,
+                                  0x00DA, 0x0031, 0x041E, 0x00E0, 0x0293, 0x0085, 0x01AE, 0x0017, 0x00FC, 0x003C, 0x00FF,
                                   0x000A};
     EXPECT_EQ(globals, order);
     ASSERT_EQ(bofs.size(), 3u);
