@@ -151,6 +151,7 @@ private:
     void BuildNames();
     std::vector<BYTE> Sheet(int n);
     void SharedStrings(biff::StreamWriter& out);
+    void Comments(biff::StreamWriter& out, CSDoc& sheet, int n);
 
     CSWorkbook& m_wb;
     std::vector<std::vector<BYTE>> m_fonts;
@@ -159,6 +160,8 @@ private:
     std::vector<std::pair<std::u16string, std::vector<BYTE>>> m_names;
     std::vector<int> m_xti;
     std::vector<std::u16string> m_addins;
+    // The drawings holding the comments: drawing id and its shapes, the group included.
+    std::vector<std::pair<DWORD, DWORD>> m_drawings;
     std::vector<std::u16string> m_sst;
     std::unordered_map<std::u16string, DWORD> m_sstIndex;
     DWORD m_sstTotal = 0;
@@ -534,6 +537,8 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
             out.Record(0x01BE, dv);
     }
 
+    Comments(out, sheet, n);
+
     // WINDOW2 and PANE.
     WORD options = 0x06B6;
     if (!sheet.GetShowGrid())
@@ -572,6 +577,91 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
     }
     out.Record(kEof, std::span<const BYTE>());
     return std::move(out.Bytes());
+}
+
+// The sheet's comments as Excel keeps them: a drawing of hidden text boxes (one shape a
+// comment, anchored beside its cell), each with its OBJ, its text in a TXO and a NOTE at the cell.
+void WorkbookData::Comments(biff::StreamWriter& out, CSDoc& sheet, int n)
+{
+    struct Note {
+        int col, row;
+        std::u16string text;
+    };
+    std::vector<Note> notes;
+    int lastCol = 0, lastRow = 0;
+    sheet.GetLastCell(lastCol, lastRow);
+    sheet.EnumCells(0, 0, lastCol, lastRow, [&](CCCell* c, int col, int row) {
+        const CSCommentData* comment = static_cast<CSCell*>(c)->GetComment();
+        if (comment && notes.size() < 1023)
+            notes.push_back({col, row, comment->GetText().substr(0, 32767)});
+        return true;
+    });
+    if (notes.empty())
+        return;
+    const DWORD dg = DWORD(n + 1);
+    const DWORD base = dg << 10;
+    auto header = [](Body& b, unsigned verInst, unsigned type, size_t length) {
+        b.U16(verInst).U16(type).U32(DWORD(length));
+    };
+    // One comment's shape: FSP, OPT, anchor, client data (and its text box, in a later record).
+    constexpr size_t kOpt = 3 * 6;
+    constexpr size_t kShape = 8 + 8 + 8 + 8 + kOpt + 8 + 18 + 8 + 8;
+    constexpr size_t kGroup = 8 + 8 + 16 + 8 + 8;
+    const size_t spgr = kGroup + notes.size() * kShape;
+    Body first;
+    header(first, 0x000F, 0xF002, 16 + 8 + spgr);
+    header(first, unsigned(dg << 4), 0xF008, 8);
+    first.U32(DWORD(notes.size() + 1)).U32(base + DWORD(notes.size()));
+    header(first, 0x000F, 0xF003, spgr);
+    header(first, 0x000F, 0xF004, kGroup - 8);
+    header(first, 0x0001, 0xF009, 16);
+    first.U32(0).U32(0).U32(0).U32(0);
+    header(first, 0x0002, 0xF00A, 8);
+    first.U32(base).U32(0x005);
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const Note& note = notes[i];
+        const DWORD spid = base + DWORD(i + 1);
+        Body shape = i == 0 ? first : Body();
+        header(shape, 0x000F, 0xF004, kShape - 8);
+        header(shape, (202u << 4) | 0x2, 0xF00A, 8);
+        shape.U32(spid).U32(0xA00);
+        header(shape, (3u << 4) | 0x3, 0xF00B, kOpt);
+        shape.U16(0x0080).U32(0);          // the text's id
+        shape.U16(0x0181).U32(0x08000050); // the tooltip background
+        shape.U16(0x03BF).U32(0x00020002); // hidden until shown
+        header(shape, 0x0000, 0xF010, 18);
+        shape.U16(3)
+            .U16(unsigned(std::min(note.col + 1, 255)))
+            .U16(0)
+            .U16(unsigned(std::max(note.row - 1, 0)))
+            .U16(0)
+            .U16(unsigned(std::min(note.col + 3, 255)))
+            .U16(0)
+            .U16(unsigned(std::min(note.row + 4, 65535)))
+            .U16(0);
+        header(shape, 0x0000, 0xF011, 0);
+        out.Record(0x00EC, shape.b);
+        Body obj;
+        obj.U16(0x0015).U16(18).U16(0x19).U16(unsigned(i + 1)).U16(0x4011).U32(0).U32(0).U32(0);
+        obj.U16(0x000D).U16(22).U32(0).U32(0).U32(0).U32(0).U16(0).U32(0);
+        obj.U16(0).U16(0);
+        out.Record(0x005D, obj.b);
+        Body textbox;
+        header(textbox, 0x0000, 0xF00D, 0);
+        out.Record(0x00EC, textbox.b);
+        out.Record(0x01B6, Body().U16(0x0212).U16(0).U16(0).U16(0).U16(0).U16(unsigned(note.text.size())).U16(16).U32(0).b);
+        for (size_t at = 0; at < note.text.size(); at += 4000) {
+            Body chunk;
+            chunk.U8(1);
+            for (size_t k = at; k < std::min(note.text.size(), at + 4000); ++k)
+                chunk.U16(note.text[k]);
+            out.Record(kContinue, chunk.b);
+        }
+        out.Record(kContinue, Body().U16(0).U16(0).U32(0).U16(unsigned(note.text.size())).U16(0).U32(0).b);
+    }
+    for (size_t i = 0; i < notes.size(); ++i)
+        out.Record(0x001C, Body().U16(unsigned(notes[i].row)).U16(unsigned(notes[i].col)).U16(0).U16(unsigned(i + 1)).Str16(u"").U8(0).b);
+    m_drawings.emplace_back(dg, DWORD(notes.size() + 1));
 }
 
 void WorkbookData::SharedStrings(biff::StreamWriter& out)
@@ -672,6 +762,22 @@ std::vector<BYTE> WorkbookData::Write()
         CSDoc* sheet = m_wb.GetSheet(i);
         const std::u16string name(m_wb.GetSheetName(i).GetString());
         out.Record(kBoundSheet, Body().U32(0).U8(sheet->IsShown() ? 0 : 1).U8(0).Str8(name).b);
+    }
+    if (!m_drawings.empty()) {
+        // MSODRAWINGGROUP: the drawing group with one id cluster per drawing.
+        DWORD shapes = 0, spidMax = 0;
+        for (const auto& [dg, count] : m_drawings) {
+            shapes += count;
+            spidMax = std::max(spidMax, (dg << 10) + count);
+        }
+        Body dgg;
+        dgg.U32(spidMax + 1).U32(DWORD(m_drawings.size() + 1)).U32(shapes).U32(DWORD(m_drawings.size()));
+        for (const auto& [dg, count] : m_drawings)
+            dgg.U32(dg).U32(count + 1);
+        Body group;
+        group.U16(0x000F).U16(0xF000).U32(DWORD(8 + dgg.b.size()));
+        group.U16(0x0000).U16(0xF006).U32(DWORD(dgg.b.size())).Raw(dgg.b);
+        out.Record(0x00EB, group.b);
     }
     out.Record(kSupBook, Body().U16(unsigned(sheetCount)).U16(0x0401).b);
     if (!m_addins.empty()) {

@@ -190,6 +190,12 @@ void BuildAndSave(BookTest& test, CSWorkbook& wb, const std::string& path)
     s.SetCellText(6, 1, u"=EDATE(D2,1)");
     s.SetCellText(0, 5, u"merged");
     s.SetCellText(0, 7, u"in a hidden row");
+    {
+        CSCell* noted = s.GetOrCreateCell(1, 0);
+        auto comment = std::make_unique<CSCommentData>(noted);
+        comment->SetText(u"a note\non two lines");
+        noted->SetComment(std::move(comment));
+    }
     CSFormat date;
     CCNumberFormat nf;
     nf.setCustomFormat(u"yyyy-mm-dd");
@@ -243,6 +249,8 @@ for s in b.sheets():
             print(' hidden row', r)
     if 1 in s.colinfo_map:
         print(' width1', s.colinfo_map[1].width > 256 * 12)
+for (r, c), note in sorted(b.sheet_by_index(0).cell_note_map.items()):
+    print('note', r, c, repr(note.text))
 for n in b.name_obj_list:
     print('N', n.name, n.area2d())
 print('font', b.font_list[b.xf_list[b.sheet_by_index(0).cell(0, 1).xf_index].font_index].bold)
@@ -269,6 +277,7 @@ print('font', b.font_list[b.xf_list[b.sheet_by_index(0).cell(0, 1).xf_index].fon
                                  " width1 True\n"
                                  "S Q1-2024 1\n"
                                  " 0,0 2 7.0 [General]\n"
+                                 "note 1 0 'a note\\non two lines'\n"
                                  "N Total (<xlrd.sheet.Sheet object";
     EXPECT_EQ(dump.substr(0, expected.size()), expected) << dump;
     EXPECT_NE(dump.find(">, 0, 2, 0, 1)\nfont 1"), std::string::npos) << dump;
@@ -285,6 +294,9 @@ print('font', b.font_list[b.xf_list[b.sheet_by_index(0).cell(0, 1).xf_index].fon
     CSWorkbook* back = NewBook();
     ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
     const std::string read = Dump(*back);
+    ASSERT_NE(back->GetSheet(0)->FindCell(1, 0), nullptr);
+    ASSERT_NE(back->GetSheet(0)->FindCell(1, 0)->GetComment(), nullptr);
+    EXPECT_EQ(booktest::U8(back->GetSheet(0)->FindCell(1, 0)->GetComment()->GetText()), "a note\non two lines");
     wb->MakeFormatTablesCurrent();
     std::string written = Dump(*wb);
     // The concatenation operator arrives as the function.
@@ -605,6 +617,9 @@ TEST_F(Excel, OpensWhatSsconvertWrites)
     CSWorkbook* back = NewBook();
     ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(theirs)));
     const std::string read = Dump(*back);
+    ASSERT_NE(back->GetSheet(0)->FindCell(1, 0), nullptr);
+    ASSERT_NE(back->GetSheet(0)->FindCell(1, 0)->GetComment(), nullptr);
+    EXPECT_EQ(booktest::U8(back->GetSheet(0)->FindCell(1, 0)->GetComment()->GetText()), "a note\non two lines");
     wb->MakeFormatTablesCurrent();
     std::string written = Dump(*wb);
     written.replace(written.find("A1&\"x\""), 6, "CONCATENATE(A1,\"x\")");
@@ -750,6 +765,9 @@ TEST_F(Excel, LibreOfficeReadsOursAndWritesWhatWeRead)
     CSWorkbook* back = NewBook();
     ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(theirs)));
     const std::string read = Dump(*back);
+    ASSERT_NE(back->GetSheet(0)->FindCell(1, 0), nullptr);
+    ASSERT_NE(back->GetSheet(0)->FindCell(1, 0)->GetComment(), nullptr);
+    EXPECT_EQ(booktest::U8(back->GetSheet(0)->FindCell(1, 0)->GetComment()->GetText()), "a note\non two lines");
     wb->MakeFormatTablesCurrent();
     std::string written = Dump(*wb);
     written.replace(written.find("A1&\"x\""), 6, "CONCATENATE(A1,\"x\")");
