@@ -802,3 +802,20 @@ TEST_F(Excel, CommentsArriveAtTheirCells)
     EXPECT_EQ(cell->GetValue().GetDouble(), 4);
     Close(wb);
 }
+
+TEST_F(Excel, ANativeWorkbookNamedXlsStillOpens)
+{
+    // The native file has a "Workbook" stream too; it does not start with a BOF.
+    const std::string native = TempPath("native.qzs");
+    CSWorkbook* wb = NewBook();
+    wb->GetSheet(0)->SetCellText(0, 0, u"kept");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(native)));
+    Close(wb);
+    const std::string renamed = TempPath("native.xls");
+    booktest::WriteFile(renamed, booktest::ReadFile(native));
+    wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(renamed)));
+    EXPECT_EQ(Text8(*wb->GetSheet(0), 0, 0), "kept");
+    EXPECT_TRUE(Shown().empty());
+    Close(wb);
+}
