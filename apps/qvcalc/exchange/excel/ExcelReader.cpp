@@ -31,6 +31,11 @@ namespace {
 
 std::atomic<int> g_renamed{0};
 
+// The cells one merged area or one validation record may create (the sheet keeps a cell for
+// each position they cover).
+constexpr long long kMaxMergeCells = 1 << 17;
+constexpr int kMaxValidationCells = 1 << 14;
+
 // The largest stream image the reader takes (Excel's own limit is far below).
 constexpr ULONGLONG kMaxStream = 512ull * 1024 * 1024;
 
@@ -109,10 +114,11 @@ struct RangeFormula {
 
 // Every character but a letter, a digit or "_" becomes "_"; a changed name gets "__" and the
 // running number.
-std::u16string MakeValidSheetName(std::u16string_view name)
+// A name already taken (force) gets the suffix too; the suffix always fits in 31 characters.
+std::u16string MakeValidSheetName(std::u16string_view name, bool force)
 {
     std::u16string out(name);
-    bool changed = out.empty();
+    bool changed = out.empty() || force;
     for (char16_t& c : out)
         if (!IsCharAlphaNumericW(c) && c != u'_') {
             c = u'_';
@@ -120,7 +126,8 @@ std::u16string MakeValidSheetName(std::u16string_view name)
         }
     if (changed) {
         const std::string n = std::to_string(g_renamed++);
-        out += u"__" + std::u16string(n.begin(), n.end());
+        const std::u16string suffix = u"__" + std::u16string(n.begin(), n.end());
+        out = out.substr(0, 31 - suffix.size()) + suffix;
     }
     return out.substr(0, 31);
 }
@@ -348,12 +355,13 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
             return false;
         };
         // The workbook takes no blank in a sheet name; a leading digit gets "_" in front.
-        if (!CCSheet::IsValidSheetName(name) || name.find(u' ') != std::u16string::npos || taken(name))
-            name = MakeValidSheetName(name);
+        if (!CCSheet::IsValidSheetName(name) || name.find(u' ') != std::u16string::npos)
+            name = MakeValidSheetName(name, false);
         if (!name.empty() && name[0] >= u'0' && name[0] <= u'9')
             name = (u"_" + name).substr(0, 31);
+        // Each round adds a new number, so a free name comes.
         while (taken(name))
-            name = MakeValidSheetName(name);
+            name = MakeValidSheetName(name, true);
         used.push_back(name);
         e.name = name;
     }
@@ -1011,7 +1019,10 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
             return false;
         for (size_t i = 0; i < n; ++i) {
             const int r1 = in.U16(), r2 = in.U16(), c1 = in.U16(), c2 = in.U16();
-            if (r1 <= r2 && c1 <= c2 && c2 <= 255 && (r1 != r2 || c1 != c2))
+            // The sheet keeps a cell for every merged position: areas beyond any real use
+            // (a whole sheet) are not merged.
+            const long long area = (long long)(r2 - r1 + 1) * (c2 - c1 + 1);
+            if (r1 <= r2 && c1 <= c2 && c2 <= 255 && area > 1 && area <= kMaxMergeCells)
                 sheet->CSDataTable::MergeCells(CSRange{c1, r1, c2, r2}, nullptr);
         }
         break;
@@ -1293,9 +1304,10 @@ bool CSExcelExchange::ReadContext::ReadValidation(biff::Cursor& in)
     int lastCol = 0, lastRow = 0;
     sheet->GetLastCell(lastCol, lastRow);
     const int rowLimit = std::min(65535, lastRow + 1000);
+    int budget = kMaxValidationCells;
     for (const Range& r : list)
         for (int row = r.r1; row <= std::min(r.r2, rowLimit); ++row)
-            for (int col = r.c1; col <= r.c2; ++col) {
+            for (int col = r.c1; col <= r.c2 && budget > 0; ++col, --budget) {
                 std::unique_ptr<CCFormula> moved(formula->Copy());
                 moved->UpdateInPaste(col - baseCol, row - baseRow);
                 rule.test = moved->PrintText(ctx);

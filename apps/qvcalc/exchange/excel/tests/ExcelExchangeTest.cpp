@@ -819,3 +819,16 @@ TEST_F(Excel, ANativeWorkbookNamedXlsStillOpens)
     EXPECT_TRUE(Shown().empty());
     Close(wb);
 }
+
+TEST_F(Excel, SheetNamesTakenTwiceGetNumbers)
+{
+    StreamBuilder book;
+    for (const char16_t* name : {u"Same", u"same", u"Sheet 1", u"Sheet_1__1"})
+        book.sheets.push_back({name, 0, {}});
+    const std::string path = TempPath("names.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_EQ(Dump(*wb), "Same\nsame__0\nSheet_1__1\nSheet_1__1__2\n");
+    Close(wb);
+}
