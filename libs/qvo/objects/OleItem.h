@@ -1,0 +1,51 @@
+// The OLE client item of a host document as the drawing-object kinds see it, and the sink
+// through which the item reports to the object that shows it. The client-item library
+// implements the item; the OLE kind implements the sink.
+#pragma once
+
+#include "libs/qvo/ctx/Context.h"
+
+struct IOleObject;
+struct IStorage;
+typedef struct tagSTGMEDIUM STGMEDIUM;
+
+namespace qvo::zoo::ole {
+
+class I_item_sink : public virtual I_entity {
+public:
+    // The item's picture or state changed; true when the shown picture was refreshed.
+    virtual bool item_changed() = 0;
+    // The item goes away; the sink stops calling it.
+    virtual void item_gone() = 0;
+};
+
+class I_client_item : public virtual I_entity {
+public:
+    // An empty sink disconnects.
+    virtual void assign_to(TPtr<I_item_sink> sink) = 0;
+    // Points; applied only to a running embedded item.
+    virtual void set_extent_pt(const DPoint& size) = 0;
+    // Fills the medium with the item's enhanced metafile; failed when it has none.
+    virtual result32 render(STGMEDIUM* medium) = 0;
+    virtual bool can_activate(ctx::c_ctx ctx) = 0;
+    virtual void activate(ctx::c_ctx ctx, void* view, const DRect& rect) = 0;
+    virtual void deactivate(ctx::c_ctx ctx) = 0;
+    virtual void draw_aspect(DWORD aspect) = 0;
+    virtual DWORD draw_aspect() = 0;
+    virtual void get_clsid(CLSID* clsid) = 0;
+    // Not add-referenced; null without an object.
+    virtual IOleObject* get_com_object() = 0;
+    virtual IOleObject* com_object() = 0;
+    virtual bool hack_clear_IPersistStorage_IsDirty() = 0;
+    virtual result32 init(ctx::c_ctx ctx) = 0;
+    // false on failure; a null storage creates a new object of the class.
+    virtual bool create_stored_item_link(REFCLSID clsid, IStorage* storage) = 0;
+    virtual bool create_stored_item_embed(REFCLSID clsid, IStorage* storage) = 0;
+    virtual bool create_stored_item_ctrl(REFCLSID clsid, IStorage* storage) = 0;
+    virtual void destroy() = 0;
+};
+
+// The late-bound name of the client-item factory: (context) -> a new item.
+inline constexpr const char* create_client_item_name = "qvo::zoo::ole::shared_create_ole_client_item";
+
+} // namespace qvo::zoo::ole
