@@ -179,8 +179,6 @@ public:
         EDITSTREAM es{reinterpret_cast<DWORD_PTR>(&cookie), 0, read_buffer_chunk};
         m_services.send(EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&es));
         m_last = m_services.last();
-        if (SUCCEEDED(m_last) && es.dwError)
-            m_last = E_FAIL;
     }
 
     smart_pointer<arg::I_buff> get_rtf() override
