@@ -8,6 +8,7 @@
 #include "libs/qvo/layout/UndoTape.h"
 #include "libs/qvo/objects/OleItem.h"
 #include "libs/qvow/gfx/OldGfxWrapper.h"
+#include "libs/qvow/text/TextFactories.h"
 #include "libs/qvow/sty/StyleManager.h"
 #include "libs/qvow/tests/QvowFixture.h"
 #include "libs/qvow/zoo/Creators.h"
@@ -21,6 +22,7 @@
 #include "platform/gdi/GdiSurface.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -170,6 +172,57 @@ TEST_F(Kinds, TextBoxDrawsItsTextInsideTheInsetRectangle)
     EXPECT_EQ(dark(0, 0, w, 24), 0); // nor above it
     DeleteDC(dc);
     DeleteObject(bitmap);
+}
+
+TEST_F(Kinds, RendererPlacesTheTextTopMiddleAndBottom)
+{
+    constexpr int w = 200, h = 200;
+    const struct {
+        LONG alignment;
+        int low, high; // where the middle of the ink may lie
+    } cases[] = {{0, 20, 60}, {1, 80, 120}, {2, 140, 180}};
+    for (const auto& c : cases) {
+        HBITMAP bitmap = CreateBitmap(w, h, 1, 32, nullptr);
+        HDC dc = GdiCreateSurfaceDC(bitmap);
+        RECT all{0, 0, w, h};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        ctx::c_ctx view = ctx::c_ctx::sub_of(m_doc, ctx::level_view);
+        TPtr<gfx::I_old_gfx_x> g = query<gfx::I_old_gfx_x>(gfx::create_old(view));
+        ASSERT_TRUE(g);
+        g->set_hdc(c_variant::make<void*>(static_cast<void*>(dc)));
+        g->begin_viewport({0, 0, w, h}, {0, 0, w, h});
+        view.put_entity(ctx::keys::old_gfx, g);
+        ASSERT_EQ(qvo::text::setup_renderer(view), ok);
+
+        TPtr<I_the_object> box = zoo::create_text_box(view, {20, 20, 180, 180}, u"Middle");
+        ASSERT_TRUE(box);
+        query<zoo::text::I_text_item>(box->find_decorator(view, u"text"))->set_valign(view, c.alignment);
+        query<I_render>(box)->render(view);
+        g->set_hdc(c_variant::make<void*>(nullptr));
+        const std::filesystem::path png =
+            std::filesystem::temp_directory_path() / ("qvow-valign-" + std::to_string(c.alignment) + ".png");
+        EXPECT_TRUE(GdiSaveDCPng(dc, png.string().c_str()));
+
+        int first = -1, last = -1, left = w, right = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if ((GetPixel(dc, x, y) & 0xFF) < 0x80) {
+                    if (first < 0)
+                        first = y;
+                    last = y;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(first, 0) << "no ink for alignment " << c.alignment;
+        const int middle = (first + last) / 2;
+        EXPECT_GE(middle, c.low) << c.alignment;
+        EXPECT_LE(middle, c.high) << c.alignment;
+        EXPECT_LT(last - first, 30); // laid out once, not stretched
+        // Centred paragraphs: the ink sits around the middle of the box.
+        EXPECT_NEAR((left + right) / 2.0, 100.0, 12.0);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
 }
 
 TEST_F(Kinds, TextArtWritesItsTextIntoTheShapeOnAttachAndChange)

@@ -5,9 +5,9 @@
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
 #include "platform/com/StgApi.h"
-#include "platform/richedit/public/TextServ.h"
+#include "libs/qvow/text/WindowlessHost.h"
 #include "platform/richedit/public/Tom.h"
-#include "platform/gdi/Gdi.h"
+#include "platform/richedit/public/Tom.h"
 
 #include <cstring>
 #include <memory>
@@ -20,26 +20,6 @@ namespace {
 
 constexpr DWORD helper_property_bits = 0x4E3;
 
-// The cookie of the stream-in reader: the bytes and how far they were handed over.
-struct read_cookie {
-    const BYTE* data;
-    LONG length;
-    LONG position;
-};
-
-DWORD CALLBACK read_buffer_chunk(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb)
-{
-    auto* c = reinterpret_cast<read_cookie*>(cookie);
-    LONG n = std::min(cb, c->length - c->position);
-    if (n <= 0)
-        return static_cast<DWORD>(-1);
-    std::memcpy(buffer, c->data + c->position, static_cast<size_t>(n));
-    if (pcb)
-        *pcb = n;
-    c->position += n;
-    return 0;
-}
-
 DWORD CALLBACK write_stream_chunk(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb)
 {
     auto* stream = reinterpret_cast<IStream*>(cookie);
@@ -49,55 +29,6 @@ DWORD CALLBACK write_stream_chunk(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG
         *pcb = static_cast<LONG>(written);
     return SUCCEEDED(hr) ? 0 : static_cast<DWORD>(-1);
 }
-
-template <class T>
-void release(T*& p)
-{
-    if (p)
-        p->Release();
-    p = nullptr;
-}
-
-// One text-services instance and its document, released together.
-class services {
-public:
-    ~services()
-    {
-        release(m_document);
-        release(m_services);
-    }
-
-    bool create(ITextHost* host)
-    {
-        IUnknown* unknown = nullptr;
-        if (FAILED(CreateTextServices(nullptr, host, &unknown)) || !unknown)
-            return false;
-        unknown->QueryInterface(IID_ITextServices, reinterpret_cast<void**>(&m_services));
-        unknown->QueryInterface(IID_ITextDocument, reinterpret_cast<void**>(&m_document));
-        unknown->Release();
-        if (!m_services)
-            return false;
-        m_services->OnTxPropertyBitsChange(helper_property_bits, helper_property_bits);
-        return true;
-    }
-
-    LRESULT send(UINT msg, WPARAM w, LPARAM l)
-    {
-        LRESULT r = 0;
-        m_last = m_services->TxSendMessage(msg, w, l, &r);
-        return r;
-    }
-
-    ITextServices* operator->() const { return m_services; }
-    ITextDocument* document() const { return m_document; }
-    HRESULT last() const { return m_last; }
-    void set_last(HRESULT hr) { m_last = hr; }
-
-private:
-    ITextServices* m_services = nullptr;
-    ITextDocument* m_document = nullptr;
-    HRESULT m_last = S_OK;
-};
 
 smart_pointer<arg::I_buff> owned_copy(const void* data, size_t n)
 {
@@ -130,22 +61,13 @@ smart_pointer<arg::I_buff> build_list(const std::vector<std::pair<LONG, Format>>
     return b;
 }
 
-class IMP_helper : public O_entity_root, public I_helper, public ITextHost {
+class IMP_helper : public O_entity_root, public I_helper, public text::windowless_host {
 public:
+    IMP_helper() : windowless_host(helper_property_bits) {}
+
     result32 final_construct(ctx::c_ctx)
     {
-        std::memset(&m_cf, 0, sizeof m_cf);
-        m_cf.cbSize = sizeof m_cf;
-        m_cf.dwMask = 0xE8000000;
-        m_cf.yHeight = 200;
-        m_cf.crTextColor = 0;
-        m_cf.bCharSet = DEFAULT_CHARSET;
-        std::memcpy(m_cf.szFaceName, u"Arial", 6 * sizeof(WCHAR));
-        std::memset(&m_pf, 0, sizeof m_pf);
-        m_pf.cbSize = sizeof m_pf;
-        m_pf.dwMask = PFM_ALIGNMENT;
-        m_pf.wAlignment = PFA_CENTER;
-        return m_services.create(this) ? ok : failed;
+        return create_services() ? ok : failed;
     }
 
     // ---- I_helper ----
@@ -175,10 +97,7 @@ public:
             m_last = E_INVALIDARG;
             return;
         }
-        read_cookie cookie{static_cast<const BYTE*>(rtf->data()), static_cast<LONG>(rtf->size()), 0};
-        EDITSTREAM es{reinterpret_cast<DWORD_PTR>(&cookie), 0, read_buffer_chunk};
-        m_services.send(EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&es));
-        m_last = m_services.last();
+        m_last = stream_in_rtf(rtf->data(), static_cast<LONG>(rtf->size()));
     }
 
     smart_pointer<arg::I_buff> get_rtf() override
@@ -189,8 +108,8 @@ public:
             return {};
         }
         EDITSTREAM es{reinterpret_cast<DWORD_PTR>(stream), 0, write_stream_chunk};
-        m_services.send(EM_STREAMOUT, SF_RTF, reinterpret_cast<LPARAM>(&es));
-        m_last = m_services.last();
+        send(EM_STREAMOUT, SF_RTF, reinterpret_cast<LPARAM>(&es));
+        m_last = m_sent;
         STATSTG st{};
         stream->Stat(&st, STATFLAG_NONAME);
         const UINT32 n = static_cast<UINT32>(st.cbSize.QuadPart);
@@ -234,8 +153,8 @@ public:
     HRESULT set_char_format_all(const CHARFORMAT2W* cf) override
     {
         select(0, -1);
-        m_services.send(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(cf));
-        return m_services.last();
+        send(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(cf));
+        return m_sent;
     }
     void set_char_format_runs(const void* runs, LONG count) override
     {
@@ -244,8 +163,8 @@ public:
     HRESULT set_para_format_all(const PARAFORMAT2* pf) override
     {
         select(0, -1);
-        m_services.send(EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(pf));
-        return m_services.last();
+        send(EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(pf));
+        return m_sent;
     }
     void set_para_format_runs(const void* runs, LONG count) override
     {
@@ -256,7 +175,7 @@ public:
     {
         select(0, -1);
         read_char_format(cf);
-        return m_services.last();
+        return m_sent;
     }
     HRESULT get_char_format_of(void* run) override
     {
@@ -267,13 +186,13 @@ public:
         CHARFORMAT2W cf;
         read_char_format(&cf);
         std::memcpy(p + 8, &cf, sizeof cf);
-        return m_services.last();
+        return m_sent;
     }
     HRESULT get_para_format_all(PARAFORMAT2* pf) override
     {
         select(0, -1);
         read_para_format(pf);
-        return m_services.last();
+        return m_sent;
     }
     HRESULT get_para_format_of(void* run) override
     {
@@ -284,7 +203,7 @@ public:
         PARAFORMAT2 pf;
         read_para_format(&pf);
         std::memcpy(p + 8, &pf, sizeof pf);
-        return m_services.last();
+        return m_sent;
     }
 
     smart_pointer<arg::I_buff> get_char_format_runs_in(LONG start, LONG end) override
@@ -328,7 +247,7 @@ public:
     {
         select(0, -1);
         ITextSelection* selection = nullptr;
-        if (m_services.document() && SUCCEEDED(m_services.document()->GetSelection(&selection)) && selection) {
+        if (m_document && SUCCEEDED(m_document->GetSelection(&selection)) && selection) {
             m_last = selection->ChangeCase(type);
             selection->Release();
         }
@@ -349,96 +268,6 @@ public:
     }
     STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(add_ref()); }
     STDMETHODIMP_(ULONG) Release() override { return static_cast<ULONG>(release()); }
-    STDMETHODIMP_(HDC) TxGetDC() override { return nullptr; }
-    STDMETHODIMP_(INT) TxReleaseDC(HDC) override { return 0; }
-    STDMETHODIMP_(BOOL) TxShowScrollBar(INT, BOOL) override { return TRUE; }
-    STDMETHODIMP_(BOOL) TxEnableScrollBar(INT, INT) override { return TRUE; }
-    STDMETHODIMP_(BOOL) TxSetScrollRange(INT, LONG, INT, BOOL) override { return TRUE; }
-    STDMETHODIMP_(BOOL) TxSetScrollPos(INT, INT, BOOL) override { return TRUE; }
-    STDMETHODIMP_(void) TxInvalidateRect(LPCRECT, BOOL) override {}
-    STDMETHODIMP_(void) TxViewChange(BOOL) override {}
-    STDMETHODIMP_(BOOL) TxCreateCaret(HBITMAP, INT, INT) override { return FALSE; }
-    STDMETHODIMP_(BOOL) TxShowCaret(BOOL) override { return FALSE; }
-    STDMETHODIMP_(BOOL) TxSetCaretPos(INT, INT) override { return FALSE; }
-    STDMETHODIMP_(BOOL) TxSetTimer(UINT, UINT) override { return FALSE; }
-    STDMETHODIMP_(void) TxKillTimer(UINT) override {}
-    STDMETHODIMP_(void) TxScrollWindowEx(INT, INT, LPCRECT, LPCRECT, HRGN, LPRECT, UINT) override {}
-    STDMETHODIMP_(void) TxSetCapture(BOOL) override {}
-    STDMETHODIMP_(void) TxSetFocus() override {}
-    STDMETHODIMP_(void) TxSetCursor(HCURSOR, BOOL) override {}
-    STDMETHODIMP_(BOOL) TxScreenToClient(LPPOINT) override { return TRUE; }
-    STDMETHODIMP_(BOOL) TxClientToScreen(LPPOINT) override { return TRUE; }
-    STDMETHODIMP TxActivate(LONG*) override { return S_OK; }
-    STDMETHODIMP TxDeactivate(LONG) override { return S_OK; }
-    STDMETHODIMP TxGetClientRect(LPRECT prc) override
-    {
-        if (prc)
-            *prc = RECT{};
-        return S_OK;
-    }
-    STDMETHODIMP TxGetViewInset(LPRECT prc) override
-    {
-        if (prc)
-            *prc = RECT{};
-        return S_OK;
-    }
-    STDMETHODIMP TxGetCharFormat(const CHARFORMATW** ppCF) override
-    {
-        *ppCF = &m_cf;
-        return S_OK;
-    }
-    STDMETHODIMP TxGetParaFormat(const PARAFORMAT** ppPF) override
-    {
-        *ppPF = &m_pf;
-        return S_OK;
-    }
-    STDMETHODIMP_(COLORREF) TxGetSysColor(int index) override { return GetSysColor(index); }
-    STDMETHODIMP TxGetBackStyle(TXTBACKSTYLE* style) override
-    {
-        *style = TXTBACK_TRANSPARENT;
-        return S_OK;
-    }
-    STDMETHODIMP TxGetMaxLength(DWORD* length) override
-    {
-        *length = static_cast<DWORD>(-1);
-        return S_OK;
-    }
-    STDMETHODIMP TxGetScrollBars(DWORD* bars) override
-    {
-        *bars = 0x3020C0;
-        return S_OK;
-    }
-    STDMETHODIMP TxGetPasswordChar(TCHAR* ch) override
-    {
-        *ch = u'*';
-        return S_OK;
-    }
-    STDMETHODIMP TxGetAcceleratorPos(LONG* cp) override
-    {
-        *cp = -1;
-        return S_OK;
-    }
-    STDMETHODIMP TxGetExtent(SIZEL* extent) override
-    {
-        *extent = SIZEL{1000, 1000};
-        return S_OK;
-    }
-    STDMETHODIMP OnTxCharFormatChange(const CHARFORMATW*) override { return S_OK; }
-    STDMETHODIMP OnTxParaFormatChange(const PARAFORMAT*) override { return S_OK; }
-    STDMETHODIMP TxGetPropertyBits(DWORD mask, DWORD* bits) override
-    {
-        *bits = mask & helper_property_bits;
-        return S_OK;
-    }
-    STDMETHODIMP TxNotify(DWORD, void*) override { return S_OK; }
-    STDMETHODIMP_(HIMC) TxImmGetContext() override { return nullptr; }
-    STDMETHODIMP_(void) TxImmReleaseContext(HIMC) override {}
-    STDMETHODIMP TxGetSelectionBarWidth(LONG* width) override
-    {
-        *width = 0;
-        return S_OK;
-    }
-
 private:
     static LONG load_long(const BYTE* p)
     {
@@ -447,19 +276,26 @@ private:
         return v;
     }
 
-    void select(LONG first, LONG last) { m_services.send(EM_SETSEL, static_cast<WPARAM>(first), last); }
+    LRESULT send(UINT msg, WPARAM w, LPARAM l)
+    {
+        LRESULT r = 0;
+        m_sent = m_services->TxSendMessage(msg, w, l, &r);
+        return r;
+    }
+
+    void select(LONG first, LONG last) { send(EM_SETSEL, static_cast<WPARAM>(first), last); }
 
     void read_char_format(CHARFORMAT2W* cf)
     {
         std::memset(cf, 0, sizeof *cf);
         cf->cbSize = sizeof *cf;
-        m_services.send(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(cf));
+        send(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(cf));
     }
     void read_para_format(PARAFORMAT2* pf)
     {
         std::memset(pf, 0, sizeof *pf);
         pf->cbSize = sizeof *pf;
-        m_services.send(EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(pf));
+        send(EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(pf));
     }
 
     template <class Format>
@@ -470,15 +306,15 @@ private:
             Format f;
             std::memcpy(&f, p + 8, sizeof f);
             select(load_long(p), load_long(p + 4));
-            m_services.send(msg, w, reinterpret_cast<LPARAM>(&f));
+            send(msg, w, reinterpret_cast<LPARAM>(&f));
         }
-        m_last = m_services.last();
+        m_last = m_sent;
     }
 
     ITextRange* make_range(LONG first, LONG limit)
     {
         ITextRange* range = nullptr;
-        if (!m_services.document() || FAILED(m_services.document()->Range(first, limit, &range)))
+        if (!m_document || FAILED(m_document->Range(first, limit, &range)))
             return nullptr;
         return range;
     }
@@ -538,9 +374,7 @@ private:
     }
 
     HRESULT m_last = S_OK;
-    CHARFORMAT2W m_cf;
-    PARAFORMAT2 m_pf;
-    services m_services;
+    HRESULT m_sent = S_OK;
 };
 
 } // namespace

@@ -30,6 +30,8 @@ public:
 
 // Empty when the text services cannot be created.
 TPtr<I_renderer> create_renderer(ctx::c_ctx ctx);
+// A renderer for the view (key 0x104 at the view level); failed when none can be made.
+result32 setup_renderer(ctx::c_ctx ctx);
 // Empty when the text services cannot be created.
 TPtr<I_editor_x> create_editor(ctx::c_ctx ctx);
 
