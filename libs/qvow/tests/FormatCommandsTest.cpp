@@ -1,5 +1,10 @@
 #include "libs/qvow/cmd/FormatCommands.h"
+#include "libs/qvow/cmd/TextFormatCommands.h"
+#include "libs/qvo/signals/Signals.h"
+#include "libs/qvow/zoo/TextItem.h"
+#include "platform/richedit/public/RichEdit.h"
 
+#include "libs/qvo/commands/ArgBuff.h"
 #include "libs/qvo/core/ComPtr0.h"
 #include "libs/qvo/tests/CommandsTestSupport.h"
 #include "libs/qvow/sty/StyleManager.h"
@@ -115,6 +120,44 @@ TEST_F(FormatCommands, DefaultsNeedExactlyOneStyledObject)
     TPtr<I_the_object> fresh = zoo::create_autoshape(ctx(), {0, 0, 5, 5}, 1, {});
     EXPECT_EQ(query<I_drawing_stub>(fresh->get_shape2(ctx()))->effective_attributes()->find(0x181, true).value,
               0x0000FF);
+}
+
+TEST_F(FormatCommands, TextFormatsEverySelectedBoxAndQueriesTheFirst)
+{
+    ASSERT_EQ(setup_cmd_format_text(ctx(), nullptr), ok);
+    std::vector<TPtr<zoo::text::I_text_item>> texts;
+    for (const char16_t* t : {u"first box", u"second box"}) {
+        TPtr<I_the_object> box = zoo::create_text_box(ctx(), {0, 0, 50, 20}, t);
+        m_view.objs.push_back(query<I_base_object>(box));
+        m_view.root->insert(ctx(), m_view.objs.back(), -1);
+        texts.push_back(query<zoo::text::I_text_item>(box->find_decorator(ctx(), u"text")));
+    }
+    m_view.select({2, 3});
+    signals::fire_signal_change_sel_root(ctx(), {});
+    ASSERT_TRUE(m_view.enabled(cmd_text_valign));
+
+    CHARFORMAT2W bold{};
+    bold.cbSize = sizeof bold;
+    bold.dwMask = CFM_BOLD;
+    bold.dwEffects = CFE_BOLD;
+    ASSERT_TRUE(m_view.fire(cmd_text_char_format, &bold));
+    CHARFORMAT2W now{};
+    ASSERT_TRUE(cmd::fire(ctx(), cmd::kind_query, cmd_text_char_format, &now));
+    EXPECT_TRUE(now.dwEffects & CFE_BOLD);
+
+    INT bottom = 2;
+    ASSERT_TRUE(m_view.fire(cmd_text_valign, &bottom));
+    EXPECT_EQ(texts[0]->get_valign(ctx()), 2);
+    EXPECT_EQ(texts[1]->get_valign(ctx()), 2);
+    INT got = 0;
+    ASSERT_TRUE(cmd::fire(ctx(), cmd::kind_query, cmd_text_valign, &got));
+    EXPECT_EQ(got, 2);
+
+    INT upper = 1;
+    ASSERT_TRUE(m_view.fire(cmd_text_change_case, &upper));
+    EXPECT_EQ(zoo::text::buffer_text(texts[1]->get_plain_text(ctx()).get()), u"SECOND BOX");
+    ASSERT_TRUE(m_view.undo());
+    EXPECT_EQ(zoo::text::buffer_text(texts[1]->get_plain_text(ctx()).get()), u"second box");
 }
 
 } // namespace
