@@ -19,30 +19,35 @@ public:
     virtual void item_gone() = 0;
 };
 
-class I_client_item : public virtual I_entity {
+// Owned by the host document (or deleted through destroy); never counted.
+class I_client_item {
 public:
+    virtual ~I_client_item() = default;
     // An empty sink disconnects.
     virtual void assign_to(TPtr<I_item_sink> sink) = 0;
-    // Points; applied only to a running embedded item.
+    // Points; applied only to a running embedded object that recomposes on resize.
     virtual void set_extent_pt(const DPoint& size) = 0;
+    // Points; (0, 0) when the object tells no extent.
+    virtual DPoint get_extent_pt() = 0;
     // Fills the medium with the item's enhanced metafile; failed when it has none.
     virtual result32 render(STGMEDIUM* medium) = 0;
     virtual bool can_activate(ctx::c_ctx ctx) = 0;
     virtual void activate(ctx::c_ctx ctx, void* view, const DRect& rect) = 0;
     virtual void deactivate(ctx::c_ctx ctx) = 0;
+    virtual bool is_ip_active(ctx::c_ctx ctx) = 0;
+    virtual void destroy() = 0;
     virtual void draw_aspect(DWORD aspect) = 0;
     virtual DWORD draw_aspect() = 0;
     virtual void get_clsid(CLSID* clsid) = 0;
     // Not add-referenced; null without an object.
-    virtual IOleObject* get_com_object() = 0;
     virtual IOleObject* com_object() = 0;
-    virtual bool hack_clear_IPersistStorage_IsDirty() = 0;
-    virtual result32 init(ctx::c_ctx ctx) = 0;
+    virtual IOleObject* get_com_object() = 0;
     // false on failure; a null storage creates a new object of the class.
     virtual bool create_stored_item_link(REFCLSID clsid, IStorage* storage) = 0;
     virtual bool create_stored_item_embed(REFCLSID clsid, IStorage* storage) = 0;
     virtual bool create_stored_item_ctrl(REFCLSID clsid, IStorage* storage) = 0;
-    virtual void destroy() = 0;
+    virtual bool hack_clear_IPersistStorage_IsDirty() = 0;
+    virtual result32 init(ctx::c_ctx ctx) = 0;
 };
 
 // The late-bound name of the client-item factory: (context) -> a new item.

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace {
@@ -268,11 +269,12 @@ TEST_F(Kinds, TextArtWritesItsTextIntoTheShapeOnAttachAndChange)
 }
 
 // A client item that renders a red metafile and logs what it is told.
-class FakeItem : public O_entity_root, public zoo::ole::I_client_item {
+class FakeItem : public zoo::ole::I_client_item {
 public:
-    result32 final_construct(ctx::c_ctx) { return ok; }
     void assign_to(TPtr<zoo::ole::I_item_sink> s) override { sink = s.get(); }
     void set_extent_pt(const DPoint& size) override { extent = size; }
+    DPoint get_extent_pt() override { return extent; }
+    bool is_ip_active(ctx::c_ctx) override { return false; }
     result32 render(STGMEDIUM* medium) override
     {
         if (!renders)
@@ -313,8 +315,8 @@ public:
 
 TEST_F(Kinds, OleFrameShowsTheItemsMetafileAndTellsItsSize)
 {
-    TPtr<zoo::ole::I_client_item> held = create_entity<zoo::ole::I_client_item, FakeItem>(m_doc);
-    auto* item = dynamic_cast<FakeItem*>(held.get());
+    auto held = std::make_unique<FakeItem>();
+    FakeItem* item = held.get();
     TPtr<I_the_object> ole = zoo::create_ole(m_doc, {10, 10, 82, 46}, item);
     ASSERT_TRUE(ole);
     ASSERT_TRUE(item->sink);
@@ -347,9 +349,9 @@ TEST_F(Kinds, OleFrameShowsTheItemsMetafileAndTellsItsSize)
     item->renders = true;
     ctx::c_ctx loading = ctx::c_ctx::sub_of(m_doc, ctx::level_none);
     loading.put_value(0x601, LONG{3});
-    TPtr<zoo::ole::I_client_item> other = create_entity<zoo::ole::I_client_item, FakeItem>(m_doc);
+    auto other = std::make_unique<FakeItem>();
     TPtr<I_the_object> loaded = zoo::create_ole(loading, {0, 0, 5, 5}, other.get());
-    EXPECT_EQ(dynamic_cast<FakeItem*>(other.get())->rendered, 0);
+    EXPECT_EQ(other->rendered, 0);
     EXPECT_EQ(loaded->get_marker(loading), 0);
 
     // A clone is inert; an item that goes away leaves an inert decorator.
