@@ -13,8 +13,6 @@
 
 namespace qvo::text {
 
-I_editor_x::~I_editor_x() = default;
-
 namespace {
 
 // Rich text, multi-line, save selection, word wrap.
@@ -138,11 +136,6 @@ result32 setup_renderer(ctx::c_ctx ctx)
         return failed;
     ctx.put_entity_at(ctx::level_view, ctx::keys::text_renderer, r);
     return ok;
-}
-
-TPtr<I_editor_x> create_editor(ctx::c_ctx)
-{
-    return {};
 }
 
 } // namespace qvo::text

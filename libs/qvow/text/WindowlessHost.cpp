@@ -10,8 +10,6 @@ namespace qvo::text {
 
 namespace {
 
-constexpr DWORD announced_mask = 0x4E3;
-
 // The cookie of the stream-in reader: the bytes and how far they were handed over.
 struct read_cookie {
     const BYTE* data;
@@ -75,7 +73,7 @@ bool windowless_host::create_services()
     unknown->Release();
     if (!m_services)
         return false;
-    m_services->OnTxPropertyBitsChange(announced_mask, m_property_bits);
+    m_services->OnTxPropertyBitsChange(m_announced_mask, m_property_bits);
     return true;
 }
 

@@ -64,6 +64,7 @@ protected:
     PARAFORMAT2 m_pf;
     SIZEL m_extent{1000, 1000};
     DWORD m_property_bits;
+    DWORD m_announced_mask = 0x4E3;
     ITextServices* m_services = nullptr;
     ITextDocument* m_document = nullptr;
 };

@@ -82,15 +82,20 @@ private:
             return action_unrecognised;
         }
         if (!art)
-            m_editor->set_valign(m_master->get_valign(c));
+            m_editor->set_valign(c, m_master->get_valign(c));
         const D_rotation t = layout_transform(c);
         const DRect view = rect::map_rect(t, rect::normalised(r));
-        const double unit = c.get<double>(ctx::keys::view_scale, 1.0);
-        const DPoint zoom{t.sx * unit, t.sy * unit};
-        if (rtf && rtf->data())
-            m_editor->start_rtf(c, view, zoom, rtf);
-        else
-            m_editor->start_text(c, view, zoom, m_master->get_plain_text(c));
+        const double zoom = t.sx * c.get<double>(ctx::keys::view_scale, 1.0);
+        const bool opened = rtf && rtf->data() ? m_editor->begin_rtf(c, view, zoom, rtf.get())
+                                               : m_editor->begin_text(c, view, zoom, m_master->get_plain_text(c).get());
+        if (!opened) {
+            m_editor.reset();
+            if (!art) {
+                m_master->set_being_edited(c, false);
+                signals::fire_view_change(c);
+            }
+            return action_unrecognised;
+        }
         return action_done;
     }
 
@@ -99,14 +104,14 @@ private:
         if (m_editor) {
             TPtr<qvo::text::I_editor_x> editor = std::move(m_editor);
             if (m_master->is_text_art()) {
-                m_master->set_plain_text(c, editor->get_text());
+                m_master->set_plain_text(c, editor->end_text(c));
                 return;
             }
             undo::help::record_on(c);
-            smart_pointer<arg::I_buff> rtf = editor->get_rtf();
-            if (editor->get_valign() != m_master->get_valign(c))
-                m_master->set_valign(c, editor->get_valign());
-            if (editor->is_modified())
+            smart_pointer<arg::I_buff> rtf = editor->end_rtf(c);
+            if (editor->get_valign(c) != m_master->get_valign(c))
+                m_master->set_valign(c, editor->get_valign(c));
+            if (editor->is_modified(c))
                 m_master->set_rich_text(c, rtf);
             TPtr<undo::I_tape> tape = undo::help::record_off(c);
             undo::help::pack_and_pass_rsrc(c, reinterpret_cast<const WCHAR*>(string_edit_text),
