@@ -4,10 +4,8 @@
 #pragma once
 
 #include "libs/qvo/ctx/Context.h"
+#include "platform/com/OleIdl.h"
 
-struct IOleObject;
-struct IStorage;
-typedef struct tagSTGMEDIUM STGMEDIUM;
 
 namespace qvo::zoo::ole {
 
@@ -54,3 +52,32 @@ public:
 inline constexpr const char* create_client_item_name = "qvo::zoo::ole::shared_create_ole_client_item";
 
 } // namespace qvo::zoo::ole
+
+namespace qvo::clipboard {
+
+// One format offered by a paste-special dialog: the record of the platform's dialog, whose
+// text fields are pointer-sized here (so the record is larger than 36 bytes on 64-bit). In the
+// entries a caller passes, name holds a string id.
+struct paste_entry {
+    FORMATETC format;
+    LONG_PTR name;
+    LONG_PTR result_text;
+    DWORD flags;
+    DWORD scratch;
+};
+
+class I_paste_special_dialog : public virtual I_entity {
+public:
+    // Adds each entry with the name and result text of its string ("name\nresult"); the count.
+    virtual int add_formats(ctx::c_ctx ctx, const paste_entry* entries, int count) = 0;
+    // true when the user confirmed.
+    virtual bool do_modal(ctx::c_ctx ctx) = 0;
+    // false when nothing was chosen (out untouched).
+    virtual bool selection(paste_entry* out) = 0;
+};
+
+// The late-bound creator "qvo::clipboard::create_paste_special_dialog".
+using create_paste_special_dialog_fn = TPtr<I_paste_special_dialog>(ctx::c_ctx ctx, const paste_entry* entries,
+                                                                     int count);
+
+} // namespace qvo::clipboard

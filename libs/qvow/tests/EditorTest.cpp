@@ -7,6 +7,7 @@
 #include "libs/qvow/text/TextFactories.h"
 #include "libs/qvow/zoo/Creators.h"
 #include "libs/qvow/zoo/TextItem.h"
+#include "platform/richedit/public/RichEdit.h"
 #include "platform/user/WinUser.h"
 
 namespace {
@@ -100,6 +101,40 @@ TEST_F(Editor, WindowFollowsTheAlignmentAndClosesOnce)
     EXPECT_EQ(zoo::text::buffer_text(first.get()), u"xHello");
     EXPECT_FALSE(e->end_text(ctx()));
     EXPECT_FALSE(e->end_rtf(ctx()));
+}
+
+TEST_F(Editor, CommandsReachTheOpenEditorOnly)
+{
+    TPtr<text::I_editor_x> e = text::create_editor(ctx());
+    ASSERT_TRUE(e);
+    constexpr LONG char_format = 0xA0007, valign = 0xA002C, copy = 0xA0020, change_case = 0xA002F;
+    EXPECT_FALSE(cmd::fire(ctx(), cmd::kind_can_execute, char_format, nullptr));
+    smart_pointer<arg::I_buff> text = zoo::text::text_buffer(u"mixed words");
+    ASSERT_TRUE(e->begin_text(ctx(), {0, 0, 200, 40}, 1.0, text.get()));
+
+    INT where = -1;
+    ASSERT_TRUE(cmd::fire(ctx(), cmd::kind_query, valign, &where));
+    EXPECT_EQ(where, 1);
+    INT bottom = 2;
+    ASSERT_TRUE(cmd::fire(ctx(), cmd::kind_execute, valign, &bottom));
+    EXPECT_EQ(e->get_valign(ctx()), 2);
+    EXPECT_TRUE(cmd::fire(ctx(), cmd::kind_can_execute, copy, nullptr)); // even with an empty selection
+
+    SendMessageW(e->window(), EM_SETSEL, 0, -1);
+    CHARFORMAT2W bold{};
+    bold.cbSize = sizeof bold;
+    bold.dwMask = CFM_BOLD;
+    bold.dwEffects = CFE_BOLD;
+    ASSERT_TRUE(cmd::fire(ctx(), cmd::kind_execute, char_format, &bold));
+    CHARFORMAT2W now{};
+    ASSERT_TRUE(cmd::fire(ctx(), cmd::kind_query, char_format, &now));
+    EXPECT_TRUE(now.dwEffects & CFE_BOLD);
+    INT upper = 1;
+    ASSERT_TRUE(cmd::fire(ctx(), cmd::kind_execute, change_case, &upper));
+    EXPECT_EQ(zoo::text::buffer_text(e->get_text(ctx()).get()), u"MIXED WORDS");
+
+    e->end_rtf(ctx());
+    EXPECT_FALSE(cmd::fire(ctx(), cmd::kind_can_execute, char_format, nullptr));
 }
 
 } // namespace

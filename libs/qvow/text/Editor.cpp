@@ -73,7 +73,10 @@ public:
         wc.lpszClassName = class_name;
         RegisterClassExW(&wc); // already registered by another editor: fine
         m_extent = SIZEL{0, 0};
-        return create_services() ? ok : failed;
+        if (!create_services())
+            return failed;
+        m_handler = create_edit_handler(c, this);
+        return ok;
     }
 
     // ---- I_editor_x ----
@@ -158,6 +161,37 @@ public:
         }
     }
     HWND window() override { return m_window; }
+
+    bool can_paste(ctx::c_ctx, IDataObject* data, WORD format) override
+    {
+        ITextSelection* selection = selection_of();
+        if (!selection)
+            return false;
+        VARIANT v = data_variant(data);
+        LONG answer = tomFalse;
+        m_last = selection->CanPaste(data ? &v : nullptr, format, &answer);
+        selection->Release();
+        return answer == tomTrue;
+    }
+    bool has_selection(ctx::c_ctx) override
+    {
+        ITextSelection* selection = selection_of();
+        if (selection)
+            selection->Release();
+        return selection != nullptr;
+    }
+    result32 paste(ctx::c_ctx, IDataObject* data, WORD format) override
+    {
+        ITextSelection* selection = selection_of();
+        if (!selection)
+            return failed;
+        VARIANT v = data_variant(data);
+        m_last = selection->Paste(data ? &v : nullptr, format);
+        selection->Release();
+        return FAILED(m_last) ? failed : ok;
+    }
+    result32 copy(ctx::c_ctx) override { return clipboard(false); }
+    result32 cut(ctx::c_ctx) override { return clipboard(true); }
 
     // ---- ITextHost: bound to the editing window ----
     STDMETHODIMP QueryInterface(REFIID iid, void** pp) override
@@ -303,6 +337,30 @@ public:
     }
 
 private:
+    ITextSelection* selection_of()
+    {
+        ITextSelection* selection = nullptr;
+        if (!m_document || FAILED(m_document->GetSelection(&selection)))
+            return nullptr;
+        return selection;
+    }
+    static VARIANT data_variant(IDataObject* data)
+    {
+        VARIANT v{};
+        v.vt = VT_UNKNOWN;
+        v.punkVal = reinterpret_cast<IUnknown*>(data);
+        return v;
+    }
+    result32 clipboard(bool cut)
+    {
+        ITextSelection* selection = selection_of();
+        if (!selection)
+            return failed;
+        m_last = cut ? selection->Cut(nullptr) : selection->Copy(nullptr);
+        selection->Release();
+        return FAILED(m_last) ? failed : ok;
+    }
+
     LRESULT send(UINT msg, WPARAM w, LPARAM l)
     {
         LRESULT r = 0;
@@ -496,7 +554,6 @@ private:
     double m_scale = 1.0;
     smart_pointer<arg::I_buff> m_text_at_close;
     smart_pointer<arg::I_buff> m_rtf_at_close;
-    // The edit commands (0xA001F-0xA0023, 0xA002B) are not built: nothing is registered.
     TPtr<cmd::I_handler> m_handler;
     LONG m_valign = 1;
     RECT m_requested{};

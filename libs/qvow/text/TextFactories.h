@@ -5,9 +5,14 @@
 
 struct CHARFORMAT2W;
 struct PARAFORMAT2;
+struct IDataObject;
 
 namespace qvo::arg {
 class I_buff;
+}
+
+namespace qvo::cmd {
+class I_handler;
 }
 
 namespace qvo::text {
@@ -41,6 +46,12 @@ public:
     virtual result32 redo(ctx::c_ctx ctx) = 0;
     // 0 lower, 1 upper, 2 title, 4 sentence, 5 toggle.
     virtual void change_case(ctx::c_ctx ctx, LONG type) = 0;
+    // A null data object stands for the clipboard; clipboard format 0 lets the services choose.
+    virtual bool can_paste(ctx::c_ctx ctx, IDataObject* data, WORD format) = 0;
+    virtual bool has_selection(ctx::c_ctx ctx) = 0;
+    virtual result32 paste(ctx::c_ctx ctx, IDataObject* data, WORD format) = 0;
+    virtual result32 copy(ctx::c_ctx ctx) = 0;
+    virtual result32 cut(ctx::c_ctx ctx) = 0;
     // The editing window; null while closed.
     virtual HWND window() = 0;
 };
@@ -51,5 +62,8 @@ TPtr<I_renderer> create_renderer(ctx::c_ctx ctx);
 result32 setup_renderer(ctx::c_ctx ctx);
 // Empty when the text services cannot be created.
 TPtr<I_editor_x> create_editor(ctx::c_ctx ctx);
+// The editor's command handler (character and paragraph format, clipboard, undo, alignment,
+// case). The commands reach the editor without a counted reference: the editor owns them.
+TPtr<cmd::I_handler> create_edit_handler(ctx::c_ctx ctx, I_editor_x* editor);
 
 } // namespace qvo::text
