@@ -2,6 +2,7 @@
 
 #include "libs/qvo/commands/Resources.h"
 #include "libs/qvo/ctx/LateBinding.h"
+#include "libs/qvom/clipboard/PasteSpecial.h"
 #include "libs/qvom/item/ClientItem.h"
 #include "platform/mfc/AfxResource.h"
 
@@ -15,6 +16,8 @@ constexpr LONG resource_string = 6;
 const proc_desc exports[] = {
     {names::shared_create_ole_client_item, u"creates ole client item",
      reinterpret_cast<void*>(&zoo::ole::shared_create_client_item)},
+    {names::create_paste_special_dialog, names::create_paste_special_dialog,
+     reinterpret_cast<void*>(&clipboard::create_paste_special_dialog)},
 };
 
 class IMP_mfc_app_resolve final : public rsrc::I_resolve {

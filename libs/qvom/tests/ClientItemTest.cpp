@@ -4,6 +4,7 @@
 #include "libs/qvo/commands/Resources.h"
 #include "libs/qvo/ctx/LateBinding.h"
 #include "libs/qvom/app/Exports.h"
+#include "libs/qvom/clipboard/PasteSpecial.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleIdl.h"
 #include "platform/gdi/Gdi.h"
@@ -310,6 +311,8 @@ TEST_F(ClientItem, LateBoundCreatorIsFoundAfterSetUp)
     using factory = zoo::ole::I_client_item*(ctx::c_ctx);
     factory* create = late_bind_as<factory>(doc, names::shared_create_ole_client_item);
     ASSERT_EQ(create, &zoo::ole::shared_create_client_item);
+    EXPECT_EQ(late_bind_as<clipboard::create_paste_special_dialog_fn>(doc, names::create_paste_special_dialog),
+              &clipboard::create_paste_special_dialog);
     zoo::ole::I_client_item* made = create(doc);
     ASSERT_TRUE(made);
     made->destroy();
