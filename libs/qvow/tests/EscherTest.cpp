@@ -3,6 +3,7 @@
 #include "libs/qvo/core/Anchor.h"
 #include "libs/qvo/core/ComPtr0.h"
 #include "libs/qvo/layout/RootGroup.h"
+#include "libs/qvo/objects/Canvas.h"
 #include "libs/qvo/objects/Group.h"
 #include "libs/qvow/impex/Escher.h"
 #include "libs/qvow/sty/StyleManager.h"
@@ -173,6 +174,33 @@ TEST_F(Escher, RootGroupRoundTripKeepsKindsGeometryAttributesAndText)
     std::vector<TPtr<I_base_object>> copies;
     std::unique_ptr<impex::I_node_map::iterator> all(map->all_nodes());
     EXPECT_FALSE(all->is_done());
+}
+
+TEST_F(Escher, CanvasKeepsItsFrameAndItsObjects)
+{
+    TPtr<I_root_group> page = create_root_group(m_doc);
+    TPtr<I_the_object> frame = shape(1, {100, 100, 400, 300}, 0xFFFFFF);
+    TPtr<I_root_group> canvas = create_canvas_object(m_doc, {100, 100, 400, 300}, frame);
+    ASSERT_TRUE(canvas);
+    TPtr<I_the_object> inside = shape(3, {150, 150, 250, 200}, 0x00FF00);
+    canvas->insert(m_doc, query<I_base_object>(inside), 0);
+    page->insert(m_doc, query<I_base_object>(canvas), 0);
+
+    T_com_ptr_0<IStream> stream = new_stream();
+    ASSERT_TRUE(escher::save(m_doc, TComPtr<IStream>(stream.get()), new roots({page})));
+    TPtr<impex::I_node_map> map = escher::load(m_doc, TComPtr<IStream>(rewound(stream)));
+    ASSERT_TRUE(map);
+    TPtr<I_canvas_object> copy = query<I_canvas_object>(map->find_node(m_doc, impex::identity_of(query<I_entity>(canvas))));
+    ASSERT_TRUE(copy);
+    TPtr<I_the_object> body = query<I_the_object>(copy->get_object(m_doc));
+    ASSERT_TRUE(body);
+    EXPECT_EQ(attribute(m_doc, body, 0x181), 0xFFFFFF);
+    ASSERT_EQ(copy->count(), 1);
+    std::unique_ptr<object_iterator> it(copy->iterate());
+    TPtr<I_the_object> member = query<I_the_object>(it->current());
+    ASSERT_TRUE(member);
+    EXPECT_EQ(member->get_shape_type(m_doc), 3);
+    EXPECT_EQ(query<I_anchor>(member)->get_rect(m_doc), (DRect{150, 150, 250, 200}));
 }
 
 TEST_F(Escher, DamagedRecordsGiveAnErrorAndNoObjects)
