@@ -5,6 +5,7 @@
 #include "libs/qvo/ctx/Keys.h"
 #include "libs/qvo/layout/ObjectCollection.h"
 #include "libs/qvo/signals/Signals.h"
+#include "libs/qvow/sheet/PropertySheet.h"
 #include "libs/qvow/zoo/ShapeStub.h"
 #include "servers/qvdraw/public/Drawings.h"
 
@@ -200,6 +201,45 @@ public:
     }
 };
 
+// data: the owner value the sheet is shown for, passed on unchanged.
+class CMD_props : public SingleCommand, public I_prop_sheet_callback {
+public:
+    CMD_props() { m_id = cmd_object_properties; }
+    bool query(ctx::c_ctx c, void*) override { return static_cast<bool>(selection_of(c)); }
+    bool can_execute(ctx::c_ctx c, void*) override { return static_cast<bool>(selection_of(c)); }
+
+    // 1 confirmed, 2 cancelled or not shown, -1 without a selection or pages.
+    result32 execute(ctx::c_ctx c, void* data) override
+    {
+        TPtr<I_selection> sel = selection_of(c);
+        if (!sel)
+            return failed;
+        return run_prop_sheet(c, this, sel->iterate(c, selected_items, selection_filter),
+                              reinterpret_cast<LONG_PTR>(data));
+    }
+
+    // The sheet's changes as one undo entry: attribute copies and the geometry's tape.
+    void apply(STUB_prop_sheet& sheet) override
+    {
+        ctx::c_ctx c = ctx::c_ctx::method(sheet.context());
+        smart_pointer<UNDO_format> record = create_undo_format();
+        record->capture_before(c, sheet.objects());
+        undo::help::record_on(c);
+        sheet.apply_changes();
+        sheet.mark_applied();
+        TPtr<undo::I_tape> tape = undo::help::record_off(c);
+        record->capture_after(c, tape);
+        undo::help::pass(c, smart_pointer<undo::I_cmd>(record.get()));
+        if (TPtr<I_selection> sel = c.entity<I_selection>(ctx::keys::selection)) {
+            std::unique_ptr<entity_iterator> it(sel->iterate(c, 0, selection_filter));
+            for (; it && !it->is_done(); it->next())
+                if (TPtr<I_tracker> t = qvo::query<I_tracker>(it->current()))
+                    t->update_handles(c);
+        }
+        signals::fire_view_change(c);
+    }
+};
+
 class CMD_defaults : public SingleCommand {
 public:
     CMD_defaults() { m_id = cmd_object_defaults; }
@@ -322,6 +362,11 @@ smart_pointer<UNDO_format> create_undo_format()
 result32 setup_cmd_format(ctx::c_ctx ctx, rsrc::I_str* name)
 {
     return setup_family<CMD_format>(ctx, TPtr<rsrc::I_str>(name));
+}
+
+result32 setup_cmd_props(ctx::c_ctx ctx, rsrc::I_str* name)
+{
+    return setup_family<CMD_props>(ctx, TPtr<rsrc::I_str>(name));
 }
 
 result32 setup_cmd_object_defaults(ctx::c_ctx ctx, rsrc::I_str* name)

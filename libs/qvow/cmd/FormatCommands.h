@@ -15,6 +15,7 @@ class I_str;
 namespace qvo {
 
 inline constexpr LONG cmd_format = 0xA0003;
+inline constexpr LONG cmd_object_properties = 0xA0006;
 inline constexpr LONG cmd_object_defaults = 0xA002D;
 inline constexpr LONG cmd_shadow_up = 0xA0024;
 inline constexpr LONG cmd_shadow_down = 0xA0025;
@@ -39,6 +40,8 @@ smart_pointer<UNDO_format> create_undo_format();
 
 // -1 without a command manager.
 result32 setup_cmd_format(ctx::c_ctx ctx, rsrc::I_str* name);
+// The property sheet of the selected objects (data: the owner value of the sheet).
+result32 setup_cmd_props(ctx::c_ctx ctx, rsrc::I_str* name);
 result32 setup_cmd_object_defaults(ctx::c_ctx ctx, rsrc::I_str* name);
 result32 setup_cmd_shadow_nudge(ctx::c_ctx ctx, rsrc::I_str* name);
 

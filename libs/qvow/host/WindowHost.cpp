@@ -147,7 +147,7 @@ public:
         setup_cmd_nudge(view, name);
         setup_cmd_delete(view, name);
         setup_cmd_format(view, name);
-        // The property command needs the property sheet, which is not built.
+        setup_cmd_props(view, name);
         text::setup_renderer(view);
         if (sheet)
             sheet->install(view);

@@ -1,5 +1,7 @@
 #include "libs/qvow/cmd/FormatCommands.h"
 #include "libs/qvow/cmd/TextFormatCommands.h"
+#include "libs/qvow/sheet/PropertySheet.h"
+#include "libs/qvo/core/Anchor.h"
 #include "libs/qvo/signals/Signals.h"
 #include "libs/qvow/zoo/TextItem.h"
 #include "platform/richedit/public/RichEdit.h"
@@ -120,6 +122,55 @@ TEST_F(FormatCommands, DefaultsNeedExactlyOneStyledObject)
     TPtr<I_the_object> fresh = zoo::create_autoshape(ctx(), {0, 0, 5, 5}, 1, {});
     EXPECT_EQ(query<I_drawing_stub>(fresh->get_shape2(ctx()))->effective_attributes()->find(0x181, true).value,
               0x0000FF);
+}
+
+// The sheet as the pages would use it: it reads the shown width, then writes a new width and
+// a fill into the catcher and confirms.
+float g_shown_width = 0;
+int fake_sheet(const WCHAR*, int, LONG_PTR, int count, IUnknown** faces)
+{
+    if (count != 2)
+        return 0;
+    IQVAttrSupport* stub = nullptr;
+    IQVAttrSupport* catcher = nullptr;
+    faces[0]->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(&stub));
+    faces[1]->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(&catcher));
+    IUnknown* shown = nullptr;
+    IUnknown* caught = nullptr;
+    stub->GetAttributtes(&shown);
+    catcher->GetAttributtes(&caught);
+    IAttributeSet* current = nullptr;
+    IAttributeSet* changes = nullptr;
+    shown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&current));
+    caught->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&changes));
+    LONG_PTR v = 0;
+    current->GetAttribute1(10005, &v);
+    g_shown_width = std::bit_cast<float>(static_cast<INT32>(v));
+    changes->SetAttribute(10005, std::bit_cast<INT32>(100.0f));
+    changes->SetAttribute(0x181, 0x00FF00);
+    for (IUnknown* p : {static_cast<IUnknown*>(current), static_cast<IUnknown*>(changes), shown, caught})
+        p->Release();
+    return 1;
+}
+
+TEST_F(FormatCommands, PropertySheetAppliesSizesInViewUnitsAndKeepsTheAngle)
+{
+    ASSERT_EQ(setup_cmd_props(ctx(), nullptr), ok);
+    ctx().put_value_at(ctx::level_view, ctx::keys::view_scale, 2.0);
+    TPtr<I_anchor> a = query<I_anchor>(m_view.objs[0]);
+    a->set_rect(ctx(), 10, 10, 50, 30);
+    a->set_angle(ctx(), 0.25f);
+    m_view.select({0});
+    set_prop_sheet_function_for_testing(&fake_sheet);
+    ASSERT_TRUE(m_view.fire(cmd_object_properties));
+    set_prop_sheet_function_for_testing(nullptr);
+    EXPECT_FLOAT_EQ(g_shown_width, 20.0f); // 40 units at 2 units a point
+    EXPECT_EQ(a->get_rect(ctx()), (DRect{10, 10, 210, 30}));
+    EXPECT_FLOAT_EQ(a->get_angle(ctx()), 0.25f);
+    EXPECT_EQ(attribute(0, 0x181), 0x00FF00);
+    ASSERT_TRUE(m_view.undo());
+    EXPECT_EQ(a->get_rect(ctx()), (DRect{10, 10, 50, 30}));
+    EXPECT_EQ(attribute(0, 0x181), 0x0000FF);
 }
 
 TEST_F(FormatCommands, TextFormatsEverySelectedBoxAndQueriesTheFirst)
