@@ -111,6 +111,16 @@ double scale_of(const ctx::c_ctx& c)
     return s > 0 && std::isfinite(s) ? s : 1.0;
 }
 
+// A copy up to the first zero unit; a rich-text block of odd length keeps its last byte.
+BSTR copy_text(BSTR text)
+{
+    const std::u16string_view units(text, SysStringLen(text));
+    const size_t zero = units.find(u'\0');
+    if (zero != std::u16string_view::npos)
+        return SysAllocStringLen(text, static_cast<UINT>(zero));
+    return SysAllocStringByteLen(reinterpret_cast<const char*>(text), SysStringByteLen(text));
+}
+
 // The base of every wrapper: a plain COM count and the link to its exchange.
 class node {
 public:
@@ -513,10 +523,8 @@ public:
         if (m_text)
             SysFreeString(m_text);
         m_text = nullptr;
-        if (text) {
-            const size_t n = std::u16string_view(text, SysStringLen(text)).find(u'\0');
-            m_text = SysAllocStringLen(text, static_cast<UINT>(n == std::u16string_view::npos ? SysStringLen(text) : n));
-        }
+        if (text)
+            m_text = copy_text(text);
         return S_OK;
     }
     STDMETHODIMP GetText(ULONG flags, BSTR* text) override
@@ -526,11 +534,8 @@ public:
         *text = nullptr;
         if (!(flags & 1))
             return E_NOTIMPL;
-        if (m_text) {
-            const std::u16string_view all(m_text, SysStringLen(m_text));
-            const size_t n = all.find(u'\0');
-            *text = SysAllocStringLen(m_text, static_cast<UINT>(n == std::u16string_view::npos ? all.size() : n));
-        }
+        if (m_text)
+            *text = copy_text(m_text);
         return S_OK;
     }
     STDMETHODIMP SetType(LONG) override { return E_NOTIMPL; }
@@ -723,7 +728,10 @@ private:
                 code = 2;
             item->set_valign(c, code);
         }
-        const UINT bytes = SysStringByteLen(m_text);
+        // Records hold whole characters: a block of odd length comes back with a zero byte added.
+        UINT bytes = SysStringByteLen(m_text);
+        while (bytes && reinterpret_cast<const BYTE*>(m_text)[bytes - 1] == 0)
+            --bytes;
         smart_pointer<arg::I_buff> rtf(arg::create_buff(nullptr, bytes, true));
         if (bytes)
             std::memcpy(rtf->data(), m_text, bytes);

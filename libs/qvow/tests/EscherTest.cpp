@@ -16,6 +16,7 @@
 #include "support/graphics/public/GraphicsInterfaces.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -119,12 +120,19 @@ TEST_F(Escher, RootGroupRoundTripKeepsKindsGeometryAttributesAndText)
     query<I_anchor>(ellipse)->set_angle(m_doc, static_cast<float>(std::numbers::pi / 6));
     TPtr<I_the_object> box = zoo::create_text_box(m_doc, {50, 300, 250, 380}, u"Hello box");
     query<zoo::text::I_text_item>(box->find_decorator(m_doc, u"text"))->set_valign(m_doc, 2);
+    // A rich-text block of odd length.
+    TPtr<I_the_object> odd = zoo::create_text_box(m_doc, {50, 400, 250, 480}, nullptr);
+    const char odd_rtf[] = "{\\rtf1 odd}";
+    static_assert(sizeof odd_rtf % 2 == 0); // odd length without the terminator
+    smart_pointer<arg::I_buff> odd_bytes(arg::create_buff(nullptr, sizeof odd_rtf - 1, true));
+    std::memcpy(odd_bytes->data(), odd_rtf, sizeof odd_rtf - 1);
+    query<zoo::text::I_text_item>(odd->find_decorator(m_doc, u"text"))->set_rich_text(m_doc, odd_bytes);
     TPtr<I_the_object> art = zoo::create_text_art(m_doc, {300, 300, 500, 360}, 0, u"Art");
     const TDPoint<double> points[] = {{0, 0}, {600, 600}, {700, 650}};
     const LONG kinds[] = {0, 1, 1};
     TPtr<I_the_object> curve = zoo::create_curve(m_doc, 3, points, kinds, {});
     TPtr<I_the_object> a = shape(1, {10, 500, 60, 550}, 0xFF0000), b = shape(1, {70, 500, 120, 560}, 0xFF0000);
-    for (const auto& o : {rect, ellipse, box, art, curve})
+    for (const auto& o : {rect, ellipse, box, art, curve, odd})
         ASSERT_EQ(page->insert(m_doc, query<I_base_object>(o), page->count()), ok);
     std::vector<TPtr<I_base_object>> members{query<I_base_object>(a), query<I_base_object>(b)};
     TPtr<I_group> group = create_group_object(
@@ -164,6 +172,18 @@ TEST_F(Escher, RootGroupRoundTripKeepsKindsGeometryAttributesAndText)
     }
     TPtr<I_the_object> box_copy = copy_of(query<I_entity>(box));
     EXPECT_EQ(text_of(m_doc, box_copy, u"text"), u"Hello box");
+    // The text travels as the rich-text block's bytes, exactly.
+    smart_pointer<arg::I_buff> rtf_before =
+        query<zoo::text::I_text_item>(box->find_decorator(m_doc, u"text"))->get_rich_text(m_doc);
+    smart_pointer<arg::I_buff> rtf_after =
+        query<zoo::text::I_text_item>(box_copy->find_decorator(m_doc, u"text"))->get_rich_text(m_doc);
+    ASSERT_TRUE(rtf_before && rtf_after);
+    EXPECT_EQ(std::string(static_cast<const char*>(rtf_after->data()), rtf_after->size()),
+              std::string(static_cast<const char*>(rtf_before->data()), rtf_before->size()));
+    smart_pointer<arg::I_buff> odd_after =
+        query<zoo::text::I_text_item>(copy_of(query<I_entity>(odd))->find_decorator(m_doc, u"text"))->get_rich_text(m_doc);
+    ASSERT_TRUE(odd_after);
+    EXPECT_EQ(std::string(static_cast<const char*>(odd_after->data()), odd_after->size()), "{\\rtf1 odd}");
     EXPECT_EQ(query<zoo::text::I_text_item>(box_copy->find_decorator(m_doc, u"text"))->get_valign(m_doc), 2);
     EXPECT_EQ(text_of(m_doc, copy_of(query<I_entity>(art)), u"textart"), u"Art");
     TPtr<I_group> group_copy = query<I_group>(map->find_node(m_doc, impex::identity_of(query<I_entity>(group))));
