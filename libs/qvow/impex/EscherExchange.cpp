@@ -282,10 +282,8 @@ public:
     {
         if (flags == 1) {
             LONG_PTR v = 0;
-            if (m_set && m_set->GetAttribute(attr_identity, 1, &v) == S_OK) {
+            if (m_set && m_set->GetAttribute(attr_identity, 1, &v) == S_OK)
                 m_identity = static_cast<ULONG>(v);
-                on_identity();
-            }
         } else if (flags == 2) {
             if (m_set && !m_excel)
                 m_set->SetAttribute(attr_identity, static_cast<LONG_PTR>(m_identity));
@@ -301,7 +299,6 @@ public:
 protected:
     explicit BASE_drawing(const exchange& x) : m_ctx(x.ctx), m_excel(x.excel), m_set(new_attribute_set()) {}
     virtual ~BASE_drawing() = default;
-    virtual void on_identity() {}
 
     void take_anchor(const ctx::c_ctx& c, TPtr<I_entity> object)
     {
@@ -333,12 +330,16 @@ protected:
     LONG m_shape_id = 0;
 };
 
+// A stream may carry one identity twice (records joined by hand): the first object keeps it,
+// the others stay reachable through their groups.
 void enter_node(exchange& x, ULONG identity, TPtr<I_entity> object)
 {
-    if (!x.map)
+    TPtr<I_node> node = query<I_node>(object);
+    if (!x.map || !node)
         return;
     const ULONG key = identity ? identity : identity_of(object);
-    x.map->set_node(x.ctx, key, query<I_node>(object));
+    if (!x.map->find_node(x.ctx, key))
+        x.map->set_node(x.ctx, key, node);
 }
 
 void number_shape(const ctx::c_ctx& c, TPtr<I_entity> object, LONG shape_id)
@@ -675,9 +676,6 @@ public:
     {
         return m_object && query<zoo::text::I_text_item>(m_object->find_decorator(m_x.ctx, u"text"));
     }
-
-protected:
-    void on_identity() override { enter_node(m_x, m_identity, query<I_entity>(m_object)); }
 
 private:
     ICustomGeometry* geometry()
@@ -1372,8 +1370,6 @@ private:
     TPtr<I_page> page_of(IQVImpExDrawingGroup* group)
     {
         node* n = find_node(m_x, group);
-        if (!n)
-            n = find_node(m_x, static_cast<IDrawingGroup*>(nullptr));
         return n ? query<I_page>(n->object()) : TPtr<I_page>();
     }
 
