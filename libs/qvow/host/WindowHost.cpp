@@ -104,7 +104,8 @@ public:
         view.put_value_at(ctx::level_view, key_canvas_window, static_cast<void*>(window));
         view.put_value_at(ctx::level_view, key_module, static_cast<void*>(instance));
 
-        driver = input::create_win_driver(view, nullptr);
+        // The driver gets the canvas window, so that mouse capture works.
+        driver = input::create_win_driver(view, window);
         TPtr<input::I_input> in = input::create_input(view, query<input::I_driver>(driver));
         tools::create_site(view, in);
         tools::switch_to_free(view);
