@@ -2,6 +2,8 @@
 #include "libs/qvo/commands/ArgBuff.h"
 #include "libs/qvo/core/Anchor.h"
 #include "libs/qvo/core/ComPtr0.h"
+#include "libs/qvo/core/EntityRoot.h"
+#include "libs/qvo/layout/ObjectCollection.h"
 #include "libs/qvo/layout/RootGroup.h"
 #include "libs/qvo/objects/Canvas.h"
 #include "libs/qvo/objects/Group.h"
@@ -264,6 +266,86 @@ TEST_F(Escher, ExcelFlavourCarriesNoIdentities)
     std::unique_ptr<object_iterator> it(target->iterate());
     TPtr<I_entity> loaded = query<I_entity>(it->current());
     EXPECT_TRUE(map->find_node(m_doc, impex::identity_of(loaded)));
+}
+
+// A page whose anchors are cells of 10 units: the records carry the cells, not the boxes.
+class CellPage : public O_entity_root, public I_root_group, public escher::I_page {
+public:
+    result32 final_construct(ctx::c_ctx c)
+    {
+        m_inner = create_dummy_root_group(c);
+        return m_inner ? ok : failed;
+    }
+    smart_pointer<arg::I_buff> decode_client_anchor(ctx::c_ctx, const arg::I_buff* anchor) override
+    {
+        ++decoded;
+        if (!anchor || anchor->size() != 16)
+            return {};
+        smart_pointer<arg::I_buff> box(arg::create_buff(nullptr, 16, true));
+        LONG cells[4];
+        std::memcpy(cells, anchor->data(), 16);
+        for (LONG& v : cells)
+            v *= 10;
+        std::memcpy(box->data(), cells, 16);
+        return box;
+    }
+    smart_pointer<arg::I_buff> encode_client_anchor(ctx::c_ctx c, TPtr<I_node> object) override
+    {
+        TPtr<I_anchor> a = query<I_anchor>(object);
+        if (!a)
+            return {};
+        const DRect r = a->get_rect(c);
+        const LONG cells[4] = {LONG(r.x0 / 10), LONG(r.y0 / 10), LONG(r.x1 / 10), LONG(r.y1 / 10)};
+        smart_pointer<arg::I_buff> out(arg::create_buff(nullptr, 16, true));
+        std::memcpy(out->data(), cells, 16);
+        return out;
+    }
+
+    object_iterator* iterate() override { return m_inner->iterate(); }
+    LONG count() override { return m_inner->count(); }
+    result32 apply_pose(ctx::c_ctx c, TPtr<I_base_object> o, const D_pose* p) override { return m_inner->apply_pose(c, o, p); }
+    result32 move_in(ctx::c_ctx c, TPtr<I_base_object> o, const DRect& r) override { return m_inner->move_in(c, o, r); }
+    result32 insert(ctx::c_ctx c, TPtr<I_base_object> o, LONG i) override { return m_inner->insert(c, o, i); }
+    result32 remove(ctx::c_ctx c, TPtr<I_base_object> o) override { return m_inner->remove(c, o); }
+    LONG index_of(ctx::c_ctx c, TPtr<I_base_object> o) override { return m_inner->index_of(c, o); }
+    TPtr<I_group> group_objects(ctx::c_ctx c, TPtr<I_objects> o) override { return m_inner->group_objects(c, o); }
+    result32 reserved_op_1(ctx::c_ctx, TPtr<I_objects>) override { return failed; }
+    result32 reserved_op_2(ctx::c_ctx, TPtr<I_objects>) override { return failed; }
+    result32 reserved_op_3(ctx::c_ctx, TPtr<I_objects>) override { return failed; }
+    result32 reserved_op_4(ctx::c_ctx, TPtr<I_objects>) override { return failed; }
+    result32 delete_objects(ctx::c_ctx c, TPtr<I_objects> o) override { return m_inner->delete_objects(c, o); }
+    result32 stack_op_1(ctx::c_ctx, TPtr<I_objects>) override { return failed; }
+    result32 stack_op_2(ctx::c_ctx, TPtr<I_objects>) override { return failed; }
+    result32 stack_op_3(ctx::c_ctx, TPtr<I_objects>) override { return failed; }
+    result32 stack_op_4(ctx::c_ctx, TPtr<I_objects>) override { return failed; }
+    result32 place_in(ctx::c_ctx c, TPtr<I_base_object> o, const DRect& r) override { return m_inner->place_in(c, o, r); }
+    DRect placement_rect(ctx::c_ctx c, TPtr<I_base_object> o, const DRect* r) override
+    {
+        return m_inner->placement_rect(c, o, r);
+    }
+
+    int decoded = 0;
+
+private:
+    TPtr<I_root_group> m_inner;
+};
+
+TEST_F(Escher, ExcelFlavourCarriesThePagesOwnAnchors)
+{
+    ctx::c_ctx excel = ctx::c_ctx::sub_of(m_doc, ctx::level_view);
+    excel.put_value(escher::key_excel_flavour, LONG{1});
+    TPtr<I_root_group> sheet = create_entity<I_root_group, CellPage>(m_doc);
+    ASSERT_TRUE(sheet);
+    sheet->insert(m_doc, query<I_base_object>(shape(1, {100, 200, 300, 400}, 0xFF)), 0);
+    T_com_ptr_0<IStream> stream = new_stream();
+    ASSERT_TRUE(escher::save(excel, TComPtr<IStream>(stream.get()), new roots({sheet})));
+
+    TPtr<I_root_group> target = create_entity<I_root_group, CellPage>(m_doc);
+    ASSERT_TRUE(escher::load(excel, TComPtr<IStream>(rewound(stream)), new roots({target})));
+    EXPECT_GE(dynamic_cast<CellPage*>(target.get())->decoded, 1);
+    ASSERT_EQ(target->count(), 1);
+    std::unique_ptr<object_iterator> it(target->iterate());
+    EXPECT_EQ(query<I_anchor>(it->current())->get_rect(m_doc), (DRect{100, 200, 300, 400}));
 }
 
 TEST_F(Escher, TwoRootGroupsLoadIntoOneAndANewOne)
