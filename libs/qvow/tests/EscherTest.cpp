@@ -11,6 +11,8 @@
 #include "libs/qvow/sty/StyleManager.h"
 #include "libs/qvow/tests/QvowFixture.h"
 #include "libs/qvow/zoo/Creators.h"
+#include "libs/qvow/zoo/OleObject.h"
+#include "libs/qvo/objects/OleItem.h"
 #include "libs/qvow/zoo/ShapeStub.h"
 #include "libs/qvow/zoo/TextItem.h"
 #include "platform/com/StgApi.h"
@@ -346,6 +348,91 @@ TEST_F(Escher, ExcelFlavourCarriesThePagesOwnAnchors)
     ASSERT_EQ(target->count(), 1);
     std::unique_ptr<object_iterator> it(target->iterate());
     EXPECT_EQ(query<I_anchor>(it->current())->get_rect(m_doc), (DRect{100, 200, 300, 400}));
+}
+
+// An OLE object that says it is a chart, and the item of a host document holding it.
+class ChartObject final : public IOleObject {
+public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** pp) override
+    {
+        static constexpr GUID chart = qvcom::ParseGuidLiteral("F6420A82-6144-4B2D-9D95-343773419099");
+        *pp = iid == IID_IUnknown || iid == IID_IOleObject || iid == chart ? static_cast<IOleObject*>(this) : nullptr;
+        return *pp ? S_OK : E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP SetClientSite(IOleClientSite*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetClientSite(IOleClientSite**) override { return E_NOTIMPL; }
+    STDMETHODIMP SetHostNames(LPCOLESTR, LPCOLESTR) override { return E_NOTIMPL; }
+    STDMETHODIMP Close(DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
+    STDMETHODIMP InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
+    STDMETHODIMP DoVerb(LONG, LPMSG, IOleClientSite*, LONG, HWND, LPCRECT) override { return E_NOTIMPL; }
+    STDMETHODIMP EnumVerbs(IEnumOLEVERB**) override { return E_NOTIMPL; }
+    STDMETHODIMP Update() override { return E_NOTIMPL; }
+    STDMETHODIMP IsUpToDate() override { return E_NOTIMPL; }
+    STDMETHODIMP GetUserClassID(CLSID*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetUserType(DWORD, LPOLESTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
+    STDMETHODIMP Advise(IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+    STDMETHODIMP Unadvise(DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP EnumAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetMiscStatus(DWORD, DWORD*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetColorScheme(void*) override { return E_NOTIMPL; }
+};
+
+class ChartItem final : public zoo::ole::I_client_item {
+public:
+    void assign_to(TPtr<zoo::ole::I_item_sink>) override {}
+    void set_extent_pt(const DPoint&) override {}
+    DPoint get_extent_pt() override { return {}; }
+    result32 render(STGMEDIUM*) override { return failed; }
+    bool can_activate(ctx::c_ctx) override { return false; }
+    void activate(ctx::c_ctx, void*, const DRect&) override {}
+    void deactivate(ctx::c_ctx) override {}
+    bool is_ip_active(ctx::c_ctx) override { return false; }
+    void destroy() override {}
+    void draw_aspect(DWORD) override {}
+    DWORD draw_aspect() override { return DVASPECT_CONTENT; }
+    void get_clsid(CLSID* c) override { *c = GUID{}; }
+    IOleObject* com_object() override { return &m_object; }
+    IOleObject* get_com_object() override { return &m_object; }
+    bool create_stored_item_link(REFCLSID, IStorage*) override { return false; }
+    bool create_stored_item_embed(REFCLSID, IStorage*) override { return false; }
+    bool create_stored_item_ctrl(REFCLSID, IStorage*) override { return false; }
+    bool hack_clear_IPersistStorage_IsDirty() override { return true; }
+    result32 init(ctx::c_ctx) override { return ok; }
+
+private:
+    ChartObject m_object;
+};
+
+TEST_F(Escher, ExcelFlavourWritesAChartAsShapeType201)
+{
+    ChartItem item;
+    TPtr<I_root_group> sheet = create_root_group(m_doc);
+    TPtr<I_the_object> chart = zoo::create_ole(m_doc, {10, 10, 210, 110}, &item);
+    ASSERT_TRUE(chart);
+    sheet->insert(m_doc, query<I_base_object>(chart), 0);
+    ctx::c_ctx excel = ctx::c_ctx::sub_of(m_doc, ctx::level_view);
+    excel.put_value(escher::key_excel_flavour, LONG{1});
+    T_com_ptr_0<IStream> stream = new_stream();
+    ASSERT_TRUE(escher::save(excel, TComPtr<IStream>(stream.get()), new roots({sheet})));
+    TPtr<I_root_group> target = create_dummy_root_group(m_doc);
+    ASSERT_TRUE(escher::load(excel, TComPtr<IStream>(rewound(stream)), new roots({target})));
+    ASSERT_EQ(target->count(), 1);
+    std::unique_ptr<object_iterator> it(target->iterate());
+    TPtr<I_the_object> frame = query<I_the_object>(it->current());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->get_shape_type(m_doc), 75); // a picture frame stands for the chart
+    EXPECT_TRUE(query<I_properties>(frame)->has_property(m_doc, 0x43003));
+    const DRect r = query<I_anchor>(frame)->get_rect(m_doc);
+    EXPECT_NEAR(r.x0, 10, 1e-3);
+    EXPECT_NEAR(r.x1, 210, 1e-3);
+    EXPECT_NEAR(r.y1, 110, 1e-3);
 }
 
 TEST_F(Escher, TwoRootGroupsLoadIntoOneAndANewOne)
