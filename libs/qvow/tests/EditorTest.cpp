@@ -1,5 +1,10 @@
 // In-place editing of a text box through the rich-text editor window, headless.
 #include "libs/qvo/commands/ArgBuff.h"
+#include "libs/qvo/commands/Resources.h"
+#include "libs/qvo/core/RefCount.h"
+#include "libs/qvo/layout/UndoHelp.h"
+#include "libs/qvow/rsrc/ResourceStrings.h"
+#include "platform/win/Module.h"
 #include "libs/qvo/tests/CommandsTestSupport.h"
 #include "libs/qvo/tools/EditTool.h"
 #include "libs/qvow/sty/StyleManager.h"
@@ -13,6 +18,24 @@
 namespace {
 
 using namespace qvo;
+
+// Keeps the undo entries it is given.
+class RecordingHost : public O_entity_root, public undo::I_host {
+public:
+    result32 final_construct() { return ok; }
+    bool accepts_undo(ctx::c_ctx) override { return true; }
+    result32 add_undo(ctx::c_ctx, smart_pointer<undo::I_cmd> entry) override
+    {
+        entries.push_back(entry);
+        return ok;
+    }
+    std::vector<smart_pointer<undo::I_cmd>> entries;
+};
+
+class OwnStrings : public rsrc::I_resolve {
+public:
+    HMODULE resolve(const WCHAR*, LONG type) override { return type == 6 ? GetModuleHandleW(nullptr) : nullptr; }
+};
 
 class Editor : public qvow_test::ServersTest {
 protected:
@@ -76,6 +99,19 @@ TEST_F(Editor, HeadlessEditIsOneUndoStep)
     EXPECT_EQ(text_of(text), u"Hello");
     ASSERT_TRUE(m_view.redo());
     EXPECT_EQ(text_of(text), u"Hi, Hello");
+
+    // The step is named by string 19128.
+    rsrc::I_mgr* strings = rsrc::setup_mgr(ctx(), ctx::level_document);
+    smart_pointer<rsrc::I_resolve> resolver(make_counted<OwnStrings>());
+    strings->add_resolver(resolver.get());
+    TPtr<I_entity> host = construct_entity<RecordingHost>();
+    ctx().put_entity_at(ctx::level_view, ctx::keys::undo_host, host);
+    ASSERT_EQ(content->do_action(ctx(), tools::action_edit_begin), action_done);
+    SendMessageW(GetWindow(m_canvas, GW_CHILD), WM_CHAR, u'!', 0);
+    content->do_action(ctx(), tools::action_edit_end);
+    auto& entries = dynamic_cast<RecordingHost*>(host.get())->entries;
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(std::u16string(entries[0]->get_name()), u"Edit Text");
 }
 
 TEST_F(Editor, WindowFollowsTheAlignmentAndClosesOnce)
