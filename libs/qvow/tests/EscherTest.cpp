@@ -35,6 +35,8 @@ protected:
     {
         ServersTest::SetUpTestSuite();
         s_filter = register_module(u"pptconv", {CLSID_DrawingsImpEx});
+        if (s_filter)
+            s_filter_cookie = s_cookies.back();
         ASSERT_TRUE(register_module(u"support_graphics", {CLSID_QVGraphics, CLSID_QVImageSource, CLSID_QVMetaFile}));
     }
     void SetUp() override
@@ -114,7 +116,34 @@ protected:
 
     ctx::c_ctx m_doc = ctx::c_ctx::root_at(ctx::level_document);
     static inline bool s_filter = false;
+    static inline DWORD s_filter_cookie = 0;
 };
+
+TEST_F(Escher, WithoutTheFilterNothingIsReportedAsDone)
+{
+    TPtr<I_root_group> page = create_root_group(m_doc);
+    page->insert(m_doc, query<I_base_object>(shape(1, {0, 0, 10, 10}, 0xFF)), 0);
+    T_com_ptr_0<IStream> stream = new_stream();
+    ASSERT_TRUE(escher::save(m_doc, TComPtr<IStream>(stream.get()), new roots({page})));
+    const std::vector<BYTE> good = bytes_of(stream.get());
+
+    ASSERT_EQ(CoRevokeClassObject(s_filter_cookie), S_OK);
+    T_com_ptr_0<IStream> other = new_stream();
+    EXPECT_FALSE(escher::save(m_doc, TComPtr<IStream>(other.get()), new roots({page})));
+    EXPECT_FALSE(escher::load(m_doc, TComPtr<IStream>(stream_of(good).get())));
+    EXPECT_FALSE(escher::paste(m_doc, TComPtr<IStream>(stream_of(good).get()), page));
+    EXPECT_EQ(page->count(), 1);
+    // Back for the other tests.
+    HMODULE module = LoadLibraryW(u"pptconv");
+    auto get = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(module, "DllGetClassObject"));
+    IUnknown* factory = nullptr;
+    ASSERT_EQ(get(CLSID_DrawingsImpEx, IID_IUnknown, reinterpret_cast<void**>(&factory)), S_OK);
+    ASSERT_EQ(CoRegisterClassObject(CLSID_DrawingsImpEx, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                    &s_filter_cookie),
+              S_OK);
+    factory->Release();
+    s_cookies.push_back(s_filter_cookie);
+}
 
 TEST_F(Escher, RootGroupRoundTripKeepsKindsGeometryAttributesAndText)
 {
