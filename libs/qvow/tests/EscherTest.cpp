@@ -493,6 +493,18 @@ TEST_F(Escher, CopyAndPasteDuplicateSelectedObjects)
     EXPECT_EQ(page->count(), 2);
     EXPECT_FALSE(escher::copy(m_doc, TComPtr<IStream>(stream.get()),
                               iterators::impl::make_simple<object_iterator>(std::vector<TPtr<I_base_object>>())));
+
+    // Duplicating as the word processor does: save the objects, load the stream, find each copy
+    // by the identity of its source.
+    T_com_ptr_0<IStream> objects = new_stream();
+    ASSERT_TRUE(escher::save(m_doc, TComPtr<IStream>(objects.get()),
+                             iterators::impl::make_simple<object_iterator>(selected)));
+    TPtr<impex::I_node_map> map = escher::load(m_doc, TComPtr<IStream>(rewound(objects)));
+    ASSERT_TRUE(map);
+    TPtr<I_the_object> copy = query<I_the_object>(map->find_node(m_doc, impex::identity_of(query<I_entity>(a))));
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy.get(), a.get());
+    EXPECT_EQ(attribute(m_doc, copy, 0x181), 0xFF);
 }
 
 } // namespace
