@@ -271,3 +271,43 @@ QV_DECLARE_INTERFACE_IID(IPropertyPage, "B196B28D-BAB4-101A-B69C-00AA00341D07");
 #define PROPPAGESTATUS_DIRTY 0x1
 #define PROPPAGESTATUS_VALIDATE 0x2
 #define PROPPAGESTATUS_CLEAN 0x4
+
+// ---- quick activation: the container hands its site, sinks and ambients in one call ----
+struct IFont;
+#define DVEXTENT_CONTENT 0
+#define DVEXTENT_INTEGRAL 1
+
+typedef struct tagQACONTAINER {
+    ULONG cbSize;
+    IOleClientSite* pClientSite;
+    IAdviseSinkEx* pAdviseSink;
+    IPropertyNotifySink* pPropertyNotifySink;
+    IUnknown* pUnkEventSink;
+    DWORD dwAmbientFlags;
+    DWORD colorFore;
+    DWORD colorBack;
+    IFont* pFont;
+    IUnknown* pUndoMgr;
+    DWORD dwAppearance;
+    LONG lcid;
+    HPALETTE hpal;
+    IUnknown* pBindHost;
+    IOleControlSite* pOleControlSite;
+    IUnknown* pServiceProvider;
+} QACONTAINER;
+
+typedef struct tagQACONTROL {
+    ULONG cbSize;
+    DWORD dwMiscStatus;
+    DWORD dwViewStatus;
+    DWORD dwEventCookie;
+    DWORD dwPropNotifyCookie;
+    DWORD dwPointerActivationPolicy;
+} QACONTROL;
+
+struct IQuickActivate : IUnknown {
+    STDMETHOD(QuickActivate)(QACONTAINER* pQaContainer, QACONTROL* pQaControl) PURE;
+    STDMETHOD(SetContentExtent)(SIZEL* pSizel) PURE;
+    STDMETHOD(GetContentExtent)(SIZEL* pSizel) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQuickActivate, "CF51ED10-62FE-11CF-BF86-00A0C9034836");

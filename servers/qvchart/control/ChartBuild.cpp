@@ -289,11 +289,19 @@ void CChartBuild::BuildTree(int type, int subtype, bool restoring)
     }
 }
 
+void CChartBuild::ReleaseRootDrawing()
+{
+    if (m_root) {
+        m_root->Release();
+        m_root = nullptr;
+    }
+}
+
 void CChartBuild::BuildChart(int type, int subtype) { BuildTree(type, subtype, false); }
 
 void CChartBuild::RestoreLayout() { BuildTree(m_type, m_subtype, true); }
 
-void CChartBuild::CreateBubbleChart() { BuildChart(kBubble, 0); }
+void CChartBuild::BuildBubbleChart() { BuildChart(kBubble, 0); }
 
 void CChartBuild::EnsureTitle(int index, float l, float t, float r, float b)
 {
@@ -350,9 +358,18 @@ void CChartBuild::ApplyType(int type, int subtype)
     if ((type >= 0 && type <= 6) || type == 8)
         BuildChart(type, subtype);
     else if (type == 7)
-        CreateBubbleChart();
+        BuildBubbleChart();
     RebuildDrawing();
     SetChanged();
+}
+
+void CChartBuild::InternalApplyType(int type, int subtype)
+{
+    SetChanged();
+    SetChartTypeFields(type, subtype);
+    if (m_plot)
+        m_table.BuildFromSeries(m_plot->SeriesList());
+    ApplyType(type, subtype);
 }
 
 void CChartBuild::RefreshChart()

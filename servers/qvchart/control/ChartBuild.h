@@ -46,6 +46,9 @@ public:
     // Nothing while updates are locked; type 7 builds as a bubble chart of subtype 0.
     void ApplyType(int type, int subtype);
     void RefreshChart();
+    // Stores the type, rebuilds the series source table from the plot area's series and
+    // applies the type.
+    void InternalApplyType(int type, int subtype);
     void RebuildDrawing();
     // Takes the control's extent (hundredths of a millimetre) as the size in points.
     void OnExtentChanged(SIZE extent);
@@ -60,13 +63,15 @@ public:
     // Binds the chart to a data source: the old sink is disconnected, a new one advised, and
     // the series source table rebuilt. Null unbinds.
     void BindDataSource(IQVDataSource* source);
-    virtual void CreateBubbleChart();
+    virtual void BuildBubbleChart();
 
     CChartPlotArea* PlotAreaObject() const { return m_plot.get(); }
     CChartLegend* Legend() const { return m_legend.get(); }
     CChartTitle* Title(int index) const;
     CLayoutManager& LayoutManager() { return m_layout; }
     IDrawing* RootDrawing() const { return m_root; }
+    // The next build makes a new root drawing.
+    void ReleaseRootDrawing();
     IAttributeSet* DefaultAttributes() const { return m_defaults; }
     LONG LockUpdates() const { return m_lockUpdates; }
     void SetLockUpdates(LONG lock) { m_lockUpdates = lock; }

@@ -50,6 +50,7 @@ public:
 
     void SetChanged() { m_changed = true; }
     bool Changed() const { return m_changed; }
+    void ClearChanged() { m_changed = false; }
     // The plot area's element (its box bounds the gridlines) and the value axis, once made.
     CChartBaseObject* PlotAreaElement() const { return m_plotElement; }
     CChartPlotArea* PlotArea() const { return m_plotArea; }

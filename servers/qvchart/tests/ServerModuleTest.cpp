@@ -118,12 +118,13 @@ TEST_F(ServerModule, DataSourceComesByProgIdAndHoldsTheModule)
     part->Release();
     ds->Release();
     EXPECT_EQ(Call("DllCanUnloadNow"), S_OK);
-    // The chart itself is not creatable yet; its class is registered.
+    // Without the drawing server the chart is not made: its class object's failure comes back.
     IUnknown* chart = nullptr;
     EXPECT_EQ(CoCreateInstance(CLSID_QVChart, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
                                reinterpret_cast<void**>(&chart)),
-              CLASS_E_CLASSNOTAVAILABLE);
+              REGDB_E_CLASSNOTREG);
     EXPECT_EQ(chart, nullptr);
+    EXPECT_EQ(Call("DllCanUnloadNow"), S_OK);
     Call("DllUnregisterServer");
 }
 

@@ -1,0 +1,728 @@
+// The chart control created by ProgID from the registered server, embedded in a small headless
+// container (windowless and windowed), drawn, driven through IDispatch and saved.
+#include "servers/qvchart/control/ChartControl.h"
+#include "servers/qvchart/model/ChartGroup.h"
+#include "servers/qvchart/model/ChartPlotArea.h"
+
+#include "platform/com/ObjBase.h"
+#include "platform/com/OleAuto.h"
+#include "platform/com/StgApi.h"
+#include "platform/com/TypeLib.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
+#include "platform/user/Clipboard.h"
+#include "platform/user/WinUser.h"
+#include "platform/win/Module.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <vector>
+
+#include <unistd.h>
+
+using namespace qvchart;
+
+namespace {
+
+// A container's site: client site, windowless in-place site (windowless on request), control
+// site and ambient properties.
+class TestSite final : public IOleClientSite,
+                       public IOleInPlaceSiteWindowless,
+                       public IOleControlSite,
+                       public IDispatch {
+public:
+    bool windowless = true;
+    bool userMode = true;
+    HWND parent = nullptr;
+    RECT pos{10, 20, 388, 322};
+    int invalidations = 0, uiActivations = 0, propertyFrames = 0, shows = 0;
+    bool active = false;
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (riid == IID_IUnknown || riid == IID_IOleClientSite)
+            *ppv = static_cast<IOleClientSite*>(this);
+        else if (riid == IID_IOleInPlaceSite || riid == IID_IOleInPlaceSiteEx || riid == IID_IOleWindow ||
+                 riid == IID_IOleInPlaceSiteWindowless)
+            *ppv = static_cast<IOleInPlaceSiteWindowless*>(this);
+        else if (riid == IID_IOleControlSite)
+            *ppv = static_cast<IOleControlSite*>(this);
+        else if (riid == IID_IDispatch)
+            *ppv = static_cast<IDispatch*>(this);
+        else {
+            *ppv = nullptr;
+            return E_NOINTERFACE;
+        }
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    // IOleClientSite
+    STDMETHODIMP SaveObject() override { return S_OK; }
+    STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetContainer(IOleContainer**) override { return E_NOINTERFACE; }
+    STDMETHODIMP ShowObject() override
+    {
+        ++shows;
+        return S_OK;
+    }
+    STDMETHODIMP OnShowWindow(BOOL) override { return S_OK; }
+    STDMETHODIMP RequestNewObjectLayout() override { return E_NOTIMPL; }
+    // IOleWindow, IOleInPlaceSite(Ex, Windowless)
+    STDMETHODIMP GetWindow(HWND* phwnd) override
+    {
+        *phwnd = parent;
+        return S_OK;
+    }
+    STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP CanInPlaceActivate() override { return S_OK; }
+    STDMETHODIMP OnInPlaceActivate() override
+    {
+        active = true;
+        return S_OK;
+    }
+    STDMETHODIMP OnUIActivate() override
+    {
+        ++uiActivations;
+        return S_OK;
+    }
+    STDMETHODIMP GetWindowContext(IOleInPlaceFrame** ppFrame, IOleInPlaceUIWindow** ppDoc, LPRECT lprcPosRect,
+                                  LPRECT lprcClipRect, LPOLEINPLACEFRAMEINFO) override
+    {
+        *ppFrame = nullptr;
+        *ppDoc = nullptr;
+        *lprcPosRect = pos;
+        *lprcClipRect = pos;
+        return S_OK;
+    }
+    STDMETHODIMP Scroll(SIZE) override { return E_NOTIMPL; }
+    STDMETHODIMP OnUIDeactivate(BOOL) override { return S_OK; }
+    STDMETHODIMP OnInPlaceDeactivate() override
+    {
+        active = false;
+        return S_OK;
+    }
+    STDMETHODIMP DiscardUndoState() override { return S_OK; }
+    STDMETHODIMP DeactivateAndUndo() override { return S_OK; }
+    STDMETHODIMP OnPosRectChange(LPCRECT) override { return S_OK; }
+    STDMETHODIMP OnInPlaceActivateEx(BOOL* pfNoRedraw, DWORD) override
+    {
+        *pfNoRedraw = FALSE;
+        active = true;
+        return S_OK;
+    }
+    STDMETHODIMP OnInPlaceDeactivateEx(BOOL) override
+    {
+        active = false;
+        return S_OK;
+    }
+    STDMETHODIMP RequestUIActivate() override { return S_OK; }
+    STDMETHODIMP CanWindowlessActivate() override { return windowless ? S_OK : S_FALSE; }
+    STDMETHODIMP GetCapture() override { return S_FALSE; }
+    STDMETHODIMP SetCapture(BOOL) override { return S_OK; }
+    STDMETHODIMP GetFocus() override { return S_FALSE; }
+    STDMETHODIMP SetFocus(BOOL) override { return S_OK; }
+    STDMETHODIMP GetDC(LPCRECT, DWORD, HDC*) override { return E_NOTIMPL; }
+    STDMETHODIMP ReleaseDC(HDC) override { return E_NOTIMPL; }
+    STDMETHODIMP InvalidateRect(LPCRECT, BOOL) override
+    {
+        ++invalidations;
+        return S_OK;
+    }
+    STDMETHODIMP InvalidateRgn(HRGN, BOOL) override { return S_OK; }
+    STDMETHODIMP ScrollRect(INT, INT, LPCRECT, LPCRECT) override { return E_NOTIMPL; }
+    STDMETHODIMP AdjustRect(LPRECT) override { return S_OK; }
+    STDMETHODIMP OnDefWindowMessage(UINT, WPARAM, LPARAM, LRESULT*) override { return S_FALSE; }
+    // IOleControlSite
+    STDMETHODIMP OnControlInfoChanged() override { return S_OK; }
+    STDMETHODIMP LockInPlaceActive(BOOL) override { return S_OK; }
+    STDMETHODIMP GetExtendedControl(IDispatch**) override { return E_NOTIMPL; }
+    STDMETHODIMP TransformCoords(POINTL*, POINTF*, DWORD) override { return E_NOTIMPL; }
+#pragma push_macro("TranslateAccelerator")
+#undef TranslateAccelerator
+    STDMETHODIMP TranslateAccelerator(LPMSG, DWORD) override { return S_FALSE; }
+#pragma pop_macro("TranslateAccelerator")
+    STDMETHODIMP OnFocus(BOOL) override { return S_OK; }
+    STDMETHODIMP ShowPropertyFrame() override
+    {
+        ++propertyFrames;
+        return S_OK;
+    }
+    // IDispatch: the ambient user mode
+    STDMETHODIMP GetTypeInfoCount(UINT* n) override
+    {
+        *n = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override
+    {
+        if (id != -709 || !result)
+            return DISP_E_MEMBERNOTFOUND;
+        result->vt = VT_BOOL;
+        result->boolVal = userMode ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
+};
+
+struct ViewSink final : IAdviseSink {
+    int changes = 0;
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        *ppv = riid == IID_IUnknown || riid == IID_IAdviseSink ? this : nullptr;
+        return *ppv ? S_OK : E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP_(void) OnDataChange(FORMATETC*, STGMEDIUM*) override {}
+    STDMETHODIMP_(void) OnViewChange(DWORD aspect, LONG) override { changes += aspect == DVASPECT_CONTENT; }
+    STDMETHODIMP_(void) OnRename(IMoniker*) override {}
+    STDMETHODIMP_(void) OnSave() override {}
+    STDMETHODIMP_(void) OnClose() override {}
+};
+
+template <class I>
+I* As(IUnknown* unk)
+{
+    I* p = nullptr;
+    EXPECT_EQ(unk->QueryInterface(qvcom::uuid_of<I>(), reinterpret_cast<void**>(&p)), S_OK);
+    if (p)
+        p->Release(); // the test holds the chart itself
+    return p;
+}
+
+bool Near(COLORREF a, COLORREF b, int tolerance = 24)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+// A white 32-bit bitmap selected into a memory DC.
+struct Bitmap {
+    Bitmap(int w, int h) : width(w), height(h)
+    {
+        dc = CreateCompatibleDC(nullptr);
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = w;
+        bi.bmiHeader.biHeight = -h;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        old = SelectObject(dc, bitmap);
+        RECT all{0, 0, w, h};
+        HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+        FillRect(dc, &all, white);
+        DeleteObject(white);
+    }
+    ~Bitmap()
+    {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
+    int Count(COLORREF c) const
+    {
+        int n = 0;
+        for (int y = 0; y < height; y += 2)
+            for (int x = 0; x < width; x += 2)
+                n += Near(At(x, y), c, 8);
+        return n;
+    }
+    int width, height;
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+};
+
+class ChartControl : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::random_device rd;
+        dir = std::filesystem::temp_directory_path() /
+              ("qvchart_ctl_" + std::to_string(::getpid()) + "_" + std::to_string(rd()));
+        std::filesystem::create_directories(dir);
+        ::setenv("QV_CONFIG_DIR", dir.c_str(), 1);
+        CoInitialize(nullptr);
+        for (const char16_t* name : {u"msxml6", u"qvdraw", u"support_graphics", u"qvchart"}) {
+            HMODULE m = LoadLibraryW(name);
+            if (!m)
+                GTEST_SKIP() << "the drawing server or graphics component is not built";
+            modules.push_back(m);
+            auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(m, "DllRegisterServer"));
+            ASSERT_TRUE(reg);
+            ASSERT_EQ(reg(), S_OK);
+        }
+        CLSID clsid{};
+        ASSERT_EQ(CLSIDFromProgID(u"Qvchart.QVChart", &clsid), S_OK);
+        ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IQVChart, reinterpret_cast<void**>(&chart)),
+                  S_OK);
+        ASSERT_TRUE(chart);
+    }
+    void TearDown() override
+    {
+        if (chart)
+            chart->Release();
+        for (auto it = modules.rbegin(); it != modules.rend(); ++it)
+            FreeLibrary(*it);
+        CoUninitialize();
+        ::unsetenv("QV_CONFIG_DIR");
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    CChart& Object() { return *static_cast<CChart*>(chart); }
+    void Fill(std::vector<std::vector<double>> columns)
+    {
+        IQVDataSource* ds = nullptr;
+        chart->get_Data(&ds);
+        ASSERT_TRUE(ds);
+        ds->FreezeEvents(1);
+        for (size_t c = 0; c < columns.size(); ++c)
+            for (size_t r = 0; r < columns[c].size(); ++r) {
+                VARIANT v;
+                VariantInit(&v);
+                v.vt = VT_R8;
+                v.dblVal = columns[c][r];
+                ds->SetValue(LONG(c), LONG(r), v);
+            }
+        ds->FreezeEvents(0);
+        ds->Release();
+    }
+    void DrawInto(Bitmap& b)
+    {
+        RECTL bounds{0, 0, b.width, b.height};
+        ASSERT_EQ(As<IViewObject>(chart)->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, b.dc, &bounds, nullptr,
+                                               nullptr, 0),
+                  S_OK);
+    }
+    std::vector<uint8_t> Saved()
+    {
+        IStream* s = nullptr;
+        CreateStreamOnHGlobal(nullptr, TRUE, &s);
+        EXPECT_EQ(As<IPersistStreamInit>(chart)->Save(s, TRUE), S_OK);
+        std::vector<uint8_t> out = Contents(s);
+        s->Release();
+        return out;
+    }
+    static std::vector<uint8_t> Contents(IStream* s)
+    {
+        STATSTG st{};
+        s->Stat(&st, STATFLAG_NONAME);
+        std::vector<uint8_t> out(size_t(st.cbSize.QuadPart));
+        LARGE_INTEGER zero{};
+        s->Seek(zero, STREAM_SEEK_SET, nullptr);
+        ULONG got = 0;
+        s->Read(out.data(), ULONG(out.size()), &got);
+        return out;
+    }
+    static IStream* StreamOf(const std::vector<uint8_t>& bytes)
+    {
+        IStream* s = nullptr;
+        CreateStreamOnHGlobal(nullptr, TRUE, &s);
+        ULONG done = 0;
+        s->Write(bytes.data(), ULONG(bytes.size()), &done);
+        LARGE_INTEGER zero{};
+        s->Seek(zero, STREAM_SEEK_SET, nullptr);
+        return s;
+    }
+    IQVChart* NewChart()
+    {
+        IQVChart* c = nullptr;
+        EXPECT_EQ(CoCreateInstance(CLSID_QVChart, nullptr, CLSCTX_INPROC_SERVER, IID_IQVChart, reinterpret_cast<void**>(&c)),
+                  S_OK);
+        return c;
+    }
+
+    std::filesystem::path dir;
+    std::vector<HMODULE> modules;
+    IQVChart* chart = nullptr;
+};
+
+TEST_F(ChartControl, ANewChartByProgIdAnswersWithItsClassDefaults)
+{
+    SIZEL extent{};
+    EXPECT_EQ(As<IOleObject>(chart)->GetExtent(DVASPECT_CONTENT, &extent), S_OK);
+    EXPECT_EQ(extent.cx, 10000);
+    EXPECT_EQ(extent.cy, 8000);
+    EXPECT_EQ(As<IOleObject>(chart)->GetExtent(DVASPECT_ICON, &extent), E_FAIL);
+    DVEXTENTINFO info{sizeof info, DVEXTENT_CONTENT, {0, 0}};
+    EXPECT_EQ(As<IViewObjectEx>(chart)->GetNaturalExtent(DVASPECT_CONTENT, -1, nullptr, nullptr, &info, &extent), S_OK);
+    EXPECT_EQ(extent.cx, 5080);
+    info.dwExtentMode = DVEXTENT_INTEGRAL;
+    EXPECT_EQ(As<IViewObjectEx>(chart)->GetNaturalExtent(DVASPECT_CONTENT, -1, nullptr, nullptr, &info, &extent), E_FAIL);
+    float w = 0, h = 0;
+    chart->GetWidth(PIXEL, &w);
+    chart->GetHeight(CM, &h);
+    EXPECT_FLOAT_EQ(w, 283.46457f);
+    EXPECT_FLOAT_EQ(h, 226.77165f);
+
+    IQVDataSource* ds = nullptr;
+    ASSERT_EQ(chart->get_Data(&ds), S_OK);
+    ASSERT_TRUE(ds);
+    CLSID dsClass{};
+    ds->get_CLSID(&dsClass);
+    EXPECT_EQ(dsClass, CLSID_QVDataSource);
+    LONG cols = -1;
+    ds->ColumnCount(&cols);
+    EXPECT_EQ(cols, 0);
+    ds->Release();
+
+    IOleObject* ole = As<IOleObject>(chart);
+    LPOLESTR type = nullptr;
+    ASSERT_EQ(ole->GetUserType(USERCLASSTYPE_FULL, &type), S_OK);
+    EXPECT_EQ(std::u16string(type), u"Orvanta Chart");
+    CoTaskMemFree(type);
+    DWORD misc = 0;
+    EXPECT_EQ(ole->GetMiscStatus(DVASPECT_CONTENT, &misc), S_OK);
+    EXPECT_EQ(misc, 131473u);
+    EXPECT_EQ(ole->GetMiscStatus(DVASPECT_ICON, &misc), S_OK);
+    EXPECT_EQ(misc, 0u);
+    IEnumOLEVERB* verbs = nullptr;
+    EXPECT_EQ(ole->EnumVerbs(&verbs), OLEOBJ_E_NOVERBS);
+
+    for (const IID* iid : {&IID_IDispatch, &IID_IViewObjectEx, &IID_IViewObject2, &IID_IOleInPlaceObjectWindowless,
+                           &IID_IOleWindow, &IID_IOleInPlaceActiveObject, &IID_IOleControl, &IID_IPersistStreamInit,
+                           &IID_IPersist, &IID_ISupportErrorInfo, &IID_IQuickActivate, &IID_IPersistStorage,
+                           &IID_IDataObject, &IID_IProvideClassInfo2}) {
+        IUnknown* p = nullptr;
+        EXPECT_EQ(chart->QueryInterface(*iid, reinterpret_cast<void**>(&p)), S_OK);
+        if (p)
+            p->Release();
+    }
+    IConnectionPointContainer* points = As<IConnectionPointContainer>(chart);
+    IConnectionPoint* point = nullptr;
+    EXPECT_EQ(points->FindConnectionPoint(DIID__IQVChartEvents, &point), CONNECT_E_NOCONNECTION);
+    ASSERT_EQ(points->FindConnectionPoint(IID_IPropertyNotifySink, &point), S_OK);
+    point->Release();
+    CAUUID pages{};
+    ASSERT_EQ(As<ISpecifyPropertyPages>(chart)->GetPages(&pages), S_OK);
+    ASSERT_EQ(pages.cElems, 2u);
+    EXPECT_EQ(pages.pElems[1], CLSID_QVChartPage2);
+    CoTaskMemFree(pages.pElems);
+    GUID source{};
+    EXPECT_EQ(As<IProvideClassInfo2>(chart)->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &source), S_OK);
+    EXPECT_EQ(source, DIID__IQVChartEvents);
+    EXPECT_EQ(As<IProvideClassInfo2>(chart)->GetGUID(2, &source), E_INVALIDARG);
+    EXPECT_EQ(As<ISupportErrorInfo>(chart)->InterfaceSupportsErrorInfo(IID_IQVChart), S_OK);
+    EXPECT_EQ(As<ISupportErrorInfo>(chart)->InterfaceSupportsErrorInfo(IID_IOleObject), S_FALSE);
+
+    // The server stays loaded while a chart lives.
+    auto canUnload = reinterpret_cast<HRESULT (*)()>(GetProcAddress(modules.back(), "DllCanUnloadNow"));
+    EXPECT_EQ(canUnload(), S_FALSE);
+}
+
+TEST_F(ChartControl, AnAggregatedChartAnswersThroughItsOuterObject)
+{
+    struct Outer final : IUnknown {
+        IUnknown* inner = nullptr;
+        ULONG refs = 1;
+        STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+        {
+            if (riid == IID_IUnknown) {
+                *ppv = this;
+                ++refs;
+                return S_OK;
+            }
+            return inner->QueryInterface(riid, ppv);
+        }
+        STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+        STDMETHODIMP_(ULONG) Release() override { return --refs; }
+    } outer;
+    IUnknown* inner = nullptr;
+    EXPECT_EQ(CoCreateInstance(CLSID_QVChart, &outer, CLSCTX_INPROC_SERVER, IID_IQVChart, reinterpret_cast<void**>(&inner)),
+              CLASS_E_NOAGGREGATION);
+    ASSERT_EQ(CoCreateInstance(CLSID_QVChart, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&inner)),
+              S_OK);
+    outer.inner = inner;
+    IOleObject* ole = nullptr;
+    ASSERT_EQ(inner->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&ole)), S_OK);
+    IUnknown* identity = nullptr;
+    ole->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity));
+    EXPECT_EQ(identity, &outer);
+    identity->Release();
+    ole->Release();
+    inner->Release();
+}
+
+TEST_F(ChartControl, WindowlessInASiteItActivatesRelaysOutAndDraws)
+{
+    TestSite site;
+    IOleObject* ole = As<IOleObject>(chart);
+    ASSERT_EQ(ole->SetClientSite(&site), S_OK);
+    TestSite other;
+    EXPECT_EQ(ole->DoVerb(OLEIVERB_SHOW, nullptr, &other, 0, nullptr, nullptr), E_UNEXPECTED);
+    EXPECT_EQ(ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, nullptr, nullptr), S_OK);
+    EXPECT_TRUE(Object().IsInPlaceActive());
+    EXPECT_TRUE(Object().IsWindowless());
+    EXPECT_FALSE(Object().IsUIActive());
+    HWND hwnd = nullptr;
+    EXPECT_EQ(As<IOleInPlaceObjectWindowless>(chart)->GetWindow(&hwnd), E_FAIL);
+    EXPECT_EQ(ole->DoVerb(OLEIVERB_UIACTIVATE, nullptr, &site, 0, nullptr, nullptr), S_OK);
+    EXPECT_TRUE(Object().IsUIActive());
+    EXPECT_EQ(site.uiActivations, 1);
+    EXPECT_EQ(ole->DoVerb(OLEIVERB_OPEN, nullptr, &site, 0, nullptr, nullptr), S_OK);
+    EXPECT_EQ(ole->DoVerb(OLEIVERB_DISCARDUNDOSTATE, nullptr, &site, 0, nullptr, nullptr), S_OK);
+    EXPECT_EQ(ole->DoVerb(-8, nullptr, &site, 0, nullptr, nullptr), E_NOTIMPL);
+    EXPECT_EQ(ole->DoVerb(3, nullptr, &site, 0, nullptr, nullptr), OLEOBJ_S_INVALIDVERB);
+    EXPECT_EQ(ole->DoVerb(-7, nullptr, &site, 0, nullptr, nullptr), S_OK);
+    EXPECT_EQ(site.propertyFrames, 1);
+    site.userMode = false;
+    EXPECT_EQ(ole->DoVerb(OLEIVERB_PRIMARY, nullptr, &site, 0, nullptr, nullptr), S_OK);
+    EXPECT_EQ(site.propertyFrames, 2);
+
+    // The extent relays the chart out in points; a change asks the site to repaint.
+    chart->CreateColumnChart();
+    const int before = site.invalidations;
+    SIZEL size{14112, 10584}; // 400 × 300 points
+    EXPECT_EQ(ole->SetExtent(DVASPECT_CONTENT, &size), S_OK);
+    EXPECT_GT(site.invalidations, before);
+    CChartPlotArea* plot = Object().PlotAreaObject();
+    ASSERT_TRUE(plot);
+    // (40, 30, 320, 270) less the axis labels' bands on the left and bottom.
+    EXPECT_NEAR(plot->top, 30, 0.05);
+    EXPECT_NEAR(plot->right, 320, 0.05);
+    EXPECT_NEAR(Object().GapUnit(), 12, 0.01);
+    EXPECT_NEAR(Object().MarkerSize(), 4.8, 0.01);
+    // The content extent of quick activation is stored without a relayout.
+    SIZEL content{20000, 20000};
+    EXPECT_EQ(As<IQuickActivate>(chart)->SetContentExtent(&content), S_OK);
+    EXPECT_NEAR(plot->right, 320, 0.05);
+    EXPECT_EQ(As<IQuickActivate>(chart)->GetContentExtent(&size), S_OK);
+    EXPECT_EQ(size.cx, 20000);
+
+    LRESULT result = -1;
+    EXPECT_EQ(As<IOleInPlaceObjectWindowless>(chart)->OnWindowMessage(WM_ERASEBKGND, 0, 0, &result), S_OK);
+    EXPECT_EQ(As<IOleInPlaceObjectWindowless>(chart)->OnWindowMessage(WM_CHAR, 'a', 0, &result), S_FALSE);
+    EXPECT_EQ(ole->DoVerb(OLEIVERB_HIDE, nullptr, &site, 0, nullptr, nullptr), S_OK);
+    EXPECT_FALSE(Object().IsUIActive());
+    EXPECT_EQ(As<IOleInPlaceObject>(chart)->InPlaceDeactivate(), S_OK);
+    EXPECT_FALSE(site.active);
+    // Inactive, the view sink hears of changes instead.
+    ViewSink sink;
+    As<IViewObject>(chart)->SetAdvise(DVASPECT_CONTENT, 0, &sink);
+    chart->CreateColumnChart();
+    EXPECT_GT(sink.changes, 0);
+    As<IViewObject>(chart)->SetAdvise(DVASPECT_CONTENT, 0, nullptr);
+    ole->SetClientSite(nullptr);
+}
+
+TEST_F(ChartControl, WindowedInASiteItMakesAChildWindowThatNeverErases)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"QVChartTestParent";
+    RegisterClassW(&wc);
+    TestSite site;
+    site.windowless = false;
+    site.parent = CreateWindowExW(0, u"QVChartTestParent", u"", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_TRUE(site.parent);
+    ShowWindow(site.parent, SW_SHOW);
+    IOleObject* ole = As<IOleObject>(chart);
+    ole->SetClientSite(&site);
+    ASSERT_EQ(ole->DoVerb(OLEIVERB_SHOW, nullptr, &site, 0, nullptr, nullptr), S_OK);
+    HWND hwnd = nullptr;
+    ASSERT_EQ(As<IOleInPlaceObjectWindowless>(chart)->GetWindow(&hwnd), S_OK);
+    ASSERT_TRUE(hwnd);
+    EXPECT_EQ(GetParent(hwnd), site.parent);
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    EXPECT_EQ(r.right, 378);
+    RECT moved{30, 40, 130, 140};
+    As<IOleInPlaceObject>(chart)->SetObjectRects(&moved, &moved);
+    GetClientRect(hwnd, &r);
+    EXPECT_EQ(r.right, 100);
+    EXPECT_EQ(SendMessageW(hwnd, WM_ERASEBKGND, 0, 0), 1);
+    EXPECT_EQ(ole->DoVerb(OLEIVERB_HIDE, nullptr, &site, 0, nullptr, nullptr), S_OK);
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+    EXPECT_EQ(ole->Close(OLECLOSE_NOSAVE), S_OK);
+    EXPECT_FALSE(IsWindow(hwnd));
+    ole->SetClientSite(nullptr);
+    DestroyWindow(site.parent);
+}
+
+TEST_F(ChartControl, DrawsAColumnChartAndRendersTheSameAsAMetafile)
+{
+    Fill({{3, 6}, {5, 2}});
+    ASSERT_EQ(chart->CreateColumnChart(), S_OK);
+    Bitmap direct(378, 302);
+    DrawInto(direct);
+    if (const char* keep = std::getenv("QVCHART_KEEP_PNG"))
+        GdiSaveDCPng(direct.dc, keep);
+    // White chart area, the grey plot background, both series' colours.
+    EXPECT_TRUE(Near(direct.At(3, 3), RGB(255, 255, 255))) << std::hex << direct.At(3, 3);
+    EXPECT_TRUE(Near(direct.At(378 / 2, 302 / 10 + 4), 0xC0C0C0)) << std::hex << direct.At(189, 34);
+    EXPECT_GT(direct.Count(PaletteColor(0)), 100);
+    EXPECT_GT(direct.Count(PaletteColor(1)), 100);
+
+    FORMATETC f{CF_ENHMETAFILE, nullptr, DVASPECT_CONTENT, -1, TYMED_ENHMF};
+    STGMEDIUM m{};
+    IDataObject* data = As<IDataObject>(chart);
+    ASSERT_EQ(data->GetData(&f, &m), S_OK);
+    ASSERT_EQ(m.tymed, DWORD(TYMED_ENHMF));
+    Bitmap played(378, 302);
+    RECT all{0, 0, 378, 302};
+    ASSERT_TRUE(PlayEnhMetaFile(played.dc, m.hEnhMetaFile, &all));
+    DeleteEnhMetaFile(m.hEnhMetaFile);
+    const int a = direct.Count(PaletteColor(0)), b = played.Count(PaletteColor(0));
+    EXPECT_NEAR(b, a, a / 10 + 4);
+    EXPECT_TRUE(Near(played.At(189, 34), 0xC0C0C0)) << std::hex << played.At(189, 34);
+
+    f.tymed = TYMED_MFPICT;
+    EXPECT_EQ(data->GetData(&f, &m), DV_E_TYMED);
+    f.tymed = TYMED_MFPICT | TYMED_ENHMF;
+    EXPECT_EQ(data->GetData(&f, &m), DV_E_TYMED);
+    f.tymed = TYMED_HGLOBAL;
+    EXPECT_EQ(data->GetData(&f, &m), DV_E_FORMATETC);
+    DWORD hit = 9;
+    RECT bounds{0, 0, 100, 100}, away{200, 200, 300, 300};
+    EXPECT_EQ(As<IViewObjectEx>(chart)->QueryHitRect(DVASPECT_CONTENT, &bounds, &away, 0, &hit), S_OK);
+    EXPECT_EQ(hit, DWORD(HITRESULT_OUTSIDE));
+    EXPECT_EQ(As<IViewObjectEx>(chart)->QueryHitPoint(DVASPECT_CONTENT, &bounds, POINT{50, 50}, 0, &hit), S_OK);
+    EXPECT_EQ(hit, DWORD(HITRESULT_HIT));
+}
+
+// Calls a member by name through IDispatch.
+HRESULT CallByName(IDispatch* d, const char16_t* name, WORD flags, std::vector<VARIANT> args, VARIANT* result = nullptr)
+{
+    DISPID id = 0;
+    LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
+    HRESULT hr = d->GetIDsOfNames(IID_NULL, names, 1, 0, &id);
+    if (FAILED(hr))
+        return hr;
+    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+    DISPID put = DISPID_PROPERTYPUT;
+    DISPPARAMS params{reversed.data(), flags == DISPATCH_PROPERTYPUT ? &put : nullptr, UINT(reversed.size()),
+                      flags == DISPATCH_PROPERTYPUT ? 1u : 0u};
+    return d->Invoke(id, IID_NULL, 0, flags, &params, result, nullptr, nullptr);
+}
+
+VARIANT I4(LONG v)
+{
+    VARIANT x;
+    VariantInit(&x);
+    x.vt = VT_I4;
+    x.lVal = v;
+    return x;
+}
+
+TEST_F(ChartControl, IQVChartIsDrivenByNameThroughItsTypeLibrary)
+{
+    IDispatch* d = As<IDispatch>(chart);
+    DISPID id = 0;
+    LPOLESTR names[1] = {const_cast<LPOLESTR>(u"CreatePieChart")};
+    ASSERT_EQ(d->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK);
+    EXPECT_EQ(id, 24);
+    names[0] = const_cast<LPOLESTR>(u"LockUpdates");
+    ASSERT_EQ(d->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK);
+    EXPECT_EQ(id, 37);
+
+    Fill({{2, 8, 2}});
+    VARIANT r;
+    VariantInit(&r);
+    // CreateBarChart builds without storing the type; CreatePieChart stores 3.
+    ASSERT_EQ(CallByName(d, u"CreateBarChart", DISPATCH_METHOD, {}), S_OK);
+    ASSERT_EQ(CallByName(d, u"ChartType", DISPATCH_PROPERTYGET, {}, &r), S_OK);
+    EXPECT_EQ(r.lVal, 0);
+    ASSERT_EQ(CallByName(d, u"CreatePieChart", DISPATCH_METHOD, {}), S_OK);
+    CallByName(d, u"ChartType", DISPATCH_PROPERTYGET, {}, &r);
+    EXPECT_EQ(r.lVal, 3);
+    // Locked: the type is stored when the lock goes.
+    ASSERT_EQ(CallByName(d, u"LockUpdates", DISPATCH_PROPERTYPUT, {I4(1)}), S_OK);
+    ASSERT_EQ(CallByName(d, u"CreateDoughnutChart", DISPATCH_METHOD, {}), S_OK);
+    CallByName(d, u"ChartType", DISPATCH_PROPERTYGET, {}, &r);
+    EXPECT_EQ(r.lVal, 3);
+    ASSERT_EQ(CallByName(d, u"Type", DISPATCH_METHOD, {I4(qvLine), I4(qvDefault)}), S_OK);
+    EXPECT_EQ(Object().PlotAreaObject()->Series(0)->Layout().type, kPie);
+    ASSERT_EQ(CallByName(d, u"LockUpdates", DISPATCH_PROPERTYPUT, {I4(0)}), S_OK);
+    EXPECT_EQ(Object().PlotAreaObject()->Series(0)->Layout().type, kLine);
+    CallByName(d, u"LockUpdates", DISPATCH_PROPERTYGET, {}, &r);
+    EXPECT_EQ(r.lVal, 0);
+
+    // Sizes in points whatever the map mode; SetWidth takes a pointer.
+    float width = 123.5f;
+    VARIANT byRef;
+    VariantInit(&byRef);
+    byRef.vt = VT_R4 | VT_BYREF;
+    byRef.pfltVal = &width;
+    ASSERT_EQ(CallByName(d, u"SetWidth", DISPATCH_METHOD, {I4(TWIPS), byRef}), S_OK);
+    float got = 0;
+    EXPECT_EQ(chart->GetWidth(INCH, &got), S_OK);
+    EXPECT_EQ(got, 123.5f);
+    EXPECT_EQ(chart->SetHeight(CM, nullptr), E_POINTER);
+
+    ITypeInfo* info = nullptr;
+#pragma push_macro("GetClassInfo")
+#undef GetClassInfo
+    ASSERT_EQ(As<IProvideClassInfo>(chart)->GetClassInfo(&info), S_OK);
+#pragma pop_macro("GetClassInfo")
+    TYPEATTR* attr = nullptr;
+    info->GetTypeAttr(&attr);
+    EXPECT_EQ(attr->guid, CLSID_QVChart);
+    EXPECT_EQ(attr->typekind, TKIND_COCLASS);
+    info->ReleaseTypeAttr(attr);
+    info->Release();
+}
+
+TEST_F(ChartControl, DataSourcesAreBoundReplacedAndReleased)
+{
+    IQVDataSource* own = nullptr;
+    chart->get_Data(&own);
+    EXPECT_EQ(Object().SinkCookie() != 0xFEFEFEFE, true);
+    EXPECT_EQ(chart->put_Data(nullptr), E_FAIL);
+    IQVDataSource* none = reinterpret_cast<IQVDataSource*>(1);
+    EXPECT_EQ(chart->get_Data(&none), S_OK);
+    EXPECT_EQ(none, nullptr);
+    // A new source rebuilds the stored type and its events reach the chart.
+    chart->Type(qvColumn, qvDefault);
+    VARIANT v = I4(4);
+    own->SetValue(0, 0, v);
+    ASSERT_EQ(chart->put_Data(own), S_OK);
+    ASSERT_TRUE(Object().PlotAreaObject());
+    EXPECT_EQ(Object().PlotAreaObject()->SeriesCount(), 1);
+    own->SetValue(1, 0, v);
+    EXPECT_EQ(Object().PlotAreaObject()->SeriesCount(), 2);
+    // Random data: a new source without a sink; the old one keeps none either.
+    ASSERT_EQ(chart->GenerateRandomDataSet(3, 5), S_OK);
+    IQVDataSource* random = nullptr;
+    chart->get_Data(&random);
+    ASSERT_TRUE(random);
+    EXPECT_NE(random, own);
+    EXPECT_EQ(Object().SinkCookie(), 0xFEFEFEFEu);
+    LONG cols = 0, rows = 0;
+    random->ColumnCount(&cols);
+    random->RowCount(&rows);
+    EXPECT_EQ(cols, 5);
+    EXPECT_EQ(rows, 3);
+    for (LONG c = 0; c < 5; ++c)
+        for (LONG r = 0; r < 3; ++r) {
+            VARIANT x;
+            VariantInit(&x);
+            ASSERT_EQ(random->ValueOf(c, r, &x), S_OK);
+            EXPECT_EQ(x.vt, VT_I4);
+            EXPECT_GE(x.lVal, -99);
+            EXPECT_LE(x.lVal, 99);
+        }
+    const int series = Object().PlotAreaObject()->SeriesCount();
+    own->SetValue(2, 0, v); // nothing listens on the old source
+    EXPECT_EQ(Object().PlotAreaObject()->SeriesCount(), series);
+    EXPECT_EQ(chart->FreezeDataEvents(false), S_OK);
+    EXPECT_NE(Object().SinkCookie(), 0xFEFEFEFEu);
+    EXPECT_EQ(chart->FreezeDataEvents(true), S_OK);
+    EXPECT_EQ(Object().SinkCookie(), 0xFEFEFEFEu);
+    random->Release();
+    own->Release();
+}
+
+} // namespace
