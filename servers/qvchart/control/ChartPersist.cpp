@@ -50,6 +50,23 @@ constexpr uint64_t kMaxStream = uint64_t(1) << 30;
 
 int64_t g_failWritesAfter = -1;
 
+// Attributes whose values the drawing server keeps as addresses (texts, blocks, objects): a
+// stored number is no address, so they are neither written nor read; the font name goes as text.
+bool IsAddressAttribute(LONG id)
+{
+    switch (id) {
+    case kAttrText:
+    case 192:
+    case 197:
+    case 325:
+    case 326:
+    case kAttrFaceName:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // ---- writing ----
 
 class RecordWriter {
@@ -142,14 +159,15 @@ void WriteAttributes(RecordWriter& w, IAttributeSet* set)
     LONG id = 0;
     ULONG got = 0;
     while (ids->Next(1, &id, &got) == S_OK && got == 1) {
-        if (id < 0 || id > kLastStoredId || id == kAttrText)
+        if (id < 0 || id > kLastStoredId || (IsAddressAttribute(id) && id != kAttrFaceName))
             continue;
         LONG_PTR value = 0;
         if (FAILED(set->GetAttribute1(id, &value)))
             continue;
         if (id == kAttrFaceName) {
-            // The name goes as text only: the value is an address.
-            face = reinterpret_cast<const char16_t*>(value);
+            // The name goes as text only, so two saves of one chart are equal bytes.
+            if (value != 0 && value != -1)
+                face = reinterpret_cast<const char16_t*>(value);
             value = 0;
         }
         w.I32(id);
@@ -397,8 +415,7 @@ void ReadAttributes(RecordReader& r, IAttributeSet* set)
         } else if (id == kAttrFaceName) {
             if (set)
                 set->SetAttribute(kAttrFaceName, LONG_PTR(PersistentFaceName(u"Arial")));
-        } else if (id >= 0 && id <= kLastStoredId && id != kAttrText && set) {
-            // The text is an address the drawing server keeps: never taken from a file.
+        } else if (id >= 0 && id <= kLastStoredId && !IsAddressAttribute(id) && set) {
             set->SetAttribute(id, LONG_PTR(value));
         }
     }

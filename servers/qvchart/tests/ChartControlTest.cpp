@@ -1,6 +1,9 @@
 // The chart control created by ProgID from the registered server, embedded in a small headless
 // container (windowless and windowed), drawn, driven through IDispatch and saved.
 #include "servers/qvchart/control/ChartControl.h"
+#include "servers/qvchart/control/ChartPersist.h"
+#include "servers/qvchart/model/ChartTextObject.h"
+#include "servers/qvchart/model/ChartValueAxis.h"
 #include "servers/qvchart/model/ChartGroup.h"
 #include "servers/qvchart/model/ChartPlotArea.h"
 
@@ -18,6 +21,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <random>
 #include <vector>
@@ -726,3 +731,304 @@ TEST_F(ChartControl, DataSourcesAreBoundReplacedAndReleased)
 }
 
 } // namespace
+
+namespace {
+
+// Records as the chart writes them, for streams the chart itself would not write.
+struct Records {
+    std::vector<uint8_t> b;
+    std::vector<size_t> open;
+    Records& I32(int32_t v)
+    {
+        const auto* p = reinterpret_cast<const uint8_t*>(&v);
+        b.insert(b.end(), p, p + 4);
+        return *this;
+    }
+    Records& F32(float v)
+    {
+        int32_t bits;
+        std::memcpy(&bits, &v, 4);
+        return I32(bits);
+    }
+    Records& Raw(const char* s, size_t n)
+    {
+        b.insert(b.end(), s, s + n);
+        return *this;
+    }
+    Records& Open(uint16_t type, uint16_t instance = 0)
+    {
+        I32(int32_t(uint32_t(4 | (instance << 4)) | (uint32_t(type) << 16)));
+        open.push_back(b.size());
+        return I32(0);
+    }
+    Records& Close()
+    {
+        const size_t at = open.back();
+        open.pop_back();
+        const int32_t n = int32_t(b.size() - at - 4);
+        std::memcpy(&b[at], &n, 4);
+        return *this;
+    }
+};
+
+std::string Hex(const std::vector<uint8_t>& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (uint8_t c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+} // namespace
+
+class ChartContents : public ChartControl {
+protected:
+    // A chart of the test's own code (its write-failure hook is the test's).
+    IQVChart* OwnChart()
+    {
+        IQVChart* c = nullptr;
+        EXPECT_EQ(CChart::Create(nullptr, IID_IQVChart, reinterpret_cast<void**>(&c)), S_OK);
+        return c;
+    }
+    static std::vector<uint8_t> SaveOf(IQVChart* c, BOOL clear = TRUE, HRESULT* result = nullptr)
+    {
+        IStream* s = nullptr;
+        CreateStreamOnHGlobal(nullptr, TRUE, &s);
+        IPersistStreamInit* p = nullptr;
+        c->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&p));
+        HRESULT hr = p->Save(s, clear);
+        if (result)
+            *result = hr;
+        else
+            EXPECT_EQ(hr, S_OK);
+        p->Release();
+        std::vector<uint8_t> out = Contents(s);
+        s->Release();
+        return out;
+    }
+    static HRESULT LoadInto(IQVChart* c, const std::vector<uint8_t>& bytes)
+    {
+        IStream* s = StreamOf(bytes);
+        IPersistStreamInit* p = nullptr;
+        c->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&p));
+        HRESULT hr = p->Load(s);
+        p->Release();
+        s->Release();
+        return hr;
+    }
+    static IAttributeSet* ChartAreaSet(IQVChart* c)
+    {
+        IDrawing* root = static_cast<CChart*>(c)->RootDrawing();
+        IAttributeSet* set = nullptr;
+        if (root)
+            root->GetAttributes(&set);
+        if (set)
+            set->Release();
+        return set;
+    }
+    // A chart of three series over a labelled table with a text cell, a title and changed axes.
+    void MakeFullChart(IQVChart* c)
+    {
+        IQVDataSource* ds = nullptr;
+        c->get_Data(&ds);
+        ds->FreezeEvents(1);
+        for (LONG col = 0; col < 4; ++col)
+            for (LONG row = 0; row < 3; ++row) {
+                VARIANT v;
+                VariantInit(&v);
+                if (col == 0 || row == 0) {
+                    v.vt = VT_BSTR;
+                    v.bstrVal = SysAllocString(col == 0 && row == 1 ? u"North" : u"Süd");
+                } else {
+                    v.vt = VT_R8;
+                    v.dblVal = col * 10 + row;
+                }
+                ds->SetValue(col, row, v);
+                VariantClear(&v);
+            }
+        ds->put_LabelRows(1);
+        ds->put_LabelColumns(1);
+        ds->FreezeEvents(0);
+        ds->Release();
+        // The size is stored in whole points: a chart of whole points lays out alike when loaded.
+        float w = 400, h = 300;
+        c->SetWidth(PIXEL, &w);
+        c->SetHeight(PIXEL, &h);
+        c->Type(qvColumn, qvDefault);
+        CChart& chart = *static_cast<CChart*>(c);
+        chart.Title(0)->SetTitleText(u"Sales 2026");
+        CChartAxis& axis = *chart.PlotAreaObject()->ValueAxis();
+        axis.SetMajorTickMark(QVTickMarkCross);
+        axis.SetHasMajorGridlines(true);
+        axis.SetPersistFlag(true);
+        c->Type(qvColumn, qvDefault); // placed again with the title and tick marks
+    }
+};
+
+TEST_F(ChartContents, ANewChartSavesItsSeventyTwoBytesAndIsCleanAfterwards)
+{
+    IQVChart* c = OwnChart();
+    IPersistStreamInit* p = As<IPersistStreamInit>(c);
+    EXPECT_EQ(p->IsDirty(), S_OK);
+    const std::vector<uint8_t> bytes = SaveOf(c);
+    EXPECT_EQ(Hex(bytes), "0400e80340000000"
+                          "0400e903080000001b010000e2000000"
+                          "0400ea030800000000000000" "00000000"
+                          "04000b041000000000000000000000000000000000000000"
+                          "0400eb0300000000");
+    EXPECT_EQ(p->IsDirty(), S_FALSE);
+    c->CreateColumnChart();
+    EXPECT_EQ(p->IsDirty(), S_OK);
+    SaveOf(c, FALSE);
+    EXPECT_EQ(p->IsDirty(), S_OK);
+    c->Release();
+}
+
+TEST_F(ChartContents, AFullChartComesBackAndSavesTheSameBytes)
+{
+    IQVChart* first = OwnChart();
+    MakeFullChart(first);
+    const std::vector<uint8_t> saved = SaveOf(first);
+    first->Release();
+    if (const char* seeds = std::getenv("QVCHART_SEED_DIR")) {
+        FILE* f = std::fopen((std::string(seeds) + "/full-chart").c_str(), "wb");
+        if (f) {
+            std::fwrite(saved.data(), 1, saved.size(), f);
+            std::fclose(f);
+        }
+    }
+
+    IQVChart* second = OwnChart();
+    ASSERT_EQ(LoadInto(second, saved), S_OK);
+    EXPECT_EQ(As<IPersistStreamInit>(second)->IsDirty(), S_FALSE);
+    CChart& chart = *static_cast<CChart*>(second);
+    ASSERT_TRUE(chart.PlotAreaObject());
+    EXPECT_EQ(chart.PlotAreaObject()->SeriesCount(), 3);
+    EXPECT_EQ(std::u16string(chart.Title(0)->Text()), u"Sales 2026");
+    EXPECT_EQ(chart.PlotAreaObject()->ValueAxis()->Scale().majorTickMark, int(QVTickMarkCross));
+    EXPECT_TRUE(chart.PlotAreaObject()->ValueAxis()->HasMajorGridlines());
+    IQVDataSource* ds = nullptr;
+    second->get_Data(&ds);
+    VARIANT v;
+    VariantInit(&v);
+    ds->ValueOf(2, 0, &v);
+    ASSERT_EQ(v.vt, VT_BSTR);
+    EXPECT_EQ(std::u16string(v.bstrVal), u"Süd");
+    VariantClear(&v);
+    ds->Release();
+    const std::vector<uint8_t> again = SaveOf(second);
+    EXPECT_EQ(Hex(again), Hex(saved));
+
+    // Through a storage: one stream "Contents" with the same bytes, as olefile reads it.
+    const std::string path = (dir / "chart.stg").string();
+    const std::u16string wpath(path.begin(), path.end());
+    IStorage* stg = nullptr;
+    ASSERT_EQ(StgCreateDocfile(wpath.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &stg), S_OK);
+    ASSERT_EQ(As<IPersistStorage>(second)->Save(stg, TRUE), S_OK);
+    stg->Commit(0);
+    stg->Release();
+    second->Release();
+    if (!std::filesystem::exists("/usr/bin/python3") ||
+        std::system("/usr/bin/python3 -c 'import olefile' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "/usr/bin/python3 with olefile is not installed";
+    const std::string out = (dir / "olefile.txt").string();
+    const std::string cmd = "/usr/bin/python3 -c \"import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); "
+                            "print(o.listdir()); print(o.openstream('Contents').read().hex())\" '" +
+                            path + "' > '" + out + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(out);
+    std::string streams, hex;
+    std::getline(in, streams);
+    std::getline(in, hex);
+    EXPECT_EQ(streams, "[['Contents']]");
+    EXPECT_EQ(hex, Hex(again));
+}
+
+TEST_F(ChartContents, StoredFormsOfOlderWritersAndDamagedStreamsLoadLeniently)
+{
+    IQVChart* c = OwnChart();
+    // A tag-2 cell of ANSI bytes, and a table promising 2^31 - 1 columns that is not read.
+    Records ansi;
+    ansi.Open(1000).Open(1035).I32(1).I32(0).I32(1).I32(0).I32(2).I32(3).Raw("ab\xe9", 3).Close().Close();
+    ASSERT_EQ(LoadInto(c, ansi.b), S_OK);
+    IQVDataSource* ds = nullptr;
+    c->get_Data(&ds);
+    VARIANT v;
+    VariantInit(&v);
+    ds->ValueOf(0, 0, &v);
+    ASSERT_EQ(v.vt, VT_BSTR);
+    EXPECT_EQ(std::u16string(v.bstrVal), u"ab\u00e9");
+    VariantClear(&v);
+    Records huge;
+    huge.Open(1000).Open(1035).I32(0x7FFFFFFF).I32(0).I32(1).I32(0).I32(1).Close().Close();
+    ASSERT_EQ(LoadInto(c, huge.b), S_OK);
+    LONG cols = 0;
+    ds->ColumnCount(&cols);
+    EXPECT_EQ(cols, 1);
+    ds->Release();
+
+    // Attribute sets: no end marker reads the line width as a whole number; a plain font entry
+    // is "Arial"; no address (a text, a block) is taken from the stream.
+    Records attrs;
+    attrs.Open(1000).Open(1003).Open(1004).I32(459).I32(2).I32(1113).I32(5).I32(128).I32(0x41414141).I32(325).I32(0x41414141).Close();
+    attrs.F32(0).F32(0).F32(200).F32(100).Close().Close();
+    ASSERT_EQ(LoadInto(c, attrs.b), S_OK);
+    IAttributeSet* set = ChartAreaSet(c);
+    ASSERT_TRUE(set);
+    LONG_PTR value = 0;
+    ASSERT_EQ(set->GetAttribute1(459, &value), S_OK);
+    float width = 0;
+    int32_t bits = int32_t(value);
+    std::memcpy(&width, &bits, 4);
+    EXPECT_EQ(width, 2.0f);
+    ASSERT_EQ(set->GetAttribute1(1113, &value), S_OK);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(value)), u"Arial");
+    value = 0;
+    for (LONG id : {128, 325}) {
+        value = 0;
+        set->GetAttribute1(id, &value);
+        EXPECT_NE(value, LONG_PTR(0x41414141)) << id;
+    }
+
+    // Not a chart: nothing is read, and the answer is still S_OK.
+    Records other;
+    other.Open(1001).I32(5).I32(5).Close();
+    float before = 0, after = 0;
+    c->GetWidth(PIXEL, &before);
+    EXPECT_EQ(LoadInto(c, other.b), S_OK);
+    c->GetWidth(PIXEL, &after);
+    EXPECT_EQ(before, after);
+
+    // Every prefix of a full chart, and every byte flipped, loads without harm.
+    IQVChart* full = OwnChart();
+    MakeFullChart(full);
+    const std::vector<uint8_t> saved = SaveOf(full);
+    full->Release();
+    for (size_t n = 0; n < saved.size(); n += 7)
+        EXPECT_EQ(LoadInto(c, std::vector<uint8_t>(saved.begin(), saved.begin() + n)), S_OK) << n;
+    for (size_t i = 0; i < saved.size(); i += 13) {
+        std::vector<uint8_t> damaged = saved;
+        damaged[i] ^= 0xFF;
+        EXPECT_EQ(LoadInto(c, damaged), S_OK) << i;
+    }
+    c->Release();
+}
+
+TEST_F(ChartContents, AFailedWriteFailsTheSaveAndKeepsTheChartDirty)
+{
+    IQVChart* c = OwnChart();
+    MakeFullChart(c);
+    const size_t total = SaveOf(c, FALSE).size();
+    for (size_t n = 0; n < total; n += 11) {
+        SetWriteFailureForTesting(int64_t(n));
+        HRESULT hr = S_OK;
+        SaveOf(c, TRUE, &hr);
+        EXPECT_EQ(hr, STG_E_WRITEFAULT) << n;
+        EXPECT_EQ(As<IPersistStreamInit>(c)->IsDirty(), S_OK) << n;
+    }
+    SetWriteFailureForTesting(-1);
+    c->Release();
+}
