@@ -176,6 +176,17 @@ void CChartBuild::DisconnectSink()
     m_sink = nullptr;
 }
 
+void CChartBuild::ConnectSink()
+{
+    if (m_sink || !m_data)
+        return;
+    m_sink = new Sink(this);
+    if (FAILED(m_sink->Connect(m_data))) {
+        delete m_sink;
+        m_sink = nullptr;
+    }
+}
+
 void CChartBuild::BindDataSource(IQVDataSource* source)
 {
     DisconnectSink();

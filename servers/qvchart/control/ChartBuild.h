@@ -63,6 +63,9 @@ public:
     // Binds the chart to a data source: the old sink is disconnected, a new one advised, and
     // the series source table rebuilt. Null unbinds.
     void BindDataSource(IQVDataSource* source);
+    // The data-event sink alone leaves or joins the current source (nothing else changes).
+    void DisconnectSink();
+    void ConnectSink();
     virtual void BuildBubbleChart();
 
     CChartPlotArea* PlotAreaObject() const { return m_plot.get(); }
@@ -89,7 +92,6 @@ private:
     // A counted reference to the new shape (null on failure).
     IDrawing* CreateBackgroundShape(float l, float t, float r, float b, IDrawingGroup* group, IAttributeSet* set);
     void BuildTree(int type, int subtype, bool restoring);
-    void DisconnectSink();
 
     CLayoutManager m_layout;
     std::unique_ptr<CChartPlotArea> m_plot;

@@ -11,8 +11,11 @@
 #include "platform/win/Registry.h"
 #include "servers/qvchart/control/ChartHost.h"
 #include "servers/qvchart/control/ChartPersist.h"
+#include "servers/qvchart/control/ElementObjects.h"
 #include "servers/qvchart/control/Module.h"
+#include "servers/qvchart/model/ChartCategoryAxis.h"
 #include "servers/qvchart/model/ChartPlotArea.h"
+#include "servers/qvchart/model/ChartValueAxis.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -312,7 +315,7 @@ HRESULT CChart::ChartTypeInfo(REFGUID guid, ITypeInfo** out)
         return E_POINTER;
     *out = nullptr;
     ITypeLib* lib = nullptr;
-    HRESULT hr = LoadRegTypeLib(LIBID_QVCHARTLib, 5, 0, 0, &lib);
+    HRESULT hr = LoadRegTypeLib(LIBID_QVCHARTLib, 5, 0, 1033, &lib);
     if (FAILED(hr)) {
         // Not registered: the server's own resource.
         char16_t path[4096] = {};
@@ -378,35 +381,44 @@ STDMETHODIMP CChart::Invoke(DISPID dispIdMember, REFIID, LCID lcid, WORD wFlags,
 
 // ---- IQVChart ----
 
-// The element objects come with their own automation classes.
 STDMETHODIMP CChart::get_ValueAxis(IQVChartAxis** pVal)
 {
-    if (pVal)
-        *pVal = nullptr;
-    return pVal ? E_NOTIMPL : E_POINTER;
+    CChartPlotArea* plot = PlotAreaObject();
+    return NewAxisObject(*this, plot ? plot->ValueAxis() : nullptr, IID_IQVChartAxis, reinterpret_cast<void**>(pVal));
 }
 
 STDMETHODIMP CChart::get_PlotArea(IQVPlotArea** pVal)
 {
-    if (pVal)
-        *pVal = nullptr;
-    return pVal ? E_NOTIMPL : E_POINTER;
+    return NewPlotAreaObject(*this, IID_IQVPlotArea, reinterpret_cast<void**>(pVal));
 }
 
 STDMETHODIMP CChart::get_Border(IQVBorder** pVal)
 {
-    if (pVal)
-        *pVal = nullptr;
-    return pVal ? E_NOTIMPL : E_POINTER;
+    IAttributeSet* set = GetElementAttributes(*this, 1);
+    HRESULT hr = NewBorder(this, set, pVal);
+    if (set)
+        set->Release();
+    return hr;
 }
 
-STDMETHODIMP CChart::put_Border(IQVBorder* newVal) { return newVal ? E_NOTIMPL : E_POINTER; }
+STDMETHODIMP CChart::put_Border(IQVBorder* newVal)
+{
+    if (!newVal)
+        return E_POINTER;
+    LONG color = 0;
+    newVal->get_Color(&color);
+    if (IAttributeSet* set = GetElementAttributes(*this, 1)) {
+        set->SetAttribute(448, color);
+        set->Release();
+    }
+    SetChanged();
+    Redraw();
+    return S_OK;
+}
 
 STDMETHODIMP CChart::get_ChartArea(IChartArea** pVal)
 {
-    if (pVal)
-        *pVal = nullptr;
-    return pVal ? E_NOTIMPL : E_POINTER;
+    return NewChartAreaObject(*this, IID_IChartArea, reinterpret_cast<void**>(pVal));
 }
 
 STDMETHODIMP CChart::put_ChartArea(IChartArea*) { return E_NOTIMPL; }
@@ -437,30 +449,24 @@ STDMETHODIMP CChart::put_Data(IQVDataSource* newVal)
 
 STDMETHODIMP CChart::get_ChartTitle(IQVChartTitle** pVal)
 {
-    if (pVal)
-        *pVal = nullptr;
-    return pVal ? E_NOTIMPL : E_POINTER;
+    return NewTitleObject(*this, IID_IQVChartTitle, reinterpret_cast<void**>(pVal));
 }
 
 STDMETHODIMP CChart::get_ChartLegend(IQVChartLegend** pVal)
 {
-    if (pVal)
-        *pVal = nullptr;
-    return pVal ? E_NOTIMPL : E_POINTER;
+    return NewLegendObject(*this, IID_IQVChartLegend, reinterpret_cast<void**>(pVal));
 }
 
 STDMETHODIMP CChart::get_CategoryAxis(IQVChartAxis** pVal)
 {
-    if (pVal)
-        *pVal = nullptr;
-    return pVal ? E_NOTIMPL : E_POINTER;
+    CChartPlotArea* plot = PlotAreaObject();
+    return NewAxisObject(*this, plot ? plot->CategoryAxis() : nullptr, IID_IQVChartAxis,
+                         reinterpret_cast<void**>(pVal));
 }
 
 STDMETHODIMP CChart::get_Series(IQVChartSeriesCollection** pVal)
 {
-    if (pVal)
-        *pVal = nullptr;
-    return pVal ? E_NOTIMPL : E_POINTER;
+    return NewSeriesCollection(m_outer, *this, IID_IQVChartSeriesCollection, reinterpret_cast<void**>(pVal));
 }
 
 STDMETHODIMP CChart::ShowWizard() { return S_OK; }
@@ -617,20 +623,12 @@ STDMETHODIMP CChart::SetLocaleID(ULONG) { return S_OK; }
 
 STDMETHODIMP CChart::FreezeDataEvents(bool freeze)
 {
-    IQVDataSource* source = DataSource();
-    if (!source)
+    if (!DataSource())
         return S_OK;
-    const bool attached = SinkCookie() != 0xFEFEFEFE;
-    if (freeze && attached) {
-        source->AddRef();
-        BindDataSource(nullptr);
-        SetDataSourcePointer(source);
-        source->Release();
-    } else if (!freeze && !attached) {
-        source->AddRef();
-        BindDataSource(source);
-        source->Release();
-    }
+    if (freeze)
+        DisconnectSink();
+    else
+        ConnectSink();
     return S_OK;
 }
 

@@ -6,6 +6,8 @@
 #include "servers/qvchart/model/SeriesSourceTable.h"
 #include "servers/qvchart/public/QVChart.h"
 
+#include <memory>
+
 namespace qvchart {
 
 class CChartBaseObject;
@@ -77,6 +79,9 @@ public:
     // Takes a counted reference; null drops the source.
     void SetDataSourcePointer(IQVDataSource* source);
 
+    // Expires when the chart is destroyed.
+    std::weak_ptr<const char> LifeToken() const { return m_life; }
+
     // Asks the control to draw itself again; the model only counts here.
     virtual void Redraw();
     // Places every element again at the current size.
@@ -98,6 +103,9 @@ protected:
     IClassFactory* m_curveClass = nullptr;
     IClassFactory* m_groupClass = nullptr;
     IClassFactory* m_attributeClass = nullptr;
+
+private:
+    std::shared_ptr<const char> m_life = std::make_shared<const char>('\0');
 };
 
 // 72/2540 as a single-precision value: hundredths of a millimetre to points.

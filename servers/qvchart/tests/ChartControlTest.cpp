@@ -4,7 +4,10 @@
 #include "servers/qvchart/control/ChartPersist.h"
 #include "servers/qvchart/model/ChartTextObject.h"
 #include "servers/qvchart/model/ChartValueAxis.h"
+#include "servers/qvchart/model/ChartCategoryAxis.h"
 #include "servers/qvchart/model/ChartGroup.h"
+#include "servers/qvchart/model/ChartGridlines.h"
+#include "servers/qvchart/model/ChartLegend.h"
 #include "servers/qvchart/model/ChartPlotArea.h"
 
 #include "platform/com/ObjBase.h"
@@ -1031,4 +1034,304 @@ TEST_F(ChartContents, AFailedWriteFailsTheSaveAndKeepsTheChartDirty)
     }
     SetWriteFailureForTesting(-1);
     c->Release();
+}
+
+namespace {
+
+template <class I>
+struct Held {
+    I* p = nullptr;
+    ~Held()
+    {
+        if (p)
+            p->Release();
+    }
+    I* operator->() const { return p; }
+    I** operator&() { return &p; }
+};
+
+VARIANT R8(double v)
+{
+    VARIANT x;
+    VariantInit(&x);
+    x.vt = VT_R8;
+    x.dblVal = v;
+    return x;
+}
+
+} // namespace
+
+TEST_F(ChartControl, ElementObjectsViewTheirElementsAndAnswerUnboundWhenGone)
+{
+    // Before any build the axes are unbound.
+    Held<IQVChartAxis> none;
+    ASSERT_EQ(chart->get_ValueAxis(&none), S_OK);
+    LONG type = 9;
+    EXPECT_EQ(none->get_Type(&type), S_OK);
+    EXPECT_EQ(type, QVAxisTypeUnknown);
+    Held<IQVBorder> noBorder;
+    EXPECT_EQ(none->get_Border(&noBorder), E_NOTIMPL);
+
+    Fill({{3, 6}, {5, 2}});
+    chart->Type(qvColumn, qvDefault);
+    // Boxes in points: Left moves the left edge only, Width the right edge.
+    Held<IQVPlotArea> plot;
+    ASSERT_EQ(chart->get_PlotArea(&plot), S_OK);
+    Object().SetElementBox(*Object().PlotAreaObject(), 10, 20, 110, 220);
+    float v = 0;
+    plot->get_Width(&v);
+    EXPECT_EQ(v, 100);
+    ASSERT_EQ(plot->put_Left(30), S_OK);
+    plot->get_Width(&v);
+    EXPECT_EQ(v, 80);
+    plot->put_Width(50);
+    EXPECT_EQ(Object().PlotAreaObject()->right, 80);
+    EXPECT_EQ(plot->get_FillFormat(nullptr), E_NOTIMPL);
+
+    Held<IQVChartAxis> values, categories;
+    chart->get_ValueAxis(&values);
+    chart->get_CategoryAxis(&categories);
+    values->put_MajorUnit(10);
+    values->put_MinorUnit(4);
+    values->get_MinorUnit(&v);
+    EXPECT_FLOAT_EQ(v, 2.0f);
+    values->put_MinorUnit(2);
+    values->get_MinorUnit(&v);
+    EXPECT_FLOAT_EQ(v, 10.0f / 3);
+    // Value-axis members do nothing on the category axis; the tick marks work on both.
+    LONG crosses = 1234;
+    EXPECT_EQ(categories->put_Crosses(QVAxisCrossesMaximum), S_OK);
+    EXPECT_EQ(categories->get_Crosses(&crosses), S_OK);
+    EXPECT_EQ(crosses, 1234);
+    double minimum = 5;
+    EXPECT_EQ(categories->get_MinValue(&minimum), S_OK);
+    EXPECT_EQ(minimum, 0.0);
+    categories->get_Type(&type);
+    EXPECT_EQ(type, QVAxisTypeCategory);
+    LONG mark = 0;
+    EXPECT_EQ(categories->get_MajorTickMarks(&mark), S_OK);
+    EXPECT_EQ(categories->get_MajorTickMarks(nullptr), E_POINTER);
+    EXPECT_EQ(categories->put_HasMajorGridlines(1), S_OK);
+    EXPECT_TRUE(Object().PlotAreaObject()->CategoryAxis()->MajorGridlines());
+    BSTR title = nullptr;
+    EXPECT_EQ(values->put_Title(SysAllocString(u"Euro")), S_OK);
+    ASSERT_EQ(values->get_Title(&title), S_OK);
+    EXPECT_EQ(std::u16string(title), u"Euro");
+    SysFreeString(title);
+    ASSERT_TRUE(Object().Title(2));
+    EXPECT_EQ(values->get_HasTitle(&mark), E_NOTIMPL);
+
+    // The collection: Item truncates a number, refuses text, and past the end gives an unbound series.
+    Held<IQVChartSeriesCollection> all;
+    ASSERT_EQ(chart->get_Series(&all), S_OK);
+    LONG count = 0;
+    all->get_Count(&count);
+    ASSERT_EQ(count, 2);
+    Held<IQVChartSeries> second, past;
+    ASSERT_EQ(all->get_Item(R8(1.9), &second), S_OK);
+    EXPECT_EQ(second->put_Data(3, nullptr), S_OK);
+    IQVDataSource* values1 = nullptr;
+    second->get_Data(1, &values1);
+    EXPECT_EQ(values1, Object().PlotAreaObject()->Series(1)->Source(kSeriesValues));
+    if (values1)
+        values1->Release();
+    VARIANT text;
+    VariantInit(&text);
+    text.vt = VT_BSTR;
+    text.bstrVal = SysAllocString(u"1");
+    Held<IQVChartSeries> refused;
+    EXPECT_EQ(all->get_Item(text, &refused), E_NOTIMPL);
+    VariantClear(&text);
+    ASSERT_EQ(all->get_Item(I4(count), &past), S_OK);
+    Held<IQVBorder> pastBorder;
+    EXPECT_EQ(past->get_Border(&pastBorder), E_NOTIMPL);
+    // A name source is made for a series without one; the legend shows it.
+    BSTR name = SysAllocString(u"Revenue");
+    EXPECT_EQ(second->put_Name(name), S_OK);
+    SysFreeString(name);
+    ASSERT_TRUE(Object().PlotAreaObject()->Series(1)->Source(kSeriesName));
+    ASSERT_GE(Object().Legend()->Entries().size(), 2u);
+    EXPECT_EQ(std::u16string(Object().Legend()->Entries()[1]->Text()), u"Revenue");
+    EXPECT_EQ(second->put_ChartType(qvBubble), S_FALSE);
+    LONG seriesType = -1;
+    second->get_ChartType(&seriesType);
+    EXPECT_EQ(seriesType, qvColumn);
+
+    // The data shrinks to one series: the kept object of the second answers as unbound.
+    IQVDataSource* ds = nullptr;
+    chart->get_Data(&ds);
+    ds->DeleteColumn(1);
+    ds->Release();
+    ASSERT_EQ(Object().PlotAreaObject()->SeriesCount(), 1);
+    Held<IQVBorder> goneBorder;
+    EXPECT_EQ(second->get_Border(&goneBorder), E_NOTIMPL);
+    EXPECT_EQ(second->get_ChartType(&seriesType), E_POINTER);
+
+    // An axis object outlives its chart.
+    IQVChart* other = NewChart();
+    other->CreateColumnChart();
+    Held<IQVChartAxis> orphan;
+    other->get_ValueAxis(&orphan);
+    other->Release();
+    EXPECT_EQ(orphan->get_Type(&type), S_OK);
+    EXPECT_EQ(type, QVAxisTypeUnknown);
+    EXPECT_EQ(orphan->put_MajorTickMarks(QVTickMarkCross), S_OK);
+}
+
+TEST_F(ChartControl, FormatObjectsReadAndWriteSingleAttributes)
+{
+    // A chart never built: the chart area's border keeps its colour in a private set.
+    Held<IQVBorder> border;
+    ASSERT_EQ(chart->get_Border(&border), S_OK);
+    EXPECT_EQ(border->put_Color(0x123456), S_OK);
+    LONG value = 0;
+    border->get_Color(&value);
+    EXPECT_EQ(value, 0x123456);
+
+    chart->CreateColumnChart();
+    Held<IQVChartTitle> title;
+    chart->get_ChartTitle(&title);
+    Held<IQVBorder> line;
+    ASSERT_EQ(title->get_Border(&line), S_OK);
+    line->put_Weight(QVThin);
+    IAttributeSet* set = Object().Title(0)->Attributes();
+    LONG_PTR raw = 0;
+    set->GetAttribute1(kAttrLineWeight, &raw);
+    EXPECT_EQ(raw, 2);
+    Held<IQVFont> font;
+    ASSERT_EQ(title->get_Font(&font), S_OK);
+    font->put_Bold(0);
+    set->GetAttribute1(1104, &raw);
+    EXPECT_EQ(raw, 300);
+    value = 1;
+    font->get_Bold(&value);
+    EXPECT_EQ(value, 0);
+    BSTR face = SysAllocString(u"DejaVu Sans");
+    EXPECT_EQ(font->put_Name(face), S_OK);
+    SysFreeString(face);
+    BSTR back = nullptr;
+    font->get_Name(&back);
+    EXPECT_EQ(std::u16string(back), u"DejaVu Sans");
+    SysFreeString(back);
+    EXPECT_EQ(font->put_Effects(1), E_NOTIMPL);
+    Held<IQVInterior> interior;
+    ASSERT_EQ(title->get_Interior(&interior), S_OK);
+    EXPECT_EQ(interior->put_Pattern(3), E_NOTIMPL);
+    EXPECT_EQ(interior->put_PatternColor(0xFF), S_OK);
+    interior->get_PatternColor(&value);
+    EXPECT_EQ(value, 0xFF);
+    // The title's text through automation; a null string is refused.
+    BSTR text = SysAllocString(u"Quarterly");
+    EXPECT_EQ(title->put_Text(text), S_OK);
+    SysFreeString(text);
+    EXPECT_EQ(std::u16string(Object().Title(0)->Text()), u"Quarterly");
+    EXPECT_EQ(title->put_Text(nullptr), E_FAIL);
+    // Through IDispatch by the type library.
+    VARIANT size;
+    VariantInit(&size);
+    ASSERT_EQ(CallByName(font.p, u"Size", DISPATCH_PROPERTYPUT, {I4(14)}), S_OK);
+    ASSERT_EQ(CallByName(font.p, u"Size", DISPATCH_PROPERTYGET, {}, &size), S_OK);
+    EXPECT_EQ(size.lVal, 14);
+}
+
+TEST_F(ChartControl, ElementsNameTheirPropertyPagesAndRefreshAfterTheSheet)
+{
+    Fill({{3, 6}});
+    chart->Type(qvColumn, qvDefault);
+    Held<IQVChartAxis> values, categories;
+    chart->get_ValueAxis(&values);
+    chart->get_CategoryAxis(&categories);
+    auto pagesOf = [](IUnknown* element) {
+        ISpecifyPropertyPages* sp = nullptr;
+        element->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&sp));
+        CAUUID pages{};
+        EXPECT_EQ(sp->GetPages(&pages), S_OK);
+        std::vector<GUID> out(pages.pElems, pages.pElems + pages.cElems);
+        CoTaskMemFree(pages.pElems);
+        sp->Release();
+        return out;
+    };
+    EXPECT_EQ(pagesOf(values.p).size(), 4u);
+    EXPECT_EQ(pagesOf(categories.p),
+              (std::vector<GUID>{CLSID_QVPage55829A67, CLSID_QVPage957934B8, CLSID_QVPage5CC3A53F}));
+    auto attrSupport = [](IUnknown* element) {
+        IQVAttrSupport* a = nullptr;
+        element->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(&a));
+        a->Release();
+        return a;
+    };
+    Held<IQVPlotArea> plot;
+    chart->get_PlotArea(&plot);
+    UINT caption = 0;
+    EXPECT_EQ(attrSupport(plot.p)->GetCategoryName(CLSID_QVPageE118D40B, &caption), S_OK);
+    EXPECT_EQ(caption, 12049u);
+    Held<IQVChartSeriesCollection> all;
+    chart->get_Series(&all);
+    Held<IQVChartSeries> series;
+    all->get_Item(I4(0), &series);
+    EXPECT_EQ(attrSupport(series.p)->GetCategoryName(CLSID_QVPage884BC4B5, &caption), E_NOTIMPL);
+    EXPECT_EQ(caption, 0u);
+    IUnknown* set = nullptr;
+    ASSERT_EQ(attrSupport(series.p)->GetAttributtes(&set), S_OK);
+    set->Release();
+
+    // A title's update rebuilds the chart unless it is locked; the plot area's only redraws. A
+    // rebuild places the plot area afresh.
+    Held<IQVChartTitle> title;
+    chart->get_ChartTitle(&title);
+    CChartPlotArea& area = *Object().PlotAreaObject();
+    Object().SetElementBox(area, 1, 2, 3, 4);
+    EXPECT_EQ(attrSupport(plot.p)->Update(), S_OK);
+    EXPECT_EQ(area.left, 1);
+    chart->put_LockUpdates(1);
+    attrSupport(title.p)->Update();
+    EXPECT_EQ(area.left, 1);
+    chart->put_LockUpdates(0);
+    EXPECT_NE(area.left, 1);
+    Object().SetElementBox(area, 1, 2, 3, 4);
+    attrSupport(title.p)->Update();
+    EXPECT_NE(area.left, 1);
+}
+
+TEST_F(ChartControl, TheTypeLibraryDescribesTheChartItsEnumsAndClasses)
+{
+    ITypeLib* lib = nullptr;
+    ASSERT_EQ(LoadRegTypeLib(LIBID_QVCHARTLib, 5, 0, 1033, &lib), S_OK);
+    ITypeInfo* info = nullptr;
+    ASSERT_EQ(lib->GetTypeInfoOfGuid(IID_IQVChart, &info), S_OK);
+    BSTR doc = nullptr;
+    info->GetDocumentation(MEMBERID_NIL, nullptr, &doc, nullptr, nullptr);
+    EXPECT_EQ(std::u16string(doc), u"IQVChart Interface");
+    SysFreeString(doc);
+    info->Release();
+    ASSERT_EQ(lib->GetTypeInfoOfGuid(IID_IQVChartSeriesCollection, &info), S_OK);
+    info->GetDocumentation(MEMBERID_NIL, nullptr, &doc, nullptr, nullptr);
+    EXPECT_EQ(std::u16string(doc), u"Series Collection");
+    SysFreeString(doc);
+    info->Release();
+    // QVTickMark's constants.
+    bool found = false;
+    for (UINT i = 0; i < lib->GetTypeInfoCount(); ++i) {
+        BSTR name = nullptr;
+        lib->GetDocumentation(INT(i), &name, nullptr, nullptr, nullptr);
+        const bool tick = name && std::u16string(name) == u"QVTickMark";
+        SysFreeString(name);
+        if (!tick)
+            continue;
+        found = true;
+        lib->GetTypeInfo(i, &info);
+        VARDESC* var = nullptr;
+        ASSERT_EQ(info->GetVarDesc(2, &var), S_OK);
+        EXPECT_EQ(var->lpvarValue->lVal, -4142);
+        info->ReleaseVarDesc(var);
+        info->Release();
+    }
+    EXPECT_TRUE(found);
+    ASSERT_EQ(lib->GetTypeInfoOfGuid(qvcom::ParseGuidLiteral("3F81949F-30F9-4E9E-BA29-5AE23A2B0140"), &info), S_OK);
+    TYPEATTR* attr = nullptr;
+    info->GetTypeAttr(&attr);
+    EXPECT_EQ(attr->typekind, TKIND_COCLASS);
+    info->ReleaseTypeAttr(attr);
+    info->Release();
+    lib->Release();
 }
