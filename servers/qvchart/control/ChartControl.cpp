@@ -12,6 +12,7 @@
 #include "servers/qvchart/control/ChartHost.h"
 #include "servers/qvchart/control/ChartPersist.h"
 #include "servers/qvchart/control/ElementObjects.h"
+#include "servers/qvchart/control/LanguageTable.h"
 #include "servers/qvchart/control/Module.h"
 #include "servers/qvchart/model/ChartCategoryAxis.h"
 #include "servers/qvchart/model/ChartPlotArea.h"
@@ -618,8 +619,11 @@ STDMETHODIMP CChart::put_LockUpdates(LONG newVal)
     return S_OK;
 }
 
-// The language table selects the resource library; until it exists the chart keeps its texts.
-STDMETHODIMP CChart::SetLocaleID(ULONG) { return S_OK; }
+STDMETHODIMP CChart::SetLocaleID(ULONG LocaleID)
+{
+    ServerLanguages().SelectLanguage(LocaleID);
+    return S_OK;
+}
 
 STDMETHODIMP CChart::FreezeDataEvents(bool freeze)
 {
