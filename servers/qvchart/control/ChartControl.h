@@ -4,6 +4,7 @@
 #pragma once
 
 #include "servers/qvchart/control/ChartBuild.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
 
 #include "platform/com/OcIdl.h"
 #include "platform/com/ObjIdl.h"

@@ -4,7 +4,7 @@
 // and never cached; an object whose element or chart is gone answers as unbound.
 #pragma once
 
-#include "servers/qvchart/public/QVChart.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
 
 namespace qvchart {
 
