@@ -996,6 +996,22 @@ TEST_F(ChartContents, StoredFormsOfOlderWritersAndDamagedStreamsLoadLeniently)
         EXPECT_NE(value, LONG_PTR(0x41414141)) << id;
     }
 
+    // Two columns make two series; a stored third series is added with its attributes.
+    Records three;
+    three.Open(1000).Open(1035).I32(2).I32(0).I32(1).I32(0);
+    three.I32(1).I32(0).I32(0x3FF00000).I32(1).I32(0).I32(0x40000000).Close();
+    three.Open(1040, 3);
+    for (uint16_t i = 0; i < 3; ++i) {
+        three.Open(1041, i).Open(1011).I32(0).I32(0).I32(10).I32(10).Close();
+        three.Open(1004).I32(385).I32(0x00FF00 + i).I32(10000).I32(1).Close().Close();
+    }
+    three.Close().Close();
+    ASSERT_EQ(LoadInto(c, three.b), S_OK);
+    CChartPlotArea* plot = static_cast<CChart*>(c)->PlotAreaObject();
+    ASSERT_EQ(plot->SeriesCount(), 3);
+    ASSERT_EQ(plot->Series(2)->Attributes()->GetAttribute1(385, &value), S_OK);
+    EXPECT_EQ(value, 0x00FF02);
+
     // Not a chart: nothing is read, and the answer is still S_OK.
     Records other;
     other.Open(1001).I32(5).I32(5).Close();
