@@ -28,29 +28,6 @@ namespace {
 constexpr LONG kFillColor = 385, kFillKind = 384, kFillPattern = 390, kPatternColor = 387, kLineColor = 448,
                kLineStyle = 461, kFontWeight = 1104, kItalic = 1105, kUnderline = 1106, kFontColor = 1114;
 
-// The server's type library, read once per module.
-ITypeLib* ChartTypeLib()
-{
-    struct Holder {
-        ITypeLib* lib = nullptr;
-        Holder()
-        {
-            if (SUCCEEDED(LoadRegTypeLib(LIBID_QVCHARTLib, 5, 0, 1033, &lib)))
-                return;
-            char16_t path[4096] = {};
-            if (GetModuleFileNameW(GetModuleHandleW(u"qvchart"), path, 4096))
-                LoadTypeLib(path, &lib);
-        }
-        ~Holder()
-        {
-            if (lib)
-                lib->Release();
-        }
-    };
-    static Holder holder;
-    return holder.lib;
-}
-
 template <class T>
 void ReleaseRef(T*& p)
 {
@@ -1140,6 +1117,28 @@ private:
 };
 
 } // namespace
+
+ITypeLib* ChartTypeLib()
+{
+    struct Holder {
+        ITypeLib* lib = nullptr;
+        ~Holder()
+        {
+            if (lib)
+                lib->Release();
+        }
+    };
+    static Holder holder;
+    // Read again while it cannot be read (the server may be registered later).
+    if (!holder.lib && FAILED(LoadRegTypeLib(LIBID_QVCHARTLib, 5, 0, 1033, &holder.lib))) {
+        holder.lib = nullptr;
+        char16_t path[4096] = {};
+        if (HMODULE server = GetModuleHandleW(u"qvchart"); server && GetModuleFileNameW(server, path, 4096))
+            if (FAILED(LoadTypeLib(path, &holder.lib)))
+                holder.lib = nullptr;
+    }
+    return holder.lib;
+}
 
 IAttributeSet* GetElementAttributes(CChartBuild& chart, int index)
 {

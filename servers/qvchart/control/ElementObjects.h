@@ -6,11 +6,17 @@
 
 #include "servers/qvchart/public/QVChartAutomation.h"
 
+struct ITypeLib;
+
 namespace qvchart {
 
 class CChartAxis;
 class CChartBuild;
 class CChartGroup;
+
+// The server's type library QVCHARTLib 5.0 (registered, else the module's own), read once per
+// module; borrowed, null when it cannot be read.
+ITypeLib* ChartTypeLib();
 
 // The element's attribute set by number (1 chart area, 2 plot area, 3 title, 4 value axis,
 // 5 category axis, 6 major gridlines of the category axis, 7 legend, 100 + n series n), counted;
