@@ -1129,8 +1129,9 @@ TEST_F(ChartControl, ElementObjectsViewTheirElementsAndAnswerUnboundWhenGone)
     EXPECT_EQ(categories->get_MajorTickMarks(nullptr), E_POINTER);
     EXPECT_EQ(categories->put_HasMajorGridlines(1), S_OK);
     EXPECT_TRUE(Object().PlotAreaObject()->CategoryAxis()->MajorGridlines());
-    BSTR title = nullptr;
-    EXPECT_EQ(values->put_Title(SysAllocString(u"Euro")), S_OK);
+    BSTR title = SysAllocString(u"Euro");
+    EXPECT_EQ(values->put_Title(title), S_OK);
+    SysFreeString(title);
     ASSERT_EQ(values->get_Title(&title), S_OK);
     EXPECT_EQ(std::u16string(title), u"Euro");
     SysFreeString(title);
