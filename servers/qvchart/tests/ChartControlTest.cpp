@@ -1352,3 +1352,56 @@ TEST_F(ChartControl, TheTypeLibraryDescribesTheChartItsEnumsAndClasses)
     info->Release();
     lib->Release();
 }
+
+// LibreOffice, as an outside reader of enhanced metafiles, draws the chart's metafile as we play
+// it back: the same share of each series' colour and of the plot background.
+TEST_F(ChartControl, LibreOfficeDrawsTheChartsMetafileAsWePlayItBack)
+{
+    if (access("/usr/bin/soffice", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/soffice is not installed";
+    Fill({{3, 6, 4}, {5, 2, 7}});
+    chart->CreateColumnChart();
+    FORMATETC f{CF_ENHMETAFILE, nullptr, DVASPECT_CONTENT, -1, TYMED_ENHMF};
+    STGMEDIUM m{};
+    ASSERT_EQ(As<IDataObject>(chart)->GetData(&f, &m), S_OK);
+    const UINT size = GetEnhMetaFileBits(m.hEnhMetaFile, 0, nullptr);
+    std::vector<BYTE> bytes(size);
+    GetEnhMetaFileBits(m.hEnhMetaFile, size, bytes.data());
+    {
+        std::ofstream out(dir / "chart.emf", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    const std::string cmd = "cd '" + dir.string() + "' && /usr/bin/soffice -env:UserInstallation=file://" +
+                            (dir / "lo").string() + " --headless --convert-to png chart.emf >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    HBITMAP theirs = GdiLoadBitmapPng((dir / "chart.png").string().c_str());
+    ASSERT_TRUE(theirs) << "LibreOffice wrote no PNG";
+    BITMAP info{};
+    GetObjectW(theirs, sizeof info, &info);
+    ASSERT_GT(info.bmWidth, 50);
+    Bitmap lo(info.bmWidth, info.bmHeight);
+    HDC src = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(src, theirs);
+    BitBlt(lo.dc, 0, 0, info.bmWidth, info.bmHeight, src, 0, 0, SRCCOPY);
+    SelectObject(src, old);
+    DeleteDC(src);
+    DeleteObject(theirs);
+    Bitmap ours(info.bmWidth, info.bmHeight);
+    RECT all{0, 0, info.bmWidth, info.bmHeight};
+    ASSERT_TRUE(PlayEnhMetaFile(ours.dc, m.hEnhMetaFile, &all));
+    DeleteEnhMetaFile(m.hEnhMetaFile);
+    if (const char* keep = std::getenv("QVCHART_KEEP_PNG")) {
+        GdiSaveDCPng(lo.dc, (std::string(keep) + ".lo.png").c_str());
+        GdiSaveDCPng(ours.dc, (std::string(keep) + ".ours.png").c_str());
+    }
+    // LibreOffice places the picture on a page of its own size: the colours' shares of the plot
+    // background compare, not their pixel counts.
+    const double oursGrey = ours.Count(0xC0C0C0), loGrey = lo.Count(0xC0C0C0);
+    ASSERT_GT(oursGrey, 100);
+    ASSERT_GT(loGrey, 100) << "LibreOffice drew no plot area";
+    for (COLORREF c : {PaletteColor(0), PaletteColor(1)}) {
+        const double a = ours.Count(c) / oursGrey, b = lo.Count(c) / loGrey;
+        EXPECT_GT(a, 0.05) << std::hex << c;
+        EXPECT_NEAR(b, a, a * 0.15) << std::hex << c;
+    }
+}
