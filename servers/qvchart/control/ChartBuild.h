@@ -76,6 +76,8 @@ public:
     // The next build makes a new root drawing.
     void ReleaseRootDrawing();
     IAttributeSet* DefaultAttributes() const { return m_defaults; }
+    // The chart's graphics object (borrowed; null when it could not be made).
+    IUnknown* GraphicsObject() const { return m_graphics; }
     LONG LockUpdates() const { return m_lockUpdates; }
     void SetLockUpdates(LONG lock) { m_lockUpdates = lock; }
     bool Loading() const { return m_loading != 0; }

@@ -16,9 +16,13 @@ void CChartHost::Draw(HDC dc, const SIZE* size, const RECT* bounds, bool)
 {
     if (!dc || !size || !bounds || size->cx <= 0 || size->cy <= 0)
         return;
+    // The chart's own graphics object carries its drawing settings; a fresh one otherwise.
     IGraphics* g = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_QVGraphics, nullptr, CLSCTX_ALL, IID_IGraphics, reinterpret_cast<void**>(&g))) ||
-        !g)
+    if (IUnknown* own = m_chart.GraphicsObject())
+        own->QueryInterface(IID_IGraphics, reinterpret_cast<void**>(&g));
+    if (!g && (FAILED(CoCreateInstance(CLSID_QVGraphics, nullptr, CLSCTX_ALL, IID_IGraphics,
+                                       reinterpret_cast<void**>(&g))) ||
+               !g))
         return;
     g->SetHDC(dc);
     _tagAARect_i logical{0, 0, float(size->cx), float(size->cy)};
