@@ -4,8 +4,12 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/fields/PageNum.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/BodyRecords.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -133,6 +137,10 @@ struct DocxExportContext {
     void WriteBody(Container* out, CTextBody* body, bool main, const CFrame* frame = nullptr);
     template <class Container>
     wml::C_CT_P* WriteParagraph(Container* out, CTextBody* body, int start, int end, const CFrame* frame);
+    // A table object's whole table: rows, cells with their widths and vertical merges, and
+    // each cell's text. Continuing parts write nothing.
+    template <class Container>
+    void WriteTable(Container* out, const GFieldTable& table);
     // The frames anchored in body that stand before the paragraph at start (all that are left
     // when start is -1), each written once.
     template <class Container>
@@ -697,6 +705,10 @@ void DocxExportContext::WriteBody(Container* out, CTextBody* body, bool mainText
                 WriteParagraph(out, body, start, pos, frame);
             last = out->append_p();
             last->append_r()->append_br()->set_type(xmlbind::opt_u32(kBrPage));
+        } else if (GField* f = pos == start + 1 ? body->GetTableFieldAt(start) : nullptr) {
+            // A paragraph that holds a table alone is the table.
+            if constexpr (!std::is_same_v<Container, wml::C_CT_P>)
+                WriteTable(out, *static_cast<GFieldTable*>(f));
         } else {
             // The body's own end closes its last paragraph, empty or not.
             last = WriteParagraph(out, body, start, pos, frame);
@@ -708,6 +720,47 @@ void DocxExportContext::WriteBody(Container* out, CTextBody* body, bool mainText
     if constexpr (std::is_same_v<Container, wml::C_CT_Body>)
         if (mainText)
             WriteSection(out->new_sectPr(), std::max(0, document->GetSectionCount() - 1));
+}
+
+template <class Container>
+void DocxExportContext::WriteTable(Container* out, const GFieldTable& field)
+{
+    CTable* table = field.m_pTable;
+    if (!table || field.m_nFirstRow > 0 || table->GetRowCount() == 0)
+        return;
+    auto* tbl = out->append_tbl();
+    tbl->new_tblPr();
+    // Lengths in twips from 0.1 mm.
+    auto twips = [](int tenths) { return std::int32_t((std::int64_t(tenths) * 1440 + 127) / 254); };
+    auto* grid = tbl->new_tblGrid();
+    for (CTableItem* item : table->GetRow(0)->m_items)
+        grid->append_gridCol()->set_w(xmlbind::opt_i32(twips(item->GetWidth())));
+    for (TableRow* row : table->m_rows) {
+        auto* tr = tbl->append_tr();
+        for (CTableItem* item : row->m_items) {
+            auto* tc = tr->append_tc();
+            auto* tcPr = tc->new_tcPr();
+            auto* width = tcPr->new_tcW();
+            // The width's number travels as a fraction of 100000; type 3 is "dxa".
+            xmlbind::percent_value w;
+            w.fraction = double(twips(item->GetWidth())) / 100000.0;
+            width->set_w(xmlbind::opt_percent(w));
+            width->set_type(xmlbind::opt_u32(3));
+            if (item->m_nKind != CTableItem::RealCell) {
+                tcPr->new_vMerge();
+                tc->append_p();
+                continue;
+            }
+            auto* cell = static_cast<CTableItemCell*>(item);
+            if (cell->GetRowSpan() > 1)
+                tcPr->new_vMerge()->set_val(xmlbind::opt_u32(2));
+            CTableCellContent* content = cell->GetContent();
+            if (content && content->GetBody())
+                WriteBody(tc, content->GetBody(), false);
+            else
+                tc->append_p();
+        }
+    }
 }
 
 // ---- sections, headers and footers ----
