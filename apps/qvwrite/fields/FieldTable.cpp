@@ -105,6 +105,11 @@ int GFieldTable::GetShownHeight() const
     return height;
 }
 
+int GFieldTable::GetFirstRowHeight() const
+{
+    return m_pTable && m_nFirstRow < m_pTable->GetRowCount() ? int(m_pTable->GetRow(m_nFirstRow)->m_nHeight) : 0;
+}
+
 SIZE GFieldTable::Measure(SIZE& size, HDC, int& ascent, int)
 {
     size = SIZE{1, 1};

@@ -44,8 +44,9 @@ public:
     BOOL FitRows(int height);
     // Shows every row again and deletes the placeholders of the following parts.
     void RemoveNextParts();
-    // The height of the rows shown.
+    // The height of the rows shown, and of the first of them (0 without rows).
     int GetShownHeight() const;
+    int GetFirstRowHeight() const;
     int GetLastShownRow() const;
 
     // The extension record: kind 15, position, first and last row, the table from row 0.

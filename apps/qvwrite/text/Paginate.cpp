@@ -96,7 +96,12 @@ bool FitTablesInBlock(CTextBody& body, int j, int avail)
         int first = body.columnBlocks[j].firstLine[c];
         if (first < 0 || first > line)
             first = std::min(std::max(body.columnBlocks[j].firstLine[0], 0), line);
-        const long long room = LONGLONG(avail) - (body.lines[line].top - body.lines[first].top) - 20;
+        const int above = body.lines[line].top - body.lines[first].top;
+        const long long room = LONGLONG(avail) - above - 20;
+        // A part below other lines whose first row does not fit goes to the next page whole
+        // rather than leaving a part that overflows this one.
+        if (above > 0 && table->GetFirstRowHeight() > room)
+            continue;
         if (room > 0 && table->FitRows(int(std::min<long long>(room, INT_MAX)))) {
             body.ReformatParagraph(body.FindLineAt(p), TRUE, p);
             return true;
