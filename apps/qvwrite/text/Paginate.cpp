@@ -309,7 +309,8 @@ int CTextBody::Paginate(int a)
         frameStarts[frameStarts.GetCount() - 1] = columnBlocks.GetCount() - 1;
         from = std::max(from, frameStarts[i]);
         const bool tables = (kind == MainText || kind == FrameBody);
-        if (tables)
+        // Later passes only add pages: the parts made so far stay, the last one splits on.
+        if (tables && pass == 0)
             JoinTables(*this, columnBlocks[from].start);
         for (int j = from; j < columnBlocks.GetCount() - 1; ++j) {
             const int avail = GetSpaceOnPage(i, j);

@@ -133,6 +133,13 @@ TEST_F(TableObject, ThirtyRowsSplitOverTwoPagesAndJoinWhenThePageGrows)
     EXPECT_LT(body->lines[body->FindLineAt(head->m_nPos)].height, 1980);
     EXPECT_EQ(std::u16string(head->GetText(0)).substr(0, 14), u"r0c0\tr0c1\rr1c0");
     EXPECT_EQ(std::u16string(parts[1]->GetText(0)).substr(0, 10), u"r19c0\tr19c");
+    // A cell's text finds its cell and the part that shows its row.
+    CTableItemCell* cell = table->GetRow(25)->m_items[1]->GetCell();
+    GField* piece = nullptr;
+    EXPECT_EQ(body->FindTableCellByBody(cell->GetContent()->GetBody(), &piece), cell);
+    EXPECT_EQ(piece, parts[1]);
+    EXPECT_EQ(body->FindTableFieldIndex(table), body->FindFieldIndexAt(head->m_nPos));
+    EXPECT_EQ(body->GetLineOrTableHeight(body->FindLineAt(parts[1]->m_nPos)), 1100);
 
     // A page that holds the whole table takes the continuation back.
     SetRoom(4000);
@@ -384,3 +391,4 @@ TEST_F(TableFile, DamagedTableRecordsAreTheDamagedFileError)
     EXPECT_EQ(TableParts(d->GetMainBody()).size(), 1u);
     d->OnCloseDocument();
 }
+
