@@ -7,6 +7,7 @@
 #include "apps/qvwrite/tables/TableItem.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -135,6 +136,22 @@ TEST_F(Import, PythonDocxDocumentKeepsItsContent)
         }
     }
     EXPECT_GT(facts, 10);
+    // The tables print as tables: each row's cells side by side on one line of the page.
+    if (std::system("test -x /usr/bin/pdftotext") == 0) {
+        const std::filesystem::path pdf = dir / "peer.pdf";
+        ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+        const std::string txt = (dir / "peer.txt").string();
+        ASSERT_EQ(std::system(("/usr/bin/pdftotext -layout '" + pdf.string() + "' '" + txt + "'").c_str()), 0);
+        std::ifstream in(txt);
+        std::string line;
+        bool row0 = false, row1 = false, merged = false;
+        while (std::getline(in, line)) {
+            row0 |= line.find("r0c0") != std::string::npos && line.find("r0c1") != std::string::npos;
+            row1 |= line.find("r1c0") != std::string::npos && line.find("r1c1") != std::string::npos;
+            merged |= line.find("m21") != std::string::npos && line.find("m22") != std::string::npos;
+        }
+        EXPECT_TRUE(row0 && row1 && merged);
+    }
 }
 
 // A document LibreOffice writes from flat ODF: a bookmark, a footnote, a table with a vertical
