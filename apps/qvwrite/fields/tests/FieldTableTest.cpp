@@ -392,3 +392,4 @@ TEST_F(TableFile, DamagedTableRecordsAreTheDamagedFileError)
     d->OnCloseDocument();
 }
 
+
