@@ -353,6 +353,14 @@ TEST_F(TableFile, DamagedTableRecordsAreTheDamagedFileError)
     // The main body's part comes first; six empty counts of the other bodies end the stream.
     ASSERT_GT(good.size(), 60u);
     const size_t tail = good.size() - 24;
+    // The layout of the first cell's text record is what the cases below rely on.
+    UINT units = 0, runs = 0, sentinel = 0;
+    std::memcpy(&units, &good[173], 4);
+    std::memcpy(&runs, &good[207], 4);
+    std::memcpy(&sentinel, &good[219], 4);
+    ASSERT_EQ(units, 13u); // "Row 0 left" and the three terminators
+    ASSERT_EQ(runs, 2u);
+    ASSERT_EQ(sentinel, 12u);
     auto put = [](std::vector<BYTE> b, size_t at, UINT v) {
         std::memcpy(&b[at], &v, 4);
         return b;
@@ -368,6 +376,8 @@ TEST_F(TableFile, DamagedTableRecordsAreTheDamagedFileError)
         {"last row past the table", put(good, 13, 5)},
         {"list index past the list", put(good, tail - 4, 3)},
         {"negative list index", put(good, tail - 4, 0xFFFFFFFF)},
+        // The first cell's text record starts at 173; its run table's sentinel at 219.
+        {"a cell text's run table without its sentinel", put(good, 219, 0)},
         {"cut inside the table", std::vector<BYTE>(good.begin(), good.begin() + long(good.size() / 2))},
         {"cut before the list index", std::vector<BYTE>(good.begin(), good.begin() + long(tail - 2))},
     };
