@@ -137,8 +137,8 @@ struct DocxExportContext {
     void WriteBody(Container* out, CTextBody* body, bool main, const CFrame* frame = nullptr);
     template <class Container>
     wml::C_CT_P* WriteParagraph(Container* out, CTextBody* body, int start, int end, const CFrame* frame);
-    // A table object's whole table: rows, cells with their widths and vertical merges, and
-    // each cell's text. Continuing parts write nothing.
+    // A table object's whole table: rows with exact or minimum heights, cells with their
+    // widths and vertical merges, and each cell's text. Continuing parts write nothing.
     template <class Container>
     void WriteTable(Container* out, const GFieldTable& table);
     // The frames anchored in body that stand before the paragraph at start (all that are left
@@ -737,6 +737,13 @@ void DocxExportContext::WriteTable(Container* out, const GFieldTable& field)
         grid->append_gridCol()->set_w(xmlbind::opt_i32(twips(item->GetWidth())));
     for (TableRow* row : table->m_rows) {
         auto* tr = tbl->append_tr();
+        // Exact and at-least rows keep their height (hRule 2 exact, 3 at least).
+        if (row->m_nRule == TableRow::Exact || row->m_nRule == TableRow::AtLeast) {
+            auto* height = tr->new_trPr()->append_trHeight();
+            const bool exact = row->m_nRule == TableRow::Exact;
+            height->set_val(xmlbind::opt_i32(twips(exact ? row->m_nHeight : row->m_nMinHeight)));
+            height->set_hRule(xmlbind::opt_u32(exact ? 2 : 3));
+        }
         for (CTableItem* item : row->m_items) {
             auto* tc = tr->append_tc();
             auto* tcPr = tc->new_tcPr();

@@ -543,7 +543,8 @@ TEST_F(Export, TableObjectsAreWrittenAsTablesPeersRead)
                P(R(text)) + "</w:tc>";
     };
     Doc doc = OpenParts({P(R("Before")) + "<w:tbl><w:tblGrid><w:gridCol w:w=\"1440\"/><w:gridCol w:w=\"2880\"/></w:tblGrid>" +
-                             "<w:tr>" + cell("tall", 1440, "<w:vMerge w:val=\"restart\"/>") + cell("b1", 2880) + "</w:tr>" +
+                             "<w:tr><w:trPr><w:trHeight w:val=\"567\" w:hRule=\"exact\"/></w:trPr>" +
+                             cell("tall", 1440, "<w:vMerge w:val=\"restart\"/>") + cell("b1", 2880) + "</w:tr>" +
                              "<w:tr>" + cell("", 1440, "<w:vMerge/>") + cell("b2", 2880) + "</w:tr></w:tbl>" + P(R("After")),
                          {},
                          {}});
@@ -555,6 +556,10 @@ TEST_F(Export, TableObjectsAreWrittenAsTablesPeersRead)
     Doc back = Open(file, &result);
     ASSERT_EQ(result, DocxImporter::Imported);
     EXPECT_EQ(FlowText(back->GetMainBody()).text, u"Before\rtall\rb1\rb2\rAfter\r\f");
+    const CTable* table = static_cast<GFieldTable*>(back->GetMainBody()->GetTableFieldAt(7))->m_pTable;
+    EXPECT_EQ(table->GetRow(0)->m_nRule, TableRow::Exact);
+    EXPECT_EQ(table->GetRow(0)->m_nHeight, 100);
+    EXPECT_EQ(table->GetRow(1)->m_nRule, TableRow::Auto);
     if (!Have("/usr/bin/python3") || std::system("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3-docx is not installed";
     std::ofstream(dir / "table.py") << "import docx,sys\n"
@@ -563,7 +568,8 @@ TEST_F(Export, TableObjectsAreWrittenAsTablesPeersRead)
                                        "print(len(d.tables), len(t.rows), len(t.columns))\n"
                                        "for r in t.rows: print('|'.join(c.text for c in r.cells))\n"
                                        "print([c.width for c in t.columns])\n"
-                                       "print([p.text for p in d.paragraphs])\n";
+                                       "print([p.text for p in d.paragraphs])\n"
+                                       "print('H', t.rows[0].height, t.rows[0].height_rule, t.rows[1].height)\n";
     const std::string out = Shell("/usr/bin/python3 '" + (dir / "table.py").string() + "' '" + file.string() + "'");
     EXPECT_NE(out.find("1 2 2\n"), std::string::npos) << out;
     // The merged cell reads as one cell in both rows.
@@ -572,6 +578,8 @@ TEST_F(Export, TableObjectsAreWrittenAsTablesPeersRead)
     EXPECT_NE(out.find("[914400, 1828800]"), std::string::npos) << out;
     EXPECT_NE(out.find("'Before'"), std::string::npos) << out;
     EXPECT_NE(out.find("'After'"), std::string::npos) << out;
+    // 100 (0.1 mm) is 567 twips exactly.
+    EXPECT_NE(out.find("H 360045 EXACTLY (2) None"), std::string::npos) << out;
 }
 
 TEST_F(Export, SeedDocumentsRoundTrip)
