@@ -65,10 +65,11 @@ GFieldTable::GFieldTable(const GFieldTable& source, CTextBody* body) : GField(so
         m_pTable = source.m_pTable->Clone(body);
         return;
     }
+    // The copy shares the table but not the chain of parts: a copy kept for undo must not point
+    // at a part that may be gone when it comes back.
     m_pTable = source.m_pTable;
     if (m_pTable)
         m_pTable->AddRef();
-    m_pNextPart = source.m_pNextPart;
 }
 
 GFieldTable::~GFieldTable()

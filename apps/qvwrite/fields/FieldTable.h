@@ -13,8 +13,8 @@ class GFieldTable : public GField {
 public:
     // Takes one reference on the table (none without a table); shows from firstRow to the end.
     GFieldTable(CTextBody* body, int pos, CTable* table, int firstRow);
-    // With a body the copy gets a clone of the table for that body and no next part; without,
-    // it shares the table and the source's next part.
+    // With a body the copy gets a clone of the table for that body; without, it shares the
+    // table. Neither keeps the source's next part.
     GFieldTable(const GFieldTable& source, CTextBody* body);
     ~GFieldTable() override;
 

@@ -141,6 +141,15 @@ TEST_F(TableObject, ThirtyRowsSplitOverTwoPagesAndJoinWhenThePageGrows)
     EXPECT_EQ(body->FindTableFieldIndex(table), body->FindFieldIndexAt(head->m_nPos));
     EXPECT_EQ(body->GetLineOrTableHeight(body->FindLineAt(parts[1]->m_nPos)), 1100);
 
+    // Deleting the continuation's placeholder (as a selection over the page end would) cuts
+    // the link, and the next layout gives the rows a part again.
+    body->DeleteRange(parts[1]->m_nPos, parts[1]->m_nPos + 1, FALSE);
+    EXPECT_EQ(head->m_pNextPart, nullptr);
+    body->ReformatAll();
+    parts = TableParts(body);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[1]->m_nFirstRow, 19);
+
     // A page that holds the whole table takes the continuation back.
     SetRoom(4000);
     body->ReformatAll();
