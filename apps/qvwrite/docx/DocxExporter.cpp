@@ -7,6 +7,7 @@
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/fields/PageNum.h"
+#include "apps/qvwrite/tables/CellBackground.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
@@ -138,7 +139,8 @@ struct DocxExportContext {
     template <class Container>
     wml::C_CT_P* WriteParagraph(Container* out, CTextBody* body, int start, int end, const CFrame* frame);
     // A table object's whole table: rows with exact or minimum heights, cells with their
-    // widths and vertical merges, and each cell's text. Continuing parts write nothing.
+    // widths, vertical merges and flat shading, and each cell's text. Continuing parts write
+    // nothing.
     template <class Container>
     void WriteTable(Container* out, const GFieldTable& table);
     // The frames anchored in body that stand before the paragraph at start (all that are left
@@ -761,6 +763,23 @@ void DocxExportContext::WriteTable(Container* out, const GFieldTable& field)
             auto* cell = static_cast<CTableItemCell*>(item);
             if (cell->GetRowSpan() > 1)
                 tcPr->new_vMerge()->set_val(xmlbind::opt_u32(2));
+            // A solid or tinted shading as a clear fill of its colour (hatches are not written).
+            int cls = -1;
+            if (void* data = cell->m_pBackground ? cell->m_pBackground->GetData(cls) : nullptr; data && cls == 0) {
+                const auto& v = *static_cast<const CWTableCellBackgroundShadeStyle::Values*>(data);
+                const COLORREF fill = v.shading == -1 ? v.foreColour
+                                      : v.shading == 1 ? cell->m_pBackground->GetDisplayColor()
+                                                       : COLORREF(-1);
+                if (fill != COLORREF(-1)) {
+                    xmlbind::hex_color colour;
+                    colour.rgb = (std::uint32_t(GetRValue(fill)) << 16) | (std::uint32_t(GetGValue(fill)) << 8) |
+                                 GetBValue(fill);
+                    auto* shd = tcPr->new_shd();
+                    shd->set_val(xmlbind::opt_u32(2));
+                    shd->set_color(xmlbind::opt_hexcolor(xmlbind::hex_color{true, 0}));
+                    shd->set_fill(xmlbind::opt_hexcolor(colour));
+                }
+            }
             CTableCellContent* content = cell->GetContent();
             if (content && content->GetBody())
                 WriteBody(tc, content->GetBody(), false);

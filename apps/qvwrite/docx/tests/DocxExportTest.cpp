@@ -5,6 +5,7 @@
 #include "apps/qvwrite/docx/DocxSave.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/ListLabel.h"
+#include "apps/qvwrite/tables/CellBackground.h"
 #include "apps/qvwrite/text/BodyRecords.h"
 #include "apps/qvwrite/text/Frame.h"
 
@@ -544,7 +545,7 @@ TEST_F(Export, TableObjectsAreWrittenAsTablesPeersRead)
     };
     Doc doc = OpenParts({P(R("Before")) + "<w:tbl><w:tblGrid><w:gridCol w:w=\"1440\"/><w:gridCol w:w=\"2880\"/></w:tblGrid>" +
                              "<w:tr><w:trPr><w:trHeight w:val=\"567\" w:hRule=\"exact\"/></w:trPr>" +
-                             cell("tall", 1440, "<w:vMerge w:val=\"restart\"/>") + cell("b1", 2880) + "</w:tr>" +
+                             cell("tall", 1440, "<w:vMerge w:val=\"restart\"/>") + cell("b1", 2880, "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FF0000\"/>") + "</w:tr>" +
                              "<w:tr>" + cell("", 1440, "<w:vMerge/>") + cell("b2", 2880) + "</w:tr></w:tbl>" + P(R("After")),
                          {},
                          {}});
@@ -560,6 +561,14 @@ TEST_F(Export, TableObjectsAreWrittenAsTablesPeersRead)
     EXPECT_EQ(table->GetRow(0)->m_nRule, TableRow::Exact);
     EXPECT_EQ(table->GetRow(0)->m_nHeight, 100);
     EXPECT_EQ(table->GetRow(1)->m_nRule, TableRow::Auto);
+    // The red fill of b1 comes back as its solid background.
+    CWTableCellBackground* fill = table->GetRow(0)->m_items[1]->GetCell()->m_pBackground;
+    ASSERT_NE(fill, nullptr);
+    int cls = -1;
+    const auto* values = static_cast<const CWTableCellBackgroundShadeStyle::Values*>(fill->GetData(cls));
+    ASSERT_EQ(cls, 0);
+    EXPECT_EQ(values->shading, -1);
+    EXPECT_EQ(values->foreColour, RGB(255, 0, 0));
     if (!Have("/usr/bin/python3") || std::system("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3-docx is not installed";
     std::ofstream(dir / "table.py") << "import docx,sys\n"
