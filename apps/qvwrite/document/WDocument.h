@@ -46,8 +46,11 @@ public:
     static DocxWriter docxWriter;
     // The "Contents" stream: version 288 written; read with every count and index checked.
     void Serialize(CArchive& ar) override;
-    // Marks the root storage with the document class before the streams are written.
+    // Marks the root storage with the document class before the streams are written; the
+    // "PageFX" stream follows "Contents" with each body's tables and date codes.
     void SaveToStorage(CObject* pObject = nullptr) override;
+    // "Contents", then "PageFX" when present; damage in either throws the archive exception.
+    void LoadFromStorage() override;
     void OnCloseDocument() override;
 
     // ---- bodies, frames, sections ----
