@@ -38,18 +38,17 @@ constexpr UINT IdsPdfFilter = 23496;
 constexpr UINT IdsPdfDialogTitle = 23497;
 constexpr UINT CmdExportPdf = 45080;
 constexpr UINT CmdSendAsPdf = 45182;
+constexpr UINT CmdEditCopy = 38512, CmdEditCut = 38513, CmdEditPaste = 38521, CmdSelectAll = 38525;
+constexpr UINT CmdPopUpCut = 38593, CmdPopUpCopy = 38592, CmdPopUpPaste = 38599;
+constexpr UINT CmdEditFind = 38516, CmdEditReplace = 38524;
+constexpr UINT CmdBold = 38535, CmdItalic = 38545, CmdUnderline = 38559;
+constexpr UINT CmdZoomIn = 38623, CmdZoomOut = 38624;
+constexpr UINT CmdEditUndo = 57643, CmdEditRedo = 57644;
 constexpr const char16_t* PdfPrinterName = u"Morvo Driver";
 // Length of an empty body: the terminating characters only.
 constexpr int EmptyBodyLength = 3;
 
 CWView* g_lastActivated = nullptr;
-
-// value * numerator / denominator, rounded.
-int Scale(int value, int numerator, int denominator)
-{
-    const long long product = static_cast<long long>(value) * numerator;
-    return int((product >= 0 ? product + denominator / 2 : product - denominator / 2) / denominator);
-}
 
 BOOL CALLBACK PrintAbortProc(HDC, int)
 {
@@ -121,6 +120,34 @@ BEGIN_MESSAGE_MAP(CWView, CQVScrollView)
     ON_COMMAND(ID_FILE_PRINT_DIRECT, &CWView::OnFilePrint)
     ON_COMMAND(CmdExportPdf, &CWView::OnExportPdf)
     ON_COMMAND(CmdSendAsPdf, &CWView::OnSendAsPdf)
+    ON_WM_KEYDOWN()
+    ON_WM_CHAR()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_LBUTTONDBLCLK()
+    ON_WM_MOUSEMOVE()
+    ON_WM_TIMER()
+    ON_WM_SETFOCUS()
+    ON_WM_KILLFOCUS()
+    ON_WM_SIZE()
+    ON_COMMAND(CmdEditCopy, &CWView::OnEditCopy)
+    ON_COMMAND(CmdPopUpCopy, &CWView::OnEditCopy)
+    ON_COMMAND(CmdEditCut, &CWView::OnEditCut)
+    ON_COMMAND(CmdPopUpCut, &CWView::OnEditCut)
+    ON_COMMAND(CmdEditPaste, &CWView::OnEditPaste)
+    ON_COMMAND(CmdPopUpPaste, &CWView::OnEditPaste)
+    ON_COMMAND(CmdSelectAll, &CWView::OnEditSelectAll)
+    ON_COMMAND(CmdEditUndo, &CWView::OnEditUndo)
+    ON_COMMAND(CmdEditRedo, &CWView::OnEditRedo)
+    ON_COMMAND(CmdEditFind, &CWView::OnEditFind)
+    ON_COMMAND(CmdEditReplace, &CWView::OnEditReplace)
+    ON_COMMAND(CmdBold, &CWView::OnFormatBold)
+    ON_COMMAND(CmdItalic, &CWView::OnFormatItalic)
+    ON_COMMAND(CmdUnderline, &CWView::OnFormatUnderline)
+    ON_COMMAND(CmdZoomIn, &CWView::OnZoomIn)
+    ON_COMMAND(CmdZoomOut, &CWView::OnZoomOut)
+    ON_UPDATE_COMMAND_UI(CmdZoomIn, &CWView::OnUpdateZoomIn)
+    ON_UPDATE_COMMAND_UI(CmdZoomOut, &CWView::OnUpdateZoomOut)
 END_MESSAGE_MAP()
 
 CWView::CWView() = default;
@@ -144,22 +171,40 @@ int CWView::OnCreate(LPCREATESTRUCT lpCreateStruct)
         ::ReleaseDC(nullptr, screen);
     }
     g_lastActivated = this;
+    TakeLastZoom();
+    m_dropTarget.Register(this);
     return 0;
+}
+
+void CWView::OnSetFocus(CWnd* pOldWnd)
+{
+    CQVScrollView::OnSetFocus(pOldWnd);
+    UpdateCaret(TRUE);
+}
+
+void CWView::OnKillFocus(CWnd* pNewWnd)
+{
+    ::DestroyCaret();
+    CQVScrollView::OnKillFocus(pNewWnd);
+}
+
+void CWView::OnSize(UINT nType, int cx, int cy)
+{
+    CQVScrollView::OnSize(nType, cx, cy);
+    if (m_pDoc && cx > 0 && cy > 0)
+        ApplyZoom(FALSE);
 }
 
 BOOL CWView::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CWView::RefreshPages()
 {
-    m_nPageCount = m_pDoc ? m_pDoc->GetPageCount() : 0;
-    // Pixels of the page column at 100 %: each page and a gap below it.
-    int width = 0, height = m_nPageGap;
-    for (int page = 0; m_pDoc && page < m_nPageCount; ++page) {
-        PageFormat f = PageFormatOfPage(*m_pDoc, page);
-        width = std::max(width, f.Width() + 2 * m_nPageGap);
-        height += f.Height() + m_nPageGap;
-    }
-    SetScrollSizes(MM_TEXT, CSize(Scale(width, m_nDpiX, 254), Scale(height, m_nDpiY, 254)));
+    m_nPageCount = m_pDoc && m_pDoc->GetMainBody() ? m_pDoc->GetPageCount() : 0;
+    // Each page's top in the document plane: a gap above every page.
+    m_pageTops.assign(1, m_nPageGap);
+    for (int page = 0; m_pDoc && page < m_nPageCount; ++page)
+        m_pageTops.push_back(m_pageTops.back() + PageFormat(PageFormatOfPage(*m_pDoc, page)).Height() + m_nPageGap);
+    UpdateScrollSizes();
 }
 
 void CWView::OnInitialUpdate()
@@ -170,6 +215,8 @@ void CWView::OnInitialUpdate()
         m_pDoc->LayoutAllBodies();
     RefreshPages();
     CQVScrollView::OnInitialUpdate();
+    ApplyZoom(FALSE);
+    UpdateCaret(TRUE);
 }
 
 void CWView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint)
@@ -195,22 +242,49 @@ void CWView::OnDraw(CDC* pDC)
     if (!m_pDoc || !m_pDoc->GetMainBody())
         return;
     const HDC dc = pDC->GetSafeHdc();
-    int top = m_nPageGap;
+    RECT clip{};
+    GetClipBox(dc, &clip);
+    const int k = ZoomScale();
     for (int page = 0; page < m_nPageCount; ++page) {
         PageFormat f = PageFormatOfPage(*m_pDoc, page);
-        const int saved = SaveDC(dc);
-        // Paper, then the page's text with the page's top-left corner as origin.
-        const POINT origin{Scale(m_nPageGap, m_nDpiX, 254), Scale(top, m_nDpiY, 254)};
-        const RECT paper{origin.x, origin.y, origin.x + Scale(f.Width(), m_nDpiX, 254),
-                         origin.y + Scale(f.Height(), m_nDpiY, 254)};
+        // The page's corners in unscrolled pixels; pages outside the clip are skipped.
+        int left = 0, top = GetPageOffset(page), right = f.Width(), bottom = top + f.Height();
+        const POINT origin{ToDevice(m_nPageLeft + left, TRUE), ToDevice(top, FALSE)};
+        const RECT paper{origin.x, origin.y, ToDevice(m_nPageLeft + right, TRUE), ToDevice(bottom, FALSE)};
+        if (paper.bottom < clip.top || paper.top > clip.bottom)
+            continue;
         FillRect(dc, &paper, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        const int saved = SaveDC(dc);
         POINT viewport{};
         GetViewportOrgEx(dc, &viewport);
+        // Document units with y growing upward, as the pages draw themselves.
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowExtEx(dc, k, k, nullptr);
+        SetViewportExtEx(dc, DeviceScale(TRUE), -DeviceScale(FALSE), nullptr);
         SetViewportOrgEx(dc, viewport.x + origin.x, viewport.y + origin.y, nullptr);
         m_pDoc->DrawPage(dc, page);
+        PaintSelection(dc, page);
         RestoreDC(dc, saved);
-        top += f.Height() + m_nPageGap;
     }
+}
+
+void CWView::PaintSelection(HDC dc, int page)
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || body->selStart == body->selEnd)
+        return;
+    const bool main = body == m_pDoc->GetMainBody();
+    const int frame = main ? page : 0;
+    if (!main && page != m_nCurPage)
+        return;
+    int first = 0, end = 0;
+    if (!body->GetFrameLines(frame, first, end))
+        return;
+    const POINT o = GetFrameOrigin(body, page);
+    const int saved = SaveDC(dc);
+    SetWindowOrgEx(dc, -o.x, o.y - GetPageOffset(page), nullptr);
+    body->DrawSelection(dc, first, end, body->selStart, body->selEnd, frame, page);
+    RestoreDC(dc, saved);
 }
 
 void CWView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo)

@@ -1,0 +1,274 @@
+// The view's geometry: document units of 0.1 mm on a plane of pages stacked with gaps,
+// converted to pixels at the window's edge with the zoom scale and the device scale; the zoom
+// with its fit modes; scrolling and the wheel.
+#include "apps/qvwrite/view/WView.h"
+
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "platform/gdi/Gdi.h"
+#include "platform/mfcui/Wnd.h"
+#include "platform/user/Display.h"
+#include "platform/user/WinUser.h"
+#include "platform/win/WinBase.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int ZoomFloor = 15;
+// Line step of the scroll bars and the wheel: 5 mm.
+constexpr int LineStep = 50;
+
+SHORT g_lastZoomMode = 4;
+SHORT g_lastZoomPercent = 100;
+
+int RoundToInt(double v) { return int(std::floor(v + 0.5)); }
+
+} // namespace
+
+void CWView::ResetLastZoomForTesting()
+{
+    g_lastZoomMode = 4;
+    g_lastZoomPercent = 100;
+}
+
+void CWView::TakeLastZoom()
+{
+    m_nZoomMode = g_lastZoomMode;
+    m_nZoomPercent = g_lastZoomPercent;
+    m_fZoom = 100.0f / float(m_nZoomPercent);
+}
+
+int CWView::ZoomScale() const { return RoundToInt(double(m_fZoom) * 1000.0); }
+
+int CWView::DeviceScale(BOOL horizontal) const
+{
+    return RoundToInt((horizontal ? m_nDpiX : m_nDpiY) * 10 / 2.54);
+}
+
+int CWView::ToDevice(int length, BOOL horizontal) const
+{
+    return RoundToInt(double(DeviceScale(horizontal)) * length / ZoomScale());
+}
+
+int CWView::FromDevice(int pixels, BOOL horizontal) const
+{
+    return RoundToInt(double(ZoomScale() * pixels) / DeviceScale(horizontal));
+}
+
+void CWView::DeviceToDoc(int& x, int& y) const
+{
+    const CPoint s = GetDeviceScrollPosition();
+    const int k = ZoomScale();
+    x = RoundToInt(double(k) * (x + s.x) / DeviceScale(TRUE)) - m_nPageLeft;
+    y = RoundToInt(double(k) * (y + s.y) / DeviceScale(FALSE));
+}
+
+void CWView::DocToDevice(int& x, int& y) const
+{
+    const CPoint s = GetDeviceScrollPosition();
+    const int k = ZoomScale();
+    x = RoundToInt(double(DeviceScale(TRUE)) * (m_nPageLeft + x) / k) - s.x;
+    y = RoundToInt(double(DeviceScale(FALSE)) * y / k) - s.y;
+}
+
+int CWView::GetPageOffset(int page) const
+{
+    if (m_pageTops.empty())
+        return m_nPageGap;
+    return m_pageTops[size_t(std::clamp(page, 0, int(m_pageTops.size()) - 1))];
+}
+
+int CWView::PageFromOffset(int y) const
+{
+    if (m_pageTops.size() < 2)
+        return 0;
+    // The gap above a page belongs to the page before it.
+    const auto it = std::upper_bound(m_pageTops.begin(), m_pageTops.end(), y);
+    const int page = int(it - m_pageTops.begin()) - 1;
+    return std::clamp(page, 0, int(m_pageTops.size()) - 2);
+}
+
+void CWView::SetZoomFactor(float factor)
+{
+    m_fZoom = factor;
+    CRect client;
+    if (m_hWnd)
+        GetClientRect(&client);
+    const int clientWidth = FromDevice(client.Width(), TRUE);
+    int pageWidth = 2100;
+    if (m_pDoc && m_pDoc->GetMainBody())
+        pageWidth = PageFormat(PageFormatOfPage(*m_pDoc, std::clamp(m_nCurPage, 0, std::max(m_nPageCount - 1, 0)))).Width();
+    m_nPageLeft = clientWidth < pageWidth ? m_nBaseGap : (clientWidth - pageWidth) / 2;
+    m_nPageGap = RoundToInt(m_nBaseGap / double(factor));
+    RefreshPages();
+}
+
+void CWView::UpdateScrollSizes()
+{
+    if (!m_hWnd)
+        return;
+    int pageWidth = 2100;
+    if (m_pDoc && m_pDoc->GetMainBody())
+        pageWidth = PageFormat(PageFormatOfPage(*m_pDoc, std::clamp(m_nCurPage, 0, std::max(m_nPageCount - 1, 0)))).Width();
+    for (int p = 0; m_pDoc && m_pDoc->GetMainBody() && p < m_nPageCount; ++p)
+        pageWidth = std::max(pageWidth, PageFormat(PageFormatOfPage(*m_pDoc, p)).Width());
+    const CSize total(std::abs(ToDevice(pageWidth + 2 * m_nPageLeft, TRUE)),
+                      std::abs(ToDevice(GetPageOffset(m_nPageCount), FALSE)));
+    CRect client;
+    GetClientRect(&client);
+    CSize page(client.Width(), client.Height());
+    if (page.cx == 0)
+        page.cx = std::max<int>(total.cx / 10, 1);
+    if (page.cy == 0)
+        page.cy = std::max<int>(total.cy / 10, 1);
+    const CSize line(std::max(ToDevice(LineStep, TRUE), 1), std::max(ToDevice(LineStep, FALSE), 1));
+    SetScrollSizes(MM_TEXT, total, page, line);
+    Invalidate(FALSE);
+}
+
+void CWView::ApplyZoom(BOOL erase)
+{
+    CRect client;
+    if (m_hWnd)
+        GetClientRect(&client);
+    const double W = client.Width(), H = client.Height();
+    PageFormat f;
+    if (m_pDoc && m_pDoc->GetMainBody())
+        f = PageFormatOfPage(*m_pDoc, std::clamp(m_nCurPage, 0, std::max(m_nPageCount - 1, 0)));
+    else
+        f.Width() = 2100, f.Height() = 2970, f.RightEdge() = 1900, f.LeftMargin() = 200;
+    int percent = m_nZoomPercent;
+    switch (m_nZoomMode) {
+    case 0:
+        percent = RoundToInt((W * 254 / m_nDpiX - 2 * m_nBaseGap) / (f.Width() / 100.0));
+        break;
+    case 1:
+        percent = std::min(percent, RoundToInt((H * 254 / m_nDpiY - 2 * m_nBaseGap) / ((f.Height() + m_nPageGap) / 100.0)));
+        break;
+    case 3:
+        percent = RoundToInt((W * 254 / m_nDpiX - 2 * m_nPageGap) / ((f.RightEdge() - f.LeftMargin() + 100) / 100.0));
+        break;
+    default:
+        break;
+    }
+    percent = std::max(percent, ZoomFloor);
+    g_lastZoomPercent = SHORT(percent);
+    g_lastZoomMode = m_nZoomMode;
+    // The top of the visible area stays where it was in the document.
+    const int top = m_hWnd ? GetScrollY() : 0;
+    m_nZoomPercent = SHORT(percent);
+    SetZoomFactor(100.0f / float(percent));
+    UpdateScrollSizes();
+    if (m_hWnd) {
+        const CPoint s = GetDeviceScrollPosition();
+        ScrollToDevicePosition(CPoint(s.x, ToDevice(top, FALSE)));
+        Invalidate(erase);
+        if (m_nZoomMode == 3)
+            ScrollToDevicePosition(CPoint(std::max(ToDevice(f.LeftMargin() - m_nPageLeft, TRUE), 0),
+                                          GetDeviceScrollPosition().y));
+        else
+            ScrollCaretIntoView(FALSE);
+        UpdateCaret(FALSE);
+    }
+}
+
+void CWView::SetZoom(int mode, int percent)
+{
+    m_nZoomMode = SHORT(mode);
+    m_nZoomPercent = SHORT(std::max(percent, ZoomFloor));
+    ApplyZoom(TRUE);
+}
+
+void CWView::OnZoomIn()
+{
+    m_nZoomMode = 4;
+    g_lastZoomMode = 4;
+    const int e = m_nZoomPercent;
+    if (e > 199)
+        return;
+    int target = e >= 100 ? 200 : (e < 25 ? 50 : e / 25 * 25 + 25);
+    CRect client;
+    GetClientRect(&client);
+    PageFormat f = m_pDoc && m_pDoc->GetMainBody() ? PageFormatOfPage(*m_pDoc, std::max(m_nCurPage, 0)) : PageFormat{};
+    if (f.Width() > 0) {
+        const int pageFit = RoundToInt((client.Width() * 254.0 / m_nDpiX - 2 * m_nBaseGap) / (f.Width() / 100.0));
+        const int textFit = RoundToInt((client.Width() * 254.0 / m_nDpiX - 2 * m_nPageGap) /
+                                       ((f.RightEdge() - f.LeftMargin() + 100) / 100.0));
+        if (pageFit > e && pageFit < target)
+            target = pageFit, m_nZoomMode = 0;
+        if (textFit > e && textFit < target)
+            target = textFit, m_nZoomMode = 3;
+    }
+    m_nZoomPercent = SHORT(target);
+    g_lastZoomPercent = SHORT(target);
+    ApplyZoom(TRUE);
+}
+
+void CWView::OnZoomOut()
+{
+    const int e = m_nZoomPercent;
+    int f = e > 125 ? (e <= 200 ? 100 : 200) : ((e - 1) / 25 > 1 ? (e - 1) / 25 * 25 : 0);
+    SHORT u = 4;
+    CRect client;
+    GetClientRect(&client);
+    PageFormat pf = m_pDoc && m_pDoc->GetMainBody() ? PageFormatOfPage(*m_pDoc, std::max(m_nCurPage, 0)) : PageFormat{};
+    if (pf.Width() > 0 && pf.Height() > 0) {
+        const int t = RoundToInt((client.Width() * 254.0 / m_nDpiX - 2 * m_nBaseGap) / (pf.Width() / 100.0));
+        const int c = RoundToInt((client.Width() * 254.0 / m_nDpiX - 2 * m_nPageGap) /
+                                 ((pf.RightEdge() - pf.LeftMargin() + 100) / 100.0));
+        const int w = RoundToInt((client.Height() * 254.0 / m_nDpiY - 2 * m_nBaseGap) /
+                                 ((pf.Height() + m_nPageGap) / 100.0));
+        if (t < e && t > f)
+            f = t, u = 0;
+        if (c < e && c > f)
+            f = c, u = 3;
+        if (w < e && w > f)
+            f = w, u = 1;
+    }
+    if (f == 0)
+        return;
+    m_nZoomPercent = SHORT(f);
+    m_nZoomMode = u;
+    g_lastZoomPercent = SHORT(f);
+    g_lastZoomMode = u;
+    ApplyZoom(TRUE);
+}
+
+void CWView::OnUpdateZoomIn(CCmdUI* pCmdUI) { pCmdUI->Enable(m_nZoomPercent < 200); }
+void CWView::OnUpdateZoomOut(CCmdUI* pCmdUI) { pCmdUI->Enable(m_nZoomPercent > 49); }
+
+BOOL CWView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
+{
+    if (nFlags & MK_SHIFT)
+        return FALSE;
+    if (!(nFlags & MK_CONTROL))
+        return DoMouseWheel(nFlags, zDelta, pt);
+    if (zDelta <= 0)
+        OnZoomOut();
+    else
+        OnZoomIn();
+    return TRUE;
+}
+
+BOOL CWView::DoMouseWheel(UINT, short zDelta, CPoint)
+{
+    if (!(GetStyle() & (WS_VSCROLL | WS_HSCROLL)))
+        return FALSE;
+    UINT lines = 3;
+    ::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    if (lines == WHEEL_PAGESCROLL) {
+        SendMessage(WM_VSCROLL, zDelta > 0 ? SB_PAGEUP : SB_PAGEDOWN, 0);
+    } else {
+        const int n = ::MulDiv(-zDelta, int(lines), 120);
+        const CPoint s = GetDeviceScrollPosition();
+        // Whole document units: a notch moves the same distance at every zoom.
+        ScrollToDevicePosition(CPoint(s.x, ToDevice(GetScrollY() + n * LineStep, FALSE)));
+        Invalidate(FALSE);
+    }
+    UpdateWindow();
+    UpdateCaret(FALSE);
+    return TRUE;
+}
