@@ -245,6 +245,12 @@ void CWView::OnDraw(CDC* pDC)
     RECT clip{};
     GetClipBox(dc, &clip);
     const int k = ZoomScale();
+    // The workspace around the pages (the screen only).
+    if (!pDC->IsPrinting()) {
+        HBRUSH workspace = CreateSolidBrush(RGB(128, 128, 128));
+        FillRect(dc, &clip, workspace);
+        DeleteObject(workspace);
+    }
     for (int page = 0; page < m_nPageCount; ++page) {
         PageFormat f = PageFormatOfPage(*m_pDoc, page);
         // The page's corners in unscrolled pixels; pages outside the clip are skipped.

@@ -95,9 +95,12 @@ void CWView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
                 body->ClearSelection();
                 body->DeleteRange(s, e, TRUE);
             }
-            const int at = body->caretPos, before = body->GetTextLength();
+            const int at = body->caretPos;
             body->InsertText(at, u"\f", nullptr, TRUE);
-            body->SetCaret(at + body->GetTextLength() - before);
+            int after = at;
+            while (after < body->GetTextLength() - 3 && body->text[after] != 12)
+                ++after;
+            body->SetCaret(after + 1);
             if (group)
                 group->Close();
             AfterEdit(pages);
@@ -309,6 +312,9 @@ void CWView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
     if (!ctrlBack && nChar < 32 && nChar != 8 && nChar != 9 && nChar != 13)
         return;
     if (nChar == 127 && !ctrlBack)
+        return;
+    // Ctrl+Enter is the key handler's page break.
+    if (ctrl && (nChar == 13 || nChar == 10))
         return;
     const int pages = m_nPageCount;
     m_pDoc->LockLayout(0);

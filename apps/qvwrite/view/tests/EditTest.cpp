@@ -1,0 +1,514 @@
+// Editing in the view, driven headless through the test input: geometry and zoom, typing and
+// undo, caret keys and selections, the mouse, the clipboard, find and replace, drag and drop.
+// The document's OLE classes come before the window headers, whose macros rename members.
+#include "apps/qvwrite/document/WDocument.h"
+
+#include "apps/qvwrite/view/WView.h"
+
+#include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/dialogs/FindReplace.h"
+#include "apps/qvwrite/formats/GFontStyle.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "apps/qvwrite/view/HitTest.h"
+
+#include "platform/com/OleIdl.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
+#include "platform/user/Clipboard.h"
+#include "platform/user/TestInput.h"
+#include "platform/win/GlobalMemory.h"
+#include "platform/win/Utf.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr UINT CmdCopy = 38512, CmdCut = 38513, CmdPaste = 38521, CmdBold = 38535;
+constexpr UINT CmdUndo = 57643, CmdFind = 38516, CmdReplace = 38524;
+
+class ViewEdit : public qvwtest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        CWView::ResetLastZoomForTesting();
+        TestInputResetForTesting();
+        BOOL started = FALSE;
+        app = Start({}, &started);
+        ASSERT_TRUE(started);
+        view = GetActiveWView();
+        ASSERT_NE(view, nullptr);
+        doc = view->GetWDocument();
+        body = doc->GetMainBody();
+        view->GetParentFrame()->MoveWindow(0, 0, 1000, 700);
+        view->SetFocus();
+        TestPumpMessages();
+    }
+    void TearDown() override
+    {
+        TestInputResetForTesting();
+        if (app)
+            Finish(*app);
+        AppFixture::TearDown();
+    }
+    std::u16string Text() const { return body->GetTextRange(0, body->GetTextLength() - 3); }
+    void Type(std::u16string_view text)
+    {
+        TestInputText(text);
+        TestPumpMessages();
+    }
+    void Press(UINT vk, std::initializer_list<UINT> held = {})
+    {
+        for (UINT k : held)
+            TestInputKey(k, TRUE);
+        TestInputKeyPress(vk);
+        for (UINT k : held)
+            TestInputKey(k, FALSE);
+        TestPumpMessages();
+    }
+    // The client point of a text position's caret, halfway down its line.
+    POINT PointOf(int pos)
+    {
+        int x = 0, y = 0;
+        SIZE size{};
+        const BOOL insert = view->IsInsertMode();
+        view->GetCaretRect(body, pos, x, y, &size);
+        if (insert)
+            x += size.cx / 2;
+        view->DocToDevice(x, y);
+        return POINT{x, y + view->ToDevice(size.cy, FALSE) / 2};
+    }
+    void Mouse(UINT msg, POINT p, UINT flags = 0)
+    {
+        (void)flags;
+        TestInputMouseAt(view->m_hWnd, msg, p.x, p.y);
+    }
+    void Command(UINT id) { view->SendMessage(WM_COMMAND, id, 0); }
+    // The caret alone, nothing selected.
+    void Caret(int pos) { body->SetSelection(pos, pos); }
+
+    std::unique_ptr<CWApp> app;
+    CWView* view = nullptr;
+    CWDocument* doc = nullptr;
+    CTextBody* body = nullptr;
+};
+
+TEST_F(ViewEdit, GeometryAtOneHundredPercentOnA96DpiScreen)
+{
+    EXPECT_EQ(view->ZoomScale(), 1000);
+    EXPECT_EQ(view->DeviceScale(TRUE), 378);
+    EXPECT_EQ(view->ToDevice(1000, TRUE), 378);
+    EXPECT_EQ(view->FromDevice(378, FALSE), 1000);
+    // Three pages of one section: each adds its height and a gap.
+    Type(u"a");
+    Press(VK_RETURN, {VK_CONTROL});
+    Press(VK_RETURN, {VK_CONTROL});
+    ASSERT_EQ(view->GetPageCount(), 3);
+    const int gap = view->GetPageGap(), height = PageFormat(doc->GetSection(0).Effective()).Height();
+    for (int n = 0; n < 3; ++n)
+        EXPECT_EQ(view->GetPageOffset(n), gap + n * (height + gap));
+    // The gap above a page belongs to the page before; above the first page is page 0.
+    EXPECT_EQ(view->PageFromOffset(gap + height + 1), 0);
+    EXPECT_EQ(view->PageFromOffset(gap + height + gap), 1);
+    EXPECT_EQ(view->PageFromOffset(0), 0);
+    // A window wider than the page centres it; a narrow one keeps it 3 mm from the left.
+    EXPECT_GT(view->GetPageLeft(), 30);
+    view->GetParentFrame()->MoveWindow(0, 0, 400, 700);
+    TestPumpMessages();
+    EXPECT_EQ(view->GetPageLeft(), 30);
+}
+
+TEST_F(ViewEdit, ZoomStepsKeepTheirFloorAndChangeThePaintedSize)
+{
+    // Narrow enough that no fit value lies between the steps.
+    view->GetParentFrame()->MoveWindow(0, 0, 300, 300);
+    TestPumpMessages();
+    view->OnZoomIn();
+    EXPECT_EQ(view->GetZoomPercent(), 200);
+    EXPECT_EQ(view->ZoomScale(), 500);
+    view->OnZoomIn();
+    EXPECT_EQ(view->GetZoomPercent(), 200);
+    view->SetZoom(4, 100);
+    view->OnZoomOut();
+    EXPECT_EQ(view->GetZoomPercent(), 75);
+    view->OnZoomOut();
+    EXPECT_EQ(view->GetZoomPercent(), 50);
+    view->SetZoom(4, 5);
+    EXPECT_EQ(view->GetZoomPercent(), 15);
+
+    // The paper's painted width halves from 100 % to 50 %.
+    view->GetParentFrame()->MoveWindow(0, 0, 1000, 700);
+    auto paperWidth = [&](int percent) {
+        view->SetZoom(4, percent);
+        const std::string png = m_config.file("zoom" + std::to_string(percent) + ".png");
+        EXPECT_TRUE(UserSaveWindowPng(view->m_hWnd, png.c_str()));
+        HBITMAP bitmap = GdiLoadBitmapPng(png.c_str());
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        int white = 0;
+        for (int x = 0; x < 1000; ++x)
+            white += GetPixel(dc, x, 100) == RGB(255, 255, 255);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+        return white;
+    };
+    const int full = paperWidth(100), half = paperWidth(50);
+    EXPECT_NEAR(full, view->DeviceScale(TRUE) * 2100 / 1000, 2);
+    EXPECT_NEAR(half * 2, full, 3);
+}
+
+TEST_F(ViewEdit, TheWheelScrollsFifteenMillimetresAndCtrlWheelZooms)
+{
+    for (int i = 0; i < 120; ++i)
+        body->InsertText(body->GetTextLength() - 3, u"line\r", nullptr, FALSE);
+    doc->LayoutAllBodies();
+    view->OnUpdate(nullptr, 0, nullptr);
+    ASSERT_GT(view->GetPageCount(), 1);
+    const int top = view->GetScrollY();
+    TestInputMouseAt(view->m_hWnd, WM_MOUSEWHEEL, 100, 100, -120);
+    TestPumpMessages();
+    // Scrolling is kept in whole pixels: 150 units within a pixel.
+    EXPECT_NEAR(view->GetScrollY() - top, 150, view->FromDevice(1, FALSE));
+    TestInputKey(VK_CONTROL, TRUE);
+    TestInputMouseAt(view->m_hWnd, WM_MOUSEWHEEL, 100, 100, 120);
+    TestPumpMessages();
+    TestInputKey(VK_CONTROL, FALSE);
+    EXPECT_GT(view->GetZoomPercent(), 100);
+}
+
+TEST_F(ViewEdit, TypingIsOneUndoStepAndWaitingCharactersGoInAsOneBatch)
+{
+    Type(u"Hello world");
+    EXPECT_EQ(Text(), u"Hello world");
+    EXPECT_EQ(body->caretPos, 11);
+    EXPECT_EQ(view->GetPaneText(2), CString(u"12/12"));
+    const int steps = doc->undoStack->GetUndoCount();
+    Type(u" again");
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1);
+    Command(CmdUndo);
+    EXPECT_EQ(Text(), u"Hello world");
+
+    // 200 characters queued: 127 in the first insertion, the rest in the next.
+    const int before = doc->undoStack->GetUndoCount();
+    Type(std::u16string(200, u'x'));
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), before + 2);
+    EXPECT_EQ(body->caretPos, 211);
+
+    // The caret is 0.5 mm wide in insert mode: 2 pixels at 100 %.
+    EXPECT_EQ(view->ToDevice(5, TRUE), 2);
+}
+
+TEST_F(ViewEdit, KeysMoveTheCaretAndShiftExtendsTheSelection)
+{
+    Type(u"one two three");
+    Press(VK_HOME);
+    EXPECT_EQ(body->caretPos, 0);
+    Press(VK_RIGHT, {VK_SHIFT});
+    Press(VK_RIGHT, {VK_SHIFT});
+    Press(VK_RIGHT, {VK_SHIFT});
+    EXPECT_EQ(body->selStart, 0);
+    EXPECT_EQ(body->selEnd, 3);
+    Press(VK_LEFT, {VK_SHIFT});
+    EXPECT_EQ(body->selEnd, 2);
+    // Left without Shift collapses to the selection's start.
+    Press(VK_LEFT);
+    EXPECT_EQ(body->caretPos, 0);
+    EXPECT_EQ(body->selStart, body->selEnd);
+    struct Case {
+        UINT key;
+        std::initializer_list<UINT> held;
+        int from, to;
+    };
+    const Case cases[] = {
+        {VK_RIGHT, {VK_CONTROL}, 0, 4}, {VK_RIGHT, {VK_CONTROL}, 8, 13}, {VK_LEFT, {VK_CONTROL}, 6, 4},
+        {VK_END, {}, 2, 13},           {VK_HOME, {VK_CONTROL}, 9, 0},  {VK_END, {VK_CONTROL}, 0, 13},
+    };
+    for (const Case& c : cases) {
+        Caret(c.from);
+        Press(c.key, c.held);
+        EXPECT_EQ(body->caretPos, c.to) << c.key << " from " << c.from;
+    }
+    // Typing over a selection replaces it.
+    body->SetSelection(4, 7);
+    Type(u"2");
+    EXPECT_EQ(Text(), u"one 2 three");
+}
+
+TEST_F(ViewEdit, UpAndDownKeepTheColumnAcrossShortLines)
+{
+    Type(u"abcdefgh\rab\rabcdefgh");
+    Caret(6);
+    Press(VK_DOWN);
+    EXPECT_EQ(body->caretPos, 11); // end of the short line
+    Press(VK_DOWN);
+    EXPECT_EQ(body->caretPos, 18); // back at column 6
+    Press(VK_UP);
+    Press(VK_UP);
+    EXPECT_EQ(body->caretPos, 6);
+}
+
+TEST_F(ViewEdit, BreaksAndDeletionKeys)
+{
+    Type(u"ab");
+    Press(VK_RETURN, {VK_CONTROL});
+    EXPECT_EQ(Text(), u"ab\r\f");
+    EXPECT_EQ(view->GetPageCount(), 2);
+    // Backspace after the break removes it with the paragraph end before it.
+    Press(VK_BACK);
+    EXPECT_EQ(Text(), u"ab");
+    EXPECT_EQ(view->GetPageCount(), 1);
+    Type(u"\r");
+    Press(VK_RETURN, {VK_SHIFT});
+    EXPECT_EQ(Text(), u"ab\r\n");
+    Press(VK_BACK);
+    Press(VK_BACK);
+    // Ctrl+Backspace after a word and three spaces removes both.
+    Type(u" word   ");
+    Press(VK_BACK, {VK_CONTROL});
+    EXPECT_EQ(Text(), u"ab ");
+    Press(VK_HOME);
+    Press(VK_DELETE);
+    EXPECT_EQ(Text(), u"b ");
+    // The caret never rests on a page break.
+    body->InsertText(2, u"\f", nullptr, TRUE);
+    view->OnUpdate(nullptr, 0, nullptr);
+    ASSERT_EQ(Text(), u"b \r\f");
+    Caret(2);
+    Press(VK_RIGHT);
+    EXPECT_EQ(body->caretPos, 4);
+    Press(VK_LEFT);
+    EXPECT_EQ(body->caretPos, 2);
+}
+
+TEST_F(ViewEdit, ClicksDragsAndDoubleClicksSelect)
+{
+    Type(u"alpha beta gamma");
+    // Presses apart in time, so that none becomes a double click.
+    UserTestClockEnableForTesting(TRUE);
+    auto later = [] {
+        UserTestClockAdvanceForTesting(1000);
+        TestPumpMessages();
+    };
+    Mouse(WM_LBUTTONDOWN, PointOf(6));
+    Mouse(WM_LBUTTONUP, PointOf(6));
+    TestPumpMessages();
+    EXPECT_EQ(body->caretPos, 6);
+    EXPECT_EQ(body->selStart, body->selEnd);
+    later();
+
+    // A drag from "beta" to the end of "gamma".
+    Mouse(WM_LBUTTONDOWN, PointOf(6));
+    Mouse(WM_MOUSEMOVE, PointOf(10));
+    Mouse(WM_MOUSEMOVE, PointOf(16));
+    Mouse(WM_LBUTTONUP, PointOf(16));
+    TestPumpMessages();
+    EXPECT_EQ(body->selStart, 6);
+    EXPECT_EQ(body->selEnd, 16);
+    later();
+
+    // Shift+click extends from the anchor.
+    Caret(0);
+    TestInputKey(VK_SHIFT, TRUE);
+    Mouse(WM_LBUTTONDOWN, PointOf(5));
+    Mouse(WM_LBUTTONUP, PointOf(5));
+    TestPumpMessages();
+    TestInputKey(VK_SHIFT, FALSE);
+    EXPECT_EQ(body->selStart, 0);
+    EXPECT_EQ(body->selEnd, 5);
+    later();
+
+    // A double click selects the word.
+    const POINT p = PointOf(8);
+    Mouse(WM_LBUTTONDOWN, p);
+    Mouse(WM_LBUTTONUP, p);
+    Mouse(WM_LBUTTONDOWN, p);
+    Mouse(WM_LBUTTONUP, p);
+    TestPumpMessages();
+    EXPECT_EQ(body->selStart, 6);
+    EXPECT_EQ(body->selEnd, 10);
+    // Only the second release's delayed click remains, and it fires once.
+    const int clicks = view->GetDelayedClickCount();
+    UserTestClockAdvanceForTesting(2000);
+    TestPumpMessages();
+    UserTestClockAdvanceForTesting(2000);
+    TestPumpMessages();
+    EXPECT_EQ(view->GetDelayedClickCount(), clicks + 1);
+
+    // A press in the left margin selects the line.
+    POINT margin = PointOf(0);
+    margin.x -= view->ToDevice(60, TRUE);
+    Caret(3);
+    Mouse(WM_LBUTTONDOWN, margin);
+    Mouse(WM_LBUTTONUP, margin);
+    TestPumpMessages();
+    EXPECT_EQ(body->selStart, 0);
+    EXPECT_EQ(body->selEnd, 16);
+    UserTestClockEnableForTesting(FALSE);
+}
+
+TEST_F(ViewEdit, HitTestCases)
+{
+    Type(u"Hit test line\rsecond");
+    struct Case {
+        int dx, pos; // dx: document units right of the position's caret
+        BYTE kind;
+    } const cases[] = {
+        {0, 4, CWHitTest::HitInText},
+        {-20, 0, CWHitTest::HitInText},     // 2 mm left of the text still hits it
+        {-40, 0, CWHitTest::HitLeftMargin}, // 4 mm left is the margin
+        {500, 13, CWHitTest::HitInText},    // right of a line: its paragraph end
+    };
+    for (const Case& c : cases) {
+        int x = 0, y = 0;
+        view->GetCaretRect(body, c.pos, x, y, nullptr);
+        CWHitTest hit;
+        hit.Init(POINT{x + c.dx + (c.pos == 4 ? 3 : 0), y + 10}, view, FALSE);
+        hit.FindChar(TRUE);
+        EXPECT_EQ(hit.nKind, c.kind) << c.pos << " " << c.dx;
+        EXPECT_EQ(hit.GetPosition(), c.pos) << c.pos << " " << c.dx;
+    }
+    CWHitTest above;
+    above.Init(POINT{100, -50}, view, FALSE);
+    above.FindPage();
+    EXPECT_EQ(above.nKind, CWHitTest::HitAbove);
+    EXPECT_EQ(above.nPage, 0);
+}
+
+TEST_F(ViewEdit, CutCopyAndPasteThroughTheClipboard)
+{
+    Type(u"cut and paste");
+    body->SetSelection(4, 8);
+    Command(CmdCopy);
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    Caret(13);
+    Command(CmdPaste);
+    EXPECT_EQ(Text(), u"cut and pasteand ");
+    body->SetSelection(0, 4);
+    Command(CmdCut);
+    EXPECT_EQ(Text(), u"and pasteand ");
+    Command(CmdUndo);
+    EXPECT_EQ(Text(), u"cut and pasteand ");
+    // Another program's text with its own line ends.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    const std::u16string other = u"x\r\ny\nz";
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (other.size() + 1) * 2);
+    memcpy(GlobalLock(h), other.c_str(), (other.size() + 1) * 2);
+    GlobalUnlock(h);
+    SetClipboardData(CF_UNICODETEXT, h);
+    CloseClipboard();
+    Caret(0);
+    Command(CmdPaste);
+    EXPECT_EQ(Text().substr(0, 6), u"x\ry\rzc");
+}
+
+TEST_F(ViewEdit, CopiedTextAndRtfParseBackInLibreOffice)
+{
+    if (access("/usr/bin/soffice", X_OK) != 0)
+        GTEST_SKIP() << "LibreOffice is missing";
+    Type(u"Plain ");
+    Type(u"bold");
+    body->SetSelection(6, 10);
+    Command(CmdBold);
+    Caret(10);
+    Type(u" Grüße {x}\r2nd");
+    Command(38525);
+    Command(CmdCopy);
+    IDataObject* data = nullptr;
+    ASSERT_EQ(OleGetClipboard(&data), S_OK);
+    FORMATETC fmt{CLIPFORMAT(RegisterClipboardFormatW(u"Rich Text Format")), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium{};
+    ASSERT_EQ(data->GetData(&fmt, &medium), S_OK);
+    const std::string rtf(static_cast<const char*>(GlobalLock(medium.hGlobal)));
+    GlobalUnlock(medium.hGlobal);
+    ReleaseStgMedium(&medium);
+    fmt.cfFormat = CF_UNICODETEXT;
+    ASSERT_EQ(data->GetData(&fmt, &medium), S_OK);
+    const std::u16string text(static_cast<const char16_t*>(GlobalLock(medium.hGlobal)));
+    GlobalUnlock(medium.hGlobal);
+    ReleaseStgMedium(&medium);
+    data->Release();
+    EXPECT_EQ(text, u"Plain bold Grüße {x}\r\n2nd");
+    EXPECT_NE(rtf.find("\\b "), std::string::npos);
+
+    const std::string dir = m_config.file("rtf");
+    const std::string file = dir + "/copy.rtf";
+    std::filesystem::create_directories(dir);
+    std::ofstream(file) << rtf;
+    const std::string cmd = "cd '" + dir + "' && HOME='" + dir + "' timeout 120 /usr/bin/soffice --headless --convert-to txt:Text copy.rtf >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(dir + "/copy.txt");
+    std::string converted((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (converted.rfind("\xEF\xBB\xBF", 0) == 0)
+        converted.erase(0, 3);
+    EXPECT_EQ(converted.substr(0, converted.find_last_not_of("\r\n") + 1), "Plain bold Grüße {x}\n2nd");
+}
+
+TEST_F(ViewEdit, BoldTogglesTheWordAtTheCaretAsOneStep)
+{
+    Type(u"make it bold");
+    Caret(9);
+    const int steps = doc->undoStack->GetUndoCount();
+    Command(CmdBold);
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1);
+    EXPECT_TRUE(body->GetFontStyleAt(10).m_wEffects & GFontStyle::Bold);
+    EXPECT_FALSE(body->GetFontStyleAt(2).m_wEffects & GFontStyle::Bold);
+    // Mixed bold turns bold on everywhere, then off.
+    body->SetSelection(5, 12);
+    Command(CmdBold);
+    EXPECT_TRUE(body->GetFontStyleAt(5).m_wEffects & GFontStyle::Bold);
+    Command(CmdBold);
+    EXPECT_FALSE(body->GetFontStyleAt(10).m_wEffects & GFontStyle::Bold);
+}
+
+TEST_F(ViewEdit, FindSelectsTheMatchAndReplaceAllIsOneStep)
+{
+    FindHistory().clear();
+    Type(u"one fish two fish");
+    Caret(0);
+    const std::u16string title = u"Find and Replace";
+    HeadlessScriptSetForTesting({{title, 55203, {{55204, u"fish"}}}, {title, IDCANCEL, {}}});
+    Command(CmdFind);
+    EXPECT_EQ(body->selStart, 4);
+    EXPECT_EQ(body->selEnd, 8);
+    Caret(0);
+    const int steps = doc->undoStack->GetUndoCount();
+    HeadlessScriptSetForTesting({{title, 55338, {{55205, u"fish"}, {55339, u"cat"}}}, {title, IDCANCEL, {}}});
+    Command(CmdReplace);
+    HeadlessScriptSetForTesting({});
+    EXPECT_EQ(Text(), u"one cat two cat");
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1);
+}
+
+TEST_F(ViewEdit, DraggingTheSelectionMovesItAsOneStep)
+{
+    Type(u"abc def ghi");
+    body->SetSelection(0, 4);
+    const int steps = doc->undoStack->GetUndoCount();
+    // Press inside the selection, move past the start rectangle, release after "ghi".
+    Mouse(WM_LBUTTONDOWN, PointOf(1));
+    Mouse(WM_MOUSEMOVE, PointOf(6));
+    Mouse(WM_MOUSEMOVE, PointOf(11));
+    Mouse(WM_LBUTTONUP, PointOf(11));
+    TestPumpMessages();
+    EXPECT_EQ(Text(), u"def ghiabc ");
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1);
+    Command(CmdUndo);
+    EXPECT_EQ(Text(), u"abc def ghi");
+
+    // A drop on the dragged text itself changes nothing.
+    body->SetSelection(4, 8);
+    Mouse(WM_LBUTTONDOWN, PointOf(5));
+    Mouse(WM_MOUSEMOVE, PointOf(2));
+    Mouse(WM_MOUSEMOVE, PointOf(6));
+    Mouse(WM_LBUTTONUP, PointOf(6));
+    TestPumpMessages();
+    EXPECT_EQ(Text(), u"abc def ghi");
+}
+
+} // namespace
