@@ -2,6 +2,7 @@
 
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/view/ImeManager.h"
 
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/mail/SendMail.h"
@@ -152,6 +153,14 @@ END_MESSAGE_MAP()
 
 CWView::CWView() = default;
 
+LRESULT CWView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (m_pIME && m_pIME->Dispatch(message, wParam, lParam, &result))
+        return result;
+    return CQVScrollView::WindowProc(message, wParam, lParam);
+}
+
 CWView::~CWView()
 {
     if (g_lastActivated == this)
@@ -173,6 +182,7 @@ int CWView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     g_lastActivated = this;
     TakeLastZoom();
     m_dropTarget.Register(this);
+    m_pIME = std::make_unique<CWIMMgr>(this);
     return 0;
 }
 

@@ -6,10 +6,12 @@
 #include "libs/qvcore/view/QVScrollView.h"
 #include "platform/mfcui/OleDropTarget.h"
 
+#include <memory>
 #include <vector>
 
 class CWDocument;
 class CTextBody;
+class CWIMMgr;
 struct CWHitTest;
 struct PageFormat;
 struct _devicemodeW;
@@ -124,6 +126,9 @@ public:
     afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg void OnKillFocus(CWnd* pNewWnd);
     afx_msg void OnSize(UINT nType, int cx, int cy);
+    // The input-method messages go to the input-method record first.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    CWIMMgr* GetImeManager() const { return m_pIME.get(); }
     // Delayed single clicks carried out (the timer fired before a double click).
     int GetDelayedClickCount() const { return m_nDelayedClicks; }
 
@@ -209,6 +214,7 @@ private:
     int m_nLastRulerLine = -1;
     CString m_paneText[3];
     COleDropTarget m_dropTarget;
+    std::unique_ptr<CWIMMgr> m_pIME;
     int m_nDpiX = 96;
     int m_nDpiY = 96;
     BOOL m_bScreenLayout = TRUE;

@@ -6,6 +6,7 @@
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "apps/qvwrite/view/ImeManager.h"
 
 #include "platform/user/WinUser.h"
 
@@ -58,9 +59,11 @@ void CWView::GetCaretRect(CTextBody* body, int pos, int& x, int& y, SIZE* size)
     if (main)
         m_nCurPage = frame;
     m_nCurLine = line;
-    // The thin caret takes the height of the character before it on its line.
+    // The thin caret takes the height of the character before it on its line; a Korean
+    // syllable being composed is covered by a wide one.
+    const bool thin = m_bInsertMode && !(m_pIME && m_pIME->Current() && m_pIME->Current()->IsKoreanComposing());
     int measured = pos;
-    if (m_bInsertMode && pos > 0 && body->FindLineAt(pos - 1) == line)
+    if (thin && pos > 0 && body->FindLineAt(pos - 1) == line)
         measured = pos - 1;
     int ascent = 0;
     SIZE extent = body->MeasureRange(measured, measured + 1, FALSE, &ascent, nullptr);
@@ -74,9 +77,9 @@ void CWView::GetCaretRect(CTextBody* body, int pos, int& x, int& y, SIZE* size)
     x = frameOrigin.x + origin.x + body->MeasureRange(lineStart, pos, TRUE, nullptr, nullptr).cx;
     y = frameOrigin.y + origin.y + body->lines[line].baseline - ascent;
     if (size) {
-        size->cx = m_bInsertMode ? InsertCaretWidth : std::max<int>(extent.cx, InsertCaretWidth);
+        size->cx = thin ? InsertCaretWidth : std::max<int>(extent.cx, InsertCaretWidth);
         size->cy = extent.cy;
-        if (m_bInsertMode)
+        if (thin)
             x -= size->cx / 2;
     }
 }
