@@ -3,6 +3,7 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/ImeManager.h"
+#include "apps/qvwrite/view/RulerBar.h"
 
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/mail/SendMail.h"
@@ -225,6 +226,16 @@ void CWView::OnInitialUpdate()
         m_pDoc->LayoutAllBodies();
     RefreshPages();
     CQVScrollView::OnInitialUpdate();
+    // The frame's rulers, made once with the first view of the frame.
+    if (CFrameWnd* frame = GetParentFrame(); frame && !GetHRuler()) {
+        auto* vertical = new CWVRulerBar;
+        if (!vertical->Create(frame, WS_CHILD | WS_VISIBLE | CBRS_LEFT, CWVRulerBar::Id))
+            delete vertical;
+        auto* horizontal = new CWHRulerBar;
+        if (!horizontal->Create(frame, WS_CHILD | WS_VISIBLE | CBRS_TOP, CWHRulerBar::Id))
+            delete horizontal;
+        frame->RecalcLayout();
+    }
     ApplyZoom(FALSE);
     UpdateCaret(TRUE);
 }

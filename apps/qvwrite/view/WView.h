@@ -12,6 +12,8 @@
 class CWDocument;
 class CTextBody;
 class CWIMMgr;
+class CWHRulerBar;
+class CWVRulerBar;
 struct CWHitTest;
 struct PageFormat;
 struct _devicemodeW;
@@ -110,6 +112,11 @@ public:
     BOOL IsInsertMode() const { return m_bInsertMode; }
     int GetCurrentPage() const { return m_nCurPage; }
     int GetCurrentLine() const { return m_nCurLine; }
+    // Hands the selection's paragraph format and column to the rulers and repaints them.
+    void UpdateRulers();
+    // The rulers of the view's frame; null when it has none.
+    CWHRulerBar* GetHRuler() const;
+    CWVRulerBar* GetVRuler() const;
     // The status panes as last written: page, line and column ("n/m").
     const CString& GetPaneText(int pane) const { return m_paneText[pane]; }
     // Redraws the document's layout changes and keeps the page count and scroll sizes.

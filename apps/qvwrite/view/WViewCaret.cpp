@@ -7,6 +7,7 @@
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/ImeManager.h"
+#include "apps/qvwrite/view/RulerBar.h"
 
 #include "platform/user/WinUser.h"
 
@@ -103,8 +104,10 @@ void CWView::UpdateCaret(BOOL force)
     else
         ::HideCaret(m_hWnd);
     SetPaneTexts();
-    if (m_nCurLine != m_nLastRulerLine || force)
+    if (m_nCurLine != m_nLastRulerLine || force) {
         m_nLastRulerLine = m_nCurLine;
+        UpdateRulers();
+    }
 }
 
 void CWView::SetPaneTexts()
@@ -280,4 +283,40 @@ void CWView::DeleteSelection()
     AfterEdit(pages);
     m_pDoc->LockLayout(1);
     UpdateCaret(TRUE);
+}
+
+CWHRulerBar* CWView::GetHRuler() const
+{
+    CFrameWnd* frame = m_hWnd ? GetParentFrame() : nullptr;
+    return frame ? dynamic_cast<CWHRulerBar*>(frame->GetDlgItem(CWHRulerBar::Id)) : nullptr;
+}
+
+CWVRulerBar* CWView::GetVRuler() const
+{
+    CFrameWnd* frame = m_hWnd ? GetParentFrame() : nullptr;
+    return frame ? dynamic_cast<CWVRulerBar*>(frame->GetDlgItem(CWVRulerBar::Id)) : nullptr;
+}
+
+void CWView::UpdateRulers()
+{
+    CTextBody* body = GetCaretBody();
+    if (!body)
+        return;
+    int start = body->selStart, end = body->selEnd;
+    if (start == end)
+        start = end = body->caretPos;
+    if (CWHRulerBar* ruler = GetHRuler()) {
+        SHORT style = 0;
+        BYTE named = 0;
+        GParaStyle format(1);
+        body->GetRangeParaFormat(start, end, style, named, format);
+        const int column = body->FindColumnAt(body->caretPos);
+        ruler->SetParaFormat(format, body->columnBlocks[body->FindColumnBlockAt(body->caretPos)], column);
+        ruler->Layout();
+        ruler->Invalidate(FALSE);
+    }
+    if (CWVRulerBar* ruler = GetVRuler()) {
+        ruler->Layout();
+        ruler->Invalidate(TRUE);
+    }
 }
