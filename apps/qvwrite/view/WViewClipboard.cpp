@@ -50,6 +50,12 @@ public:
         std::u16string terminated = m_text + u'\0';
         if (HGLOBAL h = GlobalFromBytes(terminated.data(), terminated.size() * sizeof(char16_t)))
             CacheGlobalData(CF_UNICODETEXT, h);
+        // The ANSI form for older programs: characters outside Latin-1 become '?'.
+        std::string ansi;
+        for (char16_t c : terminated)
+            ansi += c < 256 ? char(c) : '?';
+        if (HGLOBAL h = GlobalFromBytes(ansi.data(), ansi.size()))
+            CacheGlobalData(CF_TEXT, h);
         if (!m_rtf.empty())
             DelayRenderData(CLIPFORMAT(RtfFormat()));
     }
