@@ -189,6 +189,8 @@ private:
     void DragSelection(CPoint point);
     void SetPaneTexts();
     void PaintSelection(HDC dc, int page);
+    // Lightens a rectangle of the paper (device units).
+    static void GreyOut(HDC dc, const RECT& r);
     // Prints the pages in order, each with its own paper; FALSE when a page failed or the job
     // was aborted. copies: each page that often in a row; runs: the whole list that often.
     BOOL PrintPageList(CDC& printer, CPrintInfo& info, const std::vector<UINT>& pages, int runs, int copies);

@@ -541,15 +541,29 @@ void CWView::OnLButtonDblClk(UINT, CPoint point)
         active->ClearSelection();
         m_pDoc->recordUndo = recording;
         m_pDoc->activeBody = hit.pBody;
-        if (hit.pBody->kind >= 1 && hit.pBody->kind <= 6)
+        if (hit.pBody->kind >= 1 && hit.pBody->kind <= 6) {
             m_nCurPage = std::max(hit.nPage, 0);
+            // A section whose headers and footers are still undecided gets both.
+            PageFormat& f = m_pDoc->GetSection(std::max(hit.nSection, 0)).Effective();
+            if (hit.pBody->kind <= 3)
+                f.HeaderOn();
+            else
+                f.FooterOn();
+        }
         m_pDoc->LockLayout(1);
         MoveCaretTo(hit.pBody, hit.GetPosition());
         InvalidateView();
         UpdateCaret(TRUE);
         return;
     }
-    (void)main;
+    if (active != main && hit.nKind >= CWHitTest::HitNothing) {
+        // Outside the header's text: back to the main text.
+        m_pDoc->activeBody = main;
+        MoveCaretTo(main, main->caretPos);
+        InvalidateView();
+        UpdateCaret(TRUE);
+        return;
+    }
     const INT recording = m_pDoc->recordUndo;
     m_pDoc->recordUndo = 0;
     if (hit.nKind == CWHitTest::HitLeftMargin || hit.nKind == CWHitTest::HitRightMargin) {

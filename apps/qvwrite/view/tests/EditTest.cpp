@@ -512,3 +512,69 @@ TEST_F(ViewEdit, DraggingTheSelectionMovesItAsOneStep)
 }
 
 } // namespace
+
+namespace {
+
+// The darkest red value among the pixels of a client rectangle of a PNG.
+int Darkest(const std::string& png, RECT r)
+{
+    HBITMAP bitmap = GdiLoadBitmapPng(png.c_str());
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    int darkest = 255;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            darkest = std::min<int>(darkest, GetRValue(GetPixel(dc, x, y)));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    return darkest;
+}
+
+TEST_F(ViewEdit, DoubleClicksEnterAndLeaveTheHeaderWhichIsGreyedOtherwise)
+{
+    Type(u"Main text");
+    PageFormat f = doc->GetSection(0).Effective();
+    auto client = [&](int x, int y) {
+        view->DocToDevice(x, y);
+        return POINT{x, y};
+    };
+    const POINT header = client(f.LeftMargin() + 50, view->GetPageOffset(0) + f.TopMargin() - 100);
+    // A single click there leaves the main text active.
+    Mouse(WM_LBUTTONDOWN, header);
+    Mouse(WM_LBUTTONUP, header);
+    TestPumpMessages();
+    EXPECT_EQ(doc->GetActiveBody() ? doc->GetActiveBody()->kind : 0, 0);
+    Mouse(WM_LBUTTONDOWN, header);
+    Mouse(WM_LBUTTONUP, header);
+    TestPumpMessages();
+    CTextBody* active = doc->GetActiveBody();
+    ASSERT_NE(active, nullptr);
+    ASSERT_TRUE(active->kind >= 1 && active->kind <= 3) << active->kind;
+    Type(u"Head");
+    EXPECT_EQ(active->GetTextRange(0, 4), u"Head");
+    EXPECT_EQ(Text(), u"Main text");
+
+    // Back in the main text the header is drawn lighter than the text.
+    const POINT mainText = PointOf(2);
+    TestInputResetForTesting();
+    UserTestClockEnableForTesting(TRUE);
+    UserTestClockAdvanceForTesting(1000);
+    Mouse(WM_LBUTTONDOWN, mainText);
+    Mouse(WM_LBUTTONUP, mainText);
+    Mouse(WM_LBUTTONDOWN, mainText);
+    Mouse(WM_LBUTTONUP, mainText);
+    TestPumpMessages();
+    UserTestClockEnableForTesting(FALSE);
+    EXPECT_EQ(doc->GetActiveBody(), body);
+    const std::string png = m_config.file("header.png");
+    ASSERT_TRUE(UserSaveWindowPng(view->m_hWnd, png.c_str()));
+    const POINT headerTop = client(f.LeftMargin(), view->GetPageOffset(0) + f.TopMargin() - 127);
+    const POINT textTop = client(f.LeftMargin(), view->GetPageOffset(0) + f.TopMargin());
+    const int headerInk = Darkest(png, RECT{headerTop.x, headerTop.y, headerTop.x + 60, textTop.y});
+    const int textInk = Darkest(png, RECT{textTop.x, textTop.y, textTop.x + 60, textTop.y + 20});
+    EXPECT_LT(textInk, 60);
+    EXPECT_GT(headerInk, textInk + 60);
+}
+
+} // namespace
