@@ -468,17 +468,19 @@ TEST_F(ViewEdit, BoldTogglesTheWordAtTheCaretAsOneStep)
 
 TEST_F(ViewEdit, FindSelectsTheMatchAndReplaceAllIsOneStep)
 {
+    // The sheet remembers its settings for the program run: the whole document is searched.
     FindHistory().clear();
+    ReplaceHistory().clear();
     Type(u"one fish two fish");
     Caret(0);
     const std::u16string title = u"Find and Replace";
-    HeadlessScriptSetForTesting({{title, 55203, {{55204, u"fish"}}}, {title, IDCANCEL, {}}});
+    HeadlessScriptSetForTesting({{title, 55203, {{55204, u"fish"}, {55191, u"1"}, {55196, u"0"}, {55193, u"0"}}}, {title, IDCANCEL, {}}});
     Command(CmdFind);
     EXPECT_EQ(body->selStart, 4);
     EXPECT_EQ(body->selEnd, 8);
     Caret(0);
     const int steps = doc->undoStack->GetUndoCount();
-    HeadlessScriptSetForTesting({{title, 55338, {{55205, u"fish"}, {55339, u"cat"}}}, {title, IDCANCEL, {}}});
+    HeadlessScriptSetForTesting({{title, 55338, {{55205, u"fish"}, {55339, u"cat"}, {55192, u"1"}, {55197, u"0"}, {55194, u"0"}}}, {title, IDCANCEL, {}}});
     Command(CmdReplace);
     HeadlessScriptSetForTesting({});
     EXPECT_EQ(Text(), u"one cat two cat");
