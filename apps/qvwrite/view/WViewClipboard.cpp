@@ -21,6 +21,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -180,8 +182,29 @@ BOOL CWView::PasteFromClipboard()
     COleDataObject data;
     if (!data.AttachClipboard())
         return FALSE;
-    const std::u16string text = NormaliseLineEnds(TextOf(data));
-    if (text.empty())
+    // RTF first, with its character effects; RTF that does not read gives way to the text.
+    std::vector<RtfRun> runs;
+    if (HGLOBAL h = data.GetGlobalData(CLIPFORMAT(RtfFormat()))) {
+        if (const auto* p = static_cast<const char*>(::GlobalLock(h))) {
+            const size_t size = ::GlobalSize(h);
+            std::string_view rtf(p, size);
+            rtf = rtf.substr(0, rtf.find('\0'));
+            if (!RtfToRuns(rtf, runs))
+                runs.clear();
+            ::GlobalUnlock(h);
+        }
+        ::GlobalFree(h);
+    }
+    if (runs.empty()) {
+        const std::u16string text = NormaliseLineEnds(TextOf(data));
+        if (!text.empty())
+            runs.push_back(RtfRun{text, WORD(0xFFFF)});
+    }
+    // No control characters of other programs reach the body but its own breaks.
+    for (RtfRun& run : runs)
+        std::erase_if(run.text, [](char16_t c) { return c < 32 && c != 9 && c != 10 && c != 12 && c != 13; });
+    std::erase_if(runs, [](const RtfRun& r) { return r.text.empty(); });
+    if (runs.empty())
         return FALSE;
     const int pages = m_nPageCount;
     m_pDoc->LockLayout(0);
@@ -192,9 +215,22 @@ BOOL CWView::PasteFromClipboard()
         body->DeleteRange(s, e, TRUE);
         body->SetCaret(s);
     }
-    const int at = body->caretPos, before = body->GetTextLength();
-    body->InsertText(at, text, nullptr, TRUE);
-    body->SetCaret(at + body->GetTextLength() - before);
+    int at = body->caretPos;
+    for (const RtfRun& run : runs) {
+        const int before = body->GetTextLength();
+        body->InsertText(at, run.text, nullptr, TRUE);
+        const int end = at + body->GetTextLength() - before;
+        // Plain text keeps the format at the caret; RTF runs bring their effects.
+        if (run.effects != 0xFFFF && end > at) {
+            GFontStyle change;
+            for (WORD bit : {GFontStyle::Bold, GFontStyle::Italic, GFontStyle::Underline, GFontStyle::StrikeOut,
+                             GFontStyle::Superscript, GFontStyle::Subscript})
+                change.SetEffect(bit, (run.effects & bit) ? 1 : 0);
+            body->ApplyFontStyle(at, end, change);
+        }
+        at = end;
+    }
+    body->SetCaret(at);
     if (group)
         group->Close();
     AfterEdit(pages);

@@ -11,6 +11,7 @@
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/HitTest.h"
+#include "apps/qvwrite/view/TextRtf.h"
 
 #include "platform/com/OleIdl.h"
 #include "platform/gdi/Gdi.h"
@@ -577,6 +578,85 @@ TEST_F(ViewEdit, DoubleClicksEnterAndLeaveTheHeaderWhichIsGreyedOtherwise)
     const int textInk = Darkest(png, RECT{textTop.x, textTop.y, textTop.x + 60, textTop.y + 20});
     EXPECT_LT(textInk, 60);
     EXPECT_GT(headerInk, textInk + 60);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ViewRtf, ReadsTextEffectsAndSkipsTables)
+{
+    struct Case {
+        const char* rtf;
+        bool ok;
+        std::u16string text;
+    } const cases[] = {
+        {"{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red1\\green2\\blue3;}a\\b b\\b0 c\\par}", true, u"abc"},
+        {"{\\rtf1 x\\line y\\tab z\\par w\\par}", true, u"x\ny\tz\rw"},
+        {"{\\rtf1\\uc1 \\u8364?\\'e9\\'80{\\*\\unknown skipped}\\~}", true, u"€é€\u00A0"},
+        {"{\\rtf1 {\\pict 0102}{\\info{\\title t}}ok}", true, u"ok"},
+        {"not rtf", false, u""},
+        {"{\\rtf1 unbalanced", false, u""},
+        {"{\\rtf1 a}}", true, u"a"},
+    };
+    for (const Case& c : cases) {
+        std::vector<RtfRun> runs;
+        EXPECT_EQ(RtfToRuns(c.rtf, runs), c.ok) << c.rtf;
+        std::u16string text;
+        for (const RtfRun& r : runs)
+            text += r.text;
+        if (c.ok) {
+            EXPECT_EQ(text, c.text) << c.rtf;
+        }
+    }
+    std::vector<RtfRun> runs;
+    ASSERT_TRUE(RtfToRuns("{\\rtf1 a{\\b\\i b}c}", runs));
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[1].effects, GFontStyle::Bold | GFontStyle::Italic);
+    EXPECT_EQ(runs[2].effects, 0);
+    // Nesting deeper than the reader takes is refused, not recursed into.
+    EXPECT_FALSE(RtfToRuns("{\\rtf1 " + std::string(5000, '{') + std::string(5000, '}') + "}", runs));
+}
+
+TEST_F(ViewEdit, LibreOfficesRtfPastesWithItsRuns)
+{
+    if (access("/usr/bin/soffice", X_OK) != 0 || std::system("/usr/bin/python3 -c 'import docx' 2>/dev/null") != 0)
+        GTEST_SKIP() << "LibreOffice or python3-docx is missing";
+    const std::string dir = m_config.file("lo");
+    std::filesystem::create_directories(dir);
+    const std::string script = "import docx\n"
+                               "d = docx.Document()\n"
+                               "p = d.add_paragraph('Plain ')\n"
+                               "p.add_run('bold').bold = True\n"
+                               "p.add_run(' and ')\n"
+                               "p.add_run('italic').italic = True\n"
+                               "d.add_paragraph('Second')\n"
+                               "d.save('" + dir + "/in.docx')\n";
+    std::ofstream(dir + "/make.py") << script;
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + dir + "/make.py'").c_str()), 0);
+    const std::string cmd = "cd '" + dir + "' && HOME='" + dir +
+                            "' timeout 120 /usr/bin/soffice --headless --convert-to rtf in.docx >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(dir + "/in.rtf", std::ios::binary);
+    const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(rtf.empty());
+
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, rtf.size() + 1);
+    memcpy(GlobalLock(h), rtf.c_str(), rtf.size() + 1);
+    GlobalUnlock(h);
+    SetClipboardData(RegisterClipboardFormatW(u"Rich Text Format"), h);
+    CloseClipboard();
+    Command(CmdPaste);
+    EXPECT_EQ(Text(), u"Plain bold and italic\rSecond");
+    EXPECT_TRUE(body->GetFontStyleAt(7).m_wEffects & GFontStyle::Bold);
+    EXPECT_FALSE(body->GetFontStyleAt(1).m_wEffects & GFontStyle::Bold);
+    EXPECT_TRUE(body->GetFontStyleAt(17).m_wEffects & GFontStyle::Italic);
+    EXPECT_FALSE(body->GetFontStyleAt(23).m_wEffects & GFontStyle::Italic);
+    // One undo step takes the whole paste back.
+    Command(CmdUndo);
+    EXPECT_EQ(Text(), u"");
 }
 
 } // namespace
