@@ -4,9 +4,12 @@
 #pragma once
 
 #include "libs/qvcore/view/QVScrollView.h"
+#include "apps/qvwrite/view/ContextMenu.h"
+
 #include "platform/mfcui/OleDropTarget.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class CWDocument;
@@ -136,6 +139,13 @@ public:
     // The input-method messages go to the input-method record first.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     CWIMMgr* GetImeManager() const { return m_pIME.get(); }
+    // The context menu at the point, or at the caret for the keyboard's request (-1, -1).
+    afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+    // The numbered spelling choices (38664 to 38668) replace the word at the caret.
+    afx_msg void OnSpellingChoice(UINT nID);
+    // Texts of the spelling choices of the last context menu.
+    std::vector<std::u16string> m_arrChoices;
+    CWContextMenuManager m_ctxMenu;
     // Delayed single clicks carried out (the timer fired before a double click).
     int GetDelayedClickCount() const { return m_nDelayedClicks; }
 

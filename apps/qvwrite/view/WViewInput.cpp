@@ -585,3 +585,49 @@ void CWView::OnLButtonDblClk(UINT, CPoint point)
     InvalidateView();
     UpdateCaret(FALSE);
 }
+
+// ---- context menu ----
+
+void CWView::OnContextMenu(CWnd*, CPoint point)
+{
+    CTextBody* body = GetCaretBody();
+    if (!body)
+        return;
+    if (point.x == -1 && point.y == -1) {
+        // From the keyboard: at the caret.
+        int x = 0, y = 0;
+        SIZE size{};
+        GetCaretRect(body, body->caretPos, x, y, &size);
+        DocToDevice(x, y);
+        POINT p{x, y + ToDevice(size.cy, FALSE)};
+        ::ClientToScreen(m_hWnd, &p);
+        point = CPoint(p);
+    }
+    m_ctxMenu.ShowContextMenu(body->caretPos, this, body, point.x, point.y);
+}
+
+void CWView::OnSpellingChoice(UINT nID)
+{
+    CTextBody* body = GetCaretBody();
+    const size_t index = nID - 38664;
+    if (!body || index >= m_arrChoices.size())
+        return;
+    int start = body->caretPos, end = body->caretPos;
+    while (start > 0 && IsWordChar(body->text[start - 1]))
+        --start;
+    while (end < body->GetTextLength() - 3 && IsWordChar(body->text[end]))
+        ++end;
+    if (start == end)
+        return;
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, CString()) : nullptr;
+    body->DeleteRange(start, end, TRUE);
+    body->InsertText(start, m_arrChoices[index], nullptr, TRUE);
+    body->SetCaret(start + int(m_arrChoices[index].size()));
+    if (group)
+        group->Close();
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    UpdateCaret(TRUE);
+}

@@ -17,6 +17,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
 #include "platform/user/Clipboard.h"
+#include "platform/user/Menu.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/Utf.h"
@@ -657,6 +658,51 @@ TEST_F(ViewEdit, LibreOfficesRtfPastesWithItsRuns)
     // One undo step takes the whole paste back.
     Command(CmdUndo);
     EXPECT_EQ(Text(), u"");
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::u16string> SevenSuggestions(const std::u16string& word)
+{
+    std::vector<std::u16string> out;
+    for (int i = 1; i <= 7; ++i)
+        out.push_back(word + u"-" + std::u16string(1, char16_t(u'0' + i)));
+    return out;
+}
+
+TEST_F(ViewEdit, ContextMenusGrayCopyWithoutASelectionAndOfferFiveSuggestions)
+{
+    Type(u"teh word");
+    auto menuAt = [&](int pos, UINT choice) {
+        POINT p = PointOf(pos);
+        ::ClientToScreen(view->m_hWnd, &p);
+        TestPopupMenuChoose(choice);
+        view->SendMessage(WM_CONTEXTMENU, WPARAM(view->m_hWnd), MAKELPARAM(p.x, p.y));
+        TestPumpMessages();
+    };
+    // Nothing selected: Copy is grayed, so choosing it does nothing.
+    OpenClipboard(nullptr);
+    EmptyClipboard();
+    CloseClipboard();
+    Caret(5);
+    menuAt(5, CmdCopy);
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    EXPECT_EQ(view->m_ctxMenu.m_bShown, 1);
+    body->SetSelection(4, 8);
+    menuAt(5, CmdCopy);
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+
+    // A word marked misspelt: its menu holds at most five suggestions.
+    CWContextMenuManager::SetSuggestionsForTesting(SevenSuggestions);
+    for (int i = 0; i < 3; ++i)
+        body->hyphenFlags[i] |= 0x04;
+    Caret(1);
+    menuAt(1, 38668);
+    CWContextMenuManager::SetSuggestionsForTesting(nullptr);
+    EXPECT_EQ(view->m_arrChoices.size(), 7u);
+    EXPECT_EQ(Text(), u"teh-5 word");
 }
 
 } // namespace
