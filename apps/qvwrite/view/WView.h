@@ -136,6 +136,9 @@ public:
     afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg void OnKillFocus(CWnd* pNewWnd);
     afx_msg void OnSize(UINT nType, int cx, int cy);
+    // I-beam over text, the arrow over a selection that can be dragged, the margin cursor
+    // beside the lines; elsewhere the inherited cursor.
+    afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     // The input-method messages go to the input-method record first.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     CWIMMgr* GetImeManager() const { return m_pIME.get(); }
@@ -152,6 +155,8 @@ public:
     // ---- commands ----
     afx_msg void OnEditUndo();
     afx_msg void OnEditRedo();
+    afx_msg void OnUpdateEditUndo(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateEditRedo(CCmdUI* pCmdUI);
     afx_msg void OnEditCopy();
     afx_msg void OnEditCut();
     afx_msg void OnEditPaste();
@@ -230,6 +235,7 @@ private:
     int m_nClickX = 0, m_nClickY = 0;
     UINT m_nClickFlags = 0;
     int m_nDelayedClicks = 0;
+    BOOL m_bSelectionArrow = FALSE;
     int m_nLastRulerLine = -1;
     CString m_paneText[3];
     COleDropTarget m_dropTarget;

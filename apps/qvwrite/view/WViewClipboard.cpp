@@ -243,22 +243,37 @@ void CWView::OnEditPaste() { PasteFromClipboard(); }
 
 void CWView::OnEditUndo()
 {
-    if (!m_pDoc || !m_pDoc->undoStack)
+    if (!m_pDoc)
         return;
     const int pages = m_nPageCount;
-    m_pDoc->UndoSteps(-1);
-    AfterEdit(pages);
+    if (m_pDoc->recordUndo == 1 && m_pDoc->undoStack && m_pDoc->undoStack->CanUndo()) {
+        m_pDoc->UndoSteps(-1);
+        AfterEdit(pages);
+    }
     UpdateCaret(TRUE);
+    ScrollCaretIntoView(FALSE);
 }
 
 void CWView::OnEditRedo()
 {
-    if (!m_pDoc || !m_pDoc->undoStack)
+    if (!m_pDoc)
         return;
     const int pages = m_nPageCount;
-    m_pDoc->RedoSteps(-1);
-    AfterEdit(pages);
-    UpdateCaret(TRUE);
+    if (m_pDoc->recordUndo == 1 && m_pDoc->undoStack && m_pDoc->undoStack->CanRedo()) {
+        m_pDoc->RedoSteps(-1);
+        AfterEdit(pages);
+    }
+    UpdateCaret(FALSE);
+}
+
+void CWView::OnUpdateEditUndo(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_pDoc && m_pDoc->recordUndo == 1 && m_pDoc->undoStack && m_pDoc->undoStack->CanUndo());
+}
+
+void CWView::OnUpdateEditRedo(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_pDoc && m_pDoc->recordUndo == 1 && m_pDoc->undoStack && m_pDoc->undoStack->CanRedo());
 }
 
 void CWView::OnEditSelectAll()

@@ -8,6 +8,7 @@
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/HitTest.h"
 
+#include "platform/mfc/AfxResource.h"
 #include "platform/user/WinUser.h"
 
 #include <algorithm>
@@ -630,4 +631,42 @@ void CWView::OnSpellingChoice(UINT nID)
     AfterEdit(pages);
     m_pDoc->LockLayout(1);
     UpdateCaret(TRUE);
+}
+
+// ---- cursor ----
+
+BOOL CWView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
+{
+    if (nHitTest != HTCLIENT || !m_pDoc || !m_pDoc->GetMainBody())
+        return CQVScrollView::OnSetCursor(pWnd, nHitTest, message);
+    POINT p{};
+    ::GetCursorPos(&p);
+    ::ScreenToClient(m_hWnd, &p);
+    CWHitTest hit;
+    HitAt(CPoint(p), hit);
+    CTextBody* body = GetCaretBody();
+    if (hit.pBody && hit.pBody == body && hit.nKind == CWHitTest::HitInText) {
+        const int pos = hit.GetPosition();
+        if (body->selStart != body->selEnd && body->selStart <= pos && pos <= body->selEnd) {
+            // Over a selection that can be dragged: the arrow.
+            ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+            m_bSelectionArrow = TRUE;
+            return TRUE;
+        }
+    }
+    m_bSelectionArrow = FALSE;
+    switch (hit.nKind) {
+    case CWHitTest::HitLeftMargin:
+    case CWHitTest::HitRightMargin: {
+        // The margin cursor of the language library; the arrow while it is missing.
+        HCURSOR margin = ::LoadCursorW(AfxFindResourceHandle(MAKEINTRESOURCEW(14266), RT_GROUP_CURSOR), MAKEINTRESOURCEW(14266));
+        ::SetCursor(margin ? margin : ::LoadCursorW(nullptr, IDC_ARROW));
+        return TRUE;
+    }
+    case CWHitTest::HitNothing:
+        return CQVScrollView::OnSetCursor(pWnd, nHitTest, message);
+    default:
+        ::SetCursor(::LoadCursorW(nullptr, IDC_IBEAM));
+        return TRUE;
+    }
 }

@@ -706,3 +706,21 @@ TEST_F(ViewEdit, ContextMenusGrayCopyWithoutASelectionAndOfferFiveSuggestions)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ViewEdit, TheCursorIsAnArrowOverTheSelectionAndAnIBeamOverText)
+{
+    Type(u"drag this text");
+    body->SetSelection(5, 9);
+    auto cursorAt = [&](POINT p) {
+        TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, p.x, p.y);
+        TestPumpMessages();
+        view->SendMessage(WM_SETCURSOR, WPARAM(view->m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return ::GetCursor();
+    };
+    EXPECT_EQ(cursorAt(PointOf(7)), ::LoadCursorW(nullptr, IDC_ARROW));
+    EXPECT_EQ(cursorAt(PointOf(2)), ::LoadCursorW(nullptr, IDC_IBEAM));
+}
+
+} // namespace
