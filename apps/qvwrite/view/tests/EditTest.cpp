@@ -14,6 +14,8 @@
 #include "apps/qvwrite/view/TextRtf.h"
 
 #include "platform/com/OleIdl.h"
+#include "platform/mfcui/OleDataSource.h"
+#include "platform/mfcui/OleDropTarget.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
 #include "platform/user/Clipboard.h"
@@ -260,6 +262,10 @@ TEST_F(ViewEdit, BreaksAndDeletionKeys)
     Press(VK_RETURN, {VK_CONTROL});
     EXPECT_EQ(Text(), u"ab\r\f");
     EXPECT_EQ(view->GetPageCount(), 2);
+    // The panes: page 2 of 2, its first and only line, column 1.
+    EXPECT_EQ(view->GetPaneText(0), CString(u"2/2"));
+    EXPECT_EQ(view->GetPaneText(1), CString(u"1/1"));
+    EXPECT_EQ(view->GetPaneText(2).Left(2), CString(u"1/"));
     // Backspace after the break removes it with the paragraph end before it.
     Press(VK_BACK);
     EXPECT_EQ(Text(), u"ab");
@@ -556,7 +562,9 @@ TEST_F(ViewEdit, DoubleClicksEnterAndLeaveTheHeaderWhichIsGreyedOtherwise)
     ASSERT_NE(active, nullptr);
     ASSERT_TRUE(active->kind >= 1 && active->kind <= 3) << active->kind;
     Type(u"Head");
-    EXPECT_EQ(active->GetTextRange(0, 4), u"Head");
+    // Ctrl+Enter in a header inserts no page break.
+    Press(VK_RETURN, {VK_CONTROL});
+    EXPECT_EQ(active->GetTextRange(0, active->GetTextLength() - 3), u"Head");
     EXPECT_EQ(Text(), u"Main text");
 
     // Back in the main text the header is drawn lighter than the text.
@@ -721,6 +729,53 @@ TEST_F(ViewEdit, TheCursorIsAnArrowOverTheSelectionAndAnIBeamOverText)
     };
     EXPECT_EQ(cursorAt(PointOf(7)), ::LoadCursorW(nullptr, IDC_ARROW));
     EXPECT_EQ(cursorAt(PointOf(2)), ::LoadCursorW(nullptr, IDC_IBEAM));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewEdit, ScrollingReachesPagesPast32767Pixels)
+{
+    std::u16string text;
+    for (int i = 0; i < 40; ++i)
+        text += u"page\f";
+    text += u"last";
+    body->InsertText(0, text, nullptr, TRUE);
+    doc->LayoutAllBodies();
+    view->OnUpdate(nullptr, 0, nullptr);
+    ASSERT_GE(view->GetPageCount(), 40);
+    Press(VK_END, {VK_CONTROL});
+    EXPECT_GT(view->GetDeviceScrollPosition().y, 32767);
+    // The caret's page is on screen.
+    const POINT caret = PointOf(body->caretPos);
+    CRect client;
+    view->GetClientRect(&client);
+    EXPECT_TRUE(client.PtInRect(caret)) << caret.x << "," << caret.y;
+}
+
+TEST_F(ViewEdit, FilesOfTheShellAreRefusedAsDrops)
+{
+    COleDataSource files;
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 64);
+    memset(GlobalLock(h), 0, 64);
+    GlobalUnlock(h);
+    files.CacheGlobalData(CF_HDROP, h);
+    COleDataObject data;
+    data.Attach(files.GetDataObject(), TRUE);
+    EXPECT_EQ(view->OnDragOver(&data, MK_LBUTTON, CPoint(100, 100)), DROPEFFECT(DROPEFFECT_NONE));
+    EXPECT_FALSE(view->OnDrop(&data, DROPEFFECT_COPY, CPoint(100, 100)));
+    COleDataSource text;
+    const std::u16string words = u"dropped";
+    HGLOBAL t = GlobalAlloc(GMEM_MOVEABLE, (words.size() + 1) * 2);
+    memcpy(GlobalLock(t), words.c_str(), (words.size() + 1) * 2);
+    GlobalUnlock(t);
+    text.CacheGlobalData(CF_UNICODETEXT, t);
+    COleDataObject other;
+    other.Attach(text.GetDataObject(), TRUE);
+    EXPECT_EQ(view->OnDragOver(&other, MK_LBUTTON, PointOf(0)), DROPEFFECT(DROPEFFECT_COPY));
+    EXPECT_TRUE(view->OnDrop(&other, DROPEFFECT_COPY, PointOf(0)));
+    EXPECT_EQ(Text(), u"dropped");
 }
 
 } // namespace
