@@ -166,6 +166,12 @@ public:
     afx_msg void OnFormatBold();
     afx_msg void OnFormatItalic();
     afx_msg void OnFormatUnderline();
+    // Change case 38883..38887: sentence, lower, upper, each word, toggle.
+    afx_msg void OnChangeCase(UINT nID);
+    afx_msg void OnGrowFont();
+    afx_msg void OnShrinkFont();
+    afx_msg void OnSuperscript();
+    afx_msg void OnSubscript();
     // Drop target: text from any source; our own drags move.
     DROPEFFECT OnDragEnter(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
     DROPEFFECT OnDragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
@@ -177,6 +183,9 @@ public:
     BOOL PasteFromClipboard();
     // Toggles a character effect over the selection or the word at the caret.
     void ToggleEffect(WORD effect);
+    // Runs one text command of the caret body as one layout pass and one undo step.
+    template <typename Edit>
+    void RunTextCommand(Edit edit);
 
     BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
     void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;

@@ -6,6 +6,7 @@
 #include "apps/qvwrite/dialogs/FindReplace.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
+#include "apps/qvwrite/text/CharCommands.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/HitTest.h"
@@ -343,6 +344,56 @@ void CWView::ToggleEffect(WORD effect)
     AfterEdit(pages);
     m_pDoc->LockLayout(1);
     UpdateCaret(TRUE);
+}
+
+template <typename Edit>
+void CWView::RunTextCommand(Edit edit)
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || !m_pDoc)
+        return;
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, CString()) : nullptr;
+    edit(*body);
+    if (group)
+        group->Close();
+    body->MarkAllForLayout();
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    UpdateCaret(TRUE);
+}
+
+void CWView::OnChangeCase(UINT nID)
+{
+    static constexpr void (*modes[])(char16_t*, int, int) = {ToSentenceCase, ToLowerCase, ToUpperCase, ToTitleCase,
+                                                             ToggleCase};
+    const UINT mode = nID - 38883;
+    if (mode < 5)
+        RunTextCommand([&](CTextBody& body) { body.ChangeCase(modes[mode]); });
+}
+
+void CWView::OnGrowFont() { RunTextCommand([](CTextBody& body) { body.GrowShrinkFont(TRUE); }); }
+void CWView::OnShrinkFont() { RunTextCommand([](CTextBody& body) { body.GrowShrinkFont(FALSE); }); }
+
+void CWView::OnSuperscript()
+{
+    RunTextCommand([](CTextBody& body) {
+        if (body.GetSuperscriptState() == 1)
+            body.ClearScriptOffset();
+        else
+            body.SetSuperscript();
+    });
+}
+
+void CWView::OnSubscript()
+{
+    RunTextCommand([](CTextBody& body) {
+        if (body.GetSubscriptState() == 1)
+            body.ClearScriptOffset();
+        else
+            body.SetSubscript();
+    });
 }
 
 void CWView::OnFormatBold() { ToggleEffect(GFontStyle::Bold); }

@@ -779,3 +779,30 @@ TEST_F(ViewEdit, FilesOfTheShellAreRefusedAsDrops)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ViewEdit, CaseAndSizeCommandsAreOneStepEach)
+{
+    Type(u"mixed Case words");
+    body->SetSelection(0, 10);
+    const int steps = doc->undoStack->GetUndoCount();
+    Command(38885); // upper
+    EXPECT_EQ(Text(), u"MIXED CASE words");
+    Command(38887); // toggle
+    EXPECT_EQ(Text(), u"mixed case words");
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 2);
+    // Without a selection the word at the caret changes.
+    Caret(13);
+    Command(38886); // each word
+    EXPECT_EQ(Text(), u"mixed case Words");
+    const int size = body->GetFontStyleAt(12).m_nSize;
+    Command(38720);
+    EXPECT_GT(body->GetFontStyleAt(12).m_nSize, size);
+    Command(38721);
+    EXPECT_EQ(body->GetFontStyleAt(12).m_nSize, size);
+    Command(CmdUndo);
+    EXPECT_GT(body->GetFontStyleAt(12).m_nSize, size);
+}
+
+} // namespace
