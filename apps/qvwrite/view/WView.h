@@ -86,6 +86,8 @@ public:
     // Fixed percentage; below 15 becomes 15.
     void SetZoom(int mode, int percent);
     void UpdateScrollSizes();
+    // The zoom dialog (38622, 38904): its mode and percent on OK; Cancel changes nothing.
+    afx_msg void OnViewZoom();
     afx_msg void OnZoomIn();
     afx_msg void OnZoomOut();
     afx_msg void OnUpdateZoomIn(CCmdUI* pCmdUI);

@@ -7,6 +7,7 @@
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "platform/gdi/Gdi.h"
+#include "support/qvshare/dialogs/CommonDialogs.h"
 #include "platform/mfcui/Wnd.h"
 #include "platform/user/Display.h"
 #include "platform/user/WinUser.h"
@@ -235,6 +236,22 @@ void CWView::OnZoomOut()
     g_lastZoomPercent = SHORT(f);
     g_lastZoomMode = u;
     ApplyZoom(TRUE);
+}
+
+void CWView::OnViewZoom()
+{
+    CXZoomDialog dialog(nullptr);
+    dialog.m_nZoomMode = BYTE(m_nZoomMode);
+    dialog.m_nZoomPercent = m_nZoomPercent;
+    if (dialog.DoModal() != IDOK)
+        return;
+    m_nZoomMode = SHORT(dialog.m_nZoomMode);
+    m_nZoomPercent = SHORT(std::max(dialog.m_nZoomPercent, ZoomFloor));
+    g_lastZoomMode = m_nZoomMode;
+    g_lastZoomPercent = m_nZoomPercent;
+    ApplyZoom(TRUE);
+    UpdateScrollSizes();
+    Invalidate(TRUE);
 }
 
 void CWView::OnUpdateZoomIn(CCmdUI* pCmdUI) { pCmdUI->Enable(m_nZoomPercent < 200); }

@@ -23,6 +23,7 @@
 #include "platform/user/TestInput.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/Utf.h"
+#include "support/qvshare/dialogs/CommonDialogs.h"
 
 #include <cstdio>
 #include <fstream>
@@ -143,6 +144,13 @@ TEST_F(ViewEdit, ZoomStepsKeepTheirFloorAndChangeThePaintedSize)
     EXPECT_EQ(view->GetZoomPercent(), 50);
     view->SetZoom(4, 5);
     EXPECT_EQ(view->GetZoomPercent(), 15);
+    // The zoom dialog: OK applies its percent, Cancel nothing.
+    HeadlessScriptSetForTesting({{u"#32260", IDOK, {{XS_IDC_ZOOM_PERCENT, u"150"}}}, {u"#32260", IDCANCEL, {}}});
+    Command(38622);
+    EXPECT_EQ(view->GetZoomPercent(), 150);
+    Command(38622);
+    HeadlessScriptSetForTesting({});
+    EXPECT_EQ(view->GetZoomPercent(), 150);
 
     // The paper's painted width halves from 100 % to 50 %.
     view->GetParentFrame()->MoveWindow(0, 0, 1000, 700);
