@@ -8,6 +8,7 @@
 
 #include "platform/mfcui/OleDropTarget.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,6 +152,8 @@ public:
     // Texts of the spelling choices of the last context menu.
     std::vector<std::u16string> m_arrChoices;
     CWContextMenuManager m_ctxMenu;
+    // The figures the last word count showed.
+    std::array<INT, 7> m_lastWordCount{};
     // Delayed single clicks carried out (the timer fired before a double click).
     int GetDelayedClickCount() const { return m_nDelayedClicks; }
 
@@ -170,6 +173,8 @@ public:
     afx_msg void OnFormatUnderline();
     // Change case 38883..38887: sentence, lower, upper, each word, toggle.
     afx_msg void OnChangeCase(UINT nID);
+    // Counts the main text and shows the word-count dialog with the seven figures.
+    afx_msg void OnWordCount();
     afx_msg void OnGrowFont();
     afx_msg void OnShrinkFont();
     afx_msg void OnSuperscript();

@@ -3,6 +3,7 @@
 // replace and the character toggles.
 #include "apps/qvwrite/view/WView.h"
 
+#include "apps/qvwrite/dialogs/CountDialogs.h"
 #include "apps/qvwrite/dialogs/FindReplace.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
@@ -371,6 +372,18 @@ void CWView::OnChangeCase(UINT nID)
     const UINT mode = nID - 38883;
     if (mode < 5)
         RunTextCommand([&](CTextBody& body) { body.ChangeCase(modes[mode]); });
+}
+
+void CWView::OnWordCount()
+{
+    CTextBody* main = m_pDoc ? m_pDoc->GetMainBody() : nullptr;
+    if (!main)
+        return;
+    int characters = 0, eastAsian = 0, spaces = 0, lines = 0, paragraphs = 0, pages = 0, words = 0, separator = 1;
+    main->CountWords(characters, eastAsian, spaces, lines, paragraphs, pages, words, separator);
+    m_lastWordCount = {characters, eastAsian, spaces, lines, paragraphs, pages, words};
+    CWWordCount dialog(m_lastWordCount, this);
+    dialog.DoModal();
 }
 
 void CWView::OnGrowFont() { RunTextCommand([](CTextBody& body) { body.GrowShrinkFont(TRUE); }); }

@@ -811,6 +811,12 @@ TEST_F(ViewEdit, CaseAndSizeCommandsAreOneStepEach)
     EXPECT_EQ(body->GetFontStyleAt(12).m_nSize, size);
     Command(CmdUndo);
     EXPECT_GT(body->GetFontStyleAt(12).m_nSize, size);
+
+    // The word count of the main text: three words.
+    HeadlessScriptSetForTesting({{u"#14134", IDOK, {}}});
+    Command(38625);
+    HeadlessScriptSetForTesting({});
+    EXPECT_EQ(view->m_lastWordCount[6], 3);
 }
 
 } // namespace
