@@ -292,7 +292,15 @@ void CWView::PageMove(BOOL down)
         }
     }
     const CPoint s = GetDeviceScrollPosition();
-    ScrollToDevicePosition(CPoint(s.x, std::max(0, s.y + (down ? 1 : -1) * ToDevice(step, FALSE))));
+    const int lastLine = body->lines.GetCount() - 2;
+    // From the last line Page Down goes to the end of the scroll range; from the first, Page Up
+    // to its top.
+    if (down && line >= lastLine)
+        ScrollToDevicePosition(CPoint(s.x, ToDevice(GetPageOffset(m_nPageCount), FALSE)));
+    else if (!down && line == 0)
+        ScrollToDevicePosition(CPoint(s.x, 0));
+    else
+        ScrollToDevicePosition(CPoint(s.x, std::max(0, s.y + (down ? 1 : -1) * ToDevice(step, FALSE))));
     Invalidate(FALSE);
     m_nGoalX = m_nGoalY = -1;
     MoveCaretTo(body, p);

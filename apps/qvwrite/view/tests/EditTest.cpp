@@ -755,6 +755,16 @@ TEST_F(ViewEdit, ScrollingReachesPagesPast32767Pixels)
     ASSERT_GE(view->GetPageCount(), 40);
     Press(VK_END, {VK_CONTROL});
     EXPECT_GT(view->GetDeviceScrollPosition().y, 32767);
+    // Page Down on the last line stays at the end of the text.
+    Press(VK_NEXT);
+    EXPECT_EQ(body->caretPos, body->GetTextLength() - 3);
+    // From the top, Page Down moves the caret at least a line down, Page Up back to the top.
+    Press(VK_HOME, {VK_CONTROL});
+    Press(VK_NEXT);
+    EXPECT_GT(body->FindLineAt(body->caretPos), 0);
+    Press(VK_PRIOR);
+    Press(VK_PRIOR);
+    EXPECT_EQ(body->caretPos, 0);
     // The caret's page is on screen.
     const POINT caret = PointOf(body->caretPos);
     CRect client;
