@@ -153,6 +153,8 @@ BEGIN_MESSAGE_MAP(CWView, CQVScrollView)
     ON_COMMAND(CmdUnderline, &CWView::OnFormatUnderline)
     ON_COMMAND_RANGE(38883, 38887, &CWView::OnChangeCase)
     ON_COMMAND(38625, &CWView::OnWordCount)
+    ON_COMMAND(38657, &CWView::OnShowMarks)
+    ON_UPDATE_COMMAND_UI(38657, &CWView::OnUpdateShowMarks)
     ON_COMMAND(38720, &CWView::OnGrowFont)
     ON_COMMAND(38721, &CWView::OnShrinkFont)
     ON_COMMAND(38719, &CWView::OnSuperscript)
@@ -303,6 +305,13 @@ void CWView::OnDraw(CDC* pDC)
         SetViewportExtEx(dc, DeviceScale(TRUE), -DeviceScale(FALSE), nullptr);
         SetViewportOrgEx(dc, viewport.x + origin.x, viewport.y + origin.y, nullptr);
         m_pDoc->DrawPage(dc, page);
+        if (s_bShowMarks && !pDC->IsPrinting()) {
+            PaintMarks(dc, m_pDoc->GetMainBody(), page, page);
+            if (f.HeaderOn())
+                PaintMarks(dc, m_pDoc->GetPageHeaderBody(page), 0, page);
+            if (f.FooterOn())
+                PaintMarks(dc, m_pDoc->GetPageFooterBody(page), 0, page);
+        }
         PaintSelection(dc, page);
         RestoreDC(dc, saved);
         // The part not being edited is shown greyed: the headers and footers while the main
@@ -319,6 +328,56 @@ void CWView::OnDraw(CDC* pDC)
             }
         }
     }
+}
+
+BOOL CWView::s_bShowMarks = FALSE;
+
+void CWView::OnShowMarks()
+{
+    s_bShowMarks = !s_bShowMarks;
+    if (m_pDocument)
+        m_pDocument->UpdateAllViews(nullptr);
+    Invalidate(FALSE);
+}
+
+void CWView::OnUpdateShowMarks(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(s_bShowMarks ? 1 : 0);
+}
+
+void CWView::PaintMarks(HDC dc, CTextBody* body, int frame, int page)
+{
+    int first = 0, end = 0;
+    if (!body || !body->GetFrameLines(frame, first, end))
+        return;
+    const POINT o = GetFrameOrigin(body, page);
+    const int saved = SaveDC(dc);
+    SetWindowOrgEx(dc, -o.x, o.y - GetPageOffset(page), nullptr);
+    SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 160));
+    for (int a = first; a < end && a < body->lines.GetCount() - 1; ++a) {
+        const POINT line = body->GetLineOriginInFrame(a, frame);
+        const int start = body->lines[a].start, next = body->lines[a + 1].start;
+        // The marks take the line's height: a font of two thirds of it.
+        const int height = std::max(body->lines[a].height * 2 / 3, 20);
+        HFONT font = CreateFontW(-height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"DejaVu Sans");
+        HGDIOBJ old = SelectObject(dc, font);
+        const int baseline = -(line.y + body->lines[a].baseline);
+        // The text's own final paragraph end shows too.
+        for (int pos = start; pos < next && pos < body->GetTextLength() - 2; ++pos) {
+            const char16_t c = body->text[pos];
+            const char16_t* mark = c == u' ' ? u"\u00B7" : c == 13 ? u"\u00B6" : c == 10 ? u"\u21B5" : c == 9 ? u"\u2192" : nullptr;
+            if (!mark)
+                continue;
+            const int x = line.x + body->MeasureRange(start, pos, TRUE, nullptr, nullptr).cx;
+            TextOutW(dc, x, baseline, mark, 1);
+        }
+        SelectObject(dc, old);
+        DeleteObject(font);
+    }
+    RestoreDC(dc, saved);
 }
 
 void CWView::GreyOut(HDC dc, const RECT& r)

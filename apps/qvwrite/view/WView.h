@@ -175,6 +175,11 @@ public:
     afx_msg void OnChangeCase(UINT nID);
     // Counts the main text and shows the word-count dialog with the seven figures.
     afx_msg void OnWordCount();
+    // Shows or hides the formatting marks (38657) in every view.
+    afx_msg void OnShowMarks();
+    afx_msg void OnUpdateShowMarks(CCmdUI* pCmdUI);
+    // Formatting marks on screen (process-wide, off at start).
+    static BOOL s_bShowMarks;
     afx_msg void OnGrowFont();
     afx_msg void OnShrinkFont();
     afx_msg void OnSuperscript();
@@ -220,6 +225,8 @@ private:
     void DragSelection(CPoint point);
     void SetPaneTexts();
     void PaintSelection(HDC dc, int page);
+    // Dots for spaces, pilcrows, line-break and tab arrows over the body's lines on a page.
+    void PaintMarks(HDC dc, CTextBody* body, int frame, int page);
     // Lightens a rectangle of the paper (device units).
     static void GreyOut(HDC dc, const RECT& r);
     // Prints the pages in order, each with its own paper; FALSE when a page failed or the job

@@ -830,3 +830,39 @@ TEST_F(ViewEdit, CaseAndSizeCommandsAreOneStepEach)
 }
 
 } // namespace
+
+namespace {
+
+// Dark pixels (red below 128) in a rectangle of a PNG.
+int DarkPixels(const std::string& png, RECT r)
+{
+    HBITMAP bitmap = GdiLoadBitmapPng(png.c_str());
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    int dark = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            dark += GetRValue(GetPixel(dc, x, y)) < 128;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    return dark;
+}
+
+TEST_F(ViewEdit, FormattingMarksShowSpacesAndParagraphEnds)
+{
+    Type(u"a   b\r");
+    const POINT from = PointOf(1), to = PointOf(6);
+    const RECT line{from.x, from.y - 12, to.x + 30, from.y + 12};
+    const std::string off = m_config.file("marks-off.png"), on = m_config.file("marks-on.png");
+    ASSERT_TRUE(UserSaveWindowPng(view->m_hWnd, off.c_str()));
+    Command(38657);
+    ASSERT_TRUE(CWView::s_bShowMarks);
+    ASSERT_TRUE(UserSaveWindowPng(view->m_hWnd, on.c_str()));
+    Command(38657);
+    EXPECT_FALSE(CWView::s_bShowMarks);
+    // The marks are blue: their red is low, so they add dark pixels to the line.
+    EXPECT_GT(DarkPixels(on, line), DarkPixels(off, line) + 5);
+}
+
+} // namespace
