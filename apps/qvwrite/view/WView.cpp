@@ -1,5 +1,6 @@
 #include "apps/qvwrite/view/WView.h"
 
+#include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/ImeManager.h"
@@ -305,6 +306,8 @@ void CWView::OnDraw(CDC* pDC)
         SetViewportExtEx(dc, DeviceScale(TRUE), -DeviceScale(FALSE), nullptr);
         SetViewportOrgEx(dc, viewport.x + origin.x, viewport.y + origin.y, nullptr);
         m_pDoc->DrawPage(dc, page);
+        if (!pDC->IsPrinting())
+            PaintUnderlines(dc, m_pDoc->GetMainBody(), page, page);
         if (s_bShowMarks && !pDC->IsPrinting()) {
             PaintMarks(dc, m_pDoc->GetMainBody(), page, page);
             if (f.HeaderOn())
@@ -376,6 +379,59 @@ void CWView::PaintMarks(HDC dc, CTextBody* body, int frame, int page)
         }
         SelectObject(dc, old);
         DeleteObject(font);
+    }
+    RestoreDC(dc, saved);
+}
+
+void CWView::PaintUnderlines(HDC dc, CTextBody* body, int frame, int page)
+{
+    int first = 0, end = 0;
+    if (!body || !body->GetFrameLines(frame, first, end))
+        return;
+    const bool spelling = CWOptions::Get().m_bAutoSpell != 0;
+    const POINT o = GetFrameOrigin(body, page);
+    const int saved = SaveDC(dc);
+    SetWindowOrgEx(dc, -o.x, o.y - GetPageOffset(page), nullptr);
+    for (int a = first; a < end && a < body->lines.GetCount() - 1; ++a) {
+        const POINT line = body->GetLineOriginInFrame(a, frame);
+        const int start = body->lines[a].start, next = std::min(body->lines[a + 1].start, body->GetTextLength() - 3);
+        const int baseline = line.y + body->lines[a].baseline;
+        for (int pos = start; pos < next;) {
+            const BYTE flags = body->hyphenFlags[pos];
+            const bool misspelt = spelling && (flags & 0x04);
+            const BYTE composed = flags & 0x78;
+            if (!misspelt && !composed) {
+                ++pos;
+                continue;
+            }
+            // One stretch of equally marked characters.
+            int stop = pos + 1;
+            while (stop < next && body->hyphenFlags[stop] == flags)
+                ++stop;
+            const int x0 = line.x + body->MeasureRange(start, pos, TRUE, nullptr, nullptr).cx;
+            const int x1 = line.x + body->MeasureRange(start, stop, TRUE, nullptr, nullptr).cx;
+            if (misspelt) {
+                // A zigzag 5 units high, 10 units a wave, just below the baseline.
+                HPEN pen = CreatePen(PS_SOLID, 0, RGB(255, 0, 0));
+                HGDIOBJ old = SelectObject(dc, pen);
+                MoveToEx(dc, x0, -(baseline + 15), nullptr);
+                for (int x = x0 + 5, k = 1; x <= x1; x += 5, ++k)
+                    LineTo(dc, x, -(baseline + (k % 2 ? 20 : 15)));
+                SelectObject(dc, old);
+                DeleteObject(pen);
+            }
+            if (composed) {
+                // Composition: thick for the target clause, thin for converted, dotted for input.
+                const int width = (flags & 0x10) ? 40 : 20;
+                HPEN pen = CreatePen((flags & 0x30) ? PS_SOLID : PS_DOT, width, RGB(0, 0, 255));
+                HGDIOBJ old = SelectObject(dc, pen);
+                MoveToEx(dc, x0, -(baseline + 50), nullptr);
+                LineTo(dc, (flags & 0x40) ? x1 - 35 : x1, -(baseline + 50));
+                SelectObject(dc, old);
+                DeleteObject(pen);
+            }
+            pos = stop;
+        }
     }
     RestoreDC(dc, saved);
 }

@@ -227,6 +227,8 @@ private:
     void PaintSelection(HDC dc, int page);
     // Dots for spaces, pilcrows, line-break and tab arrows over the body's lines on a page.
     void PaintMarks(HDC dc, CTextBody* body, int frame, int page);
+    // Red squiggles under characters marked misspelt and blue lines under composed characters.
+    void PaintUnderlines(HDC dc, CTextBody* body, int frame, int page);
     // Lightens a rectangle of the paper (device units).
     static void GreyOut(HDC dc, const RECT& r);
     // Prints the pages in order, each with its own paper; FALSE when a page failed or the job

@@ -863,6 +863,27 @@ TEST_F(ViewEdit, FormattingMarksShowSpacesAndParagraphEnds)
     EXPECT_FALSE(CWView::s_bShowMarks);
     // The marks are blue: their red is low, so they add dark pixels to the line.
     EXPECT_GT(DarkPixels(on, line), DarkPixels(off, line) + 5);
+
+    // A word marked misspelt gets its red squiggle below the baseline.
+    for (int i = 0; i < 1; ++i)
+        body->hyphenFlags[i] |= 0x04;
+    view->Invalidate(FALSE);
+    const std::string spelled = m_config.file("spelling.png");
+    ASSERT_TRUE(UserSaveWindowPng(view->m_hWnd, spelled.c_str()));
+    HBITMAP bitmap = GdiLoadBitmapPng(spelled.c_str());
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    int red = 0;
+    const POINT a = PointOf(0);
+    for (int y = a.y; y < a.y + 15; ++y)
+        for (int x = a.x - 2; x < a.x + 12; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            red += GetRValue(c) > 200 && GetGValue(c) < 100 && GetBValue(c) < 100;
+        }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    EXPECT_GT(red, 2);
 }
 
 } // namespace

@@ -60,6 +60,9 @@ TEST_F(ViewIme, ThreeComposedCharactersCommittedAsTwo)
     TestPumpMessages();
     EXPECT_EQ(Text(), u"aにほんb");
     EXPECT_EQ(ime->GetCompLength(), 3);
+    // Input characters carry attribute 8, the last of the clause 0x40 too (drawn underlined).
+    EXPECT_EQ(body->hyphenFlags[1], 8);
+    EXPECT_EQ(body->hyphenFlags[3], 8 | 0x40);
     const int steps = view->GetWDocument()->undoStack->GetUndoCount();
     ASSERT_TRUE(TestImeCommit(u"日本"));
     TestPumpMessages();
