@@ -175,6 +175,9 @@ public:
     afx_msg void OnChangeCase(UINT nID);
     // Counts the main text and shows the word-count dialog with the seven figures.
     afx_msg void OnWordCount();
+    // Page break (38578, 38760, Ctrl+Enter) and section break (38695): main text only.
+    afx_msg void OnInsertPageBreak();
+    afx_msg void OnInsertSectionBreak();
     // Shows or hides the formatting marks (38657) in every view.
     afx_msg void OnShowMarks();
     afx_msg void OnUpdateShowMarks(CCmdUI* pCmdUI);
@@ -220,6 +223,8 @@ private:
     // Fills the record at a client point with the character step (nearest edge).
     void HitAt(CPoint point, CWHitTest& hit);
     void LineMove(BOOL down);
+    // Inserts break characters at the caret of the main text and puts the caret after `last`.
+    void InsertBreak(const char16_t* chars, char16_t last);
     void PageMove(BOOL down);
     // Drags the selected text (copy or move); a drop on the selection itself changes nothing.
     void DragSelection(CPoint point);

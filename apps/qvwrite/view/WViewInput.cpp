@@ -87,27 +87,8 @@ void CWView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     switch (nChar) {
     case VK_RETURN:
         // Ctrl+Enter: a page break in the main text (never in a header, footer or cell).
-        if (ctrl && body == m_pDoc->GetMainBody()) {
-            const int pages = m_nPageCount;
-            m_pDoc->LockLayout(0);
-            CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, IdsTyping) : nullptr;
-            if (body->selStart != body->selEnd) {
-                const int s = body->selStart, e = body->selEnd;
-                body->ClearSelection();
-                body->DeleteRange(s, e, TRUE);
-            }
-            const int at = body->caretPos;
-            body->InsertText(at, u"\f", nullptr, TRUE);
-            int after = at;
-            while (after < body->GetTextLength() - 3 && body->text[after] != 12)
-                ++after;
-            body->SetCaret(after + 1);
-            if (group)
-                group->Close();
-            AfterEdit(pages);
-            m_pDoc->LockLayout(1);
-            UpdateCaret(TRUE);
-        }
+        if (ctrl)
+            OnInsertPageBreak();
         return;
     case VK_PRIOR:
     case VK_NEXT:
@@ -204,6 +185,38 @@ void CWView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
         return;
     }
 }
+
+void CWView::InsertBreak(const char16_t* chars, char16_t last)
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || !m_pDoc || body != m_pDoc->GetMainBody())
+        return;
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, IdsTyping) : nullptr;
+    if (body->selStart != body->selEnd) {
+        const int s = body->selStart, e = body->selEnd;
+        body->ClearSelection();
+        body->DeleteRange(s, e, TRUE);
+    }
+    const int at = body->caretPos;
+    body->InsertText(at, chars, nullptr, TRUE);
+    // The caret goes after the break (the text engine adds the paragraph end a break needs).
+    int after = at;
+    while (after < body->GetTextLength() - 3 && body->text[after] != last)
+        ++after;
+    body->SetCaret(after + 1);
+    if (group)
+        group->Close();
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    UpdateScrollSizes();
+    UpdateCaret(TRUE);
+    ScrollCaretIntoView(FALSE);
+}
+
+void CWView::OnInsertPageBreak() { InsertBreak(u"\f", 12); }
+void CWView::OnInsertSectionBreak() { InsertBreak(u"\r\b", 8); }
 
 void CWView::LineMove(BOOL down)
 {

@@ -290,6 +290,15 @@ TEST_F(ViewEdit, BreaksAndDeletionKeys)
     Press(VK_HOME);
     Press(VK_DELETE);
     EXPECT_EQ(Text(), u"b ");
+    // A section break adds a section and a page.
+    const int sections = doc->GetSectionCount(), pages = view->GetPageCount();
+    Command(38695);
+    EXPECT_EQ(doc->GetSectionCount(), sections + 1);
+    EXPECT_EQ(view->GetPageCount(), pages + 1);
+    // Undoing it gives the headers it shared back to nobody (they stay the previous section's).
+    Command(CmdUndo);
+    EXPECT_EQ(doc->GetSectionCount(), sections);
+    EXPECT_EQ(Text(), u"b ");
     // The caret never rests on a page break.
     body->InsertText(2, u"\f", nullptr, TRUE);
     view->OnUpdate(nullptr, 0, nullptr);
