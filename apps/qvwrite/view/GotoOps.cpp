@@ -74,13 +74,13 @@ void GoToObject(bool absolute, int n, CTextBody* body, CWView* view, bool ole)
 
 } // namespace
 
-void GoToPage(bool absolute, int n, CTextBody* body, CWView* view)
+void GoToPage(bool absolute, int n, CTextBody*, CWView* view)
 {
     if (n == 0 || !view || !view->GetWDocument())
         return;
     CWDocument* doc = view->GetWDocument();
     CTextBody* main = doc->GetMainBody();
-    (void)body;
+    // Pages are the main text's, whatever body holds the caret.
     const int current = std::max(main->FindFrameIndexAt(main->caretPos), 0);
     long long c = absolute ? static_cast<long long>(n) - 1 : current + static_cast<long long>(n);
     c = std::clamp<long long>(c, 0, std::max(view->GetPageCount() - 1, 0));

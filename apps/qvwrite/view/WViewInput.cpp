@@ -286,7 +286,7 @@ void CWView::PageMove(BOOL down)
         step -= 50;
     const int line = body->FindLineAt(body->caretPos);
     CWHitTest hit;
-    POINT target{x + size.cx / 2 - m_nPageLeft * 0, y + size.cy / 2 + (down ? step : -step)};
+    POINT target{x + size.cx / 2, y + size.cy / 2 + (down ? step : -step)};
     hit.Init(target, this, FALSE);
     hit.FindChar(TRUE);
     int p = hit.pBody == body ? hit.GetPosition() : (down ? body->GetTextLength() - 3 : 0);
