@@ -175,6 +175,10 @@ public:
     afx_msg void OnChangeCase(UINT nID);
     // Counts the main text and shows the word-count dialog with the seven figures.
     afx_msg void OnWordCount();
+    // Order of the caret body's frame among the main text's frames (an exchange); marks the
+    // document modified so that closing asks to save it.
+    afx_msg void OnFrameOrder(UINT nID);
+    afx_msg void OnUpdateFrameOrder(CCmdUI* pCmdUI);
     // Page break (38578, 38760, Ctrl+Enter) and section break (38695): main text only.
     afx_msg void OnInsertPageBreak();
     afx_msg void OnInsertSectionBreak();

@@ -20,6 +20,7 @@
 #include "platform/win/GlobalMemory.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -384,6 +385,68 @@ void CWView::OnWordCount()
     m_lastWordCount = {characters, eastAsian, spaces, lines, paragraphs, pages, words};
     CWWordCount dialog(m_lastWordCount, this);
     dialog.DoModal();
+}
+
+namespace {
+
+// 0 to front, 1 to back, 2 forward, 3 backward; -1 for another command.
+int FrameOrderOf(UINT id)
+{
+    switch (id) {
+    case 39011:
+    case 38779:
+        return 0;
+    case 39012:
+    case 38781:
+        return 1;
+    case 39013:
+    case 38801:
+        return 2;
+    case 39014:
+    case 38880:
+        return 3;
+    default:
+        return -1;
+    }
+}
+
+// The caret body's frame and its index among the main text's frames; -1 when it is none.
+int FrameIndex(CWDocument* doc, CTextBody* body)
+{
+    if (!doc || !body || body->kind < 7 || !body->firstFrame)
+        return -1;
+    CTextBody* main = doc->GetMainBody();
+    for (int i = 0; i < main->anchoredFrames.GetCount(); ++i)
+        if (main->anchoredFrames[i] == body->firstFrame)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+void CWView::OnFrameOrder(UINT nID)
+{
+    const int order = FrameOrderOf(nID);
+    const int i = FrameIndex(m_pDoc, GetCaretBody());
+    if (order < 0 || i < 0)
+        return;
+    auto& frames = m_pDoc->GetMainBody()->anchoredFrames;
+    const int n = frames.GetCount();
+    const int j = order == 0 ? n - 1 : order == 1 ? 0 : order == 2 ? i + 1 : i - 1;
+    if (j < 0 || j >= n || j == i)
+        return;
+    std::swap(frames[i], frames[j]);
+    // The order is stored with the document: a change must not be lost on closing.
+    m_pDoc->SetModifiedFlag(TRUE);
+    Invalidate(TRUE);
+}
+
+void CWView::OnUpdateFrameOrder(CCmdUI* pCmdUI)
+{
+    const int order = FrameOrderOf(pCmdUI->m_nID);
+    const int i = FrameIndex(m_pDoc, GetCaretBody());
+    const int n = m_pDoc ? m_pDoc->GetMainBody()->anchoredFrames.GetCount() : 0;
+    pCmdUI->Enable(i >= 0 && (order == 0 || order == 2 ? i < n - 1 : i > 0));
 }
 
 void CWView::OnGrowFont() { RunTextCommand([](CTextBody& body) { body.GrowShrinkFont(TRUE); }); }

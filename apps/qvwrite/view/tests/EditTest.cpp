@@ -8,6 +8,7 @@
 #include "apps/qvwrite/application/tests/AppFixture.h"
 #include "apps/qvwrite/dialogs/FindReplace.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/HitTest.h"
@@ -893,6 +894,37 @@ TEST_F(ViewEdit, FormattingMarksShowSpacesAndParagraphEnds)
     DeleteDC(dc);
     DeleteObject(bitmap);
     EXPECT_GT(red, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewEdit, FrameOrderExchangesAndMarksTheDocumentModified)
+{
+    std::vector<CFrame*> frames;
+    for (int i = 0; i < 5; ++i) {
+        frames.push_back(new CFrame(doc, body, nullptr, 0, 0, 10, 10, 0, 0, 1, 1, 2, 1, 0, 0, 0));
+        body->anchoredFrames.Append(frames.back());
+    }
+    auto* framed = new CTextBody(doc, CTextBody::FrameBody);
+    framed->firstFrame = frames[3];
+    doc->bodies.push_back(framed);
+    // Disabled in the main text.
+    Command(39012);
+    EXPECT_EQ(body->anchoredFrames[3], frames[3]);
+    doc->SetModifiedFlag(FALSE);
+    doc->activeBody = framed;
+    Command(39012); // to back: an exchange with the first
+    EXPECT_EQ(body->anchoredFrames[0], frames[3]);
+    EXPECT_EQ(body->anchoredFrames[3], frames[0]);
+    EXPECT_TRUE(doc->IsModified());
+    Command(39011); // to front
+    EXPECT_EQ(body->anchoredFrames[4], frames[3]);
+    EXPECT_EQ(body->anchoredFrames[0], frames[4]);
+    Command(39013); // forward on the last: nothing
+    EXPECT_EQ(body->anchoredFrames[4], frames[3]);
+    doc->activeBody = body;
 }
 
 } // namespace
