@@ -347,36 +347,10 @@ void CWHRulerBar::ApplyDrag(int marker, CPoint point, UINT flags)
 void CWHRulerBar::ApplyMargins(int left, int right)
 {
     CWView* view = GetView();
-    CWDocument* doc = view->GetWDocument();
-    CTextBody* main = doc->GetMainBody();
-    int first = 0, end = 0;
-    const int page = std::max(view->GetCurrentPage(), 0);
-    const int section = main->GetFrameLines(page, first, end) ? std::max(doc->FindSectionAt(main->lines[first].start), 0) : 0;
-    PageFormat& f = doc->GetSection(section).Effective();
-    const int oldWidth = f.RightEdge() - f.LeftMargin();
-    f.LeftMargin() = left;
-    f.RightEdge() = right;
-    const int width = right - left;
-    doc->LockLayout(0);
-    // The section's column blocks follow the new text width.
-    for (int b = 0; b + 1 < main->columnBlocks.GetCount(); ++b) {
-        ColumnBlock& block = main->columnBlocks[b];
-        if (std::max(doc->FindSectionAt(block.start), 0) != section)
-            continue;
-        const int n = block.Columns();
-        if (n == 1) {
-            block.columns[0][0] = width;
-        } else if (n > 1 && n < 7 && oldWidth > 0) {
-            for (int c = 0; c < n; ++c)
-                for (int k = 0; k < 2; ++k)
-                    block.columns[c][k] = int(static_cast<long long>(block.columns[c][k]) * width / oldWidth);
-        }
-    }
-    doc->LayoutAllBodies();
-    doc->SetModifiedFlag(TRUE);
-    doc->LockLayout(1);
-    view->OnUpdate(nullptr, 0, nullptr);
-    view->Invalidate(FALSE);
+    const int section = view->GetCurrentSection();
+    PageFormat f = view->GetWDocument()->GetSection(section).Effective();
+    view->ApplySectionPageSetup(section, f.Width(), f.Height(), left, f.TopMargin(), f.Width() - right,
+                                f.Height() - f.BottomEdge());
 }
 
 void CWHRulerBar::OnRButtonDown(UINT, CPoint point)

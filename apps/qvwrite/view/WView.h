@@ -175,6 +175,18 @@ public:
     afx_msg void OnChangeCase(UINT nID);
     // Counts the main text and shows the word-count dialog with the seven figures.
     afx_msg void OnWordCount();
+    // Page layout of the current page's section: orientation (38791/38792), paper sizes, margin
+    // presets (38926..38929) and one to three columns (38796..38798, gap 3.5 mm).
+    afx_msg void OnPortrait();
+    afx_msg void OnLandscape();
+    afx_msg void OnPaperSize(UINT nID);
+    afx_msg void OnMarginPreset(UINT nID);
+    afx_msg void OnColumns(UINT nID);
+    // The section's paper and text area, the widths of its column blocks following the text
+    // width; then the document is laid out again.
+    void ApplySectionPageSetup(int section, int width, int height, int left, int top, int right, int bottom);
+    // The section of the current page.
+    int GetCurrentSection() const;
     // Order of the caret body's frame among the main text's frames (an exchange); marks the
     // document modified so that closing asks to save it.
     afx_msg void OnFrameOrder(UINT nID);

@@ -5,6 +5,8 @@
 
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/FrameOps.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
 
 #include "platform/gdi/Gdi.h"
 #include "support/qvshare/dialogs/CommonDialogs.h"
@@ -288,4 +290,149 @@ BOOL CWView::DoMouseWheel(UINT, short zDelta, CPoint)
     UpdateWindow();
     UpdateCaret(FALSE);
     return TRUE;
+}
+
+// ---- page layout ----
+
+namespace {
+
+struct Paper {
+    UINT command;
+    int code, width, height;
+};
+constexpr Paper Papers[] = {{38793, 1, 2159, 2794}, {38794, 9, 2100, 2970}, {38923, 11, 1480, 2100},
+                            {38924, 5, 2159, 3556}, {38925, 7, 1841, 2667}};
+// left, top, right, bottom
+constexpr int MarginPresets[4][4] = {{254, 254, 254, 254}, {127, 182, 127, 202}, {191, 254, 191, 254}, {508, 254, 508, 254}};
+constexpr int ColumnGap = 35;
+
+} // namespace
+
+int CWView::GetCurrentSection() const
+{
+    CTextBody* main = m_pDoc ? m_pDoc->GetMainBody() : nullptr;
+    int first = 0, end = 0;
+    if (!main || !main->GetFrameLines(std::max(m_nCurPage, 0), first, end))
+        return 0;
+    return std::max(m_pDoc->FindSectionAt(main->lines[first].start), 0);
+}
+
+void CWView::ApplySectionPageSetup(int section, int width, int height, int left, int top, int right, int bottom)
+{
+    if (!m_pDoc || !m_pDoc->GetMainBody() || section < 0 || section >= m_pDoc->GetSectionCount())
+        return;
+    PageFormat& f = m_pDoc->GetSection(section).Effective();
+    const int oldWidth = f.RightEdge() - f.LeftMargin();
+    f.Width() = width;
+    f.Height() = height;
+    f.Orientation() = width <= height ? 1 : 0;
+    f.LeftMargin() = left;
+    f.TopMargin() = top;
+    f.RightEdge() = width - right;
+    f.BottomEdge() = height - bottom;
+    const int textWidth = f.RightEdge() - f.LeftMargin();
+    CTextBody* main = m_pDoc->GetMainBody();
+    m_pDoc->LockLayout(0);
+    for (int b = 0; b + 1 < main->columnBlocks.GetCount(); ++b) {
+        ColumnBlock& block = main->columnBlocks[b];
+        if (std::max(m_pDoc->FindSectionAt(block.start), 0) != section)
+            continue;
+        const int n = block.Columns();
+        if (n == 1)
+            block.columns[0][0] = textWidth;
+        else if (n > 1 && n < 7 && oldWidth > 0)
+            for (int c = 0; c < n; ++c)
+                for (int k = 0; k < 2; ++k)
+                    block.columns[c][k] = int(static_cast<long long>(block.columns[c][k]) * textWidth / oldWidth);
+    }
+    m_pDoc->LayoutAllBodies();
+    m_pDoc->SetModifiedFlag(TRUE);
+    m_pDoc->LockLayout(1);
+    RefreshPages();
+    ApplyZoom(TRUE);
+    UpdateCaret(TRUE);
+}
+
+void CWView::OnPortrait()
+{
+    PageFormat f = m_pDoc ? m_pDoc->GetSection(GetCurrentSection()).Effective() : PageFormat{};
+    if (!m_pDoc || f.Width() <= f.Height())
+        return;
+    ApplySectionPageSetup(GetCurrentSection(), f.Height(), f.Width(), f.LeftMargin(), f.TopMargin(),
+                          f.Width() - f.RightEdge(), f.Height() - f.BottomEdge());
+}
+
+void CWView::OnLandscape()
+{
+    PageFormat f = m_pDoc ? m_pDoc->GetSection(GetCurrentSection()).Effective() : PageFormat{};
+    if (!m_pDoc || f.Width() > f.Height())
+        return;
+    ApplySectionPageSetup(GetCurrentSection(), f.Height(), f.Width(), f.LeftMargin(), f.TopMargin(),
+                          f.Width() - f.RightEdge(), f.Height() - f.BottomEdge());
+}
+
+void CWView::OnPaperSize(UINT nID)
+{
+    if (!m_pDoc)
+        return;
+    for (const Paper& p : Papers)
+        if (p.command == nID) {
+            const int section = GetCurrentSection();
+            PageFormat& f = m_pDoc->GetSection(section).Effective();
+            const bool landscape = f.Width() > f.Height();
+            f.SetPaperIndexFromCode(p.code);
+            // Every paper choice resets the margins to 25.4 mm and keeps the orientation.
+            const int* m = MarginPresets[0];
+            if (landscape)
+                ApplySectionPageSetup(section, p.height, p.width, m[0], m[1], m[2], m[3]);
+            else
+                ApplySectionPageSetup(section, p.width, p.height, m[0], m[1], m[2], m[3]);
+            return;
+        }
+}
+
+void CWView::OnMarginPreset(UINT nID)
+{
+    const UINT preset = nID - 38926;
+    if (!m_pDoc || preset >= 4)
+        return;
+    PageFormat f = m_pDoc->GetSection(GetCurrentSection()).Effective();
+    const int* m = MarginPresets[preset];
+    ApplySectionPageSetup(GetCurrentSection(), f.Width(), f.Height(), m[0], m[1], m[2], m[3]);
+}
+
+void CWView::OnColumns(UINT nID)
+{
+    const int n = int(nID) - 38795;
+    CTextBody* body = GetCaretBody();
+    if (!m_pDoc || !body || n < 1 || n > 3)
+        return;
+    const int section = std::max(body->FindSectionAt(body->caretPos), 0);
+    PageFormat f = m_pDoc->GetSection(std::min(section, m_pDoc->GetSectionCount() - 1)).Effective();
+    const int width = (f.RightEdge() - f.LeftMargin() - ColumnGap * (n - 1)) / n;
+    INT layout[6][2] = {};
+    for (int c = 0; c < n; ++c) {
+        layout[c][0] = width;
+        layout[c][1] = ColumnGap;
+    }
+    // The column block that holds the caret, up to the next block.
+    const int b = body->FindColumnBlockAt(body->caretPos);
+    const int start = body->columnBlocks[b].start;
+    const int end = b + 2 < body->columnBlocks.GetCount() ? body->columnBlocks[b + 1].start : body->GetTextLength() - 3;
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, 14909u) : nullptr;
+    if (group) {
+        auto* op = new CWOpFormatColumns(std::max(end, start), body, start);
+        // The stack owns the step once it takes it.
+        if (!m_pDoc->undoStack->Push(op))
+            delete op;
+    }
+    body->FormatColumns(n, start, std::max(end, start), &layout[0][0], TRUE, FALSE);
+    if (group)
+        group->Close();
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    UpdateScrollSizes();
+    UpdateCaret(TRUE);
 }

@@ -928,3 +928,35 @@ TEST_F(ViewEdit, FrameOrderExchangesAndMarksTheDocumentModified)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ViewEdit, PageLayoutCommands)
+{
+    Type(u"text");
+    Command(38792); // landscape
+    Command(38792); // twice changes the page once
+    PageFormat& f = doc->GetSection(0).Effective();
+    EXPECT_EQ(f.Width(), 2970);
+    EXPECT_EQ(f.Height(), 2100);
+    Command(38794); // A4 keeps landscape, margins 25.4 mm
+    EXPECT_EQ(f.Width(), 2970);
+    EXPECT_EQ(f.LeftMargin(), 254);
+    Command(38791);
+    Command(38929); // wide margins on A4 portrait
+    EXPECT_EQ(f.RightEdge() - f.LeftMargin(), 1084);
+    EXPECT_EQ(body->columnBlocks[0].columns[0][0], 1084);
+    // Two columns on a 1600-unit text width: 782 each with a gap of 35.
+    f.LeftMargin() = 250;
+    f.RightEdge() = 1850;
+    Command(38797);
+    const ColumnBlock& block = body->columnBlocks[body->FindColumnBlockAt(0)];
+    EXPECT_EQ(block.Columns(), 2);
+    EXPECT_EQ(block.columns[0][0], 782);
+    EXPECT_EQ(block.columns[0][1], 35);
+    EXPECT_EQ(block.columns[1][0], 782);
+    Command(CmdUndo);
+    EXPECT_EQ(body->columnBlocks[body->FindColumnBlockAt(0)].Columns(), 1);
+}
+
+} // namespace
