@@ -1,0 +1,497 @@
+// Writing the document as a package: presentation part, one master with its layout and theme
+// per top-level master, slides with shapes, text and transitions, notes, table styles and
+// presentation properties.
+#include "apps/qvshow/pptx/PptxPackage.h"
+
+#include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/doc/SlideKinds.h"
+#include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/pptx/PackageParts.h"
+#include "apps/qvshow/pptx/SlideSize.h"
+#include "apps/qvshow/pptx/TextBridge.h"
+#include "apps/qvshow/pptx/Transition.h"
+#include "apps/qvshow/text/Text.h"
+#include "ooxml/oxscopes/Scopes.h"
+#include "platform/mfc/CString.h"
+#include "platform/win/File.h"
+#include "platform/win/Thread.h"
+#include "support/xmlbind/DataObject.h"
+#include "support/xmlbind/Node.h"
+#include "support/xmlbind/Sax.h"
+#include "support/xmlbind/Scopes.h"
+#include "support/xmlbind/Stream.h"
+
+#include "oxcomplex/dml_ct.h"
+#include "oxcomplex/pml_ct.h"
+
+#include <atomic>
+#include <cwctype>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace pml = msox::ooxml::pml::_2006::main;
+namespace dml = msox::ooxml::dml::_2006::main;
+
+namespace msoxie {
+
+namespace {
+
+constexpr std::uint32_t kLayoutIdBase = 0x80000000u + 0x40000000u; // above every master's identifier
+constexpr std::uint32_t kSlideIdOffset = 255;                        // slide identifiers start at 256
+constexpr HRESULT kFail = HRESULT(0x80004005u);
+
+std::u16string Number(std::uint32_t n)
+{
+    const std::string s = std::to_string(n);
+    return std::u16string(s.begin(), s.end());
+}
+
+std::u16string LowerExtension(std::u16string_view path)
+{
+    const size_t slash = path.find_last_of(u"/\\");
+    const size_t dot = path.find_last_of(u'.');
+    if (dot == std::u16string_view::npos || (slash != std::u16string_view::npos && dot < slash))
+        return {};
+    std::u16string ext(path.substr(dot));
+    for (char16_t& c : ext)
+        c = char16_t(std::towlower(wint_t(c)));
+    return ext;
+}
+
+// The drawing server's shape kinds written as preset geometries (ST_ShapeType positions).
+std::uint32_t PresetOfShapeType(LONG type)
+{
+    switch (type) {
+    case 2: return 26;  // roundRect
+    case 3: return 35;  // ellipse
+    case 4: return 6;   // diamond
+    case 5: return 3;   // triangle
+    case 6: return 4;   // rtTriangle
+    case 7: return 7;   // parallelogram
+    case 8: return 8;   // trapezoid
+    case 9: return 11;  // hexagon
+    case 10: return 13; // octagon
+    default: return 5;  // rect
+    }
+}
+
+void FillGroupShell(pml::C_CT_GroupShape* tree)
+{
+    auto* nv = tree->new_nvGrpSpPr();
+    auto* c = nv->new_cNvPr();
+    c->set_id(xmlbind::opt_u32(1));
+    c->set_name(xmlbind::opt_string(std::u16string()));
+    nv->new_cNvGrpSpPr();
+    nv->new_nvPr();
+    auto* xfrm = tree->new_grpSpPr()->new_xfrm();
+    for (auto* p : {xfrm->new_off(), xfrm->new_chOff()}) {
+        p->set_x(xmlbind::opt_i64(0));
+        p->set_y(xmlbind::opt_i64(0));
+    }
+    for (auto* s : {xfrm->new_ext(), xfrm->new_chExt()}) {
+        s->set_cx(xmlbind::opt_i64(0));
+        s->set_cy(xmlbind::opt_i64(0));
+    }
+}
+
+void FillColorMap(dml::C_CT_ColorMapping* map)
+{
+    // bg1 lt1, tx1 dk1, bg2 lt2, tx2 dk2, the accents and links as themselves (ST_ColorSchemeIndex).
+    map->set_bg1(xmlbind::opt_u32(2));
+    map->set_tx1(xmlbind::opt_u32(1));
+    map->set_bg2(xmlbind::opt_u32(4));
+    map->set_tx2(xmlbind::opt_u32(3));
+    map->set_accent1(xmlbind::opt_u32(5));
+    map->set_accent2(xmlbind::opt_u32(6));
+    map->set_accent3(xmlbind::opt_u32(7));
+    map->set_accent4(xmlbind::opt_u32(8));
+    map->set_accent5(xmlbind::opt_u32(9));
+    map->set_accent6(xmlbind::opt_u32(10));
+    map->set_hlink(xmlbind::opt_u32(11));
+    map->set_folHlink(xmlbind::opt_u32(12));
+}
+
+class Exporter {
+public:
+    Exporter(CPDoc* doc, std::u16string path) : doc(doc), path(std::move(path)), io(msox::create_ioscope()) {}
+    ~Exporter()
+    {
+        package.reset();
+        if (io)
+            io->destroy();
+    }
+    Exporter(const Exporter&) = delete;
+    Exporter& operator=(const Exporter&) = delete;
+
+    Result Run();
+
+private:
+    struct Pending {
+        pkgzip::Part* part;
+        xmlbind::impl::A_CT_base* root;
+        std::u16string_view element;
+    };
+    struct MasterOut {
+        pkgzip::Part* part = nullptr;
+        pkgzip::Part* layout = nullptr;
+        std::uint32_t id = 0;
+    };
+
+    xmlbind::impl::CTSCOPE* Ct() { return io->ct_scope(); }
+    bool Fail(std::string reason, std::u16string part = {})
+    {
+        if (error.empty()) {
+            error = std::move(reason);
+            errorPart = std::move(part);
+        }
+        return false;
+    }
+    pkgzip::Part* NewPart(const std::u16string& name, const std::u16string& type);
+    bool CopyResource(pkgzip::Part* part, const char16_t* name);
+    void WriteMasters();
+    void WriteSlide(CPSlide* slide);
+    void WriteShapes(CPSlide* slide, pml::C_CT_GroupShape* tree);
+    void WriteNotes(CPSlide* slide, pkgzip::Part* slidePart, std::uint32_t id);
+    pkgzip::Part* NotesMaster();
+    void WritePresentation();
+    bool SaveParts();
+
+    CPDoc* doc;
+    std::u16string path;
+    xmlbind::impl::IOSCOPE* io;
+    pkgzip::PackagePtr package;
+    pkgzip::Part* main = nullptr;
+    std::vector<Pending> pending;
+    std::vector<MasterOut> masters;
+    std::map<int, size_t> masterById;
+    std::vector<std::pair<std::uint32_t, pkgzip::Part*>> slides;
+    pkgzip::Part* notesMaster = nullptr;
+    std::uint32_t themes = 0;
+    std::string error;
+    std::u16string errorPart;
+};
+
+pkgzip::Part* Exporter::NewPart(const std::u16string& name, const std::u16string& type)
+{
+    pkgzip::Part* part = package->create_part(name, type);
+    if (!part)
+        Fail("the part could not be made", name);
+    return part;
+}
+
+bool Exporter::CopyResource(pkgzip::Part* part, const char16_t* name)
+{
+    xmlbind::stream_ptr stream = part ? part->stream() : nullptr;
+    if (!stream || !stream->write_resource(nullptr, name, u"OOXML"))
+        return Fail("a fixed part is missing from the program's resources", part ? part->name().str() : u"");
+    return true;
+}
+
+void Exporter::WriteMasters()
+{
+    for (const auto& m : doc->Masters()->Elements()) {
+        CPSlide* master = m.get();
+        if (!master || master->GetMaster())
+            continue;
+        MasterOut out;
+        out.id = std::uint32_t(master->GetId());
+        const std::u16string number = Number(out.id & 0x7FFFFFFFu);
+        out.part = NewPart(u"/ppt/slideMasters/slideMaster" + number + u".xml", PmlType(u"slideMaster+xml"));
+        const std::u16string layoutNumber = Number(std::uint32_t(masters.size() + 1));
+        out.layout = NewPart(u"/ppt/slideLayouts/slideLayout" + layoutNumber + u".xml", PmlType(u"slideLayout+xml"));
+        pkgzip::Part* theme = NewPart(u"/ppt/theme/theme" + Number(++themes) + u".xml",
+                                      u"application/vnd.openxmlformats-officedocument.theme+xml");
+        if (!out.part || !out.layout || !theme || !CopyResource(theme, u"THEME"))
+            return;
+        main->relationships().add(out.part, RelType(u"slideMaster"));
+        pkgzip::Relationship* toLayout = out.part->relationships().add(out.layout, RelType(u"slideLayout"));
+        out.part->relationships().add(theme, RelType(u"theme"));
+        out.layout->relationships().add(out.part, RelType(u"slideMaster"));
+
+        auto* sm = pml::C_CT_SlideMaster::create(Ct());
+        FillGroupShell(sm->new_cSld()->new_spTree());
+        FillColorMap(sm->new_clrMap());
+        auto* entry = sm->new_sldLayoutIdLst()->append_sldLayoutId();
+        entry->set_id(xmlbind::opt_u32(kLayoutIdBase + std::uint32_t(masters.size() + 1)));
+        entry->set_rel_id(xmlbind::opt_string(toLayout ? toLayout->id() : std::u16string()));
+        if (auto* t = BuildTransition(Ct(), master->Animation()); t && master->Animation().effect != 0)
+            sm->put_transition(t);
+        pending.push_back({out.part, sm, u"sldMaster"});
+
+        auto* layout = pml::C_CT_SlideLayout::create(Ct());
+        layout->set_type(xmlbind::opt_u32(12)); // blank
+        layout->set_preserve(xmlbind::opt_bool(true));
+        auto* cSld = layout->new_cSld();
+        cSld->set_name(xmlbind::opt_string(u"Blank"));
+        FillGroupShell(cSld->new_spTree());
+        layout->new_clrMapOvr()->new_masterClrMapping();
+        pending.push_back({out.layout, layout, u"sldLayout"});
+
+        masterById[master->GetId()] = masters.size();
+        masters.push_back(out);
+    }
+}
+
+void Exporter::WriteShapes(CPSlide* slide, pml::C_CT_GroupShape* tree)
+{
+    std::uint32_t nextId = 2;
+    for (CPSlideObject* o : slide->ObjectsInZOrder()) {
+        CPRectF box;
+        if (!o || !o->GetBoundingRect(box))
+            continue;
+        CPText* text = o->GetText();
+        const LONG type = o->GetShapeType();
+        const bool textBox = type == 202 || o->IsPlaceholder();
+        if (o->IsPlaceholder() && (!text || text->GetString().empty() || text->CharRuns().empty()))
+            continue; // a placeholder that shows only its prompt
+        auto* sp = tree->append_sp();
+        auto* nv = sp->new_nvSpPr();
+        auto* c = nv->new_cNvPr();
+        const std::uint32_t id = nextId++;
+        c->set_id(xmlbind::opt_u32(id));
+        c->set_name(xmlbind::opt_string((textBox ? u"TextBox " : u"Shape ") + Number(id - 1)));
+        auto* cNvSpPr = nv->new_cNvSpPr();
+        if (textBox)
+            cNvSpPr->set_txBox(xmlbind::opt_bool(true));
+        nv->new_nvPr();
+        auto* spPr = sp->new_spPr();
+        auto* xfrm = spPr->new_xfrm();
+        xfrm->new_off()->set_x(xmlbind::opt_i64(PointsToEmu(box.left)));
+        xfrm->get_off()->set_y(xmlbind::opt_i64(PointsToEmu(box.top)));
+        xfrm->new_ext()->set_cx(xmlbind::opt_i64(std::max<std::int64_t>(0, PointsToEmu(box.right - box.left))));
+        xfrm->get_ext()->set_cy(xmlbind::opt_i64(std::max<std::int64_t>(0, PointsToEmu(box.bottom - box.top))));
+        auto* geom = spPr->new_prstGeom();
+        geom->set_prst(xmlbind::opt_u32(textBox ? 5 : PresetOfShapeType(type)));
+        geom->new_avLst();
+        if (textBox)
+            spPr->new_noFill();
+        if (text || textBox) {
+            auto* body = sp->new_txBody();
+            if (text)
+                WriteTextBody(doc, *text, body);
+            else
+                WriteTextBody(doc, CPText(), body);
+            if (auto* bp = body->get_bodyPr()) {
+                const int anchor = o->GetVerticalAnchor();
+                if (anchor >= 1 && anchor <= 2)
+                    bp->set_anchor(xmlbind::opt_u32(std::uint32_t(anchor + 1)));
+            }
+        }
+    }
+}
+
+void Exporter::WriteSlide(CPSlide* slide)
+{
+    CPSlide* top = slide->GetMaster();
+    while (top && top->GetMaster())
+        top = top->GetMaster();
+    auto found = top ? masterById.find(top->GetId()) : masterById.end();
+    if (found == masterById.end() && !masters.empty())
+        found = masterById.begin();
+    if (found == masterById.end()) {
+        Fail("a slide has no master to write it under");
+        return;
+    }
+    const MasterOut& master = masters[found->second];
+    const std::uint32_t id = std::uint32_t(slide->GetId());
+    pkgzip::Part* part = NewPart(u"/ppt/slides/slide" + Number(id) + u".xml", PmlType(u"slide+xml"));
+    if (!part)
+        return;
+    main->relationships().add(part, RelType(u"slide"));
+    part->relationships().add(master.layout, RelType(u"slideLayout"));
+    auto* element = pml::C_CT_Slide::create(Ct());
+    const CPAnimationSettings& anim = slide->Animation();
+    if (anim.flags & 0x0004)
+        element->set_show(xmlbind::opt_bool(false));
+    if (!(slide->GetMasterFlags() & 1))
+        element->set_showMasterSp(xmlbind::opt_bool(false));
+    auto* tree = element->new_cSld()->new_spTree();
+    FillGroupShell(tree);
+    WriteShapes(slide, tree);
+    element->new_clrMapOvr()->new_masterClrMapping();
+    if (xmlbind::impl::A_CT_base* t = BuildTransition(Ct(), anim)) {
+        if (anim.flags & 0x0004)
+            element->set_show(xmlbind::opt_bool(false));
+        element->put_transition(t);
+    }
+    pending.push_back({part, element, u"sld"});
+    slides.emplace_back(id + kSlideIdOffset, part);
+    WriteNotes(slide, part, id);
+}
+
+pkgzip::Part* Exporter::NotesMaster()
+{
+    if (notesMaster)
+        return notesMaster;
+    notesMaster = NewPart(u"/ppt/notesMasters/notesMaster1.xml", PmlType(u"notesMaster+xml"));
+    pkgzip::Part* theme = NewPart(u"/ppt/theme/theme" + Number(++themes) + u".xml",
+                                  u"application/vnd.openxmlformats-officedocument.theme+xml");
+    if (!notesMaster || !theme || !CopyResource(notesMaster, u"NOTESMASTER") || !CopyResource(theme, u"NOTESTHEME"))
+        return nullptr;
+    notesMaster->relationships().add(theme, RelType(u"theme"));
+    main->relationships().add(notesMaster, RelType(u"notesMaster"));
+    return notesMaster;
+}
+
+void Exporter::WriteNotes(CPSlide* slide, pkgzip::Part* slidePart, std::uint32_t id)
+{
+    CPNotesSlide* notes = slide->GetNotesSlide();
+    const std::u16string text = notes ? notes->GetNotesText() : std::u16string();
+    if (text.empty())
+        return;
+    pkgzip::Part* master = NotesMaster();
+    pkgzip::Part* part = master ? NewPart(u"/ppt/notesSlides/notesSlide" + Number(id) + u".xml", PmlType(u"notesSlide+xml"))
+                                : nullptr;
+    if (!part)
+        return;
+    part->relationships().add(master, RelType(u"notesMaster"));
+    part->relationships().add(slidePart, RelType(u"slide"));
+    slidePart->relationships().add(part, RelType(u"notesSlide"));
+    auto* element = pml::C_CT_NotesSlide::create(Ct());
+    auto* tree = element->new_cSld()->new_spTree();
+    FillGroupShell(tree);
+    // The slide image and the notes body, as placeholders of the notes master.
+    for (std::uint32_t n = 0; n < 2; ++n) {
+        auto* sp = tree->append_sp();
+        auto* nv = sp->new_nvSpPr();
+        nv->new_cNvPr()->set_id(xmlbind::opt_u32(n + 2));
+        nv->get_cNvPr()->set_name(xmlbind::opt_string(n ? u"Notes Placeholder 2" : u"Slide Image Placeholder 1"));
+        nv->new_cNvSpPr();
+        auto* ph = nv->new_nvPr()->new_ph();
+        ph->set_type(xmlbind::opt_u32(n ? 2 : 15)); // body, sldImg
+        if (n)
+            ph->set_idx(xmlbind::opt_u32(1));
+        sp->new_spPr();
+        if (n) {
+            CPText body;
+            body.StoreText(text);
+            WriteTextBody(doc, body, sp->new_txBody());
+        }
+    }
+    pending.push_back({part, element, u"notes"});
+}
+
+void Exporter::WritePresentation()
+{
+    auto* pres = pml::C_CT_Presentation::create(Ct());
+    auto* masterList = pres->new_sldMasterIdLst();
+    for (const MasterOut& m : masters) {
+        auto* e = masterList->append_sldMasterId();
+        e->set_id(xmlbind::opt_u32(m.id));
+        pkgzip::Relationship* r = main->relationships().to_part(m.part);
+        e->set_rel_id(xmlbind::opt_string(r ? r->id() : std::u16string()));
+    }
+    if (notesMaster)
+        if (pkgzip::Relationship* r = main->relationships().to_part(notesMaster))
+            pres->new_notesMasterIdLst()->new_notesMasterId()->set_id(xmlbind::opt_string(r->id()));
+    auto* slideList = pres->new_sldIdLst();
+    for (const auto& [id, part] : slides) {
+        auto* e = slideList->append_sldId();
+        e->set_id(xmlbind::opt_u32(id));
+        pkgzip::Relationship* r = main->relationships().to_part(part);
+        e->set_rel_id(xmlbind::opt_string(r ? r->id() : std::u16string()));
+    }
+    const CPPageSetupSettings& ps = doc->Settings().pageSetup;
+    auto* size = pres->new_sldSz();
+    size->set_cx(xmlbind::opt_i32(std::int32_t(PointsToEmu(ps.width))));
+    size->set_cy(xmlbind::opt_i32(std::int32_t(PointsToEmu(ps.height))));
+    if (std::optional<std::uint32_t> type = TypeFromSizeKind(ps.sizeKind))
+        size->set_type(xmlbind::opt_u32(*type));
+    auto* notesSize = pres->new_notesSz();
+    notesSize->set_cx(xmlbind::opt_i64(6858000));
+    notesSize->set_cy(xmlbind::opt_i64(9144000));
+    pending.push_back({main, pres, u"presentation"});
+}
+
+bool Exporter::SaveParts()
+{
+    for (const Pending& p : pending) {
+        xmlbind::impl::IOCONTEXT ctx;
+        const xmlbind::impl::qname name{kPmlNs, u"p", p.element};
+        xmlbind::stream_ptr stream = p.part->stream();
+        if (!stream || !xmlbind::sax::save_element(io, &ctx, &name, p.root, *stream) || ctx.failures)
+            return Fail("the part could not be written: " + xmlbind::sax::last_error(), p.part->name().str());
+    }
+    return true;
+}
+
+Result Exporter::Run()
+{
+    Result r;
+    r.status = std::uint32_t(kFail);
+    const std::u16string ext = LowerExtension(path);
+    std::u16string mainType;
+    if (ext == u".pptx")
+        mainType = PmlType(u"presentation.main+xml");
+    else if (ext == u".ppsx")
+        mainType = PmlType(u"slideshow.main+xml");
+    else if (ext == u".potx")
+        mainType = PmlType(u"template.main+xml");
+    else {
+        r.reason = "packages are saved as .pptx, .ppsx or .potx only";
+        return r;
+    }
+    if (!io || !doc || doc->Masters()->IsEmpty()) {
+        r.reason = "the presentation has no master to write";
+        return r;
+    }
+    // Built beside the target under a name of its own and renamed over it last.
+    static std::atomic<unsigned> serial{0};
+    const std::string suffix = ".~" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
+    const std::u16string temp = path + std::u16string(suffix.begin(), suffix.end());
+    DeleteFileW(temp.c_str());
+    package = pkgzip::zip_package(temp);
+    if (!package || !package->is_open() || !package->parts().empty()) {
+        r.reason = "the package could not be made";
+        return r;
+    }
+    package->content_types().add_default(u"png", u"image/png");
+    package->content_types().add_default(u"xml", u"application/xml");
+    main = NewPart(u"/ppt/presentation.xml", mainType);
+    if (main) {
+        package->relationships().add(main, RelType(u"officeDocument"));
+        WriteMasters();
+        for (const auto& s : doc->Slides()->Elements())
+            if (error.empty() && s)
+                WriteSlide(s.get());
+        if (pkgzip::Part* styles = NewPart(u"/ppt/tableStyles.xml", PmlType(u"tableStyles+xml"));
+            styles && CopyResource(styles, u"TABLESTYLES"))
+            main->relationships().add(styles, RelType(u"tableStyles"));
+        if (pkgzip::Part* props = NewPart(u"/ppt/presProps.xml", PmlType(u"presProps+xml"))) {
+            main->relationships().add(props, RelType(u"presProps"));
+            pending.push_back({props, pml::C_CT_PresentationProperties::create(Ct()), u"presentationPr"});
+        }
+        WritePresentation();
+    }
+    bool ok = error.empty() && SaveParts();
+    if (ok) {
+        const int committed = package->commit();
+        r.status = package->status();
+        if (!(committed & 1))
+            ok = Fail("the package could not be written (" + std::to_string(package->status()) + ")");
+    }
+    package.reset();
+    if (ok && !MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
+        ok = Fail("the package could not replace the file");
+    if (!ok) {
+        DeleteFileW(temp.c_str());
+        r.reason = error;
+        r.part = errorPart;
+        if (r.status == 0)
+            r.status = std::uint32_t(kFail);
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+} // namespace
+
+Result save_presentation(CPDoc* doc, std::u16string_view path)
+{
+    Exporter exporter(doc, std::u16string(path));
+    return exporter.Run();
+}
+
+} // namespace msoxie

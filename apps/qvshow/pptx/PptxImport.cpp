@@ -1,0 +1,385 @@
+// Reading a package into the document: the presentation part, masters, slides with their shape
+// trees and text, notes and transitions, the slide size.
+#include "apps/qvshow/pptx/PptxPackage.h"
+
+#include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/doc/SlideKinds.h"
+#include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/pptx/PackageParts.h"
+#include "apps/qvshow/pptx/SlideSize.h"
+#include "apps/qvshow/pptx/TextBridge.h"
+#include "apps/qvshow/pptx/Transition.h"
+#include "apps/qvshow/text/Text.h"
+#include "ooxml/oxscopes/Scopes.h"
+#include "support/xmlbind/DataObject.h"
+#include "support/xmlbind/Scopes.h"
+
+#include "oxcomplex/dml_ct.h"
+#include "oxcomplex/pml_ct.h"
+
+#include <map>
+#include <set>
+
+namespace pml = msox::ooxml::pml::_2006::main;
+namespace dml = msox::ooxml::dml::_2006::main;
+
+namespace msoxie {
+
+namespace {
+
+// ST_PlaceholderType positions.
+enum : std::uint32_t { kPhTitle = 1, kPhBody = 2, kPhCtrTitle = 3, kPhSubTitle = 4 };
+
+// A child box in its group's coordinates mapped to the slide's.
+struct GroupMap {
+    double ox = 0, oy = 0, cx = 0, cy = 0, sx = 1, sy = 1;
+    void Apply(double& x, double& y, double& w, double& h) const
+    {
+        x = ox + (x - cx) * sx;
+        y = oy + (y - cy) * sy;
+        w *= sx;
+        h *= sy;
+    }
+};
+
+struct Box {
+    double x = 0, y = 0, w = 0, h = 0; // EMU
+};
+
+bool ReadXfrm(const dml::C_CT_Transform2D* xfrm, Box& box)
+{
+    if (!xfrm || !xfrm->get_off() || !xfrm->get_ext())
+        return false;
+    box.x = double(xfrm->get_off()->get_x().value);
+    box.y = double(xfrm->get_off()->get_y().value);
+    box.w = double(xfrm->get_ext()->get_cx().value);
+    box.h = double(xfrm->get_ext()->get_cy().value);
+    return true;
+}
+
+const pml::C_CT_Placeholder* PlaceholderOf(const pml::C_CT_Shape* sp)
+{
+    const auto* nv = sp ? sp->get_nvSpPr() : nullptr;
+    return nv && nv->get_nvPr() ? nv->get_nvPr()->get_ph() : nullptr;
+}
+
+// The type a placeholder falls back to when its own is not found above it.
+std::uint32_t FallbackType(std::uint32_t type)
+{
+    if (type == kPhCtrTitle)
+        return kPhTitle;
+    if (type == kPhTitle || type == 5 || type == 6 || type == 7 || type == 8)
+        return type;
+    return kPhBody;
+}
+
+const pml::C_CT_GroupShape* TreeOf(const pml::C_CT_CommonSlideData* c) { return c ? c->get_spTree() : nullptr; }
+
+// The box of the placeholder matching ph in a layout's or master's tree: by index first, then
+// by type, then by the fallback type.
+bool FindPlaceholderBox(const pml::C_CT_GroupShape* tree, const pml::C_CT_Placeholder* ph, Box& box)
+{
+    if (!tree || !ph)
+        return false;
+    const std::uint32_t type = ph->get_type().has() ? ph->get_type().value : kPhBody;
+    for (int pass = 0; pass < 3; ++pass)
+        for (std::uint32_t i = 0; i < tree->count(); ++i) {
+            const auto* sp = tree->sp_at(i);
+            const auto* other = PlaceholderOf(sp);
+            if (!other || !sp->get_spPr())
+                continue;
+            const std::uint32_t otherType = other->get_type().has() ? other->get_type().value : kPhBody;
+            bool match = false;
+            if (pass == 0)
+                match = ph->get_idx().has() && other->get_idx().has() && ph->get_idx().value == other->get_idx().value &&
+                        ph->get_idx().value != 0;
+            else if (pass == 1)
+                match = otherType == type;
+            else
+                match = otherType == FallbackType(type);
+            if (match && ReadXfrm(sp->get_spPr()->get_xfrm(), box))
+                return true;
+        }
+    return false;
+}
+
+// Shape kinds of the drawing server for the preset geometries it shares with DrawingML.
+LONG ShapeTypeOfPreset(std::uint32_t prst)
+{
+    switch (prst) {
+    case 5: return 1;  // rect
+    case 26: return 2; // roundRect
+    case 35: return 3; // ellipse
+    case 6: return 4;  // diamond
+    case 3: return 5;  // triangle
+    case 4: return 6;  // rtTriangle
+    case 7: return 7;  // parallelogram
+    case 8: return 8;  // trapezoid
+    case 11: return 9; // hexagon
+    case 13: return 10; // octagon
+    default: return 1;
+    }
+}
+
+class Importer {
+public:
+    Importer(CPDoc* doc, pkgzip::PackagePtr package) : doc(doc), package(std::move(package)), io(msox::create_ioscope()) {}
+    ~Importer()
+    {
+        if (io)
+            io->destroy();
+    }
+    Importer(const Importer&) = delete;
+    Importer& operator=(const Importer&) = delete;
+
+    Result Run();
+
+private:
+    struct MasterInfo {
+        CPMasterSlide* slide = nullptr;
+        const pml::C_CT_SlideMaster* element = nullptr;
+    };
+
+    void ImportMaster(pkgzip::Part* part);
+    void ImportSlide(std::uint32_t id, pkgzip::Part* part);
+    void ImportTree(CPSlide* slide, const pml::C_CT_GroupShape* tree, const GroupMap& map,
+                    const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree,
+                    std::vector<CPSlideObject*>* made);
+    CPSlideObject* ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, const GroupMap& map,
+                               const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree);
+    void ImportNotes(CPSlide* slide, pkgzip::Part* slidePart);
+
+    CPDoc* doc;
+    pkgzip::PackagePtr package;
+    xmlbind::impl::IOSCOPE* io;
+    std::map<pkgzip::Part*, MasterInfo> masters;
+    std::map<pkgzip::Part*, const pml::C_CT_SlideLayout*> layouts;
+    std::set<std::uint32_t> slideIds;
+};
+
+Result Importer::Run()
+{
+    Result r;
+    if (!io) {
+        r.reason = "no parsing scope";
+        return r;
+    }
+    pkgzip::Part* main = FirstTarget(package->relationships(), u"officeDocument");
+    if (!main) {
+        r.reason = "the package has no presentation part";
+        return r;
+    }
+    const auto* pres = static_cast<const pml::C_CT_Presentation*>(ParsePart(io, main, pml::C_CT_Presentation::k_type_id));
+    if (!pres) {
+        r.reason = "the presentation part does not parse";
+        r.part = main->name().str();
+        return r;
+    }
+    doc->SuspendUndo();
+    doc->ClearForImport();
+    if (const auto* list = pres->get_sldMasterIdLst())
+        for (std::uint32_t i = 0; i < list->sldMasterId_count(); ++i)
+            if (const auto* e = list->sldMasterId_at(i); e && e->get_rel_id().has())
+                if (pkgzip::Part* part = TargetById(main, e->get_rel_id().value); part && !masters.count(part))
+                    ImportMaster(part);
+    if (const auto* list = pres->get_sldIdLst())
+        for (std::uint32_t i = 0; i < list->sldId_count(); ++i)
+            if (const auto* e = list->sldId_at(i); e && e->get_rel_id().has())
+                if (pkgzip::Part* part = TargetById(main, e->get_rel_id().value))
+                    ImportSlide(e->get_id().value, part);
+    const bool finished = doc->FinishLoading();
+    if (const auto* sz = pres->get_sldSz(); sz && sz->get_cx().has() && sz->get_cy().has()) {
+        CPPageSetupSettings& ps = doc->Settings().pageSetup;
+        const int w = EmuToPoints(sz->get_cx().value), h = EmuToPoints(sz->get_cy().value);
+        const int kind = sz->get_type().has() ? SizeKindFromType(sz->get_type().value) : 8;
+        if (kind != 8) {
+            ps.SetSizeKind(kind);
+            ps.SetStandardSize(kind, w, h);
+            ps.width = w;
+            ps.height = h;
+        } else if (w > 0 && h > 0) {
+            ps.SetSlideWidth(w);
+            ps.SetSlideHeight(h);
+        }
+    }
+    doc->ResumeUndo();
+    if (!finished) {
+        r.reason = "finish loading failed!";
+        return r;
+    }
+    if (doc->Slides()->IsEmpty() && doc->Masters()->IsEmpty()) {
+        r.reason = "the package holds no slide and no master";
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+void Importer::ImportMaster(pkgzip::Part* part)
+{
+    const auto* element = static_cast<const pml::C_CT_SlideMaster*>(ParsePart(io, part, pml::C_CT_SlideMaster::k_type_id));
+    if (!element)
+        return;
+    CPMasterSlide* master = doc->AppendImportedMaster(-1, 0);
+    if (!master)
+        return;
+    masters[part] = {master, element};
+    if (const auto* t = element->get_transition())
+        ApplyTransition(t, true, master->Animation());
+}
+
+void Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)
+{
+    // A slide that cannot be placed under an imported master is skipped like an unresolved id.
+    pkgzip::Part* layoutPart = FirstTarget(part->relationships(), u"slideLayout");
+    pkgzip::Part* masterPart = layoutPart ? FirstTarget(layoutPart->relationships(), u"slideMaster") : nullptr;
+    auto master = masters.find(masterPart);
+    if (master == masters.end())
+        return;
+    const auto* element = static_cast<const pml::C_CT_Slide*>(ParsePart(io, part, pml::C_CT_Slide::k_type_id));
+    if (!element)
+        return;
+    auto layoutIt = layouts.find(layoutPart);
+    if (layoutIt == layouts.end())
+        layoutIt = layouts.emplace(layoutPart, static_cast<const pml::C_CT_SlideLayout*>(
+                                                   ParsePart(io, layoutPart, pml::C_CT_SlideLayout::k_type_id)))
+                       .first;
+    const pml::C_CT_SlideLayout* layout = layoutIt->second;
+    // A repeated identifier takes the next free one, so that every slide is kept once.
+    while (!slideIds.insert(id).second)
+        ++id;
+    const bool showMaster = !element->get_showMasterSp().has() || element->get_showMasterSp().value;
+    CPNormalSlide* slide = doc->AppendImportedSlide(master->second.slide->GetId(), showMaster ? 7 : 6);
+    if (!slide)
+        return;
+    CPAnimationSettings& anim = slide->Animation();
+    anim.flags |= 0x0001;
+    anim.speed = 2;
+    ApplyTransition(layout ? layout->get_transition() : nullptr, true, anim);
+    const bool show = !element->get_show().has() || element->get_show().value;
+    ApplyTransition(element->get_transition(), show, anim);
+    const pml::C_CT_GroupShape* layoutTree = layout ? TreeOf(layout->get_cSld()) : nullptr;
+    const pml::C_CT_GroupShape* masterTree = TreeOf(master->second.element->get_cSld());
+    ImportTree(slide, TreeOf(element->get_cSld()), GroupMap{}, layoutTree, masterTree, nullptr);
+    ImportNotes(slide, part);
+}
+
+void Importer::ImportTree(CPSlide* slide, const pml::C_CT_GroupShape* tree, const GroupMap& map,
+                          const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree,
+                          std::vector<CPSlideObject*>* made)
+{
+    if (!tree)
+        return;
+    for (std::uint32_t i = 0; i < tree->count(); ++i) {
+        switch (tree->kind(i)) {
+        case 0: // sp
+            if (CPSlideObject* o = ImportShape(slide, tree->sp_at(i), map, layoutTree, masterTree); o && made)
+                made->push_back(o);
+            break;
+        case 1: { // grpSp: its children in the slide's coordinates, then grouped
+            const auto* group = tree->grpSp_at(i);
+            const auto* xfrm = group && group->get_grpSpPr() ? group->get_grpSpPr()->get_xfrm() : nullptr;
+            GroupMap inner = map;
+            if (xfrm && xfrm->get_off() && xfrm->get_ext() && xfrm->get_chOff() && xfrm->get_chExt()) {
+                double x = double(xfrm->get_off()->get_x().value), y = double(xfrm->get_off()->get_y().value);
+                double w = double(xfrm->get_ext()->get_cx().value), h = double(xfrm->get_ext()->get_cy().value);
+                map.Apply(x, y, w, h);
+                const double cw = double(xfrm->get_chExt()->get_cx().value);
+                const double ch = double(xfrm->get_chExt()->get_cy().value);
+                inner = {x, y, double(xfrm->get_chOff()->get_x().value), double(xfrm->get_chOff()->get_y().value),
+                         cw > 0 ? w / cw : 1, ch > 0 ? h / ch : 1};
+            }
+            std::vector<CPSlideObject*> members;
+            ImportTree(slide, group, inner, nullptr, nullptr, &members);
+            if (members.size() >= 2) {
+                if (CPSlideObject* g = slide->Group(members); g && made)
+                    made->push_back(g);
+            } else if (made) {
+                made->insert(made->end(), members.begin(), members.end());
+            }
+            break;
+        }
+        default: // frames, connectors, pictures and content parts are not read
+            break;
+        }
+    }
+}
+
+CPSlideObject* Importer::ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, const GroupMap& map,
+                                     const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree)
+{
+    if (!sp)
+        return nullptr;
+    const auto* spPr = sp->get_spPr();
+    const pml::C_CT_Placeholder* ph = PlaceholderOf(sp);
+    Box box;
+    bool placed = spPr && ReadXfrm(spPr->get_xfrm(), box);
+    if (!placed && ph)
+        placed = FindPlaceholderBox(layoutTree, ph, box) || FindPlaceholderBox(masterTree, ph, box);
+    if (!placed)
+        return nullptr;
+    map.Apply(box.x, box.y, box.w, box.h);
+    const auto* body = sp->get_txBody();
+    const auto* nv = sp->get_nvSpPr();
+    const bool textBox = nv && nv->get_cNvSpPr() && nv->get_cNvSpPr()->get_txBox().has() && nv->get_cNvSpPr()->get_txBox().value;
+    const auto* geom = spPr ? spPr->get_prstGeom() : nullptr;
+    LONG shapeType = 202;
+    if (!ph && !textBox && geom && geom->get_prst().has())
+        shapeType = ShapeTypeOfPreset(geom->get_prst().value);
+    const CPRectF rect{float(box.x / double(kEmuPerPoint)), float(box.y / double(kEmuPerPoint)),
+                       float((box.x + box.w) / double(kEmuPerPoint)), float((box.y + box.h) / double(kEmuPerPoint))};
+    CPSlideObject* object = slide->NewObject(int(shapeType), &rect);
+    if (!object)
+        return nullptr;
+    if (body && (object->GetText() || object->EnsureText()) && object->GetText())
+        ReadTextBody(doc, body, *object->GetText());
+    if (body && body->get_bodyPr() && body->get_bodyPr()->get_anchor().has()) {
+        // t 1, ctr 2, b 3 against the model's top 0, middle 1, bottom 2.
+        const std::uint32_t a = body->get_bodyPr()->get_anchor().value;
+        if (a >= 1 && a <= 3)
+            object->SetVerticalAnchor(int(a) - 1);
+    }
+    return object;
+}
+
+void Importer::ImportNotes(CPSlide* slide, pkgzip::Part* slidePart)
+{
+    pkgzip::Part* notesPart = FirstTarget(slidePart->relationships(), u"notesSlide");
+    const auto* notes =
+        static_cast<const pml::C_CT_NotesSlide*>(ParsePart(io, notesPart, pml::C_CT_NotesSlide::k_type_id));
+    const pml::C_CT_GroupShape* tree = notes ? TreeOf(notes->get_cSld()) : nullptr;
+    if (!tree)
+        return;
+    for (std::uint32_t i = 0; i < tree->count(); ++i) {
+        const auto* sp = tree->sp_at(i);
+        const auto* ph = PlaceholderOf(sp);
+        if (!ph || !sp->get_txBody() || (ph->get_type().has() && ph->get_type().value != kPhBody))
+            continue;
+        const std::u16string text = PlainText(sp->get_txBody());
+        if (text.empty())
+            return;
+        if (CPNotesSlide* n = slide->GetOrCreateNotesSlide(0, false))
+            n->SetNotesText(text);
+        return;
+    }
+}
+
+} // namespace
+
+Result load_presentation(CPDoc* doc, std::u16string_view path)
+{
+    Result r;
+    if (!doc) {
+        r.reason = "no document";
+        return r;
+    }
+    pkgzip::PackagePtr package = pkgzip::zip_package(path);
+    if (!package || !package->is_open() || package->parts().empty()) {
+        r.reason = package && !package->error().empty() ? package->error() : "the file is no package";
+        return r;
+    }
+    Importer importer(doc, std::move(package));
+    return importer.Run();
+}
+
+} // namespace msoxie

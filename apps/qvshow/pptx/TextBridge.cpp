@@ -1,0 +1,277 @@
+#include "apps/qvshow/pptx/TextBridge.h"
+
+#include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/text/Text.h"
+#include "apps/qvshow/text/TextStyle.h"
+#include "platform/richedit/public/RichEdit.h"
+#include "support/xmlbind/DataObject.h"
+
+#include "oxcomplex/dml_ct.h"
+
+#include <algorithm>
+
+namespace dml = msox::ooxml::dml::_2006::main;
+
+namespace msoxie {
+
+namespace {
+
+constexpr char16_t kParagraphEnd = u'\r';
+constexpr char16_t kLineBreak = 11;
+constexpr DWORD kExplicitColour = 0xFE000000u;
+
+// ST_TextUnderlineType: 1 none, 3 sng. Every other line style reads as single.
+constexpr std::uint32_t kUnderlineNone = 1, kUnderlineSingle = 3;
+// ST_SchemeColorVal: bg1 1, tx1 2, bg2 3, tx2 4, accent1 5 ... dk1 14, lt1 15, dk2 16, lt2 17.
+// The document's scheme: 0 background, 1 text, 2 shadow, 3 title, 4 fill, 5-7 accents.
+int SchemeSlot(std::uint32_t v)
+{
+    switch (v) {
+    case 1: case 15: return 0;
+    case 2: case 14: return 1;
+    case 3: case 17: return 2;
+    case 4: case 16: return 3;
+    case 5: return 4;
+    case 6: return 5;
+    case 7: case 11: return 6;
+    case 8: case 12: return 7;
+    default: return -1;
+    }
+}
+
+void SetStyle(CPCharFormat& f, WORD bit, bool on)
+{
+    f.mask |= kCharStyleSet;
+    f.styleMask |= bit;
+    f.style = WORD(on ? (f.style | bit) : (f.style & ~bit));
+}
+
+CPCharFormat ReadRunProperties(CPDoc* doc, const dml::C_CT_TextCharacterProperties* rPr)
+{
+    CPCharFormat f;
+    if (!rPr)
+        return f;
+    if (rPr->get_sz().has() && rPr->get_sz().value > 0) {
+        // Hundredths of a point; the document keeps whole points.
+        f.size = WORD(std::min(rPr->get_sz().value / 100, 4000));
+        f.mask |= kCharSize;
+    }
+    if (rPr->get_b().has())
+        SetStyle(f, kStyleBold, rPr->get_b().value);
+    if (rPr->get_i().has())
+        SetStyle(f, kStyleItalic, rPr->get_i().value);
+    if (rPr->get_u().has())
+        SetStyle(f, kStyleUnderline, rPr->get_u().value != kUnderlineNone);
+    if (const auto* latin = rPr->get_latin(); latin && latin->get_typeface().has() && doc && doc->FontTable()) {
+        const std::u16string& face = latin->get_typeface().value;
+        // "+mj-lt" and the like name the theme's faces: left to the style.
+        if (!face.empty() && face[0] != u'+') {
+            f.font = SHORT(doc->FontTable()->FindOrAddFont(face));
+            f.mask |= kCharFont;
+        }
+    }
+    if (const auto* fill = rPr->get_solidFill()) {
+        if (const auto* rgb = fill->get_srgbClr(); rgb && rgb->get_val().has()) {
+            const std::uint32_t v = rgb->get_val().value;
+            f.color = kExplicitColour | ((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16);
+            f.mask |= kCharColor;
+        } else if (const auto* scheme = fill->get_schemeClr(); scheme && scheme->get_val().has()) {
+            if (const int slot = SchemeSlot(scheme->get_val().value); slot >= 0) {
+                f.color = DWORD(slot) << 24;
+                f.mask |= kCharColor;
+            }
+        }
+    }
+    return f;
+}
+
+const dml::C_CT_TextCharacterProperties* RunProperties(const dml::C_CT_TextParagraph* p, std::uint32_t i)
+{
+    switch (p->kind(i)) {
+    case 0: return p->r_at(i) ? p->r_at(i)->get_rPr() : nullptr;
+    case 1: return p->br_at(i) ? p->br_at(i)->get_rPr() : nullptr;
+    case 2: return p->fld_at(i) ? p->fld_at(i)->get_rPr() : nullptr;
+    default: return nullptr;
+    }
+}
+
+std::u16string ItemText(const dml::C_CT_TextParagraph* p, std::uint32_t i)
+{
+    const xmlbind::impl::A_string_element* t = nullptr;
+    switch (p->kind(i)) {
+    case 0: t = p->r_at(i) ? p->r_at(i)->get_t() : nullptr; break;
+    case 1: return std::u16string(1, kLineBreak);
+    case 2: t = p->fld_at(i) ? p->fld_at(i)->get_t() : nullptr; break;
+    default: break;
+    }
+    if (!t)
+        return {};
+    xmlbind::opt_string v = t->get_value();
+    std::u16string s = v.has() ? v.value : std::u16string();
+    // Paragraph and break characters inside a run would split what the file keeps whole.
+    std::replace(s.begin(), s.end(), kParagraphEnd, u' ');
+    return s;
+}
+
+} // namespace
+
+std::u16string PlainText(const dml::C_CT_TextBody* body)
+{
+    std::u16string out;
+    if (!body)
+        return out;
+    for (std::uint32_t n = 0; n < body->p_count(); ++n) {
+        if (n)
+            out += kParagraphEnd;
+        if (const auto* p = body->p_at(n))
+            for (std::uint32_t i = 0; i < p->count(); ++i)
+                out += ItemText(p, i);
+    }
+    return out;
+}
+
+void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text)
+{
+    if (!body)
+        return;
+    std::u16string all;
+    std::vector<CharRun> chars;
+    std::vector<ParaRun> paras;
+    for (std::uint32_t n = 0; n < body->p_count(); ++n) {
+        const auto* p = body->p_at(n);
+        if (n)
+            all += kParagraphEnd;
+        const LONG paraStart = LONG(n ? all.size() : 0);
+        ParaRun para;
+        para.start = paraStart;
+        para.format.mask = kParaDepth;
+        if (p && p->get_pPr() && p->get_pPr()->get_lvl().has())
+            para.format.depth = SHORT(std::clamp(p->get_pPr()->get_lvl().value, 0, 8));
+        for (std::uint32_t i = 0; p && i < p->count(); ++i) {
+            const std::u16string piece = ItemText(p, i);
+            if (piece.empty())
+                continue;
+            CharRun run;
+            run.start = LONG(all.size());
+            all += piece;
+            run.end = LONG(all.size());
+            run.format = ReadRunProperties(doc, RunProperties(p, i));
+            chars.push_back(run);
+        }
+        para.end = LONG(all.size()) + 1; // with its end mark
+        paras.push_back(para);
+    }
+    // Runs cover every unit up to one past the text, the end marks with the run before them.
+    std::vector<CharRun> whole;
+    LONG at = 0;
+    for (CharRun r : chars) {
+        if (r.start > at) {
+            if (!whole.empty())
+                whole.back().end = r.start;
+            else
+                whole.push_back({at, r.start, r.format});
+        }
+        whole.push_back(r);
+        at = r.end;
+    }
+    const LONG end = LONG(all.size()) + 1;
+    if (whole.empty())
+        whole.push_back({0, end, {}});
+    else
+        whole.back().end = end;
+    text.StoreText(all);
+    text.ReplaceRunsForImport(std::move(whole), std::move(paras));
+}
+
+namespace {
+
+dml::C_CT_TextCharacterProperties* WriteRunProperties(CPDoc* doc, const CPCharFormat& f,
+                                                      dml::C_CT_TextCharacterProperties* rPr)
+{
+    rPr->set_lang(xmlbind::opt_string(u"en-US"));
+    if ((f.mask & kCharSize) && f.size > 0)
+        rPr->set_sz(xmlbind::opt_i32(std::int32_t(std::clamp<int>(f.size, 1, 4000)) * 100));
+    if (f.mask & kCharStyleSet) {
+        if (f.styleMask & kStyleBold)
+            rPr->set_b(xmlbind::opt_bool((f.style & kStyleBold) != 0));
+        if (f.styleMask & kStyleItalic)
+            rPr->set_i(xmlbind::opt_bool((f.style & kStyleItalic) != 0));
+        if (f.styleMask & kStyleUnderline)
+            rPr->set_u(xmlbind::opt_u32((f.style & kStyleUnderline) ? kUnderlineSingle : kUnderlineNone));
+    }
+    if ((f.mask & kCharColor) && (f.color >> 24) == (kExplicitColour >> 24)) {
+        const DWORD c = f.color;
+        const std::uint32_t rgb = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+        if (auto* fill = rPr->new_solidFill())
+            if (auto* srgb = fill->new_srgbClr())
+                srgb->set_val(xmlbind::opt_u32(rgb));
+    }
+    if ((f.mask & kCharFont) && doc && doc->FontTable()) {
+        CHARFORMAT2W cf{};
+        if (doc->FontTable()->GetFontFace(f.font, cf) && cf.szFaceName[0])
+            if (auto* latin = rPr->new_latin())
+                latin->set_typeface(xmlbind::opt_string(std::u16string(cf.szFaceName)));
+    }
+    return rPr;
+}
+
+} // namespace
+
+void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body)
+{
+    if (!body)
+        return;
+    if (auto* bp = body->new_bodyPr())
+        bp->set_wrap(xmlbind::opt_u32(2)); // square
+    body->new_lstStyle();
+    const std::u16string& all = text.GetString();
+    const auto& chars = text.CharRuns();
+    const auto& paras = text.ParaRuns();
+    auto formatAt = [&](LONG pos) -> CPCharFormat {
+        for (const CharRun& r : chars)
+            if (r.start <= pos && pos < r.end)
+                return r.format;
+        return {};
+    };
+    size_t start = 0;
+    for (;;) {
+        size_t end = all.find(kParagraphEnd, start);
+        if (end == std::u16string::npos)
+            end = all.size();
+        auto* p = body->append_p();
+        if (!p)
+            return;
+        for (const ParaRun& r : paras)
+            if (r.start <= LONG(start) && LONG(start) < r.end) {
+                if ((r.format.mask & kParaDepth) && r.format.depth > 0)
+                    p->new_pPr()->set_lvl(xmlbind::opt_i32(std::min<int>(r.format.depth, 8)));
+                break;
+            }
+        // One run per stretch of one format, a break element per line break.
+        size_t i = start;
+        while (i < end) {
+            if (all[i] == kLineBreak) {
+                if (auto* br = p->append_br())
+                    WriteRunProperties(doc, formatAt(LONG(i)), br->new_rPr());
+                ++i;
+                continue;
+            }
+            const CPCharFormat f = formatAt(LONG(i));
+            size_t j = i + 1;
+            while (j < end && all[j] != kLineBreak && formatAt(LONG(j)) == f)
+                ++j;
+            if (auto* r = p->append_r()) {
+                WriteRunProperties(doc, f, r->new_rPr());
+                r->new_t()->set_value(xmlbind::opt_string(all.substr(i, j - i)));
+            }
+            i = j;
+        }
+        if (auto* endRPr = p->new_endParaRPr())
+            WriteRunProperties(doc, formatAt(LONG(end)), endRPr);
+        if (end >= all.size())
+            break;
+        start = end + 1;
+    }
+}
+
+} // namespace msoxie

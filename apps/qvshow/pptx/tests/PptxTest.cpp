@@ -1,0 +1,579 @@
+// The package route: slide size and transition tables, import of small packages built here,
+// export checked against the schemas, LibreOffice and python-pptx, round trips and damaged input.
+#include "apps/qvshow/doc/SlideKinds.h"
+#include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/doc/tests/ShowTestEnv.h"
+#include "apps/qvshow/pptx/PptxPackage.h"
+#include "apps/qvshow/pptx/SlideSize.h"
+#include "apps/qvshow/pptx/Transition.h"
+#include "apps/qvshow/pptx/tests/PackageBuilder.h"
+#include "apps/qvshow/text/Text.h"
+#include "apps/qvshow/text/TextStyle.h"
+#include "ooxml/oxscopes/Scopes.h"
+#include "platform/richedit/public/RichEdit.h"
+#include "support/xmlbind/DataObject.h"
+#include "support/xmlbind/Sax.h"
+#include "support/xmlbind/Scopes.h"
+
+#include "oxcomplex/pml_ct.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace pml = msox::ooxml::pml::_2006::main;
+using qvshowtest::ShowTest;
+
+namespace {
+
+bool Have(const char* program) { return std::filesystem::exists(program); }
+
+std::string Shell(const std::string& command)
+{
+    std::string out;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p)
+        return out;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, p))
+        out.append(buffer, n);
+    pclose(p);
+    return out;
+}
+
+std::string ReadFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Narrow(const std::u16string& s)
+{
+    std::string out;
+    for (char16_t c : s)
+        out.push_back(c < 0x80 ? char(c) : '?');
+    return out;
+}
+
+// Slides in order: hidden mark, then each object's text, "|" between objects.
+std::string Dump(CPDoc* doc)
+{
+    std::ostringstream out;
+    for (const auto& s : doc->Slides()->Elements()) {
+        out << ((s->Animation().flags & 0x0004) ? "[hidden] " : "");
+        bool first = true;
+        for (CPSlideObject* o : s->ObjectsInZOrder())
+            if (CPText* t = o->GetText(); t && !t->GetString().empty()) {
+                out << (first ? "" : "|") << Narrow(t->GetString());
+                first = false;
+            }
+        if (CPNotesSlide* n = s->GetNotesSlide(); n && !n->GetNotesText().empty())
+            out << " notes:" << Narrow(n->GetNotesText());
+        out << "\n";
+    }
+    return out.str();
+}
+
+class Pptx : public ShowTest {
+protected:
+    void SetUp() override
+    {
+        ShowTest::SetUp();
+        msoxie::InstallPackageRoute();
+        dir = std::filesystem::temp_directory_path() /
+              ("qvshow-pptx-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(dir);
+        ShowTest::TearDown();
+    }
+    std::u16string Path(const std::string& name) const { return (dir / name).u16string(); }
+
+    // A document read from a deck built here.
+    Doc Load(const pptxtest::DeckSpec& deck, msoxie::Result* result = nullptr)
+    {
+        const std::u16string p = Path("in.pptx");
+        std::filesystem::remove(dir / "in.pptx");
+        EXPECT_TRUE(pptxtest::WriteDeck(p, deck));
+        Doc doc(new CPDoc);
+        msoxie::Result r = msoxie::load_presentation(doc.get(), p);
+        if (result)
+            *result = r;
+        else
+            EXPECT_TRUE(r.ok) << r.reason;
+        return doc;
+    }
+
+    // A document of three slides: formatted text, a shape, a hidden slide with notes and a transition.
+    Doc Sample()
+    {
+        Doc doc = NewDoc();
+        CPSlide* first = doc->Slides()->GetFirst().get();
+        for (CPSlideObject* o : first->ObjectsInZOrder())
+            o->RemoveWithUndo();
+        CPRectF box{36, 36, 684, 136};
+        CPSlideObject* title = first->NewObject(202, &box);
+        CPText* t = title->GetText();
+        t->StoreText(u"Quarterly results\rBold start\vsecond line");
+        CPCharFormat plain, bold;
+        bold.mask = kCharStyleSet | kCharSize | kCharColor | kCharFont;
+        bold.style = bold.styleMask = kStyleBold | kStyleItalic;
+        bold.size = 28;
+        bold.color = 0xFE000000u | 0x00996633u; // RGB 33 66 99
+        bold.font = SHORT(doc->FontTable()->FindOrAddFont(u"DejaVu Serif"));
+        ParaRun p0{0, 18, {}}, p1{18, LONG(t->Length()) + 1, {}};
+        p1.format.mask = kParaDepth;
+        p1.format.depth = 1;
+        t->ReplaceRunsForImport({{0, 18, plain}, {18, LONG(t->Length()) + 1, bold}}, {p0, p1});
+        CPRectF shape{100, 200, 300, 300};
+        first->NewObject(3, &shape);
+        // Each new slide goes after the current (first) one: the third is made first.
+        CPSlide* third = doc->InsertNewSlide(12, false, false);
+        CPRectF b3{50, 50, 500, 150};
+        third->NewObject(202, &b3)->GetText()->StoreText(u"Third slide");
+        CPSlide* second = doc->InsertNewSlide(12, false, false);
+        CPRectF b2{50, 50, 500, 150};
+        second->NewObject(202, &b2)->GetText()->StoreText(u"Second slide");
+        second->Animation() = {3, 1, 2, WORD(0x0004 | 0x0001 | 0x0400)};
+        second->GetOrCreateNotesSlide(0, false)->SetNotesText(u"Speaker notes here");
+        return doc;
+    }
+
+    std::filesystem::path dir;
+};
+
+// ---- tables ----
+
+TEST(PptxTables, SlideSizeTypesAndKinds)
+{
+    struct Case {
+        std::uint32_t type;
+        int kind;
+        std::optional<std::uint32_t> back;
+    };
+    for (Case c : {Case{1, 12, 1}, Case{2, 11, 2}, Case{3, 2, 3}, Case{4, 0, 4}, Case{7, 8, 7}, Case{14, 9, 14},
+                   Case{15, 8, 7}, Case{16, 8, 7}, Case{0, 8, 7}, Case{17, 8, 7}}) {
+        EXPECT_EQ(msoxie::SizeKindFromType(c.type), c.kind) << c.type;
+        EXPECT_EQ(msoxie::TypeFromSizeKind(c.kind), c.back) << c.type;
+    }
+    EXPECT_FALSE(msoxie::TypeFromSizeKind(14));
+    EXPECT_EQ(msoxie::PointsToEmu(720), 9144000);
+    EXPECT_EQ(msoxie::EmuToPoints(6858000), 540);
+    EXPECT_EQ(msoxie::EmuToPoints(12699), 0);
+    EXPECT_EQ(msoxie::EmuToPoints(-12701), -1);
+}
+
+// Parses one p:transition element.
+struct TransitionParser {
+    xmlbind::impl::IOSCOPE* io = msox::create_ioscope();
+    ~TransitionParser() { io->destroy(); }
+    const xmlbind::impl::A_CT_base* operator()(const std::string& xml)
+    {
+        xmlbind::Stream s(std::vector<std::uint8_t>(xml.begin(), xml.end()));
+        auto* root = io->ct_scope()->create_object(pml::C_CT_SlideTransition::k_type_id);
+        xmlbind::impl::IOCONTEXT ctx;
+        return xmlbind::sax::load_element_here(io, &ctx, s, root) ? root : nullptr;
+    }
+    std::string Write(const CPAnimationSettings& a)
+    {
+        xmlbind::Stream s;
+        xmlbind::impl::IOCONTEXT ctx;
+        const xmlbind::impl::qname name{u"http://schemas.openxmlformats.org/presentationml/2006/main", u"p", u"transition"};
+        EXPECT_TRUE(xmlbind::sax::save_element(io, &ctx, &name, msoxie::BuildTransition(io->ct_scope(), a), s));
+        auto bytes = s.content();
+        return std::string(bytes.begin(), bytes.end());
+    }
+};
+
+std::string T(const std::string& inner, const std::string& attrs = "")
+{
+    return "<p:transition xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\" " + attrs + ">" +
+           inner + "</p:transition>";
+}
+
+TEST(PptxTables, TransitionCodesBothWays)
+{
+    TransitionParser parse;
+    // Every code is written and read back as itself.
+    for (int code = 0; code <= 30; ++code) {
+        CPAnimationSettings a{code, 2, 0, 1};
+        const std::string xml = parse.Write(a);
+        EXPECT_EQ(msoxie::EffectFromTransition(parse(xml)), code) << xml;
+    }
+    struct Read {
+        std::string inner;
+        std::optional<int> code;
+    };
+    for (const Read& r : std::vector<Read>{{"<p:checker dir=\"vert\"/>", 2},
+                                           {"<p:checker/>", 1},
+                                           {"<p:zoom dir=\"out\"/>", 4},
+                                           {"<p:cover dir=\"lu\"/>", 9},
+                                           {"<p:split orient=\"vert\" dir=\"out\"/>", 21},
+                                           {"<p:push/>", std::nullopt},
+                                           {"<p:wheel/>", std::nullopt},
+                                           {"", std::nullopt}})
+        EXPECT_EQ(msoxie::EffectFromTransition(parse(T(r.inner))), r.code) << r.inner;
+    CPAnimationSettings code3{3, 2, 0, 1}, code4{4, 2, 0, 1}, checker{2, 2, 0, 1};
+    EXPECT_NE(parse.Write(code3).find("<p:zoom dir=\"in\"/>"), std::string::npos) << parse.Write(code3);
+    EXPECT_NE(parse.Write(code4).find("<p:zoom/>"), std::string::npos) << parse.Write(code4);
+    EXPECT_NE(parse.Write(checker).find("<p:blinds dir=\"vert\"/>"), std::string::npos);
+}
+
+TEST(PptxTables, TransitionTimingAndSpeed)
+{
+    TransitionParser parse;
+    CPAnimationSettings a{5, 1, 0, 0};
+    msoxie::ApplyTransition(parse(T("<p:wheel/>", "advTm=\"2500\"")), true, a);
+    EXPECT_EQ(a.advanceTime, 2);
+    EXPECT_EQ(a.flags, 0x0401);
+    EXPECT_EQ(a.speed, 2);  // absent: fast
+    EXPECT_EQ(a.effect, 5); // wheel keeps the code
+    const std::string out = parse.Write(a);
+    EXPECT_NE(out.find("advTm=\"2000\""), std::string::npos) << out;
+    EXPECT_EQ(out.find("spd="), std::string::npos) << out;
+    EXPECT_EQ(out.find("advClick"), std::string::npos) << out;
+    CPAnimationSettings b{0, 2, 0, 0x0001};
+    msoxie::ApplyTransition(parse(T("<p:cut/>", "spd=\"med\" advClick=\"0\"")), false, b);
+    EXPECT_EQ(b.speed, 1);
+    EXPECT_EQ(b.flags, 0x0004);
+    const std::string back = parse.Write(b);
+    EXPECT_NE(back.find("spd=\"med\""), std::string::npos) << back;
+    EXPECT_NE(back.find("advClick=\"0\""), std::string::npos) << back;
+}
+
+// ---- import ----
+
+TEST_F(Pptx, ImportsSlidesTextsNotesAndSize)
+{
+    pptxtest::DeckSpec deck;
+    const std::string title = "<p:ph type=\"title\"/>";
+    deck.layoutTree = pptxtest::Shape(2, "<p:ph type=\"title\"/>", 457200, 274638, 8229600, 1143000, "") +
+                      pptxtest::Shape(3, "<p:ph idx=\"3\"/>", 1000000, 2000000, 3000000, 1000000, "");
+    deck.slides.push_back({pptxtest::Shape(2, title, 0, 0, 0, 0,
+                                           "<a:p><a:r><a:rPr b=\"1\" sz=\"1850\" u=\"dbl\"><a:solidFill><a:srgbClr "
+                                           "val=\"336699\"/></a:solidFill><a:latin typeface=\"Georgia\"/></a:rPr>"
+                                           "<a:t>Hello</a:t></a:r><a:br/><a:r><a:t>world</a:t></a:r></a:p>"
+                                           "<a:p><a:pPr lvl=\"2\"/><a:r><a:t>deep</a:t></a:r></a:p>") +
+                               pptxtest::Shape(3, "<p:ph type=\"body\" idx=\"3\"/>", 0, 0, 0, 0,
+                                               "<a:p><a:r><a:t>by index</a:t></a:r></a:p>"),
+                           "", "", "Note one"});
+    deck.slides.push_back({pptxtest::Shape(2, "", 12700, 25400, 127000, 254000, "<a:p><a:r><a:t>Two</a:t></a:r></a:p>"),
+                           "show=\"0\"", "<p:transition spd=\"slow\" advTm=\"3000\"><p:checker dir=\"vert\"/></p:transition>"});
+    Doc doc = Load(deck);
+    EXPECT_EQ(Dump(doc.get()), "Hello\vworld\rdeep|by index notes:Note one\n[hidden] Two\n");
+    const auto slides = doc->Slides()->Elements();
+    ASSERT_EQ(slides.size(), 2u);
+    // The title's box comes from the layout; the body matches the layout's index 3.
+    const auto objects = slides[0]->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), 2u);
+    CPRectF box;
+    ASSERT_TRUE(objects[0]->GetBoundingRect(box));
+    EXPECT_NEAR(box.left, 36, 0.01);
+    EXPECT_NEAR(box.right, 36 + 648, 0.01);
+    ASSERT_TRUE(objects[1]->GetBoundingRect(box));
+    EXPECT_NEAR(box.left, 1000000 / 12700.0, 0.01);
+    // Runs: bold, 18 pt (1850 truncated), underlined ("dbl" is single here), the colour and the face.
+    const CPText* t = objects[0]->GetText();
+    ASSERT_FALSE(t->CharRuns().empty());
+    const CPCharFormat& f = t->CharRuns()[0].format;
+    EXPECT_EQ(f.size, 18);
+    EXPECT_EQ(f.style & (kStyleBold | kStyleUnderline), kStyleBold | kStyleUnderline);
+    EXPECT_EQ(f.color, 0xFE996633u);
+    CHARFORMAT2W cf{};
+    ASSERT_TRUE(doc->FontTable()->GetFontFace(f.font, cf));
+    EXPECT_EQ(std::u16string(cf.szFaceName), u"Georgia");
+    ASSERT_EQ(t->ParaRuns().size(), 2u);
+    EXPECT_EQ(t->ParaRuns()[1].format.depth, 2);
+    const CPAnimationSettings& a = slides[1]->Animation();
+    EXPECT_EQ(a.effect, 2);
+    EXPECT_EQ(a.speed, 0);
+    EXPECT_EQ(a.advanceTime, 3);
+    EXPECT_EQ(doc->Settings().pageSetup.sizeKind, 12);
+    EXPECT_EQ(doc->Settings().pageSetup.width, 720);
+    EXPECT_EQ(doc->Settings().pageSetup.height, 540);
+}
+
+TEST_F(Pptx, SlideListEdgeCases)
+{
+    auto text = [](const char* s) {
+        return pptxtest::Shape(2, "", 0, 0, 12700, 12700, std::string("<a:p><a:r><a:t>") + s + "</a:t></a:r></a:p>");
+    };
+    pptxtest::DeckSpec deck;
+    deck.slides = {{text("A")}, {text("B")}, {text("C")}};
+    deck.slides[2].linkLayout = false; // cannot be placed: skipped
+    // An unresolved id is skipped; a repeated id keeps both slides.
+    deck.sldIdList = "<p:sldId id=\"256\" r:id=\"rId99\"/><p:sldId id=\"300\" r:id=\"rId3\"/>"
+                     "<p:sldId id=\"300\" r:id=\"rId2\"/><p:sldId id=\"301\" r:id=\"rId4\"/>";
+    struct Size {
+        std::string xml;
+        int kind, width, height;
+    };
+    for (const Size& s : std::vector<Size>{{"<p:sldSz cx=\"12192000\" cy=\"6858000\" type=\"screen16x9\"/>", 8, 960, 540},
+                                           {"<p:sldSz cx=\"9144000\" cy=\"6858000\"/>", 8, 720, 540},
+                                           {"<p:sldSz cx=\"12192000\"/>", 12, 720, 540}}) {
+        deck.size = s.xml;
+        Doc doc = Load(deck);
+        EXPECT_EQ(Dump(doc.get()), "B\nA\n") << s.xml;
+        EXPECT_EQ(doc->Settings().pageSetup.sizeKind, s.kind) << s.xml;
+        EXPECT_EQ(doc->Settings().pageSetup.width, s.width) << s.xml;
+        EXPECT_EQ(doc->Settings().pageSetup.height, s.height) << s.xml;
+    }
+}
+
+TEST_F(Pptx, GroupChildrenKeepTheirBoxes)
+{
+    // A group at (1000000, 1000000) twice the size of its child space.
+    const std::string child = pptxtest::Shape(3, "", 0, 0, 127000, 127000, "<a:p><a:r><a:t>in</a:t></a:r></a:p>");
+    const std::string child2 = pptxtest::Shape(4, "", 127000, 0, 127000, 127000, "<a:p><a:r><a:t>in2</a:t></a:r></a:p>");
+    const std::string group = "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"5\" name=\"g\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+                              "<p:grpSpPr><a:xfrm><a:off x=\"1270000\" y=\"1270000\"/><a:ext cx=\"508000\" cy=\"254000\"/>"
+                              "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"254000\" cy=\"127000\"/></a:xfrm></p:grpSpPr>" +
+                              child + child2 + "</p:grpSp>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({group});
+    Doc doc = Load(deck);
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    ASSERT_EQ(slide->ObjectsInZOrder().size(), 1u);
+    CPRectF box;
+    ASSERT_TRUE(slide->ObjectsInZOrder()[0]->GetBoundingRect(box));
+    EXPECT_NEAR(box.left, 100, 0.01);
+    EXPECT_NEAR(box.top, 100, 0.01);
+    EXPECT_NEAR(box.right, 140, 0.01);
+    EXPECT_NEAR(box.bottom, 120, 0.01);
+}
+
+TEST_F(Pptx, DamagedPackagesFailWithAReason)
+{
+    struct Case {
+        std::string name;
+        std::function<void(const std::u16string&)> make;
+        std::string reason;
+    };
+    auto raw = [](const std::string& bytes) {
+        return [bytes](const std::u16string& p) { std::ofstream(std::filesystem::path(p), std::ios::binary) << bytes; };
+    };
+    pptxtest::DeckSpec broken;
+    broken.slides.push_back({});
+    broken.brokenPart = "/ppt/presentation.xml";
+    broken.brokenXml = "<p:presentation xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"><p:sld";
+    std::vector<Case> cases = {
+        {"nozip.pptx", raw("this is no zip file"), "zip"},
+        {"empty.pptx", raw(""), "zip"},
+        {"broken.pptx", [&](const std::u16string& p) { pptxtest::WriteDeck(p, broken); }, "does not parse"},
+    };
+    for (const Case& c : cases) {
+        const std::u16string p = Path(c.name);
+        c.make(p);
+        Doc doc(new CPDoc);
+        const msoxie::Result r = msoxie::load_presentation(doc.get(), p);
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_NE(r.reason.find(c.reason), std::string::npos) << c.name << ": " << r.reason;
+        EXPECT_TRUE(doc->Slides()->IsEmpty()) << c.name;
+    }
+    // Through the document: the open fails and names nothing it did not read.
+    Doc doc(new CPDoc);
+    EXPECT_FALSE(doc->OnOpenDocument(Path("nozip.pptx").c_str()));
+}
+
+// ---- export ----
+
+TEST_F(Pptx, ExportRoundTripsThroughOurReader)
+{
+    Doc doc = Sample();
+    const std::string before = Dump(doc.get());
+    const std::u16string p = Path("deck.pptx");
+    ASSERT_TRUE(doc->OnSaveDocument(p.c_str()));
+    Doc back(new CPDoc);
+    ASSERT_TRUE(back->OnOpenDocument(p.c_str()));
+    EXPECT_EQ(Dump(back.get()), before);
+    EXPECT_EQ(before, "Quarterly results\rBold start\vsecond line\n[hidden] Second slide notes:Speaker notes here\nThird slide\n");
+    const auto slides = back->Slides()->Elements();
+    ASSERT_EQ(slides.size(), 3u);
+    const CPAnimationSettings& a = slides[1]->Animation();
+    EXPECT_EQ(a.effect, 3);
+    EXPECT_EQ(a.speed, 1);
+    EXPECT_EQ(a.advanceTime, 2);
+    const auto objects = slides[0]->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), 2u);
+    CPRectF box;
+    ASSERT_TRUE(objects[1]->GetBoundingRect(box));
+    EXPECT_EQ(box, (CPRectF{100, 200, 300, 300}));
+    EXPECT_EQ(objects[1]->GetShapeType(), 3);
+    const CPText* t = objects[0]->GetText();
+    ASSERT_GE(t->CharRuns().size(), 2u);
+    const CPCharFormat& f = t->CharRuns().back().format;
+    EXPECT_EQ(f.size, 28);
+    EXPECT_EQ(f.style & (kStyleBold | kStyleItalic), kStyleBold | kStyleItalic);
+    EXPECT_EQ(f.color, 0xFE996633u);
+    ASSERT_EQ(t->ParaRuns().size(), 2u);
+    EXPECT_EQ(t->ParaRuns()[1].format.depth, 1);
+    EXPECT_EQ(back->Settings().pageSetup.sizeKind, 12);
+}
+
+TEST_F(Pptx, SaveKindsAndRefusals)
+{
+    Doc doc = Sample();
+    // The main part's type follows the kind; upper-case extensions save too.
+    for (const char* name : {"a.pptx", "b.PPSX", "c.potx"}) {
+        const std::u16string p = Path(name);
+        const msoxie::Result r = msoxie::save_presentation(doc.get(), p);
+        ASSERT_TRUE(r.ok) << name << ": " << r.reason;
+        pkgzip::PackagePtr pkg = pkgzip::zip_package(p);
+        pkgzip::Part* main = pkg ? pkg->part(u"/ppt/presentation.xml") : nullptr;
+        ASSERT_TRUE(main) << name;
+        const std::string type = Narrow(main->content_type().str());
+        const char* expect = name[0] == 'a' ? "presentation.main+xml" : name[0] == 'b' ? "slideshow.main+xml" : "template.main+xml";
+        EXPECT_NE(type.find(expect), std::string::npos) << type;
+    }
+    // A macro kind is refused and the file keeps its bytes.
+    std::ofstream(dir / "m.pptm") << "keep";
+    EXPECT_FALSE(msoxie::save_presentation(doc.get(), Path("m.pptm")).ok);
+    EXPECT_EQ(ReadFile(dir / "m.pptm"), "keep");
+    // A write that fails at any step leaves the previous file and no temporary.
+    std::ofstream(dir / "old.pptx") << "previous";
+    for (int step = 0; step <= 2; ++step) {
+        pkgzip::set_commit_failure_for_testing(step);
+        const msoxie::Result r = msoxie::save_presentation(doc.get(), Path("old.pptx"));
+        pkgzip::set_commit_failure_for_testing(-1);
+        EXPECT_FALSE(r.ok) << step;
+        EXPECT_NE(r.status, 0u) << step;
+        EXPECT_EQ(ReadFile(dir / "old.pptx"), "previous") << step;
+    }
+    size_t files = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir))
+        files += e.path().string().find(".~") != std::string::npos;
+    EXPECT_EQ(files, 0u);
+}
+
+TEST_F(Pptx, ExportValidatesAndOpensInLibreOffice)
+{
+    Doc doc = Sample();
+    const std::filesystem::path file = dir / "peer.pptx";
+    const msoxie::Result saved = msoxie::save_presentation(doc.get(), file.u16string());
+    ASSERT_TRUE(saved.ok) << saved.reason;
+    bool ran = false;
+    if (Have("/usr/bin/unzip") && Have("/usr/bin/xmllint")) {
+        ran = true;
+        EXPECT_NE(Shell("/usr/bin/unzip -t '" + file.string() + "'").find("No errors"), std::string::npos);
+        const std::filesystem::path x = dir / "x";
+        Shell("/usr/bin/unzip -o -q '" + file.string() + "' -d '" + x.string() + "'");
+        // The schemas sit beside the checkout.
+        const std::string root = std::string(qv_source_root) + "/../shared/data/ooxml/";
+        if (std::filesystem::exists(root + "pml.xsd")) {
+            int parts = 0;
+            for (auto& e : std::filesystem::recursive_directory_iterator(x)) {
+                if (e.path().extension() != ".xml" || e.path().filename() == "[Content_Types].xml")
+                    continue;
+                const bool drawing = e.path().parent_path().filename() == "theme" || e.path().filename() == "tableStyles.xml";
+                const std::string out = Shell("/usr/bin/xmllint --noout --schema '" + root +
+                                              (drawing ? "dml-main.xsd" : "pml.xsd") + "' '" + e.path().string() + "'");
+                EXPECT_NE(out.find("validates"), std::string::npos) << e.path() << ": " << out;
+                ++parts;
+            }
+            EXPECT_GE(parts, 10);
+        }
+    }
+    if (Have("/usr/bin/soffice") && Have("/usr/bin/pdftotext")) {
+        ran = true;
+        const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+        Shell("timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pdf --outdir '" +
+              dir.string() + "' '" + file.string() + "'");
+        ASSERT_TRUE(std::filesystem::exists(dir / "peer.pdf"));
+        // The hidden second slide is left out of the PDF.
+        EXPECT_NE(Shell("/usr/bin/pdfinfo '" + (dir / "peer.pdf").string() + "'").find("Pages:           2"),
+                  std::string::npos);
+        const std::string text = Shell("/usr/bin/pdftotext -raw '" + (dir / "peer.pdf").string() + "' -");
+        for (const char* w : {"Quarterly results", "Bold start", "second line", "Third slide"})
+            EXPECT_NE(text.find(w), std::string::npos) << w << " in: " << text;
+        EXPECT_EQ(text.find("Second slide"), std::string::npos) << text;
+        EXPECT_LT(text.find("second line"), text.find("Third slide"));
+    }
+    if (!ran)
+        GTEST_SKIP() << "no peer installed";
+}
+
+TEST_F(Pptx, PythonPptxReadsOurs)
+{
+    if (!Have("/usr/bin/python3") || std::system("/usr/bin/python3 -c 'import pptx' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-pptx is not installed";
+    Doc doc = Sample();
+    const std::filesystem::path file = dir / "py.pptx";
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), file.u16string()).ok);
+    const std::string out = Shell("/usr/bin/python3 -c \"import pptx,sys\n"
+                                  "p=pptx.Presentation(sys.argv[1])\n"
+                                  "for s in p.slides:\n"
+                                  "  print(len(s.shapes), '|'.join(sh.text_frame.text for sh in s.shapes if sh.has_text_frame and sh.text_frame.text))\n"
+                                  "  print('notes:', s.notes_slide.notes_text_frame.text if s.has_notes_slide else '')\n\" '" +
+                                  file.string() + "'");
+    EXPECT_NE(out.find("2 Quarterly results\nBold start"), std::string::npos) << out;
+    EXPECT_NE(out.find("notes: Speaker notes here"), std::string::npos) << out;
+    EXPECT_NE(out.find("1 Third slide"), std::string::npos) << out;
+}
+
+// ---- others to ours ----
+
+TEST_F(Pptx, OpensWhatLibreOfficeWrites)
+{
+    if (!Have("/usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    // A flat ODF presentation: two slides of text, the second hidden, in 16:9.
+    const std::string fodp = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.presentation">
+ <office:automatic-styles>
+  <style:page-layout style:name="PM1"><style:page-layout-properties fo:page-width="28cm" fo:page-height="15.75cm" style:print-orientation="landscape"/></style:page-layout>
+  <style:style style:name="dp2" style:family="drawing-page"><style:drawing-page-properties presentation:visibility="hidden"/></style:style>
+  <style:style style:name="T1" style:family="text"><style:text-properties fo:font-weight="bold" fo:font-size="32pt"/></style:style>
+ </office:automatic-styles>
+ <office:master-styles><style:master-page style:name="Default" style:page-layout-name="PM1"/></office:master-styles>
+ <office:body><office:presentation>
+  <draw:page draw:name="one" draw:master-page-name="Default">
+   <draw:frame svg:x="2cm" svg:y="1cm" svg:width="20cm" svg:height="3cm"><draw:text-box><text:p><text:span text:style-name="T1">Peer title</text:span></text:p><text:p>Second paragraph</text:p></draw:text-box></draw:frame>
+  </draw:page>
+  <draw:page draw:name="two" draw:master-page-name="Default" draw:style-name="dp2">
+   <draw:frame svg:x="2cm" svg:y="5cm" svg:width="20cm" svg:height="3cm"><draw:text-box><text:p>Hidden words</text:p></draw:text-box></draw:frame>
+  </draw:page>
+ </office:presentation></office:body></office:document>)";
+    std::ofstream(dir / "peer.fodp") << fodp;
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+    Shell("timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pptx --outdir '" +
+          dir.string() + "' '" + (dir / "peer.fodp").string() + "'");
+    ASSERT_TRUE(std::filesystem::exists(dir / "peer.pptx"));
+    Doc doc(new CPDoc);
+    const msoxie::Result r = msoxie::load_presentation(doc.get(), (dir / "peer.pptx").u16string());
+    ASSERT_TRUE(r.ok) << r.reason;
+    EXPECT_EQ(Dump(doc.get()), "Peer title\rSecond paragraph\n[hidden] Hidden words\n");
+    EXPECT_EQ(doc->Settings().pageSetup.width, 28 * 72 * 100 / 254);
+    const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_FALSE(objects.empty());
+    const CPText* t = objects.back()->GetText();
+    ASSERT_TRUE(t && !t->CharRuns().empty());
+    EXPECT_EQ(t->CharRuns()[0].format.size, 32);
+    EXPECT_TRUE(t->CharRuns()[0].format.style & kStyleBold);
+}
+
+TEST_F(Pptx, OpensWhatPythonPptxWrites)
+{
+    if (!Have("/usr/bin/python3") || std::system("/usr/bin/python3 -c 'import pptx' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-pptx is not installed";
+    const std::filesystem::path file = dir / "bypy.pptx";
+    Shell("/usr/bin/python3 -c \"import pptx,sys\n"
+          "p=pptx.Presentation()\n"
+          "s=p.slides.add_slide(p.slide_layouts[1]); s.shapes.title.text='Py title'; s.placeholders[1].text='Py body'\n"
+          "s=p.slides.add_slide(p.slide_layouts[6]); from pptx.util import Pt\n"
+          "tb=s.shapes.add_textbox(Pt(10),Pt(20),Pt(200),Pt(50)); tb.text_frame.text='Free text'\n"
+          "p.save(sys.argv[1])\n\" '" + file.string() + "'");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    Doc doc(new CPDoc);
+    const msoxie::Result r = msoxie::load_presentation(doc.get(), file.u16string());
+    ASSERT_TRUE(r.ok) << r.reason;
+    EXPECT_EQ(Dump(doc.get()), "Py title|Py body\nFree text\n");
+}
+
+} // namespace
