@@ -7,6 +7,7 @@
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/pptx/PackageParts.h"
+#include "apps/qvshow/pptx/ShowProperties.h"
 #include "apps/qvshow/pptx/SlideSize.h"
 #include "apps/qvshow/pptx/TextBridge.h"
 #include "apps/qvshow/pptx/Transition.h"
@@ -460,7 +461,9 @@ Result Exporter::Run()
             main->relationships().add(styles, RelType(u"tableStyles"));
         if (pkgzip::Part* props = NewPart(u"/ppt/presProps.xml", PmlType(u"presProps+xml"))) {
             main->relationships().add(props, RelType(u"presProps"));
-            pending.push_back({props, pml::C_CT_PresentationProperties::create(Ct()), u"presentationPr"});
+            auto* element = pml::C_CT_PresentationProperties::create(Ct());
+            element->put_showPr(BuildShowProperties(Ct(), doc->SlideShowSettings()));
+            pending.push_back({props, element, u"presentationPr"});
         }
         WritePresentation();
     }

@@ -6,6 +6,7 @@
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/pptx/PackageParts.h"
+#include "apps/qvshow/pptx/ShowProperties.h"
 #include "apps/qvshow/pptx/SlideSize.h"
 #include "apps/qvshow/pptx/TextBridge.h"
 #include "apps/qvshow/pptx/Transition.h"
@@ -177,6 +178,9 @@ Result Importer::Run()
     }
     doc->SuspendUndo();
     doc->ClearForImport();
+    // Table styles are not read: tables are not imported.
+    const auto* props = static_cast<const pml::C_CT_PresentationProperties*>(
+        ParsePart(io, FirstTarget(main->relationships(), u"presProps"), pml::C_CT_PresentationProperties::k_type_id));
     if (const auto* list = pres->get_sldMasterIdLst())
         for (std::uint32_t i = 0; i < list->sldMasterId_count(); ++i)
             if (const auto* e = list->sldMasterId_at(i); e && e->get_rel_id().has())
@@ -187,6 +191,8 @@ Result Importer::Run()
             if (const auto* e = list->sldId_at(i); e && e->get_rel_id().has())
                 if (pkgzip::Part* part = TargetById(main, e->get_rel_id().value))
                     ImportSlide(e->get_id().value, part);
+    if (props)
+        ApplyShowProperties(props->get_showPr(), doc->SlideShowSettings());
     const bool finished = doc->FinishLoading();
     if (const auto* sz = pres->get_sldSz(); sz && sz->get_cx().has() && sz->get_cy().has()) {
         CPPageSetupSettings& ps = doc->Settings().pageSetup;

@@ -4,6 +4,7 @@
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/doc/tests/ShowTestEnv.h"
 #include "apps/qvshow/pptx/PptxPackage.h"
+#include "apps/qvshow/pptx/ShowProperties.h"
 #include "apps/qvshow/pptx/SlideSize.h"
 #include "apps/qvshow/pptx/Transition.h"
 #include "apps/qvshow/pptx/tests/PackageBuilder.h"
@@ -174,19 +175,21 @@ TEST(PptxTables, SlideSizeTypesAndKinds)
 struct TransitionParser {
     xmlbind::impl::IOSCOPE* io = msox::create_ioscope();
     ~TransitionParser() { io->destroy(); }
-    const xmlbind::impl::A_CT_base* operator()(const std::string& xml)
+    const xmlbind::impl::A_CT_base* operator()(const std::string& xml,
+                                               std::uint32_t type = pml::C_CT_SlideTransition::k_type_id)
     {
         xmlbind::Stream s(std::vector<std::uint8_t>(xml.begin(), xml.end()));
-        auto* root = io->ct_scope()->create_object(pml::C_CT_SlideTransition::k_type_id);
+        auto* root = io->ct_scope()->create_object(type);
         xmlbind::impl::IOCONTEXT ctx;
         return xmlbind::sax::load_element_here(io, &ctx, s, root) ? root : nullptr;
     }
-    std::string Write(const CPAnimationSettings& a)
+    std::string Write(const CPAnimationSettings& a) { return Save(msoxie::BuildTransition(io->ct_scope(), a), u"transition"); }
+    std::string Save(xmlbind::impl::A_CT_base* root, std::u16string_view element)
     {
         xmlbind::Stream s;
         xmlbind::impl::IOCONTEXT ctx;
-        const xmlbind::impl::qname name{u"http://schemas.openxmlformats.org/presentationml/2006/main", u"p", u"transition"};
-        EXPECT_TRUE(xmlbind::sax::save_element(io, &ctx, &name, msoxie::BuildTransition(io->ct_scope(), a), s));
+        const xmlbind::impl::qname name{u"http://schemas.openxmlformats.org/presentationml/2006/main", u"p", element};
+        EXPECT_TRUE(xmlbind::sax::save_element(io, &ctx, &name, root, s));
         auto bytes = s.content();
         return std::string(bytes.begin(), bytes.end());
     }
@@ -246,6 +249,41 @@ TEST(PptxTables, TransitionTimingAndSpeed)
     const std::string back = parse.Write(b);
     EXPECT_NE(back.find("spd=\"med\""), std::string::npos) << back;
     EXPECT_NE(back.find("advClick=\"0\""), std::string::npos) << back;
+}
+
+TEST(PptxTables, ShowSettings)
+{
+    TransitionParser parse;
+    struct Case {
+        std::string xml;
+        int options;
+        WORD first, last;
+    };
+    const std::string ns = "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\" "
+                           "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
+    for (const Case& c : std::vector<Case>{
+             {"<p:showPr " + ns + "/>", 0x41, 0, 0},
+             {"<p:showPr " + ns + "><p:browse/></p:showPr>", 0x151, 0, 0},
+             {"<p:showPr " + ns + " loop=\"1\" showNarration=\"1\" showAnimation=\"0\" useTimings=\"0\">"
+              "<p:kiosk restart=\"5000\"/><p:sldRg st=\"2\" end=\"4\"/></p:showPr>", 0xA6, 2, 4}}) {
+        CPSlideShowSettings s;
+        s.options = 0x0C; // a range kind the file cannot hold: cleared by a range, kept otherwise
+        msoxie::ApplyShowProperties(parse(c.xml, pml::C_CT_ShowProperties::k_type_id), s);
+        EXPECT_EQ(s.options, c.options | (c.first ? 0 : 0x0C)) << c.xml;
+        EXPECT_EQ(s.firstSlide, c.first);
+        EXPECT_EQ(s.lastSlide, c.last);
+    }
+    CPSlideShowSettings red;
+    red.penColor = 0x000000FF;
+    red.options = 0x10;
+    const std::string out = parse.Save(msoxie::BuildShowProperties(parse.io->ct_scope(), red), u"showPr");
+    EXPECT_NE(out.find("<p:browse showScrollbar=\"0\"/>"), std::string::npos) << out;
+    EXPECT_NE(out.find("srgbClr val=\"ff0000\""), std::string::npos) << out;
+    EXPECT_NE(out.find("useTimings=\"0\""), std::string::npos) << out;
+    CPSlideShowSettings back;
+    msoxie::ApplyShowProperties(parse(out, pml::C_CT_ShowProperties::k_type_id), back);
+    EXPECT_EQ(back.penColor, 0x000000FFu);
+    EXPECT_EQ(back.options, 0x10); // narration shown, no timings, no scroll bar
 }
 
 // ---- import ----
