@@ -13,7 +13,10 @@
 #include "apps/qvshow/pptx/Transition.h"
 #include "apps/qvshow/text/Text.h"
 #include "ooxml/oxscopes/Scopes.h"
+#include "platform/com/ObjBase.h"
 #include "platform/mfc/CString.h"
+#include "apps/qvshow/doc/DrawingServer.h"
+#include "support/graphics/public/GraphicsInterfaces.h"
 #include "platform/win/File.h"
 #include "platform/win/Thread.h"
 #include "support/xmlbind/DataObject.h"
@@ -64,6 +67,7 @@ std::u16string LowerExtension(std::u16string_view path)
 std::uint32_t PresetOfShapeType(LONG type)
 {
     switch (type) {
+    case 20: return 1;  // line
     case 2: return 26;  // roundRect
     case 3: return 35;  // ellipse
     case 4: return 6;   // diamond
@@ -118,6 +122,8 @@ public:
     Exporter(CPDoc* doc, std::u16string path) : doc(doc), path(std::move(path)), io(msox::create_ioscope()) {}
     ~Exporter()
     {
+        if (pool)
+            pool->Release();
         package.reset();
         if (io)
             io->destroy();
@@ -152,7 +158,10 @@ private:
     bool CopyResource(pkgzip::Part* part, const char16_t* name);
     void WriteMasters();
     void WriteSlide(CPSlide* slide);
-    void WriteShapes(CPSlide* slide, pml::C_CT_GroupShape* tree);
+    void WriteShapes(CPSlide* slide, pkgzip::Part* part, pml::C_CT_GroupShape* tree);
+    // The picture's bytes as a media part related from the slide part; empty id when the pool
+    // cannot give them.
+    std::u16string WritePicture(CPSlideObject* object, pkgzip::Part* slidePart);
     void WriteNotes(CPSlide* slide, pkgzip::Part* slidePart, std::uint32_t id);
     pkgzip::Part* NotesMaster();
     void WritePresentation();
@@ -168,7 +177,9 @@ private:
     std::map<int, size_t> masterById;
     std::vector<std::pair<std::uint32_t, pkgzip::Part*>> slides;
     pkgzip::Part* notesMaster = nullptr;
-    std::uint32_t themes = 0;
+    IImageSource* pool = nullptr; // made on the first picture
+    bool poolTried = false;
+    std::uint32_t themes = 0, media = 0;
     std::string error;
     std::u16string errorPart;
 };
@@ -234,7 +245,46 @@ void Exporter::WriteMasters()
     }
 }
 
-void Exporter::WriteShapes(CPSlide* slide, pml::C_CT_GroupShape* tree)
+std::u16string Exporter::WritePicture(CPSlideObject* object, pkgzip::Part* slidePart)
+{
+    LONG_PTR id = 0;
+    if (IAttributeSet* set = object->GetAttributeSet()) {
+        set->GetAttribute(260, 1, &id);
+        set->Release();
+    }
+    if (!poolTried) {
+        poolTried = true;
+        if (FAILED(CoCreateInstance(CLSID_QVImageSource, nullptr, CLSCTX_ALL, qvcom::uuid_of<IImageSource>(),
+                                    reinterpret_cast<void**>(&pool))))
+            pool = nullptr;
+    }
+    if (!pool || id <= 0)
+        return {};
+    LONG actual = 0, size = 0;
+    BYTE* bits = nullptr;
+    if (FAILED(pool->SaveImageBits(LONG(id), QVIMAGE_ASSTORED, &actual, &size, &bits)) || !bits || size <= 0 ||
+        (actual != QVIMAGE_PNG && actual != QVIMAGE_JPEG)) {
+        CoTaskMemFree(bits);
+        bits = nullptr;
+        if (FAILED(pool->SaveImageBits(LONG(id), QVIMAGE_PNG, &actual, &size, &bits)) || !bits || size <= 0) {
+            CoTaskMemFree(bits);
+            return {};
+        }
+    }
+    const bool jpeg = actual == QVIMAGE_JPEG;
+    if (jpeg)
+        package->content_types().add_default(u"jpeg", u"image/jpeg");
+    pkgzip::Part* part = NewPart(u"/ppt/media/image" + Number(++media) + (jpeg ? u".jpeg" : u".png"),
+                                 jpeg ? u"image/jpeg" : u"image/png");
+    xmlbind::stream_ptr stream = part ? part->stream() : nullptr;
+    if (stream)
+        stream->write(bits, size_t(size));
+    CoTaskMemFree(bits);
+    pkgzip::Relationship* r = stream ? slidePart->relationships().add(part, RelType(u"image")) : nullptr;
+    return r ? r->id() : std::u16string();
+}
+
+void Exporter::WriteShapes(CPSlide* slide, pkgzip::Part* part, pml::C_CT_GroupShape* tree)
 {
     std::uint32_t nextId = 2;
     for (CPSlideObject* o : slide->ObjectsInZOrder()) {
@@ -243,6 +293,32 @@ void Exporter::WriteShapes(CPSlide* slide, pml::C_CT_GroupShape* tree)
             continue;
         CPText* text = o->GetText();
         const LONG type = o->GetShapeType();
+        auto setBox = [&](dml::C_CT_Transform2D* xfrm) {
+            xfrm->new_off()->set_x(xmlbind::opt_i64(PointsToEmu(box.left)));
+            xfrm->get_off()->set_y(xmlbind::opt_i64(PointsToEmu(box.top)));
+            xfrm->new_ext()->set_cx(xmlbind::opt_i64(std::max<std::int64_t>(0, PointsToEmu(box.right - box.left))));
+            xfrm->get_ext()->set_cy(xmlbind::opt_i64(std::max<std::int64_t>(0, PointsToEmu(box.bottom - box.top))));
+        };
+        if (type == 75) {
+            const std::u16string rel = WritePicture(o, part);
+            if (!rel.empty()) {
+                auto* pic = tree->append_pic();
+                auto* nv = pic->new_nvPicPr();
+                const std::uint32_t id = nextId++;
+                nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
+                nv->get_cNvPr()->set_name(xmlbind::opt_string(u"Picture " + Number(id - 1)));
+                nv->new_cNvPicPr();
+                nv->new_nvPr();
+                auto* fill = pic->new_blipFill();
+                fill->new_blip()->set_embed(xmlbind::opt_string(rel));
+                fill->new_stretch()->new_fillRect();
+                auto* spPr = pic->new_spPr();
+                setBox(spPr->new_xfrm());
+                spPr->new_prstGeom()->set_prst(xmlbind::opt_u32(5));
+                spPr->get_prstGeom()->new_avLst();
+                continue;
+            }
+        }
         const bool textBox = type == 202 || o->IsPlaceholder();
         if (o->IsPlaceholder() && (!text || text->GetString().empty() || text->CharRuns().empty()))
             continue; // a placeholder that shows only its prompt
@@ -257,11 +333,7 @@ void Exporter::WriteShapes(CPSlide* slide, pml::C_CT_GroupShape* tree)
             cNvSpPr->set_txBox(xmlbind::opt_bool(true));
         nv->new_nvPr();
         auto* spPr = sp->new_spPr();
-        auto* xfrm = spPr->new_xfrm();
-        xfrm->new_off()->set_x(xmlbind::opt_i64(PointsToEmu(box.left)));
-        xfrm->get_off()->set_y(xmlbind::opt_i64(PointsToEmu(box.top)));
-        xfrm->new_ext()->set_cx(xmlbind::opt_i64(std::max<std::int64_t>(0, PointsToEmu(box.right - box.left))));
-        xfrm->get_ext()->set_cy(xmlbind::opt_i64(std::max<std::int64_t>(0, PointsToEmu(box.bottom - box.top))));
+        setBox(spPr->new_xfrm());
         auto* geom = spPr->new_prstGeom();
         geom->set_prst(xmlbind::opt_u32(textBox ? 5 : PresetOfShapeType(type)));
         geom->new_avLst();
@@ -309,7 +381,7 @@ void Exporter::WriteSlide(CPSlide* slide)
         element->set_showMasterSp(xmlbind::opt_bool(false));
     auto* tree = element->new_cSld()->new_spTree();
     FillGroupShell(tree);
-    WriteShapes(slide, tree);
+    WriteShapes(slide, part, tree);
     element->new_clrMapOvr()->new_masterClrMapping();
     if (xmlbind::impl::A_CT_base* t = BuildTransition(Ct(), anim)) {
         if (anim.flags & 0x0004)

@@ -12,12 +12,17 @@
 #include "apps/qvshow/pptx/Transition.h"
 #include "apps/qvshow/text/Text.h"
 #include "ooxml/oxscopes/Scopes.h"
+#include "platform/win/Thread.h"
 #include "support/xmlbind/DataObject.h"
 #include "support/xmlbind/Scopes.h"
 
 #include "oxcomplex/dml_ct.h"
 #include "oxcomplex/pml_ct.h"
 
+#include <atomic>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -108,6 +113,7 @@ bool FindPlaceholderBox(const pml::C_CT_GroupShape* tree, const pml::C_CT_Placeh
 LONG ShapeTypeOfPreset(std::uint32_t prst)
 {
     switch (prst) {
+    case 1: case 2: return 20; // line, lineInv
     case 5: return 1;  // rect
     case 26: return 2; // roundRect
     case 35: return 3; // ellipse
@@ -148,6 +154,8 @@ private:
                     std::vector<CPSlideObject*>* made);
     CPSlideObject* ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, const GroupMap& map,
                                const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree);
+    CPSlideObject* ImportLine(CPSlide* slide, const dml::C_CT_Transform2D* xfrm, const GroupMap& map);
+    CPSlideObject* ImportPicture(CPSlide* slide, const pml::C_CT_Picture* pic, const GroupMap& map);
     void ImportNotes(CPSlide* slide, pkgzip::Part* slidePart);
 
     CPDoc* doc;
@@ -156,7 +164,14 @@ private:
     std::map<pkgzip::Part*, MasterInfo> masters;
     std::map<pkgzip::Part*, const pml::C_CT_SlideLayout*> layouts;
     std::set<std::uint32_t> slideIds;
+    pkgzip::Part* currentPart = nullptr; // the slide part whose tree is read
 };
+
+CPRectF ToPoints(const Box& b)
+{
+    const double k = double(kEmuPerPoint);
+    return {float(b.x / k), float(b.y / k), float((b.x + b.w) / k), float((b.y + b.h) / k)};
+}
 
 Result Importer::Run()
 {
@@ -266,6 +281,7 @@ void Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)
     ApplyTransition(element->get_transition(), show, anim);
     const pml::C_CT_GroupShape* layoutTree = layout ? TreeOf(layout->get_cSld()) : nullptr;
     const pml::C_CT_GroupShape* masterTree = TreeOf(master->second.element->get_cSld());
+    currentPart = part;
     ImportTree(slide, TreeOf(element->get_cSld()), GroupMap{}, layoutTree, masterTree, nullptr);
     ImportNotes(slide, part);
 }
@@ -305,7 +321,16 @@ void Importer::ImportTree(CPSlide* slide, const pml::C_CT_GroupShape* tree, cons
             }
             break;
         }
-        default: // frames, connectors, pictures and content parts are not read
+        case 3: // cxnSp: a line across its box
+            if (const auto* c = tree->cxnSp_at(i); c && c->get_spPr())
+                if (CPSlideObject* o = ImportLine(slide, c->get_spPr()->get_xfrm(), map); o && made)
+                    made->push_back(o);
+            break;
+        case 4: // pic
+            if (CPSlideObject* o = ImportPicture(slide, tree->pic_at(i), map); o && made)
+                made->push_back(o);
+            break;
+        default: // frames (tables, charts, diagrams, objects) and content parts are not read
             break;
         }
     }
@@ -332,8 +357,7 @@ CPSlideObject* Importer::ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, 
     LONG shapeType = 202;
     if (!ph && !textBox && geom && geom->get_prst().has())
         shapeType = ShapeTypeOfPreset(geom->get_prst().value);
-    const CPRectF rect{float(box.x / double(kEmuPerPoint)), float(box.y / double(kEmuPerPoint)),
-                       float((box.x + box.w) / double(kEmuPerPoint)), float((box.y + box.h) / double(kEmuPerPoint))};
+    const CPRectF rect = ToPoints(box);
     CPSlideObject* object = slide->NewObject(int(shapeType), &rect);
     if (!object)
         return nullptr;
@@ -345,6 +369,53 @@ CPSlideObject* Importer::ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, 
         if (a >= 1 && a <= 3)
             object->SetVerticalAnchor(int(a) - 1);
     }
+    return object;
+}
+
+CPSlideObject* Importer::ImportLine(CPSlide* slide, const dml::C_CT_Transform2D* xfrm, const GroupMap& map)
+{
+    Box box;
+    if (!ReadXfrm(xfrm, box))
+        return nullptr;
+    map.Apply(box.x, box.y, box.w, box.h);
+    const CPRectF rect = ToPoints(box);
+    return slide->NewObject(20, &rect);
+}
+
+CPSlideObject* Importer::ImportPicture(CPSlide* slide, const pml::C_CT_Picture* pic, const GroupMap& map)
+{
+    Box box;
+    const auto* blip = pic && pic->get_blipFill() ? pic->get_blipFill()->get_blip() : nullptr;
+    if (!blip || !blip->get_embed().has() || !pic->get_spPr() || !ReadXfrm(pic->get_spPr()->get_xfrm(), box))
+        return nullptr;
+    pkgzip::Part* media = TargetById(currentPart, blip->get_embed().value);
+    xmlbind::stream_ptr stream = media ? media->stream() : nullptr;
+    if (!stream)
+        return nullptr;
+    // The picture pool takes files: the part's bytes go through a file of our own, read at once.
+    const std::u16string& name = media->name().str();
+    const size_t dot = name.find_last_of(u'.');
+    std::string ext = dot == std::u16string::npos ? "" : std::string(name.begin() + std::ptrdiff_t(dot), name.end());
+    for (char& c : ext)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.')
+            c = '_';
+    static std::atomic<unsigned> serial{0};
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+        ("qvshow-picture-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial) + ext);
+    {
+        std::ofstream out(file, std::ios::binary);
+        const auto bytes = stream->content();
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!out)
+            return nullptr;
+    }
+    CPSlideObject* object = slide->InsertPictureFile(file.u16string(), false);
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    if (!object)
+        return nullptr;
+    map.Apply(box.x, box.y, box.w, box.h);
+    object->SetBox(ToPoints(box));
     return object;
 }
 

@@ -15,6 +15,7 @@
 #include "support/xmlbind/DataObject.h"
 #include "support/xmlbind/Sax.h"
 #include "support/xmlbind/Scopes.h"
+#include "support/graphics/public/GraphicsInterfaces.h"
 
 #include "oxcomplex/pml_ct.h"
 
@@ -574,11 +575,39 @@ TEST_F(Pptx, OpensWhatLibreOfficeWrites)
   <draw:page draw:name="one" draw:master-page-name="Default">
    <draw:frame svg:x="2cm" svg:y="1cm" svg:width="20cm" svg:height="3cm"><draw:text-box><text:p><text:span text:style-name="T1">Peer title</text:span></text:p><text:p>Second paragraph</text:p></draw:text-box></draw:frame>
   </draw:page>
+  <draw:page draw:name="pic" draw:master-page-name="Default">
+   <draw:frame svg:x="1cm" svg:y="2cm" svg:width="6cm" svg:height="4cm"><draw:image><office:binary-data>iVBORw0KGgoAAAANSUhEUgAAAAMAAAACCAIAAAASFvFNAAAAEElEQVR4nGP4z8AAQQxwFgBB0gX7h/C5SAAAAABJRU5ErkJggg==</office:binary-data></draw:image></draw:frame>
+   <draw:line svg:x1="1cm" svg:y1="10cm" svg:x2="11cm" svg:y2="12cm"/>
+   <draw:ellipse svg:x="12cm" svg:y="2cm" svg:width="4cm" svg:height="4cm"/>
+  </draw:page>
   <draw:page draw:name="two" draw:master-page-name="Default" draw:style-name="dp2">
    <draw:frame svg:x="2cm" svg:y="5cm" svg:width="20cm" svg:height="3cm"><draw:text-box><text:p>Hidden words</text:p></draw:text-box></draw:frame>
   </draw:page>
  </office:presentation></office:body></office:document>)";
     std::ofstream(dir / "peer.fodp") << fodp;
+    // Pictures need the graphics component's pool.
+    bool graphics = false;
+    DWORD poolCookie = 0;
+    HMODULE module = LoadLibraryW(u"support_graphics");
+    if (!module)
+        module = LoadLibraryW(u"libsupport_graphics.so");
+    if (module)
+        if (auto get = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(module, "DllGetClassObject"))) {
+            IUnknown* factory = nullptr;
+            if (get(CLSID_QVImageSource, IID_IUnknown, reinterpret_cast<void**>(&factory)) == S_OK) {
+                graphics = CoRegisterClassObject(CLSID_QVImageSource, factory, CLSCTX_INPROC_SERVER,
+                                                 REGCLS_MULTIPLEUSE, &poolCookie) == S_OK;
+                factory->Release();
+            }
+        }
+    struct Revoke {
+        DWORD cookie;
+        ~Revoke()
+        {
+            if (cookie)
+                CoRevokeClassObject(cookie);
+        }
+    } revoke{poolCookie};
     const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
     Shell("timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pptx --outdir '" +
           dir.string() + "' '" + (dir / "peer.fodp").string() + "'");
@@ -586,8 +615,54 @@ TEST_F(Pptx, OpensWhatLibreOfficeWrites)
     Doc doc(new CPDoc);
     const msoxie::Result r = msoxie::load_presentation(doc.get(), (dir / "peer.pptx").u16string());
     ASSERT_TRUE(r.ok) << r.reason;
-    EXPECT_EQ(Dump(doc.get()), "Peer title\rSecond paragraph\n[hidden] Hidden words\n");
+    EXPECT_EQ(Dump(doc.get()), "Peer title\rSecond paragraph\n\n[hidden] Hidden words\n");
+    // The picture, the line and the ellipse at their boxes (to the point).
+    const auto shapes = doc->Slides()->Elements()[1]->ObjectsInZOrder();
+    ASSERT_EQ(shapes.size(), graphics ? 3u : 2u);
+    struct Want {
+        LONG type;
+        CPRectF box;
+    };
+    const float cm = 72 / 2.54f;
+    std::vector<Want> want = {{20, {1 * cm, 10 * cm, 11 * cm, 12 * cm}}, {3, {12 * cm, 2 * cm, 16 * cm, 6 * cm}}};
+    if (graphics)
+        want.insert(want.begin(), Want{75, {1 * cm, 2 * cm, 7 * cm, 6 * cm}});
+    for (size_t i = 0; i < want.size(); ++i) {
+        CPRectF box;
+        ASSERT_TRUE(shapes[i]->GetBoundingRect(box));
+        EXPECT_EQ(shapes[i]->GetShapeType(), want[i].type) << i;
+        EXPECT_NEAR(box.left, want[i].box.left, 1) << i;
+        EXPECT_NEAR(box.top, want[i].box.top, 1) << i;
+        EXPECT_NEAR(box.right, want[i].box.right, 1) << i;
+        EXPECT_NEAR(box.bottom, want[i].box.bottom, 1) << i;
+    }
     EXPECT_EQ(doc->Settings().pageSetup.width, 28 * 72 * 100 / 254);
+    // The picture keeps its pixels and box through our own export.
+    if (graphics) {
+        const std::u16string again = (dir / "again.pptx").u16string();
+        ASSERT_TRUE(msoxie::save_presentation(doc.get(), again).ok);
+        Doc back(new CPDoc);
+        ASSERT_TRUE(msoxie::load_presentation(back.get(), again).ok);
+        CPSlideObject* pic = back->Slides()->Elements()[1]->ObjectsInZOrder()[0];
+        EXPECT_EQ(pic->GetShapeType(), 75);
+        CPRectF box;
+        ASSERT_TRUE(pic->GetBoundingRect(box));
+        EXPECT_NEAR(box.right - box.left, 6 * cm, 1);
+        LONG_PTR id = 0;
+        IAttributeSet* set = pic->GetAttributeSet();
+        ASSERT_TRUE(set);
+        set->GetAttribute(260, 1, &id);
+        set->Release();
+        IImageSource* pool = nullptr;
+        ASSERT_EQ(CoCreateInstance(CLSID_QVImageSource, nullptr, CLSCTX_ALL, qvcom::uuid_of<IImageSource>(),
+                                   reinterpret_cast<void**>(&pool)), S_OK);
+        IMGINFO info{};
+        info.cb = sizeof info;
+        EXPECT_EQ(pool->GetImageInfo(LONG(id), &info), S_OK);
+        pool->Release();
+        EXPECT_EQ(info.nWidth, 3);
+        EXPECT_EQ(info.nHeight, 2);
+    }
     const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
     ASSERT_FALSE(objects.empty());
     const CPText* t = objects.back()->GetText();
