@@ -19,6 +19,7 @@
 #include "oxcomplex/dml_ct.h"
 #include "oxcomplex/pml_ct.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <filesystem>
@@ -154,6 +155,7 @@ private:
                     std::vector<CPSlideObject*>* made);
     CPSlideObject* ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, const GroupMap& map,
                                const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree);
+    CPSlideObject* ImportTable(CPSlide* slide, const pml::C_CT_GraphicalObjectFrame* frame, const GroupMap& map);
     CPSlideObject* ImportLine(CPSlide* slide, const dml::C_CT_Transform2D* xfrm, const GroupMap& map);
     CPSlideObject* ImportPicture(CPSlide* slide, const pml::C_CT_Picture* pic, const GroupMap& map);
     void ImportNotes(CPSlide* slide, pkgzip::Part* slidePart);
@@ -330,7 +332,11 @@ void Importer::ImportTree(CPSlide* slide, const pml::C_CT_GroupShape* tree, cons
             if (CPSlideObject* o = ImportPicture(slide, tree->pic_at(i), map); o && made)
                 made->push_back(o);
             break;
-        default: // frames (tables, charts, diagrams, objects) and content parts are not read
+        case 2: // graphicFrame: tables; charts, diagrams and objects are not read
+            if (CPSlideObject* o = ImportTable(slide, tree->graphicFrame_at(i), map); o && made)
+                made->push_back(o);
+            break;
+        default: // content parts
             break;
         }
     }
@@ -370,6 +376,57 @@ CPSlideObject* Importer::ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, 
             object->SetVerticalAnchor(int(a) - 1);
     }
     return object;
+}
+
+// A table becomes a group of one text box per grid cell (the document has no table object):
+// spans widen their origin cell, merged-over cells add nothing.
+CPSlideObject* Importer::ImportTable(CPSlide* slide, const pml::C_CT_GraphicalObjectFrame* frame, const GroupMap& map)
+{
+    Box box;
+    const auto* data = frame && frame->get_graphic() ? frame->get_graphic()->get_graphicData() : nullptr;
+    if (!data || !ReadXfrm(frame->get_xfrm(), box))
+        return nullptr;
+    const dml::C_CT_Table* table = nullptr;
+    for (std::uint32_t i = 0; i < data->any_count() && !table; ++i)
+        if (const xmlbind::impl::A_CT_base* any = data->any_at(i))
+            table = any->as<dml::C_CT_Table>();
+    if (!table)
+        return nullptr;
+    constexpr double kDefaultLine = 10.0 * double(kEmuPerPoint);
+    std::vector<double> xs{box.x}, ys{box.y};
+    if (const auto* grid = table->get_tblGrid())
+        for (std::uint32_t c = 0; c < grid->gridCol_count(); ++c) {
+            const auto* col = grid->gridCol_at(c);
+            xs.push_back(xs.back() + (col && col->get_w().has() ? double(col->get_w().value) : kDefaultLine));
+        }
+    for (std::uint32_t r = 0; r < table->tr_count(); ++r) {
+        const auto* row = table->tr_at(r);
+        ys.push_back(ys.back() + (row && row->get_h().has() ? double(row->get_h().value) : kDefaultLine));
+    }
+    const size_t cols = xs.size() - 1, rows = ys.size() - 1;
+    std::vector<CPSlideObject*> cells;
+    for (size_t r = 0; r < rows; ++r) {
+        const auto* row = table->tr_at(std::uint32_t(r));
+        for (size_t c = 0; row && c < row->tc_count() && c < cols; ++c) {
+            const auto* tc = row->tc_at(std::uint32_t(c));
+            if (!tc || (tc->get_hMerge().has() && tc->get_hMerge().value) || (tc->get_vMerge().has() && tc->get_vMerge().value))
+                continue;
+            const size_t span = size_t(std::clamp(tc->get_gridSpan().has() ? tc->get_gridSpan().value : 1, 1, int(cols - c)));
+            const size_t rowSpan = size_t(std::clamp(tc->get_rowSpan().has() ? tc->get_rowSpan().value : 1, 1, int(rows - r)));
+            Box cell{xs[c], ys[r], xs[c + span] - xs[c], ys[r + rowSpan] - ys[r]};
+            map.Apply(cell.x, cell.y, cell.w, cell.h);
+            const CPRectF rect = ToPoints(cell);
+            CPSlideObject* object = slide->NewObject(202, &rect);
+            if (!object)
+                continue;
+            if (tc->get_txBody() && (object->GetText() || object->EnsureText()) && object->GetText())
+                ReadTextBody(doc, tc->get_txBody(), *object->GetText());
+            cells.push_back(object);
+        }
+    }
+    if (cells.size() >= 2)
+        return slide->Group(cells);
+    return cells.empty() ? nullptr : cells.front();
 }
 
 CPSlideObject* Importer::ImportLine(CPSlide* slide, const dml::C_CT_Transform2D* xfrm, const GroupMap& map)

@@ -388,6 +388,41 @@ TEST_F(Pptx, GroupChildrenKeepTheirBoxes)
     EXPECT_NEAR(box.bottom, 120, 0.01);
 }
 
+TEST_F(Pptx, TablesImportAsGroupsOfCells)
+{
+    auto cell = [](const std::string& text, const std::string& attrs = "") {
+        return "<a:tc " + attrs + "><a:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:t>" + text +
+               "</a:t></a:r></a:p></a:txBody><a:tcPr/></a:tc>";
+    };
+    // 914400 EMU columns (72 pt), a heading spanning both, then two cells.
+    const std::string frame =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"t\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+        "</p:nvGraphicFramePr><p:xfrm><a:off x=\"127000\" y=\"254000\"/><a:ext cx=\"1828800\" cy=\"762000\"/></p:xfrm>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl>"
+        "<a:tblPr firstRow=\"1\" bandRow=\"1\"/><a:tblGrid><a:gridCol w=\"914400\"/><a:gridCol w=\"914400\"/></a:tblGrid>"
+        "<a:tr h=\"381000\">" + cell("Head", "gridSpan=\"2\"") + cell("", "hMerge=\"1\"") + "</a:tr>"
+        "<a:tr h=\"381000\">" + cell("a") + cell("b") + "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({frame});
+    Doc doc = Load(deck);
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    ASSERT_EQ(slide->ObjectsInZOrder().size(), 1u);
+    std::vector<CPSlideObject*> cells = slide->Ungroup(slide->ObjectsInZOrder()[0]);
+    ASSERT_EQ(cells.size(), 3u);
+    struct Want {
+        const char16_t* text;
+        CPRectF box;
+    };
+    const Want want[] = {{u"Head", {10, 20, 154, 50}}, {u"a", {10, 50, 82, 80}}, {u"b", {82, 50, 154, 80}}};
+    for (size_t i = 0; i < 3; ++i) {
+        CPRectF box;
+        ASSERT_TRUE(cells[i]->GetBoundingRect(box));
+        EXPECT_EQ(box, want[i].box) << i;
+        ASSERT_TRUE(cells[i]->GetText());
+        EXPECT_EQ(cells[i]->GetText()->GetString(), want[i].text);
+    }
+}
+
 TEST_F(Pptx, DamagedPackagesFailWithAReason)
 {
     struct Case {
