@@ -159,6 +159,8 @@ private:
     void WriteMasters();
     void WriteSlide(CPSlide* slide);
     void WriteShapes(CPSlide* slide, pkgzip::Part* part, pml::C_CT_GroupShape* tree);
+    void WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vector<CPSlideObject*>& objects,
+                      pml::C_CT_GroupShape* tree, int depth);
     // The picture's bytes as a media part related from the slide part; empty id when the pool
     // cannot give them.
     std::u16string WritePicture(CPSlideObject* object, pkgzip::Part* slidePart);
@@ -180,6 +182,7 @@ private:
     IImageSource* pool = nullptr; // made on the first picture
     bool poolTried = false;
     std::uint32_t themes = 0, media = 0;
+    std::uint32_t nextShapeId = 2;
     std::string error;
     std::u16string errorPart;
 };
@@ -284,13 +287,65 @@ std::u16string Exporter::WritePicture(CPSlideObject* object, pkgzip::Part* slide
     return r ? r->id() : std::u16string();
 }
 
+// The members of a group object in their order; empty for other objects.
+std::vector<CPSlideObject*> GroupMembers(CPSlide* slide, CPSlideObject* o)
+{
+    std::vector<CPSlideObject*> out;
+    IDrawingGroup* g = nullptr;
+    if (!o || !o->Drawing() ||
+        FAILED(o->Drawing()->QueryInterface(qvcom::uuid_of<IDrawingGroup>(), reinterpret_cast<void**>(&g))) || !g)
+        return out;
+    INT count = 0;
+    g->Count(&count);
+    for (INT i = 0; i < count; ++i) {
+        IDrawing* d = nullptr;
+        if (FAILED(g->Get(i, &d)) || !d)
+            continue;
+        LONG_PTR id = 0;
+        d->GetId(&id);
+        d->Release();
+        if (CPSlideObject* m = slide->LookupObject(int(id)))
+            out.push_back(m);
+    }
+    g->Release();
+    return out;
+}
+
 void Exporter::WriteShapes(CPSlide* slide, pkgzip::Part* part, pml::C_CT_GroupShape* tree)
 {
-    std::uint32_t nextId = 2;
-    for (CPSlideObject* o : slide->ObjectsInZOrder()) {
+    nextShapeId = 2;
+    WriteObjects(slide, part, slide->ObjectsInZOrder(), tree, 0);
+}
+
+void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vector<CPSlideObject*>& objects,
+                            pml::C_CT_GroupShape* tree, int depth)
+{
+    std::uint32_t& nextId = nextShapeId;
+    for (CPSlideObject* o : objects) {
         CPRectF box;
         if (!o || !o->GetBoundingRect(box))
             continue;
+        if (std::vector<CPSlideObject*> members = GroupMembers(slide, o); !members.empty() && depth < 32) {
+            // Children keep the slide's coordinates: the group maps its box onto itself.
+            auto* group = tree->append_grpSp();
+            auto* nv = group->new_nvGrpSpPr();
+            const std::uint32_t id = nextId++;
+            nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
+            nv->get_cNvPr()->set_name(xmlbind::opt_string(u"Group " + Number(id - 1)));
+            nv->new_cNvGrpSpPr();
+            nv->new_nvPr();
+            auto* xfrm = group->new_grpSpPr()->new_xfrm();
+            for (auto* p : {xfrm->new_off(), xfrm->new_chOff()}) {
+                p->set_x(xmlbind::opt_i64(PointsToEmu(box.left)));
+                p->set_y(xmlbind::opt_i64(PointsToEmu(box.top)));
+            }
+            for (auto* e : {xfrm->new_ext(), xfrm->new_chExt()}) {
+                e->set_cx(xmlbind::opt_i64(std::max<std::int64_t>(0, PointsToEmu(box.right - box.left))));
+                e->set_cy(xmlbind::opt_i64(std::max<std::int64_t>(0, PointsToEmu(box.bottom - box.top))));
+            }
+            WriteObjects(slide, part, members, group, depth + 1);
+            continue;
+        }
         CPText* text = o->GetText();
         const LONG type = o->GetShapeType();
         auto setBox = [&](dml::C_CT_Transform2D* xfrm) {

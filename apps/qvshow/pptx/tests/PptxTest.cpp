@@ -405,21 +405,28 @@ TEST_F(Pptx, TablesImportAsGroupsOfCells)
     pptxtest::DeckSpec deck;
     deck.slides.push_back({frame});
     Doc doc = Load(deck);
-    CPSlide* slide = doc->Slides()->GetFirst().get();
-    ASSERT_EQ(slide->ObjectsInZOrder().size(), 1u);
-    std::vector<CPSlideObject*> cells = slide->Ungroup(slide->ObjectsInZOrder()[0]);
-    ASSERT_EQ(cells.size(), 3u);
-    struct Want {
-        const char16_t* text;
-        CPRectF box;
-    };
-    const Want want[] = {{u"Head", {10, 20, 154, 50}}, {u"a", {10, 50, 82, 80}}, {u"b", {82, 50, 154, 80}}};
-    for (size_t i = 0; i < 3; ++i) {
-        CPRectF box;
-        ASSERT_TRUE(cells[i]->GetBoundingRect(box));
-        EXPECT_EQ(box, want[i].box) << i;
-        ASSERT_TRUE(cells[i]->GetText());
-        EXPECT_EQ(cells[i]->GetText()->GetString(), want[i].text);
+    // The group is written as a group and reads back the same.
+    const std::u16string again = Path("again.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), again).ok);
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), again).ok);
+    for (CPDoc* d : {doc.get(), back.get()}) {
+        CPSlide* slide = d->Slides()->GetFirst().get();
+        ASSERT_EQ(slide->ObjectsInZOrder().size(), 1u);
+        std::vector<CPSlideObject*> cells = slide->Ungroup(slide->ObjectsInZOrder()[0]);
+        ASSERT_EQ(cells.size(), 3u);
+        struct Want {
+            const char16_t* text;
+            CPRectF box;
+        };
+        const Want want[] = {{u"Head", {10, 20, 154, 50}}, {u"a", {10, 50, 82, 80}}, {u"b", {82, 50, 154, 80}}};
+        for (size_t i = 0; i < 3; ++i) {
+            CPRectF box;
+            ASSERT_TRUE(cells[i]->GetBoundingRect(box));
+            EXPECT_EQ(box, want[i].box) << i;
+            ASSERT_TRUE(cells[i]->GetText());
+            EXPECT_EQ(cells[i]->GetText()->GetString(), want[i].text);
+        }
     }
 }
 
