@@ -225,7 +225,15 @@ void Exporter::WriteMasters()
         out.layout->relationships().add(out.part, RelType(u"slideMaster"));
 
         auto* sm = pml::C_CT_SlideMaster::create(Ct());
-        FillGroupShell(sm->new_cSld()->new_spTree());
+        auto* masterTree = sm->new_cSld()->new_spTree();
+        FillGroupShell(masterTree);
+        // The master's own drawings; its placeholders are the document's business.
+        std::vector<CPSlideObject*> own;
+        for (CPSlideObject* o : master->ObjectsInZOrder())
+            if (!o->IsPlaceholder())
+                own.push_back(o);
+        nextShapeId = 2;
+        WriteObjects(master, out.part, own, masterTree, 0);
         FillColorMap(sm->new_clrMap());
         auto* entry = sm->new_sldLayoutIdLst()->append_sldLayoutId();
         entry->set_id(xmlbind::opt_u32(kLayoutIdBase + std::uint32_t(masters.size() + 1)));
@@ -384,9 +392,14 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
         c->set_id(xmlbind::opt_u32(id));
         c->set_name(xmlbind::opt_string((textBox ? u"TextBox " : u"Shape ") + Number(id - 1)));
         auto* cNvSpPr = nv->new_cNvSpPr();
-        if (textBox)
+        if (type == 202 && !o->IsPlaceholder())
             cNvSpPr->set_txBox(xmlbind::opt_bool(true));
-        nv->new_nvPr();
+        auto* nvPr = nv->new_nvPr();
+        // Title and body placeholders stay placeholders for the readers that look for them.
+        if (const int kind = o->GetPlaceholderKind(); kind == 1 || kind == 13 || kind == 17)
+            nvPr->new_ph()->set_type(xmlbind::opt_u32(1));
+        else if (kind == 2 || kind == 14 || kind == 18)
+            nvPr->new_ph()->set_idx(xmlbind::opt_u32(1));
         auto* spPr = sp->new_spPr();
         setBox(spPr->new_xfrm());
         auto* geom = spPr->new_prstGeom();

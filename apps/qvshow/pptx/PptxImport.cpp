@@ -167,6 +167,7 @@ private:
     std::map<pkgzip::Part*, const pml::C_CT_SlideLayout*> layouts;
     std::set<std::uint32_t> slideIds;
     pkgzip::Part* currentPart = nullptr; // the slide part whose tree is read
+    bool skipPlaceholders = false;
 };
 
 CPRectF ToPoints(const Box& b)
@@ -247,6 +248,11 @@ void Importer::ImportMaster(pkgzip::Part* part)
     if (!master)
         return;
     masters[part] = {master, element};
+    // The master's own drawings show on its slides; its placeholders only give boxes.
+    skipPlaceholders = true;
+    currentPart = part;
+    ImportTree(master, TreeOf(element->get_cSld()), GroupMap{}, nullptr, nullptr, nullptr);
+    skipPlaceholders = false;
     if (const auto* t = element->get_transition())
         ApplyTransition(t, true, master->Animation());
 }
@@ -349,6 +355,8 @@ CPSlideObject* Importer::ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, 
         return nullptr;
     const auto* spPr = sp->get_spPr();
     const pml::C_CT_Placeholder* ph = PlaceholderOf(sp);
+    if (ph && skipPlaceholders)
+        return nullptr;
     Box box;
     bool placed = spPr && ReadXfrm(spPr->get_xfrm(), box);
     if (!placed && ph)

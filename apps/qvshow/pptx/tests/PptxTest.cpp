@@ -136,6 +136,9 @@ protected:
         t->ReplaceRunsForImport({{0, 18, plain}, {18, LONG(t->Length()) + 1, bold}}, {p0, p1});
         CPRectF shape{100, 200, 300, 300};
         first->NewObject(3, &shape);
+        // A drawing of the master shows on every slide.
+        CPRectF footer{500, 500, 700, 530};
+        first->GetMaster()->NewObject(202, &footer)->GetText()->StoreText(u"Company footer");
         // Each new slide goes after the current (first) one: the third is made first.
         CPSlide* third = doc->InsertNewSlide(12, false, false);
         CPRectF b3{50, 50, 500, 150};
@@ -496,6 +499,11 @@ TEST_F(Pptx, ExportRoundTripsThroughOurReader)
     ASSERT_EQ(t->ParaRuns().size(), 2u);
     EXPECT_EQ(t->ParaRuns()[1].format.depth, 1);
     EXPECT_EQ(back->Settings().pageSetup.sizeKind, 12);
+    std::u16string masterText;
+    for (CPSlideObject* o : back->Masters()->GetFirst()->ObjectsInZOrder())
+        if (o->GetText() && !o->IsPlaceholder())
+            masterText += o->GetText()->GetString();
+    EXPECT_EQ(masterText, u"Company footer");
 }
 
 TEST_F(Pptx, SaveKindsAndRefusals)
@@ -574,6 +582,9 @@ TEST_F(Pptx, ExportValidatesAndOpensInLibreOffice)
         for (const char* w : {"Quarterly results", "Bold start", "second line", "Third slide"})
             EXPECT_NE(text.find(w), std::string::npos) << w << " in: " << text;
         EXPECT_EQ(text.find("Second slide"), std::string::npos) << text;
+        const size_t footer = text.find("Company footer");
+        ASSERT_NE(footer, std::string::npos) << text;
+        EXPECT_NE(text.find("Company footer", footer + 1), std::string::npos) << text; // on both pages
         EXPECT_LT(text.find("second line"), text.find("Third slide"));
     }
     if (!ran)
