@@ -85,6 +85,81 @@ CPCharFormat ReadRunProperties(CPDoc* doc, const dml::C_CT_TextCharacterProperti
     return f;
 }
 
+constexpr DWORD kParaBulletSize = 0x10;
+
+// EMU against the document's 1/576 inch, truncated either way.
+SHORT EmuToMaster(std::int64_t emu) { return SHORT(std::clamp<std::int64_t>(emu * 576 / 914400, -32768, 32767)); }
+std::int32_t MasterToEmu(int v) { return std::int32_t(std::int64_t(v) * 914400 / 576); }
+
+void ReadParagraphProperties(const dml::C_CT_TextParagraphProperties* pPr, CPParaFormat& f)
+{
+    f.mask |= kParaDepth;
+    if (!pPr)
+        return;
+    if (pPr->get_lvl().has())
+        f.depth = SHORT(std::clamp(pPr->get_lvl().value, 0, 8));
+    if (pPr->get_algn().has()) {
+        f.mask |= kParaAlignment;
+        f.alignment = SHORT(std::min<std::uint32_t>(pPr->get_algn().value, 4) - 1); // l ctr r, the rest justified
+        if (f.alignment < 0)
+            f.alignment = 0;
+    }
+    if (pPr->get_marL().has()) {
+        f.mask |= kParaLeftMargin;
+        f.leftMargin = EmuToMaster(pPr->get_marL().value);
+    }
+    if (pPr->get_indent().has()) {
+        f.mask |= kParaIndent;
+        f.indent = SHORT(EmuToMaster(pPr->get_indent().value) + ((f.mask & kParaLeftMargin) ? f.leftMargin : 0));
+    }
+    if (const auto* pct = pPr->get_buSzPct(); pct && pct->get_val().has()) {
+        f.mask |= kParaBulletSize;
+        f.bulletSize = SHORT(std::clamp(pct->get_val().value.fraction * 100.0, 0.0, 32767.0));
+    } else if (const auto* pts = pPr->get_buSzPts(); pts && pts->get_val().has()) {
+        f.mask |= kParaBulletSize;
+        f.bulletSize = SHORT(-std::clamp(pts->get_val().value / 100, 0, 32767));
+    }
+    if (pPr->get_buNone()) {
+        f.mask |= kParaBullet;
+        f.bulletFlags = 0;
+    } else if (pPr->get_buChar() || pPr->get_buAutoNum() || pPr->get_buBlip()) {
+        f.mask |= kParaBullet;
+        f.bulletFlags = 1;
+        if (const auto* c = pPr->get_buChar(); c && c->get_char_().has() && !c->get_char_().value.empty()) {
+            f.mask |= kParaBulletChar;
+            f.bulletChar = WORD(c->get_char_().value[0]);
+        }
+    }
+}
+
+void WriteParagraphProperties(const CPParaFormat& f, dml::C_CT_TextParagraph* p)
+{
+    const bool any = ((f.mask & kParaDepth) && f.depth > 0) ||
+                     (f.mask & (kParaAlignment | kParaLeftMargin | kParaIndent | kParaBulletSize | kParaBullet));
+    if (!any)
+        return;
+    auto* pPr = p->new_pPr();
+    if ((f.mask & kParaAlignment) && f.alignment >= 0 && f.alignment <= 3)
+        pPr->set_algn(xmlbind::opt_u32(std::uint32_t(f.alignment) + 1));
+    if ((f.mask & kParaDepth) && f.depth > 0)
+        pPr->set_lvl(xmlbind::opt_i32(std::min<int>(f.depth, 8)));
+    if (f.mask & kParaLeftMargin)
+        pPr->set_marL(xmlbind::opt_i32(std::max(0, MasterToEmu(f.leftMargin))));
+    if (f.mask & kParaIndent)
+        pPr->set_indent(xmlbind::opt_i32(MasterToEmu(f.indent - ((f.mask & kParaLeftMargin) ? f.leftMargin : 0))));
+    if (f.mask & kParaBulletSize) {
+        if (f.bulletSize < 0)
+            pPr->new_buSzPts()->set_val(xmlbind::opt_i32(std::min(-int(f.bulletSize) * 100, 400000)));
+        else
+            pPr->new_buSzPct()->set_val(
+                xmlbind::opt_percent(xmlbind::percent_value{std::clamp(f.bulletSize / 100.0, 0.25, 4.0), false}));
+    }
+    if ((f.mask & kParaBullet) && f.bulletFlags == 0)
+        pPr->new_buNone();
+    else if ((f.mask & kParaBullet) && (f.mask & kParaBulletChar) && f.bulletChar)
+        pPr->new_buChar()->set_char_(xmlbind::opt_string(std::u16string(1, char16_t(f.bulletChar))));
+}
+
 const dml::C_CT_TextCharacterProperties* RunProperties(const dml::C_CT_TextParagraph* p, std::uint32_t i)
 {
     switch (p->kind(i)) {
@@ -144,9 +219,7 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text)
         const LONG paraStart = LONG(n ? all.size() : 0);
         ParaRun para;
         para.start = paraStart;
-        para.format.mask = kParaDepth;
-        if (p && p->get_pPr() && p->get_pPr()->get_lvl().has())
-            para.format.depth = SHORT(std::clamp(p->get_pPr()->get_lvl().value, 0, 8));
+        ReadParagraphProperties(p ? p->get_pPr() : nullptr, para.format);
         for (std::uint32_t i = 0; p && i < p->count(); ++i) {
             const std::u16string piece = ItemText(p, i);
             if (piece.empty())
@@ -243,8 +316,7 @@ void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body)
             return;
         for (const ParaRun& r : paras)
             if (r.start <= LONG(start) && LONG(start) < r.end) {
-                if ((r.format.mask & kParaDepth) && r.format.depth > 0)
-                    p->new_pPr()->set_lvl(xmlbind::opt_i32(std::min<int>(r.format.depth, 8)));
+                WriteParagraphProperties(r.format, p);
                 break;
             }
         // One run per stretch of one format, a break element per line break.

@@ -342,6 +342,43 @@ TEST_F(Pptx, ImportsSlidesTextsNotesAndSize)
     EXPECT_EQ(doc->Settings().pageSetup.height, 540);
 }
 
+TEST_F(Pptx, ParagraphPropertiesBothWays)
+{
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({pptxtest::Shape(
+        2, "", 0, 0, 127000, 127000,
+        "<a:p><a:pPr marL=\"342900\" indent=\"-342900\" algn=\"ctr\"><a:buSzPct val=\"20000\"/><a:buChar char=\"*\"/>"
+        "</a:pPr><a:r><a:t>bullet</a:t></a:r></a:p><a:p><a:pPr algn=\"dist\"><a:buNone/></a:pPr><a:r><a:t>plain</a:t></a:r></a:p>")});
+    Doc doc = Load(deck);
+    const CPText* t = doc->Slides()->GetFirst()->ObjectsInZOrder()[0]->GetText();
+    ASSERT_EQ(t->ParaRuns().size(), 2u);
+    const CPParaFormat& a = t->ParaRuns()[0].format;
+    EXPECT_EQ(a.leftMargin, 216);
+    EXPECT_EQ(a.indent, 0); // the first line's own position
+    EXPECT_EQ(a.alignment, 1);
+    EXPECT_EQ(a.bulletSize, 20);
+    EXPECT_EQ(a.bulletFlags, 1);
+    EXPECT_EQ(a.bulletChar, u'*');
+    const CPParaFormat& b = t->ParaRuns()[1].format;
+    EXPECT_EQ(b.alignment, 3);
+    EXPECT_EQ(b.bulletFlags, 0);
+    EXPECT_TRUE(b.mask & kParaBullet);
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+    pkgzip::Part* slide = nullptr;
+    for (pkgzip::Part* part : pkg->parts())
+        if (part->name().str().find(u"/ppt/slides/slide") == 0)
+            slide = part;
+    ASSERT_TRUE(slide);
+    const auto bytes = slide->stream()->content();
+    const std::string xml(bytes.begin(), bytes.end());
+    // A bullet smaller than a quarter of the text is written as a quarter.
+    for (const char* want : {"marL=\"342900\"", "indent=\"-342900\"", "algn=\"ctr\"", "<a:buSzPct val=\"25000\"/>",
+                             "<a:buChar char=\"*\"/>", "algn=\"just\"", "<a:buNone/>"})
+        EXPECT_NE(xml.find(want), std::string::npos) << want << " in " << xml;
+}
+
 TEST_F(Pptx, SlideListEdgeCases)
 {
     auto text = [](const char* s) {
