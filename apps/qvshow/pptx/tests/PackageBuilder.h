@@ -84,8 +84,11 @@ inline bool WriteDeck(const std::u16string& path, const DeckSpec& d)
     std::string ids;
     for (size_t i = 0; i < d.slides.size(); ++i) {
         const SlideSpec& s = d.slides[i];
-        const std::u16string n = std::u16string(u"/ppt/slides/slide") + char16_t(u'1' + i) + u".xml";
+        const std::string number = std::to_string(i + 1);
+        const std::u16string n = u"/ppt/slides/slide" + std::u16string(number.begin(), number.end()) + u".xml";
         pkgzip::Part* slide = pkg->create_part(n, pml + u"slide+xml");
+        if (!slide)
+            return false;
         auto* srel = main->relationships().add(slide, rel + u"slide");
         if (s.linkLayout)
             slide->relationships().add(layout, rel + u"slideLayout");
@@ -93,8 +96,10 @@ inline bool WriteDeck(const std::u16string& path, const DeckSpec& d)
         ids += "<p:sldId id=\"" + std::to_string(256 + i) + "\" r:id=\"" +
                std::string(srel->id().begin(), srel->id().end()) + "\"/>";
         if (!s.notes.empty()) {
-            const std::u16string nn = std::u16string(u"/ppt/notesSlides/notesSlide") + char16_t(u'1' + i) + u".xml";
+            const std::u16string nn = u"/ppt/notesSlides/notesSlide" + std::u16string(number.begin(), number.end()) + u".xml";
             pkgzip::Part* notes = pkg->create_part(nn, pml + u"notesSlide+xml");
+            if (!notes)
+                return false;
             slide->relationships().add(notes, rel + u"notesSlide");
             notes->relationships().add(slide, rel + u"slide");
             put(notes, std::string("<p:notes ") + kNs + ">" +
