@@ -157,6 +157,8 @@ private:
     pkgzip::Part* NewPart(const std::u16string& name, const std::u16string& type);
     bool CopyResource(pkgzip::Part* part, const char16_t* name);
     void WriteMasters();
+    // A layout part of the master part holding the drawings of source (null: a blank one).
+    pkgzip::Part* WriteLayout(CPSlide* source, pkgzip::Part* masterPart);
     void WriteSlide(CPSlide* slide);
     void WriteShapes(CPSlide* slide, pkgzip::Part* part, pml::C_CT_GroupShape* tree);
     void WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vector<CPSlideObject*>& objects,
@@ -177,6 +179,8 @@ private:
     std::vector<Pending> pending;
     std::vector<MasterOut> masters;
     std::map<int, size_t> masterById;
+    std::map<int, pkgzip::Part*> layoutOfMaster; // masters that follow another, by identifier
+    std::uint32_t layouts = 0, layoutIds = 0;
     std::vector<std::pair<std::uint32_t, pkgzip::Part*>> slides;
     pkgzip::Part* notesMaster = nullptr;
     IImageSource* pool = nullptr; // made on the first picture
@@ -203,9 +207,44 @@ bool Exporter::CopyResource(pkgzip::Part* part, const char16_t* name)
     return true;
 }
 
+// The master's own drawings; placeholders are the document's business.
+std::vector<CPSlideObject*> OwnDrawings(CPSlide* slide)
+{
+    std::vector<CPSlideObject*> own;
+    for (CPSlideObject* o : slide->ObjectsInZOrder())
+        if (!o->IsPlaceholder())
+            own.push_back(o);
+    return own;
+}
+
+pkgzip::Part* Exporter::WriteLayout(CPSlide* source, pkgzip::Part* masterPart)
+{
+    pkgzip::Part* part = NewPart(u"/ppt/slideLayouts/slideLayout" + Number(++layouts) + u".xml", PmlType(u"slideLayout+xml"));
+    if (!part)
+        return nullptr;
+    part->relationships().add(masterPart, RelType(u"slideMaster"));
+    auto* layout = pml::C_CT_SlideLayout::create(Ct());
+    layout->set_type(xmlbind::opt_u32(12)); // blank
+    layout->set_preserve(xmlbind::opt_bool(true));
+    auto* cSld = layout->new_cSld();
+    cSld->set_name(xmlbind::opt_string(u"Layout " + Number(layouts)));
+    auto* tree = cSld->new_spTree();
+    FillGroupShell(tree);
+    if (source) {
+        if (!(source->GetMasterFlags() & 1))
+            layout->set_showMasterSp(xmlbind::opt_bool(false));
+        nextShapeId = 2;
+        WriteObjects(source, part, OwnDrawings(source), tree, 0);
+    }
+    layout->new_clrMapOvr()->new_masterClrMapping();
+    pending.push_back({part, layout, u"sldLayout"});
+    return part;
+}
+
 void Exporter::WriteMasters()
 {
-    for (const auto& m : doc->Masters()->Elements()) {
+    const auto all = doc->Masters()->Elements();
+    for (const auto& m : all) {
         CPSlide* master = m.get();
         if (!master || master->GetMaster())
             continue;
@@ -213,44 +252,41 @@ void Exporter::WriteMasters()
         out.id = std::uint32_t(master->GetId());
         const std::u16string number = Number(out.id & 0x7FFFFFFFu);
         out.part = NewPart(u"/ppt/slideMasters/slideMaster" + number + u".xml", PmlType(u"slideMaster+xml"));
-        const std::u16string layoutNumber = Number(std::uint32_t(masters.size() + 1));
-        out.layout = NewPart(u"/ppt/slideLayouts/slideLayout" + layoutNumber + u".xml", PmlType(u"slideLayout+xml"));
         pkgzip::Part* theme = NewPart(u"/ppt/theme/theme" + Number(++themes) + u".xml",
                                       u"application/vnd.openxmlformats-officedocument.theme+xml");
-        if (!out.part || !out.layout || !theme || !CopyResource(theme, u"THEME"))
+        if (!out.part || !theme || !CopyResource(theme, u"THEME"))
             return;
         main->relationships().add(out.part, RelType(u"slideMaster"));
-        pkgzip::Relationship* toLayout = out.part->relationships().add(out.layout, RelType(u"slideLayout"));
         out.part->relationships().add(theme, RelType(u"theme"));
-        out.layout->relationships().add(out.part, RelType(u"slideMaster"));
+        // A blank layout for the master's own slides, then one per master that follows it.
+        std::vector<pkgzip::Part*> layoutParts;
+        out.layout = WriteLayout(nullptr, out.part);
+        layoutParts.push_back(out.layout);
+        for (const auto& c : all)
+            if (c && c->GetMaster() == master)
+                if (pkgzip::Part* lp = WriteLayout(c.get(), out.part)) {
+                    layoutOfMaster[c->GetId()] = lp;
+                    layoutParts.push_back(lp);
+                }
+        if (!error.empty())
+            return;
 
         auto* sm = pml::C_CT_SlideMaster::create(Ct());
         auto* masterTree = sm->new_cSld()->new_spTree();
         FillGroupShell(masterTree);
-        // The master's own drawings; its placeholders are the document's business.
-        std::vector<CPSlideObject*> own;
-        for (CPSlideObject* o : master->ObjectsInZOrder())
-            if (!o->IsPlaceholder())
-                own.push_back(o);
         nextShapeId = 2;
-        WriteObjects(master, out.part, own, masterTree, 0);
+        WriteObjects(master, out.part, OwnDrawings(master), masterTree, 0);
         FillColorMap(sm->new_clrMap());
-        auto* entry = sm->new_sldLayoutIdLst()->append_sldLayoutId();
-        entry->set_id(xmlbind::opt_u32(kLayoutIdBase + std::uint32_t(masters.size() + 1)));
-        entry->set_rel_id(xmlbind::opt_string(toLayout ? toLayout->id() : std::u16string()));
+        auto* list = sm->new_sldLayoutIdLst();
+        for (pkgzip::Part* lp : layoutParts) {
+            pkgzip::Relationship* r = out.part->relationships().add(lp, RelType(u"slideLayout"));
+            auto* entry = list->append_sldLayoutId();
+            entry->set_id(xmlbind::opt_u32(kLayoutIdBase + ++layoutIds));
+            entry->set_rel_id(xmlbind::opt_string(r ? r->id() : std::u16string()));
+        }
         if (auto* t = BuildTransition(Ct(), master->Animation()); t && master->Animation().effect != 0)
             sm->put_transition(t);
         pending.push_back({out.part, sm, u"sldMaster"});
-
-        auto* layout = pml::C_CT_SlideLayout::create(Ct());
-        layout->set_type(xmlbind::opt_u32(12)); // blank
-        layout->set_preserve(xmlbind::opt_bool(true));
-        auto* cSld = layout->new_cSld();
-        cSld->set_name(xmlbind::opt_string(u"Blank"));
-        FillGroupShell(cSld->new_spTree());
-        layout->new_clrMapOvr()->new_masterClrMapping();
-        pending.push_back({out.layout, layout, u"sldLayout"});
-
         masterById[master->GetId()] = masters.size();
         masters.push_back(out);
     }
@@ -440,7 +476,8 @@ void Exporter::WriteSlide(CPSlide* slide)
     if (!part)
         return;
     main->relationships().add(part, RelType(u"slide"));
-    part->relationships().add(master.layout, RelType(u"slideLayout"));
+    auto own = slide->GetMaster() ? layoutOfMaster.find(slide->GetMaster()->GetId()) : layoutOfMaster.end();
+    part->relationships().add(own != layoutOfMaster.end() ? own->second : master.layout, RelType(u"slideLayout"));
     auto* element = pml::C_CT_Slide::create(Ct());
     const CPAnimationSettings& anim = slide->Animation();
     if (anim.flags & 0x0004)

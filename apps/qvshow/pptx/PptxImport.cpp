@@ -165,6 +165,7 @@ private:
     xmlbind::impl::IOSCOPE* io;
     std::map<pkgzip::Part*, MasterInfo> masters;
     std::map<pkgzip::Part*, const pml::C_CT_SlideLayout*> layouts;
+    std::map<pkgzip::Part*, CPMasterSlide*> layoutMasters;
     std::set<std::uint32_t> slideIds;
     pkgzip::Part* currentPart = nullptr; // the slide part whose tree is read
     bool skipPlaceholders = false;
@@ -277,8 +278,20 @@ void Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)
     // A repeated identifier takes the next free one, so that every slide is kept once.
     while (!slideIds.insert(id).second)
         ++id;
+    // Each layout becomes a master of its own that follows the slide master.
+    CPMasterSlide*& child = layoutMasters[layoutPart];
+    if (!child && (child = doc->AppendImportedMaster(master->second.slide->GetId(), 7)) != nullptr && layout) {
+        skipPlaceholders = true;
+        currentPart = layoutPart;
+        ImportTree(child, TreeOf(layout->get_cSld()), GroupMap{}, nullptr, nullptr, nullptr);
+        skipPlaceholders = false;
+        const bool layoutShowsMaster = !layout->get_showMasterSp().has() || layout->get_showMasterSp().value;
+        if (!layoutShowsMaster)
+            child->SetMasterFlags(child->GetMasterFlags() & ~1);
+    }
+    const int masterNumber = child ? child->GetId() : master->second.slide->GetId();
     const bool showMaster = !element->get_showMasterSp().has() || element->get_showMasterSp().value;
-    CPNormalSlide* slide = doc->AppendImportedSlide(master->second.slide->GetId(), showMaster ? 7 : 6);
+    CPNormalSlide* slide = doc->AppendImportedSlide(masterNumber, showMaster ? 7 : 6);
     if (!slide)
         return;
     CPAnimationSettings& anim = slide->Animation();

@@ -297,7 +297,8 @@ TEST_F(Pptx, ImportsSlidesTextsNotesAndSize)
     pptxtest::DeckSpec deck;
     const std::string title = "<p:ph type=\"title\"/>";
     deck.layoutTree = pptxtest::Shape(2, "<p:ph type=\"title\"/>", 457200, 274638, 8229600, 1143000, "") +
-                      pptxtest::Shape(3, "<p:ph idx=\"3\"/>", 1000000, 2000000, 3000000, 1000000, "");
+                      pptxtest::Shape(3, "<p:ph idx=\"3\"/>", 1000000, 2000000, 3000000, 1000000, "") +
+                      pptxtest::Shape(4, "", 0, 6000000, 1270000, 254000, "<a:p><a:r><a:t>Layout logo</a:t></a:r></a:p>");
     deck.slides.push_back({pptxtest::Shape(2, title, 0, 0, 0, 0,
                                            "<a:p><a:r><a:rPr b=\"1\" sz=\"1850\" u=\"dbl\"><a:solidFill><a:srgbClr "
                                            "val=\"336699\"/></a:solidFill><a:latin typeface=\"Georgia\"/></a:rPr>"
@@ -340,6 +341,24 @@ TEST_F(Pptx, ImportsSlidesTextsNotesAndSize)
     EXPECT_EQ(doc->Settings().pageSetup.sizeKind, 12);
     EXPECT_EQ(doc->Settings().pageSetup.width, 720);
     EXPECT_EQ(doc->Settings().pageSetup.height, 540);
+    // The layout is a master that follows the slide master and holds the layout's own drawing;
+    // it is written back as a layout and read again the same way.
+    const std::u16string again = Path("again.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), again).ok);
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), again).ok);
+    for (CPDoc* d : {doc.get(), back.get()}) {
+        const auto masters = d->Masters()->Elements();
+        ASSERT_EQ(masters.size(), 2u);
+        CPSlide* child = masters[0]->GetMaster() ? masters[0].get() : masters[1].get();
+        ASSERT_TRUE(child->GetMaster());
+        EXPECT_EQ(d->Slides()->GetFirst()->GetMaster(), child);
+        std::u16string text;
+        for (CPSlideObject* o : child->ObjectsInZOrder())
+            if (o->GetText() && !o->IsPlaceholder())
+                text += o->GetText()->GetString();
+        EXPECT_EQ(text, u"Layout logo");
+    }
 }
 
 TEST_F(Pptx, ParagraphPropertiesBothWays)
