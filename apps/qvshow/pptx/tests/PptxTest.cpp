@@ -175,6 +175,15 @@ TEST(PptxTables, SlideSizeTypesAndKinds)
     EXPECT_EQ(msoxie::EmuToPoints(-12701), -1);
 }
 
+TEST(PptxTables, TypeIdsOfTheElementTrees)
+{
+    EXPECT_EQ(pml::C_CT_Presentation::k_type_id, 0x62009Cu);
+    EXPECT_EQ(pml::C_CT_Placeholder::k_type_id, 0x6200A5u);
+    EXPECT_EQ(pml::C_CT_SlideTransition::k_type_id, 0x620044u);
+    EXPECT_EQ(pml::C_CT_ShowProperties::k_type_id, 0x6200A2u);
+    EXPECT_EQ(pml::C_CT_PresentationProperties::k_type_id, 0x6200A3u);
+}
+
 // Parses one p:transition element.
 struct TransitionParser {
     xmlbind::impl::IOSCOPE* io = msox::create_ioscope();
