@@ -7,6 +7,7 @@
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/pptx/PackageParts.h"
+#include "apps/qvshow/pptx/ShapeProperties.h"
 #include "apps/qvshow/pptx/ShowProperties.h"
 #include "apps/qvshow/pptx/SlideSize.h"
 #include "apps/qvshow/pptx/TextBridge.h"
@@ -443,6 +444,8 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
         geom->new_avLst();
         if (textBox)
             spPr->new_noFill();
+        else
+            WriteShapeProperties(*o, spPr);
         if (text || textBox) {
             auto* body = sp->new_txBody();
             if (text)

@@ -6,6 +6,7 @@
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/pptx/PackageParts.h"
+#include "apps/qvshow/pptx/ShapeProperties.h"
 #include "apps/qvshow/pptx/ShowProperties.h"
 #include "apps/qvshow/pptx/SlideSize.h"
 #include "apps/qvshow/pptx/TextBridge.h"
@@ -157,6 +158,7 @@ private:
                                const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree);
     CPSlideObject* ImportTable(CPSlide* slide, const pml::C_CT_GraphicalObjectFrame* frame, const GroupMap& map);
     CPSlideObject* ImportLine(CPSlide* slide, const dml::C_CT_Transform2D* xfrm, const GroupMap& map);
+    CPSlideObject* ImportConnector(CPSlide* slide, const pml::C_CT_Connector* c, const GroupMap& map);
     CPSlideObject* ImportPicture(CPSlide* slide, const pml::C_CT_Picture* pic, const GroupMap& map);
     void ImportNotes(CPSlide* slide, pkgzip::Part* slidePart);
 
@@ -343,9 +345,8 @@ void Importer::ImportTree(CPSlide* slide, const pml::C_CT_GroupShape* tree, cons
             break;
         }
         case 3: // cxnSp: a line across its box
-            if (const auto* c = tree->cxnSp_at(i); c && c->get_spPr())
-                if (CPSlideObject* o = ImportLine(slide, c->get_spPr()->get_xfrm(), map); o && made)
-                    made->push_back(o);
+            if (CPSlideObject* o = ImportConnector(slide, tree->cxnSp_at(i), map); o && made)
+                made->push_back(o);
             break;
         case 4: // pic
             if (CPSlideObject* o = ImportPicture(slide, tree->pic_at(i), map); o && made)
@@ -388,6 +389,7 @@ CPSlideObject* Importer::ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, 
     CPSlideObject* object = slide->NewObject(int(shapeType), &rect);
     if (!object)
         return nullptr;
+    ReadShapeProperties(spPr, *object);
     if (body && (object->GetText() || object->EnsureText()) && object->GetText())
         ReadTextBody(doc, body, *object->GetText());
     if (body && body->get_bodyPr() && body->get_bodyPr()->get_anchor().has()) {
@@ -458,6 +460,14 @@ CPSlideObject* Importer::ImportLine(CPSlide* slide, const dml::C_CT_Transform2D*
     map.Apply(box.x, box.y, box.w, box.h);
     const CPRectF rect = ToPoints(box);
     return slide->NewObject(20, &rect);
+}
+
+CPSlideObject* Importer::ImportConnector(CPSlide* slide, const pml::C_CT_Connector* c, const GroupMap& map)
+{
+    CPSlideObject* line = c && c->get_spPr() ? ImportLine(slide, c->get_spPr()->get_xfrm(), map) : nullptr;
+    if (line)
+        ReadShapeProperties(c->get_spPr(), *line);
+    return line;
 }
 
 CPSlideObject* Importer::ImportPicture(CPSlide* slide, const pml::C_CT_Picture* pic, const GroupMap& map)

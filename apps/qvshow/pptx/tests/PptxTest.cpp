@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -454,6 +455,43 @@ TEST_F(Pptx, GroupChildrenKeepTheirBoxes)
     EXPECT_NEAR(box.top, 100, 0.01);
     EXPECT_NEAR(box.right, 140, 0.01);
     EXPECT_NEAR(box.bottom, 120, 0.01);
+}
+
+TEST_F(Pptx, FillAndOutlineBothWays)
+{
+    const std::string shape =
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"e\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"0\" "
+        "y=\"0\"/><a:ext cx=\"1270000\" cy=\"1270000\"/></a:xfrm><a:prstGeom prst=\"ellipse\"><a:avLst/></a:prstGeom>"
+        "<a:solidFill><a:srgbClr val=\"FF8000\"/></a:solidFill><a:ln w=\"38100\"><a:solidFill><a:srgbClr val=\"0000FF\"/>"
+        "</a:solidFill></a:ln></p:spPr></p:sp>"
+        "<p:cxnSp><p:nvCxnSpPr><p:cNvPr id=\"3\" name=\"c\"/><p:cNvCxnSpPr/><p:nvPr/></p:nvCxnSpPr><p:spPr><a:xfrm>"
+        "<a:off x=\"0\" y=\"1270000\"/><a:ext cx=\"2540000\" cy=\"0\"/></a:xfrm><a:prstGeom prst=\"line\"><a:avLst/>"
+        "</a:prstGeom><a:noFill/><a:ln><a:noFill/></a:ln></p:spPr></p:cxnSp>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({shape});
+    Doc doc = Load(deck);
+    const std::u16string again = Path("again.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), again).ok);
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), again).ok);
+    for (CPDoc* d : {doc.get(), back.get()}) {
+        const auto objects = d->Slides()->GetFirst()->ObjectsInZOrder();
+        ASSERT_EQ(objects.size(), 2u);
+        EXPECT_EQ(objects[0]->GetShapeType(), 3);
+        EXPECT_EQ(objects[1]->GetShapeType(), 20);
+        auto attr = [](CPSlideObject* o, LONG id) {
+            LONG_PTR v = -1;
+            IAttributeSet* set = o->GetAttributeSet();
+            set->GetAttribute(id, 1, &v);
+            set->Release();
+            return v;
+        };
+        EXPECT_EQ(attr(objects[0], 385), 0x0080FF);
+        EXPECT_EQ(attr(objects[0], 443), 1);
+        EXPECT_EQ(attr(objects[0], 448), 0xFF0000);
+        EXPECT_EQ(std::bit_cast<float>(std::uint32_t(attr(objects[0], 459))), 3.0f);
+        EXPECT_EQ(attr(objects[1], 508), 0);
+    }
 }
 
 TEST_F(Pptx, TablesImportAsGroupsOfCells)
