@@ -24,6 +24,15 @@ std::optional<std::uint32_t> TypeFromSizeKind(int kind)
     return std::nullopt;
 }
 
+std::int64_t PointsToEmu(double points)
+{
+    constexpr double kLimit = 27273042316900.0;
+    const double emu = points * double(kEmuPerPoint);
+    if (!(emu == emu))
+        return 0;
+    return std::int64_t(emu > kLimit ? kLimit : emu < -kLimit ? -kLimit : emu);
+}
+
 int EmuToPoints(std::int64_t emu)
 {
     const std::int64_t pt = emu / kEmuPerPoint;

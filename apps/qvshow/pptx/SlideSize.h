@@ -15,6 +15,8 @@ int SizeKindFromType(std::uint32_t type);
 std::optional<std::uint32_t> TypeFromSizeKind(int kind);
 // EMU to whole points, truncated toward zero; clamped into 32 bits.
 int EmuToPoints(std::int64_t emu);
-inline std::int64_t PointsToEmu(double points) { return std::int64_t(points * double(kEmuPerPoint)); }
+// Points to EMU, truncated; out-of-range and undefined values are held inside DrawingML's
+// coordinate range (27273042316900 EMU).
+std::int64_t PointsToEmu(double points);
 
 } // namespace msoxie

@@ -171,6 +171,8 @@ TEST(PptxTables, SlideSizeTypesAndKinds)
     }
     EXPECT_FALSE(msoxie::TypeFromSizeKind(14));
     EXPECT_EQ(msoxie::PointsToEmu(720), 9144000);
+    EXPECT_EQ(msoxie::PointsToEmu(1e30), 27273042316900);
+    EXPECT_EQ(msoxie::PointsToEmu(-1e30), -27273042316900);
     EXPECT_EQ(msoxie::EmuToPoints(6858000), 540);
     EXPECT_EQ(msoxie::EmuToPoints(12699), 0);
     EXPECT_EQ(msoxie::EmuToPoints(-12701), -1);
