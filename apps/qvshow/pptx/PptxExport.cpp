@@ -225,7 +225,8 @@ pkgzip::Part* Exporter::WriteLayout(CPSlide* source, pkgzip::Part* masterPart)
         return nullptr;
     part->relationships().add(masterPart, RelType(u"slideMaster"));
     auto* layout = pml::C_CT_SlideLayout::create(Ct());
-    layout->set_type(xmlbind::opt_u32(12)); // blank
+    // A master that follows another is written as the four-object layout, the master's own as blank.
+    layout->set_type(xmlbind::opt_u32(source ? 24 : 12));
     layout->set_preserve(xmlbind::opt_bool(true));
     auto* cSld = layout->new_cSld();
     cSld->set_name(xmlbind::opt_string(u"Layout " + Number(layouts)));

@@ -359,6 +359,13 @@ TEST_F(Pptx, ImportsSlidesTextsNotesAndSize)
     ASSERT_TRUE(msoxie::save_presentation(doc.get(), again).ok);
     Doc back(new CPDoc);
     ASSERT_TRUE(msoxie::load_presentation(back.get(), again).ok);
+    {
+        pkgzip::PackagePtr pkg = pkgzip::zip_package(again);
+        pkgzip::Part* layout = pkg->part(u"/ppt/slideLayouts/slideLayout2.xml");
+        ASSERT_TRUE(layout);
+        const auto bytes = layout->stream()->content();
+        EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("type=\"fourObj\""), std::string::npos);
+    }
     for (CPDoc* d : {doc.get(), back.get()}) {
         const auto masters = d->Masters()->Elements();
         ASSERT_EQ(masters.size(), 2u);
