@@ -83,18 +83,18 @@ std::uint32_t FallbackType(std::uint32_t type)
 
 const pml::C_CT_GroupShape* TreeOf(const pml::C_CT_CommonSlideData* c) { return c ? c->get_spTree() : nullptr; }
 
-// The box of the placeholder matching ph in a layout's or master's tree: by index first, then
-// by type, then by the fallback type.
-bool FindPlaceholderBox(const pml::C_CT_GroupShape* tree, const pml::C_CT_Placeholder* ph, Box& box)
+// The placeholder matching ph in a layout's or master's tree: by index first, then by type, then
+// by the fallback type; null when none matches.
+const pml::C_CT_Shape* FindPlaceholder(const pml::C_CT_GroupShape* tree, const pml::C_CT_Placeholder* ph)
 {
     if (!tree || !ph)
-        return false;
+        return nullptr;
     const std::uint32_t type = ph->get_type().has() ? ph->get_type().value : kPhBody;
     for (int pass = 0; pass < 3; ++pass)
         for (std::uint32_t i = 0; i < tree->count(); ++i) {
             const auto* sp = tree->sp_at(i);
             const auto* other = PlaceholderOf(sp);
-            if (!other || !sp->get_spPr())
+            if (!other)
                 continue;
             const std::uint32_t otherType = other->get_type().has() ? other->get_type().value : kPhBody;
             bool match = false;
@@ -105,10 +105,17 @@ bool FindPlaceholderBox(const pml::C_CT_GroupShape* tree, const pml::C_CT_Placeh
                 match = otherType == type;
             else
                 match = otherType == FallbackType(type);
-            if (match && ReadXfrm(sp->get_spPr()->get_xfrm(), box))
-                return true;
+            if (match)
+                return sp;
         }
-    return false;
+    return nullptr;
+}
+
+bool BoxOf(const pml::C_CT_Shape* sp, Box& box) { return sp && sp->get_spPr() && ReadXfrm(sp->get_spPr()->get_xfrm(), box); }
+
+const dml::C_CT_TextListStyle* ListStyleOf(const pml::C_CT_Shape* sp)
+{
+    return sp && sp->get_txBody() ? sp->get_txBody()->get_lstStyle() : nullptr;
 }
 
 // Shape kinds of the drawing server for the preset geometries it shares with DrawingML.
@@ -171,6 +178,7 @@ private:
     std::set<std::uint32_t> slideIds;
     pkgzip::Part* currentPart = nullptr; // the slide part whose tree is read
     bool skipPlaceholders = false;
+    const pml::C_CT_SlideMaster* currentMaster = nullptr; // whose text styles slide text takes
 };
 
 CPRectF ToPoints(const Box& b)
@@ -305,7 +313,9 @@ void Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)
     const pml::C_CT_GroupShape* layoutTree = layout ? TreeOf(layout->get_cSld()) : nullptr;
     const pml::C_CT_GroupShape* masterTree = TreeOf(master->second.element->get_cSld());
     currentPart = part;
+    currentMaster = master->second.element;
     ImportTree(slide, TreeOf(element->get_cSld()), GroupMap{}, layoutTree, masterTree, nullptr);
+    currentMaster = nullptr;
     ImportNotes(slide, part);
 }
 
@@ -371,12 +381,23 @@ CPSlideObject* Importer::ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, 
     const pml::C_CT_Placeholder* ph = PlaceholderOf(sp);
     if (ph && skipPlaceholders)
         return nullptr;
+    const pml::C_CT_Shape* layoutPh = FindPlaceholder(layoutTree, ph);
+    const pml::C_CT_Shape* masterPh = FindPlaceholder(masterTree, ph);
     Box box;
-    bool placed = spPr && ReadXfrm(spPr->get_xfrm(), box);
-    if (!placed && ph)
-        placed = FindPlaceholderBox(layoutTree, ph, box) || FindPlaceholderBox(masterTree, ph, box);
+    const bool placed = (spPr && ReadXfrm(spPr->get_xfrm(), box)) || BoxOf(layoutPh, box) || BoxOf(masterPh, box);
     if (!placed)
         return nullptr;
+    // Text takes the master's title, body or other style, then the master's and the layout's
+    // placeholder list styles.
+    InheritedStyles styles;
+    if (const auto* tx = currentMaster ? currentMaster->get_txStyles() : nullptr) {
+        const std::uint32_t type = ph ? (ph->get_type().has() ? ph->get_type().value : kPhBody) : 0;
+        styles.push_back(!ph                                         ? tx->get_otherStyle()
+                         : type == kPhTitle || type == kPhCtrTitle ? tx->get_titleStyle()
+                                                                   : tx->get_bodyStyle());
+    }
+    styles.push_back(ListStyleOf(masterPh));
+    styles.push_back(ListStyleOf(layoutPh));
     map.Apply(box.x, box.y, box.w, box.h);
     const auto* body = sp->get_txBody();
     const auto* nv = sp->get_nvSpPr();
@@ -391,7 +412,7 @@ CPSlideObject* Importer::ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, 
         return nullptr;
     ReadShapeProperties(spPr, *object);
     if (body && (object->GetText() || object->EnsureText()) && object->GetText())
-        ReadTextBody(doc, body, *object->GetText());
+        ReadTextBody(doc, body, *object->GetText(), styles);
     if (body && body->get_bodyPr() && body->get_bodyPr()->get_anchor().has()) {
         // t 1, ctr 2, b 3 against the model's top 0, middle 1, bottom 2.
         const std::uint32_t a = body->get_bodyPr()->get_anchor().value;

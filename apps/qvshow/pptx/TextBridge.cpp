@@ -205,10 +205,77 @@ std::u16string PlainText(const dml::C_CT_TextBody* body)
     return out;
 }
 
-void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text)
+namespace {
+
+// Fields the over format gives replace the base's.
+void Overlay(CPCharFormat& base, const CPCharFormat& over)
+{
+    if (over.mask & kCharSize)
+        base.size = over.size;
+    if (over.mask & kCharFont)
+        base.font = over.font;
+    if (over.mask & kCharColor)
+        base.color = over.color;
+    if (over.mask & kCharStyleSet) {
+        base.style = WORD((base.style & ~over.styleMask) | (over.style & over.styleMask));
+        base.styleMask |= over.styleMask;
+    }
+    base.mask |= over.mask;
+}
+
+void Overlay(CPParaFormat& base, const CPParaFormat& over)
+{
+    if (over.mask & kParaAlignment)
+        base.alignment = over.alignment;
+    if (over.mask & kParaLeftMargin)
+        base.leftMargin = over.leftMargin;
+    if (over.mask & kParaIndent)
+        base.indent = over.indent;
+    if (over.mask & kParaBulletSize)
+        base.bulletSize = over.bulletSize;
+    if (over.mask & kParaBullet)
+        base.bulletFlags = over.bulletFlags;
+    if (over.mask & kParaBulletChar)
+        base.bulletChar = over.bulletChar;
+    base.mask |= over.mask & ~DWORD(kParaDepth);
+}
+
+const dml::C_CT_TextParagraphProperties* LevelOf(const dml::C_CT_TextListStyle* style, int level)
+{
+    if (!style)
+        return nullptr;
+    switch (level) {
+    case 0: return style->get_lvl1pPr();
+    case 1: return style->get_lvl2pPr();
+    case 2: return style->get_lvl3pPr();
+    case 3: return style->get_lvl4pPr();
+    case 4: return style->get_lvl5pPr();
+    case 5: return style->get_lvl6pPr();
+    case 6: return style->get_lvl7pPr();
+    case 7: return style->get_lvl8pPr();
+    default: return style->get_lvl9pPr();
+    }
+}
+
+} // namespace
+
+void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, const InheritedStyles& inheritedIn)
 {
     if (!body)
         return;
+    InheritedStyles inherited = inheritedIn;
+    inherited.push_back(body->get_lstStyle());
+    // The defaults of each level, built once.
+    CPCharFormat levelChars[9];
+    CPParaFormat levelParas[9];
+    for (int level = 0; level < 9; ++level)
+        for (const dml::C_CT_TextListStyle* style : inherited)
+            if (const auto* pPr = LevelOf(style, level)) {
+                CPParaFormat f;
+                ReadParagraphProperties(pPr, f);
+                Overlay(levelParas[level], f);
+                Overlay(levelChars[level], ReadRunProperties(doc, pPr->get_defRPr()));
+            }
     std::u16string all;
     std::vector<CharRun> chars;
     std::vector<ParaRun> paras;
@@ -219,7 +286,13 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text)
         const LONG paraStart = LONG(n ? all.size() : 0);
         ParaRun para;
         para.start = paraStart;
-        ReadParagraphProperties(p ? p->get_pPr() : nullptr, para.format);
+        CPParaFormat own;
+        ReadParagraphProperties(p ? p->get_pPr() : nullptr, own);
+        const int level = std::clamp<int>(own.depth, 0, 8);
+        para.format = levelParas[level];
+        Overlay(para.format, own);
+        para.format.depth = own.depth;
+        para.format.mask |= kParaDepth;
         for (std::uint32_t i = 0; p && i < p->count(); ++i) {
             const std::u16string piece = ItemText(p, i);
             if (piece.empty())
@@ -228,7 +301,8 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text)
             run.start = LONG(all.size());
             all += piece;
             run.end = LONG(all.size());
-            run.format = ReadRunProperties(doc, RunProperties(p, i));
+            run.format = levelChars[level];
+            Overlay(run.format, ReadRunProperties(doc, RunProperties(p, i)));
             chars.push_back(run);
         }
         para.end = LONG(all.size()) + 1; // with its end mark

@@ -50,6 +50,7 @@ struct DeckSpec {
     std::string size = "<p:sldSz cx=\"9144000\" cy=\"6858000\" type=\"screen4x3\"/>";
     std::string layoutTree;
     std::string masterTree;
+    std::string masterAfter;  // after the master's layout list, e.g. its text styles
     std::string brokenPart;   // a part name whose content is replaced by `brokenXml`
     std::string brokenXml;
 };
@@ -79,7 +80,8 @@ inline bool WriteDeck(const std::u16string& path, const DeckSpec& d)
                     "<p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" accent1=\"accent1\" accent2=\"accent2\" "
                     "accent3=\"accent3\" accent4=\"accent4\" accent5=\"accent5\" accent6=\"accent6\" hlink=\"hlink\" "
                     "folHlink=\"folHlink\"/><p:sldLayoutIdLst><p:sldLayoutId id=\"2147483649\" r:id=\"" +
-                    std::string(lrel->id().begin(), lrel->id().end()) + "\"/></p:sldLayoutIdLst></p:sldMaster>");
+                    std::string(lrel->id().begin(), lrel->id().end()) + "\"/></p:sldLayoutIdLst>" + d.masterAfter +
+                    "</p:sldMaster>");
     put(layout, std::string("<p:sldLayout ") + kNs + ">" + Tree(d.layoutTree) + "</p:sldLayout>");
     std::string ids;
     for (size_t i = 0; i < d.slides.size(); ++i) {

@@ -417,6 +417,38 @@ TEST_F(Pptx, ParagraphPropertiesBothWays)
         EXPECT_NE(xml.find(want), std::string::npos) << want << " in " << xml;
 }
 
+TEST_F(Pptx, PlaceholderTextTakesInheritedStyles)
+{
+    pptxtest::DeckSpec deck;
+    deck.masterAfter = "<p:txStyles><p:titleStyle><a:lvl1pPr algn=\"ctr\"><a:defRPr sz=\"4400\" b=\"1\"/></a:lvl1pPr>"
+                       "</p:titleStyle><p:bodyStyle><a:lvl1pPr><a:defRPr sz=\"3200\"/></a:lvl1pPr><a:lvl2pPr marL=\"742950\">"
+                       "<a:defRPr sz=\"2800\"/></a:lvl2pPr></p:bodyStyle></p:txStyles>";
+    // The layout's body placeholder makes level 2 smaller still.
+    deck.layoutTree = pptxtest::Shape(3, "<p:ph type=\"body\" idx=\"1\"/>", 0, 0, 1270000, 1270000, "");
+    const std::string plain = "<a:lstStyle/>";
+    deck.layoutTree.replace(deck.layoutTree.find(plain), plain.size(),
+                            "<a:lstStyle><a:lvl2pPr><a:defRPr sz=\"2000\"/></a:lvl2pPr></a:lstStyle>");
+    deck.slides.push_back({pptxtest::Shape(2, "<p:ph type=\"ctrTitle\"/>", 0, 0, 1270000, 254000,
+                                           "<a:p><a:r><a:t>Title</a:t></a:r></a:p>") +
+                           pptxtest::Shape(3, "<p:ph idx=\"1\"/>", 0, 254000, 1270000, 1270000,
+                                           "<a:p><a:r><a:t>one</a:t></a:r></a:p><a:p><a:pPr lvl=\"1\"/><a:r><a:t>two</a:t>"
+                                           "</a:r><a:r><a:rPr sz=\"1000\"/><a:t>small</a:t></a:r></a:p>")});
+    Doc doc = Load(deck);
+    const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), 2u);
+    const CPText* title = objects[0]->GetText();
+    ASSERT_FALSE(title->CharRuns().empty());
+    EXPECT_EQ(title->CharRuns()[0].format.size, 44);
+    EXPECT_TRUE(title->CharRuns()[0].format.style & kStyleBold);
+    EXPECT_EQ(title->ParaRuns()[0].format.alignment, 1);
+    const CPText* body = objects[1]->GetText();
+    ASSERT_EQ(body->CharRuns().size(), 3u);
+    EXPECT_EQ(body->CharRuns()[0].format.size, 32);
+    EXPECT_EQ(body->CharRuns()[1].format.size, 20);
+    EXPECT_EQ(body->CharRuns()[2].format.size, 10);
+    EXPECT_EQ(body->ParaRuns()[1].format.leftMargin, 468); // 742950 EMU from the master
+}
+
 TEST_F(Pptx, SlideListEdgeCases)
 {
     auto text = [](const char* s) {
