@@ -664,6 +664,19 @@ TEST_F(Pptx, SaveKindsAndRefusals)
         const std::string type = Narrow(main->content_type().str());
         const char* expect = name[0] == 'a' ? "presentation.main+xml" : name[0] == 'b' ? "slideshow.main+xml" : "template.main+xml";
         EXPECT_NE(type.find(expect), std::string::npos) << type;
+        // Part names and identifiers: the master's number without its top bit, the slide's id
+        // and the slide's id + 255 in the slide list.
+        const int masterId = doc->Masters()->GetFirst()->GetId();
+        const std::string masterName = "/ppt/slideMasters/slideMaster" + std::to_string(masterId & 0x7FFFFFFF) + ".xml";
+        EXPECT_TRUE(pkg->part(std::u16string(masterName.begin(), masterName.end()))) << masterName;
+        const auto bytes = main->stream()->content();
+        const std::string xml(bytes.begin(), bytes.end());
+        EXPECT_NE(xml.find("<p:sldMasterId id=\"" + std::to_string(std::uint32_t(masterId))), std::string::npos) << xml;
+        for (const auto& slide : doc->Slides()->Elements()) {
+            const std::string slideName = "/ppt/slides/slide" + std::to_string(slide->GetId()) + ".xml";
+            EXPECT_TRUE(pkg->part(std::u16string(slideName.begin(), slideName.end()))) << slideName;
+            EXPECT_NE(xml.find("<p:sldId id=\"" + std::to_string(slide->GetId() + 255) + "\""), std::string::npos) << xml;
+        }
     }
     // A macro kind is refused and the file keeps its bytes.
     std::ofstream(dir / "m.pptm") << "keep";
