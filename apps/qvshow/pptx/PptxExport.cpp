@@ -13,6 +13,7 @@
 #include "apps/qvshow/pptx/TextBridge.h"
 #include "apps/qvshow/pptx/Transition.h"
 #include "apps/qvshow/text/Text.h"
+#include "apps/qvshow/text/TextStyle.h"
 #include "ooxml/oxscopes/Scopes.h"
 #include "platform/com/ObjBase.h"
 #include "platform/mfc/CString.h"
@@ -288,6 +289,11 @@ void Exporter::WriteMasters()
         }
         if (auto* t = BuildTransition(Ct(), master->Animation()); t && master->Animation().effect != 0)
             sm->put_transition(t);
+        // The master's title, body and other text styles (text types 0, 1 and 4).
+        auto* styles = sm->new_txStyles();
+        WriteListStyle(doc, master->GetTextStyle(0), styles->new_titleStyle());
+        WriteListStyle(doc, master->GetTextStyle(1), styles->new_bodyStyle());
+        WriteListStyle(doc, master->GetTextStyle(4), styles->new_otherStyle());
         pending.push_back({out.part, sm, u"sldMaster"});
         masterById[master->GetId()] = masters.size();
         masters.push_back(out);
@@ -583,6 +589,7 @@ void Exporter::WritePresentation()
     auto* notesSize = pres->new_notesSz();
     notesSize->set_cx(xmlbind::opt_i64(6858000));
     notesSize->set_cy(xmlbind::opt_i64(9144000));
+    WriteListStyle(doc, doc->DefaultTextStyle(), pres->new_defaultTextStyle());
     pending.push_back({main, pres, u"presentation"});
 }
 

@@ -132,17 +132,10 @@ void ReadParagraphProperties(const dml::C_CT_TextParagraphProperties* pPr, CPPar
     }
 }
 
-void WriteParagraphProperties(const CPParaFormat& f, dml::C_CT_TextParagraph* p)
+void FillParagraphProperties(const CPParaFormat& f, dml::C_CT_TextParagraphProperties* pPr)
 {
-    const bool any = ((f.mask & kParaDepth) && f.depth > 0) ||
-                     (f.mask & (kParaAlignment | kParaLeftMargin | kParaIndent | kParaBulletSize | kParaBullet));
-    if (!any)
-        return;
-    auto* pPr = p->new_pPr();
     if ((f.mask & kParaAlignment) && f.alignment >= 0 && f.alignment <= 3)
         pPr->set_algn(xmlbind::opt_u32(std::uint32_t(f.alignment) + 1));
-    if ((f.mask & kParaDepth) && f.depth > 0)
-        pPr->set_lvl(xmlbind::opt_i32(std::min<int>(f.depth, 8)));
     if (f.mask & kParaLeftMargin)
         pPr->set_marL(xmlbind::opt_i32(std::max(0, MasterToEmu(f.leftMargin))));
     if (f.mask & kParaIndent)
@@ -158,6 +151,18 @@ void WriteParagraphProperties(const CPParaFormat& f, dml::C_CT_TextParagraph* p)
         pPr->new_buNone();
     else if ((f.mask & kParaBullet) && (f.mask & kParaBulletChar) && f.bulletChar)
         pPr->new_buChar()->set_char_(xmlbind::opt_string(std::u16string(1, char16_t(f.bulletChar))));
+}
+
+void WriteParagraphProperties(const CPParaFormat& f, dml::C_CT_TextParagraph* p)
+{
+    const bool any = ((f.mask & kParaDepth) && f.depth > 0) ||
+                     (f.mask & (kParaAlignment | kParaLeftMargin | kParaIndent | kParaBulletSize | kParaBullet));
+    if (!any)
+        return;
+    auto* pPr = p->new_pPr();
+    if ((f.mask & kParaDepth) && f.depth > 0)
+        pPr->set_lvl(xmlbind::opt_i32(std::min<int>(f.depth, 8)));
+    FillParagraphProperties(f, pPr);
 }
 
 const dml::C_CT_TextCharacterProperties* RunProperties(const dml::C_CT_TextParagraph* p, std::uint32_t i)
@@ -352,6 +357,10 @@ dml::C_CT_TextCharacterProperties* WriteRunProperties(CPDoc* doc, const CPCharFo
         if (auto* fill = rPr->new_solidFill())
             if (auto* srgb = fill->new_srgbClr())
                 srgb->set_val(xmlbind::opt_u32(rgb));
+    } else if ((f.mask & kCharColor) && (f.color >> 24) <= 7) {
+        // Scheme slots 0-7 as bg1 tx1 bg2 tx2 accent1-4.
+        if (auto* fill = rPr->new_solidFill())
+            fill->new_schemeClr()->set_val(xmlbind::opt_u32((f.color >> 24) + 1));
     }
     if ((f.mask & kCharFont) && doc && doc->FontTable()) {
         CHARFORMAT2W cf{};
@@ -417,6 +426,28 @@ void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body)
         if (end >= all.size())
             break;
         start = end + 1;
+    }
+}
+
+void WriteListStyle(CPDoc* doc, CPTextStyle* style, dml::C_CT_TextListStyle* out)
+{
+    if (!style || !out)
+        return;
+    for (int level = 0; level < style->LevelCount(); ++level) {
+        CPCharFormat c;
+        CPParaFormat p;
+        if (!style->GetMergedCharFormat(level, c) || !style->GetMergedParaFormat(level, p))
+            continue;
+        dml::C_CT_TextParagraphProperties* pPr = nullptr;
+        switch (level) {
+        case 0: pPr = out->new_lvl1pPr(); break;
+        case 1: pPr = out->new_lvl2pPr(); break;
+        case 2: pPr = out->new_lvl3pPr(); break;
+        case 3: pPr = out->new_lvl4pPr(); break;
+        default: pPr = out->new_lvl5pPr(); break;
+        }
+        FillParagraphProperties(p, pPr);
+        WriteRunProperties(doc, c, pPr->new_defRPr());
     }
 }
 

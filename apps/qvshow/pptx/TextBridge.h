@@ -7,6 +7,7 @@
 
 class CPDoc;
 class CPText;
+class CPTextStyle;
 namespace msox::ooxml::dml::_2006::main {
 class C_CT_TextBody;
 class C_CT_TextListStyle;
@@ -26,5 +27,8 @@ void ReadTextBody(CPDoc* doc, const msox::ooxml::dml::_2006::main::C_CT_TextBody
                   const InheritedStyles& inherited = {});
 // Fills an empty body (bodyPr, lstStyle, at least one paragraph) from the text.
 void WriteTextBody(CPDoc* doc, const CPText& text, msox::ooxml::dml::_2006::main::C_CT_TextBody* body);
+
+// Fills an empty list style with the style's levels (paragraph properties and default runs).
+void WriteListStyle(CPDoc* doc, CPTextStyle* style, msox::ooxml::dml::_2006::main::C_CT_TextListStyle* out);
 
 } // namespace msoxie
