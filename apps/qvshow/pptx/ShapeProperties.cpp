@@ -8,6 +8,7 @@
 #include "oxcomplex/dml_ct.h"
 
 #include <algorithm>
+#include <iterator>
 #include <bit>
 #include <optional>
 
@@ -23,6 +24,43 @@ std::uint32_t Rgb(LONG_PTR ref)
 {
     const auto v = std::uint32_t(ref);
     return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+}
+
+// The drawing's scheme references (0x08000000 | slot) against DrawingML's scheme colours: slots
+// 0-7 as bg1 tx1 bg2 tx2 accent1-4 (ST_SchemeColorVal positions 1-8, and dk1/lt1/dk2/lt2 alike).
+constexpr std::uint32_t kSchemeRef = 0x08000000u;
+
+std::optional<LONG_PTR> ColourOf(const dml::C_CT_SolidColorFillProperties* fill)
+{
+    if (!fill)
+        return std::nullopt;
+    if (const auto* rgb = fill->get_srgbClr(); rgb && rgb->get_val().has())
+        return ColourRef(rgb->get_val().value);
+    if (const auto* scheme = fill->get_schemeClr(); scheme && scheme->get_val().has()) {
+        static constexpr int kSlots[] = {0, 1, 2, 3, 4, 5, 6, 7, 6, 7, -1, 1, 0, 3, 2}; // bg1 ... lt2
+        const std::uint32_t v = scheme->get_val().value;
+        if (v >= 1 && v <= std::size(kSlots) && kSlots[v - 1] >= 0)
+            return LONG_PTR(kSchemeRef | std::uint32_t(kSlots[v - 1]));
+    }
+    return std::nullopt;
+}
+
+void PutColour(dml::C_CT_SolidColorFillProperties* fill, LONG_PTR ref)
+{
+    const auto v = std::uint32_t(ref);
+    if ((v >> 24) == (kSchemeRef >> 24) && (v & 0xFFFFFF) < 8)
+        fill->new_schemeClr()->set_val(xmlbind::opt_u32((v & 0xFFFFFF) + 1));
+    else
+        fill->new_srgbClr()->set_val(xmlbind::opt_u32(Rgb(ref)));
+}
+
+// Plain RGB values and scheme references are written; other forms are left to the reader.
+bool Writable(const std::optional<LONG_PTR>& ref)
+{
+    if (!ref)
+        return false;
+    const auto v = std::uint32_t(*ref);
+    return (v >> 24) == 0 || ((v >> 24) == (kSchemeRef >> 24) && (v & 0xFFFFFF) < 8);
 }
 
 std::optional<LONG_PTR> Attribute(const CPSlideObject& object, LONG id)
@@ -44,20 +82,16 @@ void ReadShapeProperties(const dml::C_CT_ShapeProperties* spPr, CPSlideObject& o
         return;
     if (spPr->get_noFill()) {
         object.SetAttribute(DRAWATTR_FILLED, 0);
-    } else if (const auto* fill = spPr->get_solidFill()) {
-        if (const auto* rgb = fill->get_srgbClr(); rgb && rgb->get_val().has()) {
-            object.SetAttribute(DRAWATTR_FILL_COLOR, ColourRef(rgb->get_val().value));
-            object.SetAttribute(DRAWATTR_FILLED, 1);
-        }
+    } else if (const std::optional<LONG_PTR> c = ColourOf(spPr->get_solidFill())) {
+        object.SetAttribute(DRAWATTR_FILL_COLOR, *c);
+        object.SetAttribute(DRAWATTR_FILLED, 1);
     }
     if (const auto* ln = spPr->get_ln()) {
         if (ln->get_noFill()) {
             object.SetAttribute(DRAWATTR_LINE_ON, 0);
-        } else if (const auto* fill = ln->get_solidFill()) {
-            if (const auto* rgb = fill->get_srgbClr(); rgb && rgb->get_val().has()) {
-                object.SetAttribute(DRAWATTR_LINE_COLOR, ColourRef(rgb->get_val().value));
-                object.SetAttribute(DRAWATTR_LINE_ON, 1);
-            }
+        } else if (const std::optional<LONG_PTR> c = ColourOf(ln->get_solidFill())) {
+            object.SetAttribute(DRAWATTR_LINE_COLOR, *c);
+            object.SetAttribute(DRAWATTR_LINE_ON, 1);
         }
         if (ln->get_w().has() && ln->get_w().value >= 0) {
             const float points = float(ln->get_w().value) / float(kEmuPerPoint);
@@ -74,8 +108,8 @@ void WriteShapeProperties(const CPSlideObject& object, dml::C_CT_ShapeProperties
     const std::optional<LONG_PTR> fillColour = Attribute(object, DRAWATTR_FILL_COLOR);
     if (filled && *filled == 0)
         spPr->new_noFill();
-    else if (fillColour && (std::uint32_t(*fillColour) >> 24) == 0)
-        spPr->new_solidFill()->new_srgbClr()->set_val(xmlbind::opt_u32(Rgb(*fillColour)));
+    else if (Writable(fillColour))
+        PutColour(spPr->new_solidFill(), *fillColour);
     const std::optional<LONG_PTR> lineOn = Attribute(object, DRAWATTR_LINE_ON);
     const std::optional<LONG_PTR> lineColour = Attribute(object, DRAWATTR_LINE_COLOR);
     const std::optional<LONG_PTR> width = Attribute(object, DRAWATTR_LINE_WIDTH);
@@ -83,7 +117,7 @@ void WriteShapeProperties(const CPSlideObject& object, dml::C_CT_ShapeProperties
         spPr->new_ln()->new_noFill();
         return;
     }
-    if (!(lineColour && (std::uint32_t(*lineColour) >> 24) == 0) && !width)
+    if (!Writable(lineColour) && !width)
         return;
     auto* ln = spPr->new_ln();
     if (width) {
@@ -91,8 +125,8 @@ void WriteShapeProperties(const CPSlideObject& object, dml::C_CT_ShapeProperties
         if (points >= 0 && points < 1584)
             ln->set_w(xmlbind::opt_i32(std::int32_t(points * float(kEmuPerPoint))));
     }
-    if (lineColour && (std::uint32_t(*lineColour) >> 24) == 0)
-        ln->new_solidFill()->new_srgbClr()->set_val(xmlbind::opt_u32(Rgb(*lineColour)));
+    if (Writable(lineColour))
+        PutColour(ln->new_solidFill(), *lineColour);
 }
 
 } // namespace msoxie

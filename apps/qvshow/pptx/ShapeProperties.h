@@ -11,8 +11,8 @@ namespace msoxie {
 
 // Sets what the properties give; other fills (gradients, pictures, patterns) leave the drawing's.
 void ReadShapeProperties(const msox::ooxml::dml::_2006::main::C_CT_ShapeProperties* spPr, CPSlideObject& object);
-// Writes the fill and outline of plain RGB colours (scheme references are left to the reader's
-// defaults); a drawing that is not filled writes noFill, one without a line an ln with noFill.
+// Writes the fill and outline as RGB or scheme colours; a drawing that is not filled writes
+// noFill, one without a line an ln with noFill.
 void WriteShapeProperties(const CPSlideObject& object, msox::ooxml::dml::_2006::main::C_CT_ShapeProperties* spPr);
 
 } // namespace msoxie

@@ -23,6 +23,7 @@
 
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -507,7 +508,10 @@ TEST_F(Pptx, FillAndOutlineBothWays)
         "</a:solidFill></a:ln></p:spPr></p:sp>"
         "<p:cxnSp><p:nvCxnSpPr><p:cNvPr id=\"3\" name=\"c\"/><p:cNvCxnSpPr/><p:nvPr/></p:nvCxnSpPr><p:spPr><a:xfrm>"
         "<a:off x=\"0\" y=\"1270000\"/><a:ext cx=\"2540000\" cy=\"0\"/></a:xfrm><a:prstGeom prst=\"line\"><a:avLst/>"
-        "</a:prstGeom><a:noFill/><a:ln><a:noFill/></a:ln></p:spPr></p:cxnSp>";
+        "</a:prstGeom><a:noFill/><a:ln><a:noFill/></a:ln></p:spPr></p:cxnSp>"
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"4\" name=\"r\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"0\" "
+        "y=\"0\"/><a:ext cx=\"127000\" cy=\"127000\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
+        "<a:solidFill><a:schemeClr val=\"accent2\"/></a:solidFill></p:spPr></p:sp>";
     pptxtest::DeckSpec deck;
     deck.slides.push_back({shape});
     Doc doc = Load(deck);
@@ -517,7 +521,7 @@ TEST_F(Pptx, FillAndOutlineBothWays)
     ASSERT_TRUE(msoxie::load_presentation(back.get(), again).ok);
     for (CPDoc* d : {doc.get(), back.get()}) {
         const auto objects = d->Slides()->GetFirst()->ObjectsInZOrder();
-        ASSERT_EQ(objects.size(), 2u);
+        ASSERT_EQ(objects.size(), 3u);
         EXPECT_EQ(objects[0]->GetShapeType(), 3);
         EXPECT_EQ(objects[1]->GetShapeType(), 20);
         auto attr = [](CPSlideObject* o, LONG id) {
@@ -532,6 +536,7 @@ TEST_F(Pptx, FillAndOutlineBothWays)
         EXPECT_EQ(attr(objects[0], 448), 0xFF0000);
         EXPECT_EQ(std::bit_cast<float>(std::uint32_t(attr(objects[0], 459))), 3.0f);
         EXPECT_EQ(attr(objects[1], 508), 0);
+        EXPECT_EQ(attr(objects[2], 385), 0x08000005); // the scheme's first accent
     }
 }
 
@@ -743,6 +748,12 @@ TEST_F(Pptx, ExportValidatesAndOpensInLibreOffice)
         ASSERT_NE(footer, std::string::npos) << text;
         EXPECT_NE(text.find("Company footer", footer + 1), std::string::npos) << text; // on both pages
         EXPECT_LT(text.find("second line"), text.find("Third slide"));
+        if (const char* keep = std::getenv("QVSHOW_KEEP_PPTX")) {
+            std::filesystem::copy_file(file, std::filesystem::path(keep) / "peer.pptx",
+                                       std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_file(dir / "peer.pdf", std::filesystem::path(keep) / "peer.pdf",
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
     }
     if (!ran)
         GTEST_SKIP() << "no peer installed";
