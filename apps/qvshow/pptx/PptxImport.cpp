@@ -2,6 +2,7 @@
 // trees and text, notes and transitions, the slide size.
 #include "apps/qvshow/pptx/PptxPackage.h"
 
+#include "apps/qvshow/doc/DrawingServer.h"
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
@@ -17,7 +18,9 @@
 #include "support/xmlbind/DataObject.h"
 #include "support/xmlbind/Scopes.h"
 
+#include "oxcomplex/dia_ct.h"
 #include "oxcomplex/dml_ct.h"
+#include "oxcomplex/ofddia_ct.h"
 #include "oxcomplex/pml_ct.h"
 
 #include <algorithm>
@@ -30,6 +33,8 @@
 
 namespace pml = msox::ooxml::pml::_2006::main;
 namespace dml = msox::ooxml::dml::_2006::main;
+namespace dgm = msox::ooxml::dml::_2006::dig;
+namespace dig = msox::schemas_microsoft_com::office::drawing::_2008::dig;
 
 namespace msoxie {
 
@@ -163,7 +168,13 @@ private:
                     std::vector<CPSlideObject*>* made);
     CPSlideObject* ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, const GroupMap& map,
                                const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree);
-    CPSlideObject* ImportTable(CPSlide* slide, const pml::C_CT_GraphicalObjectFrame* frame, const GroupMap& map);
+    CPSlideObject* MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperties* spPr, const dml::C_CT_TextBody* body,
+                             const Box& box, bool textBox, const InheritedStyles& styles);
+    CPSlideObject* ImportFrame(CPSlide* slide, const pml::C_CT_GraphicalObjectFrame* frame, const GroupMap& map);
+    CPSlideObject* ImportTable(CPSlide* slide, const dml::C_CT_Table* table, Box box, const GroupMap& map);
+    CPSlideObject* ImportDiagram(CPSlide* slide, Box box, const GroupMap& map);
+    void ImportDiagramTree(CPSlide* slide, const dig::C_CT_GroupShape* tree, const Box& frame,
+                           std::vector<CPSlideObject*>& made, int depth);
     CPSlideObject* ImportLine(CPSlide* slide, const dml::C_CT_Transform2D* xfrm, const GroupMap& map);
     CPSlideObject* ImportConnector(CPSlide* slide, const pml::C_CT_Connector* c, const GroupMap& map);
     CPSlideObject* ImportPicture(CPSlide* slide, const pml::C_CT_Picture* pic, const GroupMap& map);
@@ -177,6 +188,7 @@ private:
     std::map<pkgzip::Part*, CPMasterSlide*> layoutMasters;
     std::set<std::uint32_t> slideIds;
     pkgzip::Part* currentPart = nullptr; // the slide part whose tree is read
+    std::uint32_t diagramsSeen = 0;      // diagram frames of that part so far
     bool skipPlaceholders = false;
     const pml::C_CT_SlideMaster* currentMaster = nullptr; // whose text styles slide text takes
 };
@@ -313,6 +325,7 @@ void Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)
     const pml::C_CT_GroupShape* layoutTree = layout ? TreeOf(layout->get_cSld()) : nullptr;
     const pml::C_CT_GroupShape* masterTree = TreeOf(master->second.element->get_cSld());
     currentPart = part;
+    diagramsSeen = 0;
     currentMaster = master->second.element;
     ImportTree(slide, TreeOf(element->get_cSld()), GroupMap{}, layoutTree, masterTree, nullptr);
     currentMaster = nullptr;
@@ -363,7 +376,7 @@ void Importer::ImportTree(CPSlide* slide, const pml::C_CT_GroupShape* tree, cons
                 made->push_back(o);
             break;
         case 2: // graphicFrame: tables; charts, diagrams and objects are not read
-            if (CPSlideObject* o = ImportTable(slide, tree->graphicFrame_at(i), map); o && made)
+            if (CPSlideObject* o = ImportFrame(slide, tree->graphicFrame_at(i), map); o && made)
                 made->push_back(o);
             break;
         default: // content parts
@@ -399,12 +412,17 @@ CPSlideObject* Importer::ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, 
     styles.push_back(ListStyleOf(masterPh));
     styles.push_back(ListStyleOf(layoutPh));
     map.Apply(box.x, box.y, box.w, box.h);
-    const auto* body = sp->get_txBody();
     const auto* nv = sp->get_nvSpPr();
     const bool textBox = nv && nv->get_cNvSpPr() && nv->get_cNvSpPr()->get_txBox().has() && nv->get_cNvSpPr()->get_txBox().value;
+    return MakeShape(slide, spPr, sp->get_txBody(), box, ph || textBox, styles);
+}
+
+CPSlideObject* Importer::MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperties* spPr, const dml::C_CT_TextBody* body,
+                                   const Box& box, bool textBox, const InheritedStyles& styles)
+{
     const auto* geom = spPr ? spPr->get_prstGeom() : nullptr;
     LONG shapeType = 202;
-    if (!ph && !textBox && geom && geom->get_prst().has())
+    if (!textBox && geom && geom->get_prst().has())
         shapeType = ShapeTypeOfPreset(geom->get_prst().value);
     const CPRectF rect = ToPoints(box);
     CPSlideObject* object = slide->NewObject(int(shapeType), &rect);
@@ -422,20 +440,78 @@ CPSlideObject* Importer::ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, 
     return object;
 }
 
-// A table becomes a group of one text box per grid cell (the document has no table object):
-// spans widen their origin cell, merged-over cells add nothing.
-CPSlideObject* Importer::ImportTable(CPSlide* slide, const pml::C_CT_GraphicalObjectFrame* frame, const GroupMap& map)
+CPSlideObject* Importer::ImportFrame(CPSlide* slide, const pml::C_CT_GraphicalObjectFrame* frame, const GroupMap& map)
 {
     Box box;
     const auto* data = frame && frame->get_graphic() ? frame->get_graphic()->get_graphicData() : nullptr;
     if (!data || !ReadXfrm(frame->get_xfrm(), box))
         return nullptr;
-    const dml::C_CT_Table* table = nullptr;
-    for (std::uint32_t i = 0; i < data->any_count() && !table; ++i)
-        if (const xmlbind::impl::A_CT_base* any = data->any_at(i))
-            table = any->as<dml::C_CT_Table>();
-    if (!table)
-        return nullptr;
+    for (std::uint32_t i = 0; i < data->any_count(); ++i)
+        if (const xmlbind::impl::A_CT_base* any = data->any_at(i)) {
+            if (const auto* table = any->as<dml::C_CT_Table>())
+                return ImportTable(slide, table, box, map);
+            if (any->as<dgm::C_CT_RelIds>())
+                return ImportDiagram(slide, box, map);
+        }
+    return nullptr;
+}
+
+// A diagram shows the shapes of its drawing part, placed from the frame's corner, over a
+// background of the frame's size, all in one group. The drawing parts of a slide are taken in
+// the order of its diagram frames.
+CPSlideObject* Importer::ImportDiagram(CPSlide* slide, Box box, const GroupMap& map)
+{
+    const std::u16string type = u"http://schemas.microsoft.com/office/2007/relationships/diagramDrawing";
+    pkgzip::Part* drawingPart = nullptr;
+    std::uint32_t seen = 0;
+    for (std::size_t i = 0; currentPart && i < currentPart->relationships().count() && !drawingPart; ++i)
+        if (auto* r = currentPart->relationships().at(i);
+            r && r->mode() == pkgzip::target_mode::internal && r->type().str() == type && seen++ == diagramsSeen)
+            drawingPart = r->target_part();
+    ++diagramsSeen;
+    const auto* drawing = static_cast<const dig::C_CT_Drawing*>(ParsePart(io, drawingPart, dig::C_CT_Drawing::k_type_id));
+    Box frame = box;
+    map.Apply(frame.x, frame.y, frame.w, frame.h);
+    const CPRectF rect = ToPoints(frame);
+    std::vector<CPSlideObject*> made;
+    if (CPSlideObject* background = slide->NewObject(1, &rect)) {
+        background->SetAttribute(DRAWATTR_FILLED, 0);
+        background->SetAttribute(DRAWATTR_LINE_ON, 0);
+        made.push_back(background);
+    }
+    if (drawing)
+        ImportDiagramTree(slide, drawing->get_spTree(), frame, made, 0);
+    if (made.size() >= 2)
+        return slide->Group(made);
+    return made.empty() ? nullptr : made.front();
+}
+
+void Importer::ImportDiagramTree(CPSlide* slide, const dig::C_CT_GroupShape* tree, const Box& frame,
+                                 std::vector<CPSlideObject*>& made, int depth)
+{
+    if (!tree || depth > 32)
+        return;
+    // The drawing's coordinates start at the frame's corner, at the frame's scale.
+    for (std::uint32_t i = 0; i < tree->count(); ++i) {
+        if (tree->kind(i) == 1) {
+            ImportDiagramTree(slide, tree->grpSp_at(i), frame, made, depth + 1);
+            continue;
+        }
+        const auto* sp = tree->sp_at(i);
+        Box box;
+        if (!sp || !sp->get_spPr() || !ReadXfrm(sp->get_spPr()->get_xfrm(), box))
+            continue;
+        box.x += frame.x;
+        box.y += frame.y;
+        if (CPSlideObject* o = MakeShape(slide, sp->get_spPr(), sp->get_txBody(), box, false, {}))
+            made.push_back(o);
+    }
+}
+
+// A table becomes a group of one text box per grid cell (the document has no table object):
+// spans widen their origin cell, merged-over cells add nothing.
+CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* table, Box box, const GroupMap& map)
+{
     constexpr double kDefaultLine = 10.0 * double(kEmuPerPoint);
     std::vector<double> xs{box.x}, ys{box.y};
     if (const auto* grid = table->get_tblGrid())

@@ -44,7 +44,15 @@ struct SlideSpec {
     bool linkLayout = true;
 };
 
+// A further part related from one slide.
+struct ExtraPart {
+    std::u16string name, type, relType;
+    std::string xml;
+    size_t slide = 0;
+};
+
 struct DeckSpec {
+    std::vector<ExtraPart> extras;
     std::vector<SlideSpec> slides;
     std::string sldIdList;    // replaces the generated list when not empty
     std::string size = "<p:sldSz cx=\"9144000\" cy=\"6858000\" type=\"screen4x3\"/>";
@@ -109,6 +117,15 @@ inline bool WriteDeck(const std::u16string& path, const DeckSpec& d)
                                       "<a:p><a:r><a:t>" + s.notes + "</a:t></a:r></a:p>")) +
                            "</p:notes>");
         }
+    }
+    for (const ExtraPart& e : d.extras) {
+        pkgzip::Part* part = pkg->create_part(e.name, e.type);
+        const std::string number = std::to_string(e.slide + 1);
+        pkgzip::Part* slide = pkg->part(u"/ppt/slides/slide" + std::u16string(number.begin(), number.end()) + u".xml");
+        if (!part || !slide)
+            return false;
+        slide->relationships().add(part, e.relType);
+        put(part, e.xml);
     }
     put(main, std::string("<p:presentation ") + kNs + "><p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" r:id=\"" +
                   std::string(mrel->id().begin(), mrel->id().end()) + "\"/></p:sldMasterIdLst><p:sldIdLst>" +

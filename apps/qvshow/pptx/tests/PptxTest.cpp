@@ -536,7 +536,7 @@ TEST_F(Pptx, FillAndOutlineBothWays)
         EXPECT_EQ(attr(objects[0], 448), 0xFF0000);
         EXPECT_EQ(std::bit_cast<float>(std::uint32_t(attr(objects[0], 459))), 3.0f);
         EXPECT_EQ(attr(objects[1], 508), 0);
-        EXPECT_EQ(attr(objects[2], 385), 0x08000005); // the scheme's first accent
+        EXPECT_EQ(attr(objects[2], 385), 0x08000005); // accent2: the scheme's slot 5
     }
 }
 
@@ -578,6 +578,54 @@ TEST_F(Pptx, TablesImportAsGroupsOfCells)
             EXPECT_EQ(box, want[i].box) << i;
             ASSERT_TRUE(cells[i]->GetText());
             EXPECT_EQ(cells[i]->GetText()->GetString(), want[i].text);
+        }
+    }
+}
+
+TEST_F(Pptx, DiagramsImportAsGroupsOfBackgroundAndShapes)
+{
+    // The frame at (127000, 127000) EMU; the drawing's shapes are placed from its corner.
+    const std::string frame =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"d\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+        "</p:nvGraphicFramePr><p:xfrm><a:off x=\"127000\" y=\"127000\"/><a:ext cx=\"2540000\" cy=\"1270000\"/></p:xfrm>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\">"
+        "<dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" r:dm=\"rId7\" r:lo=\"rId8\" "
+        "r:qs=\"rId9\" r:cs=\"rId10\"/></a:graphicData></a:graphic></p:graphicFrame>";
+    auto shape = [](int x, const char* text) {
+        return "<dsp:sp modelId=\"{00000000-0000-0000-0000-00000000000" + std::to_string(x) + "}\"><dsp:nvSpPr><dsp:cNvPr id=\"0\" "
+               "name=\"\"/><dsp:cNvSpPr/></dsp:nvSpPr><dsp:spPr><a:xfrm><a:off x=\"" + std::to_string(x * 1270000) +
+               "\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"635000\"/></a:xfrm><a:prstGeom prst=\"roundRect\"><a:avLst/>"
+               "</a:prstGeom></dsp:spPr><dsp:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:t>" + text +
+               "</a:t></a:r></a:p></dsp:txBody></dsp:sp>";
+    };
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({frame});
+    deck.extras.push_back({u"/ppt/diagrams/drawing1.xml", u"application/vnd.ms-office.drawingml.diagramDrawing+xml",
+                           u"http://schemas.microsoft.com/office/2007/relationships/diagramDrawing",
+                           "<dsp:drawing xmlns:dsp=\"http://schemas.microsoft.com/office/drawing/2008/diagram\" "
+                           "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><dsp:spTree><dsp:nvGrpSpPr>"
+                           "<dsp:cNvPr id=\"0\" name=\"\"/><dsp:cNvGrpSpPr/></dsp:nvGrpSpPr><dsp:grpSpPr/>" +
+                               shape(0, "First") + shape(1, "Second") + "</dsp:spTree></dsp:drawing>",
+                           0});
+    Doc doc = Load(deck);
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    ASSERT_EQ(slide->ObjectsInZOrder().size(), 1u);
+    std::vector<CPSlideObject*> members = slide->Ungroup(slide->ObjectsInZOrder()[0]);
+    ASSERT_EQ(members.size(), 3u);
+    struct Want {
+        LONG type;
+        CPRectF box;
+        const char16_t* text;
+    };
+    const Want want[] = {{1, {10, 10, 210, 110}, nullptr}, {2, {10, 10, 110, 60}, u"First"}, {2, {110, 10, 210, 60}, u"Second"}};
+    for (size_t i = 0; i < 3; ++i) {
+        CPRectF box;
+        ASSERT_TRUE(members[i]->GetBoundingRect(box));
+        EXPECT_EQ(box, want[i].box) << i;
+        EXPECT_EQ(members[i]->GetShapeType(), want[i].type) << i;
+        if (want[i].text) {
+            ASSERT_TRUE(members[i]->GetText());
+            EXPECT_EQ(members[i]->GetText()->GetString(), want[i].text);
         }
     }
 }
