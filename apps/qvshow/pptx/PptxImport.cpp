@@ -173,6 +173,8 @@ private:
     CPSlideObject* ImportFrame(CPSlide* slide, const pml::C_CT_GraphicalObjectFrame* frame, const GroupMap& map);
     CPSlideObject* ImportTable(CPSlide* slide, const dml::C_CT_Table* table, Box box, const GroupMap& map);
     CPSlideObject* ImportDiagram(CPSlide* slide, Box box, const GroupMap& map);
+    CPSlideObject* ImportObject(CPSlide* slide, const pml::C_CT_OleObject* ole, Box box, const GroupMap& map);
+    CPSlideObject* PictureFromPart(CPSlide* slide, std::u16string_view relId, Box box, const GroupMap& map);
     void ImportDiagramTree(CPSlide* slide, const dig::C_CT_GroupShape* tree, const Box& frame,
                            std::vector<CPSlideObject*>& made, int depth);
     CPSlideObject* ImportLine(CPSlide* slide, const dml::C_CT_Transform2D* xfrm, const GroupMap& map);
@@ -452,6 +454,21 @@ CPSlideObject* Importer::ImportFrame(CPSlide* slide, const pml::C_CT_GraphicalOb
                 return ImportTable(slide, table, box, map);
             if (any->as<dgm::C_CT_RelIds>())
                 return ImportDiagram(slide, box, map);
+            if (const auto* ole = any->as<pml::C_CT_OleObject>())
+                return ImportObject(slide, ole, box, map);
+        }
+    return nullptr;
+}
+
+// No object server runs here and no link is bound: an embedded or linked object shows the
+// picture the file keeps of it.
+CPSlideObject* Importer::ImportObject(CPSlide* slide, const pml::C_CT_OleObject* ole, Box box, const GroupMap& map)
+{
+    for (std::uint32_t i = 0; i < ole->count(); ++i)
+        if (const auto* pic = ole->pic_at(i)) {
+            const auto* blip = pic->get_blipFill() ? pic->get_blipFill()->get_blip() : nullptr;
+            if (blip && blip->get_embed().has())
+                return PictureFromPart(slide, blip->get_embed().value, box, map);
         }
     return nullptr;
 }
@@ -573,7 +590,12 @@ CPSlideObject* Importer::ImportPicture(CPSlide* slide, const pml::C_CT_Picture* 
     const auto* blip = pic && pic->get_blipFill() ? pic->get_blipFill()->get_blip() : nullptr;
     if (!blip || !blip->get_embed().has() || !pic->get_spPr() || !ReadXfrm(pic->get_spPr()->get_xfrm(), box))
         return nullptr;
-    pkgzip::Part* media = TargetById(currentPart, blip->get_embed().value);
+    return PictureFromPart(slide, blip->get_embed().value, box, map);
+}
+
+CPSlideObject* Importer::PictureFromPart(CPSlide* slide, std::u16string_view relId, Box box, const GroupMap& map)
+{
+    pkgzip::Part* media = TargetById(currentPart, relId);
     xmlbind::stream_ptr stream = media ? media->stream() : nullptr;
     if (!stream)
         return nullptr;

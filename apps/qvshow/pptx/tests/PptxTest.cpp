@@ -81,6 +81,42 @@ std::string Dump(CPDoc* doc)
     return out.str();
 }
 
+// The graphics component's picture pool, registered for one test when the module is there.
+class PicturePool {
+public:
+    PicturePool()
+    {
+        HMODULE module = LoadLibraryW(u"support_graphics");
+        if (!module)
+            module = LoadLibraryW(u"libsupport_graphics.so");
+        auto get = module ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(module, "DllGetClassObject"))
+                          : nullptr;
+        IUnknown* factory = nullptr;
+        if (get && get(CLSID_QVImageSource, IID_IUnknown, reinterpret_cast<void**>(&factory)) == S_OK) {
+            if (CoRegisterClassObject(CLSID_QVImageSource, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie) != S_OK)
+                cookie = 0;
+            factory->Release();
+        }
+    }
+    ~PicturePool()
+    {
+        if (cookie)
+            CoRevokeClassObject(cookie);
+    }
+    PicturePool(const PicturePool&) = delete;
+    PicturePool& operator=(const PicturePool&) = delete;
+    bool ready() const { return cookie != 0; }
+
+private:
+    DWORD cookie = 0;
+};
+
+// A 3 x 2 PNG.
+const std::string kPng("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x03\x00\x00\x00\x02\x08\x02"
+                       "\x00\x00\x00\x12\x16\xf1\x4d\x00\x00\x00\x10\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\x00\x41\x0c\x70"
+                       "\x16\x00\x41\xd2\x05\xfb\x87\xf0\xb9\x48\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+                       73);
+
 class Pptx : public ShowTest {
 protected:
     void SetUp() override
@@ -630,6 +666,33 @@ TEST_F(Pptx, DiagramsImportAsGroupsOfBackgroundAndShapes)
     }
 }
 
+TEST_F(Pptx, ForeignObjectsShowTheirPicture)
+{
+    const PicturePool pool;
+    if (!pool.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    // A class of no server here: its storage is not opened, its picture is shown in its frame.
+    const std::string frame =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"o\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+        "</p:nvGraphicFramePr><p:xfrm><a:off x=\"254000\" y=\"127000\"/><a:ext cx=\"1270000\" cy=\"635000\"/></p:xfrm>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/presentationml/2006/ole\">"
+        "<p:oleObj name=\"Thing\" progId=\"Foreign.Thing.1\" r:id=\"rId99\"><p:embed/><p:pic><p:nvPicPr>"
+        "<p:cNvPr id=\"5\" name=\"\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill><a:blip r:embed=\"rId2\"/>"
+        "<a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr/></p:pic></p:oleObj></a:graphicData></a:graphic>"
+        "</p:graphicFrame>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({frame});
+    deck.extras.push_back({u"/ppt/media/image1.png", u"image/png",
+                           u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", kPng, 0});
+    Doc doc = Load(deck);
+    const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]->GetShapeType(), 75);
+    CPRectF box;
+    ASSERT_TRUE(objects[0]->GetBoundingRect(box));
+    EXPECT_EQ(box, (CPRectF{20, 10, 120, 60}));
+}
+
 TEST_F(Pptx, DamagedPackagesFailWithAReason)
 {
     struct Case {
@@ -855,28 +918,8 @@ TEST_F(Pptx, OpensWhatLibreOfficeWrites)
  </office:presentation></office:body></office:document>)";
     std::ofstream(dir / "peer.fodp") << fodp;
     // Pictures need the graphics component's pool.
-    bool graphics = false;
-    DWORD poolCookie = 0;
-    HMODULE module = LoadLibraryW(u"support_graphics");
-    if (!module)
-        module = LoadLibraryW(u"libsupport_graphics.so");
-    if (module)
-        if (auto get = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(module, "DllGetClassObject"))) {
-            IUnknown* factory = nullptr;
-            if (get(CLSID_QVImageSource, IID_IUnknown, reinterpret_cast<void**>(&factory)) == S_OK) {
-                graphics = CoRegisterClassObject(CLSID_QVImageSource, factory, CLSCTX_INPROC_SERVER,
-                                                 REGCLS_MULTIPLEUSE, &poolCookie) == S_OK;
-                factory->Release();
-            }
-        }
-    struct Revoke {
-        DWORD cookie;
-        ~Revoke()
-        {
-            if (cookie)
-                CoRevokeClassObject(cookie);
-        }
-    } revoke{poolCookie};
+    const PicturePool pool;
+    const bool graphics = pool.ready();
     const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
     Shell("timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pptx --outdir '" +
           dir.string() + "' '" + (dir / "peer.fodp").string() + "'");
