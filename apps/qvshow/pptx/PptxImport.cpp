@@ -634,18 +634,25 @@ void Importer::ImportNotes(CPSlide* slide, pkgzip::Part* slidePart)
     const pml::C_CT_GroupShape* tree = notes ? TreeOf(notes->get_cSld()) : nullptr;
     if (!tree)
         return;
-    for (std::uint32_t i = 0; i < tree->count(); ++i) {
-        const auto* sp = tree->sp_at(i);
-        const auto* ph = PlaceholderOf(sp);
-        if (!ph || !sp->get_txBody() || (ph->get_type().has() && ph->get_type().value != kPhBody))
-            continue;
-        const std::u16string text = PlainText(sp->get_txBody());
-        if (text.empty())
-            return;
-        if (CPNotesSlide* n = slide->GetOrCreateNotesSlide(0, false))
-            n->SetNotesText(text);
+    // The body placeholder's text; without one, the text of the notes page's plain text shapes.
+    std::u16string text;
+    for (int pass = 0; pass < 2 && text.empty(); ++pass)
+        for (std::uint32_t i = 0; i < tree->count(); ++i) {
+            const auto* sp = tree->sp_at(i);
+            const auto* ph = PlaceholderOf(sp);
+            if (!sp || !sp->get_txBody())
+                continue;
+            const bool body = ph && (!ph->get_type().has() || ph->get_type().value == kPhBody);
+            if (pass == 0 ? !body : ph != nullptr)
+                continue;
+            const std::u16string piece = PlainText(sp->get_txBody());
+            if (!piece.empty())
+                text += (text.empty() ? u"" : u"\r") + piece;
+        }
+    if (text.empty())
         return;
-    }
+    if (CPNotesSlide* n = slide->GetOrCreateNotesSlide(0, false))
+        n->SetNotesText(text);
 }
 
 } // namespace

@@ -906,6 +906,8 @@ TEST_F(Pptx, OpensWhatLibreOfficeWrites)
  <office:body><office:presentation>
   <draw:page draw:name="one" draw:master-page-name="Default">
    <draw:frame svg:x="2cm" svg:y="1cm" svg:width="20cm" svg:height="3cm"><draw:text-box><text:p><text:span text:style-name="T1">Peer title</text:span></text:p><text:p>Second paragraph</text:p></draw:text-box></draw:frame>
+   <draw:g><draw:rect svg:x="2cm" svg:y="8cm" svg:width="2cm" svg:height="1cm"/><draw:rect svg:x="5cm" svg:y="9cm" svg:width="2cm" svg:height="1cm"/></draw:g>
+   <presentation:notes><draw:frame presentation:class="notes" svg:x="2cm" svg:y="14cm" svg:width="17cm" svg:height="10cm"><draw:text-box><text:p>Speaker words</text:p></draw:text-box></draw:frame></presentation:notes>
   </draw:page>
   <draw:page draw:name="pic" draw:master-page-name="Default">
    <draw:frame svg:x="1cm" svg:y="2cm" svg:width="6cm" svg:height="4cm"><draw:image><office:binary-data>iVBORw0KGgoAAAANSUhEUgAAAAMAAAACCAIAAAASFvFNAAAAEElEQVR4nGP4z8AAQQxwFgBB0gX7h/C5SAAAAABJRU5ErkJggg==</office:binary-data></draw:image></draw:frame>
@@ -927,7 +929,19 @@ TEST_F(Pptx, OpensWhatLibreOfficeWrites)
     Doc doc(new CPDoc);
     const msoxie::Result r = msoxie::load_presentation(doc.get(), (dir / "peer.pptx").u16string());
     ASSERT_TRUE(r.ok) << r.reason;
-    EXPECT_EQ(Dump(doc.get()), "Peer title\rSecond paragraph\n\n[hidden] Hidden words\n");
+    EXPECT_EQ(Dump(doc.get()), "Peer title\rSecond paragraph notes:Speaker words\n\n[hidden] Hidden words\n");
+    // The group of two rectangles keeps its box.
+    {
+        const auto first = doc->Slides()->GetFirst()->ObjectsInZOrder();
+        ASSERT_EQ(first.size(), 2u);
+        CPRectF box;
+        ASSERT_TRUE(first[1]->GetBoundingRect(box));
+        const float cm = 72 / 2.54f;
+        EXPECT_NEAR(box.left, 2 * cm, 1);
+        EXPECT_NEAR(box.top, 8 * cm, 1);
+        EXPECT_NEAR(box.right, 7 * cm, 1);
+        EXPECT_NEAR(box.bottom, 10 * cm, 1);
+    }
     // The picture, the line and the ellipse at their boxes (to the point).
     const auto shapes = doc->Slides()->Elements()[1]->ObjectsInZOrder();
     ASSERT_EQ(shapes.size(), graphics ? 3u : 2u);
@@ -977,7 +991,7 @@ TEST_F(Pptx, OpensWhatLibreOfficeWrites)
     }
     const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
     ASSERT_FALSE(objects.empty());
-    const CPText* t = objects.back()->GetText();
+    const CPText* t = objects.front()->GetText();
     ASSERT_TRUE(t && !t->CharRuns().empty());
     EXPECT_EQ(t->CharRuns()[0].format.size, 32);
     EXPECT_TRUE(t->CharRuns()[0].format.style & kStyleBold);
