@@ -275,7 +275,8 @@ void Exporter::WriteMasters()
             return;
 
         auto* sm = pml::C_CT_SlideMaster::create(Ct());
-        auto* masterTree = sm->new_cSld()->new_spTree();
+        WriteBackground(*master, true, sm->new_cSld());
+        auto* masterTree = sm->get_cSld()->new_spTree();
         FillGroupShell(masterTree);
         nextShapeId = 2;
         WriteObjects(master, out.part, OwnDrawings(master), masterTree, 0);
@@ -494,7 +495,8 @@ void Exporter::WriteSlide(CPSlide* slide)
         element->set_show(xmlbind::opt_bool(false));
     if (!(slide->GetMasterFlags() & 1))
         element->set_showMasterSp(xmlbind::opt_bool(false));
-    auto* tree = element->new_cSld()->new_spTree();
+    WriteBackground(*slide, false, element->new_cSld());
+    auto* tree = element->get_cSld()->new_spTree();
     FillGroupShell(tree);
     WriteShapes(slide, part, tree);
     element->new_clrMapOvr()->new_masterClrMapping();

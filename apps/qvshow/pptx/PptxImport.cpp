@@ -273,6 +273,8 @@ void Importer::ImportMaster(pkgzip::Part* part)
     if (!master)
         return;
     masters[part] = {master, element};
+    if (const auto* cSld = element->get_cSld())
+        ReadBackground(cSld->get_bg(), *master);
     // The master's own drawings show on its slides; its placeholders only give boxes.
     skipPlaceholders = true;
     currentPart = part;
@@ -326,6 +328,8 @@ void Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)
     ApplyTransition(element->get_transition(), show, anim);
     const pml::C_CT_GroupShape* layoutTree = layout ? TreeOf(layout->get_cSld()) : nullptr;
     const pml::C_CT_GroupShape* masterTree = TreeOf(master->second.element->get_cSld());
+    if (const auto* cSld = element->get_cSld())
+        ReadBackground(cSld->get_bg(), *slide);
     currentPart = part;
     diagramsSeen = 0;
     currentMaster = master->second.element;

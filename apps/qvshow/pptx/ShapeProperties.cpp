@@ -1,11 +1,13 @@
 #include "apps/qvshow/pptx/ShapeProperties.h"
 
 #include "apps/qvshow/doc/DrawingServer.h"
+#include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/pptx/SlideSize.h"
 #include "support/xmlbind/DataObject.h"
 
 #include "oxcomplex/dml_ct.h"
+#include "oxcomplex/pml_ct.h"
 
 #include <algorithm>
 #include <iterator>
@@ -13,6 +15,7 @@
 #include <optional>
 
 namespace dml = msox::ooxml::dml::_2006::main;
+namespace pml = msox::ooxml::pml::_2006::main;
 
 namespace msoxie {
 
@@ -30,7 +33,8 @@ std::uint32_t Rgb(LONG_PTR ref)
 // 0-7 as bg1 tx1 bg2 tx2 accent1-4 (ST_SchemeColorVal positions 1-8, and dk1/lt1/dk2/lt2 alike).
 constexpr std::uint32_t kSchemeRef = 0x08000000u;
 
-std::optional<LONG_PTR> ColourOf(const dml::C_CT_SolidColorFillProperties* fill)
+template <class T>
+std::optional<LONG_PTR> ColourOf(const T* fill)
 {
     if (!fill)
         return std::nullopt;
@@ -45,7 +49,8 @@ std::optional<LONG_PTR> ColourOf(const dml::C_CT_SolidColorFillProperties* fill)
     return std::nullopt;
 }
 
-void PutColour(dml::C_CT_SolidColorFillProperties* fill, LONG_PTR ref)
+template <class T>
+void PutColour(T* fill, LONG_PTR ref)
 {
     const auto v = std::uint32_t(ref);
     if ((v >> 24) == (kSchemeRef >> 24) && (v & 0xFFFFFF) < 8)
@@ -127,6 +132,34 @@ void WriteShapeProperties(const CPSlideObject& object, dml::C_CT_ShapeProperties
     }
     if (Writable(lineColour))
         PutColour(ln->new_solidFill(), *lineColour);
+}
+
+void ReadBackground(const pml::C_CT_Background* bg, CPSlide& slide)
+{
+    if (!bg)
+        return;
+    std::optional<LONG_PTR> colour;
+    if (const auto* pr = bg->get_bgPr())
+        colour = ColourOf(pr->get_solidFill());
+    else if (const auto* ref = bg->get_bgRef())
+        colour = ColourOf(ref);
+    if (colour)
+        slide.SetBackground({{DRAWATTR_FILL_TYPE, 0}, {DRAWATTR_FILL_COLOR, *colour}, {DRAWATTR_FILLED, 1}}, false);
+}
+
+void WriteBackground(CPSlide& slide, bool isMaster, pml::C_CT_CommonSlideData* cSld)
+{
+    IAttributeSet* set = slide.Background();
+    if (!set || !cSld || (!isMaster && slide.FollowsMasterBackground()))
+        return;
+    LONG_PTR colour = 0, filled = 1;
+    const bool hasColour = set->GetAttribute(DRAWATTR_FILL_COLOR, 1, &colour) == S_OK;
+    set->GetAttribute(DRAWATTR_FILLED, 1, &filled);
+    if (!hasColour || !filled || !Writable(colour))
+        return;
+    auto* pr = cSld->new_bg()->new_bgPr();
+    PutColour(pr->new_solidFill(), colour);
+    pr->new_effectLst();
 }
 
 } // namespace msoxie

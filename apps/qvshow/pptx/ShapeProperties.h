@@ -2,10 +2,15 @@
 // width) and the drawing's attributes (fill colour, filled, line colour, line on, line width).
 #pragma once
 
+class CPSlide;
 class CPSlideObject;
 namespace msox::ooxml::dml::_2006::main {
 class C_CT_ShapeProperties;
 }
+namespace msox::ooxml::pml::_2006::main {
+class C_CT_Background;
+class C_CT_CommonSlideData;
+} // namespace msox::ooxml::pml::_2006::main
 
 namespace msoxie {
 
@@ -14,5 +19,12 @@ void ReadShapeProperties(const msox::ooxml::dml::_2006::main::C_CT_ShapeProperti
 // Writes the fill and outline as RGB or scheme colours; a drawing that is not filled writes
 // noFill, one without a line an ln with noFill.
 void WriteShapeProperties(const CPSlideObject& object, msox::ooxml::dml::_2006::main::C_CT_ShapeProperties* spPr);
+
+// A solid background (its own colour, or the colour of a style reference) becomes the slide's
+// own background; other fills leave the slide following its master.
+void ReadBackground(const msox::ooxml::pml::_2006::main::C_CT_Background* bg, CPSlide& slide);
+// Writes the slide's own solid background; nothing for a slide that follows its master's
+// (isMaster: the slide is a master, whose background is always its own).
+void WriteBackground(CPSlide& slide, bool isMaster, msox::ooxml::pml::_2006::main::C_CT_CommonSlideData* cSld);
 
 } // namespace msoxie

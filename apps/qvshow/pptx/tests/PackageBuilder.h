@@ -15,9 +15,9 @@ inline constexpr const char* kNs =
     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
     "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"";
 
-inline std::string Tree(const std::string& shapes)
+inline std::string Tree(const std::string& shapes, const std::string& background = {})
 {
-    return "<p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+    return "<p:cSld>" + background + "<p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
            "<p:grpSpPr/>" + shapes + "</p:spTree></p:cSld>";
 }
 
@@ -41,6 +41,7 @@ struct SlideSpec {
     std::string attributes;   // of p:sld, e.g. show="0"
     std::string after;        // after cSld, e.g. a transition
     std::string notes;        // notes body text; empty: no notes part
+    std::string background;   // a p:bg element
     bool linkLayout = true;
 };
 
@@ -102,7 +103,7 @@ inline bool WriteDeck(const std::u16string& path, const DeckSpec& d)
         auto* srel = main->relationships().add(slide, rel + u"slide");
         if (s.linkLayout)
             slide->relationships().add(layout, rel + u"slideLayout");
-        put(slide, std::string("<p:sld ") + kNs + " " + s.attributes + ">" + Tree(s.tree) + s.after + "</p:sld>");
+        put(slide, std::string("<p:sld ") + kNs + " " + s.attributes + ">" + Tree(s.tree, s.background) + s.after + "</p:sld>");
         ids += "<p:sldId id=\"" + std::to_string(256 + i) + "\" r:id=\"" +
                std::string(srel->id().begin(), srel->id().end()) + "\"/>";
         if (!s.notes.empty()) {

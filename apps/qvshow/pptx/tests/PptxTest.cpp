@@ -550,6 +550,9 @@ TEST_F(Pptx, FillAndOutlineBothWays)
         "<a:solidFill><a:schemeClr val=\"accent2\"/></a:solidFill></p:spPr></p:sp>";
     pptxtest::DeckSpec deck;
     deck.slides.push_back({shape});
+    deck.slides[0].background = "<p:bg><p:bgPr><a:solidFill><a:srgbClr val=\"102030\"/></a:solidFill><a:effectLst/></p:bgPr></p:bg>";
+    deck.slides.push_back({});
+    deck.slides[1].background = "<p:bg><p:bgRef idx=\"1001\"><a:schemeClr val=\"bg2\"/></p:bgRef></p:bg>";
     Doc doc = Load(deck);
     const std::u16string again = Path("again.pptx");
     ASSERT_TRUE(msoxie::save_presentation(doc.get(), again).ok);
@@ -573,6 +576,17 @@ TEST_F(Pptx, FillAndOutlineBothWays)
         EXPECT_EQ(std::bit_cast<float>(std::uint32_t(attr(objects[0], 459))), 3.0f);
         EXPECT_EQ(attr(objects[1], 508), 0);
         EXPECT_EQ(attr(objects[2], 385), 0x08000005); // accent2: the scheme's slot 5
+        // Backgrounds of their own: a colour, and a style reference's scheme colour.
+        const auto slides = d->Slides()->Elements();
+        ASSERT_EQ(slides.size(), 2u);
+        const LONG_PTR want[] = {0x302010, 0x08000002};
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_FALSE(slides[i]->FollowsMasterBackground()) << i;
+            LONG_PTR v = 0;
+            ASSERT_TRUE(slides[i]->Background());
+            slides[i]->Background()->GetAttribute(385, 1, &v);
+            EXPECT_EQ(v, want[i]) << i;
+        }
     }
 }
 
