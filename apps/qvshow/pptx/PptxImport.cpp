@@ -562,6 +562,7 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
                 continue;
             if (tc->get_txBody() && (object->GetText() || object->EnsureText()) && object->GetText())
                 ReadTextBody(doc, tc->get_txBody(), *object->GetText());
+            ReadCellProperties(tc->get_tcPr(), *object);
             cells.push_back(object);
         }
     }

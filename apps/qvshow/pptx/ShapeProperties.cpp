@@ -134,6 +134,21 @@ void WriteShapeProperties(const CPSlideObject& object, dml::C_CT_ShapeProperties
         PutColour(ln->new_solidFill(), *lineColour);
 }
 
+void ReadCellProperties(const dml::C_CT_TableCellProperties* tcPr, CPSlideObject& object)
+{
+    const std::optional<LONG_PTR> colour = tcPr ? ColourOf(tcPr->get_solidFill()) : std::nullopt;
+    if (colour) {
+        object.SetAttribute(DRAWATTR_FILL_COLOR, *colour);
+        object.SetAttribute(DRAWATTR_FILLED, 1);
+    } else {
+        object.SetAttribute(DRAWATTR_FILLED, 0);
+    }
+    // Borders are not drawn: the cell's own outline stays off.
+    object.SetAttribute(DRAWATTR_LINE_ON, 0);
+    if (tcPr && tcPr->get_anchor().has() && tcPr->get_anchor().value >= 1 && tcPr->get_anchor().value <= 3)
+        object.SetVerticalAnchor(int(tcPr->get_anchor().value) - 1);
+}
+
 void ReadBackground(const pml::C_CT_Background* bg, CPSlide& slide)
 {
     if (!bg)

@@ -6,7 +6,8 @@ class CPSlide;
 class CPSlideObject;
 namespace msox::ooxml::dml::_2006::main {
 class C_CT_ShapeProperties;
-}
+class C_CT_TableCellProperties;
+} // namespace msox::ooxml::dml::_2006::main
 namespace msox::ooxml::pml::_2006::main {
 class C_CT_Background;
 class C_CT_CommonSlideData;
@@ -19,6 +20,9 @@ void ReadShapeProperties(const msox::ooxml::dml::_2006::main::C_CT_ShapeProperti
 // Writes the fill and outline as RGB or scheme colours; a drawing that is not filled writes
 // noFill, one without a line an ln with noFill.
 void WriteShapeProperties(const CPSlideObject& object, msox::ooxml::dml::_2006::main::C_CT_ShapeProperties* spPr);
+
+// A table cell's solid fill (or none) and its anchor; a cell without fill shows none.
+void ReadCellProperties(const msox::ooxml::dml::_2006::main::C_CT_TableCellProperties* tcPr, CPSlideObject& object);
 
 // A solid background (its own colour, or the colour of a style reference) becomes the slide's
 // own background; other fills leave the slide following its master.

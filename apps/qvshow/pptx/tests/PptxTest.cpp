@@ -604,8 +604,13 @@ TEST_F(Pptx, TablesImportAsGroupsOfCells)
         "<a:tblPr firstRow=\"1\" bandRow=\"1\"/><a:tblGrid><a:gridCol w=\"914400\"/><a:gridCol w=\"914400\"/></a:tblGrid>"
         "<a:tr h=\"381000\">" + cell("Head", "gridSpan=\"2\"") + cell("", "hMerge=\"1\"") + "</a:tr>"
         "<a:tr h=\"381000\">" + cell("a") + cell("b") + "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+    // The heading cell is filled.
+    const std::string plainPr = "<a:tcPr/></a:tc>";
+    const std::string filled = "<a:tcPr anchor=\"ctr\"><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:tcPr></a:tc>";
+    std::string table = frame;
+    table.replace(table.find(plainPr), plainPr.size(), filled);
     pptxtest::DeckSpec deck;
-    deck.slides.push_back({frame});
+    deck.slides.push_back({table});
     Doc doc = Load(deck);
     // The group is written as a group and reads back the same.
     const std::u16string again = Path("again.pptx");
@@ -628,7 +633,17 @@ TEST_F(Pptx, TablesImportAsGroupsOfCells)
             EXPECT_EQ(box, want[i].box) << i;
             ASSERT_TRUE(cells[i]->GetText());
             EXPECT_EQ(cells[i]->GetText()->GetString(), want[i].text);
+            LONG_PTR filledValue = -1, colour = -1;
+            IAttributeSet* set = cells[i]->GetAttributeSet();
+            set->GetAttribute(443, 1, &filledValue);
+            set->GetAttribute(385, 1, &colour);
+            set->Release();
+            EXPECT_EQ(filledValue, i == 0 ? 1 : 0) << i;
+            if (i == 0) {
+                EXPECT_EQ(colour, 0x00FF00);
+            }
         }
+        EXPECT_EQ(cells[0]->GetVerticalAnchor(), 1);
     }
 }
 
