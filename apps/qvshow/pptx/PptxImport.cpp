@@ -430,6 +430,9 @@ CPSlideObject* Importer::MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperti
     LONG shapeType = 202;
     if (!textBox && geom && geom->get_prst().has())
         shapeType = ShapeTypeOfPreset(geom->get_prst().value);
+    else if (!textBox && spPr && spPr->get_custGeom())
+        shapeType = 1; // custom outlines are not read: the shape keeps its box, fill and line
+
     const CPRectF rect = ToPoints(box);
     CPSlideObject* object = slide->NewObject(int(shapeType), &rect);
     if (!object)

@@ -547,7 +547,13 @@ TEST_F(Pptx, FillAndOutlineBothWays)
         "</a:prstGeom><a:noFill/><a:ln><a:noFill/></a:ln></p:spPr></p:cxnSp>"
         "<p:sp><p:nvSpPr><p:cNvPr id=\"4\" name=\"r\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"0\" "
         "y=\"0\"/><a:ext cx=\"127000\" cy=\"127000\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
-        "<a:solidFill><a:schemeClr val=\"accent2\"/></a:solidFill></p:spPr></p:sp>";
+        "<a:solidFill><a:schemeClr val=\"accent2\"/></a:solidFill></p:spPr></p:sp>"
+        // A custom outline keeps its box and fill as a rectangle.
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"5\" name=\"f\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"0\" "
+        "y=\"0\"/><a:ext cx=\"127000\" cy=\"127000\"/></a:xfrm><a:custGeom><a:avLst/><a:gdLst/><a:ahLst/><a:cxnLst/>"
+        "<a:rect l=\"0\" t=\"0\" r=\"r\" b=\"b\"/><a:pathLst><a:path w=\"10\" h=\"10\"><a:moveTo><a:pt x=\"0\" y=\"0\"/>"
+        "</a:moveTo><a:lnTo><a:pt x=\"10\" y=\"10\"/></a:lnTo></a:path></a:pathLst></a:custGeom>"
+        "<a:solidFill><a:srgbClr val=\"123456\"/></a:solidFill></p:spPr></p:sp>";
     pptxtest::DeckSpec deck;
     deck.slides.push_back({shape});
     deck.slides[0].background = "<p:bg><p:bgPr><a:solidFill><a:srgbClr val=\"102030\"/></a:solidFill><a:effectLst/></p:bgPr></p:bg>";
@@ -560,7 +566,8 @@ TEST_F(Pptx, FillAndOutlineBothWays)
     ASSERT_TRUE(msoxie::load_presentation(back.get(), again).ok);
     for (CPDoc* d : {doc.get(), back.get()}) {
         const auto objects = d->Slides()->GetFirst()->ObjectsInZOrder();
-        ASSERT_EQ(objects.size(), 3u);
+        ASSERT_EQ(objects.size(), 4u);
+        EXPECT_EQ(objects[3]->GetShapeType(), 1);
         EXPECT_EQ(objects[0]->GetShapeType(), 3);
         EXPECT_EQ(objects[1]->GetShapeType(), 20);
         auto attr = [](CPSlideObject* o, LONG id) {
@@ -576,6 +583,7 @@ TEST_F(Pptx, FillAndOutlineBothWays)
         EXPECT_EQ(std::bit_cast<float>(std::uint32_t(attr(objects[0], 459))), 3.0f);
         EXPECT_EQ(attr(objects[1], 508), 0);
         EXPECT_EQ(attr(objects[2], 385), 0x08000005); // accent2: the scheme's slot 5
+        EXPECT_EQ(attr(objects[3], 385), 0x563412);
         // Backgrounds of their own: a colour, and a style reference's scheme colour.
         const auto slides = d->Slides()->Elements();
         ASSERT_EQ(slides.size(), 2u);
