@@ -999,7 +999,10 @@ TEST_F(Pptx, OpensWhatLibreOfficeWrites)
         EXPECT_NEAR(box.right, want[i].box.right, 1) << i;
         EXPECT_NEAR(box.bottom, want[i].box.bottom, 1) << i;
     }
+    // 28 x 15.75 cm is no standard size.
+    EXPECT_EQ(doc->Settings().pageSetup.sizeKind, 8);
     EXPECT_EQ(doc->Settings().pageSetup.width, 28 * 72 * 100 / 254);
+    EXPECT_EQ(doc->Settings().pageSetup.height, 446);
     // The picture keeps its pixels and box through our own export.
     if (graphics) {
         const std::u16string again = (dir / "again.pptx").u16string();
