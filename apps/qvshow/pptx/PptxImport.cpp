@@ -188,6 +188,7 @@ private:
     std::map<pkgzip::Part*, MasterInfo> masters;
     std::map<pkgzip::Part*, const pml::C_CT_SlideLayout*> layouts;
     std::map<pkgzip::Part*, CPMasterSlide*> layoutMasters;
+    std::map<std::u16string, const dml::C_CT_TableStyle*> tableStyles; // by style id
     std::set<std::uint32_t> slideIds;
     pkgzip::Part* currentPart = nullptr; // the slide part whose tree is read
     std::uint32_t diagramsSeen = 0;      // diagram frames of that part so far
@@ -224,6 +225,11 @@ Result Importer::Run()
     // Table styles are not read: tables are not imported.
     const auto* props = static_cast<const pml::C_CT_PresentationProperties*>(
         ParsePart(io, FirstTarget(main->relationships(), u"presProps"), pml::C_CT_PresentationProperties::k_type_id));
+    if (const auto* styles = static_cast<const dml::C_CT_TableStyleList*>(
+            ParsePart(io, FirstTarget(main->relationships(), u"tableStyles"), dml::C_CT_TableStyleList::k_type_id)))
+        for (std::uint32_t i = 0; i < styles->tblStyle_count(); ++i)
+            if (const auto* style = styles->tblStyle_at(i); style && style->get_styleId().has())
+                tableStyles.emplace(style->get_styleId().value, style);
     if (const auto* list = pres->get_sldMasterIdLst())
         for (std::uint32_t i = 0; i < list->sldMasterId_count(); ++i)
             if (const auto* e = list->sldMasterId_at(i); e && e->get_rel_id().has())
@@ -548,6 +554,43 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
         ys.push_back(ys.back() + (row && row->get_h().has() ? double(row->get_h().value) : kDefaultLine));
     }
     const size_t cols = xs.size() - 1, rows = ys.size() - 1;
+    // The table style and which of its parts apply.
+    const dml::C_CT_TableStyle* style = nullptr;
+    bool firstRow = false, lastRow = false, firstCol = false, lastCol = false, bandRow = false, bandCol = false;
+    if (const auto* pr = table->get_tblPr()) {
+        auto flag = [](const xmlbind::opt_bool& v) { return v.has() && v.value; };
+        firstRow = flag(pr->get_firstRow()), lastRow = flag(pr->get_lastRow()), firstCol = flag(pr->get_firstCol());
+        lastCol = flag(pr->get_lastCol()), bandRow = flag(pr->get_bandRow()), bandCol = flag(pr->get_bandCol());
+        if (pr->get_tableStyle()) {
+            style = pr->get_tableStyle();
+        } else if (const auto* id = pr->get_tableStyleId(); id && id->get_value().has()) {
+            auto found = tableStyles.find(id->get_value().value);
+            style = found == tableStyles.end() ? nullptr : found->second;
+        }
+    }
+    // Parts weakest first: the whole table, row bands, column bands, first and last column,
+    // first and last row.
+    auto partsOf = [&](size_t r, size_t c) {
+        std::vector<const dml::C_CT_TablePartStyle*> parts;
+        if (!style)
+            return parts;
+        parts.push_back(style->get_wholeTbl());
+        const size_t firstBandRow = firstRow ? 1 : 0, endBandRow = lastRow && rows > 0 ? rows - 1 : rows;
+        if (bandRow && r >= firstBandRow && r < endBandRow)
+            parts.push_back((r - firstBandRow) % 2 == 0 ? style->get_band1H() : style->get_band2H());
+        const size_t firstBandCol = firstCol ? 1 : 0, endBandCol = lastCol && cols > 0 ? cols - 1 : cols;
+        if (bandCol && c >= firstBandCol && c < endBandCol)
+            parts.push_back((c - firstBandCol) % 2 == 0 ? style->get_band1V() : style->get_band2V());
+        if (firstCol && c == 0)
+            parts.push_back(style->get_firstCol());
+        if (lastCol && c + 1 == cols)
+            parts.push_back(style->get_lastCol());
+        if (firstRow && r == 0)
+            parts.push_back(style->get_firstRow());
+        if (lastRow && r + 1 == rows)
+            parts.push_back(style->get_lastRow());
+        return parts;
+    };
     std::vector<CPSlideObject*> cells;
     for (size_t r = 0; r < rows; ++r) {
         const auto* row = table->tr_at(std::uint32_t(r));
@@ -565,7 +608,7 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
                 continue;
             if (tc->get_txBody() && (object->GetText() || object->EnsureText()) && object->GetText())
                 ReadTextBody(doc, tc->get_txBody(), *object->GetText());
-            ReadCellProperties(tc->get_tcPr(), *object);
+            ReadCellProperties(tc->get_tcPr(), partsOf(r, c), *object);
             cells.push_back(object);
         }
     }

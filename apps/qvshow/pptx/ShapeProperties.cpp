@@ -134,9 +134,25 @@ void WriteShapeProperties(const CPSlideObject& object, dml::C_CT_ShapeProperties
         PutColour(ln->new_solidFill(), *lineColour);
 }
 
-void ReadCellProperties(const dml::C_CT_TableCellProperties* tcPr, CPSlideObject& object)
+void ReadCellProperties(const dml::C_CT_TableCellProperties* tcPr, const std::vector<const dml::C_CT_TablePartStyle*>& parts,
+                        CPSlideObject& object)
 {
-    const std::optional<LONG_PTR> colour = tcPr ? ColourOf(tcPr->get_solidFill()) : std::nullopt;
+    std::optional<LONG_PTR> colour = tcPr ? ColourOf(tcPr->get_solidFill()) : std::nullopt;
+    if (!colour && !(tcPr && tcPr->get_noFill()))
+        for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+            const auto* style = *it && (*it)->get_tcStyle() ? (*it)->get_tcStyle() : nullptr;
+            if (!style)
+                continue;
+            if (const auto* fill = style->get_fill()) {
+                if (fill->get_noFill())
+                    break;
+                if ((colour = ColourOf(fill->get_solidFill())))
+                    break;
+            } else if (const auto* ref = style->get_fillRef()) {
+                if ((colour = ColourOf(ref)))
+                    break;
+            }
+        }
     if (colour) {
         object.SetAttribute(DRAWATTR_FILL_COLOR, *colour);
         object.SetAttribute(DRAWATTR_FILLED, 1);

@@ -2,11 +2,14 @@
 // width) and the drawing's attributes (fill colour, filled, line colour, line on, line width).
 #pragma once
 
+#include <vector>
+
 class CPSlide;
 class CPSlideObject;
 namespace msox::ooxml::dml::_2006::main {
 class C_CT_ShapeProperties;
 class C_CT_TableCellProperties;
+class C_CT_TablePartStyle;
 } // namespace msox::ooxml::dml::_2006::main
 namespace msox::ooxml::pml::_2006::main {
 class C_CT_Background;
@@ -21,8 +24,11 @@ void ReadShapeProperties(const msox::ooxml::dml::_2006::main::C_CT_ShapeProperti
 // noFill, one without a line an ln with noFill.
 void WriteShapeProperties(const CPSlideObject& object, msox::ooxml::dml::_2006::main::C_CT_ShapeProperties* spPr);
 
-// A table cell's solid fill (or none) and its anchor; a cell without fill shows none.
-void ReadCellProperties(const msox::ooxml::dml::_2006::main::C_CT_TableCellProperties* tcPr, CPSlideObject& object);
+// A table cell's solid fill (or none) and its anchor. Without a fill of its own the cell takes the
+// last of its table style's parts (weakest first) that has one; otherwise it shows none.
+void ReadCellProperties(const msox::ooxml::dml::_2006::main::C_CT_TableCellProperties* tcPr,
+                        const std::vector<const msox::ooxml::dml::_2006::main::C_CT_TablePartStyle*>& parts,
+                        CPSlideObject& object);
 
 // A solid background (its own colour, or the colour of a style reference) becomes the slide's
 // own background; other fills leave the slide following its master.

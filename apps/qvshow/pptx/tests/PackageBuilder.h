@@ -54,6 +54,7 @@ struct ExtraPart {
 
 struct DeckSpec {
     std::vector<ExtraPart> extras;
+    std::string tableStyles;  // the table-styles part, related from the presentation when given
     std::vector<SlideSpec> slides;
     std::string sldIdList;    // replaces the generated list when not empty
     std::string size = "<p:sldSz cx=\"9144000\" cy=\"6858000\" type=\"screen4x3\"/>";
@@ -118,6 +119,13 @@ inline bool WriteDeck(const std::u16string& path, const DeckSpec& d)
                                       "<a:p><a:r><a:t>" + s.notes + "</a:t></a:r></a:p>")) +
                            "</p:notes>");
         }
+    }
+    if (!d.tableStyles.empty()) {
+        pkgzip::Part* styles = pkg->create_part(u"/ppt/tableStyles.xml", pml + u"tableStyles+xml");
+        if (!styles)
+            return false;
+        main->relationships().add(styles, rel + u"tableStyles");
+        put(styles, d.tableStyles);
     }
     for (const ExtraPart& e : d.extras) {
         pkgzip::Part* part = pkg->create_part(e.name, e.type);

@@ -655,6 +655,48 @@ TEST_F(Pptx, TablesImportAsGroupsOfCells)
     }
 }
 
+TEST_F(Pptx, TableStylesFillTheirCells)
+{
+    auto part = [](const char* name, const char* colour) {
+        return std::string("<a:") + name + "><a:tcStyle><a:fill><a:solidFill><a:srgbClr val=\"" + colour +
+               "\"/></a:solidFill></a:fill></a:tcStyle></a:" + name + ">";
+    };
+    pptxtest::DeckSpec deck;
+    deck.tableStyles = "<a:tblStyleLst xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                       "def=\"{11111111-2222-3333-4444-555555555555}\"><a:tblStyle styleId=\"{11111111-2222-3333-4444-555555555555}\" "
+                       "styleName=\"s\">" + part("wholeTbl", "808080") + part("band1H", "00FF00") + part("firstRow", "FF0000") +
+                       "</a:tblStyle></a:tblStyleLst>";
+    auto cell = [](const char* text, const std::string& pr = "<a:tcPr/>") {
+        return std::string("<a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:t>") + text + "</a:t></a:r></a:p></a:txBody>" +
+               pr + "</a:tc>";
+    };
+    const std::string frame =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"t\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+        "</p:nvGraphicFramePr><p:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" cy=\"762000\"/></p:xfrm>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl>"
+        "<a:tblPr firstRow=\"1\" bandRow=\"1\"><a:tableStyleId>{11111111-2222-3333-4444-555555555555}</a:tableStyleId>"
+        "</a:tblPr><a:tblGrid><a:gridCol w=\"914400\"/></a:tblGrid><a:tr h=\"254000\">" + cell("head") + "</a:tr>"
+        "<a:tr h=\"254000\">" + cell("band1") + "</a:tr><a:tr h=\"254000\">" + cell("band2") + "</a:tr>"
+        "<a:tr h=\"254000\">" + cell("own", "<a:tcPr><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></a:tcPr>") +
+        "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+    deck.slides.push_back({frame});
+    Doc doc = Load(deck);
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    ASSERT_EQ(slide->ObjectsInZOrder().size(), 1u);
+    const std::vector<CPSlideObject*> cells = slide->Ungroup(slide->ObjectsInZOrder()[0]);
+    ASSERT_EQ(cells.size(), 4u);
+    // The first row, the first band row, the second band (no part of its own: the whole table)
+    // and a cell with its own fill.
+    const LONG_PTR want[] = {0x0000FF, 0x00FF00, 0x808080, 0xFF0000};
+    for (size_t i = 0; i < 4; ++i) {
+        LONG_PTR colour = -1;
+        IAttributeSet* set = cells[i]->GetAttributeSet();
+        set->GetAttribute(385, 1, &colour);
+        set->Release();
+        EXPECT_EQ(colour, want[i]) << i;
+    }
+}
+
 TEST_F(Pptx, DiagramsImportAsGroupsOfBackgroundAndShapes)
 {
     // The frame at (127000, 127000) EMU; the drawing's shapes are placed from its corner.
