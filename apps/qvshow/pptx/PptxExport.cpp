@@ -31,6 +31,7 @@
 #include "oxcomplex/pml_ct.h"
 
 #include <atomic>
+#include <cmath>
 #include <cwctype>
 #include <map>
 #include <string>
@@ -402,6 +403,11 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
         CPText* text = o->GetText();
         const LONG type = o->GetShapeType();
         auto setBox = [&](dml::C_CT_Transform2D* xfrm) {
+            // Clockwise degrees to 60000ths, within one turn.
+            const double degrees = std::fmod(double(o->GetRotation()), 360.0);
+            const auto rot = std::int32_t(std::lround((degrees < 0 ? degrees + 360.0 : degrees) * 60000.0)) % 21600000;
+            if (rot != 0)
+                xfrm->set_rot(xmlbind::opt_i32(rot));
             xfrm->new_off()->set_x(xmlbind::opt_i64(PointsToEmu(box.left)));
             xfrm->get_off()->set_y(xmlbind::opt_i64(PointsToEmu(box.top)));
             xfrm->new_ext()->set_cx(xmlbind::opt_i64(std::max<std::int64_t>(0, PointsToEmu(box.right - box.left))));

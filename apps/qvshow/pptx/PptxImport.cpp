@@ -174,7 +174,8 @@ private:
     CPSlideObject* ImportTable(CPSlide* slide, const dml::C_CT_Table* table, Box box, const GroupMap& map);
     CPSlideObject* ImportDiagram(CPSlide* slide, Box box, const GroupMap& map);
     CPSlideObject* ImportObject(CPSlide* slide, const pml::C_CT_OleObject* ole, Box box, const GroupMap& map);
-    CPSlideObject* PictureFromPart(CPSlide* slide, std::u16string_view relId, Box box, const GroupMap& map);
+    CPSlideObject* PictureFromPart(CPSlide* slide, std::u16string_view relId, Box box, const GroupMap& map,
+                                   const dml::C_CT_Transform2D* rotation = nullptr);
     void ImportDiagramTree(CPSlide* slide, const dig::C_CT_GroupShape* tree, const Box& frame,
                            std::vector<CPSlideObject*>& made, int depth);
     CPSlideObject* ImportLine(CPSlide* slide, const dml::C_CT_Transform2D* xfrm, const GroupMap& map);
@@ -195,6 +196,13 @@ private:
     bool skipPlaceholders = false;
     const pml::C_CT_SlideMaster* currentMaster = nullptr; // whose text styles slide text takes
 };
+
+// DrawingML turns clockwise in 60000ths of a degree, as the drawing server does in degrees.
+void ReadRotation(const dml::C_CT_Transform2D* xfrm, CPSlideObject& object)
+{
+    if (xfrm && xfrm->get_rot().has() && xfrm->get_rot().value % 21600000 != 0)
+        object.SetRotationWithUndo(float(double(xfrm->get_rot().value % 21600000) / 60000.0));
+}
 
 CPRectF ToPoints(const Box& b)
 {
@@ -444,6 +452,7 @@ CPSlideObject* Importer::MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperti
     if (!object)
         return nullptr;
     ReadShapeProperties(spPr, *object);
+    ReadRotation(spPr ? spPr->get_xfrm() : nullptr, *object);
     if (body && (object->GetText() || object->EnsureText()) && object->GetText())
         ReadTextBody(doc, body, *object->GetText(), styles);
     if (body && body->get_bodyPr() && body->get_bodyPr()->get_anchor().has()) {
@@ -641,10 +650,11 @@ CPSlideObject* Importer::ImportPicture(CPSlide* slide, const pml::C_CT_Picture* 
     const auto* blip = pic && pic->get_blipFill() ? pic->get_blipFill()->get_blip() : nullptr;
     if (!blip || !blip->get_embed().has() || !pic->get_spPr() || !ReadXfrm(pic->get_spPr()->get_xfrm(), box))
         return nullptr;
-    return PictureFromPart(slide, blip->get_embed().value, box, map);
+    return PictureFromPart(slide, blip->get_embed().value, box, map, pic->get_spPr()->get_xfrm());
 }
 
-CPSlideObject* Importer::PictureFromPart(CPSlide* slide, std::u16string_view relId, Box box, const GroupMap& map)
+CPSlideObject* Importer::PictureFromPart(CPSlide* slide, std::u16string_view relId, Box box, const GroupMap& map,
+                                         const dml::C_CT_Transform2D* rotation)
 {
     pkgzip::Part* media = TargetById(currentPart, relId);
     xmlbind::stream_ptr stream = media ? media->stream() : nullptr;
@@ -674,6 +684,7 @@ CPSlideObject* Importer::PictureFromPart(CPSlide* slide, std::u16string_view rel
         return nullptr;
     map.Apply(box.x, box.y, box.w, box.h);
     object->SetBox(ToPoints(box));
+    ReadRotation(rotation, *object);
     return object;
 }
 

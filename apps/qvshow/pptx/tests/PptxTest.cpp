@@ -538,7 +538,7 @@ TEST_F(Pptx, GroupChildrenKeepTheirBoxes)
 TEST_F(Pptx, FillAndOutlineBothWays)
 {
     const std::string shape =
-        "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"e\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"0\" "
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"e\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm rot=\"1800000\"><a:off x=\"0\" "
         "y=\"0\"/><a:ext cx=\"1270000\" cy=\"1270000\"/></a:xfrm><a:prstGeom prst=\"ellipse\"><a:avLst/></a:prstGeom>"
         "<a:solidFill><a:srgbClr val=\"FF8000\"/></a:solidFill><a:ln w=\"38100\"><a:solidFill><a:srgbClr val=\"0000FF\"/>"
         "</a:solidFill></a:ln></p:spPr></p:sp>"
@@ -569,6 +569,10 @@ TEST_F(Pptx, FillAndOutlineBothWays)
         ASSERT_EQ(objects.size(), 4u);
         EXPECT_EQ(objects[3]->GetShapeType(), 1);
         EXPECT_EQ(objects[0]->GetShapeType(), 3);
+        EXPECT_NEAR(objects[0]->GetRotation(), 30, 0.01); // clockwise, as the file means it
+        CPRectF box;
+        ASSERT_TRUE(objects[0]->GetBoundingRect(box));
+        EXPECT_EQ(box, (CPRectF{0, 0, 100, 100}));
         EXPECT_EQ(objects[1]->GetShapeType(), 20);
         auto attr = [](CPSlideObject* o, LONG id) {
             LONG_PTR v = -1;
@@ -974,7 +978,7 @@ TEST_F(Pptx, OpensWhatLibreOfficeWrites)
     if (!Have("/usr/bin/soffice"))
         GTEST_SKIP() << "LibreOffice is not installed";
     // A flat ODF presentation: two slides of text, the second hidden, in 16:9.
-    const std::string fodp = R"(<?xml version="1.0" encoding="UTF-8"?>
+    const std::string fodp = R"fodp(<?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.presentation">
  <office:automatic-styles>
   <style:page-layout style:name="PM1"><style:page-layout-properties fo:page-width="28cm" fo:page-height="15.75cm" style:print-orientation="landscape"/></style:page-layout>
@@ -992,11 +996,12 @@ TEST_F(Pptx, OpensWhatLibreOfficeWrites)
    <draw:frame svg:x="1cm" svg:y="2cm" svg:width="6cm" svg:height="4cm"><draw:image><office:binary-data>iVBORw0KGgoAAAANSUhEUgAAAAMAAAACCAIAAAASFvFNAAAAEElEQVR4nGP4z8AAQQxwFgBB0gX7h/C5SAAAAABJRU5ErkJggg==</office:binary-data></draw:image></draw:frame>
    <draw:line svg:x1="1cm" svg:y1="10cm" svg:x2="11cm" svg:y2="12cm"/>
    <draw:ellipse svg:x="12cm" svg:y="2cm" svg:width="4cm" svg:height="4cm"/>
+   <draw:rect svg:width="4cm" svg:height="2cm" draw:transform="rotate (-0.523598775598) translate (18cm 8cm)"/>
   </draw:page>
   <draw:page draw:name="two" draw:master-page-name="Default" draw:style-name="dp2">
    <draw:frame svg:x="2cm" svg:y="5cm" svg:width="20cm" svg:height="3cm"><draw:text-box><text:p>Hidden words</text:p></draw:text-box></draw:frame>
   </draw:page>
- </office:presentation></office:body></office:document>)";
+ </office:presentation></office:body></office:document>)fodp";
     std::ofstream(dir / "peer.fodp") << fodp;
     // Pictures need the graphics component's pool.
     const PicturePool pool;
@@ -1023,7 +1028,9 @@ TEST_F(Pptx, OpensWhatLibreOfficeWrites)
     }
     // The picture, the line and the ellipse at their boxes (to the point).
     const auto shapes = doc->Slides()->Elements()[1]->ObjectsInZOrder();
-    ASSERT_EQ(shapes.size(), graphics ? 3u : 2u);
+    ASSERT_EQ(shapes.size(), graphics ? 4u : 3u);
+    // The rectangle turned by 30 degrees clockwise.
+    EXPECT_NEAR(shapes.back()->GetRotation(), 30, 0.1);
     struct Want {
         LONG type;
         CPRectF box;
