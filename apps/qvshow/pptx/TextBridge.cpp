@@ -91,6 +91,30 @@ constexpr DWORD kParaBulletSize = 0x10;
 SHORT EmuToMaster(std::int64_t emu) { return SHORT(std::clamp<std::int64_t>(emu * 576 / 914400, -32768, 32767)); }
 std::int32_t MasterToEmu(int v) { return std::int32_t(std::int64_t(v) * 914400 / 576); }
 
+// Spacing: positive values are percent of the line, negative ones minus 1/576 inch.
+bool ReadSpacing(const dml::C_CT_TextSpacing* sp, SHORT& out)
+{
+    if (!sp)
+        return false;
+    if (const auto* pct = sp->get_spcPct(); pct && pct->get_val().has()) {
+        out = SHORT(std::clamp(pct->get_val().value.fraction * 100.0, 0.0, 32767.0));
+        return true;
+    }
+    if (const auto* pts = sp->get_spcPts(); pts && pts->get_val().has()) {
+        out = SHORT(-std::clamp<std::int64_t>(std::int64_t(pts->get_val().value) * 8 / 100, 0, 32767));
+        return true;
+    }
+    return false;
+}
+
+void WriteSpacing(SHORT v, dml::C_CT_TextSpacing* sp)
+{
+    if (v >= 0)
+        sp->new_spcPct()->set_val(xmlbind::opt_percent(xmlbind::percent_value{v / 100.0, false}));
+    else
+        sp->new_spcPts()->set_val(xmlbind::opt_i32(-int(v) * 100 / 8));
+}
+
 void ReadParagraphProperties(const dml::C_CT_TextParagraphProperties* pPr, CPParaFormat& f)
 {
     f.mask |= kParaDepth;
@@ -112,6 +136,12 @@ void ReadParagraphProperties(const dml::C_CT_TextParagraphProperties* pPr, CPPar
         f.mask |= kParaIndent;
         f.indent = SHORT(EmuToMaster(pPr->get_indent().value) + ((f.mask & kParaLeftMargin) ? f.leftMargin : 0));
     }
+    if (ReadSpacing(pPr->get_lnSpc(), f.lineSpacing))
+        f.mask |= kParaLineSpacing;
+    if (ReadSpacing(pPr->get_spcBef(), f.spaceBefore))
+        f.mask |= kParaSpaceBefore;
+    if (ReadSpacing(pPr->get_spcAft(), f.spaceAfter))
+        f.mask |= kParaSpaceAfter;
     if (const auto* pct = pPr->get_buSzPct(); pct && pct->get_val().has()) {
         f.mask |= kParaBulletSize;
         f.bulletSize = SHORT(std::clamp(pct->get_val().value.fraction * 100.0, 0.0, 32767.0));
@@ -147,6 +177,12 @@ void FillParagraphProperties(const CPParaFormat& f, dml::C_CT_TextParagraphPrope
             pPr->new_buSzPct()->set_val(
                 xmlbind::opt_percent(xmlbind::percent_value{std::clamp(f.bulletSize / 100.0, 0.25, 4.0), false}));
     }
+    if (f.mask & kParaLineSpacing)
+        WriteSpacing(f.lineSpacing, pPr->new_lnSpc());
+    if (f.mask & kParaSpaceBefore)
+        WriteSpacing(f.spaceBefore, pPr->new_spcBef());
+    if (f.mask & kParaSpaceAfter)
+        WriteSpacing(f.spaceAfter, pPr->new_spcAft());
     if ((f.mask & kParaBullet) && f.bulletFlags == 0)
         pPr->new_buNone();
     else if ((f.mask & kParaBullet) && (f.mask & kParaBulletChar) && f.bulletChar)
@@ -156,7 +192,8 @@ void FillParagraphProperties(const CPParaFormat& f, dml::C_CT_TextParagraphPrope
 void WriteParagraphProperties(const CPParaFormat& f, dml::C_CT_TextParagraph* p)
 {
     const bool any = ((f.mask & kParaDepth) && f.depth > 0) ||
-                     (f.mask & (kParaAlignment | kParaLeftMargin | kParaIndent | kParaBulletSize | kParaBullet));
+                     (f.mask & (kParaAlignment | kParaLeftMargin | kParaIndent | kParaBulletSize | kParaBullet |
+                                kParaLineSpacing | kParaSpaceBefore | kParaSpaceAfter));
     if (!any)
         return;
     auto* pPr = p->new_pPr();
@@ -238,6 +275,12 @@ void Overlay(CPParaFormat& base, const CPParaFormat& over)
         base.indent = over.indent;
     if (over.mask & kParaBulletSize)
         base.bulletSize = over.bulletSize;
+    if (over.mask & kParaLineSpacing)
+        base.lineSpacing = over.lineSpacing;
+    if (over.mask & kParaSpaceBefore)
+        base.spaceBefore = over.spaceBefore;
+    if (over.mask & kParaSpaceAfter)
+        base.spaceAfter = over.spaceAfter;
     if (over.mask & kParaBullet)
         base.bulletFlags = over.bulletFlags;
     if (over.mask & kParaBulletChar)
