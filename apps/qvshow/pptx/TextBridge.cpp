@@ -136,6 +136,21 @@ void ReadParagraphProperties(const dml::C_CT_TextParagraphProperties* pPr, CPPar
         f.mask |= kParaIndent;
         f.indent = SHORT(EmuToMaster(pPr->get_indent().value) + ((f.mask & kParaLeftMargin) ? f.leftMargin : 0));
     }
+    if (pPr->get_defTabSz().has()) {
+        f.mask |= kParaDefaultTab;
+        f.defaultTab = EmuToMaster(pPr->get_defTabSz().value);
+    }
+    if (const auto* tabs = pPr->get_tabLst()) {
+        // Position in 1/576 inch in the low half, alignment (left, centre, right, decimal) above.
+        f.mask |= kParaTabs;
+        f.tabCount = SHORT(std::min<std::uint32_t>(tabs->tab_count(), kMaxTabs));
+        for (int i = 0; i < f.tabCount; ++i) {
+            const auto* tab = tabs->tab_at(std::uint32_t(i));
+            const int pos = tab && tab->get_pos().has() ? std::clamp<int>(EmuToMaster(tab->get_pos().value), 0, 0xFFFF) : 0;
+            const std::uint32_t algn = tab && tab->get_algn().has() ? tab->get_algn().value : 1;
+            f.tabs[size_t(i)] = std::int32_t((std::uint32_t(algn >= 1 && algn <= 4 ? algn - 1 : 0) << 16) | std::uint32_t(pos));
+        }
+    }
     if (ReadSpacing(pPr->get_lnSpc(), f.lineSpacing))
         f.mask |= kParaLineSpacing;
     if (ReadSpacing(pPr->get_spcBef(), f.spaceBefore))
@@ -177,6 +192,17 @@ void FillParagraphProperties(const CPParaFormat& f, dml::C_CT_TextParagraphPrope
             pPr->new_buSzPct()->set_val(
                 xmlbind::opt_percent(xmlbind::percent_value{std::clamp(f.bulletSize / 100.0, 0.25, 4.0), false}));
     }
+    if (f.mask & kParaDefaultTab)
+        pPr->set_defTabSz(xmlbind::opt_i32(std::max(0, MasterToEmu(f.defaultTab))));
+    if ((f.mask & kParaTabs) && f.tabCount > 0) {
+        auto* list = pPr->new_tabLst();
+        for (int i = 0; i < std::min<int>(f.tabCount, kMaxTabs); ++i) {
+            auto* tab = list->append_tab();
+            const auto v = std::uint32_t(f.tabs[size_t(i)]);
+            tab->set_pos(xmlbind::opt_i32(MasterToEmu(int(v & 0xFFFF))));
+            tab->set_algn(xmlbind::opt_u32(((v >> 16) & 3) + 1));
+        }
+    }
     if (f.mask & kParaLineSpacing)
         WriteSpacing(f.lineSpacing, pPr->new_lnSpc());
     if (f.mask & kParaSpaceBefore)
@@ -193,7 +219,8 @@ void WriteParagraphProperties(const CPParaFormat& f, dml::C_CT_TextParagraph* p)
 {
     const bool any = ((f.mask & kParaDepth) && f.depth > 0) ||
                      (f.mask & (kParaAlignment | kParaLeftMargin | kParaIndent | kParaBulletSize | kParaBullet |
-                                kParaLineSpacing | kParaSpaceBefore | kParaSpaceAfter));
+                                kParaLineSpacing | kParaSpaceBefore | kParaSpaceAfter | kParaDefaultTab)) ||
+                     ((f.mask & kParaTabs) && f.tabCount > 0);
     if (!any)
         return;
     auto* pPr = p->new_pPr();
@@ -277,6 +304,12 @@ void Overlay(CPParaFormat& base, const CPParaFormat& over)
         base.bulletSize = over.bulletSize;
     if (over.mask & kParaLineSpacing)
         base.lineSpacing = over.lineSpacing;
+    if (over.mask & kParaDefaultTab)
+        base.defaultTab = over.defaultTab;
+    if (over.mask & kParaTabs) {
+        base.tabCount = over.tabCount;
+        base.tabs = over.tabs;
+    }
     if (over.mask & kParaSpaceBefore)
         base.spaceBefore = over.spaceBefore;
     if (over.mask & kParaSpaceAfter)

@@ -424,6 +424,7 @@ TEST_F(Pptx, ParagraphPropertiesBothWays)
         2, "", 0, 0, 127000, 127000,
         "<a:p><a:pPr marL=\"342900\" indent=\"-342900\" algn=\"ctr\"><a:lnSpc><a:spcPct val=\"90000\"/></a:lnSpc>"
         "<a:spcBef><a:spcPts val=\"1200\"/></a:spcBef><a:buSzPct val=\"20000\"/><a:buChar char=\"*\"/>"
+        "<a:tabLst><a:tab pos=\"914400\" algn=\"ctr\"/></a:tabLst>"
         "</a:pPr><a:r><a:t>bullet</a:t></a:r></a:p><a:p><a:pPr algn=\"dist\"><a:buNone/></a:pPr><a:r><a:t>plain</a:t></a:r></a:p>")});
     Doc doc = Load(deck);
     const CPText* t = doc->Slides()->GetFirst()->ObjectsInZOrder()[0]->GetText();
@@ -437,6 +438,8 @@ TEST_F(Pptx, ParagraphPropertiesBothWays)
     EXPECT_EQ(a.bulletChar, u'*');
     EXPECT_EQ(a.lineSpacing, 90);
     EXPECT_EQ(a.spaceBefore, -96); // 12 pt in 1/576 inch
+    ASSERT_EQ(a.tabCount, 1);
+    EXPECT_EQ(a.tabs[0], (1 << 16) | 576); // centred at one inch
     const CPParaFormat& b = t->ParaRuns()[1].format;
     EXPECT_EQ(b.alignment, 3);
     EXPECT_EQ(b.bulletFlags, 0);
@@ -454,7 +457,8 @@ TEST_F(Pptx, ParagraphPropertiesBothWays)
     // A bullet smaller than a quarter of the text is written as a quarter.
     for (const char* want : {"marL=\"342900\"", "indent=\"-342900\"", "algn=\"ctr\"", "<a:buSzPct val=\"25000\"/>",
                              "<a:buChar char=\"*\"/>", "algn=\"just\"", "<a:buNone/>",
-                             "<a:lnSpc><a:spcPct val=\"90000\"/></a:lnSpc>", "<a:spcBef><a:spcPts val=\"1200\"/></a:spcBef>"})
+                             "<a:lnSpc><a:spcPct val=\"90000\"/></a:lnSpc>", "<a:spcBef><a:spcPts val=\"1200\"/></a:spcBef>",
+                             "<a:tab pos=\"914400\" algn=\"ctr\"/>"})
         EXPECT_NE(xml.find(want), std::string::npos) << want << " in " << xml;
 }
 
