@@ -115,7 +115,7 @@ void WriteSpacing(SHORT v, dml::C_CT_TextSpacing* sp)
         sp->new_spcPts()->set_val(xmlbind::opt_i32(-int(v) * 100 / 8));
 }
 
-void ReadParagraphProperties(const dml::C_CT_TextParagraphProperties* pPr, CPParaFormat& f)
+void ReadParagraphProperties(CPDoc* doc, const dml::C_CT_TextParagraphProperties* pPr, CPParaFormat& f)
 {
     f.mask |= kParaDepth;
     if (!pPr)
@@ -164,6 +164,19 @@ void ReadParagraphProperties(const dml::C_CT_TextParagraphProperties* pPr, CPPar
         f.mask |= kParaBulletSize;
         f.bulletSize = SHORT(-std::clamp(pts->get_val().value / 100, 0, 32767));
     }
+    if (const auto* clr = pPr->get_buClr())
+        if (const auto* rgb = clr->get_srgbClr(); rgb && rgb->get_val().has()) {
+            const std::uint32_t v = rgb->get_val().value;
+            f.mask |= kParaBulletColor;
+            f.bulletColor = kExplicitColour | ((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16);
+        }
+    if (const auto* font = pPr->get_buFont(); font && font->get_typeface().has() && doc && doc->FontTable()) {
+        const std::u16string& face = font->get_typeface().value;
+        if (!face.empty() && face[0] != u'+') {
+            f.mask |= kParaBulletFont;
+            f.bulletFont = SHORT(doc->FontTable()->FindOrAddFont(face));
+        }
+    }
     if (pPr->get_buNone()) {
         f.mask |= kParaBullet;
         f.bulletFlags = 0;
@@ -177,7 +190,7 @@ void ReadParagraphProperties(const dml::C_CT_TextParagraphProperties* pPr, CPPar
     }
 }
 
-void FillParagraphProperties(const CPParaFormat& f, dml::C_CT_TextParagraphProperties* pPr)
+void FillParagraphProperties(CPDoc* doc, const CPParaFormat& f, dml::C_CT_TextParagraphProperties* pPr)
 {
     if ((f.mask & kParaAlignment) && f.alignment >= 0 && f.alignment <= 3)
         pPr->set_algn(xmlbind::opt_u32(std::uint32_t(f.alignment) + 1));
@@ -209,13 +222,22 @@ void FillParagraphProperties(const CPParaFormat& f, dml::C_CT_TextParagraphPrope
         WriteSpacing(f.spaceBefore, pPr->new_spcBef());
     if (f.mask & kParaSpaceAfter)
         WriteSpacing(f.spaceAfter, pPr->new_spcAft());
+    if ((f.mask & kParaBulletColor) && (f.bulletColor >> 24) == (kExplicitColour >> 24)) {
+        const DWORD c = f.bulletColor;
+        pPr->new_buClr()->new_srgbClr()->set_val(xmlbind::opt_u32(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF)));
+    }
+    if ((f.mask & kParaBulletFont) && f.bulletFont >= 0 && doc && doc->FontTable()) {
+        CHARFORMAT2W cf{};
+        if (doc->FontTable()->GetFontFace(f.bulletFont, cf) && cf.szFaceName[0])
+            pPr->new_buFont()->set_typeface(xmlbind::opt_string(std::u16string(cf.szFaceName)));
+    }
     if ((f.mask & kParaBullet) && f.bulletFlags == 0)
         pPr->new_buNone();
     else if ((f.mask & kParaBullet) && (f.mask & kParaBulletChar) && f.bulletChar)
         pPr->new_buChar()->set_char_(xmlbind::opt_string(std::u16string(1, char16_t(f.bulletChar))));
 }
 
-void WriteParagraphProperties(const CPParaFormat& f, dml::C_CT_TextParagraph* p)
+void WriteParagraphProperties(CPDoc* doc, const CPParaFormat& f, dml::C_CT_TextParagraph* p)
 {
     const bool any = ((f.mask & kParaDepth) && f.depth > 0) ||
                      (f.mask & (kParaAlignment | kParaLeftMargin | kParaIndent | kParaBulletSize | kParaBullet |
@@ -226,7 +248,7 @@ void WriteParagraphProperties(const CPParaFormat& f, dml::C_CT_TextParagraph* p)
     auto* pPr = p->new_pPr();
     if ((f.mask & kParaDepth) && f.depth > 0)
         pPr->set_lvl(xmlbind::opt_i32(std::min<int>(f.depth, 8)));
-    FillParagraphProperties(f, pPr);
+    FillParagraphProperties(doc, f, pPr);
 }
 
 const dml::C_CT_TextCharacterProperties* RunProperties(const dml::C_CT_TextParagraph* p, std::uint32_t i)
@@ -318,6 +340,10 @@ void Overlay(CPParaFormat& base, const CPParaFormat& over)
         base.bulletFlags = over.bulletFlags;
     if (over.mask & kParaBulletChar)
         base.bulletChar = over.bulletChar;
+    if (over.mask & kParaBulletColor)
+        base.bulletColor = over.bulletColor;
+    if (over.mask & kParaBulletFont)
+        base.bulletFont = over.bulletFont;
     base.mask |= over.mask & ~DWORD(kParaDepth);
 }
 
@@ -353,7 +379,7 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
         for (const dml::C_CT_TextListStyle* style : inherited)
             if (const auto* pPr = LevelOf(style, level)) {
                 CPParaFormat f;
-                ReadParagraphProperties(pPr, f);
+                ReadParagraphProperties(doc, pPr, f);
                 Overlay(levelParas[level], f);
                 Overlay(levelChars[level], ReadRunProperties(doc, pPr->get_defRPr()));
             }
@@ -368,7 +394,7 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
         ParaRun para;
         para.start = paraStart;
         CPParaFormat own;
-        ReadParagraphProperties(p ? p->get_pPr() : nullptr, own);
+        ReadParagraphProperties(doc, p ? p->get_pPr() : nullptr, own);
         const int level = std::clamp<int>(own.depth, 0, 8);
         para.format = levelParas[level];
         Overlay(para.format, own);
@@ -475,7 +501,7 @@ void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body)
             return;
         for (const ParaRun& r : paras)
             if (r.start <= LONG(start) && LONG(start) < r.end) {
-                WriteParagraphProperties(r.format, p);
+                WriteParagraphProperties(doc, r.format, p);
                 break;
             }
         // One run per stretch of one format, a break element per line break.
@@ -522,7 +548,7 @@ void WriteListStyle(CPDoc* doc, CPTextStyle* style, dml::C_CT_TextListStyle* out
         case 3: pPr = out->new_lvl4pPr(); break;
         default: pPr = out->new_lvl5pPr(); break;
         }
-        FillParagraphProperties(p, pPr);
+        FillParagraphProperties(doc, p, pPr);
         WriteRunProperties(doc, c, pPr->new_defRPr());
     }
 }

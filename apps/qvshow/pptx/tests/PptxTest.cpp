@@ -423,7 +423,8 @@ TEST_F(Pptx, ParagraphPropertiesBothWays)
     deck.slides.push_back({pptxtest::Shape(
         2, "", 0, 0, 127000, 127000,
         "<a:p><a:pPr marL=\"342900\" indent=\"-342900\" algn=\"ctr\"><a:lnSpc><a:spcPct val=\"90000\"/></a:lnSpc>"
-        "<a:spcBef><a:spcPts val=\"1200\"/></a:spcBef><a:buSzPct val=\"20000\"/><a:buChar char=\"*\"/>"
+        "<a:spcBef><a:spcPts val=\"1200\"/></a:spcBef><a:buClr><a:srgbClr val=\"FF0000\"/></a:buClr>"
+        "<a:buSzPct val=\"20000\"/><a:buFont typeface=\"Symbol\"/><a:buChar char=\"*\"/>"
         "<a:tabLst><a:tab pos=\"914400\" algn=\"ctr\"/></a:tabLst>"
         "</a:pPr><a:r><a:t>bullet</a:t></a:r></a:p><a:p><a:pPr algn=\"dist\"><a:buNone/></a:pPr><a:r><a:t>plain</a:t></a:r></a:p>")});
     Doc doc = Load(deck);
@@ -438,6 +439,10 @@ TEST_F(Pptx, ParagraphPropertiesBothWays)
     EXPECT_EQ(a.bulletChar, u'*');
     EXPECT_EQ(a.lineSpacing, 90);
     EXPECT_EQ(a.spaceBefore, -96); // 12 pt in 1/576 inch
+    EXPECT_EQ(a.bulletColor, 0xFE0000FFu);
+    CHARFORMAT2W face{};
+    ASSERT_TRUE(doc->FontTable()->GetFontFace(a.bulletFont, face));
+    EXPECT_EQ(std::u16string(face.szFaceName), u"Symbol");
     ASSERT_EQ(a.tabCount, 1);
     EXPECT_EQ(a.tabs[0], (1 << 16) | 576); // centred at one inch
     const CPParaFormat& b = t->ParaRuns()[1].format;
@@ -458,7 +463,8 @@ TEST_F(Pptx, ParagraphPropertiesBothWays)
     for (const char* want : {"marL=\"342900\"", "indent=\"-342900\"", "algn=\"ctr\"", "<a:buSzPct val=\"25000\"/>",
                              "<a:buChar char=\"*\"/>", "algn=\"just\"", "<a:buNone/>",
                              "<a:lnSpc><a:spcPct val=\"90000\"/></a:lnSpc>", "<a:spcBef><a:spcPts val=\"1200\"/></a:spcBef>",
-                             "<a:tab pos=\"914400\" algn=\"ctr\"/>"})
+                             "<a:tab pos=\"914400\" algn=\"ctr\"/>", "<a:buClr><a:srgbClr val=\"ff0000\"/></a:buClr>",
+                             "<a:buFont typeface=\"Symbol\"/>"})
         EXPECT_NE(xml.find(want), std::string::npos) << want << " in " << xml;
 }
 
