@@ -913,7 +913,13 @@ TEST_F(Pptx, SaveKindsAndRefusals)
 
 TEST_F(Pptx, ExportValidatesAndOpensInLibreOffice)
 {
+    // A picture on the first slide when the pool is there (documents take the pool when made).
+    const PicturePool pool;
     Doc doc = Sample();
+    if (pool.ready()) {
+        std::ofstream(dir / "pixels.png", std::ios::binary) << kPng;
+        ASSERT_TRUE(doc->Slides()->GetFirst()->InsertPictureFile((dir / "pixels.png").u16string(), false));
+    }
     const std::filesystem::path file = dir / "peer.pptx";
     const msoxie::Result saved = msoxie::save_presentation(doc.get(), file.u16string());
     ASSERT_TRUE(saved.ok) << saved.reason;
@@ -956,6 +962,21 @@ TEST_F(Pptx, ExportValidatesAndOpensInLibreOffice)
         ASSERT_NE(footer, std::string::npos) << text;
         EXPECT_NE(text.find("Company footer", footer + 1), std::string::npos) << text; // on both pages
         EXPECT_LT(text.find("second line"), text.find("Third slide"));
+        if (pool.ready() && Have("/usr/bin/pdfimages")) {
+            // The picture reaches the PDF with its 3 x 2 pixels.
+            const std::string images = Shell("/usr/bin/pdfimages -list '" + (dir / "peer.pdf").string() + "'");
+            std::istringstream lines(images);
+            std::string line;
+            bool found = false;
+            while (std::getline(lines, line)) {
+                std::istringstream fields(line);
+                std::string page, num, type;
+                int width = 0, height = 0;
+                if (fields >> page >> num >> type >> width >> height && type == "image" && width == 3 && height == 2)
+                    found = true;
+            }
+            EXPECT_TRUE(found) << images;
+        }
         if (const char* keep = std::getenv("QVSHOW_KEEP_PPTX")) {
             std::filesystem::copy_file(file, std::filesystem::path(keep) / "peer.pptx",
                                        std::filesystem::copy_options::overwrite_existing);
