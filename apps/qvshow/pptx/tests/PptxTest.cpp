@@ -977,6 +977,16 @@ TEST_F(Pptx, ExportValidatesAndOpensInLibreOffice)
             }
             EXPECT_TRUE(found) << images;
         }
+        // The notes and the hidden flag reach LibreOffice's own format.
+        Shell("timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to odp --outdir '" +
+              dir.string() + "' '" + file.string() + "'");
+        ASSERT_TRUE(std::filesystem::exists(dir / "peer.odp"));
+        if (Have("/usr/bin/unzip")) {
+            const std::string content = Shell("/usr/bin/unzip -p '" + (dir / "peer.odp").string() + "' content.xml");
+            EXPECT_NE(content.find("Speaker notes here"), std::string::npos);
+            EXPECT_NE(content.find("Second slide"), std::string::npos);
+            EXPECT_NE(content.find("presentation:visibility=\"hidden\""), std::string::npos);
+        }
         if (const char* keep = std::getenv("QVSHOW_KEEP_PPTX")) {
             std::filesystem::copy_file(file, std::filesystem::path(keep) / "peer.pptx",
                                        std::filesystem::copy_options::overwrite_existing);
