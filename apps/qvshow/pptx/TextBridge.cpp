@@ -435,6 +435,11 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
         whole.back().end = end;
     text.StoreText(all);
     text.ReplaceRunsForImport(std::move(whole), std::move(paras));
+    // Shrink-on-overflow with the scale the file gives (100 % when it gives none).
+    if (const auto* fit = body->get_bodyPr() ? body->get_bodyPr()->get_normAutofit() : nullptr) {
+        const xmlbind::opt_percent scale = fit->get_fontScale();
+        text.SetAutofit(float(scale.has() ? std::clamp(scale.value.fraction, 0.01, 1.0) : 1.0));
+    }
 }
 
 namespace {
@@ -479,8 +484,15 @@ void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body)
 {
     if (!body)
         return;
-    if (auto* bp = body->new_bodyPr())
+    if (auto* bp = body->new_bodyPr()) {
         bp->set_wrap(xmlbind::opt_u32(2)); // square
+        if (text.GetAutofit()) {
+            auto* fit = bp->new_normAutofit();
+            const double scale = std::clamp(double(text.GetFontScale()), 0.01, 1.0);
+            if (scale < 1.0)
+                fit->set_fontScale(xmlbind::opt_percent(xmlbind::percent_value{scale, false}));
+        }
+    }
     body->new_lstStyle();
     const std::u16string& all = text.GetString();
     const auto& chars = text.CharRuns();

@@ -427,9 +427,14 @@ TEST_F(Pptx, ParagraphPropertiesBothWays)
         "<a:buSzPct val=\"20000\"/><a:buFont typeface=\"Symbol\"/><a:buChar char=\"*\"/>"
         "<a:tabLst><a:tab pos=\"914400\" algn=\"ctr\"/></a:tabLst>"
         "</a:pPr><a:r><a:t>bullet</a:t></a:r></a:p><a:p><a:pPr algn=\"dist\"><a:buNone/></a:pPr><a:r><a:t>plain</a:t></a:r></a:p>")});
+    // Shrunk to fit at 62.5 %.
+    std::string& tree = deck.slides[0].tree;
+    tree.replace(tree.find("<a:bodyPr/>"), 11, "<a:bodyPr><a:normAutofit fontScale=\"62500\"/></a:bodyPr>");
     Doc doc = Load(deck);
     const CPText* t = doc->Slides()->GetFirst()->ObjectsInZOrder()[0]->GetText();
     ASSERT_EQ(t->ParaRuns().size(), 2u);
+    EXPECT_TRUE(t->GetAutofit());
+    EXPECT_FLOAT_EQ(t->GetFontScale(), 0.625f);
     const CPParaFormat& a = t->ParaRuns()[0].format;
     EXPECT_EQ(a.leftMargin, 216);
     EXPECT_EQ(a.indent, 0); // the first line's own position
@@ -464,7 +469,7 @@ TEST_F(Pptx, ParagraphPropertiesBothWays)
                              "<a:buChar char=\"*\"/>", "algn=\"just\"", "<a:buNone/>",
                              "<a:lnSpc><a:spcPct val=\"90000\"/></a:lnSpc>", "<a:spcBef><a:spcPts val=\"1200\"/></a:spcBef>",
                              "<a:tab pos=\"914400\" algn=\"ctr\"/>", "<a:buClr><a:srgbClr val=\"ff0000\"/></a:buClr>",
-                             "<a:buFont typeface=\"Symbol\"/>"})
+                             "<a:buFont typeface=\"Symbol\"/>", "<a:normAutofit fontScale=\"62500\"/>"})
         EXPECT_NE(xml.find(want), std::string::npos) << want << " in " << xml;
 }
 
