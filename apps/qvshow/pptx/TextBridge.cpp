@@ -62,6 +62,13 @@ CPCharFormat ReadRunProperties(CPDoc* doc, const dml::C_CT_TextCharacterProperti
         SetStyle(f, kStyleItalic, rPr->get_i().value);
     if (rPr->get_u().has())
         SetStyle(f, kStyleUnderline, rPr->get_u().value != kUnderlineNone);
+    if (rPr->get_strike().has())
+        SetStyle(f, kStyleStrike, rPr->get_strike().value != 1); // 1 noStrike; single and double strike
+    if (rPr->get_baseline().has()) {
+        // Percent of the size, raised above or lowered below the line.
+        f.mask |= kCharPosition;
+        f.position = SHORT(std::clamp(rPr->get_baseline().value.fraction * 100.0, -32768.0, 32767.0));
+    }
     if (const auto* latin = rPr->get_latin(); latin && latin->get_typeface().has() && doc && doc->FontTable()) {
         const std::u16string& face = latin->get_typeface().value;
         // "+mj-lt" and the like name the theme's faces: left to the style.
@@ -307,6 +314,8 @@ void Overlay(CPCharFormat& base, const CPCharFormat& over)
         base.font = over.font;
     if (over.mask & kCharColor)
         base.color = over.color;
+    if (over.mask & kCharPosition)
+        base.position = over.position;
     if (over.mask & kCharStyleSet) {
         base.style = WORD((base.style & ~over.styleMask) | (over.style & over.styleMask));
         base.styleMask |= over.styleMask;
@@ -450,6 +459,8 @@ dml::C_CT_TextCharacterProperties* WriteRunProperties(CPDoc* doc, const CPCharFo
     rPr->set_lang(xmlbind::opt_string(u"en-US"));
     if ((f.mask & kCharSize) && f.size > 0)
         rPr->set_sz(xmlbind::opt_i32(std::int32_t(std::clamp<int>(f.size, 1, 4000)) * 100));
+    if ((f.mask & kCharPosition) && f.position != 0)
+        rPr->set_baseline(xmlbind::opt_percent(xmlbind::percent_value{f.position / 100.0, false}));
     if (f.mask & kCharStyleSet) {
         if (f.styleMask & kStyleBold)
             rPr->set_b(xmlbind::opt_bool((f.style & kStyleBold) != 0));
@@ -457,6 +468,8 @@ dml::C_CT_TextCharacterProperties* WriteRunProperties(CPDoc* doc, const CPCharFo
             rPr->set_i(xmlbind::opt_bool((f.style & kStyleItalic) != 0));
         if (f.styleMask & kStyleUnderline)
             rPr->set_u(xmlbind::opt_u32((f.style & kStyleUnderline) ? kUnderlineSingle : kUnderlineNone));
+        if (f.styleMask & kStyleStrike)
+            rPr->set_strike(xmlbind::opt_u32((f.style & kStyleStrike) ? 2 : 1));
     }
     if ((f.mask & kCharColor) && (f.color >> 24) == (kExplicitColour >> 24)) {
         const DWORD c = f.color;

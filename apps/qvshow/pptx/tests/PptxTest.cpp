@@ -351,7 +351,7 @@ TEST_F(Pptx, ImportsSlidesTextsNotesAndSize)
     deck.slides.push_back({pptxtest::Shape(2, title, 0, 0, 0, 0,
                                            "<a:p><a:r><a:rPr b=\"1\" sz=\"1850\" u=\"dbl\"><a:solidFill><a:srgbClr "
                                            "val=\"336699\"/></a:solidFill><a:latin typeface=\"Georgia\"/></a:rPr>"
-                                           "<a:t>Hello</a:t></a:r><a:br/><a:r><a:t>world</a:t></a:r></a:p>"
+                                           "<a:t>Hello</a:t></a:r><a:br/><a:r><a:rPr strike=\"sngStrike\" baseline=\"30000\"/><a:t>world</a:t></a:r></a:p>"
                                            "<a:p><a:pPr lvl=\"2\"/><a:r><a:t>deep</a:t></a:r></a:p>") +
                                pptxtest::Shape(3, "<p:ph type=\"body\" idx=\"3\"/>", 0, 0, 0, 0,
                                                "<a:p><a:r><a:t>by index</a:t></a:r></a:p>"),
@@ -378,6 +378,11 @@ TEST_F(Pptx, ImportsSlidesTextsNotesAndSize)
     EXPECT_EQ(f.size, 18);
     EXPECT_EQ(f.style & (kStyleBold | kStyleUnderline), kStyleBold | kStyleUnderline);
     EXPECT_EQ(f.color, 0xFE996633u);
+    // The run after the break: struck through and raised by 30 %.
+    ASSERT_GE(t->CharRuns().size(), 3u);
+    const CharRun& raised = t->CharRuns()[2];
+    EXPECT_TRUE(raised.format.style & kStyleStrike);
+    EXPECT_EQ(raised.format.position, 30);
     CHARFORMAT2W cf{};
     ASSERT_TRUE(doc->FontTable()->GetFontFace(f.font, cf));
     EXPECT_EQ(std::u16string(cf.szFaceName), u"Georgia");
