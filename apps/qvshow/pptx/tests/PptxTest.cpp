@@ -165,6 +165,7 @@ protected:
         CPCharFormat plain, bold;
         bold.mask = kCharStyleSet | kCharSize | kCharColor | kCharFont;
         bold.style = bold.styleMask = kStyleBold | kStyleItalic;
+        bold.styleMask |= kStyleStrike; // given as not struck
         bold.size = 28;
         bold.color = 0xFE000000u | 0x00996633u; // RGB 33 66 99
         bold.font = SHORT(doc->FontTable()->FindOrAddFont(u"DejaVu Serif"));
