@@ -1,0 +1,6 @@
+#pragma once
+
+class CQVParser;
+class CQVHTMLNode;
+class CQVHTMLStyle;
+class CQVHTMLHelper;
