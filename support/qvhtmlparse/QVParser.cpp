@@ -3,6 +3,7 @@
 #include "support/qvhtmlparse/HtmlEncoding.h"
 
 #include "platform/mfc/Exceptions.h"
+#include "platform/win/Path.h"
 #include "platform/win/Utf.h"
 
 #include <libxml/HTMLparser.h>
@@ -238,7 +239,7 @@ void CQVParser::ReadFile(LPCTSTR path)
     if (!path)
         AfxThrowInvalidArgException();
     m_fileName = path;
-    const std::filesystem::path file(qvwin::ToUtf8(path));
+    const std::filesystem::path file(qvwin::ToLinuxPath(path));
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
         m_error = "not a readable file";

@@ -1,0 +1,216 @@
+#include "apps/qvwrite/html/HtmlExport.h"
+#include "apps/qvwrite/html/HtmlSave.h"
+
+#include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/fields/ListLabel.h"
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "platform/mfc/Exceptions.h"
+#include "platform/win/RegistryFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+bool Have(const char* program)
+{
+    return std::filesystem::exists(program);
+}
+
+std::string Shell(const std::string& command, int* status = nullptr)
+{
+    std::string out;
+    if (FILE* p = ::popen((command + " 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
+            out.append(buffer, n);
+        const int rc = ::pclose(p);
+        if (status)
+            *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    }
+    return out;
+}
+
+std::string ReadFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class HtmlExportTest : public qvwtest::WriteTest {
+protected:
+    struct Closer {
+        void operator()(CWDocument* d) const { d->OnCloseDocument(); }
+    };
+    using Doc = std::unique_ptr<CWDocument, Closer>;
+
+    void SetUp() override
+    {
+        WriteTest::SetUp();
+        dir = std::filesystem::temp_directory_path() /
+              ("qv_html_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        WriteTest::TearDown();
+    }
+
+    static void Format(CWDocument* doc, int start, int end, WORD bit)
+    {
+        GFontStyle f = doc->GetMainBody()->GetFontStyleAt(start);
+        f.SetEffect(bit, 1);
+        doc->GetMainBody()->ApplyFontStyle(start, end, f);
+    }
+
+    // A heading, bold and italic runs, a bulleted and a numbered list, markup characters and
+    // characters outside Windows-1252.
+    Doc Sample()
+    {
+        Doc doc(new CWDocument);
+        CTextBody* body = doc->GetMainBody();
+        body->InsertText(0, u"Title\rA bold and italic line\rfirst\rsecond\rone\r5 < 6 & \"q\" > 4 \u4e2d \U0001F600",
+                         nullptr, FALSE);
+        // Typed quotes become typographic ones; these stay plain.
+        for (int i = 0; i < body->GetTextLength(); ++i)
+            if (body->text[i] == u'\u201c' || body->text[i] == u'\u201d')
+                body->text[i] = u'"';
+        // Named style 1 as a level-1 heading on the first paragraph.
+        doc->namedStyles[1].para = 1;
+        body->ApplyNamedParaStyle(0, 5, 1, 1);
+        Format(doc.get(), 8, 12, GFontStyle::Bold);
+        Format(doc.get(), 17, 23, GFontStyle::Italic);
+        // Labels at the paragraph starts: two bullets, one numbered item.
+        for (auto [pos, style] : {std::pair{29, 0}, std::pair{36, 0}, std::pair{44, 6}})
+            body->InsertField(new GList(pos, body, style, FALSE, 1), FALSE);
+        return doc;
+    }
+
+    std::string Export(CWDocument* doc, const std::filesystem::path& file, INT type)
+    {
+        EXPECT_TRUE(SaveHtmlDocument(*doc, CString(file.u16string().c_str()), type));
+        return ReadFile(file);
+    }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(HtmlExportTest, EmptyDocumentSkeleton)
+{
+    Doc doc(new CWDocument);
+    const std::string html = Export(doc.get(), dir / "empty.htm", HtmlPlainType);
+    EXPECT_EQ(html, "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\">\n<HTML>\n<HEAD>\n"
+                    "\t<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; CHARSET=Windows-1252\">\n"
+                    "</HEAD>\n<BODY>\n</BODY>\n</HTML>");
+    EXPECT_EQ(CWHtmlExportSimple::PointsFromTenthMm(254), 72);
+    EXPECT_EQ(CWHtmlExport::Points(254), 72);
+    EXPECT_EQ(CWHtmlExport::Points(1), 0);
+}
+
+TEST_F(HtmlExportTest, PlainFlavourContent)
+{
+    Doc doc = Sample();
+    doc->SetPathName(u"/tmp/original.qvw", FALSE);
+    const std::u16string original(doc->GetPathName().GetString());
+    const std::string html = Export(doc.get(), dir / "plain.htm", HtmlPlainType);
+    EXPECT_NE(html.find("<b>bold</b>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<i>italic</i>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<ul><li>first</li><li>second</li></ul>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<ol type=1 startat=1>\n<li>one</li></ol>"), std::string::npos) << html;
+    // Markup escaped; what Windows-1252 lacks is one numeric reference per code point.
+    EXPECT_NE(html.find("5 &lt; 6 &amp; &quot;q&quot; &gt; 4 &#20013; &#128512;"), std::string::npos) << html;
+    // The document keeps its own path and counts as saved.
+    EXPECT_EQ(std::u16string(doc->GetPathName().GetString()), original);
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(HtmlExportTest, CssFlavourContent)
+{
+    Doc doc = Sample();
+    const std::string html = Export(doc.get(), dir / "css.htm", HtmlCssType);
+    EXPECT_NE(html.find("<STYLE TYPE=\"text/css\" TITLE=\"QvWrite Master Styles\">\n"), std::string::npos) << html;
+    // One rule per named style, the heading's bold among them; paragraphs name their class.
+    EXPECT_NE(html.find(" font-weight : bold; font-size : 18pt;"), std::string::npos) << html;
+    EXPECT_NE(html.find("<p class=\"QvWrite"), std::string::npos) << html;
+    EXPECT_NE(html.find("<span style=\" font-weight : bold;\">\nbold</span>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<li class="), std::string::npos) << html;
+    EXPECT_NE(html.find("&#20013;"), std::string::npos) << html;
+}
+
+TEST_F(HtmlExportTest, PeersReadTheFile)
+{
+    Doc doc = Sample();
+    for (INT type : {HtmlPlainType, HtmlCssType}) {
+        SCOPED_TRACE(type);
+        const std::filesystem::path file = dir / (type == HtmlCssType ? "css.htm" : "plain.htm");
+        Export(doc.get(), file, type);
+        if (Have("/usr/bin/tidy")) {
+            int status = 0;
+            const std::string report = Shell("/usr/bin/tidy -e -q '" + file.string() + "'", &status);
+            EXPECT_LT(status, 2) << report;
+            EXPECT_EQ(report.find("Error:"), std::string::npos) << report;
+        }
+        if (Have("/usr/bin/python3") && std::system("/usr/bin/python3 -c 'import html5lib' >/dev/null 2>&1") == 0) {
+            int status = 0;
+            const std::string out = Shell("/usr/bin/python3 -c \"import html5lib,sys; "
+                                          "d=html5lib.parse(open(sys.argv[1],'rb').read(), namespaceHTMLElements=False); "
+                                          "print(len(d.findall('.//li')), ''.join(d.find('body').itertext()).count('bold'))\" '" +
+                                              file.string() + "'",
+                                          &status);
+            EXPECT_EQ(status, 0) << out;
+            EXPECT_NE(out.find("3 1"), std::string::npos) << out;
+        }
+    }
+    if (!Have("/usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+    Shell("cd '" + dir.string() + "' && timeout 180 /usr/bin/soffice " + profile +
+          " --headless --norestore --convert-to txt:Text --outdir '" + dir.string() + "' '" + (dir / "plain.htm").string() + "'");
+    const std::string text = ReadFile(dir / "plain.txt");
+    for (const char* expected : {"Title", "A bold and italic line", "first", "second", "one",
+                                 "5 < 6 & \"q\" > 4 \xe4\xb8\xad \xf0\x9f\x98\x80"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+TEST_F(HtmlExportTest, FailedWriteLeavesThePreviousFile)
+{
+    Doc doc = Sample();
+    const std::filesystem::path file = dir / "keep.htm";
+    std::ofstream(file, std::ios::binary) << "previous bytes";
+    for (int step = 1; step <= 3; ++step) {
+        SCOPED_TRACE(step);
+        RegistryFailNthFileStepForTesting(step);
+        doc->SetPathName(file.u16string().c_str(), FALSE);
+        CWHtmlExportSimple exporter(doc.get());
+        bool thrown = false;
+        try {
+            exporter.RunWithProgress();
+        } catch (CFileException* e) {
+            thrown = e->m_cause == CFileException::diskFull;
+            e->Delete();
+        }
+        RegistryFailNthFileStepForTesting(0);
+        EXPECT_TRUE(thrown);
+        EXPECT_EQ(ReadFile(file), "previous bytes");
+    }
+    // Nothing is left beside the target, and a good save replaces it.
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        entries += e.path() != file;
+    EXPECT_EQ(entries, 0);
+    EXPECT_NE(Export(doc.get(), file, HtmlPlainType).find("<HTML>"), std::string::npos);
+}
+
+} // namespace
