@@ -81,6 +81,8 @@ int PointsToTenthMm(double points)
 
 } // namespace
 
+inline namespace qvhtmlparse {
+
 CQVHTMLHelper::CQVHTMLHelper(HDC measuringDC)
 {
     if (measuringDC) {
@@ -284,3 +286,5 @@ int CQVHTMLHelper::get_row_space_addend(const CString& text) const
         return 0;
     return get_number(text, 0);
 }
+
+} // namespace qvhtmlparse

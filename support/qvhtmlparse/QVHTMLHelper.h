@@ -8,6 +8,8 @@
 #include "platform/mfc/CString.h"
 #include "platform/win/WinDef.h"
 
+inline namespace qvhtmlparse {
+
 class CQVHTMLHelper {
 public:
     // A null DC counts 96 pixels an inch.
@@ -43,3 +45,5 @@ public:
 private:
     int m_dpi = 96;
 };
+
+} // namespace qvhtmlparse

@@ -1,5 +1,7 @@
 #include "support/qvhtmlparse/QVHTMLNode.h"
 
+inline namespace qvhtmlparse {
+
 bool CQVHTMLStyle::GetPropW(LPCTSTR name, CString& value) const
 {
     if (!name)
@@ -17,3 +19,5 @@ CQVHTMLNode* CQVHTMLNode::GetChildNode(int index) const
         return nullptr;
     return m_children[size_t(index)].get();
 }
+
+} // namespace qvhtmlparse

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+inline namespace qvhtmlparse {
+
 // The attributes and CSS properties of one element, names in lower case.
 class CQVHTMLStyle {
 public:
@@ -51,3 +53,5 @@ private:
     CQVHTMLStyle m_style;
     std::vector<std::unique_ptr<CQVHTMLNode>> m_children;
 };
+
+} // namespace qvhtmlparse

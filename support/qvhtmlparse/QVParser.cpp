@@ -81,6 +81,8 @@ Declarations ParseDeclarations(std::u16string_view text)
 
 } // namespace
 
+inline namespace qvhtmlparse {
+
 // The parse's working state: style rules by tag and by class, and the inline styles, which win
 // over every rule and so are applied last.
 struct QVParserContext {
@@ -318,3 +320,5 @@ void CQVParser::ReadBytes(std::span<const uint8_t> bytes, LPCTSTR name)
     m_url = context.base.c_str();
     m_root = std::move(root);
 }
+
+} // namespace qvhtmlparse

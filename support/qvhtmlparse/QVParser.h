@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 
+inline namespace qvhtmlparse {
+
 class CQVParser {
 public:
     static constexpr uint64_t DefaultMaxBytes = 64u << 20;
@@ -49,3 +51,5 @@ private:
     uint64_t m_maxBytes = DefaultMaxBytes;
     int m_maxDepth = DefaultMaxDepth;
 };
+
+} // namespace qvhtmlparse

@@ -1,0 +1,142 @@
+#include "apps/qvwrite/html/HtmlImport.h"
+#include "apps/qvwrite/html/HtmlSave.h"
+
+#include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/text/TextBody.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+class HtmlImportTest : public qvwtest::WriteTest {
+protected:
+    struct Closer {
+        void operator()(CWDocument* d) const { d->OnCloseDocument(); }
+    };
+    using Doc = std::unique_ptr<CWDocument, Closer>;
+
+    void SetUp() override
+    {
+        WriteTest::SetUp();
+        dir = std::filesystem::temp_directory_path() /
+              ("qv_htmlin_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        WriteTest::TearDown();
+    }
+
+    Doc Open(const std::string& page, BOOL* result = nullptr)
+    {
+        const std::filesystem::path file = dir / "page.htm";
+        std::ofstream(file, std::ios::binary) << page;
+        Doc doc(new CWDocument);
+        const BOOL r = OpenHtmlDocument(*doc, CString(file.u16string().c_str()));
+        if (result)
+            *result = r;
+        return doc;
+    }
+
+    static std::u16string Text(CWDocument* doc)
+    {
+        CTextBody* b = doc->GetMainBody();
+        return b->GetTextRange(0, b->GetTextLength() - 3);
+    }
+
+    static int Effect(CWDocument* doc, const std::u16string& word, WORD bit)
+    {
+        const size_t at = Text(doc).find(word);
+        EXPECT_NE(at, std::u16string::npos);
+        return at == std::u16string::npos ? -1 : doc->GetMainBody()->GetFontStyleAt(int(at)).GetEffect(bit);
+    }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(HtmlImportTest, TagTableLookup)
+{
+    Doc doc(new CWDocument);
+    const std::filesystem::path file = dir / "x.htm";
+    std::ofstream(file) << "<p>x</p>";
+    CWHtmlImport importer(CString(file.u16string().c_str()), doc.get(), nullptr);
+    for (INT code : {1, 44, 95})
+        EXPECT_EQ(CWHtmlImport::FindTagHandler(code), nullptr) << code;
+    EXPECT_EQ(CWHtmlImport::FindTagHandler(8), &CWHtmlImport::OnBold);
+    EXPECT_EQ(CWHtmlImport::FindTagHandler(94), &CWHtmlImport::OnText);
+    EXPECT_EQ(CWHtmlImport::FindTagHandler(2), &CWHtmlImport::OnAnchor);
+    EXPECT_EQ(importer.TagCode(u"BR"), 15);
+    EXPECT_EQ(importer.TagCode(u"BR\\"), 15);
+    EXPECT_EQ(importer.TagCode(u"p"), -1);
+    EXPECT_EQ(importer.TagCode(u"SPAN"), -1);
+    EXPECT_EQ(importer.TagCode(u"<justtext>"), 94);
+}
+
+TEST_F(HtmlImportTest, TextParagraphsAndFormats)
+{
+    BOOL ok = FALSE;
+    Doc doc = Open("<html><body><p>one</p><p>two</p>"
+                   "<p><b>x</b>y <u>under</u> <ins>inserted</ins> <span style='font-weight:600'>heavy</span> "
+                   "<span style='font-weight:400'>plain</span> <i>it</i>a<br>b</p><h1>Head</h1></body></html>",
+                   &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(Text(doc.get()), u"one\rtwo\rxy under inserted heavy plain ita\nb\rHead\r");
+    // Two paragraphs in a row: the first gets 4.0 mm after.
+    EXPECT_EQ(doc->GetMainBody()->GetParaFormatAt(0).m_nSpaceAfter.value, 40);
+    EXPECT_EQ(Effect(doc.get(), u"x", GFontStyle::Bold), 1);
+    EXPECT_NE(Effect(doc.get(), u"y ", GFontStyle::Bold), 1);
+    EXPECT_NE(Effect(doc.get(), u"under", GFontStyle::Underline), 1);
+    EXPECT_EQ(Effect(doc.get(), u"inserted", GFontStyle::Underline), 1);
+    EXPECT_EQ(Effect(doc.get(), u"heavy", GFontStyle::Bold), 1);
+    EXPECT_NE(Effect(doc.get(), u"plain", GFontStyle::Bold), 1);
+    EXPECT_EQ(Effect(doc.get(), u"it", GFontStyle::Italic), 1);
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(HtmlImportTest, ListsAndBadFiles)
+{
+    Doc doc = Open("<ul><li>a</li><li>b</li></ul><ol type=q><li>c</li></ol>");
+    CTextBody* body = doc->GetMainBody();
+    EXPECT_EQ(Text(doc.get()), u"\x01" u"a\r\x01" u"b\r\x01" u"c\r");
+    GField* last = body->GetFieldAt(6);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->m_nKind, GField::List);
+    EXPECT_EQ(last->GetListStyle(), 6);
+    // A missing file fails the open.
+    Doc none(new CWDocument);
+    EXPECT_FALSE(OpenHtmlDocument(*none, CString((dir / "missing.htm").u16string().c_str())));
+    // An empty page leaves the document empty.
+    BOOL ok = FALSE;
+    Doc empty = Open("", &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Text(empty.get()), u"");
+}
+
+TEST_F(HtmlImportTest, ExportReadsBack)
+{
+    Doc doc(new CWDocument);
+    CTextBody* body = doc->GetMainBody();
+    body->InsertText(0, u"Plain & bold <x>\rsecond", nullptr, FALSE);
+    GFontStyle bold = body->GetFontStyleAt(8);
+    bold.SetEffect(GFontStyle::Bold, 1);
+    body->ApplyFontStyle(8, 12, bold);
+    for (INT type : {HtmlPlainType, HtmlCssType}) {
+        SCOPED_TRACE(type);
+        const std::filesystem::path file = dir / "out.htm";
+        ASSERT_TRUE(SaveHtmlDocument(*doc, CString(file.u16string().c_str()), type));
+        Doc back(new CWDocument);
+        ASSERT_TRUE(OpenHtmlDocument(*back, CString(file.u16string().c_str())));
+        EXPECT_EQ(Text(back.get()), u"Plain & bold <x>\rsecond\r");
+        EXPECT_EQ(Effect(back.get(), u"bold", GFontStyle::Bold), 1);
+        EXPECT_NE(Effect(back.get(), u"Plain", GFontStyle::Bold), 1);
+    }
+}
+
+} // namespace
