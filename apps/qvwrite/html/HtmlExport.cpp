@@ -4,7 +4,11 @@
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
 #include "apps/qvwrite/html/HtmlDefaultStyles.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
+
+#include "platform/gdi/Gdi.h"
 
 #include <cmath>
 #include <cstdio>
@@ -251,6 +255,12 @@ void CWHtmlExport::WriteParagraph(int start, int end, int para, CTextBody* body,
         FindNamedStyle(first ? u"(M) HTML Body" : u"(M) HTML Paragraph", f, p);
         // The default rule of that style stands in the sheet as ".HTMLBody" or ".HTMLParagraph".
         className = first ? "HTMLBody" : "HTMLParagraph";
+        // Without that style the document's first named style is the base: its rule is in
+        // the sheet, and the paragraph names only what differs from it.
+        if ((f == -1 || p == -1) && !named.empty()) {
+            f = named[0].font;
+            p = named[0].para;
+        }
         if (f != -1 && p != -1) {
             baseFormat = m_document->ParaStyleAt(p);
             baseFont = m_document->FontStyleAt(f);
@@ -297,4 +307,52 @@ std::string CWHtmlExport::StyledRunHtml(int start, int end, const GFontStyle& pa
 std::string CWHtmlExport::ConvertText(int start, int end, CTextBody* body)
 {
     return EncodeText(start, end, body);
+}
+
+namespace {
+
+// The screen's pixel density, horizontal and vertical.
+SIZE ScreenDpi()
+{
+    HDC screen = CreateCompatibleDC(nullptr);
+    SIZE dpi{96, 96};
+    if (screen) {
+        dpi.cx = std::max(1, GetDeviceCaps(screen, LOGPIXELSX));
+        dpi.cy = std::max(1, GetDeviceCaps(screen, LOGPIXELSY));
+        DeleteDC(screen);
+    }
+    return dpi;
+}
+
+} // namespace
+
+std::string CWHtmlExport::TableStartText()
+{
+    return "\n<table border=1 cellspacing=0 style='border-collapse:collapse;border:none;mso-border-alt:solid windowtext .5pt;'>\n";
+}
+
+std::string CWHtmlExport::RowStartText(TableRow* row)
+{
+    const SIZE dpi = ScreenDpi();
+    long long width = 0;
+    for (CTableItem* item : row->m_items)
+        width += (long long)item->GetWidth() * dpi.cx / 254;
+    return Format("<tr style='height:%dpx; width:%lldpx;'>\n", int((long long)row->m_nHeight * dpi.cy / 254), width);
+}
+
+std::string CWHtmlExport::CellStartText(CTableItemCell* cell, int span, int rowSpan)
+{
+    const SIZE dpi = ScreenDpi();
+    std::string text = Format("<td width=%d heigth=%d valign=top", int((long long)cell->GetWidth() * dpi.cx / 254),
+                              int((long long)cell->GetHeight() * dpi.cy / 254));
+    if (span > 1)
+        text += Format(" colspan=%d", span);
+    if (rowSpan > 1)
+        text += Format(" rowspan=%d", rowSpan);
+    return text + " style=' " + CellBackgroundCss(cell) + "'>";
+}
+
+std::string CWHtmlExport::CellBackgroundCss(CTableItemCell*)
+{
+    return {};
 }

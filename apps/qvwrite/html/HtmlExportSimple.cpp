@@ -6,6 +6,9 @@
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/formats/GListFormat.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "platform/mfc/Exceptions.h"
@@ -454,7 +457,93 @@ std::string CWHtmlExportSimple::FieldHtml(CTextBody* body, int pos)
     }
 }
 
+// No class of this build gives a table object (kind 15) its table yet; TableHtmlOf writes one.
 std::string CWHtmlExportSimple::TableHtml(GField*)
 {
     return {};
+}
+
+std::string CWHtmlExportSimple::TableHtmlOf(CTable* table, int firstRow)
+{
+    if (!table || firstRow != 0)
+        return {};
+    // Column edges: every distinct running sum of the widths of each row's grid positions.
+    std::vector<int> edges;
+    for (int r = 0; r < table->GetRowCount(); ++r) {
+        int sum = 0;
+        for (CTableItem* item : table->GetRow(r)->m_items) {
+            sum += item->GetWidth();
+            if (std::find(edges.begin(), edges.end(), sum) == edges.end())
+                edges.push_back(sum);
+        }
+    }
+    std::sort(edges.begin(), edges.end());
+    std::string result = TableStartText();
+    for (int r = 0; r < table->GetRowCount(); ++r) {
+        TableRow* row = table->GetRow(r);
+        result += RowStartText(row);
+        size_t next = 0;
+        int lastEdge = 0;
+        for (CTableItem* item : row->m_items) {
+            if (item->m_nKind != CTableItem::RealCell) {
+                // A position covered from above still takes its columns, or the cells after
+                // it would span too many.
+                lastEdge += item->GetWidth();
+                while (next < edges.size() && edges[next] <= lastEdge)
+                    ++next;
+                continue;
+            }
+            CTableItemCell* cell = item->GetCell();
+            const int w = cell->GetWidth();
+            int span = 0;
+            if (w > 0) {
+                while (next < edges.size()) {
+                    const int edge = edges[next++];
+                    ++span;
+                    if (edge >= lastEdge + w) {
+                        lastEdge = edge;
+                        break;
+                    }
+                }
+            }
+            result += CellStartText(cell, span, cell->GetRowSpan());
+            // The cell's paragraphs are written as the page's are, then joined into one line.
+            if (CTableCellContent* content = cell->GetContent())
+                if (CTextBody* body = content->GetBody()) {
+                    std::string saved;
+                    std::swap(saved, m_out);
+                    WriteBodyParagraphs(body);
+                    std::swap(saved, m_out);
+                    saved.erase(std::remove(saved.begin(), saved.end(), '\n'), saved.end());
+                    result += saved;
+                }
+            result += "</td>\n";
+        }
+        result += "</tr>\n";
+    }
+    result += "</table>\n";
+    return result;
+}
+
+std::string CWHtmlExportSimple::TableStartText()
+{
+    return "\n<table border=1 cellspacing=0 cellpadding=2>\n";
+}
+
+std::string CWHtmlExportSimple::RowStartText(TableRow*)
+{
+    return "<tr>\n";
+}
+
+std::string CWHtmlExportSimple::CellStartText(CTableItemCell* cell, int span, int rowSpan)
+{
+    std::string text = "<td";
+    if (span > 1)
+        text += Format(" colspan=%d ", span);
+    if (rowSpan > 1)
+        text += Format(" rowspan=%d ", rowSpan);
+    const COLORREF c = cell->m_lines[0].colour;
+    if (c != 0)
+        text += Format(" bordercolor=#%02X%02X%02X", unsigned(c & 0xFF), unsigned((c >> 8) & 0xFF), unsigned((c >> 16) & 0xFF));
+    return text + ">";
 }

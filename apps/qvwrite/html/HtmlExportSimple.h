@@ -14,7 +14,10 @@ class CTextBody;
 class GFontStyle;
 class GParaStyle;
 class GField;
+class CTable;
+class CTableItemCell;
 struct BorderGroup;
+struct TableRow;
 
 class CWHtmlExportSimple {
 public:
@@ -33,6 +36,10 @@ public:
     // The Windows code page the META names and the text is encoded in.
     UINT CodePage() const { return m_codePage; }
 
+    // The table element of rows [firstRow, ...) of a table; empty for a part that continues a
+    // table (firstRow above 0). Each cell's paragraphs become one line of HTML.
+    std::string TableHtmlOf(CTable* table, int firstRow);
+
     // "(f) ..." first match by exact name: font and paragraph-style indices, or -1 and -1.
     void FindNamedStyle(const std::u16string& name, INT& font, INT& para) const;
 
@@ -48,6 +55,10 @@ protected:
     virtual std::string ConvertText(int start, int end, CTextBody* body);
     virtual std::string FieldHtml(CTextBody* body, int pos);
     virtual std::string TableHtml(GField* field);
+
+    virtual std::string TableStartText();
+    virtual std::string RowStartText(TableRow* row);
+    virtual std::string CellStartText(CTableItemCell* cell, int span, int rowSpan);
 
     void WriteCharsetMeta();
     void WriteBody();

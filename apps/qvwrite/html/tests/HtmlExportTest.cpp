@@ -3,6 +3,9 @@
 
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
 #include "apps/qvwrite/fields/ListLabel.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "platform/mfc/Exceptions.h"
@@ -211,6 +214,52 @@ TEST_F(HtmlExportTest, FailedWriteLeavesThePreviousFile)
         entries += e.path() != file;
     EXPECT_EQ(entries, 0);
     EXPECT_NE(Export(doc.get(), file, HtmlPlainType).find("<HTML>"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+struct TableDeleter {
+    void operator()(CTable* t) const { t->Release(); }
+};
+
+// Exposes the table writer of both flavours.
+template <class Base>
+struct TableWriter : Base {
+    using Base::Base;
+    std::string Table(CTable* t, int first) { return this->TableHtmlOf(t, first); }
+};
+
+TEST_F(HtmlExportTest, TablesWithSpans)
+{
+    Doc doc(new CWDocument);
+    doc->SetPathName((dir / "t.htm").u16string().c_str(), FALSE);
+    // Widths 100+100 over 200, and a cell merged over the two rows.
+    std::unique_ptr<CTable, TableDeleter> t(new CTable);
+    auto* first = new TableRow(t.get(), 100);
+    auto* second = new TableRow(t.get(), 100);
+    t->m_rows = {first, second};
+    auto* merged = new CTableItemCell(first, 50);
+    first->AddItem(merged);
+    first->AddItem(new CTableItemCell(first, 100));
+    first->AddItem(new CTableItemCell(first, 100));
+    second->AddItem(new CTableItemRef(second, merged));
+    second->AddItem(new CTableItemCell(second, 200));
+    t->CreateContents(doc->GetMainBody());
+    CTextBody* cell = static_cast<CTableItemCell*>(first->m_items[1])->GetContent()->GetBody();
+    ASSERT_NE(cell, nullptr);
+    cell->InsertText(0, u"a<b\rsecond", nullptr, FALSE);
+    TableWriter<CWHtmlExportSimple> plain(doc.get());
+    const std::string html = plain.Table(t.get(), 0);
+    EXPECT_EQ(html, "\n<table border=1 cellspacing=0 cellpadding=2>\n<tr>\n"
+                    "<td rowspan=2 ></td>\n<td><p>a&lt;b</p><p>second</p></td>\n<td></td>\n</tr>\n"
+                    "<tr>\n<td colspan=2 ></td>\n</tr>\n</table>\n")
+        << html;
+    EXPECT_EQ(plain.Table(t.get(), 1), "");
+    TableWriter<CWHtmlExport> css(doc.get());
+    const std::string styled = css.Table(t.get(), 0);
+    EXPECT_NE(styled.find("<td width=75 heigth=37 valign=top colspan=2 style=' '>"), std::string::npos) << styled;
 }
 
 } // namespace
