@@ -11,6 +11,8 @@
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
 
+#include "libs/image/ImageFunctions.h"
+
 #include "platform/mfc/Exceptions.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Path.h"
@@ -19,6 +21,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -546,4 +549,40 @@ std::string CWHtmlExportSimple::CellStartText(CTableItemCell* cell, int span, in
     if (c != 0)
         text += Format(" bordercolor=#%02X%02X%02X", unsigned(c & 0xFF), unsigned((c >> 8) & 0xFF), unsigned((c >> 16) & 0xFF));
     return text + ">";
+}
+
+bool CWHtmlExportSimple::PageLocation(std::string& folder, std::string& stem) const
+{
+    const std::string page = qvwin::ToLinuxPath(m_path.GetString());
+    if (page.empty())
+        return false;
+    const std::filesystem::path p(page);
+    folder = p.parent_path().string();
+    stem = p.stem().string();
+    return !stem.empty();
+}
+
+std::string CWHtmlExportSimple::WriteJpegImage(std::vector<BYTE>& dib, int width, int height, bool quoted)
+{
+    std::string folder, stem;
+    if (!PageLocation(folder, stem)) {
+        ++m_imageFailures;
+        return {};
+    }
+    const std::string images = stem + "_files";
+    const std::filesystem::path dir = std::filesystem::path(folder) / images;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const int n = m_imageCounter++;
+    const std::string name = Format(n < 10 ? "image0%d.jpg" : "image%d.jpg", n);
+    const std::u16string full = qvwin::FromLinuxPath((dir / name).string());
+    if (ec || writeJPEGfile(full.c_str(), dib.data(), 80) != 0 || !std::filesystem::is_regular_file(dir / name, ec)) {
+        ++m_imageFailures;
+        return {};
+    }
+    // A "/" between folder and file: the relative address every reader resolves.
+    const std::string relative = EncodeString(qvwin::FromUtf8(images + "/" + name));
+    if (quoted)
+        return "\"" + relative + "\"";
+    return Format("<img src=\"%s\" width=%d height=%d>", relative.c_str(), width, height);
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CWDocument;
 class CTextBody;
@@ -31,6 +32,8 @@ public:
     // the system's error for a failed write) and leaves the previous file as it was.
     void RunWithProgress();
 
+    // Images that could not be written (their elements were left out).
+    int ImageFailures() const { return m_imageFailures; }
     // The page as built by the last WriteDocument.
     const std::string& Output() const { return m_out; }
     // The Windows code page the META names and the text is encoded in.
@@ -60,6 +63,13 @@ protected:
     virtual std::string RowStartText(TableRow* row);
     virtual std::string CellStartText(CTableItemCell* cell, int span, int rowSpan);
 
+    // Writes a packed 24-bit DIB as the next JPEG of the images folder beside the page:
+    // an img element, or the relative path in double quotes; empty (and counted as a failure)
+    // when the file could not be written.
+    std::string WriteJpegImage(std::vector<BYTE>& dib, int width, int height, bool quoted);
+    // The page's folder and file stem on disk; false when the path maps to none.
+    bool PageLocation(std::string& folder, std::string& stem) const;
+
     void WriteCharsetMeta();
     void WriteBody();
     // Walks the paragraphs of any body (the main text, a table cell).
@@ -86,4 +96,7 @@ protected:
     CString m_path;
     std::string m_out;
     UINT m_codePage = 1252;
+    // One sequence for every image of an export, so that no two share a name.
+    int m_imageCounter = 0;
+    int m_imageFailures = 0;
 };

@@ -21,10 +21,12 @@ BOOL SaveHtmlDocument(CWDocument& document, const CString& path, INT typeCode)
     // The exporter writes to the document's path name, which names the HTML file meanwhile.
     document.SetPathName(path.GetString(), FALSE);
     BOOL ok = TRUE;
+    int imageFailures = 0;
     try {
         std::unique_ptr<CWHtmlExportSimple> exporter =
             typeCode == HtmlCssType ? std::make_unique<CWHtmlExport>(&document) : std::make_unique<CWHtmlExportSimple>(&document);
         exporter->RunWithProgress();
+        imageFailures = exporter->ImageFailures();
     } catch (CException* e) {
         e->Delete();
         ok = FALSE;
@@ -40,6 +42,8 @@ BOOL SaveHtmlDocument(CWDocument& document, const CString& path, INT typeCode)
         AfxMessageBox(FailedToSaveMessage);
         return FALSE;
     }
+    if (imageFailures > 0)
+        AfxMessageBox(u"Some pictures could not be written beside the page and were left out of it.", MB_ICONINFORMATION);
     document.SetModifiedFlag(FALSE);
     return TRUE;
 }

@@ -259,7 +259,26 @@ TEST_F(HtmlExportTest, TablesWithSpans)
     EXPECT_EQ(plain.Table(t.get(), 1), "");
     TableWriter<CWHtmlExport> css(doc.get());
     const std::string styled = css.Table(t.get(), 0);
-    EXPECT_NE(styled.find("<td width=75 heigth=37 valign=top colspan=2 style=' '>"), std::string::npos) << styled;
+    // Every real cell gets its rendered background, numbered from 0 in this export.
+    EXPECT_NE(styled.find("<td width=75 heigth=37 valign=top colspan=2 style=' background: url(\"t_files/image03.jpg\"); "
+                          "background-repeat:no-repeat;'>"),
+              std::string::npos)
+        << styled;
+    EXPECT_EQ(css.ImageFailures(), 0);
+    const std::filesystem::path jpeg = dir / "t_files" / "image03.jpg";
+    ASSERT_TRUE(std::filesystem::exists(jpeg));
+    if (Have("/usr/bin/python3") && std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") == 0) {
+        const std::string size = Shell("/usr/bin/python3 -c \"import PIL.Image,sys; i=PIL.Image.open(sys.argv[1]); "
+                                       "print(i.format, i.size[0], i.size[1])\" '" + jpeg.string() + "'");
+        EXPECT_EQ(size, "JPEG 75 37\n");
+    }
+    // A folder that cannot be made: no img names a missing file, and the failure is counted.
+    std::ofstream(dir / "u_files") << "a file in the folder's place";
+    doc->SetPathName((dir / "u.htm").u16string().c_str(), FALSE);
+    TableWriter<CWHtmlExport> blocked(doc.get());
+    const std::string none = blocked.Table(t.get(), 0);
+    EXPECT_EQ(none.find("url("), std::string::npos) << none;
+    EXPECT_EQ(blocked.ImageFailures(), 4);
 }
 
 } // namespace
