@@ -579,6 +579,9 @@ bool CWHtmlImport::OnTableCell(CQVHTMLNode* node)
 BOOL OpenHtmlDocument(CWDocument& document, const CString& path)
 {
     document.LockLayout(0);
+    // The page's content is the document's whole content.
+    document.OnNewDocument();
+    document.ResetContents();
     bool ok = false;
     try {
         CWHtmlImport importer(path, &document, CTextBody::GetMeasureDC(FALSE));

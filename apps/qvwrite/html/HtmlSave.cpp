@@ -2,6 +2,7 @@
 
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/html/HtmlExport.h"
+#include "apps/qvwrite/html/HtmlImport.h"
 
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/WinApp.h"
@@ -46,4 +47,19 @@ BOOL SaveHtmlDocument(CWDocument& document, const CString& path, INT typeCode)
         AfxMessageBox(u"Some pictures could not be written beside the page and were left out of it.", MB_ICONINFORMATION);
     document.SetModifiedFlag(FALSE);
     return TRUE;
+}
+
+namespace {
+
+BOOL SaveHtmlRoute(CWDocument& document, const CString& path)
+{
+    return SaveHtmlDocument(document, path, document.typeCode == HtmlPlainType ? HtmlPlainType : HtmlCssType);
+}
+
+} // namespace
+
+void InstallHtmlRoutes()
+{
+    CWDocument::htmlReader = &OpenHtmlDocument;
+    CWDocument::htmlWriter = &SaveHtmlRoute;
 }

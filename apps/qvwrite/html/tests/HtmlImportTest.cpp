@@ -139,4 +139,19 @@ TEST_F(HtmlImportTest, ExportReadsBack)
     }
 }
 
+TEST_F(HtmlImportTest, RoutesOfTheDocument)
+{
+    InstallHtmlRoutes();
+    Doc doc(new CWDocument);
+    doc->GetMainBody()->InsertText(0, u"routed", nullptr, FALSE);
+    const std::filesystem::path file = dir / "Routed.HTML";
+    EXPECT_TRUE(doc->OnSaveDocument(file.u16string().c_str()));
+    Doc back(new CWDocument);
+    back->GetMainBody()->InsertText(0, u"old", nullptr, FALSE);
+    EXPECT_TRUE(back->OnOpenDocument(file.u16string().c_str()));
+    CWDocument::htmlReader = nullptr;
+    CWDocument::htmlWriter = nullptr;
+    EXPECT_EQ(Text(back.get()), u"routed\r");
+}
+
 } // namespace
