@@ -491,59 +491,126 @@ bool CWHtmlImport::OnNothing(CQVHTMLNode*)
     return false;
 }
 
-// Lists: one level deeper for the items, the list state restored afterwards.
+// Lists: the items one level deeper; UL and OL restore the whole list state afterwards.
 bool CWHtmlImport::OnUnorderedList(CQVHTMLNode* node)
 {
     const ListState saved = m_list;
-    bool found = false;
-    m_list.unorderedType = Prop(node, u"type", found).GetString();
-    m_list.ordered = false;
-    m_list.inList = true;
-    ++m_list.depth;
-    WalkChildren(node, true);
-    EnsureParagraphEnd();
+    OnDirList(node);
     m_list = saved;
     return true;
 }
 
 bool CWHtmlImport::OnDirList(CQVHTMLNode* node)
 {
-    m_list.ordered = false;
+    bool found = false;
     m_list.inList = true;
+    m_list.ordered = false;
+    ++m_list.item;
     ++m_list.depth;
+    m_list.unorderedType = Prop(node, u"type", found).GetString();
     WalkChildren(node, true);
-    EnsureParagraphEnd();
+    m_list.item -= 2;
     --m_list.depth;
     return true;
 }
+
+namespace {
+
+// The integer part of a number attribute; -1 when there is none.
+INT NumberAttribute(const CQVHTMLNode* node, const char16_t* name)
+{
+    bool found = false;
+    const std::u16string v(Prop(node, name, found).GetString());
+    if (!found)
+        return -1;
+    size_t i = 0;
+    while (i < v.size() && v[i] == u' ')
+        ++i;
+    INT n = 0;
+    bool digits = false;
+    for (; i < v.size() && v[i] >= u'0' && v[i] <= u'9' && n < 100000; ++i, digits = true)
+        n = n * 10 + (v[i] - u'0');
+    return digits ? n : -1;
+}
+
+} // namespace
 
 bool CWHtmlImport::OnOrderedList(CQVHTMLNode* node)
 {
     const ListState saved = m_list;
     bool found = false;
-    m_list.orderedType = Prop(node, u"type", found).GetString();
-    m_list.ordered = true;
     m_list.inList = true;
+    m_list.ordered = true;
+    ++m_list.item;
     ++m_list.depth;
+    m_list.orderedType = Prop(node, u"type", found).GetString();
+    // Without a number the list keeps its style's own start.
+    m_list.start = NumberAttribute(node, u"value");
+    if (m_list.start < 0)
+        m_list.start = NumberAttribute(node, u"start");
     WalkChildren(node, true);
-    EnsureParagraphEnd();
     m_list = saved;
     return true;
+}
+
+int CWHtmlImport::ListStyleFor() const
+{
+    UINT id = 14768;
+    if (m_list.ordered) {
+        const std::u16string& t = m_list.orderedType;
+        // Any other type takes the plain numbered style.
+        id = t == u"I" ? 14775 : t == u"A" || t == u"i" ? 14776 : t == u"a" ? 14779 : 14774;
+    } else {
+        static constexpr UINT kByDepth[3] = {14768, 14773, 14770};
+        id = kByDepth[((m_list.depth % 3) + 3) % 3];
+        const std::u16string t = Lower(m_list.unorderedType);
+        if (t == u"disk" || t.empty())
+            id = 14768;
+        else if (t == u"circle")
+            id = 14773;
+        else if (t == u"square")
+            id = 14770;
+    }
+    auto find = [&](UINT nameId) {
+        CString name;
+        name.LoadString(nameId);
+        for (size_t i = 0; i < m_document->listStyles.size(); ++i)
+            if (!name.IsEmpty() && Lower(std::u16string(m_document->listStyles[i].Name())) == Lower(name.GetString()))
+                return int(i);
+        return -1;
+    };
+    int style = find(id);
+    if (style < 0)
+        style = find(m_list.ordered ? 14774 : 14768);
+    if (style < 0)
+        style = m_list.ordered ? NumberedListStyle : BulletListStyle;
+    return size_t(style) < m_document->listStyles.size() ? style : -1;
 }
 
 bool CWHtmlImport::OnListItem(CQVHTMLNode* node)
 {
     EnsureParagraphEnd();
     if (m_list.inList) {
-        // Every OL type takes the document's numbered style, never an index outside the table.
-        const int style = m_list.ordered ? NumberedListStyle : BulletListStyle;
-        if (size_t(style) < m_document->listStyles.size()) {
+        int style = ListStyleFor();
+        if (const INT value = NumberAttribute(node, u"value"); value >= 0)
+            m_list.start = value;
+        const int level = m_list.depth >= 1 && m_list.depth <= 9 ? m_list.depth : 1;
+        if (style >= 0 && m_list.ordered && m_list.start != -1) {
+            // An unnamed copy of the style that starts at the given number, found or added.
+            ListStyleEntry entry;
+            entry.value = m_document->listStyles[size_t(style)].value;
+            entry.value.Level(level).m_nStart = SHORT(std::clamp(int(m_list.start), 0, 32767));
+            style = m_document->AddListStyle(entry, FALSE);
+        }
+        if (style >= 0 && size_t(style) < m_document->listStyles.size()) {
             const int pos = End();
-            m_body->InsertField(new GList(pos, m_body, style, FALSE, std::clamp(int(m_list.depth), 1, 9)), FALSE);
-            ++m_list.item;
+            m_body->InsertField(new GList(pos, m_body, style, m_list.item > 0, level), FALSE);
         }
     }
+    ++m_list.item;
     WalkChildren(node, true);
+    if (m_list.item != 1)
+        --m_list.item;
     EnsureParagraphEnd();
     return true;
 }

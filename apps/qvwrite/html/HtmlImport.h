@@ -95,6 +95,9 @@ private:
     void InsertText(std::u16string_view text);
     int End() const;
     void SetEffect(WORD bit, bool on);
+    // The list style of the current list by its name, else the plain style of its kind; -1
+    // when the document has no list styles.
+    int ListStyleFor() const;
 
     struct ListState {
         bool ordered = false;

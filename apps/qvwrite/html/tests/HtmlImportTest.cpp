@@ -3,6 +3,7 @@
 
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include <gtest/gtest.h>
@@ -102,13 +103,33 @@ TEST_F(HtmlImportTest, TextParagraphsAndFormats)
 
 TEST_F(HtmlImportTest, ListsAndBadFiles)
 {
-    Doc doc = Open("<ul><li>a</li><li>b</li></ul><ol type=q><li>c</li></ol>");
+    Doc doc = Open("<ul><li>a<ul type=square><li>n</li></ul></li><li>b</li></ul><ol type=q><li>c</li></ol>"
+                   "<ol><li value=5>d</li></ol>");
     CTextBody* body = doc->GetMainBody();
-    EXPECT_EQ(Text(doc.get()), u"\x01" u"a\r\x01" u"b\r\x01" u"c\r");
-    GField* last = body->GetFieldAt(6);
-    ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->m_nKind, GField::List);
-    EXPECT_EQ(last->GetListStyle(), 6);
+    EXPECT_EQ(Text(doc.get()), u"\x01" u"a\r\x01" u"n\r\x01" u"b\r\x01" u"c\r\x01" u"d\r");
+    struct Expect {
+        int pos;
+        int style;
+        int level;
+        BOOL continuing;
+    } cases[] = {
+        {0, 0, 1, FALSE}, // disk at depth 1
+        {3, 2, 2, TRUE},  // "square" whatever the depth; a nested list continues
+        {6, 0, 1, TRUE},  // the outer list goes on after the inner one
+        {9, 6, 1, FALSE}, // an unknown OL type takes the plain numbered style
+    };
+    for (const Expect& e : cases) {
+        auto* label = dynamic_cast<GList*>(body->GetFieldAt(e.pos));
+        ASSERT_NE(label, nullptr) << e.pos;
+        EXPECT_EQ(label->GetListStyle(), e.style) << e.pos;
+        EXPECT_EQ(label->m_nLevel, e.level) << e.pos;
+        EXPECT_EQ(label->m_bContinue, e.continuing) << e.pos;
+    }
+    // A value makes an unnamed copy of the numbered style that starts there.
+    auto* five = dynamic_cast<GList*>(body->GetFieldAt(12));
+    ASSERT_NE(five, nullptr);
+    ASSERT_GT(five->GetListStyle(), 11);
+    EXPECT_EQ(doc->listStyles[size_t(five->GetListStyle())].value.Level(1).m_nStart, 5);
     // A missing file fails the open.
     Doc none(new CWDocument);
     EXPECT_FALSE(OpenHtmlDocument(*none, CString((dir / "missing.htm").u16string().c_str())));
