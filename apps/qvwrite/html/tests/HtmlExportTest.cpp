@@ -6,6 +6,7 @@
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
+#include "apps/qvwrite/text/BodyRecords.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "platform/mfc/Exceptions.h"
@@ -279,6 +280,63 @@ TEST_F(HtmlExportTest, TablesWithSpans)
     const std::string none = blocked.Table(t.get(), 0);
     EXPECT_EQ(none.find("url("), std::string::npos) << none;
     EXPECT_EQ(blocked.ImageFailures(), 4);
+}
+
+} // namespace
+
+namespace {
+
+struct TagsProbe : CWHtmlExportSimple {
+    using CWHtmlExportSimple::CWHtmlExportSimple;
+    std::string Tags(const GFontStyle& f, const GFontStyle& previous, int base) { return GetRunTags(f, previous, base); }
+};
+
+GFontStyle Font(int size, COLORREF colour, WORD boldState)
+{
+    GFontStyle f;
+    f.Reset();
+    f.m_nSize = size;
+    f.m_crColor = colour;
+    if (boldState != 2)
+        f.SetEffect(GFontStyle::Bold, boldState);
+    return f;
+}
+
+TEST_F(HtmlExportTest, RunTagsAndDeclarations)
+{
+    Doc doc(new CWDocument);
+    TagsProbe probe(doc.get());
+    const int pt12 = 42, pt14 = 49, pt13 = 46; // 0.1 mm
+    struct Case {
+        GFontStyle format, previous;
+        const char* tags;
+    } cases[] = {
+        // Two points larger and coloured: size +1 and the colour; one point larger: no size.
+        {Font(pt14, 0x0000FF, 2), Font(pt12, 0, 2), "<font size=\"+1\" color=\"#FF0000\">"},
+        {Font(pt13, 0x0000FF, 2), Font(pt12, 0, 2), "<font  color=\"#FF0000\">"},
+        {Font(pt12, 0, 1), Font(pt12, 0, 0), "<b>"},
+        {Font(pt12, 0, 0), Font(pt12, 0, 1), "</b>"},
+        {Font(pt12, 0, 0), Font(pt12, 0, 2), ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(probe.Tags(c.format, c.previous, 12), c.tags);
+    // Whole formats and differences in the style-sheet flavour.
+    GParaStyle indented;
+    indented.m_nLeftIndent = {254, 1};
+    indented.m_nFirstIndent = {1, 1};
+    EXPECT_EQ(CWHtmlExport::ParaStyleCss(indented), " text-indent : 0pt; margin-left : 72pt;");
+    EXPECT_EQ(CWHtmlExport::FontFormatText(Font(pt12, GFontStyle::AutoColour, 2), Font(pt12, GFontStyle::AutoColour, 1)), "");
+    EXPECT_EQ(CWHtmlExport::FontFormatText(Font(pt12, GFontStyle::AutoColour, 0), Font(pt12, GFontStyle::AutoColour, 1)),
+              " font-weight : normal;");
+    BorderGroup border{};
+    border.sides = 1 | 8;
+    border.left[0] = border.bottom[0] = INT(GFontStyle::AutoColour);
+    border.left[2] = border.bottom[2] = 6;
+    EXPECT_EQ(CWHtmlExport::BorderCss(border), " border-left-style : dashed; border-bottom-style : dashed;");
+    border.left[2] = border.bottom[2] = 4;
+    border.left[0] = 0x00FF00;
+    EXPECT_EQ(CWHtmlExport::BorderCss(border),
+              " border-left-color : rgb(0, 255, 0); border-left-width : thick; border-bottom-width : thick; border-style : solid;");
 }
 
 } // namespace
