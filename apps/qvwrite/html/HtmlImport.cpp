@@ -626,10 +626,10 @@ bool CWHtmlImport::OnImage(CQVHTMLNode*)
     return false;
 }
 
-// Tables are imported flat: each cell becomes a paragraph.
+// Tables are imported flat: each cell becomes a paragraph (no table object class exists in
+// this build to hold a real table).
 bool CWHtmlImport::OnTable(CQVHTMLNode*)
 {
-    m_flatTable = true;
     return false;
 }
 

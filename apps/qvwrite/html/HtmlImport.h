@@ -115,7 +115,6 @@ private:
     std::unique_ptr<CQVHTMLHelper> m_helper;
     CTextBody* m_body;
     ListState m_list;
-    bool m_flatTable = false;
     INT m_preformatted = 0;
     std::map<std::u16string, INT> tagCodes;
     GFontStyle m_char;
