@@ -209,8 +209,16 @@ void CWHtmlImport::FlushFormats()
 void CWHtmlImport::EnsureParagraphEnd()
 {
     const int end = End();
-    if (end > 0 && m_body->GetCharAt(end - 1) != 13)
-        InsertText(u"\r");
+    if (end <= 0 || m_body->GetCharAt(end - 1) == 13)
+        return;
+    // A list label just placed opens its paragraph: a block inside the item (LI holding P)
+    // stays on the label's line instead of leaving the label on an empty paragraph.
+    if (m_body->GetCharAt(end - 1) == 1) {
+        const GField* field = m_body->GetFieldAt(end - 1);
+        if (field && field->m_nKind == GField::List)
+            return;
+    }
+    InsertText(u"\r");
 }
 
 bool CWHtmlImport::IsBreakingBlock(const CQVHTMLNode* node) const

@@ -175,4 +175,46 @@ TEST_F(HtmlImportTest, RoutesOfTheDocument)
     EXPECT_EQ(Text(back.get()), u"routed\r");
 }
 
+TEST_F(HtmlImportTest, PageWrittenByLibreOffice)
+{
+    if (!std::filesystem::exists("/usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    std::ofstream(dir / "peer.fodt")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+           "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+           "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" office:version=\"1.2\" "
+           "office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+           "<office:automatic-styles><style:style style:name=\"B\" style:family=\"text\">"
+           "<style:text-properties fo:font-weight=\"bold\"/></style:style>"
+           "<style:style style:name=\"I\" style:family=\"text\"><style:text-properties fo:font-style=\"italic\"/>"
+           "</style:style></office:automatic-styles><office:body><office:text>"
+           "<text:h text:outline-level=\"1\">Heading</text:h>"
+           "<text:p>Plain <text:span text:style-name=\"B\">strong</text:span> and "
+           "<text:span text:style-name=\"I\">slanted</text:span> &amp; &lt;done&gt;</text:p>"
+           "<text:list><text:list-item><text:p>one</text:p></text:list-item>"
+           "<text:list-item><text:p>two</text:p></text:list-item></text:list>"
+           "</office:text></office:body></office:document>";
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+    const std::string command = "cd '" + dir.string() + "' && timeout 180 /usr/bin/soffice " + profile +
+                                " --headless --norestore --convert-to html --outdir '" + dir.string() + "' '" +
+                                (dir / "peer.fodt").string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(std::filesystem::exists(dir / "peer.html"));
+    Doc doc(new CWDocument);
+    ASSERT_TRUE(OpenHtmlDocument(*doc, CString((dir / "peer.html").u16string().c_str())));
+    const std::u16string text = Text(doc.get());
+    for (const char16_t* part : {u"Heading\r", u"Plain strong and slanted & <done>\r", u"one\r", u"two\r"})
+        EXPECT_NE(text.find(part), std::u16string::npos) << std::string(part, part + 3);
+    EXPECT_EQ(Effect(doc.get(), u"strong", GFontStyle::Bold), 1);
+    EXPECT_EQ(Effect(doc.get(), u"slanted", GFontStyle::Italic), 1);
+    EXPECT_NE(Effect(doc.get(), u"Plain", GFontStyle::Bold), 1);
+    // The list items carry list labels.
+    const size_t one = text.find(u"one\r");
+    ASSERT_NE(one, std::u16string::npos);
+    ASSERT_GT(one, 0u);
+    EXPECT_EQ(text[one - 1], u'\x01');
+}
+
 } // namespace
