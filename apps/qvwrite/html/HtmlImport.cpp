@@ -1,5 +1,6 @@
 #include "apps/qvwrite/html/HtmlImport.h"
 
+#include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -155,6 +156,19 @@ bool CWHtmlImport::Import()
         m_error = m_parser->GetError().empty() ? "the file could not be read" : m_parser->GetError();
         return false;
     }
+    // The page's text arrives as written: no undo records, no typing aids such as smart quotes.
+    struct Restore {
+        CWDocument* document;
+        INT record;
+        INT smartQuotes;
+        ~Restore()
+        {
+            document->recordUndo = record;
+            CWOptions::Get().m_bUseSmartQuotes = smartQuotes;
+        }
+    } restore{m_document, m_document->recordUndo, CWOptions::Get().m_bUseSmartQuotes};
+    m_document->recordUndo = 0;
+    CWOptions::Get().m_bUseSmartQuotes = 0;
     if (CQVHTMLNode* root = m_parser->GetTree())
         WalkElement(root);
     return true;

@@ -160,6 +160,35 @@ TEST_F(HtmlImportTest, ExportReadsBack)
     }
 }
 
+TEST_F(HtmlImportTest, LegacyTagsAndCss)
+{
+    Doc doc = Open("<body><p style='margin-left:2cm; text-indent:1cm'>indented</p>"
+                   "<h1 style='font-size:8pt'>Big</h1><center>mid</center>"
+                   "<p><font size=5 color=#00ff00>green</font> <sub>lo</sub><sup>hi</sup> <q>said</q> "
+                   "<strike>gone</strike> <span style='font-style:italic'>span</span> broken<b>open</p>"
+                   "<p>after</p></body>");
+    CTextBody* body = doc->GetMainBody();
+    const std::u16string text = Text(doc.get());
+    EXPECT_EQ(text, u"indented\rBig\rmid\rgreen lohi \"said\" gone span brokenopen\rafter\r");
+    // Left margin 2 cm over a first-line indent of 1 cm: the first line follows the margin.
+    EXPECT_EQ(body->GetParaFormatAt(0).m_nLeftIndent.value, 200);
+    EXPECT_EQ(body->GetParaFormatAt(0).m_nFirstIndent.value, 200);
+    // The heading's size keyword wins over its own CSS.
+    const int big = int(text.find(u"Big"));
+    EXPECT_GT(body->GetFontStyleAt(big).m_nSize, 60);
+    EXPECT_EQ(body->GetParaFormatAt(int(text.find(u"mid"))).m_nAlign, 2);
+    const GFontStyle& green = body->GetFontStyleAt(int(text.find(u"green")));
+    EXPECT_EQ(green.m_crColor, COLORREF(0x00FF00));
+    EXPECT_EQ(green.m_nSize, 64); // step 5: 18 points
+    EXPECT_EQ(Effect(doc.get(), u"lo", GFontStyle::Subscript), 1);
+    EXPECT_EQ(Effect(doc.get(), u"hi", GFontStyle::Superscript), 1);
+    EXPECT_EQ(Effect(doc.get(), u"gone", GFontStyle::StrikeOut), 1);
+    EXPECT_EQ(Effect(doc.get(), u"span", GFontStyle::Italic), 1);
+    EXPECT_EQ(Effect(doc.get(), u"open", GFontStyle::Bold), 1);
+    // An unclosed B ends with its paragraph.
+    EXPECT_NE(Effect(doc.get(), u"after", GFontStyle::Bold), 1);
+}
+
 TEST_F(HtmlImportTest, RoutesOfTheDocument)
 {
     InstallHtmlRoutes();
