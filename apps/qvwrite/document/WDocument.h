@@ -44,6 +44,10 @@ public:
     BOOL OnSaveDocument(LPCTSTR lpszPathName) override;
     using DocxWriter = BOOL (*)(CWDocument& document, const CString& path);
     static DocxWriter docxWriter;
+    // HTML pages (.htm, .html) open and save through the HTML route, which installs itself
+    // like the DOCX one; while none is installed they take the native route.
+    static DocxReader htmlReader;
+    static DocxWriter htmlWriter;
     // The "Contents" stream: version 288 written; read with every count and index checked.
     void Serialize(CArchive& ar) override;
     // Marks the root storage with the document class before the streams are written; the
