@@ -8,6 +8,7 @@
 #include "platform/win/Module.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Resource.h"
+#include "platform/win/Version.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -181,23 +183,22 @@ TEST(ServerModulePath, AQuoteInTheServersPathIsRegisteredAsItIs)
 
 namespace {
 
-TEST(ServerModuleVersion, TheServerCarriesVersionFive)
+TEST(ServerModuleVersion, TheServerCarriesItsVersion)
 {
-    HMODULE module = LoadLibraryW(u"qvchart");
-    ASSERT_TRUE(module);
-    HRSRC res = FindResourceW(module, MAKEINTRESOURCEW(1), RT_VERSION);
-    ASSERT_TRUE(res);
-    const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(module, res)));
-    const DWORD size = SizeofResource(module, res);
-    ASSERT_GT(size, 92u);
-    // Header (6 bytes), "VS_VERSION_INFO" with its zero (32 bytes), padding to 40: the fixed part.
-    DWORD fixed[4] = {};
-    std::memcpy(fixed, bytes + 40, sizeof fixed);
-    EXPECT_EQ(fixed[0], 0xFEEF04BDu);
-    EXPECT_EQ(fixed[2], 0x00050000u);
-    std::u16string text(reinterpret_cast<const char16_t*>(bytes), size / 2);
-    EXPECT_NE(text.find(u"Orvanta Chart"), std::u16string::npos);
-    FreeLibrary(module);
+    const DWORD size = GetFileVersionInfoSizeW(u"qvchart", nullptr);
+    ASSERT_GT(size, 0u);
+    std::vector<BYTE> block(size);
+    ASSERT_TRUE(GetFileVersionInfoW(u"qvchart", 0, size, block.data()));
+    LPVOID value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(block.data(), u"\\", &value, &length));
+    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00050000u);
+    EXPECT_EQ(fixed->dwFileVersionLS, DWORD(119u << 16 | 1358u));
+    EXPECT_EQ(fixed->dwProductVersionMS, 0x00050000u);
+    EXPECT_EQ(fixed->dwProductVersionLS, 0u);
+    ASSERT_TRUE(VerQueryValueW(block.data(), u"\\StringFileInfo\\040904b0\\FileVersion", &value, &length));
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(value)), u"5.0.119.1358");
 }
 
 } // namespace
