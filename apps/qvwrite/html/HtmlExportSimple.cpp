@@ -7,6 +7,7 @@
 #include "apps/qvwrite/formats/GListFormat.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
 #include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -460,10 +461,11 @@ std::string CWHtmlExportSimple::FieldHtml(CTextBody* body, int pos)
     }
 }
 
-// No class of this build gives a table object (kind 15) its table yet; TableHtmlOf writes one.
-std::string CWHtmlExportSimple::TableHtml(GField*)
+// A table split over pages is written once, whole, with its first part; continuations add nothing.
+std::string CWHtmlExportSimple::TableHtml(GField* field)
 {
-    return {};
+    auto* part = dynamic_cast<GFieldTable*>(field);
+    return part ? TableHtmlOf(part->m_pTable, part->m_nFirstRow) : std::string();
 }
 
 std::string CWHtmlExportSimple::TableHtmlOf(CTable* table, int firstRow)

@@ -648,8 +648,7 @@ bool CWHtmlImport::OnImage(CQVHTMLNode*)
     return false;
 }
 
-// Tables are imported flat: each cell becomes a paragraph (no table object class exists in
-// this build to hold a real table).
+// Tables are imported flat for now: each cell becomes a paragraph.
 bool CWHtmlImport::OnTable(CQVHTMLNode*)
 {
     return false;

@@ -2,6 +2,7 @@
 #include "apps/qvwrite/html/HtmlSave.h"
 
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
@@ -280,6 +281,25 @@ TEST_F(HtmlExportTest, TablesWithSpans)
     const std::string none = blocked.Table(t.get(), 0);
     EXPECT_EQ(none.find("url("), std::string::npos) << none;
     EXPECT_EQ(blocked.ImageFailures(), 4);
+}
+
+TEST_F(HtmlExportTest, ATableObjectInTheTextIsWrittenOnce)
+{
+    Doc doc(new CWDocument);
+    CTextBody* body = doc->GetMainBody();
+    body->InsertText(0, u"before", nullptr, FALSE);
+    CTable* t = new CTable;
+    auto* row = new TableRow(t, 100);
+    t->m_rows = {row};
+    row->AddItem(new CTableItemCell(row, 100));
+    row->AddItem(new CTableItemCell(row, 100));
+    t->CreateContents(body);
+    static_cast<CTableItemCell*>(row->m_items[0])->GetContent()->GetBody()->InsertText(0, u"cell & more", nullptr, FALSE);
+    ASSERT_NE(GFieldTable::AppendTo(body, t), nullptr);
+    t->Release();
+    const std::string html = Export(doc.get(), dir / "table.htm", HtmlPlainType);
+    EXPECT_NE(html.find("<td><p>cell &amp; more</p></td>"), std::string::npos) << html;
+    EXPECT_EQ(html.find("<table"), html.rfind("<table"));
 }
 
 } // namespace
