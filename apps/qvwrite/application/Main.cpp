@@ -7,6 +7,9 @@
 #include "apps/qvwrite/docx/DocxOpen.h"
 #include "apps/qvwrite/docx/DocxSave.h"
 #endif
+#if QVWRITE_HTML
+#include "apps/qvwrite/html/HtmlSave.h"
+#endif
 
 namespace {
 CWApp theApp;
@@ -17,6 +20,9 @@ int main(int argc, char** argv)
 #if QVWRITE_DOCX
     InstallDocxReader(); // .docx files open through the DOCX import
     InstallDocxWriter(); // and are saved through the DOCX export
+#endif
+#if QVWRITE_HTML
+    InstallHtmlRoutes(); // .htm and .html files open and save through the HTML route
 #endif
     return qvmfc::RunApplication(argc, argv);
 }

@@ -1,7 +1,11 @@
 // 1,000 pages in Liberation Serif 12 pt: layout, a reformat after an edit on page 1, the
 // document stream saved and read, every page printed to PDF; beside them LibreOffice's headless
-// converter turns the same text (.txt and its .odt) into PDF.
+// converter turns the same text (.txt and its .odt) into PDF. A 2,000-row table paginates.
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "platform/mfc/Archive.h"
@@ -128,7 +132,43 @@ void LibreOfficeConverts(benchmark::State& state)
 
 } // namespace
 
+// A table of 2,000 one-centimetre rows in two columns, laid out and paginated (about 85 pages,
+// one table object per page).
+void PaginateTwoThousandRowTable(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* doc = new CWDocument;
+        doc->recordUndo = 0;
+        CTextBody* body = doc->GetMainBody();
+        auto* table = new CTable;
+        for (int r = 0; r < 2000; ++r) {
+            auto* row = new TableRow(table, 100);
+            row->m_nRule = TableRow::Exact;
+            table->m_rows.push_back(row);
+            for (int c = 0; c < 2; ++c) {
+                auto* cell = new CTableItemCell(row, 800);
+                row->AddItem(cell);
+                auto* content = new CWTableCellContent(body, cell, 800, 100);
+                content->GetBody()->InsertText(0, u"Row text", nullptr, FALSE);
+                cell->SetContent(content);
+            }
+        }
+        ++doc->loadDepth;
+        GFieldTable::AppendTo(body, table);
+        table->Release();
+        --doc->loadDepth;
+        state.ResumeTiming();
+        doc->LayoutAllBodies();
+        state.counters["pages"] = doc->GetPageCount();
+        state.PauseTiming();
+        doc->OnCloseDocument();
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(LayoutThousandPages)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PaginateTwoThousandRowTable)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ReformatAfterEditOnPageOne)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(SaveAndOpenStream)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PrintEveryPageToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);

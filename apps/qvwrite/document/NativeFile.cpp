@@ -1,6 +1,8 @@
 // The document stream of the native file ("Contents"), version 288.
 #include "apps/qvwrite/document/WDocument.h"
 
+#include "apps/qvwrite/fields/FieldList.h"
+#include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/NativeRecords.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -10,6 +12,7 @@
 #include "platform/mfc/File.h"
 #include "platform/com/Guid.h"
 #include "platform/com/StgApi.h"
+#include "platform/mfcui/OleDoc.h"
 #include "platform/mfcui/WinApp.h"
 
 #include <algorithm>
@@ -112,6 +115,52 @@ void CWDocument::SaveToStorage(CObject* pObject)
             WriteClassStg(m_lpRootStg, id);
     }
     CQVDoc::SaveToStorage(pObject);
+    if (pObject || !m_lpRootStg)
+        return;
+    // The inline objects whose data the body records cannot hold. The page background that
+    // follows them needs the page effects, which this build lacks: none is written.
+    COleStreamFile file;
+    CFileException fe;
+    if (!file.CreateStream(m_lpRootStg, u"PageFX", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, &fe))
+        throw new CFileException(fe.m_cause, fe.m_lOsError);
+    CArchive ar(&file, CArchive::store);
+    for (CTextBody* b : bodies)
+        fieldlist::WriteExtensionList(ar, *b);
+    ar.Close();
+    file.Close();
+    m_lpRootStg->Commit(0);
+}
+
+void CWDocument::LoadFromStorage()
+{
+    CQVDoc::LoadFromStorage();
+    COleStreamFile file;
+    CFileException fe;
+    // A file without the stream has no objects in it.
+    if (!m_lpRootStg || !file.OpenStream(m_lpRootStg, u"PageFX", STGM_READ | STGM_SHARE_EXCLUSIVE, &fe))
+        return;
+    if (file.GetLength() == 0)
+        return;
+    CArchive ar(&file, CArchive::load);
+    ar.m_strFileName = GetPathName();
+    ++loadDepth;
+    try {
+        for (CTextBody* b : bodies)
+            fieldlist::ReadExtensionList(ar, *b, FALSE);
+    } catch (...) {
+        --loadDepth;
+        ResetContents();
+        SectionRecord first = SectionRecord::MakeDefault();
+        for (size_t k = 0; k < 6 && k + 1 < bodies.size(); ++k)
+            first.headerFooter[k] = bodies[k + 1];
+        sections.assign(1, first);
+        throw;
+    }
+    --loadDepth;
+    for (CTextBody* b : bodies)
+        for (int k = 0; k < b->fields.GetCount(); ++k)
+            if (b->fields[k]->m_nKind == GField::Table)
+                static_cast<GFieldTable*>(b->fields[k])->UpdateLayout();
 }
 
 void CWDocument::Serialize(CArchive& ar)

@@ -61,7 +61,9 @@ void CWDocument::DrawPage(HDC dc, int page)
     if (!main)
         return;
     PageFormat f = PageFormatOf(*this, page);
-    SetMapMode(dc, MM_LOMETRIC);
+    // A caller that maps document units itself (a zoomed view) keeps its mapping.
+    if (GetMapMode(dc) != MM_ANISOTROPIC)
+        SetMapMode(dc, MM_LOMETRIC);
     const INT left = f.LeftMargin(), top = f.TopMargin();
     if (f.HeaderOn())
         if (CTextBody* header = GetPageHeaderBody(page))

@@ -149,19 +149,36 @@ bool IsDocxPath(LPCTSTR name)
                                                    [&](char16_t a, char16_t b) { return a == lower(b); });
 }
 
+bool IsHtmlPath(LPCTSTR name)
+{
+    const std::u16string_view path = name ? name : u"";
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    for (std::u16string_view ext : {std::u16string_view(u".htm"), std::u16string_view(u".html")})
+        if (path.size() > ext.size() && std::equal(ext.begin(), ext.end(), path.end() - ext.size(),
+                                                   [&](char16_t a, char16_t b) { return a == lower(b); }))
+            return true;
+    return false;
+}
+
 } // namespace
 
 CWDocument::DocxWriter CWDocument::docxWriter = nullptr;
+CWDocument::DocxReader CWDocument::htmlReader = nullptr;
+CWDocument::DocxWriter CWDocument::htmlWriter = nullptr;
 
 BOOL CWDocument::OnSaveDocument(LPCTSTR lpszPathName)
 {
     if (docxWriter && IsDocxPath(lpszPathName))
         return docxWriter(*this, CString(lpszPathName));
+    if (htmlWriter && IsHtmlPath(lpszPathName))
+        return htmlWriter(*this, CString(lpszPathName));
     return CQVDoc::OnSaveDocument(lpszPathName);
 }
 
 BOOL CWDocument::OnOpenDocument(LPCTSTR lpszPathName)
 {
+    if (htmlReader && IsHtmlPath(lpszPathName))
+        return htmlReader(*this, CString(lpszPathName));
     if (!IsDocxPath(lpszPathName))
         return CQVDoc::OnOpenDocument(lpszPathName);
     if (!docxReader) {

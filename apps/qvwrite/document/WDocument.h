@@ -44,10 +44,17 @@ public:
     BOOL OnSaveDocument(LPCTSTR lpszPathName) override;
     using DocxWriter = BOOL (*)(CWDocument& document, const CString& path);
     static DocxWriter docxWriter;
+    // HTML pages (.htm, .html) open and save through the HTML route, which installs itself
+    // like the DOCX one; while none is installed they take the native route.
+    static DocxReader htmlReader;
+    static DocxWriter htmlWriter;
     // The "Contents" stream: version 288 written; read with every count and index checked.
     void Serialize(CArchive& ar) override;
-    // Marks the root storage with the document class before the streams are written.
+    // Marks the root storage with the document class before the streams are written; the
+    // "PageFX" stream follows "Contents" with each body's tables and date codes.
     void SaveToStorage(CObject* pObject = nullptr) override;
+    // "Contents", then "PageFX" when present; damage in either throws the archive exception.
+    void LoadFromStorage() override;
     void OnCloseDocument() override;
 
     // ---- bodies, frames, sections ----

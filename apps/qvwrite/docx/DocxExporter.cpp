@@ -4,8 +4,13 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/fields/PageNum.h"
+#include "apps/qvwrite/tables/CellBackground.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/BodyRecords.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -133,6 +138,11 @@ struct DocxExportContext {
     void WriteBody(Container* out, CTextBody* body, bool main, const CFrame* frame = nullptr);
     template <class Container>
     wml::C_CT_P* WriteParagraph(Container* out, CTextBody* body, int start, int end, const CFrame* frame);
+    // A table object's whole table: rows with exact or minimum heights, cells with their
+    // widths, vertical merges and flat shading, and each cell's text. Continuing parts write
+    // nothing.
+    template <class Container>
+    void WriteTable(Container* out, const GFieldTable& table);
     // The frames anchored in body that stand before the paragraph at start (all that are left
     // when start is -1), each written once.
     template <class Container>
@@ -697,6 +707,10 @@ void DocxExportContext::WriteBody(Container* out, CTextBody* body, bool mainText
                 WriteParagraph(out, body, start, pos, frame);
             last = out->append_p();
             last->append_r()->append_br()->set_type(xmlbind::opt_u32(kBrPage));
+        } else if (GField* f = pos == start + 1 ? body->GetTableFieldAt(start) : nullptr) {
+            // A paragraph that holds a table alone is the table.
+            if constexpr (!std::is_same_v<Container, wml::C_CT_P>)
+                WriteTable(out, *static_cast<GFieldTable*>(f));
         } else {
             // The body's own end closes its last paragraph, empty or not.
             last = WriteParagraph(out, body, start, pos, frame);
@@ -708,6 +722,71 @@ void DocxExportContext::WriteBody(Container* out, CTextBody* body, bool mainText
     if constexpr (std::is_same_v<Container, wml::C_CT_Body>)
         if (mainText)
             WriteSection(out->new_sectPr(), std::max(0, document->GetSectionCount() - 1));
+}
+
+template <class Container>
+void DocxExportContext::WriteTable(Container* out, const GFieldTable& field)
+{
+    CTable* table = field.m_pTable;
+    if (!table || field.m_nFirstRow > 0 || table->GetRowCount() == 0)
+        return;
+    auto* tbl = out->append_tbl();
+    tbl->new_tblPr();
+    // Lengths in twips from 0.1 mm.
+    auto twips = [](int tenths) { return std::int32_t((std::int64_t(tenths) * 1440 + 127) / 254); };
+    auto* grid = tbl->new_tblGrid();
+    for (CTableItem* item : table->GetRow(0)->m_items)
+        grid->append_gridCol()->set_w(xmlbind::opt_i32(twips(item->GetWidth())));
+    for (TableRow* row : table->m_rows) {
+        auto* tr = tbl->append_tr();
+        // Exact and at-least rows keep their height (hRule 2 exact, 3 at least).
+        if (row->m_nRule == TableRow::Exact || row->m_nRule == TableRow::AtLeast) {
+            auto* height = tr->new_trPr()->append_trHeight();
+            const bool exact = row->m_nRule == TableRow::Exact;
+            height->set_val(xmlbind::opt_i32(twips(exact ? row->m_nHeight : row->m_nMinHeight)));
+            height->set_hRule(xmlbind::opt_u32(exact ? 2 : 3));
+        }
+        for (CTableItem* item : row->m_items) {
+            auto* tc = tr->append_tc();
+            auto* tcPr = tc->new_tcPr();
+            auto* width = tcPr->new_tcW();
+            // The width's number travels as a fraction of 100000; type 3 is "dxa".
+            xmlbind::percent_value w;
+            w.fraction = double(twips(item->GetWidth())) / 100000.0;
+            width->set_w(xmlbind::opt_percent(w));
+            width->set_type(xmlbind::opt_u32(3));
+            if (item->m_nKind != CTableItem::RealCell) {
+                tcPr->new_vMerge();
+                tc->append_p();
+                continue;
+            }
+            auto* cell = static_cast<CTableItemCell*>(item);
+            if (cell->GetRowSpan() > 1)
+                tcPr->new_vMerge()->set_val(xmlbind::opt_u32(2));
+            // A solid or tinted shading as a clear fill of its colour (hatches are not written).
+            int cls = -1;
+            if (void* data = cell->m_pBackground ? cell->m_pBackground->GetData(cls) : nullptr; data && cls == 0) {
+                const auto& v = *static_cast<const CWTableCellBackgroundShadeStyle::Values*>(data);
+                const COLORREF fill = v.shading == -1 ? v.foreColour
+                                      : v.shading == 1 ? cell->m_pBackground->GetDisplayColor()
+                                                       : COLORREF(-1);
+                if (fill != COLORREF(-1)) {
+                    xmlbind::hex_color colour;
+                    colour.rgb = (std::uint32_t(GetRValue(fill)) << 16) | (std::uint32_t(GetGValue(fill)) << 8) |
+                                 GetBValue(fill);
+                    auto* shd = tcPr->new_shd();
+                    shd->set_val(xmlbind::opt_u32(2));
+                    shd->set_color(xmlbind::opt_hexcolor(xmlbind::hex_color{true, 0}));
+                    shd->set_fill(xmlbind::opt_hexcolor(colour));
+                }
+            }
+            CTableCellContent* content = cell->GetContent();
+            if (content && content->GetBody())
+                WriteBody(tc, content->GetBody(), false);
+            else
+                tc->append_p();
+        }
+    }
 }
 
 // ---- sections, headers and footers ----

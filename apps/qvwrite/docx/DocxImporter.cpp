@@ -7,6 +7,7 @@
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/fields/PageNum.h"
+#include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
@@ -332,7 +333,7 @@ int DocxImporter::ImportTable(A_CT_base* e, std::u16string_view)
     ImportChildren(tbl);
     CTable* table = new CTable;
     DocxTableBuilder(table, *record, themeColours).BuildTable(AvailableWidth(body));
-    PlaceTable(body, table);
+    PlaceTable(body, table, frame != nullptr);
     if (frame)
         frame->UpdateRect(TRUE);
     if (lastBuiltTable)
@@ -385,11 +386,19 @@ int DocxImporter::AvailableWidth(CTextBody* body) const
     return section >= 0 ? document->GetSection(section).Effective().PrintableWidth() : 0;
 }
 
-void DocxImporter::PlaceTable(CTextBody* body, CTable* table)
+void DocxImporter::PlaceTable(CTextBody* body, CTable* table, bool inFrame)
 {
-    // FIXME: the table's own inline object takes the table here once the table model has one;
-    // until then the real cells' text follows in the body, row by row, each cell closed by a
-    // paragraph mark, with its character and paragraph formats.
+    if (!inFrame) {
+        // The table stands in the text as its own object, in a paragraph of its own; the
+        // cells' texts stay in the cells' bodies.
+        const int at = body->GetTextLength() - 3;
+        if (GFieldTable::AppendTo(body, table))
+            body->InsertChar(at + 1, 13, FALSE);
+        return;
+    }
+    // FIXME: a frame that holds a table travels back out only as a floating table, which the
+    // export does not write yet; until then the frame keeps the real cells' text, row by row,
+    // each cell closed by a paragraph mark, with its character and paragraph formats.
     for (TableRow* row : table->m_rows)
         for (CTableItem* item : row->m_items) {
             CTableCellContent* content = item->m_nKind == CTableItem::RealCell ? item->GetCell()->GetContent() : nullptr;

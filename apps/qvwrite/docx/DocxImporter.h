@@ -107,7 +107,8 @@ private:
     int ImportTableCell(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     // The width a table without a grid takes at the end of body (0.1 mm).
     int AvailableWidth(CTextBody* body) const;
-    void PlaceTable(CTextBody* body, CTable* table);
+    // In a frame the table is placed as its cells' paragraphs, elsewhere as a table object.
+    void PlaceTable(CTextBody* body, CTable* table, bool inFrame);
     void ApplyConditional(const std::optional<DocxCnfStyle>& flags);
     // A field object for what the field asks, at the end of the current body; false when there
     // is no object of that kind (the cached result stays as text).

@@ -3,6 +3,7 @@
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/DocTitle.h"
+#include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/fields/PageNum.h"
@@ -157,9 +158,12 @@ void WriteExtensionList(CArchive& ar, const CTextBody& body)
             break;
         }
         case GField::FieldMSG: ar << BYTE(GField::FieldMSG); break;
-        case GField::PageFX:
         case GField::Table:
-            // No class of this build creates these kinds.
+            static_cast<const GFieldTable*>(f)->StoreRecord(ar);
+            ar << i;
+            break;
+        case GField::PageFX:
+            // No class of this build creates this kind.
             AfxThrowArchiveException(CArchiveException::badClass);
         default: break;
         }
@@ -196,9 +200,23 @@ void ReadExtensionList(CArchive& ar, CTextBody& body, BOOL olderStream)
             break;
         }
         case GField::FieldMSG: break;
+        case GField::Table: {
+            auto table = std::make_unique<GFieldTable>(&body, 0, nullptr, 0);
+            table->LoadRecord(ar);
+            const int index = ReadListIndex(ar, body);
+            // The list holds a "Table" caption where the table goes.
+            GField* placeholder = body.fields[index];
+            if (placeholder->m_nKind != GField::Caption || placeholder->m_nPos != table->m_nPos)
+                AfxThrowArchiveException(CArchiveException::badIndex);
+            GField* before = index > 0 ? body.fields[index - 1] : nullptr;
+            table->ContinueFrom(before && before->m_nKind == GField::Table ? static_cast<GFieldTable*>(before)
+                                                                           : nullptr);
+            body.fields[index] = table.release();
+            placeholder->Release();
+            break;
+        }
         case GField::PageFX:
-        case GField::Table:
-            // Page effects and tables are not part of this build: a clear error, no guess.
+            // Page effects are not part of this build: a clear error, no guess.
             AfxThrowArchiveException(CArchiveException::badClass);
         default:
             AfxThrowArchiveException(CArchiveException::badClass);

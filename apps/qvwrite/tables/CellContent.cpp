@@ -4,12 +4,15 @@
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/NativeRecords.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Exceptions.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 CTableCellContent::~CTableCellContent() = default;
 
@@ -31,10 +34,22 @@ CWTableCellContent::~CWTableCellContent()
     delete m_pBody;
 }
 
-void CWTableCellContent::Serialize(CArchive&, BOOL)
+void CWTableCellContent::Serialize(CArchive& ar, BOOL old)
 {
-    // The cell text is a text body record, which only the body's native reader and writer know.
-    AfxThrowNotSupportedException();
+    // The older body form has no reader or writer in this build.
+    if (old)
+        AfxThrowArchiveException(CArchiveException::badSchema);
+    if (ar.IsStoring()) {
+        wnative::WriteBody(ar, *m_pBody);
+        return;
+    }
+    std::vector<std::pair<CFrame*, wnative::FrameLinks>> anchored;
+    wnative::ReadBody(ar, *m_pBody, anchored);
+    // Cells anchor no frames of their own: a record that brings some is not one of ours.
+    if (!anchored.empty())
+        wnative::Damaged(ar);
+    m_pBody->kind = CTextBody::CellBody;
+    m_pBody->firstFrame = m_pFrame;
 }
 
 CTableCellContent* CWTableCellContent::Clone(CTableItemCell* cell, CTextBody* anchor)

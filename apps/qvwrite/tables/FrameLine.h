@@ -4,15 +4,32 @@
 
 #include "apps/qvwrite/tables/RefCount.h"
 
+#include "platform/win/WinDef.h"
+
 #include <memory>
 
 class CBitmap;
 class GField;
 struct TableBorderLine;
 
+// What the strips draw with: the context and the border line (side, colour, width, type, art).
+struct LineDrawContext {
+    HDC dc;
+    const TableBorderLine& line;
+};
+
 class CWBaseFrameLine : public CWRefCount {
 public:
     ~CWBaseFrameLine() override;
+    // The line between two logical points; the banded and art strips fill the band that the
+    // line's width reaches into the cell from them (nothing for an unknown side).
+    virtual void DrawLine(const LineDrawContext& context, POINT p1, POINT p2);
+    // Fills the rectangle with the line's pattern; an empty one, or one across the side, draws
+    // nothing.
+    virtual void DrawStrip(const LineDrawContext& context, const RECT& rect) = 0;
+    virtual void DrawRect(const LineDrawContext& context, const RECT& rect);
+    // How far a line reaches into its cell beyond its width (the extent DrawLine adds).
+    virtual int GetExtent() const = 0;
     // The whole border's width for the width of its thickest single line, and back (rounded up).
     virtual int GetTotalWidth(int width, const TableBorderLine& line) const = 0;
     virtual int GetSingleLineWidth(int width, const TableBorderLine& line) const = 0;
@@ -22,6 +39,12 @@ public:
 class CWStandartFrameLine : public CWBaseFrameLine {
 public:
     ~CWStandartFrameLine() override;
+    void DrawStrip(const LineDrawContext& context, const RECT& rect) override;
+    int GetExtent() const override { return 0; }
+    void DrawLine(const LineDrawContext& context, POINT p1, POINT p2) override;
+    void DrawRect(const LineDrawContext& context, const RECT& rect) override;
+    // One device pixel in the line's colour, dotted, dashed, dash-dot or dash-dot-dot by type.
+    static HPEN CreatePen(const TableBorderLine& line);
     int GetTotalWidth(int width, const TableBorderLine& line) const override;
     int GetSingleLineWidth(int width, const TableBorderLine& line) const override;
 };
@@ -30,6 +53,8 @@ public:
 class CWThreeLineStrip : public CWBaseFrameLine {
 public:
     ~CWThreeLineStrip() override;
+    void DrawStrip(const LineDrawContext& context, const RECT& rect) override;
+    int GetExtent() const override { return 2; }
     int GetTotalWidth(int width, const TableBorderLine& line) const override;
     int GetSingleLineWidth(int width, const TableBorderLine& line) const override;
 };
@@ -38,6 +63,8 @@ public:
 class CWFiveLineStrip : public CWBaseFrameLine {
 public:
     ~CWFiveLineStrip() override;
+    void DrawStrip(const LineDrawContext& context, const RECT& rect) override;
+    int GetExtent() const override { return 3; }
     int GetTotalWidth(int width, const TableBorderLine& line) const override;
     int GetSingleLineWidth(int width, const TableBorderLine& line) const override;
 };
@@ -46,6 +73,8 @@ public:
 class CWImageLineStrip : public CWBaseFrameLine {
 public:
     ~CWImageLineStrip() override;
+    void DrawStrip(const LineDrawContext& context, const RECT& rect) override;
+    int GetExtent() const override { return 5; }
     int GetTotalWidth(int width, const TableBorderLine& line) const override;
     int GetSingleLineWidth(int width, const TableBorderLine& line) const override;
 };
@@ -54,6 +83,9 @@ public:
 class CWQVImageLineStrip : public CWBaseFrameLine {
 public:
     ~CWQVImageLineStrip() override;
+    void DrawStrip(const LineDrawContext& context, const RECT& rect) override;
+    int GetExtent() const override { return 5; }
+    void DrawRect(const LineDrawContext&, const RECT&) override {}
     int GetTotalWidth(int width, const TableBorderLine& line) const override;
     int GetSingleLineWidth(int width, const TableBorderLine& line) const override;
 };
@@ -69,6 +101,8 @@ public:
     CBitmap* GetBitmap() const { return m_bitmap.get(); }
     // The bitmap resource of an art index; 0 outside 0..12.
     static UINT BitmapIdForType(int index);
+    // Copies the bitmap over the rectangle in tiles from its top-left, the last ones cut to it.
+    void Tile(HDC dc, const RECT& rect) const;
 
 private:
     std::unique_ptr<CBitmap> m_bitmap;

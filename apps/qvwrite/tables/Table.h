@@ -95,6 +95,11 @@ public:
     void GetSelectedCellSize(int& minHeight, int& width, int& rule) const;
     void SetSelectedCellSize(int height, int width, int rule);
 
+    // Draws rows [first, last] (last -1: to the end) with the table's top-left at (left, top)
+    // in flow units (y downward; the DC is MM_LOMETRIC): backgrounds, the cells' texts, then
+    // their border lines. page is the cells' page context.
+    void Draw(HDC dc, int first, int last, int left, int top, int page);
+
     // ---- storage: one table record; template content gives the cells' contents when
     // reading (none when writing); old is the 281 form ----
     static void Serialize(CTable* table, CArchive& ar, CTableCellContent* templateContent, BOOL old);

@@ -2,6 +2,7 @@
 
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/formats/ScriptFont.h"
 #include "apps/qvwrite/text/Frame.h"
 
@@ -160,6 +161,12 @@ void CTextBody::RemoveFieldAt(int index)
             if (slot == f)
                 slot = nullptr;
     fields.RemoveAt(index);
+    // The parts of a table that continue into this one lose the link, so that no part points
+    // at a freed one; pagination shows their rows again.
+    if (f->m_nKind == GField::Table)
+        for (int i = 0; i < fields.GetCount(); ++i)
+            if (fields[i]->m_nKind == GField::Table && static_cast<GFieldTable*>(fields[i])->m_pNextPart == f)
+                static_cast<GFieldTable*>(fields[i])->m_pNextPart = nullptr;
     f->Release();
 }
 

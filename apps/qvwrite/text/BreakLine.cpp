@@ -74,11 +74,26 @@ int CTextBody::BreakLine(HDC dc, int a)
 {
     const int s = lines[a].start;
     int E = a + 1 < lines.GetCount() ? lines[a + 1].start : GetTextLength() - 1;
-    for (int k = s; k < E; ++k)
+    const int limit = E;
+    for (int k = s; k < E; ++k) {
         if (text[k] == 10) {
             E = k + 1;
             break;
         }
+        // A table object stands on a line of its own, with the marks that end its paragraph.
+        if (text[k] == 1 && GetTableFieldAt(k)) {
+            if (k > s) {
+                E = k;
+            } else {
+                E = k + 1;
+                if (E < limit && text[E] == 13)
+                    ++E;
+                if (E < limit && text[E] == 12 && E + 2 == GetTextLength())
+                    ++E;
+            }
+            break;
+        }
+    }
     const int para = FindParagraphOfLine(a);
     const GParaStyle& F = GetParaStyle(para);
     const int left = GetLineStartX(a, F);

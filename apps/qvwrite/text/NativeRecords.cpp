@@ -323,6 +323,10 @@ void ReadBody(CArchive& ar, CTextBody& b, std::vector<std::pair<CFrame*, FrameLi
     bool ok = true;
     for (int i = 0; i < b.charRuns.GetCount() && ok; ++i)
         ok = position(b.charRuns[i].start) && (i == 0 || b.charRuns[i].start >= b.charRuns[i - 1].start);
+    // The run table ends with its sentinel at the terminator; every lookup of a character's run
+    // relies on it.
+    ok = ok && b.charRuns[b.charRuns.GetCount() - 1].start == last &&
+         (b.charRuns.GetCount() < 2 || b.charRuns[b.charRuns.GetCount() - 2].start < last);
     for (int i = 0; i < b.tabs.GetCount() && ok; ++i)
         ok = position(b.tabs[i].pos) && b.text[b.tabs[i].pos] == 9;
     for (int i = 0; i < b.lines.GetCount() && ok; ++i)

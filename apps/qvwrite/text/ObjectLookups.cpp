@@ -2,7 +2,10 @@
 // embedded items in a body's text.
 #include "apps/qvwrite/text/TextBody.h"
 
-#include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
 
 GField* CTextBody::GetTableFieldAt(int pos) const
 {
@@ -75,3 +78,68 @@ int CTextBody::CountEmbeddedObjects() const
 }
 
 int CTextBody::CountOtherObjects() const { return fields.GetCount() - CountEmbeddedObjects(); }
+
+CTableItemCell* CTextBody::FindTableCellByBody(const CTextBody* cellBody, GField** piece) const
+{
+    if (piece)
+        *piece = nullptr;
+    for (int i = 0; i < fields.GetCount(); ++i) {
+        if (fields[i]->m_nKind != GField::Table)
+            continue;
+        auto* field = static_cast<GFieldTable*>(fields[i]);
+        CTable* table = field->m_pTable;
+        if (!table || field->m_nFirstRow > 0)
+            continue;
+        for (int r = 0; r < table->GetRowCount(); ++r)
+            for (CTableItem* item : table->GetRow(r)->m_items) {
+                if (item->m_nKind != CTableItem::RealCell)
+                    continue;
+                auto* cell = static_cast<CTableItemCell*>(item);
+                if (!cell->GetContent() || cell->GetContent()->GetBody() != cellBody)
+                    continue;
+                if (piece) {
+                    GFieldTable* part = field;
+                    for (int steps = 0; part->m_pNextPart && part->GetLastShownRow() < r && steps < 100000; ++steps)
+                        part = part->m_pNextPart;
+                    *piece = part;
+                }
+                return cell;
+            }
+    }
+    return nullptr;
+}
+
+int CTextBody::FindTableFieldIndex(const CTable* table) const
+{
+    for (int i = 0; i < fields.GetCount(); ++i)
+        if (fields[i]->m_nKind == GField::Table && static_cast<GFieldTable*>(fields[i])->m_pTable == table)
+            return i;
+    return -1;
+}
+
+void CTextBody::AppendTableField(CTable* table) { GFieldTable::AppendTo(this, table); }
+
+int CTextBody::UpdateTableFieldsFrom(int pos, int limit)
+{
+    for (int k = LowerBoundField(std::max(pos, 0)); k < fields.GetCount(); ++k) {
+        if (fields[k]->m_nPos >= limit)
+            return fields[k]->m_nPos;
+        if (fields[k]->m_nKind == GField::Table)
+            static_cast<GFieldTable*>(fields[k])->UpdateLayout();
+    }
+    return -1;
+}
+
+int CTextBody::GetLineOrTableHeight(int line) const
+{
+    const int start = lines[line].start;
+    if (GField* f = GetTableFieldAt(start)) {
+        auto* table = static_cast<GFieldTable*>(f);
+        int height = 0;
+        if (table->m_pTable)
+            for (int r = table->m_nFirstRow; r < table->m_pTable->GetRowCount(); ++r)
+                height += table->m_pTable->GetRow(r)->m_nHeight;
+        return height;
+    }
+    return lines[line].height;
+}

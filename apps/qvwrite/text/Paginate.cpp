@@ -4,6 +4,7 @@
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/text/Frame.h"
 
 #include <algorithm>
@@ -63,6 +64,50 @@ ColumnBlock InitColumnBlock(const ColumnBlock& from, int start, int first)
         l = -1;
     b.firstLine[0] = first;
     return b;
+}
+
+// Tables from pos on show all their rows again in one part; their lines are laid out anew.
+void JoinTables(CTextBody& body, int pos)
+{
+    for (int k = body.LowerBoundField(pos); k < body.fields.GetCount(); ++k) {
+        if (body.fields[k]->m_nKind != GField::Table)
+            continue;
+        auto* table = static_cast<GFieldTable*>(body.fields[k]);
+        if (!table->m_pNextPart && table->m_nLastRow < 0)
+            continue;
+        table->RemoveNextParts();
+        body.ReformatParagraph(body.FindLineAt(table->m_nPos), TRUE, -1);
+    }
+}
+
+// Gives the first table of block j that can change the rows that fit the room left below its
+// line; its paragraph is laid out again. True when one changed.
+bool FitTablesInBlock(CTextBody& body, int j, int avail)
+{
+    const int start = body.columnBlocks[j].start;
+    const int end = j + 1 < body.columnBlocks.GetCount() ? body.columnBlocks[j + 1].start : body.GetTextLength();
+    for (int k = body.LowerBoundField(start); k < body.fields.GetCount() && body.fields[k]->m_nPos < end; ++k) {
+        if (body.fields[k]->m_nKind != GField::Table)
+            continue;
+        auto* table = static_cast<GFieldTable*>(body.fields[k]);
+        const int p = table->m_nPos;
+        const int line = body.FindLineAt(p);
+        const int c = std::min<int>(body.FindColumnAt(p), 5);
+        int first = body.columnBlocks[j].firstLine[c];
+        if (first < 0 || first > line)
+            first = std::min(std::max(body.columnBlocks[j].firstLine[0], 0), line);
+        const int above = body.lines[line].top - body.lines[first].top;
+        const long long room = LONGLONG(avail) - above - 20;
+        // A part below other lines whose first row does not fit goes to the next page whole
+        // rather than leaving a part that overflows this one.
+        if (above > 0 && table->GetFirstRowHeight() > room)
+            continue;
+        if (room > 0 && table->FitRows(int(std::min<long long>(room, INT_MAX)))) {
+            body.ReformatParagraph(body.FindLineAt(p), TRUE, p);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -263,11 +308,18 @@ int CTextBody::Paginate(int a)
             frameStarts.Append(0);
         frameStarts[frameStarts.GetCount() - 1] = columnBlocks.GetCount() - 1;
         from = std::max(from, frameStarts[i]);
+        const bool tables = (kind == MainText || kind == FrameBody);
+        // Later passes only add pages: the parts made so far stay, the last one splits on.
+        if (tables && pass == 0)
+            JoinTables(*this, columnBlocks[from].start);
         for (int j = from; j < columnBlocks.GetCount() - 1; ++j) {
             const int avail = GetSpaceOnPage(i, j);
             frameStarts[frameStarts.GetCount() - 1] = columnBlocks.GetCount() - 1;
             const int count = frameStarts.GetCount();
-            const int used = BalanceColumns(j, avail);
+            int used = BalanceColumns(j, avail);
+            // A table splits where the room below its line ends; the rest goes to its next part.
+            for (int guard = 0; tables && guard < 1000 && FitTablesInBlock(*this, j, avail); ++guard)
+                used = BalanceColumns(j, avail);
             if (avail < used)
                 SplitBlockAtPageEnd(j, i, avail);
             else
@@ -312,6 +364,9 @@ int CTextBody::Paginate(int a)
         }
         if (pages < n)
             RemovePageFramesFrom(*this, std::max(pages, 1));
+        for (int k = LowerBoundField(columnBlocks[std::min(a, columnBlocks.GetCount() - 1)].start); k < fields.GetCount(); ++k)
+            if (fields[k]->m_nKind == GField::Table)
+                static_cast<GFieldTable*>(fields[k])->UpdateLayout();
         return a;
     }
     return a;

@@ -3,6 +3,7 @@
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/LayoutState.h"
 
@@ -49,13 +50,17 @@ void CTextBody::ReformatRange(int start, int end, BOOL, BOOL skipObjects, BOOL p
         }
         from = d;
     }
+    // Tables in the range lay out their cells first: their rows give the lines' heights.
+    if (!skipObjects)
+        for (int k = LowerBoundField(start); k < fields.GetCount() && fields[k]->m_nPos <= end; ++k)
+            if (fields[k]->m_nKind == GField::Table)
+                static_cast<GFieldTable*>(fields[k])->ReformatCells();
     const int fromBlock = FindColumnBlockAt(lines[from].start);
     ReformatParagraph(from, TRUE, -1);
     for (int r = p + 1; r <= q && r < paragraphs.GetCount() - 1; ++r)
         ReformatParagraph(paragraphs[r].firstLine, r >= q, -1);
     if (paginate)
         Paginate(fromBlock);
-    (void)skipObjects;
 }
 
 void CTextBody::ReformatLines(int firstLine, int endLine, BOOL force, BOOL paginate)

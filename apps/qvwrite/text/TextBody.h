@@ -23,6 +23,8 @@ class CWOperationItem;
 class GParaStyle;
 struct TabStop;
 class CTextBody;
+class CTable;
+class CTableItemCell;
 
 // The lines of a body that must be repainted.
 struct GRedraw {
@@ -174,6 +176,19 @@ public:
     // paragraph mark, else null.
     GField* GetTableFieldAt(int pos) const;
     GField* GetListFieldAt(int pos) const;
+    // The cell of one of the body's tables whose text is cellBody, else null; piece, when
+    // given, gets the table object that shows the cell's row (null without a match).
+    CTableItemCell* FindTableCellByBody(const CTextBody* cellBody, GField** piece = nullptr) const;
+    // Index in fields of the first table object showing table; -1 when none.
+    int FindTableFieldIndex(const CTable* table) const;
+    // A new table object for table at the end of the text (it takes its own reference).
+    void AppendTableField(CTable* table);
+    // Lays out the table objects from pos on until one at or beyond limit; where it stopped,
+    // -1 when no object follows.
+    int UpdateTableFieldsFrom(int pos, int limit);
+    // The line's height, or for a line that starts with a table object the height of the
+    // table's rows from the object's first row on.
+    int GetLineOrTableHeight(int line) const;
     // Index of the last object not after pos; -1 when none.
     int FindFieldAtOrBefore(int pos) const;
     // Tables of contents: the nearest contents object before pos; the nearest entry before pos

@@ -205,7 +205,8 @@ CWOpInsertSection::~CWOpInsertSection()
 
 int CWOpInsertSection::Undo()
 {
-    ownsBodies = 1;
+    // A section that shared the previous section's headers and footers owns none of its own.
+    ownsBodies = record.sharesHeaders ? 0 : 1;
     return 1;
 }
 

@@ -1,7 +1,10 @@
 #include "apps/qvwrite/view/WView.h"
 
+#include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/view/ImeManager.h"
+#include "apps/qvwrite/view/RulerBar.h"
 
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/mail/SendMail.h"
@@ -38,18 +41,17 @@ constexpr UINT IdsPdfFilter = 23496;
 constexpr UINT IdsPdfDialogTitle = 23497;
 constexpr UINT CmdExportPdf = 45080;
 constexpr UINT CmdSendAsPdf = 45182;
+constexpr UINT CmdEditCopy = 38512, CmdEditCut = 38513, CmdEditPaste = 38521, CmdSelectAll = 38525;
+constexpr UINT CmdPopUpCut = 38593, CmdPopUpCopy = 38592, CmdPopUpPaste = 38599;
+constexpr UINT CmdEditFind = 38516, CmdEditReplace = 38524;
+constexpr UINT CmdBold = 38535, CmdItalic = 38545, CmdUnderline = 38559;
+constexpr UINT CmdZoomIn = 38623, CmdZoomOut = 38624;
+constexpr UINT CmdEditUndo = 57643, CmdEditRedo = 57644;
 constexpr const char16_t* PdfPrinterName = u"Morvo Driver";
 // Length of an empty body: the terminating characters only.
 constexpr int EmptyBodyLength = 3;
 
 CWView* g_lastActivated = nullptr;
-
-// value * numerator / denominator, rounded.
-int Scale(int value, int numerator, int denominator)
-{
-    const long long product = static_cast<long long>(value) * numerator;
-    return int((product >= 0 ? product + denominator / 2 : product - denominator / 2) / denominator);
-}
 
 BOOL CALLBACK PrintAbortProc(HDC, int)
 {
@@ -121,9 +123,75 @@ BEGIN_MESSAGE_MAP(CWView, CQVScrollView)
     ON_COMMAND(ID_FILE_PRINT_DIRECT, &CWView::OnFilePrint)
     ON_COMMAND(CmdExportPdf, &CWView::OnExportPdf)
     ON_COMMAND(CmdSendAsPdf, &CWView::OnSendAsPdf)
+    ON_WM_KEYDOWN()
+    ON_WM_CHAR()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_LBUTTONDBLCLK()
+    ON_WM_MOUSEMOVE()
+    ON_WM_TIMER()
+    ON_WM_SETFOCUS()
+    ON_WM_KILLFOCUS()
+    ON_WM_SIZE()
+    ON_WM_CONTEXTMENU()
+    ON_WM_SETCURSOR()
+    ON_UPDATE_COMMAND_UI(CmdEditUndo, &CWView::OnUpdateEditUndo)
+    ON_UPDATE_COMMAND_UI(CmdEditRedo, &CWView::OnUpdateEditRedo)
+    ON_COMMAND_RANGE(38664, 38668, &CWView::OnSpellingChoice)
+    ON_COMMAND(CmdEditCopy, &CWView::OnEditCopy)
+    ON_COMMAND(CmdPopUpCopy, &CWView::OnEditCopy)
+    ON_COMMAND(CmdEditCut, &CWView::OnEditCut)
+    ON_COMMAND(CmdPopUpCut, &CWView::OnEditCut)
+    ON_COMMAND(CmdEditPaste, &CWView::OnEditPaste)
+    ON_COMMAND(CmdPopUpPaste, &CWView::OnEditPaste)
+    ON_COMMAND(CmdSelectAll, &CWView::OnEditSelectAll)
+    ON_COMMAND(CmdEditUndo, &CWView::OnEditUndo)
+    ON_COMMAND(CmdEditRedo, &CWView::OnEditRedo)
+    ON_COMMAND(CmdEditFind, &CWView::OnEditFind)
+    ON_COMMAND(CmdEditReplace, &CWView::OnEditReplace)
+    ON_COMMAND(CmdBold, &CWView::OnFormatBold)
+    ON_COMMAND(CmdItalic, &CWView::OnFormatItalic)
+    ON_COMMAND(CmdUnderline, &CWView::OnFormatUnderline)
+    ON_COMMAND_RANGE(38883, 38887, &CWView::OnChangeCase)
+    ON_COMMAND(38625, &CWView::OnWordCount)
+    ON_COMMAND(38791, &CWView::OnPortrait)
+    ON_COMMAND(38792, &CWView::OnLandscape)
+    ON_COMMAND_RANGE(38793, 38794, &CWView::OnPaperSize)
+    ON_COMMAND_RANGE(38923, 38925, &CWView::OnPaperSize)
+    ON_COMMAND_RANGE(38926, 38929, &CWView::OnMarginPreset)
+    ON_COMMAND_RANGE(38796, 38798, &CWView::OnColumns)
+    ON_COMMAND_RANGE(39011, 39014, &CWView::OnFrameOrder)
+    ON_COMMAND_RANGE(38779, 38779, &CWView::OnFrameOrder)
+    ON_COMMAND_RANGE(38781, 38781, &CWView::OnFrameOrder)
+    ON_COMMAND_RANGE(38801, 38801, &CWView::OnFrameOrder)
+    ON_COMMAND_RANGE(38880, 38880, &CWView::OnFrameOrder)
+    ON_UPDATE_COMMAND_UI_RANGE(39011, 39014, &CWView::OnUpdateFrameOrder)
+    ON_COMMAND(38578, &CWView::OnInsertPageBreak)
+    ON_COMMAND(38760, &CWView::OnInsertPageBreak)
+    ON_COMMAND(38695, &CWView::OnInsertSectionBreak)
+    ON_COMMAND(38657, &CWView::OnShowMarks)
+    ON_UPDATE_COMMAND_UI(38657, &CWView::OnUpdateShowMarks)
+    ON_COMMAND(38720, &CWView::OnGrowFont)
+    ON_COMMAND(38721, &CWView::OnShrinkFont)
+    ON_COMMAND(38719, &CWView::OnSuperscript)
+    ON_COMMAND(38718, &CWView::OnSubscript)
+    ON_COMMAND(38622, &CWView::OnViewZoom)
+    ON_COMMAND(38904, &CWView::OnViewZoom)
+    ON_COMMAND(CmdZoomIn, &CWView::OnZoomIn)
+    ON_COMMAND(CmdZoomOut, &CWView::OnZoomOut)
+    ON_UPDATE_COMMAND_UI(CmdZoomIn, &CWView::OnUpdateZoomIn)
+    ON_UPDATE_COMMAND_UI(CmdZoomOut, &CWView::OnUpdateZoomOut)
 END_MESSAGE_MAP()
 
 CWView::CWView() = default;
+
+LRESULT CWView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (m_pIME && m_pIME->Dispatch(message, wParam, lParam, &result))
+        return result;
+    return CQVScrollView::WindowProc(message, wParam, lParam);
+}
 
 CWView::~CWView()
 {
@@ -144,22 +212,41 @@ int CWView::OnCreate(LPCREATESTRUCT lpCreateStruct)
         ::ReleaseDC(nullptr, screen);
     }
     g_lastActivated = this;
+    TakeLastZoom();
+    m_dropTarget.Register(this);
+    m_pIME = std::make_unique<CWIMMgr>(this);
     return 0;
+}
+
+void CWView::OnSetFocus(CWnd* pOldWnd)
+{
+    CQVScrollView::OnSetFocus(pOldWnd);
+    UpdateCaret(TRUE);
+}
+
+void CWView::OnKillFocus(CWnd* pNewWnd)
+{
+    ::DestroyCaret();
+    CQVScrollView::OnKillFocus(pNewWnd);
+}
+
+void CWView::OnSize(UINT nType, int cx, int cy)
+{
+    CQVScrollView::OnSize(nType, cx, cy);
+    if (m_pDoc && cx > 0 && cy > 0)
+        ApplyZoom(FALSE);
 }
 
 BOOL CWView::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CWView::RefreshPages()
 {
-    m_nPageCount = m_pDoc ? m_pDoc->GetPageCount() : 0;
-    // Pixels of the page column at 100 %: each page and a gap below it.
-    int width = 0, height = m_nPageGap;
-    for (int page = 0; m_pDoc && page < m_nPageCount; ++page) {
-        PageFormat f = PageFormatOfPage(*m_pDoc, page);
-        width = std::max(width, f.Width() + 2 * m_nPageGap);
-        height += f.Height() + m_nPageGap;
-    }
-    SetScrollSizes(MM_TEXT, CSize(Scale(width, m_nDpiX, 254), Scale(height, m_nDpiY, 254)));
+    m_nPageCount = m_pDoc && m_pDoc->GetMainBody() ? m_pDoc->GetPageCount() : 0;
+    // Each page's top in the document plane: a gap above every page.
+    m_pageTops.assign(1, m_nPageGap);
+    for (int page = 0; m_pDoc && page < m_nPageCount; ++page)
+        m_pageTops.push_back(m_pageTops.back() + PageFormat(PageFormatOfPage(*m_pDoc, page)).Height() + m_nPageGap);
+    UpdateScrollSizes();
 }
 
 void CWView::OnInitialUpdate()
@@ -170,6 +257,18 @@ void CWView::OnInitialUpdate()
         m_pDoc->LayoutAllBodies();
     RefreshPages();
     CQVScrollView::OnInitialUpdate();
+    // The frame's rulers, made once with the first view of the frame.
+    if (CFrameWnd* frame = GetParentFrame(); frame && !GetHRuler()) {
+        auto* vertical = new CWVRulerBar;
+        if (!vertical->Create(frame, WS_CHILD | WS_VISIBLE | CBRS_LEFT, CWVRulerBar::Id))
+            delete vertical;
+        auto* horizontal = new CWHRulerBar;
+        if (!horizontal->Create(frame, WS_CHILD | WS_VISIBLE | CBRS_TOP, CWHRulerBar::Id))
+            delete horizontal;
+        frame->RecalcLayout();
+    }
+    ApplyZoom(FALSE);
+    UpdateCaret(TRUE);
 }
 
 void CWView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint)
@@ -195,22 +294,195 @@ void CWView::OnDraw(CDC* pDC)
     if (!m_pDoc || !m_pDoc->GetMainBody())
         return;
     const HDC dc = pDC->GetSafeHdc();
-    int top = m_nPageGap;
+    RECT clip{};
+    GetClipBox(dc, &clip);
+    const int k = ZoomScale();
+    // The workspace around the pages (the screen only).
+    if (!pDC->IsPrinting()) {
+        HBRUSH workspace = CreateSolidBrush(RGB(128, 128, 128));
+        FillRect(dc, &clip, workspace);
+        DeleteObject(workspace);
+    }
     for (int page = 0; page < m_nPageCount; ++page) {
         PageFormat f = PageFormatOfPage(*m_pDoc, page);
-        const int saved = SaveDC(dc);
-        // Paper, then the page's text with the page's top-left corner as origin.
-        const POINT origin{Scale(m_nPageGap, m_nDpiX, 254), Scale(top, m_nDpiY, 254)};
-        const RECT paper{origin.x, origin.y, origin.x + Scale(f.Width(), m_nDpiX, 254),
-                         origin.y + Scale(f.Height(), m_nDpiY, 254)};
+        // The page's corners in unscrolled pixels; pages outside the clip are skipped.
+        int left = 0, top = GetPageOffset(page), right = f.Width(), bottom = top + f.Height();
+        const POINT origin{ToDevice(m_nPageLeft + left, TRUE), ToDevice(top, FALSE)};
+        const RECT paper{origin.x, origin.y, ToDevice(m_nPageLeft + right, TRUE), ToDevice(bottom, FALSE)};
+        if (paper.bottom < clip.top || paper.top > clip.bottom)
+            continue;
         FillRect(dc, &paper, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        const int saved = SaveDC(dc);
         POINT viewport{};
         GetViewportOrgEx(dc, &viewport);
+        // Document units with y growing upward, as the pages draw themselves.
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowExtEx(dc, k, k, nullptr);
+        SetViewportExtEx(dc, DeviceScale(TRUE), -DeviceScale(FALSE), nullptr);
         SetViewportOrgEx(dc, viewport.x + origin.x, viewport.y + origin.y, nullptr);
         m_pDoc->DrawPage(dc, page);
+        if (!pDC->IsPrinting())
+            PaintUnderlines(dc, m_pDoc->GetMainBody(), page, page);
+        if (s_bShowMarks && !pDC->IsPrinting()) {
+            PaintMarks(dc, m_pDoc->GetMainBody(), page, page);
+            if (f.HeaderOn())
+                PaintMarks(dc, m_pDoc->GetPageHeaderBody(page), 0, page);
+            if (f.FooterOn())
+                PaintMarks(dc, m_pDoc->GetPageFooterBody(page), 0, page);
+        }
+        PaintSelection(dc, page);
         RestoreDC(dc, saved);
-        top += f.Height() + m_nPageGap;
+        // The part not being edited is shown greyed: the headers and footers while the main
+        // text is edited, the main text while a header or footer is.
+        if (!pDC->IsPrinting()) {
+            CTextBody* active = GetCaretBody();
+            const bool editingHeader = active && active->kind >= 1 && active->kind <= 6;
+            const int textTop = ToDevice(top + f.TopMargin(), FALSE), textBottom = ToDevice(top + f.BottomEdge(), FALSE);
+            if (editingHeader) {
+                GreyOut(dc, RECT{paper.left, textTop, paper.right, textBottom});
+            } else {
+                GreyOut(dc, RECT{paper.left, paper.top, paper.right, textTop});
+                GreyOut(dc, RECT{paper.left, textBottom, paper.right, paper.bottom});
+            }
+        }
     }
+}
+
+BOOL CWView::s_bShowMarks = FALSE;
+
+void CWView::OnShowMarks()
+{
+    s_bShowMarks = !s_bShowMarks;
+    if (m_pDocument)
+        m_pDocument->UpdateAllViews(nullptr);
+    Invalidate(FALSE);
+}
+
+void CWView::OnUpdateShowMarks(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(s_bShowMarks ? 1 : 0);
+}
+
+void CWView::PaintMarks(HDC dc, CTextBody* body, int frame, int page)
+{
+    int first = 0, end = 0;
+    if (!body || !body->GetFrameLines(frame, first, end))
+        return;
+    const POINT o = GetFrameOrigin(body, page);
+    const int saved = SaveDC(dc);
+    SetWindowOrgEx(dc, -o.x, o.y - GetPageOffset(page), nullptr);
+    SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 160));
+    for (int a = first; a < end && a < body->lines.GetCount() - 1; ++a) {
+        const POINT line = body->GetLineOriginInFrame(a, frame);
+        const int start = body->lines[a].start, next = body->lines[a + 1].start;
+        // The marks take the line's height: a font of two thirds of it.
+        const int height = std::max(body->lines[a].height * 2 / 3, 20);
+        HFONT font = CreateFontW(-height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"DejaVu Sans");
+        HGDIOBJ old = SelectObject(dc, font);
+        const int baseline = -(line.y + body->lines[a].baseline);
+        // The text's own final paragraph end shows too.
+        for (int pos = start; pos < next && pos < body->GetTextLength() - 2; ++pos) {
+            const char16_t c = body->text[pos];
+            const char16_t* mark = c == u' ' ? u"\u00B7" : c == 13 ? u"\u00B6" : c == 10 ? u"\u21B5" : c == 9 ? u"\u2192" : nullptr;
+            if (!mark)
+                continue;
+            const int x = line.x + body->MeasureRange(start, pos, TRUE, nullptr, nullptr).cx;
+            TextOutW(dc, x, baseline, mark, 1);
+        }
+        SelectObject(dc, old);
+        DeleteObject(font);
+    }
+    RestoreDC(dc, saved);
+}
+
+void CWView::PaintUnderlines(HDC dc, CTextBody* body, int frame, int page)
+{
+    int first = 0, end = 0;
+    if (!body || !body->GetFrameLines(frame, first, end))
+        return;
+    const bool spelling = CWOptions::Get().m_bAutoSpell != 0;
+    const POINT o = GetFrameOrigin(body, page);
+    const int saved = SaveDC(dc);
+    SetWindowOrgEx(dc, -o.x, o.y - GetPageOffset(page), nullptr);
+    for (int a = first; a < end && a < body->lines.GetCount() - 1; ++a) {
+        const POINT line = body->GetLineOriginInFrame(a, frame);
+        const int start = body->lines[a].start, next = std::min(body->lines[a + 1].start, body->GetTextLength() - 3);
+        const int baseline = line.y + body->lines[a].baseline;
+        for (int pos = start; pos < next;) {
+            const BYTE flags = body->hyphenFlags[pos];
+            const bool misspelt = spelling && (flags & 0x04);
+            const BYTE composed = flags & 0x78;
+            if (!misspelt && !composed) {
+                ++pos;
+                continue;
+            }
+            // One stretch of equally marked characters.
+            int stop = pos + 1;
+            while (stop < next && body->hyphenFlags[stop] == flags)
+                ++stop;
+            const int x0 = line.x + body->MeasureRange(start, pos, TRUE, nullptr, nullptr).cx;
+            const int x1 = line.x + body->MeasureRange(start, stop, TRUE, nullptr, nullptr).cx;
+            if (misspelt) {
+                // A zigzag 5 units high, 10 units a wave, just below the baseline.
+                HPEN pen = CreatePen(PS_SOLID, 0, RGB(255, 0, 0));
+                HGDIOBJ old = SelectObject(dc, pen);
+                MoveToEx(dc, x0, -(baseline + 15), nullptr);
+                for (int x = x0 + 5, k = 1; x <= x1; x += 5, ++k)
+                    LineTo(dc, x, -(baseline + (k % 2 ? 20 : 15)));
+                SelectObject(dc, old);
+                DeleteObject(pen);
+            }
+            if (composed) {
+                // Composition: thick for the target clause, thin for converted, dotted for input.
+                const int width = (flags & 0x10) ? 40 : 20;
+                HPEN pen = CreatePen((flags & 0x30) ? PS_SOLID : PS_DOT, width, RGB(0, 0, 255));
+                HGDIOBJ old = SelectObject(dc, pen);
+                MoveToEx(dc, x0, -(baseline + 50), nullptr);
+                LineTo(dc, (flags & 0x40) ? x1 - 35 : x1, -(baseline + 50));
+                SelectObject(dc, old);
+                DeleteObject(pen);
+            }
+            pos = stop;
+        }
+    }
+    RestoreDC(dc, saved);
+}
+
+void CWView::GreyOut(HDC dc, const RECT& r)
+{
+    if (r.right <= r.left || r.bottom <= r.top)
+        return;
+    HDC white = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 1, 1);
+    HGDIOBJ old = SelectObject(white, bitmap);
+    SetPixel(white, 0, 0, RGB(255, 255, 255));
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 140, 0};
+    AlphaBlend(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, white, 0, 0, 1, 1, blend);
+    SelectObject(white, old);
+    DeleteObject(bitmap);
+    DeleteDC(white);
+}
+
+void CWView::PaintSelection(HDC dc, int page)
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || body->selStart == body->selEnd)
+        return;
+    const bool main = body == m_pDoc->GetMainBody();
+    const int frame = main ? page : 0;
+    if (!main && page != m_nCurPage)
+        return;
+    int first = 0, end = 0;
+    if (!body->GetFrameLines(frame, first, end))
+        return;
+    const POINT o = GetFrameOrigin(body, page);
+    const int saved = SaveDC(dc);
+    SetWindowOrgEx(dc, -o.x, o.y - GetPageOffset(page), nullptr);
+    body->DrawSelection(dc, first, end, body->selStart, body->selEnd, frame, page);
+    RestoreDC(dc, saved);
 }
 
 void CWView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo)

@@ -4,10 +4,21 @@
 #pragma once
 
 #include "libs/qvcore/view/QVScrollView.h"
+#include "apps/qvwrite/view/ContextMenu.h"
 
+#include "platform/mfcui/OleDropTarget.h"
+
+#include <array>
+#include <memory>
+#include <string>
 #include <vector>
 
 class CWDocument;
+class CTextBody;
+class CWIMMgr;
+class CWHRulerBar;
+class CWVRulerBar;
+struct CWHitTest;
 struct PageFormat;
 struct _devicemodeW;
 
@@ -51,6 +62,162 @@ public:
     // How long the export waits for the driver's file.
     static DWORD s_nPdfWaitMs;
 
+    // ---- geometry: document units of 0.1 mm, pixels only at the window's edge ----
+    // Document units per 100 mm of screen (1000 at 100 %) and pixels per 100 mm of the device.
+    int ZoomScale() const;
+    int DeviceScale(BOOL horizontal) const;
+    int ToDevice(int length, BOOL horizontal) const;
+    int FromDevice(int pixels, BOOL horizontal) const;
+    // A client point into the document plane (page x relative to the page's left edge) and back.
+    void DeviceToDoc(int& x, int& y) const;
+    void DocToDevice(int& x, int& y) const;
+    // Document y of a page's top; the page whose band holds a document y (clamped).
+    int GetPageOffset(int page) const;
+    int PageFromOffset(int y) const;
+    // The scroll position in pixels; vertical position in document units.
+    CPoint GetViewScrollPosition() const { return GetDeviceScrollPosition(); }
+    int GetScrollY() const { return FromDevice(GetDeviceScrollPosition().y, FALSE); }
+    int GetZoomPercent() const { return m_nZoomPercent; }
+    int GetZoomMode() const { return m_nZoomMode; }
+    int GetPageLeft() const { return m_nPageLeft; }
+    int GetPageGap() const { return m_nPageGap; }
+    void SetZoomFactor(float factor);
+    // Recomputes the percentage for the zoom mode (at least 15) and applies it.
+    void ApplyZoom(BOOL erase);
+    // Fixed percentage; below 15 becomes 15.
+    void SetZoom(int mode, int percent);
+    void UpdateScrollSizes();
+    // The zoom dialog (38622, 38904): its mode and percent on OK; Cancel changes nothing.
+    afx_msg void OnViewZoom();
+    afx_msg void OnZoomIn();
+    afx_msg void OnZoomOut();
+    afx_msg void OnUpdateZoomIn(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateZoomOut(CCmdUI* pCmdUI);
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
+    BOOL DoMouseWheel(UINT fFlags, short zDelta, CPoint point) override;
+    static void ResetLastZoomForTesting();
+    // A new window opens at the zoom of the last one.
+    void TakeLastZoom();
+
+    // ---- caret and selection ----
+    // The body typing goes to: the document's active body, else the main text.
+    CTextBody* GetCaretBody() const;
+    // Top-left of a body's frame text area on a page, in the document plane.
+    POINT GetFrameOrigin(CTextBody* body, int frame) const;
+    // Caret point (document plane) of a position and its size; also sets the current page and line.
+    void GetCaretRect(CTextBody* body, int pos, int& x, int& y, SIZE* size);
+    // Places the Windows caret and refreshes the panes; nothing while the layout is locked or
+    // without the focus.
+    void UpdateCaret(BOOL force = FALSE);
+    void ScrollCaretIntoView(BOOL force = FALSE);
+    // Moves the caret (clamped, off page breaks), extending the selection with Shift or a drag.
+    void MoveCaretTo(CTextBody* body, int pos);
+    // Deletes the selection, else the character at the caret (with the breaks it carries).
+    void DeleteSelection();
+    void InvalidateView();
+    BOOL IsInsertMode() const { return m_bInsertMode; }
+    int GetCurrentPage() const { return m_nCurPage; }
+    int GetCurrentLine() const { return m_nCurLine; }
+    // Hands the selection's paragraph format and column to the rulers and repaints them.
+    void UpdateRulers();
+    // The rulers of the view's frame; null when it has none.
+    CWHRulerBar* GetHRuler() const;
+    CWVRulerBar* GetVRuler() const;
+    // The status panes as last written: page, line and column ("n/m").
+    const CString& GetPaneText(int pane) const { return m_paneText[pane]; }
+    // Redraws the document's layout changes and keeps the page count and scroll sizes.
+    void AfterEdit(int oldPageCount);
+
+    // ---- keyboard, mouse ----
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg void OnKillFocus(CWnd* pNewWnd);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    // I-beam over text, the arrow over a selection that can be dragged, the margin cursor
+    // beside the lines; elsewhere the inherited cursor.
+    afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+    // The input-method messages go to the input-method record first.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    CWIMMgr* GetImeManager() const { return m_pIME.get(); }
+    // The context menu at the point, or at the caret for the keyboard's request (-1, -1).
+    afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+    // The numbered spelling choices (38664 to 38668) replace the word at the caret.
+    afx_msg void OnSpellingChoice(UINT nID);
+    // Texts of the spelling choices of the last context menu.
+    std::vector<std::u16string> m_arrChoices;
+    CWContextMenuManager m_ctxMenu;
+    // The figures the last word count showed.
+    std::array<INT, 7> m_lastWordCount{};
+    // Delayed single clicks carried out (the timer fired before a double click).
+    int GetDelayedClickCount() const { return m_nDelayedClicks; }
+
+    // ---- commands ----
+    afx_msg void OnEditUndo();
+    afx_msg void OnEditRedo();
+    afx_msg void OnUpdateEditUndo(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateEditRedo(CCmdUI* pCmdUI);
+    afx_msg void OnEditCopy();
+    afx_msg void OnEditCut();
+    afx_msg void OnEditPaste();
+    afx_msg void OnEditSelectAll();
+    afx_msg void OnEditFind();
+    afx_msg void OnEditReplace();
+    afx_msg void OnFormatBold();
+    afx_msg void OnFormatItalic();
+    afx_msg void OnFormatUnderline();
+    // Change case 38883..38887: sentence, lower, upper, each word, toggle.
+    afx_msg void OnChangeCase(UINT nID);
+    // Counts the main text and shows the word-count dialog with the seven figures.
+    afx_msg void OnWordCount();
+    // Page layout of the current page's section: orientation (38791/38792), paper sizes, margin
+    // presets (38926..38929) and one to three columns (38796..38798, gap 3.5 mm).
+    afx_msg void OnPortrait();
+    afx_msg void OnLandscape();
+    afx_msg void OnPaperSize(UINT nID);
+    afx_msg void OnMarginPreset(UINT nID);
+    afx_msg void OnColumns(UINT nID);
+    // The section's paper and text area, the widths of its column blocks following the text
+    // width; then the document is laid out again.
+    void ApplySectionPageSetup(int section, int width, int height, int left, int top, int right, int bottom);
+    // The section of the current page.
+    int GetCurrentSection() const;
+    // Order of the caret body's frame among the main text's frames (an exchange); marks the
+    // document modified so that closing asks to save it.
+    afx_msg void OnFrameOrder(UINT nID);
+    afx_msg void OnUpdateFrameOrder(CCmdUI* pCmdUI);
+    // Page break (38578, 38760, Ctrl+Enter) and section break (38695): main text only.
+    afx_msg void OnInsertPageBreak();
+    afx_msg void OnInsertSectionBreak();
+    // Shows or hides the formatting marks (38657) in every view.
+    afx_msg void OnShowMarks();
+    afx_msg void OnUpdateShowMarks(CCmdUI* pCmdUI);
+    // Formatting marks on screen (process-wide, off at start).
+    static BOOL s_bShowMarks;
+    afx_msg void OnGrowFont();
+    afx_msg void OnShrinkFont();
+    afx_msg void OnSuperscript();
+    afx_msg void OnSubscript();
+    // Drop target: text from any source; our own drags move.
+    DROPEFFECT OnDragEnter(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
+    DROPEFFECT OnDragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
+    BOOL OnDrop(COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point) override;
+    // Copies the selection to the clipboard: Unicode text at once, RTF when asked.
+    BOOL CopySelection();
+    // Inserts the clipboard's text at the caret (over the selection) as one undo step; FALSE,
+    // with the document unchanged, when the clipboard holds no text.
+    BOOL PasteFromClipboard();
+    // Toggles a character effect over the selection or the word at the caret.
+    void ToggleEffect(WORD effect);
+    // Runs one text command of the caret body as one layout pass and one undo step.
+    template <typename Edit>
+    void RunTextCommand(Edit edit);
+
     BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
     void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
     void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
@@ -69,6 +236,22 @@ protected:
 
 private:
     void RefreshPages();
+    // Fills the record at a client point with the character step (nearest edge).
+    void HitAt(CPoint point, CWHitTest& hit);
+    void LineMove(BOOL down);
+    // Inserts break characters at the caret of the main text and puts the caret after `last`.
+    void InsertBreak(const char16_t* chars, char16_t last);
+    void PageMove(BOOL down);
+    // Drags the selected text (copy or move); a drop on the selection itself changes nothing.
+    void DragSelection(CPoint point);
+    void SetPaneTexts();
+    void PaintSelection(HDC dc, int page);
+    // Dots for spaces, pilcrows, line-break and tab arrows over the body's lines on a page.
+    void PaintMarks(HDC dc, CTextBody* body, int frame, int page);
+    // Red squiggles under characters marked misspelt and blue lines under composed characters.
+    void PaintUnderlines(HDC dc, CTextBody* body, int frame, int page);
+    // Lightens a rectangle of the paper (device units).
+    static void GreyOut(HDC dc, const RECT& r);
     // Prints the pages in order, each with its own paper; FALSE when a page failed or the job
     // was aborted. copies: each page that often in a row; runs: the whole list that often.
     BOOL PrintPageList(CDC& printer, CPrintInfo& info, const std::vector<UINT>& pages, int runs, int copies);
@@ -79,6 +262,30 @@ private:
     int m_nPageCount = 0;
     int m_nPrinting = 0;
     int m_nPageGap = 30;
+    int m_nBaseGap = 30;
+    int m_nPageLeft = 30;
+    SHORT m_nZoomMode = 4;
+    SHORT m_nZoomPercent = 100;
+    float m_fZoom = 1.0f;
+    std::vector<int> m_pageTops;
+    int m_nGoalX = -1, m_nGoalY = -1;
+    int m_nCurPage = 0;
+    int m_nCurLine = 0;
+    int m_nAnchorLine = -1;
+    BOOL m_bCapture = FALSE;
+    BOOL m_bInsertMode = TRUE;
+    BOOL m_bAutoScroll = TRUE;
+    BOOL m_bKeepCaret = FALSE;
+    int m_nDownX = 0, m_nDownY = 0;
+    UINT_PTR m_nClickTimer = 0;
+    int m_nClickX = 0, m_nClickY = 0;
+    UINT m_nClickFlags = 0;
+    int m_nDelayedClicks = 0;
+    BOOL m_bSelectionArrow = FALSE;
+    int m_nLastRulerLine = -1;
+    CString m_paneText[3];
+    COleDropTarget m_dropTarget;
+    std::unique_ptr<CWIMMgr> m_pIME;
     int m_nDpiX = 96;
     int m_nDpiY = 96;
     BOOL m_bScreenLayout = TRUE;

@@ -7,15 +7,19 @@
 #include "platform/com/TypeLib.h"
 #include "platform/win/Module.h"
 #include "platform/win/Registry.h"
+#include "platform/win/Resource.h"
+#include "platform/win/Version.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -118,12 +122,13 @@ TEST_F(ServerModule, DataSourceComesByProgIdAndHoldsTheModule)
     part->Release();
     ds->Release();
     EXPECT_EQ(Call("DllCanUnloadNow"), S_OK);
-    // The chart itself is not creatable yet; its class is registered.
+    // Without the drawing server the chart is not made: its class object's failure comes back.
     IUnknown* chart = nullptr;
     EXPECT_EQ(CoCreateInstance(CLSID_QVChart, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
                                reinterpret_cast<void**>(&chart)),
-              CLASS_E_CLASSNOTAVAILABLE);
+              REGDB_E_CLASSNOTREG);
     EXPECT_EQ(chart, nullptr);
+    EXPECT_EQ(Call("DllCanUnloadNow"), S_OK);
     Call("DllUnregisterServer");
 }
 
@@ -172,6 +177,28 @@ TEST(ServerModulePath, AQuoteInTheServersPathIsRegisteredAsItIs)
     ::unsetenv("QV_CONFIG_DIR");
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ServerModuleVersion, TheServerCarriesItsVersion)
+{
+    const DWORD size = GetFileVersionInfoSizeW(u"qvchart", nullptr);
+    ASSERT_GT(size, 0u);
+    std::vector<BYTE> block(size);
+    ASSERT_TRUE(GetFileVersionInfoW(u"qvchart", 0, size, block.data()));
+    LPVOID value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(block.data(), u"\\", &value, &length));
+    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00050000u);
+    EXPECT_EQ(fixed->dwFileVersionLS, DWORD(119u << 16 | 1358u));
+    EXPECT_EQ(fixed->dwProductVersionMS, 0x00050000u);
+    EXPECT_EQ(fixed->dwProductVersionLS, 0u);
+    ASSERT_TRUE(VerQueryValueW(block.data(), u"\\StringFileInfo\\040904b0\\FileVersion", &value, &length));
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(value)), u"5.0.119.1358");
 }
 
 } // namespace

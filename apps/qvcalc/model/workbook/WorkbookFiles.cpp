@@ -2,6 +2,7 @@
 // the native compound file, Save, Save As, autosave and templates.
 #include "apps/qvcalc/model/workbook/Workbook.h"
 
+#include "apps/qvcalc/exchange/excel/ExcelExchange.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/SheetTabs.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
@@ -199,6 +200,20 @@ BOOL CSWorkbook::OnOpenDocument(LPCTSTR lpszPathName)
             ResetToNew();
         else if (!PeekSheet(0))
             ResetToNew();
+    } else if (m_fileType == 6) {
+        // An Excel workbook; a file of another kind under its name goes on to the native reader.
+        int result = 0;
+        {
+            CSExcelExchange exchange(lpszPathName, *this);
+            result = exchange.Read();
+        }
+        if (result < 0) {
+            ResetToNew();
+            return FALSE;
+        }
+        if (result == 0)
+            ResetToNew();
+        ok = result > 0 || OpenNative(lpszPathName);
     } else {
         // The readers of the exchange formats are not part of this build: each declines, and
         // the chain ends with the native reader, which takes a native file under any name.
@@ -234,8 +249,11 @@ BOOL CSWorkbook::OnSaveDocument(LPCTSTR lpszPathName)
     BOOL ok = FALSE;
     if (m_fileType == 14 && XlsxSaveSlot()) {
         ok = XlsxSaveSlot()(*this, lpszPathName);
+    } else if (m_fileType == 6) {
+        CSExcelExchange exchange(lpszPathName ? lpszPathName : u"", *this);
+        ok = exchange.SaveExcelWorkbook();
     } else if (m_fileType >= 4) {
-        // The exchange writers are not part of this build: the save fails and says so.
+        // The other exchange writers are not part of this build: the save fails and says so.
         ok = FALSE;
     } else {
         const BOOL reportErrors = m_reportErrors;

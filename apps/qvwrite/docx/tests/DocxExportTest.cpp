@@ -5,6 +5,7 @@
 #include "apps/qvwrite/docx/DocxSave.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/ListLabel.h"
+#include "apps/qvwrite/tables/CellBackground.h"
 #include "apps/qvwrite/text/BodyRecords.h"
 #include "apps/qvwrite/text/Frame.h"
 
@@ -534,6 +535,60 @@ TEST_F(Export, PeersOpenTheFile)
     }
     if (!ran)
         GTEST_SKIP() << "neither python3-docx nor LibreOffice with poppler-utils is installed";
+}
+
+TEST_F(Export, TableObjectsAreWrittenAsTablesPeersRead)
+{
+    auto cell = [](const std::string& text, int twips, const std::string& more = "") {
+        return "<w:tc><w:tcPr><w:tcW w:w=\"" + std::to_string(twips) + "\" w:type=\"dxa\"/>" + more + "</w:tcPr>" +
+               P(R(text)) + "</w:tc>";
+    };
+    Doc doc = OpenParts({P(R("Before")) + "<w:tbl><w:tblGrid><w:gridCol w:w=\"1440\"/><w:gridCol w:w=\"2880\"/></w:tblGrid>" +
+                             "<w:tr><w:trPr><w:trHeight w:val=\"567\" w:hRule=\"exact\"/></w:trPr>" +
+                             cell("tall", 1440, "<w:vMerge w:val=\"restart\"/>") + cell("b1", 2880, "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FF0000\"/>") + "</w:tr>" +
+                             "<w:tr>" + cell("", 1440, "<w:vMerge/>") + cell("b2", 2880) + "</w:tr></w:tbl>" + P(R("After")),
+                         {},
+                         {}});
+    ASSERT_NE(doc->GetMainBody()->GetTableFieldAt(7), nullptr);
+    const std::filesystem::path file = Save(doc.get(), "table.docx");
+    EXPECT_EQ(SchemaFailures(file, dir), "");
+    // Read back, the table is an object again with the same cells.
+    int result = -9;
+    Doc back = Open(file, &result);
+    ASSERT_EQ(result, DocxImporter::Imported);
+    EXPECT_EQ(FlowText(back->GetMainBody()).text, u"Before\rtall\rb1\rb2\rAfter\r\f");
+    const CTable* table = static_cast<GFieldTable*>(back->GetMainBody()->GetTableFieldAt(7))->m_pTable;
+    EXPECT_EQ(table->GetRow(0)->m_nRule, TableRow::Exact);
+    EXPECT_EQ(table->GetRow(0)->m_nHeight, 100);
+    EXPECT_EQ(table->GetRow(1)->m_nRule, TableRow::Auto);
+    // The red fill of b1 comes back as its solid background.
+    CWTableCellBackground* fill = table->GetRow(0)->m_items[1]->GetCell()->m_pBackground;
+    ASSERT_NE(fill, nullptr);
+    int cls = -1;
+    const auto* values = static_cast<const CWTableCellBackgroundShadeStyle::Values*>(fill->GetData(cls));
+    ASSERT_EQ(cls, 0);
+    EXPECT_EQ(values->shading, -1);
+    EXPECT_EQ(values->foreColour, RGB(255, 0, 0));
+    if (!Have("/usr/bin/python3") || std::system("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-docx is not installed";
+    std::ofstream(dir / "table.py") << "import docx,sys\n"
+                                       "d=docx.Document(sys.argv[1])\n"
+                                       "t=d.tables[0]\n"
+                                       "print(len(d.tables), len(t.rows), len(t.columns))\n"
+                                       "for r in t.rows: print('|'.join(c.text for c in r.cells))\n"
+                                       "print([c.width for c in t.columns])\n"
+                                       "print([p.text for p in d.paragraphs])\n"
+                                       "print('H', t.rows[0].height, t.rows[0].height_rule, t.rows[1].height)\n";
+    const std::string out = Shell("/usr/bin/python3 '" + (dir / "table.py").string() + "' '" + file.string() + "'");
+    EXPECT_NE(out.find("1 2 2\n"), std::string::npos) << out;
+    // The merged cell reads as one cell in both rows.
+    EXPECT_NE(out.find("tall|b1\ntall|b2\n"), std::string::npos) << out;
+    // 1440 and 2880 twips (as EMU), through 0.1 mm.
+    EXPECT_NE(out.find("[914400, 1828800]"), std::string::npos) << out;
+    EXPECT_NE(out.find("'Before'"), std::string::npos) << out;
+    EXPECT_NE(out.find("'After'"), std::string::npos) << out;
+    // 100 (0.1 mm) is 567 twips exactly.
+    EXPECT_NE(out.find("H 360045 EXACTLY (2) None"), std::string::npos) << out;
 }
 
 TEST_F(Export, SeedDocumentsRoundTrip)

@@ -5,6 +5,10 @@
 #include "apps/qvwrite/docx/DocxImporter.h"
 
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "support/pkgzip/Package.h"
@@ -13,6 +17,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace docxtest {
 
@@ -118,6 +124,41 @@ protected:
     static std::u16string MainText(CWDocument* doc) { return doc->GetMainBody()->GetText(); }
 
     std::filesystem::path dir;
+};
+
+// A body's text as it reads in order: each table object with its paragraph mark gives way to
+// its real cells' texts, each closed by a paragraph mark. Every character remembers the body
+// and position it comes from.
+struct FlowText {
+    explicit FlowText(CTextBody* body) { Add(body, true); }
+    const GFontStyle& FontAt(size_t i) const { return from[i].first->GetFontStyleAt(from[i].second); }
+
+    std::u16string text;
+    std::vector<std::pair<CTextBody*, int>> from;
+
+private:
+    void Add(CTextBody* body, bool whole)
+    {
+        const int length = body->GetTextLength() - (whole ? 1 : 3);
+        for (int i = 0; i < length; ++i) {
+            GField* f = body->GetTableFieldAt(i);
+            if (!f) {
+                text += body->GetCharAt(i);
+                from.emplace_back(body, i);
+                continue;
+            }
+            for (TableRow* row : static_cast<GFieldTable*>(f)->m_pTable->m_rows)
+                for (CTableItem* item : row->m_items)
+                    if (item->m_nKind == CTableItem::RealCell && item->GetCell()->GetContent()) {
+                        CTextBody* cell = item->GetCell()->GetContent()->GetBody();
+                        Add(cell, false);
+                        text += u'\r';
+                        from.emplace_back(cell, std::max(cell->GetTextLength() - 3, 0));
+                    }
+            if (i + 1 < length && body->GetCharAt(i + 1) == 13)
+                ++i;
+        }
+    }
 };
 
 } // namespace docxtest

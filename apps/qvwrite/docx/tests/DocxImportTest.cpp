@@ -110,7 +110,7 @@ TEST_F(Import, TextBreaksAndContainers)
         {"a non-breaking hyphen is a hyphen; a soft hyphen nothing",
          P("<w:r><w:t>a</w:t><w:noBreakHyphen/><w:t>b</w:t><w:softHyphen/><w:t>c</w:t></w:r>"), u"a-bc\r\f"},
         {"line ends inside text never reach the body", P(R("a&#xA;b&#xD;c")), u"a b c\r\f"},
-        {"table cells arrive as paragraphs until tables are imported",
+        {"a table is one object; its cells read in order",
          "<w:tbl><w:tr><w:tc>" + P(R("c1")) + "</w:tc><w:tc>" + P(R("c2")) + "</w:tc></w:tr></w:tbl>" + P(R("after")),
          u"c1\rc2\rafter\r\f"},
     };
@@ -118,7 +118,7 @@ TEST_F(Import, TextBreaksAndContainers)
         int result = -9;
         Doc doc = OpenParts(PackageParts{c.body, {}, {}}, &result);
         EXPECT_EQ(result, DocxImporter::Imported) << c.name;
-        EXPECT_EQ(MainText(doc.get()), c.text) << c.name;
+        EXPECT_EQ(FlowText(doc->GetMainBody()).text, c.text) << c.name;
     }
 }
 
@@ -687,18 +687,18 @@ TEST_F(Import, TablesCarryTheirRecordsAndStyleFormats)
         EXPECT_FALSE(table->props.tblBorders->top);
         EXPECT_EQ(table->props.tblW->type, 3);
     }
-    CTextBody* b = doc->GetMainBody();
+    const FlowText b(doc->GetMainBody());
     // The continuing merged cell is a reference: its (empty) text does not come.
-    ASSERT_EQ(b->GetText(), u"h1\rh2\rb2\rafter\r\f");
+    ASSERT_EQ(b.text, u"h1\rh2\rb2\rafter\r\f");
     // The table style's colour everywhere, firstRow's bold in the first row, band1Horz's italic
     // where the cell says so.
-    EXPECT_EQ(b->GetFontStyleAt(0).m_crColor, RGB(0, 0, 255));
-    EXPECT_EQ(b->GetFontStyleAt(0).GetEffect(GFontStyle::Bold), 1);
-    EXPECT_EQ(b->GetFontStyleAt(3).GetEffect(GFontStyle::Bold), 1);
-    EXPECT_EQ(b->GetFontStyleAt(6).GetEffect(GFontStyle::Bold), 0);
-    EXPECT_EQ(b->GetFontStyleAt(6).GetEffect(GFontStyle::Italic), 1);
-    EXPECT_EQ(b->GetFontStyleAt(6).m_crColor, RGB(0, 0, 255));
-    EXPECT_EQ(b->GetFontStyleAt(9).m_crColor, 0u);
+    EXPECT_EQ(b.FontAt(0).m_crColor, RGB(0, 0, 255));
+    EXPECT_EQ(b.FontAt(0).GetEffect(GFontStyle::Bold), 1);
+    EXPECT_EQ(b.FontAt(3).GetEffect(GFontStyle::Bold), 1);
+    EXPECT_EQ(b.FontAt(6).GetEffect(GFontStyle::Bold), 0);
+    EXPECT_EQ(b.FontAt(6).GetEffect(GFontStyle::Italic), 1);
+    EXPECT_EQ(b.FontAt(6).m_crColor, RGB(0, 0, 255));
+    EXPECT_EQ(b.FontAt(9).m_crColor, 0u);
 }
 
 TEST(DocxFonts, FaceNamesAsTheInstalledFamiliesSpellThem)

@@ -7,6 +7,7 @@
 #include "apps/qvwrite/tables/TableItem.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -58,6 +59,12 @@ TEST_F(Import, PythonDocxDocumentKeepsItsContent)
     DocxImporter importer(doc.get(), (dir / "peer.docx").u16string());
     ASSERT_EQ(importer.Import(), DocxImporter::Imported);
     CTextBody* main = doc->GetMainBody();
+    // Both tables are objects of the text; their cells read in order.
+    int tables = 0;
+    for (int i = 0; i < main->fields.GetCount(); ++i)
+        tables += main->fields[i]->m_nKind == GField::Table;
+    EXPECT_EQ(tables, 2);
+    const FlowText flow(main);
     CTable* table = importer.LastBuiltTableForTesting();
     std::ifstream in(dir / "expect.txt");
     std::string line;
@@ -68,11 +75,11 @@ TEST_F(Import, PythonDocxDocumentKeepsItsContent)
         ++facts;
         SCOPED_TRACE(line);
         if (f[0] == "text") {
-            EXPECT_EQ(main->GetText(), Unescape(f[1]));
+            EXPECT_EQ(flow.text, Unescape(f[1]));
         } else if (f[0] == "style_bold") {
-            EXPECT_EQ(main->GetFontStyleAt(std::stoi(f[1])).GetEffect(GFontStyle::Bold), std::stoi(f[2]));
+            EXPECT_EQ(flow.FontAt(size_t(std::stoi(f[1]))).GetEffect(GFontStyle::Bold), std::stoi(f[2]));
         } else if (f[0] == "run") {
-            const GFontStyle& font = main->GetFontStyleAt(std::stoi(f[1]));
+            const GFontStyle& font = flow.FontAt(size_t(std::stoi(f[1])));
             const WORD bits[] = {GFontStyle::Bold, GFontStyle::Italic, GFontStyle::Underline, GFontStyle::StrikeOut,
                                  GFontStyle::Superscript, GFontStyle::Subscript};
             for (int k = 0; k < 6; ++k)
@@ -82,7 +89,8 @@ TEST_F(Import, PythonDocxDocumentKeepsItsContent)
             const unsigned rgb = unsigned(std::stoul(f[10], nullptr, 16));
             EXPECT_EQ(font.m_crColor, RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
         } else if (f[0] == "para") {
-            const GParaStyle& p = main->GetParaFormatAt(std::stoi(f[1]));
+            const auto& [at, pos] = flow.from[size_t(std::stoi(f[1]))];
+            const GParaStyle& p = at->GetParaFormatAt(pos);
             EXPECT_EQ(p.m_nAlign, std::stoi(f[2]));
             EXPECT_EQ(p.m_nLeftIndent.value, std::stoi(f[3]));
             EXPECT_EQ(p.m_nFirstIndent.value, std::stoi(f[4]));
@@ -128,6 +136,22 @@ TEST_F(Import, PythonDocxDocumentKeepsItsContent)
         }
     }
     EXPECT_GT(facts, 10);
+    // The tables print as tables: each row's cells side by side on one line of the page.
+    if (std::system("test -x /usr/bin/pdftotext") == 0) {
+        const std::filesystem::path pdf = dir / "peer.pdf";
+        ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+        const std::string txt = (dir / "peer.txt").string();
+        ASSERT_EQ(std::system(("/usr/bin/pdftotext -layout '" + pdf.string() + "' '" + txt + "'").c_str()), 0);
+        std::ifstream in(txt);
+        std::string line;
+        bool row0 = false, row1 = false, merged = false;
+        while (std::getline(in, line)) {
+            row0 |= line.find("r0c0") != std::string::npos && line.find("r0c1") != std::string::npos;
+            row1 |= line.find("r1c0") != std::string::npos && line.find("r1c1") != std::string::npos;
+            merged |= line.find("m21") != std::string::npos && line.find("m22") != std::string::npos;
+        }
+        EXPECT_TRUE(row0 && row1 && merged);
+    }
 }
 
 // A document LibreOffice writes from flat ODF: a bookmark, a footnote, a table with a vertical
@@ -162,15 +186,17 @@ TEST_F(Import, LibreOfficeDocumentKeepsItsContent)
     ASSERT_EQ(importer.Import(), DocxImporter::Imported);
     CTextBody* main = doc->GetMainBody();
     // The footnote and the page number are objects; the note's text is in the note's body.
-    const std::u16string text = main->GetText();
+    const FlowText flow(main);
+    const std::u16string& text = flow.text;
     EXPECT_EQ(text, u"Intro text\x01\rtall\rB1\rB2\rPage \x01 end\r\f");
     ASSERT_NE(main->GetFieldAt(10), nullptr);
     ASSERT_NE(main->GetFieldAt(10)->GetNoteBody(), nullptr);
     EXPECT_EQ(main->GetFieldAt(10)->GetNoteBody()->GetText(), u"\x01\tNote text\r\f"); // LibreOffice puts a tab after the mark
     const size_t page = text.rfind(u'\x01');
     ASSERT_NE(page, std::u16string::npos);
-    ASSERT_NE(main->GetFieldAt(int(page)), nullptr);
-    EXPECT_EQ(main->GetFieldAt(int(page))->m_nKind, GField::PageNum);
+    const auto& [pageBody, pagePos] = flow.from[page];
+    ASSERT_NE(pageBody->GetFieldAt(pagePos), nullptr);
+    EXPECT_EQ(pageBody->GetFieldAt(pagePos)->m_nKind, GField::PageNum);
     // The merged cell arrives as a cell and a reference below it.
     CTable* table = importer.LastBuiltTableForTesting();
     ASSERT_NE(table, nullptr);

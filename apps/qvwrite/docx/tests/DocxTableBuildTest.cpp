@@ -1,5 +1,6 @@
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
 
+#include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/tables/CellBackground.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
@@ -80,8 +81,13 @@ TEST_F(TableBuild, RowsCellsMergesAndText)
     EXPECT_EQ(third->m_nHeight, 100);
     EXPECT_EQ(third->m_nMinHeight, 100);
     EXPECT_EQ(t->GetRow(0)->m_nRule, TableRow::Auto);
-    // Until the table has an inline object of its own, its real cells' text follows in the body.
-    EXPECT_EQ(MainText(doc.get()), u"a\rb\rd\rafter\r\f");
+    // The table is one object in a paragraph of its own; the cells keep their text.
+    EXPECT_EQ(MainText(doc.get()), u"\x01\rafter\r\f");
+    CTextBody* main = doc->GetMainBody();
+    ASSERT_EQ(main->fields.GetCount(), 1);
+    ASSERT_EQ(main->fields[0]->m_nKind, GField::Table);
+    EXPECT_EQ(static_cast<GFieldTable*>(main->fields[0])->m_pTable, t);
+    EXPECT_EQ(std::u16string(main->fields[0]->GetText(0)), u"a\tb\rd\r");
 }
 
 TEST_F(TableBuild, Widths)
@@ -205,10 +211,14 @@ TEST_F(TableBuild, NestedAndFloatingTablesStandInFrames)
                       Grid({1440, 1440}) + "<w:tr>" + Cell("fl1") + Cell("fl2") + "</w:tr></w:tbl>" +
                       "<w:p><w:r><w:t>after</w:t></w:r></w:p>");
     ASSERT_NE(t, nullptr);
-    // The outer cell keeps its own text; the nested table went into a frame beside the outer
-    // table, anchored in the body that holds it: 100 twips from the margins, 20 from the text.
-    EXPECT_EQ(MainText(doc.get()), u"outer\r\rafter\r\f");
+    // The outer table is an object of the text whose cell keeps its own text; the nested table
+    // went into a frame beside the outer table, anchored in the body that holds it: 100 twips
+    // from the margins, 20 from the text.
+    EXPECT_EQ(MainText(doc.get()), u"\x01\rafter\r\f");
     CTextBody* main = doc->GetMainBody();
+    ASSERT_NE(main->GetTableFieldAt(0), nullptr);
+    CTable* outer = static_cast<GFieldTable*>(main->GetTableFieldAt(0))->m_pTable;
+    EXPECT_EQ(CellText(CellAt(outer, 0, 0)), u"outer\r\r\f");
     ASSERT_EQ(main->anchoredFrames.GetCount(), 2);
     CFrame* nested = main->anchoredFrames[0];
     EXPECT_EQ(nested->contentBody->GetText(), u"in1\rin2\r\r\f");

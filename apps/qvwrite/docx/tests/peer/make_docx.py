@@ -109,7 +109,7 @@ def main():
     add("after break")
     para_end()
 
-    # A list paragraph and a table (its cells' text follows in the body for now).
+    # A list paragraph and a table (an object of the text; its cells read in order).
     doc.add_paragraph("bullet item", style="List Bullet")
     add("bullet item")
     para_end()

@@ -1,0 +1,696 @@
+// Writing the document as a package: presentation part, one master with its layout and theme
+// per top-level master, slides with shapes, text and transitions, notes, table styles and
+// presentation properties.
+#include "apps/qvshow/pptx/PptxPackage.h"
+
+#include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/doc/SlideKinds.h"
+#include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/pptx/PackageParts.h"
+#include "apps/qvshow/pptx/ShapeProperties.h"
+#include "apps/qvshow/pptx/ShowProperties.h"
+#include "apps/qvshow/pptx/SlideSize.h"
+#include "apps/qvshow/pptx/TextBridge.h"
+#include "apps/qvshow/pptx/Transition.h"
+#include "apps/qvshow/text/Text.h"
+#include "apps/qvshow/text/TextStyle.h"
+#include "ooxml/oxscopes/Scopes.h"
+#include "platform/com/ObjBase.h"
+#include "platform/mfc/CString.h"
+#include "apps/qvshow/doc/DrawingServer.h"
+#include "support/graphics/public/GraphicsInterfaces.h"
+#include "platform/win/File.h"
+#include "platform/win/Thread.h"
+#include "support/xmlbind/DataObject.h"
+#include "support/xmlbind/Node.h"
+#include "support/xmlbind/Sax.h"
+#include "support/xmlbind/Scopes.h"
+#include "support/xmlbind/Stream.h"
+
+#include "oxcomplex/dml_ct.h"
+#include "oxcomplex/pml_ct.h"
+
+#include <atomic>
+#include <cmath>
+#include <cwctype>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace pml = msox::ooxml::pml::_2006::main;
+namespace dml = msox::ooxml::dml::_2006::main;
+
+namespace msoxie {
+
+namespace {
+
+constexpr std::uint32_t kLayoutIdBase = 0x80000000u + 0x40000000u; // above every master's identifier
+constexpr std::uint32_t kSlideIdOffset = 255;                        // slide identifiers start at 256
+constexpr HRESULT kFail = HRESULT(0x80004005u);
+
+std::u16string Number(std::uint32_t n)
+{
+    const std::string s = std::to_string(n);
+    return std::u16string(s.begin(), s.end());
+}
+
+std::u16string LowerExtension(std::u16string_view path)
+{
+    const size_t slash = path.find_last_of(u"/\\");
+    const size_t dot = path.find_last_of(u'.');
+    if (dot == std::u16string_view::npos || (slash != std::u16string_view::npos && dot < slash))
+        return {};
+    std::u16string ext(path.substr(dot));
+    for (char16_t& c : ext)
+        c = char16_t(std::towlower(wint_t(c)));
+    return ext;
+}
+
+// The drawing server's shape kinds written as preset geometries (ST_ShapeType positions).
+std::uint32_t PresetOfShapeType(LONG type)
+{
+    switch (type) {
+    case 20: return 1;  // line
+    case 2: return 26;  // roundRect
+    case 3: return 35;  // ellipse
+    case 4: return 6;   // diamond
+    case 5: return 3;   // triangle
+    case 6: return 4;   // rtTriangle
+    case 7: return 7;   // parallelogram
+    case 8: return 8;   // trapezoid
+    case 9: return 11;  // hexagon
+    case 10: return 13; // octagon
+    default: return 5;  // rect
+    }
+}
+
+void FillGroupShell(pml::C_CT_GroupShape* tree)
+{
+    auto* nv = tree->new_nvGrpSpPr();
+    auto* c = nv->new_cNvPr();
+    c->set_id(xmlbind::opt_u32(1));
+    c->set_name(xmlbind::opt_string(std::u16string()));
+    nv->new_cNvGrpSpPr();
+    nv->new_nvPr();
+    auto* xfrm = tree->new_grpSpPr()->new_xfrm();
+    for (auto* p : {xfrm->new_off(), xfrm->new_chOff()}) {
+        p->set_x(xmlbind::opt_i64(0));
+        p->set_y(xmlbind::opt_i64(0));
+    }
+    for (auto* s : {xfrm->new_ext(), xfrm->new_chExt()}) {
+        s->set_cx(xmlbind::opt_i64(0));
+        s->set_cy(xmlbind::opt_i64(0));
+    }
+}
+
+void FillColorMap(dml::C_CT_ColorMapping* map)
+{
+    // bg1 lt1, tx1 dk1, bg2 lt2, tx2 dk2, the accents and links as themselves (ST_ColorSchemeIndex).
+    map->set_bg1(xmlbind::opt_u32(2));
+    map->set_tx1(xmlbind::opt_u32(1));
+    map->set_bg2(xmlbind::opt_u32(4));
+    map->set_tx2(xmlbind::opt_u32(3));
+    map->set_accent1(xmlbind::opt_u32(5));
+    map->set_accent2(xmlbind::opt_u32(6));
+    map->set_accent3(xmlbind::opt_u32(7));
+    map->set_accent4(xmlbind::opt_u32(8));
+    map->set_accent5(xmlbind::opt_u32(9));
+    map->set_accent6(xmlbind::opt_u32(10));
+    map->set_hlink(xmlbind::opt_u32(11));
+    map->set_folHlink(xmlbind::opt_u32(12));
+}
+
+class Exporter {
+public:
+    Exporter(CPDoc* doc, std::u16string path) : doc(doc), path(std::move(path)), io(msox::create_ioscope()) {}
+    ~Exporter()
+    {
+        if (pool)
+            pool->Release();
+        package.reset();
+        if (io)
+            io->destroy();
+    }
+    Exporter(const Exporter&) = delete;
+    Exporter& operator=(const Exporter&) = delete;
+
+    Result Run();
+
+private:
+    struct Pending {
+        pkgzip::Part* part;
+        xmlbind::impl::A_CT_base* root;
+        std::u16string_view element;
+    };
+    struct MasterOut {
+        pkgzip::Part* part = nullptr;
+        pkgzip::Part* layout = nullptr;
+        std::uint32_t id = 0;
+    };
+
+    xmlbind::impl::CTSCOPE* Ct() { return io->ct_scope(); }
+    bool Fail(std::string reason, std::u16string part = {})
+    {
+        if (error.empty()) {
+            error = std::move(reason);
+            errorPart = std::move(part);
+        }
+        return false;
+    }
+    pkgzip::Part* NewPart(const std::u16string& name, const std::u16string& type);
+    bool CopyResource(pkgzip::Part* part, const char16_t* name);
+    void WriteMasters();
+    // A layout part of the master part holding the drawings of source (null: a blank one).
+    pkgzip::Part* WriteLayout(CPSlide* source, pkgzip::Part* masterPart);
+    void WriteSlide(CPSlide* slide);
+    void WriteShapes(CPSlide* slide, pkgzip::Part* part, pml::C_CT_GroupShape* tree);
+    void WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vector<CPSlideObject*>& objects,
+                      pml::C_CT_GroupShape* tree, int depth);
+    // The picture's bytes as a media part related from the slide part; empty id when the pool
+    // cannot give them.
+    std::u16string WritePicture(CPSlideObject* object, pkgzip::Part* slidePart);
+    void WriteNotes(CPSlide* slide, pkgzip::Part* slidePart, std::uint32_t id);
+    pkgzip::Part* NotesMaster();
+    void WritePresentation();
+    bool SaveParts();
+
+    CPDoc* doc;
+    std::u16string path;
+    xmlbind::impl::IOSCOPE* io;
+    pkgzip::PackagePtr package;
+    pkgzip::Part* main = nullptr;
+    std::vector<Pending> pending;
+    std::vector<MasterOut> masters;
+    std::map<int, size_t> masterById;
+    std::map<int, pkgzip::Part*> layoutOfMaster; // masters that follow another, by identifier
+    std::uint32_t layouts = 0, layoutIds = 0;
+    std::vector<std::pair<std::uint32_t, pkgzip::Part*>> slides;
+    pkgzip::Part* notesMaster = nullptr;
+    IImageSource* pool = nullptr; // made on the first picture
+    bool poolTried = false;
+    std::uint32_t themes = 0, media = 0;
+    std::uint32_t nextShapeId = 2;
+    std::string error;
+    std::u16string errorPart;
+};
+
+pkgzip::Part* Exporter::NewPart(const std::u16string& name, const std::u16string& type)
+{
+    pkgzip::Part* part = package->create_part(name, type);
+    if (!part)
+        Fail("the part could not be made", name);
+    return part;
+}
+
+bool Exporter::CopyResource(pkgzip::Part* part, const char16_t* name)
+{
+    xmlbind::stream_ptr stream = part ? part->stream() : nullptr;
+    if (!stream || !stream->write_resource(nullptr, name, u"OOXML"))
+        return Fail("a fixed part is missing from the program's resources", part ? part->name().str() : u"");
+    return true;
+}
+
+// The master's own drawings; placeholders are the document's business.
+std::vector<CPSlideObject*> OwnDrawings(CPSlide* slide)
+{
+    std::vector<CPSlideObject*> own;
+    for (CPSlideObject* o : slide->ObjectsInZOrder())
+        if (!o->IsPlaceholder())
+            own.push_back(o);
+    return own;
+}
+
+pkgzip::Part* Exporter::WriteLayout(CPSlide* source, pkgzip::Part* masterPart)
+{
+    pkgzip::Part* part = NewPart(u"/ppt/slideLayouts/slideLayout" + Number(++layouts) + u".xml", PmlType(u"slideLayout+xml"));
+    if (!part)
+        return nullptr;
+    part->relationships().add(masterPart, RelType(u"slideMaster"));
+    auto* layout = pml::C_CT_SlideLayout::create(Ct());
+    // A master that follows another is written as the four-object layout, the master's own as blank.
+    layout->set_type(xmlbind::opt_u32(source ? 24 : 12));
+    layout->set_preserve(xmlbind::opt_bool(true));
+    auto* cSld = layout->new_cSld();
+    cSld->set_name(xmlbind::opt_string(u"Layout " + Number(layouts)));
+    auto* tree = cSld->new_spTree();
+    FillGroupShell(tree);
+    if (source) {
+        if (!(source->GetMasterFlags() & 1))
+            layout->set_showMasterSp(xmlbind::opt_bool(false));
+        nextShapeId = 2;
+        WriteObjects(source, part, OwnDrawings(source), tree, 0);
+    }
+    layout->new_clrMapOvr()->new_masterClrMapping();
+    pending.push_back({part, layout, u"sldLayout"});
+    return part;
+}
+
+void Exporter::WriteMasters()
+{
+    const auto all = doc->Masters()->Elements();
+    for (const auto& m : all) {
+        CPSlide* master = m.get();
+        if (!master || master->GetMaster())
+            continue;
+        MasterOut out;
+        out.id = std::uint32_t(master->GetId());
+        const std::u16string number = Number(out.id & 0x7FFFFFFFu);
+        out.part = NewPart(u"/ppt/slideMasters/slideMaster" + number + u".xml", PmlType(u"slideMaster+xml"));
+        pkgzip::Part* theme = NewPart(u"/ppt/theme/theme" + Number(++themes) + u".xml",
+                                      u"application/vnd.openxmlformats-officedocument.theme+xml");
+        if (!out.part || !theme || !CopyResource(theme, u"THEME"))
+            return;
+        main->relationships().add(out.part, RelType(u"slideMaster"));
+        out.part->relationships().add(theme, RelType(u"theme"));
+        // A blank layout for the master's own slides, then one per master that follows it.
+        std::vector<pkgzip::Part*> layoutParts;
+        out.layout = WriteLayout(nullptr, out.part);
+        layoutParts.push_back(out.layout);
+        for (const auto& c : all)
+            if (c && c->GetMaster() == master)
+                if (pkgzip::Part* lp = WriteLayout(c.get(), out.part)) {
+                    layoutOfMaster[c->GetId()] = lp;
+                    layoutParts.push_back(lp);
+                }
+        if (!error.empty())
+            return;
+
+        auto* sm = pml::C_CT_SlideMaster::create(Ct());
+        WriteBackground(*master, true, sm->new_cSld());
+        auto* masterTree = sm->get_cSld()->new_spTree();
+        FillGroupShell(masterTree);
+        nextShapeId = 2;
+        WriteObjects(master, out.part, OwnDrawings(master), masterTree, 0);
+        FillColorMap(sm->new_clrMap());
+        auto* list = sm->new_sldLayoutIdLst();
+        for (pkgzip::Part* lp : layoutParts) {
+            pkgzip::Relationship* r = out.part->relationships().add(lp, RelType(u"slideLayout"));
+            auto* entry = list->append_sldLayoutId();
+            entry->set_id(xmlbind::opt_u32(kLayoutIdBase + ++layoutIds));
+            entry->set_rel_id(xmlbind::opt_string(r ? r->id() : std::u16string()));
+        }
+        if (auto* t = BuildTransition(Ct(), master->Animation()); t && master->Animation().effect != 0)
+            sm->put_transition(t);
+        // The master's title, body and other text styles (text types 0, 1 and 4).
+        auto* styles = sm->new_txStyles();
+        WriteListStyle(doc, master->GetTextStyle(0), styles->new_titleStyle());
+        WriteListStyle(doc, master->GetTextStyle(1), styles->new_bodyStyle());
+        WriteListStyle(doc, master->GetTextStyle(4), styles->new_otherStyle());
+        pending.push_back({out.part, sm, u"sldMaster"});
+        masterById[master->GetId()] = masters.size();
+        masters.push_back(out);
+    }
+}
+
+std::u16string Exporter::WritePicture(CPSlideObject* object, pkgzip::Part* slidePart)
+{
+    LONG_PTR id = 0;
+    if (IAttributeSet* set = object->GetAttributeSet()) {
+        set->GetAttribute(260, 1, &id);
+        set->Release();
+    }
+    if (!poolTried) {
+        poolTried = true;
+        if (FAILED(CoCreateInstance(CLSID_QVImageSource, nullptr, CLSCTX_ALL, qvcom::uuid_of<IImageSource>(),
+                                    reinterpret_cast<void**>(&pool))))
+            pool = nullptr;
+    }
+    if (!pool || id <= 0)
+        return {};
+    LONG actual = 0, size = 0;
+    BYTE* bits = nullptr;
+    if (FAILED(pool->SaveImageBits(LONG(id), QVIMAGE_ASSTORED, &actual, &size, &bits)) || !bits || size <= 0 ||
+        (actual != QVIMAGE_PNG && actual != QVIMAGE_JPEG)) {
+        CoTaskMemFree(bits);
+        bits = nullptr;
+        if (FAILED(pool->SaveImageBits(LONG(id), QVIMAGE_PNG, &actual, &size, &bits)) || !bits || size <= 0) {
+            CoTaskMemFree(bits);
+            return {};
+        }
+    }
+    const bool jpeg = actual == QVIMAGE_JPEG;
+    if (jpeg)
+        package->content_types().add_default(u"jpeg", u"image/jpeg");
+    pkgzip::Part* part = NewPart(u"/ppt/media/image" + Number(++media) + (jpeg ? u".jpeg" : u".png"),
+                                 jpeg ? u"image/jpeg" : u"image/png");
+    xmlbind::stream_ptr stream = part ? part->stream() : nullptr;
+    if (stream)
+        stream->write(bits, size_t(size));
+    CoTaskMemFree(bits);
+    pkgzip::Relationship* r = stream ? slidePart->relationships().add(part, RelType(u"image")) : nullptr;
+    return r ? r->id() : std::u16string();
+}
+
+// The members of a group object in their order; empty for other objects.
+std::vector<CPSlideObject*> GroupMembers(CPSlide* slide, CPSlideObject* o)
+{
+    std::vector<CPSlideObject*> out;
+    IDrawingGroup* g = nullptr;
+    if (!o || !o->Drawing() ||
+        FAILED(o->Drawing()->QueryInterface(qvcom::uuid_of<IDrawingGroup>(), reinterpret_cast<void**>(&g))) || !g)
+        return out;
+    INT count = 0;
+    g->Count(&count);
+    for (INT i = 0; i < count; ++i) {
+        IDrawing* d = nullptr;
+        if (FAILED(g->Get(i, &d)) || !d)
+            continue;
+        LONG_PTR id = 0;
+        d->GetId(&id);
+        d->Release();
+        if (CPSlideObject* m = slide->LookupObject(int(id)))
+            out.push_back(m);
+    }
+    g->Release();
+    return out;
+}
+
+void Exporter::WriteShapes(CPSlide* slide, pkgzip::Part* part, pml::C_CT_GroupShape* tree)
+{
+    nextShapeId = 2;
+    WriteObjects(slide, part, slide->ObjectsInZOrder(), tree, 0);
+}
+
+void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vector<CPSlideObject*>& objects,
+                            pml::C_CT_GroupShape* tree, int depth)
+{
+    std::uint32_t& nextId = nextShapeId;
+    for (CPSlideObject* o : objects) {
+        CPRectF box;
+        if (!o || !o->GetBoundingRect(box))
+            continue;
+        if (std::vector<CPSlideObject*> members = GroupMembers(slide, o); !members.empty() && depth < 32) {
+            // Children keep the slide's coordinates: the group maps its box onto itself.
+            auto* group = tree->append_grpSp();
+            auto* nv = group->new_nvGrpSpPr();
+            const std::uint32_t id = nextId++;
+            nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
+            nv->get_cNvPr()->set_name(xmlbind::opt_string(u"Group " + Number(id - 1)));
+            nv->new_cNvGrpSpPr();
+            nv->new_nvPr();
+            auto* xfrm = group->new_grpSpPr()->new_xfrm();
+            for (auto* p : {xfrm->new_off(), xfrm->new_chOff()}) {
+                p->set_x(xmlbind::opt_i64(PointsToEmu(box.left)));
+                p->set_y(xmlbind::opt_i64(PointsToEmu(box.top)));
+            }
+            for (auto* e : {xfrm->new_ext(), xfrm->new_chExt()}) {
+                e->set_cx(xmlbind::opt_i64(std::max<std::int64_t>(0, PointsToEmu(box.right - box.left))));
+                e->set_cy(xmlbind::opt_i64(std::max<std::int64_t>(0, PointsToEmu(box.bottom - box.top))));
+            }
+            WriteObjects(slide, part, members, group, depth + 1);
+            continue;
+        }
+        CPText* text = o->GetText();
+        const LONG type = o->GetShapeType();
+        auto setBox = [&](dml::C_CT_Transform2D* xfrm) {
+            // Clockwise degrees to 60000ths, within one turn.
+            const double degrees = std::fmod(double(o->GetRotation()), 360.0);
+            const auto rot = std::int32_t(std::lround((degrees < 0 ? degrees + 360.0 : degrees) * 60000.0)) % 21600000;
+            if (rot != 0)
+                xfrm->set_rot(xmlbind::opt_i32(rot));
+            xfrm->new_off()->set_x(xmlbind::opt_i64(PointsToEmu(box.left)));
+            xfrm->get_off()->set_y(xmlbind::opt_i64(PointsToEmu(box.top)));
+            xfrm->new_ext()->set_cx(xmlbind::opt_i64(std::max<std::int64_t>(0, PointsToEmu(box.right - box.left))));
+            xfrm->get_ext()->set_cy(xmlbind::opt_i64(std::max<std::int64_t>(0, PointsToEmu(box.bottom - box.top))));
+        };
+        if (type == 75) {
+            const std::u16string rel = WritePicture(o, part);
+            if (!rel.empty()) {
+                auto* pic = tree->append_pic();
+                auto* nv = pic->new_nvPicPr();
+                const std::uint32_t id = nextId++;
+                nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
+                nv->get_cNvPr()->set_name(xmlbind::opt_string(u"Picture " + Number(id - 1)));
+                nv->new_cNvPicPr();
+                nv->new_nvPr();
+                auto* fill = pic->new_blipFill();
+                fill->new_blip()->set_embed(xmlbind::opt_string(rel));
+                fill->new_stretch()->new_fillRect();
+                auto* spPr = pic->new_spPr();
+                setBox(spPr->new_xfrm());
+                spPr->new_prstGeom()->set_prst(xmlbind::opt_u32(5));
+                spPr->get_prstGeom()->new_avLst();
+                continue;
+            }
+        }
+        const bool textBox = type == 202 || o->IsPlaceholder();
+        if (o->IsPlaceholder() && (!text || text->GetString().empty() || text->CharRuns().empty()))
+            continue; // a placeholder that shows only its prompt
+        auto* sp = tree->append_sp();
+        auto* nv = sp->new_nvSpPr();
+        auto* c = nv->new_cNvPr();
+        const std::uint32_t id = nextId++;
+        c->set_id(xmlbind::opt_u32(id));
+        c->set_name(xmlbind::opt_string((textBox ? u"TextBox " : u"Shape ") + Number(id - 1)));
+        auto* cNvSpPr = nv->new_cNvSpPr();
+        if (type == 202 && !o->IsPlaceholder())
+            cNvSpPr->set_txBox(xmlbind::opt_bool(true));
+        auto* nvPr = nv->new_nvPr();
+        // Title and body placeholders stay placeholders for the readers that look for them.
+        if (const int kind = o->GetPlaceholderKind(); kind == 1 || kind == 13 || kind == 17)
+            nvPr->new_ph()->set_type(xmlbind::opt_u32(1));
+        else if (kind == 2 || kind == 14 || kind == 18)
+            nvPr->new_ph()->set_idx(xmlbind::opt_u32(1));
+        auto* spPr = sp->new_spPr();
+        setBox(spPr->new_xfrm());
+        auto* geom = spPr->new_prstGeom();
+        geom->set_prst(xmlbind::opt_u32(textBox ? 5 : PresetOfShapeType(type)));
+        geom->new_avLst();
+        if (textBox)
+            spPr->new_noFill();
+        else
+            WriteShapeProperties(*o, spPr);
+        if (text || textBox) {
+            auto* body = sp->new_txBody();
+            if (text)
+                WriteTextBody(doc, *text, body);
+            else
+                WriteTextBody(doc, CPText(), body);
+            if (auto* bp = body->get_bodyPr()) {
+                const int anchor = o->GetVerticalAnchor();
+                if (anchor >= 1 && anchor <= 2)
+                    bp->set_anchor(xmlbind::opt_u32(std::uint32_t(anchor + 1)));
+            }
+        }
+    }
+}
+
+void Exporter::WriteSlide(CPSlide* slide)
+{
+    CPSlide* top = slide->GetMaster();
+    while (top && top->GetMaster())
+        top = top->GetMaster();
+    auto found = top ? masterById.find(top->GetId()) : masterById.end();
+    if (found == masterById.end() && !masters.empty())
+        found = masterById.begin();
+    if (found == masterById.end()) {
+        Fail("a slide has no master to write it under");
+        return;
+    }
+    const MasterOut& master = masters[found->second];
+    const std::uint32_t id = std::uint32_t(slide->GetId());
+    pkgzip::Part* part = NewPart(u"/ppt/slides/slide" + Number(id) + u".xml", PmlType(u"slide+xml"));
+    if (!part)
+        return;
+    main->relationships().add(part, RelType(u"slide"));
+    auto own = slide->GetMaster() ? layoutOfMaster.find(slide->GetMaster()->GetId()) : layoutOfMaster.end();
+    part->relationships().add(own != layoutOfMaster.end() ? own->second : master.layout, RelType(u"slideLayout"));
+    auto* element = pml::C_CT_Slide::create(Ct());
+    const CPAnimationSettings& anim = slide->Animation();
+    if (anim.flags & 0x0004)
+        element->set_show(xmlbind::opt_bool(false));
+    if (!(slide->GetMasterFlags() & 1))
+        element->set_showMasterSp(xmlbind::opt_bool(false));
+    WriteBackground(*slide, false, element->new_cSld());
+    auto* tree = element->get_cSld()->new_spTree();
+    FillGroupShell(tree);
+    WriteShapes(slide, part, tree);
+    element->new_clrMapOvr()->new_masterClrMapping();
+    if (xmlbind::impl::A_CT_base* t = BuildTransition(Ct(), anim)) {
+        if (anim.flags & 0x0004)
+            element->set_show(xmlbind::opt_bool(false));
+        element->put_transition(t);
+    }
+    pending.push_back({part, element, u"sld"});
+    slides.emplace_back(id + kSlideIdOffset, part);
+    WriteNotes(slide, part, id);
+}
+
+pkgzip::Part* Exporter::NotesMaster()
+{
+    if (notesMaster)
+        return notesMaster;
+    notesMaster = NewPart(u"/ppt/notesMasters/notesMaster1.xml", PmlType(u"notesMaster+xml"));
+    pkgzip::Part* theme = NewPart(u"/ppt/theme/theme" + Number(++themes) + u".xml",
+                                  u"application/vnd.openxmlformats-officedocument.theme+xml");
+    if (!notesMaster || !theme || !CopyResource(notesMaster, u"NOTESMASTER") || !CopyResource(theme, u"NOTESTHEME"))
+        return nullptr;
+    notesMaster->relationships().add(theme, RelType(u"theme"));
+    main->relationships().add(notesMaster, RelType(u"notesMaster"));
+    return notesMaster;
+}
+
+void Exporter::WriteNotes(CPSlide* slide, pkgzip::Part* slidePart, std::uint32_t id)
+{
+    CPNotesSlide* notes = slide->GetNotesSlide();
+    const std::u16string text = notes ? notes->GetNotesText() : std::u16string();
+    if (text.empty())
+        return;
+    pkgzip::Part* master = NotesMaster();
+    pkgzip::Part* part = master ? NewPart(u"/ppt/notesSlides/notesSlide" + Number(id) + u".xml", PmlType(u"notesSlide+xml"))
+                                : nullptr;
+    if (!part)
+        return;
+    part->relationships().add(master, RelType(u"notesMaster"));
+    part->relationships().add(slidePart, RelType(u"slide"));
+    slidePart->relationships().add(part, RelType(u"notesSlide"));
+    auto* element = pml::C_CT_NotesSlide::create(Ct());
+    auto* tree = element->new_cSld()->new_spTree();
+    FillGroupShell(tree);
+    // The slide image and the notes body, as placeholders of the notes master.
+    for (std::uint32_t n = 0; n < 2; ++n) {
+        auto* sp = tree->append_sp();
+        auto* nv = sp->new_nvSpPr();
+        nv->new_cNvPr()->set_id(xmlbind::opt_u32(n + 2));
+        nv->get_cNvPr()->set_name(xmlbind::opt_string(n ? u"Notes Placeholder 2" : u"Slide Image Placeholder 1"));
+        nv->new_cNvSpPr();
+        auto* ph = nv->new_nvPr()->new_ph();
+        ph->set_type(xmlbind::opt_u32(n ? 2 : 15)); // body, sldImg
+        if (n)
+            ph->set_idx(xmlbind::opt_u32(1));
+        sp->new_spPr();
+        if (n) {
+            CPText body;
+            body.StoreText(text);
+            WriteTextBody(doc, body, sp->new_txBody());
+        }
+    }
+    pending.push_back({part, element, u"notes"});
+}
+
+void Exporter::WritePresentation()
+{
+    auto* pres = pml::C_CT_Presentation::create(Ct());
+    auto* masterList = pres->new_sldMasterIdLst();
+    for (const MasterOut& m : masters) {
+        auto* e = masterList->append_sldMasterId();
+        e->set_id(xmlbind::opt_u32(m.id));
+        pkgzip::Relationship* r = main->relationships().to_part(m.part);
+        e->set_rel_id(xmlbind::opt_string(r ? r->id() : std::u16string()));
+    }
+    if (notesMaster)
+        if (pkgzip::Relationship* r = main->relationships().to_part(notesMaster))
+            pres->new_notesMasterIdLst()->new_notesMasterId()->set_id(xmlbind::opt_string(r->id()));
+    auto* slideList = pres->new_sldIdLst();
+    for (const auto& [id, part] : slides) {
+        auto* e = slideList->append_sldId();
+        e->set_id(xmlbind::opt_u32(id));
+        pkgzip::Relationship* r = main->relationships().to_part(part);
+        e->set_rel_id(xmlbind::opt_string(r ? r->id() : std::u16string()));
+    }
+    const CPPageSetupSettings& ps = doc->Settings().pageSetup;
+    auto* size = pres->new_sldSz();
+    size->set_cx(xmlbind::opt_i32(std::int32_t(PointsToEmu(ps.width))));
+    size->set_cy(xmlbind::opt_i32(std::int32_t(PointsToEmu(ps.height))));
+    if (std::optional<std::uint32_t> type = TypeFromSizeKind(ps.sizeKind))
+        size->set_type(xmlbind::opt_u32(*type));
+    auto* notesSize = pres->new_notesSz();
+    notesSize->set_cx(xmlbind::opt_i64(6858000));
+    notesSize->set_cy(xmlbind::opt_i64(9144000));
+    WriteListStyle(doc, doc->DefaultTextStyle(), pres->new_defaultTextStyle());
+    pending.push_back({main, pres, u"presentation"});
+}
+
+bool Exporter::SaveParts()
+{
+    for (const Pending& p : pending) {
+        xmlbind::impl::IOCONTEXT ctx;
+        const xmlbind::impl::qname name{kPmlNs, u"p", p.element};
+        xmlbind::stream_ptr stream = p.part->stream();
+        if (!stream || !xmlbind::sax::save_element(io, &ctx, &name, p.root, *stream) || ctx.failures)
+            return Fail("the part could not be written: " + xmlbind::sax::last_error(), p.part->name().str());
+    }
+    return true;
+}
+
+Result Exporter::Run()
+{
+    Result r;
+    r.status = std::uint32_t(kFail);
+    const std::u16string ext = LowerExtension(path);
+    std::u16string mainType;
+    if (ext == u".pptx")
+        mainType = PmlType(u"presentation.main+xml");
+    else if (ext == u".ppsx")
+        mainType = PmlType(u"slideshow.main+xml");
+    else if (ext == u".potx")
+        mainType = PmlType(u"template.main+xml");
+    else {
+        r.reason = "packages are saved as .pptx, .ppsx or .potx only";
+        return r;
+    }
+    if (!io || !doc || doc->Masters()->IsEmpty()) {
+        r.reason = "the presentation has no master to write";
+        return r;
+    }
+    // Built beside the target under a name of its own and renamed over it last.
+    static std::atomic<unsigned> serial{0};
+    const std::string suffix = ".~" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
+    const std::u16string temp = path + std::u16string(suffix.begin(), suffix.end());
+    DeleteFileW(temp.c_str());
+    package = pkgzip::zip_package(temp);
+    if (!package || !package->is_open() || !package->parts().empty()) {
+        r.reason = "the package could not be made";
+        return r;
+    }
+    package->content_types().add_default(u"png", u"image/png");
+    package->content_types().add_default(u"xml", u"application/xml");
+    main = NewPart(u"/ppt/presentation.xml", mainType);
+    if (main) {
+        package->relationships().add(main, RelType(u"officeDocument"));
+        WriteMasters();
+        for (const auto& s : doc->Slides()->Elements())
+            if (error.empty() && s)
+                WriteSlide(s.get());
+        if (pkgzip::Part* styles = NewPart(u"/ppt/tableStyles.xml", PmlType(u"tableStyles+xml"));
+            styles && CopyResource(styles, u"TABLESTYLES"))
+            main->relationships().add(styles, RelType(u"tableStyles"));
+        if (pkgzip::Part* props = NewPart(u"/ppt/presProps.xml", PmlType(u"presProps+xml"))) {
+            main->relationships().add(props, RelType(u"presProps"));
+            auto* element = pml::C_CT_PresentationProperties::create(Ct());
+            element->put_showPr(BuildShowProperties(Ct(), doc->SlideShowSettings()));
+            pending.push_back({props, element, u"presentationPr"});
+        }
+        WritePresentation();
+    }
+    bool ok = error.empty() && SaveParts();
+    if (ok) {
+        const int committed = package->commit();
+        r.status = package->status();
+        if (!(committed & 1))
+            ok = Fail("the package could not be written (" + std::to_string(package->status()) + ")");
+    }
+    package.reset();
+    if (ok && !MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
+        ok = Fail("the package could not replace the file");
+    if (!ok) {
+        DeleteFileW(temp.c_str());
+        r.reason = error;
+        r.part = errorPart;
+        if (r.status == 0)
+            r.status = std::uint32_t(kFail);
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+} // namespace
+
+Result save_presentation(CPDoc* doc, std::u16string_view path)
+{
+    Exporter exporter(doc, std::u16string(path));
+    return exporter.Run();
+}
+
+} // namespace msoxie

@@ -1,0 +1,738 @@
+// Reading a package into the document: the presentation part, masters, slides with their shape
+// trees and text, notes and transitions, the slide size.
+#include "apps/qvshow/pptx/PptxPackage.h"
+
+#include "apps/qvshow/doc/DrawingServer.h"
+#include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/doc/SlideKinds.h"
+#include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/pptx/PackageParts.h"
+#include "apps/qvshow/pptx/ShapeProperties.h"
+#include "apps/qvshow/pptx/ShowProperties.h"
+#include "apps/qvshow/pptx/SlideSize.h"
+#include "apps/qvshow/pptx/TextBridge.h"
+#include "apps/qvshow/pptx/Transition.h"
+#include "apps/qvshow/text/Text.h"
+#include "ooxml/oxscopes/Scopes.h"
+#include "platform/win/Thread.h"
+#include "support/xmlbind/DataObject.h"
+#include "support/xmlbind/Scopes.h"
+
+#include "oxcomplex/dia_ct.h"
+#include "oxcomplex/dml_ct.h"
+#include "oxcomplex/ofddia_ct.h"
+#include "oxcomplex/pml_ct.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+namespace pml = msox::ooxml::pml::_2006::main;
+namespace dml = msox::ooxml::dml::_2006::main;
+namespace dgm = msox::ooxml::dml::_2006::dig;
+namespace dig = msox::schemas_microsoft_com::office::drawing::_2008::dig;
+
+namespace msoxie {
+
+namespace {
+
+// ST_PlaceholderType positions.
+enum : std::uint32_t { kPhTitle = 1, kPhBody = 2, kPhCtrTitle = 3, kPhSubTitle = 4 };
+
+// A child box in its group's coordinates mapped to the slide's.
+struct GroupMap {
+    double ox = 0, oy = 0, cx = 0, cy = 0, sx = 1, sy = 1;
+    void Apply(double& x, double& y, double& w, double& h) const
+    {
+        x = ox + (x - cx) * sx;
+        y = oy + (y - cy) * sy;
+        w *= sx;
+        h *= sy;
+    }
+};
+
+struct Box {
+    double x = 0, y = 0, w = 0, h = 0; // EMU
+};
+
+bool ReadXfrm(const dml::C_CT_Transform2D* xfrm, Box& box)
+{
+    if (!xfrm || !xfrm->get_off() || !xfrm->get_ext())
+        return false;
+    box.x = double(xfrm->get_off()->get_x().value);
+    box.y = double(xfrm->get_off()->get_y().value);
+    box.w = double(xfrm->get_ext()->get_cx().value);
+    box.h = double(xfrm->get_ext()->get_cy().value);
+    return true;
+}
+
+const pml::C_CT_Placeholder* PlaceholderOf(const pml::C_CT_Shape* sp)
+{
+    const auto* nv = sp ? sp->get_nvSpPr() : nullptr;
+    return nv && nv->get_nvPr() ? nv->get_nvPr()->get_ph() : nullptr;
+}
+
+// The type a placeholder falls back to when its own is not found above it.
+std::uint32_t FallbackType(std::uint32_t type)
+{
+    if (type == kPhCtrTitle)
+        return kPhTitle;
+    if (type == kPhTitle || type == 5 || type == 6 || type == 7 || type == 8)
+        return type;
+    return kPhBody;
+}
+
+const pml::C_CT_GroupShape* TreeOf(const pml::C_CT_CommonSlideData* c) { return c ? c->get_spTree() : nullptr; }
+
+// The placeholder matching ph in a layout's or master's tree: by index first, then by type, then
+// by the fallback type; null when none matches.
+const pml::C_CT_Shape* FindPlaceholder(const pml::C_CT_GroupShape* tree, const pml::C_CT_Placeholder* ph)
+{
+    if (!tree || !ph)
+        return nullptr;
+    const std::uint32_t type = ph->get_type().has() ? ph->get_type().value : kPhBody;
+    for (int pass = 0; pass < 3; ++pass)
+        for (std::uint32_t i = 0; i < tree->count(); ++i) {
+            const auto* sp = tree->sp_at(i);
+            const auto* other = PlaceholderOf(sp);
+            if (!other)
+                continue;
+            const std::uint32_t otherType = other->get_type().has() ? other->get_type().value : kPhBody;
+            bool match = false;
+            if (pass == 0)
+                match = ph->get_idx().has() && other->get_idx().has() && ph->get_idx().value == other->get_idx().value &&
+                        ph->get_idx().value != 0;
+            else if (pass == 1)
+                match = otherType == type;
+            else
+                match = otherType == FallbackType(type);
+            if (match)
+                return sp;
+        }
+    return nullptr;
+}
+
+bool BoxOf(const pml::C_CT_Shape* sp, Box& box) { return sp && sp->get_spPr() && ReadXfrm(sp->get_spPr()->get_xfrm(), box); }
+
+const dml::C_CT_TextListStyle* ListStyleOf(const pml::C_CT_Shape* sp)
+{
+    return sp && sp->get_txBody() ? sp->get_txBody()->get_lstStyle() : nullptr;
+}
+
+// Shape kinds of the drawing server for the preset geometries it shares with DrawingML.
+LONG ShapeTypeOfPreset(std::uint32_t prst)
+{
+    switch (prst) {
+    case 1: case 2: return 20; // line, lineInv
+    case 5: return 1;  // rect
+    case 26: return 2; // roundRect
+    case 35: return 3; // ellipse
+    case 6: return 4;  // diamond
+    case 3: return 5;  // triangle
+    case 4: return 6;  // rtTriangle
+    case 7: return 7;  // parallelogram
+    case 8: return 8;  // trapezoid
+    case 11: return 9; // hexagon
+    case 13: return 10; // octagon
+    default: return 1;
+    }
+}
+
+class Importer {
+public:
+    Importer(CPDoc* doc, pkgzip::PackagePtr package) : doc(doc), package(std::move(package)), io(msox::create_ioscope()) {}
+    ~Importer()
+    {
+        if (io)
+            io->destroy();
+    }
+    Importer(const Importer&) = delete;
+    Importer& operator=(const Importer&) = delete;
+
+    Result Run();
+
+private:
+    struct MasterInfo {
+        CPMasterSlide* slide = nullptr;
+        const pml::C_CT_SlideMaster* element = nullptr;
+    };
+
+    void ImportMaster(pkgzip::Part* part);
+    void ImportSlide(std::uint32_t id, pkgzip::Part* part);
+    void ImportTree(CPSlide* slide, const pml::C_CT_GroupShape* tree, const GroupMap& map,
+                    const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree,
+                    std::vector<CPSlideObject*>* made);
+    CPSlideObject* ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, const GroupMap& map,
+                               const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree);
+    CPSlideObject* MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperties* spPr, const dml::C_CT_TextBody* body,
+                             const Box& box, bool textBox, const InheritedStyles& styles);
+    CPSlideObject* ImportFrame(CPSlide* slide, const pml::C_CT_GraphicalObjectFrame* frame, const GroupMap& map);
+    CPSlideObject* ImportTable(CPSlide* slide, const dml::C_CT_Table* table, Box box, const GroupMap& map);
+    CPSlideObject* ImportDiagram(CPSlide* slide, Box box, const GroupMap& map);
+    CPSlideObject* ImportObject(CPSlide* slide, const pml::C_CT_OleObject* ole, Box box, const GroupMap& map);
+    CPSlideObject* PictureFromPart(CPSlide* slide, std::u16string_view relId, Box box, const GroupMap& map,
+                                   const dml::C_CT_Transform2D* rotation = nullptr);
+    void ImportDiagramTree(CPSlide* slide, const dig::C_CT_GroupShape* tree, const Box& frame,
+                           std::vector<CPSlideObject*>& made, int depth);
+    CPSlideObject* ImportLine(CPSlide* slide, const dml::C_CT_Transform2D* xfrm, const GroupMap& map);
+    CPSlideObject* ImportConnector(CPSlide* slide, const pml::C_CT_Connector* c, const GroupMap& map);
+    CPSlideObject* ImportPicture(CPSlide* slide, const pml::C_CT_Picture* pic, const GroupMap& map);
+    void ImportNotes(CPSlide* slide, pkgzip::Part* slidePart);
+
+    CPDoc* doc;
+    pkgzip::PackagePtr package;
+    xmlbind::impl::IOSCOPE* io;
+    std::map<pkgzip::Part*, MasterInfo> masters;
+    std::map<pkgzip::Part*, const pml::C_CT_SlideLayout*> layouts;
+    std::map<pkgzip::Part*, CPMasterSlide*> layoutMasters;
+    std::map<std::u16string, const dml::C_CT_TableStyle*> tableStyles; // by style id
+    std::set<std::uint32_t> slideIds;
+    pkgzip::Part* currentPart = nullptr; // the slide part whose tree is read
+    std::uint32_t diagramsSeen = 0;      // diagram frames of that part so far
+    bool skipPlaceholders = false;
+    const pml::C_CT_SlideMaster* currentMaster = nullptr; // whose text styles slide text takes
+};
+
+// DrawingML turns clockwise in 60000ths of a degree, as the drawing server does in degrees.
+void ReadRotation(const dml::C_CT_Transform2D* xfrm, CPSlideObject& object)
+{
+    if (xfrm && xfrm->get_rot().has() && xfrm->get_rot().value % 21600000 != 0)
+        object.SetRotationWithUndo(float(double(xfrm->get_rot().value % 21600000) / 60000.0));
+}
+
+CPRectF ToPoints(const Box& b)
+{
+    const double k = double(kEmuPerPoint);
+    return {float(b.x / k), float(b.y / k), float((b.x + b.w) / k), float((b.y + b.h) / k)};
+}
+
+Result Importer::Run()
+{
+    Result r;
+    if (!io) {
+        r.reason = "no parsing scope";
+        return r;
+    }
+    pkgzip::Part* main = FirstTarget(package->relationships(), u"officeDocument");
+    if (!main) {
+        r.reason = "the package has no presentation part";
+        return r;
+    }
+    const auto* pres = static_cast<const pml::C_CT_Presentation*>(ParsePart(io, main, pml::C_CT_Presentation::k_type_id));
+    if (!pres) {
+        r.reason = "the presentation part does not parse";
+        r.part = main->name().str();
+        return r;
+    }
+    doc->SuspendUndo();
+    doc->ClearForImport();
+    // Table styles are not read: tables are not imported.
+    const auto* props = static_cast<const pml::C_CT_PresentationProperties*>(
+        ParsePart(io, FirstTarget(main->relationships(), u"presProps"), pml::C_CT_PresentationProperties::k_type_id));
+    if (const auto* styles = static_cast<const dml::C_CT_TableStyleList*>(
+            ParsePart(io, FirstTarget(main->relationships(), u"tableStyles"), dml::C_CT_TableStyleList::k_type_id)))
+        for (std::uint32_t i = 0; i < styles->tblStyle_count(); ++i)
+            if (const auto* style = styles->tblStyle_at(i); style && style->get_styleId().has())
+                tableStyles.emplace(style->get_styleId().value, style);
+    if (const auto* list = pres->get_sldMasterIdLst())
+        for (std::uint32_t i = 0; i < list->sldMasterId_count(); ++i)
+            if (const auto* e = list->sldMasterId_at(i); e && e->get_rel_id().has())
+                if (pkgzip::Part* part = TargetById(main, e->get_rel_id().value); part && !masters.count(part))
+                    ImportMaster(part);
+    if (const auto* list = pres->get_sldIdLst())
+        for (std::uint32_t i = 0; i < list->sldId_count(); ++i)
+            if (const auto* e = list->sldId_at(i); e && e->get_rel_id().has())
+                if (pkgzip::Part* part = TargetById(main, e->get_rel_id().value))
+                    ImportSlide(e->get_id().value, part);
+    if (props)
+        ApplyShowProperties(props->get_showPr(), doc->SlideShowSettings());
+    const bool finished = doc->FinishLoading();
+    if (const auto* sz = pres->get_sldSz(); sz && sz->get_cx().has() && sz->get_cy().has()) {
+        CPPageSetupSettings& ps = doc->Settings().pageSetup;
+        const int w = EmuToPoints(sz->get_cx().value), h = EmuToPoints(sz->get_cy().value);
+        const int kind = sz->get_type().has() ? SizeKindFromType(sz->get_type().value) : 8;
+        if (kind != 8) {
+            ps.SetSizeKind(kind);
+            ps.SetStandardSize(kind, w, h);
+            ps.width = w;
+            ps.height = h;
+        } else if (w > 0 && h > 0) {
+            ps.SetSlideWidth(w);
+            ps.SetSlideHeight(h);
+        }
+    }
+    doc->ResumeUndo();
+    if (!finished) {
+        r.reason = "finish loading failed!";
+        return r;
+    }
+    if (doc->Slides()->IsEmpty() && doc->Masters()->IsEmpty()) {
+        r.reason = "the package holds no slide and no master";
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+void Importer::ImportMaster(pkgzip::Part* part)
+{
+    const auto* element = static_cast<const pml::C_CT_SlideMaster*>(ParsePart(io, part, pml::C_CT_SlideMaster::k_type_id));
+    if (!element)
+        return;
+    CPMasterSlide* master = doc->AppendImportedMaster(-1, 0);
+    if (!master)
+        return;
+    masters[part] = {master, element};
+    if (const auto* cSld = element->get_cSld())
+        ReadBackground(cSld->get_bg(), *master);
+    // The master's own drawings show on its slides; its placeholders only give boxes.
+    skipPlaceholders = true;
+    currentPart = part;
+    ImportTree(master, TreeOf(element->get_cSld()), GroupMap{}, nullptr, nullptr, nullptr);
+    skipPlaceholders = false;
+    if (const auto* t = element->get_transition())
+        ApplyTransition(t, true, master->Animation());
+}
+
+void Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)
+{
+    // A slide that cannot be placed under an imported master is skipped like an unresolved id.
+    pkgzip::Part* layoutPart = FirstTarget(part->relationships(), u"slideLayout");
+    pkgzip::Part* masterPart = layoutPart ? FirstTarget(layoutPart->relationships(), u"slideMaster") : nullptr;
+    auto master = masters.find(masterPart);
+    if (master == masters.end())
+        return;
+    const auto* element = static_cast<const pml::C_CT_Slide*>(ParsePart(io, part, pml::C_CT_Slide::k_type_id));
+    if (!element)
+        return;
+    auto layoutIt = layouts.find(layoutPart);
+    if (layoutIt == layouts.end())
+        layoutIt = layouts.emplace(layoutPart, static_cast<const pml::C_CT_SlideLayout*>(
+                                                   ParsePart(io, layoutPart, pml::C_CT_SlideLayout::k_type_id)))
+                       .first;
+    const pml::C_CT_SlideLayout* layout = layoutIt->second;
+    // A repeated identifier takes the next free one, so that every slide is kept once.
+    while (!slideIds.insert(id).second)
+        ++id;
+    // Each layout becomes a master of its own that follows the slide master.
+    CPMasterSlide*& child = layoutMasters[layoutPart];
+    if (!child && (child = doc->AppendImportedMaster(master->second.slide->GetId(), 7)) != nullptr && layout) {
+        skipPlaceholders = true;
+        currentPart = layoutPart;
+        ImportTree(child, TreeOf(layout->get_cSld()), GroupMap{}, nullptr, nullptr, nullptr);
+        skipPlaceholders = false;
+        const bool layoutShowsMaster = !layout->get_showMasterSp().has() || layout->get_showMasterSp().value;
+        if (!layoutShowsMaster)
+            child->SetMasterFlags(child->GetMasterFlags() & ~1);
+    }
+    const int masterNumber = child ? child->GetId() : master->second.slide->GetId();
+    const bool showMaster = !element->get_showMasterSp().has() || element->get_showMasterSp().value;
+    CPNormalSlide* slide = doc->AppendImportedSlide(masterNumber, showMaster ? 7 : 6);
+    if (!slide)
+        return;
+    CPAnimationSettings& anim = slide->Animation();
+    anim.flags |= 0x0001;
+    anim.speed = 2;
+    ApplyTransition(layout ? layout->get_transition() : nullptr, true, anim);
+    const bool show = !element->get_show().has() || element->get_show().value;
+    ApplyTransition(element->get_transition(), show, anim);
+    const pml::C_CT_GroupShape* layoutTree = layout ? TreeOf(layout->get_cSld()) : nullptr;
+    const pml::C_CT_GroupShape* masterTree = TreeOf(master->second.element->get_cSld());
+    if (const auto* cSld = element->get_cSld())
+        ReadBackground(cSld->get_bg(), *slide);
+    currentPart = part;
+    diagramsSeen = 0;
+    currentMaster = master->second.element;
+    ImportTree(slide, TreeOf(element->get_cSld()), GroupMap{}, layoutTree, masterTree, nullptr);
+    currentMaster = nullptr;
+    ImportNotes(slide, part);
+}
+
+void Importer::ImportTree(CPSlide* slide, const pml::C_CT_GroupShape* tree, const GroupMap& map,
+                          const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree,
+                          std::vector<CPSlideObject*>* made)
+{
+    if (!tree)
+        return;
+    for (std::uint32_t i = 0; i < tree->count(); ++i) {
+        switch (tree->kind(i)) {
+        case 0: // sp
+            if (CPSlideObject* o = ImportShape(slide, tree->sp_at(i), map, layoutTree, masterTree); o && made)
+                made->push_back(o);
+            break;
+        case 1: { // grpSp: its children in the slide's coordinates, then grouped
+            const auto* group = tree->grpSp_at(i);
+            const auto* xfrm = group && group->get_grpSpPr() ? group->get_grpSpPr()->get_xfrm() : nullptr;
+            GroupMap inner = map;
+            if (xfrm && xfrm->get_off() && xfrm->get_ext() && xfrm->get_chOff() && xfrm->get_chExt()) {
+                double x = double(xfrm->get_off()->get_x().value), y = double(xfrm->get_off()->get_y().value);
+                double w = double(xfrm->get_ext()->get_cx().value), h = double(xfrm->get_ext()->get_cy().value);
+                map.Apply(x, y, w, h);
+                const double cw = double(xfrm->get_chExt()->get_cx().value);
+                const double ch = double(xfrm->get_chExt()->get_cy().value);
+                inner = {x, y, double(xfrm->get_chOff()->get_x().value), double(xfrm->get_chOff()->get_y().value),
+                         cw > 0 ? w / cw : 1, ch > 0 ? h / ch : 1};
+            }
+            std::vector<CPSlideObject*> members;
+            ImportTree(slide, group, inner, nullptr, nullptr, &members);
+            if (members.size() >= 2) {
+                if (CPSlideObject* g = slide->Group(members); g && made)
+                    made->push_back(g);
+            } else if (made) {
+                made->insert(made->end(), members.begin(), members.end());
+            }
+            break;
+        }
+        case 3: // cxnSp: a line across its box
+            if (CPSlideObject* o = ImportConnector(slide, tree->cxnSp_at(i), map); o && made)
+                made->push_back(o);
+            break;
+        case 4: // pic
+            if (CPSlideObject* o = ImportPicture(slide, tree->pic_at(i), map); o && made)
+                made->push_back(o);
+            break;
+        case 2: // graphicFrame: tables; charts, diagrams and objects are not read
+            if (CPSlideObject* o = ImportFrame(slide, tree->graphicFrame_at(i), map); o && made)
+                made->push_back(o);
+            break;
+        default: // content parts
+            break;
+        }
+    }
+}
+
+CPSlideObject* Importer::ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, const GroupMap& map,
+                                     const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree)
+{
+    if (!sp)
+        return nullptr;
+    const auto* spPr = sp->get_spPr();
+    const pml::C_CT_Placeholder* ph = PlaceholderOf(sp);
+    if (ph && skipPlaceholders)
+        return nullptr;
+    const pml::C_CT_Shape* layoutPh = FindPlaceholder(layoutTree, ph);
+    const pml::C_CT_Shape* masterPh = FindPlaceholder(masterTree, ph);
+    Box box;
+    const bool placed = (spPr && ReadXfrm(spPr->get_xfrm(), box)) || BoxOf(layoutPh, box) || BoxOf(masterPh, box);
+    if (!placed)
+        return nullptr;
+    // Text takes the master's title, body or other style, then the master's and the layout's
+    // placeholder list styles.
+    InheritedStyles styles;
+    if (const auto* tx = currentMaster ? currentMaster->get_txStyles() : nullptr) {
+        const std::uint32_t type = ph ? (ph->get_type().has() ? ph->get_type().value : kPhBody) : 0;
+        styles.push_back(!ph                                         ? tx->get_otherStyle()
+                         : type == kPhTitle || type == kPhCtrTitle ? tx->get_titleStyle()
+                                                                   : tx->get_bodyStyle());
+    }
+    styles.push_back(ListStyleOf(masterPh));
+    styles.push_back(ListStyleOf(layoutPh));
+    map.Apply(box.x, box.y, box.w, box.h);
+    const auto* nv = sp->get_nvSpPr();
+    const bool textBox = nv && nv->get_cNvSpPr() && nv->get_cNvSpPr()->get_txBox().has() && nv->get_cNvSpPr()->get_txBox().value;
+    return MakeShape(slide, spPr, sp->get_txBody(), box, ph || textBox, styles);
+}
+
+CPSlideObject* Importer::MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperties* spPr, const dml::C_CT_TextBody* body,
+                                   const Box& box, bool textBox, const InheritedStyles& styles)
+{
+    const auto* geom = spPr ? spPr->get_prstGeom() : nullptr;
+    LONG shapeType = 202;
+    if (!textBox && geom && geom->get_prst().has())
+        shapeType = ShapeTypeOfPreset(geom->get_prst().value);
+    else if (!textBox && spPr && spPr->get_custGeom())
+        shapeType = 1; // custom outlines are not read: the shape keeps its box, fill and line
+
+    const CPRectF rect = ToPoints(box);
+    CPSlideObject* object = slide->NewObject(int(shapeType), &rect);
+    if (!object)
+        return nullptr;
+    ReadShapeProperties(spPr, *object);
+    ReadRotation(spPr ? spPr->get_xfrm() : nullptr, *object);
+    if (body && (object->GetText() || object->EnsureText()) && object->GetText())
+        ReadTextBody(doc, body, *object->GetText(), styles);
+    if (body && body->get_bodyPr() && body->get_bodyPr()->get_anchor().has()) {
+        // t 1, ctr 2, b 3 against the model's top 0, middle 1, bottom 2.
+        const std::uint32_t a = body->get_bodyPr()->get_anchor().value;
+        if (a >= 1 && a <= 3)
+            object->SetVerticalAnchor(int(a) - 1);
+    }
+    return object;
+}
+
+CPSlideObject* Importer::ImportFrame(CPSlide* slide, const pml::C_CT_GraphicalObjectFrame* frame, const GroupMap& map)
+{
+    Box box;
+    const auto* data = frame && frame->get_graphic() ? frame->get_graphic()->get_graphicData() : nullptr;
+    if (!data || !ReadXfrm(frame->get_xfrm(), box))
+        return nullptr;
+    for (std::uint32_t i = 0; i < data->any_count(); ++i)
+        if (const xmlbind::impl::A_CT_base* any = data->any_at(i)) {
+            if (const auto* table = any->as<dml::C_CT_Table>())
+                return ImportTable(slide, table, box, map);
+            if (any->as<dgm::C_CT_RelIds>())
+                return ImportDiagram(slide, box, map);
+            if (const auto* ole = any->as<pml::C_CT_OleObject>())
+                return ImportObject(slide, ole, box, map);
+        }
+    return nullptr;
+}
+
+// No object server runs here and no link is bound: an embedded or linked object shows the
+// picture the file keeps of it.
+CPSlideObject* Importer::ImportObject(CPSlide* slide, const pml::C_CT_OleObject* ole, Box box, const GroupMap& map)
+{
+    for (std::uint32_t i = 0; i < ole->count(); ++i)
+        if (const auto* pic = ole->pic_at(i)) {
+            const auto* blip = pic->get_blipFill() ? pic->get_blipFill()->get_blip() : nullptr;
+            if (blip && blip->get_embed().has())
+                return PictureFromPart(slide, blip->get_embed().value, box, map);
+        }
+    return nullptr;
+}
+
+// A diagram shows the shapes of its drawing part, placed from the frame's corner, over a
+// background of the frame's size, all in one group. The drawing parts of a slide are taken in
+// the order of its diagram frames.
+CPSlideObject* Importer::ImportDiagram(CPSlide* slide, Box box, const GroupMap& map)
+{
+    const std::u16string type = u"http://schemas.microsoft.com/office/2007/relationships/diagramDrawing";
+    pkgzip::Part* drawingPart = nullptr;
+    std::uint32_t seen = 0;
+    for (std::size_t i = 0; currentPart && i < currentPart->relationships().count() && !drawingPart; ++i)
+        if (auto* r = currentPart->relationships().at(i);
+            r && r->mode() == pkgzip::target_mode::internal && r->type().str() == type && seen++ == diagramsSeen)
+            drawingPart = r->target_part();
+    ++diagramsSeen;
+    const auto* drawing = static_cast<const dig::C_CT_Drawing*>(ParsePart(io, drawingPart, dig::C_CT_Drawing::k_type_id));
+    Box frame = box;
+    map.Apply(frame.x, frame.y, frame.w, frame.h);
+    const CPRectF rect = ToPoints(frame);
+    std::vector<CPSlideObject*> made;
+    if (CPSlideObject* background = slide->NewObject(1, &rect)) {
+        background->SetAttribute(DRAWATTR_FILLED, 0);
+        background->SetAttribute(DRAWATTR_LINE_ON, 0);
+        made.push_back(background);
+    }
+    if (drawing)
+        ImportDiagramTree(slide, drawing->get_spTree(), frame, made, 0);
+    if (made.size() >= 2)
+        return slide->Group(made);
+    return made.empty() ? nullptr : made.front();
+}
+
+void Importer::ImportDiagramTree(CPSlide* slide, const dig::C_CT_GroupShape* tree, const Box& frame,
+                                 std::vector<CPSlideObject*>& made, int depth)
+{
+    if (!tree || depth > 32)
+        return;
+    // The drawing's coordinates start at the frame's corner, at the frame's scale.
+    for (std::uint32_t i = 0; i < tree->count(); ++i) {
+        if (tree->kind(i) == 1) {
+            ImportDiagramTree(slide, tree->grpSp_at(i), frame, made, depth + 1);
+            continue;
+        }
+        const auto* sp = tree->sp_at(i);
+        Box box;
+        if (!sp || !sp->get_spPr() || !ReadXfrm(sp->get_spPr()->get_xfrm(), box))
+            continue;
+        box.x += frame.x;
+        box.y += frame.y;
+        if (CPSlideObject* o = MakeShape(slide, sp->get_spPr(), sp->get_txBody(), box, false, {}))
+            made.push_back(o);
+    }
+}
+
+// A table becomes a group of one text box per grid cell (the document has no table object):
+// spans widen their origin cell, merged-over cells add nothing.
+CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* table, Box box, const GroupMap& map)
+{
+    constexpr double kDefaultLine = 10.0 * double(kEmuPerPoint);
+    std::vector<double> xs{box.x}, ys{box.y};
+    if (const auto* grid = table->get_tblGrid())
+        for (std::uint32_t c = 0; c < grid->gridCol_count(); ++c) {
+            const auto* col = grid->gridCol_at(c);
+            xs.push_back(xs.back() + (col && col->get_w().has() ? double(col->get_w().value) : kDefaultLine));
+        }
+    for (std::uint32_t r = 0; r < table->tr_count(); ++r) {
+        const auto* row = table->tr_at(r);
+        ys.push_back(ys.back() + (row && row->get_h().has() ? double(row->get_h().value) : kDefaultLine));
+    }
+    const size_t cols = xs.size() - 1, rows = ys.size() - 1;
+    // The table style and which of its parts apply.
+    const dml::C_CT_TableStyle* style = nullptr;
+    bool firstRow = false, lastRow = false, firstCol = false, lastCol = false, bandRow = false, bandCol = false;
+    if (const auto* pr = table->get_tblPr()) {
+        auto flag = [](const xmlbind::opt_bool& v) { return v.has() && v.value; };
+        firstRow = flag(pr->get_firstRow()), lastRow = flag(pr->get_lastRow()), firstCol = flag(pr->get_firstCol());
+        lastCol = flag(pr->get_lastCol()), bandRow = flag(pr->get_bandRow()), bandCol = flag(pr->get_bandCol());
+        if (pr->get_tableStyle()) {
+            style = pr->get_tableStyle();
+        } else if (const auto* id = pr->get_tableStyleId(); id && id->get_value().has()) {
+            auto found = tableStyles.find(id->get_value().value);
+            style = found == tableStyles.end() ? nullptr : found->second;
+        }
+    }
+    // Parts weakest first: the whole table, row bands, column bands, first and last column,
+    // first and last row.
+    auto partsOf = [&](size_t r, size_t c) {
+        std::vector<const dml::C_CT_TablePartStyle*> parts;
+        if (!style)
+            return parts;
+        parts.push_back(style->get_wholeTbl());
+        const size_t firstBandRow = firstRow ? 1 : 0, endBandRow = lastRow && rows > 0 ? rows - 1 : rows;
+        if (bandRow && r >= firstBandRow && r < endBandRow)
+            parts.push_back((r - firstBandRow) % 2 == 0 ? style->get_band1H() : style->get_band2H());
+        const size_t firstBandCol = firstCol ? 1 : 0, endBandCol = lastCol && cols > 0 ? cols - 1 : cols;
+        if (bandCol && c >= firstBandCol && c < endBandCol)
+            parts.push_back((c - firstBandCol) % 2 == 0 ? style->get_band1V() : style->get_band2V());
+        if (firstCol && c == 0)
+            parts.push_back(style->get_firstCol());
+        if (lastCol && c + 1 == cols)
+            parts.push_back(style->get_lastCol());
+        if (firstRow && r == 0)
+            parts.push_back(style->get_firstRow());
+        if (lastRow && r + 1 == rows)
+            parts.push_back(style->get_lastRow());
+        return parts;
+    };
+    std::vector<CPSlideObject*> cells;
+    for (size_t r = 0; r < rows; ++r) {
+        const auto* row = table->tr_at(std::uint32_t(r));
+        for (size_t c = 0; row && c < row->tc_count() && c < cols; ++c) {
+            const auto* tc = row->tc_at(std::uint32_t(c));
+            if (!tc || (tc->get_hMerge().has() && tc->get_hMerge().value) || (tc->get_vMerge().has() && tc->get_vMerge().value))
+                continue;
+            const size_t span = size_t(std::clamp(tc->get_gridSpan().has() ? tc->get_gridSpan().value : 1, 1, int(cols - c)));
+            const size_t rowSpan = size_t(std::clamp(tc->get_rowSpan().has() ? tc->get_rowSpan().value : 1, 1, int(rows - r)));
+            Box cell{xs[c], ys[r], xs[c + span] - xs[c], ys[r + rowSpan] - ys[r]};
+            map.Apply(cell.x, cell.y, cell.w, cell.h);
+            const CPRectF rect = ToPoints(cell);
+            CPSlideObject* object = slide->NewObject(202, &rect);
+            if (!object)
+                continue;
+            if (tc->get_txBody() && (object->GetText() || object->EnsureText()) && object->GetText())
+                ReadTextBody(doc, tc->get_txBody(), *object->GetText());
+            ReadCellProperties(tc->get_tcPr(), partsOf(r, c), *object);
+            cells.push_back(object);
+        }
+    }
+    if (cells.size() >= 2)
+        return slide->Group(cells);
+    return cells.empty() ? nullptr : cells.front();
+}
+
+CPSlideObject* Importer::ImportLine(CPSlide* slide, const dml::C_CT_Transform2D* xfrm, const GroupMap& map)
+{
+    Box box;
+    if (!ReadXfrm(xfrm, box))
+        return nullptr;
+    map.Apply(box.x, box.y, box.w, box.h);
+    const CPRectF rect = ToPoints(box);
+    return slide->NewObject(20, &rect);
+}
+
+CPSlideObject* Importer::ImportConnector(CPSlide* slide, const pml::C_CT_Connector* c, const GroupMap& map)
+{
+    CPSlideObject* line = c && c->get_spPr() ? ImportLine(slide, c->get_spPr()->get_xfrm(), map) : nullptr;
+    if (line)
+        ReadShapeProperties(c->get_spPr(), *line);
+    return line;
+}
+
+CPSlideObject* Importer::ImportPicture(CPSlide* slide, const pml::C_CT_Picture* pic, const GroupMap& map)
+{
+    Box box;
+    const auto* blip = pic && pic->get_blipFill() ? pic->get_blipFill()->get_blip() : nullptr;
+    if (!blip || !blip->get_embed().has() || !pic->get_spPr() || !ReadXfrm(pic->get_spPr()->get_xfrm(), box))
+        return nullptr;
+    return PictureFromPart(slide, blip->get_embed().value, box, map, pic->get_spPr()->get_xfrm());
+}
+
+CPSlideObject* Importer::PictureFromPart(CPSlide* slide, std::u16string_view relId, Box box, const GroupMap& map,
+                                         const dml::C_CT_Transform2D* rotation)
+{
+    pkgzip::Part* media = TargetById(currentPart, relId);
+    xmlbind::stream_ptr stream = media ? media->stream() : nullptr;
+    if (!stream)
+        return nullptr;
+    // The picture pool takes files: the part's bytes go through a file of our own, read at once.
+    const std::u16string& name = media->name().str();
+    const size_t dot = name.find_last_of(u'.');
+    std::string ext = dot == std::u16string::npos ? "" : std::string(name.begin() + std::ptrdiff_t(dot), name.end());
+    for (char& c : ext)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.')
+            c = '_';
+    static std::atomic<unsigned> serial{0};
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+        ("qvshow-picture-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial) + ext);
+    {
+        std::ofstream out(file, std::ios::binary);
+        const auto bytes = stream->content();
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!out)
+            return nullptr;
+    }
+    CPSlideObject* object = slide->InsertPictureFile(file.u16string(), false);
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    if (!object)
+        return nullptr;
+    map.Apply(box.x, box.y, box.w, box.h);
+    object->SetBox(ToPoints(box));
+    ReadRotation(rotation, *object);
+    return object;
+}
+
+void Importer::ImportNotes(CPSlide* slide, pkgzip::Part* slidePart)
+{
+    pkgzip::Part* notesPart = FirstTarget(slidePart->relationships(), u"notesSlide");
+    const auto* notes =
+        static_cast<const pml::C_CT_NotesSlide*>(ParsePart(io, notesPart, pml::C_CT_NotesSlide::k_type_id));
+    const pml::C_CT_GroupShape* tree = notes ? TreeOf(notes->get_cSld()) : nullptr;
+    if (!tree)
+        return;
+    // The body placeholder's text; without one, the text of the notes page's plain text shapes.
+    std::u16string text;
+    for (int pass = 0; pass < 2 && text.empty(); ++pass)
+        for (std::uint32_t i = 0; i < tree->count(); ++i) {
+            const auto* sp = tree->sp_at(i);
+            const auto* ph = PlaceholderOf(sp);
+            if (!sp || !sp->get_txBody())
+                continue;
+            const bool body = ph && (!ph->get_type().has() || ph->get_type().value == kPhBody);
+            if (pass == 0 ? !body : ph != nullptr)
+                continue;
+            const std::u16string piece = PlainText(sp->get_txBody());
+            if (!piece.empty())
+                text += (text.empty() ? u"" : u"\r") + piece;
+        }
+    if (text.empty())
+        return;
+    if (CPNotesSlide* n = slide->GetOrCreateNotesSlide(0, false))
+        n->SetNotesText(text);
+}
+
+} // namespace
+
+Result load_presentation(CPDoc* doc, std::u16string_view path)
+{
+    Result r;
+    if (!doc) {
+        r.reason = "no document";
+        return r;
+    }
+    pkgzip::PackagePtr package = pkgzip::zip_package(path);
+    if (!package || !package->is_open() || package->parts().empty()) {
+        r.reason = package && !package->error().empty() ? package->error() : "the file is no package";
+        return r;
+    }
+    Importer importer(doc, std::move(package));
+    return importer.Run();
+}
+
+} // namespace msoxie

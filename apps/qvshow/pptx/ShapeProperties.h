@@ -1,0 +1,40 @@
+// Fill and outline of a shape between DrawingML shape properties (solid colours, none, line
+// width) and the drawing's attributes (fill colour, filled, line colour, line on, line width).
+#pragma once
+
+#include <vector>
+
+class CPSlide;
+class CPSlideObject;
+namespace msox::ooxml::dml::_2006::main {
+class C_CT_ShapeProperties;
+class C_CT_TableCellProperties;
+class C_CT_TablePartStyle;
+} // namespace msox::ooxml::dml::_2006::main
+namespace msox::ooxml::pml::_2006::main {
+class C_CT_Background;
+class C_CT_CommonSlideData;
+} // namespace msox::ooxml::pml::_2006::main
+
+namespace msoxie {
+
+// Sets what the properties give; other fills (gradients, pictures, patterns) leave the drawing's.
+void ReadShapeProperties(const msox::ooxml::dml::_2006::main::C_CT_ShapeProperties* spPr, CPSlideObject& object);
+// Writes the fill and outline as RGB or scheme colours; a drawing that is not filled writes
+// noFill, one without a line an ln with noFill.
+void WriteShapeProperties(const CPSlideObject& object, msox::ooxml::dml::_2006::main::C_CT_ShapeProperties* spPr);
+
+// A table cell's solid fill (or none) and its anchor. Without a fill of its own the cell takes the
+// last of its table style's parts (weakest first) that has one; otherwise it shows none.
+void ReadCellProperties(const msox::ooxml::dml::_2006::main::C_CT_TableCellProperties* tcPr,
+                        const std::vector<const msox::ooxml::dml::_2006::main::C_CT_TablePartStyle*>& parts,
+                        CPSlideObject& object);
+
+// A solid background (its own colour, or the colour of a style reference) becomes the slide's
+// own background; other fills leave the slide following its master.
+void ReadBackground(const msox::ooxml::pml::_2006::main::C_CT_Background* bg, CPSlide& slide);
+// Writes the slide's own solid background; nothing for a slide that follows its master's
+// (isMaster: the slide is a master, whose background is always its own).
+void WriteBackground(CPSlide& slide, bool isMaster, msox::ooxml::pml::_2006::main::C_CT_CommonSlideData* cSld);
+
+} // namespace msoxie

@@ -1,0 +1,581 @@
+#include "apps/qvshow/pptx/TextBridge.h"
+
+#include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/text/Text.h"
+#include "apps/qvshow/text/TextStyle.h"
+#include "platform/richedit/public/RichEdit.h"
+#include "support/xmlbind/DataObject.h"
+
+#include "oxcomplex/dml_ct.h"
+
+#include <algorithm>
+
+namespace dml = msox::ooxml::dml::_2006::main;
+
+namespace msoxie {
+
+namespace {
+
+constexpr char16_t kParagraphEnd = u'\r';
+constexpr char16_t kLineBreak = 11;
+constexpr DWORD kExplicitColour = 0xFE000000u;
+
+// ST_TextUnderlineType: 1 none, 3 sng. Every other line style reads as single.
+constexpr std::uint32_t kUnderlineNone = 1, kUnderlineSingle = 3;
+// ST_SchemeColorVal: bg1 1, tx1 2, bg2 3, tx2 4, accent1 5 ... dk1 14, lt1 15, dk2 16, lt2 17.
+// The document's scheme: 0 background, 1 text, 2 shadow, 3 title, 4 fill, 5-7 accents.
+int SchemeSlot(std::uint32_t v)
+{
+    switch (v) {
+    case 1: case 15: return 0;
+    case 2: case 14: return 1;
+    case 3: case 17: return 2;
+    case 4: case 16: return 3;
+    case 5: return 4;
+    case 6: return 5;
+    case 7: case 11: return 6;
+    case 8: case 12: return 7;
+    default: return -1;
+    }
+}
+
+void SetStyle(CPCharFormat& f, WORD bit, bool on)
+{
+    f.mask |= kCharStyleSet;
+    f.styleMask |= bit;
+    f.style = WORD(on ? (f.style | bit) : (f.style & ~bit));
+}
+
+CPCharFormat ReadRunProperties(CPDoc* doc, const dml::C_CT_TextCharacterProperties* rPr)
+{
+    CPCharFormat f;
+    if (!rPr)
+        return f;
+    if (rPr->get_sz().has() && rPr->get_sz().value > 0) {
+        // Hundredths of a point; the document keeps whole points.
+        f.size = WORD(std::min(rPr->get_sz().value / 100, 4000));
+        f.mask |= kCharSize;
+    }
+    if (rPr->get_b().has())
+        SetStyle(f, kStyleBold, rPr->get_b().value);
+    if (rPr->get_i().has())
+        SetStyle(f, kStyleItalic, rPr->get_i().value);
+    if (rPr->get_u().has())
+        SetStyle(f, kStyleUnderline, rPr->get_u().value != kUnderlineNone);
+    if (rPr->get_strike().has())
+        SetStyle(f, kStyleStrike, rPr->get_strike().value != 1); // 1 noStrike; single and double strike
+    if (rPr->get_baseline().has()) {
+        // Percent of the size, raised above or lowered below the line.
+        f.mask |= kCharPosition;
+        f.position = SHORT(std::clamp(rPr->get_baseline().value.fraction * 100.0, -32768.0, 32767.0));
+    }
+    if (const auto* latin = rPr->get_latin(); latin && latin->get_typeface().has() && doc && doc->FontTable()) {
+        const std::u16string& face = latin->get_typeface().value;
+        // "+mj-lt" and the like name the theme's faces: left to the style.
+        if (!face.empty() && face[0] != u'+') {
+            f.font = SHORT(doc->FontTable()->FindOrAddFont(face));
+            f.mask |= kCharFont;
+        }
+    }
+    if (const auto* fill = rPr->get_solidFill()) {
+        if (const auto* rgb = fill->get_srgbClr(); rgb && rgb->get_val().has()) {
+            const std::uint32_t v = rgb->get_val().value;
+            f.color = kExplicitColour | ((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16);
+            f.mask |= kCharColor;
+        } else if (const auto* scheme = fill->get_schemeClr(); scheme && scheme->get_val().has()) {
+            if (const int slot = SchemeSlot(scheme->get_val().value); slot >= 0) {
+                f.color = DWORD(slot) << 24;
+                f.mask |= kCharColor;
+            }
+        }
+    }
+    return f;
+}
+
+constexpr DWORD kParaBulletSize = 0x10;
+
+// EMU against the document's 1/576 inch, truncated either way.
+SHORT EmuToMaster(std::int64_t emu) { return SHORT(std::clamp<std::int64_t>(emu * 576 / 914400, -32768, 32767)); }
+std::int32_t MasterToEmu(int v) { return std::int32_t(std::int64_t(v) * 914400 / 576); }
+
+// Spacing: positive values are percent of the line, negative ones minus 1/576 inch.
+bool ReadSpacing(const dml::C_CT_TextSpacing* sp, SHORT& out)
+{
+    if (!sp)
+        return false;
+    if (const auto* pct = sp->get_spcPct(); pct && pct->get_val().has()) {
+        out = SHORT(std::clamp(pct->get_val().value.fraction * 100.0, 0.0, 32767.0));
+        return true;
+    }
+    if (const auto* pts = sp->get_spcPts(); pts && pts->get_val().has()) {
+        out = SHORT(-std::clamp<std::int64_t>(std::int64_t(pts->get_val().value) * 8 / 100, 0, 32767));
+        return true;
+    }
+    return false;
+}
+
+void WriteSpacing(SHORT v, dml::C_CT_TextSpacing* sp)
+{
+    if (v >= 0)
+        sp->new_spcPct()->set_val(xmlbind::opt_percent(xmlbind::percent_value{v / 100.0, false}));
+    else
+        sp->new_spcPts()->set_val(xmlbind::opt_i32(-int(v) * 100 / 8));
+}
+
+void ReadParagraphProperties(CPDoc* doc, const dml::C_CT_TextParagraphProperties* pPr, CPParaFormat& f)
+{
+    f.mask |= kParaDepth;
+    if (!pPr)
+        return;
+    if (pPr->get_lvl().has())
+        f.depth = SHORT(std::clamp(pPr->get_lvl().value, 0, 8));
+    if (pPr->get_algn().has()) {
+        f.mask |= kParaAlignment;
+        f.alignment = SHORT(std::min<std::uint32_t>(pPr->get_algn().value, 4) - 1); // l ctr r, the rest justified
+        if (f.alignment < 0)
+            f.alignment = 0;
+    }
+    if (pPr->get_marL().has()) {
+        f.mask |= kParaLeftMargin;
+        f.leftMargin = EmuToMaster(pPr->get_marL().value);
+    }
+    if (pPr->get_indent().has()) {
+        f.mask |= kParaIndent;
+        f.indent = SHORT(EmuToMaster(pPr->get_indent().value) + ((f.mask & kParaLeftMargin) ? f.leftMargin : 0));
+    }
+    if (pPr->get_defTabSz().has()) {
+        f.mask |= kParaDefaultTab;
+        f.defaultTab = EmuToMaster(pPr->get_defTabSz().value);
+    }
+    if (const auto* tabs = pPr->get_tabLst()) {
+        // Position in 1/576 inch in the low half, alignment (left, centre, right, decimal) above.
+        f.mask |= kParaTabs;
+        f.tabCount = SHORT(std::min<std::uint32_t>(tabs->tab_count(), kMaxTabs));
+        for (int i = 0; i < f.tabCount; ++i) {
+            const auto* tab = tabs->tab_at(std::uint32_t(i));
+            const int pos = tab && tab->get_pos().has() ? std::clamp<int>(EmuToMaster(tab->get_pos().value), 0, 0xFFFF) : 0;
+            const std::uint32_t algn = tab && tab->get_algn().has() ? tab->get_algn().value : 1;
+            f.tabs[size_t(i)] = std::int32_t((std::uint32_t(algn >= 1 && algn <= 4 ? algn - 1 : 0) << 16) | std::uint32_t(pos));
+        }
+    }
+    if (ReadSpacing(pPr->get_lnSpc(), f.lineSpacing))
+        f.mask |= kParaLineSpacing;
+    if (ReadSpacing(pPr->get_spcBef(), f.spaceBefore))
+        f.mask |= kParaSpaceBefore;
+    if (ReadSpacing(pPr->get_spcAft(), f.spaceAfter))
+        f.mask |= kParaSpaceAfter;
+    if (const auto* pct = pPr->get_buSzPct(); pct && pct->get_val().has()) {
+        f.mask |= kParaBulletSize;
+        f.bulletSize = SHORT(std::clamp(pct->get_val().value.fraction * 100.0, 0.0, 32767.0));
+    } else if (const auto* pts = pPr->get_buSzPts(); pts && pts->get_val().has()) {
+        f.mask |= kParaBulletSize;
+        f.bulletSize = SHORT(-std::clamp(pts->get_val().value / 100, 0, 32767));
+    }
+    if (const auto* clr = pPr->get_buClr())
+        if (const auto* rgb = clr->get_srgbClr(); rgb && rgb->get_val().has()) {
+            const std::uint32_t v = rgb->get_val().value;
+            f.mask |= kParaBulletColor;
+            f.bulletColor = kExplicitColour | ((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16);
+        }
+    if (const auto* font = pPr->get_buFont(); font && font->get_typeface().has() && doc && doc->FontTable()) {
+        const std::u16string& face = font->get_typeface().value;
+        if (!face.empty() && face[0] != u'+') {
+            f.mask |= kParaBulletFont;
+            f.bulletFont = SHORT(doc->FontTable()->FindOrAddFont(face));
+        }
+    }
+    if (pPr->get_buNone()) {
+        f.mask |= kParaBullet;
+        f.bulletFlags = 0;
+    } else if (pPr->get_buChar() || pPr->get_buAutoNum() || pPr->get_buBlip()) {
+        f.mask |= kParaBullet;
+        f.bulletFlags = 1;
+        if (const auto* c = pPr->get_buChar(); c && c->get_char_().has() && !c->get_char_().value.empty()) {
+            f.mask |= kParaBulletChar;
+            f.bulletChar = WORD(c->get_char_().value[0]);
+        }
+    }
+}
+
+void FillParagraphProperties(CPDoc* doc, const CPParaFormat& f, dml::C_CT_TextParagraphProperties* pPr)
+{
+    if ((f.mask & kParaAlignment) && f.alignment >= 0 && f.alignment <= 3)
+        pPr->set_algn(xmlbind::opt_u32(std::uint32_t(f.alignment) + 1));
+    if (f.mask & kParaLeftMargin)
+        pPr->set_marL(xmlbind::opt_i32(std::max(0, MasterToEmu(f.leftMargin))));
+    if (f.mask & kParaIndent)
+        pPr->set_indent(xmlbind::opt_i32(MasterToEmu(f.indent - ((f.mask & kParaLeftMargin) ? f.leftMargin : 0))));
+    if (f.mask & kParaBulletSize) {
+        if (f.bulletSize < 0)
+            pPr->new_buSzPts()->set_val(xmlbind::opt_i32(std::min(-int(f.bulletSize) * 100, 400000)));
+        else
+            pPr->new_buSzPct()->set_val(
+                xmlbind::opt_percent(xmlbind::percent_value{std::clamp(f.bulletSize / 100.0, 0.25, 4.0), false}));
+    }
+    if (f.mask & kParaDefaultTab)
+        pPr->set_defTabSz(xmlbind::opt_i32(std::max(0, MasterToEmu(f.defaultTab))));
+    if ((f.mask & kParaTabs) && f.tabCount > 0) {
+        auto* list = pPr->new_tabLst();
+        for (int i = 0; i < std::min<int>(f.tabCount, kMaxTabs); ++i) {
+            auto* tab = list->append_tab();
+            const auto v = std::uint32_t(f.tabs[size_t(i)]);
+            tab->set_pos(xmlbind::opt_i32(MasterToEmu(int(v & 0xFFFF))));
+            tab->set_algn(xmlbind::opt_u32(((v >> 16) & 3) + 1));
+        }
+    }
+    if (f.mask & kParaLineSpacing)
+        WriteSpacing(f.lineSpacing, pPr->new_lnSpc());
+    if (f.mask & kParaSpaceBefore)
+        WriteSpacing(f.spaceBefore, pPr->new_spcBef());
+    if (f.mask & kParaSpaceAfter)
+        WriteSpacing(f.spaceAfter, pPr->new_spcAft());
+    if ((f.mask & kParaBulletColor) && (f.bulletColor >> 24) == (kExplicitColour >> 24)) {
+        const DWORD c = f.bulletColor;
+        pPr->new_buClr()->new_srgbClr()->set_val(xmlbind::opt_u32(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF)));
+    }
+    if ((f.mask & kParaBulletFont) && f.bulletFont >= 0 && doc && doc->FontTable()) {
+        CHARFORMAT2W cf{};
+        if (doc->FontTable()->GetFontFace(f.bulletFont, cf) && cf.szFaceName[0])
+            pPr->new_buFont()->set_typeface(xmlbind::opt_string(std::u16string(cf.szFaceName)));
+    }
+    if ((f.mask & kParaBullet) && f.bulletFlags == 0)
+        pPr->new_buNone();
+    else if ((f.mask & kParaBullet) && (f.mask & kParaBulletChar) && f.bulletChar)
+        pPr->new_buChar()->set_char_(xmlbind::opt_string(std::u16string(1, char16_t(f.bulletChar))));
+}
+
+void WriteParagraphProperties(CPDoc* doc, const CPParaFormat& f, dml::C_CT_TextParagraph* p)
+{
+    const bool any = ((f.mask & kParaDepth) && f.depth > 0) ||
+                     (f.mask & (kParaAlignment | kParaLeftMargin | kParaIndent | kParaBulletSize | kParaBullet |
+                                kParaLineSpacing | kParaSpaceBefore | kParaSpaceAfter | kParaDefaultTab)) ||
+                     ((f.mask & kParaTabs) && f.tabCount > 0);
+    if (!any)
+        return;
+    auto* pPr = p->new_pPr();
+    if ((f.mask & kParaDepth) && f.depth > 0)
+        pPr->set_lvl(xmlbind::opt_i32(std::min<int>(f.depth, 8)));
+    FillParagraphProperties(doc, f, pPr);
+}
+
+const dml::C_CT_TextCharacterProperties* RunProperties(const dml::C_CT_TextParagraph* p, std::uint32_t i)
+{
+    switch (p->kind(i)) {
+    case 0: return p->r_at(i) ? p->r_at(i)->get_rPr() : nullptr;
+    case 1: return p->br_at(i) ? p->br_at(i)->get_rPr() : nullptr;
+    case 2: return p->fld_at(i) ? p->fld_at(i)->get_rPr() : nullptr;
+    default: return nullptr;
+    }
+}
+
+std::u16string ItemText(const dml::C_CT_TextParagraph* p, std::uint32_t i)
+{
+    const xmlbind::impl::A_string_element* t = nullptr;
+    switch (p->kind(i)) {
+    case 0: t = p->r_at(i) ? p->r_at(i)->get_t() : nullptr; break;
+    case 1: return std::u16string(1, kLineBreak);
+    case 2: t = p->fld_at(i) ? p->fld_at(i)->get_t() : nullptr; break;
+    default: break;
+    }
+    if (!t)
+        return {};
+    xmlbind::opt_string v = t->get_value();
+    std::u16string s = v.has() ? v.value : std::u16string();
+    // Paragraph and break characters inside a run would split what the file keeps whole.
+    std::replace(s.begin(), s.end(), kParagraphEnd, u' ');
+    return s;
+}
+
+} // namespace
+
+std::u16string PlainText(const dml::C_CT_TextBody* body)
+{
+    std::u16string out;
+    if (!body)
+        return out;
+    for (std::uint32_t n = 0; n < body->p_count(); ++n) {
+        if (n)
+            out += kParagraphEnd;
+        if (const auto* p = body->p_at(n))
+            for (std::uint32_t i = 0; i < p->count(); ++i)
+                out += ItemText(p, i);
+    }
+    return out;
+}
+
+namespace {
+
+// Fields the over format gives replace the base's.
+void Overlay(CPCharFormat& base, const CPCharFormat& over)
+{
+    if (over.mask & kCharSize)
+        base.size = over.size;
+    if (over.mask & kCharFont)
+        base.font = over.font;
+    if (over.mask & kCharColor)
+        base.color = over.color;
+    if (over.mask & kCharPosition)
+        base.position = over.position;
+    if (over.mask & kCharStyleSet) {
+        base.style = WORD((base.style & ~over.styleMask) | (over.style & over.styleMask));
+        base.styleMask |= over.styleMask;
+    }
+    base.mask |= over.mask;
+}
+
+void Overlay(CPParaFormat& base, const CPParaFormat& over)
+{
+    if (over.mask & kParaAlignment)
+        base.alignment = over.alignment;
+    if (over.mask & kParaLeftMargin)
+        base.leftMargin = over.leftMargin;
+    if (over.mask & kParaIndent)
+        base.indent = over.indent;
+    if (over.mask & kParaBulletSize)
+        base.bulletSize = over.bulletSize;
+    if (over.mask & kParaLineSpacing)
+        base.lineSpacing = over.lineSpacing;
+    if (over.mask & kParaDefaultTab)
+        base.defaultTab = over.defaultTab;
+    if (over.mask & kParaTabs) {
+        base.tabCount = over.tabCount;
+        base.tabs = over.tabs;
+    }
+    if (over.mask & kParaSpaceBefore)
+        base.spaceBefore = over.spaceBefore;
+    if (over.mask & kParaSpaceAfter)
+        base.spaceAfter = over.spaceAfter;
+    if (over.mask & kParaBullet)
+        base.bulletFlags = over.bulletFlags;
+    if (over.mask & kParaBulletChar)
+        base.bulletChar = over.bulletChar;
+    if (over.mask & kParaBulletColor)
+        base.bulletColor = over.bulletColor;
+    if (over.mask & kParaBulletFont)
+        base.bulletFont = over.bulletFont;
+    base.mask |= over.mask & ~DWORD(kParaDepth);
+}
+
+const dml::C_CT_TextParagraphProperties* LevelOf(const dml::C_CT_TextListStyle* style, int level)
+{
+    if (!style)
+        return nullptr;
+    switch (level) {
+    case 0: return style->get_lvl1pPr();
+    case 1: return style->get_lvl2pPr();
+    case 2: return style->get_lvl3pPr();
+    case 3: return style->get_lvl4pPr();
+    case 4: return style->get_lvl5pPr();
+    case 5: return style->get_lvl6pPr();
+    case 6: return style->get_lvl7pPr();
+    case 7: return style->get_lvl8pPr();
+    default: return style->get_lvl9pPr();
+    }
+}
+
+} // namespace
+
+void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, const InheritedStyles& inheritedIn)
+{
+    if (!body)
+        return;
+    InheritedStyles inherited = inheritedIn;
+    inherited.push_back(body->get_lstStyle());
+    // The defaults of each level, built once.
+    CPCharFormat levelChars[9];
+    CPParaFormat levelParas[9];
+    for (int level = 0; level < 9; ++level)
+        for (const dml::C_CT_TextListStyle* style : inherited)
+            if (const auto* pPr = LevelOf(style, level)) {
+                CPParaFormat f;
+                ReadParagraphProperties(doc, pPr, f);
+                Overlay(levelParas[level], f);
+                Overlay(levelChars[level], ReadRunProperties(doc, pPr->get_defRPr()));
+            }
+    std::u16string all;
+    std::vector<CharRun> chars;
+    std::vector<ParaRun> paras;
+    for (std::uint32_t n = 0; n < body->p_count(); ++n) {
+        const auto* p = body->p_at(n);
+        if (n)
+            all += kParagraphEnd;
+        const LONG paraStart = LONG(n ? all.size() : 0);
+        ParaRun para;
+        para.start = paraStart;
+        CPParaFormat own;
+        ReadParagraphProperties(doc, p ? p->get_pPr() : nullptr, own);
+        const int level = std::clamp<int>(own.depth, 0, 8);
+        para.format = levelParas[level];
+        Overlay(para.format, own);
+        para.format.depth = own.depth;
+        para.format.mask |= kParaDepth;
+        for (std::uint32_t i = 0; p && i < p->count(); ++i) {
+            const std::u16string piece = ItemText(p, i);
+            if (piece.empty())
+                continue;
+            CharRun run;
+            run.start = LONG(all.size());
+            all += piece;
+            run.end = LONG(all.size());
+            run.format = levelChars[level];
+            Overlay(run.format, ReadRunProperties(doc, RunProperties(p, i)));
+            chars.push_back(run);
+        }
+        para.end = LONG(all.size()) + 1; // with its end mark
+        paras.push_back(para);
+    }
+    // Runs cover every unit up to one past the text, the end marks with the run before them.
+    std::vector<CharRun> whole;
+    LONG at = 0;
+    for (CharRun r : chars) {
+        if (r.start > at) {
+            if (!whole.empty())
+                whole.back().end = r.start;
+            else
+                whole.push_back({at, r.start, r.format});
+        }
+        whole.push_back(r);
+        at = r.end;
+    }
+    const LONG end = LONG(all.size()) + 1;
+    if (whole.empty())
+        whole.push_back({0, end, {}});
+    else
+        whole.back().end = end;
+    text.StoreText(all);
+    text.ReplaceRunsForImport(std::move(whole), std::move(paras));
+    // Shrink-on-overflow with the scale the file gives (100 % when it gives none).
+    if (const auto* fit = body->get_bodyPr() ? body->get_bodyPr()->get_normAutofit() : nullptr) {
+        const xmlbind::opt_percent scale = fit->get_fontScale();
+        text.SetAutofit(float(scale.has() ? std::clamp(scale.value.fraction, 0.01, 1.0) : 1.0));
+    }
+}
+
+namespace {
+
+dml::C_CT_TextCharacterProperties* WriteRunProperties(CPDoc* doc, const CPCharFormat& f,
+                                                      dml::C_CT_TextCharacterProperties* rPr)
+{
+    rPr->set_lang(xmlbind::opt_string(u"en-US"));
+    if ((f.mask & kCharSize) && f.size > 0)
+        rPr->set_sz(xmlbind::opt_i32(std::int32_t(std::clamp<int>(f.size, 1, 4000)) * 100));
+    if ((f.mask & kCharPosition) && f.position != 0)
+        rPr->set_baseline(xmlbind::opt_percent(xmlbind::percent_value{f.position / 100.0, false}));
+    if (f.mask & kCharStyleSet) {
+        if (f.styleMask & kStyleBold)
+            rPr->set_b(xmlbind::opt_bool((f.style & kStyleBold) != 0));
+        if (f.styleMask & kStyleItalic)
+            rPr->set_i(xmlbind::opt_bool((f.style & kStyleItalic) != 0));
+        if (f.styleMask & kStyleUnderline)
+            rPr->set_u(xmlbind::opt_u32((f.style & kStyleUnderline) ? kUnderlineSingle : kUnderlineNone));
+        if (f.styleMask & kStyleStrike)
+            rPr->set_strike(xmlbind::opt_u32((f.style & kStyleStrike) ? 2 : 1));
+    }
+    if ((f.mask & kCharColor) && (f.color >> 24) == (kExplicitColour >> 24)) {
+        const DWORD c = f.color;
+        const std::uint32_t rgb = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+        if (auto* fill = rPr->new_solidFill())
+            if (auto* srgb = fill->new_srgbClr())
+                srgb->set_val(xmlbind::opt_u32(rgb));
+    } else if ((f.mask & kCharColor) && (f.color >> 24) <= 7) {
+        // Scheme slots 0-7 as bg1 tx1 bg2 tx2 accent1-4.
+        if (auto* fill = rPr->new_solidFill())
+            fill->new_schemeClr()->set_val(xmlbind::opt_u32((f.color >> 24) + 1));
+    }
+    if ((f.mask & kCharFont) && doc && doc->FontTable()) {
+        CHARFORMAT2W cf{};
+        if (doc->FontTable()->GetFontFace(f.font, cf) && cf.szFaceName[0])
+            if (auto* latin = rPr->new_latin())
+                latin->set_typeface(xmlbind::opt_string(std::u16string(cf.szFaceName)));
+    }
+    return rPr;
+}
+
+} // namespace
+
+void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body)
+{
+    if (!body)
+        return;
+    if (auto* bp = body->new_bodyPr()) {
+        bp->set_wrap(xmlbind::opt_u32(2)); // square
+        if (text.GetAutofit()) {
+            auto* fit = bp->new_normAutofit();
+            const double scale = std::clamp(double(text.GetFontScale()), 0.01, 1.0);
+            if (scale < 1.0)
+                fit->set_fontScale(xmlbind::opt_percent(xmlbind::percent_value{scale, false}));
+        }
+    }
+    body->new_lstStyle();
+    const std::u16string& all = text.GetString();
+    const auto& chars = text.CharRuns();
+    const auto& paras = text.ParaRuns();
+    auto formatAt = [&](LONG pos) -> CPCharFormat {
+        for (const CharRun& r : chars)
+            if (r.start <= pos && pos < r.end)
+                return r.format;
+        return {};
+    };
+    size_t start = 0;
+    for (;;) {
+        size_t end = all.find(kParagraphEnd, start);
+        if (end == std::u16string::npos)
+            end = all.size();
+        auto* p = body->append_p();
+        if (!p)
+            return;
+        for (const ParaRun& r : paras)
+            if (r.start <= LONG(start) && LONG(start) < r.end) {
+                WriteParagraphProperties(doc, r.format, p);
+                break;
+            }
+        // One run per stretch of one format, a break element per line break.
+        size_t i = start;
+        while (i < end) {
+            if (all[i] == kLineBreak) {
+                if (auto* br = p->append_br())
+                    WriteRunProperties(doc, formatAt(LONG(i)), br->new_rPr());
+                ++i;
+                continue;
+            }
+            const CPCharFormat f = formatAt(LONG(i));
+            size_t j = i + 1;
+            while (j < end && all[j] != kLineBreak && formatAt(LONG(j)) == f)
+                ++j;
+            if (auto* r = p->append_r()) {
+                WriteRunProperties(doc, f, r->new_rPr());
+                r->new_t()->set_value(xmlbind::opt_string(all.substr(i, j - i)));
+            }
+            i = j;
+        }
+        if (auto* endRPr = p->new_endParaRPr())
+            WriteRunProperties(doc, formatAt(LONG(end)), endRPr);
+        if (end >= all.size())
+            break;
+        start = end + 1;
+    }
+}
+
+void WriteListStyle(CPDoc* doc, CPTextStyle* style, dml::C_CT_TextListStyle* out)
+{
+    if (!style || !out)
+        return;
+    for (int level = 0; level < style->LevelCount(); ++level) {
+        CPCharFormat c;
+        CPParaFormat p;
+        if (!style->GetMergedCharFormat(level, c) || !style->GetMergedParaFormat(level, p))
+            continue;
+        dml::C_CT_TextParagraphProperties* pPr = nullptr;
+        switch (level) {
+        case 0: pPr = out->new_lvl1pPr(); break;
+        case 1: pPr = out->new_lvl2pPr(); break;
+        case 2: pPr = out->new_lvl3pPr(); break;
+        case 3: pPr = out->new_lvl4pPr(); break;
+        default: pPr = out->new_lvl5pPr(); break;
+        }
+        FillParagraphProperties(doc, p, pPr);
+        WriteRunProperties(doc, c, pPr->new_defRPr());
+    }
+}
+
+} // namespace msoxie

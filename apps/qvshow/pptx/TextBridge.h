@@ -1,0 +1,34 @@
+// Slide text between DrawingML text bodies and the document's text: paragraphs, line breaks,
+// character runs (face, size, bold, italic, underline, colour) and paragraph depth.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CPDoc;
+class CPText;
+class CPTextStyle;
+namespace msox::ooxml::dml::_2006::main {
+class C_CT_TextBody;
+class C_CT_TextListStyle;
+} // namespace msox::ooxml::dml::_2006::main
+
+namespace msoxie {
+
+// Paragraphs end with '\r' (none after the last), a line break is character 11.
+std::u16string PlainText(const msox::ooxml::dml::_2006::main::C_CT_TextBody* body);
+// List styles a body inherits, weakest first (the master's text style, the master's and the
+// layout's placeholder, the body's own list style is added by the reader).
+using InheritedStyles = std::vector<const msox::ooxml::dml::_2006::main::C_CT_TextListStyle*>;
+
+// Replaces the text's content with the body's; a null body leaves it alone. Runs and paragraphs
+// take what the inherited styles give for their level where they say nothing themselves.
+void ReadTextBody(CPDoc* doc, const msox::ooxml::dml::_2006::main::C_CT_TextBody* body, CPText& text,
+                  const InheritedStyles& inherited = {});
+// Fills an empty body (bodyPr, lstStyle, at least one paragraph) from the text.
+void WriteTextBody(CPDoc* doc, const CPText& text, msox::ooxml::dml::_2006::main::C_CT_TextBody* body);
+
+// Fills an empty list style with the style's levels (paragraph properties and default runs).
+void WriteListStyle(CPDoc* doc, CPTextStyle* style, msox::ooxml::dml::_2006::main::C_CT_TextListStyle* out);
+
+} // namespace msoxie

@@ -1,0 +1,1163 @@
+// The package route: slide size and transition tables, import of small packages built here,
+// export checked against the schemas, LibreOffice and python-pptx, round trips and damaged input.
+#include "apps/qvshow/doc/SlideKinds.h"
+#include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/doc/tests/ShowTestEnv.h"
+#include "apps/qvshow/pptx/PptxPackage.h"
+#include "apps/qvshow/pptx/ShowProperties.h"
+#include "apps/qvshow/pptx/SlideSize.h"
+#include "apps/qvshow/pptx/Transition.h"
+#include "apps/qvshow/pptx/tests/PackageBuilder.h"
+#include "apps/qvshow/text/Text.h"
+#include "apps/qvshow/text/TextStyle.h"
+#include "ooxml/oxscopes/Scopes.h"
+#include "platform/richedit/public/RichEdit.h"
+#include "support/xmlbind/DataObject.h"
+#include "support/xmlbind/Sax.h"
+#include "support/xmlbind/Scopes.h"
+#include "support/graphics/public/GraphicsInterfaces.h"
+
+#include "oxcomplex/pml_ct.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace pml = msox::ooxml::pml::_2006::main;
+using qvshowtest::ShowTest;
+
+namespace {
+
+bool Have(const char* program) { return std::filesystem::exists(program); }
+
+std::string Shell(const std::string& command)
+{
+    std::string out;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p)
+        return out;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, p))
+        out.append(buffer, n);
+    pclose(p);
+    return out;
+}
+
+std::string ReadFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Narrow(const std::u16string& s)
+{
+    std::string out;
+    for (char16_t c : s)
+        out.push_back(c < 0x80 ? char(c) : '?');
+    return out;
+}
+
+// Slides in order: hidden mark, then each object's text, "|" between objects.
+std::string Dump(CPDoc* doc)
+{
+    std::ostringstream out;
+    for (const auto& s : doc->Slides()->Elements()) {
+        out << ((s->Animation().flags & 0x0004) ? "[hidden] " : "");
+        bool first = true;
+        for (CPSlideObject* o : s->ObjectsInZOrder())
+            if (CPText* t = o->GetText(); t && !t->GetString().empty()) {
+                out << (first ? "" : "|") << Narrow(t->GetString());
+                first = false;
+            }
+        if (CPNotesSlide* n = s->GetNotesSlide(); n && !n->GetNotesText().empty())
+            out << " notes:" << Narrow(n->GetNotesText());
+        out << "\n";
+    }
+    return out.str();
+}
+
+// The graphics component's picture pool, registered for one test when the module is there.
+class PicturePool {
+public:
+    PicturePool()
+    {
+        HMODULE module = LoadLibraryW(u"support_graphics");
+        if (!module)
+            module = LoadLibraryW(u"libsupport_graphics.so");
+        auto get = module ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(module, "DllGetClassObject"))
+                          : nullptr;
+        IUnknown* factory = nullptr;
+        if (get && get(CLSID_QVImageSource, IID_IUnknown, reinterpret_cast<void**>(&factory)) == S_OK) {
+            if (CoRegisterClassObject(CLSID_QVImageSource, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie) != S_OK)
+                cookie = 0;
+            factory->Release();
+        }
+    }
+    ~PicturePool()
+    {
+        if (cookie)
+            CoRevokeClassObject(cookie);
+    }
+    PicturePool(const PicturePool&) = delete;
+    PicturePool& operator=(const PicturePool&) = delete;
+    bool ready() const { return cookie != 0; }
+
+private:
+    DWORD cookie = 0;
+};
+
+// A 3 x 2 PNG.
+const std::string kPng("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x03\x00\x00\x00\x02\x08\x02"
+                       "\x00\x00\x00\x12\x16\xf1\x4d\x00\x00\x00\x10\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\x00\x41\x0c\x70"
+                       "\x16\x00\x41\xd2\x05\xfb\x87\xf0\xb9\x48\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+                       73);
+
+class Pptx : public ShowTest {
+protected:
+    void SetUp() override
+    {
+        ShowTest::SetUp();
+        msoxie::InstallPackageRoute();
+        dir = std::filesystem::temp_directory_path() /
+              ("qvshow-pptx-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(dir);
+        ShowTest::TearDown();
+    }
+    std::u16string Path(const std::string& name) const { return (dir / name).u16string(); }
+
+    // A document read from a deck built here.
+    Doc Load(const pptxtest::DeckSpec& deck, msoxie::Result* result = nullptr)
+    {
+        const std::u16string p = Path("in.pptx");
+        std::filesystem::remove(dir / "in.pptx");
+        EXPECT_TRUE(pptxtest::WriteDeck(p, deck));
+        Doc doc(new CPDoc);
+        msoxie::Result r = msoxie::load_presentation(doc.get(), p);
+        if (result)
+            *result = r;
+        else
+            EXPECT_TRUE(r.ok) << r.reason;
+        return doc;
+    }
+
+    // A document of three slides: formatted text, a shape, a hidden slide with notes and a transition.
+    Doc Sample()
+    {
+        Doc doc = NewDoc();
+        CPSlide* first = doc->Slides()->GetFirst().get();
+        for (CPSlideObject* o : first->ObjectsInZOrder())
+            o->RemoveWithUndo();
+        CPRectF box{36, 36, 684, 136};
+        CPSlideObject* title = first->NewObject(202, &box);
+        CPText* t = title->GetText();
+        t->StoreText(u"Quarterly results\rBold start\vsecond line");
+        CPCharFormat plain, bold;
+        bold.mask = kCharStyleSet | kCharSize | kCharColor | kCharFont;
+        bold.style = bold.styleMask = kStyleBold | kStyleItalic;
+        bold.styleMask |= kStyleStrike; // given as not struck
+        bold.size = 28;
+        bold.color = 0xFE000000u | 0x00996633u; // RGB 33 66 99
+        bold.font = SHORT(doc->FontTable()->FindOrAddFont(u"DejaVu Serif"));
+        ParaRun p0{0, 18, {}}, p1{18, LONG(t->Length()) + 1, {}};
+        p1.format.mask = kParaDepth;
+        p1.format.depth = 1;
+        t->ReplaceRunsForImport({{0, 18, plain}, {18, LONG(t->Length()) + 1, bold}}, {p0, p1});
+        CPRectF shape{100, 200, 300, 300};
+        first->NewObject(3, &shape);
+        // A drawing of the master shows on every slide.
+        CPRectF footer{500, 500, 700, 530};
+        first->GetMaster()->NewObject(202, &footer)->GetText()->StoreText(u"Company footer");
+        // Each new slide goes after the current (first) one: the third is made first.
+        CPSlide* third = doc->InsertNewSlide(12, false, false);
+        CPRectF b3{50, 50, 500, 150};
+        third->NewObject(202, &b3)->GetText()->StoreText(u"Third slide");
+        CPSlide* second = doc->InsertNewSlide(12, false, false);
+        CPRectF b2{50, 50, 500, 150};
+        second->NewObject(202, &b2)->GetText()->StoreText(u"Second slide");
+        second->Animation() = {3, 1, 2, WORD(0x0004 | 0x0001 | 0x0400)};
+        second->GetOrCreateNotesSlide(0, false)->SetNotesText(u"Speaker notes here");
+        return doc;
+    }
+
+    std::filesystem::path dir;
+};
+
+// ---- tables ----
+
+TEST(PptxTables, SlideSizeTypesAndKinds)
+{
+    struct Case {
+        std::uint32_t type;
+        int kind;
+        std::optional<std::uint32_t> back;
+    };
+    for (Case c : {Case{1, 12, 1}, Case{2, 11, 2}, Case{3, 2, 3}, Case{4, 0, 4}, Case{7, 8, 7}, Case{14, 9, 14},
+                   Case{15, 8, 7}, Case{16, 8, 7}, Case{0, 8, 7}, Case{17, 8, 7}}) {
+        EXPECT_EQ(msoxie::SizeKindFromType(c.type), c.kind) << c.type;
+        EXPECT_EQ(msoxie::TypeFromSizeKind(c.kind), c.back) << c.type;
+    }
+    EXPECT_FALSE(msoxie::TypeFromSizeKind(14));
+    EXPECT_EQ(msoxie::PointsToEmu(720), 9144000);
+    EXPECT_EQ(msoxie::PointsToEmu(1e30), 27273042316900);
+    EXPECT_EQ(msoxie::PointsToEmu(-1e30), -27273042316900);
+    EXPECT_EQ(msoxie::EmuToPoints(6858000), 540);
+    EXPECT_EQ(msoxie::EmuToPoints(12699), 0);
+    EXPECT_EQ(msoxie::EmuToPoints(-12701), -1);
+}
+
+TEST(PptxTables, TypeIdsOfTheElementTrees)
+{
+    EXPECT_EQ(pml::C_CT_Presentation::k_type_id, 0x62009Cu);
+    EXPECT_EQ(pml::C_CT_Placeholder::k_type_id, 0x6200A5u);
+    EXPECT_EQ(pml::C_CT_SlideTransition::k_type_id, 0x620044u);
+    EXPECT_EQ(pml::C_CT_ShowProperties::k_type_id, 0x6200A2u);
+    EXPECT_EQ(pml::C_CT_PresentationProperties::k_type_id, 0x6200A3u);
+}
+
+// Parses one p:transition element.
+struct TransitionParser {
+    xmlbind::impl::IOSCOPE* io = msox::create_ioscope();
+    ~TransitionParser() { io->destroy(); }
+    const xmlbind::impl::A_CT_base* operator()(const std::string& xml,
+                                               std::uint32_t type = pml::C_CT_SlideTransition::k_type_id)
+    {
+        xmlbind::Stream s(std::vector<std::uint8_t>(xml.begin(), xml.end()));
+        auto* root = io->ct_scope()->create_object(type);
+        xmlbind::impl::IOCONTEXT ctx;
+        return xmlbind::sax::load_element_here(io, &ctx, s, root) ? root : nullptr;
+    }
+    std::string Write(const CPAnimationSettings& a) { return Save(msoxie::BuildTransition(io->ct_scope(), a), u"transition"); }
+    std::string Save(xmlbind::impl::A_CT_base* root, std::u16string_view element)
+    {
+        xmlbind::Stream s;
+        xmlbind::impl::IOCONTEXT ctx;
+        const xmlbind::impl::qname name{u"http://schemas.openxmlformats.org/presentationml/2006/main", u"p", element};
+        EXPECT_TRUE(xmlbind::sax::save_element(io, &ctx, &name, root, s));
+        auto bytes = s.content();
+        return std::string(bytes.begin(), bytes.end());
+    }
+};
+
+std::string T(const std::string& inner, const std::string& attrs = "")
+{
+    return "<p:transition xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\" " + attrs + ">" +
+           inner + "</p:transition>";
+}
+
+TEST(PptxTables, TransitionCodesBothWays)
+{
+    TransitionParser parse;
+    // Every code is written and read back as itself.
+    for (int code = 0; code <= 30; ++code) {
+        CPAnimationSettings a{code, 2, 0, 1};
+        const std::string xml = parse.Write(a);
+        EXPECT_EQ(msoxie::EffectFromTransition(parse(xml)), code) << xml;
+    }
+    struct Read {
+        std::string inner;
+        std::optional<int> code;
+    };
+    for (const Read& r : std::vector<Read>{{"<p:checker dir=\"vert\"/>", 2},
+                                           {"<p:checker/>", 1},
+                                           {"<p:zoom dir=\"out\"/>", 4},
+                                           {"<p:cover dir=\"lu\"/>", 9},
+                                           {"<p:split orient=\"vert\" dir=\"out\"/>", 21},
+                                           {"<p:push/>", std::nullopt},
+                                           {"<p:wheel/>", std::nullopt},
+                                           {"", std::nullopt}})
+        EXPECT_EQ(msoxie::EffectFromTransition(parse(T(r.inner))), r.code) << r.inner;
+    CPAnimationSettings code3{3, 2, 0, 1}, code4{4, 2, 0, 1}, checker{2, 2, 0, 1};
+    EXPECT_NE(parse.Write(code3).find("<p:zoom dir=\"in\"/>"), std::string::npos) << parse.Write(code3);
+    EXPECT_NE(parse.Write(code4).find("<p:zoom/>"), std::string::npos) << parse.Write(code4);
+    EXPECT_NE(parse.Write(checker).find("<p:blinds dir=\"vert\"/>"), std::string::npos);
+}
+
+TEST(PptxTables, TransitionTimingAndSpeed)
+{
+    TransitionParser parse;
+    CPAnimationSettings a{5, 1, 0, 0};
+    msoxie::ApplyTransition(parse(T("<p:wheel/>", "advTm=\"2500\"")), true, a);
+    EXPECT_EQ(a.advanceTime, 2);
+    EXPECT_EQ(a.flags, 0x0401);
+    EXPECT_EQ(a.speed, 2);  // absent: fast
+    EXPECT_EQ(a.effect, 5); // wheel keeps the code
+    const std::string out = parse.Write(a);
+    EXPECT_NE(out.find("advTm=\"2000\""), std::string::npos) << out;
+    EXPECT_EQ(out.find("spd="), std::string::npos) << out;
+    EXPECT_EQ(out.find("advClick"), std::string::npos) << out;
+    CPAnimationSettings b{0, 2, 0, 0x0001};
+    msoxie::ApplyTransition(parse(T("<p:cut/>", "spd=\"med\" advClick=\"0\"")), false, b);
+    EXPECT_EQ(b.speed, 1);
+    EXPECT_EQ(b.flags, 0x0004);
+    const std::string back = parse.Write(b);
+    EXPECT_NE(back.find("spd=\"med\""), std::string::npos) << back;
+    EXPECT_NE(back.find("advClick=\"0\""), std::string::npos) << back;
+}
+
+TEST(PptxTables, ShowSettings)
+{
+    TransitionParser parse;
+    struct Case {
+        std::string xml;
+        int options;
+        WORD first, last;
+    };
+    const std::string ns = "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\" "
+                           "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
+    for (const Case& c : std::vector<Case>{
+             {"<p:showPr " + ns + "/>", 0x41, 0, 0},
+             {"<p:showPr " + ns + "><p:browse/></p:showPr>", 0x151, 0, 0},
+             {"<p:showPr " + ns + " loop=\"1\" showNarration=\"1\" showAnimation=\"0\" useTimings=\"0\">"
+              "<p:kiosk restart=\"5000\"/><p:sldRg st=\"2\" end=\"4\"/></p:showPr>", 0xA6, 2, 4}}) {
+        CPSlideShowSettings s;
+        s.options = 0x0C; // a range kind the file cannot hold: cleared by a range, kept otherwise
+        msoxie::ApplyShowProperties(parse(c.xml, pml::C_CT_ShowProperties::k_type_id), s);
+        EXPECT_EQ(s.options, c.options | (c.first ? 0 : 0x0C)) << c.xml;
+        EXPECT_EQ(s.firstSlide, c.first);
+        EXPECT_EQ(s.lastSlide, c.last);
+    }
+    CPSlideShowSettings red;
+    red.penColor = 0x000000FF;
+    red.options = 0x10;
+    const std::string out = parse.Save(msoxie::BuildShowProperties(parse.io->ct_scope(), red), u"showPr");
+    EXPECT_NE(out.find("<p:browse showScrollbar=\"0\"/>"), std::string::npos) << out;
+    EXPECT_NE(out.find("srgbClr val=\"ff0000\""), std::string::npos) << out;
+    EXPECT_NE(out.find("useTimings=\"0\""), std::string::npos) << out;
+    CPSlideShowSettings back;
+    msoxie::ApplyShowProperties(parse(out, pml::C_CT_ShowProperties::k_type_id), back);
+    EXPECT_EQ(back.penColor, 0x000000FFu);
+    EXPECT_EQ(back.options, 0x10); // narration shown, no timings, no scroll bar
+}
+
+// ---- import ----
+
+TEST_F(Pptx, ImportsSlidesTextsNotesAndSize)
+{
+    pptxtest::DeckSpec deck;
+    const std::string title = "<p:ph type=\"title\"/>";
+    deck.layoutTree = pptxtest::Shape(2, "<p:ph type=\"title\"/>", 457200, 274638, 8229600, 1143000, "") +
+                      pptxtest::Shape(3, "<p:ph idx=\"3\"/>", 1000000, 2000000, 3000000, 1000000, "") +
+                      pptxtest::Shape(4, "", 0, 6000000, 1270000, 254000, "<a:p><a:r><a:t>Layout logo</a:t></a:r></a:p>");
+    deck.slides.push_back({pptxtest::Shape(2, title, 0, 0, 0, 0,
+                                           "<a:p><a:r><a:rPr b=\"1\" sz=\"1850\" u=\"dbl\"><a:solidFill><a:srgbClr "
+                                           "val=\"336699\"/></a:solidFill><a:latin typeface=\"Georgia\"/></a:rPr>"
+                                           "<a:t>Hello</a:t></a:r><a:br/><a:r><a:rPr strike=\"sngStrike\" baseline=\"30000\"/><a:t>world</a:t></a:r></a:p>"
+                                           "<a:p><a:pPr lvl=\"2\"/><a:r><a:t>deep</a:t></a:r></a:p>") +
+                               pptxtest::Shape(3, "<p:ph type=\"body\" idx=\"3\"/>", 0, 0, 0, 0,
+                                               "<a:p><a:r><a:t>by index</a:t></a:r></a:p>"),
+                           "", "", "Note one"});
+    deck.slides.push_back({pptxtest::Shape(2, "", 12700, 25400, 127000, 254000, "<a:p><a:r><a:t>Two</a:t></a:r></a:p>"),
+                           "show=\"0\"", "<p:transition spd=\"slow\" advTm=\"3000\"><p:checker dir=\"vert\"/></p:transition>"});
+    Doc doc = Load(deck);
+    EXPECT_EQ(Dump(doc.get()), "Hello\vworld\rdeep|by index notes:Note one\n[hidden] Two\n");
+    const auto slides = doc->Slides()->Elements();
+    ASSERT_EQ(slides.size(), 2u);
+    // The title's box comes from the layout; the body matches the layout's index 3.
+    const auto objects = slides[0]->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), 2u);
+    CPRectF box;
+    ASSERT_TRUE(objects[0]->GetBoundingRect(box));
+    EXPECT_NEAR(box.left, 36, 0.01);
+    EXPECT_NEAR(box.right, 36 + 648, 0.01);
+    ASSERT_TRUE(objects[1]->GetBoundingRect(box));
+    EXPECT_NEAR(box.left, 1000000 / 12700.0, 0.01);
+    // Runs: bold, 18 pt (1850 truncated), underlined ("dbl" is single here), the colour and the face.
+    const CPText* t = objects[0]->GetText();
+    ASSERT_FALSE(t->CharRuns().empty());
+    const CPCharFormat& f = t->CharRuns()[0].format;
+    EXPECT_EQ(f.size, 18);
+    EXPECT_EQ(f.style & (kStyleBold | kStyleUnderline), kStyleBold | kStyleUnderline);
+    EXPECT_EQ(f.color, 0xFE996633u);
+    // The run after the break: struck through and raised by 30 %.
+    ASSERT_GE(t->CharRuns().size(), 3u);
+    const CharRun& raised = t->CharRuns()[2];
+    EXPECT_TRUE(raised.format.style & kStyleStrike);
+    EXPECT_EQ(raised.format.position, 30);
+    CHARFORMAT2W cf{};
+    ASSERT_TRUE(doc->FontTable()->GetFontFace(f.font, cf));
+    EXPECT_EQ(std::u16string(cf.szFaceName), u"Georgia");
+    ASSERT_EQ(t->ParaRuns().size(), 2u);
+    EXPECT_EQ(t->ParaRuns()[1].format.depth, 2);
+    const CPAnimationSettings& a = slides[1]->Animation();
+    EXPECT_EQ(a.effect, 2);
+    EXPECT_EQ(a.speed, 0);
+    EXPECT_EQ(a.advanceTime, 3);
+    EXPECT_EQ(doc->Settings().pageSetup.sizeKind, 12);
+    EXPECT_EQ(doc->Settings().pageSetup.width, 720);
+    EXPECT_EQ(doc->Settings().pageSetup.height, 540);
+    // The layout is a master that follows the slide master and holds the layout's own drawing;
+    // it is written back as a layout and read again the same way.
+    const std::u16string again = Path("again.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), again).ok);
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), again).ok);
+    {
+        pkgzip::PackagePtr pkg = pkgzip::zip_package(again);
+        pkgzip::Part* layout = pkg->part(u"/ppt/slideLayouts/slideLayout2.xml");
+        ASSERT_TRUE(layout);
+        const auto bytes = layout->stream()->content();
+        EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("type=\"fourObj\""), std::string::npos);
+    }
+    for (CPDoc* d : {doc.get(), back.get()}) {
+        const auto masters = d->Masters()->Elements();
+        ASSERT_EQ(masters.size(), 2u);
+        CPSlide* child = masters[0]->GetMaster() ? masters[0].get() : masters[1].get();
+        ASSERT_TRUE(child->GetMaster());
+        EXPECT_EQ(d->Slides()->GetFirst()->GetMaster(), child);
+        std::u16string text;
+        for (CPSlideObject* o : child->ObjectsInZOrder())
+            if (o->GetText() && !o->IsPlaceholder())
+                text += o->GetText()->GetString();
+        EXPECT_EQ(text, u"Layout logo");
+    }
+}
+
+TEST_F(Pptx, ParagraphPropertiesBothWays)
+{
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({pptxtest::Shape(
+        2, "", 0, 0, 127000, 127000,
+        "<a:p><a:pPr marL=\"342900\" indent=\"-342900\" algn=\"ctr\"><a:lnSpc><a:spcPct val=\"90000\"/></a:lnSpc>"
+        "<a:spcBef><a:spcPts val=\"1200\"/></a:spcBef><a:buClr><a:srgbClr val=\"FF0000\"/></a:buClr>"
+        "<a:buSzPct val=\"20000\"/><a:buFont typeface=\"Symbol\"/><a:buChar char=\"*\"/>"
+        "<a:tabLst><a:tab pos=\"914400\" algn=\"ctr\"/></a:tabLst>"
+        "</a:pPr><a:r><a:t>bullet</a:t></a:r></a:p><a:p><a:pPr algn=\"dist\"><a:buNone/></a:pPr><a:r><a:t>plain</a:t></a:r></a:p>")});
+    // Shrunk to fit at 62.5 %.
+    std::string& tree = deck.slides[0].tree;
+    tree.replace(tree.find("<a:bodyPr/>"), 11, "<a:bodyPr><a:normAutofit fontScale=\"62500\"/></a:bodyPr>");
+    Doc doc = Load(deck);
+    const CPText* t = doc->Slides()->GetFirst()->ObjectsInZOrder()[0]->GetText();
+    ASSERT_EQ(t->ParaRuns().size(), 2u);
+    EXPECT_TRUE(t->GetAutofit());
+    EXPECT_FLOAT_EQ(t->GetFontScale(), 0.625f);
+    const CPParaFormat& a = t->ParaRuns()[0].format;
+    EXPECT_EQ(a.leftMargin, 216);
+    EXPECT_EQ(a.indent, 0); // the first line's own position
+    EXPECT_EQ(a.alignment, 1);
+    EXPECT_EQ(a.bulletSize, 20);
+    EXPECT_EQ(a.bulletFlags, 1);
+    EXPECT_EQ(a.bulletChar, u'*');
+    EXPECT_EQ(a.lineSpacing, 90);
+    EXPECT_EQ(a.spaceBefore, -96); // 12 pt in 1/576 inch
+    EXPECT_EQ(a.bulletColor, 0xFE0000FFu);
+    CHARFORMAT2W face{};
+    ASSERT_TRUE(doc->FontTable()->GetFontFace(a.bulletFont, face));
+    EXPECT_EQ(std::u16string(face.szFaceName), u"Symbol");
+    ASSERT_EQ(a.tabCount, 1);
+    EXPECT_EQ(a.tabs[0], (1 << 16) | 576); // centred at one inch
+    const CPParaFormat& b = t->ParaRuns()[1].format;
+    EXPECT_EQ(b.alignment, 3);
+    EXPECT_EQ(b.bulletFlags, 0);
+    EXPECT_TRUE(b.mask & kParaBullet);
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+    pkgzip::Part* slide = nullptr;
+    for (pkgzip::Part* part : pkg->parts())
+        if (part->name().str().find(u"/ppt/slides/slide") == 0)
+            slide = part;
+    ASSERT_TRUE(slide);
+    const auto bytes = slide->stream()->content();
+    const std::string xml(bytes.begin(), bytes.end());
+    // A bullet smaller than a quarter of the text is written as a quarter.
+    for (const char* want : {"marL=\"342900\"", "indent=\"-342900\"", "algn=\"ctr\"", "<a:buSzPct val=\"25000\"/>",
+                             "<a:buChar char=\"*\"/>", "algn=\"just\"", "<a:buNone/>",
+                             "<a:lnSpc><a:spcPct val=\"90000\"/></a:lnSpc>", "<a:spcBef><a:spcPts val=\"1200\"/></a:spcBef>",
+                             "<a:tab pos=\"914400\" algn=\"ctr\"/>", "<a:buClr><a:srgbClr val=\"ff0000\"/></a:buClr>",
+                             "<a:buFont typeface=\"Symbol\"/>", "<a:normAutofit fontScale=\"62500\"/>"})
+        EXPECT_NE(xml.find(want), std::string::npos) << want << " in " << xml;
+}
+
+TEST_F(Pptx, PlaceholderTextTakesInheritedStyles)
+{
+    pptxtest::DeckSpec deck;
+    deck.masterAfter = "<p:txStyles><p:titleStyle><a:lvl1pPr algn=\"ctr\"><a:defRPr sz=\"4400\" b=\"1\"/></a:lvl1pPr>"
+                       "</p:titleStyle><p:bodyStyle><a:lvl1pPr><a:defRPr sz=\"3200\"/></a:lvl1pPr><a:lvl2pPr marL=\"742950\">"
+                       "<a:defRPr sz=\"2800\"/></a:lvl2pPr></p:bodyStyle></p:txStyles>";
+    // The layout's body placeholder makes level 2 smaller still.
+    deck.layoutTree = pptxtest::Shape(3, "<p:ph type=\"body\" idx=\"1\"/>", 0, 0, 1270000, 1270000, "");
+    const std::string plain = "<a:lstStyle/>";
+    deck.layoutTree.replace(deck.layoutTree.find(plain), plain.size(),
+                            "<a:lstStyle><a:lvl2pPr><a:defRPr sz=\"2000\"/></a:lvl2pPr></a:lstStyle>");
+    deck.slides.push_back({pptxtest::Shape(2, "<p:ph type=\"ctrTitle\"/>", 0, 0, 1270000, 254000,
+                                           "<a:p><a:r><a:t>Title</a:t></a:r></a:p>") +
+                           pptxtest::Shape(3, "<p:ph idx=\"1\"/>", 0, 254000, 1270000, 1270000,
+                                           "<a:p><a:r><a:t>one</a:t></a:r></a:p><a:p><a:pPr lvl=\"1\"/><a:r><a:t>two</a:t>"
+                                           "</a:r><a:r><a:rPr sz=\"1000\"/><a:t>small</a:t></a:r></a:p>")});
+    Doc doc = Load(deck);
+    const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), 2u);
+    const CPText* title = objects[0]->GetText();
+    ASSERT_FALSE(title->CharRuns().empty());
+    EXPECT_EQ(title->CharRuns()[0].format.size, 44);
+    EXPECT_TRUE(title->CharRuns()[0].format.style & kStyleBold);
+    EXPECT_EQ(title->ParaRuns()[0].format.alignment, 1);
+    const CPText* body = objects[1]->GetText();
+    ASSERT_EQ(body->CharRuns().size(), 3u);
+    EXPECT_EQ(body->CharRuns()[0].format.size, 32);
+    EXPECT_EQ(body->CharRuns()[1].format.size, 20);
+    EXPECT_EQ(body->CharRuns()[2].format.size, 10);
+    EXPECT_EQ(body->ParaRuns()[1].format.leftMargin, 468); // 742950 EMU from the master
+}
+
+TEST_F(Pptx, SlideListEdgeCases)
+{
+    auto text = [](const char* s) {
+        return pptxtest::Shape(2, "", 0, 0, 12700, 12700, std::string("<a:p><a:r><a:t>") + s + "</a:t></a:r></a:p>");
+    };
+    pptxtest::DeckSpec deck;
+    deck.slides = {{text("A")}, {text("B")}, {text("C")}};
+    deck.slides[2].linkLayout = false; // cannot be placed: skipped
+    // An unresolved id is skipped; a repeated id keeps both slides.
+    deck.sldIdList = "<p:sldId id=\"256\" r:id=\"rId99\"/><p:sldId id=\"300\" r:id=\"rId3\"/>"
+                     "<p:sldId id=\"300\" r:id=\"rId2\"/><p:sldId id=\"301\" r:id=\"rId4\"/>";
+    struct Size {
+        std::string xml;
+        int kind, width, height;
+    };
+    for (const Size& s : std::vector<Size>{{"<p:sldSz cx=\"12192000\" cy=\"6858000\" type=\"screen16x9\"/>", 8, 960, 540},
+                                           {"<p:sldSz cx=\"9144000\" cy=\"6858000\"/>", 8, 720, 540},
+                                           {"<p:sldSz cx=\"12192000\"/>", 12, 720, 540}}) {
+        deck.size = s.xml;
+        Doc doc = Load(deck);
+        EXPECT_EQ(Dump(doc.get()), "B\nA\n") << s.xml;
+        EXPECT_EQ(doc->Settings().pageSetup.sizeKind, s.kind) << s.xml;
+        EXPECT_EQ(doc->Settings().pageSetup.width, s.width) << s.xml;
+        EXPECT_EQ(doc->Settings().pageSetup.height, s.height) << s.xml;
+    }
+}
+
+TEST_F(Pptx, GroupChildrenKeepTheirBoxes)
+{
+    // A group at (1000000, 1000000) twice the size of its child space.
+    const std::string child = pptxtest::Shape(3, "", 0, 0, 127000, 127000, "<a:p><a:r><a:t>in</a:t></a:r></a:p>");
+    const std::string child2 = pptxtest::Shape(4, "", 127000, 0, 127000, 127000, "<a:p><a:r><a:t>in2</a:t></a:r></a:p>");
+    const std::string group = "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"5\" name=\"g\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+                              "<p:grpSpPr><a:xfrm><a:off x=\"1270000\" y=\"1270000\"/><a:ext cx=\"508000\" cy=\"254000\"/>"
+                              "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"254000\" cy=\"127000\"/></a:xfrm></p:grpSpPr>" +
+                              child + child2 + "</p:grpSp>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({group});
+    Doc doc = Load(deck);
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    ASSERT_EQ(slide->ObjectsInZOrder().size(), 1u);
+    CPRectF box;
+    ASSERT_TRUE(slide->ObjectsInZOrder()[0]->GetBoundingRect(box));
+    EXPECT_NEAR(box.left, 100, 0.01);
+    EXPECT_NEAR(box.top, 100, 0.01);
+    EXPECT_NEAR(box.right, 140, 0.01);
+    EXPECT_NEAR(box.bottom, 120, 0.01);
+}
+
+TEST_F(Pptx, FillAndOutlineBothWays)
+{
+    const std::string shape =
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"e\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm rot=\"1800000\"><a:off x=\"0\" "
+        "y=\"0\"/><a:ext cx=\"1270000\" cy=\"1270000\"/></a:xfrm><a:prstGeom prst=\"ellipse\"><a:avLst/></a:prstGeom>"
+        "<a:solidFill><a:srgbClr val=\"FF8000\"/></a:solidFill><a:ln w=\"38100\"><a:solidFill><a:srgbClr val=\"0000FF\"/>"
+        "</a:solidFill></a:ln></p:spPr></p:sp>"
+        "<p:cxnSp><p:nvCxnSpPr><p:cNvPr id=\"3\" name=\"c\"/><p:cNvCxnSpPr/><p:nvPr/></p:nvCxnSpPr><p:spPr><a:xfrm>"
+        "<a:off x=\"0\" y=\"1270000\"/><a:ext cx=\"2540000\" cy=\"0\"/></a:xfrm><a:prstGeom prst=\"line\"><a:avLst/>"
+        "</a:prstGeom><a:noFill/><a:ln><a:noFill/></a:ln></p:spPr></p:cxnSp>"
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"4\" name=\"r\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"0\" "
+        "y=\"0\"/><a:ext cx=\"127000\" cy=\"127000\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
+        "<a:solidFill><a:schemeClr val=\"accent2\"/></a:solidFill></p:spPr></p:sp>"
+        // A custom outline keeps its box and fill as a rectangle.
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"5\" name=\"f\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"0\" "
+        "y=\"0\"/><a:ext cx=\"127000\" cy=\"127000\"/></a:xfrm><a:custGeom><a:avLst/><a:gdLst/><a:ahLst/><a:cxnLst/>"
+        "<a:rect l=\"0\" t=\"0\" r=\"r\" b=\"b\"/><a:pathLst><a:path w=\"10\" h=\"10\"><a:moveTo><a:pt x=\"0\" y=\"0\"/>"
+        "</a:moveTo><a:lnTo><a:pt x=\"10\" y=\"10\"/></a:lnTo></a:path></a:pathLst></a:custGeom>"
+        "<a:solidFill><a:srgbClr val=\"123456\"/></a:solidFill></p:spPr></p:sp>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({shape});
+    deck.slides[0].background = "<p:bg><p:bgPr><a:solidFill><a:srgbClr val=\"102030\"/></a:solidFill><a:effectLst/></p:bgPr></p:bg>";
+    deck.slides.push_back({});
+    deck.slides[1].background = "<p:bg><p:bgRef idx=\"1001\"><a:schemeClr val=\"bg2\"/></p:bgRef></p:bg>";
+    Doc doc = Load(deck);
+    const std::u16string again = Path("again.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), again).ok);
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), again).ok);
+    for (CPDoc* d : {doc.get(), back.get()}) {
+        const auto objects = d->Slides()->GetFirst()->ObjectsInZOrder();
+        ASSERT_EQ(objects.size(), 4u);
+        EXPECT_EQ(objects[3]->GetShapeType(), 1);
+        EXPECT_EQ(objects[0]->GetShapeType(), 3);
+        EXPECT_NEAR(objects[0]->GetRotation(), 30, 0.01); // clockwise, as the file means it
+        CPRectF box;
+        ASSERT_TRUE(objects[0]->GetBoundingRect(box));
+        EXPECT_EQ(box, (CPRectF{0, 0, 100, 100}));
+        EXPECT_EQ(objects[1]->GetShapeType(), 20);
+        auto attr = [](CPSlideObject* o, LONG id) {
+            LONG_PTR v = -1;
+            IAttributeSet* set = o->GetAttributeSet();
+            set->GetAttribute(id, 1, &v);
+            set->Release();
+            return v;
+        };
+        EXPECT_EQ(attr(objects[0], 385), 0x0080FF);
+        EXPECT_EQ(attr(objects[0], 443), 1);
+        EXPECT_EQ(attr(objects[0], 448), 0xFF0000);
+        EXPECT_EQ(std::bit_cast<float>(std::uint32_t(attr(objects[0], 459))), 3.0f);
+        EXPECT_EQ(attr(objects[1], 508), 0);
+        EXPECT_EQ(attr(objects[2], 385), 0x08000005); // accent2: the scheme's slot 5
+        EXPECT_EQ(attr(objects[3], 385), 0x563412);
+        // Backgrounds of their own: a colour, and a style reference's scheme colour.
+        const auto slides = d->Slides()->Elements();
+        ASSERT_EQ(slides.size(), 2u);
+        const LONG_PTR want[] = {0x302010, 0x08000002};
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_FALSE(slides[i]->FollowsMasterBackground()) << i;
+            LONG_PTR v = 0;
+            ASSERT_TRUE(slides[i]->Background());
+            slides[i]->Background()->GetAttribute(385, 1, &v);
+            EXPECT_EQ(v, want[i]) << i;
+        }
+    }
+}
+
+TEST_F(Pptx, TablesImportAsGroupsOfCells)
+{
+    auto cell = [](const std::string& text, const std::string& attrs = "") {
+        return "<a:tc " + attrs + "><a:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:t>" + text +
+               "</a:t></a:r></a:p></a:txBody><a:tcPr/></a:tc>";
+    };
+    // 914400 EMU columns (72 pt), a heading spanning both, then two cells.
+    const std::string frame =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"t\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+        "</p:nvGraphicFramePr><p:xfrm><a:off x=\"127000\" y=\"254000\"/><a:ext cx=\"1828800\" cy=\"762000\"/></p:xfrm>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl>"
+        "<a:tblPr firstRow=\"1\" bandRow=\"1\"/><a:tblGrid><a:gridCol w=\"914400\"/><a:gridCol w=\"914400\"/></a:tblGrid>"
+        "<a:tr h=\"381000\">" + cell("Head", "gridSpan=\"2\"") + cell("", "hMerge=\"1\"") + "</a:tr>"
+        "<a:tr h=\"381000\">" + cell("a") + cell("b") + "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+    // The heading cell is filled.
+    const std::string plainPr = "<a:tcPr/></a:tc>";
+    const std::string filled = "<a:tcPr anchor=\"ctr\"><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:tcPr></a:tc>";
+    std::string table = frame;
+    table.replace(table.find(plainPr), plainPr.size(), filled);
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({table});
+    Doc doc = Load(deck);
+    // The group is written as a group and reads back the same.
+    const std::u16string again = Path("again.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), again).ok);
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), again).ok);
+    for (CPDoc* d : {doc.get(), back.get()}) {
+        CPSlide* slide = d->Slides()->GetFirst().get();
+        ASSERT_EQ(slide->ObjectsInZOrder().size(), 1u);
+        std::vector<CPSlideObject*> cells = slide->Ungroup(slide->ObjectsInZOrder()[0]);
+        ASSERT_EQ(cells.size(), 3u);
+        struct Want {
+            const char16_t* text;
+            CPRectF box;
+        };
+        const Want want[] = {{u"Head", {10, 20, 154, 50}}, {u"a", {10, 50, 82, 80}}, {u"b", {82, 50, 154, 80}}};
+        for (size_t i = 0; i < 3; ++i) {
+            CPRectF box;
+            ASSERT_TRUE(cells[i]->GetBoundingRect(box));
+            EXPECT_EQ(box, want[i].box) << i;
+            ASSERT_TRUE(cells[i]->GetText());
+            EXPECT_EQ(cells[i]->GetText()->GetString(), want[i].text);
+            LONG_PTR filledValue = -1, colour = -1;
+            IAttributeSet* set = cells[i]->GetAttributeSet();
+            set->GetAttribute(443, 1, &filledValue);
+            set->GetAttribute(385, 1, &colour);
+            set->Release();
+            EXPECT_EQ(filledValue, i == 0 ? 1 : 0) << i;
+            if (i == 0) {
+                EXPECT_EQ(colour, 0x00FF00);
+            }
+        }
+        EXPECT_EQ(cells[0]->GetVerticalAnchor(), 1);
+    }
+}
+
+TEST_F(Pptx, TableStylesFillTheirCells)
+{
+    auto part = [](const char* name, const char* colour) {
+        return std::string("<a:") + name + "><a:tcStyle><a:fill><a:solidFill><a:srgbClr val=\"" + colour +
+               "\"/></a:solidFill></a:fill></a:tcStyle></a:" + name + ">";
+    };
+    pptxtest::DeckSpec deck;
+    deck.tableStyles = "<a:tblStyleLst xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                       "def=\"{11111111-2222-3333-4444-555555555555}\"><a:tblStyle styleId=\"{11111111-2222-3333-4444-555555555555}\" "
+                       "styleName=\"s\">" + part("wholeTbl", "808080") + part("band1H", "00FF00") + part("firstRow", "FF0000") +
+                       "</a:tblStyle></a:tblStyleLst>";
+    auto cell = [](const char* text, const std::string& pr = "<a:tcPr/>") {
+        return std::string("<a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:t>") + text + "</a:t></a:r></a:p></a:txBody>" +
+               pr + "</a:tc>";
+    };
+    const std::string frame =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"t\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+        "</p:nvGraphicFramePr><p:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" cy=\"762000\"/></p:xfrm>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl>"
+        "<a:tblPr firstRow=\"1\" bandRow=\"1\"><a:tableStyleId>{11111111-2222-3333-4444-555555555555}</a:tableStyleId>"
+        "</a:tblPr><a:tblGrid><a:gridCol w=\"914400\"/></a:tblGrid><a:tr h=\"254000\">" + cell("head") + "</a:tr>"
+        "<a:tr h=\"254000\">" + cell("band1") + "</a:tr><a:tr h=\"254000\">" + cell("band2") + "</a:tr>"
+        "<a:tr h=\"254000\">" + cell("own", "<a:tcPr><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></a:tcPr>") +
+        "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+    deck.slides.push_back({frame});
+    Doc doc = Load(deck);
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    ASSERT_EQ(slide->ObjectsInZOrder().size(), 1u);
+    const std::vector<CPSlideObject*> cells = slide->Ungroup(slide->ObjectsInZOrder()[0]);
+    ASSERT_EQ(cells.size(), 4u);
+    // The first row, the first band row, the second band (no part of its own: the whole table)
+    // and a cell with its own fill.
+    const LONG_PTR want[] = {0x0000FF, 0x00FF00, 0x808080, 0xFF0000};
+    for (size_t i = 0; i < 4; ++i) {
+        LONG_PTR colour = -1;
+        IAttributeSet* set = cells[i]->GetAttributeSet();
+        set->GetAttribute(385, 1, &colour);
+        set->Release();
+        EXPECT_EQ(colour, want[i]) << i;
+    }
+}
+
+TEST_F(Pptx, DiagramsImportAsGroupsOfBackgroundAndShapes)
+{
+    // The frame at (127000, 127000) EMU; the drawing's shapes are placed from its corner.
+    const std::string frame =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"d\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+        "</p:nvGraphicFramePr><p:xfrm><a:off x=\"127000\" y=\"127000\"/><a:ext cx=\"2540000\" cy=\"1270000\"/></p:xfrm>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\">"
+        "<dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" r:dm=\"rId7\" r:lo=\"rId8\" "
+        "r:qs=\"rId9\" r:cs=\"rId10\"/></a:graphicData></a:graphic></p:graphicFrame>";
+    auto shape = [](int x, const char* text) {
+        return "<dsp:sp modelId=\"{00000000-0000-0000-0000-00000000000" + std::to_string(x) + "}\"><dsp:nvSpPr><dsp:cNvPr id=\"0\" "
+               "name=\"\"/><dsp:cNvSpPr/></dsp:nvSpPr><dsp:spPr><a:xfrm><a:off x=\"" + std::to_string(x * 1270000) +
+               "\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"635000\"/></a:xfrm><a:prstGeom prst=\"roundRect\"><a:avLst/>"
+               "</a:prstGeom></dsp:spPr><dsp:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:t>" + text +
+               "</a:t></a:r></a:p></dsp:txBody></dsp:sp>";
+    };
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({frame});
+    deck.extras.push_back({u"/ppt/diagrams/drawing1.xml", u"application/vnd.ms-office.drawingml.diagramDrawing+xml",
+                           u"http://schemas.microsoft.com/office/2007/relationships/diagramDrawing",
+                           "<dsp:drawing xmlns:dsp=\"http://schemas.microsoft.com/office/drawing/2008/diagram\" "
+                           "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><dsp:spTree><dsp:nvGrpSpPr>"
+                           "<dsp:cNvPr id=\"0\" name=\"\"/><dsp:cNvGrpSpPr/></dsp:nvGrpSpPr><dsp:grpSpPr/>" +
+                               shape(0, "First") + shape(1, "Second") + "</dsp:spTree></dsp:drawing>",
+                           0});
+    Doc doc = Load(deck);
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    ASSERT_EQ(slide->ObjectsInZOrder().size(), 1u);
+    std::vector<CPSlideObject*> members = slide->Ungroup(slide->ObjectsInZOrder()[0]);
+    ASSERT_EQ(members.size(), 3u);
+    struct Want {
+        LONG type;
+        CPRectF box;
+        const char16_t* text;
+    };
+    const Want want[] = {{1, {10, 10, 210, 110}, nullptr}, {2, {10, 10, 110, 60}, u"First"}, {2, {110, 10, 210, 60}, u"Second"}};
+    for (size_t i = 0; i < 3; ++i) {
+        CPRectF box;
+        ASSERT_TRUE(members[i]->GetBoundingRect(box));
+        EXPECT_EQ(box, want[i].box) << i;
+        EXPECT_EQ(members[i]->GetShapeType(), want[i].type) << i;
+        if (want[i].text) {
+            ASSERT_TRUE(members[i]->GetText());
+            EXPECT_EQ(members[i]->GetText()->GetString(), want[i].text);
+        }
+    }
+}
+
+TEST_F(Pptx, ForeignObjectsShowTheirPicture)
+{
+    const PicturePool pool;
+    if (!pool.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    // A class of no server here: its storage is not opened, its picture is shown in its frame.
+    const std::string frame =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"o\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+        "</p:nvGraphicFramePr><p:xfrm><a:off x=\"254000\" y=\"127000\"/><a:ext cx=\"1270000\" cy=\"635000\"/></p:xfrm>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/presentationml/2006/ole\">"
+        "<p:oleObj name=\"Thing\" progId=\"Foreign.Thing.1\" r:id=\"rId99\"><p:embed/><p:pic><p:nvPicPr>"
+        "<p:cNvPr id=\"5\" name=\"\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill><a:blip r:embed=\"rId2\"/>"
+        "<a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr/></p:pic></p:oleObj></a:graphicData></a:graphic>"
+        "</p:graphicFrame>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({frame});
+    deck.extras.push_back({u"/ppt/media/image1.png", u"image/png",
+                           u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", kPng, 0});
+    Doc doc = Load(deck);
+    const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]->GetShapeType(), 75);
+    CPRectF box;
+    ASSERT_TRUE(objects[0]->GetBoundingRect(box));
+    EXPECT_EQ(box, (CPRectF{20, 10, 120, 60}));
+}
+
+TEST_F(Pptx, DamagedPackagesFailWithAReason)
+{
+    struct Case {
+        std::string name;
+        std::function<void(const std::u16string&)> make;
+        std::string reason;
+    };
+    auto raw = [](const std::string& bytes) {
+        return [bytes](const std::u16string& p) { std::ofstream(std::filesystem::path(p), std::ios::binary) << bytes; };
+    };
+    pptxtest::DeckSpec broken;
+    broken.slides.push_back({});
+    broken.brokenPart = "/ppt/presentation.xml";
+    broken.brokenXml = "<p:presentation xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"><p:sld";
+    std::vector<Case> cases = {
+        {"nozip.pptx", raw("this is no zip file"), "zip"},
+        {"empty.pptx", raw(""), "zip"},
+        {"broken.pptx", [&](const std::u16string& p) { pptxtest::WriteDeck(p, broken); }, "does not parse"},
+    };
+    for (const Case& c : cases) {
+        const std::u16string p = Path(c.name);
+        c.make(p);
+        Doc doc(new CPDoc);
+        const msoxie::Result r = msoxie::load_presentation(doc.get(), p);
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_NE(r.reason.find(c.reason), std::string::npos) << c.name << ": " << r.reason;
+        EXPECT_TRUE(doc->Slides()->IsEmpty()) << c.name;
+    }
+    // Through the document: the open fails and names nothing it did not read.
+    Doc doc(new CPDoc);
+    EXPECT_FALSE(doc->OnOpenDocument(Path("nozip.pptx").c_str()));
+}
+
+// ---- export ----
+
+TEST_F(Pptx, ExportRoundTripsThroughOurReader)
+{
+    Doc doc = Sample();
+    const std::string before = Dump(doc.get());
+    const std::u16string p = Path("deck.pptx");
+    ASSERT_TRUE(doc->OnSaveDocument(p.c_str()));
+    Doc back(new CPDoc);
+    ASSERT_TRUE(back->OnOpenDocument(p.c_str()));
+    EXPECT_EQ(Dump(back.get()), before);
+    EXPECT_EQ(before, "Quarterly results\rBold start\vsecond line\n[hidden] Second slide notes:Speaker notes here\nThird slide\n");
+    const auto slides = back->Slides()->Elements();
+    ASSERT_EQ(slides.size(), 3u);
+    const CPAnimationSettings& a = slides[1]->Animation();
+    EXPECT_EQ(a.effect, 3);
+    EXPECT_EQ(a.speed, 1);
+    EXPECT_EQ(a.advanceTime, 2);
+    const auto objects = slides[0]->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), 2u);
+    CPRectF box;
+    ASSERT_TRUE(objects[1]->GetBoundingRect(box));
+    EXPECT_EQ(box, (CPRectF{100, 200, 300, 300}));
+    EXPECT_EQ(objects[1]->GetShapeType(), 3);
+    const CPText* t = objects[0]->GetText();
+    ASSERT_GE(t->CharRuns().size(), 2u);
+    const CPCharFormat& f = t->CharRuns().back().format;
+    EXPECT_EQ(f.size, 28);
+    EXPECT_EQ(f.style & (kStyleBold | kStyleItalic), kStyleBold | kStyleItalic);
+    EXPECT_EQ(f.color, 0xFE996633u);
+    ASSERT_EQ(t->ParaRuns().size(), 2u);
+    EXPECT_EQ(t->ParaRuns()[1].format.depth, 1);
+    EXPECT_EQ(back->Settings().pageSetup.sizeKind, 12);
+    std::u16string masterText;
+    for (CPSlideObject* o : back->Masters()->GetFirst()->ObjectsInZOrder())
+        if (o->GetText() && !o->IsPlaceholder())
+            masterText += o->GetText()->GetString();
+    EXPECT_EQ(masterText, u"Company footer");
+}
+
+TEST_F(Pptx, SaveKindsAndRefusals)
+{
+    Doc doc = Sample();
+    // The main part's type follows the kind; upper-case extensions save too.
+    for (const char* name : {"a.pptx", "b.PPSX", "c.potx"}) {
+        const std::u16string p = Path(name);
+        const msoxie::Result r = msoxie::save_presentation(doc.get(), p);
+        ASSERT_TRUE(r.ok) << name << ": " << r.reason;
+        pkgzip::PackagePtr pkg = pkgzip::zip_package(p);
+        pkgzip::Part* main = pkg ? pkg->part(u"/ppt/presentation.xml") : nullptr;
+        ASSERT_TRUE(main) << name;
+        const std::string type = Narrow(main->content_type().str());
+        const char* expect = name[0] == 'a' ? "presentation.main+xml" : name[0] == 'b' ? "slideshow.main+xml" : "template.main+xml";
+        EXPECT_NE(type.find(expect), std::string::npos) << type;
+        // Part names and identifiers: the master's number without its top bit, the slide's id
+        // and the slide's id + 255 in the slide list.
+        const int masterId = doc->Masters()->GetFirst()->GetId();
+        const std::string masterName = "/ppt/slideMasters/slideMaster" + std::to_string(masterId & 0x7FFFFFFF) + ".xml";
+        EXPECT_TRUE(pkg->part(std::u16string(masterName.begin(), masterName.end()))) << masterName;
+        const auto bytes = main->stream()->content();
+        const std::string xml(bytes.begin(), bytes.end());
+        EXPECT_NE(xml.find("<p:sldMasterId id=\"" + std::to_string(std::uint32_t(masterId))), std::string::npos) << xml;
+        for (const auto& slide : doc->Slides()->Elements()) {
+            const std::string slideName = "/ppt/slides/slide" + std::to_string(slide->GetId()) + ".xml";
+            EXPECT_TRUE(pkg->part(std::u16string(slideName.begin(), slideName.end()))) << slideName;
+            EXPECT_NE(xml.find("<p:sldId id=\"" + std::to_string(slide->GetId() + 255) + "\""), std::string::npos) << xml;
+        }
+    }
+    // A macro kind is refused and the file keeps its bytes.
+    std::ofstream(dir / "m.pptm") << "keep";
+    EXPECT_FALSE(msoxie::save_presentation(doc.get(), Path("m.pptm")).ok);
+    EXPECT_EQ(ReadFile(dir / "m.pptm"), "keep");
+    // A write that fails at any step leaves the previous file and no temporary.
+    std::ofstream(dir / "old.pptx") << "previous";
+    for (int step = 0; step <= 2; ++step) {
+        pkgzip::set_commit_failure_for_testing(step);
+        const msoxie::Result r = msoxie::save_presentation(doc.get(), Path("old.pptx"));
+        pkgzip::set_commit_failure_for_testing(-1);
+        EXPECT_FALSE(r.ok) << step;
+        EXPECT_NE(r.status, 0u) << step;
+        EXPECT_EQ(ReadFile(dir / "old.pptx"), "previous") << step;
+    }
+    size_t files = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir))
+        files += e.path().string().find(".~") != std::string::npos;
+    EXPECT_EQ(files, 0u);
+}
+
+TEST_F(Pptx, ExportValidatesAndOpensInLibreOffice)
+{
+    // A picture on the first slide when the pool is there (documents take the pool when made).
+    const PicturePool pool;
+    Doc doc = Sample();
+    if (pool.ready()) {
+        std::ofstream(dir / "pixels.png", std::ios::binary) << kPng;
+        ASSERT_TRUE(doc->Slides()->GetFirst()->InsertPictureFile((dir / "pixels.png").u16string(), false));
+    }
+    const std::filesystem::path file = dir / "peer.pptx";
+    const msoxie::Result saved = msoxie::save_presentation(doc.get(), file.u16string());
+    ASSERT_TRUE(saved.ok) << saved.reason;
+    bool ran = false;
+    if (Have("/usr/bin/unzip") && Have("/usr/bin/xmllint")) {
+        ran = true;
+        EXPECT_NE(Shell("/usr/bin/unzip -t '" + file.string() + "'").find("No errors"), std::string::npos);
+        const std::filesystem::path x = dir / "x";
+        Shell("/usr/bin/unzip -o -q '" + file.string() + "' -d '" + x.string() + "'");
+        // The schemas sit beside the checkout.
+        const std::string root = std::string(qv_source_root) + "/../shared/data/ooxml/";
+        if (std::filesystem::exists(root + "pml.xsd")) {
+            int parts = 0;
+            for (auto& e : std::filesystem::recursive_directory_iterator(x)) {
+                if (e.path().extension() != ".xml" || e.path().filename() == "[Content_Types].xml")
+                    continue;
+                const bool drawing = e.path().parent_path().filename() == "theme" || e.path().filename() == "tableStyles.xml";
+                const std::string out = Shell("/usr/bin/xmllint --noout --schema '" + root +
+                                              (drawing ? "dml-main.xsd" : "pml.xsd") + "' '" + e.path().string() + "'");
+                EXPECT_NE(out.find("validates"), std::string::npos) << e.path() << ": " << out;
+                ++parts;
+            }
+            EXPECT_GE(parts, 10);
+        }
+    }
+    if (Have("/usr/bin/soffice") && Have("/usr/bin/pdftotext")) {
+        ran = true;
+        const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+        Shell("timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pdf --outdir '" +
+              dir.string() + "' '" + file.string() + "'");
+        ASSERT_TRUE(std::filesystem::exists(dir / "peer.pdf"));
+        // The hidden second slide is left out of the PDF.
+        EXPECT_NE(Shell("/usr/bin/pdfinfo '" + (dir / "peer.pdf").string() + "'").find("Pages:           2"),
+                  std::string::npos);
+        const std::string text = Shell("/usr/bin/pdftotext -raw '" + (dir / "peer.pdf").string() + "' -");
+        for (const char* w : {"Quarterly results", "Bold start", "second line", "Third slide"})
+            EXPECT_NE(text.find(w), std::string::npos) << w << " in: " << text;
+        EXPECT_EQ(text.find("Second slide"), std::string::npos) << text;
+        const size_t footer = text.find("Company footer");
+        ASSERT_NE(footer, std::string::npos) << text;
+        EXPECT_NE(text.find("Company footer", footer + 1), std::string::npos) << text; // on both pages
+        EXPECT_LT(text.find("second line"), text.find("Third slide"));
+        if (pool.ready() && Have("/usr/bin/pdfimages")) {
+            // The picture reaches the PDF with its 3 x 2 pixels.
+            const std::string images = Shell("/usr/bin/pdfimages -list '" + (dir / "peer.pdf").string() + "'");
+            std::istringstream lines(images);
+            std::string line;
+            bool found = false;
+            while (std::getline(lines, line)) {
+                std::istringstream fields(line);
+                std::string page, num, type;
+                int width = 0, height = 0;
+                if (fields >> page >> num >> type >> width >> height && type == "image" && width == 3 && height == 2)
+                    found = true;
+            }
+            EXPECT_TRUE(found) << images;
+        }
+        // The notes and the hidden flag reach LibreOffice's own format.
+        Shell("timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to odp --outdir '" +
+              dir.string() + "' '" + file.string() + "'");
+        ASSERT_TRUE(std::filesystem::exists(dir / "peer.odp"));
+        if (Have("/usr/bin/unzip")) {
+            const std::string content = Shell("/usr/bin/unzip -p '" + (dir / "peer.odp").string() + "' content.xml");
+            EXPECT_NE(content.find("Speaker notes here"), std::string::npos);
+            EXPECT_NE(content.find("Second slide"), std::string::npos);
+            EXPECT_NE(content.find("presentation:visibility=\"hidden\""), std::string::npos);
+        }
+        if (const char* keep = std::getenv("QVSHOW_KEEP_PPTX")) {
+            std::filesystem::copy_file(file, std::filesystem::path(keep) / "peer.pptx",
+                                       std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_file(dir / "peer.pdf", std::filesystem::path(keep) / "peer.pdf",
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+    if (!ran)
+        GTEST_SKIP() << "no peer installed";
+}
+
+TEST_F(Pptx, PythonPptxReadsOurs)
+{
+    if (!Have("/usr/bin/python3") || std::system("/usr/bin/python3 -c 'import pptx' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-pptx is not installed";
+    Doc doc = Sample();
+    const std::filesystem::path file = dir / "py.pptx";
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), file.u16string()).ok);
+    const std::string out = Shell("/usr/bin/python3 -c \"import pptx,sys\n"
+                                  "p=pptx.Presentation(sys.argv[1])\n"
+                                  "for s in p.slides:\n"
+                                  "  print(len(s.shapes), '|'.join(sh.text_frame.text for sh in s.shapes if sh.has_text_frame and sh.text_frame.text))\n"
+                                  "  print('notes:', s.notes_slide.notes_text_frame.text if s.has_notes_slide else '')\n\" '" +
+                                  file.string() + "'");
+    EXPECT_NE(out.find("2 Quarterly results\nBold start"), std::string::npos) << out;
+    EXPECT_NE(out.find("notes: Speaker notes here"), std::string::npos) << out;
+    EXPECT_NE(out.find("1 Third slide"), std::string::npos) << out;
+}
+
+// ---- others to ours ----
+
+TEST_F(Pptx, OpensWhatLibreOfficeWrites)
+{
+    if (!Have("/usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    // A flat ODF presentation: two slides of text, the second hidden, in 16:9.
+    const std::string fodp = R"fodp(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.presentation">
+ <office:automatic-styles>
+  <style:page-layout style:name="PM1"><style:page-layout-properties fo:page-width="28cm" fo:page-height="15.75cm" style:print-orientation="landscape"/></style:page-layout>
+  <style:style style:name="dp2" style:family="drawing-page"><style:drawing-page-properties presentation:visibility="hidden"/></style:style>
+  <style:style style:name="T1" style:family="text"><style:text-properties fo:font-weight="bold" fo:font-size="32pt"/></style:style>
+ </office:automatic-styles>
+ <office:master-styles><style:master-page style:name="Default" style:page-layout-name="PM1"/></office:master-styles>
+ <office:body><office:presentation>
+  <draw:page draw:name="one" draw:master-page-name="Default">
+   <draw:frame svg:x="2cm" svg:y="1cm" svg:width="20cm" svg:height="3cm"><draw:text-box><text:p><text:span text:style-name="T1">Peer title</text:span></text:p><text:p>Second paragraph</text:p></draw:text-box></draw:frame>
+   <draw:g><draw:rect svg:x="2cm" svg:y="8cm" svg:width="2cm" svg:height="1cm"/><draw:rect svg:x="5cm" svg:y="9cm" svg:width="2cm" svg:height="1cm"/></draw:g>
+   <presentation:notes><draw:frame presentation:class="notes" svg:x="2cm" svg:y="14cm" svg:width="17cm" svg:height="10cm"><draw:text-box><text:p>Speaker words</text:p></draw:text-box></draw:frame></presentation:notes>
+  </draw:page>
+  <draw:page draw:name="pic" draw:master-page-name="Default">
+   <draw:frame svg:x="1cm" svg:y="2cm" svg:width="6cm" svg:height="4cm"><draw:image><office:binary-data>iVBORw0KGgoAAAANSUhEUgAAAAMAAAACCAIAAAASFvFNAAAAEElEQVR4nGP4z8AAQQxwFgBB0gX7h/C5SAAAAABJRU5ErkJggg==</office:binary-data></draw:image></draw:frame>
+   <draw:line svg:x1="1cm" svg:y1="10cm" svg:x2="11cm" svg:y2="12cm"/>
+   <draw:ellipse svg:x="12cm" svg:y="2cm" svg:width="4cm" svg:height="4cm"/>
+   <draw:rect svg:width="4cm" svg:height="2cm" draw:transform="rotate (-0.523598775598) translate (18cm 8cm)"/>
+  </draw:page>
+  <draw:page draw:name="two" draw:master-page-name="Default" draw:style-name="dp2">
+   <draw:frame svg:x="2cm" svg:y="5cm" svg:width="20cm" svg:height="3cm"><draw:text-box><text:p>Hidden words</text:p></draw:text-box></draw:frame>
+  </draw:page>
+ </office:presentation></office:body></office:document>)fodp";
+    std::ofstream(dir / "peer.fodp") << fodp;
+    // Pictures need the graphics component's pool.
+    const PicturePool pool;
+    const bool graphics = pool.ready();
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+    Shell("timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pptx --outdir '" +
+          dir.string() + "' '" + (dir / "peer.fodp").string() + "'");
+    ASSERT_TRUE(std::filesystem::exists(dir / "peer.pptx"));
+    Doc doc(new CPDoc);
+    const msoxie::Result r = msoxie::load_presentation(doc.get(), (dir / "peer.pptx").u16string());
+    ASSERT_TRUE(r.ok) << r.reason;
+    EXPECT_EQ(Dump(doc.get()), "Peer title\rSecond paragraph notes:Speaker words\n\n[hidden] Hidden words\n");
+    // The group of two rectangles keeps its box.
+    {
+        const auto first = doc->Slides()->GetFirst()->ObjectsInZOrder();
+        ASSERT_EQ(first.size(), 2u);
+        CPRectF box;
+        ASSERT_TRUE(first[1]->GetBoundingRect(box));
+        const float cm = 72 / 2.54f;
+        EXPECT_NEAR(box.left, 2 * cm, 1);
+        EXPECT_NEAR(box.top, 8 * cm, 1);
+        EXPECT_NEAR(box.right, 7 * cm, 1);
+        EXPECT_NEAR(box.bottom, 10 * cm, 1);
+    }
+    // The picture, the line and the ellipse at their boxes (to the point).
+    const auto shapes = doc->Slides()->Elements()[1]->ObjectsInZOrder();
+    ASSERT_EQ(shapes.size(), graphics ? 4u : 3u);
+    // The rectangle turned by 30 degrees clockwise.
+    EXPECT_NEAR(shapes.back()->GetRotation(), 30, 0.1);
+    struct Want {
+        LONG type;
+        CPRectF box;
+    };
+    const float cm = 72 / 2.54f;
+    std::vector<Want> want = {{20, {1 * cm, 10 * cm, 11 * cm, 12 * cm}}, {3, {12 * cm, 2 * cm, 16 * cm, 6 * cm}}};
+    if (graphics)
+        want.insert(want.begin(), Want{75, {1 * cm, 2 * cm, 7 * cm, 6 * cm}});
+    for (size_t i = 0; i < want.size(); ++i) {
+        CPRectF box;
+        ASSERT_TRUE(shapes[i]->GetBoundingRect(box));
+        EXPECT_EQ(shapes[i]->GetShapeType(), want[i].type) << i;
+        EXPECT_NEAR(box.left, want[i].box.left, 1) << i;
+        EXPECT_NEAR(box.top, want[i].box.top, 1) << i;
+        EXPECT_NEAR(box.right, want[i].box.right, 1) << i;
+        EXPECT_NEAR(box.bottom, want[i].box.bottom, 1) << i;
+    }
+    // 28 x 15.75 cm is no standard size.
+    EXPECT_EQ(doc->Settings().pageSetup.sizeKind, 8);
+    EXPECT_EQ(doc->Settings().pageSetup.width, 28 * 72 * 100 / 254);
+    EXPECT_EQ(doc->Settings().pageSetup.height, 446);
+    // The picture keeps its pixels and box through our own export.
+    if (graphics) {
+        const std::u16string again = (dir / "again.pptx").u16string();
+        ASSERT_TRUE(msoxie::save_presentation(doc.get(), again).ok);
+        Doc back(new CPDoc);
+        ASSERT_TRUE(msoxie::load_presentation(back.get(), again).ok);
+        CPSlideObject* pic = back->Slides()->Elements()[1]->ObjectsInZOrder()[0];
+        EXPECT_EQ(pic->GetShapeType(), 75);
+        CPRectF box;
+        ASSERT_TRUE(pic->GetBoundingRect(box));
+        EXPECT_NEAR(box.right - box.left, 6 * cm, 1);
+        LONG_PTR id = 0;
+        IAttributeSet* set = pic->GetAttributeSet();
+        ASSERT_TRUE(set);
+        set->GetAttribute(260, 1, &id);
+        set->Release();
+        IImageSource* pool = nullptr;
+        ASSERT_EQ(CoCreateInstance(CLSID_QVImageSource, nullptr, CLSCTX_ALL, qvcom::uuid_of<IImageSource>(),
+                                   reinterpret_cast<void**>(&pool)), S_OK);
+        IMGINFO info{};
+        info.cb = sizeof info;
+        EXPECT_EQ(pool->GetImageInfo(LONG(id), &info), S_OK);
+        pool->Release();
+        EXPECT_EQ(info.nWidth, 3);
+        EXPECT_EQ(info.nHeight, 2);
+    }
+    const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_FALSE(objects.empty());
+    const CPText* t = objects.front()->GetText();
+    ASSERT_TRUE(t && !t->CharRuns().empty());
+    EXPECT_EQ(t->CharRuns()[0].format.size, 32);
+    EXPECT_TRUE(t->CharRuns()[0].format.style & kStyleBold);
+}
+
+TEST_F(Pptx, OpensWhatPythonPptxWrites)
+{
+    if (!Have("/usr/bin/python3") || std::system("/usr/bin/python3 -c 'import pptx' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-pptx is not installed";
+    const std::filesystem::path file = dir / "bypy.pptx";
+    Shell("/usr/bin/python3 -c \"import pptx,sys\n"
+          "p=pptx.Presentation()\n"
+          "s=p.slides.add_slide(p.slide_layouts[1]); s.shapes.title.text='Py title'; s.placeholders[1].text='Py body'\n"
+          "s=p.slides.add_slide(p.slide_layouts[6]); from pptx.util import Pt\n"
+          "tb=s.shapes.add_textbox(Pt(10),Pt(20),Pt(200),Pt(50)); tb.text_frame.text='Free text'\n"
+          "p.save(sys.argv[1])\n\" '" + file.string() + "'");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    Doc doc(new CPDoc);
+    const msoxie::Result r = msoxie::load_presentation(doc.get(), file.u16string());
+    ASSERT_TRUE(r.ok) << r.reason;
+    EXPECT_EQ(Dump(doc.get()), "Py title|Py body\nFree text\n");
+}
+
+} // namespace

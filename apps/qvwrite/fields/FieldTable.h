@@ -1,0 +1,66 @@
+// GFieldTable: a table in the text flow. Each table field shows a range of the table's rows on
+// one line; a table longer than its page is continued by further table fields, one per page,
+// that share the reference-counted table.
+#pragma once
+
+#include "apps/qvwrite/fields/Field.h"
+
+#include <string>
+
+class CTable;
+
+class GFieldTable : public GField {
+public:
+    // Takes one reference on the table (none without a table); shows from firstRow to the end.
+    GFieldTable(CTextBody* body, int pos, CTable* table, int firstRow);
+    // With a body the copy gets a clone of the table for that body; without, it shares the
+    // table. Neither keeps the source's next part.
+    GFieldTable(const GFieldTable& source, CTextBody* body);
+    ~GFieldTable() override;
+
+    // Wraps the table in a new table field at the end of body's text, inserts it and fits the
+    // table's row heights; the field takes its own reference.
+    static GFieldTable* AppendTo(CTextBody* body, CTable* table);
+
+    // The widest row and the height of the shown rows; the width is cut to the column.
+    SIZE Measure(SIZE& size, HDC dc, int& ascent, int page) override;
+    // Cells' texts separated by tabs, rows by "\r".
+    const char16_t* GetText(int page) override;
+    // Draws the shown rows with their bottom-left at the DC's current position.
+    void Draw(HDC dc, BOOL shading, int page, CWView* view) override;
+    // A caption record labelled "Table": the table itself travels in the extension list.
+    void Store(CArchive& ar) override;
+    void StoreOld(CArchive& ar) override;
+    GField* Clone() override { return nullptr; }
+    GField* Duplicate() const override;
+
+    // Lays out the text of every cell in the shown rows and refits the rows' heights.
+    void ReformatCells();
+    // Places the cell frames of the shown rows below the top of the field's line.
+    void UpdateLayout();
+    // Shows as many rows from the first as fit height (at least the first); the remaining rows
+    // go to the next part, which is created after this field when missing, or the next parts
+    // go when everything fits. INT_MAX makes the table whole. True when something changed.
+    BOOL FitRows(int height);
+    // Shows every row again and deletes the placeholders of the following parts.
+    void RemoveNextParts();
+    // The height of the rows shown, and of the first of them (0 without rows).
+    int GetShownHeight() const;
+    int GetFirstRowHeight() const;
+    int GetLastShownRow() const;
+
+    // The extension record: kind 15, position, first and last row, the table from row 0.
+    // Bad rows or cell references throw CArchiveException::badIndex.
+    void StoreRecord(CArchive& ar) const;
+    // After the kind byte; a continuation (first row above 0) reads no table.
+    void LoadRecord(CArchive& ar);
+    // A continuation shares the table of previous, the part just before it in the list; one
+    // that cannot (none, another kind, overlapping rows) throws badIndex.
+    void ContinueFrom(GFieldTable* previous);
+
+    CTable* m_pTable = nullptr;
+    GFieldTable* m_pNextPart = nullptr;
+    INT m_nFirstRow = 0;
+    INT m_nLastRow = -1;
+    std::u16string m_text;
+};

@@ -1,0 +1,590 @@
+#include "apps/qvwrite/html/HtmlExportSimple.h"
+
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/ListLabel.h"
+#include "apps/qvwrite/formats/GFontStyle.h"
+#include "apps/qvwrite/formats/GListFormat.h"
+#include "apps/qvwrite/formats/GParaStyle.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "libs/image/ImageFunctions.h"
+
+#include "platform/mfc/Exceptions.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/Path.h"
+#include "platform/win/RegistryFile.h"
+#include "platform/win/Utf.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+// A run format with nothing set, for the text's first character.
+const GFontStyle& EmptyFormat()
+{
+    static const GFontStyle empty = [] {
+        GFontStyle f;
+        f.Reset();
+        return f;
+    }();
+    return empty;
+}
+
+int State(const GFontStyle& f, WORD bit)
+{
+    return f.GetEffect(bit); // 0 off, 1 on, 2 not set
+}
+
+bool On(const GFontStyle& f, WORD bit)
+{
+    return (f.m_wEffectMask & bit) != 0 && (f.m_wEffects & bit) != 0;
+}
+
+std::string Format(const char* pattern, auto... values)
+{
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, pattern, values...);
+    return buffer;
+}
+
+} // namespace
+
+CWHtmlExportSimple::CWHtmlExportSimple(CWDocument* document) : m_document(document)
+{
+    if (!document)
+        AfxThrowInvalidArgException();
+    m_path = document->GetPathName();
+}
+
+CWHtmlExportSimple::~CWHtmlExportSimple() = default;
+
+int CWHtmlExportSimple::PointsFromTenthMm(int v)
+{
+    const double twips = std::floor(v * 1440.0 / 254.0 + 0.5);
+    return int(std::floor(twips / 20.0 + 0.5));
+}
+
+void CWHtmlExportSimple::RunWithProgress()
+{
+    if (m_path.IsEmpty())
+        AfxThrowInvalidArgException();
+    m_out.clear();
+    WriteDocument();
+    const std::string target = qvwin::ToLinuxPath(m_path.GetString());
+    if (target.empty())
+        AfxThrowFileException(CFileException::badPath, -1, m_path.GetString());
+    const DWORD error = qvreg::WriteFileAtomically(
+        target, std::span<const BYTE>(reinterpret_cast<const BYTE*>(m_out.data()), m_out.size()), 0644);
+    if (error != 0)
+        AfxThrowFileException(CFileException::diskFull, LONG(error), m_path.GetString());
+}
+
+void CWHtmlExportSimple::FindNamedStyle(const std::u16string& name, INT& font, INT& para) const
+{
+    font = para = -1;
+    for (const NamedStyleEntry& e : m_document->namedStyles)
+        if (e.Name() == name) {
+            font = e.font;
+            para = e.para;
+            return;
+        }
+}
+
+void CWHtmlExportSimple::WriteDocument()
+{
+    Write("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\">\n");
+    Write("<HTML>\n<HEAD>\n");
+    WriteCharsetMeta();
+    Write("</HEAD>\n<BODY>\n");
+    WriteBody();
+    Write("</BODY>\n</HTML>");
+}
+
+void CWHtmlExportSimple::WriteCharsetMeta()
+{
+    // The character set that covers the most characters over all the bodies.
+    std::vector<BYTE> charsets;
+    std::vector<int> counts;
+    for (int i = 0; i < m_document->GetBodyCount(); ++i)
+        if (CTextBody* body = m_document->GetBody(i))
+            body->CollectCharsets(charsets, counts);
+    BYTE main = 0;
+    int most = 0;
+    for (size_t i = 0; i < charsets.size() && i < counts.size(); ++i)
+        if (charsets[i] != 0 && counts[i] > most) {
+            most = counts[i];
+            main = charsets[i];
+        }
+    CHARSETINFO info{};
+    m_codePage = 1252;
+    if (main != 0 && TranslateCharsetInfo(reinterpret_cast<DWORD*>(uintptr_t(main)), &info, TCI_SRCCHARSET) &&
+        info.ciACP != 0 && IsValidCodePage(info.ciACP))
+        m_codePage = info.ciACP;
+    Write(Format("\t<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; CHARSET=Windows-%u\">\n", m_codePage));
+}
+
+int CWHtmlExportSimple::NextParagraphStart(CTextBody* body, int start)
+{
+    const int limit = body->GetTextLength() - 3;
+    const int para = body->FindParagraphAt(start);
+    int end = body->ParagraphStart(para + 1);
+    if (end <= start || end > limit)
+        end = limit;
+    return end;
+}
+
+void CWHtmlExportSimple::WriteBody()
+{
+    if (CTextBody* body = m_document->GetMainBody())
+        WriteBodyParagraphs(body);
+}
+
+void CWHtmlExportSimple::WriteBodyParagraphs(CTextBody* body)
+{
+    const int limit = body->GetTextLength() - 3;
+    int start = 0;
+    for (int i = 0; i < body->paragraphs.GetCount() - 1 && start < limit; ++i) {
+        int end = NextParagraphStart(body, start);
+        if (!WriteListIfAny(start, end, i, body))
+            WriteParagraph(start, end, i, body, i == 0, false);
+        start = end;
+    }
+}
+
+GField* CWHtmlExportSimple::ListAt(CTextBody* body, int pos)
+{
+    if (body->fields.GetCount() == 0 || pos < 0 || pos >= body->GetTextLength() || body->GetCharAt(pos) != 1)
+        return nullptr;
+    GField* field = body->GetFieldAt(pos);
+    return field && field->m_nKind == GField::List ? field : nullptr;
+}
+
+bool CWHtmlExportSimple::WriteListIfAny(int start, int& end, int& para, CTextBody* body)
+{
+    GField* list = ListAt(body, start);
+    if (!list)
+        return false;
+    const INT style = list->GetListStyle();
+    const bool bullets = style >= 0 && size_t(style) < m_document->listStyles.size() &&
+                         m_document->listStyles[size_t(style)].value.IsPlainBullets();
+    if (bullets)
+        WriteBulletList(start, end, para, body, list);
+    else
+        WriteNumberedList(start, end, para, body, list);
+    return true;
+}
+
+void CWHtmlExportSimple::WriteNumberedList(int start, int& end, int& para, CTextBody* body, GField* list)
+{
+    const GList* label = static_cast<const GList*>(list);
+    const int level = label->m_nLevel;
+    const INT style = label->m_nListStyle;
+    const char* type = "1";
+    SHORT first = 1;
+    if (style >= 0 && size_t(style) < m_document->listStyles.size()) {
+        const GListLevel& l = m_document->listStyles[size_t(style)].value.Level(std::clamp(level, 1, 9));
+        type = l.m_nKind == 2 ? "a" : l.m_nKind == 3 ? "A" : l.m_nKind == 4 ? "i" : l.m_nKind == 5 ? "I" : "1";
+        first = l.m_nStart;
+    }
+    Write(Format("\n<ol type=%s startat=%d>\n", type, int(first)));
+    const int last = body->paragraphs.GetCount() - 1;
+    GField* current = list;
+    while (current) {
+        const GList* item = static_cast<const GList*>(current);
+        const INT s = item->m_nListStyle;
+        if (s >= 0 && size_t(s) < m_document->listStyles.size() && m_document->listStyles[size_t(s)].value.IsPlainBullets())
+            break;
+        end = NextParagraphStart(body, start);
+        if (item->m_nLevel > level) {
+            WriteListIfAny(start, end, para, body);
+        } else if (item->m_nLevel < level) {
+            break;
+        } else {
+            WriteParagraph(start, end, para, body, para == 0, true);
+        }
+        start = end;
+        current = ListAt(body, start);
+        if (++para >= last)
+            break;
+    }
+    end = start;
+    --para;
+    Write("</ol>");
+}
+
+void CWHtmlExportSimple::WriteBulletList(int start, int& end, int& para, CTextBody* body, GField* list)
+{
+    const int level = static_cast<const GList*>(list)->m_nLevel;
+    Write("<ul>");
+    const int last = body->paragraphs.GetCount() - 1;
+    GField* current = list;
+    while (current) {
+        const GList* item = static_cast<const GList*>(current);
+        const INT s = item->m_nListStyle;
+        if (!(s >= 0 && size_t(s) < m_document->listStyles.size() && m_document->listStyles[size_t(s)].value.IsPlainBullets()))
+            break;
+        end = NextParagraphStart(body, start);
+        if (item->m_nLevel > level) {
+            WriteListIfAny(start, end, para, body);
+        } else if (item->m_nLevel < level) {
+            break;
+        } else {
+            WriteParagraph(start, end, para, body, para == 0, true);
+        }
+        start = end;
+        current = ListAt(body, start);
+        if (++para >= last)
+            break;
+    }
+    end = start;
+    --para;
+    Write("</ul>");
+}
+
+const GParaStyle& CWHtmlExportSimple::ParagraphFormat(CTextBody* body, int para) const
+{
+    const ParaRecord& r = body->paragraphs[para];
+    return body->ResolveParaStyle(r.style, r.named);
+}
+
+const GFontStyle& CWHtmlExportSimple::RunFormatAt(CTextBody* body, int pos) const
+{
+    const CharRun& run = body->charRuns[std::max(0, body->FindCharRunAt(pos))];
+    return body->ResolveFontStyle(run.style, run.named);
+}
+
+void CWHtmlExportSimple::WriteParagraph(int start, int end, int para, CTextBody* body, bool, bool listItem)
+{
+    const ParaRecord& record = body->paragraphs[para];
+    const GParaStyle& format = ParagraphFormat(body, para);
+    const auto& named = m_document->namedStyles;
+    int baseSize = named.empty() ? 0 : PointsFromTenthMm(m_document->FontStyleAt(named[0].font).m_nSize);
+    std::string open, close;
+    if (record.named && record.style >= 0 && size_t(record.style) < named.size()) {
+        const NamedStyleEntry& e = named[size_t(record.style)];
+        if (e.para >= 1 && e.para <= 3) {
+            open = Format("<h%d>", int(e.para));
+            close = Format("</h%d>", int(e.para));
+            baseSize = PointsFromTenthMm(m_document->FontStyleAt(e.font).m_nSize);
+        }
+    }
+    const std::string attributes = ParagraphFormatText(format, format, nullptr);
+    std::string content;
+    for (int pos = start; pos < end;) {
+        const int run = body->FindCharRunAt(pos);
+        int next = run + 1 < body->charRuns.GetCount() ? body->charRuns[run + 1].start : end;
+        if (next <= pos || next > end)
+            next = end;
+        content += RunHtml(pos, next, body, baseSize);
+        pos = next;
+    }
+    if (start >= end)
+        content = RunHtml(start, end, body, baseSize);
+    // A heading wraps its paragraph; a list item stands in its list.
+    if (listItem)
+        Write(open + "<li>" + content + "</li>" + close);
+    else
+        Write("\n" + open + "<p" + attributes + ">" + content + "</p>" + close);
+}
+
+std::string CWHtmlExportSimple::ParagraphFormatText(const GParaStyle& format, const GParaStyle&, const BorderGroup*)
+{
+    switch (format.m_nAlign) {
+    case 3: return " align=\"right\"";
+    case 2: return " align=\"center\"";
+    case 4: return " align=\"justify\"";
+    default: return {};
+    }
+}
+
+std::string CWHtmlExportSimple::RunHtml(int start, int end, CTextBody* body, int baseSize)
+{
+    const GFontStyle& format = RunFormatAt(body, start);
+    const std::string text = ConvertText(start, end, body);
+    if (text == "&nbsp;")
+        return text;
+    const GFontStyle& previous = start > 0 ? RunFormatAt(body, start - 1) : EmptyFormat();
+    const std::string tags = GetRunTags(format, previous, baseSize);
+    const std::string close = tags.find("<font") != std::string::npos ? "</font>" : "";
+    if (On(format, GFontStyle::Subscript))
+        return tags + "<sub>" + text + "</sub>" + close;
+    if (On(format, GFontStyle::Superscript))
+        return tags + "<sup>" + text + "</sup>" + close;
+    if (!tags.empty())
+        return tags + text + close;
+    return text;
+}
+
+std::string CWHtmlExportSimple::GetRunTags(const GFontStyle& format, const GFontStyle& previous, int baseSize)
+{
+    std::string tags;
+    static constexpr struct {
+        WORD bit;
+        const char* open;
+        const char* close;
+    } kEffects[] = {{GFontStyle::Bold, "<b>", "</b>"},
+                    {GFontStyle::Italic, "<i>", "</i>"},
+                    {GFontStyle::Underline, "<u>", "</u>"},
+                    {GFontStyle::StrikeOut, "<s>", "</s>"}};
+    // A closing tag only where the effect was on: a change from "not set" to off closes nothing
+    // that was opened.
+    for (const auto& e : kEffects)
+        if (State(format, e.bit) != State(previous, e.bit) && On(format, e.bit) != On(previous, e.bit))
+            tags += On(format, e.bit) ? e.open : e.close;
+    const int size = PointsFromTenthMm(format.m_nSize);
+    const bool colourSet = format.m_crColor != GFontStyle::AutoColour;
+    const bool sized = std::abs(size - baseSize) > 1 && colourSet;
+    if (sized || format.m_crColor != 0) {
+        tags += "<font ";
+        if (sized) {
+            const int d = (size - baseSize) / 2;
+            tags += d >= 1 ? Format("size=\"+%d\"", d) : Format("size=\"%d\"", d);
+        }
+        if (format.m_crColor != 0) {
+            const COLORREF c = colourSet ? format.m_crColor : 0;
+            tags += Format(" color=\"#%02X%02X%02X\"", unsigned(c & 0xFF), unsigned((c >> 8) & 0xFF),
+                           unsigned((c >> 16) & 0xFF));
+        }
+        tags += ">";
+    }
+    return tags;
+}
+
+std::string CWHtmlExportSimple::ConvertText(int start, int end, CTextBody* body)
+{
+    std::string text = EncodeText(start, end, body);
+    return text.empty() ? "&nbsp;" : text;
+}
+
+std::string CWHtmlExportSimple::EncodeCodePoint(char32_t c) const
+{
+    switch (c) {
+    case U'&': return "&amp;";
+    case U'<': return "&lt;";
+    case U'>': return "&gt;";
+    case U'"': return "&quot;";
+    default: break;
+    }
+    if (c < 0x80)
+        return std::string(1, char(c));
+    // One code point at a time, so that a character the page lacks becomes one reference.
+    char16_t units[2];
+    int count = 1;
+    if (c >= 0x10000) {
+        units[0] = char16_t(0xD800 + ((c - 0x10000) >> 10));
+        units[1] = char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+        count = 2;
+    } else {
+        units[0] = char16_t(c);
+    }
+    char bytes[8];
+    BOOL usedDefault = FALSE;
+    const int n = c >= 0xD800 && c <= 0xDFFF
+                      ? 0
+                      : WideCharToMultiByte(m_codePage, WC_NO_BEST_FIT_CHARS, units, count, bytes, int(sizeof bytes),
+                                            nullptr, &usedDefault);
+    if (n > 0 && !usedDefault)
+        return std::string(bytes, size_t(n));
+    return "&#" + std::to_string(uint32_t(c)) + ";";
+}
+
+std::string CWHtmlExportSimple::EncodeString(std::u16string_view text) const
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (c == 0 || c == 1 || c == 8 || c == 9 || c == 12 || c == 13)
+            continue;
+        out += EncodeCodePoint(c);
+    }
+    return out;
+}
+
+std::string CWHtmlExportSimple::EncodeText(int start, int end, CTextBody* body)
+{
+    std::string out;
+    const int limit = std::min(end, body->GetTextLength());
+    for (int pos = std::max(0, start); pos < limit; ++pos) {
+        char32_t c = body->GetCharAt(pos);
+        if (c == 1) {
+            out += FieldHtml(body, pos);
+            continue;
+        }
+        // Column and page breaks, tabs and paragraph marks leave no trace; a line break stays a
+        // line feed.
+        if (c == 0 || c == 8 || c == 9 || c == 12 || c == 13)
+            continue;
+        if (c >= 0xD800 && c <= 0xDBFF && pos + 1 < limit) {
+            const char16_t low = body->GetCharAt(pos + 1);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++pos;
+            }
+        }
+        out += EncodeCodePoint(c);
+    }
+    return out;
+}
+
+std::string CWHtmlExportSimple::FieldHtml(CTextBody* body, int pos)
+{
+    GField* field = body->GetFieldAt(pos);
+    if (!field)
+        return {};
+    switch (field->m_nKind) {
+    case GField::DateTime:
+    case GField::PageNum:
+    case GField::DocTitle:
+    case GField::Cell:
+    case GField::CellTail: {
+        const char16_t* text = field->GetText(0);
+        return text ? EncodeString(text) : std::string();
+    }
+    case GField::FootNote: {
+        const char16_t* text = field->GetText(0);
+        return "<hr>" + (text ? EncodeString(text) : std::string());
+    }
+    case GField::Table:
+        return TableHtml(field);
+    default:
+        return {};
+    }
+}
+
+// A table split over pages is written once, whole, with its first part; continuations add nothing.
+std::string CWHtmlExportSimple::TableHtml(GField* field)
+{
+    auto* part = dynamic_cast<GFieldTable*>(field);
+    return part ? TableHtmlOf(part->m_pTable, part->m_nFirstRow) : std::string();
+}
+
+std::string CWHtmlExportSimple::TableHtmlOf(CTable* table, int firstRow)
+{
+    if (!table || firstRow != 0)
+        return {};
+    // Column edges: every distinct running sum of the widths of each row's grid positions.
+    std::vector<int> edges;
+    for (int r = 0; r < table->GetRowCount(); ++r) {
+        int sum = 0;
+        for (CTableItem* item : table->GetRow(r)->m_items) {
+            sum += item->GetWidth();
+            if (std::find(edges.begin(), edges.end(), sum) == edges.end())
+                edges.push_back(sum);
+        }
+    }
+    std::sort(edges.begin(), edges.end());
+    std::string result = TableStartText();
+    for (int r = 0; r < table->GetRowCount(); ++r) {
+        TableRow* row = table->GetRow(r);
+        result += RowStartText(row);
+        size_t next = 0;
+        int lastEdge = 0;
+        for (CTableItem* item : row->m_items) {
+            if (item->m_nKind != CTableItem::RealCell) {
+                // A position covered from above still takes its columns, or the cells after
+                // it would span too many.
+                lastEdge += item->GetWidth();
+                while (next < edges.size() && edges[next] <= lastEdge)
+                    ++next;
+                continue;
+            }
+            CTableItemCell* cell = item->GetCell();
+            const int w = cell->GetWidth();
+            int span = 0;
+            if (w > 0) {
+                while (next < edges.size()) {
+                    const int edge = edges[next++];
+                    ++span;
+                    if (edge >= lastEdge + w) {
+                        lastEdge = edge;
+                        break;
+                    }
+                }
+            }
+            result += CellStartText(cell, span, cell->GetRowSpan());
+            // The cell's paragraphs are written as the page's are, then joined into one line.
+            if (CTableCellContent* content = cell->GetContent())
+                if (CTextBody* body = content->GetBody()) {
+                    std::string saved;
+                    std::swap(saved, m_out);
+                    WriteBodyParagraphs(body);
+                    std::swap(saved, m_out);
+                    saved.erase(std::remove(saved.begin(), saved.end(), '\n'), saved.end());
+                    result += saved;
+                }
+            result += "</td>\n";
+        }
+        result += "</tr>\n";
+    }
+    result += "</table>\n";
+    return result;
+}
+
+std::string CWHtmlExportSimple::TableStartText()
+{
+    return "\n<table border=1 cellspacing=0 cellpadding=2>\n";
+}
+
+std::string CWHtmlExportSimple::RowStartText(TableRow*)
+{
+    return "<tr>\n";
+}
+
+std::string CWHtmlExportSimple::CellStartText(CTableItemCell* cell, int span, int rowSpan)
+{
+    std::string text = "<td";
+    if (span > 1)
+        text += Format(" colspan=%d ", span);
+    if (rowSpan > 1)
+        text += Format(" rowspan=%d ", rowSpan);
+    const COLORREF c = cell->m_lines[0].colour;
+    if (c != 0)
+        text += Format(" bordercolor=#%02X%02X%02X", unsigned(c & 0xFF), unsigned((c >> 8) & 0xFF), unsigned((c >> 16) & 0xFF));
+    return text + ">";
+}
+
+bool CWHtmlExportSimple::PageLocation(std::string& folder, std::string& stem) const
+{
+    const std::string page = qvwin::ToLinuxPath(m_path.GetString());
+    if (page.empty())
+        return false;
+    const std::filesystem::path p(page);
+    folder = p.parent_path().string();
+    stem = p.stem().string();
+    return !stem.empty();
+}
+
+std::string CWHtmlExportSimple::WriteJpegImage(std::vector<BYTE>& dib, int width, int height, bool quoted)
+{
+    std::string folder, stem;
+    if (!PageLocation(folder, stem)) {
+        ++m_imageFailures;
+        return {};
+    }
+    const std::string images = stem + "_files";
+    const std::filesystem::path dir = std::filesystem::path(folder) / images;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const int n = m_imageCounter++;
+    const std::string name = Format(n < 10 ? "image0%d.jpg" : "image%d.jpg", n);
+    const std::u16string full = qvwin::FromLinuxPath((dir / name).string());
+    if (ec || writeJPEGfile(full.c_str(), dib.data(), 80) != 0 || !std::filesystem::is_regular_file(dir / name, ec)) {
+        ++m_imageFailures;
+        return {};
+    }
+    // A "/" between folder and file: the relative address every reader resolves.
+    const std::string relative = EncodeString(qvwin::FromUtf8(images + "/" + name));
+    if (quoted)
+        return "\"" + relative + "\"";
+    return Format("<img src=\"%s\" width=%d height=%d>", relative.c_str(), width, height);
+}

@@ -1,0 +1,688 @@
+#include "apps/qvwrite/html/HtmlImport.h"
+
+#include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/ListLabel.h"
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "support/qvhtmlparse/QVHTMLHelper.h"
+#include "support/qvhtmlparse/QVParser.h"
+
+#include "platform/mfc/Exceptions.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/win/Path.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string_view>
+
+namespace {
+
+constexpr UINT FailedToOpenMessage = 61697;
+// The list styles of a new document: 0 bullets, 6 numbers.
+constexpr int BulletListStyle = 0;
+constexpr int NumberedListStyle = 6;
+
+struct TagName {
+    const char16_t* name;
+    INT code;
+};
+
+constexpr TagName kTagNames[] = {
+    {u"A", 2},         {u"B", 8},        {u"BIG", 12},     {u"BLOCKQUOTE", 13}, {u"BR", 15},     {u"BR\\", 15},
+    {u"CENTER", 18},   {u"CITE", 19},    {u"CODE", 20},    {u"COL", 21},        {u"COLGROUP", 22}, {u"DEL", 25},
+    {u"DFN", 26},      {u"DIR", 27},     {u"DIV", 28},     {u"EM", 31},         {u"FONT", 33},   {u"H1", 37},
+    {u"H2", 38},       {u"H3", 39},      {u"H4", 40},      {u"H5", 41},         {u"H6", 42},     {u"I", 46},
+    {u"IMG", 48},      {u"INS", 50},     {u"KBD", 52},     {u"LI", 55},         {u"OL", 63},     {u"P", 66},
+    {u"PRE", 68},      {u"Q", 69},       {u"S", 70},       {u"SAMP", 71},       {u"SMALL", 74},  {u"STRIKE", 76},
+    {u"STRONG", 77},   {u"SUB", 79},     {u"SUP", 80},     {u"TABLE", 81},      {u"TBODY", 82},  {u"TD", 83},
+    {u"TFOOT", 85},    {u"TH", 86},      {u"THEAD", 87},   {u"TR", 88},         {u"TT", 90},     {u"UL", 92},
+    {u"VAR", 93},      {u"<justtext>", 94}};
+
+// Rows in an order of their own; every importer sorts the table by code before its first lookup.
+HtmlTagHandlerEntry HtmlTagHandlerTable[] = {
+    {94, &CWHtmlImport::OnText},        {66, &CWHtmlImport::OnParagraph},   {28, &CWHtmlImport::OnDiv},
+    {8, &CWHtmlImport::OnBold},         {77, &CWHtmlImport::OnBold},        {46, &CWHtmlImport::OnItalic},
+    {31, &CWHtmlImport::OnItalic},      {26, &CWHtmlImport::OnItalic},      {93, &CWHtmlImport::OnItalic},
+    {19, &CWHtmlImport::OnItalic},      {70, &CWHtmlImport::OnStrikeOut},   {76, &CWHtmlImport::OnStrikeOut},
+    {25, &CWHtmlImport::OnStrikeOut},   {50, &CWHtmlImport::OnInsert},      {79, &CWHtmlImport::OnSubscript},
+    {80, &CWHtmlImport::OnSuperscript}, {12, &CWHtmlImport::OnBig},         {74, &CWHtmlImport::OnSmall},
+    {90, &CWHtmlImport::OnTeletype},    {20, &CWHtmlImport::OnTeletype},    {71, &CWHtmlImport::OnTeletype},
+    {52, &CWHtmlImport::OnTeletype},    {68, &CWHtmlImport::OnTeletype},    {33, &CWHtmlImport::OnFont},
+    {69, &CWHtmlImport::OnQuotation},   {15, &CWHtmlImport::OnLineBreak},   {18, &CWHtmlImport::OnCenter},
+    {37, &CWHtmlImport::OnHeading1},    {38, &CWHtmlImport::OnHeading2},    {39, &CWHtmlImport::OnHeading3},
+    {40, &CWHtmlImport::OnHeading4},    {41, &CWHtmlImport::OnHeading5},    {42, &CWHtmlImport::OnHeading6},
+    {13, &CWHtmlImport::OnNothing},     {21, &CWHtmlImport::OnNothing},     {22, &CWHtmlImport::OnNothing},
+    {82, &CWHtmlImport::OnNothing},     {85, &CWHtmlImport::OnNothing},     {87, &CWHtmlImport::OnNothing},
+    {27, &CWHtmlImport::OnDirList},     {63, &CWHtmlImport::OnOrderedList}, {92, &CWHtmlImport::OnUnorderedList},
+    {55, &CWHtmlImport::OnListItem},    {2, &CWHtmlImport::OnAnchor},       {48, &CWHtmlImport::OnImage},
+    {81, &CWHtmlImport::OnTable},       {88, &CWHtmlImport::OnTableRow},    {83, &CWHtmlImport::OnTableCell},
+    {86, &CWHtmlImport::OnTableCell}};
+
+bool Is(const CQVHTMLNode* node, std::u16string_view tag)
+{
+    return node && std::u16string_view(node->GetTagName().GetString()) == tag;
+}
+
+CString Prop(const CQVHTMLNode* node, const char16_t* name, bool& found)
+{
+    CString value;
+    found = node->GetStyle().GetPropW(name, value);
+    return value;
+}
+
+std::u16string Lower(std::u16string s)
+{
+    for (char16_t& c : s)
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c - u'A' + u'a');
+    return s;
+}
+
+} // namespace
+
+CWHtmlImport::CWHtmlImport(const CString& path, CWDocument* document, HDC measuringDC)
+    : m_document(document), m_path(path), m_parser(std::make_unique<CQVParser>()),
+      m_helper(std::make_unique<CQVHTMLHelper>(measuringDC)), m_body(document ? document->GetMainBody() : nullptr)
+{
+    if (!document || !m_body)
+        AfxThrowInvalidArgException();
+    InitTagCodes();
+    std::sort(std::begin(HtmlTagHandlerTable), std::end(HtmlTagHandlerTable),
+              [](const HtmlTagHandlerEntry& a, const HtmlTagHandlerEntry& b) { return a.code < b.code; });
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(qvwin::ToLinuxPath(path.GetString()), ec))
+        AfxThrowFileException(CFileException::fileNotFound, -1, path.GetString());
+    InitFormats();
+}
+
+CWHtmlImport::~CWHtmlImport() = default;
+
+void CWHtmlImport::InitTagCodes()
+{
+    for (const TagName& t : kTagNames)
+        tagCodes.emplace(t.name, t.code);
+}
+
+void CWHtmlImport::InitFormats()
+{
+    const int end = End();
+    const ParaRecord& r = m_body->paragraphs[std::max(0, m_body->FindParagraphAt(end))];
+    m_para = m_body->ResolveParaStyle(r.style, r.named);
+    m_char = m_body->GetFontStyleAt(end);
+}
+
+INT CWHtmlImport::TagCode(const std::u16string& name) const
+{
+    const auto it = tagCodes.find(name);
+    return it == tagCodes.end() ? -1 : it->second;
+}
+
+HtmlTagHandler CWHtmlImport::FindTagHandler(INT code)
+{
+    int lo = 0, hi = int(std::size(HtmlTagHandlerTable)) - 1;
+    while (hi >= lo) {
+        const int mid = (lo + hi) / 2;
+        if (HtmlTagHandlerTable[mid].code < code)
+            lo = mid + 1;
+        else if (HtmlTagHandlerTable[mid].code > code)
+            hi = mid - 1;
+        else
+            return HtmlTagHandlerTable[mid].handler;
+    }
+    return nullptr;
+}
+
+bool CWHtmlImport::DispatchTag(CQVHTMLNode* node)
+{
+    const INT code = TagCode(node->GetTagName().GetString());
+    if (code < 0)
+        return false;
+    const HtmlTagHandler handler = FindTagHandler(code);
+    return handler ? (this->*handler)(node) : false;
+}
+
+int CWHtmlImport::End() const
+{
+    return m_body->GetTextLength() - 3;
+}
+
+bool CWHtmlImport::Import()
+{
+    try {
+        m_parser->ReadFile(m_path.GetString());
+    } catch (CException* e) {
+        e->Delete();
+        m_error = m_parser->GetError().empty() ? "the file could not be read" : m_parser->GetError();
+        return false;
+    }
+    // The page's text arrives as written: no undo records, no typing aids such as smart quotes.
+    struct Restore {
+        CWDocument* document;
+        INT record;
+        INT smartQuotes;
+        ~Restore()
+        {
+            document->recordUndo = record;
+            CWOptions::Get().m_bUseSmartQuotes = smartQuotes;
+        }
+    } restore{m_document, m_document->recordUndo, CWOptions::Get().m_bUseSmartQuotes};
+    m_document->recordUndo = 0;
+    CWOptions::Get().m_bUseSmartQuotes = 0;
+    if (CQVHTMLNode* root = m_parser->GetTree())
+        WalkElement(root);
+    return true;
+}
+
+void CWHtmlImport::WalkElement(CQVHTMLNode* node)
+{
+    // The head, style sheets and scripts hold no text of the document.
+    if (!node || Is(node, u"HEAD") || Is(node, u"STYLE") || Is(node, u"SCRIPT"))
+        return;
+    static constexpr const char16_t* kBlocks[] = {u"H1", u"H2", u"H3", u"H4", u"H5", u"H6", u"P", u"DIR", u"OL", u"UL", u"PRE"};
+    for (const char16_t* b : kBlocks)
+        if (Is(node, b)) {
+            EnsureParagraphEnd();
+            break;
+        }
+    const GFontStyle savedChar = m_char;
+    const GParaStyle savedPara = m_para;
+    const INT savedPre = m_preformatted;
+    if (Is(node, u"PRE"))
+        ++m_preformatted;
+    if (!node->IsTextNode())
+        ApplyProperties(node);
+    if (!DispatchTag(node))
+        WalkChildren(node, true);
+    m_char = savedChar;
+    m_para = savedPara;
+    m_preformatted = savedPre;
+    FlushFormats();
+}
+
+void CWHtmlImport::WalkChildren(CQVHTMLNode* node, bool flush)
+{
+    if (flush)
+        FlushFormats();
+    // Nesting follows the page; the parser's depth cap bounds it.
+    for (int i = 0; i < node->GetChildrenCount(); ++i) {
+        CQVHTMLNode* child = node->GetChildNode(i);
+        if (i > 0)
+            SeparateBlock(child);
+        WalkElement(child);
+    }
+}
+
+void CWHtmlImport::FlushFormats()
+{
+    const int end = End();
+    m_body->ApplyFontStyle(end, end, m_char);
+    m_body->SetParaFormat(end, end, m_para);
+}
+
+void CWHtmlImport::EnsureParagraphEnd()
+{
+    const int end = End();
+    if (end <= 0 || m_body->GetCharAt(end - 1) == 13)
+        return;
+    // A list label just placed opens its paragraph: a block inside the item (LI holding P)
+    // stays on the label's line instead of leaving the label on an empty paragraph.
+    if (m_body->GetCharAt(end - 1) == 1) {
+        const GField* field = m_body->GetFieldAt(end - 1);
+        if (field && field->m_nKind == GField::List)
+            return;
+    }
+    InsertText(u"\r");
+}
+
+bool CWHtmlImport::IsBreakingBlock(const CQVHTMLNode* node) const
+{
+    for (const char16_t* b : {u"H1", u"H2", u"H3", u"H4", u"H5", u"H6", u"P", u"PRE", u"CENTER"})
+        if (Is(node, b))
+            return true;
+    return m_list.depth == 0 && (Is(node, u"DIR") || Is(node, u"OL") || Is(node, u"UL"));
+}
+
+void CWHtmlImport::SeparateBlock(CQVHTMLNode* child)
+{
+    if (!IsBreakingBlock(child))
+        return;
+    int pos = End() - 1;
+    while (pos > 1 && (m_body->GetCharAt(pos) == 13 || m_body->GetCharAt(pos) == 10))
+        --pos;
+    if (pos < 0)
+        return;
+    const int para = m_body->FindParagraphAt(pos);
+    const ParaRecord& r = m_body->paragraphs[std::max(0, para)];
+    GParaStyle format = m_para;
+    format.Merge(m_body->ResolveParaStyle(r.style, r.named));
+    format.m_nSpaceAfter = {40, 1};
+    const int start = m_body->ParagraphStart(para);
+    m_body->SetParaFormat(start, start, format);
+}
+
+void CWHtmlImport::ApplyProperties(CQVHTMLNode* node)
+{
+    bool found = false;
+    const PageFormat& page = m_document->GetSection(m_document->FindSectionAt(End())).Effective();
+    const int width = const_cast<PageFormat&>(page).Width();
+    const int height = const_cast<PageFormat&>(page).Height();
+    CString v = Prop(node, u"text-align", found);
+    if (found) {
+        const std::u16string a(v.GetString());
+        m_para.m_nAlign = a == u"left" ? 1 : a == u"right" ? 3 : a == u"center" ? 2 : a == u"justify" ? 4 : m_para.m_nAlign;
+    }
+    v = Prop(node, u"line-height", found);
+    if (found && v != u"normal") {
+        m_para.m_fLineSpacing = m_helper->get_row_space_multiplier(v);
+        m_para.m_bLineSpacingDefined = 1;
+        m_para.m_nLineHeight = {SHORT(std::clamp(m_helper->get_row_space_addend(v), -32768, 32767)), 1};
+    }
+    auto length = [&](const char16_t* name, ParaValue& out, int reference) {
+        bool f = false;
+        const CString value = Prop(node, name, f);
+        if (f)
+            out = {SHORT(std::clamp(m_helper->get_number(value, reference), -32768, 32767)), 1};
+    };
+    length(u"text-indent", m_para.m_nFirstIndent, width);
+    length(u"margin-top", m_para.m_nSpaceBefore, height);
+    length(u"margin-bottom", m_para.m_nSpaceAfter, height);
+    length(u"margin-left", m_para.m_nLeftIndent, width);
+    length(u"margin-right", m_para.m_nRightIndent, width);
+    if (m_para.m_nLeftIndent.defined && m_para.m_nFirstIndent.defined &&
+        m_para.m_nLeftIndent.value > m_para.m_nFirstIndent.value)
+        m_para.m_nFirstIndent.value = m_para.m_nLeftIndent.value;
+    v = Prop(node, u"font-family", found);
+    if (found) {
+        const CString face = m_helper->get_font_from_list(v);
+        if (!face.IsEmpty()) {
+            std::fill(std::begin(m_char.m_szFaceName), std::end(m_char.m_szFaceName), u'\0');
+            std::u16string_view(face.GetString()).substr(0, 31).copy(m_char.m_szFaceName, 31);
+        }
+    }
+    v = Prop(node, u"font-style", found);
+    if (found) {
+        const std::u16string s = Lower(v.GetString());
+        if (s == u"italic" || s == u"oblique")
+            SetEffect(GFontStyle::Italic, true);
+        else if (s == u"normal")
+            SetEffect(GFontStyle::Italic, false);
+    }
+    v = Prop(node, u"color", found);
+    if (found) {
+        const COLORREF c = m_helper->get_color_from_html_attr(v);
+        if (c != 0x80000000)
+            m_char.m_crColor = c;
+    }
+    v = Prop(node, u"font-size", found);
+    if (found)
+        if (const int size = m_helper->get_size_from_html_attr(v); size > 0)
+            m_char.m_nSize = size;
+    v = Prop(node, u"font-weight", found);
+    if (found) {
+        // Bold from 600 up; 400 is the normal weight.
+        const std::u16string w = Lower(v.GetString());
+        int number = 0;
+        for (size_t i = 0; i < w.size() && i < 4 && w[i] >= u'0' && w[i] <= u'9'; ++i)
+            number = number * 10 + (w[i] - u'0');
+        SetEffect(GFontStyle::Bold, w == u"bold" || w == u"bolder" || number >= 600);
+    }
+}
+
+void CWHtmlImport::SetEffect(WORD bit, bool on)
+{
+    m_char.SetEffect(bit, on ? 1 : 0);
+}
+
+void CWHtmlImport::InsertText(std::u16string_view text)
+{
+    if (text.empty())
+        return;
+    const int start = End();
+    m_body->InsertText(start, text, nullptr, FALSE);
+    const int end = start + int(text.size());
+    m_body->ApplyFontStyle(start, end, m_char);
+    m_body->SetParaFormat(start, end, m_para);
+}
+
+bool CWHtmlImport::OnText(CQVHTMLNode* node)
+{
+    const std::u16string_view raw(node->GetText().GetString());
+    if (m_preformatted > 0) {
+        // Preformatted lines become paragraphs.
+        std::u16string text;
+        for (char16_t c : raw)
+            if (c == u'\n')
+                text += u'\r';
+            else if (c >= 0x20 || c == 0x09)
+                text += c;
+        InsertText(text);
+        return false;
+    }
+    // White space collapses to one blank, and none opens a paragraph.
+    std::u16string text;
+    for (char16_t c : raw) {
+        const bool space = c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+        if (space) {
+            const int end = End();
+            const bool atStart = text.empty() && (end == 0 || m_body->GetCharAt(end - 1) == 13 ||
+                                                  m_body->GetCharAt(end - 1) == 10 || m_body->GetCharAt(end - 1) == u' ');
+            if (!atStart && (text.empty() || text.back() != u' '))
+                text += u' ';
+        } else if (c >= 0x20 || c == 0x09) {
+            text += c;
+        }
+    }
+    InsertText(text);
+    return false;
+}
+
+bool CWHtmlImport::OnLineBreak(CQVHTMLNode*)
+{
+    InsertText(u"\n");
+    return false;
+}
+
+bool CWHtmlImport::OnParagraph(CQVHTMLNode* node)
+{
+    ApplyProperties(node);
+    WalkChildren(node, true);
+    EnsureParagraphEnd();
+    return true;
+}
+
+bool CWHtmlImport::OnDiv(CQVHTMLNode* node)
+{
+    return OnParagraph(node);
+}
+
+bool CWHtmlImport::OnCenter(CQVHTMLNode* node)
+{
+    m_para.m_nAlign = 2;
+    return OnParagraph(node);
+}
+
+bool CWHtmlImport::OnHeading(CQVHTMLNode* node, const char16_t* size)
+{
+    m_char.m_nSize = m_helper->get_size_from_html_attr(size);
+    WalkChildren(node, true);
+    EnsureParagraphEnd();
+    return true;
+}
+
+bool CWHtmlImport::OnHeading1(CQVHTMLNode* node) { return OnHeading(node, u"x-large"); }
+bool CWHtmlImport::OnHeading2(CQVHTMLNode* node) { return OnHeading(node, u"large"); }
+bool CWHtmlImport::OnHeading3(CQVHTMLNode* node) { return OnHeading(node, u"medium"); }
+bool CWHtmlImport::OnHeading4(CQVHTMLNode* node) { return OnHeading(node, u"small"); }
+bool CWHtmlImport::OnHeading5(CQVHTMLNode* node) { return OnHeading(node, u"x-small"); }
+bool CWHtmlImport::OnHeading6(CQVHTMLNode* node) { return OnHeading(node, u"xx-small"); }
+
+bool CWHtmlImport::OnBold(CQVHTMLNode*)
+{
+    SetEffect(GFontStyle::Bold, true);
+    return false;
+}
+
+bool CWHtmlImport::OnItalic(CQVHTMLNode*)
+{
+    SetEffect(GFontStyle::Italic, true);
+    return false;
+}
+
+bool CWHtmlImport::OnStrikeOut(CQVHTMLNode*)
+{
+    SetEffect(GFontStyle::StrikeOut, true);
+    return false;
+}
+
+bool CWHtmlImport::OnInsert(CQVHTMLNode*)
+{
+    SetEffect(GFontStyle::Underline, true);
+    if (m_char.m_nUnderlineKind == -1)
+        m_char.m_nUnderlineKind = 0;
+    return false;
+}
+
+bool CWHtmlImport::OnSubscript(CQVHTMLNode*)
+{
+    SetEffect(GFontStyle::Subscript, true);
+    return false;
+}
+
+bool CWHtmlImport::OnSuperscript(CQVHTMLNode*)
+{
+    SetEffect(GFontStyle::Superscript, true);
+    return false;
+}
+
+bool CWHtmlImport::OnBig(CQVHTMLNode*)
+{
+    m_char.m_nSize = m_helper->get_size_from_index(m_helper->get_index_from_size(m_char.m_nSize) + 1);
+    return false;
+}
+
+bool CWHtmlImport::OnSmall(CQVHTMLNode*)
+{
+    m_char.m_nSize = m_helper->get_size_from_index(m_helper->get_index_from_size(m_char.m_nSize) - 1);
+    return false;
+}
+
+bool CWHtmlImport::OnTeletype(CQVHTMLNode*)
+{
+    const CString face = m_helper->get_font_from_list(u"Courier New,Courier");
+    if (!face.IsEmpty()) {
+        std::fill(std::begin(m_char.m_szFaceName), std::end(m_char.m_szFaceName), u'\0');
+        std::u16string_view(face.GetString()).substr(0, 31).copy(m_char.m_szFaceName, 31);
+    }
+    return false;
+}
+
+bool CWHtmlImport::OnFont(CQVHTMLNode* node)
+{
+    bool found = false;
+    CString v = Prop(node, u"face", found);
+    if (found) {
+        const CString face = m_helper->get_font_from_list(v);
+        if (!face.IsEmpty()) {
+            std::fill(std::begin(m_char.m_szFaceName), std::end(m_char.m_szFaceName), u'\0');
+            std::u16string_view(face.GetString()).substr(0, 31).copy(m_char.m_szFaceName, 31);
+        }
+    }
+    v = Prop(node, u"color", found);
+    if (found)
+        if (const COLORREF c = m_helper->get_color_from_html_attr(v); c != 0x80000000)
+            m_char.m_crColor = c;
+    v = Prop(node, u"size", found);
+    if (found)
+        if (const int size = m_helper->get_size_from_html_attr(v); size > 0)
+            m_char.m_nSize = size;
+    return false;
+}
+
+bool CWHtmlImport::OnQuotation(CQVHTMLNode* node)
+{
+    FlushFormats();
+    InsertText(u"\"");
+    WalkChildren(node, false);
+    InsertText(u"\"");
+    return true;
+}
+
+bool CWHtmlImport::OnNothing(CQVHTMLNode*)
+{
+    return false;
+}
+
+// Lists: the items one level deeper; UL and OL restore the whole list state afterwards.
+bool CWHtmlImport::OnUnorderedList(CQVHTMLNode* node)
+{
+    const ListState saved = m_list;
+    OnDirList(node);
+    m_list = saved;
+    return true;
+}
+
+bool CWHtmlImport::OnDirList(CQVHTMLNode* node)
+{
+    bool found = false;
+    m_list.inList = true;
+    m_list.ordered = false;
+    ++m_list.item;
+    ++m_list.depth;
+    m_list.unorderedType = Prop(node, u"type", found).GetString();
+    WalkChildren(node, true);
+    m_list.item -= 2;
+    --m_list.depth;
+    return true;
+}
+
+namespace {
+
+// The integer part of a number attribute; -1 when there is none.
+INT NumberAttribute(const CQVHTMLNode* node, const char16_t* name)
+{
+    bool found = false;
+    const std::u16string v(Prop(node, name, found).GetString());
+    if (!found)
+        return -1;
+    size_t i = 0;
+    while (i < v.size() && v[i] == u' ')
+        ++i;
+    INT n = 0;
+    bool digits = false;
+    for (; i < v.size() && v[i] >= u'0' && v[i] <= u'9' && n < 100000; ++i, digits = true)
+        n = n * 10 + (v[i] - u'0');
+    return digits ? n : -1;
+}
+
+} // namespace
+
+bool CWHtmlImport::OnOrderedList(CQVHTMLNode* node)
+{
+    const ListState saved = m_list;
+    bool found = false;
+    m_list.inList = true;
+    m_list.ordered = true;
+    ++m_list.item;
+    ++m_list.depth;
+    m_list.orderedType = Prop(node, u"type", found).GetString();
+    // Without a number the list keeps its style's own start.
+    m_list.start = NumberAttribute(node, u"value");
+    if (m_list.start < 0)
+        m_list.start = NumberAttribute(node, u"start");
+    WalkChildren(node, true);
+    m_list = saved;
+    return true;
+}
+
+int CWHtmlImport::ListStyleFor() const
+{
+    UINT id = 14768;
+    if (m_list.ordered) {
+        const std::u16string& t = m_list.orderedType;
+        // Any other type takes the plain numbered style.
+        id = t == u"I" ? 14775 : t == u"A" || t == u"i" ? 14776 : t == u"a" ? 14779 : 14774;
+    } else {
+        static constexpr UINT kByDepth[3] = {14768, 14773, 14770};
+        id = kByDepth[((m_list.depth % 3) + 3) % 3];
+        const std::u16string t = Lower(m_list.unorderedType);
+        if (t == u"disk" || t.empty())
+            id = 14768;
+        else if (t == u"circle")
+            id = 14773;
+        else if (t == u"square")
+            id = 14770;
+    }
+    auto find = [&](UINT nameId) {
+        CString name;
+        name.LoadString(nameId);
+        for (size_t i = 0; i < m_document->listStyles.size(); ++i)
+            if (!name.IsEmpty() && Lower(std::u16string(m_document->listStyles[i].Name())) == Lower(name.GetString()))
+                return int(i);
+        return -1;
+    };
+    int style = find(id);
+    if (style < 0)
+        style = find(m_list.ordered ? 14774 : 14768);
+    if (style < 0)
+        style = m_list.ordered ? NumberedListStyle : BulletListStyle;
+    return size_t(style) < m_document->listStyles.size() ? style : -1;
+}
+
+bool CWHtmlImport::OnListItem(CQVHTMLNode* node)
+{
+    EnsureParagraphEnd();
+    if (m_list.inList) {
+        int style = ListStyleFor();
+        if (const INT value = NumberAttribute(node, u"value"); value >= 0)
+            m_list.start = value;
+        const int level = m_list.depth >= 1 && m_list.depth <= 9 ? m_list.depth : 1;
+        if (style >= 0 && m_list.ordered && m_list.start != -1) {
+            // An unnamed copy of the style that starts at the given number, found or added.
+            ListStyleEntry entry;
+            entry.value = m_document->listStyles[size_t(style)].value;
+            entry.value.Level(level).m_nStart = SHORT(std::clamp(int(m_list.start), 0, 32767));
+            style = m_document->AddListStyle(entry, FALSE);
+        }
+        if (style >= 0 && size_t(style) < m_document->listStyles.size()) {
+            const int pos = End();
+            m_body->InsertField(new GList(pos, m_body, style, m_list.item > 0, level), FALSE);
+        }
+    }
+    ++m_list.item;
+    WalkChildren(node, true);
+    if (m_list.item != 1)
+        --m_list.item;
+    EnsureParagraphEnd();
+    return true;
+}
+
+// Links keep their text; pictures are not imported.
+bool CWHtmlImport::OnAnchor(CQVHTMLNode*)
+{
+    return false;
+}
+
+bool CWHtmlImport::OnImage(CQVHTMLNode*)
+{
+    return false;
+}
+
+// Tables are imported flat for now: each cell becomes a paragraph.
+bool CWHtmlImport::OnTable(CQVHTMLNode*)
+{
+    return false;
+}
+
+bool CWHtmlImport::OnTableRow(CQVHTMLNode*)
+{
+    return false;
+}
+
+bool CWHtmlImport::OnTableCell(CQVHTMLNode* node)
+{
+    return OnParagraph(node);
+}
+
+BOOL OpenHtmlDocument(CWDocument& document, const CString& path)
+{
+    document.LockLayout(0);
+    // The page's content is the document's whole content.
+    document.OnNewDocument();
+    document.ResetContents();
+    bool ok = false;
+    try {
+        CWHtmlImport importer(path, &document, CTextBody::GetMeasureDC(FALSE));
+        ok = importer.Import();
+    } catch (CException* e) {
+        e->Delete();
+    }
+    document.SetModifiedFlag(FALSE);
+    document.LockLayout(1);
+    if (!ok) {
+        // "Failed to open document."
+        AfxMessageBox(FailedToOpenMessage);
+        return FALSE;
+    }
+    return TRUE;
+}

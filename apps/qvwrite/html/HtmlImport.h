@@ -1,0 +1,127 @@
+// CWHtmlImport: reads an HTML file through the HTML parser library and appends its text,
+// paragraphs, formats and lists at the end of a document's main text.
+#pragma once
+
+#include "apps/qvwrite/formats/GFontStyle.h"
+#include "apps/qvwrite/formats/GParaStyle.h"
+
+#include "support/qvhtmlparse/Forward.h"
+
+#include "platform/mfc/CString.h"
+#include "platform/win/WinDef.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+class CWDocument;
+class CTextBody;
+
+class CWHtmlImport;
+using HtmlTagHandler = bool (CWHtmlImport::*)(CQVHTMLNode* node);
+
+// One row of the handler table: a tag code and the importer's handler (none for no action).
+struct HtmlTagHandlerEntry {
+    INT code;
+    HtmlTagHandler handler;
+};
+
+class CWHtmlImport {
+public:
+    // A path that names no readable file throws CFileException.
+    CWHtmlImport(const CString& path, CWDocument* document, HDC measuringDC);
+    virtual ~CWHtmlImport();
+    CWHtmlImport(const CWHtmlImport&) = delete;
+    CWHtmlImport& operator=(const CWHtmlImport&) = delete;
+
+    // Parses and walks the page. False, with the reason in Error(), when the parser refused the
+    // file; what was inserted before a failure stays.
+    bool Import();
+    const std::string& Error() const { return m_error; }
+
+    // The handler of a tag code; null when the table has none (codes 1, 44, 95 ...).
+    static HtmlTagHandler FindTagHandler(INT code);
+    // Looks the node's tag up and runs its handler; false when there is none or the handler
+    // leaves the children to the caller.
+    bool DispatchTag(CQVHTMLNode* node);
+    // The code of a tag name; -1 when the map does not hold it.
+    INT TagCode(const std::u16string& name) const;
+
+    // Handlers; true when they have imported the node's children themselves.
+    bool OnText(CQVHTMLNode* node);
+    bool OnAnchor(CQVHTMLNode* node);
+    bool OnParagraph(CQVHTMLNode* node);
+    bool OnDiv(CQVHTMLNode* node);
+    bool OnLineBreak(CQVHTMLNode* node);
+    bool OnDirList(CQVHTMLNode* node);
+    bool OnOrderedList(CQVHTMLNode* node);
+    bool OnUnorderedList(CQVHTMLNode* node);
+    bool OnListItem(CQVHTMLNode* node);
+    bool OnTable(CQVHTMLNode* node);
+    bool OnTableRow(CQVHTMLNode* node);
+    bool OnTableCell(CQVHTMLNode* node);
+    bool OnImage(CQVHTMLNode* node);
+    bool OnFont(CQVHTMLNode* node);
+    bool OnBold(CQVHTMLNode* node);
+    bool OnItalic(CQVHTMLNode* node);
+    bool OnStrikeOut(CQVHTMLNode* node);
+    bool OnInsert(CQVHTMLNode* node);
+    bool OnSubscript(CQVHTMLNode* node);
+    bool OnSuperscript(CQVHTMLNode* node);
+    bool OnBig(CQVHTMLNode* node);
+    bool OnSmall(CQVHTMLNode* node);
+    bool OnTeletype(CQVHTMLNode* node);
+    bool OnHeading1(CQVHTMLNode* node);
+    bool OnHeading2(CQVHTMLNode* node);
+    bool OnHeading3(CQVHTMLNode* node);
+    bool OnHeading4(CQVHTMLNode* node);
+    bool OnHeading5(CQVHTMLNode* node);
+    bool OnHeading6(CQVHTMLNode* node);
+    bool OnCenter(CQVHTMLNode* node);
+    bool OnQuotation(CQVHTMLNode* node);
+    bool OnNothing(CQVHTMLNode* node);
+
+private:
+    void InitTagCodes();
+    void InitFormats();
+    void WalkElement(CQVHTMLNode* node);
+    void WalkChildren(CQVHTMLNode* node, bool flush);
+    void FlushFormats();
+    void EnsureParagraphEnd();
+    void SeparateBlock(CQVHTMLNode* child);
+    bool IsBreakingBlock(const CQVHTMLNode* node) const;
+    void ApplyProperties(CQVHTMLNode* node);
+    bool OnHeading(CQVHTMLNode* node, const char16_t* size);
+    void InsertText(std::u16string_view text);
+    int End() const;
+    void SetEffect(WORD bit, bool on);
+    // The list style of the current list by its name, else the plain style of its kind; -1
+    // when the document has no list styles.
+    int ListStyleFor() const;
+
+    struct ListState {
+        bool ordered = false;
+        bool inList = false;
+        INT item = -1;
+        INT depth = 0;
+        INT start = -1;
+        std::u16string unorderedType;
+        std::u16string orderedType;
+    };
+
+    CWDocument* m_document;
+    CString m_path;
+    std::unique_ptr<CQVParser> m_parser;
+    std::unique_ptr<CQVHTMLHelper> m_helper;
+    CTextBody* m_body;
+    ListState m_list;
+    INT m_preformatted = 0;
+    std::map<std::u16string, INT> tagCodes;
+    GFontStyle m_char;
+    GParaStyle m_para;
+    std::string m_error;
+};
+
+// The word processor's HTML open route: a new, empty document gets the page's content. A file
+// the parser refuses shows one message and answers FALSE.
+BOOL OpenHtmlDocument(CWDocument& document, const CString& path);

@@ -1,0 +1,249 @@
+#include "apps/qvwrite/html/HtmlImport.h"
+#include "apps/qvwrite/html/HtmlSave.h"
+
+#include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/ListLabel.h"
+#include "apps/qvwrite/text/TextBody.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+class HtmlImportTest : public qvwtest::WriteTest {
+protected:
+    struct Closer {
+        void operator()(CWDocument* d) const { d->OnCloseDocument(); }
+    };
+    using Doc = std::unique_ptr<CWDocument, Closer>;
+
+    void SetUp() override
+    {
+        WriteTest::SetUp();
+        dir = std::filesystem::temp_directory_path() /
+              ("qv_htmlin_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        WriteTest::TearDown();
+    }
+
+    Doc Open(const std::string& page, BOOL* result = nullptr)
+    {
+        const std::filesystem::path file = dir / "page.htm";
+        std::ofstream(file, std::ios::binary) << page;
+        Doc doc(new CWDocument);
+        const BOOL r = OpenHtmlDocument(*doc, CString(file.u16string().c_str()));
+        if (result)
+            *result = r;
+        return doc;
+    }
+
+    static std::u16string Text(CWDocument* doc)
+    {
+        CTextBody* b = doc->GetMainBody();
+        return b->GetTextRange(0, b->GetTextLength() - 3);
+    }
+
+    static int Effect(CWDocument* doc, const std::u16string& word, WORD bit)
+    {
+        const size_t at = Text(doc).find(word);
+        EXPECT_NE(at, std::u16string::npos);
+        return at == std::u16string::npos ? -1 : doc->GetMainBody()->GetFontStyleAt(int(at)).GetEffect(bit);
+    }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(HtmlImportTest, TagTableLookup)
+{
+    Doc doc(new CWDocument);
+    const std::filesystem::path file = dir / "x.htm";
+    std::ofstream(file) << "<p>x</p>";
+    CWHtmlImport importer(CString(file.u16string().c_str()), doc.get(), nullptr);
+    for (INT code : {1, 44, 95})
+        EXPECT_EQ(CWHtmlImport::FindTagHandler(code), nullptr) << code;
+    EXPECT_EQ(CWHtmlImport::FindTagHandler(8), &CWHtmlImport::OnBold);
+    EXPECT_EQ(CWHtmlImport::FindTagHandler(94), &CWHtmlImport::OnText);
+    EXPECT_EQ(CWHtmlImport::FindTagHandler(2), &CWHtmlImport::OnAnchor);
+    EXPECT_EQ(importer.TagCode(u"BR"), 15);
+    EXPECT_EQ(importer.TagCode(u"BR\\"), 15);
+    EXPECT_EQ(importer.TagCode(u"p"), -1);
+    EXPECT_EQ(importer.TagCode(u"SPAN"), -1);
+    EXPECT_EQ(importer.TagCode(u"<justtext>"), 94);
+}
+
+TEST_F(HtmlImportTest, TextParagraphsAndFormats)
+{
+    BOOL ok = FALSE;
+    Doc doc = Open("<html><body><p>one</p><p>two</p>"
+                   "<p><b>x</b>y <u>under</u> <ins>inserted</ins> <span style='font-weight:600'>heavy</span> "
+                   "<span style='font-weight:400'>plain</span> <i>it</i>a<br>b</p><h1>Head</h1></body></html>",
+                   &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(Text(doc.get()), u"one\rtwo\rxy under inserted heavy plain ita\nb\rHead\r");
+    // Two paragraphs in a row: the first gets 4.0 mm after.
+    EXPECT_EQ(doc->GetMainBody()->GetParaFormatAt(0).m_nSpaceAfter.value, 40);
+    EXPECT_EQ(Effect(doc.get(), u"x", GFontStyle::Bold), 1);
+    EXPECT_NE(Effect(doc.get(), u"y ", GFontStyle::Bold), 1);
+    EXPECT_NE(Effect(doc.get(), u"under", GFontStyle::Underline), 1);
+    EXPECT_EQ(Effect(doc.get(), u"inserted", GFontStyle::Underline), 1);
+    EXPECT_EQ(Effect(doc.get(), u"heavy", GFontStyle::Bold), 1);
+    EXPECT_NE(Effect(doc.get(), u"plain", GFontStyle::Bold), 1);
+    EXPECT_EQ(Effect(doc.get(), u"it", GFontStyle::Italic), 1);
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(HtmlImportTest, ListsAndBadFiles)
+{
+    Doc doc = Open("<ul><li>a<ul type=square><li>n</li></ul></li><li>b</li></ul><ol type=q><li>c</li></ol>"
+                   "<ol><li value=5>d</li></ol>");
+    CTextBody* body = doc->GetMainBody();
+    EXPECT_EQ(Text(doc.get()), u"\x01" u"a\r\x01" u"n\r\x01" u"b\r\x01" u"c\r\x01" u"d\r");
+    struct Expect {
+        int pos;
+        int style;
+        int level;
+        BOOL continuing;
+    } cases[] = {
+        {0, 0, 1, FALSE}, // disk at depth 1
+        {3, 2, 2, TRUE},  // "square" whatever the depth; a nested list continues
+        {6, 0, 1, TRUE},  // the outer list goes on after the inner one
+        {9, 6, 1, FALSE}, // an unknown OL type takes the plain numbered style
+    };
+    for (const Expect& e : cases) {
+        auto* label = dynamic_cast<GList*>(body->GetFieldAt(e.pos));
+        ASSERT_NE(label, nullptr) << e.pos;
+        EXPECT_EQ(label->GetListStyle(), e.style) << e.pos;
+        EXPECT_EQ(label->m_nLevel, e.level) << e.pos;
+        EXPECT_EQ(label->m_bContinue, e.continuing) << e.pos;
+    }
+    // A value makes an unnamed copy of the numbered style that starts there.
+    auto* five = dynamic_cast<GList*>(body->GetFieldAt(12));
+    ASSERT_NE(five, nullptr);
+    ASSERT_GT(five->GetListStyle(), 11);
+    EXPECT_EQ(doc->listStyles[size_t(five->GetListStyle())].value.Level(1).m_nStart, 5);
+    // A missing file fails the open.
+    Doc none(new CWDocument);
+    EXPECT_FALSE(OpenHtmlDocument(*none, CString((dir / "missing.htm").u16string().c_str())));
+    // An empty page leaves the document empty.
+    BOOL ok = FALSE;
+    Doc empty = Open("", &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Text(empty.get()), u"");
+}
+
+TEST_F(HtmlImportTest, ExportReadsBack)
+{
+    Doc doc(new CWDocument);
+    CTextBody* body = doc->GetMainBody();
+    body->InsertText(0, u"Plain & bold <x>\rsecond", nullptr, FALSE);
+    GFontStyle bold = body->GetFontStyleAt(8);
+    bold.SetEffect(GFontStyle::Bold, 1);
+    body->ApplyFontStyle(8, 12, bold);
+    for (INT type : {HtmlPlainType, HtmlCssType}) {
+        SCOPED_TRACE(type);
+        const std::filesystem::path file = dir / "out.htm";
+        ASSERT_TRUE(SaveHtmlDocument(*doc, CString(file.u16string().c_str()), type));
+        Doc back(new CWDocument);
+        ASSERT_TRUE(OpenHtmlDocument(*back, CString(file.u16string().c_str())));
+        EXPECT_EQ(Text(back.get()), u"Plain & bold <x>\rsecond\r");
+        EXPECT_EQ(Effect(back.get(), u"bold", GFontStyle::Bold), 1);
+        EXPECT_NE(Effect(back.get(), u"Plain", GFontStyle::Bold), 1);
+    }
+}
+
+TEST_F(HtmlImportTest, LegacyTagsAndCss)
+{
+    Doc doc = Open("<body><p style='margin-left:2cm; text-indent:1cm'>indented</p>"
+                   "<h1 style='font-size:8pt'>Big</h1><center>mid</center>"
+                   "<p><font size=5 color=#00ff00>green</font> <sub>lo</sub><sup>hi</sup> <q>said</q> "
+                   "<strike>gone</strike> <span style='font-style:italic'>span</span> broken<b>open</p>"
+                   "<p>after</p></body>");
+    CTextBody* body = doc->GetMainBody();
+    const std::u16string text = Text(doc.get());
+    EXPECT_EQ(text, u"indented\rBig\rmid\rgreen lohi \"said\" gone span brokenopen\rafter\r");
+    // Left margin 2 cm over a first-line indent of 1 cm: the first line follows the margin.
+    EXPECT_EQ(body->GetParaFormatAt(0).m_nLeftIndent.value, 200);
+    EXPECT_EQ(body->GetParaFormatAt(0).m_nFirstIndent.value, 200);
+    // The heading's size keyword wins over its own CSS.
+    const int big = int(text.find(u"Big"));
+    EXPECT_GT(body->GetFontStyleAt(big).m_nSize, 60);
+    EXPECT_EQ(body->GetParaFormatAt(int(text.find(u"mid"))).m_nAlign, 2);
+    const GFontStyle& green = body->GetFontStyleAt(int(text.find(u"green")));
+    EXPECT_EQ(green.m_crColor, COLORREF(0x00FF00));
+    EXPECT_EQ(green.m_nSize, 64); // step 5: 18 points
+    EXPECT_EQ(Effect(doc.get(), u"lo", GFontStyle::Subscript), 1);
+    EXPECT_EQ(Effect(doc.get(), u"hi", GFontStyle::Superscript), 1);
+    EXPECT_EQ(Effect(doc.get(), u"gone", GFontStyle::StrikeOut), 1);
+    EXPECT_EQ(Effect(doc.get(), u"span", GFontStyle::Italic), 1);
+    EXPECT_EQ(Effect(doc.get(), u"open", GFontStyle::Bold), 1);
+    // An unclosed B ends with its paragraph.
+    EXPECT_NE(Effect(doc.get(), u"after", GFontStyle::Bold), 1);
+}
+
+TEST_F(HtmlImportTest, RoutesOfTheDocument)
+{
+    InstallHtmlRoutes();
+    Doc doc(new CWDocument);
+    doc->GetMainBody()->InsertText(0, u"routed", nullptr, FALSE);
+    const std::filesystem::path file = dir / "Routed.HTML";
+    EXPECT_TRUE(doc->OnSaveDocument(file.u16string().c_str()));
+    Doc back(new CWDocument);
+    back->GetMainBody()->InsertText(0, u"old", nullptr, FALSE);
+    EXPECT_TRUE(back->OnOpenDocument(file.u16string().c_str()));
+    CWDocument::htmlReader = nullptr;
+    CWDocument::htmlWriter = nullptr;
+    EXPECT_EQ(Text(back.get()), u"routed\r");
+}
+
+TEST_F(HtmlImportTest, PageWrittenByLibreOffice)
+{
+    if (!std::filesystem::exists("/usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    std::ofstream(dir / "peer.fodt")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+           "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+           "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" office:version=\"1.2\" "
+           "office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+           "<office:automatic-styles><style:style style:name=\"B\" style:family=\"text\">"
+           "<style:text-properties fo:font-weight=\"bold\"/></style:style>"
+           "<style:style style:name=\"I\" style:family=\"text\"><style:text-properties fo:font-style=\"italic\"/>"
+           "</style:style></office:automatic-styles><office:body><office:text>"
+           "<text:h text:outline-level=\"1\">Heading</text:h>"
+           "<text:p>Plain <text:span text:style-name=\"B\">strong</text:span> and "
+           "<text:span text:style-name=\"I\">slanted</text:span> &amp; &lt;done&gt;</text:p>"
+           "<text:list><text:list-item><text:p>one</text:p></text:list-item>"
+           "<text:list-item><text:p>two</text:p></text:list-item></text:list>"
+           "</office:text></office:body></office:document>";
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+    const std::string command = "cd '" + dir.string() + "' && timeout 180 /usr/bin/soffice " + profile +
+                                " --headless --norestore --convert-to html --outdir '" + dir.string() + "' '" +
+                                (dir / "peer.fodt").string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(std::filesystem::exists(dir / "peer.html"));
+    Doc doc(new CWDocument);
+    ASSERT_TRUE(OpenHtmlDocument(*doc, CString((dir / "peer.html").u16string().c_str())));
+    const std::u16string text = Text(doc.get());
+    for (const char16_t* part : {u"Heading\r", u"Plain strong and slanted & <done>\r", u"one\r", u"two\r"})
+        EXPECT_NE(text.find(part), std::u16string::npos) << std::string(part, part + 3);
+    EXPECT_EQ(Effect(doc.get(), u"strong", GFontStyle::Bold), 1);
+    EXPECT_EQ(Effect(doc.get(), u"slanted", GFontStyle::Italic), 1);
+    EXPECT_NE(Effect(doc.get(), u"Plain", GFontStyle::Bold), 1);
+    // The list items carry list labels.
+    const size_t one = text.find(u"one\r");
+    ASSERT_NE(one, std::u16string::npos);
+    ASSERT_GT(one, 0u);
+    EXPECT_EQ(text[one - 1], u'\x01');
+}
+
+} // namespace

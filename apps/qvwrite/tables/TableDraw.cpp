@@ -1,0 +1,183 @@
+// Drawing a range of a table's rows: each real cell's background, selection mark and clipped
+// text; the border segments are collected on the way and drawn last, in device pixels, by the
+// lines' strips.
+#include "apps/qvwrite/tables/Table.h"
+
+#include "apps/qvwrite/tables/CellBackground.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/FrameLine.h"
+#include "apps/qvwrite/tables/TableItem.h"
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "platform/gdi/Gdi.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// Flow y grows downward; MM_LOMETRIC's grows upward.
+int DevY(int y) { return -y; }
+
+struct Segment {
+    POINT a, b;
+    const TableBorderLine* line;
+};
+
+void Fill(HDC dc, const RECT& flow, COLORREF colour)
+{
+    HBRUSH brush = CreateSolidBrush(colour);
+    RECT r{flow.left, DevY(flow.top), flow.right, DevY(flow.bottom)};
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+}
+
+// A shading fills its colour, tint or hatch; textures and pictures are not painted here.
+void FillBackground(HDC dc, CWTableCellBackground& background, const RECT& flow)
+{
+    int cls = -1;
+    void* data = background.GetData(cls);
+    if (cls != 0 || !data)
+        return;
+    const auto& v = *static_cast<const CWTableCellBackgroundShadeStyle::Values*>(data);
+    if (v.shading == -1) {
+        Fill(dc, flow, v.foreColour);
+        return;
+    }
+    if (v.shading == 1) {
+        if (const COLORREF colour = background.GetDisplayColor(); colour != COLORREF(-1))
+            Fill(dc, flow, colour);
+        return;
+    }
+    if (v.shading < 2 || v.shading > 7)
+        return;
+    if (v.backColour != COLORREF(-1))
+        Fill(dc, flow, v.backColour);
+    HBRUSH hatch = CreateHatchBrush(v.shading - 2, v.foreColour);
+    RECT r{flow.left, DevY(flow.top), flow.right, DevY(flow.bottom)};
+    const int mode = SetBkMode(dc, TRANSPARENT);
+    FillRect(dc, &r, hatch);
+    SetBkMode(dc, mode);
+    DeleteObject(hatch);
+}
+
+void DrawCellText(HDC dc, CTableItemCell* cell, const RECT& box, int page)
+{
+    auto* content = dynamic_cast<CWTableCellContent*>(cell->GetContent());
+    CTextBody* body = content ? content->GetBody() : nullptr;
+    int first = 0, end = 0;
+    if (!body || !body->GetFrameLines(0, first, end))
+        return;
+    const RECT in = content->GetInsets();
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, box.left + 1, DevY(box.bottom), box.right, DevY(box.top + 1));
+    // The cell body draws from its own origin: move the window so that origin lands inside the
+    // cell's insets.
+    POINT org{};
+    GetWindowOrgEx(dc, &org);
+    SetWindowOrgEx(dc, org.x - (box.left + in.left), org.y + (box.top + in.top), nullptr);
+    body->DrawLines(end, first, dc, 0, page);
+    RestoreDC(dc, saved);
+}
+
+// A line's width in device pixels as the reference context (MM_LOMETRIC) gives it, plus 1.
+int PixelWidth(int width)
+{
+    static HDC reference = [] {
+        HDC dc = CreateICW(u"DISPLAY", nullptr, nullptr, nullptr);
+        if (dc)
+            SetMapMode(dc, MM_LOMETRIC);
+        return dc;
+    }();
+    POINT p{width, 0};
+    if (reference)
+        DPtoLP(reference, &p, 1);
+    return std::abs(int(p.x)) + 1;
+}
+
+void DrawSegments(HDC dc, std::vector<Segment>& segments)
+{
+    if (segments.empty())
+        return;
+    for (Segment& s : segments) {
+        POINT p[2]{s.a, s.b};
+        LPtoDP(dc, p, 2);
+        s.a = POINT{std::min(p[0].x, p[1].x), std::min(p[0].y, p[1].y)};
+        s.b = POINT{std::max(p[0].x, p[1].x), std::max(p[0].y, p[1].y)};
+    }
+    const int saved = SaveDC(dc);
+    SetMapMode(dc, MM_TEXT);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    for (const Segment& s : segments) {
+        const TableBorderLine& line = *s.line;
+        if (line.colour == COLORREF(-1) || !line.strip || !line.visible)
+            continue;
+        const int w = PixelWidth(line.width);
+        RECT r{};
+        switch (line.side) {
+        case 0: r = RECT{s.a.x, s.a.y, s.a.x + w - 1, s.b.y}; break;
+        case 2: r = RECT{s.a.x - w + 1, s.a.y, s.a.x, s.b.y}; break;
+        case 1: r = RECT{s.a.x, s.a.y, s.b.x, s.a.y + w - 1}; break;
+        case 3: r = RECT{s.a.x, s.a.y - w + 1, s.b.x, s.a.y}; break;
+        default: continue;
+        }
+        line.strip->DrawStrip(LineDrawContext{dc, line}, r);
+    }
+    RestoreDC(dc, saved);
+}
+
+} // namespace
+
+void CTable::Draw(HDC dc, int first, int last, int left, int top, int page)
+{
+    if (!dc || m_rows.empty() || (m_rows.size() == 1 && m_rows[0]->m_items.empty()))
+        return;
+    first = std::max(first, 0);
+    last = last < 0 || last >= GetRowCount() ? GetRowCount() - 1 : last;
+    const bool printing = GetDeviceCaps(dc, TECHNOLOGY) == DT_RASPRINTER;
+    std::vector<Segment> segments;
+    int y = top;
+    for (int r = first; r <= last; ++r) {
+        TableRow* row = m_rows[size_t(r)];
+        int x = left;
+        for (CTableItem* item : row->m_items) {
+            const int w = item->GetWidth();
+            if (item->m_nKind == CTableItem::RealCell) {
+                auto* cell = static_cast<CTableItemCell*>(item);
+                // A cell spanning rows beyond the range is cut at the range's end.
+                int h = row->m_nHeight;
+                for (TableRow* spanned : cell->m_spannedRows) {
+                    const int index = IndexOfRow(spanned);
+                    if (index > r && index <= last)
+                        h += spanned->m_nHeight;
+                }
+                const RECT box{x, y, x + w, y + h};
+                if (cell->m_pBackground)
+                    FillBackground(dc, *cell->m_pBackground, RECT{x + 1, y + 1, x + w, y + h});
+                const bool selected = std::any_of(m_selection.begin(), m_selection.end(),
+                                                  [&](CTableItem* s) { return s->GetCell() == cell; });
+                if (selected && !printing) {
+                    const int band = std::min(w - 1, 30) + (cell->m_drawSide[0] ? cell->m_lines[0].width : 0);
+                    Fill(dc, RECT{x + 1, y + 1, x + 1 + band, y + h}, GetSysColor(COLOR_BTNFACE));
+                }
+                DrawCellText(dc, cell, box, page);
+                // Sides in the order top, right, bottom, left; flags run left, top, right, bottom
+                // and lines left, right, top, bottom.
+                const auto flags = cell->GetSideFlags();
+                if (flags[1])
+                    segments.push_back({POINT{x, DevY(y)}, POINT{x + w, DevY(y)}, &cell->m_lines[2]});
+                if (flags[2])
+                    segments.push_back({POINT{x + w, DevY(y)}, POINT{x + w, DevY(y + h)}, &cell->m_lines[1]});
+                if (flags[3])
+                    segments.push_back({POINT{x, DevY(y + h)}, POINT{x + w, DevY(y + h)}, &cell->m_lines[3]});
+                if (flags[0])
+                    segments.push_back({POINT{x, DevY(y)}, POINT{x, DevY(y + h)}, &cell->m_lines[0]});
+            }
+            x += w;
+        }
+        y += row->m_nHeight;
+    }
+    DrawSegments(dc, segments);
+}

@@ -1,0 +1,154 @@
+// Painting tables: the strips' bands pixel by pixel, and a table's borders, background,
+// selection mark and text on a page-sized bitmap.
+#include "apps/qvwrite/tables/CellBackground.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/FrameLine.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableBorderLine.h"
+#include "apps/qvwrite/tables/TableItem.h"
+
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "platform/gdi/Gdi.h"
+
+#include <string>
+
+namespace {
+
+constexpr COLORREF Blue = RGB(0, 0, 255);
+constexpr COLORREF Red = RGB(255, 0, 0);
+constexpr COLORREF White = RGB(255, 255, 255);
+
+// A blue bitmap of w x h pixels in MM_TEXT.
+struct Canvas {
+    Canvas(int w, int h)
+    {
+        dc = CreateCompatibleDC(nullptr);
+        bitmap = CreateCompatibleBitmap(GetDC(nullptr), w, h);
+        old = SelectObject(dc, bitmap);
+        HBRUSH brush = CreateSolidBrush(Blue);
+        RECT all{0, 0, w, h};
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+    }
+    ~Canvas()
+    {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    std::string Row(int y, int from, int to) const
+    {
+        std::string s;
+        for (int x = from; x < to; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            s += c == Red ? 'R' : c == White ? 'W' : c == Blue ? '.' : '?';
+        }
+        return s;
+    }
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+};
+
+TableBorderLine LineOf(int type, int side)
+{
+    TableBorderLine line(Red, 0);
+    line.SetLineType(type);
+    line.side = side;
+    return line;
+}
+
+class TableDraw : public qvwtest::WriteTest {};
+
+} // namespace
+
+TEST_F(TableDraw, BandedStripsDrawMitredBandsByTheirShares)
+{
+    struct Case {
+        int type, side;
+        RECT rect;
+        int y;
+        const char* row; // pixels 0..11 of row y
+    } cases[] = {
+        // A vertical left strip 9 pixels wide: 8 lines, three in the colour, three white, two.
+        {5, 0, {0, 0, 8, 20}, 10, "RRRWWWRR...."},
+        // The right side runs from the right edge inward.
+        {5, 2, {0, 0, 8, 20}, 10, ".RRWWWRRR..."},
+        // Line i starts i pixels lower: row 1 holds lines 0 and 1 only.
+        {5, 0, {0, 0, 8, 20}, 1, "RR.........."},
+        // Five bands of type 16 over 10 pixels.
+        {16, 0, {0, 0, 10, 30}, 15, "RRWWRRWWRR.."},
+        // A vertical strip for the top side, and a horizontal one for the left, draw nothing.
+        {5, 1, {0, 0, 8, 20}, 10, "............"},
+        {5, 0, {0, 0, 20, 8}, 4, "............"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.side) + "/" + std::to_string(c.y));
+        Canvas canvas(40, 40);
+        const TableBorderLine line = LineOf(c.type, c.side);
+        ASSERT_NE(line.strip, nullptr);
+        line.strip->DrawStrip(LineDrawContext{canvas.dc, line}, c.rect);
+        EXPECT_EQ(canvas.Row(c.y, 0, 12), c.row);
+    }
+    // A horizontal top strip: line i one pixel lower and shorter at both ends.
+    Canvas canvas(40, 40);
+    const TableBorderLine top = LineOf(5, 1);
+    top.strip->DrawStrip(LineDrawContext{canvas.dc, top}, RECT{0, 0, 20, 3});
+    EXPECT_EQ(canvas.Row(0, 0, 22), "RRRRRRRRRRRRRRRRRRRR..");
+    EXPECT_EQ(canvas.Row(1, 0, 22), ".WWWWWWWWWWWWWWWWWW...");
+    EXPECT_EQ(canvas.Row(2, 0, 22), "..RRRRRRRRRRRRRRRR....");
+    // A plain line fills its rectangle one pixel line at a time.
+    Canvas plain(40, 40);
+    const TableBorderLine solid = LineOf(0, 0);
+    solid.strip->DrawStrip(LineDrawContext{plain.dc, solid}, RECT{2, 2, 4, 10});
+    EXPECT_EQ(plain.Row(5, 0, 6), "..RRR.");
+}
+
+TEST_F(TableDraw, CellsDrawBackgroundSelectionTextAndBorders)
+{
+    CWDocument* doc = new CWDocument;
+    doc->recordUndo = 0;
+    CTextBody* anchor = doc->GetMainBody();
+    auto* table = new CTable;
+    auto* row = new TableRow(table, 200);
+    row->m_nRule = TableRow::Exact;
+    table->m_rows.push_back(row);
+    for (int c = 0; c < 2; ++c) {
+        auto* cell = new CTableItemCell(row, 400);
+        row->AddItem(cell);
+        for (int side = 0; side < 4; ++side)
+            cell->m_lines[side].colour = Red;
+        auto* content = new CWTableCellContent(anchor, cell, 400, 200);
+        cell->SetContent(content);
+    }
+    auto* second = table->GetRow(0)->m_items[1]->GetCell();
+    second->SetBackground(CWTableCellBackgroundShadeStyle::FromSolidColour(RGB(0, 255, 0)));
+    second->m_lines[1].colour = COLORREF(-1); // never drawn
+    table->m_selection.push_back(table->GetRow(0)->m_items[0]);
+
+    // 96 dpi, MM_LOMETRIC: 400 units are 151 pixels; the table's top-left at (100, 100) units.
+    Canvas canvas(400, 200);
+    SetMapMode(canvas.dc, MM_LOMETRIC);
+    table->Draw(canvas.dc, 0, -1, 100, 100, 0);
+    SetMapMode(canvas.dc, MM_TEXT);
+    POINT corner{100, -100};
+    SetMapMode(canvas.dc, MM_LOMETRIC);
+    LPtoDP(canvas.dc, &corner, 1);
+    SetMapMode(canvas.dc, MM_TEXT);
+    const int x0 = corner.x, y0 = corner.y;
+    // The top border runs over both cells; the first cell's left edge too.
+    EXPECT_EQ(GetPixel(canvas.dc, x0 + 20, y0), Red);
+    EXPECT_EQ(GetPixel(canvas.dc, x0 + 200, y0), Red);
+    EXPECT_EQ(GetPixel(canvas.dc, x0, y0 + 30), Red);
+    // The selection band of the first cell (not printing), the green background of the second.
+    EXPECT_EQ(GetPixel(canvas.dc, x0 + 5, y0 + 30), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(GetPixel(canvas.dc, x0 + 100, y0 + 30), Blue);
+    EXPECT_EQ(GetPixel(canvas.dc, x0 + 200, y0 + 30), RGB(0, 255, 0));
+    // The second cell's right line has no colour: its edge shows the background.
+    EXPECT_NE(GetPixel(canvas.dc, x0 + 302, y0 + 30), Red);
+    table->Release();
+    doc->OnCloseDocument();
+}

@@ -1,0 +1,203 @@
+#include "apps/qvwrite/view/HitTest.h"
+
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/view/WView.h"
+
+#include <algorithm>
+
+namespace {
+
+// A point this far beside the text area still counts as in the text.
+constexpr int NearText = 30;
+
+int RangeWidth(CTextBody& body, int lineStart, int pos)
+{
+    return body.MeasureRange(lineStart, pos, TRUE, nullptr, nullptr).cx;
+}
+
+} // namespace
+
+void CWHitTest::Init(POINT point, CWView* view, BOOL convert)
+{
+    *this = CWHitTest{};
+    pView = view;
+    x = point.x;
+    y = point.y;
+    if (convert && view)
+        view->DeviceToDoc(x, y);
+}
+
+void CWHitTest::FindPage()
+{
+    if (nPage >= 0 || !pView)
+        return;
+    CWDocument* doc = pView->GetWDocument();
+    if (!doc || !doc->GetMainBody())
+        return;
+    if (y < 0) {
+        nPage = 0;
+        nKind = HitAbove;
+    } else {
+        nPage = std::clamp(pView->PageFromOffset(y), 0, std::max(pView->GetPageCount() - 1, 0));
+    }
+    y -= pView->GetPageOffset(nPage);
+    CTextBody* main = doc->GetMainBody();
+    int first = 0, end = 0;
+    const int pos = main->GetFrameLines(nPage, first, end) ? main->lines[first].start : 0;
+    nSection = std::max(0, doc->FindSectionAt(pos));
+    PageFormat f = CWView::PageFormatOfPage(*doc, nPage);
+    if (y > f.Height())
+        nKind = HitBelow;
+}
+
+void CWHitTest::FindBody()
+{
+    FindPage();
+    if (pBody || nPage < 0)
+        return;
+    CWDocument* doc = pView->GetWDocument();
+    CTextBody* main = doc->GetMainBody();
+    PageFormat f = CWView::PageFormatOfPage(*doc, nPage);
+    const int top = f.TopMargin(), bottom = f.BottomEdge(), left = f.LeftMargin(), right = f.RightEdge();
+    const int pageTop = pView->GetPageOffset(nPage);
+    CTextBody* body = main;
+    int frame = nPage;
+    if (nKind == HitInText && y < top) {
+        CTextBody* header = f.HeaderOn() ? doc->GetPageHeaderBody(nPage) : nullptr;
+        if (header && y >= pView->GetFrameOrigin(header, nPage).y - pageTop) {
+            body = header;
+            frame = 0;
+        } else {
+            nKind = HitAbove;
+        }
+    } else if (nKind == HitInText && y > bottom) {
+        CTextBody* footer = f.FooterOn() ? doc->GetPageFooterBody(nPage) : nullptr;
+        if (footer) {
+            body = footer;
+            frame = 0;
+        } else {
+            nKind = HitBelow;
+        }
+    }
+    pBody = body;
+    nFrame = std::min(frame, std::max(body->GetChainFrameCount() - 1, 0));
+    if (body == main)
+        nFrame = nPage;
+    const POINT origin = pView->GetFrameOrigin(body, nPage);
+    x -= origin.x;
+    y -= origin.y - pageTop;
+    if (nKind != HitInText)
+        return;
+    if (x < -NearText)
+        nKind = HitLeftMargin;
+    else if (x > right - left + NearText)
+        nKind = HitRightMargin;
+}
+
+void CWHitTest::FindLine()
+{
+    FindBody();
+    if (!pBody || nLine >= 0)
+        return;
+    CTextBody& body = *pBody;
+    int first = 0, end = 0;
+    if (!body.GetFrameLines(nFrame, first, end) || end <= first) {
+        nKind = nKind <= HitRightMargin ? BYTE(HitNothing) : nKind;
+        return;
+    }
+    // Lines of the column under x (every line in a single column).
+    int chosen = -1, last = -1;
+    for (int a = first; a < end && a < body.lines.GetCount() - 1; ++a) {
+        const POINT o = body.GetLineOriginInFrame(a, nFrame);
+        const int c = body.FindColumnAt(body.lines[a].start);
+        const ColumnBlock& b = body.columnBlocks[body.FindColumnBlockAt(body.lines[a].start)];
+        const int width = b.columns[c][0] + (c + 1 < b.Columns() ? b.columns[c][1] : NearText);
+        if (b.Columns() > 1 && !(x >= o.x - (c == 0 ? 1 << 20 : 0) && (x < o.x + width || c + 1 == b.Columns())))
+            continue;
+        last = a;
+        if (chosen < 0 && y < o.y + std::max(body.lines[a].height, 1))
+            chosen = a;
+    }
+    if (last < 0)
+        last = first;
+    if (nKind == HitAbove) {
+        nLine = first;
+        return;
+    }
+    if (chosen < 0) {
+        nLine = last;
+        if (nKind <= HitRightMargin)
+            nKind = nKind == HitInText ? BYTE(HitPastLine) : nKind;
+        return;
+    }
+    nLine = chosen;
+    nBlock = body.FindColumnBlockAt(body.lines[chosen].start);
+    nColumn = body.FindColumnAt(body.lines[chosen].start);
+}
+
+void CWHitTest::FindChar(BOOL bNearest)
+{
+    FindLine();
+    if (!pBody || nLine < 0 || nKind >= HitNothing || nPos >= 0)
+        return;
+    CTextBody& body = *pBody;
+    const int start = body.lines[nLine].start;
+    int end = body.lines[nLine + 1].start;
+    for (char16_t c : {u'\b', u'\f', u'\r'})
+        if (end > start && body.text[end - 1] == c)
+            --end;
+    end = std::min(end, body.GetTextLength() - 3);
+    const int rx = x - body.GetLineOriginInFrame(nLine, nFrame).x;
+    if (rx < RangeWidth(body, start, start) || end <= start) {
+        nPos = start;
+        bTrailing = 0;
+        return;
+    }
+    int before = RangeWidth(body, start, start);
+    for (int d = start + 1; d <= end; ++d) {
+        const int w = RangeWidth(body, start, d);
+        if (w >= rx) {
+            if (body.text[d - 1] == 1) {
+                nPos = d - 1;
+            } else if (bNearest) {
+                bTrailing = rx - before > w - rx ? 1 : 0;
+                nPos = bTrailing ? d : d - 1;
+            } else {
+                nPos = d;
+            }
+            return;
+        }
+        before = w;
+    }
+    bTrailing = 0;
+    // Right of the text: the paragraph end, else the line's last character (a soft wrap).
+    const bool paragraphEnd = end < body.lines[nLine + 1].start && body.text[end] == 13;
+    nPos = paragraphEnd ? end : std::max(start, end - 1);
+}
+
+int CWHitTest::GetPosition() const
+{
+    if (!pBody || nLine < 0)
+        return std::max(nPos, 0);
+    const CTextBody& body = *pBody;
+    const int last = body.GetTextLength() - 3;
+    switch (nKind) {
+    case HitInText:
+        return nPos >= 0 ? nPos : body.lines[nLine].start;
+    case HitLeftMargin:
+    case HitAbove:
+        return body.lines[nLine].start;
+    case HitRightMargin:
+    case HitBelow:
+    case HitPastLine:
+    case HitPastBlock: {
+        int e = body.lines[nLine + 1].start - 1;
+        if (e > body.lines[nLine].start && body.text[e] == 12)
+            --e;
+        return std::clamp(e, 0, last);
+    }
+    default:
+        return std::max(nPos, 0);
+    }
+}

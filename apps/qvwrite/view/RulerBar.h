@@ -1,0 +1,108 @@
+// The rulers of the document window: the horizontal one shows the caret's column with the
+// paragraph's indents and tab stops and the margins, the vertical one the page height with the
+// top and bottom margins. Their markers are dragged to change indents, tab stops and margins;
+// a right click adds a tab stop. Both are control bars of the view's frame.
+#pragma once
+
+#include "apps/qvwrite/formats/GParaStyle.h"
+#include "apps/qvwrite/text/BodyRecords.h"
+
+#include "platform/mfcui/ControlBar.h"
+
+#include <array>
+
+class CWView;
+
+class CWRulerBar : public CControlBar {
+    DECLARE_DYNAMIC(CWRulerBar)
+public:
+    ~CWRulerBar() override;
+    // The bar deletes itself with its window.
+    virtual BOOL Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID);
+    void OnUpdateCmdUI(CFrameWnd*, BOOL) override {}
+    // The view of the bar's frame; null when there is none.
+    CWView* GetView() const;
+    // A length in 0.1 mm on the unit grid: the nearest multiple of 2.5 mm.
+    static int SnapToUnitGrid(int value);
+
+protected:
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    DECLARE_MESSAGE_MAP()
+};
+
+class CWHRulerBar : public CWRulerBar {
+    DECLARE_DYNAMIC(CWHRulerBar)
+public:
+    enum : int { LeftIndent = 16, RightIndent = 17, FirstIndent = 18, LeftMargin = 19, RightMargin = 20, MarkerCount = 21 };
+    static constexpr UINT Id = 0xE830;
+
+    ~CWHRulerBar() override;
+    CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
+    // Nothing when all three equal the copies held; else copies them and repaints.
+    void SetParaFormat(const GParaStyle& format, const ColumnBlock& block, int column);
+    // Every position from the document and the view.
+    void Layout();
+    // The marker under the point, -1 for none.
+    int HitTest(CPoint point, BOOL remember);
+    const CRect& Marker(int i) const { return m_markers[size_t(i)]; }
+    int GetTextLeft() const { return m_textLeft; }
+    int GetTextRight() const { return m_textRight; }
+    int GetPageLeft() const { return m_pageLeft; }
+    int GetGridCells() const { return m_gridCells; }
+
+protected:
+    void DoPaint(CDC* pDC) override;
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // Pixels left of the view (the vertical ruler's width when it shows).
+    int Shift() const;
+    // A drag position: limited to the page and, without Ctrl, to the unit grid.
+    int Value(int x, int origin, BOOL snap) const;
+    void ApplyDrag(int marker, CPoint point, UINT flags);
+    void ApplyMargins(int left, int right);
+
+    int m_pageLeft = 0, m_pageRight = 0;
+    int m_hitMarker = -1;
+    int m_gridCells = 0;
+    int m_textLeft = 0, m_textRight = 0;
+    BOOL m_bDragging = FALSE;
+    BYTE m_currentColumn = 0;
+    int m_lastDragX = -1, m_dragOriginX = -1;
+    GParaStyle m_paraFormat;
+    ColumnBlock m_columnBlock{};
+    std::array<CRect, MarkerCount> m_markers{};
+};
+
+class CWVRulerBar : public CWRulerBar {
+    DECLARE_DYNAMIC(CWVRulerBar)
+public:
+    static constexpr UINT Id = 0xE831;
+
+    ~CWVRulerBar() override;
+    CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
+    void Layout();
+    // 0 top margin, 1 bottom margin, -1 none.
+    int HitTest(CPoint point);
+    const CRect& Marker(int i) const { return m_markers[size_t(i)]; }
+    int GetPageTop() const { return m_pageTop; }
+
+protected:
+    void DoPaint(CDC* pDC) override;
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    int m_pageTop = 0, m_pageBottom = 0;
+    int m_hitMarker = -1;
+    int m_gridCells = 0;
+    int m_textTop = 0, m_textBottom = 0;
+    int m_dragY = -1;
+    BOOL m_bDragging = FALSE;
+    std::array<CRect, 2> m_markers{};
+};

@@ -1,0 +1,568 @@
+// The text clipboard of the view on the OLE clipboard (Unicode text at once, RTF rendered on
+// request), dragging and dropping text, and the edit commands: undo, redo, select all, find,
+// replace and the character toggles.
+#include "apps/qvwrite/view/WView.h"
+
+#include "apps/qvwrite/dialogs/CountDialogs.h"
+#include "apps/qvwrite/dialogs/FindReplace.h"
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/formats/GFontStyle.h"
+#include "apps/qvwrite/text/CharCommands.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "apps/qvwrite/view/HitTest.h"
+#include "apps/qvwrite/view/TextRtf.h"
+
+#include "platform/mfcui/OleDataSource.h"
+#include "platform/mfcui/OleDropTarget.h"
+#include "platform/user/Clipboard.h"
+#include "platform/user/WinUser.h"
+#include "platform/win/GlobalMemory.h"
+
+#include <algorithm>
+#include <utility>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr UINT IdsPaste = 14794;
+
+UINT RtfFormat() { return ::RegisterClipboardFormatW(u"Rich Text Format"); }
+
+HGLOBAL GlobalFromBytes(const void* data, size_t size)
+{
+    HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, size);
+    if (!h)
+        return nullptr;
+    if (void* p = ::GlobalLock(h)) {
+        std::memcpy(p, data, size);
+        ::GlobalUnlock(h);
+        return h;
+    }
+    ::GlobalFree(h);
+    return nullptr;
+}
+
+// The copied text with its formats: Unicode text cached at once, RTF written when asked.
+class CWTextDataSource : public COleDataSource {
+public:
+    CWTextDataSource(std::u16string text, std::string rtf) : m_text(std::move(text)), m_rtf(std::move(rtf))
+    {
+        std::u16string terminated = m_text + u'\0';
+        if (HGLOBAL h = GlobalFromBytes(terminated.data(), terminated.size() * sizeof(char16_t)))
+            CacheGlobalData(CF_UNICODETEXT, h);
+        // The ANSI form for older programs: characters outside Latin-1 become '?'.
+        std::string ansi;
+        for (char16_t c : terminated)
+            ansi += c < 256 ? char(c) : '?';
+        if (HGLOBAL h = GlobalFromBytes(ansi.data(), ansi.size()))
+            CacheGlobalData(CF_TEXT, h);
+        if (!m_rtf.empty())
+            DelayRenderData(CLIPFORMAT(RtfFormat()));
+    }
+    int m_nRendered = 0;
+
+protected:
+    BOOL OnRenderGlobalData(LPFORMATETC fmt, HGLOBAL* phGlobal) override
+    {
+        if (!fmt || fmt->cfFormat != RtfFormat() || m_rtf.empty())
+            return FALSE;
+        const size_t size = m_rtf.size() + 1;
+        if (*phGlobal) {
+            if (::GlobalSize(*phGlobal) < size)
+                return FALSE;
+            void* p = ::GlobalLock(*phGlobal);
+            if (!p)
+                return FALSE;
+            std::memcpy(p, m_rtf.c_str(), size);
+            ::GlobalUnlock(*phGlobal);
+        } else {
+            *phGlobal = GlobalFromBytes(m_rtf.c_str(), size);
+        }
+        ++m_nRendered;
+        return *phGlobal != nullptr;
+    }
+
+private:
+    std::u16string m_text;
+    std::string m_rtf;
+};
+
+// Text of a data object: Unicode text, else ANSI text; empty when neither is offered.
+std::u16string TextOf(COleDataObject& data)
+{
+    if (HGLOBAL h = data.GetGlobalData(CF_UNICODETEXT)) {
+        std::u16string text;
+        if (const auto* p = static_cast<const char16_t*>(::GlobalLock(h))) {
+            const size_t units = ::GlobalSize(h) / sizeof(char16_t);
+            text.assign(p, std::find(p, p + units, u'\0'));
+            ::GlobalUnlock(h);
+        }
+        ::GlobalFree(h);
+        return text;
+    }
+    if (HGLOBAL h = data.GetGlobalData(CF_TEXT)) {
+        std::u16string text;
+        if (const auto* p = static_cast<const char*>(::GlobalLock(h))) {
+            const size_t size = ::GlobalSize(h);
+            for (size_t i = 0; i < size && p[i]; ++i)
+                text += char16_t(static_cast<unsigned char>(p[i]));
+            ::GlobalUnlock(h);
+        }
+        ::GlobalFree(h);
+        return text;
+    }
+    return {};
+}
+
+// Line ends of other programs become paragraph ends; a lone line feed too; NULs go.
+std::u16string NormaliseLineEnds(const std::u16string& text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            continue;
+        if (c == u'\n' || c == u'\r')
+            out += u'\r';
+        else if (c != 0 && (c >= 32 || c == u'\t' || c == u'\f'))
+            out += c;
+    }
+    return out;
+}
+
+// Our own drag in progress: the body and range it carries, and where it was dropped.
+struct OwnDrag {
+    CWView* view = nullptr;
+    CTextBody* body = nullptr;
+    int start = 0, end = 0;
+    bool droppedHere = false;
+    int dropPos = -1;
+};
+OwnDrag g_drag;
+
+} // namespace
+
+BOOL CWView::CopySelection()
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || body->selStart == body->selEnd)
+        return FALSE;
+    std::u16string text = body->GetTextRange(body->selStart, body->selEnd);
+    std::u16string plain;
+    for (char16_t c : text) {
+        if (c == 13)
+            plain += u"\r\n";
+        else if (c == 10)
+            plain += u"\r\n";
+        else if (c != 1 && c != 12 && c != 8)
+            plain += c;
+    }
+    auto* source = new CWTextDataSource(plain, TextBodyToRtf(*body, body->selStart, body->selEnd));
+    // The clipboard owns the source from here on.
+    source->SetClipboard();
+    return TRUE;
+}
+
+void CWView::OnEditCopy() { CopySelection(); }
+
+void CWView::OnEditCut()
+{
+    if (CopySelection())
+        DeleteSelection();
+}
+
+BOOL CWView::PasteFromClipboard()
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || !m_pDoc)
+        return FALSE;
+    COleDataObject data;
+    if (!data.AttachClipboard())
+        return FALSE;
+    // RTF first, with its character effects; RTF that does not read gives way to the text.
+    std::vector<RtfRun> runs;
+    if (HGLOBAL h = data.GetGlobalData(CLIPFORMAT(RtfFormat()))) {
+        if (const auto* p = static_cast<const char*>(::GlobalLock(h))) {
+            const size_t size = ::GlobalSize(h);
+            std::string_view rtf(p, size);
+            rtf = rtf.substr(0, rtf.find('\0'));
+            if (!RtfToRuns(rtf, runs))
+                runs.clear();
+            ::GlobalUnlock(h);
+        }
+        ::GlobalFree(h);
+    }
+    if (runs.empty()) {
+        const std::u16string text = NormaliseLineEnds(TextOf(data));
+        if (!text.empty())
+            runs.push_back(RtfRun{text, WORD(0xFFFF)});
+    }
+    // No control characters of other programs reach the body but its own breaks.
+    for (RtfRun& run : runs)
+        std::erase_if(run.text, [](char16_t c) { return c < 32 && c != 9 && c != 10 && c != 12 && c != 13; });
+    std::erase_if(runs, [](const RtfRun& r) { return r.text.empty(); });
+    if (runs.empty())
+        return FALSE;
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, IdsPaste) : nullptr;
+    if (body->selStart != body->selEnd) {
+        const int s = body->selStart, e = body->selEnd;
+        body->ClearSelection();
+        body->DeleteRange(s, e, TRUE);
+        body->SetCaret(s);
+    }
+    int at = body->caretPos;
+    for (const RtfRun& run : runs) {
+        const int before = body->GetTextLength();
+        body->InsertText(at, run.text, nullptr, TRUE);
+        const int end = at + body->GetTextLength() - before;
+        // Plain text keeps the format at the caret; RTF runs bring their effects.
+        if (run.effects != 0xFFFF && end > at) {
+            GFontStyle change;
+            for (WORD bit : {GFontStyle::Bold, GFontStyle::Italic, GFontStyle::Underline, GFontStyle::StrikeOut,
+                             GFontStyle::Superscript, GFontStyle::Subscript})
+                change.SetEffect(bit, (run.effects & bit) ? 1 : 0);
+            body->ApplyFontStyle(at, end, change);
+        }
+        at = end;
+    }
+    body->SetCaret(at);
+    if (group)
+        group->Close();
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    UpdateCaret(TRUE);
+    return TRUE;
+}
+
+void CWView::OnEditPaste() { PasteFromClipboard(); }
+
+void CWView::OnEditUndo()
+{
+    if (!m_pDoc)
+        return;
+    const int pages = m_nPageCount;
+    if (m_pDoc->recordUndo == 1 && m_pDoc->undoStack && m_pDoc->undoStack->CanUndo()) {
+        m_pDoc->UndoSteps(-1);
+        AfterEdit(pages);
+    }
+    UpdateCaret(TRUE);
+    ScrollCaretIntoView(FALSE);
+}
+
+void CWView::OnEditRedo()
+{
+    if (!m_pDoc)
+        return;
+    const int pages = m_nPageCount;
+    if (m_pDoc->recordUndo == 1 && m_pDoc->undoStack && m_pDoc->undoStack->CanRedo()) {
+        m_pDoc->RedoSteps(-1);
+        AfterEdit(pages);
+    }
+    UpdateCaret(FALSE);
+}
+
+void CWView::OnUpdateEditUndo(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_pDoc && m_pDoc->recordUndo == 1 && m_pDoc->undoStack && m_pDoc->undoStack->CanUndo());
+}
+
+void CWView::OnUpdateEditRedo(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_pDoc && m_pDoc->recordUndo == 1 && m_pDoc->undoStack && m_pDoc->undoStack->CanRedo());
+}
+
+void CWView::OnEditSelectAll()
+{
+    CTextBody* body = GetCaretBody();
+    if (!body)
+        return;
+    const INT recording = m_pDoc->recordUndo;
+    m_pDoc->recordUndo = 0;
+    body->SetSelection(0, body->GetTextLength() - 3);
+    body->caretPos = body->selEnd;
+    m_pDoc->recordUndo = recording;
+    InvalidateView();
+    UpdateCaret(FALSE);
+}
+
+void CWView::OnEditFind()
+{
+    // The task panes are not part of this frame: the modal sheet does the search.
+    if (CTextBody* body = GetCaretBody()) {
+        RunFindReplaceCommand(body, 38516);
+        AfterEdit(m_nPageCount);
+        UpdateCaret(TRUE);
+    }
+}
+
+void CWView::OnEditReplace()
+{
+    if (CTextBody* body = GetCaretBody()) {
+        const int pages = m_nPageCount;
+        RunFindReplaceCommand(body, 38524);
+        AfterEdit(pages);
+        UpdateCaret(TRUE);
+    }
+}
+
+void CWView::ToggleEffect(WORD effect)
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || !m_pDoc)
+        return;
+    int start = body->selStart, end = body->selEnd;
+    // Without a selection: the word at the caret, else the typing format.
+    if (start == end) {
+        int s = start, e = start;
+        while (s > 0 && std::iswalnum(wint_t(body->text[s - 1])))
+            --s;
+        while (e < body->GetTextLength() - 3 && std::iswalnum(wint_t(body->text[e])))
+            ++e;
+        if (s < start && e > start)
+            start = s, end = e;
+    }
+    SHORT style = 0;
+    BYTE named = 0;
+    GFontStyle common;
+    body->GetRangeFontStyle(start, end, style, named, common);
+    // Mixed or off turns it on; on everywhere turns it off.
+    const int state = common.GetEffect(effect) == 1 ? 0 : 1;
+    GFontStyle change;
+    change.SetEffect(effect, state);
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, CString()) : nullptr;
+    body->ApplyFontStyle(start, end, change);
+    if (group)
+        group->Close();
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    UpdateCaret(TRUE);
+}
+
+template <typename Edit>
+void CWView::RunTextCommand(Edit edit)
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || !m_pDoc)
+        return;
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, CString()) : nullptr;
+    edit(*body);
+    if (group)
+        group->Close();
+    body->MarkAllForLayout();
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    UpdateCaret(TRUE);
+}
+
+void CWView::OnChangeCase(UINT nID)
+{
+    static constexpr void (*modes[])(char16_t*, int, int) = {ToSentenceCase, ToLowerCase, ToUpperCase, ToTitleCase,
+                                                             ToggleCase};
+    const UINT mode = nID - 38883;
+    if (mode < 5)
+        RunTextCommand([&](CTextBody& body) { body.ChangeCase(modes[mode]); });
+}
+
+void CWView::OnWordCount()
+{
+    CTextBody* main = m_pDoc ? m_pDoc->GetMainBody() : nullptr;
+    if (!main)
+        return;
+    int characters = 0, eastAsian = 0, spaces = 0, lines = 0, paragraphs = 0, pages = 0, words = 0, separator = 1;
+    main->CountWords(characters, eastAsian, spaces, lines, paragraphs, pages, words, separator);
+    m_lastWordCount = {characters, eastAsian, spaces, lines, paragraphs, pages, words};
+    CWWordCount dialog(m_lastWordCount, this);
+    dialog.DoModal();
+}
+
+namespace {
+
+// 0 to front, 1 to back, 2 forward, 3 backward; -1 for another command.
+int FrameOrderOf(UINT id)
+{
+    switch (id) {
+    case 39011:
+    case 38779:
+        return 0;
+    case 39012:
+    case 38781:
+        return 1;
+    case 39013:
+    case 38801:
+        return 2;
+    case 39014:
+    case 38880:
+        return 3;
+    default:
+        return -1;
+    }
+}
+
+// The caret body's frame and its index among the main text's frames; -1 when it is none.
+int FrameIndex(CWDocument* doc, CTextBody* body)
+{
+    if (!doc || !body || body->kind < 7 || !body->firstFrame)
+        return -1;
+    CTextBody* main = doc->GetMainBody();
+    for (int i = 0; i < main->anchoredFrames.GetCount(); ++i)
+        if (main->anchoredFrames[i] == body->firstFrame)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+void CWView::OnFrameOrder(UINT nID)
+{
+    const int order = FrameOrderOf(nID);
+    const int i = FrameIndex(m_pDoc, GetCaretBody());
+    if (order < 0 || i < 0)
+        return;
+    auto& frames = m_pDoc->GetMainBody()->anchoredFrames;
+    const int n = frames.GetCount();
+    const int j = order == 0 ? n - 1 : order == 1 ? 0 : order == 2 ? i + 1 : i - 1;
+    if (j < 0 || j >= n || j == i)
+        return;
+    std::swap(frames[i], frames[j]);
+    // The order is stored with the document: a change must not be lost on closing.
+    m_pDoc->SetModifiedFlag(TRUE);
+    Invalidate(TRUE);
+}
+
+void CWView::OnUpdateFrameOrder(CCmdUI* pCmdUI)
+{
+    const int order = FrameOrderOf(pCmdUI->m_nID);
+    const int i = FrameIndex(m_pDoc, GetCaretBody());
+    const int n = m_pDoc ? m_pDoc->GetMainBody()->anchoredFrames.GetCount() : 0;
+    pCmdUI->Enable(i >= 0 && (order == 0 || order == 2 ? i < n - 1 : i > 0));
+}
+
+void CWView::OnGrowFont() { RunTextCommand([](CTextBody& body) { body.GrowShrinkFont(TRUE); }); }
+void CWView::OnShrinkFont() { RunTextCommand([](CTextBody& body) { body.GrowShrinkFont(FALSE); }); }
+
+void CWView::OnSuperscript()
+{
+    RunTextCommand([](CTextBody& body) {
+        if (body.GetSuperscriptState() == 1)
+            body.ClearScriptOffset();
+        else
+            body.SetSuperscript();
+    });
+}
+
+void CWView::OnSubscript()
+{
+    RunTextCommand([](CTextBody& body) {
+        if (body.GetSubscriptState() == 1)
+            body.ClearScriptOffset();
+        else
+            body.SetSubscript();
+    });
+}
+
+void CWView::OnFormatBold() { ToggleEffect(GFontStyle::Bold); }
+void CWView::OnFormatItalic() { ToggleEffect(GFontStyle::Italic); }
+void CWView::OnFormatUnderline() { ToggleEffect(GFontStyle::Underline); }
+
+// ---- drag and drop ----
+
+void CWView::DragSelection(CPoint point)
+{
+    CTextBody* body = GetCaretBody();
+    const int start = body->selStart, end = body->selEnd;
+    std::u16string text = body->GetTextRange(start, end);
+    g_drag = OwnDrag{this, body, start, end, false, -1};
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, IdsPaste) : nullptr;
+    CWTextDataSource source(text, TextBodyToRtf(*body, start, end));
+    const DROPEFFECT effect = source.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE);
+    const bool here = g_drag.droppedHere;
+    if (effect == DROPEFFECT_MOVE && !(here && g_drag.dropPos >= start && g_drag.dropPos <= end)) {
+        int s = start, e = end;
+        // Text dropped before the range in the same body pushed it along.
+        if (here && g_drag.body == body && g_drag.dropPos < start)
+            s += end - start, e += end - start;
+        const int caret = body->caretPos;
+        body->DeleteRange(s, e, TRUE);
+        body->SetCaret(caret > e ? caret - (e - s) : (caret > s ? s : caret));
+    }
+    if (group)
+        group->Close();
+    g_drag = OwnDrag{};
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    if (!here && effect == DROPEFFECT_NONE) {
+        // A click inside the selection that was not dragged places the caret there.
+        CWHitTest hit;
+        HitAt(point, hit);
+        MoveCaretTo(body, hit.GetPosition());
+    }
+    UpdateCaret(TRUE);
+}
+
+DROPEFFECT CWView::OnDragEnter(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point)
+{
+    return OnDragOver(pDataObject, dwKeyState, point);
+}
+
+DROPEFFECT CWView::OnDragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint)
+{
+    // Files of the shell are no text of ours.
+    if (!pDataObject || !(pDataObject->IsDataAvailable(CF_UNICODETEXT) || pDataObject->IsDataAvailable(CF_TEXT)))
+        return DROPEFFECT_NONE;
+    if (dwKeyState & MK_CONTROL)
+        return DROPEFFECT_COPY;
+    return g_drag.view == this ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+}
+
+BOOL CWView::OnDrop(COleDataObject* pDataObject, DROPEFFECT, CPoint point)
+{
+    CTextBody* body = GetCaretBody();
+    if (!pDataObject || !body || !m_pDoc)
+        return FALSE;
+    const std::u16string text = NormaliseLineEnds(TextOf(*pDataObject));
+    if (text.empty())
+        return FALSE;
+    CWHitTest hit;
+    HitAt(point, hit);
+    if (hit.pBody != body)
+        return FALSE;
+    const int pos = hit.GetPosition();
+    if (g_drag.view == this) {
+        g_drag.droppedHere = true;
+        g_drag.dropPos = pos;
+        // Dropped on the dragged text itself: nothing changes.
+        if (g_drag.body == body && pos >= g_drag.start && pos <= g_drag.end)
+            return TRUE;
+    }
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    const INT recording = m_pDoc->recordUndo;
+    m_pDoc->recordUndo = 0;
+    body->ClearSelection();
+    m_pDoc->recordUndo = recording;
+    const int before = body->GetTextLength();
+    body->InsertText(pos, text, nullptr, TRUE);
+    const int inserted = body->GetTextLength() - before;
+    m_pDoc->recordUndo = 0;
+    body->SetSelection(pos, pos + inserted);
+    body->caretPos = pos + inserted;
+    m_pDoc->recordUndo = recording;
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    UpdateCaret(TRUE);
+    return TRUE;
+}

@@ -1,0 +1,438 @@
+// The view's geometry: document units of 0.1 mm on a plane of pages stacked with gaps,
+// converted to pixels at the window's edge with the zoom scale and the device scale; the zoom
+// with its fit modes; scrolling and the wheel.
+#include "apps/qvwrite/view/WView.h"
+
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/FrameOps.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
+
+#include "platform/gdi/Gdi.h"
+#include "support/qvshare/dialogs/CommonDialogs.h"
+#include "platform/mfcui/Wnd.h"
+#include "platform/user/Display.h"
+#include "platform/user/WinUser.h"
+#include "platform/win/WinBase.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int ZoomFloor = 15;
+// Line step of the scroll bars and the wheel: 5 mm.
+constexpr int LineStep = 50;
+
+SHORT g_lastZoomMode = 4;
+SHORT g_lastZoomPercent = 100;
+
+int RoundToInt(double v) { return int(std::floor(v + 0.5)); }
+
+} // namespace
+
+void CWView::ResetLastZoomForTesting()
+{
+    g_lastZoomMode = 4;
+    g_lastZoomPercent = 100;
+}
+
+void CWView::TakeLastZoom()
+{
+    m_nZoomMode = g_lastZoomMode;
+    m_nZoomPercent = g_lastZoomPercent;
+    m_fZoom = 100.0f / float(m_nZoomPercent);
+}
+
+int CWView::ZoomScale() const { return RoundToInt(double(m_fZoom) * 1000.0); }
+
+int CWView::DeviceScale(BOOL horizontal) const
+{
+    return RoundToInt((horizontal ? m_nDpiX : m_nDpiY) * 10 / 2.54);
+}
+
+int CWView::ToDevice(int length, BOOL horizontal) const
+{
+    return RoundToInt(double(DeviceScale(horizontal)) * length / ZoomScale());
+}
+
+int CWView::FromDevice(int pixels, BOOL horizontal) const
+{
+    return RoundToInt(double(ZoomScale() * pixels) / DeviceScale(horizontal));
+}
+
+void CWView::DeviceToDoc(int& x, int& y) const
+{
+    const CPoint s = GetDeviceScrollPosition();
+    const int k = ZoomScale();
+    x = RoundToInt(double(k) * (x + s.x) / DeviceScale(TRUE)) - m_nPageLeft;
+    y = RoundToInt(double(k) * (y + s.y) / DeviceScale(FALSE));
+}
+
+void CWView::DocToDevice(int& x, int& y) const
+{
+    const CPoint s = GetDeviceScrollPosition();
+    const int k = ZoomScale();
+    x = RoundToInt(double(DeviceScale(TRUE)) * (m_nPageLeft + x) / k) - s.x;
+    y = RoundToInt(double(DeviceScale(FALSE)) * y / k) - s.y;
+}
+
+int CWView::GetPageOffset(int page) const
+{
+    if (m_pageTops.empty())
+        return m_nPageGap;
+    return m_pageTops[size_t(std::clamp(page, 0, int(m_pageTops.size()) - 1))];
+}
+
+int CWView::PageFromOffset(int y) const
+{
+    if (m_pageTops.size() < 2)
+        return 0;
+    // The gap above a page belongs to the page before it.
+    const auto it = std::upper_bound(m_pageTops.begin(), m_pageTops.end(), y);
+    const int page = int(it - m_pageTops.begin()) - 1;
+    return std::clamp(page, 0, int(m_pageTops.size()) - 2);
+}
+
+void CWView::SetZoomFactor(float factor)
+{
+    m_fZoom = factor;
+    CRect client;
+    if (m_hWnd)
+        GetClientRect(&client);
+    const int clientWidth = FromDevice(client.Width(), TRUE);
+    int pageWidth = 2100;
+    if (m_pDoc && m_pDoc->GetMainBody())
+        pageWidth = PageFormat(PageFormatOfPage(*m_pDoc, std::clamp(m_nCurPage, 0, std::max(m_nPageCount - 1, 0)))).Width();
+    m_nPageLeft = clientWidth < pageWidth ? m_nBaseGap : (clientWidth - pageWidth) / 2;
+    m_nPageGap = RoundToInt(m_nBaseGap / double(factor));
+    RefreshPages();
+}
+
+void CWView::UpdateScrollSizes()
+{
+    if (!m_hWnd)
+        return;
+    int pageWidth = 2100;
+    if (m_pDoc && m_pDoc->GetMainBody())
+        pageWidth = PageFormat(PageFormatOfPage(*m_pDoc, std::clamp(m_nCurPage, 0, std::max(m_nPageCount - 1, 0)))).Width();
+    for (int p = 0; m_pDoc && m_pDoc->GetMainBody() && p < m_nPageCount; ++p)
+        pageWidth = std::max(pageWidth, PageFormat(PageFormatOfPage(*m_pDoc, p)).Width());
+    const CSize total(std::abs(ToDevice(pageWidth + 2 * m_nPageLeft, TRUE)),
+                      std::abs(ToDevice(GetPageOffset(m_nPageCount), FALSE)));
+    CRect client;
+    GetClientRect(&client);
+    CSize page(client.Width(), client.Height());
+    if (page.cx == 0)
+        page.cx = std::max<int>(total.cx / 10, 1);
+    if (page.cy == 0)
+        page.cy = std::max<int>(total.cy / 10, 1);
+    const CSize line(std::max(ToDevice(LineStep, TRUE), 1), std::max(ToDevice(LineStep, FALSE), 1));
+    SetScrollSizes(MM_TEXT, total, page, line);
+    Invalidate(FALSE);
+}
+
+void CWView::ApplyZoom(BOOL erase)
+{
+    CRect client;
+    if (m_hWnd)
+        GetClientRect(&client);
+    const double W = client.Width(), H = client.Height();
+    PageFormat f;
+    if (m_pDoc && m_pDoc->GetMainBody())
+        f = PageFormatOfPage(*m_pDoc, std::clamp(m_nCurPage, 0, std::max(m_nPageCount - 1, 0)));
+    else
+        f.Width() = 2100, f.Height() = 2970, f.RightEdge() = 1900, f.LeftMargin() = 200;
+    int percent = m_nZoomPercent;
+    switch (m_nZoomMode) {
+    case 0:
+        percent = RoundToInt((W * 254 / m_nDpiX - 2 * m_nBaseGap) / (f.Width() / 100.0));
+        break;
+    case 1:
+        percent = std::min(percent, RoundToInt((H * 254 / m_nDpiY - 2 * m_nBaseGap) / ((f.Height() + m_nPageGap) / 100.0)));
+        break;
+    case 3:
+        percent = RoundToInt((W * 254 / m_nDpiX - 2 * m_nPageGap) / ((f.RightEdge() - f.LeftMargin() + 100) / 100.0));
+        break;
+    default:
+        break;
+    }
+    percent = std::max(percent, ZoomFloor);
+    g_lastZoomPercent = SHORT(percent);
+    g_lastZoomMode = m_nZoomMode;
+    // The top of the visible area stays where it was in the document.
+    const int top = m_hWnd ? GetScrollY() : 0;
+    m_nZoomPercent = SHORT(percent);
+    SetZoomFactor(100.0f / float(percent));
+    UpdateScrollSizes();
+    if (m_hWnd) {
+        const CPoint s = GetDeviceScrollPosition();
+        ScrollToDevicePosition(CPoint(s.x, ToDevice(top, FALSE)));
+        Invalidate(erase);
+        if (m_nZoomMode == 3)
+            ScrollToDevicePosition(CPoint(std::max(ToDevice(f.LeftMargin() - m_nPageLeft, TRUE), 0),
+                                          GetDeviceScrollPosition().y));
+        else
+            ScrollCaretIntoView(FALSE);
+        UpdateCaret(FALSE);
+    }
+}
+
+void CWView::SetZoom(int mode, int percent)
+{
+    m_nZoomMode = SHORT(mode);
+    m_nZoomPercent = SHORT(std::max(percent, ZoomFloor));
+    ApplyZoom(TRUE);
+}
+
+void CWView::OnZoomIn()
+{
+    m_nZoomMode = 4;
+    g_lastZoomMode = 4;
+    const int e = m_nZoomPercent;
+    if (e > 199)
+        return;
+    int target = e >= 100 ? 200 : (e < 25 ? 50 : e / 25 * 25 + 25);
+    CRect client;
+    GetClientRect(&client);
+    PageFormat f = m_pDoc && m_pDoc->GetMainBody() ? PageFormatOfPage(*m_pDoc, std::max(m_nCurPage, 0)) : PageFormat{};
+    if (f.Width() > 0) {
+        const int pageFit = RoundToInt((client.Width() * 254.0 / m_nDpiX - 2 * m_nBaseGap) / (f.Width() / 100.0));
+        const int textFit = RoundToInt((client.Width() * 254.0 / m_nDpiX - 2 * m_nPageGap) /
+                                       ((f.RightEdge() - f.LeftMargin() + 100) / 100.0));
+        if (pageFit > e && pageFit < target)
+            target = pageFit, m_nZoomMode = 0;
+        if (textFit > e && textFit < target)
+            target = textFit, m_nZoomMode = 3;
+    }
+    m_nZoomPercent = SHORT(target);
+    g_lastZoomPercent = SHORT(target);
+    ApplyZoom(TRUE);
+}
+
+void CWView::OnZoomOut()
+{
+    const int e = m_nZoomPercent;
+    int f = e > 125 ? (e <= 200 ? 100 : 200) : ((e - 1) / 25 > 1 ? (e - 1) / 25 * 25 : 0);
+    SHORT u = 4;
+    CRect client;
+    GetClientRect(&client);
+    PageFormat pf = m_pDoc && m_pDoc->GetMainBody() ? PageFormatOfPage(*m_pDoc, std::max(m_nCurPage, 0)) : PageFormat{};
+    if (pf.Width() > 0 && pf.Height() > 0) {
+        const int t = RoundToInt((client.Width() * 254.0 / m_nDpiX - 2 * m_nBaseGap) / (pf.Width() / 100.0));
+        const int c = RoundToInt((client.Width() * 254.0 / m_nDpiX - 2 * m_nPageGap) /
+                                 ((pf.RightEdge() - pf.LeftMargin() + 100) / 100.0));
+        const int w = RoundToInt((client.Height() * 254.0 / m_nDpiY - 2 * m_nBaseGap) /
+                                 ((pf.Height() + m_nPageGap) / 100.0));
+        if (t < e && t > f)
+            f = t, u = 0;
+        if (c < e && c > f)
+            f = c, u = 3;
+        if (w < e && w > f)
+            f = w, u = 1;
+    }
+    if (f == 0)
+        return;
+    m_nZoomPercent = SHORT(f);
+    m_nZoomMode = u;
+    g_lastZoomPercent = SHORT(f);
+    g_lastZoomMode = u;
+    ApplyZoom(TRUE);
+}
+
+void CWView::OnViewZoom()
+{
+    CXZoomDialog dialog(nullptr);
+    dialog.m_nZoomMode = BYTE(m_nZoomMode);
+    dialog.m_nZoomPercent = m_nZoomPercent;
+    if (dialog.DoModal() != IDOK)
+        return;
+    m_nZoomMode = SHORT(dialog.m_nZoomMode);
+    m_nZoomPercent = SHORT(std::max(dialog.m_nZoomPercent, ZoomFloor));
+    g_lastZoomMode = m_nZoomMode;
+    g_lastZoomPercent = m_nZoomPercent;
+    ApplyZoom(TRUE);
+    UpdateScrollSizes();
+    Invalidate(TRUE);
+}
+
+void CWView::OnUpdateZoomIn(CCmdUI* pCmdUI) { pCmdUI->Enable(m_nZoomPercent < 200); }
+void CWView::OnUpdateZoomOut(CCmdUI* pCmdUI) { pCmdUI->Enable(m_nZoomPercent > 49); }
+
+BOOL CWView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
+{
+    if (nFlags & MK_SHIFT)
+        return FALSE;
+    if (!(nFlags & MK_CONTROL))
+        return DoMouseWheel(nFlags, zDelta, pt);
+    if (zDelta <= 0)
+        OnZoomOut();
+    else
+        OnZoomIn();
+    return TRUE;
+}
+
+BOOL CWView::DoMouseWheel(UINT, short zDelta, CPoint)
+{
+    if (!(GetStyle() & (WS_VSCROLL | WS_HSCROLL)))
+        return FALSE;
+    UINT lines = 3;
+    ::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    if (lines == WHEEL_PAGESCROLL) {
+        SendMessage(WM_VSCROLL, zDelta > 0 ? SB_PAGEUP : SB_PAGEDOWN, 0);
+    } else {
+        const int n = ::MulDiv(-zDelta, int(lines), 120);
+        const CPoint s = GetDeviceScrollPosition();
+        // Whole document units: a notch moves the same distance at every zoom.
+        ScrollToDevicePosition(CPoint(s.x, ToDevice(GetScrollY() + n * LineStep, FALSE)));
+        Invalidate(FALSE);
+    }
+    UpdateWindow();
+    UpdateCaret(FALSE);
+    return TRUE;
+}
+
+// ---- page layout ----
+
+namespace {
+
+struct Paper {
+    UINT command;
+    int code, width, height;
+};
+constexpr Paper Papers[] = {{38793, 1, 2159, 2794}, {38794, 9, 2100, 2970}, {38923, 11, 1480, 2100},
+                            {38924, 5, 2159, 3556}, {38925, 7, 1841, 2667}};
+// left, top, right, bottom
+constexpr int MarginPresets[4][4] = {{254, 254, 254, 254}, {127, 182, 127, 202}, {191, 254, 191, 254}, {508, 254, 508, 254}};
+constexpr int ColumnGap = 35;
+
+} // namespace
+
+int CWView::GetCurrentSection() const
+{
+    CTextBody* main = m_pDoc ? m_pDoc->GetMainBody() : nullptr;
+    int first = 0, end = 0;
+    if (!main || !main->GetFrameLines(std::max(m_nCurPage, 0), first, end))
+        return 0;
+    return std::max(m_pDoc->FindSectionAt(main->lines[first].start), 0);
+}
+
+void CWView::ApplySectionPageSetup(int section, int width, int height, int left, int top, int right, int bottom)
+{
+    if (!m_pDoc || !m_pDoc->GetMainBody() || section < 0 || section >= m_pDoc->GetSectionCount())
+        return;
+    PageFormat& f = m_pDoc->GetSection(section).Effective();
+    const int oldWidth = f.RightEdge() - f.LeftMargin();
+    f.Width() = width;
+    f.Height() = height;
+    f.Orientation() = width <= height ? 1 : 0;
+    f.LeftMargin() = left;
+    f.TopMargin() = top;
+    f.RightEdge() = width - right;
+    f.BottomEdge() = height - bottom;
+    const int textWidth = f.RightEdge() - f.LeftMargin();
+    CTextBody* main = m_pDoc->GetMainBody();
+    m_pDoc->LockLayout(0);
+    for (int b = 0; b + 1 < main->columnBlocks.GetCount(); ++b) {
+        ColumnBlock& block = main->columnBlocks[b];
+        if (std::max(m_pDoc->FindSectionAt(block.start), 0) != section)
+            continue;
+        const int n = block.Columns();
+        if (n == 1)
+            block.columns[0][0] = textWidth;
+        else if (n > 1 && n < 7 && oldWidth > 0)
+            for (int c = 0; c < n; ++c)
+                for (int k = 0; k < 2; ++k)
+                    block.columns[c][k] = int(static_cast<long long>(block.columns[c][k]) * textWidth / oldWidth);
+    }
+    m_pDoc->LayoutAllBodies();
+    m_pDoc->SetModifiedFlag(TRUE);
+    m_pDoc->LockLayout(1);
+    RefreshPages();
+    ApplyZoom(TRUE);
+    UpdateCaret(TRUE);
+}
+
+void CWView::OnPortrait()
+{
+    PageFormat f = m_pDoc ? m_pDoc->GetSection(GetCurrentSection()).Effective() : PageFormat{};
+    if (!m_pDoc || f.Width() <= f.Height())
+        return;
+    ApplySectionPageSetup(GetCurrentSection(), f.Height(), f.Width(), f.LeftMargin(), f.TopMargin(),
+                          f.Width() - f.RightEdge(), f.Height() - f.BottomEdge());
+}
+
+void CWView::OnLandscape()
+{
+    PageFormat f = m_pDoc ? m_pDoc->GetSection(GetCurrentSection()).Effective() : PageFormat{};
+    if (!m_pDoc || f.Width() > f.Height())
+        return;
+    ApplySectionPageSetup(GetCurrentSection(), f.Height(), f.Width(), f.LeftMargin(), f.TopMargin(),
+                          f.Width() - f.RightEdge(), f.Height() - f.BottomEdge());
+}
+
+void CWView::OnPaperSize(UINT nID)
+{
+    if (!m_pDoc)
+        return;
+    for (const Paper& p : Papers)
+        if (p.command == nID) {
+            const int section = GetCurrentSection();
+            PageFormat& f = m_pDoc->GetSection(section).Effective();
+            const bool landscape = f.Width() > f.Height();
+            f.SetPaperIndexFromCode(p.code);
+            // Every paper choice resets the margins to 25.4 mm and keeps the orientation.
+            const int* m = MarginPresets[0];
+            if (landscape)
+                ApplySectionPageSetup(section, p.height, p.width, m[0], m[1], m[2], m[3]);
+            else
+                ApplySectionPageSetup(section, p.width, p.height, m[0], m[1], m[2], m[3]);
+            return;
+        }
+}
+
+void CWView::OnMarginPreset(UINT nID)
+{
+    const UINT preset = nID - 38926;
+    if (!m_pDoc || preset >= 4)
+        return;
+    PageFormat f = m_pDoc->GetSection(GetCurrentSection()).Effective();
+    const int* m = MarginPresets[preset];
+    ApplySectionPageSetup(GetCurrentSection(), f.Width(), f.Height(), m[0], m[1], m[2], m[3]);
+}
+
+void CWView::OnColumns(UINT nID)
+{
+    const int n = int(nID) - 38795;
+    CTextBody* body = GetCaretBody();
+    if (!m_pDoc || !body || n < 1 || n > 3)
+        return;
+    const int section = std::max(body->FindSectionAt(body->caretPos), 0);
+    PageFormat f = m_pDoc->GetSection(std::min(section, m_pDoc->GetSectionCount() - 1)).Effective();
+    const int width = (f.RightEdge() - f.LeftMargin() - ColumnGap * (n - 1)) / n;
+    INT layout[6][2] = {};
+    for (int c = 0; c < n; ++c) {
+        layout[c][0] = width;
+        layout[c][1] = ColumnGap;
+    }
+    // The column block that holds the caret, up to the next block.
+    const int b = body->FindColumnBlockAt(body->caretPos);
+    const int start = body->columnBlocks[b].start;
+    const int end = b + 2 < body->columnBlocks.GetCount() ? body->columnBlocks[b + 1].start : body->GetTextLength() - 3;
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, 14909u) : nullptr;
+    if (group) {
+        auto* op = new CWOpFormatColumns(std::max(end, start), body, start);
+        // The stack owns the step once it takes it.
+        if (!m_pDoc->undoStack->Push(op))
+            delete op;
+    }
+    body->FormatColumns(n, start, std::max(end, start), &layout[0][0], TRUE, FALSE);
+    if (group)
+        group->Close();
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    UpdateScrollSizes();
+    UpdateCaret(TRUE);
+}

@@ -1,0 +1,693 @@
+// Keyboard and mouse input of the view: caret keys, typing in batches as one undo step,
+// Enter, Tab, Backspace and Delete; clicks, drags, double clicks and the delayed single click.
+#include "apps/qvwrite/view/WView.h"
+
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "apps/qvwrite/view/HitTest.h"
+
+#include "platform/mfc/AfxResource.h"
+#include "platform/user/WinUser.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <string>
+
+namespace {
+
+constexpr UINT IdsTyping = 14757;
+constexpr UINT_PTR ClickTimer = 1;
+// Characters taken from the queue into one insertion.
+constexpr size_t TypingBatch = 127;
+
+bool KeyDown(int vk) { return ::GetKeyState(vk) < 0; }
+
+bool IsWordChar(char16_t c) { return std::iswalnum(wint_t(c)) || c == u'_'; }
+
+// [start, end) of the word holding pos; empty when pos holds no word character.
+void WordBounds(const CTextBody& body, int pos, int& start, int& end)
+{
+    const int last = body.GetTextLength() - 3;
+    start = end = std::clamp(pos, 0, last);
+    if (start < last && !IsWordChar(body.text[start]) && start > 0 && IsWordChar(body.text[start - 1]))
+        --start, --end;
+    if (!IsWordChar(body.text[start]))
+        return;
+    while (start > 0 && IsWordChar(body.text[start - 1]))
+        --start;
+    while (end < last && IsWordChar(body.text[end]))
+        ++end;
+}
+
+bool IsTableObjectAt(const CTextBody& body, int pos)
+{
+    if (pos < 0 || pos >= body.GetTextLength() || body.text[pos] != 1)
+        return false;
+    GField* f = body.GetFieldAt(pos);
+    return f && f->m_nKind == GField::Table;
+}
+
+// End of a line for the caret: before its paragraph end, column break and page break.
+int LineEndPos(const CTextBody& body, int line)
+{
+    int e = body.lines[line + 1].start - 1;
+    if (e > body.lines[line].start && body.text[e] == 8)
+        --e;
+    if (e > body.lines[line].start && body.text[e] == 12)
+        --e;
+    return std::max(e, body.lines[line].start);
+}
+
+} // namespace
+
+void CWView::HitAt(CPoint point, CWHitTest& hit)
+{
+    hit.Init(point, this, TRUE);
+    hit.FindChar(TRUE);
+}
+
+// ---- keyboard ----
+
+void CWView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || !m_pDoc) {
+        CQVScrollView::OnKeyDown(nChar, nRepCnt, nFlags);
+        return;
+    }
+    const bool ctrl = KeyDown(VK_CONTROL), shift = KeyDown(VK_SHIFT), alt = KeyDown(VK_MENU);
+    const int caret = body->caretPos, last = body->GetTextLength() - 3;
+    auto move = [&](int pos) {
+        m_nGoalX = m_nGoalY = -1;
+        MoveCaretTo(body, pos);
+        UpdateCaret(FALSE);
+    };
+    switch (nChar) {
+    case VK_RETURN:
+        // Ctrl+Enter: a page break in the main text (never in a header, footer or cell).
+        if (ctrl)
+            OnInsertPageBreak();
+        return;
+    case VK_PRIOR:
+    case VK_NEXT:
+        if (ctrl) {
+            int first = 0, end = 0;
+            CTextBody* main = m_pDoc->GetMainBody();
+            const int page = m_nCurPage + (nChar == VK_NEXT ? 1 : -1);
+            if (body == main && page >= 0 && page < m_nPageCount && main->GetFrameLines(page, first, end))
+                move(main->lines[first].start);
+            return;
+        }
+        PageMove(nChar == VK_NEXT);
+        return;
+    case VK_END:
+        move(ctrl ? last : LineEndPos(*body, body->FindLineAt(caret)));
+        return;
+    case VK_HOME: {
+        if (ctrl) {
+            move(0);
+            return;
+        }
+        int p = body->lines[body->FindLineAt(caret)].start;
+        if (!shift && body->text[p] == 1)
+            if (GField* f = body->GetFieldAt(p); f && f->m_nKind == GField::List)
+                ++p;
+        move(p);
+        return;
+    }
+    case VK_LEFT: {
+        int p = caret - 1;
+        if (ctrl) {
+            p = caret;
+            while (p > 0 && !IsWordChar(body->text[p - 1]))
+                --p;
+            while (p > 0 && IsWordChar(body->text[p - 1]))
+                --p;
+        } else if (!shift && body->selStart != body->selEnd) {
+            p = body->selStart;
+        }
+        move(std::max(p, 0));
+        return;
+    }
+    case VK_RIGHT: {
+        int p = caret + 1;
+        if (ctrl) {
+            p = caret;
+            while (p < last && IsWordChar(body->text[p]))
+                ++p;
+            while (p < last && !IsWordChar(body->text[p]))
+                ++p;
+        } else if (!shift && body->selStart != body->selEnd) {
+            p = body->selEnd;
+        }
+        move(std::min(p, last));
+        return;
+    }
+    case VK_UP:
+    case VK_DOWN:
+        LineMove(nChar == VK_DOWN);
+        return;
+    case VK_INSERT:
+        if (!alt && !ctrl && !shift)
+            m_bInsertMode = !m_bInsertMode;
+        UpdateCaret(FALSE);
+        return;
+    case VK_DELETE: {
+        const int s = body->selStart;
+        if (IsTableObjectAt(*body, s) && body->selStart == body->selEnd)
+            return;
+        if (!ctrl) {
+            DeleteSelection();
+            return;
+        }
+        int e = caret;
+        if (body->text[e] == u' ')
+            while (e < last && body->text[e] == u' ')
+                ++e;
+        else if (!IsWordChar(body->text[e]))
+            e = std::min(e + 1, last);
+        else
+            while (e < last && IsWordChar(body->text[e]))
+                ++e;
+        if (e > caret) {
+            const INT recording = m_pDoc->recordUndo;
+            m_pDoc->recordUndo = 0;
+            body->SetSelection(caret, e);
+            m_pDoc->recordUndo = recording;
+            DeleteSelection();
+        }
+        return;
+    }
+    default:
+        CQVScrollView::OnKeyDown(nChar, nRepCnt, nFlags);
+        return;
+    }
+}
+
+void CWView::InsertBreak(const char16_t* chars, char16_t last)
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || !m_pDoc || body != m_pDoc->GetMainBody())
+        return;
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, IdsTyping) : nullptr;
+    if (body->selStart != body->selEnd) {
+        const int s = body->selStart, e = body->selEnd;
+        body->ClearSelection();
+        body->DeleteRange(s, e, TRUE);
+    }
+    const int at = body->caretPos;
+    body->InsertText(at, chars, nullptr, TRUE);
+    // The caret goes after the break (the text engine adds the paragraph end a break needs).
+    int after = at;
+    while (after < body->GetTextLength() - 3 && body->text[after] != last)
+        ++after;
+    body->SetCaret(after + 1);
+    if (group)
+        group->Close();
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    UpdateScrollSizes();
+    UpdateCaret(TRUE);
+    ScrollCaretIntoView(FALSE);
+}
+
+void CWView::OnInsertPageBreak() { InsertBreak(u"\f", 12); }
+void CWView::OnInsertSectionBreak() { InsertBreak(u"\r\b", 8); }
+
+void CWView::LineMove(BOOL down)
+{
+    CTextBody* body = GetCaretBody();
+    m_pDoc->LockLayout(0);
+    const int line = body->FindLineAt(body->caretPos);
+    const int lastLine = body->lines.GetCount() - 2;
+    if (m_nGoalX < 0) {
+        int x = 0, y = 0;
+        GetCaretRect(body, body->caretPos, x, y, nullptr);
+        m_nGoalX = x;
+        m_nGoalY = y;
+    }
+    if (!down && line == 0) {
+        ScrollCaretIntoView(FALSE);
+        m_pDoc->LockLayout(1);
+        UpdateCaret(FALSE);
+        return;
+    }
+    int target = -1;
+    if (down && line >= lastLine) {
+        target = -1;
+    } else if (down) {
+        target = line + 1;
+        while (target < lastLine && body->lines[target].start == body->lines[target + 1].start)
+            ++target;
+    } else {
+        target = line - 1;
+        while (target > 0 && body->lines[target].start == body->lines[target + 1].start)
+            --target;
+    }
+    const int goalX = m_nGoalX, goalY = m_nGoalY;
+    if (target < 0) {
+        MoveCaretTo(body, body->GetTextLength() - 2);
+    } else {
+        const bool main = body == m_pDoc->GetMainBody();
+        const int frame = main ? std::max(body->FindFrameIndexAt(body->lines[target].start), 0) : 0;
+        CWHitTest hit;
+        hit.Init(POINT{0, 0}, this, FALSE);
+        hit.pBody = body;
+        hit.nPage = main ? frame : m_nCurPage;
+        hit.nFrame = frame;
+        hit.nLine = target;
+        hit.x = goalX - GetFrameOrigin(body, hit.nPage).x;
+        hit.FindChar(TRUE);
+        const int p = std::clamp(hit.GetPosition(), body->lines[target].start, LineEndPos(*body, target));
+        MoveCaretTo(body, p);
+    }
+    // Repeated presses keep the column.
+    m_nGoalX = goalX;
+    m_nGoalY = goalY;
+    m_pDoc->LockLayout(1);
+    UpdateCaret(FALSE);
+}
+
+void CWView::PageMove(BOOL down)
+{
+    CTextBody* body = GetCaretBody();
+    CRect client;
+    GetClientRect(&client);
+    int x = 0, y = 0;
+    SIZE size{};
+    GetCaretRect(body, body->caretPos, x, y, &size);
+    m_pDoc->LockLayout(0);
+    int step = FromDevice(client.Height(), FALSE);
+    if (client.Height() > 19)
+        step -= 50;
+    const int line = body->FindLineAt(body->caretPos);
+    CWHitTest hit;
+    POINT target{x + size.cx / 2, y + size.cy / 2 + (down ? step : -step)};
+    hit.Init(target, this, FALSE);
+    hit.FindChar(TRUE);
+    int p = hit.pBody == body ? hit.GetPosition() : (down ? body->GetTextLength() - 3 : 0);
+    const int last = body->GetTextLength() - 3;
+    if (p >= last) {
+        p = last;
+    } else if (p <= 0) {
+        p = 0;
+    } else {
+        const int newLine = body->FindLineAt(p);
+        if (down ? newLine <= line : newLine >= line) {
+            const int neighbour = std::clamp(line + (down ? 1 : -1), 0, body->lines.GetCount() - 2);
+            p = body->caretPos + body->lines[neighbour].start - body->lines[line].start;
+            if (body->FindLineAt(p) != neighbour)
+                p = LineEndPos(*body, neighbour);
+        }
+    }
+    const CPoint s = GetDeviceScrollPosition();
+    const int lastLine = body->lines.GetCount() - 2;
+    // From the last line Page Down goes to the end of the scroll range; from the first, Page Up
+    // to its top.
+    if (down && line >= lastLine)
+        ScrollToDevicePosition(CPoint(s.x, ToDevice(GetPageOffset(m_nPageCount), FALSE)));
+    else if (!down && line == 0)
+        ScrollToDevicePosition(CPoint(s.x, 0));
+    else
+        ScrollToDevicePosition(CPoint(s.x, std::max(0, s.y + (down ? 1 : -1) * ToDevice(step, FALSE))));
+    Invalidate(FALSE);
+    m_nGoalX = m_nGoalY = -1;
+    MoveCaretTo(body, p);
+    m_pDoc->LockLayout(1);
+    UpdateCaret(FALSE);
+}
+
+void CWView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || !m_pDoc) {
+        CQVScrollView::OnChar(nChar, nRepCnt, nFlags);
+        return;
+    }
+    const bool ctrl = KeyDown(VK_CONTROL);
+    // Ctrl+Backspace arrives as DEL.
+    const bool ctrlBack = ctrl && (nChar == 8 || nChar == 127);
+    if (!ctrlBack && nChar < 32 && nChar != 8 && nChar != 9 && nChar != 13)
+        return;
+    if (nChar == 127 && !ctrlBack)
+        return;
+    // Ctrl+Enter is the key handler's page break.
+    if (ctrl && (nChar == 13 || nChar == 10))
+        return;
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, IdsTyping) : nullptr;
+    m_nGoalX = m_nGoalY = -1;
+    bool replaced = false;
+    if (body->selStart != body->selEnd) {
+        const int s = body->selStart, e = body->selEnd;
+        body->ClearSelection();
+        body->DeleteRange(s, e, TRUE);
+        body->SetCaret(std::min(s, body->GetTextLength() - 3));
+        m_nCurLine = body->FindLineAt(body->caretPos);
+        replaced = true;
+    }
+    MSG ending{};
+    bool haveEnding = false;
+    const int caret = body->caretPos;
+    if (ctrlBack) {
+        if (caret > 0 && !replaced) {
+            const char16_t before = body->text[caret - 1];
+            const bool blocked = before == 1 && IsTableObjectAt(*body, caret - 1);
+            int s = caret;
+            if (!blocked && before == u' ') {
+                while (s > 0 && body->text[s - 1] == u' ')
+                    --s;
+                if (s > 0 && IsWordChar(body->text[s - 1]))
+                    while (s > 0 && IsWordChar(body->text[s - 1]))
+                        --s;
+            } else if (!blocked && IsWordChar(before)) {
+                while (s > 0 && IsWordChar(body->text[s - 1]))
+                    --s;
+            }
+            if (s < caret) {
+                body->DeleteRange(s, caret, TRUE);
+                body->SetCaret(s);
+            }
+        }
+    } else if (nChar == 8) {
+        if (caret > 0 && !replaced) {
+            int s = caret - 1;
+            if (body->kind == CTextBody::FootnoteBody)
+                s = std::max(s, 1);
+            if (s > 0 && body->text[s] == 8)
+                --s;
+            if (s > 0 && body->text[s] == 12)
+                --s;
+            if (s < caret && !IsTableObjectAt(*body, s)) {
+                body->DeleteRange(s, caret, TRUE);
+                body->SetCaret(std::min(s, body->GetTextLength() - 3));
+            }
+        }
+    } else if (nChar == 9 || nChar == 13) {
+        const char16_t c = nChar == 13 && KeyDown(VK_SHIFT) ? u'\n' : char16_t(nChar);
+        body->InsertText(caret, std::u16string(1, c), nullptr, TRUE);
+        const int para = body->FindParagraphAt(caret + 1);
+        GField* label = c == 13 ? body->GetListFieldAt(body->ParagraphStart(para)) : nullptr;
+        body->SetCaret(label ? caret : caret + 1);
+    } else if (!m_bInsertMode) {
+        body->OverwriteChar(caret, char16_t(nChar));
+        body->SetCaret(caret + 1);
+    } else {
+        // Characters already waiting go in with this one.
+        std::u16string batch(1, char16_t(nChar));
+        MSG msg;
+        while (batch.size() < TypingBatch && ::PeekMessageW(&msg, m_hWnd, WM_KEYFIRST, WM_CHAR, PM_REMOVE)) {
+            if (msg.message == WM_CHAR) {
+                if (msg.wParam >= 32 && msg.wParam != 127) {
+                    batch += char16_t(msg.wParam);
+                    continue;
+                }
+                ending = msg;
+                haveEnding = true;
+                break;
+            }
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        const int before = body->GetTextLength();
+        body->InsertText(caret, batch, nullptr, TRUE);
+        body->SetCaret(caret + body->GetTextLength() - before);
+    }
+    body->spellCheckPending = 1;
+    if (group)
+        group->Close();
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    UpdateCaret(FALSE);
+    if (haveEnding)
+        ::DispatchMessageW(&ending);
+}
+
+// ---- mouse ----
+
+void CWView::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    if (::GetFocus() != m_hWnd)
+        SetFocus();
+    m_nDownX = point.x;
+    m_nDownY = point.y;
+    if (!m_pDoc || !m_pDoc->GetMainBody())
+        return;
+    CWHitTest hit;
+    HitAt(point, hit);
+    CTextBody* active = GetCaretBody();
+    // A header, footer or note is entered by a double click only.
+    if (hit.pBody && hit.pBody != active && (hit.pBody->kind != active->kind))
+        return;
+    m_nGoalX = m_nGoalY = -1;
+    m_pDoc->LockLayout(0);
+    if (hit.nPage >= 0 && hit.nPage != m_nCurPage)
+        m_nCurPage = hit.nPage;
+    CTextBody* body = hit.pBody ? hit.pBody : active;
+    const bool shift = (nFlags & MK_SHIFT) != 0;
+    const int pos = hit.GetPosition();
+    const int s = body->selStart, e = body->selEnd;
+    if (hit.nKind == CWHitTest::HitInText && s != e && pos >= s && pos < e && !shift && e - s < 1000) {
+        m_pDoc->LockLayout(1);
+        DragSelection(point);
+        return;
+    }
+    if (hit.nKind == CWHitTest::HitLeftMargin || hit.nKind == CWHitTest::HitRightMargin) {
+        if (!(shift && m_nAnchorLine >= 0))
+            m_nAnchorLine = hit.nLine;
+        m_bCapture = TRUE;
+        const int anchorStart = m_nAnchorLine >= 0 ? body->lines[m_nAnchorLine].start : body->selStart;
+        const int line = body->FindLineAt(pos);
+        // The caret body keeps the anchor line's start as the other end.
+        body->caretPos = anchorStart;
+        body->selStart = body->selEnd = anchorStart;
+        MoveCaretTo(body, pos > anchorStart ? body->lines[line + 1].start : body->lines[line].start);
+    } else {
+        if (!shift)
+            m_nAnchorLine = -1;
+        MoveCaretTo(body, pos);
+    }
+    m_bCapture = TRUE;
+    SetCapture();
+    m_pDoc->LockLayout(1);
+    UpdateCaret(FALSE);
+}
+
+void CWView::OnMouseMove(UINT nFlags, CPoint point)
+{
+    if (!m_bCapture || !m_pDoc) {
+        CQVScrollView::OnMouseMove(nFlags, point);
+        return;
+    }
+    if (point.x == m_nDownX && point.y == m_nDownY)
+        return;
+    CWHitTest hit;
+    HitAt(point, hit);
+    CTextBody* body = GetCaretBody();
+    if (hit.pBody != body)
+        return;
+    switch (hit.nKind) {
+    case CWHitTest::HitInText:
+        MoveCaretTo(body, hit.GetPosition());
+        break;
+    case CWHitTest::HitLeftMargin:
+    case CWHitTest::HitRightMargin: {
+        const int p = hit.GetPosition();
+        if (body->selStart == body->selEnd && m_nAnchorLine < 0)
+            m_nAnchorLine = hit.nLine;
+        const int line = body->FindLineAt(p);
+        if (m_nAnchorLine < 0)
+            MoveCaretTo(body, p);
+        else
+            MoveCaretTo(body, p > body->lines[m_nAnchorLine].start ? body->lines[line + 1].start : body->lines[line].start);
+        break;
+    }
+    case CWHitTest::HitAbove:
+    case CWHitTest::HitBelow:
+    case CWHitTest::HitPastLine:
+    case CWHitTest::HitPastBlock:
+        MoveCaretTo(body, hit.GetPosition());
+        break;
+    default:
+        break;
+    }
+    UpdateCaret(TRUE);
+}
+
+void CWView::OnLButtonUp(UINT nFlags, CPoint point)
+{
+    m_nClickTimer = SetTimer(ClickTimer, ::GetDoubleClickTime() + 20, nullptr);
+    m_nClickX = point.x;
+    m_nClickY = point.y;
+    m_nClickFlags = nFlags;
+    if (m_bCapture) {
+        ::ReleaseCapture();
+        m_bCapture = FALSE;
+    }
+}
+
+void CWView::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != ClickTimer) {
+        CQVScrollView::OnTimer(nIDEvent);
+        return;
+    }
+    KillTimer(ClickTimer);
+    m_nClickTimer = 0;
+    ++m_nDelayedClicks;
+}
+
+void CWView::OnLButtonDblClk(UINT, CPoint point)
+{
+    KillTimer(ClickTimer);
+    m_nClickTimer = 0;
+    if (!m_pDoc || !m_pDoc->GetMainBody())
+        return;
+    CWHitTest hit;
+    hit.Init(point, this, TRUE);
+    hit.FindChar(FALSE);
+    CTextBody* active = GetCaretBody();
+    CTextBody* main = m_pDoc->GetMainBody();
+    if (!hit.pBody)
+        return;
+    if (hit.pBody != active) {
+        // Entering or leaving a header or footer.
+        m_pDoc->LockLayout(0);
+        const INT recording = m_pDoc->recordUndo;
+        m_pDoc->recordUndo = 0;
+        active->ClearSelection();
+        m_pDoc->recordUndo = recording;
+        m_pDoc->activeBody = hit.pBody;
+        if (hit.pBody->kind >= 1 && hit.pBody->kind <= 6) {
+            m_nCurPage = std::max(hit.nPage, 0);
+            // A section whose headers and footers are still undecided gets both.
+            PageFormat& f = m_pDoc->GetSection(std::max(hit.nSection, 0)).Effective();
+            if (hit.pBody->kind <= 3)
+                f.HeaderOn();
+            else
+                f.FooterOn();
+        }
+        m_pDoc->LockLayout(1);
+        MoveCaretTo(hit.pBody, hit.GetPosition());
+        InvalidateView();
+        UpdateCaret(TRUE);
+        return;
+    }
+    if (active != main && hit.nKind >= CWHitTest::HitNothing) {
+        // Outside the header's text: back to the main text.
+        m_pDoc->activeBody = main;
+        MoveCaretTo(main, main->caretPos);
+        InvalidateView();
+        UpdateCaret(TRUE);
+        return;
+    }
+    const INT recording = m_pDoc->recordUndo;
+    m_pDoc->recordUndo = 0;
+    if (hit.nKind == CWHitTest::HitLeftMargin || hit.nKind == CWHitTest::HitRightMargin) {
+        const int para = active->FindParagraphOfLine(hit.nLine);
+        const int start = active->ParagraphStart(para);
+        const int end = active->ParagraphStart(para + 1);
+        active->SetSelection(start, end);
+        active->caretPos = active->selEnd;
+    } else if (hit.nKind == CWHitTest::HitInText) {
+        int s = 0, e = 0;
+        WordBounds(*active, hit.GetPosition(), s, e);
+        active->SetCaret(s);
+        if (e > s) {
+            active->SetSelection(s, e);
+            active->caretPos = e;
+        }
+    }
+    m_pDoc->recordUndo = recording;
+    InvalidateView();
+    UpdateCaret(FALSE);
+}
+
+// ---- context menu ----
+
+void CWView::OnContextMenu(CWnd*, CPoint point)
+{
+    CTextBody* body = GetCaretBody();
+    if (!body)
+        return;
+    if (point.x == -1 && point.y == -1) {
+        // From the keyboard: at the caret.
+        int x = 0, y = 0;
+        SIZE size{};
+        GetCaretRect(body, body->caretPos, x, y, &size);
+        DocToDevice(x, y);
+        POINT p{x, y + ToDevice(size.cy, FALSE)};
+        ::ClientToScreen(m_hWnd, &p);
+        point = CPoint(p);
+    }
+    m_ctxMenu.ShowContextMenu(body->caretPos, this, body, point.x, point.y);
+}
+
+void CWView::OnSpellingChoice(UINT nID)
+{
+    CTextBody* body = GetCaretBody();
+    const size_t index = nID - 38664;
+    if (!body || index >= m_arrChoices.size())
+        return;
+    int start = body->caretPos, end = body->caretPos;
+    while (start > 0 && IsWordChar(body->text[start - 1]))
+        --start;
+    while (end < body->GetTextLength() - 3 && IsWordChar(body->text[end]))
+        ++end;
+    if (start == end)
+        return;
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, CString()) : nullptr;
+    body->DeleteRange(start, end, TRUE);
+    body->InsertText(start, m_arrChoices[index], nullptr, TRUE);
+    body->SetCaret(start + int(m_arrChoices[index].size()));
+    if (group)
+        group->Close();
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    UpdateCaret(TRUE);
+}
+
+// ---- cursor ----
+
+BOOL CWView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
+{
+    if (nHitTest != HTCLIENT || !m_pDoc || !m_pDoc->GetMainBody())
+        return CQVScrollView::OnSetCursor(pWnd, nHitTest, message);
+    POINT p{};
+    ::GetCursorPos(&p);
+    ::ScreenToClient(m_hWnd, &p);
+    CWHitTest hit;
+    HitAt(CPoint(p), hit);
+    CTextBody* body = GetCaretBody();
+    if (hit.pBody && hit.pBody == body && hit.nKind == CWHitTest::HitInText) {
+        const int pos = hit.GetPosition();
+        if (body->selStart != body->selEnd && body->selStart <= pos && pos <= body->selEnd) {
+            // Over a selection that can be dragged: the arrow.
+            ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+            m_bSelectionArrow = TRUE;
+            return TRUE;
+        }
+    }
+    m_bSelectionArrow = FALSE;
+    switch (hit.nKind) {
+    case CWHitTest::HitLeftMargin:
+    case CWHitTest::HitRightMargin: {
+        // The margin cursor of the language library; the arrow while it is missing.
+        HCURSOR margin = ::LoadCursorW(AfxFindResourceHandle(MAKEINTRESOURCEW(14266), RT_GROUP_CURSOR), MAKEINTRESOURCEW(14266));
+        ::SetCursor(margin ? margin : ::LoadCursorW(nullptr, IDC_ARROW));
+        return TRUE;
+    }
+    case CWHitTest::HitNothing:
+        return CQVScrollView::OnSetCursor(pWnd, nHitTest, message);
+    default:
+        ::SetCursor(::LoadCursorW(nullptr, IDC_IBEAM));
+        return TRUE;
+    }
+}

@@ -1,0 +1,962 @@
+// Editing in the view, driven headless through the test input: geometry and zoom, typing and
+// undo, caret keys and selections, the mouse, the clipboard, find and replace, drag and drop.
+// The document's OLE classes come before the window headers, whose macros rename members.
+#include "apps/qvwrite/document/WDocument.h"
+
+#include "apps/qvwrite/view/WView.h"
+
+#include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/dialogs/FindReplace.h"
+#include "apps/qvwrite/formats/GFontStyle.h"
+#include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "apps/qvwrite/view/HitTest.h"
+#include "apps/qvwrite/view/TextRtf.h"
+
+#include "platform/com/OleIdl.h"
+#include "platform/mfcui/OleDataSource.h"
+#include "platform/mfcui/OleDropTarget.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
+#include "platform/user/Clipboard.h"
+#include "platform/user/Menu.h"
+#include "platform/user/TestInput.h"
+#include "platform/win/GlobalMemory.h"
+#include "platform/win/Utf.h"
+#include "support/qvshare/dialogs/CommonDialogs.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr UINT CmdCopy = 38512, CmdCut = 38513, CmdPaste = 38521, CmdBold = 38535;
+constexpr UINT CmdUndo = 57643, CmdFind = 38516, CmdReplace = 38524;
+
+class ViewEdit : public qvwtest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        CWView::ResetLastZoomForTesting();
+        TestInputResetForTesting();
+        BOOL started = FALSE;
+        app = Start({}, &started);
+        ASSERT_TRUE(started);
+        view = GetActiveWView();
+        ASSERT_NE(view, nullptr);
+        doc = view->GetWDocument();
+        body = doc->GetMainBody();
+        view->GetParentFrame()->MoveWindow(0, 0, 1000, 700);
+        view->SetFocus();
+        TestPumpMessages();
+    }
+    void TearDown() override
+    {
+        TestInputResetForTesting();
+        if (app)
+            Finish(*app);
+        AppFixture::TearDown();
+    }
+    std::u16string Text() const { return body->GetTextRange(0, body->GetTextLength() - 3); }
+    void Type(std::u16string_view text)
+    {
+        TestInputText(text);
+        TestPumpMessages();
+    }
+    void Press(UINT vk, std::initializer_list<UINT> held = {})
+    {
+        for (UINT k : held)
+            TestInputKey(k, TRUE);
+        TestInputKeyPress(vk);
+        for (UINT k : held)
+            TestInputKey(k, FALSE);
+        TestPumpMessages();
+    }
+    // The client point of a text position's caret, halfway down its line.
+    POINT PointOf(int pos)
+    {
+        int x = 0, y = 0;
+        SIZE size{};
+        const BOOL insert = view->IsInsertMode();
+        view->GetCaretRect(body, pos, x, y, &size);
+        if (insert)
+            x += size.cx / 2;
+        view->DocToDevice(x, y);
+        return POINT{x, y + view->ToDevice(size.cy, FALSE) / 2};
+    }
+    void Mouse(UINT msg, POINT p, UINT flags = 0)
+    {
+        (void)flags;
+        TestInputMouseAt(view->m_hWnd, msg, p.x, p.y);
+    }
+    void Command(UINT id) { view->SendMessage(WM_COMMAND, id, 0); }
+    // The caret alone, nothing selected.
+    void Caret(int pos) { body->SetSelection(pos, pos); }
+
+    std::unique_ptr<CWApp> app;
+    CWView* view = nullptr;
+    CWDocument* doc = nullptr;
+    CTextBody* body = nullptr;
+};
+
+TEST_F(ViewEdit, GeometryAtOneHundredPercentOnA96DpiScreen)
+{
+    EXPECT_EQ(view->ZoomScale(), 1000);
+    EXPECT_EQ(view->DeviceScale(TRUE), 378);
+    EXPECT_EQ(view->ToDevice(1000, TRUE), 378);
+    EXPECT_EQ(view->FromDevice(378, FALSE), 1000);
+    // Three pages of one section: each adds its height and a gap.
+    Type(u"a");
+    Press(VK_RETURN, {VK_CONTROL});
+    Press(VK_RETURN, {VK_CONTROL});
+    ASSERT_EQ(view->GetPageCount(), 3);
+    const int gap = view->GetPageGap(), height = PageFormat(doc->GetSection(0).Effective()).Height();
+    for (int n = 0; n < 3; ++n)
+        EXPECT_EQ(view->GetPageOffset(n), gap + n * (height + gap));
+    // The gap above a page belongs to the page before; above the first page is page 0.
+    EXPECT_EQ(view->PageFromOffset(gap + height + 1), 0);
+    EXPECT_EQ(view->PageFromOffset(gap + height + gap), 1);
+    EXPECT_EQ(view->PageFromOffset(0), 0);
+    // A window wider than the page centres it; a narrow one keeps it 3 mm from the left.
+    EXPECT_GT(view->GetPageLeft(), 30);
+    view->GetParentFrame()->MoveWindow(0, 0, 400, 700);
+    TestPumpMessages();
+    EXPECT_EQ(view->GetPageLeft(), 30);
+}
+
+TEST_F(ViewEdit, ZoomStepsKeepTheirFloorAndChangeThePaintedSize)
+{
+    // Narrow enough that no fit value lies between the steps.
+    view->GetParentFrame()->MoveWindow(0, 0, 300, 300);
+    TestPumpMessages();
+    view->OnZoomIn();
+    EXPECT_EQ(view->GetZoomPercent(), 200);
+    EXPECT_EQ(view->ZoomScale(), 500);
+    view->OnZoomIn();
+    EXPECT_EQ(view->GetZoomPercent(), 200);
+    view->SetZoom(4, 100);
+    view->OnZoomOut();
+    EXPECT_EQ(view->GetZoomPercent(), 75);
+    view->OnZoomOut();
+    EXPECT_EQ(view->GetZoomPercent(), 50);
+    view->SetZoom(4, 5);
+    EXPECT_EQ(view->GetZoomPercent(), 15);
+    // The zoom dialog: OK applies its percent, Cancel nothing.
+    HeadlessScriptSetForTesting({{u"#32260", IDOK, {{XS_IDC_ZOOM_PERCENT, u"150"}}}, {u"#32260", IDCANCEL, {}}});
+    Command(38622);
+    EXPECT_EQ(view->GetZoomPercent(), 150);
+    Command(38622);
+    HeadlessScriptSetForTesting({});
+    EXPECT_EQ(view->GetZoomPercent(), 150);
+
+    // The paper's painted width halves from 100 % to 50 %.
+    view->GetParentFrame()->MoveWindow(0, 0, 1000, 700);
+    auto paperWidth = [&](int percent) {
+        view->SetZoom(4, percent);
+        const std::string png = m_config.file("zoom" + std::to_string(percent) + ".png");
+        EXPECT_TRUE(UserSaveWindowPng(view->m_hWnd, png.c_str()));
+        HBITMAP bitmap = GdiLoadBitmapPng(png.c_str());
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        int white = 0;
+        for (int x = 0; x < 1000; ++x)
+            white += GetPixel(dc, x, 100) == RGB(255, 255, 255);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+        return white;
+    };
+    const int full = paperWidth(100), half = paperWidth(50);
+    EXPECT_NEAR(full, view->DeviceScale(TRUE) * 2100 / 1000, 2);
+    EXPECT_NEAR(half * 2, full, 3);
+}
+
+TEST_F(ViewEdit, TheWheelScrollsFifteenMillimetresAndCtrlWheelZooms)
+{
+    for (int i = 0; i < 120; ++i)
+        body->InsertText(body->GetTextLength() - 3, u"line\r", nullptr, FALSE);
+    doc->LayoutAllBodies();
+    view->OnUpdate(nullptr, 0, nullptr);
+    ASSERT_GT(view->GetPageCount(), 1);
+    const int top = view->GetScrollY();
+    TestInputMouseAt(view->m_hWnd, WM_MOUSEWHEEL, 100, 100, -120);
+    TestPumpMessages();
+    // Scrolling is kept in whole pixels: 150 units within a pixel.
+    EXPECT_NEAR(view->GetScrollY() - top, 150, view->FromDevice(1, FALSE));
+    TestInputKey(VK_CONTROL, TRUE);
+    TestInputMouseAt(view->m_hWnd, WM_MOUSEWHEEL, 100, 100, 120);
+    TestPumpMessages();
+    TestInputKey(VK_CONTROL, FALSE);
+    EXPECT_GT(view->GetZoomPercent(), 100);
+}
+
+TEST_F(ViewEdit, TypingIsOneUndoStepAndWaitingCharactersGoInAsOneBatch)
+{
+    Type(u"Hello world");
+    EXPECT_EQ(Text(), u"Hello world");
+    EXPECT_EQ(body->caretPos, 11);
+    EXPECT_EQ(view->GetPaneText(2), CString(u"12/12"));
+    const int steps = doc->undoStack->GetUndoCount();
+    Type(u" again");
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1);
+    Command(CmdUndo);
+    EXPECT_EQ(Text(), u"Hello world");
+
+    // 200 characters queued: 127 in the first insertion, the rest in the next.
+    const int before = doc->undoStack->GetUndoCount();
+    Type(std::u16string(200, u'x'));
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), before + 2);
+    EXPECT_EQ(body->caretPos, 211);
+
+    // The caret is 0.5 mm wide in insert mode: 2 pixels at 100 %.
+    EXPECT_EQ(view->ToDevice(5, TRUE), 2);
+}
+
+TEST_F(ViewEdit, KeysMoveTheCaretAndShiftExtendsTheSelection)
+{
+    Type(u"one two three");
+    Press(VK_HOME);
+    EXPECT_EQ(body->caretPos, 0);
+    Press(VK_RIGHT, {VK_SHIFT});
+    Press(VK_RIGHT, {VK_SHIFT});
+    Press(VK_RIGHT, {VK_SHIFT});
+    EXPECT_EQ(body->selStart, 0);
+    EXPECT_EQ(body->selEnd, 3);
+    Press(VK_LEFT, {VK_SHIFT});
+    EXPECT_EQ(body->selEnd, 2);
+    // Left without Shift collapses to the selection's start.
+    Press(VK_LEFT);
+    EXPECT_EQ(body->caretPos, 0);
+    EXPECT_EQ(body->selStart, body->selEnd);
+    struct Case {
+        UINT key;
+        std::initializer_list<UINT> held;
+        int from, to;
+    };
+    const Case cases[] = {
+        {VK_RIGHT, {VK_CONTROL}, 0, 4}, {VK_RIGHT, {VK_CONTROL}, 8, 13}, {VK_LEFT, {VK_CONTROL}, 6, 4},
+        {VK_END, {}, 2, 13},           {VK_HOME, {VK_CONTROL}, 9, 0},  {VK_END, {VK_CONTROL}, 0, 13},
+    };
+    for (const Case& c : cases) {
+        Caret(c.from);
+        Press(c.key, c.held);
+        EXPECT_EQ(body->caretPos, c.to) << c.key << " from " << c.from;
+    }
+    // Typing over a selection replaces it.
+    body->SetSelection(4, 7);
+    Type(u"2");
+    EXPECT_EQ(Text(), u"one 2 three");
+}
+
+TEST_F(ViewEdit, UpAndDownKeepTheColumnAcrossShortLines)
+{
+    Type(u"abcdefgh\rab\rabcdefgh");
+    Caret(6);
+    Press(VK_DOWN);
+    EXPECT_EQ(body->caretPos, 11); // end of the short line
+    Press(VK_DOWN);
+    EXPECT_EQ(body->caretPos, 18); // back at column 6
+    Press(VK_UP);
+    Press(VK_UP);
+    EXPECT_EQ(body->caretPos, 6);
+}
+
+TEST_F(ViewEdit, BreaksAndDeletionKeys)
+{
+    Type(u"ab");
+    Press(VK_RETURN, {VK_CONTROL});
+    EXPECT_EQ(Text(), u"ab\r\f");
+    EXPECT_EQ(view->GetPageCount(), 2);
+    // The panes: page 2 of 2, its first and only line, column 1.
+    EXPECT_EQ(view->GetPaneText(0), CString(u"2/2"));
+    EXPECT_EQ(view->GetPaneText(1), CString(u"1/1"));
+    EXPECT_EQ(view->GetPaneText(2).Left(2), CString(u"1/"));
+    // Backspace after the break removes it with the paragraph end before it.
+    Press(VK_BACK);
+    EXPECT_EQ(Text(), u"ab");
+    EXPECT_EQ(view->GetPageCount(), 1);
+    Type(u"\r");
+    Press(VK_RETURN, {VK_SHIFT});
+    EXPECT_EQ(Text(), u"ab\r\n");
+    Press(VK_BACK);
+    Press(VK_BACK);
+    // Ctrl+Backspace after a word and three spaces removes both.
+    Type(u" word   ");
+    Press(VK_BACK, {VK_CONTROL});
+    EXPECT_EQ(Text(), u"ab ");
+    Press(VK_HOME);
+    Press(VK_DELETE);
+    EXPECT_EQ(Text(), u"b ");
+    // A section break adds a section and a page.
+    const int sections = doc->GetSectionCount(), pages = view->GetPageCount();
+    Command(38695);
+    EXPECT_EQ(doc->GetSectionCount(), sections + 1);
+    EXPECT_EQ(view->GetPageCount(), pages + 1);
+    // Undoing it gives the headers it shared back to nobody (they stay the previous section's).
+    Command(CmdUndo);
+    EXPECT_EQ(doc->GetSectionCount(), sections);
+    EXPECT_EQ(Text(), u"b ");
+    // The caret never rests on a page break.
+    body->InsertText(2, u"\f", nullptr, TRUE);
+    view->OnUpdate(nullptr, 0, nullptr);
+    ASSERT_EQ(Text(), u"b \r\f");
+    Caret(2);
+    Press(VK_RIGHT);
+    EXPECT_EQ(body->caretPos, 4);
+    Press(VK_LEFT);
+    EXPECT_EQ(body->caretPos, 2);
+}
+
+TEST_F(ViewEdit, ClicksDragsAndDoubleClicksSelect)
+{
+    Type(u"alpha beta gamma");
+    // Presses apart in time, so that none becomes a double click.
+    UserTestClockEnableForTesting(TRUE);
+    auto later = [] {
+        UserTestClockAdvanceForTesting(1000);
+        TestPumpMessages();
+    };
+    Mouse(WM_LBUTTONDOWN, PointOf(6));
+    Mouse(WM_LBUTTONUP, PointOf(6));
+    TestPumpMessages();
+    EXPECT_EQ(body->caretPos, 6);
+    EXPECT_EQ(body->selStart, body->selEnd);
+    later();
+
+    // A drag from "beta" to the end of "gamma".
+    Mouse(WM_LBUTTONDOWN, PointOf(6));
+    Mouse(WM_MOUSEMOVE, PointOf(10));
+    Mouse(WM_MOUSEMOVE, PointOf(16));
+    Mouse(WM_LBUTTONUP, PointOf(16));
+    TestPumpMessages();
+    EXPECT_EQ(body->selStart, 6);
+    EXPECT_EQ(body->selEnd, 16);
+    later();
+
+    // Shift+click extends from the anchor.
+    Caret(0);
+    TestInputKey(VK_SHIFT, TRUE);
+    Mouse(WM_LBUTTONDOWN, PointOf(5));
+    Mouse(WM_LBUTTONUP, PointOf(5));
+    TestPumpMessages();
+    TestInputKey(VK_SHIFT, FALSE);
+    EXPECT_EQ(body->selStart, 0);
+    EXPECT_EQ(body->selEnd, 5);
+    later();
+
+    // A double click selects the word.
+    const POINT p = PointOf(8);
+    Mouse(WM_LBUTTONDOWN, p);
+    Mouse(WM_LBUTTONUP, p);
+    Mouse(WM_LBUTTONDOWN, p);
+    Mouse(WM_LBUTTONUP, p);
+    TestPumpMessages();
+    EXPECT_EQ(body->selStart, 6);
+    EXPECT_EQ(body->selEnd, 10);
+    // Only the second release's delayed click remains, and it fires once.
+    const int clicks = view->GetDelayedClickCount();
+    UserTestClockAdvanceForTesting(2000);
+    TestPumpMessages();
+    UserTestClockAdvanceForTesting(2000);
+    TestPumpMessages();
+    EXPECT_EQ(view->GetDelayedClickCount(), clicks + 1);
+
+    // A press in the left margin selects the line.
+    POINT margin = PointOf(0);
+    margin.x -= view->ToDevice(60, TRUE);
+    Caret(3);
+    Mouse(WM_LBUTTONDOWN, margin);
+    Mouse(WM_LBUTTONUP, margin);
+    TestPumpMessages();
+    EXPECT_EQ(body->selStart, 0);
+    EXPECT_EQ(body->selEnd, 16);
+    UserTestClockEnableForTesting(FALSE);
+}
+
+TEST_F(ViewEdit, HitTestCases)
+{
+    Type(u"Hit test line\rsecond");
+    struct Case {
+        int dx, pos; // dx: document units right of the position's caret
+        BYTE kind;
+    } const cases[] = {
+        {0, 4, CWHitTest::HitInText},
+        {-20, 0, CWHitTest::HitInText},     // 2 mm left of the text still hits it
+        {-40, 0, CWHitTest::HitLeftMargin}, // 4 mm left is the margin
+        {500, 13, CWHitTest::HitInText},    // right of a line: its paragraph end
+    };
+    for (const Case& c : cases) {
+        int x = 0, y = 0;
+        view->GetCaretRect(body, c.pos, x, y, nullptr);
+        CWHitTest hit;
+        hit.Init(POINT{x + c.dx + (c.pos == 4 ? 3 : 0), y + 10}, view, FALSE);
+        hit.FindChar(TRUE);
+        EXPECT_EQ(hit.nKind, c.kind) << c.pos << " " << c.dx;
+        EXPECT_EQ(hit.GetPosition(), c.pos) << c.pos << " " << c.dx;
+    }
+    CWHitTest above;
+    above.Init(POINT{100, -50}, view, FALSE);
+    above.FindPage();
+    EXPECT_EQ(above.nKind, CWHitTest::HitAbove);
+    EXPECT_EQ(above.nPage, 0);
+}
+
+TEST_F(ViewEdit, CutCopyAndPasteThroughTheClipboard)
+{
+    Type(u"cut and paste");
+    body->SetSelection(4, 8);
+    Command(CmdCopy);
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    Caret(13);
+    Command(CmdPaste);
+    EXPECT_EQ(Text(), u"cut and pasteand ");
+    body->SetSelection(0, 4);
+    Command(CmdCut);
+    EXPECT_EQ(Text(), u"and pasteand ");
+    Command(CmdUndo);
+    EXPECT_EQ(Text(), u"cut and pasteand ");
+    // Another program's text with its own line ends.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    const std::u16string other = u"x\r\ny\nz";
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (other.size() + 1) * 2);
+    memcpy(GlobalLock(h), other.c_str(), (other.size() + 1) * 2);
+    GlobalUnlock(h);
+    SetClipboardData(CF_UNICODETEXT, h);
+    CloseClipboard();
+    Caret(0);
+    Command(CmdPaste);
+    EXPECT_EQ(Text().substr(0, 6), u"x\ry\rzc");
+}
+
+TEST_F(ViewEdit, CopiedTextAndRtfParseBackInLibreOffice)
+{
+    if (access("/usr/bin/soffice", X_OK) != 0)
+        GTEST_SKIP() << "LibreOffice is missing";
+    Type(u"Plain ");
+    Type(u"bold");
+    body->SetSelection(6, 10);
+    Command(CmdBold);
+    Caret(10);
+    Type(u" Grüße {x}\r2nd");
+    Command(38525);
+    Command(CmdCopy);
+    IDataObject* data = nullptr;
+    ASSERT_EQ(OleGetClipboard(&data), S_OK);
+    FORMATETC fmt{CLIPFORMAT(RegisterClipboardFormatW(u"Rich Text Format")), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium{};
+    ASSERT_EQ(data->GetData(&fmt, &medium), S_OK);
+    const std::string rtf(static_cast<const char*>(GlobalLock(medium.hGlobal)));
+    GlobalUnlock(medium.hGlobal);
+    ReleaseStgMedium(&medium);
+    fmt.cfFormat = CF_UNICODETEXT;
+    ASSERT_EQ(data->GetData(&fmt, &medium), S_OK);
+    const std::u16string text(static_cast<const char16_t*>(GlobalLock(medium.hGlobal)));
+    GlobalUnlock(medium.hGlobal);
+    ReleaseStgMedium(&medium);
+    data->Release();
+    EXPECT_EQ(text, u"Plain bold Grüße {x}\r\n2nd");
+    EXPECT_NE(rtf.find("\\b "), std::string::npos);
+
+    const std::string dir = m_config.file("rtf");
+    const std::string file = dir + "/copy.rtf";
+    std::filesystem::create_directories(dir);
+    std::ofstream(file) << rtf;
+    const std::string cmd = "cd '" + dir + "' && HOME='" + dir + "' timeout 120 /usr/bin/soffice --headless --convert-to txt:Text copy.rtf >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(dir + "/copy.txt");
+    std::string converted((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (converted.rfind("\xEF\xBB\xBF", 0) == 0)
+        converted.erase(0, 3);
+    EXPECT_EQ(converted.substr(0, converted.find_last_not_of("\r\n") + 1), "Plain bold Grüße {x}\n2nd");
+}
+
+TEST_F(ViewEdit, BoldTogglesTheWordAtTheCaretAsOneStep)
+{
+    Type(u"make it bold");
+    Caret(9);
+    const int steps = doc->undoStack->GetUndoCount();
+    Command(CmdBold);
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1);
+    EXPECT_TRUE(body->GetFontStyleAt(10).m_wEffects & GFontStyle::Bold);
+    EXPECT_FALSE(body->GetFontStyleAt(2).m_wEffects & GFontStyle::Bold);
+    // Mixed bold turns bold on everywhere, then off.
+    body->SetSelection(5, 12);
+    Command(CmdBold);
+    EXPECT_TRUE(body->GetFontStyleAt(5).m_wEffects & GFontStyle::Bold);
+    Command(CmdBold);
+    EXPECT_FALSE(body->GetFontStyleAt(10).m_wEffects & GFontStyle::Bold);
+}
+
+TEST_F(ViewEdit, FindSelectsTheMatchAndReplaceAllIsOneStep)
+{
+    // The sheet remembers its settings for the program run: the whole document is searched.
+    FindHistory().clear();
+    ReplaceHistory().clear();
+    Type(u"one fish two fish");
+    Caret(0);
+    const std::u16string title = u"Find and Replace";
+    HeadlessScriptSetForTesting({{title, 55203, {{55204, u"fish"}, {55191, u"1"}, {55196, u"0"}, {55193, u"0"}}}, {title, IDCANCEL, {}}});
+    Command(CmdFind);
+    EXPECT_EQ(body->selStart, 4);
+    EXPECT_EQ(body->selEnd, 8);
+    Caret(0);
+    const int steps = doc->undoStack->GetUndoCount();
+    HeadlessScriptSetForTesting({{title, 55338, {{55205, u"fish"}, {55339, u"cat"}, {55192, u"1"}, {55197, u"0"}, {55194, u"0"}}}, {title, IDCANCEL, {}}});
+    Command(CmdReplace);
+    HeadlessScriptSetForTesting({});
+    EXPECT_EQ(Text(), u"one cat two cat");
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1);
+}
+
+TEST_F(ViewEdit, DraggingTheSelectionMovesItAsOneStep)
+{
+    Type(u"abc def ghi");
+    body->SetSelection(0, 4);
+    const int steps = doc->undoStack->GetUndoCount();
+    // Press inside the selection, move past the start rectangle, release after "ghi".
+    Mouse(WM_LBUTTONDOWN, PointOf(1));
+    Mouse(WM_MOUSEMOVE, PointOf(6));
+    Mouse(WM_MOUSEMOVE, PointOf(11));
+    Mouse(WM_LBUTTONUP, PointOf(11));
+    TestPumpMessages();
+    EXPECT_EQ(Text(), u"def ghiabc ");
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1);
+    Command(CmdUndo);
+    EXPECT_EQ(Text(), u"abc def ghi");
+
+    // A drop on the dragged text itself changes nothing.
+    body->SetSelection(4, 8);
+    Mouse(WM_LBUTTONDOWN, PointOf(5));
+    Mouse(WM_MOUSEMOVE, PointOf(2));
+    Mouse(WM_MOUSEMOVE, PointOf(6));
+    Mouse(WM_LBUTTONUP, PointOf(6));
+    TestPumpMessages();
+    EXPECT_EQ(Text(), u"abc def ghi");
+}
+
+} // namespace
+
+namespace {
+
+// The darkest red value among the pixels of a client rectangle of a PNG.
+int Darkest(const std::string& png, RECT r)
+{
+    HBITMAP bitmap = GdiLoadBitmapPng(png.c_str());
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    int darkest = 255;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            darkest = std::min<int>(darkest, GetRValue(GetPixel(dc, x, y)));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    return darkest;
+}
+
+TEST_F(ViewEdit, DoubleClicksEnterAndLeaveTheHeaderWhichIsGreyedOtherwise)
+{
+    Type(u"Main text");
+    PageFormat f = doc->GetSection(0).Effective();
+    auto client = [&](int x, int y) {
+        view->DocToDevice(x, y);
+        return POINT{x, y};
+    };
+    const POINT header = client(f.LeftMargin() + 50, view->GetPageOffset(0) + f.TopMargin() - 100);
+    // A single click there leaves the main text active.
+    Mouse(WM_LBUTTONDOWN, header);
+    Mouse(WM_LBUTTONUP, header);
+    TestPumpMessages();
+    EXPECT_EQ(doc->GetActiveBody() ? doc->GetActiveBody()->kind : 0, 0);
+    Mouse(WM_LBUTTONDOWN, header);
+    Mouse(WM_LBUTTONUP, header);
+    TestPumpMessages();
+    CTextBody* active = doc->GetActiveBody();
+    ASSERT_NE(active, nullptr);
+    ASSERT_TRUE(active->kind >= 1 && active->kind <= 3) << active->kind;
+    Type(u"Head");
+    // Ctrl+Enter in a header inserts no page break.
+    Press(VK_RETURN, {VK_CONTROL});
+    EXPECT_EQ(active->GetTextRange(0, active->GetTextLength() - 3), u"Head");
+    EXPECT_EQ(Text(), u"Main text");
+
+    // Back in the main text the header is drawn lighter than the text.
+    const POINT mainText = PointOf(2);
+    TestInputResetForTesting();
+    UserTestClockEnableForTesting(TRUE);
+    UserTestClockAdvanceForTesting(1000);
+    Mouse(WM_LBUTTONDOWN, mainText);
+    Mouse(WM_LBUTTONUP, mainText);
+    Mouse(WM_LBUTTONDOWN, mainText);
+    Mouse(WM_LBUTTONUP, mainText);
+    TestPumpMessages();
+    UserTestClockEnableForTesting(FALSE);
+    EXPECT_EQ(doc->GetActiveBody(), body);
+    const std::string png = m_config.file("header.png");
+    ASSERT_TRUE(UserSaveWindowPng(view->m_hWnd, png.c_str()));
+    const POINT headerTop = client(f.LeftMargin(), view->GetPageOffset(0) + f.TopMargin() - 127);
+    const POINT textTop = client(f.LeftMargin(), view->GetPageOffset(0) + f.TopMargin());
+    const int headerInk = Darkest(png, RECT{headerTop.x, headerTop.y, headerTop.x + 60, textTop.y});
+    const int textInk = Darkest(png, RECT{textTop.x, textTop.y, textTop.x + 60, textTop.y + 20});
+    EXPECT_LT(textInk, 60);
+    EXPECT_GT(headerInk, textInk + 60);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ViewRtf, ReadsTextEffectsAndSkipsTables)
+{
+    struct Case {
+        const char* rtf;
+        bool ok;
+        std::u16string text;
+    } const cases[] = {
+        {"{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red1\\green2\\blue3;}a\\b b\\b0 c\\par}", true, u"abc"},
+        {"{\\rtf1 x\\line y\\tab z\\par w\\par}", true, u"x\ny\tz\rw"},
+        {"{\\rtf1\\uc1 \\u8364?\\'e9\\'80{\\*\\unknown skipped}\\~}", true, u"€é€\u00A0"},
+        {"{\\rtf1 {\\pict 0102}{\\info{\\title t}}ok}", true, u"ok"},
+        {"not rtf", false, u""},
+        {"{\\rtf1 unbalanced", false, u""},
+        {"{\\rtf1 a}}", true, u"a"},
+    };
+    for (const Case& c : cases) {
+        std::vector<RtfRun> runs;
+        EXPECT_EQ(RtfToRuns(c.rtf, runs), c.ok) << c.rtf;
+        std::u16string text;
+        for (const RtfRun& r : runs)
+            text += r.text;
+        if (c.ok) {
+            EXPECT_EQ(text, c.text) << c.rtf;
+        }
+    }
+    std::vector<RtfRun> runs;
+    ASSERT_TRUE(RtfToRuns("{\\rtf1 a{\\b\\i b}c}", runs));
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[1].effects, GFontStyle::Bold | GFontStyle::Italic);
+    EXPECT_EQ(runs[2].effects, 0);
+    // Nesting deeper than the reader takes is refused, not recursed into.
+    EXPECT_FALSE(RtfToRuns("{\\rtf1 " + std::string(5000, '{') + std::string(5000, '}') + "}", runs));
+}
+
+TEST_F(ViewEdit, LibreOfficesRtfPastesWithItsRuns)
+{
+    if (access("/usr/bin/soffice", X_OK) != 0 || std::system("/usr/bin/python3 -c 'import docx' 2>/dev/null") != 0)
+        GTEST_SKIP() << "LibreOffice or python3-docx is missing";
+    const std::string dir = m_config.file("lo");
+    std::filesystem::create_directories(dir);
+    const std::string script = "import docx\n"
+                               "d = docx.Document()\n"
+                               "p = d.add_paragraph('Plain ')\n"
+                               "p.add_run('bold').bold = True\n"
+                               "p.add_run(' and ')\n"
+                               "p.add_run('italic').italic = True\n"
+                               "d.add_paragraph('Second')\n"
+                               "d.save('" + dir + "/in.docx')\n";
+    std::ofstream(dir + "/make.py") << script;
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + dir + "/make.py'").c_str()), 0);
+    const std::string cmd = "cd '" + dir + "' && HOME='" + dir +
+                            "' timeout 120 /usr/bin/soffice --headless --convert-to rtf in.docx >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(dir + "/in.rtf", std::ios::binary);
+    const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(rtf.empty());
+
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, rtf.size() + 1);
+    memcpy(GlobalLock(h), rtf.c_str(), rtf.size() + 1);
+    GlobalUnlock(h);
+    SetClipboardData(RegisterClipboardFormatW(u"Rich Text Format"), h);
+    CloseClipboard();
+    Command(CmdPaste);
+    EXPECT_EQ(Text(), u"Plain bold and italic\rSecond");
+    EXPECT_TRUE(body->GetFontStyleAt(7).m_wEffects & GFontStyle::Bold);
+    EXPECT_FALSE(body->GetFontStyleAt(1).m_wEffects & GFontStyle::Bold);
+    EXPECT_TRUE(body->GetFontStyleAt(17).m_wEffects & GFontStyle::Italic);
+    EXPECT_FALSE(body->GetFontStyleAt(23).m_wEffects & GFontStyle::Italic);
+    // One undo step takes the whole paste back.
+    Command(CmdUndo);
+    EXPECT_EQ(Text(), u"");
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::u16string> SevenSuggestions(const std::u16string& word)
+{
+    std::vector<std::u16string> out;
+    for (int i = 1; i <= 7; ++i)
+        out.push_back(word + u"-" + std::u16string(1, char16_t(u'0' + i)));
+    return out;
+}
+
+TEST_F(ViewEdit, ContextMenusGrayCopyWithoutASelectionAndOfferFiveSuggestions)
+{
+    Type(u"teh word");
+    auto menuAt = [&](int pos, UINT choice) {
+        POINT p = PointOf(pos);
+        ::ClientToScreen(view->m_hWnd, &p);
+        TestPopupMenuChoose(choice);
+        view->SendMessage(WM_CONTEXTMENU, WPARAM(view->m_hWnd), MAKELPARAM(p.x, p.y));
+        TestPumpMessages();
+    };
+    // Nothing selected: Copy is grayed, so choosing it does nothing.
+    OpenClipboard(nullptr);
+    EmptyClipboard();
+    CloseClipboard();
+    Caret(5);
+    menuAt(5, CmdCopy);
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    EXPECT_EQ(view->m_ctxMenu.m_bShown, 1);
+    body->SetSelection(4, 8);
+    menuAt(5, CmdCopy);
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+
+    // A word marked misspelt: its menu holds at most five suggestions.
+    CWContextMenuManager::SetSuggestionsForTesting(SevenSuggestions);
+    for (int i = 0; i < 3; ++i)
+        body->hyphenFlags[i] |= 0x04;
+    Caret(1);
+    menuAt(1, 38668);
+    CWContextMenuManager::SetSuggestionsForTesting(nullptr);
+    EXPECT_EQ(view->m_arrChoices.size(), 7u);
+    EXPECT_EQ(Text(), u"teh-5 word");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewEdit, TheCursorIsAnArrowOverTheSelectionAndAnIBeamOverText)
+{
+    Type(u"drag this text");
+    body->SetSelection(5, 9);
+    auto cursorAt = [&](POINT p) {
+        TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, p.x, p.y);
+        TestPumpMessages();
+        view->SendMessage(WM_SETCURSOR, WPARAM(view->m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return ::GetCursor();
+    };
+    EXPECT_EQ(cursorAt(PointOf(7)), ::LoadCursorW(nullptr, IDC_ARROW));
+    EXPECT_EQ(cursorAt(PointOf(2)), ::LoadCursorW(nullptr, IDC_IBEAM));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewEdit, ScrollingReachesPagesPast32767Pixels)
+{
+    std::u16string text;
+    for (int i = 0; i < 40; ++i)
+        text += u"page\f";
+    text += u"last";
+    body->InsertText(0, text, nullptr, TRUE);
+    doc->LayoutAllBodies();
+    view->OnUpdate(nullptr, 0, nullptr);
+    ASSERT_GE(view->GetPageCount(), 40);
+    Press(VK_END, {VK_CONTROL});
+    EXPECT_GT(view->GetDeviceScrollPosition().y, 32767);
+    // Page Down on the last line stays at the end of the text.
+    Press(VK_NEXT);
+    EXPECT_EQ(body->caretPos, body->GetTextLength() - 3);
+    // From the top, Page Down moves the caret at least a line down, Page Up back to the top.
+    Press(VK_HOME, {VK_CONTROL});
+    Press(VK_NEXT);
+    EXPECT_GT(body->FindLineAt(body->caretPos), 0);
+    Press(VK_PRIOR);
+    Press(VK_PRIOR);
+    EXPECT_EQ(body->caretPos, 0);
+    // The caret's page is on screen.
+    const POINT caret = PointOf(body->caretPos);
+    CRect client;
+    view->GetClientRect(&client);
+    EXPECT_TRUE(client.PtInRect(caret)) << caret.x << "," << caret.y;
+}
+
+TEST_F(ViewEdit, FilesOfTheShellAreRefusedAsDrops)
+{
+    COleDataSource files;
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 64);
+    memset(GlobalLock(h), 0, 64);
+    GlobalUnlock(h);
+    files.CacheGlobalData(CF_HDROP, h);
+    COleDataObject data;
+    data.Attach(files.GetDataObject(), TRUE);
+    EXPECT_EQ(view->OnDragOver(&data, MK_LBUTTON, CPoint(100, 100)), DROPEFFECT(DROPEFFECT_NONE));
+    EXPECT_FALSE(view->OnDrop(&data, DROPEFFECT_COPY, CPoint(100, 100)));
+    COleDataSource text;
+    const std::u16string words = u"dropped";
+    HGLOBAL t = GlobalAlloc(GMEM_MOVEABLE, (words.size() + 1) * 2);
+    memcpy(GlobalLock(t), words.c_str(), (words.size() + 1) * 2);
+    GlobalUnlock(t);
+    text.CacheGlobalData(CF_UNICODETEXT, t);
+    COleDataObject other;
+    other.Attach(text.GetDataObject(), TRUE);
+    EXPECT_EQ(view->OnDragOver(&other, MK_LBUTTON, PointOf(0)), DROPEFFECT(DROPEFFECT_COPY));
+    EXPECT_TRUE(view->OnDrop(&other, DROPEFFECT_COPY, PointOf(0)));
+    EXPECT_EQ(Text(), u"dropped");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewEdit, CaseAndSizeCommandsAreOneStepEach)
+{
+    Type(u"mixed Case words");
+    body->SetSelection(0, 10);
+    const int steps = doc->undoStack->GetUndoCount();
+    Command(38885); // upper
+    EXPECT_EQ(Text(), u"MIXED CASE words");
+    Command(38887); // toggle
+    EXPECT_EQ(Text(), u"mixed case words");
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 2);
+    // Without a selection the word at the caret changes.
+    Caret(13);
+    Command(38886); // each word
+    EXPECT_EQ(Text(), u"mixed case Words");
+    const int size = body->GetFontStyleAt(12).m_nSize;
+    Command(38720);
+    EXPECT_GT(body->GetFontStyleAt(12).m_nSize, size);
+    Command(38721);
+    EXPECT_EQ(body->GetFontStyleAt(12).m_nSize, size);
+    Command(CmdUndo);
+    EXPECT_GT(body->GetFontStyleAt(12).m_nSize, size);
+
+    // The word count of the main text: three words.
+    HeadlessScriptSetForTesting({{u"#14134", IDOK, {}}});
+    Command(38625);
+    HeadlessScriptSetForTesting({});
+    EXPECT_EQ(view->m_lastWordCount[6], 3);
+}
+
+} // namespace
+
+namespace {
+
+// Dark pixels (red below 128) in a rectangle of a PNG.
+int DarkPixels(const std::string& png, RECT r)
+{
+    HBITMAP bitmap = GdiLoadBitmapPng(png.c_str());
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    int dark = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            dark += GetRValue(GetPixel(dc, x, y)) < 128;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    return dark;
+}
+
+TEST_F(ViewEdit, FormattingMarksShowSpacesAndParagraphEnds)
+{
+    Type(u"a   b\r");
+    const POINT from = PointOf(1), to = PointOf(6);
+    const RECT line{from.x, from.y - 12, to.x + 30, from.y + 12};
+    const std::string off = m_config.file("marks-off.png"), on = m_config.file("marks-on.png");
+    ASSERT_TRUE(UserSaveWindowPng(view->m_hWnd, off.c_str()));
+    Command(38657);
+    ASSERT_TRUE(CWView::s_bShowMarks);
+    ASSERT_TRUE(UserSaveWindowPng(view->m_hWnd, on.c_str()));
+    Command(38657);
+    EXPECT_FALSE(CWView::s_bShowMarks);
+    // The marks are blue: their red is low, so they add dark pixels to the line.
+    EXPECT_GT(DarkPixels(on, line), DarkPixels(off, line) + 5);
+
+    // A word marked misspelt gets its red squiggle below the baseline.
+    for (int i = 0; i < 1; ++i)
+        body->hyphenFlags[i] |= 0x04;
+    view->Invalidate(FALSE);
+    const std::string spelled = m_config.file("spelling.png");
+    ASSERT_TRUE(UserSaveWindowPng(view->m_hWnd, spelled.c_str()));
+    HBITMAP bitmap = GdiLoadBitmapPng(spelled.c_str());
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    int red = 0;
+    const POINT a = PointOf(0);
+    for (int y = a.y; y < a.y + 15; ++y)
+        for (int x = a.x - 2; x < a.x + 12; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            red += GetRValue(c) > 200 && GetGValue(c) < 100 && GetBValue(c) < 100;
+        }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    EXPECT_GT(red, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewEdit, FrameOrderExchangesAndMarksTheDocumentModified)
+{
+    std::vector<CFrame*> frames;
+    for (int i = 0; i < 5; ++i) {
+        frames.push_back(new CFrame(doc, body, nullptr, 0, 0, 10, 10, 0, 0, 1, 1, 2, 1, 0, 0, 0));
+        body->anchoredFrames.Append(frames.back());
+    }
+    auto* framed = new CTextBody(doc, CTextBody::FrameBody);
+    framed->firstFrame = frames[3];
+    doc->bodies.push_back(framed);
+    // Disabled in the main text.
+    Command(39012);
+    EXPECT_EQ(body->anchoredFrames[3], frames[3]);
+    doc->SetModifiedFlag(FALSE);
+    doc->activeBody = framed;
+    Command(39012); // to back: an exchange with the first
+    EXPECT_EQ(body->anchoredFrames[0], frames[3]);
+    EXPECT_EQ(body->anchoredFrames[3], frames[0]);
+    EXPECT_TRUE(doc->IsModified());
+    Command(39011); // to front
+    EXPECT_EQ(body->anchoredFrames[4], frames[3]);
+    EXPECT_EQ(body->anchoredFrames[0], frames[4]);
+    Command(39013); // forward on the last: nothing
+    EXPECT_EQ(body->anchoredFrames[4], frames[3]);
+    doc->activeBody = body;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewEdit, PageLayoutCommands)
+{
+    Type(u"text");
+    Command(38792); // landscape
+    Command(38792); // twice changes the page once
+    PageFormat& f = doc->GetSection(0).Effective();
+    EXPECT_EQ(f.Width(), 2970);
+    EXPECT_EQ(f.Height(), 2100);
+    Command(38794); // A4 keeps landscape, margins 25.4 mm
+    EXPECT_EQ(f.Width(), 2970);
+    EXPECT_EQ(f.LeftMargin(), 254);
+    Command(38791);
+    Command(38929); // wide margins on A4 portrait
+    EXPECT_EQ(f.RightEdge() - f.LeftMargin(), 1084);
+    EXPECT_EQ(body->columnBlocks[0].columns[0][0], 1084);
+    // Two columns on a 1600-unit text width: 782 each with a gap of 35.
+    f.LeftMargin() = 250;
+    f.RightEdge() = 1850;
+    Command(38797);
+    const ColumnBlock& block = body->columnBlocks[body->FindColumnBlockAt(0)];
+    EXPECT_EQ(block.Columns(), 2);
+    EXPECT_EQ(block.columns[0][0], 782);
+    EXPECT_EQ(block.columns[0][1], 35);
+    EXPECT_EQ(block.columns[1][0], 782);
+    Command(CmdUndo);
+    EXPECT_EQ(body->columnBlocks[body->FindColumnBlockAt(0)].Columns(), 1);
+}
+
+} // namespace

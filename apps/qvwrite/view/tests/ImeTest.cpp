@@ -1,0 +1,120 @@
+// Composing with an input method into the view: the composition is written at the caret and
+// replaced by the committed result.
+#include "apps/qvwrite/document/WDocument.h"
+
+#include "apps/qvwrite/view/WView.h"
+
+#include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "apps/qvwrite/view/ImeManager.h"
+
+#include "platform/user/Display.h"
+#include "platform/user/Imm.h"
+#include "platform/user/TestInput.h"
+
+namespace {
+
+class ViewIme : public qvwtest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        BOOL started = FALSE;
+        app = Start({}, &started);
+        ASSERT_TRUE(started);
+        view = GetActiveWView();
+        ASSERT_NE(view, nullptr);
+        body = view->GetWDocument()->GetMainBody();
+        view->SetFocus();
+        TestPumpMessages();
+    }
+    void TearDown() override
+    {
+        ActivateKeyboardLayout(reinterpret_cast<HKL>(UINT_PTR(0x04090409)), 0);
+        if (app)
+            Finish(*app);
+        AppFixture::TearDown();
+    }
+    void Language(UINT id)
+    {
+        ActivateKeyboardLayout(reinterpret_cast<HKL>(UINT_PTR(id << 16 | id)), 0);
+        TestPumpMessages();
+    }
+    std::u16string Text() const { return body->GetTextRange(0, body->GetTextLength() - 3); }
+
+    std::unique_ptr<CWApp> app;
+    CWView* view = nullptr;
+    CTextBody* body = nullptr;
+};
+
+TEST_F(ViewIme, ThreeComposedCharactersCommittedAsTwo)
+{
+    Language(0x0411);
+    CWIMMgrImpl* ime = view->GetImeManager()->Current();
+    ASSERT_NE(ime, nullptr);
+    body->InsertText(0, u"ab", nullptr, TRUE);
+    body->SetCaret(1);
+    ASSERT_TRUE(TestImeStartComposition());
+    ASSERT_TRUE(TestImeUpdateComposition(u"にほん", {}, {}, 3));
+    TestPumpMessages();
+    EXPECT_EQ(Text(), u"aにほんb");
+    EXPECT_EQ(ime->GetCompLength(), 3);
+    // Input characters carry attribute 8, the last of the clause 0x40 too (drawn underlined).
+    EXPECT_EQ(body->hyphenFlags[1], 8);
+    EXPECT_EQ(body->hyphenFlags[3], 8 | 0x40);
+    const int steps = view->GetWDocument()->undoStack->GetUndoCount();
+    ASSERT_TRUE(TestImeCommit(u"日本"));
+    TestPumpMessages();
+    EXPECT_EQ(Text(), u"a日本b");
+    EXPECT_EQ(ime->GetCompStart(), 3);
+    EXPECT_EQ(ime->GetCompLength(), 0);
+    EXPECT_EQ(body->caretPos, 3);
+    // The composing steps record nothing; the result is one step.
+    EXPECT_EQ(view->GetWDocument()->undoStack->GetUndoCount(), steps + 1);
+    // The next composition removes nothing after the caret.
+    ASSERT_TRUE(TestImeStartComposition());
+    ASSERT_TRUE(TestImeUpdateComposition(u"x", {}, {}, 1));
+    ASSERT_TRUE(TestImeCommit(u"x"));
+    TestPumpMessages();
+    EXPECT_EQ(Text(), u"a日本xb");
+}
+
+TEST_F(ViewIme, ACompositionOverASelectionReplacesIt)
+{
+    Language(0x0804);
+    body->InsertText(0, u"hello", nullptr, TRUE);
+    body->SetSelection(1, 4);
+    ASSERT_TRUE(TestImeStartComposition());
+    TestPumpMessages();
+    EXPECT_EQ(Text(), u"ho");
+    ASSERT_TRUE(TestImeUpdateComposition(u"ni", {}, {}, 2));
+    ASSERT_TRUE(TestImeCommit(u"你"));
+    TestPumpMessages();
+    EXPECT_EQ(Text(), u"h你o");
+}
+
+TEST_F(ViewIme, EmptyingTheCompositionRemovesItsText)
+{
+    Language(0x0412);
+    body->InsertText(0, u"ab", nullptr, TRUE);
+    body->SetCaret(2);
+    ASSERT_TRUE(TestImeStartComposition());
+    ASSERT_TRUE(TestImeUpdateComposition(u"한글", {}, {}, 2));
+    TestPumpMessages();
+    EXPECT_EQ(Text(), u"ab한글");
+    ASSERT_TRUE(TestImeUpdateComposition(u"한", {}, {}, 1));
+    TestPumpMessages();
+    EXPECT_EQ(Text(), u"ab한");
+    ASSERT_TRUE(TestImeCancel());
+    TestPumpMessages();
+    EXPECT_EQ(Text(), u"ab");
+}
+
+TEST_F(ViewIme, OtherLanguagesLeaveTheMessagesToTheView)
+{
+    Language(0x0409);
+    EXPECT_EQ(view->GetImeManager()->Current(), nullptr);
+}
+
+} // namespace
