@@ -19,7 +19,7 @@ if [ "${1:-}" = "--built" ]; then
 else
   source tools/deps.sh
   source tools/common.sh
-  qv_install_missing "${QV_BUILD_PACKAGES[@]}" poppler-utils python3-docx python3-openpyxl
+  qv_install_missing "${QV_BUILD_PACKAGES[@]}" poppler-utils python3-docx python3-openpyxl python3-xlwt
   qv_cache_setup
   qv_configure debug >/dev/null
   cmake --build build -j "$QV_JOBS"
@@ -136,8 +136,9 @@ if wanted qvcalc && built_programs qvcalc qvcalc_make_sample; then
 "$bin/qvcalc_make_sample" book.qzs book.txt
 "$bin/qvcalc" /p book.qzs
 check_sheet book "$work/book.qzs.pdf" book.txt
-# An .xlsx workbook that openpyxl writes: formatted numbers, a date and a formula without a
-# stored value (qvcalc computes it).
+# An .xlsx workbook that openpyxl writes and an .xls one that xlwt writes: formatted numbers, a
+# date and a formula without a stored value (qvcalc computes it).
+printf '%s\n' "Item Amount" "Apples 1,234.50" "Pears 25%" "Delivered 2025-03-14" "Total 2469" >book-peer.txt
 if /usr/bin/python3 -c 'import openpyxl' 2>/dev/null; then
   /usr/bin/python3 - book.xlsx <<'PY'
 import datetime
@@ -154,11 +155,32 @@ sheet["B3"].number_format = "0%"
 sheet["B4"].number_format = "yyyy-mm-dd"
 book.save(sys.argv[1])
 PY
-  printf '%s\n' "Item Amount" "Apples 1,234.50" "Pears 25%" "Delivered 2025-03-14" "Total 2469" >book-xlsx.txt
   "$bin/qvcalc" /p book.xlsx
-  check_sheet xlsx "$work/book.xlsx.pdf" book-xlsx.txt
+  check_sheet xlsx "$work/book.xlsx.pdf" book-peer.txt
 else
   echo "SKIP (xlsx): python3-openpyxl is missing, so no .xlsx sample is written"
+fi
+if /usr/bin/python3 -c 'import xlwt' 2>/dev/null; then
+  /usr/bin/python3 - book.xls <<'PY'
+import datetime
+import sys
+import xlwt
+book = xlwt.Workbook()
+sheet = book.add_sheet("Sheet1")
+sheet.header_str = b""  # xlwt's own default page header and footer would print too
+sheet.footer_str = b""
+formats = {1: "#,##0.00", 2: "0%", 3: "yyyy-mm-dd"}
+for row, cells in enumerate([("Item", "Amount"), ("Apples", 1234.5), ("Pears", 0.25),
+                             ("Delivered", datetime.date(2025, 3, 14)), ("Total", xlwt.Formula("B2*2"))]):
+    sheet.write(row, 0, cells[0])
+    style = xlwt.easyxf(num_format_str=formats[row]) if row in formats else xlwt.Style.default_style
+    sheet.write(row, 1, cells[1], style)
+book.save(sys.argv[1])
+PY
+  "$bin/qvcalc" /p book.xls
+  check_sheet xls "$work/book.xls.pdf" book-peer.txt
+else
+  echo "SKIP (xls): python3-xlwt is missing, so no .xls sample is written"
 fi
 # A workbook that does not open prints nothing and ends with 1.
 status=0
