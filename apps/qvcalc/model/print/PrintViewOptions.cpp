@@ -93,3 +93,11 @@ const SSPrintViewOptions& CSPrinterOptions::For(const std::u16string& name) cons
     auto it = m_printers.find(name);
     return it != m_printers.end() ? it->second : m_printers.at(u"NOPRINTERS");
 }
+
+std::vector<std::u16string> CSPrinterOptions::Names() const
+{
+    std::vector<std::u16string> names;
+    for (const auto& entry : m_printers)
+        names.push_back(entry.first);
+    return names;
+}

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 struct SSPrintViewOptions {
     DWORD mask = 0;
@@ -65,6 +66,8 @@ public:
     // The current printer's (an empty name: none selected).
     const SSPrintViewOptions& Current() const { return For(m_current); }
     void SelectPrinter(const std::u16string& name) { m_current = name; }
+    // The printers the map knows, "NOPRINTERS" among them, in name order.
+    std::vector<std::u16string> Names() const;
 
 private:
     CSPrinterOptions() { Reset(); }

@@ -1,0 +1,245 @@
+#include "apps/qvcalc/application/SApp.h"
+
+#include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/CustomFillLists.h"
+#include "apps/qvcalc/frame/SChildFrame.h"
+#include "apps/qvcalc/frame/SMainFrame.h"
+#include "apps/qvcalc/frame/SessionState.h"
+#include "apps/qvcalc/model/formats/CellFormatTable.h"
+#include "apps/qvcalc/model/workbook/SMultiDocTemplate.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/views/SView.h"
+#include "libs/qvow/session/Session.h"
+#include "support/qvcells/CellFormat.h"
+#include "support/qvspell/Speller.h"
+
+#include "platform/mfc/AppProfile.h"
+#include "platform/mfc/CommandLineInfo.h"
+#include "platform/mfcui/AppMain.h"
+#include "platform/mfcui/FrameWnd.h"
+#include "platform/mfcui/OleApp.h"
+#include "platform/user/WinUser.h"
+
+namespace {
+
+constexpr UINT IdsOleFailed = 10030;
+// OAT_INPLACE_SERVER and OAT_DOC_OBJECT_SERVER.
+constexpr int InplaceServer = 1;
+constexpr int DocObjectServer = 4;
+
+// The workbook's OLE class {DD388B21-9CF4-11D3-A49E-0020AF44316C}.
+constexpr GUID WorkbookClsid = {0xDD388B21, 0x9CF4, 0x11D3, {0xA4, 0x9E, 0x00, 0x20, 0xAF, 0x44, 0x31, 0x6C}};
+// Type library {5FD2196B-CBFB-11D2-B36D-0080AD4012B8} 1.0 and the application interface.
+constexpr GUID LibraryId = {0x5FD2196B, 0xCBFB, 0x11D2, {0xB3, 0x6D, 0x00, 0x80, 0xAD, 0x40, 0x12, 0xB8}};
+constexpr GUID ApplicationIid = {0xEA0116F9, 0x8FA3, 0x4E43, {0xBD, 0xE7, 0xCE, 0x60, 0xCF, 0xDF, 0xC1, 0xCE}};
+
+} // namespace
+
+std::function<void(const char*)> CSApp::s_stepLog;
+
+IMPLEMENT_DYNAMIC(CSApp, CQVApp)
+
+BEGIN_MESSAGE_MAP(CSApp, CQVApp)
+END_MESSAGE_MAP()
+
+CSApp::CSApp()
+{
+    m_pszAppName = u"Orvanta Spreadsheet";
+    EnableAutomation();
+}
+
+CSApp::~CSApp() = default;
+
+void CSApp::Step(const char* name) const
+{
+    if (s_stepLog)
+        s_stepLog(name);
+}
+
+BOOL CSApp::InitInstance()
+{
+    EnableShellOpen();
+    const auto& args = qvmfc::GetCommandLineArgs();
+    // Only as the first argument, in exactly this case.
+    m_bRegisterOnly = !args.empty() && args[0] == u"/registeronly";
+    Step(m_bRegisterOnly ? "register only" : "ordinary start");
+    m_nDrawingSession = qvo::qvow_startup().get<LONG>(0);
+    m_bSessionOpen = TRUE;
+    Step("drawing session");
+    if (!CQVApp::InitInstance())
+        return FALSE;
+    Step("framework started");
+    if (!AfxOleInit()) {
+        AfxMessageBox(IdsOleFailed, MB_ICONWARNING, UINT(-1));
+        return FALSE;
+    }
+    Step("ole");
+
+    CCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+    cmdInfo.m_strFileName.TrimRight();
+    m_nWheelMessage = RegisterWindowMessageW(u"MSH_WHEELSUPPORT_MSG");
+
+    m_pTemplate =
+        new CSMultiDocTemplate(RUNTIME_CLASS(CSWorkbook), RUNTIME_CLASS(CSChildFrame), RUNTIME_CLASS(CSView));
+    AddDocTemplate(m_pTemplate);
+    Step("template");
+
+    const qvmfc::AppProfile* profile = qvmfc::CurrentAppProfile();
+    BuildAppPalettes();
+    LoadZoomRange();
+    if (profile) {
+        LoadFindHistory(*profile);
+        LoadReplaceHistory(*profile);
+        CSAppSettings::Get().Load(*profile);
+    }
+    ApplySpellingSettings();
+    LoadCustomFillLists();
+    Step("settings");
+
+    auto* frame = new CSMainFrame;
+    m_pMainWnd = frame;
+    if (!frame->LoadFrame(CSMainFrame::ResourceId, CSMainFrame::FrameStyle)) {
+        m_pMainWnd = nullptr;
+        ShowIPMMessages();
+        return FALSE;
+    }
+    Step("main frame");
+    if (cmdInfo.m_bRunEmbedded || cmdInfo.m_bRunAutomated) {
+        ShowIPMMessages();
+        return TRUE;
+    }
+    if (m_bRegisterOnly) {
+        QvUpdateRegistry(WorkbookClsid, m_pTemplate, InplaceServer, nullptr, nullptr);
+        QvUpdateRegistry(WorkbookClsid, m_pTemplate, DocObjectServer, nullptr, nullptr);
+        Step("registered");
+        return FALSE;
+    }
+    QvUpdateRegistry(WorkbookClsid, m_pTemplate, InplaceServer, nullptr, nullptr);
+    QvUpdateRegistry(WorkbookClsid, m_pTemplate, DocObjectServer, nullptr, nullptr);
+
+    const int shell = cmdInfo.m_nShellCommand;
+    const bool placed = shell == CCommandLineInfo::FileNew || shell == CCommandLineInfo::FileOpen ||
+                        shell == CCommandLineInfo::FileDDE;
+    if (placed) {
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        ::GetWindowPlacement(frame->m_hWnd, &placement);
+        if (profile && RestoreWindowPlacement(*profile, placement)) {
+            placement.length = sizeof placement;
+            if (placement.showCmd == SW_SHOWMINIMIZED)
+                placement.showCmd = SW_SHOWNORMAL;
+            ::SetWindowPlacement(frame->m_hWnd, &placement);
+            frame->ShowWindow(int(placement.showCmd));
+        } else {
+            m_nCmdShow = SW_SHOWMAXIMIZED;
+            frame->ShowWindow(SW_SHOWMAXIMIZED);
+        }
+        Step("placement");
+    }
+    // Besides new file, the open and print commands run here, so that "/p book.qzs" prints.
+    const bool print = shell == CCommandLineInfo::FilePrint || shell == CCommandLineInfo::FilePrintTo;
+    const int jobsBefore = CSView::s_nJobsPrinted;
+    const BOOL processed = ProcessShellCommand(cmdInfo);
+    Step("shell command");
+    if (print) {
+        m_nCommandLinePrint = CSView::s_nJobsPrinted > jobsBefore ? 0 : 1;
+        return FALSE;
+    }
+    if (!processed) {
+        ShowIPMMessages();
+        return FALSE;
+    }
+    endOfInitInstance();
+    if (!placed)
+        frame->ShowWindow(m_nCmdShow);
+    frame->UpdateWindow();
+    ShowIPMMessages();
+    Step("started");
+    return TRUE;
+}
+
+int CSApp::ExitInstance()
+{
+    if (const qvmfc::AppProfile* profile = qvmfc::CurrentAppProfile()) {
+        SaveFindHistory(*profile);
+        SaveReplaceHistory(*profile);
+    }
+    int result = CQVApp::ExitInstance();
+    // After a print from the command line the exit code says whether the job was printed.
+    if (m_nCommandLinePrint >= 0)
+        result = m_nCommandLinePrint;
+    if (m_bSessionOpen)
+        qvo::qvow_shutdown(m_nDrawingSession);
+    m_bSessionOpen = FALSE;
+    Step("exited");
+    return result;
+}
+
+BOOL CSApp::OnIdle(LONG lCount)
+{
+    BOOL more = CQVApp::OnIdle(lCount);
+    CSCellFormatTable* const records = CSCellFormatTable::Current();
+    CCCellFormatTable* const cellFormats = CCCellFormatTable::CCellFormats;
+    CCNumberFormatTable* const numberFormats = CCNumberFormatTable::NumFormats;
+    for (POSITION pos = GetFirstDocTemplatePosition(); pos;) {
+        CDocTemplate* docTemplate = GetNextDocTemplate(pos);
+        for (POSITION docPos = docTemplate->GetFirstDocPosition(); docPos;)
+            if (auto* workbook = dynamic_cast<CSWorkbook*>(docTemplate->GetNextDoc(docPos))) {
+                workbook->MakeFormatTablesCurrent();
+                more |= workbook->IdleAllSheets();
+            }
+    }
+    CSCellFormatTable::SetCurrent(records);
+    CCCellFormatTable::CCellFormats = cellFormats;
+    CCNumberFormatTable::NumFormats = numberFormats;
+    return more;
+}
+
+CString CSApp::GetTemplatePath() { return CString(CSAppSettings::Get().templatePath.c_str()); }
+
+void CSApp::ApplySpellingSettings()
+{
+    const CSAppSettings& settings = CSAppSettings::Get();
+    m_nSpellErrorColor = 16;
+    if (m_nSpellLanguageApplied == 0 || settings.spellLanguage != 0) {
+        if (CSpeller* speller = GetSpeller()) {
+            speller->setUseUserDictionary(!settings.useOnlyMainDictionary);
+            speller->setUserDictionaryName(settings.userDictionary.c_str());
+        }
+        m_nSpellErrorColor = settings.spellErrorColor;
+    }
+    m_nSpellLanguageApplied = settings.spellLanguage;
+}
+
+CDocument* CSApp::OpenDocumentFile(LPCTSTR lpszFileName)
+{
+    CDocument* document = CQVApp::OpenDocumentFile(lpszFileName);
+    if (!document || !m_pTemplate)
+        return document;
+    POSITION pos = document->GetFirstViewPosition();
+    if (document->GetNextView(pos))
+        return document;
+    const BOOL autoDelete = document->m_bAutoDelete;
+    document->m_bAutoDelete = FALSE;
+    CFrameWnd* frame = m_pTemplate->CreateNewFrame(document, nullptr);
+    document->m_bAutoDelete = autoDelete;
+    if (!frame) {
+        document->OnCloseDocument();
+        return nullptr;
+    }
+    m_pTemplate->InitialUpdateFrame(frame, document, TRUE);
+    return document;
+}
+
+GUID CSApp::GetApplicationLibraryIID(WORD* pMajor, WORD* pMinor)
+{
+    if (pMajor)
+        *pMajor = 1;
+    if (pMinor)
+        *pMinor = 0;
+    return LibraryId;
+}
+
+GUID CSApp::GetApplicationIID() { return ApplicationIid; }

@@ -1,0 +1,60 @@
+// CSApp: the spreadsheet's application object. Start-up opens the drawing-object session, runs
+// the framework's start-up, starts OLE, registers the workbook template, builds the palettes
+// and loads the settings and fill lists, creates the main frame, places it and carries out the
+// shell command (new, open and print; a print from the command line ends the program with 0
+// when the job printed, else 1). Exit runs in the reverse order.
+#pragma once
+
+#include "libs/qvcore/app/QVApp.h"
+
+#include <functional>
+
+class CSMultiDocTemplate;
+
+class CSApp : public CQVApp {
+    DECLARE_DYNAMIC(CSApp)
+public:
+    CSApp();
+    ~CSApp() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    // The framework's idle pass, then every workbook's sheets with its format tables current
+    // (the previous ones restored); TRUE when any asks for more.
+    BOOL OnIdle(LONG lCount) override;
+    // The user's template folder of the settings.
+    CString GetTemplatePath() override;
+    // A workbook opened without a window (the template opens files without a frame) is given
+    // its frame and view, so that the shell's open and print commands find a view.
+    CDocument* OpenDocumentFile(LPCTSTR lpszFileName) override;
+    GUID GetApplicationLibraryIID(WORD* pMajor = nullptr, WORD* pMinor = nullptr) override;
+    GUID GetApplicationIID() override;
+
+    CSMultiDocTemplate* GetSTemplate() const { return m_pTemplate; }
+    BOOL IsRegisterOnly() const { return m_bRegisterOnly; }
+    // Pushes the spelling settings to the speller (at start-up and when they change).
+    void ApplySpellingSettings();
+    int GetSpellLanguageApplied() const { return m_nSpellLanguageApplied; }
+    BYTE GetSpellErrorColor() const { return m_nSpellErrorColor; }
+    // The message number registered as "MSH_WHEELSUPPORT_MSG".
+    UINT GetWheelMessage() const { return m_nWheelMessage; }
+
+    // Tests: the start-up and exit steps, one line each.
+    static std::function<void(const char*)> s_stepLog;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void Step(const char* name) const;
+
+    CSMultiDocTemplate* m_pTemplate = nullptr; // owned by the application's template list
+    BOOL m_bRegisterOnly = FALSE;
+    UINT m_nWheelMessage = 0;
+    int m_nSpellLanguageApplied = 0;
+    BYTE m_nSpellErrorColor = 16; // 16: misspelt text keeps its colour
+    LONG m_nDrawingSession = 0;
+    BOOL m_bSessionOpen = FALSE;
+    // 0 or 1 once a print from the command line has run (printed or not), else -1.
+    int m_nCommandLinePrint = -1;
+};
