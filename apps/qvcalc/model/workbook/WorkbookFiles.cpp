@@ -2,6 +2,7 @@
 // the native compound file, Save, Save As, autosave and templates.
 #include "apps/qvcalc/model/workbook/Workbook.h"
 
+#include "apps/qvcalc/exchange/text/TextFileRoute.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/SheetTabs.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
@@ -199,6 +200,10 @@ BOOL CSWorkbook::OnOpenDocument(LPCTSTR lpszPathName)
             ResetToNew();
         else if (!PeekSheet(0))
             ResetToNew();
+    } else if (m_fileType >= 11 && m_fileType <= 13) {
+        // Text; a native file under a text name goes on to the native reader.
+        ResetToNew();
+        ok = OpenTextFile(*this, lpszPathName) || OpenNative(lpszPathName);
     } else {
         // The readers of the exchange formats are not part of this build: each declines, and
         // the chain ends with the native reader, which takes a native file under any name.
@@ -232,7 +237,9 @@ BOOL CSWorkbook::OnSaveDocument(LPCTSTR lpszPathName)
         m_fileType = GetFileTypeOfPath(lpszPathName ? lpszPathName : u"");
     m_typeFromName = false;
     BOOL ok = FALSE;
-    if (m_fileType == 14 && XlsxSaveSlot()) {
+    if (m_fileType >= 11 && m_fileType <= 13) {
+        ok = SaveTextFile(*this, lpszPathName ? lpszPathName : u"");
+    } else if (m_fileType == 14 && XlsxSaveSlot()) {
         ok = XlsxSaveSlot()(*this, lpszPathName);
     } else if (m_fileType >= 4) {
         // The exchange writers are not part of this build: the save fails and says so.
