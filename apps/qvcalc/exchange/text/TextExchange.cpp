@@ -61,7 +61,9 @@ bool NeedsQuotes(std::u16string_view text, char16_t separator)
     });
 }
 
-void AppendField(std::u16string& out, std::u16string_view text, char16_t separator)
+} // namespace
+
+void CSTextExchange::AppendField(std::u16string& out, std::u16string_view text, char16_t separator)
 {
     if (!NeedsQuotes(text, separator)) {
         out += text;
@@ -75,8 +77,6 @@ void AppendField(std::u16string& out, std::u16string_view text, char16_t separat
     }
     out += kQuote;
 }
-
-} // namespace
 
 CSTextExchange::CSTextExchange() = default;
 CSTextExchange::~CSTextExchange() = default;

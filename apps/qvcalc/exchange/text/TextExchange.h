@@ -42,6 +42,9 @@ public:
     CSTextImportResult ImportText(std::span<const BYTE> bytes);
     // The used part of the sheet as text: CR LF line ends, a BOM before UTF-16.
     std::string ExportText();
+    // Appends the field, in double quotes (inner ones doubled) when it holds the separator, a
+    // quote, a line break or another control character, or begins or ends with a blank.
+    static void AppendField(std::u16string& out, std::u16string_view text, char16_t separator);
 
     virtual void StoreField(int col, int row, std::u16string_view text) = 0;
     virtual void GetExtent(int& lastCol, int& lastRow);

@@ -1,5 +1,7 @@
 #include "apps/qvcalc/exchange/text/TextExchange.h"
+#include "apps/qvcalc/exchange/text/TextPaste.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "platform/user/Clipboard.h"
 
 #include <map>
 #include <utility>
@@ -186,5 +188,36 @@ TEST_F(TextBook, AFailedSaveLeavesTheOldFile)
     EXPECT_FALSE(x.ExportTextFile(CSTextExchange::kComma, false, booktest::Path16(path + "/nope.csv").GetString()));
     EXPECT_TRUE(x.ExportTextFile(CSTextExchange::kComma, false, booktest::Path16(path).GetString()));
     EXPECT_EQ(booktest::ReadFile(path), Bytes("new\r\n"));
+    Close(wb);
+}
+
+TEST_F(TextBook, EachClipboardTextFormatPastesAtTheTargetAsOneStep)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& sheet = *wb->GetSheet(0);
+    Enter(sheet, 0, 0, u"a,b");
+    Enter(sheet, 1, 0, u"12");
+    Enter(sheet, 0, 1, u"caf\u00E9");
+    sheet.CopyRange({0, 0, 1, 1});
+    CString comma;
+    if (!comma.LoadString(10103) || comma.IsEmpty())
+        comma = u"Orvanta Spreadsheet Comma Text";
+    const UINT formats[] = {13, RegisterClipboardFormatW(comma)};
+    int at = 3;
+    for (UINT format : formats) {
+        ASSERT_TRUE(PasteClipboardText(sheet, format, 2, at)) << format;
+        EXPECT_EQ(Text(sheet, 2, at), u"a,b") << format;
+        EXPECT_EQ(Text(sheet, 3, at), u"12") << format;
+        EXPECT_EQ(Text(sheet, 2, at + 1), u"caf\u00E9") << format;
+        sheet.Undo();
+        EXPECT_EQ(Text(sheet, 2, at), u"") << format;
+        EXPECT_EQ(Text(sheet, 3, at), u"") << format;
+        at += 3;
+    }
+    EXPECT_TRUE(PasteText(sheet, 1, Bytes(std::string_view("x\t\ty\r\nz\0ignored", 15)), 0, 10));
+    EXPECT_EQ(Text(sheet, 0, 10), u"x");
+    EXPECT_EQ(Text(sheet, 2, 10), u"y");
+    EXPECT_EQ(Text(sheet, 0, 11), u"z");
+    EXPECT_FALSE(PasteText(sheet, 2, Bytes("x"), 0, 0));
     Close(wb);
 }
