@@ -308,6 +308,16 @@ HRESULT OleSave(IPersistStorage* pPS, IStorage* pStg, BOOL fSameAsLoad)
     return hr;
 }
 
+HRESULT OleRun(IUnknown* pUnknown)
+{
+    return pUnknown ? S_OK : E_INVALIDARG;
+}
+
+BOOL OleIsRunning(IOleObject* pObject)
+{
+    return pObject ? TRUE : FALSE;
+}
+
 HRESULT OleLoad(IStorage* pStg, REFIID riid, IOleClientSite* pClientSite, LPVOID* ppvObj)
 {
     if (!ppvObj)

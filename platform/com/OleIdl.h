@@ -322,6 +322,10 @@ HRESULT OleSave(IPersistStorage* pPS, IStorage* pStg, BOOL fSameAsLoad);
 // Creates the object of the storage's class in process, loads it from the storage and gives
 // it the site; REGDB_E_CLASSNOTREG for an unknown class, the object's error when it cannot load.
 HRESULT OleLoad(IStorage* pStg, REFIID riid, IOleClientSite* pClientSite, LPVOID* ppvObj);
+// Objects are in-process servers only, so every object runs once it exists: S_OK for an
+// object, E_INVALIDARG for null; OleIsRunning is TRUE for any object.
+HRESULT OleRun(IUnknown* pUnknown);
+BOOL OleIsRunning(IOleObject* pObject);
 
 namespace qvcom {
 // The drop target registered for a window (a reference for the caller), null when none.

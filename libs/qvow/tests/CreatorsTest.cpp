@@ -38,3 +38,47 @@ TEST_F(Creators, PicturesAndFramesAreShapesOnTheirRectangle)
 }
 
 } // namespace
+
+namespace {
+
+using namespace qvo;
+
+TEST_F(Creators, CurvesTextBoxesNotesAndTextArtCarryTheirParts)
+{
+    ctx::c_ctx doc = ctx::c_ctx::root_at(ctx::level_document);
+    ASSERT_EQ(sty::setup(doc), ok);
+
+    // Kinds [0, 2, x, x, 1]: a start, a cubic segment, a straight segment.
+    const TDPoint<double> points[] = {{10, 10}, {20, -5}, {30, 40}, {40, 10}, {50, 20}};
+    const LONG kinds[] = {0, 2, 9, 9, 1};
+    TPtr<I_the_object> curve = zoo::create_curve(doc, 5, points, kinds, {});
+    ASSERT_TRUE(curve);
+    EXPECT_EQ(query<I_anchor>(curve)->get_rect(doc), (DRect{0, -5, 50, 40}));
+    EXPECT_TRUE(curve->find_decorator(doc, u"text"));
+    TPtr<I_the_object> empty = zoo::create_curve(doc, 1, points, kinds, {});
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(query<I_anchor>(empty)->get_rect(doc), (DRect{0, 0, 0, 0}));
+    const LONG short_kinds[] = {0, 2};
+    EXPECT_TRUE(zoo::create_curve(doc, 2, points, short_kinds, {}));
+
+    TPtr<I_the_object> box = zoo::create_text_box(doc, {0, 0, 100, 50}, nullptr);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->get_shape_type(doc), 202);
+    EXPECT_EQ(query<I_drawing_stub>(box->get_shape2(doc))->style_id(), sty::style_text_box);
+    TPtr<I_the_object> note = zoo::create_text_note(doc, {0, 0, 100, 50}, u"note");
+    ASSERT_TRUE(note);
+    smart_pointer<I_attributes_wrapper> attrs = query<I_drawing_stub>(note->get_shape2(doc))->effective_attributes();
+    EXPECT_EQ(attrs->find(0x181).value, 0x00C0FFFF);
+    EXPECT_EQ(attrs->find(0x23E).value, 1);
+
+    EXPECT_FALSE(zoo::create_text_art(doc, {0, 0, 10, 10}, 0, nullptr));
+    TPtr<I_the_object> art = zoo::create_text_art(doc, {0, 0, 10, 10}, 0, u"Art");
+    ASSERT_TRUE(art);
+    EXPECT_TRUE(art->find_decorator(doc, u"textart"));
+    TPtr<I_the_object> shape = zoo::create_autoshape(doc, {0, 0, 10, 10}, 1, {});
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->get_shape_type(doc), 1);
+    EXPECT_FALSE(zoo::create_autoshape(doc, {0, 0, 10, 10}, TComPtr<IUnknown>(), 0));
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <vector>
 
 namespace qvow_test {
@@ -31,6 +32,29 @@ protected:
             s_cookies.push_back(cookie);
         }
     }
+    // Registers classes of a server module in process; false when it is not built.
+    static bool register_module(const char16_t* name, std::initializer_list<CLSID> classes)
+    {
+        HMODULE module = LoadLibraryW(name);
+        if (!module)
+            return false;
+        auto get = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(module, "DllGetClassObject"));
+        if (!get)
+            return false;
+        for (const CLSID& clsid : classes) {
+            IUnknown* factory = nullptr;
+            if (get(clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)) != S_OK)
+                return false;
+            DWORD cookie = 0;
+            const HRESULT hr = CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+            factory->Release();
+            if (hr != S_OK)
+                return false;
+            s_cookies.push_back(cookie);
+        }
+        return true;
+    }
+
     static void TearDownTestSuite()
     {
         for (DWORD cookie : s_cookies)

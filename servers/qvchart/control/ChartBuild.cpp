@@ -1,6 +1,8 @@
 #include "servers/qvchart/control/ChartBuild.h"
 
 #include "platform/com/ObjBase.h"
+#include "platform/com/TypeLib.h"
+#include "servers/qvchart/control/ElementObjects.h"
 #include "servers/qvchart/model/ChartCategoryAxis.h"
 #include "servers/qvchart/model/ChartFonts.h"
 #include "servers/qvchart/model/ChartLegend.h"
@@ -42,20 +44,47 @@ public:
     }
     STDMETHODIMP_(ULONG) AddRef() override { return 1; }
     STDMETHODIMP_(ULONG) Release() override { return 1; }
+    // The events' type information comes from the server's type library.
     STDMETHODIMP GetTypeInfoCount(UINT* n) override
     {
-        if (n)
-            *n = 0;
+        if (!n)
+            return E_POINTER;
+        *n = 1;
         return S_OK;
     }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return DISP_E_BADINDEX; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    STDMETHODIMP GetTypeInfo(UINT index, LCID, ITypeInfo** info) override
     {
-        if (id == DISPID_DSDIMCHANGED || id == DISPID_CELLCHANGED)
-            m_chart->OnDataChanged();
-        else if (id == DISPID_DSCREATED)
+        if (!info)
+            return E_POINTER;
+        *info = nullptr;
+        if (index != 0)
+            return DISP_E_BADINDEX;
+        ITypeLib* lib = ChartTypeLib();
+        return lib ? lib->GetTypeInfoOfGuid(DIID__IQVDataSourceEvents, info) : TYPE_E_CANTLOADLIBRARY;
+    }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override
+    {
+        ITypeInfo* info = nullptr;
+        HRESULT hr = GetTypeInfo(0, lcid, &info);
+        if (FAILED(hr))
+            return hr;
+        hr = DispGetIDsOfNames(info, names, count, ids);
+        info->Release();
+        return hr;
+    }
+    // Events the chart does not handle are dropped with S_OK; more than eight arguments fail.
+    // The events go by their dispids, so they reach the chart also where the type library is
+    // not registered.
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        if (id != DISPID_DSDIMCHANGED && id != DISPID_CELLCHANGED && id != DISPID_DSCREATED)
+            return S_OK;
+        if (params && params->cArgs > 8)
+            return E_FAIL;
+        if (id == DISPID_DSCREATED)
             m_chart->OnDataCreated();
+        else
+            m_chart->OnDataChanged();
         return S_OK;
     }
 
@@ -176,6 +205,17 @@ void CChartBuild::DisconnectSink()
     m_sink = nullptr;
 }
 
+void CChartBuild::ConnectSink()
+{
+    if (m_sink || !m_data)
+        return;
+    m_sink = new Sink(this);
+    if (FAILED(m_sink->Connect(m_data))) {
+        delete m_sink;
+        m_sink = nullptr;
+    }
+}
+
 void CChartBuild::BindDataSource(IQVDataSource* source)
 {
     DisconnectSink();
@@ -289,11 +329,19 @@ void CChartBuild::BuildTree(int type, int subtype, bool restoring)
     }
 }
 
+void CChartBuild::ReleaseRootDrawing()
+{
+    if (m_root) {
+        m_root->Release();
+        m_root = nullptr;
+    }
+}
+
 void CChartBuild::BuildChart(int type, int subtype) { BuildTree(type, subtype, false); }
 
 void CChartBuild::RestoreLayout() { BuildTree(m_type, m_subtype, true); }
 
-void CChartBuild::CreateBubbleChart() { BuildChart(kBubble, 0); }
+void CChartBuild::BuildBubbleChart() { BuildChart(kBubble, 0); }
 
 void CChartBuild::EnsureTitle(int index, float l, float t, float r, float b)
 {
@@ -350,9 +398,18 @@ void CChartBuild::ApplyType(int type, int subtype)
     if ((type >= 0 && type <= 6) || type == 8)
         BuildChart(type, subtype);
     else if (type == 7)
-        CreateBubbleChart();
+        BuildBubbleChart();
     RebuildDrawing();
     SetChanged();
+}
+
+void CChartBuild::InternalApplyType(int type, int subtype)
+{
+    SetChanged();
+    SetChartTypeFields(type, subtype);
+    if (m_plot)
+        m_table.BuildFromSeries(m_plot->SeriesList());
+    ApplyType(type, subtype);
 }
 
 void CChartBuild::RefreshChart()

@@ -46,6 +46,9 @@ public:
     // Nothing while updates are locked; type 7 builds as a bubble chart of subtype 0.
     void ApplyType(int type, int subtype);
     void RefreshChart();
+    // Stores the type, rebuilds the series source table from the plot area's series and
+    // applies the type.
+    void InternalApplyType(int type, int subtype);
     void RebuildDrawing();
     // Takes the control's extent (hundredths of a millimetre) as the size in points.
     void OnExtentChanged(SIZE extent);
@@ -60,14 +63,21 @@ public:
     // Binds the chart to a data source: the old sink is disconnected, a new one advised, and
     // the series source table rebuilt. Null unbinds.
     void BindDataSource(IQVDataSource* source);
-    virtual void CreateBubbleChart();
+    // The data-event sink alone leaves or joins the current source (nothing else changes).
+    void DisconnectSink();
+    void ConnectSink();
+    virtual void BuildBubbleChart();
 
     CChartPlotArea* PlotAreaObject() const { return m_plot.get(); }
     CChartLegend* Legend() const { return m_legend.get(); }
     CChartTitle* Title(int index) const;
     CLayoutManager& LayoutManager() { return m_layout; }
     IDrawing* RootDrawing() const { return m_root; }
+    // The next build makes a new root drawing.
+    void ReleaseRootDrawing();
     IAttributeSet* DefaultAttributes() const { return m_defaults; }
+    // The chart's graphics object (borrowed; null when it could not be made).
+    IUnknown* GraphicsObject() const { return m_graphics; }
     LONG LockUpdates() const { return m_lockUpdates; }
     void SetLockUpdates(LONG lock) { m_lockUpdates = lock; }
     bool Loading() const { return m_loading != 0; }
@@ -84,7 +94,6 @@ private:
     // A counted reference to the new shape (null on failure).
     IDrawing* CreateBackgroundShape(float l, float t, float r, float b, IDrawingGroup* group, IAttributeSet* set);
     void BuildTree(int type, int subtype, bool restoring);
-    void DisconnectSink();
 
     CLayoutManager m_layout;
     std::unique_ptr<CChartPlotArea> m_plot;

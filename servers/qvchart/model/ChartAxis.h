@@ -58,6 +58,10 @@ public:
     // Null clears the has-title flag only.
     void SetTitle(const char16_t* text);
     bool HasTitle() const { return m_hasTitle; }
+    // Set from a stored chart, whose axis titles keep no text.
+    void SetHasTitleFlag(bool on) { m_hasTitle = on; }
+    bool PersistFlag() const { return m_persistFlag; }
+    void SetPersistFlag(bool on) { m_persistFlag = on; }
     const std::u16string& Title() const { return m_title; }
 
     CAxisScale& Scale() { return m_scale; }

@@ -4,6 +4,8 @@
 
 #include "servers/qvchart/public/QVChart.h"
 
+#include <memory>
+
 namespace qvchart {
 
 class CChartCore;
@@ -34,6 +36,8 @@ public:
     void SetDrawing(IDrawing* drawing);
     void SetBox(float left, float top, float right, float bottom);
     CChartCore* Chart() const { return m_chart; }
+    // Expires when the element is destroyed: automation objects viewing it check it first.
+    std::weak_ptr<const char> LifeToken() const { return m_life; }
 
     float left = 0, top = 0, right = 0, bottom = 0;
 
@@ -41,6 +45,9 @@ protected:
     IAttributeSet* m_attributes = nullptr;
     IDrawing* m_drawing = nullptr;
     CChartCore* m_chart;
+
+private:
+    std::shared_ptr<const char> m_life = std::make_shared<const char>('\0');
 };
 
 } // namespace qvchart

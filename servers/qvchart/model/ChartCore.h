@@ -6,6 +6,8 @@
 #include "servers/qvchart/model/SeriesSourceTable.h"
 #include "servers/qvchart/public/QVChart.h"
 
+#include <memory>
+
 namespace qvchart {
 
 class CChartBaseObject;
@@ -50,6 +52,7 @@ public:
 
     void SetChanged() { m_changed = true; }
     bool Changed() const { return m_changed; }
+    void ClearChanged() { m_changed = false; }
     // The plot area's element (its box bounds the gridlines) and the value axis, once made.
     CChartBaseObject* PlotAreaElement() const { return m_plotElement; }
     CChartPlotArea* PlotArea() const { return m_plotArea; }
@@ -76,6 +79,9 @@ public:
     // Takes a counted reference; null drops the source.
     void SetDataSourcePointer(IQVDataSource* source);
 
+    // Expires when the chart is destroyed.
+    std::weak_ptr<const char> LifeToken() const { return m_life; }
+
     // Asks the control to draw itself again; the model only counts here.
     virtual void Redraw();
     // Places every element again at the current size.
@@ -97,6 +103,9 @@ protected:
     IClassFactory* m_curveClass = nullptr;
     IClassFactory* m_groupClass = nullptr;
     IClassFactory* m_attributeClass = nullptr;
+
+private:
+    std::shared_ptr<const char> m_life = std::make_shared<const char>('\0');
 };
 
 // 72/2540 as a single-precision value: hundredths of a millimetre to points.

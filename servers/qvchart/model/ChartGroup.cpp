@@ -222,11 +222,30 @@ void CChartGroup::Draw(IGraphics* graphics)
     m_drawing->Draw(graphics);
 }
 
+namespace {
+
+std::u16string& NamePattern()
+{
+    static std::u16string pattern;
+    return pattern;
+}
+
+} // namespace
+
+void SetSeriesNamePattern(std::u16string pattern) { NamePattern() = std::move(pattern); }
+
 std::u16string SeriesName(const CChartGroup* series, int index, bool numbersOnly)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, numbersOnly ? "%d" : "Series %d", index + 1);
-    std::u16string name(buf, buf + std::char_traits<char>::length(buf));
+    std::snprintf(buf, sizeof buf, "%d", index + 1);
+    const std::u16string number(buf, buf + std::char_traits<char>::length(buf));
+    std::u16string name = number;
+    if (!numbersOnly) {
+        // Only "%d" is replaced: a library's text is never used as a format.
+        name = NamePattern().empty() ? std::u16string(u"Series %d") : NamePattern();
+        if (size_t at = name.find(u"%d"); at != std::u16string::npos)
+            name.replace(at, 2, number);
+    }
     if (numbersOnly || !series)
         return name;
     if (IQVDataSource* source = series->Source(kSeriesName)) {

@@ -92,6 +92,9 @@ struct StackState {
 void CreateMarker(float x, float y, const struct MarkerFormat& marker, ICurve2* curve);
 
 // The series palette, cycled by series index.
+// The pattern of default series names, its "%d" standing for the 1-based number; empty: the
+// built-in "Series %d".
+void SetSeriesNamePattern(std::u16string pattern);
 COLORREF PaletteColor(int index);
 // Stacked: line subtype 4, or subtype mod 3 of 1 or 2.
 bool IsStacked(int type, int subtype);

@@ -35,6 +35,8 @@ public:
     IAttributeSet* SeriesAttributes(int index) const;
     std::vector<CChartGroup*> SeriesList() const;
     CChartGroup* AddSeries();
+    // Series `cursor` (then advanced), appended when the plot area has fewer (loading).
+    CChartGroup* NextSeriesForLoading(size_t& cursor, bool& created) { return NextSeries(cursor, created); }
 
     void BuildBackground(float l, float t, float r, float b);
     void BuildInitial();

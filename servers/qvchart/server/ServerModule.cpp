@@ -4,6 +4,7 @@
 #include "platform/com/ObjBase.h"
 #include "platform/com/TypeLib.h"
 #include "platform/win/Module.h"
+#include "servers/qvchart/control/ChartControl.h"
 #include "servers/qvchart/control/ClassFactory.h"
 #include "servers/qvchart/control/DataSource.h"
 #include "servers/qvchart/control/Module.h"
@@ -21,7 +22,7 @@ struct ClassEntry {
 
 ClassEntry g_classes[] = {
     {&CLSID_QVDataSource, 102, &qvchart::CDataSource::Create, {nullptr}},
-    {&CLSID_QVChart, 104, nullptr, {nullptr}},
+    {&CLSID_QVChart, 104, &qvchart::CChart::Create, {nullptr}},
 };
 
 HMODULE Self() { return GetModuleHandleW(u"qvchart"); }

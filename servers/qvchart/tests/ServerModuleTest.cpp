@@ -7,10 +7,12 @@
 #include "platform/com/TypeLib.h"
 #include "platform/win/Module.h"
 #include "platform/win/Registry.h"
+#include "platform/win/Resource.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -118,12 +120,13 @@ TEST_F(ServerModule, DataSourceComesByProgIdAndHoldsTheModule)
     part->Release();
     ds->Release();
     EXPECT_EQ(Call("DllCanUnloadNow"), S_OK);
-    // The chart itself is not creatable yet; its class is registered.
+    // Without the drawing server the chart is not made: its class object's failure comes back.
     IUnknown* chart = nullptr;
     EXPECT_EQ(CoCreateInstance(CLSID_QVChart, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
                                reinterpret_cast<void**>(&chart)),
-              CLASS_E_CLASSNOTAVAILABLE);
+              REGDB_E_CLASSNOTREG);
     EXPECT_EQ(chart, nullptr);
+    EXPECT_EQ(Call("DllCanUnloadNow"), S_OK);
     Call("DllUnregisterServer");
 }
 
@@ -172,6 +175,29 @@ TEST(ServerModulePath, AQuoteInTheServersPathIsRegisteredAsItIs)
     ::unsetenv("QV_CONFIG_DIR");
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ServerModuleVersion, TheServerCarriesVersionFive)
+{
+    HMODULE module = LoadLibraryW(u"qvchart");
+    ASSERT_TRUE(module);
+    HRSRC res = FindResourceW(module, MAKEINTRESOURCEW(1), RT_VERSION);
+    ASSERT_TRUE(res);
+    const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(module, res)));
+    const DWORD size = SizeofResource(module, res);
+    ASSERT_GT(size, 92u);
+    // Header (6 bytes), "VS_VERSION_INFO" with its zero (32 bytes), padding to 40: the fixed part.
+    DWORD fixed[4] = {};
+    std::memcpy(fixed, bytes + 40, sizeof fixed);
+    EXPECT_EQ(fixed[0], 0xFEEF04BDu);
+    EXPECT_EQ(fixed[2], 0x00050000u);
+    std::u16string text(reinterpret_cast<const char16_t*>(bytes), size / 2);
+    EXPECT_NE(text.find(u"Orvanta Chart"), std::u16string::npos);
+    FreeLibrary(module);
 }
 
 } // namespace

@@ -309,9 +309,10 @@ void CSCellContainer::FreeAllCells()
             delete n;
         }
     }
-    m_buckets.clear();
-    m_colCounts.clear();
-    m_rowCounts.clear();
+    // The emptied table keeps its size, so that cells can be added again (a sheet reset).
+    std::fill(m_buckets.begin(), m_buckets.end(), nullptr);
+    std::fill(m_colCounts.begin(), m_colCounts.end(), 0);
+    std::fill(m_rowCounts.begin(), m_rowCounts.end(), 0);
     m_count = 0;
     m_highCol = m_highRow = 0;
 }

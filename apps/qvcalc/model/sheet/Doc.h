@@ -142,6 +142,8 @@ public:
     // The rule stored for the position (a copy); returns it.
     CSValidationRule* SetValidationRule(int col, int row, const CSValidationRule& rule);
     void RemoveValidationRule(int col, int row);
+    // The rule stored for the position; null without one.
+    const CSValidationRule* GetValidationRule(int col, int row) const;
     bool HasValidationAt(int col, int row) const;
     // The entry tested against the position's rule. An invalid value asks the alert: 1 (retry)
     // restores the old contents, reopens editing with the typed text and answers FALSE; 0

@@ -51,6 +51,12 @@ void CSDoc::RemoveValidationRule(int col, int row)
     m_validation.erase(Key(col, row));
 }
 
+const CSValidationRule* CSDoc::GetValidationRule(int col, int row) const
+{
+    const auto it = m_validation.find(Key(col, row));
+    return it == m_validation.end() ? nullptr : &it->second;
+}
+
 bool CSDoc::HasValidationAt(int col, int row) const
 {
     return IsInBounds(col, row) && FindCell(WORD(row), BYTE(col)) && m_validation.count(Key(col, row)) != 0;

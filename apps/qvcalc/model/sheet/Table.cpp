@@ -1035,9 +1035,7 @@ void CSTable::Read(CArchive& ar)
 void CSTable::ResetSheet()
 {
     Revert();
-    // The emptied container takes new cells again (an import fills a reset sheet).
     FreeAllCells();
-    Init(13, 5, 7);
     ResetRowsAndColumns();
     InitUndoState();
 }

@@ -2,6 +2,7 @@
 // the native compound file, Save, Save As, autosave and templates.
 #include "apps/qvcalc/model/workbook/Workbook.h"
 
+#include "apps/qvcalc/exchange/excel/ExcelExchange.h"
 #include "apps/qvcalc/exchange/text/TextFileRoute.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/SheetTabs.h"
@@ -200,6 +201,20 @@ BOOL CSWorkbook::OnOpenDocument(LPCTSTR lpszPathName)
             ResetToNew();
         else if (!PeekSheet(0))
             ResetToNew();
+    } else if (m_fileType == 6) {
+        // An Excel workbook; a file of another kind under its name goes on to the native reader.
+        int result = 0;
+        {
+            CSExcelExchange exchange(lpszPathName, *this);
+            result = exchange.Read();
+        }
+        if (result < 0) {
+            ResetToNew();
+            return FALSE;
+        }
+        if (result == 0)
+            ResetToNew();
+        ok = result > 0 || OpenNative(lpszPathName);
     } else if (m_fileType >= 11 && m_fileType <= 13) {
         // Text; a native file under a text name goes on to the native reader.
         ResetToNew();
@@ -241,8 +256,11 @@ BOOL CSWorkbook::OnSaveDocument(LPCTSTR lpszPathName)
         ok = SaveTextFile(*this, lpszPathName ? lpszPathName : u"");
     } else if (m_fileType == 14 && XlsxSaveSlot()) {
         ok = XlsxSaveSlot()(*this, lpszPathName);
+    } else if (m_fileType == 6) {
+        CSExcelExchange exchange(lpszPathName ? lpszPathName : u"", *this);
+        ok = exchange.SaveExcelWorkbook();
     } else if (m_fileType >= 4) {
-        // The exchange writers are not part of this build: the save fails and says so.
+        // The other exchange writers are not part of this build: the save fails and says so.
         ok = FALSE;
     } else {
         const BOOL reportErrors = m_reportErrors;

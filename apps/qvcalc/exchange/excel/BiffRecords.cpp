@@ -1,0 +1,344 @@
+#include "apps/qvcalc/exchange/excel/BiffRecords.h"
+
+#include <cstring>
+
+namespace biff {
+
+BYTE Cursor::U8()
+{
+    if (m_failed || Remaining() < 1) {
+        m_failed = true;
+        return 0;
+    }
+    return m_data[m_pos++];
+}
+
+WORD Cursor::U16()
+{
+    if (m_failed || Remaining() < 2) {
+        m_failed = true;
+        return 0;
+    }
+    const WORD v = WORD(m_data[m_pos] | (m_data[m_pos + 1] << 8));
+    m_pos += 2;
+    return v;
+}
+
+DWORD Cursor::U32()
+{
+    const DWORD lo = U16();
+    const DWORD hi = U16();
+    return m_failed ? 0 : (lo | (hi << 16));
+}
+
+double Cursor::F64()
+{
+    const std::span<const BYTE> bytes = Take(8);
+    if (bytes.size() != 8)
+        return 0.0;
+    unsigned long long bits = 0;
+    for (int i = 7; i >= 0; --i)
+        bits = (bits << 8) | bytes[size_t(i)];
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+void Cursor::Skip(size_t n)
+{
+    if (m_failed || Remaining() < n) {
+        m_failed = true;
+        return;
+    }
+    m_pos += n;
+}
+
+std::span<const BYTE> Cursor::Take(size_t n)
+{
+    if (m_failed || Remaining() < n) {
+        m_failed = true;
+        return {};
+    }
+    const std::span<const BYTE> out = m_data.subspan(m_pos, n);
+    m_pos += n;
+    return out;
+}
+
+void Cursor::Seek(size_t pos)
+{
+    if (pos > m_data.size())
+        m_failed = true;
+    else
+        m_pos = pos;
+}
+
+std::u16string Cursor::UnicodeBody(size_t count)
+{
+    const BYTE options = U8();
+    const size_t runs = (options & 0x08) ? U16() : 0;
+    const size_t ext = (options & 0x04) ? U32() : 0;
+    const size_t width = (options & 0x01) ? 2 : 1;
+    std::u16string out;
+    if (m_failed || count > Remaining() / width) {
+        m_failed = true;
+        return out;
+    }
+    out.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        out += width == 2 ? char16_t(U16()) : char16_t(U8());
+    if (runs > Remaining() / 4) {
+        m_failed = true;
+        return out;
+    }
+    Skip(runs * 4);
+    Skip(ext);
+    return out;
+}
+
+std::u16string Cursor::String16(bool biff8)
+{
+    const size_t count = U16();
+    if (biff8)
+        return UnicodeBody(count);
+    std::u16string out;
+    for (BYTE b : Take(count))
+        out += FromCp1252(b);
+    return out;
+}
+
+std::u16string Cursor::String8(bool biff8)
+{
+    const size_t count = U8();
+    if (biff8)
+        return UnicodeBody(count);
+    std::u16string out;
+    for (BYTE b : Take(count))
+        out += FromCp1252(b);
+    return out;
+}
+
+bool RecordWalker::Next(Record& out)
+{
+    if (m_pos + 4 > m_stream.size())
+        return false;
+    const WORD id = WORD(m_stream[m_pos] | (m_stream[m_pos + 1] << 8));
+    const size_t length = size_t(m_stream[m_pos + 2] | (m_stream[m_pos + 3] << 8));
+    if (length > m_stream.size() - m_pos - 4)
+        return false;
+    out.id = id;
+    out.offset = m_pos;
+    out.data = m_stream.subspan(m_pos + 4, length);
+    m_pos += 4 + length;
+    return true;
+}
+
+WORD RecordWalker::PeekId() const
+{
+    if (m_pos + 4 > m_stream.size())
+        return 0xFFFF;
+    return WORD(m_stream[m_pos] | (m_stream[m_pos + 1] << 8));
+}
+
+char16_t FromCp1252(BYTE b)
+{
+    static constexpr char16_t k80[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                         0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    return (b >= 0x80 && b < 0xA0) ? k80[b - 0x80] : char16_t(b);
+}
+
+double DecodeRk(DWORD rk)
+{
+    double v;
+    if (rk & 2) {
+        v = double(int(rk) >> 2);
+    } else {
+        const unsigned long long bits = (unsigned long long)(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&v, &bits, sizeof v);
+    }
+    return (rk & 1) ? v / 100.0 : v;
+}
+
+namespace {
+
+// A reader over the SST body and its CONTINUE bodies in turn.
+class Segments {
+public:
+    explicit Segments(std::span<const std::span<const BYTE>> segs) : m_segs(segs) {}
+    bool AtSegmentEnd() const { return m_seg >= m_segs.size() || m_pos >= m_segs[m_seg].size(); }
+    // Moves to the next segment; false when none is left.
+    bool NextSegment()
+    {
+        if (m_seg + 1 >= m_segs.size())
+            return false;
+        ++m_seg;
+        m_pos = 0;
+        return true;
+    }
+    // One byte, crossing into the next segment when this one is used up.
+    bool Byte(BYTE& out)
+    {
+        while (AtSegmentEnd())
+            if (!NextSegment())
+                return false;
+        out = m_segs[m_seg][m_pos++];
+        return true;
+    }
+    bool U16(WORD& out)
+    {
+        BYTE a, b;
+        if (!Byte(a) || !Byte(b))
+            return false;
+        out = WORD(a | (b << 8));
+        return true;
+    }
+    bool U32(DWORD& out)
+    {
+        WORD a, b;
+        if (!U16(a) || !U16(b))
+            return false;
+        out = DWORD(a) | (DWORD(b) << 16);
+        return true;
+    }
+    bool Skip(size_t n)
+    {
+        while (n > 0) {
+            while (AtSegmentEnd())
+                if (!NextSegment())
+                    return false;
+            const size_t take = std::min(n, m_segs[m_seg].size() - m_pos);
+            m_pos += take;
+            n -= take;
+        }
+        return true;
+    }
+    // Characters of a string: when a segment ends inside them, the next begins with a new
+    // option byte whose bit 0 sets the width of the rest.
+    bool Chars(size_t count, bool wide, std::u16string& out)
+    {
+        while (out.size() < count) {
+            if (AtSegmentEnd()) {
+                if (!NextSegment())
+                    return false;
+                BYTE option;
+                if (!Byte(option))
+                    return false;
+                wide = (option & 1) != 0;
+                continue;
+            }
+            if (wide) {
+                if (m_segs[m_seg].size() - m_pos < 2)
+                    return false;
+                out += char16_t(m_segs[m_seg][m_pos] | (m_segs[m_seg][m_pos + 1] << 8));
+                m_pos += 2;
+            } else {
+                out += FromCp1252(m_segs[m_seg][m_pos++]);
+            }
+        }
+        return true;
+    }
+    size_t BytesLeft() const
+    {
+        size_t n = 0;
+        for (size_t i = m_seg; i < m_segs.size(); ++i)
+            n += m_segs[i].size() - (i == m_seg ? m_pos : 0);
+        return n;
+    }
+
+private:
+    std::span<const std::span<const BYTE>> m_segs;
+    size_t m_seg = 0;
+    size_t m_pos = 0;
+};
+
+} // namespace
+
+void SharedStrings::Read(std::span<const std::span<const BYTE>> segments)
+{
+    m_strings.clear();
+    m_read = 0;
+    if (segments.empty() || segments[0].size() < 8)
+        return;
+    Segments in(segments);
+    DWORD total, unique;
+    in.U32(total);
+    in.U32(unique);
+    // Slots only for as many strings as the data can hold (3 bytes at least each).
+    const size_t room = in.BytesLeft() / 3;
+    m_strings.resize(std::min<size_t>(unique, room));
+    for (size_t i = 0; i < m_strings.size(); ++i) {
+        WORD count;
+        BYTE option;
+        if (!in.U16(count) || !in.Byte(option))
+            return;
+        WORD runs = 0;
+        DWORD ext = 0;
+        if ((option & 0x08) && !in.U16(runs))
+            return;
+        if ((option & 0x04) && !in.U32(ext))
+            return;
+        std::u16string text;
+        if (!in.Chars(count, (option & 1) != 0, text))
+            return;
+        if (!in.Skip(size_t(runs) * 4) || !in.Skip(ext))
+            return;
+        m_strings[i] = std::move(text);
+        m_read = i + 1;
+    }
+}
+
+const std::u16string* SharedStrings::At(size_t index) const
+{
+    return index < m_read ? &m_strings[index] : nullptr;
+}
+
+void StreamWriter::Record(WORD id, std::span<const BYTE> data)
+{
+    size_t pos = 0;
+    WORD type = id;
+    do {
+        const size_t n = std::min(kMaxData, data.size() - pos);
+        m_bytes.push_back(BYTE(type));
+        m_bytes.push_back(BYTE(type >> 8));
+        m_bytes.push_back(BYTE(n));
+        m_bytes.push_back(BYTE(n >> 8));
+        m_bytes.insert(m_bytes.end(), data.begin() + std::ptrdiff_t(pos), data.begin() + std::ptrdiff_t(pos + n));
+        pos += n;
+        type = kContinue;
+    } while (pos < data.size());
+}
+
+void StreamWriter::PatchU32(size_t at, DWORD value)
+{
+    for (int i = 0; i < 4; ++i)
+        m_bytes[at + size_t(i)] = BYTE(value >> (8 * i));
+}
+
+Body& Body::F64(double v)
+{
+    unsigned long long bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    for (int i = 0; i < 8; ++i)
+        U8(unsigned(bits >> (8 * i)) & 0xFF);
+    return *this;
+}
+
+Body& Body::Str16(std::u16string_view s)
+{
+    U16(unsigned(s.size())).U8(1);
+    for (char16_t c : s)
+        U16(c);
+    return *this;
+}
+
+Body& Body::Str8(std::u16string_view s)
+{
+    s = s.substr(0, 255);
+    U8(unsigned(s.size())).U8(1);
+    for (char16_t c : s)
+        U16(c);
+    return *this;
+}
+
+} // namespace biff

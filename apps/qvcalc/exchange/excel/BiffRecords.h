@@ -1,0 +1,129 @@
+// The record layer of Excel's workbook stream (BIFF5 and BIFF8): a bounded cursor over a
+// record's bytes, the walk over the records of a stream image, the string forms, RK numbers,
+// and a writer that frames records and continues long ones in CONTINUE records.
+#pragma once
+
+#include "platform/win/WinDef.h"
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace biff {
+
+enum : WORD {
+    kBof = 0x0809,
+    kEof = 0x000A,
+    kContinue = 0x003C,
+};
+
+// A little-endian reader over one body. A read past the end yields 0 and sets a sticky error
+// that the caller checks once at the end of a record.
+class Cursor {
+public:
+    explicit Cursor(std::span<const BYTE> data) : m_data(data) {}
+    BYTE U8();
+    WORD U16();
+    DWORD U32();
+    double F64();
+    // Moves past n bytes (an error when fewer remain).
+    void Skip(size_t n);
+    // n bytes as a span (empty and an error when fewer remain).
+    std::span<const BYTE> Take(size_t n);
+    // The unicode string body (option byte, optional run count, characters, runs) of a count
+    // given by the owning record; 8-bit characters widen byte by byte.
+    std::u16string UnicodeBody(size_t count);
+    // u16 count and unicode body (BIFF8), or u8 count and 8-bit characters (BIFF5).
+    std::u16string String16(bool biff8);
+    std::u16string String8(bool biff8);
+    size_t Remaining() const { return m_data.size() - m_pos; }
+    size_t Position() const { return m_pos; }
+    void Seek(size_t pos);
+    bool Failed() const { return m_failed; }
+    void Fail() { m_failed = true; }
+
+private:
+    std::span<const BYTE> m_data;
+    size_t m_pos = 0;
+    bool m_failed = false;
+};
+
+// One framed record of a stream image.
+struct Record {
+    WORD id = 0;
+    size_t offset = 0; // of its header in the stream
+    std::span<const BYTE> data;
+};
+
+// The records of a stream image from an offset. Next answers false at the end of the image or
+// at a header whose length reaches past it.
+class RecordWalker {
+public:
+    RecordWalker(std::span<const BYTE> stream, size_t offset) : m_stream(stream), m_pos(offset) {}
+    bool Next(Record& out);
+    // The id of the record that Next would give, 0xFFFF when none.
+    WORD PeekId() const;
+    size_t Position() const { return m_pos; }
+
+private:
+    std::span<const BYTE> m_stream;
+    size_t m_pos;
+};
+
+// The 8-bit code page 1252 character of a byte.
+char16_t FromCp1252(BYTE b);
+// An RK number.
+double DecodeRk(DWORD rk);
+
+// The shared-string table, read from the SST record and its CONTINUE records. Reading stops
+// at the first string that cannot be completed; its slot and those after it stay empty.
+class SharedStrings {
+public:
+    void Read(std::span<const std::span<const BYTE>> segments);
+    size_t Size() const { return m_strings.size(); }
+    // Null for an index beyond the table or a slot that was not read.
+    const std::u16string* At(size_t index) const;
+
+private:
+    std::vector<std::u16string> m_strings;
+    size_t m_read = 0;
+};
+
+// Builds a stream: each record framed; a body over 8224 bytes continues in CONTINUE records.
+class StreamWriter {
+public:
+    static constexpr size_t kMaxData = 8224;
+    void Record(WORD id, std::span<const BYTE> data);
+    void Record(WORD id, const std::vector<BYTE>& data) { Record(id, std::span<const BYTE>(data)); }
+    size_t Size() const { return m_bytes.size(); }
+    std::vector<BYTE>& Bytes() { return m_bytes; }
+    void PatchU32(size_t at, DWORD value);
+
+private:
+    std::vector<BYTE> m_bytes;
+};
+
+// A little-endian body under construction.
+struct Body {
+    std::vector<BYTE> b;
+    Body& U8(unsigned v)
+    {
+        b.push_back(BYTE(v));
+        return *this;
+    }
+    Body& U16(unsigned v) { return U8(v & 0xFF).U8((v >> 8) & 0xFF); }
+    Body& U32(DWORD v) { return U16(v & 0xFFFF).U16(v >> 16); }
+    Body& F64(double v);
+    // u16 count, option byte 1, UTF-16 characters.
+    Body& Str16(std::u16string_view s);
+    // u8 count, option byte 1, UTF-16 characters (at most 255).
+    Body& Str8(std::u16string_view s);
+    Body& Raw(std::span<const BYTE> more)
+    {
+        b.insert(b.end(), more.begin(), more.end());
+        return *this;
+    }
+};
+
+} // namespace biff

@@ -1,0 +1,1317 @@
+// The reading half of CSExcelExchange: the stream image, the workbook globals, the sheets.
+#include "apps/qvcalc/exchange/excel/ExcelExchange.h"
+
+#include "apps/qvcalc/exchange/excel/BiffRecords.h"
+#include "apps/qvcalc/exchange/excel/ExcelFormula.h"
+#include "apps/qvcalc/exchange/excel/ExcelPalette.h"
+#include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/ranges/RangeList.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
+#include "platform/com/ObjIdl.h"
+#include "platform/com/StgApi.h"
+#include "platform/win/WString.h"
+#include "platform/mfc/CString.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/WinUser.h"
+#include "support/qvcells/CTX.h"
+#include "support/qvcells/Formula.h"
+#include "support/qvcells/NumberFormat.h"
+#include "support/qvcells/Parse.h"
+#include "support/qvcells/Sheet.h"
+
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <memory>
+
+namespace {
+
+std::atomic<int> g_renamed{0};
+
+// The cells one merged area or one validation record may create (the sheet keeps a cell for
+// each position they cover).
+constexpr long long kMaxMergeCells = 1 << 17;
+constexpr int kMaxValidationCells = 1 << 14;
+
+// The largest stream image the reader takes (Excel's own limit is far below).
+constexpr ULONGLONG kMaxStream = 512ull * 1024 * 1024;
+
+enum : WORD {
+    kFormula = 0x0006,
+    kFormula2 = 0x0206,
+    kProtect = 0x0012,
+    kExternSheet = 0x0017,
+    kName = 0x0018,
+    kDateMode = 0x0022,
+    kExternName = 0x0023,
+    kFilePass = 0x002F,
+    kFont = 0x0031,
+    kWindow1 = 0x003D,
+    kPane = 0x0041,
+    kColInfo = 0x007D,
+    kBoundSheet = 0x0085,
+    kPalette = 0x0092,
+    kMulRk = 0x00BD,
+    kMulBlank = 0x00BE,
+    kRString = 0x00D6,
+    kXf = 0x00E0,
+    kMergeCells = 0x00E5,
+    kSst = 0x00FC,
+    kLabelSst = 0x00FD,
+    kSupBook = 0x01AE,
+    kBlank = 0x0201,
+    kNumber = 0x0203,
+    kLabel = 0x0204,
+    kBoolErr = 0x0205,
+    kString = 0x0207,
+    kRow = 0x0208,
+    kArray = 0x0221,
+    kWindow2 = 0x023E,
+    kRk = 0x027E,
+    kFormat = 0x041E,
+    kShrFmla = 0x04BC,
+    kBlank2 = 0x0001,
+    kNumber2 = 0x0003,
+    kLabel2 = 0x0004,
+    kBoolErr2 = 0x0005,
+    kRk2 = 0x007E,
+};
+
+struct FontEntry {
+    WORD height = 200;
+    WORD options = 0;
+    WORD colour = 0x7FFF;
+    WORD weight = 400;
+    BYTE underline = 0;
+    BYTE charset = 0;
+    std::u16string name;
+};
+
+struct SheetEntry {
+    DWORD offset = 0;
+    BYTE state = 0;
+    BYTE type = 0;
+    std::u16string name;
+    int program = -1; // the program sheet, -1 for a sheet of another kind
+};
+
+struct NameEntry {
+    WORD options = 0;
+    std::u16string name;
+    std::span<const BYTE> tokens;
+    std::span<const BYTE> trailing;
+};
+
+// A shared or array formula of the current sheet.
+struct RangeFormula {
+    int r1, r2, c1, c2;
+    std::span<const BYTE> tokens;
+    std::span<const BYTE> trailing;
+};
+
+// Every character but a letter, a digit or "_" becomes "_"; a changed name gets "__" and the
+// running number.
+// A name already taken (force) gets the suffix too; the suffix always fits in 31 characters.
+std::u16string MakeValidSheetName(std::u16string_view name, bool force)
+{
+    std::u16string out(name);
+    bool changed = out.empty() || force;
+    for (char16_t& c : out)
+        if (!IsCharAlphaNumericW(c) && c != u'_') {
+            c = u'_';
+            changed = true;
+        }
+    if (changed) {
+        const std::string n = std::to_string(g_renamed++);
+        const std::u16string suffix = u"__" + std::u16string(n.begin(), n.end());
+        out = out.substr(0, 31 - suffix.size()) + suffix;
+    }
+    return out.substr(0, 31);
+}
+
+// A header or footer text in Excel's codes into the three sections; sections it does not
+// name keep their texts.
+void ParseHeaderFooter(std::u16string_view text, CSHeaderFooterData& data)
+{
+    std::u16string pending;
+    int section = -1;
+    bool any = false;
+    auto flush = [&](int next) {
+        if (section >= 0)
+            data.text[section] = pending.c_str();
+        pending.clear();
+        section = next;
+        any = true;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c != u'&') {
+            pending += c;
+            continue;
+        }
+        if (++i >= text.size())
+            break;
+        switch (text[i]) {
+        case u'L': flush(0); break;
+        case u'C': flush(1); break;
+        case u'R': flush(2); break;
+        case u'A': pending += u"&S"; break;
+        case u'Z': pending += u"&L"; break;
+        case u'D':
+        case u'F':
+        case u'N':
+        case u'P':
+        case u'T':
+            pending += u'&';
+            pending += text[i];
+            break;
+        case u'"': {
+            const size_t end = text.find(u'"', i + 1);
+            i = end == std::u16string_view::npos ? text.size() : end;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (section < 0 && !any)
+        section = 1;
+    if (section >= 0)
+        data.text[section] = pending.c_str();
+}
+
+} // namespace
+
+struct CSExcelExchange::ReadContext {
+    std::vector<BYTE> image;
+    bool biff8 = true;
+    bool date1904 = false;
+    WORD activeTab = 0;
+    std::vector<FontEntry> fonts;
+    std::map<int, std::u16string> formats;
+    std::vector<std::span<const BYTE>> xfRecords;
+    std::vector<CSFormat> xfs;
+    std::vector<SheetEntry> sheets;
+    std::vector<NameEntry> names;
+    struct SupBook {
+        bool self = false;
+        std::vector<std::u16string> sheetNames;
+        std::vector<std::u16string> externNames;
+    };
+    std::vector<SupBook> supbooks;
+    struct Xti {
+        int book, first, last;
+    };
+    std::vector<Xti> xtis;
+    std::vector<std::u16string> biff5ExternSheets;
+    biff::SharedStrings sst;
+    ExcelFormulaTables tables;
+    std::vector<COLORREF> palette = ExcelDefaultPalette();
+
+    // Per sheet.
+    CSDoc* sheet = nullptr;
+    std::vector<RangeFormula> shared;
+    std::vector<RangeFormula> arrays;
+    bool protect = false;
+    int lastObject = -1;
+    std::map<int, std::u16string> notes;
+    CSCell* lastNote = nullptr;
+    WORD window2 = 0;
+    int paneCols = 0, paneRows = 0;
+
+    COLORREF ColourOf(int index) const
+    {
+        if (index >= 8 && size_t(index - 8) < palette.size())
+            return palette[size_t(index - 8)];
+        static constexpr COLORREF fixed[8] = {0x000000, 0xFFFFFF, 0x0000FF, 0x00FF00,
+                                              0xFF0000, 0x00FFFF, 0xFF00FF, 0xFFFF00};
+        if (index >= 0 && index < 8)
+            return fixed[index];
+        return index == 65 || index == 78 ? 0xFFFFFF : 0;
+    }
+    bool IsPaletteIndex(int index) const { return index >= 8 && size_t(index - 8) < palette.size(); }
+
+    bool ReadGlobals();
+    void BuildFormats();
+    CSFormat XfToFormat(std::span<const BYTE> xf);
+    void BuildFormulaTables();
+    void DefineNames(CSWorkbook& wb);
+    // False when the sheet's substream is cut short (the stream is damaged).
+    bool ReadSheet(const SheetEntry& entry);
+    bool SheetRecord(const biff::Record& rec, biff::RecordWalker& walker);
+    bool ReadValidation(biff::Cursor& in);
+    void LineFormat(CSRCFormat& record, size_t xf)
+    {
+        CSFormat format = *Xf(xf);
+        if (!protect)
+            format.Engine().ClearLock();
+        record.Merge(format);
+    }
+    const CSFormat* Xf(size_t index) const { return index < xfs.size() ? &xfs[index] : nullptr; }
+    void Place(int row, int col, size_t xf, const CCCellValue* value);
+    void PlaceNumber(int row, int col, size_t xf, double v);
+    void PlaceFormula(int row, int col, size_t xf, std::span<const BYTE> tokens, std::span<const BYTE> trailing,
+                      const CCCellValue& cached);
+};
+
+CSExcelExchange::CSExcelExchange(std::u16string_view path, CSWorkbook& workbook) : m_path(path), m_workbook(workbook)
+{
+}
+
+CSExcelExchange::~CSExcelExchange() = default;
+
+void CSExcelExchange::ResetForTesting()
+{
+    g_renamed = 0;
+}
+
+int CSExcelExchange::Read()
+{
+    std::vector<BYTE> image;
+    bool biff8 = true;
+    {
+        IStorage* stg = nullptr;
+        if (FAILED(StgOpenStorage(m_path.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &stg)) || !stg)
+            return 0;
+        IStream* stream = nullptr;
+        if (SUCCEEDED(stg->OpenStream(u"Workbook", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream)) && stream) {
+            biff8 = true;
+        } else if (SUCCEEDED(stg->OpenStream(u"Book", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream)) &&
+                   stream) {
+            biff8 = false;
+        } else {
+            stg->Release();
+            return 0;
+        }
+        STATSTG st{};
+        const bool sized = SUCCEEDED(stream->Stat(&st, STATFLAG_NONAME)) && st.cbSize.QuadPart <= kMaxStream;
+        if (sized) {
+            image.resize(size_t(st.cbSize.QuadPart));
+            ULONG got = 0;
+            if (!image.empty() &&
+                (FAILED(stream->Read(image.data(), ULONG(image.size()), &got)) || got != image.size()))
+                image.clear();
+        }
+        stream->Release();
+        stg->Release();
+        if (!sized)
+            return 0;
+    }
+    return ReadImage(std::move(image), biff8);
+}
+
+int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
+{
+    m_workbook.MakeFormatTablesCurrent();
+    BuildAppPalettes();
+    ReadContext c;
+    c.image = std::move(image);
+    c.biff8 = biff8;
+    if (c.image.size() < 4 || !(c.image[0] == 0x09 && c.image[1] == 0x08))
+        return 0;
+    // The BOF's version decides the layouts; some writers put BIFF8 records in a "Book" stream.
+    if (c.image.size() >= 6)
+        c.biff8 = (c.image[4] | (c.image[5] << 8)) == 0x0600;
+    c.tables.biff8 = c.biff8;
+
+    // FILEPASS is found before anything reaches the model.
+    {
+        biff::RecordWalker w(c.image, 0);
+        biff::Record rec;
+        w.Next(rec);
+        while (w.Next(rec) && rec.id != biff::kEof)
+            if (rec.id == kFilePass) {
+                CString text;
+                if (!text.LoadString(CSMSG_EXCEL_ENCRYPTED) || text.IsEmpty())
+                    text = u"This workbook is protected by a password and cannot be opened.";
+                AfxMessageBox(text, MB_OK);
+                return -1;
+            }
+    }
+    if (!c.ReadGlobals())
+        return 0;
+
+    // The worksheets become the program's sheets; names the workbook cannot take are made
+    // valid, and a name taken twice gets the renaming too.
+    std::vector<SheetEntry*> worksheets;
+    for (SheetEntry& e : c.sheets)
+        if (e.type == 0 && e.offset < c.image.size())
+            worksheets.push_back(&e);
+    if (worksheets.empty() || worksheets.size() > size_t(CSWorkbook::kMaxSheets))
+        return 0;
+    m_workbook.InitSheets(int(worksheets.size()));
+    std::vector<std::u16string> used;
+    for (size_t k = 0; k < worksheets.size(); ++k) {
+        SheetEntry& e = *worksheets[k];
+        e.program = int(k);
+        std::u16string name = e.name;
+        auto taken = [&](const std::u16string& n) {
+            for (const auto& u : used)
+                if (lstrcmpiW(u.c_str(), n.c_str()) == 0)
+                    return true;
+            return false;
+        };
+        // The workbook takes no blank in a sheet name; a leading digit gets "_" in front.
+        if (!CCSheet::IsValidSheetName(name) || name.find(u' ') != std::u16string::npos)
+            name = MakeValidSheetName(name, false);
+        if (!name.empty() && name[0] >= u'0' && name[0] <= u'9')
+            name = (u"_" + name).substr(0, 31);
+        // Each round adds a new number, so a free name comes.
+        while (taken(name))
+            name = MakeValidSheetName(name, true);
+        used.push_back(name);
+        e.name = name;
+    }
+    for (size_t k = 0; k < worksheets.size(); ++k) {
+        const int n = int(k);
+        m_workbook.GetSheet(n);
+        m_workbook.RenameSheet(n, u"\x01tmp" + std::u16string(1, char16_t(u'A' + k % 26)) +
+                                      std::u16string(size_t(k / 26), u'z'));
+    }
+    for (size_t k = 0; k < worksheets.size(); ++k) {
+        m_workbook.RenameSheet(int(k), worksheets[k]->name);
+        m_workbook.GetSheet(int(k))->SetShown(worksheets[k]->state == 0);
+    }
+    c.BuildFormulaTables();
+    c.BuildFormats();
+    c.DefineNames(m_workbook);
+    for (SheetEntry* e : worksheets) {
+        c.sheet = m_workbook.GetSheet(e->program);
+        if (!c.ReadSheet(*e))
+            return 0;
+    }
+    // The active tab counts every sheet of the file; map it onto the worksheets.
+    int active = 0;
+    if (c.activeTab < c.sheets.size()) {
+        for (size_t i = c.activeTab + 1; i-- > 0;)
+            if (c.sheets[i].program >= 0) {
+                active = c.sheets[i].program;
+                break;
+            }
+    }
+    if (!m_workbook.GetSheet(active)->IsShown())
+        for (int i = 0; i < m_workbook.GetSheetCount(); ++i)
+            if (m_workbook.GetSheet(i)->IsShown()) {
+                active = i;
+                break;
+            }
+    m_workbook.SetActiveSheet(active);
+    return 1;
+}
+
+bool CSExcelExchange::ReadContext::ReadGlobals()
+{
+    biff::RecordWalker w(image, 0);
+    biff::Record rec;
+    if (!w.Next(rec))
+        return false;
+    bool ended = false;
+    while (w.Next(rec)) {
+        biff::Cursor in(rec.data);
+        switch (rec.id) {
+        case biff::kEof:
+            ended = true;
+            break;
+        case kDateMode:
+            date1904 = in.U16() == 1;
+            break;
+        case kWindow1:
+            in.Skip(10);
+            activeTab = in.U16();
+            break;
+        case kFont: {
+            FontEntry f;
+            f.height = in.U16();
+            f.options = in.U16();
+            f.colour = in.U16();
+            f.weight = in.U16();
+            in.U16();
+            f.underline = in.U8();
+            in.U8();
+            f.charset = in.U8();
+            in.U8();
+            f.name = in.String8(biff8);
+            // Font index 4 does not exist.
+            if (fonts.size() == 4)
+                fonts.emplace_back();
+            fonts.push_back(std::move(f));
+            break;
+        }
+        case kFormat: {
+            const int index = in.U16();
+            formats[index] = biff8 ? in.String16(true) : in.String8(false);
+            break;
+        }
+        case kXf:
+            if (rec.data.size() < (biff8 ? 20u : 16u))
+                return false;
+            xfRecords.push_back(rec.data);
+            break;
+        case kPalette: {
+            const size_t n = in.U16();
+            if (n > in.Remaining() / 4)
+                return false;
+            palette.clear();
+            for (size_t i = 0; i < n; ++i) {
+                const BYTE r = in.U8(), g = in.U8(), b = in.U8();
+                in.U8();
+                palette.push_back(RGB(r, g, b));
+            }
+            break;
+        }
+        case kBoundSheet: {
+            SheetEntry e;
+            e.offset = in.U32();
+            e.state = in.U8();
+            e.type = in.U8();
+            e.name = in.String8(biff8);
+            sheets.push_back(std::move(e));
+            break;
+        }
+        case kSst: {
+            std::vector<std::span<const BYTE>> segs{rec.data};
+            while (w.PeekId() == biff::kContinue && w.Next(rec))
+                segs.push_back(rec.data);
+            sst.Read(segs);
+            break;
+        }
+        case kName: {
+            NameEntry n;
+            n.options = in.U16();
+            in.U8();
+            const size_t length = in.U8();
+            const size_t cce = in.U16();
+            if (biff8) {
+                in.Skip(8);
+                n.name = in.UnicodeBody(length);
+            } else {
+                in.Skip(8);
+                for (BYTE b : in.Take(length))
+                    n.name += biff::FromCp1252(b);
+            }
+            n.tokens = in.Take(cce);
+            n.trailing = in.Take(in.Remaining());
+            names.push_back(std::move(n));
+            break;
+        }
+        case kSupBook: {
+            SupBook s;
+            const size_t count = in.U16();
+            if (rec.data.size() == 4) {
+                s.self = true;
+            } else {
+                in.String16(true);
+                for (size_t i = 0; i < count && !in.Failed(); ++i)
+                    s.sheetNames.push_back(in.String16(true));
+            }
+            supbooks.push_back(std::move(s));
+            break;
+        }
+        case kExternSheet:
+            if (biff8) {
+                const size_t count = in.U16();
+                if (count > in.Remaining() / 6)
+                    return false;
+                for (size_t i = 0; i < count; ++i) {
+                    Xti x;
+                    x.book = in.U16();
+                    x.first = short(in.U16());
+                    x.last = short(in.U16());
+                    xtis.push_back(x);
+                }
+            } else {
+                const size_t n = in.U8();
+                std::u16string text;
+                for (BYTE b : in.Take(std::min(n, in.Remaining())))
+                    text += biff::FromCp1252(b);
+                biff5ExternSheets.push_back(text);
+            }
+            break;
+        case kExternName: {
+            const WORD options = in.U16();
+            in.Skip(4);
+            std::u16string name;
+            if (!(options & 0x18))
+                name = biff8 ? in.String8(true) : in.String8(false);
+            if (biff8) {
+                if (!supbooks.empty())
+                    supbooks.back().externNames.push_back(name);
+            } else {
+                tables.externNames.push_back(name);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        if (in.Failed())
+            return false;
+        if (ended)
+            return true;
+    }
+    return false;
+}
+
+void CSExcelExchange::ReadContext::BuildFormulaTables()
+{
+    std::vector<std::u16string> byIndex;
+    for (const SheetEntry& e : sheets)
+        byIndex.push_back(e.program >= 0 ? e.name : std::u16string());
+    tables.biff5Sheets = byIndex;
+    for (const SupBook& b : supbooks)
+        tables.bookNames.push_back(b.externNames);
+    for (const Xti& x : xtis) {
+        tables.xtiBook.push_back(size_t(x.book) < supbooks.size() ? x.book : -1);
+        std::u16string name;
+        if (size_t(x.book) < supbooks.size() && supbooks[size_t(x.book)].self && x.first == x.last && x.first >= 0 &&
+            size_t(x.first) < byIndex.size())
+            name = byIndex[size_t(x.first)];
+        tables.sheetNames.push_back(name);
+    }
+    for (const NameEntry& n : names)
+        tables.definedNames.push_back((n.options & 0x20) ? std::u16string() : n.name);
+}
+
+void CSExcelExchange::ReadContext::DefineNames(CSWorkbook& wb)
+{
+    for (const NameEntry& n : names) {
+        if (n.options != 0 || n.name.empty())
+            continue;
+        CSExcelFormulaDecoder decoder(0, 0, tables);
+        std::u16string text;
+        if (decoder.Decode(n.tokens, n.trailing, text) != 0)
+            continue;
+        CSDoc* first = wb.GetSheet(0);
+        cells::CLCTXSwitch sw(*first->ctx(), cells::invariant_LCTX);
+        wb.AddNameForReference(n.name, text);
+    }
+}
+
+void CSExcelExchange::ReadContext::BuildFormats()
+{
+    xfs.clear();
+    for (auto xf : xfRecords)
+        xfs.push_back(XfToFormat(xf));
+}
+
+CSFormat CSExcelExchange::ReadContext::XfToFormat(std::span<const BYTE> xf)
+{
+    biff::Cursor in(xf);
+    CSFormat f;
+    CSCellFormat& r = f.Record();
+    const WORD fontIndex = in.U16();
+    const WORD formatIndex = in.U16();
+    const WORD type = in.U16();
+    const BYTE align = in.U8();
+
+    // Number format: the engine's built-in ones, else the FORMAT text.
+    CCNumberFormat nf;
+    const auto text = formats.find(formatIndex);
+    if (text != formats.end() && !text->second.empty())
+        nf.setCustomFormat(text->second);
+    else
+        nf = getBuiltInNumberFormat(formatIndex);
+    if (formatIndex != 0)
+        f.Engine().SetNumberFormat(nf);
+
+    if (!(type & 0x4) && fontIndex < fonts.size() && fontIndex != 4) {
+        const FontEntry& font = fonts[fontIndex];
+        if (!font.name.empty()) {
+            r.fontIndex = FindOrAddFontIndex(font.name);
+            r.flags |= CSCF_FONT;
+        }
+        r.size = BYTE(std::clamp(font.height / 20, 1, 255));
+        r.flags |= CSCF_SIZE;
+        r.charSet = font.charset;
+        r.flags |= CSCF_CHARSET;
+        r.SetBold(font.weight >= 700);
+        r.SetItalic(font.options & 0x2);
+        r.SetUnderline(font.underline != 0);
+        r.SetStrikeout(font.options & 0x8);
+        if (IsPaletteIndex(font.colour))
+            r.SetTextColor(NearestAppPaletteIndex(ColourOf(font.colour)));
+    }
+    if (type & 0x1)
+        f.Engine().SetLock(TRUE);
+    if (type & 0x2)
+        f.Engine().SetHide(TRUE);
+
+    const int h = align & 7;
+    if (h != 0)
+        r.SetHAlign((h - 1) % 4);
+    const int v = (align >> 4) & 7;
+    if (v <= 3)
+        r.SetVAlign(v);
+    r.SetWrap(align & 0x8);
+
+    int styles[4], colours[4], pattern, patternColour, backColour;
+    if (biff8) {
+        in.Seek(10);
+        const WORD b = in.U16();
+        const WORD lr = in.U16();
+        const DWORD tb = in.U32();
+        const WORD fill = in.U16();
+        styles[0] = b & 0xF, styles[2] = (b >> 4) & 0xF, styles[1] = (b >> 8) & 0xF, styles[3] = (b >> 12) & 0xF;
+        colours[0] = lr & 0x7F, colours[2] = (lr >> 7) & 0x7F, colours[1] = tb & 0x7F, colours[3] = (tb >> 7) & 0x7F;
+        pattern = int(tb >> 26);
+        patternColour = fill & 0x7F;
+        backColour = (fill >> 7) & 0x7F;
+    } else {
+        in.Seek(8);
+        const WORD fill = in.U16();
+        const WORD bottom = in.U16();
+        const WORD tlr = in.U16();
+        const WORD lrc = in.U16();
+        patternColour = fill & 0x7F;
+        backColour = (fill >> 7) & 0x3F;
+        pattern = bottom & 0x3F;
+        styles[3] = (bottom >> 6) & 7, colours[3] = (bottom >> 9) & 0x7F;
+        styles[1] = tlr & 7, styles[0] = (tlr >> 3) & 7, styles[2] = (tlr >> 6) & 7, colours[1] = (tlr >> 9) & 0x7F;
+        colours[0] = lrc & 0x7F, colours[2] = (lrc >> 7) & 0x7F;
+    }
+    const int fillColour = pattern == 1 ? patternColour : backColour;
+    if (pattern != 0 && IsPaletteIndex(fillColour))
+        r.SetBackground(NearestAppPaletteIndex(ColourOf(fillColour)));
+    // Excel's line styles as the program's (8 + n: doubled).
+    static constexpr int kStyle[14] = {0, 1, 2, 6, 4, 3, 9, 4, 2, 7, 2, 7, 2, 2};
+    for (int side = 0; side < 4; ++side) {
+        if (styles[side] == 0 || styles[side] > 13)
+            continue;
+        const int s = kStyle[styles[side]];
+        switch (side) {
+        case 0: r.SetLeftBorder(s); break;
+        case 1: r.SetTopBorder(s); break;
+        case 2: r.SetRightBorder(s); break;
+        default: r.SetBottomBorder(s); break;
+        }
+        if (IsPaletteIndex(colours[side])) {
+            const BYTE index = NearestAppPaletteIndex(ColourOf(colours[side]));
+            if (index < 32)
+                r.SetBorderColor(side, index);
+        }
+    }
+    return f;
+}
+
+void CSExcelExchange::ReadContext::Place(int row, int col, size_t xfIndex, const CCCellValue* value)
+{
+    const CSFormat* xf = Xf(xfIndex);
+    if (!xf || row > 65535 || col > 255)
+        return;
+    CSFormat format = *xf;
+    // Cells of an unprotected sheet arrive unlocked.
+    if (!protect)
+        format.Engine().ClearLock();
+    CSCell* cell = sheet->GetOrCreateCell(WORD(row), BYTE(col));
+    cells::CTX& ctx = *sheet->ctx();
+    if (value)
+        cell->SetValueAndApplyFormat(ctx, *value, format);
+    else
+        cell->ApplyFormat(ctx, format);
+}
+
+void CSExcelExchange::ReadContext::PlaceNumber(int row, int col, size_t xfIndex, double v)
+{
+    const CSFormat* xf = Xf(xfIndex);
+    if (!xf)
+        return;
+    if (!std::isfinite(v))
+        v = 0;
+    // The engine counts days as the 1900 system from March 1900 on; a 1904 workbook's days
+    // move by 1462.
+    if (date1904 && xf->Engine().IsNumberFormat() && xf->Engine().GetNFType() == NFT_DATE)
+        v += 1462;
+    CCCellValue value(v);
+    Place(row, col, xfIndex, &value);
+}
+
+void CSExcelExchange::ReadContext::PlaceFormula(int row, int col, size_t xfIndex, std::span<const BYTE> tokens,
+                                                std::span<const BYTE> trailing, const CCCellValue& cached)
+{
+    if (!Xf(xfIndex) || row > 65535 || col > 255)
+        return;
+    CSExcelFormulaDecoder decoder(BYTE(col), WORD(row), tables);
+    std::u16string text;
+    CCFormula* formula = nullptr;
+    cells::CTX& ctx = *sheet->ctx();
+    if (decoder.Decode(tokens, trailing, text) == 0) {
+        cells::CLCTXSwitch sw(ctx, cells::invariant_LCTX);
+        formula = ParseFormula(ctx, text.c_str());
+    }
+    Place(row, col, xfIndex, &cached);
+    if (formula) {
+        CSCell* cell = sheet->GetOrCreateCell(WORD(row), BYTE(col));
+        cell->SetFormula(ctx, formula);
+    }
+}
+
+bool CSExcelExchange::ReadContext::ReadSheet(const SheetEntry& entry)
+{
+    shared.clear();
+    arrays.clear();
+    notes.clear();
+    lastObject = -1;
+    lastNote = nullptr;
+    protect = false;
+    window2 = 0;
+    paneCols = paneRows = 0;
+    biff::RecordWalker w(image, entry.offset);
+    biff::Record rec;
+    if (!w.Next(rec) || rec.id != biff::kBof || rec.data.size() < 4)
+        return false;
+    // A dialog sheet shares the worksheet type; it arrives empty.
+    if (WORD(rec.data[2] | (rec.data[3] << 8)) != 0x0010)
+        return true;
+    sheet->BeginSession();
+    bool ended = false;
+    while (w.Next(rec)) {
+        if (rec.id == biff::kEof) {
+            ended = true;
+            break;
+        }
+        if (rec.id == biff::kBof) {
+            // An embedded chart: stepped over up to its EOF.
+            int depth = 1;
+            while (depth > 0 && w.Next(rec))
+                depth += rec.id == biff::kBof ? 1 : rec.id == biff::kEof ? -1 : 0;
+            continue;
+        }
+        SheetRecord(rec, w);
+    }
+    if (window2 & 0x8)
+        sheet->SetFrozenPanes(paneCols, paneRows);
+    sheet->SetShowGrid((window2 & 0x2) || window2 == 0);
+    sheet->EndSession();
+    if (protect)
+        sheet->Protect(u"");
+    return ended;
+}
+
+bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::RecordWalker& walker)
+{
+    biff::Cursor in(rec.data);
+    switch (rec.id) {
+    case kProtect:
+        protect = in.U16() != 0;
+        break;
+    case kNumber:
+    case kNumber2: {
+        const int row = in.U16(), col = in.U16();
+        const WORD xf = biff8 || rec.id == kNumber ? in.U16() : (in.Skip(3), 0);
+        const double v = in.F64();
+        if (!in.Failed())
+            PlaceNumber(row, col, xf, v);
+        break;
+    }
+    case kRk:
+    case kRk2: {
+        const int row = in.U16(), col = in.U16();
+        const WORD xf = in.U16();
+        const DWORD rk = in.U32();
+        if (!in.Failed())
+            PlaceNumber(row, col, xf, biff::DecodeRk(rk));
+        break;
+    }
+    case kMulRk: {
+        const int row = in.U16();
+        int col = in.U16();
+        while (in.Remaining() >= 8) {
+            const WORD xf = in.U16();
+            const DWORD rk = in.U32();
+            PlaceNumber(row, col++, xf, biff::DecodeRk(rk));
+        }
+        break;
+    }
+    case kBlank: {
+        const int row = in.U16(), col = in.U16();
+        const WORD xf = in.U16();
+        if (!in.Failed())
+            Place(row, col, xf, nullptr);
+        break;
+    }
+    case kMulBlank: {
+        const int row = in.U16();
+        int col = in.U16();
+        while (in.Remaining() >= 4)
+            Place(row, col++, in.U16(), nullptr);
+        break;
+    }
+    case kLabel:
+    case kRString: {
+        const int row = in.U16(), col = in.U16();
+        const WORD xf = in.U16();
+        std::u16string text = in.String16(biff8 && rec.id == kLabel);
+        if (in.Failed() && text.empty())
+            break;
+        for (char16_t& ch : text)
+            if (ch == u'\n')
+                ch = u' ';
+        CCCellValue value;
+        value.SetText(text);
+        Place(row, col, xf, &value);
+        break;
+    }
+    case kLabelSst: {
+        const int row = in.U16(), col = in.U16();
+        const WORD xf = in.U16();
+        const DWORD index = in.U32();
+        if (in.Failed())
+            break;
+        const std::u16string* s = sst.At(index);
+        CCCellValue value;
+        if (s)
+            value.SetText(*s);
+        Place(row, col, xf, s ? &value : nullptr);
+        break;
+    }
+    case kBoolErr:
+    case kBoolErr2: {
+        const int row = in.U16(), col = in.U16();
+        const WORD xf = in.U16();
+        const BYTE v = in.U8();
+        const BYTE isError = in.U8();
+        if (in.Failed())
+            break;
+        CCCellValue value;
+        if (!isError)
+            value.SetLogical(v != 0);
+        else if (const BYTE kind = EngineErrorKind(v))
+            value.SetError(kind);
+        Place(row, col, xf, &value);
+        break;
+    }
+    case kFormula:
+    case kFormula2: {
+        const int row = in.U16(), col = in.U16();
+        const WORD xf = in.U16();
+        const std::span<const BYTE> result = in.Take(8);
+        const WORD options = in.U16();
+        in.Skip(4);
+        const size_t cce = in.U16();
+        std::span<const BYTE> tokens = in.Take(cce);
+        std::span<const BYTE> trailing = in.Take(in.Remaining());
+        if (in.Failed())
+            return false;
+        CCCellValue cached;
+        if (result[6] == 0xFF && result[7] == 0xFF) {
+            switch (result[0]) {
+            case 0: { // a text: the STRING record that follows holds it
+                if (walker.PeekId() == kString) {
+                    biff::Record s;
+                    walker.Next(s);
+                    biff::Cursor sc(s.data);
+                    const std::u16string text = sc.String16(biff8);
+                    cached.SetText(text);
+                }
+                break;
+            }
+            case 1: cached.SetLogical(result[2] != 0); break;
+            case 2:
+                if (const BYTE kind = EngineErrorKind(result[2]))
+                    cached.SetError(kind);
+                break;
+            case 3: cached.SetText(u""); break;
+            default: break;
+            }
+        } else {
+            biff::Cursor rc(result);
+            double v = rc.F64();
+            if (!std::isfinite(v))
+                v = 0;
+            cached.Set(v);
+        }
+        (void)options;
+        // A shared or array formula: its tokens are those of the range holding the cell.
+        if (tokens.size() == 5 && tokens[0] == 0x01) {
+            auto holds = [&](const RangeFormula& f) {
+                return row >= f.r1 && row <= f.r2 && col >= f.c1 && col <= f.c2;
+            };
+            auto readRange = [&](WORD id, std::vector<RangeFormula>& list) {
+                if (walker.PeekId() != id)
+                    return;
+                biff::Record r;
+                walker.Next(r);
+                biff::Cursor rc(r.data);
+                RangeFormula f;
+                f.r1 = rc.U16(), f.r2 = rc.U16(), f.c1 = rc.U8(), f.c2 = rc.U8();
+                rc.Skip(id == kShrFmla ? 2 : 6);
+                const size_t n = rc.U16();
+                f.tokens = rc.Take(n);
+                f.trailing = rc.Take(rc.Remaining());
+                if (!rc.Failed())
+                    list.push_back(f);
+            };
+            readRange(kShrFmla, shared);
+            readRange(kArray, arrays);
+            const RangeFormula* found = nullptr;
+            for (const auto& f : shared)
+                if (holds(f))
+                    found = &f;
+            for (const auto& f : arrays)
+                if (holds(f))
+                    found = &f;
+            if (found) {
+                tokens = found->tokens;
+                trailing = found->trailing;
+            }
+        }
+        PlaceFormula(row, col, xf, tokens, trailing, cached);
+        break;
+    }
+    case kShrFmla:
+    case kArray: {
+        RangeFormula f;
+        f.r1 = in.U16(), f.r2 = in.U16(), f.c1 = in.U8(), f.c2 = in.U8();
+        in.Skip(rec.id == kShrFmla ? 2 : 6);
+        const size_t n = in.U16();
+        f.tokens = in.Take(n);
+        f.trailing = in.Take(in.Remaining());
+        if (!in.Failed())
+            (rec.id == kShrFmla ? shared : arrays).push_back(f);
+        break;
+    }
+    case kColInfo: {
+        const int first = in.U16(), last = in.U16();
+        const int width = in.U16();
+        in.U16();
+        const WORD options = in.U16();
+        if (in.Failed() || first > 255)
+            break;
+        const int end = std::min(last, 255);
+        // A column's own format (not the default cell XF) goes to its record.
+        const int xfIndex = WORD(rec.data.size() >= 8 ? rec.data[6] | (rec.data[7] << 8) : 15);
+        if (xfIndex != 15 && xfIndex != 0 && Xf(size_t(xfIndex)))
+            for (int col = first; col <= end; ++col)
+                LineFormat(*sheet->GetOrCreateColumnRecord(col), size_t(xfIndex));
+        const int px = std::clamp((width * 7 + 128) / 256, 0, 2000);
+        if (px > 0)
+            for (int col = first; col <= end; ++col)
+                sheet->CSViewTable::SetColumnWidth(col, px);
+        if ((options & 1) || px == 0)
+            sheet->CSViewTable::HideColumnRange(first, end);
+        break;
+    }
+    case kRow: {
+        const int row = in.U16();
+        in.Skip(4);
+        const WORD height = in.U16();
+        in.Skip(4);
+        const WORD options = in.U16();
+        const WORD xfIndex = in.U16() & 0x0FFF;
+        if (in.Failed())
+            break;
+        if ((options & 0x80) && Xf(xfIndex))
+            LineFormat(*sheet->GetOrCreateRowRecord(row), xfIndex);
+        if ((options & 0x40) && !(height & 0x8000))
+            sheet->CSViewTable::SetRowHeight(row, std::clamp(int(height & 0x7FFF) * 96 / 1440, 1, 2000));
+        if (options & 0x20) {
+            CSRangeNode node(sheet, CSRange{0, row, 255, row});
+            sheet->CSViewTable::HideRows(node);
+        }
+        break;
+    }
+    case kMergeCells: {
+        const size_t n = in.U16();
+        if (n > in.Remaining() / 8)
+            return false;
+        for (size_t i = 0; i < n; ++i) {
+            const int r1 = in.U16(), r2 = in.U16(), c1 = in.U16(), c2 = in.U16();
+            // The sheet keeps a cell for every merged position: areas beyond any real use
+            // (a whole sheet) are not merged.
+            const long long area = (long long)(r2 - r1 + 1) * (c2 - c1 + 1);
+            if (r1 <= r2 && c1 <= c2 && c2 <= 255 && area > 1 && area <= kMaxMergeCells)
+                sheet->CSDataTable::MergeCells(CSRange{c1, r1, c2, r2}, nullptr);
+        }
+        break;
+    }
+    case 0x01BE: // DV
+        return ReadValidation(in);
+    case 0x005D: // OBJ: the comment's object id, for the TXO and NOTE that follow
+        if (biff8) {
+            while (in.Remaining() >= 4) {
+                const WORD kind = in.U16();
+                const WORD length = in.U16();
+                if (kind == 0x0015) {
+                    const WORD type = in.U16();
+                    const WORD id = in.U16();
+                    lastObject = type == 0x19 ? int(id) : -1;
+                    break;
+                }
+                if (kind == 0)
+                    break;
+                in.Skip(length);
+            }
+        }
+        return true;
+    case 0x01B6: { // TXO: the text is in the CONTINUE records that follow
+        in.Skip(10);
+        const size_t count = in.U16();
+        std::u16string text;
+        biff::Record more;
+        if (walker.PeekId() == biff::kContinue && walker.Next(more)) {
+            biff::Cursor t(more.data);
+            const BYTE option = t.U8();
+            const size_t width = (option & 1) ? 2 : 1;
+            const size_t n = std::min(count, t.Remaining() / width);
+            for (size_t i = 0; i < n; ++i)
+                text += width == 2 ? char16_t(t.U16()) : biff::FromCp1252(t.U8());
+        }
+        while (walker.PeekId() == biff::kContinue && walker.Next(more)) {
+        }
+        if (lastObject >= 0)
+            notes[lastObject] = text;
+        lastObject = -1;
+        return true;
+    }
+    case 0x001C: { // NOTE
+        const int row = in.U16(), col = in.U16();
+        std::u16string text;
+        if (biff8) {
+            in.U16();
+            const auto it = notes.find(in.U16());
+            if (in.Failed() || it == notes.end())
+                return !in.Failed();
+            text = it->second;
+        } else {
+            const size_t count = in.U16();
+            for (BYTE b : in.Take(std::min(count, in.Remaining())))
+                text += biff::FromCp1252(b);
+            // A longer BIFF5 note goes on in NOTE records of row 0xFFFF.
+            if (row == 0xFFFF) {
+                if (lastNote)
+                    if (CSCommentData* c = lastNote->GetComment())
+                        c->SetText(c->GetText() + text);
+                return true;
+            }
+        }
+        if (row > 65535 || col > 255)
+            return true;
+        for (char16_t& ch : text)
+            if (ch == u'\r')
+                ch = u'\n';
+        CSCell* cell = sheet->GetOrCreateCell(WORD(row), BYTE(col));
+        auto comment = std::make_unique<CSCommentData>(cell);
+        comment->SetText(text);
+        cell->SetComment(std::move(comment));
+        lastNote = cell;
+        return true;
+    }
+    case kWindow2:
+        window2 = in.U16();
+        sheet->SetShowFormulasFlag(window2 & 0x1);
+        break;
+    case 0x0014: // HEADER
+    case 0x0015: // FOOTER
+        if (!rec.data.empty()) {
+            const std::u16string text = biff8 ? in.String16(true) : in.String8(false);
+            if (in.Failed())
+                return false;
+            CSHeaderFooterData data = rec.id == 0x0014 ? sheet->GetHeader() : sheet->GetFooter();
+            ParseHeaderFooter(text, data);
+            if (rec.id == 0x0014)
+                sheet->SetHeader(data);
+            else
+                sheet->SetFooter(data);
+        }
+        break;
+    case 0x0026:
+    case 0x0027:
+    case 0x0028:
+    case 0x0029: { // LEFT, RIGHT, TOP, BOTTOMMARGIN
+        const double inches = in.F64();
+        if (in.Failed() || !std::isfinite(inches) || inches < 0 || inches > 100)
+            return false;
+        auto margins = sheet->GetMargins();
+        static constexpr int kSlot[4] = {0, 2, 1, 3};
+        margins[size_t(kSlot[rec.id - 0x0026])] = int(inches * 96);
+        sheet->SetMargins(margins);
+        break;
+    }
+    case 0x00A1: { // SETUP
+        const WORD paper = in.U16();
+        const WORD scale = in.U16();
+        in.U16();
+        const WORD wide = in.U16();
+        const WORD tall = in.U16();
+        const WORD options = in.U16();
+        if (in.Failed())
+            return false;
+        auto scaling = sheet->GetScaling();
+        scaling[2] = 100;
+        if (!(options & 0x4)) {
+            sheet->SetOrientation((options & 0x2) ? 1 : 2);
+            scaling[2] = std::clamp<int>(scale, 10, 400);
+            if (paper)
+                sheet->SetPaperSize(paper);
+        }
+        scaling[3] = wide;
+        scaling[4] = tall;
+        sheet->SetScaling(scaling);
+        break;
+    }
+    case 0x0081: { // WSBOOL
+        const WORD options = in.U16();
+        auto scaling = sheet->GetScaling();
+        scaling[1] = (options & 0x100) ? 2 : scaling[1];
+        sheet->SetScaling(scaling);
+        break;
+    }
+    case 0x00A0: { // SCL
+        const int num = in.U16(), den = in.U16();
+        if (in.Failed() || den == 0)
+            return false;
+        sheet->SetZoom(std::clamp(num * 100 / den, 10, 400));
+        break;
+    }
+    case 0x0055: { // DEFCOLWIDTH: characters of the digit width (7 px) and one
+        const int count = in.U16();
+        if (!in.Failed() && count > 0 && count < 256)
+            sheet->GetDefaultRecord().columnWidth = short(count * 8);
+        break;
+    }
+    case 0x0225: { // DEFAULTROWHEIGHT
+        in.U16();
+        const int twips = in.U16();
+        if (!in.Failed() && twips > 0 && twips < 0x8000)
+            sheet->GetDefaultRecord().rowHeight = short(twips * 96 / 1440);
+        break;
+    }
+    case kPane:
+        paneCols = in.U16();
+        paneRows = in.U16();
+        break;
+    default:
+        break;
+    }
+    return !in.Failed();
+}
+
+// A validation rule becomes the sheet's test formula over each cell of its ranges: true when
+// the entry is valid.
+bool CSExcelExchange::ReadContext::ReadValidation(biff::Cursor& in)
+{
+    const DWORD options = in.U32();
+    in.String16(biff8); // prompt title
+    const std::u16string errorTitle = in.String16(biff8);
+    in.String16(biff8); // prompt text
+    const std::u16string errorText = in.String16(biff8);
+    std::span<const BYTE> formulas[2];
+    for (auto& f : formulas) {
+        const size_t n = in.U16();
+        in.U16();
+        f = in.Take(n);
+    }
+    const size_t ranges = in.U16();
+    if (in.Failed() || ranges > in.Remaining() / 8)
+        return false;
+    const int type = options & 0xF;
+    const int op = (options >> 20) & 0xF;
+    if (type == 0)
+        return true;
+    struct Range {
+        int r1, r2, c1, c2;
+    };
+    std::vector<Range> list;
+    for (size_t i = 0; i < ranges; ++i) {
+        Range r;
+        r.r1 = in.U16(), r.r2 = in.U16(), r.c1 = in.U16() & 0xFF, r.c2 = in.U16() & 0xFF;
+        if (r.r1 <= r.r2 && r.c1 <= r.c2)
+            list.push_back(r);
+    }
+    if (list.empty())
+        return !in.Failed();
+    const int baseRow = list[0].r1, baseCol = list[0].c1;
+    // The texts of the formulas at the range's first cell.
+    std::u16string f[2];
+    for (int i = 0; i < 2; ++i) {
+        if (formulas[i].empty())
+            continue;
+        CSExcelFormulaDecoder decoder(BYTE(baseCol), WORD(baseRow), tables);
+        if (i == 0 && type == 3) {
+            std::u16string items;
+            if (decoder.DecodeListConstant(formulas[i], items) >= 0) {
+                // An explicit list: one comparison per item.
+                std::u16string test;
+                size_t start = 0;
+                while (start <= items.size()) {
+                    const size_t end = std::min(items.find(u',', start), items.size());
+                    std::u16string item = items.substr(start, end - start);
+                    std::u16string quoted;
+                    for (char16_t c : item)
+                        quoted += c == u'"' ? std::u16string(u"\"\"") : std::u16string(1, c);
+                    test += (test.empty() ? u"" : u",") + std::u16string(u"@=\"") + quoted + u"\"";
+                    start = end + 1;
+                }
+                f[0] = u"OR(" + test + u")";
+                continue;
+            }
+        }
+        if (decoder.Decode(formulas[i], {}, f[i]) != 0)
+            return true; // a rule the engine cannot state is left out
+    }
+    const std::u16string x = u"@";
+    std::u16string test;
+    if (type == 3) {
+        test = f[0].rfind(u"OR(", 0) == 0 ? f[0] : u"COUNTIF(" + f[0] + u",@)>0";
+    } else if (type == 7) {
+        test = f[0];
+    } else {
+        const std::u16string v = type == 6 ? u"LEN(@)" : x;
+        const std::u16string a = u"(" + f[0] + u")", b = u"(" + f[1] + u")";
+        static const char16_t* const kOps[8] = {u"", u"", u"=", u"<>", u">", u"<", u">=", u"<="};
+        if (op == 0)
+            test = u"AND(" + v + u">=" + a + u"," + v + u"<=" + b + u")";
+        else if (op == 1)
+            test = u"OR(" + v + u"<" + a + u"," + v + u">" + b + u")";
+        else if (op < 8)
+            test = v + kOps[op] + a;
+        else
+            return true;
+        if (type == 1)
+            test = u"AND(ISNUMBER(@),@=INT(@)," + test + u")";
+        else if (type != 6)
+            test = u"AND(ISNUMBER(@)," + test + u")";
+    }
+    if (options & 0x100)
+        test = u"OR(ISBLANK(@)," + test + u")";
+    // "@" stands for the range's first cell; each cell gets the test moved to it.
+    std::u16string cellName;
+    if (baseCol >= 26)
+        cellName += char16_t(u'A' + baseCol / 26 - 1);
+    cellName += char16_t(u'A' + baseCol % 26);
+    const std::string rowText = std::to_string(baseRow + 1);
+    cellName += std::u16string(rowText.begin(), rowText.end());
+    std::u16string text;
+    for (char16_t c : test)
+        text += c == u'@' ? cellName : std::u16string(1, c);
+    cells::CTX& ctx = *sheet->ctx();
+    std::unique_ptr<CCFormula> formula;
+    {
+        cells::CLCTXSwitch sw(ctx, cells::invariant_LCTX);
+        formula.reset(ParseFormula(ctx, text.c_str()));
+    }
+    if (!formula)
+        return true;
+    CSValidationRule rule;
+    rule.errorStyle = int((options >> 4) & 7);
+    rule.errorTitle = errorTitle;
+    rule.errorText = errorText;
+    rule.showError = (options & 0x80000) != 0;
+    // Whole columns reach only a little past the sheet's last used row.
+    int lastCol = 0, lastRow = 0;
+    sheet->GetLastCell(lastCol, lastRow);
+    const int rowLimit = std::min(65535, lastRow + 1000);
+    int budget = kMaxValidationCells;
+    for (const Range& r : list)
+        for (int row = r.r1; row <= std::min(r.r2, rowLimit); ++row)
+            for (int col = r.c1; col <= r.c2 && budget > 0; ++col, --budget) {
+                std::unique_ptr<CCFormula> moved(formula->Copy());
+                moved->UpdateInPaste(col - baseCol, row - baseRow);
+                rule.test = moved->PrintText(ctx);
+                sheet->SetValidationRule(col, row, rule);
+            }
+    return !in.Failed();
+}

@@ -1,0 +1,850 @@
+// The writing half of CSExcelExchange: a BIFF8 "Workbook" stream built in memory (workbook
+// tables, one substream per sheet), then written to a temporary compound file that replaces the
+// target only when complete.
+#include "apps/qvcalc/exchange/excel/ExcelExchange.h"
+
+#include "apps/qvcalc/exchange/excel/BiffRecords.h"
+#include "apps/qvcalc/exchange/excel/ExcelFormula.h"
+#include "apps/qvcalc/exchange/excel/ExcelPalette.h"
+#include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/model/workbook/NameManager.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
+#include "platform/com/ObjIdl.h"
+#include "platform/com/StgApi.h"
+#include "platform/win/WString.h"
+#include "platform/win/File.h"
+#include "support/qvcells/CTX.h"
+#include "support/qvcells/Formula.h"
+#include "support/qvcells/NumberFormat.h"
+#include "support/qvcells/Parse.h"
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+namespace {
+
+using biff::Body;
+
+enum : WORD {
+    kBof = 0x0809,
+    kEof = 0x000A,
+    kWindow1 = 0x003D,
+    kFont = 0x0031,
+    kFormat = 0x041E,
+    kXf = 0x00E0,
+    kStyle = 0x0293,
+    kBoundSheet = 0x0085,
+    kSupBook = 0x01AE,
+    kExternSheet = 0x0017,
+    kName = 0x0018,
+    kSst = 0x00FC,
+    kExtSst = 0x00FF,
+    kContinue = 0x003C,
+};
+
+constexpr const char16_t* kBuiltInFormats[23] = {
+    u"General", u"0", u"0.00", u"#,##0", u"#,##0.00", u"($#,##0_);($#,##0)", u"($#,##0_);[Red]($#,##0)",
+    u"($#,##0.00_);($#,##0.00)", u"($#,##0.00_);[Red]($#,##0.00)", u"0%", u"0.00%", u"0.00E+00", u"# ?/?",
+    u"# ?\?/?\?", u"m/d/yy", u"d-mmm-yy", u"d-mmm", u"mmm-yy", u"h:mm AM/PM", u"h:mm:ss AM/PM", u"h:mm", u"h:mm:ss",
+    u"m/d/yy h:mm"};
+
+std::vector<BYTE> Bof(WORD type)
+{
+    Body b;
+    b.U16(0x0600).U16(type).U16(0x0DBB).U16(0x07CC).U32(0).U32(0x06000000);
+    return b.b;
+}
+
+std::vector<BYTE> U16Body(unsigned v)
+{
+    return Body().U16(v).b;
+}
+
+class WorkbookData : public ExcelEncodeTables {
+public:
+    explicit WorkbookData(CSWorkbook& wb) : m_wb(wb)
+    {
+        for (int i = 0; i < 4; ++i)
+            m_fonts.push_back(FontBody(u"Arial", 200, 0, 8, 400, 0, 0));
+        for (int i = 0; i < 23; ++i)
+            m_formats.emplace_back(i < 5 || (i >= 9 && i <= 22) ? i : -1, kBuiltInFormats[i]);
+        for (int i = 0; i < 16; ++i) {
+            std::array<BYTE, 20> xf{};
+            const int font = (i == 1 || i == 2) ? 1 : (i == 3 || i == 4) ? 2 : 0;
+            xf[0] = BYTE(font);
+            xf[4] = i == 15 ? 0x01 : 0xF5;
+            xf[5] = i == 15 ? 0x00 : 0xFF;
+            xf[6] = 0x20;
+            xf[9] = (i == 0 || i == 15) ? 0x00 : 0xF4;
+            xf[18] = 0xC0;
+            xf[19] = 0x20;
+            m_xfs.push_back(xf);
+        }
+    }
+
+    std::vector<BYTE> Write();
+
+    // ---- ExcelEncodeTables ----
+    int FindName(std::u16string_view name) override
+    {
+        for (size_t i = 0; i < m_names.size(); ++i)
+            if (lstrcmpiW(std::u16string(name).c_str(), m_names[i].first.c_str()) == 0)
+                return int(i);
+        return -1;
+    }
+    int SheetReference(std::u16string_view sheetName) override
+    {
+        const int n = m_wb.FindSheetByName(sheetName);
+        return n < 0 ? -1 : Xti(n);
+    }
+    int Xti(int sheet)
+    {
+        for (size_t i = 0; i < m_xti.size(); ++i)
+            if (m_xti[i] == sheet)
+                return int(i);
+        m_xti.push_back(sheet);
+        return int(m_xti.size() - 1);
+    }
+    // The add-in book is the second SUPBOOK; its reference covers no sheet (0xFFFE).
+    int AddInReference() override { return Xti(kAddInSheet); }
+    int AddInName(std::u16string_view name) override
+    {
+        if (name.empty() || name.size() > 255)
+            return -1;
+        for (size_t i = 0; i < m_addins.size(); ++i)
+            if (m_addins[i] == name)
+                return int(i + 1);
+        m_addins.emplace_back(name);
+        return int(m_addins.size());
+    }
+    static constexpr int kAddInSheet = -2;
+
+    WORD XfIndex(const CSFormat& format, cells::CTX& ctx);
+    DWORD SharedString(const std::u16string& s)
+    {
+        ++m_sstTotal;
+        const auto it = m_sstIndex.find(s);
+        if (it != m_sstIndex.end())
+            return it->second;
+        m_sst.push_back(s);
+        m_sstIndex.emplace(s, DWORD(m_sst.size() - 1));
+        return DWORD(m_sst.size() - 1);
+    }
+
+private:
+    static std::vector<BYTE> FontBody(std::u16string_view name, unsigned height, unsigned options, unsigned colour,
+                                      unsigned weight, unsigned underline, unsigned charset)
+    {
+        Body b;
+        b.U16(height).U16(options).U16(colour).U16(weight).U16(0).U8(underline).U8(0).U8(charset).U8(0);
+        b.Str8(name);
+        return b.b;
+    }
+    WORD FontIndex(const CSCellFormat& r);
+    WORD FormatIndex(const CSFormat& f, cells::CTX& ctx);
+    void BuildNames();
+    std::vector<BYTE> Sheet(int n);
+    void SharedStrings(biff::StreamWriter& out);
+    void Comments(biff::StreamWriter& out, CSDoc& sheet, int n);
+
+    CSWorkbook& m_wb;
+    std::vector<std::vector<BYTE>> m_fonts;
+    std::vector<std::pair<int, std::u16string>> m_formats;
+    std::vector<std::array<BYTE, 20>> m_xfs;
+    std::vector<std::pair<std::u16string, std::vector<BYTE>>> m_names;
+    std::vector<int> m_xti;
+    std::vector<std::u16string> m_addins;
+    // The drawings holding the comments: drawing id and its shapes, the group included.
+    std::vector<std::pair<DWORD, DWORD>> m_drawings;
+    std::vector<std::u16string> m_sst;
+    std::unordered_map<std::u16string, DWORD> m_sstIndex;
+    DWORD m_sstTotal = 0;
+};
+
+WORD WorkbookData::FontIndex(const CSCellFormat& r)
+{
+    std::u16string face = r.IsSet(CSCF_FONT) ? GetFontNameByIndex(r.fontIndex) : std::u16string();
+    if (face.empty())
+        face = u"Arial";
+    const unsigned height = r.IsSet(CSCF_SIZE) && r.size ? unsigned(r.size) * 20 : 200;
+    const unsigned weight = r.IsBold() ? 700 : 400;
+    // Bit 0 repeats the weight for readers that look only at it.
+    unsigned options = weight >= 700 ? 0x1 : 0;
+    if (r.IsSet(CSCF_ITALIC) && (r.style & 0x2))
+        options |= 0x2;
+    if (r.IsSet(CSCF_STRIKEOUT) && (r.style & 0x8))
+        options |= 0x8;
+    const unsigned underline = r.IsSet(CSCF_UNDERLINE) && (r.style & 0x4) ? 1 : 0;
+    const unsigned colour =
+        r.IsSet(CSCF_TEXTCOLOR) ? unsigned(NearestExcelColour(ColourPaletteIndexToRGB(r.GetTextColor()))) : 8;
+    const unsigned charset = r.IsSet(CSCF_CHARSET) && r.charSet != 1 ? r.charSet : 0;
+    std::vector<BYTE> body = FontBody(face, height, options, colour, weight, underline, charset);
+    size_t p = 0;
+    while (p < m_fonts.size() && m_fonts[p] != body)
+        ++p;
+    if (p == m_fonts.size())
+        m_fonts.push_back(std::move(body));
+    return WORD(p >= 4 ? p + 1 : p);
+}
+
+WORD WorkbookData::FormatIndex(const CSFormat& f, cells::CTX& ctx)
+{
+    if (!f.Engine().IsNumberFormat())
+        return 0;
+    std::u16string text = f.GetNumberFormatText(ctx).substr(0, 4095);
+    if (text.empty() || lstrcmpiW(text.c_str(), u"General") == 0)
+        return 0;
+    for (const auto& [index, t] : m_formats)
+        if (index >= 0 && t == text)
+            return WORD(index);
+    const int index = 160 + int(m_formats.size());
+    m_formats.emplace_back(index, text);
+    return WORD(index);
+}
+
+WORD WorkbookData::XfIndex(const CSFormat& format, cells::CTX& ctx)
+{
+    std::array<BYTE, 20> xf = m_xfs[15];
+    const CSCellFormat& r = format.Record();
+    const WORD font = FontIndex(r);
+    const WORD fmt = FormatIndex(format, ctx);
+    xf[0] = BYTE(font), xf[1] = BYTE(font >> 8);
+    xf[2] = BYTE(fmt), xf[3] = BYTE(fmt >> 8);
+    BYTE prot = 0x01;
+    if (format.Engine().IsLock() && !format.Engine().IsLocked())
+        prot = 0;
+    if (format.Engine().IsHidden())
+        prot |= 0x02;
+    xf[4] = prot;
+    BYTE align = 0x20;
+    if (r.IsSet(CSCF_HALIGN))
+        align = BYTE((align & ~7) | (r.GetHAlign() + 1));
+    if (r.IsSet(CSCF_VALIGN))
+        align = BYTE((align & ~0x70) | (r.GetVAlign() << 4));
+    if (r.IsSet(CSCF_WRAP) && (r.alignment & 0x10))
+        align |= 0x08;
+    xf[6] = align;
+    static constexpr BYTE kStyleMap[8] = {0, 1, 2, 5, 4, 3, 3, 4};
+    static constexpr DWORD kStyleBits[4] = {CSCF_LEFTSTYLE, CSCF_TOPSTYLE, CSCF_RIGHTSTYLE, CSCF_BOTTOMSTYLE};
+    static constexpr DWORD kColourBits[4] = {CSCF_LEFTCOLOR, CSCF_TOPCOLOR, CSCF_RIGHTCOLOR, CSCF_BOTTOMCOLOR};
+    WORD styles = 0;
+    WORD lr = 0;
+    DWORD tb = 0;
+    for (int side = 0; side < 4; ++side) {
+        const int s = r.GetBorderStyle(side);
+        if (!r.IsSet(kStyleBits[side]) || (s == 0 && !r.IsDoubleLine(side)))
+            continue;
+        const unsigned code = r.IsDoubleLine(side) ? 6 : kStyleMap[s];
+        const unsigned colour = r.IsSet(kColourBits[side])
+                                    ? unsigned(NearestExcelColour(ColourPaletteIndexToRGB(r.GetBorderColor(side))))
+                                    : 64;
+        switch (side) {
+        case 0: styles |= WORD(code), lr |= WORD(colour); break;
+        case 2: styles |= WORD(code << 4), lr |= WORD(colour << 7); break;
+        case 1: styles |= WORD(code << 8), tb |= colour; break;
+        default: styles |= WORD(code << 12), tb |= colour << 7; break;
+        }
+    }
+    WORD fill = 0x20C0;
+    if (r.IsSet(CSCF_BACKGROUND)) {
+        const COLORREF rgb = ColourPaletteIndexToRGB(r.background);
+        if ((rgb & 0xFFFFFF) != 0xFFFFFF) {
+            fill = WORD(NearestExcelColour(rgb) | (65 << 7));
+            tb |= DWORD(1) << 26;
+        }
+    }
+    xf[10] = BYTE(styles), xf[11] = BYTE(styles >> 8);
+    xf[12] = BYTE(lr), xf[13] = BYTE(lr >> 8);
+    for (int i = 0; i < 4; ++i)
+        xf[size_t(14 + i)] = BYTE(tb >> (8 * i));
+    xf[18] = BYTE(fill), xf[19] = BYTE(fill >> 8);
+    if (xf == m_xfs[15])
+        return 15;
+    // A cell XF that differs from its style states all its attributes as its own.
+    xf[9] = 0xFC;
+    for (size_t i = 15; i < m_xfs.size(); ++i)
+        if (m_xfs[i] == xf)
+            return WORD(i);
+    if (m_xfs.size() >= 4000)
+        return 15;
+    m_xfs.push_back(xf);
+    return WORD(m_xfs.size() - 1);
+}
+
+void WorkbookData::BuildNames()
+{
+    CSNameManager& names = m_wb.GetNameManager();
+    std::vector<std::u16string> list;
+    names.GetNameList(list);
+    for (const std::u16string& name : list) {
+        const CSNamedRegion* region = names.FindName(name);
+        if (!region || region->areas.GetCount() == 0 || name.size() > 255)
+            continue;
+        const int sheet = region->sheet >= 0 ? region->sheet : 0;
+        if (sheet >= m_wb.GetSheetCount())
+            continue;
+        const int xti = Xti(sheet);
+        Body tokens;
+        bool ok = true;
+        for (int i = 0; i < region->areas.GetCount() && ok; ++i) {
+            int c1, r1, c2, r2;
+            const CCRef* ref = region->areas.GetAt(i);
+            if (!ref->GetRect(c1, r1, c2, r2)) {
+                ok = false;
+                break;
+            }
+            if (c1 == c2 && r1 == r2)
+                tokens.U8(0x3A).U16(unsigned(xti)).U16(unsigned(r1)).U16(unsigned(c1));
+            else
+                tokens.U8(0x3B).U16(unsigned(xti)).U16(unsigned(r1)).U16(unsigned(r2)).U16(unsigned(c1)).U16(unsigned(c2));
+            if (i > 0)
+                tokens.U8(0x10);
+        }
+        if (!ok)
+            continue;
+        if (region->areas.GetCount() > 1) {
+            Body wrapped;
+            wrapped.U8(0x29).U16(unsigned(tokens.b.size())).Raw(tokens.b);
+            tokens = wrapped;
+        }
+        m_names.emplace_back(name, tokens.b);
+    }
+}
+
+std::vector<BYTE> WorkbookData::Sheet(int n)
+{
+    CSDoc& sheet = *m_wb.GetSheet(n);
+    cells::CTX& ctx = *sheet.ctx();
+    cells::CLCTXSwitch sw(ctx, cells::invariant_LCTX);
+    biff::StreamWriter out;
+    out.Record(kBof, Bof(0x0010));
+
+    int lastCol = 0, lastRow = 0;
+    sheet.GetLastCell(lastCol, lastRow);
+    const int lastRecordRow = sheet.GetLastRowRecord();
+    const int rows = std::max(lastRow, lastRecordRow);
+
+    // Header and footer: the sections with their codes, and one blank.
+    auto headerText = [](const CSHeaderFooterData& d) {
+        static const char16_t* const codes[3] = {u"&L", u"&C", u"&R"};
+        std::u16string s;
+        for (int i = 0; i < 3; ++i) {
+            std::u16string t(d.text[i].GetString(), size_t(d.text[i].GetLength()));
+            if (t.empty())
+                continue;
+            // The program's codes for the path and the sheet name are Excel's &Z and &A.
+            for (size_t at = 0; (at = t.find(u'&', at)) != std::u16string::npos && at + 1 < t.size(); at += 2) {
+                if (t[at + 1] == u'L')
+                    t[at + 1] = u'Z';
+                else if (t[at + 1] == u'S')
+                    t[at + 1] = u'A';
+            }
+            s += codes[i] + t;
+        }
+        return s.substr(0, 254) + u" ";
+    };
+    out.Record(0x0081, U16Body(sheet.GetScaling()[1] == 2 ? 0x05C1 : 0x04C1)); // WSBOOL
+    out.Record(0x0014, Body().Str16(headerText(sheet.GetHeader())).b);
+    out.Record(0x0015, Body().Str16(headerText(sheet.GetFooter())).b);
+    const auto margins = sheet.GetMargins();
+    const WORD marginIds[4] = {0x0026, 0x0028, 0x0027, 0x0029}; // left, top, right, bottom
+    for (int i = 0; i < 4; ++i)
+        out.Record(marginIds[i], Body().F64(margins[size_t(i)] / 96.0).b);
+    const auto scaling = sheet.GetScaling();
+    Body setup;
+    setup.U16(unsigned(sheet.GetPaperSize()))
+        .U16(unsigned(scaling[1] ? std::clamp(scaling[2], 10, 400) : 100))
+        .U16(1)
+        .U16(unsigned(scaling[3]))
+        .U16(unsigned(scaling[4]))
+        .U16(sheet.GetOrientation() == 2 ? 0 : 0x2)
+        .U16(600)
+        .U16(600)
+        .F64(0.5)
+        .F64(0.5)
+        .U16(1);
+    out.Record(0x00A1, setup.b);
+    if (sheet.IsProtected()) {
+        out.Record(0x0012, U16Body(1));
+        out.Record(0x00DD, U16Body(1));
+        out.Record(0x0063, U16Body(1));
+    }
+    const WORD defWidth = sheet.GetDefaultColumnWidth();
+    out.Record(0x0055, U16Body(std::max(1, defWidth / 8)));
+    // The XF of a row or column record that carries a format of its own; 15 for none.
+    auto lineXf = [&](const CSRCFormat& rec) -> WORD {
+        if ((rec.Engine().GetSetMask() & CF_ALL) == 0 && !(rec.Record().flags & CSCF_VALUES))
+            return 15;
+        CSFormat f;
+        sheet.GetBaseFormat(f);
+        f.Merge(rec);
+        return XfIndex(f, ctx);
+    };
+    for (int col = 0; col <= sheet.GetLastColumnRecord() && col < 256; ++col) {
+        const CSRCFormat* rec = sheet.GetColumnRecord(col);
+        if (!rec)
+            continue;
+        const WORD xf = lineXf(*rec);
+        if (!rec->IsCustomSize() && !rec->IsHidden() && xf == 15)
+            continue;
+        const int px = rec->IsHidden() ? (rec->restoreSize ? rec->restoreSize : defWidth)
+                       : rec->IsCustomSize() ? rec->size
+                                             : defWidth;
+        Body b;
+        b.U16(unsigned(col)).U16(unsigned(col)).U16(unsigned(std::min(65535, px * 256 / 7))).U16(xf);
+        b.U16(rec->IsHidden() ? 1 : 0).U16(0);
+        out.Record(0x007D, b.b);
+    }
+    // DIMENSIONS: peers use it to size the sheet.
+    out.Record(0x0200, Body()
+                           .U32(0)
+                           .U32(sheet.GetCellCount() ? DWORD(lastRow + 1) : 0)
+                           .U16(0)
+                           .U16(sheet.GetCellCount() ? unsigned(lastCol + 1) : 0)
+                           .U16(0)
+                           .b);
+    std::vector<CSRange> merges;
+    biff::StreamWriter cells;
+    for (int row = 0; row <= rows && row < 65536; ++row) {
+        const CSRCFormat* rec = sheet.GetRowRecord(row);
+        const bool hasCells = sheet.HasCellsInRow(row);
+        if (!hasCells && !rec)
+            continue;
+        const WORD rowXf = rec ? lineXf(*rec) : 15;
+        if (rec && (rec->IsCustomSize() || rec->IsHidden() || rowXf != 15)) {
+            const bool custom = rec->IsCustomSize() || rec->IsHidden();
+            const int px = rec->IsHidden() ? (rec->restoreSize ? rec->restoreSize : sheet.GetDefaultRowHeight())
+                           : custom        ? rec->size
+                                           : sheet.GetDefaultRowHeight();
+            WORD options = 0x0100;
+            if (custom)
+                options |= 0x40;
+            if (rec->IsHidden())
+                options |= 0x20;
+            if (rowXf != 15)
+                options |= 0x80;
+            unsigned height = unsigned(std::min(0x7FFF, px * 1440 / 96));
+            if (!custom)
+                height |= 0x8000;
+            Body b;
+            b.U16(unsigned(row)).U16(0).U16(unsigned(lastCol + 1)).U16(height);
+            b.U16(0).U16(0).U16(options).U16(rowXf);
+            out.Record(0x0208, b.b);
+        }
+        if (!hasCells)
+            continue;
+        for (int col = 0; col <= lastCol; ++col) {
+            CSCell* cell = sheet.FindCell(WORD(row), BYTE(col));
+            if (!cell)
+                continue;
+            if (cell->IsMerged())
+                merges.push_back(
+                    CSRange{col, row, col + cell->GetMergeColumns(), row + cell->GetMergeRows()});
+            CSFormat format;
+            cell->GetDisplayFormat(format, false);
+            const CCCellValue& value = cell->GetValue();
+            if (value.IsNumber() && (!format.Engine().IsNumberFormat() || format.Engine().GetNFType() == 0) &&
+                value.GetNumberFormat().getType() != 0 && !value.IsLogical())
+                format.Engine().SetNumberFormat(value.GetNumberFormat());
+            const WORD xf = XfIndex(format, ctx);
+            Body head;
+            head.U16(unsigned(row)).U16(unsigned(col)).U16(xf);
+            if (cell->GetFormula()) {
+                CSExcelReparse8 encoder(*this, ctx);
+                std::vector<BYTE> tokens, trailing;
+                if (encoder.Encode(cell->GetFormula(), tokens, trailing) >= 0) {
+                    Body f = head;
+                    const std::u16string* text = nullptr;
+                    std::u16string textValue;
+                    if (value.IsLogical())
+                        f.U8(1).U8(0).U8(value.GetDouble() != 0 ? 1 : 0).U8(0).U16(0).U16(0xFFFF);
+                    else if (value.IsNumber())
+                        f.F64(value.GetDouble());
+                    else if (value.IsError())
+                        f.U8(2).U8(0).U8(ExcelErrorCode(value.GetError())).U8(0).U16(0).U16(0xFFFF);
+                    else if (value.IsText() && !value.GetText().view().empty()) {
+                        f.U8(0).U8(0).U16(0).U16(0).U16(0xFFFF);
+                        textValue = std::u16string(value.GetText().view());
+                        text = &textValue;
+                    } else
+                        f.U8(3).U8(0).U16(0).U16(0).U16(0xFFFF);
+                    f.U16(0).U32(0).U16(unsigned(tokens.size())).Raw(tokens).Raw(trailing);
+                    cells.Record(0x0006, f.b);
+                    if (text)
+                        cells.Record(0x0207, Body().Str16(text->substr(0, 32767)).b);
+                    continue;
+                }
+            }
+            switch (value.GetKind()) {
+            case VK_NUMBER:
+                if (value.IsLogical())
+                    cells.Record(0x0205, head.U8(value.GetDouble() != 0 ? 1 : 0).U8(0).b);
+                else
+                    cells.Record(0x0203, head.F64(value.GetDouble()).b);
+                break;
+            case VK_ERROR:
+                cells.Record(0x0205, head.U8(ExcelErrorCode(value.GetError())).U8(1).b);
+                break;
+            case VK_TEXT:
+                if (value.GetText().view().empty())
+                    cells.Record(0x0201, head.b);
+                else
+                    cells.Record(0x00FD, head.U32(SharedString(std::u16string(value.GetText().view()))).b);
+                break;
+            default:
+                cells.Record(0x0201, head.b);
+                break;
+            }
+        }
+    }
+    out.Bytes().insert(out.Bytes().end(), cells.Bytes().begin(), cells.Bytes().end());
+
+    // Validation: each rule as a custom rule over its cell (its test formula); a rule whose test
+    // cannot be encoded is left out.
+    std::vector<std::vector<BYTE>> rules;
+    for (int row = 0; row <= lastRow && rules.size() < 65534; ++row)
+        for (int col = 0; col <= lastCol && rules.size() < 65534; ++col) {
+            const CSValidationRule* rule = sheet.GetValidationRule(col, row);
+            if (!rule || rule->test.empty() || !sheet.FindCell(WORD(row), BYTE(col)))
+                continue;
+            std::unique_ptr<CCFormula> test;
+            {
+                cells::CLCTXSwitch user(ctx, cells::user_LCTX());
+                test.reset(ParseFormula(ctx, rule->test.c_str()));
+            }
+            std::vector<BYTE> tokens, trailing;
+            CSExcelReparse8 encoder(*this, ctx);
+            if (!test || encoder.Encode(test.get(), tokens, trailing) < 0 || !trailing.empty())
+                continue;
+            const DWORD options = 7u | (DWORD(std::clamp(rule->errorStyle, 0, 2)) << 4) | 0x100u |
+                                  (rule->showError ? 0x80000u : 0u);
+            Body dv;
+            dv.U32(options).Str16(u"").Str16(rule->errorTitle.substr(0, 32)).Str16(u"");
+            dv.Str16(rule->errorText.substr(0, 255));
+            dv.U16(unsigned(tokens.size())).U16(0).Raw(tokens).U16(0).U16(0);
+            dv.U16(1).U16(unsigned(row)).U16(unsigned(row)).U16(unsigned(col)).U16(unsigned(col));
+            rules.push_back(std::move(dv.b));
+        }
+    if (!rules.empty()) {
+        out.Record(0x01B2, Body().U16(4).U32(0).U32(0).U32(0xFFFFFFFF).U32(DWORD(rules.size())).b);
+        for (const auto& dv : rules)
+            out.Record(0x01BE, dv);
+    }
+
+    Comments(out, sheet, n);
+
+    // WINDOW2 and PANE.
+    WORD options = 0x06B6;
+    if (!sheet.GetShowGrid())
+        options &= WORD(~0x2);
+    if (sheet.IsShowingFormulas())
+        options |= 0x1;
+    if (n == m_wb.GetActiveSheetIndex())
+        options |= 0x0600;
+    else
+        options &= WORD(~0x0600);
+    const int frozenCols = sheet.GetFrozenColumns(), frozenRows = sheet.GetFrozenRows();
+    if (frozenCols || frozenRows)
+        options |= 0x0108;
+    out.Record(0x023E, Body().U16(options).U16(0).U16(0).U16(64).U16(0).U16(0).U16(0).U32(0).b);
+    if (sheet.GetZoom() != 100 && sheet.GetZoom() > 0)
+        out.Record(0x00A0, Body().U16(unsigned(sheet.GetZoom())).U16(100).b); // SCL
+    if (frozenCols || frozenRows) {
+        const unsigned active = frozenCols && frozenRows ? 0 : frozenRows ? 2 : 1;
+        out.Record(0x0041, Body()
+                               .U16(unsigned(frozenCols))
+                               .U16(unsigned(frozenRows))
+                               .U16(unsigned(frozenRows))
+                               .U16(unsigned(frozenCols))
+                               .U16(active)
+                               .b);
+    }
+    // MERGEDCELLS: at most 1027 areas a record.
+    for (size_t first = 0; first < merges.size(); first += 1027) {
+        const size_t count = std::min<size_t>(1027, merges.size() - first);
+        Body b;
+        b.U16(unsigned(count));
+        for (size_t i = first; i < first + count; ++i)
+            b.U16(unsigned(merges[i].top)).U16(unsigned(std::min(merges[i].bottom, 65535)))
+                .U16(unsigned(merges[i].left)).U16(unsigned(std::min(merges[i].right, 255)));
+        out.Record(0x00E5, b.b);
+    }
+    out.Record(kEof, std::span<const BYTE>());
+    return std::move(out.Bytes());
+}
+
+// The sheet's comments as Excel keeps them: a drawing of hidden text boxes (one shape a
+// comment, anchored beside its cell), each with its OBJ, its text in a TXO and a NOTE at the cell.
+void WorkbookData::Comments(biff::StreamWriter& out, CSDoc& sheet, int n)
+{
+    struct Note {
+        int col, row;
+        std::u16string text;
+    };
+    std::vector<Note> notes;
+    int lastCol = 0, lastRow = 0;
+    sheet.GetLastCell(lastCol, lastRow);
+    sheet.EnumCells(0, 0, lastCol, lastRow, [&](CCCell* c, int col, int row) {
+        const CSCommentData* comment = static_cast<CSCell*>(c)->GetComment();
+        if (comment && notes.size() < 1023)
+            notes.push_back({col, row, comment->GetText().substr(0, 32767)});
+        return true;
+    });
+    if (notes.empty())
+        return;
+    const DWORD dg = DWORD(n + 1);
+    const DWORD base = dg << 10;
+    auto header = [](Body& b, unsigned verInst, unsigned type, size_t length) {
+        b.U16(verInst).U16(type).U32(DWORD(length));
+    };
+    // One comment's shape: FSP, OPT, anchor, client data (and its text box, in a later record).
+    constexpr size_t kOpt = 3 * 6;
+    constexpr size_t kShape = 8 + 8 + 8 + 8 + kOpt + 8 + 18 + 8 + 8;
+    constexpr size_t kGroup = 8 + 8 + 16 + 8 + 8;
+    const size_t spgr = kGroup + notes.size() * kShape;
+    Body first;
+    header(first, 0x000F, 0xF002, 16 + 8 + spgr);
+    header(first, unsigned(dg << 4), 0xF008, 8);
+    first.U32(DWORD(notes.size() + 1)).U32(base + DWORD(notes.size()));
+    header(first, 0x000F, 0xF003, spgr);
+    header(first, 0x000F, 0xF004, kGroup - 8);
+    header(first, 0x0001, 0xF009, 16);
+    first.U32(0).U32(0).U32(0).U32(0);
+    header(first, 0x0002, 0xF00A, 8);
+    first.U32(base).U32(0x005);
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const Note& note = notes[i];
+        const DWORD spid = base + DWORD(i + 1);
+        Body shape = i == 0 ? first : Body();
+        header(shape, 0x000F, 0xF004, kShape - 8);
+        header(shape, (202u << 4) | 0x2, 0xF00A, 8);
+        shape.U32(spid).U32(0xA00);
+        header(shape, (3u << 4) | 0x3, 0xF00B, kOpt);
+        shape.U16(0x0080).U32(0);          // the text's id
+        shape.U16(0x0181).U32(0x08000050); // the tooltip background
+        shape.U16(0x03BF).U32(0x00020002); // hidden until shown
+        header(shape, 0x0000, 0xF010, 18);
+        shape.U16(3)
+            .U16(unsigned(std::min(note.col + 1, 255)))
+            .U16(0)
+            .U16(unsigned(std::max(note.row - 1, 0)))
+            .U16(0)
+            .U16(unsigned(std::min(note.col + 3, 255)))
+            .U16(0)
+            .U16(unsigned(std::min(note.row + 4, 65535)))
+            .U16(0);
+        header(shape, 0x0000, 0xF011, 0);
+        out.Record(0x00EC, shape.b);
+        Body obj;
+        obj.U16(0x0015).U16(18).U16(0x19).U16(unsigned(i + 1)).U16(0x4011).U32(0).U32(0).U32(0);
+        obj.U16(0x000D).U16(22).U32(0).U32(0).U32(0).U32(0).U16(0).U32(0);
+        obj.U16(0).U16(0);
+        out.Record(0x005D, obj.b);
+        Body textbox;
+        header(textbox, 0x0000, 0xF00D, 0);
+        out.Record(0x00EC, textbox.b);
+        out.Record(0x01B6, Body().U16(0x0212).U16(0).U16(0).U16(0).U16(0).U16(unsigned(note.text.size())).U16(16).U32(0).b);
+        for (size_t at = 0; at < note.text.size(); at += 4000) {
+            Body chunk;
+            chunk.U8(1);
+            for (size_t k = at; k < std::min(note.text.size(), at + 4000); ++k)
+                chunk.U16(note.text[k]);
+            out.Record(kContinue, chunk.b);
+        }
+        out.Record(kContinue, Body().U16(0).U16(0).U32(0).U16(unsigned(note.text.size())).U16(0).U32(0).b);
+    }
+    for (size_t i = 0; i < notes.size(); ++i)
+        out.Record(0x001C, Body().U16(unsigned(notes[i].row)).U16(unsigned(notes[i].col)).U16(0).U16(unsigned(i + 1)).Str16(u"").U8(0).b);
+    m_drawings.emplace_back(dg, DWORD(notes.size() + 1));
+}
+
+void WorkbookData::SharedStrings(biff::StreamWriter& out)
+{
+    const size_t count = m_sst.size();
+    size_t dsst = 8;
+    if (count >= 8) {
+        dsst = count;
+        while (dsst > 256)
+            dsst /= 2;
+    }
+    std::vector<BYTE> cur;
+    Body head;
+    head.U32(m_sstTotal).U32(DWORD(count));
+    cur = head.b;
+    WORD type = kSst;
+    Body ext;
+    ext.U16(unsigned(dsst));
+    auto flush = [&] {
+        out.Record(type, cur);
+        cur.clear();
+        type = kContinue;
+    };
+    for (size_t i = 0; i < count; ++i) {
+        const std::u16string& s = m_sst[i];
+        size_t room = biff::StreamWriter::kMaxData - cur.size();
+        if (room < 5) {
+            flush();
+            room = biff::StreamWriter::kMaxData;
+        }
+        if (i % dsst == 0)
+            ext.U32(DWORD(out.Size() + 4 + cur.size())).U16(unsigned(4 + cur.size())).U16(0);
+        Body str;
+        str.U16(unsigned(s.size())).U8(1);
+        cur.insert(cur.end(), str.b.begin(), str.b.end());
+        size_t next = 0;
+        while (next < s.size()) {
+            const size_t fit = (biff::StreamWriter::kMaxData - cur.size()) / 2;
+            if (fit == 0) {
+                flush();
+                cur.push_back(1); // the rest of the string is 16-bit
+                continue;
+            }
+            const size_t take = std::min(fit, s.size() - next);
+            for (size_t k = 0; k < take; ++k) {
+                cur.push_back(BYTE(s[next + k]));
+                cur.push_back(BYTE(s[next + k] >> 8));
+            }
+            next += take;
+        }
+    }
+    flush();
+    out.Record(kExtSst, ext.b);
+}
+
+std::vector<BYTE> WorkbookData::Write()
+{
+    const int sheetCount = m_wb.GetSheetCount();
+    for (int i = 0; i < sheetCount; ++i)
+        m_wb.GetSheet(i);
+    BuildNames();
+    std::vector<std::vector<BYTE>> sheets;
+    for (int i = 0; i < sheetCount; ++i)
+        sheets.push_back(Sheet(i));
+
+    biff::StreamWriter out;
+    out.Record(kBof, Bof(0x0005));
+    out.Record(0x0161, U16Body(0));              // DSF
+    Body tabs;
+    for (int i = 0; i < sheetCount; ++i)
+        tabs.U16(unsigned(i + 1));
+    out.Record(0x013D, tabs.b); // TABID
+    out.Record(0x0019, U16Body(0));
+    int active = m_wb.GetActiveSheetIndex();
+    if (active < 0 || active >= sheetCount)
+        active = 0;
+    out.Record(kWindow1,
+               Body().U16(0).U16(0).U16(0x3000).U16(0x2000).U16(0x38).U16(unsigned(active)).U16(0).U16(1).U16(500).b);
+    out.Record(0x008D, U16Body(0));
+    out.Record(0x0040, U16Body(0));
+    out.Record(0x0022, U16Body(0)); // DATEMODE: 1900
+    out.Record(0x000E, U16Body(1));
+    out.Record(0x01B7, U16Body(0));
+    out.Record(0x00DA, U16Body(0));
+    for (const auto& font : m_fonts)
+        out.Record(kFont, font);
+    for (const auto& [index, text] : m_formats)
+        if (index >= 160)
+            out.Record(kFormat, Body().U16(unsigned(index)).Str16(text).b);
+    for (const auto& xf : m_xfs)
+        out.Record(kXf, std::span<const BYTE>(xf));
+    const DWORD styles[6] = {0xFF038000, 0xFF068000, 0xFF048000, 0xFF078000, 0xFF008000, 0xFF058000};
+    for (DWORD s : styles)
+        out.Record(kStyle, Body().U32(s).b);
+    std::vector<size_t> positions;
+    for (int i = 0; i < sheetCount; ++i) {
+        positions.push_back(out.Size() + 4);
+        CSDoc* sheet = m_wb.GetSheet(i);
+        const std::u16string name(m_wb.GetSheetName(i).GetString());
+        out.Record(kBoundSheet, Body().U32(0).U8(sheet->IsShown() ? 0 : 1).U8(0).Str8(name).b);
+    }
+    if (!m_drawings.empty()) {
+        // MSODRAWINGGROUP: the drawing group with one id cluster per drawing.
+        DWORD shapes = 0, spidMax = 0;
+        for (const auto& [dg, count] : m_drawings) {
+            shapes += count;
+            spidMax = std::max(spidMax, (dg << 10) + count);
+        }
+        Body dgg;
+        dgg.U32(spidMax + 1).U32(DWORD(m_drawings.size() + 1)).U32(shapes).U32(DWORD(m_drawings.size()));
+        for (const auto& [dg, count] : m_drawings)
+            dgg.U32(dg).U32(count + 1);
+        Body group;
+        group.U16(0x000F).U16(0xF000).U32(DWORD(8 + dgg.b.size()));
+        group.U16(0x0000).U16(0xF006).U32(DWORD(dgg.b.size())).Raw(dgg.b);
+        out.Record(0x00EB, group.b);
+    }
+    out.Record(kSupBook, Body().U16(unsigned(sheetCount)).U16(0x0401).b);
+    if (!m_addins.empty()) {
+        out.Record(kSupBook, Body().U16(1).U16(0x3A01).b);
+        for (const auto& name : m_addins)
+            out.Record(0x0023, Body().U16(0).U32(0).Str8(name).U16(2).U8(0x1C).U8(0x17).b);
+    }
+    Body xti;
+    xti.U16(unsigned(m_xti.size()));
+    for (int s : m_xti) {
+        if (s == kAddInSheet)
+            xti.U16(1).U16(0xFFFE).U16(0xFFFE);
+        else
+            xti.U16(0).U16(unsigned(s)).U16(unsigned(s));
+    }
+    out.Record(kExternSheet, xti.b);
+    for (const auto& [name, tokens] : m_names) {
+        Body b;
+        b.U16(0).U8(0).U8(unsigned(name.size())).U16(unsigned(tokens.size())).U16(0).U16(0).U32(0);
+        b.U8(1);
+        for (char16_t c : name)
+            b.U16(c);
+        b.Raw(tokens);
+        out.Record(kName, b.b);
+    }
+    SharedStrings(out);
+    out.Record(kEof, std::span<const BYTE>());
+    for (int i = 0; i < sheetCount; ++i) {
+        out.PatchU32(positions[size_t(i)], DWORD(out.Size()));
+        out.Bytes().insert(out.Bytes().end(), sheets[size_t(i)].begin(), sheets[size_t(i)].end());
+    }
+    return std::move(out.Bytes());
+}
+
+} // namespace
+
+int CSExcelExchange::SaveExcelWorkbook()
+{
+    m_workbook.MakeFormatTablesCurrent();
+    BuildAppPalettes();
+    std::vector<BYTE> stream;
+    try {
+        WorkbookData data(m_workbook);
+        stream = data.Write();
+    } catch (...) {
+        return 0;
+    }
+    // A temporary file beside the target replaces it only when complete.
+    const std::u16string temp = m_path + u".~xls";
+    DeleteFileW(temp.c_str());
+    IStorage* stg = nullptr;
+    if (FAILED(StgCreateDocfile(temp.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &stg)) || !stg)
+        return 0;
+    IStream* out = nullptr;
+    bool ok = SUCCEEDED(stg->CreateStream(u"Workbook", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &out));
+    if (ok && out) {
+        ULONG written = 0;
+        ok = SUCCEEDED(out->Write(stream.data(), ULONG(stream.size()), &written)) && written == stream.size();
+        out->Release();
+    } else {
+        ok = false;
+    }
+    ok = ok && SUCCEEDED(stg->Commit(STGC_OVERWRITE));
+    stg->Release();
+    if (!ok || !MoveFileExW(temp.c_str(), m_path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileW(temp.c_str());
+        return 0;
+    }
+    return 1;
+}

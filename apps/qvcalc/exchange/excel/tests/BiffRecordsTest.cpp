@@ -1,0 +1,89 @@
+#include "apps/qvcalc/exchange/excel/BiffRecords.h"
+#include "apps/qvcalc/model/tests/ModelTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using biff::Body;
+
+TEST(BiffRecords, LongRecordsContinue)
+{
+    for (size_t size : {size_t(8224), size_t(8225), size_t(20000)}) {
+        biff::StreamWriter w;
+        w.Record(0x00FC, std::vector<BYTE>(size, 7));
+        biff::RecordWalker walk(w.Bytes(), 0);
+        biff::Record r;
+        std::vector<std::pair<WORD, size_t>> got;
+        while (walk.Next(r))
+            got.emplace_back(r.id, r.data.size());
+        std::vector<std::pair<WORD, size_t>> want{{0x00FC, std::min<size_t>(size, 8224)}};
+        for (size_t left = size - want[0].second; left > 0; left -= std::min<size_t>(left, 8224))
+            want.emplace_back(0x003C, std::min<size_t>(left, 8224));
+        EXPECT_EQ(got, want) << size;
+    }
+}
+
+TEST(BiffRecords, WalkerStopsAtARecordPastTheEnd)
+{
+    const std::vector<BYTE> bytes = calctest::Unhex("0908020001000A00FF00");
+    biff::RecordWalker walk(bytes, 0);
+    biff::Record r;
+    ASSERT_TRUE(walk.Next(r));
+    EXPECT_EQ(r.id, 0x0809);
+    EXPECT_FALSE(walk.Next(r)); // EOF claims 255 bytes of data
+}
+
+TEST(BiffRecords, CursorFailsOnceAndStays)
+{
+    const std::vector<BYTE> bytes{1, 2, 3};
+    biff::Cursor c(bytes);
+    EXPECT_EQ(c.U16(), 0x0201);
+    EXPECT_EQ(c.U32(), 0u);
+    EXPECT_TRUE(c.Failed());
+    EXPECT_EQ(c.U8(), 0);
+    // A count the body cannot hold.
+    const std::vector<BYTE> str = calctest::Unhex("FF00004142");
+    biff::Cursor s(str);
+    s.String16(true);
+    EXPECT_TRUE(s.Failed());
+}
+
+TEST(BiffRecords, RkNumbers)
+{
+    struct Case {
+        DWORD rk;
+        double v;
+    } cases[] = {{0x3FF00000, 1.0}, {0x3FF00001, 0.01}, {(123u << 2) | 2, 123}, {(DWORD(-5) << 2) | 3, -0.05},
+                 {0x405EDD3C, 123.456787109375}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(biff::DecodeRk(c.rk), c.v) << std::hex << c.rk;
+}
+
+TEST(BiffRecords, SharedStringsCrossContinueRecords)
+{
+    // "abcdef": 8-bit in the SST record, the rest 16-bit after the CONTINUE's option byte;
+    // then a rich string whose runs sit in the next CONTINUE; then "z".
+    Body sst;
+    sst.U32(3).U32(3).U16(6).U8(0).U8('a').U8('b').U8('c');
+    Body cont1;
+    cont1.U8(1).U16('d').U16('e').U16(0x4E2D).U16(2).U8(0x08).U16(1).U8('q').U8('r');
+    Body cont2;
+    cont2.U32(0x00010000).U16(1).U8(0).U8('z');
+    std::vector<std::span<const BYTE>> segs{sst.b, cont1.b, cont2.b};
+    biff::SharedStrings table;
+    table.Read(segs);
+    ASSERT_EQ(table.Size(), 3u);
+    EXPECT_EQ(*table.At(0), u"abcde\u4E2D");
+    EXPECT_EQ(*table.At(1), u"qr");
+    EXPECT_EQ(*table.At(2), u"z");
+    EXPECT_EQ(table.At(3), nullptr);
+    // A count far beyond the data gets no slots for it; a string cut short ends the table.
+    Body huge;
+    huge.U32(0x7FFFFFFF).U32(0x7FFFFFFF).U16(1).U8(0).U8('x').U16(40).U8(0).U8('y');
+    std::vector<std::span<const BYTE>> one{huge.b};
+    table.Read(one);
+    EXPECT_LE(table.Size(), 3u);
+    EXPECT_EQ(*table.At(0), u"x");
+    EXPECT_EQ(table.At(1), nullptr);
+}

@@ -1,0 +1,834 @@
+#include "apps/qvcalc/exchange/excel/BiffRecords.h"
+#include "apps/qvcalc/exchange/excel/ExcelExchange.h"
+#include "apps/qvcalc/model/ranges/RangeList.h"
+#include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "support/qvcells/NumberFormat.h"
+
+#include <cstring>
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <sstream>
+
+using booktest::BookTest;
+using booktest::Shown;
+
+namespace {
+
+std::string Shell(const std::string& cmd)
+{
+    std::string out;
+    if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+bool HavePython(const char* module)
+{
+    if (access("/usr/bin/python3", X_OK) != 0)
+        return false;
+    return Shell(std::string("/usr/bin/python3 -c 'import ") + module + "' && echo ok").find("ok") == 0;
+}
+
+// A script for /usr/bin/python3, run with the arguments.
+std::string Python(const std::string& script, const std::string& args)
+{
+    const std::string path = std::string(::testing::TempDir()) + "qvcalc-xls-" + std::to_string(getpid()) + ".py";
+    std::ofstream(path) << script;
+    std::string out = Shell("/usr/bin/python3 '" + path + "' " + args);
+    std::remove(path.c_str());
+    return out;
+}
+
+class Excel : public BookTest {
+protected:
+    void SetUp() override
+    {
+        BookTest::SetUp();
+        CSAppSettings::Get().worksheetCount = 1;
+        CSExcelExchange::ResetForTesting();
+    }
+    // Each cell as "Sheet!col,row=value{formula}", each sheet's name and shown flag.
+    static std::string Dump(CSWorkbook& wb)
+    {
+        std::ostringstream o;
+        for (int i = 0; i < wb.GetSheetCount(); ++i) {
+            CSDoc* s = wb.GetSheet(i);
+            o << booktest::U8(s->GetSheetName()) << (s->IsShown() ? "" : " hidden") << "\n";
+            int cols = 0, rows = 0;
+            s->GetLastCell(cols, rows);
+            s->EnumCells(0, 0, cols, rows, [&](CCCell* c, int col, int row) {
+                auto* cell = static_cast<CSCell*>(c);
+                if (cell->IsValueEmpty() && !cell->GetFormula())
+                    return true;
+                o << " " << col << "," << row << "=" << booktest::U8(cell->GetValueString(*s->ctx()));
+                if (cell->GetFormula())
+                    o << "{" << booktest::U8(cell->GetFormula()->PrintText(*s->ctx())) << "}";
+                o << "\n";
+                return true;
+            });
+        }
+        return o.str();
+    }
+    static std::string Text8(CSDoc& sheet, int col, int row) { return booktest::U8(Text(sheet, col, row)); }
+    static std::string FormulaOf(CSDoc& sheet, int col, int row)
+    {
+        CSCell* c = sheet.FindCell(WORD(row), BYTE(col));
+        return c && c->GetFormula() ? booktest::U8(c->GetFormula()->PrintText(*sheet.ctx())) : "";
+    }
+    static double Number(CSDoc& sheet, int col, int row)
+    {
+        CSCell* c = sheet.FindCell(WORD(row), BYTE(col));
+        return c ? c->GetValue().GetDouble() : -1;
+    }
+};
+
+} // namespace
+
+TEST_F(Excel, OpensWhatXlwtWrites)
+{
+    if (!HavePython("xlwt"))
+        GTEST_SKIP() << "python3-xlwt is missing";
+    const std::string path = TempPath("xlwt.xls");
+    const std::string out = Python(R"(
+import sys, xlwt, datetime
+wb = xlwt.Workbook()
+ws = wb.add_sheet('Data')
+o = wb.add_sheet('Other')
+h = wb.add_sheet('Hidden sheet')
+ws.write(0, 0, 1.5)
+ws.write(0, 1, 'text "quoted"')
+ws.write(0, 2, True)
+ws.write(0, 3, xlwt.Formula('A1*2+1'))
+ws.write(1, 0, 70000)
+ws.write(1, 1, -2)
+ws.write(1, 2, xlwt.Formula('SUM(A1:A2)'))
+ws.write(1, 3, xlwt.Formula('IF(A1>1,"big","small")'))
+ws.write(2, 0, datetime.date(2023, 3, 15), xlwt.easyxf(num_format_str='yyyy-mm-dd'))
+ws.write(2, 1, 0.25, xlwt.easyxf(num_format_str='0.00%'))
+ws.write(2, 2, 'bold', xlwt.easyxf('font: bold on, italic on; align: horiz center'))
+ws.write(2, 3, xlwt.Formula('Other!A1+1'))
+ws.write(3, 0, xlwt.Formula('A1&B1'))
+ws.write(3, 1, xlwt.Formula('ROUND(A1*3.14159,2)'))
+ws.write(3, 2, xlwt.Formula('PMT(0.05,10,1000)'))
+ws.write(3, 3, xlwt.Formula('LARGE(A1:A2,1)'))
+ws.write_merge(4, 4, 0, 2, 'merged')
+ws.col(1).width = 256 * 20
+ws.row(5).hidden = True
+ws.write(5, 0, 'hidden row')
+o.write(0, 0, 41)
+h.visibility = 1
+h.write(0, 0, 'x')
+wb.save(sys.argv[1])
+print('ok')
+)", "'" + path + "'");
+    ASSERT_EQ(out, "ok\n") << out;
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path))) << booktest::U8(Shown().empty() ? u"" : Shown()[0]);
+    ASSERT_EQ(wb->GetSheetCount(), 3);
+    EXPECT_EQ(booktest::U8(wb->GetSheetName(2).GetString()), "Hidden_sheet__0");
+    EXPECT_FALSE(wb->GetSheet(2)->IsShown());
+    CSDoc& s = *wb->GetSheet(0);
+    EXPECT_EQ(Number(s, 0, 0), 1.5);
+    EXPECT_EQ(Text8(s, 1, 0), "text \"quoted\"");
+    EXPECT_EQ(Text8(s, 2, 0), "TRUE");
+    EXPECT_EQ(Number(s, 3, 0), 4);
+    EXPECT_EQ(Number(s, 0, 1), 70000);
+    EXPECT_EQ(Number(s, 2, 1), 70001.5);
+    EXPECT_EQ(Text8(s, 3, 1), "big");
+    EXPECT_EQ(Number(s, 0, 2), 45000); // 15 March 2023
+    EXPECT_EQ(Number(s, 3, 2), 42);
+    EXPECT_EQ(Text8(s, 0, 3), "1.5text \"quoted\"");
+    EXPECT_DOUBLE_EQ(Number(s, 1, 3), 4.71);
+    EXPECT_NEAR(Number(s, 2, 3), -129.5045749654, 1e-9);
+    EXPECT_EQ(Number(s, 3, 3), 70000);
+    EXPECT_EQ(FormulaOf(s, 3, 0), "A1*2+1");
+    EXPECT_EQ(FormulaOf(s, 2, 1), "SUM(A1..A2)");
+    EXPECT_EQ(FormulaOf(s, 2, 3), "PMT(-1000,0.05,10)");
+    EXPECT_EQ(FormulaOf(s, 3, 3), "LARGE(1,A1..A2)");
+    EXPECT_EQ(FormulaOf(s, 3, 2), "Other!A1+1");
+    EXPECT_TRUE(s.IsMergedRegion(CSRange{0, 4, 2, 4}));
+    EXPECT_TRUE(s.IsRowHidden(5));
+    EXPECT_GT(s.GetColumnWidth(1), s.GetColumnWidth(0));
+    CSFormat f;
+    s.FindCell(2, 2)->GetDisplayFormat(f, false);
+    EXPECT_TRUE(f.Record().IsBold());
+    EXPECT_EQ(f.Record().GetHAlign(), 1);
+    EXPECT_EQ(Text8(s, 1, 2), "25.00%");
+    EXPECT_EQ(Text8(s, 0, 2), "2023-03-15");
+    Close(wb);
+}
+
+namespace {
+// A workbook of every kind of content the exchange carries, saved at the path as .xls.
+void BuildAndSave(BookTest& test, CSWorkbook& wb, const std::string& path)
+{
+    (void)test;
+    ASSERT_EQ(wb.GetSheetCount(), 2);
+    wb.GetSheet(1)->SetCellText(0, 0, u"7");
+    wb.RenameSheet(1, u"Q1-2024");
+    ASSERT_TRUE(wb.AddDefinedName(u"Total", u"A1..A2"));
+    CSDoc& s = *wb.GetSheet(0);
+    s.SetCellText(0, 0, u"1.5");
+    s.SetCellText(0, 1, u"2");
+    s.SetCellText(1, 0, u"say \"hi\" \u00e9\u4e2d");
+    s.SetCellText(1, 1, u"=A1*2+A2");
+    s.SetCellText(2, 0, u"=A1&\"x\"");
+    s.SetCellText(2, 1, u"=A1>1");
+    s.SetCellText(3, 0, u"=1/0");
+    s.SetCellText(3, 1, u"=DATE(2023,3,15)");
+    s.SetCellText(4, 0, u"0.125");
+    s.SetCellText(4, 1, u"='Q1-2024'!A1*10");
+    s.SetCellText(5, 0, u"=SUM(A1..A2)");
+    s.SetCellText(5, 1, u"=PMT(1000,0.05,10)");
+    s.SetCellText(6, 0, u"=Total*2");
+    s.SetCellText(6, 1, u"=EDATE(D2,1)");
+    s.SetCellText(0, 5, u"merged");
+    s.SetCellText(0, 7, u"in a hidden row");
+    {
+        CSCell* noted = s.GetOrCreateCell(1, 0);
+        auto comment = std::make_unique<CSCommentData>(noted);
+        comment->SetText(u"a note\non two lines");
+        noted->SetComment(std::move(comment));
+    }
+    CSFormat date;
+    CCNumberFormat nf;
+    nf.setCustomFormat(u"yyyy-mm-dd");
+    date.Engine().SetNumberFormat(nf);
+    s.ApplyFormatToRange(CSRange{3, 1, 3, 1}, date, nullptr);
+    CSFormat pct;
+    nf.setCustomFormat(u"0.00%");
+    pct.Engine().SetNumberFormat(nf);
+    s.ApplyFormatToRange(CSRange{4, 0, 4, 0}, pct, nullptr);
+    CSFormat bold;
+    bold.Record().SetBold(true);
+    s.ApplyFormatToRange(CSRange{1, 0, 1, 0}, bold, nullptr);
+    s.MergeCells(CSRange{0, 5, 2, 5}, nullptr);
+    CSRangeNode rows(&s, CSRange{0, 7, 255, 7});
+    s.HideRows(rows);
+    s.SetColumnWidth(1, 150);
+    wb.GetSheet(1)->SetShown(FALSE);
+    s.RecalculateAll();
+    ASSERT_TRUE(wb.OnSaveDocument(booktest::Path16(path)));
+}
+
+} // namespace
+
+TEST_F(Excel, WhatWeWriteReadsInXlrdAndSsconvert)
+{
+    if (!HavePython("xlrd"))
+        GTEST_SKIP() << "python3-xlrd is missing";
+    const std::string path = TempPath("ours.xls");
+    CSAppSettings::Get().worksheetCount = 2;
+    CSWorkbook* wb = NewBook();
+    BuildAndSave(*this, *wb, path);
+    const std::string dump = Python(R"(
+import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+for s in b.sheets():
+    print('S', s.name, s.visibility)
+    for r in range(s.nrows):
+        for c in range(s.ncols):
+            cell = s.cell(r, c)
+            if cell.ctype in (0, 6):
+                continue
+            fmt = b.format_map[b.xf_list[cell.xf_index].format_key].format_str
+            v = cell.value
+            if cell.ctype == 2:
+                v = repr(float(v))
+            print(' %d,%d %d %s [%s]' % (r, c, cell.ctype, v, fmt))
+    for (rlo, rhi, clo, chi) in s.merged_cells:
+        print(' merge', rlo, rhi, clo, chi)
+    for r, info in sorted(s.rowinfo_map.items()):
+        if info.hidden:
+            print(' hidden row', r)
+    if 1 in s.colinfo_map:
+        print(' width1', s.colinfo_map[1].width > 256 * 12)
+for (r, c), note in sorted(b.sheet_by_index(0).cell_note_map.items()):
+    print('note', r, c, repr(note.text))
+for n in b.name_obj_list:
+    print('N', n.name, n.area2d())
+print('font', b.font_list[b.xf_list[b.sheet_by_index(0).cell(0, 1).xf_index].font_index].bold)
+)", "'" + path + "'");
+    const std::string expected = "S Sheet1 0\n"
+                                 " 0,0 2 1.5 [General]\n"
+                                 " 0,1 1 say \"hi\" \u00e9\u4e2d [General]\n"
+                                 " 0,2 1 1.5x [General]\n"
+                                 " 0,3 5 7 [General]\n"
+                                 " 0,4 2 0.125 [0.00%]\n"
+                                 " 0,5 2 3.5 [General]\n"
+                                 " 0,6 2 3.0 [General]\n"
+                                 " 1,0 2 2.0 [General]\n"
+                                 " 1,1 2 5.0 [General]\n"
+                                 " 1,2 4 1 [General]\n"
+                                 " 1,3 3 45000.0 [yyyy-mm-dd]\n"
+                                 " 1,4 2 70.0 [General]\n"
+                                 " 1,5 2 129.5045749654566 [$#,##0.00]\n"
+                                 " 1,6 3 45031.0 [m/d/yyyy]\n"
+                                 " 5,0 1 merged [General]\n"
+                                 " 7,0 1 in a hidden row [General]\n"
+                                 " merge 5 6 0 3\n"
+                                 " hidden row 7\n"
+                                 " width1 True\n"
+                                 "S Q1-2024 1\n"
+                                 " 0,0 2 7.0 [General]\n"
+                                 "note 1 0 'a note\\non two lines'\n"
+                                 "N Total (<xlrd.sheet.Sheet object";
+    EXPECT_EQ(dump.substr(0, expected.size()), expected) << dump;
+    EXPECT_NE(dump.find(">, 0, 2, 0, 1)\nfont 1"), std::string::npos) << dump;
+
+    if (access("/usr/bin/ssconvert", X_OK) == 0) {
+        const std::string csv = TempPath("ours.csv");
+        Shell("/usr/bin/ssconvert --export-type=Gnumeric_stf:stf_csv '" + path + "' '" + csv + "'");
+        const auto bytes = booktest::ReadFile(csv);
+        const std::string text(bytes.begin(), bytes.end());
+        // ssconvert writes numbers raw and dates through their format.
+        EXPECT_EQ(text.substr(0, text.find('\n')), "1.5,\"say \"\"hi\"\" \u00e9\u4e2d\",1.5x,#DIV/0!,0.125,3.5,3") << text;
+    }
+    // And back into ours: the same cells, formulas and sheets.
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
+    const std::string read = Dump(*back);
+    ASSERT_NE(back->GetSheet(0)->FindCell(1, 0), nullptr);
+    ASSERT_NE(back->GetSheet(0)->FindCell(1, 0)->GetComment(), nullptr);
+    EXPECT_EQ(booktest::U8(back->GetSheet(0)->FindCell(1, 0)->GetComment()->GetText()), "a note\non two lines");
+    wb->MakeFormatTablesCurrent();
+    std::string written = Dump(*wb);
+    // The concatenation operator arrives as the function.
+    written.replace(written.find("A1&\"x\""), 6, "CONCATENATE(A1,\"x\")");
+    EXPECT_EQ(read, written);
+    Close(back);
+    Close(wb);
+}
+
+TEST_F(Excel, OpensTheCorpusAndRefusesItsDamagedFiles)
+{
+    const std::string dir = std::string(QV_CORPUS_DIR) + "/xls/";
+    if (access(dir.c_str(), R_OK) != 0)
+        GTEST_SKIP() << "no corpus at " << dir;
+    struct Case {
+        const char* file;
+        const char* dump; // the start of what opens; null: refused
+    } cases[] = {
+        {"any_sheets.xls", "Visible\n 0,0=1\n 1,0=2\n 0,1=3\n 1,1=4\n 0,2=5\n 1,2=6\n 0,4=This workbook contains 4 "
+                           "sheets: Visible, Hidden, VeryHidden and Chart\nHidden hidden\nVeryHidden hidden\n"},
+        {"biff5_write.xls", "SheetJS\n 0,0=1\n 1,0=2\n 2,0=3\n 0,1=TRUE\n 1,1=FALSE\n 3,1=sheetjs\n 0,2=foo\n 1,2=bar\n"},
+        {"capitalized_wbook_stream.xls", "Sheet1\n"},
+        {"date.xls", "Sheet1\n"},
+        {"issue127.xls", "Sheet1\n"},
+        // Their damage asks for allocations this reader never makes: what is intact opens.
+        {"OOM_alloc.xls", "Weekly_Report__0\n"},
+        {"OOM_alloc2.xls", "Colsale__Aug__0\n"},
+        // Sheets past the end of a cut stream.
+        {"OOM_alloc3.xls", nullptr},
+    };
+    for (const Case& c : cases) {
+        Shown().clear();
+        CSExcelExchange::ResetForTesting();
+        CSWorkbook* wb = NewBook();
+        const BOOL ok = wb->OnOpenDocument(booktest::Path16(dir + c.file));
+        if (c.dump) {
+            ASSERT_TRUE(ok) << c.file;
+            const std::string dump = Dump(*wb);
+            EXPECT_EQ(dump.substr(0, std::strlen(c.dump)), c.dump) << c.file << "\n" << dump;
+        } else {
+            EXPECT_FALSE(ok) << c.file << "\n" << Dump(*wb);
+            EXPECT_EQ(Shown().size(), 1u) << c.file;
+        }
+        Close(wb);
+    }
+}
+
+namespace {
+
+using biff::Body;
+
+std::vector<BYTE> Xf(unsigned format, unsigned font = 0)
+{
+    return Body().U16(font).U16(format).U16(0x0001).U8(0x20).U8(0).U8(0).U8(0xFC).U16(0).U16(0).U32(0).U16(0x20C0).b;
+}
+
+// A BIFF8 stream: the globals (with one font, XF 0 General and XF 1 a date) and the sheets,
+// each a list of records between its BOF and EOF.
+struct StreamBuilder {
+    std::vector<std::pair<WORD, std::vector<BYTE>>> globals;
+    struct Sheet {
+        std::u16string name;
+        BYTE state = 0;
+        std::vector<std::pair<WORD, std::vector<BYTE>>> records;
+    };
+    std::vector<Sheet> sheets;
+    bool cut = false; // the last sheet loses its end
+
+    std::vector<BYTE> Build() const
+    {
+        biff::StreamWriter w;
+        w.Record(0x0809, Body().U16(0x0600).U16(0x0005).U32(0).U32(0).U32(0).b);
+        for (const auto& [id, data] : globals)
+            w.Record(id, data);
+        w.Record(0x0031, Body().U16(200).U16(0).U16(0x7FFF).U16(400).U16(0).U8(0).U8(0).U8(0).U8(0).Str8(u"Arial").b);
+        w.Record(0x00E0, Xf(0));
+        w.Record(0x00E0, Xf(14));
+        std::vector<size_t> at;
+        for (const Sheet& s : sheets) {
+            at.push_back(w.Size() + 4);
+            w.Record(0x0085, Body().U32(0).U8(s.state).U8(0).Str8(s.name).b);
+        }
+        w.Record(0x000A, std::span<const BYTE>());
+        for (size_t i = 0; i < sheets.size(); ++i) {
+            w.PatchU32(at[i], DWORD(w.Size()));
+            w.Record(0x0809, Body().U16(0x0600).U16(0x0010).U32(0).U32(0).U32(0).b);
+            for (const auto& [id, data] : sheets[i].records)
+                w.Record(id, data);
+            if (!(cut && i + 1 == sheets.size()))
+                w.Record(0x000A, std::span<const BYTE>());
+        }
+        return w.Bytes();
+    }
+};
+
+std::vector<BYTE> Cell(int row, int col, int xf)
+{
+    return Body().U16(unsigned(row)).U16(unsigned(col)).U16(unsigned(xf)).b;
+}
+
+std::vector<BYTE> FormulaRecord(int row, int col, const std::string& tokensHex, double cached = 0)
+{
+    const std::vector<BYTE> tokens = calctest::Unhex(tokensHex);
+    const bool shared = tokens.size() == 5 && tokens[0] == 0x01;
+    return Body().Raw(Cell(row, col, 0)).F64(cached).U16(shared ? 8 : 0).U32(0).U16(unsigned(tokens.size())).Raw(tokens).b;
+}
+
+} // namespace
+
+TEST_F(Excel, ReadsCellRecordsOfEveryKind)
+{
+    StreamBuilder book;
+    book.globals.emplace_back(0x0092, [] {
+        Body p;
+        p.U16(56);
+        for (int i = 0; i < 56; ++i)
+            p.U8(i == 2 ? 255 : 0).U8(i == 2 ? 128 : 0).U8(0).U8(0); // colour 10 becomes orange
+        return p.b;
+    }());
+    StreamBuilder::Sheet s{u"2024 Plan", 0, {}};
+    s.records = {
+        {0x027E, Body().Raw(Cell(0, 0, 0)).U32(0x3FF00000).b},                                  // RK 1
+        {0x00BD, Body().U16(5).U16(1).U16(0).U32((2 << 2) | 2).U16(0).U32(0x3FF00001).U16(2).b}, // MULRK 2, 0.01
+        {0x0203, Body().Raw(Cell(0, 4, 99)).F64(5).b},                                         // a bad XF index
+        {0x0203, Body().Raw(Cell(1, 4, 0)).F64(6).b},
+        {0x0203, Body().Raw(Cell(2, 4, 1)).F64(45000).b},
+        // B2:B10 share A(row-1)*2; the SHRFMLA follows the first FORMULA.
+        {0x0006, FormulaRecord(1, 1, "0101000100")},
+        {0x04BC, Body().U16(1).U16(9).U8(1).U8(1).U8(0).U8(9).U16(9).Raw(calctest::Unhex("2CFFFFFFC01E020005")).b},
+        {0x0006, FormulaRecord(2, 1, "0101000100")},
+        // C1:D2 is one array formula.
+        {0x0006, FormulaRecord(0, 2, "0100000200", 5)},
+        {0x0221, Body().U16(0).U16(1).U8(2).U8(3).U16(0).U32(0).U16(7).Raw(calctest::Unhex("1E0200" "1E0300" "03")).b},
+        {0x0006, FormulaRecord(1, 3, "0100000200", 5)},
+        // An embedded chart is stepped over with what it holds; what follows it is read.
+        {0x0809, Body().U16(0x0600).U16(0x0020).U32(0).U32(0).U32(0).b},
+        {0x0203, Body().Raw(Cell(9, 9, 0)).F64(99).b},
+        {0x000A, {}},
+        {0x0205, Body().Raw(Cell(3, 0, 0)).U8(0x07).U8(1).b}, // #DIV/0!
+        {0x0204, Body().Raw(Cell(4, 0, 0)).U16(3).U8(0).U8('a').U8('\n').U8('b').b},
+    };
+    book.sheets.push_back(s);
+    book.sheets.push_back({u"Secret", 2, {{0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}});
+    const std::string path = TempPath("records.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_EQ(Dump(*wb), "_2024_Plan__0\n"
+                         " 0,0=1\n"
+                         " 2,0=5{2+3}\n"
+                         " 1,1=2{A1*2}\n"
+                         " 3,1=5{2+3}\n"
+                         " 4,1=6\n"
+                         " 1,2=0{A2*2}\n"
+                         " 4,2=3/15/2023\n"
+                         " 0,3=#DIV/0!\n"
+                         " 0,4=a b\n"
+                         " 1,5=2\n"
+                         " 2,5=0.01\n"
+
+                         "Secret hidden\n"
+                         " 0,0=1\n");
+    EXPECT_DOUBLE_EQ(Number(*wb->GetSheet(0), 2, 5), 0.01);
+    Close(wb);
+
+    // The 1904 system: the same calendar day.
+    book.globals.emplace_back(0x0022, Body().U16(1).b);
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_EQ(Number(*wb->GetSheet(0), 4, 2), 46462);
+    Close(wb);
+}
+
+TEST_F(Excel, EncryptedAndCutWorkbooksAreRefused)
+{
+    StreamBuilder book;
+    book.sheets.push_back({u"One", 0, {{0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}});
+    book.globals.emplace_back(0x002F, Body().U16(0).b);
+    const std::string path = TempPath("locked.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    EXPECT_FALSE(wb->OnOpenDocument(booktest::Path16(path)));
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0], u"#10526");
+    EXPECT_EQ(Dump(*wb), "Sheet1\n");
+
+    Shown().clear();
+    book.globals.clear();
+    book.cut = true;
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    EXPECT_FALSE(wb->OnOpenDocument(booktest::Path16(path)));
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].substr(0, 6), u"#15108");
+    EXPECT_EQ(Dump(*wb), "Sheet1\n");
+    Close(wb);
+}
+
+TEST_F(Excel, WrittenStreamHasItsRecordsInPlace)
+{
+    CSAppSettings::Get().worksheetCount = 2;
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    // 1000 strings, one of them longer than a record.
+    for (int i = 0; i < 1000; ++i) {
+        const std::string t = "string number " + std::to_string(i);
+        s.SetCellText(i % 10, i / 10, std::u16string(t.begin(), t.end()).c_str());
+    }
+    const std::u16string longText(5000, u'\u00e9');
+    s.SetCellText(20, 0, longText.c_str());
+    CSHeaderFooterData header;
+    header.text[1] = u"Middle";
+    s.SetHeader(header);
+    wb->GetSheet(1)->SetCellText(0, 0, u"1");
+    wb->GetSheet(1)->SetCellText(1, 0, u"2");
+    CSFormat threePlaces;
+    CCNumberFormat nf;
+    nf.setCustomFormat(u"0.000");
+    threePlaces.Engine().SetNumberFormat(nf);
+    wb->GetSheet(1)->ApplyFormatToRange(CSRange{1, 0, 1, 0}, threePlaces, nullptr);
+    wb->SetActiveSheet(1);
+    const std::string path = TempPath("layout.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    Close(wb);
+
+    const auto streams = booktest::ReadStreams(path, {u"Workbook"});
+    ASSERT_EQ(streams.count(u"Workbook"), 1u);
+    const std::vector<BYTE>& image = streams.at(u"Workbook");
+    biff::RecordWalker walk(image, 0);
+    biff::Record r;
+    std::vector<WORD> globals;
+    std::vector<DWORD> positions;
+    std::vector<size_t> bofs;
+    WORD dsst = 0;
+    size_t extsstEntries = 0;
+    std::vector<std::u16string> headers;
+    std::vector<WORD> window2;
+    std::vector<std::pair<WORD, std::u16string>> formats;
+    std::vector<WORD> numberXfs;
+    while (walk.Next(r)) {
+        if (r.id == 0x0809)
+            bofs.push_back(r.offset);
+        if (bofs.size() == 1 && (globals.empty() || globals.back() != r.id))
+            globals.push_back(r.id);
+        biff::Cursor in(r.data);
+        if (r.id == 0x0085)
+            positions.push_back(in.U32());
+        if (r.id == 0x00FF) {
+            dsst = in.U16();
+            extsstEntries = in.Remaining() / 8;
+        }
+        if (r.id == 0x0014)
+            headers.push_back(in.String16(true));
+        if (r.id == 0x023E)
+            window2.push_back(in.U16());
+        if (r.id == 0x041E) {
+            const WORD index = in.U16();
+            formats.emplace_back(index, in.String16(true));
+        }
+
+        if (r.id == 0x0203 && bofs.size() == 3)
+            numberXfs.push_back(WORD(r.data[4] | (r.data[5] << 8)));
+    }
+    // A plain cell takes XF 15; the first format of our own is number 183.
+    EXPECT_EQ(formats, (std::vector<std::pair<WORD, std::u16string>>{{183, u"0.000"}}));
+    ASSERT_EQ(numberXfs.size(), 2u);
+    EXPECT_EQ(numberXfs[0], 15);
+    EXPECT_GT(numberXfs[1], 15);
+    const std::vector<WORD> order{0x0809, 0x0161, 0x013D, 0x0019, 0x003D, 0x008D, 0x0040, 0x0022, 0x000E, 0x01B7,
+                                  0x00DA, 0x0031, 0x041E, 0x00E0, 0x0293, 0x0085, 0x01AE, 0x0017, 0x00FC, 0x003C, 0x00FF,
+                                  0x000A};
+    EXPECT_EQ(globals, order);
+    ASSERT_EQ(bofs.size(), 3u);
+    EXPECT_EQ(positions, (std::vector<DWORD>{DWORD(bofs[1]), DWORD(bofs[2])}));
+    EXPECT_EQ(dsst, 250);
+    EXPECT_EQ(extsstEntries, 5u);
+    EXPECT_EQ(headers, (std::vector<std::u16string>{u"&CMiddle ", u" "}));
+    ASSERT_EQ(window2.size(), 2u);
+    EXPECT_EQ(window2[0] & 0x0600, 0);
+    EXPECT_EQ(window2[1] & 0x0600, 0x0600);
+
+    if (HavePython("xlrd")) {
+        const std::string out = Python(R"(
+import sys, xlrd
+s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+print(s.cell_value(99, 9), len(s.cell_value(0, 20)), s.cell_value(0, 20) == '\u00e9' * 5000)
+)", "'" + path + "'");
+        EXPECT_EQ(out, "string number 999 5000 True\n");
+    }
+}
+
+TEST_F(Excel, AFailedSaveKeepsTheFileThere)
+{
+    const std::string path = TempPath("kept.xls");
+    booktest::WriteFile(path, {'o', 'l', 'd'});
+    const std::string blocker = path + ".~xls";
+    ASSERT_EQ(mkdir(blocker.c_str(), 0700), 0);
+    CSWorkbook* wb = NewBook();
+    wb->GetSheet(0)->SetCellText(0, 0, u"1");
+    EXPECT_FALSE(wb->OnSaveDocument(booktest::Path16(path)));
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].substr(0, 6), u"#61698");
+    EXPECT_EQ(booktest::ReadFile(path), (std::vector<BYTE>{'o', 'l', 'd'}));
+    rmdir(blocker.c_str());
+    Close(wb);
+}
+
+TEST_F(Excel, OpensWhatSsconvertWrites)
+{
+    if (access("/usr/bin/ssconvert", X_OK) != 0)
+        GTEST_SKIP() << "no /usr/bin/ssconvert";
+    CSAppSettings::Get().worksheetCount = 2;
+    const std::string ours = TempPath("before-gnumeric.xls");
+    CSWorkbook* wb = NewBook();
+    BuildAndSave(*this, *wb, ours);
+    const std::string theirs = TempPath("gnumeric.xls");
+    Shell("/usr/bin/ssconvert --export-type=Gnumeric_Excel:excel_biff8 '" + ours + "' '" + theirs + "'");
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(theirs)));
+    const std::string read = Dump(*back);
+    ASSERT_NE(back->GetSheet(0)->FindCell(1, 0), nullptr);
+    ASSERT_NE(back->GetSheet(0)->FindCell(1, 0)->GetComment(), nullptr);
+    EXPECT_EQ(booktest::U8(back->GetSheet(0)->FindCell(1, 0)->GetComment()->GetText()), "a note\non two lines");
+    wb->MakeFormatTablesCurrent();
+    std::string written = Dump(*wb);
+    written.replace(written.find("A1&\"x\""), 6, "CONCATENATE(A1,\"x\")");
+    EXPECT_EQ(read, written);
+    Close(back);
+    Close(wb);
+}
+
+TEST_F(Excel, SheetSettingsTravel)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    s.SetCellText(0, 0, u"x");
+    CSHeaderFooterData header;
+    header.text[0] = u"Left &S";
+    header.text[2] = u"Page &P of &N";
+    s.SetHeader(header);
+    s.SetMargins({48, 96, 72, 120});
+    s.SetOrientation(2);
+    s.SetPaperSize(8);
+    s.SetScaling({0, 2, 100, 2, 3});
+    s.SetZoom(150);
+    s.SetFrozenPanes(1, 2);
+    // A bold row and an italic column (their records' formats).
+    s.GetOrCreateRowRecord(3)->Record().SetBold(true);
+    s.GetOrCreateColumnRecord(2)->Record().SetItalic(true);
+    const std::string path = TempPath("settings.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
+    CSDoc& r = *back->GetSheet(0);
+    EXPECT_EQ(booktest::U8(r.GetHeader().text[0].GetString()), "Left &S");
+    EXPECT_EQ(booktest::U8(r.GetHeader().text[1].GetString()), "");
+    EXPECT_EQ(booktest::U8(r.GetHeader().text[2].GetString()), "Page &P of &N ");
+    EXPECT_EQ(r.GetMargins(), s.GetMargins());
+    EXPECT_EQ(r.GetOrientation(), 2);
+    EXPECT_EQ(r.GetPaperSize(), 8);
+    EXPECT_EQ(r.GetScaling()[1], 2);
+    EXPECT_EQ(r.GetScaling()[3], 2);
+    EXPECT_EQ(r.GetScaling()[4], 3);
+    EXPECT_EQ(r.GetZoom(), 150);
+    EXPECT_EQ(r.GetFrozenColumns(), 1);
+    EXPECT_EQ(r.GetFrozenRows(), 2);
+    ASSERT_NE(r.GetRowRecord(3), nullptr);
+    EXPECT_TRUE(r.GetRowRecord(3)->Record().IsBold());
+    ASSERT_NE(r.GetColumnRecord(2), nullptr);
+    EXPECT_TRUE(r.GetColumnRecord(2)->Record().IsSet(CSCF_ITALIC));
+    EXPECT_EQ(r.GetColumnRecord(1), nullptr);
+    Close(back);
+    Close(wb);
+
+    // A text without section codes goes to the centre; a font name and a size are dropped.
+    CSHeaderFooterData data;
+    data.text[0] = u"kept";
+    StreamBuilder book;
+    book.sheets.push_back({u"One", 0, {{0x0015, Body().Str16(u"&\"Arial,Bold\"&12Total &A").b}}});
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_EQ(booktest::U8(back->GetSheet(0)->GetFooter().text[1].GetString()), "2Total &S");
+    Close(back);
+}
+
+TEST_F(Excel, ValidationRulesTravel)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    CSValidationRule rule;
+    rule.test = u"AND(B2>0,B2<10)";
+    rule.errorStyle = 1;
+    rule.errorTitle = u"Range";
+    rule.errorText = u"1 to 9";
+    s.SetValidationRule(1, 1, rule);
+    const std::string path = TempPath("rules.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
+    const CSValidationRule* read = back->GetSheet(0)->GetValidationRule(1, 1);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(booktest::U8(read->test), "OR(ISBLANK(B2),AND(B2>0,B2<10))");
+    EXPECT_EQ(read->errorStyle, 1);
+    EXPECT_EQ(booktest::U8(read->errorTitle), "Range");
+    EXPECT_EQ(booktest::U8(read->errorText), "1 to 9");
+    Close(back);
+
+    // Excel's own kinds: a list of three words over B1:B3, a whole number between 1 and 5.
+    StreamBuilder book;
+    auto dv = [](DWORD options, const std::string& f1, const std::string& f2, int r1, int r2) {
+        const auto t1 = calctest::Unhex(f1), t2 = calctest::Unhex(f2);
+        return Body()
+            .U32(options)
+            .Str16(u"")
+            .Str16(u"")
+            .Str16(u"")
+            .Str16(u"")
+            .U16(unsigned(t1.size()))
+            .U16(0)
+            .Raw(t1)
+            .U16(unsigned(t2.size()))
+            .U16(0)
+            .Raw(t2)
+            .U16(1)
+            .U16(unsigned(r1))
+            .U16(unsigned(r2))
+            .U16(1)
+            .U16(1)
+            .b;
+    };
+    book.sheets.push_back({u"One", 0, {
+        {0x01BE, dv(3, "170801" "61006200000063006400000065006600", "", 0, 2)}, // ab cd ef
+        {0x01BE, dv(1 | (0u << 20), "1E0100", "1E0500", 3, 3)},
+    }});
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
+    CSDoc& r = *back->GetSheet(0);
+    ASSERT_NE(r.GetValidationRule(1, 2), nullptr);
+    EXPECT_EQ(booktest::U8(r.GetValidationRule(1, 2)->test), "OR(B3=\"ab\",B3=\"cd\",B3=\"ef\")");
+    ASSERT_NE(r.GetValidationRule(1, 3), nullptr);
+    EXPECT_EQ(booktest::U8(r.GetValidationRule(1, 3)->test), "AND(ISNUMBER(B4),B4=INT(B4),AND(B4>=1,B4<=5))");
+    Close(back);
+}
+
+TEST_F(Excel, LibreOfficeReadsOursAndWritesWhatWeRead)
+{
+    if (access("/usr/bin/soffice", X_OK) != 0)
+        GTEST_SKIP() << "no /usr/bin/soffice";
+    CSAppSettings::Get().worksheetCount = 2;
+    const std::string ours = TempPath("lo-in.xls");
+    CSWorkbook* wb = NewBook();
+    BuildAndSave(*this, *wb, ours);
+    // LibreOffice reads our file and writes it again with its own writer, into its own folder.
+    const std::string dir = TempPath("lo-out");
+    mkdir(dir.c_str(), 0700);
+    const std::string profile = TempPath("lo-profile");
+    Shell("HOME='" + profile + "' timeout 180 /usr/bin/soffice --headless --norestore "
+          "-env:UserInstallation=file://" + profile + " --convert-to xls:\"MS Excel 97\" --outdir '" + dir + "' '" +
+          ours + "'");
+    const std::string theirs = dir + "/" + std::filesystem::path(ours).filename().string();
+    if (access(theirs.c_str(), R_OK) != 0)
+        GTEST_SKIP() << "soffice did not convert";
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(theirs)));
+    const std::string read = Dump(*back);
+    ASSERT_NE(back->GetSheet(0)->FindCell(1, 0), nullptr);
+    ASSERT_NE(back->GetSheet(0)->FindCell(1, 0)->GetComment(), nullptr);
+    EXPECT_EQ(booktest::U8(back->GetSheet(0)->FindCell(1, 0)->GetComment()->GetText()), "a note\non two lines");
+    wb->MakeFormatTablesCurrent();
+    std::string written = Dump(*wb);
+    written.replace(written.find("A1&\"x\""), 6, "CONCATENATE(A1,\"x\")");
+    EXPECT_EQ(read, written);
+    Close(back);
+    Close(wb);
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(profile);
+}
+
+TEST_F(Excel, CommentsArriveAtTheirCells)
+{
+    StreamBuilder book;
+    // OBJ (a comment, id 3), TXO with its text in a CONTINUE and its runs in another, NOTE.
+    const auto obj = Body().U16(0x0015).U16(18).U16(0x19).U16(3).U16(0).U32(0).U32(0).U32(0).U16(0).U16(0).b;
+    book.sheets.push_back({u"One", 0, {
+        {0x0203, Body().Raw(Cell(1, 2, 0)).F64(4).b},
+        {0x005D, obj},
+        {0x01B6, Body().U16(0x0212).U16(0).U32(0).U16(0).U16(5).U16(16).U32(0).b},
+        {0x003C, Body().U8(0).U8('h').U8('e').U8('l').U8('l').U8('o').b},
+        {0x003C, Body().U32(0).U32(0).U32(0x00050000).U32(0).b},
+        {0x001C, Body().U16(1).U16(2).U16(0).U16(3).Str16(u"Ann").U8(0).b},
+    }});
+    const std::string path = TempPath("comments.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    CSCell* cell = wb->GetSheet(0)->FindCell(1, 2);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_NE(cell->GetComment(), nullptr);
+    EXPECT_EQ(booktest::U8(cell->GetComment()->GetText()), "hello");
+    EXPECT_EQ(cell->GetValue().GetDouble(), 4);
+    Close(wb);
+}
+
+TEST_F(Excel, ANativeWorkbookNamedXlsStillOpens)
+{
+    // The native file has a "Workbook" stream too; it does not start with a BOF.
+    const std::string native = TempPath("native.qzs");
+    CSWorkbook* wb = NewBook();
+    wb->GetSheet(0)->SetCellText(0, 0, u"kept");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(native)));
+    Close(wb);
+    const std::string renamed = TempPath("native.xls");
+    booktest::WriteFile(renamed, booktest::ReadFile(native));
+    wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(renamed)));
+    EXPECT_EQ(Text8(*wb->GetSheet(0), 0, 0), "kept");
+    EXPECT_TRUE(Shown().empty());
+    Close(wb);
+}
+
+TEST_F(Excel, SheetNamesTakenTwiceGetNumbers)
+{
+    StreamBuilder book;
+    for (const char16_t* name : {u"Same", u"same", u"Sheet 1", u"Sheet_1__1"})
+        book.sheets.push_back({name, 0, {}});
+    const std::string path = TempPath("names.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_EQ(Dump(*wb), "Same\nsame__0\nSheet_1__1\nSheet_1__1__2\n");
+    Close(wb);
+}

@@ -1,0 +1,49 @@
+// The OLE paste-special dialog: the formats offered, and the one the user picks. Headless, the
+// test script answers it under the name "Paste Special" (value 1: the index of the pick).
+#pragma once
+
+#include "platform/com/OleIdl.h"
+
+#include <string>
+#include <vector>
+
+class CWnd;
+class COleDataObject;
+
+// The text fields are pointer-sized (the record is 36 bytes only on 32-bit Windows).
+typedef struct tagOLEUIPASTEENTRYW {
+    FORMATETC fmtetc;
+    LPCWSTR lpstrFormatName;
+    LPCWSTR lpstrResultText;
+    DWORD dwFlags;
+    DWORD dwScratchSpace;
+} OLEUIPASTEENTRYW, *LPOLEUIPASTEENTRYW;
+typedef OLEUIPASTEENTRYW OLEUIPASTEENTRY;
+
+#define PSF_SHOWHELP 0x00000001
+#define PSF_SELECTPASTE 0x00000002
+#define PSF_SELECTPASTELINK 0x00000004
+
+class COlePasteSpecialDialog {
+public:
+    explicit COlePasteSpecialDialog(DWORD dwFlags = PSF_SELECTPASTE, COleDataObject* pDataObject = nullptr,
+                                    CWnd* pParentWnd = nullptr);
+    virtual ~COlePasteSpecialDialog();
+    COlePasteSpecialDialog(const COlePasteSpecialDialog&) = delete;
+    COlePasteSpecialDialog& operator=(const COlePasteSpecialDialog&) = delete;
+
+    // The dialog keeps copies of the two texts.
+    void AddFormat(const FORMATETC& formatEtc, LPCWSTR lpszFormat, LPCWSTR lpszResult, DWORD flags);
+    // IDOK with a pick, IDCANCEL when cancelled or when nothing answers it.
+    virtual INT_PTR DoModal();
+    // The picked entry's index; -1 before a confirmed pick.
+    int GetPasteIndex() const { return m_nSelectedIndex; }
+    int GetEntryCount() const { return static_cast<int>(m_entries.size()); }
+    // Null for an index out of range.
+    const OLEUIPASTEENTRYW* GetEntry(int index) const;
+
+private:
+    std::vector<OLEUIPASTEENTRYW> m_entries;
+    std::vector<std::u16string> m_texts;
+    int m_nSelectedIndex = -1;
+};

@@ -1,0 +1,255 @@
+// The chart control's automation interfaces of QVCHARTLib 5.0: IQVChart, the element and
+// format interfaces with their enumerations, and the property pages the elements name.
+// Header-only.
+#pragma once
+
+#include "servers/qvchart/public/QVChart.h"
+
+// ---- the chart control ----
+
+inline constexpr IID DIID__IQVChartEvents = qvcom::ParseGuidLiteral("D07233C5-F26E-4F83-A02E-123048B175E4");
+// The control's property pages (not part of the server).
+inline constexpr CLSID CLSID_QVChartPage1 = qvcom::ParseGuidLiteral("8AA21658-845C-429F-92A6-8583DB9053EC");
+inline constexpr CLSID CLSID_QVChartPage2 = qvcom::ParseGuidLiteral("AEACF2AB-23FD-477F-B365-8D58D9DC3211");
+
+typedef LONG qvChartType;
+enum : LONG { qvDefaultChart = 0, qvColumn = 0, qvBar = 1, qvLine = 2, qvPie = 3, qvArea = 4, qvScatter = 5,
+              qvDoughnut = 6, qvBubble = 7 };
+typedef LONG qvChartSubType;
+enum : LONG { qvDefault = 0, qvVerticalBar = 0, qvStacked = 1, qvTotalStacked = 2, qvScatterWithMarkers = 0,
+              qvScatterWithLines = 1, qvScatterWithLinesAndMarkers = 2 };
+typedef LONG MAP_MODE;
+enum : LONG { TWIPS = 0, PIXEL = 1, INCH = 2, CM = 3 };
+
+// ---- format and element automation objects (the getters of IQVChart) ----
+
+enum : LONG { qvContinuous = 1, qvDash = -4115, qvDashDot = 4, qvDashDotDot = 5, qvDot = -4118, qvDouble = -4119,
+              qvSlantDashDot = 13, qvLineStyleNone = -4142 };
+enum : LONG { QVHairline = 1, QVMedium = -4138, QVThick = 4, QVThin = 2 };
+enum : LONG { QVAxisTypeUnknown = -1, QVAxisTypeCategory = 0, QVAxisTypeValue = 1 };
+
+struct IQVBorder : IDispatch {
+    STDMETHOD(get_Color)(LONG* pVal) PURE;
+    STDMETHOD(put_Color)(LONG newVal) PURE;
+    STDMETHOD(get_LineStyle)(LONG* pVal) PURE;
+    STDMETHOD(put_LineStyle)(LONG newVal) PURE;
+    STDMETHOD(get_Weight)(LONG* pVal) PURE;
+    STDMETHOD(put_Weight)(LONG newVal) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVBorder, "5ED37011-5B5B-407D-94C7-A2A639FD7785");
+
+struct IQVInterior : IDispatch {
+    STDMETHOD(get_Color)(LONG* pVal) PURE;
+    STDMETHOD(put_Color)(LONG newVal) PURE;
+    STDMETHOD(get_Pattern)(LONG* pVal) PURE;
+    STDMETHOD(put_Pattern)(LONG newVal) PURE;
+    STDMETHOD(get_PatternColor)(LONG* pVal) PURE;
+    STDMETHOD(put_PatternColor)(LONG newVal) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVInterior, "8B66EC72-60D1-43C3-BD8B-4A1DF7191502");
+
+struct IQVFont : IDispatch {
+    STDMETHOD(get_Name)(BSTR* pVal) PURE;
+    STDMETHOD(put_Name)(BSTR newVal) PURE;
+    STDMETHOD(get_Bold)(LONG* pVal) PURE;
+    STDMETHOD(put_Bold)(LONG newVal) PURE;
+    STDMETHOD(get_Italic)(LONG* pVal) PURE;
+    STDMETHOD(put_Italic)(LONG newVal) PURE;
+    STDMETHOD(get_UnderlineStyle)(LONG* pVal) PURE;
+    STDMETHOD(put_UnderlineStyle)(LONG newVal) PURE;
+    STDMETHOD(get_Size)(LONG* pVal) PURE;
+    STDMETHOD(put_Size)(LONG newVal) PURE;
+    STDMETHOD(get_Color)(LONG* pVal) PURE;
+    STDMETHOD(put_Color)(LONG newVal) PURE;
+    STDMETHOD(get_Effects)(LONG* pVal) PURE;
+    STDMETHOD(put_Effects)(LONG newVal) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVFont, "32F2A8E1-D3EA-4DD5-8EF6-224D88EAB666");
+
+// Declared for callers; no object implements it.
+struct IQVFillFormat : IDispatch {};
+QV_DECLARE_INTERFACE_IID(IQVFillFormat, "016C6448-D70F-455A-9D4A-D85D3845A8C4");
+
+// The members every element interface begins with (positions in points).
+#define QVCHART_ELEMENT_BOX_MEMBERS                          \
+    STDMETHOD(get_Left)(float* pVal) PURE;                   \
+    STDMETHOD(put_Left)(float newVal) PURE;                  \
+    STDMETHOD(get_Width)(float* pVal) PURE;                  \
+    STDMETHOD(put_Width)(float newVal) PURE;                 \
+    STDMETHOD(get_Top)(float* pVal) PURE;                    \
+    STDMETHOD(put_Top)(float newVal) PURE;                   \
+    STDMETHOD(get_Height)(float* pVal) PURE;                 \
+    STDMETHOD(put_Height)(float newVal) PURE;
+#define QVCHART_ELEMENT_LOOK_MEMBERS                         \
+    STDMETHOD(get_Border)(IQVBorder** pVal) PURE;            \
+    STDMETHOD(put_Border)(IQVBorder* newVal) PURE;           \
+    STDMETHOD(get_Interior)(IQVInterior** pVal) PURE;        \
+    STDMETHOD(put_Interior)(IQVInterior* newVal) PURE;
+
+struct IChartArea : IDispatch {
+    QVCHART_ELEMENT_LOOK_MEMBERS
+    QVCHART_ELEMENT_BOX_MEMBERS
+    STDMETHOD(get_Font)(IQVFont** pVal) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IChartArea, "F487AF15-3EE6-4652-BF90-0E1AD0D13E61");
+
+struct IQVPlotArea : IDispatch {
+    QVCHART_ELEMENT_LOOK_MEMBERS
+    STDMETHOD(get_FillFormat)(IQVFillFormat** pVal) PURE;
+    STDMETHOD(put_FillFormat)(IQVFillFormat* newVal) PURE;
+    QVCHART_ELEMENT_BOX_MEMBERS
+    STDMETHOD(get_Font)(IQVFont** pVal) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVPlotArea, "88B0321B-BD5F-45B2-BC95-0EECDA293904");
+
+struct IQVChartTitle : IDispatch {
+    QVCHART_ELEMENT_LOOK_MEMBERS
+    STDMETHOD(get_Text)(BSTR* pVal) PURE;
+    STDMETHOD(put_Text)(BSTR newVal) PURE;
+    QVCHART_ELEMENT_BOX_MEMBERS
+    STDMETHOD(get_Font)(IQVFont** pVal) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVChartTitle, "688F8FFC-F668-44D8-952E-1F4C81E57E79");
+
+struct IQVChartLegend : IDispatch {
+    QVCHART_ELEMENT_LOOK_MEMBERS
+    QVCHART_ELEMENT_BOX_MEMBERS
+    STDMETHOD(get_Font)(IQVFont** pVal) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVChartLegend, "AE3FEA3E-46C5-4AC7-A8C0-84E03E229832");
+
+struct IQVChartAxis : IDispatch {
+    QVCHART_ELEMENT_LOOK_MEMBERS
+    STDMETHOD(get_MajorUnit)(float* pVal) PURE;
+    STDMETHOD(put_MajorUnit)(float newVal) PURE;
+    STDMETHOD(get_MinorUnit)(float* pVal) PURE;
+    STDMETHOD(put_MinorUnit)(float newVal) PURE;
+    STDMETHOD(get_HasMajorGridlines)(LONG* pVal) PURE;
+    STDMETHOD(put_HasMajorGridlines)(LONG newVal) PURE;
+    STDMETHOD(get_HasMinorGridlines)(LONG* pVal) PURE;
+    STDMETHOD(put_HasMinorGridlines)(LONG newVal) PURE;
+    STDMETHOD(get_HasTitle)(LONG* pVal) PURE;
+    STDMETHOD(put_HasTitle)(LONG newVal) PURE;
+    STDMETHOD(get_MajorTickMarks)(LONG* pVal) PURE;
+    STDMETHOD(put_MajorTickMarks)(LONG newVal) PURE;
+    STDMETHOD(get_MinorTickMarks)(LONG* pVal) PURE;
+    STDMETHOD(put_MinorTickMarks)(LONG newVal) PURE;
+    STDMETHOD(get_Crosses)(LONG* pVal) PURE;
+    STDMETHOD(put_Crosses)(LONG newVal) PURE;
+    STDMETHOD(get_MinValue)(double* pVal) PURE;
+    STDMETHOD(put_MinValue)(double newVal) PURE;
+    STDMETHOD(get_MinValueIsAuto)(LONG* pVal) PURE;
+    STDMETHOD(put_MinValueIsAuto)(LONG newVal) PURE;
+    STDMETHOD(get_MaxValue)(double* pVal) PURE;
+    STDMETHOD(put_MaxValue)(double newVal) PURE;
+    STDMETHOD(get_MaxValueIsAuto)(LONG* pVal) PURE;
+    STDMETHOD(put_MaxValueIsAuto)(LONG newVal) PURE;
+    STDMETHOD(get_MajorUnitIsAuto)(LONG* pVal) PURE;
+    STDMETHOD(put_MajorUnitIsAuto)(LONG newVal) PURE;
+    STDMETHOD(get_MinorUnitIsAuto)(LONG* pVal) PURE;
+    STDMETHOD(put_MinorUnitIsAuto)(LONG newVal) PURE;
+    STDMETHOD(get_Type)(LONG* pVal) PURE;
+    STDMETHOD(get_Font)(IQVFont** pVal) PURE;
+    STDMETHOD(put_Title)(BSTR newVal) PURE;
+    STDMETHOD(get_Title)(BSTR* pVal) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVChartAxis, "6A974B57-C7CC-4F08-940D-6F2FA381C0CC");
+
+struct IQVChartSeries : IDispatch {
+    QVCHART_ELEMENT_LOOK_MEMBERS
+    STDMETHOD(get_Name)(BSTR* pVal) PURE;
+    STDMETHOD(put_Name)(BSTR newVal) PURE;
+    STDMETHOD(get_Values)(BSTR* pVal) PURE;
+    STDMETHOD(put_Values)(BSTR newVal) PURE;
+    STDMETHOD(get_XValues)(BSTR* pVal) PURE;
+    STDMETHOD(put_XValues)(BSTR newVal) PURE;
+    // Source 0 name, 1 values, 2 X values, 3 bubble sizes.
+    STDMETHOD(get_Data)(int nWhich, IQVDataSource** pVal) PURE;
+    STDMETHOD(put_Data)(int nWhich, IQVDataSource* newVal) PURE;
+    STDMETHOD(get_Font)(IQVFont** pVal) PURE;
+    STDMETHOD(get_ChartType)(LONG* pVal) PURE;
+    // S_FALSE when the series refuses the type.
+    STDMETHOD(put_ChartType)(LONG newVal) PURE;
+    STDMETHOD(get_ChartSubType)(LONG* pVal) PURE;
+    STDMETHOD(put_ChartSubType)(LONG newVal) PURE;
+    STDMETHOD(get_BSizes)(BSTR* pVal) PURE;
+    STDMETHOD(put_BSizes)(BSTR newVal) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVChartSeries, "C11A9E68-C5B7-4E47-9BDE-F2CB198C2497");
+
+struct IQVChartSeriesCollection : IDispatch {
+    STDMETHOD(get_Count)(LONG* pVal) PURE;
+    STDMETHOD(get__NewEnum)(IUnknown** pVal) PURE;
+    // A 0-based index; a series object bound to nothing outside the series.
+    STDMETHOD(get_Item)(VARIANT Index, IQVChartSeries** pVal) PURE;
+    STDMETHOD(AppendSeries)(IQVChartSeries** pVal) PURE;
+    // As Item, but a missing series is made.
+    STDMETHOD(DoGetSeries)(VARIANT Index, IQVChartSeries** pVal) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVChartSeriesCollection, "E84275F6-5E45-44B3-871D-B57DBEF29B0D");
+
+// The property pages the elements name (outside this server).
+inline constexpr CLSID CLSID_QVPage93AC49FE = qvcom::ParseGuidLiteral("93AC49FE-71C3-467D-A654-64A95F7D8337");
+inline constexpr CLSID CLSID_QVPage4BE2278F = qvcom::ParseGuidLiteral("4BE2278F-C41D-42BA-966E-711026326FE1");
+inline constexpr CLSID CLSID_QVPage8AA9810E = qvcom::ParseGuidLiteral("8AA9810E-65F5-4AAC-87D9-353E527C3E93");
+inline constexpr CLSID CLSID_QVPage9F933F30 = qvcom::ParseGuidLiteral("9F933F30-3310-455D-B3AA-36D9344EA29E");
+inline constexpr CLSID CLSID_QVPage1D6BC7C0 = qvcom::ParseGuidLiteral("1D6BC7C0-0972-44F7-A6F3-8BDC389A18CD");
+inline constexpr CLSID CLSID_QVPage0464289A = qvcom::ParseGuidLiteral("0464289A-6DAF-434B-B5C3-56193BB48450");
+inline constexpr CLSID CLSID_QVPage5CC3A53F = qvcom::ParseGuidLiteral("5CC3A53F-7C9C-4D4A-8F38-F3131BA65B15");
+inline constexpr CLSID CLSID_QVPage957934B8 = qvcom::ParseGuidLiteral("957934B8-956A-4595-9C79-8D13E1C8FAE5");
+inline constexpr CLSID CLSID_QVPage55829A67 = qvcom::ParseGuidLiteral("55829A67-69A0-4B91-84D1-9CE84D2DB541");
+inline constexpr CLSID CLSID_QVPageF69476A4 = qvcom::ParseGuidLiteral("F69476A4-1E84-4162-8C0B-D6F24AD443C5");
+inline constexpr CLSID CLSID_QVPage4EA4B5CE = qvcom::ParseGuidLiteral("4EA4B5CE-5CAE-4E3B-ADD5-2EC803CB88FF");
+inline constexpr CLSID CLSID_QVPage884BC4B5 = qvcom::ParseGuidLiteral("884BC4B5-D914-49AE-8503-A3D8A5D617F7");
+inline constexpr CLSID CLSID_QVPageE118D40B = qvcom::ParseGuidLiteral("E118D40B-4E02-4C09-8F78-42795E7A36DC");
+
+// The chart's dual automation interface; sizes are in points whatever the map mode.
+struct IQVChart : IDispatch {
+    STDMETHOD(get_ValueAxis)(IQVChartAxis** pVal) PURE;
+    STDMETHOD(get_PlotArea)(IQVPlotArea** pVal) PURE;
+    STDMETHOD(get_Border)(IQVBorder** pVal) PURE;
+    STDMETHOD(put_Border)(IQVBorder* newVal) PURE;
+    STDMETHOD(get_ChartArea)(IChartArea** pVal) PURE;
+    STDMETHOD(put_ChartArea)(IChartArea* newVal) PURE;
+    STDMETHOD(get_Data)(IQVDataSource** pVal) PURE;
+    // Null: the old source is released and E_FAIL answered.
+    STDMETHOD(put_Data)(IQVDataSource* newVal) PURE;
+    STDMETHOD(get_ChartTitle)(IQVChartTitle** pVal) PURE;
+    STDMETHOD(get_ChartLegend)(IQVChartLegend** pVal) PURE;
+    STDMETHOD(get_CategoryAxis)(IQVChartAxis** pVal) PURE;
+    STDMETHOD(get_Series)(IQVChartSeriesCollection** pVal) PURE;
+    STDMETHOD(ShowWizard)() PURE;
+    // The Create… members build without storing the type (pie and doughnut apply it).
+    STDMETHOD(CreateBarChart)() PURE;
+    STDMETHOD(CreateColumnChart)() PURE;
+    STDMETHOD(GenerateRandomDataSet)(LONG nCols, LONG nRows) PURE;
+    STDMETHOD(CreateLineChart)() PURE;
+    STDMETHOD(CreateAreaChart)() PURE;
+    STDMETHOD(CreateStackedColumnChart)() PURE;
+    STDMETHOD(CreateTotalStackedColumnChart)() PURE;
+    STDMETHOD(CreateStackedBarChart)() PURE;
+    STDMETHOD(CreateTotalStackedBarChart)() PURE;
+    STDMETHOD(CreateStackedLineChart)() PURE;
+    STDMETHOD(CreateTotalStackedLineChart)() PURE;
+    STDMETHOD(CreateStackedAreaChart)() PURE;
+    STDMETHOD(CreateTotalStackedAreaChart)() PURE;
+    STDMETHOD(CreatePieChart)() PURE;
+    STDMETHOD(CreateDoughnutChart)() PURE;
+    STDMETHOD(CreateScatterChart)() PURE;
+    STDMETHOD(CreateBubbleChart)() PURE;
+    STDMETHOD(Type)(qvChartType Type, qvChartSubType SubType) PURE;
+    STDMETHOD(GetWidth)(MAP_MODE mm, float* pVal) PURE;
+    STDMETHOD(GetHeight)(MAP_MODE mm, float* pVal) PURE;
+    STDMETHOD(SetWidth)(MAP_MODE mm, float* pVal) PURE;
+    STDMETHOD(SetHeight)(MAP_MODE mm, float* pVal) PURE;
+    STDMETHOD(get_ChartType)(qvChartType* pVal) PURE;
+    STDMETHOD(get_ChartSubType)(qvChartSubType* pVal) PURE;
+    STDMETHOD(ChangeType)(qvChartType Type, qvChartSubType SubType) PURE;
+    STDMETHOD(InternalChangeType)(qvChartType Type, qvChartSubType SubType) PURE;
+    STDMETHOD(get_LockUpdates)(LONG* pVal) PURE;
+    STDMETHOD(put_LockUpdates)(LONG newVal) PURE;
+    STDMETHOD(SetLocaleID)(ULONG LocaleID) PURE;
+    // Outside the type library: detaches (true) or re-attaches the data-event sink.
+    STDMETHOD(FreezeDataEvents)(bool freeze) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVChart, "F6420A82-6144-4B2D-9D95-343773419099");
