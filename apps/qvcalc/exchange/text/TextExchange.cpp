@@ -109,6 +109,12 @@ std::u16string CSTextExchange::GetCellText(int, int)
     return {};
 }
 
+void CSTextExchange::BeginProgress(int, int) {}
+
+void CSTextExchange::StepProgress(int) {}
+
+void CSTextExchange::EndProgress() {}
+
 CSTextImportResult CSTextExchange::ImportText(std::span<const BYTE> bytes)
 {
     CSTextImportResult result;
@@ -120,6 +126,11 @@ CSTextImportResult CSTextExchange::ImportText(std::span<const BYTE> bytes)
     int line = 1;
     size_t pos = 0;
     std::u16string field;
+    BeginProgress(0, int(std::min<size_t>(bytes.size(), 0x7FFFFFFF)));
+    struct End {
+        CSTextExchange* x;
+        ~End() { x->EndProgress(); }
+    } end{this};
     while (pos < n) {
         field.clear();
         if (t[pos] == kQuote) {
@@ -151,15 +162,17 @@ CSTextImportResult CSTextExchange::ImportText(std::span<const BYTE> bytes)
             field += c;
             ++pos;
         }
-        if (!field.empty())
+        if (!field.empty()) {
             StoreField(col, row, field);
+            StepProgress(int(std::min<size_t>(decoded.offsets[std::min(pos, n - 1)], 0x7FFFFFFF)));
+        }
         if (pos >= n)
             break;
-        const char16_t end = t[pos];
-        if (end == m_columnSeparator) {
+        const char16_t stop = t[pos];
+        if (stop == m_columnSeparator) {
             col = std::min(col + 1, 0x7FFF);
-        } else if (end == u'\r' || end == u'\n') {
-            if (end == u'\r' && pos + 1 < n && t[pos + 1] == u'\n')
+        } else if (stop == u'\r' || stop == u'\n') {
+            if (stop == u'\r' && pos + 1 < n && t[pos + 1] == u'\n')
                 ++pos;
             row = std::min(row + 1, 0x7FFFFFF);
             col = m_startCol;
@@ -179,6 +192,8 @@ std::string CSTextExchange::ExportText()
 {
     int lastCol = 0, lastRow = 0;
     GetExtent(lastCol, lastRow);
+    const long long cells = (long long)(lastRow + 1) * (lastCol + 1);
+    BeginProgress(1, int(std::min<long long>(cells, 0x7FFFFFFF)));
     std::u16string text;
     int pendingRows = 0;
     for (int row = 0; row <= lastRow; ++row) {
@@ -199,6 +214,7 @@ std::string CSTextExchange::ExportText()
                 pendingCols = 0;
                 AppendField(text, cell, m_columnSeparator);
                 written = true;
+                StepProgress(int(std::min<long long>(col + (long long)(lastCol + 1) * row, 0x7FFFFFFF)));
             }
         }
         if (written)
@@ -206,6 +222,7 @@ std::string CSTextExchange::ExportText()
         else
             ++pendingRows;
     }
+    EndProgress();
     std::string out;
     if (m_unicode) {
         if (text.empty())
@@ -263,6 +280,22 @@ bool CSTextExchange95::IsRowUsed(int row)
 std::u16string CSTextExchange95::GetCellText(int col, int row)
 {
     return m_sheet.GetCellValueText(col, row);
+}
+
+void CSTextExchange95::BeginProgress(int, int total)
+{
+    m_sheet.BeginProgress(100);
+    m_sheet.SetProgressRange(0, total);
+}
+
+void CSTextExchange95::StepProgress(int position)
+{
+    m_sheet.StepProgress(position);
+}
+
+void CSTextExchange95::EndProgress()
+{
+    m_sheet.EndProgress();
 }
 
 bool CSTextExchange95::ImportTextFile(int mode, bool unicode, std::u16string_view path, CSTextImportResult& result)

@@ -51,6 +51,10 @@ public:
     virtual bool IsColumnUsed(int col);
     virtual bool IsRowUsed(int row);
     virtual std::u16string GetCellText(int col, int row);
+    // Kind 0 import (total: bytes), 1 export (total: cells); positions count the same units.
+    virtual void BeginProgress(int kind, int total);
+    virtual void StepProgress(int position);
+    virtual void EndProgress();
 
 protected:
     int m_mode = kTab;
@@ -77,6 +81,9 @@ public:
     bool IsColumnUsed(int col) override;
     bool IsRowUsed(int row) override;
     std::u16string GetCellText(int col, int row) override;
+    void BeginProgress(int kind, int total) override;
+    void StepProgress(int position) override;
+    void EndProgress() override;
 
 private:
     CSTable& m_sheet;

@@ -15,7 +15,14 @@ namespace {
 class Recorder : public CSTextExchange {
 public:
     std::map<std::pair<int, int>, std::u16string> cells;
+    std::string progress;
     void StoreField(int col, int row, std::u16string_view text) override { cells[{row, col}] = text; }
+    void BeginProgress(int kind, int total) override
+    {
+        progress += "begin " + std::to_string(kind) + " " + std::to_string(total) + ";";
+    }
+    void StepProgress(int position) override { progress += std::to_string(position) + ";"; }
+    void EndProgress() override { progress += "end"; }
 };
 
 std::vector<BYTE> Bytes(std::string_view s)
@@ -87,6 +94,7 @@ TEST(TextImport, AnotherControlCharacterStopsAndSaysWhere)
     EXPECT_EQ(result.offset, 8u);
     EXPECT_EQ(result.line, 3);
     EXPECT_EQ(Dump(r.cells), u"A1=a;B1=b;A2=c\nd;");
+    EXPECT_EQ(r.progress, "begin 0 13;1;3;8;end");
 }
 
 TEST_F(TextBook, ImportKeepsTheCellsOfEmptyFieldsAndEntersValuesAsTyped)
