@@ -1,6 +1,7 @@
 // CSTable: cut, copy and paste of cell blocks through the clipboard, and fills from an edge.
 #include "apps/qvcalc/model/sheet/Table.h"
 
+#include "apps/qvcalc/exchange/text/TextExchange.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "platform/com/OleIdl.h"
 #include "platform/mfc/Archive.h"
@@ -88,7 +89,7 @@ std::u16string CSTable::RangeAsText(const CSRange& r, char16_t separator)
             if (col > r.left)
                 out += separator;
             if (CSCell* c = FindCell(WORD(row), BYTE(col)))
-                out += c->GetValueString(*ctx());
+                CSTextExchange::AppendField(out, c->GetValueString(*ctx()), separator);
         }
         out += u"\r\n";
     }

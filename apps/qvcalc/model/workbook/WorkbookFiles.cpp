@@ -3,6 +3,7 @@
 #include "apps/qvcalc/model/workbook/Workbook.h"
 
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
+#include "apps/qvcalc/exchange/text/TextFileRoute.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/SheetTabs.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
@@ -214,6 +215,10 @@ BOOL CSWorkbook::OnOpenDocument(LPCTSTR lpszPathName)
         if (result == 0)
             ResetToNew();
         ok = result > 0 || OpenNative(lpszPathName);
+    } else if (m_fileType >= 11 && m_fileType <= 13) {
+        // Text; a native file under a text name goes on to the native reader.
+        ResetToNew();
+        ok = OpenTextFile(*this, lpszPathName) || OpenNative(lpszPathName);
     } else {
         // The readers of the exchange formats are not part of this build: each declines, and
         // the chain ends with the native reader, which takes a native file under any name.
@@ -247,7 +252,9 @@ BOOL CSWorkbook::OnSaveDocument(LPCTSTR lpszPathName)
         m_fileType = GetFileTypeOfPath(lpszPathName ? lpszPathName : u"");
     m_typeFromName = false;
     BOOL ok = FALSE;
-    if (m_fileType == 14 && XlsxSaveSlot()) {
+    if (m_fileType >= 11 && m_fileType <= 13) {
+        ok = SaveTextFile(*this, lpszPathName ? lpszPathName : u"");
+    } else if (m_fileType == 14 && XlsxSaveSlot()) {
         ok = XlsxSaveSlot()(*this, lpszPathName);
     } else if (m_fileType == 6) {
         CSExcelExchange exchange(lpszPathName ? lpszPathName : u"", *this);

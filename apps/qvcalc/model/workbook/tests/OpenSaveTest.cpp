@@ -74,12 +74,10 @@ TEST_F(OpenSave, ANativeFileUnderATextNameOpensAndKeepsItsType)
     ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(renamed)));
     EXPECT_EQ(Text(*wb->GetSheet(0), 0, 0), u"kept");
     EXPECT_EQ(wb->GetFileType(), 12);
-    // The text writer is not part of this build: the save fails, says so and keeps the file.
-    const auto before = booktest::ReadFile(renamed);
-    EXPECT_FALSE(wb->OnSaveDocument(booktest::Path16(renamed)));
-    ASSERT_FALSE(Shown().empty());
-    EXPECT_EQ(Shown().back(), u"#61698");
-    EXPECT_EQ(booktest::ReadFile(renamed), before);
+    // Saved under its text name, it becomes the text of its active sheet.
+    EXPECT_TRUE(wb->OnSaveDocument(booktest::Path16(renamed)));
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(booktest::ReadFile(renamed), booktest::Bytes{}.u16(0xFEFF).u16('k').u16('e').u16('p').u16('t').u16('\r').u16('\n').b);
     Close(wb);
 }
 
@@ -148,7 +146,7 @@ TEST_F(OpenSave, AFailedSaveAsOverAFileDeletesNothing)
     const std::string path = SavedFile("other.qzs", u"1");
     const auto before = booktest::ReadFile(path);
     CSWorkbook* wb = NewBook();
-    wb->SetFileType(12); // a writer this build does not have
+    wb->SetFileType(7); // a writer this build does not have
     CSWorkbook::SetSaveAsPrompt([&](CString& name, int&, BOOL) {
         name = booktest::Path16(path);
         return TRUE;

@@ -1,0 +1,90 @@
+// CSTextExchange: a sheet as delimited text (comma- or tab-separated, 8-bit in one code page or
+// UTF-16LE) both ways. Fields are split on the column separator; CR, LF and CR LF each end a row;
+// a field that starts with a double quote runs to its closing quote ("" inside stands for one)
+// and may hold separators and line breaks. Export quotes exactly the fields that need it.
+#pragma once
+
+#include "platform/win/WinDef.h"
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+class CSTable;
+
+// How an import ended: the whole text read, or stopped at a control character that is no
+// separator (everything before it is stored).
+struct [[nodiscard]] CSTextImportResult {
+    bool stopped = false;
+    size_t offset = 0; // in bytes, of the stopping character
+    int line = 0;      // 1-based line of the stopping character
+};
+
+class CSTextExchange {
+public:
+    enum Mode { kComma = 0, kTab = 1, kClipboard8 = 2, kClipboard16 = 3 };
+
+    CSTextExchange();
+    virtual ~CSTextExchange();
+
+    // Sets the separators of the mode (comma for kComma, TAB otherwise) and the text width.
+    void SetMode(int mode, bool unicode);
+    int GetMode() const { return m_mode; }
+    bool IsUnicode() const { return m_unicode; }
+    void SetStart(int col, int row)
+    {
+        m_startCol = col;
+        m_startRow = row;
+    }
+
+    // Stores the fields of the text from the start cell on; empty fields store nothing.
+    CSTextImportResult ImportText(std::span<const BYTE> bytes);
+    // The used part of the sheet as text: CR LF line ends, a BOM before UTF-16.
+    std::string ExportText();
+    // Appends the field, in double quotes (inner ones doubled) when it holds the separator, a
+    // quote, a line break or another control character, or begins or ends with a blank.
+    static void AppendField(std::u16string& out, std::u16string_view text, char16_t separator);
+
+    virtual void StoreField(int col, int row, std::u16string_view text) = 0;
+    virtual void GetExtent(int& lastCol, int& lastRow);
+    virtual bool IsColumnUsed(int col);
+    virtual bool IsRowUsed(int row);
+    virtual std::u16string GetCellText(int col, int row);
+    // Kind 0 import (total: bytes), 1 export (total: cells); positions count the same units.
+    virtual void BeginProgress(int kind, int total);
+    virtual void StepProgress(int position);
+    virtual void EndProgress();
+
+protected:
+    int m_mode = kTab;
+    bool m_unicode = false;
+    char16_t m_columnSeparator = u'\t';
+    int m_startCol = 0;
+    int m_startRow = 0;
+};
+
+// The text exchange of one sheet: fields are entered as if typed (numbers, dates and formulas
+// recognised by the cell engine), export writes each cell's value text.
+class CSTextExchange95 : public CSTextExchange {
+public:
+    explicit CSTextExchange95(CSTable& sheet);
+    ~CSTextExchange95() override;
+
+    // False (and nothing changed) when the file cannot be read; a stop is reported in the result.
+    bool ImportTextFile(int mode, bool unicode, std::u16string_view path, CSTextImportResult& result);
+    // Writes a temporary file beside the path and renames it over; false leaves the old file.
+    bool ExportTextFile(int mode, bool unicode, std::u16string_view path);
+
+    void StoreField(int col, int row, std::u16string_view text) override;
+    void GetExtent(int& lastCol, int& lastRow) override;
+    bool IsColumnUsed(int col) override;
+    bool IsRowUsed(int row) override;
+    std::u16string GetCellText(int col, int row) override;
+    void BeginProgress(int kind, int total) override;
+    void StepProgress(int position) override;
+    void EndProgress() override;
+
+private:
+    CSTable& m_sheet;
+};

@@ -1,0 +1,75 @@
+#include "apps/qvcalc/exchange/text/TextFileRoute.h"
+
+#include "apps/qvcalc/exchange/text/TextExchange.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/WinUser.h"
+#include "platform/win/File.h"
+#include "platform/win/Handle.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr BYTE kCompoundSignature[4] = {0xD0, 0xCF, 0x11, 0xE0};
+
+// The first bytes of the file (fewer when it is shorter); false when it cannot be opened.
+bool ReadHead(std::u16string_view path, BYTE (&head)[4], DWORD& got)
+{
+    const std::u16string name(path);
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    got = 0;
+    const bool ok = ReadFile(h, head, sizeof head, &got, nullptr);
+    CloseHandle(h);
+    return ok;
+}
+
+void ReportStop(std::u16string_view path, const CSTextImportResult& r)
+{
+    const size_t slash = path.find_last_of(u"/\\");
+    const std::u16string name(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
+    const std::string line = std::to_string(r.line);
+    const std::string offset = std::to_string(r.offset);
+    const std::u16string text = name + u": reading stopped at line " + std::u16string(line.begin(), line.end()) +
+                                u" (byte " + std::u16string(offset.begin(), offset.end()) +
+                                u"), at a character that is not text. The cells before it were read.";
+    AfxMessageBox(text.c_str(), MB_OK);
+}
+
+} // namespace
+
+bool OpenTextFile(CSWorkbook& workbook, std::u16string_view path)
+{
+    BYTE head[4] = {};
+    DWORD got = 0;
+    if (!ReadHead(path, head, got))
+        return false;
+    if (got == 4 && std::equal(head, head + 4, kCompoundSignature))
+        return false;
+    const int type = workbook.GetFileType();
+    const bool unicode = type == 12 && got >= 2 && head[0] == 0xFF && head[1] == 0xFE;
+    CSDoc* sheet = workbook.GetActiveSheet();
+    if (!sheet)
+        return false;
+    CSTextExchange95 exchange(*sheet);
+    CSTextImportResult result;
+    if (!exchange.ImportTextFile(type == 11 ? CSTextExchange::kComma : CSTextExchange::kTab, unicode, path, result))
+        return false;
+    if (result.stopped)
+        ReportStop(path, result);
+    return true;
+}
+
+bool SaveTextFile(CSWorkbook& workbook, std::u16string_view path)
+{
+    CSDoc* sheet = workbook.GetActiveSheet();
+    if (!sheet || path.empty())
+        return false;
+    const int type = workbook.GetFileType();
+    CSTextExchange95 exchange(*sheet);
+    return exchange.ExportTextFile(type == 11 ? CSTextExchange::kComma : CSTextExchange::kTab, type == 12, path);
+}

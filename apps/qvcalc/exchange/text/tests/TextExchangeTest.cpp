@@ -1,0 +1,231 @@
+#include "apps/qvcalc/exchange/text/TextExchange.h"
+#include "apps/qvcalc/exchange/text/TextPaste.h"
+#include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "platform/user/Clipboard.h"
+
+#include <map>
+#include <utility>
+
+using booktest::BookTest;
+using booktest::Shown;
+
+namespace {
+
+// Records the fields an import stores, by (row, column).
+class Recorder : public CSTextExchange {
+public:
+    std::map<std::pair<int, int>, std::u16string> cells;
+    std::string progress;
+    void StoreField(int col, int row, std::u16string_view text) override { cells[{row, col}] = text; }
+    void BeginProgress(int kind, int total) override
+    {
+        progress += "begin " + std::to_string(kind) + " " + std::to_string(total) + ";";
+    }
+    void StepProgress(int position) override { progress += std::to_string(position) + ";"; }
+    void EndProgress() override { progress += "end"; }
+};
+
+std::vector<BYTE> Bytes(std::string_view s)
+{
+    return std::vector<BYTE>(s.begin(), s.end());
+}
+
+std::u16string Dump(const std::map<std::pair<int, int>, std::u16string>& cells)
+{
+    std::u16string out;
+    for (const auto& [at, text] : cells) {
+        out += char16_t(u'A' + at.second);
+        out += char16_t(u'1' + at.first);
+        out += u"=" + text + u";";
+    }
+    return out;
+}
+
+class TextBook : public BookTest {};
+
+} // namespace
+
+TEST(TextImport, SplitsFieldsRowsAndQuotedRuns)
+{
+    struct Case {
+        int mode;
+        std::string_view text;
+        std::u16string cells;
+    } cases[] = {
+        {CSTextExchange::kTab, "a\t\tb", u"A1=a;C1=b;"},
+        {CSTextExchange::kComma, "1,\"2,5\",3", u"A1=1;B1=2,5;C1=3;"},
+        {CSTextExchange::kComma, "a\nb", u"A1=a;A2=b;"},
+        {CSTextExchange::kComma, "a\r\nb\r\n", u"A1=a;A2=b;"},
+        {CSTextExchange::kComma, "a\rb", u"A1=a;A2=b;"},
+        {CSTextExchange::kComma, "a\r\n\r\nb", u"A1=a;A3=b;"},
+        {CSTextExchange::kComma, "\"x \"\"q\"\" y\",z", u"A1=x \"q\" y;B1=z;"},
+        {CSTextExchange::kComma, "\"two\r\nlines\",2\n3", u"A1=two\r\nlines;B1=2;A2=3;"},
+        {CSTextExchange::kComma, "a\tb, c ", u"A1=a\tb;B1= c ;"},
+        {CSTextExchange::kTab, "x\"y\"\t\"\"", u"A1=x\"y\";"},
+        {CSTextExchange::kComma, "\"open,end", u"A1=open,end;"},
+        {CSTextExchange::kComma, "caf\xE9,\x80", u"A1=caf\u00E9;B1=\u20AC;"},
+    };
+    for (const Case& c : cases) {
+        Recorder r;
+        r.SetMode(c.mode, false);
+        const CSTextImportResult result = r.ImportText(Bytes(c.text));
+        EXPECT_FALSE(result.stopped) << c.text;
+        EXPECT_EQ(Dump(r.cells), c.cells) << c.text;
+    }
+}
+
+TEST(TextImport, UnicodeTextSkipsItsByteOrderMarkAndStartsAtTheTarget)
+{
+    Recorder r;
+    r.SetMode(CSTextExchange::kTab, true);
+    r.SetStart(1, 2);
+    const auto bytes = booktest::Bytes{}.u16(0xFEFF).u16('a').u16('\t').u16(0x4E2D).u16('\n').u16('b').b;
+    const CSTextImportResult result = r.ImportText(bytes);
+    EXPECT_FALSE(result.stopped);
+    EXPECT_EQ(Dump(r.cells), u"B3=a;C3=\u4E2D;B4=b;");
+}
+
+TEST(TextImport, AnotherControlCharacterStopsAndSaysWhere)
+{
+    Recorder r;
+    r.SetMode(CSTextExchange::kComma, false);
+    const CSTextImportResult result = r.ImportText(Bytes("a,b\n\"c\nd\x01z\",e"));
+    EXPECT_TRUE(result.stopped);
+    EXPECT_EQ(result.offset, 8u);
+    EXPECT_EQ(result.line, 3);
+    EXPECT_EQ(Dump(r.cells), u"A1=a;B1=b;A2=c\nd;");
+    EXPECT_EQ(r.progress, "begin 0 13;1;3;8;end");
+}
+
+TEST_F(TextBook, ImportKeepsTheCellsOfEmptyFieldsAndEntersValuesAsTyped)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& sheet = *wb->GetSheet(0);
+    Enter(sheet, 1, 0, u"old");
+    CSTextExchange95 x(sheet);
+    x.SetMode(CSTextExchange::kTab, false);
+    EXPECT_FALSE(x.ImportText(Bytes("a\t\tb\n12\t=1+2")).stopped);
+    EXPECT_EQ(Text(sheet, 0, 0), u"a");
+    EXPECT_EQ(Text(sheet, 1, 0), u"old");
+    EXPECT_EQ(Text(sheet, 2, 0), u"b");
+    EXPECT_EQ(Text(sheet, 0, 1), u"12");
+    EXPECT_EQ(Text(sheet, 1, 1), u"3");
+    Close(wb);
+}
+
+TEST_F(TextBook, ExportWritesOnlyWhatIsUsedAndQuotesWhatNeedsIt)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& sheet = *wb->GetSheet(0);
+    CSTextExchange95 x(sheet);
+    x.SetMode(CSTextExchange::kComma, false);
+    EXPECT_EQ(x.ExportText(), "");
+    Enter(sheet, 2, 2, u"c3");
+    EXPECT_EQ(x.ExportText(), "\r\n\r\n,,c3\r\n");
+    x.SetMode(CSTextExchange::kTab, false);
+    EXPECT_EQ(x.ExportText(), "\r\n\r\n\t\tc3\r\n");
+
+    Enter(sheet, 0, 0, u"a,b");
+    Enter(sheet, 1, 0, u"say \"hi\"");
+    Enter(sheet, 0, 1, u" lead");
+    Enter(sheet, 1, 1, u"tab\there");
+    x.SetMode(CSTextExchange::kComma, false);
+    EXPECT_EQ(x.ExportText(), "\"a,b\",\"say \"\"hi\"\"\"\r\n\" lead\",tab\there\r\n,,c3\r\n");
+    x.SetMode(CSTextExchange::kTab, false);
+    EXPECT_EQ(x.ExportText(), "a,b\t\"say \"\"hi\"\"\"\r\n\" lead\"\t\"tab\there\"\r\n\t\tc3\r\n");
+    x.SetMode(CSTextExchange::kTab, true);
+    const std::string wide = x.ExportText();
+    ASSERT_GE(wide.size(), 4u);
+    EXPECT_EQ(wide.substr(0, 4), std::string("\xFF\xFE" "a\0", 4));
+    Close(wb);
+}
+
+TEST_F(TextBook, TextFilesOpenAndSaveThroughTheWorkbook)
+{
+    struct Case {
+        const char* name;
+        std::string_view bytes;
+        std::u16string b1;
+        std::u16string c3; // only UTF-16 keeps a letter outside the 8-bit page
+    } cases[] = {{"t.csv", "x,\"a,b\"\ncaf\xE9\n", u"a,b", u"?"},
+                 {"t.prn", "x\t\"a\tb\"\r\ncaf\xE9\r\n", u"a\tb", u"?"},
+                 {"t.txt", std::string_view("\xFF\xFEx\0\t\0a\0,\0b\0\n\0c\0a\0f\0\xE9\0", 22), u"a,b", u"\u4E2D"}};
+    for (const Case& c : cases) {
+        const std::string path = TempPath(c.name);
+        booktest::WriteFile(path, Bytes(c.bytes));
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path))) << c.name;
+        CSDoc& sheet = *wb->GetSheet(0);
+        EXPECT_EQ(Text(sheet, 0, 0), u"x") << c.name;
+        EXPECT_EQ(Text(sheet, 1, 0), c.b1) << c.name;
+        EXPECT_EQ(Text(sheet, 0, 1), u"caf\u00E9") << c.name;
+        EXPECT_FALSE(sheet.CanUndo()) << c.name;
+        Enter(sheet, 2, 2, u"\u4E2D");
+        ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path))) << c.name;
+        Close(wb);
+        CSWorkbook* back = NewBook();
+        ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path))) << c.name;
+        EXPECT_EQ(Text(*back->GetSheet(0), 1, 0), c.b1) << c.name;
+        EXPECT_EQ(Text(*back->GetSheet(0), 0, 1), u"caf\u00E9") << c.name;
+        EXPECT_EQ(Text(*back->GetSheet(0), 2, 2), c.c3) << c.name;
+        Close(back);
+    }
+    EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(TextBook, AStoppedImportKeepsWhatWasReadAndReportsIt)
+{
+    const std::string path = TempPath("stop.csv");
+    booktest::WriteFile(path, Bytes("a,b\nc\x02\n"));
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_EQ(Text(*wb->GetSheet(0), 1, 0), u"b");
+    EXPECT_EQ(Text(*wb->GetSheet(0), 0, 1), u"c");
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_NE(Shown()[0].find(u"line 2 (byte 5)"), std::u16string::npos);
+    Close(wb);
+}
+
+TEST_F(TextBook, AFailedSaveLeavesTheOldFile)
+{
+    const std::string path = TempPath("keep.csv");
+    booktest::WriteFile(path, Bytes("old\n"));
+    CSWorkbook* wb = NewBook();
+    Enter(*wb->GetSheet(0), 0, 0, u"new");
+    CSTextExchange95 x(*wb->GetSheet(0));
+    EXPECT_FALSE(x.ExportTextFile(CSTextExchange::kComma, false, booktest::Path16(path + "/nope.csv").GetString()));
+    EXPECT_TRUE(x.ExportTextFile(CSTextExchange::kComma, false, booktest::Path16(path).GetString()));
+    EXPECT_EQ(booktest::ReadFile(path), Bytes("new\r\n"));
+    Close(wb);
+}
+
+TEST_F(TextBook, EachClipboardTextFormatPastesAtTheTargetAsOneStep)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& sheet = *wb->GetSheet(0);
+    Enter(sheet, 0, 0, u"a,b");
+    Enter(sheet, 1, 0, u"12");
+    Enter(sheet, 0, 1, u"caf\u00E9");
+    sheet.CopyRange({0, 0, 1, 1});
+    CString comma;
+    if (!comma.LoadString(10103) || comma.IsEmpty())
+        comma = u"Orvanta Spreadsheet Comma Text";
+    const UINT formats[] = {13, RegisterClipboardFormatW(comma)};
+    int at = 3;
+    for (UINT format : formats) {
+        ASSERT_TRUE(PasteClipboardText(sheet, format, 2, at)) << format;
+        EXPECT_EQ(Text(sheet, 2, at), u"a,b") << format;
+        EXPECT_EQ(Text(sheet, 3, at), u"12") << format;
+        EXPECT_EQ(Text(sheet, 2, at + 1), u"caf\u00E9") << format;
+        sheet.Undo();
+        EXPECT_EQ(Text(sheet, 2, at), u"") << format;
+        EXPECT_EQ(Text(sheet, 3, at), u"") << format;
+        at += 3;
+    }
+    EXPECT_TRUE(PasteText(sheet, 1, Bytes(std::string_view("x\t\ty\r\nz\0ignored", 15)), 0, 10));
+    EXPECT_EQ(Text(sheet, 0, 10), u"x");
+    EXPECT_EQ(Text(sheet, 2, 10), u"y");
+    EXPECT_EQ(Text(sheet, 0, 11), u"z");
+    EXPECT_FALSE(PasteText(sheet, 2, Bytes("x"), 0, 0));
+    Close(wb);
+}
