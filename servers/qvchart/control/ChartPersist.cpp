@@ -523,7 +523,9 @@ void ReadDataTable(RecordReader& r, CChartBuild& chart)
         r.Leave();
         return;
     }
-    for (int64_t c = 0; c < width && !r.Failed(); ++c)
+    // A table without rows or without columns holds no cells, whatever the other count says.
+    const int64_t columnsWithCells = height > 0 ? width : 0;
+    for (int64_t c = 0; c < columnsWithCells && !r.Failed(); ++c)
         for (int64_t row = 0; row < height && !r.Failed(); ++row) {
             const int32_t tag = r.I32();
             VARIANT v;

@@ -61,7 +61,7 @@ public:
     void EnableViewUpdate(BOOL on) { m_viewUpdate = on ? TRUE : FALSE; }
 
     // ---- document-level consequences ----
-    void SetDirty();
+    void SetDirty() override;
     void Undo() override;
     void Redo() override;
     void Warn(UINT messageId) override;
