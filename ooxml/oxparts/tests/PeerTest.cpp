@@ -82,7 +82,7 @@ struct Work {
     // LibreOffice with a profile of its own, so that parallel runs do not meet.
     std::string soffice(const std::string& args) const
     {
-        return "timeout 180 /usr/bin/soffice -env:UserInstallation=file://" + (dir / "profile").string() +
+        return "/usr/bin/timeout 180 /usr/bin/soffice -env:UserInstallation=file://" + (dir / "profile").string() +
                " --headless --norestore " + args;
     }
 };

@@ -257,7 +257,7 @@ TEST(Emf, PlaysAMetafileWrittenByLibreOffice)
                "<text x='20' y='95' font-family='Arial' font-size='14'>LibreOffice</text></svg>";
     }
     std::string cmd = "cd '" + dir.string() + "' && HOME='" + dir.string() +
-                      "' timeout 180 /usr/bin/soffice --headless --convert-to emf shape.svg >/dev/null 2>&1";
+                      "' /usr/bin/timeout 180 /usr/bin/soffice --headless --convert-to emf shape.svg >/dev/null 2>&1";
     int rc = std::system(cmd.c_str());
     if (rc != 0 || !std::filesystem::exists(dir / "shape.emf")) {
         std::filesystem::remove_all(dir);

@@ -74,7 +74,7 @@ void convert(Converted& r)
         std::ofstream(r.dir / "drawing.fodg") << kDrawing;
         auto run = [&](const std::string& args) {
             std::string cmd = "cd '" + r.dir.string() + "' && HOME='" + r.dir.string() +
-                              "' timeout 180 /usr/bin/soffice --headless " + args + " >/dev/null 2>&1";
+                              "' /usr/bin/timeout 180 /usr/bin/soffice --headless " + args + " >/dev/null 2>&1";
             return std::system(cmd.c_str()) == 0;
         };
         if (!run("--convert-to emf drawing.fodg") || !run("--convert-to wmf drawing.fodg")) {

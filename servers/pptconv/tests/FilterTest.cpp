@@ -349,7 +349,7 @@ TEST_F(Filter, ReadsAPresentationWrittenByLibreOffice)
            "office:mimetype=\"application/vnd.oasis.opendocument.presentation\"><office:body><office:presentation>"
            "<draw:page draw:name=\"p1\"/><draw:page draw:name=\"p2\"/></office:presentation></office:body></office:document>";
     std::string profile = "file://" + (dir / "lo-profile").string();
-    std::string out = Shell("cd " + dir.string() + " && timeout 180 /usr/bin/soffice -env:UserInstallation=" + profile +
+    std::string out = Shell("cd " + dir.string() + " && /usr/bin/timeout 180 /usr/bin/soffice -env:UserInstallation=" + profile +
                             " --headless --convert-to ppt deck.fodp 2>&1");
     std::string ppt = (dir / "deck.ppt").string();
     ASSERT_TRUE(std::filesystem::exists(ppt)) << out;

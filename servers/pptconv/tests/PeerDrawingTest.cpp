@@ -238,7 +238,7 @@ TEST(PeerDrawings, LibreOfficePresentationDrawingsSurviveALoadAndSave)
     auto dir = std::filesystem::temp_directory_path() / ("pptconv_peer_" + std::to_string(::getpid()) + "_" + std::to_string(rd()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "shapes.fodp") << kDeck;
-    std::string out = Shell("cd " + dir.string() + " && timeout 180 /usr/bin/soffice -env:UserInstallation=file://" +
+    std::string out = Shell("cd " + dir.string() + " && /usr/bin/timeout 180 /usr/bin/soffice -env:UserInstallation=file://" +
                             (dir / "profile").string() + " --headless --convert-to ppt shapes.fodp 2>&1");
     std::string ppt = (dir / "shapes.ppt").string();
     ASSERT_TRUE(std::filesystem::exists(ppt)) << out;
@@ -347,7 +347,7 @@ TEST(PeerDrawings, LibreOfficeSpreadsheetDrawingsSurviveALoadAndSave)
     auto dir = std::filesystem::temp_directory_path() / ("pptconv_peerxls_" + std::to_string(::getpid()) + "_" + std::to_string(rd()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "shapes.fods") << kSheet;
-    std::string out = Shell("cd " + dir.string() + " && timeout 180 /usr/bin/soffice -env:UserInstallation=file://" +
+    std::string out = Shell("cd " + dir.string() + " && /usr/bin/timeout 180 /usr/bin/soffice -env:UserInstallation=file://" +
                             (dir / "profile").string() + " --headless --convert-to xls shapes.fods 2>&1");
     std::string xls = (dir / "shapes.xls").string();
     ASSERT_TRUE(std::filesystem::exists(xls)) << out;

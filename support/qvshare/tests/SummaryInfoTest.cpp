@@ -323,7 +323,7 @@ TEST(SummaryInfo, ReadsWhatLibreOfficeWrites)
                                         << " office:mimetype=\"application/vnd.oasis.opendocument." << s.mime << "\">"
                                         << meta << "<office:body>" << s.body << "</office:body></office:document>\n";
         std::string profile = dir.File("profile" + std::to_string(++n));
-        command += "HOME='" + profile + "' timeout 300 /usr/bin/soffice -env:UserInstallation=file://" + profile +
+        command += "HOME='" + profile + "' /usr/bin/timeout 300 /usr/bin/soffice -env:UserInstallation=file://" + profile +
                    " --headless --convert-to " + s.target + " --outdir out " + s.name + " >/dev/null 2>&1 & ";
     }
     command += "wait)";
@@ -743,7 +743,7 @@ TEST(SummaryInfo, CustomPropertiesBothWaysWithLibreOffice)
            "</office:document>\n";
     auto convert = [&](const char* source, const char* target, const char* outdir) {
         std::string profile = dir.File("profile");
-        RunCommand("cd '" + dir.path + "' && HOME='" + profile + "' timeout 300 /usr/bin/soffice -env:UserInstallation=file://" +
+        RunCommand("cd '" + dir.path + "' && HOME='" + profile + "' /usr/bin/timeout 300 /usr/bin/soffice -env:UserInstallation=file://" +
                    profile + " --headless --convert-to " + target + " --outdir " + outdir + " " + source +
                    " >/dev/null 2>&1");
     };

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -952,13 +953,14 @@ TEST_F(Xlsx, LibreOfficeConvertsOurPackage)
     Close(wb);
     const std::string dir = TempPath("lo.d");
     const std::string profile = TempPath("lo.profile");
-    const std::string command = "cd /tmp && timeout 120 /usr/bin/soffice -env:UserInstallation=file://" + profile +
+    const std::string command = "cd /tmp && /usr/bin/timeout 120 /usr/bin/soffice -env:UserInstallation=file://" + profile +
                                 " --headless --convert-to csv --outdir " + dir + " " + path + " > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string csv = dir + "/" + path.substr(path.rfind('/') + 1, path.size() - path.rfind('/') - 6) + ".csv";
     std::stringstream text;
     text << std::ifstream(csv).rdbuf();
-    std::system(("rm -rf '" + dir + "' '" + profile + "'").c_str());
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(profile);
     EXPECT_NE(text.str().find("3.5,7,13.5,2,#DIV/0!,ab,10.5"), std::string::npos) << text.str();
 }
 

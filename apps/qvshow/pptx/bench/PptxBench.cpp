@@ -104,7 +104,7 @@ void BM_LibreOfficeConvert(benchmark::State& state)
         return;
     }
     const auto dir = Deck().parent_path();
-    const std::string cmd = "timeout 600 /usr/bin/soffice -env:UserInstallation=file://" + (dir / "profile").string() +
+    const std::string cmd = "/usr/bin/timeout 600 /usr/bin/soffice -env:UserInstallation=file://" + (dir / "profile").string() +
                             " --headless --norestore --convert-to pptx --outdir '" + (dir / "lo").string() + "' '" +
                             Deck().string() + "' >/dev/null 2>&1";
     for (auto _ : state)

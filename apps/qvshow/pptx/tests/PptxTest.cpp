@@ -959,7 +959,7 @@ TEST_F(Pptx, ExportValidatesAndOpensInLibreOffice)
     if (Have("/usr/bin/soffice") && Have("/usr/bin/pdftotext")) {
         ran = true;
         const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
-        Shell("timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pdf --outdir '" +
+        Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pdf --outdir '" +
               dir.string() + "' '" + file.string() + "'");
         ASSERT_TRUE(std::filesystem::exists(dir / "peer.pdf"));
         // The hidden second slide is left out of the PDF.
@@ -989,7 +989,7 @@ TEST_F(Pptx, ExportValidatesAndOpensInLibreOffice)
             EXPECT_TRUE(found) << images;
         }
         // The notes and the hidden flag reach LibreOffice's own format.
-        Shell("timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to odp --outdir '" +
+        Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to odp --outdir '" +
               dir.string() + "' '" + file.string() + "'");
         ASSERT_TRUE(std::filesystem::exists(dir / "peer.odp"));
         if (Have("/usr/bin/unzip")) {
@@ -1063,7 +1063,7 @@ TEST_F(Pptx, OpensWhatLibreOfficeWrites)
     const PicturePool pool;
     const bool graphics = pool.ready();
     const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
-    Shell("timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pptx --outdir '" +
+    Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pptx --outdir '" +
           dir.string() + "' '" + (dir / "peer.fodp").string() + "'");
     ASSERT_TRUE(std::filesystem::exists(dir / "peer.pptx"));
     Doc doc(new CPDoc);

@@ -521,7 +521,7 @@ TEST_F(Export, PeersOpenTheFile)
     if (Have("/usr/bin/soffice") && Have("/usr/bin/pdftotext")) {
         ran = true;
         const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
-        Shell("timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pdf --outdir '" +
+        Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pdf --outdir '" +
             dir.string() + "' '" + file.string() + "'");
         ASSERT_TRUE(std::filesystem::exists(dir / "peer.pdf"));
         Shell("/usr/bin/pdftotext -raw '" + (dir / "peer.pdf").string() + "' '" + (dir / "peer.txt").string() + "'");
@@ -646,7 +646,7 @@ TEST_F(Export, ListLabelsBecomeNumbering)
     EXPECT_NE(empty.find("numbering"), std::string::npos) << empty;
     if (Have("/usr/bin/soffice") && Have("/usr/bin/pdftotext")) {
         const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
-        Shell("timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pdf --outdir '" +
+        Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pdf --outdir '" +
               dir.string() + "' '" + file.string() + "'");
         const std::string text = Shell("/usr/bin/pdftotext -raw '" + (dir / "lists.pdf").string() + "' -");
         // LibreOffice numbers the numbered paragraph itself.

@@ -181,7 +181,7 @@ TEST_F(HtmlExportTest, PeersReadTheFile)
     if (!Have("/usr/bin/soffice"))
         GTEST_SKIP() << "LibreOffice is not installed";
     const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
-    Shell("cd '" + dir.string() + "' && timeout 180 /usr/bin/soffice " + profile +
+    Shell("cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice " + profile +
           " --headless --norestore --convert-to txt:Text --outdir '" + dir.string() + "' '" + (dir / "plain.htm").string() + "'");
     const std::string text = ReadFile(dir / "plain.txt");
     for (const char* expected : {"Title", "A bold and italic line", "first", "second", "one",

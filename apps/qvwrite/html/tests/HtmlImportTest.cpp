@@ -226,7 +226,7 @@ TEST_F(HtmlImportTest, PageWrittenByLibreOffice)
            "<text:list-item><text:p>two</text:p></text:list-item></text:list>"
            "</office:text></office:body></office:document>";
     const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
-    const std::string command = "cd '" + dir.string() + "' && timeout 180 /usr/bin/soffice " + profile +
+    const std::string command = "cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice " + profile +
                                 " --headless --norestore --convert-to html --outdir '" + dir.string() + "' '" +
                                 (dir / "peer.fodt").string() + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);

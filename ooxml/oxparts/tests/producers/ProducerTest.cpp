@@ -159,7 +159,7 @@ TEST(Producers, RewrittenPackagesOpenInPeers)
     if (!fs::exists("/usr/bin/soffice") || !fs::exists("/usr/bin/pdftotext"))
         GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
     // One LibreOffice run prints every package, the originals beside the rewritten ones.
-    std::string cmd = "timeout 300 /usr/bin/soffice -env:UserInstallation=file://" + (dir / "profile").string() +
+    std::string cmd = "/usr/bin/timeout 300 /usr/bin/soffice -env:UserInstallation=file://" + (dir / "profile").string() +
                       " --headless --norestore --convert-to pdf --outdir '" + (dir / "pdf").string() + "'";
     for (const std::string& f : converted)
         cmd += " '" + f + "'";
