@@ -4,6 +4,7 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "libs/qvcore/app/QVApp.h"
+#include "libs/qvcore/view/PrintJob.h"
 #include "libs/qvcore/mail/SendMail.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Archive.h"
@@ -39,84 +40,12 @@ constexpr const char16_t* kPdfPrinterName = u"Morvo Driver";
 
 int g_wheelLines = 0; // 0: not read yet
 
-BOOL CALLBACK PrintAbortProc(HDC, int)
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-        if (msg.message == WM_QUIT)
-            return FALSE;
-        if (CWinApp* app = AfxGetApp()) {
-            if (!app->PumpMessage())
-                return FALSE;
-        } else if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-    return TRUE;
-}
-
-class MainWindowDisabled {
-public:
-    MainWindowDisabled()
-    {
-        CWinApp* app = AfxGetApp();
-        m_hWnd = app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr;
-        if (m_hWnd)
-            ::EnableWindow(m_hWnd, FALSE);
-    }
-    ~MainWindowDisabled()
-    {
-        if (m_hWnd)
-            ::EnableWindow(m_hWnd, TRUE);
-    }
-    MainWindowDisabled(const MainWindowDisabled&) = delete;
-    MainWindowDisabled& operator=(const MainWindowDisabled&) = delete;
-
-private:
-    HWND m_hWnd;
-};
-
-BOOL AskPrintFileName(CString& name)
-{
-    HeadlessAnswer answer;
-    if (!HeadlessScriptTake(u"Print to File", u"", &answer)) {
-        HeadlessLog(u"file dialog \"Print to File\" cancelled: no one to answer it");
-        return FALSE;
-    }
-    if (answer.button != IDOK || answer.values.empty() || answer.values.front().second.empty())
-        return FALSE;
-    name = answer.values.front().second.c_str();
-    return TRUE;
-}
-
 CQVApp* App() { return dynamic_cast<CQVApp*>(AfxGetApp()); }
 
-BOOL IsPrintingToPdf()
-{
-    CQVApp* app = App();
-    return app && app->IsPrintingToPDF() != nullptr;
-}
-
-// Waits at most timeoutMs for the file to hold something written at or after `since`.
-BOOL WaitForFile(const CString& path, long long since, DWORD timeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        WIN32_FILE_ATTRIBUTE_DATA data{};
-        if (GetFileAttributesExW(path.GetString(), GetFileExInfoStandard, &data) &&
-            (data.nFileSizeLow != 0 || data.nFileSizeHigh != 0)) {
-            const unsigned long long written =
-                (static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-                data.ftLastWriteTime.dwLowDateTime;
-            if (static_cast<long long>(written / 10000000ULL) - 11644473600LL >= since)
-                return TRUE;
-        }
-        if (std::chrono::steady_clock::now() >= deadline)
-            return FALSE;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
+using qvcore::print::AskPrintFileName;
+using qvcore::print::IsPrintingToPdf;
+using qvcore::print::MainWindowDisabled;
+using qvcore::print::WaitForFile;
 
 } // namespace
 
@@ -545,7 +474,7 @@ BOOL CSView::PrintPages(CDC& printer, CSPrintJob& job, const std::vector<UINT>& 
             return FALSE;
         m_spread.PrintPage(printer.GetSafeHdc(), job);
         m_spread.OnDraw(printer.GetSafeHdc());
-        if (printer.EndPage() <= 0 || !PrintAbortProc(printer.GetSafeHdc(), 0))
+        if (printer.EndPage() <= 0 || !qvcore::print::AbortProc(printer.GetSafeHdc(), 0))
             return FALSE;
     }
     return TRUE;
@@ -560,7 +489,7 @@ BOOL CSView::RunJob(CDC& printer, CSPrintJob& job, const std::vector<UINT>& page
     job.optionValues = options.values;
     m_nLastPaper = m_nLastOrientation = -1;
     m_spread.BeginPrintJob(printer.GetSafeHdc(), job);
-    printer.SetAbortProc(PrintAbortProc);
+    printer.SetAbortProc(qvcore::print::AbortProc);
     BOOL complete = FALSE;
     {
         MainWindowDisabled disabled;

@@ -8,6 +8,7 @@
 
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/mail/SendMail.h"
+#include "libs/qvcore/view/PrintJob.h"
 #include "support/qvshare/pdf/PrintToPdf.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Document.h"
@@ -53,60 +54,9 @@ constexpr int EmptyBodyLength = 3;
 
 CWView* g_lastActivated = nullptr;
 
-BOOL CALLBACK PrintAbortProc(HDC, int)
-{
-    // Messages that are waiting are handled; a quitting program ends the job.
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-        if (msg.message == WM_QUIT)
-            return FALSE;
-        CWinApp* app = AfxGetApp();
-        if (!app || !app->PumpMessage())
-            return FALSE;
-    }
-    return TRUE;
-}
-
-// The main window stays disabled for one print job.
-class MainWindowDisabled {
-public:
-    MainWindowDisabled()
-    {
-        CWinApp* app = AfxGetApp();
-        m_hWnd = app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr;
-        if (m_hWnd)
-            ::EnableWindow(m_hWnd, FALSE);
-    }
-    ~MainWindowDisabled()
-    {
-        if (m_hWnd)
-            ::EnableWindow(m_hWnd, TRUE);
-    }
-    MainWindowDisabled(const MainWindowDisabled&) = delete;
-    MainWindowDisabled& operator=(const MainWindowDisabled&) = delete;
-
-private:
-    HWND m_hWnd;
-};
-
-BOOL AskPrintFileName(CString& name)
-{
-    HeadlessAnswer answer;
-    if (!HeadlessScriptTake(u"Print to File", u"", &answer)) {
-        HeadlessLog(u"file dialog \"Print to File\" cancelled: no one to answer it");
-        return FALSE;
-    }
-    if (answer.button != IDOK || answer.values.empty() || answer.values.front().second.empty())
-        return FALSE;
-    name = answer.values.front().second.c_str();
-    return TRUE;
-}
-
-BOOL IsPrintingToPdf()
-{
-    auto* app = dynamic_cast<CQVApp*>(AfxGetApp());
-    return app && app->IsPrintingToPDF() != nullptr;
-}
+using qvcore::print::AskPrintFileName;
+using qvcore::print::IsPrintingToPdf;
+using qvcore::print::MainWindowDisabled;
 
 } // namespace
 
@@ -659,7 +609,7 @@ void CWView::OnFilePrint()
     printer.Attach(printInfo.m_pPD->m_pd.hDC);
     printer.m_bPrinting = TRUE;
     OnBeginPrinting(&printer, &printInfo);
-    printer.SetAbortProc(PrintAbortProc);
+    printer.SetAbortProc(qvcore::print::AbortProc);
     bool failed = false;
     {
         MainWindowDisabled disabled;
@@ -714,7 +664,7 @@ BOOL CWView::PrintPageList(CDC& printer, CPrintInfo& info, const std::vector<UIN
                     return FALSE;
                 OnPrepareDC(&printer, &info);
                 OnPrint(&printer, &info);
-                if (printer.EndPage() <= 0 || !PrintAbortProc(printer.GetSafeHdc(), 0))
+                if (printer.EndPage() <= 0 || !qvcore::print::AbortProc(printer.GetSafeHdc(), 0))
                     return FALSE;
             }
         }
@@ -739,23 +689,7 @@ CString CWView::ProposedPdfName(const CString& title)
 
 BOOL CWView::WaitForPdf(const CString& path, long long since, DWORD timeoutMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        WIN32_FILE_ATTRIBUTE_DATA data{};
-        if (GetFileAttributesExW(path.GetString(), GetFileExInfoStandard, &data) &&
-            (data.nFileSizeLow != 0 || data.nFileSizeHigh != 0)) {
-            // FILETIME counts 100 ns from 1601; the start time is in seconds from 1970.
-            const unsigned long long written =
-                (static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-                data.ftLastWriteTime.dwLowDateTime;
-            const long long seconds = static_cast<long long>(written / 10000000ULL) - 11644473600LL;
-            if (seconds >= since)
-                return TRUE;
-        }
-        if (std::chrono::steady_clock::now() >= deadline)
-            return FALSE;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    return qvcore::print::WaitForFile(path, since, timeoutMs);
 }
 
 void CWView::ExportPdf(BOOL sendMail)
@@ -828,7 +762,7 @@ void CWView::ExportPdf(BOOL sendMail)
 
     app->EnablePDFPrinter();
     OnBeginPrinting(&printer, &printInfo);
-    printer.SetAbortProc(PrintAbortProc);
+    printer.SetAbortProc(qvcore::print::AbortProc);
     bool complete = false;
     {
         MainWindowDisabled disabled;
