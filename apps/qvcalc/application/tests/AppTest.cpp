@@ -166,6 +166,7 @@ TEST_F(AppTest, AMinimisedPlacementReopensNormal)
     ASSERT_NE(qvmfc::CurrentAppProfile(), nullptr);
     SaveWindowPlacement(*qvmfc::CurrentAppProfile(), placement);
     Finish(*first);
+    first.reset(); // one application object at a time, as in a process of the program
 
     auto second = Start({});
     ASSERT_NE(second->m_pMainWnd, nullptr);
