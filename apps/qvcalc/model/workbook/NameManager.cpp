@@ -169,48 +169,35 @@ void CSNameManager::GetNameList(std::vector<std::u16string>& out) const
 
 namespace {
 
+// One axis of an area, [a1, a2], after the box's cells [lo, hi] on that axis went (or came);
+// limit is the axis' last index. False when the area vanished with them.
+bool ShiftSpan(int& a1, int& a2, int lo, int hi, bool insert, int limit)
+{
+    const int count = hi - lo + 1;
+    if (insert) {
+        if (a1 >= lo)
+            a1 += count, a2 += count;
+        else if (a2 >= lo)
+            a2 += count;
+        a1 = std::min(a1, limit), a2 = std::min(a2, limit);
+        return true;
+    }
+    if (a1 >= lo && a2 <= hi)
+        return false;
+    auto shrink = [&](int a) { return a > hi ? a - count : (a >= lo ? lo : a); };
+    const int n1 = a1 >= lo && a1 <= hi ? lo : shrink(a1);
+    const int n2 = a2 >= lo && a2 <= hi ? lo - 1 : shrink(a2);
+    a1 = n1, a2 = std::max(n1, n2);
+    return true;
+}
+
 // The new rectangle of an area after cells of the box went (or came); false when the area
-// vanished with them.
+// vanished with them. Only areas within the box's rows (columns) move with it sideways (down).
 bool AdjustRect(int& c1, int& r1, int& c2, int& r2, const CSRange& box, bool sideways, bool insert)
 {
-    if (sideways) {
-        if (r1 < box.top || r2 > box.bottom)
-            return true; // only areas within the box's rows move with it
-        const int width = box.right - box.left + 1;
-        if (insert) {
-            if (c1 >= box.left)
-                c1 += width, c2 += width;
-            else if (c2 >= box.left)
-                c2 += width;
-            c1 = std::min(c1, 255), c2 = std::min(c2, 255);
-            return true;
-        }
-        if (c1 >= box.left && c2 <= box.right)
-            return false;
-        auto shrink = [&](int c) { return c > box.right ? c - width : (c >= box.left ? box.left : c); };
-        const int n1 = c1 >= box.left && c1 <= box.right ? box.left : shrink(c1);
-        const int n2 = c2 >= box.left && c2 <= box.right ? box.left - 1 : shrink(c2);
-        c1 = n1, c2 = std::max(n1, n2);
-        return true;
-    }
-    if (c1 < box.left || c2 > box.right)
-        return true;
-    const int height = box.bottom - box.top + 1;
-    if (insert) {
-        if (r1 >= box.top)
-            r1 += height, r2 += height;
-        else if (r2 >= box.top)
-            r2 += height;
-        r1 = std::min(r1, 65535), r2 = std::min(r2, 65535);
-        return true;
-    }
-    if (r1 >= box.top && r2 <= box.bottom)
-        return false;
-    auto shrink = [&](int r) { return r > box.bottom ? r - height : (r >= box.top ? box.top : r); };
-    const int n1 = r1 >= box.top && r1 <= box.bottom ? box.top : shrink(r1);
-    const int n2 = r2 >= box.top && r2 <= box.bottom ? box.top - 1 : shrink(r2);
-    r1 = n1, r2 = std::max(n1, n2);
-    return true;
+    if (sideways)
+        return r1 < box.top || r2 > box.bottom || ShiftSpan(c1, c2, box.left, box.right, insert, 255);
+    return c1 < box.left || c2 > box.right || ShiftSpan(r1, r2, box.top, box.bottom, insert, 65535);
 }
 
 } // namespace

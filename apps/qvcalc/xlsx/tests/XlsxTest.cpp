@@ -917,7 +917,7 @@ TEST_F(Xlsx, PartsValidateAgainstTheSchema)
 {
     const std::string schema = std::string(qv_source_root) + "/../shared/data/ooxml/sml.xsd";
     if (!Has("/usr/bin/xmllint") || access(schema.c_str(), R_OK) != 0 || !HasOpenpyxl())
-        GTEST_SKIP() << "xmllint or the schemas are not there";
+        GTEST_SKIP() << "/usr/bin/xmllint or the schemas are not there";
     CSWorkbook* wb = SampleBook();
     const std::string path = TempPath("schema.xlsx");
     ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));

@@ -1,5 +1,5 @@
 // Import and export of a 200-slide package (QV_BENCH_SLIDES), and beside them LibreOffice
-// converting the same package in the same run (soffice --convert-to pptx).
+// converting the same package in the same run (/usr/bin/soffice --convert-to pptx).
 #include "apps/qvshow/doc/DrawingServer.h"
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/pptx/PptxPackage.h"

@@ -761,7 +761,7 @@ TEST_F(Excel, LibreOfficeReadsOursAndWritesWhatWeRead)
           ours + "'");
     const std::string theirs = dir + "/" + std::filesystem::path(ours).filename().string();
     if (access(theirs.c_str(), R_OK) != 0)
-        GTEST_SKIP() << "soffice did not convert";
+        GTEST_SKIP() << "/usr/bin/soffice did not convert";
     CSWorkbook* back = NewBook();
     ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(theirs)));
     const std::string read = Dump(*back);
