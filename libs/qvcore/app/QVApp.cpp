@@ -227,6 +227,7 @@ int CQVApp::ExitInstance()
             }
         }
     }
+    hooks.exitGlobalMacros();
     m_pAutoDeleteManager.reset();
     hooks.ipmRelease();
     if (!s_bRegisterOnly)

@@ -9,6 +9,7 @@
 #include "libs/qvcore/frame/QVOleIPFrame.h"
 #include "libs/qvcore/items/QVOleItem.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvcore/macros/DocForMacros.h"
 #include "libs/qvcore/seams/Seams.h"
 #include "platform/com/ObjBase.h"
 #include "platform/mfc/Archive.h"
@@ -79,7 +80,6 @@ namespace {
 // One autosave at a time in the process.
 std::atomic<int> g_autosaveRunning{0};
 
-enum MacroEvent { macroNew = 1, macroOpen, macroClose, macroTitle, macroModified, macroLoad, macroSave };
 
 } // namespace
 
@@ -130,7 +130,7 @@ BOOL CQVDoc::OnNewDocument()
     Revoke();
     Register(m_pFactory, GetTitle());
     NewSummaryInfo();
-    qvcore::seams::Get().documentMacros(this, macroNew);
+    GetMacroPart()->OnNewDocument();
     return TRUE;
 }
 
@@ -138,7 +138,6 @@ BOOL CQVDoc::OnOpenDocument(LPCTSTR lpszPathName)
 {
     NewSummaryInfo();
     m_strLastPath = lpszPathName;
-    qvcore::seams::Get().documentMacros(this, macroOpen);
     return CQVOleAmbientDoc::OnOpenDocument(lpszPathName);
 }
 
@@ -175,7 +174,7 @@ BOOL CQVDoc::OnSaveDocument(LPCTSTR lpszPathName)
 
 void CQVDoc::OnCloseDocument()
 {
-    qvcore::seams::Get().documentMacros(this, macroClose);
+    GetMacroPart()->OnCloseDocument();
     if (IDispatch* disp = GetIDispatch(FALSE))
         QVGetModuleState()->m_mapTransportFileNames.RemoveDispatch(disp);
     POSITION pos = GetFirstViewPosition();
@@ -233,26 +232,32 @@ void CQVDoc::SetTitle(LPCTSTR lpszTitle)
             main->SendMessage(WM_COMMAND, 0, LPARAM(app ? app->GetActiveLanguageID() : 0));
         }
     }
-    qvcore::seams::Get().documentMacros(this, macroTitle);
+    GetMacroPart()->OnSetTitle(title);
 }
 
 void CQVDoc::SetModifiedFlag(BOOL bModified)
 {
     CQVOleAmbientDoc::SetModifiedFlag(bModified);
-    qvcore::seams::Get().documentMacros(this, bModified ? macroModified : -macroModified);
+    GetMacroPart()->SetMacroModifiedFlag(bModified);
 }
 
 void CQVDoc::LoadFromStorage()
 {
     CQVOleAmbientDoc::LoadFromStorage();
-    qvcore::seams::Get().documentMacros(this, macroLoad);
+    GetMacroPart()->LoadFromStorage(m_lpRootStg);
 }
 
 void CQVDoc::SaveToStorage(CObject* pObject)
 {
     CQVOleAmbientDoc::SaveToStorage(pObject);
-    if (!pObject)
-        qvcore::seams::Get().documentMacros(this, macroSave);
+    if (!pObject && m_lpRootStg) {
+        // Macros that cannot be written fail the save instead of leaving a file without them.
+        HRESULT hr = GetMacroPart()->SaveToStorage(m_lpRootStg);
+        if (hr == 0)
+            AfxThrowOleException(STG_E_UNKNOWN);
+        if (FAILED(hr))
+            AfxThrowOleException(hr);
+    }
 }
 
 IMoniker* CQVDoc::GetMoniker(OLEGETMONIKER nAssign)
@@ -311,6 +316,13 @@ int CQVDoc::Close(int how)
     }
     OnCloseDocument();
     return 1;
+}
+
+CQVDocForMacros* CQVDoc::GetMacroPart()
+{
+    if (!m_pMacroPart)
+        m_pMacroPart = std::make_unique<CQVDocForMacros>(this);
+    return m_pMacroPart.get();
 }
 
 int CQVDoc::ExecuteMacro(const CString& name)

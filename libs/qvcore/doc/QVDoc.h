@@ -17,6 +17,7 @@ class CQVOleItem;
 class CQVCell;
 class CQVDocFmtArr;
 class CQVRWExchange;
+class CQVDocForMacros;
 class CXSummInfo;
 class CCCell;
 class CCmdUI;
@@ -70,6 +71,8 @@ public:
     virtual int Close(int how);
     // The first module of the document that knows the name runs it once; 0 when none does.
     virtual int ExecuteMacro(const CString& name);
+    // The document's macro modules and macro forms (made on first use).
+    CQVDocForMacros* GetMacroPart();
     virtual CQVRWExchange* CreateRWExchange(int fileVersion) { (void)fileVersion; return nullptr; }
     // Saves the document in format formatIndex of the application's full save list; as a
     // copy that does not rename the document when copy is 1. 0 in the base.
@@ -247,6 +250,7 @@ protected:
 
 private:
     BOOL SetActiveDataSourceImpl(CCRemoteRef& ref, BOOL silent);
+    std::unique_ptr<CQVDocForMacros> m_pMacroPart;
     BOOL MoveRecord(int how, DWORD record);
     CQVCell* NewMergeCell(CQVOleItem* pItem, const CString& nameBase, const CString& source, const CString& type,
                           const CString& field);

@@ -7,6 +7,7 @@
 #include "libs/qvcore/fields/FieldServices.h"
 #include "libs/qvcore/files/FileServices.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvcore/macros/MacroServices.h"
 #include "libs/qvcore/panes/PanesManager.h"
 #include "libs/qvcore/ribbon/ShapesFormat.h"
 #include "libs/qvcore/ribbon/UiBuilder.h"
@@ -65,7 +66,8 @@ Hooks MakeDefaults()
     h.macrosOfToolbarButton = [](UINT) { return std::vector<CString>(); };
     h.addMacroAccels = [](CQVMDIFrame*) {};
     h.startFormEditor = [] {};
-    h.documentMacros = [](CQVDoc*, int) {};
+    h.exitGlobalMacros = [] {};
+    qvcore::macros::InstallHooks(h);
 
     h.ipmInit = [](BOOL) { return TRUE; };
     h.createFieldPage = [](int, CQVOleRectItem*) -> CQVFieldSheetPage* { return nullptr; };

@@ -119,6 +119,8 @@ struct Hooks {
     std::function<BOOL(CArchive& ar)> writeGlobalMacros;
     std::function<bool()> haveGlobalMacros;
     std::function<void()> closeMacroForms;
+    // Global macros, store and forms end with the application (after the settings are written).
+    std::function<void()> exitGlobalMacros;
     // Macro menu manager: the macro of quick-macro command id; -1 when none.
     std::function<int(UINT id)> executeQuickMacro;
     std::function<void(UINT id)> onMacroAccelerator;
@@ -126,8 +128,6 @@ struct Hooks {
     std::function<std::vector<CString>(UINT id)> macrosOfToolbarButton;
     std::function<void(CQVMDIFrame* frame)> addMacroAccels;
     std::function<void()> startFormEditor;
-    // A document's macro modules follow its life (CQVDocForMacros).
-    std::function<void(CQVDoc* doc, int event)> documentMacros;
     // The current macro form (IQVReturnVal::SaveData and LoadData): its name and, for every
     // control with a scripting object, the control's name and value; false when no form is
     // current.

@@ -1,0 +1,518 @@
+#include "libs/qvcore/macros/DocForMacros.h"
+#include "libs/qvcore/macros/GlobalMacros.h"
+#include "libs/qvcore/macros/MacroForms.h"
+#include "libs/qvcore/macros/MacroMenuMgr.h"
+#include "libs/qvcore/macros/MacroServices.h"
+
+#include "libs/qvcore/tests/FrameworkTestSupport.h"
+#include "libs/qvmcommon/macros/MacroModule.h"
+#include "libs/qvmcommon/macros/MacroModuleCollection.h"
+#include "platform/com/OleAuto.h"
+#include "platform/com/OleConvert.h"
+#include "platform/com/StgApi.h"
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/MemFile.h"
+#include "platform/mfcui/FrameWnd.h"
+#include "platform/mfcui/Menu.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/Menu.h"
+#include "platform/user/UserResource.h"
+#include "platform/win/Utf.h"
+#include "platform/win/WinError.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The application's global macros with one module of the given macros; the accelerator list
+// starts empty.
+class GlobalMacrosScope {
+public:
+    explicit GlobalMacrosScope(const std::vector<const char16_t*>& macros)
+    {
+        m_global.CreateDefaultCollections(QVMACROMODULE_GLOBAL);
+        CMFMacroModule* module = m_global.GetMacroModules()->GetModule(0);
+        for (const char16_t* name : macros)
+            module->CreateNewMacro(name, u"", u"", 0);
+        GetDefaultMacroMenuMgr().ReleaseMacroAccelData();
+        ClearAccelerators();
+    }
+    ~GlobalMacrosScope() { ClearAccelerators(); }
+    CMFMacroModule* module() { return m_global.GetMacroModules()->GetModule(0); }
+    CMFMacroAddress Address(const char16_t* name)
+    {
+        CMFMacroAddress address;
+        EXPECT_TRUE(module()->GetAddress(name, address));
+        return address;
+    }
+
+    static void ClearAccelerators()
+    {
+        CMacroMenuMgr& manager = GetDefaultMacroMenuMgr();
+        std::vector<CMFMacroAddress> keyed;
+        for (const auto& record : manager.GetAccelerators())
+            keyed.push_back(record.address);
+        for (const auto& address : keyed)
+            manager.SetAccelerator(address, 0, 0);
+    }
+
+private:
+    CQVGlobalMacros m_global;
+};
+
+std::vector<BYTE> Bytes(CMemFile& file)
+{
+    std::vector<BYTE> out(size_t(file.GetLength()));
+    file.SeekToBegin();
+    if (!out.empty())
+        file.Read(out.data(), UINT(out.size()));
+    file.SeekToBegin();
+    return out;
+}
+
+VARIANT Design(const std::vector<BYTE>& bytes)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_ARRAY | VT_I1;
+    v.parray = SafeArrayCreateVector(VT_I1, 0, ULONG(bytes.size()));
+    void* data = nullptr;
+    SafeArrayAccessData(v.parray, &data);
+    if (!bytes.empty())
+        std::memcpy(data, bytes.data(), bytes.size());
+    SafeArrayUnaccessData(v.parray);
+    return v;
+}
+
+// A ready form of the collection with the given name and design.
+CQVMacroForm* AddForm(CQVMacroFormCollection& forms, const char16_t* name, std::vector<BYTE> design)
+{
+    auto* form = new CQVMacroForm(&forms);
+    forms.InternalAddForm(form);
+    VARIANT v = Design(design);
+    EXPECT_EQ(form->ReturnForm(v, name), S_OK);
+    VariantClear(&v);
+    return form;
+}
+
+} // namespace
+
+// Commands of global macros: the ones with a key are numbered from 45301 in the order of all
+// global macros, the others keep their button command 256 + position.
+TEST(MacroMenu, ShortcutCommandsFollowTheOrderOfAllGlobalMacros)
+{
+    GlobalMacrosScope scope({u"First", u"Second", u"Third"});
+    CMacroMenuMgr& manager = GetDefaultMacroMenuMgr();
+    manager.SetAccelerator(scope.Address(u"Third"), FVIRTKEY | FCONTROL, 'T');
+    manager.SetAccelerator(scope.Address(u"Second"), FVIRTKEY, VK_F5);
+
+    // Positions are those of the manager's list of all global macros.
+    const auto& data = manager.GetMacroAccelData();
+    ASSERT_EQ(data.size(), 3u);
+    int first = -1;
+    for (size_t i = 0; i < data.size(); ++i) {
+        EXPECT_EQ(data[i].command, 256u + i);
+        if (data[i].name == u"First")
+            first = int(i);
+    }
+    ASSERT_GE(first, 0);
+    manager.ConvertToActualIDCOMMANDS();
+    UINT next = 45301;
+    std::vector<CString> keyed;
+    for (size_t i = 0; i < data.size(); ++i) {
+        if (data[i].key != 0) {
+            EXPECT_EQ(data[i].command, next);
+            EXPECT_EQ(manager.GetActualID(int(i)), next);
+            ++next;
+            keyed.push_back(data[i].name);
+        } else {
+            EXPECT_EQ(data[i].command, 256u + i);
+            EXPECT_EQ(manager.GetActualID(int(i)), 0u);
+        }
+    }
+    EXPECT_EQ(next, 45303u);
+    EXPECT_THROW(manager.GetActualID(3), CInvalidArgException*);
+    // The list now holds the keyed macros in that order: the n-th answers 45301 + n.
+    ASSERT_EQ(manager.GetAccelerators().size(), 2u);
+    EXPECT_EQ(manager.GetAccelerators()[0].address.GetMacro(), keyed[0]);
+    EXPECT_EQ(manager.GetAccelerators()[1].address.GetMacro(), keyed[1]);
+    manager.ReleaseMacroAccelData();
+
+    CString name;
+    EXPECT_TRUE(manager.GetMacroNameFromCommandID(45302, name));
+    EXPECT_EQ(name, keyed[1]);
+    EXPECT_TRUE(manager.GetMacroNameFromCommandID(256u + UINT(first), name));
+    EXPECT_EQ(name, u"First");
+    EXPECT_FALSE(manager.GetMacroNameFromCommandID(45303, name));
+    CString text(u"Ctrl+T");
+    EXPECT_TRUE(manager.GetMacroShortcutFromCommandID(45302, text, 1));
+    EXPECT_EQ(text, u" (Ctrl+T)");
+    EXPECT_FALSE(manager.GetMacroShortcutFromCommandID(256u + UINT(first), text, 1));
+    // Out-of-range commands run nothing.
+    EXPECT_EQ(manager.OnAccelerator(45300), 0);
+    EXPECT_EQ(manager.OnAccelerator(45303), 0);
+    EXPECT_EQ(manager.OnAccelerator(45401), 0);
+}
+
+// The frame's table gets one entry per global macro; removing takes out exactly those.
+TEST(MacroMenu, FrameTableMergesAndDropsTheMacroEntries)
+{
+    GlobalMacrosScope scope({u"One", u"Two"});
+    CMacroMenuMgr& manager = GetDefaultMacroMenuMgr();
+    manager.SetAccelerator(scope.Address(u"Two"), FVIRTKEY | FALT, 'X');
+
+    CFrameWnd frame;
+    ACCEL base[] = {{FVIRTKEY | FCONTROL, 'S', 57603}, {FVIRTKEY, VK_F1, 57670}};
+    frame.m_hAccelTable = CreateAcceleratorTable(base, 2);
+    manager.GetMacroAccelData();
+    manager.ConvertToActualIDCOMMANDS();
+    ASSERT_EQ(manager.AddMacroAccelsInTable(&frame), 1);
+    std::vector<ACCEL> entries(size_t(CopyAcceleratorTable(frame.m_hAccelTable, nullptr, 0)));
+    CopyAcceleratorTable(frame.m_hAccelTable, entries.data(), int(entries.size()));
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[2].cmd, 256);
+    EXPECT_EQ(entries[3].cmd, 45301);
+    EXPECT_EQ(entries[3].key, 'X');
+    EXPECT_EQ(entries[3].fVirt, FVIRTKEY | FALT);
+
+    ASSERT_EQ(manager.RemoveMacroAccelsFromTable(&frame), 1);
+    entries.assign(size_t(CopyAcceleratorTable(frame.m_hAccelTable, nullptr, 0)), ACCEL{});
+    CopyAcceleratorTable(frame.m_hAccelTable, entries.data(), int(entries.size()));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].cmd, 57603);
+    EXPECT_EQ(entries[1].cmd, 57670);
+    manager.ReleaseMacroAccelData();
+    DestroyAcceleratorTable(frame.m_hAccelTable);
+    frame.m_hAccelTable = nullptr;
+}
+
+// A shortcut whose macro is gone runs nothing and is dropped; the records behind it move down.
+TEST(MacroMenu, StaleShortcutsAreDroppedWhenPressedAndWhenRead)
+{
+    GlobalMacrosScope scope({u"Keep", u"Gone", u"Last"});
+    CMacroMenuMgr& manager = GetDefaultMacroMenuMgr();
+    manager.SetAccelerator(scope.Address(u"Keep"), FVIRTKEY, 'K');
+    manager.SetAccelerator(scope.Address(u"Gone"), FVIRTKEY, 'G');
+    manager.SetAccelerator(scope.Address(u"Last"), FVIRTKEY, 'L');
+
+    // The record as stored, before the macro goes.
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        manager.SaveAccelerators(ar);
+    }
+    EXPECT_EQ(Bytes(file)[0], 3); // the count
+
+    ASSERT_TRUE(scope.module()->RemoveMacro(u"Gone"));
+    EXPECT_EQ(manager.OnAccelerator(45302), 0); // "Gone" stood second
+    ASSERT_EQ(manager.GetAccelerators().size(), 2u);
+    EXPECT_EQ(manager.GetAccelerators()[1].address.GetMacro(), u"Last");
+    EXPECT_EQ(manager.ExecuteAccelerator(FVIRTKEY, 'G'), 0);
+
+    // Reading the older record skips the deleted macro and keeps the others in order.
+    file.SeekToBegin();
+    {
+        CArchive ar(&file, CArchive::load);
+        manager.ReadAccelerators(ar);
+    }
+    ASSERT_EQ(manager.GetAccelerators().size(), 2u);
+    EXPECT_EQ(manager.GetAccelerators()[0].address.GetMacro(), u"Keep");
+    EXPECT_EQ(manager.GetAccelerators()[1].address.GetMacro(), u"Last");
+
+    // A record the wrong way round raises the archive's exception.
+    CMemFile other;
+    CArchive loading(&other, CArchive::load);
+    EXPECT_THROW(manager.SaveAccelerators(loading), CArchiveException*);
+}
+
+TEST(MacroMenu, QuickMacroPopupHoldsAHundredItemsAndAMoreItemOfItsOwn)
+{
+    std::vector<std::u16string> names;
+    for (int i = 0; i < 101; ++i)
+        names.push_back(u"Quick" + qvwin::FromUtf8(std::to_string(i)));
+    std::vector<const char16_t*> raw;
+    for (const auto& n : names)
+        raw.push_back(n.c_str());
+    GlobalMacrosScope scope(raw);
+    CMacroMenuMgr& manager = GetDefaultMacroMenuMgr();
+
+    CMenu menu;
+    menu.CreateMenu();
+    menu.AppendMenu(MF_STRING, 100, u"File");
+    // Without quick macros the menu stays as it is.
+    EXPECT_EQ(manager.AddQuickMacroPopupMenu(menu, 0), 1);
+    EXPECT_EQ(menu.GetMenuItemCount(), 1u);
+
+    for (const auto& n : names)
+        scope.module()->SetQuickMacro(n.c_str(), 1);
+    EXPECT_EQ(manager.AddQuickMacroPopupMenu(menu, 0), 1);
+    ASSERT_EQ(menu.GetMenuItemCount(), 2u);
+    HMENU popup = menu.GetSubMenuHandle(0);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(GetMenuItemCount(popup), 101);
+    EXPECT_EQ(GetMenuItemID(popup, 0), 45201u);
+    EXPECT_EQ(GetMenuItemID(popup, 99), 45300u);
+    // Never 45301: that command belongs to the first macro shortcut.
+    EXPECT_EQ(GetMenuItemID(popup, 100), CMacroMenuMgr::kMoreQuickMacros);
+    EXPECT_EQ(manager.GetQuickCount(), 101);
+    EXPECT_EQ(manager.ExecuteMacro(45301), 0);
+}
+
+TEST(MacroForms, ArchiveRecordsRoundTripAndStopAtADamagedForm)
+{
+    CQVMacroFormCollection forms(nullptr);
+    EXPECT_EQ(forms.GetOwnerKind(), CQVMacroFormCollection::Application);
+    AddForm(forms, u"Orders", {1, 2, 3, 4, 5});
+    AddForm(forms, u"Empty", {});
+    // A form its editor still holds changes of is left out.
+    auto* pending = new CQVMacroForm(&forms);
+    forms.InternalAddForm(pending);
+    VARIANT v = Design({9});
+    pending->ReturnForm(v, u"Pending");
+    VariantClear(&v);
+    ASSERT_EQ(forms.GetFormCount(), 3);
+
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        forms.Write(ar);
+    }
+    std::vector<BYTE> bytes = Bytes(file);
+    ASSERT_GE(bytes.size(), 8u);
+    EXPECT_EQ(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | unsigned(bytes[3]) << 24, 0xEFE73B29u);
+    {
+        CQVMacroFormCollection back(nullptr);
+        CArchive ar(&file, CArchive::load);
+        EXPECT_EQ(back.Read(ar), S_OK);
+        ASSERT_EQ(back.GetFormCount(), 3);
+        EXPECT_EQ(back.GetForm(0)->GetFormName(), u"Orders");
+        EXPECT_EQ(back.GetForm(0)->GetData(), (std::vector<BYTE>{1, 2, 3, 4, 5}));
+        EXPECT_EQ(back.GetForm(0)->GetFlags(), DWORD(CQVMacroForm::Ready));
+        EXPECT_TRUE(back.GetForm(1)->GetData().empty());
+    }
+
+    // The second record's marker damaged: reading stops there with the first form kept.
+    const std::vector<BYTE> marker = {0xC0, 0xE5, 0xD6, 0xE6};
+    const size_t second =
+        size_t(std::search(bytes.begin() + 12, bytes.end(), marker.begin(), marker.end()) - bytes.begin());
+    ASSERT_LT(second, bytes.size());
+    std::vector<BYTE> damaged = bytes;
+    damaged[second] ^= 0xFF;
+    // Cut inside the second form's name: the first form stays.
+    std::vector<BYTE> cut(bytes.begin(), bytes.begin() + long(second + 6));
+    struct Case {
+        std::vector<BYTE> data;
+        HRESULT result;
+    } cases[] = {{damaged, CONVERT10_E_OLESTREAM_FMT}, {cut, S_FALSE}};
+    for (const Case& c : cases) {
+        CMemFile in;
+        in.Write(c.data.data(), UINT(c.data.size()));
+        in.SeekToBegin();
+        CQVMacroFormCollection back(nullptr);
+        CArchive ar(&in, CArchive::load);
+        EXPECT_EQ(back.Read(ar), c.result);
+        ASSERT_EQ(back.GetFormCount(), 1);
+        EXPECT_EQ(back.GetForm(0)->GetFormName(), u"Orders");
+    }
+
+    // A stated size far beyond the data ends at the data's end instead of being allocated.
+    std::vector<BYTE> huge = bytes;
+    const size_t sizeAt = second - 5 - 4; // before the first form's five bytes
+    huge[sizeAt] = huge[sizeAt + 1] = huge[sizeAt + 2] = 0xFF;
+    huge[sizeAt + 3] = 0x7F;
+    CMemFile in;
+    in.Write(huge.data(), UINT(huge.size()));
+    in.SeekToBegin();
+    CQVMacroFormCollection back(nullptr);
+    CArchive ar(&in, CArchive::load);
+    EXPECT_EQ(back.Read(ar), S_FALSE);
+    EXPECT_EQ(back.GetFormCount(), 0);
+}
+
+TEST(MacroForms, LookupsAndNames)
+{
+    CQVMacroFormCollection forms(nullptr);
+    CQVMacroForm* orders = AddForm(forms, u"Orders", {1});
+    AddForm(forms, u"Stock", {2});
+    EXPECT_EQ(forms.FindForm(u"oRDERS"), orders);
+    EXPECT_EQ(forms.FindForm(u"Order"), nullptr);
+    VARIANT index;
+    VariantInit(&index);
+    index.vt = VT_I4;
+    index.lVal = 0;
+    EXPECT_EQ(forms.FindFormByVariant(index), orders);
+    index.lVal = 2; // the count: nothing
+    EXPECT_EQ(forms.FindFormByVariant(index), nullptr);
+    index.vt = VT_BSTR;
+    index.bstrVal = SysAllocString(u"STOCK");
+    EXPECT_EQ(forms.FindFormByVariant(index), forms.GetForm(1));
+    VariantClear(&index);
+
+    CString unique, back;
+    orders->GetFormUniqueName(unique);
+    EXPECT_EQ(unique.GetLength(), 14);
+    CQVMacroForm::UniqueName2FormName(unique, back);
+    EXPECT_EQ(back, u"Orders");
+
+    // A name longer than a stream name allows is refused and the form stays as it was.
+    VARIANT v = Design({7, 7});
+    EXPECT_EQ(orders->ReturnForm(v, u"ANameOfTwentyFourLetters"), E_INVALIDARG);
+    EXPECT_EQ(orders->GetFormName(), u"Orders");
+    EXPECT_EQ(orders->ReturnForm(v, u"ANameOfTwentyThreeLette"), S_OK);
+    VariantClear(&v);
+
+    EXPECT_EQ(forms.RemoveForm(u"stock"), 1);
+    EXPECT_EQ(forms.RemoveForm(u"stock"), 0);
+    EXPECT_EQ(forms.GetFormCount(), 1);
+    EXPECT_THROW(forms.GetForm(1), CInvalidArgException*);
+}
+
+// A document's macros in its compound file: "MacroModuleCollection", "MacroForms" (a stream
+// per form) and the shortcut stream, which an outside reader of compound files finds byte for
+// byte as written.
+TEST(MacroForms, DocumentStorageRoundTripsAndOpensInOlefile)
+{
+    qvcoretest::ComScope com;
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("qv-macroforms-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "doc.qzd").string();
+    GlobalMacrosScope scope({u"Hello"});
+    GetDefaultMacroMenuMgr().SetAccelerator(scope.Address(u"Hello"), FVIRTKEY, VK_F9);
+
+    CString formStream;
+    {
+        IStorage* root = nullptr;
+        ASSERT_EQ(StgCreateDocfile(qvwin::FromUtf8(file).c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
+                                   0, &root),
+                  S_OK);
+        CQVDocForMacros macros;
+        macros.CreateDefaultCollections();
+        macros.GetMacroModules()->GetModule(0)->CreateNewMacro(u"Run", u"", u"", 0);
+        CQVMacroForm* form = AddForm(*macros.GetForms(), u"Orders", {0x10, 0x20, 0x30});
+        form->GetFormUniqueName(formStream);
+        AddForm(*macros.GetForms(), u"Stale", {1});
+        EXPECT_EQ(macros.SaveToStorage(root), 1);
+        // Saving again without the second form leaves only the first.
+        macros.GetForms()->RemoveForm(u"Stale");
+        EXPECT_EQ(macros.SaveToStorage(root), 1);
+        EXPECT_EQ(GetDefaultMacroMenuMgr().WriteAccelerators(root), S_OK);
+        root->Release();
+    }
+    {
+        IStorage* root = nullptr;
+        ASSERT_EQ(StgOpenStorage(qvwin::FromUtf8(file).c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
+                                 nullptr, 0, &root),
+                  S_OK);
+        CQVDocForMacros macros;
+        EXPECT_EQ(macros.LoadFromStorage(root), 1);
+        ASSERT_NE(macros.GetForms(), nullptr);
+        ASSERT_EQ(macros.GetForms()->GetFormCount(), 1);
+        EXPECT_EQ(macros.GetForms()->GetForm(0)->GetData(), (std::vector<BYTE>{0x10, 0x20, 0x30}));
+        EXPECT_TRUE(macros.GetMacroModules()->GetModule(0)->IsOwnMacro(u"Run"));
+        // No shortcut stream: S_FALSE and nothing changes.
+        IStorage* empty = nullptr;
+        ASSERT_EQ(root->CreateStorage(u"Other", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &empty),
+                  S_OK);
+        EXPECT_EQ(GetDefaultMacroMenuMgr().ReadAccelerators(empty), S_FALSE);
+        EXPECT_EQ(GetDefaultMacroMenuMgr().GetAccelerators().size(), 1u);
+        empty->Release();
+        EXPECT_EQ(GetDefaultMacroMenuMgr().ReadAccelerators(root), S_OK);
+        EXPECT_EQ(GetDefaultMacroMenuMgr().GetAccelerators().size(), 1u);
+        root->Release();
+    }
+
+    if (!std::filesystem::exists("/usr/bin/python3") ||
+        std::system("/usr/bin/python3 -c 'import olefile' 2>/dev/null") != 0) {
+        std::filesystem::remove_all(dir);
+        GTEST_SKIP() << "/usr/bin/python3 with olefile is not installed";
+    }
+    const std::string out = (dir / "list.txt").string();
+    const std::string cmd =
+        "/usr/bin/python3 -c \"import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); "
+        "print(sorted('/'.join(e) for e in o.listdir(streams=True, storages=True))); "
+        "print(o.openstream(['MacroForms', sys.argv[2]]).read().hex()); "
+        "print(o.openstream('MacroAcceleratorsStream').read()[:12].hex())\" '" +
+        file + "' '" + qvwin::ToUtf8(formStream.GetString()) + "' > '" + out + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(out);
+    std::string listing, form, accel;
+    std::getline(in, listing);
+    std::getline(in, form);
+    std::getline(in, accel);
+    EXPECT_NE(listing.find("'MacroModuleCollection'"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("'MacroForms/" + qvwin::ToUtf8(formStream.GetString()) + "'"), std::string::npos)
+        << listing;
+    EXPECT_EQ(listing.find("Stale"), std::string::npos) << listing;
+    // Marker, the name "Orders" (a length byte and six UTF-16 units), size 3 and the bytes.
+    EXPECT_EQ(form.substr(0, 8), "c0e5d6e6");
+    EXPECT_EQ(form.substr(form.size() - 14), "03000000102030");
+    // One shortcut: count 1, FVIRTKEY, VK_F9.
+    EXPECT_EQ(accel, "010000000100000078000000");
+    std::filesystem::remove_all(dir);
+}
+
+// The global settings file holds the global modules, the shortcuts and the global forms, in
+// this order; read back, each is whole again.
+TEST(MacroServices, GlobalSettingsRecordsRoundTripInOrder)
+{
+    qvcore::seams::Hooks hooks;
+    qvcore::macros::InstallHooks(hooks);
+    ASSERT_TRUE(hooks.initGlobalMacros());
+    hooks.createDefaultSettings();
+    ASSERT_TRUE(hooks.haveGlobalMacros());
+    CQVGlobalMacros* global = qvcore::macros::GetGlobalMacros();
+    CMFMacroModule* module = global->GetMacroModules()->GetModule(0);
+    module->CreateNewMacro(u"Daily", u"", u"", 0);
+    CMFMacroAddress daily;
+    ASSERT_TRUE(module->GetAddress(u"Daily", daily));
+    GetDefaultMacroMenuMgr().SetAccelerator(daily, FVIRTKEY | FSHIFT, VK_F2);
+    AddForm(*qvcore::macros::GetAppMacroForms(), u"Welcome", {4, 5, 6});
+
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ASSERT_TRUE(hooks.writeGlobalSettings(ar));
+    }
+    GetDefaultMacroMenuMgr().SetAccelerator(daily, 0, 0);
+    file.SeekToBegin();
+    {
+        CArchive ar(&file, CArchive::load);
+        EXPECT_TRUE(hooks.readGlobalSettings(ar));
+    }
+    global = qvcore::macros::GetGlobalMacros();
+    ASSERT_NE(global->GetMacroModules(), nullptr);
+    EXPECT_TRUE(global->GetMacroModules()->GetModule(0)->IsOwnMacro(u"Daily"));
+    ASSERT_EQ(GetDefaultMacroMenuMgr().GetAccelerators().size(), 1u);
+    EXPECT_EQ(GetDefaultMacroMenuMgr().GetAccelerators()[0].key, VK_F2);
+    ASSERT_EQ(qvcore::macros::GetAppMacroForms()->GetFormCount(), 1);
+    EXPECT_EQ(qvcore::macros::GetAppMacroForms()->GetForm(0)->GetFormName(), u"Welcome");
+
+    // A file cut after the module record reads as a failure; the caller then takes defaults.
+    std::vector<BYTE> bytes = Bytes(file);
+    CMemFile cut;
+    cut.Write(bytes.data(), UINT(bytes.size() - 5));
+    cut.SeekToBegin();
+    {
+        CArchive ar(&cut, CArchive::load);
+        bool ok = true;
+        try {
+            ok = hooks.readGlobalSettings(ar);
+        } catch (CException* e) {
+            e->Delete();
+            ok = false;
+        }
+        EXPECT_FALSE(ok);
+    }
+    GlobalMacrosScope::ClearAccelerators();
+    hooks.exitGlobalMacros();
+    EXPECT_EQ(qvcore::macros::GetGlobalMacros(), nullptr);
+    EXPECT_FALSE(hooks.haveGlobalMacros());
+}
