@@ -104,15 +104,15 @@ HRESULT CQVMacroForm::Read(CArchive& ar)
     CString name;
     UINT size = 0;
     ar >> name >> size;
-    // The stated size is trusted only as far as bytes arrive: read in pieces, so a damaged
+    // The stated size is trusted only as far as bytes arrive: read in chunks, so a damaged
     // size ends at the end of the data instead of allocating it first.
     std::vector<BYTE> data;
-    constexpr UINT kPiece = 64 * 1024;
+    constexpr UINT kChunk = 64 * 1024;
     while (data.size() < size) {
-        const UINT piece = std::min<UINT>(kPiece, UINT(size - data.size()));
+        const UINT chunk = std::min<UINT>(kChunk, UINT(size - data.size()));
         const size_t at = data.size();
-        data.resize(at + piece);
-        ar.EnsureRead(data.data() + at, piece);
+        data.resize(at + chunk);
+        ar.EnsureRead(data.data() + at, chunk);
     }
     m_strName = name;
     m_data = std::move(data);

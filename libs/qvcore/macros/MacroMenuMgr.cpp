@@ -3,6 +3,8 @@
 #include "libs/qvcore/doc/QVDoc.h"
 #include "libs/qvcore/macros/DocForMacros.h"
 #include "libs/qvmcommon/macros/MacroMgr.h"
+#include "libs/qvmcommon/macros/MacroModule.h"
+#include "libs/qvmcommon/macros/MacroModuleCollection.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/FrameWnd.h"
@@ -49,6 +51,19 @@ bool ReplaceTable(CFrameWnd* pFrame, std::vector<ACCEL>& entries)
         DestroyAcceleratorTable(pFrame->m_hAccelTable);
     pFrame->m_hAccelTable = table;
     return true;
+}
+
+// Whether the address's module is still one the macro manager lists (checked by identity, so a
+// module that is gone is never touched) and still has the macro.
+bool IsLiveAddress(const CMFMacroAddress& address)
+{
+    CMFMacroMgr* manager = CMFMacroMgr::GetTheMFMacroMgr();
+    for (int i = 0; i < manager->GetCollectionCount(); ++i) {
+        CMFMacroModuleCollection* collection = manager->GetCollectionByIndex(i);
+        if (collection && collection->IsOwnModule(address.GetModule()))
+            return address.GetModule()->IsOwnMacro(address.GetMacro()) != 0;
+    }
+    return false;
 }
 
 } // namespace
@@ -99,7 +114,9 @@ int CMacroMenuMgr::ExecuteMacro(UINT id)
     const UINT position = id - kFirstQuick;
     if (position > 99 || position >= UINT(m_quick.GetSize()))
         return 0;
-    return static_cast<CMFMacroAddress*>(m_quick[INT_PTR(position)])->ExecuteOnce();
+    // The popup may be older than a document or macro that has gone since.
+    const auto* address = static_cast<CMFMacroAddress*>(m_quick[INT_PTR(position)]);
+    return IsLiveAddress(*address) ? address->ExecuteOnce() : 0;
 }
 
 // ---- the data of all global macros ----

@@ -86,6 +86,8 @@ public:
     std::vector<CMFMacroAddress> MacrosOfCommand(UINT id);
 
     const std::vector<CAccelerator>& GetAccelerators() const { return m_accels; }
+    // Before the global modules go: the records would point at them.
+    void ClearAccelerators() { m_accels.clear(); }
     // For the customize page: sets or clears (key 0) the shortcut of a global macro.
     void SetAccelerator(const CMFMacroAddress& address, int fVirt, int key);
     int GetQuickCount() const { return int(m_quick.GetSize()); }

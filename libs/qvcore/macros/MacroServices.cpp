@@ -86,6 +86,7 @@ void InstallHooks(seams::Hooks& h)
         State& s = TheState();
         if (!s.global)
             s.global = std::make_unique<CQVGlobalMacros>();
+        GetDefaultMacroMenuMgr().ClearAccelerators();
         s.global->SetMacroModules(nullptr);
         s.forms = std::make_unique<CQVMacroFormCollection>(nullptr);
         s.global->ReadMacros(ar, QVMACROMODULE_GLOBAL);
@@ -105,6 +106,7 @@ void InstallHooks(seams::Hooks& h)
         State& s = TheState();
         if (!s.global)
             s.global = std::make_unique<CQVGlobalMacros>();
+        GetDefaultMacroMenuMgr().ClearAccelerators();
         s.global->CreateDefaultCollections(QVMACROMODULE_GLOBAL);
         NewAppForms();
     };
@@ -119,6 +121,7 @@ void InstallHooks(seams::Hooks& h)
     h.exitGlobalMacros = [] {
         State& s = TheState();
         s.forms.reset();
+        GetDefaultMacroMenuMgr().ClearAccelerators();
         if (s.global)
             s.global->OnExitInstance();
         s.global.reset();
