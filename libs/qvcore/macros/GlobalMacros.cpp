@@ -3,6 +3,7 @@
 #include "libs/qvcore/app/ModuleState.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/automation/Automation.h"
+#include "libs/qvcore/macros/RunMacro.h"
 #include "libs/qvmcommon/macros/MacroMgr.h"
 #include "libs/qvmcommon/macros/MacroModuleCollection.h"
 #include "libs/qvmcommon/macros/ScriptEngine.h"
@@ -111,8 +112,14 @@ HRESULT CQVGlobalMacros::GetGlobalAutoObjectIUnknown(CMFBaseDocForMacros*, const
         if (CQVReturnVal* value = CQVReturnVal::Get())
             object = value->GetIDispatch(FALSE);
         break;
-    case 2: // the application's forms and the run-macro object come with the macro forms
     case 4:
+        if (IQVRunMacro* run = CQVRunMacro::GetRunMacro()) {
+            HRESULT hr = run->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(ppOut));
+            run->Release();
+            return hr;
+        }
+        return CO_E_OBJNOTREG;
+    case 2: // the application's forms come with form automation
         return CO_E_OBJNOTREG;
     default:
         return CMFBaseDocForMacros::GetGlobalAutoObjectIUnknown(name, kind, ppOut);

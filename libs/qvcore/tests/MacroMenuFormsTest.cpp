@@ -516,3 +516,148 @@ TEST(MacroServices, GlobalSettingsRecordsRoundTripInOrder)
     EXPECT_EQ(qvcore::macros::GetGlobalMacros(), nullptr);
     EXPECT_FALSE(hooks.haveGlobalMacros());
 }
+
+#include "libs/qvcore/macros/RunMacro.h"
+
+namespace {
+
+// The script engines registered in the test's registry, the English texts and a record of the
+// messages shown.
+class ScriptScope {
+public:
+    ScriptScope()
+    {
+        HMODULE engines = LoadLibraryW(u"platform_activescript");
+        EXPECT_NE(engines, nullptr);
+        if (engines) {
+            auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(engines, "DllRegisterServer"));
+            EXPECT_TRUE(reg != nullptr && SUCCEEDED(reg()));
+        }
+        qvmfc::SetMessageBoxHook([](LPCWSTR text, UINT, UINT) {
+            Shown().push_back(text ? text : u"");
+            return IDOK;
+        });
+    }
+    ~ScriptScope() { qvmfc::SetMessageBoxHook(nullptr); }
+    static std::vector<std::u16string>& Shown()
+    {
+        static std::vector<std::u16string> shown;
+        return shown;
+    }
+
+private:
+    qvcoretest::ComScope m_com;
+    qvcoretest::LanguageScope m_language;
+};
+
+VARIANT Text(const char16_t* text)
+{
+    VARIANT v;
+    v.vt = VT_BSTR;
+    v.bstrVal = SysAllocString(text);
+    return v;
+}
+
+} // namespace
+
+// Scripts run macros of the global macros or of a document by their titles through "RunMacro";
+// further arguments become the macro's.
+TEST(RunMacro, RunsAGlobalMacroWithItsArgumentsAndRefusesBadCalls)
+{
+    ScriptScope scope;
+    qvcore::seams::Hooks hooks;
+    qvcore::macros::InstallHooks(hooks);
+    hooks.initGlobalMacros();
+    hooks.createDefaultSettings();
+    CMFMacroModule* module = qvcore::macros::GetGlobalMacros()->GetMacroModules()->GetModule(0);
+    int found = 0, pos = 0;
+    CString error;
+    ASSERT_TRUE(module->ImportFromText(u"Sub Main()\r\nEnd Sub\r\n"
+                                       u"Function Twice(n)\r\n Twice = n * 2\r\nEnd Function\r\n"
+                                       u"Function Hello()\r\n Hello = \"hi\"\r\nEnd Function\r\n",
+                                       1, 0, 1, found, error, pos))
+        << qvwin::ToUtf8(error.GetString());
+
+    IUnknown* unknown = nullptr;
+    ASSERT_EQ(qvcore::macros::GetGlobalMacros()->GetGlobalAutoObjectIUnknown(nullptr, u"runmacro", 0, &unknown), S_OK);
+    IQVRunMacro* run = nullptr;
+    ASSERT_EQ(unknown->QueryInterface(qvcore::IID_IQVRunMacro, reinterpret_cast<void**>(&run)), S_OK);
+    unknown->Release();
+
+    LPOLESTR names[2] = {const_cast<LPOLESTR>(u"RUN"), const_cast<LPOLESTR>(u"Document")};
+    DISPID ids[2] = {0, 0};
+    EXPECT_EQ(run->GetIDsOfNames(IID_NULL, names, 1, 0, ids), S_OK);
+    EXPECT_EQ(ids[0], 1907);
+    ScriptScope::Shown().clear();
+    EXPECT_EQ(run->GetIDsOfNames(IID_NULL, names, 2, 0, ids), DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(ids[1], DISPID_UNKNOWN);
+    EXPECT_EQ(ScriptScope::Shown().size(), 1u);
+
+    // Arguments last first: 21, the macro, the document.
+    VARIANT args[3];
+    args[0].vt = VT_I4;
+    args[0].lVal = 21;
+    args[1] = Text(u"Twice");
+    args[2] = Text(u"global macros");
+    DISPPARAMS params{args, nullptr, 3, 0};
+    VARIANT result;
+    VariantInit(&result);
+    UINT argErr = 99;
+    ASSERT_EQ(run->Invoke(1907, IID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, &argErr), S_OK);
+    VARIANT number;
+    VariantInit(&number);
+    ASSERT_EQ(VariantChangeType(&number, &result, 0, VT_I4), S_OK);
+    EXPECT_EQ(number.lVal, 42);
+    VariantClear(&result);
+
+    struct Case {
+        DISPID id;
+        WORD flags;
+        UINT count;
+        UINT named;
+        HRESULT expected;
+    } cases[] = {
+        {1907, DISPATCH_METHOD, 1, 0, DISP_E_BADPARAMCOUNT},
+        {5, DISPATCH_METHOD, 3, 0, DISP_E_MEMBERNOTFOUND},
+        {1907, DISPATCH_PROPERTYGET, 3, 0, DISP_E_MEMBERNOTFOUND},
+        {DISPID_VALUE, DISPATCH_METHOD, 3, 1, DISP_E_NONAMEDARGS},
+    };
+    DISPID namedId = 0;
+    for (const Case& c : cases) {
+        DISPPARAMS p{args + (3 - c.count), c.named ? &namedId : nullptr, c.count, c.named};
+        EXPECT_EQ(run->Invoke(c.id, IID_NULL, 0, c.flags, &p, &result, nullptr, &argErr), c.expected) << c.id;
+    }
+
+    // A document name no open document has: the message and an empty, successful result.
+    VARIANT nowhere[2] = {Text(u"Twice"), Text(u"Nowhere")};
+    DISPPARAMS two{nowhere, nullptr, 2, 0};
+    result.vt = VT_I4;
+    ScriptScope::Shown().clear();
+    EXPECT_EQ(run->Invoke(1907, IID_NULL, 0, DISPATCH_METHOD, &two, &result, nullptr, &argErr), S_OK);
+    EXPECT_EQ(result.vt, VT_EMPTY);
+    ASSERT_EQ(ScriptScope::Shown().size(), 1u);
+    EXPECT_EQ(ScriptScope::Shown()[0], u"No open document has that name.");
+    // A name that is no text: the failing argument's index.
+    VariantClear(&nowhere[1]);
+    nowhere[1].vt = VT_DISPATCH;
+    nowhere[1].pdispVal = nullptr;
+    EXPECT_EQ(run->Invoke(1907, IID_NULL, 0, DISPATCH_METHOD, &two, &result, nullptr, &argErr), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(argErr, 1u);
+
+    // The early-bound Run runs the macro as Invoke does.
+    BSTR doc = SysAllocString(u"Global Macros");
+    BSTR hello = SysAllocString(u"Hello");
+    ASSERT_EQ(run->Run(doc, hello, &result), S_OK);
+    ASSERT_EQ(result.vt, VT_BSTR);
+    EXPECT_EQ(std::u16string(result.bstrVal), u"hi");
+    VariantClear(&result);
+    SysFreeString(doc);
+    SysFreeString(hello);
+
+    VariantClear(&nowhere[0]);
+    VariantClear(&args[1]);
+    VariantClear(&args[2]);
+    run->Release();
+    GlobalMacrosScope::ClearAccelerators();
+    hooks.exitGlobalMacros();
+}
