@@ -3,6 +3,8 @@
 #include "libs/qvcore/app/ModuleState.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/automation/Automation.h"
+#include "libs/qvcore/macros/FormAutomation.h"
+#include "libs/qvcore/macros/MacroServices.h"
 #include "libs/qvcore/macros/RunMacro.h"
 #include "libs/qvmcommon/macros/MacroMgr.h"
 #include "libs/qvmcommon/macros/MacroModuleCollection.h"
@@ -119,7 +121,12 @@ HRESULT CQVGlobalMacros::GetGlobalAutoObjectIUnknown(CMFBaseDocForMacros*, const
             return hr;
         }
         return CO_E_OBJNOTREG;
-    case 2: // the application's forms come with form automation
+    case 2:
+        if (IDispatch* forms = qvcore::NewFormCollectionDispatch(qvcore::macros::GetAppMacroForms())) {
+            HRESULT hr = forms->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(ppOut));
+            forms->Release();
+            return hr;
+        }
         return CO_E_OBJNOTREG;
     default:
         return CMFBaseDocForMacros::GetGlobalAutoObjectIUnknown(name, kind, ppOut);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 
 namespace {
 
@@ -25,13 +26,46 @@ DWORD NextFormId()
     return next++;
 }
 
+// The live forms and collections by identity (UI thread only).
+std::map<DWORD, CQVMacroForm*>& LiveForms()
+{
+    static std::map<DWORD, CQVMacroForm*> forms;
+    return forms;
+}
+
+std::map<DWORD, CQVMacroFormCollection*>& LiveCollections()
+{
+    static std::map<DWORD, CQVMacroFormCollection*> collections;
+    return collections;
+}
+
 } // namespace
 
 // ---- form ----
 
-CQVMacroForm::CQVMacroForm(CQVMacroFormCollection* pParent) : m_pParent(pParent), m_nId(NextFormId()) {}
+CQVMacroForm::CQVMacroForm(CQVMacroFormCollection* pParent) : m_pParent(pParent), m_nId(NextFormId())
+{
+    LiveForms()[m_nId] = this;
+}
 
-CQVMacroForm::~CQVMacroForm() = default;
+CQVMacroForm::~CQVMacroForm() { LiveForms().erase(m_nId); }
+
+CQVMacroForm* CQVMacroForm::FromId(DWORD id)
+{
+    auto it = LiveForms().find(id);
+    return it == LiveForms().end() ? nullptr : it->second;
+}
+
+HRESULT CQVMacroForm::DoModal()
+{
+    if (!(m_dwFlags & Ready))
+        return E_UNEXPECTED;
+    return E_NOTIMPL;
+}
+
+HRESULT CQVMacroForm::GoEdit() { return E_UNEXPECTED; }
+
+HRESULT CQVMacroForm::Close() { return TYPE_E_ELEMENTNOTFOUND; }
 
 CQVDocForMacros* CQVMacroForm::GetDocContext() const { return m_pParent ? m_pParent->GetOwner() : nullptr; }
 
@@ -162,10 +196,21 @@ HRESULT CQVMacroForm::ReadFromStream(IStorage* pStorage, const CString& streamNa
 
 // ---- collection ----
 
-CQVMacroFormCollection::CQVMacroFormCollection(CQVDocForMacros* pOwner) : m_pOwner(pOwner) { SetOwnerType(); }
+CQVMacroFormCollection::CQVMacroFormCollection(CQVDocForMacros* pOwner) : m_pOwner(pOwner), m_nId(NextFormId())
+{
+    SetOwnerType();
+    LiveCollections()[m_nId] = this;
+}
+
+CQVMacroFormCollection* CQVMacroFormCollection::FromId(DWORD id)
+{
+    auto it = LiveCollections().find(id);
+    return it == LiveCollections().end() ? nullptr : it->second;
+}
 
 CQVMacroFormCollection::~CQVMacroFormCollection()
 {
+    LiveCollections().erase(m_nId);
     for (auto& form : m_forms)
         form->OnDeleteForm();
 }

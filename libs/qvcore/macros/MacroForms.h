@@ -38,6 +38,8 @@ public:
     CQVDocForMacros* GetDocContext() const;
     // The form's process-unique identity (never an address).
     DWORD GetId() const { return m_nId; }
+    // The live form of that identity; null when it is gone.
+    static CQVMacroForm* FromId(DWORD id);
     void GetFormUniqueName(CString& name) const;
     static void UniqueName2FormName(const CString& unique, CString& name);
 
@@ -47,6 +49,12 @@ public:
     HRESULT OnCloseEdit();
     // Nonzero when the form may be written (its editor holds no unreturned changes).
     int PrepareWrite();
+    // The form editor and the form runtime are not part of this build: editing answers
+    // E_UNEXPECTED (no editor to start), running E_NOTIMPL, closing TYPE_E_ELEMENTNOTFOUND
+    // (no form runs).
+    HRESULT DoModal();
+    HRESULT GoEdit();
+    HRESULT Close();
     HRESULT OnDeleteForm();
 
     HRESULT Read(CArchive& ar);
@@ -73,6 +81,8 @@ public:
     CQVMacroFormCollection& operator=(const CQVMacroFormCollection&) = delete;
 
     CQVDocForMacros* GetOwner() const { return m_pOwner; }
+    DWORD GetId() const { return m_nId; }
+    static CQVMacroFormCollection* FromId(DWORD id);
     int GetOwnerKind() const { return m_nOwnerKind; }
     int GetFormCount() const { return int(m_forms.size()); }
     // A position outside the collection throws CInvalidArgException.
@@ -104,6 +114,7 @@ private:
     void SetOwnerType();
 
     CQVDocForMacros* m_pOwner;
+    DWORD m_nId;
     int m_nOwnerKind = 3;
     std::vector<std::unique_ptr<CQVMacroForm>> m_forms;
 };

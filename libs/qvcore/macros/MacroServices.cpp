@@ -27,6 +27,10 @@ struct State {
 
 State& TheState()
 {
+    // The macro manager first, so that it is destroyed after this state at exit: modules left
+    // here (an application that never ended) still tell it they go.
+    static CMFMacroMgr* manager = CMFMacroMgr::GetTheMFMacroMgr();
+    (void)manager;
     static State state;
     return state;
 }

@@ -661,3 +661,96 @@ TEST(RunMacro, RunsAGlobalMacroWithItsArgumentsAndRefusesBadCalls)
     GlobalMacrosScope::ClearAccelerators();
     hooks.exitGlobalMacros();
 }
+
+#include "libs/qvcore/macros/FormAutomation.h"
+
+namespace {
+
+HRESULT Call(IDispatch* object, const char16_t* member, WORD flags, std::vector<VARIANT> args, VARIANT* result)
+{
+    LPOLESTR name = const_cast<LPOLESTR>(member);
+    DISPID id = 0;
+    HRESULT hr = object->GetIDsOfNames(IID_NULL, &name, 1, 0, &id);
+    if (FAILED(hr))
+        return hr;
+    DISPPARAMS params{args.empty() ? nullptr : args.data(), nullptr, UINT(args.size()), 0};
+    return object->Invoke(id, IID_NULL, 0, flags, &params, result, nullptr, nullptr);
+}
+
+} // namespace
+
+// Scripts reach the application's forms as "Forms": count, items by position or name in any
+// case, their titles and an enumerator; a form that is not there shows the message.
+TEST(FormAutomation, FormsCollectionAnswersScriptsByTheTypeLibrarysNames)
+{
+    ScriptScope scope;
+    qvcore::seams::Hooks hooks;
+    qvcore::macros::InstallHooks(hooks);
+    hooks.initGlobalMacros();
+    hooks.createDefaultSettings();
+    AddForm(*qvcore::macros::GetAppMacroForms(), u"Orders", {1});
+    AddForm(*qvcore::macros::GetAppMacroForms(), u"Stock", {2});
+
+    IUnknown* unknown = nullptr;
+    ASSERT_EQ(qvcore::macros::GetGlobalMacros()->GetGlobalAutoObjectIUnknown(nullptr, u"FORMS", 0, &unknown), S_OK);
+    IDispatch* forms = nullptr;
+    ASSERT_EQ(unknown->QueryInterface(qvcore::IID_IQVFormCollection, reinterpret_cast<void**>(&forms)), S_OK);
+    unknown->Release();
+
+    VARIANT result;
+    VariantInit(&result);
+    ASSERT_EQ(Call(forms, u"Count", DISPATCH_PROPERTYGET, {}, &result), S_OK);
+    EXPECT_EQ(result.lVal, 2);
+
+    VARIANT index;
+    VariantInit(&index);
+    index.vt = VT_I4;
+    index.lVal = 1;
+    ASSERT_EQ(Call(forms, u"Item", DISPATCH_PROPERTYGET, {index}, &result), S_OK);
+    ASSERT_EQ(result.vt, VT_DISPATCH);
+    IDispatch* stock = result.pdispVal;
+    VARIANT title;
+    VariantInit(&title);
+    ASSERT_EQ(Call(stock, u"Title", DISPATCH_PROPERTYGET, {}, &title), S_OK);
+    EXPECT_EQ(std::u16string(title.bstrVal), u"Stock");
+    VariantClear(&title);
+    // Without a form editor or form runtime these fail rather than pretend.
+    EXPECT_EQ(Call(stock, u"Close", DISPATCH_METHOD, {}, nullptr), TYPE_E_ELEMENTNOTFOUND);
+    EXPECT_TRUE(FAILED(Call(stock, u"Run", DISPATCH_METHOD, {}, nullptr)));
+
+    VARIANT name = Text(u"oRDERS");
+    ASSERT_EQ(Call(forms, u"Item", DISPATCH_PROPERTYGET, {name}, &result), S_OK);
+    ASSERT_EQ(Call(result.pdispVal, u"Title", DISPATCH_PROPERTYGET, {}, &title), S_OK);
+    EXPECT_EQ(std::u16string(title.bstrVal), u"Orders");
+    VariantClear(&title);
+    VariantClear(&result);
+    VariantClear(&name);
+
+    index.lVal = 2; // the count: no such form
+    ScriptScope::Shown().clear();
+    EXPECT_EQ(Call(forms, u"Item", DISPATCH_PROPERTYGET, {index}, &result), E_UNEXPECTED);
+    ASSERT_EQ(ScriptScope::Shown().size(), 1u);
+    EXPECT_EQ(ScriptScope::Shown()[0], u"The form was not found.");
+
+    ASSERT_EQ(Call(forms, u"_NewEnum", DISPATCH_PROPERTYGET, {}, &result), S_OK);
+    ASSERT_EQ(result.vt, VT_UNKNOWN);
+    IEnumVARIANT* items = nullptr;
+    ASSERT_EQ(result.punkVal->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(&items)), S_OK);
+    VariantClear(&result);
+    VARIANT got[3];
+    ULONG fetched = 0;
+    EXPECT_EQ(items->Next(3, got, &fetched), S_FALSE);
+    EXPECT_EQ(fetched, 2u);
+    for (ULONG i = 0; i < fetched; ++i)
+        VariantClear(&got[i]);
+    items->Release();
+
+    // A form gone under a script's reference answers E_UNEXPECTED.
+    qvcore::macros::GetAppMacroForms()->RemoveForm(u"Stock");
+    EXPECT_EQ(Call(stock, u"Title", DISPATCH_PROPERTYGET, {}, &title), E_UNEXPECTED);
+    stock->Release();
+    GlobalMacrosScope::ClearAccelerators();
+    hooks.exitGlobalMacros();
+    EXPECT_EQ(Call(forms, u"Count", DISPATCH_PROPERTYGET, {}, &result), E_UNEXPECTED);
+    forms->Release();
+}

@@ -16,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static qvcore::seams::Hooks hooks = [] {
         qvcore::seams::Hooks h;
         qvcore::macros::InstallHooks(h);
-        h.initGlobalMacros();
         return h;
     }();
+    hooks.initGlobalMacros();
     std::vector<BYTE> bytes(data, data + size);
     bool ok = false;
     try {
@@ -36,5 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         hooks.writeGlobalSettings(ar);
         ar.Close();
     }
+    // The macro manager outlives each run's global macros, as it outlives the application's.
+    hooks.exitGlobalMacros();
     return 0;
 }
