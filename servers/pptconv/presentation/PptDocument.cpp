@@ -519,7 +519,8 @@ std::vector<BYTE> CPPTDocument::Write()
     out.WriteU32(0);
     out.WriteU32(directoryAt);
     out.WriteU32(1);
-    out.WriteU32(3);
+    // The highest persist id written: readers size their persist tables by it.
+    out.WriteU32(n);
     out.WriteU16(1);
     out.WriteU16(0);
     out.EndRecord();

@@ -242,6 +242,10 @@ STDMETHODIMP TestText::SetCharformats(LONG n, CharFormatChunk* cf)
     const BYTE* p = reinterpret_cast<const BYTE*>(cf);
     chars.assign(p, p + 32 * static_cast<size_t>(n));
     charCount = n;
+    // As the document does: a chunk with any style flag says that its style word carries values.
+    for (LONG i = 0; i < n; ++i)
+        if (chars[32 * i + 8] & 0xFF)
+            chars[32 * i + 9] |= 0x10;
     CoTaskMemFree(cf);
     return S_OK;
 }
