@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include <unistd.h>
@@ -207,9 +208,30 @@ TEST_F(PeerPresentation, LibreOfficeDeckSurvivesOurImportAndExport)
     for (size_t i = 0; i < host.slides.size(); ++i)
         EXPECT_EQ(DumpLayer(*back.slides[i]->layer, 0), DumpLayer(*host.slides[i]->layer, 0)) << "slide " << i;
 
+    // The picture went into the "Pictures" stream and came back as one picture.
+    IStorage* stg = nullptr;
+    ASSERT_EQ(StgOpenStorage(Wide(again).c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &stg), S_OK);
+    EXPECT_TRUE(HasStream(stg, u"Pictures"));
+    stg->Release();
+    EXPECT_EQ(back.images->images.size(), 1u);
+
+    // LibreOffice shows the same words for our file as for its own, but for the master's field
+    // placeholders: the text interface hands out no field position, so the fields' "*" stays text.
     std::string pdf = Convert("again.ppt", "pdf", log);
     ASSERT_FALSE(pdf.empty()) << log;
-    std::string text = Shell("/usr/bin/pdftotext " + pdf + " - 2>&1");
-    for (const char* words : {"Alpha title", "First point", "Second level", "Third level", "Boxed"})
-        EXPECT_NE(text.find(words), std::string::npos) << words << "\n" << text;
+    std::string ours = Shell("/usr/bin/pdftotext " + pdf + " - 2>&1");
+    std::string original = Convert("deck.ppt", "pdf", log);
+    ASSERT_FALSE(original.empty()) << log;
+    std::string theirs = Shell("/usr/bin/pdftotext " + original + " - 2>&1");
+    auto words = [](const std::string& text) {
+        std::multiset<std::string> out;
+        std::istringstream in(text);
+        for (std::string w; in >> w;)
+            if (w != "*")
+                out.insert(w);
+        return out;
+    };
+    EXPECT_EQ(words(ours), words(theirs)) << ours << "\n----\n" << theirs;
+    for (const char* w : {"Alpha", "title", "First", "point", "Second", "level", "Third", "Boxed"})
+        EXPECT_TRUE(words(ours).count(w)) << w << "\n" << ours;
 }
