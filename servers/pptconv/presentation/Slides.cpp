@@ -548,10 +548,12 @@ void CPPTSlide::WriteOwnContainer(RecordOutStream& out)
         out.Write(*transition);
         out.EndRecord();
     }
-    m_drawing->Write(out);
-    schemes.WriteLast(out);
+    // Ahead of the drawing, where readers take a slide's footers from before they place its
+    // footer shapes.
     for (const auto& hf : headersFooters)
         hf->Write(out);
+    m_drawing->Write(out);
+    schemes.WriteLast(out);
     out.EndRecord();
 }
 

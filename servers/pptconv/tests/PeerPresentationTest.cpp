@@ -27,14 +27,16 @@ using namespace pptconv_test;
 namespace {
 
 constexpr const char* kDeck = R"XML(<?xml version="1.0" encoding="UTF-8"?>
-<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0" xmlns:xlink="http://www.w3.org/1999/xlink" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.presentation">
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0" xmlns:xlink="http://www.w3.org/1999/xlink" xmlns:smil="urn:oasis:names:tc:opendocument:xmlns:smil-compatible:1.0" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.presentation">
 <office:automatic-styles>
 <style:style style:name="gr1" style:family="graphic"><style:graphic-properties draw:fill="solid" draw:fill-color="#3366ff"/></style:style>
+<style:style style:name="dp1" style:family="drawing-page"><style:drawing-page-properties presentation:display-footer="true" presentation:transition-speed="slow" smil:type="barWipe" smil:subtype="leftToRight"/></style:style>
 <style:style style:name="dp2" style:family="drawing-page"><style:drawing-page-properties presentation:visibility="hidden"/></style:style>
 <style:style style:name="T1" style:family="text"><style:text-properties fo:font-size="28pt" fo:color="#ff0000" fo:font-weight="bold" style:font-name="Liberation Serif"/></style:style>
 </office:automatic-styles>
 <office:body><office:presentation>
-<draw:page draw:name="one">
+<presentation:footer-decl presentation:name="ftr1">Company footer</presentation:footer-decl>
+<draw:page draw:name="one" draw:style-name="dp1" presentation:use-footer-name="ftr1">
 <draw:frame presentation:class="title" svg:x="2cm" svg:y="1cm" svg:width="20cm" svg:height="3cm"><draw:text-box><text:p>Alpha <text:span text:style-name="T1">title</text:span></text:p></draw:text-box></draw:frame>
 <draw:frame presentation:class="outline" svg:x="2cm" svg:y="5cm" svg:width="20cm" svg:height="8cm"><draw:text-box><text:list><text:list-item><text:p>First point</text:p><text:list><text:list-item><text:p>Second level</text:p><text:list><text:list-item><text:p>Third level</text:p></text:list-item></text:list></text:list-item></text:list></text:list-item></text:list></draw:text-box></draw:frame>
 <draw:rect draw:style-name="gr1" svg:x="1cm" svg:y="14cm" svg:width="4cm" svg:height="2cm"><text:p>Boxed</text:p></draw:rect>
@@ -138,6 +140,12 @@ TEST_F(PeerPresentation, LibreOfficeDeckReachesTheHost)
     EXPECT_EQ(host.images->images.size(), 1u);
     ASSERT_TRUE(host.slides[0]->notes) << first;
     EXPECT_NE(host.slides[0]->notes->Dump().find("Remember the picture"), std::string::npos) << host.slides[0]->notes->Dump();
+    // The wipe and its footer.
+    EXPECT_NE((*host.slides[0]->transition)[9], 0) << first;
+    bool footer = false;
+    for (const auto& line : host.log)
+        footer = footer || line.find("Company footer") != std::string::npos;
+    EXPECT_TRUE(footer) << host.Dump();
     // The title's second run: 28 pt, red as a plain RGB colour; the master's title placeholder.
     EXPECT_NE(first.find("6-12 m3801 f0 s28 cfe0000ff"), std::string::npos) << first;
     ASSERT_FALSE(host.masters.empty());
@@ -216,7 +224,8 @@ TEST_F(PeerPresentation, LibreOfficeDeckSurvivesOurImportAndExport)
     EXPECT_EQ(back.images->images.size(), 1u);
 
     // LibreOffice shows the same words for our file as for its own, but for the master's field
-    // placeholders: the text interface hands out no field position, so the fields' "*" stays text.
+    // placeholders: the text interface hands out no field position, so the fields' "*" stays
+    // text and the footer field no longer shows the footer's words.
     std::string pdf = Convert("again.ppt", "pdf", log);
     ASSERT_FALSE(pdf.empty()) << log;
     std::string ours = Shell("/usr/bin/pdftotext " + pdf + " - 2>&1");
@@ -227,7 +236,7 @@ TEST_F(PeerPresentation, LibreOfficeDeckSurvivesOurImportAndExport)
         std::multiset<std::string> out;
         std::istringstream in(text);
         for (std::string w; in >> w;)
-            if (w != "*")
+            if (w != "*" && w != "Company" && w != "footer")
                 out.insert(w);
         return out;
     };

@@ -337,6 +337,7 @@ STDMETHODIMP TestSlide::GetHeadersFooters(HeadersFootersInfo* info)
 {
     if (!headersFooters)
         return S_FALSE;
+    info->instance = headersFootersInstance;
     info->formatId = headersFooters->formatId;
     info->flags = headersFooters->flags;
     info->footer = NewBstr(headersFooters->footer);
@@ -355,6 +356,7 @@ STDMETHODIMP TestSlide::SetHeadersFooters(HeadersFootersInfo* info)
     hf.date = TakeBstr(info->userDate);
     doc.log.push_back("slide " + std::to_string(id) + " SetHeadersFooters " + hf.Dump());
     headersFooters = std::move(hf);
+    headersFootersInstance = info->instance;
     return S_OK;
 }
 

@@ -85,6 +85,7 @@ public:
     std::vector<std::array<LONG, 8>> schemes;
     std::optional<std::array<BYTE, 16>> transition;
     std::optional<TestHeadersFooters> headersFooters;
+    SHORT headersFootersInstance = 3; // as the record came, given back with it
     std::map<LONG, TestTextStyle*> styles;
     TestSlide* notes = nullptr; // owned reference
 };
