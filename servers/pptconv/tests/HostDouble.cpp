@@ -261,13 +261,13 @@ STDMETHODIMP TestText::SetSpecInfo(LONG n, SpecInfoChunk* sic)
     if (!sic)
         return E_INVALIDARG;
     const BYTE* p = reinterpret_cast<const BYTE*>(sic);
-    spec.assign(p, p + sizeof(SpecInfoChunk) * static_cast<size_t>(n));
+    specInfo.assign(p, p + sizeof(SpecInfoChunk) * static_cast<size_t>(n));
     specCount = n;
     CoTaskMemFree(sic);
     return S_OK;
 }
 
-STDMETHODIMP TestText::GetSpecInfo(LONG* n, SpecInfoChunk** sic) { return Hand(spec, specCount, n, sic); }
+STDMETHODIMP TestText::GetSpecInfo(LONG* n, SpecInfoChunk** sic) { return Hand(specInfo, specCount, n, sic); }
 
 STDMETHODIMP TestText::SetRulerInfo(RulerInfo* ri)
 {

@@ -98,7 +98,7 @@ public:
     LONG fieldPosition = -1;
     // The packed chunk blocks as received (paragraph chunks 56 bytes plus 4 per tab stop).
     LONG paraCount = 0, charCount = 0, specCount = 0;
-    std::vector<BYTE> para, chars, spec;
+    std::vector<BYTE> para, chars, specInfo;
     std::optional<RulerInfo> ruler;
 };
 
