@@ -27,7 +27,7 @@ using namespace pptconv_test;
 namespace {
 
 constexpr const char* kDeck = R"XML(<?xml version="1.0" encoding="UTF-8"?>
-<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0" xmlns:xlink="http://www.w3.org/1999/xlink" xmlns:smil="urn:oasis:names:tc:opendocument:xmlns:smil-compatible:1.0" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.presentation">
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0" xmlns:xlink="http://www.w3.org/1999/xlink" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:smil="urn:oasis:names:tc:opendocument:xmlns:smil-compatible:1.0" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.presentation">
 <office:automatic-styles>
 <style:style style:name="gr1" style:family="graphic"><style:graphic-properties draw:fill="solid" draw:fill-color="#3366ff"/></style:style>
 <style:style style:name="dp1" style:family="drawing-page"><style:drawing-page-properties presentation:display-footer="true" presentation:transition-speed="slow" smil:type="barWipe" smil:subtype="leftToRight"/></style:style>
@@ -42,6 +42,7 @@ constexpr const char* kDeck = R"XML(<?xml version="1.0" encoding="UTF-8"?>
 <draw:rect draw:style-name="gr1" svg:x="1cm" svg:y="14cm" svg:width="4cm" svg:height="2cm"><text:p>Boxed</text:p></draw:rect>
 <draw:g><draw:rect draw:style-name="gr1" svg:x="8cm" svg:y="14cm" svg:width="2cm" svg:height="2cm"/><draw:ellipse draw:style-name="gr1" svg:x="11cm" svg:y="14cm" svg:width="2cm" svg:height="2cm"/></draw:g>
 <draw:frame svg:x="16cm" svg:y="14cm" svg:width="3cm" svg:height="3cm"><draw:image><office:binary-data>iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAEklEQVR4nGP4z8DAAMEMDAwMAB/wA/2xJTUKAAAAAElFTkSuQmCC</office:binary-data></draw:image></draw:frame>
+<draw:frame svg:x="2cm" svg:y="17cm" svg:width="8cm" svg:height="2cm"><table:table><table:table-column table:number-columns-repeated="2"/><table:table-row><table:table-cell><text:p>Cell A</text:p></table:table-cell><table:table-cell><text:p>Cell B</text:p></table:table-cell></table:table-row></table:table></draw:frame>
 <presentation:notes><draw:frame presentation:class="notes" svg:x="2cm" svg:y="14cm" svg:width="17cm" svg:height="10cm"><draw:text-box><text:p>Remember the picture</text:p></draw:text-box></draw:frame></presentation:notes>
 </draw:page>
 <draw:page draw:name="two" draw:style-name="dp2">
@@ -128,7 +129,7 @@ TEST_F(PeerPresentation, LibreOfficeDeckReachesTheHost)
     ASSERT_EQ(host.slides.size(), 2u) << host.Dump();
     EXPECT_GE(host.masters.size(), 1u);
     std::string first = host.slides[0]->Dump(), second = host.slides[1]->Dump();
-    for (const char* text : {"Alpha title", "First point\rSecond level\rThird level", "Boxed"})
+    for (const char* text : {"Alpha title", "First point\rSecond level\rThird level", "Boxed", "Cell A", "Cell B"})
         EXPECT_NE(first.find(text), std::string::npos) << text << "\n" << first;
     EXPECT_NE(second.find("Beta hidden"), std::string::npos) << second;
     // The hidden slide's flag word, the group with its two shapes, the picture in the pool.
