@@ -223,6 +223,12 @@ TEST_F(PeerPresentation, LibreOfficeDeckSurvivesOurImportAndExport)
     EXPECT_TRUE(HasStream(stg, u"Pictures"));
     stg->Release();
     EXPECT_EQ(back.images->images.size(), 1u);
+    if (std::filesystem::exists("/usr/bin/python3") &&
+        Shell("/usr/bin/python3 -c 'import olefile' 2>&1 && echo ok").find("ok") != std::string::npos) {
+        std::string out = Shell("/usr/bin/python3 -c \"import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); "
+                                "print(sorted('/'.join(e) for e in o.listdir()))\" " + again + " 2>&1");
+        EXPECT_NE(out.find("['Current User', 'Pictures', 'PowerPoint Document']"), std::string::npos) << out;
+    }
 
     // LibreOffice shows the same words for our file as for its own, but for the master's field
     // placeholders: the text interface hands out no field position, so the fields' "*" stays
