@@ -64,7 +64,31 @@ void ImportEmbedded(const CPPTContainer& container, const ShapeContainer& shape,
 
 IOContext::~IOContext() = default;
 
+PresentationClient::~PresentationClient() = default;
+
 PPTIOContext::PPTIOContext(std::span<const BYTE> pictures) : m_borrowed(pictures) {}
+
+void PPTIOContext::ImportClientTextBox(ShapeContainer& shape, IDrawing* drawing)
+{
+    if (client && shape.clientTextBox)
+        client->ReadClientTextBox(*shape.clientTextBox, drawing);
+}
+
+void PPTIOContext::ImportClientData(ShapeContainer& shape, IDrawing* drawing)
+{
+    if (client && shape.clientData)
+        client->ReadClientData(*shape.clientData, drawing);
+}
+
+bool PPTIOContext::ExportClientTextBox(ShapeContainer& shape, IDrawing* drawing)
+{
+    return client && client->WriteClientTextBox(shape, drawing);
+}
+
+bool PPTIOContext::ExportOleObject(ShapeContainer& shape, IDrawing* drawing)
+{
+    return client && client->WriteClientData(shape, drawing);
+}
 PPTIOContext::~PPTIOContext() = default;
 
 std::span<const BYTE> PPTIOContext::PictureData() const { return m_owned ? std::span<const BYTE>(m_data) : m_borrowed; }

@@ -47,8 +47,20 @@ private:
     Ref<IQVImpExDrawingGroup> m_group;
 };
 
+// What the presentation document does with a shape's client text box and client data.
+class PresentationClient {
+public:
+    virtual ~PresentationClient();
+    virtual void ReadClientTextBox(std::span<const BYTE> body, IDrawing* shape) = 0;
+    virtual void ReadClientData(std::span<const BYTE> body, IDrawing* shape) = 0;
+    // True when the shape got a client text box.
+    virtual bool WriteClientTextBox(ShapeContainer& shape, IDrawing* drawing) = 0;
+    // True when the shape got client data.
+    virtual bool WriteClientData(ShapeContainer& shape, IDrawing* drawing) = 0;
+};
+
 // The presentation file's context: pictures apart in the "Pictures" stream. Text, client data
-// and OLE objects belong to the presentation's own records.
+// and OLE objects belong to the presentation's own records, reached through the client.
 class PPTIOContext : public IOContext {
 public:
     // Borrows the picture stream's bytes (they must outlive the context).
@@ -59,6 +71,12 @@ public:
     void SetPictureData(std::vector<BYTE> data) override;
     bool ExportGroupAttributes() const override { return false; }
     bool OwnsPictureData() const { return m_owned; }
+    void ImportClientTextBox(ShapeContainer& shape, IDrawing* drawing) override;
+    void ImportClientData(ShapeContainer& shape, IDrawing* drawing) override;
+    bool ExportClientTextBox(ShapeContainer& shape, IDrawing* drawing) override;
+    bool ExportOleObject(ShapeContainer& shape, IDrawing* drawing) override;
+
+    PresentationClient* client = nullptr;
 
 private:
     std::span<const BYTE> m_borrowed;

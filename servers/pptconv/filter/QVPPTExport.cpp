@@ -2,6 +2,7 @@
 
 #include "platform/com/OleAuto.h"
 #include "servers/pptconv/filter/DocumentWriter.h"
+#include "servers/pptconv/presentation/PptDocument.h"
 #include "servers/pptconv/record/StreamWriter.h"
 
 #include <new>
@@ -91,16 +92,16 @@ HRESULT CQVPPTExport::Export(StreamWriter& writer)
         m_doc = nullptr;
         return hr;
     }
-    PageSetup page;
-    LONG type = 0, cx = 0, cy = 0;
-    if (SUCCEEDED(m_doc->GetPageSetup(&type, &cx, &cy)) && cx > 0 && cy > 0)
-        page = {type, cx, cy};
-
-    writer.Open();
-    std::vector<BYTE> doc = WriteEmptyDocumentStream(page);
-    writer.WriteStream(u"PowerPoint Document", doc);
+    m_model = std::make_unique<CPPTDocument>();
+    // A host without a first slide still gets what was gathered written.
+    (void)m_model->Gather(m_doc);
+    std::vector<BYTE> doc = m_model->Write();
     std::vector<BYTE> user = WriteCurrentUserStream(static_cast<DWORD>(doc.size()));
-    writer.WriteStream(u"Current User", user);
+    auto pictures = m_model->Pictures();
+    if (!writer.Open() || !writer.WriteStream(u"PowerPoint Document", doc) ||
+        !writer.WriteStream(u"Current User", user) ||
+        (!pictures.empty() && !writer.WriteStream(u"Pictures", pictures)))
+        return STG_E_WRITEFAULT;
     return writer.Commit();
 }
 

@@ -4,10 +4,12 @@
 #include "servers/pptconv/com/ComObject.h"
 #include "servers/pptconv/public/Pptconv.h"
 
+#include <memory>
 #include <string>
 
 namespace pptconv {
 
+class CPPTDocument;
 class StreamWriter;
 
 class CQVPPTExport final : public ComObjectBase, public IQVPPTExport {
@@ -32,6 +34,8 @@ private:
     std::u16string m_fileName;
     IUnknown* m_application = nullptr;
     IQVPPTImpExDocument* m_doc = nullptr;
+    // The model of the last export, kept until the next one.
+    std::unique_ptr<CPPTDocument> m_model;
 };
 
 } // namespace pptconv

@@ -1,6 +1,7 @@
 #include "servers/pptconv/filter/QVPPTImport.h"
 
 #include "platform/com/OleAuto.h"
+#include "servers/pptconv/presentation/PptDocument.h"
 #include "servers/pptconv/record/PptReader.h"
 
 #include <new>
@@ -101,10 +102,17 @@ HRESULT CQVPPTImport::Parse(CPPTReader& reader, bool fromStorage)
         return hr;
     DWORD offset = m_persist.Lookup(m_newestEdit->docPersistIdRef);
     const CPPTBaseObj* doc = reader.RecordAt(offset);
-    if (doc && doc->Type() == kRecDocument)
-        m_documentOffset = offset;
-    // The presentation's slides reach the host through the document model, which builds on
-    // the container found here.
+    if (!doc || doc->Type() != kRecDocument)
+        return hr;
+    m_documentOffset = offset;
+    CPPTDocument model(reader.Pictures());
+    auto lookup = [this, &reader](DWORD persistId) { return reader.RecordAt(m_persist.Lookup(persistId)); };
+    if (!model.Parse(*doc, lookup, m_host)) {
+        m_diag = ReadResult::Damaged("the document container does not start with a document atom",
+                                     "PowerPoint Document", offset);
+        return STG_E_DOCFILECORRUPT;
+    }
+    model.Transfer(m_host);
     return hr;
 }
 

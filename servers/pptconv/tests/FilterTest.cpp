@@ -232,7 +232,8 @@ TEST_F(Filter, DamagedAndForeignStoragesAreRefusedWithTheirError)
         HRESULT expected;
         bool findsDocument;
     };
-    auto goodDoc = Box(1000, {Atom(1001, U32({1}))}).Bytes();
+    auto goodDoc = Box(1000, {Atom(1001, Cat({U32({5760, 4320, 4320, 5760, 1, 2, 0, 0}), U16({1, 0}), {0, 0, 0, 1}}))}).Bytes();
+    auto shortAtomDoc = Box(1000, {Atom(1001, U32({1}))}).Bytes();
     auto persist = Atom(0x1772, U32({1u << 20 | 1, 0})).Bytes();
     auto edit = [&](DWORD prev, DWORD pd) {
         return Atom(0x0FF5, Cat({U32({0x100}), U16({0}), {0, 3}, U32({prev, pd, 1, 1}), U16({1, 0})})).Bytes();
@@ -242,6 +243,8 @@ TEST_F(Filter, DamagedAndForeignStoragesAreRefusedWithTheirError)
     DWORD editAt = static_cast<DWORD>(goodDoc.size() + persist.size());
     auto damaged = Cat({stream, WithLength(Atom(1, {}), 77).Bytes()});
     auto loop = Cat({goodDoc, persist, edit(editAt, static_cast<DWORD>(goodDoc.size()))});
+    DWORD shortEditAt = static_cast<DWORD>(shortAtomDoc.size() + persist.size());
+    auto shortAtom = Cat({shortAtomDoc, persist, edit(0, static_cast<DWORD>(shortAtomDoc.size()))});
 
     const Case cases[] = {
         {"PowerPoint 95 (Text_Content)", {{u"Text_Content", {1}}, {u"PowerPoint Document", stream}}, static_cast<HRESULT>(0x8007000B), false},
@@ -252,6 +255,7 @@ TEST_F(Filter, DamagedAndForeignStoragesAreRefusedWithTheirError)
         {"current edit outside", {{u"PowerPoint Document", stream}, {u"Current User", user(1u << 30)}}, S_OK, false},
         {"looping edits still find the document", {{u"PowerPoint Document", loop}, {u"Current User", user(editAt)}}, S_OK, true},
         {"damaged tail", {{u"PowerPoint Document", damaged}, {u"Current User", user(editAt)}}, STG_E_DOCFILECORRUPT, true},
+        {"document atom shorter than 40 bytes", {{u"PowerPoint Document", shortAtom}, {u"Current User", user(shortEditAt)}}, STG_E_DOCFILECORRUPT, true},
     };
     for (const Case& c : cases) {
         IStorage* stg = NewStorage();

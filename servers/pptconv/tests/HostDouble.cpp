@@ -177,9 +177,14 @@ STDMETHODIMP TestText::QueryInterface(REFIID riid, void** ppv)
     return E_NOINTERFACE;
 }
 
-STDMETHODIMP TestText::SetText(ULONG, BSTR t)
+TestText::TestText() = default;
+
+STDMETHODIMP TestText::SetText(ULONG flags, BSTR t)
 {
     text.assign(t ? t : u"", t ? SysStringLen(t) : 0);
+    // Without flag bit 0 the text takes the string over.
+    if (!(flags & 1))
+        SysFreeString(t);
     return S_OK;
 }
 
@@ -187,6 +192,126 @@ STDMETHODIMP TestText::GetText(ULONG, BSTR* t)
 {
     *t = text.empty() ? nullptr : SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
     return *t ? S_OK : S_FALSE;
+}
+
+STDMETHODIMP TestText::ClearFormat(ULONG)
+{
+    paraCount = charCount = 0;
+    para.clear();
+    chars.clear();
+    return S_OK;
+}
+
+namespace {
+
+DWORD Le32(const BYTE* p) { return static_cast<DWORD>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<DWORD>(p[3]) << 24); }
+
+template <class T>
+HRESULT Hand(const std::vector<BYTE>& bytes, LONG count, LONG* n, T** out)
+{
+    *n = count;
+    *out = nullptr;
+    if (!count)
+        return S_FALSE;
+    auto* block = static_cast<BYTE*>(CoTaskMemAlloc(bytes.size()));
+    std::memcpy(block, bytes.data(), bytes.size());
+    *out = reinterpret_cast<T*>(block);
+    return S_OK;
+}
+
+} // namespace
+
+STDMETHODIMP TestText::SetParaformats(LONG n, ParaFormatChunk* pf)
+{
+    if (!pf)
+        return E_INVALIDARG;
+    const BYTE* p = reinterpret_cast<const BYTE*>(pf);
+    size_t size = 0;
+    for (LONG i = 0; i < n; ++i) {
+        DWORD mask = Le32(p + size + 8);
+        WORD tabs = static_cast<WORD>(p[size + 8 + 34] | p[size + 8 + 35] << 8);
+        size += 56 + ((mask & 0x2000) ? 4u * tabs : 0u);
+    }
+    para.assign(p, p + size);
+    paraCount = n;
+    CoTaskMemFree(pf);
+    return S_OK;
+}
+
+STDMETHODIMP TestText::SetCharformats(LONG n, CharFormatChunk* cf)
+{
+    if (!cf)
+        return E_INVALIDARG;
+    const BYTE* p = reinterpret_cast<const BYTE*>(cf);
+    chars.assign(p, p + 32 * static_cast<size_t>(n));
+    charCount = n;
+    // As the document does: a chunk with any style flag says that its style word carries values.
+    for (LONG i = 0; i < n; ++i)
+        if (chars[32 * i + 8] & 0xFF)
+            chars[32 * i + 9] |= 0x10;
+    CoTaskMemFree(cf);
+    return S_OK;
+}
+
+STDMETHODIMP TestText::GetParaformats(LONG* n, ParaFormatChunk** pf) { return Hand(para, paraCount, n, pf); }
+STDMETHODIMP TestText::GetCharformats(LONG* n, CharFormatChunk** cf) { return Hand(chars, charCount, n, cf); }
+
+STDMETHODIMP TestText::SetSpecInfo(LONG n, SpecInfoChunk* sic)
+{
+    if (!sic)
+        return E_INVALIDARG;
+    const BYTE* p = reinterpret_cast<const BYTE*>(sic);
+    specInfo.assign(p, p + sizeof(SpecInfoChunk) * static_cast<size_t>(n));
+    specCount = n;
+    CoTaskMemFree(sic);
+    return S_OK;
+}
+
+STDMETHODIMP TestText::GetSpecInfo(LONG* n, SpecInfoChunk** sic) { return Hand(specInfo, specCount, n, sic); }
+
+STDMETHODIMP TestText::SetRulerInfo(RulerInfo* ri)
+{
+    if (!ri)
+        return E_INVALIDARG;
+    ruler = *ri;
+    CoTaskMemFree(ri);
+    return S_OK;
+}
+
+STDMETHODIMP TestText::GetRulerInfo(RulerInfo** ri)
+{
+    *ri = nullptr;
+    if (!ruler)
+        return S_FALSE;
+    *ri = static_cast<RulerInfo*>(CoTaskMemAlloc(sizeof(RulerInfo)));
+    **ri = *ruler;
+    return S_OK;
+}
+
+std::string TestText::Dump() const
+{
+    std::ostringstream out;
+    std::string t;
+    for (char16_t c : text)
+        t += c < 0x80 ? static_cast<char>(c) : '?';
+    out << "type=" << type << " text=\"" << t << "\" para=[";
+    size_t at = 0;
+    for (LONG i = 0; i < paraCount && at + 56 <= para.size(); ++i) {
+        const BYTE* p = para.data() + at;
+        DWORD mask = Le32(p + 8);
+        out << (i ? " " : "") << Le32(p) << "-" << Le32(p + 4) << " d" << static_cast<SHORT>(p[12] | p[13] << 8);
+        WORD tabs = static_cast<WORD>(p[8 + 34] | p[8 + 35] << 8);
+        at += 56 + ((mask & 0x2000) ? 4u * tabs : 0u);
+    }
+    out << "] char=[";
+    for (LONG i = 0; i < charCount && static_cast<size_t>(i) * 32 + 32 <= chars.size(); ++i) {
+        const BYTE* p = chars.data() + 32 * i;
+        out << (i ? " " : "") << Le32(p) << "-" << Le32(p + 4) << " m" << std::hex << Le32(p + 8) << std::dec
+            << " f" << static_cast<SHORT>(p[14] | p[15] << 8) << " s" << static_cast<SHORT>(p[22] | p[23] << 8)
+            << " c" << std::hex << Le32(p + 24) << std::dec;
+    }
+    out << "]";
+    return out.str();
 }
 
 // ---- drawing ----
@@ -466,9 +591,32 @@ STDMETHODIMP TestLayer::GetOleObject(IDrawing* d, GUID* clsid, ULONG* flags, IOl
     return S_OK;
 }
 
-STDMETHODIMP TestLayer::SetRecolorInfo(IDrawing*, LONG, unsigned char* data)
+STDMETHODIMP TestLayer::SetPlaceholderInfo(IDrawing* d, LONG placement, LONG id, LONG size)
+{
+    LONG_PTR host = 0;
+    d->GetId(&host);
+    placeholders[host] = {placement, id, size};
+    clientLog.push_back("placeholder " + std::to_string(placement) + " " + std::to_string(id) + " " + std::to_string(size));
+    return S_OK;
+}
+
+STDMETHODIMP TestLayer::GetPlaceholderInfo(IDrawing* d, LONG* placement, LONG* id, LONG* size)
+{
+    LONG_PTR host = 0;
+    d->GetId(&host);
+    auto it = placeholders.find(host);
+    if (it == placeholders.end())
+        return S_FALSE;
+    *placement = it->second[0];
+    *id = it->second[1];
+    *size = it->second[2];
+    return S_OK;
+}
+
+STDMETHODIMP TestLayer::SetRecolorInfo(IDrawing*, LONG cb, unsigned char* data)
 {
     ++recolorCalls;
+    clientLog.push_back("recolor " + std::to_string(cb));
     CoTaskMemFree(data);
     return S_OK;
 }

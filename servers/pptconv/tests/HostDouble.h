@@ -5,7 +5,9 @@
 
 #include "servers/pptconv/public/Pptconv.h"
 
+#include <array>
 #include <map>
+#include <optional>
 #include <memory>
 #include <span>
 #include <string>
@@ -65,28 +67,39 @@ public:
 
 class TestText final : public Counted, public IQVPPTText {
 public:
+    TestText();
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
     STDMETHODIMP_(ULONG) AddRef() override { return Grab(); }
     STDMETHODIMP_(ULONG) Release() override { return Drop(); }
     STDMETHODIMP SetText(ULONG, BSTR t) override;
     STDMETHODIMP GetText(ULONG, BSTR* t) override;
-    STDMETHODIMP SetType(LONG) override { return S_OK; }
-    STDMETHODIMP GetType(LONG*) override { return E_NOTIMPL; }
-    STDMETHODIMP ClearFormat(ULONG) override { return S_OK; }
+    STDMETHODIMP SetType(LONG t) override { type = t; return S_OK; }
+    STDMETHODIMP GetType(LONG* t) override { *t = type; return S_OK; }
+    STDMETHODIMP ClearFormat(ULONG) override;
     STDMETHODIMP SetParaformat(ParaFormatChunk*) override { return E_NOTIMPL; }
     STDMETHODIMP SetCharformat(CharFormatChunk*) override { return E_NOTIMPL; }
     STDMETHODIMP GetParaformat(LONG*, LONG*, ParaFormatChunk**) override { return E_NOTIMPL; }
     STDMETHODIMP GetCharformat(LONG*, LONG*, CharFormatChunk**) override { return E_NOTIMPL; }
-    STDMETHODIMP SetParaformats(LONG, ParaFormatChunk*) override { return E_NOTIMPL; }
-    STDMETHODIMP SetCharformats(LONG, CharFormatChunk*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetParaformats(LONG*, ParaFormatChunk**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetCharformats(LONG*, CharFormatChunk**) override { return E_NOTIMPL; }
-    STDMETHODIMP SetFieldPosition(LONG) override { return S_OK; }
-    STDMETHODIMP SetSpecInfo(LONG, SpecInfoChunk*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetSpecInfo(LONG*, SpecInfoChunk**) override { return E_NOTIMPL; }
-    STDMETHODIMP SetRulerInfo(RulerInfo*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetRulerInfo(RulerInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP SetParaformats(LONG n, ParaFormatChunk* pf) override;
+    STDMETHODIMP SetCharformats(LONG n, CharFormatChunk* cf) override;
+    STDMETHODIMP GetParaformats(LONG* n, ParaFormatChunk** pf) override;
+    STDMETHODIMP GetCharformats(LONG* n, CharFormatChunk** cf) override;
+    STDMETHODIMP SetFieldPosition(LONG p) override { fieldPosition = p; return S_OK; }
+    STDMETHODIMP SetSpecInfo(LONG n, SpecInfoChunk* sic) override;
+    STDMETHODIMP GetSpecInfo(LONG* n, SpecInfoChunk** sic) override;
+    STDMETHODIMP SetRulerInfo(RulerInfo* ri) override;
+    STDMETHODIMP GetRulerInfo(RulerInfo** ri) override;
+
+    // "type=.. text=\"..\" para=[start-end depth mask] char=[start-end mask font size color]".
+    std::string Dump() const;
+
     std::u16string text;
+    LONG type = 4;
+    LONG fieldPosition = -1;
+    // The packed chunk blocks as received (paragraph chunks 56 bytes plus 4 per tab stop).
+    LONG paraCount = 0, charCount = 0, specCount = 0;
+    std::vector<BYTE> para, chars, specInfo;
+    std::optional<RulerInfo> ruler;
 };
 
 // A shape, or a group when isGroup (then also IDrawingGroup).
@@ -222,11 +235,11 @@ public:
     STDMETHODIMP CreateShape(INT type, ULONG flags, IDrawing** pp) override;
     STDMETHODIMP AddClientTextBox(IDrawing* d, IQVPPTText** pp) override;
     STDMETHODIMP AddOleObject(IDrawing*, GUID* clsid, ULONG flags, IStorage* stg) override;
-    STDMETHODIMP SetPlaceholderInfo(IDrawing*, LONG, LONG, LONG) override { return E_NOTIMPL; }
+    STDMETHODIMP SetPlaceholderInfo(IDrawing* d, LONG placement, LONG id, LONG size) override;
     STDMETHODIMP SetRecolorInfo(IDrawing*, LONG, unsigned char*) override;
     STDMETHODIMP GetClientTextBox(IDrawing* d, IQVPPTText** pp) override;
     STDMETHODIMP GetOleObject(IDrawing* d, GUID* clsid, ULONG* flags, IOleObject** pp) override;
-    STDMETHODIMP GetPlaceholderInfo(IDrawing*, LONG*, LONG*, LONG*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetPlaceholderInfo(IDrawing* d, LONG* placement, LONG* id, LONG* size) override;
     STDMETHODIMP ApplySolverRule(LONG type, LONG cb, unsigned char* data) override;
     STDMETHODIMP HasSolverRule(LONG shape, LONG* count) override;
     STDMETHODIMP GetSolverRule(LONG shape, LONG which, LONG* type, LONG* cb, unsigned char** data) override;
@@ -239,6 +252,10 @@ public:
     std::vector<std::vector<BYTE>> applied;
     std::vector<std::pair<INT, ULONG>> created;
     int recolorCalls = 0;
+    // Placeholder info by host id of the drawing: placement, placeholder id, size.
+    std::map<LONG_PTR, std::array<LONG, 3>> placeholders;
+    // Client-data calls in order ("placeholder ..", "recolor ..").
+    std::vector<std::string> clientLog;
     // Embedded objects by host id of their drawing (not owned): class, flags, object.
     struct Embedded {
         GUID clsid;

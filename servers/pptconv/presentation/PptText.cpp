@@ -1,0 +1,499 @@
+#include "servers/pptconv/presentation/PptText.h"
+
+#include "platform/com/ObjBase.h"
+#include "platform/com/OleAuto.h"
+#include "servers/pptconv/com/ComObject.h"
+#include "servers/pptconv/record/ByteCursor.h"
+#include "servers/pptconv/record/PptRecord.h"
+#include "servers/pptconv/record/RecordOutStream.h"
+
+#include <cstring>
+
+namespace pptconv {
+
+namespace {
+
+constexpr WORD kRecString = 4026;
+
+bool IsFieldAtom(WORD type) { return type == 4056 || (type >= 4087 && type <= 4090); }
+
+std::u16string Utf16Of(std::span<const BYTE> body)
+{
+    std::u16string s(body.size() / 2, u'\0');
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = static_cast<char16_t>(body[2 * i] | body[2 * i + 1] << 8);
+    return s;
+}
+
+void Put32(BYTE* b, DWORD v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[i] = static_cast<BYTE>(v >> (8 * i));
+}
+
+LONG Depth(const ParaFormat& pf) { return (pf.dwMask & 0x1) ? pf.nParaDepth : 0; }
+
+// A host block of count items walked with a bound: items past maxBytes are not read.
+template <class T>
+T* TaskCopy(const std::vector<BYTE>& bytes)
+{
+    auto* block = static_cast<BYTE*>(CoTaskMemAlloc(bytes.empty() ? 1 : bytes.size()));
+    if (block && !bytes.empty())
+        std::memcpy(block, bytes.data(), bytes.size());
+    return reinterpret_cast<T*>(block);
+}
+
+} // namespace
+
+size_t ParaChunkSize(const ParaFormat& pf)
+{
+    return 8 + ParaFormatToInterface(pf).size();
+}
+
+CPPTText::CPPTText() { std::memset(&ruler, 0, sizeof ruler); }
+
+void CPPTText::Load(std::span<const CPPTBaseObj* const> records, size_t& pos,
+                    const std::vector<std::unique_ptr<CPPTText>>* slideTexts)
+{
+    const size_t n = records.size();
+    if (pos < n && records[pos]->Type() == kRecTextHeader) {
+        ByteCursor c(records[pos]->Body());
+        type = c.U32();
+        ++pos;
+    }
+    if (pos >= n)
+        return;
+    ownsChars = true;
+    const CPPTBaseObj& r = *records[pos];
+    switch (r.Type()) {
+    case kRecOutlineTextRef: {
+        ByteCursor c(r.Body());
+        DWORD index = c.U32();
+        if (!c.Failed() && slideTexts && index < slideTexts->size()) {
+            const CPPTText& other = *(*slideTexts)[index];
+            type = other.type;
+            chars = other.chars;
+            masterRuns = other.masterRuns;
+            paraRuns = other.paraRuns;
+            charRuns = other.charRuns;
+            specRuns = other.specRuns;
+        }
+        ++pos;
+        break;
+    }
+    case kRecTextChars:
+    case kRecString:
+        chars = Utf16Of(r.Body());
+        ++pos;
+        break;
+    case kRecTextBytes: {
+        std::u16string s;
+        for (BYTE b : r.Body())
+            s.push_back(static_cast<char16_t>(b));
+        chars = std::move(s);
+        ++pos;
+        break;
+    }
+    default:
+        break;
+    }
+    const CPPTBaseObj* style = nullptr;
+    for (; pos < n; ++pos) {
+        const CPPTBaseObj& rec = *records[pos];
+        WORD t = rec.Type();
+        if (t == kRecTextHeader || t == kRecSlidePersistAtom)
+            break;
+        if (t == kRecStyleTextProp || t == kRecMasterTextProp) {
+            style = &rec;
+        } else if (t == kRecTextRuler) {
+            DecodeRuler(rec);
+        } else if (t == kRecTextSpecInfo) {
+            DecodeSpecInfo(rec);
+        } else if (IsFieldAtom(t)) {
+            ByteCursor c(rec.Body());
+            LONG at = c.I32();
+            if (!c.Failed())
+                fieldPosition = at;
+        }
+    }
+    if (style)
+        DecodeStyle(*style);
+}
+
+void CPPTText::LoadClientTextBox(std::span<const BYTE> body, const std::vector<std::unique_ptr<CPPTText>>* slideTexts)
+{
+    std::vector<std::unique_ptr<CPPTBaseObj>> owned;
+    size_t at = 0;
+    while (body.size() - at >= kRecordHeaderSize) {
+        auto record = MakeRecord(body.subspan(at));
+        if (!record)
+            break;
+        at += kRecordHeaderSize + record->Length();
+        if (!record->Parse(1, at).ok())
+            break;
+        owned.push_back(std::move(record));
+    }
+    std::vector<const CPPTBaseObj*> list;
+    for (const auto& r : owned)
+        list.push_back(r.get());
+    size_t pos = 0;
+    Load(list, pos, slideTexts);
+}
+
+void CPPTText::DecodeStyle(const CPPTBaseObj& record)
+{
+    paraRuns.clear();
+    charRuns.clear();
+    const LONG n = chars ? static_cast<LONG>(chars->size()) : 0;
+    ByteCursor c(record.Body());
+    masterRuns = record.Type() == kRecMasterTextProp;
+    // Runs are counted in 64-bit so that a huge count cannot wrap back under the text length.
+    long long at = 0;
+    while (c.Remaining() >= 6) {
+        DWORD count = c.U32();
+        WORD level = c.U16();
+        ParaRun run;
+        if (!masterRuns) {
+            run.pf = ReadParaException(c);
+            if (c.Failed())
+                break;
+        }
+        run.pf.dwMask |= 0x1;
+        run.pf.nParaDepth = static_cast<SHORT>(level);
+        long long end = at + count;
+        run.start = static_cast<LONG>(at);
+        run.end = static_cast<LONG>(std::min<long long>(end, 0x7FFFFFFF));
+        paraRuns.push_back(run);
+        at = end;
+        if (at >= n)
+            break;
+    }
+    if (masterRuns)
+        return;
+    at = 0;
+    while (c.Remaining() >= 8) {
+        DWORD count = c.U32();
+        CharRun run;
+        run.cf = ReadCharException(c);
+        if (c.Failed())
+            break;
+        long long end = at + count;
+        run.start = static_cast<LONG>(at);
+        run.end = static_cast<LONG>(std::min<long long>(end, 0x7FFFFFFF));
+        charRuns.push_back(run);
+        at = end;
+        if (at >= n)
+            break;
+    }
+}
+
+void CPPTText::DecodeSpecInfo(const CPPTBaseObj& record)
+{
+    specRuns.clear();
+    ByteCursor c(record.Body());
+    long long at = 0;
+    while (c.Remaining() >= 8) {
+        SpecRun run;
+        DWORD count = c.U32();
+        run.mask = c.U32();
+        if (run.mask & 0x1)
+            run.spell = c.U16();
+        if (run.mask & 0x2)
+            run.lang = c.U16();
+        if (run.mask & 0x4)
+            run.altLang = c.U16();
+        if (c.Failed())
+            break;
+        long long end = at + count;
+        run.start = static_cast<LONG>(std::min<long long>(at, 0x7FFFFFFF));
+        run.end = static_cast<LONG>(std::min<long long>(end, 0x7FFFFFFF));
+        specRuns.push_back(run);
+        at = end;
+    }
+}
+
+void CPPTText::DecodeRuler(const CPPTBaseObj& record)
+{
+    std::memset(&ruler, 0, sizeof ruler);
+    ByteCursor c(record.Body());
+    DWORD mask = c.U32();
+    ruler.dwMask = static_cast<LONG>(mask);
+    if (mask & 0x1)
+        ruler.cLevels = c.I16();
+    if (mask & 0x2)
+        ruler.nDefTabSize = c.I16();
+    if (mask & 0x4) {
+        WORD count = c.U16();
+        // Every announced stop is consumed so that the margins after them stay in place.
+        for (WORD i = 0; i < count && !c.Failed(); ++i) {
+            DWORD tab = c.U32();
+            if (i < 32)
+                ruler.TabPositions[i] = static_cast<LONG>(tab);
+        }
+        ruler.nTabCount = static_cast<SHORT>(count < 32 ? count : 32);
+    }
+    for (int level = 0; level < 5; ++level) {
+        if (mask & (0x8u << level))
+            ruler.nLeftMargin[level] = c.I16();
+        if (mask & (0x100u << level))
+            ruler.nIndent[level] = c.I16();
+    }
+}
+
+void CPPTText::HandOver(IQVPPTText* text) const
+{
+    if (!text || !chars)
+        return;
+    BSTR b = SysAllocStringLen(chars->data(), static_cast<UINT>(chars->size()));
+    if (!b)
+        return;
+    text->ClearFormat(0);
+    if (FAILED(text->SetType(static_cast<LONG>(type)))) {
+        SysFreeString(b);
+        return;
+    }
+    // The host keeps the string.
+    text->SetText(0, b);
+
+    if (!paraRuns.empty()) {
+        std::vector<BYTE> block;
+        for (const ParaRun& run : paraRuns) {
+            ParaFormat pf = run.pf;
+            if (masterRuns)
+                pf = ParaFormat{.dwMask = 0x1, .nParaDepth = run.pf.nParaDepth};
+            auto bytes = ParaFormatToInterface(pf);
+            size_t at = block.size();
+            block.resize(at + 8 + bytes.size());
+            Put32(&block[at], static_cast<DWORD>(run.start));
+            Put32(&block[at + 4], static_cast<DWORD>(run.end));
+            std::memcpy(&block[at + 8], bytes.data(), bytes.size());
+        }
+        text->SetParaformats(static_cast<LONG>(paraRuns.size()), TaskCopy<ParaFormatChunk>(block));
+    }
+    if (!charRuns.empty() && !masterRuns) {
+        std::vector<BYTE> block;
+        for (const CharRun& run : charRuns) {
+            auto bytes = CharFormatToInterface(run.cf);
+            size_t at = block.size();
+            block.resize(at + 8 + 24);
+            Put32(&block[at], static_cast<DWORD>(run.start));
+            Put32(&block[at + 4], static_cast<DWORD>(run.end));
+            std::memcpy(&block[at + 8], bytes.data(), bytes.size());
+        }
+        text->SetCharformats(static_cast<LONG>(charRuns.size()), TaskCopy<CharFormatChunk>(block));
+    }
+    if (fieldPosition != -1)
+        text->SetFieldPosition(fieldPosition);
+    if (!specRuns.empty()) {
+        auto* block = static_cast<SpecInfoChunk*>(CoTaskMemAlloc(sizeof(SpecInfoChunk) * specRuns.size()));
+        if (block) {
+            for (size_t i = 0; i < specRuns.size(); ++i) {
+                const SpecRun& r = specRuns[i];
+                block[i] = SpecInfoChunk{r.start, r.end, static_cast<LONG>(r.mask), static_cast<SHORT>(r.spell),
+                                         static_cast<SHORT>(r.lang), static_cast<SHORT>(r.altLang)};
+            }
+            text->SetSpecInfo(static_cast<LONG>(specRuns.size()), block);
+        }
+    }
+    if (ruler.dwMask != 0) {
+        auto* copy = static_cast<RulerInfo*>(CoTaskMemAlloc(sizeof(RulerInfo)));
+        if (copy) {
+            *copy = ruler;
+            text->SetRulerInfo(copy);
+        }
+    }
+}
+
+void CPPTText::TakeFromHost(IQVPPTText* text)
+{
+    if (!text)
+        return;
+    BSTR b = nullptr;
+    if (FAILED(text->GetText(0, &b)) || !b)
+        return;
+    chars = std::u16string(b, SysStringLen(b));
+    ownsChars = true;
+    SysFreeString(b);
+
+    LONG count = 0;
+    ParaFormatChunk* pf = nullptr;
+    if (SUCCEEDED(text->GetParaformats(&count, &pf)) && pf) {
+        const BYTE* p = reinterpret_cast<const BYTE*>(pf);
+        for (LONG i = 0; i < count; ++i) {
+            ParaRun run;
+            std::memcpy(&run.start, p, 4);
+            std::memcpy(&run.end, p + 4, 4);
+            run.pf = ParaFormatFromInterface(p + 8);
+            paraRuns.push_back(run);
+            p += ParaChunkSize(run.pf);
+        }
+        CoTaskMemFree(pf);
+    }
+    count = 0;
+    CharFormatChunk* cf = nullptr;
+    if (SUCCEEDED(text->GetCharformats(&count, &cf)) && cf) {
+        for (LONG i = 0; i < count; ++i)
+            charRuns.push_back({cf[i].nStartPosition, cf[i].nEndPosition,
+                                CharFormatFromInterface(reinterpret_cast<const BYTE*>(&cf[i].cf))});
+        CoTaskMemFree(cf);
+    }
+    count = 0;
+    SpecInfoChunk* si = nullptr;
+    if (SUCCEEDED(text->GetSpecInfo(&count, &si)) && si) {
+        for (LONG i = 0; i < count; ++i)
+            specRuns.push_back({si[i].nStartPosition, si[i].nEndPosition, static_cast<DWORD>(si[i].dwMask),
+                                static_cast<WORD>(si[i].spell_info), static_cast<WORD>(si[i].lang_id),
+                                static_cast<WORD>(si[i].alt_lang_id)});
+        CoTaskMemFree(si);
+    }
+    RulerInfo* ri = nullptr;
+    if (SUCCEEDED(text->GetRulerInfo(&ri)) && ri) {
+        ruler = *ri;
+        if (ruler.nTabCount < 0 || ruler.nTabCount > 32)
+            ruler.nTabCount = ruler.nTabCount < 0 ? 0 : 32;
+        CoTaskMemFree(ri);
+    }
+    LONG t = 0;
+    if (SUCCEEDED(text->GetType(&t)))
+        type = static_cast<DWORD>(t);
+}
+
+std::unique_ptr<CPPTText> CPPTText::FromShape(IQVImpExDrawingGroup* group, IDrawing* shape)
+{
+    if (!group)
+        return nullptr;
+    Ref<IQVPPTText> text;
+    if (FAILED(group->GetClientTextBox(shape, text.Out())) || !text)
+        return nullptr;
+    BSTR probe = nullptr;
+    if (FAILED(text->GetText(0, &probe)) || !probe)
+        return nullptr;
+    SysFreeString(probe);
+    LONG placement = -1, id = 0, size = 0;
+    group->GetPlaceholderInfo(shape, &placement, &id, &size);
+    auto t = std::make_unique<CPPTText>();
+    t->TakeFromHost(text.Get());
+    t->placeholder = id >= 1 && id <= 11;
+    return t;
+}
+
+void CPPTText::WriteChars(RecordOutStream& out) const
+{
+    out.BeginRecord(kRecTextChars, 0, 0, 0);
+    if (chars)
+        for (char16_t ch : *chars)
+            out.WriteU16(static_cast<WORD>(ch));
+    out.EndRecord();
+}
+
+void CPPTText::WriteStyleRuns(RecordOutStream& out) const
+{
+    if (paraRuns.empty() || charRuns.empty())
+        return;
+    out.BeginRecord(kRecStyleTextProp, 0, 0, 0);
+    for (const ParaRun& run : paraRuns) {
+        out.WriteU32(static_cast<DWORD>(run.end - run.start));
+        out.WriteU16(static_cast<WORD>(Depth(run.pf)));
+        WriteParaException(out, run.pf);
+    }
+    for (const CharRun& run : charRuns) {
+        out.WriteU32(static_cast<DWORD>(run.end - run.start));
+        WriteCharException(out, run.cf, 0);
+    }
+    out.EndRecord();
+}
+
+void CPPTText::WriteMasterRuns(RecordOutStream& out) const
+{
+    if (paraRuns.empty())
+        return;
+    out.BeginRecord(kRecMasterTextProp, 0, 0, 0);
+    for (const ParaRun& run : paraRuns) {
+        out.WriteU32(static_cast<DWORD>(run.end - run.start));
+        out.WriteU16(static_cast<WORD>(Depth(run.pf)));
+    }
+    out.EndRecord();
+}
+
+void CPPTText::WriteSpecInfo(RecordOutStream& out) const
+{
+    if (specRuns.empty())
+        return;
+    out.BeginRecord(kRecTextSpecInfo, 0, 0, 0);
+    for (const SpecRun& run : specRuns) {
+        out.WriteU32(static_cast<DWORD>(run.end - run.start));
+        out.WriteU32(run.mask);
+        if (run.mask & 0x1)
+            out.WriteU16(run.spell);
+        if (run.mask & 0x2)
+            out.WriteU16(run.lang);
+        if (run.mask & 0x4)
+            out.WriteU16(run.altLang);
+    }
+    out.EndRecord();
+}
+
+void CPPTText::WriteRuler(RecordOutStream& out) const
+{
+    DWORD mask = static_cast<DWORD>(ruler.dwMask);
+    if (!mask)
+        return;
+    out.BeginRecord(kRecTextRuler, 0, 0, 0);
+    out.WriteU32(mask);
+    if (mask & 0x1)
+        out.WriteU16(static_cast<WORD>(ruler.cLevels));
+    if (mask & 0x2)
+        out.WriteU16(static_cast<WORD>(ruler.nDefTabSize));
+    if (mask & 0x4) {
+        WORD count = static_cast<WORD>(ruler.nTabCount < 0 ? 0 : ruler.nTabCount > 32 ? 32 : ruler.nTabCount);
+        out.WriteU16(count);
+        for (WORD i = 0; i < count; ++i)
+            out.WriteU32(static_cast<DWORD>(ruler.TabPositions[i]));
+    }
+    for (int level = 0; level < 5; ++level) {
+        if (mask & (0x8u << level))
+            out.WriteU16(static_cast<WORD>(ruler.nLeftMargin[level]));
+        if (mask & (0x100u << level))
+            out.WriteU16(static_cast<WORD>(ruler.nIndent[level]));
+    }
+    out.EndRecord();
+}
+
+void CPPTText::WriteIntoSlideList(RecordOutStream& out) const
+{
+    out.BeginRecord(kRecTextHeader, 0, 0, 4);
+    out.WriteU32(type);
+    out.EndRecord();
+    if (chars)
+        WriteChars(out);
+    WriteStyleRuns(out);
+    WriteSpecInfo(out);
+}
+
+std::vector<BYTE> CPPTText::ClientTextBoxBytes() const
+{
+    RecordOutStream out(256);
+    out.BeginRecord(kRecTextHeader, 0, 0, 4);
+    out.WriteU32(type);
+    out.EndRecord();
+    bool empty = !chars || chars->empty();
+    if (type == 4) {
+        WriteChars(out);
+        WriteStyleRuns(out);
+        WriteSpecInfo(out);
+        WriteRuler(out);
+    } else if (empty) {
+    } else if (placeholder) {
+        WriteChars(out);
+        WriteMasterRuns(out);
+        WriteSpecInfo(out);
+    } else {
+        WriteChars(out);
+        WriteStyleRuns(out);
+        WriteSpecInfo(out);
+        WriteRuler(out);
+    }
+    return out.TakeBuffer();
+}
+
+} // namespace pptconv

@@ -1,0 +1,91 @@
+// One text of a presentation: a placeholder text listed beside its slide, or a shape's client
+// text box. Read from its run of text records and handed to the host as one string with
+// chunk arrays; taken from the host and written back as the same records.
+#pragma once
+
+#include "servers/pptconv/presentation/TextFormat.h"
+#include "servers/pptconv/public/Pptconv.h"
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace pptconv {
+
+class CPPTBaseObj;
+class RecordOutStream;
+
+inline constexpr WORD kRecOutlineTextRef = 3998;
+inline constexpr WORD kRecTextHeader = 3999;
+inline constexpr WORD kRecTextChars = 4000;
+inline constexpr WORD kRecStyleTextProp = 4001;
+inline constexpr WORD kRecMasterTextProp = 4002;
+inline constexpr WORD kRecTextRuler = 4006;
+inline constexpr WORD kRecTextBytes = 4008;
+inline constexpr WORD kRecTextSpecInfo = 4010;
+inline constexpr WORD kRecSlidePersistAtom = 1011;
+
+class CPPTText {
+public:
+    struct ParaRun {
+        LONG start = 0, end = 0;
+        ParaFormat pf;
+    };
+    struct CharRun {
+        LONG start = 0, end = 0;
+        CharFormat cf;
+    };
+    struct SpecRun {
+        LONG start = 0, end = 0;
+        DWORD mask = 0;
+        WORD spell = 0, lang = 0, altLang = 0;
+    };
+
+    CPPTText();
+
+    // Reads one text from records[pos] on and moves pos past it; slideTexts are the texts loaded
+    // before it for the same slide (for outline references). An unknown reference gives no text.
+    void Load(std::span<const CPPTBaseObj* const> records, size_t& pos,
+              const std::vector<std::unique_ptr<CPPTText>>* slideTexts);
+    // The records of a client text box body, in order. Damage ends the list.
+    void LoadClientTextBox(std::span<const BYTE> body, const std::vector<std::unique_ptr<CPPTText>>* slideTexts);
+
+    // Nothing without characters; a failed SetType ends the hand-over.
+    void HandOver(IQVPPTText* text) const;
+    // Nothing more is asked when the host gives no string.
+    void TakeFromHost(IQVPPTText* text);
+    // Null when the shape has no client text box or its text has no string.
+    static std::unique_ptr<CPPTText> FromShape(IQVImpExDrawingGroup* group, IDrawing* shape);
+
+    void WriteIntoSlideList(RecordOutStream& out) const;
+    std::vector<BYTE> ClientTextBoxBytes() const;
+
+    DWORD type = 0;
+    std::optional<std::u16string> chars;
+    LONG fieldPosition = -1;
+    bool ownsChars = false;
+    bool placeholder = false;
+    // Runs from a master text property atom carry only their indent level.
+    bool masterRuns = false;
+    std::vector<ParaRun> paraRuns;
+    std::vector<CharRun> charRuns;
+    std::vector<SpecRun> specRuns;
+    RulerInfo ruler;
+
+private:
+    void DecodeStyle(const CPPTBaseObj& record);
+    void DecodeSpecInfo(const CPPTBaseObj& record);
+    void DecodeRuler(const CPPTBaseObj& record);
+    void WriteStyleRuns(RecordOutStream& out) const;
+    void WriteMasterRuns(RecordOutStream& out) const;
+    void WriteSpecInfo(RecordOutStream& out) const;
+    void WriteRuler(RecordOutStream& out) const;
+    void WriteChars(RecordOutStream& out) const;
+};
+
+// Chunk packing shared with the tests: 56 bytes plus 4 per tab stop when dwMask has 0x2000.
+size_t ParaChunkSize(const ParaFormat& pf);
+
+} // namespace pptconv

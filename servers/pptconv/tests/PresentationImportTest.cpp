@@ -1,0 +1,443 @@
+// The presentation import: files built record by record, read into the recording host; each
+// test names what the host must see.
+#include "servers/pptconv/filter/QVPPTImport.h"
+#include "servers/pptconv/presentation/Environment.h"
+#include "servers/pptconv/presentation/ExternalObjects.h"
+#include "servers/pptconv/presentation/PptDocument.h"
+#include "servers/pptconv/presentation/PptText.h"
+#include "servers/pptconv/record/PptRecord.h"
+#include "servers/pptconv/tests/PresentationFile.h"
+#include "servers/pptconv/tests/PresentationHost.h"
+
+#include "platform/com/ObjBase.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace pptconv;
+using namespace pptconv_test;
+
+namespace {
+
+constexpr DWORD kMaster = 0x80000000;
+
+std::vector<std::string> Import(IStorage* stg, TestPresentation& host, HRESULT expected = S_OK)
+{
+    auto* imp = new CQVPPTImport();
+    EXPECT_EQ(imp->put_Application(static_cast<IQVPPTImpExDocument*>(&host)), S_OK);
+    EXPECT_EQ(imp->ParseStorage(stg), expected) << imp->LastDiagnostics().Describe();
+    imp->Release();
+    stg->Release();
+    return host.log;
+}
+
+bool Has(const std::vector<std::string>& log, const std::string& prefix)
+{
+    return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+}
+
+// One slide's drawing: the patriarch and one rectangle carrying client data and a client text box.
+Rec Drawing(std::vector<Rec> clientData, std::vector<Rec> clientText)
+{
+    std::vector<Rec> shape = {Atom(0xF00A, U32({1025, 0xA00}), 1, 2), Atom(0xF010, U16({100, 200, 400, 300}))};
+    if (!clientData.empty())
+        shape.push_back(Box(0xF011, std::move(clientData)));
+    if (!clientText.empty())
+        shape.push_back(Box(0xF00D, std::move(clientText)));
+    return Box(1036, {Box(0xF002, {Atom(0xF008, U32({2, 1026}), 1),
+                                   Box(0xF003, {Box(0xF004, {Atom(0xF009, U32({0, 0, 0, 0}), 0, 1),
+                                                             Atom(0xF00A, U32({1024, 5}), 0, 2)}),
+                                                Box(0xF004, std::move(shape))})})});
+}
+
+Rec TextChars(std::u16string_view s)
+{
+    Rec r = String(0, s);
+    r.type = 4000;
+    return r;
+}
+
+// A document with one master (persist 2) and one slide (persist 3) whose containers are given.
+std::vector<std::vector<BYTE>> MasterAndSlide(std::vector<Rec> docExtra, Rec master, Rec slide)
+{
+    std::vector<Rec> doc = {DocumentAtom()};
+    doc.insert(doc.end(), docExtra.begin(), docExtra.end());
+    doc.push_back(Box(4080, {PersistAtom(2, 0, kMaster)}, 1));
+    doc.push_back(Box(4080, {PersistAtom(3, 0, 256)}, 0));
+    return {Box(1000, doc).Bytes(), master.Bytes(), slide.Bytes()};
+}
+
+Rec PlainMaster() { return Box(1016, {SlideAtom(1, 0, 0, 0)}); }
+
+} // namespace
+
+class PresentationImport : public ::testing::Test {
+protected:
+    void SetUp() override { CoInitialize(nullptr); }
+    void TearDown() override { CoUninitialize(); }
+};
+
+TEST_F(PresentationImport, HostSlidesAreCreatedWithMappedIds)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::vector<BYTE>> objects;
+        std::vector<std::string> expected; // in order
+        bool notesCalls;
+    };
+    auto doc = [](std::vector<Rec> lists, DWORD notesMaster = 0) {
+        std::vector<Rec> children = {DocumentAtom(notesMaster)};
+        children.insert(children.end(), lists.begin(), lists.end());
+        return Box(1000, children).Bytes();
+    };
+    const Case cases[] = {
+        {"master and slide without notes",
+         {doc({Box(4080, {PersistAtom(2, 0, kMaster)}, 1), Box(4080, {PersistAtom(3, 0, 256)}, 0)}),
+          PlainMaster().Bytes(), Box(1006, {SlideAtom(1, kMaster, 0, 0x5)}).Bytes()},
+         {"CreateSlide 1 -1 -1 0x0", "CreateSlide 0 1 -1 0x5"},
+         false},
+        {"unknown master",
+         {doc({Box(4080, {PersistAtom(2, 0, 256)}, 0)}), Box(1006, {SlideAtom(1, kMaster + 5, 0, 0)}).Bytes()},
+         {"CreateSlide 0 -1 -1 0x0"},
+         false},
+        {"notes page of an unknown slide",
+         {doc({Box(4080, {PersistAtom(2, 0, 256)}, 0), Box(4080, {PersistAtom(3, 0, 999)}, 2)}),
+          Box(1006, {SlideAtom(1, 0, 0, 0)}).Bytes(), Box(1008, {NotesAtom(999, 0)}).Bytes()},
+         {"CreateSlide 0 -1 -1 0x0", "CreateNotesSlide 0 0x0"},
+         true},
+        {"notes master and the slide's notes",
+         {doc({Box(4080, {PersistAtom(2, 0, 256)}, 0), Box(4080, {PersistAtom(3, 0, 256)}, 2)}, 4),
+          Box(1006, {SlideAtom(1, 0, 256, 0)}).Bytes(), Box(1008, {NotesAtom(256, 3)}).Bytes(),
+          Box(1008, {NotesAtom(0, 7)}).Bytes()},
+         {"CreateSlide 0 -1 -1 0x0", "CreateNotesSlide -1 0x7", "CreateNotesSlide 1 0x3"},
+         true},
+    };
+    for (const Case& c : cases) {
+        TestPresentation host;
+        auto log = Import(BuildPresentation(c.objects), host);
+        std::vector<std::string> creations;
+        for (const auto& l : log)
+            if (l.rfind("Create", 0) == 0)
+                creations.push_back(l);
+        EXPECT_EQ(creations, c.expected) << c.name;
+        EXPECT_EQ(Has(log, "CreateNotesSlide"), c.notesCalls) << c.name;
+    }
+}
+
+TEST_F(PresentationImport, HeadersFootersReachTheHostInFileOrder)
+{
+    auto objects = MasterAndSlide({Box(4057, {Atom(4058, U16({1, 0x3F})), String(0, u"date"), String(2, u"foot")}, 3),
+                                   Box(4057, {Atom(4058, U16({2, 0x21})), String(1, u"head")}, 4)},
+                                  PlainMaster(), Box(1006, {SlideAtom(1, kMaster, 0, 0)}));
+    TestPresentation host;
+    auto log = Import(BuildPresentation(objects), host);
+    std::vector<std::string> calls;
+    for (const auto& l : log)
+        if (l.rfind("SetHeadersFooters", 0) == 0)
+            calls.push_back(l);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "SetHeadersFooters 3 format=1 flags=0x3f footer=\"foot\" header=null date=\"date\"");
+    EXPECT_EQ(calls[1], "SetHeadersFooters 4 format=2 flags=0x21 footer=null header=\"head\" date=null");
+}
+
+TEST_F(PresentationImport, SchemesTransitionAndOwnFootersOfSlidesAndMasters)
+{
+    Rec master = Box(1016, {SlideAtom(1, 0, 0, 0), Scheme(6, 0xA), Scheme(6, 0xB), Scheme(6, 0xC), Scheme(1, 0x11)});
+    Rec slide = Box(1006, {SlideAtom(2, kMaster, 0, 0), Atom(1017, U32({2000, 0, 0x0103, 0})), Scheme(1, 0x21),
+                           Scheme(1, 0x22), Box(4057, {Atom(4058, U16({0, 0x20})), String(2, u"own")}, 3),
+                           Box(5000, {Atom(5003, {1, 2})})});
+    TestPresentation host;
+    auto log = Import(BuildPresentation(MasterAndSlide({}, master, slide)), host);
+    ASSERT_EQ(host.masters.size(), 1u);
+    ASSERT_EQ(host.slides.size(), 1u);
+    LONG m = host.masters[0]->id, s = host.slides[0]->id;
+    auto expect = [&](const std::string& line) { EXPECT_TRUE(Has(log, line)) << line; };
+    expect("slide " + std::to_string(m) + " SetColorSchemes 3");
+    expect("slide " + std::to_string(m) + " SetColorScheme 0x11");
+    expect("slide " + std::to_string(s) + " SetColorScheme 0x22");
+    expect("slide " + std::to_string(s) + " SetTransition 1/3");
+    expect("slide " + std::to_string(s) + " SetHeadersFooters format=0 flags=0x20 footer=\"own\"");
+    EXPECT_EQ(*host.slides[0]->layout, 2);
+    EXPECT_FALSE(Has(log, "slide " + std::to_string(s) + " SetColorScheme 0x21"));
+}
+
+TEST_F(PresentationImport, ShapeClientDataAndTextReachTheHostInRecordOrder)
+{
+    Rec slide = Box(1006, {SlideAtom(1, kMaster, 0, 0),
+                           Drawing({Atom(3011, Cat({U32({1}), {13, 2}, U16({0})})), Atom(4071, U32({9})),
+                                    Atom(3009, U32({77}))},
+                                   {Atom(3999, U32({1})), TextChars(u"Hello"),
+                                    Atom(4001, Cat({U32({6}), U16({0}), U32({0}), U32({6}), U32({0})}))})});
+    TestPresentation host;
+    Import(BuildPresentation(MasterAndSlide({}, PlainMaster(), slide)), host);
+    ASSERT_EQ(host.slides.size(), 1u);
+    TestLayer* layer = host.slides[0]->layer;
+    EXPECT_EQ(layer->clientLog, (std::vector<std::string>{"placeholder 1 13 2", "recolor 4"}));
+    EXPECT_TRUE(layer->addedObjects.empty()); // id 77 names no external object
+    ASSERT_EQ(layer->root->children.size(), 1u);
+    EXPECT_EQ(DumpLayer(*layer, 0),
+              "shape type=1 box=25,13,50,38 type=1 text=\"Hello\" para=[0-6 d0] char=[0-6 m0 f0 s0 c0] "
+              "placeholder=1/13/2\n");
+}
+
+TEST_F(PresentationImport, DrawingsThatAreNoDrawingContainerGiveNoShapes)
+{
+    Rec slide = Box(1006, {SlideAtom(1, kMaster, 0, 0), Box(1036, {Atom(0xF00B, U32({1}))})});
+    TestPresentation host;
+    Import(BuildPresentation(MasterAndSlide({}, PlainMaster(), slide)), host);
+    ASSERT_EQ(host.slides.size(), 1u);
+    EXPECT_TRUE(host.slides[0]->layer->root->children.empty());
+}
+
+TEST_F(PresentationImport, DocumentContainerWithoutDocumentAtomFails)
+{
+    for (auto doc : {Box(1000, {}), Box(1000, {Atom(1010, {})}), Box(1000, {Atom(1001, U32({1, 2}))})}) {
+        TestPresentation host;
+        auto log = Import(BuildPresentation({doc.Bytes()}), host, STG_E_DOCFILECORRUPT);
+        EXPECT_TRUE(log.empty());
+    }
+}
+
+TEST_F(PresentationImport, SlideViewInfosAreReadInOrder)
+{
+    CPPTDocument doc;
+    Rec first = Box(1018, {Atom(0x03FE, {1, 1, 1})});
+    Rec second = Box(1018, {Atom(0x03FE, {2, 0, 0})});
+    auto bytes = Box(1000, {DocumentAtom(), Box(2000, {first, Atom(0x03FD, {}), second})}).Bytes();
+    auto record = MakeRecord(bytes);
+    ASSERT_TRUE(record->Parse(0, 0).ok());
+    ASSERT_TRUE(doc.Parse(*record, {}, nullptr));
+    EXPECT_EQ(doc.viewInfo.slideView, (std::array<BYTE, 3>{2, 0, 0}));
+}
+
+// ---- text ----
+
+namespace {
+
+std::vector<std::unique_ptr<CPPTBaseObj>> Records(const std::vector<Rec>& recs, std::vector<BYTE>& storage)
+{
+    storage.clear();
+    for (const Rec& r : recs) {
+        auto b = r.Bytes();
+        storage.insert(storage.end(), b.begin(), b.end());
+    }
+    std::vector<std::unique_ptr<CPPTBaseObj>> out;
+    size_t at = 0;
+    while (at < storage.size()) {
+        auto r = MakeRecord(std::span<const BYTE>(storage).subspan(at));
+        at += 8 + r->Length();
+        (void)r->Parse(1, at);
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+CPPTText LoadText(const std::vector<Rec>& recs)
+{
+    std::vector<BYTE> storage;
+    auto owned = Records(recs, storage);
+    std::vector<const CPPTBaseObj*> list;
+    for (auto& r : owned)
+        list.push_back(r.get());
+    CPPTText t;
+    size_t pos = 0;
+    t.Load(list, pos, nullptr);
+    return t;
+}
+
+} // namespace
+
+TEST(SlideText, RecordsBecomeTheHostsTextAndChunks)
+{
+    struct Case {
+        const char* name;
+        std::vector<Rec> records;
+        std::string dump;
+    };
+    auto style = [](DWORD paraCount, DWORD charCount) {
+        return Atom(4001, Cat({U32({paraCount}), U16({1}), U32({0}), U32({charCount}), U32({0x20000}), U16({24})}));
+    };
+    const Case cases[] = {
+        {"ten characters, one run of eleven", {Atom(3999, U32({0})), TextChars(u"0123456789"), style(11, 11)},
+         "type=0 text=\"0123456789\" para=[0-11 d1] char=[0-11 m800 f0 s24 c0]"},
+        {"text bytes widened", {Atom(3999, U32({4})), Atom(4008, {0x41, 0x42})}, "type=4 text=\"AB\" para=[] char=[]"},
+        {"a string in place of characters", {Atom(3999, U32({2})), String(0, u"xy")}, "type=2 text=\"xy\" para=[] char=[]"},
+        {"master runs carry levels only",
+         {Atom(3999, U32({1})), TextChars(u"ab\rcd"), Atom(4002, Cat({U32({3}), U16({0}), U32({3}), U16({2})}))},
+         "type=1 text=\"ab\rcd\" para=[0-3 d0 3-6 d2] char=[]"},
+    };
+    for (const Case& c : cases) {
+        CPPTText t = LoadText(c.records);
+        auto* host = new TestText;
+        t.HandOver(host);
+        EXPECT_EQ(host->Dump(), c.dump) << c.name;
+        host->Release();
+    }
+}
+
+TEST(SlideText, RulerFieldsFollowTheirMask)
+{
+    struct Case {
+        std::vector<BYTE> body;
+        SHORT levels, defTab, tabs;
+        SHORT left0, indent4;
+    };
+    const Case cases[] = {
+        {U32({0x3}), 0, 0, 0, 0, 0}, // short record: what is there is read
+        {Cat({U32({0x3}), U16({2, 576})}), 2, 576, 0, 0, 0},
+        {Cat({U32({0x2}), U16({576})}), 0, 576, 0, 0, 0},
+        {Cat({U32({0x1000 | 0x8 | 0x4}), U16({2}), U32({100, 200}), U16({11, 22})}), 0, 0, 2, 11, 22},
+    };
+    for (const Case& c : cases) {
+        CPPTText t = LoadText({Atom(3999, U32({4})), TextChars(u"a"), Atom(4006, c.body)});
+        EXPECT_EQ(t.ruler.cLevels, c.levels);
+        EXPECT_EQ(t.ruler.nDefTabSize, c.defTab);
+        EXPECT_EQ(t.ruler.nTabCount, c.tabs);
+        EXPECT_EQ(t.ruler.nLeftMargin[0], c.left0);
+        EXPECT_EQ(t.ruler.nIndent[4], c.indent4);
+    }
+    // More than 32 stops: the first 32 kept, all consumed, the margin behind them in place.
+    std::vector<BYTE> many = Cat({U32({0x4 | 0x8}), U16({40})});
+    for (DWORD i = 0; i < 40; ++i)
+        many = Cat({many, U32({i * 10})});
+    many = Cat({many, U16({99})});
+    CPPTText t = LoadText({Atom(3999, U32({4})), TextChars(u"a"), Atom(4006, many)});
+    EXPECT_EQ(t.ruler.nTabCount, 32);
+    EXPECT_EQ(t.ruler.TabPositions[31], 310);
+    EXPECT_EQ(t.ruler.nLeftMargin[0], 99);
+}
+
+TEST(SlideText, ParagraphChunksArePackedWithTheirTabStops)
+{
+    CPPTText t;
+    t.chars = u"abcdef";
+    CPPTText::ParaRun first{0, 3, {}};
+    first.pf.dwMask = 0x2001;
+    first.pf.pfTabCount = 3;
+    CPPTText::ParaRun second{3, 7, {}};
+    second.pf.dwMask = 0x1;
+    second.pf.nParaDepth = 1;
+    t.paraRuns = {first, second};
+    auto* host = new TestText;
+    t.HandOver(host);
+    ASSERT_EQ(host->paraCount, 2);
+    ASSERT_EQ(host->para.size(), 68u + 56u);
+    EXPECT_EQ(host->para[68], 3); // the second chunk's start
+    EXPECT_EQ(host->Dump(), "type=0 text=\"abcdef\" para=[0-3 d0 3-7 d1] char=[]");
+    host->Release();
+}
+
+TEST(SlideText, ClientTextBoxRecordsByKind)
+{
+    auto types = [](const std::vector<BYTE>& bytes) {
+        std::vector<WORD> out;
+        for (size_t at = 0; at + 8 <= bytes.size();) {
+            out.push_back(static_cast<WORD>(bytes[at + 2] | bytes[at + 3] << 8));
+            at += 8 + (bytes[at + 4] | bytes[at + 5] << 8);
+        }
+        return out;
+    };
+    CPPTText other;
+    other.type = 4;
+    other.chars = u"";
+    other.paraRuns = {{0, 1, {}}};
+    other.charRuns = {{0, 1, {}}};
+    other.specRuns = {{0, 1, 0x2, 0, 0x409, 0}};
+    other.ruler.dwMask = 0x2;
+    EXPECT_EQ(types(other.ClientTextBoxBytes()), (std::vector<WORD>{3999, 4000, 4001, 4010, 4006}));
+    CPPTText title = other;
+    title.type = 0;
+    title.chars = u"Title";
+    title.placeholder = true;
+    EXPECT_EQ(types(title.ClientTextBoxBytes()), (std::vector<WORD>{3999, 4000, 4002, 4010}));
+    title.placeholder = false;
+    EXPECT_EQ(types(title.ClientTextBoxBytes()), (std::vector<WORD>{3999, 4000, 4001, 4010, 4006}));
+    title.chars = u"";
+    EXPECT_EQ(types(title.ClientTextBoxBytes()), (std::vector<WORD>{3999}));
+}
+
+// ---- environment and external objects ----
+
+TEST(Environment, FontsAndStylesAreRead)
+{
+    std::vector<BYTE> name(64, 0);
+    for (size_t i = 0; i < 32; ++i)
+        name[2 * i] = 'A' + static_cast<BYTE>(i % 26);
+    auto font = Atom(4023, Cat({name, {1, 2, 4, 0x22}}));
+    std::vector<BYTE> arial(64, 0);
+    for (size_t i = 0; i < 5; ++i)
+        arial[2 * i] = static_cast<BYTE>("Arial"[i]);
+    auto level = Cat({U32({0}), U32({0})}); // empty paragraph and character exceptions
+    auto env = Box(1010, {Box(2005, {font, Atom(4023, Cat({arial, {0, 0, 4, 0}}))}),
+                          Atom(0x0FA3, Cat({U16({1}), level}), 4), Atom(0x0FA3, Cat({U16({1}), level}), 1)});
+    auto bytes = env.Bytes();
+    auto record = MakeRecord(bytes);
+    ASSERT_TRUE(record->Parse(0, 0).ok());
+    CPPTEnvironment e;
+    e.Load(*record);
+    ASSERT_EQ(e.fonts.fonts.size(), 2u);
+    EXPECT_EQ(e.fonts.fonts[0].faceName.size(), 31u);
+    EXPECT_EQ(e.fonts.fonts[0].fontType, 4);
+    EXPECT_EQ(e.fonts.fonts[1].faceName, u"Arial");
+    EXPECT_EQ(e.textStyle.type, 1u);
+    EXPECT_EQ(e.textStyle.levels.size(), 2u);
+}
+
+TEST(Environment, HostFontEntriesAreWalkedByTheirStatedLength)
+{
+    // An embedded entry (73 + 10 bytes) followed by a plain one (74 bytes).
+    std::vector<BYTE> block(83 + 74, 0);
+    block[0] = 'E';
+    block[68] = 1;
+    block[70] = 10;
+    block[83] = 'P';
+    block[83 + 66] = 4;
+    auto fonts = CPPTFontCollection::FromHostBlock(block.data(), 2, block.size());
+    ASSERT_EQ(fonts.size(), 2u);
+    EXPECT_EQ(fonts[0].faceName, u"E");
+    EXPECT_EQ(fonts[1].faceName, u"P");
+    EXPECT_EQ(fonts[1].fontType, 4);
+    // A stated length past the block ends the walk.
+    block[70] = 200;
+    EXPECT_EQ(CPPTFontCollection::FromHostBlock(block.data(), 2, block.size()).size(), 1u);
+}
+
+TEST(ExternalObjects, ListKeepsMediaAndOleObjects)
+{
+    auto list = Box(1033, {Atom(1034, U32({3})),
+                           Box(4112, {Atom(4100, U32({1, 0})), String(0, u"a.wav")}),
+                           Box(4044, {Atom(4045, U32({0, 0})), Atom(4035, U32({1, 0, 2, 0, 9, 0}), 0, 1),
+                                      String(2, u"Paint.Picture")}),
+                           Box(4044, {Atom(4045, U32({0, 0}))}), // no object atom: not kept
+                           Box(4112, {String(0, u"b.wav")})});    // no media atom: not kept
+    auto bytes = list.Bytes();
+    auto record = MakeRecord(bytes);
+    ASSERT_TRUE(record->Parse(0, 0).ok());
+    CPPTExternalObjectList objects;
+    objects.Load(*record);
+    EXPECT_EQ(objects.Count(), 2u);
+    EXPECT_EQ(objects.nextId, 3u);
+    ASSERT_TRUE(objects.Find(1));
+    ASSERT_TRUE(objects.Find(2));
+    EXPECT_FALSE(objects.Find(1)->IsOle());
+    EXPECT_TRUE(objects.Find(2)->IsOle());
+    EXPECT_EQ(*static_cast<const CPPTExternalOleObject*>(objects.Find(2))->progId, u"Paint.Picture");
+}
+
+TEST(ExternalObjects, StorageRecordsInflateIntoWhatTheyHold)
+{
+    // Instance 0: the bytes as they are.
+    auto plain = Atom(4113, {1, 2, 3}, 0).Bytes();
+    auto r0 = MakeRecord(plain);
+    EXPECT_EQ(*StorageBytes(*r0), (std::vector<BYTE>{1, 2, 3}));
+    // Instance 1 stating 4 GB: inflated to the 3 bytes the stream holds, no allocation of the size.
+    const std::vector<BYTE> zlibAbc = {0x78, 0x9C, 0x4B, 0x4C, 0x4A, 0x06, 0x00, 0x02, 0x4D, 0x01, 0x27};
+    auto packed = Atom(4113, Cat({U32({0xFFFFFFFF}), zlibAbc}), 1).Bytes();
+    auto r1 = MakeRecord(packed);
+    EXPECT_EQ(*StorageBytes(*r1), (std::vector<BYTE>{'a', 'b', 'c'}));
+    // A damaged stream gives nothing.
+    auto bad = Atom(4113, Cat({U32({3}), {0x78, 0x9C, 0xFF, 0xFF}}), 1).Bytes();
+    auto r2 = MakeRecord(bad);
+    EXPECT_FALSE(StorageBytes(*r2));
+}
