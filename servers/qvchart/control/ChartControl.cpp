@@ -506,6 +506,9 @@ STDMETHODIMP CChart::GenerateRandomDataSet(LONG nCols, LONG nRows)
             v.lVal = (std::rand() - 16383) % 100;
             source->SetValue(i, j, v);
         }
+    // Without a sink no event tells the series table of the new values; it takes them here so
+    // that the next Type or chart-building call shows them instead of the old series.
+    m_table.BuildFromDataSource(source);
     source->Release();
     return S_OK;
 }

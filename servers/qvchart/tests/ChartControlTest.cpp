@@ -864,7 +864,7 @@ protected:
         CChart& chart = *static_cast<CChart*>(c);
         chart.Title(0)->SetTitleText(u"Sales 2026");
         CChartAxis& axis = *chart.PlotAreaObject()->ValueAxis();
-        axis.SetMajorTickMark(QVTickMarkCross);
+        axis.SetMajorTickMark(qvchart::QVTickMarkCross);
         axis.SetHasMajorGridlines(true);
         axis.SetPersistFlag(true);
         c->Type(qvColumn, qvDefault); // placed again with the title and tick marks
@@ -911,7 +911,7 @@ TEST_F(ChartContents, AFullChartComesBackAndSavesTheSameBytes)
     ASSERT_TRUE(chart.PlotAreaObject());
     EXPECT_EQ(chart.PlotAreaObject()->SeriesCount(), 3);
     EXPECT_EQ(std::u16string(chart.Title(0)->Text()), u"Sales 2026");
-    EXPECT_EQ(chart.PlotAreaObject()->ValueAxis()->Scale().majorTickMark, int(QVTickMarkCross));
+    EXPECT_EQ(chart.PlotAreaObject()->ValueAxis()->Scale().majorTickMark, int(qvchart::QVTickMarkCross));
     EXPECT_TRUE(chart.PlotAreaObject()->ValueAxis()->HasMajorGridlines());
     IQVDataSource* ds = nullptr;
     second->get_Data(&ds);
@@ -1192,7 +1192,7 @@ TEST_F(ChartControl, ElementObjectsViewTheirElementsAndAnswerUnboundWhenGone)
     other->Release();
     EXPECT_EQ(orphan->get_Type(&type), S_OK);
     EXPECT_EQ(type, QVAxisTypeUnknown);
-    EXPECT_EQ(orphan->put_MajorTickMarks(QVTickMarkCross), S_OK);
+    EXPECT_EQ(orphan->put_MajorTickMarks(::QVTickMarkCross), S_OK);
 }
 
 TEST_F(ChartControl, FormatObjectsReadAndWriteSingleAttributes)
@@ -1404,4 +1404,13 @@ TEST_F(ChartControl, LibreOfficeDrawsTheChartsMetafileAsWePlayItBack)
         EXPECT_GT(a, 0.05) << std::hex << c;
         EXPECT_NEAR(b, a, a * 0.15) << std::hex << c;
     }
+}
+// No sink follows the random source, yet the next Type shows its columns as series.
+TEST_F(ChartControl, RandomDataShowsAtTheNextType)
+{
+    ASSERT_EQ(chart->GenerateRandomDataSet(3, 5), S_OK);
+    EXPECT_EQ(Object().PlotAreaObject() ? Object().PlotAreaObject()->SeriesCount() : 0, 0) << "no rebuild yet";
+    ASSERT_EQ(chart->Type(qvColumn, qvDefault), S_OK);
+    ASSERT_TRUE(Object().PlotAreaObject());
+    EXPECT_EQ(Object().PlotAreaObject()->SeriesCount(), 5) << "the outer counter fills five columns";
 }
