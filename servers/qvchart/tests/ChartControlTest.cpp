@@ -582,7 +582,16 @@ TEST_F(ChartControl, DrawsAColumnChartAndRendersTheSameAsAMetafile)
     Bitmap played(378, 302);
     RECT all{0, 0, 378, 302};
     ASSERT_TRUE(PlayEnhMetaFile(played.dc, m.hEnhMetaFile, &all));
+    if (const char* keep = std::getenv("QVCHART_KEEP_EMF")) {
+        std::vector<BYTE> bits(GetEnhMetaFileBits(m.hEnhMetaFile, 0, nullptr));
+        GetEnhMetaFileBits(m.hEnhMetaFile, UINT(bits.size()), bits.data());
+        FILE* f = std::fopen(keep, "wb");
+        std::fwrite(bits.data(), 1, bits.size(), f);
+        std::fclose(f);
+    }
     DeleteEnhMetaFile(m.hEnhMetaFile);
+    if (const char* keep = std::getenv("QVCHART_KEEP_PLAYED_PNG"))
+        GdiSaveDCPng(played.dc, keep);
     const int a = direct.Count(PaletteColor(0)), b = played.Count(PaletteColor(0));
     EXPECT_NEAR(b, a, a / 10 + 4);
     EXPECT_TRUE(Near(played.At(189, 34), 0xC0C0C0)) << std::hex << played.At(189, 34);
