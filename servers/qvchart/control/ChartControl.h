@@ -240,7 +240,7 @@ private:
 
     HRESULT ChartTypeInfo(REFGUID guid, ITypeInfo** out);
     HRESULT InPlaceActivate(LONG verb);
-    HRESULT ShowProperties();
+    HRESULT ShowProperties(HWND parent);
     bool AmbientUserMode();
     void DrawChart(HDC dc, const RECT& bounds);
     HRESULT Build(int type, int subtype);
