@@ -3,11 +3,14 @@
 // chart's own interfaces.
 #include "libs/qvdialogs/chart/AxisStyleDlg.h"
 #include "libs/qvdialogs/chart/ChartDataRangePages.h"
+#include "libs/qvdialogs/chart/ChartGridDlg.h"
 #include "libs/qvdialogs/chart/ChartScalePages.h"
 #include "libs/qvdialogs/chart/ChartTypePages.h"
 
 #include "DialogsTestSupport.h"
+#include "libs/qvctrls/setup/QvCtrlsDll.h"
 #include "libs/qvdialogs/format/FormatPage.h"
+#include "platform/mfc/AfxResource.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
 #include "platform/win/Module.h"
@@ -180,6 +183,29 @@ TEST_F(ChartLiveTest, TypeAndSeriesPagesFollowTheChart)
     EXPECT_EQ(::SendMessageW(::GetDlgItem(page.m_hWnd, 55120), LB_GETCOUNT, 0, 0), LRESULT(count));
     page.DestroyWindow();
     series->Release();
+}
+
+// The data sheet over the chart's own source shows its cells.
+TEST_F(ChartLiveTest, DataSheetShowsTheChartsOwnSource)
+{
+    static bool linked = (InitQvctrlsDLL(), true);
+    (void)linked;
+    HINSTANCE old = AfxGetResourceHandle();
+    AfxSetResourceHandle(GetLangMan().resourceLibrary);
+    IQVDataSource* data = nullptr;
+    ASSERT_EQ(m_chart->get_Data(&data), S_OK);
+    {
+        CChartGridDlg sheet;
+        sheet.SetDataSource(data, m_chart);
+        ASSERT_TRUE(sheet.Create(CChartGridDlg::IDD, &m_host));
+        CGridCtrl& g = sheet.Grid();
+        EXPECT_EQ(g.GetItemText(1, 1), CString(u"10.00"));
+        EXPECT_EQ(g.GetItemText(4, 3), CString(u"33.00"));
+        EXPECT_EQ(g.GetItemText(1, 4), CString(u"")) << "three columns only";
+        sheet.DestroyWindow();
+    }
+    data->Release();
+    AfxSetResourceHandle(old);
 }
 
 } // namespace

@@ -366,6 +366,13 @@ TEST_F(Canvas, OnlyAPartWithATextGetsATextDecorator)
     EXPECT_FALSE(text->query_name(c, u"chart text"));
     EXPECT_FALSE(text->query_name(c, nullptr));
     EXPECT_FALSE(create_chart_object(c, nullptr, nullptr));
+
+    // An empty text draws nothing and says so.
+    qvo::T_com_ptr_0<IDrawing> empty = Part(Object(), {{128, LONG_PTR(u"")}});
+    qvo::TPtr<qvo::I_the_object> emptyObject = create_chart_object(c, empty.get(), nullptr);
+    qvo::TPtr<I_chart_text> none = TextOf(c, emptyObject);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(qvo::query<qvo::I_render>(none)->render(c).value(), 2);
 }
 
 // The character format follows the drawing's attributes; what is not set keeps its default.
