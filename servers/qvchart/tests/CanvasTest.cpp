@@ -10,6 +10,7 @@
 #include "libs/qvo/commands/Resources.h"
 #include "libs/qvo/core/ComPtr0.h"
 #include "libs/qvo/ctx/Keys.h"
+#include "libs/qvow/gfx/OldGfxWrapper.h"
 #include "libs/qvo/layout/LayoutInterfaces.h"
 #include "libs/qvo/objects/ObjectInterfaces.h"
 #include "platform/com/ObjBase.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -418,6 +420,50 @@ TEST_F(Canvas, TextFormatFollowsTheAttributes)
     EXPECT_EQ(std::u16string(text->char_format().szFaceName), std::u16string(kLongFace).substr(0, 31));
     EXPECT_EQ(text->alignment().get_horizontal(1), 2);
     EXPECT_EQ(text->alignment().get_vertical(1), 1) << "unset: the default";
+}
+
+// The text sits inside the part's box less 4 units a side, times the view's scale: left and
+// top aligned, its first dark pixel moves from about (14, 24) to (18, 28) at scale 2.
+TEST_F(Canvas, TextKeepsAnInsetThatFollowsTheViewScale)
+{
+    static const char16_t kMark[] = u"WWW";
+    for (double scale : {1.0, 2.0}) {
+        qvo::ctx::c_ctx c = qvo::ctx::c_ctx::method(Host().document_context());
+        c.put_value(qvo::ctx::keys::view_scale, scale);
+        qvo::T_com_ptr_0<IDrawing> d = Part(Object(), {{128, LONG_PTR(kMark)}, {1115, 0}, {1116, 0}, {1100, 20}});
+        qvo::TPtr<qvo::I_the_object> object = create_chart_object(c, d.get(), nullptr);
+        qvo::TPtr<I_chart_text> text = TextOf(c, object);
+        ASSERT_TRUE(text);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HDC ic = CreateICW(u"DISPLAY", nullptr, nullptr, nullptr);
+        HBITMAP bitmap = CreateCompatibleBitmap(ic, 160, 100);
+        DeleteDC(ic);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        RECT all{0, 0, 160, 100};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        qvo::TPtr<qvo::gfx::I_old_gfx_x> gfx = qvo::query<qvo::gfx::I_old_gfx_x>(qvo::gfx::create_old(c));
+        ASSERT_TRUE(gfx);
+        gfx->bind_target(qvo::c_variant::make<void*>(static_cast<void*>(dc)));
+        gfx->begin_viewport({0, 0, 160, 100}, {0, 0, 160, 100});
+        c.put_entity(qvo::ctx::keys::old_gfx, gfx);
+        EXPECT_EQ(qvo::query<qvo::I_render>(text)->render(c).value(), 0);
+        int left = 999, top = 999;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 160; ++x)
+                if (GetRValue(GetPixel(dc, x, y)) < 128) {
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                }
+        const int inset = int(4 * scale);
+        EXPECT_GE(left, 10 + inset) << scale;
+        EXPECT_LE(left, 10 + inset + 2) << scale;
+        EXPECT_GE(top, 20 + inset) << scale;
+        EXPECT_LE(top, 20 + inset + 8) << scale << " (the line's ascent above the capitals)";
+        gfx->bind_target(qvo::c_variant::make<void*>(nullptr));
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
 }
 
 TEST(CanvasAlignment, ValuesOfAnotherKindCountAsAbsent)
