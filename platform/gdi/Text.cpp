@@ -1301,7 +1301,7 @@ int WINAPI DrawTextExW(HDC hdc, LPWSTR lpchText, int cchText, LPRECT lprc, UINT 
         else if (format & DT_BOTTOM)
             y = r.bottom - lineH;
     }
-    int saved = SaveDC(hdc);
+    SaveDC(hdc);
     if (!(format & DT_NOCLIP))
         IntersectClipRect(hdc, lprc->left, lprc->top, lprc->right, lprc->bottom);
     SetTextAlign(hdc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
@@ -1322,7 +1322,8 @@ int WINAPI DrawTextExW(HDC hdc, LPWSTR lpchText, int cchText, LPRECT lprc, UINT 
         consumed += static_cast<int>(l.size()) + 1;
         y += lineH;
     }
-    RestoreDC(hdc, saved);
+    // Relative: a metafile records the restore and plays back only relative ones.
+    RestoreDC(hdc, -1);
     return total;
 }
 

@@ -130,7 +130,7 @@ int CAxisStyleDlg::ReinitDialog()
     CheckRadioButton(IDC_MAJOR_FIRST, IDC_MAJOR_LAST, MarkButton(major, IDC_MAJOR_FIRST));
     CheckRadioButton(IDC_MINOR_FIRST, IDC_MINOR_LAST, MarkButton(minor, IDC_MINOR_FIRST));
     if (m_axis) {
-        INT has = 0;
+        LONG has = 0;
         m_axis->get_HasMajorGridlines(&has);
         CheckDlgButton(IDC_MAJOR_GRID, has ? BST_CHECKED : BST_UNCHECKED);
         has = 0;
@@ -205,7 +205,7 @@ BOOL CAxisStyleDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         }
         if (id == IDC_MAJOR_GRID || id == IDC_MINOR_GRID) {
             if (m_axis) {
-                const INT on = IsDlgButtonChecked(id) == BST_CHECKED ? 1 : 0;
+                const LONG on = IsDlgButtonChecked(id) == BST_CHECKED ? 1 : 0;
                 if (id == IDC_MAJOR_GRID)
                     m_axis->put_HasMajorGridlines(on);
                 else

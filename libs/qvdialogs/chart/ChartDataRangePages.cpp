@@ -26,7 +26,7 @@ CString Take(BSTR b)
 bool NameValue(IQVChartSeries* series, CString& out)
 {
     IQVDataSource* name = nullptr;
-    if (FAILED(series->Data(0, &name)) || !name)
+    if (FAILED(series->get_Data(0, &name)) || !name)
         return false;
     VARIANT v, text;
     VariantInit(&v);
@@ -171,7 +171,7 @@ void CChartDataRangeAdvPage::SetSeries(IQVChartSeriesCollection* series)
         index.vt = VT_I4;
         index.lVal = i;
         IQVChartSeries* one = nullptr;
-        if (FAILED(m_series->Item(index, &one)) || !one)
+        if (FAILED(m_series->get_Item(index, &one)) || !one)
             continue;
         CString line;
         if (!NameValue(one, line)) {
@@ -200,7 +200,7 @@ IQVChartSeries* CChartDataRangeAdvPage::Selected() const
     index.vt = VT_I4;
     index.lVal = LONG(::SendMessageW(list, LB_GETITEMDATA, WPARAM(sel), 0));
     IQVChartSeries* one = nullptr;
-    if (FAILED(m_series->Item(index, &one)))
+    if (FAILED(m_series->get_Item(index, &one)))
         return nullptr;
     return one;
 }

@@ -325,11 +325,11 @@ void CChartGridDlg::YAIG()
         index.vt = VT_I4;
         index.lVal = i;
         IQVChartSeries* one = nullptr;
-        if (FAILED(series->Item(index, &one)) || !one)
+        if (FAILED(series->get_Item(index, &one)) || !one)
             continue;
         int row = 0;
         IQVDataSource* name = nullptr;
-        one->Data(0, &name);
+        one->get_Data(0, &name);
         if (name) {
             ds2grid(name, int(i) + 1, row, true, 1);
             name->Release();
@@ -339,7 +339,7 @@ void CChartGridDlg::YAIG()
             row = 1;
         }
         IQVDataSource* values = nullptr;
-        one->Data(1, &values);
+        one->get_Data(1, &values);
         ds2grid(values, int(i) + 1, row, false, -1);
         if (values)
             values->Release();
@@ -348,7 +348,7 @@ void CChartGridDlg::YAIG()
             row = 1;
             m_usedRows = std::max(m_usedRows, 1);
             IQVDataSource* categories = nullptr;
-            one->Data(2, &categories);
+            one->get_Data(2, &categories);
             ds2grid(categories, 0, row, true, -1);
             if (categories)
                 categories->Release();

@@ -14,12 +14,12 @@ namespace {
 using dlgtest::FakeAttributeSet;
 using QVComDlg::CAxisStyleDlg;
 
-class StyledAxis : public dlgtest::Dispatched<IQVChartAxis>, public IQVAttrSupport {
+class StyledAxis : public dlgtest::AxisBase, public IQVAttrSupport {
 public:
     FakeAttributeSet line;
     bool hasLine = true;
     QVTickMark major = QVTickMarkNone, minor = QVTickMarkOutside;
-    INT majorGrid = 1, minorGrid = 0;
+    LONG majorGrid = 1, minorGrid = 0;
     std::u16string title = u"Sales";
     bool titleSet = false;
 
@@ -49,10 +49,10 @@ public:
     STDMETHOD(GetCategoryName)(REFCLSID, UINT*) override { return E_NOTIMPL; }
     STDMETHOD(Update)() override { return S_OK; }
     STDMETHOD(TranslateColor)(DWORD, LONG, DWORD, DWORD*) override { return E_NOTIMPL; }
-    STDMETHOD(get_HasMajorGridlines)(INT* v) override { return *v = majorGrid, S_OK; }
-    STDMETHOD(put_HasMajorGridlines)(INT v) override { return majorGrid = v, S_OK; }
-    STDMETHOD(get_HasMinorGridlines)(INT* v) override { return *v = minorGrid, S_OK; }
-    STDMETHOD(put_HasMinorGridlines)(INT v) override { return minorGrid = v, S_OK; }
+    STDMETHOD(get_HasMajorGridlines)(LONG* v) override { return *v = majorGrid, S_OK; }
+    STDMETHOD(put_HasMajorGridlines)(LONG v) override { return majorGrid = v, S_OK; }
+    STDMETHOD(get_HasMinorGridlines)(LONG* v) override { return *v = minorGrid, S_OK; }
+    STDMETHOD(put_HasMinorGridlines)(LONG v) override { return minorGrid = v, S_OK; }
     STDMETHOD(get_MajorTickMarks)(QVTickMark* m) override { return *m = major, S_OK; }
     STDMETHOD(put_MajorTickMarks)(QVTickMark m) override { return major = m, S_OK; }
     STDMETHOD(get_MinorTickMarks)(QVTickMark* m) override { return *m = minor, S_OK; }

@@ -9,7 +9,7 @@
 
 namespace {
 
-class FakeAxis : public dlgtest::Dispatched<IQVChartAxis>, public IQVAttrSupport {
+class FakeAxis : public dlgtest::AxisBase, public IQVAttrSupport {
 public:
     double minValue = -3, maxValue = 100;
     float majorUnit = 10, minorUnit = 2.5f;
@@ -38,10 +38,10 @@ public:
         return S_OK;
     }
     STDMETHOD(TranslateColor)(DWORD, LONG, DWORD, DWORD*) override { return E_NOTIMPL; }
-    STDMETHOD(get_HasMajorGridlines)(INT* v) override { return *v = 0, S_OK; }
-    STDMETHOD(put_HasMajorGridlines)(INT) override { return S_OK; }
-    STDMETHOD(get_HasMinorGridlines)(INT* v) override { return *v = 0, S_OK; }
-    STDMETHOD(put_HasMinorGridlines)(INT) override { return S_OK; }
+    STDMETHOD(get_HasMajorGridlines)(LONG* v) override { return *v = 0, S_OK; }
+    STDMETHOD(put_HasMajorGridlines)(LONG) override { return S_OK; }
+    STDMETHOD(get_HasMinorGridlines)(LONG* v) override { return *v = 0, S_OK; }
+    STDMETHOD(put_HasMinorGridlines)(LONG) override { return S_OK; }
     STDMETHOD(get_MajorTickMarks)(QVTickMark* m) override { return *m = QVTickMarkOutside, S_OK; }
     STDMETHOD(put_MajorTickMarks)(QVTickMark) override { return S_OK; }
     STDMETHOD(get_MinorTickMarks)(QVTickMark* m) override { return *m = QVTickMarkNone, S_OK; }

@@ -1,5 +1,6 @@
 // Recording doubles of the chart server's objects: a data source that keeps its cells as the
-// chart server's does, and a chart with series.
+// chart server's does, and a chart with series. They implement the server's own interfaces;
+// members a test does not give answer E_NOTIMPL.
 #pragma once
 
 #include "libs/qvdialogs/chart/ChartServer.h"
@@ -33,6 +34,137 @@ public:
     STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
+};
+
+#define DLGTEST_NOTIMPL(name, ...)                      \
+    STDMETHOD(name)(__VA_ARGS__) override { return E_NOTIMPL; }
+#define DLGTEST_NOTIMPL_LOOK                            \
+    DLGTEST_NOTIMPL(get_Border, IQVBorder**)            \
+    DLGTEST_NOTIMPL(put_Border, IQVBorder*)             \
+    DLGTEST_NOTIMPL(get_Interior, IQVInterior**)        \
+    DLGTEST_NOTIMPL(put_Interior, IQVInterior*)
+#define DLGTEST_NOTIMPL_BOX                             \
+    DLGTEST_NOTIMPL(get_Left, float*)                   \
+    DLGTEST_NOTIMPL(put_Left, float)                    \
+    DLGTEST_NOTIMPL(get_Width, float*)                  \
+    DLGTEST_NOTIMPL(put_Width, float)                   \
+    DLGTEST_NOTIMPL(get_Top, float*)                    \
+    DLGTEST_NOTIMPL(put_Top, float)                     \
+    DLGTEST_NOTIMPL(get_Height, float*)                 \
+    DLGTEST_NOTIMPL(put_Height, float)
+
+// An axis answering nothing; tests override what their page calls.
+class AxisBase : public Dispatched<IQVChartAxis> {
+public:
+    DLGTEST_NOTIMPL_LOOK
+    DLGTEST_NOTIMPL(get_MajorUnit, float*)
+    DLGTEST_NOTIMPL(put_MajorUnit, float)
+    DLGTEST_NOTIMPL(get_MinorUnit, float*)
+    DLGTEST_NOTIMPL(put_MinorUnit, float)
+    DLGTEST_NOTIMPL(get_HasMajorGridlines, LONG*)
+    DLGTEST_NOTIMPL(put_HasMajorGridlines, LONG)
+    DLGTEST_NOTIMPL(get_HasMinorGridlines, LONG*)
+    DLGTEST_NOTIMPL(put_HasMinorGridlines, LONG)
+    DLGTEST_NOTIMPL(get_HasTitle, LONG*)
+    DLGTEST_NOTIMPL(put_HasTitle, LONG)
+    DLGTEST_NOTIMPL(get_MajorTickMarks, LONG*)
+    DLGTEST_NOTIMPL(put_MajorTickMarks, LONG)
+    DLGTEST_NOTIMPL(get_MinorTickMarks, LONG*)
+    DLGTEST_NOTIMPL(put_MinorTickMarks, LONG)
+    DLGTEST_NOTIMPL(get_Crosses, LONG*)
+    DLGTEST_NOTIMPL(put_Crosses, LONG)
+    DLGTEST_NOTIMPL(get_MinValue, double*)
+    DLGTEST_NOTIMPL(put_MinValue, double)
+    DLGTEST_NOTIMPL(get_MinValueIsAuto, LONG*)
+    DLGTEST_NOTIMPL(put_MinValueIsAuto, LONG)
+    DLGTEST_NOTIMPL(get_MaxValue, double*)
+    DLGTEST_NOTIMPL(put_MaxValue, double)
+    DLGTEST_NOTIMPL(get_MaxValueIsAuto, LONG*)
+    DLGTEST_NOTIMPL(put_MaxValueIsAuto, LONG)
+    DLGTEST_NOTIMPL(get_MajorUnitIsAuto, LONG*)
+    DLGTEST_NOTIMPL(put_MajorUnitIsAuto, LONG)
+    DLGTEST_NOTIMPL(get_MinorUnitIsAuto, LONG*)
+    DLGTEST_NOTIMPL(put_MinorUnitIsAuto, LONG)
+    DLGTEST_NOTIMPL(get_Type, LONG*)
+    DLGTEST_NOTIMPL(get_Font, IQVFont**)
+    DLGTEST_NOTIMPL(put_Title, BSTR)
+    DLGTEST_NOTIMPL(get_Title, BSTR*)
+};
+
+class SeriesBase : public Dispatched<IQVChartSeries> {
+public:
+    DLGTEST_NOTIMPL_LOOK
+    DLGTEST_NOTIMPL(get_Name, BSTR*)
+    DLGTEST_NOTIMPL(put_Name, BSTR)
+    DLGTEST_NOTIMPL(get_Values, BSTR*)
+    DLGTEST_NOTIMPL(put_Values, BSTR)
+    DLGTEST_NOTIMPL(get_XValues, BSTR*)
+    DLGTEST_NOTIMPL(put_XValues, BSTR)
+    DLGTEST_NOTIMPL(get_Data, int, IQVDataSource**)
+    DLGTEST_NOTIMPL(put_Data, int, IQVDataSource*)
+    DLGTEST_NOTIMPL(get_Font, IQVFont**)
+    DLGTEST_NOTIMPL(get_ChartType, LONG*)
+    DLGTEST_NOTIMPL(put_ChartType, LONG)
+    DLGTEST_NOTIMPL(get_ChartSubType, LONG*)
+    DLGTEST_NOTIMPL(put_ChartSubType, LONG)
+    DLGTEST_NOTIMPL(get_BSizes, BSTR*)
+    DLGTEST_NOTIMPL(put_BSizes, BSTR)
+};
+
+class SeriesCollectionBase : public Dispatched<IQVChartSeriesCollection> {
+public:
+    DLGTEST_NOTIMPL(get_Count, LONG*)
+    DLGTEST_NOTIMPL(get__NewEnum, IUnknown**)
+    DLGTEST_NOTIMPL(get_Item, VARIANT, IQVChartSeries**)
+    DLGTEST_NOTIMPL(AppendSeries, IQVChartSeries**)
+    DLGTEST_NOTIMPL(DoGetSeries, VARIANT, IQVChartSeries**)
+};
+
+class ChartBase : public Dispatched<IQVChart> {
+public:
+    DLGTEST_NOTIMPL(get_ValueAxis, IQVChartAxis**)
+    DLGTEST_NOTIMPL(get_PlotArea, IQVPlotArea**)
+    DLGTEST_NOTIMPL(get_Border, IQVBorder**)
+    DLGTEST_NOTIMPL(put_Border, IQVBorder*)
+    DLGTEST_NOTIMPL(get_ChartArea, IChartArea**)
+    DLGTEST_NOTIMPL(put_ChartArea, IChartArea*)
+    DLGTEST_NOTIMPL(get_Data, IQVDataSource**)
+    DLGTEST_NOTIMPL(put_Data, IQVDataSource*)
+    DLGTEST_NOTIMPL(get_ChartTitle, IQVChartTitle**)
+    DLGTEST_NOTIMPL(get_ChartLegend, IQVChartLegend**)
+    DLGTEST_NOTIMPL(get_CategoryAxis, IQVChartAxis**)
+    DLGTEST_NOTIMPL(get_Series, IQVChartSeriesCollection**)
+    DLGTEST_NOTIMPL(ShowWizard)
+    DLGTEST_NOTIMPL(CreateBarChart)
+    DLGTEST_NOTIMPL(CreateColumnChart)
+    DLGTEST_NOTIMPL(GenerateRandomDataSet, LONG, LONG)
+    DLGTEST_NOTIMPL(CreateLineChart)
+    DLGTEST_NOTIMPL(CreateAreaChart)
+    DLGTEST_NOTIMPL(CreateStackedColumnChart)
+    DLGTEST_NOTIMPL(CreateTotalStackedColumnChart)
+    DLGTEST_NOTIMPL(CreateStackedBarChart)
+    DLGTEST_NOTIMPL(CreateTotalStackedBarChart)
+    DLGTEST_NOTIMPL(CreateStackedLineChart)
+    DLGTEST_NOTIMPL(CreateTotalStackedLineChart)
+    DLGTEST_NOTIMPL(CreateStackedAreaChart)
+    DLGTEST_NOTIMPL(CreateTotalStackedAreaChart)
+    DLGTEST_NOTIMPL(CreatePieChart)
+    DLGTEST_NOTIMPL(CreateDoughnutChart)
+    DLGTEST_NOTIMPL(CreateScatterChart)
+    DLGTEST_NOTIMPL(CreateBubbleChart)
+    DLGTEST_NOTIMPL(Type, qvChartType, qvChartSubType)
+    DLGTEST_NOTIMPL(GetWidth, MAP_MODE, float*)
+    DLGTEST_NOTIMPL(GetHeight, MAP_MODE, float*)
+    DLGTEST_NOTIMPL(SetWidth, MAP_MODE, float*)
+    DLGTEST_NOTIMPL(SetHeight, MAP_MODE, float*)
+    DLGTEST_NOTIMPL(get_ChartType, qvChartType*)
+    DLGTEST_NOTIMPL(get_ChartSubType, qvChartSubType*)
+    DLGTEST_NOTIMPL(ChangeType, qvChartType, qvChartSubType)
+    DLGTEST_NOTIMPL(InternalChangeType, qvChartType, qvChartSubType)
+    DLGTEST_NOTIMPL(get_LockUpdates, LONG*)
+    DLGTEST_NOTIMPL(put_LockUpdates, LONG)
+    DLGTEST_NOTIMPL(SetLocaleID, ULONG)
+    DLGTEST_NOTIMPL(FreezeDataEvents, bool)
 };
 
 class FakeDataSource : public Counted<IQVDataSource> {
@@ -234,7 +366,7 @@ public:
     STDMETHOD(put_Transpose)(LONG) override { return S_OK; }
 };
 
-class FakeSeries : public Dispatched<IQVChartSeries> {
+class FakeSeries : public SeriesBase {
 public:
     FakeDataSource* sources[4] = {};
     STDMETHOD(QueryInterface)(REFIID iid, void** out) override
@@ -247,7 +379,7 @@ public:
         *out = nullptr;
         return E_NOINTERFACE;
     }
-    STDMETHOD(Data)(LONG kind, IQVDataSource** out) override
+    STDMETHOD(get_Data)(int kind, IQVDataSource** out) override
     {
         *out = kind >= 0 && kind < 4 ? sources[kind] : nullptr;
         if (*out)
@@ -261,13 +393,13 @@ public:
     STDMETHOD(get_XValues)(BSTR* out) override { return sources[2] ? sources[2]->get_DataRange(out) : (*out = nullptr, S_OK); }
 };
 
-class FakeChart : public Dispatched<IQVChart> {
+class FakeChart : public ChartBase {
 public:
     LONG type = 0, subType = 0;
     std::vector<LONG> locks;
     std::vector<FakeSeries*> series;
 
-    class Collection : public Dispatched<IQVChartSeriesCollection> {
+    class Collection : public SeriesCollectionBase {
     public:
         FakeChart* chart = nullptr;
         STDMETHOD(QueryInterface)(REFIID iid, void** out) override
@@ -282,7 +414,7 @@ public:
             *n = LONG(chart->series.size());
             return S_OK;
         }
-        STDMETHOD(Item)(VARIANT index, IQVChartSeries** out) override
+        STDMETHOD(get_Item)(VARIANT index, IQVChartSeries** out) override
         {
             *out = nullptr;
             if (index.vt != VT_I4)

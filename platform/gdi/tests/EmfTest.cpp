@@ -124,6 +124,34 @@ TEST(Emf, RecordedMetafilePlaysBackToTheDirectPixels)
     DeleteEnhMetaFile(emf);
 }
 
+// Text drawn inside an outer save with a scaled world transform: the restore that ends the
+// text must not leave the playback one save deep, or everything after it stays scaled.
+TEST(Emf, DrawTextInsideASaveLeavesTheLaterDrawingAlone)
+{
+    RECT frame{0, 0, W * 2540 / 96, H * 2540 / 96};
+    HDC rec = CreateEnhMetaFile(nullptr, nullptr, &frame, nullptr);
+    ASSERT_NE(rec, nullptr);
+    SaveDC(rec);
+    SetGraphicsMode(rec, GM_ADVANCED);
+    XFORM twice{2, 0, 0, 2, 0, 0};
+    ModifyWorldTransform(rec, &twice, MWT_LEFTMULTIPLY);
+    RECT text{0, 0, 30, 10};
+    DrawTextW(rec, u"ab", 2, &text, DT_SINGLELINE | DT_NOCLIP);
+    RestoreDC(rec, -1);
+    HBRUSH green = CreateSolidBrush(RGB(0, 160, 0));
+    RECT box{60, 40, 80, 60};
+    FillRect(rec, &box, green);
+    DeleteObject(green);
+    HENHMETAFILE emf = CloseEnhMetaFile(rec);
+    ASSERT_NE(emf, nullptr);
+    Target played;
+    RECT all{0, 0, W, H};
+    ASSERT_TRUE(PlayEnhMetaFile(played.dc, emf, &all));
+    EXPECT_EQ(GetPixel(played.dc, 70, 50), RGB(0, 160, 0));
+    EXPECT_EQ(GetPixel(played.dc, 119, 79), RGB(255, 255, 255)) << "the box is not drawn twice as large";
+    DeleteEnhMetaFile(emf);
+}
+
 TEST(Emf, BitsRoundTripAndHeaderDescribesThem)
 {
     HENHMETAFILE emf = recordScene();

@@ -1,6 +1,7 @@
 // Line and scatter charts of 100,000 points: building the chart and drawing it at 1000 × 800
 // pixels, timed apart; beside them cairo stroking the same polyline with its markers, the floor
-// any drawing of the chart has to pay.
+// any drawing of the chart has to pay; then LibreOffice drawing the same charts from an xlsx
+// (bench/soffice_chart.py), less what a 10-point chart costs it.
 #include "servers/qvchart/control/ChartControl.h"
 
 #include "platform/com/ObjBase.h"
@@ -12,6 +13,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -149,4 +151,16 @@ BENCHMARK(LineDraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScatterBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScatterDraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(CairoFloor)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The peer on the same charts, for comparison.
+    const std::string cmd = "/usr/bin/python3 " + std::string(QV_SOURCE_ROOT) + "/servers/qvchart/bench/soffice_chart.py";
+    std::fflush(stdout);
+    return std::system(cmd.c_str()) == 0 ? 0 : 1;
+}

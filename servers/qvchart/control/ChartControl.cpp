@@ -2,6 +2,7 @@
 
 #include "platform/com/Guid.h"
 #include "platform/com/ObjBase.h"
+#include "platform/com/OlePropertyFrame.h"
 #include "platform/com/OleAuto.h"
 #include "platform/com/TypeLib.h"
 #include "platform/gdi/Gdi.h"
@@ -506,6 +507,9 @@ STDMETHODIMP CChart::GenerateRandomDataSet(LONG nCols, LONG nRows)
             v.lVal = (std::rand() - 16383) % 100;
             source->SetValue(i, j, v);
         }
+    // Without a sink no event tells the series table of the new values; it takes them here so
+    // that the next Type or chart-building call shows them instead of the old series.
+    m_table.BuildFromDataSource(source);
     source->Release();
     return S_OK;
 }
@@ -905,15 +909,25 @@ bool CChart::AmbientUserMode()
     return mode;
 }
 
-// The property frame is the container's: its control site shows it.
-HRESULT CChart::ShowProperties()
+// The container's control site shows the property frame when it can; otherwise the control
+// shows its own pages in a frame of its own.
+HRESULT CChart::ShowProperties(HWND parent)
 {
     IOleControlSite* controlSite = nullptr;
-    if (!m_site ||
-        FAILED(m_site->QueryInterface(IID_IOleControlSite, reinterpret_cast<void**>(&controlSite))) || !controlSite)
-        return E_NOTIMPL;
-    HRESULT hr = controlSite->ShowPropertyFrame();
-    controlSite->Release();
+    if (m_site && SUCCEEDED(m_site->QueryInterface(IID_IOleControlSite, reinterpret_cast<void**>(&controlSite))) &&
+        controlSite) {
+        HRESULT hr = controlSite->ShowPropertyFrame();
+        controlSite->Release();
+        if (SUCCEEDED(hr))
+            return hr;
+    }
+    CAUUID pages{};
+    HRESULT hr = GetPages(&pages);
+    if (FAILED(hr))
+        return hr;
+    IUnknown* self = m_outer;
+    hr = OleCreatePropertyFrame(parent, 0, 0, u"Orvanta Chart", 1, &self, pages.cElems, pages.pElems, 0, 0, nullptr);
+    CoTaskMemFree(pages.pElems);
     return hr;
 }
 
@@ -1085,7 +1099,7 @@ STDMETHODIMP CChart::GetMoniker(DWORD, DWORD, IMoniker**) { return E_NOTIMPL; }
 STDMETHODIMP CChart::InitFromData(IDataObject*, BOOL, DWORD) { return E_NOTIMPL; }
 STDMETHODIMP CChart::GetClipboardData(DWORD, IDataObject**) { return E_NOTIMPL; }
 
-STDMETHODIMP CChart::DoVerb(LONG iVerb, LPMSG, IOleClientSite* pActiveSite, LONG, HWND, LPCRECT)
+STDMETHODIMP CChart::DoVerb(LONG iVerb, LPMSG, IOleClientSite* pActiveSite, LONG, HWND hwndParent, LPCRECT)
 {
     if (!SameObject(pActiveSite, m_site))
         return E_UNEXPECTED;
@@ -1095,7 +1109,7 @@ STDMETHODIMP CChart::DoVerb(LONG iVerb, LPMSG, IOleClientSite* pActiveSite, LONG
     }
     switch (iVerb) {
     case OLEIVERB_PRIMARY:
-        return AmbientUserMode() ? InPlaceActivate(OLEIVERB_UIACTIVATE) : ShowProperties();
+        return AmbientUserMode() ? InPlaceActivate(OLEIVERB_UIACTIVATE) : ShowProperties(hwndParent);
     case OLEIVERB_SHOW:
         return InPlaceActivate(OLEIVERB_SHOW);
     case OLEIVERB_UIACTIVATE:
@@ -1112,7 +1126,7 @@ STDMETHODIMP CChart::DoVerb(LONG iVerb, LPMSG, IOleClientSite* pActiveSite, LONG
             ShowWindow(m_hwnd, SW_HIDE);
         return S_OK;
     case kVerbProperties:
-        return ShowProperties();
+        return ShowProperties(hwndParent);
     case OLEIVERB_OPEN:
     case OLEIVERB_DISCARDUNDOSTATE:
         return S_OK;

@@ -37,6 +37,8 @@ public:
     static HRESULT Create(IUnknown* outer, REFIID riid, void** ppv);
 
     using CChartBuild::SetExtent;
+    // The chart's link to its canvas; null while the chart is not constructed.
+    CChartHost* ChartHost() const { return m_chartHost.get(); }
 
     // IUnknown, delegating to the controlling unknown.
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
@@ -238,7 +240,7 @@ private:
 
     HRESULT ChartTypeInfo(REFGUID guid, ITypeInfo** out);
     HRESULT InPlaceActivate(LONG verb);
-    HRESULT ShowProperties();
+    HRESULT ShowProperties(HWND parent);
     bool AmbientUserMode();
     void DrawChart(HDC dc, const RECT& bounds);
     HRESULT Build(int type, int subtype);

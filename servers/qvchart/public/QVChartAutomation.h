@@ -27,6 +27,8 @@ enum : LONG { qvContinuous = 1, qvDash = -4115, qvDashDot = 4, qvDashDotDot = 5,
               qvSlantDashDot = 13, qvLineStyleNone = -4142 };
 enum : LONG { QVHairline = 1, QVMedium = -4138, QVThick = 4, QVThin = 2 };
 enum : LONG { QVAxisTypeUnknown = -1, QVAxisTypeCategory = 0, QVAxisTypeValue = 1 };
+typedef LONG QVTickMark;
+enum : LONG { QVTickMarkNone = -4142, QVTickMarkInside = 2, QVTickMarkOutside = 3, QVTickMarkCross = 4 };
 
 struct IQVBorder : IDispatch {
     STDMETHOD(get_Color)(LONG* pVal) PURE;

@@ -2,6 +2,7 @@
 // container (windowless and windowed), drawn, driven through IDispatch and saved.
 #include "servers/qvchart/control/ChartControl.h"
 #include "servers/qvchart/control/ChartPersist.h"
+#include "servers/qvchart/control/ClassFactory.h"
 #include "servers/qvchart/model/ChartTextObject.h"
 #include "servers/qvchart/model/ChartValueAxis.h"
 #include "servers/qvchart/model/ChartCategoryAxis.h"
@@ -582,7 +583,16 @@ TEST_F(ChartControl, DrawsAColumnChartAndRendersTheSameAsAMetafile)
     Bitmap played(378, 302);
     RECT all{0, 0, 378, 302};
     ASSERT_TRUE(PlayEnhMetaFile(played.dc, m.hEnhMetaFile, &all));
+    if (const char* keep = std::getenv("QVCHART_KEEP_EMF")) {
+        std::vector<BYTE> bits(GetEnhMetaFileBits(m.hEnhMetaFile, 0, nullptr));
+        GetEnhMetaFileBits(m.hEnhMetaFile, UINT(bits.size()), bits.data());
+        FILE* f = std::fopen(keep, "wb");
+        std::fwrite(bits.data(), 1, bits.size(), f);
+        std::fclose(f);
+    }
     DeleteEnhMetaFile(m.hEnhMetaFile);
+    if (const char* keep = std::getenv("QVCHART_KEEP_PLAYED_PNG"))
+        GdiSaveDCPng(played.dc, keep);
     const int a = direct.Count(PaletteColor(0)), b = played.Count(PaletteColor(0));
     EXPECT_NEAR(b, a, a / 10 + 4);
     EXPECT_TRUE(Near(played.At(189, 34), 0xC0C0C0)) << std::hex << played.At(189, 34);
@@ -864,7 +874,7 @@ protected:
         CChart& chart = *static_cast<CChart*>(c);
         chart.Title(0)->SetTitleText(u"Sales 2026");
         CChartAxis& axis = *chart.PlotAreaObject()->ValueAxis();
-        axis.SetMajorTickMark(QVTickMarkCross);
+        axis.SetMajorTickMark(qvchart::QVTickMarkCross);
         axis.SetHasMajorGridlines(true);
         axis.SetPersistFlag(true);
         c->Type(qvColumn, qvDefault); // placed again with the title and tick marks
@@ -911,7 +921,7 @@ TEST_F(ChartContents, AFullChartComesBackAndSavesTheSameBytes)
     ASSERT_TRUE(chart.PlotAreaObject());
     EXPECT_EQ(chart.PlotAreaObject()->SeriesCount(), 3);
     EXPECT_EQ(std::u16string(chart.Title(0)->Text()), u"Sales 2026");
-    EXPECT_EQ(chart.PlotAreaObject()->ValueAxis()->Scale().majorTickMark, int(QVTickMarkCross));
+    EXPECT_EQ(chart.PlotAreaObject()->ValueAxis()->Scale().majorTickMark, int(qvchart::QVTickMarkCross));
     EXPECT_TRUE(chart.PlotAreaObject()->ValueAxis()->HasMajorGridlines());
     IQVDataSource* ds = nullptr;
     second->get_Data(&ds);
@@ -1192,7 +1202,7 @@ TEST_F(ChartControl, ElementObjectsViewTheirElementsAndAnswerUnboundWhenGone)
     other->Release();
     EXPECT_EQ(orphan->get_Type(&type), S_OK);
     EXPECT_EQ(type, QVAxisTypeUnknown);
-    EXPECT_EQ(orphan->put_MajorTickMarks(QVTickMarkCross), S_OK);
+    EXPECT_EQ(orphan->put_MajorTickMarks(::QVTickMarkCross), S_OK);
 }
 
 TEST_F(ChartControl, FormatObjectsReadAndWriteSingleAttributes)
@@ -1404,4 +1414,103 @@ TEST_F(ChartControl, LibreOfficeDrawsTheChartsMetafileAsWePlayItBack)
         EXPECT_GT(a, 0.05) << std::hex << c;
         EXPECT_NEAR(b, a, a * 0.15) << std::hex << c;
     }
+}
+// No sink follows the random source, yet the next Type shows its columns as series.
+TEST_F(ChartControl, RandomDataShowsAtTheNextType)
+{
+    ASSERT_EQ(chart->GenerateRandomDataSet(3, 5), S_OK);
+    EXPECT_EQ(Object().PlotAreaObject() ? Object().PlotAreaObject()->SeriesCount() : 0, 0) << "no rebuild yet";
+    ASSERT_EQ(chart->Type(qvColumn, qvDefault), S_OK);
+    ASSERT_TRUE(Object().PlotAreaObject());
+    EXPECT_EQ(Object().PlotAreaObject()->SeriesCount(), 5) << "the outer counter fills five columns";
+}
+
+namespace {
+
+// A property page that records what the frame hands it and reports itself changed.
+class RecordingPage final : public IPropertyPage {
+public:
+    static inline int made = 0, applied = 0;
+    static inline bool sawChart = false;
+    STDMETHODIMP QueryInterface(REFIID iid, void** out) override
+    {
+        *out = iid == IID_IUnknown || iid == IID_IPropertyPage ? static_cast<IPropertyPage*>(this) : nullptr;
+        if (!*out)
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+    STDMETHODIMP_(ULONG) Release() override
+    {
+        const ULONG n = --refs;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+    STDMETHODIMP SetPageSite(IPropertyPageSite*) override { return S_OK; }
+    STDMETHODIMP Activate(HWND, LPCRECT, BOOL) override { return S_OK; }
+    STDMETHODIMP Deactivate() override { return S_OK; }
+    STDMETHODIMP GetPageInfo(PROPPAGEINFO*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetObjects(ULONG count, IUnknown** objects) override
+    {
+        IQVChart* chart = nullptr;
+        if (count == 1 && objects && objects[0] &&
+            SUCCEEDED(objects[0]->QueryInterface(IID_IQVChart, reinterpret_cast<void**>(&chart)))) {
+            sawChart = true;
+            chart->Release();
+        }
+        return S_OK;
+    }
+    STDMETHODIMP Show(UINT) override { return S_OK; }
+    STDMETHODIMP Move(LPCRECT) override { return S_OK; }
+    STDMETHODIMP IsPageDirty() override { return S_OK; }
+    STDMETHODIMP Apply() override
+    {
+        ++applied;
+        return S_OK;
+    }
+    STDMETHODIMP Help(LPCOLESTR) override { return E_NOTIMPL; }
+#pragma push_macro("TranslateAccelerator")
+#undef TranslateAccelerator
+    STDMETHODIMP TranslateAccelerator(LPMSG) override { return S_FALSE; }
+#pragma pop_macro("TranslateAccelerator")
+    static HRESULT Create(IUnknown* outer, REFIID iid, void** out)
+    {
+        if (outer)
+            return CLASS_E_NOAGGREGATION;
+        ++made;
+        auto* page = new RecordingPage();
+        page->AddRef();
+        HRESULT hr = page->QueryInterface(iid, out);
+        page->Release();
+        return hr;
+    }
+
+private:
+    ULONG refs = 0;
+};
+
+} // namespace
+
+// Without a control site that shows it, the chart shows its own two pages in a frame of its own.
+TEST_F(ChartControl, PropertiesVerbWithoutAControlSiteShowsTheChartsOwnFrame)
+{
+    IOleObject* ole = As<IOleObject>(chart);
+    EXPECT_EQ(ole->DoVerb(-7, nullptr, nullptr, 0, nullptr, nullptr), REGDB_E_CLASSNOTREG)
+        << "the pages are outside the server: a frame without them fails";
+    IClassFactory* factory = NewClassFactory(&RecordingPage::Create);
+    DWORD cookies[2] = {};
+    ASSERT_EQ(CoRegisterClassObject(CLSID_QVChartPage1, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookies[0]),
+              S_OK);
+    ASSERT_EQ(CoRegisterClassObject(CLSID_QVChartPage2, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookies[1]),
+              S_OK);
+    RecordingPage::made = RecordingPage::applied = 0;
+    EXPECT_EQ(ole->DoVerb(-7, nullptr, nullptr, 0, nullptr, nullptr), S_OK);
+    EXPECT_EQ(RecordingPage::made, 2);
+    EXPECT_TRUE(RecordingPage::sawChart);
+    EXPECT_EQ(RecordingPage::applied, 2) << "OK applies the changed pages";
+    for (DWORD c : cookies)
+        CoRevokeClassObject(c);
+    factory->Release();
 }

@@ -1,4 +1,4 @@
-#include "platform/mfcui/OlePropertyFrame.h"
+#include "platform/com/OlePropertyFrame.h"
 
 #include "platform/com/ComImpl.h"
 #include "platform/com/ObjBase.h"
