@@ -77,6 +77,20 @@ std::vector<BYTE> Bytes(CMemFile& file)
     return out;
 }
 
+// Whether the call throws an MFC exception of type E (deleted, as a catcher must).
+template <class E, class F>
+bool ThrowsMfc(F&& call)
+{
+    try {
+        call();
+    } catch (CException* e) {
+        const bool right = dynamic_cast<E*>(e) != nullptr;
+        e->Delete();
+        return right;
+    }
+    return false;
+}
+
 VARIANT Design(const std::vector<BYTE>& bytes)
 {
     VARIANT v;
@@ -138,7 +152,7 @@ TEST(MacroMenu, ShortcutCommandsFollowTheOrderOfAllGlobalMacros)
         }
     }
     EXPECT_EQ(next, 45303u);
-    EXPECT_THROW(manager.GetActualID(3), CInvalidArgException*);
+    EXPECT_TRUE(ThrowsMfc<CInvalidArgException>([&] { manager.GetActualID(3); }));
     // The list now holds the keyed macros in that order: the n-th answers 45301 + n.
     ASSERT_EQ(manager.GetAccelerators().size(), 2u);
     EXPECT_EQ(manager.GetAccelerators()[0].address.GetMacro(), keyed[0]);
@@ -229,7 +243,7 @@ TEST(MacroMenu, StaleShortcutsAreDroppedWhenPressedAndWhenRead)
     // A record the wrong way round raises the archive's exception.
     CMemFile other;
     CArchive loading(&other, CArchive::load);
-    EXPECT_THROW(manager.SaveAccelerators(loading), CArchiveException*);
+    EXPECT_TRUE(ThrowsMfc<CArchiveException>([&] { manager.SaveAccelerators(loading); }));
 }
 
 TEST(MacroMenu, QuickMacroPopupHoldsAHundredItemsAndAMoreItemOfItsOwn)
@@ -371,7 +385,7 @@ TEST(MacroForms, LookupsAndNames)
     EXPECT_EQ(forms.RemoveForm(u"stock"), 1);
     EXPECT_EQ(forms.RemoveForm(u"stock"), 0);
     EXPECT_EQ(forms.GetFormCount(), 1);
-    EXPECT_THROW(forms.GetForm(1), CInvalidArgException*);
+    EXPECT_TRUE(ThrowsMfc<CInvalidArgException>([&] { forms.GetForm(1); }));
 }
 
 // A document's macros in its compound file: "MacroModuleCollection", "MacroForms" (a stream
