@@ -22,11 +22,6 @@ namespace {
 const char16_t kAccelStream[] = u"MacroAcceleratorsStream";
 constexpr DWORD kStreamMode = STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
 
-bool IsMacroCommand(UINT cmd)
-{
-    return (cmd >= CMacroMenuMgr::kFirstButton && cmd <= CMacroMenuMgr::kLastButton) ||
-           (cmd >= CMacroMenuMgr::kFirstAccel && cmd <= CMacroMenuMgr::kLastAccel);
-}
 
 std::vector<ACCEL> TableEntries(HACCEL table)
 {
@@ -67,6 +62,11 @@ bool IsLiveAddress(const CMFMacroAddress& address)
 }
 
 } // namespace
+
+bool CMacroMenuMgr::IsMacroCommand(UINT cmd)
+{
+    return (cmd >= kFirstButton && cmd <= kLastButton) || (cmd >= kFirstAccel && cmd <= kLastAccel);
+}
 
 CMacroMenuMgr& GetDefaultMacroMenuMgr()
 {
@@ -388,6 +388,30 @@ void CMacroMenuMgr::SetAccelerator(const CMFMacroAddress& address, int fVirt, in
     } else {
         m_accels.push_back({fVirt, key, address});
     }
+}
+
+bool CMacroMenuMgr::SetEntryAccelerator(int position, int fVirt, int key)
+{
+    if (position < 0 || position >= m_all.GetSize())
+        return false;
+    SetAccelerator(*static_cast<CMFMacroAddress*>(m_all[position]), fVirt, key);
+    if (size_t(position) < m_data.size()) {
+        m_data[size_t(position)].fVirt = fVirt;
+        m_data[size_t(position)].key = key;
+    }
+    return true;
+}
+
+std::vector<ACCEL> CMacroMenuMgr::MacroShortcutEntries()
+{
+    std::vector<ACCEL> entries;
+    GetMacroAccelData();
+    ConvertToActualIDCOMMANDS();
+    for (const auto& entry : m_data)
+        if (entry.key != 0)
+            entries.push_back(ACCEL{BYTE(entry.fVirt), WORD(entry.key), WORD(entry.command)});
+    ReleaseMacroAccelData();
+    return entries;
 }
 
 // ---- records ----

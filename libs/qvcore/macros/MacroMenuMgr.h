@@ -11,6 +11,7 @@
 #include "platform/com/ObjIdl.h"
 #include "platform/mfc/Array.h"
 #include "platform/mfc/CString.h"
+#include "platform/user/UserResource.h"
 
 #include <vector>
 
@@ -90,6 +91,12 @@ public:
     void ClearAccelerators() { m_accels.clear(); }
     // For the customize page: sets or clears (key 0) the shortcut of a global macro.
     void SetAccelerator(const CMFMacroAddress& address, int fVirt, int key);
+    // The same for the data entry at position (while the data is filled); false outside it.
+    bool SetEntryAccelerator(int position, int fVirt, int key);
+    // The shortcuts of all global macros that have one, with their actual commands.
+    std::vector<ACCEL> MacroShortcutEntries();
+    // Whether the command is one of the macro ranges (buttons or shortcuts).
+    static bool IsMacroCommand(UINT cmd);
     int GetQuickCount() const { return int(m_quick.GetSize()); }
 
 private:

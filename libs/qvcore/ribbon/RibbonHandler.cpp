@@ -2,6 +2,7 @@
 
 #include "libs/qvcore/app/Settings.h"
 #include "libs/qvcore/frame/QVMDIFrame.h"
+#include "libs/qvcore/macros/CustomizeMacroPage.h"
 #include "libs/qvcore/ribbon/GalleryItems.h"
 #include "libs/qvcore/ribbon/HoverControls.h"
 #include "libs/qvcore/ribbon/RibbonBuild.h"
@@ -521,8 +522,11 @@ void IMP_ribbon::Customize(int nPage)
     quickAccess.AddCategories(menuId);
     keyboard.AddCategories(menuId);
     sheet.GetCommandsPage()->AddCategories(menuId);
+    // After the keyboard page: its table goes in first on OK, then the macro shortcuts.
+    CQVCustomizeMacroPage macros(&sheet);
     sheet.AddPage(&quickAccess);
     sheet.AddPage(&keyboard);
+    sheet.AddPage(&macros);
     sheet.SetActivePage(nPage);
     sheet.DoModal();
 }

@@ -768,3 +768,80 @@ TEST(FormAutomation, FormsCollectionAnswersScriptsByTheTypeLibrarysNames)
     EXPECT_EQ(Call(forms, u"Count", DISPATCH_PROPERTYGET, {}, &result), E_UNEXPECTED);
     forms->Release();
 }
+
+#include "libs/qvcore/macros/CustomizeMacroPage.h"
+#include "platform/user/TestInput.h"
+#include "support/qvtool/commandbars/CommandBars.h"
+
+// The macros page of the customise sheet: a shortcut assigned to a macro is stored with the
+// macro and put into the table in force; a key in use moves after the user agrees; removing
+// and resetting take the stored shortcuts away as well.
+TEST(CustomizeMacroPage, AssignsRemovesAndResetsMacroShortcuts)
+{
+    ScriptScope scope;
+    GlobalMacrosScope macros({u"Alpha", u"Beta"});
+    CMacroMenuMgr& manager = GetDefaultMacroMenuMgr();
+    CXTPCommandBars bars;
+    CXTPShortcutManager* shortcuts = bars.GetShortcutManager();
+    ASSERT_NE(shortcuts, nullptr);
+    ACCEL save{FVIRTKEY | FCONTROL, 'S', 57603};
+    shortcuts->UpdateAcellTable(&save, 1);
+    qvmfc::SetMessageBoxHook([](LPCWSTR text, UINT, UINT) {
+        ScriptScope::Shown().push_back(text ? text : u"");
+        return IDYES;
+    });
+    auto run = [&](std::vector<HeadlessAnswer> steps) {
+        CXTPCustomizeSheet sheet(&bars);
+        CQVCustomizeMacroPage page(&sheet);
+        sheet.AddPage(&page);
+        sheet.SetActivePage(&page);
+        steps.push_back({u"Customize", IDOK, {}});
+        HeadlessScriptSetForTesting(steps);
+        EXPECT_EQ(sheet.DoModal(), IDOK);
+        HeadlessScriptSetForTesting({});
+        HeadlessLogTakeForTesting();
+    };
+    auto keyOf = [&](const char16_t* name) {
+        for (const auto& record : manager.GetAccelerators())
+            if (record.address.GetMacro() == name)
+                return record.key;
+        return 0;
+    };
+    auto macroEntries = [&] {
+        int n = 0;
+        for (const ACCEL& a : shortcuts->GetAccels())
+            n += CMacroMenuMgr::IsMacroCommand(a.cmd) ? 1 : 0;
+        return n;
+    };
+
+    run({{u"Customize", CQVCustomizeMacroPage::kAssign,
+          {{CQVCustomizeMacroPage::kMacros, u"Beta"}, {CQVCustomizeMacroPage::kNewKey, u"Ctrl+Shift+B"}}}});
+    EXPECT_EQ(keyOf(u"Beta"), 'B');
+    ASSERT_EQ(shortcuts->GetAccelCount(), 2);
+    EXPECT_EQ(shortcuts->GetAccels()[1].cmd, 45301);
+
+    // Ctrl+S belongs to Save: the user agrees, and Alpha takes it; the macro entries follow
+    // their renumbered commands.
+    ScriptScope::Shown().clear();
+    run({{u"Customize", CQVCustomizeMacroPage::kAssign,
+          {{CQVCustomizeMacroPage::kMacros, u"Alpha"}, {CQVCustomizeMacroPage::kNewKey, u"Ctrl+S"}}}});
+    EXPECT_EQ(ScriptScope::Shown().size(), 1u);
+    EXPECT_EQ(keyOf(u"Alpha"), 'S');
+    EXPECT_EQ(shortcuts->GetAccelCount(), 2);
+    EXPECT_EQ(macroEntries(), 2);
+    const std::vector<ACCEL> expected = manager.MacroShortcutEntries();
+    for (const ACCEL& a : expected)
+        EXPECT_NE(std::find_if(shortcuts->GetAccels().begin(), shortcuts->GetAccels().end(),
+                               [&](const ACCEL& b) { return a.cmd == b.cmd && a.key == b.key; }),
+                  shortcuts->GetAccels().end());
+
+    run({{u"Customize", CQVCustomizeMacroPage::kRemove,
+          {{CQVCustomizeMacroPage::kMacros, u"Alpha"}, {CQVCustomizeMacroPage::kCurrentKeys, u"Ctrl+S"}}}});
+    EXPECT_EQ(keyOf(u"Alpha"), 0);
+    EXPECT_EQ(macroEntries(), 1);
+
+    run({{u"Customize", CQVCustomizeMacroPage::kResetAll, {}}});
+    EXPECT_TRUE(manager.GetAccelerators().empty());
+    EXPECT_EQ(macroEntries(), 0);
+    qvmfc::SetMessageBoxHook(nullptr);
+}
