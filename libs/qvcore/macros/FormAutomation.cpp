@@ -1,6 +1,7 @@
 #include "libs/qvcore/macros/FormAutomation.h"
 
 #include "libs/qvcore/automation/Automation.h"
+#include "libs/qvcore/macros/ActiveForms.h"
 #include "libs/qvcore/macros/AutoObjects.h"
 #include "libs/qvcore/macros/GlobalMacros.h"
 #include "libs/qvcore/macros/MacroForms.h"
@@ -190,11 +191,13 @@ public:
                 pVarResult->punkVal = NewEnum(*forms);
             }
             return S_OK;
-        case 4: // Active: the title of the top running form; none runs here
+        case 4: { // Active: the title of the top running form's document
             if (!get)
                 return DISP_E_MEMBERNOTFOUND;
-            SetText(pVarResult, CString());
+            CQVScriptHostDoc* top = CQVActiveForms::GetTheQVActiveForms()->GetTopDocument();
+            SetText(pVarResult, top ? CString(top->GetTitle()) : CString());
             return S_OK;
+        }
         case DISPID_VALUE: { // Item
             const VARIANT* index = Argument(pDispParams);
             CQVMacroForm* form = index ? forms->FindFormByVariant(*index) : nullptr;
@@ -206,6 +209,7 @@ public:
             return S_OK;
         }
         case 5: // CloseActive
+            CQVActiveForms::GetTheQVActiveForms()->CloseTopForm();
             return S_OK;
         case 6: { // ShowForm
             const VARIANT* index = Argument(pDispParams);

@@ -1,5 +1,6 @@
 #include "libs/qvcore/macros/MacroForms.h"
 
+#include "libs/qvcore/macros/ActiveForms.h"
 #include "libs/qvcore/macros/DocForMacros.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
@@ -7,6 +8,7 @@
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/OleDoc.h"
+#include "platform/mfcui/WinApp.h"
 #include "platform/win/WString.h"
 #include "platform/win/WinError.h"
 
@@ -58,14 +60,31 @@ CQVMacroForm* CQVMacroForm::FromId(DWORD id)
 
 HRESULT CQVMacroForm::DoModal()
 {
-    if (!(m_dwFlags & Ready))
+    CQVActiveForms* forms = CQVActiveForms::GetTheQVActiveForms();
+    if (!(m_dwFlags & Ready)) {
+        // Running already: its dialog comes forward. A form without a design cannot run.
+        if (CDlgEmpty* dialog = forms->GetFormDialog(this)) {
+            dialog->ShowWindow(SW_SHOW);
+            return S_OK;
+        }
         return E_UNEXPECTED;
-    return E_NOTIMPL;
+    }
+    m_dwFlags = (m_dwFlags & ~DWORD(Ready)) | Running;
+    // The registry may outlive a form deleted by its own script: keep the identity, not the object.
+    const DWORD id = m_nId;
+    const CString name = m_strName;
+    const std::vector<BYTE> data = m_data; // the script may replace the design while it runs
+    HRESULT hr = forms->RunForm(data.data(), UINT(data.size()), &name, AfxGetMainWnd(), this);
+    if (CQVMacroForm* self = FromId(id))
+        self->m_dwFlags = (self->m_dwFlags & ~DWORD(Running)) | Ready;
+    return hr;
 }
 
 HRESULT CQVMacroForm::GoEdit() { return E_UNEXPECTED; }
 
-HRESULT CQVMacroForm::Close() { return TYPE_E_ELEMENTNOTFOUND; }
+HRESULT CQVMacroForm::Close() { return CQVActiveForms::GetTheQVActiveForms()->CloseForm(this); }
+
+HRESULT CQVMacroForm::ForseStop() { return CQVActiveForms::GetTheQVActiveForms()->StopForm(this); }
 
 CQVDocForMacros* CQVMacroForm::GetDocContext() const { return m_pParent ? m_pParent->GetOwner() : nullptr; }
 
@@ -287,6 +306,9 @@ void CQVMacroFormCollection::InternalRemoveForm(int index)
 
 int CQVMacroFormCollection::RemoveForm(int index)
 {
+    // A running form stays until its dialog has closed.
+    if (GetForm(index)->IsRunning())
+        return 0;
     InternalRemoveForm(index);
     return 1;
 }

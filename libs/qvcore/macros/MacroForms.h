@@ -49,12 +49,15 @@ public:
     HRESULT OnCloseEdit();
     // Nonzero when the form may be written (its editor holds no unreturned changes).
     int PrepareWrite();
-    // The form editor and the form runtime are not part of this build: editing answers
-    // E_UNEXPECTED (no editor to start), running E_NOTIMPL, closing TYPE_E_ELEMENTNOTFOUND
-    // (no form runs).
+    // Runs the form modally (returns when its dialog has closed); a running form's dialog only
+    // comes forward; a form without a ready design gives E_UNEXPECTED.
     HRESULT DoModal();
+    // No form editor is part of this build: E_UNEXPECTED (no editor to start).
     HRESULT GoEdit();
+    // Closes this form's dialog; TYPE_E_ELEMENTNOTFOUND when it does not run.
     HRESULT Close();
+    // Stops the form when it is the top running one (E_UNEXPECTED for another running form).
+    HRESULT ForseStop();
     HRESULT OnDeleteForm();
 
     HRESULT Read(CArchive& ar);

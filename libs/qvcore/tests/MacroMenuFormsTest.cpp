@@ -16,6 +16,7 @@
 #include "platform/mfcui/Menu.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/Menu.h"
+#include "platform/user/TestInput.h"
 #include "platform/user/UserResource.h"
 #include "platform/win/Utf.h"
 #include "platform/win/WinError.h"
@@ -728,9 +729,10 @@ TEST(FormAutomation, FormsCollectionAnswersScriptsByTheTypeLibrarysNames)
     ASSERT_EQ(Call(stock, u"Title", DISPATCH_PROPERTYGET, {}, &title), S_OK);
     EXPECT_EQ(std::u16string(title.bstrVal), u"Stock");
     VariantClear(&title);
-    // Without a form editor or form runtime these fail rather than pretend.
+    // A form that does not run cannot be closed; one whose design does not open runs and ends.
     EXPECT_EQ(Call(stock, u"Close", DISPATCH_METHOD, {}, nullptr), TYPE_E_ELEMENTNOTFOUND);
-    EXPECT_TRUE(FAILED(Call(stock, u"Run", DISPATCH_METHOD, {}, nullptr)));
+    EXPECT_EQ(Call(stock, u"Run", DISPATCH_METHOD, {}, nullptr), S_OK);
+    HeadlessLogTakeForTesting();
 
     VARIANT name = Text(u"oRDERS");
     ASSERT_EQ(Call(forms, u"Item", DISPATCH_PROPERTYGET, {name}, &result), S_OK);
@@ -844,4 +846,76 @@ TEST(CustomizeMacroPage, AssignsRemovesAndResetsMacroShortcuts)
     EXPECT_TRUE(manager.GetAccelerators().empty());
     EXPECT_EQ(macroEntries(), 0);
     qvmfc::SetMessageBoxHook(nullptr);
+}
+
+#include "libs/qvcore/automation/Automation.h"
+#include "libs/qvcore/macros/ActiveForms.h"
+
+// A macro form runs as a modal dialog over the form host: its button's script reads the form's
+// edit, runs a global macro through "RunMacro" and hands the result back through "ReturnVal".
+TEST(MacroFormsRun, AFormsScriptRunsAMacroWithTheFormsValues)
+{
+    ScriptScope scope;
+    qvcore::seams::Hooks hooks;
+    qvcore::macros::InstallHooks(hooks);
+    hooks.initGlobalMacros();
+    hooks.createDefaultSettings();
+    CMFMacroModule* module = qvcore::macros::GetGlobalMacros()->GetMacroModules()->GetModule(0);
+    int found = 0, pos = 0;
+    CString error;
+    ASSERT_TRUE(module->ImportFromText(u"Sub Main()\r\nEnd Sub\r\nFunction Twice(n)\r\n Twice = n * 2\r\nEnd Function\r\n",
+                                       1, 0, 1, found, error, pos));
+    const std::string design = "QVFORM 1\nTITLE Doubler\nSIZE 240 120\n"
+                               "CONTROL edit Amount 10 10 100 20 12\n"
+                               "CONTROL button Go 10 40 80 24 Go\n"
+                               "SCRIPT vbscript\n"
+                               "Sub Go_Click()\n"
+                               "  ReturnVal.Var(\"result\") = RunMacro.Run(\"Global Macros\", \"Twice\", Amount.Text) & \"/\" & Forms.Active\n"
+                               "End Sub\n";
+    CQVMacroForm* form = AddForm(*qvcore::macros::GetAppMacroForms(), u"Doubler",
+                                 std::vector<BYTE>(design.begin(), design.end()));
+    // The form's button (1001, the second control) is pressed, then the form is closed.
+    HeadlessScriptSetForTesting({{u"#23123", 1001, {}}, {u"#23123", IDCANCEL, {}}});
+    EXPECT_EQ(form->DoModal(), S_OK);
+    HeadlessScriptSetForTesting({});
+    HeadlessLogTakeForTesting();
+    EXPECT_FALSE(form->IsRunning());
+    EXPECT_EQ(form->GetFlags(), DWORD(CQVMacroForm::Ready));
+    EXPECT_EQ(CQVActiveForms::GetTheQVActiveForms()->GetActiveCount(), 0);
+
+    VARIANT value;
+    VariantInit(&value);
+    BSTR result = SysAllocString(u"result");
+    ASSERT_EQ(CQVReturnVal::Get()->m_xReturnVal.get_Var(result, &value), S_OK);
+    SysFreeString(result);
+    ASSERT_EQ(value.vt, VT_BSTR);
+    EXPECT_EQ(std::u16string(value.bstrVal), u"24/Doubler");
+    VariantClear(&value);
+
+    // A form started from a running form's script stacks on top: "Active" names it.
+    const std::string inner = "QVFORM 1\nTITLE Inner\nSIZE 100 50\nCONTROL button Ok 0 0 40 20 OK\nSCRIPT vbscript\n"
+                              "Sub Ok_Click()\n  ReturnVal.Var(\"nested\") = Forms.Active & \":\" & Forms.Count\nEnd Sub\n";
+    AddForm(*qvcore::macros::GetAppMacroForms(), u"Inner", std::vector<BYTE>(inner.begin(), inner.end()));
+    const std::string outer = "QVFORM 1\nTITLE Outer\nSIZE 100 50\nCONTROL button Open 0 0 40 20 Open\nSCRIPT vbscript\n"
+                              "Sub Open_Click()\n  Forms.ShowForm \"inner\"\nEnd Sub\n";
+    CQVMacroForm* outerForm =
+        AddForm(*qvcore::macros::GetAppMacroForms(), u"Outer", std::vector<BYTE>(outer.begin(), outer.end()));
+    HeadlessScriptSetForTesting({{u"#23123", 1000, {}}, {u"#23123", 1000, {}}, {u"#23123", IDCANCEL, {}},
+                                 {u"#23123", IDCANCEL, {}}});
+    EXPECT_EQ(outerForm->DoModal(), S_OK);
+    HeadlessScriptSetForTesting({});
+    HeadlessLogTakeForTesting();
+    result = SysAllocString(u"nested");
+    ASSERT_EQ(CQVReturnVal::Get()->m_xReturnVal.get_Var(result, &value), S_OK);
+    SysFreeString(result);
+    ASSERT_EQ(value.vt, VT_BSTR);
+    EXPECT_EQ(std::u16string(value.bstrVal), u"Inner:3");
+    VariantClear(&value);
+    EXPECT_EQ(CQVActiveForms::GetTheQVActiveForms()->GetActiveCount(), 0);
+
+    // Closing or stopping a form that does not run.
+    EXPECT_EQ(form->Close(), TYPE_E_ELEMENTNOTFOUND);
+    EXPECT_EQ(form->ForseStop(), TYPE_E_ELEMENTNOTFOUND);
+    GlobalMacrosScope::ClearAccelerators();
+    hooks.exitGlobalMacros();
 }
