@@ -127,7 +127,12 @@ void CQVDocForMacros::SetModifiedFlag(int bModified)
         CMFBaseDocForMacros::SetModifiedFlag(bModified);
 }
 
-void CQVDocForMacros::OnSetTitle(const CString& title) { CMFBaseDocForMacros::OnSetTitle(title); }
+void CQVDocForMacros::OnSetTitle(const CString& title)
+{
+    CMFBaseDocForMacros::OnSetTitle(title);
+    if (m_pForms)
+        m_pForms->OnChangeDocumentName(title);
+}
 
 CQVDoc* GetCurDoc()
 {

@@ -3,6 +3,7 @@
 #include "libs/qvcore/automation/Automation.h"
 #include "libs/qvcore/macros/ActiveForms.h"
 #include "libs/qvcore/macros/AutoObjects.h"
+#include "libs/qvcore/macros/FormTree.h"
 #include "libs/qvcore/macros/GlobalMacros.h"
 #include "libs/qvcore/macros/MacroForms.h"
 #include "libs/qvcore/macros/MacroServices.h"
@@ -121,9 +122,41 @@ private:
     ITypeInfo* m_pInfo = nullptr;
 };
 
-class FormDispatch final : public FormDispatchBase {
+class FormDispatch final : public FormDispatchBase, public IQVMacroForm {
 public:
     explicit FormDispatch(DWORD form) : FormDispatchBase(qvcore::IID_IForm, form) {}
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (ppv != nullptr && riid == qvcore::IID_IQVMacroForm) {
+            *ppv = static_cast<IQVMacroForm*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return FormDispatchBase::QueryInterface(riid, ppv);
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return FormDispatchBase::AddRef(); }
+    STDMETHODIMP_(ULONG) Release() override { return FormDispatchBase::Release(); }
+
+    // The form editor's calls.
+    STDMETHODIMP OnCloseEdit(LONG) override
+    {
+        CQVMacroForm* form = CQVMacroForm::FromId(m_target);
+        return form ? form->OnCloseEdit() : E_UNEXPECTED;
+    }
+    STDMETHODIMP ReturnForm(VARIANT design, BSTR title, LONG) override
+    {
+        CQVMacroForm* form = CQVMacroForm::FromId(m_target);
+        return form ? form->ReturnForm(design, CString(title ? title : u"")) : E_UNEXPECTED;
+    }
+    STDMETHODIMP GetIQVBaseFormTree(IDispatch** ppTree) override
+    {
+        if (ppTree == nullptr)
+            return E_POINTER;
+        CQVBaseFormTree* tree = CQVBaseFormTree::GetTheQVBaseFormTree();
+        *ppTree = tree;
+        return tree ? S_OK : E_UNEXPECTED;
+    }
 
     STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD wFlags, DISPPARAMS*, VARIANT* pVarResult, EXCEPINFO*,
                         UINT*) override
@@ -248,6 +281,18 @@ IDispatch* qvcore::NewFormCollectionDispatch(CQVMacroFormCollection* pCollection
     return pCollection ? new FormCollectionDispatch(pCollection->GetId()) : nullptr;
 }
 
-IDispatch* qvcore::NewFormDispatch(CQVMacroForm* pForm) { return pForm ? new FormDispatch(pForm->GetId()) : nullptr; }
+IUnknown* qvcore::NewFormObject(CQVMacroForm* pForm)
+{
+    return pForm ? static_cast<IDispatch*>(new FormDispatch(pForm->GetId())) : nullptr;
+}
+
+IDispatch* qvcore::NewFormDispatch(CQVMacroForm* pForm)
+{
+    if (pForm == nullptr)
+        return nullptr;
+    IDispatch* dispatch = nullptr;
+    pForm->GetFormUnknown()->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
+    return dispatch;
+}
 
 #pragma pop_macro("GetClassInfo")

@@ -15,5 +15,8 @@ extern const IID IID_IForm;
 
 // A new dispatch object with one reference.
 IDispatch* NewFormCollectionDispatch(CQVMacroFormCollection* pCollection);
+// The form's own object (IForm, IQVMacroForm) with a reference for the caller.
 IDispatch* NewFormDispatch(CQVMacroForm* pForm);
+// Makes a form's object (the form keeps the one reference).
+IUnknown* NewFormObject(CQVMacroForm* pForm);
 } // namespace qvcore

@@ -2,6 +2,8 @@
 
 #include "libs/qvcore/macros/ActiveForms.h"
 #include "libs/qvcore/macros/DocForMacros.h"
+#include "libs/qvcore/macros/FormAutomation.h"
+#include "libs/qvcore/macros/FormTree.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
 #include "platform/com/OleConvert.h"
@@ -9,12 +11,14 @@
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/OleDoc.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/win/Utf.h"
 #include "platform/win/WString.h"
 #include "platform/win/WinError.h"
 
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -50,7 +54,55 @@ CQVMacroForm::CQVMacroForm(CQVMacroFormCollection* pParent) : m_pParent(pParent)
     LiveForms()[m_nId] = this;
 }
 
-CQVMacroForm::~CQVMacroForm() { LiveForms().erase(m_nId); }
+CQVMacroForm::~CQVMacroForm()
+{
+    if (m_dwFlags & Changed)
+        CancelEdit(0);
+    if (m_dwFlags & Running)
+        ForseStop();
+    FreeEditorInterface();
+    LiveForms().erase(m_nId);
+    if (m_pUnknown)
+        m_pUnknown->Release(); // a script's reference left answers E_UNEXPECTED from now on
+}
+
+IUnknown* CQVMacroForm::GetFormUnknown()
+{
+    if (m_pUnknown == nullptr)
+        m_pUnknown = qvcore::NewFormObject(this);
+    return m_pUnknown;
+}
+
+HRESULT CQVMacroForm::CreateNew()
+{
+    if (m_dwFlags & Editing)
+        return E_UNEXPECTED;
+    static int s_newForms = 0;
+    ++s_newForms;
+    m_dwFlags |= Editing | Changed;
+    m_data.clear();
+    m_strName.LoadString(23419);
+    m_strName += CString(qvwin::FromUtf8(std::to_string(s_newForms)).c_str());
+    HRESULT hr = CQVConnect2EditorForms::Get().CreateNew(GetFormUnknown());
+    if (FAILED(hr))
+        m_dwFlags &= ~DWORD(Editing); // no editor holds it
+    return hr;
+}
+
+HRESULT CQVMacroForm::CancelEdit(int)
+{
+    if (!(m_dwFlags & Editing))
+        return E_UNEXPECTED;
+    HRESULT hr = CQVConnect2EditorForms::Get().CancelEdit(GetFormUnknown());
+    m_dwFlags &= ~DWORD(Changed);
+    return hr;
+}
+
+void CQVMacroForm::FreeEditorInterface()
+{
+    if (m_pUnknown)
+        CQVConnect2EditorForms::Get().RemoveForm(m_pUnknown);
+}
 
 CQVMacroForm* CQVMacroForm::FromId(DWORD id)
 {
@@ -80,7 +132,31 @@ HRESULT CQVMacroForm::DoModal()
     return hr;
 }
 
-HRESULT CQVMacroForm::GoEdit() { return E_UNEXPECTED; }
+HRESULT CQVMacroForm::GoEdit()
+{
+    if (m_dwFlags & Editing)
+        return CQVConnect2EditorForms::Get().ShowEdit(GetFormUnknown());
+    SAFEARRAY* array = SafeArrayCreateVector(VT_I1, 0, ULONG(m_data.size()));
+    if (array == nullptr)
+        return E_OUTOFMEMORY;
+    void* bytes = nullptr;
+    if (!m_data.empty() && SUCCEEDED(SafeArrayAccessData(array, &bytes))) {
+        std::copy(m_data.begin(), m_data.end(), static_cast<BYTE*>(bytes));
+        SafeArrayUnaccessData(array);
+    }
+    VARIANT design;
+    VariantInit(&design);
+    design.vt = VT_ARRAY | VT_I1;
+    design.parray = array;
+    m_dwFlags |= Editing;
+    HRESULT hr = CQVConnect2EditorForms::Get().GoEdit(GetFormUnknown(), design);
+    VariantClear(&design);
+    if (hr == E_UNEXPECTED && !CQVConnect2EditorForms::Get().IsStarted()) {
+        m_dwFlags &= ~DWORD(Editing); // no editor holds it
+        return hr;
+    }
+    return S_OK;
+}
 
 HRESULT CQVMacroForm::Close() { return CQVActiveForms::GetTheQVActiveForms()->CloseForm(this); }
 
@@ -130,11 +206,24 @@ HRESULT CQVMacroForm::OnCloseEdit()
     return S_OK;
 }
 
-// Without a form editor there is no one to hand back unreturned changes: such a form is left
-// out of the file.
-int CQVMacroForm::PrepareWrite() { return (m_dwFlags & Changed) ? 0 : 1; }
+// The editor hands back unreturned changes (ReturnForm) before the form is written; a form
+// whose changes stay with the editor is left out of the file.
+int CQVMacroForm::PrepareWrite()
+{
+    if (!(m_dwFlags & Changed))
+        return 1;
+    CQVConnect2EditorForms::Get().PrepareWrite(GetFormUnknown());
+    return (m_dwFlags & Changed) ? 0 : 1;
+}
 
-HRESULT CQVMacroForm::OnDeleteForm() { return S_OK; }
+HRESULT CQVMacroForm::OnDeleteForm()
+{
+    HRESULT hr = S_OK;
+    if (m_dwFlags & Editing)
+        hr = CancelEdit(1);
+    FreeEditorInterface();
+    return hr;
+}
 
 HRESULT CQVMacroForm::Write(CArchive& ar)
 {
@@ -227,8 +316,42 @@ CQVMacroFormCollection* CQVMacroFormCollection::FromId(DWORD id)
     return it == LiveCollections().end() ? nullptr : it->second;
 }
 
+int CQVMacroFormCollection::CreateDefautCollection()
+{
+    if (m_nOwnerKind != Clipboard)
+        if (CQVBaseFormTree* tree = CQVBaseFormTree::Existing())
+            tree->OnAddFormCollection2System(this);
+    return 1;
+}
+
+void CQVMacroFormCollection::OnChangeDocumentName(const CString&)
+{
+    if (m_nOwnerKind == Document)
+        if (CQVBaseFormTree* tree = CQVBaseFormTree::Existing())
+            tree->OnChangeDocumentName(m_pOwner);
+}
+
+int CQVMacroFormCollection::AddNewForm()
+{
+    auto form = std::make_unique<CQVMacroForm>(this);
+    if (FAILED(form->CreateNew()))
+        return 0;
+    InternalAddForm(form.release());
+    return 1;
+}
+
+int CQVMacroFormCollection::EditForm(int index)
+{
+    if (index < 0 || size_t(index) >= m_forms.size())
+        return 0;
+    return SUCCEEDED(m_forms[size_t(index)]->GoEdit()) ? 1 : 0;
+}
+
 CQVMacroFormCollection::~CQVMacroFormCollection()
 {
+    if (m_nOwnerKind != Clipboard)
+        if (CQVBaseFormTree* tree = CQVBaseFormTree::Existing())
+            tree->OnCloseCollection(this);
     LiveCollections().erase(m_nId);
     for (auto& form : m_forms)
         form->OnDeleteForm();
@@ -295,11 +418,17 @@ void CQVMacroFormCollection::InternalAddForm(CQVMacroForm* pForm)
     if (pForm == nullptr || IsOwnForm(pForm))
         return;
     m_forms.emplace_back(pForm);
+    if (m_nOwnerKind != Clipboard)
+        if (CQVBaseFormTree* tree = CQVBaseFormTree::Existing())
+            tree->OnAddForm(this, pForm);
 }
 
 void CQVMacroFormCollection::InternalRemoveForm(int index)
 {
     CQVMacroForm* form = GetForm(index);
+    if (m_nOwnerKind != Clipboard)
+        if (CQVBaseFormTree* tree = CQVBaseFormTree::Existing())
+            tree->OnDeleteForm(this, form);
     form->OnDeleteForm();
     m_forms.erase(m_forms.begin() + index);
 }
@@ -321,10 +450,13 @@ int CQVMacroFormCollection::RemoveForm(const CString& name)
     return RemoveForm(index);
 }
 
-HRESULT CQVMacroFormCollection::OnUpdateForm(CQVMacroForm*)
+HRESULT CQVMacroFormCollection::OnUpdateForm(CQVMacroForm* pForm)
 {
     if (m_pOwner)
         m_pOwner->SetModifiedFlag(1);
+    if (m_nOwnerKind != Clipboard)
+        if (CQVBaseFormTree* tree = CQVBaseFormTree::Existing())
+            tree->OnUpdateForm(this, pForm);
     return S_OK;
 }
 
@@ -336,6 +468,9 @@ HRESULT CQVMacroFormCollection::OnCloseCollection()
         if (FAILED(hr))
             last = hr;
     }
+    if (m_nOwnerKind != Clipboard)
+        if (CQVBaseFormTree* tree = CQVBaseFormTree::Existing())
+            tree->OnCloseCollection(this);
     return last;
 }
 
@@ -364,6 +499,7 @@ void CQVMacroFormCollection::Write(CArchive& ar)
 
 HRESULT CQVMacroFormCollection::Read(CArchive& ar)
 {
+    CreateDefautCollection();
     try {
         UINT marker = 0, count = 0;
         ar >> marker >> count;
@@ -414,6 +550,7 @@ HRESULT CQVMacroFormCollection::Read(IStorage* pStorage)
 {
     if (pStorage == nullptr)
         return E_POINTER;
+    CreateDefautCollection();
     IStorage* sub = nullptr;
     if (FAILED(pStorage->OpenStorage(kFormsStorage, nullptr, kStorageMode, nullptr, 0, &sub)) || !sub)
         return S_OK;

@@ -49,10 +49,20 @@ public:
     HRESULT OnCloseEdit();
     // Nonzero when the form may be written (its editor holds no unreturned changes).
     int PrepareWrite();
+    // The form's one COM object (IForm for scripts, IQVMacroForm for the form editor), kept
+    // while the form lives; no reference for the caller.
+    IUnknown* GetFormUnknown();
+    // A new form's editing starts in the form editor: named string 23419 and a number, flagged
+    // editing and changed; E_UNEXPECTED while the editor already holds it or cannot be started.
+    HRESULT CreateNew();
+    // Asks the editor to stop editing; E_UNEXPECTED when it does not hold the form.
+    HRESULT CancelEdit(int reserved);
+    // The form editor lets the form go.
+    void FreeEditorInterface();
     // Runs the form modally (returns when its dialog has closed); a running form's dialog only
     // comes forward; a form without a ready design gives E_UNEXPECTED.
     HRESULT DoModal();
-    // No form editor is part of this build: E_UNEXPECTED (no editor to start).
+    // Opens the form in the editor (a copy of the design); a form being edited comes forward.
     HRESULT GoEdit();
     // Closes this form's dialog; TYPE_E_ELEMENTNOTFOUND when it does not run.
     HRESULT Close();
@@ -71,6 +81,7 @@ private:
     CString m_strName;
     DWORD m_dwFlags = 0;
     DWORD m_nId;
+    IUnknown* m_pUnknown = nullptr;
 };
 
 class CQVMacroFormCollection {
@@ -100,10 +111,15 @@ public:
     // Appends (once); the collection owns the form from then on.
     void InternalAddForm(CQVMacroForm* pForm);
     void InternalRemoveForm(int index);
+    // A new form made in the form editor and added; 0 when the editor refuses it.
+    int AddNewForm();
+    int EditForm(int index);
+    void OnChangeDocumentName(const CString& title);
     int RemoveForm(int index);
     int RemoveForm(const CString& name);
     HRESULT OnUpdateForm(CQVMacroForm* pForm);
-    int CreateDefautCollection() { return 1; }
+    // Tells the form tree of the collection; 1.
+    int CreateDefautCollection();
     HRESULT OnCloseCollection();
 
     // Archive form: a wrong form marker ends the reading there; forms read so far stay.

@@ -6,6 +6,7 @@
 #include "libs/qvcore/frame/QVMDIFrame.h"
 #include "libs/qvcore/macros/DocForMacros.h"
 #include "libs/qvcore/macros/GlobalMacros.h"
+#include "libs/qvcore/macros/FormTree.h"
 #include "libs/qvcore/macros/MacroForms.h"
 #include "libs/qvcore/macros/MacroMenuMgr.h"
 #include "libs/qvmcommon/macros/MacroAddress.h"
@@ -159,6 +160,11 @@ void InstallHooks(seams::Hooks& h)
         CMFMacroMgr::GetTheMFMacroMgr()->ShowMacrosDlg(collections);
     };
     h.editMacroText = [] { CMFMacroMgr::GetTheMFMacroMgr()->ProcessEditMacroText(nullptr); };
+    h.startFormEditor = [] {
+        CQVBaseFormTree* tree = CQVBaseFormTree::GetTheQVBaseFormTree();
+        tree->StartFormEditor();
+        tree->Release();
+    };
     h.executeQuickMacro = [](UINT id) {
         int r = GetDefaultMacroMenuMgr().ExecuteMacro(id);
         return r > 0 ? r : -1;

@@ -919,3 +919,171 @@ TEST(MacroFormsRun, AFormsScriptRunsAMacroWithTheFormsValues)
     GlobalMacrosScope::ClearAccelerators();
     hooks.exitGlobalMacros();
 }
+
+#include "libs/qvcore/macros/FormTree.h"
+
+namespace {
+
+// A form editor of the test's own: logs the calls and returns a design when asked to write.
+class FakeEditor final : public IFormEditor, public IClassFactory {
+public:
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (riid == IID_IUnknown || riid == qvcore::IID_IFormEditor)
+            *ppv = static_cast<IFormEditor*>(this);
+        else if (riid == IID_IClassFactory)
+            *ppv = static_cast<IClassFactory*>(this);
+        else {
+            *ppv = nullptr;
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+    STDMETHODIMP_(ULONG) Release() override { return --refs; }
+    STDMETHODIMP CreateInstance(IUnknown*, REFIID riid, void** ppv) override { return QueryInterface(riid, ppv); }
+    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+    STDMETHODIMP Reserved3() override { return E_NOTIMPL; }
+    STDMETHODIMP Reserved4() override { return E_NOTIMPL; }
+    STDMETHODIMP Reserved5() override { return E_NOTIMPL; }
+    STDMETHODIMP Reserved6() override { return E_NOTIMPL; }
+    STDMETHODIMP Reserved9() override { return E_NOTIMPL; }
+    STDMETHODIMP CreateNew(IUnknown*, LONG) override { return log.push_back("new"), S_OK; }
+    STDMETHODIMP CancelEdit(IUnknown*, LONG) override { return log.push_back("cancel"), S_OK; }
+    STDMETHODIMP GoEdit(IUnknown*, LONG, VARIANT design) override
+    {
+        log.push_back("edit " + std::to_string(design.parray ? design.parray->rgsabound[0].cElements : 0));
+        return S_OK;
+    }
+    STDMETHODIMP ShowEdit(IUnknown*, LONG) override { return log.push_back("show"), S_OK; }
+    STDMETHODIMP PrepareWrite(IUnknown* form, LONG) override
+    {
+        log.push_back("prepare");
+        IQVMacroForm* callback = nullptr;
+        form->QueryInterface(qvcore::IID_IQVMacroForm, reinterpret_cast<void**>(&callback));
+        VARIANT v = Design({7, 8, 9});
+        BSTR title = SysAllocString(u"Edited");
+        HRESULT hr = callback->ReturnForm(v, title, 0);
+        SysFreeString(title);
+        VariantClear(&v);
+        callback->Release();
+        return hr;
+    }
+    STDMETHODIMP ShowTree(IUnknown*) override { return log.push_back("tree"), S_OK; }
+    ULONG refs = 1;
+    std::vector<std::string> log;
+};
+
+// The editor's tree object: the notifications it gets.
+class FakeTreeSink final : public IEditorFormTree {
+public:
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (riid == IID_IUnknown || riid == qvcore::IID_IEditorFormTree) {
+            *ppv = static_cast<IEditorFormTree*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+    STDMETHODIMP_(ULONG) Release() override { return --refs; }
+    STDMETHODIMP Reserved3() override { return E_NOTIMPL; }
+    STDMETHODIMP Reserved4() override { return E_NOTIMPL; }
+    STDMETHODIMP Reserved5() override { return E_NOTIMPL; }
+    STDMETHODIMP Reserved6() override { return E_NOTIMPL; }
+    STDMETHODIMP OnCollectionsChanged(IUnknown*) override { return log.push_back("collections"), S_OK; }
+    STDMETHODIMP OnFormDeleted(IUnknown*, LONG d, LONG) override { return log.push_back("deleted " + std::to_string(d)), S_OK; }
+    STDMETHODIMP OnFormAdded(IUnknown*, LONG d, LONG) override { return log.push_back("added " + std::to_string(d)), S_OK; }
+    STDMETHODIMP OnFormUpdated(IUnknown*, LONG d, LONG) override { return log.push_back("updated " + std::to_string(d)), S_OK; }
+    STDMETHODIMP OnCollectionClosed(IUnknown*, LONG d) override { return log.push_back("closed " + std::to_string(d)), S_OK; }
+    STDMETHODIMP OnTreeReleased(IUnknown*) override { return log.push_back("released"), S_OK; }
+    STDMETHODIMP OnDocumentRenamed(IUnknown*, LONG d) override { return log.push_back("renamed " + std::to_string(d)), S_OK; }
+    ULONG refs = 1;
+    std::vector<std::string> log;
+};
+
+} // namespace
+
+// The form editor reaches the forms through the tree by identities; the framework hands forms to
+// the editor and takes their designs back before writing.
+TEST(FormTree, TheEditorListsCreatesEditsAndDeletesFormsByIdentity)
+{
+    ScriptScope scope;
+    qvcore::seams::Hooks hooks;
+    qvcore::macros::InstallHooks(hooks);
+    hooks.initGlobalMacros();
+    hooks.createDefaultSettings();
+    CQVMacroFormCollection* forms = qvcore::macros::GetAppMacroForms();
+    CQVBaseFormTree* tree = CQVBaseFormTree::GetTheQVBaseFormTree();
+    tree->OnAddFormCollection2System(forms); // a tree made earlier in the process learns it now
+
+    // No editor registered: the message, and no form.
+    ScriptScope::Shown().clear();
+    EXPECT_EQ(tree->AddNewForm(-1), E_UNEXPECTED);
+    EXPECT_EQ(forms->GetFormCount(), 0);
+    ASSERT_EQ(ScriptScope::Shown().size(), 1u);
+    EXPECT_EQ(ScriptScope::Shown()[0], u"The form editor could not be started.");
+
+    FakeEditor editor;
+    DWORD cookie = 0;
+    ASSERT_EQ(CoRegisterClassObject(qvcore::CLSID_FormEditor, static_cast<IClassFactory*>(&editor),
+                                    CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+              S_OK);
+    FakeTreeSink sink;
+    EXPECT_EQ(tree->SetConnection(&sink), S_OK);
+    FakeTreeSink other;
+    EXPECT_EQ(tree->SetConnection(&other), S_FALSE);
+
+    ASSERT_EQ(tree->AddNewForm(-1), S_OK);
+    ASSERT_EQ(forms->GetFormCount(), 1);
+    CQVMacroForm* form = forms->GetForm(0);
+    EXPECT_EQ(form->GetFlags(), DWORD(CQVMacroForm::Editing | CQVMacroForm::Changed));
+    EXPECT_EQ(form->GetFormName().Left(4), u"Form");
+    EXPECT_EQ(form->CreateNew(), E_UNEXPECTED); // already in the editor
+    const LONG id = LONG(form->GetId());
+
+    // Written: the editor gives the design back first.
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        forms->Write(ar);
+    }
+    EXPECT_EQ(form->GetFormName(), u"Edited");
+    EXPECT_EQ(form->GetData(), (std::vector<BYTE>{7, 8, 9}));
+    EXPECT_EQ(form->GetFlags(), DWORD(CQVMacroForm::Editing | CQVMacroForm::Ready));
+
+    VARIANT docs;
+    ASSERT_EQ(tree->GetExistsDocuments(&docs), S_OK);
+    LONG* values = nullptr;
+    SafeArrayAccessData(docs.parray, reinterpret_cast<void**>(&values));
+    EXPECT_EQ(docs.parray->rgsabound[0].cElements, 1u);
+    EXPECT_EQ(values[0], -1);
+    SafeArrayUnaccessData(docs.parray);
+    VariantClear(&docs);
+    BSTR title = nullptr;
+    ASSERT_EQ(tree->GetDocumentTitle(-1, &title), S_OK);
+    EXPECT_EQ(std::u16string(title), u"Global Macros");
+    SysFreeString(title);
+    EXPECT_EQ(tree->GetDocumentTitle(12345, &title), TYPE_E_ELEMENTNOTFOUND);
+    ASSERT_EQ(tree->GetFormTitle(-1, id, &title), S_OK);
+    EXPECT_EQ(std::u16string(title), u"Edited");
+    SysFreeString(title);
+    EXPECT_EQ(tree->GetFormTitle(-1, id + 1000, &title), TYPE_E_ELEMENTNOTFOUND);
+    EXPECT_EQ(tree->EditForm(-1, id), S_OK); // held already: brought forward
+
+    EXPECT_EQ(tree->DeleteForm(-1, id), S_OK);
+    EXPECT_EQ(forms->GetFormCount(), 0);
+    EXPECT_EQ(editor.log, (std::vector<std::string>{"new", "prepare", "show", "cancel"}));
+    EXPECT_EQ(sink.log, (std::vector<std::string>{"added -1", "updated -1", "deleted -1"}));
+    EXPECT_TRUE(other.log.empty());
+    EXPECT_FALSE(CQVConnect2EditorForms::Get().IsStarted()); // the last edited form went
+
+    EXPECT_EQ(tree->ReleaseConnection(), S_OK);
+    CoRevokeClassObject(cookie);
+    tree->Release();
+    GlobalMacrosScope::ClearAccelerators();
+    hooks.exitGlobalMacros();
+}
