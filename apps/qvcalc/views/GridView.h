@@ -41,6 +41,9 @@ struct CSPrintJob {
 
 enum : UINT_PTR { CSTIMER_AUTOSCROLL = 101 };
 
+// The font of a cell's format at the zoom, for the DC's resolution (the caller deletes it).
+HFONT CSCreateCellFont(HDC dc, const CSFormat& format, int zoom);
+
 class CSGridView : public CSDataView {
 public:
     CSGridView();

@@ -208,6 +208,10 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
     case WM_SYSKEYDOWN:
         m_inner->OnSysKeyDown(UINT(wParam), LOWORD(lParam), HIWORD(lParam));
         break;
+    case WM_CHAR:
+        m_inner->OnChar(UINT(wParam), LOWORD(lParam), HIWORD(lParam));
+        result = 0;
+        return TRUE;
     case WM_MOUSEWHEEL:
         result = OnMouseWheel(LOWORD(wParam), short(HIWORD(wParam)), POINT{x, y});
         return TRUE;
@@ -224,6 +228,10 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
             result = 0;
             return TRUE;
         default:
+            if (lParam == 0 && m_inner->OnCommand(LOWORD(wParam))) {
+                result = 0;
+                return TRUE;
+            }
             if (OnSheetCommand(LOWORD(wParam))) {
                 result = 0;
                 return TRUE;
