@@ -211,24 +211,26 @@ void CSFrameData::PlaceInCellEditor()
     }
 }
 
-void CSFrameData::EndEdit()
+BOOL CSFrameData::EndEdit()
 {
     CSSpreadView* grid = GetActiveGrid();
     if (grid && grid->GetEditMode() != 0)
         grid->SetEditMode(0);
-    if (m_activeEditor)
-        m_activeEditor->CommitEdit();
+    // A refused entry stays in its editor (reopened in Edit mode), never dropped.
+    if (m_activeEditor && !m_activeEditor->CommitEdit())
+        return FALSE;
     if (m_inCellEdit->m_hWnd)
         m_inCellEdit->DestroyWindow();
     m_editMode = CSEDIT_NONE;
     RefreshPrompt();
     if (!grid)
-        return;
+        return TRUE;
     grid->UpdateFormatControls(255);
     if (HWND h = grid->GetHostWindow())
         ::SetFocus(h);
     grid->RestoreSelectionAfterEdit();
     RefreshPrompt();
+    return TRUE;
 }
 
 void CSFrameData::CancelEdit()

@@ -51,8 +51,9 @@ public:
     // ---- cell entry ----
     // Starts (or restarts) entry in the mode (1 enter, 2 edit, 3 spelling) with the text.
     void BeginEdit(std::u16string_view text, int mode);
-    // Commits (37106) or drops (37107) the entry; the frame leaves editing in both cases.
-    void EndEdit();
+    // Commits (37106) or drops (37107) the entry and leaves editing. A commit the sheet refuses
+    // keeps editing running with the typed text (FALSE).
+    BOOL EndEdit();
     void CancelEdit();
     // The in-cell editor's window went away.
     void OnInCellEditDestroyed();

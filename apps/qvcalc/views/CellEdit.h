@@ -35,6 +35,7 @@ public:
     bool IsClipped() const { return m_clipped; }
     int GetLineCount() const { return m_lineCount; }
     int GetHAlign() const { return m_hAlign; }
+    HFONT GetCellFont() const { return m_font; }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -17,6 +17,7 @@
 #include "support/qvcells/Parse.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -143,7 +144,19 @@ BOOL CSEdit::CommitEdit()
         CSDoc* sheet = m_view ? m_view->GetActiveSheet() : nullptr;
         if (sheet) {
             const POINT a = m_view->GetActiveCell();
-            if (!sheet->SetCellText(a.x, a.y, text)) {
+            // A formula the engine cannot read would be dropped by the sheet while the old
+            // contents stay: it is refused here so that the typed text is not lost.
+            bool readable = true;
+            if (_IsFormulaPrefix(*sheet->ctx(), text.c_str())) {
+                LPCWSTR p = text.c_str();
+                while (*p == u' ')
+                    ++p;
+                std::unique_ptr<CCFormula> parsed(*p == u'@' ? QVDOSParse(*sheet->ctx(), p) : ParseFormula(*sheet->ctx(), p));
+                readable = parsed != nullptr;
+                if (!readable)
+                    ::MessageBeep(MB_ICONWARNING);
+            }
+            if (!readable || !sheet->SetCellText(a.x, a.y, text)) {
                 if (CSFrameData* data = GetFrameData())
                     data->BeginEdit(text, CSEDIT_EDIT);
                 ::SetCursor(old);
@@ -469,6 +482,9 @@ LRESULT CSEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         break;
     case WM_CHAR:
+        // Enter, Tab and Escape acted on their key-down; line breaks come with Alt+Enter only.
+        if (wParam == u'\r' || wParam == u'\n' || wParam == u'\t' || wParam == 0x1B)
+            return 0;
         if (m_decimalKeyPending) {
             m_decimalKeyPending = 0;
             CSDoc* sheet = m_view ? m_view->GetActiveSheet() : nullptr;

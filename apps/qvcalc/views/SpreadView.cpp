@@ -181,8 +181,8 @@ void CSSpreadView::OnKeyDown(UINT key, UINT repeat, UINT flags)
         switch (key) {
         case VK_RETURN:
         case VK_TAB:
-            data->EndEdit();
-            CSGridView::OnKeyDown(key, repeat, flags);
+            if (data->EndEdit())
+                CSGridView::OnKeyDown(key, repeat, flags);
             return;
         case VK_ESCAPE:
             data->CancelEdit();
@@ -225,8 +225,8 @@ void CSSpreadView::OnLButtonDown(UINT flags, int x, int y)
         }
         if (point)
             SetEditMode(1);
-        else
-            data->EndEdit();
+        else if (!data->EndEdit())
+            return;
     }
     const RECT before = m_ranges.empty() ? RECT{} : m_ranges.back().range;
     const POINT active = GetActiveCell();
