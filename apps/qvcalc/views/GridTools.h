@@ -26,6 +26,11 @@ public:
     virtual void OnTimer(UINT_PTR) {}
     // FALSE: the tool lets the capture go.
     virtual BOOL OnKeyUp(UINT) { return FALSE; }
+    // While capturing: TRUE keeps the gesture running (the key is the tool's).
+    virtual BOOL OnKeyDown(UINT) { return FALSE; }
+    // Feedback drawn again after the view repainted.
+    virtual void PaintOverlay(HDC) {}
+    int GetDragState() const { return m_nDragState; }
     virtual void Cancel() { m_nDragState = 0; }
 
 protected:

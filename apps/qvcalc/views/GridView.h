@@ -224,6 +224,7 @@ protected:
     friend class CSGridSelTool;
     friend class CSResizeTool;
     friend class CSPanTool;
+    friend class CSGridFCTool;
     void RepaintShift(const RECT& before, int d, bool rows);
     void RepaintAfterScroll(int oldColumnOrigin, int oldRowOrigin, const RECT& oldPane);
     void AfterScrollMark();
