@@ -1,6 +1,7 @@
 #include "apps/qvcalc/views/CellEdit.h"
 
 #include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/FrameData.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/formats/Format.h"
@@ -11,8 +12,10 @@
 #include "platform/user/Clipboard.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/GlobalMemory.h"
+#include "platform/win/WinBase.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -123,6 +126,50 @@ void CSCellEdit::InitFromFormat(const CSFormat& format)
     m_clipped = false;
     m_lineCount = 1;
     AutoSize(nullptr, 0);
+}
+
+void CSCellEdit::ApplyFontFormat(const CSFormat& format)
+{
+    const CSCellFormat& f = format.Record();
+    LOGFONTW lf{};
+    if (!m_font || !GetObjectW(m_font, sizeof lf, &lf))
+        return;
+    if (f.IsSet(CSCF_FONT)) {
+        const std::u16string face = GetFontNameByIndex(f.fontIndex).substr(0, 31);
+        std::fill(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), u'\0');
+        std::copy(face.begin(), face.end(), lf.lfFaceName);
+    }
+    if (f.IsSet(CSCF_SIZE) && f.size)
+        lf.lfHeight = -MulDiv(f.size, 96 * (m_view ? m_view->GetZoomPercent() : 100), 7200);
+    if (f.IsSet(CSCF_BOLD))
+        lf.lfWeight = (f.style & 1) ? 700 : 400;
+    if (f.IsSet(CSCF_ITALIC))
+        lf.lfItalic = (f.style & 2) ? 1 : 0;
+    if (f.IsSet(CSCF_UNDERLINE))
+        lf.lfUnderline = (f.style & 4) ? 1 : 0;
+    if (f.IsSet(CSCF_STRIKEOUT))
+        lf.lfStrikeOut = (f.style & 8) ? 1 : 0;
+    if (f.IsSet(CSCF_CHARSET))
+        lf.lfCharSet = f.charSet;
+    if (f.IsSet(CSCF_TEXTCOLOR))
+        m_textColor = PaletteIndexToRGB(f.GetTextColor());
+    ReleaseFont();
+    m_font = CreateFontIndirectW(&lf);
+    if (m_hWnd) {
+        SendMessage(WM_SETFONT, WPARAM(m_font), TRUE);
+        AutoSize(nullptr, 0);
+        InvalidateRect(nullptr, TRUE);
+    }
+}
+
+void CSCellEdit::SetBackgroundColor(COLORREF rgb)
+{
+    m_backColor = rgb;
+    if (m_background)
+        DeleteObject(m_background);
+    m_background = CreateSolidBrush(rgb);
+    if (m_hWnd)
+        InvalidateRect(nullptr, TRUE);
 }
 
 int CSCellEdit::CountLines(const std::u16string& text, int width) const

@@ -25,6 +25,9 @@ public:
     WORD GetPane() const { return m_pane; }
     // Font, colours, alignment and wrap from the cell's display format, then a resize.
     void InitFromFormat(const CSFormat& format);
+    // The font and text colour rebuilt from what a format command sets, then a resize.
+    void ApplyFontFormat(const CSFormat& format);
+    void SetBackgroundColor(COLORREF rgb);
     // After the view scrolled: shown with the formula bar's text while the cell shows, else hidden.
     void UpdatePosition();
     // Grows the window for the text (the control's own without one); flags go to SetWindowPos.

@@ -8,6 +8,7 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/views/CellEdit.h"
+#include "apps/qvcalc/views/FormatCommands.h"
 #include "apps/qvcalc/views/GridCommands.h"
 #include "apps/qvcalc/views/SView.h"
 #include "platform/mfcui/WinApp.h"
@@ -439,6 +440,6 @@ BOOL CSSpreadView::OnCommand(UINT id)
         UpdateFormatControls(255);
         return TRUE;
     default:
-        return CSGridCommands::Run(*this, id);
+        return CSGridCommands::Run(*this, id) || CSFormatCommands::Run(*this, id);
     }
 }
