@@ -115,8 +115,16 @@ void CSSpreadView::InsertSelectionReference()
 
 void CSSpreadView::AfterSelectionMove(const RECT& before, POINT activeBefore)
 {
-    if (m_pointing == 0 || m_ranges.empty())
+    if (m_ranges.empty())
         return;
+    if (m_pointing == 0) {
+        // A dialog shrunk for picking takes the selection's reference.
+        CSFrameData* data = GetFrameData();
+        const RECT now = m_ranges.back().range;
+        if (data && data->GetRangePickTarget() && !EqualRect(&now, &before))
+            data->SetReferenceText(ReferenceText(now));
+        return;
+    }
     const RECT now = m_ranges.back().range;
     if (!EqualRect(&now, &before) || GetActiveCell().x != activeBefore.x || GetActiveCell().y != activeBefore.y)
         InsertSelectionReference();
