@@ -265,7 +265,9 @@ void CSSpreadView::OnLButtonDblClk(UINT flags, int x, int y)
     CSFrameData* data = GetFrameData();
     const POINT cell = CellAtClientPoint(POINT{x, y});
     const POINT a = GetActiveCell();
-    if (data && data->GetEditMode() == 0 && m_pointing == 0 && !GetCapturingTool() && cell.x == a.x && cell.y == a.y &&
+    const RECT area = GetCellAreaRect();
+    const bool inCells = x >= area.left && y >= area.top;
+    if (inCells && data && data->GetEditMode() == 0 && m_pointing == 0 && !GetCapturingTool() && cell.x == a.x && cell.y == a.y &&
         GetActiveSheet()) {
         const std::u16string text = GetActiveCellEditText();
         data->BeginEdit(text, text.empty() ? CSEDIT_ENTER : CSEDIT_EDIT);
