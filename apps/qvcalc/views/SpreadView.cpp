@@ -11,6 +11,7 @@
 #include "apps/qvcalc/views/FormatCommands.h"
 #include "apps/qvcalc/views/GridCommands.h"
 #include "apps/qvcalc/views/SView.h"
+#include "apps/qvcalc/views/ZoomCommands.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "support/qvcells/Ref.h"
@@ -450,6 +451,6 @@ BOOL CSSpreadView::OnCommand(UINT id)
         UpdateFormatControls(255);
         return TRUE;
     default:
-        return CSGridCommands::Run(*this, id) || CSFormatCommands::Run(*this, id);
+        return CSGridCommands::Run(*this, id) || CSFormatCommands::Run(*this, id) || CSZoomCommands::Run(*this, id);
     }
 }

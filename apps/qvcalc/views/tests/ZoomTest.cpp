@@ -1,0 +1,95 @@
+// Zoom In and Zoom Out by the steps, beeping at the ends, and the zoom dialog's values; the
+// prefix-grouped string index.
+#include "apps/qvcalc/views/tests/ViewTesting.h"
+
+#include "apps/qvcalc/views/PrefixBuilder.h"
+#include "apps/qvcalc/views/ZoomCommands.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using viewtest::ViewTest;
+
+BOOL ZoomStrings(HINSTANCE h, UINT id, std::u16string& out)
+{
+    if (id == 10163) {
+        out = u"25\n50\n75\n100\n150\n200\n400";
+        return TRUE;
+    }
+    return viewtest::Strings(h, id, out);
+}
+
+class Zoom : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        frame.SetActiveView(view, FALSE);
+        qvmfc::SetStringLoader(ZoomStrings);
+    }
+    void Command(UINT id) { ::SendMessageW(hwnd(), WM_COMMAND, id, 0); }
+};
+
+TEST_F(Zoom, StepsUpAndDownAndStopsAtTheEnds)
+{
+    struct Case {
+        int zoom, up, down;
+    };
+    for (Case c : {Case{100, 150, 75}, Case{120, 150, 100}, Case{25, 50, 0}, Case{400, 0, 200}, Case{10, 25, 0}}) {
+        EXPECT_EQ(CSZoomCommands::NextZoom(c.zoom, true), c.up) << c.zoom;
+        EXPECT_EQ(CSZoomCommands::NextZoom(c.zoom, false), c.down) << c.zoom;
+    }
+    sheet().SetZoom(100);
+    Command(ID_ZOOM_IN);
+    EXPECT_EQ(sheet().GetZoom(), 150);
+    Command(ID_S_VIEW_ZOOM_DECREASE);
+    Command(ID_S_VIEW_ZOOM_DECREASE);
+    EXPECT_EQ(sheet().GetZoom(), 75);
+    sheet().SetZoom(400);
+    Command(ID_S_VIEW_ZOOM_INCREASE);
+    EXPECT_EQ(sheet().GetZoom(), 400);
+    // Not while a cell is edited.
+    sheet().SetZoom(100);
+    frame.BeginEdit(u"x", CSEDIT_ENTER);
+    Command(ID_ZOOM_IN);
+    EXPECT_EQ(sheet().GetZoom(), 100);
+    frame.CancelEdit();
+}
+
+TEST_F(Zoom, DialogValuesFromTheWindowAndThePage)
+{
+    sheet().SetZoom(100);
+    const CSZoomChoices narrow = CSZoomCommands::Choices(grid(), -10, 300);
+    EXPECT_EQ(narrow.disabled & 0x0F, 0x0F);
+    const CSZoomChoices flat = CSZoomCommands::Choices(grid(), 500, 0);
+    EXPECT_EQ(flat.disabled, 0x06);
+    // A wide window: two pages side by side give the larger value.
+    CSPageRect p;
+    sheet().GetPrintableRect(p);
+    const int pw = p.right - p.left, ph = p.bottom - p.top;
+    const CSZoomChoices wide = CSZoomCommands::Choices(grid(), 4 * pw, ph);
+    EXPECT_EQ(wide.values[2], 100);
+    EXPECT_EQ(wide.values[3], 100);
+    EXPECT_EQ(wide.values[4], 100);
+}
+
+TEST(PrefixIndex, GroupsByPrefixSortedWithoutDuplicates)
+{
+    CSStaticPrefixBuilder index(4, 17);
+    const std::u16string words[] = {u"Heading", u"Head", u"Header", u"Hea", u"Heading", u"Body"};
+    for (const std::u16string& w : words)
+        index.AddString(w.c_str());
+    const CSUniqueSortedArray* head = index.GetGroup(u"Head");
+    ASSERT_NE(head, nullptr);
+    ASSERT_EQ(head->GetCount(), 3);
+    EXPECT_EQ(std::u16string(head->GetAt(0)), u"Head");
+    EXPECT_EQ(std::u16string(head->GetAt(1)), u"Header");
+    EXPECT_EQ(std::u16string(head->GetAt(2)), u"Heading");
+    ASSERT_NE(index.GetGroup(u"Hea"), nullptr);
+    EXPECT_EQ(index.GetGroup(u"Hea")->GetCount(), 1);
+    EXPECT_EQ(index.Groups().size(), 3u);
+}
+
+} // namespace
