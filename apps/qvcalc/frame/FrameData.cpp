@@ -5,6 +5,7 @@
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/views/CellEdit.h"
+#include "apps/qvcalc/views/RangeNameCombo.h"
 #include "apps/qvcalc/views/SView.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/user/WinUser.h"
@@ -49,7 +50,7 @@ std::u16string BareFunctionText(std::u16string text)
 } // namespace
 
 CSFrameData::CSFrameData()
-    : m_nameBox(std::make_unique<CEdit>()),
+    : m_nameBox(std::make_unique<CSRangeNameCombo>()),
       m_auxBox(std::make_unique<CEdit>()),
       m_referenceBox(std::make_unique<CEdit>())
 {
@@ -67,6 +68,8 @@ CSFrameData::~CSFrameData()
         m_inCellEdit->DestroyWindow();
     if (m_formulaEdit && m_formulaEdit->m_hWnd)
         m_formulaEdit->DestroyWindow();
+    if (m_nameBox && m_nameBox->m_hWnd)
+        m_nameBox->DestroyWindow();
     m_activeEditor = nullptr;
 }
 

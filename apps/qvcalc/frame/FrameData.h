@@ -14,6 +14,7 @@ class CEdit;
 class CFrameWnd;
 class CWnd;
 class CSCellEdit;
+class CSRangeNameCombo;
 class CSEdit;
 class CSFormulaEdit;
 class CSSpreadView;
@@ -92,7 +93,7 @@ public:
     CSEdit* GetActiveEditor() const { return m_activeEditor; }
     int GetEditMode() const { return m_editMode; }
     void SetEditModeValue(int mode) { m_editMode = mode; }
-    CEdit* GetNameBox() const { return m_nameBox.get(); }
+    CSRangeNameCombo* GetNameBox() const { return m_nameBox.get(); }
     CWnd* GetRangePickTarget() const { return m_rangePickTarget; }
     void SetRangePickTarget(CWnd* target) { m_rangePickTarget = target; }
     // The argument dialog of the active editor (owned once stored).
@@ -114,7 +115,7 @@ public:
 private:
     CView* m_activeView = nullptr;
     void* m_functionArgsDialog = nullptr;
-    std::unique_ptr<CEdit> m_nameBox;
+    std::unique_ptr<CSRangeNameCombo> m_nameBox;
     std::unique_ptr<CEdit> m_auxBox;
     std::unique_ptr<CEdit> m_referenceBox;
     CWnd* m_rangePickTarget = nullptr;
