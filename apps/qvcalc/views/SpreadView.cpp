@@ -10,6 +10,7 @@
 #include "apps/qvcalc/views/CellEdit.h"
 #include "apps/qvcalc/views/FormatCommands.h"
 #include "apps/qvcalc/views/GridCommands.h"
+#include "apps/qvcalc/views/InsertDeleteCommands.h"
 #include "apps/qvcalc/views/SView.h"
 #include "apps/qvcalc/views/ZoomCommands.h"
 #include "platform/mfcui/WinApp.h"
@@ -451,6 +452,7 @@ BOOL CSSpreadView::OnCommand(UINT id)
         UpdateFormatControls(255);
         return TRUE;
     default:
-        return CSGridCommands::Run(*this, id) || CSFormatCommands::Run(*this, id) || CSZoomCommands::Run(*this, id);
+        return CSGridCommands::Run(*this, id) || CSFormatCommands::Run(*this, id) || CSZoomCommands::Run(*this, id) ||
+               CSInsertDeleteCommands::Run(*this, id);
     }
 }
