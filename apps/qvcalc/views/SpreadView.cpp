@@ -11,6 +11,7 @@
 #include "apps/qvcalc/views/FormatCommands.h"
 #include "apps/qvcalc/views/GridCommands.h"
 #include "apps/qvcalc/views/InsertDeleteCommands.h"
+#include "apps/qvcalc/views/NumberFormatCommands.h"
 #include "apps/qvcalc/views/SView.h"
 #include "apps/qvcalc/views/ZoomCommands.h"
 #include "platform/mfcui/WinApp.h"
@@ -453,6 +454,6 @@ BOOL CSSpreadView::OnCommand(UINT id)
         return TRUE;
     default:
         return CSGridCommands::Run(*this, id) || CSFormatCommands::Run(*this, id) || CSZoomCommands::Run(*this, id) ||
-               CSInsertDeleteCommands::Run(*this, id);
+               CSInsertDeleteCommands::Run(*this, id) || CSNumberFormatCommands::Run(*this, id);
     }
 }
