@@ -5,6 +5,7 @@
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/views/CellEdit.h"
+#include "apps/qvcalc/views/FormatCommands.h"
 #include "apps/qvcalc/views/RangeNameCombo.h"
 #include "apps/qvcalc/views/SView.h"
 #include "platform/mfcui/FrameWnd.h"
@@ -384,6 +385,13 @@ BOOL CSFrameData::OnCommand(UINT id)
     default:
         return FALSE;
     }
+}
+
+void CSFrameData::SetBorderPreset(int preset)
+{
+    m_borderPreset = preset;
+    if (CSSpreadView* grid = GetActiveGrid())
+        CSFormatCommands::ApplyBorderPreset(*grid, preset);
 }
 
 void CSFrameData::OnViewActivate(BOOL active)

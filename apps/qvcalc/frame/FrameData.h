@@ -80,6 +80,10 @@ public:
     // TRUE when the command is one of the frame data's (and it ran).
     BOOL OnCommand(UINT id);
 
+    // ---- format values ----
+    // Remembers the preset and draws it on the active grid's selection.
+    void SetBorderPreset(int preset);
+
     // ---- frame events ----
     // Deactivation commits a running entry.
     void OnViewActivate(BOOL active);

@@ -95,6 +95,73 @@ void CSFormatCommands::ApplyFormatToSelection(CSSpreadView& view, const CSFormat
     view.UpdateFormatControls(1);
 }
 
+CSFormat& CSFormatCommands::CurrentBorderFormat()
+{
+    static CSFormat current = [] {
+        CSFormat f;
+        f.Record().flags |= CSCF_BORDERS;
+        f.Record().borders = 0x02020202;
+        return f;
+    }();
+    return current;
+}
+
+void CSFormatCommands::ApplyBorderPreset(CSSpreadView& view, int preset)
+{
+    if (preset < 0 || preset > 11)
+        return;
+    const CSCellFormat& current = CurrentBorderFormat().Record();
+    // Both formats give all eight border parts: style 0 with the current colour of the side.
+    auto prepared = [&] {
+        CSFormat f;
+        CSCellFormat& r = f.Record();
+        r.flags |= CSCF_BORDERS;
+        r.borders = 0;
+        for (int side = 0; side < 4; ++side)
+            r.borders |= DWORD(current.GetBorderColor(side) << 3) << (8 * side);
+        r.extra = 0;
+        return f;
+    };
+    CSFormat outline = prepared(), cells = prepared();
+    auto setSide = [&](CSFormat& f, int side, int style, bool doubled) {
+        CSCellFormat& r = f.Record();
+        r.borders = (r.borders & ~(DWORD(7) << (8 * side))) | (DWORD(style & 7) << (8 * side));
+        if (doubled)
+            r.extra = BYTE(r.extra | (1 << side));
+    };
+    auto currentStyle = [&](int side) { return current.GetBorderStyle(side); };
+    enum { L, T, R, B };
+    switch (preset) {
+    case 0: setSide(outline, B, currentStyle(B), false); break;
+    case 1: setSide(outline, L, currentStyle(L), false); break;
+    case 2: setSide(outline, R, currentStyle(R), false); break;
+    case 3: setSide(outline, T, currentStyle(T), false); break;
+    case 4: setSide(outline, L, currentStyle(L), false); setSide(outline, R, currentStyle(R), false); break;
+    case 5: setSide(outline, T, currentStyle(T), false); setSide(outline, B, currentStyle(B), false); break;
+    case 6: setSide(outline, B, currentStyle(B), true); break;
+    case 7: setSide(outline, T, currentStyle(T), false); setSide(outline, B, currentStyle(B), true); break;
+    case 8: for (int side = 0; side < 4; ++side) setSide(cells, side, 1, false); break;
+    case 9: for (int side = 0; side < 4; ++side) setSide(outline, side, currentStyle(side), false); break;
+    case 10: for (int side = 0; side < 4; ++side) setSide(outline, side, 1, true); break;
+    default: break; // 11: style 0 everywhere
+    }
+    if (preset == 8)
+        outline = CSFormat();
+    else if (preset != 11)
+        cells = CSFormat();
+    ApplyFormatToSelection(view, cells, &outline);
+}
+
+void CSFormatCommands::ApplyOutlineBorder(CSSpreadView& view)
+{
+    CSFormat outline;
+    CSCellFormat& r = outline.Record();
+    r.flags |= CSCF_LEFTSTYLE | CSCF_TOPSTYLE | CSCF_RIGHTSTYLE | CSCF_BOTTOMSTYLE;
+    r.borders = 0x01010101;
+    r.extra = 0;
+    ApplyFormatToSelection(view, CSFormat(), &outline);
+}
+
 int CSFormatCommands::NextFontSize(int current, bool larger)
 {
     const std::vector<int> steps = SizeSteps();
@@ -288,8 +355,8 @@ BOOL CSFormatCommands::Run(CSSpreadView& view, UINT id)
     case ID_S_FORMAT_BORDER_LEFT: case ID_S_FORMAT_BORDER_TOP:
     case ID_S_FORMAT_BORDER_RIGHT: case ID_S_FORMAT_BORDER_BOTTOM: {
         const int side = SideOf(id);
-        // Style 1 is taken away; anything else becomes the start-up line style 2.
-        const int style = cur.GetBorderStyle(side) == 1 ? 0 : 2;
+        // Style 1 is taken away; anything else becomes the current border look's style.
+        const int style = cur.GetBorderStyle(side) == 1 ? 0 : CurrentBorderFormat().Record().GetBorderStyle(side);
         CSFormat outline;
         CSCellFormat& o = outline.Record();
         o.flags |= DWORD(CSCF_LEFTSTYLE) << side;

@@ -68,6 +68,12 @@ public:
     static void ApplyFrameFillColor(CSSpreadView& view);
     // A size typed into the size box ("10.5" gives 10); below 1 or above 255 changes nothing.
     static BOOL ApplyTypedFontSize(CSSpreadView& view, std::u16string_view text);
+    // The process-wide border look the presets draw with: every side style 2, colour 0.
+    static CSFormat& CurrentBorderFormat();
+    // Preset 0 to 11 on every range of the selection (any other number does nothing).
+    static void ApplyBorderPreset(CSSpreadView& view, int preset);
+    // A thin box around every range.
+    static void ApplyOutlineBorder(CSSpreadView& view);
     // The next size of the step list (string 10164) above or below; 0 when there is none.
     static int NextFontSize(int current, bool larger);
 };

@@ -166,3 +166,52 @@ TEST_F(FormatCommand, TwoRangesAreTwoStepsAndEditingTakesTheFont)
 }
 
 } // namespace
+
+namespace {
+
+class BorderPreset : public FormatCommand {
+protected:
+    void Cells(int right, int bottom)
+    {
+        for (int r = 0; r <= bottom; ++r)
+            for (int c = 0; c <= right; ++c)
+                sheet().SetCellText(c, r, u"v");
+    }
+    int Side(int col, int row, int side) { return Shown(col, row).Record().GetBorderStyle(side); }
+};
+
+TEST_F(BorderPreset, BottomLineGridAndNoBorder)
+{
+    Cells(3, 4);
+    // Preset 0: a style-2 line under the third row only.
+    Select(RECT{0, 0, 0, 2}, POINT{0, 0});
+    frame.SetBorderPreset(0);
+    EXPECT_EQ(frame.m_borderPreset, 0);
+    EXPECT_EQ(Side(0, 2, 3), 2);
+    EXPECT_EQ(Side(0, 1, 3), 0);
+    // Preset 8: every side of every cell, inner lines included.
+    Select(RECT{2, 0, 3, 1}, POINT{2, 0});
+    CSFormatCommands::ApplyBorderPreset(grid(), 8);
+    for (int side = 0; side < 4; ++side) {
+        EXPECT_EQ(Side(2, 0, side), 1) << side;
+        EXPECT_EQ(Side(3, 1, side), 1) << side;
+    }
+    // Preset 11 removes them all.
+    CSFormatCommands::ApplyBorderPreset(grid(), 11);
+    for (int side = 0; side < 4; ++side)
+        EXPECT_EQ(Side(2, 0, side), 0) << side;
+    // Preset 9 on two ranges: a box each; 12 does nothing.
+    grid().SelectRangeWithActive(RECT{0, 3, 0, 3}, POINT{0, 3});
+    grid().AddRange(RECT{2, 3, 3, 4}, POINT{2, 3});
+    CSFormatCommands::ApplyBorderPreset(grid(), 9);
+    EXPECT_EQ(Side(0, 3, 0), 2);
+    EXPECT_EQ(Side(0, 3, 2), 2);
+    EXPECT_EQ(Side(2, 3, 0), 2);
+    EXPECT_EQ(Side(3, 4, 2), 2);
+    EXPECT_EQ(Side(2, 3, 2), 0);
+    const size_t steps = sheet().GetUndoStackSize();
+    CSFormatCommands::ApplyBorderPreset(grid(), 12);
+    EXPECT_EQ(sheet().GetUndoStackSize(), steps);
+}
+
+} // namespace
