@@ -14,6 +14,7 @@
 #include "apps/qvcalc/views/NumberFormatCommands.h"
 #include "apps/qvcalc/views/SView.h"
 #include "apps/qvcalc/views/ZoomCommands.h"
+#include "platform/mfc/CString.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "support/qvcells/Ref.h"
@@ -355,6 +356,38 @@ void CSSpreadView::Paste()
     UpdateFormatControls(255);
 }
 
+void CSSpreadView::PasteSpecialWith(int transpose, int mask, int kind)
+{
+    CSDoc* sheet = GetActiveSheet();
+    if (!sheet)
+        return;
+    if (CountRanges() != 1) {
+        AfxMessageBox(kMsgOneRangeOnly, MB_OK);
+        return;
+    }
+    const RECT r = GetSelectionRange();
+    CSCellTransfer transfer;
+    transfer.transpose = transpose;
+    transfer.mask = mask;
+    transfer.pasteKind = kind;
+    sheet->PasteFromClipboard(CSRange{r.left, r.top, r.right, r.bottom}, transfer);
+    Invalidate(TRUE);
+    UpdateFormatControls(255);
+}
+
+std::u16string CSSpreadView::GetRepeatText() const
+{
+    auto str = [](UINT id) {
+        CString s;
+        s.LoadString(id);
+        return std::u16string(s.GetString(), size_t(s.GetLength()));
+    };
+    const CSDoc* sheet = GetActiveSheet();
+    const UINT action = sheet ? sheet->GetRepeatTextId() : UINT(CSACT_NOREPEAT);
+    const std::u16string what = action == CSACT_NOREPEAT ? str(CSACT_NOREPEAT) : str(10134) + u" " + str(action);
+    return what + u"\t" + str(10133);
+}
+
 BOOL CSSpreadView::IsCommandEnabled(UINT id) const
 {
     const bool editing = GetFrameEditMode() != 0;
@@ -375,6 +408,9 @@ BOOL CSSpreadView::IsCommandEnabled(UINT id) const
     case ID_EDIT_REDO:
     case ID_S_EDIT_REDO:
         return !editing && sheet && sheet->CanRedo();
+    case ID_EDIT_REPEAT:
+    case ID_S_EDIT_REPEAT:
+        return !editing && sheet && sheet->CanRepeat();
     default:
         return TRUE;
     }
@@ -452,6 +488,28 @@ BOOL CSSpreadView::OnCommand(UINT id)
         Invalidate(TRUE);
         UpdateFormatControls(255);
         return TRUE;
+    case ID_EDIT_REPEAT:
+    case ID_S_EDIT_REPEAT: {
+        if (!IsCommandEnabled(id))
+            return TRUE;
+        // One repetition per range; the list is taken before the first one changes anything.
+        const std::vector<CSRangeNodeView> ranges = m_ranges;
+        const POINT a = GetActiveCell();
+        for (const CSRangeNodeView& n : ranges) {
+            const RECT r = Normalize(n.range);
+            sheet->RepeatLastAction(CSRange{r.left, r.top, r.right, r.bottom}, a.x, a.y);
+        }
+        Invalidate(TRUE);
+        UpdateFormatControls(255);
+        return TRUE;
+    }
+    case ID_S_PASTE_FORMULAS: if (!editing) PasteSpecialWith(0, 2, 0); return TRUE;
+    case ID_S_PASTE_VALUES: if (!editing) PasteSpecialWith(0, 1, 0); return TRUE;
+    case ID_S_PASTE_TRANSPOSED: if (!editing) PasteSpecialWith(1, 15, 0); return TRUE;
+    case ID_S_PASTE_LINKS: if (!editing) PasteSpecialWith(0, 15, 5); return TRUE;
+    case ID_S_PASTE_SOURCES: if (!editing) PasteSpecialWith(0, 15, 6); return TRUE;
+    case ID_S_EDIT_PASTE_CONTENTS: if (!editing) PasteSpecialWith(0, 3, 0); return TRUE;
+    case ID_S_EDIT_PASTE_FORMAT: if (!editing) PasteSpecialWith(0, 4, 0); return TRUE;
     default:
         return CSGridCommands::Run(*this, id) || CSFormatCommands::Run(*this, id) || CSZoomCommands::Run(*this, id) ||
                CSInsertDeleteCommands::Run(*this, id) || CSNumberFormatCommands::Run(*this, id);

@@ -25,6 +25,13 @@ enum : UINT {
     ID_S_EDIT_UNDO = 37159,
     ID_S_EDIT_REDO = 37160,
     ID_S_EDIT_REPEAT = 37161,
+    ID_S_PASTE_FORMULAS = 37399,
+    ID_S_PASTE_VALUES = 37400,
+    ID_S_PASTE_TRANSPOSED = 37401,
+    ID_S_PASTE_LINKS = 37402,
+    ID_S_PASTE_SOURCES = 37403,
+    ID_S_EDIT_PASTE_CONTENTS = 37113,
+    ID_S_EDIT_PASTE_FORMAT = 37114,
 };
 
 class CSSpreadView : public CSGridView {
@@ -69,6 +76,11 @@ public:
     // While editing the editor pastes; otherwise the clipboard's formats are offered to their
     // handlers in its order, at the selection range.
     void Paste();
+    // The clipboard's native block pasted at the one selected range with the options (10068
+    // for another selection).
+    void PasteSpecialWith(int transpose, int mask, int kind);
+    // Repeat's menu text: what it repeats (10134 and the action's name, or 10132) and 10133.
+    std::u16string GetRepeatText() const;
     // The formats and the handlers a paste offers them to (one set for the process).
     static CSClipboardFormats& PasteFormats();
 

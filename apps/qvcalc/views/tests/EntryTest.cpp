@@ -424,11 +424,54 @@ TEST_F(Entry, PasteOfTabbedTextFillsCellsAsOneStep)
     Key(VK_ESCAPE);
 
     // Two ranges refuse with 10068.
-    HeadlessScriptSetForTesting({{u"#10068", IDOK, {}}});
     grid().AddRange(RECT{4, 4, 5, 5}, POINT{4, 4});
     ::SendMessageW(hwnd(), WM_COMMAND, ID_EDIT_PASTE, 0);
     EXPECT_EQ(Cell(4, 4), u"");
-    HeadlessScriptSetForTesting({});
+}
+
+} // namespace
+
+namespace {
+
+class EditCommand : public Entry {};
+
+TEST_F(EditCommand, RepeatLabelAndRepeatOverTwoRanges)
+{
+    EXPECT_EQ(grid().GetRepeatText(), u"#10132\t#10133");
+    EXPECT_FALSE(grid().IsCommandEnabled(ID_S_EDIT_REPEAT));
+    for (int r = 0; r < 3; ++r)
+        sheet().SetCellText(0, r, u"x");
+    grid().SelectRangeWithActive(RECT{0, 0, 0, 0}, POINT{0, 0});
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_S_EDIT_CLEAR_CONTENTS, 0);
+    EXPECT_TRUE(grid().IsCommandEnabled(ID_S_EDIT_REPEAT));
+    EXPECT_NE(grid().GetRepeatText().find(u"#10134 #"), std::u16string::npos);
+    grid().SelectRangeWithActive(RECT{0, 1, 0, 1}, POINT{0, 1});
+    grid().AddRange(RECT{0, 2, 0, 2}, POINT{0, 2});
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_EDIT_REPEAT, 0);
+    EXPECT_EQ(Cell(0, 1), u"");
+    EXPECT_EQ(Cell(0, 2), u"");
+    // Not while a cell is edited.
+    Type(u"1");
+    EXPECT_FALSE(grid().IsCommandEnabled(ID_S_EDIT_REPEAT));
+    Key(VK_ESCAPE);
+}
+
+TEST_F(EditCommand, CutOverTwoRangesIsRefusedAndPasteValuesTakesValues)
+{
+    sheet().SetCellText(0, 0, u"=1+1");
+    grid().SelectRangeWithActive(RECT{0, 0, 0, 0}, POINT{0, 0});
+    grid().AddRange(RECT{2, 2, 2, 2}, POINT{2, 2});
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_EDIT_CUT, 0);
+    EXPECT_EQ(Cell(0, 0), u"=1+1");
+    grid().SelectRangeWithActive(RECT{0, 0, 0, 0}, POINT{0, 0});
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_EDIT_COPY, 0);
+    grid().SelectRangeWithActive(RECT{1, 0, 1, 0}, POINT{1, 0});
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_S_PASTE_VALUES, 0);
+    EXPECT_EQ(sheet().GetCellValueText(1, 0), u"2");
+    EXPECT_EQ(Cell(1, 0), u"2");
+    grid().SelectRangeWithActive(RECT{2, 0, 2, 0}, POINT{2, 0});
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_S_PASTE_FORMULAS, 0);
+    EXPECT_EQ(Cell(2, 0), u"=1+1");
 }
 
 } // namespace
