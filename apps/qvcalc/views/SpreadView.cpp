@@ -13,6 +13,7 @@
 #include "apps/qvcalc/views/InsertDeleteCommands.h"
 #include "apps/qvcalc/views/NumberFormatCommands.h"
 #include "apps/qvcalc/views/SView.h"
+#include "apps/qvcalc/views/ViewCommands.h"
 #include "apps/qvcalc/views/ZoomCommands.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfcui/WinApp.h"
@@ -512,6 +513,7 @@ BOOL CSSpreadView::OnCommand(UINT id)
     case ID_S_EDIT_PASTE_FORMAT: if (!editing) PasteSpecialWith(0, 4, 0); return TRUE;
     default:
         return CSGridCommands::Run(*this, id) || CSFormatCommands::Run(*this, id) || CSZoomCommands::Run(*this, id) ||
-               CSInsertDeleteCommands::Run(*this, id) || CSNumberFormatCommands::Run(*this, id);
+               CSInsertDeleteCommands::Run(*this, id) || CSNumberFormatCommands::Run(*this, id) ||
+               CSViewCommands::Run(*this, id);
     }
 }
