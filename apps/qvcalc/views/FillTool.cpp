@@ -102,6 +102,7 @@ BOOL CSGridFCTool::OnLButtonDown(UINT flags, POINT pt)
 {
     if (m_nDragState)
         return FALSE;
+    m_pending = 0;
     Begin(flags, pt, 1);
     return TRUE;
 }
@@ -110,6 +111,7 @@ BOOL CSGridFCTool::OnRButtonDown(UINT flags, POINT pt)
 {
     if (m_nDragState)
         return FALSE;
+    m_pending = 0;
     Begin(flags, pt, 2);
     return TRUE;
 }
@@ -359,6 +361,7 @@ BOOL CSGridFCTool::OnRButtonUp(UINT, POINT pt)
     TrackTo(pt);
     const int mode = m_mode;
     m_nDragState = 0;
+    m_pending = mode;
     if (mode != 0) {
         // The fill menus (11463 extend, 11462 shrink); their commands are the view's.
         if (HMENU menu = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(mode == 1 ? 11463 : 11462))) {

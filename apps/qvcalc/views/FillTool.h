@@ -39,6 +39,10 @@ public:
     // The work of a left drag's end, and the selection after it.
     void OnLeftDragDone(UINT flags);
     void Complete();
+    // After a right drag: the gesture waits for a command of the fill menus (1 extend, 2
+    // shrink; 0 none), and its end.
+    int GetPendingState() const { return m_pending; }
+    void EndGesture() { m_pending = 0; }
     // The reference text of the range the drag works on ("" with nothing to do).
     std::u16string GetStatusText() const;
 
@@ -57,6 +61,7 @@ private:
     bool m_skipPaint = false;
     bool m_shown = false;
     POINT m_last{0, 0};
+    int m_pending = 0;
     RECT m_anchorRange{0, 0, 0, 0}; // the selection as made when the drag began
     POINT m_anchorActive{0, 0};
 };

@@ -904,6 +904,14 @@ void CSGridView::CreateTools()
     m_tools.push_back(std::make_unique<CSGridFCTool>(this));
 }
 
+CSGridFCTool* CSGridView::GetFillTool() const
+{
+    for (const auto& tool : m_tools)
+        if (auto* fill = dynamic_cast<CSGridFCTool*>(tool.get()))
+            return fill;
+    return nullptr;
+}
+
 void CSGridView::DestroyTools()
 {
     if (m_pCapture && m_pCapture != m_pPanTool.get())

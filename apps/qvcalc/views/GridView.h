@@ -12,6 +12,7 @@
 
 class CSGridTool;
 class CSGridSelTool;
+class CSGridFCTool;
 class CSFormat;
 
 // A selected range: the first corner is the anchor; corners need not be ordered.
@@ -161,6 +162,8 @@ public:
     void CreateTools();
     void DestroyTools();
     CSGridSelTool* GetSelectionTool() const { return m_pSelTool; }
+    // The fill handle of the chain; null before the tools exist.
+    CSGridFCTool* GetFillTool() const;
     CSGridTool* GetCapturingTool() const { return m_pCapture; }
     // The first tool of the chain that takes the point for the kind (1 left, 2 right, 3 double
     // click), the selection tool last; null when none does.

@@ -8,6 +8,7 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/views/CellEdit.h"
+#include "apps/qvcalc/views/FillCommands.h"
 #include "apps/qvcalc/views/FormatCommands.h"
 #include "apps/qvcalc/views/GridCommands.h"
 #include "apps/qvcalc/views/InsertDeleteCommands.h"
@@ -257,12 +258,35 @@ void CSSpreadView::OnMouseMove(UINT flags, int x, int y)
     AfterSelectionMove(before, active);
 }
 
+void CSSpreadView::SetFormatPainter(bool on)
+{
+    m_formatPainter = on;
+    m_painterSource = on ? GetSelectionRange() : RECT{0, 0, 0, 0};
+}
+
 void CSSpreadView::OnLButtonUp(UINT flags, int x, int y)
 {
     const RECT before = m_ranges.empty() ? RECT{} : m_ranges.back().range;
     const POINT active = GetActiveCell();
+    const bool painting = m_formatPainter && GetCapturingTool();
+    if (m_formatPainter && !GetCapturingTool())
+        return;
     CSGridView::OnLButtonUp(flags, x, y);
     AfterSelectionMove(before, active);
+    if (!painting)
+        return;
+    // The painter copies the remembered range's formats onto the selection made.
+    const RECT target = GetSelectionRange(), source = m_painterSource;
+    CSDoc* sheet = GetActiveSheet();
+    const bool overlaps = target.left <= source.right && source.left <= target.right && target.top <= source.bottom &&
+                          source.top <= target.bottom;
+    if (overlaps)
+        AfxMessageBox(10069, MB_OK);
+    else if (sheet)
+        sheet->CopyBlock(CSRange{source.left, source.top, source.right, source.bottom},
+                         CSRange{target.left, target.top, target.right, target.bottom}, 4, 0);
+    SetFormatPainter(false);
+    Invalidate(TRUE);
 }
 
 void CSSpreadView::OnLButtonDblClk(UINT flags, int x, int y)
@@ -514,6 +538,6 @@ BOOL CSSpreadView::OnCommand(UINT id)
     default:
         return CSGridCommands::Run(*this, id) || CSFormatCommands::Run(*this, id) || CSZoomCommands::Run(*this, id) ||
                CSInsertDeleteCommands::Run(*this, id) || CSNumberFormatCommands::Run(*this, id) ||
-               CSViewCommands::Run(*this, id);
+               CSViewCommands::Run(*this, id) || CSFillCommands::Run(*this, id);
     }
 }

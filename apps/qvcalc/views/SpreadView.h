@@ -81,6 +81,10 @@ public:
     void PasteSpecialWith(int transpose, int mask, int kind);
     // Repeat's menu text: what it repeats (10134 and the action's name, or 10132) and 10133.
     std::u16string GetRepeatText() const;
+    // The format painter: on, it remembers the selection range; the next selection made with
+    // the mouse gets its formats (10069 when the two overlap), then it goes off.
+    void SetFormatPainter(bool on);
+    bool IsFormatPainterOn() const { return m_formatPainter; }
     // The formats and the handlers a paste offers them to (one set for the process).
     static CSClipboardFormats& PasteFormats();
 
@@ -88,6 +92,8 @@ private:
     void AfterSelectionMove(const RECT& before, POINT activeBefore);
 
     int m_pointing = 0;
+    bool m_formatPainter = false;
+    RECT m_painterSource{0, 0, 0, 0};
     POINT m_pointAnchor{0, 0}; // the active cell when pointing began
     RECT m_editRange{-1, -1, -1, -1};
 };
