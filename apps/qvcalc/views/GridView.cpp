@@ -4,6 +4,7 @@
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/views/DragTool.h"
 #include "apps/qvcalc/views/FillTool.h"
 #include "apps/qvcalc/views/GridTools.h"
 #include "platform/win/WinBase.h"
@@ -902,6 +903,7 @@ void CSGridView::CreateTools()
     m_tools.push_back(std::make_unique<CSResizeTool>(this, false));
     m_tools.push_back(std::make_unique<CSResizeTool>(this, true));
     m_tools.push_back(std::make_unique<CSGridFCTool>(this));
+    m_tools.push_back(std::make_unique<CSGridDDTool>(this));
 }
 
 CSGridFCTool* CSGridView::GetFillTool() const

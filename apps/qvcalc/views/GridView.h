@@ -228,6 +228,7 @@ protected:
     friend class CSResizeTool;
     friend class CSPanTool;
     friend class CSGridFCTool;
+    friend class CSGridDDTool;
     void RepaintShift(const RECT& before, int d, bool rows);
     void RepaintAfterScroll(int oldColumnOrigin, int oldRowOrigin, const RECT& oldPane);
     void AfterScrollMark();
