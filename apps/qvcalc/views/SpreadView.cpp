@@ -1,6 +1,7 @@
 #include "apps/qvcalc/views/SpreadView.h"
 
 #include "apps/qvcalc/exchange/text/TextPaste.h"
+#include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/FrameData.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/clipboard/ClipboardFormats.h"
@@ -20,6 +21,7 @@
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "support/qvcells/Ref.h"
+#include "support/qvshare/dialogs/CommonDialogs.h"
 
 #include <algorithm>
 #include <string>
@@ -400,6 +402,31 @@ void CSSpreadView::PasteSpecialWith(int transpose, int mask, int kind)
     UpdateFormatControls(255);
 }
 
+void CSSpreadView::InsertSymbol()
+{
+    CSDoc* sheet = GetActiveSheet();
+    if (!sheet)
+        return;
+    const POINT a = GetActiveCell();
+    CSFormat shown;
+    GetDisplayFormat(a.x, a.y, shown);
+    CXCharMapDialog::m_strFont =
+        shown.Record().IsSet(CSCF_FONT) ? CString(GetFontNameByIndex(shown.Record().fontIndex).c_str()) : CString();
+    CXCharMapDialog dialog(AfxGetMainWnd());
+    dialog.DoModal();
+    const CString chosen = dialog.GetResultText();
+    if (chosen.IsEmpty())
+        return;
+    CSFormat font;
+    font.Record().flags |= CSCF_FONT;
+    font.Record().fontIndex = FindOrAddFontIndex(
+        std::u16string_view(CXCharMapDialog::m_strFont.GetString(), size_t(CXCharMapDialog::m_strFont.GetLength())));
+    sheet->SetTextInRange(CSRange{a.x, a.y, a.x, a.y}, std::u16string_view(chosen.GetString(), size_t(chosen.GetLength())),
+                          font);
+    InvalidateRangeWithOverflow(RECT{a.x, a.y, a.x, a.y});
+    UpdateFormatControls(164);
+}
+
 std::u16string CSSpreadView::GetRepeatText() const
 {
     auto str = [](UINT id) {
@@ -528,6 +555,9 @@ BOOL CSSpreadView::OnCommand(UINT id)
         UpdateFormatControls(255);
         return TRUE;
     }
+    case ID_S_INSERT_SYMBOL:
+        InsertSymbol();
+        return TRUE;
     case ID_S_PASTE_FORMULAS: if (!editing) PasteSpecialWith(0, 2, 0); return TRUE;
     case ID_S_PASTE_VALUES: if (!editing) PasteSpecialWith(0, 1, 0); return TRUE;
     case ID_S_PASTE_TRANSPOSED: if (!editing) PasteSpecialWith(1, 15, 0); return TRUE;

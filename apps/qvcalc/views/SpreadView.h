@@ -32,6 +32,7 @@ enum : UINT {
     ID_S_PASTE_SOURCES = 37403,
     ID_S_EDIT_PASTE_CONTENTS = 37113,
     ID_S_EDIT_PASTE_FORMAT = 37114,
+    ID_S_INSERT_SYMBOL = 37020,
 };
 
 class CSSpreadView : public CSGridView {
@@ -79,6 +80,8 @@ public:
     // The clipboard's native block pasted at the one selected range with the options (10068
     // for another selection).
     void PasteSpecialWith(int transpose, int mask, int kind);
+    // The character map's characters into the active cell, in the font they were chosen in.
+    void InsertSymbol();
     // Repeat's menu text: what it repeats (10134 and the action's name, or 10132) and 10133.
     std::u16string GetRepeatText() const;
     // The format painter: on, it remembers the selection range; the next selection made with

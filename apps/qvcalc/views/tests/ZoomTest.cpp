@@ -4,6 +4,9 @@
 
 #include "apps/qvcalc/views/PrefixBuilder.h"
 #include "apps/qvcalc/views/ZoomCommands.h"
+#include "apps/qvcalc/model/formats/Format.h"
+#include "platform/mfc/Exceptions.h"
+#include "support/qvshare/dialogs/CommonDialogs.h"
 
 #include <string>
 #include <vector>
@@ -90,6 +93,45 @@ TEST(PrefixIndex, GroupsByPrefixSortedWithoutDuplicates)
     ASSERT_NE(index.GetGroup(u"Hea"), nullptr);
     EXPECT_EQ(index.GetGroup(u"Hea")->GetCount(), 1);
     EXPECT_EQ(index.Groups().size(), 3u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Zoom, TheDialogsValueBecomesTheZoomAndOutOfRangeIsRefused)
+{
+    sheet().SetZoom(100);
+    HeadlessScriptSetForTesting({{u"#32260", IDOK, {{XS_IDC_ZOOM_PERCENT, u"180"}}}});
+    Command(ID_S_ZOOM_DLG);
+    EXPECT_EQ(sheet().GetZoom(), 180);
+    // The dialog takes 10 to 500; the sheet only 25 to 400.
+    static int warned = 0;
+    warned = 0;
+    qvmfc::SetMessageBoxHook([](LPCWSTR text, UINT, UINT) {
+        warned += std::u16string_view(text) == u"#10064";
+        return IDOK;
+    });
+    HeadlessScriptSetForTesting({{u"#32260", IDOK, {{XS_IDC_ZOOM_PERCENT, u"450"}}}});
+    Command(ID_S_VIEW_ZOOM);
+    qvmfc::SetMessageBoxHook(nullptr);
+    EXPECT_EQ(sheet().GetZoom(), 180);
+    EXPECT_EQ(warned, 1);
+    HeadlessScriptSetForTesting({});
+}
+
+TEST_F(Zoom, InsertSymbolWritesTheCharactersInTheirFont)
+{
+    grid().SelectRangeWithActive(RECT{1, 1, 1, 1}, POINT{1, 1});
+    HeadlessScriptSetForTesting(
+        {{u"#32270", XS_IDC_CHARMAP_INSERT, {{XS_IDC_CHARMAP_FONT, u"DejaVu Sans"}, {XS_IDC_CHARMAP_CHARS, u"\u00a7"}}}});
+    Command(ID_S_INSERT_SYMBOL);
+    HeadlessScriptSetForTesting({});
+    int kind = 0;
+    EXPECT_EQ(sheet().GetCellEditText(1, 1, kind), u"\u00a7");
+    CSFormat shown;
+    grid().GetDisplayFormat(1, 1, shown);
+    EXPECT_EQ(GetFontNameByIndex(shown.Record().fontIndex), u"DejaVu Sans");
 }
 
 } // namespace
