@@ -105,6 +105,7 @@ BOOL CSSpellThes::NextWordInCell(std::u16string& word)
 
 BOOL CSSpellThes::NextWord(std::u16string& word)
 {
+    m_enteredCell = false;
     if (NextWordInCell(word))
         return TRUE;
     if (!m_sheet)
@@ -136,6 +137,7 @@ BOOL CSSpellThes::NextWord(std::u16string& word)
                 m_column = col;
                 m_row = row;
                 m_started = TRUE;
+                m_enteredCell = true;
                 return TRUE;
             }
         }

@@ -40,6 +40,14 @@ public:
     void DoSpellAction(int action, const std::u16string& text, int startOffset, int endOffset) override;
 
     void SetContextEdit(HWND edit) { m_contextEdit = edit; }
+    // The current word in the cell text (-1: none), and the cell where the walk began.
+    int GetWordStart() const { return m_wordStart; }
+    int GetWordEnd() const { return m_wordEnd; }
+    POINT GetStartCell() const { return POINT{m_startColumn, m_startRow}; }
+    // A correction of the current cell moved its later words by delta characters.
+    void AddEditOffset(int delta) { m_editOffset += delta; }
+    // Whether the last word found opened a cell (the walk entered it then).
+    bool EnteredNewCell() const { return m_enteredCell; }
     int GetEditOffset() const { return m_editOffset; }
     POINT GetCell() const { return POINT{m_column, m_row}; }
     int GetCodePage() const { return m_codePage; }
@@ -67,4 +75,5 @@ private:
     // The scan position and the current word, as offsets into m_cellText (-1: none).
     int m_scan = -1;
     int m_wordStart = -1, m_wordEnd = -1;
+    bool m_enteredCell = false;
 };
