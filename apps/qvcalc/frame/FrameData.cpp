@@ -394,11 +394,40 @@ void CSFrameData::SetBorderPreset(int preset)
         CSFormatCommands::ApplyBorderPreset(*grid, preset);
 }
 
+void CSFrameData::ApplyFillColor()
+{
+    if (CSSpreadView* grid = GetActiveGrid())
+        CSFormatCommands::ApplyFrameFillColor(*grid);
+}
+
+void CSFrameData::ApplyFontColor()
+{
+    if (CSSpreadView* grid = GetActiveGrid())
+        CSFormatCommands::ApplyFrameTextColor(*grid);
+}
+
+void CSFrameData::ApplyFontSize()
+{
+    if (CSSpreadView* grid = GetActiveGrid())
+        CSFormatCommands::ApplyFrameFontSize(*grid);
+}
+
+void CSFrameData::ApplyFontName()
+{
+    if (CSSpreadView* grid = GetActiveGrid())
+        CSFormatCommands::ApplyFrameFontName(*grid);
+}
+
+void CSFrameData::RefreshFormatControls()
+{
+    if (CSSpreadView* grid = GetActiveGrid())
+        grid->UpdateFormatControls(255);
+}
+
 void CSFrameData::OnViewActivate(BOOL active)
 {
     if (active) {
-        if (CSSpreadView* grid = GetActiveGrid())
-            grid->UpdateFormatControls(255);
+        RefreshFormatControls();
         RefreshPrompt();
         return;
     }

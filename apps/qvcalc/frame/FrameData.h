@@ -83,6 +83,13 @@ public:
     // ---- format values ----
     // Remembers the preset and draws it on the active grid's selection.
     void SetBorderPreset(int preset);
+    // The remembered value on the active grid's selection; nothing without a grid.
+    void ApplyFillColor();
+    void ApplyFontColor();
+    void ApplyFontSize();
+    void ApplyFontName();
+    // The grid writes its active cell's values into the boxes' fields (mask 255).
+    void RefreshFormatControls();
 
     // ---- frame events ----
     // Deactivation commits a running entry.

@@ -215,3 +215,31 @@ TEST_F(BorderPreset, BottomLineGridAndNoBorder)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FormatCommand, TheFramesValuesGoOnTheSelection)
+{
+    sheet().SetCellText(0, 0, u"v");
+    sheet().SetCellText(1, 0, u"w");
+    grid().SelectRangeWithActive(RECT{0, 0, 1, 0}, POINT{0, 0});
+    frame.m_fontSize = 14;
+    frame.ApplyFontSize();
+    EXPECT_EQ(Shown(1, 0).Record().size, 14);
+    frame.m_fontColorIndex = 5;
+    frame.ApplyFontColor();
+    EXPECT_EQ(Shown(0, 0).Record().GetTextColor(), 5);
+    frame.m_fillColorIndex = 6;
+    frame.ApplyFillColor();
+    EXPECT_TRUE(Shown(1, 0).Record().IsSet(CSCF_BACKGROUND));
+    // Automatic fill takes the cells' own background away.
+    frame.m_fillColorIndex = 255;
+    frame.ApplyFillColor();
+    CSFormat own;
+    grid().GetDisplayFormat(1, 0, own);
+    EXPECT_EQ(own.Record().background, sheet().GetDefaultRecord().Record().background);
+    frame.RefreshFormatControls();
+    EXPECT_EQ(frame.m_fontSize, 14);
+}
+
+} // namespace
