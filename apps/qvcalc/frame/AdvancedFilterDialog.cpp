@@ -80,7 +80,7 @@ void CSAdvancedFilterDialog::TogglePicking(int boxId, int buttonId)
         ::LockWindowUpdate(nullptr);
         ::UpdateWindow(m_hWnd);
         if (data)
-            data->SetRangePickTarget(CWnd::FromHandle(box));
+            data->SetRangePickWindow(box);
     } else {
         m_collapsed = FALSE;
         ::LockWindowUpdate(m_hWnd);
@@ -92,7 +92,7 @@ void CSAdvancedFilterDialog::TogglePicking(int boxId, int buttonId)
                        SWP_NOZORDER | SWP_NOMOVE);
         ::LockWindowUpdate(nullptr);
         if (data)
-            data->SetRangePickTarget(nullptr);
+            data->SetRangePickWindow(nullptr);
         ::UpdateWindow(m_hWnd);
     }
     // The sheet takes the mouse only while the dialog is shrunk.

@@ -4,6 +4,7 @@
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/views/BrowseForArgs.h"
 #include "apps/qvcalc/views/CellEdit.h"
 #include "apps/qvcalc/views/FormatCommands.h"
 #include "apps/qvcalc/views/RangeNameCombo.h"
@@ -74,6 +75,11 @@ CSFrameData::~CSFrameData()
     m_activeEditor = nullptr;
 }
 
+void CSFrameData::SetFunctionArgsDialog(std::unique_ptr<CSBrowseForArgs> dialog)
+{
+    m_functionArgsDialog = std::move(dialog);
+}
+
 CSFrameData* CSFrameData::FromWindow(HWND hwnd)
 {
     for (HWND h = hwnd; h; h = ::GetParent(h)) {
@@ -138,11 +144,22 @@ void CSFrameData::SyncEditors()
     other->SetSel(a, b);
 }
 
+CWnd* CSFrameData::GetRangePickTarget() const
+{
+    return m_rangePickTarget && ::IsWindow(m_rangePickTarget) ? CWnd::FromHandle(m_rangePickTarget) : nullptr;
+}
+
+void CSFrameData::SetRangePickTarget(CWnd* target) { m_rangePickTarget = target ? target->m_hWnd : nullptr; }
+
 void CSFrameData::SetReferenceText(std::u16string_view text)
 {
-    CWnd* target = m_rangePickTarget ? m_rangePickTarget : m_nameBox.get();
-    if (target && target->m_hWnd)
-        target->SetWindowText(std::u16string(text).c_str());
+    const std::u16string t(text);
+    if (m_rangePickTarget && ::IsWindow(m_rangePickTarget)) {
+        ::SetWindowTextW(m_rangePickTarget, t.c_str());
+        return;
+    }
+    if (m_nameBox && m_nameBox->m_hWnd)
+        m_nameBox->SetWindowText(t.c_str());
 }
 
 // ---- cell entry ----

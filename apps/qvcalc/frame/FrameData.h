@@ -13,6 +13,7 @@
 class CEdit;
 class CFrameWnd;
 class CWnd;
+class CSBrowseForArgs;
 class CSCellEdit;
 class CSRangeNameCombo;
 class CSEdit;
@@ -105,10 +106,15 @@ public:
     int GetEditMode() const { return m_editMode; }
     void SetEditModeValue(int mode) { m_editMode = mode; }
     CSRangeNameCombo* GetNameBox() const { return m_nameBox.get(); }
-    CWnd* GetRangePickTarget() const { return m_rangePickTarget; }
-    void SetRangePickTarget(CWnd* target) { m_rangePickTarget = target; }
-    // The argument dialog of the active editor (owned once stored).
-    void* GetFunctionArgsDialog() const { return m_functionArgsDialog; }
+    // The control picked references go into (held by its window, so that a temporary window
+    // object may name it); null when none.
+    CWnd* GetRangePickTarget() const;
+    HWND GetRangePickWindow() const { return m_rangePickTarget; }
+    void SetRangePickTarget(CWnd* target);
+    void SetRangePickWindow(HWND target) { m_rangePickTarget = target; }
+    // The argument dialog of the active editor; storing one deletes the one before.
+    CSBrowseForArgs* GetFunctionArgsDialog() const { return m_functionArgsDialog.get(); }
+    void SetFunctionArgsDialog(std::unique_ptr<CSBrowseForArgs> dialog);
 
     // ---- remembered format values ----
     short m_fontId = -1;
@@ -125,11 +131,11 @@ public:
 
 private:
     CView* m_activeView = nullptr;
-    void* m_functionArgsDialog = nullptr;
+    std::unique_ptr<CSBrowseForArgs> m_functionArgsDialog;
     std::unique_ptr<CSRangeNameCombo> m_nameBox;
     std::unique_ptr<CEdit> m_auxBox;
     std::unique_ptr<CEdit> m_referenceBox;
-    CWnd* m_rangePickTarget = nullptr;
+    HWND m_rangePickTarget = nullptr;
     std::unique_ptr<CSFormulaEdit> m_formulaEdit;
     std::unique_ptr<CSCellEdit> m_inCellEdit;
     CSEdit* m_activeEditor = nullptr;

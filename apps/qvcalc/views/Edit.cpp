@@ -2,6 +2,7 @@
 
 #include "apps/qvcalc/frame/FrameData.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/views/BrowseForArgs.h"
 #include "apps/qvcalc/views/CellEdit.h"
 #include "apps/qvcalc/views/SpreadView.h"
 #include "libs/qvcore/app/QVApp.h"
@@ -328,12 +329,31 @@ BOOL CSEdit::InsertFunction(std::u16string_view text)
 
 BOOL CSEdit::EditFunctionArguments(UINT stringId)
 {
-    // The argument dialog comes with its own work; until then the chosen function goes in
-    // bare, with the caret between its parentheses.
-    const char16_t* name = CCFuncs::GetFuncString(stringId);
-    if (!name || !*name)
+    CSFrameData* data = GetFrameData();
+    if (!data || !m_view)
         return FALSE;
-    return InsertFunction(std::u16string(name) + u"()");
+    data->SetFunctionArgsDialog(nullptr);
+    const POINT active = m_view->GetActiveCell();
+    auto owned = std::make_unique<CSBrowseForArgs>(GetParent(), stringId);
+    CSBrowseForArgs* dialog = owned.get();
+    data->SetFunctionArgsDialog(std::move(owned));
+    m_view->SetEditMode(2);
+    m_argumentDialogOpen = 1;
+    const INT_PTR result = dialog->DoModal();
+    m_argumentDialogOpen = 0;
+    m_view->SetEditMode(0);
+    m_view->SelectRangeWithActive(RECT{active.x, active.y, active.x, active.y}, active);
+    if (result == IDOK) {
+        SetEditText(dialog->GetFormula());
+        return CommitEdit();
+    }
+    if (result == -1) {
+        // The dialog could not be shown: the function goes in bare, the entry stays.
+        const char16_t* name = CCFuncs::GetFuncString(stringId);
+        return name && *name ? InsertFunction(std::u16string(name) + u"()") : FALSE;
+    }
+    CancelEdit();
+    return FALSE;
 }
 
 BOOL CSEdit::IsFormulaText() const

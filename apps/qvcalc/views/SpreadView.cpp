@@ -129,7 +129,7 @@ void CSSpreadView::AfterSelectionMove(const RECT& before, POINT activeBefore)
         // A dialog shrunk for picking takes the selection's reference.
         CSFrameData* data = GetFrameData();
         const RECT now = m_ranges.back().range;
-        if (data && data->GetRangePickTarget() && !EqualRect(&now, &before))
+        if (data && data->GetRangePickWindow() && !EqualRect(&now, &before))
             data->SetReferenceText(ReferenceText(now));
         return;
     }

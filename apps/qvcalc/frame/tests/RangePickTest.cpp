@@ -84,7 +84,7 @@ TEST_F(RangePick, PickingShrinksToTheBoxAndTakesTheSelection)
     ::GetWindowRect(dialog->m_hWnd, &now);
     EXPECT_LT(now.right - now.left, full.right - full.left);
     EXPECT_TRUE(frame.IsWindowEnabled());
-    EXPECT_EQ(frame.GetRangePickTarget()->m_hWnd, Item(IDC_S_FILTER_CRITERIA));
+    EXPECT_EQ(frame.GetRangePickWindow(), Item(IDC_S_FILTER_CRITERIA));
 
     // A selection made in the sheet goes into the box.
     const POINT a = CellCenter(1, 1), b = CellCenter(2, 3);
@@ -108,7 +108,7 @@ TEST_F(RangePick, PickingShrinksToTheBoxAndTakesTheSelection)
     ::GetWindowRect(dialog->m_hWnd, &now);
     EXPECT_EQ(now.right - now.left, full.right - full.left);
     EXPECT_EQ(now.bottom - now.top, full.bottom - full.top);
-    EXPECT_EQ(frame.GetRangePickTarget(), nullptr);
+    EXPECT_EQ(frame.GetRangePickWindow(), nullptr);
     EXPECT_FALSE(frame.IsWindowEnabled());
 }
 

@@ -475,3 +475,21 @@ TEST_F(EditCommand, CutOverTwoRangesIsRefusedAndPasteValuesTakesValues)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditCommand, TheArgumentDialogsOutcomeGoesIntoTheCell)
+{
+    Type(u"x");
+    CSEdit* editor = frame.GetActiveEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->SetEditText(u"");
+    // Without its template the dialog cannot open: the function goes in bare.
+    editor->EditFunctionArguments(13079);
+    EXPECT_EQ(EditorText(), u"= SUM()");
+    EXPECT_EQ(grid().GetEditMode(), 0);
+    EXPECT_NE(frame.GetFunctionArgsDialog(), nullptr);
+    Key(VK_ESCAPE);
+}
+
+} // namespace
