@@ -127,6 +127,17 @@ void CSView::Serialize(CArchive& ar)
         m_inner = &m_ole;
 }
 
+BOOL CSView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (nCode == CN_COMMAND && !pHandlerInfo) {
+        if (CSWorkbook* wb = GetWorkbook())
+            wb->MakeFormatTablesCurrent();
+        if (m_inner->OnCommand(nID))
+            return TRUE;
+    }
+    return CQVView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
 BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     LRESULT dummy = 0;

@@ -62,6 +62,8 @@ public:
     void OnDraw(CDC* pDC) override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    // Commands routed by the frame reach the inner view's handlers first.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     // The inner view's kind (32 bits), then nothing more; a stored kind other than 1 or 2
     // selects nothing and reads nothing more.
     void Serialize(CArchive& ar) override;

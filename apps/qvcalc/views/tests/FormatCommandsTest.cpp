@@ -243,3 +243,16 @@ TEST_F(FormatCommand, TheFramesValuesGoOnTheSelection)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FormatCommand, CommandsRoutedByTheFrameReachTheView)
+{
+    sheet().SetCellText(0, 0, u"v");
+    Select(RECT{0, 0, 0, 0}, POINT{0, 0});
+    frame.SetActiveView(view, FALSE);
+    EXPECT_TRUE(frame.OnCmdMsg(ID_S_FONT_ITALIC, CN_COMMAND, nullptr, nullptr));
+    EXPECT_TRUE(Shown(0, 0).Record().IsSet(CSCF_ITALIC));
+}
+
+} // namespace
