@@ -4,6 +4,7 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/views/BrowseForArgs.h"
 #include "apps/qvcalc/views/CellEdit.h"
+#include "apps/qvcalc/views/FormatCommands.h"
 #include "apps/qvcalc/views/SpreadView.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/autocorrect/AutoCorrect.h"
@@ -437,12 +438,8 @@ BOOL CSEdit::KeepsEditingOnFocusTo(HWND next) const
     if (m_view && next == m_view->GetHostWindow())
         return TRUE;
     // The font-name and font-size boxes of the command bars change the entry's font.
-    if (CWnd* w = CWnd::FromHandlePermanent(next); w && w->GetDlgCtrlID() >= 0) {
-        const int id = w->GetDlgCtrlID();
-        if (id == 40135 || id == 40136)
-            return TRUE;
-    }
-    return FALSE;
+    const int id = ::GetDlgCtrlID(next);
+    return id == int(ID_FONTNAME_COMBO) || id == int(ID_FONTSIZE_COMBO);
 }
 
 LRESULT CSEdit::OnImeComposition(WPARAM wParam, LPARAM lParam)

@@ -5,6 +5,9 @@
 
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/views/CellEdit.h"
+#include "apps/qvcalc/views/FormatCommands.h"
+#include "platform/mfcui/DialogControls.h"
+#include "platform/mfcui/StdControls.h"
 #include "libs/qvcore/autocorrect/AutoCorrect.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
@@ -490,6 +493,27 @@ TEST_F(EditCommand, TheArgumentDialogsOutcomeGoesIntoTheCell)
     EXPECT_EQ(grid().GetEditMode(), 0);
     EXPECT_NE(frame.GetFunctionArgsDialog(), nullptr);
     Key(VK_ESCAPE);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditCommand, FocusToAFontBoxKeepsTheEntryAndElsewhereCommits)
+{
+    CComboBox sizeBox, other;
+    ASSERT_TRUE(sizeBox.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, RECT{0, 0, 60, 100}, &frame, ID_FONTSIZE_COMBO));
+    ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, RECT{70, 0, 130, 100}, &frame, 4321));
+    Type(u"12");
+    sizeBox.SetFocus();
+    TestPumpMessages();
+    EXPECT_EQ(frame.GetEditMode(), CSEDIT_ENTER);
+    EXPECT_EQ(Cell(0, 0), u"");
+    InCell().SetFocus();
+    other.SetFocus();
+    TestPumpMessages();
+    EXPECT_EQ(frame.GetEditMode(), CSEDIT_NONE);
+    EXPECT_EQ(Cell(0, 0), u"12");
 }
 
 } // namespace
