@@ -517,3 +517,26 @@ TEST_F(EditCommand, FocusToAFontBoxKeepsTheEntryAndElsewhereCommits)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditCommand, RepeatOfASeriesFillOverTwoRangesEnds)
+{
+    CSFillSeries series;
+    series.start = CCCellValue(1.0);
+    series.step = CCCellValue(1.0);
+    series.direction = CSFILL_DOWN;
+    sheet().FillSeries(CSRange{0, 0, 0, 2}, series);
+    ASSERT_TRUE(grid().IsCommandEnabled(ID_S_EDIT_REPEAT));
+    grid().SelectRangeWithActive(RECT{2, 0, 2, 2}, POINT{2, 0});
+    grid().AddRange(RECT{4, 5, 4, 7}, POINT{4, 5});
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_S_EDIT_REPEAT, 0);
+    EXPECT_EQ(Cell(0, 2), u"3");
+    // Each range got the series once, and the command came back.
+    for (POINT first : {POINT{2, 0}, POINT{4, 5}}) {
+        EXPECT_EQ(Cell(first.x, first.y), u"1");
+        EXPECT_EQ(Cell(first.x, first.y + 2), u"3");
+    }
+}
+
+} // namespace
