@@ -60,6 +60,9 @@ public:
     virtual void OnKeyDown(UINT, UINT, UINT) {}
     virtual void OnKeyUp(UINT, UINT, UINT) {}
     virtual void OnSysKeyDown(UINT, UINT, UINT) {}
+    virtual void OnChar(UINT, UINT, UINT) {}
+    // A command of the view's own; FALSE when the view has no handler for it.
+    virtual BOOL OnCommand(UINT) { return FALSE; }
 
     // ---- printing: the sheet's view-update flag is cleared from begin to end ----
     virtual void BeginPrinting();

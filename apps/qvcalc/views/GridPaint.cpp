@@ -212,6 +212,8 @@ void CSGridView::PaintPanes(HDC dc, int path)
         }
     }
     SetMapMode(dc, oldMode);
+    if (path == kScreen && m_pCapture)
+        m_pCapture->PaintOverlay(dc);
 }
 
 void CSGridView::PaintBackground(HDC dc, int path)

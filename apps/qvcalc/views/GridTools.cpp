@@ -7,78 +7,246 @@
 #include "platform/user/TestInput.h"
 #include "platform/win/Process.h"
 #include "apps/qvcalc/views/GridView.h"
+#include "apps/qvcalc/views/SpreadView.h"
+#include "apps/qvcalc/model/formats/Format.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/win/WinBase.h"
 #include "platform/user/WinUser.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 CSGridTool::~CSGridTool() = default;
 
 // ---- resizing at header borders ----
+
+namespace {
+
+bool Editing(CSGridView& v)
+{
+    auto* spread = dynamic_cast<CSSpreadView*>(&v);
+    return spread && spread->GetFrameEditMode() != 0;
+}
+
+} // namespace
 
 BOOL CSResizeTool::HitTest(UINT, POINT pt, int kind)
 {
     if ((kind != 0 && kind != 1 && kind != 3) || m_nDragState)
         return FALSE;
     CSGridView& v = *m_pView;
+    CSDoc* sheet = v.GetActiveSheet();
+    if (!sheet || Editing(v))
+        return FALSE;
     const POINT grid{v.LogicalToDeviceX(v.GetGridOffset().x), v.LogicalToDeviceY(v.GetGridOffset().y)};
     const POINT area{v.LogicalToDeviceX(v.GetAreaOrigin().x), v.LogicalToDeviceY(v.GetAreaOrigin().y)};
-    const bool inBand = m_rows ? (pt.x >= grid.x && pt.x < area.x && pt.y >= area.y)
-                               : (pt.y >= grid.y && pt.y < area.y && pt.x >= area.x);
+    const bool inBand = m_rows ? (pt.x >= grid.x && pt.x < area.x && pt.y > area.y + 3)
+                               : (pt.y >= grid.y && pt.y < area.y && pt.x > area.x + 3);
     if (!inBand)
         return FALSE;
-    // The border nearest the point within 2 pixels; the line before it is resized.
-    for (WORD pane : v.Panes()) {
-        if (m_rows ? (pane & 0xFF) != 0 : (pane >> 8) != 0)
-            continue;
-        const CSDataViewMap& map = m_rows ? v.PaneRowMap(pane) : v.PaneColumnMap(pane);
-        for (int i = map.m_nFirst; i <= map.m_nLast; ++i) {
-            int s = 0, e = 0;
-            map.GetSpan(i, &s, &e);
-            const int edge = m_rows ? v.PaneToClientY(e, pane) : v.PaneToClientX(e, pane);
-            if (std::abs((m_rows ? pt.y : pt.x) - edge) <= 2) {
-                m_index = i;
-                m_start = m_rows ? v.PaneToClientY(s, pane) : v.PaneToClientX(s, pane);
-                m_size = edge - m_start;
-                return TRUE;
+    const int at = m_rows ? v.ClientToSheetY(pt.y) : v.ClientToSheetX(pt.x);
+    const int line = m_rows ? v.RowAtPosition(at) : v.ColumnAtPosition(at);
+    int start = 0, end = 0;
+    if (m_rows)
+        v.GetRowExtent(line, &start, &end);
+    else
+        v.GetColumnExtent(line, &start, &end);
+    int index = -1;
+    if (at >= start - 3 && at <= start + 3) {
+        // The boundary above a line belongs to the nearest shown line before it.
+        for (int i = line - 1; i >= 0; --i) {
+            const int size = m_rows ? sheet->GetRowHeight(i) : sheet->GetColumnWidth(i);
+            if (size > 0) {
+                index = i;
+                break;
             }
         }
+    } else if (at >= end - 3 && at <= end + 3) {
+        index = line;
     }
-    return FALSE;
+    if (index < 0)
+        return FALSE;
+    m_index = index;
+    return TRUE;
 }
 
-BOOL CSResizeTool::OnLButtonDown(UINT, POINT)
+int CSResizeTool::SizeAt(POINT pt) const
 {
+    const int at = m_rows ? m_pView->ClientToSheetY(pt.y) : m_pView->ClientToSheetX(pt.x);
+    return std::clamp(at + m_startSize - m_startPos, 0, kMaxSize);
+}
+
+std::u16string CSResizeTool::GetStatusText(POINT pt) const
+{
+    const std::string digits = std::to_string(SizeAt(pt));
+    return std::u16string(digits.begin(), digits.end());
+}
+
+void CSResizeTool::DrawGuide()
+{
+    HWND host = m_pView->GetHostWindow();
+    if (!host || m_guide < 0)
+        return;
+    const RECT grid = m_pView->GetGridRect();
+    const RECT line = m_rows ? RECT{grid.left, m_guide, grid.right, m_guide + 1} : RECT{m_guide, grid.top, m_guide + 1, grid.bottom};
+    HDC dc = ::GetDC(host);
+    InvertRect(dc, &line);
+    ::ReleaseDC(host, dc);
+}
+
+BOOL CSResizeTool::OnLButtonDown(UINT, POINT pt)
+{
+    CSDoc* sheet = m_pView->GetActiveSheet();
+    if (!sheet || m_index < 0)
+        return FALSE;
     m_nDragState = 1;
+    m_startSize = m_rows ? sheet->GetRowHeight(m_index) : sheet->GetColumnWidth(m_index);
+    m_startPos = m_rows ? m_pView->ClientToSheetY(pt.y) : m_pView->ClientToSheetX(pt.x);
+    m_guide = m_rows ? pt.y : pt.x;
+    DrawGuide();
     m_pView->SetCapture();
     return TRUE;
 }
 
 void CSResizeTool::OnMouseMove(UINT, POINT pt)
 {
-    if (m_nDragState)
-        m_size = std::max(0, int((m_rows ? pt.y : pt.x) - m_start));
+    if (!m_nDragState)
+        return;
+    int start = 0, end = 0;
+    if (m_rows)
+        m_pView->GetRowExtent(m_index, &start, &end);
+    else
+        m_pView->GetColumnExtent(m_index, &start, &end);
+    const WORD pane = m_pView->PaneAtPoint(pt);
+    const int guide = m_rows ? m_pView->SheetToClientY(start + SizeAt(pt), pane) : m_pView->SheetToClientX(start + SizeAt(pt), pane);
+    if (guide != m_guide) {
+        DrawGuide();
+        m_guide = guide;
+        DrawGuide();
+    }
+}
+
+void CSResizeTool::Apply(int size)
+{
+    CSGridView& v = *m_pView;
+    CSDoc* sheet = v.GetActiveSheet();
+    if (!sheet || m_index < 0)
+        return;
+    size = std::clamp(size, 0, 65535);
+    // Inside a selection of whole lines every such selected range takes the size.
+    const int lastOther = m_rows ? sheet->GetLastColumn() : sheet->GetLastRow();
+    std::vector<RECT> whole;
+    bool inside = false;
+    for (const CSRangeNodeView& n : v.GetRangeList()) {
+        const RECT r = CSGridView::Normalize(n.range);
+        const bool spans = m_rows ? (r.left == 0 && r.right >= lastOther) : (r.top == 0 && r.bottom >= lastOther);
+        if (!spans)
+            continue;
+        whole.push_back(r);
+        if (m_rows ? (m_index >= r.top && m_index <= r.bottom) : (m_index >= r.left && m_index <= r.right))
+            inside = true;
+    }
+    if (inside) {
+        for (const RECT& r : whole) {
+            const CSRange range{r.left, r.top, r.right, r.bottom};
+            if (m_rows)
+                sheet->SetRowHeights(range, size);
+            else
+                sheet->SetColumnWidths(range, size);
+        }
+    } else if (m_rows) {
+        sheet->SetRowHeight(m_index, size);
+    } else {
+        sheet->SetColumnWidth(m_index, size);
+    }
+    if (m_rows)
+        v.RecalcRowMaps();
+    else
+        v.RecalcColumnMaps();
+    v.Invalidate(TRUE);
 }
 
 BOOL CSResizeTool::OnLButtonUp(UINT, POINT pt)
 {
-    OnMouseMove(0, pt);
+    if (!m_nDragState)
+        return TRUE;
+    DrawGuide();
+    m_guide = -1;
     m_nDragState = 0;
     ReleaseCapture();
-    CSDoc* sheet = m_pView->GetActiveSheet();
-    if (sheet && m_index >= 0) {
-        const int size = MulDiv(m_size, 96, m_rows ? m_pView->GetScaleY() : m_pView->GetScaleX());
-        if (m_rows) {
-            sheet->SetRowHeight(m_index, size);
-            m_pView->RecalcRowMaps();
-        } else {
-            sheet->SetColumnWidth(m_index, size);
-            m_pView->RecalcColumnMaps();
-        }
-        m_pView->Invalidate(TRUE);
-    }
+    Apply(SizeAt(pt));
+    m_pView->UpdateWindow();
     return TRUE;
+}
+
+void CSResizeTool::Cancel()
+{
+    if (m_nDragState) {
+        DrawGuide();
+        ReleaseCapture();
+    }
+    m_guide = -1;
+    m_nDragState = 0;
+}
+
+BOOL CSResizeTool::OnLButtonDblClk(UINT, POINT pt)
+{
+    CSGridView& v = *m_pView;
+    // The line whose far boundary was hit: the one under the point 4 pixels before it.
+    const int at = m_rows ? v.ClientToSheetY(pt.y - 4) : v.ClientToSheetX(pt.x - 4);
+    const int line = m_rows ? v.RowAtPosition(at) : v.ColumnAtPosition(at);
+    CSDoc* sheet = v.GetActiveSheet();
+    if (!sheet || line < 0)
+        return FALSE;
+    const int size = FitSize(v, m_rows, line);
+    if (size <= 0)
+        return FALSE;
+    if (m_rows)
+        sheet->SetRowHeight(line, size);
+    else
+        sheet->SetColumnWidth(line, size);
+    if (m_rows)
+        v.RecalcRowMaps();
+    else
+        v.RecalcColumnMaps();
+    v.Invalidate(TRUE);
+    return FALSE;
+}
+
+int CSResizeTool::FitSize(CSGridView& view, bool rows, int index)
+{
+    CSDoc* sheet = view.GetActiveSheet();
+    HWND host = view.GetHostWindow();
+    if (!sheet)
+        return 0;
+    HDC dc = ::GetDC(host);
+    int best = 0;
+    const int last = rows ? sheet->GetLastColumn() : sheet->GetLastRow();
+    int lastCol = 0, lastRow = 0;
+    sheet->GetLastCell(lastCol, lastRow);
+    const int end = std::min(last, rows ? lastCol : lastRow);
+    for (int i = 0; i <= end; ++i) {
+        const int col = rows ? i : index, row = rows ? index : i;
+        const CSCell* c = sheet->FindCell(WORD(row), BYTE(col));
+        if (!c || c->IsEmpty())
+            continue;
+        CSFormat format;
+        view.GetDisplayFormat(col, row, format);
+        const std::u16string text = sheet->GetCellDisplayText(col, row);
+        HFONT font = CSCreateCellFont(dc, format, 100);
+        HGDIOBJ old = SelectObject(dc, font);
+        const bool wrap = (format.Record().alignment & 0x10) && format.Record().IsSet(CSCF_WRAP);
+        RECT calc{0, 0, rows && wrap ? std::max(1, sheet->GetColumnWidth(col) - 4) : 0, 0};
+        DrawTextW(dc, text.c_str(), int(text.size()), &calc,
+                  DT_CALCRECT | DT_NOPREFIX | (rows && wrap ? DT_WORDBREAK : DT_SINGLELINE));
+        SelectObject(dc, old);
+        DeleteObject(font);
+        best = std::max<int>(best, rows ? calc.bottom - calc.top + 4 : calc.right - calc.left + 6);
+    }
+    ::ReleaseDC(host, dc);
+    return best;
 }
 
 // ---- selection ----

@@ -26,6 +26,11 @@ public:
     virtual void OnTimer(UINT_PTR) {}
     // FALSE: the tool lets the capture go.
     virtual BOOL OnKeyUp(UINT) { return FALSE; }
+    // While capturing: TRUE keeps the gesture running (the key is the tool's).
+    virtual BOOL OnKeyDown(UINT) { return FALSE; }
+    // Feedback drawn again after the view repainted.
+    virtual void PaintOverlay(HDC) {}
+    int GetDragState() const { return m_nDragState; }
     virtual void Cancel() { m_nDragState = 0; }
 
 protected:
@@ -34,21 +39,38 @@ protected:
     int m_nDragState = 0; // 0 idle, 1 left drag, 2 right drag
 };
 
-// Column (rows = false) or row resizing at a header border.
+// Column (rows = false) or row resizing at a header border: a drag sets the size (0 to 16384
+// pixels; whole-row or whole-column selections take it together), a double click fits it.
 class CSResizeTool : public CSGridTool {
 public:
+    static constexpr int kMaxSize = 16384;
+
     CSResizeTool(CSGridView* view, bool rows) : CSGridTool(view, rows ? 10029 : 10028), m_rows(rows) {}
+    // Not while a cell is edited; within 3 pixels of a boundary in the header (the boundary
+    // above or left of a line belongs to the nearest shown line before it).
     BOOL HitTest(UINT flags, POINT pt, int kind) override;
     BOOL OnLButtonDown(UINT flags, POINT pt) override;
+    BOOL OnLButtonDblClk(UINT flags, POINT pt) override;
     void OnMouseMove(UINT flags, POINT pt) override;
     BOOL OnLButtonUp(UINT flags, POINT pt) override;
+    void Cancel() override;
     int GetIndex() const { return m_index; }
+    // The size the pointer gives (sheet pixels, 0 to 16384).
+    int SizeAt(POINT pt) const;
+    // The size as the status text shows it.
+    std::u16string GetStatusText(POINT pt) const;
+    // The line's size fitted to what its cells show.
+    static int FitSize(CSGridView& view, bool rows, int index);
 
 private:
+    void DrawGuide();
+    void Apply(int size);
+
     bool m_rows;
-    int m_index = -1; // the line being resized (the one before the border)
-    int m_start = 0;  // its leading edge, window pixels
-    int m_size = 0;
+    int m_index = -1;    // the line being resized
+    int m_startPos = 0;  // the pointer's sheet position when the drag began
+    int m_guide = -1;    // client position of the guide line (-1: not drawn)
+    int m_startSize = 0; // the line's size in sheet pixels when the drag began
 };
 
 // The default tool: presses select cells, whole columns or rows (on headers) or the sheet (the

@@ -4,6 +4,8 @@
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/views/DragTool.h"
+#include "apps/qvcalc/views/FillTool.h"
 #include "apps/qvcalc/views/GridTools.h"
 #include "platform/win/WinBase.h"
 #include "platform/gdi/Gdi.h"
@@ -900,6 +902,16 @@ void CSGridView::CreateTools()
     m_pSelTool = m_pDefaultSelTool.get();
     m_tools.push_back(std::make_unique<CSResizeTool>(this, false));
     m_tools.push_back(std::make_unique<CSResizeTool>(this, true));
+    m_tools.push_back(std::make_unique<CSGridFCTool>(this));
+    m_tools.push_back(std::make_unique<CSGridDDTool>(this));
+}
+
+CSGridFCTool* CSGridView::GetFillTool() const
+{
+    for (const auto& tool : m_tools)
+        if (auto* fill = dynamic_cast<CSGridFCTool*>(tool.get()))
+            return fill;
+    return nullptr;
 }
 
 void CSGridView::DestroyTools()
@@ -1061,6 +1073,8 @@ void CSGridView::OnKeyDown(UINT key, UINT, UINT)
 {
     CSDoc* sheet = GetActiveSheet();
     if (!sheet || m_ranges.empty())
+        return;
+    if (m_pCapture && m_pCapture != m_pPanTool.get() && m_pCapture->OnKeyDown(key))
         return;
     if (m_pCapture && m_pCapture != m_pPanTool.get()) {
         m_pCapture->Cancel();

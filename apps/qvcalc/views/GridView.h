@@ -12,6 +12,7 @@
 
 class CSGridTool;
 class CSGridSelTool;
+class CSGridFCTool;
 class CSFormat;
 
 // A selected range: the first corner is the anchor; corners need not be ordered.
@@ -40,6 +41,9 @@ struct CSPrintJob {
 };
 
 enum : UINT_PTR { CSTIMER_AUTOSCROLL = 101 };
+
+// The font of a cell's format at the zoom, for the DC's resolution (the caller deletes it).
+HFONT CSCreateCellFont(HDC dc, const CSFormat& format, int zoom);
 
 class CSGridView : public CSDataView {
 public:
@@ -158,6 +162,8 @@ public:
     void CreateTools();
     void DestroyTools();
     CSGridSelTool* GetSelectionTool() const { return m_pSelTool; }
+    // The fill handle of the chain; null before the tools exist.
+    CSGridFCTool* GetFillTool() const;
     CSGridTool* GetCapturingTool() const { return m_pCapture; }
     // The first tool of the chain that takes the point for the kind (1 left, 2 right, 3 double
     // click), the selection tool last; null when none does.
@@ -221,6 +227,8 @@ protected:
     friend class CSGridSelTool;
     friend class CSResizeTool;
     friend class CSPanTool;
+    friend class CSGridFCTool;
+    friend class CSGridDDTool;
     void RepaintShift(const RECT& before, int d, bool rows);
     void RepaintAfterScroll(int oldColumnOrigin, int oldRowOrigin, const RECT& oldPane);
     void AfterScrollMark();

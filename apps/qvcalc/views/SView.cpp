@@ -127,6 +127,17 @@ void CSView::Serialize(CArchive& ar)
         m_inner = &m_ole;
 }
 
+BOOL CSView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (nCode == CN_COMMAND && !pHandlerInfo) {
+        if (CSWorkbook* wb = GetWorkbook())
+            wb->MakeFormatTablesCurrent();
+        if (m_inner->OnCommand(nID))
+            return TRUE;
+    }
+    return CQVView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
 BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     LRESULT dummy = 0;
@@ -208,6 +219,10 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
     case WM_SYSKEYDOWN:
         m_inner->OnSysKeyDown(UINT(wParam), LOWORD(lParam), HIWORD(lParam));
         break;
+    case WM_CHAR:
+        m_inner->OnChar(UINT(wParam), LOWORD(lParam), HIWORD(lParam));
+        result = 0;
+        return TRUE;
     case WM_MOUSEWHEEL:
         result = OnMouseWheel(LOWORD(wParam), short(HIWORD(wParam)), POINT{x, y});
         return TRUE;
@@ -224,6 +239,10 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
             result = 0;
             return TRUE;
         default:
+            if (lParam == 0 && m_inner->OnCommand(LOWORD(wParam))) {
+                result = 0;
+                return TRUE;
+            }
             if (OnSheetCommand(LOWORD(wParam))) {
                 result = 0;
                 return TRUE;

@@ -4,7 +4,7 @@
 // export.
 #pragma once
 
-#include "apps/qvcalc/views/GridView.h"
+#include "apps/qvcalc/views/SpreadView.h"
 #include "libs/qvcore/view/QVView.h"
 
 #include <vector>
@@ -24,7 +24,7 @@ enum : UINT {
 class CSView : public CQVView {
     DECLARE_DYNCREATE(CSView)
 public:
-    class CSSpreadViewConnector : public CSGridView {
+    class CSSpreadViewConnector : public CSSpreadView {
     public:
         explicit CSSpreadViewConnector(CSView* host) : m_host(host) {}
         HWND GetHostWindow() const override;
@@ -54,7 +54,7 @@ public:
 
     CSWorkbook* GetWorkbook() const;
     CSBaseView* GetInnerView() const { return m_inner; }
-    CSGridView* GetSpreadView() { return m_inner == &m_spread ? &m_spread : nullptr; }
+    CSSpreadView* GetSpreadView() { return m_inner == &m_spread ? &m_spread : nullptr; }
     // The inner view chosen for the workbook's active sheet, then activated.
     void SyncWithActiveSheet();
 
@@ -62,6 +62,8 @@ public:
     void OnDraw(CDC* pDC) override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    // Commands routed by the frame reach the inner view's handlers first.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     // The inner view's kind (32 bits), then nothing more; a stored kind other than 1 or 2
     // selects nothing and reads nothing more.
     void Serialize(CArchive& ar) override;

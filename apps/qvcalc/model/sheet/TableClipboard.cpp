@@ -406,7 +406,9 @@ void CSTable::CopyBlock(const CSRange& source, const CSRange& target, int mask, 
             while (CSCell* cell = block.ReadCellEntry(ar))
                 block.InsertCell(cell);
         }
-        CSViewTable::ClearRange(target, mask & 3 ? mask & 3 : 3);
+        // Only the parts being copied are cleared: a copy of formats keeps the target's contents.
+        if (mask & 3)
+            CSViewTable::ClearRange(target, mask & 3);
         CSCellTransfer t;
         t.mask = mask;
         t.source = source;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/FrameData.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/views/SView.h"
@@ -25,6 +26,13 @@ inline BOOL Strings(HINSTANCE, UINT id, std::u16string& out)
     out = u"#" + std::u16string(digits.begin(), digits.end());
     return TRUE;
 }
+
+// The frame of the tests: a plain frame window carrying the cell-entry data, as the program's
+// frames do.
+class TestFrame : public CFrameWnd, public CSFrameData {
+public:
+    CFrameWnd* GetFrameWnd() override { return this; }
+};
 
 class ViewTest : public ::testing::Test {
 protected:
@@ -70,7 +78,7 @@ protected:
         grid().OnSize(0, r.right, r.bottom);
     }
     CSDoc& sheet() { return *book->GetActiveSheet(); }
-    CSGridView& grid() { return *view->GetSpreadView(); }
+    CSSpreadView& grid() { return *view->GetSpreadView(); }
     HWND hwnd() const { return view->m_hWnd; }
     // The window point at the middle of a cell of the scrolling pane.
     POINT CellCenter(int col, int row)
@@ -88,7 +96,7 @@ protected:
     static constexpr int height = 300;
     CSWorkbook* book = nullptr;
     CCreateContext context;
-    CFrameWnd frame;
+    TestFrame frame;
     CSView* view = nullptr;
 };
 

@@ -1,0 +1,203 @@
+#include "apps/qvcalc/frame/SpellWalker.h"
+
+#include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/views/GridView.h"
+#include "platform/mfcui/DialogControls.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/WinUser.h"
+
+#include <algorithm>
+#include <cwctype>
+
+namespace {
+
+// Punctuation and white space end words (an apostrophe and a hyphen too).
+bool IsBreak(char16_t c)
+{
+    return std::iswpunct(wint_t(c)) || std::iswspace(wint_t(c));
+}
+
+} // namespace
+
+CSSpellThes::CSSpellThes(CSDoc* sheet, HWND parent) : CSpelThes(CLanguageOptions{}, parent), m_sheet(sheet) {}
+
+CSSpellThes::~CSSpellThes() = default;
+
+void CSSpellThes::InitSettings(POINT start, const RECT& range)
+{
+    const CSAppSettings& s = CSAppSettings::Get();
+    m_alwaysSuggest = int(s.alwaysSuggest);
+    m_useOnlyMainDictionary = int(s.useOnlyMainDictionary);
+    m_language = short(s.spellLanguage);
+    m_userDictionary = s.userDictionary;
+    m_options.language = m_language;
+    m_options.userDictionary = m_userDictionary;
+    m_options.noUserDictionary = m_useOnlyMainDictionary;
+    const RECT r = CSGridView::Normalize(range);
+    m_singleCell = r.left == r.right && r.top == r.bottom;
+    if (m_singleCell && m_sheet) {
+        m_rangeLeft = 0;
+        m_rangeTop = 0;
+        m_rangeRight = m_sheet->GetLastColumn();
+        m_rangeBottom = m_sheet->GetLastRow();
+    } else {
+        m_rangeLeft = r.left;
+        m_rangeTop = r.top;
+        m_rangeRight = r.right;
+        m_rangeBottom = r.bottom;
+    }
+    m_column = m_startColumn = start.x;
+    m_row = m_startRow = start.y;
+    int usedCol = 0, usedRow = 0;
+    if (m_sheet)
+        m_sheet->GetLastCell(usedCol, usedRow);
+    m_lastColumn = std::min(usedCol, m_rangeRight);
+    m_lastRow = std::min(usedRow, m_rangeBottom);
+    m_wrapped = m_changed = m_started = FALSE;
+    m_cellText.clear();
+    m_scan = m_wordStart = m_wordEnd = -1;
+    m_contextEdit = nullptr;
+    m_editOffset = 0;
+    m_codePage = m_language == 18 ? 28595 : 1252;
+}
+
+void CSSpellThes::RestartCell()
+{
+    m_scan = 0;
+    m_wordStart = m_wordEnd = -1;
+    m_editOffset = 0;
+}
+
+void CSSpellThes::SelectCurrentWord()
+{
+    if (!m_contextEdit || m_wordStart < 0)
+        return;
+    ::SendMessageW(m_contextEdit, EM_SETSEL, WPARAM(m_editOffset + m_wordStart), LPARAM(m_editOffset + m_wordEnd));
+}
+
+BOOL CSSpellThes::NextWordInCell(std::u16string& word)
+{
+    if (m_scan < 0)
+        return FALSE;
+    int i = m_wordEnd >= 0 ? m_wordEnd : m_scan;
+    const int n = int(m_cellText.size());
+    while (i < n && IsBreak(m_cellText[size_t(i)]))
+        ++i;
+    if (i >= n) {
+        m_scan = m_wordStart = m_wordEnd = -1;
+        if (m_contextEdit)
+            ::SendMessageW(m_contextEdit, EM_SETSEL, 0, 0);
+        return FALSE;
+    }
+    int end = i;
+    while (end < n && end - i < kTextCapacity && !IsBreak(m_cellText[size_t(end)]))
+        ++end;
+    word = m_cellText.substr(size_t(i), size_t(end - i));
+    m_wordStart = i;
+    m_wordEnd = end;
+    if (m_contextEdit)
+        ::SetActiveWindow(::GetParent(m_contextEdit) ? ::GetParent(m_contextEdit) : m_contextEdit);
+    SelectCurrentWord();
+    return TRUE;
+}
+
+BOOL CSSpellThes::NextWord(std::u16string& word)
+{
+    m_enteredCell = false;
+    if (NextWordInCell(word))
+        return TRUE;
+    if (!m_sheet)
+        return FALSE;
+    if (m_started) {
+        if (m_column < m_lastColumn) {
+            ++m_column;
+        } else {
+            if (m_row >= m_lastRow)
+                return FALSE;
+            ++m_row;
+            m_column = m_rangeLeft;
+        }
+    }
+    for (int row = m_row; row <= m_lastRow; ++row) {
+        if (!m_sheet->HasCellsInRow(row))
+            continue;
+        for (int col = row == m_row ? m_column : m_rangeLeft; col <= m_lastColumn; ++col) {
+            if (!m_sheet->GetColumnCount(col))
+                continue;
+            if (m_wrapped && col == m_startColumn && row == m_startRow)
+                return FALSE;
+            // The cell's text within the buffer's capacity.
+            m_cellText = m_sheet->GetCellDisplayText(col, row);
+            if (m_cellText.size() > size_t(kTextCapacity))
+                m_cellText.resize(size_t(kTextCapacity));
+            RestartCell();
+            if (NextWordInCell(word)) {
+                m_column = col;
+                m_row = row;
+                m_started = TRUE;
+                m_enteredCell = true;
+                return TRUE;
+            }
+        }
+    }
+    return FALSE;
+}
+
+int CSSpellThes::GetNextSpellWord(std::u16string& text)
+{
+    if (NextWord(text))
+        return 1;
+    // The end came before the start cell: go round once, with the user's consent.
+    if (m_wrapped || (m_startColumn == m_rangeLeft && m_startRow == m_rangeTop))
+        return 0;
+    ShowPosition(POINT{m_column, m_row});
+    if (AfxMessageBox(10050, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return 0;
+    m_wrapped = TRUE;
+    m_started = FALSE;
+    m_column = m_rangeLeft;
+    m_row = m_rangeTop;
+    m_scan = m_wordStart = m_wordEnd = -1;
+    return NextWord(text) ? 1 : 0;
+}
+
+void CSSpellThes::DoSpellAction(int action, const std::u16string& text, int, int)
+{
+    if ((action != 1 && action != 2) || m_wordStart < 0 || !m_sheet)
+        return;
+    const int oldLength = m_wordEnd - m_wordStart;
+    if (m_contextEdit) {
+        SelectCurrentWord();
+        ::SendMessageW(m_contextEdit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    // The cell gets the corrected text; its later words keep their places in m_cellText.
+    std::u16string now = m_cellText;
+    int shifted = 0;
+    if (m_contextEdit) {
+        std::u16string buffer(size_t(kTextCapacity) + 1, u'\0');
+        const int n = ::GetWindowTextW(m_contextEdit, buffer.data(), kTextCapacity + 1);
+        buffer.resize(size_t(std::max(n, 0)));
+        now = buffer;
+        shifted = 1;
+    }
+    if (!shifted)
+        now.replace(size_t(m_editOffset + m_wordStart), size_t(oldLength), text);
+    m_sheet->SetCellText(m_column, m_row, now);
+    m_changed = TRUE;
+    m_editOffset += int(text.size()) - oldLength;
+}
+
+void CSSpellThes::ShowPosition(POINT cell)
+{
+    if (!m_sheet)
+        return;
+    CSSelectionRecord record;
+    record.ranges.push_back(m_singleCell ? RECT{cell.x, cell.y, cell.x, cell.y}
+                                         : RECT{m_rangeLeft, m_rangeTop, m_rangeRight, m_rangeBottom});
+    record.active = cell;
+    if (CSWorkbook* book = m_sheet->GetWorkbookDocument())
+        book->UpdateAllViews(nullptr, 6, reinterpret_cast<CObject*>(&record));
+    SelectCurrentWord();
+}

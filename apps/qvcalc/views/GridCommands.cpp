@@ -1,0 +1,250 @@
+#include "apps/qvcalc/views/GridCommands.h"
+
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/print/PrintViewOptions.h"
+#include "apps/qvcalc/model/ranges/RangeList.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/views/SpreadView.h"
+#include "platform/mfc/CString.h"
+#include "platform/user/WinUser.h"
+#include "support/qvcells/Parse.h"
+#include "support/qvcells/Ref.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace {
+
+CSGridCommands::SubtotalsDialog g_subtotalsDialog;
+
+std::u16string Number(int n)
+{
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+std::u16string Str(UINT id)
+{
+    CString s;
+    s.LoadString(id);
+    return std::u16string(s.GetString(), size_t(s.GetLength()));
+}
+
+// The text a title or group cell shows: the formula text while formulas are shown, else the value.
+std::u16string TextAt(CSDoc& sheet, int col, int row)
+{
+    const CSCell* c = sheet.FindCell(WORD(row), BYTE(col));
+    if (!c)
+        return {};
+    if (sheet.IsShowingFormulas() && c->IsFormulaLink()) {
+        int kind = 0;
+        return sheet.GetCellEditText(col, row, kind);
+    }
+    return sheet.GetCellValueText(col, row);
+}
+
+// The selection as a range list of the sheet.
+std::unique_ptr<CSRangeNode> SelectionList(CSSpreadView& view)
+{
+    std::unique_ptr<CSRangeNode> head;
+    CSRangeNode* last = nullptr;
+    for (const CSRangeNodeView& n : view.GetRangeList()) {
+        const CSRange r{n.range.left, n.range.top, n.range.right, n.range.bottom};
+        if (!head) {
+            head = std::make_unique<CSRangeNode>(view.GetActiveSheet(), r);
+            last = head.get();
+        } else {
+            last = last->Append(view.GetActiveSheet(), r);
+        }
+    }
+    return head;
+}
+
+} // namespace
+
+void CSGridCommands::SetSubtotalsDialog(SubtotalsDialog dialog) { g_subtotalsDialog = std::move(dialog); }
+
+BOOL CSGridCommands::CanSubtotal(const CSSpreadView& view)
+{
+    if (view.CountRanges() != 1)
+        return FALSE;
+    const RECT r = view.GetRangeList().back().range;
+    return r.right > r.left && r.bottom > r.top;
+}
+
+BOOL CSGridCommands::IsEnabled(const CSSpreadView& view, UINT id)
+{
+    if (view.GetFrameEditMode() != 0)
+        return FALSE;
+    if (id == ID_S_SUBTOTALS)
+        return CanSubtotal(view);
+    return TRUE;
+}
+
+BOOL CSGridCommands::ApplySubtotals(CSSpreadView& view, const CSSubtotalsChoice& choice)
+{
+    CSDoc* sheet = view.GetActiveSheet();
+    if (!sheet || !CanSubtotal(view))
+        return FALSE;
+    // A protected sheet refuses the row inserts: nothing is entered at all.
+    if (sheet->IsProtected()) {
+        sheet->Warn(10043);
+        return FALSE;
+    }
+    const RECT sel = CSGridView::Normalize(view.GetRangeList().back().range);
+    const int left = sel.left, top = sel.top, n = sel.right - sel.left + 1;
+    if (choice.groupColumn < 0 || choice.groupColumn >= n)
+        return FALSE;
+    const int groupCol = left + choice.groupColumn;
+    const int lastCol = sheet->GetLastColumn();
+    const char16_t separator = GetListSeparartor(*sheet->ctx());
+    std::vector<std::pair<int, int>> groups; // first and last data rows, kept current
+    auto insertRowAt = [&](int row) {
+        sheet->InsertCells(CSRange{0, row, lastCol, row}, false);
+        for (auto& g : groups) {
+            if (g.first >= row)
+                ++g.first;
+            if (g.second >= row)
+                ++g.second;
+        }
+    };
+    auto rangeText = [&](int col, int first, int last) {
+        return ColumnLetters(col) + Number(first + 1) + u".." + ColumnLetters(col) + Number(last + 1);
+    };
+    auto enterSummary = [&](int row, int first, int last, const std::u16string& label) {
+        for (int i = 0; i < n; ++i) {
+            const int c = left + i;
+            if (choice.summaryColumns.count(i))
+                sheet->SetCellText(c, row, u"=" + choice.function + u"(" + rangeText(c, first, last) + u")");
+            else if (i == choice.groupColumn)
+                sheet->SetCellText(c, row, label + u" " + Str(10013));
+        }
+    };
+    int bottom = sel.bottom;
+    int lastSummary = -1;
+    auto closeGroup = [&](int first, int last, const std::u16string& text) {
+        int row = 0;
+        if (choice.below) {
+            row = last + 1;
+            insertRowAt(row);
+        } else {
+            row = first;
+            insertRowAt(row);
+            ++first;
+            ++last;
+        }
+        groups.emplace_back(first, last);
+        ++bottom;
+        lastSummary = row;
+        enterSummary(row, first, last, text);
+    };
+    int groupStart = top + 1;
+    std::u16string groupText = TextAt(*sheet, groupCol, groupStart);
+    int r = top + 2;
+    while (r <= bottom) {
+        const std::u16string t = TextAt(*sheet, groupCol, r);
+        if (t == groupText) {
+            ++r;
+            continue;
+        }
+        closeGroup(groupStart, r - 1, groupText);
+        // The row that started the new group moved down by one; the walk goes on after it.
+        groupStart = r + 1;
+        groupText = t;
+        r += 2;
+    }
+    closeGroup(groupStart, bottom, groupText);
+
+    const int totalRow = choice.below ? lastSummary + 1 : top + 1;
+    insertRowAt(totalRow);
+    for (int i = 0; i < n; ++i) {
+        const int c = left + i;
+        if (choice.summaryColumns.count(i)) {
+            std::u16string f = u"=" + choice.function + u"(";
+            for (size_t k = 0; k < groups.size(); ++k) {
+                if (k)
+                    f += separator;
+                f += rangeText(c, groups[k].first, groups[k].second);
+            }
+            sheet->SetCellText(c, totalRow, f + u")");
+        } else if (i == choice.groupColumn) {
+            sheet->SetCellText(c, totalRow, Str(10014));
+        }
+    }
+    view.Invalidate(TRUE);
+    return TRUE;
+}
+
+BOOL CSGridCommands::Run(CSSpreadView& view, UINT id)
+{
+    switch (id) {
+    case ID_S_VIEW_GRIDLINES:
+    case ID_S_HIDE_COLUMNS:
+    case ID_S_UNHIDE_COLUMNS:
+    case ID_S_HIDE_ROWS:
+    case ID_S_UNHIDE_ROWS:
+    case ID_S_SUBTOTALS:
+        break;
+    default:
+        return FALSE;
+    }
+    CSDoc* sheet = view.GetActiveSheet();
+    if (!sheet || !IsEnabled(view, id)) {
+        if (id == ID_S_SUBTOTALS && sheet && view.GetFrameEditMode() == 0)
+            ::MessageBeep(MB_ICONWARNING);
+        return TRUE;
+    }
+    switch (id) {
+    case ID_S_VIEW_GRIDLINES: {
+        // The sheet's own option flips; without one it takes the opposite of the default.
+        SSPrintViewOptions& own = sheet->ViewOptions();
+        const DWORD shown = (own.mask & 1) ? own.Get(0) : SSPrintViewOptions::ViewDefaults().Get(0);
+        own.Set(0, shown ? 0 : 1);
+        view.SetViewOptions(view.GetOptionMask() | 1, view.GetOptionValues() ^ 1);
+        view.Invalidate(TRUE);
+        view.UpdateWindow();
+        return TRUE;
+    }
+    case ID_S_HIDE_COLUMNS:
+    case ID_S_UNHIDE_COLUMNS:
+    case ID_S_HIDE_ROWS:
+    case ID_S_UNHIDE_ROWS: {
+        if (sheet->IsProtected()) {
+            sheet->Warn(10043);
+            return TRUE;
+        }
+        const std::unique_ptr<CSRangeNode> list = SelectionList(view);
+        if (!list)
+            return TRUE;
+        if (id == ID_S_HIDE_COLUMNS)
+            sheet->HideColumns(*list);
+        else if (id == ID_S_UNHIDE_COLUMNS)
+            sheet->ShowColumns(*list);
+        else if (id == ID_S_HIDE_ROWS)
+            sheet->HideRows(*list);
+        else
+            sheet->ShowRows(*list);
+        sheet->SetDirty();
+        if (id == ID_S_HIDE_COLUMNS || id == ID_S_UNHIDE_COLUMNS)
+            view.RecalcColumnMaps();
+        else
+            view.RecalcRowMaps();
+        view.Invalidate(TRUE);
+        return TRUE;
+    }
+    case ID_S_SUBTOTALS: {
+        const RECT sel = CSGridView::Normalize(view.GetRangeList().back().range);
+        std::vector<std::u16string> titles;
+        for (int c = sel.left; c <= sel.right; ++c)
+            titles.push_back(TextAt(*sheet, c, sel.top));
+        CSSubtotalsChoice choice;
+        if (!g_subtotalsDialog || !g_subtotalsDialog(titles, choice))
+            return TRUE;
+        ApplySubtotals(view, choice);
+        return TRUE;
+    }
+    default:
+        return TRUE;
+    }
+}

@@ -1,0 +1,48 @@
+// The grid's sheet commands through the selection: gridlines, hiding and showing rows and
+// columns, and subtotals.
+#pragma once
+
+#include "platform/win/WinDef.h"
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+class CSSpreadView;
+
+enum : UINT {
+    ID_S_VIEW_GRIDLINES = 37011,
+    ID_S_HIDE_COLUMNS = 37216,
+    ID_S_UNHIDE_COLUMNS = 37217,
+    ID_S_HIDE_ROWS = 37219,
+    ID_S_UNHIDE_ROWS = 37220,
+    ID_S_SUBTOTALS = 37228,
+};
+
+// What the subtotals dialog chose: the column (index in the selection) whose changes start
+// groups, the summary function's name, the columns that get summaries, and where summaries go.
+struct CSSubtotalsChoice {
+    int groupColumn = 0;
+    std::u16string function = u"SUM";
+    std::set<int> summaryColumns;
+    bool below = true;
+};
+
+class CSGridCommands {
+public:
+    // The dialog asking for the choice over the column titles; FALSE when cancelled.
+    using SubtotalsDialog = std::function<BOOL(const std::vector<std::u16string>& titles, CSSubtotalsChoice& choice)>;
+    static void SetSubtotalsDialog(SubtotalsDialog dialog);
+
+    // TRUE when the id is one of these commands (it ran, or did nothing while editing).
+    static BOOL Run(CSSpreadView& view, UINT id);
+    // FALSE while a cell is edited, and for subtotals without a usable selection.
+    static BOOL IsEnabled(const CSSpreadView& view, UINT id);
+
+    // One range whose second corner lies right of and below its first, as stored.
+    static BOOL CanSubtotal(const CSSpreadView& view);
+    // The rows and formulas of the choice over the selection; FALSE (nothing entered) when the
+    // sheet is protected or the selection cannot take subtotals.
+    static BOOL ApplySubtotals(CSSpreadView& view, const CSSubtotalsChoice& choice);
+};

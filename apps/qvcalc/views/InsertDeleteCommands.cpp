@@ -1,0 +1,194 @@
+#include "apps/qvcalc/views/InsertDeleteCommands.h"
+
+#include "apps/qvcalc/model/formats/Format.h"
+#include "apps/qvcalc/model/ranges/RangeList.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/views/SpreadView.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/WinUser.h"
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+CSInsertDeleteCommands::DirectionDialog g_dialog;
+
+constexpr UINT kMsgOverlap = 10069, kMsgMixed = 10070, kMsgMerge = 10029;
+
+std::unique_ptr<CSRangeNode> SelectionList(const CSSpreadView& view)
+{
+    std::unique_ptr<CSRangeNode> head;
+    CSRangeNode* last = nullptr;
+    CSDoc* sheet = view.GetActiveSheet();
+    for (const CSRangeNodeView& n : view.GetRangeList()) {
+        const CSRange r{n.range.left, n.range.top, n.range.right, n.range.bottom};
+        if (!head) {
+            head = std::make_unique<CSRangeNode>(sheet, r);
+            last = head.get();
+        } else {
+            last = last->Append(sheet, r);
+        }
+    }
+    return head;
+}
+
+bool WholeRows(const CSRangeNode& first, const CSDoc& sheet)
+{
+    return std::min(first.left, first.right) == 0 && std::max(first.left, first.right) >= sheet.GetLastColumn();
+}
+
+bool WholeColumns(const CSRangeNode& first, const CSDoc& sheet)
+{
+    return std::min(first.top, first.bottom) == 0 && std::max(first.top, first.bottom) >= sheet.GetLastRow();
+}
+
+// The ranges normalised, far edge in the shift's direction first, each one call; every call then
+// names the cells the user selected, because the shifts of the ones before lie behind it.
+void ShiftEach(CSDoc& sheet, const CSRangeNode& list, int direction, bool deleting, bool wholeLines)
+{
+    const std::unique_ptr<CSRangeNode> ordered = CopyNormalizedRangeList(list, direction == 1);
+    for (const CSRangeNode* n = ordered.get(); n; n = n->next.get()) {
+        CSRange r = n->Range();
+        if (wholeLines) {
+            if (direction == 0) {
+                r.left = 0;
+                r.right = sheet.GetLastColumn();
+            } else {
+                r.top = 0;
+                r.bottom = sheet.GetLastRow();
+            }
+        }
+        if (deleting)
+            sheet.DeleteCells(r, direction == 1);
+        else
+            sheet.InsertCells(r, direction == 1);
+    }
+}
+
+} // namespace
+
+void CSInsertDeleteCommands::SetDirectionDialog(DirectionDialog dialog) { g_dialog = std::move(dialog); }
+
+BOOL CSInsertDeleteCommands::IsEnabled(const CSSpreadView& view, UINT id)
+{
+    if (view.GetFrameEditMode() != 0)
+        return FALSE;
+    if (id == ID_S_INSERT_DIALOG || id == ID_S_DELETE_DIALOG || id == ID_S_EDIT_DELETE_CELLS) {
+        const CSDoc* sheet = view.GetActiveSheet();
+        const std::unique_ptr<CSRangeNode> list = SelectionList(view);
+        return sheet && list && !IsMixedRangeSelection(*list, *sheet);
+    }
+    return TRUE;
+}
+
+BOOL CSInsertDeleteCommands::Run(CSSpreadView& view, UINT id)
+{
+    switch (id) {
+    case ID_S_EDIT_INSERT_ROWS: case ID_S_EDIT_INSERT_COLS: case ID_S_EDIT_DELETE_ROWS: case ID_S_EDIT_DELETE_COLS:
+    case ID_S_DELETE_CELLS_MENU: case ID_S_INSERT_DIALOG: case ID_S_EDIT_INSERT_CELLS: case ID_S_DELETE_DIALOG:
+    case ID_S_EDIT_DELETE_CELLS: case ID_S_MERGE_CELLS: case ID_S_MERGE_CENTER: case ID_S_UNMERGE_CELLS:
+        break;
+    default:
+        return FALSE;
+    }
+    CSDoc* sheet = view.GetActiveSheet();
+    if (!sheet || view.GetFrameEditMode() != 0)
+        return TRUE;
+    if (CSWorkbook* book = view.GetWorkbook())
+        book->MakeFormatTablesCurrent();
+    const std::unique_ptr<CSRangeNode> list = SelectionList(view);
+    if (!list)
+        return TRUE;
+    auto finish = [&](UINT mask) {
+        view.RecalcAllMaps();
+        view.Invalidate(TRUE);
+        view.UpdateFormatControls(mask);
+    };
+    switch (id) {
+    case ID_S_EDIT_INSERT_ROWS:
+    case ID_S_EDIT_INSERT_COLS:
+    case ID_S_EDIT_DELETE_ROWS:
+    case ID_S_EDIT_DELETE_COLS:
+    case ID_S_DELETE_CELLS_MENU: {
+        // Several ranges: overlaps are refused and the far ones go first, as Insert... does.
+        if (RangeListHasOverlap(*list)) {
+            AfxMessageBox(kMsgOverlap, MB_OK);
+            return TRUE;
+        }
+        const bool deleting = id == ID_S_EDIT_DELETE_ROWS || id == ID_S_EDIT_DELETE_COLS || id == ID_S_DELETE_CELLS_MENU;
+        const int direction = id == ID_S_EDIT_INSERT_COLS || id == ID_S_EDIT_DELETE_COLS ? 1 : 0;
+        ShiftEach(*sheet, *list, direction, deleting, id != ID_S_DELETE_CELLS_MENU);
+        finish(id == ID_S_DELETE_CELLS_MENU ? 255 : 1);
+        return TRUE;
+    }
+    case ID_S_INSERT_DIALOG:
+    case ID_S_EDIT_INSERT_CELLS:
+    case ID_S_DELETE_DIALOG:
+    case ID_S_EDIT_DELETE_CELLS: {
+        const bool deleting = id == ID_S_DELETE_DIALOG || id == ID_S_EDIT_DELETE_CELLS;
+        if (RangeListHasOverlap(*list)) {
+            AfxMessageBox(kMsgOverlap, MB_OK);
+            return TRUE;
+        }
+        if (IsMixedRangeSelection(*list, *sheet)) {
+            AfxMessageBox(kMsgMixed, MB_OK);
+            return TRUE;
+        }
+        const bool rows = WholeRows(*list, *sheet), columns = WholeColumns(*list, *sheet);
+        if (deleting && rows && columns) {
+            sheet->DeleteCells(CSRange{0, 0, sheet->GetLastColumn(), sheet->GetLastRow()}, false);
+            view.SelectRangeWithActive(RECT{0, 0, 0, 0}, POINT{0, 0});
+            finish(255);
+            return TRUE;
+        }
+        int direction = 0;
+        if (rows)
+            direction = 0;
+        else if (columns)
+            direction = 1;
+        else if (g_dialog && !g_dialog(deleting, direction))
+            return TRUE;
+        ShiftEach(*sheet, *list, direction, deleting, false);
+        finish(255);
+        return TRUE;
+    }
+    case ID_S_MERGE_CELLS:
+    case ID_S_MERGE_CENTER: {
+        if (RangeListHasOverlap(*list)) {
+            AfxMessageBox(kMsgOverlap, MB_OK);
+            return TRUE;
+        }
+        if (WholeRows(*list, *sheet) || WholeColumns(*list, *sheet))
+            return TRUE;
+        if (AfxMessageBox(kMsgMerge, MB_OKCANCEL) != IDOK)
+            return TRUE;
+        for (const CSRangeNode* n = list.get(); n; n = n->next.get()) {
+            const RECT r = CSGridView::Normalize(RECT{n->left, n->top, n->right, n->bottom});
+            const CSRange range{r.left, r.top, r.right, r.bottom};
+            sheet->MergeCells(range, nullptr);
+            if (id == ID_S_MERGE_CENTER) {
+                CSFormat centre;
+                centre.Record().SetHAlign(1);
+                centre.Record().SetVAlign(1);
+                sheet->ApplyFormatToRange(CSRange{r.left, r.top, r.left, r.top}, centre, nullptr);
+            }
+        }
+        view.Invalidate(TRUE);
+        view.UpdateWindow();
+        return TRUE;
+    }
+    case ID_S_UNMERGE_CELLS: {
+        const CSRange first = list->Range();
+        const RECT r = CSGridView::Normalize(RECT{first.left, first.top, first.right, first.bottom});
+        sheet->UnmergeRange(CSRange{r.left, r.top, r.right, r.bottom});
+        view.SelectRangeWithActive(RECT{first.left, first.top, first.left, first.top}, POINT{first.left, first.top});
+        view.Invalidate(TRUE);
+        view.UpdateWindow();
+        return TRUE;
+    }
+    default:
+        return TRUE;
+    }
+}

@@ -1,0 +1,29 @@
+// The number-format commands of the selection: currency, percent, separators, one decimal more
+// or less, the default formats by kind and the number-format gallery's items.
+#pragma once
+
+#include "platform/win/WinDef.h"
+
+class CSSpreadView;
+
+enum : UINT {
+    ID_S_NF_CURRENCY = 37079,
+    ID_S_NF_CURRENCY2 = 37439,
+    ID_S_NF_PERCENT = 37080,
+    ID_S_NF_COMMAS = 37081,
+    ID_S_NF_INCR_PRECISION = 37082,
+    ID_S_NF_DECR_PRECISION = 37083,
+    ID_S_NF_DEFAULT_CURRENCY = 37089,
+    ID_S_NF_DEFAULT_PERCENT = 37090,
+    ID_S_NF_DEFAULT_SCIENTIFIC = 37091,
+    ID_S_NF_DEFAULT_DATE = 37092,
+    ID_S_NF_DEFAULT_TIME = 37093,
+};
+
+class CSNumberFormatCommands {
+public:
+    static BOOL Run(CSSpreadView& view, UINT id);
+    static BOOL IsEnabled(const CSSpreadView& view, UINT id);
+    // The gallery's item (0 to 8) applied to the selection; other indexes do nothing.
+    static void ApplyGalleryItem(CSSpreadView& view, int index);
+};

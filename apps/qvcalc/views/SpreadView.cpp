@@ -1,0 +1,573 @@
+#include "apps/qvcalc/views/SpreadView.h"
+
+#include "apps/qvcalc/exchange/text/TextPaste.h"
+#include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/FrameData.h"
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/clipboard/ClipboardFormats.h"
+#include "apps/qvcalc/model/formats/Format.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/views/CellEdit.h"
+#include "apps/qvcalc/views/FillCommands.h"
+#include "apps/qvcalc/views/FormatCommands.h"
+#include "apps/qvcalc/views/GridCommands.h"
+#include "apps/qvcalc/views/InsertDeleteCommands.h"
+#include "apps/qvcalc/views/NumberFormatCommands.h"
+#include "apps/qvcalc/views/SView.h"
+#include "apps/qvcalc/views/ViewCommands.h"
+#include "apps/qvcalc/views/ZoomCommands.h"
+#include "platform/mfc/CString.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/WinUser.h"
+#include "support/qvcells/Ref.h"
+#include "support/qvshare/dialogs/CommonDialogs.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr UINT kMsgOneRangeOnly = 10068;
+
+// The sheet of the view a paste handler is given.
+CSSpreadView* SpreadOf(CCmdTarget* target)
+{
+    auto* host = dynamic_cast<CSView*>(target);
+    return host ? host->GetSpreadView() : nullptr;
+}
+
+bool PasteTextHandler(CSClipboardFormats& formats, CCmdTarget* target, WORD format)
+{
+    CSSpreadView* view = SpreadOf(target);
+    CSDoc* sheet = view ? view->GetActiveSheet() : nullptr;
+    if (!sheet)
+        return false;
+    const int* t = formats.GetTarget();
+    return PasteClipboardText(*sheet, format, t[0], t[1]);
+}
+
+} // namespace
+
+CSSpreadView::CSSpreadView() = default;
+CSSpreadView::~CSSpreadView() = default;
+
+CSFrameData* CSSpreadView::GetFrameData() const
+{
+    HWND host = GetHostWindow();
+    return host ? CSFrameData::FromWindow(host) : nullptr;
+}
+
+int CSSpreadView::GetFrameEditMode() const
+{
+    const CSFrameData* data = GetFrameData();
+    return data ? data->GetEditMode() : 0;
+}
+
+// ---- pointing ----
+
+void CSSpreadView::SetEditMode(int mode)
+{
+    if (mode == m_pointing)
+        return;
+    if (mode != 0 && m_pointing == 0)
+        m_pointAnchor = GetActiveCell();
+    const int old = m_pointing;
+    m_pointing = mode;
+    if (mode == 0 && old != 0) {
+        const POINT a = m_pointAnchor;
+        SelectRangeWithActive(RECT{a.x, a.y, a.x, a.y}, a);
+    }
+    Invalidate(TRUE);
+}
+
+std::u16string CSSpreadView::ReferenceText(const RECT& range) const
+{
+    const RECT r = Normalize(range);
+    auto cell = [](int col, int row) {
+        const std::string digits = std::to_string(row + 1);
+        return ColumnLetters(col) + std::u16string(digits.begin(), digits.end());
+    };
+    bool single = r.left == r.right && r.top == r.bottom;
+    if (!single)
+        if (const CSDoc* sheet = GetActiveSheet())
+            if (const CSCell* c = sheet->FindCell(WORD(r.top), BYTE(r.left)))
+                single = c->GetMergeColumns() == r.right - r.left && c->GetMergeRows() == r.bottom - r.top &&
+                         (c->GetMergeColumns() > 0 || c->GetMergeRows() > 0);
+    if (single)
+        return cell(r.left, r.top);
+    return cell(r.left, r.top) + u".." + cell(r.right, r.bottom);
+}
+
+void CSSpreadView::InsertSelectionReference()
+{
+    if (m_ranges.empty())
+        return;
+    CSFrameData* data = GetFrameData();
+    if (!data)
+        return;
+    const std::u16string text = ReferenceText(m_ranges.back().range);
+    if (m_pointing == 1) {
+        CSEdit* editor = data->GetActiveEditor();
+        CSCellEdit* cell = data->GetCellEdit();
+        if (editor == cell && !(cell->m_hWnd && cell->IsWindowVisible()))
+            editor = data->GetFormulaEdit();
+        if (editor && editor->m_hWnd)
+            editor->InsertReference(text);
+        data->SyncEditors();
+    } else if (m_pointing == 2) {
+        data->SetReferenceText(text);
+    }
+}
+
+void CSSpreadView::AfterSelectionMove(const RECT& before, POINT activeBefore)
+{
+    if (m_ranges.empty())
+        return;
+    if (m_pointing == 0) {
+        // A dialog shrunk for picking takes the selection's reference.
+        CSFrameData* data = GetFrameData();
+        const RECT now = m_ranges.back().range;
+        if (data && data->GetRangePickWindow() && !EqualRect(&now, &before))
+            data->SetReferenceText(ReferenceText(now));
+        return;
+    }
+    const RECT now = m_ranges.back().range;
+    if (!EqualRect(&now, &before) || GetActiveCell().x != activeBefore.x || GetActiveCell().y != activeBefore.y)
+        InsertSelectionReference();
+}
+
+// ---- cell entry ----
+
+std::u16string CSSpreadView::GetActiveCellEditText() const
+{
+    const CSDoc* sheet = GetActiveSheet();
+    if (!sheet)
+        return {};
+    int kind = 0;
+    std::u16string text = sheet->GetCellEditText(GetActiveCell().x, GetActiveCell().y, kind);
+    if (text.size() > size_t(CSEdit::kMaxText))
+        text.resize(size_t(CSEdit::kMaxText));
+    return text;
+}
+
+void CSSpreadView::PrepareInCellEdit(const RECT& range, BOOL on)
+{
+    if (on) {
+        m_editRange = range;
+        return;
+    }
+    m_editRange = RECT{-1, -1, -1, -1};
+    if (range.left >= 0)
+        InvalidateRangeWithOverflow(range);
+}
+
+void CSSpreadView::RestoreSelectionAfterEdit() { InvalidateSelection(); }
+
+void CSSpreadView::OnChar(UINT ch, UINT, UINT)
+{
+    CSFrameData* data = GetFrameData();
+    if (!data || !GetActiveSheet())
+        return;
+    const char16_t c = char16_t(ch);
+    if (c != u'\b' && c < 0x20)
+        return;
+    if (m_pointing == 1) {
+        SetEditMode(0);
+        if (CSEdit* editor = data->GetActiveEditor())
+            editor->ResumeAfterPointing(c == u'\b' ? std::u16string() : std::u16string(1, c));
+        return;
+    }
+    if (data->GetEditMode() != 0) {
+        if (CSEdit* editor = data->GetActiveEditor(); editor && editor->m_hWnd) {
+            editor->SetFocus();
+            editor->SendMessage(WM_CHAR, ch, 0);
+        }
+        return;
+    }
+    data->BeginEdit(c == u'\b' ? std::u16string() : std::u16string(1, c), CSEDIT_ENTER);
+    if (c == u'\b')
+        if (CSEdit* editor = data->GetActiveEditor(); editor && editor->m_hWnd)
+            editor->SetModify(TRUE);
+}
+
+void CSSpreadView::OnKeyDown(UINT key, UINT repeat, UINT flags)
+{
+    CSFrameData* data = GetFrameData();
+    if (data && data->GetEditMode() != 0 && m_pointing == 1) {
+        switch (key) {
+        case VK_RETURN:
+        case VK_TAB:
+            if (data->EndEdit())
+                CSGridView::OnKeyDown(key, repeat, flags);
+            return;
+        case VK_ESCAPE:
+            data->CancelEdit();
+            return;
+        default: {
+            const RECT before = m_ranges.empty() ? RECT{} : m_ranges.back().range;
+            const POINT active = GetActiveCell();
+            CSGridView::OnKeyDown(key, repeat, flags);
+            AfterSelectionMove(before, active);
+            return;
+        }
+        }
+    }
+    if (data && data->GetEditMode() == 0 && key == VK_F2 && GetActiveSheet()) {
+        const std::u16string text = GetActiveCellEditText();
+        data->BeginEdit(text, text.empty() ? CSEDIT_ENTER : CSEDIT_EDIT);
+        return;
+    }
+    CSGridView::OnKeyDown(key, repeat, flags);
+}
+
+void CSSpreadView::OnLButtonDown(UINT flags, int x, int y)
+{
+    CSFrameData* data = GetFrameData();
+    if (data && data->GetEditMode() != 0 && m_pointing == 0) {
+        // A click into the grid while typing: a formula waiting for an operand points, any
+        // other entry is committed first.
+        CSEdit* editor = data->GetActiveEditor();
+        bool point = false;
+        if (editor && editor->m_hWnd && editor->IsFormulaText()) {
+            int a = 0, b = 0;
+            editor->GetSelection(a, b);
+            const std::u16string text = editor->GetText();
+            int i = a - 1;
+            while (i >= 0 && (text[size_t(i)] == u' ' || text[size_t(i)] == u'\t'))
+                --i;
+            const char16_t before = i >= 0 ? text[size_t(i)] : 0;
+            point = before != 0 && !((before >= u'0' && before <= u'9') || (before >= u'A' && before <= u'Z') ||
+                                     (before >= u'a' && before <= u'z') || before == u')' || before == u'"');
+        }
+        if (point)
+            SetEditMode(1);
+        else if (!data->EndEdit())
+            return;
+    }
+    const RECT before = m_ranges.empty() ? RECT{} : m_ranges.back().range;
+    const POINT active = GetActiveCell();
+    CSGridView::OnLButtonDown(flags, x, y);
+    AfterSelectionMove(before, active);
+}
+
+void CSSpreadView::OnMouseMove(UINT flags, int x, int y)
+{
+    const RECT before = m_ranges.empty() ? RECT{} : m_ranges.back().range;
+    const POINT active = GetActiveCell();
+    CSGridView::OnMouseMove(flags, x, y);
+    AfterSelectionMove(before, active);
+}
+
+void CSSpreadView::SetFormatPainter(bool on)
+{
+    m_formatPainter = on;
+    m_painterSource = on ? GetSelectionRange() : RECT{0, 0, 0, 0};
+}
+
+void CSSpreadView::OnLButtonUp(UINT flags, int x, int y)
+{
+    const RECT before = m_ranges.empty() ? RECT{} : m_ranges.back().range;
+    const POINT active = GetActiveCell();
+    const bool painting = m_formatPainter && GetCapturingTool();
+    if (m_formatPainter && !GetCapturingTool())
+        return;
+    CSGridView::OnLButtonUp(flags, x, y);
+    AfterSelectionMove(before, active);
+    if (!painting)
+        return;
+    // The painter copies the remembered range's formats onto the selection made.
+    const RECT target = GetSelectionRange(), source = m_painterSource;
+    CSDoc* sheet = GetActiveSheet();
+    const bool overlaps = target.left <= source.right && source.left <= target.right && target.top <= source.bottom &&
+                          source.top <= target.bottom;
+    if (overlaps)
+        AfxMessageBox(10069, MB_OK);
+    else if (sheet)
+        sheet->CopyBlock(CSRange{source.left, source.top, source.right, source.bottom},
+                         CSRange{target.left, target.top, target.right, target.bottom}, 4, 0);
+    SetFormatPainter(false);
+    Invalidate(TRUE);
+}
+
+void CSSpreadView::OnLButtonDblClk(UINT flags, int x, int y)
+{
+    CSFrameData* data = GetFrameData();
+    const POINT cell = CellAtClientPoint(POINT{x, y});
+    const POINT a = GetActiveCell();
+    const RECT area = GetCellAreaRect();
+    const bool inCells = x >= area.left && y >= area.top;
+    if (inCells && data && data->GetEditMode() == 0 && m_pointing == 0 && !GetCapturingTool() && cell.x == a.x && cell.y == a.y &&
+        GetActiveSheet()) {
+        const std::u16string text = GetActiveCellEditText();
+        data->BeginEdit(text, text.empty() ? CSEDIT_ENTER : CSEDIT_EDIT);
+        return;
+    }
+    CSGridView::OnLButtonDblClk(flags, x, y);
+}
+
+void CSSpreadView::OnViewportChanged()
+{
+    CSFrameData* data = GetFrameData();
+    CSCellEdit* edit = data ? data->GetCellEdit() : nullptr;
+    if (edit && edit->m_hWnd && edit->GetView() == this)
+        edit->UpdatePosition();
+}
+
+void CSSpreadView::UpdateFormatControls(UINT mask)
+{
+    CSFrameData* data = GetFrameData();
+    if (!data || !GetActiveSheet() || !(mask & 0xFF))
+        return;
+    CSFormat format;
+    GetDisplayFormat(GetActiveCell().x, GetActiveCell().y, format);
+    const CSCellFormat& f = format.Record();
+    data->m_fontId = f.IsSet(CSCF_FONT) ? f.fontIndex : short(-1);
+    data->m_fontSize = f.IsSet(CSCF_SIZE) && f.size ? f.size : BYTE(255);
+    if (f.IsSet(CSCF_TEXTCOLOR))
+        data->m_fontColorIndex = f.GetTextColor();
+    data->m_zoom = DWORD(GetZoomPercent());
+}
+
+// ---- commands ----
+
+CSClipboardFormats& CSSpreadView::PasteFormats()
+{
+    static CSClipboardFormats formats = [] {
+        CSClipboardFormats f;
+        f.Register();
+        // The native block, then the three text forms, each at the target's first cell.
+        f.SetPasteCallback(0, [](CSClipboardFormats& self, CCmdTarget* target) {
+            CSSpreadView* view = SpreadOf(target);
+            CSDoc* sheet = view ? view->GetActiveSheet() : nullptr;
+            if (!sheet || CSTable::NativeClipboardFormat() == 0)
+                return false;
+            const int* t = self.GetTarget();
+            CSCellTransfer transfer;
+            sheet->PasteFromClipboard(CSRange{t[0], t[1], t[2], t[3]}, transfer);
+            return true;
+        });
+        for (size_t i = 1; i < f.GetFormats().size(); ++i) {
+            const WORD format = f.GetFormats()[i].format;
+            if (format)
+                f.SetPasteCallback(i, [format](CSClipboardFormats& self, CCmdTarget* target) {
+                    return PasteTextHandler(self, target, format);
+                });
+        }
+        return f;
+    }();
+    return formats;
+}
+
+void CSSpreadView::Paste()
+{
+    CSDoc* sheet = GetActiveSheet();
+    CSFrameData* data = GetFrameData();
+    if (data && data->GetEditMode() != 0) {
+        if (CSEdit* editor = data->GetActiveEditor(); editor && editor->m_hWnd)
+            editor->SendMessage(WM_PASTE, 0, 0);
+        return;
+    }
+    if (!sheet)
+        return;
+    if (CountRanges() != 1) {
+        AfxMessageBox(kMsgOneRangeOnly, MB_OK);
+        return;
+    }
+    const RECT r = GetSelectionRange();
+    const int target[4] = {r.left, r.top, r.right, r.bottom};
+    CWnd* host = CWnd::FromHandlePermanent(GetHostWindow());
+    PasteFormats().PasteBest(target, host);
+    Invalidate(TRUE);
+    UpdateFormatControls(255);
+}
+
+void CSSpreadView::PasteSpecialWith(int transpose, int mask, int kind)
+{
+    CSDoc* sheet = GetActiveSheet();
+    if (!sheet)
+        return;
+    if (CountRanges() != 1) {
+        AfxMessageBox(kMsgOneRangeOnly, MB_OK);
+        return;
+    }
+    const RECT r = GetSelectionRange();
+    CSCellTransfer transfer;
+    transfer.transpose = transpose;
+    transfer.mask = mask;
+    transfer.pasteKind = kind;
+    sheet->PasteFromClipboard(CSRange{r.left, r.top, r.right, r.bottom}, transfer);
+    Invalidate(TRUE);
+    UpdateFormatControls(255);
+}
+
+void CSSpreadView::InsertSymbol()
+{
+    CSDoc* sheet = GetActiveSheet();
+    if (!sheet)
+        return;
+    const POINT a = GetActiveCell();
+    CSFormat shown;
+    GetDisplayFormat(a.x, a.y, shown);
+    CXCharMapDialog::m_strFont =
+        shown.Record().IsSet(CSCF_FONT) ? CString(GetFontNameByIndex(shown.Record().fontIndex).c_str()) : CString();
+    CXCharMapDialog dialog(AfxGetMainWnd());
+    dialog.DoModal();
+    const CString chosen = dialog.GetResultText();
+    if (chosen.IsEmpty())
+        return;
+    CSFormat font;
+    font.Record().flags |= CSCF_FONT;
+    font.Record().fontIndex = FindOrAddFontIndex(
+        std::u16string_view(CXCharMapDialog::m_strFont.GetString(), size_t(CXCharMapDialog::m_strFont.GetLength())));
+    sheet->SetTextInRange(CSRange{a.x, a.y, a.x, a.y}, std::u16string_view(chosen.GetString(), size_t(chosen.GetLength())),
+                          font);
+    InvalidateRangeWithOverflow(RECT{a.x, a.y, a.x, a.y});
+    UpdateFormatControls(164);
+}
+
+std::u16string CSSpreadView::GetRepeatText() const
+{
+    auto str = [](UINT id) {
+        CString s;
+        s.LoadString(id);
+        return std::u16string(s.GetString(), size_t(s.GetLength()));
+    };
+    const CSDoc* sheet = GetActiveSheet();
+    const UINT action = sheet ? sheet->GetRepeatTextId() : UINT(CSACT_NOREPEAT);
+    const std::u16string what = action == CSACT_NOREPEAT ? str(CSACT_NOREPEAT) : str(10134) + u" " + str(action);
+    return what + u"\t" + str(10133);
+}
+
+BOOL CSSpreadView::IsCommandEnabled(UINT id) const
+{
+    const bool editing = GetFrameEditMode() != 0;
+    const CSDoc* sheet = GetActiveSheet();
+    switch (id) {
+    case ID_EDIT_CUT:
+    case ID_EDIT_COPY:
+    case ID_EDIT_PASTE:
+        return TRUE;
+    case ID_EDIT_CLEAR:
+    case ID_EDIT_CLEAR_ALL:
+    case ID_S_EDIT_CLEAR_CONTENTS:
+    case ID_S_EDIT_CLEAR_FORMAT:
+        return !editing;
+    case ID_EDIT_UNDO:
+    case ID_S_EDIT_UNDO:
+        return !editing && sheet && sheet->CanUndo();
+    case ID_EDIT_REDO:
+    case ID_S_EDIT_REDO:
+        return !editing && sheet && sheet->CanRedo();
+    case ID_EDIT_REPEAT:
+    case ID_S_EDIT_REPEAT:
+        return !editing && sheet && sheet->CanRepeat();
+    default:
+        return TRUE;
+    }
+}
+
+BOOL CSSpreadView::OnCommand(UINT id)
+{
+    CSFrameData* data = GetFrameData();
+    if (data && data->OnCommand(id))
+        return TRUE;
+    CSDoc* sheet = GetActiveSheet();
+    if (!sheet)
+        return FALSE;
+    CSWorkbook* book = GetWorkbook();
+    if (book)
+        book->MakeFormatTablesCurrent();
+    const bool editing = data && data->GetEditMode() != 0;
+    CSEdit* editor = editing ? data->GetActiveEditor() : nullptr;
+    auto eachRange = [&](int mask) {
+        for (const CSRangeNodeView& n : std::vector<CSRangeNodeView>(m_ranges)) {
+            const RECT r = Normalize(n.range);
+            sheet->ClearRange(CSRange{r.left, r.top, r.right, r.bottom}, mask);
+        }
+        Invalidate(TRUE);
+        UpdateFormatControls(1);
+    };
+    switch (id) {
+    case ID_EDIT_PASTE:
+        Paste();
+        return TRUE;
+    case ID_EDIT_CUT:
+    case ID_EDIT_COPY: {
+        if (editing) {
+            if (editor && editor->m_hWnd)
+                editor->SendMessage(id == ID_EDIT_CUT ? WM_CUT : WM_COPY, 0, 0);
+            return TRUE;
+        }
+        if (CountRanges() != 1) {
+            AfxMessageBox(kMsgOneRangeOnly, MB_OK);
+            return TRUE;
+        }
+        const RECT r = GetSelectionRange();
+        const CSRange range{r.left, r.top, r.right, r.bottom};
+        if (id == ID_EDIT_CUT) {
+            sheet->CutRange(range);
+            Invalidate(TRUE);
+            UpdateFormatControls(255);
+        } else {
+            sheet->CopyRange(range);
+        }
+        return TRUE;
+    }
+    case ID_EDIT_CLEAR_ALL:
+        if (!editing)
+            eachRange(15);
+        return TRUE;
+    case ID_S_EDIT_CLEAR_CONTENTS:
+        if (!editing)
+            eachRange(3);
+        return TRUE;
+    case ID_S_EDIT_CLEAR_FORMAT:
+        if (!editing)
+            eachRange(4);
+        return TRUE;
+    case ID_EDIT_UNDO:
+    case ID_S_EDIT_UNDO:
+    case ID_EDIT_REDO:
+    case ID_S_EDIT_REDO:
+        if (!IsCommandEnabled(id))
+            return TRUE;
+        if (id == ID_EDIT_UNDO || id == ID_S_EDIT_UNDO)
+            sheet->Undo();
+        else
+            sheet->Redo();
+        Invalidate(TRUE);
+        UpdateFormatControls(255);
+        return TRUE;
+    case ID_EDIT_REPEAT:
+    case ID_S_EDIT_REPEAT: {
+        if (!IsCommandEnabled(id))
+            return TRUE;
+        // One repetition per range; the list is taken before the first one changes anything.
+        const std::vector<CSRangeNodeView> ranges = m_ranges;
+        const POINT a = GetActiveCell();
+        for (const CSRangeNodeView& n : ranges) {
+            const RECT r = Normalize(n.range);
+            sheet->RepeatLastAction(CSRange{r.left, r.top, r.right, r.bottom}, a.x, a.y);
+        }
+        Invalidate(TRUE);
+        UpdateFormatControls(255);
+        return TRUE;
+    }
+    case ID_S_INSERT_SYMBOL:
+        InsertSymbol();
+        return TRUE;
+    case ID_S_PASTE_FORMULAS: if (!editing) PasteSpecialWith(0, 2, 0); return TRUE;
+    case ID_S_PASTE_VALUES: if (!editing) PasteSpecialWith(0, 1, 0); return TRUE;
+    case ID_S_PASTE_TRANSPOSED: if (!editing) PasteSpecialWith(1, 15, 0); return TRUE;
+    case ID_S_PASTE_LINKS: if (!editing) PasteSpecialWith(0, 15, 5); return TRUE;
+    case ID_S_PASTE_SOURCES: if (!editing) PasteSpecialWith(0, 15, 6); return TRUE;
+    case ID_S_EDIT_PASTE_CONTENTS: if (!editing) PasteSpecialWith(0, 3, 0); return TRUE;
+    case ID_S_EDIT_PASTE_FORMAT: if (!editing) PasteSpecialWith(0, 4, 0); return TRUE;
+    default:
+        return CSGridCommands::Run(*this, id) || CSFormatCommands::Run(*this, id) || CSZoomCommands::Run(*this, id) ||
+               CSInsertDeleteCommands::Run(*this, id) || CSNumberFormatCommands::Run(*this, id) ||
+               CSViewCommands::Run(*this, id) || CSFillCommands::Run(*this, id);
+    }
+}

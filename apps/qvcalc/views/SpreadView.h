@@ -1,0 +1,102 @@
+// CSSpreadView: the worksheet's view level above the grid: cell entry started from the grid
+// (typing, double click), pointing at references for a formula being typed, the in-cell editor's
+// place while the view scrolls, and the clipboard and edit commands.
+#pragma once
+
+#include "apps/qvcalc/views/GridView.h"
+
+#include <string>
+
+class CSClipboardFormats;
+class CSFrameData;
+
+// Standard edit command ids.
+enum : UINT {
+    ID_EDIT_CLEAR = 57632,
+    ID_EDIT_CLEAR_ALL = 57633,
+    ID_EDIT_COPY = 57634,
+    ID_EDIT_CUT = 57635,
+    ID_EDIT_PASTE = 57637,
+    ID_EDIT_REPEAT = 57640,
+    ID_EDIT_UNDO = 57643,
+    ID_EDIT_REDO = 57644,
+    ID_S_EDIT_CLEAR_CONTENTS = 37111,
+    ID_S_EDIT_CLEAR_FORMAT = 37112,
+    ID_S_EDIT_UNDO = 37159,
+    ID_S_EDIT_REDO = 37160,
+    ID_S_EDIT_REPEAT = 37161,
+    ID_S_PASTE_FORMULAS = 37399,
+    ID_S_PASTE_VALUES = 37400,
+    ID_S_PASTE_TRANSPOSED = 37401,
+    ID_S_PASTE_LINKS = 37402,
+    ID_S_PASTE_SOURCES = 37403,
+    ID_S_EDIT_PASTE_CONTENTS = 37113,
+    ID_S_EDIT_PASTE_FORMAT = 37114,
+    ID_S_INSERT_SYMBOL = 37020,
+};
+
+class CSSpreadView : public CSGridView {
+public:
+    CSSpreadView();
+    ~CSSpreadView() override;
+
+    // The frame data of the frame around the host window; null without one.
+    CSFrameData* GetFrameData() const;
+    // The frame's edit mode (0 when there is no frame data).
+    int GetFrameEditMode() const;
+
+    // ---- pointing: 0 none, 1 for the cell editor, 2 for the argument dialog ----
+    int GetEditMode() const { return m_pointing; }
+    // 1 and 2 remember the active cell; 0 selects it again.
+    void SetEditMode(int mode);
+    // The current selection's reference goes into the editor (1) or the picking target (2).
+    void InsertSelectionReference();
+    // "A1" for one cell, "A1..C3" for a range (merged spans as one cell).
+    std::u16string ReferenceText(const RECT& range) const;
+
+    // ---- cell entry ----
+    // The text editing shows for the active cell (at most 4096 characters).
+    std::u16string GetActiveCellEditText() const;
+    // Flag 1: the editor covers the range; 0: it went (the area is repainted).
+    void PrepareInCellEdit(const RECT& range, BOOL on);
+    void RestoreSelectionAfterEdit();
+    void OnChar(UINT ch, UINT repeat, UINT flags) override;
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+    void OnLButtonDown(UINT flags, int x, int y) override;
+    void OnLButtonUp(UINT flags, int x, int y) override;
+    void OnLButtonDblClk(UINT flags, int x, int y) override;
+    void OnMouseMove(UINT flags, int x, int y) override;
+    void OnViewportChanged() override;
+    // Format values of the active cell into the frame data (mask 255: all).
+    void UpdateFormatControls(UINT mask);
+
+    // ---- commands ----
+    BOOL OnCommand(UINT id) override;
+    // FALSE: disabled.
+    BOOL IsCommandEnabled(UINT id) const;
+    // While editing the editor pastes; otherwise the clipboard's formats are offered to their
+    // handlers in its order, at the selection range.
+    void Paste();
+    // The clipboard's native block pasted at the one selected range with the options (10068
+    // for another selection).
+    void PasteSpecialWith(int transpose, int mask, int kind);
+    // The character map's characters into the active cell, in the font they were chosen in.
+    void InsertSymbol();
+    // Repeat's menu text: what it repeats (10134 and the action's name, or 10132) and 10133.
+    std::u16string GetRepeatText() const;
+    // The format painter: on, it remembers the selection range; the next selection made with
+    // the mouse gets its formats (10069 when the two overlap), then it goes off.
+    void SetFormatPainter(bool on);
+    bool IsFormatPainterOn() const { return m_formatPainter; }
+    // The formats and the handlers a paste offers them to (one set for the process).
+    static CSClipboardFormats& PasteFormats();
+
+private:
+    void AfterSelectionMove(const RECT& before, POINT activeBefore);
+
+    int m_pointing = 0;
+    bool m_formatPainter = false;
+    RECT m_painterSource{0, 0, 0, 0};
+    POINT m_pointAnchor{0, 0}; // the active cell when pointing began
+    RECT m_editRange{-1, -1, -1, -1};
+};

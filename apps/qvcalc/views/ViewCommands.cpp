@@ -1,0 +1,162 @@
+#include "apps/qvcalc/views/ViewCommands.h"
+
+#include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/views/SpreadView.h"
+#include "platform/mfc/CString.h"
+#include "platform/user/WinUser.h"
+
+#include <algorithm>
+
+namespace {
+
+void Redraw(CSSpreadView& view)
+{
+    if (HWND h = view.GetHostWindow())
+        ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+// Frozen columns and rows from the selection; a band wider (taller) than the cell area freezes
+// half of what shows.
+void Freeze(CSSpreadView& view, CSDoc& sheet)
+{
+    if (sheet.HasFrozenColumns() || sheet.HasFrozenRows()) {
+        sheet.SetFrozenPanes(0, 0);
+        view.OnUpdate(nullptr, 17, nullptr);
+        return;
+    }
+    const RECT R = view.GetSelectionRange();
+    const bool wholeColumns = R.top == 0 && R.bottom >= sheet.GetLastRow();
+    const bool wholeRows = R.left == 0 && R.right >= sheet.GetLastColumn();
+    int lastCol = wholeRows ? -1 : R.right, lastRow = wholeColumns ? -1 : R.bottom;
+    const RECT visible = view.GetPaneCellRange(0);
+    const SIZE area = view.GetClientSize();
+    if (lastCol >= 0) {
+        int left = 0, right = 0, dummy = 0;
+        view.GetColumnExtent(R.left, &left, &dummy);
+        view.GetColumnExtent(R.right, &dummy, &right);
+        if (right - left >= area.cx)
+            lastCol = (visible.left + visible.right) / 2;
+    }
+    if (lastRow >= 0) {
+        int top = 0, bottom = 0, dummy = 0;
+        view.GetRowExtent(R.top, &top, &dummy);
+        view.GetRowExtent(R.bottom, &dummy, &bottom);
+        if (bottom - top >= area.cy)
+            lastRow = (visible.top + visible.bottom) / 2;
+    }
+    // The sheet freezes from its first line up to the last one named.
+    sheet.SetFrozenPanes(lastCol + 1, lastRow + 1);
+    view.OnUpdate(nullptr, 17, nullptr);
+}
+
+} // namespace
+
+std::u16string CSViewCommands::FreezeText(const CSSpreadView& view)
+{
+    const CSDoc* sheet = view.GetActiveSheet();
+    CString s;
+    s.LoadString(sheet && (sheet->HasFrozenColumns() || sheet->HasFrozenRows()) ? 10139 : 10138);
+    return std::u16string(s.GetString(), size_t(s.GetLength()));
+}
+
+BOOL CSViewCommands::IsEnabled(const CSSpreadView& view, UINT id)
+{
+    switch (id) {
+    case ID_S_VIEW_PAGEBREAKS:
+    case ID_S_TOOLS_AUTOCALC:
+    case ID_S_ROW_BREAK:
+    case ID_S_COLUMN_BREAK:
+    case ID_S_REMOVE_BREAKS:
+    case ID_S_FREEZE_TOP_ROW:
+    case ID_S_FREEZE_FIRST_COLUMN:
+        return TRUE;
+    default:
+        return view.GetFrameEditMode() == 0;
+    }
+}
+
+BOOL CSViewCommands::Run(CSSpreadView& view, UINT id)
+{
+    switch (id) {
+    case ID_S_VIEW_FORMULAS: case ID_S_VIEW_PAGEBREAKS: case ID_S_TOOLS_AUTOCALC: case ID_S_TOOLS_CALCULATENOW:
+    case ID_S_STANDARD_WIDTH: case ID_S_STANDARD_HEIGHT: case ID_S_ROW_BREAK: case ID_S_COLUMN_BREAK:
+    case ID_S_REMOVE_BREAKS: case ID_S_WINDOW_FREEZE: case ID_S_WINDOW_FREEZE2: case ID_S_FREEZE_TOP_ROW:
+    case ID_S_FREEZE_FIRST_COLUMN: case ID_EDIT_SELECT_ALL: case ID_S_SCROLL_TO_ACTIVE:
+        break;
+    default:
+        return FALSE;
+    }
+    CSDoc* sheet = view.GetActiveSheet();
+    if (!sheet || !IsEnabled(view, id))
+        return TRUE;
+    if (CSWorkbook* book = view.GetWorkbook())
+        book->MakeFormatTablesCurrent();
+    const POINT a = view.GetActiveCell();
+    switch (id) {
+    case ID_S_VIEW_FORMULAS:
+        sheet->SetShowFormulas(!sheet->IsShowingFormulas());
+        view.Invalidate(TRUE);
+        break;
+    case ID_S_VIEW_PAGEBREAKS:
+        sheet->SetShowPageBreaks(!sheet->GetShowPageBreaks());
+        view.Invalidate(TRUE);
+        break;
+    case ID_S_TOOLS_AUTOCALC:
+        sheet->SetAutoCalc(!sheet->GetAutoCalc(), true);
+        break;
+    case ID_S_TOOLS_CALCULATENOW:
+        sheet->RecalculateAll();
+        view.Invalidate(TRUE);
+        break;
+    case ID_S_STANDARD_WIDTH:
+    case ID_S_STANDARD_HEIGHT:
+        for (const CSRangeNodeView& n : std::vector<CSRangeNodeView>(view.GetRangeList())) {
+            const RECT r = CSGridView::Normalize(n.range);
+            const CSRange range{r.left, r.top, r.right, r.bottom};
+            if (id == ID_S_STANDARD_WIDTH)
+                sheet->SetColumnWidths(range, CSAppSettings::Get().columnSize);
+            else
+                sheet->SetRowHeights(range, CSAppSettings::Get().rowSize);
+        }
+        view.RecalcAllMaps();
+        view.Invalidate(TRUE);
+        break;
+    case ID_S_ROW_BREAK:
+        sheet->SetPageBreaksAt(a.x, a.y, sheet->GetColumnPageBreak(a.x) != 0, true);
+        Redraw(view);
+        break;
+    case ID_S_COLUMN_BREAK:
+        sheet->SetPageBreaksAt(a.x, a.y, true, sheet->GetRowPageBreak(a.y) != 0);
+        Redraw(view);
+        break;
+    case ID_S_REMOVE_BREAKS:
+        sheet->ClearPageBreaksAt(a.x, a.y, true, true);
+        break;
+    case ID_S_WINDOW_FREEZE:
+    case ID_S_WINDOW_FREEZE2:
+        Freeze(view, *sheet);
+        break;
+    case ID_S_FREEZE_TOP_ROW:
+        sheet->SetFrozenPanes(0, view.RowMap().m_nFirst + 1);
+        view.OnUpdate(nullptr, 17, nullptr);
+        break;
+    case ID_S_FREEZE_FIRST_COLUMN:
+        sheet->SetFrozenPanes(view.ColumnMap().m_nFirst + 1, 0);
+        view.OnUpdate(nullptr, 17, nullptr);
+        break;
+    case ID_EDIT_SELECT_ALL:
+        view.ScrollCellIntoView(POINT{0, 0});
+        view.UpdateWindow();
+        view.SetCurrentRange(RECT{0, 0, sheet->GetLastColumn(), sheet->GetLastRow()}, POINT{0, 0});
+        view.Invalidate(TRUE);
+        break;
+    case ID_S_SCROLL_TO_ACTIVE:
+        view.ScrollCellIntoView(a);
+        break;
+    default:
+        break;
+    }
+    return TRUE;
+}

@@ -1,0 +1,36 @@
+// View and sheet layout commands of the sheet view: formulas and page breaks shown, automatic
+// calculation, standard column widths and row heights, manual page breaks, frozen panes and
+// select all.
+#pragma once
+
+#include "platform/win/WinDef.h"
+
+#include <string>
+
+class CSSpreadView;
+
+enum : UINT {
+    ID_S_VIEW_FORMULAS = 37012,
+    ID_S_VIEW_PAGEBREAKS = 37002,
+    ID_S_TOOLS_AUTOCALC = 37031,
+    ID_S_TOOLS_CALCULATENOW = 37032,
+    ID_S_STANDARD_WIDTH = 37063,
+    ID_S_STANDARD_HEIGHT = 37064,
+    ID_S_ROW_BREAK = 37405,
+    ID_S_COLUMN_BREAK = 37406,
+    ID_S_REMOVE_BREAKS = 37407,
+    ID_S_WINDOW_FREEZE = 37047,
+    ID_S_WINDOW_FREEZE2 = 37420,
+    ID_S_FREEZE_TOP_ROW = 37421,
+    ID_S_FREEZE_FIRST_COLUMN = 37422,
+    ID_EDIT_SELECT_ALL = 57642,
+    ID_S_SCROLL_TO_ACTIVE = 37014,
+};
+
+class CSViewCommands {
+public:
+    static BOOL Run(CSSpreadView& view, UINT id);
+    static BOOL IsEnabled(const CSSpreadView& view, UINT id);
+    // The freeze command's text: 10139 with frozen columns or rows, else 10138.
+    static std::u16string FreezeText(const CSSpreadView& view);
+};

@@ -1,0 +1,33 @@
+// The zoom commands of the sheet view: Zoom In and Zoom Out by the steps of string 10163, and
+// the zoom dialog with its values computed from the window and the printed page.
+#pragma once
+
+#include "platform/win/WinDef.h"
+
+class CSSpreadView;
+
+enum : UINT {
+    ID_ZOOM_IN = 42005,
+    ID_ZOOM_OUT = 42006,
+    ID_S_VIEW_ZOOM_INCREASE = 37121,
+    ID_S_VIEW_ZOOM_DECREASE = 37122,
+    ID_S_VIEW_ZOOM = 37015,
+    ID_S_ZOOM_DLG = 37431,
+};
+
+// The dialog's five values (page width, whole page, two pages, printed page, current) and the
+// options shown unavailable (bit n: option n).
+struct CSZoomChoices {
+    int values[5] = {0, 0, 0, 0, 100};
+    BYTE disabled = 0;
+};
+
+class CSZoomCommands {
+public:
+    // TRUE when the id is a zoom command (it ran, or did nothing while editing).
+    static BOOL Run(CSSpreadView& view, UINT id);
+    // The next step above (or below) the zoom; 0 when there is none.
+    static int NextZoom(int current, bool larger);
+    // The values the dialog offers for an available area of width x height (logical pixels).
+    static CSZoomChoices Choices(CSSpreadView& view, int width, int height);
+};

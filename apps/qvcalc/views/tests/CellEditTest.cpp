@@ -1,0 +1,203 @@
+// The editor over the cell: how it grows with the text (sideways by the alignment, then
+// wrapping at the pane's edge), Alt+Enter, the row raised after a wrapped entry, following the
+// cell when the view scrolls, and an entry the engine cannot read.
+#include "apps/qvcalc/views/tests/ViewTesting.h"
+
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/formats/Format.h"
+#include "apps/qvcalc/views/CellEdit.h"
+#include "platform/gdi/Gdi.h"
+
+#include <string>
+
+namespace {
+
+using viewtest::ViewTest;
+
+class InCellEditor : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        frame.SetActiveView(view, FALSE);
+        ::SetFocus(hwnd());
+        TestPumpMessages();
+    }
+    void Type(std::u16string_view text)
+    {
+        TestInputText(text);
+        TestPumpMessages();
+    }
+    void Key(UINT vk, std::initializer_list<UINT> held = {})
+    {
+        for (UINT h : held)
+            TestInputKey(h, TRUE);
+        TestInputKeyPress(vk);
+        for (UINT h : held)
+            TestInputKey(h, FALSE);
+        TestPumpMessages();
+    }
+    CSCellEdit& Editor() { return *frame.GetCellEdit(); }
+    // The editor's window in the view's client coordinates.
+    RECT Placed()
+    {
+        RECT r{};
+        ::GetWindowRect(Editor().m_hWnd, &r);
+        POINT a{r.left, r.top}, b{r.right, r.bottom};
+        ::ScreenToClient(hwnd(), &a);
+        ::ScreenToClient(hwnd(), &b);
+        return RECT{a.x, a.y, b.x, b.y};
+    }
+    int TextWidth(const std::u16string& text)
+    {
+        HDC dc = ::GetDC(Editor().m_hWnd);
+        HGDIOBJ old = SelectObject(dc, Editor().GetCellFont());
+        SIZE s{};
+        GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &s);
+        SelectObject(dc, old);
+        ::ReleaseDC(Editor().m_hWnd, dc);
+        return s.cx;
+    }
+    void Align(int col, int row, int code)
+    {
+        sheet().SetCellText(col, row, u"x");
+        CSFormat f;
+        f.Record().SetHAlign(code);
+        sheet().ApplyFormatToRange(CSRange{col, row, col, row}, f, nullptr);
+    }
+    std::u16string Cell(int col, int row)
+    {
+        int kind = 0;
+        return sheet().GetCellEditText(col, row, kind);
+    }
+};
+
+TEST_F(InCellEditor, GrowsToTheTextThenByHundredPixels)
+{
+    grid().SelectRangeWithActive(RECT{0, 1, 0, 1}, POINT{0, 1});
+    const RECT cell = grid().RangeToClientRect(RECT{0, 1, 0, 1}, 0);
+    Type(u"a");
+    ASSERT_NE(Editor().m_hWnd, nullptr);
+    EXPECT_EQ(Placed().left, cell.left + 1);
+    EXPECT_GE(Placed().right - Placed().left, cell.right - cell.left - 1);
+    std::u16string text = u"a";
+    auto width = [&] { return int(Placed().right - Placed().left); };
+    auto typeUntilWider = [&] {
+        const int was = width();
+        while (width() == was && text.size() < 200) {
+            Type(u"a");
+            text += u"a";
+        }
+    };
+    const int start = width();
+    typeUntilWider();
+    // The first overflow fits the text exactly; a text up to 2 px narrower than that still fits.
+    EXPECT_GT(TextWidth(text), start - 2);
+    EXPECT_EQ(width(), TextWidth(text) + 2);
+    const int fitted = width();
+    typeUntilWider();
+    EXPECT_EQ(width(), fitted + 100);
+    EXPECT_EQ(Editor().GetLineCount(), 1);
+}
+
+TEST_F(InCellEditor, StopsAtThePaneAndWraps)
+{
+    grid().SelectRangeWithActive(RECT{2, 1, 2, 1}, POINT{2, 1});
+    const RECT pane = grid().GetPaneRect(0);
+    Type(u"the quick brown fox jumps over the lazy dog and runs on past the edge of the window pane");
+    const RECT r = Placed();
+    EXPECT_EQ(r.right, pane.right);
+    EXPECT_TRUE(Editor().IsClipped());
+    EXPECT_GT(Editor().GetLineCount(), 1);
+    const RECT cell = grid().RangeToClientRect(RECT{2, 1, 2, 1}, 0);
+    EXPECT_GT(r.bottom - r.top, cell.bottom - cell.top);
+}
+
+TEST_F(InCellEditor, RightAlignedGrowsLeftAndCentredBothWays)
+{
+    Align(3, 2, 2);
+    Align(3, 4, 1);
+    const RECT right = grid().RangeToClientRect(RECT{3, 2, 3, 2}, 0);
+    grid().SelectRangeWithActive(RECT{3, 2, 3, 2}, POINT{3, 2});
+    Type(u"a text wider than its column");
+    EXPECT_EQ(Editor().GetHAlign(), 2);
+    EXPECT_EQ(Placed().right, right.right);
+    EXPECT_LT(Placed().left, right.left);
+    Key(VK_ESCAPE);
+
+    const RECT centre = grid().RangeToClientRect(RECT{3, 4, 3, 4}, 0);
+    grid().SelectRangeWithActive(RECT{3, 4, 3, 4}, POINT{3, 4});
+    Type(u"a text wider than its column");
+    const RECT r = Placed();
+    EXPECT_LT(r.left, centre.left);
+    EXPECT_GT(r.right, centre.right);
+    EXPECT_LE(std::abs((r.left + r.right) / 2 - (centre.left + centre.right) / 2), 2);
+}
+
+TEST_F(InCellEditor, AltEnterWrapsAndRaisesTheRowButNeverLowersIt)
+{
+    grid().SelectRangeWithActive(RECT{1, 3, 1, 3}, POINT{1, 3});
+    const int before = sheet().GetRowHeight(3);
+    Type(u"one");
+    const int oneLine = Placed().bottom - Placed().top;
+    Key(VK_RETURN, {VK_MENU});
+    Type(u"two");
+    Key(VK_RETURN, {VK_MENU});
+    Type(u"three");
+    EXPECT_TRUE(Editor().IsWrapping());
+    EXPECT_EQ(Editor().GetText(), u"one\r\ntwo\r\nthree");
+    EXPECT_GT(Placed().bottom - Placed().top, oneLine);
+    CSFormat shown;
+    grid().GetDisplayFormat(1, 3, shown);
+    EXPECT_TRUE(shown.Record().IsSet(CSCF_WRAP));
+    Key(VK_RETURN);
+    EXPECT_EQ(Cell(1, 3), u"one\r\ntwo\r\nthree");
+    const int raised = sheet().GetRowHeight(3);
+    EXPECT_GT(raised, before);
+
+    // A short entry in the tall row leaves its height.
+    grid().SelectRangeWithActive(RECT{1, 3, 1, 3}, POINT{1, 3});
+    Type(u"x");
+    Key(VK_RETURN);
+    EXPECT_EQ(sheet().GetRowHeight(3), raised);
+}
+
+TEST_F(InCellEditor, ScrolledOutHidesAndBackShowsTheFormulaBarsText)
+{
+    CSFormulaEdit& bar = *frame.GetFormulaEdit();
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 20}, &frame, 40100));
+    grid().SelectRangeWithActive(RECT{1, 1, 1, 1}, POINT{1, 1});
+    Type(u"abc");
+    frame.SyncEditors();
+    EXPECT_EQ(bar.GetText(), u"abc");
+    grid().ScrollRows(40);
+    TestPumpMessages();
+    EXPECT_FALSE(Editor().IsWindowVisible());
+    // Typing goes on in the formula bar meanwhile.
+    bar.SetWindowText(u"abcdef");
+    grid().ScrollRows(-40);
+    TestPumpMessages();
+    EXPECT_TRUE(Editor().IsWindowVisible());
+    EXPECT_EQ(Editor().GetText(), u"abcdef");
+    Key(VK_RETURN);
+    EXPECT_EQ(Cell(1, 1), u"abcdef");
+}
+
+TEST_F(InCellEditor, AnUnreadableFormulaStaysInTheEditor)
+{
+    sheet().SetCellText(0, 0, u"5");
+    Type(u"=1+");
+    Key(VK_RETURN);
+    EXPECT_EQ(Cell(0, 0), u"5");
+    EXPECT_EQ(frame.GetEditMode(), CSEDIT_EDIT);
+    ASSERT_NE(Editor().m_hWnd, nullptr);
+    EXPECT_EQ(Editor().GetText(), u"=1+");
+    // The refused text is selected whole; End goes to its end in Edit mode.
+    Key(VK_END);
+    Type(u"2");
+    Key(VK_RETURN);
+    EXPECT_EQ(Cell(0, 0), u"=1+2");
+    EXPECT_EQ(frame.GetEditMode(), CSEDIT_NONE);
+}
+
+} // namespace

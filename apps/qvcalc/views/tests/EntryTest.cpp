@@ -1,0 +1,542 @@
+// Cell entry through the window tree: keys typed into the grid start the in-cell editor, the
+// editor commits into the sheet (one undo step) or points at references, autocorrect, function
+// insertion, AutoSum, the input method, the keypad's decimal key, and the paste command.
+#include "apps/qvcalc/views/tests/ViewTesting.h"
+
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/views/CellEdit.h"
+#include "apps/qvcalc/views/FormatCommands.h"
+#include "platform/mfcui/DialogControls.h"
+#include "platform/mfcui/StdControls.h"
+#include "libs/qvcore/autocorrect/AutoCorrect.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
+#include "platform/user/Clipboard.h"
+#include "platform/user/Imm.h"
+#include "platform/win/GlobalMemory.h"
+#include "support/envkit/LocaleContext.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using viewtest::ViewTest;
+
+// Test texts in messages (non-ASCII units as '?').
+std::string U8(std::u16string_view text)
+{
+    std::string out;
+    for (char16_t c : text)
+        out += c < 0x80 ? char(c) : '?';
+    return out;
+}
+
+class Entry : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        frame.SetActiveView(view, FALSE);
+        ::SetFocus(hwnd());
+        TestPumpMessages();
+    }
+    void TearDown() override
+    {
+        CSEdit::SetAutoCorrectListForTesting(nullptr);
+        ViewTest::TearDown();
+    }
+    void Type(std::u16string_view text)
+    {
+        TestInputText(text);
+        TestPumpMessages();
+    }
+    void Key(UINT vk, std::initializer_list<UINT> held = {})
+    {
+        for (UINT h : held)
+            TestInputKey(h, TRUE);
+        TestInputKeyPress(vk);
+        for (UINT h : held)
+            TestInputKey(h, FALSE);
+        TestPumpMessages();
+    }
+    std::u16string Cell(int col, int row)
+    {
+        int kind = 0;
+        return sheet().GetCellEditText(col, row, kind);
+    }
+    CSCellEdit& InCell() { return *frame.GetCellEdit(); }
+    std::u16string EditorText() { return frame.GetActiveEditor()->GetText(); }
+    POINT Active() { return grid().GetActiveCell(); }
+    void Select(int col, int row) { grid().SelectRangeWithActive(RECT{col, row, col, row}, POINT{col, row}); }
+    // Dark pixels of the window's picture inside the rectangle.
+    int DarkPixels(const RECT& r, const std::string& name)
+    {
+        const std::string path = TempPath(name);
+        if (!UserSaveWindowPng(hwnd(), path.c_str()))
+            return -1;
+        HBITMAP bmp = GdiLoadBitmapPng(path.c_str());
+        int dark = 0;
+        if (bmp) {
+            HDC dc = CreateCompatibleDC(nullptr);
+            HGDIOBJ old = SelectObject(dc, bmp);
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) {
+                    const COLORREF c = GetPixel(dc, x, y);
+                    if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 200)
+                        ++dark;
+                }
+            SelectObject(dc, old);
+            DeleteDC(dc);
+            DeleteObject(bmp);
+        }
+        std::remove(path.c_str());
+        return dark;
+    }
+};
+
+TEST_F(Entry, TypedTextIsCommittedByEnterAsOneUndoStep)
+{
+    Select(1, 1);
+    Type(u"Hello");
+    EXPECT_EQ(frame.GetEditMode(), CSEDIT_ENTER);
+    ASSERT_NE(InCell().m_hWnd, nullptr);
+    EXPECT_EQ(::GetFocus(), InCell().m_hWnd);
+    EXPECT_EQ(EditorText(), u"Hello");
+    const RECT cell = grid().RangeToClientRect(RECT{1, 1, 1, 1}, 0);
+    // The editor shows the text over the cell before anything is stored.
+    EXPECT_GT(DarkPixels(cell, "typing.png"), 10);
+    EXPECT_EQ(Cell(1, 1), u"");
+
+    const size_t steps = sheet().GetUndoStackSize();
+    Key(VK_RETURN);
+    EXPECT_EQ(Cell(1, 1), u"Hello");
+    EXPECT_EQ(frame.GetEditMode(), CSEDIT_NONE);
+    EXPECT_EQ(InCell().m_hWnd, nullptr);
+    EXPECT_EQ(::GetFocus(), hwnd());
+    EXPECT_EQ(Active().x, 1);
+    EXPECT_EQ(Active().y, 2);
+    EXPECT_EQ(sheet().GetUndoStackSize(), steps + 1);
+    // The grid paints the stored text.
+    EXPECT_GT(DarkPixels(cell, "committed.png"), 10);
+
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_EDIT_UNDO, 0);
+    EXPECT_EQ(Cell(1, 1), u"");
+}
+
+TEST_F(Entry, EscapeAndTabAndBackspace)
+{
+    sheet().SetCellText(0, 0, u"keep");
+    Type(u"xyz");
+    Key(VK_ESCAPE);
+    EXPECT_EQ(Cell(0, 0), u"keep");
+    EXPECT_EQ(frame.GetEditMode(), CSEDIT_NONE);
+    EXPECT_EQ(InCell().m_hWnd, nullptr);
+
+    Type(u"7");
+    Key(VK_TAB);
+    EXPECT_EQ(Cell(0, 0), u"7");
+    EXPECT_EQ(Active().x, 1);
+
+    // Backspace starts an empty, modified entry: committing it empties the cell.
+    Select(0, 0);
+    Type(u"\b");
+    EXPECT_EQ(frame.GetEditMode(), CSEDIT_ENTER);
+    Key(VK_RETURN);
+    EXPECT_EQ(Cell(0, 0), u"");
+}
+
+// Navigation keys in Enter mode: a formula waiting for an operand points, anything else commits.
+TEST_F(Entry, NavigationKeysCommitOrPoint)
+{
+    struct Case {
+        const char16_t* typed;
+        UINT key;
+        bool pointing;
+        const char16_t* editor; // while pointing
+        const char16_t* stored;
+    };
+    const Case cases[] = {
+        {u"=A", VK_RIGHT, false, nullptr, u"=A"},
+        {u"12", VK_DOWN, false, nullptr, u"12"},
+        {u"=A1+", VK_DOWN, true, u"=A1+C4", u"=A1+C4"},
+        {u"=A1*", VK_RIGHT, true, u"=A1*D3", u"=A1*D3"},
+        {u"= ", VK_UP, true, u"= C2", u"=C2"},
+    };
+    for (const Case& c : cases) {
+        Select(2, 2);
+        ::SetFocus(hwnd());
+        Type(c.typed);
+        ASSERT_EQ(frame.GetEditMode(), CSEDIT_ENTER) << U8(c.typed);
+        Key(c.key);
+        EXPECT_EQ(grid().GetEditMode() == 1, c.pointing) << U8(c.typed);
+        if (c.pointing) {
+            EXPECT_EQ(EditorText(), c.editor);
+            EXPECT_EQ(frame.GetEditMode(), CSEDIT_ENTER);
+            EXPECT_EQ(frame.GetIdleStringId(), 10192u);
+            Key(VK_RETURN);
+            EXPECT_EQ(Cell(2, 2), c.stored) << U8(c.typed);
+            EXPECT_EQ(grid().GetEditMode(), 0);
+        } else {
+            EXPECT_EQ(frame.GetEditMode(), CSEDIT_NONE) << U8(c.typed);
+            EXPECT_EQ(Cell(2, 2), c.stored);
+            EXPECT_NE(Active().x * 1000 + Active().y, 2 * 1000 + 2) << U8(c.typed);
+        }
+        sheet().SetCellText(2, 2, u"");
+    }
+}
+
+TEST_F(Entry, PointingMovesOnAndTypingResumes)
+{
+    Select(1, 4);
+    Type(u"=A1+");
+    Key(VK_UP);
+    Key(VK_UP);
+    EXPECT_EQ(EditorText(), u"=A1+B3");
+    // Shift extends the pointed range; the reference is replaced, not appended.
+    Key(VK_DOWN, {VK_SHIFT});
+    EXPECT_EQ(EditorText(), u"=A1+B3..B4");
+    // A typed character ends pointing and goes in after the reference.
+    Type(u"*");
+    EXPECT_EQ(grid().GetEditMode(), 0);
+    EXPECT_EQ(Active().y, 4);
+    EXPECT_EQ(EditorText(), u"=A1+B3..B4*");
+    EXPECT_EQ(::GetFocus(), InCell().m_hWnd);
+    Type(u"2");
+    Key(VK_RETURN);
+    EXPECT_EQ(Cell(1, 4), u"=A1+B3..B4*2");
+}
+
+TEST_F(Entry, CaretAtTheStartCommitsAndAClickTurnsToEditMode)
+{
+    Select(0, 0);
+    Type(u"=1+2");
+    InCell().SetSel(0, 0);
+    Key(VK_RIGHT);
+    EXPECT_EQ(frame.GetEditMode(), CSEDIT_NONE);
+    EXPECT_EQ(Cell(0, 0), u"=1+2");
+
+    Select(0, 0);
+    Type(u"abc");
+    TestInputMouseAt(InCell().m_hWnd, WM_LBUTTONDOWN, 2, 2);
+    TestInputMouseAt(InCell().m_hWnd, WM_LBUTTONUP, 2, 2);
+    TestPumpMessages();
+    EXPECT_EQ(frame.GetEditMode(), CSEDIT_EDIT);
+    EXPECT_EQ(frame.GetIdleStringId(), 10191u);
+    InCell().SetSel(3, 3);
+    Key(VK_LEFT);
+    Key(VK_LEFT);
+    EXPECT_EQ(frame.GetEditMode(), CSEDIT_EDIT);
+    int a = 0, b = 0;
+    InCell().GetSelection(a, b);
+    EXPECT_EQ(a, 1);
+    Key(VK_RETURN);
+    EXPECT_EQ(Cell(0, 0), u"abc");
+}
+
+TEST_F(Entry, DoubleClickAndF2EditTheStoredText)
+{
+    sheet().SetCellText(1, 1, u"=1+2");
+    Select(1, 1);
+    const POINT p = CellCenter(1, 1);
+    Click(WM_LBUTTONDOWN, p);
+    Click(WM_LBUTTONUP, p);
+    Click(WM_LBUTTONDOWN, p);
+    Click(WM_LBUTTONUP, p);
+    TestPumpMessages();
+    EXPECT_EQ(frame.GetEditMode(), CSEDIT_EDIT);
+    EXPECT_EQ(EditorText(), u"=1+2");
+    Key(VK_ESCAPE);
+    EXPECT_EQ(frame.GetEditMode(), CSEDIT_NONE);
+    Key(VK_F2);
+    EXPECT_EQ(frame.GetEditMode(), CSEDIT_EDIT);
+    Type(u"+3");
+    Key(VK_RETURN);
+    EXPECT_EQ(Cell(1, 1), u"=1+2+3");
+}
+
+TEST_F(Entry, KeypadDecimalTypesTheLocaleSeparator)
+{
+    envkit::multilang::CLegacyLocaleContext german(0x0407);
+    ASSERT_EQ(german.DecimalSeparator(), u',');
+    cells::CLCTXSwitch use(*sheet().ctx(), german);
+    Type(u"1");
+    // The keypad's key arrives as a '.' character from the layout.
+    // The layout sends the keypad's key as '.'.
+    TestInputKey(VK_DECIMAL, TRUE);
+    TestInputText(u".");
+    TestInputKey(VK_DECIMAL, FALSE);
+    Type(u"5.");
+    EXPECT_EQ(EditorText(), u"1,5.");
+}
+
+TEST_F(Entry, AutocorrectReplacesTheWordBeforeTheCaret)
+{
+    CQVAutoCorrArr list;
+    auto add = [&](const char16_t* from, const char16_t* to, bool automatic) {
+        auto* item = new CQVAutoCorrectItem;
+        item->GetStrReplaceRef() = from;
+        item->GetStrWithRef() = to;
+        item->SetIsAutoReplace(automatic ? 1 : 0);
+        list.AddAutoCorrItem(item, FALSE, FALSE);
+    };
+    add(u"teh", u"the", true);
+    add(u"(c)", u"\u00A9\r\n", true);
+    add(u"manual", u"MANUAL", false);
+    CSEdit::SetAutoCorrectListForTesting(&list);
+    struct Case {
+        const char16_t* typed;
+        UINT key; // the key that ends the word
+        const char16_t* stored;
+    };
+    const Case cases[] = {
+        {u"teh", VK_RETURN, u"the"},
+        {u"see teh", VK_RETURN, u"see the"},
+        {u"(c)", VK_RETURN, u"\u00A9"},
+        {u"teh ", VK_RETURN, u"teh "},
+        {u"manual", VK_RETURN, u"manual"},
+        {u"Teh", VK_RETURN, u"Teh"},
+        {u"tehx", VK_RETURN, u"tehx"},
+    };
+    for (const Case& c : cases) {
+        Select(0, 0);
+        ::SetFocus(hwnd());
+        Type(c.typed);
+        Key(c.key);
+        EXPECT_EQ(Cell(0, 0), c.stored) << U8(c.typed);
+    }
+    // A space replaces too, and is typed after the replacement.
+    Select(0, 0);
+    Type(u"a teh");
+    Key(VK_SPACE);
+    EXPECT_EQ(EditorText(), u"a the ");
+}
+
+TEST_F(Entry, FunctionInsertionTakesItsPrefixFromTheCaretsNeighbour)
+{
+    struct Case {
+        const char16_t* typed;
+        const char16_t* result;
+    };
+    const Case cases[] = {
+        {u"", u"= SUM()"},
+        {u"=A1", u"=A1+ SUM()"},
+        {u"=A1*", u"=A1*SUM()"},
+        {u"=A1* ", u"=A1* SUM()"},
+    };
+    for (const Case& c : cases) {
+        Select(0, 0);
+        ::SetFocus(hwnd());
+        if (*c.typed)
+            Type(c.typed);
+        else
+            frame.BeginEdit(u"", CSEDIT_ENTER);
+        ASSERT_TRUE(frame.GetActiveEditor()->InsertFunction(u"SUM()"));
+        EXPECT_EQ(EditorText(), c.result) << U8(c.typed);
+        int a = 0, b = 0;
+        frame.GetActiveEditor()->GetSelection(a, b);
+        // The caret stands between the parentheses.
+        EXPECT_EQ(a, int(std::u16string(c.result).size()) - 1) << U8(c.typed);
+        frame.CancelEdit();
+    }
+}
+
+TEST_F(Entry, AutoSumFindsTheRunAboveOrEntersTheBareFunction)
+{
+    for (int r = 1; r <= 4; ++r)
+        sheet().SetCellText(2, r, std::u16string(1, char16_t(u'0' + r)));
+    Select(2, 6);
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_S_SUM, 0);
+    EXPECT_EQ(frame.GetEditMode(), CSEDIT_ENTER);
+    EXPECT_EQ(grid().GetEditMode(), 1);
+    EXPECT_EQ(EditorText(), u"= SUM(C2..C6)");
+    const RECT sel = grid().GetSelectionRange();
+    EXPECT_EQ(sel.top, 1);
+    EXPECT_EQ(sel.bottom, 5);
+    Key(VK_RETURN);
+    EXPECT_EQ(Cell(2, 6), u"=SUM(C2..C6)");
+    EXPECT_EQ(sheet().GetCellValueText(2, 6), u"10");
+
+    // No occupied neighbour: the bare function with the caret inside, no pointing.
+    Select(6, 10);
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_S_SUM, 0);
+    EXPECT_EQ(grid().GetEditMode(), 0);
+    EXPECT_EQ(EditorText(), u"= SUM()");
+    frame.CancelEdit();
+
+    // Two ranges: nothing.
+    Select(6, 10);
+    grid().AddRange(RECT{8, 8, 8, 9}, POINT{8, 8});
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_S_SUM, 0);
+    EXPECT_EQ(frame.GetEditMode(), CSEDIT_NONE);
+}
+
+TEST_F(Entry, DeactivationCommits)
+{
+    Type(u"42");
+    frame.OnViewActivate(FALSE);
+    EXPECT_EQ(Cell(0, 0), u"42");
+    EXPECT_EQ(frame.GetEditMode(), CSEDIT_NONE);
+}
+
+TEST_F(Entry, InputMethodCompositionCommitsIntoTheCell)
+{
+    Type(u"x");
+    ASSERT_TRUE(TestImeStartComposition());
+    TestPumpMessages();
+    ASSERT_TRUE(TestImeUpdateComposition(u"\u306B\u307B\u3093", {}, {}, 3));
+    TestPumpMessages();
+    // The composition shows in the input method's own window; the text stays.
+    EXPECT_EQ(EditorText(), u"x");
+    ASSERT_TRUE(TestImeCommit(u"\u65E5\u672C"));
+    TestPumpMessages();
+    EXPECT_EQ(EditorText(), u"x\u65E5\u672C");
+    Type(u"!");
+    Key(VK_RETURN);
+    EXPECT_EQ(Cell(0, 0), u"x\u65E5\u672C!");
+}
+
+TEST_F(Entry, PasteOfTabbedTextFillsCellsAsOneStep)
+{
+    ASSERT_TRUE(::OpenClipboard(hwnd()));
+    ::EmptyClipboard();
+    const std::u16string text = u"a\t\tb";
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
+    auto* p = static_cast<char16_t*>(GlobalLock(h));
+    std::copy(text.begin(), text.end(), p);
+    p[text.size()] = 0;
+    GlobalUnlock(h);
+    ::SetClipboardData(CF_UNICODETEXT, h);
+    ::CloseClipboard();
+
+    const size_t steps = sheet().GetUndoStackSize();
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_EDIT_PASTE, 0);
+    EXPECT_EQ(Cell(0, 0), u"a");
+    EXPECT_EQ(Cell(1, 0), u"");
+    EXPECT_EQ(Cell(2, 0), u"b");
+    EXPECT_EQ(sheet().GetUndoStackSize(), steps + 1);
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_EDIT_UNDO, 0);
+    EXPECT_EQ(Cell(0, 0), u"");
+    EXPECT_EQ(Cell(2, 0), u"");
+
+    // While editing, the paste goes into the editor.
+    Type(u"<");
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_EDIT_PASTE, 0);
+    EXPECT_EQ(EditorText(), u"<a\t\tb");
+    Key(VK_ESCAPE);
+
+    // Two ranges refuse with 10068.
+    grid().AddRange(RECT{4, 4, 5, 5}, POINT{4, 4});
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_EDIT_PASTE, 0);
+    EXPECT_EQ(Cell(4, 4), u"");
+}
+
+} // namespace
+
+namespace {
+
+class EditCommand : public Entry {};
+
+TEST_F(EditCommand, RepeatLabelAndRepeatOverTwoRanges)
+{
+    EXPECT_EQ(grid().GetRepeatText(), u"#10132\t#10133");
+    EXPECT_FALSE(grid().IsCommandEnabled(ID_S_EDIT_REPEAT));
+    for (int r = 0; r < 3; ++r)
+        sheet().SetCellText(0, r, u"x");
+    grid().SelectRangeWithActive(RECT{0, 0, 0, 0}, POINT{0, 0});
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_S_EDIT_CLEAR_CONTENTS, 0);
+    EXPECT_TRUE(grid().IsCommandEnabled(ID_S_EDIT_REPEAT));
+    EXPECT_NE(grid().GetRepeatText().find(u"#10134 #"), std::u16string::npos);
+    grid().SelectRangeWithActive(RECT{0, 1, 0, 1}, POINT{0, 1});
+    grid().AddRange(RECT{0, 2, 0, 2}, POINT{0, 2});
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_EDIT_REPEAT, 0);
+    EXPECT_EQ(Cell(0, 1), u"");
+    EXPECT_EQ(Cell(0, 2), u"");
+    // Not while a cell is edited.
+    Type(u"1");
+    EXPECT_FALSE(grid().IsCommandEnabled(ID_S_EDIT_REPEAT));
+    Key(VK_ESCAPE);
+}
+
+TEST_F(EditCommand, CutOverTwoRangesIsRefusedAndPasteValuesTakesValues)
+{
+    sheet().SetCellText(0, 0, u"=1+1");
+    grid().SelectRangeWithActive(RECT{0, 0, 0, 0}, POINT{0, 0});
+    grid().AddRange(RECT{2, 2, 2, 2}, POINT{2, 2});
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_EDIT_CUT, 0);
+    EXPECT_EQ(Cell(0, 0), u"=1+1");
+    grid().SelectRangeWithActive(RECT{0, 0, 0, 0}, POINT{0, 0});
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_EDIT_COPY, 0);
+    grid().SelectRangeWithActive(RECT{1, 0, 1, 0}, POINT{1, 0});
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_S_PASTE_VALUES, 0);
+    EXPECT_EQ(sheet().GetCellValueText(1, 0), u"2");
+    EXPECT_EQ(Cell(1, 0), u"2");
+    grid().SelectRangeWithActive(RECT{2, 0, 2, 0}, POINT{2, 0});
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_S_PASTE_FORMULAS, 0);
+    EXPECT_EQ(Cell(2, 0), u"=1+1");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditCommand, TheArgumentDialogsOutcomeGoesIntoTheCell)
+{
+    Type(u"x");
+    CSEdit* editor = frame.GetActiveEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->SetEditText(u"");
+    // Without its template the dialog cannot open: the function goes in bare.
+    editor->EditFunctionArguments(13079);
+    EXPECT_EQ(EditorText(), u"= SUM()");
+    EXPECT_EQ(grid().GetEditMode(), 0);
+    EXPECT_NE(frame.GetFunctionArgsDialog(), nullptr);
+    Key(VK_ESCAPE);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditCommand, FocusToAFontBoxKeepsTheEntryAndElsewhereCommits)
+{
+    CComboBox sizeBox, other;
+    ASSERT_TRUE(sizeBox.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, RECT{0, 0, 60, 100}, &frame, ID_FONTSIZE_COMBO));
+    ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, RECT{70, 0, 130, 100}, &frame, 4321));
+    Type(u"12");
+    sizeBox.SetFocus();
+    TestPumpMessages();
+    EXPECT_EQ(frame.GetEditMode(), CSEDIT_ENTER);
+    EXPECT_EQ(Cell(0, 0), u"");
+    InCell().SetFocus();
+    other.SetFocus();
+    TestPumpMessages();
+    EXPECT_EQ(frame.GetEditMode(), CSEDIT_NONE);
+    EXPECT_EQ(Cell(0, 0), u"12");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditCommand, RepeatOfASeriesFillOverTwoRangesEnds)
+{
+    CSFillSeries series;
+    series.start = CCCellValue(1.0);
+    series.step = CCCellValue(1.0);
+    series.direction = CSFILL_DOWN;
+    sheet().FillSeries(CSRange{0, 0, 0, 2}, series);
+    ASSERT_TRUE(grid().IsCommandEnabled(ID_S_EDIT_REPEAT));
+    grid().SelectRangeWithActive(RECT{2, 0, 2, 2}, POINT{2, 0});
+    grid().AddRange(RECT{4, 5, 4, 7}, POINT{4, 5});
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_S_EDIT_REPEAT, 0);
+    EXPECT_EQ(Cell(0, 2), u"3");
+    // Each range got the series once, and the command came back.
+    for (POINT first : {POINT{2, 0}, POINT{4, 5}}) {
+        EXPECT_EQ(Cell(first.x, first.y), u"1");
+        EXPECT_EQ(Cell(first.x, first.y + 2), u"3");
+    }
+}
+
+} // namespace

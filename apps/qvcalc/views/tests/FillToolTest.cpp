@@ -1,0 +1,161 @@
+// The fill handle through the test input driver: series and copies outward, clearing inward,
+// steps of merged sources, the 6-pixel band that cancels, diagonal drags and the cursor.
+#include "apps/qvcalc/views/tests/ViewTesting.h"
+
+#include "apps/qvcalc/views/FillTool.h"
+
+#include <string>
+
+namespace {
+
+using viewtest::ViewTest;
+
+class FillHandle : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        frame.SetActiveView(view, FALSE);
+        ::SetFocus(hwnd());
+    }
+    std::u16string Cell(int col, int row)
+    {
+        int kind = 0;
+        return sheet().GetCellEditText(col, row, kind);
+    }
+    POINT Handle()
+    {
+        const RECT r = grid().RangeToClientRect(grid().GetSelectionRange(), 0);
+        return POINT{r.right, r.bottom};
+    }
+    CSGridFCTool* Tool() { return dynamic_cast<CSGridFCTool*>(grid().GetCapturingTool()); }
+    void Press(POINT p)
+    {
+        Click(WM_LBUTTONDOWN, p);
+        TestPumpMessages();
+    }
+    void Move(POINT p)
+    {
+        Click(WM_MOUSEMOVE, p);
+        TestPumpMessages();
+    }
+    void Release(POINT p)
+    {
+        Click(WM_LBUTTONUP, p);
+        TestPumpMessages();
+    }
+    static bool Same(const RECT& a, const RECT& b)
+    {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    }
+};
+
+TEST_F(FillHandle, DraggingDownContinuesTheSeriesAsOneStep)
+{
+    sheet().SetCellText(0, 0, u"1");
+    sheet().SetCellText(0, 1, u"2");
+    grid().SelectRangeWithActive(RECT{0, 0, 0, 1}, POINT{0, 0});
+    const size_t steps = sheet().GetUndoStackSize();
+    Press(Handle());
+    ASSERT_NE(Tool(), nullptr);
+    Move(CellCenter(0, 3));
+    Move(CellCenter(0, 4));
+    EXPECT_EQ(Tool()->GetMode(), 1);
+    EXPECT_TRUE(Same(Tool()->GetTarget(), RECT{0, 0, 0, 4}));
+    EXPECT_EQ(Tool()->GetStatusText(), u"A3..A5");
+    Release(CellCenter(0, 4));
+    EXPECT_EQ(Cell(0, 2), u"3");
+    EXPECT_EQ(Cell(0, 4), u"5");
+    EXPECT_TRUE(Same(grid().GetSelectionRange(), RECT{0, 0, 0, 4}));
+    EXPECT_EQ(sheet().GetUndoStackSize(), steps + 1);
+    EXPECT_EQ(grid().GetCapturingTool(), nullptr);
+}
+
+TEST_F(FillHandle, CtrlCopiesAndChangesTheCursorAtOnce)
+{
+    sheet().SetCellText(1, 1, u"7");
+    grid().SelectRangeWithActive(RECT{1, 1, 1, 1}, POINT{1, 1});
+    Press(Handle());
+    ASSERT_NE(Tool(), nullptr);
+    EXPECT_EQ(Tool()->CurrentCursorId(), 10026u);
+    Move(CellCenter(1, 3));
+    TestInputKey(VK_CONTROL, TRUE);
+    TestPumpMessages();
+    ASSERT_NE(Tool(), nullptr); // Ctrl is the tool's, the drag goes on
+    EXPECT_EQ(Tool()->GetCursorId(), 10025u);
+    Release(CellCenter(1, 3));
+    TestInputKey(VK_CONTROL, FALSE);
+    TestPumpMessages();
+    EXPECT_EQ(Cell(1, 2), u"7");
+    EXPECT_EQ(Cell(1, 3), u"7");
+}
+
+TEST_F(FillHandle, MergedSourceExtendsInWholeSteps)
+{
+    sheet().SetCellText(1, 4, u"x");
+    sheet().MergeCells(CSRange{1, 4, 1, 6}, nullptr); // B5:B7
+    grid().SelectRangeWithActive(RECT{1, 4, 1, 4}, POINT{1, 4});
+    Press(Handle());
+    ASSERT_NE(Tool(), nullptr);
+    Move(CellCenter(1, 7)); // one row below
+    EXPECT_TRUE(Same(Tool()->GetTarget(), RECT{1, 4, 1, 9}));
+    Move(CellCenter(1, 3)); // one row above
+    EXPECT_TRUE(Same(Tool()->GetTarget(), RECT{1, 1, 1, 6}));
+    Move(CellCenter(1, 0)); // a whole step would leave the sheet: the last target stays
+    EXPECT_TRUE(Same(Tool()->GetTarget(), RECT{1, 1, 1, 6}));
+    Release(CellCenter(1, 0));
+}
+
+TEST_F(FillHandle, BackNearTheBorderCancelsAndDiagonalGoesRight)
+{
+    grid().SelectRangeWithActive(RECT{1, 1, 1, 1}, POINT{1, 1});
+    Press(Handle());
+    ASSERT_NE(Tool(), nullptr);
+    Move(CellCenter(1, 5));
+    EXPECT_EQ(Tool()->GetMode(), 1);
+    const RECT cell = grid().RangeToClientRect(RECT{1, 1, 1, 1}, 0);
+    Move(POINT{cell.right - 2, cell.bottom + 4});
+    EXPECT_EQ(Tool()->GetMode(), 0);
+    EXPECT_TRUE(Same(Tool()->GetTarget(), RECT{1, 1, 1, 1}));
+    // As far right as down: right.
+    Move(CellCenter(3, 3));
+    EXPECT_EQ(Tool()->GetMode(), 1);
+    EXPECT_EQ(Tool()->FillDirection(), 2);
+    EXPECT_TRUE(Same(Tool()->GetTarget(), RECT{1, 1, 3, 1}));
+    Release(CellCenter(3, 3));
+    EXPECT_TRUE(Same(grid().GetSelectionRange(), RECT{1, 1, 3, 1}));
+}
+
+TEST_F(FillHandle, ShrinkingClearsWhatIsLeftBehind)
+{
+    for (int r = 0; r < 4; ++r)
+        sheet().SetCellText(0, r, u"v");
+    grid().SelectRangeWithActive(RECT{0, 0, 0, 3}, POINT{0, 0});
+    Press(Handle());
+    ASSERT_NE(Tool(), nullptr);
+    Move(CellCenter(0, 2));
+    EXPECT_EQ(Tool()->GetMode(), 2);
+    EXPECT_TRUE(Same(Tool()->GetTarget(), RECT{0, 2, 0, 3}));
+    Release(CellCenter(0, 2));
+    EXPECT_EQ(Cell(0, 1), u"v");
+    EXPECT_EQ(Cell(0, 2), u"");
+    EXPECT_EQ(Cell(0, 3), u"");
+    EXPECT_TRUE(Same(grid().GetSelectionRange(), RECT{0, 0, 0, 1}));
+}
+
+TEST_F(FillHandle, NoHandleForTwoRangesOrWhileEditing)
+{
+    grid().SelectRangeWithActive(RECT{1, 1, 1, 1}, POINT{1, 1});
+    const POINT h = Handle();
+    CSGridFCTool probe(&grid());
+    EXPECT_TRUE(probe.HitTest(0, h, 1));
+    EXPECT_FALSE(probe.HitTest(0, POINT{h.x + 5, h.y}, 1));
+    grid().AddRange(RECT{4, 4, 4, 4}, POINT{4, 4});
+    EXPECT_FALSE(probe.HitTest(0, h, 1));
+    grid().SelectRangeWithActive(RECT{1, 1, 1, 1}, POINT{1, 1});
+    frame.BeginEdit(u"x", CSEDIT_ENTER);
+    EXPECT_FALSE(probe.HitTest(0, h, 1));
+    frame.CancelEdit();
+}
+
+} // namespace

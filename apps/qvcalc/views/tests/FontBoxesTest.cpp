@@ -1,0 +1,92 @@
+// The font boxes: a chosen size or face goes into the main frame's data and onto the selection;
+// 0 and 256 change nothing, an unknown face beeps; the size list loads once from the steps.
+#include "apps/qvcalc/views/tests/ViewTesting.h"
+
+#include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/model/formats/Format.h"
+#include "apps/qvcalc/views/FontBoxes.h"
+#include "platform/mfcui/WinApp.h"
+
+#include <memory>
+
+namespace {
+
+using viewtest::ViewTest;
+
+BOOL StepStrings(HINSTANCE h, UINT id, std::u16string& out)
+{
+    if (id == 10164) {
+        out = u"8\n10\n12";
+        return TRUE;
+    }
+    return viewtest::Strings(h, id, out);
+}
+
+class FontBoxes : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        frame.SetActiveView(view, FALSE);
+        qvmfc::SetStringLoader(StepStrings);
+        app = std::make_unique<CWinApp>(u"calcview-test");
+        app->m_pMainWnd = &frame;
+        sheet().SetCellText(0, 0, u"v");
+        grid().SelectRangeWithActive(RECT{0, 0, 0, 0}, POINT{0, 0});
+    }
+    void TearDown() override
+    {
+        app->m_pMainWnd = nullptr;
+        app.reset();
+        ViewTest::TearDown();
+    }
+    CSFormat Shown()
+    {
+        CSFormat f;
+        grid().GetDisplayFormat(0, 0, f);
+        return f;
+    }
+    std::unique_ptr<CWinApp> app;
+};
+
+TEST_F(FontBoxes, SizesFromTheBoxAndItsList)
+{
+    CSFontSizeComboBox box;
+    struct Case {
+        const char16_t* typed;
+        int size;
+    };
+    for (Case c : {Case{u"14", 14}, Case{u"0", 14}, Case{u"256", 14}, Case{u"9.5", 9}}) {
+        box.SetCurSel(-1);
+        box.SetEditText(c.typed);
+        box.OnSelChanged();
+        EXPECT_EQ(Shown().Record().size, c.size) << int(c.size);
+        EXPECT_EQ(frame.m_fontSize, c.size);
+    }
+    box.SetCurSel(-1);
+    box.SetEditText(u"10");
+    box.OnSetPopup(TRUE);
+    EXPECT_EQ(box.GetCurSel(), box.FindStringExact(-1, u"10"));
+    CSFontSizeComboBox::ShowSize(box, 255);
+    EXPECT_EQ(box.GetEditText(), u"");
+    CSFontSizeComboBox::ShowSize(box, 11);
+    EXPECT_EQ(box.GetEditText(), u"11");
+}
+
+TEST_F(FontBoxes, FacesFromTheFontList)
+{
+    const short index = FindOrAddFontIndex(u"DejaVu Serif");
+    CSFontNameComboBox box;
+    box.SetEditText(u"dejavu serif");
+    box.OnSelChanged();
+    EXPECT_EQ(frame.m_fontId, index);
+    EXPECT_EQ(Shown().Record().fontIndex, index);
+    frame.m_fontId = -1;
+    box.SetEditText(u"No Such Face");
+    box.OnSelChanged();
+    EXPECT_EQ(frame.m_fontId, -1);
+    EXPECT_LT(CSFontNameComboBox::CompareItems(u"arial", u"Bitstream"), 0);
+    EXPECT_EQ(CSFontNameComboBox::CompareItems(u"ARIAL", u"arial"), 0);
+}
+
+} // namespace

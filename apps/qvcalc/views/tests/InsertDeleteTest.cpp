@@ -1,0 +1,144 @@
+// Insert, delete and merge commands: bands of whole rows inserted far ones first, overlaps
+// refused, the whole sheet deleted to A1, two blocks merged after one question, unmerge of the
+// first range.
+#include "apps/qvcalc/views/tests/ViewTesting.h"
+
+#include "apps/qvcalc/views/InsertDeleteCommands.h"
+#include "platform/mfc/Exceptions.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using viewtest::ViewTest;
+
+std::vector<std::u16string> g_messages;
+int Record(LPCWSTR text, UINT, UINT)
+{
+    g_messages.emplace_back(text ? text : u"");
+    return IDOK;
+}
+
+class InsertDelete : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        frame.SetActiveView(view, FALSE);
+        g_messages.clear();
+        qvmfc::SetMessageBoxHook(Record);
+    }
+    void TearDown() override
+    {
+        qvmfc::SetMessageBoxHook(nullptr);
+        CSInsertDeleteCommands::SetDirectionDialog(nullptr);
+        ViewTest::TearDown();
+    }
+    void Command(UINT id) { ::SendMessageW(hwnd(), WM_COMMAND, id, 0); }
+    std::u16string Cell(int col, int row)
+    {
+        int kind = 0;
+        return sheet().GetCellEditText(col, row, kind);
+    }
+    int RowOf(const std::u16string& text)
+    {
+        for (int r = 0; r < 40; ++r)
+            if (Cell(0, r) == text)
+                return r;
+        return -1;
+    }
+    void Rows(int first, int last, bool add)
+    {
+        const RECT r{0, first, sheet().GetLastColumn(), last};
+        if (add)
+            grid().AddRange(r, POINT{0, first});
+        else
+            grid().SelectRangeWithActive(r, POINT{0, first});
+    }
+};
+
+TEST_F(InsertDelete, BandsOfRowsAreInsertedFarOnesFirst)
+{
+    for (int r = 0; r < 12; ++r)
+        sheet().SetCellText(0, r, u"x" + std::u16string(1, char16_t(u'a' + r)));
+    // Rows 3-4 and 8-9: both bands get new rows in front of the rows selected.
+    for (UINT id : {ID_S_INSERT_DIALOG, ID_S_EDIT_INSERT_ROWS}) {
+        Rows(2, 3, false);
+        Rows(7, 8, true);
+        Command(id);
+        EXPECT_EQ(RowOf(u"xc"), 4) << id;
+        EXPECT_EQ(RowOf(u"xg"), 8) << id;
+        EXPECT_EQ(RowOf(u"xh"), 11) << id;
+        // Each band was one step.
+        sheet().Undo();
+        sheet().Undo();
+        ASSERT_EQ(RowOf(u"xc"), 2) << id;
+        ASSERT_EQ(RowOf(u"xh"), 7) << id;
+    }
+    EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(InsertDelete, OverlapsAreRefusedAndBlocksAskTheirDirection)
+{
+    sheet().SetCellText(1, 1, u"b2");
+    grid().SelectRangeWithActive(RECT{0, 0, 2, 2}, POINT{0, 0});
+    grid().AddRange(RECT{1, 1, 3, 3}, POINT{1, 1});
+    for (UINT id : {ID_S_EDIT_DELETE_CELLS, ID_S_EDIT_INSERT_ROWS}) {
+        g_messages.clear();
+        Command(id);
+        ASSERT_EQ(g_messages.size(), 1u) << id;
+        EXPECT_EQ(g_messages[0], u"#10069");
+        EXPECT_EQ(Cell(1, 1), u"b2");
+    }
+    int asked = 0;
+    CSInsertDeleteCommands::SetDirectionDialog([&](BOOL deleting, int& direction) {
+        ++asked;
+        EXPECT_TRUE(deleting);
+        EXPECT_EQ(direction, 0);
+        direction = 1;
+        return TRUE;
+    });
+    sheet().SetCellText(2, 1, u"c2");
+    grid().SelectRangeWithActive(RECT{1, 1, 1, 1}, POINT{1, 1});
+    Command(ID_S_EDIT_DELETE_CELLS);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Cell(1, 1), u"c2");
+    // Cancelled: nothing.
+    CSInsertDeleteCommands::SetDirectionDialog([](BOOL, int&) { return FALSE; });
+    Command(ID_S_EDIT_DELETE_CELLS);
+    EXPECT_EQ(Cell(1, 1), u"c2");
+}
+
+TEST_F(InsertDelete, DeletingTheWholeSheetLeavesA1)
+{
+    sheet().SetCellText(3, 3, u"v");
+    grid().SetCurrentRange(RECT{0, 0, sheet().GetLastColumn(), sheet().GetLastRow()}, POINT{3, 3});
+    Command(ID_S_DELETE_DIALOG);
+    EXPECT_EQ(Cell(3, 3), u"");
+    EXPECT_EQ(grid().GetActiveCell().x, 0);
+    EXPECT_EQ(grid().GetActiveCell().y, 0);
+    EXPECT_EQ(grid().CountRanges(), 1);
+}
+
+TEST_F(InsertDelete, TwoBlocksMergeAfterOneQuestionAndUnmergeTakesTheFirst)
+{
+    grid().SetCurrentRange(RECT{0, 0, 1, 1}, POINT{0, 0});
+    grid().AddRange(RECT{4, 4, 5, 6}, POINT{4, 4});
+    Command(ID_S_MERGE_CELLS);
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0], u"#10029");
+    EXPECT_TRUE(sheet().IsMergedRegion(CSRange{0, 0, 1, 1}));
+    EXPECT_TRUE(sheet().IsMergedRegion(CSRange{4, 4, 5, 6}));
+    grid().SelectRangeWithActive(RECT{5, 6, 5, 6}, POINT{5, 6});
+    grid().SetCurrentRange(RECT{5, 6, 4, 4}, POINT{5, 6});
+    grid().AddRange(RECT{0, 0, 1, 1}, POINT{0, 0});
+    ASSERT_EQ(grid().CountRanges(), 2);
+    Command(ID_S_UNMERGE_CELLS);
+    EXPECT_FALSE(sheet().IsMergedRegion(CSRange{4, 4, 5, 6}));
+    EXPECT_TRUE(sheet().IsMergedRegion(CSRange{0, 0, 1, 1}));
+    EXPECT_EQ(grid().GetActiveCell().x, 5);
+    EXPECT_EQ(grid().GetActiveCell().y, 6);
+}
+
+} // namespace

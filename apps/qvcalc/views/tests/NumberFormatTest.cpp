@@ -1,0 +1,102 @@
+// Number-format commands: separators turn general cells into number cells, precision steps
+// within 0 to 14, percent's precision code 15, the type switch after the active cell only, and
+// the gallery's short date.
+#include "apps/qvcalc/views/tests/ViewTesting.h"
+
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/formats/Format.h"
+#include "apps/qvcalc/views/NumberFormatCommands.h"
+#include "support/qvcells/NumberFormat.h"
+
+namespace {
+
+using viewtest::ViewTest;
+
+class NumberFormat : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        frame.SetActiveView(view, FALSE);
+    }
+    void Command(UINT id) { ::SendMessageW(hwnd(), WM_COMMAND, id, 0); }
+    // The cell's own format: what the commands store.
+    CSFormat Shown(int col, int row)
+    {
+        CSFormat f;
+        if (const CSCell* c = sheet().FindCell(WORD(row), BYTE(col)))
+            c->GetFormat(f);
+        return f;
+    }
+    int Type(int col, int row) { return Shown(col, row).Engine().GetNFType(); }
+    int Precision(int col, int row) { return Shown(col, row).Engine().GetNFPrecision(); }
+};
+
+TEST_F(NumberFormat, SeparatorsPrecisionAndPercent)
+{
+    sheet().SetCellText(0, 0, u"1234.5");
+    grid().SelectRangeWithActive(RECT{0, 0, 0, 0}, POINT{0, 0});
+    Command(ID_S_NF_COMMAS);
+    EXPECT_EQ(Type(0, 0), 1);
+    EXPECT_TRUE(Shown(0, 0).Engine().GetNFCommas());
+
+    sheet().SetCellText(1, 0, u"2");
+    grid().SelectRangeWithActive(RECT{1, 0, 1, 0}, POINT{1, 0});
+    Command(ID_S_NF_INCR_PRECISION);
+    EXPECT_EQ(Type(1, 0), 1);
+    EXPECT_EQ(Precision(1, 0), 1);
+    for (int i = 0; i < 20; ++i)
+        Command(ID_S_NF_INCR_PRECISION);
+    EXPECT_EQ(Precision(1, 0), 14);
+    EXPECT_FALSE(CSNumberFormatCommands::IsEnabled(grid(), ID_S_NF_INCR_PRECISION));
+    for (int i = 0; i < 20; ++i)
+        Command(ID_S_NF_DECR_PRECISION);
+    EXPECT_EQ(Precision(1, 0), 0);
+    EXPECT_FALSE(CSNumberFormatCommands::IsEnabled(grid(), ID_S_NF_DECR_PRECISION));
+
+    sheet().SetCellText(2, 0, u"0.5");
+    grid().SelectRangeWithActive(RECT{2, 0, 2, 0}, POINT{2, 0});
+    Command(ID_S_NF_PERCENT);
+    EXPECT_EQ(Type(2, 0), 3);
+    EXPECT_EQ(Precision(2, 0), 15);
+    EXPECT_FALSE(CSNumberFormatCommands::IsEnabled(grid(), ID_S_NF_INCR_PRECISION));
+}
+
+TEST_F(NumberFormat, TheTypeSwitchFollowsTheActiveCellOnly)
+{
+    sheet().SetCellText(0, 0, u"1");
+    sheet().SetCellText(0, 1, u"2");
+    grid().SelectRangeWithActive(RECT{0, 1, 0, 1}, POINT{0, 1});
+    Command(ID_S_NF_CURRENCY);
+    ASSERT_EQ(Type(0, 1), 2);
+    // The active cell is general: both become number cells.
+    grid().SetCurrentRange(RECT{0, 0, 0, 1}, POINT{0, 0});
+    Command(ID_S_NF_COMMAS);
+    EXPECT_EQ(Type(0, 0), 1);
+    EXPECT_EQ(Type(0, 1), 1);
+    // Active currency: each keeps its type.
+    Command(ID_S_NF_CURRENCY2);
+    grid().SetCurrentRange(RECT{0, 0, 0, 1}, POINT{0, 1});
+    sheet().SetCellText(0, 2, u"3");
+    grid().SetCurrentRange(RECT{0, 1, 0, 2}, POINT{0, 1});
+    Command(ID_S_NF_INCR_PRECISION);
+    EXPECT_EQ(Type(0, 1), 2);
+    EXPECT_EQ(Type(0, 2), 0);
+}
+
+TEST_F(NumberFormat, GalleryShortDateUsesTheLocalePattern)
+{
+    sheet().SetCellText(0, 0, u"45000");
+    grid().SelectRangeWithActive(RECT{0, 0, 0, 0}, POINT{0, 0});
+    CSNumberFormatCommands::ApplyGalleryItem(grid(), 3);
+    CCNumberFormat expected;
+    expected.setCustomFormat(getLocaleInfo(0x1F, 1));
+    const CSFormat shown = Shown(0, 0);
+    EXPECT_TRUE(shown.Engine().GetNumberFormat().isCustomFormat());
+    EXPECT_TRUE(shown.Engine().GetNumberFormat() == expected);
+    frame.BeginEdit(u"x", CSEDIT_ENTER);
+    EXPECT_FALSE(CSNumberFormatCommands::IsEnabled(grid(), ID_S_NF_PERCENT));
+    frame.CancelEdit();
+}
+
+} // namespace

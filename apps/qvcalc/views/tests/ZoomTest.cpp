@@ -1,0 +1,137 @@
+// Zoom In and Zoom Out by the steps, beeping at the ends, and the zoom dialog's values; the
+// prefix-grouped string index.
+#include "apps/qvcalc/views/tests/ViewTesting.h"
+
+#include "apps/qvcalc/views/PrefixBuilder.h"
+#include "apps/qvcalc/views/ZoomCommands.h"
+#include "apps/qvcalc/model/formats/Format.h"
+#include "platform/mfc/Exceptions.h"
+#include "support/qvshare/dialogs/CommonDialogs.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using viewtest::ViewTest;
+
+BOOL ZoomStrings(HINSTANCE h, UINT id, std::u16string& out)
+{
+    if (id == 10163) {
+        out = u"25\n50\n75\n100\n150\n200\n400";
+        return TRUE;
+    }
+    return viewtest::Strings(h, id, out);
+}
+
+class Zoom : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        frame.SetActiveView(view, FALSE);
+        qvmfc::SetStringLoader(ZoomStrings);
+    }
+    void Command(UINT id) { ::SendMessageW(hwnd(), WM_COMMAND, id, 0); }
+};
+
+TEST_F(Zoom, StepsUpAndDownAndStopsAtTheEnds)
+{
+    struct Case {
+        int zoom, up, down;
+    };
+    for (Case c : {Case{100, 150, 75}, Case{120, 150, 100}, Case{25, 50, 0}, Case{400, 0, 200}, Case{10, 25, 0}}) {
+        EXPECT_EQ(CSZoomCommands::NextZoom(c.zoom, true), c.up) << c.zoom;
+        EXPECT_EQ(CSZoomCommands::NextZoom(c.zoom, false), c.down) << c.zoom;
+    }
+    sheet().SetZoom(100);
+    Command(ID_ZOOM_IN);
+    EXPECT_EQ(sheet().GetZoom(), 150);
+    Command(ID_S_VIEW_ZOOM_DECREASE);
+    Command(ID_S_VIEW_ZOOM_DECREASE);
+    EXPECT_EQ(sheet().GetZoom(), 75);
+    sheet().SetZoom(400);
+    Command(ID_S_VIEW_ZOOM_INCREASE);
+    EXPECT_EQ(sheet().GetZoom(), 400);
+    // Not while a cell is edited.
+    sheet().SetZoom(100);
+    frame.BeginEdit(u"x", CSEDIT_ENTER);
+    Command(ID_ZOOM_IN);
+    EXPECT_EQ(sheet().GetZoom(), 100);
+    frame.CancelEdit();
+}
+
+TEST_F(Zoom, DialogValuesFromTheWindowAndThePage)
+{
+    sheet().SetZoom(100);
+    const CSZoomChoices narrow = CSZoomCommands::Choices(grid(), -10, 300);
+    EXPECT_EQ(narrow.disabled & 0x0F, 0x0F);
+    const CSZoomChoices flat = CSZoomCommands::Choices(grid(), 500, 0);
+    EXPECT_EQ(flat.disabled, 0x06);
+    // A wide window: two pages side by side give the larger value.
+    CSPageRect p;
+    sheet().GetPrintableRect(p);
+    const int pw = p.right - p.left, ph = p.bottom - p.top;
+    const CSZoomChoices wide = CSZoomCommands::Choices(grid(), 4 * pw, ph);
+    EXPECT_EQ(wide.values[2], 100);
+    EXPECT_EQ(wide.values[3], 100);
+    EXPECT_EQ(wide.values[4], 100);
+}
+
+TEST(PrefixIndex, GroupsByPrefixSortedWithoutDuplicates)
+{
+    CSStaticPrefixBuilder index(4, 17);
+    const std::u16string words[] = {u"Heading", u"Head", u"Header", u"Hea", u"Heading", u"Body"};
+    for (const std::u16string& w : words)
+        index.AddString(w.c_str());
+    const CSUniqueSortedArray* head = index.GetGroup(u"Head");
+    ASSERT_NE(head, nullptr);
+    ASSERT_EQ(head->GetCount(), 3);
+    EXPECT_EQ(std::u16string(head->GetAt(0)), u"Head");
+    EXPECT_EQ(std::u16string(head->GetAt(1)), u"Header");
+    EXPECT_EQ(std::u16string(head->GetAt(2)), u"Heading");
+    ASSERT_NE(index.GetGroup(u"Hea"), nullptr);
+    EXPECT_EQ(index.GetGroup(u"Hea")->GetCount(), 1);
+    EXPECT_EQ(index.Groups().size(), 3u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Zoom, TheDialogsValueBecomesTheZoomAndOutOfRangeIsRefused)
+{
+    sheet().SetZoom(100);
+    HeadlessScriptSetForTesting({{u"#32260", IDOK, {{XS_IDC_ZOOM_PERCENT, u"180"}}}});
+    Command(ID_S_ZOOM_DLG);
+    EXPECT_EQ(sheet().GetZoom(), 180);
+    // The dialog takes 10 to 500; the sheet only 25 to 400.
+    static int warned = 0;
+    warned = 0;
+    qvmfc::SetMessageBoxHook([](LPCWSTR text, UINT, UINT) {
+        warned += std::u16string_view(text) == u"#10064";
+        return IDOK;
+    });
+    HeadlessScriptSetForTesting({{u"#32260", IDOK, {{XS_IDC_ZOOM_PERCENT, u"450"}}}});
+    Command(ID_S_VIEW_ZOOM);
+    qvmfc::SetMessageBoxHook(nullptr);
+    EXPECT_EQ(sheet().GetZoom(), 180);
+    EXPECT_EQ(warned, 1);
+    HeadlessScriptSetForTesting({});
+}
+
+TEST_F(Zoom, InsertSymbolWritesTheCharactersInTheirFont)
+{
+    grid().SelectRangeWithActive(RECT{1, 1, 1, 1}, POINT{1, 1});
+    HeadlessScriptSetForTesting(
+        {{u"#32270", XS_IDC_CHARMAP_INSERT, {{XS_IDC_CHARMAP_FONT, u"DejaVu Sans"}, {XS_IDC_CHARMAP_CHARS, u"\u00a7"}}}});
+    Command(ID_S_INSERT_SYMBOL);
+    HeadlessScriptSetForTesting({});
+    int kind = 0;
+    EXPECT_EQ(sheet().GetCellEditText(1, 1, kind), u"\u00a7");
+    CSFormat shown;
+    grid().GetDisplayFormat(1, 1, shown);
+    EXPECT_EQ(GetFontNameByIndex(shown.Record().fontIndex), u"DejaVu Sans");
+}
+
+} // namespace
