@@ -71,7 +71,7 @@ void CSBrowseForArgs::AddRow(int row, const std::u16string& name)
     const RECT boxRect = map(78, 19, 150, 12);
     const int pitch = (boxRect.bottom - boxRect.top) + 5;
     const int dy = row * pitch;
-    struct Spec {
+    struct Child {
         const char16_t* cls;
         RECT rect;
         DWORD style;
@@ -79,14 +79,14 @@ void CSBrowseForArgs::AddRow(int row, const std::u16string& name)
         UINT id;
         const char16_t* text;
     };
-    const Spec specs[] = {
+    const Child children[] = {
         {u"Edit", boxRect, WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE | WS_EX_NOPARENTNOTIFY,
          BoxId(row), u""},
         {u"Button", map(228, 18, 14, 14), WS_CHILD | WS_VISIBLE | WS_TABSTOP, WS_EX_NOPARENTNOTIFY, ButtonId(row), u"..."},
         {u"Static", map(19, 20, 58, 8), WS_CHILD | WS_VISIBLE | WS_TABSTOP, WS_EX_NOPARENTNOTIFY, LabelId(row), name.c_str()},
     };
     AfxRegisterControlClasses();
-    for (const Spec& s : specs) {
+    for (const Child& s : children) {
         HWND h = ::CreateWindowExW(s.exStyle, s.cls, s.text, s.style, s.rect.left, s.rect.top + dy, s.rect.right - s.rect.left,
                                    s.rect.bottom - s.rect.top, m_hWnd, reinterpret_cast<HMENU>(UINT_PTR(s.id)), nullptr,
                                    nullptr);
