@@ -5,6 +5,7 @@
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
 #include "apps/qvwrite/formats/TabStops.h"
+#include "apps/qvwrite/text/BodyRecords.h"
 #include "support/qvshare/dialogs/HelpDialogs.h"
 
 #include <memory>
@@ -16,6 +17,7 @@ class CWFormatParagraph;
 class CWTabDlg;
 class CNumbersDlg;
 class CWBulletsDlg;
+class CWColumnsDialog;
 
 class CWTextProp : public CXHelpPropertySheet {
 public:
@@ -31,6 +33,10 @@ public:
         CTextBody* body = nullptr;
         CWDocument* document = nullptr;
         int tabValue = 0;
+        // The selection's column layout; no columns page when null.
+        ColumnBlock* columns = nullptr;
+        // The width the columns share (0.1 mm).
+        int textWidth = 0;
     };
 
     explicit CWTextProp(const Inputs& inputs);
@@ -45,6 +51,7 @@ public:
     std::unique_ptr<CWFontDlg> m_font;
     std::unique_ptr<CWFormatParagraph> m_para;
     std::unique_ptr<CWTabDlg> m_tabs;
+    std::unique_ptr<CWColumnsDialog> m_columns;
     std::unique_ptr<CWBulletsDlg> m_bullets;
     std::unique_ptr<CNumbersDlg> m_numbers;
 
@@ -58,4 +65,5 @@ private:
     GFontStyle m_fontCopy;
     GParaStyle m_paraCopy;
     TabStops m_tabsCopy;
+    ColumnBlock m_columnsCopy{};
 };
