@@ -816,6 +816,11 @@ BOOL AfxSetControlValueForTesting(HWND hWnd, std::u16string_view value)
             return FALSE;
         if (index >= int(s->items.size()))
             return FALSE;
+        if (!combo && (GetWindowLongW(hWnd, GWL_STYLE) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL))) {
+            // A multiple-selection list takes the item as a click on it.
+            SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, index * std::max(1, s->itemHeight) + 1));
+            return TRUE;
+        }
         SendMessageW(hWnd, combo ? CB_SETCURSEL : LB_SETCURSEL, WPARAM(index), 0);
         // A user's pick is reported; a list box reports only with LBS_NOTIFY.
         if (combo) {

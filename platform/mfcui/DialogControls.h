@@ -155,7 +155,7 @@ BOOL AfxRegisterControlClasses();
 // Sets a control the way a user would have, with the notifications a user's change sends: an
 // edit or static takes the text, a check box "1"/"0", a radio button "1" (its group's others
 // clear), a list or combo box the item whose text equals `value`, else the item at that decimal
-// index; an editable combo box (CBS_SIMPLE, CBS_DROPDOWN) takes other text as typed. The common controls (platform/mfcui/CommCtrl.h): a trackbar, up-down or progress bar
+// index (a multiple-selection list box as a click on it); an editable combo box (CBS_SIMPLE, CBS_DROPDOWN) takes other text as typed. The common controls (platform/mfcui/CommCtrl.h): a trackbar, up-down or progress bar
 // takes a decimal position (clamped into its range), a tab the caption or index, a list view or
 // tree view the item text (a list view also an index). FALSE for a window that is not one of
 // these controls or a value it cannot take.

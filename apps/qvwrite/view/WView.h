@@ -175,6 +175,16 @@ public:
     afx_msg void OnChangeCase(UINT nID);
     // Counts the main text and shows the word-count dialog with the seven figures.
     afx_msg void OnWordCount();
+    // The undo (38613) and redo (38602) lists: the chosen number of steps at once.
+    afx_msg void OnEditUndoList();
+    afx_msg void OnEditRedoList();
+    // The styles dialog (38557, 38901, 38508) on the document; the style list is refreshed after.
+    afx_msg void OnFormatStyles();
+    // The paragraph style common to the caret body's selection, without its kind prefix; empty
+    // when the paragraphs differ or use no named style.
+    std::u16string GetSelectionStyleName() const;
+    // The label sheet dialog (38655) for the current page's section.
+    afx_msg void OnLabels();
     // Page layout of the current page's section: orientation (38791/38792), paper sizes, margin
     // presets (38926..38929) and one to three columns (38796..38798, gap 3.5 mm).
     afx_msg void OnPortrait();

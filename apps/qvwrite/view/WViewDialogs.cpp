@@ -1,0 +1,95 @@
+// The view's commands that run a dialog of the word processor and apply its result: the undo
+// and redo lists, the styles dialog and the label sheet.
+#include "apps/qvwrite/view/WView.h"
+
+#include "apps/qvwrite/dialogs/LabelsDlg.h"
+#include "apps/qvwrite/dialogs/StylesDlg.h"
+#include "apps/qvwrite/dialogs/UndoListDlg.h"
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
+
+#include <algorithm>
+
+namespace {
+
+// Runs the list of one stack side and does the chosen number of steps.
+void RunStepList(CWView& view, CWDocument* doc, bool undo)
+{
+    CWURDlg dlg;
+    dlg.m_strTitle.LoadString(undo ? 14931 : 14853);
+    CWUndoRedoStack* stack = doc ? doc->undoStack : nullptr;
+    if (stack)
+        for (int i = 0; i < (undo ? stack->GetUndoCount() : stack->GetRedoCount()); ++i)
+            dlg.m_descriptions.push_back(undo ? stack->GetUndoDescription(i) : stack->GetRedoDescription(i));
+    if (dlg.DoModal() == IDOK && dlg.m_nCount > 0 && doc && doc->recordUndo == 1 && stack) {
+        const int pages = view.GetPageCount();
+        if (undo)
+            doc->UndoSteps(std::min(dlg.m_nCount, stack->GetUndoCount()));
+        else
+            doc->RedoSteps(std::min(dlg.m_nCount, stack->GetRedoCount()));
+        view.AfterEdit(pages);
+    }
+    view.UpdateCaret(FALSE);
+}
+
+} // namespace
+
+void CWView::OnEditUndoList() { RunStepList(*this, m_pDoc, true); }
+void CWView::OnEditRedoList() { RunStepList(*this, m_pDoc, false); }
+
+std::u16string CWView::GetSelectionStyleName() const
+{
+    CTextBody* body = GetCaretBody();
+    if (!m_pDoc || !body)
+        return {};
+    const int a = std::min(body->selStart, body->selEnd), b = std::max(body->selStart, body->selEnd);
+    const int first = body->FindParagraphAt(a == b ? body->caretPos : a);
+    const int last = a == b ? first : body->FindParagraphAt(std::max(a, b - 1));
+    if (first < 0 || last < first)
+        return {};
+    const ParaRecord& p = body->paragraphs[first];
+    for (int i = first + 1; i <= last; ++i)
+        if (body->paragraphs[i].named != p.named || body->paragraphs[i].style != p.style)
+            return {};
+    if (!p.named || p.style < 0 || p.style >= SHORT(m_pDoc->namedStyles.size()))
+        return {};
+    const std::u16string_view name = m_pDoc->namedStyles[size_t(p.style)].Name();
+    return std::u16string(name.size() > 4 ? name.substr(4) : std::u16string_view());
+}
+
+void CWView::OnFormatStyles()
+{
+    if (!m_pDoc)
+        return;
+    CWStylesDlg dlg(m_pDoc, GetCaretBody(), GetSelectionStyleName());
+    dlg.DoModal();
+    // Whatever the dialog did, the style boxes list the styles again.
+    m_pDoc->styleListChanged = 1;
+    UpdateCaret(TRUE);
+}
+
+void CWView::OnLabels()
+{
+    if (!m_pDoc || !m_pDoc->GetMainBody() || m_pDoc->GetSectionCount() == 0)
+        return;
+    const int s = std::clamp(GetCurrentSection(), 0, m_pDoc->GetSectionCount() - 1);
+    const LabelSettings before = LabelSettings::FromSection(m_pDoc->GetSection(s));
+    CWLabelsDlg dlg(m_pDoc, before, s);
+    if (dlg.DoModal() != IDOK)
+        return;
+    SectionRecord& section = m_pDoc->GetSection(s);
+    dlg.m_result.ToSection(section);
+    PageFormat f = section.format;
+    if (section.alternative) {
+        if (!before.labelsOn)
+            section.Effective().Switches() &= ~INT(2 | 4);
+        f = section.labelFormat;
+    }
+    // The label (or, with labels off, the sheet) as the section's page.
+    ApplySectionPageSetup(s, f.Width(), f.Height(), f.LeftMargin(), f.TopMargin(), f.Width() - f.RightEdge(),
+                          f.Height() - f.BottomEdge());
+    SetZoom(4, 100);
+    UpdateCaret(TRUE);
+    m_pDoc->SetModifiedFlag(TRUE);
+}
