@@ -185,6 +185,8 @@ public:
     std::u16string GetSelectionStyleName() const;
     // The label sheet dialog (38655) for the current page's section.
     afx_msg void OnLabels();
+    // The frame properties sheet (38596, 38544) for the frame whose text holds the caret.
+    afx_msg void OnFormatFrame();
     // Page layout of the current page's section: orientation (38791/38792), paper sizes, margin
     // presets (38926..38929) and one to three columns (38796..38798, gap 3.5 mm).
     afx_msg void OnPortrait();

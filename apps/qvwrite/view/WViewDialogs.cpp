@@ -2,10 +2,12 @@
 // and redo lists, the styles dialog and the label sheet.
 #include "apps/qvwrite/view/WView.h"
 
+#include "apps/qvwrite/dialogs/CalloutDlg.h"
 #include "apps/qvwrite/dialogs/LabelsDlg.h"
 #include "apps/qvwrite/dialogs/StylesDlg.h"
 #include "apps/qvwrite/dialogs/UndoListDlg.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
@@ -92,4 +94,21 @@ void CWView::OnLabels()
     SetZoom(4, 100);
     UpdateCaret(TRUE);
     m_pDoc->SetModifiedFlag(TRUE);
+}
+
+void CWView::OnFormatFrame()
+{
+    CTextBody* body = GetCaretBody();
+    if (!m_pDoc || !body || body->kind != CTextBody::FrameBody || !body->firstFrame)
+        return;
+    CFrame* frame = body->firstFrame;
+    const int pages = GetPageCount();
+    CWFrameSheet sheet(frame);
+    sheet.DoModal();
+    // The frame may be gone (deleted from its page); the text around it is laid out again.
+    m_pDoc->LockLayout(0);
+    m_pDoc->LayoutAllBodies();
+    m_pDoc->LockLayout(1);
+    AfterEdit(pages);
+    UpdateCaret(TRUE);
 }

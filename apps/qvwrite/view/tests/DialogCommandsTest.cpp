@@ -6,6 +6,7 @@
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
 #include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
@@ -101,4 +102,26 @@ TEST_F(ViewDialogs, StylesAndLabels)
     EXPECT_EQ(s.labelFormat.w[2], 700);
     EXPECT_EQ(view->GetZoomPercent(), 100);
     EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(ViewDialogs, FramePropertiesOfTheFrameAtTheCaret)
+{
+    auto* content = new CTextBody(doc, CTextBody::FrameBody);
+    doc->bodies.push_back(content);
+    auto* frame = new CFrame(doc, body, content, 1000, 1000, 300, 200, 0, 0, 1, 1, 2, 1, 0, 0, 1);
+    content->firstFrame = frame;
+    body->anchoredFrames.Append(frame);
+    frame->UpdateRect(TRUE);
+    doc->activeBody = content;
+    CWOptions::Get().m_nUnits = 1;
+    HeadlessScriptSetForTesting({{u"Frame Properties", IDOK, {{55218, u"450"}, {55367, u"30"}}}});
+    Command(38544);
+    EXPECT_EQ(frame->width, 450);
+    EXPECT_EQ(frame->vPadding, 30);
+    // Outside a frame the command does nothing.
+    doc->activeBody = body;
+    HeadlessScriptSetForTesting({});
+    HeadlessLogTakeForTesting();
+    Command(38596);
+    EXPECT_TRUE(HeadlessLogTakeForTesting().empty());
 }
