@@ -1,0 +1,49 @@
+// Text to table: the settings and pieces of a conversion of the main text's selection, served
+// to the text-to-columns pages as their lines, and the conversion itself: a table at the
+// selection whose cells take the pieces with their character formats.
+#pragma once
+
+#include "apps/qvwrite/fields/DelimitedTextSplitter.h"
+#include "libs/qvdialogs/columns/TextToColumnSplitter.h"
+
+#include <string>
+#include <vector>
+
+class CTextBody;
+class GFieldTable;
+
+class CWTextProvider : public CSITextProvider {
+public:
+    static constexpr int MaxColumns = 30;
+    CWTextProvider(CTextBody* body, int start, int end);
+    virtual ~CWTextProvider();
+
+    LPCWSTR GetFirstLine() override;
+    LPCWSTR GetNextLine() override;
+    INT GetLineCount() override;
+    LPCWSTR GetLine(INT index) override;
+
+    // Splits the range again with the settings (no delimiter at all: one piece).
+    void Split();
+    // Adds the character when on, removes its first occurrence when off.
+    void SetDelimiter(char16_t c, bool on);
+    // Builds the table at the range's start from the pieces of the last split (fixed mode: the
+    // spans between the range's ends and the break positions), fills it and puts it in place of
+    // the range. Null when the range has no body.
+    GFieldTable* Convert();
+
+    CTextBody* m_pBody;
+    int m_nStart, m_nEnd;
+    std::vector<DelimitedTextSplitter::Piece> m_pieces;
+    std::vector<char16_t> m_delimiters;
+    bool m_bUseOther = false;
+    std::u16string m_other;
+    bool m_bMerge = false;
+    bool m_bParagraphSeparation = false;
+    // Text positions that end the pieces in fixed-width mode (not owned).
+    const std::vector<int>* m_pBreaks = nullptr;
+    int m_nColumns = 1;
+    int m_nMode = 0; // 1 delimited, 0 fixed width
+    int m_nLine = 0;
+    std::u16string m_line;
+};
