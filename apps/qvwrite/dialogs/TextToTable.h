@@ -47,3 +47,70 @@ public:
     int m_nLine = 0;
     std::u16string m_line;
 };
+
+#include "libs/qvdialogs/columns/TextToColumnWizard.h"
+
+#include <memory>
+
+// The method page: the pieces listed one per row, the paragraph-mark separation switch.
+class CWT2TableDlg : public CST2CMethodDlg {
+public:
+    explicit CWT2TableDlg(CWTextProvider* provider);
+    ~CWT2TableDlg() override;
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    CWTextProvider* m_pText;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+};
+
+// The fixed-width page: becoming active chooses fixed-width mode.
+class CWT2TableFixedDlg : public CST2CFixedDlg {
+public:
+    explicit CWT2TableFixedDlg(CWTextProvider* provider);
+    ~CWT2TableFixedDlg() override;
+    BOOL OnSetActive() override;
+    CWTextProvider* m_pText;
+};
+
+// The delimited page: the delimiters (the paragraph mark too), merging, another delimiter, the
+// column count, and a preview of the rows of cells.
+class CWT2TCDelimitedDlg : public CST2CDelimitedDlg {
+public:
+    explicit CWT2TCDelimitedDlg(CWTextProvider* provider);
+    ~CWT2TCDelimitedDlg() override;
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
+    BOOL OnWizardFinish() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The rows of column-count cells, filled with the pieces in order.
+    void FillPreview();
+    CWTextProvider* m_pText;
+    int m_nShownColumns = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+
+private:
+    void ReadSettings();
+    void Resplit();
+    bool m_bMine = false; // the page's own controls exist and are filled
+};
+
+// Runs the three pages as a wizard over the provider.
+class CWTextToTable {
+public:
+    explicit CWTextToTable(CWTextProvider* provider);
+    ~CWTextToTable();
+    // True when the wizard ended with Finish; a fixed-width choice hands its breaks (counted
+    // from the selection's start) to the provider.
+    bool Run();
+
+    CWTextProvider* m_pProvider;
+    CWT2TableDlg m_method;
+    CWT2TableFixedDlg m_fixed;
+    CWT2TCDelimitedDlg m_delimited;
+    std::vector<int> m_breaks;
+};

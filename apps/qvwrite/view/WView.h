@@ -187,6 +187,9 @@ public:
     afx_msg void OnLabels();
     // The frame properties sheet (38596, 38544) for the frame whose text holds the caret.
     afx_msg void OnFormatFrame();
+    // Text to table (38693): the main text's selection becomes a table; enabled only there.
+    afx_msg void OnTextToTable();
+    afx_msg void OnUpdateTextToTable(CCmdUI* pCmdUI);
     // Page layout of the current page's section: orientation (38791/38792), paper sizes, margin
     // presets (38926..38929) and one to three columns (38796..38798, gap 3.5 mm).
     afx_msg void OnPortrait();

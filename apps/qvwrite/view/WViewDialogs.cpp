@@ -1,12 +1,15 @@
 // The view's commands that run a dialog of the word processor and apply its result: the undo
-// and redo lists, the styles dialog and the label sheet.
+// and redo lists, the styles dialog, the label sheet, the frame sheet and text to table.
 #include "apps/qvwrite/view/WView.h"
+
+// The document's OLE classes come before the window headers, whose macros rename members.
+#include "apps/qvwrite/document/WDocument.h"
 
 #include "apps/qvwrite/dialogs/CalloutDlg.h"
 #include "apps/qvwrite/dialogs/LabelsDlg.h"
 #include "apps/qvwrite/dialogs/StylesDlg.h"
+#include "apps/qvwrite/dialogs/TextToTable.h"
 #include "apps/qvwrite/dialogs/UndoListDlg.h"
-#include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
@@ -109,6 +112,31 @@ void CWView::OnFormatFrame()
     m_pDoc->LockLayout(0);
     m_pDoc->LayoutAllBodies();
     m_pDoc->LockLayout(1);
+    AfterEdit(pages);
+    UpdateCaret(TRUE);
+}
+
+void CWView::OnUpdateTextToTable(CCmdUI* pCmdUI)
+{
+    CTextBody* body = GetCaretBody();
+    pCmdUI->Enable(m_pDoc && body && body == m_pDoc->GetMainBody() && body->selStart != body->selEnd);
+}
+
+void CWView::OnTextToTable()
+{
+    CTextBody* body = GetCaretBody();
+    if (!m_pDoc || !body || body != m_pDoc->GetMainBody() || body->selStart == body->selEnd)
+        return;
+    CWTextProvider provider(body, body->selStart, body->selEnd);
+    CWTextToTable wizard(&provider);
+    if (!wizard.Run())
+        return;
+    const int pages = GetPageCount();
+    const int start = std::min(body->selStart, body->selEnd);
+    if (provider.Convert()) {
+        body->SetSelection(start, start);
+        body->SetCaret(start);
+    }
     AfterEdit(pages);
     UpdateCaret(TRUE);
 }

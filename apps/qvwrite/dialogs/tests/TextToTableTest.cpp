@@ -9,6 +9,7 @@
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "platform/mfcui/PropertySheet.h"
 
 using namespace wpdtest;
 
@@ -117,4 +118,29 @@ TEST_F(TextToTable, FixedBreaksMakeOneRow)
     ASSERT_EQ(field->m_pTable->GetRowCount(), 1);
     ASSERT_EQ(field->m_pTable->GetRow(0)->m_items.size(), 3u);
     EXPECT_EQ(Text(Cell(field->m_pTable, 0, 1)), u"de");
+}
+
+TEST_F(TextToTable, TheWizardSplitsByTheCheckedDelimitersIntoTheColumns)
+{
+    if (language == nullptr)
+        GTEST_SKIP() << "QVEnu.dll is not built";
+    Put(u"a,b,c");
+    CWTextProvider provider(body, 0, 5);
+    CWTextToTable wizard(&provider);
+    HeadlessScriptSetForTesting({{u"Convert Text to Table", ID_WIZNEXT, {{55195, u"1"}}},
+                                 {u"Convert Text to Table", ID_WIZFINISH, {{55206, u"1"}, {55469, u"2"}}}});
+    ASSERT_TRUE(wizard.Run());
+    EXPECT_EQ(provider.m_nMode, 1);
+    EXPECT_EQ(provider.m_nColumns, 2);
+    EXPECT_EQ(provider.GetLineCount(), 3);
+    GFieldTable* field = provider.Convert();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->m_pTable->GetRowCount(), 2);
+    EXPECT_EQ(Text(Cell(field->m_pTable, 1, 0)), u"c");
+
+    // Cancel converts nothing.
+    CWTextProvider other(body, 0, 1);
+    CWTextToTable cancelled(&other);
+    HeadlessScriptSetForTesting({{u"Convert Text to Table", IDCANCEL, {}}});
+    EXPECT_FALSE(cancelled.Run());
 }

@@ -10,6 +10,7 @@
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
+#include "platform/mfcui/PropertySheet.h"
 #include "platform/user/TestInput.h"
 
 namespace {
@@ -124,4 +125,21 @@ TEST_F(ViewDialogs, FramePropertiesOfTheFrameAtTheCaret)
     HeadlessLogTakeForTesting();
     Command(38596);
     EXPECT_TRUE(HeadlessLogTakeForTesting().empty());
+}
+
+TEST_F(ViewDialogs, TextToTableOfTheSelection)
+{
+    Type(u"a,b,c");
+    body->SetSelection(0, 5);
+    HeadlessScriptSetForTesting({{u"Convert Text to Table", ID_WIZNEXT, {{55195, u"1"}}},
+                                 {u"Convert Text to Table", ID_WIZFINISH, {{55206, u"1"}, {55469, u"2"}}}});
+    Command(38693);
+    ASSERT_GT(body->fields.GetCount(), 0);
+    EXPECT_EQ(body->GetTextRange(0, body->GetTextLength() - 3).find(u"a,b"), std::u16string::npos);
+    // Without a selection the command does nothing.
+    const int fields = body->fields.GetCount();
+    body->SetSelection(0, 0);
+    HeadlessScriptSetForTesting({});
+    Command(38693);
+    EXPECT_EQ(body->fields.GetCount(), fields);
 }
