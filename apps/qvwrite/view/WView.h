@@ -187,6 +187,8 @@ public:
     afx_msg void OnLabels();
     // The frame properties sheet (38596, 38544) for the frame whose text holds the caret.
     afx_msg void OnFormatFrame();
+    // Page setup (57605, 38903) of the current page's section: paper, orientation, margins.
+    afx_msg void OnFilePageSetup();
     // Text to table (38693): the main text's selection becomes a table; enabled only there.
     afx_msg void OnTextToTable();
     afx_msg void OnUpdateTextToTable(CCmdUI* pCmdUI);

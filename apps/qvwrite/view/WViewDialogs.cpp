@@ -7,6 +7,7 @@
 
 #include "apps/qvwrite/dialogs/CalloutDlg.h"
 #include "apps/qvwrite/dialogs/LabelsDlg.h"
+#include "apps/qvwrite/dialogs/PageSetupDlg.h"
 #include "apps/qvwrite/dialogs/StylesDlg.h"
 #include "apps/qvwrite/dialogs/TextToTable.h"
 #include "apps/qvwrite/dialogs/UndoListDlg.h"
@@ -81,6 +82,7 @@ void CWView::OnLabels()
     const int s = std::clamp(GetCurrentSection(), 0, m_pDoc->GetSectionCount() - 1);
     const LabelSettings before = LabelSettings::FromSection(m_pDoc->GetSection(s));
     CWLabelsDlg dlg(m_pDoc, before, s);
+    dlg.m_pageSetup = [this] { OnFilePageSetup(); };
     if (dlg.DoModal() != IDOK)
         return;
     SectionRecord& section = m_pDoc->GetSection(s);
@@ -138,5 +140,30 @@ void CWView::OnTextToTable()
         body->SetCaret(start);
     }
     AfterEdit(pages);
+    UpdateCaret(TRUE);
+}
+
+void CWView::OnFilePageSetup()
+{
+    if (!m_pDoc || !m_pDoc->GetMainBody() || m_pDoc->GetSectionCount() == 0)
+        return;
+    const int s = std::clamp(GetCurrentSection(), 0, m_pDoc->GetSectionCount() - 1);
+    PageFormat& f = m_pDoc->GetSection(s).format;
+    CWPageSetupDialog dlg(m_pDoc, PSD_MINMARGINS | PSD_INHUNDREDTHSOFMILLIMETERS);
+    dlg.m_psd.Flags |= PSD_MARGINS | PSD_INHUNDREDTHSOFMILLIMETERS;
+    dlg.SetOrientation(f.Orientation() ? DMORIENT_PORTRAIT : DMORIENT_LANDSCAPE);
+    dlg.m_psd.ptPaperSize = POINT{f.Width() * 10, f.Height() * 10};
+    const RECT& minimum = dlg.m_psd.rtMinMargin;
+    dlg.m_psd.rtMargin = RECT{std::max<LONG>(f.LeftMargin() * 10, minimum.left), std::max<LONG>(f.TopMargin() * 10, minimum.top),
+                              std::max<LONG>((f.Width() - f.RightEdge()) * 10, minimum.right),
+                              std::max<LONG>((f.Height() - f.BottomEdge()) * 10, minimum.bottom)};
+    if (dlg.DoModal() == IDOK) {
+        f.Orientation() = dlg.GetOrientation() == DMORIENT_PORTRAIT ? 1 : 0;
+        const CSize paper = dlg.GetPaperSize();
+        RECT m{};
+        dlg.GetMargins(&m, nullptr);
+        ApplySectionPageSetup(s, paper.cx / 10, paper.cy / 10, m.left / 10, m.top / 10, m.right / 10, m.bottom / 10);
+        f.SetPaperIndexFromSize();
+    }
     UpdateCaret(TRUE);
 }

@@ -143,3 +143,16 @@ TEST_F(ViewDialogs, TextToTableOfTheSelection)
     Command(38693);
     EXPECT_EQ(body->fields.GetCount(), fields);
 }
+
+TEST_F(ViewDialogs, PageSetupOfTheSection)
+{
+    CWOptions::Get().m_nUnits = 1;
+    // Paper first: a paper change shows the margins the dialog holds (a typed one is taken when
+    // its edit loses the focus, which no script does).
+    HeadlessScriptSetForTesting({{u"#14143", IDOK, {{1137, u"Letter"}, {55100, u"300"}}}});
+    Command(57605);
+    const PageFormat& f = doc->GetSection(0).format;
+    EXPECT_EQ(f.w[4], 300);
+    EXPECT_EQ(f.w[2], 2159);
+    EXPECT_TRUE(doc->IsModified());
+}
