@@ -59,10 +59,10 @@ LRESULT CWBorderPreview::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CStatic::WindowProc(message, wParam, lParam);
 }
 
-CWBorderDlg::CWBorderDlg(BorderGroup* spec) : CXHelpPropertyPage(IDD), m_pSpec(spec)
+CWBorderDlg::CWBorderDlg(BorderGroup* borders) : CXHelpPropertyPage(IDD), m_pBorders(borders)
 {
-    if (spec != nullptr)
-        m_work = *spec;
+    if (borders != nullptr)
+        m_work = *borders;
 }
 
 CWBorderDlg::~CWBorderDlg() = default;
@@ -213,8 +213,8 @@ LRESULT CWBorderDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CWBorderDlg::OnOK()
 {
-    if (m_pSpec != nullptr)
-        *m_pSpec = m_work;
+    if (m_pBorders != nullptr)
+        *m_pBorders = m_work;
     CXHelpPropertyPage::OnOK();
 }
 

@@ -27,8 +27,8 @@ public:
     enum Button { Box, LeftRight, Left, Right, None, TopBottom, Top, Bottom };
     static constexpr int ButtonIds[8] = {55282, 55300, 55288, 55297, 55295, 55303, 55285, 55292};
 
-    // Works on a copy of the specification; OK writes it back.
-    explicit CWBorderDlg(BorderGroup* spec);
+    // Works on a copy of the border record; OK writes it back.
+    explicit CWBorderDlg(BorderGroup* borders);
     ~CWBorderDlg() override;
 
     BOOL OnInitDialog() override;
@@ -61,7 +61,7 @@ public:
     void PaintPreview(HDC dc, const RECT& client) const;
 
     BorderGroup m_work{};
-    BorderGroup* m_pSpec;
+    BorderGroup* m_pBorders;
     int m_nStyle = 0;
     COLORREF m_colour = RGB(0, 0, 0);
     Button m_last = Box;

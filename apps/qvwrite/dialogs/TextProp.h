@@ -64,7 +64,7 @@ public:
     static bool ParaEqual(const GParaStyle& a, const GParaStyle& b);
     // Equal kinds and explicit flags, and positions of explicit stops.
     static bool TabsEqual(const TabStops& a, const TabStops& b);
-    // Every field of the two border specifications equal.
+    // Every field of the two border records equal.
     static bool BordersEqual(const BorderGroup& a, const BorderGroup& b);
 
 private:

@@ -26,8 +26,8 @@ std::vector<INT> Entry(const INT* e) { return {e[0], e[1], e[2]}; }
 
 TEST(BorderPage, ButtonsToggleSidesAndGiveThemTheCurrentLine)
 {
-    BorderGroup spec{};
-    CWBorderDlg page(&spec);
+    BorderGroup borders{};
+    CWBorderDlg page(&borders);
     page.m_nStyle = 7;
     page.m_colour = RGB(255, 0, 0);
     page.PressButton(CWBorderDlg::Left);
@@ -62,8 +62,8 @@ TEST(BorderPage, ButtonsToggleSidesAndGiveThemTheCurrentLine)
 
 TEST(BorderPage, PreviewGapsMarginsAndBars)
 {
-    BorderGroup spec{};
-    CWBorderDlg page(&spec);
+    BorderGroup borders{};
+    CWBorderDlg page(&borders);
     struct Case {
         int distance, gap;
     };
@@ -111,34 +111,34 @@ TEST(BorderPage, PreviewGapsMarginsAndBars)
     ::ReleaseDC(nullptr, screen);
 }
 
-TEST_F(BordersPage, TheSheetReportsOnlyAChangedSpecification)
+TEST_F(BordersPage, TheSheetReportsOnlyChangedBorders)
 {
-    BorderGroup spec{};
-    spec.start = 3;
-    spec.end = 9;
+    BorderGroup borders{};
+    borders.start = 3;
+    borders.end = 9;
     {
         CWTextProp::Inputs in;
-        in.borders = &spec;
+        in.borders = &borders;
         CWTextProp sheet(in);
         HeadlessScriptSetForTesting({{u"Text Properties", IDOK, {}}});
         EXPECT_EQ(sheet.DoModal(), 1);
         EXPECT_EQ(sheet.m_in.borders, nullptr);
     }
     CWTextProp::Inputs in;
-    in.borders = &spec;
+    in.borders = &borders;
     CWTextProp sheet(in);
     HeadlessScriptSetForTesting({{u"Text Properties", IDOK, {{55199, u"50"}}}});
     EXPECT_EQ(sheet.DoModal(), 1);
-    EXPECT_EQ(sheet.m_in.borders, &spec);
-    EXPECT_EQ(spec.distance, 50);
-    EXPECT_EQ(spec.start, 3);
-    EXPECT_EQ(spec.end, 9);
+    EXPECT_EQ(sheet.m_in.borders, &borders);
+    EXPECT_EQ(borders.distance, 50);
+    EXPECT_EQ(borders.start, 3);
+    EXPECT_EQ(borders.end, 9);
 }
 
 TEST_F(BordersPage, TheStylePickerShowsTheNineLines)
 {
-    BorderGroup spec{};
-    auto page = std::make_unique<CWBorderDlg>(&spec);
+    BorderGroup borders{};
+    auto page = std::make_unique<CWBorderDlg>(&borders);
     CPropertySheet sheet(u"Borders");
     sheet.AddPage(page.get());
     ASSERT_TRUE(sheet.Create(frame));
