@@ -150,6 +150,7 @@ TEST_F(Columns, EqualWidthsMoveTogether)
         if (c.edit) {
             ASSERT_TRUE(AfxSetControlValueForTesting(::GetDlgItem(page->m_hWnd, c.edit), c.value));
         }
+        EXPECT_TRUE(UserSaveWindowPng(page->m_preview.m_hWnd, (root / "columns.png").c_str()));
         sheet->PressButton(PSBTN_OK);
         if (sheet->m_hWnd)
             sheet->DestroyWindow();
