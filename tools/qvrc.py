@@ -46,7 +46,7 @@ style values may be joined with '|'; a name is a number 1..65535, a bare word or
         SEPARATOR
     END
     BITMAP <name> "<file.bmp>"      ICON <name> "<file>"      CURSOR <name> "<file>"
-    RCDATA <name> "<file>"          DATA <type> <name> "<file>"   (type: number or word)
+    RCDATA <name> "<file>"          DATA <type> <name> "<file>" [UTF16]   (type: number or word)
     VERSIONINFO <name>              (one string table, US English in Unicode: 040904b0)
         FILEVERSION <a> <b> <c> <d>
         PRODUCTVERSION <a> <b> <c> <d>
@@ -54,8 +54,8 @@ style values may be joined with '|'; a name is a number 1..65535, a bare word or
         VALUE "<key>" "<text>"
     END
 
-DATA of type TEXT or XML reads a UTF-8 file (a UTF-8 byte-order mark is dropped) and stores it
-as UTF-16LE after the byte-order mark U+FEFF.
+DATA of type TEXT or XML, or marked UTF16, reads a UTF-8 file (a UTF-8 byte-order mark is
+dropped) and stores it as UTF-16LE after the byte-order mark U+FEFF.
 
 Files are relative to the script. Errors name the script, line and cause, exit with status 1
 and leave no output behind.
@@ -512,7 +512,7 @@ def compile_script(path, resources, strings, deps):
             rtype = t.name("resource type")
             name = t.name("data name")
             data, fline = read_file(t, base, deps)
-            if rtype in ("TEXT", "XML"):
+            if t.keyword("UTF16") or rtype in ("TEXT", "XML"):
                 try:
                     text = data.decode("utf-8")
                 except UnicodeDecodeError as e:

@@ -425,11 +425,56 @@ void Recordset::Edit()
     m_editing = true;
 }
 
+void Recordset::AddNew()
+{
+    if (!m_writable)
+        throw Error(E_ACCESSDENIED, u"The recordset is not updatable.");
+    m_edit.assign(m_fields.m_fields.size(), Value());
+    m_dirty.assign(m_edit.size(), false);
+    m_editing = true;
+    m_adding = true;
+}
+
+void Recordset::Delete()
+{
+    if (!m_writable)
+        throw Error(E_ACCESSDENIED, u"The recordset is not updatable.");
+    if (IsBOF() || IsEOF())
+        throw Error(E_FAIL, u"No current record.");
+    Value id;
+    id.v.vt = VT_I8;
+    id.v.llVal = m_rowids[size_t(m_pos)];
+    m_db->Execute(u"DELETE FROM " + QuoteIdentifier(m_source) + u" WHERE rowid = ?", {id});
+    m_rows.erase(m_rows.begin() + m_pos);
+    m_rowids.erase(m_rowids.begin() + m_pos);
+    m_editing = m_adding = false;
+}
+
 void Recordset::Update(int, bool)
 {
     if (!m_editing)
         throw Error(E_FAIL, u"Update without Edit.");
     m_editing = false;
+    if (m_adding) {
+        m_adding = false;
+        std::u16string columns, marks;
+        std::vector<Value> params;
+        for (size_t i = 0; i < m_fields.m_fields.size(); ++i) {
+            if (!m_dirty[i])
+                continue;
+            columns += (params.empty() ? u"" : u", ") + QuoteIdentifier(m_fields.m_fields[i].m_name);
+            marks += params.empty() ? u"?" : u", ?";
+            params.push_back(m_edit[i]);
+        }
+        const std::u16string table = QuoteIdentifier(m_source);
+        m_db->Execute(params.empty() ? u"INSERT INTO " + table + u" DEFAULT VALUES"
+                                     : u"INSERT INTO " + table + u" (" + columns + u") VALUES (" + marks + u")",
+                      params);
+        const std::vector<Value> id = m_db->QueryRow(u"SELECT last_insert_rowid()", {});
+        m_rows.push_back(m_edit);
+        m_rowids.push_back(id.empty() ? 0 : id[0].v.vt == VT_R8 ? (long long)id[0].v.dblVal : id[0].v.lVal);
+        return;
+    }
     std::u16string sql = u"UPDATE " + QuoteIdentifier(m_source) + u" SET ";
     std::vector<Value> params;
     bool any = false;

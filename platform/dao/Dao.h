@@ -115,8 +115,13 @@ public:
     void SetAbsolutePosition(int position);
     bool Updatable() const;
     void Edit();
-    // type 1: the edited values are written into the current record's row.
+    // A new record whose fields start empty (NULL); Update appends it as the last record and
+    // the current record stays where it was.
+    void AddNew();
+    // type 1: the edited values are written into the current record's row (or the new row).
     void Update(int type, bool force);
+    // Deletes the current record's row; the record after it becomes current.
+    void Delete();
     Fields& GetFields() { return m_fields; }
     void Close();
 
@@ -133,6 +138,7 @@ private:
     Fields m_fields;
     int m_pos = 0;
     bool m_editing = false;
+    bool m_adding = false;
     std::vector<Value> m_edit;
     std::vector<bool> m_dirty;
 };

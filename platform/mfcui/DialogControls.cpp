@@ -22,6 +22,7 @@ struct ListEntry {
     std::u16string text;
     LPARAM data = 0;
     int height = 0; // CBS_OWNERDRAWVARIABLE
+    bool selected = false; // a multiple-selection list box's state
 };
 
 struct ControlState {
@@ -30,6 +31,7 @@ struct ControlState {
     int check = BST_UNCHECKED;
     std::vector<ListEntry> items;
     int cursel = -1;
+    int caret = 0; // a list box's caret item
     int selStart = 0, selEnd = 0; // an edit's selection
     int limit = 32767;            // an edit's text limit for typing, as Windows starts it
     bool modified = false;
@@ -194,6 +196,94 @@ void drawThroughParent(HWND hWnd, ControlState& s)
     }
     SendMessageW(GetParent(hWnd), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
     EndPaint(hWnd, &ps);
+}
+
+bool isListBoxExtra(HWND hWnd, UINT msg)
+{
+    switch (msg) {
+    case LB_SETSEL:
+    case LB_GETSEL:
+    case LB_GETSELCOUNT:
+    case LB_SETCARETINDEX:
+    case LB_GETCARETINDEX:
+    case LB_ITEMFROMPOINT: return true;
+    case WM_LBUTTONDOWN:
+    case WM_KEYDOWN: return (DWORD(GetWindowLongW(hWnd, GWL_STYLE)) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+    default: return false;
+    }
+}
+
+// Selection states, the caret and a multiple-selection list box's keys and clicks.
+LRESULT listBoxExtra(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    const int count = int(s.items.size());
+    const int row = std::max(1, s.itemHeight);
+    auto notifySelChange = [&] {
+        if (DWORD(GetWindowLongW(hWnd, GWL_STYLE)) & LBS_NOTIFY)
+            SendMessageW(GetParent(hWnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hWnd), LBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(hWnd));
+    };
+    switch (msg) {
+    case LB_SETSEL: {
+        const int index = int(INT(lParam));
+        if (index < -1 || index >= count)
+            return LB_ERR;
+        for (int i = 0; i < count; ++i)
+            if (index == -1 || i == index)
+                s.items[size_t(i)].selected = wParam != 0;
+        return 0;
+    }
+    case LB_GETSEL:
+        return int(wParam) >= 0 && int(wParam) < count ? (s.items[size_t(wParam)].selected ? 1 : 0) : LB_ERR;
+    case LB_GETSELCOUNT:
+        return std::count_if(s.items.begin(), s.items.end(), [](const ListEntry& e) { return e.selected; });
+    case LB_SETCARETINDEX:
+        if (int(wParam) < 0 || int(wParam) >= count)
+            return LB_ERR;
+        s.caret = int(wParam);
+        return 0;
+    case LB_GETCARETINDEX:
+        return count ? std::min(s.caret, count - 1) : 0;
+    case LB_ITEMFROMPOINT: {
+        // The nearest item; the high word is 1 when the point lies outside the client area.
+        RECT rc;
+        GetClientRect(hWnd, &rc);
+        const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+        const bool outside = x < rc.left || x >= rc.right || y < rc.top || y >= rc.bottom;
+        const int item = count ? std::clamp(y / row, 0, count - 1) : 0;
+        return MAKELONG(item, outside || y / row >= count ? 1 : 0);
+    }
+    case WM_LBUTTONDOWN: {
+        SetFocus(hWnd);
+        const int item = GET_Y_LPARAM(lParam) / row;
+        if (item < 0 || item >= count)
+            return 0;
+        s.caret = item;
+        s.items[size_t(item)].selected = !s.items[size_t(item)].selected;
+        notifySelChange();
+        return 0;
+    }
+    case WM_KEYDOWN: {
+        if (!count)
+            return 0;
+        RECT rc;
+        GetClientRect(hWnd, &rc);
+        const int page = std::max(1, int(rc.bottom - rc.top) / row);
+        int to = s.caret;
+        switch (wParam) {
+        case VK_UP: --to; break;
+        case VK_DOWN: ++to; break;
+        case VK_PRIOR: to -= page; break;
+        case VK_NEXT: to += page; break;
+        case VK_HOME: to = 0; break;
+        case VK_END: to = count - 1; break;
+        default: return 0;
+        }
+        s.caret = std::clamp(to, 0, count - 1);
+        return 0;
+    }
+    default: return DefWindowProcW(hWnd, msg, wParam, lParam);
+    }
 }
 
 LRESULT listMessage(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM lParam, bool combo)
@@ -590,6 +680,8 @@ LRESULT CALLBACK ControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
                                              msg == CB_GETDROPPEDWIDTH || msg == CB_SHOWDROPDOWN ||
                                              msg == CB_GETDROPPEDSTATE)) {
         return comboMessage(hWnd, *s, msg, wParam, lParam);
+    } else if (s->kind == Kind::ListBox && isListBoxExtra(hWnd, msg)) {
+        return listBoxExtra(hWnd, *s, msg, wParam, lParam);
     } else if (s->kind == Kind::ListBox || s->kind == Kind::ComboBox) {
         return listMessage(hWnd, *s, msg, wParam, lParam, s->kind == Kind::ComboBox);
     } else if (s->kind == Kind::Edit) {
@@ -724,6 +816,11 @@ BOOL AfxSetControlValueForTesting(HWND hWnd, std::u16string_view value)
             return FALSE;
         if (index >= int(s->items.size()))
             return FALSE;
+        if (!combo && (GetWindowLongW(hWnd, GWL_STYLE) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL))) {
+            // A multiple-selection list takes the item as a click on it.
+            SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, index * std::max(1, s->itemHeight) + 1));
+            return TRUE;
+        }
         SendMessageW(hWnd, combo ? CB_SETCURSEL : LB_SETCURSEL, WPARAM(index), 0);
         // A user's pick is reported; a list box reports only with LBS_NOTIFY.
         if (combo) {

@@ -109,6 +109,17 @@
 #define LB_GETITEMHEIGHT 0x01A1
 #define LB_FINDSTRINGEXACT 0x01A2
 #define LBS_SORT 0x0002L
+#define LBS_MULTIPLESEL 0x0008L
+#define LBS_EXTENDEDSEL 0x0800L
+// Selection states and the caret item, for any list box; a multiple-selection list box
+// (LBS_MULTIPLESEL or LBS_EXTENDEDSEL) moves its caret with the arrow and page keys, and a left
+// click moves it there and flips that item's state.
+#define LB_SETSEL 0x0185
+#define LB_GETSEL 0x0187
+#define LB_GETSELCOUNT 0x0190
+#define LB_SETCARETINDEX 0x019E
+#define LB_GETCARETINDEX 0x019F
+#define LB_ITEMFROMPOINT 0x01A9
 
 #define EM_GETSEL 0x00B0
 #define EM_SETSEL 0x00B1
@@ -144,7 +155,7 @@ BOOL AfxRegisterControlClasses();
 // Sets a control the way a user would have, with the notifications a user's change sends: an
 // edit or static takes the text, a check box "1"/"0", a radio button "1" (its group's others
 // clear), a list or combo box the item whose text equals `value`, else the item at that decimal
-// index; an editable combo box (CBS_SIMPLE, CBS_DROPDOWN) takes other text as typed. The common controls (platform/mfcui/CommCtrl.h): a trackbar, up-down or progress bar
+// index (a multiple-selection list box as a click on it); an editable combo box (CBS_SIMPLE, CBS_DROPDOWN) takes other text as typed. The common controls (platform/mfcui/CommCtrl.h): a trackbar, up-down or progress bar
 // takes a decimal position (clamped into its range), a tab the caption or index, a list view or
 // tree view the item text (a list view also an index). FALSE for a window that is not one of
 // these controls or a value it cannot take.

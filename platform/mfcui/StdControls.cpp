@@ -104,6 +104,17 @@ BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nI
 }
 
 int CListBox::GetCount() const { return int(SendMessage(LB_GETCOUNT)); }
+int CListBox::SetSel(int nIndex, BOOL bSelect) { return int(SendMessage(LB_SETSEL, WPARAM(bSelect), LPARAM(nIndex))); }
+int CListBox::GetSel(int nIndex) const { return int(SendMessage(LB_GETSEL, WPARAM(nIndex))); }
+int CListBox::GetSelCount() const { return int(SendMessage(LB_GETSELCOUNT)); }
+int CListBox::GetCaretIndex() const { return int(SendMessage(LB_GETCARETINDEX)); }
+int CListBox::SetCaretIndex(int nIndex, BOOL) { return int(SendMessage(LB_SETCARETINDEX, WPARAM(nIndex))); }
+UINT CListBox::ItemFromPoint(CPoint pt, BOOL& bOutside) const
+{
+    const DWORD r = DWORD(SendMessage(LB_ITEMFROMPOINT, 0, MAKELPARAM(pt.x, pt.y)));
+    bOutside = HIWORD(r) != 0;
+    return LOWORD(r);
+}
 int CListBox::GetCurSel() const { return m_hWnd ? int(SendMessage(LB_GETCURSEL)) : LB_ERR; }
 int CListBox::SetCurSel(int nSelect) { return int(SendMessage(LB_SETCURSEL, WPARAM(nSelect))); }
 int CListBox::GetText(int nIndex, LPTSTR lpszBuffer) const

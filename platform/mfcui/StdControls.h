@@ -88,6 +88,14 @@ public:
     int SetItemData(int nIndex, DWORD_PTR dwItemData);
     void* GetItemDataPtr(int nIndex) const;
     int SetItemDataPtr(int nIndex, void* pData);
+    // Multiple-selection states (nIndex -1: every item) and the caret item.
+    int SetSel(int nIndex, BOOL bSelect = TRUE);
+    int GetSel(int nIndex) const;
+    int GetSelCount() const;
+    int GetCaretIndex() const;
+    int SetCaretIndex(int nIndex, BOOL bScroll = TRUE);
+    // The nearest item; bOutside is set when the point lies outside the list's items.
+    UINT ItemFromPoint(CPoint pt, BOOL& bOutside) const;
 
 protected:
     using CWnd::Create;

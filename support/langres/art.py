@@ -365,6 +365,10 @@ TEXT_ART = dict(zip(range(42324, 42365), [136, 144, 145, 146, 147, 136, 137, 138
 DASH = dict(zip(range(42268, 42276), [(), (2, 1), (1, 1), (4, 2), (6, 2), (4, 2, 1, 2), (6, 2, 1, 2), (6, 2, 1, 2, 1, 2)]))
 ARROWS = dict(zip(range(42278, 42289), [(0, 0), (0, 5), (5, 0), (5, 5), (0, 1), (1, 0), (1, 1), (3, 1), (4, 1), (3, 3), (4, 4)]))
 WEIGHTS = dict(zip(range(42293, 42306), [(.25, 0), (.5, 0), (.75, 0), (1, 0), (1.5, 0), (2.25, 0), (3, 0), (4.5, 0), (6, 0), (3, 1), (4.5, 3), (4.5, 2), (6, 4)]))
+# The paragraph-border line styles of the word processor's borders page: solid 1 to 8 points,
+# then dashed, dotted and dash-dot.
+LINE_STYLES = dict(zip(range(38931, 38940), [("w", 1), ("w", 2), ("w", 3), ("w", 4), ("w", 6), ("w", 8),
+                                             ("d", (4, 2)), ("d", (1, 1)), ("d", (4, 2, 1, 2))]))
 SHADOWS = {42224: None, 42226: (-1, -1), 42228: (0, -1), 42230: (1, -1), 42232: (-1, 0), 42234: "on", 42236: (1, 0),
            42238: (-1, 1), 42240: (0, 1), 42242: (1, 1), 42244: "emboss", 42246: "engrave", 42248: "double"}
 
@@ -620,6 +624,12 @@ def draw(icon_id, c, box):
         draw_weight(c, WEIGHTS[icon_id], box)
     elif icon_id in SHADOWS:
         draw_shadow(c, SHADOWS[icon_id], box)
+    elif icon_id in LINE_STYLES:
+        kind, value = LINE_STYLES[icon_id]
+        if kind == "w":
+            draw_weight(c, (value, 0), box)
+        else:
+            draw_dash(c, value, box)
     elif icon_id in COMMANDS:
         COMMANDS[icon_id](c, box)
     else:
@@ -977,6 +987,9 @@ def main(argv):
     # The dialogs' dash images.
     for dash in DASH:
         pictures[dash] = (124, 16, [dash], (255, 255, 255))
+    # On the borders page's transparent colour.
+    for style in LINE_STYLES:
+        pictures[style] = (96, 12, [style], (202, 217, 237))
     for pid, (w, h, cmds, back) in sorted(pictures.items()):
         strip = Canvas(w * len(cmds), h)
         for n, cmd in enumerate(cmds):

@@ -1,6 +1,8 @@
 #include "apps/qvwrite/dialogs/TextProp.h"
 
+#include "apps/qvwrite/dialogs/BorderDlg.h"
 #include "apps/qvwrite/dialogs/BulletsDlg.h"
+#include "apps/qvwrite/dialogs/ColumnsDlg.h"
 #include "apps/qvwrite/dialogs/FontDlg.h"
 #include "apps/qvwrite/dialogs/NumbersDlg.h"
 #include "apps/qvwrite/dialogs/ParagraphDlg.h"
@@ -25,6 +27,23 @@ CWTextProp::CWTextProp(const Inputs& inputs) : CXHelpPropertySheet(14929, nullpt
         m_tabs = std::make_unique<CWTabDlg>(m_in.tabs, m_in.body, m_in.tabValue);
         m_tabsCopy = *m_in.tabs;
         AddPage(m_tabs.get());
+    }
+    if (m_in.borders != nullptr) {
+        m_borders = std::make_unique<CWBorderDlg>(m_in.borders);
+        m_bordersCopy = *m_in.borders;
+        AddPage(m_borders.get());
+    }
+    if (m_in.columns != nullptr) {
+        m_columns = std::make_unique<CWColumnsDialog>(m_in.textWidth, m_in.columns);
+        m_columnsCopy = *m_in.columns;
+        m_columns->m_nCount = m_in.columns->Columns();
+        m_columns->m_bSeparator = m_in.columns->separator;
+        m_columns->m_bEqual = m_in.columns->equalWidths;
+        for (int i = 0; i < CWColumnsDialog::MaxColumns; ++i) {
+            m_columns->m_cols[i][0] = m_in.columns->columns[i][0];
+            m_columns->m_cols[i][1] = m_in.columns->columns[i][1];
+        }
+        AddPage(m_columns.get());
     }
     if (m_in.bullets != nullptr) {
         m_bullets = std::make_unique<CWBulletsDlg>(*m_in.bullets, m_in.document);
@@ -68,6 +87,16 @@ bool CWTextProp::TabsEqual(const TabStops& a, const TabStops& b)
     return true;
 }
 
+bool CWTextProp::BordersEqual(const BorderGroup& a, const BorderGroup& b)
+{
+    if (a.start != b.start || a.end != b.end || a.distance != b.distance || a.sides != b.sides)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (a.top[i] != b.top[i] || a.bottom[i] != b.bottom[i] || a.left[i] != b.left[i] || a.right[i] != b.right[i])
+            return false;
+    return true;
+}
+
 void CWTextProp::ClearUnchanged()
 {
     if (m_in.font != nullptr && m_in.font->IsEqual(m_fontCopy))
@@ -76,6 +105,10 @@ void CWTextProp::ClearUnchanged()
         m_in.para = nullptr;
     if (m_in.tabs != nullptr && TabsEqual(*m_in.tabs, m_tabsCopy))
         m_in.tabs = nullptr;
+    if (m_in.borders != nullptr && BordersEqual(*m_in.borders, m_bordersCopy))
+        m_in.borders = nullptr;
+    if (m_in.columns != nullptr && m_in.columns->SameLayout(m_columnsCopy))
+        m_in.columns = nullptr;
 }
 
 INT_PTR CWTextProp::DoModal()

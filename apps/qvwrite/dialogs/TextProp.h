@@ -5,6 +5,7 @@
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
 #include "apps/qvwrite/formats/TabStops.h"
+#include "apps/qvwrite/text/BodyRecords.h"
 #include "support/qvshare/dialogs/HelpDialogs.h"
 
 #include <memory>
@@ -16,6 +17,8 @@ class CWFormatParagraph;
 class CWTabDlg;
 class CNumbersDlg;
 class CWBulletsDlg;
+class CWColumnsDialog;
+class CWBorderDlg;
 
 class CWTextProp : public CXHelpPropertySheet {
 public:
@@ -31,6 +34,12 @@ public:
         CTextBody* body = nullptr;
         CWDocument* document = nullptr;
         int tabValue = 0;
+        // The selection's paragraph borders; no borders page when null.
+        BorderGroup* borders = nullptr;
+        // The selection's column layout; no columns page when null.
+        ColumnBlock* columns = nullptr;
+        // The width the columns share (0.1 mm).
+        int textWidth = 0;
     };
 
     explicit CWTextProp(const Inputs& inputs);
@@ -45,6 +54,8 @@ public:
     std::unique_ptr<CWFontDlg> m_font;
     std::unique_ptr<CWFormatParagraph> m_para;
     std::unique_ptr<CWTabDlg> m_tabs;
+    std::unique_ptr<CWBorderDlg> m_borders;
+    std::unique_ptr<CWColumnsDialog> m_columns;
     std::unique_ptr<CWBulletsDlg> m_bullets;
     std::unique_ptr<CNumbersDlg> m_numbers;
 
@@ -53,9 +64,13 @@ public:
     static bool ParaEqual(const GParaStyle& a, const GParaStyle& b);
     // Equal kinds and explicit flags, and positions of explicit stops.
     static bool TabsEqual(const TabStops& a, const TabStops& b);
+    // Every field of the two border records equal.
+    static bool BordersEqual(const BorderGroup& a, const BorderGroup& b);
 
 private:
     GFontStyle m_fontCopy;
     GParaStyle m_paraCopy;
     TabStops m_tabsCopy;
+    ColumnBlock m_columnsCopy{};
+    BorderGroup m_bordersCopy{};
 };

@@ -16,7 +16,7 @@ std::u16string NumberText(int style, int n)
         const std::string digits = std::to_string(n);
         return std::u16string(digits.begin(), digits.end());
     }
-    case 1: return numfmt::Roman(n, false);
+    case 1: return FormatRoman(n, true);
     case 2:
     case 3: {
         if (n <= 0)

@@ -114,18 +114,11 @@ std::u16string GListLevel::FormatNumber(int kind, int v, char16_t bullet)
 {
     switch (kind) {
     case 0: return {};
-    case 1: case 49: return numfmt::Decimal(v);
-    case 2: case 97: return numfmt::Letters(v, false);
-    case 3: case 65: return numfmt::Letters(v, true);
-    case 4: case 105: return numfmt::Roman(v, false);
-    case 5: case 73: return numfmt::Roman(v, true);
-    case 6: case 83: return numfmt::Ordinal(v);
-    case 7: case 70: return numfmt::Words(v);
-    case 8: case 79: return numfmt::OrdinalWords(v);
     case BulletKind: return std::u16string(1, bullet);
     default:
-        if (kind >= 9 && kind <= 24)
-            return numfmt::Further(kind, v);
+        if ((kind >= 1 && kind <= 24) || kind == 49 || kind == 97 || kind == 65 || kind == 105 || kind == 73 ||
+            kind == 83 || kind == 70 || kind == 79)
+            return FormatNumberStyle(kind, v);
         return std::u16string(1, char16_t(kind + v - 1));
     }
 }

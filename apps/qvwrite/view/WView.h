@@ -175,6 +175,23 @@ public:
     afx_msg void OnChangeCase(UINT nID);
     // Counts the main text and shows the word-count dialog with the seven figures.
     afx_msg void OnWordCount();
+    // The undo (38613) and redo (38602) lists: the chosen number of steps at once.
+    afx_msg void OnEditUndoList();
+    afx_msg void OnEditRedoList();
+    // The styles dialog (38557, 38901, 38508) on the document; the style list is refreshed after.
+    afx_msg void OnFormatStyles();
+    // The paragraph style common to the caret body's selection, without its kind prefix; empty
+    // when the paragraphs differ or use no named style.
+    std::u16string GetSelectionStyleName() const;
+    // The label sheet dialog (38655) for the current page's section.
+    afx_msg void OnLabels();
+    // The frame properties sheet (38596, 38544) for the frame whose text holds the caret.
+    afx_msg void OnFormatFrame();
+    // Page setup (57605, 38903) of the current page's section: paper, orientation, margins.
+    afx_msg void OnFilePageSetup();
+    // Text to table (38693): the main text's selection becomes a table; enabled only there.
+    afx_msg void OnTextToTable();
+    afx_msg void OnUpdateTextToTable(CCmdUI* pCmdUI);
     // Page layout of the current page's section: orientation (38791/38792), paper sizes, margin
     // presets (38926..38929) and one to three columns (38796..38798, gap 3.5 mm).
     afx_msg void OnPortrait();

@@ -85,3 +85,35 @@ TEST_F(DaoFile, RefusesMissingFilesWritesWhenReadOnlyAndMoreThanOneStatement)
     EXPECT_THROW(ro.OpenRecordset(u"DELETE FROM People", {}, 2, u"People", false), dao::Error);
     EXPECT_EQ(Run("SELECT count(*) FROM People;"), "3\n");
 }
+
+TEST_F(DaoFile, AddsAndDeletesRows)
+{
+    {
+        dao::Database db(U16(path), false);
+        auto rs = db.OpenRecordset(u"SELECT rowid, * FROM \"People\"", {}, 1, u"People", true);
+        rs->AddNew();
+        dao::Value name;
+        name.v.vt = VT_BSTR;
+        name.v.bstrVal = SysAllocString(u"Dee");
+        rs->GetFields().Item(u"Name").SetValue(name.v);
+        dao::Value age;
+        age.v.vt = VT_I4;
+        age.v.lVal = 55;
+        rs->GetFields().Item(u"Age").SetValue(age.v);
+        rs->Update(1, false);
+        EXPECT_EQ(rs->RecordCount(), 4);
+        EXPECT_EQ(rs->GetAbsolutePosition(), 0); // the current record stays
+        rs->MoveNext();
+        rs->Delete(); // Bob
+        EXPECT_EQ(rs->RecordCount(), 3);
+        EXPECT_EQ(std::u16string(rs->GetFields().Item(u"Name").GetValue().bstrVal), u"Cy");
+        rs->MoveLast();
+        EXPECT_EQ(rs->GetFields().Item(u"Age").GetValue().lVal, 55);
+        rs->Close();
+    }
+    EXPECT_EQ(Run("SELECT Name, Age, City FROM People ORDER BY rowid;"), "Ann|31|Oslo\nCy|27|Lima\nDee|55|\n");
+    dao::Database readOnly(U16(path), true);
+    auto rs = readOnly.OpenRecordset(u"SELECT rowid, * FROM \"People\"", {}, 1, u"People", true);
+    EXPECT_THROW(rs->AddNew(), dao::Error);
+    EXPECT_THROW(rs->Delete(), dao::Error);
+}

@@ -3,6 +3,8 @@
 #include "ArchiveBytes.h"
 
 #include "apps/qvwrite/dialogs/Options.h"
+#include "platform/mfc/AfxResource.h"
+#include "platform/win/Module.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,11 @@ using qvwtest::Bytes;
 
 TEST(GListLevel, NumberTextByKind)
 {
+    // Suffixes and number words are texts of the language library.
+    HMODULE language = ::LoadLibraryW(u"QVEnu.dll");
+    ASSERT_NE(language, nullptr);
+    HINSTANCE previous = AfxGetResourceHandle();
+    AfxSetResourceHandle(language);
     struct Case {
         int kind, value;
         std::u16string text;
@@ -17,11 +24,13 @@ TEST(GListLevel, NumberTextByKind)
     const Case cases[] = {
         {0, 5, u""},         {1, 12, u"12"},      {49, 0, u""},        {2, 27, u"a1"},
         {2, 0, u""},         {97, 26000, u""},    {3, 3, u"C"},        {4, 4, u"iv"},
-        {5, 1999, u"MCMXCIX"}, {6, 2, u"2nd"},    {6, 13, u"13th"},    {7, 21, u"twenty-one"},
-        {8, 12, u"twelfth"}, {8, 20, u"twentieth"}, {101, 7, u"\u00B7"}, {200, 3, u"\u00CA"},
+        {5, 1999, u"MCMXCIX"}, {6, 2, u"2nd"},    {6, 13, u"13th"},    {7, 21, u"TWENTY-FIRST"},
+        {8, 12, u"TWELVE"},  {8, 20, u"TWENTY"}, {70, 3, u"THIRD"}, {79, 100, u"ONE HUNDRED"}, {101, 7, u"\u00B7"}, {200, 3, u"\u00CA"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GListLevel::FormatNumber(c.kind, c.value, 0x00B7), c.text) << c.kind << " " << c.value;
+    AfxSetResourceHandle(previous);
+    ::FreeLibrary(language);
 }
 
 TEST(GListFormat, NumberTextWithPreviousLevels)

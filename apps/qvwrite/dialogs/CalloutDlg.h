@@ -1,0 +1,87 @@
+// The callout page of the frame properties sheet: a pointer line from a text frame to a point
+// beside it, with its line style, arrow head, colour and where it leaves the frame; and the
+// frame properties sheet that holds it after the frame page.
+#pragma once
+
+#include "libs/qvctrls/colour/ColourPicker.h"
+#include "platform/mfcui/StdControls.h"
+#include "support/qvshare/dialogs/HelpDialogs.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class CFrame;
+class CFrameDlg;
+class CWCalloutDlg;
+
+// The six values of a callout, as the frame keeps them.
+struct CalloutRecord {
+    int lineStyle = 0;   // frame-line style 0..8
+    int arrowStyle = 0;  // 0..6
+    int arrowWidth = 1;  // 1..3
+    int arrowLength = 1; // 1..3
+    int attachment = 0;  // 0 from the frame's top, 1 from its middle
+    COLORREF colour = 0;
+};
+
+class CWCallPreview : public CStatic {
+public:
+    ~CWCallPreview() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    CWCalloutDlg* m_pPage = nullptr;
+};
+
+class CWCalloutDlg : public CXHelpPropertyPage {
+public:
+    enum : UINT { IDD = 14106 };
+    CWCalloutDlg();
+    ~CWCalloutDlg() override;
+
+    // The frame's record and flag into the page.
+    void TakeFrom(CFrame* frame);
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    BOOL OnApply() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Writes the record into the frame; a frame that had no callout gets its point placed.
+    void WriteToFrame();
+    // The point a new callout of the frame leaves to, on its page (0.1 mm).
+    static POINT NewCalloutPoint(CFrame* frame, int attachment);
+    void SetOn(bool on, int attachment);
+    void SetColour(COLORREF colour);
+
+    // The preview in client pixels: the box's edge, the text bars and the pointer.
+    struct PreviewLayout {
+        RECT inner{};
+        int boxLeft = 0, boxTop = 0;
+        std::vector<RECT> bars;
+        POINT from{}, to{};
+    };
+    PreviewLayout Layout(const RECT& client) const;
+    void PaintPreview(HDC dc, const RECT& client) const;
+
+    CFrame* m_pFrame = nullptr;
+    CalloutRecord m_record;
+    int m_bOn = 0;
+    CComboBox m_lineStyles, m_arrowStyles, m_widths, m_lengths;
+    QVComCtrl::CColourPicker m_colourButton;
+    CWCallPreview m_preview;
+
+private:
+    void EnableStyleControls();
+    void Changed();
+    bool m_bReady = false;
+};
+
+// The frame properties sheet (string 14852): the frame page and the callout page.
+class CWFrameSheet : public CXHelpPropertySheet {
+public:
+    explicit CWFrameSheet(CFrame* frame);
+    ~CWFrameSheet() override;
+    std::unique_ptr<CFrameDlg> m_frame;
+    std::unique_ptr<CWCalloutDlg> m_callout;
+};

@@ -1,0 +1,116 @@
+// The table properties sheet: side buttons, the line it makes, margins and backgrounds.
+#include "DialogTestEnv.h"
+
+#include "apps/qvwrite/dialogs/TablePropSheet.h"
+#include "apps/qvwrite/tables/CellBackground.h"
+#include "platform/mfcui/DialogControls.h"
+#include "platform/mfcui/PropertySheet.h"
+
+using namespace wpdtest;
+
+namespace {
+class TableProps : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        if (language == nullptr)
+            GTEST_SKIP() << "QVEnu.dll is not built";
+        CWOptions::Get().m_nUnits = 1;
+        input.colour = RGB(10, 20, 30);
+        input.type = 5;
+        input.width = 0;
+    }
+    TableBorderInput input;
+};
+} // namespace
+
+TEST_F(TableProps, OkWithoutTouchingTheSidesSetsAllFour)
+{
+    CWTablePropertiesSheet sheet(input);
+    HeadlessScriptSetForTesting({{u"Table Properties", IDOK, {}}});
+    EXPECT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(sheet.m_border->Sides(), (std::array<int, 4>{1, 1, 1, 1}));
+    EXPECT_EQ(sheet.m_border->m_wholeTable, 0);
+    // A width of 0 shows empty; the line keeps the width its type starts with.
+    EXPECT_EQ(sheet.m_border->m_width.GetEditText(), u"");
+    const TableBorderLine line = sheet.m_border->MakeLine();
+    EXPECT_EQ(line.type, 5);
+    EXPECT_EQ(line.width, 3);
+    EXPECT_EQ(line.colour, RGB(10, 20, 30));
+    EXPECT_NE(line.strip, nullptr);
+}
+
+TEST_F(TableProps, SideButtonsAndTheWholeTable)
+{
+    CWTablePropertiesSheet sheet(input);
+    HeadlessScriptSetForTesting({{u"Table Properties", IDOK, {{55547, u"1"}, {55444, u"25"}}}});
+    // All off; then the pages' buttons as the user presses them.
+    CWTableBorderOption& page = *sheet.m_border;
+    page.PressButton(4);
+    EXPECT_EQ(page.Sides(), (std::array<int, 4>{0, 0, 0, 0}));
+    page.PressButton(1);
+    EXPECT_EQ(page.Sides(), (std::array<int, 4>{1, 1, 0, 0}));
+    page.PressButton(6);
+    page.PressButton(2);
+    EXPECT_EQ(page.Sides(), (std::array<int, 4>{0, 1, 1, 0}));
+    EXPECT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(page.m_wholeTable, 1);
+    EXPECT_EQ(page.MakeLine().width, 25);
+}
+
+TEST_F(TableProps, BackgroundsAndMargins)
+{
+    CWTablePropertiesSheet sheet(input);
+    CWTableCellsOption& cells = *sheet.m_cells;
+    auto pattern = [&](int item) {
+        int cls = -1;
+        auto* values = static_cast<CWTableCellBackgroundShadeStyle::Values*>(cells.m_list.Background(item)->GetData(cls));
+        EXPECT_EQ(cls, 0);
+        return std::pair<int, int>{values->percent, values->shading};
+    };
+    EXPECT_EQ(pattern(0), (std::pair<int, int>{0, 1}));
+    EXPECT_EQ(pattern(12), (std::pair<int, int>{90, 1}));
+    EXPECT_EQ(pattern(16), (std::pair<int, int>{100, 5}));
+    EXPECT_EQ(pattern(17), (std::pair<int, int>{100, 7}));
+    EXPECT_EQ(cells.m_list.Background(18)->kind, 18);
+    EXPECT_EQ(cells.m_list.Background(30)->kind, 30);
+    HeadlessScriptSetForTesting({{u"Table Properties", IDOK, {{55519, u"30"}, {55522, u"90"}, {55527, u"17"}, {55546, u"1"}}}});
+    EXPECT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(cells.m_margins[0], 30);
+    EXPECT_EQ(cells.m_margins[1], 0);
+    EXPECT_EQ(cells.m_margins[3], 50); // at most 5 mm
+    EXPECT_EQ(cells.m_wholeTable, 1);
+    ASSERT_NE(cells.GetSelectedBackground(), nullptr);
+    EXPECT_EQ(cells.GetSelectedBackground()->kind, 17);
+}
+
+TEST_F(TableProps, PickedColoursReachEveryBackground)
+{
+    CWTablePropertiesSheet sheet(input);
+    CPropertySheet host(u"Cells");
+    host.AddPage(sheet.m_cells.get());
+    ASSERT_TRUE(host.Create(frame));
+    CWTableCellsOption& cells = *sheet.m_cells;
+    cells.SendMessage(CPN_SELENDOK, WPARAM(RGB(1, 2, 3)), 55529);
+    cells.SendMessage(CPN_SELENDOK, WPARAM(RGB(4, 5, 6)), 55531);
+    EXPECT_EQ(cells.m_list.Background(3)->GetBackColor(), RGB(1, 2, 3));
+    EXPECT_EQ(cells.m_list.Background(17)->GetForeColor(), RGB(4, 5, 6));
+    EXPECT_EQ(cells.m_list.Background(20)->GetBackColor(), 0xFFFFFFu); // textures keep theirs
+    host.DestroyWindow();
+}
+
+TEST(TablePreview, BandsByLineType)
+{
+    struct Case {
+        int type, band;
+    };
+    for (Case c : {Case{0, 0}, Case{4, 0}, Case{5, 3}, Case{7, 5}, Case{16, 5}, Case{19, 8}, Case{14, 6},
+                   Case{13, 7}, Case{17, 11}, Case{18, 10}, Case{32, 10}})
+        EXPECT_EQ(TableLineBandHeight(c.type), c.band) << c.type;
+    const RECT right = CWTableBorderOption::PreviewBand(1, 17, POINT{300, 80});
+    EXPECT_EQ(right.left, 300 + 135 - 11);
+    EXPECT_EQ(right.bottom, 80 + 135);
+    const RECT top = CWTableBorderOption::PreviewBand(2, 5, POINT{300, 80});
+    EXPECT_EQ(top.bottom - top.top, 3);
+}

@@ -1,0 +1,158 @@
+// The view's dialog commands, answered through the scripted modal loop: undo and redo lists,
+// the styles dialog and the label sheet.
+#include "apps/qvwrite/document/WDocument.h"
+
+#include "apps/qvwrite/view/WView.h"
+
+#include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
+
+#include "platform/mfcui/PropertySheet.h"
+#include "platform/user/TestInput.h"
+
+namespace {
+
+class ViewDialogs : public qvwtest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        CWView::ResetLastZoomForTesting();
+        TestInputResetForTesting();
+        BOOL started = FALSE;
+        app = Start({}, &started);
+        ASSERT_TRUE(started);
+        view = GetActiveWView();
+        ASSERT_NE(view, nullptr);
+        doc = view->GetWDocument();
+        body = doc->GetMainBody();
+        view->SetFocus();
+        TestPumpMessages();
+    }
+    void TearDown() override
+    {
+        HeadlessScriptSetForTesting({});
+        TestInputResetForTesting();
+        if (app)
+            Finish(*app);
+        AppFixture::TearDown();
+    }
+    std::u16string Text() const { return body->GetTextRange(0, body->GetTextLength() - 3); }
+    void Command(UINT id)
+    {
+        view->SendMessage(WM_COMMAND, id, 0);
+        TestPumpMessages();
+    }
+    void Type(std::u16string_view text)
+    {
+        TestInputText(text);
+        TestPumpMessages();
+    }
+    std::unique_ptr<CWApp> app;
+    CWView* view = nullptr;
+    CWDocument* doc = nullptr;
+    CTextBody* body = nullptr;
+};
+
+} // namespace
+
+TEST_F(ViewDialogs, UndoAndRedoListsDoTheChosenSteps)
+{
+    for (const char16_t* word : {u"one ", u"two ", u"three ", u"four"}) {
+        Type(word);
+        TestInputKeyPress(VK_LEFT); // a caret move ends the typing step
+        TestInputKeyPress(VK_END);
+        TestPumpMessages();
+    }
+    ASSERT_EQ(Text(), u"one two three four");
+    ASSERT_GE(doc->undoStack->GetUndoCount(), 4);
+    // The third item: the three most recent steps at once.
+    HeadlessScriptSetForTesting({{u"#14133", IDOK, {{55254, u"2"}}}});
+    Command(38613);
+    EXPECT_EQ(Text(), u"one ");
+    HeadlessScriptSetForTesting({{u"#14133", IDOK, {{55254, u"1"}}}});
+    Command(38602);
+    EXPECT_EQ(Text(), u"one two three ");
+    // Cancel does nothing.
+    HeadlessScriptSetForTesting({{u"#14133", IDCANCEL, {}}});
+    Command(38613);
+    EXPECT_EQ(Text(), u"one two three ");
+}
+
+TEST_F(ViewDialogs, StylesAndLabels)
+{
+    Type(u"Heading text");
+    body->SetSelection(0, 4);
+    // Apply "Heading 1" to the selection's paragraph through the dialog's Apply button.
+    HeadlessScriptSetForTesting({{u"#14130", 55110, {{55353, u"Heading 1"}}}, {u"#14130", IDOK, {}}});
+    Command(38557);
+    EXPECT_EQ(body->paragraphs[0].named, 1);
+    EXPECT_EQ(view->GetSelectionStyleName(), u"Heading 1");
+    EXPECT_EQ(doc->styleListChanged, 1);
+
+    // The label sheet: OK turns labels on; the section's page becomes one label.
+    CWOptions::Get().m_nUnits = 1; // millimetres: the edits take tenths
+    HeadlessScriptSetForTesting({{u"#14140", IDOK, {{55400, u"700"}, {55401, u"370"}}}});
+    Command(38655);
+    SectionRecord& s = doc->GetSection(0);
+    EXPECT_EQ(s.alternative, 1);
+    EXPECT_GT(s.LabelColumns(), 0);
+    EXPECT_EQ(s.labelFormat.w[2], 700);
+    EXPECT_EQ(view->GetZoomPercent(), 100);
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(ViewDialogs, FramePropertiesOfTheFrameAtTheCaret)
+{
+    auto* content = new CTextBody(doc, CTextBody::FrameBody);
+    doc->bodies.push_back(content);
+    auto* frame = new CFrame(doc, body, content, 1000, 1000, 300, 200, 0, 0, 1, 1, 2, 1, 0, 0, 1);
+    content->firstFrame = frame;
+    body->anchoredFrames.Append(frame);
+    frame->UpdateRect(TRUE);
+    doc->activeBody = content;
+    CWOptions::Get().m_nUnits = 1;
+    HeadlessScriptSetForTesting({{u"Frame Properties", IDOK, {{55218, u"450"}, {55367, u"30"}}}});
+    Command(38544);
+    EXPECT_EQ(frame->width, 450);
+    EXPECT_EQ(frame->vPadding, 30);
+    // Outside a frame the command does nothing.
+    doc->activeBody = body;
+    HeadlessScriptSetForTesting({});
+    HeadlessLogTakeForTesting();
+    Command(38596);
+    EXPECT_TRUE(HeadlessLogTakeForTesting().empty());
+}
+
+TEST_F(ViewDialogs, TextToTableOfTheSelection)
+{
+    Type(u"a,b,c");
+    body->SetSelection(0, 5);
+    HeadlessScriptSetForTesting({{u"Convert Text to Table", ID_WIZNEXT, {{55195, u"1"}}},
+                                 {u"Convert Text to Table", ID_WIZFINISH, {{55206, u"1"}, {55469, u"2"}}}});
+    Command(38693);
+    ASSERT_GT(body->fields.GetCount(), 0);
+    EXPECT_EQ(body->GetTextRange(0, body->GetTextLength() - 3).find(u"a,b"), std::u16string::npos);
+    // Without a selection the command does nothing.
+    const int fields = body->fields.GetCount();
+    body->SetSelection(0, 0);
+    HeadlessScriptSetForTesting({});
+    Command(38693);
+    EXPECT_EQ(body->fields.GetCount(), fields);
+}
+
+TEST_F(ViewDialogs, PageSetupOfTheSection)
+{
+    CWOptions::Get().m_nUnits = 1;
+    // Paper first: a paper change shows the margins the dialog holds (a typed one is taken when
+    // its edit loses the focus, which no script does).
+    HeadlessScriptSetForTesting({{u"#14143", IDOK, {{1137, u"Letter"}, {55100, u"300"}}}});
+    Command(57605);
+    const PageFormat& f = doc->GetSection(0).format;
+    EXPECT_EQ(f.w[4], 300);
+    EXPECT_EQ(f.w[2], 2159);
+    EXPECT_TRUE(doc->IsModified());
+}
