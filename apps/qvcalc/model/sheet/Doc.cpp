@@ -1,4 +1,5 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/drawing/SheetUndo.h"
 
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
@@ -73,6 +74,11 @@ void CSDoc::Undo()
 {
     if (!CanUndo())
         return;
+    if (calcdraw::UndoDrawingCommand(*this, UndoTop())) {
+        PopUndo();
+        CountDrawingUndone();
+        return;
+    }
     CSTable::Undo();
     PopUndo();
     SetDirty();
@@ -82,6 +88,10 @@ void CSDoc::Redo()
 {
     if (!CanRedo())
         return;
+    if (calcdraw::RedoDrawingCommand(*this, RedoTop())) {
+        PopRedo();
+        return;
+    }
     CSTable::Redo();
     PopRedo();
     SetDirty();
