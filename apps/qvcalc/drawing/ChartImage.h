@@ -1,0 +1,32 @@
+// The chart image: a compound file in memory whose stream "Orvanta Spreadsheet Chart" holds
+// the chart's data source (class id, version word, its state), the series' own data sources
+// (records 1036 to 1039) and the chart's own state.
+#pragma once
+
+#include "platform/win/WinDef.h"
+
+#include <span>
+#include <vector>
+
+struct IQVChart;
+struct IStream;
+class CSWorkbook;
+
+namespace calcdraw {
+
+inline constexpr const char16_t* kChartStreamName = u"Orvanta Spreadsheet Chart";
+
+// The image's bytes with the data-source version word given (5 native, 4 archive and
+// clipboard); empty when the chart has no data source or a write fails.
+std::vector<BYTE> SaveChartImage(IQVChart* chart, DWORD version = 5);
+// Reads an image into the chart (data sources over the workbook's cells); 0 when the bytes are
+// no compound file or lack the chart stream, 1 when read.
+int LoadChartImage(IQVChart* chart, CSWorkbook* workbook, std::span<const BYTE> image);
+
+// The series records of the chart; false when a write fails.
+bool WriteSeriesRecords(IQVChart* chart, IStream* stream);
+// Reads a 1036 run at the stream's place (nothing when another record comes). Each record is
+// checked against its container and the bytes left; false for a damaged run.
+bool ReadSeriesRecords(IQVChart* chart, IStream* stream, CSWorkbook* workbook, DWORD flags);
+
+} // namespace calcdraw
