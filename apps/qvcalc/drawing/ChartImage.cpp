@@ -282,49 +282,47 @@ bool ReadChartStream(IQVChart* chart, CSWorkbook* workbook, IStorage* storage)
         return false;
     DWORD flags = 0;
     DWORD version = 0;
+    Com<IQVDataSource> main;
     if (clsid == CLSID_CSDataSource || clsid == CLSID_CSDataSourceOld) {
-        IQVDataSource* ds = CreateSheetDataSource(workbook);
-        if (!ReadAll(stream.p, &version, 4)) {
-            ds->Release();
+        main.p = CreateSheetDataSource(workbook);
+        if (!ReadAll(stream.p, &version, 4))
             return false;
-        }
-        SetStreamVersion(ds, version);
+        SetStreamVersion(main.p, version);
         Com<IPersistStreamInit> persist;
-        if (SUCCEEDED(ds->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(persist.put()))) &&
+        if (SUCCEEDED(main->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(persist.put()))) &&
             SUCCEEDED(persist->Load(stream.p))) {
             if (clsid == CLSID_CSDataSourceOld)
-                SetStreamVersion(ds, 5);
+                SetStreamVersion(main.p, 5);
             LONG t = 0, m = 0;
-            ds->get_Transpose(&t);
-            ds->get_MergeVertical(&m);
+            main->get_Transpose(&t);
+            main->get_MergeVertical(&m);
             flags = (t == 1 ? 1u : 0u) | (m == 1 ? 0x100u : 0u);
-            chart->put_Data(ds);
+        } else {
+            main.reset();
         }
-        ds->Release();
     } else if (clsid != CLSID_NULL) {
         // A data source of another class (the chart's own literal one) wrote its state too:
         // read it through a new instance, or the records after it would be read out of place.
-        Com<IPersistStreamInit> persist;
-        IQVDataSource* ds = nullptr;
         if (SUCCEEDED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IQVDataSource,
-                                       reinterpret_cast<void**>(&ds))) &&
-            ds) {
-            if (SUCCEEDED(ds->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(persist.put())))) {
-                if (!ReadAll(stream.p, &version, 4) || FAILED(persist->Load(stream.p))) {
-                    ds->Release();
-                    return false;
-                }
-                chart->put_Data(ds);
-            }
-            ds->Release();
+                                       reinterpret_cast<void**>(main.put()))) &&
+            main) {
+            Com<IPersistStreamInit> persist;
+            if (SUCCEEDED(main->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(persist.put()))) &&
+                (!ReadAll(stream.p, &version, 4) || FAILED(persist->Load(stream.p))))
+                return false;
         }
     }
+    if (main)
+        chart->put_Data(main.p);
     Com<IPersistStreamInit> chartState;
     if (FAILED(chart->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(chartState.put()))))
         return true;
     chartState->InitNew();
     ReadSeriesRecords(chart, stream.p, workbook, flags);
     chartState->Load(stream.p);
+    // The chart's own state brings a table of its own: the source read above feeds it again.
+    if (main)
+        chart->put_Data(main.p);
     return true;
 }
 

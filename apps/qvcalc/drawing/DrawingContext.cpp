@@ -7,6 +7,7 @@
 #include "libs/qvo/commands/Resources.h"
 #include "libs/qvo/ctx/LateBinding.h"
 #include "libs/qvom/app/Exports.h"
+#include "libs/qvom/item/ClientItem.h"
 #include "libs/qvow/rsrc/ResourceStrings.h"
 #include "libs/qvow/session/Session.h"
 #include "libs/qvow/sheet/UiUnits.h"
@@ -45,6 +46,11 @@ qvo::result32 CSDrawingContext::Setup()
     setup_late_binding(ctx, ctx::level_document);
     qvow_setup_late_binded_exports(ctx);
     const result32 registered = qvom_setup_late_binded_exports(ctx);
+    // Items made by the drawing exchange or the commands are kept by this context.
+    static const proc_desc createItem{names::shared_create_ole_client_item, u"creates a workbook's client item",
+                                      reinterpret_cast<void*>(&calcdraw::CreateWorkbookClientItem)};
+    if (TPtr<I_proc_pool> pool = proc_pool_of(ctx))
+        pool->register_proc(ctx, &createItem);
     if (rsrc::I_mgr* mgr = rsrc::setup_mgr(ctx, ctx::level_document)) {
         smart_pointer<rsrc::I_resolve> resolver(rsrc::create_mfc_app_resolve());
         if (resolver)
@@ -61,9 +67,24 @@ void CSDrawingContext::Reset()
 {
     ctx = qvo::ctx::c_ctx::local();
     bus.reset();
+    commands.Clear();
+    // The items are no document's (the workbook's own items are its CSCntrItem list).
+    for (qvo::zoo::ole::I_client_item* item : items)
+        item->destroy();
+    items.clear();
 }
 
 namespace calcdraw {
+
+qvo::zoo::ole::I_client_item* CreateWorkbookClientItem(qvo::ctx::c_ctx ctx)
+{
+    auto* workbook = static_cast<CSWorkbook*>(ctx.get<void*>(key_workbook, nullptr));
+    CSDrawingContext* holder = workbook ? workbook->DrawingSlot().get() : nullptr;
+    auto* item = new qvo::zoo::ole::IMP_client_item(nullptr);
+    if (holder)
+        holder->items.push_back(item);
+    return item;
+}
 
 bool CreateDrawingContext(CSWorkbook& workbook)
 {

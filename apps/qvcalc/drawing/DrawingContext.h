@@ -15,6 +15,9 @@ class CSDoc;
 namespace qvo::impex {
 class I_node_map;
 }
+namespace qvo::zoo::ole {
+class I_client_item;
+}
 
 // A command run with the node map of a drawing load, then dropped.
 class CSBaseDGSIECmd {
@@ -56,7 +59,16 @@ public:
     // 1 shows drawing objects.
     DWORD objectSwitch = 1;
     CSDGSIECmdList commands;
+    // The OLE client items of the workbook's drawing objects (inserted or loaded), destroyed
+    // with the context.
+    std::vector<qvo::zoo::ole::I_client_item*> items;
 };
+
+namespace calcdraw {
+// A new client item owned by the workbook whose context ctx reaches; an item without owner
+// (the caller destroys it) when ctx reaches none.
+qvo::zoo::ole::I_client_item* CreateWorkbookClientItem(qvo::ctx::c_ctx ctx);
+}
 
 namespace calcdraw {
 

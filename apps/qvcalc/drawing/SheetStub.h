@@ -20,6 +20,7 @@ class STUB_sheet;
 namespace calcdraw {
 
 // Context keys and object properties the sheet reads and writes.
+// The owning CSWorkbook.
 inline constexpr LONG key_workbook = 0x8053;
 inline constexpr LONG key_sheet_root = 0x201;
 inline constexpr LONG key_undo_host = 0x700;

@@ -1,0 +1,292 @@
+// Drawings and charts saved with the workbook and read back, through the real drawing server,
+// drawing exchange filter, graphics component and chart server registered in process.
+#include "apps/qvcalc/drawing/ChartDataSource.h"
+#include "apps/qvcalc/drawing/ChartImage.h"
+#include "apps/qvcalc/drawing/Comments.h"
+#include "apps/qvcalc/drawing/DrawingStorage.h"
+#include "apps/qvcalc/drawing/tests/DrawingTesting.h"
+#include "libs/qvo/objects/DeepIteration.h"
+#include "libs/qvo/objects/OleItem.h"
+#include "libs/qvom/app/Exports.h"
+#include "libs/qvow/zoo/Creators.h"
+#include "libs/qvow/zoo/OleObject.h"
+#include "platform/com/ObjBase.h"
+#include "platform/com/OleAuto.h"
+#include "platform/win/Module.h"
+#include "servers/pptconv/public/Pptconv.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
+#include "servers/qvdraw/public/Drawings.h"
+#include "support/graphics/public/GraphicsInterfaces.h"
+
+#include <cmath>
+#include <filesystem>
+#include <initializer_list>
+#include <sstream>
+
+using namespace qvo;
+
+namespace {
+
+// Records with an object id, a count and data; builds a run of 580 records.
+std::vector<BYTE> Record(DWORD id, std::vector<BYTE> data, DWORD count, DWORD type = 580)
+{
+    booktest::Bytes b;
+    b.u16(0).u16(int(type)).u32(DWORD(8 + data.size())).u32(id).u32(count).raw(data);
+    return b.b;
+}
+
+class ChartRecords : public drawtest::SheetTest {};
+
+TEST_F(ChartRecords, RunsBecomeCommandsNewestFirst)
+{
+    std::vector<BYTE> run = Record(7, {1, 2, 3}, 3);
+    const std::vector<BYTE> empty = Record(8, {}, 0), second = Record(9, {4, 5}, 2), other = Record(1, {6}, 1, 581);
+    for (const auto* part : {&empty, &second, &other})
+        run.insert(run.end(), part->begin(), part->end());
+    EXPECT_EQ(calcdraw::ReadChartDataSourceRecords(*doc, run), 2) << "n = 0 makes none; 581 ends the run";
+    const auto& commands = calcdraw::GetDrawingHolder(*wb)->commands.Commands();
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(static_cast<CSDGSIEChartDataSource*>(commands[0].get())->ObjectId(), 9u);
+    EXPECT_EQ(static_cast<CSDGSIEChartDataSource*>(commands[1].get())->ObjectId(), 7u);
+    // Without a node map, and without a node for the id.
+    EXPECT_EQ(commands[0]->Execute(c, nullptr), -2);
+    TPtr<impex::I_node_map> map = impex::create_node_map(c);
+    EXPECT_EQ(commands[0]->Execute(c, map.get()), -3);
+    CSDGSIEChartDataSource none(doc, 1, {});
+    EXPECT_EQ(none.Execute(c, map.get()), -1);
+    // A node whose object has no OLE part.
+    TPtr<I_base_object> plain = Object({});
+    map->set_node(c, 9, query<I_node>(plain));
+    EXPECT_EQ(commands[0]->Execute(c, map.get()), -4);
+}
+
+TEST_F(ChartRecords, DamagedRunsAreRefused)
+{
+    const std::vector<BYTE> good = Record(7, {1, 2, 3}, 3);
+    std::vector<BYTE> cut(good.begin(), good.end() - 1);
+    std::vector<BYTE> countTooLong = Record(7, {1, 2, 3}, 4);
+    std::vector<BYTE> hugeCount = Record(7, {1}, 0xFFFFFFFF);
+    for (const auto* bad : {&cut, &countTooLong, &hugeCount})
+        EXPECT_EQ(calctest::ArchiveCause([&] { calcdraw::ReadChartDataSourceRecords(*doc, *bad); }),
+                  CArchiveException::endOfFile);
+    EXPECT_EQ(calcdraw::ReadChartDataSourceRecords(*doc, {}), 0);
+}
+
+class Servers : public drawtest::SheetTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The servers register themselves into a registry of the suite's own.
+        s_dir = std::filesystem::temp_directory_path() / ("qvcalc_drawing_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(s_dir);
+        ::setenv("QV_CONFIG_DIR", s_dir.c_str(), 1);
+        CoInitialize(nullptr);
+        s_ready = true;
+        for (const char16_t* name : {u"msxml6", u"qvdraw", u"support_graphics", u"qvchart", u"pptconv"}) {
+            HMODULE m = LoadLibraryW(name);
+            auto reg = m ? reinterpret_cast<HRESULT (*)()>(GetProcAddress(m, "DllRegisterServer")) : nullptr;
+            if (!reg || reg() != S_OK)
+                s_ready = false;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        CoUninitialize();
+        ::unsetenv("QV_CONFIG_DIR");
+        std::error_code ec;
+        std::filesystem::remove_all(s_dir, ec);
+    }
+    void SetUp() override
+    {
+        SheetTest::SetUp();
+        if (!s_ready)
+            GTEST_SKIP() << "the servers are not built beside the tests";
+    }
+
+    // A chart object on the sheet; its data: a range of the workbook or typed-in values.
+    TPtr<I_base_object> Chart(STUB_sheet& sheet, const DRect& r, IQVDataSource* data, qvChartType type)
+    {
+        const ctx::c_ctx ctx = sheet.Context();
+        auto* item = calcdraw::CreateWorkbookClientItem(ctx);
+        EXPECT_TRUE(item->create_stored_item_embed(CLSID_QVChart, nullptr));
+        TPtr<I_the_object> object = calcdraw::CreateItemObject(sheet, r, item);
+        IQVChart* chart = calcdraw::GetDrawingChart(query<I_base_object>(object), ctx);
+        EXPECT_TRUE(chart);
+        if (chart) {
+            chart->put_Data(data);
+            chart->CreateColumnChart();
+            chart->ChangeType(type, qvChartSubType(0));
+            chart->Release();
+        }
+        return query<I_base_object>(object);
+    }
+    static IQVDataSource* Values(std::initializer_list<std::initializer_list<VARIANT>> columns)
+    {
+        IQVDataSource* ds = nullptr;
+        CoCreateInstance(CLSID_QVDataSource, nullptr, CLSCTX_INPROC_SERVER, IID_IQVDataSource,
+                         reinterpret_cast<void**>(&ds));
+        LONG c = 0;
+        for (const auto& column : columns) {
+            LONG r = 0;
+            for (const VARIANT& v : column)
+                ds->SetValue(c, r++, v);
+            ++c;
+        }
+        return ds;
+    }
+    static VARIANT Num(double d)
+    {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_R8;
+        v.dblVal = d;
+        return v;
+    }
+    static VARIANT Text(const char16_t* s)
+    {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_BSTR;
+        v.bstrVal = SysAllocString(s);
+        return v;
+    }
+
+    // Objects, kinds, rectangles and each chart's type, data range and values, per sheet.
+    static std::string Dump(CSWorkbook& book)
+    {
+        std::ostringstream o;
+        for (int i = 0; i < book.GetSheetCount(); ++i) {
+            STUB_sheet* stub = calcdraw::GetSheetStub(*book.GetSheet(i));
+            const ctx::c_ctx& c = stub->Context();
+            o << "sheet " << i << "\n";
+            for (const auto& obj : stub->Objects().items()) {
+                // The exchange keeps places to its own fixed units: a tenth of a point is the grain.
+                auto n = [](double v) {
+                    const double r = std::round(v * 10) / 10;
+                    return r == 0 ? 0.0 : r;
+                };
+                const DRect r = query<I_anchor>(obj)->get_rect(c);
+                o << "  kind " << calcdraw::GetObjectKind(obj, c) << " type " << obj->get_shape_type(c) << " rect "
+                  << n(r.x0) << ',' << n(r.y0) << ',' << n(r.x1) << ',' << n(r.y1) << " angle "
+                  << n(query<I_anchor>(obj)->get_angle(c)) << "\n";
+                if (IQVChart* chart = calcdraw::GetDrawingChart(obj, c)) {
+                    qvChartType type{};
+                    chart->get_ChartType(&type);
+                    o << "    chart type " << int(type);
+                    IQVDataSource* ds = nullptr;
+                    chart->get_Data(&ds);
+                    if (ds) {
+                        BSTR range = nullptr;
+                        ds->get_DataRange(&range);
+                        o << " range " << booktest::U8(range ? range : u"");
+                        SysFreeString(range);
+                        LONG cols = 0, rows = 0;
+                        ds->ColumnCount(&cols);
+                        ds->RowCount(&rows);
+                        o << " values";
+                        for (LONG x = 0; x < cols + 1; ++x)
+                            for (LONG y = 0; y < rows + 1; ++y) {
+                                VARIANT v;
+                                VariantInit(&v);
+                                ds->ValueOf(x, y, &v);
+                                if (v.vt == VT_R8)
+                                    o << ' ' << v.dblVal;
+                                else if (v.vt == VT_BSTR)
+                                    o << " '" << booktest::U8(v.bstrVal) << "'";
+                                VariantClear(&v);
+                            }
+                        ds->Release();
+                    }
+                    o << "\n";
+                    chart->Release();
+                }
+            }
+        }
+        return o.str();
+    }
+
+    static inline bool s_ready = false;
+    static inline std::filesystem::path s_dir;
+};
+
+TEST_F(Servers, ChartImageCarriesRangesAndTypedValues)
+{
+    Enter(*doc, 0, 0, u"a");
+    Enter(*doc, 1, 0, u"b");
+    Enter(*doc, 0, 1, u"1");
+    Enter(*doc, 1, 1, u"2");
+    IQVDataSource* range = calcdraw::CreateSheetDataSource(wb);
+    ASSERT_TRUE(calcdraw::SetSourceRange(range, 0, 0, 0, 1, 1));
+    TPtr<I_base_object> onRange = Chart(*stub, {10, 10, 200, 150}, range, qvChartType(0));
+    range->Release();
+    VARIANT abc = Text(u"abc");
+    IQVDataSource* typed = Values({{Num(1.5), abc}, {Num(2), Num(3)}});
+    VariantClear(&abc);
+    TPtr<I_base_object> onValues = Chart(*stub, {300, 10, 500, 150}, typed, qvChartType(2));
+    typed->Release();
+
+    IQVChart* chart = calcdraw::GetDrawingChart(onValues, c);
+    ASSERT_TRUE(chart);
+    const std::vector<BYTE> image = calcdraw::SaveChartImage(chart, 5);
+    ASSERT_FALSE(image.empty());
+    // The text "abc": kind 2, count 3 and six bytes.
+    const std::vector<BYTE> abcBytes{2, 0, 0, 0, 3, 0, 0, 0, 'a', 0, 'b', 0, 'c', 0};
+    EXPECT_NE(std::search(image.begin(), image.end(), abcBytes.begin(), abcBytes.end()), image.end());
+
+    IQVChart* fresh = calcdraw::GetDrawingChart(Chart(*stub, {0, 300, 100, 400}, nullptr, qvChartType(0)), c);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(calcdraw::LoadChartImage(fresh, wb, image), 1);
+    IQVDataSource* back = nullptr;
+    fresh->get_Data(&back);
+    ASSERT_TRUE(back);
+    VARIANT v;
+    VariantInit(&v);
+    back->ValueOf(0, 1, &v);
+    ASSERT_EQ(v.vt, VT_BSTR);
+    EXPECT_EQ(std::u16string(v.bstrVal), u"abc");
+    VariantClear(&v);
+    back->Release();
+    EXPECT_EQ(calcdraw::LoadChartImage(fresh, wb, std::vector<BYTE>{1, 2, 3}), 0) << "not a compound file";
+    fresh->Release();
+    chart->Release();
+}
+
+TEST_F(Servers, WorkbookRoundTripKeepsObjectsAndCharts)
+{
+    Enter(*doc, 0, 0, u"x");
+    Enter(*doc, 0, 1, u"4");
+    Enter(*doc, 0, 2, u"5");
+    const ctx::c_ctx sheetCtx = stub->Context();
+    stub->insert(sheetCtx, query<I_base_object>(zoo::create_autoshape(sheetCtx, {10, 20, 110, 80}, 1, {})), -1);
+    TPtr<I_the_object> arrow = zoo::create_autoshape(sheetCtx, {150, 20, 250, 60}, 13, {});
+    query<I_anchor>(arrow)->set_angle(sheetCtx, 0.5f);
+    stub->insert(sheetCtx, query<I_base_object>(arrow), -1);
+    IQVDataSource* range = calcdraw::CreateSheetDataSource(wb);
+    ASSERT_TRUE(calcdraw::SetSourceRange(range, 0, 0, 0, 0, 2));
+    Chart(*stub, {20, 200, 220, 340}, range, qvChartType(0));
+    range->Release();
+    STUB_sheet* second = calcdraw::GetSheetStub(*wb->GetSheet(1));
+    IQVDataSource* typed = Values({{Num(7), Num(8)}});
+    Chart(*second, {0, 0, 300, 200}, typed, qvChartType(3));
+    typed->Release();
+    const std::string before = Dump(*wb);
+
+    const std::string path = TempPath("drawings.qzs");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path))) << (booktest::Shown().empty() ? "" : booktest::U8(booktest::Shown()[0]));
+    const auto streams = booktest::ReadStreams(path, {u"DGS", u"Objects"});
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_FALSE(streams.at(u"DGS").empty());
+
+    CSWorkbook* again = NewBook();
+    ASSERT_TRUE(again->OnOpenDocument(booktest::Path16(path))) << (booktest::Shown().empty() ? "" : booktest::U8(booktest::Shown()[0]));
+    EXPECT_EQ(Dump(*again), before);
+    const std::string path2 = TempPath("drawings2.qzs");
+    ASSERT_TRUE(again->OnSaveDocument(booktest::Path16(path2)));
+    Close(again);
+    CSWorkbook* third = NewBook();
+    ASSERT_TRUE(third->OnOpenDocument(booktest::Path16(path2)));
+    EXPECT_EQ(Dump(*third), before);
+    Close(third);
+}
+
+} // namespace
