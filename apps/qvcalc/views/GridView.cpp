@@ -1,4 +1,5 @@
 #include "apps/qvcalc/views/GridView.h"
+#include "apps/qvcalc/drawing/SheetDrawingLayer.h"
 
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
@@ -44,6 +45,7 @@ CSGridView::CSGridView()
 
 CSGridView::~CSGridView()
 {
+    calcdraw::ReleaseViewDrawings(*this);
     DestroyTools();
 }
 

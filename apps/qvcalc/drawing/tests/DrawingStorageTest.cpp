@@ -74,28 +74,8 @@ TEST_F(ChartRecords, DamagedRunsAreRefused)
 
 class Servers : public drawtest::SheetTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        // The servers register themselves into a registry of the suite's own.
-        s_dir = std::filesystem::temp_directory_path() / ("qvcalc_drawing_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(s_dir);
-        ::setenv("QV_CONFIG_DIR", s_dir.c_str(), 1);
-        CoInitialize(nullptr);
-        s_ready = true;
-        for (const char16_t* name : {u"msxml6", u"qvdraw", u"support_graphics", u"qvchart", u"pptconv"}) {
-            HMODULE m = LoadLibraryW(name);
-            auto reg = m ? reinterpret_cast<HRESULT (*)()>(GetProcAddress(m, "DllRegisterServer")) : nullptr;
-            if (!reg || reg() != S_OK)
-                s_ready = false;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        CoUninitialize();
-        ::unsetenv("QV_CONFIG_DIR");
-        std::error_code ec;
-        std::filesystem::remove_all(s_dir, ec);
-    }
+    static void SetUpTestSuite() { s_ready = drawtest::RegisterServers(); }
+    static void TearDownTestSuite() { drawtest::UnregisterServers(); }
     void SetUp() override
     {
         SheetTest::SetUp();
@@ -206,7 +186,6 @@ protected:
     }
 
     static inline bool s_ready = false;
-    static inline std::filesystem::path s_dir;
 };
 
 TEST_F(Servers, ChartImageCarriesRangesAndTypedValues)

@@ -11,10 +11,46 @@
 #include "libs/qvo/layout/UndoHelp.h"
 #include "libs/qvo/objects/TheObject.h"
 
+#include "platform/com/ObjBase.h"
+#include "platform/win/Module.h"
+
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 namespace drawtest {
+
+// Registers the drawing server, the graphics component, the chart server and the drawing
+// exchange filter into a registry of the caller's own; false when one is not built.
+inline std::filesystem::path& ServersDir()
+{
+    static std::filesystem::path dir;
+    return dir;
+}
+
+inline bool RegisterServers()
+{
+    ServersDir() = std::filesystem::temp_directory_path() / ("qvcalc_drawing_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(ServersDir());
+    ::setenv("QV_CONFIG_DIR", ServersDir().c_str(), 1);
+    CoInitialize(nullptr);
+    bool ready = true;
+    for (const char16_t* name : {u"msxml6", u"qvdraw", u"support_graphics", u"qvchart", u"pptconv"}) {
+        HMODULE m = LoadLibraryW(name);
+        auto reg = m ? reinterpret_cast<HRESULT (*)()>(GetProcAddress(m, "DllRegisterServer")) : nullptr;
+        if (!reg || reg() != S_OK)
+            ready = false;
+    }
+    return ready;
+}
+
+inline void UnregisterServers()
+{
+    CoUninitialize();
+    ::unsetenv("QV_CONFIG_DIR");
+    std::error_code ec;
+    std::filesystem::remove_all(ServersDir(), ec);
+}
 
 class SheetTest : public booktest::BookTest {
 protected:

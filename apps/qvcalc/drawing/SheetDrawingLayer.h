@@ -1,0 +1,58 @@
+// The drawing layer of a sheet window: the view's drawing-object context (a level-6
+// sub-context of the workbook's) with its window driver, tools, selection, layers and sheet
+// layout over the shown sheet, kept in step with the grid's zoom and scrolling, and painted
+// over the grid.
+#pragma once
+
+#include "apps/qvcalc/drawing/SheetStub.h"
+#include "libs/qvo/layout/Layout.h"
+
+struct ISurface;
+class CSWorkbook;
+class CSGridView;
+
+namespace qvo {
+class I_layers_manager;
+}
+
+class CSSheetDrawingLayer {
+public:
+    // Builds the machinery for the window (0 for a window-less view).
+    CSSheetDrawingLayer(CSWorkbook& workbook, HWND window);
+    ~CSSheetDrawingLayer();
+    CSSheetDrawingLayer(const CSSheetDrawingLayer&) = delete;
+    CSSheetDrawingLayer& operator=(const CSSheetDrawingLayer&) = delete;
+
+    const qvo::ctx::c_ctx& Context() const { return m_ctx; }
+    // Publishes the sheet (root group and undo host) and lays the view out over it.
+    void ShowSheet(STUB_sheet* sheet);
+    STUB_sheet* Sheet() const { return m_sheet.get(); }
+    // Drawing units to window pixels: px = origin + units × zoom.
+    void SyncLayout(const RECT& client, double zoom, double originX, double originY);
+    // Renders and draws the objects over what the device context holds inside clip; notes
+    // other than comments are hidden when hideNotes (printing, metafiles).
+    void Paint(HDC dc, const RECT& clip, const calcdraw::ObjectOptions& options, bool hideNotes);
+
+private:
+    qvo::ctx::c_ctx m_ctx = qvo::ctx::c_ctx::local();
+    qvo::TPtr<STUB_sheet> m_sheet;
+    qvo::TPtr<qvo::I_root_group> m_root;
+    qvo::TPtr<qvo::I_sheet_layout> m_layout;
+    qvo::TPtr<qvo::I_layers_manager> m_layers;
+    qvo::TPtr<qvo::I_entity> m_driver;
+    qvo::TPtr<qvo::I_document_layout> m_documentLayout;
+    bool m_installed = false;
+    ISurface* m_surface = nullptr; // counted
+};
+
+namespace calcdraw {
+
+// The grid view's drawing layer paints the shown sheet's objects over the cells (kind 0
+// screen, 1 printer, 2 metafile); nothing for a sheet without objects.
+void PaintViewDrawings(CSGridView& view, HDC dc, int kind);
+// Lets go of the view's drawing layer.
+void ReleaseViewDrawings(CSGridView& view);
+// The view's drawing layer, made on first need (null for a view without sheet or workbook).
+CSSheetDrawingLayer* ViewDrawingLayer(CSGridView& view);
+
+} // namespace calcdraw

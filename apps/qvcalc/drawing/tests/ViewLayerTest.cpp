@@ -1,0 +1,76 @@
+// The sheet window paints the sheet's drawing objects over its cells.
+#include "apps/qvcalc/drawing/SheetDrawingLayer.h"
+#include "apps/qvcalc/drawing/SheetGeometry.h"
+#include "apps/qvcalc/drawing/tests/DrawingTesting.h"
+#include "apps/qvcalc/views/tests/ViewTesting.h"
+#include "libs/qvow/zoo/Creators.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
+#ifndef QV_HAVE_ISPECIFYPROPERTYPAGES
+#define QV_HAVE_ISPECIFYPROPERTYPAGES
+#endif
+#include "servers/qvdraw/public/Drawings.h"
+
+#include <cstdio>
+
+using namespace qvo;
+
+namespace {
+
+class ViewLayer : public viewtest::ViewTest {
+protected:
+    static void SetUpTestSuite() { s_ready = drawtest::RegisterServers(); }
+    static void TearDownTestSuite() { drawtest::UnregisterServers(); }
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        if (!s_ready)
+            GTEST_SKIP() << "the servers are not built beside the tests";
+    }
+    COLORREF PixelAt(const std::string& path, POINT p)
+    {
+        HBITMAP bm = GdiLoadBitmapPng(path.c_str());
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bm);
+        const COLORREF c = GetPixel(dc, p.x, p.y);
+        SelectObject(dc, old);
+        DeleteObject(bm);
+        DeleteDC(dc);
+        return c;
+    }
+    static inline bool s_ready = false;
+};
+
+TEST_F(ViewLayer, ShapesLieOverTheCellsTheyCover)
+{
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    ASSERT_TRUE(stub);
+    const ctx::c_ctx c = stub->Context();
+    const double x0 = calcdraw::ColumnStart(1, sheet()), y0 = calcdraw::RowStart(2, sheet());
+    const double x1 = calcdraw::ColumnStart(3, sheet()), y1 = calcdraw::RowStart(6, sheet());
+    IAttributeSet* set = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_AttributeSet, nullptr, CLSCTX_ALL, IID_IAttributeSet, reinterpret_cast<void**>(&set)),
+              S_OK);
+    set->SetAttribute(0x181, RGB(255, 0, 0));
+    TPtr<I_the_object> box =
+        zoo::create_autoshape(c, {x0, y0, x1, y1}, 1, TComPtr<IUnknown>(static_cast<IUnknown*>(set)));
+    set->Release();
+    ASSERT_TRUE(box);
+    stub->insert(c, query<I_base_object>(box), -1);
+
+    grid().Invalidate(TRUE);
+    const std::string path = TempPath("drawing.png");
+    ASSERT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+    // Inside the box (B3 to C6) red; E10 keeps the sheet's white.
+    const RECT inside = grid().RangeToClientRect(RECT{1, 3, 2, 4}, 0);
+    EXPECT_EQ(PixelAt(path, {(inside.left + inside.right) / 2, (inside.top + inside.bottom) / 2}), RGB(255, 0, 0));
+    const RECT outside = grid().RangeToClientRect(RECT{4, 9, 4, 9}, 0);
+    EXPECT_EQ(PixelAt(path, {(outside.left + outside.right) / 2, (outside.top + outside.bottom) / 2}),
+              RGB(255, 255, 255));
+    if (!HasFailure())
+        std::remove(path.c_str());
+    else
+        printf("picture %s\n", path.c_str());
+}
+
+} // namespace
