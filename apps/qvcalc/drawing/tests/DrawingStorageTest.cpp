@@ -19,6 +19,7 @@
 #include "support/graphics/public/GraphicsInterfaces.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <sstream>
@@ -208,6 +209,12 @@ TEST_F(Servers, ChartImageCarriesRangesAndTypedValues)
     ASSERT_TRUE(chart);
     const std::vector<BYTE> image = calcdraw::SaveChartImage(chart, 5);
     ASSERT_FALSE(image.empty());
+    // The chart fuzz target's seed: selector 1, then the image.
+    if (std::getenv("QVCALC_WRITE_SEEDS")) {
+        std::vector<BYTE> seed{1};
+        seed.insert(seed.end(), image.begin(), image.end());
+        booktest::WriteFile(std::string(qv_test_data_dir) + "/fuzz/qvcalc_chart/image", seed);
+    }
     // The text "abc": kind 2, count 3 and six bytes.
     const std::vector<BYTE> abcBytes{2, 0, 0, 0, 3, 0, 0, 0, 'a', 0, 'b', 0, 'c', 0};
     EXPECT_NE(std::search(image.begin(), image.end(), abcBytes.begin(), abcBytes.end()), image.end());
