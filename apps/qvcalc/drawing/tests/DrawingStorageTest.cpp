@@ -263,6 +263,27 @@ TEST_F(Servers, WorkbookRoundTripKeepsObjectsAndCharts)
     ASSERT_EQ(streams.size(), 2u);
     EXPECT_FALSE(streams.at(u"DGS").empty());
 
+    // An outside reader finds both streams, and a chart record (type 580) in "Objects".
+    if (access("/usr/bin/python3", X_OK) == 0) {
+        const std::string cmd = "/usr/bin/python3 -c \"import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); "
+                                "print(sorted('/'.join(e) for e in o.listdir())); "
+                                "print(o.openstream('Objects').read().hex())\" '" +
+                                path + "' 2>&1";
+        std::string out;
+        if (FILE* p = popen(cmd.c_str(), "r")) {
+            char buf[4096];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+                out.append(buf, n);
+            pclose(p);
+        }
+        if (out.find("No module named") == std::string::npos) {
+            EXPECT_NE(out.find("'DGS'"), std::string::npos) << out;
+            EXPECT_NE(out.find("'Objects'"), std::string::npos) << out;
+            EXPECT_NE(out.find("00004402"), std::string::npos) << "a 580 record header";
+        }
+    }
+
     CSWorkbook* again = NewBook();
     ASSERT_TRUE(again->OnOpenDocument(booktest::Path16(path))) << (booktest::Shown().empty() ? "" : booktest::U8(booktest::Shown()[0]));
     EXPECT_EQ(Dump(*again), before);
