@@ -47,6 +47,7 @@ void AttachCommentNote(STUB_sheet& sheet, const ctx::c_ctx& ctx, TPtr<I_base_obj
         doc->SetUndoLabel(kNoUndoLabel);
     p->set_property(ctx, prop_comment, c_variant::make<LONG>(1));
     p->set_property(ctx, prop_comment_key, c_variant::make<ULONG>(CommentKeyOf(note)));
+    sheet.RememberNote(CommentKeyOf(note), note);
     sheet.remove(ctx, note);
     sheet.insert(ctx, note, -1);
     if (doc) {

@@ -83,6 +83,8 @@ CSSheetDrawingLayer::~CSSheetDrawingLayer()
     if (m_layout)
         m_layout->uninstall(m_ctx);
     m_ctx = ctx::c_ctx::local();
+    editNote.reset();
+    hoverNote.reset();
     m_layout.reset();
     m_layers.reset();
     m_driver.reset();

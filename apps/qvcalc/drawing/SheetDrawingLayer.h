@@ -33,6 +33,10 @@ public:
     // other than comments are hidden when hideNotes (printing, metafiles).
     void Paint(HDC dc, const RECT& clip, const calcdraw::ObjectOptions& options, bool hideNotes);
 
+    // The comment note shown by hovering and the one opened by command.
+    qvo::TPtr<qvo::I_entity> hoverNote;
+    qvo::TPtr<qvo::I_entity> editNote;
+
 private:
     qvo::ctx::c_ctx m_ctx = qvo::ctx::c_ctx::local();
     qvo::TPtr<STUB_sheet> m_sheet;

@@ -79,6 +79,10 @@ STUB_sheet::~STUB_sheet()
     // Objects keep an uncounted link to their parent: none may point here afterwards.
     for (const TPtr<I_base_object>& o : m_objects.items())
         o->set_parent(TPtr<I_node>());
+    for (auto& [key, note] : m_notes)
+        if (!m_objects.contains(note))
+            note->set_parent(TPtr<I_node>());
+    m_notes.clear();
     if (m_scene) {
         m_scene->forget_sheet();
         m_scene->release();
@@ -567,6 +571,18 @@ TPtr<I_the_object> STUB_sheet::comment_find(const ctx::c_ctx& ctx, ULONG key)
     } walker(key);
     walk_children(ctx, walker);
     return query<I_the_object>(walker.found);
+}
+
+void STUB_sheet::RememberNote(ULONG key, TPtr<I_base_object> note)
+{
+    if (key != 0 && note)
+        m_notes[key] = note;
+}
+
+TPtr<I_base_object> STUB_sheet::RememberedNote(ULONG key) const
+{
+    auto it = m_notes.find(key);
+    return it == m_notes.end() ? TPtr<I_base_object>() : it->second;
 }
 
 TPtr<I_the_object> STUB_sheet::ChartSheetChart(const ctx::c_ctx&)

@@ -10,6 +10,7 @@
 #include "libs/qvo/objects/OrderedMap.h"
 #include "libs/qvow/impex/Escher.h"
 
+#include <map>
 #include <vector>
 
 struct IQVChart;
@@ -117,6 +118,10 @@ public:
     // ---- comments and chart sheets ----
     // The note whose 0x43005 holds key; empty when none.
     qvo::TPtr<qvo::I_the_object> comment_find(const qvo::ctx::c_ctx& ctx, ULONG key);
+    // The comment notes attached to the sheet, by key, also while one is off the sheet (the
+    // cell's comment record still refers to it).
+    void RememberNote(ULONG key, qvo::TPtr<qvo::I_base_object> note);
+    qvo::TPtr<qvo::I_base_object> RememberedNote(ULONG key) const;
     // The first object of a chart sheet; empty otherwise.
     qvo::TPtr<qvo::I_the_object> ChartSheetChart(const qvo::ctx::c_ctx& ctx);
     // A "chvd" notice (tag, then the object): an object not yet on the sheet makes it a chart
@@ -180,6 +185,7 @@ private:
     object_list m_objects;
     bool m_chartSheet = false;
     SceneCache* m_scene = nullptr; // counted
+    std::map<ULONG, qvo::TPtr<qvo::I_base_object>> m_notes;
 };
 
 namespace calcdraw {

@@ -1,5 +1,8 @@
 // The sheet window paints the sheet's drawing objects over its cells.
+#include "apps/qvcalc/drawing/CommentNotes.h"
+#include "apps/qvcalc/drawing/Comments.h"
 #include "apps/qvcalc/drawing/SheetDrawingLayer.h"
+#include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/drawing/SheetGeometry.h"
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/views/tests/ViewTesting.h"
@@ -71,6 +74,60 @@ TEST_F(ViewLayer, ShapesLieOverTheCellsTheyCover)
         std::remove(path.c_str());
     else
         printf("picture %s\n", path.c_str());
+}
+
+} // namespace
+
+namespace {
+
+class ViewComments : public ViewLayer {
+protected:
+    bool Marked(const TPtr<I_entity>& note)
+    {
+        return query<I_properties>(note)->has_property(calcdraw::GetSheetStub(sheet())->Context(),
+                                                       calcdraw::prop_comment);
+    }
+};
+
+TEST_F(ViewComments, OpeningMakesTheRecordAndItsNote)
+{
+    calcdraw::ShowHoverComment(grid(), 2, 3);
+    EXPECT_FALSE(calcdraw::HoverNote(grid())) << "no record: hovering shows nothing";
+    calcdraw::ShowComment(grid(), 2, 3);
+    CSCell* cell = sheet().FindCell(3, 2);
+    ASSERT_TRUE(cell && cell->GetComment());
+    EXPECT_EQ(cell->GetComment()->GetText(), u"");
+    TPtr<I_entity> note = calcdraw::EditNote(grid());
+    ASSERT_TRUE(note);
+    EXPECT_FALSE(Marked(note)) << "an opened note is drawn";
+    const DRect r = query<I_anchor>(note)->get_rect(calcdraw::GetSheetStub(sheet())->Context());
+    EXPECT_EQ(r.x1 - r.x0, 100);
+    EXPECT_EQ(r.x0, calcdraw::ColumnStart(3, sheet()) + 20);
+    EXPECT_EQ(r.y0, calcdraw::RowStart(3, sheet()) - 20);
+    EXPECT_EQ(calcdraw::GetNotePointer(query<I_base_object>(note), calcdraw::GetSheetStub(sheet())->Context()),
+              static_cast<void*>(cell->GetComment()));
+}
+
+TEST_F(ViewComments, HoverAndOpenedNotesComeAndGoApart)
+{
+    calcdraw::ShowComment(grid(), 1, 1);
+    TPtr<I_entity> first = calcdraw::EditNote(grid());
+    calcdraw::HideComment(grid());
+    EXPECT_TRUE(Marked(first));
+    // A hovered note taken off the sheet comes back on it.
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    stub->remove(stub->Context(), query<I_base_object>(first));
+    calcdraw::ShowHoverComment(grid(), 1, 1);
+    ASSERT_TRUE(calcdraw::HoverNote(grid()));
+    EXPECT_GE(stub->index_of(stub->Context(), query<I_base_object>(first)), 0);
+    EXPECT_FALSE(Marked(first));
+    // A click hides only the opened comment; opening another hides the hover note first.
+    calcdraw::HideComment(grid());
+    EXPECT_TRUE(calcdraw::HoverNote(grid()));
+    calcdraw::ShowComment(grid(), 4, 4);
+    EXPECT_FALSE(calcdraw::HoverNote(grid()));
+    EXPECT_TRUE(Marked(first));
+    EXPECT_FALSE(Marked(calcdraw::EditNote(grid())));
 }
 
 } // namespace

@@ -21,10 +21,19 @@ public:
     bool IsPlaced() const { return m_placed; }
     // The note's 32-bit object identity; 0 without a note.
     DWORD GetNoteId() const { return m_noteId; }
+    void SetNote(DWORD noteId)
+    {
+        m_noteId = noteId;
+        m_placed = noteId != 0;
+    }
+    // Set by the model when the note must move with its cell; the view places it again.
+    bool NeedsReposition() const { return m_reposition; }
+    void SetReposition(bool on) { m_reposition = on; }
 
 private:
     CSCell* m_cell;
     std::u16string m_text;
     bool m_placed = false;
+    bool m_reposition = false;
     DWORD m_noteId = 0;
 };
