@@ -1,7 +1,9 @@
 // The sheet window paints the sheet's drawing objects over its cells.
 #include "apps/qvcalc/drawing/CommentNotes.h"
 #include "apps/qvcalc/drawing/Comments.h"
+#include "apps/qvcalc/drawing/Insertion.h"
 #include "apps/qvcalc/drawing/SheetDrawingLayer.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/drawing/SheetGeometry.h"
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
@@ -128,6 +130,59 @@ TEST_F(ViewComments, HoverAndOpenedNotesComeAndGoApart)
     EXPECT_FALSE(calcdraw::HoverNote(grid()));
     EXPECT_TRUE(Marked(first));
     EXPECT_FALSE(Marked(calcdraw::EditNote(grid())));
+}
+
+} // namespace
+
+namespace {
+
+class ViewInsertion : public ViewLayer {};
+
+TEST_F(ViewInsertion, ChartGoesBelowTheSelectionAsOneStep)
+{
+    sheet().SetCellText(0, 0, u"a");
+    sheet().SetCellText(0, 1, u"1");
+    sheet().SetCellText(0, 2, u"2");
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    const size_t before = sheet().GetUndoStackSize();
+    ASSERT_TRUE(calcdraw::InsertChartFromSelection(grid(), 0, 0, 1, 2, 2, 0));
+    ASSERT_EQ(stub->count(), 1);
+    const TPtr<I_base_object> chart = stub->Objects().at(0);
+    const DRect r = query<I_anchor>(chart)->get_rect(stub->Context());
+    EXPECT_EQ(r.x0, calcdraw::ColumnStart(0, sheet()));
+    EXPECT_EQ(r.y0, calcdraw::RowStart(3, sheet()));
+    EXPECT_EQ(calcdraw::GetObjectKind(chart, stub->Context()), calcdraw::kind_chart);
+    IQVChart* c = calcdraw::GetDrawingChart(chart, stub->Context());
+    ASSERT_TRUE(c);
+    qvChartType type{};
+    c->get_ChartType(&type);
+    EXPECT_EQ(int(type), 2);
+    c->Release();
+    EXPECT_EQ(sheet().GetUndoStackSize(), before + 1);
+    sheet().Undo();
+    EXPECT_EQ(stub->count(), 0);
+    sheet().Redo();
+    EXPECT_EQ(stub->count(), 1);
+}
+
+TEST_F(ViewInsertion, ShapesTravelThroughTheClipboard)
+{
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    const ctx::c_ctx c = stub->Context();
+    TPtr<I_the_object> box = zoo::create_autoshape(c, {10, 20, 110, 70}, 1, {});
+    stub->insert(c, query<I_base_object>(box), -1);
+    ASSERT_TRUE(calcdraw::CopyDrawingObjects(grid(), {query<I_base_object>(box)}, true));
+    EXPECT_EQ(stub->count(), 0) << "cut";
+    ASSERT_TRUE(calcdraw::CanPasteDrawingObjects());
+    ASSERT_TRUE(calcdraw::PasteDrawingObjects(grid()));
+    ASSERT_EQ(stub->count(), 1);
+    const TPtr<I_base_object> pasted = stub->Objects().at(0);
+    EXPECT_EQ(pasted->get_shape_type(c), 1);
+    const DRect r = query<I_anchor>(pasted)->get_rect(c);
+    EXPECT_NEAR(r.x0, 10, 0.1);
+    EXPECT_NEAR(r.y1, 70, 0.1);
+    sheet().Undo();
+    EXPECT_EQ(stub->count(), 0) << "the paste is one step";
 }
 
 } // namespace
