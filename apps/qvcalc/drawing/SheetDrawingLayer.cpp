@@ -14,12 +14,15 @@
 #include "libs/qvo/tools/FreeTool.h"
 #include "libs/qvo/tools/ToolSite.h"
 #include "libs/qvow/input/WinDriver.h"
+#include "libs/qvow/sheet/UiUnits.h"
 #include "libs/qvow/text/TextFactories.h"
 #include "platform/com/ObjBase.h"
 #include "platform/gdi/Gdi.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <map>
 #include <memory>
 
@@ -149,6 +152,45 @@ void CSSheetDrawingLayer::Paint(HDC dc, const RECT& clip, const calcdraw::Object
     m_ctx.container()->remove(calcdraw::key_options);
     m_surface->ReleaseDC(surfaceDc);
     m_surface->StretchDIBits(dc, clip.left, clip.top, cw, ch, clip.left, clip.top, cw, ch);
+}
+
+bool CSSheetDrawingLayer::SwallowsCommand(UINT id) const
+{
+    TPtr<input::I_driver> driver = query<input::I_driver>(m_driver);
+    if (!driver || (driver->modifier_flags() & 7) == 0)
+        return false;
+    return id != 57639 && id != 42010 && id != 57609;
+}
+
+double CSSheetDrawingLayer::SizeFromBoxText(std::u16string_view text) const
+{
+    std::string digits;
+    for (char16_t ch : text) {
+        if ((ch >= u'0' && ch <= u'9') || ch == u'.' || ch == u',' || ch == u'-')
+            digits += ch == u',' ? '.' : char(ch);
+        else if (ch != u' ' && !digits.empty())
+            break;
+    }
+    if (digits.empty())
+        return 0;
+    char* end = nullptr;
+    const double value = std::strtod(digits.c_str(), &end);
+    if (end == digits.c_str() || !(value == value))
+        return 0;
+    // The box shows the user's units; the layer works in points.
+    const double factor = m_ctx.get<double>(key_points_to_unit, 0.0);
+    const double points = factor > 0 ? value / factor : value;
+    return points < 1 ? 1 : points;
+}
+
+SIZE CSSheetDrawingLayer::SurfaceSize() const
+{
+    LONG w = 0, h = 0;
+    if (m_surface) {
+        m_surface->Width(&w);
+        m_surface->Height(&h);
+    }
+    return SIZE{w, h};
 }
 
 namespace calcdraw {

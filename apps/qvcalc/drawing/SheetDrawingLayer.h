@@ -7,6 +7,8 @@
 #include "apps/qvcalc/drawing/SheetStub.h"
 #include "libs/qvo/layout/Layout.h"
 
+#include <string_view>
+
 struct ISurface;
 class CSWorkbook;
 class CSGridView;
@@ -32,6 +34,16 @@ public:
     // Renders and draws the objects over what the device context holds inside clip; notes
     // other than comments are hidden when hideNotes (printing, metafiles).
     void Paint(HDC dc, const RECT& clip, const calcdraw::ObjectOptions& options, bool hideNotes);
+
+    // While the pointer is captured or the driver holds a lock, every command but paste
+    // special (57639), shape fill colour (42010) and print preview (57609) is swallowed.
+    bool SwallowsCommand(UINT id) const;
+    // The size typed into the width or height box, in points: the text in the user's units
+    // (factor from points, under key 0x57), values below 1 raised to 1; 0 for no number.
+    double SizeFromBoxText(std::u16string_view text) const;
+    // The surface's size (it grows with the window and never shrinks).
+    SIZE SurfaceSize() const;
+    qvo::TPtr<qvo::I_entity> DriverForTesting() const { return m_driver; }
 
     // The comment note shown by hovering and the one opened by command.
     qvo::TPtr<qvo::I_entity> hoverNote;

@@ -8,7 +8,9 @@
 #include "apps/qvcalc/drawing/SheetGeometry.h"
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/views/tests/ViewTesting.h"
+#include "libs/qvo/input/Input.h"
 #include "libs/qvow/zoo/Creators.h"
+#include "platform/win/Utf.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
 #ifndef QV_HAVE_ISPECIFYPROPERTYPAGES
@@ -183,6 +185,64 @@ TEST_F(ViewInsertion, ShapesTravelThroughTheClipboard)
     EXPECT_NEAR(r.y1, 70, 0.1);
     sheet().Undo();
     EXPECT_EQ(stub->count(), 0) << "the paste is one step";
+}
+
+} // namespace
+
+namespace {
+
+class ViewRouting : public ViewLayer {};
+
+TEST_F(ViewRouting, CommandsAreSwallowedWhileThePointerIsCaptured)
+{
+    CSSheetDrawingLayer* layer = calcdraw::ViewDrawingLayer(grid());
+    ASSERT_TRUE(layer);
+    EXPECT_FALSE(layer->SwallowsCommand(57634));
+    TPtr<input::I_driver> driver = query<input::I_driver>(layer->DriverForTesting());
+    ASSERT_TRUE(driver);
+    driver->capture_pointer(layer->Context(), 1);
+    for (UINT id : {57634u, 42027u, 37049u})
+        EXPECT_TRUE(layer->SwallowsCommand(id)) << id;
+    for (UINT id : {57639u, 42010u, 57609u})
+        EXPECT_FALSE(layer->SwallowsCommand(id)) << id;
+    driver->release_pointer(layer->Context(), 1);
+}
+
+TEST_F(ViewRouting, BoxSizesBelowOneBecomeOne)
+{
+    CSSheetDrawingLayer* layer = calcdraw::ViewDrawingLayer(grid());
+    ASSERT_TRUE(layer);
+    struct Case {
+        const char16_t* text;
+        double points;
+    };
+    const Case cases[] = {{u"0.2", 1}, {u"12", 12}, {u"7,5", 7.5}, {u"", 0}, {u"abc", 0}, {u"-3", 1}};
+    for (const Case& k : cases)
+        EXPECT_EQ(layer->SizeFromBoxText(k.text), k.points) << qvwin::ToUtf8(k.text);
+}
+
+TEST_F(ViewRouting, TheSurfaceGrowsAndNeverShrinks)
+{
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    stub->insert(stub->Context(), query<I_base_object>(zoo::create_autoshape(stub->Context(), {0, 0, 20, 20}, 1, {})), -1);
+    CSSheetDrawingLayer* layer = calcdraw::ViewDrawingLayer(grid());
+    layer->ShowSheet(stub);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bm = CreateCompatibleBitmap(dc, 800, 600);
+    HGDIOBJ old = SelectObject(dc, bm);
+    layer->Paint(dc, RECT{0, 0, 300, 200}, {}, false);
+    const SIZE first = layer->SurfaceSize();
+    EXPECT_GE(first.cx, 300);
+    EXPECT_GE(first.cy, 200);
+    layer->Paint(dc, RECT{0, 0, 100, 100}, {}, false);
+    EXPECT_EQ(layer->SurfaceSize().cx, first.cx);
+    EXPECT_EQ(layer->SurfaceSize().cy, first.cy);
+    layer->Paint(dc, RECT{0, 0, 700, 150}, {}, false);
+    EXPECT_EQ(layer->SurfaceSize().cx, 700);
+    EXPECT_EQ(layer->SurfaceSize().cy, first.cy);
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
 }
 
 } // namespace
