@@ -6,6 +6,7 @@
 #include "apps/qvcalc/drawing/DrawingStorage.h"
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "libs/qvo/objects/DeepIteration.h"
+#include "libs/qvo/objects/Group.h"
 #include "libs/qvo/objects/OleItem.h"
 #include "libs/qvom/app/Exports.h"
 #include "libs/qvow/zoo/Creators.h"
@@ -234,6 +235,90 @@ TEST_F(Servers, ChartImageCarriesRangesAndTypedValues)
     back->Release();
     EXPECT_EQ(calcdraw::LoadChartImage(fresh, wb, std::vector<BYTE>{1, 2, 3}), 0) << "not a compound file";
     fresh->Release();
+    chart->Release();
+}
+
+TEST_F(Servers, ChartRecordsForChartsAtAnyDepthAndTheirBinding)
+{
+    EXPECT_TRUE(calcdraw::WriteChartDataSourceRecords(*doc).empty()) << "no chart, no record";
+    stub->insert(c, Object({0, 0, 10, 10}), -1);
+    EXPECT_TRUE(calcdraw::WriteChartDataSourceRecords(*doc).empty());
+
+    IQVDataSource* typed = Values({{Num(1), Num(2)}});
+    TPtr<I_base_object> chart = Chart(*stub, {0, 0, 100, 100}, typed, qvChartType(0));
+    typed->Release();
+    stub->remove(c, chart);
+    std::vector<TPtr<I_base_object>> members{chart, Object({200, 0, 210, 10})};
+    TPtr<I_group> group = create_group_object(c, iterators::impl::make_simple<object_iterator>(members));
+    ASSERT_TRUE(group);
+    stub->insert(c, query<I_base_object>(group), -1);
+    const std::vector<BYTE> run = calcdraw::WriteChartDataSourceRecords(*doc);
+    ASSERT_GE(run.size(), 16u);
+    EXPECT_EQ(run[2] | (run[3] << 8), 580);
+    const DWORD id = DWORD(run[8] | run[9] << 8 | run[10] << 16 | DWORD(run[11]) << 24);
+    EXPECT_EQ(id, impex::identity_of(query<I_entity>(chart))) << "the chart inside the group";
+    const DWORD n = DWORD(run[12] | run[13] << 8 | run[14] << 16 | DWORD(run[15]) << 24);
+    EXPECT_EQ(run.size(), 16u + n) << "one record";
+
+    // Binding: 0 for the chart, -3 for an id without node, -6 for an image the chart refuses.
+    std::vector<BYTE> image(run.begin() + 16, run.end());
+    TPtr<impex::I_node_map> map = impex::create_node_map(c);
+    map->set_node(c, id, query<I_node>(chart));
+    EXPECT_EQ(CSDGSIEChartDataSource(doc, id, image).Execute(c, map.get()), 0);
+    EXPECT_EQ(CSDGSIEChartDataSource(doc, id + 1, image).Execute(c, map.get()), -3);
+    std::vector<BYTE> damaged(image.begin(), image.begin() + 40);
+    EXPECT_EQ(CSDGSIEChartDataSource(doc, id, damaged).Execute(c, map.get()), -6);
+}
+
+TEST_F(Servers, ImagesCarryTheirVersionWordAndRangeRecords)
+{
+    Enter(*doc, 0, 0, u"1");
+    Enter(*doc, 0, 1, u"2");
+    IQVDataSource* range = calcdraw::CreateSheetDataSource(wb);
+    ASSERT_TRUE(calcdraw::SetSourceRange(range, 0, 0, 0, 0, 1));
+    TPtr<I_base_object> object = Chart(*stub, {0, 0, 100, 100}, range, qvChartType(0));
+    IQVChart* chart = calcdraw::GetDrawingChart(object, c);
+    ASSERT_TRUE(chart);
+    // Each series gets the range as its values: a 1038 record with the range text.
+    IQVChartSeriesCollection* series = nullptr;
+    chart->get_Series(&series);
+    ASSERT_TRUE(series);
+    VARIANT index;
+    VariantInit(&index);
+    index.vt = VT_I4;
+    index.lVal = 0;
+    IQVChartSeries* first = nullptr;
+    series->DoGetSeries(index, &first);
+    ASSERT_TRUE(first);
+    first->put_Data(1, range);
+    first->Release();
+    series->Release();
+    range->Release();
+    for (DWORD version : {5u, 4u}) {
+        const std::vector<BYTE> image = calcdraw::SaveChartImage(chart, version);
+        ASSERT_FALSE(image.empty());
+        // The class id of the sheet's data source, then the version word.
+        std::vector<BYTE> head(20);
+        const GUID& g = CLSID_CSDataSource;
+        for (int i = 0; i < 4; ++i)
+            head[size_t(i)] = BYTE(g.Data1 >> (8 * i));
+        head[4] = BYTE(g.Data2);
+        head[5] = BYTE(g.Data2 >> 8);
+        head[6] = BYTE(g.Data3);
+        head[7] = BYTE(g.Data3 >> 8);
+        for (int i = 0; i < 8; ++i)
+            head[size_t(8 + i)] = g.Data4[i];
+        head[16] = BYTE(version);
+        EXPECT_NE(std::search(image.begin(), image.end(), head.begin(), head.end()), image.end()) << version;
+        const std::u16string text = u"Sheet1!A1:A2";
+        std::vector<BYTE> record{0x14, 0x00, 0x0E, 0x04, BYTE(text.size() * 2), 0, 0, 0};
+        for (char16_t ch : text) {
+            record.push_back(BYTE(ch));
+            record.push_back(0);
+        }
+        EXPECT_NE(std::search(image.begin(), image.end(), record.begin(), record.end()), image.end())
+            << "a 1038 record of version 4, which 1";
+    }
     chart->Release();
 }
 
