@@ -3,10 +3,18 @@
 #include "apps/qvcalc/drawing/ChartDataSource.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
+#include "platform/com/OleIdl.h"
 #include "platform/com/StgApi.h"
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/mfcui/OleDataSource.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/Clipboard.h"
+#include "platform/user/WinUser.h"
 #include "platform/win/GlobalMemory.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -272,8 +280,12 @@ IQVDataSource* ReadSeriesDataSource(IStream* s, ULONGLONG end, CSWorkbook* workb
     return ds;
 }
 
-bool ReadChartStream(IQVChart* chart, CSWorkbook* workbook, IStorage* storage)
+} // namespace
+
+bool LoadChartIntoChart(CSWorkbook* workbook, IQVChart* chart, IStorage* storage)
 {
+    if (!chart || !storage)
+        return false;
     Com<IStream> stream;
     if (FAILED(storage->OpenStream(kChartStreamName, nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, stream.put())))
         return false;
@@ -325,8 +337,6 @@ bool ReadChartStream(IQVChart* chart, CSWorkbook* workbook, IStorage* storage)
         chart->put_Data(main.p);
     return true;
 }
-
-} // namespace
 
 bool WriteSeriesRecords(IQVChart* chart, IStream* stream)
 {
@@ -495,7 +505,98 @@ int LoadChartImage(IQVChart* chart, CSWorkbook* workbook, std::span<const BYTE> 
     if (FAILED(StgOpenStorageOnILockBytes(bytes.p, nullptr, STGM_TRANSACTED | STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
                                           nullptr, 0, storage.put())))
         return 0;
-    return ReadChartStream(chart, workbook, storage.p) ? 1 : 0;
+    return LoadChartIntoChart(workbook, chart, storage.p) ? 1 : 0;
+}
+
+namespace {
+
+// A storage over a copy of the image (its own memory, freed with it); null for damaged bytes.
+IStorage* StorageOver(std::span<const BYTE> image)
+{
+    HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, image.size());
+    if (!global)
+        return nullptr;
+    if (void* p = GlobalLock(global)) {
+        std::memcpy(p, image.data(), image.size());
+        GlobalUnlock(global);
+    }
+    Com<ILockBytes> bytes;
+    if (FAILED(CreateILockBytesOnHGlobal(global, TRUE, bytes.put()))) {
+        GlobalFree(global);
+        return nullptr;
+    }
+    IStorage* storage = nullptr;
+    if (FAILED(StgOpenStorageOnILockBytes(bytes.p, nullptr, STGM_TRANSACTED | STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
+                                          nullptr, 0, &storage)))
+        return nullptr;
+    return storage;
+}
+
+CLIPFORMAT ChartFormat()
+{
+    static const UINT format = RegisterClipboardFormatW(kChartClipboardFormat);
+    return CLIPFORMAT(format);
+}
+
+} // namespace
+
+void SerializeChartData(IQVChart* chart, CSWorkbook* workbook, CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        const std::vector<BYTE> image = SaveChartImage(chart, 4);
+        if (image.empty())
+            AfxThrowOleException(E_FAIL);
+        ar << DWORD(image.size());
+        ar.Write(image.data(), UINT(image.size()));
+        return;
+    }
+    DWORD n = 0;
+    ar >> n;
+    // Read in pieces: a damaged size ends at the archive's end, not in one huge allocation.
+    std::vector<BYTE> image;
+    while (image.size() < n) {
+        const size_t piece = std::min<size_t>(n - image.size(), 65536);
+        const size_t at = image.size();
+        image.resize(at + piece);
+        if (ar.Read(image.data() + at, UINT(piece)) != piece)
+            AfxThrowArchiveException(CArchiveException::endOfFile);
+    }
+    if (!LoadChartImage(chart, workbook, image))
+        AfxMessageBox(10635, MB_OK);
+}
+
+bool CopyChartToClipboard(IQVChart* chart)
+{
+    const std::vector<BYTE> image = SaveChartImage(chart, 4);
+    IStorage* storage = image.empty() ? nullptr : StorageOver(image);
+    if (!storage) {
+        AfxMessageBox(10035, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    auto* source = new COleDataSource;
+    STGMEDIUM medium{};
+    medium.tymed = TYMED_ISTORAGE;
+    medium.pstg = storage; // the data source takes the reference
+    FORMATETC format{ChartFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTORAGE};
+    source->CacheData(ChartFormat(), &medium, &format);
+    source->SetClipboard();
+    return true;
+}
+
+bool PasteChart(IQVChart* chart, CSWorkbook* workbook)
+{
+    IDataObject* data = nullptr;
+    if (!chart || FAILED(OleGetClipboard(&data)) || !data)
+        return false;
+    FORMATETC format{ChartFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTORAGE};
+    STGMEDIUM medium{};
+    const HRESULT got = data->GetData(&format, &medium);
+    data->Release();
+    if (FAILED(got))
+        return false;
+    const bool read = medium.tymed == TYMED_ISTORAGE && LoadChartIntoChart(workbook, chart, medium.pstg);
+    ReleaseStgMedium(&medium);
+    return read;
 }
 
 } // namespace calcdraw

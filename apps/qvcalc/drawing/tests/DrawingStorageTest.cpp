@@ -322,6 +322,56 @@ TEST_F(Servers, ImagesCarryTheirVersionWordAndRangeRecords)
     chart->Release();
 }
 
+TEST_F(Servers, ChartsTravelThroughArchivesAndTheClipboard)
+{
+    IQVDataSource* typed = Values({{Num(3), Num(4)}});
+    IQVChart* chart = calcdraw::GetDrawingChart(Chart(*stub, {0, 0, 100, 100}, typed, qvChartType(4)), c);
+    typed->Release();
+    ASSERT_TRUE(chart);
+    auto valueOf = [](IQVChart* ch, LONG row) {
+        IQVDataSource* ds = nullptr;
+        ch->get_Data(&ds);
+        double d = -1;
+        if (ds) {
+            VARIANT v;
+            VariantInit(&v);
+            ds->ValueOf(0, row, &v);
+            if (v.vt == VT_R8)
+                d = v.dblVal;
+            ds->Release();
+        }
+        return d;
+    };
+
+    // The archive form: its size, then the image.
+    const std::vector<BYTE> stored = calctest::Store([&](CArchive& ar) { calcdraw::SerializeChartData(chart, wb, ar); });
+    ASSERT_GT(stored.size(), 4u);
+    IQVChart* fromArchive = calcdraw::GetDrawingChart(Chart(*stub, {0, 0, 50, 50}, nullptr, qvChartType(0)), c);
+    calctest::Load(stored, [&](CArchive& ar) { calcdraw::SerializeChartData(fromArchive, wb, ar); });
+    EXPECT_EQ(valueOf(fromArchive, 1), 4);
+    std::vector<BYTE> cut(stored.begin(), stored.begin() + 20);
+    EXPECT_EQ(calctest::ArchiveCause([&] {
+                  calctest::Load(cut, [&](CArchive& ar) { calcdraw::SerializeChartData(fromArchive, wb, ar); });
+              }),
+              CArchiveException::endOfFile);
+    fromArchive->Release();
+
+    // The clipboard, into a chart of another workbook.
+    ASSERT_TRUE(calcdraw::CopyChartToClipboard(chart));
+    CSWorkbook* other = NewBook();
+    STUB_sheet* otherStub = calcdraw::GetSheetStub(*other->GetSheet(0));
+    IQVChart* pasted = calcdraw::GetDrawingChart(Chart(*otherStub, {0, 0, 50, 50}, nullptr, qvChartType(0)),
+                                                 otherStub->Context());
+    ASSERT_TRUE(calcdraw::PasteChart(pasted, other));
+    EXPECT_EQ(valueOf(pasted, 0), 3);
+    qvChartType type{};
+    pasted->get_ChartType(&type);
+    EXPECT_EQ(int(type), 4);
+    pasted->Release();
+    Close(other);
+    chart->Release();
+}
+
 TEST_F(Servers, WorkbookRoundTripKeepsObjectsAndCharts)
 {
     Enter(*doc, 0, 0, u"x");
