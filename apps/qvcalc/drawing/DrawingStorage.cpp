@@ -1,6 +1,8 @@
 #include "apps/qvcalc/drawing/DrawingStorage.h"
 
 #include "apps/qvcalc/drawing/ChartImage.h"
+#include "apps/qvcalc/drawing/Comments.h"
+#include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/drawing/SheetStub.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
@@ -210,6 +212,38 @@ void LoadDrawings(CSWorkbook& workbook, std::span<const BYTE> bytes)
         AfxThrowArchiveException(CArchiveException::badIndex);
     }
     holder->commands.RunAll(c, map.get());
+    BindCommentNotes(workbook, c, map.get());
+}
+
+void BindCommentNotes(CSWorkbook& workbook, const ctx::c_ctx& c, impex::I_node_map* map)
+{
+    for (int i = 0; i < workbook.GetSheetCount(); ++i) {
+        CSDoc* sheet = workbook.GetSheet(i);
+        STUB_sheet* stub = sheet ? FindSheetStub(*sheet) : nullptr;
+        if (!stub)
+            continue;
+        int cols = 0, rows = 0;
+        sheet->GetLastCell(cols, rows);
+        sheet->EnumCells(0, 0, cols, rows, [&](CCCell* cell, int, int) {
+            CSCommentData* record = static_cast<CSCell*>(cell)->GetComment();
+            if (!record || !record->GetStoredNoteId())
+                return true;
+            TPtr<I_base_object> note = query<I_base_object>(map->find_node(c, record->GetStoredNoteId()));
+            record->SetStoredNoteId(0);
+            if (!note || stub->index_of(c, note) < 0)
+                return true;
+            // The note is the cell's again, hidden as a comment where the file put it.
+            TPtr<I_properties> p = query<I_properties>(note);
+            if (!p)
+                return true;
+            p->set_property(c, prop_comment, c_variant::make<LONG>(1));
+            p->set_property(c, prop_comment_key, c_variant::make<ULONG>(CommentKeyOf(note)));
+            p->set_property(c, prop_cell_comment, c_variant::make<void*>(record));
+            stub->RememberNote(CommentKeyOf(note), note);
+            record->SetNote(CommentKeyOf(note));
+            return true;
+        });
+    }
 }
 
 } // namespace calcdraw

@@ -47,5 +47,7 @@ std::vector<BYTE> SaveDrawings(CSWorkbook& workbook);
 // Reads "DGS" into the sheets in order and runs the chart commands with its node map. Damaged
 // records raise the archive's error; an empty stream does nothing.
 void LoadDrawings(CSWorkbook& workbook, std::span<const BYTE> bytes);
+// Gives each cell comment read from the file the note the drawings brought under its stored id.
+void BindCommentNotes(CSWorkbook& workbook, const qvo::ctx::c_ctx& ctx, qvo::impex::I_node_map* map);
 
 } // namespace calcdraw

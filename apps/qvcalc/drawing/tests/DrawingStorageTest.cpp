@@ -11,6 +11,9 @@
 #include "libs/qvom/app/Exports.h"
 #include "libs/qvow/zoo/Creators.h"
 #include "libs/qvow/zoo/OleObject.h"
+#include "libs/qvo/commands/ArgBuff.h"
+#include "libs/qvow/zoo/TextItem.h"
+#include "apps/qvcalc/model/cells/Cell.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
 #include "platform/win/Module.h"
@@ -151,6 +154,12 @@ protected:
                 o << "  kind " << calcdraw::GetObjectKind(obj, c) << " type " << obj->get_shape_type(c) << " rect "
                   << n(r.x0) << ',' << n(r.y0) << ',' << n(r.x1) << ',' << n(r.y1) << " angle "
                   << n(query<I_anchor>(obj)->get_angle(c)) << "\n";
+                if (TPtr<I_the_object> shell = query<I_the_object>(obj))
+                    if (TPtr<zoo::text::I_text_item> t =
+                            query<zoo::text::I_text_item>(shell->find_decorator(c, u"text")))
+                        o << "    text '" << booktest::U8(zoo::text::buffer_text(t->get_plain_text(c).get())) << "'\n";
+                if (TPtr<I_base_object_holder> group = query<I_base_object_holder>(obj))
+                    o << "    group of " << group->count() << "\n";
                 if (IQVChart* chart = calcdraw::GetDrawingChart(obj, c)) {
                     qvChartType type{};
                     chart->get_ChartType(&type);
@@ -183,6 +192,22 @@ protected:
                     chart->Release();
                 }
             }
+            // Each cell comment and its note's text.
+            CSDoc* sheet = book.GetSheet(i);
+            int cols = 0, rows = 0;
+            sheet->GetLastCell(cols, rows);
+            sheet->EnumCells(0, 0, cols, rows, [&](CCCell* cell, int col, int row) {
+                CSCommentData* record = static_cast<CSCell*>(cell)->GetComment();
+                if (!record)
+                    return true;
+                TPtr<I_the_object> note = stub->comment_find(c, record->GetNoteId());
+                o << "  comment " << col << ',' << row << " note " << (note ? "found" : "missing");
+                if (note)
+                    if (TPtr<zoo::text::I_text_item> t = query<zoo::text::I_text_item>(note->find_decorator(c, u"text")))
+                        o << " '" << booktest::U8(zoo::text::buffer_text(t->get_plain_text(c).get())) << "'";
+                o << "\n";
+                return true;
+            });
         }
         return o.str();
     }
@@ -386,6 +411,18 @@ TEST_F(Servers, WorkbookRoundTripKeepsObjectsAndCharts)
     ASSERT_TRUE(calcdraw::SetSourceRange(range, 0, 0, 0, 0, 2));
     Chart(*stub, {20, 200, 220, 340}, range, qvChartType(0));
     range->Release();
+    // A text box, a group of two shapes and a cell comment.
+    stub->insert(sheetCtx, query<I_base_object>(zoo::create_text_box(sheetCtx, {300, 20, 400, 60}, u"hello")), -1);
+    std::vector<TPtr<I_base_object>> pair{query<I_base_object>(zoo::create_autoshape(sheetCtx, {10, 400, 50, 440}, 1, {})),
+                                          query<I_base_object>(zoo::create_autoshape(sheetCtx, {60, 400, 90, 440}, 3, {}))};
+    stub->insert(sheetCtx, query<I_base_object>(create_group_object(sheetCtx, iterators::impl::make_simple<object_iterator>(pair))), -1);
+    TPtr<I_the_object> note = calcdraw::CreateCommentNote(*stub, sheetCtx, {500, 10, 600, 110}, u"remember");
+    ASSERT_TRUE(note);
+    CSCell* commented = doc->GetOrCreateCell(5, 5);
+    commented->SetComment(std::make_unique<CSCommentData>(commented));
+    commented->GetComment()->SetNote(calcdraw::CommentKeyOf(query<I_base_object>(note)));
+    query<I_properties>(note)->set_property(sheetCtx, calcdraw::prop_cell_comment,
+                                            c_variant::make<void*>(commented->GetComment()));
     STUB_sheet* second = calcdraw::GetSheetStub(*wb->GetSheet(1));
     IQVDataSource* typed = Values({{Num(7), Num(8)}});
     Chart(*second, {0, 0, 300, 200}, typed, qvChartType(3));

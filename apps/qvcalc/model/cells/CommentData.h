@@ -26,6 +26,9 @@ public:
         m_noteId = noteId;
         m_placed = noteId != 0;
     }
+    // The note's identity as a file stored it (0 once bound or when none was stored).
+    DWORD GetStoredNoteId() const { return m_storedNoteId; }
+    void SetStoredNoteId(DWORD id) { m_storedNoteId = id; }
     // Set by the model when the note must move with its cell; the view places it again.
     bool NeedsReposition() const { return m_reposition; }
     void SetReposition(bool on) { m_reposition = on; }
@@ -36,4 +39,5 @@ private:
     bool m_placed = false;
     bool m_reposition = false;
     DWORD m_noteId = 0;
+    DWORD m_storedNoteId = 0;
 };
