@@ -18,6 +18,8 @@
 #include "libs/qvow/text/TextFactories.h"
 #include "platform/com/ObjBase.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/user/WinUser.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
 #include <algorithm>
@@ -236,6 +238,26 @@ void PaintViewDrawings(CSGridView& view, HDC dc, int kind)
     const double zoom = x1 > x0 ? double(px.right - px.left) / (x1 - x0) : 1.0;
     layer->SyncLayout(view.GetPaneRect(pane), zoom, px.left - x0 * zoom, px.top - y0 * zoom);
     layer->Paint(dc, view.GetPaneRect(pane), ObjectOptions{}, kind != 0);
+}
+
+IQVChart* OnSelectionChanged(HWND mainFrame, TPtr<I_entity> root, const ctx::c_ctx& ctx)
+{
+    IQVChart* chart = root ? GetDrawingChart(query<I_base_object>(root), ctx) : nullptr;
+    auto show = [&](UINT tab, bool on) {
+        if (mainFrame)
+            SendMessageW(mainFrame, kShowContextualTab, on ? 1 : 0, LPARAM(tab));
+    };
+    if (!root) {
+        show(kChartFormatTab, false);
+        show(kDrawingTab, false);
+    } else if (chart) {
+        show(kChartFormatTab, true);
+        show(kDrawingTab, false);
+    } else {
+        show(kChartFormatTab, false);
+        show(kDrawingTab, true);
+    }
+    return chart;
 }
 
 void ReleaseViewDrawings(CSGridView& view)

@@ -66,6 +66,13 @@ namespace calcdraw {
 // The grid view's drawing layer paints the shown sheet's objects over the cells (kind 0
 // screen, 1 printer, 2 metafile); nothing for a sheet without objects.
 void PaintViewDrawings(CSGridView& view, HDC dc, int kind);
+// Message 2128 to the main frame: the chart tab (37277) shown for a selected chart, the drawing
+// tab (42164) for any other selected object, both hidden without a selection. Answers the
+// selected chart (a reference for the caller), null for none.
+inline constexpr UINT kShowContextualTab = 2128;
+inline constexpr UINT kChartFormatTab = 37277;
+inline constexpr UINT kDrawingTab = 42164;
+IQVChart* OnSelectionChanged(HWND mainFrame, qvo::TPtr<qvo::I_entity> root, const qvo::ctx::c_ctx& ctx);
 // Lets go of the view's drawing layer.
 void ReleaseViewDrawings(CSGridView& view);
 // The view's drawing layer, made on first need (null for a view without sheet or workbook).

@@ -246,3 +246,48 @@ TEST_F(ViewRouting, TheSurfaceGrowsAndNeverShrinks)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::pair<WPARAM, LPARAM>>& TabMessages()
+{
+    static std::vector<std::pair<WPARAM, LPARAM>> seen;
+    return seen;
+}
+
+LRESULT CALLBACK RecordTabs(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == calcdraw::kShowContextualTab) {
+        TabMessages().emplace_back(wparam, lparam);
+        return 1;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+TEST_F(ViewRouting, ContextualTabsFollowTheSelection)
+{
+    WNDCLASSW cls{};
+    cls.lpfnWndProc = RecordTabs;
+    cls.lpszClassName = u"calcdraw-tabs";
+    RegisterClassW(&cls);
+    HWND frameWindow = CreateWindowExW(0, u"calcdraw-tabs", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(frameWindow);
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    const ctx::c_ctx c = stub->Context();
+    TabMessages().clear();
+    EXPECT_FALSE(calcdraw::OnSelectionChanged(frameWindow, {}, c));
+    TPtr<I_the_object> box = zoo::create_autoshape(c, {0, 0, 10, 10}, 1, {});
+    stub->insert(c, query<I_base_object>(box), -1);
+    EXPECT_FALSE(calcdraw::OnSelectionChanged(frameWindow, query<I_entity>(box), c));
+    sheet().SetCellText(0, 0, u"1");
+    ASSERT_TRUE(calcdraw::InsertChartFromSelection(grid(), 0, 0, 0, 0, 0, 0));
+    IQVChart* chart = calcdraw::OnSelectionChanged(frameWindow, query<I_entity>(stub->Objects().at(1)), c);
+    EXPECT_TRUE(chart);
+    if (chart)
+        chart->Release();
+    const std::vector<std::pair<WPARAM, LPARAM>> want{{0, 37277}, {0, 42164}, {0, 37277}, {1, 42164}, {1, 37277}, {0, 42164}};
+    EXPECT_EQ(TabMessages(), want);
+    DestroyWindow(frameWindow);
+}
+
+} // namespace
