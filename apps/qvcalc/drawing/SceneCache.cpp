@@ -80,3 +80,17 @@ LONG STUB_sheet::SceneCache::visit(ctx::c_ctx ctx, TPtr<I_base_object> object)
     m_entries.push_back(std::move(e));
     return 1;
 }
+
+namespace calcdraw {
+
+void WidenByDrawings(CSDoc& sheet, int& col, int& row)
+{
+    STUB_sheet* stub = FindSheetStub(sheet);
+    if (!stub || stub->count() == 0 || stub->Scene().is_empty(stub->Context()))
+        return;
+    const CellBox covered = stub->Scene().covered_cells(stub->Context());
+    col = std::max(col, int(covered.right));
+    row = std::max(row, int(covered.bottom));
+}
+
+} // namespace calcdraw

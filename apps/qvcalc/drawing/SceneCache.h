@@ -5,6 +5,8 @@
 #include "apps/qvcalc/drawing/SheetStub.h"
 
 #include <memory>
+
+class CSDoc;
 #include <optional>
 
 class STUB_sheet::SceneCache : public qvo::I_ref_count, public calcdraw::I_walk_group {
@@ -53,3 +55,11 @@ private:
     std::vector<Entry> m_entries;
     calcdraw::ObjectOptions m_options{0x78, 0x2A8};
 };
+
+namespace calcdraw {
+
+// Widens the last column and row over the cells the sheet's objects cover (nothing without a
+// stub or objects).
+void WidenByDrawings(CSDoc& sheet, int& col, int& row);
+
+} // namespace calcdraw

@@ -47,6 +47,19 @@ TEST_F(SceneCache, ObjectsCoverTheirCells)
     EXPECT_EQ(stub->Scene().covered_cells(c), (CellBox{3, 5, 12, 44}));
 }
 
+TEST_F(SceneCache, TheUsedRangeReachesOverObjects)
+{
+    Enter(*doc, 1, 1, u"x");
+    int col = 0, row = 0;
+    doc->GetContentExtent(col, row);
+    EXPECT_EQ(col, 1);
+    EXPECT_EQ(row, 1);
+    stub->insert(c, Object(CellRect(6, 20, 1)), -1);
+    doc->GetContentExtent(col, row);
+    EXPECT_EQ(col, 6);
+    EXPECT_EQ(row, 20);
+}
+
 TEST_F(SceneCache, RebuildsOnlyAfterAChange)
 {
     TPtr<I_base_object> o = Object(CellRect(1, 1, 1));

@@ -1,4 +1,5 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/drawing/SceneCache.h"
 #include "apps/qvcalc/drawing/SheetUndo.h"
 
 #include "apps/qvcalc/frame/AppPalette.h"
@@ -95,6 +96,12 @@ void CSDoc::Redo()
     CSTable::Redo();
     PopRedo();
     SetDirty();
+}
+
+void CSDoc::GetContentExtent(int& col, int& row)
+{
+    CSTable::GetContentExtent(col, row);
+    calcdraw::WidenByDrawings(*this, col, row);
 }
 
 void CSDoc::Warn(UINT messageId)

@@ -72,6 +72,8 @@ public:
     BOOL Protect(LPCWSTR password) override;
     BOOL UnProtect(LPCWSTR password) override;
     void OnExtentChanged() override;
+    // The cells' extent, widened over the cells the sheet's drawing objects cover.
+    void GetContentExtent(int& col, int& row) override;
     void OnColumnLayoutChanged() override;
     void OnRowLayoutChanged() override;
     void RecomputeAllBreaks() override;
