@@ -9,7 +9,9 @@
 #include "libs/qvo/objects/Group.h"
 #include "libs/qvo/objects/OleItem.h"
 #include "libs/qvom/app/Exports.h"
+#include "libs/qvow/impex/Escher.h"
 #include "libs/qvow/zoo/Creators.h"
+#include "platform/com/StgApi.h"
 #include "libs/qvow/zoo/OleObject.h"
 #include "libs/qvo/commands/ArgBuff.h"
 #include "libs/qvow/zoo/TextItem.h"
@@ -395,6 +397,55 @@ TEST_F(Servers, ChartsTravelThroughArchivesAndTheClipboard)
     pasted->Release();
     Close(other);
     chart->Release();
+}
+
+TEST_F(Servers, ExcelRecordsCarryCellAnchors)
+{
+    // Through the real exchange with key 0x604: the records hold cells and offsets, and a sheet
+    // of another workbook reads them back onto the same places (within a unit).
+    const ctx::c_ctx sheetCtx = stub->Context();
+    const double w = doc->GetColumnWidth(0), h = doc->GetRowHeight(0);
+    const DRect placed{w * 1.5, h * 2.25, w * 4.75, h * 6.5};
+    stub->insert(sheetCtx, query<I_base_object>(zoo::create_autoshape(sheetCtx, placed, 1, {})), -1);
+    ctx::c_ctx excel = ctx::c_ctx::method(sheetCtx);
+    excel.put_value(calcdraw::key_excel, LONG{1});
+    IStream* stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+    std::vector<TPtr<I_base_object>> objects = stub->Objects().items();
+    ASSERT_TRUE(impex::escher::save(excel, TComPtr<IStream>(stream), iterators::impl::make_simple<object_iterator>(objects)));
+    LARGE_INTEGER zero{};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    CSWorkbook* other = NewBook();
+    STUB_sheet* target = calcdraw::GetSheetStub(*other->GetSheet(0));
+    ctx::c_ctx readExcel = ctx::c_ctx::method(target->Context());
+    readExcel.put_value(calcdraw::key_excel, LONG{1});
+    ASSERT_TRUE(impex::escher::paste(readExcel, TComPtr<IStream>(stream), TPtr<I_root_group>(static_cast<I_root_group*>(target))));
+    stream->Release();
+    ASSERT_EQ(target->count(), 1);
+    const DRect r = query<I_anchor>(target->Objects().at(0))->get_rect(target->Context());
+    EXPECT_NEAR(r.x0, placed.x0, 1);
+    EXPECT_NEAR(r.y0, placed.y0, 1);
+    EXPECT_NEAR(r.x1, placed.x1, 1);
+    EXPECT_NEAR(r.y1, placed.y1, 1);
+    Close(other);
+}
+
+TEST_F(Servers, AChartSheetBindsItsFirstItemAtTheOrigin)
+{
+    stub->SetChartSheet(true);
+    zoo::ole::I_client_item* first = calcdraw::CreateWorkbookClientItem(c);
+    ASSERT_TRUE(first->create_stored_item_embed(CLSID_QVChart, nullptr));
+    zoo::ole::I_client_item* second = calcdraw::CreateWorkbookClientItem(c);
+    ASSERT_TRUE(second->create_stored_item_embed(CLSID_QVChart, nullptr));
+    EXPECT_EQ(calcdraw::BindImportedOleItems(*stub, c, 0, {{0, first}, {0, second}, {1, nullptr}}), 1);
+    ASSERT_EQ(stub->count(), 1);
+    const DRect r = query<I_anchor>(stub->Objects().at(0))->get_rect(c);
+    const DPoint extent = first->get_extent_pt();
+    EXPECT_EQ(r.x0, 0);
+    EXPECT_EQ(r.y0, 0);
+    EXPECT_NEAR(r.x1, extent.x, 1e-6);
+    EXPECT_NEAR(r.y1, extent.y, 1e-6);
+    EXPECT_EQ(calcdraw::GetObjectKind(stub->Objects().at(0), c), calcdraw::kind_chart);
 }
 
 TEST_F(Servers, WorkbookRoundTripKeepsObjectsAndCharts)
