@@ -219,15 +219,13 @@ CSSheetDrawingLayer* ViewDrawingLayer(CSGridView& view)
     return it->second.get();
 }
 
-void PaintViewDrawings(CSGridView& view, HDC dc, int kind)
+CSSheetDrawingLayer* SyncViewDrawings(CSGridView& view, RECT* paneRect)
 {
     CSDoc* sheet = view.GetActiveSheet();
-    STUB_sheet* stub = sheet ? FindSheetStub(*sheet) : nullptr;
-    if (!stub || stub->count() == 0)
-        return;
-    CSSheetDrawingLayer* layer = ViewDrawingLayer(view);
+    STUB_sheet* stub = sheet ? GetSheetStub(*sheet) : nullptr;
+    CSSheetDrawingLayer* layer = stub ? ViewDrawingLayer(view) : nullptr;
     if (!layer)
-        return;
+        return nullptr;
     layer->ShowSheet(stub);
     // The scrolling pane maps the sheet: its first visible cell and its span give the scale.
     const WORD pane = WORD((view.HasFrozenColumns() ? 1 : 0) | (view.HasFrozenRows() ? 0x100 : 0));
@@ -236,8 +234,22 @@ void PaintViewDrawings(CSGridView& view, HDC dc, int kind)
     const double x0 = ColumnStart(cells.left, *sheet), x1 = ColumnStart(cells.right + 1, *sheet);
     const double y0 = RowStart(cells.top, *sheet);
     const double zoom = x1 > x0 ? double(px.right - px.left) / (x1 - x0) : 1.0;
-    layer->SyncLayout(view.GetPaneRect(pane), zoom, px.left - x0 * zoom, px.top - y0 * zoom);
-    layer->Paint(dc, view.GetPaneRect(pane), ObjectOptions{}, kind != 0);
+    const RECT client = view.GetPaneRect(pane);
+    layer->SyncLayout(client, zoom, px.left - x0 * zoom, px.top - y0 * zoom);
+    if (paneRect)
+        *paneRect = client;
+    return layer;
+}
+
+void PaintViewDrawings(CSGridView& view, HDC dc, int kind)
+{
+    CSDoc* sheet = view.GetActiveSheet();
+    STUB_sheet* stub = sheet ? FindSheetStub(*sheet) : nullptr;
+    if (!stub || stub->count() == 0)
+        return;
+    RECT pane{};
+    if (CSSheetDrawingLayer* layer = SyncViewDrawings(view, &pane))
+        layer->Paint(dc, pane, ObjectOptions{}, kind != 0);
 }
 
 IQVChart* OnSelectionChanged(HWND mainFrame, TPtr<I_entity> root, const ctx::c_ctx& ctx)

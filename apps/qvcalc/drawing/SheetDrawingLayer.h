@@ -73,6 +73,9 @@ inline constexpr UINT kShowContextualTab = 2128;
 inline constexpr UINT kChartFormatTab = 37277;
 inline constexpr UINT kDrawingTab = 42164;
 IQVChart* OnSelectionChanged(HWND mainFrame, qvo::TPtr<qvo::I_entity> root, const qvo::ctx::c_ctx& ctx);
+// The view's layer over the shown sheet, mapped by the grid's zoom and scrolling (the scrolling
+// pane's rectangle out when asked); null for a view without sheet.
+CSSheetDrawingLayer* SyncViewDrawings(CSGridView& view, RECT* paneRect = nullptr);
 // Lets go of the view's drawing layer.
 void ReleaseViewDrawings(CSGridView& view);
 // The view's drawing layer, made on first need (null for a view without sheet or workbook).

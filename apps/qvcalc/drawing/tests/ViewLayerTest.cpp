@@ -2,7 +2,9 @@
 #include "apps/qvcalc/drawing/CommentNotes.h"
 #include "apps/qvcalc/drawing/Comments.h"
 #include "apps/qvcalc/drawing/Insertion.h"
+#include "apps/qvcalc/drawing/ShapeTools.h"
 #include "apps/qvcalc/drawing/SheetDrawingLayer.h"
+#include "libs/qvow/input/WinDriver.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/drawing/SheetGeometry.h"
@@ -288,6 +290,47 @@ TEST_F(ViewRouting, ContextualTabsFollowTheSelection)
     const std::vector<std::pair<WPARAM, LPARAM>> want{{0, 37277}, {0, 42164}, {0, 37277}, {1, 42164}, {1, 37277}, {0, 42164}};
     EXPECT_EQ(TabMessages(), want);
     DestroyWindow(frameWindow);
+}
+
+} // namespace
+
+namespace {
+
+class ViewTools : public ViewLayer {
+protected:
+    // A left drag in the window through the drawing layer's window driver.
+    void Drag(POINT from, POINT to)
+    {
+        CSSheetDrawingLayer* layer = calcdraw::ViewDrawingLayer(grid());
+        TPtr<input::I_win_driver> driver = query<input::I_win_driver>(layer->DriverForTesting());
+        ASSERT_TRUE(driver);
+        const ctx::c_ctx c = layer->Context();
+        driver->on_message(c, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+        driver->on_message(c, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((from.x + to.x) / 2, (from.y + to.y) / 2));
+        driver->on_message(c, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+        driver->on_message(c, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    }
+};
+
+TEST_F(ViewTools, ATextBoxDraggedOutIsOneStep)
+{
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    EXPECT_FALSE(calcdraw::StartShapeTool(grid(), 32, 0, nullptr)) << "types 32, 33 and 37 start nothing";
+    ASSERT_TRUE(calcdraw::StartShapeTool(grid(), calcdraw::kShapeTextBox, 0, nullptr));
+    const RECT b3 = grid().RangeToClientRect(RECT{1, 2, 1, 2}, 0), d6 = grid().RangeToClientRect(RECT{3, 5, 3, 5}, 0);
+    const size_t steps = sheet().GetUndoStackSize();
+    Drag({b3.left, b3.top}, {d6.left, d6.top});
+    ASSERT_EQ(stub->count(), 1);
+    const TPtr<I_base_object> box = stub->Objects().at(0);
+    EXPECT_EQ(box->get_shape_type(stub->Context()), calcdraw::kShapeTextBox);
+    const DRect r = query<I_anchor>(box)->get_rect(stub->Context());
+    EXPECT_NEAR(r.x0, calcdraw::ColumnStart(1, sheet()), 1);
+    EXPECT_NEAR(r.y0, calcdraw::RowStart(2, sheet()), 1);
+    EXPECT_NEAR(r.x1, calcdraw::ColumnStart(3, sheet()), 1);
+    EXPECT_NEAR(r.y1, calcdraw::RowStart(5, sheet()), 1);
+    EXPECT_EQ(sheet().GetUndoStackSize(), steps + 1);
+    sheet().Undo();
+    EXPECT_EQ(stub->count(), 0);
 }
 
 } // namespace
