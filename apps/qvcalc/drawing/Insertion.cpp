@@ -11,7 +11,10 @@
 #include "libs/qvo/layout/ObjectCollection.h"
 #include "libs/qvo/objects/OleItem.h"
 #include "libs/qvow/impex/Escher.h"
+#include "libs/qvow/zoo/Creators.h"
 #include "libs/qvow/zoo/OleObject.h"
+#include "libs/qvow/zoo/PictureImport.h"
+#include "libs/qvo/signals/Signals.h"
 #include "platform/com/OleIdl.h"
 #include "platform/com/StgApi.h"
 #include "platform/mfcui/OleDataSource.h"
@@ -103,6 +106,27 @@ bool InsertChartFromSelection(CSGridView& view, int left, int top, int right, in
         chart->Release();
     }
     data->Release();
+    view.Invalidate(TRUE);
+    return true;
+}
+
+bool InsertPictureFile(CSGridView& view, const std::u16string& path, int col, int row)
+{
+    STUB_sheet* stub = nullptr;
+    CSSheetDrawingLayer* layer = LayerOf(view, stub);
+    if (!layer)
+        return false;
+    LONG image = 0;
+    TDPoint<double> size{200, 200};
+    if (load_image(path, 0, image, size).is_failure() || image == 0)
+        return false;
+    const ctx::c_ctx& c = layer->Context();
+    const Placement at = CellToDrawingRect(view, size.x, size.y, col, row);
+    TPtr<I_the_object> picture = zoo::create_image(c, at.rect, ULONG(image));
+    if (!picture || !at.root)
+        return false;
+    AsOneStep(c, kUndoPicture, [&] { return at.root->insert(c, query<I_base_object>(picture), -1).succeeded(); });
+    signals::fire_view_change(c);
     view.Invalidate(TRUE);
     return true;
 }

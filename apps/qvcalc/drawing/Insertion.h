@@ -5,6 +5,7 @@
 
 #include "apps/qvcalc/drawing/SheetStub.h"
 
+#include <string>
 #include <vector>
 
 class CSGridView;
@@ -18,6 +19,10 @@ inline constexpr const char16_t* kShapeClipboardFormat = u"Office Drawing Shape 
 // A chart of the type over the range (inclusive cells of the shown sheet), placed below it at
 // its first column. False, with nothing made, when the data source or the chart cannot be.
 bool InsertChartFromSelection(CSGridView& view, int left, int top, int right, int bottom, LONG type, LONG subType);
+inline constexpr UINT kUndoPicture = 19107;
+// A picture file placed with its top-left corner at the cell as one step; false (nothing made)
+// when the file is no picture.
+bool InsertPictureFile(CSGridView& view, const std::u16string& path, int col, int row);
 // The objects, in the order given, as Escher records on the clipboard; false when the records
 // could not be written. A cut then removes them from the sheet as one undoable step.
 bool CopyDrawingObjects(CSGridView& view, const std::vector<qvo::TPtr<qvo::I_base_object>>& objects, bool cut);

@@ -334,3 +334,29 @@ TEST_F(ViewTools, ATextBoxDraggedOutIsOneStep)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ViewTools, APictureFileLandsAtTheCell)
+{
+    if (access("/usr/bin/convert", X_OK) != 0)
+        GTEST_SKIP() << "no /usr/bin/convert";
+    const std::string png = TempPath("picture.png");
+    const std::string command = "/usr/bin/convert -size 120x80 xc:'#3060c0' '" + png + "' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    const size_t steps = sheet().GetUndoStackSize();
+    ASSERT_TRUE(calcdraw::InsertPictureFile(grid(), qvwin::FromUtf8(png), 2, 4));
+    std::remove(png.c_str());
+    ASSERT_EQ(stub->count(), 1);
+    const DRect r = query<I_anchor>(stub->Objects().at(0))->get_rect(stub->Context());
+    EXPECT_EQ(r.x0, calcdraw::ColumnStart(2, sheet()));
+    EXPECT_EQ(r.y0, calcdraw::RowStart(4, sheet()));
+    EXPECT_GT(r.x1 - r.x0, 0);
+    EXPECT_NEAR((r.x1 - r.x0) / (r.y1 - r.y0), 1.5, 0.01) << "the picture keeps its proportions";
+    EXPECT_EQ(sheet().GetUndoStackSize(), steps + 1);
+    EXPECT_FALSE(calcdraw::InsertPictureFile(grid(), u"/nonexistent.png", 0, 0));
+    EXPECT_EQ(stub->count(), 1);
+}
+
+} // namespace
