@@ -9,12 +9,14 @@
 #include "libs/qvo/layout/LayoutInterfaces.h"
 #include "libs/qvo/layout/UndoHelp.h"
 #include "libs/qvo/tools/CreateTool.h"
+#include "libs/qvow/tools/CurveTools.h"
 #include "libs/qvow/zoo/Creators.h"
 #include "libs/qvow/zoo/ShapeStub.h"
 #include "platform/com/ObjBase.h"
 #include "servers/qvdraw/public/Drawings.h"
 
 #include <algorithm>
+#include <vector>
 
 using namespace qvo;
 
@@ -74,6 +76,47 @@ private:
     IAttributeSet* m_attributes;
 };
 
+// The curve callback of the scribble and curve tools: the path becomes a curve object.
+class S_CURVE_CREATE_CALLBACK : public tools::SCRIBBLE_CALLBACK {
+public:
+    S_CURVE_CREATE_CALLBACK(CSGridView* view, IAttributeSet* attributes) : m_view(view), m_attributes(attributes)
+    {
+        if (m_attributes)
+            m_attributes->AddRef();
+    }
+    ~S_CURVE_CREATE_CALLBACK() override
+    {
+        if (m_attributes)
+            m_attributes->Release();
+    }
+    void done(ctx::c_ctx ctx, tools::CURVE_DATA data) override
+    {
+        if (data.count <= 0 || !data.points || !data.kinds || !data.area)
+            return;
+        const D_rotation mapping = data.area->transform(ctx);
+        std::vector<TDPoint<double>> points(size_t(data.count));
+        for (LONG i = 0; i < data.count; ++i)
+            points[size_t(i)] = mapping.unapply(data.points[size_t(i)]);
+        TPtr<I_the_object> curve = zoo::create_curve(ctx, UINT(data.count), points.data(), data.kinds.get(),
+                                                     TComPtr<IUnknown>(m_attributes));
+        TPtr<I_root_group> root = data.area->root_group();
+        TPtr<I_anchor> anchor = query<I_anchor>(curve);
+        if (!curve || !root || !anchor)
+            return;
+        const bool recording = undo::help::record_on(ctx).succeeded();
+        root->place_in(ctx, query<I_base_object>(curve), anchor->get_rect(ctx));
+        if (TPtr<undo::I_tape> tape = recording ? undo::help::record_off(ctx) : TPtr<undo::I_tape>())
+            undo::help::pack_and_pass_rsrc(ctx, reinterpret_cast<const WCHAR*>(static_cast<ULONG_PTR>(kUndoAutoShape)),
+                                           {}, tape);
+        m_view->Invalidate(TRUE);
+    }
+    void cancelled(ctx::c_ctx) override {}
+
+private:
+    CSGridView* m_view;
+    IAttributeSet* m_attributes;
+};
+
 } // namespace
 
 bool IsTextArtType(LONG shapeType)
@@ -95,6 +138,13 @@ bool StartShapeTool(CSGridView& view, LONG shapeType, LONG subKind, IAttributeSe
     else if (FAILED(CoCreateInstance(CLSID_AttributeSet, nullptr, CLSCTX_ALL, IID_IAttributeSet,
                                      reinterpret_cast<void**>(&set))))
         set = nullptr;
+    if (shapeType == kShapeLine && subKind >= 3) {
+        // 3 the curve tool, 4 and above free-hand drawing.
+        smart_pointer<tools::SCRIBBLE_CALLBACK> curve(make_counted<S_CURVE_CREATE_CALLBACK>(&view, set));
+        if (set)
+            set->Release();
+        return (subKind == 3 ? tools::switch_to_curve(c, curve) : tools::switch_to_scribble(c, curve)).succeeded();
+    }
     TPtr<I_shape> preview;
     if (shapeType == kShapeLine) {
         if (set && subKind >= 1 && subKind <= 2)

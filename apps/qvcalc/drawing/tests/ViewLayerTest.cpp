@@ -360,3 +360,26 @@ TEST_F(ViewTools, APictureFileLandsAtTheCell)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ViewTools, LinesAndFreeHandDrawingFromTheGallery)
+{
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    const RECT b3 = grid().RangeToClientRect(RECT{1, 2, 1, 2}, 0), d6 = grid().RangeToClientRect(RECT{3, 5, 3, 5}, 0);
+    struct Case {
+        LONG subKind;
+        LONG count;
+    };
+    // 0 a plain line, 2 a line with both arrowheads, 4 free-hand drawing.
+    const Case cases[] = {{0, 1}, {2, 2}, {4, 3}};
+    for (const Case& k : cases) {
+        ASSERT_TRUE(calcdraw::StartShapeTool(grid(), calcdraw::kShapeLine, k.subKind, nullptr)) << k.subKind;
+        Drag({b3.left + 2, b3.top + 2}, {d6.left, d6.top});
+        EXPECT_EQ(stub->count(), k.count) << k.subKind;
+    }
+    sheet().Undo();
+    EXPECT_EQ(stub->count(), 2) << "the drawing is one step";
+}
+
+} // namespace
