@@ -1,5 +1,6 @@
 // The chart readers over any bytes: the first byte picks the run of chart data-source records
-// (0) or a chart image read into a chart of the chart server (1, when the server is built).
+// (0), a chart image read into a chart of the chart server (1) or the image's archive form (2);
+// the last two when the server is built.
 // Damage must end in an archive exception or a refusal, never a crash, a hang or a large
 // allocation.
 #include "apps/qvcalc/drawing/ChartImage.h"
@@ -8,7 +9,10 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "platform/com/ObjBase.h"
+#include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
+#include "platform/mfc/MemFile.h"
+#include "platform/mfcui/WinApp.h"
 #include "platform/win/Module.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 
@@ -17,6 +21,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,6 +42,8 @@ struct World {
                 charts = false;
         }
         book = new CSWorkbook;
+        // Message boxes answer at once.
+        qvmfc::SetMessageBoxHook([](LPCWSTR, UINT, UINT) { return IDOK; });
     }
 };
 
@@ -54,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     World& w = TheWorld();
     const std::span<const BYTE> bytes(data + 1, size - 1);
-    if (data[0] % 2 == 0) {
+    if (data[0] % 3 == 0) {
         try {
             calcdraw::ReadChartDataSourceRecords(*w.book->GetSheet(0), bytes);
         } catch (CException* e) {
@@ -70,7 +77,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                 reinterpret_cast<void**>(&chart))) ||
         !chart)
         return 0;
-    calcdraw::LoadChartImage(chart, w.book, bytes);
+    if (data[0] % 3 == 1) {
+        calcdraw::LoadChartImage(chart, w.book, bytes);
+    } else {
+        std::vector<BYTE> copy(bytes.begin(), bytes.end());
+        CMemFile file(copy.data(), UINT(copy.size()));
+        CArchive ar(&file, CArchive::load);
+        try {
+            calcdraw::SerializeChartData(chart, w.book, ar);
+        } catch (CException* e) {
+            e->Delete();
+        }
+    }
     chart->Release();
     return 0;
 }
