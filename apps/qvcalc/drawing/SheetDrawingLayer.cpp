@@ -272,6 +272,24 @@ IQVChart* OnSelectionChanged(HWND mainFrame, TPtr<I_entity> root, const ctx::c_c
     return chart;
 }
 
+void OnDrawingHint(CSGridView& view, LPARAM hint)
+{
+    auto& layers = Layers();
+    auto it = layers.find(&view);
+    CSWorkbook* wb = view.GetWorkbook();
+    if (hint == 7 || hint == 8) {
+        if (wb && wb->DrawingSlot())
+            MarkAllScenesChanged(*wb, GetDrawingContext(*wb));
+        return;
+    }
+    if (it == layers.end())
+        return;
+    if (hint == 23 || hint == LPARAM(0x80000000))
+        view.Invalidate(TRUE);
+    else if (hint == 24)
+        tools::switch_to_free(it->second->Context());
+}
+
 void ReleaseViewDrawings(CSGridView& view)
 {
     Layers().erase(&view);

@@ -76,6 +76,10 @@ IQVChart* OnSelectionChanged(HWND mainFrame, qvo::TPtr<qvo::I_entity> root, cons
 // The view's layer over the shown sheet, mapped by the grid's zoom and scrolling (the scrolling
 // pane's rectangle out when asked); null for a view without sheet.
 CSSheetDrawingLayer* SyncViewDrawings(CSGridView& view, RECT* paneRect = nullptr);
+// The drawing layer's part of a view update: 7 and 8 (cells moved) send the scene-changed
+// notice to every sheet, 23 (a drawing step) and 0x80000000 repaint, 24 returns to the free
+// tool. Nothing for a view whose layer was never made.
+void OnDrawingHint(CSGridView& view, LPARAM hint);
 // Lets go of the view's drawing layer.
 void ReleaseViewDrawings(CSGridView& view);
 // The view's drawing layer, made on first need (null for a view without sheet or workbook).

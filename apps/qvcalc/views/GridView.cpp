@@ -588,6 +588,7 @@ int CSGridView::ColumnsPerScreen() const
 
 void CSGridView::OnUpdate(CSBaseView* sender, LPARAM hint, const void* object)
 {
+    calcdraw::OnDrawingHint(*this, hint);
     CSDoc* sheet = GetActiveSheet();
     switch (hint) {
     case 1:

@@ -383,3 +383,17 @@ TEST_F(ViewTools, LinesAndFreeHandDrawingFromTheGallery)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ViewTools, CellMovesMarkEveryScene)
+{
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    stub->insert(stub->Context(), query<I_base_object>(zoo::create_autoshape(stub->Context(), {0, 0, 10, 10}, 1, {})), -1);
+    stub->Scene().covered_cells(stub->Context());
+    ASSERT_FALSE(stub->Scene().is_dirty());
+    grid().OnUpdate(nullptr, 7, nullptr);
+    EXPECT_TRUE(stub->Scene().is_dirty());
+}
+
+} // namespace
