@@ -1,6 +1,7 @@
 // Grid painting: one paint request routed to the screen, printer or picture path; per pane the
 // background, gridlines, cell backgrounds, texts and borders, then the selection outline.
 #include "apps/qvcalc/views/GridView.h"
+#include "apps/qvcalc/drawing/SheetDrawingLayer.h"
 
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
@@ -211,6 +212,8 @@ void CSGridView::PaintPanes(HDC dc, int path)
             RestoreDC(dc, saved);
         }
     }
+    // The sheet's drawing objects lie over its cells.
+    calcdraw::PaintViewDrawings(*this, dc, path);
     SetMapMode(dc, oldMode);
     if (path == kScreen && m_pCapture)
         m_pCapture->PaintOverlay(dc);

@@ -1,4 +1,5 @@
 #include "apps/qvcalc/views/GridView.h"
+#include "apps/qvcalc/drawing/SheetDrawingLayer.h"
 
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
@@ -46,6 +47,7 @@ CSGridView::CSGridView()
 
 CSGridView::~CSGridView()
 {
+    calcdraw::ReleaseViewDrawings(*this);
     DestroyTools();
 }
 
@@ -588,6 +590,7 @@ int CSGridView::ColumnsPerScreen() const
 
 void CSGridView::OnUpdate(CSBaseView* sender, LPARAM hint, const void* object)
 {
+    calcdraw::OnDrawingHint(*this, hint);
     CSDoc* sheet = GetActiveSheet();
     switch (hint) {
     case 1:

@@ -148,9 +148,10 @@ void CSCell::Read(cells::CTX& ctx, CArchive& ar)
     if (marker != 0) {
         int noteId = 0;
         ar >> noteId;
-        // A note binds only to a live note of this process; none is known at this level, so
-        // the comment comes without one.
+        // A note binds only to a live note of this process; the drawing layer binds the stored
+        // id to its note once the drawings are read.
         m_comment = std::make_unique<CSCommentData>(this);
+        m_comment->SetStoredNoteId(DWORD(noteId));
     } else {
         m_comment.reset();
     }

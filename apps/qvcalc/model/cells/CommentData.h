@@ -21,10 +21,23 @@ public:
     bool IsPlaced() const { return m_placed; }
     // The note's 32-bit object identity; 0 without a note.
     DWORD GetNoteId() const { return m_noteId; }
+    void SetNote(DWORD noteId)
+    {
+        m_noteId = noteId;
+        m_placed = noteId != 0;
+    }
+    // The note's identity as a file stored it (0 once bound or when none was stored).
+    DWORD GetStoredNoteId() const { return m_storedNoteId; }
+    void SetStoredNoteId(DWORD id) { m_storedNoteId = id; }
+    // Set by the model when the note must move with its cell; the view places it again.
+    bool NeedsReposition() const { return m_reposition; }
+    void SetReposition(bool on) { m_reposition = on; }
 
 private:
     CSCell* m_cell;
     std::u16string m_text;
     bool m_placed = false;
+    bool m_reposition = false;
     DWORD m_noteId = 0;
+    DWORD m_storedNoteId = 0;
 };

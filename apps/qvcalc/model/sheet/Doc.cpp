@@ -1,4 +1,6 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/drawing/SceneCache.h"
+#include "apps/qvcalc/drawing/SheetUndo.h"
 
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
@@ -73,6 +75,11 @@ void CSDoc::Undo()
 {
     if (!CanUndo())
         return;
+    if (calcdraw::UndoDrawingCommand(*this, UndoTop())) {
+        PopUndo();
+        CountDrawingUndone();
+        return;
+    }
     CSTable::Undo();
     PopUndo();
     SetDirty();
@@ -82,9 +89,19 @@ void CSDoc::Redo()
 {
     if (!CanRedo())
         return;
+    if (calcdraw::RedoDrawingCommand(*this, RedoTop())) {
+        PopRedo();
+        return;
+    }
     CSTable::Redo();
     PopRedo();
     SetDirty();
+}
+
+void CSDoc::GetContentExtent(int& col, int& row)
+{
+    CSTable::GetContentExtent(col, row);
+    calcdraw::WidenByDrawings(*this, col, row);
 }
 
 void CSDoc::Warn(UINT messageId)

@@ -10,10 +10,12 @@
 #include <bitset>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 class CArchive;
 struct IStorage;
+class STUB_sheet;
 
 // A data-validation rule of a cell: the test as a formula over the cell's own address (true
 // when the entry is valid), the error style (0 stop, 1 warning, 2 information) and its texts.
@@ -70,11 +72,18 @@ public:
     BOOL Protect(LPCWSTR password) override;
     BOOL UnProtect(LPCWSTR password) override;
     void OnExtentChanged() override;
+    // The cells' extent, widened over the cells the sheet's drawing objects cover.
+    void GetContentExtent(int& col, int& row) override;
     void OnColumnLayoutChanged() override;
     void OnRowLayoutChanged() override;
     void RecomputeAllBreaks() override;
     // Prepares for removal from the workbook (kept for undo): the sheet is emptied.
     void PrepareForRemoval();
+    // The sheet's drawing layer (made by the drawing code on first need; it lets go of the
+    // sheet when the sheet goes).
+    std::shared_ptr<STUB_sheet>& SheetStubSlot() { return m_sheetStub; }
+    // Cleared by the drawing layer's scene-changed notice.
+    DWORD& DrawingStateWord() { return m_drawingState; }
 
     // ---- frozen panes ----
     void SetFrozenPanes(int cols, int rows);
@@ -221,4 +230,7 @@ private:
     bool m_filterPresent = false;
     std::map<DWORD, CSValidationRule> m_validation; // keyed by column << 16 | row
     CSRange m_filterRange;
+    DWORD m_drawingState = 0;
+    // Last, so that it goes first: the stub is told the sheet is gone before the rest goes.
+    std::shared_ptr<STUB_sheet> m_sheetStub;
 };

@@ -676,6 +676,31 @@ int CSTable::AppendRedo(int redoFlag, const CSRange& range, int action)
     return AppendStep(Stack::redo, redoFlag, range, action);
 }
 
+void CSTable::PushDrawingUndo(std::unique_ptr<SSUndoRedoBuff> step, int action, const CString& label, bool clearRedo)
+{
+    if (!m_undoOn)
+        return;
+    if (clearRedo)
+        ClearRedo();
+    PushUndo(std::move(step));
+    m_currentAction = action;
+    m_outOfMemory = FALSE;
+    m_undoText = label;
+}
+
+void CSTable::PushDrawingRedo(std::unique_ptr<SSUndoRedoBuff> step, const CString& label)
+{
+    m_redo.push_front(std::move(step));
+    m_redoText = label;
+}
+
+BOOL CSTable::SetRecordingUndo(BOOL on)
+{
+    const BOOL was = m_recording;
+    m_recording = on;
+    return was;
+}
+
 void CSTable::SetUndoDepth(int depth)
 {
     m_depthLimit = BYTE(std::clamp(depth, 1, 255));
@@ -817,6 +842,8 @@ void CSTable::PopUndo()
         m_undo.pop_front();
     if (m_undo.empty() || m_undo.front()->data.empty()) {
         m_undoText.LoadString(CSACT_NONE);
+    } else if (const char16_t* label = m_undo.front()->Label()) {
+        m_undoText = label;
     } else {
         int action = 0;
         CMemFile file(m_undo.front()->data.data(), UINT(m_undo.front()->data.size()));
@@ -826,6 +853,8 @@ void CSTable::PopUndo()
     }
     if (m_redo.empty() || m_redo.front()->data.empty())
         m_redoText.LoadString(10169);
+    else if (const char16_t* label = m_redo.front()->Label())
+        m_redoText = label;
     else
         m_redoText = ActionText(10125, m_currentAction);
 }
@@ -837,6 +866,8 @@ void CSTable::PopRedo()
         m_redo.pop_front();
     if (m_redo.empty() || m_redo.front()->data.empty()) {
         m_redoText.LoadString(10169);
+    } else if (const char16_t* label = m_redo.front()->Label()) {
+        m_redoText = label;
     } else {
         int action = 0;
         CMemFile file(m_redo.front()->data.data(), UINT(m_redo.front()->data.size()));
@@ -846,6 +877,8 @@ void CSTable::PopRedo()
     }
     if (m_undo.empty() || m_undo.front()->data.empty())
         m_undoText.LoadString(CSACT_NONE);
+    else if (const char16_t* label = m_undo.front()->Label())
+        m_undoText = label;
     else
         m_undoText = ActionText(10124, m_currentAction);
 }

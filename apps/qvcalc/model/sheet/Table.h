@@ -72,6 +72,8 @@ public:
         std::vector<BYTE> data;
         CSRange rect;
         virtual ~SSUndoRedoBuff();
+        // The step's own label text (drawing steps carry their command's); null for cell steps.
+        virtual const char16_t* Label() const { return nullptr; }
     };
 
     explicit CSTable(std::u16string_view name = u"", CSWorkbook* workbook = nullptr);
@@ -221,6 +223,19 @@ public:
     // Re-reads the undo switch and depth ("Perform Undo", "Undo Steps").
     void ApplyAppSettings() override;
 
+    // ---- drawing steps: packed drawing commands on the same lists ----
+    SSUndoRedoBuff* UndoTop() const { return m_undo.empty() ? nullptr : m_undo.front().get(); }
+    SSUndoRedoBuff* RedoTop() const { return m_redo.empty() ? nullptr : m_redo.front().get(); }
+    // Pushes the step on the undo list (counted against the depth) as the current action with
+    // its label; clearRedo empties the redo list first. Nothing while undo is switched off.
+    void PushDrawingUndo(std::unique_ptr<SSUndoRedoBuff> step, int action, const CString& label, bool clearRedo);
+    void PushDrawingRedo(std::unique_ptr<SSUndoRedoBuff> step, const CString& label);
+    // Whether edits are recorded now (undo on, no playback running).
+    bool IsRecordingUndo() const { return m_undoOn && m_recording; }
+    // Switches recording and answers the previous state.
+    BOOL SetRecordingUndo(BOOL on);
+    void SetUndoLabel(UINT textId) { m_undoText.LoadString(textId); }
+
     // ---- snapshots of a range (cells, and the line records of whole rows or columns) ----
     virtual void SaveRangeSnapshot(CArchive& ar, const CSRange& range, int action) const;
     virtual void RestoreRangeSnapshot(CArchive& ar, const CSRange& range);
@@ -233,6 +248,12 @@ public:
     void ResetSheet();
 
 protected:
+    // After a drawing step left the undo list: one step fewer counts against the depth.
+    void CountDrawingUndone()
+    {
+        if (m_stepCount > 0)
+            --m_stepCount;
+    }
     // Pops the top undo (redo) step after playback and rebuilds both texts.
     void PopUndo();
     void PopRedo();

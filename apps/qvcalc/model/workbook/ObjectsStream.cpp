@@ -42,6 +42,13 @@ public:
         Need(n);
         m_pos += n;
     }
+    std::vector<BYTE> Take(DWORD n)
+    {
+        Need(n);
+        std::vector<BYTE> out(m_bytes.begin() + std::ptrdiff_t(m_pos), m_bytes.begin() + std::ptrdiff_t(m_pos + n));
+        m_pos += n;
+        return out;
+    }
     void Need(size_t n) const
     {
         if (Left() < n)
@@ -117,7 +124,7 @@ void ScanObjectsStream(std::span<const BYTE> bytes, int sheetCount, CSObjectsSca
                 out.chartSheets.push_back(sheet);
                 // The sheet's chart data-source records are read by the chart layer.
                 c.Skip(indexLength - 4);
-                c.Skip(runLength - 8 - indexLength);
+                out.chartRecords.push_back(c.Take(runLength - 8 - indexLength));
             } else {
                 c.Skip(runLength);
             }
@@ -125,7 +132,8 @@ void ScanObjectsStream(std::span<const BYTE> bytes, int sheetCount, CSObjectsSca
     }
 }
 
-std::vector<BYTE> BuildObjectsStream(const std::vector<int>& existingSheets)
+std::vector<BYTE> BuildObjectsStream(const std::vector<int>& existingSheets,
+                                     const std::function<std::vector<BYTE>(int)>& records)
 {
     std::vector<BYTE> out;
     Put16(out, kStart);
@@ -133,13 +141,15 @@ std::vector<BYTE> BuildObjectsStream(const std::vector<int>& existingSheets)
     Put16(out, kDataSources);
     Put32(out, 0);
     for (int sheet : existingSheets) {
+        const std::vector<BYTE> more = records ? records(sheet) : std::vector<BYTE>();
         Put16(out, 0); // version 0, instance 0
         Put16(out, kSheetRun);
-        Put32(out, 12);
+        Put32(out, DWORD(12 + more.size()));
         Put16(out, 0);
         Put16(out, kSheetIndex);
         Put32(out, 4);
         Put32(out, DWORD(sheet));
+        out.insert(out.end(), more.begin(), more.end());
     }
     return out;
 }

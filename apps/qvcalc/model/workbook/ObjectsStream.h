@@ -6,13 +6,16 @@
 
 #include "platform/win/WinDef.h"
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
 struct CSObjectsScan {
-    // Sheet indexes of the chart data-source runs, in stream order.
+    // Sheet indexes of the chart data-source runs, in stream order, and the bytes that follow
+    // each run's index record (the sheet's chart data-source records).
     std::vector<DWORD> chartSheets;
+    std::vector<std::vector<BYTE>> chartRecords;
     // Stream records met (containers included) and records skipped.
     int records = 0;
     int skipped = 0;
@@ -23,5 +26,7 @@ struct CSObjectsScan {
 // container) raises CArchiveException; nothing is half applied by the caller.
 void ScanObjectsStream(std::span<const BYTE> bytes, int sheetCount, CSObjectsScan& out);
 
-// What the workbook writes: record 256, record 276 and one data-source run per existing sheet.
-std::vector<BYTE> BuildObjectsStream(const std::vector<int>& existingSheets);
+// What the workbook writes: record 256, record 276 and one data-source run per existing sheet,
+// each run holding the sheet's index record and then what records() gives for the sheet.
+std::vector<BYTE> BuildObjectsStream(const std::vector<int>& existingSheets,
+                                     const std::function<std::vector<BYTE>(int)>& records = {});

@@ -20,6 +20,7 @@
 #include <vector>
 
 class CSDoc;
+class CSDrawingContext;
 class CSSheetTabs;
 class CMemFile;
 class CFile;
@@ -231,4 +232,9 @@ private:
     int m_pivotIndex = -1;
     CSPivotList m_pivots;
     int m_docKind = 0;
+    // The drawing layer's context, made by the drawing code on first need.
+    std::shared_ptr<CSDrawingContext> m_drawing;
+
+public:
+    std::shared_ptr<CSDrawingContext>& DrawingSlot() { return m_drawing; }
 };

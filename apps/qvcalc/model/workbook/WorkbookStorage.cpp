@@ -6,6 +6,7 @@
 #include "apps/qvcalc/frame/SheetTabs.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/ObjectsStream.h"
+#include "apps/qvcalc/drawing/DrawingStorage.h"
 #include "platform/com/ObjIdl.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
@@ -181,6 +182,8 @@ void CSWorkbook::LoadStreams()
     if (hasObjects) {
         CSObjectsScan scan;
         ScanObjectsStream(objects, m_sheetCount, scan);
+        for (size_t i = 0; i < scan.chartSheets.size() && i < scan.chartRecords.size(); ++i)
+            calcdraw::ReadChartDataSourceRecords(*GetSheet(int(scan.chartSheets[i])), scan.chartRecords[i]);
     }
     std::vector<BYTE> pivots;
     if (ReadWholeStream(m_lpRootStg, u"Pivots", pivots)) {
@@ -196,7 +199,10 @@ void CSWorkbook::LoadStreams()
         for (auto& t : read)
             m_pivots.push_back(std::move(t));
     }
-    // "DGS" holds nothing this build reads; a file that has it still loads.
+    // The sheets' drawings; the chart records read above bind to their charts here.
+    std::vector<BYTE> drawings;
+    ReadWholeStream(m_lpRootStg, u"DGS", drawings);
+    calcdraw::LoadDrawings(*this, drawings);
     ApplyPendingProtection();
 }
 
@@ -233,9 +239,12 @@ void CSWorkbook::SaveToStorage(CObject* pObject)
     for (int i = 0; i < m_sheetCount; ++i)
         if (m_sheets[size_t(i)])
             existing.push_back(i);
-    WriteWholeStream(m_lpRootStg, u"Objects", BuildObjectsStream(existing));
+    const std::vector<BYTE> drawings = calcdraw::SaveDrawings(*this);
+    WriteWholeStream(m_lpRootStg, u"Objects", BuildObjectsStream(existing, [this](int sheet) {
+                         return calcdraw::WriteChartDataSourceRecords(*GetSheet(sheet));
+                     }));
     WriteWholeStream(m_lpRootStg, u"Pivots", WritePivots(m_pivots));
-    WriteWholeStream(m_lpRootStg, u"DGS", {});
+    WriteWholeStream(m_lpRootStg, u"DGS", drawings);
     if (m_lpRootStg) {
         const HRESULT hr = m_lpRootStg->Commit(STGC_ONLYIFCURRENT);
         if (FAILED(hr))

@@ -1,0 +1,30 @@
+// CSDataSource: the spreadsheet's chart data source over one cell range of a workbook, seen by
+// the chart as a table of columns and rows (optionally transposed, with label rows and
+// columns), with its range as text ("Sheet1!A1:C4") and its state in a stream.
+#pragma once
+
+#include "servers/qvchart/public/QVChart.h"
+
+#include <string>
+
+class CSWorkbook;
+
+inline constexpr CLSID CLSID_CSDataSource = qvcom::ParseGuidLiteral("C2AFA400-DD74-4213-9BD9-342753ED69AD");
+// The class id of data sources written by older versions; read as the current one.
+inline constexpr CLSID CLSID_CSDataSourceOld = qvcom::ParseGuidLiteral("BE6349D5-621B-40D1-B4E6-C51BCFB81630");
+
+namespace calcdraw {
+
+// A new unbound source of the workbook (one reference for the caller).
+IQVDataSource* CreateSheetDataSource(CSWorkbook* workbook);
+// Binds the source to the range (inclusive columns and rows) of a sheet; the orientation comes
+// from the range's shape and the labels from its first row and column. False for a source
+// that is not a CSDataSource or a sheet index outside the workbook.
+bool SetSourceRange(IQVDataSource* source, int sheet, int left, int top, int right, int bottom);
+// The stream version the next Load reads (5 wide text, 4 ANSI text).
+void SetStreamVersion(IQVDataSource* source, DWORD version);
+// "Name!A1:C4"; false for anything else or a range outside the sheet's bounds.
+bool ParseRangeText(std::u16string_view text, std::u16string& sheet, int& left, int& top, int& right, int& bottom);
+std::u16string RangeText(std::u16string_view sheet, int left, int top, int right, int bottom);
+
+} // namespace calcdraw

@@ -1,0 +1,208 @@
+#include "apps/qvcalc/drawing/Insertion.h"
+
+#include "apps/qvcalc/drawing/ChartDataSource.h"
+#include "apps/qvcalc/drawing/CommentNotes.h"
+#include "apps/qvcalc/drawing/Comments.h"
+#include "apps/qvcalc/drawing/DrawingContext.h"
+#include "apps/qvcalc/drawing/SheetDrawingLayer.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/views/GridView.h"
+#include "libs/qvo/cmd/CommandManager.h"
+#include "libs/qvo/layout/ObjectCollection.h"
+#include "libs/qvo/objects/OleItem.h"
+#include "libs/qvow/impex/Escher.h"
+#include "libs/qvow/zoo/Creators.h"
+#include "libs/qvow/zoo/OleObject.h"
+#include "libs/qvow/zoo/PictureImport.h"
+#include "libs/qvo/signals/Signals.h"
+#include "platform/com/OleIdl.h"
+#include "platform/com/StgApi.h"
+#include "platform/mfcui/OleDataSource.h"
+#include "platform/user/Clipboard.h"
+#include "platform/win/Locale.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
+
+using namespace qvo;
+
+namespace calcdraw {
+
+namespace {
+
+CLIPFORMAT ShapeFormat()
+{
+    static const UINT format = RegisterClipboardFormatW(kShapeClipboardFormat);
+    return CLIPFORMAT(format);
+}
+
+FORMATETC ShapeFormatEtc()
+{
+    FORMATETC f{};
+    f.cfFormat = ShapeFormat();
+    f.ptd = nullptr;
+    f.dwAspect = DVASPECT_CONTENT;
+    f.lindex = -1;
+    f.tymed = TYMED_ISTREAM;
+    return f;
+}
+
+// The view's layer with the shown sheet published; null without a sheet.
+CSSheetDrawingLayer* LayerOf(CSGridView& view, STUB_sheet*& stub)
+{
+    CSDoc* sheet = view.GetActiveSheet();
+    stub = sheet ? GetSheetStub(*sheet) : nullptr;
+    CSSheetDrawingLayer* layer = stub ? ViewDrawingLayer(view) : nullptr;
+    if (layer)
+        layer->ShowSheet(stub);
+    return layer;
+}
+
+// Runs the edit as one step of the sheet's undo list named by the string id.
+template <class Edit>
+bool AsOneStep(const ctx::c_ctx& ctx, UINT name, Edit&& edit)
+{
+    const bool recording = undo::help::record_on(ctx).succeeded();
+    const bool done = edit();
+    TPtr<undo::I_tape> tape = recording ? undo::help::record_off(ctx) : TPtr<undo::I_tape>();
+    if (tape && done)
+        undo::help::pack_and_pass_rsrc(ctx, reinterpret_cast<const WCHAR*>(static_cast<ULONG_PTR>(name)), {}, tape);
+    return done;
+}
+
+} // namespace
+
+bool InsertChartFromSelection(CSGridView& view, int left, int top, int right, int bottom, LONG type, LONG subType)
+{
+    STUB_sheet* stub = nullptr;
+    CSSheetDrawingLayer* layer = LayerOf(view, stub);
+    CSDoc* sheet = view.GetActiveSheet();
+    CSWorkbook* wb = view.GetWorkbook();
+    if (!layer || !sheet || !wb)
+        return false;
+    IQVDataSource* data = CreateSheetDataSource(wb);
+    if (!SetSourceRange(data, sheet->GetSheetIndex(), left, top, right, bottom)) {
+        data->Release();
+        return false;
+    }
+    const ctx::c_ctx& c = layer->Context();
+    zoo::ole::I_client_item* item = CreateWorkbookClientItem(c);
+    if (!item->create_stored_item_embed(CLSID_QVChart, nullptr)) {
+        data->Release();
+        return false;
+    }
+    const DPoint extent = item->get_extent_pt();
+    const Placement at = CellToDrawingRect(view, extent.x > 0 ? extent.x : 288, extent.y > 0 ? extent.y : 216,
+                                           left, bottom + 1);
+    TPtr<I_the_object> object = zoo::create_ole(c, at.rect, item);
+    if (!object || !at.root) {
+        data->Release();
+        return false;
+    }
+    AsOneStep(c, kUndoOleObject, [&] { return at.root->insert(c, query<I_base_object>(object), -1).succeeded(); });
+    if (IQVChart* chart = GetDrawingChart(query<I_base_object>(object), c)) {
+        chart->SetLocaleID(GetUserDefaultLCID());
+        chart->put_Data(data);
+        chart->CreateColumnChart();
+        chart->ChangeType(qvChartType(type), qvChartSubType(subType));
+        chart->Release();
+    }
+    data->Release();
+    view.Invalidate(TRUE);
+    return true;
+}
+
+bool InsertPictureFile(CSGridView& view, const std::u16string& path, int col, int row)
+{
+    STUB_sheet* stub = nullptr;
+    CSSheetDrawingLayer* layer = LayerOf(view, stub);
+    if (!layer)
+        return false;
+    LONG image = 0;
+    TDPoint<double> size{200, 200};
+    if (load_image(path, 0, image, size).is_failure() || image == 0)
+        return false;
+    const ctx::c_ctx& c = layer->Context();
+    const Placement at = CellToDrawingRect(view, size.x, size.y, col, row);
+    TPtr<I_the_object> picture = zoo::create_image(c, at.rect, ULONG(image));
+    if (!picture || !at.root)
+        return false;
+    AsOneStep(c, kUndoPicture, [&] { return at.root->insert(c, query<I_base_object>(picture), -1).succeeded(); });
+    signals::fire_view_change(c);
+    view.Invalidate(TRUE);
+    return true;
+}
+
+bool CopyDrawingObjects(CSGridView& view, const std::vector<TPtr<I_base_object>>& objects, bool cut)
+{
+    STUB_sheet* stub = nullptr;
+    CSSheetDrawingLayer* layer = LayerOf(view, stub);
+    if (!layer || objects.empty())
+        return false;
+    IStream* stream = nullptr;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)))
+        return false;
+    const ctx::c_ctx& c = layer->Context();
+    if (!impex::escher::copy(c, TComPtr<IStream>(stream), iterators::impl::make_simple<object_iterator>(objects))) {
+        stream->Release();
+        return false;
+    }
+    LARGE_INTEGER zero{};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    auto* source = new COleDataSource;
+    STGMEDIUM medium{};
+    medium.tymed = TYMED_ISTREAM;
+    medium.pstm = stream; // the data source takes the reference
+    FORMATETC format = ShapeFormatEtc();
+    source->CacheData(ShapeFormat(), &medium, &format);
+    source->SetClipboard();
+    if (cut)
+        AsOneStep(c, kUndoPaste, [&] {
+            TPtr<I_objects> set =
+                create_batch_objects(c, iterators::impl::make_simple<object_iterator>(objects));
+            return stub->delete_objects(c, set).succeeded();
+        });
+    view.Invalidate(TRUE);
+    return true;
+}
+
+bool CanPasteDrawingObjects()
+{
+    IDataObject* data = nullptr;
+    if (FAILED(OleGetClipboard(&data)) || !data)
+        return false;
+    FORMATETC format = ShapeFormatEtc();
+    const bool offered = data->QueryGetData(&format) == S_OK;
+    data->Release();
+    return offered;
+}
+
+bool PasteDrawingObjects(CSGridView& view)
+{
+    STUB_sheet* stub = nullptr;
+    CSSheetDrawingLayer* layer = LayerOf(view, stub);
+    if (!layer)
+        return false;
+    IDataObject* data = nullptr;
+    if (FAILED(OleGetClipboard(&data)) || !data)
+        return false;
+    FORMATETC format = ShapeFormatEtc();
+    STGMEDIUM medium{};
+    const HRESULT got = data->GetData(&format, &medium);
+    data->Release();
+    if (FAILED(got) || medium.tymed != TYMED_ISTREAM || !medium.pstm) {
+        if (SUCCEEDED(got))
+            ReleaseStgMedium(&medium);
+        return false;
+    }
+    LARGE_INTEGER zero{};
+    medium.pstm->Seek(zero, STREAM_SEEK_SET, nullptr);
+    const ctx::c_ctx& c = layer->Context();
+    const bool pasted = AsOneStep(c, kUndoPaste, [&] {
+        return impex::escher::paste(c, TComPtr<IStream>(medium.pstm),
+                                    TPtr<I_root_group>(static_cast<I_root_group*>(stub)));
+    });
+    ReleaseStgMedium(&medium);
+    view.Invalidate(FALSE);
+    return pasted;
+}
+
+} // namespace calcdraw

@@ -1,0 +1,88 @@
+// The drawing layer of a sheet window: the view's drawing-object context (a level-6
+// sub-context of the workbook's) with its window driver, tools, selection, layers and sheet
+// layout over the shown sheet, kept in step with the grid's zoom and scrolling, and painted
+// over the grid.
+#pragma once
+
+#include "apps/qvcalc/drawing/SheetStub.h"
+#include "libs/qvo/layout/Layout.h"
+
+#include <string_view>
+
+struct ISurface;
+class CSWorkbook;
+class CSGridView;
+
+namespace qvo {
+class I_layers_manager;
+}
+
+class CSSheetDrawingLayer {
+public:
+    // Builds the machinery for the window (0 for a window-less view).
+    CSSheetDrawingLayer(CSWorkbook& workbook, HWND window);
+    ~CSSheetDrawingLayer();
+    CSSheetDrawingLayer(const CSSheetDrawingLayer&) = delete;
+    CSSheetDrawingLayer& operator=(const CSSheetDrawingLayer&) = delete;
+
+    const qvo::ctx::c_ctx& Context() const { return m_ctx; }
+    // Publishes the sheet (root group and undo host) and lays the view out over it.
+    void ShowSheet(STUB_sheet* sheet);
+    STUB_sheet* Sheet() const { return m_sheet.get(); }
+    // Drawing units to window pixels: px = origin + units × zoom.
+    void SyncLayout(const RECT& client, double zoom, double originX, double originY);
+    // Renders and draws the objects over what the device context holds inside clip; notes
+    // other than comments are hidden when hideNotes (printing, metafiles).
+    void Paint(HDC dc, const RECT& clip, const calcdraw::ObjectOptions& options, bool hideNotes);
+
+    // While the pointer is captured or the driver holds a lock, every command but paste
+    // special (57639), shape fill colour (42010) and print preview (57609) is swallowed.
+    bool SwallowsCommand(UINT id) const;
+    // The size typed into the width or height box, in points: the text in the user's units
+    // (factor from points, under key 0x57), values below 1 raised to 1; 0 for no number.
+    double SizeFromBoxText(std::u16string_view text) const;
+    // The surface's size (it grows with the window and never shrinks).
+    SIZE SurfaceSize() const;
+    qvo::TPtr<qvo::I_entity> DriverForTesting() const { return m_driver; }
+
+    // The comment note shown by hovering and the one opened by command.
+    qvo::TPtr<qvo::I_entity> hoverNote;
+    qvo::TPtr<qvo::I_entity> editNote;
+
+private:
+    qvo::ctx::c_ctx m_ctx = qvo::ctx::c_ctx::local();
+    qvo::TPtr<STUB_sheet> m_sheet;
+    qvo::TPtr<qvo::I_root_group> m_root;
+    qvo::TPtr<qvo::I_sheet_layout> m_layout;
+    qvo::TPtr<qvo::I_layers_manager> m_layers;
+    qvo::TPtr<qvo::I_entity> m_driver;
+    qvo::TPtr<qvo::I_document_layout> m_documentLayout;
+    bool m_installed = false;
+    ISurface* m_surface = nullptr; // counted
+};
+
+namespace calcdraw {
+
+// The grid view's drawing layer paints the shown sheet's objects over the cells (kind 0
+// screen, 1 printer, 2 metafile); nothing for a sheet without objects.
+void PaintViewDrawings(CSGridView& view, HDC dc, int kind);
+// Message 2128 to the main frame: the chart tab (37277) shown for a selected chart, the drawing
+// tab (42164) for any other selected object, both hidden without a selection. Answers the
+// selected chart (a reference for the caller), null for none.
+inline constexpr UINT kShowContextualTab = 2128;
+inline constexpr UINT kChartFormatTab = 37277;
+inline constexpr UINT kDrawingTab = 42164;
+IQVChart* OnSelectionChanged(HWND mainFrame, qvo::TPtr<qvo::I_entity> root, const qvo::ctx::c_ctx& ctx);
+// The view's layer over the shown sheet, mapped by the grid's zoom and scrolling (the scrolling
+// pane's rectangle out when asked); null for a view without sheet.
+CSSheetDrawingLayer* SyncViewDrawings(CSGridView& view, RECT* paneRect = nullptr);
+// The drawing layer's part of a view update: 7 and 8 (cells moved) send the scene-changed
+// notice to every sheet, 23 (a drawing step) and 0x80000000 repaint, 24 returns to the free
+// tool. Nothing for a view whose layer was never made.
+void OnDrawingHint(CSGridView& view, LPARAM hint);
+// Lets go of the view's drawing layer.
+void ReleaseViewDrawings(CSGridView& view);
+// The view's drawing layer, made on first need (null for a view without sheet or workbook).
+CSSheetDrawingLayer* ViewDrawingLayer(CSGridView& view);
+
+} // namespace calcdraw

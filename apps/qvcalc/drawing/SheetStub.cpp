@@ -1,0 +1,638 @@
+#include "apps/qvcalc/drawing/SheetStub.h"
+
+#include "apps/qvcalc/drawing/DrawingContext.h"
+#include "apps/qvcalc/drawing/SceneCache.h"
+#include "apps/qvcalc/drawing/SheetGeometry.h"
+#include "apps/qvcalc/drawing/SheetUndo.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
+#include "libs/qvo/commands/ArgBuff.h"
+#include "libs/qvo/core/RefCount.h"
+#include "libs/qvo/layout/ObjectCollection.h"
+#include "libs/qvo/objects/DeepIteration.h"
+#include "libs/qvo/objects/UndoOps.h"
+#include "libs/qvow/zoo/OleObject.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <set>
+
+using namespace qvo;
+
+namespace calcdraw {
+
+TPtr<I_entity> GetDrawingOleObject(TPtr<I_base_object> object, const ctx::c_ctx& ctx)
+{
+    TPtr<I_the_object> shell = query<I_the_object>(object);
+    return shell ? shell->find_decorator(ctx, u"ole") : TPtr<I_entity>();
+}
+
+IQVChart* GetDrawingChart(TPtr<I_base_object> object, const ctx::c_ctx& ctx)
+{
+    TPtr<zoo::ole::I_ole_object> ole = query<zoo::ole::I_ole_object>(GetDrawingOleObject(object, ctx));
+    IOleObject* com = ole ? ole->get_com_object() : nullptr;
+    if (!com)
+        return nullptr;
+    IQVChart* chart = nullptr;
+    if (FAILED(com->QueryInterface(IID_IQVChart, reinterpret_cast<void**>(&chart))))
+        return nullptr;
+    return chart;
+}
+
+int GetObjectKind(TPtr<I_base_object> object, const ctx::c_ctx& ctx)
+{
+    if (!object)
+        return -1;
+    if (TPtr<I_properties> p = query<I_properties>(object); p && p->has_property(ctx, prop_cell_comment))
+        return kind_note;
+    if (IQVChart* chart = GetDrawingChart(object, ctx)) {
+        chart->Release();
+        return kind_chart;
+    }
+    return int(object->get_kind(ctx));
+}
+
+bool ObjectKindPasses(int kind, const ObjectOptions& options, bool flag, DWORD objectSwitch)
+{
+    if (kind == kind_note)
+        return flag;
+    if (objectSwitch == 0)
+        return false;
+    if (kind == kind_ole)
+        return !(options.word0 & 0x40) || (options.word1 & 0x600) != 0;
+    if (kind == kind_chart)
+        return !(options.word0 & 0x10) || (options.word1 & 0x60) != 0;
+    return !(options.word0 & 0x08) || (options.word1 & 0x18) != 0;
+}
+
+} // namespace calcdraw
+
+using namespace calcdraw;
+
+STUB_sheet::STUB_sheet() = default;
+
+STUB_sheet::~STUB_sheet()
+{
+    // Objects keep an uncounted link to their parent: none may point here afterwards.
+    for (const TPtr<I_base_object>& o : m_objects.items())
+        o->set_parent(TPtr<I_node>());
+    for (auto& [key, note] : m_notes)
+        if (!m_objects.contains(note))
+            note->set_parent(TPtr<I_node>());
+    m_notes.clear();
+    if (m_scene) {
+        m_scene->forget_sheet();
+        m_scene->release();
+    }
+}
+
+result32 STUB_sheet::final_construct(CSDoc* doc)
+{
+    m_doc = doc;
+    m_scene = make_counted<SceneCache>(this);
+    m_scene->add_ref();
+    if (doc)
+        if (CSWorkbook* wb = doc->GetWorkbookDocument())
+            m_ctx = ctx::c_ctx::sub_of(calcdraw::GetDrawingContext(*wb), ctx::level_sheet);
+    return ok;
+}
+
+ctx::c_ctx STUB_sheet::GetContext() const
+{
+    CSWorkbook* wb = m_doc ? m_doc->GetWorkbookDocument() : nullptr;
+    return wb ? calcdraw::GetDrawingContext(*wb) : ctx::c_ctx::local();
+}
+
+bool STUB_sheet::PublishToView(const ctx::c_ctx& view)
+{
+    TPtr<I_entity> self(static_cast<I_root_group*>(this));
+    view.put_entity_at(ctx::level_view, key_sheet_root, self);
+    view.put_entity_at(ctx::level_view, key_undo_host, self);
+    return true;
+}
+
+DWORD STUB_sheet::ObjectSwitch() const
+{
+    CSWorkbook* wb = m_doc ? m_doc->GetWorkbookDocument() : nullptr;
+    CSDrawingContext* holder = wb ? wb->DrawingSlot().get() : nullptr;
+    return holder ? holder->objectSwitch : 1;
+}
+
+void STUB_sheet::MarkSceneDirty(const ctx::c_ctx&)
+{
+    m_scene->mark_dirty();
+    if (m_doc) {
+        m_doc->DrawingStateWord() = 0;
+        m_doc->InvalidateBreaks();
+    }
+}
+
+LONG STUB_sheet::walk_children(const ctx::c_ctx& ctx, I_walk_group& walker)
+{
+    LONG last = 0;
+    // A copy: a visit may change the sheet.
+    const std::vector<TPtr<I_base_object>> objects = m_objects.items();
+    for (const TPtr<I_base_object>& o : objects) {
+        last = walker.visit(ctx, o);
+        if (last != 1)
+            break;
+    }
+    return last;
+}
+
+// ---- holder and root group ----
+
+object_iterator* STUB_sheet::iterate()
+{
+    return m_objects.iterate();
+}
+
+LONG STUB_sheet::count()
+{
+    return m_objects.count();
+}
+
+result32 STUB_sheet::apply_pose(ctx::c_ctx ctx, TPtr<I_base_object> obj, const D_pose* pose)
+{
+    if (!m_doc || !obj || !pose || !m_objects.contains(obj))
+        return failed;
+    record_anchor scope(ctx);
+    scope.capture(ctx, query<I_node>(obj));
+    set_anchor_state(ctx, query<I_anchor>(obj), *pose);
+    scope.commit(ctx);
+    MarkSceneDirty(ctx);
+    return ok;
+}
+
+result32 STUB_sheet::move_in(ctx::c_ctx ctx, TPtr<I_base_object> obj, const DRect& rect)
+{
+    if (!m_doc || !obj)
+        return failed;
+    if (!m_objects.contains(obj)) {
+        TPtr<I_node> node = query<I_node>(obj);
+        if (TPtr<I_root_group> old = node ? query<I_root_group>(node->get_parent()) : TPtr<I_root_group>())
+            old->remove(ctx, obj);
+        insertion(ctx, obj, -1);
+    }
+    record_anchor scope(ctx);
+    scope.capture(ctx, query<I_node>(obj));
+    if (TPtr<I_anchor> a = query<I_anchor>(obj))
+        a->set_rect(ctx, rect.x0, rect.y0, rect.x1, rect.y1);
+    scope.commit(ctx);
+    MarkSceneDirty(ctx);
+    return ok;
+}
+
+result32 STUB_sheet::insert(ctx::c_ctx ctx, TPtr<I_base_object> obj, LONG index)
+{
+    if (!m_doc || !obj || m_objects.contains(obj))
+        return failed;
+    return insertion(ctx, obj, index);
+}
+
+result32 STUB_sheet::insertion(const ctx::c_ctx& ctx, const TPtr<I_base_object>& obj, LONG index)
+{
+    if (index < 0)
+        m_objects.append(obj);
+    else
+        m_objects.insert_at(obj, std::min(index, m_objects.count()));
+    obj->set_parent(TPtr<I_node>(static_cast<I_node*>(this)));
+    record_add scope(ctx);
+    scope.capture(ctx, query<I_node>(obj));
+    scope.commit();
+    MarkSceneDirty(ctx);
+    SetChartsConnected(true, ctx, obj);
+    return ok;
+}
+
+void STUB_sheet::take_out(const TPtr<I_base_object>& obj)
+{
+    m_objects.erase(obj);
+    obj->set_parent(TPtr<I_node>());
+}
+
+result32 STUB_sheet::remove(ctx::c_ctx ctx, TPtr<I_base_object> obj)
+{
+    if (!m_doc || !obj || !m_objects.contains(obj))
+        return failed;
+    SetChartsConnected(false, ctx, obj);
+    record_del scope(ctx);
+    scope.capture(ctx, query<I_node>(obj));
+    take_out(obj);
+    scope.commit();
+    MarkSceneDirty(ctx);
+    return ok;
+}
+
+LONG STUB_sheet::index_of(ctx::c_ctx, TPtr<I_base_object> obj)
+{
+    return obj ? m_objects.index_of(obj) : -1;
+}
+
+TPtr<I_group> STUB_sheet::group_objects(ctx::c_ctx ctx, TPtr<I_objects>)
+{
+    MarkSceneDirty(ctx);
+    return {};
+}
+
+result32 STUB_sheet::reserved_op_1(ctx::c_ctx ctx, TPtr<I_objects>)
+{
+    MarkSceneDirty(ctx);
+    return not_implemented;
+}
+
+result32 STUB_sheet::reserved_op_2(ctx::c_ctx ctx, TPtr<I_objects>)
+{
+    MarkSceneDirty(ctx);
+    return not_implemented;
+}
+
+result32 STUB_sheet::reserved_op_3(ctx::c_ctx ctx, TPtr<I_objects>)
+{
+    MarkSceneDirty(ctx);
+    return not_implemented;
+}
+
+result32 STUB_sheet::reserved_op_4(ctx::c_ctx ctx, TPtr<I_objects>)
+{
+    MarkSceneDirty(ctx);
+    return not_implemented;
+}
+
+result32 STUB_sheet::delete_objects(ctx::c_ctx ctx, TPtr<I_objects> objects)
+{
+    if (!m_doc)
+        return failed;
+    record_by_state scope(ctx);
+    scope.capture(ctx, TPtr<I_memento>(static_cast<I_memento*>(this)));
+    for (LONG i = 0; objects && i < objects->count(); ++i) {
+        TPtr<I_base_object> obj = objects->at(ctx, UINT32(i));
+        if (obj && m_objects.contains(obj)) {
+            SetChartsConnected(false, ctx, obj);
+            take_out(obj);
+        }
+    }
+    scope.commit(ctx);
+    MarkSceneDirty(ctx);
+    return ok;
+}
+
+result32 STUB_sheet::stacking(const ctx::c_ctx& ctx, const TPtr<I_objects>& objects, int op)
+{
+    if (!m_doc)
+        return failed;
+    if (!objects)
+        return ok;
+    record_by_state scope(ctx);
+    scope.capture(ctx, TPtr<I_memento>(static_cast<I_memento*>(this)));
+    // Forward and to-back move the topmost first, so that the moved keep their own order.
+    TPtr<I_objects> set = objects->copy();
+    if (op == 1 || op == 4)
+        set->sort_front_to_back(ctx);
+    else
+        set->sort_back_to_front(ctx);
+    for (LONG i = 0; i < set->count(); ++i) {
+        TPtr<I_base_object> obj = set->at(ctx, UINT32(i));
+        const LONG p = obj ? m_objects.index_of(obj) : -1;
+        const LONG n = m_objects.count();
+        if (p < 0)
+            continue;
+        switch (op) {
+        case 1: // bring forward: changes places with the one above
+            if (p < n - 1) {
+                m_objects.erase(obj);
+                m_objects.insert_at(obj, p + 1);
+            }
+            break;
+        case 2: // bring to front
+            if (p < n - 1) {
+                m_objects.erase(obj);
+                m_objects.append(obj);
+            }
+            break;
+        case 3: // send backward
+            if (p > 0) {
+                m_objects.erase(obj);
+                m_objects.insert_at(obj, p - 1);
+            }
+            break;
+        default: // send to back
+            if (p > 0) {
+                m_objects.erase(obj);
+                m_objects.insert_at(obj, 0);
+            }
+            break;
+        }
+    }
+    scope.commit(ctx);
+    return ok;
+}
+
+result32 STUB_sheet::stack_op_1(ctx::c_ctx ctx, TPtr<I_objects> objects)
+{
+    return stacking(ctx, objects, 1);
+}
+
+result32 STUB_sheet::stack_op_2(ctx::c_ctx ctx, TPtr<I_objects> objects)
+{
+    return stacking(ctx, objects, 2);
+}
+
+result32 STUB_sheet::stack_op_3(ctx::c_ctx ctx, TPtr<I_objects> objects)
+{
+    return stacking(ctx, objects, 3);
+}
+
+result32 STUB_sheet::stack_op_4(ctx::c_ctx ctx, TPtr<I_objects> objects)
+{
+    return stacking(ctx, objects, 4);
+}
+
+result32 STUB_sheet::place_in(ctx::c_ctx ctx, TPtr<I_base_object> obj, const DRect& rect)
+{
+    return move_in(ctx, obj, rect);
+}
+
+DRect STUB_sheet::placement_rect(ctx::c_ctx ctx, TPtr<I_base_object> obj, const DRect* rect)
+{
+    return find_free_rect(ctx, obj, rect);
+}
+
+result32 STUB_sheet::place_object_free(const ctx::c_ctx& ctx, TPtr<I_base_object> object, const DRect& rect)
+{
+    return move_in(ctx, object, find_free_rect(ctx, object, &rect));
+}
+
+DRect STUB_sheet::find_free_rect(const ctx::c_ctx& ctx, TPtr<I_base_object> object, const DRect* proposed)
+{
+    TPtr<I_anchor> anchor = query<I_anchor>(object);
+    DRect work = proposed ? *proposed : anchor ? anchor->get_rect(ctx) : DRect{};
+    const float angle = anchor ? anchor->get_angle(ctx) : 0.0f;
+    I_entity* self = object ? object->identity() : nullptr;
+    std::vector<DRect> others;
+    for (const TPtr<I_base_object>& o : m_objects.items()) {
+        if (o->identity() == self)
+            continue;
+        if (TPtr<I_anchor> a = query<I_anchor>(o))
+            others.push_back(a->get_bounds(ctx));
+    }
+    // A step shifts every difference by 10, so an object comes within 5 at one step at most:
+    // the walk ends within the count of objects plus one steps (the bound also stops NaN).
+    for (size_t step = 0; step <= others.size() + 1; ++step) {
+        const DRect box = rotated_bounds(work, angle);
+        bool near = false;
+        for (const DRect& b : others) {
+            const double d = std::max({std::fabs(b.x0 - box.x0), std::fabs(b.x1 - box.x1), std::fabs(b.y0 - box.y0),
+                                       std::fabs(b.y1 - box.y1)});
+            if (d < 5) {
+                near = true;
+                break;
+            }
+        }
+        if (!near)
+            return work;
+        work = {work.x0 + 10, work.y0 + 10, work.x1 + 10, work.y1 + 10};
+    }
+    return work;
+}
+
+// ---- node, memento, render ----
+
+TPtr<I_node> STUB_sheet::get_parent()
+{
+    return {};
+}
+
+smart_pointer<I_state> STUB_sheet::save_state(ctx::c_ctx ctx)
+{
+    return MakeSheetState(ctx, this);
+}
+
+result32 STUB_sheet::restore_state(ctx::c_ctx ctx, smart_pointer<I_state> state)
+{
+    if (!m_doc || !state)
+        return failed;
+    TPtr<I_entity> owner = state->owner();
+    if (!owner || owner->identity() != identity())
+        return failed;
+    auto* s = static_cast<STATE_sheet*>(state->data());
+    std::set<I_entity*> before, after;
+    for (const TPtr<I_base_object>& o : m_objects.items())
+        before.insert(o->identity());
+    for (const TPtr<I_base_object>& o : s->objects())
+        after.insert(o->identity());
+    for (const TPtr<I_base_object>& o : m_objects.items())
+        if (!after.count(o->identity())) {
+            SetChartsConnected(false, ctx, o);
+            o->set_parent(TPtr<I_node>());
+        }
+    object_list restored;
+    for (const TPtr<I_base_object>& o : s->objects())
+        restored.append(o);
+    m_objects.assign(restored);
+    TPtr<I_node> self(static_cast<I_node*>(this));
+    for (const TPtr<I_base_object>& o : m_objects.items())
+        o->set_parent(self);
+    for (const TPtr<I_base_object>& o : s->objects())
+        if (!before.count(o->identity()))
+            SetChartsConnected(true, ctx, o);
+    return ok;
+}
+
+bool STUB_sheet::IsObjectShown(const ctx::c_ctx& ctx, TPtr<I_base_object> object, bool hideNotes,
+                               const ObjectOptions& options)
+{
+    const int kind = GetObjectKind(object, ctx);
+    if (kind == kind_note)
+        if (TPtr<I_properties> p = query<I_properties>(object)) {
+            if (p->has_property(ctx, prop_comment))
+                return false;
+            return !hideNotes;
+        }
+    return ObjectKindPasses(kind, options, hideNotes, ObjectSwitch());
+}
+
+result32 STUB_sheet::render(ctx::c_ctx ctx)
+{
+    ObjectOptions options;
+    if (const auto* words = static_cast<const DWORD*>(ctx.get<void*>(key_options, nullptr))) {
+        options.word0 = words[0];
+        options.word1 = words[1];
+    }
+    const bool hideNotes = ctx.get<LONG>(key_hide_notes, 0) != 0;
+    ctx::c_ctx method = ctx::c_ctx::method(ctx);
+    method.put_value(key_render_mark, LONG{123});
+    const std::vector<TPtr<I_base_object>> objects = m_objects.items();
+    for (const TPtr<I_base_object>& o : objects)
+        if (IsObjectShown(ctx, o, hideNotes, options))
+            if (TPtr<I_render> r = query<I_render>(o))
+                r->render(method);
+    return ok;
+}
+
+// ---- client anchors ----
+
+smart_pointer<arg::I_buff> STUB_sheet::decode_client_anchor(ctx::c_ctx ctx, const arg::I_buff* anchor)
+{
+    if (!m_doc || ctx.get<LONG>(key_excel, 0) != 1 || !anchor || anchor->size() != 18 || !anchor->data())
+        return {};
+    BYTE in[18];
+    std::memcpy(in, anchor->data(), 18);
+    LONG box[4];
+    ClientAnchorToRect(in, *m_doc, box);
+    smart_pointer<arg::I_buff> out(arg::create_buff(nullptr, sizeof box, true));
+    std::memcpy(out->data(), box, sizeof box);
+    return out;
+}
+
+smart_pointer<arg::I_buff> STUB_sheet::encode_client_anchor(ctx::c_ctx ctx, TPtr<I_node> object)
+{
+    if (!m_doc || ctx.get<LONG>(key_excel, 0) != 1)
+        return {};
+    TPtr<I_anchor> a = query<I_anchor>(object);
+    if (!a)
+        return {};
+    BYTE record[18];
+    RectToClientAnchor(a->get_rect(ctx), *m_doc, record);
+    smart_pointer<arg::I_buff> out(arg::create_buff(nullptr, sizeof record, true));
+    std::memcpy(out->data(), record, sizeof record);
+    return out;
+}
+
+// ---- undo host ----
+
+bool STUB_sheet::accepts_undo(ctx::c_ctx)
+{
+    return m_doc && m_doc->IsRecordingUndo();
+}
+
+result32 STUB_sheet::add_undo(ctx::c_ctx, smart_pointer<undo::I_cmd> entry)
+{
+    if (!m_doc || !entry)
+        return failed;
+    auto step = std::make_unique<SSUndoRedoCmd>(entry);
+    const CString label(step->Label());
+    m_doc->PushDrawingUndo(std::move(step), int(kDrawingStepId), label, true);
+    if (CSWorkbook* wb = m_doc->GetWorkbookDocument())
+        wb->SetModifiedFlag();
+    return ok;
+}
+
+void STUB_sheet::SetChartsConnected(bool connect, const ctx::c_ctx& ctx, TPtr<I_base_object> object)
+{
+    if (!object)
+        return;
+    TPtr<I_base_object_holder> group = query<I_base_object_holder>(object);
+    if (connect && ctx.get<LONG>(key_replaying, 0) != 1 && !group)
+        return;
+    std::vector<TPtr<I_base_object>> targets;
+    if (group) {
+        std::unique_ptr<object_iterator> it(iterate_deep(group, false));
+        std::set<I_entity*> seen;
+        for (; it && !it->is_done(); it->next()) {
+            TPtr<I_base_object> o = it->current();
+            if (o && seen.insert(o->identity()).second)
+                targets.push_back(o);
+        }
+    } else {
+        targets.push_back(object);
+    }
+    for (const TPtr<I_base_object>& o : targets) {
+        if (GetObjectKind(o, ctx) != kind_chart)
+            continue;
+        if (IQVChart* chart = GetDrawingChart(o, ctx)) {
+            chart->FreezeDataEvents(!connect);
+            chart->Release();
+        }
+    }
+}
+
+// ---- comments and chart sheets ----
+
+TPtr<I_the_object> STUB_sheet::comment_find(const ctx::c_ctx& ctx, ULONG key)
+{
+    class FIND_COMMENT final : public I_walk_group {
+    public:
+        explicit FIND_COMMENT(ULONG k) : key(k) {}
+        LONG visit(ctx::c_ctx c, TPtr<I_base_object> object) override
+        {
+            TPtr<I_properties> p = query<I_properties>(object);
+            if (p && key != 0 && p->get_property(c, prop_comment_key).get<ULONG>(0) == key) {
+                found = object;
+                return 2;
+            }
+            return 1;
+        }
+        ULONG key;
+        TPtr<I_base_object> found;
+    } walker(key);
+    walk_children(ctx, walker);
+    return query<I_the_object>(walker.found);
+}
+
+void STUB_sheet::RememberNote(ULONG key, TPtr<I_base_object> note)
+{
+    if (key != 0 && note)
+        m_notes[key] = note;
+}
+
+TPtr<I_base_object> STUB_sheet::RememberedNote(ULONG key) const
+{
+    auto it = m_notes.find(key);
+    return it == m_notes.end() ? TPtr<I_base_object>() : it->second;
+}
+
+TPtr<I_the_object> STUB_sheet::ChartSheetChart(const ctx::c_ctx&)
+{
+    if (m_objects.count() == 0 || !m_chartSheet)
+        return {};
+    return query<I_the_object>(m_objects.at(0));
+}
+
+bool STUB_sheet::AdoptChart(DWORD tag, TPtr<I_base_object> object)
+{
+    constexpr DWORD chvd = 0x64766863;
+    if (tag != chvd || !object || !m_doc || m_objects.contains(object))
+        return false;
+    m_chartSheet = true;
+    insertion(m_ctx, object, 0);
+    return true;
+}
+
+// ---- the sheet's stub ----
+
+namespace calcdraw {
+
+bool CreateSheetStub(CSDoc& doc)
+{
+    std::shared_ptr<STUB_sheet>& slot = doc.SheetStubSlot();
+    if (slot)
+        return false;
+    TPtr<STUB_sheet> stub = query<STUB_sheet>(construct_entity<STUB_sheet>(&doc));
+    if (!stub)
+        return false;
+    STUB_sheet* raw = stub.get();
+    raw->add_ref();
+    slot = std::shared_ptr<STUB_sheet>(raw, [](STUB_sheet* s) {
+        s->DetachDoc();
+        s->release();
+    });
+    return true;
+}
+
+STUB_sheet* GetSheetStub(CSDoc& doc)
+{
+    if (!doc.SheetStubSlot())
+        CreateSheetStub(doc);
+    return doc.SheetStubSlot().get();
+}
+
+STUB_sheet* FindSheetStub(const CSDoc& doc)
+{
+    return const_cast<CSDoc&>(doc).SheetStubSlot().get();
+}
+
+} // namespace calcdraw

@@ -1,0 +1,522 @@
+// Drawings and charts saved with the workbook and read back, through the real drawing server,
+// drawing exchange filter, graphics component and chart server registered in process.
+#include "apps/qvcalc/drawing/ChartDataSource.h"
+#include "apps/qvcalc/drawing/ChartImage.h"
+#include "apps/qvcalc/drawing/Comments.h"
+#include "apps/qvcalc/drawing/DrawingStorage.h"
+#include "apps/qvcalc/drawing/tests/DrawingTesting.h"
+#include "libs/qvo/objects/DeepIteration.h"
+#include "libs/qvo/objects/Group.h"
+#include "libs/qvo/objects/OleItem.h"
+#include "libs/qvom/app/Exports.h"
+#include "libs/qvow/impex/Escher.h"
+#include "libs/qvow/zoo/Creators.h"
+#include "platform/com/StgApi.h"
+#include "libs/qvow/zoo/OleObject.h"
+#include "libs/qvo/commands/ArgBuff.h"
+#include "libs/qvow/zoo/TextItem.h"
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "platform/com/ObjBase.h"
+#include "platform/com/OleAuto.h"
+#include "platform/win/Module.h"
+#include "servers/pptconv/public/Pptconv.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
+#include "servers/qvdraw/public/Drawings.h"
+#include "support/graphics/public/GraphicsInterfaces.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <sstream>
+
+using namespace qvo;
+
+namespace {
+
+// Records with an object id, a count and data; builds a run of 580 records.
+std::vector<BYTE> Record(DWORD id, std::vector<BYTE> data, DWORD count, DWORD type = 580)
+{
+    booktest::Bytes b;
+    b.u16(0).u16(int(type)).u32(DWORD(8 + data.size())).u32(id).u32(count).raw(data);
+    return b.b;
+}
+
+class ChartRecords : public drawtest::SheetTest {};
+
+TEST_F(ChartRecords, RunsBecomeCommandsNewestFirst)
+{
+    std::vector<BYTE> run = Record(7, {1, 2, 3}, 3);
+    const std::vector<BYTE> empty = Record(8, {}, 0), second = Record(9, {4, 5}, 2), other = Record(1, {6}, 1, 581);
+    for (const auto* part : {&empty, &second, &other})
+        run.insert(run.end(), part->begin(), part->end());
+    EXPECT_EQ(calcdraw::ReadChartDataSourceRecords(*doc, run), 2) << "n = 0 makes none; 581 ends the run";
+    const auto& commands = calcdraw::GetDrawingHolder(*wb)->commands.Commands();
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(static_cast<CSDGSIEChartDataSource*>(commands[0].get())->ObjectId(), 9u);
+    EXPECT_EQ(static_cast<CSDGSIEChartDataSource*>(commands[1].get())->ObjectId(), 7u);
+    // Without a node map, and without a node for the id.
+    EXPECT_EQ(commands[0]->Execute(c, nullptr), -2);
+    TPtr<impex::I_node_map> map = impex::create_node_map(c);
+    EXPECT_EQ(commands[0]->Execute(c, map.get()), -3);
+    CSDGSIEChartDataSource none(doc, 1, {});
+    EXPECT_EQ(none.Execute(c, map.get()), -1);
+    // A node whose object has no OLE part.
+    TPtr<I_base_object> plain = Object({});
+    map->set_node(c, 9, query<I_node>(plain));
+    EXPECT_EQ(commands[0]->Execute(c, map.get()), -4);
+}
+
+TEST_F(ChartRecords, DamagedRunsAreRefused)
+{
+    const std::vector<BYTE> good = Record(7, {1, 2, 3}, 3);
+    std::vector<BYTE> cut(good.begin(), good.end() - 1);
+    std::vector<BYTE> countTooLong = Record(7, {1, 2, 3}, 4);
+    std::vector<BYTE> hugeCount = Record(7, {1}, 0xFFFFFFFF);
+    for (const auto* bad : {&cut, &countTooLong, &hugeCount})
+        EXPECT_EQ(calctest::ArchiveCause([&] { calcdraw::ReadChartDataSourceRecords(*doc, *bad); }),
+                  CArchiveException::endOfFile);
+    EXPECT_EQ(calcdraw::ReadChartDataSourceRecords(*doc, {}), 0);
+}
+
+class Servers : public drawtest::SheetTest {
+protected:
+    static void SetUpTestSuite() { s_ready = drawtest::RegisterServers(); }
+    static void TearDownTestSuite() { drawtest::UnregisterServers(); }
+    void SetUp() override
+    {
+        SheetTest::SetUp();
+        if (!s_ready)
+            GTEST_SKIP() << "the servers are not built beside the tests";
+    }
+
+    // A chart object on the sheet; its data: a range of the workbook or typed-in values.
+    TPtr<I_base_object> Chart(STUB_sheet& sheet, const DRect& r, IQVDataSource* data, qvChartType type)
+    {
+        const ctx::c_ctx ctx = sheet.Context();
+        auto* item = calcdraw::CreateWorkbookClientItem(ctx);
+        EXPECT_TRUE(item->create_stored_item_embed(CLSID_QVChart, nullptr));
+        TPtr<I_the_object> object = calcdraw::CreateItemObject(sheet, r, item);
+        IQVChart* chart = calcdraw::GetDrawingChart(query<I_base_object>(object), ctx);
+        EXPECT_TRUE(chart);
+        if (chart) {
+            chart->put_Data(data);
+            chart->CreateColumnChart();
+            chart->ChangeType(type, qvChartSubType(0));
+            chart->Release();
+        }
+        return query<I_base_object>(object);
+    }
+    static IQVDataSource* Values(std::initializer_list<std::initializer_list<VARIANT>> columns)
+    {
+        IQVDataSource* ds = nullptr;
+        CoCreateInstance(CLSID_QVDataSource, nullptr, CLSCTX_INPROC_SERVER, IID_IQVDataSource,
+                         reinterpret_cast<void**>(&ds));
+        LONG c = 0;
+        for (const auto& column : columns) {
+            LONG r = 0;
+            for (const VARIANT& v : column)
+                ds->SetValue(c, r++, v);
+            ++c;
+        }
+        return ds;
+    }
+    static VARIANT Num(double d)
+    {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_R8;
+        v.dblVal = d;
+        return v;
+    }
+    static VARIANT Text(const char16_t* s)
+    {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_BSTR;
+        v.bstrVal = SysAllocString(s);
+        return v;
+    }
+
+    // Objects, kinds, rectangles and each chart's type, data range and values, per sheet.
+    static std::string Dump(CSWorkbook& book)
+    {
+        std::ostringstream o;
+        for (int i = 0; i < book.GetSheetCount(); ++i) {
+            STUB_sheet* stub = calcdraw::GetSheetStub(*book.GetSheet(i));
+            const ctx::c_ctx& c = stub->Context();
+            o << "sheet " << i << "\n";
+            for (const auto& obj : stub->Objects().items()) {
+                // The exchange keeps places to its own fixed units: a tenth of a point is the grain.
+                auto n = [](double v) {
+                    const double r = std::round(v * 10) / 10;
+                    return r == 0 ? 0.0 : r;
+                };
+                const DRect r = query<I_anchor>(obj)->get_rect(c);
+                o << "  kind " << calcdraw::GetObjectKind(obj, c) << " type " << obj->get_shape_type(c) << " rect "
+                  << n(r.x0) << ',' << n(r.y0) << ',' << n(r.x1) << ',' << n(r.y1) << " angle "
+                  << n(query<I_anchor>(obj)->get_angle(c)) << "\n";
+                if (TPtr<I_the_object> shell = query<I_the_object>(obj))
+                    if (TPtr<zoo::text::I_text_item> t =
+                            query<zoo::text::I_text_item>(shell->find_decorator(c, u"text")))
+                        o << "    text '" << booktest::U8(zoo::text::buffer_text(t->get_plain_text(c).get())) << "'\n";
+                if (TPtr<I_base_object_holder> group = query<I_base_object_holder>(obj))
+                    o << "    group of " << group->count() << "\n";
+                if (IQVChart* chart = calcdraw::GetDrawingChart(obj, c)) {
+                    qvChartType type{};
+                    chart->get_ChartType(&type);
+                    o << "    chart type " << int(type);
+                    IQVDataSource* ds = nullptr;
+                    chart->get_Data(&ds);
+                    if (ds) {
+                        BSTR range = nullptr;
+                        ds->get_DataRange(&range);
+                        o << " range " << booktest::U8(range ? range : u"");
+                        SysFreeString(range);
+                        LONG cols = 0, rows = 0;
+                        ds->ColumnCount(&cols);
+                        ds->RowCount(&rows);
+                        o << " values";
+                        for (LONG x = 0; x < cols + 1; ++x)
+                            for (LONG y = 0; y < rows + 1; ++y) {
+                                VARIANT v;
+                                VariantInit(&v);
+                                ds->ValueOf(x, y, &v);
+                                if (v.vt == VT_R8)
+                                    o << ' ' << v.dblVal;
+                                else if (v.vt == VT_BSTR)
+                                    o << " '" << booktest::U8(v.bstrVal) << "'";
+                                VariantClear(&v);
+                            }
+                        ds->Release();
+                    }
+                    o << "\n";
+                    chart->Release();
+                }
+            }
+            // Each cell comment and its note's text.
+            CSDoc* sheet = book.GetSheet(i);
+            int cols = 0, rows = 0;
+            sheet->GetLastCell(cols, rows);
+            sheet->EnumCells(0, 0, cols, rows, [&](CCCell* cell, int col, int row) {
+                CSCommentData* record = static_cast<CSCell*>(cell)->GetComment();
+                if (!record)
+                    return true;
+                TPtr<I_the_object> note = stub->comment_find(c, record->GetNoteId());
+                o << "  comment " << col << ',' << row << " note " << (note ? "found" : "missing");
+                if (note)
+                    if (TPtr<zoo::text::I_text_item> t = query<zoo::text::I_text_item>(note->find_decorator(c, u"text")))
+                        o << " '" << booktest::U8(zoo::text::buffer_text(t->get_plain_text(c).get())) << "'";
+                o << "\n";
+                return true;
+            });
+        }
+        return o.str();
+    }
+
+    static inline bool s_ready = false;
+};
+
+TEST_F(Servers, ChartImageCarriesRangesAndTypedValues)
+{
+    Enter(*doc, 0, 0, u"a");
+    Enter(*doc, 1, 0, u"b");
+    Enter(*doc, 0, 1, u"1");
+    Enter(*doc, 1, 1, u"2");
+    IQVDataSource* range = calcdraw::CreateSheetDataSource(wb);
+    ASSERT_TRUE(calcdraw::SetSourceRange(range, 0, 0, 0, 1, 1));
+    TPtr<I_base_object> onRange = Chart(*stub, {10, 10, 200, 150}, range, qvChartType(0));
+    range->Release();
+    VARIANT abc = Text(u"abc");
+    IQVDataSource* typed = Values({{Num(1.5), abc}, {Num(2), Num(3)}});
+    VariantClear(&abc);
+    TPtr<I_base_object> onValues = Chart(*stub, {300, 10, 500, 150}, typed, qvChartType(2));
+    typed->Release();
+
+    IQVChart* chart = calcdraw::GetDrawingChart(onValues, c);
+    ASSERT_TRUE(chart);
+    const std::vector<BYTE> image = calcdraw::SaveChartImage(chart, 5);
+    ASSERT_FALSE(image.empty());
+    // The chart fuzz target's seed: selector 1, then the image.
+    if (std::getenv("QVCALC_WRITE_SEEDS")) {
+        std::vector<BYTE> seed{1};
+        seed.insert(seed.end(), image.begin(), image.end());
+        booktest::WriteFile(std::string(qv_test_data_dir) + "/fuzz/qvcalc_chart/image", seed);
+    }
+    // The text "abc": kind 2, count 3 and six bytes.
+    const std::vector<BYTE> abcBytes{2, 0, 0, 0, 3, 0, 0, 0, 'a', 0, 'b', 0, 'c', 0};
+    EXPECT_NE(std::search(image.begin(), image.end(), abcBytes.begin(), abcBytes.end()), image.end());
+
+    IQVChart* fresh = calcdraw::GetDrawingChart(Chart(*stub, {0, 300, 100, 400}, nullptr, qvChartType(0)), c);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(calcdraw::LoadChartImage(fresh, wb, image), 1);
+    IQVDataSource* back = nullptr;
+    fresh->get_Data(&back);
+    ASSERT_TRUE(back);
+    VARIANT v;
+    VariantInit(&v);
+    back->ValueOf(0, 1, &v);
+    ASSERT_EQ(v.vt, VT_BSTR);
+    EXPECT_EQ(std::u16string(v.bstrVal), u"abc");
+    VariantClear(&v);
+    back->Release();
+    EXPECT_EQ(calcdraw::LoadChartImage(fresh, wb, std::vector<BYTE>{1, 2, 3}), 0) << "not a compound file";
+    fresh->Release();
+    chart->Release();
+}
+
+TEST_F(Servers, ChartRecordsForChartsAtAnyDepthAndTheirBinding)
+{
+    EXPECT_TRUE(calcdraw::WriteChartDataSourceRecords(*doc).empty()) << "no chart, no record";
+    stub->insert(c, Object({0, 0, 10, 10}), -1);
+    EXPECT_TRUE(calcdraw::WriteChartDataSourceRecords(*doc).empty());
+
+    IQVDataSource* typed = Values({{Num(1), Num(2)}});
+    TPtr<I_base_object> chart = Chart(*stub, {0, 0, 100, 100}, typed, qvChartType(0));
+    typed->Release();
+    stub->remove(c, chart);
+    std::vector<TPtr<I_base_object>> members{chart, Object({200, 0, 210, 10})};
+    TPtr<I_group> group = create_group_object(c, iterators::impl::make_simple<object_iterator>(members));
+    ASSERT_TRUE(group);
+    stub->insert(c, query<I_base_object>(group), -1);
+    const std::vector<BYTE> run = calcdraw::WriteChartDataSourceRecords(*doc);
+    ASSERT_GE(run.size(), 16u);
+    EXPECT_EQ(run[2] | (run[3] << 8), 580);
+    const DWORD id = DWORD(run[8] | run[9] << 8 | run[10] << 16 | DWORD(run[11]) << 24);
+    EXPECT_EQ(id, impex::identity_of(query<I_entity>(chart))) << "the chart inside the group";
+    const DWORD n = DWORD(run[12] | run[13] << 8 | run[14] << 16 | DWORD(run[15]) << 24);
+    EXPECT_EQ(run.size(), 16u + n) << "one record";
+
+    // Binding: 0 for the chart, -3 for an id without node, -6 for an image the chart refuses.
+    std::vector<BYTE> image(run.begin() + 16, run.end());
+    TPtr<impex::I_node_map> map = impex::create_node_map(c);
+    map->set_node(c, id, query<I_node>(chart));
+    EXPECT_EQ(CSDGSIEChartDataSource(doc, id, image).Execute(c, map.get()), 0);
+    EXPECT_EQ(CSDGSIEChartDataSource(doc, id + 1, image).Execute(c, map.get()), -3);
+    std::vector<BYTE> damaged(image.begin(), image.begin() + 40);
+    EXPECT_EQ(CSDGSIEChartDataSource(doc, id, damaged).Execute(c, map.get()), -6);
+}
+
+TEST_F(Servers, ImagesCarryTheirVersionWordAndRangeRecords)
+{
+    Enter(*doc, 0, 0, u"1");
+    Enter(*doc, 0, 1, u"2");
+    IQVDataSource* range = calcdraw::CreateSheetDataSource(wb);
+    ASSERT_TRUE(calcdraw::SetSourceRange(range, 0, 0, 0, 0, 1));
+    TPtr<I_base_object> object = Chart(*stub, {0, 0, 100, 100}, range, qvChartType(0));
+    IQVChart* chart = calcdraw::GetDrawingChart(object, c);
+    ASSERT_TRUE(chart);
+    // Each series gets the range as its values: a 1038 record with the range text.
+    IQVChartSeriesCollection* series = nullptr;
+    chart->get_Series(&series);
+    ASSERT_TRUE(series);
+    VARIANT index;
+    VariantInit(&index);
+    index.vt = VT_I4;
+    index.lVal = 0;
+    IQVChartSeries* first = nullptr;
+    series->DoGetSeries(index, &first);
+    ASSERT_TRUE(first);
+    first->put_Data(1, range);
+    first->Release();
+    series->Release();
+    range->Release();
+    for (DWORD version : {5u, 4u}) {
+        const std::vector<BYTE> image = calcdraw::SaveChartImage(chart, version);
+        ASSERT_FALSE(image.empty());
+        // The class id of the sheet's data source, then the version word.
+        std::vector<BYTE> head(20);
+        const GUID& g = CLSID_CSDataSource;
+        for (int i = 0; i < 4; ++i)
+            head[size_t(i)] = BYTE(g.Data1 >> (8 * i));
+        head[4] = BYTE(g.Data2);
+        head[5] = BYTE(g.Data2 >> 8);
+        head[6] = BYTE(g.Data3);
+        head[7] = BYTE(g.Data3 >> 8);
+        for (int i = 0; i < 8; ++i)
+            head[size_t(8 + i)] = g.Data4[i];
+        head[16] = BYTE(version);
+        EXPECT_NE(std::search(image.begin(), image.end(), head.begin(), head.end()), image.end()) << version;
+        const std::u16string text = u"Sheet1!A1:A2";
+        std::vector<BYTE> record{0x14, 0x00, 0x0E, 0x04, BYTE(text.size() * 2), 0, 0, 0};
+        for (char16_t ch : text) {
+            record.push_back(BYTE(ch));
+            record.push_back(0);
+        }
+        EXPECT_NE(std::search(image.begin(), image.end(), record.begin(), record.end()), image.end())
+            << "a 1038 record of version 4, which 1";
+    }
+    chart->Release();
+}
+
+TEST_F(Servers, ChartsTravelThroughArchivesAndTheClipboard)
+{
+    IQVDataSource* typed = Values({{Num(3), Num(4)}});
+    IQVChart* chart = calcdraw::GetDrawingChart(Chart(*stub, {0, 0, 100, 100}, typed, qvChartType(4)), c);
+    typed->Release();
+    ASSERT_TRUE(chart);
+    auto valueOf = [](IQVChart* ch, LONG row) {
+        IQVDataSource* ds = nullptr;
+        ch->get_Data(&ds);
+        double d = -1;
+        if (ds) {
+            VARIANT v;
+            VariantInit(&v);
+            ds->ValueOf(0, row, &v);
+            if (v.vt == VT_R8)
+                d = v.dblVal;
+            ds->Release();
+        }
+        return d;
+    };
+
+    // The archive form: its size, then the image.
+    const std::vector<BYTE> stored = calctest::Store([&](CArchive& ar) { calcdraw::SerializeChartData(chart, wb, ar); });
+    ASSERT_GT(stored.size(), 4u);
+    IQVChart* fromArchive = calcdraw::GetDrawingChart(Chart(*stub, {0, 0, 50, 50}, nullptr, qvChartType(0)), c);
+    calctest::Load(stored, [&](CArchive& ar) { calcdraw::SerializeChartData(fromArchive, wb, ar); });
+    EXPECT_EQ(valueOf(fromArchive, 1), 4);
+    std::vector<BYTE> cut(stored.begin(), stored.begin() + 20);
+    EXPECT_EQ(calctest::ArchiveCause([&] {
+                  calctest::Load(cut, [&](CArchive& ar) { calcdraw::SerializeChartData(fromArchive, wb, ar); });
+              }),
+              CArchiveException::endOfFile);
+    fromArchive->Release();
+
+    // The clipboard, into a chart of another workbook.
+    ASSERT_TRUE(calcdraw::CopyChartToClipboard(chart));
+    CSWorkbook* other = NewBook();
+    STUB_sheet* otherStub = calcdraw::GetSheetStub(*other->GetSheet(0));
+    IQVChart* pasted = calcdraw::GetDrawingChart(Chart(*otherStub, {0, 0, 50, 50}, nullptr, qvChartType(0)),
+                                                 otherStub->Context());
+    ASSERT_TRUE(calcdraw::PasteChart(pasted, other));
+    EXPECT_EQ(valueOf(pasted, 0), 3);
+    qvChartType type{};
+    pasted->get_ChartType(&type);
+    EXPECT_EQ(int(type), 4);
+    pasted->Release();
+    Close(other);
+    chart->Release();
+}
+
+TEST_F(Servers, ExcelRecordsCarryCellAnchors)
+{
+    // Through the real exchange with key 0x604: the records hold cells and offsets, and a sheet
+    // of another workbook reads them back onto the same places (within a unit).
+    const ctx::c_ctx sheetCtx = stub->Context();
+    const double w = doc->GetColumnWidth(0), h = doc->GetRowHeight(0);
+    const DRect placed{w * 1.5, h * 2.25, w * 4.75, h * 6.5};
+    stub->insert(sheetCtx, query<I_base_object>(zoo::create_autoshape(sheetCtx, placed, 1, {})), -1);
+    ctx::c_ctx excel = ctx::c_ctx::method(sheetCtx);
+    excel.put_value(calcdraw::key_excel, LONG{1});
+    IStream* stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+    std::vector<TPtr<I_base_object>> objects = stub->Objects().items();
+    ASSERT_TRUE(impex::escher::save(excel, TComPtr<IStream>(stream), iterators::impl::make_simple<object_iterator>(objects)));
+    LARGE_INTEGER zero{};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    CSWorkbook* other = NewBook();
+    STUB_sheet* target = calcdraw::GetSheetStub(*other->GetSheet(0));
+    ctx::c_ctx readExcel = ctx::c_ctx::method(target->Context());
+    readExcel.put_value(calcdraw::key_excel, LONG{1});
+    ASSERT_TRUE(impex::escher::paste(readExcel, TComPtr<IStream>(stream), TPtr<I_root_group>(static_cast<I_root_group*>(target))));
+    stream->Release();
+    ASSERT_EQ(target->count(), 1);
+    const DRect r = query<I_anchor>(target->Objects().at(0))->get_rect(target->Context());
+    EXPECT_NEAR(r.x0, placed.x0, 1);
+    EXPECT_NEAR(r.y0, placed.y0, 1);
+    EXPECT_NEAR(r.x1, placed.x1, 1);
+    EXPECT_NEAR(r.y1, placed.y1, 1);
+    Close(other);
+}
+
+TEST_F(Servers, AChartSheetBindsItsFirstItemAtTheOrigin)
+{
+    stub->SetChartSheet(true);
+    zoo::ole::I_client_item* first = calcdraw::CreateWorkbookClientItem(c);
+    ASSERT_TRUE(first->create_stored_item_embed(CLSID_QVChart, nullptr));
+    zoo::ole::I_client_item* second = calcdraw::CreateWorkbookClientItem(c);
+    ASSERT_TRUE(second->create_stored_item_embed(CLSID_QVChart, nullptr));
+    EXPECT_EQ(calcdraw::BindImportedOleItems(*stub, c, 0, {{0, first}, {0, second}, {1, nullptr}}), 1);
+    ASSERT_EQ(stub->count(), 1);
+    const DRect r = query<I_anchor>(stub->Objects().at(0))->get_rect(c);
+    const DPoint extent = first->get_extent_pt();
+    EXPECT_EQ(r.x0, 0);
+    EXPECT_EQ(r.y0, 0);
+    EXPECT_NEAR(r.x1, extent.x, 1e-6);
+    EXPECT_NEAR(r.y1, extent.y, 1e-6);
+    EXPECT_EQ(calcdraw::GetObjectKind(stub->Objects().at(0), c), calcdraw::kind_chart);
+}
+
+TEST_F(Servers, WorkbookRoundTripKeepsObjectsAndCharts)
+{
+    Enter(*doc, 0, 0, u"x");
+    Enter(*doc, 0, 1, u"4");
+    Enter(*doc, 0, 2, u"5");
+    const ctx::c_ctx sheetCtx = stub->Context();
+    stub->insert(sheetCtx, query<I_base_object>(zoo::create_autoshape(sheetCtx, {10, 20, 110, 80}, 1, {})), -1);
+    TPtr<I_the_object> arrow = zoo::create_autoshape(sheetCtx, {150, 20, 250, 60}, 13, {});
+    query<I_anchor>(arrow)->set_angle(sheetCtx, 0.5f);
+    stub->insert(sheetCtx, query<I_base_object>(arrow), -1);
+    IQVDataSource* range = calcdraw::CreateSheetDataSource(wb);
+    ASSERT_TRUE(calcdraw::SetSourceRange(range, 0, 0, 0, 0, 2));
+    Chart(*stub, {20, 200, 220, 340}, range, qvChartType(0));
+    range->Release();
+    // A text box, a group of two shapes and a cell comment.
+    stub->insert(sheetCtx, query<I_base_object>(zoo::create_text_box(sheetCtx, {300, 20, 400, 60}, u"hello")), -1);
+    std::vector<TPtr<I_base_object>> pair{query<I_base_object>(zoo::create_autoshape(sheetCtx, {10, 400, 50, 440}, 1, {})),
+                                          query<I_base_object>(zoo::create_autoshape(sheetCtx, {60, 400, 90, 440}, 3, {}))};
+    stub->insert(sheetCtx, query<I_base_object>(create_group_object(sheetCtx, iterators::impl::make_simple<object_iterator>(pair))), -1);
+    TPtr<I_the_object> note = calcdraw::CreateCommentNote(*stub, sheetCtx, {500, 10, 600, 110}, u"remember");
+    ASSERT_TRUE(note);
+    CSCell* commented = doc->GetOrCreateCell(5, 5);
+    commented->SetComment(std::make_unique<CSCommentData>(commented));
+    commented->GetComment()->SetNote(calcdraw::CommentKeyOf(query<I_base_object>(note)));
+    query<I_properties>(note)->set_property(sheetCtx, calcdraw::prop_cell_comment,
+                                            c_variant::make<void*>(commented->GetComment()));
+    STUB_sheet* second = calcdraw::GetSheetStub(*wb->GetSheet(1));
+    IQVDataSource* typed = Values({{Num(7), Num(8)}});
+    Chart(*second, {0, 0, 300, 200}, typed, qvChartType(3));
+    typed->Release();
+    const std::string before = Dump(*wb);
+
+    const std::string path = TempPath("drawings.qzs");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path))) << (booktest::Shown().empty() ? "" : booktest::U8(booktest::Shown()[0]));
+    const auto streams = booktest::ReadStreams(path, {u"DGS", u"Objects"});
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_FALSE(streams.at(u"DGS").empty());
+
+    // An outside reader finds both streams, and a chart record (type 580) in "Objects".
+    if (access("/usr/bin/python3", X_OK) == 0) {
+        const std::string cmd = "/usr/bin/python3 -c \"import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); "
+                                "print(sorted('/'.join(e) for e in o.listdir())); "
+                                "print(o.openstream('Objects').read().hex())\" '" +
+                                path + "' 2>&1";
+        std::string out;
+        if (FILE* p = popen(cmd.c_str(), "r")) {
+            char buf[4096];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+                out.append(buf, n);
+            pclose(p);
+        }
+        if (out.find("No module named") == std::string::npos) {
+            EXPECT_NE(out.find("'DGS'"), std::string::npos) << out;
+            EXPECT_NE(out.find("'Objects'"), std::string::npos) << out;
+            EXPECT_NE(out.find("00004402"), std::string::npos) << "a 580 record header";
+        }
+    }
+
+    CSWorkbook* again = NewBook();
+    ASSERT_TRUE(again->OnOpenDocument(booktest::Path16(path))) << (booktest::Shown().empty() ? "" : booktest::U8(booktest::Shown()[0]));
+    EXPECT_EQ(Dump(*again), before);
+    const std::string path2 = TempPath("drawings2.qzs");
+    ASSERT_TRUE(again->OnSaveDocument(booktest::Path16(path2)));
+    Close(again);
+    CSWorkbook* third = NewBook();
+    ASSERT_TRUE(third->OnOpenDocument(booktest::Path16(path2)));
+    EXPECT_EQ(Dump(*third), before);
+    Close(third);
+}
+
+} // namespace

@@ -1,0 +1,399 @@
+// The sheet window paints the sheet's drawing objects over its cells.
+#include "apps/qvcalc/drawing/CommentNotes.h"
+#include "apps/qvcalc/drawing/Comments.h"
+#include "apps/qvcalc/drawing/Insertion.h"
+#include "apps/qvcalc/drawing/ShapeTools.h"
+#include "apps/qvcalc/drawing/SheetDrawingLayer.h"
+#include "libs/qvow/input/WinDriver.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/drawing/SheetGeometry.h"
+#include "apps/qvcalc/drawing/tests/DrawingTesting.h"
+#include "apps/qvcalc/views/tests/ViewTesting.h"
+#include "libs/qvo/input/Input.h"
+#include "libs/qvow/zoo/Creators.h"
+#include "platform/win/Utf.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
+#ifndef QV_HAVE_ISPECIFYPROPERTYPAGES
+#define QV_HAVE_ISPECIFYPROPERTYPAGES
+#endif
+#include "servers/qvdraw/public/Drawings.h"
+
+#include <cstdio>
+
+using namespace qvo;
+
+namespace {
+
+class ViewLayer : public viewtest::ViewTest {
+protected:
+    static void SetUpTestSuite() { s_ready = drawtest::RegisterServers(); }
+    static void TearDownTestSuite() { drawtest::UnregisterServers(); }
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        if (!s_ready)
+            GTEST_SKIP() << "the servers are not built beside the tests";
+    }
+    COLORREF PixelAt(const std::string& path, POINT p)
+    {
+        HBITMAP bm = GdiLoadBitmapPng(path.c_str());
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bm);
+        const COLORREF c = GetPixel(dc, p.x, p.y);
+        SelectObject(dc, old);
+        DeleteObject(bm);
+        DeleteDC(dc);
+        return c;
+    }
+    static inline bool s_ready = false;
+};
+
+TEST_F(ViewLayer, ShapesLieOverTheCellsTheyCover)
+{
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    ASSERT_TRUE(stub);
+    const ctx::c_ctx c = stub->Context();
+    const double x0 = calcdraw::ColumnStart(1, sheet()), y0 = calcdraw::RowStart(2, sheet());
+    const double x1 = calcdraw::ColumnStart(3, sheet()), y1 = calcdraw::RowStart(6, sheet());
+    IAttributeSet* set = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_AttributeSet, nullptr, CLSCTX_ALL, IID_IAttributeSet, reinterpret_cast<void**>(&set)),
+              S_OK);
+    set->SetAttribute(0x181, RGB(255, 0, 0));
+    TPtr<I_the_object> box =
+        zoo::create_autoshape(c, {x0, y0, x1, y1}, 1, TComPtr<IUnknown>(static_cast<IUnknown*>(set)));
+    set->Release();
+    ASSERT_TRUE(box);
+    stub->insert(c, query<I_base_object>(box), -1);
+
+    grid().Invalidate(TRUE);
+    const std::string path = TempPath("drawing.png");
+    ASSERT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+    // Inside the box (B3 to C6) red; E10 keeps the sheet's white.
+    const RECT inside = grid().RangeToClientRect(RECT{1, 3, 2, 4}, 0);
+    EXPECT_EQ(PixelAt(path, {(inside.left + inside.right) / 2, (inside.top + inside.bottom) / 2}), RGB(255, 0, 0));
+    const RECT outside = grid().RangeToClientRect(RECT{4, 9, 4, 9}, 0);
+    EXPECT_EQ(PixelAt(path, {(outside.left + outside.right) / 2, (outside.top + outside.bottom) / 2}),
+              RGB(255, 255, 255));
+    if (!HasFailure())
+        std::remove(path.c_str());
+    else
+        printf("picture %s\n", path.c_str());
+}
+
+} // namespace
+
+namespace {
+
+class ViewComments : public ViewLayer {
+protected:
+    bool Marked(const TPtr<I_entity>& note)
+    {
+        return query<I_properties>(note)->has_property(calcdraw::GetSheetStub(sheet())->Context(),
+                                                       calcdraw::prop_comment);
+    }
+};
+
+TEST_F(ViewComments, OpeningMakesTheRecordAndItsNote)
+{
+    calcdraw::ShowHoverComment(grid(), 2, 3);
+    EXPECT_FALSE(calcdraw::HoverNote(grid())) << "no record: hovering shows nothing";
+    calcdraw::ShowComment(grid(), 2, 3);
+    CSCell* cell = sheet().FindCell(3, 2);
+    ASSERT_TRUE(cell && cell->GetComment());
+    EXPECT_EQ(cell->GetComment()->GetText(), u"");
+    TPtr<I_entity> note = calcdraw::EditNote(grid());
+    ASSERT_TRUE(note);
+    EXPECT_FALSE(Marked(note)) << "an opened note is drawn";
+    const DRect r = query<I_anchor>(note)->get_rect(calcdraw::GetSheetStub(sheet())->Context());
+    EXPECT_EQ(r.x1 - r.x0, 100);
+    EXPECT_EQ(r.x0, calcdraw::ColumnStart(3, sheet()) + 20);
+    EXPECT_EQ(r.y0, calcdraw::RowStart(3, sheet()) - 20);
+    EXPECT_EQ(calcdraw::GetNotePointer(query<I_base_object>(note), calcdraw::GetSheetStub(sheet())->Context()),
+              static_cast<void*>(cell->GetComment()));
+}
+
+TEST_F(ViewComments, HoverAndOpenedNotesComeAndGoApart)
+{
+    calcdraw::ShowComment(grid(), 1, 1);
+    TPtr<I_entity> first = calcdraw::EditNote(grid());
+    calcdraw::HideComment(grid());
+    EXPECT_TRUE(Marked(first));
+    // A hovered note taken off the sheet comes back on it.
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    stub->remove(stub->Context(), query<I_base_object>(first));
+    calcdraw::ShowHoverComment(grid(), 1, 1);
+    ASSERT_TRUE(calcdraw::HoverNote(grid()));
+    EXPECT_GE(stub->index_of(stub->Context(), query<I_base_object>(first)), 0);
+    EXPECT_FALSE(Marked(first));
+    // A click hides only the opened comment; opening another hides the hover note first.
+    calcdraw::HideComment(grid());
+    EXPECT_TRUE(calcdraw::HoverNote(grid()));
+    calcdraw::ShowComment(grid(), 4, 4);
+    EXPECT_FALSE(calcdraw::HoverNote(grid()));
+    EXPECT_TRUE(Marked(first));
+    EXPECT_FALSE(Marked(calcdraw::EditNote(grid())));
+}
+
+} // namespace
+
+namespace {
+
+class ViewInsertion : public ViewLayer {};
+
+TEST_F(ViewInsertion, ChartGoesBelowTheSelectionAsOneStep)
+{
+    sheet().SetCellText(0, 0, u"a");
+    sheet().SetCellText(0, 1, u"1");
+    sheet().SetCellText(0, 2, u"2");
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    const size_t before = sheet().GetUndoStackSize();
+    ASSERT_TRUE(calcdraw::InsertChartFromSelection(grid(), 0, 0, 1, 2, 2, 0));
+    ASSERT_EQ(stub->count(), 1);
+    const TPtr<I_base_object> chart = stub->Objects().at(0);
+    const DRect r = query<I_anchor>(chart)->get_rect(stub->Context());
+    EXPECT_EQ(r.x0, calcdraw::ColumnStart(0, sheet()));
+    EXPECT_EQ(r.y0, calcdraw::RowStart(3, sheet()));
+    EXPECT_EQ(calcdraw::GetObjectKind(chart, stub->Context()), calcdraw::kind_chart);
+    IQVChart* c = calcdraw::GetDrawingChart(chart, stub->Context());
+    ASSERT_TRUE(c);
+    qvChartType type{};
+    c->get_ChartType(&type);
+    EXPECT_EQ(int(type), 2);
+    c->Release();
+    EXPECT_EQ(sheet().GetUndoStackSize(), before + 1);
+    sheet().Undo();
+    EXPECT_EQ(stub->count(), 0);
+    sheet().Redo();
+    EXPECT_EQ(stub->count(), 1);
+}
+
+TEST_F(ViewInsertion, ShapesTravelThroughTheClipboard)
+{
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    const ctx::c_ctx c = stub->Context();
+    TPtr<I_the_object> box = zoo::create_autoshape(c, {10, 20, 110, 70}, 1, {});
+    stub->insert(c, query<I_base_object>(box), -1);
+    ASSERT_TRUE(calcdraw::CopyDrawingObjects(grid(), {query<I_base_object>(box)}, true));
+    EXPECT_EQ(stub->count(), 0) << "cut";
+    ASSERT_TRUE(calcdraw::CanPasteDrawingObjects());
+    ASSERT_TRUE(calcdraw::PasteDrawingObjects(grid()));
+    ASSERT_EQ(stub->count(), 1);
+    const TPtr<I_base_object> pasted = stub->Objects().at(0);
+    EXPECT_EQ(pasted->get_shape_type(c), 1);
+    const DRect r = query<I_anchor>(pasted)->get_rect(c);
+    EXPECT_NEAR(r.x0, 10, 0.1);
+    EXPECT_NEAR(r.y1, 70, 0.1);
+    sheet().Undo();
+    EXPECT_EQ(stub->count(), 0) << "the paste is one step";
+}
+
+} // namespace
+
+namespace {
+
+class ViewRouting : public ViewLayer {};
+
+TEST_F(ViewRouting, CommandsAreSwallowedWhileThePointerIsCaptured)
+{
+    CSSheetDrawingLayer* layer = calcdraw::ViewDrawingLayer(grid());
+    ASSERT_TRUE(layer);
+    EXPECT_FALSE(layer->SwallowsCommand(57634));
+    TPtr<input::I_driver> driver = query<input::I_driver>(layer->DriverForTesting());
+    ASSERT_TRUE(driver);
+    driver->capture_pointer(layer->Context(), 1);
+    for (UINT id : {57634u, 42027u, 37049u})
+        EXPECT_TRUE(layer->SwallowsCommand(id)) << id;
+    for (UINT id : {57639u, 42010u, 57609u})
+        EXPECT_FALSE(layer->SwallowsCommand(id)) << id;
+    driver->release_pointer(layer->Context(), 1);
+}
+
+TEST_F(ViewRouting, BoxSizesBelowOneBecomeOne)
+{
+    CSSheetDrawingLayer* layer = calcdraw::ViewDrawingLayer(grid());
+    ASSERT_TRUE(layer);
+    struct Case {
+        const char16_t* text;
+        double points;
+    };
+    const Case cases[] = {{u"0.2", 1}, {u"12", 12}, {u"7,5", 7.5}, {u"", 0}, {u"abc", 0}, {u"-3", 1}};
+    for (const Case& k : cases)
+        EXPECT_EQ(layer->SizeFromBoxText(k.text), k.points) << qvwin::ToUtf8(k.text);
+}
+
+TEST_F(ViewRouting, TheSurfaceGrowsAndNeverShrinks)
+{
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    stub->insert(stub->Context(), query<I_base_object>(zoo::create_autoshape(stub->Context(), {0, 0, 20, 20}, 1, {})), -1);
+    CSSheetDrawingLayer* layer = calcdraw::ViewDrawingLayer(grid());
+    layer->ShowSheet(stub);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bm = CreateCompatibleBitmap(dc, 800, 600);
+    HGDIOBJ old = SelectObject(dc, bm);
+    layer->Paint(dc, RECT{0, 0, 300, 200}, {}, false);
+    const SIZE first = layer->SurfaceSize();
+    EXPECT_GE(first.cx, 300);
+    EXPECT_GE(first.cy, 200);
+    layer->Paint(dc, RECT{0, 0, 100, 100}, {}, false);
+    EXPECT_EQ(layer->SurfaceSize().cx, first.cx);
+    EXPECT_EQ(layer->SurfaceSize().cy, first.cy);
+    layer->Paint(dc, RECT{0, 0, 700, 150}, {}, false);
+    EXPECT_EQ(layer->SurfaceSize().cx, 700);
+    EXPECT_EQ(layer->SurfaceSize().cy, first.cy);
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::pair<WPARAM, LPARAM>>& TabMessages()
+{
+    static std::vector<std::pair<WPARAM, LPARAM>> seen;
+    return seen;
+}
+
+LRESULT CALLBACK RecordTabs(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == calcdraw::kShowContextualTab) {
+        TabMessages().emplace_back(wparam, lparam);
+        return 1;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+TEST_F(ViewRouting, ContextualTabsFollowTheSelection)
+{
+    WNDCLASSW cls{};
+    cls.lpfnWndProc = RecordTabs;
+    cls.lpszClassName = u"calcdraw-tabs";
+    RegisterClassW(&cls);
+    HWND frameWindow = CreateWindowExW(0, u"calcdraw-tabs", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(frameWindow);
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    const ctx::c_ctx c = stub->Context();
+    TabMessages().clear();
+    EXPECT_FALSE(calcdraw::OnSelectionChanged(frameWindow, {}, c));
+    TPtr<I_the_object> box = zoo::create_autoshape(c, {0, 0, 10, 10}, 1, {});
+    stub->insert(c, query<I_base_object>(box), -1);
+    EXPECT_FALSE(calcdraw::OnSelectionChanged(frameWindow, query<I_entity>(box), c));
+    sheet().SetCellText(0, 0, u"1");
+    ASSERT_TRUE(calcdraw::InsertChartFromSelection(grid(), 0, 0, 0, 0, 0, 0));
+    IQVChart* chart = calcdraw::OnSelectionChanged(frameWindow, query<I_entity>(stub->Objects().at(1)), c);
+    EXPECT_TRUE(chart);
+    if (chart)
+        chart->Release();
+    const std::vector<std::pair<WPARAM, LPARAM>> want{{0, 37277}, {0, 42164}, {0, 37277}, {1, 42164}, {1, 37277}, {0, 42164}};
+    EXPECT_EQ(TabMessages(), want);
+    DestroyWindow(frameWindow);
+}
+
+} // namespace
+
+namespace {
+
+class ViewTools : public ViewLayer {
+protected:
+    // A left drag in the window through the drawing layer's window driver.
+    void Drag(POINT from, POINT to)
+    {
+        CSSheetDrawingLayer* layer = calcdraw::ViewDrawingLayer(grid());
+        TPtr<input::I_win_driver> driver = query<input::I_win_driver>(layer->DriverForTesting());
+        ASSERT_TRUE(driver);
+        const ctx::c_ctx c = layer->Context();
+        driver->on_message(c, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+        driver->on_message(c, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((from.x + to.x) / 2, (from.y + to.y) / 2));
+        driver->on_message(c, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+        driver->on_message(c, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    }
+};
+
+TEST_F(ViewTools, ATextBoxDraggedOutIsOneStep)
+{
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    EXPECT_FALSE(calcdraw::StartShapeTool(grid(), 32, 0, nullptr)) << "types 32, 33 and 37 start nothing";
+    ASSERT_TRUE(calcdraw::StartShapeTool(grid(), calcdraw::kShapeTextBox, 0, nullptr));
+    const RECT b3 = grid().RangeToClientRect(RECT{1, 2, 1, 2}, 0), d6 = grid().RangeToClientRect(RECT{3, 5, 3, 5}, 0);
+    const size_t steps = sheet().GetUndoStackSize();
+    Drag({b3.left, b3.top}, {d6.left, d6.top});
+    ASSERT_EQ(stub->count(), 1);
+    const TPtr<I_base_object> box = stub->Objects().at(0);
+    EXPECT_EQ(box->get_shape_type(stub->Context()), calcdraw::kShapeTextBox);
+    const DRect r = query<I_anchor>(box)->get_rect(stub->Context());
+    EXPECT_NEAR(r.x0, calcdraw::ColumnStart(1, sheet()), 1);
+    EXPECT_NEAR(r.y0, calcdraw::RowStart(2, sheet()), 1);
+    EXPECT_NEAR(r.x1, calcdraw::ColumnStart(3, sheet()), 1);
+    EXPECT_NEAR(r.y1, calcdraw::RowStart(5, sheet()), 1);
+    EXPECT_EQ(sheet().GetUndoStackSize(), steps + 1);
+    sheet().Undo();
+    EXPECT_EQ(stub->count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewTools, APictureFileLandsAtTheCell)
+{
+    if (access("/usr/bin/convert", X_OK) != 0)
+        GTEST_SKIP() << "no /usr/bin/convert";
+    const std::string png = TempPath("picture.png");
+    const std::string command = "/usr/bin/convert -size 120x80 xc:'#3060c0' '" + png + "' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    const size_t steps = sheet().GetUndoStackSize();
+    ASSERT_TRUE(calcdraw::InsertPictureFile(grid(), qvwin::FromUtf8(png), 2, 4));
+    std::remove(png.c_str());
+    ASSERT_EQ(stub->count(), 1);
+    const DRect r = query<I_anchor>(stub->Objects().at(0))->get_rect(stub->Context());
+    EXPECT_EQ(r.x0, calcdraw::ColumnStart(2, sheet()));
+    EXPECT_EQ(r.y0, calcdraw::RowStart(4, sheet()));
+    EXPECT_GT(r.x1 - r.x0, 0);
+    EXPECT_NEAR((r.x1 - r.x0) / (r.y1 - r.y0), 1.5, 0.01) << "the picture keeps its proportions";
+    EXPECT_EQ(sheet().GetUndoStackSize(), steps + 1);
+    EXPECT_FALSE(calcdraw::InsertPictureFile(grid(), u"/nonexistent.png", 0, 0));
+    EXPECT_EQ(stub->count(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewTools, LinesAndFreeHandDrawingFromTheGallery)
+{
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    const RECT b3 = grid().RangeToClientRect(RECT{1, 2, 1, 2}, 0), d6 = grid().RangeToClientRect(RECT{3, 5, 3, 5}, 0);
+    struct Case {
+        LONG subKind;
+        LONG count;
+    };
+    // 0 a plain line, 2 a line with both arrowheads, 4 free-hand drawing.
+    const Case cases[] = {{0, 1}, {2, 2}, {4, 3}};
+    for (const Case& k : cases) {
+        ASSERT_TRUE(calcdraw::StartShapeTool(grid(), calcdraw::kShapeLine, k.subKind, nullptr)) << k.subKind;
+        Drag({b3.left + 2, b3.top + 2}, {d6.left, d6.top});
+        EXPECT_EQ(stub->count(), k.count) << k.subKind;
+    }
+    sheet().Undo();
+    EXPECT_EQ(stub->count(), 2) << "the drawing is one step";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewTools, CellMovesMarkEveryScene)
+{
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    stub->insert(stub->Context(), query<I_base_object>(zoo::create_autoshape(stub->Context(), {0, 0, 10, 10}, 1, {})), -1);
+    stub->Scene().covered_cells(stub->Context());
+    ASSERT_FALSE(stub->Scene().is_dirty());
+    grid().OnUpdate(nullptr, 7, nullptr);
+    EXPECT_TRUE(stub->Scene().is_dirty());
+}
+
+} // namespace
