@@ -89,6 +89,8 @@ LONG CPDoc::AddPictureFile(const std::u16string& path, LONG* width, LONG* height
     return id;
 }
 
+IMPLEMENT_DYNCREATE(CPDoc, CQVDoc)
+
 BEGIN_MESSAGE_MAP(CPDoc, CQVDoc)
     ON_COMMAND(57643, &CPDoc::OnEditUndo)
     ON_UPDATE_COMMAND_UI(57643, &CPDoc::OnUpdateEditUndo)

@@ -28,6 +28,7 @@ class CPTextStyle;
 using CPSlideCollection = TOrderIdCollection<CPSlide>;
 
 class CPDoc : public CQVDoc, public IPUndoCommandProvider {
+    DECLARE_DYNCREATE(CPDoc)
 public:
     // Hints the document itself sends.
     enum : UINT {

@@ -101,6 +101,9 @@ public:
     int distanceToSlideSide = 10;
     int displayGrid = 0;
     int displayGuides = 0;
+    // The picture size last confirmed for slide pictures (0 x 0 at start; not stored).
+    int pictureWidth = 0;
+    int pictureHeight = 0;
 };
 
 class CPDocSettings {

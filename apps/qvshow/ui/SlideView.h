@@ -1,0 +1,78 @@
+// CPSlideView: the view in which one slide is shown and edited, and through which slides are
+// printed (one page a slide, through the print host) and exported as PDF.
+#pragma once
+
+#include "apps/qvshow/doc/DrawingHost.h"
+#include "apps/qvshow/doc/Geometry.h"
+#include "apps/qvshow/ui/PView.h"
+
+#include <memory>
+
+struct IGraphics;
+struct _DOCINFOW;
+class CPDrawOperationHost;
+class CPTextDraw;
+
+class CPSlideView : public CPView, public IPDrawingOperationHost {
+    DECLARE_DYNCREATE(CPSlideView)
+public:
+    enum : UINT { kCmdExportPdf = 45080, kCmdSendAsPdf = 45182, kCmdSaveAsPictures = 40264 };
+
+    CPSlideView();
+    ~CPSlideView() override;
+
+    // Zoom: the factor is kept within 0.1 to 4.0; in fit mode it follows the window.
+    void SetZoom(float zoom, bool fit) override;
+    float GetZoom() override { return m_zoom; }
+    float GetFitZoom() override;
+    bool IsFit() const { return m_fit; }
+    void OnDocumentNotify(UINT hint, LPARAM param) override;
+    // The slide's rectangle in client pixels (after the last layout).
+    RECT DeviceSlideRect() const { return m_deviceSlide; }
+    void UpdateTransforms();
+
+    // IPDrawingOperationHost: the screen.
+    CPTextDraw* CreateTextDraw() override;
+    int GetTargetKind() override { return 1; }
+
+    void OnDraw(CDC* pDC) override;
+    BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
+    void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+    CPDrawOperationHost* PrintHost() const { return m_printHost.get(); }
+
+    // The PDF export's paper in tenths of a millimetre and its orientation (1 portrait,
+    // 2 landscape, width and height exchanged) for a slide of width x height points.
+    static void PdfPaper(int width, int height, int orientation, int& paperWidth, int& paperLength, int& dmOrientation);
+    // The suggested PDF file name for a title.
+    static CString ProposedPdfName(const CString& title);
+    // The XPS file beside a PDF: ".pdf" replaced, else ".xps" appended.
+    static CString XpsPathOf(const CString& pdf);
+
+    // Jobs that printed completely (the command line's print reports from it).
+    static int s_nJobsPrinted;
+    // How long the export waits for the PDF file.
+    static DWORD s_nPdfWaitMs;
+
+protected:
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnFilePrint();
+    afx_msg void OnExportPdf();
+    afx_msg void OnSendAsPdf();
+    afx_msg void OnSaveAsPictures();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void ExportPdf(BOOL sendMail);
+    BOOL RunPrintJob(CDC& printer, CPrintInfo& info, const _DOCINFOW& docInfo);
+    void DrawEmptyPresentation(CDC* pDC);
+
+    bool m_fit = true;
+    float m_zoom = 1.0f;
+    RECT m_deviceSlide{};
+    IGraphics* m_graphics = nullptr;
+    std::unique_ptr<CPTextDraw> m_textDraw;
+    std::unique_ptr<CPDrawOperationHost> m_printHost;
+};
