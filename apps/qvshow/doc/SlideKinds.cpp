@@ -89,6 +89,14 @@ CPTextStyle* CPMasterSlide::GetTextStyle(int textType)
         m_styles.emplace(textType, style);
     return style;
 }
+CPMasterSlide::CPMasterSlide()
+{
+    // Background, text and lines, shadows, title text, fills and three accents (0x00BBGGRR).
+    const DWORD colours[8] = {0xFFFFFF, 0x000000, 0x969696, 0x000000, 0x53DFFB, 0x6699FF, 0x0033CC, 0x006699};
+    m_colorScheme.SetColors(colours, 8);
+    m_followMasterScheme = 0;
+}
+
 CPTempMasterSlide::~CPTempMasterSlide() = default;
 CPNotesSlide::CPNotesSlide()
 {

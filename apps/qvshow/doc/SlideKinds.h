@@ -69,6 +69,8 @@ private:
 
 class CPMasterSlide : public CPSlide {
 public:
+    // Takes the second of the default colour schemes as its own (white background).
+    CPMasterSlide();
     ~CPMasterSlide() override;
     CPTextStyle* GetTextStyle(int textType) override;
     // Builds the layout at once.
