@@ -195,8 +195,8 @@ int CPApp::GetDocFormatIndex(LPCWSTR path)
 
 BOOL CPApp::RegisterFileExtension(LPCWSTR extension, BOOL newFile)
 {
-    POSITION pos = GetFirstDocTemplatePosition();
-    CDocTemplate* docTemplate = pos ? GetNextDocTemplate(pos) : nullptr;
+    // The presentation's template (the framework's own templates come before it in the list).
+    CDocTemplate* docTemplate = m_pTemplate;
     CString fileType;
     if (!docTemplate || !docTemplate->GetDocString(fileType, CDocTemplate::regFileTypeId) || fileType.IsEmpty() ||
         !extension || !*extension)
@@ -266,6 +266,11 @@ BOOL CPApp::InitInstance()
                                           RUNTIME_CLASS(CPSlideView));
     m_pTemplate->SetContainerInfo(IdrContainer);
     AddDocTemplate(m_pTemplate);
+    // The template's strings are the program's own until the language library carries them.
+    std::u16string strings;
+    if (m_pTemplate->m_strDocStrings.IsEmpty() &&
+        qvmfc::LoadResourceString(GetModuleHandleW(nullptr), IdrTemplate, strings))
+        m_pTemplate->m_strDocStrings = strings.c_str();
     m_server.ConnectTemplate(DocumentClsid, m_pTemplate, FALSE);
     COleObjectFactory::RegisterAll();
     Step("template");

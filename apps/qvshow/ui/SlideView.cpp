@@ -437,9 +437,10 @@ void CPSlideView::OnFilePrint()
 void CPSlideView::PdfPaper(int width, int height, int orientation, int& paperWidth, int& paperLength,
                            int& dmOrientation)
 {
+    // Centimetres a point in single precision, the products wider (720 points give 2539).
     const float cmPerPoint = 2.54f * (1.0f / 72.0f);
-    paperWidth = int(float(width) * cmPerPoint * 100.0f);
-    paperLength = int(float(height) * cmPerPoint * 100.0f);
+    paperWidth = int(double(width) * cmPerPoint * 100.0);
+    paperLength = int(double(height) * cmPerPoint * 100.0);
     dmOrientation = DMORIENT_PORTRAIT;
     if (orientation == 0) {
         dmOrientation = DMORIENT_LANDSCAPE;

@@ -1,1 +1,298 @@
+// The presentation program's start-up and exit, in-process: the steps in order, printing from
+// the command line (exit code and PDF), register-only mode, embedded starts and opening a
+// presentation once; the registry store and the user's folders live in a temporary folder.
+#include "apps/qvshow/application/PApp.h"
+#include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/doc/Slide.h"
+#include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/pptx/PptxPackage.h"
+#include "apps/qvshow/text/Text.h"
+#include "apps/qvshow/ui/SlideView.h"
+#include "libs/qvcore/frame/QVMultiDocTemplate.h"
+
+#include "apps/qvshow/doc/DrawingServer.h"
+#include "platform/com/ObjBase.h"
+#include "platform/mfcui/AppMain.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/TestInput.h"
+#include "platform/user/WinUser.h"
+#include "platform/win/Module.h"
+#include "platform/win/Registry.h"
+#include "platform/win/Utf.h"
+#include "platform/win/tests/RegistryTestDir.h"
+#include "support/graphics/public/GraphicsInterfaces.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace {
+
+using Steps = std::vector<std::string>;
+
+// The drawing server's and the graphics component's classes, registered in process from their
+// modules (the program finds them through the registry store the installation fills).
+void RegisterServers()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const struct {
+        const char16_t* module;
+        std::vector<CLSID> classes;
+    } servers[] = {
+        {u"qvdraw", {CLSID_DrawingDocument, CLSID_AttributeSet, CLSID_AutoShape, CLSID_Curve, CLSID_Connector,
+                     CLSID_TextArt, CLSID_Group}},
+        {u"support_graphics", {CLSID_QVGraphics, CLSID_QVSurface, CLSID_QVImageSource}},
+    };
+    for (const auto& server : servers) {
+        HMODULE module = LoadLibraryW(server.module);
+        auto get = module ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(module, "DllGetClassObject"))
+                          : nullptr;
+        for (const CLSID& clsid : server.classes) {
+            IUnknown* factory = nullptr;
+            if (!get || get(clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)) != S_OK)
+                continue;
+            DWORD cookie = 0;
+            CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+            factory->Release();
+        }
+    }
+}
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterServers();
+        msoxie::InstallPackageRoute();
+        Point("XDG_DATA_HOME", m_config.file("data"));
+        Point("XDG_RUNTIME_DIR", m_config.file("run"));
+        ::chmod(m_config.file("run").c_str(), 0700);
+        m_cwd = std::filesystem::current_path();
+        std::filesystem::create_directories(m_config.file("work"));
+        std::filesystem::current_path(m_config.file("work")); // the PDF of /p goes here
+        CPApp::s_stepLog = [this](const char* step) { steps.emplace_back(step); };
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(m_cwd);
+        CPApp::s_stepLog = nullptr;
+        qvmfc::SetCommandLineArgs({});
+        HeadlessScriptSetForTesting({});
+        for (const auto& [name, old] : m_saved)
+            old.empty() ? ::unsetenv(name.c_str()) : ::setenv(name.c_str(), old.c_str(), 1);
+    }
+    void Point(const char* name, const std::string& folder)
+    {
+        const char* old = std::getenv(name);
+        m_saved.emplace_back(name, old ? old : "");
+        std::filesystem::create_directories(folder);
+        ::setenv(name, folder.c_str(), 1);
+    }
+    std::unique_ptr<CPApp> Start(std::vector<std::u16string> args, BOOL* started = nullptr)
+    {
+        steps.clear();
+        qvmfc::SetCommandLineArgs(std::move(args));
+        auto app = std::make_unique<CPApp>();
+        const BOOL ok = app->InitInstance();
+        if (started)
+            *started = ok;
+        return app;
+    }
+    int Finish(CPApp& app)
+    {
+        app.CloseAllDocuments(TRUE);
+        if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd)
+            app.m_pMainWnd->DestroyWindow();
+        app.m_pMainWnd = nullptr;
+        const int result = app.ExitInstance();
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        return result;
+    }
+    // A presentation of `texts.size()` slides saved through the model; hidden ones by index.
+    std::u16string Deck(const std::string& name, const std::vector<std::u16string>& texts, std::vector<int> hidden = {})
+    {
+        auto* doc = new CPDoc;
+        EXPECT_TRUE(doc->OnNewDocument());
+        for (size_t i = 1; i < texts.size(); ++i)
+            doc->InsertNewSlide(12, false, false);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            CPSlide* slide = doc->Slides()->GetAt(int(i)).get();
+            CPRectF box{50, 60, 670, 160};
+            slide->NewObject(202, &box)->GetText()->StoreText(texts[i]);
+            for (int h : hidden)
+                if (h == int(i))
+                    slide->Animation().flags |= 0x0004;
+        }
+        const std::u16string path = qvwin::FromUtf8(m_config.file(name));
+        EXPECT_TRUE(msoxie::save_presentation(doc, path).ok);
+        doc->OnCloseDocument();
+        return path;
+    }
+    // The pages of a PDF ("/Type /Page" objects), 0 when it is missing.
+    static int PdfPages(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        int pages = 0;
+        for (size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1))
+            if (bytes.compare(at, 12, "/Type /Pages") != 0)
+                ++pages;
+        return pages;
+    }
+    static std::u16string ReadClassesRoot(const std::u16string& key, const char16_t* value = nullptr)
+    {
+        HKEY h = nullptr;
+        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
+            return u"<missing>";
+        WCHAR data[300] = {};
+        DWORD size = sizeof data, type = 0;
+        const LSTATUS status = RegQueryValueExW(h, value, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+        RegCloseKey(h);
+        return status == ERROR_SUCCESS ? std::u16string(data) : u"<no value>";
+    }
+
+    TempConfigDir m_config;
+    std::vector<std::pair<std::string, std::string>> m_saved;
+    std::filesystem::path m_cwd;
+    Steps steps;
+};
+
+TEST_F(AppTest, StartsInOrderWithANewPresentationMaximisedAndEnds)
+{
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(steps, (Steps{"ordinary start", "ole", "framework started", "settings", "template", "main frame",
+                            "placement", "shell command", "started"}));
+    ASSERT_NE(app->m_pMainWnd, nullptr);
+    EXPECT_TRUE(::IsZoomed(app->m_pMainWnd->m_hWnd)) << "no stored placement: maximised";
+    EXPECT_NE(app->GetWheelMessage(), 0u);
+    POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
+    auto* doc = dynamic_cast<CPDoc*>(app->GetPTemplate()->GetNextDoc(pos));
+    ASSERT_NE(doc, nullptr) << "a new presentation";
+    EXPECT_EQ(doc->Slides()->GetCount(), 1);
+    POSITION views = doc->GetFirstViewPosition();
+    EXPECT_NE(dynamic_cast<CPSlideView*>(doc->GetNextView(views)), nullptr);
+    WORD major = 0, minor = 9;
+    EXPECT_EQ(qvcom::GuidToString(app->GetApplicationLibraryIID(&major, &minor)),
+              u"{5F5F6E11-0325-48E2-B286-767822B1FFD2}");
+    EXPECT_EQ(major, 1);
+    EXPECT_EQ(minor, 0);
+    EXPECT_EQ(Finish(*app), 0);
+    EXPECT_EQ(steps.back(), "exited");
+}
+
+TEST_F(AppTest, PrintsFromTheCommandLineAPagePerShownSlide)
+{
+    const std::u16string deck = Deck("deck.pptx", {u"One", u"Two", u"Hidden", u"Four"}, {2});
+    const int before = CPSlideView::s_nJobsPrinted;
+    BOOL started = TRUE;
+    auto app = Start({u"/p", deck}, &started);
+    EXPECT_FALSE(started) << "printing ends the program";
+    EXPECT_EQ(Finish(*app), 0);
+    EXPECT_EQ(CPSlideView::s_nJobsPrinted, before + 1);
+    EXPECT_EQ(PdfPages(m_config.file("work/deck.pptx.pdf")), 3);
+    app.reset();
+
+    // Nothing to print: every slide hidden; a presentation that does not open.
+    const std::u16string hidden = Deck("hidden.pptx", {u"Gone"}, {0});
+    for (const std::u16string& path : {hidden, qvwin::FromUtf8(m_config.file("missing.pptx"))}) {
+        auto failing = Start({u"/p", path});
+        EXPECT_EQ(Finish(*failing), 1) << qvwin::ToUtf8(path);
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_config.file("work/hidden.pptx.pdf")));
+}
+
+TEST_F(AppTest, RegisterOnlyIsTheFirstArgumentInItsOwnCase)
+{
+    // An older registration of .pps with subkeys goes first.
+    qvshow::registry::SetString(HKEY_CLASSES_ROOT, u".pps\\Old\\Deeper", u"x");
+    BOOL started = TRUE;
+    auto app = Start({u"/registeronly"}, &started);
+    EXPECT_FALSE(started) << "registers and ends";
+    EXPECT_EQ(steps.back(), "registered");
+    ASSERT_NE(app->m_pMainWnd, nullptr);
+    EXPECT_FALSE(::IsWindowVisible(app->m_pMainWnd->m_hWnd)) << "no window shown";
+    Finish(*app);
+    EXPECT_EQ(ReadClassesRoot(u".ppt"), u"OrvantaPresentation.Document");
+    EXPECT_EQ(ReadClassesRoot(u".pps"), u"OrvantaPresentation.Document");
+    EXPECT_EQ(ReadClassesRoot(u".pps\\ShellNew", u"NullFile"), u"");
+    EXPECT_EQ(ReadClassesRoot(u".pps\\Old"), u"<missing>");
+    const std::u16string print = ReadClassesRoot(u"Applications\\QVPRES~1.exe\\shell\\print\\command");
+    EXPECT_NE(print.find(u"/p \"%1\""), std::u16string::npos) << qvwin::ToUtf8(print);
+    EXPECT_EQ(ReadClassesRoot(u"OrvantaPresentation.Document\\shell\\open\\command"),
+              ReadClassesRoot(u"Applications\\QVPRES~1.exe\\shell\\open\\command"));
+    app.reset();
+
+    auto normal = Start({u"/RegisterOnly"}, &started);
+    EXPECT_FALSE(normal->IsRegisterOnly());
+    EXPECT_NE(steps.back(), "registered");
+    Finish(*normal);
+}
+
+TEST_F(AppTest, AnotherProgramsExtensionIsKept)
+{
+    auto app = Start({u"/Automation"});
+    qvshow::registry::SetString(HKEY_CLASSES_ROOT, u".pps", u"Other.Show");
+    EXPECT_FALSE(app->RegisterFileExtension(u".pps", TRUE));
+    EXPECT_EQ(ReadClassesRoot(u".pps"), u"Other.Show");
+    EXPECT_EQ(ReadClassesRoot(u".pps\\ShellNew"), u"<missing>");
+    qvshow::registry::DeleteTree(HKEY_CLASSES_ROOT, u".pps");
+    EXPECT_EQ(ReadClassesRoot(u".pps"), u"<missing>");
+    EXPECT_TRUE(app->RegisterFileExtension(u".pps", TRUE));
+    EXPECT_EQ(ReadClassesRoot(u".pps"), u"OrvantaPresentation.Document");
+    Finish(*app);
+}
+
+TEST_F(AppTest, EmbeddedStartsReturnBeforeTheWindowIsShown)
+{
+    for (const char16_t* arg : {u"/Automation", u"-Embedding"}) {
+        BOOL started = FALSE;
+        auto app = Start({arg}, &started);
+        EXPECT_TRUE(started);
+        EXPECT_EQ(steps.back(), "embedded");
+        ASSERT_NE(app->m_pMainWnd, nullptr);
+        EXPECT_FALSE(::IsWindowVisible(app->m_pMainWnd->m_hWnd)) << qvwin::ToUtf8(arg);
+        Finish(*app);
+    }
+}
+
+TEST_F(AppTest, AnOpenPresentationIsActivatedNotOpenedTwice)
+{
+    auto app = Start({u"/Automation"});
+    const std::u16string path = Deck("open.pptx", {u"Only"});
+    CDocument* first = app->OpenDocumentFile(path.c_str());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(app->OpenDocumentFile(path.c_str()), first);
+    int open = 0;
+    for (POSITION pos = app->GetPTemplate()->GetFirstDocPosition(); pos; ++open)
+        app->GetPTemplate()->GetNextDoc(pos);
+    EXPECT_EQ(open, 1);
+    Finish(*app);
+}
+
+TEST(AppFormats, DocFormatIndexes)
+{
+    const struct {
+        const char16_t* path;
+        int index;
+    } cases[] = {{u"a.ppt", 1}, {u"A.POT", 1}, {u"x/y.pps", 2}, {u"deck.pptx", 3}, {u"s.ppsm", 4},
+                 {u"t.potx", 5}, {u"m.pptm", 6},   {u"n.doc", 0},   {u"dir.pptx/file", 0}, {u"", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CPApp::GetDocFormatIndex(c.path), c.index) << qvwin::ToUtf8(c.path);
+}
+
+} // namespace
