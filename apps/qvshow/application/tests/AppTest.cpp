@@ -33,6 +33,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -282,6 +283,54 @@ TEST_F(AppTest, AnOpenPresentationIsActivatedNotOpenedTwice)
         app->GetPTemplate()->GetNextDoc(pos);
     EXPECT_EQ(open, 1);
     Finish(*app);
+}
+
+TEST_F(AppTest, SlidePicturesMatchThePrintedPages)
+{
+    auto app = Start({u"/Automation"});
+    const std::u16string path = Deck("five.pptx", {u"Alpha", u"Beta", u"Gamma", u"Delta", u"Epsilon"});
+    CDocument* doc = app->OpenDocumentFile(path.c_str());
+    ASSERT_NE(doc, nullptr);
+    POSITION views = doc->GetFirstViewPosition();
+    CView* view = doc->GetNextView(views);
+    ASSERT_NE(view, nullptr);
+    const std::u16string folder = qvwin::FromUtf8(m_config.file("pictures"));
+    HeadlessAnswer answer;
+    answer.name = u"Save as Pictures";
+    answer.button = 55141;
+    answer.values = {{55160, folder}, {55167, u"slide"}, {55164, u"1"}, {55166, u"1-2;4"},
+                     {55171, u".png"}, {55083, u"800"}, {55084, u"600"}};
+    HeadlessScriptSetForTesting({answer});
+    view->SendMessage(WM_COMMAND, CPSlideView::kCmdSaveAsPictures, 0);
+    for (const char* name : {"slide1.png", "slide2.png", "slide4.png"})
+        EXPECT_TRUE(std::filesystem::exists(m_config.file("pictures/") + name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(m_config.file("pictures/slide3.png")));
+    // The same slides printed: each picture matches its page drawn at 800 x 600.
+    view->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
+    const std::string pdf = m_config.file("work/five.pptx.pdf");
+    ASSERT_EQ(PdfPages(pdf), 5);
+    Finish(*app);
+    if (::access("/usr/bin/pdftoppm", X_OK) != 0 || std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0)
+        GTEST_SKIP() << "poppler's pdftoppm or python3-pil is missing";
+    const std::string script = m_config.file("compare.py");
+    std::ofstream(script) << R"py(import sys
+from PIL import Image, ImageChops, ImageStat
+a = Image.open(sys.argv[1]).convert("RGB")
+b = Image.open(sys.argv[2]).convert("RGB")
+if a.size != (800, 600) or b.size != a.size:
+    sys.exit(2)
+mean = sum(ImageStat.Stat(ImageChops.difference(a, b)).mean) / 3
+sys.exit(0 if mean < 4 else 1)
+)py";
+    for (int n : {1, 2, 4}) {
+        const std::string page = m_config.file("page" + std::to_string(n));
+        const std::string render = "/usr/bin/pdftoppm -r 80 -png -singlefile -f " + std::to_string(n) + " -l " +
+                                   std::to_string(n) + " '" + pdf + "' '" + page + "'";
+        ASSERT_EQ(std::system(render.c_str()), 0);
+        const std::string compare = "/usr/bin/python3 '" + script + "' '" + m_config.file("pictures/slide") +
+                                    std::to_string(n) + ".png' '" + page + ".png'";
+        EXPECT_EQ(std::system(compare.c_str()), 0) << "slide " << n;
+    }
 }
 
 TEST(AppFormats, DocFormatIndexes)
