@@ -66,6 +66,7 @@ IMPLEMENT_DYNCREATE(CPSlideView, CPView)
 
 BEGIN_MESSAGE_MAP(CPSlideView, CPView)
     ON_WM_SIZE()
+    ON_WM_MOUSEWHEEL()
     ON_WM_ERASEBKGND()
     ON_COMMAND(ID_FILE_PRINT, &CPSlideView::OnFilePrint)
     ON_COMMAND(ID_FILE_PRINT_DIRECT, &CPSlideView::OnFilePrint)
@@ -154,6 +155,19 @@ void CPSlideView::OnSize(UINT nType, int cx, int cy)
         m_zoom = GetFitZoom();
     UpdateTransforms();
     Invalidate();
+}
+
+BOOL CPSlideView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
+{
+    if (nFlags & MK_CONTROL) {
+        if ((m_zoom <= 0.1f && zDelta < 0) || (m_zoom > 4.0f && zDelta > 0))
+            return TRUE;
+        SetZoom(std::clamp(m_zoom + float(zDelta) / 1200.0f, 0.1f, 4.0f), false);
+        return TRUE;
+    }
+    if (nFlags & MK_SHIFT)
+        return FALSE;
+    return CPView::OnMouseWheel(nFlags, zDelta, pt);
 }
 
 void CPSlideView::OnDocumentNotify(UINT hint, LPARAM)

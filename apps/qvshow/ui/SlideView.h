@@ -57,6 +57,8 @@ public:
 
 protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
+    // Ctrl: zoom by 0.1 a notch within 10 % to 400 %; Shift: not handled; else scrolls.
+    afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnFilePrint();
     afx_msg void OnExportPdf();

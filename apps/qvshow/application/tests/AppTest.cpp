@@ -333,6 +333,52 @@ sys.exit(0 if mean < 4 else 1)
     }
 }
 
+TEST_F(AppTest, TheSlideViewZoomsWithinItsRange)
+{
+    auto app = Start({});
+    POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
+    CDocument* doc = app->GetPTemplate()->GetNextDoc(pos);
+    ASSERT_NE(doc, nullptr);
+    POSITION views = doc->GetFirstViewPosition();
+    auto* view = dynamic_cast<CPSlideView*>(doc->GetNextView(views));
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->IsFit());
+    EXPECT_FLOAT_EQ(view->GetZoom(), view->GetFitZoom());
+    view->SetZoom(5.0f, false);
+    EXPECT_FLOAT_EQ(view->GetZoom(), 4.0f);
+    view->SetZoom(2.0f, false);
+    EXPECT_NEAR(view->GetZoom(), 2.0f, 1e-5);
+    view->SetZoom(0.3f, true);
+    EXPECT_FLOAT_EQ(view->GetZoom(), view->GetFitZoom()) << "fitting ignores the value";
+    const struct {
+        float start;
+        short delta;
+        float expected;
+    } wheels[] = {{1.0f, 120, 1.1f}, {1.0f, -240, 0.8f}, {0.1f, -120, 0.1f}, {4.0f, 120, 4.0f}, {0.15f, -120, 0.1f}};
+    for (const auto& w : wheels) {
+        view->SetZoom(w.start, false);
+        view->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WORD(w.delta)), 0);
+        EXPECT_NEAR(view->GetZoom(), w.expected, 1e-4) << w.start << " " << w.delta;
+        EXPECT_FALSE(view->IsFit());
+    }
+    // The zoom request the frame's commands route to the active view.
+    PZoomNotify query;
+    query.hdr.idFrom = CPView::kZoomControl;
+    query.hdr.code = CPView::kQueryZoom;
+    query.hdr.hwndFrom = view->m_hWnd;
+    EXPECT_EQ(view->SendMessage(WM_NOTIFY, CPView::kZoomControl, LPARAM(&query)), 1);
+    EXPECT_NEAR(query.zoom, 0.1f, 1e-4);
+    EXPECT_EQ(query.fit, 0);
+    EXPECT_EQ(query.list, CString(u"25%\n50%\n75%\n100%\n200%\n400%\nFit"));
+    PZoomNotify set;
+    set.hdr = query.hdr;
+    set.hdr.code = CPView::kSetZoom;
+    set.zoom = 0.5f;
+    view->SendMessage(WM_NOTIFY, CPView::kZoomControl, LPARAM(&set));
+    EXPECT_NEAR(view->GetZoom(), 0.5f, 1e-4);
+    Finish(*app);
+}
+
 TEST(AppFormats, DocFormatIndexes)
 {
     const struct {
