@@ -1,0 +1,134 @@
+// The dialogs' own rules: the time text, the show range, the slide size in centimetres and
+// inches, and the grid spacing.
+#include "apps/qvshow/doc/Settings.h"
+#include "apps/qvshow/doc/ShowSettings.h"
+#include "apps/qvshow/ui/GridDlg.h"
+#include "apps/qvshow/ui/MinuteEdit.h"
+#include "apps/qvshow/ui/PageSetupDlg.h"
+#include "apps/qvshow/ui/SlideSetupDlg.h"
+#include "platform/win/Utf.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MinuteEdit, FormatsAndParses)
+{
+    const struct {
+        long long seconds;
+        const char16_t* text;
+    } shown[] = {{0, u"00:00"}, {59, u"00:59"}, {330, u"05:30"}, {3599, u"59:59"},
+                 {3600, u"01:00:00"}, {3725, u"01:02:05"}, {12345, u"03:25:45"}, {-4, u"00:00"}};
+    for (const auto& s : shown)
+        EXPECT_EQ(CPMinuteEdit::Format(s.seconds), s.text) << s.seconds;
+    const struct {
+        const char16_t* text;
+        long long seconds;
+    } typed[] = {{u"5:30", 330},    {u"12345", 12345}, {u"1:02:05", 3725}, {u"", 0},   {u":", 0},
+                 {u"1::", 3600},    {u"::7", 7},       {u"2:75", 195},     {u"1:2:3:4", 3723},
+                 {u"99999999999999999999", 1000000000}};
+    for (const auto& t : typed)
+        EXPECT_EQ(CPMinuteEdit::Parse(t.text), t.seconds) << qvwin::ToUtf8(t.text);
+    EXPECT_EQ(CPMinuteEdit::Step(0, false), 0);
+    EXPECT_EQ(CPMinuteEdit::Step(3599, true), 3600);
+    EXPECT_TRUE(CPMinuteEdit::AcceptsChar(u':'));
+    EXPECT_TRUE(CPMinuteEdit::AcceptsChar(u'\b'));
+    EXPECT_FALSE(CPMinuteEdit::AcceptsChar(u'a'));
+}
+
+TEST(SlideSetup, RangesOutsideTheSlidesKeepTheDialogOpen)
+{
+    const struct {
+        int first, last;
+        bool ends;
+        int firstSpin, lastSpin;
+    } cases[] = {
+        {5, 3, false, 5, 12},  // backwards: the last spin goes to the count
+        {3, 20, false, 3, 12}, // past the end
+        {0, 4, false, 2, 4},   // an emptied edit restores the range
+        {2, 12, true, 2, 12},
+        {13, 14, false, 12, 12},
+    };
+    for (const auto& c : cases) {
+        CPSlideShowSettings settings;
+        settings.SetSlideRange(2, 4);
+        CPSlideSetupDlg dlg(12);
+        dlg.Load(settings);
+        EXPECT_FALSE(dlg.m_allSlides);
+        EXPECT_EQ(dlg.OnOK(c.first, c.last), c.ends) << c.first << "-" << c.last;
+        EXPECT_EQ(dlg.m_firstSpin, c.firstSpin) << c.first << "-" << c.last;
+        EXPECT_EQ(dlg.m_lastSpin, c.lastSpin) << c.first << "-" << c.last;
+    }
+    CPSlideShowSettings settings;
+    settings.options |= 0x80;
+    CPSlideSetupDlg dlg(12);
+    dlg.Load(settings);
+    EXPECT_TRUE(dlg.m_allSlides);
+    EXPECT_EQ(dlg.m_last, 12);
+    EXPECT_TRUE(dlg.m_showOption);
+    EXPECT_FALSE(dlg.m_checkBox) << "bit 0x1 set: the box is clear";
+    EXPECT_TRUE(dlg.OnOK(0, 0));
+    dlg.m_allSlides = false;
+    ASSERT_TRUE(dlg.OnOK(3, 5));
+    dlg.m_checkBox = true;
+    dlg.Store(settings);
+    EXPECT_EQ(settings.firstSlide, 3);
+    EXPECT_EQ(settings.lastSlide, 5);
+    EXPECT_FALSE(settings.IsAllSlides());
+    EXPECT_EQ(settings.options & 0x01, 0);
+}
+
+TEST(PageSetupDialog, SizesInCentimetresAndInches)
+{
+    CPPageSetupSettings setup;
+    setup.SetSizeKind(1);
+    CPPagaSetupDlg metric(setup, true);
+    EXPECT_EQ(metric.m_listIndex, 3);
+    EXPECT_DOUBLE_EQ(metric.Shown(metric.m_width), 35.6);
+    EXPECT_DOUBLE_EQ(metric.Shown(metric.m_height), 26.7);
+    CPPageSetupSettings letter;
+    letter.SetSizeKind(12);
+    CPPagaSetupDlg us(letter, false);
+    EXPECT_DOUBLE_EQ(us.Shown(us.m_width), 10.0);
+    EXPECT_DOUBLE_EQ(us.Shown(us.m_height), 7.5);
+    // Kind 7 in portrait: 72 x 576.
+    us.OnToggleOrientation();
+    us.OnSelectKind(9);
+    EXPECT_EQ(us.m_kind, 7);
+    EXPECT_EQ(us.m_width, 72);
+    EXPECT_EQ(us.m_height, 576);
+    // A width typed below the height in landscape turns to portrait.
+    CPPagaSetupDlg typed(letter, false);
+    typed.OnEdited(5, 8);
+    EXPECT_EQ(typed.m_kind, 8);
+    EXPECT_EQ(typed.m_listIndex, 10);
+    EXPECT_EQ(typed.m_width, 360);
+    EXPECT_EQ(typed.m_orientation, 2);
+    typed.OnEdited(0, 8); // below a point: refused
+    EXPECT_EQ(typed.m_width, 360);
+    // The spin stops at 72 points (1 inch, 2.54 cm).
+    typed.OnSpin(true, -100);
+    EXPECT_EQ(typed.m_height, 72);
+    CPPagaSetupDlg cm(setup, true);
+    cm.OnSpin(false, -1000);
+    EXPECT_EQ(cm.m_width, 72);
+    EXPECT_DOUBLE_EQ(cm.Shown(cm.m_width), 2.5) << "2.54 shown to a decimal";
+}
+
+TEST(GridDialog, SpacingBelowThreeIsRefused)
+{
+    const struct {
+        const char16_t* text;
+        bool ends;
+        const char16_t* shown;
+    } cases[] = {{u"2.5", false, u"3.00"}, {u"3", true, u"3"}, {u"x", false, u"3.00"}, {u"10.25", true, u"10.25"}};
+    for (const auto& c : cases) {
+        double spacing = 0;
+        std::u16string shown;
+        EXPECT_EQ(CPGridDlg::CheckSpacing(c.text, spacing, shown), c.ends) << qvwin::ToUtf8(c.text);
+        EXPECT_EQ(shown, c.shown) << qvwin::ToUtf8(c.text);
+    }
+    EXPECT_EQ(CPGridDlg::FormatSpacing(0.2 * 72 * 0.3937008), u"5.67");
+}
+
+} // namespace
