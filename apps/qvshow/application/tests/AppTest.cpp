@@ -7,7 +7,9 @@
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/pptx/PptxPackage.h"
 #include "apps/qvshow/text/Text.h"
+#include "apps/qvshow/ui/MainFrame.h"
 #include "apps/qvshow/ui/SlideView.h"
+#include "support/qvtool/docking/DockingPaneManager.h"
 #include "libs/qvcore/frame/QVMultiDocTemplate.h"
 
 #include "apps/qvshow/doc/DrawingServer.h"
@@ -376,6 +378,62 @@ TEST_F(AppTest, TheSlideViewZoomsWithinItsRange)
     set.zoom = 0.5f;
     view->SendMessage(WM_NOTIFY, CPView::kZoomControl, LPARAM(&set));
     EXPECT_NEAR(view->GetZoom(), 0.5f, 1e-4);
+    Finish(*app);
+}
+
+TEST_F(AppTest, ChildFramesKeepAPaneLayoutPerViewMode)
+{
+    struct ScreenHeight {
+        explicit ScreenHeight(int h) { CChildFrame::s_screenHeightForTesting = h; }
+        ~ScreenHeight() { CChildFrame::s_screenHeightForTesting = 0; }
+    };
+    auto paneOf = [](CChildFrame* frame, UINT id) {
+        CXTPDockingPaneLayout layout(frame->GetPaneManager());
+        frame->GetPaneManager()->GetLayout(&layout);
+        for (const auto& pane : layout.m_panes)
+            if (pane.id == id)
+                return pane;
+        return CXTPDockingPaneLayout::PaneState{};
+    };
+    auto frameOf = [](CPApp& app) -> CChildFrame* {
+        POSITION pos = app.GetPTemplate()->GetFirstDocPosition();
+        CDocument* doc = app.GetPTemplate()->GetNextDoc(pos);
+        POSITION views = doc ? doc->GetFirstViewPosition() : nullptr;
+        CView* view = views ? doc->GetNextView(views) : nullptr;
+        return view ? dynamic_cast<CChildFrame*>(view->GetParentFrame()) : nullptr;
+    };
+    {
+        ScreenHeight small(600);
+        auto app = Start({});
+        CChildFrame* frame = frameOf(*app);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(paneOf(frame, CChildFrame::kPaneSorter).size, 145);
+        EXPECT_EQ(paneOf(frame, CChildFrame::kPaneOutline).size, 145);
+        EXPECT_TRUE(frame->GetPaneManager()->IsPaneClosed(CChildFrame::kPaneNotes)) << "notes start closed";
+        EXPECT_FALSE(frame->GetPaneManager()->IsPaneClosed(CChildFrame::kPaneSorter));
+        // A first visit to the master view shows no panes; the normal view comes back as it was.
+        frame->SetViewMode(3);
+        for (UINT id : {CChildFrame::kPaneSorter, CChildFrame::kPaneOutline, CChildFrame::kPaneNotes})
+            EXPECT_TRUE(frame->GetPaneManager()->IsPaneClosed(id)) << id;
+        frame->SetViewMode(2);
+        EXPECT_FALSE(frame->GetPaneManager()->IsPaneClosed(CChildFrame::kPaneSorter));
+        // A pane command twice returns the pane to its first state; the update shows it.
+        frame->SendMessage(WM_COMMAND, CChildFrame::kCmdPaneNotes, 0);
+        EXPECT_FALSE(frame->GetPaneManager()->IsPaneClosed(CChildFrame::kPaneNotes));
+        frame->SendMessage(WM_COMMAND, CChildFrame::kCmdPaneSorter, 0);
+        EXPECT_TRUE(frame->GetPaneManager()->IsPaneClosed(CChildFrame::kPaneSorter));
+        frame->SendMessage(WM_COMMAND, CChildFrame::kCmdPaneSorter, 0);
+        EXPECT_FALSE(frame->GetPaneManager()->IsPaneClosed(CChildFrame::kPaneSorter));
+        frame->SetViewMode(7);
+        EXPECT_EQ(frame->GetViewMode(), 2) << "other modes change nothing";
+        Finish(*app); // the layouts are stored as the frame goes
+    }
+    auto app = Start({});
+    CChildFrame* frame = frameOf(*app);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(frame->GetPaneManager()->IsPaneClosed(CChildFrame::kPaneNotes)) << "the stored normal layout";
+    EXPECT_EQ(paneOf(frame, CChildFrame::kPaneSorter).size, 145) << "as stored";
+    EXPECT_TRUE(CChildFrame::LayoutSection(4).Right(9) == CString(u"_SortView"));
     Finish(*app);
 }
 
