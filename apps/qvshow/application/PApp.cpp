@@ -1,6 +1,7 @@
 #include "apps/qvshow/application/PApp.h"
 
 #include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/ui/CommandHandlers.h"
 #include "apps/qvshow/ui/MainFrame.h"
 #include "apps/qvshow/ui/SlideView.h"
 #include "libs/qvcore/frame/QVMultiDocTemplate.h"
@@ -150,10 +151,17 @@ BEGIN_MESSAGE_MAP(CPApp, CQVApp)
     ON_UPDATE_COMMAND_UI(IdCloseAll, &CPApp::OnUpdateCloseAll)
 END_MESSAGE_MAP()
 
-CPApp::CPApp()
+CPApp::CPApp() : m_commands(std::make_unique<IMP_commands_app>(this))
 {
     m_pszAppName = u"Orvanta Presentation";
     EnableAutomation();
+}
+
+BOOL CPApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (m_commands && m_commands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return CQVApp::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 CPApp::~CPApp() = default;

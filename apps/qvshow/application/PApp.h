@@ -12,6 +12,7 @@
 #include <memory>
 
 class CQVMultiDocTemplate;
+class IMP_commands_app;
 class CXEnumFont;
 class CXLogoWnd;
 
@@ -21,6 +22,8 @@ public:
     CPApp();
     ~CPApp() override;
 
+    // The application's command topic first, then the application's map.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     BOOL InitInstance() override;
     int ExitInstance() override;
     // A presentation that is open already is activated instead of being opened again.
@@ -50,6 +53,7 @@ private:
     void RegisterShellTypes();
 
     COleTemplateServer m_server;
+    std::unique_ptr<IMP_commands_app> m_commands;
     std::unique_ptr<CXEnumFont> m_fonts;
     std::unique_ptr<CXLogoWnd> m_splash;
     CQVMultiDocTemplate* m_pTemplate = nullptr; // owned by the application's template list

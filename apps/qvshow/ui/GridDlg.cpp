@@ -1,5 +1,10 @@
 #include "apps/qvshow/ui/GridDlg.h"
 
+#include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/doc/Settings.h"
+#include "platform/user/TestInput.h"
+#include "platform/user/WinUser.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +35,47 @@ bool CheckSpacing(std::u16string_view text, double& spacing, std::u16string& sho
     }
     spacing = value;
     shown = std::u16string(text);
+    return true;
+}
+
+bool Run(CPDoc* doc)
+{
+    if (!doc)
+        return false;
+    CPGlobalSettings& settings = CPGlobalSettings::Instance();
+    bool snap = doc->Settings().snapToGrid != 0, grid = settings.displayGrid != 0;
+    bool guides = settings.displayGuides != 0, sides = settings.snapToSlideSide != 0;
+    double spacing = doc->Settings().gridStep;
+    std::u16string text = FormatSpacing(spacing);
+    for (;;) {
+        HeadlessAnswer answer;
+        if (!HeadlessScriptTake(u"Grid and Guides", u"", &answer)) {
+            HeadlessLog(u"dialog \"Grid and Guides\" cancelled: no one to answer it");
+            return false;
+        }
+        if (answer.button != IDOK)
+            return false;
+        for (const auto& [id, value] : answer.values) {
+            const bool on = value == u"1";
+            switch (id) {
+            case 55151: snap = on; break;
+            case 55152: grid = on; break;
+            case 55156: guides = on; break;
+            case 55158: sides = on; break;
+            case 55154: text = value; break;
+            default: break;
+            }
+        }
+        std::u16string shown;
+        if (CheckSpacing(text, spacing, shown))
+            break;
+        text = shown;
+    }
+    doc->Settings().snapToGrid = snap ? 1 : 0;
+    doc->Settings().gridStep = float(spacing);
+    settings.displayGrid = grid ? 1 : 0;
+    settings.displayGuides = guides ? 1 : 0;
+    settings.snapToSlideSide = sides ? 1 : 0;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "apps/qvshow/ui/MainFrame.h"
 
 #include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/ui/CommandHandlers.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "support/qvtool/docking/DockingPaneManager.h"
@@ -17,8 +18,15 @@ BEGIN_MESSAGE_MAP(CMainFrame, CQVMDIFrame)
     ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
-CMainFrame::CMainFrame() : CQVMDIFrame(ResourceId) {}
+CMainFrame::CMainFrame() : CQVMDIFrame(ResourceId), m_ribbon(std::make_unique<IMP_commands_mainframe_ribbon>(this)) {}
 CMainFrame::~CMainFrame() = default;
+
+BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (CQVMDIFrame::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return IsRibbonStyle() && m_ribbon->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
 
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
 {

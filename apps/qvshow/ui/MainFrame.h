@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class IMP_commands_mainframe_ribbon;
+
 class CMainFrame : public CQVMDIFrame {
     DECLARE_DYNCREATE(CMainFrame)
 public:
@@ -17,6 +19,9 @@ public:
     CMainFrame();
     ~CMainFrame() override;
 
+    // The framework's routing first, then the ribbon's topic in ribbon style.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    IMP_commands_mainframe_ribbon* RibbonCommands() const { return m_ribbon.get(); }
     // Keyboard messages for Delete and 'A' pass untranslated (text in edit takes them).
     BOOL PreTranslateMessage(MSG* pMsg) override;
     int DoOpenFile(LPCWSTR path) override;
@@ -27,6 +32,9 @@ protected:
     // Stores the window placement, then closes.
     afx_msg void OnClose();
     DECLARE_MESSAGE_MAP()
+
+private:
+    std::unique_ptr<IMP_commands_mainframe_ribbon> m_ribbon;
 };
 
 class CPDoc;

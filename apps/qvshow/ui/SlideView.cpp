@@ -5,7 +5,6 @@
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/text/TextDraw.h"
 #include "apps/qvshow/ui/DrawOperationHost.h"
-#include "apps/qvshow/ui/ImageExport.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/mail/SendMail.h"
 #include "libs/qvcore/view/PrintJob.h"
@@ -72,7 +71,6 @@ BEGIN_MESSAGE_MAP(CPSlideView, CPView)
     ON_COMMAND(ID_FILE_PRINT_DIRECT, &CPSlideView::OnFilePrint)
     ON_COMMAND(CPSlideView::kCmdExportPdf, &CPSlideView::OnExportPdf)
     ON_COMMAND(CPSlideView::kCmdSendAsPdf, &CPSlideView::OnSendAsPdf)
-    ON_COMMAND(CPSlideView::kCmdSaveAsPictures, &CPSlideView::OnSaveAsPictures)
 END_MESSAGE_MAP()
 
 CPSlideView::CPSlideView() = default;
@@ -579,10 +577,4 @@ void CPSlideView::ExportPdf(BOOL sendMail)
         CWnd* main = AfxGetMainWnd();
         ShellExecuteW(main ? main->m_hWnd : nullptr, u"open", path, nullptr, nullptr, SW_SHOWNORMAL);
     }
-}
-
-void CPSlideView::OnSaveAsPictures()
-{
-    if (CPDoc* doc = GetPDoc())
-        RunImageExport(doc);
 }

@@ -16,7 +16,7 @@ class CPTextDraw;
 class CPSlideView : public CPView, public IPDrawingOperationHost {
     DECLARE_DYNCREATE(CPSlideView)
 public:
-    enum : UINT { kCmdExportPdf = 45080, kCmdSendAsPdf = 45182, kCmdSaveAsPictures = 40264 };
+    enum : UINT { kCmdExportPdf = 45080, kCmdSendAsPdf = 45182 };
 
     CPSlideView();
     ~CPSlideView() override;
@@ -63,7 +63,6 @@ protected:
     afx_msg void OnFilePrint();
     afx_msg void OnExportPdf();
     afx_msg void OnSendAsPdf();
-    afx_msg void OnSaveAsPictures();
     DECLARE_MESSAGE_MAP()
 
 private:

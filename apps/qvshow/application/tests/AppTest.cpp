@@ -3,10 +3,14 @@
 // presentation once; the registry store and the user's folders live in a temporary folder.
 #include "apps/qvshow/application/PApp.h"
 #include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/doc/Selection.h"
+#include "apps/qvshow/doc/Settings.h"
 #include "apps/qvshow/doc/Slide.h"
+#include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/pptx/PptxPackage.h"
 #include "apps/qvshow/text/Text.h"
+#include "apps/qvshow/ui/CommandHandlers.h"
 #include "apps/qvshow/ui/MainFrame.h"
 #include "apps/qvshow/ui/SlideView.h"
 #include "support/qvtool/docking/DockingPaneManager.h"
@@ -303,7 +307,7 @@ TEST_F(AppTest, SlidePicturesMatchThePrintedPages)
     answer.values = {{55160, folder}, {55167, u"slide"}, {55164, u"1"}, {55166, u"1-2;4"},
                      {55171, u".png"}, {55083, u"800"}, {55084, u"600"}};
     HeadlessScriptSetForTesting({answer});
-    view->SendMessage(WM_COMMAND, CPSlideView::kCmdSaveAsPictures, 0);
+    view->SendMessage(WM_COMMAND, IMP_commands_document::kCmdSavePictures, 0); // reaches the document
     for (const char* name : {"slide1.png", "slide2.png", "slide4.png"})
         EXPECT_TRUE(std::filesystem::exists(m_config.file("pictures/") + name)) << name;
     EXPECT_FALSE(std::filesystem::exists(m_config.file("pictures/slide3.png")));
@@ -434,6 +438,77 @@ TEST_F(AppTest, ChildFramesKeepAPaneLayoutPerViewMode)
     EXPECT_FALSE(frame->GetPaneManager()->IsPaneClosed(CChildFrame::kPaneNotes)) << "the stored normal layout";
     EXPECT_EQ(paneOf(frame, CChildFrame::kPaneSorter).size, 145) << "as stored";
     EXPECT_TRUE(CChildFrame::LayoutSection(4).Right(9) == CString(u"_SortView"));
+    Finish(*app);
+}
+
+// Records what an update handler says.
+struct RecordingCmdUI : CCmdUI {
+    void Enable(BOOL on) override
+    {
+        enabled = on;
+        CCmdUI::Enable(on);
+    }
+    void SetCheck(int check) override
+    {
+        checked = check;
+        CCmdUI::SetCheck(check);
+    }
+    BOOL enabled = -1;
+    int checked = -1;
+};
+
+TEST_F(AppTest, DocumentCommandsRouteFromTheFrame)
+{
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
+    auto* doc = dynamic_cast<CPDoc*>(app->GetPTemplate()->GetNextDoc(pos));
+    ASSERT_NE(doc, nullptr);
+    auto command = [&](UINT id) { return frame->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); };
+    auto update = [&](CCmdTarget* target, UINT id) {
+        RecordingCmdUI ui;
+        ui.m_nID = id;
+        ui.DoUpdate(target, TRUE);
+        return std::make_pair(ui.enabled, ui.checked);
+    };
+    // New slides: after the title slide (layout 2) layout 3, then the last one chosen.
+    ASSERT_TRUE(command(IMP_commands_document_slides::kCmdNewSlide));
+    EXPECT_EQ(doc->Slides()->GetCount(), 2);
+    auto* added = dynamic_cast<CPNormalSlide*>(doc->GetSelection()->GetCurrentSlide());
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->PendingLayout() > 0 ? added->PendingLayout() : added->GetLayoutId(), 3);
+    doc->SlideCommands()->m_lastLayout = 7;
+    EXPECT_EQ(doc->SlideCommands()->NextLayout(), 7);
+    command(IMP_commands_document_slides::kCmdFirst);
+    EXPECT_EQ(doc->SlideCommands()->NextLayout(), 3) << "after a slide of layout 2";
+    command(IMP_commands_document_slides::kCmdLast);
+    EXPECT_EQ(doc->GetSelection()->GetCurrentSlide()->GetIndex(), 1);
+    EXPECT_EQ(update(frame, IMP_commands_document_slides::kCmdNewSlide).first, TRUE);
+    doc->ShowMasters();
+    EXPECT_EQ(update(frame, IMP_commands_document_slides::kCmdNewSlide).first, FALSE) << "not while masters are edited";
+    doc->ShowSlides();
+    // The grid twice restores it; the update follows.
+    const int grid = CPGlobalSettings::Instance().displayGrid;
+    command(IMP_commands_document::kCmdShowGrid);
+    EXPECT_EQ(update(frame, IMP_commands_document::kCmdShowGrid).second, grid ? 0 : 1);
+    command(IMP_commands_document::kCmdShowGrid);
+    EXPECT_EQ(CPGlobalSettings::Instance().displayGrid, grid);
+    // The ribbon's grid id is the classic grid dialog, update included; a spacing below 3 keeps
+    // the dialog open.
+    IMP_commands_mainframe_ribbon* ribbon = frame->RibbonCommands();
+    ASSERT_NE(ribbon, nullptr);
+    EXPECT_EQ(update(ribbon, 40325).first, TRUE);
+    EXPECT_EQ(update(ribbon, 40399).first, FALSE) << "an id nobody handles";
+    HeadlessAnswer refused, accepted;
+    refused.name = accepted.name = u"Grid and Guides";
+    refused.values = {{55154, u"2.5"}, {55152, u"1"}};
+    accepted.values = {{55154, u"4"}};
+    HeadlessScriptSetForTesting({refused, accepted});
+    EXPECT_TRUE(ribbon->OnCmdMsg(40325, CN_COMMAND, nullptr, nullptr));
+    EXPECT_FLOAT_EQ(doc->Settings().gridStep, 4.0f);
+    EXPECT_EQ(CPGlobalSettings::Instance().displayGrid, 1);
+    CPGlobalSettings::Instance().displayGrid = grid;
     Finish(*app);
 }
 

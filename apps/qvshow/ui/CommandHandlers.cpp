@@ -1,0 +1,162 @@
+#include "apps/qvshow/ui/CommandHandlers.h"
+
+#include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/doc/Selection.h"
+#include "apps/qvshow/doc/Settings.h"
+#include "apps/qvshow/doc/Slide.h"
+#include "apps/qvshow/doc/SlideKinds.h"
+#include "apps/qvshow/ui/GridDlg.h"
+#include "apps/qvshow/ui/ImageExport.h"
+#include "platform/mfcui/FrameWnd.h"
+
+// ---- base ----
+
+IMPLEMENT_DYNAMIC(IMP_commands_base, CCmdTarget)
+BEGIN_MESSAGE_MAP(IMP_commands_base, CCmdTarget)
+END_MESSAGE_MAP()
+IMP_commands_base::~IMP_commands_base() = default;
+
+IMPLEMENT_DYNAMIC(IMP_commands_app, IMP_commands_base)
+BEGIN_MESSAGE_MAP(IMP_commands_app, IMP_commands_base)
+END_MESSAGE_MAP()
+IMP_commands_app::~IMP_commands_app() = default;
+
+// ---- the document ----
+
+IMPLEMENT_DYNAMIC(IMP_commands_document, IMP_commands_base)
+
+BEGIN_MESSAGE_MAP(IMP_commands_document, IMP_commands_base)
+    ON_COMMAND(IMP_commands_document::kCmdGridDialog, &IMP_commands_document::OnGridDialog)
+    ON_COMMAND(IMP_commands_document::kCmdSavePictures, &IMP_commands_document::OnSavePictures)
+    ON_UPDATE_COMMAND_UI(IMP_commands_document::kCmdShowFromFirst, &IMP_commands_document::OnUpdateShow)
+    ON_UPDATE_COMMAND_UI(IMP_commands_document::kCmdShowFromCurrent, &IMP_commands_document::OnUpdateShow)
+    ON_COMMAND(IMP_commands_document::kCmdShowGrid, &IMP_commands_document::OnShowGrid)
+    ON_UPDATE_COMMAND_UI(IMP_commands_document::kCmdShowGrid, &IMP_commands_document::OnUpdateShowGrid)
+    ON_COMMAND(IMP_commands_document::kCmdShowGuides, &IMP_commands_document::OnShowGuides)
+    ON_UPDATE_COMMAND_UI(IMP_commands_document::kCmdShowGuides, &IMP_commands_document::OnUpdateShowGuides)
+    ON_COMMAND(IMP_commands_document::kCmdSnapToGrid, &IMP_commands_document::OnSnapToGrid)
+    ON_UPDATE_COMMAND_UI(IMP_commands_document::kCmdSnapToGrid, &IMP_commands_document::OnUpdateSnapToGrid)
+END_MESSAGE_MAP()
+
+IMP_commands_document::~IMP_commands_document() = default;
+
+void IMP_commands_document::OnGridDialog()
+{
+    if (CPGridDlg::Run(m_doc))
+        m_doc->UpdateAllViews(nullptr, kHintGridChanged);
+}
+
+void IMP_commands_document::OnSavePictures() { RunImageExport(m_doc); }
+
+void IMP_commands_document::OnUpdateShow(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc->GetSelection()->GetSlideCount() > 0); }
+
+void IMP_commands_document::OnShowGrid()
+{
+    int& grid = CPGlobalSettings::Instance().displayGrid;
+    grid = grid ? 0 : 1;
+    m_doc->UpdateAllViews(nullptr, kHintGridChanged);
+}
+
+void IMP_commands_document::OnUpdateShowGrid(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(CPGlobalSettings::Instance().displayGrid == 1);
+}
+
+void IMP_commands_document::OnShowGuides()
+{
+    int& guides = CPGlobalSettings::Instance().displayGuides;
+    guides = guides ? 0 : 1;
+    m_doc->UpdateAllViews(nullptr, kHintGridChanged);
+}
+
+void IMP_commands_document::OnUpdateShowGuides(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(CPGlobalSettings::Instance().displayGuides == 1);
+}
+
+void IMP_commands_document::OnSnapToGrid()
+{
+    DWORD& snap = m_doc->Settings().snapToGrid;
+    snap = snap ? 0 : 1;
+    m_doc->UpdateAllViews(nullptr, kHintGridChanged);
+}
+
+void IMP_commands_document::OnUpdateSnapToGrid(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_doc->Settings().snapToGrid == 1); }
+
+// ---- slides ----
+
+IMPLEMENT_DYNAMIC(IMP_commands_document_slides, IMP_commands_base)
+
+BEGIN_MESSAGE_MAP(IMP_commands_document_slides, IMP_commands_base)
+    ON_COMMAND(IMP_commands_document_slides::kCmdPrevious, &IMP_commands_document_slides::OnPrevious)
+    ON_COMMAND(IMP_commands_document_slides::kCmdNext, &IMP_commands_document_slides::OnNext)
+    ON_COMMAND(IMP_commands_document_slides::kCmdFirst, &IMP_commands_document_slides::OnFirst)
+    ON_COMMAND(IMP_commands_document_slides::kCmdLast, &IMP_commands_document_slides::OnLast)
+    ON_COMMAND(IMP_commands_document_slides::kCmdNewSlide, &IMP_commands_document_slides::OnNewSlide)
+    ON_UPDATE_COMMAND_UI(IMP_commands_document_slides::kCmdNewSlide, &IMP_commands_document_slides::OnUpdateNewSlide)
+    ON_UPDATE_COMMAND_UI(IMP_commands_document_slides::kCmdNewSlideGallery, &IMP_commands_document_slides::OnUpdateAlways)
+END_MESSAGE_MAP()
+
+IMP_commands_document_slides::~IMP_commands_document_slides() = default;
+
+void IMP_commands_document_slides::OnPrevious() { m_doc->GoToPreviousSlide(); }
+void IMP_commands_document_slides::OnNext() { m_doc->GoToNextSlide(); }
+void IMP_commands_document_slides::OnFirst() { m_doc->GoToFirstSlide(); }
+void IMP_commands_document_slides::OnLast() { m_doc->GoToLastSlide(); }
+
+int IMP_commands_document_slides::NextLayout() const
+{
+    CPSlide* current = m_doc->GetSelection()->GetCurrentSlide();
+    if (!current)
+        return 2;
+    // A layout chosen but not yet drawn is the slide's layout.
+    int layout = current->GetLayoutId();
+    if (auto* normal = dynamic_cast<CPNormalSlide*>(current))
+        if (normal->PendingLayout() > 0 && normal->PendingLayout() != qvshow::layouts::kCustomLayout)
+            layout = normal->PendingLayout();
+    return layout == 2 ? 3 : m_lastLayout;
+}
+
+void IMP_commands_document_slides::OnNewSlide()
+{
+    m_lastLayout = NextLayout();
+    m_doc->InsertNewSlide(m_lastLayout, true, true);
+}
+
+void IMP_commands_document_slides::OnUpdateNewSlide(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc->CurrentCollection() == m_doc->Slides()); }
+
+void IMP_commands_document_slides::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+
+// ---- the ribbon ----
+
+IMPLEMENT_DYNAMIC(IMP_commands_mainframe_ribbon, IMP_commands_base)
+
+IMP_commands_mainframe_ribbon::~IMP_commands_mainframe_ribbon() = default;
+
+UINT IMP_commands_mainframe_ribbon::ClassicId(UINT id)
+{
+    static constexpr UINT kPairs[][2] = {{40323, 40208}, {40324, 40213}, {40325, 40263},
+                                         {40326, 40206}, {40327, 40212}, {42166, 42144}};
+    for (const auto& pair : kPairs)
+        if (pair[0] == id)
+            return pair[1];
+    return id;
+}
+
+BOOL IMP_commands_mainframe_ribbon::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    const UINT classic = ClassicId(nID);
+    if (classic != nID) {
+        // The update of a ribbon-only id reports under the classic id's handlers too.
+        if (UINT(nCode) == UINT(CN_UPDATE_COMMAND_UI) && pExtra) {
+            auto* ui = static_cast<CCmdUI*>(pExtra);
+            const UINT saved = ui->m_nID;
+            ui->m_nID = classic;
+            const BOOL handled = m_frame ? m_frame->OnCmdMsg(classic, nCode, pExtra, pHandlerInfo) : FALSE;
+            ui->m_nID = saved;
+            return handled;
+        }
+        return m_frame ? m_frame->OnCmdMsg(classic, nCode, pExtra, pHandlerInfo) : FALSE;
+    }
+    return IMP_commands_base::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}

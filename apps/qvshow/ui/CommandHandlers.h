@@ -1,0 +1,104 @@
+// The presentation program's command handlers: small command targets, one a topic, that their
+// owners (application, document, main frame, slide view) consult in a fixed order before their
+// own routing. Each holds its owner (not owned).
+#pragma once
+
+#include "platform/mfc/CmdTarget.h"
+
+class CPApp;
+class CPDoc;
+class CCmdUI;
+class CFrameWnd;
+
+class IMP_commands_base : public CCmdTarget {
+    DECLARE_DYNAMIC(IMP_commands_base)
+public:
+    ~IMP_commands_base() override;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+};
+
+// The application's topic: nothing of its own yet.
+class IMP_commands_app : public IMP_commands_base {
+    DECLARE_DYNAMIC(IMP_commands_app)
+public:
+    explicit IMP_commands_app(CPApp* app) : m_app(app) {}
+    ~IMP_commands_app() override;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CPApp* m_app;
+};
+
+// The document as a whole: grid, guides and snapping, the show's start, the picture export.
+class IMP_commands_document : public IMP_commands_base {
+    DECLARE_DYNAMIC(IMP_commands_document)
+public:
+    enum : UINT {
+        kCmdGridDialog = 40263, kCmdSavePictures = 40264, kCmdShowFromFirst = 40202, kCmdShowFromCurrent = 40345,
+        kCmdShowGrid = 42024, kCmdShowGuides = 40388, kCmdSnapToGrid = 42028,
+    };
+    enum : LPARAM { kHintGridChanged = 0x10005 };
+    explicit IMP_commands_document(CPDoc* doc) : m_doc(doc) {}
+    ~IMP_commands_document() override;
+
+protected:
+    afx_msg void OnGridDialog();
+    afx_msg void OnSavePictures();
+    afx_msg void OnUpdateShow(CCmdUI* pCmdUI);
+    afx_msg void OnShowGrid();
+    afx_msg void OnUpdateShowGrid(CCmdUI* pCmdUI);
+    afx_msg void OnShowGuides();
+    afx_msg void OnUpdateShowGuides(CCmdUI* pCmdUI);
+    afx_msg void OnSnapToGrid();
+    afx_msg void OnUpdateSnapToGrid(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CPDoc* m_doc;
+};
+
+// Slide navigation and new slides.
+class IMP_commands_document_slides : public IMP_commands_base {
+    DECLARE_DYNAMIC(IMP_commands_document_slides)
+public:
+    enum : UINT { kCmdPrevious = 40249, kCmdNext = 40250, kCmdFirst = 40251, kCmdLast = 40252, kCmdNewSlide = 17294,
+                  kCmdNewSlideGallery = 40366 };
+    explicit IMP_commands_document_slides(CPDoc* doc) : m_doc(doc) {}
+    ~IMP_commands_document_slides() override;
+    // The layout a new slide takes: 2 without a current slide, 3 after a slide of layout 2,
+    // else the last one chosen (3 at first).
+    int NextLayout() const;
+    int m_lastLayout = 3;
+
+protected:
+    afx_msg void OnPrevious();
+    afx_msg void OnNext();
+    afx_msg void OnFirst();
+    afx_msg void OnLast();
+    afx_msg void OnNewSlide();
+    afx_msg void OnUpdateNewSlide(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateAlways(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CPDoc* m_doc;
+};
+
+// The main frame's ribbon: six ribbon-only ids go through the frame's whole routing as their
+// classic ids.
+class IMP_commands_mainframe_ribbon : public IMP_commands_base {
+    DECLARE_DYNAMIC(IMP_commands_mainframe_ribbon)
+public:
+    explicit IMP_commands_mainframe_ribbon(CFrameWnd* frame) : m_frame(frame) {}
+    ~IMP_commands_mainframe_ribbon() override;
+    // The classic id of a ribbon-only id, else the id itself.
+    static UINT ClassicId(UINT id);
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+private:
+    CFrameWnd* m_frame;
+};
