@@ -6,6 +6,7 @@
 #include "apps/qvshow/ui/MinuteEdit.h"
 #include "apps/qvshow/ui/PageSetupDlg.h"
 #include "apps/qvshow/ui/SlideSetupDlg.h"
+#include "apps/qvshow/ui/SlideZoomDlg.h"
 #include "platform/win/Utf.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,48 @@ TEST(GridDialog, SpacingBelowThreeIsRefused)
         EXPECT_EQ(shown, c.shown) << qvwin::ToUtf8(c.text);
     }
     EXPECT_EQ(CPGridDlg::FormatSpacing(0.2 * 72 * 0.3937008), u"5.67");
+}
+
+TEST(ZoomDialog, PresetsAndFit)
+{
+    EXPECT_EQ(CPSlideZoomDlg(400, 400, true).m_radio, CPSlideZoomDlg::kRadioFit);
+    EXPECT_EQ(CPSlideZoomDlg(66, 80, true).m_radio, 55027);
+    CPSlideZoomDlg dlg(100, 80, false);
+    EXPECT_EQ(dlg.m_radio, 55026);
+    EXPECT_EQ(dlg.OnEditChanged(u"66"), 55027);
+    EXPECT_EQ(dlg.OnEditChanged(u"75"), CPSlideZoomDlg::kNoRadio);
+    EXPECT_TRUE(dlg.Validate());
+    EXPECT_EQ(dlg.OnEditChanged(u"5"), CPSlideZoomDlg::kNoRadio);
+    EXPECT_FALSE(dlg.Validate()) << "below 10 is refused";
+    dlg.OnRadio(CPSlideZoomDlg::kRadioFit);
+    EXPECT_EQ(dlg.m_zoom, 80);
+    EXPECT_TRUE(dlg.m_fit);
+    EXPECT_EQ(dlg.OnEditChanged(u"80"), CPSlideZoomDlg::kRadioFit);
+    dlg.OnSpin(500);
+    EXPECT_EQ(dlg.m_zoom, 400);
+    EXPECT_FALSE(dlg.m_fit);
+}
+
+TEST(PictureSizeDialog, RememberedSizes)
+{
+    const struct {
+        int width, height, radio, shownWidth, shownHeight;
+    } cases[] = {{0, 0, 55085, 720, 540}, {1024, 768, 55081, 1024, 768}, {640, 480, 55079, 640, 480},
+                 {500, 400, 55082, 500, 400}, {0, 300, 55082, 0, 300}};
+    for (const auto& c : cases) {
+        CPGlobalSettings::Instance().pictureWidth = c.width;
+        CPGlobalSettings::Instance().pictureHeight = c.height;
+        CPImagePropertiesDlg dlg(720, 540);
+        EXPECT_EQ(dlg.m_radio, c.radio) << c.width << "x" << c.height;
+        EXPECT_EQ(dlg.m_width, c.shownWidth);
+        EXPECT_EQ(dlg.m_height, c.shownHeight);
+    }
+    CPImagePropertiesDlg dlg(720, 540);
+    dlg.OnRadio(CPImagePropertiesDlg::kRadio800);
+    dlg.OnOK();
+    EXPECT_EQ(CPGlobalSettings::Instance().pictureWidth, 800);
+    EXPECT_EQ(CPGlobalSettings::Instance().pictureHeight, 600);
+    CPGlobalSettings::Instance().ResetForTesting();
 }
 
 } // namespace
