@@ -31,6 +31,7 @@ using namespace qvshow::geom;
 namespace {
 
 constexpr UINT kIdsNothingToPrint = 17488;
+constexpr UINT kIdsEmptyPrompt = 17360;
 constexpr UINT kIdsPdfDriverMissing = 23579;
 constexpr UINT kIdsPdfFilter = 23496;
 constexpr UINT kIdsPdfDialogTitle = 23497;
@@ -202,6 +203,26 @@ void CPSlideView::DrawEmptyPresentation(CDC* pDC)
     SelectObject(dc, oldBrush);
     SelectObject(dc, oldPen);
     DeleteObject(pen);
+    // The prompt, white in the slide's frame, vertically centred.
+    CString prompt;
+    if (!prompt.LoadString(kIdsEmptyPrompt) || prompt.IsEmpty())
+        prompt = u"Click to add the first slide";
+    const int tenths = (m_deviceSlide.right - m_deviceSlide.left) / 2;
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = std::max(1, GetDeviceCaps(screen, LOGPIXELSY));
+    ::ReleaseDC(nullptr, screen);
+    HFONT font = CreateFontW(-MulDiv(tenths, dpi, 720), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                             u"Times New Roman");
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetTextColor(dc, RGB(255, 255, 255));
+    SetBkMode(dc, TRANSPARENT);
+    RECT measure = m_deviceSlide;
+    DrawTextW(dc, prompt.GetString(), -1, &measure, DT_WORDBREAK | DT_CALCRECT);
+    RECT box = m_deviceSlide;
+    box.top += ((m_deviceSlide.bottom - m_deviceSlide.top) - (measure.bottom - measure.top)) / 2;
+    DrawTextW(dc, prompt.GetString(), -1, &box, DT_CENTER | DT_WORDBREAK);
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
 }
 
 void CPSlideView::OnDraw(CDC* pDC)
@@ -242,6 +263,58 @@ void CPSlideView::OnDraw(CDC* pDC)
     m_graphics->SetHDC(dc);
     slide->Draw(m_graphics);
     m_graphics->SetHDC(nullptr);
+    const CPGlobalSettings& settings = CPGlobalSettings::Instance();
+    if (settings.displayGrid)
+        DrawGrid(dc);
+    if (settings.displayGuides)
+        DrawGuides(dc);
+}
+
+POINT CPSlideView::SlideToClient(float x, float y) const
+{
+    CPDoc* doc = GetPDoc();
+    const auto& ps = doc->Settings().pageSetup;
+    const float sx = float(m_deviceSlide.right - m_deviceSlide.left) / float(ps.width);
+    const float sy = float(m_deviceSlide.bottom - m_deviceSlide.top) / float(ps.height);
+    return POINT{LONG(float(m_deviceSlide.left) + x * sx), LONG(float(m_deviceSlide.top) + y * sy)};
+}
+
+void CPSlideView::DrawGrid(HDC dc)
+{
+    CPDoc* doc = GetPDoc();
+    const float step = doc->Settings().gridStep;
+    const float width = float(doc->Settings().pageSetup.width), height = float(doc->Settings().pageSetup.height);
+    if (!(step > 0) || width < 1 || height < 1)
+        return;
+    // Dotted lines every fifth step, the dots mirrored about the slide's centre.
+    int i = 5;
+    for (float x = width / 2; x < width; x += step, ++i) {
+        int j = 5;
+        for (float y = height / 2; y < height; y += step, ++j) {
+            if (i % 5 != 0 && j % 5 != 0)
+                continue;
+            for (const POINT p : {SlideToClient(x, y), SlideToClient(x, height - y), SlideToClient(width - x, y),
+                                  SlideToClient(width - x, height - y)})
+                SetPixel(dc, p.x, p.y, RGB(0, 0, 0));
+        }
+    }
+}
+
+void CPSlideView::DrawGuides(HDC dc)
+{
+    CPDoc* doc = GetPDoc();
+    const POINT centre = SlideToClient(float(doc->Settings().pageSetup.width) / 2, float(doc->Settings().pageSetup.height) / 2);
+    CRect client;
+    GetClientRect(&client);
+    LOGBRUSH brush{BS_SOLID, RGB(0, 0, 0), 0};
+    HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_DOT, 1, &brush, 0, nullptr);
+    HGDIOBJ old = SelectObject(dc, pen);
+    MoveToEx(dc, centre.x, client.top, nullptr);
+    LineTo(dc, centre.x, client.bottom);
+    MoveToEx(dc, client.left, centre.y, nullptr);
+    LineTo(dc, client.right, centre.y);
+    SelectObject(dc, old);
+    DeleteObject(pen);
 }
 
 // ---- printing ----

@@ -69,6 +69,10 @@ private:
     void ExportPdf(BOOL sendMail);
     BOOL RunPrintJob(CDC& printer, CPrintInfo& info, const _DOCINFOW& docInfo);
     void DrawEmptyPresentation(CDC* pDC);
+    // Slide points to client pixels through the slide's device rectangle.
+    POINT SlideToClient(float x, float y) const;
+    void DrawGrid(HDC dc);
+    void DrawGuides(HDC dc);
 
     bool m_fit = true;
     float m_zoom = 1.0f;

@@ -18,7 +18,9 @@
 
 #include "apps/qvshow/doc/DrawingServer.h"
 #include "platform/com/ObjBase.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/mfcui/AppMain.h"
+#include "platform/mfcui/Dc.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
@@ -509,6 +511,48 @@ TEST_F(AppTest, DocumentCommandsRouteFromTheFrame)
     EXPECT_FLOAT_EQ(doc->Settings().gridStep, 4.0f);
     EXPECT_EQ(CPGlobalSettings::Instance().displayGrid, 1);
     CPGlobalSettings::Instance().displayGrid = grid;
+    Finish(*app);
+}
+
+TEST_F(AppTest, TheSlideViewDrawsGridDotsMirroredAboutTheCentre)
+{
+    auto app = Start({});
+    POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
+    auto* doc = dynamic_cast<CPDoc*>(app->GetPTemplate()->GetNextDoc(pos));
+    ASSERT_NE(doc, nullptr);
+    POSITION views = doc->GetFirstViewPosition();
+    auto* view = dynamic_cast<CPSlideView*>(doc->GetNextView(views));
+    ASSERT_NE(view, nullptr);
+    for (CPSlideObject* o : doc->Slides()->GetFirst()->ObjectsInZOrder())
+        o->RemoveWithUndo();
+    doc->Settings().gridStep = 36; // half an inch: slide points map to whole pixels at 1:1
+    view->SetZoom(1.0f, false);
+    CRect client;
+    view->GetClientRect(&client);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(memory, client.Width(), client.Height());
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    CDC dc;
+    dc.Attach(memory);
+    CPGlobalSettings::Instance().displayGrid = 1;
+    view->OnDraw(&dc);
+    CPGlobalSettings::Instance().displayGrid = 0;
+    const RECT slide = view->DeviceSlideRect();
+    const float scale = float(slide.right - slide.left) / 720.0f;
+    auto at = [&](float x, float y) {
+        return GetPixel(memory, int(float(slide.left) + x * scale), int(float(slide.top) + y * scale));
+    };
+    EXPECT_EQ(at(360, 270), RGB(0, 0, 0)) << "the centre";
+    EXPECT_EQ(at(396, 270), RGB(0, 0, 0)) << "on the centre's row";
+    EXPECT_EQ(at(324, 270), RGB(0, 0, 0)) << "mirrored";
+    EXPECT_EQ(at(360, 306), RGB(0, 0, 0)) << "on the centre's column";
+    EXPECT_NE(at(396, 306), RGB(0, 0, 0)) << "off the fifth lines";
+    EXPECT_EQ(at(540, 306), RGB(0, 0, 0)) << "the fifth line to the right";
+    EXPECT_EQ(at(180, 234), RGB(0, 0, 0)) << "and its mirror";
+    dc.Detach();
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
     Finish(*app);
 }
 
