@@ -29,6 +29,7 @@
 #include "platform/win/Utf.h"
 #include "platform/win/tests/RegistryTestDir.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
+#include "support/qvshare/pdf/PrintToPdf.h"
 
 #include <gtest/gtest.h>
 
@@ -553,6 +554,64 @@ TEST_F(AppTest, TheSlideViewDrawsGridDotsMirroredAboutTheCentre)
     SelectObject(memory, old);
     DeleteObject(bitmap);
     DeleteDC(memory);
+    Finish(*app);
+}
+
+std::string Output(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+TEST_F(AppTest, PdfExportEncryptsAddsTheXpsAndMails)
+{
+    if (::access((std::string(qv_bin_dir) + "/libCDIntf450.so").c_str(), R_OK) != 0)
+        GTEST_SKIP() << "the PDF driver library is not beside the test program";
+    if (::access("/usr/bin/pdfinfo", X_OK) != 0)
+        GTEST_SKIP() << "poppler-utils is missing";
+    auto app = Start({u"/Automation"});
+    const std::u16string path = Deck("export.pptx", {u"Opening", u"Hidden", u"Closing"}, {1});
+    CDocument* doc = app->OpenDocumentFile(path.c_str());
+    ASSERT_NE(doc, nullptr);
+    POSITION views = doc->GetFirstViewPosition();
+    CView* view = doc->GetNextView(views);
+    ASSERT_NE(view, nullptr);
+    const std::string pdf = m_config.file("talk.pdf");
+    HeadlessScriptSetForTesting({{u"#32330", IDOK,
+                                  {{XS_IDC_PDF_FILENAME, qvwin::FromUtf8(pdf)}, {XS_IDC_PDF_XPS, u"1"},
+                                   {XS_IDC_PDF_ENCRYPT, u"1"}, {XS_IDC_PDF_OWNERPW, u"owner"}}}});
+    const int jobs = CPSlideView::s_nJobsPrinted;
+    view->SendMessage(WM_COMMAND, CPSlideView::kCmdExportPdf, 0);
+    EXPECT_EQ(CPSlideView::s_nJobsPrinted, jobs + 1);
+    const std::string info = Output("/usr/bin/pdfinfo '" + pdf + "' 2>&1");
+    EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+    EXPECT_NE(info.find("Encrypted:       yes"), std::string::npos) << info;
+    EXPECT_EQ(::access(m_config.file("talk.xps").c_str(), R_OK), 0) << "the XPS beside the PDF";
+    if (::access("/usr/bin/unzip", X_OK) == 0) {
+        EXPECT_EQ(std::system(("/usr/bin/unzip -tq '" + m_config.file("talk.xps") + "' >/dev/null").c_str()), 0);
+    }
+    if (::access("/usr/bin/qpdf", X_OK) == 0) {
+        EXPECT_NE(Output("/usr/bin/qpdf --show-encryption '" + pdf + "'").find("R = "), std::string::npos);
+    }
+
+    // For mail: one message with the PDF in the outbox.
+    const std::string mailed = m_config.file("mailed.pdf");
+    HeadlessScriptSetForTesting({{u"#32330", IDOK, {{XS_IDC_PDF_FILENAME, qvwin::FromUtf8(mailed)}}}});
+    view->SendMessage(WM_COMMAND, CPSlideView::kCmdSendAsPdf, 0);
+    int messages = 0;
+    const std::filesystem::path outbox = m_config.file("data/orvanta/Outbox");
+    if (std::filesystem::exists(outbox))
+        for (const auto& entry : std::filesystem::directory_iterator(outbox))
+            messages += entry.path().extension() == ".eml";
+    EXPECT_EQ(messages, 1);
+    EXPECT_EQ(::access(mailed.c_str(), R_OK), 0);
     Finish(*app);
 }
 
