@@ -7,9 +7,13 @@
 #include "apps/qvshow/doc/UndoCommand.h"
 #include "platform/mfc/CmdTarget.h"
 
+#include <memory>
+
 class CPDoc;
 class CPSlide;
 class CPSlideObject;
+class IMP_commands_selection;
+class IMP_commands_selection_objects_arrange;
 
 class CPSelection : public CCmdTarget, public IPUndoCommandProvider {
 public:
@@ -19,6 +23,9 @@ public:
 
     explicit CPSelection(CPDoc* doc);
     ~CPSelection() override;
+    // Every selected object sees the message (their answers combined), then the first selected
+    // slide, then the selection's command topics, then its own map.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     CPDoc* GetDocument() const { return m_doc; }
     // Null when no slide is selected.
@@ -81,4 +88,6 @@ private:
     CPDoc* m_doc;
     TOrderIdCollection<CPSlide>* m_slides; // one reference
     TOrderIdCollection<CPSlideObject>* m_objects; // one reference
+    std::unique_ptr<IMP_commands_selection> m_commands;
+    std::unique_ptr<IMP_commands_selection_objects_arrange> m_arrange;
 };

@@ -1,0 +1,120 @@
+// The selection's command topics routed through the document: distribute with gaps or overlaps,
+// the align and distribute updates, nudging and deleting as steps of their own.
+#include "apps/qvshow/ui/SelectionCommands.h"
+
+#include "../../doc/tests/ShowTestEnv.h"
+
+#include "apps/qvshow/doc/Selection.h"
+#include "apps/qvshow/doc/Slide.h"
+#include "apps/qvshow/doc/SlideObject.h"
+
+namespace {
+
+class SelectionCommands : public qvshowtest::ShowTest {
+protected:
+    struct Ui : CCmdUI {
+        void Enable(BOOL on) override
+        {
+            enabled = on;
+            CCmdUI::Enable(on);
+        }
+        void SetCheck(int c) override
+        {
+            checked = c;
+            CCmdUI::SetCheck(c);
+        }
+        BOOL enabled = -1;
+        int checked = -1;
+    };
+    static std::pair<BOOL, int> Update(CPDoc* doc, UINT id)
+    {
+        Ui ui;
+        ui.m_nID = id;
+        ui.DoUpdate(doc, TRUE);
+        return {ui.enabled, ui.checked};
+    }
+    // Objects of the given boxes on the first slide, all selected.
+    std::vector<CPSlideObject*> Place(CPDoc* doc, std::vector<CPRectF> boxes)
+    {
+        CPSlide* slide = doc->Slides()->GetFirst().get();
+        for (CPSlideObject* o : slide->ObjectsInZOrder())
+            o->RemoveWithUndo();
+        doc->GetSelection()->SelectSlide(slide, CPSelection::kReplace);
+        std::vector<CPSlideObject*> objects;
+        for (CPRectF& b : boxes) {
+            CPSlideObject* o = slide->NewObject(1, &b);
+            doc->GetSelection()->AddObject(o);
+            objects.push_back(o);
+        }
+        return objects;
+    }
+    static float Left(CPSlideObject* o)
+    {
+        CPRectF b;
+        o->GetBoundingRect(b);
+        return b.left;
+    }
+};
+
+TEST_F(SelectionCommands, DistributeLeavesEqualGapsOrEqualOverlaps)
+{
+    Doc doc = NewDoc();
+    const struct {
+        std::vector<CPRectF> boxes;
+        bool toSlide;
+        std::vector<float> lefts; // in left-edge order of the input
+    } cases[] = {
+        // 100 + 50 + 50 wide in the span 0..500 (the outer boxes): gaps of (500 - 200) / 4 = 75
+        // before the first, between them and after the last.
+        {{{0, 0, 100, 10}, {450, 0, 500, 10}, {200, 0, 250, 10}}, false, {75, 375, 250}},
+        // Wider than the slide: 400 + 400 + 400 on 720 overlap by (1200 - 720) / 2 = 240.
+        {{{0, 0, 400, 10}, {10, 0, 410, 10}, {20, 0, 420, 10}}, true, {0, 160, 320}},
+        // Relative to the slide, the gaps span its width: (720 - 300) / 4 = 105.
+        {{{0, 0, 100, 10}, {300, 0, 400, 10}, {600, 0, 700, 10}}, true, {105, 310, 515}},
+    };
+    for (const auto& c : cases) {
+        auto objects = Place(doc.get(), c.boxes);
+        doc->GetSelection()->alignToSlide = c.toSlide ? 1 : 0;
+        ASSERT_TRUE(doc->OnCmdMsg(IMP_commands_selection_objects_arrange::kCmdDistributeH, CN_COMMAND, nullptr, nullptr));
+        for (size_t i = 0; i < objects.size(); ++i)
+            EXPECT_NEAR(Left(objects[i]), c.lefts[i], 0.01) << i;
+        EXPECT_TRUE(doc->Undo());
+        EXPECT_NEAR(Left(objects[1]), c.boxes[1].left, 0.01) << "one step";
+    }
+    doc->GetSelection()->alignToSlide = 0;
+}
+
+TEST_F(SelectionCommands, UpdatesFollowTheSelection)
+{
+    Doc doc = NewDoc();
+    auto one = Place(doc.get(), {{10, 10, 50, 50}});
+    EXPECT_EQ(Update(doc.get(), 42084).first, FALSE) << "one object, not relative to the slide";
+    EXPECT_EQ(Update(doc.get(), IMP_commands_selection_objects_arrange::kCmdGroup).first, FALSE);
+    doc->OnCmdMsg(IMP_commands_selection_objects_arrange::kCmdRelativeToSlide, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(Update(doc.get(), IMP_commands_selection_objects_arrange::kCmdRelativeToSlide).second, 1);
+    EXPECT_EQ(Update(doc.get(), 42084).first, TRUE) << "one object aligns to the slide";
+    doc->OnCmdMsg(42086, CN_COMMAND, nullptr, nullptr); // right
+    EXPECT_NEAR(Left(one[0]), 680, 0.01);
+    doc->OnCmdMsg(IMP_commands_selection_objects_arrange::kCmdRelativeToSlide, CN_COMMAND, nullptr, nullptr);
+    // Nudge right by 5 points; delete; nothing selected disables both.
+    doc->OnCmdMsg(IMP_commands_selection_objects_arrange::kCmdNudgeRight, CN_COMMAND, nullptr, nullptr);
+    EXPECT_NEAR(Left(one[0]), 685, 0.01);
+    EXPECT_EQ(Update(doc.get(), IMP_commands_selection_objects_arrange::kCmdDelete).first, TRUE);
+    doc->OnCmdMsg(IMP_commands_selection_objects_arrange::kCmdDelete, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(doc->GetSelection()->GetObjectCount(), 0);
+    EXPECT_EQ(Update(doc.get(), IMP_commands_selection_objects_arrange::kCmdDelete).first, FALSE);
+    EXPECT_EQ(Update(doc.get(), 42144).first, FALSE);
+    auto two = Place(doc.get(), {{10, 10, 50, 50}, {60, 10, 90, 50}});
+    EXPECT_EQ(Update(doc.get(), IMP_commands_selection_objects_arrange::kCmdGroup).first, TRUE);
+    EXPECT_EQ(Update(doc.get(), 42144).first, TRUE);
+    // The request that asks whether objects are selected.
+    BYTE answer[16] = {};
+    LRESULT result = 0;
+    AFX_NOTIFY notify{&result, reinterpret_cast<NMHDR*>(answer)};
+    EXPECT_TRUE(doc->OnCmdMsg(IMP_commands_selection::kTopicSelection,
+                              int(MAKELONG(IMP_commands_selection::kQuerySelected, WM_NOTIFY)), &notify, nullptr));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(answer[0], 1);
+}
+
+} // namespace
