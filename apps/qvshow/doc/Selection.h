@@ -14,6 +14,8 @@ class CPSlide;
 class CPSlideObject;
 class IMP_commands_selection;
 class IMP_commands_selection_objects_arrange;
+class IMP_commands_selection_slide;
+class IMP_commands_selection_transition;
 
 class CPSelection : public CCmdTarget, public IPUndoCommandProvider {
 public:
@@ -90,4 +92,9 @@ private:
     TOrderIdCollection<CPSlideObject>* m_objects; // one reference
     std::unique_ptr<IMP_commands_selection> m_commands;
     std::unique_ptr<IMP_commands_selection_objects_arrange> m_arrange;
+    std::unique_ptr<IMP_commands_selection_slide> m_slideCommands;
+    std::unique_ptr<IMP_commands_selection_transition> m_transitions;
+
+public:
+    IMP_commands_selection_transition* TransitionCommands() const { return m_transitions.get(); }
 };

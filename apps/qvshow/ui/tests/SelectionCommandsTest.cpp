@@ -118,3 +118,86 @@ TEST_F(SelectionCommands, UpdatesFollowTheSelection)
 }
 
 } // namespace
+
+#include "apps/qvshow/ui/MinuteEdit.h"
+#include "apps/qvshow/ui/SlideCommands.h"
+
+namespace {
+
+class SlideCommands : public qvshowtest::ShowTest {
+protected:
+    // Four slides with the first two selected.
+    static void SelectTwo(CPDoc* doc)
+    {
+        for (int i = 0; i < 3; ++i)
+            doc->InsertNewSlide(12, false, false);
+        CPSelection* sel = doc->GetSelection();
+        sel->SelectSlide(doc->Slides()->GetAt(0).get(), CPSelection::kReplace);
+        sel->SelectSlide(doc->Slides()->GetAt(1).get(), CPSelection::kExtend);
+        ASSERT_EQ(sel->GetSlideCount(), 2);
+    }
+    static const CPAnimationSettings& Animation(CPDoc* doc, int i) { return doc->Slides()->GetAt(i)->Animation(); }
+};
+
+TEST_F(SlideCommands, GalleryTypesAndHiding)
+{
+    const std::pair<UINT, int> types[] = {{40425, 0}, {40402, 0}, {40407, 13}, {40411, 29}, {40430, 20},
+                                          {40453, 2}, {40460, 30}, {40441, 0}};
+    for (const auto& [id, type] : types)
+        EXPECT_EQ(IMP_commands_selection_transition::TypeOfCommand(id), type) << id;
+    Doc doc = NewDoc();
+    SelectTwo(doc.get());
+    doc->OnCmdMsg(40430, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(Animation(doc.get(), 0).effect, 20);
+    EXPECT_EQ(Animation(doc.get(), 1).effect, 20);
+    EXPECT_EQ(Animation(doc.get(), 2).effect, 0) << "not selected";
+    EXPECT_TRUE(doc->Undo());
+    EXPECT_EQ(Animation(doc.get(), 1).effect, 0) << "one step for both";
+    // One hidden and one shown: both hidden; then both shown again.
+    doc->Slides()->GetAt(1)->Animation().flags |= 0x0004;
+    doc->OnCmdMsg(IMP_commands_selection_transition::kCmdHide, CN_COMMAND, nullptr, nullptr);
+    EXPECT_TRUE(Animation(doc.get(), 0).flags & 0x0004);
+    EXPECT_TRUE(Animation(doc.get(), 1).flags & 0x0004);
+    doc->OnCmdMsg(IMP_commands_selection_transition::kCmdHide, CN_COMMAND, nullptr, nullptr);
+    EXPECT_FALSE(Animation(doc.get(), 0).flags & 0x0004);
+    EXPECT_FALSE(Animation(doc.get(), 1).flags & 0x0004);
+}
+
+TEST_F(SlideCommands, TimesAndShownValues)
+{
+    Doc doc = NewDoc();
+    SelectTwo(doc.get());
+    IMP_commands_selection_transition* t = doc->GetSelection()->TransitionCommands();
+    t->EnterTime(u"1:02:05");
+    EXPECT_EQ(t->m_time, 3725);
+    EXPECT_EQ(CPMinuteEdit::Format(t->m_time), u"01:02:05");
+    EXPECT_EQ(Animation(doc.get(), 1).advanceTime, 3725);
+    EXPECT_TRUE(Animation(doc.get(), 1).flags & 0x0400);
+    t->StepTime(false);
+    EXPECT_EQ(Animation(doc.get(), 0).advanceTime, 3724);
+    t->EnterTime(u"75");
+    EXPECT_EQ(CPMinuteEdit::Format(t->m_time), u"01:15");
+    // Mixed values show -1; mixed flags clear.
+    CPAnimationSettings other = Animation(doc.get(), 1);
+    other.speed = 2;
+    other.flags = WORD(other.flags & ~0x0400);
+    doc->Slides()->GetAt(1)->Animation() = other;
+    t->RefreshShown();
+    EXPECT_EQ(t->m_speed, -1);
+    EXPECT_EQ(t->m_time, -1);
+    EXPECT_FALSE(t->m_automatic);
+    EXPECT_EQ(t->m_type, 0);
+    // Apply to all: every slide and its master take the shown values.
+    t->m_type = 7;
+    t->m_speed = 1;
+    t->m_automatic = true;
+    t->m_time = 5;
+    doc->OnCmdMsg(IMP_commands_selection_transition::kCmdApplyAll, CN_COMMAND, nullptr, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Animation(doc.get(), i).effect, 7) << i;
+        EXPECT_EQ(Animation(doc.get(), i).advanceTime, 5) << i;
+    }
+    EXPECT_EQ(doc->Slides()->GetAt(0)->GetMaster()->Animation().effect, 7);
+}
+
+} // namespace
