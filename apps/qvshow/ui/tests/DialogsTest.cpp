@@ -175,3 +175,64 @@ TEST(PictureSizeDialog, RememberedSizes)
 }
 
 } // namespace
+
+#include "apps/qvshow/ui/ColorSchemeSheet.h"
+#include "platform/user/WinUser.h"
+
+#include <memory>
+
+namespace {
+
+CPColorSchemes FiveSchemes()
+{
+    CPColorSchemes list;
+    for (DWORD i = 0; i < 5; ++i) {
+        auto scheme = std::make_unique<CPColorScheme>();
+        for (int c = 0; c < 8; ++c)
+            scheme->SetColor(c, i * 16 + DWORD(c));
+        list.Add(std::move(scheme));
+    }
+    return list;
+}
+
+TEST(ColorSchemeSheet, StandardAndCustomSchemes)
+{
+    CPColorSchemes list = FiveSchemes();
+    CPColorSchemeSheet found(list, *list.GetAt(4));
+    EXPECT_EQ(found.m_page, CPColorSchemeSheet::kStandardPage);
+    EXPECT_EQ(found.m_selected, 4);
+    found.OnSelectCell(7);
+    EXPECT_EQ(found.m_selected, 4) << "kept on the last scheme";
+    EXPECT_EQ(found.OnFinish(CPColorSchemeSheet::kApplyToSelection), CPColorSchemeSheet::kApplyToSelection);
+    EXPECT_TRUE(found.m_result.Equals(*list.GetAt(4)));
+    // Deleting the last of five selects the new last; with one left it warns.
+    EXPECT_TRUE(found.OnDelete());
+    EXPECT_EQ(list.GetCount(), 4);
+    EXPECT_EQ(found.m_selected, 3);
+    while (list.GetCount() > 1)
+        found.OnDelete();
+    EXPECT_FALSE(found.OnDelete());
+    EXPECT_EQ(list.GetCount(), 1);
+
+    CPColorSchemes others = FiveSchemes();
+    CPColorScheme mine;
+    mine.SetColor(0, 0x123456);
+    CPColorSchemeSheet custom(others, mine);
+    EXPECT_EQ(custom.m_page, CPColorSchemeSheet::kCustomPage);
+    EXPECT_TRUE(custom.m_canAdd);
+    EXPECT_EQ(custom.m_working.GetColor(0), 0x123456u);
+    custom.OnSwatchColor(3, 0xABCDEF);
+    custom.OnAdd();
+    custom.OnAdd();
+    EXPECT_EQ(others.GetCount(), 6) << "one scheme appended";
+    EXPECT_FALSE(custom.m_canAdd);
+    custom.OnFinish(IDOK);
+    EXPECT_EQ(custom.m_result.GetColor(3), 0xABCDEFu);
+    // Picking a standard scheme, the custom page then starts from it.
+    custom.OnSelectCell(2);
+    custom.OnActivateCustom();
+    EXPECT_TRUE(custom.m_working.Equals(*others.GetAt(2)));
+    EXPECT_FALSE(custom.m_canAdd);
+}
+
+} // namespace

@@ -201,3 +201,23 @@ TEST_F(SlideCommands, TimesAndShownValues)
 }
 
 } // namespace
+
+#include "apps/qvshow/doc/SlideKinds.h"
+#include "apps/qvshow/ui/ColorSchemeSheet.h"
+
+namespace {
+
+TEST_F(SlideCommands, MastersOfferTheDefaultSchemesAndUseTheSecond)
+{
+    Doc doc = NewDoc();
+    auto* master = dynamic_cast<CPMasterSlide*>(doc->Slides()->GetFirst()->GetMaster());
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(master->Schemes().GetCount(), 12);
+    EXPECT_EQ(master->ColorScheme().GetColor(0), 0xFFFFFFu) << "a white background";
+    EXPECT_EQ(master->ColorScheme().GetColor(4), 0x53DFFBu);
+    CPColorSchemeSheet sheet(master->Schemes(), master->ColorScheme());
+    EXPECT_EQ(sheet.m_page, CPColorSchemeSheet::kStandardPage);
+    EXPECT_EQ(sheet.m_selected, 1);
+}
+
+} // namespace
