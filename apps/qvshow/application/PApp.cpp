@@ -2,6 +2,7 @@
 
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/ui/CommandHandlers.h"
+#include "apps/qvshow/ui/GdiplusSession.h"
 #include "apps/qvshow/ui/MainFrame.h"
 #include "apps/qvshow/ui/SlideView.h"
 #include "libs/qvcore/frame/QVMultiDocTemplate.h"
@@ -15,6 +16,7 @@
 #include "platform/user/WinUser.h"
 #include "platform/win/Module.h"
 #include "platform/win/Registry.h"
+#include "support/envkit/GlobalEnvironment.h"
 #include "support/qvshare/ui/EnumFont.h"
 #include "support/qvshare/ui/Windows.h"
 
@@ -357,7 +359,9 @@ int CPApp::ExitInstance()
     // After a print from the command line the exit code says whether the job was printed.
     if (m_nCommandLinePrint >= 0)
         result = m_nCommandLinePrint;
+    qvshow::StopGdiplus();
     m_splash.reset();
+    envkit::globals::envkit_release();
     Step("exited");
     return result;
 }

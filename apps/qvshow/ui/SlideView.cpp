@@ -5,6 +5,7 @@
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/text/TextDraw.h"
 #include "apps/qvshow/ui/DrawOperationHost.h"
+#include "apps/qvshow/ui/GdiplusSession.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/mail/SendMail.h"
 #include "libs/qvcore/view/PrintJob.h"
@@ -74,7 +75,7 @@ BEGIN_MESSAGE_MAP(CPSlideView, CPView)
     ON_COMMAND(CPSlideView::kCmdSendAsPdf, &CPSlideView::OnSendAsPdf)
 END_MESSAGE_MAP()
 
-CPSlideView::CPSlideView() = default;
+CPSlideView::CPSlideView() { qvshow::StartGdiplus(); }
 
 CPSlideView::~CPSlideView()
 {

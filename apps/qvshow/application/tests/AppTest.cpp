@@ -11,6 +11,7 @@
 #include "apps/qvshow/pptx/PptxPackage.h"
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/ui/CommandHandlers.h"
+#include "apps/qvshow/ui/GdiplusSession.h"
 #include "apps/qvshow/ui/MainFrame.h"
 #include "apps/qvshow/ui/SlideView.h"
 #include "support/qvtool/docking/DockingPaneManager.h"
@@ -201,8 +202,10 @@ TEST_F(AppTest, StartsInOrderWithANewPresentationMaximisedAndEnds)
               u"{5F5F6E11-0325-48E2-B286-767822B1FFD2}");
     EXPECT_EQ(major, 1);
     EXPECT_EQ(minor, 0);
+    EXPECT_TRUE(qvshow::GdiplusStarted()) << "the slide view started GDI+";
     EXPECT_EQ(Finish(*app), 0);
     EXPECT_EQ(steps.back(), "exited");
+    EXPECT_FALSE(qvshow::GdiplusStarted()) << "the exit stopped it";
 }
 
 TEST_F(AppTest, PrintsFromTheCommandLineAPagePerShownSlide)
