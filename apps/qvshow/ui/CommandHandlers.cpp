@@ -7,6 +7,8 @@
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/ui/GridDlg.h"
 #include "apps/qvshow/ui/ImageExport.h"
+#include "apps/qvshow/ui/SlideView.h"
+#include "apps/qvshow/doc/SlideObject.h"
 #include "platform/mfcui/FrameWnd.h"
 
 // ---- base ----
@@ -159,4 +161,53 @@ BOOL IMP_commands_mainframe_ribbon::OnCmdMsg(UINT nID, int nCode, void* pExtra, 
         return m_frame ? m_frame->OnCmdMsg(classic, nCode, pExtra, pHandlerInfo) : FALSE;
     }
     return IMP_commands_base::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+// ---- the slide view ----
+
+IMPLEMENT_DYNAMIC(IMP_commands_slide_view, IMP_commands_base)
+
+BEGIN_MESSAGE_MAP(IMP_commands_slide_view, IMP_commands_base)
+    ON_COMMAND(IMP_commands_slide_view::kCmdZoomIn, &IMP_commands_slide_view::OnZoomIn)
+    ON_COMMAND(IMP_commands_slide_view::kCmdZoomOut, &IMP_commands_slide_view::OnZoomOut)
+    ON_COMMAND(IMP_commands_slide_view::kCmdFit, &IMP_commands_slide_view::OnFit)
+    ON_COMMAND(IMP_commands_slide_view::kCmdSelectAll, &IMP_commands_slide_view::OnSelectAll)
+    ON_UPDATE_COMMAND_UI(IMP_commands_slide_view::kCmdSelectAll, &IMP_commands_slide_view::OnUpdateSelectAll)
+    ON_UPDATE_COMMAND_UI(17270, &IMP_commands_slide_view::OnUpdateAlways)
+    ON_UPDATE_COMMAND_UI(IMP_commands_slide_view::kStatusPosition, &IMP_commands_slide_view::OnUpdatePosition)
+END_MESSAGE_MAP()
+
+IMP_commands_slide_view::~IMP_commands_slide_view() = default;
+
+// The view bounds the zoom; the commands only step it.
+void IMP_commands_slide_view::OnZoomIn() { m_view->SetZoom(m_view->GetZoom() + 0.1f, false); }
+void IMP_commands_slide_view::OnZoomOut() { m_view->SetZoom(m_view->GetZoom() - 0.1f, false); }
+void IMP_commands_slide_view::OnFit() { m_view->SetZoom(0, true); }
+
+void IMP_commands_slide_view::OnSelectAll()
+{
+    CPDoc* doc = m_view->GetPDoc();
+    CPSlide* slide = doc ? doc->GetSelection()->GetCurrentSlide() : nullptr;
+    if (!slide)
+        return;
+    CPSelection* selection = doc->GetSelection();
+    selection->ClearObjects();
+    for (CPSlideObject* o : slide->ObjectsInZOrder())
+        selection->AddObject(o);
+    doc->UpdateAllViews(nullptr, 0x101, selection);
+}
+
+void IMP_commands_slide_view::OnUpdateSelectAll(CCmdUI* pCmdUI)
+{
+    CPDoc* doc = m_view->GetPDoc();
+    CPSlide* slide = doc ? doc->GetSelection()->GetCurrentSlide() : nullptr;
+    pCmdUI->Enable(slide && !slide->ObjectsInZOrder().empty());
+}
+
+void IMP_commands_slide_view::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+
+void IMP_commands_slide_view::OnUpdatePosition(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetText(m_view->PositionText().GetString());
 }

@@ -102,3 +102,28 @@ public:
 private:
     CFrameWnd* m_frame;
 };
+
+class CPSlideView;
+
+// The slide view's topic: zoom in and out, fitting, select all and the status field.
+class IMP_commands_slide_view : public IMP_commands_base {
+    DECLARE_DYNAMIC(IMP_commands_slide_view)
+public:
+    enum : UINT { kCmdZoomIn = 42005, kCmdZoomOut = 42006, kCmdFit = 40386, kCmdSelectAll = 57642,
+                  kStatusPosition = 17310 };
+    explicit IMP_commands_slide_view(CPSlideView* view) : m_view(view) {}
+    ~IMP_commands_slide_view() override;
+
+protected:
+    afx_msg void OnZoomIn();
+    afx_msg void OnZoomOut();
+    afx_msg void OnFit();
+    afx_msg void OnSelectAll();
+    afx_msg void OnUpdateSelectAll(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateAlways(CCmdUI* pCmdUI);
+    afx_msg void OnUpdatePosition(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CPSlideView* m_view;
+};

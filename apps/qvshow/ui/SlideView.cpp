@@ -4,6 +4,7 @@
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/text/TextDraw.h"
+#include "apps/qvshow/ui/CommandHandlers.h"
 #include "apps/qvshow/ui/DrawOperationHost.h"
 #include "apps/qvshow/ui/GdiplusSession.h"
 #include "libs/qvcore/app/QVApp.h"
@@ -75,7 +76,41 @@ BEGIN_MESSAGE_MAP(CPSlideView, CPView)
     ON_COMMAND(CPSlideView::kCmdSendAsPdf, &CPSlideView::OnSendAsPdf)
 END_MESSAGE_MAP()
 
-CPSlideView::CPSlideView() { qvshow::StartGdiplus(); }
+CPSlideView::CPSlideView() : m_commands(std::make_unique<IMP_commands_slide_view>(this)) { qvshow::StartGdiplus(); }
+
+BOOL CPSlideView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (m_commands && m_commands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return CPView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+CString CPSlideView::PositionText() const
+{
+    CPDoc* doc = GetPDoc();
+    if (!doc)
+        return CString();
+    CString text;
+    if (doc->CurrentCollection() == doc->Masters()) {
+        if (!text.LoadString(17325) || text.IsEmpty())
+            text = u"Slide Master";
+        return text;
+    }
+    CPSlide* slide = doc->GetSelection()->GetCurrentSlide();
+    if (!slide)
+        return CString();
+    const int count = doc->Slides()->GetCount();
+    if (count <= 0) {
+        if (!text.LoadString(17323) || text.IsEmpty())
+            text = u"No slides";
+        return text;
+    }
+    CString format;
+    if (!format.LoadString(17324) || format.IsEmpty())
+        format = u"Slide %d of %d";
+    text.Format(format.GetString(), slide->GetIndex() + 1, count);
+    return text;
+}
 
 CPSlideView::~CPSlideView()
 {

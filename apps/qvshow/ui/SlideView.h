@@ -12,6 +12,7 @@ struct IGraphics;
 struct _DOCINFOW;
 class CPDrawOperationHost;
 class CPTextDraw;
+class IMP_commands_slide_view;
 
 class CPSlideView : public CPView, public IPDrawingOperationHost {
     DECLARE_DYNCREATE(CPSlideView)
@@ -41,6 +42,10 @@ public:
     void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
     void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
     CPDrawOperationHost* PrintHost() const { return m_printHost.get(); }
+    // The view's topic first, then the view's map and the document.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // "Slide n of m", the masters' text, or empty without a current slide.
+    CString PositionText() const;
 
     // The PDF export's paper in tenths of a millimetre and its orientation (1 portrait,
     // 2 landscape, width and height exchanged) for a slide of width x height points.
@@ -80,4 +85,5 @@ private:
     IGraphics* m_graphics = nullptr;
     std::unique_ptr<CPTextDraw> m_textDraw;
     std::unique_ptr<CPDrawOperationHost> m_printHost;
+    std::unique_ptr<IMP_commands_slide_view> m_commands;
 };

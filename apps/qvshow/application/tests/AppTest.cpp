@@ -388,6 +388,22 @@ TEST_F(AppTest, TheSlideViewZoomsWithinItsRange)
     set.zoom = 0.5f;
     view->SendMessage(WM_NOTIFY, CPView::kZoomControl, LPARAM(&set));
     EXPECT_NEAR(view->GetZoom(), 0.5f, 1e-4);
+    // The view's commands: zoom steps, fitting, select all and the position text.
+    view->SetZoom(1.0f, false);
+    view->SendMessage(WM_COMMAND, IMP_commands_slide_view::kCmdZoomIn, 0);
+    EXPECT_NEAR(view->GetZoom(), 1.1f, 1e-4);
+    view->SetZoom(0.1f, false);
+    view->SendMessage(WM_COMMAND, IMP_commands_slide_view::kCmdZoomOut, 0);
+    EXPECT_NEAR(view->GetZoom(), 0.1f, 1e-4) << "the view keeps its lower bound";
+    view->SendMessage(WM_COMMAND, IMP_commands_slide_view::kCmdFit, 0);
+    EXPECT_TRUE(view->IsFit());
+    auto* pdoc = dynamic_cast<CPDoc*>(doc);
+    CPSlide* slide = pdoc->GetSelection()->GetCurrentSlide();
+    ASSERT_NE(slide, nullptr);
+    view->SendMessage(WM_COMMAND, IMP_commands_slide_view::kCmdSelectAll, 0);
+    EXPECT_EQ(pdoc->GetSelection()->GetObjectCount(), int(slide->ObjectsInZOrder().size()));
+    EXPECT_GT(pdoc->GetSelection()->GetObjectCount(), 0) << "the title slide's placeholders";
+    EXPECT_NE(view->PositionText().Find(u"1"), -1) << qvwin::ToUtf8(view->PositionText().GetString());
     Finish(*app);
 }
 
