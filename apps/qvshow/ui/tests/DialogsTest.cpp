@@ -236,3 +236,45 @@ TEST(ColorSchemeSheet, StandardAndCustomSchemes)
 }
 
 } // namespace
+
+#include "apps/qvshow/ui/WizardBase.h"
+#include "platform/mfcui/PropertySheet.h"
+
+namespace {
+
+TEST(WizardBase, ButtonRowAndNavigation)
+{
+    // OK at 100, Cancel at 180, Apply at 260: Back 100, Next 180, Finish 260, Cancel at 20.
+    EXPECT_EQ(CPWizardBase::CancelLeft(180, 260), 20);
+    EXPECT_FALSE(CPWizardBase::CanGoBack(0, 1));
+    EXPECT_FALSE(CPWizardBase::CanGoNext(0, 1)) << "one page: neither";
+    EXPECT_TRUE(CPWizardBase::CanGoNext(0, 2));
+    EXPECT_FALSE(CPWizardBase::CanGoNext(1, 2)) << "Next on the last page does nothing";
+    EXPECT_TRUE(CPWizardBase::CanGoBack(1, 2));
+}
+
+TEST(WizardBase, TheSheetShowsBackNextAndFinish)
+{
+    CPWizardBase wizard(u"Wizard");
+    CPropertyPage first(9101u), second(9102u);
+    wizard.AddPage(&first);
+    wizard.AddPage(&second);
+    ASSERT_TRUE(wizard.Create());
+    ASSERT_TRUE(wizard.m_back.m_hWnd && wizard.m_next.m_hWnd && wizard.m_finish.m_hWnd);
+    EXPECT_FALSE(wizard.m_back.IsWindowEnabled()) << "Back starts disabled";
+    EXPECT_TRUE(wizard.m_finish.IsWindowEnabled());
+    HWND ok = ::GetDlgItem(wizard.m_hWnd, IDOK);
+    EXPECT_TRUE(ok == nullptr || !::IsWindowVisible(ok)) << "OK hidden";
+    wizard.SendMessage(WM_COMMAND, CPWizardBase::kNext, 0);
+    EXPECT_EQ(wizard.GetActiveIndex(), 1);
+    EXPECT_FALSE(wizard.m_next.IsWindowEnabled()) << "the last page";
+    EXPECT_TRUE(wizard.m_back.IsWindowEnabled());
+    wizard.SendMessage(WM_COMMAND, CPWizardBase::kNext, 0);
+    EXPECT_EQ(wizard.GetActiveIndex(), 1) << "Next on the last page does nothing";
+    wizard.SendMessage(WM_COMMAND, CPWizardBase::kBack, 0);
+    EXPECT_EQ(wizard.GetActiveIndex(), 0);
+    EXPECT_TRUE(wizard.m_finish.IsWindowEnabled()) << "Finish is never disabled";
+    wizard.DestroyWindow();
+}
+
+} // namespace
