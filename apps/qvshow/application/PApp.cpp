@@ -5,6 +5,8 @@
 #include "apps/qvshow/ui/GdiplusSession.h"
 #include "apps/qvshow/ui/MainFrame.h"
 #include "apps/qvshow/ui/SlideView.h"
+#include "libs/qvcore/app/Formats.h"
+#include "libs/qvcore/files/FileDlgManager.h"
 #include "libs/qvcore/frame/QVMultiDocTemplate.h"
 #include "libs/qvdialogs/setup/QvDialogsDll.h"
 #include "platform/com/ObjBase.h"
@@ -20,6 +22,7 @@
 #include "support/qvshare/ui/EnumFont.h"
 #include "support/qvshare/ui/Windows.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <string>
 
@@ -149,6 +152,7 @@ IMPLEMENT_DYNAMIC(CPApp, CQVApp)
 
 BEGIN_MESSAGE_MAP(CPApp, CQVApp)
     ON_COMMAND(ID_FILE_NEW, &CQVApp::OnFileNew)
+    ON_COMMAND(ID_FILE_OPEN, &CPApp::OnFileOpen)
     ON_COMMAND(IdCloseAll, &CPApp::OnCloseAll)
     ON_UPDATE_COMMAND_UI(IdCloseAll, &CPApp::OnUpdateCloseAll)
 END_MESSAGE_MAP()
@@ -390,6 +394,105 @@ GUID CPApp::GetApplicationLibraryIID(WORD* pMajor, WORD* pMinor)
     if (pMinor)
         *pMinor = 0;
     return LibraryId;
+}
+
+namespace {
+// Field 0 (description) and field 1 (extensions) of format row i; false when either is missing.
+bool FormatRow(int i, CString& description, CString& extensions)
+{
+    static constexpr const char16_t* kDescriptions[7] = {
+        u"All presentations", u"Presentation", u"Slide show", u"PowerPoint presentation", u"PowerPoint show",
+        u"PowerPoint template", u"PowerPoint macro presentation"};
+    static constexpr const char16_t* kAllExtensions = u".ppt;.pot;.pps;.pptx;.ppsx;.ppsm;.potx;.potm;.pptm";
+    CString entry;
+    if (entry.LoadString(FormatIds[i]) && !entry.IsEmpty()) {
+        const std::u16string s(entry.GetString());
+        description = Field(s, 0).c_str();
+        extensions = Field(s, 1).c_str();
+    } else {
+        description = kDescriptions[i];
+        extensions = i == 0 ? kAllExtensions : BuiltInExtensions[i];
+    }
+    return !description.IsEmpty() && !extensions.IsEmpty();
+}
+} // namespace
+
+CString CPApp::BuildFilter(bool open, CString& defaultExtension)
+{
+    CString filter;
+    defaultExtension.Empty();
+    for (int i = open ? 0 : 1; i <= (open ? 6 : 4); ++i) {
+        CString description, extensions;
+        if (!FormatRow(i, description, extensions))
+            continue;
+        if (defaultExtension.IsEmpty())
+            defaultExtension = extensions.Mid(1);
+        filter += description + u"|*" + extensions + u"|";
+    }
+    if (open) {
+        CString all;
+        if (!all.LoadString(61442) || all.IsEmpty())
+            all = u"All Files (*.*)";
+        filter += all + u"|*.*||";
+    }
+    return filter;
+}
+
+BOOL CPApp::PromptFileName(CString& path, UINT titleId, DWORD flags, BOOL open, int* formatIndex, const CString& folder)
+{
+    CString title;
+    title.LoadString(titleId);
+    CString defaultExtension;
+    const CString filter = BuildFilter(open != FALSE, defaultExtension);
+    CString initial = path;
+    if (!open) {
+        // Only the name: no folder, no extension.
+        const int slash = std::max(initial.ReverseFind(u'\\'), initial.ReverseFind(u'/'));
+        initial = initial.Mid(slash + 1);
+        const int dot = initial.ReverseFind(u'.');
+        if (dot > 0)
+            initial = initial.Left(dot);
+    }
+    int filterIndex = (open ? GetDefaultOpenFilterIdx() : GetDefaultSaveFilterIdx()) + 1;
+    path = CQVFileDlgManager::ShowDialog(open, title, defaultExtension, filter, filterIndex, initial, folder, CString(),
+                                         -1, flags);
+    if (formatIndex)
+        *formatIndex = GetDocFormatIndex(path);
+    return !path.IsEmpty();
+}
+
+void CPApp::OnFileOpen()
+{
+    CString path;
+    if (PromptFileName(path, 61440, 0x1004, TRUE, nullptr))
+        OpenDocumentFile(path); // an open presentation is activated, not opened again
+}
+
+void CPApp::OpenFolder(const CString& folder)
+{
+    CString path;
+    if (PromptFileName(path, 61440, 0x1004, TRUE, nullptr, folder))
+        OpenDocumentFile(path);
+}
+
+BOOL CPApp::FillDocFmtArrOpen(CQVDocFmtArr& arr)
+{
+    for (int i = 0; i <= 6; ++i) {
+        CString description, extensions;
+        if (FormatRow(i, description, extensions))
+            arr.Add(CQVDocFmtItm(extensions, description, 0, 0));
+    }
+    return TRUE;
+}
+
+BOOL CPApp::FillDocFmtArrSave(CQVDocFmtArr& arr, int)
+{
+    for (int i = 1; i <= 4; ++i) {
+        CString description, extensions;
+        if (FormatRow(i, description, extensions))
+            arr.Add(CQVDocFmtItm(extensions, description, 0, 0));
+    }
+    return TRUE;
 }
 
 void CPApp::OnCloseAll()

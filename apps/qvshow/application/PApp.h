@@ -29,6 +29,19 @@ public:
     // A presentation that is open already is activated instead of being opened again.
     CDocument* OpenDocumentFile(LPCTSTR lpszFileName) override;
     GUID GetApplicationLibraryIID(WORD* pMajor = nullptr, WORD* pMinor = nullptr) override;
+    // The open formats are table rows 0-6, the save formats 1-4.
+    BOOL FillDocFmtArrOpen(CQVDocFmtArr& arr) override;
+    BOOL FillDocFmtArrSave(CQVDocFmtArr& arr, int which) override;
+    // The open dialog in the folder, then as File Open.
+    void OpenFolder(const CString& folder) override;
+
+    // The file dialog's filter of the format table (open: rows 0-6 and all files; save: 1-4) and
+    // the default extension (the first entry's, without its dot).
+    static CString BuildFilter(bool open, CString& defaultExtension);
+    // The program's file dialog: the chosen path (saving: the name is proposed without folder
+    // and extension) and its format index; FALSE when cancelled.
+    BOOL PromptFileName(CString& path, UINT titleId, DWORD flags, BOOL open, int* formatIndex,
+                        const CString& folder = CString());
 
     CQVMultiDocTemplate* GetPTemplate() const { return m_pTemplate; }
     BOOL IsRegisterOnly() const { return m_bRegisterOnly; }
@@ -44,6 +57,7 @@ public:
     static std::function<void(const char*)> s_stepLog;
 
 protected:
+    afx_msg void OnFileOpen();
     afx_msg void OnCloseAll();
     afx_msg void OnUpdateCloseAll(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()

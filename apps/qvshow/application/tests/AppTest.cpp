@@ -15,6 +15,7 @@
 #include "apps/qvshow/ui/MainFrame.h"
 #include "apps/qvshow/ui/SlideView.h"
 #include "support/qvtool/docking/DockingPaneManager.h"
+#include "libs/qvcore/app/Formats.h"
 #include "libs/qvcore/frame/QVMultiDocTemplate.h"
 
 #include "apps/qvshow/doc/DrawingServer.h"
@@ -26,6 +27,7 @@
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/Module.h"
+#include "platform/win/Path.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Utf.h"
 #include "platform/win/tests/RegistryTestDir.h"
@@ -631,6 +633,40 @@ TEST_F(AppTest, PdfExportEncryptsAddsTheXpsAndMails)
             messages += entry.path().extension() == ".eml";
     EXPECT_EQ(messages, 1);
     EXPECT_EQ(::access(mailed.c_str(), R_OK), 0);
+    Finish(*app);
+}
+
+TEST_F(AppTest, FileOpenUsesTheFormatTableAndActivatesAnOpenPresentation)
+{
+    CString ext;
+    const CString openFilter = CPApp::BuildFilter(true, ext);
+    EXPECT_NE(openFilter.Find(u"|*.pptx|"), -1) << qvwin::ToUtf8(openFilter.GetString());
+    EXPECT_EQ(openFilter.Right(6), CString(u"|*.*||"));
+    CString saveExt;
+    const CString saveFilter = CPApp::BuildFilter(false, saveExt);
+    EXPECT_EQ(saveFilter.Find(u"*.potx"), -1) << "templates are not offered for saving";
+    EXPECT_EQ(saveFilter.Find(u"*.pptm"), -1);
+    EXPECT_EQ(saveExt, CString(u"ppt;.pot")) << "the first entry's extensions without the dot";
+
+    auto app = Start({u"/Automation"});
+    CQVDocFmtArr open, save;
+    app->FillDocFmtArrOpen(open);
+    app->FillDocFmtArrSave(save, 0);
+    EXPECT_EQ(open.GetSize(), 7);
+    EXPECT_EQ(save.GetSize(), 4);
+    const std::u16string path = Deck("chosen.pptx", {u"Chosen"});
+    CString title;
+    title.LoadString(61440);
+    HeadlessAnswer answer;
+    answer.name = title.IsEmpty() ? u"Open" : title.GetString(); // a dialog without a title says "Open"
+    answer.values = {{1148, qvwin::FromLinuxPath(qvwin::ToUtf8(path))}}; // the name box, a full path
+    HeadlessScriptSetForTesting({answer, answer});
+    app->OnCmdMsg(ID_FILE_OPEN, CN_COMMAND, nullptr, nullptr);
+    app->OnCmdMsg(ID_FILE_OPEN, CN_COMMAND, nullptr, nullptr);
+    int documents = 0;
+    for (POSITION pos = app->GetPTemplate()->GetFirstDocPosition(); pos; ++documents)
+        app->GetPTemplate()->GetNextDoc(pos);
+    EXPECT_EQ(documents, 1) << "the second open activates the first";
     Finish(*app);
 }
 
