@@ -3,6 +3,7 @@
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/Slide.h"
+#include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/text/TextDraw.h"
 #include "apps/qvshow/ui/CommandHandlers.h"
 #include "apps/qvshow/ui/DrawOperationHost.h"
@@ -25,6 +26,7 @@
 #include "support/qvshare/pdf/PrintToPdf.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <string_view>
 
@@ -69,6 +71,9 @@ IMPLEMENT_DYNCREATE(CPSlideView, CPView)
 BEGIN_MESSAGE_MAP(CPSlideView, CPView)
     ON_WM_SIZE()
     ON_WM_MOUSEWHEEL()
+    ON_WM_KEYDOWN()
+    ON_WM_HSCROLL()
+    ON_WM_VSCROLL()
     ON_WM_ERASEBKGND()
     ON_COMMAND(ID_FILE_PRINT, &CPSlideView::OnFilePrint)
     ON_COMMAND(ID_FILE_PRINT_DIRECT, &CPSlideView::OnFilePrint)
@@ -154,7 +159,7 @@ void CPSlideView::SetZoom(float zoom, bool fit)
             return;
         m_zoom = std::clamp(zoom + 9.5367431640625e-07f, 0.1f, 4.0f);
     }
-    UpdateTransforms();
+    UpdateScrollBars();
     if (m_hWnd)
         RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
 }
@@ -180,7 +185,107 @@ void CPSlideView::UpdateTransforms()
     OffsetRectF(slide, {float(client.left + client.right) / 2 - centre.x, float(client.top + client.bottom) / 2 - centre.y});
     if (!m_fit)
         ScaleRectAboutCentre(slide, m_zoom);
+    OffsetRectF(slide, {-m_scrollX, -m_scrollY});
     m_deviceSlide = RectFromRectF(slide);
+}
+
+void CPSlideView::UpdateScrollBars()
+{
+    CPDoc* doc = GetPDoc();
+    CPSlide* slide = doc ? doc->GetSelection()->GetCurrentSlide() : nullptr;
+    if (!slide || !m_hWnd) {
+        if (m_hWnd) {
+            ShowScrollBar(SB_HORZ, FALSE);
+            ShowScrollBar(SB_VERT, FALSE);
+        }
+        m_range = RECT{};
+        return;
+    }
+    const float oldX = m_scrollX, oldY = m_scrollY;
+    const RECT oldRange = m_range;
+    m_scrollX = m_scrollY = 0;
+    UpdateTransforms();
+    // The slide united with its objects, in client pixels.
+    const auto& ps = doc->Settings().pageSetup;
+    RectF extent{0, 0, float(ps.width), float(ps.height)};
+    for (CPSlideObject* o : slide->ObjectsInZOrder()) {
+        RectF b;
+        if (o->GetBoundingRect(b)) {
+            extent.left = std::min(extent.left, b.left);
+            extent.top = std::min(extent.top, b.top);
+            extent.right = std::max(extent.right, b.right);
+            extent.bottom = std::max(extent.bottom, b.bottom);
+        }
+    }
+    const POINT a = SlideToClient(extent.left, extent.top), c = SlideToClient(extent.right, extent.bottom);
+    CRect client;
+    GetClientRect(&client);
+    auto axis = [&](int bar, LONG lo, LONG hi, LONG clientLo, LONG clientHi, LONG oldMin, LONG oldMax, float old,
+                    LONG& rangeMin, LONG& rangeMax) -> float {
+        if (lo < clientLo || hi > clientHi) {
+            rangeMin = lo >= 21 ? 0 : lo - 20;
+            rangeMax = hi + 20 - clientHi > 0 ? hi + 20 - clientHi : 0;
+            SetScrollRange(bar, rangeMin, rangeMax, TRUE);
+            const float position = oldMax - oldMin < 1
+                                       ? float(rangeMin) + float(rangeMax - rangeMin) / 2
+                                       : float(rangeMin) + std::fabs(old - float(oldMin)) / float(oldMax - oldMin) *
+                                                               float(rangeMax - rangeMin);
+            ShowScrollBar(bar, TRUE);
+            SetScrollPos(bar, int(position), TRUE);
+            return position;
+        }
+        rangeMin = rangeMax = 0;
+        ShowScrollBar(bar, FALSE);
+        return 0;
+    };
+    RECT range{};
+    m_scrollX = axis(SB_HORZ, a.x, c.x, client.left, client.right, oldRange.left, oldRange.right, oldX, range.left,
+                     range.right);
+    m_scrollY = axis(SB_VERT, a.y, c.y, client.top, client.bottom, oldRange.top, oldRange.bottom, oldY, range.top,
+                     range.bottom);
+    m_range = range;
+    UpdateTransforms();
+}
+
+void CPSlideView::Scroll(bool horizontal, UINT code, UINT thumb)
+{
+    float& position = horizontal ? m_scrollX : m_scrollY;
+    const LONG lo = horizontal ? m_range.left : m_range.top, hi = horizontal ? m_range.right : m_range.bottom;
+    float next = position;
+    switch (code) {
+    case SB_LINEUP: next -= 10; break;
+    case SB_LINEDOWN: next += 10; break;
+    case SB_PAGEUP: next -= 100; break;
+    case SB_PAGEDOWN: next += 100; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: next = float(int(thumb)); break;
+    case SB_TOP: next = float(lo); break;
+    case SB_BOTTOM: next = float(hi); break;
+    default: return;
+    }
+    next = std::clamp(next, float(lo), float(hi));
+    if (next == position)
+        return;
+    const float old = position;
+    position = next;
+    SetScrollPos(horizontal ? SB_HORZ : SB_VERT, int(next), TRUE);
+    UpdateTransforms();
+    Invalidate();
+    (void)old;
+}
+
+void CPSlideView::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar*) { Scroll(true, nSBCode, nPos); }
+void CPSlideView::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar*) { Scroll(false, nSBCode, nPos); }
+
+void CPSlideView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    CPDoc* doc = GetPDoc();
+    if (doc && (nChar == VK_LEFT || nChar == VK_RIGHT || nChar == VK_UP || nChar == VK_DOWN)) {
+        const bool horizontal = nChar == VK_LEFT || nChar == VK_RIGHT;
+        const float delta = (nChar == VK_LEFT || nChar == VK_UP) ? -5.0f : 5.0f;
+        doc->GetSelection()->MoveObjectsBy(delta, horizontal, true);
+    }
+    CPView::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
 void CPSlideView::OnSize(UINT nType, int cx, int cy)
@@ -188,7 +293,7 @@ void CPSlideView::OnSize(UINT nType, int cx, int cy)
     CPView::OnSize(nType, cx, cy);
     if (m_fit)
         m_zoom = GetFitZoom();
-    UpdateTransforms();
+    UpdateScrollBars();
     Invalidate();
 }
 
@@ -207,8 +312,9 @@ BOOL CPSlideView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
 
 void CPSlideView::OnDocumentNotify(UINT hint, LPARAM)
 {
-    if (hint == CPDoc::kHintPageSetup || hint == CPDoc::kHintSlideInserted || hint == CPDoc::kHintOpened)
-        UpdateTransforms();
+    if (hint == CPDoc::kHintPageSetup || hint == CPDoc::kHintSlideInserted || hint == CPDoc::kHintOpened ||
+        hint == CPDoc::kHintGoToSlide || hint == CPDoc::kHintSlidesChanged)
+        UpdateScrollBars();
     if (m_hWnd)
         Invalidate();
 }

@@ -31,6 +31,12 @@ public:
     // The slide's rectangle in client pixels (after the last layout).
     RECT DeviceSlideRect() const { return m_deviceSlide; }
     void UpdateTransforms();
+    // The scroll ranges from the current slide's extent (slide and objects): a bar only where
+    // the content leaves the client area, 20 pixels beyond it; hidden without a current slide.
+    void UpdateScrollBars();
+    // Horizontal minimum and maximum (left, right), vertical (top, bottom), in pixels.
+    RECT ScrollRange() const { return m_range; }
+    POINT ScrollPosition() const { return POINT{LONG(m_scrollX), LONG(m_scrollY)}; }
 
     // IPDrawingOperationHost: the screen.
     CPTextDraw* CreateTextDraw() override;
@@ -64,6 +70,10 @@ protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
     // Ctrl: zoom by 0.1 a notch within 10 % to 400 %; Shift: not handled; else scrolls.
     afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+    // Arrow keys move the selected objects by 5 points.
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnFilePrint();
     afx_msg void OnExportPdf();
@@ -82,6 +92,9 @@ private:
     bool m_fit = true;
     float m_zoom = 1.0f;
     RECT m_deviceSlide{};
+    float m_scrollX = 0, m_scrollY = 0;
+    RECT m_range{};
+    void Scroll(bool horizontal, UINT code, UINT thumb);
     IGraphics* m_graphics = nullptr;
     std::unique_ptr<CPTextDraw> m_textDraw;
     std::unique_ptr<CPDrawOperationHost> m_printHost;

@@ -670,6 +670,49 @@ TEST_F(AppTest, FileOpenUsesTheFormatTableAndActivatesAnOpenPresentation)
     Finish(*app);
 }
 
+TEST_F(AppTest, TheSlideViewScrollsOnlyWhereTheContentLeavesTheWindow)
+{
+    auto app = Start({});
+    POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
+    auto* doc = dynamic_cast<CPDoc*>(app->GetPTemplate()->GetNextDoc(pos));
+    ASSERT_NE(doc, nullptr);
+    POSITION views = doc->GetFirstViewPosition();
+    auto* view = dynamic_cast<CPSlideView*>(doc->GetNextView(views));
+    ASSERT_NE(view, nullptr);
+    view->SetZoom(0, true);
+    view->UpdateScrollBars();
+    EXPECT_EQ(view->ScrollRange().left, 0) << "a fitted slide needs no bar";
+    EXPECT_EQ(view->ScrollRange().right, 0);
+    // An object far left of the slide: the range starts 20 pixels beyond it.
+    CPSlide* slide = doc->GetSelection()->GetCurrentSlide();
+    ASSERT_NE(slide, nullptr);
+    CPRectF box{-400, 100, -300, 200};
+    CPSlideObject* far = slide->NewObject(1, &box);
+    ASSERT_NE(far, nullptr);
+    view->UpdateScrollBars();
+    const RECT range = view->ScrollRange();
+    EXPECT_LT(range.left, -20);
+    EXPECT_EQ(range.right, 0);
+    EXPECT_EQ(range.top, 0) << "nothing leaves vertically";
+    EXPECT_EQ(range.bottom, 0);
+    // Line steps of 10 pixels within the range.
+    view->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+    EXPECT_EQ(view->ScrollPosition().x, range.left);
+    view->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+    EXPECT_EQ(view->ScrollPosition().x, range.left + 10);
+    view->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+    EXPECT_EQ(view->ScrollPosition().x, std::min<LONG>(range.left + 110, 0));
+    view->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+    EXPECT_EQ(view->ScrollPosition().x, 0);
+    // Arrow keys nudge the selected objects by 5 points.
+    doc->GetSelection()->SelectOnlyObject(far);
+    view->SendMessage(WM_KEYDOWN, VK_RIGHT, 0);
+    CPRectF moved;
+    ASSERT_TRUE(far->GetBoundingRect(moved));
+    EXPECT_NEAR(moved.left, -395, 0.01);
+    Finish(*app);
+}
+
 TEST(AppFormats, DocFormatIndexes)
 {
     const struct {
