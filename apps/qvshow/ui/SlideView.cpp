@@ -160,6 +160,11 @@ void CPSlideView::SetZoom(float zoom, bool fit)
         m_zoom = std::clamp(zoom + 9.5367431640625e-07f, 0.1f, 4.0f);
     }
     UpdateScrollBars();
+    if (fit) {
+        // Bars that came or went changed the client area the fit is measured in.
+        m_zoom = GetFitZoom();
+        UpdateTransforms();
+    }
     if (m_hWnd)
         RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
 }
