@@ -17,6 +17,7 @@
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/Print.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/user/Display.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/File.h"
 #include "platform/win/GlobalMemory.h"
@@ -82,6 +83,12 @@ BEGIN_MESSAGE_MAP(CPSlideView, CPView)
 END_MESSAGE_MAP()
 
 CPSlideView::CPSlideView() : m_commands(std::make_unique<IMP_commands_slide_view>(this)) { qvshow::StartGdiplus(); }
+
+BOOL CPSlideView::PreCreateWindow(CREATESTRUCT& cs)
+{
+    cs.style |= WS_HSCROLL | WS_VSCROLL;
+    return CPView::PreCreateWindow(cs);
+}
 
 BOOL CPSlideView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
@@ -302,7 +309,7 @@ void CPSlideView::OnSize(UINT nType, int cx, int cy)
     Invalidate();
 }
 
-BOOL CPSlideView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
+BOOL CPSlideView::OnMouseWheel(UINT nFlags, short zDelta, CPoint)
 {
     if (nFlags & MK_CONTROL) {
         if ((m_zoom <= 0.1f && zDelta < 0) || (m_zoom > 4.0f && zDelta > 0))
@@ -312,7 +319,32 @@ BOOL CPSlideView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
     }
     if (nFlags & MK_SHIFT)
         return FALSE;
-    return CPView::OnMouseWheel(nFlags, zDelta, pt);
+    // One scroll message a notch: a page when the wheel scrolls pages, else a line.
+    if (!(GetStyle() & WS_VSCROLL) && !(GetStyle() & WS_HSCROLL))
+        return TRUE;
+    const int lines = WheelScrollLines();
+    const int n = MulDiv(-zDelta, lines, 120);
+    // The direction follows the wheel (with page scrolling n's sign is the lines' -1, not the wheel's).
+    const bool down = zDelta < 0;
+    const UINT code = (n == -1 || lines == -1) ? (down ? SB_PAGEDOWN : SB_PAGEUP) : (down ? SB_LINEDOWN : SB_LINEUP);
+    SendMessage(WM_VSCROLL, MAKEWPARAM(code, 0), 0);
+    UpdateWindow();
+    return TRUE;
+}
+
+int CPSlideView::s_wheelLinesForTesting = 0;
+
+int CPSlideView::WheelScrollLines()
+{
+    if (s_wheelLinesForTesting != 0)
+        return s_wheelLinesForTesting;
+    static const int lines = [] {
+        UINT value = 3;
+        if (!SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &value, 0))
+            value = 3;
+        return value == WHEEL_PAGESCROLL ? -1 : int(value);
+    }();
+    return lines;
 }
 
 void CPSlideView::OnDocumentNotify(UINT hint, LPARAM)

@@ -42,6 +42,8 @@ public:
     CPTextDraw* CreateTextDraw() override;
     int GetTargetKind() override { return 1; }
 
+    // Both scroll bars.
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void OnDraw(CDC* pDC) override;
     BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
     void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
@@ -61,6 +63,9 @@ public:
     // The XPS file beside a PDF: ".pdf" replaced, else ".xps" appended.
     static CString XpsPathOf(const CString& pdf);
 
+    // Lines a wheel notch scrolls (-1: a page); read once from the system.
+    static int WheelScrollLines();
+    static int s_wheelLinesForTesting;
     // Jobs that printed completely (the command line's print reports from it).
     static int s_nJobsPrinted;
     // How long the export waits for the PDF file.

@@ -704,6 +704,21 @@ TEST_F(AppTest, TheSlideViewScrollsOnlyWhereTheContentLeavesTheWindow)
     EXPECT_EQ(view->ScrollPosition().x, std::min<LONG>(range.left + 110, 0));
     view->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
     EXPECT_EQ(view->ScrollPosition().x, 0);
+    // A wheel notch: one line step of 10 pixels with 3 lines, one page step with page scrolling.
+    auto* tall = slide->NewObject(1, &(box = CPRectF{100, 600, 200, 1400}));
+    ASSERT_NE(tall, nullptr);
+    view->UpdateScrollBars();
+    ASSERT_GT(view->ScrollRange().bottom - view->ScrollRange().top, 150);
+    view->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+    const LONG top = view->ScrollPosition().y;
+    for (const auto& [lines, step] : {std::pair{3, 10}, std::pair{-1, 100}}) {
+        CPSlideView::s_wheelLinesForTesting = lines;
+        const LONG before = view->ScrollPosition().y;
+        view->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(-120))), 0);
+        EXPECT_EQ(view->ScrollPosition().y - before, step) << lines;
+    }
+    CPSlideView::s_wheelLinesForTesting = 0;
+    EXPECT_EQ(view->ScrollPosition().y, top + 110);
     // Arrow keys nudge the selected objects by 5 points.
     doc->GetSelection()->SelectOnlyObject(far);
     view->SendMessage(WM_KEYDOWN, VK_RIGHT, 0);
