@@ -39,7 +39,8 @@ class IMP_commands_document : public IMP_commands_base {
 public:
     enum : UINT {
         kCmdGridDialog = 40263, kCmdSavePictures = 40264, kCmdShowFromFirst = 40202, kCmdShowFromCurrent = 40345,
-        kCmdShowGrid = 42024, kCmdShowGuides = 40388, kCmdSnapToGrid = 42028,
+        kCmdShowGrid = 42024, kCmdShowGuides = 40388, kCmdSnapToGrid = 42028, kCmdPageSetup = 57605,
+        kCmdShowSetup = 40212,
     };
     enum : LPARAM { kHintGridChanged = 0x10005 };
     explicit IMP_commands_document(CPDoc* doc) : m_doc(doc) {}
@@ -47,6 +48,9 @@ public:
 
 protected:
     afx_msg void OnGridDialog();
+    // Headless: the dialogs answer from the script by their captions and control ids.
+    afx_msg void OnPageSetup();
+    afx_msg void OnShowSetup();
     afx_msg void OnSavePictures();
     afx_msg void OnUpdateShow(CCmdUI* pCmdUI);
     afx_msg void OnShowGrid();
@@ -110,7 +114,7 @@ class IMP_commands_slide_view : public IMP_commands_base {
     DECLARE_DYNAMIC(IMP_commands_slide_view)
 public:
     enum : UINT { kCmdZoomIn = 42005, kCmdZoomOut = 42006, kCmdFit = 40386, kCmdSelectAll = 57642,
-                  kStatusPosition = 17310 };
+                  kStatusPosition = 17310, kCmdZoomDialog = 40206 };
     explicit IMP_commands_slide_view(CPSlideView* view) : m_view(view) {}
     ~IMP_commands_slide_view() override;
 
@@ -118,6 +122,7 @@ protected:
     afx_msg void OnZoomIn();
     afx_msg void OnZoomOut();
     afx_msg void OnFit();
+    afx_msg void OnZoomDialog();
     afx_msg void OnSelectAll();
     afx_msg void OnUpdateSelectAll(CCmdUI* pCmdUI);
     afx_msg void OnUpdateAlways(CCmdUI* pCmdUI);

@@ -4,6 +4,7 @@
 #include "apps/qvshow/application/PApp.h"
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/Selection.h"
+#include "apps/qvshow/doc/ShowSettings.h"
 #include "apps/qvshow/doc/Settings.h"
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/doc/SlideKinds.h"
@@ -533,6 +534,29 @@ TEST_F(AppTest, DocumentCommandsRouteFromTheFrame)
     EXPECT_FLOAT_EQ(doc->Settings().gridStep, 4.0f);
     EXPECT_EQ(CPGlobalSettings::Instance().displayGrid, 1);
     CPGlobalSettings::Instance().displayGrid = grid;
+
+    // Page setup from the size list (entry 3: 1008 x 756), as one undoable step.
+    HeadlessScriptSetForTesting({{u"Page Setup", IDOK, {{55007, u"3"}}}});
+    command(IMP_commands_document::kCmdPageSetup);
+    EXPECT_EQ(doc->Settings().pageSetup.width, 1008);
+    EXPECT_EQ(doc->Settings().pageSetup.height, 756);
+    EXPECT_TRUE(doc->Undo());
+    EXPECT_EQ(doc->Settings().pageSetup.width, 720);
+    // Show setup: a range running backwards keeps the dialog open; the next answer is taken.
+    HeadlessScriptSetForTesting({{u"Set Up Show", IDOK, {{55057, u"1"}, {55058, u"2"}, {55060, u"1"}}},
+                                 {u"Set Up Show", IDOK, {{55058, u"1"}, {55060, u"2"}}}});
+    command(IMP_commands_document::kCmdShowSetup);
+    EXPECT_FALSE(doc->SlideShowSettings().IsAllSlides());
+    EXPECT_EQ(doc->SlideShowSettings().firstSlide, 1);
+    EXPECT_EQ(doc->SlideShowSettings().lastSlide, 2);
+    // The zoom dialog through the view: 66 % is a preset.
+    HeadlessScriptSetForTesting({{u"Zoom", IDOK, {{55030, u"66"}}}});
+    command(IMP_commands_slide_view::kCmdZoomDialog);
+    POSITION views = doc->GetFirstViewPosition();
+    auto* view = dynamic_cast<CPSlideView*>(doc->GetNextView(views));
+    ASSERT_NE(view, nullptr);
+    EXPECT_NEAR(view->GetZoom(), 0.66f, 1e-3);
+    EXPECT_FALSE(view->IsFit());
     Finish(*app);
 }
 
