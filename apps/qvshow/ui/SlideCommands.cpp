@@ -6,6 +6,9 @@
 #include "apps/qvshow/doc/UndoCommand.h"
 #include "apps/qvshow/ui/MinuteEdit.h"
 #include "apps/qvshow/ui/SlideLayouts.h"
+#include "platform/user/TestInput.h"
+
+#include <algorithm>
 
 namespace {
 constexpr WORD kFlagClick = 0x0001, kFlagHidden = 0x0004, kFlagAutomatic = 0x0400;
@@ -93,6 +96,7 @@ BEGIN_MESSAGE_MAP(IMP_commands_selection_transition, IMP_commands_base)
     ON_UPDATE_COMMAND_UI(IMP_commands_selection_transition::kCmdTransition, &IMP_commands_selection_transition::OnUpdateShown)
     ON_UPDATE_COMMAND_UI(IMP_commands_selection_transition::kCmdApplyAll, &IMP_commands_selection_transition::OnUpdateShown)
     ON_COMMAND(IMP_commands_selection_transition::kCmdApplyAll, &IMP_commands_selection_transition::OnApplyAll)
+    ON_COMMAND(IMP_commands_selection_transition::kCmdTransition, &IMP_commands_selection_transition::OnTransitionDialog)
     ON_COMMAND_RANGE(IMP_commands_selection_transition::kGalleryFirst, IMP_commands_selection_transition::kGalleryLast,
                      &IMP_commands_selection_transition::OnGallery)
     ON_COMMAND(IMP_commands_selection_transition::kCmdClick, &IMP_commands_selection_transition::OnClick)
@@ -184,6 +188,62 @@ void IMP_commands_selection_transition::OnApplyAll()
         apply(slide.get());
         if (CPSlide* master = slide->GetMaster())
             apply(master);
+    }
+    if (bracket)
+        bracket->End();
+}
+
+void IMP_commands_selection_transition::OnTransitionDialog()
+{
+    CPSlide* current = m_selection->GetCurrentSlide();
+    if (!current)
+        return;
+    const CPAnimationSettings& a = current->Animation();
+    int type = a.effect, speed = a.speed;
+    bool click = (a.flags & kFlagClick) != 0, automatic = (a.flags & kFlagAutomatic) != 0;
+    long long time = automatic ? a.advanceTime : 0;
+    HeadlessAnswer answer;
+    if (!HeadlessScriptTake(u"Slide Transition", u"", &answer)) {
+        HeadlessLog(u"dialog \"Slide Transition\" cancelled: no one to answer it");
+        return;
+    }
+    if (answer.button != 55021 && answer.button != 55019)
+        return;
+    for (const auto& [id, value] : answer.values) {
+        const bool on = value == u"1";
+        if (id == 55017) {
+            const long long t = CPMinuteEdit::Parse(value);
+            type = t <= 30 ? int(t) : 0;
+        } else if (id >= 55014 && id <= 55016 && on) {
+            speed = id - 55014;
+        } else if (id == 55018) {
+            click = on;
+        } else if (id == 55050) {
+            automatic = on;
+        } else if (id == 55051) {
+            time = CPMinuteEdit::Parse(value);
+        }
+    }
+    const int seconds = automatic ? int(std::min<long long>(time, 0x7FFFFFFF)) : -1;
+    auto apply = [&](CPSlide* slide) {
+        CPAnimationSettings s = slide->Animation();
+        s.effect = type;
+        s.speed = speed;
+        s.flags = WORD(click ? (s.flags | kFlagClick) : (s.flags & ~kFlagClick));
+        SetTime(s, seconds);
+        slide->SetAnimationWithUndo(s);
+    };
+    CPDoc* doc = m_selection->GetDocument();
+    CPUndoCommandData* bracket = doc->AddUndoCommand(m_selection, 0, CPSelection::kUndoEdit, 1);
+    if (answer.button == 55021) {
+        for (const auto& slide : doc->Slides()->Elements()) {
+            apply(slide.get());
+            if (CPSlide* master = slide->GetMaster())
+                apply(master);
+        }
+    } else {
+        for (const auto& slide : m_selection->GetSlides()->Elements())
+            apply(slide.get());
     }
     if (bracket)
         bracket->End();

@@ -121,6 +121,7 @@ TEST_F(SelectionCommands, UpdatesFollowTheSelection)
 
 #include "apps/qvshow/ui/MinuteEdit.h"
 #include "apps/qvshow/ui/SlideCommands.h"
+#include "platform/user/TestInput.h"
 
 namespace {
 
@@ -161,6 +162,28 @@ TEST_F(SlideCommands, GalleryTypesAndHiding)
     doc->OnCmdMsg(IMP_commands_selection_transition::kCmdHide, CN_COMMAND, nullptr, nullptr);
     EXPECT_FALSE(Animation(doc.get(), 0).flags & 0x0004);
     EXPECT_FALSE(Animation(doc.get(), 1).flags & 0x0004);
+}
+
+TEST_F(SlideCommands, TheTransitionDialogAppliesToTheSelectionOrAll)
+{
+    Doc doc = NewDoc();
+    SelectTwo(doc.get());
+    HeadlessScriptSetForTesting({{u"Slide Transition", 55019,
+                                  {{55017, u"5"}, {55016, u"1"}, {55050, u"1"}, {55051, u"1:15"}}}});
+    doc->OnCmdMsg(IMP_commands_selection_transition::kCmdTransition, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(Animation(doc.get(), 1).effect, 5);
+    EXPECT_EQ(Animation(doc.get(), 1).speed, 2);
+    EXPECT_EQ(Animation(doc.get(), 1).advanceTime, 75);
+    EXPECT_EQ(Animation(doc.get(), 2).effect, 0) << "not selected";
+    HeadlessScriptSetForTesting({{u"Slide Transition", 55021, {{55017, u"9"}, {55050, u"0"}}}});
+    doc->OnCmdMsg(IMP_commands_selection_transition::kCmdTransition, CN_COMMAND, nullptr, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Animation(doc.get(), i).effect, 9) << i;
+        EXPECT_FALSE(Animation(doc.get(), i).flags & 0x0400) << i;
+    }
+    EXPECT_TRUE(doc->Undo());
+    EXPECT_EQ(Animation(doc.get(), 3).effect, 0) << "one step";
+    HeadlessScriptSetForTesting({});
 }
 
 TEST_F(SlideCommands, TimesAndShownValues)
