@@ -6,6 +6,10 @@
 #include "apps/qvshow/doc/UndoCommand.h"
 #include "apps/qvshow/ui/MinuteEdit.h"
 #include "apps/qvshow/ui/SlideLayouts.h"
+#include "apps/qvshow/ui/ColorSchemeSheet.h"
+#include "apps/qvshow/doc/SlideKinds.h"
+#include "apps/qvshow/doc/ShowSettings.h"
+#include "platform/user/WinUser.h"
 #include "platform/user/TestInput.h"
 
 #include <algorithm>
@@ -42,6 +46,7 @@ BEGIN_MESSAGE_MAP(IMP_commands_selection_slide, IMP_commands_base)
     ON_UPDATE_COMMAND_UI(IMP_commands_selection_slide::kCmdSlideUp, &IMP_commands_selection_slide::OnUpdateSlides)
     ON_UPDATE_COMMAND_UI(IMP_commands_selection_slide::kCmdSlideDown, &IMP_commands_selection_slide::OnUpdateSlides)
     ON_COMMAND(IMP_commands_selection_slide::kCmdSlideDelete, &IMP_commands_selection_slide::OnDelete)
+    ON_COMMAND(IMP_commands_selection_slide::kCmdColorScheme, &IMP_commands_selection_slide::OnColorScheme)
     ON_UPDATE_COMMAND_UI(IMP_commands_selection_slide::kCmdSlideDelete, &IMP_commands_selection_slide::OnUpdateDelete)
 END_MESSAGE_MAP()
 
@@ -86,6 +91,52 @@ void IMP_commands_selection_slide::OnUpdateDelete(CCmdUI* pCmdUI)
 {
     CPDoc* doc = m_selection->GetDocument();
     pCmdUI->Enable(doc->CurrentCollection() == doc->Slides() && doc->Slides()->GetCount() > 0);
+}
+
+void IMP_commands_selection_slide::OnColorScheme()
+{
+    CPSlide* current = m_selection->GetCurrentSlide();
+    auto* master = current ? dynamic_cast<CPMasterSlide*>(current->IsMaster() ? current : current->GetMaster()) : nullptr;
+    if (!current || !master)
+        return;
+    CPColorSchemes& standard = master->Schemes();
+    const CPColorSchemes saved = standard;
+    CPColorSchemeSheet sheet(standard, current->EffectiveColorScheme());
+    HeadlessAnswer answer;
+    if (!HeadlessScriptTake(u"Color Scheme", u"", &answer) ||
+        (answer.button != IDOK && answer.button != CPColorSchemeSheet::kApplyToSelection)) {
+        standard = saved; // a cancelled sheet keeps the list as it was
+        return;
+    }
+    for (const auto& [id, value] : answer.values) {
+        if (id == 55039) {
+            sheet.OnSelectCell(int(CPMinuteEdit::Parse(value)));
+            sheet.m_page = CPColorSchemeSheet::kStandardPage;
+        } else if (id >= 55035 && id < 55035 + 8) {
+            if (sheet.m_page != CPColorSchemeSheet::kCustomPage)
+                sheet.OnActivateCustom();
+            sheet.OnSwatchColor(id - 55035, COLORREF(CPMinuteEdit::Parse(value)));
+        }
+    }
+    sheet.OnFinish(answer.button);
+    CPDoc* doc = m_selection->GetDocument();
+    CPUndoCommandData* bracket = doc->AddUndoCommand(m_selection, 0, CPSelection::kUndoEdit, 1);
+    if (answer.button == IDOK) {
+        if (doc->CurrentCollection() == doc->Masters()) {
+            for (const auto& m : doc->Masters()->Elements())
+                m->SetColorScheme(sheet.m_result, false);
+        } else {
+            master->SetColorScheme(sheet.m_result, false);
+            for (const auto& slide : doc->Slides()->Elements())
+                slide->SetColorScheme(CPColorScheme(), true);
+        }
+    } else {
+        for (const auto& slide : m_selection->GetSlides()->Elements())
+            slide->SetColorScheme(sheet.m_result, false);
+    }
+    if (bracket)
+        bracket->End();
+    doc->UpdateAllViews(nullptr, 0x10007);
 }
 
 // ---- transitions ----

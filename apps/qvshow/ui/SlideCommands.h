@@ -11,7 +11,7 @@ class IMP_commands_selection_slide : public IMP_commands_base {
     DECLARE_DYNAMIC(IMP_commands_selection_slide)
 public:
     enum : UINT { kLayoutGallery = 17308, kGalleryPick = 400, kCmdSlideUp = 17299, kCmdSlideDown = 17300,
-                  kCmdSlideDelete = 17301 };
+                  kCmdSlideDelete = 17301, kCmdColorScheme = 40215 };
     explicit IMP_commands_selection_slide(CPSelection* selection) : m_selection(selection) {}
     ~IMP_commands_selection_slide() override;
     int m_lastLayout = 2;
@@ -25,6 +25,10 @@ protected:
     afx_msg void OnSlideDown();
     afx_msg void OnDelete();
     afx_msg void OnUpdateDelete(CCmdUI* pCmdUI);
+    // The colour-scheme sheet, headless from the script ("Color Scheme"): 55039 a standard
+    // scheme's index, or 55035 + n with a colour for swatch n (the custom page); IDOK applies to
+    // every slide through the masters, 12321 to the selected slides; one undo step.
+    afx_msg void OnColorScheme();
     DECLARE_MESSAGE_MAP()
 
 private:

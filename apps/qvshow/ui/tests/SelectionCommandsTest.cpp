@@ -230,6 +230,30 @@ TEST_F(SlideCommands, TimesAndShownValues)
 
 namespace {
 
+TEST_F(SlideCommands, TheColorSchemeGoesToTheMasterOrTheSelectedSlides)
+{
+    Doc doc = NewDoc();
+    SelectTwo(doc.get());
+    CPSlide* master = doc->Slides()->GetAt(0)->GetMaster();
+    auto* masterSlide = dynamic_cast<CPMasterSlide*>(master);
+    ASSERT_NE(masterSlide, nullptr);
+    const CPColorScheme fifth = *masterSlide->Schemes().GetAt(5);
+    // OK: the master takes scheme 5 and every slide follows it.
+    HeadlessScriptSetForTesting({{u"Color Scheme", IDOK, {{55039, u"5"}}}});
+    doc->OnCmdMsg(IMP_commands_selection_slide::kCmdColorScheme, CN_COMMAND, nullptr, nullptr);
+    EXPECT_TRUE(master->ColorScheme().Equals(fifth));
+    EXPECT_TRUE(doc->Slides()->GetAt(3)->EffectiveColorScheme().Equals(fifth));
+    // 12321 with one colour changed: only the selected slides take the custom scheme.
+    HeadlessScriptSetForTesting({{u"Color Scheme", 12321, {{55035, u"255"}}}});
+    doc->OnCmdMsg(IMP_commands_selection_slide::kCmdColorScheme, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(doc->Slides()->GetAt(0)->EffectiveColorScheme().GetColor(0), 255u);
+    EXPECT_EQ(doc->Slides()->GetAt(1)->EffectiveColorScheme().GetColor(0), 255u);
+    EXPECT_TRUE(doc->Slides()->GetAt(2)->EffectiveColorScheme().Equals(fifth)) << "not selected";
+    EXPECT_TRUE(doc->Undo());
+    EXPECT_TRUE(doc->Slides()->GetAt(0)->EffectiveColorScheme().Equals(fifth)) << "one step";
+    HeadlessScriptSetForTesting({});
+}
+
 TEST_F(SlideCommands, MastersOfferTheDefaultSchemesAndUseTheSecond)
 {
     Doc doc = NewDoc();
