@@ -24,7 +24,9 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/AppMain.h"
 #include "platform/mfcui/Dc.h"
+#include "platform/mfcui/Print.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/win/GlobalMemory.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/Module.h"
@@ -749,6 +751,42 @@ TEST_F(AppTest, TheSlideViewScrollsOnlyWhereTheContentLeavesTheWindow)
     CPRectF moved;
     ASSERT_TRUE(far->GetBoundingRect(moved));
     EXPECT_NEAR(moved.left, -395, 0.01);
+    Finish(*app);
+}
+
+TEST_F(AppTest, ThePdfDriverChosenAsAPrinterStartsTheExport)
+{
+    auto app = Start({u"/Automation"});
+    const std::u16string path = Deck("driver.pptx", {u"One"});
+    CDocument* doc = app->OpenDocumentFile(path.c_str());
+    ASSERT_NE(doc, nullptr);
+    POSITION views = doc->GetFirstViewPosition();
+    CView* view = doc->GetNextView(views);
+    ASSERT_NE(view, nullptr);
+    // The program's printer is the PDF driver by name, without the driver's library loaded.
+    const std::u16string names[] = {u"winspool", u"Morvo Driver", u"PDF:"};
+    size_t chars = 0;
+    for (const auto& n : names)
+        chars += n.size() + 1;
+    HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVNAMES) + chars * sizeof(char16_t));
+    auto* devnames = static_cast<DEVNAMES*>(GlobalLock(handle));
+    auto* text = reinterpret_cast<char16_t*>(devnames);
+    WORD at = WORD(sizeof(DEVNAMES) / sizeof(char16_t));
+    WORD* offsets[] = {&devnames->wDriverOffset, &devnames->wDeviceOffset, &devnames->wOutputOffset};
+    for (int i = 0; i < 3; ++i) {
+        *offsets[i] = at;
+        std::copy(names[i].begin(), names[i].end(), text + at);
+        at = WORD(at + names[i].size() + 1);
+    }
+    GlobalUnlock(handle);
+    app->SelectPrinter(handle, nullptr, TRUE);
+    HeadlessScriptSetForTesting({{u"Print", IDOK, {}}});
+    const int jobs = CPSlideView::s_nJobsPrinted;
+    view->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+    EXPECT_EQ(CPSlideView::s_nJobsPrinted, jobs) << "nothing printed";
+    MSG msg{};
+    EXPECT_TRUE(::PeekMessageW(&msg, view->m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+    EXPECT_EQ(LOWORD(msg.wParam), CPSlideView::kCmdExportPdf) << "the export is posted instead";
     Finish(*app);
 }
 
