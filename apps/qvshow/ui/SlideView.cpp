@@ -463,7 +463,8 @@ void CPSlideView::DrawGrid(HDC dc)
     CPDoc* doc = GetPDoc();
     const float step = doc->Settings().gridStep;
     const float width = float(doc->Settings().pageSetup.width), height = float(doc->Settings().pageSetup.height);
-    if (!(step > 0) || width < 1 || height < 1)
+    // A step too fine to see would only spend time (and a broken one never ends).
+    if (!(step > 0) || width < 1 || height < 1 || width / step > 10000 || height / step > 10000)
         return;
     // Dotted lines every fifth step, the dots mirrored about the slide's centre.
     int i = 5;
@@ -705,6 +706,9 @@ void CPSlideView::PdfPaper(int width, int height, int orientation, int& paperWid
     const float cmPerPoint = 2.54f * (1.0f / 72.0f);
     paperWidth = int(double(width) * cmPerPoint * 100.0);
     paperLength = int(double(height) * cmPerPoint * 100.0);
+    // The device mode holds 16-bit sizes.
+    paperWidth = std::clamp(paperWidth, 1, 32767);
+    paperLength = std::clamp(paperLength, 1, 32767);
     dmOrientation = DMORIENT_PORTRAIT;
     if (orientation == 0) {
         dmOrientation = DMORIENT_LANDSCAPE;

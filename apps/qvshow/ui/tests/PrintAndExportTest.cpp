@@ -62,6 +62,7 @@ TEST(PdfExport, PaperNamesAndXpsPath)
         {720, 540, 1, 2539, 1904, 1},
         {540, 720, 2, 1904, 2539, 1},
         {720, 540, 7, 2539, 1904, 1},
+        {100000, 0, 1, 32767, 1, 1}, // kept within the device mode's 16 bits
     };
     for (const Paper& p : papers) {
         int w = 0, l = 0, o = 0;
