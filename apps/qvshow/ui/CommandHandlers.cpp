@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include "apps/qvshow/ui/PView.h"
 #include "apps/qvshow/ui/SlideView.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "platform/mfcui/FrameWnd.h"
@@ -327,4 +328,39 @@ void IMP_commands_slide_view::OnUpdatePosition(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(TRUE);
     pCmdUI->SetText(m_view->PositionText().GetString());
+}
+
+// ---- the main frame ----
+
+IMPLEMENT_DYNAMIC(IMP_commands_mainframe, IMP_commands_base)
+
+BEGIN_MESSAGE_MAP(IMP_commands_mainframe, IMP_commands_base)
+    ON_COMMAND(IMP_commands_mainframe::kZoomBox, &IMP_commands_mainframe::OnZoomBox)
+    ON_UPDATE_COMMAND_UI(IMP_commands_mainframe::kZoomBox, &IMP_commands_mainframe::OnUpdateZoomBox)
+    ON_UPDATE_COMMAND_UI(IMP_commands_mainframe::kStatusPosition, &IMP_commands_mainframe::OnUpdatePosition)
+END_MESSAGE_MAP()
+
+IMP_commands_mainframe::~IMP_commands_mainframe() = default;
+
+float IMP_commands_mainframe::QueryZoom() const
+{
+    if (!m_frame)
+        return -1;
+    PZoomNotify query;
+    query.hdr.idFrom = CPView::kZoomControl;
+    query.hdr.code = CPView::kQueryZoom;
+    LRESULT result = 0;
+    AFX_NOTIFY notify{&result, &query.hdr};
+    if (!m_frame->OnCmdMsg(CPView::kZoomControl, int(MAKELONG(CPView::kQueryZoom, WM_NOTIFY)), &notify, nullptr) ||
+        result == 0)
+        return -1;
+    return query.zoom;
+}
+
+void IMP_commands_mainframe::OnUpdateZoomBox(CCmdUI* pCmdUI) { pCmdUI->Enable(QueryZoom() >= 0); }
+
+void IMP_commands_mainframe::OnUpdatePosition(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetText(u"");
+    pCmdUI->Enable(FALSE);
 }

@@ -132,3 +132,25 @@ protected:
 private:
     CPSlideView* m_view;
 };
+
+// The main frame's own topic: the status field without a view, and the zoom box's state from
+// whichever view answers the zoom request.
+class IMP_commands_mainframe : public IMP_commands_base {
+    DECLARE_DYNAMIC(IMP_commands_mainframe)
+public:
+    enum : UINT { kZoomBox = 40234, kStatusPosition = 17310 };
+    explicit IMP_commands_mainframe(CFrameWnd* frame) : m_frame(frame) {}
+    ~IMP_commands_mainframe() override;
+    // The active view's zoom through the frame's routing (request 1001/202); -1 when no view
+    // answers.
+    float QueryZoom() const;
+
+protected:
+    afx_msg void OnZoomBox() {}
+    afx_msg void OnUpdateZoomBox(CCmdUI* pCmdUI);
+    afx_msg void OnUpdatePosition(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CFrameWnd* m_frame;
+};

@@ -18,14 +18,20 @@ BEGIN_MESSAGE_MAP(CMainFrame, CQVMDIFrame)
     ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
-CMainFrame::CMainFrame() : CQVMDIFrame(ResourceId), m_ribbon(std::make_unique<IMP_commands_mainframe_ribbon>(this)) {}
+CMainFrame::CMainFrame()
+    : CQVMDIFrame(ResourceId), m_ribbon(std::make_unique<IMP_commands_mainframe_ribbon>(this)),
+      m_commands(std::make_unique<IMP_commands_mainframe>(this))
+{
+}
 CMainFrame::~CMainFrame() = default;
 
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
     if (CQVMDIFrame::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
-    return IsRibbonStyle() && m_ribbon->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    if (IsRibbonStyle() && m_ribbon->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return m_commands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class IMP_commands_mainframe;
 class IMP_commands_mainframe_ribbon;
 
 class CMainFrame : public CQVMDIFrame {
@@ -19,7 +20,7 @@ public:
     CMainFrame();
     ~CMainFrame() override;
 
-    // The framework's routing first, then the ribbon's topic in ribbon style.
+    // The framework's routing first, then the ribbon's topic in ribbon style, then the frame's.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     IMP_commands_mainframe_ribbon* RibbonCommands() const { return m_ribbon.get(); }
     // Keyboard messages for Delete and 'A' pass untranslated (text in edit takes them).
@@ -35,6 +36,7 @@ protected:
 
 private:
     std::unique_ptr<IMP_commands_mainframe_ribbon> m_ribbon;
+    std::unique_ptr<IMP_commands_mainframe> m_commands;
 };
 
 class CPDoc;

@@ -85,6 +85,22 @@ void RegisterServers()
     }
 }
 
+// Records what an update handler says.
+struct RecordingCmdUI : CCmdUI {
+    void Enable(BOOL on) override
+    {
+        enabled = on;
+        CCmdUI::Enable(on);
+    }
+    void SetCheck(int check) override
+    {
+        checked = check;
+        CCmdUI::SetCheck(check);
+    }
+    BOOL enabled = -1;
+    int checked = -1;
+};
+
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -264,6 +280,15 @@ TEST_F(AppTest, RegisterOnlyIsTheFirstArgumentInItsOwnCase)
 TEST_F(AppTest, AnotherProgramsExtensionIsKept)
 {
     auto app = Start({u"/Automation"});
+    // Without a presentation the frame's own topic answers: no zoom, an empty disabled field.
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    for (UINT id : {UINT(IMP_commands_mainframe::kZoomBox), UINT(IMP_commands_mainframe::kStatusPosition)}) {
+        RecordingCmdUI ui;
+        ui.m_nID = id;
+        ui.DoUpdate(frame, TRUE);
+        EXPECT_EQ(ui.enabled, FALSE) << id;
+    }
     qvshow::registry::SetString(HKEY_CLASSES_ROOT, u".pps", u"Other.Show");
     EXPECT_FALSE(app->RegisterFileExtension(u".pps", TRUE));
     EXPECT_EQ(ReadClassesRoot(u".pps"), u"Other.Show");
@@ -468,22 +493,6 @@ TEST_F(AppTest, ChildFramesKeepAPaneLayoutPerViewMode)
     Finish(*app);
 }
 
-// Records what an update handler says.
-struct RecordingCmdUI : CCmdUI {
-    void Enable(BOOL on) override
-    {
-        enabled = on;
-        CCmdUI::Enable(on);
-    }
-    void SetCheck(int check) override
-    {
-        checked = check;
-        CCmdUI::SetCheck(check);
-    }
-    BOOL enabled = -1;
-    int checked = -1;
-};
-
 TEST_F(AppTest, DocumentCommandsRouteFromTheFrame)
 {
     auto app = Start({});
@@ -551,6 +560,9 @@ TEST_F(AppTest, DocumentCommandsRouteFromTheFrame)
     EXPECT_FALSE(doc->SlideShowSettings().IsAllSlides());
     EXPECT_EQ(doc->SlideShowSettings().firstSlide, 1);
     EXPECT_EQ(doc->SlideShowSettings().lastSlide, 2);
+    // The zoom box asks the active view; the status field is the view's.
+    EXPECT_EQ(update(frame, IMP_commands_mainframe::kZoomBox).first, TRUE);
+    EXPECT_EQ(update(frame, IMP_commands_mainframe::kStatusPosition).first, TRUE) << "the view's field";
     // The zoom dialog through the view: 66 % is a preset.
     HeadlessScriptSetForTesting({{u"Zoom", IDOK, {{55030, u"66"}}}});
     command(IMP_commands_slide_view::kCmdZoomDialog);
