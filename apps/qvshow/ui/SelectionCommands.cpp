@@ -5,6 +5,7 @@
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/doc/UndoCommand.h"
+#include "support/graphics/public/DrawingTypes.h"
 
 #include <algorithm>
 
@@ -42,6 +43,12 @@ BEGIN_MESSAGE_MAP(IMP_commands_selection, IMP_commands_base)
     ON_UPDATE_COMMAND_UI(57609, &IMP_commands_selection::OnUpdateSlides)
     ON_NOTIFY(IMP_commands_selection::kQuerySelected, IMP_commands_selection::kTopicSelection,
               &IMP_commands_selection::OnQuerySelected)
+    ON_NOTIFY(IMP_commands_selection::kPickerChanged, IMP_commands_selection::kPickerFill,
+              &IMP_commands_selection::OnFillPreview)
+    ON_NOTIFY(IMP_commands_selection::kPickerChanged, IMP_commands_selection::kPickerLine,
+              &IMP_commands_selection::OnLinePreview)
+    ON_NOTIFY(IMP_commands_selection::kPickerChanged, IMP_commands_selection::kPickerShadow,
+              &IMP_commands_selection::OnShadowPreview)
 END_MESSAGE_MAP()
 
 IMP_commands_selection::~IMP_commands_selection() = default;
@@ -70,6 +77,74 @@ void IMP_commands_selection::OnQuerySelected(tagNMHDR* pNotify, LRESULT* pResult
 {
     if (pNotify)
         *reinterpret_cast<BYTE*>(pNotify) = m_selection->GetObjectCount() > 0 ? 1 : 0;
+    *pResult = 1;
+}
+
+void IMP_commands_selection::OnFillPreview(tagNMHDR* pNotify, LRESULT* pResult) { Preview(443, 385, pNotify, pResult); }
+void IMP_commands_selection::OnLinePreview(tagNMHDR* pNotify, LRESULT* pResult) { Preview(508, 448, pNotify, pResult); }
+void IMP_commands_selection::OnShadowPreview(tagNMHDR* pNotify, LRESULT* pResult) { Preview(574, 513, pNotify, pResult); }
+
+void IMP_commands_selection::Save(LONG onId, LONG colorId)
+{
+    m_saved.clear();
+    for (CPSlideObject* o : m_selection->Objects()) {
+        IAttributeSet* set = o->GetAttributeSet();
+        for (LONG id : {onId, colorId}) {
+            LONG_PTR value = 0;
+            const bool present = set && set->GetAttribute1(id, &value) == S_OK;
+            m_saved.push_back(Saved{CPSmartPtr<CPSlideObject>(o), id, present, value});
+        }
+        if (set)
+            set->Release();
+    }
+}
+
+void IMP_commands_selection::Restore(bool refresh)
+{
+    for (const Saved& s : m_saved) {
+        IAttributeSet* set = s.object->GetAttributeSet();
+        if (!set)
+            continue;
+        if (s.present)
+            set->SetAttribute(s.id, s.value);
+        else
+            set->RemoveAttribute(s.id);
+        set->Release();
+    }
+    if (refresh)
+        UpdateViews(m_selection, kHintObjectsChanged);
+}
+
+void IMP_commands_selection::Preview(LONG onId, LONG colorId, tagNMHDR* pNotify, LRESULT* pResult)
+{
+    const LONG color = pNotify ? reinterpret_cast<PColorNotify*>(pNotify)->color : -1;
+    CPDoc* doc = m_selection->GetDocument();
+    doc->SuspendUndo();
+    auto apply = [&] {
+        for (CPSlideObject* o : m_selection->Objects()) {
+            o->SetAttribute(onId, 1);
+            o->SetAttribute(colorId, color);
+        }
+        // The views paint the preview now; the model goes back right after.
+        if (CPDoc* d = m_selection->GetDocument())
+            d->UpdateAllViews(nullptr, kHintObjectsChanged);
+    };
+    if (m_noPreview) {
+        Save(onId, colorId);
+        m_noPreview = false;
+        if (color != -1) {
+            apply();
+            Restore(false);
+        }
+    } else if (color == -1) {
+        Restore(true);
+        m_noPreview = true;
+        m_saved.clear();
+    } else {
+        apply();
+        Restore(false);
+    }
+    doc->ResumeUndo();
     *pResult = 1;
 }
 

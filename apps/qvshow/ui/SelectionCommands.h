@@ -2,16 +2,29 @@
 // their arrangement (group, order, nudge, delete, align, distribute, relative to the slide).
 #pragma once
 
+#include "apps/qvshow/doc/RefCount.h"
 #include "apps/qvshow/ui/CommandHandlers.h"
+#include "platform/user/UserTypes.h"
+
+#include <vector>
+
+class CPSlideObject;
 
 class CPSelection;
 struct tagNMHDR;
+
+// A colour picker's notification (1225): the header, then the colour (-1 when it leaves).
+struct PColorNotify {
+    NMHDR hdr;
+    LONG color = -1;
+};
 
 class IMP_commands_selection : public IMP_commands_base {
     DECLARE_DYNAMIC(IMP_commands_selection)
 public:
     enum : UINT { kCmdShadow = 42206, kCmdShadowFirst = 42207, kCmdShadowLast = 42210, kTopicSelection = 1002,
-                  kQuerySelected = 309 };
+                  kQuerySelected = 309, kPickerFill = 42318, kPickerLine = 42319, kPickerShadow = 42213,
+                  kPickerChanged = 1225 };
     explicit IMP_commands_selection(CPSelection* selection) : m_selection(selection) {}
     ~IMP_commands_selection() override;
 
@@ -23,10 +36,25 @@ protected:
     afx_msg void OnUpdateSlides(CCmdUI* pCmdUI);
     // Request 1002/309: one byte out, whether objects are selected.
     afx_msg void OnQuerySelected(tagNMHDR* pNotify, LRESULT* pResult);
+    // Live colour previews: the objects show the colour, the model and the undo history stay.
+    afx_msg void OnFillPreview(tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnLinePreview(tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnShadowPreview(tagNMHDR* pNotify, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 
 private:
+    void Preview(LONG onId, LONG colorId, tagNMHDR* pNotify, LRESULT* pResult);
+    void Save(LONG onId, LONG colorId);
+    void Restore(bool refresh);
+    struct Saved {
+        CPSmartPtr<CPSlideObject> object;
+        LONG id;
+        bool present;
+        LONG_PTR value;
+    };
     CPSelection* m_selection;
+    std::vector<Saved> m_saved;
+    bool m_noPreview = true;
 };
 
 class IMP_commands_selection_objects_arrange : public IMP_commands_base {

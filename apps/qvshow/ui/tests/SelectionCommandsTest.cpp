@@ -7,6 +7,7 @@
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/doc/SlideObject.h"
+#include "support/graphics/public/DrawingTypes.h"
 
 namespace {
 
@@ -82,6 +83,38 @@ TEST_F(SelectionCommands, DistributeLeavesEqualGapsOrEqualOverlaps)
         EXPECT_NEAR(Left(objects[1]), c.boxes[1].left, 0.01) << "one step";
     }
     doc->GetSelection()->alignToSlide = 0;
+}
+
+TEST_F(SelectionCommands, AColourPreviewLeavesTheObjectsAndTheHistoryAsTheyWere)
+{
+    Doc doc = NewDoc();
+    auto objects = Place(doc.get(), {{10, 10, 50, 50}, {60, 10, 90, 50}});
+    objects[0]->SetAttribute(385, 0x00FF00);
+    const size_t steps = doc->UndoStack().UndoCount();
+    auto fill = [&](CPSlideObject* o, LONG_PTR* value) {
+        IAttributeSet* set = o->GetAttributeSet();
+        const bool present = set && set->GetAttribute1(385, value) == S_OK;
+        if (set)
+            set->Release();
+        return present;
+    };
+    LONG_PTR before0 = 0, before1 = 0;
+    const bool had0 = fill(objects[0], &before0), had1 = fill(objects[1], &before1);
+    for (LONG colour : {0x0000FFL, 0x00FFFFL, -1L}) {
+        PColorNotify n;
+        n.color = colour;
+        LRESULT result = 0;
+        AFX_NOTIFY notify{&result, &n.hdr};
+        EXPECT_TRUE(doc->OnCmdMsg(IMP_commands_selection::kPickerFill,
+                                  int(MAKELONG(IMP_commands_selection::kPickerChanged, WM_NOTIFY)), &notify, nullptr));
+        EXPECT_EQ(result, 1);
+        LONG_PTR now = 0;
+        EXPECT_EQ(fill(objects[0], &now), had0);
+        EXPECT_EQ(now, before0) << colour;
+        EXPECT_EQ(fill(objects[1], &now), had1) << "absent stays absent";
+    }
+    EXPECT_EQ(doc->UndoStack().UndoCount(), steps) << "no preview steps";
+    (void)before1;
 }
 
 TEST_F(SelectionCommands, UpdatesFollowTheSelection)
