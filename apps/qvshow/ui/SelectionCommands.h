@@ -3,12 +3,11 @@
 #pragma once
 
 #include "apps/qvshow/doc/RefCount.h"
+#include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/ui/CommandHandlers.h"
 #include "platform/user/UserTypes.h"
 
 #include <vector>
-
-class CPSlideObject;
 
 class CPSelection;
 struct tagNMHDR;
