@@ -6,6 +6,7 @@
 #include "apps/qvshow/ui/MainFrame.h"
 #include "apps/qvshow/ui/SlideView.h"
 #include "libs/qvcore/app/Formats.h"
+#include "libs/qvcore/app/XAppUI.h"
 #include "libs/qvcore/files/FileDlgManager.h"
 #include "libs/qvcore/frame/QVMultiDocTemplate.h"
 #include "libs/qvdialogs/setup/QvDialogsDll.h"
@@ -19,6 +20,7 @@
 #include "platform/win/Module.h"
 #include "platform/win/Registry.h"
 #include "support/envkit/GlobalEnvironment.h"
+#include "support/qvshare/dialogs/CommonDialogs.h"
 #include "support/qvshare/ui/EnumFont.h"
 #include "support/qvshare/ui/Windows.h"
 
@@ -151,8 +153,17 @@ std::function<void(const char*)> CPApp::s_stepLog;
 IMPLEMENT_DYNAMIC(CPApp, CQVApp)
 
 BEGIN_MESSAGE_MAP(CPApp, CQVApp)
+    ON_COMMAND(57664, &CPApp::OnAppAbout) // About
     ON_COMMAND(ID_FILE_NEW, &CQVApp::OnFileNew)
     ON_COMMAND(ID_FILE_OPEN, &CPApp::OnFileOpen)
+    ON_COMMAND(ID_FILE_PRINT_SETUP, &CPApp::OnFilePrintSetup)
+    ON_COMMAND(40210, &CQVApp::OnMacrosEditor)
+    ON_COMMAND(40209, &CQVApp::OnMacrosDlg)
+    ON_COMMAND(45039, &CPApp::OnNothing)
+    ON_COMMAND(ID_HELP, &CPApp::OnNothing)
+    ON_COMMAND(40244, &CQVApp::OnHelpOnlineSupport)
+    ON_COMMAND(42193, &CQVApp::OnHelpUsersGuide)
+    ON_COMMAND_EX_RANGE(45166, 45181, &CPApp::OnRecentFile)
     ON_COMMAND(IdCloseAll, &CPApp::OnCloseAll)
     ON_UPDATE_COMMAND_UI(IdCloseAll, &CPApp::OnUpdateCloseAll)
 END_MESSAGE_MAP()
@@ -459,6 +470,21 @@ BOOL CPApp::PromptFileName(CString& path, UINT titleId, DWORD flags, BOOL open, 
     if (formatIndex)
         *formatIndex = GetDocFormatIndex(path);
     return !path.IsEmpty();
+}
+
+void CPApp::OnAppAbout()
+{
+    CXAboutDialog about(m_pMainWnd, 17101);
+    about.DoModal();
+}
+
+void CPApp::OnFilePrintSetup()
+{
+    // PD_NOSELECTION, PD_NOPAGENUMS, PD_USEDEVMODECOPIES, PD_HIDEPRINTTOFILE.
+    CPrintDialog setup(TRUE, 0x0014000C);
+    if (CXAppUI* ui = GetAppUI(); ui && (ui->IsVista() || ui->IsWin7() || ui->IsWin8()))
+        setup.m_pd.Flags &= ~DWORD(PD_SHOWHELP);
+    DoPrintDialog(&setup);
 }
 
 void CPApp::OnFileOpen()

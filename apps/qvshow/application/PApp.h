@@ -57,7 +57,11 @@ public:
     static std::function<void(const char*)> s_stepLog;
 
 protected:
+    afx_msg void OnAppAbout();
     afx_msg void OnFileOpen();
+    afx_msg void OnFilePrintSetup();
+    afx_msg void OnNothing() {}
+    BOOL OnRecentFile(UINT nID) { return CQVApp::OnOpenRecentFile(nID); }
     afx_msg void OnCloseAll();
     afx_msg void OnUpdateCloseAll(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()

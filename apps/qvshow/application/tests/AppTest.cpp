@@ -25,6 +25,7 @@
 #include "platform/mfcui/AppMain.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/Print.h"
+#include "platform/mfcui/View.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/user/TestInput.h"
@@ -705,6 +706,11 @@ TEST_F(AppTest, FileOpenUsesTheFormatTableAndActivatesAnOpenPresentation)
     for (POSITION pos = app->GetPTemplate()->GetFirstDocPosition(); pos; ++documents)
         app->GetPTemplate()->GetNextDoc(pos);
     EXPECT_EQ(documents, 1) << "the second open activates the first";
+    // The application's other commands are its own.
+    HeadlessScriptSetForTesting({{u"Print Setup", IDOK, {}}});
+    for (UINT id : {UINT(ID_FILE_PRINT_SETUP), 45039u, UINT(ID_HELP)})
+        EXPECT_TRUE(app->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr)) << id;
+    HeadlessScriptSetForTesting({});
     Finish(*app);
 }
 
