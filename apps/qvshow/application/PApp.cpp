@@ -285,6 +285,7 @@ BOOL CPApp::InitInstance()
     m_nWheelMessage = RegisterWindowMessageW(u"MSH_WHEELSUPPORT_MSG");
     if (HWND wheel = FindWindowW(u"MouseZ", u"Magellan MSWHEEL"); wheel && m_nWheelMessage)
         ::SendMessageW(wheel, m_nWheelMessage, 0, 0);
+    CPGlobalSettings::Instance().Load(this);
     Step("settings");
 
     m_pTemplate = new CQVMultiDocTemplate(IdrTemplate, RUNTIME_CLASS(CPDoc), RUNTIME_CLASS(CChildFrame),
@@ -369,6 +370,8 @@ BOOL CPApp::InitInstance()
 
 int CPApp::ExitInstance()
 {
+    CPGlobalSettings::Instance().Save();
+    CPGlobalSettings::Instance().Detach();
     m_fonts.reset();
     int result = CQVApp::ExitInstance();
     // After a print from the command line the exit code says whether the job was printed.

@@ -152,8 +152,8 @@ void IMP_commands_document::OnUpdateShow(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc-
 
 void IMP_commands_document::OnShowGrid()
 {
-    int& grid = CPGlobalSettings::Instance().displayGrid;
-    grid = grid ? 0 : 1;
+    CPGlobalSettings& settings = CPGlobalSettings::Instance();
+    settings.SetDisplayGrid(settings.displayGrid ? 0 : 1);
     m_doc->UpdateAllViews(nullptr, kHintGridChanged);
 }
 
@@ -164,8 +164,8 @@ void IMP_commands_document::OnUpdateShowGrid(CCmdUI* pCmdUI)
 
 void IMP_commands_document::OnShowGuides()
 {
-    int& guides = CPGlobalSettings::Instance().displayGuides;
-    guides = guides ? 0 : 1;
+    CPGlobalSettings& settings = CPGlobalSettings::Instance();
+    settings.SetDisplayGuides(settings.displayGuides ? 0 : 1);
     m_doc->UpdateAllViews(nullptr, kHintGridChanged);
 }
 

@@ -73,9 +73,9 @@ bool Run(CPDoc* doc)
     }
     doc->Settings().snapToGrid = snap ? 1 : 0;
     doc->Settings().gridStep = float(spacing);
-    settings.displayGrid = grid ? 1 : 0;
-    settings.displayGuides = guides ? 1 : 0;
-    settings.snapToSlideSide = sides ? 1 : 0;
+    settings.SetDisplayGrid(grid ? 1 : 0);
+    settings.SetDisplayGuides(guides ? 1 : 0);
+    settings.SetSnapToSlideSide(sides ? 1 : 0);
     return true;
 }
 

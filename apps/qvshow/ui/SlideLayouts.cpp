@@ -42,4 +42,4 @@ void CPNewSlideDlg::OnSelectCell(int cell)
         m_row = cell;
 }
 
-void CPNewSlideDlg::OnOK() { CPGlobalSettings::Instance().newSlideDialog = m_dontShow ? 0 : 1; }
+void CPNewSlideDlg::OnOK() { CPGlobalSettings::Instance().SetNewSlideDialog(m_dontShow ? 0 : 1); }

@@ -529,8 +529,10 @@ TEST_F(AppTest, DocumentCommandsRouteFromTheFrame)
     const int grid = CPGlobalSettings::Instance().displayGrid;
     command(IMP_commands_document::kCmdShowGrid);
     EXPECT_EQ(update(frame, IMP_commands_document::kCmdShowGrid).second, grid ? 0 : 1);
+    EXPECT_EQ(int(app->GetProfileInt(u"View", u"DisplayGrid", -1)), grid ? 0 : 1) << "stored at once";
     command(IMP_commands_document::kCmdShowGrid);
     EXPECT_EQ(CPGlobalSettings::Instance().displayGrid, grid);
+    EXPECT_EQ(int(app->GetProfileInt(u"View", u"DisplayGrid", -1)), grid);
     // The ribbon's grid id is the classic grid dialog, update included; a spacing below 3 keeps
     // the dialog open.
     IMP_commands_mainframe_ribbon* ribbon = frame->RibbonCommands();
