@@ -301,3 +301,36 @@ TEST_F(SlideCommands, MastersOfferTheDefaultSchemesAndUseTheSecond)
 }
 
 } // namespace
+
+#include "apps/qvshow/ui/SlideDesignDlg.h"
+
+namespace {
+
+TEST_F(SlideCommands, TheDesignGridFollowsTheCurrentSlideAndSetsLayouts)
+{
+    Doc doc = NewDoc();
+    SelectTwo(doc.get());
+    CPSlideDesignDlg design;
+    design.Attach(doc.get());
+    EXPECT_TRUE(design.m_enabled);
+    // A cell chosen: the selected slides take its layout (row 18 is code 22).
+    design.OnSelectCell(18);
+    auto layoutOf = [](CPSlide* s) {
+        auto* n = dynamic_cast<CPNormalSlide*>(s);
+        return n && n->PendingLayout() > 0 ? n->PendingLayout() : s->GetLayoutId();
+    };
+    EXPECT_EQ(layoutOf(doc->Slides()->GetAt(1).get()), 22);
+    EXPECT_NE(layoutOf(doc->Slides()->GetAt(2).get()), 22) << "not selected";
+    // 256 for a slide of layout 22 selects cell 18.
+    design.m_row = 0;
+    doc->GetSelection()->SelectSlide(doc->Slides()->GetAt(0).get(), CPSelection::kReplace);
+    doc->Notify(CPDoc::kHintGoToSlide, 0);
+    EXPECT_EQ(design.m_row, 18);
+    doc->Notify(CPDoc::kHintClosing, 0);
+    EXPECT_FALSE(design.m_enabled);
+    design.Detach();
+    doc->Notify(CPDoc::kHintOpened, 0);
+    EXPECT_FALSE(design.m_enabled) << "detached: no longer told";
+}
+
+} // namespace
