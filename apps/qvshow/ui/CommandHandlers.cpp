@@ -12,6 +12,7 @@
 #include "apps/qvshow/ui/SlideZoomDlg.h"
 #include "apps/qvshow/doc/ShowSettings.h"
 #include "platform/user/TestInput.h"
+#include "support/qvshare/summary/SummInfo.h"
 #include "platform/user/WinUser.h"
 
 #include <algorithm>
@@ -43,6 +44,7 @@ BEGIN_MESSAGE_MAP(IMP_commands_document, IMP_commands_base)
     ON_COMMAND(IMP_commands_document::kCmdGridDialog, &IMP_commands_document::OnGridDialog)
     ON_COMMAND(IMP_commands_document::kCmdPageSetup, &IMP_commands_document::OnPageSetup)
     ON_COMMAND(IMP_commands_document::kCmdShowSetup, &IMP_commands_document::OnShowSetup)
+    ON_COMMAND(IMP_commands_document::kCmdSummary, &IMP_commands_document::OnSummary)
     ON_COMMAND(IMP_commands_document::kCmdSavePictures, &IMP_commands_document::OnSavePictures)
     ON_UPDATE_COMMAND_UI(IMP_commands_document::kCmdShowFromFirst, &IMP_commands_document::OnUpdateShow)
     ON_UPDATE_COMMAND_UI(IMP_commands_document::kCmdShowFromCurrent, &IMP_commands_document::OnUpdateShow)
@@ -144,6 +146,19 @@ void IMP_commands_document::OnShowSetup()
             break;
     }
     dlg.Store(m_doc->SlideShowSettings());
+}
+
+void IMP_commands_document::OnSummary()
+{
+    if (CXSummInfo* info = m_doc->GetSummInfo()) {
+        const CPDoc::SummaryCounts counts = m_doc->CountSummary();
+        info->SetNumSlides(counts.slides);
+        info->SetNumNotes(counts.notes);
+        info->SetNumParagraphs(counts.paragraphs);
+        info->SetNumWords(counts.words);
+        info->SetNumHiddenSlides(counts.hidden);
+    }
+    m_doc->OnFileSummaryInfo();
 }
 
 void IMP_commands_document::OnSavePictures() { RunImageExport(m_doc); }

@@ -40,7 +40,7 @@ public:
     enum : UINT {
         kCmdGridDialog = 40263, kCmdSavePictures = 40264, kCmdShowFromFirst = 40202, kCmdShowFromCurrent = 40345,
         kCmdShowGrid = 42024, kCmdShowGuides = 40388, kCmdSnapToGrid = 42028, kCmdPageSetup = 57605,
-        kCmdShowSetup = 40212,
+        kCmdShowSetup = 40212, kCmdSummary = 42068,
     };
     enum : LPARAM { kHintGridChanged = 0x10005 };
     explicit IMP_commands_document(CPDoc* doc) : m_doc(doc) {}
@@ -51,6 +51,8 @@ protected:
     // Headless: the dialogs answer from the script by their captions and control ids.
     afx_msg void OnPageSetup();
     afx_msg void OnShowSetup();
+    // The statistics brought up to date, then the summary-information sheet.
+    afx_msg void OnSummary();
     afx_msg void OnSavePictures();
     afx_msg void OnUpdateShow(CCmdUI* pCmdUI);
     afx_msg void OnShowGrid();

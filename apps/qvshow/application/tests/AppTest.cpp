@@ -37,6 +37,7 @@
 #include "platform/win/tests/RegistryTestDir.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 #include "support/qvshare/pdf/PrintToPdf.h"
+#include "support/qvshare/summary/SummInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -563,6 +564,10 @@ TEST_F(AppTest, DocumentCommandsRouteFromTheFrame)
     EXPECT_FALSE(doc->SlideShowSettings().IsAllSlides());
     EXPECT_EQ(doc->SlideShowSettings().firstSlide, 1);
     EXPECT_EQ(doc->SlideShowSettings().lastSlide, 2);
+    // Summary information: the statistics follow the presentation before the sheet shows.
+    command(IMP_commands_document::kCmdSummary);
+    ASSERT_NE(doc->GetSummInfo(), nullptr);
+    EXPECT_EQ(doc->GetSummInfo()->GetNumSlides(), DWORD(doc->Slides()->GetCount()));
     // The zoom box asks the active view; the status field is the view's.
     EXPECT_EQ(update(frame, IMP_commands_mainframe::kZoomBox).first, TRUE);
     EXPECT_EQ(update(frame, IMP_commands_mainframe::kStatusPosition).first, TRUE) << "the view's field";
