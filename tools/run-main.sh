@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The suite's main job: build, write sample documents, open them with qvwrite and qvcalc and
-# print them, headless, to PDF files; then check the PDFs with poppler (pages, and text equal to
-# the document's).
+# The suite's main job: build, write sample documents, open them with qvwrite, qvcalc and qvshow
+# and print them, headless, to PDF files; then check the PDFs with poppler (pages, and text equal
+# to the document's).
 #
 #   bash tools/run-main.sh                 installs what is missing, builds, runs the job
-#   bash tools/run-main.sh --built <bin> [qvwrite|qvcalc]
+#   bash tools/run-main.sh --built <bin> [qvwrite|qvcalc|qvshow]
 #                                          runs the job (or one program's part) on programs
 #                                          already built in <bin> (the test suite's form)
 set -euo pipefail
@@ -190,5 +190,108 @@ if [ "$status" != 1 ]; then
   exit 1
 fi
 echo "qvcalc printed its workbooks to PDF."
+fi
+# check_slides <name> <pdf> <expected words file> <pages> <width> <height>: the page count, each
+# page at the slide's size (within a point and a half: the paper is given in tenths of a
+# millimetre) and the words of the slides in order (bullet marks, which peers draw with their
+# own glyphs, are left out).
+check_slides() {
+  local name=$1 pdf=$2 expected=$3 want_pages=$4 want_width=$5 want_height=$6
+  if [ ! -s "$pdf" ]; then
+    echo "FAIL ($name): no PDF was written" >&2
+    return 1
+  fi
+  local info pages
+  info=$(/usr/bin/pdfinfo "$pdf")
+  pages=$(awk '/^Pages:/ { print $2 }' <<<"$info")
+  if [ "$pages" != "$want_pages" ]; then
+    echo "FAIL ($name): $pages page(s), expected $want_pages (one a shown slide)" >&2
+    return 1
+  fi
+  if ! awk -v w="$want_width" -v h="$want_height" '
+      /^Page size:/ { found = 1; dw = $3 - w; dh = $5 - h
+                      if (dw < -1.5 || dw > 1.5 || dh < -1.5 || dh > 1.5) bad = 1 }
+      END { exit !(found && !bad) }' <<<"$info"; then
+    echo "FAIL ($name): the page is not the slide's $want_width x $want_height: $(grep '^Page size' <<<"$info")" >&2
+    return 1
+  fi
+  /usr/bin/pdftotext "$pdf" - | tr -s ' \f' '\n\n' | grep '[[:alnum:]]' >"$work/$name.got" || true
+  tr -s ' ' '\n' <"$expected" | grep '[[:alnum:]]' >"$work/$name.want" || true
+  if ! cmp -s "$work/$name.got" "$work/$name.want"; then
+    echo "FAIL ($name): the PDF's words differ from the slides'" >&2
+    diff "$work/$name.want" "$work/$name.got" | head -20 >&2
+    return 1
+  fi
+  echo "$name: $pdf, $pages page(s) of $want_width x $want_height, words as on the slides"
+}
+
+if wanted qvshow && built_programs qvshow qvshow_make_sample; then
+# The sample writer registers the program's in-process servers in the job's registry store and
+# writes a presentation of four slides (the third hidden) through the model's own save.
+"$bin/qvshow_make_sample" deck.pptx deck.txt
+"$bin/qvshow" /p deck.pptx
+check_slides native "$work/deck.pptx.pdf" deck.txt 3 720 540
+# A presentation LibreOffice writes from a flat ODF one: formatted and bulleted text, shapes, a
+# picture, notes, a transition and a hidden slide. Its words, pages and page size are those of
+# LibreOffice's own PDF of the same file.
+if [ -x /usr/bin/soffice ]; then
+  cat >talk.fodp <<'ODP'
+<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.presentation">
+ <office:automatic-styles>
+  <style:page-layout style:name="PM1"><style:page-layout-properties fo:page-width="28cm" fo:page-height="21cm" style:print-orientation="landscape"/></style:page-layout>
+  <style:style style:name="dp1" style:family="drawing-page"><style:drawing-page-properties presentation:transition-type="automatic" presentation:transition-style="fade-from-left" presentation:transition-speed="medium"/></style:style>
+  <style:style style:name="dp2" style:family="drawing-page"><style:drawing-page-properties presentation:visibility="hidden"/></style:style>
+  <style:style style:name="T1" style:family="text"><style:text-properties fo:font-weight="bold" fo:font-size="32pt"/></style:style>
+  <style:style style:name="T2" style:family="text"><style:text-properties fo:font-style="italic" fo:color="#1F4E79"/></style:style>
+ </office:automatic-styles>
+ <office:master-styles><style:master-page style:name="Default" style:page-layout-name="PM1"/></office:master-styles>
+ <office:body><office:presentation>
+  <draw:page draw:name="one" draw:master-page-name="Default" draw:style-name="dp1">
+   <draw:frame svg:x="2cm" svg:y="1cm" svg:width="24cm" svg:height="3cm"><draw:text-box><text:p><text:span text:style-name="T1">Annual review</text:span></text:p></draw:text-box></draw:frame>
+   <draw:frame svg:x="2cm" svg:y="5cm" svg:width="24cm" svg:height="4cm"><draw:text-box><text:p>Revenue grew <text:span text:style-name="T2">steadily</text:span> this year</text:p></draw:text-box></draw:frame>
+   <draw:rect svg:x="2cm" svg:y="12cm" svg:width="6cm" svg:height="3cm"/>
+   <draw:ellipse svg:x="10cm" svg:y="12cm" svg:width="4cm" svg:height="4cm"/>
+   <presentation:notes><draw:frame presentation:class="notes" svg:x="2cm" svg:y="14cm" svg:width="17cm" svg:height="10cm"><draw:text-box><text:p>Speaker words</text:p></draw:text-box></draw:frame></presentation:notes>
+  </draw:page>
+  <draw:page draw:name="two" draw:master-page-name="Default">
+   <draw:frame svg:x="2cm" svg:y="1cm" svg:width="24cm" svg:height="3cm"><draw:text-box><text:p>Next steps</text:p></draw:text-box></draw:frame>
+   <draw:frame svg:x="2cm" svg:y="5cm" svg:width="14cm" svg:height="8cm"><draw:text-box><text:list><text:list-item><text:p>Hire engineers</text:p></text:list-item><text:list-item><text:p>Open offices</text:p></text:list-item></text:list></draw:text-box></draw:frame>
+   <draw:frame svg:x="18cm" svg:y="6cm" svg:width="6cm" svg:height="4cm"><draw:image><office:binary-data>iVBORw0KGgoAAAANSUhEUgAAAAMAAAACCAIAAAASFvFNAAAAEElEQVR4nGP4z8AAQQxwFgBB0gX7h/C5SAAAAABJRU5ErkJggg==</office:binary-data></draw:image></draw:frame>
+  </draw:page>
+  <draw:page draw:name="three" draw:master-page-name="Default" draw:style-name="dp2">
+   <draw:frame svg:x="2cm" svg:y="5cm" svg:width="20cm" svg:height="3cm"><draw:text-box><text:p>Hidden words</text:p></draw:text-box></draw:frame>
+  </draw:page>
+  <draw:page draw:name="four" draw:master-page-name="Default">
+   <draw:frame svg:x="2cm" svg:y="8cm" svg:width="24cm" svg:height="3cm"><draw:text-box><text:p>Thank you</text:p></draw:text-box></draw:frame>
+  </draw:page>
+ </office:presentation></office:body></office:document>
+ODP
+  office=(/usr/bin/timeout 180 /usr/bin/soffice "-env:UserInstallation=file://$work/office" --headless --norestore)
+  "${office[@]}" --convert-to pptx talk.fodp >/dev/null 2>&1 || true
+  mkdir -p peer
+  "${office[@]}" --convert-to pdf --outdir peer talk.pptx >/dev/null 2>&1 || true
+  if [ -s talk.pptx ] && [ -s peer/talk.pdf ]; then
+    peer_info=$(/usr/bin/pdfinfo peer/talk.pdf)
+    peer_pages=$(awk '/^Pages:/ { print $2 }' <<<"$peer_info")
+    read -r peer_width peer_height < <(awk '/^Page size:/ { print $3, $5 }' <<<"$peer_info")
+    /usr/bin/pdftotext peer/talk.pdf - | tr -s ' \f' '\n\n' >talk.txt
+    "$bin/qvshow" /p talk.pptx
+    check_slides pptx "$work/talk.pptx.pdf" talk.txt "$peer_pages" "$peer_width" "$peer_height"
+  else
+    echo "FAIL (pptx): LibreOffice did not write the presentation or its PDF" >&2
+    exit 1
+  fi
+else
+  echo "SKIP (pptx): LibreOffice is missing, so no peer presentation is written"
+fi
+# A presentation that does not open prints nothing and ends with 1.
+status=0
+"$bin/qvshow" /p missing.pptx >/dev/null 2>&1 || status=$?
+if [ "$status" != 1 ]; then
+  echo "FAIL (missing): qvshow /p on a missing presentation ended with $status, not 1" >&2
+  exit 1
+fi
+echo "qvshow printed its presentations to PDF."
 fi
 echo "Main job done."

@@ -3,6 +3,7 @@
 #include "apps/qvshow/doc/PDoc.h"
 
 #include "apps/qvshow/doc/SaveToImage.h"
+#include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/text/Text.h"
@@ -133,6 +134,9 @@ BOOL CPDoc::OnOpenDocument(LPCTSTR lpszPathName)
             ShowMessage(19158, u"The presentation could not be opened.");
             return FALSE;
         }
+        // As after any open, the first slide is the current one.
+        if (!m_selection->GetCurrentSlide() && m_slides->GetCount() > 0)
+            m_selection->SelectSlide(m_slides->GetFirst().get(), CPSelection::kReplace);
         IStorage* temp = nullptr;
         if (SUCCEEDED(StgCreateDocfile(nullptr, STGM_DELETEONRELEASE | STGM_TRANSACTED | STGM_CREATE |
                                                     STGM_SHARE_EXCLUSIVE | STGM_READWRITE,

@@ -5,6 +5,7 @@
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/UpdateCommand.h"
 #include "apps/qvshow/text/TextStyle.h"
+#include "apps/qvshow/ui/CommandHandlers.h"
 #include "apps/qvshow/doc/DrawingServer.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
@@ -19,7 +20,8 @@ CPDoc::CPDoc()
       m_slides(new CPSlideCollection),
       m_masters(new CPSlideCollection),
       m_current(m_slides),
-      m_fonts(new CPFontTable)
+      m_fonts(new CPFontTable), m_commands(std::make_unique<IMP_commands_document>(this)),
+      m_slideCommands(std::make_unique<IMP_commands_document_slides>(this))
 {
     EnableCompoundFile(TRUE);
     // Without the drawing server the document is still made; slide creation then fails.
@@ -89,6 +91,8 @@ LONG CPDoc::AddPictureFile(const std::u16string& path, LONG* width, LONG* height
     return id;
 }
 
+IMPLEMENT_DYNCREATE(CPDoc, CQVDoc)
+
 BEGIN_MESSAGE_MAP(CPDoc, CQVDoc)
     ON_COMMAND(57643, &CPDoc::OnEditUndo)
     ON_UPDATE_COMMAND_UI(57643, &CPDoc::OnUpdateEditUndo)
@@ -103,6 +107,10 @@ END_MESSAGE_MAP()
 BOOL CPDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
     if (m_selection && m_selection->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (m_commands && m_commands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (m_slideCommands && m_slideCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     return CQVDoc::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }

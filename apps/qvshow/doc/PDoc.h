@@ -24,10 +24,13 @@ class CPUpdateCommand;
 class CPUpdateCommandBlock;
 class CPFontTable;
 class CPTextStyle;
+class IMP_commands_document;
+class IMP_commands_document_slides;
 
 using CPSlideCollection = TOrderIdCollection<CPSlide>;
 
 class CPDoc : public CQVDoc, public IPUndoCommandProvider {
+    DECLARE_DYNCREATE(CPDoc)
 public:
     // Hints the document itself sends.
     enum : UINT {
@@ -85,6 +88,7 @@ public:
     void SuspendUndo() { m_undo.Suspend(); }
     void ResumeUndo() { m_undo.Resume(); }
     CPUndoImpl& UndoStack() { return m_undo; }
+    IMP_commands_document_slides* SlideCommands() const { return m_slideCommands.get(); }
 
     // ---- slides ----
     // Null when the root drawing cannot be made (nothing inserted, recorded or announced).
@@ -260,4 +264,7 @@ private:
     CPFontTable* m_fonts = nullptr;
     CPNormalSlide* m_spare = nullptr;
     CPTextStyle* m_defaultStyle = nullptr;
+    // The document's command topics, consulted after the selection.
+    std::unique_ptr<IMP_commands_document> m_commands;
+    std::unique_ptr<IMP_commands_document_slides> m_slideCommands;
 };

@@ -1,5 +1,8 @@
 #include "apps/qvshow/doc/Selection.h"
 
+#include "apps/qvshow/ui/SelectionCommands.h"
+#include "apps/qvshow/ui/SlideCommands.h"
+
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/DrawingServer.h"
 #include "apps/qvshow/doc/Slide.h"
@@ -10,7 +13,11 @@
 #include <cstring>
 
 CPSelection::CPSelection(CPDoc* doc)
-    : m_doc(doc), m_slides(new TOrderIdCollection<CPSlide>), m_objects(new TOrderIdCollection<CPSlideObject>)
+    : m_doc(doc), m_slides(new TOrderIdCollection<CPSlide>), m_objects(new TOrderIdCollection<CPSlideObject>),
+      m_commands(std::make_unique<IMP_commands_selection>(this)),
+      m_arrange(std::make_unique<IMP_commands_selection_objects_arrange>(this)),
+      m_slideCommands(std::make_unique<IMP_commands_selection_slide>(this)),
+      m_transitions(std::make_unique<IMP_commands_selection_transition>(this))
 {
 }
 
@@ -93,6 +100,22 @@ int CPSelection::SetSlidesLayout(int layout)
 }
 
 void CPSelection::Forget(CPSlide* slide) { m_slides->Remove(slide); }
+
+BOOL CPSelection::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    BOOL handled = FALSE;
+    for (CPSlideObject* o : Objects())
+        handled |= o->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    if (handled)
+        return TRUE;
+    if (CPSmartPtr<CPSlide> first = m_slides->GetFirst(); first && first->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (m_commands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo) || m_arrange->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo) ||
+        m_slideCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo) ||
+        m_transitions->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
 
 CPUndoCommandData* CPSelection::OpenRecord(int commandId) { return m_doc->AddUndoCommand(this, 0, commandId, 1); }
 

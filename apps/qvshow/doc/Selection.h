@@ -7,9 +7,15 @@
 #include "apps/qvshow/doc/UndoCommand.h"
 #include "platform/mfc/CmdTarget.h"
 
+#include <memory>
+
 class CPDoc;
 class CPSlide;
 class CPSlideObject;
+class IMP_commands_selection;
+class IMP_commands_selection_objects_arrange;
+class IMP_commands_selection_slide;
+class IMP_commands_selection_transition;
 
 class CPSelection : public CCmdTarget, public IPUndoCommandProvider {
 public:
@@ -19,6 +25,9 @@ public:
 
     explicit CPSelection(CPDoc* doc);
     ~CPSelection() override;
+    // Every selected object sees the message (their answers combined), then the first selected
+    // slide, then the selection's command topics, then its own map.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     CPDoc* GetDocument() const { return m_doc; }
     // Null when no slide is selected.
@@ -81,4 +90,11 @@ private:
     CPDoc* m_doc;
     TOrderIdCollection<CPSlide>* m_slides; // one reference
     TOrderIdCollection<CPSlideObject>* m_objects; // one reference
+    std::unique_ptr<IMP_commands_selection> m_commands;
+    std::unique_ptr<IMP_commands_selection_objects_arrange> m_arrange;
+    std::unique_ptr<IMP_commands_selection_slide> m_slideCommands;
+    std::unique_ptr<IMP_commands_selection_transition> m_transitions;
+
+public:
+    IMP_commands_selection_transition* TransitionCommands() const { return m_transitions.get(); }
 };

@@ -1,10 +1,62 @@
 #include "apps/qvshow/doc/Settings.h"
 
+#include "platform/mfcui/WinApp.h"
+
 #include <cmath>
 
 CPPageSetupSettings::~CPPageSetupSettings() = default;
 CPColorScheme::~CPColorScheme() = default;
 CPGlobalSettings::~CPGlobalSettings() = default;
+
+namespace {
+struct OptionRow {
+    const char16_t* section;
+    const char16_t* name;
+    int CPGlobalSettings::*field;
+    int fallback;
+};
+constexpr OptionRow kOptions[] = {
+    {u"Options", u"NewSlideDlg", &CPGlobalSettings::newSlideDialog, 1},
+    {u"Options", u"StatusBar", &CPGlobalSettings::statusBar, 1},
+    {u"Options", u"PopupMenu", &CPGlobalSettings::popupMenu, 1},
+    {u"Options", u"BlackSlide", &CPGlobalSettings::blackSlide, 1},
+    {u"Options", u"ShowSlidePane", &CPGlobalSettings::showSlidePane, 1},
+    {u"View", u"SnapObjectToSlideSide", &CPGlobalSettings::snapToSlideSide, 1},
+    {u"View", u"DisplayGrid", &CPGlobalSettings::displayGrid, 0},
+    {u"View", u"DisplayGuides", &CPGlobalSettings::displayGuides, 0},
+    {u"View", u"DistanceToSlideSide", &CPGlobalSettings::distanceToSlideSide, 10},
+};
+} // namespace
+
+void CPGlobalSettings::Load(CWinApp* app)
+{
+    if (!app)
+        return;
+    m_app = app;
+    for (const OptionRow& row : kOptions)
+        this->*row.field = int(app->GetProfileInt(row.section, row.name, row.fallback));
+}
+
+void CPGlobalSettings::Save() const
+{
+    for (const OptionRow& row : kOptions)
+        Write(row.section, row.name, this->*row.field);
+}
+
+void CPGlobalSettings::Write(const char16_t* section, const char16_t* name, int value) const
+{
+    if (m_app)
+        m_app->WriteProfileInt(section, name, value);
+}
+
+void CPGlobalSettings::SetNewSlideDialog(int v) { Write(u"Options", u"NewSlideDlg", newSlideDialog = v); }
+void CPGlobalSettings::SetBlackSlide(int v) { Write(u"Options", u"BlackSlide", blackSlide = v); }
+void CPGlobalSettings::SetPopupMenu(int v) { Write(u"Options", u"PopupMenu", popupMenu = v); }
+void CPGlobalSettings::SetStatusBar(int v) { Write(u"Options", u"StatusBar", statusBar = v); }
+void CPGlobalSettings::SetShowSlidePane(int v) { Write(u"Options", u"ShowSlidePane", showSlidePane = v); }
+void CPGlobalSettings::SetSnapToSlideSide(int v) { Write(u"View", u"SnapObjectToSlideSide", snapToSlideSide = v); }
+void CPGlobalSettings::SetDisplayGrid(int v) { Write(u"View", u"DisplayGrid", displayGrid = v); }
+void CPGlobalSettings::SetDisplayGuides(int v) { Write(u"View", u"DisplayGuides", displayGuides = v); }
 CPDocSettings::~CPDocSettings() = default;
 
 namespace {

@@ -7,6 +7,8 @@
 #include <array>
 #include <vector>
 
+class CWinApp;
+
 struct IAttributeSet;
 
 struct CPRectF {
@@ -96,11 +98,39 @@ public:
     static CPGlobalSettings& Instance();
     void ResetForTesting() { *this = CPGlobalSettings(); }
 
+    // Reads the options of "Options" and "View" from the application's profile (defaults for
+    // absent values) and keeps the application, so that the setters write at once. Nothing for
+    // a null application.
+    void Load(CWinApp* app);
+    // Writes them all back; nothing before Load.
+    void Save() const;
+    // The application is going: later changes are kept in memory only.
+    void Detach() { m_app = nullptr; }
+    void SetNewSlideDialog(int value);
+    void SetBlackSlide(int value);
+    void SetPopupMenu(int value);
+    void SetStatusBar(int value);
+    void SetShowSlidePane(int value);
+    void SetSnapToSlideSide(int value);
+    void SetDisplayGrid(int value);
+    void SetDisplayGuides(int value);
+
     int newSlideDialog = 1;
+    int blackSlide = 1;
+    int popupMenu = 1;
+    int statusBar = 1;
+    int showSlidePane = 0;
     int snapToSlideSide = 0;
     int distanceToSlideSide = 10;
     int displayGrid = 0;
     int displayGuides = 0;
+    // The picture size last confirmed for slide pictures (0 x 0 at start; not stored).
+    int pictureWidth = 0;
+    int pictureHeight = 0;
+
+private:
+    void Write(const char16_t* section, const char16_t* name, int value) const;
+    CWinApp* m_app = nullptr;
 };
 
 class CPDocSettings {

@@ -1,5 +1,7 @@
 #include "apps/qvshow/doc/SlideKinds.h"
 
+#include <memory>
+
 #include "apps/qvshow/doc/ObjectFactory.h"
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/SlideObject.h"
@@ -89,6 +91,32 @@ CPTextStyle* CPMasterSlide::GetTextStyle(int textType)
         m_styles.emplace(textType, style);
     return style;
 }
+CPMasterSlide::CPMasterSlide()
+{
+    // Background, text and lines, shadows, title text, fills and three accents (0x00BBGGRR).
+    static constexpr DWORD kDefaults[12][8] = {
+        {0xFFFFFF, 0x000000, 0x808080, 0x000000, 0xE3E0BB, 0x993333, 0x999900, 0x00CC99},
+        {0xFFFFFF, 0x000000, 0x969696, 0x000000, 0x53DFFB, 0x6699FF, 0x0033CC, 0x006699},
+        {0xFFFFFF, 0x000000, 0x808080, 0x000000, 0xFFCC99, 0xFFCCCC, 0xCC3333, 0xFF67AF},
+        {0xF1F6DE, 0x000000, 0x969696, 0x000000, 0xFFFFFF, 0xFFC68D, 0xCC6600, 0x00A800},
+        {0xD9FFFF, 0x000000, 0x777777, 0x000000, 0xF7FFFF, 0xCCCC33, 0x5050FF, 0x0099FF},
+        {0x808000, 0xFFFFFF, 0x585A00, 0x99FFFF, 0x626400, 0xC76F6D, 0xFFFF00, 0x00FF00},
+        {0x000080, 0xFFFFFF, 0x001F5C, 0x93D2DF, 0x0033CC, 0x6079BE, 0x99FFFF, 0x19A2D3},
+        {0x990000, 0xFFFFFF, 0x663300, 0xFFFFCC, 0xCC6633, 0x00B000, 0xFFCC66, 0x01E7FF},
+        {0x000000, 0xFFFFFF, 0x996633, 0xF1EBE3, 0x993300, 0x4B8A46, 0xFFCC66, 0x00E5F0},
+        {0x5D6B68, 0xFFFFFF, 0x777777, 0xCBD1D1, 0x829090, 0xA89E80, 0x66CCFF, 0xB9DCE9},
+        {0x996666, 0xFFFFFF, 0x5C3E3E, 0xFFFFFF, 0x7B5960, 0xFF6666, 0xFFCC99, 0x99FFFF},
+        {0x263E52, 0xFFFFFF, 0x15202D, 0x8DC0DF, 0x707B8C, 0x2F5F8F, 0x00B4CC, 0xA09E8C},
+    };
+    for (const auto& colours : kDefaults) {
+        auto scheme = std::make_unique<CPColorScheme>();
+        scheme->SetColors(colours, 8);
+        m_schemes.Add(std::move(scheme));
+    }
+    m_colorScheme.SetColors(kDefaults[1], 8);
+    m_followMasterScheme = 0;
+}
+
 CPTempMasterSlide::~CPTempMasterSlide() = default;
 CPNotesSlide::CPNotesSlide()
 {

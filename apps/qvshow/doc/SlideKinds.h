@@ -2,6 +2,7 @@
 // masters, and notes pages.
 #pragma once
 
+#include "apps/qvshow/doc/ShowSettings.h"
 #include "apps/qvshow/doc/Slide.h"
 
 #include <string>
@@ -69,7 +70,12 @@ private:
 
 class CPMasterSlide : public CPSlide {
 public:
+    // Offers the twelve default colour schemes and takes the second as its own (white
+    // background).
+    CPMasterSlide();
     ~CPMasterSlide() override;
+    // The schemes users pick from for slides of this master.
+    CPColorSchemes& Schemes() { return m_schemes; }
     CPTextStyle* GetTextStyle(int textType) override;
     // Builds the layout at once.
     bool ApplyLayout(int layout) override;
@@ -90,6 +96,7 @@ private:
     std::map<int, CPTextStyle*> m_styles; // one reference each
     std::map<int, CPSlideObject*> m_allPlaceholders; // one reference each
     std::map<int, CPSlideObject*> m_shown;           // not counted
+    CPColorSchemes m_schemes;
     bool m_layoutDirty = true;
     SlideLayoutRecord m_layoutRecord = *qvshow::layouts::GetLayoutRecord(0);
 };

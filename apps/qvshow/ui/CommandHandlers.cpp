@@ -1,0 +1,381 @@
+#include "apps/qvshow/ui/CommandHandlers.h"
+
+#include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/doc/Selection.h"
+#include "apps/qvshow/doc/Settings.h"
+#include "apps/qvshow/doc/Slide.h"
+#include "apps/qvshow/doc/SlideKinds.h"
+#include "apps/qvshow/ui/GridDlg.h"
+#include "apps/qvshow/ui/ImageExport.h"
+#include "apps/qvshow/ui/PageSetupDlg.h"
+#include "apps/qvshow/ui/SlideSetupDlg.h"
+#include "apps/qvshow/ui/SlideZoomDlg.h"
+#include "apps/qvshow/doc/ShowSettings.h"
+#include "platform/user/TestInput.h"
+#include "support/qvshare/summary/SummInfo.h"
+#include "platform/user/WinUser.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include "apps/qvshow/ui/PView.h"
+#include "apps/qvshow/ui/SlideView.h"
+#include "apps/qvshow/doc/SlideObject.h"
+#include "platform/mfcui/FrameWnd.h"
+
+// ---- base ----
+
+IMPLEMENT_DYNAMIC(IMP_commands_base, CCmdTarget)
+BEGIN_MESSAGE_MAP(IMP_commands_base, CCmdTarget)
+END_MESSAGE_MAP()
+IMP_commands_base::~IMP_commands_base() = default;
+
+IMPLEMENT_DYNAMIC(IMP_commands_app, IMP_commands_base)
+BEGIN_MESSAGE_MAP(IMP_commands_app, IMP_commands_base)
+END_MESSAGE_MAP()
+IMP_commands_app::~IMP_commands_app() = default;
+
+// ---- the document ----
+
+IMPLEMENT_DYNAMIC(IMP_commands_document, IMP_commands_base)
+
+BEGIN_MESSAGE_MAP(IMP_commands_document, IMP_commands_base)
+    ON_COMMAND(IMP_commands_document::kCmdGridDialog, &IMP_commands_document::OnGridDialog)
+    ON_COMMAND(IMP_commands_document::kCmdPageSetup, &IMP_commands_document::OnPageSetup)
+    ON_COMMAND(IMP_commands_document::kCmdShowSetup, &IMP_commands_document::OnShowSetup)
+    ON_COMMAND(IMP_commands_document::kCmdSummary, &IMP_commands_document::OnSummary)
+    ON_COMMAND(IMP_commands_document::kCmdSavePictures, &IMP_commands_document::OnSavePictures)
+    ON_UPDATE_COMMAND_UI(IMP_commands_document::kCmdShowFromFirst, &IMP_commands_document::OnUpdateShow)
+    ON_UPDATE_COMMAND_UI(IMP_commands_document::kCmdShowFromCurrent, &IMP_commands_document::OnUpdateShow)
+    ON_COMMAND(IMP_commands_document::kCmdShowGrid, &IMP_commands_document::OnShowGrid)
+    ON_UPDATE_COMMAND_UI(IMP_commands_document::kCmdShowGrid, &IMP_commands_document::OnUpdateShowGrid)
+    ON_COMMAND(IMP_commands_document::kCmdShowGuides, &IMP_commands_document::OnShowGuides)
+    ON_UPDATE_COMMAND_UI(IMP_commands_document::kCmdShowGuides, &IMP_commands_document::OnUpdateShowGuides)
+    ON_COMMAND(IMP_commands_document::kCmdSnapToGrid, &IMP_commands_document::OnSnapToGrid)
+    ON_UPDATE_COMMAND_UI(IMP_commands_document::kCmdSnapToGrid, &IMP_commands_document::OnUpdateSnapToGrid)
+END_MESSAGE_MAP()
+
+IMP_commands_document::~IMP_commands_document() = default;
+
+void IMP_commands_document::OnGridDialog()
+{
+    if (CPGridDlg::Run(m_doc))
+        m_doc->UpdateAllViews(nullptr, kHintGridChanged);
+}
+
+namespace {
+// The next scripted answer for the dialog; false (logged) when nobody answers: cancelled.
+bool Answer(const char16_t* caption, HeadlessAnswer& answer)
+{
+    if (HeadlessScriptTake(caption, u"", &answer))
+        return true;
+    HeadlessLog(std::u16string(u"dialog \"") + caption + u"\" cancelled: no one to answer it");
+    return false;
+}
+
+int Number(const std::u16string& text)
+{
+    int n = 0;
+    for (char16_t c : text) {
+        if (c < u'0' || c > u'9')
+            return 0;
+        n = std::min(n * 10 + (c - u'0'), 1000000);
+    }
+    return n;
+}
+
+double Decimal(const std::u16string& text)
+{
+    std::string narrow;
+    for (char16_t c : text)
+        narrow.push_back(c == u',' ? '.' : char(c & 0x7F));
+    char* end = nullptr;
+    const double v = std::strtod(narrow.c_str(), &end);
+    return end == narrow.c_str() || !std::isfinite(v) ? 0 : v;
+}
+} // namespace
+
+void IMP_commands_document::OnPageSetup()
+{
+    CPPagaSetupDlg dlg(m_doc->Settings().pageSetup, true);
+    HeadlessAnswer answer;
+    if (!Answer(u"Page Setup", answer) || answer.button != IDOK)
+        return;
+    std::u16string width, height;
+    for (const auto& [id, value] : answer.values) {
+        if (id == 55007)
+            dlg.OnSelectKind(Number(value));
+        else if ((id == 55003 && value == u"1" && dlg.m_orientation == 0) ||
+                 (id == 55004 && value == u"1" && dlg.m_orientation != 0))
+            dlg.OnToggleOrientation();
+        else if (id == 55008)
+            width = value;
+        else if (id == 55009)
+            height = value;
+    }
+    if (!width.empty() || !height.empty())
+        dlg.OnEdited(width.empty() ? dlg.Shown(dlg.m_width) : Decimal(width),
+                     height.empty() ? dlg.Shown(dlg.m_height) : Decimal(height));
+    m_doc->ChangePageSetup(dlg.m_kind, dlg.m_orientation, dlg.m_width, dlg.m_height);
+    m_doc->UpdateAllViews(nullptr, 0x201);
+}
+
+void IMP_commands_document::OnShowSetup()
+{
+    CPSlideSetupDlg dlg(m_doc->Slides()->GetCount());
+    dlg.Load(m_doc->SlideShowSettings());
+    for (;;) {
+        HeadlessAnswer answer;
+        if (!Answer(u"Set Up Show", answer) || answer.button != IDOK)
+            return;
+        int first = dlg.m_firstSpin, last = dlg.m_lastSpin;
+        for (const auto& [id, value] : answer.values) {
+            const bool on = value == u"1";
+            switch (id) {
+            case 55056: if (on) dlg.m_allSlides = true; break;
+            case 55057: if (on) dlg.m_allSlides = false; break;
+            case 55065: if (on) dlg.m_showOption = true; break;
+            case 55066: if (on) dlg.m_showOption = false; break;
+            case 55058: first = Number(value); break;
+            case 55060: last = Number(value); break;
+            default: break;
+            }
+        }
+        if (dlg.OnOK(first, last))
+            break;
+    }
+    dlg.Store(m_doc->SlideShowSettings());
+}
+
+void IMP_commands_document::OnSummary()
+{
+    if (CXSummInfo* info = m_doc->GetSummInfo()) {
+        const CPDoc::SummaryCounts counts = m_doc->CountSummary();
+        info->SetNumSlides(counts.slides);
+        info->SetNumNotes(counts.notes);
+        info->SetNumParagraphs(counts.paragraphs);
+        info->SetNumWords(counts.words);
+        info->SetNumHiddenSlides(counts.hidden);
+    }
+    m_doc->OnFileSummaryInfo();
+}
+
+void IMP_commands_document::OnSavePictures() { RunImageExport(m_doc); }
+
+void IMP_commands_document::OnUpdateShow(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc->GetSelection()->GetSlideCount() > 0); }
+
+void IMP_commands_document::OnShowGrid()
+{
+    CPGlobalSettings& settings = CPGlobalSettings::Instance();
+    settings.SetDisplayGrid(settings.displayGrid ? 0 : 1);
+    m_doc->UpdateAllViews(nullptr, kHintGridChanged);
+}
+
+void IMP_commands_document::OnUpdateShowGrid(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(CPGlobalSettings::Instance().displayGrid == 1);
+}
+
+void IMP_commands_document::OnShowGuides()
+{
+    CPGlobalSettings& settings = CPGlobalSettings::Instance();
+    settings.SetDisplayGuides(settings.displayGuides ? 0 : 1);
+    m_doc->UpdateAllViews(nullptr, kHintGridChanged);
+}
+
+void IMP_commands_document::OnUpdateShowGuides(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(CPGlobalSettings::Instance().displayGuides == 1);
+}
+
+void IMP_commands_document::OnSnapToGrid()
+{
+    DWORD& snap = m_doc->Settings().snapToGrid;
+    snap = snap ? 0 : 1;
+    m_doc->UpdateAllViews(nullptr, kHintGridChanged);
+}
+
+void IMP_commands_document::OnUpdateSnapToGrid(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_doc->Settings().snapToGrid == 1); }
+
+// ---- slides ----
+
+IMPLEMENT_DYNAMIC(IMP_commands_document_slides, IMP_commands_base)
+
+BEGIN_MESSAGE_MAP(IMP_commands_document_slides, IMP_commands_base)
+    ON_COMMAND(IMP_commands_document_slides::kCmdPrevious, &IMP_commands_document_slides::OnPrevious)
+    ON_COMMAND(IMP_commands_document_slides::kCmdNext, &IMP_commands_document_slides::OnNext)
+    ON_COMMAND(IMP_commands_document_slides::kCmdFirst, &IMP_commands_document_slides::OnFirst)
+    ON_COMMAND(IMP_commands_document_slides::kCmdLast, &IMP_commands_document_slides::OnLast)
+    ON_COMMAND(IMP_commands_document_slides::kCmdNewSlide, &IMP_commands_document_slides::OnNewSlide)
+    ON_UPDATE_COMMAND_UI(IMP_commands_document_slides::kCmdNewSlide, &IMP_commands_document_slides::OnUpdateNewSlide)
+    ON_UPDATE_COMMAND_UI(IMP_commands_document_slides::kCmdNewSlideGallery, &IMP_commands_document_slides::OnUpdateAlways)
+END_MESSAGE_MAP()
+
+IMP_commands_document_slides::~IMP_commands_document_slides() = default;
+
+void IMP_commands_document_slides::OnPrevious() { m_doc->GoToPreviousSlide(); }
+void IMP_commands_document_slides::OnNext() { m_doc->GoToNextSlide(); }
+void IMP_commands_document_slides::OnFirst() { m_doc->GoToFirstSlide(); }
+void IMP_commands_document_slides::OnLast() { m_doc->GoToLastSlide(); }
+
+int IMP_commands_document_slides::NextLayout() const
+{
+    CPSlide* current = m_doc->GetSelection()->GetCurrentSlide();
+    if (!current)
+        return 2;
+    // A layout chosen but not yet drawn is the slide's layout.
+    int layout = current->GetLayoutId();
+    if (auto* normal = dynamic_cast<CPNormalSlide*>(current))
+        if (normal->PendingLayout() > 0 && normal->PendingLayout() != qvshow::layouts::kCustomLayout)
+            layout = normal->PendingLayout();
+    return layout == 2 ? 3 : m_lastLayout;
+}
+
+void IMP_commands_document_slides::OnNewSlide()
+{
+    m_lastLayout = NextLayout();
+    m_doc->InsertNewSlide(m_lastLayout, true, true);
+}
+
+void IMP_commands_document_slides::OnUpdateNewSlide(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc->CurrentCollection() == m_doc->Slides()); }
+
+void IMP_commands_document_slides::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+
+// ---- the ribbon ----
+
+IMPLEMENT_DYNAMIC(IMP_commands_mainframe_ribbon, IMP_commands_base)
+
+IMP_commands_mainframe_ribbon::~IMP_commands_mainframe_ribbon() = default;
+
+UINT IMP_commands_mainframe_ribbon::ClassicId(UINT id)
+{
+    static constexpr UINT kPairs[][2] = {{40323, 40208}, {40324, 40213}, {40325, 40263},
+                                         {40326, 40206}, {40327, 40212}, {42166, 42144}};
+    for (const auto& pair : kPairs)
+        if (pair[0] == id)
+            return pair[1];
+    return id;
+}
+
+BOOL IMP_commands_mainframe_ribbon::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    const UINT classic = ClassicId(nID);
+    if (classic != nID) {
+        // The update of a ribbon-only id reports under the classic id's handlers too.
+        if (UINT(nCode) == UINT(CN_UPDATE_COMMAND_UI) && pExtra) {
+            auto* ui = static_cast<CCmdUI*>(pExtra);
+            const UINT saved = ui->m_nID;
+            ui->m_nID = classic;
+            const BOOL handled = m_frame ? m_frame->OnCmdMsg(classic, nCode, pExtra, pHandlerInfo) : FALSE;
+            ui->m_nID = saved;
+            return handled;
+        }
+        return m_frame ? m_frame->OnCmdMsg(classic, nCode, pExtra, pHandlerInfo) : FALSE;
+    }
+    return IMP_commands_base::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+// ---- the slide view ----
+
+IMPLEMENT_DYNAMIC(IMP_commands_slide_view, IMP_commands_base)
+
+BEGIN_MESSAGE_MAP(IMP_commands_slide_view, IMP_commands_base)
+    ON_COMMAND(IMP_commands_slide_view::kCmdZoomIn, &IMP_commands_slide_view::OnZoomIn)
+    ON_COMMAND(IMP_commands_slide_view::kCmdZoomOut, &IMP_commands_slide_view::OnZoomOut)
+    ON_COMMAND(IMP_commands_slide_view::kCmdFit, &IMP_commands_slide_view::OnFit)
+    ON_COMMAND(IMP_commands_slide_view::kCmdZoomDialog, &IMP_commands_slide_view::OnZoomDialog)
+    ON_COMMAND(IMP_commands_slide_view::kCmdSelectAll, &IMP_commands_slide_view::OnSelectAll)
+    ON_UPDATE_COMMAND_UI(IMP_commands_slide_view::kCmdSelectAll, &IMP_commands_slide_view::OnUpdateSelectAll)
+    ON_UPDATE_COMMAND_UI(17270, &IMP_commands_slide_view::OnUpdateAlways)
+    ON_UPDATE_COMMAND_UI(IMP_commands_slide_view::kStatusPosition, &IMP_commands_slide_view::OnUpdatePosition)
+END_MESSAGE_MAP()
+
+IMP_commands_slide_view::~IMP_commands_slide_view() = default;
+
+// The view bounds the zoom; the commands only step it.
+void IMP_commands_slide_view::OnZoomIn() { m_view->SetZoom(m_view->GetZoom() + 0.1f, false); }
+void IMP_commands_slide_view::OnZoomOut() { m_view->SetZoom(m_view->GetZoom() - 0.1f, false); }
+void IMP_commands_slide_view::OnFit() { m_view->SetZoom(0, true); }
+
+void IMP_commands_slide_view::OnZoomDialog()
+{
+    CPSlideZoomDlg dlg(int(m_view->GetZoom() * 100), int(m_view->GetFitZoom() * 100), m_view->IsFit());
+    for (;;) {
+        HeadlessAnswer answer;
+        if (!Answer(u"Zoom", answer) || answer.button != IDOK)
+            return;
+        for (const auto& [id, value] : answer.values) {
+            if (id == 55030)
+                dlg.OnEditChanged(value);
+            else if (id >= 55023 && id <= 55029 && value == u"1")
+                dlg.OnRadio(id);
+        }
+        if (dlg.Validate())
+            break; // else the exchange refuses the value and the dialog stays
+    }
+    m_view->SetZoom(float(dlg.m_zoom) / 100.0f, dlg.m_fit);
+}
+
+void IMP_commands_slide_view::OnSelectAll()
+{
+    CPDoc* doc = m_view->GetPDoc();
+    CPSlide* slide = doc ? doc->GetSelection()->GetCurrentSlide() : nullptr;
+    if (!slide)
+        return;
+    CPSelection* selection = doc->GetSelection();
+    selection->ClearObjects();
+    for (CPSlideObject* o : slide->ObjectsInZOrder())
+        selection->AddObject(o);
+    doc->UpdateAllViews(nullptr, 0x101, selection);
+}
+
+void IMP_commands_slide_view::OnUpdateSelectAll(CCmdUI* pCmdUI)
+{
+    CPDoc* doc = m_view->GetPDoc();
+    CPSlide* slide = doc ? doc->GetSelection()->GetCurrentSlide() : nullptr;
+    pCmdUI->Enable(slide && !slide->ObjectsInZOrder().empty());
+}
+
+void IMP_commands_slide_view::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+
+void IMP_commands_slide_view::OnUpdatePosition(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetText(m_view->PositionText().GetString());
+}
+
+// ---- the main frame ----
+
+IMPLEMENT_DYNAMIC(IMP_commands_mainframe, IMP_commands_base)
+
+BEGIN_MESSAGE_MAP(IMP_commands_mainframe, IMP_commands_base)
+    ON_COMMAND(IMP_commands_mainframe::kZoomBox, &IMP_commands_mainframe::OnZoomBox)
+    ON_UPDATE_COMMAND_UI(IMP_commands_mainframe::kZoomBox, &IMP_commands_mainframe::OnUpdateZoomBox)
+    ON_UPDATE_COMMAND_UI(IMP_commands_mainframe::kStatusPosition, &IMP_commands_mainframe::OnUpdatePosition)
+END_MESSAGE_MAP()
+
+IMP_commands_mainframe::~IMP_commands_mainframe() = default;
+
+float IMP_commands_mainframe::QueryZoom() const
+{
+    if (!m_frame)
+        return -1;
+    PZoomNotify query;
+    query.hdr.idFrom = CPView::kZoomControl;
+    query.hdr.code = CPView::kQueryZoom;
+    LRESULT result = 0;
+    AFX_NOTIFY notify{&result, &query.hdr};
+    if (!m_frame->OnCmdMsg(CPView::kZoomControl, int(MAKELONG(CPView::kQueryZoom, WM_NOTIFY)), &notify, nullptr) ||
+        result == 0)
+        return -1;
+    return query.zoom;
+}
+
+void IMP_commands_mainframe::OnUpdateZoomBox(CCmdUI* pCmdUI) { pCmdUI->Enable(QueryZoom() >= 0); }
+
+void IMP_commands_mainframe::OnUpdatePosition(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetText(u"");
+    pCmdUI->Enable(FALSE);
+}

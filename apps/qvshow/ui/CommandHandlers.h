@@ -1,0 +1,158 @@
+// The presentation program's command handlers: small command targets, one a topic, that their
+// owners (application, document, main frame, slide view) consult in a fixed order before their
+// own routing. Each holds its owner (not owned).
+#pragma once
+
+#include "platform/mfc/CmdTarget.h"
+
+class CPApp;
+class CPDoc;
+class CCmdUI;
+class CFrameWnd;
+
+class IMP_commands_base : public CCmdTarget {
+    DECLARE_DYNAMIC(IMP_commands_base)
+public:
+    ~IMP_commands_base() override;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+};
+
+// The application's topic: nothing of its own yet.
+class IMP_commands_app : public IMP_commands_base {
+    DECLARE_DYNAMIC(IMP_commands_app)
+public:
+    explicit IMP_commands_app(CPApp* app) : m_app(app) {}
+    ~IMP_commands_app() override;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CPApp* m_app;
+};
+
+// The document as a whole: grid, guides and snapping, the show's start, the picture export.
+class IMP_commands_document : public IMP_commands_base {
+    DECLARE_DYNAMIC(IMP_commands_document)
+public:
+    enum : UINT {
+        kCmdGridDialog = 40263, kCmdSavePictures = 40264, kCmdShowFromFirst = 40202, kCmdShowFromCurrent = 40345,
+        kCmdShowGrid = 42024, kCmdShowGuides = 40388, kCmdSnapToGrid = 42028, kCmdPageSetup = 57605,
+        kCmdShowSetup = 40212, kCmdSummary = 42068,
+    };
+    enum : LPARAM { kHintGridChanged = 0x10005 };
+    explicit IMP_commands_document(CPDoc* doc) : m_doc(doc) {}
+    ~IMP_commands_document() override;
+
+protected:
+    afx_msg void OnGridDialog();
+    // Headless: the dialogs answer from the script by their captions and control ids.
+    afx_msg void OnPageSetup();
+    afx_msg void OnShowSetup();
+    // The statistics brought up to date, then the summary-information sheet.
+    afx_msg void OnSummary();
+    afx_msg void OnSavePictures();
+    afx_msg void OnUpdateShow(CCmdUI* pCmdUI);
+    afx_msg void OnShowGrid();
+    afx_msg void OnUpdateShowGrid(CCmdUI* pCmdUI);
+    afx_msg void OnShowGuides();
+    afx_msg void OnUpdateShowGuides(CCmdUI* pCmdUI);
+    afx_msg void OnSnapToGrid();
+    afx_msg void OnUpdateSnapToGrid(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CPDoc* m_doc;
+};
+
+// Slide navigation and new slides.
+class IMP_commands_document_slides : public IMP_commands_base {
+    DECLARE_DYNAMIC(IMP_commands_document_slides)
+public:
+    enum : UINT { kCmdPrevious = 40249, kCmdNext = 40250, kCmdFirst = 40251, kCmdLast = 40252, kCmdNewSlide = 17294,
+                  kCmdNewSlideGallery = 40366 };
+    explicit IMP_commands_document_slides(CPDoc* doc) : m_doc(doc) {}
+    ~IMP_commands_document_slides() override;
+    // The layout a new slide takes: 2 without a current slide, 3 after a slide of layout 2,
+    // else the last one chosen (3 at first).
+    int NextLayout() const;
+    int m_lastLayout = 3;
+
+protected:
+    afx_msg void OnPrevious();
+    afx_msg void OnNext();
+    afx_msg void OnFirst();
+    afx_msg void OnLast();
+    afx_msg void OnNewSlide();
+    afx_msg void OnUpdateNewSlide(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateAlways(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CPDoc* m_doc;
+};
+
+// The main frame's ribbon: six ribbon-only ids go through the frame's whole routing as their
+// classic ids.
+class IMP_commands_mainframe_ribbon : public IMP_commands_base {
+    DECLARE_DYNAMIC(IMP_commands_mainframe_ribbon)
+public:
+    explicit IMP_commands_mainframe_ribbon(CFrameWnd* frame) : m_frame(frame) {}
+    ~IMP_commands_mainframe_ribbon() override;
+    // The classic id of a ribbon-only id, else the id itself.
+    static UINT ClassicId(UINT id);
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+private:
+    CFrameWnd* m_frame;
+};
+
+class CPSlideView;
+
+// The slide view's topic: zoom in and out, fitting, select all and the status field.
+class IMP_commands_slide_view : public IMP_commands_base {
+    DECLARE_DYNAMIC(IMP_commands_slide_view)
+public:
+    enum : UINT { kCmdZoomIn = 42005, kCmdZoomOut = 42006, kCmdFit = 40386, kCmdSelectAll = 57642,
+                  kStatusPosition = 17310, kCmdZoomDialog = 40206 };
+    explicit IMP_commands_slide_view(CPSlideView* view) : m_view(view) {}
+    ~IMP_commands_slide_view() override;
+
+protected:
+    afx_msg void OnZoomIn();
+    afx_msg void OnZoomOut();
+    afx_msg void OnFit();
+    afx_msg void OnZoomDialog();
+    afx_msg void OnSelectAll();
+    afx_msg void OnUpdateSelectAll(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateAlways(CCmdUI* pCmdUI);
+    afx_msg void OnUpdatePosition(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CPSlideView* m_view;
+};
+
+// The main frame's own topic: the status field without a view, and the zoom box's state from
+// whichever view answers the zoom request.
+class IMP_commands_mainframe : public IMP_commands_base {
+    DECLARE_DYNAMIC(IMP_commands_mainframe)
+public:
+    enum : UINT { kZoomBox = 40234, kStatusPosition = 17310 };
+    explicit IMP_commands_mainframe(CFrameWnd* frame) : m_frame(frame) {}
+    ~IMP_commands_mainframe() override;
+    // The active view's zoom through the frame's routing (request 1001/202); -1 when no view
+    // answers.
+    float QueryZoom() const;
+
+protected:
+    afx_msg void OnZoomBox() {}
+    afx_msg void OnUpdateZoomBox(CCmdUI* pCmdUI);
+    afx_msg void OnUpdatePosition(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CFrameWnd* m_frame;
+};

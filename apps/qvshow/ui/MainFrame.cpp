@@ -1,0 +1,194 @@
+#include "apps/qvshow/ui/MainFrame.h"
+
+#include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/ui/CommandHandlers.h"
+#include "libs/qvcore/app/QVApp.h"
+#include "platform/mfcui/FrameWnd.h"
+#include "support/qvtool/docking/DockingPaneManager.h"
+#include "support/qvtool/misc/WindowPos.h"
+
+#include <algorithm>
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/Mdi.h"
+#include "platform/user/WinUser.h"
+
+IMPLEMENT_DYNCREATE(CMainFrame, CQVMDIFrame)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CQVMDIFrame)
+    ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+CMainFrame::CMainFrame()
+    : CQVMDIFrame(ResourceId), m_ribbon(std::make_unique<IMP_commands_mainframe_ribbon>(this)),
+      m_commands(std::make_unique<IMP_commands_mainframe>(this))
+{
+}
+CMainFrame::~CMainFrame() = default;
+
+BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (CQVMDIFrame::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (IsRibbonStyle() && m_ribbon->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return m_commands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg && pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST &&
+        (pMsg->wParam == 46 || pMsg->wParam == 65 || pMsg->wParam == 97))
+        return FALSE;
+    return CQVMDIFrame::PreTranslateMessage(pMsg);
+}
+
+int CMainFrame::DoOpenFile(LPCWSTR path)
+{
+    if (CWinApp* app = AfxGetApp())
+        app->OpenDocumentFile(path);
+    return 1;
+}
+
+void CMainFrame::OnClose()
+{
+    CXTPWindowPos position;
+    position.SaveWindowPos(this);
+    CQVMDIFrame::OnClose();
+}
+
+void CMainFrame::ShowMainWindow()
+{
+    CXTPWindowPos position;
+    if (position.LoadWindowPos(this)) {
+        ShowWindow(position.showCmd == SW_SHOWMINIMIZED ? SW_SHOWNORMAL : int(position.showCmd));
+        return;
+    }
+    if (CWinApp* app = AfxGetApp())
+        app->m_nCmdShow = SW_SHOWMAXIMIZED;
+    ShowWindow(SW_SHOWMAXIMIZED);
+}
+
+int CChildFrame::s_screenHeightForTesting = 0;
+
+IMPLEMENT_DYNCREATE(CChildFrame, CQVChildWnd)
+
+BEGIN_MESSAGE_MAP(CChildFrame, CQVChildWnd)
+    ON_WM_CREATE()
+    ON_WM_DESTROY()
+    ON_COMMAND_RANGE(CChildFrame::kCmdPaneSorter, CChildFrame::kCmdPaneNotes, &CChildFrame::OnTogglePane)
+    ON_UPDATE_COMMAND_UI_RANGE(CChildFrame::kCmdPaneSorter, CChildFrame::kCmdPaneNotes, &CChildFrame::OnUpdateTogglePane)
+END_MESSAGE_MAP()
+
+CChildFrame::CChildFrame() = default;
+
+CChildFrame::~CChildFrame()
+{
+    for (CXTPDockingPaneLayout*& layout : m_layouts) {
+        delete layout;
+        layout = nullptr;
+    }
+}
+
+void CChildFrame::ActivateFrame(int) { CQVChildWnd::ActivateFrame(SW_MAXIMIZE); }
+
+CString CChildFrame::LayoutSection(int mode)
+{
+    const char16_t* name = mode == 3 ? u"MasterView" : mode == 4 ? u"SortView" : u"NormalView";
+    CString prefix;
+    if (auto* app = dynamic_cast<CQVApp*>(AfxGetApp()))
+        prefix = app->GetActiveLanguageLocalAbbr();
+    return prefix + u"_" + name;
+}
+
+CXTPDockingPaneLayout*& CChildFrame::LayoutOf(int mode) { return m_layouts[std::clamp(mode, 2, 4) - 2]; }
+
+int CChildFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CQVChildWnd::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    // An MDI child's creation data carries the context in its parameter.
+    auto* mdi = static_cast<MDICREATESTRUCTW*>(lpCreateStruct->lpCreateParams);
+    if (auto* context = mdi ? reinterpret_cast<CCreateContext*>(mdi->lParam) : nullptr)
+        m_doc = dynamic_cast<CPDoc*>(context->m_pCurrentDoc);
+    const int screen = s_screenHeightForTesting > 0 ? s_screenHeightForTesting : GetSystemMetrics(SM_CYSCREEN);
+    m_smallScreen = screen <= 600;
+
+    m_panes = std::make_unique<CXTPDockingPaneManager>();
+    m_panes->InstallDockingPanes(this, TRUE);
+    m_panes->SetTheme(10);
+    const int side = m_smallScreen ? 145 : 200;
+    m_panes->CreatePane(kPaneNotes, CRect(0, 0, 200, 120), xtpPaneDockBottom);
+    CXTPDockingPane* sorter = m_panes->CreatePane(kPaneSorter, CRect(0, 0, side, 120), xtpPaneDockLeft);
+    CXTPDockingPane* outline = m_panes->CreatePane(kPaneOutline, CRect(0, 0, side, 120), xtpPaneDockLeft);
+    if (sorter && outline)
+        m_panes->AttachPane(outline, sorter);
+    if (sorter)
+        sorter->Select();
+
+    // The normal view starts as created, unless a stored layout loads; on a small screen the
+    // notes pane starts closed.
+    for (int mode = 2; mode <= 4; ++mode) {
+        CXTPDockingPaneLayout*& layout = LayoutOf(mode);
+        layout = m_panes->CreateLayout();
+        if (mode == 2) {
+            m_panes->GetLayout(layout);
+            if (!layout->Load(LayoutSection(mode)) && m_smallScreen) {
+                m_panes->ClosePane(kPaneNotes);
+                m_panes->GetLayout(layout);
+            }
+        } else if (!layout->Load(LayoutSection(mode))) {
+            CXTPDockingPaneLayout created(m_panes.get());
+            m_panes->GetLayout(&created);
+            m_panes->CloseAll();
+            m_panes->GetLayout(layout);
+            m_panes->SetLayout(&created);
+        }
+    }
+    m_panes->SetLayout(LayoutOf(m_viewMode));
+    m_panes->SetAlphaDockingContext(TRUE);
+    m_panes->SetShowDockingContextStickers(TRUE);
+    m_panes->SetShowContentsWhileDragging(TRUE);
+    m_panes->EnableKeyboardNavigate(15);
+    return 0;
+}
+
+void CChildFrame::SaveLayouts()
+{
+    if (!m_panes || !LayoutOf(m_viewMode))
+        return;
+    m_panes->GetLayout(LayoutOf(m_viewMode));
+    for (int mode : {2, 4, 3})
+        LayoutOf(mode)->Save(LayoutSection(mode));
+}
+
+void CChildFrame::OnDestroy()
+{
+    CQVChildWnd::OnDestroy();
+    SaveLayouts();
+}
+
+void CChildFrame::SetViewMode(int mode)
+{
+    if (mode < 2 || mode > 4 || !m_panes || !m_panes->GetSite())
+        return;
+    m_panes->GetLayout(LayoutOf(m_viewMode));
+    m_panes->SetLayout(LayoutOf(mode));
+    m_viewMode = mode;
+}
+
+void CChildFrame::OnTogglePane(UINT nID)
+{
+    const UINT pane = kPaneSorter + (nID - kCmdPaneSorter);
+    if (!m_panes)
+        return;
+    if (m_panes->IsPaneHidden(pane) || m_panes->IsPaneClosed(pane))
+        m_panes->ShowPane(pane);
+    else
+        m_panes->ClosePane(pane);
+}
+
+void CChildFrame::OnUpdateTogglePane(CCmdUI* pCmdUI)
+{
+    const UINT pane = kPaneSorter + (pCmdUI->m_nID - kCmdPaneSorter);
+    pCmdUI->SetCheck(m_panes && !m_panes->IsPaneHidden(pane) && !m_panes->IsPaneClosed(pane));
+}

@@ -1,0 +1,87 @@
+// CMainFrame: the presentation program's main window, the framework's MDI frame under resource
+// 17101; CChildFrame: the frame of one open presentation, always maximised.
+#pragma once
+
+#include "libs/qvcore/frame/QVChildWnd.h"
+#include "libs/qvcore/frame/QVMDIFrame.h"
+
+#include <memory>
+
+class IMP_commands_mainframe;
+class IMP_commands_mainframe_ribbon;
+
+class CMainFrame : public CQVMDIFrame {
+    DECLARE_DYNCREATE(CMainFrame)
+public:
+    static constexpr UINT ResourceId = 17101;
+    // WS_OVERLAPPEDWINDOW with FWS_ADDTOTITLE.
+    static constexpr DWORD FrameStyle = 0x00CF8000;
+
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // The framework's routing first, then the ribbon's topic in ribbon style, then the frame's.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    IMP_commands_mainframe_ribbon* RibbonCommands() const { return m_ribbon.get(); }
+    // Keyboard messages for Delete and 'A' pass untranslated (text in edit takes them).
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    int DoOpenFile(LPCWSTR path) override;
+    // The saved placement and show state, else maximised.
+    void ShowMainWindow();
+
+protected:
+    // Stores the window placement, then closes.
+    afx_msg void OnClose();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    std::unique_ptr<IMP_commands_mainframe_ribbon> m_ribbon;
+    std::unique_ptr<IMP_commands_mainframe> m_commands;
+};
+
+class CPDoc;
+class CXTPDockingPaneManager;
+class CXTPDockingPaneLayout;
+
+// The frame of one presentation: the main view, and three docked side panes (slide sorter and
+// outline on the left as tabs, notes at the bottom) whose arrangement is kept per view mode
+// (2 normal, 3 master, 4 sorter) in the profile.
+class CChildFrame : public CQVChildWnd {
+    DECLARE_DYNCREATE(CChildFrame)
+public:
+    enum : UINT { kPaneSorter = 17164, kPaneOutline = 17165, kPaneNotes = 17166 };
+    enum : UINT { kCmdPaneSorter = 40256, kCmdPaneOutline = 40257, kCmdPaneNotes = 40258 };
+
+    CChildFrame();
+    ~CChildFrame() override;
+    // Always maximised, whatever is asked.
+    void ActivateFrame(int nCmdShow = -1) override;
+
+    // Stores the panes' arrangement in the current mode's layout and applies the new mode's;
+    // other modes than 2, 3 and 4 change nothing.
+    void SetViewMode(int mode);
+    int GetViewMode() const { return m_viewMode; }
+    CXTPDockingPaneManager* GetPaneManager() { return m_panes.get(); }
+    CPDoc* GetPDoc() const { return m_doc; }
+    // The profile section of a mode's layout: the language's abbreviation, "_" and the name.
+    static CString LayoutSection(int mode);
+    // Tests: the screen height the small-screen test reads (0: the real one).
+    static int s_screenHeightForTesting;
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnDestroy();
+    afx_msg void OnTogglePane(UINT nID);
+    afx_msg void OnUpdateTogglePane(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CXTPDockingPaneLayout*& LayoutOf(int mode);
+    void SaveLayouts();
+
+    CPDoc* m_doc = nullptr;
+    int m_viewMode = 2;
+    bool m_smallScreen = false;
+    std::unique_ptr<CXTPDockingPaneManager> m_panes;
+    CXTPDockingPaneLayout* m_layouts[3] = {}; // normal, master, sorter; owned
+};

@@ -1,0 +1,78 @@
+#include "apps/qvshow/ui/PresentationUtils.h"
+
+#include "apps/qvshow/doc/Settings.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace qvshow::util {
+
+namespace {
+// The page setup's own table: a type without a size leaves its kind unchanged.
+bool Standard(int type, CPPageSetupSettings& out)
+{
+    if (type < 0 || type > 13)
+        return false;
+    out.orientation = 0;
+    out.sizeKind = -1;
+    out.SetSizeKind(type);
+    return out.sizeKind == type;
+}
+} // namespace
+
+int GetStandardSlideWidth(int type)
+{
+    CPPageSetupSettings s;
+    return Standard(type, s) ? s.width : 0;
+}
+
+int GetStandardSlideHeight(int type)
+{
+    CPPageSetupSettings s;
+    return Standard(type, s) ? s.height : 0;
+}
+
+int NextLargerFontSize(int size)
+{
+    const int s = WORD(size);
+    const int step = s < 10 ? 1 : s < 20 ? 2 : s < 48 ? 4 : s < 72 ? 6 : s < 100 ? 9 : 15;
+    return s + step;
+}
+
+int NextSmallerFontSize(int size)
+{
+    const int s = WORD(size);
+    const int step = s < 12 ? 1 : s < 23 ? 2 : s < 52 ? 4 : s < 78 ? 6 : s < 109 ? 9 : 15;
+    return s - step > 0 ? s - step : 1;
+}
+
+bool IsTextArtShapeType(int type) { return (type >= 24 && type <= 31) || (type >= 136 && type <= 175); }
+
+bool AreColorsClose(COLORREF a, COLORREF b)
+{
+    int sum = 0;
+    for (int shift : {0, 8, 16})
+        sum += std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+    return sum < 20;
+}
+
+void InvertColor(COLORREF& colour) { colour = ~colour & 0x00FFFFFF; }
+
+int FindNearestPoint(std::span<const PointF> points, const PointF& point)
+{
+    int best = -1;
+    float bestDistance = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const float dx = points[i].x - point.x, dy = points[i].y - point.y;
+        const float d = std::sqrt(dx * dx + dy * dy);
+        if (best < 0 || d < bestDistance) {
+            best = int(i);
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+bool WideStringLess(std::u16string_view a, std::u16string_view b) { return a < b; }
+
+} // namespace qvshow::util

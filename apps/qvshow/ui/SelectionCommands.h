@@ -1,0 +1,96 @@
+// The selection's command topics: the selected objects' shadow and properties updates, and
+// their arrangement (group, order, nudge, delete, align, distribute, relative to the slide).
+#pragma once
+
+#include "apps/qvshow/doc/RefCount.h"
+#include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/ui/CommandHandlers.h"
+#include "platform/user/UserTypes.h"
+
+#include <vector>
+
+class CPSelection;
+struct tagNMHDR;
+
+// A colour picker's notification (1225): the header, then the colour (-1 when it leaves).
+struct PColorNotify {
+    NMHDR hdr;
+    LONG color = -1;
+};
+
+class IMP_commands_selection : public IMP_commands_base {
+    DECLARE_DYNAMIC(IMP_commands_selection)
+public:
+    enum : UINT { kCmdShadow = 42206, kCmdShadowFirst = 42207, kCmdShadowLast = 42210, kTopicSelection = 1002,
+                  kQuerySelected = 309, kPickerFill = 42318, kPickerLine = 42319, kPickerShadow = 42213,
+                  kPickerChanged = 1225 };
+    explicit IMP_commands_selection(CPSelection* selection) : m_selection(selection) {}
+    ~IMP_commands_selection() override;
+
+protected:
+    afx_msg void OnShadow();
+    afx_msg void OnNudgeShadow(UINT nID);
+    afx_msg void OnNothing() {}
+    afx_msg void OnUpdateObjects(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateSlides(CCmdUI* pCmdUI);
+    // Request 1002/309: one byte out, whether objects are selected.
+    afx_msg void OnQuerySelected(tagNMHDR* pNotify, LRESULT* pResult);
+    // Live colour previews: the objects show the colour, the model and the undo history stay.
+    afx_msg void OnFillPreview(tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnLinePreview(tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnShadowPreview(tagNMHDR* pNotify, LRESULT* pResult);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void Preview(LONG onId, LONG colorId, tagNMHDR* pNotify, LRESULT* pResult);
+    void Save(LONG onId, LONG colorId);
+    void Restore(bool refresh);
+    struct Saved {
+        CPSmartPtr<CPSlideObject> object;
+        LONG id;
+        bool present;
+        LONG_PTR value;
+    };
+    CPSelection* m_selection;
+    std::vector<Saved> m_saved;
+    bool m_noPreview = true;
+};
+
+class IMP_commands_selection_objects_arrange : public IMP_commands_base {
+    DECLARE_DYNAMIC(IMP_commands_selection_objects_arrange)
+public:
+    enum : UINT {
+        kCmdGroup = 42027, kCmdUngroup = 42026, kCmdNudgeUp = 42110, kCmdNudgeRight = 42113, kCmdDelete = 57632,
+        kCmdAlignFirst = 42084, kCmdAlignLast = 42089, kCmdDistributeH = 42090, kCmdDistributeV = 42091,
+        kCmdRelativeToSlide = 40261,
+    };
+    explicit IMP_commands_selection_objects_arrange(CPSelection* selection) : m_selection(selection) {}
+    ~IMP_commands_selection_objects_arrange() override;
+    // Evenly spread: equal gaps inside the reference span, or equal overlaps when the objects
+    // are wider (taller) than it; one undo step.
+    void Distribute(bool horizontal);
+
+protected:
+    afx_msg void OnGroup();
+    afx_msg void OnUpdateGroup(CCmdUI* pCmdUI);
+    afx_msg void OnUngroup();
+    afx_msg void OnUpdateUngroup(CCmdUI* pCmdUI);
+    void OnOrder(UINT nID);
+    afx_msg void OnToFront() { OnOrder(42032); }
+    afx_msg void OnToBack() { OnOrder(42034); }
+    afx_msg void OnForward() { OnOrder(42072); }
+    afx_msg void OnBackward() { OnOrder(42075); }
+    afx_msg void OnUpdateAlways(CCmdUI* pCmdUI);
+    afx_msg void OnNudge(UINT nID);
+    afx_msg void OnUpdateObjects(CCmdUI* pCmdUI);
+    afx_msg void OnDelete();
+    afx_msg void OnAlign(UINT nID);
+    afx_msg void OnDistribute(UINT nID);
+    afx_msg void OnUpdateAlign(CCmdUI* pCmdUI);
+    afx_msg void OnRelativeToSlide();
+    afx_msg void OnUpdateRelativeToSlide(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CPSelection* m_selection;
+};

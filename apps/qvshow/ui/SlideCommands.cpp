@@ -1,0 +1,365 @@
+#include "apps/qvshow/ui/SlideCommands.h"
+
+#include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/doc/Selection.h"
+#include "apps/qvshow/doc/Slide.h"
+#include "apps/qvshow/doc/UndoCommand.h"
+#include "apps/qvshow/ui/MinuteEdit.h"
+#include "apps/qvshow/ui/SlideLayouts.h"
+#include "apps/qvshow/ui/ColorSchemeSheet.h"
+#include "apps/qvshow/doc/SlideKinds.h"
+#include "apps/qvshow/doc/ShowSettings.h"
+#include "platform/user/WinUser.h"
+#include "platform/user/TestInput.h"
+
+#include <algorithm>
+
+namespace {
+constexpr WORD kFlagClick = 0x0001, kFlagHidden = 0x0004, kFlagAutomatic = 0x0400;
+constexpr LPARAM kHintHidden = 0x10008;
+
+// The transition record as a slide keeps it after a change of its advance time (-1: none).
+void SetTime(CPAnimationSettings& a, int seconds)
+{
+    if (seconds < 0) {
+        a.flags = WORD(a.flags & ~kFlagAutomatic);
+        a.advanceTime = 0;
+    } else {
+        a.flags = WORD(a.flags | kFlagAutomatic);
+        a.advanceTime = seconds;
+    }
+}
+} // namespace
+
+// ---- slides ----
+
+IMPLEMENT_DYNAMIC(IMP_commands_selection_slide, IMP_commands_base)
+
+BEGIN_MESSAGE_MAP(IMP_commands_selection_slide, IMP_commands_base)
+    ON_UPDATE_COMMAND_UI(IMP_commands_selection_slide::kLayoutGallery, &IMP_commands_selection_slide::OnUpdateSlides)
+    ON_NOTIFY(IMP_commands_selection_slide::kGalleryPick, IMP_commands_selection_slide::kLayoutGallery,
+              &IMP_commands_selection_slide::OnLayoutPicked)
+    ON_UPDATE_COMMAND_UI(40359, &IMP_commands_selection_slide::OnUpdateAlways)
+    ON_UPDATE_COMMAND_UI(17295, &IMP_commands_selection_slide::OnUpdateAlways)
+    ON_COMMAND(IMP_commands_selection_slide::kCmdSlideUp, &IMP_commands_selection_slide::OnSlideUp)
+    ON_COMMAND(IMP_commands_selection_slide::kCmdSlideDown, &IMP_commands_selection_slide::OnSlideDown)
+    ON_UPDATE_COMMAND_UI(IMP_commands_selection_slide::kCmdSlideUp, &IMP_commands_selection_slide::OnUpdateSlides)
+    ON_UPDATE_COMMAND_UI(IMP_commands_selection_slide::kCmdSlideDown, &IMP_commands_selection_slide::OnUpdateSlides)
+    ON_COMMAND(IMP_commands_selection_slide::kCmdSlideDelete, &IMP_commands_selection_slide::OnDelete)
+    ON_COMMAND(IMP_commands_selection_slide::kCmdColorScheme, &IMP_commands_selection_slide::OnColorScheme)
+    ON_UPDATE_COMMAND_UI(IMP_commands_selection_slide::kCmdSlideDelete, &IMP_commands_selection_slide::OnUpdateDelete)
+END_MESSAGE_MAP()
+
+IMP_commands_selection_slide::~IMP_commands_selection_slide() = default;
+
+void IMP_commands_selection_slide::OnUpdateSlides(CCmdUI* pCmdUI) { pCmdUI->Enable(m_selection->GetSlideCount() > 0); }
+
+void IMP_commands_selection_slide::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+
+void IMP_commands_selection_slide::OnLayoutPicked(tagNMHDR* pNotify, LRESULT*)
+{
+    if (!pNotify)
+        return;
+    const UINT item = *reinterpret_cast<const UINT*>(pNotify);
+    int layout = 0;
+    for (int row = 0; row < qvshow::layoutgrid::kRows; ++row)
+        if (qvshow::layoutgrid::ResourceOfRow(row) == item)
+            layout = qvshow::layoutgrid::CodeOfRow(row);
+    m_lastLayout = layout;
+    m_selection->SetSlidesLayout(layout); // the request's result stays 0
+}
+
+void IMP_commands_selection_slide::OnSlideUp()
+{
+    if (CPSlide* slide = m_selection->GetCurrentSlide())
+        slide->MoveBy(-1);
+}
+
+void IMP_commands_selection_slide::OnSlideDown()
+{
+    if (CPSlide* slide = m_selection->GetCurrentSlide())
+        slide->MoveBy(1);
+}
+
+void IMP_commands_selection_slide::OnDelete()
+{
+    if (m_selection->GetSlideCount() > 0)
+        m_selection->DeleteSlides(1);
+}
+
+void IMP_commands_selection_slide::OnUpdateDelete(CCmdUI* pCmdUI)
+{
+    CPDoc* doc = m_selection->GetDocument();
+    pCmdUI->Enable(doc->CurrentCollection() == doc->Slides() && doc->Slides()->GetCount() > 0);
+}
+
+void IMP_commands_selection_slide::OnColorScheme()
+{
+    CPSlide* current = m_selection->GetCurrentSlide();
+    auto* master = current ? dynamic_cast<CPMasterSlide*>(current->IsMaster() ? current : current->GetMaster()) : nullptr;
+    if (!current || !master)
+        return;
+    CPColorSchemes& standard = master->Schemes();
+    const CPColorSchemes saved = standard;
+    CPColorSchemeSheet sheet(standard, current->EffectiveColorScheme());
+    HeadlessAnswer answer;
+    if (!HeadlessScriptTake(u"Color Scheme", u"", &answer) ||
+        (answer.button != IDOK && answer.button != CPColorSchemeSheet::kApplyToSelection)) {
+        standard = saved; // a cancelled sheet keeps the list as it was
+        return;
+    }
+    for (const auto& [id, value] : answer.values) {
+        if (id == 55039) {
+            sheet.OnSelectCell(int(CPMinuteEdit::Parse(value)));
+            sheet.m_page = CPColorSchemeSheet::kStandardPage;
+        } else if (id >= 55035 && id < 55035 + 8) {
+            if (sheet.m_page != CPColorSchemeSheet::kCustomPage)
+                sheet.OnActivateCustom();
+            sheet.OnSwatchColor(id - 55035, COLORREF(CPMinuteEdit::Parse(value)));
+        }
+    }
+    sheet.OnFinish(answer.button);
+    CPDoc* doc = m_selection->GetDocument();
+    CPUndoCommandData* bracket = doc->AddUndoCommand(m_selection, 0, CPSelection::kUndoEdit, 1);
+    if (answer.button == IDOK) {
+        if (doc->CurrentCollection() == doc->Masters()) {
+            for (const auto& m : doc->Masters()->Elements())
+                m->SetColorScheme(sheet.m_result, false);
+        } else {
+            master->SetColorScheme(sheet.m_result, false);
+            for (const auto& slide : doc->Slides()->Elements())
+                slide->SetColorScheme(CPColorScheme(), true);
+        }
+    } else {
+        for (const auto& slide : m_selection->GetSlides()->Elements())
+            slide->SetColorScheme(sheet.m_result, false);
+    }
+    if (bracket)
+        bracket->End();
+    doc->UpdateAllViews(nullptr, 0x10007);
+}
+
+// ---- transitions ----
+
+IMPLEMENT_DYNAMIC(IMP_commands_selection_transition, IMP_commands_base)
+
+BEGIN_MESSAGE_MAP(IMP_commands_selection_transition, IMP_commands_base)
+    ON_UPDATE_COMMAND_UI(IMP_commands_selection_transition::kCmdTransition, &IMP_commands_selection_transition::OnUpdateShown)
+    ON_UPDATE_COMMAND_UI(IMP_commands_selection_transition::kCmdApplyAll, &IMP_commands_selection_transition::OnUpdateShown)
+    ON_COMMAND(IMP_commands_selection_transition::kCmdApplyAll, &IMP_commands_selection_transition::OnApplyAll)
+    ON_COMMAND(IMP_commands_selection_transition::kCmdTransition, &IMP_commands_selection_transition::OnTransitionDialog)
+    ON_COMMAND_RANGE(IMP_commands_selection_transition::kGalleryFirst, IMP_commands_selection_transition::kGalleryLast,
+                     &IMP_commands_selection_transition::OnGallery)
+    ON_COMMAND(IMP_commands_selection_transition::kCmdClick, &IMP_commands_selection_transition::OnClick)
+    ON_UPDATE_COMMAND_UI(IMP_commands_selection_transition::kCmdClick, &IMP_commands_selection_transition::OnUpdateClick)
+    ON_COMMAND(IMP_commands_selection_transition::kCmdAutomatic, &IMP_commands_selection_transition::OnAutomatic)
+    ON_UPDATE_COMMAND_UI(IMP_commands_selection_transition::kCmdAutomatic,
+                         &IMP_commands_selection_transition::OnUpdateAutomatic)
+    ON_COMMAND(IMP_commands_selection_transition::kCmdHide, &IMP_commands_selection_transition::OnHide)
+    ON_UPDATE_COMMAND_UI(IMP_commands_selection_transition::kCmdHide, &IMP_commands_selection_transition::OnUpdateHide)
+END_MESSAGE_MAP()
+
+IMP_commands_selection_transition::~IMP_commands_selection_transition() = default;
+
+int IMP_commands_selection_transition::TypeOfCommand(UINT id)
+{
+    if (id >= 40428 && id <= 40435)
+        return int(id - 40428) + 18;
+    if (id >= 40408 && id <= 40411)
+        return int(id - 40408) + 26;
+    static constexpr std::pair<UINT, int> kSingles[] = {
+        {40407, 13}, {40421, 3},  {40422, 4},  {40444, 8},  {40453, 2},  {40436, 15}, {40437, 16}, {40438, 17},
+        {40439, 14}, {40452, 1},  {40445, 6},  {40446, 7},  {40447, 5},  {40448, 12}, {40449, 9},  {40450, 11},
+        {40451, 10}, {40460, 30},
+    };
+    for (const auto& [command, type] : kSingles)
+        if (command == id)
+            return type;
+    return 0;
+}
+
+template <typename Change> void IMP_commands_selection_transition::ForSelected(Change change)
+{
+    CPDoc* doc = m_selection->GetDocument();
+    CPUndoCommandData* bracket = doc->AddUndoCommand(m_selection, 0, CPSelection::kUndoEdit, 1);
+    for (const auto& slide : m_selection->GetSlides()->Elements()) {
+        CPAnimationSettings a = slide->Animation();
+        change(a);
+        slide->SetAnimationWithUndo(a);
+    }
+    if (bracket)
+        bracket->End();
+}
+
+void IMP_commands_selection_transition::RefreshShown()
+{
+    bool first = true;
+    for (const auto& slide : m_selection->GetSlides()->Elements()) {
+        const CPAnimationSettings& a = slide->Animation();
+        const int time = (a.flags & kFlagAutomatic) ? a.advanceTime : -1;
+        if (first) {
+            m_speed = a.speed;
+            m_type = a.effect;
+            m_time = time;
+            m_click = (a.flags & kFlagClick) != 0;
+            m_automatic = (a.flags & kFlagAutomatic) != 0;
+            first = false;
+            continue;
+        }
+        if (a.speed != m_speed)
+            m_speed = -1;
+        if (a.effect != m_type)
+            m_type = -1;
+        if (time != m_time)
+            m_time = -1;
+        m_click = m_click && (a.flags & kFlagClick);
+        m_automatic = m_automatic && (a.flags & kFlagAutomatic);
+    }
+}
+
+void IMP_commands_selection_transition::OnUpdateShown(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_selection->GetSlideCount() > 0);
+    RefreshShown();
+}
+
+void IMP_commands_selection_transition::OnApplyAll()
+{
+    CPDoc* doc = m_selection->GetDocument();
+    CPUndoCommandData* bracket = doc->AddUndoCommand(m_selection, 0, CPSelection::kUndoEdit, 1);
+    auto apply = [&](CPSlide* slide) {
+        CPAnimationSettings a = slide->Animation();
+        a.effect = m_type < 0 ? a.effect : m_type;
+        a.speed = m_speed < 0 ? a.speed : m_speed;
+        a.flags = WORD(m_click ? (a.flags | kFlagClick) : (a.flags & ~kFlagClick));
+        SetTime(a, m_automatic ? m_time : -1);
+        slide->SetAnimationWithUndo(a);
+    };
+    for (const auto& slide : doc->Slides()->Elements()) {
+        apply(slide.get());
+        if (CPSlide* master = slide->GetMaster())
+            apply(master);
+    }
+    if (bracket)
+        bracket->End();
+}
+
+void IMP_commands_selection_transition::OnTransitionDialog()
+{
+    CPSlide* current = m_selection->GetCurrentSlide();
+    if (!current)
+        return;
+    const CPAnimationSettings& a = current->Animation();
+    int type = a.effect, speed = a.speed;
+    bool click = (a.flags & kFlagClick) != 0, automatic = (a.flags & kFlagAutomatic) != 0;
+    long long time = automatic ? a.advanceTime : 0;
+    HeadlessAnswer answer;
+    if (!HeadlessScriptTake(u"Slide Transition", u"", &answer)) {
+        HeadlessLog(u"dialog \"Slide Transition\" cancelled: no one to answer it");
+        return;
+    }
+    if (answer.button != 55021 && answer.button != 55019)
+        return;
+    for (const auto& [id, value] : answer.values) {
+        const bool on = value == u"1";
+        if (id == 55017) {
+            const long long t = CPMinuteEdit::Parse(value);
+            type = t <= 30 ? int(t) : 0;
+        } else if (id >= 55014 && id <= 55016 && on) {
+            speed = id - 55014;
+        } else if (id == 55018) {
+            click = on;
+        } else if (id == 55050) {
+            automatic = on;
+        } else if (id == 55051) {
+            time = CPMinuteEdit::Parse(value);
+        }
+    }
+    const int seconds = automatic ? int(std::min<long long>(time, 0x7FFFFFFF)) : -1;
+    auto apply = [&](CPSlide* slide) {
+        CPAnimationSettings s = slide->Animation();
+        s.effect = type;
+        s.speed = speed;
+        s.flags = WORD(click ? (s.flags | kFlagClick) : (s.flags & ~kFlagClick));
+        SetTime(s, seconds);
+        slide->SetAnimationWithUndo(s);
+    };
+    CPDoc* doc = m_selection->GetDocument();
+    CPUndoCommandData* bracket = doc->AddUndoCommand(m_selection, 0, CPSelection::kUndoEdit, 1);
+    if (answer.button == 55021) {
+        for (const auto& slide : doc->Slides()->Elements()) {
+            apply(slide.get());
+            if (CPSlide* master = slide->GetMaster())
+                apply(master);
+        }
+    } else {
+        for (const auto& slide : m_selection->GetSlides()->Elements())
+            apply(slide.get());
+    }
+    if (bracket)
+        bracket->End();
+}
+
+void IMP_commands_selection_transition::OnGallery(UINT nID)
+{
+    m_type = TypeOfCommand(nID);
+    ForSelected([&](CPAnimationSettings& a) { a.effect = m_type; });
+}
+
+void IMP_commands_selection_transition::OnClick()
+{
+    m_click = !m_click;
+    ForSelected([&](CPAnimationSettings& a) { a.flags = WORD(m_click ? (a.flags | kFlagClick) : (a.flags & ~kFlagClick)); });
+}
+
+void IMP_commands_selection_transition::OnUpdateClick(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_selection->GetSlideCount() > 0);
+    pCmdUI->SetCheck(m_click ? 1 : 0);
+}
+
+void IMP_commands_selection_transition::OnAutomatic()
+{
+    m_automatic = !m_automatic;
+    ForSelected([&](CPAnimationSettings& a) { SetTime(a, m_automatic ? std::max(m_time, 0) : -1); });
+}
+
+void IMP_commands_selection_transition::OnUpdateAutomatic(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_selection->GetSlideCount() > 0);
+    pCmdUI->SetCheck(m_automatic ? 1 : 0);
+}
+
+void IMP_commands_selection_transition::EnterTime(std::u16string_view text)
+{
+    m_time = int(std::min<long long>(CPMinuteEdit::Parse(text), 0x7FFFFFFF));
+    m_automatic = true;
+    ForSelected([&](CPAnimationSettings& a) { SetTime(a, m_time); });
+}
+
+void IMP_commands_selection_transition::StepTime(bool up)
+{
+    m_time = int(CPMinuteEdit::Step(std::max(m_time, 0), up));
+    m_automatic = true;
+    ForSelected([&](CPAnimationSettings& a) { SetTime(a, m_time); });
+}
+
+void IMP_commands_selection_transition::OnHide()
+{
+    bool allHidden = m_selection->GetSlideCount() > 0;
+    for (const auto& slide : m_selection->GetSlides()->Elements())
+        allHidden = allHidden && (slide->Animation().flags & kFlagHidden);
+    ForSelected([&](CPAnimationSettings& a) {
+        a.flags = WORD(allHidden ? (a.flags & ~kFlagHidden) : (a.flags | kFlagHidden));
+    });
+    m_selection->GetDocument()->UpdateAllViews(nullptr, kHintHidden);
+}
+
+void IMP_commands_selection_transition::OnUpdateHide(CCmdUI* pCmdUI)
+{
+    bool allHidden = m_selection->GetSlideCount() > 0;
+    for (const auto& slide : m_selection->GetSlides()->Elements())
+        allHidden = allHidden && (slide->Animation().flags & kFlagHidden);
+    pCmdUI->Enable(m_selection->GetSlideCount() > 0);
+    pCmdUI->SetCheck(allHidden ? 1 : 0);
+}

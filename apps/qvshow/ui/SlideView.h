@@ -1,0 +1,107 @@
+// CPSlideView: the view in which one slide is shown and edited, and through which slides are
+// printed (one page a slide, through the print host) and exported as PDF.
+#pragma once
+
+#include "apps/qvshow/doc/DrawingHost.h"
+#include "apps/qvshow/doc/Geometry.h"
+#include "apps/qvshow/ui/PView.h"
+
+#include <memory>
+
+struct IGraphics;
+struct _DOCINFOW;
+class CPDrawOperationHost;
+class CPTextDraw;
+class IMP_commands_slide_view;
+
+class CPSlideView : public CPView, public IPDrawingOperationHost {
+    DECLARE_DYNCREATE(CPSlideView)
+public:
+    enum : UINT { kCmdExportPdf = 45080, kCmdSendAsPdf = 45182 };
+
+    CPSlideView();
+    ~CPSlideView() override;
+
+    // Zoom: the factor is kept within 0.1 to 4.0; in fit mode it follows the window.
+    void SetZoom(float zoom, bool fit) override;
+    float GetZoom() override { return m_zoom; }
+    float GetFitZoom() override;
+    bool IsFit() const { return m_fit; }
+    void OnDocumentNotify(UINT hint, LPARAM param) override;
+    // The slide's rectangle in client pixels (after the last layout).
+    RECT DeviceSlideRect() const { return m_deviceSlide; }
+    void UpdateTransforms();
+    // The scroll ranges from the current slide's extent (slide and objects): a bar only where
+    // the content leaves the client area, 20 pixels beyond it; hidden without a current slide.
+    void UpdateScrollBars();
+    // Horizontal minimum and maximum (left, right), vertical (top, bottom), in pixels.
+    RECT ScrollRange() const { return m_range; }
+    POINT ScrollPosition() const { return POINT{LONG(m_scrollX), LONG(m_scrollY)}; }
+
+    // IPDrawingOperationHost: the screen.
+    CPTextDraw* CreateTextDraw() override;
+    int GetTargetKind() override { return 1; }
+
+    // Both scroll bars.
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    void OnDraw(CDC* pDC) override;
+    BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
+    void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+    CPDrawOperationHost* PrintHost() const { return m_printHost.get(); }
+    // The view's topic first, then the view's map and the document.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // "Slide n of m", the masters' text, or empty without a current slide.
+    CString PositionText() const;
+
+    // The PDF export's paper in tenths of a millimetre and its orientation (1 portrait,
+    // 2 landscape, width and height exchanged) for a slide of width x height points.
+    static void PdfPaper(int width, int height, int orientation, int& paperWidth, int& paperLength, int& dmOrientation);
+    // The suggested PDF file name for a title.
+    static CString ProposedPdfName(const CString& title);
+    // The XPS file beside a PDF: ".pdf" replaced, else ".xps" appended.
+    static CString XpsPathOf(const CString& pdf);
+
+    // Lines a wheel notch scrolls (-1: a page); read once from the system.
+    static int WheelScrollLines();
+    static int s_wheelLinesForTesting;
+    // Jobs that printed completely (the command line's print reports from it).
+    static int s_nJobsPrinted;
+    // How long the export waits for the PDF file.
+    static DWORD s_nPdfWaitMs;
+
+protected:
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    // Ctrl: zoom by 0.1 a notch within 10 % to 400 %; Shift: not handled; else scrolls.
+    afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+    // Arrow keys move the selected objects by 5 points.
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnFilePrint();
+    afx_msg void OnExportPdf();
+    afx_msg void OnSendAsPdf();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void ExportPdf(BOOL sendMail);
+    BOOL RunPrintJob(CDC& printer, CPrintInfo& info, const _DOCINFOW& docInfo);
+    void DrawEmptyPresentation(CDC* pDC);
+    // Slide points to client pixels through the slide's device rectangle.
+    POINT SlideToClient(float x, float y) const;
+    void DrawGrid(HDC dc);
+    void DrawGuides(HDC dc);
+
+    bool m_fit = true;
+    float m_zoom = 1.0f;
+    RECT m_deviceSlide{};
+    float m_scrollX = 0, m_scrollY = 0;
+    RECT m_range{};
+    void Scroll(bool horizontal, UINT code, UINT thumb);
+    IGraphics* m_graphics = nullptr;
+    std::unique_ptr<CPTextDraw> m_textDraw;
+    std::unique_ptr<CPDrawOperationHost> m_printHost;
+    std::unique_ptr<IMP_commands_slide_view> m_commands;
+};

@@ -1,0 +1,336 @@
+// The selection's command topics routed through the document: distribute with gaps or overlaps,
+// the align and distribute updates, nudging and deleting as steps of their own.
+#include "apps/qvshow/ui/SelectionCommands.h"
+
+#include "../../doc/tests/ShowTestEnv.h"
+
+#include "apps/qvshow/doc/Selection.h"
+#include "apps/qvshow/doc/Slide.h"
+#include "apps/qvshow/doc/SlideObject.h"
+#include "support/graphics/public/DrawingTypes.h"
+
+namespace {
+
+class SelectionCommands : public qvshowtest::ShowTest {
+protected:
+    struct Ui : CCmdUI {
+        void Enable(BOOL on) override
+        {
+            enabled = on;
+            CCmdUI::Enable(on);
+        }
+        void SetCheck(int c) override
+        {
+            checked = c;
+            CCmdUI::SetCheck(c);
+        }
+        BOOL enabled = -1;
+        int checked = -1;
+    };
+    static std::pair<BOOL, int> Update(CPDoc* doc, UINT id)
+    {
+        Ui ui;
+        ui.m_nID = id;
+        ui.DoUpdate(doc, TRUE);
+        return {ui.enabled, ui.checked};
+    }
+    // Objects of the given boxes on the first slide, all selected.
+    std::vector<CPSlideObject*> Place(CPDoc* doc, std::vector<CPRectF> boxes)
+    {
+        CPSlide* slide = doc->Slides()->GetFirst().get();
+        for (CPSlideObject* o : slide->ObjectsInZOrder())
+            o->RemoveWithUndo();
+        doc->GetSelection()->SelectSlide(slide, CPSelection::kReplace);
+        std::vector<CPSlideObject*> objects;
+        for (CPRectF& b : boxes) {
+            CPSlideObject* o = slide->NewObject(1, &b);
+            doc->GetSelection()->AddObject(o);
+            objects.push_back(o);
+        }
+        return objects;
+    }
+    static float Left(CPSlideObject* o)
+    {
+        CPRectF b;
+        o->GetBoundingRect(b);
+        return b.left;
+    }
+};
+
+TEST_F(SelectionCommands, DistributeLeavesEqualGapsOrEqualOverlaps)
+{
+    Doc doc = NewDoc();
+    const struct {
+        std::vector<CPRectF> boxes;
+        bool toSlide;
+        std::vector<float> lefts; // in left-edge order of the input
+    } cases[] = {
+        // 100 + 50 + 50 wide in the span 0..500 (the outer boxes): gaps of (500 - 200) / 4 = 75
+        // before the first, between them and after the last.
+        {{{0, 0, 100, 10}, {450, 0, 500, 10}, {200, 0, 250, 10}}, false, {75, 375, 250}},
+        // Wider than the slide: 400 + 400 + 400 on 720 overlap by (1200 - 720) / 2 = 240.
+        {{{0, 0, 400, 10}, {10, 0, 410, 10}, {20, 0, 420, 10}}, true, {0, 160, 320}},
+        // Relative to the slide, the gaps span its width: (720 - 300) / 4 = 105.
+        {{{0, 0, 100, 10}, {300, 0, 400, 10}, {600, 0, 700, 10}}, true, {105, 310, 515}},
+    };
+    for (const auto& c : cases) {
+        auto objects = Place(doc.get(), c.boxes);
+        doc->GetSelection()->alignToSlide = c.toSlide ? 1 : 0;
+        ASSERT_TRUE(doc->OnCmdMsg(IMP_commands_selection_objects_arrange::kCmdDistributeH, CN_COMMAND, nullptr, nullptr));
+        for (size_t i = 0; i < objects.size(); ++i)
+            EXPECT_NEAR(Left(objects[i]), c.lefts[i], 0.01) << i;
+        EXPECT_TRUE(doc->Undo());
+        EXPECT_NEAR(Left(objects[1]), c.boxes[1].left, 0.01) << "one step";
+    }
+    doc->GetSelection()->alignToSlide = 0;
+}
+
+TEST_F(SelectionCommands, AColourPreviewLeavesTheObjectsAndTheHistoryAsTheyWere)
+{
+    Doc doc = NewDoc();
+    auto objects = Place(doc.get(), {{10, 10, 50, 50}, {60, 10, 90, 50}});
+    objects[0]->SetAttribute(385, 0x00FF00);
+    const size_t steps = doc->UndoStack().UndoCount();
+    auto fill = [&](CPSlideObject* o, LONG_PTR* value) {
+        IAttributeSet* set = o->GetAttributeSet();
+        const bool present = set && set->GetAttribute1(385, value) == S_OK;
+        if (set)
+            set->Release();
+        return present;
+    };
+    LONG_PTR before0 = 0, before1 = 0;
+    const bool had0 = fill(objects[0], &before0), had1 = fill(objects[1], &before1);
+    for (LONG colour : {0x0000FFL, 0x00FFFFL, -1L}) {
+        PColorNotify n;
+        n.color = colour;
+        LRESULT result = 0;
+        AFX_NOTIFY notify{&result, &n.hdr};
+        EXPECT_TRUE(doc->OnCmdMsg(IMP_commands_selection::kPickerFill,
+                                  int(MAKELONG(IMP_commands_selection::kPickerChanged, WM_NOTIFY)), &notify, nullptr));
+        EXPECT_EQ(result, 1);
+        LONG_PTR now = 0;
+        EXPECT_EQ(fill(objects[0], &now), had0);
+        EXPECT_EQ(now, before0) << colour;
+        EXPECT_EQ(fill(objects[1], &now), had1) << "absent stays absent";
+    }
+    EXPECT_EQ(doc->UndoStack().UndoCount(), steps) << "no preview steps";
+    (void)before1;
+}
+
+TEST_F(SelectionCommands, UpdatesFollowTheSelection)
+{
+    Doc doc = NewDoc();
+    auto one = Place(doc.get(), {{10, 10, 50, 50}});
+    EXPECT_EQ(Update(doc.get(), 42084).first, FALSE) << "one object, not relative to the slide";
+    EXPECT_EQ(Update(doc.get(), IMP_commands_selection_objects_arrange::kCmdGroup).first, FALSE);
+    doc->OnCmdMsg(IMP_commands_selection_objects_arrange::kCmdRelativeToSlide, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(Update(doc.get(), IMP_commands_selection_objects_arrange::kCmdRelativeToSlide).second, 1);
+    EXPECT_EQ(Update(doc.get(), 42084).first, TRUE) << "one object aligns to the slide";
+    doc->OnCmdMsg(42086, CN_COMMAND, nullptr, nullptr); // right
+    EXPECT_NEAR(Left(one[0]), 680, 0.01);
+    doc->OnCmdMsg(IMP_commands_selection_objects_arrange::kCmdRelativeToSlide, CN_COMMAND, nullptr, nullptr);
+    // Nudge right by 5 points; delete; nothing selected disables both.
+    doc->OnCmdMsg(IMP_commands_selection_objects_arrange::kCmdNudgeRight, CN_COMMAND, nullptr, nullptr);
+    EXPECT_NEAR(Left(one[0]), 685, 0.01);
+    EXPECT_EQ(Update(doc.get(), IMP_commands_selection_objects_arrange::kCmdDelete).first, TRUE);
+    doc->OnCmdMsg(IMP_commands_selection_objects_arrange::kCmdDelete, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(doc->GetSelection()->GetObjectCount(), 0);
+    EXPECT_EQ(Update(doc.get(), IMP_commands_selection_objects_arrange::kCmdDelete).first, FALSE);
+    EXPECT_EQ(Update(doc.get(), 42144).first, FALSE);
+    auto two = Place(doc.get(), {{10, 10, 50, 50}, {60, 10, 90, 50}});
+    EXPECT_EQ(Update(doc.get(), IMP_commands_selection_objects_arrange::kCmdGroup).first, TRUE);
+    EXPECT_EQ(Update(doc.get(), 42144).first, TRUE);
+    // The request that asks whether objects are selected.
+    BYTE answer[16] = {};
+    LRESULT result = 0;
+    AFX_NOTIFY notify{&result, reinterpret_cast<NMHDR*>(answer)};
+    EXPECT_TRUE(doc->OnCmdMsg(IMP_commands_selection::kTopicSelection,
+                              int(MAKELONG(IMP_commands_selection::kQuerySelected, WM_NOTIFY)), &notify, nullptr));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(answer[0], 1);
+}
+
+} // namespace
+
+#include "apps/qvshow/ui/MinuteEdit.h"
+#include "apps/qvshow/ui/SlideCommands.h"
+#include "platform/user/TestInput.h"
+
+namespace {
+
+class SlideCommands : public qvshowtest::ShowTest {
+protected:
+    // Four slides with the first two selected.
+    static void SelectTwo(CPDoc* doc)
+    {
+        for (int i = 0; i < 3; ++i)
+            doc->InsertNewSlide(12, false, false);
+        CPSelection* sel = doc->GetSelection();
+        sel->SelectSlide(doc->Slides()->GetAt(0).get(), CPSelection::kReplace);
+        sel->SelectSlide(doc->Slides()->GetAt(1).get(), CPSelection::kExtend);
+        ASSERT_EQ(sel->GetSlideCount(), 2);
+    }
+    static const CPAnimationSettings& Animation(CPDoc* doc, int i) { return doc->Slides()->GetAt(i)->Animation(); }
+};
+
+TEST_F(SlideCommands, GalleryTypesAndHiding)
+{
+    const std::pair<UINT, int> types[] = {{40425, 0}, {40402, 0}, {40407, 13}, {40411, 29}, {40430, 20},
+                                          {40453, 2}, {40460, 30}, {40441, 0}};
+    for (const auto& [id, type] : types)
+        EXPECT_EQ(IMP_commands_selection_transition::TypeOfCommand(id), type) << id;
+    Doc doc = NewDoc();
+    SelectTwo(doc.get());
+    doc->OnCmdMsg(40430, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(Animation(doc.get(), 0).effect, 20);
+    EXPECT_EQ(Animation(doc.get(), 1).effect, 20);
+    EXPECT_EQ(Animation(doc.get(), 2).effect, 0) << "not selected";
+    EXPECT_TRUE(doc->Undo());
+    EXPECT_EQ(Animation(doc.get(), 1).effect, 0) << "one step for both";
+    // One hidden and one shown: both hidden; then both shown again.
+    doc->Slides()->GetAt(1)->Animation().flags |= 0x0004;
+    doc->OnCmdMsg(IMP_commands_selection_transition::kCmdHide, CN_COMMAND, nullptr, nullptr);
+    EXPECT_TRUE(Animation(doc.get(), 0).flags & 0x0004);
+    EXPECT_TRUE(Animation(doc.get(), 1).flags & 0x0004);
+    doc->OnCmdMsg(IMP_commands_selection_transition::kCmdHide, CN_COMMAND, nullptr, nullptr);
+    EXPECT_FALSE(Animation(doc.get(), 0).flags & 0x0004);
+    EXPECT_FALSE(Animation(doc.get(), 1).flags & 0x0004);
+}
+
+TEST_F(SlideCommands, TheTransitionDialogAppliesToTheSelectionOrAll)
+{
+    Doc doc = NewDoc();
+    SelectTwo(doc.get());
+    HeadlessScriptSetForTesting({{u"Slide Transition", 55019,
+                                  {{55017, u"5"}, {55016, u"1"}, {55050, u"1"}, {55051, u"1:15"}}}});
+    doc->OnCmdMsg(IMP_commands_selection_transition::kCmdTransition, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(Animation(doc.get(), 1).effect, 5);
+    EXPECT_EQ(Animation(doc.get(), 1).speed, 2);
+    EXPECT_EQ(Animation(doc.get(), 1).advanceTime, 75);
+    EXPECT_EQ(Animation(doc.get(), 2).effect, 0) << "not selected";
+    HeadlessScriptSetForTesting({{u"Slide Transition", 55021, {{55017, u"9"}, {55050, u"0"}}}});
+    doc->OnCmdMsg(IMP_commands_selection_transition::kCmdTransition, CN_COMMAND, nullptr, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Animation(doc.get(), i).effect, 9) << i;
+        EXPECT_FALSE(Animation(doc.get(), i).flags & 0x0400) << i;
+    }
+    EXPECT_TRUE(doc->Undo());
+    EXPECT_EQ(Animation(doc.get(), 3).effect, 0) << "one step";
+    HeadlessScriptSetForTesting({});
+}
+
+TEST_F(SlideCommands, TimesAndShownValues)
+{
+    Doc doc = NewDoc();
+    SelectTwo(doc.get());
+    IMP_commands_selection_transition* t = doc->GetSelection()->TransitionCommands();
+    t->EnterTime(u"1:02:05");
+    EXPECT_EQ(t->m_time, 3725);
+    EXPECT_EQ(CPMinuteEdit::Format(t->m_time), u"01:02:05");
+    EXPECT_EQ(Animation(doc.get(), 1).advanceTime, 3725);
+    EXPECT_TRUE(Animation(doc.get(), 1).flags & 0x0400);
+    t->StepTime(false);
+    EXPECT_EQ(Animation(doc.get(), 0).advanceTime, 3724);
+    t->EnterTime(u"75");
+    EXPECT_EQ(CPMinuteEdit::Format(t->m_time), u"01:15");
+    // Mixed values show -1; mixed flags clear.
+    CPAnimationSettings other = Animation(doc.get(), 1);
+    other.speed = 2;
+    other.flags = WORD(other.flags & ~0x0400);
+    doc->Slides()->GetAt(1)->Animation() = other;
+    t->RefreshShown();
+    EXPECT_EQ(t->m_speed, -1);
+    EXPECT_EQ(t->m_time, -1);
+    EXPECT_FALSE(t->m_automatic);
+    EXPECT_EQ(t->m_type, 0);
+    // Apply to all: every slide and its master take the shown values.
+    t->m_type = 7;
+    t->m_speed = 1;
+    t->m_automatic = true;
+    t->m_time = 5;
+    doc->OnCmdMsg(IMP_commands_selection_transition::kCmdApplyAll, CN_COMMAND, nullptr, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Animation(doc.get(), i).effect, 7) << i;
+        EXPECT_EQ(Animation(doc.get(), i).advanceTime, 5) << i;
+    }
+    EXPECT_EQ(doc->Slides()->GetAt(0)->GetMaster()->Animation().effect, 7);
+}
+
+} // namespace
+
+#include "apps/qvshow/doc/SlideKinds.h"
+#include "apps/qvshow/ui/ColorSchemeSheet.h"
+
+namespace {
+
+TEST_F(SlideCommands, TheColorSchemeGoesToTheMasterOrTheSelectedSlides)
+{
+    Doc doc = NewDoc();
+    SelectTwo(doc.get());
+    CPSlide* master = doc->Slides()->GetAt(0)->GetMaster();
+    auto* masterSlide = dynamic_cast<CPMasterSlide*>(master);
+    ASSERT_NE(masterSlide, nullptr);
+    const CPColorScheme fifth = *masterSlide->Schemes().GetAt(5);
+    // OK: the master takes scheme 5 and every slide follows it.
+    HeadlessScriptSetForTesting({{u"Color Scheme", IDOK, {{55039, u"5"}}}});
+    doc->OnCmdMsg(IMP_commands_selection_slide::kCmdColorScheme, CN_COMMAND, nullptr, nullptr);
+    EXPECT_TRUE(master->ColorScheme().Equals(fifth));
+    EXPECT_TRUE(doc->Slides()->GetAt(3)->EffectiveColorScheme().Equals(fifth));
+    // 12321 with one colour changed: only the selected slides take the custom scheme.
+    HeadlessScriptSetForTesting({{u"Color Scheme", 12321, {{55035, u"255"}}}});
+    doc->OnCmdMsg(IMP_commands_selection_slide::kCmdColorScheme, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(doc->Slides()->GetAt(0)->EffectiveColorScheme().GetColor(0), 255u);
+    EXPECT_EQ(doc->Slides()->GetAt(1)->EffectiveColorScheme().GetColor(0), 255u);
+    EXPECT_TRUE(doc->Slides()->GetAt(2)->EffectiveColorScheme().Equals(fifth)) << "not selected";
+    EXPECT_TRUE(doc->Undo());
+    EXPECT_TRUE(doc->Slides()->GetAt(0)->EffectiveColorScheme().Equals(fifth)) << "one step";
+    HeadlessScriptSetForTesting({});
+}
+
+TEST_F(SlideCommands, MastersOfferTheDefaultSchemesAndUseTheSecond)
+{
+    Doc doc = NewDoc();
+    auto* master = dynamic_cast<CPMasterSlide*>(doc->Slides()->GetFirst()->GetMaster());
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(master->Schemes().GetCount(), 12);
+    EXPECT_EQ(master->ColorScheme().GetColor(0), 0xFFFFFFu) << "a white background";
+    EXPECT_EQ(master->ColorScheme().GetColor(4), 0x53DFFBu);
+    CPColorSchemeSheet sheet(master->Schemes(), master->ColorScheme());
+    EXPECT_EQ(sheet.m_page, CPColorSchemeSheet::kStandardPage);
+    EXPECT_EQ(sheet.m_selected, 1);
+}
+
+} // namespace
+
+#include "apps/qvshow/ui/SlideDesignDlg.h"
+
+namespace {
+
+TEST_F(SlideCommands, TheDesignGridFollowsTheCurrentSlideAndSetsLayouts)
+{
+    Doc doc = NewDoc();
+    SelectTwo(doc.get());
+    CPSlideDesignDlg design;
+    design.Attach(doc.get());
+    EXPECT_TRUE(design.m_enabled);
+    // A cell chosen: the selected slides take its layout (row 18 is code 22).
+    design.OnSelectCell(18);
+    auto layoutOf = [](CPSlide* s) {
+        auto* n = dynamic_cast<CPNormalSlide*>(s);
+        return n && n->PendingLayout() > 0 ? n->PendingLayout() : s->GetLayoutId();
+    };
+    EXPECT_EQ(layoutOf(doc->Slides()->GetAt(1).get()), 22);
+    EXPECT_NE(layoutOf(doc->Slides()->GetAt(2).get()), 22) << "not selected";
+    // 256 for a slide of layout 22 selects cell 18.
+    design.m_row = 0;
+    doc->GetSelection()->SelectSlide(doc->Slides()->GetAt(0).get(), CPSelection::kReplace);
+    doc->Notify(CPDoc::kHintGoToSlide, 0);
+    EXPECT_EQ(design.m_row, 18);
+    doc->Notify(CPDoc::kHintClosing, 0);
+    EXPECT_FALSE(design.m_enabled);
+    design.Detach();
+    doc->Notify(CPDoc::kHintOpened, 0);
+    EXPECT_FALSE(design.m_enabled) << "detached: no longer told";
+}
+
+} // namespace
