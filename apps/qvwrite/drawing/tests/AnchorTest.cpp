@@ -15,9 +15,12 @@
 #include "libs/qvo/layout/UndoHelp.h"
 #include "libs/qvow/sty/StyleManager.h"
 #include "libs/qvow/zoo/Creators.h"
+#include "libs/qvow/zoo/PictureImport.h"
 #include "platform/win/Utf.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -398,6 +401,63 @@ TEST_F(Drawings, ADocumentWithoutObjectsWritesNoDrawingStream)
     if (listing.find("No module named") != std::string::npos || access("/usr/bin/python3", X_OK) != 0)
         GTEST_SKIP() << "python3-olefile is missing";
     EXPECT_EQ(listing.find("'DGS'"), std::string::npos) << listing;
+}
+
+} // namespace
+
+namespace {
+
+bool HaveTool(const char* path) { return access(path, X_OK) == 0; }
+
+TEST_F(Drawings, APrintedPageShowsTheInLinePictureAndBothTexts)
+{
+    if (!HaveTool("/usr/bin/convert") || !HaveTool("/usr/bin/pdfimages") || !HaveTool("/usr/bin/pdftotext"))
+        GTEST_SKIP() << "ImageMagick or poppler-utils is missing";
+    const std::string png = TempPath("picture.png");
+    ASSERT_EQ(std::system(("/usr/bin/convert -size 120x80 gradient:'#2050c0-#f0d020' '" + png + "'").c_str()), 0);
+    LONG id = 0;
+    TDPoint<double> size{};
+    ASSERT_EQ(load_image(qvwin::FromUtf8(png), 0, id, size), ok);
+    ASSERT_NE(id, 0);
+    // 120 x 80 pixels at 96 dpi are 317.5 x 211.7 tenths of a millimetre.
+    TPtr<I_the_object> picture = zoo::create_image(doc->context, {0, 0, 317.5, 211.7}, ULONG(id));
+    ASSERT_TRUE(picture);
+    ASSERT_TRUE(wdraw::InsertDrawingObject(*body, 6, query<I_entity>(picture), CWPlaceHolder::InLine));
+    TPtr<I_the_object> box = zoo::create_text_box(doc->context, {300, 900, 1400, 1200}, u"Boxed words here");
+    ASSERT_TRUE(wdraw::InsertDrawingObject(*body, 20, query<I_entity>(box), CWPlaceHolder::Floating));
+    TPtr<I_the_object> shape = Shape({1500, 900, 1800, 1200}, 3);
+    ASSERT_TRUE(wdraw::InsertDrawingObject(*body, 25, query<I_entity>(shape), CWPlaceHolder::Floating));
+    const std::string pdf = TempPath("page.pdf");
+    ASSERT_TRUE(doc->SavePdf(CString(qvwin::FromUtf8(pdf).c_str())));
+    const std::string images = Output("/usr/bin/pdfimages -list '" + pdf + "' 2>&1");
+    const std::string text = Output("/usr/bin/pdftotext '" + pdf + "' - 2>&1");
+    std::remove(pdf.c_str());
+    std::remove(png.c_str());
+    // One image, printed at the picture's size: 120 x 80 pixels at 96 dpi (the graphics
+    // component samples it at the printer's resolution).
+    std::istringstream lines(images);
+    std::string line;
+    int found = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream f(line);
+        int page = 0, num = 0, width = 0, height = 0, bpc = 0, object = 0, generation = 0, xppi = 0, yppi = 0;
+        std::string type, colour, comp, enc, interp;
+        if (!(f >> page >> num >> type >> width >> height >> colour >> comp >> bpc >> enc >> interp >> object >>
+              generation >> xppi >> yppi) ||
+            type != "image")
+            continue;
+        ++found;
+        EXPECT_NEAR(double(width) / xppi, 120.0 / 96, 0.02) << line;
+        EXPECT_NEAR(double(height) / yppi, 80.0 / 96, 0.02) << line;
+    }
+    EXPECT_EQ(found, 1) << images;
+    EXPECT_NE(text.find("First"), std::string::npos) << text;
+    EXPECT_NE(text.find("Second paragraph"), std::string::npos) << text;
+    EXPECT_NE(text.find("Boxed words here"), std::string::npos) << text;
+    // The in-line picture stands on the first line's base line, right of "First ".
+    const DRect r = query<I_anchor>(picture)->get_rect(doc->context);
+    EXPECT_GT(r.x0, 0.0);
+    EXPECT_LT(r.y1, 600.0);
 }
 
 } // namespace
