@@ -19,12 +19,14 @@ namespace {
 
 constexpr LONG RenderMarkKey = 0x250;
 
-// A page group's membership at one moment.
+// A page group's objects at one moment, with each object's anchor state.
 class STATE_page final : public I_state {
 public:
-    STATE_page(TPtr<I_entity> owner, std::vector<IMP_page_group::ObjectPtr> objects)
-        : m_owner(std::move(owner)), m_objects(std::move(objects))
+    STATE_page(const ctx::c_ctx& c, TPtr<IMP_page_group> group) : m_group(std::move(group))
     {
+        m_objects = m_group->Objects();
+        for (const IMP_page_group::ObjectPtr& o : m_objects)
+            m_anchors.push_back(ReadAnchorState(c, query<I_anchor>(o)));
     }
     LONG add_ref() override { return ++m_refs; }
     LONG release() override
@@ -34,15 +36,18 @@ public:
             delete this;
         return n;
     }
-    TPtr<I_entity> owner() override { return m_owner; }
-    const char* type_name() override { return typeid(*this).name(); }
+    TPtr<I_entity> owner() override { return query<I_entity>(m_group); }
+    // One key for every page state.
+    const char* type_name() override { return typeid(const IMP_page_group*).name(); }
     void* data() override { return this; }
     LONG query_extension() override { return 0; }
     const std::vector<IMP_page_group::ObjectPtr>& objects() const { return m_objects; }
+    const std::vector<AnchorState>& anchors() const { return m_anchors; }
 
 private:
-    TPtr<I_entity> m_owner;
+    TPtr<IMP_page_group> m_group;
     std::vector<IMP_page_group::ObjectPtr> m_objects;
+    std::vector<AnchorState> m_anchors;
     LONG m_refs = 0;
 };
 
@@ -387,22 +392,26 @@ result32 IMP_page_group::place_in(ctx::c_ctx c, ObjectPtr object, const DRect& r
     return move_in(c, object, free);
 }
 
-smart_pointer<I_state> IMP_page_group::save_state(ctx::c_ctx)
+smart_pointer<I_state> IMP_page_group::save_state(ctx::c_ctx c)
 {
-    return smart_pointer<I_state>(new STATE_page(TPtr<I_entity>(static_cast<I_entity*>(self_entity())), m_objects));
+    return smart_pointer<I_state>(new STATE_page(c, TPtr<IMP_page_group>(this)));
 }
 
-result32 IMP_page_group::restore_state(ctx::c_ctx, smart_pointer<I_state> state)
+result32 IMP_page_group::restore_state(ctx::c_ctx c, smart_pointer<I_state> state)
 {
     if (!state)
         return failed;
     TPtr<I_entity> owner = state->owner();
     if (!owner || owner->identity() != identity())
         return failed;
-    m_objects = static_cast<STATE_page*>(state->data())->objects();
+    const auto* saved = static_cast<STATE_page*>(state->data());
+    m_objects = saved->objects();
     Renumber();
-    for (const ObjectPtr& o : m_objects)
-        o->set_parent(TPtr<I_node>(static_cast<I_node*>(this)));
+    for (size_t i = 0; i < m_objects.size(); ++i) {
+        m_objects[i]->set_parent(TPtr<I_node>(static_cast<I_node*>(this)));
+        if (i < saved->anchors().size())
+            ApplyAnchorState(c, query<I_anchor>(m_objects[i]), saved->anchors()[i]);
+    }
     return ok;
 }
 
