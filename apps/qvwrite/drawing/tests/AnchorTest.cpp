@@ -4,6 +4,7 @@
 #include "apps/qvwrite/drawing/AnchorUndo.h"
 #include "apps/qvwrite/drawing/DocumentDrawings.h"
 #include "apps/qvwrite/drawing/FieldAnchor.h"
+#include "apps/qvwrite/drawing/FrameStub.h"
 #include "apps/qvwrite/drawing/PageGroup.h"
 #include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
@@ -16,6 +17,8 @@
 #include "libs/qvow/sty/StyleManager.h"
 #include "libs/qvow/zoo/Creators.h"
 #include "libs/qvow/zoo/PictureImport.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
 #include "platform/win/Utf.h"
 
 #include <cstdio>
@@ -458,6 +461,143 @@ TEST_F(Drawings, APrintedPageShowsTheInLinePictureAndBothTexts)
     const DRect r = query<I_anchor>(picture)->get_rect(doc->context);
     EXPECT_GT(r.x0, 0.0);
     EXPECT_LT(r.y1, 600.0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Drawings, PlacingAnObjectOnTheSecondPageGivesAFloatingPlaceholderThere)
+{
+    std::u16string text;
+    for (int i = 0; i < 80; ++i)
+        text += u"Lines enough for a second page of the document.\r";
+    body->InsertText(0, text, nullptr, FALSE);
+    doc->LayoutAllBodies();
+    TPtr<IMP_page_group> second = Page(1);
+    ASSERT_TRUE(second);
+    TPtr<I_the_object> shape = Shape({0, 0, 10, 10});
+    EXPECT_EQ(second->move_in(doc->context, query<I_base_object>(shape), DRect{400, 500, 700, 800}), ok);
+    CWPlaceHolder* holder = CWPlaceHolder::FromEntity(query<I_entity>(shape));
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->mode, CWPlaceHolder::Floating);
+    EXPECT_EQ(holder->anchor->impl->state, GFieldAnchor::InText);
+    EXPECT_EQ(body->FindFrameIndexAt(holder->anchor->GetPos()), 1);
+    EXPECT_EQ(second->index_of(doc->context, query<I_base_object>(shape)), 0);
+    EXPECT_EQ(RectOf(doc->context, query<I_entity>(shape)), (DRect{400, 500, 700, 800}));
+    EXPECT_EQ(second->move_in(doc->context, {}, DRect{}), failed);
+}
+
+TEST_F(Drawings, MovingAFrameMovesItsObjectsOnce)
+{
+    CFrame* frame = doc->GetBody(2)->firstFrame;
+    ASSERT_TRUE(frame && frame->stub);
+    TPtr<IMP_page_group> group = frame->stub->get_page_group();
+    ASSERT_TRUE(group);
+    EXPECT_EQ(frame->stub->get_page_group().get(), group.get()); // made once, kept
+    TPtr<I_the_object> a = Shape({10, 10, 60, 60}), b = Shape({100, 10, 160, 60});
+    group->AdoptObject(doc->context, query<I_base_object>(a), -1);
+    group->AdoptObject(doc->context, query<I_base_object>(b), -1);
+    frame->stub->FrameMoved(RECT{0, 0, 500, 200});
+    frame->stub->FrameMoved(RECT{30, 40, 530, 240});
+    EXPECT_EQ(RectOf(doc->context, query<I_entity>(a)), (DRect{40, 50, 90, 100}));
+    EXPECT_EQ(RectOf(doc->context, query<I_entity>(b)), (DRect{130, 50, 190, 100}));
+    // A zero-width source gives a scale of 0, not a division by zero.
+    const RectMapping flat(DRect{5, 5, 5, 10}, DRect{0, 0, 100, 100});
+    EXPECT_EQ(flat.scaleX, 0.0);
+    EXPECT_EQ(flat.inverseX, 0.0);
+}
+
+TEST_F(Drawings, ACopiedInLineObjectIsANewObjectInsertedAsOneStep)
+{
+    TPtr<I_the_object> shape = Shape({0, 0, 200, 100});
+    GFieldAnchor* source = wdraw::InsertDrawingObject(*body, 4, query<I_entity>(shape), CWPlaceHolder::InLine);
+    ASSERT_TRUE(source);
+    GFieldAnchor* copy = GFieldAnchor::IMPL::clone_with_object(*source, doc->context);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->impl->state, GFieldAnchor::Pending);
+    EXPECT_EQ(copy->impl->mode(), CWPlaceHolder::InLine);
+    const int steps = doc->undoStack->GetUndoCount();
+    ASSERT_TRUE(copy->impl->insert_copy(body, 20, doc->context));
+    EXPECT_FALSE(copy->impl->insert_copy(body, 20, doc->context)); // no longer pending
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1);
+    EXPECT_EQ(copy->impl->state, GFieldAnchor::InText);
+    EXPECT_EQ(body->GetFieldAt(copy->GetPos()), copy);
+    TPtr<I_entity> object = copy->impl->object();
+    ASSERT_TRUE(object);
+    EXPECT_NE(object->identity(), shape->identity());
+    const DRect r = RectOf(doc->context, object);
+    EXPECT_NEAR(r.x1 - r.x0, 200, 0.5);
+    EXPECT_EQ(copy->impl->holder->mode, CWPlaceHolder::InLine);
+    // Undo takes the copy's placeholder out of the text, redo puts it back.
+    const int length = body->GetTextLength();
+    doc->undoStack->Undo(1);
+    EXPECT_EQ(body->GetTextLength(), length - 1);
+    EXPECT_EQ(copy->impl->state, GFieldAnchor::OutOfText);
+    doc->undoStack->Redo(1);
+    EXPECT_EQ(body->GetTextLength(), length);
+    EXPECT_EQ(copy->impl->state, GFieldAnchor::InText);
+}
+
+// Draws page 0 at 96 dpi into a white bitmap.
+struct PagePixels {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    PagePixels(CWDocument& doc)
+    {
+        dc = CreateCompatibleDC(nullptr);
+        HDC screen = GetDC(nullptr);
+        bitmap = CreateCompatibleBitmap(screen, 794, 1123);
+        ReleaseDC(nullptr, screen);
+        old = SelectObject(dc, bitmap);
+        RECT all{0, 0, 794, 1123};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        doc.LayoutAllBodies();
+        doc.DrawPage(dc, 0);
+        SetMapMode(dc, MM_TEXT);
+        SetWindowOrgEx(dc, 0, 0, nullptr);
+        SetViewportOrgEx(dc, 0, 0, nullptr);
+    }
+    ~PagePixels()
+    {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    int Count(COLORREF colour, int left, int top, int right, int bottom) const
+    {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                n += GetPixel(dc, x, y) == colour;
+        return n;
+    }
+};
+
+TEST_F(Drawings, APageShowsItsObjectOverTheTextAndAnInLineObjectFollowsTypedText)
+{
+    // A rectangle in the shape style's light blue over the first lines: 10 mm to 60 mm across,
+    // 20 mm to 30 mm down.
+    TPtr<I_the_object> box = Shape({100, 200, 600, 300});
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(wdraw::InsertDrawingObject(*body, 0, query<I_entity>(box), CWPlaceHolder::Floating));
+    TPtr<I_the_object> inLine = Shape({0, 0, 100, 50});
+    GFieldAnchor* anchor = wdraw::InsertDrawingObject(*body, 6, query<I_entity>(inLine), CWPlaceHolder::InLine);
+    ASSERT_TRUE(anchor);
+    {
+        PagePixels page(*doc);
+        const std::string png = TempPath("over-text.png");
+        EXPECT_TRUE(GdiSaveDCPng(page.dc, png.c_str()));
+        if (!getenv("QVW_KEEP_PNG"))
+            std::remove(png.c_str());
+        // 96 dpi: 10 mm is 37.8 pixels.
+        EXPECT_GT(page.Count(RGB(153, 204, 255), 45, 80, 220, 110), 3000);
+    }
+    const double before = RectOf(doc->context, query<I_entity>(inLine)).x0;
+    body->InsertText(0, u"More words ", nullptr, TRUE);
+    PagePixels again(*doc);
+    EXPECT_GT(RectOf(doc->context, query<I_entity>(inLine)).x0, before + 50);
 }
 
 } // namespace
