@@ -1,0 +1,197 @@
+// A view's stub in the drawing layer: its context, signals, undo host, wrap-mode commands and
+// the drawing clipboard between two views.
+#include "apps/qvwrite/drawing/DocumentDrawings.h"
+#include "apps/qvwrite/drawing/FieldAnchor.h"
+#include "apps/qvwrite/drawing/PageGroup.h"
+#include "apps/qvwrite/drawing/PlaceHolder.h"
+#include "apps/qvwrite/drawing/QVOLayout.h"
+#include "apps/qvwrite/drawing/ViewStub.h"
+#include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "libs/qvo/layout/Selection.h"
+#include "libs/qvo/signals/Signals.h"
+#include "libs/qvow/sty/StyleManager.h"
+#include "libs/qvow/zoo/Creators.h"
+#include "platform/mfcui/Wnd.h"
+#include "platform/user/WinUser.h"
+
+#include <memory>
+
+namespace {
+
+using namespace qvo;
+
+class OnePage : public CWPageGeometry {
+public:
+    int PageCount() override { return 1; }
+    SIZE PageSize(int) override { return SIZE{2100, 2970}; }
+    RECT PageWindowRect(int) override { return RECT{0, 0, 210, 297}; }
+    RECT ClientRect() override { return RECT{0, 0, 400, 400}; }
+};
+
+class RecordingUI : public CCmdUI {
+public:
+    explicit RecordingUI(UINT id) { m_nID = id; }
+    void Enable(BOOL on) override { enabled = on; }
+    void SetCheck(int check) override { checked = check; }
+    int enabled = -1;
+    int checked = -1;
+};
+
+struct ViewOf {
+    CWDocument* doc = nullptr;
+    CWnd window;
+    OnePage geometry;
+    std::unique_ptr<STUB_qvo_view> stub;
+
+    void Open()
+    {
+        doc = new CWDocument;
+        sty::setup(doc->context);
+        doc->GetMainBody()->InsertText(0, u"Text of the page.", nullptr, FALSE);
+        doc->LayoutAllBodies();
+        window.CreateEx(0, AfxRegisterWndClass(0), u"view", WS_POPUP, 0, 0, 400, 400, nullptr, nullptr);
+        stub.reset(static_cast<STUB_qvo_view*>(RUNTIME_CLASS(C_W_qvo_view_stub)->CreateObject()));
+        stub->setup(nullptr, window.m_hWnd, doc, &geometry);
+    }
+    void Close()
+    {
+        stub.reset();
+        window.DestroyWindow();
+        if (doc)
+            doc->OnCloseDocument();
+    }
+    const ctx::c_ctx& Ctx() const { return stub->context(); }
+    // Lays out the page areas and selects the objects through their trackers.
+    void Select(std::initializer_list<TPtr<I_entity>> objects)
+    {
+        stub->layout()->OnPagesChanged(Ctx(), CWQVOLayout::Rebuild, {});
+        TPtr<I_selection> sel = Ctx().entity<I_selection>(ctx::keys::selection);
+        sel->clear(Ctx());
+        for (auto& [key, group] : doc->pageGroups)
+            if (TPtr<I_layout_area_site> area = query<I_layout_area_site>(stub->layout()->FindArea(key)))
+                for (const TPtr<I_entity>& o : objects)
+                    if (TPtr<I_tracker> t = area->tracker_of(Ctx(), query<I_trackable>(o)))
+                        sel->add(Ctx(), query<I_entity>(t));
+    }
+    TPtr<I_the_object> Shape(const DRect& r) { return zoo::create_autoshape(doc->context, r, 1, {}); }
+};
+
+class ViewStub : public qvwtest::DrawingTest {
+protected:
+    void SetUp() override
+    {
+        DrawingTest::SetUp();
+        if (IsSkipped())
+            return;
+        a.Open();
+    }
+    void TearDown() override
+    {
+        a.Close();
+        b.Close();
+        DrawingTest::TearDown();
+    }
+    ViewOf a, b;
+};
+
+TEST_F(ViewStub, SetUpFillsTheViewsContextBelowTheDocuments)
+{
+    const ctx::c_ctx& c = a.Ctx();
+    EXPECT_EQ(c.level(), ctx::level_view);
+    EXPECT_EQ(c.get<void*>(STUB_qvo_view::WindowKey), static_cast<void*>(a.window.m_hWnd));
+    EXPECT_DOUBLE_EQ(c.get<double>(ctx::keys::view_scale), 254.0 / 72.0);
+    EXPECT_TRUE(c.entity<I_layout_site>(STUB_qvo_view::LayoutKey));
+    EXPECT_EQ(c.entity<undo::I_host>(ctx::keys::undo_host).get(), static_cast<undo::I_host*>(a.stub.get()));
+    EXPECT_TRUE(c.entity<I_selection>(ctx::keys::selection));
+    // The document's own values show through.
+    EXPECT_EQ(c.get<void*>(CWDocument::DocumentKey), static_cast<void*>(a.doc));
+    EXPECT_EQ(STUB_qvo_view::MapShapeCommandId(42115), 0xa0015);
+    EXPECT_EQ(STUB_qvo_view::MapShapeCommandId(42119), 0);
+}
+
+TEST_F(ViewStub, AViewChangeInvalidatesItsRectangleTruncated)
+{
+    ValidateRect(a.window.m_hWnd, nullptr);
+    const DRect r{10.7, 20.2, 30.9, 40.5};
+    a.stub->on_signal(a.Ctx(), signals::code_view_change, reinterpret_cast<LONG_PTR>(&r));
+    RECT dirty{};
+    ASSERT_TRUE(GetUpdateRect(a.window.m_hWnd, &dirty, FALSE));
+    EXPECT_EQ(dirty.left, 10);
+    EXPECT_EQ(dirty.top, 20);
+    EXPECT_EQ(dirty.right, 30);
+    EXPECT_EQ(dirty.bottom, 40);
+    ValidateRect(a.window.m_hWnd, nullptr);
+    a.stub->on_signal(a.Ctx(), signals::code_view_change, 0);
+    ASSERT_TRUE(GetUpdateRect(a.window.m_hWnd, &dirty, FALSE));
+    EXPECT_EQ(dirty.right, 400);
+}
+
+TEST_F(ViewStub, PackedCommandsBecomeDocumentStepsOnlyWhileTheDocumentRecords)
+{
+    TPtr<I_the_object> shape = a.Shape({0, 0, 100, 100});
+    GFieldAnchor* anchor = wdraw::InsertDrawingObject(*a.doc->GetMainBody(), 0, query<I_entity>(shape), 3);
+    ASSERT_TRUE(anchor);
+    a.doc->recordUndo = 0;
+    EXPECT_FALSE(a.stub->accepts_undo(a.Ctx()));
+    anchor->impl->set_placement_mode(a.Ctx(), 5);
+    const int steps = a.doc->undoStack->GetUndoCount();
+    a.doc->recordUndo = 1;
+    anchor->impl->set_placement_mode(a.Ctx(), 1);
+    EXPECT_EQ(a.doc->undoStack->GetUndoCount(), steps + 1);
+}
+
+TEST_F(ViewStub, WrapCommandsNeedExactlyOneObjectAndSetItsMode)
+{
+    TPtr<I_the_object> first = a.Shape({100, 100, 300, 300}), second = a.Shape({400, 100, 600, 300});
+    ASSERT_TRUE(wdraw::InsertDrawingObject(*a.doc->GetMainBody(), 0, query<I_entity>(first), 3));
+    ASSERT_TRUE(wdraw::InsertDrawingObject(*a.doc->GetMainBody(), 4, query<I_entity>(second), 3));
+    a.Select({query<I_entity>(first)});
+    const struct {
+        UINT id;
+        INT mode;
+    } commands[] = {{38807, 1}, {38804, 3}, {38808, 4}, {38803, 5}};
+    for (const auto& c : commands) {
+        EXPECT_TRUE(a.stub->OnCmdMsg(c.id, CN_COMMAND, nullptr, nullptr)) << c.id;
+        EXPECT_EQ(CWPlaceHolder::FromEntity(query<I_entity>(first))->mode, c.mode) << c.id;
+        for (const auto& other : commands) {
+            RecordingUI ui(other.id);
+            a.stub->OnCmdMsg(other.id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr);
+            EXPECT_EQ(ui.enabled, TRUE);
+            EXPECT_EQ(ui.checked, other.mode == c.mode ? 1 : 0) << c.id << " " << other.id;
+        }
+    }
+    a.Select({query<I_entity>(first), query<I_entity>(second)});
+    RecordingUI both(38803);
+    a.stub->OnCmdMsg(38803, int(CN_UPDATE_COMMAND_UI), &both, nullptr);
+    EXPECT_EQ(both.enabled, FALSE);
+    EXPECT_EQ(both.checked, 0);
+}
+
+TEST_F(ViewStub, APasteFromAnotherViewIsOneStepOnTheCaretsPage)
+{
+    TPtr<I_the_object> shape = a.Shape({100, 100, 300, 300});
+    ASSERT_TRUE(wdraw::InsertDrawingObject(*a.doc->GetMainBody(), 0, query<I_entity>(shape), 3));
+    // Copy with nothing selected is the text view's.
+    EXPECT_FALSE(a.stub->OnCmdMsg(57634, CN_COMMAND, nullptr, nullptr));
+    a.Select({query<I_entity>(shape)});
+    ASSERT_TRUE(a.stub->OnCmdMsg(57634, CN_COMMAND, nullptr, nullptr));
+    b.Open();
+    const int steps = b.doc->undoStack->GetUndoCount();
+    ASSERT_TRUE(b.stub->OnCmdMsg(57637, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(b.doc->undoStack->GetUndoCount(), steps + 1);
+    TPtr<IMP_page_group> page = b.doc->pageGroups.begin()->second;
+    ASSERT_EQ(page->count(), 1);
+    TPtr<I_entity> pasted = query<I_entity>(page->Objects().front());
+    EXPECT_NE(pasted->identity(), shape->identity());
+    CWPlaceHolder* holder = CWPlaceHolder::FromEntity(pasted);
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->anchor->impl->state, GFieldAnchor::InText);
+    // One undo takes the whole paste back.
+    b.doc->undoStack->Undo(1);
+    EXPECT_EQ(page->count(), 0);
+    EXPECT_EQ(holder->anchor->impl->state, GFieldAnchor::OutOfText);
+}
+
+} // namespace
