@@ -3,6 +3,7 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/drawing/AnchorUndo.h"
 #include "apps/qvwrite/drawing/FieldAnchor.h"
+#include "apps/qvwrite/drawing/FrameStub.h"
 #include "apps/qvwrite/drawing/PageGroup.h"
 #include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/drawing/QVOLayout.h"
@@ -30,7 +31,14 @@
 #include "libs/qvow/rsrc/ResourceStrings.h"
 #include "libs/qvow/text/TextFactories.h"
 #include "libs/qvow/zoo/PictureImport.h"
+#include "libs/qvo/tools/CreateTool.h"
+#include "libs/qvow/tools/CurveTools.h"
+#include "libs/qvow/zoo/Creators.h"
+#include "libs/qvow/zoo/ShapeStub.h"
+#include "platform/com/Guid.h"
+#include "platform/com/ObjBase.h"
 #include "platform/com/OleIdl.h"
+#include "support/graphics/public/DrawingTypes.h"
 #include "platform/com/StgApi.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/OleDataSource.h"
@@ -65,6 +73,101 @@ INT WrapModeOf(UINT id)
     default: return CWPlaceHolder::InLine;
     }
 }
+
+constexpr UINT IdsTextArtDefault = 19135, IdsTextBoxDefault = 19136;
+constexpr UINT IdsNewTextArt = 19108, IdsNewTextBox = 19140, IdsNewShape = 19139, IdsNewPicture = 19107;
+constexpr LONG LineStartArrow = 0x1D0, LineEndArrow = 0x1D1;
+
+bool IsTextArt(LONG type) { return (type >= 24 && type <= 31) || (type >= 136 && type <= 175); }
+
+const WCHAR* ResourceId(UINT id) { return reinterpret_cast<const WCHAR*>(static_cast<ULONG_PTR>(id)); }
+
+// The gallery's notification: the shape type, its sub-kind and an object that may carry an
+// attribute set.
+struct NMSHAPEGALLERY {
+    NMHDR hdr;
+    LONG shapeType;
+    LONG subKind;
+    IUnknown* object;
+};
+
+// Hands a drawn rectangle to the stub.
+class ShapeCreateCallback final : public tools::CREATE_CALLBACK {
+public:
+    ShapeCreateCallback(STUB_qvo_view* stub, LONG type, IAttributeSet* attributes)
+        : m_stub(stub), m_type(type), m_attributes(attributes)
+    {
+        if (m_attributes)
+            m_attributes->AddRef();
+    }
+    ~ShapeCreateCallback() override
+    {
+        if (m_attributes)
+            m_attributes->Release();
+    }
+    LONG add_ref() override { return ++m_refs; }
+    LONG release() override
+    {
+        const LONG n = --m_refs;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+    void on_create(ctx::c_ctx, const tools::CREATE_RESULT& r) override
+    {
+        m_stub->CreateShapeFromRect(m_type, m_attributes, r.area, r.rect);
+    }
+    void on_cancel(ctx::c_ctx) override {}
+
+private:
+    STUB_qvo_view* m_stub;
+    LONG m_type;
+    IAttributeSet* m_attributes;
+    LONG m_refs = 0;
+};
+
+// Hands a finished path to the stub's page as a curve.
+class CurveCreateCallback final : public tools::SCRIBBLE_CALLBACK {
+public:
+    CurveCreateCallback(STUB_qvo_view* stub, IAttributeSet* attributes) : m_stub(stub), m_attributes(attributes)
+    {
+        if (m_attributes)
+            m_attributes->AddRef();
+    }
+    ~CurveCreateCallback() override
+    {
+        if (m_attributes)
+            m_attributes->Release();
+    }
+    LONG add_ref() override { return ++m_refs; }
+    LONG release() override
+    {
+        const LONG n = --m_refs;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+    void done(ctx::c_ctx c, tools::CURVE_DATA data) override
+    {
+        TPtr<I_layout_area_site> site = query<I_layout_area_site>(data.area);
+        TPtr<I_the_object> curve = zoo::create_curve(c, UINT(data.count), data.points.get(), data.kinds.get(),
+                                                     TComPtr<IUnknown>(static_cast<IUnknown*>(m_attributes)));
+        TPtr<I_root_group> root = site ? site->root_group() : TPtr<I_root_group>();
+        if (curve && root) {
+            undo::help::record_on(c);
+            const DRect bounds = query<I_anchor>(curve)->get_bounds(c);
+            root->move_in(c, query<I_base_object>(curve), bounds);
+            undo::help::pack_and_pass_rsrc(c, ResourceId(IdsNewShape), {}, undo::help::record_off(c));
+        }
+        (void)m_stub;
+    }
+    void cancelled(ctx::c_ctx) override {}
+
+private:
+    STUB_qvo_view* m_stub;
+    IAttributeSet* m_attributes;
+    LONG m_refs = 0;
+};
 
 FORMATETC DrawingFormat()
 {
@@ -131,6 +234,8 @@ BEGIN_MESSAGE_MAP(STUB_qvo_view, CCmdTarget)
     ON_COMMAND_RANGE(IdWrapFloating, IdWrapFree, &STUB_qvo_view::OnWrapMode)
     ON_UPDATE_COMMAND_UI_RANGE(IdWrapInLine, IdWrapAround, &STUB_qvo_view::OnUpdateWrapMode)
     ON_UPDATE_COMMAND_UI_RANGE(IdWrapFloating, IdWrapFree, &STUB_qvo_view::OnUpdateWrapMode)
+    ON_COMMAND(42118, &STUB_qvo_view::OnInsertTextBox)
+    ON_NOTIFY(0x464, 42142, &STUB_qvo_view::OnShapeGalleryPick)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -553,4 +658,136 @@ void STUB_qvo_view::OnUpdateCopyCut(CCmdUI* pCmdUI)
     }
     TPtr<I_objects> objects = sel->objects(ctx);
     pCmdUI->Enable(objects && objects->count() > 0 ? TRUE : FALSE);
+}
+
+STUB_qvo_view::ShapePick STUB_qvo_view::PickShape(LONG type, LONG subKind, IUnknown* source)
+{
+    ShapePick pick;
+    pick.shapeType = type;
+    IAttributeSet* attributes = nullptr;
+    if (source)
+        source->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&attributes));
+    if (!attributes) {
+        CLSID attributeSet{};
+        CLSIDFromString(u"{F823B88D-822C-4650-A166-D8585249F72A}", &attributeSet);
+        CoCreateInstance(attributeSet, nullptr, CLSCTX_ALL, IID_IAttributeSet, reinterpret_cast<void**>(&attributes));
+    }
+    pick.attributes = attributes;
+    TComPtr<IAttributeSet> set(attributes);
+    if (type == 20) {
+        if (subKind == 3 || subKind >= 4) {
+            smart_pointer<tools::SCRIBBLE_CALLBACK> callback(new CurveCreateCallback(this, attributes));
+            if (subKind == 3) {
+                tools::switch_to_curve(ctx, callback);
+                pick.tool = Tool::Curve;
+            } else {
+                tools::switch_to_scribble(ctx, callback);
+                pick.tool = Tool::Scribble;
+            }
+            return pick;
+        }
+        if (attributes && (subKind == 1 || subKind == 2))
+            attributes->SetAttribute(LineEndArrow, 1);
+        if (attributes && subKind == 2)
+            attributes->SetAttribute(LineStartArrow, 1);
+        tools::switch_to_create(ctx, tools::shape_ptr(create_segment_stub(ctx, set, 0).get()),
+                                smart_pointer<tools::CREATE_CALLBACK>(new ShapeCreateCallback(this, type, attributes)));
+        pick.tool = Tool::Create;
+        return pick;
+    }
+    if (type == 32 || type == 33 || type == 37)
+        return pick;
+    TPtr<I_shape> preview;
+    if (IsTextArt(type)) {
+        rsrc::I_mgr* strings = ctx.entity<rsrc::I_mgr>(rsrc::key_manager).get();
+        rsrc::I_str* text = strings ? strings->get_str(IdsTextArtDefault) : nullptr;
+        preview = create_text_art_stub(ctx, type, set, 0, text ? text->text() : u"...");
+    } else {
+        preview = create_drwngs_stub(ctx, type, set, 0);
+    }
+    tools::switch_to_create(ctx, tools::shape_ptr(preview.get()),
+                            smart_pointer<tools::CREATE_CALLBACK>(new ShapeCreateCallback(this, type, attributes)));
+    pick.tool = Tool::Create;
+    return pick;
+}
+
+void STUB_qvo_view::StartTextBoxTool()
+{
+    tools::switch_to_create(ctx, tools::shape_ptr(create_drwngs_stub(ctx, 202, {}, 0).get()),
+                            smart_pointer<tools::CREATE_CALLBACK>(new ShapeCreateCallback(this, 202, nullptr)));
+}
+
+void STUB_qvo_view::OnInsertTextBox() { StartTextBoxTool(); }
+
+void STUB_qvo_view::OnShapeGalleryPick(tagNMHDR* pNotify, LRESULT* pResult)
+{
+    *pResult = 1;
+    const auto* n = reinterpret_cast<const NMSHAPEGALLERY*>(pNotify);
+    ShapePick pick = PickShape(n->shapeType, n->subKind, n->object);
+    if (pick.attributes)
+        pick.attributes->Release();
+}
+
+bool STUB_qvo_view::CreateShapeFromRect(LONG type, IAttributeSet* attributes, TPtr<I_layout_area> area,
+                                        const DRect& drawn)
+{
+    TPtr<I_layout_area_site> site = query<I_layout_area_site>(area);
+    TPtr<I_root_group> root = site ? site->root_group() : TPtr<I_root_group>();
+    bool placed = false;
+    if (root) {
+        // View coordinates of the area to its drawing coordinates.
+        const RectMapping toPage(site->view_rect(), site->document_rect());
+        const DRect r = toPage.MapRect(DRect{std::min(drawn.x0, drawn.x1), std::min(drawn.y0, drawn.y1),
+                                             std::max(drawn.x0, drawn.x1), std::max(drawn.y0, drawn.y1)});
+        rsrc::I_mgr* strings = ctx.entity<rsrc::I_mgr>(rsrc::key_manager).get();
+        TPtr<I_the_object> object;
+        UINT description = IdsNewShape;
+        if (IsTextArt(type)) {
+            rsrc::I_str* text = strings ? strings->get_str(IdsTextArtDefault) : nullptr;
+            object = zoo::create_text_art(ctx, r, type, text ? text->text() : u"...");
+            description = IdsNewTextArt;
+        } else if (type == 202) {
+            rsrc::I_str* text = strings ? strings->get_str(IdsTextBoxDefault) : nullptr;
+            object = zoo::create_text_box(ctx, r, text ? text->text() : u"");
+            description = IdsNewTextBox;
+        } else {
+            object = zoo::create_autoshape(ctx, r, type, TComPtr<IUnknown>(static_cast<IUnknown*>(attributes)));
+        }
+        if (object) {
+            undo::help::record_on(ctx);
+            placed = root->move_in(ctx, query<I_base_object>(object), r) == ok;
+            undo::help::pack_and_pass_rsrc(ctx, ResourceId(description), {}, undo::help::record_off(ctx));
+        }
+    }
+    if (m_layout)
+        m_layout->install(ctx);
+    Invalidate(nullptr, TRUE);
+    return placed;
+}
+
+GFieldAnchor* STUB_qvo_view::InsertPicture(LONG picture, const DPoint& pixels, ctx::c_ctx c)
+{
+    CTextBody* body = m_document ? m_document->GetActiveBody() : nullptr;
+    if (!body)
+        return nullptr;
+    double width = pixels.x * UnitsPerPoint / 96.0 * 72.0;
+    double height = pixels.y * UnitsPerPoint / 96.0 * 72.0;
+    const int pos = body->caretPos;
+    PageFormat f = m_document->GetSection(std::max(0, body->FindSectionAt(pos))).Effective();
+    const double available = f.RightEdge() - f.LeftMargin();
+    if (available < width && width > 0) {
+        height *= available / width;
+        width = available;
+    }
+    TPtr<I_the_object> image = zoo::create_image(c, DRect{0, 0, width, height}, ULONG(picture));
+    CWPlaceHolder* holder = image ? CWPlaceHolder::Create(body, pos, CWPlaceHolder::InLine, c, query<I_entity>(image)) : nullptr;
+    if (!holder)
+        return nullptr;
+    undo::help::record_on(c);
+    holder->anchor->impl->attach_object(c);
+    undo::help::pack_and_pass_rsrc(c, ResourceId(IdsNewPicture), {}, undo::help::record_off(c));
+    if (m_layout)
+        m_layout->install(c);
+    signals::fire_view_change(c);
+    return holder->anchor;
 }

@@ -11,12 +11,17 @@
 
 #include <memory>
 
+struct IAttributeSet;
+struct tagNMHDR;
+struct IUnknown;
 class CWDocument;
+class GFieldAnchor;
 class CWPageGeometry;
 class CWQVOLayout;
 class CWView;
 namespace qvo {
 class I_layers_manager;
+class I_layout_area;
 namespace cmd {
 class I_entrance;
 }
@@ -60,6 +65,25 @@ public:
     bool accepts_undo(qvo::ctx::c_ctx c) override;
     qvo::result32 add_undo(qvo::ctx::c_ctx c, qvo::smart_pointer<qvo::undo::I_cmd> entry) override;
 
+    // ---- inserting objects ----
+    enum class Tool { None, Create, Curve, Scribble };
+    // What a pick in the shape gallery started: the tool and the attribute set the new shape
+    // takes (arrowheads set for lines of sub-kinds 1 and 2).
+    struct ShapePick {
+        Tool tool = Tool::None;
+        LONG shapeType = 0;
+        IAttributeSet* attributes = nullptr; // one reference, the caller's
+    };
+    ShapePick PickShape(LONG shapeType, LONG subKind, IUnknown* source);
+    // Starts the text-box tool.
+    void StartTextBoxTool();
+    // A drawn rectangle (view coordinates of the area) becomes an object floating on the area's
+    // page: one undo step. false when the area has no root group (nothing is kept).
+    bool CreateShapeFromRect(LONG shapeType, IAttributeSet* attributes, qvo::TPtr<qvo::I_layout_area> area,
+                             const qvo::DRect& rect);
+    // A loaded picture in line at the caret, scaled down to the text width: one undo step.
+    GFieldAnchor* InsertPicture(LONG picture, const qvo::DPoint& pixels, qvo::ctx::c_ctx c);
+
     // The command code of a shape command identifier; 0 when unmapped.
     static LONG MapShapeCommandId(UINT id);
     // The clipboard format of drawing records.
@@ -83,6 +107,8 @@ protected:
     void OnProperties(UINT nID);
     void OnWrapMode(UINT nID);
     void OnUpdateWrapMode(CCmdUI* pCmdUI);
+    void OnInsertTextBox();
+    void OnShapeGalleryPick(tagNMHDR* pNotify, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 
     bool CopyOrCut(bool cut);

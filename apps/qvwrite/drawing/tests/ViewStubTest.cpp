@@ -13,10 +13,16 @@
 #include "libs/qvo/signals/Signals.h"
 #include "libs/qvow/sty/StyleManager.h"
 #include "libs/qvow/zoo/Creators.h"
+#include "libs/qvow/zoo/PictureImport.h"
+#include "platform/win/Utf.h"
+#include "support/graphics/public/DrawingTypes.h"
 #include "platform/mfcui/Wnd.h"
 #include "platform/user/WinUser.h"
 
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -192,6 +198,94 @@ TEST_F(ViewStub, APasteFromAnotherViewIsOneStepOnTheCaretsPage)
     b.doc->undoStack->Undo(1);
     EXPECT_EQ(page->count(), 0);
     EXPECT_EQ(holder->anchor->impl->state, GFieldAnchor::OutOfText);
+}
+
+} // namespace
+
+namespace {
+
+LONG_PTR AttributeOf(IAttributeSet* set, LONG id)
+{
+    LONG_PTR value = -1;
+    if (set)
+        set->GetAttribute1(id, &value);
+    return value;
+}
+
+TEST_F(ViewStub, TheGalleryStartsTheToolOfThePickedShape)
+{
+    const struct {
+        LONG type, subKind;
+        STUB_qvo_view::Tool tool;
+        LONG_PTR startArrow, endArrow;
+    } cases[] = {
+        {20, 0, STUB_qvo_view::Tool::Create, -1, -1},  {20, 1, STUB_qvo_view::Tool::Create, -1, 1},
+        {20, 2, STUB_qvo_view::Tool::Create, 1, 1},    {20, 3, STUB_qvo_view::Tool::Curve, -1, -1},
+        {20, 5, STUB_qvo_view::Tool::Scribble, -1, -1}, {32, 0, STUB_qvo_view::Tool::None, -1, -1},
+        {37, 0, STUB_qvo_view::Tool::None, -1, -1},    {1, 0, STUB_qvo_view::Tool::Create, -1, -1},
+        {136, 0, STUB_qvo_view::Tool::Create, -1, -1},
+    };
+    for (const auto& c : cases) {
+        STUB_qvo_view::ShapePick pick = a.stub->PickShape(c.type, c.subKind, nullptr);
+        EXPECT_EQ(pick.tool, c.tool) << c.type << "/" << c.subKind;
+        ASSERT_TRUE(pick.attributes);
+        EXPECT_EQ(AttributeOf(pick.attributes, 0x1D0), c.startArrow) << c.type << "/" << c.subKind;
+        EXPECT_EQ(AttributeOf(pick.attributes, 0x1D1), c.endArrow) << c.type << "/" << c.subKind;
+        pick.attributes->Release();
+    }
+}
+
+TEST_F(ViewStub, ADrawnShapeFloatsOnItsPageAsOneStep)
+{
+    a.stub->layout()->OnPagesChanged(a.Ctx(), CWQVOLayout::Rebuild, {});
+    auto& [key, page] = *a.doc->pageGroups.begin();
+    TPtr<I_layout_area> area = a.stub->layout()->FindArea(key);
+    ASSERT_TRUE(area);
+    const int steps = a.doc->undoStack->GetUndoCount();
+    // 10 to 30 pixels of a 210-pixel page 2100 units wide: 100 to 300 units.
+    ASSERT_TRUE(a.stub->CreateShapeFromRect(1, nullptr, area, DRect{30, 40, 10, 20}));
+    EXPECT_EQ(a.doc->undoStack->GetUndoCount(), steps + 1);
+    ASSERT_EQ(page->count(), 1);
+    TPtr<I_entity> shape = query<I_entity>(page->Objects().front());
+    const DRect r = query<I_anchor>(shape)->get_rect(a.doc->context);
+    EXPECT_NEAR(r.x0, 100, 1e-6);
+    EXPECT_NEAR(r.y0, 200, 1e-6);
+    EXPECT_NEAR(r.x1, 300, 1e-6);
+    EXPECT_NEAR(r.y1, 400, 1e-6);
+    CWPlaceHolder* holder = CWPlaceHolder::FromEntity(shape);
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->mode, CWPlaceHolder::Floating);
+    a.doc->undoStack->Undo(1);
+    EXPECT_EQ(page->count(), 0);
+    // Without a root group nothing is kept.
+    EXPECT_FALSE(a.stub->CreateShapeFromRect(1, nullptr, {}, DRect{0, 0, 10, 10}));
+}
+
+TEST_F(ViewStub, AWidePictureIsScaledToTheTextWidth)
+{
+    if (access("/usr/bin/convert", X_OK) != 0)
+        GTEST_SKIP() << "ImageMagick is missing";
+    const std::string png = std::string(::testing::TempDir()) + "qvw-wide-" + std::to_string(getpid()) + ".png";
+    ASSERT_EQ(std::system(("/usr/bin/convert -size 20x10 xc:'#208040' '" + png + "'").c_str()), 0);
+    LONG id = 0;
+    TDPoint<double> size{};
+    ASSERT_EQ(load_image(qvwin::FromUtf8(png), 0, id, size), ok);
+    std::remove(png.c_str());
+    PageFormat& f = a.doc->GetSection(0).format;
+    f.RightEdge() = f.LeftMargin() + 1600;
+    a.doc->GetMainBody()->SetCaret(5);
+    // 1000 x 500 pixels are 2645.8 units wide: scaled to the 1600 units of text.
+    GFieldAnchor* wide = a.stub->InsertPicture(id, DPoint{1000, 500}, a.Ctx());
+    ASSERT_TRUE(wide);
+    const DRect r = query<I_anchor>(wide->impl->object())->get_rect(a.doc->context);
+    EXPECT_NEAR(r.x1 - r.x0, 1600, 0.01);
+    EXPECT_NEAR(r.y1 - r.y0, 800, 0.01);
+    EXPECT_EQ(wide->impl->holder->mode, CWPlaceHolder::InLine);
+    EXPECT_EQ(wide->GetPos(), 5);
+    GFieldAnchor* narrow = a.stub->InsertPicture(id, DPoint{96, 48}, a.Ctx());
+    ASSERT_TRUE(narrow);
+    const DRect n = query<I_anchor>(narrow->impl->object())->get_rect(a.doc->context);
+    EXPECT_NEAR(n.x1 - n.x0, 254, 0.01);
 }
 
 } // namespace
