@@ -2,12 +2,11 @@
 // keeps the frame's rectangle in drawing terms, and draws the frame's drawing objects.
 #pragma once
 
-#include "libs/qvo/core/TPtr.h"
+#include "apps/qvwrite/drawing/PageGroup.h"
 #include "libs/qvo/core/Geometry.h"
 #include "platform/win/WinDef.h"
 
 class CFrame;
-class IMP_page_group;
 
 // Maps one rectangle onto another: points move with the centres and scale by the extents
 // (an extent below 1e-7 gives a scale of 0).

@@ -4,6 +4,7 @@
 // in the view's layers manager.
 #pragma once
 
+#include "apps/qvwrite/drawing/PageGroup.h"
 #include "libs/qvo/core/EntityRoot.h"
 #include "libs/qvo/layout/Layout.h"
 #include "libs/qvo/layout/LayoutInterfaces.h"
@@ -12,7 +13,6 @@
 #include <vector>
 
 class CWDocument;
-class IMP_page_group;
 
 // What the layout reads of its view: the pages and where they stand in the window.
 class CWPageGeometry {
