@@ -103,8 +103,10 @@ BOOL LoadDrawings(CWDocument& doc, IStorage* storage, int& unbound, bool& any)
     unbound = 0;
     bool pending = false;
     any = false;
+    size_t anchors = 0;
     ForEachAnchor(doc, [&](GFieldAnchor& a) {
         any = true;
+        ++anchors;
         pending = pending || a.impl->state == GFieldAnchor::Pending;
     });
     T_com_ptr_0<IStream> stream;
@@ -114,7 +116,9 @@ BOOL LoadDrawings(CWDocument& doc, IStorage* storage, int& unbound, bool& any)
         stream) {
         // Loaded into stand-alone groups first: their order is each page's stacking order.
         std::vector<TPtr<I_root_group>> loaded;
-        for (size_t i = 0; i < std::max<size_t>(1, doc.pageGroups.size()); ++i)
+        // Every saved group held at least one anchored object: one group for each anchor is
+        // enough for the stream's groups, however the pages fall before the text is laid out.
+        for (size_t i = 0; i < std::max<size_t>(1, anchors); ++i)
             loaded.push_back(create_dummy_root_group(doc.context));
         map = impex::escher::load(doc.context, TComPtr<IStream>(stream.get()), new RootList(loaded));
         if (!map)

@@ -601,3 +601,35 @@ TEST_F(Drawings, APageShowsItsObjectOverTheTextAndAnInLineObjectFollowsTypedText
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Drawings, ObjectsMissingFromADamagedDrawingStreamLeaveTheirAnchorsUnboundAndReported)
+{
+    if (access("/usr/bin/python3", X_OK) != 0 ||
+        std::system("/usr/bin/python3 -c 'import olefile' > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-olefile is missing";
+    TPtr<I_the_object> shape = Shape({0, 0, 100, 100});
+    ASSERT_TRUE(wdraw::InsertDrawingObject(*body, 3, query<I_entity>(shape), CWPlaceHolder::Floating));
+    const std::u16string text = body->GetText();
+    const std::string path = TempPath("damaged.qzw");
+    ASSERT_TRUE(doc->OnSaveDocument(CString(qvwin::FromUtf8(path).c_str())));
+    // The stream keeps its size; its records become noise.
+    const std::string damage = "/usr/bin/python3 -c \"import olefile,sys; o=olefile.OleFileIO(sys.argv[1], write_mode=True); "
+                               "n=o.get_size('DGS'); o.write_stream('DGS', bytes((i*37+11)%256 for i in range(n))); "
+                               "o.close()\" '" + path + "'";
+    ASSERT_EQ(std::system(damage.c_str()), 0);
+    auto* copy = new CWDocument;
+    ASSERT_TRUE(copy->OnOpenDocument(CString(qvwin::FromUtf8(path).c_str())));
+    EXPECT_EQ(copy->unboundAnchors, 1);
+    EXPECT_EQ(copy->GetMainBody()->GetText(), text);
+    GField* field = copy->GetMainBody()->GetFieldAt(3);
+    ASSERT_TRUE(field && field->m_nKind == GField::Anchor);
+    EXPECT_EQ(static_cast<GFieldAnchor*>(field)->impl->state, GFieldAnchor::HolderGone);
+    for (auto& [key, group] : copy->pageGroups)
+        EXPECT_EQ(group->count(), 0);
+    copy->OnCloseDocument();
+    std::remove(path.c_str());
+}
+
+} // namespace
