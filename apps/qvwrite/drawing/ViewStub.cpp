@@ -401,18 +401,14 @@ void STUB_qvo_view::PaintLayer(HDC dc)
         for (int i = 0; body && i < body->drawingAnchors.GetCount(); ++i)
             if (GFieldAnchor* a = body->drawingAnchors[i]->anchor; a && a->impl->state == GFieldAnchor::InText)
                 a->impl->attach_to_page_group(call);
+    // Every flag in the chain goes, nearest first; one set to 1 asks for one update.
     bool refresh = false;
-    for (c_variant v = ctx.get_raw(RefreshKey); !v.is_empty(); v = ctx.get_raw(RefreshKey)) {
-        refresh = refresh || v.get<ULONG>() == 1;
-        // The nearest container that holds the flag gives it up.
-        bool removed = false;
-        for (ctx::I_container* k = ctx.container(); k && !removed; k = k->get_parent())
-            if (!k->get(RefreshKey).is_empty()) {
-                k->remove_local(RefreshKey);
-                removed = true;
-            }
-        if (!removed)
+    for (;;) {
+        const c_variant v = ctx.container()->get(RefreshKey);
+        if (v.is_empty() || !v.status().succeeded())
             break;
+        refresh = refresh || v.get<ULONG>() == 1;
+        ctx.container()->remove(RefreshKey);
     }
     if (refresh) {
         if (entrance)

@@ -9,6 +9,7 @@
 #include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "libs/qvo/cmd/CommandManager.h"
 #include "libs/qvo/layout/Selection.h"
 #include "libs/qvo/signals/Signals.h"
 #include "libs/qvow/sty/StyleManager.h"
@@ -286,6 +287,47 @@ TEST_F(ViewStub, AWidePictureIsScaledToTheTextWidth)
     ASSERT_TRUE(narrow);
     const DRect n = query<I_anchor>(narrow->impl->object())->get_rect(a.doc->context);
     EXPECT_NEAR(n.x1 - n.x0, 254, 0.01);
+}
+
+} // namespace
+
+namespace {
+
+// Counts the document changes the command manager announces to its listening handlers.
+class ChangeCounter : public O_entity_root, public signals::I_listener, public cmd::I_handler {
+public:
+    result32 final_construct() { return ok; }
+    TPtr<cmd::I_command> command_for_id(ctx::c_ctx, const LONG&) override { return {}; }
+    TPtr<cmd::I_command> command_for_event(ctx::c_ctx, const input::DEvent&) override { return {}; }
+    result32 on_signal(ctx::c_ctx, LONG code, LONG_PTR) override
+    {
+        changes += code == signals::code_doc_change;
+        return ok;
+    }
+    int changes = 0;
+};
+
+TEST_F(ViewStub, OnePaintConsumesTheRefreshFlagsOfTwoUndoSteps)
+{
+    TPtr<I_the_object> shape = a.Shape({0, 0, 100, 100});
+    GFieldAnchor* anchor = wdraw::InsertDrawingObject(*a.doc->GetMainBody(), 0, query<I_entity>(shape), 3);
+    ASSERT_TRUE(anchor);
+    anchor->impl->set_placement_mode(a.Ctx(), 5);
+    anchor->impl->set_placement_mode(a.Ctx(), 1);
+    TPtr<signals::I_listener> counter = create_entity<signals::I_listener, ChangeCounter>();
+    query<cmd::I_site>(cmd::get_manager(a.Ctx()))->register_handler(a.Ctx(), query<cmd::I_handler>(counter));
+    a.doc->undoStack->Undo(1);
+    a.doc->undoStack->Undo(1);
+    EXPECT_EQ(anchor->impl->holder->mode, 3);
+    EXPECT_EQ(a.Ctx().get<ULONG>(STUB_qvo_view::RefreshKey), 1u);
+    HDC dc = GetDC(a.window.m_hWnd);
+    a.stub->PaintLayer(dc);
+    EXPECT_EQ(a.Ctx().get<ULONG>(STUB_qvo_view::RefreshKey), 0u);
+    const int afterFirst = dynamic_cast<ChangeCounter*>(counter.get())->changes;
+    a.stub->PaintLayer(dc);
+    ReleaseDC(a.window.m_hWnd, dc);
+    EXPECT_EQ(afterFirst, 1); // one update for both steps
+    EXPECT_EQ(dynamic_cast<ChangeCounter*>(counter.get())->changes, afterFirst); // nothing left to update
 }
 
 } // namespace
