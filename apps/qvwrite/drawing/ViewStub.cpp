@@ -247,6 +247,9 @@ STUB_qvo_view::~STUB_qvo_view()
         bus->unsubscribe(ctx, TPtr<signals::I_listener>(this));
     if (m_layout)
         m_layout->uninstall(ctx);
+    // A drawing tool still active holds the view's context; the free tool lets it go.
+    if (ctx.level() == ctx::level_view)
+        tools::switch_to_free(ctx);
     // Undo steps keep copies of the view's context after the view is gone: nothing in it may
     // still point at this stub, which counts no references.
     if (TPtr<signals::I_bus> bus = ctx.entity<signals::I_bus>(ctx::keys::view_bus))
