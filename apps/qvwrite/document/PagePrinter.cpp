@@ -66,7 +66,7 @@ void CWDocument::DrawPage(HDC dc, int page)
     if (GetMapMode(dc) != MM_ANISOTROPIC)
         SetMapMode(dc, MM_LOMETRIC);
     const INT left = f.LeftMargin(), top = f.TopMargin();
-    wdraw::BeginPageDrawing(*this, dc, page, f.Width(), f.Height());
+    wdraw::BeginPageDrawing(*this, dc, page, f.Width(), f.Height(), f.HeaderOn(), f.FooterOn());
     if (f.HeaderOn())
         if (CTextBody* header = GetPageHeaderBody(page))
             DrawBodyFrame(dc, *header, 0, page, left, top - HeaderDistance);
@@ -75,7 +75,7 @@ void CWDocument::DrawPage(HDC dc, int page)
         if (CTextBody* footer = GetPageFooterBody(page))
             DrawBodyFrame(dc, *footer, 0, page, left, f.BottomEdge() + HeaderDistance - 50);
     // The drawing objects lie over the text.
-    wdraw::DrawPageObjects(*this, dc, page, f.Width(), f.Height());
+    wdraw::DrawPageObjects(*this, dc, page, f.Width(), f.Height(), f.HeaderOn(), f.FooterOn());
 }
 
 BOOL CWDocument::SavePdf(const CString& target)

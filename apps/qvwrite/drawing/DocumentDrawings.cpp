@@ -169,19 +169,36 @@ CFrame* PageFrame(CWDocument& doc, int page)
 
 } // namespace
 
-void BeginPageDrawing(CWDocument& doc, HDC dc, int page, INT width, INT height)
+namespace {
+
+// The stubs of the page's frames: the main text's page, then the header and footer in force.
+std::vector<STUB_frame*> PageStubs(CWDocument& doc, int page, BOOL header, BOOL footer)
 {
-    if (CFrame* frame = PageFrame(doc, page); frame && frame->stub) {
-        // MM_LOMETRIC: y grows upward, so the page's bottom is at -height.
-        frame->stub->SetPaintRects(dc, RECT{0, 0, width, -height});
-        frame->stub->drawing_rect = DRect{0, 0, double(width), double(height)};
+    std::vector<STUB_frame*> stubs;
+    if (CFrame* frame = PageFrame(doc, page); frame && frame->stub)
+        stubs.push_back(frame->stub.get());
+    for (CTextBody* body : {header ? doc.GetPageHeaderBody(page) : nullptr, footer ? doc.GetPageFooterBody(page) : nullptr})
+        if (body && body->firstFrame && body->firstFrame->stub)
+            stubs.push_back(body->firstFrame->stub.get());
+    return stubs;
+}
+
+} // namespace
+
+void BeginPageDrawing(CWDocument& doc, HDC dc, int page, INT width, INT height, BOOL header, BOOL footer)
+{
+    // Every frame of the page maps device points onto the page's drawing units; MM_LOMETRIC's y
+    // grows upward, so the page's bottom is at -height.
+    for (STUB_frame* stub : PageStubs(doc, page, header, footer)) {
+        stub->SetPaintRects(dc, RECT{0, 0, width, -height});
+        stub->drawing_rect = DRect{0, 0, double(width), double(height)};
     }
 }
 
-void DrawPageObjects(CWDocument& doc, HDC dc, int page, INT width, INT height)
+void DrawPageObjects(CWDocument& doc, HDC dc, int page, INT width, INT height, BOOL header, BOOL footer)
 {
-    if (CFrame* frame = PageFrame(doc, page); frame && frame->stub)
-        frame->stub->DrawObjects(dc, RECT{0, 0, width, -height}, DRect{0, 0, double(width), double(height)});
+    for (STUB_frame* stub : PageStubs(doc, page, header, footer))
+        stub->DrawObjects(dc, RECT{0, 0, width, -height}, DRect{0, 0, double(width), double(height)});
 }
 
 } // namespace wdraw

@@ -28,10 +28,11 @@ GFieldAnchor* InsertDrawingObject(CTextBody& body, int pos, qvo::TPtr<qvo::I_ent
 [[nodiscard]] BOOL LoadDrawings(CWDocument& document, IStorage* storage, int& unbound, bool& any);
 // Re-registers every anchor of the main text with the page group of its page (after layout).
 void AttachAnchorsToPages(CWDocument& document);
-// Before the page's text is drawn: the main frame's paint rectangles, so that in-line objects
-// find their place. After it: the page's objects over the text. dc is in MM_LOMETRIC with the
-// page's top-left corner at the origin.
-void BeginPageDrawing(CWDocument& document, HDC dc, int page, INT width, INT height);
-void DrawPageObjects(CWDocument& document, HDC dc, int page, INT width, INT height);
+// Before the page's text is drawn: the paint rectangles of the page's frames (main text, and the
+// header and footer when shown), so that in-line objects find their place. After it: the
+// objects of those frames over the text. dc is in MM_LOMETRIC with the page's top-left corner
+// at the origin.
+void BeginPageDrawing(CWDocument& document, HDC dc, int page, INT width, INT height, BOOL header, BOOL footer);
+void DrawPageObjects(CWDocument& document, HDC dc, int page, INT width, INT height, BOOL header, BOOL footer);
 
 } // namespace wdraw

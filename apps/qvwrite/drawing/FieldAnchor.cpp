@@ -319,8 +319,8 @@ void GFieldAnchor::IMPL::draw(HDC dc, int frameIndex, CWView*)
     bool mapped = false;
     // Screen and printer go through the frame's last paint rectangles (the page as a whole
     // for the main text, its first frame for other texts).
-    CFrame* page = body && body->kind == CTextBody::MainText ? frame : nullptr;
-    if (page && page->stub) {
+    CFrame* page = frame;
+    if (page && page->stub && page->stub->device_rect.x1 != page->stub->device_rect.x0) {
         at = page->stub->DeviceToDrawing(DPoint{double(device.x), double(device.y)});
         mapped = true;
         if (GetDeviceCaps(dc, TECHNOLOGY) != DT_RASPRINTER) {

@@ -633,3 +633,28 @@ TEST_F(Drawings, ObjectsMissingFromADamagedDrawingStreamLeaveTheirAnchorsUnbound
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Drawings, AnObjectAnchoredInTheHeaderIsDrawnOnThePage)
+{
+    doc->GetSection(0).format.Switches() |= 2; // the header is shown
+    CTextBody* header = doc->GetPageHeaderBody(0);
+    ASSERT_TRUE(header);
+    header->InsertText(0, u"Header", nullptr, FALSE);
+    // 10 to 60 mm across, 150 to 200 mm down: below every line of text.
+    TPtr<I_the_object> box = Shape({100, 1500, 600, 2000});
+    GFieldAnchor* anchor = wdraw::InsertDrawingObject(*header, 2, query<I_entity>(box), CWPlaceHolder::Floating);
+    ASSERT_TRUE(anchor);
+    ASSERT_TRUE(header->firstFrame && header->firstFrame->stub);
+    EXPECT_EQ(header->firstFrame->stub->get_page_group()->count(), 1);
+    PagePixels page(*doc);
+    // 96 dpi: 10 mm is 37.8 pixels; the style's light blue fills the box.
+    EXPECT_GT(page.Count(RGB(153, 204, 255), 45, 580, 220, 740), 20000);
+    // Without a shown header its objects stay off the page.
+    doc->GetSection(0).format.Switches() &= ~7;
+    PagePixels hidden(*doc);
+    EXPECT_EQ(hidden.Count(RGB(153, 204, 255), 45, 580, 220, 740), 0);
+}
+
+} // namespace
