@@ -235,6 +235,8 @@ BEGIN_MESSAGE_MAP(STUB_qvo_view, CCmdTarget)
     ON_UPDATE_COMMAND_UI_RANGE(IdWrapInLine, IdWrapAround, &STUB_qvo_view::OnUpdateWrapMode)
     ON_UPDATE_COMMAND_UI_RANGE(IdWrapFloating, IdWrapFree, &STUB_qvo_view::OnUpdateWrapMode)
     ON_COMMAND(42118, &STUB_qvo_view::OnInsertTextBox)
+    ON_COMMAND_RANGE(42090, 42091, &STUB_qvo_view::OnDistribute)
+    ON_UPDATE_COMMAND_UI_RANGE(42090, 42091, &STUB_qvo_view::OnUpdateDistribute)
     ON_NOTIFY(0x464, 42142, &STUB_qvo_view::OnShapeGalleryPick)
 END_MESSAGE_MAP()
 // clang-format on
@@ -789,4 +791,32 @@ GFieldAnchor* STUB_qvo_view::InsertPicture(LONG picture, const DPoint& pixels, c
         m_layout->install(c);
     signals::fire_view_change(c);
     return holder->anchor;
+}
+
+bool STUB_qvo_view::DistributionPage(DRect& page)
+{
+    TPtr<I_selection> sel = ctx.entity<I_selection>(ctx::keys::selection);
+    TPtr<I_objects> objects = sel && !sel->is_empty(ctx) ? sel->objects(ctx) : TPtr<I_objects>();
+    if (!objects || objects->count() < 1 || !m_document)
+        return false;
+    CWPlaceHolder* holder = CWPlaceHolder::FromEntity(sel->last_object(ctx));
+    if (!holder || !holder->anchor || holder->body != m_document->GetMainBody())
+        return false;
+    CTextBody* main = m_document->GetMainBody();
+    PageFormat f = m_document->GetSection(std::max(0, main->FindSectionAt(holder->anchor->GetPos()))).Effective();
+    page = DRect{0, 0, double(f.Width()), double(f.Height())};
+    return true;
+}
+
+void STUB_qvo_view::OnDistribute(UINT nID)
+{
+    DRect page{};
+    if (DistributionPage(page))
+        cmd::fire(ctx, cmd::kind_execute, MapShapeCommandId(nID), &page);
+}
+
+void STUB_qvo_view::OnUpdateDistribute(CCmdUI* pCmdUI)
+{
+    DRect page{};
+    pCmdUI->Enable(DistributionPage(page) && cmd::fire(ctx, cmd::kind_query, MapShapeCommandId(pCmdUI->m_nID), &page));
 }

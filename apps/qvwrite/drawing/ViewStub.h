@@ -108,6 +108,11 @@ protected:
     void OnWrapMode(UINT nID);
     void OnUpdateWrapMode(CCmdUI* pCmdUI);
     void OnInsertTextBox();
+    void OnDistribute(UINT nID);
+    void OnUpdateDistribute(CCmdUI* pCmdUI);
+    // The page rectangle of the one selected object's section when it is anchored in the main
+    // text; false otherwise.
+    bool DistributionPage(qvo::DRect& page);
     void OnShapeGalleryPick(tagNMHDR* pNotify, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 

@@ -1,15 +1,18 @@
 // A view's stub in the drawing layer: its context, signals, undo host, wrap-mode commands and
 // the drawing clipboard between two views.
 #include "apps/qvwrite/drawing/DocumentDrawings.h"
+#include "apps/qvwrite/drawing/FrameStub.h"
 #include "apps/qvwrite/drawing/FieldAnchor.h"
 #include "apps/qvwrite/drawing/PageGroup.h"
 #include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/drawing/QVOLayout.h"
 #include "apps/qvwrite/drawing/ViewStub.h"
 #include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "libs/qvo/cmd/CommandManager.h"
+#include "libs/qvo/layout/LayoutArea.h"
 #include "libs/qvo/layout/Selection.h"
 #include "libs/qvo/signals/Signals.h"
 #include "libs/qvow/sty/StyleManager.h"
@@ -23,6 +26,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -328,6 +332,64 @@ TEST_F(ViewStub, OnePaintConsumesTheRefreshFlagsOfTwoUndoSteps)
     ReleaseDC(a.window.m_hWnd, dc);
     EXPECT_EQ(afterFirst, 1); // one update for both steps
     EXPECT_EQ(dynamic_cast<ChangeCounter*>(counter.get())->changes, afterFirst); // nothing left to update
+}
+
+} // namespace
+
+namespace {
+
+// Takes the distribution code and keeps the rectangle it was given.
+class Distributor : public O_entity_root, public cmd::I_handler, public cmd::I_command {
+public:
+    result32 final_construct() { return ok; }
+    TPtr<cmd::I_command> command_for_id(ctx::c_ctx, const LONG& id) override
+    {
+        return id == 0xa0010 ? TPtr<cmd::I_command>(static_cast<cmd::I_command*>(this)) : TPtr<cmd::I_command>();
+    }
+    TPtr<cmd::I_command> command_for_event(ctx::c_ctx, const input::DEvent&) override { return {}; }
+    LONG id() override { return 0xa0010; }
+    LONG reserved() override { return 0; }
+    result32 execute(ctx::c_ctx, void* data) override
+    {
+        executed.push_back(*static_cast<DRect*>(data));
+        return ok;
+    }
+    bool query(ctx::c_ctx, void*) override { return true; }
+    bool can_execute(ctx::c_ctx, void*) override { return true; }
+    std::vector<DRect> executed;
+};
+
+TEST_F(ViewStub, DistributionIsRelativeToThePageOfAnObjectInTheMainText)
+{
+    TPtr<I_the_object> inText = a.Shape({100, 100, 300, 300});
+    ASSERT_TRUE(wdraw::InsertDrawingObject(*a.doc->GetMainBody(), 0, query<I_entity>(inText), 3));
+    TPtr<cmd::I_handler> handler = create_entity<cmd::I_handler, Distributor>();
+    query<cmd::I_site>(cmd::get_manager(a.Ctx()))->register_handler(a.Ctx(), handler);
+    auto& recorder = *dynamic_cast<Distributor*>(handler.get());
+    a.Select({query<I_entity>(inText)});
+    RecordingUI ui(42090);
+    a.stub->OnCmdMsg(42090, int(CN_UPDATE_COMMAND_UI), &ui, nullptr);
+    EXPECT_EQ(ui.enabled, TRUE);
+    a.stub->OnCmdMsg(42090, CN_COMMAND, nullptr, nullptr);
+    ASSERT_EQ(recorder.executed.size(), 1u);
+    PageFormat f = a.doc->GetSection(0).Effective();
+    EXPECT_EQ(recorder.executed[0], (DRect{0, 0, double(f.Width()), double(f.Height())}));
+    // An object anchored in a header is not distributed.
+    CTextBody* header = a.doc->GetBody(2);
+    TPtr<I_the_object> inHeader = a.Shape({100, 100, 300, 300});
+    GFieldAnchor* anchor = wdraw::InsertDrawingObject(*header, 0, query<I_entity>(inHeader), 3);
+    ASSERT_TRUE(anchor);
+    TPtr<IMP_page_group> group = header->firstFrame->stub->get_page_group();
+    TPtr<I_layout_area_site> area = create_layout_area(a.Ctx(), TPtr<I_layout_site>(a.stub->layout()), false);
+    area->set_root_group(a.Ctx(), TPtr<I_root_group>(group.get()));
+    TPtr<I_selection> sel = a.Ctx().entity<I_selection>(ctx::keys::selection);
+    sel->clear(a.Ctx());
+    sel->add(a.Ctx(), query<I_entity>(area->tracker_of(a.Ctx(), query<I_trackable>(inHeader))));
+    RecordingUI off(42090);
+    a.stub->OnCmdMsg(42090, int(CN_UPDATE_COMMAND_UI), &off, nullptr);
+    EXPECT_EQ(off.enabled, FALSE);
+    a.stub->OnCmdMsg(42090, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(recorder.executed.size(), 1u);
 }
 
 } // namespace
