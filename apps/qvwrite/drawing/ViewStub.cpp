@@ -41,6 +41,7 @@
 #include "support/graphics/public/DrawingTypes.h"
 #include "platform/com/StgApi.h"
 #include "platform/gdi/Gdi.h"
+#include "support/qvtool/XTPDefines.h"
 #include "platform/mfcui/OleDataSource.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/WinUser.h"
@@ -59,6 +60,13 @@ namespace {
 constexpr UINT IdsPasteObjects = 19133;
 constexpr LONG CodeGroup = 0xa0001, CodeUngroup = 0xa0002, CodeProperties = 0xa0006, CodeDelete = 0xa0004;
 constexpr LONG CodePasteText = 0xa001f, CodeCopyText = 0xa0020, CodeCutText = 0xa0021;
+constexpr LONG CodeFormat = 0xa0003, CodePasteSpecial = 0xa002b, CodeChangeShape = 0xa002e;
+
+// A format notification: the attribute set to apply or test, after the header.
+struct NMFORMAT {
+    NMHDR hdr;
+    IUnknown* attributes;
+};
 constexpr UINT IdPasteW = 38521, IdPaste = 57637, IdPastePopup = 38599;
 constexpr UINT IdCopyW = 38512, IdCopy = 57634, IdCutW = 38513, IdCut = 57635;
 constexpr UINT IdBringFront = 42032, IdSendBack = 42034, IdForward = 42072, IdBackward = 42075;
@@ -235,6 +243,19 @@ BEGIN_MESSAGE_MAP(STUB_qvo_view, CCmdTarget)
     ON_UPDATE_COMMAND_UI_RANGE(IdWrapInLine, IdWrapAround, &STUB_qvo_view::OnUpdateWrapMode)
     ON_UPDATE_COMMAND_UI_RANGE(IdWrapFloating, IdWrapFree, &STUB_qvo_view::OnUpdateWrapMode)
     ON_COMMAND(42118, &STUB_qvo_view::OnInsertTextBox)
+    ON_COMMAND(38523, &STUB_qvo_view::OnPasteSpecial)
+    ON_UPDATE_COMMAND_UI(38523, &STUB_qvo_view::OnUpdatePasteSpecial)
+    ON_NOTIFY(0x466, 42171, &STUB_qvo_view::OnChangeShape)
+    ON_UPDATE_COMMAND_UI(42171, &STUB_qvo_view::OnUpdateChangeShape)
+    ON_UPDATE_COMMAND_UI(42109, &STUB_qvo_view::OnUpdateChangeShape)
+    ON_UPDATE_COMMAND_UI(42204, &STUB_qvo_view::OnUpdateFormatCommand)
+    ON_UPDATE_COMMAND_UI(42290, &STUB_qvo_view::OnUpdateFormatCommand)
+    ON_UPDATE_COMMAND_UI(42263, &STUB_qvo_view::OnUpdateFormatCommand)
+    ON_UPDATE_COMMAND_UI(42147, &STUB_qvo_view::OnUpdateFormatCommand)
+    ON_UPDATE_COMMAND_UI(42157, &STUB_qvo_view::OnUpdateFormatCommand)
+    ON_UPDATE_COMMAND_UI(42265, &STUB_qvo_view::OnUpdateFormatCommand)
+    ON_NOTIFY(0x467, 1001, &STUB_qvo_view::OnFormatNotify)
+    ON_NOTIFY(0x468, 1001, &STUB_qvo_view::OnQueryFormatNotify)
     ON_COMMAND_RANGE(42090, 42091, &STUB_qvo_view::OnDistribute)
     ON_UPDATE_COMMAND_UI_RANGE(42090, 42091, &STUB_qvo_view::OnUpdateDistribute)
     ON_NOTIFY(0x464, 42142, &STUB_qvo_view::OnShapeGalleryPick)
@@ -819,4 +840,62 @@ void STUB_qvo_view::OnUpdateDistribute(CCmdUI* pCmdUI)
 {
     DRect page{};
     pCmdUI->Enable(DistributionPage(page) && cmd::fire(ctx, cmd::kind_query, MapShapeCommandId(pCmdUI->m_nID), &page));
+}
+
+void STUB_qvo_view::OnPasteSpecial()
+{
+    consumed = 0;
+    T_com_ptr_0<IDataObject> data;
+    if (FAILED(OleGetClipboard(data.put())) || !data)
+        return;
+    IUnknown* unknown = data.get();
+    if (!cmd::fire(ctx, 2, CodePasteSpecial, &unknown))
+        return;
+    consumed = cmd::fire(ctx, cmd::kind_execute, CodePasteSpecial, &unknown) ? 1 : 0;
+}
+
+void STUB_qvo_view::OnUpdatePasteSpecial(CCmdUI* pCmdUI)
+{
+    consumed = 0;
+    T_com_ptr_0<IDataObject> data;
+    if (FAILED(OleGetClipboard(data.put())) || !data)
+        return;
+    IUnknown* unknown = data.get();
+    if (!cmd::fire(ctx, 2, CodePasteSpecial, &unknown))
+        return;
+    consumed = 1;
+    pCmdUI->Enable(cmd::fire(ctx, cmd::kind_query, CodePasteSpecial, &unknown));
+}
+
+void STUB_qvo_view::OnUpdateFormatCommand(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(cmd::fire(ctx, cmd::kind_query, CodeFormat, nullptr));
+}
+
+void STUB_qvo_view::OnUpdateChangeShape(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(cmd::fire(ctx, cmd::kind_query, CodeChangeShape, nullptr));
+}
+
+void STUB_qvo_view::OnChangeShape(tagNMHDR* pNotify, LRESULT* pResult)
+{
+    cmd::fire(ctx, cmd::kind_execute, CodeChangeShape, reinterpret_cast<NMXTPCONTROL*>(pNotify)->pControl);
+    *pResult = 0;
+}
+
+void STUB_qvo_view::OnFormatNotify(tagNMHDR* pNotify, LRESULT* pResult)
+{
+    auto* n = reinterpret_cast<NMFORMAT*>(pNotify);
+    if (!n) {
+        *pResult = 0;
+        return;
+    }
+    cmd::fire(ctx, cmd::kind_execute, CodeFormat, n->attributes);
+    *pResult = 1;
+}
+
+void STUB_qvo_view::OnQueryFormatNotify(tagNMHDR* pNotify, LRESULT* pResult)
+{
+    auto* n = reinterpret_cast<NMFORMAT*>(pNotify);
+    *pResult = n && cmd::fire(ctx, cmd::kind_query, CodeFormat, n->attributes) ? 1 : 0;
 }

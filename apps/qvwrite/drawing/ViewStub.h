@@ -108,6 +108,13 @@ protected:
     void OnWrapMode(UINT nID);
     void OnUpdateWrapMode(CCmdUI* pCmdUI);
     void OnInsertTextBox();
+    void OnPasteSpecial();
+    void OnUpdatePasteSpecial(CCmdUI* pCmdUI);
+    void OnUpdateFormatCommand(CCmdUI* pCmdUI);
+    void OnUpdateChangeShape(CCmdUI* pCmdUI);
+    void OnChangeShape(tagNMHDR* pNotify, LRESULT* pResult);
+    void OnFormatNotify(tagNMHDR* pNotify, LRESULT* pResult);
+    void OnQueryFormatNotify(tagNMHDR* pNotify, LRESULT* pResult);
     void OnDistribute(UINT nID);
     void OnUpdateDistribute(CCmdUI* pCmdUI);
     // The page rectangle of the one selected object's section when it is anchored in the main

@@ -21,9 +21,12 @@
 #include "platform/win/Utf.h"
 #include "support/graphics/public/DrawingTypes.h"
 #include "platform/mfcui/Wnd.h"
+#include "platform/user/Clipboard.h"
 #include "platform/user/WinUser.h"
+#include "platform/win/GlobalMemory.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -390,6 +393,28 @@ TEST_F(ViewStub, DistributionIsRelativeToThePageOfAnObjectInTheMainText)
     EXPECT_EQ(off.enabled, FALSE);
     a.stub->OnCmdMsg(42090, CN_COMMAND, nullptr, nullptr);
     EXPECT_EQ(recorder.executed.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewStub, PasteSpecialWithoutDrawingTextIsTheTextViews)
+{
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    const char16_t text[] = u"plain";
+    HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, sizeof text);
+    std::memcpy(GlobalLock(g), text, sizeof text);
+    GlobalUnlock(g);
+    SetClipboardData(CF_UNICODETEXT, g);
+    CloseClipboard();
+    EXPECT_FALSE(a.stub->OnCmdMsg(38523, CN_COMMAND, nullptr, nullptr));
+    RecordingUI ui(38523);
+    EXPECT_FALSE(a.stub->OnCmdMsg(38523, int(CN_UPDATE_COMMAND_UI), &ui, nullptr));
+    EXPECT_EQ(ui.enabled, -1);
+    // Paste with only text is the text view's too.
+    EXPECT_FALSE(a.stub->OnCmdMsg(57637, CN_COMMAND, nullptr, nullptr));
 }
 
 } // namespace
