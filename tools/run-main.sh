@@ -104,6 +104,49 @@ PY
 else
   echo "SKIP (docx): python3-docx is missing, so no .docx sample is written"
 fi
+# Drawing objects: an in-line picture ImageMagick makes, a floating text box and a shape. The
+# PDF shows the picture at its size (120 x 80 pixels at 96 dpi) and holds the body's and the
+# box's texts; the native file keeps the objects in its "DGS" stream.
+if [ -x "$bin/qvwrite_make_drawing_sample" ] && [ -x /usr/bin/convert ] && [ -x /usr/bin/pdfimages ]; then
+  /usr/bin/convert -size 120x80 gradient:'#2050c0-#f0d020' picture.png
+  "$bin/qvwrite_make_drawing_sample" drawing.qzw drawing.txt picture.png
+  "$bin/qvwrite" /p drawing.qzw
+  if [ ! -s drawing.qzw.pdf ]; then
+    echo "FAIL (drawing): no PDF was written" >&2
+    exit 1
+  fi
+  # Every word of both texts (the picture's height makes the reading order of the first line
+  # differ from the text's).
+  /usr/bin/pdftotext drawing.qzw.pdf - | tr -s ' \f' '\n\n' | sed '/^$/d' | sort >drawing.got
+  tr -s ' ' '\n' <drawing.txt | sed '/^$/d' | sort >drawing.want
+  if ! cmp -s drawing.got drawing.want; then
+    echo "FAIL (drawing): the PDF's words differ from the body's and the text box's" >&2
+    diff drawing.want drawing.got | head -20 >&2
+    exit 1
+  fi
+  /usr/bin/pdfimages -list drawing.qzw.pdf | awk '
+    $3 == "image" { n++; w = $4 / $13; h = $5 / $14 }
+    END {
+      if (n != 1 || w < 1.23 || w > 1.27 || h < 0.81 || h > 0.86) {
+        printf "FAIL (drawing): %d image(s), %.3f x %.3f in; expected one of 1.25 x 0.833 in\n", n, w, h > "/dev/stderr"
+        exit 1
+      }
+    }'
+  if /usr/bin/python3 -c 'import olefile' 2>/dev/null; then
+    /usr/bin/python3 - drawing.qzw <<'PY'
+import sys
+import olefile
+ole = olefile.OleFileIO(sys.argv[1])
+if not ole.exists("DGS") or ole.get_size("DGS") == 0:
+    sys.exit("FAIL (drawing): the native file has no DGS stream")
+PY
+  else
+    echo "SKIP (drawing): python3-olefile is missing, so the DGS stream is not checked"
+  fi
+  echo "drawing: $work/drawing.qzw.pdf, picture, text box and shape printed"
+else
+  echo "SKIP (drawing): the drawing sample, ImageMagick or pdfimages is missing"
+fi
 echo "qvwrite printed its document to PDF."
 fi
 

@@ -1,6 +1,7 @@
 // The document stream of the native file ("Contents"), version 288.
 #include "apps/qvwrite/document/WDocument.h"
 
+#include "apps/qvwrite/drawing/DocumentDrawings.h"
 #include "apps/qvwrite/fields/FieldList.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/text/Frame.h"
@@ -128,12 +129,38 @@ void CWDocument::SaveToStorage(CObject* pObject)
         fieldlist::WriteExtensionList(ar, *b);
     ar.Close();
     file.Close();
+    // The drawing objects beside the text; their anchors in the bodies name them by node.
+    if (!wdraw::SaveDrawings(*this, m_lpRootStg))
+        AfxThrowArchiveException(CArchiveException::genericException, GetPathName());
     m_lpRootStg->Commit(0);
 }
 
 void CWDocument::LoadFromStorage()
 {
     CQVDoc::LoadFromStorage();
+    LoadPageFx();
+    // The drawing objects, bound to their anchors; then each page takes its objects in their
+    // stacking order once the text is laid out.
+    unboundAnchors = 0;
+    int unbound = 0;
+    bool any = false;
+    if (!wdraw::LoadDrawings(*this, m_lpRootStg, unbound, any)) {
+        ResetContents();
+        SectionRecord first = SectionRecord::MakeDefault();
+        for (size_t k = 0; k < 6 && k + 1 < bodies.size(); ++k)
+            first.headerFooter[k] = bodies[k + 1];
+        sections.assign(1, first);
+        AfxThrowArchiveException(CArchiveException::badSchema, GetPathName());
+    }
+    unboundAnchors = unbound;
+    if (any) {
+        LayoutAllBodies();
+        wdraw::AttachAnchorsToPages(*this);
+    }
+}
+
+void CWDocument::LoadPageFx()
+{
     COleStreamFile file;
     CFileException fe;
     // A file without the stream has no objects in it.

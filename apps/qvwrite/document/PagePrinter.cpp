@@ -1,6 +1,7 @@
 // The pages of a document: laid out, drawn frame by frame and printed into a PDF file.
 #include "apps/qvwrite/document/WDocument.h"
 
+#include "apps/qvwrite/drawing/DocumentDrawings.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 
@@ -65,6 +66,7 @@ void CWDocument::DrawPage(HDC dc, int page)
     if (GetMapMode(dc) != MM_ANISOTROPIC)
         SetMapMode(dc, MM_LOMETRIC);
     const INT left = f.LeftMargin(), top = f.TopMargin();
+    wdraw::BeginPageDrawing(*this, dc, page, f.Width(), f.Height(), f.HeaderOn(), f.FooterOn());
     if (f.HeaderOn())
         if (CTextBody* header = GetPageHeaderBody(page))
             DrawBodyFrame(dc, *header, 0, page, left, top - HeaderDistance);
@@ -72,6 +74,8 @@ void CWDocument::DrawPage(HDC dc, int page)
     if (f.FooterOn())
         if (CTextBody* footer = GetPageFooterBody(page))
             DrawBodyFrame(dc, *footer, 0, page, left, f.BottomEdge() + HeaderDistance - 50);
+    // The drawing objects lie over the text.
+    wdraw::DrawPageObjects(*this, dc, page, f.Width(), f.Height(), f.HeaderOn(), f.FooterOn());
 }
 
 BOOL CWDocument::SavePdf(const CString& target)

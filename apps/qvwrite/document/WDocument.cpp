@@ -1,5 +1,6 @@
 #include "apps/qvwrite/document/WDocument.h"
 
+#include "apps/qvwrite/drawing/AnchorUndo.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/formats/ScriptFontSwitcher.h"
 #include "apps/qvwrite/text/Frame.h"
@@ -67,6 +68,8 @@ CWDocument::CWDocument() : context(qvo::ctx::c_ctx::root_at(qvo::ctx::level_docu
     qvo::setup_late_binding(context, qvo::ctx::level_document);
     SetupDrawingObjects();
     context.put_value_at<void*>(qvo::ctx::level_document, DocumentKey, static_cast<void*>(this));
+    // Drawing-layer edits become steps of the document's own undo stack.
+    context.put_entity_at(qvo::ctx::level_document, qvo::ctx::keys::undo_host, CreateDocumentUndoHost(this));
     if (!context.entity<qvo::signals::I_bus>(qvo::ctx::keys::document_bus))
         context.put_entity_at(qvo::ctx::level_document, qvo::ctx::keys::document_bus, qvo::signals::create_bus(context));
     serial = ++g_documentCounter;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "apps/qvwrite/document/Section.h"
+#include "apps/qvwrite/drawing/PageGroup.h"
 #include "apps/qvwrite/document/StyleTables.h"
 #include "libs/qvcore/doc/QVDoc.h"
 #include "libs/qvo/ctx/Context.h"
@@ -16,11 +17,6 @@ class CTextBody;
 class CFrame;
 class GField;
 class CWUndoRedoStack;
-
-// The drawing layer's record of one page of the main text.
-struct IMP_page_group {
-    INT pageIndex = 0;
-};
 
 class CWDocument : public CQVDoc {
     DECLARE_DYNCREATE(CWDocument)
@@ -187,11 +183,16 @@ public:
     GFontStyle defaultCharFormat;
     GFontStyle secondCharFormat;
     qvo::ctx::c_ctx context;
-    std::map<INT, std::unique_ptr<IMP_page_group>> pageGroups;
+    // The drawing layer's root group of each page of the main text, by the page frame's serial.
+    std::map<INT, qvo::TPtr<IMP_page_group>> pageGroups;
+    // Anchors of the last load whose drawing object the file did not hold.
+    INT unboundAnchors = 0;
     BYTE namesFields = 0;
 
 private:
     void DestroyContents();
+    // The "PageFX" stream's inline objects.
+    void LoadPageFx();
     void PageHeaderOrFooter(int page, int firstKind, CTextBody*& out);
     std::unique_ptr<CWUndoRedoStack> m_ownStack;
 };

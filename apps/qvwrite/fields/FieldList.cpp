@@ -1,5 +1,6 @@
 #include "apps/qvwrite/fields/FieldList.h"
 
+#include "apps/qvwrite/drawing/FieldAnchor.h"
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/DocTitle.h"
@@ -88,6 +89,7 @@ std::unique_ptr<GField> CreateStoredField(BYTE kind, CTextBody* body, BOOL old)
     case GField::TOCEntry: return std::make_unique<GFieldTOCEntry>(0, body);
     case GField::IndexEntry: return std::make_unique<GFieldIndexEntry>(0, body);
     case GField::Caption: return std::make_unique<GCaption>(0, nullptr, body, 0);
+    case GField::Anchor: return std::make_unique<GFieldAnchor>(0, GFieldAnchor::Pending, nullptr, body);
     case GField::List: {
         auto label = std::make_unique<GList>();
         label->m_pBody = body;

@@ -2,6 +2,7 @@
 
 #include "apps/qvwrite/application/WApp.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/drawing/PaletteColors.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/WView.h"
 
@@ -50,7 +51,7 @@ BEGIN_MESSAGE_MAP(CWMainFrame, CQVMDIFrame)
     ON_COMMAND(ID_HELP_FINDER, &CWMainFrame::OnHelpFinder)
 END_MESSAGE_MAP()
 
-CWMainFrame::CWMainFrame() : CQVMDIFrame(ResourceId) {}
+CWMainFrame::CWMainFrame() : CQVMDIFrame(ResourceId) { BuildPaletteColorTable(); }
 
 CWMainFrame::~CWMainFrame() = default;
 

@@ -407,7 +407,8 @@ void CTextBody::InsertField(GField* field, BOOL refresh)
     field->m_nPos = pos;
     fields.InsertAt(LowerBoundField(pos), field);
     const int k = field->m_nKind;
-    if (Recording() && !(k >= 4 && k <= 7) && k != 16)
+    // Anchors of drawing objects record their own steps.
+    if (Recording() && !(k >= 4 && k <= 7) && k != 16 && k != GField::Anchor)
         Record(document, new CWOpInsertField(field, this, pos));
     if (refresh)
         ReformatParagraphAt(pos);

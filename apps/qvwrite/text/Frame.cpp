@@ -1,6 +1,7 @@
 #include "apps/qvwrite/text/Frame.h"
 
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/drawing/FrameStub.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include <algorithm>

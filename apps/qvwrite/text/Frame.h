@@ -12,12 +12,8 @@ class CWDocument;
 class CTextBody;
 struct PageFormat;
 
-// The frame's representative in the drawing-object layer.
-class STUB_frame {
-public:
-    explicit STUB_frame(class CFrame* frame) : m_pFrame(frame) {}
-    CFrame* m_pFrame;
-};
+// The frame's representative in the drawing-object layer (apps/qvwrite/drawing/FrameStub.h).
+class STUB_frame;
 
 class CFrame {
 public:

@@ -51,9 +51,7 @@ void CFrame::RegisterPage(CWDocument* doc)
     for (auto& [key, group] : doc->pageGroups)
         if (group->pageIndex >= i)
             ++group->pageIndex;
-    auto group = std::make_unique<IMP_page_group>();
-    group->pageIndex = i;
-    doc->pageGroups[serial] = std::move(group);
+    doc->pageGroups[serial] = IMP_page_group::Create(i, this, doc->context);
 }
 
 void CWDocument::UnregisterPage(INT key)

@@ -1,6 +1,6 @@
 #include "apps/qvwrite/text/TextBody.h"
 
-#include "apps/qvwrite/bridge/DrawingAnchor.h"
+#include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/formats/ScriptFontSwitcher.h"

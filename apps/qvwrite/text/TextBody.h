@@ -17,7 +17,7 @@
 class CWDocument;
 class CFrame;
 class GField;
-class DrawingAnchor;
+class CWPlaceHolder;
 class ScriptFontSwitcher;
 class CWOperationItem;
 class GParaStyle;
@@ -344,7 +344,8 @@ public:
     GrowTable<ColumnBlock> columnBlocks{32};
     GrowTable<INT> frameStarts{32};
     GrowTable<CFrame*> anchoredFrames{32};
-    GrowTable<DrawingAnchor*> drawingAnchors{8};
+    // The placeholders of the body's drawing objects, kept for the body's life.
+    GrowTable<CWPlaceHolder*> drawingAnchors{8};
     GrowTable<ScriptRun> scriptRuns{256};
     GFontStyle pendingFormat;
     INT pendingActive = 0;

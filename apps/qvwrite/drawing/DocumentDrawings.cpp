@@ -1,0 +1,204 @@
+#include "apps/qvwrite/drawing/DocumentDrawings.h"
+
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/drawing/FieldAnchor.h"
+#include "apps/qvwrite/drawing/FrameStub.h"
+#include "apps/qvwrite/drawing/PageGroup.h"
+#include "apps/qvwrite/drawing/PlaceHolder.h"
+#include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "libs/qvo/core/ComPtr0.h"
+#include "libs/qvo/layout/RootGroup.h"
+#include "libs/qvow/impex/Escher.h"
+#include "platform/com/ObjIdl.h"
+
+#include <vector>
+
+using namespace qvo;
+
+namespace wdraw {
+
+namespace {
+
+class RootList final : public impex::escher::root_iterator {
+public:
+    explicit RootList(std::vector<TPtr<I_root_group>> groups) : m_groups(std::move(groups)) {}
+    impex::escher::root_iterator* clone() const override { return new RootList(m_groups); }
+    void reset() override { m_i = 0; }
+    void next() override { ++m_i; }
+    bool is_done() const override { return m_i >= m_groups.size(); }
+    void current(TPtr<I_root_group>& out) const override { out = m_groups[m_i]; }
+
+private:
+    std::vector<TPtr<I_root_group>> m_groups;
+    size_t m_i = 0;
+};
+
+// Page groups in page order, then the groups of other frames.
+std::vector<TPtr<IMP_page_group>> GroupsOf(CWDocument& doc)
+{
+    std::vector<TPtr<IMP_page_group>> pages;
+    for (auto& [key, group] : doc.pageGroups)
+        if (group)
+            pages.push_back(group);
+    std::stable_sort(pages.begin(), pages.end(), [](const auto& a, const auto& b) { return a->pageIndex < b->pageIndex; });
+    for (CTextBody* body : doc.bodies)
+        if (body && body->kind != CTextBody::MainText && body->firstFrame && body->firstFrame->stub)
+            if (TPtr<IMP_page_group> g = body->firstFrame->stub->get_page_group(); g && g->count())
+                pages.push_back(g);
+    return pages;
+}
+
+template <class F>
+void ForEachAnchor(CWDocument& doc, F f)
+{
+    for (CTextBody* body : doc.bodies) {
+        if (!body)
+            continue;
+        // A binding may insert fields; walk a copy.
+        std::vector<GField*> fields;
+        for (int i = 0; i < body->fields.GetCount(); ++i)
+            fields.push_back(body->fields[i]);
+        for (GField* field : fields)
+            if (field->m_nKind == GField::Anchor)
+                f(*static_cast<GFieldAnchor*>(field));
+    }
+}
+
+} // namespace
+
+GFieldAnchor* InsertDrawingObject(CTextBody& body, int pos, TPtr<I_entity> object, INT mode)
+{
+    const ctx::c_ctx c = body.document ? body.document->context : ctx::c_ctx::local();
+    CWPlaceHolder* holder = CWPlaceHolder::Create(&body, pos, mode, c, std::move(object));
+    if (!holder)
+        return nullptr;
+    holder->anchor->impl->attach_object(c);
+    return holder->anchor;
+}
+
+BOOL SaveDrawings(CWDocument& doc, IStorage* storage)
+{
+    if (!storage)
+        return FALSE;
+    std::vector<TPtr<I_root_group>> roots;
+    bool any = false;
+    for (const TPtr<IMP_page_group>& g : GroupsOf(doc)) {
+        roots.push_back(TPtr<I_root_group>(g.get()));
+        any = any || g->count() > 0;
+    }
+    if (!any)
+        return TRUE;
+    T_com_ptr_0<IStream> stream;
+    if (FAILED(storage->CreateStream(DrawingStreamName, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
+                                     stream.put())) ||
+        !stream)
+        return FALSE;
+    return impex::escher::save(doc.context, TComPtr<IStream>(stream.get()), new RootList(std::move(roots))) ? TRUE
+                                                                                                             : FALSE;
+}
+
+BOOL LoadDrawings(CWDocument& doc, IStorage* storage, int& unbound, bool& any)
+{
+    unbound = 0;
+    bool pending = false;
+    any = false;
+    size_t anchors = 0;
+    ForEachAnchor(doc, [&](GFieldAnchor& a) {
+        any = true;
+        ++anchors;
+        pending = pending || a.impl->state == GFieldAnchor::Pending;
+    });
+    T_com_ptr_0<IStream> stream;
+    TPtr<impex::I_node_map> map;
+    if (storage && SUCCEEDED(storage->OpenStream(DrawingStreamName, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0,
+                                                 stream.put())) &&
+        stream) {
+        // Loaded into stand-alone groups first: their order is each page's stacking order.
+        std::vector<TPtr<I_root_group>> loaded;
+        // Every saved group held at least one anchored object: one group for each anchor is
+        // enough for the stream's groups, however the pages fall before the text is laid out.
+        for (size_t i = 0; i < std::max<size_t>(1, anchors); ++i)
+            loaded.push_back(create_dummy_root_group(doc.context));
+        map = impex::escher::load(doc.context, TComPtr<IStream>(stream.get()), new RootList(loaded));
+        if (!map)
+            return FALSE;
+        for (const TPtr<I_root_group>& g : loaded) {
+            LONG order = 0;
+            std::unique_ptr<object_iterator> it(g->iterate());
+            for (; !it->is_done(); it->next(), ++order)
+                if (TPtr<I_properties> p = query<I_properties>(it->current()))
+                    p->set_property(doc.context, IMP_page_group::StoredOrderKey, c_variant::make<LONG>(order));
+            // The stand-alone groups let go: the page groups take the objects.
+            std::vector<TPtr<I_base_object>> members;
+            std::unique_ptr<object_iterator> all(g->iterate());
+            for (; !all->is_done(); all->next())
+                members.push_back(all->current());
+            for (const auto& m : members)
+                g->remove(doc.context, m);
+        }
+    }
+    if (!pending && !map)
+        return TRUE;
+    ForEachAnchor(doc, [&](GFieldAnchor& a) {
+        bool lost = false;
+        if (a.impl->state == GFieldAnchor::Pending && a.impl->resolve_loaded_object(doc.context, map.get(), &lost) && lost)
+            ++unbound;
+    });
+    return TRUE;
+}
+
+void AttachAnchorsToPages(CWDocument& doc)
+{
+    ForEachAnchor(doc, [&](GFieldAnchor& a) {
+        if (a.impl->state == GFieldAnchor::InText || a.impl->state == GFieldAnchor::OutOfText)
+            a.impl->attach_to_page_group(doc.context);
+    });
+    for (auto& [key, group] : doc.pageGroups)
+        if (group)
+            group->SortByStoredOrder(doc.context);
+}
+
+namespace {
+
+CFrame* PageFrame(CWDocument& doc, int page)
+{
+    CTextBody* main = doc.GetMainBody();
+    return main && main->firstFrame ? main->firstFrame->GetChainFrame(page) : nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// The stubs of the page's frames: the main text's page, then the header and footer in force.
+std::vector<STUB_frame*> PageStubs(CWDocument& doc, int page, BOOL header, BOOL footer)
+{
+    std::vector<STUB_frame*> stubs;
+    if (CFrame* frame = PageFrame(doc, page); frame && frame->stub)
+        stubs.push_back(frame->stub.get());
+    for (CTextBody* body : {header ? doc.GetPageHeaderBody(page) : nullptr, footer ? doc.GetPageFooterBody(page) : nullptr})
+        if (body && body->firstFrame && body->firstFrame->stub)
+            stubs.push_back(body->firstFrame->stub.get());
+    return stubs;
+}
+
+} // namespace
+
+void BeginPageDrawing(CWDocument& doc, HDC dc, int page, INT width, INT height, BOOL header, BOOL footer)
+{
+    // Every frame of the page maps device points onto the page's drawing units; MM_LOMETRIC's y
+    // grows upward, so the page's bottom is at -height.
+    for (STUB_frame* stub : PageStubs(doc, page, header, footer)) {
+        stub->SetPaintRects(dc, RECT{0, 0, width, -height});
+        stub->drawing_rect = DRect{0, 0, double(width), double(height)};
+    }
+}
+
+void DrawPageObjects(CWDocument& doc, HDC dc, int page, INT width, INT height, BOOL header, BOOL footer)
+{
+    for (STUB_frame* stub : PageStubs(doc, page, header, footer))
+        stub->DrawObjects(dc, RECT{0, 0, width, -height}, DRect{0, 0, double(width), double(height)});
+}
+
+} // namespace wdraw

@@ -1,0 +1,38 @@
+// The drawing objects of a word-processor document in its native file (the "DGS" stream of
+// Escher records beside the text) and on its printed pages.
+#pragma once
+
+#include "libs/qvo/core/TPtr.h"
+#include "platform/win/WinDef.h"
+
+class CTextBody;
+class CWDocument;
+class GFieldAnchor;
+struct IStorage;
+
+namespace wdraw {
+
+inline constexpr const char16_t* DrawingStreamName = u"DGS";
+
+// Places a new drawing object at pos of the body with a placeholder of that mode and registers
+// it with its page's group; null when the object has no properties.
+GFieldAnchor* InsertDrawingObject(CTextBody& body, int pos, qvo::TPtr<qvo::I_entity> object, INT mode);
+
+// Writes every page and frame group in page order, each bottom first; no stream when the
+// document has no drawing objects. FALSE when the records cannot be written.
+[[nodiscard]] BOOL SaveDrawings(CWDocument& document, IStorage* storage);
+// Loads the stream (none: nothing to do), binds every pending anchor by its node identity and
+// restores each page's stacking order. FALSE when the stream is damaged or unreadable.
+// unbound counts anchors whose object the stream did not hold (they take state 4); any
+// tells whether the document has anchors.
+[[nodiscard]] BOOL LoadDrawings(CWDocument& document, IStorage* storage, int& unbound, bool& any);
+// Re-registers every anchor of the main text with the page group of its page (after layout).
+void AttachAnchorsToPages(CWDocument& document);
+// Before the page's text is drawn: the paint rectangles of the page's frames (main text, and the
+// header and footer when shown), so that in-line objects find their place. After it: the
+// objects of those frames over the text. dc is in MM_LOMETRIC with the page's top-left corner
+// at the origin.
+void BeginPageDrawing(CWDocument& document, HDC dc, int page, INT width, INT height, BOOL header, BOOL footer);
+void DrawPageObjects(CWDocument& document, HDC dc, int page, INT width, INT height, BOOL header, BOOL footer);
+
+} // namespace wdraw

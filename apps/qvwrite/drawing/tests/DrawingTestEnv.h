@@ -1,0 +1,72 @@
+// The drawing servers (shapes, the Escher filter, the graphics component) registered in process
+// from their modules beside the tests, and one drawing-object session for the suite.
+#pragma once
+
+#include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "libs/qvow/session/Session.h"
+#include "platform/com/ObjBase.h"
+#include "platform/win/Module.h"
+#include "platform/com/Guid.h"
+
+#include <initializer_list>
+#include <vector>
+
+namespace qvwtest {
+
+class DrawingTest : public WriteTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        CoInitialize(nullptr);
+        // The classes by their ids: the servers' public headers clash with the program's.
+        s_ready = Register(u"qvdraw", {u"{F823B88D-822C-4650-A166-D8585249F72A}", u"{3E3402BF-B779-4036-8A3F-8155EE6ABB67}",
+                                       u"{BB613E5D-6FB4-4209-B59A-FF558504A454}", u"{AC06F80A-C2AF-47BE-831B-EF023220FD5A}"}) &&
+                  Register(u"pptconv", {u"{3DC60B4D-D1B1-4970-AC80-7FADBFD4900E}"}) &&
+                  Register(u"support_graphics", {u"{678D7C72-29DE-4786-B575-49FDFB0CFF0F}",
+                                                 u"{88E1D35C-6A39-47B6-90DE-CA81E6F78646}",
+                                                 u"{B09D114A-A309-495D-911B-51A32D26E839}"});
+        s_session = qvo::qvow_startup().get<LONG>(0);
+    }
+    static void TearDownTestSuite()
+    {
+        qvo::qvow_shutdown(s_session);
+        for (DWORD cookie : s_cookies)
+            CoRevokeClassObject(cookie);
+        s_cookies.clear();
+        CoUninitialize();
+    }
+    void SetUp() override
+    {
+        WriteTest::SetUp();
+        if (!s_ready)
+            GTEST_SKIP() << "the drawing servers are not built beside the tests";
+    }
+    static bool Register(const char16_t* module, std::initializer_list<const char16_t*> ids)
+    {
+        HMODULE m = LoadLibraryW(module);
+        auto get = m ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(m, "DllGetClassObject"))
+                     : nullptr;
+        if (!get)
+            return false;
+        for (const char16_t* id : ids) {
+            CLSID clsid{};
+            if (FAILED(CLSIDFromString(id, &clsid)))
+                return false;
+            IUnknown* factory = nullptr;
+            if (get(clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)) != S_OK)
+                return false;
+            DWORD cookie = 0;
+            const HRESULT hr = CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+            factory->Release();
+            if (hr != S_OK)
+                return false;
+            s_cookies.push_back(cookie);
+        }
+        return true;
+    }
+    static inline bool s_ready = false;
+    static inline LONG s_session = 0;
+    static inline std::vector<DWORD> s_cookies;
+};
+
+} // namespace qvwtest

@@ -1,0 +1,194 @@
+// The view's page layout: page areas in step with the pages and the window, pair lists, and the
+// header and footer areas of drawing passes.
+#include "apps/qvwrite/drawing/PageGroup.h"
+#include "apps/qvwrite/drawing/QVOLayout.h"
+#include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
+#include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "libs/qvo/layers/LayerInterfaces.h"
+#include "libs/qvo/layout/LayoutArea.h"
+
+#include <set>
+#include <string>
+
+namespace {
+
+using namespace qvo;
+
+// Pages of 2100 x 2970 tenths of a millimetre shown at 10 per pixel, stacked with a gap of 20.
+class FakeGeometry : public CWPageGeometry {
+public:
+    int pages = 3;
+    int scroll = 0;
+    int PageCount() override { return pages; }
+    SIZE PageSize(int) override { return SIZE{2100, 2970}; }
+    RECT PageWindowRect(int n) override { return RECT{10, 10 + n * 317 - scroll, 220, 307 + n * 317 - scroll}; }
+    RECT ClientRect() override { return RECT{0, 0, 400, 500}; }
+};
+
+// Records which layers are in.
+class RecordingLayers : public O_entity_root, public I_layers_manager {
+public:
+    result32 final_construct() { return ok; }
+    TPtr<I_layer> get_empty_layer(ctx::c_ctx) override { return {}; }
+    TPtr<I_layer> get_front_layer(ctx::c_ctx) override { return {}; }
+    TPtr<I_layer> get_back_layer(ctx::c_ctx) override { return {}; }
+    TPtr<I_layer> get_content_layer(ctx::c_ctx) override { return {}; }
+    result32 add_draw_layer(ctx::c_ctx, TPtr<I_layer> l) override { return add(l); }
+    result32 add_render_layer(ctx::c_ctx, TPtr<I_layer> l) override { return add(l); }
+    result32 remove_draw_layer(ctx::c_ctx, TPtr<I_layer> l) override { return drop(l); }
+    result32 remove_render_layer(ctx::c_ctx, TPtr<I_layer> l) override { return drop(l); }
+    bool Has(const TPtr<I_layer>& l) const { return l && in.count(l->identity()) != 0; }
+    std::set<I_entity*> in;
+
+private:
+    result32 add(const TPtr<I_layer>& l)
+    {
+        if (l)
+            in.insert(l->identity());
+        return ok;
+    }
+    result32 drop(const TPtr<I_layer>& l)
+    {
+        if (l)
+            in.erase(l->identity());
+        return ok;
+    }
+};
+
+class PageLayout : public qvwtest::DrawingTest {
+protected:
+    void SetUp() override
+    {
+        DrawingTest::SetUp();
+        if (IsSkipped())
+            return;
+        doc = new CWDocument;
+        std::u16string text;
+        for (int i = 0; i < 150; ++i)
+            text += u"A paragraph long enough to fill pages of the document quickly.\r";
+        doc->GetMainBody()->InsertText(0, text, nullptr, FALSE);
+        doc->LayoutAllBodies();
+        ASSERT_GE(doc->pageGroups.size(), 3u);
+        geometry.pages = int(doc->pageGroups.size());
+        view = ctx::c_ctx::sub_of(doc->context, ctx::level_view);
+        layers = create_entity<I_layers_manager, RecordingLayers>();
+        view.put_entity(ctx::keys::layers_manager, layers);
+        layout = CWQVOLayout::Create(doc, &geometry);
+    }
+    void TearDown() override
+    {
+        layout.reset();
+        layers.reset();
+        view = ctx::c_ctx::local();
+        if (doc)
+            doc->OnCloseDocument();
+        DrawingTest::TearDown();
+    }
+    RecordingLayers& Recorder() { return *dynamic_cast<RecordingLayers*>(layers.get()); }
+    bool Shown(const TPtr<I_layout_area>& area) { return area && Recorder().Has(area->content_layer()); }
+
+    CWDocument* doc = nullptr;
+    FakeGeometry geometry;
+    ctx::c_ctx view = ctx::c_ctx::local();
+    TPtr<I_layers_manager> layers;
+    TPtr<CWQVOLayout> layout;
+};
+
+TEST_F(PageLayout, EveryPageHasAnAreaOnItsRectangleAndScrolledOutPagesLeaveTheLayers)
+{
+    layout->OnPagesChanged(view, CWQVOLayout::Rebuild, {});
+    ASSERT_EQ(layout->PageAreaCount(), doc->pageGroups.size());
+    for (auto& [key, group] : doc->pageGroups) {
+        TPtr<I_layout_area> area = layout->FindArea(key);
+        ASSERT_TRUE(area);
+        const RECT w = geometry.PageWindowRect(group->pageIndex);
+        EXPECT_EQ(area->view_rect(), (DRect{double(w.left), double(w.top), double(w.right), double(w.bottom)}));
+        EXPECT_EQ(area->document_rect(), (DRect{0, 0, 2100, 2970}));
+        EXPECT_EQ(area->root_group()->identity(), group->identity());
+        // Pages 0 and 1 meet the 500-pixel window, the others do not.
+        EXPECT_EQ(Shown(area), group->pageIndex < 2) << group->pageIndex;
+    }
+    geometry.scroll = 400;
+    layout->OnPagesChanged(view, CWQVOLayout::PagesMoved, {});
+    for (auto& [key, group] : doc->pageGroups) {
+        TPtr<I_layout_area> area = layout->FindArea(key);
+        EXPECT_EQ(area->view_rect().y0, 10.0 + group->pageIndex * 317 - 400);
+        EXPECT_EQ(Shown(area), group->pageIndex >= 1 && group->pageIndex <= 2) << group->pageIndex;
+    }
+    // The last page goes; the others keep their areas and layers.
+    TPtr<IMP_page_group> last;
+    for (auto& [key, group] : doc->pageGroups)
+        if (!last || group->pageIndex > last->pageIndex)
+            last = group;
+    TPtr<I_layout_area> lastArea = layout->FindArea(last->pageKey);
+    layout->OnPagesChanged(view, CWQVOLayout::PageRemoved, c_variant::of_entity(last.get()));
+    EXPECT_FALSE(layout->FindArea(last->pageKey));
+    EXPECT_FALSE(Shown(lastArea));
+    EXPECT_EQ(layout->PageAreaCount(), doc->pageGroups.size() - 1);
+    for (auto& [key, group] : doc->pageGroups) {
+        if (group != last) {
+            EXPECT_EQ(Shown(layout->FindArea(key)), group->pageIndex >= 1 && group->pageIndex <= 2);
+        }
+    }
+}
+
+TEST_F(PageLayout, PairListsHoldEachPairOnceAndRenumberFromZero)
+{
+    IndexedPairList list;
+    std::vector<SitePagePair> pairs;
+    for (int i = 0; i < 3; ++i) {
+        pairs.push_back(MakeSitePagePair(create_layout_area(view, TPtr<I_layout_site>(layout.get()), false)));
+        EXPECT_FALSE(pairs.back().group); // no root group, no page group
+        EXPECT_TRUE(list.Append(pairs.back()));
+    }
+    EXPECT_FALSE(list.Append(pairs[1]));
+    EXPECT_EQ(list.Size(), 3u);
+    EXPECT_TRUE(list.TakeFirst() == pairs[0]);
+    EXPECT_EQ(list.IndexOf(pairs[1]), 0);
+    EXPECT_EQ(list.IndexOf(pairs[2]), 1);
+    EXPECT_FALSE(list.Remove(pairs[0]));
+    EXPECT_TRUE(list.Remove(pairs[1]));
+    EXPECT_EQ(list.IndexOf(pairs[2]), 0);
+}
+
+TEST_F(PageLayout, HeaderAreasAreReusedAcrossPassesAndLeftOversLeaveTheLayers)
+{
+    layout->SetHeaderFooterMode(view, true);
+    layout->begin_pass(view);
+    TPtr<I_layout_area_site> first = layout->take_header_area(view, {});
+    layout->end_pass(view);
+    layout->begin_pass(view);
+    EXPECT_EQ(layout->take_header_area(view, {}).get(), first.get());
+    TPtr<I_layout_area_site> second = layout->take_header_area(view, {});
+    EXPECT_NE(second.get(), first.get());
+    EXPECT_EQ(layout->header_area(view).get(), second.get());
+    layout->end_pass(view);
+    EXPECT_TRUE(Shown(TPtr<I_layout_area>(second.get())));
+    layout->begin_pass(view);
+    EXPECT_EQ(layout->take_header_area(view, {}).get(), first.get());
+    layout->end_pass(view);
+    EXPECT_TRUE(Shown(TPtr<I_layout_area>(first.get())));
+    EXPECT_FALSE(Shown(TPtr<I_layout_area>(second.get())));
+    // Outside every area the first header area of the pass answers.
+    EXPECT_EQ(layout->area_at(view, DPoint{-500, -500}).get(), static_cast<I_layout_area*>(first.get()));
+    // Back to the pages: header areas leave the layers at the end of the next pass.
+    layout->SetHeaderFooterMode(view, false);
+    EXPECT_FALSE(Shown(TPtr<I_layout_area>(first.get())));
+}
+
+TEST_F(PageLayout, AShownFrameAreaIsFoundByItsFramesKey)
+{
+    CFrame* frame = doc->GetBody(2)->firstFrame; // a header's frame: not a page of the main text
+    ASSERT_TRUE(frame);
+    TPtr<IMP_page_group> group = IMP_page_group::Create(0, frame, doc->context);
+    TPtr<I_layout_area_site> area = create_layout_area(view, TPtr<I_layout_site>(layout.get()), false);
+    area->set_root_group(view, TPtr<I_root_group>(group.get()));
+    EXPECT_FALSE(layout->FindArea(frame->serial));
+    layout->add_area(view, area);
+    EXPECT_EQ(layout->FindArea(frame->serial).get(), static_cast<I_layout_area*>(area.get()));
+    layout->remove_area(view, area);
+    EXPECT_FALSE(layout->FindArea(frame->serial));
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+// The page layout over a real view of the program: page areas on the view's pages as it shows
+// them, before and after scrolling.
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/view/WView.h"
+
+#include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/drawing/PageGroup.h"
+#include "apps/qvwrite/drawing/QVOLayout.h"
+#include "apps/qvwrite/drawing/ViewPageGeometry.h"
+#include "apps/qvwrite/drawing/ViewStub.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "libs/qvo/layout/LayoutInterfaces.h"
+#include "platform/user/TestInput.h"
+
+#include <memory>
+
+namespace {
+
+using namespace qvo;
+
+class ViewLayout : public qvwtest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        BOOL started = FALSE;
+        app = Start({}, &started);
+        ASSERT_TRUE(started);
+        view = GetActiveWView();
+        ASSERT_NE(view, nullptr);
+        view->GetParentFrame()->MoveWindow(0, 0, 1000, 700);
+        TestPumpMessages();
+    }
+    void TearDown() override
+    {
+        stub.reset();
+        if (app)
+            Finish(*app);
+        AppFixture::TearDown();
+    }
+    std::unique_ptr<CWApp> app;
+    CWView* view = nullptr;
+    std::unique_ptr<STUB_qvo_view> stub;
+};
+
+TEST_F(ViewLayout, PageAreasLieOnTheViewsPages)
+{
+    CWDocument* doc = view->GetWDocument();
+    std::u16string text;
+    for (int i = 0; i < 120; ++i)
+        text += u"Enough lines of text to fill more than one page of the document.\r";
+    doc->GetMainBody()->InsertText(0, text, nullptr, TRUE);
+    doc->LayoutAllBodies();
+    view->AfterEdit(0);
+    TestPumpMessages();
+    ASSERT_GE(view->GetPageCount(), 2);
+    CWViewPageGeometry geometry(view);
+    stub.reset(new C_W_qvo_view_stub);
+    ASSERT_EQ(stub->setup(view, view->m_hWnd, doc, &geometry), 0);
+    stub->layout()->OnPagesChanged(stub->context(), CWQVOLayout::Rebuild, {});
+    for (auto& [key, group] : doc->pageGroups) {
+        TPtr<I_layout_area> area = stub->layout()->FindArea(key);
+        ASSERT_TRUE(area);
+        int x = 0, y = view->GetPageOffset(group->pageIndex);
+        view->DocToDevice(x, y);
+        EXPECT_EQ(area->view_rect().x0, double(x)) << group->pageIndex;
+        EXPECT_EQ(area->view_rect().y0, double(y)) << group->pageIndex;
+        EXPECT_EQ(area->document_rect().x1, double(geometry.PageSize(group->pageIndex).cx));
+    }
+}
+
+} // namespace
