@@ -328,8 +328,8 @@ std::int64_t DocxExportContext::ListId(int style)
         case 4: case 105: numFmt = 3; break;
         case 5: case 73: numFmt = 2; break;
         case 6: case 83: numFmt = 6; break;
-        case 7: case 70: numFmt = 7; break;
-        case 8: case 79: numFmt = 8; break;
+        case 7: case 70: numFmt = 8; break; // ordinal words: "First"
+        case 8: case 79: numFmt = 7; break; // cardinal words: "One"
         case GListLevel::BulletKind: numFmt = 24; break;
         default: break;
         }

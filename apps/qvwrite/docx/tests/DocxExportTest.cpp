@@ -656,6 +656,36 @@ TEST_F(Export, ListLabelsBecomeNumbering)
     }
 }
 
+// Numbers as words keep their kind through a file: ordinal words ("First") are ordinalText,
+// cardinal words ("One") cardinalText, and both come back as they went.
+TEST_F(Export, NumbersAsWordsKeepTheirKind)
+{
+    Doc doc(new CWDocument);
+    CTextBody* body = doc->GetMainBody();
+    body->InsertText(0, u"a\rb", nullptr, FALSE);
+    ASSERT_GE(doc->listStyles.size(), size_t(7));
+    GListFormat& format = doc->listStyles[6].value;
+    format.Level(1).m_nKind = 7;
+    format.Level(2).m_nKind = 8;
+    for (auto [pos, level] : {std::pair{0, 1}, std::pair{2, 2}})
+        body->InsertField(new GList(pos, body, 6, FALSE, level), FALSE);
+    const std::filesystem::path file = Save(doc.get(), "words.docx");
+    const std::string numbering = ReadPart(file, u"/word/numbering.xml");
+    const size_t ordinal = numbering.find("<w:numFmt w:val=\"ordinalText\"/>");
+    const size_t cardinal = numbering.find("<w:numFmt w:val=\"cardinalText\"/>");
+    ASSERT_NE(ordinal, std::string::npos) << numbering;
+    ASSERT_NE(cardinal, std::string::npos) << numbering;
+    EXPECT_LT(ordinal, cardinal) << numbering; // level 1 before level 2
+    int result = 0;
+    Doc back = Open(file, &result);
+    ASSERT_EQ(result, DocxImporter::Imported);
+    bool found = false;
+    for (const auto& entry : back->listStyles)
+        if (entry.value.Level(1).m_nKind == 7 && entry.value.Level(2).m_nKind == 8)
+            found = true;
+    EXPECT_TRUE(found);
+}
+
 TEST_F(Export, FootnoteIdsStartAtOneInEveryPackage)
 {
     const std::string notes = Wrap("footnotes", "<w:footnote w:id=\"7\">" + P(R("seven")) + "</w:footnote>"
