@@ -322,3 +322,62 @@ TEST_F(ClientItem, LateBoundCreatorIsFoundAfterSetUp)
 }
 
 } // namespace
+
+#include "platform/win/Module.h"
+
+#include <filesystem>
+#include <random>
+#include <unistd.h>
+
+// The chart item against a live chart made by the chart server: it is known as a chart (so
+// deactivating it never closes it), takes its extent and hands out its picture.
+TEST(ClientItemLiveChart, ARealChartIsAChartThatDrawsAndStaysActive)
+{
+    std::random_device rd;
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("qvom-chart-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    const char* old = ::getenv("QV_CONFIG_DIR");
+    const std::string previous = old ? old : "";
+    ::setenv("QV_CONFIG_DIR", dir.c_str(), 1);
+    CoInitialize(nullptr);
+    std::vector<HMODULE> modules;
+    bool available = true;
+    for (const char16_t* name : {u"msxml6", u"qvdraw", u"support_graphics", u"qvchart"}) {
+        HMODULE module = LoadLibraryW(name);
+        auto reg = module ? reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer")) : nullptr;
+        if (!reg || FAILED(reg())) {
+            available = false;
+            break;
+        }
+        modules.push_back(module);
+    }
+    CLSID clsid{};
+    if (available && SUCCEEDED(CLSIDFromProgID(u"Qvchart.QVChart", &clsid))) {
+        IMP_client_item item;
+        ASSERT_TRUE(item.CreateNewItem(clsid, 0, 0, nullptr));
+        EXPECT_FALSE(item.check_close_or_deactivate()); // a chart: deactivated, never closed
+        EXPECT_FALSE(item.is_link());
+        SIZEL size{7056, 5292}; // 200 × 150 points
+        ASSERT_TRUE(item.com_object());
+        ASSERT_EQ(item.com_object()->SetExtent(DVASPECT_CONTENT, &size), S_OK);
+        SIZEL back{};
+        ASSERT_EQ(item.com_object()->GetExtent(DVASPECT_CONTENT, &back), S_OK);
+        EXPECT_EQ(back.cx, size.cx);
+        STGMEDIUM medium{};
+        ASSERT_EQ(item.render(&medium), ok);
+        ASSERT_EQ(medium.tymed, static_cast<DWORD>(TYMED_ENHMF));
+        ENHMETAHEADER h{};
+        EXPECT_EQ(GetEnhMetaFileHeader(medium.hEnhMetaFile, sizeof h, &h), sizeof h);
+        DeleteEnhMetaFile(medium.hEnhMetaFile);
+        item.Release(OLECLOSE_NOSAVE);
+    }
+    CoUninitialize();
+    if (previous.empty())
+        ::unsetenv("QV_CONFIG_DIR");
+    else
+        ::setenv("QV_CONFIG_DIR", previous.c_str(), 1);
+    std::filesystem::remove_all(dir);
+    if (!available)
+        GTEST_SKIP() << "the chart server or what it draws with is not in this build";
+}
