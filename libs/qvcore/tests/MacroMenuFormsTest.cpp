@@ -1081,6 +1081,36 @@ TEST(FormTree, TheEditorListsCreatesEditsAndDeletesFormsByIdentity)
     EXPECT_TRUE(other.log.empty());
     EXPECT_FALSE(CQVConnect2EditorForms::Get().IsStarted()); // the last edited form went
 
+    // A running form cannot be deleted: the tree is asked while the form's dialog runs.
+    const std::string design = "QVFORM 1\nTITLE Busy\nSIZE 50 20\nSCRIPT vbscript\n";
+    CQVMacroForm* busy = AddForm(*forms, u"Busy", std::vector<BYTE>(design.begin(), design.end()));
+    static CQVBaseFormTree* s_tree;
+    static LONG s_id;
+    static HRESULT s_deleted;
+    s_tree = tree;
+    s_id = LONG(busy->GetId());
+    s_deleted = S_OK;
+    WNDCLASSW probeClass{};
+    probeClass.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_USER + 7) {
+            s_deleted = s_tree->DeleteForm(-1, s_id);
+            return 0;
+        }
+        return DefWindowProcW(h, m, w, l);
+    };
+    probeClass.lpszClassName = u"QvFormDeleteProbe";
+    RegisterClassW(&probeClass);
+    HWND probe = CreateWindowExW(0, u"QvFormDeleteProbe", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(probe, nullptr);
+    PostMessageW(probe, WM_USER + 7, 0, 0);
+    HeadlessScriptSetForTesting({{u"#23123", IDCANCEL, {}}});
+    EXPECT_EQ(busy->DoModal(), S_OK);
+    HeadlessScriptSetForTesting({});
+    HeadlessLogTakeForTesting();
+    EXPECT_EQ(s_deleted, HRESULT(0x80007001));
+    EXPECT_EQ(forms->FindForm(u"Busy"), busy);
+    DestroyWindow(probe);
+
     EXPECT_EQ(tree->ReleaseConnection(), S_OK);
     CoRevokeClassObject(cookie);
     tree->Release();
