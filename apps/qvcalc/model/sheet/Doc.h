@@ -10,9 +10,12 @@
 #include <bitset>
 #include <functional>
 #include <map>
+#include <utility>
+#include <memory>
 #include <vector>
 
 class CArchive;
+class CSRepaginator;
 struct IStorage;
 
 // A data-validation rule of a cell: the test as a formula over the cell's own address (true
@@ -129,6 +132,17 @@ public:
     bool IsPaginationNeeded() const { return GetShowPageBreaks() != 0; }
     void EnsureRowBreaks();
     void EnsureColumnBreaks();
+    // The sheet's pagination for printing: its range follows the sheet's limits, its scaling
+    // the sheet's scaling group and its manual breaks the row and column records, each time
+    // pages are counted or looked up.
+    CSRepaginator& GetRepaginator();
+    // The last column and row holding content, formatting or spilling text; 0 and 0 when empty.
+    void GetUsedExtent(int& col, int& row) { GetContentExtent(col, row); }
+    int GetPrintableWidth() const;
+    int GetPrintableHeight() const;
+    // The percentage the sheet prints at: 100 at actual size, else the pagination's (fit to
+    // pages computes it).
+    int GetPrintedScale();
 
     // ---- range data: the table's, then the embedded-object list ----
     // Writes the list's end byte after the block (the sheet stores no objects in it).
@@ -221,4 +235,8 @@ private:
     bool m_filterPresent = false;
     std::map<DWORD, CSValidationRule> m_validation; // keyed by column << 16 | row
     CSRange m_filterRange;
+    std::unique_ptr<CSRepaginator> m_repaginator;
+    std::pair<int, int> m_paginatedPage{-1, -1};
+    // Brings the pagination's mode in line with the scaling group and computes stale breaks.
+    void PreparePagination();
 };
