@@ -3,6 +3,7 @@
 // consequences of edits (the workbook's modified flag, undo stacks popped after playback).
 #pragma once
 
+#include "apps/qvcalc/datadlg/ValidationRule.h"
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "apps/qvcalc/model/sheet/Table.h"
 
@@ -17,16 +18,6 @@
 class CArchive;
 class CSRepaginator;
 struct IStorage;
-
-// A data-validation rule of a cell: the test as a formula over the cell's own address (true
-// when the entry is valid), the error style (0 stop, 1 warning, 2 information) and its texts.
-struct CSValidationRule {
-    std::u16string test;
-    int errorStyle = 0;
-    std::u16string errorTitle;
-    std::u16string errorText;
-    bool showError = true;
-};
 
 // A page rectangle in px (1/96 inch).
 struct CSPageRect {
@@ -153,18 +144,23 @@ public:
     static void SkipEmbeddedObjectList(CArchive& ar);
 
     // ---- data validation ----
-    // The rule stored for the position (a copy); returns it.
+    // Stores a copy of the rule for the position (replacing one there); returns it, null off
+    // the sheet.
     CSValidationRule* SetValidationRule(int col, int row, const CSValidationRule& rule);
+    // Stores the rule itself.
+    CSValidationRule* SetValidationRule(int col, int row, std::unique_ptr<CSValidationRule> rule);
     void RemoveValidationRule(int col, int row);
     // The rule stored for the position; null without one.
     const CSValidationRule* GetValidationRule(int col, int row) const;
+    CSValidationRule* GetValidationRule(int col, int row);
     bool HasValidationAt(int col, int row) const;
-    // The entry tested against the position's rule. An invalid value asks the alert: 1 (retry)
-    // restores the old contents, reopens editing with the typed text and answers FALSE; 0
-    // (cancel) restores them and answers TRUE; 2 keeps the entry.
+    // The entry tested against the position's rule after it is stored and calculated. A
+    // refused entry goes to the alert: its answer keeps the entry (OK, Ignore), restores the old
+    // contents (Cancel, Abort, Yes, a failed box) or restores them and reopens editing with the
+    // typed text (Retry, No; answers FALSE). Without an alert the old contents come back. A
+    // rule without its own alert shows message 10467 and keeps the entry.
     BOOL SetValidatedCellText(int col, int row, std::u16string_view text);
-    // What the grid view's alert answers (0 cancel, 1 retry, 2 accept) and how editing reopens;
-    // without an alert an invalid entry is cancelled.
+    // The grid view's alert (answers a message-box id) and how editing reopens.
     using ValidationAlert = std::function<int(const CSValidationRule&)>;
     using ReopenEditing = std::function<void(int col, int row, std::u16string_view text)>;
     static void SetValidationHooks(ValidationAlert alert, ReopenEditing reopen);
@@ -233,7 +229,7 @@ private:
     CSHeaderFooterData m_footer;
     SSPrintViewOptions m_viewOptions;
     bool m_filterPresent = false;
-    std::map<DWORD, CSValidationRule> m_validation; // keyed by column << 16 | row
+    std::map<DWORD, std::unique_ptr<CSValidationRule>> m_validation; // keyed by column << 16 | row
     CSRange m_filterRange;
     std::unique_ptr<CSRepaginator> m_repaginator;
     std::pair<int, int> m_paginatedPage{-1, -1};
