@@ -338,3 +338,30 @@ TEST_F(Validation, CriteriaMoveWithTheirCellAndTakeApart)
     }
     EXPECT_EQ(CSValidationRule::GetCriteriaOperands(CSValidationRule()).first, nullptr);
 }
+
+TEST_F(Validation, RulesTravelWithTheirCells)
+{
+    CSValidationRule r = Filled();
+    r.formula1 = u"=A1";
+    Enter(*m_sheet, 1, 1, u"3");
+    m_sheet->SetValidationRule(1, 1, r);
+    CSCell* source = m_sheet->FindCell(1, 1);
+    ASSERT_NE(source, nullptr);
+    // The cell's extras carry the rule (the warning style too) to another cell.
+    const std::vector<BYTE> extras = calctest::Store([&](CArchive& ar) { source->WriteExtras(Ctx(), ar); });
+    CSCell* target = m_sheet->GetOrCreateCell(6, 4);
+    calctest::Load(extras, [&](CArchive& ar) { target->ReadExtras(Ctx(), ar); });
+    const CSValidationRule* read = m_sheet->GetValidationRule(4, 6);
+    ASSERT_NE(read, nullptr);
+    ExpectSame(*read, *m_sheet->GetValidationRule(1, 1));
+    // A copy of the cell moves the rule's criteria with it.
+    CSCell* copy = m_sheet->GetOrCreateCell(3, 2);
+    copy->CopyExtras(Ctx(), *source);
+    const CSValidationRule* moved = m_sheet->GetValidationRule(2, 3);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(booktest::U8(moved->formula1), "=B3");
+    EXPECT_EQ(moved->errorStyle, CSVS_WARNING);
+    // An unknown tag is damage.
+    const std::vector<BYTE> bad = calctest::Store([](CArchive& ar) { ar << 5; });
+    EXPECT_THROW(calctest::Load(bad, [&](CArchive& ar) { target->ReadExtras(Ctx(), ar); }), CArchiveException*);
+}
