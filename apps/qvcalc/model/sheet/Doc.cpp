@@ -6,6 +6,7 @@
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/printing/Repaginator.h"
+#include "apps/qvcalc/datadlg/DataFilter.h"
 #include "platform/com/ObjIdl.h"
 #include "platform/com/StgApi.h"
 #include "platform/win/File.h"

@@ -16,7 +16,9 @@
 #include <vector>
 
 class CArchive;
+class CSDataFilter;
 class CSRepaginator;
+class CCFormula;
 struct IStorage;
 
 // A page rectangle in px (1/96 inch).
@@ -176,6 +178,18 @@ public:
     // the matching rows' texts are copied there, packed. False when a header does not match.
     bool AdvancedFilter(const CSRange* output, const CSRange& list, const CSRange& criteria);
     bool IsRowHidden(int row) const;
+    // The auto-filter: its range (the header row first) and its criteria, created with the
+    // first criterion.
+    void SetAutoFilter(const CSRange& range);
+    void RemoveAutoFilter();
+    bool HasAutoFilter() const { return m_filterPresent; }
+    CSRange GetFilterRange() const { return m_filterRange; }
+    CSDataFilter* GetDataFilter() const { return m_dataFilter.get(); }
+    // Replaces the column's criterion (null: none), marks the document modified and hides the
+    // data rows the criteria refuse; false without an auto-filter or outside its columns.
+    bool ApplyFilterCriterion(int column, const CCFormula* criterion);
+    // A copy of the column's criterion (the caller's); null without one.
+    CCFormula* GetFilterCriterion(int column) const;
 
     // ---- printed pages ----
     // Pages across the used columns and down the used rows, by the break bit sets.
@@ -232,6 +246,7 @@ private:
     std::map<DWORD, std::unique_ptr<CSValidationRule>> m_validation; // keyed by column << 16 | row
     CSRange m_filterRange;
     std::unique_ptr<CSRepaginator> m_repaginator;
+    std::unique_ptr<CSDataFilter> m_dataFilter;
     std::pair<int, int> m_paginatedPage{-1, -1};
     // Brings the pagination's mode in line with the scaling group and computes stale breaks.
     void PreparePagination();
