@@ -1,6 +1,7 @@
 #include "apps/qvcalc/datadlg/CondFmtDlg.h"
 
 #include "apps/qvcalc/formatdlg/CellFont.h"
+#include "apps/qvcalc/formatdlg/CellFormatDialog.h"
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/model/cells/ConditionalFormat.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
@@ -14,6 +15,7 @@
 #include "platform/user/WinUser.h"
 #include "support/qvcells/CellValue.h"
 #include "support/qvcells/Formula.h"
+#include "support/qvcells/NumberFormat.h"
 #include "support/qvcells/Parse.h"
 
 namespace {
@@ -32,6 +34,7 @@ enum : UINT {
     CSSTR_COND_OPERATOR_BASE = 10430,
     CSSTR_COND_FORMULA = 10440,
     CSSTR_SAMPLE_TEXT = 10613,
+    CSSTR_FORMAT_CELLS_CAPTION = 10469,
 };
 
 constexpr int kSampleHeight = 20;
@@ -499,6 +502,21 @@ void CSCondFmtDlg::ShowLibrary(bool show)
     ::MoveWindow(m_hWnd, dialog.left, dialog.top, dialog.right - dialog.left, below.bottom + 7 - dialog.top, TRUE);
 }
 
+void CSCondFmtDlg::OnFormat()
+{
+    CSCellFormatDialog sheet(CSSTR_FORMAT_CELLS_CAPTION, m_workbook->GetSheet(0)->ctx(), nullptr, CSPAGE_ALL);
+    sheet.LoadFormat(0, m_preview.format, CCCellValue());
+    if (sheet.DoModal() == IDOK) {
+        CSFormat result, inner;
+        CCNumberFormat scratch;
+        sheet.ExtractFormat(result, inner, scratch);
+        m_preview.format = result;
+        ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    }
+    // The edited format follows the sample in every case.
+    m_edited = m_preview.format;
+}
+
 void CSCondFmtDlg::OnOK()
 {
     if (HasEditorText() && !OnAdd())
@@ -530,8 +548,7 @@ BOOL CSCondFmtDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         OnDelete();
         return TRUE;
     case CSIDC_COND_FORMAT:
-        // The edited format follows the sample.
-        m_edited = m_preview.format;
+        OnFormat();
         return TRUE;
     case CSIDC_COND_SAVE:
         OnSaveNamed();

@@ -75,6 +75,8 @@ public:
     bool OnTakeOverNamed(const std::u16string& name);
     void OnDeleteNamed(const std::u16string& name);
     void ShowLibrary(bool show);
+    // Format: the Format Cells sheet edits the sample's format.
+    void OnFormat();
 
     // The one-line name prompt; false when cancelled.
     using NamePrompt = std::function<bool(std::u16string& name)>;
