@@ -1,4 +1,5 @@
 #include "apps/qvcalc/printing/Repaginator.h"
+#include "apps/qvcalc/printing/PageBreakDialog.h"
 
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/tests/ModelTesting.h"
@@ -207,4 +208,25 @@ TEST(Repaginator, StaleUntilRepaginated)
     r.SetFitToPages(1, 2);
     EXPECT_TRUE(r.IgnoresManualBreaks());
     EXPECT_TRUE(r.NeedsRepagination());
+}
+
+TEST(PageBreakDialog, BreaksPlacedAtACellReachTheRecordsAndTheAreas)
+{
+    Sheet s(500, 1000, std::vector<int>(12, 100), std::vector<int>(4, 100));
+    CSPageBreakDialog dialog;
+    LoadPageBreaks(s.doc, 1, 3, dialog);
+    EXPECT_EQ(dialog.rowBreak, 0);
+    ApplyPageBreaks(s.doc, 1, 3, 1, 1);
+    EXPECT_TRUE(s.doc.GetRowPageBreak(3));
+    EXPECT_TRUE(s.doc.GetColumnPageBreak(1));
+    EXPECT_EQ(Tops(s.Pages()), (std::vector<int>{0, 0, 4, 4}));
+    // Nothing changed: nothing happens. Cleared: gone from the records and the areas.
+    ApplyPageBreaks(s.doc, 1, 3, 1, 1);
+    CSRepaginator& r = s.doc.GetRepaginator();
+    r.AddFragment({0, 0, 3, 11});
+    r.AddManualRowBreakAt(1, 3);
+    ASSERT_TRUE(r.GetFragment(0)->HasManualRowBreak(3));
+    ApplyPageBreaks(s.doc, 1, 3, 0, 1);
+    EXPECT_FALSE(s.doc.GetRowPageBreak(3));
+    EXPECT_FALSE(r.GetFragment(0)->HasManualRowBreak(3));
 }
