@@ -24,6 +24,7 @@ protected:
         m_wb = NewBook();
         m_sheet = m_wb->GetSheet(0);
         HeadlessScriptSetForTesting({});
+        HeadlessLogTakeForTesting();
     }
     void TearDown() override
     {
