@@ -1,4 +1,5 @@
 #include "apps/qvcalc/printing/HeaderFooterCodes.h"
+#include "apps/qvcalc/printing/MarginsPage.h"
 
 #include "support/qvcells/CTX.h"
 
@@ -64,4 +65,12 @@ TEST(HeaderFooterCodes, OffsetsInInchesAndCentimetres)
     }
     EXPECT_EQ(ParseHeaderFooterOffset(u"abc", false), 0);
     EXPECT_EQ(ParseHeaderFooterOffset(u"1e300", false), 0);
+}
+
+TEST(MarginsPage, MarginsInInchesAndCentimetres)
+{
+    EXPECT_EQ(CSMarginsPage::FormatMargin(72, false, u"\""), u"0.75\"");
+    EXPECT_EQ(CSMarginsPage::FormatMargin(72, true, u"cm"), u"1.91cm");
+    EXPECT_EQ(CSMarginsPage::FormatMargin(96, false, u"\""), u"1\"");
+    EXPECT_EQ(CSMarginsPage::FormatMargin(0, true, u"cm"), u"0cm");
 }
