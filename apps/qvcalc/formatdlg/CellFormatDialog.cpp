@@ -8,7 +8,9 @@ CSCellFormatDialog::CSCellFormatDialog(UINT caption, cells::CTX* ctx, CWnd* pare
 {
     m_psh.dwFlags |= PSH_NOAPPLYNOW;
     m_psh.dwFlags &= ~DWORD(PSH_HASHELP);
-    // The fixed page order; the number, alignment and font pages are not part of this build.
+    // The fixed page order; the number and font pages are not part of this build.
+    if (pageSet & CSPAGE_ALIGNMENT)
+        AddPage(&m_alignment);
     if (pageSet & CSPAGE_BORDER)
         AddPage(&m_border);
     if (pageSet & CSPAGE_FILL)
@@ -29,6 +31,7 @@ void CSCellFormatDialog::LoadFormat(DWORD mixed, const CSFormat& format, const C
 {
     m_format = &format;
     m_mixed = mixed;
+    m_alignment.LoadFromFormat(format, mixed);
     m_border.LoadFromFormat(format, mixed);
     m_attributes.LoadFromFormat(format.Engine(), WORD(mixed >> 23));
     const CSCellFormat& r = format.Record();
@@ -39,6 +42,7 @@ void CSCellFormatDialog::LoadStyle(const CSFormat& style)
 {
     if (m_pageSet == 0)
         return;
+    m_alignment.LoadFromStyle(style);
     m_border.LoadFromFormat(style, m_mixed);
     m_attributes.LoadFromFormat(style.Engine(), WORD(m_mixed >> 23));
     const CSCellFormat& r = style.Record();
@@ -56,6 +60,7 @@ void CSCellFormatDialog::ExtractFormat(CSFormat& result, CSFormat& inner, CCNumb
     result.Record().flags &= 0xFDE00000u;
     result.Record().extra = 0;
     if (m_pageSet != 0) {
+        m_alignment.WriteToFormat(result);
         m_border.WriteOuterToFormat(result);
         m_border.WriteInnerToFormat(inner);
         m_attributes.WriteToFormat(result.Engine());

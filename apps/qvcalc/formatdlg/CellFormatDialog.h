@@ -3,6 +3,7 @@
 // only what the user set or touched plus the inner borders of a range.
 #pragma once
 
+#include "apps/qvcalc/formatdlg/AlignmentPage.h"
 #include "apps/qvcalc/formatdlg/BorderPage.h"
 #include "apps/qvcalc/formatdlg/CellPages.h"
 #include "apps/qvcalc/model/formats/Format.h"
@@ -43,6 +44,7 @@ public:
     static int& LastPageIndex();
     static void ResetRememberedChoicesForTesting() { LastPageIndex() = 0; }
 
+    CSAlignmentPage& AlignmentPage() { return m_alignment; }
     CSBorderPage& BorderPage() { return m_border; }
     CSCellColorPage& FillPage() { return m_fill; }
     CSCellAttributesPage& AttributesPage() { return m_attributes; }
@@ -52,6 +54,7 @@ public:
     BOOL DestroyWindow() override;
 
 private:
+    CSAlignmentPage m_alignment;
     CSBorderPage m_border;
     CSCellColorPage m_fill;
     CSCellAttributesPage m_attributes;

@@ -165,6 +165,7 @@ void CSFormatAndStyleDialog::BuildStyleFromPages(CSFormat& style)
     style.Record().flags &= 0xFDE00000u;
     style.Record().extra = 0;
     CSFormat inner;
+    m_sheet.AlignmentPage().WriteToFormat(style);
     m_sheet.BorderPage().WriteOuterToFormat(style);
     m_sheet.BorderPage().WriteInnerToFormat(inner);
     m_sheet.AttributesPage().WriteToFormat(style.Engine());
@@ -240,7 +241,9 @@ void CSFormatAndStyleDialog::LoadSelectedStyle()
         m_sheet.LoadStyle(*style);
     } else {
         CPropertyPage* active = m_sheet.GetActivePage();
-        if (active == &m_sheet.BorderPage()) {
+        if (active == &m_sheet.AlignmentPage()) {
+            m_sheet.AlignmentPage().LoadFromStyle(*style);
+        } else if (active == &m_sheet.BorderPage()) {
             m_sheet.BorderPage().LoadFromFormat(*style, 0);
             m_sheet.BorderPage().Activate();
         } else if (active == &m_sheet.FillPage()) {

@@ -132,17 +132,17 @@ TEST(CellFormatDialog, TheLastPageIsRememberedAndProtectionGreysTheBoxes)
         d.LoadFormat(0, f, sample);
         ASSERT_TRUE(d.Create());
         EXPECT_EQ(d.GetActiveIndex(), 0);
-        d.SetActivePage(2);
+        d.SetActivePage(3);
         d.AttributesPage().LoadFromFormat(engine, 0, false);
         EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d.AttributesPage().m_hWnd, CSIDC_ATTR_LOCKED)));
         EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.AttributesPage().m_hWnd, CSIDC_ATTR_HIDE_ZEROS)));
         d.DestroyWindow();
     }
-    EXPECT_EQ(CSCellFormatDialog::LastPageIndex(), 2);
+    EXPECT_EQ(CSCellFormatDialog::LastPageIndex(), 3);
     {
         CSCellFormatDialog d(0, nullptr, nullptr, CSPAGE_ALL);
         ASSERT_TRUE(d.Create());
-        EXPECT_EQ(d.GetActiveIndex(), 2);
+        EXPECT_EQ(d.GetActiveIndex(), 3);
         d.DestroyWindow();
     }
     CSCellFormatDialog::ResetRememberedChoicesForTesting();
