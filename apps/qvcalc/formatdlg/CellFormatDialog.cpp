@@ -2,13 +2,16 @@
 
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "support/qvcells/CellValue.h"
+#include "support/qvcells/NumberFormat.h"
 
 CSCellFormatDialog::CSCellFormatDialog(UINT caption, cells::CTX* ctx, CWnd* parent, int pageSet)
-    : CXHelpPropertySheet(caption, parent), m_pageSet(pageSet), m_ctx(ctx)
+    : CXHelpPropertySheet(caption, parent), m_number(ctx ? *ctx : m_ownContext), m_pageSet(pageSet), m_ctx(ctx)
 {
     m_psh.dwFlags |= PSH_NOAPPLYNOW;
     m_psh.dwFlags &= ~DWORD(PSH_HASHELP);
-    // The fixed page order; the number and font pages are not part of this build.
+    // The fixed page order; the font page is not part of this build.
+    if (pageSet & CSPAGE_NUMBER)
+        AddPage(&m_number);
     if (pageSet & CSPAGE_ALIGNMENT)
         AddPage(&m_alignment);
     if (pageSet & CSPAGE_BORDER)
@@ -27,10 +30,13 @@ int& CSCellFormatDialog::LastPageIndex()
     return index;
 }
 
-void CSCellFormatDialog::LoadFormat(DWORD mixed, const CSFormat& format, const CCCellValue&)
+void CSCellFormatDialog::LoadFormat(DWORD mixed, const CSFormat& format, const CCCellValue& sample)
 {
     m_format = &format;
     m_mixed = mixed;
+    m_number.InitData(format.Engine().GetNumberFormat(), (mixed & 0x800000u) == 0);
+    if (sample.IsNumber())
+        m_number.SetValue(sample.GetDouble());
     m_alignment.LoadFromFormat(format, mixed);
     m_border.LoadFromFormat(format, mixed);
     m_attributes.LoadFromFormat(format.Engine(), WORD(mixed >> 23));
@@ -42,6 +48,7 @@ void CSCellFormatDialog::LoadStyle(const CSFormat& style)
 {
     if (m_pageSet == 0)
         return;
+    m_number.InitData(style.Engine().GetNumberFormat(), TRUE);
     m_alignment.LoadFromStyle(style);
     m_border.LoadFromFormat(style, m_mixed);
     m_attributes.LoadFromFormat(style.Engine(), WORD(m_mixed >> 23));
@@ -54,7 +61,7 @@ void CSCellFormatDialog::LoadStyle(const CSFormat& style)
     }
 }
 
-void CSCellFormatDialog::ExtractFormat(CSFormat& result, CSFormat& inner, CCNumberFormat&)
+void CSCellFormatDialog::ExtractFormat(CSFormat& result, CSFormat& inner, CCNumberFormat& scratch)
 {
     result.ClearAttributes(0xFFFFFFFFu);
     result.Record().flags &= 0xFDE00000u;
@@ -64,6 +71,8 @@ void CSCellFormatDialog::ExtractFormat(CSFormat& result, CSFormat& inner, CCNumb
         m_border.WriteOuterToFormat(result);
         m_border.WriteInnerToFormat(inner);
         m_attributes.WriteToFormat(result.Engine());
+        if (m_number.ExtractData(scratch))
+            result.Engine().SetNumberFormat(scratch);
     }
     CSCellFormat& r = result.Record();
     if (m_fill.colour == CSCOLOR_NONE) {

@@ -6,6 +6,8 @@
 #include "apps/qvcalc/formatdlg/AlignmentPage.h"
 #include "apps/qvcalc/formatdlg/BorderPage.h"
 #include "apps/qvcalc/formatdlg/CellPages.h"
+#include "apps/qvcalc/formatdlg/NumberPage.h"
+#include "support/qvcells/CTX.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "support/qvshare/dialogs/HelpDialogs.h"
 
@@ -44,6 +46,7 @@ public:
     static int& LastPageIndex();
     static void ResetRememberedChoicesForTesting() { LastPageIndex() = 0; }
 
+    CSNumberPage& NumberPage() { return m_number; }
     CSAlignmentPage& AlignmentPage() { return m_alignment; }
     CSBorderPage& BorderPage() { return m_border; }
     CSCellColorPage& FillPage() { return m_fill; }
@@ -54,6 +57,9 @@ public:
     BOOL DestroyWindow() override;
 
 private:
+    // A sheet opened without a context (a pivot style) reads numbers in the user's locale.
+    cells::CTX m_ownContext;
+    CSNumberPage m_number;
     CSAlignmentPage m_alignment;
     CSBorderPage m_border;
     CSCellColorPage m_fill;

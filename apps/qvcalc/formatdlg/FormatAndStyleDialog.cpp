@@ -9,6 +9,7 @@
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "support/qvcells/CellFormat.h"
+#include "support/qvcells/NumberFormat.h"
 
 #include <array>
 
@@ -169,6 +170,9 @@ void CSFormatAndStyleDialog::BuildStyleFromPages(CSFormat& style)
     m_sheet.BorderPage().WriteOuterToFormat(style);
     m_sheet.BorderPage().WriteInnerToFormat(inner);
     m_sheet.AttributesPage().WriteToFormat(style.Engine());
+    CCNumberFormat number;
+    if (m_sheet.NumberPage().ExtractData(number))
+        style.Engine().SetNumberFormat(number);
     const DWORD colour = m_sheet.FillPage().colour;
     if (colour != CSCOLOR_NONE)
         style.Record().SetBackground(NearestAppPaletteIndex(COLORREF(colour)));
@@ -241,7 +245,9 @@ void CSFormatAndStyleDialog::LoadSelectedStyle()
         m_sheet.LoadStyle(*style);
     } else {
         CPropertyPage* active = m_sheet.GetActivePage();
-        if (active == &m_sheet.AlignmentPage()) {
+        if (active == &m_sheet.NumberPage()) {
+            m_sheet.NumberPage().InitData(style->Engine().GetNumberFormat(), TRUE);
+        } else if (active == &m_sheet.AlignmentPage()) {
             m_sheet.AlignmentPage().LoadFromStyle(*style);
         } else if (active == &m_sheet.BorderPage()) {
             m_sheet.BorderPage().LoadFromFormat(*style, 0);

@@ -3,6 +3,7 @@
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/model/tests/ModelTesting.h"
 #include "platform/mfcui/DialogControls.h"
+#include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "support/qvcells/CellValue.h"
 #include "support/qvcells/NumberFormat.h"
@@ -132,17 +133,51 @@ TEST(CellFormatDialog, TheLastPageIsRememberedAndProtectionGreysTheBoxes)
         d.LoadFormat(0, f, sample);
         ASSERT_TRUE(d.Create());
         EXPECT_EQ(d.GetActiveIndex(), 0);
-        d.SetActivePage(3);
+        d.SetActivePage(4);
         d.AttributesPage().LoadFromFormat(engine, 0, false);
         EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d.AttributesPage().m_hWnd, CSIDC_ATTR_LOCKED)));
         EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.AttributesPage().m_hWnd, CSIDC_ATTR_HIDE_ZEROS)));
         d.DestroyWindow();
     }
-    EXPECT_EQ(CSCellFormatDialog::LastPageIndex(), 3);
+    EXPECT_EQ(CSCellFormatDialog::LastPageIndex(), 4);
     {
         CSCellFormatDialog d(0, nullptr, nullptr, CSPAGE_ALL);
         ASSERT_TRUE(d.Create());
-        EXPECT_EQ(d.GetActiveIndex(), 3);
+        EXPECT_EQ(d.GetActiveIndex(), 4);
+        d.DestroyWindow();
+    }
+    CSCellFormatDialog::ResetRememberedChoicesForTesting();
+}
+
+TEST(CellFormatDialog, NumberPageOpensOnTheFormatsCategory)
+{
+    calctest::FormatTables tables;
+    qvmfc::SetStringLoader(nullptr);
+    CSCellFormatDialog::ResetRememberedChoicesForTesting();
+    struct Case {
+        DWORD mixed;
+        bool custom;
+        int category;
+    };
+    const std::vector<Case> cases{
+        {0x800000u, false, -1}, // formats differ: no category, no panel
+        {0, true, 9},           // a custom format: category 9 whatever it looks like
+    };
+    for (const Case& c : cases) {
+        CSFormat f;
+        if (c.custom) {
+            CCNumberFormat custom;
+            custom.setCustomFormat(u"0.0\" kg\"");
+            f.Engine().SetNumberFormat(custom);
+        }
+        CSCellFormatDialog d(0, nullptr, nullptr, CSPAGE_ALL);
+        d.LoadFormat(c.mixed, f, CCCellValue(2.5));
+        ASSERT_TRUE(d.Create());
+        EXPECT_EQ(d.NumberPage().SelectedCategory(), c.category);
+        // Away and back: the engine keeps its state.
+        d.SetActivePage(1);
+        d.SetActivePage(0);
+        EXPECT_EQ(d.NumberPage().SelectedCategory(), c.category);
         d.DestroyWindow();
     }
     CSCellFormatDialog::ResetRememberedChoicesForTesting();
