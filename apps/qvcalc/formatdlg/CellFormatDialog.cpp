@@ -9,11 +9,13 @@ CSCellFormatDialog::CSCellFormatDialog(UINT caption, cells::CTX* ctx, CWnd* pare
 {
     m_psh.dwFlags |= PSH_NOAPPLYNOW;
     m_psh.dwFlags &= ~DWORD(PSH_HASHELP);
-    // The fixed page order; the font page is not part of this build.
+    // The fixed page order.
     if (pageSet & CSPAGE_NUMBER)
         AddPage(&m_number);
     if (pageSet & CSPAGE_ALIGNMENT)
         AddPage(&m_alignment);
+    if (pageSet & CSPAGE_FONT)
+        AddPage(&m_font);
     if (pageSet & CSPAGE_BORDER)
         AddPage(&m_border);
     if (pageSet & CSPAGE_FILL)
@@ -38,6 +40,7 @@ void CSCellFormatDialog::LoadFormat(DWORD mixed, const CSFormat& format, const C
     if (sample.IsNumber())
         m_number.SetValue(sample.GetDouble());
     m_alignment.LoadFromFormat(format, mixed);
+    m_font.LoadFromFormat(format);
     m_border.LoadFromFormat(format, mixed);
     m_attributes.LoadFromFormat(format.Engine(), WORD(mixed >> 23));
     const CSCellFormat& r = format.Record();
@@ -50,6 +53,7 @@ void CSCellFormatDialog::LoadStyle(const CSFormat& style)
         return;
     m_number.InitData(style.Engine().GetNumberFormat(), TRUE);
     m_alignment.LoadFromStyle(style);
+    m_font.LoadFromStyle(style);
     m_border.LoadFromFormat(style, m_mixed);
     m_attributes.LoadFromFormat(style.Engine(), WORD(m_mixed >> 23));
     const CSCellFormat& r = style.Record();
@@ -68,6 +72,7 @@ void CSCellFormatDialog::ExtractFormat(CSFormat& result, CSFormat& inner, CCNumb
     result.Record().extra = 0;
     if (m_pageSet != 0) {
         m_alignment.WriteToFormat(result);
+        m_font.WriteToFormat(result);
         m_border.WriteOuterToFormat(result);
         m_border.WriteInnerToFormat(inner);
         m_attributes.WriteToFormat(result.Engine());

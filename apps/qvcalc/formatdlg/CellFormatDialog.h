@@ -6,6 +6,7 @@
 #include "apps/qvcalc/formatdlg/AlignmentPage.h"
 #include "apps/qvcalc/formatdlg/BorderPage.h"
 #include "apps/qvcalc/formatdlg/CellPages.h"
+#include "apps/qvcalc/formatdlg/FontPage.h"
 #include "apps/qvcalc/formatdlg/NumberPage.h"
 #include "support/qvcells/CTX.h"
 #include "apps/qvcalc/model/formats/Format.h"
@@ -48,6 +49,7 @@ public:
 
     CSNumberPage& NumberPage() { return m_number; }
     CSAlignmentPage& AlignmentPage() { return m_alignment; }
+    CSFontPage& FontPage() { return m_font; }
     CSBorderPage& BorderPage() { return m_border; }
     CSCellColorPage& FillPage() { return m_fill; }
     CSCellAttributesPage& AttributesPage() { return m_attributes; }
@@ -61,6 +63,7 @@ private:
     cells::CTX m_ownContext;
     CSNumberPage m_number;
     CSAlignmentPage m_alignment;
+    CSFontPage m_font;
     CSBorderPage m_border;
     CSCellColorPage m_fill;
     CSCellAttributesPage m_attributes;

@@ -167,6 +167,7 @@ void CSFormatAndStyleDialog::BuildStyleFromPages(CSFormat& style)
     style.Record().extra = 0;
     CSFormat inner;
     m_sheet.AlignmentPage().WriteToFormat(style);
+    m_sheet.FontPage().WriteToFormat(style);
     m_sheet.BorderPage().WriteOuterToFormat(style);
     m_sheet.BorderPage().WriteInnerToFormat(inner);
     m_sheet.AttributesPage().WriteToFormat(style.Engine());
@@ -249,6 +250,8 @@ void CSFormatAndStyleDialog::LoadSelectedStyle()
             m_sheet.NumberPage().InitData(style->Engine().GetNumberFormat(), TRUE);
         } else if (active == &m_sheet.AlignmentPage()) {
             m_sheet.AlignmentPage().LoadFromStyle(*style);
+        } else if (active == &m_sheet.FontPage()) {
+            m_sheet.FontPage().LoadFromStyle(*style);
         } else if (active == &m_sheet.BorderPage()) {
             m_sheet.BorderPage().LoadFromFormat(*style, 0);
             m_sheet.BorderPage().Activate();

@@ -133,17 +133,17 @@ TEST(CellFormatDialog, TheLastPageIsRememberedAndProtectionGreysTheBoxes)
         d.LoadFormat(0, f, sample);
         ASSERT_TRUE(d.Create());
         EXPECT_EQ(d.GetActiveIndex(), 0);
-        d.SetActivePage(4);
+        d.SetActivePage(5);
         d.AttributesPage().LoadFromFormat(engine, 0, false);
         EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d.AttributesPage().m_hWnd, CSIDC_ATTR_LOCKED)));
         EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.AttributesPage().m_hWnd, CSIDC_ATTR_HIDE_ZEROS)));
         d.DestroyWindow();
     }
-    EXPECT_EQ(CSCellFormatDialog::LastPageIndex(), 4);
+    EXPECT_EQ(CSCellFormatDialog::LastPageIndex(), 5);
     {
         CSCellFormatDialog d(0, nullptr, nullptr, CSPAGE_ALL);
         ASSERT_TRUE(d.Create());
-        EXPECT_EQ(d.GetActiveIndex(), 4);
+        EXPECT_EQ(d.GetActiveIndex(), 5);
         d.DestroyWindow();
     }
     CSCellFormatDialog::ResetRememberedChoicesForTesting();
@@ -180,5 +180,21 @@ TEST(CellFormatDialog, NumberPageOpensOnTheFormatsCategory)
         EXPECT_EQ(d.NumberPage().SelectedCategory(), c.category);
         d.DestroyWindow();
     }
+    CSCellFormatDialog::ResetRememberedChoicesForTesting();
+}
+
+TEST(CellFormatDialog, ThePivotStyleEditorsThreePagesKeepTheirOrder)
+{
+    calctest::FormatTables tables;
+    CSCellFormatDialog::ResetRememberedChoicesForTesting();
+    CSCellFormatDialog d(0, nullptr, nullptr, CSPAGE_BORDER | CSPAGE_FONT | CSPAGE_FILL);
+    ASSERT_TRUE(d.Create());
+    ASSERT_EQ(d.GetPageCount(), 3);
+    const std::vector<CPropertyPage*> want{&d.FontPage(), &d.BorderPage(), &d.FillPage()};
+    for (int i = 0; i < 3; ++i) {
+        d.SetActivePage(i);
+        EXPECT_EQ(d.GetActivePage(), want[size_t(i)]) << i;
+    }
+    d.DestroyWindow();
     CSCellFormatDialog::ResetRememberedChoicesForTesting();
 }

@@ -110,7 +110,7 @@ TEST_F(FormatAndStyle, OneActivePageTakesOnlyItsPart)
     const CSFormat start;
     auto d = Open(start);
     // A style with a fill and a thick left edge.
-    d->Sheet().SetActivePage(2); // border
+    d->Sheet().SetActivePage(3); // border
     d->Sheet().BorderPage().ClickStyle(3);
     d->Sheet().BorderPage().ClickEdge(CSBorderPage::kLeft);
     Define(*d, u"Framed", 6);
@@ -130,7 +130,7 @@ TEST_F(FormatAndStyle, InnerLinesBecomeTheStylesEdges)
 {
     const CSFormat start;
     auto d = Open(start);
-    d->Sheet().SetActivePage(2);
+    d->Sheet().SetActivePage(3);
     d->Sheet().BorderPage().ClickStyle(1);
     d->Sheet().BorderPage().ClickEdge(CSBorderPage::kInner);
     CSFormat style;
@@ -153,7 +153,7 @@ TEST_F(FormatAndStyle, ProtectionGreysAndThePanelStateSurvives)
     const CSFormat start;
     {
         auto d = Open(start);
-        d->Sheet().SetActivePage(4);
+        d->Sheet().SetActivePage(5);
         EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d->Sheet().AttributesPage().m_hWnd, CSIDC_ATTR_LOCKED)));
         EXPECT_FALSE(Shown(*d, CSIDC_STYLE_NAME));
         d->Toggle();
@@ -161,10 +161,10 @@ TEST_F(FormatAndStyle, ProtectionGreysAndThePanelStateSurvives)
         ::SendMessageW(d->m_hWnd, WM_COMMAND, IDOK, 0);
         d->DestroyWindow();
     }
-    EXPECT_EQ(CSCellFormatDialog::LastPageIndex(), 4);
+    EXPECT_EQ(CSCellFormatDialog::LastPageIndex(), 5);
     m_wb->UnProtect(u"");
     auto again = Open(start);
     EXPECT_TRUE(Shown(*again, CSIDC_STYLE_NAME));
-    EXPECT_EQ(again->Sheet().GetActiveIndex(), 4);
+    EXPECT_EQ(again->Sheet().GetActiveIndex(), 5);
     again->DestroyWindow();
 }
