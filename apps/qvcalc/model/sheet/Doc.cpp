@@ -431,9 +431,11 @@ int CSDoc::GetPrintableHeight() const
 
 void CSDoc::PreparePagination()
 {
-    // The page-break lines of the screen follow each pagination for print.
-    EnsureColumnBreaks();
-    EnsureRowBreaks();
+    // The page-break lines of the screen follow the pagination for print (once per change).
+    if (!AreBreaksValid()) {
+        EnsureColumnBreaks();
+        EnsureRowBreaks();
+    }
     CSRepaginator& p = GetRepaginator();
     // Page settings are plain fields: a changed page size shows here.
     const std::pair<int, int> page{GetPrintableWidth(), GetPrintableHeight()};
