@@ -489,11 +489,12 @@ namespace {
 
 CSPrintRect PrintedRange(CSDoc& sheet)
 {
-    if (sheet.GetRepaginator().AreAreasInForce())
+    CSRepaginator& pages = sheet.GetRepaginator();
+    if (pages.AreAreasInForce())
         return {0, 0, sheet.GetLastColumn(), sheet.GetLastRow()};
-    int col = 0, row = 0;
-    sheet.GetUsedExtent(col, row);
-    return {0, 0, col, row};
+    // The pagination's cached used extent: scanning the cells for every page would make a long
+    // print quadratic.
+    return {0, 0, pages.LastColumn(), pages.LastRow()};
 }
 
 } // namespace
