@@ -46,8 +46,8 @@ void CSGridView::BeginPrintJob(HDC printer, CSPrintJob& job)
     const bool formulas = (job.optionValues & (1u << 15)) != 0;
     if (formulas != (sheet->IsShowingFormulas() != 0))
         sheet->SetShowFormulasFlag(formulas);
-    if (sheet->GetScaling()[1] == 1 && sheet->GetScaling()[2] > 0) {
-        sheet->SetZoom(sheet->GetScaling()[2]);
+    if (sheet->GetScaling()[1] == 1 || sheet->GetScaling()[1] == 2) {
+        sheet->SetZoom(sheet->GetPrintedScale());
         m_bNoEraseBackground = TRUE;
     }
     if (GreyPrinting(job))

@@ -3,63 +3,33 @@
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/printing/HeaderFooterCodes.h"
 #include "apps/qvcalc/views/GridView.h"
 #include "platform/win/WinBase.h"
 #include "platform/gdi/Gdi.h"
+#include "support/qvcells/CTX.h"
 
 #include <algorithm>
 #include <string>
 #include <utility>
 
 std::u16string CSExpandHeaderFooterCodes(std::u16string_view text, int pageNumber, int pageCount,
-                                         const std::u16string& sheetName, const std::u16string& bookName)
+                                         const std::u16string& sheetName, const std::u16string& bookName,
+                                         std::u16string_view path)
 {
-    auto number = [](int n) {
-        const std::string s = std::to_string(n);
-        return std::u16string(s.begin(), s.end());
-    };
-    std::u16string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != u'&' || i + 1 == text.size()) {
-            out += text[i];
-            continue;
-        }
-        switch (text[++i]) {
-        case u'P':
-        case u'p':
-            out += number(pageNumber);
-            break;
-        case u'N':
-        case u'n':
-            out += number(pageCount);
-            break;
-        case u'A':
-        case u'a':
-            out += sheetName;
-            break;
-        case u'F':
-        case u'f':
-            out += bookName;
-            break;
-        case u'&':
-            out += u'&';
-            break;
-        default:
-            break;
-        }
-    }
-    return out;
+    cells::CTX ctx;
+    return ExpandHeaderFooterCodes(text, bookName, path, sheetName, pageNumber, pageCount, ctx);
 }
 
 void CSPrintHeaderFooterBand(const CSHeaderFooterData& data, int pageNumber, int pageCount,
                              const std::u16string& sheetName, const std::u16string& bookName, HDC dc,
-                             const RECT& band, UINT flags)
+                             const RECT& band, UINT flags, std::u16string_view path)
 {
     for (int i = 0; i < 3; ++i) {
         if (data.text[i].IsEmpty())
             continue;
         const std::u16string text =
-            CSExpandHeaderFooterCodes(data.text[i].GetString(), pageNumber, pageCount, sheetName, bookName);
+            CSExpandHeaderFooterCodes(data.text[i].GetString(), pageNumber, pageCount, sheetName, bookName, path);
         LOGFONTW lf = data.font[i];
         const int points = lf.lfHeight > 0 ? lf.lfHeight : 10;
         lf.lfHeight = -MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY) * 100, 7200);
@@ -114,19 +84,21 @@ void CSPrintHeaderFooter(CSGridView& view, HDC dc, const CSPrintJob& job)
     const int pageNumber = sheet->GetFirstPageNumber() + int(job.curPage) - 1;
     const int pageCount = int(job.pages.size());
     const std::u16string sheetName = sheet->GetSheetName();
-    std::u16string bookName;
-    if (CSWorkbook* wb = view.GetWorkbook())
+    std::u16string bookName, path;
+    if (CSWorkbook* wb = view.GetWorkbook()) {
         bookName = wb->GetTitle().GetString();
+        path = wb->GetPathName().GetString();
+    }
     if (job.optionValues & (1u << 13)) {
         const CSHeaderFooterData h = sheet->GetHeader();
         const int offset = std::min(std::max(h.offset, minY), m[1]);
         CSPrintHeaderFooterBand(h, pageNumber, pageCount, sheetName, bookName, dc,
-                                device(RECT{m[0], offset, width - m[2], m[1]}), 0);
+                                device(RECT{m[0], offset, width - m[2], m[1]}), 0, path);
     }
     if (job.optionValues & (1u << 14)) {
         const CSHeaderFooterData f = sheet->GetFooter();
         const int offset = std::min(std::max(f.offset, minY), m[3]);
         CSPrintHeaderFooterBand(f, pageNumber, pageCount, sheetName, bookName, dc,
-                                device(RECT{m[0], height - m[3], width - m[2], height - offset}), 8);
+                                device(RECT{m[0], height - m[3], width - m[2], height - offset}), 8, path);
     }
 }

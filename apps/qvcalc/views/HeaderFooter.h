@@ -5,6 +5,7 @@
 #include "platform/win/WinDef.h"
 
 #include <string>
+#include <string_view>
 
 class CSGridView;
 class CSHeaderFooterData;
@@ -15,7 +16,9 @@ void CSPrintHeaderFooter(CSGridView& view, HDC dc, const CSPrintJob& job);
 // flags bit 3: the text ends at the band's bottom (a footer).
 void CSPrintHeaderFooterBand(const CSHeaderFooterData& data, int pageNumber, int pageCount,
                              const std::u16string& sheetName, const std::u16string& bookName, HDC dc,
-                             const RECT& band, UINT flags);
-// &P page, &N pages, &A sheet, &F workbook, && an ampersand; other codes are dropped.
+                             const RECT& band, UINT flags, std::u16string_view path = {});
+// The codes of the language resources (by default &P page, &N pages, &A sheet, &F workbook,
+// &Z path, &D date, &T time, && an ampersand) in the user's locale.
 std::u16string CSExpandHeaderFooterCodes(std::u16string_view text, int pageNumber, int pageCount,
-                                         const std::u16string& sheetName, const std::u16string& bookName);
+                                         const std::u16string& sheetName, const std::u16string& bookName,
+                                         std::u16string_view path = {});

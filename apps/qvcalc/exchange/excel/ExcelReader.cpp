@@ -1298,8 +1298,9 @@ bool CSExcelExchange::ReadContext::ReadValidation(biff::Cursor& in)
     CSValidationRule rule;
     rule.errorStyle = int((options >> 4) & 7);
     rule.errorTitle = errorTitle;
-    rule.errorText = errorText;
+    rule.errorMessage = errorText;
     rule.showError = (options & 0x80000) != 0;
+    rule.type = CSVT_CUSTOM;
     // Whole columns reach only a little past the sheet's last used row.
     int lastCol = 0, lastRow = 0;
     sheet->GetLastCell(lastCol, lastRow);
@@ -1310,7 +1311,7 @@ bool CSExcelExchange::ReadContext::ReadValidation(biff::Cursor& in)
             for (int col = r.c1; col <= r.c2 && budget > 0; ++col, --budget) {
                 std::unique_ptr<CCFormula> moved(formula->Copy());
                 moved->UpdateInPaste(col - baseCol, row - baseRow);
-                rule.test = moved->PrintText(ctx);
+                rule.formula1 = u"=" + moved->PrintText(ctx);
                 sheet->SetValidationRule(col, row, rule);
             }
     return !in.Failed();

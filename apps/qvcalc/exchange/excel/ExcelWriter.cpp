@@ -511,22 +511,24 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
     for (int row = 0; row <= lastRow && rules.size() < 65534; ++row)
         for (int col = 0; col <= lastCol && rules.size() < 65534; ++col) {
             const CSValidationRule* rule = sheet.GetValidationRule(col, row);
-            if (!rule || rule->test.empty() || !sheet.FindCell(WORD(row), BYTE(col)))
+            if (!rule || !sheet.FindCell(WORD(row), BYTE(col)))
                 continue;
-            std::unique_ptr<CCFormula> test;
+            // The rule's compiled test over its cell, as a custom rule.
+            CSValidationRule compiled(*rule);
             {
                 cells::CLCTXSwitch user(ctx, cells::user_LCTX());
-                test.reset(ParseFormula(ctx, rule->test.c_str()));
+                compiled.BuildTestFormula(ctx, BYTE(col), WORD(row));
             }
+            const CCFormula* test = compiled.GetTestFormula();
             std::vector<BYTE> tokens, trailing;
             CSExcelReparse8 encoder(*this, ctx);
-            if (!test || encoder.Encode(test.get(), tokens, trailing) < 0 || !trailing.empty())
+            if (!test || encoder.Encode(test, tokens, trailing) < 0 || !trailing.empty())
                 continue;
             const DWORD options = 7u | (DWORD(std::clamp(rule->errorStyle, 0, 2)) << 4) | 0x100u |
                                   (rule->showError ? 0x80000u : 0u);
             Body dv;
             dv.U32(options).Str16(u"").Str16(rule->errorTitle.substr(0, 32)).Str16(u"");
-            dv.Str16(rule->errorText.substr(0, 255));
+            dv.Str16(rule->errorMessage.substr(0, 255));
             dv.U16(unsigned(tokens.size())).U16(0).Raw(tokens).U16(0).U16(0);
             dv.U16(1).U16(unsigned(row)).U16(unsigned(row)).U16(unsigned(col)).U16(unsigned(col));
             rules.push_back(std::move(dv.b));

@@ -6,6 +6,7 @@
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/sheet/CellContainer.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
 #include "support/qvcells/CellManager.h"
@@ -249,6 +250,11 @@ void CSCell::WriteExtras(cells::CTX& ctx, CArchive& ar) const
         ar << 1;
         CSConditionalFormat::WriteConditions(ar, *m_conditional, ctx);
     }
+    if (const CSDoc* sheet = dynamic_cast<const CSDoc*>(m_sheet))
+        if (const CSValidationRule* rule = sheet->GetValidationRule(GetCol(), GetRow())) {
+            ar << 2 << BYTE(GetCol()) << WORD(GetRow());
+            rule->WriteArchive(ar);
+        }
     ar << 0;
 }
 
@@ -262,9 +268,18 @@ void CSCell::ReadExtras(cells::CTX& ctx, CArchive& ar)
         SetConditionalFormat(ctx, &read);
         ar >> marker;
     }
-    // Validation rules travel only once the sheet keeps them; such a block is refused rather
-    // than misread.
-    if (marker == 2)
+    if (marker == 2) {
+        BYTE col = 0;
+        WORD row = 0;
+        auto rule = std::make_unique<CSValidationRule>();
+        ar >> col >> row;
+        rule->ReadArchive(ar);
+        // The rule belongs to this cell wherever it was written from.
+        if (CSDoc* sheet = dynamic_cast<CSDoc*>(m_sheet))
+            sheet->SetValidationRule(GetCol(), GetRow(), std::move(rule));
+        ar >> marker;
+    }
+    if (marker != 0)
         AfxThrowArchiveException(CArchiveException::badClass);
 }
 
@@ -275,6 +290,16 @@ void CSCell::CopyExtras(cells::CTX& ctx, const CSCell& source)
         shifted.UpdateReferences(int(GetCol()) - int(source.GetCol()), int(GetRow()) - int(source.GetRow()));
         SetConditionalFormat(ctx, &shifted);
     }
+    const CSDoc* from = dynamic_cast<const CSDoc*>(source.GetSheet());
+    CSDoc* to = dynamic_cast<CSDoc*>(m_sheet);
+    if (from && to)
+        if (const CSValidationRule* rule = from->GetValidationRule(source.GetCol(), source.GetRow())) {
+            auto copy = std::make_unique<CSValidationRule>(*rule);
+            copy->attributes = rule->attributes;
+            copy->ResetTestFormula();
+            copy->OffsetFormulaTexts(GetCol(), GetRow(), source.GetCol(), source.GetRow(), ctx);
+            to->SetValidationRule(GetCol(), GetRow(), std::move(copy));
+        }
     if (const CSCommentData* note = source.GetComment()) {
         auto copy = std::make_unique<CSCommentData>(this);
         copy->SetText(note->GetText());

@@ -30,3 +30,9 @@ const CSFormat* CSFormatTable::GetAt(int index) const
 {
     return index >= 0 && size_t(index) < m_styles.size() ? m_styles[size_t(index)].get() : nullptr;
 }
+
+void CSFormatTable::RemoveAt(int index)
+{
+    if (index >= 0 && index < int(m_styles.size()))
+        m_styles.erase(m_styles.begin() + index);
+}

@@ -22,6 +22,8 @@ public:
     // Null for an index outside the table.
     const CSFormat* GetAt(int index) const;
     int GetSize() const { return int(m_styles.size()); }
+    // Removes and destroys the style; nothing for an index outside the table.
+    void RemoveAt(int index);
 
 private:
     std::vector<std::unique_ptr<CSFormat>> m_styles;

@@ -7,6 +7,8 @@
 #include "apps/qvcalc/frame/SheetTabs.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/printing/Repaginator.h"
+#include "apps/qvcalc/datadlg/DataFilter.h"
 #include "platform/com/ObjIdl.h"
 #include "platform/com/StgApi.h"
 #include "platform/win/File.h"
@@ -23,6 +25,8 @@ CSDoc::CSDoc(CSWorkbook* workbook, std::u16string_view name) : CSTable(name, wor
 {
     if (workbook)
         SetWorkbook(workbook);
+    m_repaginator = std::make_unique<CSRepaginator>(*this);
+    m_repaginator->Invalidate();
 }
 
 CSDoc::~CSDoc() = default;
@@ -135,11 +139,15 @@ BOOL CSDoc::UnProtect(LPCWSTR password)
 void CSDoc::OnExtentChanged()
 {
     InvalidateBreaks();
+    if (m_repaginator)
+        m_repaginator->Invalidate();
 }
 
 void CSDoc::OnColumnLayoutChanged()
 {
     InvalidateBreaks();
+    if (m_repaginator)
+        m_repaginator->InvalidateColumns();
     if (IsPaginationNeeded())
         EnsureColumnBreaks();
 }
@@ -147,6 +155,8 @@ void CSDoc::OnColumnLayoutChanged()
 void CSDoc::OnRowLayoutChanged()
 {
     InvalidateBreaks();
+    if (m_repaginator)
+        m_repaginator->InvalidateRows();
     if (IsPaginationNeeded())
         EnsureRowBreaks();
 }
@@ -154,6 +164,8 @@ void CSDoc::OnRowLayoutChanged()
 void CSDoc::RecomputeAllBreaks()
 {
     InvalidateBreaks();
+    if (m_repaginator)
+        m_repaginator->Invalidate();
 }
 
 void CSDoc::PrepareForRemoval()
@@ -410,49 +422,121 @@ BOOL CSDoc::ReadRangeNative(CArchive& ar, CSCellTransfer& transfer)
 
 // ---- printed pages ----
 
+CSRepaginator& CSDoc::GetRepaginator()
+{
+    const CSPrintRect whole{0, 0, GetLastColumn(), GetLastRow()};
+    if (!(m_repaginator->GetRange() == whole)) {
+        m_repaginator->SetRange(whole);
+        m_repaginator->Invalidate();
+    }
+    return *m_repaginator;
+}
+
+int CSDoc::GetPrintableWidth() const
+{
+    CSPageRect r;
+    GetPrintableRect(r);
+    return r.right - r.left;
+}
+
+int CSDoc::GetPrintableHeight() const
+{
+    CSPageRect r;
+    GetPrintableRect(r);
+    return r.bottom - r.top;
+}
+
+void CSDoc::PreparePagination()
+{
+    // The page-break lines of the screen follow the pagination for print (once per change).
+    if (!AreBreaksValid()) {
+        EnsureColumnBreaks();
+        EnsureRowBreaks();
+    }
+    CSRepaginator& p = GetRepaginator();
+    // Page settings are plain fields: a changed page size shows here.
+    const std::pair<int, int> page{GetPrintableWidth(), GetPrintableHeight()};
+    if (page != m_paginatedPage) {
+        m_paginatedPage = page;
+        p.Invalidate();
+    }
+    // The row and column records hold the manual breaks that files and commands set.
+    std::vector<int> rows, cols;
+    for (int r = 0; r <= GetLastRowRecord(); ++r)
+        if (GetRowPageBreak(r))
+            rows.push_back(r);
+    for (int c = 0; c <= GetLastColumnRecord(); ++c)
+        if (GetColumnPageBreak(c))
+            cols.push_back(c);
+    if (rows != p.GetManualRowBreaks()) {
+        p.ClearManualRowBreaks();
+        for (int r : rows)
+            p.CSPrintFragment::AddManualRowBreak(r);
+        p.Invalidate();
+    }
+    if (cols != p.GetManualColumnBreaks()) {
+        p.ClearManualColumnBreaks();
+        for (int c : cols)
+            p.CSPrintFragment::AddManualColumnBreak(c);
+        p.Invalidate();
+    }
+    const std::array<int, 5> s = m_scaling;
+    if (s[1] == 2) {
+        if (!p.IsFitToPages() || p.GetFitPagesWide() != s[3] || p.GetFitPagesTall() != s[4])
+            p.SetFitToPages(s[3], s[4]);
+    } else if (s[1] == 1) {
+        const int percent = s[2] > 0 ? s[2] : 100;
+        if (!p.IsScaled() || p.GetScale() != percent)
+            p.SetScale(percent);
+    } else if (p.IsScaled() || p.IsFitToPages()) {
+        p.ResetScaling();
+    }
+    p.Repaginate();
+}
+
+int CSDoc::GetPrintedScale()
+{
+    if (m_scaling[1] != 1 && m_scaling[1] != 2)
+        return 100;
+    PreparePagination();
+    return m_repaginator->GetScale();
+}
+
+namespace {
+
+CSPrintRect PrintedRange(CSDoc& sheet)
+{
+    CSRepaginator& pages = sheet.GetRepaginator();
+    if (pages.AreAreasInForce())
+        return {0, 0, sheet.GetLastColumn(), sheet.GetLastRow()};
+    // The pagination's cached used extent: scanning the cells for every page would make a long
+    // print quadratic.
+    return {0, 0, pages.LastColumn(), pages.LastRow()};
+}
+
+} // namespace
+
 void CSDoc::GetPageGrid(int& across, int& down)
 {
-    EnsureColumnBreaks();
-    EnsureRowBreaks();
-    int col = 0, row = 0;
-    GetContentExtent(col, row);
-    across = 1, down = 1;
-    for (int c = 0; c < col; ++c)
-        if (IsColumnBreakBit(c))
-            ++across;
-    for (int r = 0; r < row; ++r)
-        if (IsRowBreakBit(r))
-            ++down;
+    PreparePagination();
+    const CSPrintRect range = PrintedRange(*this);
+    across = m_repaginator->CountPagesAcross(range.left, range.right);
+    down = m_repaginator->CountPagesDown(range.top, range.bottom);
 }
 
 int CSDoc::GetAreaPageCount()
 {
-    int across = 0, down = 0;
-    GetPageGrid(across, down);
-    return across * down;
+    PreparePagination();
+    return m_repaginator->CountPages(PrintedRange(*this));
 }
 
 CSRange CSDoc::GetPrintPageRange(int page)
 {
-    int across = 0, down = 0;
-    GetPageGrid(across, down);
-    int col = 0, row = 0;
-    GetContentExtent(col, row);
-    const int index = std::max(page, 1) - 1;
-    const int pageCol = index % across, pageRow = index / across;
-    auto span = [](int n, int last, auto isBreak) {
-        int first = 0;
-        for (int i = 0; i < last && n > 0; ++i)
-            if (isBreak(i))
-                first = i + 1, --n;
-        int end = first;
-        while (end < last && !isBreak(end))
-            ++end;
-        return std::make_pair(first, end);
-    };
-    const auto cols = span(pageCol, col, [&](int c) { return IsColumnBreakBit(c); });
-    const auto rows = span(pageRow, row, [&](int r) { return IsRowBreakBit(r); });
-    return {cols.first, rows.first, cols.second, rows.second};
+    PreparePagination();
+    CSPrintRect out;
+    if (!m_repaginator->GetPageCells(std::max(page, 1) - 1, PrintedRange(*this), out))
+        return {0, 0, 0, 0};
+    return {out.left, out.top, out.right, out.bottom};
 }
 
 bool CSDoc::IsSheetBlankForPrint()

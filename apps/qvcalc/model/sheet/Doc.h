@@ -3,6 +3,7 @@
 // consequences of edits (the workbook's modified flag, undo stacks popped after playback).
 #pragma once
 
+#include "apps/qvcalc/datadlg/ValidationRule.h"
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "apps/qvcalc/model/sheet/Table.h"
 
@@ -10,22 +11,16 @@
 #include <bitset>
 #include <functional>
 #include <map>
+#include <utility>
 #include <memory>
 #include <vector>
 
 class CArchive;
+class CSDataFilter;
+class CSRepaginator;
+class CCFormula;
 struct IStorage;
 class STUB_sheet;
-
-// A data-validation rule of a cell: the test as a formula over the cell's own address (true
-// when the entry is valid), the error style (0 stop, 1 warning, 2 information) and its texts.
-struct CSValidationRule {
-    std::u16string test;
-    int errorStyle = 0;
-    std::u16string errorTitle;
-    std::u16string errorText;
-    bool showError = true;
-};
 
 // A page rectangle in px (1/96 inch).
 struct CSPageRect {
@@ -138,6 +133,17 @@ public:
     bool IsPaginationNeeded() const { return GetShowPageBreaks() != 0; }
     void EnsureRowBreaks();
     void EnsureColumnBreaks();
+    // The sheet's pagination for printing: its range follows the sheet's limits, its scaling
+    // the sheet's scaling group and its manual breaks the row and column records, each time
+    // pages are counted or looked up.
+    CSRepaginator& GetRepaginator();
+    // The last column and row holding content, formatting or spilling text; 0 and 0 when empty.
+    void GetUsedExtent(int& col, int& row) { GetContentExtent(col, row); }
+    int GetPrintableWidth() const;
+    int GetPrintableHeight() const;
+    // The percentage the sheet prints at: 100 at actual size, else the pagination's (fit to
+    // pages computes it).
+    int GetPrintedScale();
 
     // ---- range data: the table's, then the embedded-object list ----
     // Writes the list's end byte after the block (the sheet stores no objects in it).
@@ -148,18 +154,23 @@ public:
     static void SkipEmbeddedObjectList(CArchive& ar);
 
     // ---- data validation ----
-    // The rule stored for the position (a copy); returns it.
+    // Stores a copy of the rule for the position (replacing one there); returns it, null off
+    // the sheet.
     CSValidationRule* SetValidationRule(int col, int row, const CSValidationRule& rule);
+    // Stores the rule itself.
+    CSValidationRule* SetValidationRule(int col, int row, std::unique_ptr<CSValidationRule> rule);
     void RemoveValidationRule(int col, int row);
     // The rule stored for the position; null without one.
     const CSValidationRule* GetValidationRule(int col, int row) const;
+    CSValidationRule* GetValidationRule(int col, int row);
     bool HasValidationAt(int col, int row) const;
-    // The entry tested against the position's rule. An invalid value asks the alert: 1 (retry)
-    // restores the old contents, reopens editing with the typed text and answers FALSE; 0
-    // (cancel) restores them and answers TRUE; 2 keeps the entry.
+    // The entry tested against the position's rule after it is stored and calculated. A
+    // refused entry goes to the alert: its answer keeps the entry (OK, Ignore), restores the old
+    // contents (Cancel, Abort, Yes, a failed box) or restores them and reopens editing with the
+    // typed text (Retry, No; answers FALSE). Without an alert the old contents come back. A
+    // rule without its own alert shows message 10467 and keeps the entry.
     BOOL SetValidatedCellText(int col, int row, std::u16string_view text);
-    // What the grid view's alert answers (0 cancel, 1 retry, 2 accept) and how editing reopens;
-    // without an alert an invalid entry is cancelled.
+    // The grid view's alert (answers a message-box id) and how editing reopens.
     using ValidationAlert = std::function<int(const CSValidationRule&)>;
     using ReopenEditing = std::function<void(int col, int row, std::u16string_view text)>;
     static void SetValidationHooks(ValidationAlert alert, ReopenEditing reopen);
@@ -175,6 +186,18 @@ public:
     // the matching rows' texts are copied there, packed. False when a header does not match.
     bool AdvancedFilter(const CSRange* output, const CSRange& list, const CSRange& criteria);
     bool IsRowHidden(int row) const;
+    // The auto-filter: its range (the header row first) and its criteria, created with the
+    // first criterion.
+    void SetAutoFilter(const CSRange& range);
+    void RemoveAutoFilter();
+    bool HasAutoFilter() const { return m_filterPresent; }
+    CSRange GetFilterRange() const { return m_filterRange; }
+    CSDataFilter* GetDataFilter() const { return m_dataFilter.get(); }
+    // Replaces the column's criterion (null: none), marks the document modified and hides the
+    // data rows the criteria refuse; false without an auto-filter or outside its columns.
+    bool ApplyFilterCriterion(int column, const CCFormula* criterion);
+    // A copy of the column's criterion (the caller's); null without one.
+    CCFormula* GetFilterCriterion(int column) const;
 
     // ---- printed pages ----
     // Pages across the used columns and down the used rows, by the break bit sets.
@@ -228,8 +251,13 @@ private:
     CSHeaderFooterData m_footer;
     SSPrintViewOptions m_viewOptions;
     bool m_filterPresent = false;
-    std::map<DWORD, CSValidationRule> m_validation; // keyed by column << 16 | row
+    std::map<DWORD, std::unique_ptr<CSValidationRule>> m_validation; // keyed by column << 16 | row
     CSRange m_filterRange;
+    std::unique_ptr<CSRepaginator> m_repaginator;
+    std::unique_ptr<CSDataFilter> m_dataFilter;
+    std::pair<int, int> m_paginatedPage{-1, -1};
+    // Brings the pagination's mode in line with the scaling group and computes stale breaks.
+    void PreparePagination();
     DWORD m_drawingState = 0;
     // Last, so that it goes first: the stub is told the sheet is gone before the rest goes.
     std::shared_ptr<STUB_sheet> m_sheetStub;

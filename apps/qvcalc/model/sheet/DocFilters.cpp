@@ -2,6 +2,8 @@
 // hidden in place or copied elsewhere.
 #include "apps/qvcalc/model/sheet/Doc.h"
 
+#include "apps/qvcalc/datadlg/DataFilter.h"
+
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "platform/win/WString.h"
@@ -157,4 +159,66 @@ bool CSDoc::AdvancedFilter(const CSRange* output, const CSRange& list, const CSR
     OnRowLayoutChanged();
     RepaintAll();
     return true;
+}
+
+// ---- auto-filter ----
+
+void CSDoc::SetAutoFilter(const CSRange& range)
+{
+    RemoveAutoFilter();
+    m_filterRange = range;
+    m_filterPresent = true;
+}
+
+void CSDoc::RemoveAutoFilter()
+{
+    if (m_filterPresent && m_dataFilter) {
+        CSRangeNode rows(this, {0, m_filterRange.top + 1, GetLastColumn(), m_filterRange.bottom});
+        CSViewTable::ShowRows(rows);
+    }
+    m_dataFilter.reset();
+    m_filterPresent = false;
+}
+
+bool CSDoc::ApplyFilterCriterion(int column, const CCFormula* criterion)
+{
+    if (!m_filterPresent || column < m_filterRange.left || column > m_filterRange.right)
+        return false;
+    if (!m_dataFilter)
+        m_dataFilter = std::make_unique<CSDataFilter>(m_filterRange.left, m_filterRange.top, m_filterRange.right,
+                                                      m_filterRange.bottom);
+    m_dataFilter->SetCriterion(column, nullptr);
+    m_dataFilter->SetCriterion(column, criterion);
+    SetDirty();
+    std::unique_ptr<CCFormula> combined(m_dataFilter->GetCombinedCriterion());
+    const int header = m_filterRange.top;
+    for (int row = header + 1; row <= m_filterRange.bottom; ++row) {
+        bool keep = true;
+        if (combined) {
+            std::unique_ptr<CCFormula> moved(combined->Copy());
+            CCCellValue value;
+            // The criteria name the header row; each data row tests them moved down to it.
+            if (moved->UpdateInPaste(0, row - header))
+                moved->Eval(*ctx(), value);
+            else
+                value.SetError(EK_REF);
+            keep = value.IsTrue() != 0;
+        }
+        CSRangeNode one(this, {0, row, GetLastColumn(), row});
+        if (keep)
+            CSViewTable::ShowRows(one);
+        else
+            CSViewTable::HideRows(one);
+    }
+    OnRowHeightsChanged();
+    OnRowLayoutChanged();
+    RepaintAll();
+    return true;
+}
+
+CCFormula* CSDoc::GetFilterCriterion(int column) const
+{
+    if (!m_dataFilter || column < m_filterRange.left || column > m_filterRange.right)
+        return nullptr;
+    return m_dataFilter->GetCriterion(column);
 }

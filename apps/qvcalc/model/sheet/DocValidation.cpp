@@ -5,11 +5,16 @@
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/MemFile.h"
-#include "support/qvcells/Parse.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/WinUser.h"
+#include "support/qvcells/CellValue.h"
 
 #include <memory>
 
 namespace {
+
+// The generic alert of a rule that shows none of its own.
+constexpr UINT CSMSG_INVALID_ENTRY = 10467;
 
 DWORD Key(int col, int row)
 {
@@ -38,12 +43,17 @@ void CSDoc::SetValidationHooks(ValidationAlert alert, ReopenEditing reopen)
 
 CSValidationRule* CSDoc::SetValidationRule(int col, int row, const CSValidationRule& rule)
 {
-    if (!IsInBounds(col, row))
+    return SetValidationRule(col, row, std::make_unique<CSValidationRule>(rule));
+}
+
+CSValidationRule* CSDoc::SetValidationRule(int col, int row, std::unique_ptr<CSValidationRule> rule)
+{
+    if (!IsInBounds(col, row) || !rule)
         return nullptr;
     GetOrCreateCell(WORD(row), BYTE(col));
-    CSValidationRule& stored = m_validation[Key(col, row)];
-    stored = rule;
-    return &stored;
+    auto& stored = m_validation[Key(col, row)];
+    stored = std::move(rule);
+    return stored.get();
 }
 
 void CSDoc::RemoveValidationRule(int col, int row)
@@ -54,7 +64,13 @@ void CSDoc::RemoveValidationRule(int col, int row)
 const CSValidationRule* CSDoc::GetValidationRule(int col, int row) const
 {
     const auto it = m_validation.find(Key(col, row));
-    return it == m_validation.end() ? nullptr : &it->second;
+    return it == m_validation.end() ? nullptr : it->second.get();
+}
+
+CSValidationRule* CSDoc::GetValidationRule(int col, int row)
+{
+    const auto it = m_validation.find(Key(col, row));
+    return it == m_validation.end() ? nullptr : it->second.get();
 }
 
 bool CSDoc::HasValidationAt(int col, int row) const
@@ -64,10 +80,11 @@ bool CSDoc::HasValidationAt(int col, int row) const
 
 BOOL CSDoc::SetValidatedCellText(int col, int row, std::u16string_view text)
 {
-    auto it = m_validation.find(Key(col, row));
-    if (!IsInBounds(col, row) || it == m_validation.end())
+    CSValidationRule* rule = GetValidationRule(col, row);
+    if (!IsInBounds(col, row) || !rule) {
+        CSTable::SetCellText(col, row, text);
         return TRUE;
-    const CSValidationRule rule = it->second;
+    }
     const CSRange cell{col, row, col, row};
     // The old contents, to put back when the entry is refused.
     CMemFile saved(1024);
@@ -77,38 +94,26 @@ BOOL CSDoc::SetValidatedCellText(int col, int row, std::u16string_view text)
         ar.Close();
     }
     CSTable::SetCellText(col, row, text);
-    if (CSCell* c = FindCell(WORD(row), BYTE(col)))
+    CCCellValue value;
+    if (CSCell* c = FindCell(WORD(row), BYTE(col))) {
         c->Recalc(*ctx());
-    bool valid = true;
-    if (!rule.test.empty()) {
-        std::unique_ptr<CCFormula> test(ParseFormula(*ctx(), rule.test.c_str()));
-        valid = false;
-        if (test) {
-            // The test runs in a cell beside the sheet, so the sheet's dependencies stay as
-            // they are.
-            CSDoc scratch(GetWorkbookDocument(), u"");
-            const std::u16string sheetText = GetSheetName() + u"!";
-            std::unique_ptr<CCFormula> onSheet(
-                ParseFormula(*scratch.ctx(), (u"=" + sheetText + rule.test.substr(rule.test[0] == u'=' ? 1 : 0)).c_str()));
-            if (onSheet) {
-                CSCell* probe = scratch.GetOrCreateCell(0, 0);
-                probe->SetFormula(*scratch.ctx(), onSheet.release());
-                probe->Recalc(*scratch.ctx());
-                valid = probe->GetValue().IsNumber() && probe->GetValue().GetDouble() != 0;
-            }
-        }
+        value = c->GetValue();
     }
-    if (valid || !rule.showError)
+    if (rule->IsValidEntry(*ctx(), BYTE(col), WORD(row), value))
         return TRUE;
-    const int answer = AlertSlot() ? AlertSlot()(rule) : 0;
-    if (answer == 2)
+    if (!rule->showError) {
+        AfxMessageBox(CSMSG_INVALID_ENTRY, MB_OK | MB_ICONERROR);
+        return TRUE;
+    }
+    const int answer = AlertSlot() ? AlertSlot()(*rule) : IDCANCEL;
+    if (answer == IDOK || answer == IDIGNORE)
         return TRUE;
     saved.SeekToBegin();
     {
         CArchive ar(&saved, CArchive::load);
         RestoreRangeSnapshot(ar, cell);
     }
-    if (answer == 1) {
+    if (answer == IDRETRY || answer == IDNO) {
         if (ReopenSlot())
             ReopenSlot()(col, row, text);
         return FALSE;

@@ -15,9 +15,12 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+class CSConditionalFormat;
 
 class CSDoc;
 class CSDrawingContext;
@@ -179,6 +182,9 @@ public:
     using XlsxSave = BOOL (*)(CSWorkbook& workbook, LPCTSTR path);
     static void SetXlsxRoute(XlsxOpen open, XlsxSave save);
 
+    // The named conditional formats of the workbook (the conditional format dialog's library).
+    std::map<std::u16string, std::unique_ptr<CSConditionalFormat>>& NamedConditionalFormats() { return m_namedConditional; }
+
 private:
     static SaveAsPrompt& SaveAsPromptSlot();
     static SheetNamePrompt& SheetNamePromptSlot();
@@ -232,6 +238,7 @@ private:
     int m_pivotIndex = -1;
     CSPivotList m_pivots;
     int m_docKind = 0;
+    std::map<std::u16string, std::unique_ptr<CSConditionalFormat>> m_namedConditional;
     // The drawing layer's context, made by the drawing code on first need.
     std::shared_ptr<CSDrawingContext> m_drawing;
 

@@ -688,10 +688,12 @@ TEST_F(Excel, ValidationRulesTravel)
     CSWorkbook* wb = NewBook();
     CSDoc& s = *wb->GetSheet(0);
     CSValidationRule rule;
-    rule.test = u"AND(B2>0,B2<10)";
+    rule.type = CSVT_CUSTOM;
+    rule.formula1 = u"=AND(B2>0,B2<10)";
+    rule.showError = 1;
     rule.errorStyle = 1;
     rule.errorTitle = u"Range";
-    rule.errorText = u"1 to 9";
+    rule.errorMessage = u"1 to 9";
     s.SetValidationRule(1, 1, rule);
     const std::string path = TempPath("rules.xls");
     ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
@@ -700,10 +702,10 @@ TEST_F(Excel, ValidationRulesTravel)
     ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
     const CSValidationRule* read = back->GetSheet(0)->GetValidationRule(1, 1);
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(booktest::U8(read->test), "OR(ISBLANK(B2),AND(B2>0,B2<10))");
+    EXPECT_EQ(booktest::U8(read->formula1), "=OR(ISBLANK(B2),AND(B2>0,B2<10))");
     EXPECT_EQ(read->errorStyle, 1);
     EXPECT_EQ(booktest::U8(read->errorTitle), "Range");
-    EXPECT_EQ(booktest::U8(read->errorText), "1 to 9");
+    EXPECT_EQ(booktest::U8(read->errorMessage), "1 to 9");
     Close(back);
 
     // Excel's own kinds: a list of three words over B1:B3, a whole number between 1 and 5.
@@ -738,9 +740,9 @@ TEST_F(Excel, ValidationRulesTravel)
     ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
     CSDoc& r = *back->GetSheet(0);
     ASSERT_NE(r.GetValidationRule(1, 2), nullptr);
-    EXPECT_EQ(booktest::U8(r.GetValidationRule(1, 2)->test), "OR(B3=\"ab\",B3=\"cd\",B3=\"ef\")");
+    EXPECT_EQ(booktest::U8(r.GetValidationRule(1, 2)->formula1), "=OR(B3=\"ab\",B3=\"cd\",B3=\"ef\")");
     ASSERT_NE(r.GetValidationRule(1, 3), nullptr);
-    EXPECT_EQ(booktest::U8(r.GetValidationRule(1, 3)->test), "AND(ISNUMBER(B4),B4=INT(B4),AND(B4>=1,B4<=5))");
+    EXPECT_EQ(booktest::U8(r.GetValidationRule(1, 3)->formula1), "=AND(ISNUMBER(B4),B4=INT(B4),AND(B4>=1,B4<=5))");
     Close(back);
 }
 

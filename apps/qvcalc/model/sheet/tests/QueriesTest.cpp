@@ -145,9 +145,11 @@ TEST_F(Queries, ValidatedEntriesRetryCancelOrAccept)
 {
     Enter(*m_sheet, 1, 1, u"5");
     CSValidationRule rule;
-    rule.test = u"=B2>0";
+    rule.type = CSVT_CUSTOM;
+    rule.formula1 = u"=B2>0";
+    rule.showError = 1;
     m_sheet->SetValidationRule(1, 1, rule);
-    int answer = 1;
+    int answer = IDRETRY;
     std::u16string reopened;
     CSDoc::SetValidationHooks([&](const CSValidationRule&) { return answer; },
                               [&](int, int, std::u16string_view text) { reopened = std::u16string(text); });
@@ -156,7 +158,7 @@ TEST_F(Queries, ValidatedEntriesRetryCancelOrAccept)
     EXPECT_EQ(Text(*m_sheet, 1, 1), u"5");
     EXPECT_EQ(reopened, u"-3");
     // Cancel: the old value back.
-    answer = 0;
+    answer = IDCANCEL;
     reopened.clear();
     EXPECT_EQ(m_sheet->SetCellText(1, 1, u"-4"), 1);
     EXPECT_EQ(Text(*m_sheet, 1, 1), u"5");
@@ -164,7 +166,7 @@ TEST_F(Queries, ValidatedEntriesRetryCancelOrAccept)
     // A valid entry needs no alert; an accepted one stays.
     EXPECT_EQ(m_sheet->SetCellText(1, 1, u"8"), 1);
     EXPECT_EQ(Text(*m_sheet, 1, 1), u"8");
-    answer = 2;
+    answer = IDOK;
     EXPECT_EQ(m_sheet->SetCellText(1, 1, u"-1"), 1);
     EXPECT_EQ(Text(*m_sheet, 1, 1), u"-1");
     CSDoc::SetValidationHooks(nullptr, nullptr);

@@ -1,0 +1,55 @@
+// CSAdvancedFilterDialog: the list range, the criteria range and an optional destination of the
+// advanced filter, each typed or picked from the sheet with the dialog collapsed.
+#pragma once
+
+#include "support/qvshare/dialogs/HelpDialogs.h"
+
+#include <memory>
+
+class CCRef;
+class CSDoc;
+
+enum : int {
+    CSIDD_ADVANCED_FILTER = 11341,
+    CSIDC_ADV_LIST = 1338,
+    CSIDC_ADV_CRITERIA = 1339,
+    CSIDC_ADV_COPY = 1340,
+    CSIDC_ADV_DESTINATION = 1341,
+    CSIDC_ADV_PICK_LIST = 1342,
+    CSIDC_ADV_PICK_CRITERIA = 1343,
+    CSIDC_ADV_PICK_DESTINATION = 1344,
+    CSIDC_ADV_UNIQUE = 1345,
+};
+
+class CSAdvancedFilterDialog : public CXHelpDialog {
+public:
+    CSAdvancedFilterDialog(CWnd* parent, CSDoc& sheet);
+    ~CSAdvancedFilterDialog() override;
+
+    // The text proposed for the list range (the view's selection printed).
+    CString proposedList;
+    // Results after OK (the caller's).
+    std::unique_ptr<CCRef> listRange, criteriaRange, destination;
+    bool unique = false;
+
+    void OnCopyChanged();
+    // Collapses around the edit of a pick button, or expands again.
+    void TogglePick(int button);
+    bool IsCollapsed() const { return m_collapsed; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    // One reference from the edit (a block unless a single cell will do); null after the
+    // edit's message.
+    std::unique_ptr<CCRef> ReadRange(int edit, UINT message, bool blockNeeded);
+
+    CSDoc& m_sheet;
+    RECT m_saved{};
+    POINT m_anchor{};
+    bool m_collapsed = false;
+    int m_pickEdit = 0;
+};

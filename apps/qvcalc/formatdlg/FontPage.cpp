@@ -1,0 +1,201 @@
+#include "apps/qvcalc/formatdlg/FontPage.h"
+
+#include "apps/qvcalc/frame/AppSettings.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfcui/DialogControls.h"
+#include "platform/user/WinUser.h"
+#include "platform/win/WinBase.h"
+
+#include <algorithm>
+
+namespace {
+
+int ScreenDpi()
+{
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen)
+        ::ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+// The index of a face in the application's font list; -1 when the list does not hold it.
+int FindFontIndex(std::u16string_view face)
+{
+    for (int i = 0; i < 4096; ++i) {
+        const std::u16string name = GetFontNameByIndex(i);
+        if (name.empty())
+            return -1;
+        if (name == face)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+CSFontPage::CSFontPage() : CXFontPage(XS_IDD_FONTPAGE, nullptr) {}
+
+BOOL CSFontPage::OnInitDialog()
+{
+    m_initialised = true;
+    CXFontPage::OnInitDialog();
+    for (int id : {55109, 55110, 55117, 55249, 55250})
+        if (HWND h = ::GetDlgItem(m_hWnd, id))
+            ::ShowWindow(h, SW_HIDE);
+    // The colour picker: the palette's entries 16 to 56 by number over the shared colour list.
+    RECT r{};
+    if (HWND place = ::GetDlgItem(m_hWnd, 55112)) {
+        ::GetWindowRect(place, &r);
+        POINT tl{r.left, r.top};
+        ::ScreenToClient(m_hWnd, &tl);
+        ::ShowWindow(place, SW_HIDE);
+        HWND picker = ::CreateWindowExW(0, u"COMBOBOX", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, tl.x,
+                                        tl.y, r.right - r.left, 120, m_hWnd,
+                                        reinterpret_cast<HMENU>(INT_PTR(CSIDC_FONT_COLOUR)), nullptr, nullptr);
+        for (int i = 0; i <= 40; ++i) {
+            const std::string n = std::to_string(i + 16);
+            const std::u16string t(n.begin(), n.end());
+            ::SendMessageW(picker, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
+        }
+        ::SendMessageW(picker, CB_SETCURSEL, WPARAM(m_picker), 0);
+    }
+    return TRUE;
+}
+
+void CSFontPage::LoadFromFormat(const CSFormat& format)
+{
+    m_loaded = format;
+    const CSCellFormat& f = format.Record();
+    const CSAppSettings& s = CSAppSettings::Get();
+    LOGFONTW lf{};
+    const bool bold = f.IsSet(CSCF_BOLD) ? (f.style & 1) != 0 : s.fontBold;
+    lf.lfWeight = bold ? 700 : 400;
+    const int points = f.IsSet(CSCF_SIZE) && f.size ? f.size : s.fontSize;
+    lf.lfHeight = -MulDiv(points, ScreenDpi() * 100, 7200);
+    lf.lfItalic = f.IsSet(CSCF_ITALIC) ? (f.style >> 1) & 1 : s.fontItalic;
+    lf.lfUnderline = f.IsSet(CSCF_UNDERLINE) ? (f.style >> 2) & 1 : 0;
+    lf.lfStrikeOut = f.IsSet(CSCF_STRIKEOUT) ? (f.style >> 3) & 1 : 0;
+    lf.lfCharSet = f.IsSet(CSCF_CHARSET) ? f.charSet : 1;
+    std::u16string face = f.IsSet(CSCF_FONT) ? GetFontNameByIndex(f.fontIndex) : std::u16string();
+    if (face.empty())
+        face = GetDefaultFontName();
+    std::copy_n(face.begin(), std::min<size_t>(face.size(), 31), lf.lfFaceName);
+    SetLOGFONT(lf);
+    const int colour = int(f.GetTextColor()) - 16;
+    m_picker = colour < 0 || colour > 40 ? 0 : colour;
+    if (m_hWnd) {
+        LFAndColorToControls();
+        ::SendMessageW(::GetDlgItem(m_hWnd, CSIDC_FONT_COLOUR), CB_SETCURSEL, WPARAM(m_picker), 0);
+    }
+}
+
+void CSFontPage::LoadFromStyle(const CSFormat& style)
+{
+    m_changes = style;
+    m_changes.SetName(std::nullopt);
+    LoadFromFormat(style);
+}
+
+void CSFontPage::ChooseColour(int pickerIndex)
+{
+    m_picker = std::clamp(pickerIndex, 0, 40);
+    m_changes.Record().SetTextColor(m_picker + 16);
+    Touch(CSCF_TEXTCOLOR);
+}
+
+void CSFontPage::ChooseCharSet(BYTE charSet)
+{
+    m_changes.Record().charSet = charSet;
+    Touch(CSCF_CHARSET);
+}
+
+void CSFontPage::WriteToFormat(CSFormat& result)
+{
+    const LOGFONTW lf = GetLOGFONT();
+    CSCellFormat& out = result.Record();
+    const DWORD changed = m_changes.Record().flags;
+    auto clear = [&](DWORD flag) { out.flags &= ~flag; };
+    clear(CSCF_FONT | CSCF_SIZE | CSCF_CHARSET | CSCF_BOLD | CSCF_ITALIC | CSCF_UNDERLINE | CSCF_STRIKEOUT |
+          CSCF_TEXTCOLOR);
+    if (changed & CSCF_FONT) {
+        const int index = FindFontIndex(lf.lfFaceName);
+        if (index >= 0) {
+            out.fontIndex = short(index);
+            out.flags |= CSCF_FONT;
+        }
+    }
+    if (changed & CSCF_SIZE) {
+        out.size = BYTE(std::clamp(-MulDiv(lf.lfHeight, 72, ScreenDpi()), 0, 255));
+        out.flags |= CSCF_SIZE;
+    }
+    if (changed & CSCF_CHARSET) {
+        out.charSet = m_changes.Record().charSet;
+        out.flags |= CSCF_CHARSET;
+    }
+    // The style list stands for bold and italic together.
+    if (changed & CSCF_ITALIC) {
+        out.SetItalic(lf.lfItalic != 0);
+        out.SetBold(lf.lfWeight != 400);
+    }
+    if (changed & CSCF_UNDERLINE)
+        out.SetUnderline(lf.lfUnderline != 0);
+    if (changed & CSCF_STRIKEOUT)
+        out.SetStrikeout(lf.lfStrikeOut != 0);
+    if (changed & CSCF_TEXTCOLOR)
+        out.SetTextColor(m_picker + 16);
+}
+
+BOOL CSFontPage::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const int id = LOWORD(wParam), code = HIWORD(wParam);
+    const bool edit = code == CBN_EDITCHANGE, select = code == CBN_SELCHANGE;
+    switch (id) {
+    case CSIDC_FONT_NAMES:
+        if (edit || select) {
+            edit ? OnEditchangeFontnames() : OnSelchangeFontnames();
+            Touch(CSCF_FONT);
+            return TRUE;
+        }
+        break;
+    case CSIDC_FONT_SIZES:
+        if (edit || select) {
+            edit ? OnEditchangeFontsizes() : OnSelchangeFontsizes();
+            Touch(CSCF_SIZE);
+            return TRUE;
+        }
+        break;
+    case CSIDC_FONT_STYLES:
+        if (edit || select) {
+            edit ? OnEditchangeFontstyles() : OnSelchangeFontstyles();
+            Touch(CSCF_ITALIC);
+            return TRUE;
+        }
+        break;
+    case CSIDC_FONT_UNDERLINE:
+        OnUnderline();
+        Touch(CSCF_UNDERLINE);
+        return TRUE;
+    case CSIDC_FONT_STRIKEOUT:
+        OnStrikeout();
+        Touch(CSCF_STRIKEOUT);
+        return TRUE;
+    case CSIDC_FONT_CHARSET:
+        if (select) {
+            HWND box = ::GetDlgItem(m_hWnd, id);
+            const LRESULT sel = ::SendMessageW(box, CB_GETCURSEL, 0, 0);
+            ChooseCharSet(BYTE(::SendMessageW(box, CB_GETITEMDATA, WPARAM(sel), 0)));
+            return TRUE;
+        }
+        break;
+    case CSIDC_FONT_COLOUR:
+        if (select) {
+            ChooseColour(int(::SendMessageW(::GetDlgItem(m_hWnd, id), CB_GETCURSEL, 0, 0)));
+            return TRUE;
+        }
+        break;
+    default:
+        break;
+    }
+    return CXFontPage::OnCommand(wParam, lParam);
+}

@@ -1,0 +1,42 @@
+// CSFontPage: the shared font page with the spreadsheet's colour picker and script list; only
+// the font attributes the user touched are written.
+#pragma once
+
+#include "apps/qvcalc/model/formats/Format.h"
+#include "support/qvshare/dialogs/FontColorPages.h"
+
+enum : int {
+    CSIDC_FONT_NAMES = 55105,
+    CSIDC_FONT_SIZES = 55103,
+    CSIDC_FONT_STYLES = 55106,
+    CSIDC_FONT_UNDERLINE = 55108,
+    CSIDC_FONT_STRIKEOUT = 55107,
+    CSIDC_FONT_CHARSET = 55116,
+    CSIDC_FONT_COLOUR = 1000,
+};
+
+class CSFontPage : public CXFontPage {
+public:
+    CSFontPage();
+
+    void LoadFromFormat(const CSFormat& format);
+    void LoadFromStyle(const CSFormat& style);
+    void WriteToFormat(CSFormat& result);
+
+    // A touched attribute (its flag in the change mask); the colour and character set carry
+    // their chosen values.
+    void Touch(DWORD flag) { m_changes.Record().flags |= flag; }
+    void ChooseColour(int pickerIndex);
+    void ChooseCharSet(BYTE charSet);
+    int PickerIndex() const { return m_picker; }
+
+protected:
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    CSFormat m_loaded;
+    CSFormat m_changes;
+    int m_picker = 0;
+    bool m_initialised = false;
+};

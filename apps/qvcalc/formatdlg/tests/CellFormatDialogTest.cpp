@@ -1,0 +1,200 @@
+#include "apps/qvcalc/formatdlg/CellFormatDialog.h"
+
+#include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/model/tests/ModelTesting.h"
+#include "platform/mfcui/DialogControls.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/WinUser.h"
+#include "support/qvcells/CellValue.h"
+#include "support/qvcells/NumberFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+CSFormat Filled(int index)
+{
+    CSFormat f;
+    f.Record().SetBackground(BYTE(index));
+    return f;
+}
+
+} // namespace
+
+TEST(CellFormatDialog, FillOutcomes)
+{
+    calctest::FormatTables tables;
+    const CCCellValue sample;
+    CCNumberFormat scratch;
+    // Differing fills, the page never clicked: the cells keep theirs.
+    {
+        CSCellFormatDialog d(0, nullptr, nullptr, CSPAGE_ALL);
+        const CSFormat common = Filled(3);
+        d.LoadFormat(CSCF_BACKGROUND, common, sample);
+        CSFormat result, inner;
+        d.ExtractFormat(result, inner, scratch);
+        EXPECT_FALSE(result.Record().IsSet(CSCF_BACKGROUND));
+        EXPECT_FALSE(result.Record().IsSet(CSCF_NOFILL));
+    }
+    // No fill anywhere: the result says to remove the fill (nothing to remove).
+    {
+        CSCellFormatDialog d(0, nullptr, nullptr, CSPAGE_ALL);
+        const CSFormat none;
+        d.LoadFormat(0, none, sample);
+        CSFormat result, inner;
+        d.ExtractFormat(result, inner, scratch);
+        EXPECT_TRUE(result.Record().IsSet(CSCF_NOFILL));
+        EXPECT_FALSE(result.Record().IsSet(CSCF_BACKGROUND));
+    }
+    // A colour clicked, and the no-colour box clicked (white).
+    for (const int picked : {5, -1}) {
+        CSCellFormatDialog d(0, nullptr, nullptr, CSPAGE_ALL);
+        const CSFormat common = Filled(3);
+        d.LoadFormat(0, common, sample);
+        d.FillPage().grid.selection = picked;
+        d.FillPage().OnGridClick();
+        CSFormat result, inner;
+        d.ExtractFormat(result, inner, scratch);
+        ASSERT_TRUE(result.Record().IsSet(CSCF_BACKGROUND));
+        const int want = picked < 0 ? qvcalc::CSColorCtrl::NearestColorIndex(RGB(255, 255, 255)) : picked;
+        EXPECT_EQ(PaletteIndexToRGB(result.Record().background) & 0xFFFFFF, PaletteIndexToRGB(want) & 0xFFFFFF);
+        if (picked < 0) {
+            EXPECT_EQ(d.FillPage().colour, 0xFFFFFFu);
+        }
+    }
+}
+
+TEST(CellFormatDialog, ColourGridHitsAndNearestEntries)
+{
+    struct Case {
+        int x, y, want;
+    };
+    const std::vector<Case> cases{
+        {3, 3, -1},               // the no-colour box
+        {141, 33, -1},
+        {3, 36, 16},              // first cell of row 0
+        {3 + 18 * 7, 36 + 18 * 4, 55},
+        {3 + 13, 36, -2},         // the gap between two cells
+        {3, 36 + 13, -2},
+        {3, 36 + 90 + 10, 0},     // rows 5 and 6 hold entries 0 to 15, 10 pixels lower
+        {3 + 18, 36 + 108 + 10, 9},
+        {3 + 18 * 8, 36, -2},     // right of the grid
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qvcalc::CSColorCtrl::HitTest(c.x, c.y, -2), c.want) << c.x << "," << c.y;
+    for (int i = 0; i < 56; ++i) {
+        const int found = qvcalc::CSColorCtrl::NearestColorIndex(PaletteIndexToRGB(i));
+        EXPECT_EQ(PaletteIndexToRGB(found) & 0xFFFFFF, PaletteIndexToRGB(i) & 0xFFFFFF);
+        EXPECT_LE(found, i); // the first of equal entries
+    }
+}
+
+TEST(CellFormatDialog, ProtectionAttributesStayWhenNotEditable)
+{
+    calctest::FormatTables tables;
+    CCCellFormat loaded;
+    loaded.SetLock(FALSE);
+    loaded.SetHideZero(TRUE);
+    CSCellAttributesPage page;
+    page.LoadFromFormat(loaded, 0, false);
+    CCCellFormat result;
+    result.SetLock(TRUE);
+    page.WriteToFormat(result);
+    EXPECT_TRUE(result.IsLocked()); // not written while protection is not editable
+    EXPECT_TRUE(result.IsZeroHidden());
+    EXPECT_FALSE(result.IsHide());
+    page.LoadFromFormat(loaded, 0, true);
+    page.WriteToFormat(result);
+    EXPECT_TRUE(result.IsLock());
+    EXPECT_FALSE(result.IsLocked());
+}
+
+TEST(CellFormatDialog, InnerBordersNeedAStyle)
+{
+    CSFormat inner;
+    EXPECT_FALSE(CSCellFormatDialog::HasInnerBorders(inner));
+    inner.Record().flags |= 0x1E00;
+    EXPECT_FALSE(CSCellFormatDialog::HasInnerBorders(inner)); // flags without styles
+    inner.Record().borders = 1u << 16;
+    EXPECT_TRUE(CSCellFormatDialog::HasInnerBorders(inner));
+}
+
+TEST(CellFormatDialog, TheLastPageIsRememberedAndProtectionGreysTheBoxes)
+{
+    calctest::FormatTables tables;
+    CSCellFormatDialog::ResetRememberedChoicesForTesting();
+    const CCCellValue sample;
+    CCCellFormat engine;
+    {
+        CSCellFormatDialog d(0, nullptr, nullptr, CSPAGE_ALL);
+        const CSFormat f;
+        d.LoadFormat(0, f, sample);
+        ASSERT_TRUE(d.Create());
+        EXPECT_EQ(d.GetActiveIndex(), 0);
+        d.SetActivePage(5);
+        d.AttributesPage().LoadFromFormat(engine, 0, false);
+        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d.AttributesPage().m_hWnd, CSIDC_ATTR_LOCKED)));
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.AttributesPage().m_hWnd, CSIDC_ATTR_HIDE_ZEROS)));
+        d.DestroyWindow();
+    }
+    EXPECT_EQ(CSCellFormatDialog::LastPageIndex(), 5);
+    {
+        CSCellFormatDialog d(0, nullptr, nullptr, CSPAGE_ALL);
+        ASSERT_TRUE(d.Create());
+        EXPECT_EQ(d.GetActiveIndex(), 5);
+        d.DestroyWindow();
+    }
+    CSCellFormatDialog::ResetRememberedChoicesForTesting();
+}
+
+TEST(CellFormatDialog, NumberPageOpensOnTheFormatsCategory)
+{
+    calctest::FormatTables tables;
+    qvmfc::SetStringLoader(nullptr);
+    CSCellFormatDialog::ResetRememberedChoicesForTesting();
+    struct Case {
+        DWORD mixed;
+        bool custom;
+        int category;
+    };
+    const std::vector<Case> cases{
+        {0x800000u, false, -1}, // formats differ: no category, no panel
+        {0, true, 9},           // a custom format: category 9 whatever it looks like
+    };
+    for (const Case& c : cases) {
+        CSFormat f;
+        if (c.custom) {
+            CCNumberFormat custom;
+            custom.setCustomFormat(u"0.0\" kg\"");
+            f.Engine().SetNumberFormat(custom);
+        }
+        CSCellFormatDialog d(0, nullptr, nullptr, CSPAGE_ALL);
+        d.LoadFormat(c.mixed, f, CCCellValue(2.5));
+        ASSERT_TRUE(d.Create());
+        EXPECT_EQ(d.NumberPage().SelectedCategory(), c.category);
+        // Away and back: the engine keeps its state.
+        d.SetActivePage(1);
+        d.SetActivePage(0);
+        EXPECT_EQ(d.NumberPage().SelectedCategory(), c.category);
+        d.DestroyWindow();
+    }
+    CSCellFormatDialog::ResetRememberedChoicesForTesting();
+}
+
+TEST(CellFormatDialog, ThePivotStyleEditorsThreePagesKeepTheirOrder)
+{
+    calctest::FormatTables tables;
+    CSCellFormatDialog::ResetRememberedChoicesForTesting();
+    CSCellFormatDialog d(0, nullptr, nullptr, CSPAGE_BORDER | CSPAGE_FONT | CSPAGE_FILL);
+    ASSERT_TRUE(d.Create());
+    ASSERT_EQ(d.GetPageCount(), 3);
+    const std::vector<CPropertyPage*> want{&d.FontPage(), &d.BorderPage(), &d.FillPage()};
+    for (int i = 0; i < 3; ++i) {
+        d.SetActivePage(i);
+        EXPECT_EQ(d.GetActivePage(), want[size_t(i)]) << i;
+    }
+    d.DestroyWindow();
+    CSCellFormatDialog::ResetRememberedChoicesForTesting();
+}

@@ -1,0 +1,232 @@
+#include "apps/qvcalc/printing/Repaginator.h"
+#include "apps/qvcalc/printing/PageBreakDialog.h"
+
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/model/tests/ModelTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A sheet whose printable page is width × height px, rows and columns sized as given (others
+// keep the default), a value in the last cell so the used extent reaches it.
+struct Sheet {
+    calctest::FormatTables tables;
+    CSDoc doc{nullptr, u"P"};
+
+    Sheet(int width, int height, const std::vector<int>& rows, const std::vector<int>& cols = {100})
+    {
+        int w = 0, h = 0;
+        CSDoc::GetPaperPixels(doc.GetPaperSize(), w, h);
+        doc.SetMargins({0, 0, w - width, h - height});
+        for (size_t i = 0; i < rows.size(); ++i)
+            doc.SetRowHeight(int(i), rows[i]);
+        for (size_t i = 0; i < cols.size(); ++i)
+            doc.SetColumnWidth(int(i), cols[i]);
+        doc.SetCellText(int(cols.size()) - 1, int(rows.size()) - 1, u"x");
+    }
+    std::vector<CSRange> Pages()
+    {
+        std::vector<CSRange> out;
+        const int n = doc.GetAreaPageCount();
+        for (int p = 1; p <= n; ++p)
+            out.push_back(doc.GetPrintPageRange(p));
+        return out;
+    }
+};
+
+std::vector<int> Tops(const std::vector<CSRange>& pages)
+{
+    std::vector<int> out;
+    for (const CSRange& r : pages)
+        out.push_back(r.top);
+    return out;
+}
+
+} // namespace
+
+TEST(Repaginator, RowBreaksByTable)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> rows;
+        std::vector<int> manual;
+        std::array<int, 5> scaling;
+        std::vector<int> breaks;
+        std::vector<int> pageTops;
+    };
+    const std::vector<int> tall{400, 400, 1200, 400, 400};
+    const std::vector<int> hundred(45, 100);
+    const std::vector<Case> cases{
+        // The row alone does not fit: it closes the page before it and gets one of its own.
+        {"taller than a page", tall, {}, {0, 0, 100, 1, 1}, {1, 2}, {0, 2, 3}},
+        // Manual breaks on the first and the last row change nothing.
+        {"manual first and last", tall, {0, 4}, {0, 0, 100, 1, 1}, {1, 2, 4}, {0, 2, 3}},
+        {"manual ends a page", tall, {0, 3}, {0, 0, 100, 1, 1}, {1, 3}, {0, 2, 4}},
+        {"break on the first row", {1200, 100, 100}, {}, {0, 0, 100, 1, 1}, {0}, {0, 1}},
+        // 50 %: 1000 px of page hold 2000 px of rows.
+        {"scale 50", hundred, {}, {0, 1, 50, 1, 1}, {19, 39}, {0, 20, 40}},
+        {"actual size", hundred, {}, {0, 0, 100, 1, 1}, {9, 19, 29, 39}, {0, 10, 20, 30, 40}},
+        // Fit to one page tall at 50 %; manual breaks do not count.
+        {"fit one tall", std::vector<int>(20, 100), {5}, {0, 2, 100, 0, 1}, {}, {0}},
+        {"fit within 100", {100, 100}, {}, {0, 2, 100, 1, 1}, {}, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet s(500, 1000, c.rows);
+        for (int m : c.manual)
+            s.doc.SetRowPageBreak(m, true);
+        s.doc.SetScaling(c.scaling);
+        EXPECT_EQ(Tops(s.Pages()), c.pageTops);
+        EXPECT_EQ(s.doc.GetRepaginator().GetRowBreaks(), c.breaks);
+    }
+}
+
+TEST(Repaginator, FitScaleStopsAtTheLargestThatFitsAndNeverExceeds100)
+{
+    Sheet s(500, 1000, std::vector<int>(20, 100));
+    s.doc.SetScaling({0, 2, 100, 0, 1});
+    EXPECT_EQ(s.doc.GetPrintedScale(), 50);
+    EXPECT_EQ(s.doc.GetAreaPageCount(), 1);
+    s.doc.SetScaling({0, 2, 100, 0, 0});
+    EXPECT_EQ(s.doc.GetPrintedScale(), 100);
+    // Back to actual size: the manual break counts again.
+    s.doc.SetRowPageBreak(4, true);
+    s.doc.SetScaling({0, 0, 100, 1, 1});
+    EXPECT_EQ(Tops(s.Pages()), (std::vector<int>{0, 5, 15}));
+    EXPECT_EQ(s.doc.GetPrintedScale(), 100);
+}
+
+TEST(Repaginator, FitEstimateOfAHugeSheetStaysPositive)
+{
+    calctest::FormatTables tables;
+    CSDoc doc(nullptr, u"H");
+    int w = 0, h = 0;
+    CSDoc::GetPaperPixels(doc.GetPaperSize(), w, h);
+    doc.SetMargins({0, 0, 0, h - 10});
+    doc.SetCellText(0, 65535, u"x");
+    doc.SetScaling({0, 2, 100, 0, 1});
+    const int scale = doc.GetPrintedScale();
+    EXPECT_GE(scale, 1);
+    EXPECT_LE(scale, 100);
+}
+
+TEST(Repaginator, PageOfNoSizeGivesNoPages)
+{
+    for (const std::pair<int, int>& page : {std::pair{0, 500}, std::pair{500, 0}, std::pair{-20, 500}}) {
+        Sheet s(page.first, page.second, {100, 100});
+        EXPECT_EQ(s.doc.GetAreaPageCount(), 0);
+        s.doc.SetScaling({0, 2, 100, 1, 1});
+        EXPECT_EQ(s.doc.GetAreaPageCount(), 0);
+    }
+}
+
+TEST(Repaginator, PagesRunAcrossThenDown)
+{
+    // Three column pages of two columns, two row pages.
+    Sheet s(500, 1000, std::vector<int>(15, 100), std::vector<int>(6, 250));
+    EXPECT_EQ(s.doc.GetAreaPageCount(), 6);
+    const CSRange p4 = s.doc.GetPrintPageRange(4);
+    EXPECT_EQ((std::vector<int>{p4.left, p4.top, p4.right, p4.bottom}), (std::vector<int>{0, 10, 1, 14}));
+    const CSRange p3 = s.doc.GetPrintPageRange(3);
+    EXPECT_EQ((std::vector<int>{p3.left, p3.top, p3.right, p3.bottom}), (std::vector<int>{4, 0, 5, 9}));
+    CSRepaginator& r = s.doc.GetRepaginator();
+    EXPECT_EQ(r.PageOfCell(0, 0), 1);
+    EXPECT_EQ(r.PageOfCell(4, 0), 3);
+    EXPECT_EQ(r.PageOfCell(2, 12), 5);
+}
+
+TEST(Repaginator, PrintAreasFollowOneAnother)
+{
+    Sheet s(500, 1000, std::vector<int>(35, 100), std::vector<int>(7, 200));
+    CSRepaginator& r = s.doc.GetRepaginator();
+    r.AddFragment({0, 0, 3, 4});   // 2 across, 1 down
+    r.AddFragment({5, 10, 6, 34}); // 1 across, 3 down
+    ASSERT_EQ(s.doc.GetAreaPageCount(), 5);
+    std::vector<std::vector<int>> got;
+    for (const CSRange& p : s.Pages())
+        got.push_back({p.left, p.top, p.right, p.bottom});
+    const std::vector<std::vector<int>> want{
+        {0, 0, 1, 4}, {2, 0, 3, 4}, {5, 10, 6, 19}, {5, 20, 6, 29}, {5, 30, 6, 34}};
+    EXPECT_EQ(got, want);
+    std::vector<CSPrintRect> rects;
+    r.CollectAreaRects(rects);
+    EXPECT_EQ(rects.size(), 2u);
+
+    // An index equal to the count does nothing; an empty rectangle removes the area.
+    r.SetFragmentRect({0, 0, 0, 4}, 2);
+    EXPECT_EQ(r.GetFragmentCount(), 2);
+    r.SetFragmentRect({0, 0, 0, 4}, 0);
+    EXPECT_EQ(r.GetFragmentCount(), 1);
+    EXPECT_EQ(s.doc.GetAreaPageCount(), 3);
+    // Ignoring the areas gives the whole sheet again: 4 across (7 × 200 px), 4 down.
+    r.SetIgnorePrintAreas(1);
+    r.Invalidate();
+    EXPECT_EQ(s.doc.GetAreaPageCount(), 4 * 4);
+    r.SetIgnorePrintAreas(0);
+    r.ClearFragments();
+    EXPECT_EQ(s.doc.GetAreaPageCount(), 16);
+}
+
+TEST(Repaginator, ManualBreaksAtACellReachOnlyTheAreasHoldingIt)
+{
+    Sheet s(500, 1000, std::vector<int>(8, 100), std::vector<int>(4, 100));
+    CSRepaginator& r = s.doc.GetRepaginator();
+    r.AddFragment({0, 0, 1, 7});
+    r.AddFragment({2, 0, 3, 7});
+    r.AddManualRowBreakAt(0, 3);
+    EXPECT_TRUE(r.GetFragment(0)->HasManualRowBreak(3));
+    EXPECT_FALSE(r.GetFragment(1)->HasManualRowBreak(3));
+    EXPECT_TRUE(r.IsRowBreakInColumn(1, 3));
+    EXPECT_FALSE(r.IsRowBreakInColumn(2, 3));
+    EXPECT_EQ(s.doc.GetAreaPageCount(), 3);
+    r.RemoveManualRowBreakAt(0, 3);
+    EXPECT_FALSE(r.GetFragment(0)->HasManualRowBreak(3));
+    EXPECT_EQ(s.doc.GetAreaPageCount(), 2);
+    // Outside a fragment's range nothing is added and the tests answer false.
+    r.GetFragment(0)->AddManualColumnBreak(3);
+    EXPECT_FALSE(r.GetFragment(0)->HasManualColumnBreak(3));
+}
+
+TEST(Repaginator, StaleUntilRepaginated)
+{
+    Sheet s(500, 1000, std::vector<int>(30, 100));
+    CSRepaginator& r = s.doc.GetRepaginator();
+    EXPECT_TRUE(r.NeedsRepagination());
+    EXPECT_EQ(s.doc.GetAreaPageCount(), 3);
+    EXPECT_FALSE(r.NeedsRepagination());
+    // A taller row marks the rows stale and the next count sees it.
+    s.doc.SetRowHeight(0, 600);
+    EXPECT_TRUE(r.RowsStale());
+    EXPECT_EQ(s.doc.GetAreaPageCount(), 4);
+    r.SetScalingState(CSPF_SCALE);
+    EXPECT_TRUE(r.IsScaled());
+    EXPECT_FALSE(r.IgnoresManualBreaks());
+    r.SetFitToPages(1, 2);
+    EXPECT_TRUE(r.IgnoresManualBreaks());
+    EXPECT_TRUE(r.NeedsRepagination());
+}
+
+TEST(PageBreakDialog, BreaksPlacedAtACellReachTheRecordsAndTheAreas)
+{
+    Sheet s(500, 1000, std::vector<int>(12, 100), std::vector<int>(4, 100));
+    CSPageBreakDialog dialog;
+    LoadPageBreaks(s.doc, 1, 3, dialog);
+    EXPECT_EQ(dialog.rowBreak, 0);
+    ApplyPageBreaks(s.doc, 1, 3, 1, 1);
+    EXPECT_TRUE(s.doc.GetRowPageBreak(3));
+    EXPECT_TRUE(s.doc.GetColumnPageBreak(1));
+    EXPECT_EQ(Tops(s.Pages()), (std::vector<int>{0, 0, 4, 4}));
+    // Nothing changed: nothing happens. Cleared: gone from the records and the areas.
+    ApplyPageBreaks(s.doc, 1, 3, 1, 1);
+    CSRepaginator& r = s.doc.GetRepaginator();
+    r.AddFragment({0, 0, 3, 11});
+    r.AddManualRowBreakAt(1, 3);
+    ASSERT_TRUE(r.GetFragment(0)->HasManualRowBreak(3));
+    ApplyPageBreaks(s.doc, 1, 3, 0, 1);
+    EXPECT_FALSE(s.doc.GetRowPageBreak(3));
+    EXPECT_FALSE(r.GetFragment(0)->HasManualRowBreak(3));
+}
