@@ -1,6 +1,7 @@
 #include "apps/qvcalc/datadlg/AdvancedFilterDialog.h"
 
 #include "apps/qvcalc/formatdlg/SheetRefs.h"
+#include "apps/qvcalc/frame/FrameData.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/WinApp.h"
@@ -10,6 +11,12 @@
 namespace {
 
 enum : UINT { CSMSG_ADV_LIST = 10455, CSMSG_ADV_CRITERIA = 10456, CSMSG_ADV_DESTINATION = 10457 };
+
+HWND ParentOrOwner(HWND dialog)
+{
+    HWND parent = ::GetParent(dialog);
+    return parent ? parent : ::GetWindow(dialog, GW_OWNER);
+}
 
 int EditOfButton(int button)
 {
@@ -26,6 +33,14 @@ CSAdvancedFilterDialog::CSAdvancedFilterDialog(CWnd* parent, CSDoc& sheet)
 }
 
 CSAdvancedFilterDialog::~CSAdvancedFilterDialog() = default;
+
+CSFrameData* CSAdvancedFilterDialog::FrameData() const
+{
+    if (m_frameData)
+        return m_frameData;
+    CWnd* main = AfxGetMainWnd();
+    return main ? CSFrameData::FromWindow(main->m_hWnd) : nullptr;
+}
 
 BOOL CSAdvancedFilterDialog::OnInitDialog()
 {
@@ -55,6 +70,7 @@ void CSAdvancedFilterDialog::TogglePick(int button)
     };
     if (!m_collapsed) {
         m_pickEdit = EditOfButton(button);
+        m_pickButton = button;
         m_anchor = at(edit).first;
         for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
             ::ShowWindow(child, SW_HIDE);
@@ -64,24 +80,31 @@ void CSAdvancedFilterDialog::TogglePick(int button)
             ::ShowWindow(h, SW_SHOW);
         }
         const auto [bp, bs] = at(pick);
+        ::SetWindowLongW(m_hWnd, GWL_STYLE, LONG(DWORD(::GetWindowLongW(m_hWnd, GWL_STYLE)) & ~DWORD(WS_CAPTION)));
         ::MoveWindow(m_hWnd, m_saved.left, m_saved.top, bp.x + bs.cx + 2 * ::GetSystemMetrics(SM_CXFRAME),
                      bs.cy + 2 * ::GetSystemMetrics(SM_CYFRAME), TRUE);
-        if (m_pParentWnd)
-            ::EnableWindow(m_pParentWnd->m_hWnd, TRUE);
+        // The sheet takes the mouse only while the dialog is shrunk.
+        if (HWND owner = ParentOrOwner(m_hWnd))
+            ::EnableWindow(owner, TRUE);
         m_collapsed = true;
+        if (CSFrameData* data = FrameData())
+            data->SetRangePickWindow(edit);
         return;
     }
     for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
         ::ShowWindow(child, SW_SHOW);
     HWND picked = ::GetDlgItem(m_hWnd, m_pickEdit);
-    for (HWND h : {picked, ::GetDlgItem(m_hWnd, m_pickEdit + (CSIDC_ADV_PICK_LIST - CSIDC_ADV_LIST))}) {
+    for (HWND h : {picked, ::GetDlgItem(m_hWnd, m_pickButton)}) {
         const auto [p, s] = at(h);
         ::MoveWindow(h, p.x + m_anchor.x, p.y + m_anchor.y, s.cx, s.cy, TRUE);
     }
+    ::SetWindowLongW(m_hWnd, GWL_STYLE, LONG(DWORD(::GetWindowLongW(m_hWnd, GWL_STYLE)) | WS_CAPTION));
     ::MoveWindow(m_hWnd, m_saved.left, m_saved.top, m_saved.right - m_saved.left, m_saved.bottom - m_saved.top, TRUE);
-    if (m_pParentWnd)
-        ::EnableWindow(m_pParentWnd->m_hWnd, FALSE);
+    if (HWND owner = ParentOrOwner(m_hWnd))
+        ::EnableWindow(owner, FALSE);
     m_collapsed = false;
+    if (CSFrameData* data = FrameData())
+        data->SetRangePickWindow(nullptr);
     OnCopyChanged();
 }
 

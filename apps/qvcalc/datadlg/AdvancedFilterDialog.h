@@ -8,6 +8,7 @@
 
 class CCRef;
 class CSDoc;
+class CSFrameData;
 
 enum : int {
     CSIDD_ADVANCED_FILTER = 11341,
@@ -33,9 +34,14 @@ public:
     bool unique = false;
 
     void OnCopyChanged();
-    // Collapses around the edit of a pick button, or expands again.
+    // Collapses around the edit of a pick button (without caption; the frame sends the sheet's
+    // selection to that edit), or expands again.
     void TogglePick(int button);
     bool IsCollapsed() const { return m_collapsed; }
+    // The window rectangle the dialog returns to (set when the dialog starts).
+    void SetFullRect(const RECT& r) { m_saved = r; }
+    // The frame data told which edit takes a picked reference (the main window's when null).
+    void SetFrameData(CSFrameData* data) { m_frameData = data; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -47,9 +53,13 @@ private:
     // edit's message.
     std::unique_ptr<CCRef> ReadRange(int edit, UINT message, bool blockNeeded);
 
+    CSFrameData* FrameData() const;
+
     CSDoc& m_sheet;
+    CSFrameData* m_frameData = nullptr;
     RECT m_saved{};
     POINT m_anchor{};
     bool m_collapsed = false;
     int m_pickEdit = 0;
+    int m_pickButton = 0; // the destination's button is not at the others' distance from its edit
 };

@@ -63,7 +63,7 @@ CSFilterListEntries CollectFilterListEntries(CSDoc& sheet, int column, int heade
     return out;
 }
 
-void CSStaticPrefixBuilder::Add(std::u16string_view text)
+void CSFilterMenuGroups::Add(std::u16string_view text)
 {
     std::vector<std::u16string>& group = m_groups[std::u16string(text.substr(0, m_length))];
     const auto it = std::lower_bound(group.begin(), group.end(), text);
@@ -71,9 +71,9 @@ void CSStaticPrefixBuilder::Add(std::u16string_view text)
         group.insert(it, std::u16string(text));
 }
 
-CSStaticPrefixBuilder CollectFilterMenuGroups(CSDoc& sheet, int column)
+CSFilterMenuGroups CollectFilterMenuGroups(CSDoc& sheet, int column)
 {
-    CSStaticPrefixBuilder groups;
+    CSFilterMenuGroups groups;
     if (column < 0 || column > 255 || sheet.GetColumnCount(column) == 0)
         return groups;
     for (int row = 1; row <= 65535; ++row)

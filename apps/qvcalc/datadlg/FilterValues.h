@@ -39,9 +39,9 @@ CSFilterListEntries CollectFilterListEntries(CSDoc& sheet, int column, int heade
 
 // A map from a prefix of fixed length to the sorted, unique strings that start with it; a
 // shorter string is its own prefix.
-class CSStaticPrefixBuilder {
+class CSFilterMenuGroups {
 public:
-    explicit CSStaticPrefixBuilder(size_t prefixLength = 4) : m_length(prefixLength) {}
+    explicit CSFilterMenuGroups(size_t prefixLength = 4) : m_length(prefixLength) {}
     void Add(std::u16string_view text);
     // Prefixes in code-unit order, each with its strings in order.
     const std::map<std::u16string, std::vector<std::u16string>>& Groups() const { return m_groups; }
@@ -53,7 +53,7 @@ private:
 
 // The texts of rows 1 to 65535 of the column, grouped for the value menu; empty for a column
 // without any cell.
-CSStaticPrefixBuilder CollectFilterMenuGroups(CSDoc& sheet, int column);
+CSFilterMenuGroups CollectFilterMenuGroups(CSDoc& sheet, int column);
 
 // EXACT(cell, text), ISBLANK(cell) and NOT(ISBLANK(cell)) over the button cell.
 CCFormula* MakeExactCriterion(int column, int row, std::u16string_view text);

@@ -116,7 +116,7 @@ TEST_F(Filter, ValueMenuGroupsByFourCharacters)
     const char16_t* texts[] = {u"Head", u"Berlin", u"Bern", u"Bonn", u"Paris1", u"Paris2", u"Rom", u"Paris1"};
     for (int r = 0; r < 8; ++r)
         Enter(*m_sheet, 1, r, texts[r]);
-    const CSStaticPrefixBuilder groups = CollectFilterMenuGroups(*m_sheet, 1);
+    const CSFilterMenuGroups groups = CollectFilterMenuGroups(*m_sheet, 1);
     std::vector<std::string> got;
     for (const auto& [prefix, items] : groups.Groups())
         got.push_back(booktest::U8(prefix) + ":" + std::to_string(items.size()));

@@ -1,7 +1,7 @@
 // The advanced filter dialog's range picking: a picking button shrinks the dialog to its box,
 // the sheet's selection goes into that box, a second click restores the dialog whole; the
 // copy-to option enables its controls.
-#include "apps/qvcalc/frame/AdvancedFilterDialog.h"
+#include "apps/qvcalc/datadlg/AdvancedFilterDialog.h"
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/StdControls.h"
@@ -19,7 +19,7 @@ protected:
     {
         ViewTest::SetUp();
         frame.SetActiveView(view, FALSE);
-        dialog = std::make_unique<CSAdvancedFilterDialog>(&frame, nullptr);
+        dialog = std::make_unique<CSAdvancedFilterDialog>(&frame, sheet());
         ASSERT_TRUE(dialog->CreateEx(0, AfxRegisterWndClass(0), u"Filter", WS_POPUP | WS_CAPTION | WS_VISIBLE, 50,
                                      50, 400, 200, frame.m_hWnd, nullptr));
         dialog->SetFrameData(&frame);
@@ -29,10 +29,10 @@ protected:
             int id, x, y;
             bool button;
         };
-        for (Control c : {Control{IDC_S_FILTER_LIST, 10, 10, false}, Control{IDC_S_FILTER_PICK_LIST, 200, 10, true},
-                          Control{IDC_S_FILTER_CRITERIA, 10, 40, false}, Control{IDC_S_FILTER_PICK_CRITERIA, 200, 40, true},
-                          Control{IDC_S_FILTER_COPYTO, 10, 70, false}, Control{IDC_S_FILTER_PICK_COPYTO, 200, 70, true},
-                          Control{IDC_S_FILTER_COPYTO_EXTRA, 10, 100, true}}) {
+        for (Control c : {Control{CSIDC_ADV_LIST, 10, 10, false}, Control{CSIDC_ADV_PICK_LIST, 200, 10, true},
+                          Control{CSIDC_ADV_CRITERIA, 10, 40, false}, Control{CSIDC_ADV_PICK_CRITERIA, 200, 40, true},
+                          Control{CSIDC_ADV_DESTINATION, 10, 70, false}, Control{CSIDC_ADV_PICK_DESTINATION, 200, 70, true},
+                          Control{CSIDC_ADV_UNIQUE, 10, 100, true}}) {
             const RECT r{c.x, c.y, c.x + (c.button ? 20 : 180), c.y + 20};
             if (c.button) {
                 auto b = std::make_unique<CButton>();
@@ -46,7 +46,7 @@ protected:
         }
         auto option = std::make_unique<CButton>();
         ASSERT_TRUE(option->Create(u"", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, RECT{10, 130, 30, 150}, dialog.get(),
-                                   IDC_S_FILTER_COPYTO_OPTION));
+                                   CSIDC_ADV_COPY));
         buttons.push_back(std::move(option));
     }
     void TearDown() override
@@ -68,14 +68,14 @@ protected:
 
 TEST_F(RangePick, PickingShrinksToTheBoxAndTakesTheSelection)
 {
-    Click(IDC_S_FILTER_PICK_CRITERIA);
+    Click(CSIDC_ADV_PICK_CRITERIA);
     EXPECT_TRUE(dialog->IsCollapsed());
     EXPECT_FALSE(dialog->GetStyle() & WS_CAPTION);
-    EXPECT_TRUE(::IsWindowVisible(Item(IDC_S_FILTER_CRITERIA)));
-    EXPECT_TRUE(::IsWindowVisible(Item(IDC_S_FILTER_PICK_CRITERIA)));
-    EXPECT_FALSE(::IsWindowVisible(Item(IDC_S_FILTER_LIST)));
+    EXPECT_TRUE(::IsWindowVisible(Item(CSIDC_ADV_CRITERIA)));
+    EXPECT_TRUE(::IsWindowVisible(Item(CSIDC_ADV_PICK_CRITERIA)));
+    EXPECT_FALSE(::IsWindowVisible(Item(CSIDC_ADV_LIST)));
     RECT box{};
-    ::GetWindowRect(Item(IDC_S_FILTER_CRITERIA), &box);
+    ::GetWindowRect(Item(CSIDC_ADV_CRITERIA), &box);
     POINT at{box.left, box.top};
     ::ScreenToClient(dialog->m_hWnd, &at);
     EXPECT_EQ(at.x, 0);
@@ -84,7 +84,7 @@ TEST_F(RangePick, PickingShrinksToTheBoxAndTakesTheSelection)
     ::GetWindowRect(dialog->m_hWnd, &now);
     EXPECT_LT(now.right - now.left, full.right - full.left);
     EXPECT_TRUE(frame.IsWindowEnabled());
-    EXPECT_EQ(frame.GetRangePickWindow(), Item(IDC_S_FILTER_CRITERIA));
+    EXPECT_EQ(frame.GetRangePickWindow(), Item(CSIDC_ADV_CRITERIA));
 
     // A selection made in the sheet goes into the box.
     const POINT a = CellCenter(1, 1), b = CellCenter(2, 3);
@@ -93,14 +93,14 @@ TEST_F(RangePick, PickingShrinksToTheBoxAndTakesTheSelection)
     TestInputMouseAt(hwnd(), WM_LBUTTONUP, b.x, b.y);
     TestPumpMessages();
     CString text;
-    CWnd::FromHandle(Item(IDC_S_FILTER_CRITERIA))->GetWindowText(text);
+    CWnd::FromHandle(Item(CSIDC_ADV_CRITERIA))->GetWindowText(text);
     EXPECT_EQ(std::u16string(text.GetString()), u"B2..C4");
 
-    Click(IDC_S_FILTER_PICK_CRITERIA);
+    Click(CSIDC_ADV_PICK_CRITERIA);
     EXPECT_FALSE(dialog->IsCollapsed());
     EXPECT_TRUE(dialog->GetStyle() & WS_CAPTION);
-    EXPECT_TRUE(::IsWindowVisible(Item(IDC_S_FILTER_LIST)));
-    ::GetWindowRect(Item(IDC_S_FILTER_CRITERIA), &box);
+    EXPECT_TRUE(::IsWindowVisible(Item(CSIDC_ADV_LIST)));
+    ::GetWindowRect(Item(CSIDC_ADV_CRITERIA), &box);
     at = POINT{box.left, box.top};
     ::ScreenToClient(dialog->m_hWnd, &at);
     EXPECT_EQ(at.x, 10);
@@ -112,15 +112,40 @@ TEST_F(RangePick, PickingShrinksToTheBoxAndTakesTheSelection)
     EXPECT_FALSE(frame.IsWindowEnabled());
 }
 
+// The destination's button sits apart from the other buttons' spacing: picking with it and
+// back leaves every control where it was.
+TEST_F(RangePick, PickingTheDestinationRestoresItsOwnButton)
+{
+    ::SendMessageW(Item(CSIDC_ADV_COPY), BM_SETCHECK, BST_CHECKED, 0);
+    Click(CSIDC_ADV_COPY);
+    auto place = [&](int id) {
+        RECT r{};
+        ::GetWindowRect(Item(id), &r);
+        POINT p{r.left, r.top};
+        ::ScreenToClient(dialog->m_hWnd, &p);
+        return std::pair{p.x, p.y};
+    };
+    std::vector<std::pair<int, int>> before;
+    const int ids[] = {CSIDC_ADV_DESTINATION, CSIDC_ADV_PICK_DESTINATION, CSIDC_ADV_UNIQUE};
+    for (int id : ids)
+        before.push_back(place(id));
+    Click(CSIDC_ADV_PICK_DESTINATION);
+    EXPECT_TRUE(dialog->IsCollapsed());
+    Click(CSIDC_ADV_PICK_DESTINATION);
+    EXPECT_FALSE(dialog->IsCollapsed());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(place(ids[i]), before[i]) << ids[i];
+}
+
 TEST_F(RangePick, TheCopyToOptionEnablesItsControls)
 {
-    ::SendMessageW(Item(IDC_S_FILTER_COPYTO_OPTION), BM_SETCHECK, BST_UNCHECKED, 0);
-    Click(IDC_S_FILTER_COPYTO_OPTION);
-    for (int id : {IDC_S_FILTER_COPYTO, IDC_S_FILTER_PICK_COPYTO, IDC_S_FILTER_COPYTO_EXTRA})
+    ::SendMessageW(Item(CSIDC_ADV_COPY), BM_SETCHECK, BST_UNCHECKED, 0);
+    Click(CSIDC_ADV_COPY);
+    for (int id : {CSIDC_ADV_DESTINATION, CSIDC_ADV_PICK_DESTINATION, CSIDC_ADV_UNIQUE})
         EXPECT_FALSE(::IsWindowEnabled(Item(id))) << id;
-    ::SendMessageW(Item(IDC_S_FILTER_COPYTO_OPTION), BM_SETCHECK, BST_CHECKED, 0);
-    Click(IDC_S_FILTER_COPYTO_OPTION);
-    for (int id : {IDC_S_FILTER_COPYTO, IDC_S_FILTER_PICK_COPYTO, IDC_S_FILTER_COPYTO_EXTRA})
+    ::SendMessageW(Item(CSIDC_ADV_COPY), BM_SETCHECK, BST_CHECKED, 0);
+    Click(CSIDC_ADV_COPY);
+    for (int id : {CSIDC_ADV_DESTINATION, CSIDC_ADV_PICK_DESTINATION, CSIDC_ADV_UNIQUE})
         EXPECT_TRUE(::IsWindowEnabled(Item(id))) << id;
 }
 
