@@ -52,9 +52,11 @@ qvo::result32 CSDrawingContext::Setup()
     if (TPtr<I_proc_pool> pool = proc_pool_of(ctx))
         pool->register_proc(ctx, &createItem);
     if (rsrc::I_mgr* mgr = rsrc::setup_mgr(ctx, ctx::level_document)) {
-        smart_pointer<rsrc::I_resolve> resolver(rsrc::create_mfc_app_resolve());
-        if (resolver)
-            mgr->add_resolver(resolver.get());
+        // The new resolver comes with the caller's reference: the manager keeps its own.
+        if (rsrc::I_resolve* resolver = rsrc::create_mfc_app_resolve()) {
+            mgr->add_resolver(resolver);
+            resolver->release();
+        }
     }
     // Points to inches (16601) or to centimetres (16603), by the "Metric" setting.
     const bool inches = CSAppSettings::Get().metric != 0;

@@ -98,7 +98,7 @@ void CWBorderStyleListBox::DrawItem(LPDRAWITEMSTRUCT dis)
 CWCellBkgrndListBox::CWCellBkgrndListBox()
 {
     for (int i = 0; i < Count; ++i)
-        m_items[size_t(i)] = MakeBackground(i, RGB(255, 255, 255), RGB(192, 192, 192));
+        CWRefCount::Assign(m_items[size_t(i)], MakeBackground(i, RGB(255, 255, 255), RGB(192, 192, 192)));
 }
 
 CWCellBkgrndListBox::~CWCellBkgrndListBox()
@@ -112,9 +112,7 @@ void CWCellBkgrndListBox::SetBackground(int i, CWTableCellBackground* background
 {
     if (i < 0 || i >= Count)
         return;
-    if (m_items[size_t(i)])
-        m_items[size_t(i)]->Release();
-    m_items[size_t(i)] = background;
+    CWRefCount::Assign(m_items[size_t(i)], background);
 }
 
 void CWCellBkgrndListBox::MeasureItem(LPMEASUREITEMSTRUCT mis)

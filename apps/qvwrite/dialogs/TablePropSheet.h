@@ -49,7 +49,7 @@ public:
     ~CWCellBkgrndListBox() override;
     void DrawItem(LPDRAWITEMSTRUCT dis);
     void MeasureItem(LPMEASUREITEMSTRUCT mis);
-    // Replaces item i (the list takes the reference handed in).
+    // Replaces item i (the list holds a reference of its own).
     void SetBackground(int i, CWTableCellBackground* background);
     CWTableCellBackground* Background(int i) const { return m_items[size_t(i)]; }
     std::array<CWTableCellBackground*, Count> m_items{};

@@ -87,6 +87,7 @@ TEST(FormHost, ControlEventsRunTheScriptOverTheControls)
     AfxRegisterControlClasses();
     HWND parent = ::CreateWindowExW(0, u"STATIC", u"host", WS_OVERLAPPED, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
     auto* doc = new SECScriptHostDoc;
+    doc->m_bAutoDelete = FALSE; // the test deletes it
     auto* view = new SECScriptHostView;
     // As a hosting dialog does: the view takes over a placeholder child.
     HWND placeholder = ::CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, parent,
@@ -117,6 +118,7 @@ TEST(FormHost, ControlEventsRunTheScriptOverTheControls)
     delete other;
 
     view->DestroyWindow();
+    delete view;
     doc->DestroyScriptingModel();
     delete doc;
     ::DestroyWindow(parent);
