@@ -15,15 +15,15 @@ namespace calcdraw {
 
 namespace {
 
-struct Parts {
+struct ViewLinks {
     CSDoc* sheet = nullptr;
     STUB_sheet* stub = nullptr;
     CSSheetDrawingLayer* layer = nullptr;
 };
 
-Parts PartsOf(CSGridView& view)
+ViewLinks LinksOf(CSGridView& view)
 {
-    Parts p;
+    ViewLinks p;
     p.sheet = view.GetActiveSheet();
     p.stub = p.sheet ? GetSheetStub(*p.sheet) : nullptr;
     p.layer = p.stub ? ViewDrawingLayer(view) : nullptr;
@@ -32,7 +32,7 @@ Parts PartsOf(CSGridView& view)
     return p;
 }
 
-TPtr<I_base_object> NoteOf(const Parts& p, const CSCommentData& record)
+TPtr<I_base_object> NoteOf(const ViewLinks& p, const CSCommentData& record)
 {
     if (TPtr<I_base_object> on = query<I_base_object>(p.stub->comment_find(p.stub->Context(), record.GetNoteId())))
         return on;
@@ -40,7 +40,7 @@ TPtr<I_base_object> NoteOf(const Parts& p, const CSCommentData& record)
 }
 
 // The note goes back on the sheet when it was taken off (or never placed).
-void EnsureOnSheet(const Parts& p, const TPtr<I_base_object>& note)
+void EnsureOnSheet(const ViewLinks& p, const TPtr<I_base_object>& note)
 {
     TPtr<I_node> node = query<I_node>(note);
     TPtr<I_node> parent = node ? node->get_parent() : TPtr<I_node>();
@@ -48,7 +48,7 @@ void EnsureOnSheet(const Parts& p, const TPtr<I_base_object>& note)
         p.stub->insert(p.layer->Context(), note, -1);
 }
 
-void Reposition(CSGridView& view, const Parts& p, CSCommentData& record, const TPtr<I_base_object>& note, int col,
+void Reposition(CSGridView& view, const ViewLinks& p, CSCommentData& record, const TPtr<I_base_object>& note, int col,
                 int row)
 {
     if (!record.NeedsReposition())
@@ -59,7 +59,7 @@ void Reposition(CSGridView& view, const Parts& p, CSCommentData& record, const T
     record.SetReposition(false);
 }
 
-void RaiseNote(CSGridView& view, const Parts& p, const TPtr<I_base_object>& note)
+void RaiseNote(CSGridView& view, const ViewLinks& p, const TPtr<I_base_object>& note)
 {
     EnsureOnSheet(p, note);
     if (TPtr<I_properties> props = query<I_properties>(note))
@@ -103,7 +103,7 @@ DRect NoteRect(CSGridView& view, int col, int row)
 void ShowComment(CSGridView& view, int col, int row)
 {
     HideHoverComment(view);
-    const Parts p = PartsOf(view);
+    const ViewLinks p = LinksOf(view);
     if (!p.layer || col < 0 || col > 255 || row < 0 || row > 65535)
         return;
     CSCell* cell = p.sheet->GetOrCreateCell(WORD(row), BYTE(col));
@@ -130,7 +130,7 @@ void ShowComment(CSGridView& view, int col, int row)
 
 void ShowHoverComment(CSGridView& view, int col, int row)
 {
-    const Parts p = PartsOf(view);
+    const ViewLinks p = LinksOf(view);
     if (!p.layer || col < 0 || col > 255 || row < 0 || row > 65535)
         return;
     CSCell* cell = p.sheet->FindCell(WORD(row), BYTE(col));
