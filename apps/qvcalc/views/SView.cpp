@@ -599,13 +599,6 @@ CString CSView::ProposedPdfName(const CString& title)
     return name;
 }
 
-CString CSView::XpsPathOf(const CString& pdf)
-{
-    if (pdf.GetLength() >= 4 && pdf.Right(4).CompareNoCase(u".pdf") == 0)
-        return pdf.Left(pdf.GetLength() - 4) + u".xps";
-    return pdf + u".xps";
-}
-
 void CSView::OnCreatePdf(BOOL sendMail)
 {
     CQVApp* app = App();
@@ -696,12 +689,5 @@ void CSView::OnCreatePdf(BOOL sendMail)
         return;
     }
     ++s_nJobsPrinted;
-    if (dialog.m_bSendMail)
-        QVSendMail(path, fileName, 0);
-    if (dialog.m_bXPS)
-        app->CreateXpsBasedOnPdf(path, CString(), XpsPathOf(path), 0, 0);
-    if (options.bOpenAfterSave) {
-        CWnd* main = AfxGetMainWnd();
-        ShellExecuteW(main ? main->m_hWnd : nullptr, u"open", path, nullptr, nullptr, SW_SHOWNORMAL);
-    }
+    qvcore::print::AfterPdfWritten(path, fileName, dialog.m_bSendMail, dialog.m_bXPS, options.bOpenAfterSave);
 }

@@ -110,8 +110,6 @@ public:
     // The export dialog's proposed name: the title cut to 31 characters, / \ : * ? " > < | .
     // each replaced by '_'.
     static CString ProposedPdfName(const CString& title);
-    // The XPS file beside the PDF: a final ".pdf" (any case) replaced, else ".xps" appended.
-    static CString XpsPathOf(const CString& pdf);
     // How long the export waits for the driver's file.
     static DWORD s_nPdfWaitMs;
 

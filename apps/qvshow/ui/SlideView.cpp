@@ -728,13 +728,6 @@ CString CPSlideView::ProposedPdfName(const CString& title)
     return CString(name.c_str());
 }
 
-CString CPSlideView::XpsPathOf(const CString& pdf)
-{
-    if (pdf.GetLength() >= 4 && pdf.Right(4).CompareNoCase(u".pdf") == 0)
-        return pdf.Left(pdf.GetLength() - 4) + u".xps";
-    return pdf + u".xps";
-}
-
 void CPSlideView::OnExportPdf() { ExportPdf(FALSE); }
 void CPSlideView::OnSendAsPdf() { ExportPdf(TRUE); }
 
@@ -825,12 +818,5 @@ void CPSlideView::ExportPdf(BOOL sendMail)
         return;
     }
     ++s_nJobsPrinted;
-    if (dialog.m_bSendMail)
-        QVSendMail(path, fileName, 0);
-    if (dialog.m_bXPS)
-        app->CreateXpsBasedOnPdf(path, CString(), XpsPathOf(path), 0, 0);
-    if (options.bOpenAfterSave) {
-        CWnd* main = AfxGetMainWnd();
-        ShellExecuteW(main ? main->m_hWnd : nullptr, u"open", path, nullptr, nullptr, SW_SHOWNORMAL);
-    }
+    qvcore::print::AfterPdfWritten(path, fileName, dialog.m_bSendMail, dialog.m_bXPS, options.bOpenAfterSave);
 }

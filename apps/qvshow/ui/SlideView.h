@@ -60,8 +60,6 @@ public:
     static void PdfPaper(int width, int height, int orientation, int& paperWidth, int& paperLength, int& dmOrientation);
     // The suggested PDF file name for a title.
     static CString ProposedPdfName(const CString& title);
-    // The XPS file beside a PDF: ".pdf" replaced, else ".xps" appended.
-    static CString XpsPathOf(const CString& pdf);
 
     // Lines a wheel notch scrolls (-1: a page); read once from the system.
     static int WheelScrollLines();

@@ -803,14 +803,7 @@ void CWView::ExportPdf(BOOL sendMail)
         return;
     }
     ++s_nJobsPrinted;
-    if (dialog.m_bSendMail)
-        QVSendMail(path, fileName, 0);
-    if (dialog.m_bXPS)
-        app->CreateXpsBasedOnPdf(path, CString(), path.Left(path.GetLength() - 4) + u".xps", 0, 0);
-    if (options.bOpenAfterSave) {
-        CWnd* main = AfxGetMainWnd();
-        ShellExecuteW(main ? main->m_hWnd : nullptr, u"open", path, nullptr, nullptr, SW_SHOWNORMAL);
-    }
+    qvcore::print::AfterPdfWritten(path, fileName, dialog.m_bSendMail, dialog.m_bXPS, options.bOpenAfterSave);
 }
 
 CWView* GetActiveWView()

@@ -1,10 +1,13 @@
 #include "libs/qvcore/view/PrintJob.h"
 
 #include "libs/qvcore/app/QVApp.h"
+#include "libs/qvcore/mail/SendMail.h"
+#include "libs/qvcore/app/ModuleState.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/File.h"
+#include "platform/win/Process.h"
 
 #include <chrono>
 #include <thread>
@@ -79,6 +82,26 @@ BOOL WaitForFile(const CString& path, long long since, DWORD timeoutMs)
         if (std::chrono::steady_clock::now() >= deadline)
             return FALSE;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+CString XpsPathOf(const CString& pdf)
+{
+    if (pdf.GetLength() >= 4 && pdf.Right(4).CompareNoCase(u".pdf") == 0)
+        return pdf.Left(pdf.GetLength() - 4) + u".xps";
+    return pdf + u".xps";
+}
+
+void AfterPdfWritten(const CString& path, const CString& fileName, BOOL sendMail, BOOL xps, BOOL openAfter)
+{
+    if (sendMail)
+        QVSendMail(path, fileName, 0);
+    if (xps)
+        if (CQVApp* app = QVGetApp())
+            app->CreateXpsBasedOnPdf(path, CString(), XpsPathOf(path), 0, 0);
+    if (openAfter) {
+        CWnd* main = AfxGetMainWnd();
+        ShellExecuteW(main ? main->m_hWnd : nullptr, u"open", path, nullptr, nullptr, SW_SHOWNORMAL);
     }
 }
 

@@ -34,4 +34,11 @@ BOOL IsPrintingToPdf();
 // from 1970).
 BOOL WaitForFile(const CString& path, long long since, DWORD timeoutMs);
 
+// The XPS file beside a PDF: ".pdf" (any case) replaced, else ".xps" added.
+CString XpsPathOf(const CString& pdf);
+
+// What follows a PDF the driver wrote, as the export asked: mailed under the file name,
+// converted to XPS beside it, opened.
+void AfterPdfWritten(const CString& path, const CString& fileName, BOOL sendMail, BOOL xps, BOOL openAfter);
+
 } // namespace qvcore::print

@@ -2,6 +2,7 @@
 // sheet, scaled sheets, formulas on paper, footers with page numbers; pdfinfo and pdftotext
 // read the result.
 #include "apps/qvcalc/views/tests/ViewTesting.h"
+#include "libs/qvcore/view/PrintJob.h"
 
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/model/formats/Format.h"
@@ -101,8 +102,8 @@ TEST(PdfNames, TitlesBecomeFileNamesAndTheXpsSitsBeside)
 {
     EXPECT_EQ(CSView::ProposedPdfName(u"Q1/2024: plan.v2"), CString(u"Q1_2024_ plan_v2"));
     EXPECT_EQ(CSView::ProposedPdfName(u"A workbook name of forty characters long").GetLength(), 31);
-    EXPECT_EQ(CSView::XpsPathOf(u"C:\\out\\Book.PDF"), CString(u"C:\\out\\Book.xps"));
-    EXPECT_EQ(CSView::XpsPathOf(u"C:\\out\\Book"), CString(u"C:\\out\\Book.xps"));
+    EXPECT_EQ(qvcore::print::XpsPathOf(u"C:\\out\\Book.PDF"), CString(u"C:\\out\\Book.xps"));
+    EXPECT_EQ(qvcore::print::XpsPathOf(u"C:\\out\\Book"), CString(u"C:\\out\\Book.xps"));
 }
 
 TEST(HeaderFooterCodes, PagesSheetAndBookExpand)

@@ -3,6 +3,7 @@
 #include "apps/qvshow/ui/DrawOperationHost.h"
 #include "apps/qvshow/ui/ImageExport.h"
 #include "apps/qvshow/ui/SlideView.h"
+#include "libs/qvcore/view/PrintJob.h"
 
 #include "../../doc/tests/ShowTestEnv.h"
 
@@ -78,8 +79,8 @@ TEST(PdfExport, PaperNamesAndXpsPath)
                  {u"who?", u"who"}, {u"", u""}};
     for (const auto& n : names)
         EXPECT_EQ(CPSlideView::ProposedPdfName(n.title), CString(n.name)) << qvwin::ToUtf8(n.title);
-    EXPECT_EQ(CPSlideView::XpsPathOf(u"/out/talk.PDF"), CString(u"/out/talk.xps"));
-    EXPECT_EQ(CPSlideView::XpsPathOf(u"/out/talk"), CString(u"/out/talk.xps"));
+    EXPECT_EQ(qvcore::print::XpsPathOf(u"/out/talk.PDF"), CString(u"/out/talk.xps"));
+    EXPECT_EQ(qvcore::print::XpsPathOf(u"/out/talk"), CString(u"/out/talk.xps"));
 }
 
 TEST(ImageExport, SlideLists)
