@@ -1,5 +1,7 @@
 #include "apps/qvcalc/views/DragTool.h"
 
+#include "apps/qvcalc/views/Feedback.h"
+
 #include "apps/qvcalc/frame/FrameData.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
@@ -172,13 +174,7 @@ HRGN CSGridDDTool::FeedbackRegion() const
             continue;
         const RECT r = v.RangeToClientRect(m_moving, pane);
         const RECT p = v.GetPaneRect(pane);
-        HRGN part = CreateRectRgn(r.left - 1, r.top - 1, r.right + 2, r.bottom + 2);
-        HRGN inner = CreateRectRgn(r.left + 2, r.top + 2, r.right - 1, r.bottom - 1);
-        CombineRgn(part, part, inner, RGN_DIFF);
-        DeleteObject(inner);
-        HRGN clip = CreateRectRgn(p.left, p.top, p.right + 1, p.bottom + 1);
-        CombineRgn(part, part, clip, RGN_AND);
-        DeleteObject(clip);
+        HRGN part = calcviews::FrameRegion(r, p);
         CombineRgn(all, all, part, RGN_OR);
         DeleteObject(part);
     }
@@ -187,18 +183,9 @@ HRGN CSGridDDTool::FeedbackRegion() const
 
 void CSGridDDTool::Redraw(HRGN old)
 {
-    HRGN now = FeedbackRegion();
-    if (old)
-        CombineRgn(now, now, old, RGN_XOR);
-    if (HWND host = m_pView->GetHostWindow()) {
-        HDC dc = ::GetDC(host);
-        InvertRgn(dc, now);
-        ::ReleaseDC(host, dc);
-    }
-    DeleteObject(now);
-    if (old)
-        DeleteObject(old);
-    else
+    const bool toggled = old == nullptr;
+    calcviews::InvertRegions(m_pView->GetHostWindow(), FeedbackRegion(), old);
+    if (toggled)
         m_shown = !m_shown;
 }
 

@@ -1,5 +1,7 @@
 #include "apps/qvcalc/views/FillTool.h"
 
+#include "apps/qvcalc/views/Feedback.h"
+
 #include "apps/qvcalc/frame/FrameData.h"
 #include "apps/qvcalc/model/sheet/DataTable.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
@@ -281,14 +283,7 @@ HRGN CSGridFCTool::FeedbackRegion() const
             IntersectRect(&r, &r, &p);
             part = CreateRectRgn(r.left, r.top, r.right, r.bottom);
         } else {
-            // Three pixels: one outside the border to two inside.
-            part = CreateRectRgn(r.left - 1, r.top - 1, r.right + 2, r.bottom + 2);
-            HRGN inner = CreateRectRgn(r.left + 2, r.top + 2, r.right - 1, r.bottom - 1);
-            CombineRgn(part, part, inner, RGN_DIFF);
-            DeleteObject(inner);
-            HRGN clip = CreateRectRgn(p.left, p.top, p.right + 1, p.bottom + 1);
-            CombineRgn(part, part, clip, RGN_AND);
-            DeleteObject(clip);
+            part = calcviews::FrameRegion(r, p);
         }
         CombineRgn(all, all, part, RGN_OR);
         DeleteObject(part);
@@ -298,19 +293,9 @@ HRGN CSGridFCTool::FeedbackRegion() const
 
 void CSGridFCTool::Redraw(HRGN old)
 {
-    // Painting the old and the new region together once removes the one and shows the other.
-    HRGN now = FeedbackRegion();
-    if (old)
-        CombineRgn(now, now, old, RGN_XOR);
-    if (HWND host = m_pView->GetHostWindow()) {
-        HDC dc = ::GetDC(host);
-        InvertRgn(dc, now);
-        ::ReleaseDC(host, dc);
-    }
-    DeleteObject(now);
-    if (old)
-        DeleteObject(old);
-    else
+    const bool toggled = old == nullptr;
+    calcviews::InvertRegions(m_pView->GetHostWindow(), FeedbackRegion(), old);
+    if (toggled)
         m_shown = !m_shown;
 }
 

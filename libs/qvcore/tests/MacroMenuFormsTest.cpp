@@ -68,6 +68,23 @@ private:
     CQVGlobalMacros m_global;
 };
 
+// The application's macro services for a test: default global macros and forms, ended (with
+// the shortcuts that point into them) when the scope goes.
+struct MacroServicesScope {
+    MacroServicesScope()
+    {
+        qvcore::macros::InstallHooks(hooks);
+        hooks.initGlobalMacros();
+        hooks.createDefaultSettings();
+    }
+    ~MacroServicesScope()
+    {
+        GlobalMacrosScope::ClearAccelerators();
+        hooks.exitGlobalMacros();
+    }
+    qvcore::seams::Hooks hooks;
+};
+
 std::vector<BYTE> Bytes(CMemFile& file)
 {
     std::vector<BYTE> out(size_t(file.GetLength()));
@@ -580,10 +597,7 @@ VARIANT Text(const char16_t* text)
 TEST(RunMacro, RunsAGlobalMacroWithItsArgumentsAndRefusesBadCalls)
 {
     ScriptScope scope;
-    qvcore::seams::Hooks hooks;
-    qvcore::macros::InstallHooks(hooks);
-    hooks.initGlobalMacros();
-    hooks.createDefaultSettings();
+    MacroServicesScope services;
     CMFMacroModule* module = qvcore::macros::GetGlobalMacros()->GetMacroModules()->GetModule(0);
     int found = 0, pos = 0;
     CString error;
@@ -673,8 +687,6 @@ TEST(RunMacro, RunsAGlobalMacroWithItsArgumentsAndRefusesBadCalls)
     VariantClear(&args[1]);
     VariantClear(&args[2]);
     run->Release();
-    GlobalMacrosScope::ClearAccelerators();
-    hooks.exitGlobalMacros();
 }
 
 #include "libs/qvcore/macros/FormAutomation.h"
@@ -699,10 +711,7 @@ HRESULT Call(IDispatch* object, const char16_t* member, WORD flags, std::vector<
 TEST(FormAutomation, FormsCollectionAnswersScriptsByTheTypeLibrarysNames)
 {
     ScriptScope scope;
-    qvcore::seams::Hooks hooks;
-    qvcore::macros::InstallHooks(hooks);
-    hooks.initGlobalMacros();
-    hooks.createDefaultSettings();
+    MacroServicesScope services;
     AddForm(*qvcore::macros::GetAppMacroForms(), u"Orders", {1});
     AddForm(*qvcore::macros::GetAppMacroForms(), u"Stock", {2});
 
@@ -765,8 +774,7 @@ TEST(FormAutomation, FormsCollectionAnswersScriptsByTheTypeLibrarysNames)
     qvcore::macros::GetAppMacroForms()->RemoveForm(u"Stock");
     EXPECT_EQ(Call(stock, u"Title", DISPATCH_PROPERTYGET, {}, &title), E_UNEXPECTED);
     stock->Release();
-    GlobalMacrosScope::ClearAccelerators();
-    hooks.exitGlobalMacros();
+    services.hooks.exitGlobalMacros();
     EXPECT_EQ(Call(forms, u"Count", DISPATCH_PROPERTYGET, {}, &result), E_UNEXPECTED);
     forms->Release();
 }
@@ -856,10 +864,7 @@ TEST(CustomizeMacroPage, AssignsRemovesAndResetsMacroShortcuts)
 TEST(MacroFormsRun, AFormsScriptRunsAMacroWithTheFormsValues)
 {
     ScriptScope scope;
-    qvcore::seams::Hooks hooks;
-    qvcore::macros::InstallHooks(hooks);
-    hooks.initGlobalMacros();
-    hooks.createDefaultSettings();
+    MacroServicesScope services;
     CMFMacroModule* module = qvcore::macros::GetGlobalMacros()->GetMacroModules()->GetModule(0);
     int found = 0, pos = 0;
     CString error;
@@ -916,8 +921,6 @@ TEST(MacroFormsRun, AFormsScriptRunsAMacroWithTheFormsValues)
     // Closing or stopping a form that does not run.
     EXPECT_EQ(form->Close(), TYPE_E_ELEMENTNOTFOUND);
     EXPECT_EQ(form->ForseStop(), TYPE_E_ELEMENTNOTFOUND);
-    GlobalMacrosScope::ClearAccelerators();
-    hooks.exitGlobalMacros();
 }
 
 #include "libs/qvcore/macros/FormTree.h"
@@ -1012,10 +1015,7 @@ public:
 TEST(FormTree, TheEditorListsCreatesEditsAndDeletesFormsByIdentity)
 {
     ScriptScope scope;
-    qvcore::seams::Hooks hooks;
-    qvcore::macros::InstallHooks(hooks);
-    hooks.initGlobalMacros();
-    hooks.createDefaultSettings();
+    MacroServicesScope services;
     CQVMacroFormCollection* forms = qvcore::macros::GetAppMacroForms();
     CQVBaseFormTree* tree = CQVBaseFormTree::GetTheQVBaseFormTree();
     tree->OnAddFormCollection2System(forms); // a tree made earlier in the process learns it now
@@ -1114,6 +1114,4 @@ TEST(FormTree, TheEditorListsCreatesEditsAndDeletesFormsByIdentity)
     EXPECT_EQ(tree->ReleaseConnection(), S_OK);
     CoRevokeClassObject(cookie);
     tree->Release();
-    GlobalMacrosScope::ClearAccelerators();
-    hooks.exitGlobalMacros();
 }
