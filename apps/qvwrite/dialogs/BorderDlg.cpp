@@ -1,5 +1,7 @@
 #include "apps/qvwrite/dialogs/BorderDlg.h"
 
+#include "apps/qvwrite/dialogs/PagePreview.h"
+
 #include "apps/qvwrite/dialogs/MeasureUnits.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/CommCtrl.h"
@@ -269,18 +271,8 @@ CWBorderDlg::PreviewLayout CWBorderDlg::Layout(const RECT& client) const
 
 void CWBorderDlg::PaintPreview(HDC dc, const RECT& client) const
 {
-    HBRUSH back = ::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE));
-    ::FillRect(dc, &client, back);
-    ::DeleteObject(back);
     const PreviewLayout layout = Layout(client);
-    const RECT& page = layout.page;
-    ::Rectangle(dc, page.left, page.top, page.right, page.bottom);
-    HBRUSH shadow = ::CreateSolidBrush(::GetSysColor(COLOR_BTNSHADOW));
-    const RECT right{page.right, page.top + 3, page.right + 2, page.bottom + 2};
-    const RECT bottom{page.left + 3, page.bottom, page.right + 2, page.bottom + 2};
-    ::FillRect(dc, &right, shadow);
-    ::FillRect(dc, &bottom, shadow);
-    ::DeleteObject(shadow);
+    PaintPreviewPage(dc, client, layout.page);
     for (const Bar& bar : layout.bars) {
         const int style = std::clamp(bar.style, 0, 9);
         if (style == 9)

@@ -1,5 +1,7 @@
 #include "apps/qvwrite/dialogs/ColumnsDlg.h"
 
+#include "apps/qvwrite/dialogs/PagePreview.h"
+
 #include "apps/qvwrite/dialogs/MeasureUnits.h"
 #include "apps/qvwrite/text/BodyRecords.h"
 #include "platform/gdi/Gdi.h"
@@ -328,19 +330,8 @@ CWColumnsDialog::PreviewLayout CWColumnsDialog::Layout(const RECT& client) const
 
 void CWColumnsDialog::PaintPreview(HDC dc, const RECT& client) const
 {
-    HBRUSH back = ::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE));
-    ::FillRect(dc, &client, back);
-    ::DeleteObject(back);
     const PreviewLayout layout = Layout(client);
-    const RECT& page = layout.page;
-    ::Rectangle(dc, page.left, page.top, page.right, page.bottom);
-    // The shadow along the right and bottom edges, 3 pixels in from the corners.
-    HBRUSH shadow = ::CreateSolidBrush(::GetSysColor(COLOR_BTNSHADOW));
-    const RECT right{page.right, page.top + 3, page.right + 2, page.bottom + 2};
-    const RECT bottom{page.left + 3, page.bottom, page.right + 2, page.bottom + 2};
-    ::FillRect(dc, &right, shadow);
-    ::FillRect(dc, &bottom, shadow);
-    ::DeleteObject(shadow);
+    PaintPreviewPage(dc, client, layout.page);
     HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
     HGDIOBJ old = ::SelectObject(dc, pen);
     for (const RECT& column : layout.columns)
