@@ -11,6 +11,20 @@ using booktest::BookTest;
 
 namespace {
 
+// Whether the call ends in an archive exception (deleted, as a catcher must).
+template <class F>
+bool ThrowsArchive(F&& call)
+{
+    try {
+        call();
+    } catch (CException* e) {
+        const bool archive = dynamic_cast<CArchiveException*>(e) != nullptr;
+        e->Delete();
+        return archive;
+    }
+    return false;
+}
+
 class Validation : public BookTest {
 protected:
     void SetUp() override
@@ -185,14 +199,19 @@ TEST_F(Validation, AlertAnswersKeepRestoreOrReopen)
     };
     CSValidationRule rule = Rule(CSVT_WHOLE, CSVO_GREATER, u"0");
     rule.showError = 1;
+    // The hooks outlive each case: what they write lives as long as the loop.
+    std::u16string reopened;
+    int answer = 0;
+    CSDoc::SetValidationHooks([&](const CSValidationRule&) { return answer; },
+                              [&](int, int, std::u16string_view text) { reopened = std::u16string(text); });
     for (const Case& c : cases) {
+        answer = 0;
         Enter(*m_sheet, 1, 1, u"");
         m_sheet->RemoveValidationRule(1, 1);
         Enter(*m_sheet, 1, 1, u"5");
         m_sheet->SetValidationRule(1, 1, rule);
-        std::u16string reopened;
-        CSDoc::SetValidationHooks([&](const CSValidationRule&) { return c.answer; },
-                                  [&](int, int, std::u16string_view text) { reopened = std::u16string(text); });
+        reopened.clear();
+        answer = c.answer;
         EXPECT_EQ(m_sheet->SetCellText(1, 1, u"-5"), c.result) << c.answer;
         EXPECT_EQ(Text(*m_sheet, 1, 1), c.shown) << c.answer;
         EXPECT_EQ(!reopened.empty(), c.reopened) << c.answer;
@@ -249,7 +268,7 @@ TEST_F(Validation, ArchiveFormRoundTripsWithItsStyle)
     for (size_t n = 0; n < plain.size(); n += 3) {
         CSValidationRule cut = Filled();
         const std::vector<BYTE> part(plain.begin(), plain.begin() + long(n));
-        EXPECT_THROW(calctest::Load(part, [&](CArchive& ar) { cut.ReadArchive(ar); }), CArchiveException*) << n;
+        EXPECT_TRUE(ThrowsArchive([&] { calctest::Load(part, [&](CArchive& ar) { cut.ReadArchive(ar); }); })) << n;
         EXPECT_EQ(cut.formula1, u"=A1");
     }
 }
@@ -363,5 +382,5 @@ TEST_F(Validation, RulesTravelWithTheirCells)
     EXPECT_EQ(moved->errorStyle, CSVS_WARNING);
     // An unknown tag is damage.
     const std::vector<BYTE> bad = calctest::Store([](CArchive& ar) { ar << 5; });
-    EXPECT_THROW(calctest::Load(bad, [&](CArchive& ar) { target->ReadExtras(Ctx(), ar); }), CArchiveException*);
+    EXPECT_TRUE(ThrowsArchive([&] { calctest::Load(bad, [&](CArchive& ar) { target->ReadExtras(Ctx(), ar); }); }));
 }
