@@ -70,7 +70,9 @@ std::optional<FormDesign> ParseDesign(const uint8_t* data, size_t size, std::str
         size_t end = text.find('\n', pos);
         std::string_view line = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
         const size_t next = end == std::string_view::npos ? text.size() : end + 1;
-        if (!line.empty() && line.back() == '\r')
+        // CR LF ends a line; further returns before it belong to no text (a text written back
+        // could not keep them).
+        while (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         std::string_view word;
         std::string_view rest = line;
