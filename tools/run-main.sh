@@ -145,7 +145,7 @@ PY
   fi
   echo "drawing: $work/drawing.qzw.pdf, picture, text box and shape printed"
 else
-  echo "SKIP (drawing): the drawing sample, ImageMagick or pdfimages is missing"
+  echo "SKIP (drawing): the drawing sample, /usr/bin/convert or /usr/bin/pdfimages is missing"
 fi
 echo "qvwrite printed its document to PDF."
 fi
@@ -326,7 +326,7 @@ ODP
     exit 1
   fi
 else
-  echo "SKIP (pptx): LibreOffice is missing, so no peer presentation is written"
+  echo "SKIP (pptx): /usr/bin/soffice is missing, so no peer presentation is written"
 fi
 # A presentation that does not open prints nothing and ends with 1.
 status=0
