@@ -1,5 +1,5 @@
 // The OLE picture object: IPicture over a GDI bitmap or enhanced metafile, made by
-// OleCreatePictureIndirect.
+// OleCreatePictureIndirect or read by OleLoadPicture.
 #pragma once
 
 #include "platform/com/ObjIdl.h"
@@ -77,3 +77,7 @@ QV_DECLARE_INTERFACE_IID(IPicture, "7BF80980-BF32-101A-8BBB-00AA00300CAB");
 // deletes its handle when released. E_INVALIDARG for a bad description, E_NOTIMPL for icons and
 // old-style metafiles.
 HRESULT OleCreatePictureIndirect(LPPICTDESC lpPictDesc, REFIID riid, BOOL fOwn, LPVOID* lplpvObj);
+// A picture read from the stream's current position: lSize bytes, or up to the stream's end for
+// 0. Bitmap (.bmp) and enhanced metafile (.emf) files; CTL_E_INVALIDPICTURE for anything else or
+// a damaged file, E_OUTOFMEMORY past 64 MB. fRunmode is ignored.
+HRESULT OleLoadPicture(LPSTREAM lpstream, LONG lSize, BOOL fRunmode, REFIID riid, LPVOID* lplpvObj);

@@ -3,10 +3,12 @@
 
 #include "platform/com/ComImpl.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/PackedDib.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -226,5 +228,59 @@ HRESULT OleCreatePictureIndirect(LPPICTDESC lpPictDesc, REFIID riid, BOOL fOwn, 
     if (SUCCEEDED(hr))
         pic->SetOwned(fOwn != FALSE);
     pic->Release();
+    return hr;
+}
+
+HRESULT OleLoadPicture(LPSTREAM lpstream, LONG lSize, BOOL, REFIID riid, LPVOID* lplpvObj)
+{
+    if (!lplpvObj)
+        return E_POINTER;
+    *lplpvObj = nullptr;
+    if (!lpstream || lSize < 0)
+        return E_INVALIDARG;
+    constexpr size_t kMaxBytes = size_t(64) << 20;
+    std::vector<BYTE> bytes;
+    BYTE chunk[8192];
+    for (;;) {
+        size_t want = sizeof chunk;
+        if (lSize > 0)
+            want = std::min(want, size_t(lSize) - bytes.size());
+        if (want == 0)
+            break;
+        ULONG got = 0;
+        if (FAILED(lpstream->Read(chunk, ULONG(want), &got)))
+            return CTL_E_INVALIDPICTURE;
+        if (got == 0)
+            break;
+        if (bytes.size() + got > kMaxBytes)
+            return E_OUTOFMEMORY;
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    if (lSize > 0 && bytes.size() != size_t(lSize))
+        return CTL_E_INVALIDPICTURE;
+
+    PICTDESC desc{};
+    desc.cbSizeofstruct = sizeof desc;
+    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
+        desc.picType = PICTYPE_BITMAP;
+        desc.bmp.hbitmap = QvBitmapFromBmpFile(bytes.data(), bytes.size());
+        if (!desc.bmp.hbitmap)
+            return CTL_E_INVALIDPICTURE;
+    } else if (bytes.size() >= 44 && bytes[0] == 1 && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 0 &&
+               bytes[40] == ' ' && bytes[41] == 'E' && bytes[42] == 'M' && bytes[43] == 'F') {
+        desc.picType = PICTYPE_ENHMETAFILE;
+        desc.emf.hemf = SetEnhMetaFileBits(UINT(bytes.size()), bytes.data());
+        if (!desc.emf.hemf)
+            return CTL_E_INVALIDPICTURE;
+    } else {
+        return CTL_E_INVALIDPICTURE;
+    }
+    HRESULT hr = OleCreatePictureIndirect(&desc, riid, TRUE, lplpvObj);
+    if (FAILED(hr)) {
+        if (desc.picType == PICTYPE_BITMAP)
+            DeleteObject(desc.bmp.hbitmap);
+        else
+            DeleteEnhMetaFile(desc.emf.hemf);
+    }
     return hr;
 }

@@ -9,6 +9,7 @@
 #include "platform/win/Path.h"
 #include "platform/win/WString.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +56,20 @@ LRESULT AnswerText(const std::u16string& text, WPARAM cch, LPARAM buffer)
     if (buffer != 0 && WPARAM(need) <= cch)
         lstrcpynW(reinterpret_cast<LPWSTR>(buffer), text.c_str(), int(need));
     return need;
+}
+
+// Enter in the file-name box presses the default button at once, as the dialog manager does on
+// Windows (before the key's release reaches the box).
+WNDPROC g_nameBoxProc = nullptr;
+LRESULT CALLBACK NameBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_KEYDOWN && wParam == VK_RETURN) {
+        SendMessageW(GetParent(h), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return 0;
+    }
+    if (msg == WM_CHAR && wParam == u'\r')
+        return 0;
+    return CallWindowProcW(g_nameBoxProc, h, msg, wParam, lParam);
 }
 
 // One run of the dialog: its frame window, the child dialog it holds and what is shown.
@@ -157,6 +172,11 @@ bool FileDialogRun::MakeFrame(HWND owner)
         if (!h)
             return false;
     }
+    HWND nameBox = GetDlgItem(m_frame, cmb13);
+    WNDPROC old = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(nameBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NameBoxProc)));
+    if (!g_nameBoxProc)
+        g_nameBoxProc = old;
     HWND types = GetDlgItem(m_frame, cmb1);
     for (const std::u16string& name : m_typeNames)
         SendMessageW(types, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
@@ -168,7 +188,23 @@ bool FileDialogRun::MakeChild()
     const bool fromTemplate = (m_ofn.Flags & OFN_ENABLETEMPLATE) && m_ofn.lpTemplateName != nullptr;
     if (fromTemplate) {
         m_child.m_hResourceModule = m_ofn.hInstance;
-        return m_child.Create(m_ofn.lpTemplateName, &m_frameWnd) != FALSE;
+        if (!m_child.Create(m_ofn.lpTemplateName, &m_frameWnd))
+            return false;
+        // The child is shown covering the frame, which grows to hold a larger template, as on
+        // Windows.
+        RECT frameRc{}, childRc{};
+        GetClientRect(m_frame, &frameRc);
+        GetWindowRect(m_child.m_hWnd, &childRc);
+        const int w = std::max(int(frameRc.right), int(childRc.right - childRc.left));
+        const int h = std::max(int(frameRc.bottom), int(childRc.bottom - childRc.top));
+        if (w > frameRc.right || h > frameRc.bottom) {
+            RECT outer{0, 0, w, h};
+            AdjustWindowRectEx(&outer, DWORD(GetWindowLongPtrW(m_frame, GWL_STYLE)), FALSE, 0);
+            SetWindowPos(m_frame, nullptr, 0, 0, int(outer.right - outer.left), int(outer.bottom - outer.top),
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        SetWindowPos(m_child.m_hWnd, nullptr, 0, 0, w, h, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        return m_child.m_hWnd != nullptr;
     }
     RECT rc{};
     GetClientRect(m_frame, &rc);

@@ -1,6 +1,7 @@
 #include "platform/user/UserResource.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/PackedDib.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/LastError.h"
 #include "platform/win/WinError.h"
@@ -30,7 +31,6 @@ Tables& tables()
 }
 
 WORD le16(const BYTE* p) { return (WORD)(p[0] | (p[1] << 8)); }
-DWORD le32(const BYTE* p) { return (DWORD)p[0] | ((DWORD)p[1] << 8) | ((DWORD)p[2] << 16) | ((DWORD)p[3] << 24); }
 
 std::u16string keyOf(LPCWSTR name)
 {
@@ -140,51 +140,7 @@ HBITMAP LoadBitmapW(HINSTANCE inst, LPCWSTR name)
         return nullptr;
     auto* p = static_cast<const BYTE*>(LockResource(LoadResource(inst, r)));
     DWORD size = SizeofResource(inst, r);
-    auto bad = [] {
-        SetLastError(ERROR_INVALID_DATA);
-        return (HBITMAP) nullptr;
-    };
-    if (size < QV_BITMAPINFOHEADER_SIZE)
-        return bad();
-    DWORD hdr = le32(p);
-    if (hdr < QV_BITMAPINFOHEADER_SIZE || hdr > size)
-        return bad();
-    LONG w = (LONG)le32(p + 4), hgt = (LONG)le32(p + 8);
-    WORD bpp = le16(p + 14);
-    DWORD comp = le32(p + 16), used = le32(p + 32);
-    if (w <= 0 || w > 0x8000 || hgt == 0 || hgt < -0x8000 || hgt > 0x8000 ||
-        (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) ||
-        (comp != BI_RGB && comp != BI_BITFIELDS))
-        return bad();
-    uint64_t colors = bpp <= 8 ? (used ? used : (1u << bpp)) : used;
-    uint64_t masks = (comp == BI_BITFIELDS && hdr == QV_BITMAPINFOHEADER_SIZE) ? 12 : 0;
-    uint64_t bitsAt = hdr + masks + colors * 4;
-    uint64_t stride = (((uint64_t)w * bpp + 31) / 32) * 4;
-    uint64_t need = stride * (uint64_t)(hgt < 0 ? -hgt : hgt);
-    if (colors > 256 || bitsAt > size || need > size - bitsAt)
-        return bad();
-    // The header and colour table are copied so that the BITMAPINFO is aligned.
-    std::vector<BYTE> info(bitsAt > sizeof(BITMAPINFO) ? bitsAt : sizeof(BITMAPINFO));
-    BITMAPINFOHEADER bih{};
-    bih.biSize = QV_BITMAPINFOHEADER_SIZE;
-    bih.biWidth = w;
-    bih.biHeight = hgt;
-    bih.biPlanes = 1;
-    bih.biBitCount = bpp;
-    bih.biCompression = comp;
-    bih.biClrUsed = (DWORD)colors;
-    std::memcpy(info.data(), &bih, sizeof bih);
-    std::memcpy(info.data() + sizeof bih, p + hdr, masks + colors * 4);
-    void* bits = nullptr;
-    HBITMAP bm = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits,
-                                  nullptr, 0);
-    if (!bm || !bits) {
-        if (bm)
-            DeleteObject(bm);
-        return bad();
-    }
-    std::memcpy(bits, p + bitsAt, need);
-    return bm;
+    return QvBitmapFromPackedDib(p, size);
 }
 
 HICON LoadIconW(HINSTANCE inst, LPCWSTR name)

@@ -39,6 +39,18 @@ std::string FolderOf(int csidl)
     case CSIDL_SYSTEM:
         path = AbsoluteEnv("QV_SYSTEM_DIR");
         return path.empty() ? qvwin::ToLinuxPath(u"C:\\Windows\\System32") : path;
+    case CSIDL_DESKTOP:
+        path = AbsoluteEnv("XDG_DESKTOP_DIR");
+        return path.empty() ? home + "/Desktop" : path;
+    case CSIDL_FAVORITES:
+        path = AbsoluteEnv("QV_FAVORITES_DIR");
+        return path.empty() ? home + "/Favorites" : path;
+    case CSIDL_RECENT:
+        path = AbsoluteEnv("QV_RECENT_DIR");
+        return path.empty() ? home + "/Recent" : path;
+    case CSIDL_NETHOOD:
+        path = AbsoluteEnv("QV_NETHOOD_DIR");
+        return path.empty() ? home + "/NetHood" : path;
     case CSIDL_COMMON_DOCUMENTS:
         path = AbsoluteEnv("QV_COMMON_DOCUMENTS");
         return path.empty() ? qvwin::ToLinuxPath(u"C:\\Users\\Public\\Documents") : path;

@@ -6,12 +6,20 @@
 //   CSIDL_COMMON_APPDATA    $QV_COMMON_APPDATA, else "C:\ProgramData" (below the drive root)
 //   CSIDL_COMMON_DOCUMENTS  $QV_COMMON_DOCUMENTS, else "C:\Users\Public\Documents"
 //   CSIDL_SYSTEM            $QV_SYSTEM_DIR, else "C:\Windows\System32" (programs of the system)
+//   CSIDL_DESKTOP           $XDG_DESKTOP_DIR, else <home>/Desktop
+//   CSIDL_FAVORITES, CSIDL_RECENT, CSIDL_NETHOOD
+//                           $QV_FAVORITES_DIR, $QV_RECENT_DIR, $QV_NETHOOD_DIR, else <home>/Favorites,
+//                           <home>/Recent and <home>/NetHood, as a Windows user profile holds them
 // Each variable must hold an absolute path to count, so tests relocate every folder.
 #pragma once
 
 #include "platform/win/WinDef.h"
 
+#define CSIDL_DESKTOP 0x0000
 #define CSIDL_PERSONAL 0x0005
+#define CSIDL_FAVORITES 0x0006
+#define CSIDL_RECENT 0x0008
+#define CSIDL_NETHOOD 0x0013
 #define CSIDL_APPDATA 0x001a
 #define CSIDL_LOCAL_APPDATA 0x001c
 #define CSIDL_COMMON_APPDATA 0x0023

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "libs/qvcore/files/OpenSaveOptions.h"
+#include "libs/qvcore/files/PlacesBar.h"
 #include "platform/mfcui/FileDialog.h"
 
 class CQVFileDialog : public CFileDialog {
@@ -59,9 +60,11 @@ protected:
     void OnInitDone() override;
 };
 
-// The places-bar dialog: its child template 23133 with five place buttons (History, My
-// Documents, Desktop, Favourites, Web Folders) that go to their special folders; the button of
-// the folder shown is the selected one.
+// The places-bar dialog for systems before Windows 2000: its child template 23133 covers the
+// dialog and re-lays out the common controls; a column of five place buttons (History, My
+// Documents, Desktop, Favourites, Web Folders) goes to their special folders, the button of the
+// folder shown being the selected one; an image push button opens or saves; an optional preview
+// shows the picture of the selected file.
 class BXFileDialog : public CQVFileDialog {
     DECLARE_DYNAMIC(BXFileDialog)
 public:
@@ -70,19 +73,51 @@ public:
     ~BXFileDialog() override;
     int GetFileNameCtrlId() override { return 1152; }
     // The place button now selected (55153 to 55157), 0 for none.
-    int GetSelectedPlace() const { return m_nSelectedPlace; }
+    int GetSelectedPlace() const;
+    BXSelBtn* GetPlaceButton(int id);
 
-    int m_bPreviewShown;
+    // Where a picture of that size (logical units) is drawn in the area: at its own size when
+    // it fits, else scaled by the smaller ratio; centred either way.
+    static CRect PreviewPlacement(const CRect& area, CSize picture);
+
+    BXCoolBtn m_btnOpenSave;
+    BXSelBtn m_btnPlaces[5];
+    CImageList m_imlPlaces;
+    BXFileEdit m_editFileName;
+    int m_nPlacesWidth = 0;
+    int m_nPlaceHeight = 0;
+    CString m_strPreviewPath;
+    CButton m_chkPreview;
+    CRect m_rcPreview;
+    int m_nPreviewWidth = 0;
+    int m_bOpen;
     int m_bPreviewChecked = 0;
+    int m_bPreviewShown;
+    int m_bFirstLayout = 1;
 
 protected:
     BOOL OnInitDialog() override;
     void OnInitDone() override;
+    void OnFileNameChange() override;
     void OnFolderChange() override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnFileNameOK() override;
+    virtual void OnOkButton();
+    virtual void OnTypeChangeHook();
+
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnPaint();
+    afx_msg LRESULT OnHelpMessage(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
 
 private:
+    void FirstLayout();
+    void ResizeLayout();
     void GoToPlace(int id);
-    int m_nSelectedPlace = 0;
+    void SelectPlace(int id);
+    void AttachFileNameBox();
+    void DrawPreview(CDC& dc);
+    bool m_bInitialised = false; // the first layout waits for OnInitDialog
+    bool m_bEnding = false;
 };

@@ -77,7 +77,13 @@ TEST(ShellFolders, FollowTheXdgVariablesAndCreateOnRequest)
     ScopedEnv data("XDG_DATA_HOME", dir.linux() + "/data");
     ScopedEnv cache("XDG_CACHE_HOME", dir.linux() + "/cache");
     ScopedEnv common("QV_COMMON_APPDATA", dir.linux() + "/common");
+    ScopedEnv desktop("XDG_DESKTOP_DIR", dir.linux() + "/desktop");
+    ScopedEnv favourites("QV_FAVORITES_DIR", dir.linux() + "/favourites");
     WCHAR path[MAX_PATH];
+    EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_DESKTOP, nullptr, 0, path), S_FALSE);
+    EXPECT_EQ(std::u16string(path), dir.win("desktop"));
+    EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_FAVORITES, nullptr, 0, path), S_FALSE);
+    EXPECT_EQ(std::u16string(path), dir.win("favourites"));
     EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path), S_FALSE);
     EXPECT_EQ(std::u16string(path), dir.win("data"));
     EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, path), S_OK);
