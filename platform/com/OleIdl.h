@@ -99,6 +99,32 @@ struct IAdviseSink : IUnknown {
 };
 QV_DECLARE_INTERFACE_IID(IAdviseSink, "0000010f-0000-0000-C000-000000000046");
 
+// One advise connection or cache entry.
+typedef struct tagSTATDATA {
+    FORMATETC formatetc;
+    DWORD advf;
+    IAdviseSink* pAdvSink;
+    DWORD dwConnection;
+} STATDATA, *LPSTATDATA;
+
+struct IEnumSTATDATA : IUnknown {
+    STDMETHOD(Next)(ULONG celt, STATDATA* rgelt, ULONG* pceltFetched) PURE;
+    STDMETHOD(Skip)(ULONG celt) PURE;
+    STDMETHOD(Reset)() PURE;
+    STDMETHOD(Clone)(IEnumSTATDATA** ppenum) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IEnumSTATDATA, "00000105-0000-0000-C000-000000000046");
+
+// The presentations an object keeps for drawing while it is not running.
+struct IOleCache : IUnknown {
+    STDMETHOD(Cache)(FORMATETC* pformatetc, DWORD advf, DWORD* pdwConnection) PURE;
+    STDMETHOD(Uncache)(DWORD dwConnection) PURE;
+    STDMETHOD(EnumCache)(IEnumSTATDATA** ppenumSTATDATA) PURE;
+    STDMETHOD(InitCache)(IDataObject* pDataObject) PURE;
+    STDMETHOD(SetData)(FORMATETC* pformatetc, STGMEDIUM* pmedium, BOOL fRelease) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IOleCache, "0000011e-0000-0000-C000-000000000046");
+
 // ---- objects and sites ----
 typedef enum tagOLEWHICHMK { OLEWHICHMK_CONTAINER = 1, OLEWHICHMK_OBJREL = 2, OLEWHICHMK_OBJFULL = 3 } OLEWHICHMK;
 typedef enum tagOLEGETMONIKER {

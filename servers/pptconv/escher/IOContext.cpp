@@ -164,6 +164,8 @@ bool ClipboardContext::ExportOleObject(ShapeContainer& shape, IDrawing* drawing)
             object->Release();
         return false;
     }
+    if (DropsCachedPicture() && shape.opt.Find(0x104))
+        DropCachedMetafile(object);
     std::vector<BYTE> ole1;
     if (SUCCEEDED(ObjectToOleStream(object, ole1))) {
         shape.oleObject = std::move(ole1);

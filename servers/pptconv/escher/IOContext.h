@@ -91,6 +91,8 @@ public:
     void ImportClientData(ShapeContainer& shape, IDrawing* drawing) override;
     bool ExportTextBox(ShapeContainer& shape, IDrawing* drawing) override;
     bool ExportOleObject(ShapeContainer& shape, IDrawing* drawing) override;
+    // A document's layers keep a shape's picture and drop the object's cached one.
+    virtual bool DropsCachedPicture() const { return false; }
 
     LONG oleCounter = 0;
 };
@@ -105,6 +107,7 @@ public:
     std::span<const BYTE> PictureData() const override { return m_pictures; }
     void SetPictureData(std::vector<BYTE> data) override { m_pictures = std::move(data); }
     IDrawingsIOHost* Host() const { return m_host.Get(); }
+    bool DropsCachedPicture() const override { return true; }
 
 private:
     Ref<IDrawingsIOHost> m_host;

@@ -138,6 +138,29 @@ HRESULT OleStreamToStorage(std::span<const BYTE> bytes, IStorage** storage)
     return S_OK;
 }
 
+void DropCachedMetafile(IOleObject* object)
+{
+    auto cache = QueryRef<IOleCache>(object);
+    if (!cache)
+        return;
+    IEnumSTATDATA* entries = nullptr;
+    if (FAILED(cache->EnumCache(&entries)) || !entries)
+        return;
+    STATDATA entry{};
+    ULONG got = 0;
+    while (entries->Next(1, &entry, &got) == S_OK && got == 1) {
+        if (entry.pAdvSink)
+            entry.pAdvSink->Release();
+        if (entry.formatetc.ptd)
+            CoTaskMemFree(entry.formatetc.ptd);
+        if (entry.formatetc.cfFormat == CF_METAFILEPICT || entry.formatetc.cfFormat == CF_ENHMETAFILE) {
+            cache->Uncache(entry.dwConnection);
+            break;
+        }
+    }
+    entries->Release();
+}
+
 LONG AddPresentationPicture(IOleObject* object, DWORD aspect, BlipStore& store)
 {
     auto data = QueryRef<IDataObject>(object);

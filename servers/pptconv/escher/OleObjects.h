@@ -19,6 +19,9 @@ HRESULT ObjectToOleStream(IOleObject* object, std::vector<BYTE>& out);
 HRESULT ObjectToStorageBytes(IOleObject* object, std::vector<BYTE>& out);
 // A new storage in memory holding the object of an OLE 1 stream; *storage null on failure.
 HRESULT OleStreamToStorage(std::span<const BYTE> bytes, IStorage** storage);
+// Removes the first metafile presentation (CF_METAFILEPICT or CF_ENHMETAFILE) the object keeps
+// in its cache; nothing for an object without a cache.
+void DropCachedMetafile(IOleObject* object);
 // The object's metafile presentation added to the store: its index, or -1 when it has none.
 LONG AddPresentationPicture(IOleObject* object, DWORD aspect, BlipStore& store);
 

@@ -8,6 +8,7 @@
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleConvert.h"
 #include "platform/com/StgApi.h"
+#include "platform/user/Clipboard.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,59 @@ namespace {
 
 constexpr CLSID kObjectClass = qvcom::ParseGuidLiteral("11112222-3333-4444-5555-666677778888");
 
-// An embedded object that saves one stream "Contents".
-class TestObject final : public IOleObject, public IPersistStorage, public IDataObject {
+// The entries of an object's presentation cache, one at a time.
+class CacheEntries final : public IEnumSTATDATA {
+public:
+    explicit CacheEntries(std::vector<std::pair<CLIPFORMAT, DWORD>> entries) : m_entries(std::move(entries)) {}
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (riid == IID_IUnknown || riid == IID_IEnumSTATDATA) {
+            *ppv = static_cast<IEnumSTATDATA*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release() override
+    {
+        const ULONG n = --m_refs;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+    STDMETHODIMP Next(ULONG celt, STATDATA* out, ULONG* fetched) override
+    {
+        ULONG n = 0;
+        for (; n < celt && m_at < m_entries.size(); ++n, ++m_at) {
+            out[n] = STATDATA{};
+            out[n].formatetc.cfFormat = m_entries[m_at].first;
+            out[n].formatetc.dwAspect = DVASPECT_CONTENT;
+            out[n].formatetc.lindex = -1;
+            out[n].dwConnection = m_entries[m_at].second;
+        }
+        if (fetched)
+            *fetched = n;
+        return n == celt ? S_OK : S_FALSE;
+    }
+    STDMETHODIMP Skip(ULONG) override { return E_NOTIMPL; }
+    STDMETHODIMP Reset() override
+    {
+        m_at = 0;
+        return S_OK;
+    }
+    STDMETHODIMP Clone(IEnumSTATDATA**) override { return E_NOTIMPL; }
+
+private:
+    ULONG m_refs = 1;
+    size_t m_at = 0;
+    std::vector<std::pair<CLIPFORMAT, DWORD>> m_entries;
+};
+
+// An embedded object that saves one stream "Contents"; with cache entries, it keeps
+// presentations in a cache too.
+class TestObject final : public IOleObject, public IPersistStorage, public IDataObject, public IOleCache {
 public:
     explicit TestObject(std::vector<BYTE> contents) : m_contents(std::move(contents)) {}
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
@@ -33,6 +85,8 @@ public:
             *ppv = static_cast<IPersistStorage*>(this);
         else if (riid == IID_IDataObject)
             *ppv = static_cast<IDataObject*>(this);
+        else if (riid == IID_IOleCache && !cacheEntries.empty())
+            *ppv = static_cast<IOleCache*>(this);
         else {
             *ppv = nullptr;
             return E_NOINTERFACE;
@@ -87,13 +141,28 @@ public:
     STDMETHODIMP GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
     STDMETHODIMP QueryGetData(FORMATETC*) override { return S_FALSE; }
     STDMETHODIMP GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
-    STDMETHODIMP SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; } // both interfaces
     STDMETHODIMP EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
     STDMETHODIMP DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
     STDMETHODIMP DUnadvise(DWORD) override { return E_NOTIMPL; }
     STDMETHODIMP EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+    // IOleCache
+    STDMETHODIMP Cache(FORMATETC*, DWORD, DWORD*) override { return E_NOTIMPL; }
+    STDMETHODIMP Uncache(DWORD connection) override
+    {
+        uncached.push_back(connection);
+        return S_OK;
+    }
+    STDMETHODIMP EnumCache(IEnumSTATDATA** pp) override
+    {
+        *pp = new CacheEntries(cacheEntries);
+        return S_OK;
+    }
+    STDMETHODIMP InitCache(IDataObject*) override { return E_NOTIMPL; }
     ULONG refs = 1;
     int dataAsked = 0;
+    std::vector<std::pair<CLIPFORMAT, DWORD>> cacheEntries;
+    std::vector<DWORD> uncached;
 
 private:
     std::vector<BYTE> m_contents;
@@ -324,6 +393,56 @@ TEST(OleObjectsInDrawings, DrawingLayersCarryObjectsToo)
     io->Release();
     host->Release();
     back->Release();
+    RevokeAutoShape(cookie);
+    CoUninitialize();
+}
+
+TEST(OleObjectsInDrawings, DocumentLayersDropTheCachedMetafileOfAShapeWithAPicture)
+{
+    CoInitialize(nullptr);
+    DWORD cookie = RegisterAutoShape();
+    const std::vector<std::pair<CLIPFORMAT, DWORD>> cache = {
+        {CF_BITMAP, 7}, {CF_ENHMETAFILE, 8}, {CF_METAFILEPICT, 9}};
+    TestObject pictured({1}), plain({2}), onClipboard({3});
+    for (TestObject* o : {&pictured, &plain, &onClipboard})
+        o->cacheEntries = cache;
+
+    // A document's layer: the shape that has its picture drops the first metafile entry only;
+    // the one without keeps its cache and has its presentation asked for instead.
+    TestHost* host = new TestHost;
+    host->container->images[7] = {2, {0xFF, 0xD8, 0xFF, 0xE0, 9, 9, 9}, u"jpg", 0};
+    host->layers.push_back(new TestLayer);
+    TestDrawing* withPicture = AddShape(host->layers[0]->root, 75, {0, 0, 40, 30});
+    withPicture->attrs->SetAttribute(0x104, 7);
+    TestDrawing* without = AddShape(host->layers[0]->root, 75, {50, 0, 90, 30});
+    host->layers[0]->objects[withPicture->id] = {kObjectClass, 1, &pictured};
+    host->layers[0]->objects[without->id] = {kObjectClass, 1, &plain};
+    IDrawingsIO* io = nullptr;
+    ASSERT_EQ(CDrawingsImpEx::Create(nullptr, IID_IDrawingsIO, reinterpret_cast<void**>(&io)), S_OK);
+    IStream* s = MemoryStream();
+    ASSERT_EQ(io->Save(s, host, nullptr), S_OK);
+    EXPECT_EQ(pictured.uncached, std::vector<DWORD>{8});
+    EXPECT_TRUE(plain.uncached.empty());
+    s->Release();
+    io->Release();
+    host->Release();
+
+    // The clipboard keeps caches as they are.
+    OleLayer* layer = new OleLayer;
+    TestDrawing* clipShape = AddShape(layer->inner->root, 75, {0, 0, 10, 10});
+    clipShape->attrs->SetAttribute(0x104, 7);
+    layer->objects[clipShape->id] = {&onClipboard, 1};
+    TestContainer* container = new TestContainer;
+    container->images[7] = {2, {0xFF, 0xD8, 0xFF, 0xE0, 9, 9, 9}, u"jpg", 0};
+    IDrawingsImpEx* clip = nullptr;
+    ASSERT_EQ(CDrawingsImpEx::Create(nullptr, IID_IDrawingsImpEx, reinterpret_cast<void**>(&clip)), S_OK);
+    s = MemoryStream();
+    ASSERT_EQ(clip->Save(s, container, layer), S_OK);
+    EXPECT_TRUE(onClipboard.uncached.empty());
+    s->Release();
+    clip->Release();
+    container->Release();
+    layer->Release();
     RevokeAutoShape(cookie);
     CoUninitialize();
 }
