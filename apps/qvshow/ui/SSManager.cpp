@@ -157,7 +157,8 @@ void CPSSManager::ResolveNeighbours()
         m_prevSlide = GetSlide(PrevVisible(m_last));
     else
         m_prevSlide = GetSlide(PrevVisible(m_current - 1));
-    m_curSlide = m_current < 0 ? nullptr : GetSlide(NextVisible(m_current));
+    // The current slide is the one a step or a jump reached, a hidden one included.
+    m_curSlide = m_current < 0 ? nullptr : GetSlide(m_current);
     if (m_current == -1)
         m_nextSlide = GetSlide(NextVisible(m_first));
     else if (m_current == m_last)
@@ -240,7 +241,8 @@ void CPSSManager::RenderBuffers(int kind)
     }
 }
 
-ISurface* CPSSManager::IncomingBuffer() const { return m_running && m_direction < 0 ? m_buffers[0] : m_buffers[2]; }
+// The direction outlives the run, so that the frame a stop draws still reveals the same buffer.
+ISurface* CPSSManager::IncomingBuffer() const { return m_direction < 0 ? m_buffers[0] : m_buffers[2]; }
 
 int CPSSManager::XSlideShowObject::GetHeight()
 {
@@ -366,8 +368,10 @@ void CPSSManager::FinishRun()
     } else if (m_direction == -1) {
         StepBack();
     } else {
-        // A jump completes as a step forward from the slide before the target.
-        AdvanceCurrent();
+        // A jump lands on its target, hidden or not (moving on to the next visible slide would
+        // show another slide than the one the run revealed).
+        m_current = m_jumpTarget;
+        ResolveNeighbours();
         PrepareEffects();
         RenderBuffers(0);
     }
@@ -431,6 +435,7 @@ int CPSSManager::GoTo(int number)
     const int count = m_slides ? m_slides->GetCount() : 0;
     number = std::clamp(number, 1, std::max(count, 1));
     m_current = number - 1;
+    m_jumpTarget = number;
     m_nextSlide = GetSlide(number);
     m_forward = m_nextSlide ? MakeEffect(m_nextSlide) : std::make_unique<CQVAnimAppear>(0, &m_adapter, 0, 0);
     RenderInto(2, m_nextSlide);

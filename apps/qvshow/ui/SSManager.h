@@ -139,6 +139,7 @@ private:
     std::unique_ptr<CPAnimManager> m_anim;
     BYTE m_running = 0;
     int m_direction = 0;
+    int m_jumpTarget = 1;
     BYTE m_showHidden = 0;
     std::unique_ptr<CQVAnimatedObject> m_forward, m_back;
     XSlideShowObject m_adapter{this};
