@@ -86,6 +86,14 @@ void CPSlideShowWnd::EndSlideShowFor(CPDoc* doc)
     Shows().erase(it);
 }
 
+void CPSlideShowWnd::XSDocObserver::OnNotify(IPDocObserver*, UINT hint, LPARAM)
+{
+    // The window must not outlive its document: this deletes the window (and this observer),
+    // so nothing of it is touched after.
+    if (hint == CPDoc::kHintClosing && m_doc)
+        CPSlideShowWnd::EndSlideShowFor(m_doc);
+}
+
 bool CPSlideShowWnd::Create(CPDoc* doc, bool fromCurrent)
 {
     RECT rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -101,6 +109,7 @@ bool CPSlideShowWnd::Create(CPDoc* doc, bool fromCurrent)
     m_doc = doc;
     if (!CreateEx(0, cls, u"Slide Show", WS_POPUP | WS_VISIBLE, rect, nullptr, 0, nullptr))
         return false;
+    m_observer.m_doc = doc;
     doc->AddObserver(&m_observer);
     if (!m_accel)
         m_accel = LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kAccelerators));

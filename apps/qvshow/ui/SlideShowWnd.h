@@ -81,13 +81,15 @@ protected:
     void PostNcDestroy() override {}
 
 private:
+    // Changes of the document during the show are not shown; its closing ends the show.
     class XSDocObserver final : public IPDocObserver {
     public:
-        void OnNotify(IPDocObserver*, UINT, LPARAM) override {}
+        void OnNotify(IPDocObserver*, UINT hint, LPARAM) override;
         void SetSubject(IPSObserver* subject) override { m_subject = subject; }
         int* GetCookie() override { return &m_cookie; }
         IPSObserver* m_subject = nullptr;
         int m_cookie = -1;
+        CPDoc* m_doc = nullptr;
     };
 
     int OnCreateWindow();

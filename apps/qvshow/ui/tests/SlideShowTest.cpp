@@ -353,3 +353,32 @@ TEST_F(SlideShow, AnEmptyPresentationHasNoShow)
     EXPECT_FALSE(Start());
     EXPECT_EQ(Show(), nullptr);
 }
+
+TEST_F(SlideShow, ClosingTheDocumentEndsItsShow)
+{
+    MakeDoc(2);
+    ASSERT_TRUE(Start());
+    Run(100); // mid-transition
+    CPDoc* doc = m_doc.get();
+    HWND hwnd = Show()->m_hWnd;
+    m_doc.reset();
+    EXPECT_FALSE(::IsWindow(hwnd));
+    EXPECT_EQ(CPSlideShowWnd::ShowOf(doc), nullptr);
+    Run(1000);
+}
+
+TEST_F(SlideShow, ADismissedMenuOnlyResumes)
+{
+    MakeDoc(3);
+    ASSERT_TRUE(Start());
+    Run(500);
+    HWND hwnd = Show()->m_hWnd;
+    ::SendMessageW(hwnd, WM_CONTEXTMENU, WPARAM(hwnd), MAKELPARAM(10, 10));
+    ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    Run(500);
+    EXPECT_EQ(Manager()->Current(), 1);
+    EXPECT_FALSE(Manager()->Flags() & CPSSManager::kPaused);
+    ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    Run(500);
+    EXPECT_EQ(Manager()->Current(), 2);
+}
