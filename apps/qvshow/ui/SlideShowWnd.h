@@ -44,6 +44,7 @@ public:
     // The document is going: its show window is destroyed and deleted.
     static void EndSlideShowFor(CPDoc* doc);
 
+    using CWnd::Create;
     // False when the window or its text drawing cannot be made.
     bool Create(CPDoc* doc, bool fromCurrent);
     void SetMainFrame(CWnd* frame) { m_mainFrame = frame; }

@@ -21,7 +21,8 @@
 
 namespace {
 
-constexpr int kW = 64, kH = 48;
+// Small, so that the dissolve's one-pixel blocks stay few.
+constexpr int kW = 16, kH = 12;
 
 void RegisterGraphics()
 {
@@ -112,7 +113,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Reader in{data, size};
     const int count = 1 + in.Byte() % 8;
     auto* slides = new TOrderIdCollection<CPSlide>;
-    slides->AddRef();
     for (int n = 1; n <= count; ++n) {
         CPSmartPtr<CPSlide> slide(new CPSlide);
         slide->ExternalRelease(); // the smart pointer holds the one reference
