@@ -1,5 +1,7 @@
 #include "apps/qvshow/ui/SlideShowWnd.h"
 
+#include "apps/qvshow/ui/CommandHandlers.h"
+
 #include "../../doc/tests/ShowTestEnv.h"
 
 #include "apps/qvshow/doc/Selection.h"
@@ -381,4 +383,26 @@ TEST_F(SlideShow, ADismissedMenuOnlyResumes)
     ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
     Run(500);
     EXPECT_EQ(Manager()->Current(), 2);
+}
+
+TEST_F(SlideShow, TheDocumentsCommandsStartFromTheFirstOrTheCurrentSlide)
+{
+    MakeDoc(3);
+    for (int current : {1, 2}) {
+        m_doc->GetSelection()->SelectSlide(m_doc->Slides()->GetAt(current - 1).get(), CPSelection::kReplace);
+        ASSERT_TRUE(m_doc->OnCmdMsg(IMP_commands_document::kCmdShowFromCurrent, CN_COMMAND, nullptr, nullptr));
+        ASSERT_TRUE(Show());
+        // The transition into the current slide opens the show, also for the first one.
+        EXPECT_TRUE(Manager()->IsRunning());
+        Run(500);
+        EXPECT_EQ(Manager()->Current(), current);
+    }
+    ASSERT_TRUE(m_doc->OnCmdMsg(IMP_commands_document::kCmdShowFromFirst, CN_COMMAND, nullptr, nullptr));
+    Run(500);
+    EXPECT_EQ(Manager()->Current(), 1);
+    // Without monitors of its own the show covers the primary screen.
+    RECT r;
+    ::GetWindowRect(Show()->m_hWnd, &r);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.right, 1920);
 }
