@@ -4,6 +4,7 @@
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/text/TextDraw.h"
+#include "apps/qvshow/ui/SSHelpDlg.h"
 #include "platform/com/ObjBase.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/AfxResource.h"
@@ -364,6 +365,10 @@ void CPSlideShowWnd::OnMouseMoveTo(UINT flags, POINT pt)
 {
     if (m_pointerMode != 3 || !m_mouseDown || !(flags & MK_LBUTTON))
         return;
+    // Ink shares the window's surface with the frames the timer thread draws.
+    std::unique_lock<std::recursive_mutex> hold;
+    if (m_manager)
+        hold = std::unique_lock(m_manager->AnimManager()->FrameLock());
     HDC dc = ::GetDC(m_hWnd);
     const COLORREF colour = m_doc ? m_doc->SlideShowSettings().penColor : 0;
     HPEN pen = CreatePen(PS_SOLID, 3, colour);
@@ -514,6 +519,11 @@ LRESULT CPSlideShowWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (OnCommandId(LOWORD(wParam)))
             return 0;
         break;
+    case WM_HELP: {
+        CPSSHelpDlg help(this);
+        help.DoModal();
+        return TRUE;
+    }
     case 0x030C: // WM_ASKCBFORMATNAME
         if (wParam && lParam)
             reinterpret_cast<char16_t*>(lParam)[0] = 0;

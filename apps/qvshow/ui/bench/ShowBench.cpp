@@ -161,9 +161,14 @@ void BM_Thumbnails(benchmark::State& state)
         renderer.WaitForWorker();
     }
     state.SetItemsProcessed(state.iterations() * slides);
+    int drawn = 0;
+    for (int n = 0; n < slides; ++n)
+        drawn += renderer.HasThumbnail(doc->Slides()->GetAt(n)->GetId());
+    state.counters["thumbnails"] = drawn;
     doc->OnCloseDocument();
 }
-BENCHMARK(BM_Thumbnails)->Unit(benchmark::kMillisecond);
+// The worker renders; the calling thread only waits, so the wall clock is the measure.
+BENCHMARK(BM_Thumbnails)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

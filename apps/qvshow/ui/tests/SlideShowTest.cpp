@@ -375,6 +375,7 @@ TEST_F(SlideShow, ADismissedMenuOnlyResumes)
     ASSERT_TRUE(Start());
     Run(500);
     HWND hwnd = Show()->m_hWnd;
+    ::SendMessageW(hwnd, WM_HELP, 0, 0); // the help dialog comes and goes; the show stays
     ::SendMessageW(hwnd, WM_CONTEXTMENU, WPARAM(hwnd), MAKELPARAM(10, 10));
     ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
     Run(500);
