@@ -47,6 +47,7 @@ public:
     enum : UINT { kColorChanged = 1280 };
     CPColorButton();
     ~CPColorButton() override;
+    using CWnd::Create;
     virtual BOOL Create(LPCTSTR name, DWORD style, const RECT& rect, CWnd* parent, UINT id, void* context = nullptr);
     void SetColor(COLORREF colour);
     COLORREF GetColor() const { return m_colour; }
