@@ -91,8 +91,10 @@ int CPTabbedView::OnCreate(LPCREATESTRUCT lpCreateStruct)
                 continue;
             }
             const UINT id = UINT(AFX_IDW_PANE_FIRST + m_tabs.GetItemCount());
+            // Pages delete themselves with their windows, as a frame's views do.
+            qvmfc::SetViewAutoDelete(view);
             if (!view->Create(nullptr, u"", 0x50000000, CRect(0, 0, 0, 0), &m_tabs, id, context))
-                continue; // a failed view window deletes its object
+                continue;
             view->SetOwner(this);
             page = view->m_hWnd;
             if (row.data == kNormal)

@@ -20,6 +20,8 @@ protected:
     {
         ShowTest::SetUp();
         m_doc = NewDoc();
+        // The views go first (their last one would close an auto-deleting document).
+        m_doc->m_bAutoDelete = FALSE;
         m_doc->NewSlideCommand();
         m_doc->NewSlideCommand();
         m_parent.CreateEx(0, AfxRegisterWndClass(0), u"Test frame", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 400}, nullptr,
@@ -27,6 +29,7 @@ protected:
         CCreateContext context;
         context.m_pCurrentDoc = m_doc.get();
         m_view = new CPOutlineView;
+        qvmfc::SetViewAutoDelete(m_view); // deleted with its window
         ASSERT_TRUE(m_view->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 400), &m_parent, 0xE900,
                                    &context));
         m_view->OnInitialUpdate();
@@ -37,6 +40,8 @@ protected:
     {
         if (m_parent.m_hWnd)
             m_parent.DestroyWindow();
+        if (m_doc)
+            m_doc->m_bAutoDelete = TRUE;
         m_doc.reset();
         ShowTest::TearDown();
     }

@@ -60,6 +60,8 @@ protected:
             GTEST_SKIP() << "the graphics component is not built";
         UserTestClockEnableForTesting(TRUE);
         m_doc = NewDoc();
+        // The views go first (their last one would close an auto-deleting document).
+        m_doc->m_bAutoDelete = FALSE;
         while (m_doc->Slides()->GetCount() < 3)
             m_doc->NewSlideCommand();
         for (int n = 0; n < 3; ++n) {
@@ -75,6 +77,7 @@ protected:
         CCreateContext context;
         context.m_pCurrentDoc = m_doc.get();
         m_view = new CPTabbedView;
+        qvmfc::SetViewAutoDelete(m_view); // deleted with its window
         ASSERT_TRUE(m_view->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), &m_parent,
                                    AFX_IDW_PANE_FIRST, &context));
     }
@@ -84,6 +87,8 @@ protected:
             CPSlideShowWnd::EndSlideShowFor(m_doc.get());
         if (m_parent.m_hWnd)
             m_parent.DestroyWindow();
+        if (m_doc)
+            m_doc->m_bAutoDelete = TRUE;
         m_doc.reset();
         UserTestClockEnableForTesting(FALSE);
         TestPumpMessages();
