@@ -459,13 +459,14 @@ bool CPSlideShowWnd::OnCommandId(UINT id)
 
 void CPSlideShowWnd::OnDestroyWindow()
 {
-    if (m_dc) {
-        ::ReleaseDC(m_hWnd, m_dc);
-        m_dc = nullptr;
-    }
+    // The show stops before its DC goes: stopping a run draws its last frame there.
     if (m_manager) {
         m_manager->StopShow();
         m_manager.reset();
+    }
+    if (m_dc) {
+        ::ReleaseDC(m_hWnd, m_dc);
+        m_dc = nullptr;
     }
     if (m_doc)
         m_doc->RemoveObserver(&m_observer);
