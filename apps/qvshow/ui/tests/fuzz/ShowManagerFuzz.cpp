@@ -107,6 +107,10 @@ void Check(bool ok)
 
 } // namespace
 
+// Every frame makes and frees many small regions: a smaller quarantine keeps a long run's
+// resident memory within the fuzzer's limit (freed blocks are still checked while quarantined).
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=64"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     RegisterGraphics();
