@@ -11,6 +11,7 @@
 #include <atomic>
 #include <mutex>
 #include <climits>
+#include <vector>
 
 namespace {
 
@@ -21,18 +22,46 @@ std::atomic<bool> g_screenSaver{false};
 std::mutex g_workAreaLock;
 bool g_workAreaSet = false;
 RECT g_workArea{};
+std::vector<RECT> g_monitors; // simulated ones; empty: the one screen (under g_workAreaLock)
 
 RECT screen() { return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 
+std::vector<RECT> monitors()
+{
+    std::lock_guard<std::mutex> hold(g_workAreaLock);
+    return g_monitors.empty() ? std::vector<RECT>{screen()} : g_monitors;
+}
+
+// The monitor with the largest overlap; the primary one or none when nothing overlaps.
 HMONITOR monitorFor(const RECT& r, DWORD flags)
 {
-    RECT s = screen(), hit;
-    if (IntersectRect(&hit, &s, &r) || flags != MONITOR_DEFAULTTONULL)
-        return kMonitor;
-    return nullptr;
+    const std::vector<RECT> all = monitors();
+    LONGLONG best = -1;
+    size_t index = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        RECT hit;
+        if (!IntersectRect(&hit, &all[i], &r))
+            continue;
+        const LONGLONG area = LONGLONG(hit.right - hit.left) * (hit.bottom - hit.top);
+        if (area > best) {
+            best = area;
+            index = i;
+        }
+    }
+    if (best < 0 && flags == MONITOR_DEFAULTTONULL)
+        return nullptr;
+    return (HMONITOR)(ULONG_PTR)(0x10001 + index);
 }
 
 } // namespace
+
+void DisplaySetMonitorsForTesting(const RECT* list, int count)
+{
+    std::lock_guard<std::mutex> hold(g_workAreaLock);
+    g_monitors.assign(list, list + (list && count > 0 ? count : 0));
+}
+
+int DisplayMonitorCount() { return int(monitors().size()); }
 
 HMONITOR MonitorFromWindow(HWND h, DWORD flags)
 {
@@ -53,16 +82,18 @@ HMONITOR MonitorFromRect(const RECT* r, DWORD flags)
 
 BOOL GetMonitorInfoW(HMONITOR m, LPMONITORINFO mi)
 {
-    if (m != kMonitor || !mi || mi->cbSize < sizeof(MONITORINFO)) {
+    const std::vector<RECT> all = monitors();
+    const size_t index = size_t((ULONG_PTR)m - 0x10001);
+    if ((ULONG_PTR)m < 0x10001 || index >= all.size() || !mi || mi->cbSize < sizeof(MONITORINFO)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    mi->rcMonitor = screen();
+    mi->rcMonitor = all[index];
     {
         std::lock_guard<std::mutex> hold(g_workAreaLock);
-        mi->rcWork = g_workAreaSet ? g_workArea : screen();
+        mi->rcWork = index == 0 && g_workAreaSet ? g_workArea : all[index];
     }
-    mi->dwFlags = MONITORINFOF_PRIMARY;
+    mi->dwFlags = index == 0 ? MONITORINFOF_PRIMARY : 0;
     return TRUE;
 }
 

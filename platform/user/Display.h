@@ -22,6 +22,10 @@ HMONITOR MonitorFromPoint(POINT pt, DWORD dwFlags);
 HMONITOR MonitorFromRect(const RECT* lprc, DWORD dwFlags);
 BOOL GetMonitorInfoW(HMONITOR hMonitor, LPMONITORINFO lpmi);
 #define GetMonitorInfo GetMonitorInfoW
+// Simulated monitors (the first is primary) in place of the one screen; a count of 0 goes
+// back to it. GetSystemMetrics(SM_CMONITORS) counts them.
+void DisplaySetMonitorsForTesting(const RECT* monitors, int count);
+int DisplayMonitorCount();
 
 #define SPI_SETWORKAREA 0x002F
 #define SPI_GETWORKAREA 0x0030

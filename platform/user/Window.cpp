@@ -1,4 +1,5 @@
 #include "platform/user/WinUser.h"
+#include "platform/user/Display.h"
 
 #include "platform/user/Imm.h"
 #include "platform/user/internal/UserState.h"
@@ -1290,6 +1291,7 @@ HWND GetLastActivePopup(HWND h) { return h; }
 int GetSystemMetrics(int i)
 {
     switch (i) {
+    case SM_CMONITORS: return DisplayMonitorCount();
     case SM_CXSCREEN: case SM_CXFULLSCREEN: case SM_CXMAXIMIZED: return kScreenW;
     case SM_CYSCREEN: case SM_CYFULLSCREEN: case SM_CYMAXIMIZED: return kScreenH;
     case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CXHSCROLL: case SM_CYVTHUMB:
@@ -1307,7 +1309,6 @@ int GetSystemMetrics(int i)
     case SM_CXSIZE: case SM_CYSIZE: return 22;
     case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return 4;
     case SM_CXDRAG: case SM_CYDRAG: return 4;
-    case SM_CMONITORS: return 1;
     }
     return 0;
 }

@@ -9,8 +9,10 @@
 #include "apps/qvshow/ui/ImageExport.h"
 #include "apps/qvshow/ui/PageSetupDlg.h"
 #include "apps/qvshow/ui/SlideSetupDlg.h"
+#include "apps/qvshow/ui/SlideShowWnd.h"
 #include "apps/qvshow/ui/SlideZoomDlg.h"
 #include "apps/qvshow/doc/ShowSettings.h"
+#include "platform/mfcui/WinApp.h"
 #include "platform/user/TestInput.h"
 #include "support/qvshare/summary/SummInfo.h"
 #include "platform/user/WinUser.h"
@@ -46,6 +48,8 @@ BEGIN_MESSAGE_MAP(IMP_commands_document, IMP_commands_base)
     ON_COMMAND(IMP_commands_document::kCmdShowSetup, &IMP_commands_document::OnShowSetup)
     ON_COMMAND(IMP_commands_document::kCmdSummary, &IMP_commands_document::OnSummary)
     ON_COMMAND(IMP_commands_document::kCmdSavePictures, &IMP_commands_document::OnSavePictures)
+    ON_COMMAND(IMP_commands_document::kCmdShowFromFirst, &IMP_commands_document::OnShowFromFirst)
+    ON_COMMAND(IMP_commands_document::kCmdShowFromCurrent, &IMP_commands_document::OnShowFromCurrent)
     ON_UPDATE_COMMAND_UI(IMP_commands_document::kCmdShowFromFirst, &IMP_commands_document::OnUpdateShow)
     ON_UPDATE_COMMAND_UI(IMP_commands_document::kCmdShowFromCurrent, &IMP_commands_document::OnUpdateShow)
     ON_COMMAND(IMP_commands_document::kCmdShowGrid, &IMP_commands_document::OnShowGrid)
@@ -162,6 +166,10 @@ void IMP_commands_document::OnSummary()
 }
 
 void IMP_commands_document::OnSavePictures() { RunImageExport(m_doc); }
+
+void IMP_commands_document::OnShowFromFirst() { CPSlideShowWnd::StartSlideShow(m_doc, false, AfxGetMainWnd()); }
+
+void IMP_commands_document::OnShowFromCurrent() { CPSlideShowWnd::StartSlideShow(m_doc, true, AfxGetMainWnd()); }
 
 void IMP_commands_document::OnUpdateShow(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc->GetSelection()->GetSlideCount() > 0); }
 

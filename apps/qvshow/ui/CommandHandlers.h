@@ -54,6 +54,9 @@ protected:
     // The statistics brought up to date, then the summary-information sheet.
     afx_msg void OnSummary();
     afx_msg void OnSavePictures();
+    // The slide show from the first or from the current slide.
+    afx_msg void OnShowFromFirst();
+    afx_msg void OnShowFromCurrent();
     afx_msg void OnUpdateShow(CCmdUI* pCmdUI);
     afx_msg void OnShowGrid();
     afx_msg void OnUpdateShowGrid(CCmdUI* pCmdUI);

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace CPMinuteEdit {
+#include "platform/mfc/CString.h"
+#include "platform/user/WinUser.h"
 
 namespace {
 constexpr long long kCap = 1000000000; // keeps sums and products far from overflow
@@ -18,7 +19,7 @@ long long Number(std::u16string_view part)
 }
 } // namespace
 
-std::u16string Format(long long seconds)
+std::u16string CPMinuteEdit::Format(long long seconds)
 {
     seconds = std::clamp(seconds, 0LL, kCap);
     char text[32];
@@ -29,7 +30,7 @@ std::u16string Format(long long seconds)
     return std::u16string(text, text + std::char_traits<char>::length(text));
 }
 
-long long Parse(std::u16string_view text)
+long long CPMinuteEdit::Parse(std::u16string_view text)
 {
     const size_t first = text.find(u':');
     if (first == std::u16string_view::npos)
@@ -44,11 +45,58 @@ long long Parse(std::u16string_view text)
                               Number(secondsPart));
 }
 
-long long Step(long long seconds, bool up)
+long long CPMinuteEdit::Step(long long seconds, bool up)
 {
     return up ? std::min(kCap, seconds + 1) : std::max(0LL, seconds - 1);
 }
 
-bool AcceptsChar(char16_t c) { return (c >= u'0' && c <= u'9') || c == u':' || c == u'\b'; }
+bool CPMinuteEdit::AcceptsChar(char16_t c) { return (c >= u'0' && c <= u'9') || c == u':' || c == u'\b'; }
 
-} // namespace CPMinuteEdit
+CPMinuteEdit::CPMinuteEdit() = default;
+CPMinuteEdit::~CPMinuteEdit() = default;
+
+void CPMinuteEdit::SetSeconds(long long s)
+{
+    s = std::clamp(s, 0LL, kCap);
+    m_hours = s < 3600 ? 0 : int(s / 3600);
+    m_minutes = int(s % 3600 / 60);
+    if (s < 3600)
+        m_minutes = int(s / 60);
+    m_seconds = int(s % 60);
+}
+
+void CPMinuteEdit::ShowDuration(bool show)
+{
+    if (m_hWnd)
+        SetWindowText(show ? Format(GetSeconds()).c_str() : u"");
+}
+
+void CPMinuteEdit::StepUp()
+{
+    SetSeconds(Step(GetSeconds(), true));
+    ShowDuration(true);
+}
+
+void CPMinuteEdit::StepDown()
+{
+    SetSeconds(Step(GetSeconds(), false));
+    ShowDuration(true);
+}
+
+void CPMinuteEdit::Commit()
+{
+    CString text;
+    if (m_hWnd)
+        GetWindowText(text);
+    SetSeconds(Parse(std::u16string_view(text.GetString(), size_t(text.GetLength()))));
+    ShowDuration(true);
+}
+
+LRESULT CPMinuteEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CHAR && !AcceptsChar(char16_t(wParam)))
+        return 0;
+    if (message == WM_KILLFOCUS)
+        Commit();
+    return CEdit::WindowProc(message, wParam, lParam);
+}

@@ -73,6 +73,13 @@ BEGIN_MESSAGE_MAP(CPSlideView, CPView)
     ON_WM_SIZE()
     ON_WM_MOUSEWHEEL()
     ON_WM_KEYDOWN()
+    ON_WM_CHAR()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_LBUTTONDBLCLK()
+    ON_WM_RBUTTONDOWN()
+    ON_WM_RBUTTONUP()
+    ON_WM_MOUSEMOVE()
     ON_WM_HSCROLL()
     ON_WM_VSCROLL()
     ON_WM_ERASEBKGND()
@@ -82,7 +89,11 @@ BEGIN_MESSAGE_MAP(CPSlideView, CPView)
     ON_COMMAND(CPSlideView::kCmdSendAsPdf, &CPSlideView::OnSendAsPdf)
 END_MESSAGE_MAP()
 
-CPSlideView::CPSlideView() : m_commands(std::make_unique<IMP_commands_slide_view>(this)) { qvshow::StartGdiplus(); }
+CPSlideView::CPSlideView() : m_commands(std::make_unique<IMP_commands_slide_view>(this))
+{
+    qvshow::StartGdiplus();
+    m_tool.SetView(this);
+}
 
 BOOL CPSlideView::PreCreateWindow(CREATESTRUCT& cs)
 {
@@ -93,6 +104,8 @@ BOOL CPSlideView::PreCreateWindow(CREATESTRUCT& cs)
 BOOL CPSlideView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
     if (m_commands && m_commands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (m_tool.OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     return CPView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
@@ -289,8 +302,65 @@ void CPSlideView::Scroll(bool horizontal, UINT code, UINT thumb)
 void CPSlideView::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar*) { Scroll(true, nSBCode, nPos); }
 void CPSlideView::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar*) { Scroll(false, nSBCode, nPos); }
 
+CPPointF CPSlideView::ClientToSlide(POINT pt) const
+{
+    CPDoc* doc = GetPDoc();
+    const auto& ps = doc->Settings().pageSetup;
+    const float w = float(m_deviceSlide.right - m_deviceSlide.left), h = float(m_deviceSlide.bottom - m_deviceSlide.top);
+    if (w <= 0 || h <= 0)
+        return CPPointF{};
+    return CPPointF{float(pt.x - m_deviceSlide.left) * float(ps.width) / w, float(pt.y - m_deviceSlide.top) * float(ps.height) / h};
+}
+
+void CPSlideView::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    const CPPointF p = ClientToSlide(point);
+    m_tool.OnLButtonDown(nFlags, p.x, p.y);
+}
+
+void CPSlideView::OnLButtonUp(UINT nFlags, CPoint point)
+{
+    const CPPointF p = ClientToSlide(point);
+    m_tool.OnLButtonUp(nFlags, p.x, p.y);
+}
+
+void CPSlideView::OnLButtonDblClk(UINT nFlags, CPoint point)
+{
+    const CPPointF p = ClientToSlide(point);
+    m_tool.OnLButtonDblClk(nFlags, p.x, p.y);
+}
+
+void CPSlideView::OnRButtonDown(UINT nFlags, CPoint point)
+{
+    const CPPointF p = ClientToSlide(point);
+    m_tool.OnRButtonDown(nFlags, p.x, p.y);
+}
+
+void CPSlideView::OnRButtonUp(UINT nFlags, CPoint point)
+{
+    const CPPointF p = ClientToSlide(point);
+    m_tool.OnRButtonUp(nFlags, p.x, p.y);
+    // The release goes on to default processing, which raises the context menu.
+    CPView::OnRButtonUp(nFlags, point);
+}
+
+void CPSlideView::OnMouseMove(UINT nFlags, CPoint point)
+{
+    const CPPointF p = ClientToSlide(point);
+    m_tool.OnMouseMove(nFlags, p.x, p.y);
+}
+
+void CPSlideView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    if (m_tool.OnChar(nChar, nRepCnt, nFlags) == 0)
+        CPView::OnChar(nChar, nRepCnt, nFlags);
+}
+
 void CPSlideView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
+    // The tool answers 0 to let the view apply its own keys.
+    if (m_tool.OnKeyDown(nChar, nRepCnt, nFlags) != 0)
+        return;
     CPDoc* doc = GetPDoc();
     if (doc && (nChar == VK_LEFT || nChar == VK_RIGHT || nChar == VK_UP || nChar == VK_DOWN)) {
         const bool horizontal = nChar == VK_LEFT || nChar == VK_RIGHT;

@@ -5,6 +5,7 @@
 #include "apps/qvshow/doc/DrawingHost.h"
 #include "apps/qvshow/doc/Geometry.h"
 #include "apps/qvshow/ui/PView.h"
+#include "apps/qvshow/ui/Tool.h"
 
 #include <memory>
 
@@ -14,7 +15,7 @@ class CPDrawOperationHost;
 class CPTextDraw;
 class IMP_commands_slide_view;
 
-class CPSlideView : public CPView, public IPDrawingOperationHost {
+class CPSlideView : public CPView, public IPDrawingOperationHost, public IPToolHost {
     DECLARE_DYNCREATE(CPSlideView)
 public:
     enum : UINT { kCmdExportPdf = 45080, kCmdSendAsPdf = 45182 };
@@ -37,6 +38,17 @@ public:
     // Horizontal minimum and maximum (left, right), vertical (top, bottom), in pixels.
     RECT ScrollRange() const { return m_range; }
     POINT ScrollPosition() const { return POINT{LONG(m_scrollX), LONG(m_scrollY)}; }
+
+    // The tool that takes the view's mouse and key events.
+    CPTool& Tool() { return m_tool; }
+    // A client pixel as a slide point.
+    CPPointF ClientToSlide(POINT pt) const;
+
+    // IPToolHost
+    CPDoc* ToolDocument() override { return GetPDoc(); }
+    HWND ToolWindow() override { return m_hWnd; }
+    POINT SlideToDevice(float x, float y) override { return SlideToClient(x, y); }
+    void InvalidateTool() override { Invalidate(TRUE); }
 
     // IPDrawingOperationHost: the screen.
     CPTextDraw* CreateTextDraw() override;
@@ -75,6 +87,13 @@ protected:
     afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
     // Arrow keys move the selected objects by 5 points.
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
@@ -102,4 +121,5 @@ private:
     std::unique_ptr<CPTextDraw> m_textDraw;
     std::unique_ptr<CPDrawOperationHost> m_printHost;
     std::unique_ptr<IMP_commands_slide_view> m_commands;
+    CPTool m_tool;
 };

@@ -1,0 +1,104 @@
+// The rendering side of the slide thumbnail list: the thumbnail size from the slide size, the
+// list's mode and zoom, the mapping between slide points and thumbnail pixels, and one cached
+// surface per slide, filled on the calling thread or by a worker thread that only draws.
+#pragma once
+
+#include "apps/qvshow/doc/DrawingHost.h"
+#include "apps/qvshow/doc/Geometry.h"
+#include "platform/win/WinDef.h"
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+struct IGraphics;
+struct ISurface;
+class CPDoc;
+class CPSlide;
+class CPTextDraw;
+
+class CPThumbnailRenderer final : public IPDrawingOperationHost {
+public:
+    enum : int { kPaneMode = 0x1, kGridMode = 0x2 };
+
+    CPThumbnailRenderer();
+    // Stops a running worker and waits for it before the cache goes.
+    ~CPThumbnailRenderer();
+    CPThumbnailRenderer(const CPThumbnailRenderer&) = delete;
+    CPThumbnailRenderer& operator=(const CPThumbnailRenderer&) = delete;
+
+    // The list window (invalidated as thumbnails arrive; may be null) and its graphics object;
+    // false without the graphics component.
+    bool Create(HWND list);
+    // The document whose slides are drawn (null: none); the list's observer subject.
+    void SetDocument(CPDoc* doc) { m_doc = doc; }
+    void SetClientWidth(int width) { m_clientWidth = width; }
+
+    // Sizes and mapping from the document's page (nothing without a document or for a page
+    // below one point).
+    void Layout();
+    // Threaded: stops a running worker, lays out and starts a new worker; else renders here.
+    void StartRender(bool threaded);
+    // A new surface for the slide; the old thumbnail stays when none can be made.
+    bool RenderSlide(CPSlide* slide);
+    void RenderAll();
+    // Renders that waited for a document: one threaded render when any was asked.
+    void ReleaseDeferredRenders();
+    // Clamped to 0.2-1; starts a threaded render.
+    void SetZoom(float zoom);
+    float GetZoom() const { return m_zoom; }
+    void SetPaneMode() { m_mode = (m_mode | kPaneMode) & ~kGridMode; }
+    // The document closes: a running worker stops before its next slide and is waited for.
+    void OnDocumentClosing();
+    // Waits for the last worker (tests, shutdown).
+    void WaitForWorker();
+    // Stretches the slide's thumbnail into `inner`; false when none is cached.
+    bool DrawThumbnail(HDC dc, int slideId, const RECT& inner);
+
+    SIZE ItemSize() const { return {m_itemWidth, m_itemHeight}; }
+    SIZE InnerSize() const { return {m_innerWidth, m_innerHeight}; }
+    int HorizontalGap() const { return m_hGap; }
+    int DeferredCount() const { return m_deferred.load(); }
+    bool HasThumbnail(int slideId) const;
+    // The cached thumbnail's pixel (0x00RRGGBB); 0 without one.
+    DWORD ThumbnailPixel(int slideId, int x, int y) const;
+    void SlideToThumbPoint(POINT& p) const;
+    void ThumbToSlidePoint(POINT& p) const;
+    // Called by a worker after each slide with its run number (tests hold a run there).
+    void SetRenderHookForTesting(std::function<void(int run, int slideId)> hook) { m_hook = std::move(hook); }
+    // Whether the stop signal is set (a hook waits for it).
+    static bool StopSignalledForTesting();
+
+    // IPDrawingOperationHost
+    CPTextDraw* CreateTextDraw() override { return m_textDraw.get(); }
+    int GetTargetKind() override { return 2; }
+
+private:
+    void WorkerMain(int run);
+
+    HWND m_list = nullptr;
+    CPDoc* m_doc = nullptr;
+    int m_clientWidth = 0;
+    int m_itemWidth = 180, m_itemHeight = 130;
+    int m_innerWidth = 170, m_innerHeight = 120;
+    int m_margin = 5;
+    int m_hGap = 14, m_vGap = 30, m_minHGap = 14;
+    int m_mode = kGridMode;
+    float m_zoom = 0.75f;
+    RECT m_surfaceRect{0, 0, 170, 120};
+    CPRectF m_slideRect{};
+    IGraphics* m_graphics = nullptr;
+    std::map<int, ISurface*> m_cache; // one reference each, under the cache lock
+    mutable std::mutex m_cacheLock;
+    Matrix3 m_toPixels, m_toSlide;
+    std::atomic<int> m_deferred{1};
+    std::thread m_worker;
+    int m_runs = 0;
+    std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_destroyed{false};
+    std::unique_ptr<CPTextDraw> m_textDraw;
+    std::function<void(int, int)> m_hook;
+};

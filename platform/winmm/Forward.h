@@ -1,0 +1,5 @@
+// Forward declarations of the multimedia stand-in.
+#pragma once
+
+struct HDRAWDIB__;
+typedef HDRAWDIB__* HDRAWDIB;
