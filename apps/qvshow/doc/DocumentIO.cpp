@@ -2,6 +2,10 @@
 // export, the failure messages and the Save command's read-only and lock checks.
 #include "apps/qvshow/doc/PDoc.h"
 
+#include "apps/qvshow/doc/DrawingServer.h" // before the filter's header, which includes the server's
+#include "servers/pptconv/public/Pptconv.h"
+
+#include "apps/qvshow/doc/DocFilterHost.h"
 #include "apps/qvshow/doc/SaveToImage.h"
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/SlideKinds.h"
@@ -12,14 +16,12 @@
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/win/File.h"
+#include "support/qvshare/summary/SummInfo.h"
 
 #include <algorithm>
 #include <cwctype>
 
 namespace {
-
-constexpr CLSID CLSID_QVPPTImport = qvcom::ParseGuidLiteral("C67C6C46-58B8-441B-BA06-4BB172712D90");
-constexpr CLSID CLSID_QVPPTExport = qvcom::ParseGuidLiteral("DA885EA1-8E82-4415-875F-AB744F208518");
 
 CPDoc::PackageRoute g_packageRoute = nullptr;
 
@@ -181,31 +183,82 @@ void CPDoc::LoadFromStorage()
 {
     SuspendUndo();
     ClearForImport();
-    IUnknown* importer = nullptr;
-    HRESULT hr = CoCreateInstance(CLSID_QVPPTImport, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+    IQVPPTImport* importer = nullptr;
+    HRESULT hr = CoCreateInstance(CLSID_QVPPTImport, nullptr, CLSCTX_INPROC_SERVER, IID_IQVPPTImport,
                                   reinterpret_cast<void**>(&importer));
-    if (importer)
+    if (SUCCEEDED(hr) && !importer)
+        hr = E_NOINTERFACE;
+    if (SUCCEEDED(hr)) {
+        IQVPPTImpExDocument* host = qvshow::filterhost::DocumentInterface(this);
+        importer->put_Application(host);
+        hr = importer->ParseStorage(m_lpRootStg);
+        importer->put_Application(nullptr);
         importer->Release();
+        host->Release();
+    }
+    if (FAILED(hr)) {
+        // Without the filter, or with a file it cannot read, the open fails and says so rather
+        // than showing an empty presentation in place of the file.
+        ClearForImport();
+        ResumeUndo();
+        AfxThrowOleException(hr);
+    }
+    if (CXSummInfo* summary = GetSummInfo())
+        summary->ReadFromStorage(m_lpRootStg);
+    FinishLoading();
+    if (CPSmartPtr<CPSlide> first = m_slides->GetFirst())
+        first->Select(4);
     ResumeUndo();
-    // Without the filter, or until it can be driven, nothing is read: the open fails and says
-    // so rather than showing an empty presentation in place of the file.
-    AfxThrowOleException(FAILED(hr) ? hr : E_NOTIMPL);
+}
+
+void CPDoc::UpdateSummaryInfo()
+{
+    CXSummInfo* summary = GetSummInfo();
+    if (!summary)
+        return;
+    const SummaryCounts c = CountSummary();
+    summary->SetNumSlides(c.slides);
+    summary->SetNumNotes(c.notes);
+    summary->SetNumParagraphs(c.paragraphs);
+    summary->SetNumWords(c.words);
+    summary->SetNumHiddenSlides(c.hidden);
+    summary->SetNumMMClips(0);
+    CString name;
+    const UINT id = CPPageSetupSettings::GetSizeKindNameId(m_settings.pageSetup.sizeKind);
+    if (id)
+        name.LoadString(id);
+    summary->SetPresFormat(name);
 }
 
 void CPDoc::SaveToStorage(CObject*)
 {
-    IUnknown* exporter = nullptr;
-    HRESULT hr = CoCreateInstance(CLSID_QVPPTExport, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+    IQVPPTExport* exporter = nullptr;
+    HRESULT hr = CoCreateInstance(CLSID_QVPPTExport, nullptr, CLSCTX_INPROC_SERVER, IID_IQVPPTExport,
                                   reinterpret_cast<void**>(&exporter));
-    if (exporter)
+    if (SUCCEEDED(hr) && !exporter)
+        hr = E_NOINTERFACE;
+    if (SUCCEEDED(hr)) {
+        IQVPPTImpExDocument* host = qvshow::filterhost::DocumentInterface(this);
+        exporter->put_Application(host);
+        hr = exporter->SaveToStorage(m_lpRootStg);
+        exporter->put_Application(nullptr);
         exporter->Release();
+        host->Release();
+    }
     // A save that writes nothing must not report success.
-    AfxThrowOleException(FAILED(hr) ? hr : E_NOTIMPL);
+    if (FAILED(hr))
+        AfxThrowOleException(hr);
+    if (CXSummInfo* summary = GetSummInfo())
+        summary->WriteToStorage(m_lpRootStg);
+    hr = m_lpRootStg->Commit(STGC_CONSOLIDATE);
+    if (FAILED(hr))
+        AfxThrowOleException(hr);
 }
 
 BOOL CPDoc::OnSaveDocument(LPCTSTR lpszPathName)
 {
     m_documentName = lpszPathName ? lpszPathName : u"";
+    UpdateSummaryInfo();
     const int type = GetFormatType(lpszPathName);
     if (type >= 3 && type <= 6) {
         if (!g_packageRoute || !g_packageRoute(this, lpszPathName, true)) {

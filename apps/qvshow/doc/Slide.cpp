@@ -331,6 +331,29 @@ CPTextStyle* CPSlide::GetTextStyle(int textType)
     return master && master != this ? master->GetTextStyle(textType) : nullptr;
 }
 
+CPTextStyle* CPSlide::FindTextStyle(int textType)
+{
+    CPSlide* master = GetMaster();
+    return master && master != this ? master->FindTextStyle(textType) : nullptr;
+}
+
+IDrawing* CPSlide::CreateShape(int shapeType, int flag)
+{
+    if (!m_factory)
+        return nullptr;
+    CPSlideObject* object = m_factory->CreateSlideObject(this, shapeType, flag, -1);
+    if (!object)
+        return nullptr;
+    RegisterObject(object);
+    object->ExternalRelease(); // the map holds it
+    return object->Drawing();
+}
+
+bool CPSlide::SetPlaceholder(CPSlideObject* object, int kind)
+{
+    return object && m_factory && m_factory->MakePlaceholder(object, kind);
+}
+
 // ---- object operations ----
 
 bool CPSlide::AddObjectWithUndo(CPSlideObject* object)

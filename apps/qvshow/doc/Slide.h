@@ -16,6 +16,7 @@ struct IUnknown;
 struct IDrawingGroup;
 struct IAttributeSet;
 struct IGraphics;
+struct IDrawing;
 class CPDoc;
 class CPNotesSlide;
 class CPUpdateCommand;
@@ -79,6 +80,8 @@ public:
     const CPColorScheme& EffectiveColorScheme() const;
     // The style of a text type; masters make theirs on demand, other slides ask their master.
     virtual CPTextStyle* GetTextStyle(int textType);
+    // As GetTextStyle without making one: null when the master has no style of the type.
+    virtual CPTextStyle* FindTextStyle(int textType);
 
     int GetId() const { return m_id; }
     IPSSlide* GetSite() const { return m_site; }
@@ -145,6 +148,11 @@ public:
     int RemoveObject(CPSlideObject* object);
     // A new holder of the slide's factory with the box, on top; null on failure.
     CPSlideObject* NewObject(int shapeType, const CPRectF* box, int placeholderKind = -1);
+    // A reader's shape: a holder of the slide's factory, registered but in no group (the reader
+    // places its drawing); the drawing without a reference, null on failure.
+    IDrawing* CreateShape(int shapeType, int flag);
+    // Makes the object a placeholder of the kind (the factory's); false when it cannot.
+    virtual bool SetPlaceholder(CPSlideObject* object, int kind);
     // Bottom first.
     std::vector<CPSlideObject*> ObjectsInZOrder() const;
     // A picture of the document's pool: into an empty object placeholder (fitted and centred)

@@ -1,0 +1,527 @@
+// The document's, slides' and texts' side of the PowerPoint 97-2003 filter: the callback tables
+// called directly, then whole presentations through the filter module, and against LibreOffice.
+#include "apps/qvshow/doc/DocFilterHost.h"
+
+#include "apps/qvshow/doc/DrawingServer.h"
+#include "servers/pptconv/public/Pptconv.h"
+
+#include "ShowTestEnv.h"
+
+#include "apps/qvshow/doc/SlideFilterHost.h"
+#include "apps/qvshow/doc/SlideKinds.h"
+#include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/text/Text.h"
+#include "apps/qvshow/text/TextFilterHost.h"
+#include "platform/com/OleAuto.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/win/Utf.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qvshowtest::ShowTest;
+
+std::vector<std::u16string> g_messages;
+
+int RecordMessage(LPCWSTR text, UINT, UINT)
+{
+    g_messages.emplace_back(text ? text : u"");
+    return IDOK;
+}
+
+std::string Narrow(std::u16string_view s) { return qvwin::ToUtf8(std::u16string(s)); }
+
+// Owns one COM reference.
+template <class T>
+struct Ref {
+    T* p = nullptr;
+    Ref() = default;
+    explicit Ref(T* q) : p(q) {}
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    ~Ref()
+    {
+        if (p)
+            p->Release();
+    }
+    T* operator->() const { return p; }
+    T** Out()
+    {
+        if (p)
+            p->Release();
+        p = nullptr;
+        return &p;
+    }
+};
+
+// The presentation as indented text: page, per slide its hidden flag, transition and objects
+// (shape type, placeholder kind, text with '|' for paragraph ends), and its notes text.
+std::string Dump(CPDoc* doc)
+{
+    std::ostringstream out;
+    const CPPageSetupSettings& ps = doc->Settings().pageSetup;
+    out << "page " << ps.sizeKind << " " << ps.width << "x" << ps.height << "\n";
+    for (const auto& slide : doc->Slides()->Elements()) {
+        const CPAnimationSettings& a = slide->Animation();
+        out << "slide hidden=" << ((a.flags & 0x0004) ? 1 : 0) << " effect=" << a.effect << " speed=" << a.speed
+            << "\n";
+        for (CPSlideObject* o : slide->ObjectsInZOrder()) {
+            // A text box reads back as the rectangle holding text that the import makes of it.
+            const LONG type = o->GetShapeType();
+            out << "  type=" << (type == 202 ? 1 : type);
+            if (o->IsPlaceholder())
+                out << " placeholder=" << o->GetPlaceholderKind();
+            if (o->GetText() && !o->GetText()->GetString().empty()) {
+                std::u16string t = o->GetText()->GetString();
+                for (char16_t& c : t)
+                    if (c == u'\r' || c == u'\v')
+                        c = u'|';
+                out << " text=\"" << Narrow(t) << "\"";
+            }
+            out << "\n";
+        }
+        if (CPNotesSlide* notes = slide->GetNotesSlide(); notes && !notes->GetNotesText().empty())
+            out << "  notes=\"" << Narrow(notes->GetNotesText()) << "\"\n";
+    }
+    return out.str();
+}
+
+class FilterHost : public ShowTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        ShowTest::SetUpTestSuite();
+        s_filter = LoadLibraryW(u"pptconv");
+        auto get = s_filter ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(
+                                  GetProcAddress(s_filter, "DllGetClassObject"))
+                            : nullptr;
+        if (!get)
+            return;
+        for (const CLSID& clsid : {CLSID_QVPPTImport, CLSID_QVPPTExport}) {
+            IUnknown* factory = nullptr;
+            if (get(clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)) != S_OK)
+                continue;
+            DWORD cookie = 0;
+            CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+            factory->Release();
+            s_filterCookies.push_back(cookie);
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        for (DWORD cookie : s_filterCookies)
+            CoRevokeClassObject(cookie);
+        s_filterCookies.clear();
+        ShowTest::TearDownTestSuite();
+    }
+    void SetUp() override
+    {
+        ShowTest::SetUp();
+        g_messages.clear();
+        qvmfc::SetMessageBoxHook(RecordMessage);
+        dir = std::filesystem::temp_directory_path() /
+              ("qvshowppt-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        qvmfc::SetMessageBoxHook(nullptr);
+        std::filesystem::remove_all(dir);
+        ShowTest::TearDown();
+    }
+    static bool HaveFilter() { return s_filterCookies.size() == 2; }
+    std::u16string Path(const std::string& name) const { return qvwin::FromUtf8((dir / name).string()); }
+
+    // A deck of three slides: a title and a two-paragraph body with a bold run, a rectangle
+    // and an ellipse, notes on the first, the second hidden, a wipe on the third.
+    static Doc MakeDeck()
+    {
+        Doc doc = NewDoc();
+        CPSlide* first = doc->Slides()->GetFirst().get();
+        for (CPSlideObject* o : first->ObjectsInZOrder())
+            o->RemoveWithUndo();
+        doc->InsertNewSlide(12, false, false);
+        doc->InsertNewSlide(12, false, false);
+        const char16_t* titles[] = {u"Annual review", u"Hidden words", u"Closing"};
+        for (int i = 0; i < 3; ++i) {
+            CPSlide* slide = doc->Slides()->GetAt(i).get();
+            for (CPSlideObject* o : slide->ObjectsInZOrder())
+                o->RemoveWithUndo();
+            CPRectF title{40, 30, 680, 110};
+            slide->NewObject(202, &title)->GetText()->StoreText(titles[i]);
+        }
+        CPRectF body{40, 130, 680, 300};
+        CPText* text = first->NewObject(202, &body)->GetText();
+        text->StoreText(u"Revenue grew\rCosts fell");
+        CharRun bold;
+        bold.start = 0;
+        bold.end = 7;
+        bold.format.mask = kCharStyleSet | 0x1;
+        bold.format.style = kStyleBold;
+        bold.format.styleMask = kStyleBold;
+        CharRun rest;
+        rest.start = 7;
+        rest.end = 24;
+        ParaRun para;
+        para.start = 0;
+        para.end = 24;
+        text->ReplaceRunsForImport({bold, rest}, {para});
+        CPRectF rect{60, 340, 260, 480}, ellipse{320, 340, 460, 480};
+        first->NewObject(1, &rect);
+        first->NewObject(3, &ellipse);
+        first->GetOrCreateNotesSlide(0, false)->SetNotesText(u"Speaker words");
+        doc->Slides()->GetAt(1)->Animation().flags |= 0x0004;
+        CPAnimationSettings& wipe = doc->Slides()->GetAt(2)->Animation();
+        wipe.effect = 26;
+        wipe.speed = 1;
+        return doc;
+    }
+
+    std::filesystem::path dir;
+    static inline HMODULE s_filter = nullptr;
+    static inline std::vector<DWORD> s_filterCookies;
+};
+
+TEST_F(FilterHost, DocumentSlotsAnswerAsTheirTable)
+{
+    Doc doc = NewDoc();
+    doc->AddNewMaster();
+    doc->NewSlideCommand();
+    doc->NewSlideCommand();
+    Ref<IQVPPTImpExDocument> host(qvshow::filterhost::DocumentInterface(doc.get()));
+    ASSERT_TRUE(host.p);
+    Ref<IQVImpExDrawingGroupContainer> pictures;
+    EXPECT_EQ(host->QueryInterface(IID_IQVImpExDrawingGroupContainer, reinterpret_cast<void**>(pictures.Out())), S_OK);
+
+    LONG count = 0;
+    ASSERT_EQ(host->GetSlideCount(&count), S_OK);
+    EXPECT_EQ(count, 5); // two masters, three slides
+    LONG kind = -1, master = -1, reserved = -1, flags = -1;
+    Ref<IQVPPTImpExSlide> slide;
+    ASSERT_EQ(host->GetSlide(0, &kind, &master, &reserved, &flags, slide.Out()), S_OK);
+    EXPECT_EQ(kind, 1);
+    EXPECT_EQ(master, 0);
+    EXPECT_EQ(flags, 0);
+    ASSERT_EQ(host->GetSlide(2, &kind, &master, &reserved, &flags, slide.Out()), S_OK);
+    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(master, doc->Masters()->GetFirst()->GetId());
+    EXPECT_EQ(reserved, 0);
+    EXPECT_EQ(host->GetSlide(5, nullptr, nullptr, nullptr, nullptr, slide.Out()), E_INVALIDARG);
+    EXPECT_EQ(host->GetSlide(0, nullptr, nullptr, nullptr, nullptr, nullptr), E_INVALIDARG);
+    EXPECT_EQ(host->CreateSlide(7, 0, 0, 0, slide.Out()), E_FAIL);
+
+    // A letter page comes back as it went.
+    ASSERT_EQ(host->SetPageSetup(1, 4896, 6336), S_OK);
+    EXPECT_EQ(doc->Settings().pageSetup.sizeKind, 11);
+    EXPECT_EQ(doc->Settings().pageSetup.width, 612);
+    LONG code = -1, cx = 0, cy = 0;
+    ASSERT_EQ(host->GetPageSetup(&code, &cx, &cy), S_OK);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(cx, 4896);
+    EXPECT_EQ(cy, 6336);
+
+    // Notes records answer as the slides' do; the strings pass to the document.
+    HeadersFootersInfo set{4, 2, 0x21, SysAllocString(u"Page footer"), nullptr, nullptr};
+    EXPECT_EQ(host->SetHeadersFooters(&set), S_OK);
+    HeadersFootersInfo other{9, 0, 0, SysAllocString(u"lost"), nullptr, nullptr};
+    EXPECT_EQ(host->SetHeadersFooters(&other), S_FALSE);
+    HeadersFootersInfo got{};
+    got.instance = 4;
+    EXPECT_EQ(host->GetHeadersFooters(&got), S_FALSE);
+    ASSERT_TRUE(got.footer);
+    EXPECT_EQ(std::u16string(got.footer), u"Page footer");
+    EXPECT_EQ(got.flags, 0x21);
+    SysFreeString(got.footer);
+
+    // Custom shows: a bad index is refused, numbers come back in task memory.
+    LONG ids[2] = {256, 257};
+    BSTR name = SysAllocString(u"Short");
+    EXPECT_EQ(host->AddNamedShow(name, 2, ids), S_OK);
+    EXPECT_EQ(host->AddNamedShow(name, 1, nullptr), E_INVALIDARG);
+    SysFreeString(name);
+    EXPECT_EQ(host->GetNamedShowCount(&count), S_OK);
+    EXPECT_EQ(count, 1);
+    BSTR gotName = nullptr;
+    LONG* gotIds = nullptr;
+    EXPECT_EQ(host->GetNamedShow(3, &gotName, &count, &gotIds), E_INVALIDARG);
+    EXPECT_EQ(host->GetNamedShow(0, &gotName, nullptr, &gotIds), E_INVALIDARG);
+    ASSERT_EQ(host->GetNamedShow(0, &gotName, &count, &gotIds), S_OK);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(gotIds[1], 257);
+    EXPECT_EQ(std::u16string(gotName), u"Short");
+    CoTaskMemFree(gotIds);
+    SysFreeString(gotName);
+
+    // Default formats: stored and handed back in task memory, tab stops behind the record.
+    std::vector<BYTE> pf(48 + 8, 0);
+    pf[1] = 0x20; // 0x2000: tabs
+    pf[34] = 2;
+    pf[44] = 100;
+    pf[48] = 200;
+    EXPECT_EQ(host->SetDefaultParaFormat(reinterpret_cast<PptParaFormat*>(pf.data())), S_OK);
+    PptParaFormat* back = nullptr;
+    ASSERT_EQ(host->GetDefaultParaFormat(&back), S_OK);
+    EXPECT_EQ(reinterpret_cast<BYTE*>(back)[34], 2);
+    EXPECT_EQ(reinterpret_cast<BYTE*>(back)[48], 200);
+    CoTaskMemFree(back);
+}
+
+TEST_F(FilterHost, SlideSlotsAnswerAsTheirTable)
+{
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    Ref<IQVPPTImpExSlide> host(qvshow::filterhost::SlideInterface(slide));
+    LONG id = 0;
+    ASSERT_EQ(host->GetSlideId(&id), S_OK);
+    EXPECT_EQ(id, slide->GetId());
+    EXPECT_EQ(host->GetSlideId(nullptr), E_INVALIDARG);
+
+    // A transition of type 10 direction 6 is code 26 and goes back as (10, 3); 2999 ms is 2 s.
+    SlideTransitionInfo t{20, {}};
+    t.info[0] = 0xB7; // 2999
+    t.info[1] = 0x0B;
+    t.info[8] = 6;
+    t.info[9] = 10;
+    t.info[11] = 0x04; // advance automatically
+    t.info[12] = 5;    // speed above 2
+    ASSERT_EQ(host->SetTransition(&t), S_OK);
+    EXPECT_EQ(slide->Animation().effect, 26);
+    EXPECT_EQ(slide->Animation().advanceTime, 2);
+    EXPECT_EQ(slide->Animation().speed, 2);
+    SlideTransitionInfo out{20, {}};
+    ASSERT_EQ(host->GetTransition(&out), S_OK);
+    EXPECT_EQ(out.info[9], 10);
+    EXPECT_EQ(out.info[8], 3);
+    EXPECT_EQ(out.info[0] | out.info[1] << 8, 2000);
+    EXPECT_EQ(host->SetTransition(nullptr), E_INVALIDARG);
+
+    // The slide's own headers and footers; none until set.
+    HeadersFootersInfo hf{3, 0, 0, nullptr, nullptr, nullptr};
+    EXPECT_EQ(host->GetHeadersFooters(&hf), S_FALSE);
+    HeadersFootersInfo own{3, 1, 0x08, nullptr, SysAllocString(u"Top"), nullptr};
+    ASSERT_EQ(host->SetHeadersFooters(&own), S_OK);
+    EXPECT_EQ(own.header, nullptr); // taken
+    ASSERT_EQ(host->GetHeadersFooters(&hf), S_OK);
+    EXPECT_EQ(std::u16string(hf.header), u"Top");
+    EXPECT_EQ(hf.footer, nullptr);
+    SysFreeString(hf.header);
+
+    // A normal slide asks its master without making a style; the master makes one on demand.
+    Ref<IQVPPTTextStyle> style;
+    EXPECT_EQ(host->GetTextStyle(3, 1, style.Out()), S_FALSE);
+    EXPECT_EQ(style.p, nullptr);
+    Ref<IQVPPTImpExSlide> master(qvshow::filterhost::SlideInterface(doc->Masters()->GetFirst().get()));
+    EXPECT_EQ(master->GetTextStyle(3, 0, style.Out()), S_OK);
+    EXPECT_EQ(master->GetTextStyle(3, 1, style.Out()), S_OK);
+    LONG n = 0;
+    ColorScheme* schemes = nullptr;
+    ASSERT_EQ(master->GetColorSchemes(&n, &schemes), S_OK);
+    EXPECT_EQ(n, 12);
+    CoTaskMemFree(schemes);
+    EXPECT_EQ(host->GetColorSchemes(&n, &schemes), S_FALSE);
+}
+
+TEST_F(FilterHost, DrawingGroupSlotsFindHoldersByDrawing)
+{
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    Ref<IQVImpExDrawingGroup> group(qvshow::filterhost::DrawingGroupInterface(slide));
+    Ref<IDrawing> shape;
+    ASSERT_EQ(group->CreateShape(1, 0, shape.Out()), S_OK);
+    LONG_PTR id = 0;
+    shape->GetId(&id);
+    ASSERT_TRUE(slide->LookupObject(int(id)));
+    // A placeholder with layout part 5 has size class 1; a shape that is none answers S_FALSE.
+    LONG placement = -1, kind = -1, size = -1;
+    EXPECT_EQ(group->GetPlaceholderInfo(shape.p, &placement, &kind, &size), S_FALSE);
+    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(group->SetPlaceholderInfo(shape.p, 1, 2, 5), S_OK);
+    EXPECT_EQ(group->GetPlaceholderInfo(shape.p, &placement, &kind, &size), S_OK);
+    EXPECT_EQ(placement, 1);
+    EXPECT_EQ(kind, 2);
+    EXPECT_EQ(size, 1);
+
+    Ref<IQVPPTText> text;
+    EXPECT_EQ(group->AddClientTextBox(nullptr, text.Out()), E_INVALIDARG);
+    ASSERT_EQ(group->AddClientTextBox(shape.p, text.Out()), S_OK);
+    BSTR s = SysAllocString(u"Hello");
+    EXPECT_EQ(text->SetText(0, s), S_OK);
+    SysFreeString(s); // the caller's string stays the caller's
+    Ref<IQVPPTText> again;
+    ASSERT_EQ(group->GetClientTextBox(shape.p, again.Out()), S_OK);
+    BSTR back = nullptr;
+    ASSERT_EQ(again->GetText(0, &back), S_OK);
+    EXPECT_EQ(std::u16string(back), u"Hello");
+    SysFreeString(back);
+
+    // A recolouring block becomes the holder's; bad arguments are refused and not taken.
+    auto* block = static_cast<unsigned char*>(CoTaskMemAlloc(12));
+    std::memset(block, 0, 12);
+    EXPECT_EQ(group->SetRecolorInfo(shape.p, 12, block), S_OK);
+    EXPECT_EQ(slide->LookupObject(int(id))->RecolorData().size(), 12u);
+    unsigned char keep[4] = {};
+    EXPECT_EQ(group->SetRecolorInfo(shape.p, 0, keep), E_INVALIDARG);
+
+    // Objects from files are not run.
+    GUID clsid{};
+    EXPECT_EQ(group->AddOleObject(shape.p, &clsid, 0x10, nullptr), S_FALSE);
+    ULONG flags = 0;
+    Ref<IOleObject> object;
+    EXPECT_EQ(group->GetOleObject(shape.p, &clsid, &flags, object.Out()), S_FALSE);
+    EXPECT_EQ(group->ApplySolverRule(3, 8, keep), S_FALSE);
+    LONG rules = -1;
+    EXPECT_EQ(group->HasSolverRule(LONG(id), &rules), S_FALSE);
+    EXPECT_EQ(rules, 0);
+}
+
+TEST_F(FilterHost, ConnectorRulesJoinAndReadBack)
+{
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    Ref<IQVImpExDrawingGroup> group(qvshow::filterhost::DrawingGroupInterface(slide));
+    CPRectF a{10, 10, 100, 100}, b{300, 10, 400, 100}, line{100, 50, 300, 50};
+    CPSlideObject* from = slide->NewObject(1, &a);
+    CPSlideObject* to = slide->NewObject(1, &b);
+    CPSlideObject* connector = slide->NewObject(32, &line);
+    ASSERT_TRUE(from && to && connector);
+    // Only the end is connected: the start's fields stay 0.
+    unsigned char rule[24] = {};
+    auto put = [&](int at, LONG v) {
+        for (int k = 0; k < 4; ++k)
+            rule[at + k] = static_cast<unsigned char>(uint32_t(v) >> (8 * k));
+    };
+    put(4, -1);
+    put(8, to->GetId());
+    put(12, connector->GetId());
+    put(20, 1);
+    ASSERT_EQ(group->ApplySolverRule(1, 24, rule), S_OK);
+    LONG type = 0, cb = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(group->GetSolverRule(connector->GetId(), 0, &type, &cb, &data), S_OK);
+    ASSERT_EQ(cb, 24);
+    auto get = [&](int at) { return LONG(uint32_t(data[at] | data[at + 1] << 8 | data[at + 2] << 16) | uint32_t(data[at + 3]) << 24); };
+    EXPECT_EQ(type, 1);
+    EXPECT_EQ(get(4), 0);
+    EXPECT_EQ(get(8), to->GetId());
+    EXPECT_EQ(get(12), connector->GetId());
+    EXPECT_EQ(get(16), 0);
+    EXPECT_EQ(get(20), 1);
+    CoTaskMemFree(data);
+    EXPECT_EQ(group->GetSolverRule(from->GetId(), 0, &type, &cb, &data), E_INVALIDARG);
+}
+
+TEST_F(FilterHost, TextSlotsOwnWhatTheyAreHanded)
+{
+    Doc doc = NewDoc();
+    CPSlideObject* box = doc->Slides()->GetFirst()->NewObject(202, nullptr);
+    CPText* text = box->GetText();
+    text->StoreText(u"A\xF041" u"B");
+    Ref<IQVPPTText> host(qvshow::filterhost::TextInterface(text));
+
+    // Two paragraph records, the first with three tabs: the second is read at byte 68.
+    auto* pf = static_cast<BYTE*>(CoTaskMemAlloc(68 + 56));
+    std::memset(pf, 0, 68 + 56);
+    pf[4] = 1;  // end 1
+    pf[42] = 3; // three tab stops
+    pf[68] = 1; // second record: start 1
+    pf[72] = 3; // end 3
+    EXPECT_EQ(host->SetParaformats(2, reinterpret_cast<ParaFormatChunk*>(pf)), S_OK);
+    ASSERT_EQ(text->ParaRuns().size(), 2u);
+    EXPECT_EQ(text->ParaRuns()[0].format.tabCount, 3);
+    EXPECT_EQ(text->ParaRuns()[1].start, 1);
+    EXPECT_EQ(text->ParaRuns()[1].end, 3);
+    BYTE unused[56] = {};
+    EXPECT_EQ(host->SetParaformats(0, reinterpret_cast<ParaFormatChunk*>(unused)), S_FALSE);
+    auto* wild = static_cast<BYTE*>(CoTaskMemAlloc(56));
+    std::memset(wild, 0, 56);
+    wild[42] = 40; // more tab stops than a record holds
+    EXPECT_EQ(host->SetParaformats(1, reinterpret_cast<ParaFormatChunk*>(wild)), E_INVALIDARG);
+
+    // One symbol-font run over "A", U+F041, "B" becomes three runs; the symbol is its low byte.
+    auto* cf = static_cast<BYTE*>(CoTaskMemAlloc(32));
+    std::memset(cf, 0, 32);
+    cf[4] = 3;
+    cf[8 + 1] = 0x40; // mask 0x4000: symbol font
+    cf[8 + 12] = 2;   // symbol font 2
+    EXPECT_EQ(host->SetCharformats(1, reinterpret_cast<CharFormatChunk*>(cf)), S_OK);
+    ASSERT_EQ(text->CharRuns().size(), 3u);
+    EXPECT_EQ(text->CharRuns()[0].format.symbolFont, -1);
+    EXPECT_EQ(text->CharRuns()[1].format.symbolFont, 2);
+    EXPECT_EQ(text->GetString(), u"AAB");
+
+    LONG count = -1;
+    CharFormatChunk* chunks = nullptr;
+    ASSERT_EQ(host->GetCharformats(&count, &chunks), S_OK);
+    EXPECT_EQ(count, 3);
+    CoTaskMemFree(chunks);
+    RulerInfo* ruler = reinterpret_cast<RulerInfo*>(&count);
+    EXPECT_EQ(host->GetRulerInfo(&ruler), S_FALSE);
+    EXPECT_EQ(ruler, reinterpret_cast<RulerInfo*>(&count)); // untouched
+    EXPECT_EQ(host->ClearFormat(0), S_OK);
+    EXPECT_EQ(host->GetCharformats(&count, &chunks), S_FALSE);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(chunks, nullptr);
+    EXPECT_EQ(host->GetType(nullptr), E_INVALIDARG);
+}
+
+TEST_F(FilterHost, SaveThenOpenKeepsThePresentation)
+{
+    if (!HaveFilter())
+        GTEST_SKIP() << "the filter module pptconv is not built";
+    Doc deck = MakeDeck();
+    const std::u16string path = Path("deck.ppt");
+    ASSERT_TRUE(deck->OnSaveDocument(path.c_str()));
+    const std::string before = Dump(deck.get());
+    Doc opened(new CPDoc);
+    ASSERT_TRUE(opened->OnOpenDocument(path.c_str()));
+    EXPECT_TRUE(g_messages.empty());
+    EXPECT_EQ(Dump(opened.get()), before);
+    EXPECT_FALSE(opened->IsModified());
+    // Saving in place goes through a file beside the target.
+    ASSERT_TRUE(opened->OnSaveDocument(path.c_str()));
+    Doc again(new CPDoc);
+    ASSERT_TRUE(again->OnOpenDocument(path.c_str()));
+    EXPECT_EQ(Dump(again.get()), before);
+}
+
+TEST_F(FilterHost, AnEmptyPptBecomesAPresentationFileThatOpens)
+{
+    if (!HaveFilter())
+        GTEST_SKIP() << "the filter module pptconv is not built";
+    const std::u16string path = Path("new.ppt");
+    std::ofstream(std::filesystem::path(Narrow(path)), std::ios::binary).flush();
+    {
+        Doc doc(new CPDoc);
+        ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+    }
+    Doc doc(new CPDoc);
+    ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+    EXPECT_EQ(doc->Slides()->GetCount(), 1);
+}
+
+TEST_F(FilterHost, ADamagedPptFailsNamingTheFile)
+{
+    if (!HaveFilter())
+        GTEST_SKIP() << "the filter module pptconv is not built";
+    // A compound file without the presentation's streams.
+    const std::u16string path = Path("hollow.ppt");
+    IStorage* stg = nullptr;
+    ASSERT_EQ(StgCreateDocfile(path.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &stg), S_OK);
+    stg->Commit(0);
+    stg->Release();
+    Doc doc(new CPDoc);
+    EXPECT_FALSE(doc->OnOpenDocument(path.c_str()));
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_NE(g_messages[0].find(u"hollow.ppt"), std::u16string::npos);
+}
+
+} // namespace
