@@ -39,6 +39,44 @@ int RecordMessage(LPCWSTR text, UINT, UINT)
 
 std::string Narrow(std::u16string_view s) { return qvwin::ToUtf8(std::u16string(s)); }
 
+bool Have(const char* program) { return std::filesystem::exists(program); }
+
+std::string Shell(const std::string& command)
+{
+    std::string out;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p)
+        return out;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, p))
+        out.append(buffer, n);
+    pclose(p);
+    return out;
+}
+
+// Two slides as LibreOffice's flat format: a title with a bold run, a bulleted body, a filled
+// rectangle with text, a group of a rectangle and an ellipse, notes; the second slide hidden.
+constexpr const char* kPeerDeck = R"XML(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.presentation">
+<office:automatic-styles>
+<style:style style:name="gr1" style:family="graphic"><style:graphic-properties draw:fill="solid" draw:fill-color="#3366ff"/></style:style>
+<style:style style:name="dp2" style:family="drawing-page"><style:drawing-page-properties presentation:visibility="hidden"/></style:style>
+<style:style style:name="T1" style:family="text"><style:text-properties fo:font-weight="bold"/></style:style>
+</office:automatic-styles>
+<office:body><office:presentation>
+<draw:page draw:name="one">
+<draw:frame presentation:class="title" svg:x="2cm" svg:y="1cm" svg:width="20cm" svg:height="3cm"><draw:text-box><text:p>Alpha <text:span text:style-name="T1">title</text:span></text:p></draw:text-box></draw:frame>
+<draw:frame presentation:class="outline" svg:x="2cm" svg:y="5cm" svg:width="20cm" svg:height="6cm"><draw:text-box><text:list><text:list-item><text:p>First point</text:p></text:list-item><text:list-item><text:p>Second point</text:p></text:list-item></text:list></draw:text-box></draw:frame>
+<draw:rect draw:style-name="gr1" svg:x="1cm" svg:y="13cm" svg:width="4cm" svg:height="2cm"><text:p>Boxed</text:p></draw:rect>
+<draw:g><draw:rect draw:style-name="gr1" svg:x="8cm" svg:y="13cm" svg:width="2cm" svg:height="2cm"/><draw:ellipse draw:style-name="gr1" svg:x="11cm" svg:y="13cm" svg:width="2cm" svg:height="2cm"/></draw:g>
+<presentation:notes><draw:frame presentation:class="notes" svg:x="2cm" svg:y="14cm" svg:width="17cm" svg:height="10cm"><draw:text-box><text:p>Remember the group</text:p></draw:text-box></draw:frame></presentation:notes>
+</draw:page>
+<draw:page draw:name="two" draw:style-name="dp2">
+<draw:frame presentation:class="title" svg:x="2cm" svg:y="1cm" svg:width="20cm" svg:height="3cm"><draw:text-box><text:p>Beta hidden</text:p></draw:text-box></draw:frame>
+</draw:page>
+</office:presentation></office:body></office:document>
+)XML";
+
 // Owns one COM reference.
 template <class T>
 struct Ref {
@@ -62,21 +100,22 @@ struct Ref {
     }
 };
 
-// The presentation as indented text: page, per slide its hidden flag, transition and objects
-// (shape type, placeholder kind, text with '|' for paragraph ends), and its notes text.
-std::string Dump(CPDoc* doc)
+void DumpDrawings(const CPSlide* slide, IDrawingGroup* group, int depth, std::ostringstream& out)
 {
-    std::ostringstream out;
-    const CPPageSetupSettings& ps = doc->Settings().pageSetup;
-    out << "page " << ps.sizeKind << " " << ps.width << "x" << ps.height << "\n";
-    for (const auto& slide : doc->Slides()->Elements()) {
-        const CPAnimationSettings& a = slide->Animation();
-        out << "slide hidden=" << ((a.flags & 0x0004) ? 1 : 0) << " effect=" << a.effect << " speed=" << a.speed
-            << "\n";
-        for (CPSlideObject* o : slide->ObjectsInZOrder()) {
+    INT count = 0;
+    if (!group || FAILED(group->Count(&count)))
+        return;
+    for (INT i = 0; i < count; ++i) {
+        IDrawing* d = nullptr;
+        if (FAILED(group->Get(i, &d)) || !d)
+            continue;
+        LONG_PTR id = 0;
+        d->GetId(&id);
+        CPSlideObject* o = slide->LookupObject(int(id));
+        if (o) {
             // A text box reads back as the rectangle holding text that the import makes of it.
             const LONG type = o->GetShapeType();
-            out << "  type=" << (type == 202 ? 1 : type);
+            out << std::string(size_t(2 * depth), ' ') << "type=" << (type == 202 ? 1 : type);
             if (o->IsPlaceholder())
                 out << " placeholder=" << o->GetPlaceholderKind();
             if (o->GetText() && !o->GetText()->GetString().empty()) {
@@ -87,9 +126,37 @@ std::string Dump(CPDoc* doc)
                 out << " text=\"" << Narrow(t) << "\"";
             }
             out << "\n";
+            IDrawingGroup* inner = nullptr;
+            if (SUCCEEDED(d->QueryInterface(qvcom::uuid_of<IDrawingGroup>(), reinterpret_cast<void**>(&inner))) && inner) {
+                DumpDrawings(slide, inner, depth + 1, out);
+                inner->Release();
+            }
         }
-        if (CPNotesSlide* notes = slide->GetNotesSlide(); notes && !notes->GetNotesText().empty())
-            out << "  notes=\"" << Narrow(notes->GetNotesText()) << "\"\n";
+        d->Release();
+    }
+}
+
+// The presentation as indented text: page, per slide its hidden flag, transition and drawings
+// (shape type, placeholder kind, text with '|' for paragraph ends, group members indented),
+// and its notes text.
+std::string Dump(CPDoc* doc)
+{
+    std::ostringstream out;
+    const CPPageSetupSettings& ps = doc->Settings().pageSetup;
+    out << "page " << ps.sizeKind << " " << ps.width << "x" << ps.height << "\n";
+    for (const auto& slide : doc->Slides()->Elements()) {
+        const CPAnimationSettings& a = slide->Animation();
+        out << "slide hidden=" << ((a.flags & 0x0004) ? 1 : 0) << " effect=" << a.effect << " speed=" << a.speed
+            << "\n";
+        DumpDrawings(slide.get(), slide->DrawingGroup(), 1, out);
+        if (CPNotesSlide* notes = slide->GetNotesSlide()) {
+            if (!notes->GetNotesText().empty())
+                out << "  notes=\"" << Narrow(notes->GetNotesText()) << "\"\n";
+            else {
+                out << "  notes page:\n";
+                DumpDrawings(notes, notes->DrawingGroup(), 2, out);
+            }
+        }
     }
     return out.str();
 }
@@ -140,6 +207,15 @@ protected:
     }
     static bool HaveFilter() { return s_filterCookies.size() == 2; }
     std::u16string Path(const std::string& name) const { return qvwin::FromUtf8((dir / name).string()); }
+    // LibreOffice converting a file of the folder; the new file's path (empty when none came).
+    std::filesystem::path Convert(const std::string& name, const std::string& format) const
+    {
+        const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+        Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to " + format +
+              " --outdir '" + dir.string() + "' '" + (dir / name).string() + "'");
+        std::filesystem::path out = dir / std::filesystem::path(name).replace_extension(format);
+        return std::filesystem::exists(out) ? out : std::filesystem::path();
+    }
 
     // A deck of three slides: a title and a two-paragraph body with a bold run, a rectangle
     // and an ellipse, notes on the first, the second hidden, a wipe on the third.
@@ -522,6 +598,61 @@ TEST_F(FilterHost, ADamagedPptFailsNamingTheFile)
     EXPECT_FALSE(doc->OnOpenDocument(path.c_str()));
     ASSERT_EQ(g_messages.size(), 1u);
     EXPECT_NE(g_messages[0].find(u"hollow.ppt"), std::u16string::npos);
+}
+
+TEST_F(FilterHost, APresentationLibreOfficeWritesOpensWithItsSlides)
+{
+    if (!HaveFilter())
+        GTEST_SKIP() << "the filter module pptconv is not built";
+    if (!Have("/usr/bin/soffice"))
+        GTEST_SKIP() << "/usr/bin/soffice is missing";
+    std::ofstream(dir / "peer.fodp", std::ios::binary) << kPeerDeck;
+    const std::filesystem::path ppt = Convert("peer.fodp", "ppt");
+    ASSERT_FALSE(ppt.empty()) << "LibreOffice wrote no .ppt";
+    Doc doc(new CPDoc);
+    ASSERT_TRUE(doc->OnOpenDocument(qvwin::FromUtf8(ppt.string()).c_str()));
+    EXPECT_TRUE(g_messages.empty());
+    ASSERT_EQ(doc->Slides()->GetCount(), 2);
+    const std::string dump = Dump(doc.get());
+    for (const char* want : {"text=\"Alpha title\"", "text=\"First point|Second point\"", "text=\"Boxed\"",
+                             "text=\"Remember the group\"", "  type=203\n    type=2\n    type=3\n",
+                             "slide hidden=1"})
+        EXPECT_NE(dump.find(want), std::string::npos) << want << " in:\n" << dump;
+    // The bold run of the title keeps its style.
+    bool bold = false;
+    for (CPSlideObject* o : doc->Slides()->GetFirst()->ObjectsInZOrder())
+        if (CPText* t = o->GetText(); t && t->GetString().starts_with(u"Alpha"))
+            for (const CharRun& run : t->CharRuns())
+                bold = bold || (run.start == 6 && (run.format.style & kStyleBold));
+    EXPECT_TRUE(bold) << dump;
+}
+
+TEST_F(FilterHost, APresentationWeSaveOpensInLibreOffice)
+{
+    if (!HaveFilter())
+        GTEST_SKIP() << "the filter module pptconv is not built";
+    if (!Have("/usr/bin/soffice") || !Have("/usr/bin/pdftotext") || !Have("/usr/bin/unzip"))
+        GTEST_SKIP() << "/usr/bin/soffice, /usr/bin/pdftotext or /usr/bin/unzip is missing";
+    Doc deck = MakeDeck();
+    ASSERT_TRUE(deck->OnSaveDocument(Path("ours.ppt").c_str()));
+    const std::filesystem::path pdf = Convert("ours.ppt", "pdf");
+    ASSERT_FALSE(pdf.empty()) << "LibreOffice did not open our .ppt";
+    const std::string text = Shell("/usr/bin/pdftotext -raw '" + pdf.string() + "' -");
+    size_t at = 0;
+    for (const char* want : {"Annual review", "Revenue grew", "Costs fell", "Closing"}) {
+        const size_t found = text.find(want, at);
+        EXPECT_NE(found, std::string::npos) << want << " in order in:\n" << text;
+        if (found != std::string::npos)
+            at = found;
+    }
+    EXPECT_EQ(text.find("Hidden words"), std::string::npos) << text; // the hidden slide is not shown
+    // The notes and the hidden flag reach LibreOffice's own format.
+    const std::filesystem::path odp = Convert("ours.ppt", "odp");
+    ASSERT_FALSE(odp.empty());
+    const std::string content = Shell("/usr/bin/unzip -p '" + odp.string() + "' content.xml");
+    EXPECT_NE(content.find("Speaker words"), std::string::npos);
+    EXPECT_NE(content.find("Hidden words"), std::string::npos);
+    EXPECT_NE(content.find("presentation:visibility=\"hidden\""), std::string::npos);
 }
 
 } // namespace
