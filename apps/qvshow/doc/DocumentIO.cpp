@@ -13,6 +13,7 @@
 #include "apps/qvshow/text/Text.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/StgApi.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/win/File.h"
@@ -223,11 +224,24 @@ void CPDoc::UpdateSummaryInfo()
     summary->SetNumWords(c.words);
     summary->SetNumHiddenSlides(c.hidden);
     summary->SetNumMMClips(0);
+    // The size's name from the resources, else the built-in English one (none for the sizes
+    // whose name only the resources give).
+    static constexpr const char16_t* kNames[14] = {u"35mm Slides", nullptr, u"A4 Paper", nullptr, nullptr, nullptr,
+                                                    nullptr, u"Banner", u"Custom", nullptr, u"Ledger Paper",
+                                                    u"Letter Paper", u"On-screen Show", u"Overhead"};
+    const int kind = m_settings.pageSetup.sizeKind;
     CString name;
-    const UINT id = CPPageSetupSettings::GetSizeKindNameId(m_settings.pageSetup.sizeKind);
-    if (id)
-        name.LoadString(id);
+    const UINT id = CPPageSetupSettings::GetSizeKindNameId(kind);
+    if ((!id || !name.LoadString(id) || name.IsEmpty()) && kind >= 0 && kind < 14 && kNames[kind])
+        name = kNames[kind];
     summary->SetPresFormat(name);
+    if (summary->IsThumbnailRequested()) {
+        HENHMETAFILE thumbnail = nullptr;
+        GetQVDocumentThumbnail(thumbnail);
+        summary->SetThumbnail(thumbnail);
+        if (thumbnail)
+            DeleteEnhMetaFile(thumbnail);
+    }
 }
 
 void CPDoc::SaveToStorage(CObject*)

@@ -15,6 +15,8 @@
 #include "platform/com/OleAuto.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/win/Utf.h"
+#include "support/graphics/public/GraphicsInterfaces.h"
+#include "support/qvshare/summary/SummInfo.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -166,27 +168,39 @@ protected:
     static void SetUpTestSuite()
     {
         ShowTest::SetUpTestSuite();
-        s_filter = LoadLibraryW(u"pptconv");
-        auto get = s_filter ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(
-                                  GetProcAddress(s_filter, "DllGetClassObject"))
-                            : nullptr;
-        if (!get)
-            return;
-        for (const CLSID& clsid : {CLSID_QVPPTImport, CLSID_QVPPTExport}) {
-            IUnknown* factory = nullptr;
-            if (get(clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)) != S_OK)
-                continue;
-            DWORD cookie = 0;
-            CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
-            factory->Release();
-            s_filterCookies.push_back(cookie);
+        // The filter, and the graphics component that draws the preview picture and keeps the
+        // picture pool.
+        const struct {
+            const char16_t* module;
+            std::vector<CLSID> classes;
+        } servers[] = {
+            {u"pptconv", {CLSID_QVPPTImport, CLSID_QVPPTExport}},
+            {u"support_graphics", {CLSID_QVGraphics, CLSID_QVSurface, CLSID_QVImageSource}},
+        };
+        for (const auto& server : servers) {
+            HMODULE module = LoadLibraryW(server.module);
+            auto get = module ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(
+                                    GetProcAddress(module, "DllGetClassObject"))
+                              : nullptr;
+            for (const CLSID& clsid : server.classes) {
+                IUnknown* factory = nullptr;
+                if (!get || get(clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)) != S_OK)
+                    continue;
+                DWORD cookie = 0;
+                CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+                factory->Release();
+                s_serverCookies.push_back(cookie);
+                if (server.module == std::u16string_view(u"pptconv"))
+                    ++s_filterClasses;
+            }
         }
     }
     static void TearDownTestSuite()
     {
-        for (DWORD cookie : s_filterCookies)
+        for (DWORD cookie : s_serverCookies)
             CoRevokeClassObject(cookie);
-        s_filterCookies.clear();
+        s_serverCookies.clear();
+        s_filterClasses = 0;
         ShowTest::TearDownTestSuite();
     }
     void SetUp() override
@@ -205,7 +219,7 @@ protected:
         std::filesystem::remove_all(dir);
         ShowTest::TearDown();
     }
-    static bool HaveFilter() { return s_filterCookies.size() == 2; }
+    static bool HaveFilter() { return s_filterClasses == 2; }
     std::u16string Path(const std::string& name) const { return qvwin::FromUtf8((dir / name).string()); }
     // LibreOffice converting a file of the folder; the new file's path (empty when none came).
     std::filesystem::path Convert(const std::string& name, const std::string& format) const
@@ -263,8 +277,8 @@ protected:
     }
 
     std::filesystem::path dir;
-    static inline HMODULE s_filter = nullptr;
-    static inline std::vector<DWORD> s_filterCookies;
+    static inline std::vector<DWORD> s_serverCookies;
+    static inline int s_filterClasses = 0;
 };
 
 TEST_F(FilterHost, DocumentSlotsAnswerAsTheirTable)
@@ -567,6 +581,32 @@ TEST_F(FilterHost, SaveThenOpenKeepsThePresentation)
     Doc again(new CPDoc);
     ASSERT_TRUE(again->OnOpenDocument(path.c_str()));
     EXPECT_EQ(Dump(again.get()), before);
+}
+
+TEST_F(FilterHost, TheSummaryInformationCountsThePresentation)
+{
+    if (!HaveFilter())
+        GTEST_SKIP() << "the filter module pptconv is not built";
+    if (std::system("/usr/bin/python3 -c 'import olefile' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-olefile is missing";
+    Doc deck = MakeDeck();
+    deck->GetSummInfo()->SetThumbnailRequested(TRUE);
+    ASSERT_TRUE(deck->OnSaveDocument(Path("summary.ppt").c_str()));
+    const CPDoc::SummaryCounts c = deck->CountSummary();
+    // The preview picture is an enhanced metafile of the first slide at a third of its size.
+    std::ofstream(dir / "read.py") << R"py(import sys, olefile, struct
+m = olefile.OleFileIO(sys.argv[1]).get_metadata()
+t = m.thumbnail or b""
+at = t.find(b"\x01\x00\x00\x00")
+box = struct.unpack_from("<4i", t, at + 8) if at >= 0 and t[at + 40:at + 44] == b" EMF" else None
+print(m.slides, m.notes, m.hidden_slides, m.paragraphs, m.num_words, m.presentation_target.decode("latin-1"), box)
+)py";
+    const std::string got = Shell("/usr/bin/python3 '" + (dir / "read.py").string() + "' '" + (dir / "summary.ppt").string() + "'");
+    std::ostringstream want;
+    want << "3 1 1 " << c.paragraphs << " " << c.words << " On-screen Show (0, 0, 240, 180)\n";
+    EXPECT_EQ(got, want.str());
+    EXPECT_EQ(c.paragraphs, 6u);
+    EXPECT_EQ(c.words, 11u);
 }
 
 TEST_F(FilterHost, AnEmptyPptBecomesAPresentationFileThatOpens)
