@@ -360,12 +360,17 @@ bool CPSlide::AddObjectWithUndo(CPSlideObject* object)
 {
     if (!InsertObjectAt(object, -1))
         return false;
-    if (CPUndoCommandData* r = OpenRecord(kUndoObjectAdded)) {
+    RecordObjectAdded(object);
+    return true;
+}
+
+void CPSlide::RecordObjectAdded(CPSlideObject* object)
+{
+    if (CPUndoCommandData* r = object ? OpenRecord(kUndoObjectAdded) : nullptr) {
         object->ExternalAddRef(); // the record's, released by Discard
         r->WritePtr(object);
         r->End();
     }
-    return true;
 }
 
 CPSlideObject* CPSlide::HitTestDetail(const CPPointF& pt, ULONG* hit) const

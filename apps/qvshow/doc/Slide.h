@@ -168,6 +168,8 @@ public:
     bool PlaceInLayout(CPSlideObject* object, int part);
     // Inserts on top and records 544.
     bool AddObjectWithUndo(CPSlideObject* object);
+    // Records 544 for an object already placed (a paste places its own).
+    void RecordObjectAdded(CPSlideObject* object);
     // The topmost object whose drawing reports a hit (close hint 2), and the hit code; null
     // and 0 when none.
     CPSlideObject* HitTestDetail(const CPPointF& pt, ULONG* hit) const;

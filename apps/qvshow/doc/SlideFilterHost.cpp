@@ -356,27 +356,7 @@ public:
     }
     STDMETHODIMP ApplySolverRule(LONG type, LONG cb, unsigned char* data) override
     {
-        if (type != 1)
-            return S_FALSE;
-        if (!data || cb < 24)
-            return E_INVALIDARG;
-        CPSlideObject* connectorHolder = m_owner->LookupObject(int(Read32(data + 12)));
-        IDrawing* connectorDrawing = connectorHolder ? connectorHolder->Drawing() : nullptr;
-        Released<IConnector> connector{Query<IConnector>(connectorDrawing)};
-        Released<IConnectionAdvise> advise{Query<IConnectionAdvise>(connectorDrawing)};
-        if (!connector.p || !advise.p)
-            return E_INVALIDARG;
-        for (LONG end = 0; end < 2; ++end) {
-            CPSlideObject* shape = m_owner->LookupObject(int(Read32(data + 4 + 4 * end)));
-            Released<IConnectionSites> sites{Query<IConnectionSites>(shape ? shape->Drawing() : nullptr)};
-            if (!sites.p)
-                continue; // an end joined to nothing stays free
-            const LONG site = Read32(data + 16 + 4 * end);
-            DWORD cookie = 0;
-            if (SUCCEEDED(sites.p->Connect(site, advise.p, &cookie)))
-                connector.p->Connect(end, site, sites.p, cookie);
-        }
-        return S_OK;
+        return ApplyConnectorRule([this](int id) { return m_owner->LookupObject(id); }, type, cb, data);
     }
     STDMETHODIMP HasSolverRule(LONG shapeId, LONG* count) override
     {
@@ -395,49 +375,7 @@ public:
     {
         if (!type || !cb || !data)
             return E_INVALIDARG;
-        *type = 0;
-        *cb = 0;
-        *data = nullptr;
-        CPSlideObject* holder = m_owner->LookupObject(int(shapeId));
-        if (!holder || !holder->Drawing())
-            return E_INVALIDARG;
-        std::array<LONG, 6> rule{};
-        LONG ruleType = 1;
-        size_t fields = 6;
-        if (holder->GetShapeType() == 19) {
-            ruleType = 3;
-            fields = 2;
-            rule[1] = LONG(holder->GetId());
-        } else {
-            Released<IConnector> connector{Query<IConnector>(holder->Drawing())};
-            if (!connector.p)
-                return E_INVALIDARG;
-            rule[3] = shapeId;
-            for (LONG end = 0; end < 2; ++end) {
-                ULONG status = 0;
-                IDrawing* shape = nullptr;
-                if (connector.p->GetConnectionStatus(end, &status) != S_OK || status != 1 ||
-                    FAILED(connector.p->GetConnectionShape(end, &shape)) || !shape)
-                    continue;
-                LONG_PTR id = 0;
-                shape->GetId(&id);
-                shape->Release();
-                LONG site = 0;
-                connector.p->GetConnectionSiteId(end, &site);
-                rule[size_t(1 + end)] = LONG(id);
-                rule[size_t(4 + end)] = site;
-            }
-        }
-        auto* block = static_cast<unsigned char*>(CoTaskMemAlloc(fields * 4));
-        if (!block)
-            return E_OUTOFMEMORY;
-        for (size_t i = 0; i < fields; ++i)
-            for (size_t b = 0; b < 4; ++b)
-                block[4 * i + b] = static_cast<unsigned char>(uint32_t(rule[i]) >> (8 * b));
-        *type = ruleType;
-        *cb = LONG(fields * 4);
-        *data = block;
-        return S_OK;
+        return ReadSolverRule(m_owner->LookupObject(int(shapeId)), shapeId, type, cb, data);
     }
 
 private:
@@ -455,6 +393,79 @@ private:
 } // namespace
 
 IQVPPTImpExSlide* SlideInterface(CPSlide* slide) { return slide ? new SlideHost(slide) : nullptr; }
+
+HRESULT ApplyConnectorRule(const HolderLookup& find, LONG type, LONG cb, const unsigned char* data)
+{
+    if (type != 1)
+        return S_FALSE;
+    if (!data || cb < 24)
+        return E_INVALIDARG;
+    CPSlideObject* connectorHolder = find(int(Read32(data + 12)));
+    IDrawing* connectorDrawing = connectorHolder ? connectorHolder->Drawing() : nullptr;
+    Released<IConnector> connector{Query<IConnector>(connectorDrawing)};
+    Released<IConnectionAdvise> advise{Query<IConnectionAdvise>(connectorDrawing)};
+    if (!connector.p || !advise.p)
+        return E_INVALIDARG;
+    for (LONG end = 0; end < 2; ++end) {
+        CPSlideObject* shape = find(int(Read32(data + 4 + 4 * end)));
+        Released<IConnectionSites> sites{Query<IConnectionSites>(shape ? shape->Drawing() : nullptr)};
+        if (!sites.p)
+            continue; // an end joined to nothing stays free
+        const LONG site = Read32(data + 16 + 4 * end);
+        DWORD cookie = 0;
+        if (SUCCEEDED(sites.p->Connect(site, advise.p, &cookie)))
+            connector.p->Connect(end, site, sites.p, cookie);
+    }
+    return S_OK;
+}
+
+HRESULT ReadSolverRule(CPSlideObject* holder, LONG shapeId, LONG* type, LONG* cb, unsigned char** data)
+{
+    if (!type || !cb || !data)
+        return E_INVALIDARG;
+    *type = 0;
+    *cb = 0;
+    *data = nullptr;
+    if (!holder || !holder->Drawing())
+        return E_INVALIDARG;
+    std::array<LONG, 6> rule{};
+    LONG ruleType = 1;
+    size_t fields = 6;
+    if (holder->GetShapeType() == 19) {
+        ruleType = 3;
+        fields = 2;
+        rule[1] = LONG(holder->GetId());
+    } else {
+        Released<IConnector> connector{Query<IConnector>(holder->Drawing())};
+        if (!connector.p)
+            return E_INVALIDARG;
+        rule[3] = shapeId;
+        for (LONG end = 0; end < 2; ++end) {
+            ULONG status = 0;
+            IDrawing* shape = nullptr;
+            if (connector.p->GetConnectionStatus(end, &status) != S_OK || status != 1 ||
+                FAILED(connector.p->GetConnectionShape(end, &shape)) || !shape)
+                continue;
+            LONG_PTR id = 0;
+            shape->GetId(&id);
+            shape->Release();
+            LONG site = 0;
+            connector.p->GetConnectionSiteId(end, &site);
+            rule[size_t(1 + end)] = LONG(id);
+            rule[size_t(4 + end)] = site;
+        }
+    }
+    auto* block = static_cast<unsigned char*>(CoTaskMemAlloc(fields * 4));
+    if (!block)
+        return E_OUTOFMEMORY;
+    for (size_t i = 0; i < fields; ++i)
+        for (size_t b = 0; b < 4; ++b)
+            block[4 * i + b] = static_cast<unsigned char>(uint32_t(rule[i]) >> (8 * b));
+    *type = ruleType;
+    *cb = LONG(fields * 4);
+    *data = block;
+    return S_OK;
+}
 IQVImpExDrawingGroup* DrawingGroupInterface(CPSlide* slide) { return slide ? new DrawingGroupHost(slide) : nullptr; }
 
 } // namespace qvshow::filterhost

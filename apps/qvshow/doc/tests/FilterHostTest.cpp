@@ -7,6 +7,8 @@
 
 #include "ShowTestEnv.h"
 
+#include "apps/qvshow/doc/ClipboardIO.h"
+#include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/SlideFilterHost.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
@@ -14,6 +16,8 @@
 #include "apps/qvshow/text/TextFilterHost.h"
 #include "platform/com/OleAuto.h"
 #include "platform/mfc/Exceptions.h"
+#include "platform/user/Clipboard.h"
+#include "platform/win/GlobalMemory.h"
 #include "platform/win/Utf.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 #include "support/qvshare/summary/SummInfo.h"
@@ -174,7 +178,7 @@ protected:
             const char16_t* module;
             std::vector<CLSID> classes;
         } servers[] = {
-            {u"pptconv", {CLSID_QVPPTImport, CLSID_QVPPTExport}},
+            {u"pptconv", {CLSID_QVPPTImport, CLSID_QVPPTExport, CLSID_DrawingsImpEx}},
             {u"support_graphics", {CLSID_QVGraphics, CLSID_QVSurface, CLSID_QVImageSource}},
         };
         for (const auto& server : servers) {
@@ -219,7 +223,7 @@ protected:
         std::filesystem::remove_all(dir);
         ShowTest::TearDown();
     }
-    static bool HaveFilter() { return s_filterClasses == 2; }
+    static bool HaveFilter() { return s_filterClasses == 3; }
     std::u16string Path(const std::string& name) const { return qvwin::FromUtf8((dir / name).string()); }
     // LibreOffice converting a file of the folder; the new file's path (empty when none came).
     std::filesystem::path Convert(const std::string& name, const std::string& format) const
@@ -693,6 +697,196 @@ TEST_F(FilterHost, APresentationWeSaveOpensInLibreOffice)
     EXPECT_NE(content.find("Speaker words"), std::string::npos);
     EXPECT_NE(content.find("Hidden words"), std::string::npos);
     EXPECT_NE(content.find("presentation:visibility=\"hidden\""), std::string::npos);
+}
+
+// ---- the clipboard ----
+
+class Clipboard : public FilterHost {
+protected:
+    void SetUp() override
+    {
+        FilterHost::SetUp();
+        if (!HaveFilter())
+            GTEST_SKIP() << "the filter module pptconv is not built";
+        Empty();
+    }
+    void TearDown() override
+    {
+        Empty();
+        FilterHost::TearDown();
+    }
+    static void Empty()
+    {
+        OleSetClipboard(nullptr);
+        if (OpenClipboard(nullptr)) {
+            EmptyClipboard();
+            CloseClipboard();
+        }
+    }
+    static void PutBytes(UINT format, const void* bytes, size_t size)
+    {
+        HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, size);
+        std::memcpy(GlobalLock(h), bytes, size);
+        GlobalUnlock(h);
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        SetClipboardData(format, h);
+        CloseClipboard();
+    }
+    static std::vector<int> SelectedIds(CPDoc* doc)
+    {
+        std::vector<int> ids;
+        for (CPSlideObject* o : doc->GetSelection()->Objects())
+            ids.push_back(o->GetId());
+        return ids;
+    }
+    static HRESULT Run(CPDoc* doc, HRESULT (CPClipboardIO::*op)())
+    {
+        auto io = CPClipboardIO::Create(doc, doc->GetSelection()->GetCurrentSlide());
+        return io ? (io.get()->*op)() : E_FAIL;
+    }
+};
+
+TEST_F(Clipboard, CopiedObjectsPasteIntoAnotherPresentationWithNewIdsSelected)
+{
+    Doc from = NewDoc();
+    CPSlide* slide = from->Slides()->GetFirst().get();
+    from->GetSelection()->SelectSlide(slide, CPSelection::kReplace);
+    EXPECT_EQ(Run(from.get(), &CPClipboardIO::Copy), E_FAIL); // nothing selected
+    EXPECT_FALSE(IsClipboardFormatAvailable(CPClipboardIO::DrawingFormat()));
+    CPRectF a{10, 10, 110, 60}, b{200, 10, 300, 110}, c{10, 200, 200, 260};
+    CPSlideObject* box = slide->NewObject(202, &a);
+    box->GetText()->StoreText(u"Copied words");
+    for (CPSlideObject* o : {box, slide->NewObject(3, &b), slide->NewObject(1, &c)})
+        from->GetSelection()->SelectObject(o, CPSelection::kExtend);
+    ASSERT_EQ(Run(from.get(), &CPClipboardIO::Copy), S_OK);
+    // Only the drawing format is offered.
+    EXPECT_TRUE(IsClipboardFormatAvailable(CPClipboardIO::DrawingFormat()));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_ENHMETAFILE));
+
+    Doc to = NewDoc();
+    CPSlide* target = to->Slides()->GetFirst().get();
+    to->GetSelection()->SelectSlide(target, CPSelection::kReplace);
+    int highest = 0;
+    for (CPSlideObject* o : target->ObjectsInZOrder())
+        highest = std::max(highest, o->GetId() & 0xFFFF);
+    const int before = target->ObjectCount();
+    ASSERT_EQ(Run(to.get(), &CPClipboardIO::Paste), S_OK);
+    EXPECT_EQ(target->ObjectCount(), before + 3);
+    const std::vector<int> selected = SelectedIds(to.get());
+    ASSERT_EQ(selected.size(), 3u);
+    for (int id : selected)
+        EXPECT_GT(id & 0xFFFF, highest);
+    const std::string dump = Dump(to.get());
+    EXPECT_NE(dump.find("text=\"Copied words\""), std::string::npos) << dump;
+    EXPECT_NE(dump.find("type=3"), std::string::npos) << dump;
+    // The paste is undone object by object.
+    for (int i = 0; i < 3; ++i)
+        to->Undo();
+    EXPECT_EQ(target->ObjectsInZOrder().size(), size_t(before));
+}
+
+TEST_F(Clipboard, APastedGroupSelectsOnlyItself)
+{
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    doc->GetSelection()->SelectSlide(slide, CPSelection::kReplace);
+    CPRectF a{10, 10, 110, 60}, b{200, 10, 300, 110};
+    CPSlideObject* group = slide->Group({slide->NewObject(1, &a), slide->NewObject(3, &b)});
+    ASSERT_TRUE(group);
+    doc->GetSelection()->SelectObject(group, CPSelection::kReplace);
+    ASSERT_EQ(Run(doc.get(), &CPClipboardIO::Copy), S_OK);
+    ASSERT_EQ(Run(doc.get(), &CPClipboardIO::Paste), S_OK);
+    const std::vector<int> selected = SelectedIds(doc.get());
+    ASSERT_EQ(selected.size(), 1u);
+    CPSlideObject* pasted = slide->LookupObject(selected[0]);
+    ASSERT_TRUE(pasted);
+    EXPECT_NE(pasted, group);
+    EXPECT_EQ(pasted->GetShapeType(), 203);
+    // Its members are the slide's, with ids of their own.
+    const std::string dump = Dump(doc.get());
+    EXPECT_NE(dump.find("  type=203\n    type=1\n    type=3\n  type=203\n    type=1\n    type=3\n"), std::string::npos)
+        << dump;
+    EXPECT_EQ(slide->ObjectCount(), 6 + int(doc->Slides()->GetFirst()->ObjectsInZOrder().size()) - 2);
+}
+
+TEST_F(Clipboard, TextPastesAsACentredBoxWithOneLineFeedPerLineEnd)
+{
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    doc->GetSelection()->SelectSlide(slide, CPSelection::kReplace);
+    struct Case {
+        UINT format;
+        std::string bytes;
+        std::u16string text;
+    };
+    const std::string unicode("o\0n\0e\0\r\0\n\0t\0w\0o\0\r\0t\0h\0r\0e\0e\0\0\0", 32);
+    for (const Case& c : {Case{CF_UNICODETEXT, unicode, u"one\ntwo\rthree"},
+                          Case{CF_TEXT, std::string("plain\r\nwords\0", 14), u"plain\nwords"}}) {
+        PutBytes(c.format, c.bytes.data(), c.bytes.size());
+        ASSERT_EQ(Run(doc.get(), &CPClipboardIO::Paste), S_OK);
+        const std::vector<int> selected = SelectedIds(doc.get());
+        ASSERT_EQ(selected.size(), 1u);
+        CPSlideObject* box = slide->LookupObject(selected[0]);
+        ASSERT_TRUE(box && box->GetText());
+        EXPECT_EQ(box->GetText()->GetString(), c.text);
+        RectF r{};
+        ASSERT_TRUE(box->GetBoundingRect(r));
+        EXPECT_FLOAT_EQ(r.left, 210);
+        EXPECT_FLOAT_EQ(r.top, 120);
+        EXPECT_FLOAT_EQ(r.right, 510);
+        EXPECT_FLOAT_EQ(r.bottom, 420);
+    }
+    // Text that reads as nothing leaves no box behind.
+    const int before = slide->ObjectCount();
+    PutBytes(CF_UNICODETEXT, "\0\0", 2);
+    EXPECT_NE(Run(doc.get(), &CPClipboardIO::Paste), S_OK);
+    EXPECT_EQ(slide->ObjectCount(), before);
+}
+
+TEST_F(Clipboard, RichTextPastesWithItsRuns)
+{
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    doc->GetSelection()->SelectSlide(slide, CPSelection::kReplace);
+    const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 plain \\b bold\\b0  end\\par}";
+    PutBytes(RegisterClipboardFormatW(u"Rich Text Format"), rtf.c_str(), rtf.size() + 1);
+    ASSERT_EQ(Run(doc.get(), &CPClipboardIO::Paste), S_OK);
+    const std::vector<int> selected = SelectedIds(doc.get());
+    ASSERT_EQ(selected.size(), 1u);
+    CPText* text = slide->LookupObject(selected[0])->GetText();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->GetString().substr(0, 15), u"plain bold end");
+    bool bold = false;
+    for (const CharRun& run : text->CharRuns())
+        bold = bold || (run.start == 6 && run.end == 10 && (run.format.style & kStyleBold));
+    EXPECT_TRUE(bold);
+}
+
+TEST_F(Clipboard, DamagedDrawingBytesPasteNothingAndDoNotCrash)
+{
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    doc->GetSelection()->SelectSlide(slide, CPSelection::kReplace);
+    const int before = slide->ObjectCount();
+    // A drawing group record claiming more than it holds, a stray atom, random bytes.
+    const std::vector<std::string> inputs = {
+        std::string("\x0f\x00\x00\xf0\xff\xff\x00\x00", 8),
+        std::string("\x00\x00\x0b\xf0\x02\x00\x00\x00\x01", 9),
+        std::string("garbage that is no record at all"),
+    };
+    for (const std::string& bytes : inputs) {
+        HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+        std::memcpy(GlobalLock(h), bytes.data(), bytes.size());
+        GlobalUnlock(h);
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        SetClipboardData(CPClipboardIO::DrawingFormat(), h);
+        CloseClipboard();
+        Run(doc.get(), &CPClipboardIO::Paste);
+        EXPECT_EQ(slide->ObjectCount(), before);
+    }
 }
 
 } // namespace
