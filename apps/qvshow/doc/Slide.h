@@ -198,6 +198,15 @@ public:
     bool Discard(CPUndoCommandData* record) override;
 
 protected:
+    // Cut, Copy and Paste of the selected objects through the clipboard.
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+    void OnUpdateEditCopy(CCmdUI* ui);
+    void OnUpdateEditPaste(CCmdUI* ui);
+    DECLARE_MESSAGE_MAP()
+
+protected:
     void SetPalette(IGraphics* g, LONG flags) const;
     void DrawBackground(IGraphics* g) const;
     void DrawObjects(IGraphics* g, bool skipPlaceholders) const;

@@ -845,6 +845,37 @@ TEST_F(Clipboard, TextPastesAsACentredBoxWithOneLineFeedPerLineEnd)
     EXPECT_EQ(slide->ObjectCount(), before);
 }
 
+TEST_F(Clipboard, EditCommandsRouteToTheSlideAndAPasteUndoesInOneStep)
+{
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    doc->GetSelection()->SelectSlide(slide, CPSelection::kReplace);
+    struct Probe final : CCmdUI {
+        int enabled = -1;
+        void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+    };
+    auto update = [&](UINT id) {
+        Probe ui;
+        ui.m_nID = id;
+        doc->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+        return ui.enabled;
+    };
+    EXPECT_EQ(update(57634), 0); // nothing to copy
+    EXPECT_EQ(update(57637), 0); // nothing to paste
+    CPRectF a{10, 10, 110, 60}, b{200, 10, 300, 110};
+    for (CPSlideObject* o : {slide->NewObject(1, &a), slide->NewObject(3, &b)})
+        doc->GetSelection()->SelectObject(o, CPSelection::kExtend);
+    EXPECT_EQ(update(57634), 1);
+    const int before = int(slide->ObjectsInZOrder().size());
+    EXPECT_TRUE(doc->OnCmdMsg(57635, CN_COMMAND, nullptr, nullptr)); // cut
+    EXPECT_EQ(int(slide->ObjectsInZOrder().size()), before - 2);
+    EXPECT_EQ(update(57637), 1);
+    EXPECT_TRUE(doc->OnCmdMsg(57637, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(int(slide->ObjectsInZOrder().size()), before);
+    EXPECT_TRUE(doc->Undo());
+    EXPECT_EQ(int(slide->ObjectsInZOrder().size()), before - 2);
+}
+
 TEST_F(Clipboard, RichTextPastesWithItsRuns)
 {
     Doc doc = NewDoc();
