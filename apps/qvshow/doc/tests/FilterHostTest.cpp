@@ -14,6 +14,7 @@
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/text/TextFilterHost.h"
+#include "apps/qvshow/text/TextRtf.h"
 #include "platform/com/OleAuto.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/user/Clipboard.h"
@@ -918,6 +919,46 @@ TEST_F(Clipboard, DamagedDrawingBytesPasteNothingAndDoNotCrash)
         Run(doc.get(), &CPClipboardIO::Paste);
         EXPECT_EQ(slide->ObjectCount(), before);
     }
+}
+
+// A slide text's RTF, as the clipboard carries it, opens in LibreOffice with the same runs.
+TEST_F(FilterHost, ASlideTextsRtfOpensInLibreOfficeWithItsRuns)
+{
+    if (!Have("/usr/bin/soffice") || std::system("/usr/bin/python3 -c 'import docx' 2>/dev/null") != 0)
+        GTEST_SKIP() << "/usr/bin/soffice or python3-docx is missing";
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    CPText* text = slide->NewObject(202, nullptr)->GetText();
+    text->StoreText(u"Plain bold italic end");
+    auto run = [](LONG start, LONG end, WORD style) {
+        CharRun r;
+        r.start = start;
+        r.end = end;
+        r.format.mask = kCharStyleSet | style;
+        r.format.style = style;
+        r.format.styleMask = style;
+        return r;
+    };
+    text->ReplaceRunsForImport({run(6, 10, kStyleBold), run(11, 17, kStyleItalic)}, {});
+    const std::vector<BYTE> rtf = qvshow::rtf::FromText(*text, doc->FontTable(), slide);
+    ASSERT_FALSE(rtf.empty());
+    std::ofstream(dir / "text.rtf", std::ios::binary).write(reinterpret_cast<const char*>(rtf.data()), std::streamsize(rtf.size()));
+    const std::filesystem::path docx = Convert("text.rtf", "docx");
+    ASSERT_FALSE(docx.empty()) << "LibreOffice did not read the RTF";
+    std::ofstream(dir / "runs.py") << R"py(import sys, docx
+for p in docx.Document(sys.argv[1]).paragraphs:
+    for r in p.runs:
+        if r.text:
+            print(repr(r.text), bool(r.bold), bool(r.italic))
+)py";
+    const std::string runs = Shell("/usr/bin/python3 '" + (dir / "runs.py").string() + "' '" + docx.string() + "'");
+    EXPECT_NE(runs.find("'bold' True False"), std::string::npos) << runs;
+    EXPECT_NE(runs.find("'italic' False True"), std::string::npos) << runs;
+    EXPECT_NE(runs.find("'Plain ' False False"), std::string::npos) << runs;
+    // And back: the RTF pastes as the same characters and runs.
+    CPText* again = slide->NewObject(202, nullptr)->GetText();
+    ASSERT_TRUE(qvshow::rtf::IntoText(*again, rtf, doc->FontTable(), slide));
+    EXPECT_EQ(again->GetString().substr(0, 21), u"Plain bold italic end");
 }
 
 } // namespace
