@@ -581,6 +581,13 @@ TEST_F(FilterHost, SaveThenOpenKeepsThePresentation)
     EXPECT_TRUE(g_messages.empty());
     EXPECT_EQ(Dump(opened.get()), before);
     EXPECT_FALSE(opened->IsModified());
+    // The body's bold first word keeps its style.
+    bool bold = false;
+    for (CPSlideObject* o : opened->Slides()->GetFirst()->ObjectsInZOrder())
+        if (CPText* t = o->GetText(); t && t->GetString().starts_with(u"Revenue"))
+            for (const CharRun& run : t->CharRuns())
+                bold = bold || (run.start == 0 && run.end == 7 && (run.format.style & kStyleBold));
+    EXPECT_TRUE(bold);
     // Saving in place goes through a file beside the target.
     ASSERT_TRUE(opened->OnSaveDocument(path.c_str()));
     Doc again(new CPDoc);
