@@ -829,7 +829,8 @@ TEST_F(Clipboard, TextPastesAsACentredBoxWithOneLineFeedPerLineEnd)
         std::string bytes;
         std::u16string text;
     };
-    const std::string unicode("o\0n\0e\0\r\0\n\0t\0w\0o\0\r\0t\0h\0r\0e\0e\0\0\0", 32);
+    static const char kUnicode[] = "o\0n\0e\0\r\0\n\0t\0w\0o\0\r\0t\0h\0r\0e\0e\0\0";
+    const std::string unicode(kUnicode, sizeof kUnicode); // the literal's own zero ends the last unit
     for (const Case& c : {Case{CF_UNICODETEXT, unicode, u"one\ntwo\rthree"},
                           Case{CF_TEXT, std::string("plain\r\nwords\0", 14), u"plain\nwords"}}) {
         PutBytes(c.format, c.bytes.data(), c.bytes.size());
