@@ -62,7 +62,8 @@ std::string Shell(const std::string& command)
 }
 
 // Two slides as LibreOffice's flat format: a title with a bold run, a bulleted body, a filled
-// rectangle with text, a group of a rectangle and an ellipse, notes; the second slide hidden.
+// rectangle with text, a group of a rectangle and an ellipse, a picture, notes; the second slide
+// hidden.
 constexpr const char* kPeerDeck = R"XML(<?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.presentation">
 <office:automatic-styles>
@@ -76,6 +77,7 @@ constexpr const char* kPeerDeck = R"XML(<?xml version="1.0" encoding="UTF-8"?>
 <draw:frame presentation:class="outline" svg:x="2cm" svg:y="5cm" svg:width="20cm" svg:height="6cm"><draw:text-box><text:list><text:list-item><text:p>First point</text:p></text:list-item><text:list-item><text:p>Second point</text:p></text:list-item></text:list></draw:text-box></draw:frame>
 <draw:rect draw:style-name="gr1" svg:x="1cm" svg:y="13cm" svg:width="4cm" svg:height="2cm"><text:p>Boxed</text:p></draw:rect>
 <draw:g><draw:rect draw:style-name="gr1" svg:x="8cm" svg:y="13cm" svg:width="2cm" svg:height="2cm"/><draw:ellipse draw:style-name="gr1" svg:x="11cm" svg:y="13cm" svg:width="2cm" svg:height="2cm"/></draw:g>
+<draw:frame svg:x="16cm" svg:y="13cm" svg:width="3cm" svg:height="2cm"><draw:image><office:binary-data>iVBORw0KGgoAAAANSUhEUgAAAAMAAAACCAIAAAASFvFNAAAAEElEQVR4nGP4z8AAQQxwFgBB0gX7h/C5SAAAAABJRU5ErkJggg==</office:binary-data></draw:image></draw:frame>
 <presentation:notes><draw:frame presentation:class="notes" svg:x="2cm" svg:y="14cm" svg:width="17cm" svg:height="10cm"><draw:text-box><text:p>Remember the group</text:p></draw:text-box></draw:frame></presentation:notes>
 </draw:page>
 <draw:page draw:name="two" draw:style-name="dp2">
@@ -670,6 +672,19 @@ TEST_F(FilterHost, APresentationLibreOfficeWritesOpensWithItsSlides)
                              "text=\"Remember the group\"", "  type=203\n    type=2\n    type=3\n",
                              "slide hidden=1"})
         EXPECT_NE(dump.find(want), std::string::npos) << want << " in:\n" << dump;
+    // The picture is in the document's pool at its size.
+    bool picture = false;
+    for (CPSlideObject* o : doc->Slides()->GetFirst()->ObjectsInZOrder())
+        if (IAttributeSet* set = o->GetShapeType() == 75 ? o->GetAttributeSet() : nullptr) {
+            LONG_PTR id = 0;
+            IMGINFO info{};
+            info.cb = sizeof info;
+            picture = picture || (set->GetAttribute1(260, &id) == S_OK && id > 0 && doc->ImagePool() &&
+                                  SUCCEEDED(doc->ImagePool()->GetImageInfo(LONG(id), &info)) && info.nWidth == 3 &&
+                                  info.nHeight == 2);
+            set->Release();
+        }
+    EXPECT_TRUE(picture) << dump;
     // The bold run of the title keeps its style.
     bool bold = false;
     for (CPSlideObject* o : doc->Slides()->GetFirst()->ObjectsInZOrder())
