@@ -81,17 +81,20 @@ public:
             return E_INVALIDARG;
         if (auto* slide = dynamic_cast<CPNormalSlide*>(m_owner))
             slide->SetLayout(int(geom), placeholders);
+        else if (auto* master = dynamic_cast<CPMasterSlide*>(m_owner))
+            master->SetLayout(int(geom), placeholders);
         return S_OK;
     }
     STDMETHODIMP GetLayout(LONG* geom, unsigned char* placeholders) override
     {
         if (!geom || !placeholders)
             return E_INVALIDARG;
-        if (auto* slide = dynamic_cast<CPNormalSlide*>(m_owner)) {
-            int g = int(*geom);
+        int g = int(*geom);
+        if (auto* slide = dynamic_cast<CPNormalSlide*>(m_owner))
             slide->GetLayout(&g, placeholders);
-            *geom = g;
-        }
+        else if (auto* master = dynamic_cast<CPMasterSlide*>(m_owner))
+            master->GetLayout(&g, placeholders);
+        *geom = g;
         return S_OK;
     }
     STDMETHODIMP SetColorScheme(LONG* colors) override

@@ -77,6 +77,22 @@ bool CPMasterSlide::BuildLayoutPlaceholders(int layout)
     return true;
 }
 
+void CPMasterSlide::SetLayout(int geometry, const BYTE kinds[8])
+{
+    m_layoutRecord.geometry = geometry;
+    for (int i = 0; i < 8; ++i)
+        m_layoutRecord.kinds[size_t(i)] = kinds ? kinds[i] : 0;
+}
+
+void CPMasterSlide::GetLayout(int* geometry, BYTE kinds[8]) const
+{
+    if (geometry)
+        *geometry = m_layoutRecord.geometry;
+    if (kinds)
+        for (int i = 0; i < 8; ++i)
+            kinds[i] = BYTE(m_layoutRecord.kinds[size_t(i)]);
+}
+
 CPTextStyle* CPMasterSlide::FindTextStyle(int textType)
 {
     if (CPSlide* master = GetMaster(); master && master != this)

@@ -93,6 +93,9 @@ public:
     // Builds a dirty layout (layout 0 at first) before the look-up.
     CPSlideObject* FindPlaceholder(int kind) override;
     bool BuildLayoutPlaceholders(int layout);
+    // A file's layout record (geometry and eight placeholder kinds), kept at once.
+    void SetLayout(int geometry, const BYTE kinds[8]);
+    void GetLayout(int* geometry, BYTE kinds[8]) const;
     bool InitNew() override;
     bool IsMaster() const override { return true; }
     void Select(int mode) override;

@@ -419,6 +419,14 @@ TEST_F(FilterHost, SlideSlotsAnswerAsTheirTable)
     Ref<IQVPPTImpExSlide> master(qvshow::filterhost::SlideInterface(doc->Masters()->GetFirst().get()));
     EXPECT_EQ(master->GetTextStyle(3, 0, style.Out()), S_OK);
     EXPECT_EQ(master->GetTextStyle(3, 1, style.Out()), S_OK);
+    // A master keeps the file's layout record as it came.
+    unsigned char kinds[8] = {1, 2, 7, 9, 8, 0, 0, 0};
+    EXPECT_EQ(master->SetLayout(0, kinds), S_OK);
+    LONG geom = -1;
+    unsigned char back[8] = {};
+    EXPECT_EQ(master->GetLayout(&geom, back), S_OK);
+    EXPECT_EQ(geom, 0);
+    EXPECT_EQ(std::memcmp(back, kinds, 8), 0);
     LONG n = 0;
     ColorScheme* schemes = nullptr;
     ASSERT_EQ(master->GetColorSchemes(&n, &schemes), S_OK);
