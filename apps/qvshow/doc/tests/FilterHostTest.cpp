@@ -315,6 +315,10 @@ TEST_F(FilterHost, DocumentSlotsAnswerAsTheirTable)
     EXPECT_EQ(host->GetSlide(5, nullptr, nullptr, nullptr, nullptr, slide.Out()), E_INVALIDARG);
     EXPECT_EQ(host->GetSlide(0, nullptr, nullptr, nullptr, nullptr, nullptr), E_INVALIDARG);
     EXPECT_EQ(host->CreateSlide(7, 0, 0, 0, slide.Out()), E_FAIL);
+    // A handout master goes to the spare slide, which no list shows.
+    ASSERT_EQ(host->CreateSlide(3, -1, 0, 0, slide.Out()), S_OK);
+    EXPECT_EQ(host->GetSlideCount(&count), S_OK);
+    EXPECT_EQ(count, 5);
 
     // A letter page comes back as it went.
     ASSERT_EQ(host->SetPageSetup(1, 4896, 6336), S_OK);
