@@ -54,6 +54,15 @@ bool IsPackageExtension(const std::u16string& ext)
     return false;
 }
 
+// Windows-style: either separator, any case.
+bool SamePath(const CString& a, LPCWSTR b)
+{
+    CString x = a, y = b;
+    x.Replace(u'\\', u'/');
+    y.Replace(u'\\', u'/');
+    return x.CompareNoCase(y) == 0;
+}
+
 void ShowMessage(UINT id, const char16_t* fallback)
 {
     CString text;
@@ -325,7 +334,7 @@ BOOL CPDoc::DoFileSave()
         STATSTG st{};
         if (SUCCEEDED(m_lpRootStg->Stat(&st, STATFLAG_DEFAULT))) {
             readOnlyStorage = (st.grfMode & 3) == 0;
-            sameFile = st.pwcsName && path == CString(st.pwcsName);
+            sameFile = st.pwcsName && SamePath(path, st.pwcsName);
             CoTaskMemFree(st.pwcsName);
         }
     }
@@ -344,7 +353,9 @@ BOOL CPDoc::DoFileSave()
         ShowMessage(19162, u"This file is read-only.");
         return DoSave(nullptr, TRUE);
     }
-    if (locked || readOnlyStorage) {
+    // The framework reads a file through a read-only storage and saves beside it, renaming over
+    // it: the open file itself is not locked against the save.
+    if (locked || (readOnlyStorage && !sameFile)) {
         ShowMessage(19163, u"This file is locked by another application.");
         return DoSave(nullptr, TRUE);
     }

@@ -635,6 +635,31 @@ print(m.slides, m.notes, m.hidden_slides, m.paragraphs, m.num_words, m.presentat
     EXPECT_EQ(c.words, 11u);
 }
 
+TEST_F(FilterHost, AnOpenedPptSavesInPlace)
+{
+    if (!HaveFilter())
+        GTEST_SKIP() << "the filter module pptconv is not built";
+    const std::u16string path = Path("inplace.ppt");
+    {
+        Doc deck = MakeDeck();
+        ASSERT_TRUE(deck->OnSaveDocument(path.c_str()));
+    }
+    Doc doc(new CPDoc);
+    ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+    doc->SetPathName(path.c_str(), FALSE);
+    CPRectF box{100, 100, 300, 200};
+    doc->Slides()->GetFirst()->NewObject(202, &box)->GetText()->StoreText(u"Added later");
+    g_messages.clear();
+    // The open file is read through its storage; the save goes beside it and is renamed over it.
+    const BOOL saved = doc->DoFileSave();
+    for (const auto& m : g_messages)
+        ADD_FAILURE() << Narrow(m);
+    ASSERT_TRUE(saved);
+    Doc again(new CPDoc);
+    ASSERT_TRUE(again->OnOpenDocument(path.c_str()));
+    EXPECT_NE(Dump(again.get()).find("Added later"), std::string::npos);
+}
+
 TEST_F(FilterHost, AnEmptyPptBecomesAPresentationFileThatOpens)
 {
     if (!HaveFilter())
