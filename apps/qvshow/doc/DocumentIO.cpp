@@ -2,6 +2,10 @@
 // export, the failure messages and the Save command's read-only and lock checks.
 #include "apps/qvshow/doc/PDoc.h"
 
+#include "apps/qvshow/doc/DrawingServer.h" // before the filter's header, which includes the server's
+#include "servers/pptconv/public/Pptconv.h"
+
+#include "apps/qvshow/doc/DocFilterHost.h"
 #include "apps/qvshow/doc/SaveToImage.h"
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/SlideKinds.h"
@@ -9,17 +13,16 @@
 #include "apps/qvshow/text/Text.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/StgApi.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/win/File.h"
+#include "support/qvshare/summary/SummInfo.h"
 
 #include <algorithm>
 #include <cwctype>
 
 namespace {
-
-constexpr CLSID CLSID_QVPPTImport = qvcom::ParseGuidLiteral("C67C6C46-58B8-441B-BA06-4BB172712D90");
-constexpr CLSID CLSID_QVPPTExport = qvcom::ParseGuidLiteral("DA885EA1-8E82-4415-875F-AB744F208518");
 
 CPDoc::PackageRoute g_packageRoute = nullptr;
 
@@ -49,6 +52,15 @@ bool IsPackageExtension(const std::u16string& ext)
         if (ext == e)
             return true;
     return false;
+}
+
+// Windows-style: either separator, any case.
+bool SamePath(const CString& a, LPCWSTR b)
+{
+    CString x = a, y = b;
+    x.Replace(u'\\', u'/');
+    y.Replace(u'\\', u'/');
+    return x.CompareNoCase(y) == 0;
 }
 
 void ShowMessage(UINT id, const char16_t* fallback)
@@ -181,31 +193,95 @@ void CPDoc::LoadFromStorage()
 {
     SuspendUndo();
     ClearForImport();
-    IUnknown* importer = nullptr;
-    HRESULT hr = CoCreateInstance(CLSID_QVPPTImport, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+    IQVPPTImport* importer = nullptr;
+    HRESULT hr = CoCreateInstance(CLSID_QVPPTImport, nullptr, CLSCTX_INPROC_SERVER, IID_IQVPPTImport,
                                   reinterpret_cast<void**>(&importer));
-    if (importer)
+    if (SUCCEEDED(hr) && !importer)
+        hr = E_NOINTERFACE;
+    if (SUCCEEDED(hr)) {
+        IQVPPTImpExDocument* host = qvshow::filterhost::DocumentInterface(this);
+        importer->put_Application(host);
+        hr = importer->ParseStorage(m_lpRootStg);
+        importer->put_Application(nullptr);
         importer->Release();
+        host->Release();
+    }
+    if (FAILED(hr)) {
+        // Without the filter, or with a file it cannot read, the open fails and says so rather
+        // than showing an empty presentation in place of the file.
+        ClearForImport();
+        ResumeUndo();
+        AfxThrowOleException(hr);
+    }
+    if (CXSummInfo* summary = GetSummInfo())
+        summary->ReadFromStorage(m_lpRootStg);
+    FinishLoading();
+    if (CPSmartPtr<CPSlide> first = m_slides->GetFirst())
+        first->Select(4);
     ResumeUndo();
-    // Without the filter, or until it can be driven, nothing is read: the open fails and says
-    // so rather than showing an empty presentation in place of the file.
-    AfxThrowOleException(FAILED(hr) ? hr : E_NOTIMPL);
+}
+
+void CPDoc::UpdateSummaryInfo()
+{
+    CXSummInfo* summary = GetSummInfo();
+    if (!summary)
+        return;
+    const SummaryCounts c = CountSummary();
+    summary->SetNumSlides(c.slides);
+    summary->SetNumNotes(c.notes);
+    summary->SetNumParagraphs(c.paragraphs);
+    summary->SetNumWords(c.words);
+    summary->SetNumHiddenSlides(c.hidden);
+    summary->SetNumMMClips(0);
+    // The size's name from the resources, else the built-in English one (none for the sizes
+    // whose name only the resources give).
+    static constexpr const char16_t* kNames[14] = {u"35mm Slides", nullptr, u"A4 Paper", nullptr, nullptr, nullptr,
+                                                    nullptr, u"Banner", u"Custom", nullptr, u"Ledger Paper",
+                                                    u"Letter Paper", u"On-screen Show", u"Overhead"};
+    const int kind = m_settings.pageSetup.sizeKind;
+    CString name;
+    const UINT id = CPPageSetupSettings::GetSizeKindNameId(kind);
+    if ((!id || !name.LoadString(id) || name.IsEmpty()) && kind >= 0 && kind < 14 && kNames[kind])
+        name = kNames[kind];
+    summary->SetPresFormat(name);
+    if (summary->IsThumbnailRequested()) {
+        HENHMETAFILE thumbnail = nullptr;
+        GetQVDocumentThumbnail(thumbnail);
+        summary->SetThumbnail(thumbnail);
+        if (thumbnail)
+            DeleteEnhMetaFile(thumbnail);
+    }
 }
 
 void CPDoc::SaveToStorage(CObject*)
 {
-    IUnknown* exporter = nullptr;
-    HRESULT hr = CoCreateInstance(CLSID_QVPPTExport, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+    IQVPPTExport* exporter = nullptr;
+    HRESULT hr = CoCreateInstance(CLSID_QVPPTExport, nullptr, CLSCTX_INPROC_SERVER, IID_IQVPPTExport,
                                   reinterpret_cast<void**>(&exporter));
-    if (exporter)
+    if (SUCCEEDED(hr) && !exporter)
+        hr = E_NOINTERFACE;
+    if (SUCCEEDED(hr)) {
+        IQVPPTImpExDocument* host = qvshow::filterhost::DocumentInterface(this);
+        exporter->put_Application(host);
+        hr = exporter->SaveToStorage(m_lpRootStg);
+        exporter->put_Application(nullptr);
         exporter->Release();
+        host->Release();
+    }
     // A save that writes nothing must not report success.
-    AfxThrowOleException(FAILED(hr) ? hr : E_NOTIMPL);
+    if (FAILED(hr))
+        AfxThrowOleException(hr);
+    if (CXSummInfo* summary = GetSummInfo())
+        summary->WriteToStorage(m_lpRootStg);
+    hr = m_lpRootStg->Commit(STGC_CONSOLIDATE);
+    if (FAILED(hr))
+        AfxThrowOleException(hr);
 }
 
 BOOL CPDoc::OnSaveDocument(LPCTSTR lpszPathName)
 {
     m_documentName = lpszPathName ? lpszPathName : u"";
+    UpdateSummaryInfo();
     const int type = GetFormatType(lpszPathName);
     if (type >= 3 && type <= 6) {
         if (!g_packageRoute || !g_packageRoute(this, lpszPathName, true)) {
@@ -258,7 +334,7 @@ BOOL CPDoc::DoFileSave()
         STATSTG st{};
         if (SUCCEEDED(m_lpRootStg->Stat(&st, STATFLAG_DEFAULT))) {
             readOnlyStorage = (st.grfMode & 3) == 0;
-            sameFile = st.pwcsName && path == CString(st.pwcsName);
+            sameFile = st.pwcsName && SamePath(path, st.pwcsName);
             CoTaskMemFree(st.pwcsName);
         }
     }
@@ -277,7 +353,9 @@ BOOL CPDoc::DoFileSave()
         ShowMessage(19162, u"This file is read-only.");
         return DoSave(nullptr, TRUE);
     }
-    if (locked || readOnlyStorage) {
+    // The framework reads a file through a read-only storage and saves beside it, renaming over
+    // it: the open file itself is not locked against the save.
+    if (locked || (readOnlyStorage && !sameFile)) {
         ShowMessage(19163, u"This file is locked by another application.");
         return DoSave(nullptr, TRUE);
     }

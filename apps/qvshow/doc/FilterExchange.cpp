@@ -2,6 +2,7 @@
 
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/SlideKinds.h"
+#include "apps/qvshow/text/TextFormats.h"
 
 #include <algorithm>
 
@@ -191,3 +192,6 @@ const CPHeaderFooterSettings* CPDoc::FilterGetHeadersFooters(int kind) const
         return m_notesHeaders.get();
     return nullptr;
 }
+
+void CPDoc::SetDefaultCharFormat(const CPCharFormat& format) { m_defaultChar = std::make_unique<CPCharFormat>(format); }
+void CPDoc::SetDefaultParaFormat(const CPParaFormat& format) { m_defaultPara = std::make_unique<CPParaFormat>(format); }

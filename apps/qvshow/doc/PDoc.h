@@ -24,6 +24,8 @@ class CPUpdateCommand;
 class CPUpdateCommandBlock;
 class CPFontTable;
 class CPTextStyle;
+struct CPCharFormat;
+struct CPParaFormat;
 class IMP_commands_document;
 class IMP_commands_document_slides;
 
@@ -70,6 +72,8 @@ public:
     };
     // What the summary information carries of the presentation.
     SummaryCounts CountSummary();
+    // Counts and the presentation format into the summary information (before a save).
+    void UpdateSummaryInfo();
     // The package route (set by the package library); null: packages do not open.
     using PackageRoute = BOOL (*)(CPDoc* doc, LPCWSTR path, bool saving);
     static void SetPackageRoute(PackageRoute route);
@@ -123,6 +127,13 @@ public:
     // Kind 3 the slides' record, 4 the notes' one; null otherwise or while unset.
     const CPHeaderFooterSettings* FilterGetHeadersFooters(int kind) const;
     CPNormalSlide* SpareSlide();
+    // The file's default character and paragraph formats; null until a file gives them.
+    const CPCharFormat* DefaultCharFormat() const { return m_defaultChar.get(); }
+    const CPParaFormat* DefaultParaFormat() const { return m_defaultPara.get(); }
+    void SetDefaultCharFormat(const CPCharFormat& format);
+    void SetDefaultParaFormat(const CPParaFormat& format);
+    // The picture pool pictures of slides live in; null without the graphics component.
+    IImageSource* ImagePool() const { return m_imagePool; }
 
     // ---- commands ----
     // The new-slide command without the dialog (the dialog option is for the program).
@@ -264,6 +275,8 @@ private:
     CPFontTable* m_fonts = nullptr;
     CPNormalSlide* m_spare = nullptr;
     CPTextStyle* m_defaultStyle = nullptr;
+    std::unique_ptr<CPCharFormat> m_defaultChar;
+    std::unique_ptr<CPParaFormat> m_defaultPara;
     // The document's command topics, consulted after the selection.
     std::unique_ptr<IMP_commands_document> m_commands;
     std::unique_ptr<IMP_commands_document_slides> m_slideCommands;

@@ -1,5 +1,6 @@
 #include "apps/qvshow/doc/Slide.h"
 
+#include "apps/qvshow/doc/ClipboardIO.h"
 #include "apps/qvshow/doc/ObjectFactory.h"
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/SlideKinds.h"
@@ -56,6 +57,52 @@ HRESULT CPSlide::BindRootDrawing()
         drawing->Release();
     }
     return S_OK;
+}
+
+BEGIN_MESSAGE_MAP(CPSlide, CCmdTarget)
+    ON_COMMAND(57634, &CPSlide::OnEditCopy)
+    ON_UPDATE_COMMAND_UI(57634, &CPSlide::OnUpdateEditCopy)
+    ON_COMMAND(57635, &CPSlide::OnEditCut)
+    ON_UPDATE_COMMAND_UI(57635, &CPSlide::OnUpdateEditCopy)
+    ON_COMMAND(57637, &CPSlide::OnEditPaste)
+    ON_UPDATE_COMMAND_UI(57637, &CPSlide::OnUpdateEditPaste)
+END_MESSAGE_MAP()
+
+void CPSlide::OnEditCopy()
+{
+    if (auto io = CPClipboardIO::Create(GetDocument(), this))
+        io->Copy();
+}
+
+void CPSlide::OnEditCut()
+{
+    if (auto io = CPClipboardIO::Create(GetDocument(), this))
+        io->Cut();
+}
+
+void CPSlide::OnEditPaste()
+{
+    CPDoc* doc = GetDocument();
+    auto io = CPClipboardIO::Create(doc, this);
+    if (!io)
+        return;
+    // The whole paste is one undo step.
+    CPUndoCommandData* bracket = doc->AddUndoCommand(doc, 0, 608, 1);
+    io->Paste();
+    if (bracket)
+        bracket->End();
+}
+
+void CPSlide::OnUpdateEditCopy(CCmdUI* ui)
+{
+    auto io = CPClipboardIO::Create(GetDocument(), this);
+    ui->Enable(io && io->CanCopy());
+}
+
+void CPSlide::OnUpdateEditPaste(CCmdUI* ui)
+{
+    auto io = CPClipboardIO::Create(GetDocument(), this);
+    ui->Enable(io && io->CanPaste());
 }
 
 bool CPSlide::InitNew() { return SUCCEEDED(CPSlide::BindRootDrawing()); }
@@ -331,18 +378,46 @@ CPTextStyle* CPSlide::GetTextStyle(int textType)
     return master && master != this ? master->GetTextStyle(textType) : nullptr;
 }
 
+CPTextStyle* CPSlide::FindTextStyle(int textType)
+{
+    CPSlide* master = GetMaster();
+    return master && master != this ? master->FindTextStyle(textType) : nullptr;
+}
+
+IDrawing* CPSlide::CreateShape(int shapeType, int flag)
+{
+    if (!m_factory)
+        return nullptr;
+    CPSlideObject* object = m_factory->CreateSlideObject(this, shapeType, flag, -1);
+    if (!object)
+        return nullptr;
+    RegisterObject(object);
+    object->ExternalRelease(); // the map holds it
+    return object->Drawing();
+}
+
+bool CPSlide::SetPlaceholder(CPSlideObject* object, int kind)
+{
+    return object && m_factory && m_factory->MakePlaceholder(object, kind);
+}
+
 // ---- object operations ----
 
 bool CPSlide::AddObjectWithUndo(CPSlideObject* object)
 {
     if (!InsertObjectAt(object, -1))
         return false;
-    if (CPUndoCommandData* r = OpenRecord(kUndoObjectAdded)) {
+    RecordObjectAdded(object);
+    return true;
+}
+
+void CPSlide::RecordObjectAdded(CPSlideObject* object)
+{
+    if (CPUndoCommandData* r = object ? OpenRecord(kUndoObjectAdded) : nullptr) {
         object->ExternalAddRef(); // the record's, released by Discard
         r->WritePtr(object);
         r->End();
     }
-    return true;
 }
 
 CPSlideObject* CPSlide::HitTestDetail(const CPPointF& pt, ULONG* hit) const

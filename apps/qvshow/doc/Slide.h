@@ -16,6 +16,7 @@ struct IUnknown;
 struct IDrawingGroup;
 struct IAttributeSet;
 struct IGraphics;
+struct IDrawing;
 class CPDoc;
 class CPNotesSlide;
 class CPUpdateCommand;
@@ -79,6 +80,8 @@ public:
     const CPColorScheme& EffectiveColorScheme() const;
     // The style of a text type; masters make theirs on demand, other slides ask their master.
     virtual CPTextStyle* GetTextStyle(int textType);
+    // As GetTextStyle without making one: null when the master has no style of the type.
+    virtual CPTextStyle* FindTextStyle(int textType);
 
     int GetId() const { return m_id; }
     IPSSlide* GetSite() const { return m_site; }
@@ -145,6 +148,11 @@ public:
     int RemoveObject(CPSlideObject* object);
     // A new holder of the slide's factory with the box, on top; null on failure.
     CPSlideObject* NewObject(int shapeType, const CPRectF* box, int placeholderKind = -1);
+    // A reader's shape: a holder of the slide's factory, registered but in no group (the reader
+    // places its drawing); the drawing without a reference, null on failure.
+    IDrawing* CreateShape(int shapeType, int flag);
+    // Makes the object a placeholder of the kind (the factory's); false when it cannot.
+    virtual bool SetPlaceholder(CPSlideObject* object, int kind);
     // Bottom first.
     std::vector<CPSlideObject*> ObjectsInZOrder() const;
     // A picture of the document's pool: into an empty object placeholder (fitted and centred)
@@ -160,6 +168,8 @@ public:
     bool PlaceInLayout(CPSlideObject* object, int part);
     // Inserts on top and records 544.
     bool AddObjectWithUndo(CPSlideObject* object);
+    // Records 544 for an object already placed (a paste places its own).
+    void RecordObjectAdded(CPSlideObject* object);
     // The topmost object whose drawing reports a hit (close hint 2), and the hit code; null
     // and 0 when none.
     CPSlideObject* HitTestDetail(const CPPointF& pt, ULONG* hit) const;
@@ -186,6 +196,15 @@ public:
     bool Undo(CPUndoRedoContext* context, CPUndoCommandData* record) override;
     bool Redo(CPUndoRedoContext* context, CPUndoCommandData* record) override;
     bool Discard(CPUndoCommandData* record) override;
+
+protected:
+    // Cut, Copy and Paste of the selected objects through the clipboard.
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+    void OnUpdateEditCopy(CCmdUI* ui);
+    void OnUpdateEditPaste(CCmdUI* ui);
+    DECLARE_MESSAGE_MAP()
 
 protected:
     void SetPalette(IGraphics* g, LONG flags) const;

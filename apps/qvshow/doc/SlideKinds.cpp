@@ -77,6 +77,52 @@ bool CPMasterSlide::BuildLayoutPlaceholders(int layout)
     return true;
 }
 
+void CPMasterSlide::SetLayout(int geometry, const BYTE kinds[8])
+{
+    m_layoutRecord.geometry = geometry;
+    for (int i = 0; i < 8; ++i)
+        m_layoutRecord.kinds[size_t(i)] = kinds ? kinds[i] : 0;
+}
+
+void CPMasterSlide::GetLayout(int* geometry, BYTE kinds[8]) const
+{
+    if (geometry)
+        *geometry = m_layoutRecord.geometry;
+    if (kinds)
+        for (int i = 0; i < 8; ++i)
+            kinds[i] = BYTE(m_layoutRecord.kinds[size_t(i)]);
+}
+
+CPTextStyle* CPMasterSlide::FindTextStyle(int textType)
+{
+    if (CPSlide* master = GetMaster(); master && master != this)
+        return master->FindTextStyle(textType);
+    auto it = m_styles.find(textType);
+    return it == m_styles.end() ? nullptr : it->second;
+}
+
+bool CPMasterSlide::SetPlaceholder(CPSlideObject* object, int kind)
+{
+    if (!CPSlide::SetPlaceholder(object, kind))
+        return false;
+    auto it = m_allPlaceholders.find(kind);
+    if (it != m_allPlaceholders.end() && it->second != object) {
+        CPSlideObject* former = it->second;
+        m_shown.erase(kind);
+        if (LookupObject(former->GetId()) == former)
+            former->RemoveWithUndo();
+        former->ExternalRelease();
+        m_allPlaceholders.erase(it);
+    }
+    if (!m_allPlaceholders.count(kind)) {
+        object->ExternalAddRef();
+        m_allPlaceholders.emplace(kind, object);
+    }
+    m_shown[kind] = object;
+    m_layoutDirty = false;
+    return true;
+}
+
 CPTextStyle* CPMasterSlide::GetTextStyle(int textType)
 {
     // A title master's styles are those of its slide master.
@@ -409,6 +455,14 @@ void CPNormalSlide::SortLayoutOrder()
 {
     std::stable_sort(m_layoutOrder.begin(), m_layoutOrder.end(),
                      [](CPSlideObject* a, CPSlideObject* b) { return a->GetPlacementId() < b->GetPlacementId(); });
+}
+
+bool CPNormalSlide::SetPlaceholder(CPSlideObject* object, int kind)
+{
+    if (!CPSlide::SetPlaceholder(object, kind))
+        return false;
+    OnObjectInserted(object);
+    return true;
 }
 
 void CPNormalSlide::OnObjectInserted(CPSlideObject* object)

@@ -45,6 +45,8 @@ public:
     // without a row (other than the custom record) or when a placeholder cannot be made.
     bool BuildLayoutPlaceholders(int layout);
     CPSlideObject* FindPlaceholder(int kind) override;
+    // Indexed by kind and, with a placement id, in layout order.
+    bool SetPlaceholder(CPSlideObject* object, int kind) override;
     // The placeholder of a kind that still shows its prompt.
     CPSlideObject* FindEmptyPlaceholder(int kind);
     const std::vector<CPSlideObject*>& PlaceholdersByKind() const { return m_byKind; }
@@ -77,6 +79,10 @@ public:
     // The schemes users pick from for slides of this master.
     CPColorSchemes& Schemes() { return m_schemes; }
     CPTextStyle* GetTextStyle(int textType) override;
+    CPTextStyle* FindTextStyle(int textType) override;
+    // A reader's placeholder takes the place of the kind's former one (removed with undo) and
+    // counts as laid out.
+    bool SetPlaceholder(CPSlideObject* object, int kind) override;
     // Builds the layout at once.
     bool ApplyLayout(int layout) override;
     void ApplyUpdate(CPUpdateCommand* command) override;
@@ -87,6 +93,9 @@ public:
     // Builds a dirty layout (layout 0 at first) before the look-up.
     CPSlideObject* FindPlaceholder(int kind) override;
     bool BuildLayoutPlaceholders(int layout);
+    // A file's layout record (geometry and eight placeholder kinds), kept at once.
+    void SetLayout(int geometry, const BYTE kinds[8]);
+    void GetLayout(int* geometry, BYTE kinds[8]) const;
     bool InitNew() override;
     bool IsMaster() const override { return true; }
     void Select(int mode) override;
@@ -126,7 +135,7 @@ public:
     bool InitForLoad() override;
     bool OnLoaded() override;
     // Makes the object a placeholder of the kind; a former one of that kind leaves with undo.
-    bool SetPlaceholder(CPSlideObject* object, int kind);
+    bool SetPlaceholder(CPSlideObject* object, int kind) override;
     CPSlideObject* FindPlaceholder(int kind) override;
     // Null (empty) without a notes body.
     std::u16string GetNotesText() const;

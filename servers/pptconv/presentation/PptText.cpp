@@ -252,8 +252,9 @@ void CPPTText::HandOver(IQVPPTText* text) const
         SysFreeString(b);
         return;
     }
-    // The host keeps the string.
+    // An [in] string stays the caller's: the host copies it.
     text->SetText(0, b);
+    SysFreeString(b);
 
     if (!paraRuns.empty()) {
         std::vector<BYTE> block;

@@ -179,12 +179,9 @@ STDMETHODIMP TestText::QueryInterface(REFIID riid, void** ppv)
 
 TestText::TestText() = default;
 
-STDMETHODIMP TestText::SetText(ULONG flags, BSTR t)
+STDMETHODIMP TestText::SetText(ULONG, BSTR t)
 {
     text.assign(t ? t : u"", t ? SysStringLen(t) : 0);
-    // Without flag bit 0 the text takes the string over.
-    if (!(flags & 1))
-        SysFreeString(t);
     return S_OK;
 }
 

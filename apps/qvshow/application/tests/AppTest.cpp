@@ -35,6 +35,7 @@
 #include "platform/win/Registry.h"
 #include "platform/win/Utf.h"
 #include "platform/win/tests/RegistryTestDir.h"
+#include "servers/pptconv/public/Pptconv.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 #include "support/qvshare/pdf/PrintToPdf.h"
 #include "support/qvshare/summary/SummInfo.h"
@@ -56,6 +57,8 @@ namespace {
 
 using Steps = std::vector<std::string>;
 
+std::string Output(const std::string& command);
+
 // The drawing server's and the graphics component's classes, registered in process from their
 // modules (the program finds them through the registry store the installation fills).
 void RegisterServers()
@@ -71,6 +74,7 @@ void RegisterServers()
         {u"qvdraw", {CLSID_DrawingDocument, CLSID_AttributeSet, CLSID_AutoShape, CLSID_Curve, CLSID_Connector,
                      CLSID_TextArt, CLSID_Group}},
         {u"support_graphics", {CLSID_QVGraphics, CLSID_QVSurface, CLSID_QVImageSource}},
+        {u"pptconv", {CLSID_QVPPTImport, CLSID_QVPPTExport}},
     };
     for (const auto& server : servers) {
         HMODULE module = LoadLibraryW(server.module);
@@ -250,6 +254,37 @@ TEST_F(AppTest, PrintsFromTheCommandLineAPagePerShownSlide)
         EXPECT_EQ(Finish(*failing), 1) << qvwin::ToUtf8(path);
     }
     EXPECT_FALSE(std::filesystem::exists(m_config.file("work/hidden.pptx.pdf")));
+}
+
+// A .ppt LibreOffice writes is printed from the command line through the filter: a page per
+// shown slide, holding the slides' words.
+TEST_F(AppTest, PrintsAPptLibreOfficeWrites)
+{
+    if (::access("/usr/bin/soffice", X_OK) != 0 || ::access("/usr/bin/pdftotext", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/soffice or /usr/bin/pdftotext is missing";
+    std::ofstream(m_config.file("peer.fodp"), std::ios::binary) << R"XML(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.presentation">
+<office:automatic-styles><style:style style:name="dp2" style:family="drawing-page"><style:drawing-page-properties presentation:visibility="hidden"/></style:style></office:automatic-styles>
+<office:body><office:presentation>
+<draw:page draw:name="one"><draw:frame svg:x="2cm" svg:y="2cm" svg:width="20cm" svg:height="3cm"><draw:text-box><text:p>Printed opening words</text:p></draw:text-box></draw:frame><draw:rect svg:x="2cm" svg:y="8cm" svg:width="5cm" svg:height="3cm"/></draw:page>
+<draw:page draw:name="two" draw:style-name="dp2"><draw:frame svg:x="2cm" svg:y="2cm" svg:width="20cm" svg:height="3cm"><draw:text-box><text:p>Secret slide</text:p></draw:text-box></draw:frame></draw:page>
+<draw:page draw:name="three"><draw:frame svg:x="2cm" svg:y="2cm" svg:width="20cm" svg:height="3cm"><draw:text-box><text:p>Closing remarks</text:p></draw:text-box></draw:frame></draw:page>
+</office:presentation></office:body></office:document>
+)XML";
+    const std::string office = "/usr/bin/timeout 180 /usr/bin/soffice -env:UserInstallation=file://" +
+                               m_config.file("office") + " --headless --norestore";
+    std::system((office + " --convert-to ppt --outdir '" + m_config.file("") + "' '" + m_config.file("peer.fodp") +
+                 "' >/dev/null 2>&1")
+                    .c_str());
+    ASSERT_TRUE(std::filesystem::exists(m_config.file("peer.ppt"))) << "LibreOffice wrote no .ppt";
+    auto app = Start({u"/p", qvwin::FromUtf8(m_config.file("peer.ppt"))});
+    EXPECT_EQ(Finish(*app), 0);
+    const std::string pdf = m_config.file("work/peer.ppt.pdf");
+    EXPECT_EQ(PdfPages(pdf), 2);
+    const std::string text = Output("/usr/bin/pdftotext -raw '" + pdf + "' -");
+    EXPECT_NE(text.find("Printed opening words"), std::string::npos) << text;
+    EXPECT_NE(text.find("Closing remarks"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Secret slide"), std::string::npos) << text;
 }
 
 TEST_F(AppTest, RegisterOnlyIsTheFirstArgumentInItsOwnCase)

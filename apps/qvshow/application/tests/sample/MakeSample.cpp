@@ -1,6 +1,7 @@
 // Prepares the main job of the presentation program: registers the in-process servers the
-// program creates (the drawing server and the graphics component, as the installation does) in
-// the registry store, then writes a presentation through the model's own save.
+// program creates (the drawing server, the graphics component and the .ppt filter, as the
+// installation does) in the registry store, then writes a presentation through the model's
+// own save.
 // Usage: qvshow_make_sample <file.pptx> <text file>; the text file receives the shown slides'
 // texts in order (a hidden slide's text is left out).
 #include "apps/qvshow/doc/PDoc.h"
@@ -34,7 +35,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <file.pptx> <text file>\n", argv[0]);
         return 2;
     }
-    for (const char16_t* module : {u"qvdraw", u"support_graphics"})
+    for (const char16_t* module : {u"qvdraw", u"support_graphics", u"pptconv"})
         if (!Register(module)) {
             std::fprintf(stderr, "could not register %s\n", qvwin::ToUtf8(module).c_str());
             return 1;

@@ -1,0 +1,474 @@
+#include "apps/qvshow/doc/SlideFilterHost.h"
+
+#include "apps/qvshow/doc/DrawingServer.h"
+#include "apps/qvshow/doc/FilterExchange.h"
+#include "apps/qvshow/doc/FilterTearOff.h"
+#include "apps/qvshow/doc/ObjectFactory.h"
+#include "apps/qvshow/doc/ShowSettings.h"
+#include "apps/qvshow/doc/SlideKinds.h"
+#include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/text/Text.h"
+#include "apps/qvshow/text/TextFilterHost.h"
+#include "apps/qvshow/text/TextStyle.h"
+#include "platform/com/ObjBase.h"
+#include "platform/com/OleAuto.h"
+#include "servers/pptconv/public/Pptconv.h"
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace qvshow::filterhost {
+
+namespace {
+
+template <class T>
+T* Query(IUnknown* from)
+{
+    T* out = nullptr;
+    if (!from || FAILED(from->QueryInterface(qvcom::uuid_of<T>(), reinterpret_cast<void**>(&out))))
+        return nullptr;
+    return out;
+}
+
+template <class T>
+struct Released {
+    T* p;
+    ~Released()
+    {
+        if (p)
+            p->Release();
+    }
+};
+
+std::u16string TakeString(BSTR& s)
+{
+    std::u16string out = s ? std::u16string(s, SysStringLen(s)) : std::u16string();
+    SysFreeString(s);
+    s = nullptr;
+    return out;
+}
+
+BSTR NewString(const std::u16string& s) { return s.empty() ? nullptr : SysAllocStringLen(s.data(), UINT(s.size())); }
+
+LONG Read32(const unsigned char* p) { return LONG(uint32_t(p[0] | p[1] << 8 | p[2] << 16) | uint32_t(p[3]) << 24); }
+
+class SlideHost final : public TearOff<CPSlide, IQVPPTImpExSlide> {
+public:
+    using TearOff::TearOff;
+
+    STDMETHODIMP GetImpExDrawingGroup(IQVImpExDrawingGroup** pp) override
+    {
+        if (!pp)
+            return E_INVALIDARG;
+        *pp = nullptr;
+        return Guarded([&] {
+            *pp = DrawingGroupInterface(m_owner);
+            return S_OK;
+        });
+    }
+    STDMETHODIMP GetSlideId(LONG* id) override
+    {
+        if (!id)
+            return E_INVALIDARG;
+        *id = m_owner->GetId();
+        return S_OK;
+    }
+    STDMETHODIMP SetLayout(LONG geom, unsigned char* placeholders) override
+    {
+        if (!placeholders)
+            return E_INVALIDARG;
+        if (auto* slide = dynamic_cast<CPNormalSlide*>(m_owner))
+            slide->SetLayout(int(geom), placeholders);
+        else if (auto* master = dynamic_cast<CPMasterSlide*>(m_owner))
+            master->SetLayout(int(geom), placeholders);
+        return S_OK;
+    }
+    STDMETHODIMP GetLayout(LONG* geom, unsigned char* placeholders) override
+    {
+        if (!geom || !placeholders)
+            return E_INVALIDARG;
+        int g = int(*geom);
+        if (auto* slide = dynamic_cast<CPNormalSlide*>(m_owner))
+            slide->GetLayout(&g, placeholders);
+        else if (auto* master = dynamic_cast<CPMasterSlide*>(m_owner))
+            master->GetLayout(&g, placeholders);
+        *geom = g;
+        return S_OK;
+    }
+    STDMETHODIMP SetColorScheme(LONG* colors) override
+    {
+        if (!colors)
+            return E_INVALIDARG;
+        for (int i = 0; i < 8; ++i)
+            m_owner->ColorScheme().SetColor(i, DWORD(colors[i]));
+        return S_OK;
+    }
+    STDMETHODIMP GetColorScheme(LONG* colors) override
+    {
+        if (!colors)
+            return E_INVALIDARG;
+        // A slide that follows its master carries the master's colours, never its unused own.
+        const CPColorScheme& scheme = m_owner->EffectiveColorScheme();
+        for (int i = 0; i < 8; ++i)
+            colors[i] = LONG(scheme.GetColor(i));
+        return S_OK;
+    }
+    STDMETHODIMP SetColorSchemes(LONG count, ColorScheme* schemes) override
+    {
+        TaskBlock owned{schemes};
+        auto* master = dynamic_cast<CPMasterSlide*>(m_owner);
+        if (!master || !schemes || count <= 0)
+            return S_OK;
+        return Guarded([&] {
+            CPColorSchemes& list = master->Schemes();
+            list.RemoveAll();
+            for (LONG i = 0; i < count; ++i) {
+                auto scheme = std::make_unique<CPColorScheme>();
+                for (int k = 0; k < 8; ++k)
+                    scheme->SetColor(k, DWORD(schemes[i].colors[k]));
+                list.Add(std::move(scheme));
+            }
+            return S_OK;
+        });
+    }
+    STDMETHODIMP GetColorSchemes(LONG* count, ColorScheme** schemes) override
+    {
+        if (!count || !schemes)
+            return E_INVALIDARG;
+        *count = 0;
+        *schemes = nullptr;
+        auto* master = dynamic_cast<CPMasterSlide*>(m_owner);
+        const int n = master ? master->Schemes().GetCount() : 0;
+        if (n <= 0)
+            return S_FALSE;
+        auto* block = static_cast<ColorScheme*>(CoTaskMemAlloc(sizeof(ColorScheme) * size_t(n)));
+        if (!block)
+            return E_OUTOFMEMORY;
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < 8; ++k)
+                block[i].colors[k] = LONG(master->Schemes().GetAt(i)->GetColor(k));
+        *count = n;
+        *schemes = block;
+        return S_OK;
+    }
+    STDMETHODIMP SaveSlideImage() override { return E_NOTIMPL; }
+    STDMETHODIMP GetTextStyle(LONG type, LONG mode, IQVPPTTextStyle** pp) override
+    {
+        if (!pp)
+            return E_INVALIDARG;
+        *pp = nullptr;
+        return Guarded([&] {
+            CPTextStyle* style = (mode & 1) ? m_owner->FindTextStyle(int(type)) : m_owner->GetTextStyle(int(type));
+            if (!style)
+                return S_FALSE;
+            *pp = TextStyleInterface(style);
+            return S_OK;
+        });
+    }
+    STDMETHODIMP SetTransition(SlideTransitionInfo* info) override
+    {
+        if (!info)
+            return E_INVALIDARG;
+        std::array<BYTE, 20> record{};
+        std::memcpy(record.data() + 4, info->info, 16);
+        filter::ReadTransition(record, m_owner->Animation());
+        return S_OK;
+    }
+    STDMETHODIMP GetTransition(SlideTransitionInfo* info) override
+    {
+        if (!info)
+            return E_INVALIDARG;
+        std::array<BYTE, 20> record{};
+        std::memcpy(record.data() + 4, info->info, 16);
+        filter::WriteTransition(m_owner->Animation(), std::span<BYTE, 17>(record.data(), 17));
+        std::memcpy(info->info, record.data() + 4, 16);
+        return S_OK;
+    }
+    STDMETHODIMP GetHeadersFooters(HeadersFootersInfo* info) override
+    {
+        if (!info)
+            return E_INVALIDARG;
+        const CPHeaderFooterSettings* own = m_owner->OwnHeadersFooters();
+        if (!own)
+            return S_FALSE;
+        info->formatId = SHORT(own->dateFormat);
+        info->flags = LONG(own->flags);
+        info->footer = NewString(own->footer);
+        info->header = NewString(own->header);
+        info->userDate = NewString(own->userDate);
+        return S_OK;
+    }
+    STDMETHODIMP SetHeadersFooters(HeadersFootersInfo* info) override
+    {
+        if (!info)
+            return E_INVALIDARG;
+        CPHeaderFooterSettings settings;
+        settings.flags = WORD(info->flags);
+        settings.dateFormat = WORD(info->formatId);
+        // The strings pass to the slide.
+        settings.footer = TakeString(info->footer);
+        settings.header = TakeString(info->header);
+        settings.userDate = TakeString(info->userDate);
+        return Guarded([&] {
+            m_owner->SetHeadersFooters(&settings);
+            return S_OK;
+        });
+    }
+
+private:
+    struct TaskBlock {
+        void* p;
+        ~TaskBlock() { CoTaskMemFree(p); }
+    };
+};
+
+class DrawingGroupHost final : public TearOff<CPSlide, IQVImpExDrawingGroup> {
+public:
+    using TearOff::TearOff;
+
+    STDMETHODIMP GetDrawingGroup(IDrawingGroup** pp) override
+    {
+        if (!pp)
+            return E_INVALIDARG;
+        *pp = m_owner->DrawingGroup();
+        if (!*pp)
+            return E_FAIL;
+        (*pp)->AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP GetBackground(IAttributeSet** pp) override
+    {
+        if (!pp)
+            return E_INVALIDARG;
+        *pp = m_owner->Background();
+        if (!*pp)
+            return E_FAIL;
+        (*pp)->AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP CreateShape(INT type, ULONG flags, IDrawing** pp) override
+    {
+        if (!pp)
+            return E_INVALIDARG;
+        *pp = nullptr;
+        return Guarded([&] {
+            IDrawing* drawing = m_owner->CreateShape(int(type), int(flags));
+            if (!drawing)
+                return E_FAIL;
+            drawing->AddRef();
+            *pp = drawing;
+            return S_OK;
+        });
+    }
+    STDMETHODIMP AddClientTextBox(IDrawing* drawing, IQVPPTText** pp) override
+    {
+        if (!pp)
+            return E_INVALIDARG;
+        *pp = nullptr;
+        CPSlideObject* holder = Holder(drawing);
+        if (!holder)
+            return E_INVALIDARG;
+        return Guarded([&] {
+            CPObjectFactory* factory = m_owner->Factory();
+            if (!factory || !factory->MakeTextObject(holder) || !holder->GetText())
+                return E_FAIL;
+            *pp = TextInterface(holder->GetText());
+            return S_OK;
+        });
+    }
+    STDMETHODIMP AddOleObject(IDrawing* drawing, GUID*, ULONG, IStorage*) override
+    {
+        if (!drawing)
+            return E_INVALIDARG;
+        // Objects of a file are not run: the shape keeps the picture the file gives it.
+        return S_FALSE;
+    }
+    STDMETHODIMP SetPlaceholderInfo(IDrawing* drawing, LONG placement, LONG placeholder, LONG size) override
+    {
+        CPSlideObject* holder = Holder(drawing);
+        if (!holder)
+            return S_FALSE;
+        return Guarded([&] {
+            holder->SetPlacementId(int(placement));
+            holder->SetLayoutPart(int(size));
+            m_owner->SetPlaceholder(holder, int(placeholder));
+            return S_OK;
+        });
+    }
+    STDMETHODIMP SetRecolorInfo(IDrawing* drawing, LONG size, unsigned char* data) override
+    {
+        if (!drawing || !data || size <= 0)
+            return E_INVALIDARG;
+        CPSlideObject* holder = Holder(drawing);
+        if (!holder)
+            return E_INVALIDARG;
+        HRESULT hr = Guarded([&] {
+            holder->StoreRecolorInfo({data, size_t(size)});
+            return S_OK;
+        });
+        // The block is ours once the call succeeds: the holder keeps its own copy.
+        if (SUCCEEDED(hr))
+            CoTaskMemFree(data);
+        return hr;
+    }
+    STDMETHODIMP GetClientTextBox(IDrawing* drawing, IQVPPTText** pp) override
+    {
+        if (!drawing || !pp)
+            return E_INVALIDARG;
+        *pp = nullptr;
+        CPSlideObject* holder = Holder(drawing);
+        if (!holder)
+            return E_INVALIDARG;
+        CPText* text = holder->GetText();
+        if (!text)
+            return E_FAIL;
+        if (text->GetString().empty() && !holder->IsPlaceholder())
+            return S_FALSE;
+        *pp = TextInterface(text);
+        return *pp ? S_OK : E_OUTOFMEMORY;
+    }
+    STDMETHODIMP GetOleObject(IDrawing* drawing, GUID* clsid, ULONG* flags, IOleObject** pp) override
+    {
+        if (!flags || !pp)
+            return E_INVALIDARG;
+        *pp = nullptr;
+        if (clsid)
+            *clsid = GUID{};
+        if (!Holder(drawing))
+            return E_INVALIDARG;
+        return S_FALSE; // no object item is kept on slides yet
+    }
+    STDMETHODIMP GetPlaceholderInfo(IDrawing* drawing, LONG* placement, LONG* placeholder, LONG* size) override
+    {
+        if (placement)
+            *placement = 0;
+        if (placeholder)
+            *placeholder = 0;
+        if (size)
+            *size = 0;
+        CPSlideObject* holder = Holder(drawing);
+        if (!holder || !placement || !placeholder || !size)
+            return S_FALSE;
+        *placement = holder->GetPlacementId();
+        *placeholder = holder->GetPlaceholderKind();
+        const int part = holder->GetLayoutPart();
+        *size = part <= 2 ? 0 : part <= 6 ? 1 : 2;
+        return *placeholder > 0 ? S_OK : S_FALSE;
+    }
+    STDMETHODIMP ApplySolverRule(LONG type, LONG cb, unsigned char* data) override
+    {
+        return ApplyConnectorRule([this](int id) { return m_owner->LookupObject(id); }, type, cb, data);
+    }
+    STDMETHODIMP HasSolverRule(LONG shapeId, LONG* count) override
+    {
+        if (!count)
+            return E_INVALIDARG;
+        *count = 0;
+        CPSlideObject* holder = m_owner->LookupObject(int(shapeId));
+        if (!holder || !holder->Drawing())
+            return E_INVALIDARG;
+        Released<IConnector> connector{Query<IConnector>(holder->Drawing())};
+        if (holder->GetShapeType() == 19 || connector.p)
+            *count = 1;
+        return *count ? S_OK : S_FALSE;
+    }
+    STDMETHODIMP GetSolverRule(LONG shapeId, LONG, LONG* type, LONG* cb, unsigned char** data) override
+    {
+        if (!type || !cb || !data)
+            return E_INVALIDARG;
+        return ReadSolverRule(m_owner->LookupObject(int(shapeId)), shapeId, type, cb, data);
+    }
+
+private:
+    CPSlideObject* Holder(IDrawing* drawing) const
+    {
+        if (!drawing)
+            return nullptr;
+        LONG_PTR id = 0;
+        if (FAILED(drawing->GetId(&id)))
+            return nullptr;
+        return m_owner->LookupObject(int(id));
+    }
+};
+
+} // namespace
+
+IQVPPTImpExSlide* SlideInterface(CPSlide* slide) { return slide ? new SlideHost(slide) : nullptr; }
+
+HRESULT ApplyConnectorRule(const HolderLookup& find, LONG type, LONG cb, const unsigned char* data)
+{
+    if (type != 1)
+        return S_FALSE;
+    if (!data || cb < 24)
+        return E_INVALIDARG;
+    CPSlideObject* connectorHolder = find(int(Read32(data + 12)));
+    IDrawing* connectorDrawing = connectorHolder ? connectorHolder->Drawing() : nullptr;
+    Released<IConnector> connector{Query<IConnector>(connectorDrawing)};
+    Released<IConnectionAdvise> advise{Query<IConnectionAdvise>(connectorDrawing)};
+    if (!connector.p || !advise.p)
+        return E_INVALIDARG;
+    for (LONG end = 0; end < 2; ++end) {
+        CPSlideObject* shape = find(int(Read32(data + 4 + 4 * end)));
+        Released<IConnectionSites> sites{Query<IConnectionSites>(shape ? shape->Drawing() : nullptr)};
+        if (!sites.p)
+            continue; // an end joined to nothing stays free
+        const LONG site = Read32(data + 16 + 4 * end);
+        DWORD cookie = 0;
+        if (SUCCEEDED(sites.p->Connect(site, advise.p, &cookie)))
+            connector.p->Connect(end, site, sites.p, cookie);
+    }
+    return S_OK;
+}
+
+HRESULT ReadSolverRule(CPSlideObject* holder, LONG shapeId, LONG* type, LONG* cb, unsigned char** data)
+{
+    if (!type || !cb || !data)
+        return E_INVALIDARG;
+    *type = 0;
+    *cb = 0;
+    *data = nullptr;
+    if (!holder || !holder->Drawing())
+        return E_INVALIDARG;
+    std::array<LONG, 6> rule{};
+    LONG ruleType = 1;
+    size_t fields = 6;
+    if (holder->GetShapeType() == 19) {
+        ruleType = 3;
+        fields = 2;
+        rule[1] = LONG(holder->GetId());
+    } else {
+        Released<IConnector> connector{Query<IConnector>(holder->Drawing())};
+        if (!connector.p)
+            return E_INVALIDARG;
+        rule[3] = shapeId;
+        for (LONG end = 0; end < 2; ++end) {
+            ULONG status = 0;
+            IDrawing* shape = nullptr;
+            if (connector.p->GetConnectionStatus(end, &status) != S_OK || status != 1 ||
+                FAILED(connector.p->GetConnectionShape(end, &shape)) || !shape)
+                continue;
+            LONG_PTR id = 0;
+            shape->GetId(&id);
+            shape->Release();
+            LONG site = 0;
+            connector.p->GetConnectionSiteId(end, &site);
+            rule[size_t(1 + end)] = LONG(id);
+            rule[size_t(4 + end)] = site;
+        }
+    }
+    auto* block = static_cast<unsigned char*>(CoTaskMemAlloc(fields * 4));
+    if (!block)
+        return E_OUTOFMEMORY;
+    for (size_t i = 0; i < fields; ++i)
+        for (size_t b = 0; b < 4; ++b)
+            block[4 * i + b] = static_cast<unsigned char>(uint32_t(rule[i]) >> (8 * b));
+    *type = ruleType;
+    *cb = LONG(fields * 4);
+    *data = block;
+    return S_OK;
+}
+IQVImpExDrawingGroup* DrawingGroupInterface(CPSlide* slide) { return slide ? new DrawingGroupHost(slide) : nullptr; }
+
+} // namespace qvshow::filterhost

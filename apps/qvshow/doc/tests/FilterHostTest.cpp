@@ -1,0 +1,1024 @@
+// The document's, slides' and texts' side of the PowerPoint 97-2003 filter: the callback tables
+// called directly, then whole presentations through the filter module, and against LibreOffice.
+#include "apps/qvshow/doc/DocFilterHost.h"
+
+#include "apps/qvshow/doc/DrawingServer.h"
+#include "servers/pptconv/public/Pptconv.h"
+
+#include "ShowTestEnv.h"
+
+#include "apps/qvshow/doc/ClipboardIO.h"
+#include "apps/qvshow/doc/Selection.h"
+#include "apps/qvshow/doc/SlideFilterHost.h"
+#include "apps/qvshow/doc/SlideKinds.h"
+#include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/text/Text.h"
+#include "apps/qvshow/text/TextFilterHost.h"
+#include "apps/qvshow/text/TextRtf.h"
+#include "platform/com/OleAuto.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/user/Clipboard.h"
+#include "platform/win/GlobalMemory.h"
+#include "platform/win/Utf.h"
+#include "support/graphics/public/GraphicsInterfaces.h"
+#include "support/qvshare/summary/SummInfo.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qvshowtest::ShowTest;
+
+std::vector<std::u16string> g_messages;
+
+int RecordMessage(LPCWSTR text, UINT, UINT)
+{
+    g_messages.emplace_back(text ? text : u"");
+    return IDOK;
+}
+
+std::string Narrow(std::u16string_view s) { return qvwin::ToUtf8(std::u16string(s)); }
+
+bool Have(const char* program) { return std::filesystem::exists(program); }
+
+std::string Shell(const std::string& command)
+{
+    std::string out;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p)
+        return out;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, p))
+        out.append(buffer, n);
+    pclose(p);
+    return out;
+}
+
+// Two slides as LibreOffice's flat format: a title with a bold run, a bulleted body, a filled
+// rectangle with text, a group of a rectangle and an ellipse, a picture, notes; the second slide
+// hidden.
+constexpr const char* kPeerDeck = R"XML(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.presentation">
+<office:automatic-styles>
+<style:style style:name="gr1" style:family="graphic"><style:graphic-properties draw:fill="solid" draw:fill-color="#3366ff"/></style:style>
+<style:style style:name="dp2" style:family="drawing-page"><style:drawing-page-properties presentation:visibility="hidden"/></style:style>
+<style:style style:name="T1" style:family="text"><style:text-properties fo:font-weight="bold"/></style:style>
+</office:automatic-styles>
+<office:body><office:presentation>
+<draw:page draw:name="one">
+<draw:frame presentation:class="title" svg:x="2cm" svg:y="1cm" svg:width="20cm" svg:height="3cm"><draw:text-box><text:p>Alpha <text:span text:style-name="T1">title</text:span></text:p></draw:text-box></draw:frame>
+<draw:frame presentation:class="outline" svg:x="2cm" svg:y="5cm" svg:width="20cm" svg:height="6cm"><draw:text-box><text:list><text:list-item><text:p>First point</text:p></text:list-item><text:list-item><text:p>Second point</text:p></text:list-item></text:list></draw:text-box></draw:frame>
+<draw:rect draw:style-name="gr1" svg:x="1cm" svg:y="13cm" svg:width="4cm" svg:height="2cm"><text:p>Boxed</text:p></draw:rect>
+<draw:g><draw:rect draw:style-name="gr1" svg:x="8cm" svg:y="13cm" svg:width="2cm" svg:height="2cm"/><draw:ellipse draw:style-name="gr1" svg:x="11cm" svg:y="13cm" svg:width="2cm" svg:height="2cm"/></draw:g>
+<draw:frame svg:x="16cm" svg:y="13cm" svg:width="3cm" svg:height="2cm"><draw:image><office:binary-data>iVBORw0KGgoAAAANSUhEUgAAAAMAAAACCAIAAAASFvFNAAAAEElEQVR4nGP4z8AAQQxwFgBB0gX7h/C5SAAAAABJRU5ErkJggg==</office:binary-data></draw:image></draw:frame>
+<presentation:notes><draw:frame presentation:class="notes" svg:x="2cm" svg:y="14cm" svg:width="17cm" svg:height="10cm"><draw:text-box><text:p>Remember the group</text:p></draw:text-box></draw:frame></presentation:notes>
+</draw:page>
+<draw:page draw:name="two" draw:style-name="dp2">
+<draw:frame presentation:class="title" svg:x="2cm" svg:y="1cm" svg:width="20cm" svg:height="3cm"><draw:text-box><text:p>Beta hidden</text:p></draw:text-box></draw:frame>
+</draw:page>
+</office:presentation></office:body></office:document>
+)XML";
+
+// Owns one COM reference.
+template <class T>
+struct Ref {
+    T* p = nullptr;
+    Ref() = default;
+    explicit Ref(T* q) : p(q) {}
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    ~Ref()
+    {
+        if (p)
+            p->Release();
+    }
+    T* operator->() const { return p; }
+    T** Out()
+    {
+        if (p)
+            p->Release();
+        p = nullptr;
+        return &p;
+    }
+};
+
+void DumpDrawings(const CPSlide* slide, IDrawingGroup* group, int depth, std::ostringstream& out)
+{
+    INT count = 0;
+    if (!group || FAILED(group->Count(&count)))
+        return;
+    for (INT i = 0; i < count; ++i) {
+        IDrawing* d = nullptr;
+        if (FAILED(group->Get(i, &d)) || !d)
+            continue;
+        LONG_PTR id = 0;
+        d->GetId(&id);
+        CPSlideObject* o = slide->LookupObject(int(id));
+        if (o) {
+            // A text box reads back as the rectangle holding text that the import makes of it.
+            const LONG type = o->GetShapeType();
+            out << std::string(size_t(2 * depth), ' ') << "type=" << (type == 202 ? 1 : type);
+            if (o->IsPlaceholder())
+                out << " placeholder=" << o->GetPlaceholderKind();
+            if (o->GetText() && !o->GetText()->GetString().empty()) {
+                std::u16string t = o->GetText()->GetString();
+                for (char16_t& c : t)
+                    if (c == u'\r' || c == u'\v')
+                        c = u'|';
+                out << " text=\"" << Narrow(t) << "\"";
+            }
+            out << "\n";
+            IDrawingGroup* inner = nullptr;
+            if (SUCCEEDED(d->QueryInterface(qvcom::uuid_of<IDrawingGroup>(), reinterpret_cast<void**>(&inner))) && inner) {
+                DumpDrawings(slide, inner, depth + 1, out);
+                inner->Release();
+            }
+        }
+        d->Release();
+    }
+}
+
+// The presentation as indented text: page, per slide its hidden flag, transition and drawings
+// (shape type, placeholder kind, text with '|' for paragraph ends, group members indented),
+// and its notes text.
+std::string Dump(CPDoc* doc)
+{
+    std::ostringstream out;
+    const CPPageSetupSettings& ps = doc->Settings().pageSetup;
+    out << "page " << ps.sizeKind << " " << ps.width << "x" << ps.height << "\n";
+    for (const auto& slide : doc->Slides()->Elements()) {
+        const CPAnimationSettings& a = slide->Animation();
+        out << "slide hidden=" << ((a.flags & 0x0004) ? 1 : 0) << " effect=" << a.effect << " speed=" << a.speed
+            << "\n";
+        DumpDrawings(slide.get(), slide->DrawingGroup(), 1, out);
+        if (CPNotesSlide* notes = slide->GetNotesSlide()) {
+            if (!notes->GetNotesText().empty())
+                out << "  notes=\"" << Narrow(notes->GetNotesText()) << "\"\n";
+            else {
+                out << "  notes page:\n";
+                DumpDrawings(notes, notes->DrawingGroup(), 2, out);
+            }
+        }
+    }
+    return out.str();
+}
+
+class FilterHost : public ShowTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        ShowTest::SetUpTestSuite();
+        // The filter, and the graphics component that draws the preview picture and keeps the
+        // picture pool.
+        const struct {
+            const char16_t* module;
+            std::vector<CLSID> classes;
+        } servers[] = {
+            {u"pptconv", {CLSID_QVPPTImport, CLSID_QVPPTExport, CLSID_DrawingsImpEx}},
+            {u"support_graphics", {CLSID_QVGraphics, CLSID_QVSurface, CLSID_QVImageSource}},
+        };
+        for (const auto& server : servers) {
+            HMODULE module = LoadLibraryW(server.module);
+            auto get = module ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(
+                                    GetProcAddress(module, "DllGetClassObject"))
+                              : nullptr;
+            for (const CLSID& clsid : server.classes) {
+                IUnknown* factory = nullptr;
+                if (!get || get(clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)) != S_OK)
+                    continue;
+                DWORD cookie = 0;
+                CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+                factory->Release();
+                s_serverCookies.push_back(cookie);
+                if (server.module == std::u16string_view(u"pptconv"))
+                    ++s_filterClasses;
+            }
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        for (DWORD cookie : s_serverCookies)
+            CoRevokeClassObject(cookie);
+        s_serverCookies.clear();
+        s_filterClasses = 0;
+        ShowTest::TearDownTestSuite();
+    }
+    void SetUp() override
+    {
+        ShowTest::SetUp();
+        g_messages.clear();
+        qvmfc::SetMessageBoxHook(RecordMessage);
+        dir = std::filesystem::temp_directory_path() /
+              ("qvshowppt-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        qvmfc::SetMessageBoxHook(nullptr);
+        std::filesystem::remove_all(dir);
+        ShowTest::TearDown();
+    }
+    static bool HaveFilter() { return s_filterClasses == 3; }
+    std::u16string Path(const std::string& name) const { return qvwin::FromUtf8((dir / name).string()); }
+    // LibreOffice converting a file of the folder; the new file's path (empty when none came).
+    std::filesystem::path Convert(const std::string& name, const std::string& format) const
+    {
+        const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+        Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to " + format +
+              " --outdir '" + dir.string() + "' '" + (dir / name).string() + "'");
+        std::filesystem::path out = dir / std::filesystem::path(name).replace_extension(format);
+        return std::filesystem::exists(out) ? out : std::filesystem::path();
+    }
+
+    // A deck of three slides: a title and a two-paragraph body with a bold run, a rectangle
+    // and an ellipse, notes on the first, the second hidden, a wipe on the third.
+    static Doc MakeDeck()
+    {
+        Doc doc = NewDoc();
+        CPSlide* first = doc->Slides()->GetFirst().get();
+        for (CPSlideObject* o : first->ObjectsInZOrder())
+            o->RemoveWithUndo();
+        doc->InsertNewSlide(12, false, false);
+        doc->InsertNewSlide(12, false, false);
+        const char16_t* titles[] = {u"Annual review", u"Hidden words", u"Closing"};
+        for (int i = 0; i < 3; ++i) {
+            CPSlide* slide = doc->Slides()->GetAt(i).get();
+            for (CPSlideObject* o : slide->ObjectsInZOrder())
+                o->RemoveWithUndo();
+            CPRectF title{40, 30, 680, 110};
+            slide->NewObject(202, &title)->GetText()->StoreText(titles[i]);
+        }
+        CPRectF body{40, 130, 680, 300};
+        CPText* text = first->NewObject(202, &body)->GetText();
+        text->StoreText(u"Revenue grew\rCosts fell");
+        CharRun bold;
+        bold.start = 0;
+        bold.end = 7;
+        bold.format.mask = kCharStyleSet | 0x1;
+        bold.format.style = kStyleBold;
+        bold.format.styleMask = kStyleBold;
+        CharRun rest;
+        rest.start = 7;
+        rest.end = 24;
+        ParaRun para;
+        para.start = 0;
+        para.end = 24;
+        text->ReplaceRunsForImport({bold, rest}, {para});
+        CPRectF rect{60, 340, 260, 480}, ellipse{320, 340, 460, 480};
+        first->NewObject(1, &rect);
+        first->NewObject(3, &ellipse);
+        first->GetOrCreateNotesSlide(0, false)->SetNotesText(u"Speaker words");
+        doc->Slides()->GetAt(1)->Animation().flags |= 0x0004;
+        CPAnimationSettings& wipe = doc->Slides()->GetAt(2)->Animation();
+        wipe.effect = 26;
+        wipe.speed = 1;
+        return doc;
+    }
+
+    std::filesystem::path dir;
+    static inline std::vector<DWORD> s_serverCookies;
+    static inline int s_filterClasses = 0;
+};
+
+TEST_F(FilterHost, DocumentSlotsAnswerAsTheirTable)
+{
+    Doc doc = NewDoc();
+    doc->AddNewMaster();
+    doc->NewSlideCommand();
+    doc->NewSlideCommand();
+    Ref<IQVPPTImpExDocument> host(qvshow::filterhost::DocumentInterface(doc.get()));
+    ASSERT_TRUE(host.p);
+    Ref<IQVImpExDrawingGroupContainer> pictures;
+    EXPECT_EQ(host->QueryInterface(IID_IQVImpExDrawingGroupContainer, reinterpret_cast<void**>(pictures.Out())), S_OK);
+
+    LONG count = 0;
+    ASSERT_EQ(host->GetSlideCount(&count), S_OK);
+    EXPECT_EQ(count, 5); // two masters, three slides
+    LONG kind = -1, master = -1, reserved = -1, flags = -1;
+    Ref<IQVPPTImpExSlide> slide;
+    ASSERT_EQ(host->GetSlide(0, &kind, &master, &reserved, &flags, slide.Out()), S_OK);
+    EXPECT_EQ(kind, 1);
+    EXPECT_EQ(master, 0);
+    EXPECT_EQ(flags, 0);
+    ASSERT_EQ(host->GetSlide(2, &kind, &master, &reserved, &flags, slide.Out()), S_OK);
+    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(master, doc->Masters()->GetFirst()->GetId());
+    EXPECT_EQ(reserved, 0);
+    EXPECT_EQ(host->GetSlide(5, nullptr, nullptr, nullptr, nullptr, slide.Out()), E_INVALIDARG);
+    EXPECT_EQ(host->GetSlide(0, nullptr, nullptr, nullptr, nullptr, nullptr), E_INVALIDARG);
+    EXPECT_EQ(host->CreateSlide(7, 0, 0, 0, slide.Out()), E_FAIL);
+    // A handout master goes to the spare slide, which no list shows.
+    ASSERT_EQ(host->CreateSlide(3, -1, 0, 0, slide.Out()), S_OK);
+    EXPECT_EQ(host->GetSlideCount(&count), S_OK);
+    EXPECT_EQ(count, 5);
+
+    // A letter page comes back as it went.
+    ASSERT_EQ(host->SetPageSetup(1, 4896, 6336), S_OK);
+    EXPECT_EQ(doc->Settings().pageSetup.sizeKind, 11);
+    EXPECT_EQ(doc->Settings().pageSetup.width, 612);
+    LONG code = -1, cx = 0, cy = 0;
+    ASSERT_EQ(host->GetPageSetup(&code, &cx, &cy), S_OK);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(cx, 4896);
+    EXPECT_EQ(cy, 6336);
+
+    // Notes records answer as the slides' do; the strings pass to the document.
+    HeadersFootersInfo set{4, 2, 0x21, SysAllocString(u"Page footer"), nullptr, nullptr};
+    EXPECT_EQ(host->SetHeadersFooters(&set), S_OK);
+    HeadersFootersInfo other{9, 0, 0, SysAllocString(u"lost"), nullptr, nullptr};
+    EXPECT_EQ(host->SetHeadersFooters(&other), S_FALSE);
+    HeadersFootersInfo got{};
+    got.instance = 4;
+    EXPECT_EQ(host->GetHeadersFooters(&got), S_FALSE);
+    ASSERT_TRUE(got.footer);
+    EXPECT_EQ(std::u16string(got.footer), u"Page footer");
+    EXPECT_EQ(got.flags, 0x21);
+    SysFreeString(got.footer);
+
+    // Custom shows: a bad index is refused, numbers come back in task memory.
+    LONG ids[2] = {256, 257};
+    BSTR name = SysAllocString(u"Short");
+    EXPECT_EQ(host->AddNamedShow(name, 2, ids), S_OK);
+    EXPECT_EQ(host->AddNamedShow(name, 1, nullptr), E_INVALIDARG);
+    SysFreeString(name);
+    EXPECT_EQ(host->GetNamedShowCount(&count), S_OK);
+    EXPECT_EQ(count, 1);
+    BSTR gotName = nullptr;
+    LONG* gotIds = nullptr;
+    EXPECT_EQ(host->GetNamedShow(3, &gotName, &count, &gotIds), E_INVALIDARG);
+    EXPECT_EQ(host->GetNamedShow(0, &gotName, nullptr, &gotIds), E_INVALIDARG);
+    ASSERT_EQ(host->GetNamedShow(0, &gotName, &count, &gotIds), S_OK);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(gotIds[1], 257);
+    EXPECT_EQ(std::u16string(gotName), u"Short");
+    CoTaskMemFree(gotIds);
+    SysFreeString(gotName);
+
+    // Default formats: stored and handed back in task memory, tab stops behind the record.
+    std::vector<BYTE> pf(48 + 8, 0);
+    pf[1] = 0x20; // 0x2000: tabs
+    pf[34] = 2;
+    pf[44] = 100;
+    pf[48] = 200;
+    EXPECT_EQ(host->SetDefaultParaFormat(reinterpret_cast<PptParaFormat*>(pf.data())), S_OK);
+    PptParaFormat* back = nullptr;
+    ASSERT_EQ(host->GetDefaultParaFormat(&back), S_OK);
+    EXPECT_EQ(reinterpret_cast<BYTE*>(back)[34], 2);
+    EXPECT_EQ(reinterpret_cast<BYTE*>(back)[48], 200);
+    CoTaskMemFree(back);
+}
+
+TEST_F(FilterHost, SlideSlotsAnswerAsTheirTable)
+{
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    Ref<IQVPPTImpExSlide> host(qvshow::filterhost::SlideInterface(slide));
+    LONG id = 0;
+    ASSERT_EQ(host->GetSlideId(&id), S_OK);
+    EXPECT_EQ(id, slide->GetId());
+    EXPECT_EQ(host->GetSlideId(nullptr), E_INVALIDARG);
+
+    // A transition of type 10 direction 6 is code 26 and goes back as (10, 3); 2999 ms is 2 s.
+    SlideTransitionInfo t{20, {}};
+    t.info[0] = 0xB7; // 2999
+    t.info[1] = 0x0B;
+    t.info[8] = 6;
+    t.info[9] = 10;
+    t.info[11] = 0x04; // advance automatically
+    t.info[12] = 5;    // speed above 2
+    ASSERT_EQ(host->SetTransition(&t), S_OK);
+    EXPECT_EQ(slide->Animation().effect, 26);
+    EXPECT_EQ(slide->Animation().advanceTime, 2);
+    EXPECT_EQ(slide->Animation().speed, 2);
+    SlideTransitionInfo out{20, {}};
+    ASSERT_EQ(host->GetTransition(&out), S_OK);
+    EXPECT_EQ(out.info[9], 10);
+    EXPECT_EQ(out.info[8], 3);
+    EXPECT_EQ(out.info[0] | out.info[1] << 8, 2000);
+    EXPECT_EQ(host->SetTransition(nullptr), E_INVALIDARG);
+
+    // The slide's own headers and footers; none until set.
+    HeadersFootersInfo hf{3, 0, 0, nullptr, nullptr, nullptr};
+    EXPECT_EQ(host->GetHeadersFooters(&hf), S_FALSE);
+    HeadersFootersInfo own{3, 1, 0x08, nullptr, SysAllocString(u"Top"), nullptr};
+    ASSERT_EQ(host->SetHeadersFooters(&own), S_OK);
+    EXPECT_EQ(own.header, nullptr); // taken
+    ASSERT_EQ(host->GetHeadersFooters(&hf), S_OK);
+    EXPECT_EQ(std::u16string(hf.header), u"Top");
+    EXPECT_EQ(hf.footer, nullptr);
+    SysFreeString(hf.header);
+
+    // A normal slide asks its master without making a style; the master makes one on demand.
+    Ref<IQVPPTTextStyle> style;
+    EXPECT_EQ(host->GetTextStyle(3, 1, style.Out()), S_FALSE);
+    EXPECT_EQ(style.p, nullptr);
+    Ref<IQVPPTImpExSlide> master(qvshow::filterhost::SlideInterface(doc->Masters()->GetFirst().get()));
+    EXPECT_EQ(master->GetTextStyle(3, 0, style.Out()), S_OK);
+    EXPECT_EQ(master->GetTextStyle(3, 1, style.Out()), S_OK);
+    // A master keeps the file's layout record as it came.
+    unsigned char kinds[8] = {1, 2, 7, 9, 8, 0, 0, 0};
+    EXPECT_EQ(master->SetLayout(0, kinds), S_OK);
+    LONG geom = -1;
+    unsigned char back[8] = {};
+    EXPECT_EQ(master->GetLayout(&geom, back), S_OK);
+    EXPECT_EQ(geom, 0);
+    EXPECT_EQ(std::memcmp(back, kinds, 8), 0);
+    LONG n = 0;
+    ColorScheme* schemes = nullptr;
+    ASSERT_EQ(master->GetColorSchemes(&n, &schemes), S_OK);
+    EXPECT_EQ(n, 12);
+    CoTaskMemFree(schemes);
+    EXPECT_EQ(host->GetColorSchemes(&n, &schemes), S_FALSE);
+}
+
+TEST_F(FilterHost, DrawingGroupSlotsFindHoldersByDrawing)
+{
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    Ref<IQVImpExDrawingGroup> group(qvshow::filterhost::DrawingGroupInterface(slide));
+    Ref<IDrawing> shape;
+    ASSERT_EQ(group->CreateShape(1, 0, shape.Out()), S_OK);
+    LONG_PTR id = 0;
+    shape->GetId(&id);
+    ASSERT_TRUE(slide->LookupObject(int(id)));
+    // A placeholder with layout part 5 has size class 1; a shape that is none answers S_FALSE.
+    LONG placement = -1, kind = -1, size = -1;
+    EXPECT_EQ(group->GetPlaceholderInfo(shape.p, &placement, &kind, &size), S_FALSE);
+    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(group->SetPlaceholderInfo(shape.p, 1, 2, 5), S_OK);
+    EXPECT_EQ(group->GetPlaceholderInfo(shape.p, &placement, &kind, &size), S_OK);
+    EXPECT_EQ(placement, 1);
+    EXPECT_EQ(kind, 2);
+    EXPECT_EQ(size, 1);
+
+    Ref<IQVPPTText> text;
+    EXPECT_EQ(group->AddClientTextBox(nullptr, text.Out()), E_INVALIDARG);
+    ASSERT_EQ(group->AddClientTextBox(shape.p, text.Out()), S_OK);
+    BSTR s = SysAllocString(u"Hello");
+    EXPECT_EQ(text->SetText(0, s), S_OK);
+    SysFreeString(s); // the caller's string stays the caller's
+    Ref<IQVPPTText> again;
+    ASSERT_EQ(group->GetClientTextBox(shape.p, again.Out()), S_OK);
+    BSTR back = nullptr;
+    ASSERT_EQ(again->GetText(0, &back), S_OK);
+    EXPECT_EQ(std::u16string(back), u"Hello");
+    SysFreeString(back);
+
+    // A recolouring block becomes the holder's; bad arguments are refused and not taken.
+    auto* block = static_cast<unsigned char*>(CoTaskMemAlloc(12));
+    std::memset(block, 0, 12);
+    EXPECT_EQ(group->SetRecolorInfo(shape.p, 12, block), S_OK);
+    EXPECT_EQ(slide->LookupObject(int(id))->RecolorData().size(), 12u);
+    unsigned char keep[4] = {};
+    EXPECT_EQ(group->SetRecolorInfo(shape.p, 0, keep), E_INVALIDARG);
+
+    // Objects from files are not run.
+    GUID clsid{};
+    EXPECT_EQ(group->AddOleObject(shape.p, &clsid, 0x10, nullptr), S_FALSE);
+    ULONG flags = 0;
+    Ref<IOleObject> object;
+    EXPECT_EQ(group->GetOleObject(shape.p, &clsid, &flags, object.Out()), S_FALSE);
+    EXPECT_EQ(group->ApplySolverRule(3, 8, keep), S_FALSE);
+    LONG rules = -1;
+    EXPECT_EQ(group->HasSolverRule(LONG(id), &rules), S_FALSE);
+    EXPECT_EQ(rules, 0);
+}
+
+TEST_F(FilterHost, ConnectorRulesJoinAndReadBack)
+{
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    Ref<IQVImpExDrawingGroup> group(qvshow::filterhost::DrawingGroupInterface(slide));
+    CPRectF a{10, 10, 100, 100}, b{300, 10, 400, 100}, line{100, 50, 300, 50};
+    CPSlideObject* from = slide->NewObject(1, &a);
+    CPSlideObject* to = slide->NewObject(1, &b);
+    CPSlideObject* connector = slide->NewObject(32, &line);
+    ASSERT_TRUE(from && to && connector);
+    // Only the end is connected: the start's fields stay 0.
+    unsigned char rule[24] = {};
+    auto put = [&](int at, LONG v) {
+        for (int k = 0; k < 4; ++k)
+            rule[at + k] = static_cast<unsigned char>(uint32_t(v) >> (8 * k));
+    };
+    put(4, -1);
+    put(8, to->GetId());
+    put(12, connector->GetId());
+    put(20, 1);
+    ASSERT_EQ(group->ApplySolverRule(1, 24, rule), S_OK);
+    LONG type = 0, cb = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(group->GetSolverRule(connector->GetId(), 0, &type, &cb, &data), S_OK);
+    ASSERT_EQ(cb, 24);
+    auto get = [&](int at) { return LONG(uint32_t(data[at] | data[at + 1] << 8 | data[at + 2] << 16) | uint32_t(data[at + 3]) << 24); };
+    EXPECT_EQ(type, 1);
+    EXPECT_EQ(get(4), 0);
+    EXPECT_EQ(get(8), to->GetId());
+    EXPECT_EQ(get(12), connector->GetId());
+    EXPECT_EQ(get(16), 0);
+    EXPECT_EQ(get(20), 1);
+    CoTaskMemFree(data);
+    EXPECT_EQ(group->GetSolverRule(from->GetId(), 0, &type, &cb, &data), E_INVALIDARG);
+}
+
+TEST_F(FilterHost, TextSlotsOwnWhatTheyAreHanded)
+{
+    Doc doc = NewDoc();
+    CPSlideObject* box = doc->Slides()->GetFirst()->NewObject(202, nullptr);
+    CPText* text = box->GetText();
+    text->StoreText(u"A\xF041" u"B");
+    Ref<IQVPPTText> host(qvshow::filterhost::TextInterface(text));
+
+    // Two paragraph records, the first with three tabs: the second is read at byte 68.
+    auto* pf = static_cast<BYTE*>(CoTaskMemAlloc(68 + 56));
+    std::memset(pf, 0, 68 + 56);
+    pf[4] = 1;  // end 1
+    pf[42] = 3; // three tab stops
+    pf[68] = 1; // second record: start 1
+    pf[72] = 3; // end 3
+    EXPECT_EQ(host->SetParaformats(2, reinterpret_cast<ParaFormatChunk*>(pf)), S_OK);
+    ASSERT_EQ(text->ParaRuns().size(), 2u);
+    EXPECT_EQ(text->ParaRuns()[0].format.tabCount, 3);
+    EXPECT_EQ(text->ParaRuns()[1].start, 1);
+    EXPECT_EQ(text->ParaRuns()[1].end, 3);
+    BYTE unused[56] = {};
+    EXPECT_EQ(host->SetParaformats(0, reinterpret_cast<ParaFormatChunk*>(unused)), S_FALSE);
+    auto* wild = static_cast<BYTE*>(CoTaskMemAlloc(56));
+    std::memset(wild, 0, 56);
+    wild[42] = 40; // more tab stops than a record holds
+    EXPECT_EQ(host->SetParaformats(1, reinterpret_cast<ParaFormatChunk*>(wild)), E_INVALIDARG);
+
+    // One symbol-font run over "A", U+F041, "B" becomes three runs; the symbol is its low byte.
+    auto* cf = static_cast<BYTE*>(CoTaskMemAlloc(32));
+    std::memset(cf, 0, 32);
+    cf[4] = 3;
+    cf[8 + 1] = 0x40; // mask 0x4000: symbol font
+    cf[8 + 12] = 2;   // symbol font 2
+    EXPECT_EQ(host->SetCharformats(1, reinterpret_cast<CharFormatChunk*>(cf)), S_OK);
+    ASSERT_EQ(text->CharRuns().size(), 3u);
+    EXPECT_EQ(text->CharRuns()[0].format.symbolFont, -1);
+    EXPECT_EQ(text->CharRuns()[1].format.symbolFont, 2);
+    EXPECT_EQ(text->GetString(), u"AAB");
+
+    LONG count = -1;
+    CharFormatChunk* chunks = nullptr;
+    ASSERT_EQ(host->GetCharformats(&count, &chunks), S_OK);
+    EXPECT_EQ(count, 3);
+    CoTaskMemFree(chunks);
+    RulerInfo* ruler = reinterpret_cast<RulerInfo*>(&count);
+    EXPECT_EQ(host->GetRulerInfo(&ruler), S_FALSE);
+    EXPECT_EQ(ruler, reinterpret_cast<RulerInfo*>(&count)); // untouched
+    EXPECT_EQ(host->ClearFormat(0), S_OK);
+    EXPECT_EQ(host->GetCharformats(&count, &chunks), S_FALSE);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(chunks, nullptr);
+    EXPECT_EQ(host->GetType(nullptr), E_INVALIDARG);
+}
+
+TEST_F(FilterHost, SaveThenOpenKeepsThePresentation)
+{
+    if (!HaveFilter())
+        GTEST_SKIP() << "the filter module pptconv is not built";
+    Doc deck = MakeDeck();
+    const std::u16string path = Path("deck.ppt");
+    ASSERT_TRUE(deck->OnSaveDocument(path.c_str()));
+    const std::string before = Dump(deck.get());
+    Doc opened(new CPDoc);
+    ASSERT_TRUE(opened->OnOpenDocument(path.c_str()));
+    EXPECT_TRUE(g_messages.empty());
+    EXPECT_EQ(Dump(opened.get()), before);
+    EXPECT_FALSE(opened->IsModified());
+    // The body's bold first word keeps its style.
+    bool bold = false;
+    for (CPSlideObject* o : opened->Slides()->GetFirst()->ObjectsInZOrder())
+        if (CPText* t = o->GetText(); t && t->GetString().starts_with(u"Revenue"))
+            for (const CharRun& run : t->CharRuns())
+                bold = bold || (run.start == 0 && run.end == 7 && (run.format.style & kStyleBold));
+    EXPECT_TRUE(bold);
+    // Saving in place goes through a file beside the target.
+    ASSERT_TRUE(opened->OnSaveDocument(path.c_str()));
+    Doc again(new CPDoc);
+    ASSERT_TRUE(again->OnOpenDocument(path.c_str()));
+    EXPECT_EQ(Dump(again.get()), before);
+}
+
+TEST_F(FilterHost, TheSummaryInformationCountsThePresentation)
+{
+    if (!HaveFilter())
+        GTEST_SKIP() << "the filter module pptconv is not built";
+    if (std::system("/usr/bin/python3 -c 'import olefile' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-olefile is missing";
+    Doc deck = MakeDeck();
+    deck->GetSummInfo()->SetThumbnailRequested(TRUE);
+    ASSERT_TRUE(deck->OnSaveDocument(Path("summary.ppt").c_str()));
+    const CPDoc::SummaryCounts c = deck->CountSummary();
+    // The preview picture is an enhanced metafile of the first slide at a third of its size.
+    std::ofstream(dir / "read.py") << R"py(import sys, olefile, struct
+m = olefile.OleFileIO(sys.argv[1]).get_metadata()
+t = m.thumbnail or b""
+at = t.find(b"\x01\x00\x00\x00")
+box = struct.unpack_from("<4i", t, at + 8) if at >= 0 and t[at + 40:at + 44] == b" EMF" else None
+print(m.slides, m.notes, m.hidden_slides, m.paragraphs, m.num_words, m.presentation_target.decode("latin-1"), box)
+)py";
+    const std::string got = Shell("/usr/bin/python3 '" + (dir / "read.py").string() + "' '" + (dir / "summary.ppt").string() + "'");
+    std::ostringstream want;
+    want << "3 1 1 " << c.paragraphs << " " << c.words << " On-screen Show (0, 0, 240, 180)\n";
+    EXPECT_EQ(got, want.str());
+    EXPECT_EQ(c.paragraphs, 6u);
+    EXPECT_EQ(c.words, 11u);
+}
+
+TEST_F(FilterHost, AnOpenedPptSavesInPlace)
+{
+    if (!HaveFilter())
+        GTEST_SKIP() << "the filter module pptconv is not built";
+    const std::u16string path = Path("inplace.ppt");
+    {
+        Doc deck = MakeDeck();
+        ASSERT_TRUE(deck->OnSaveDocument(path.c_str()));
+    }
+    Doc doc(new CPDoc);
+    ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+    doc->SetPathName(path.c_str(), FALSE);
+    CPRectF box{100, 100, 300, 200};
+    doc->Slides()->GetFirst()->NewObject(202, &box)->GetText()->StoreText(u"Added later");
+    g_messages.clear();
+    // The open file is read through its storage; the save goes beside it and is renamed over it.
+    const BOOL saved = doc->DoFileSave();
+    for (const auto& m : g_messages)
+        ADD_FAILURE() << Narrow(m);
+    ASSERT_TRUE(saved);
+    Doc again(new CPDoc);
+    ASSERT_TRUE(again->OnOpenDocument(path.c_str()));
+    EXPECT_NE(Dump(again.get()).find("Added later"), std::string::npos);
+}
+
+TEST_F(FilterHost, AnEmptyPptBecomesAPresentationFileThatOpens)
+{
+    if (!HaveFilter())
+        GTEST_SKIP() << "the filter module pptconv is not built";
+    const std::u16string path = Path("new.ppt");
+    std::ofstream(std::filesystem::path(Narrow(path)), std::ios::binary).flush();
+    {
+        Doc doc(new CPDoc);
+        ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+    }
+    Doc doc(new CPDoc);
+    ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+    EXPECT_EQ(doc->Slides()->GetCount(), 1);
+}
+
+TEST_F(FilterHost, ADamagedPptFailsNamingTheFile)
+{
+    if (!HaveFilter())
+        GTEST_SKIP() << "the filter module pptconv is not built";
+    // A compound file without the presentation's streams.
+    const std::u16string path = Path("hollow.ppt");
+    IStorage* stg = nullptr;
+    ASSERT_EQ(StgCreateDocfile(path.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &stg), S_OK);
+    stg->Commit(0);
+    stg->Release();
+    Doc doc(new CPDoc);
+    EXPECT_FALSE(doc->OnOpenDocument(path.c_str()));
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_NE(g_messages[0].find(u"hollow.ppt"), std::u16string::npos);
+}
+
+TEST_F(FilterHost, APresentationLibreOfficeWritesOpensWithItsSlides)
+{
+    if (!HaveFilter())
+        GTEST_SKIP() << "the filter module pptconv is not built";
+    if (!Have("/usr/bin/soffice"))
+        GTEST_SKIP() << "/usr/bin/soffice is missing";
+    std::ofstream(dir / "peer.fodp", std::ios::binary) << kPeerDeck;
+    const std::filesystem::path ppt = Convert("peer.fodp", "ppt");
+    ASSERT_FALSE(ppt.empty()) << "LibreOffice wrote no .ppt";
+    Doc doc(new CPDoc);
+    ASSERT_TRUE(doc->OnOpenDocument(qvwin::FromUtf8(ppt.string()).c_str()));
+    EXPECT_TRUE(g_messages.empty());
+    ASSERT_EQ(doc->Slides()->GetCount(), 2);
+    const std::string dump = Dump(doc.get());
+    for (const char* want : {"text=\"Alpha title\"", "text=\"First point|Second point\"", "text=\"Boxed\"",
+                             "text=\"Remember the group\"", "  type=203\n    type=2\n    type=3\n",
+                             "slide hidden=1"})
+        EXPECT_NE(dump.find(want), std::string::npos) << want << " in:\n" << dump;
+    // The picture is in the document's pool at its size.
+    bool picture = false;
+    for (CPSlideObject* o : doc->Slides()->GetFirst()->ObjectsInZOrder())
+        if (IAttributeSet* set = o->GetShapeType() == 75 ? o->GetAttributeSet() : nullptr) {
+            LONG_PTR id = 0;
+            IMGINFO info{};
+            info.cb = sizeof info;
+            picture = picture || (set->GetAttribute1(260, &id) == S_OK && id > 0 && doc->ImagePool() &&
+                                  SUCCEEDED(doc->ImagePool()->GetImageInfo(LONG(id), &info)) && info.nWidth == 3 &&
+                                  info.nHeight == 2);
+            set->Release();
+        }
+    EXPECT_TRUE(picture) << dump;
+    // The bold run of the title keeps its style.
+    bool bold = false;
+    for (CPSlideObject* o : doc->Slides()->GetFirst()->ObjectsInZOrder())
+        if (CPText* t = o->GetText(); t && t->GetString().starts_with(u"Alpha"))
+            for (const CharRun& run : t->CharRuns())
+                bold = bold || (run.start == 6 && (run.format.style & kStyleBold));
+    EXPECT_TRUE(bold) << dump;
+}
+
+TEST_F(FilterHost, APresentationWeSaveOpensInLibreOffice)
+{
+    if (!HaveFilter())
+        GTEST_SKIP() << "the filter module pptconv is not built";
+    if (!Have("/usr/bin/soffice") || !Have("/usr/bin/pdftotext") || !Have("/usr/bin/unzip"))
+        GTEST_SKIP() << "/usr/bin/soffice, /usr/bin/pdftotext or /usr/bin/unzip is missing";
+    Doc deck = MakeDeck();
+    ASSERT_TRUE(deck->OnSaveDocument(Path("ours.ppt").c_str()));
+    const std::filesystem::path pdf = Convert("ours.ppt", "pdf");
+    ASSERT_FALSE(pdf.empty()) << "LibreOffice did not open our .ppt";
+    const std::string text = Shell("/usr/bin/pdftotext -raw '" + pdf.string() + "' -");
+    size_t at = 0;
+    for (const char* want : {"Annual review", "Revenue grew", "Costs fell", "Closing"}) {
+        const size_t found = text.find(want, at);
+        EXPECT_NE(found, std::string::npos) << want << " in order in:\n" << text;
+        if (found != std::string::npos)
+            at = found;
+    }
+    EXPECT_EQ(text.find("Hidden words"), std::string::npos) << text; // the hidden slide is not shown
+    // The notes and the hidden flag reach LibreOffice's own format.
+    const std::filesystem::path odp = Convert("ours.ppt", "odp");
+    ASSERT_FALSE(odp.empty());
+    const std::string content = Shell("/usr/bin/unzip -p '" + odp.string() + "' content.xml");
+    EXPECT_NE(content.find("Speaker words"), std::string::npos);
+    EXPECT_NE(content.find("Hidden words"), std::string::npos);
+    EXPECT_NE(content.find("presentation:visibility=\"hidden\""), std::string::npos);
+}
+
+// ---- the clipboard ----
+
+class Clipboard : public FilterHost {
+protected:
+    void SetUp() override
+    {
+        FilterHost::SetUp();
+        if (!HaveFilter())
+            GTEST_SKIP() << "the filter module pptconv is not built";
+        Empty();
+    }
+    void TearDown() override
+    {
+        Empty();
+        FilterHost::TearDown();
+    }
+    static void Empty()
+    {
+        OleSetClipboard(nullptr);
+        if (OpenClipboard(nullptr)) {
+            EmptyClipboard();
+            CloseClipboard();
+        }
+    }
+    static void PutBytes(UINT format, const void* bytes, size_t size)
+    {
+        HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, size);
+        std::memcpy(GlobalLock(h), bytes, size);
+        GlobalUnlock(h);
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        SetClipboardData(format, h);
+        CloseClipboard();
+    }
+    static std::vector<int> SelectedIds(CPDoc* doc)
+    {
+        std::vector<int> ids;
+        for (CPSlideObject* o : doc->GetSelection()->Objects())
+            ids.push_back(o->GetId());
+        return ids;
+    }
+    static HRESULT Run(CPDoc* doc, HRESULT (CPClipboardIO::*op)())
+    {
+        auto io = CPClipboardIO::Create(doc, doc->GetSelection()->GetCurrentSlide());
+        return io ? (io.get()->*op)() : E_FAIL;
+    }
+};
+
+TEST_F(Clipboard, CopiedObjectsPasteIntoAnotherPresentationWithNewIdsSelected)
+{
+    Doc from = NewDoc();
+    CPSlide* slide = from->Slides()->GetFirst().get();
+    from->GetSelection()->SelectSlide(slide, CPSelection::kReplace);
+    EXPECT_EQ(Run(from.get(), &CPClipboardIO::Copy), E_FAIL); // nothing selected
+    EXPECT_FALSE(IsClipboardFormatAvailable(CPClipboardIO::DrawingFormat()));
+    CPRectF a{10, 10, 110, 60}, b{200, 10, 300, 110}, c{10, 200, 200, 260};
+    CPSlideObject* box = slide->NewObject(202, &a);
+    box->GetText()->StoreText(u"Copied words");
+    for (CPSlideObject* o : {box, slide->NewObject(3, &b), slide->NewObject(1, &c)})
+        from->GetSelection()->SelectObject(o, CPSelection::kExtend);
+    ASSERT_EQ(Run(from.get(), &CPClipboardIO::Copy), S_OK);
+    // Only the drawing format is offered.
+    EXPECT_TRUE(IsClipboardFormatAvailable(CPClipboardIO::DrawingFormat()));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_ENHMETAFILE));
+
+    Doc to = NewDoc();
+    CPSlide* target = to->Slides()->GetFirst().get();
+    to->GetSelection()->SelectSlide(target, CPSelection::kReplace);
+    int highest = 0;
+    for (CPSlideObject* o : target->ObjectsInZOrder())
+        highest = std::max(highest, o->GetId() & 0xFFFF);
+    const int before = target->ObjectCount();
+    ASSERT_EQ(Run(to.get(), &CPClipboardIO::Paste), S_OK);
+    EXPECT_EQ(target->ObjectCount(), before + 3);
+    const std::vector<int> selected = SelectedIds(to.get());
+    ASSERT_EQ(selected.size(), 3u);
+    for (int id : selected)
+        EXPECT_GT(id & 0xFFFF, highest);
+    const std::string dump = Dump(to.get());
+    EXPECT_NE(dump.find("text=\"Copied words\""), std::string::npos) << dump;
+    EXPECT_NE(dump.find("type=3"), std::string::npos) << dump;
+    // The paste is undone object by object.
+    for (int i = 0; i < 3; ++i)
+        to->Undo();
+    EXPECT_EQ(target->ObjectsInZOrder().size(), size_t(before));
+}
+
+TEST_F(Clipboard, APastedGroupSelectsOnlyItself)
+{
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    doc->GetSelection()->SelectSlide(slide, CPSelection::kReplace);
+    CPRectF a{10, 10, 110, 60}, b{200, 10, 300, 110};
+    CPSlideObject* group = slide->Group({slide->NewObject(1, &a), slide->NewObject(3, &b)});
+    ASSERT_TRUE(group);
+    doc->GetSelection()->SelectObject(group, CPSelection::kReplace);
+    ASSERT_EQ(Run(doc.get(), &CPClipboardIO::Copy), S_OK);
+    ASSERT_EQ(Run(doc.get(), &CPClipboardIO::Paste), S_OK);
+    const std::vector<int> selected = SelectedIds(doc.get());
+    ASSERT_EQ(selected.size(), 1u);
+    CPSlideObject* pasted = slide->LookupObject(selected[0]);
+    ASSERT_TRUE(pasted);
+    EXPECT_NE(pasted, group);
+    EXPECT_EQ(pasted->GetShapeType(), 203);
+    // Its members are the slide's, with ids of their own.
+    const std::string dump = Dump(doc.get());
+    EXPECT_NE(dump.find("  type=203\n    type=1\n    type=3\n  type=203\n    type=1\n    type=3\n"), std::string::npos)
+        << dump;
+    EXPECT_EQ(slide->ObjectCount(), 6 + int(doc->Slides()->GetFirst()->ObjectsInZOrder().size()) - 2);
+}
+
+TEST_F(Clipboard, TextPastesAsACentredBoxWithOneLineFeedPerLineEnd)
+{
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    doc->GetSelection()->SelectSlide(slide, CPSelection::kReplace);
+    struct Case {
+        UINT format;
+        std::string bytes;
+        std::u16string text;
+    };
+    static const char kUnicode[] = "o\0n\0e\0\r\0\n\0t\0w\0o\0\r\0t\0h\0r\0e\0e\0\0";
+    const std::string unicode(kUnicode, sizeof kUnicode); // the literal's own zero ends the last unit
+    for (const Case& c : {Case{CF_UNICODETEXT, unicode, u"one\ntwo\rthree"},
+                          Case{CF_TEXT, std::string("plain\r\nwords\0", 14), u"plain\nwords"}}) {
+        PutBytes(c.format, c.bytes.data(), c.bytes.size());
+        ASSERT_EQ(Run(doc.get(), &CPClipboardIO::Paste), S_OK);
+        const std::vector<int> selected = SelectedIds(doc.get());
+        ASSERT_EQ(selected.size(), 1u);
+        CPSlideObject* box = slide->LookupObject(selected[0]);
+        ASSERT_TRUE(box && box->GetText());
+        EXPECT_EQ(box->GetText()->GetString(), c.text);
+        RectF r{};
+        ASSERT_TRUE(box->GetBoundingRect(r));
+        EXPECT_FLOAT_EQ(r.left, 210);
+        EXPECT_FLOAT_EQ(r.top, 120);
+        EXPECT_FLOAT_EQ(r.right, 510);
+        EXPECT_FLOAT_EQ(r.bottom, 420);
+    }
+    // Text that reads as nothing leaves no box behind.
+    const int before = slide->ObjectCount();
+    PutBytes(CF_UNICODETEXT, "\0\0", 2);
+    EXPECT_NE(Run(doc.get(), &CPClipboardIO::Paste), S_OK);
+    EXPECT_EQ(slide->ObjectCount(), before);
+}
+
+TEST_F(Clipboard, EditCommandsRouteToTheSlideAndAPasteUndoesInOneStep)
+{
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    doc->GetSelection()->SelectSlide(slide, CPSelection::kReplace);
+    struct Probe final : CCmdUI {
+        int enabled = -1;
+        void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+    };
+    auto update = [&](UINT id) {
+        Probe ui;
+        ui.m_nID = id;
+        doc->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+        return ui.enabled;
+    };
+    EXPECT_EQ(update(57634), 0); // nothing to copy
+    EXPECT_EQ(update(57637), 0); // nothing to paste
+    CPRectF a{10, 10, 110, 60}, b{200, 10, 300, 110};
+    for (CPSlideObject* o : {slide->NewObject(1, &a), slide->NewObject(3, &b)})
+        doc->GetSelection()->SelectObject(o, CPSelection::kExtend);
+    EXPECT_EQ(update(57634), 1);
+    const int before = int(slide->ObjectsInZOrder().size());
+    EXPECT_TRUE(doc->OnCmdMsg(57635, CN_COMMAND, nullptr, nullptr)); // cut
+    EXPECT_EQ(int(slide->ObjectsInZOrder().size()), before - 2);
+    EXPECT_EQ(update(57637), 1);
+    EXPECT_TRUE(doc->OnCmdMsg(57637, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(int(slide->ObjectsInZOrder().size()), before);
+    EXPECT_TRUE(doc->Undo());
+    EXPECT_EQ(int(slide->ObjectsInZOrder().size()), before - 2);
+}
+
+TEST_F(Clipboard, RichTextPastesWithItsRuns)
+{
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    doc->GetSelection()->SelectSlide(slide, CPSelection::kReplace);
+    const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 plain \\b bold\\b0  end\\par}";
+    PutBytes(RegisterClipboardFormatW(u"Rich Text Format"), rtf.c_str(), rtf.size() + 1);
+    ASSERT_EQ(Run(doc.get(), &CPClipboardIO::Paste), S_OK);
+    const std::vector<int> selected = SelectedIds(doc.get());
+    ASSERT_EQ(selected.size(), 1u);
+    CPText* text = slide->LookupObject(selected[0])->GetText();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->GetString().substr(0, 15), u"plain bold end");
+    bool bold = false;
+    for (const CharRun& run : text->CharRuns())
+        bold = bold || (run.start == 6 && run.end == 10 && (run.format.style & kStyleBold));
+    EXPECT_TRUE(bold);
+}
+
+TEST_F(Clipboard, DamagedDrawingBytesPasteNothingAndDoNotCrash)
+{
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    doc->GetSelection()->SelectSlide(slide, CPSelection::kReplace);
+    const int before = slide->ObjectCount();
+    // A drawing group record claiming more than it holds, a stray atom, random bytes.
+    const std::vector<std::string> inputs = {
+        std::string("\x0f\x00\x00\xf0\xff\xff\x00\x00", 8),
+        std::string("\x00\x00\x0b\xf0\x02\x00\x00\x00\x01", 9),
+        std::string("garbage that is no record at all"),
+    };
+    for (const std::string& bytes : inputs) {
+        HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+        std::memcpy(GlobalLock(h), bytes.data(), bytes.size());
+        GlobalUnlock(h);
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        SetClipboardData(CPClipboardIO::DrawingFormat(), h);
+        CloseClipboard();
+        Run(doc.get(), &CPClipboardIO::Paste);
+        EXPECT_EQ(slide->ObjectCount(), before);
+    }
+}
+
+// A slide text's RTF, as the clipboard carries it, opens in LibreOffice with the same runs.
+TEST_F(FilterHost, ASlideTextsRtfOpensInLibreOfficeWithItsRuns)
+{
+    if (!Have("/usr/bin/soffice") || std::system("/usr/bin/python3 -c 'import docx' 2>/dev/null") != 0)
+        GTEST_SKIP() << "/usr/bin/soffice or python3-docx is missing";
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    CPText* text = slide->NewObject(202, nullptr)->GetText();
+    text->StoreText(u"Plain bold italic end");
+    auto run = [](LONG start, LONG end, WORD style) {
+        CharRun r;
+        r.start = start;
+        r.end = end;
+        r.format.mask = kCharStyleSet | style;
+        r.format.style = style;
+        r.format.styleMask = style;
+        return r;
+    };
+    text->ReplaceRunsForImport({run(6, 10, kStyleBold), run(11, 17, kStyleItalic)}, {});
+    const std::vector<BYTE> rtf = qvshow::rtf::FromText(*text, doc->FontTable(), slide);
+    ASSERT_FALSE(rtf.empty());
+    std::ofstream(dir / "text.rtf", std::ios::binary).write(reinterpret_cast<const char*>(rtf.data()), std::streamsize(rtf.size()));
+    const std::filesystem::path docx = Convert("text.rtf", "docx");
+    ASSERT_FALSE(docx.empty()) << "LibreOffice did not read the RTF";
+    std::ofstream(dir / "runs.py") << R"py(import sys, docx
+for p in docx.Document(sys.argv[1]).paragraphs:
+    for r in p.runs:
+        if r.text:
+            print(repr(r.text), bool(r.bold), bool(r.italic))
+)py";
+    const std::string runs = Shell("/usr/bin/python3 '" + (dir / "runs.py").string() + "' '" + docx.string() + "'");
+    EXPECT_NE(runs.find("'bold' True False"), std::string::npos) << runs;
+    EXPECT_NE(runs.find("'italic' False True"), std::string::npos) << runs;
+    EXPECT_NE(runs.find("'Plain ' False False"), std::string::npos) << runs;
+    // And back: the RTF pastes as the same characters and runs.
+    CPText* again = slide->NewObject(202, nullptr)->GetText();
+    ASSERT_TRUE(qvshow::rtf::IntoText(*again, rtf, doc->FontTable(), slide));
+    EXPECT_EQ(again->GetString().substr(0, 21), u"Plain bold italic end");
+}
+
+} // namespace
