@@ -57,9 +57,9 @@ HRESULT CSPivotDataSource::getFieldNames(std::vector<CString>& names)
     if (!ValidateE())
         return E_UNEXPECTED;
     for (int col = m_left; col <= m_right; ++col) {
-        std::u16string text = m_sheet->GetCellValueText(col, m_top);
+        const std::u16string text = m_sheet->GetCellValueText(col, m_top);
         if (!text.empty())
-            names.emplace_back(std::move(text));
+            names.push_back(CString(std::u16string_view(text)));
     }
     return S_OK;
 }
