@@ -21,6 +21,12 @@ class CWVRulerBar;
 struct CWHitTest;
 struct PageFormat;
 struct _devicemodeW;
+class STUB_qvo_view;
+class CWQvoCmd;
+class CWViewPageGeometry;
+namespace qvo::ctx {
+class c_ctx;
+}
 
 class CWView : public CQVScrollView {
     DECLARE_DYNCREATE(CWView)
@@ -246,6 +252,14 @@ public:
     // Print jobs of all views that ended complete.
     static int s_nJobsPrinted;
 
+    // ---- drawing objects ----
+    // The view's stub in the drawing layer (made with the view, set up with its window).
+    STUB_qvo_view* GetDrawingStub() const { return m_pStub.get(); }
+    // A copy of the stub's context: the view's level of the drawing layer.
+    qvo::ctx::c_ctx GetStubContext() const;
+    // Drawing-object text formatting first, then the drawing layer, then the view's own map.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
@@ -313,6 +327,17 @@ private:
     INT m_lastPaperHeight = 0;
     // The paper of a job whose print dialog holds no device mode (the PDF export).
     _devicemodeW* m_pOwnMode = nullptr;
+
+    // The drawing layer's hooks (WViewDrawing.cpp, which also makes the stub in the
+    // constructor): set-up at the window's creation (-1 fails it), every message first, the layer
+    // over the painted pages, the pages' areas. Members go in reverse order: stub before geometry.
+    int SetUpDrawingLayer();
+    bool RouteToDrawingLayer(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    void PaintDrawingLayer(HDC dc);
+    void DrawingPagesChanged();
+    std::unique_ptr<CWViewPageGeometry> m_pPageGeometry;
+    std::unique_ptr<STUB_qvo_view> m_pStub;
+    std::unique_ptr<CWQvoCmd> m_pQvoCmd;
 };
 
 // The view of the active child frame, else the view last activated; null when there is none.
