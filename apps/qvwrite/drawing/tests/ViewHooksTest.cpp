@@ -16,7 +16,6 @@
 #include "libs/qvo/layout/LayoutInterfaces.h"
 #include "libs/qvo/layout/Selection.h"
 #include "platform/gdi/Gdi.h"
-#include "platform/mfcui/Dc.h"
 #include "platform/gdi/GdiSurface.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
@@ -158,24 +157,16 @@ TEST_F(ViewHooks, ShapesAreDrawnSelectedMovedAndUndoneThroughTheView)
 
     // Painted by the view into a bitmap of its client size: the rectangle's fill where it now
     // lies, over the page.
-    RECT client{};
-    view->GetClientRect(&client);
-    HDC screen = GetDC(nullptr);
-    HBITMAP shot = CreateCompatibleBitmap(screen, client.right, client.bottom);
-    ReleaseDC(nullptr, screen);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, shot);
-    {
-        CDC cdc;
-        cdc.Attach(dc);
-        view->OnPrepareDC(&cdc);
-        view->OnDraw(&cdc);
-        cdc.Detach();
-    }
+    // Painted in the view's window: the rectangle's fill where it now lies, over the page.
     const std::string png = std::string(::testing::TempDir()) + "qvw-view-hooks-" + std::to_string(getpid()) + ".png";
-    EXPECT_TRUE(GdiSaveDCPng(dc, png.c_str()));
+    view->Invalidate(TRUE);
+    ASSERT_TRUE(UserSaveWindowPng(view->m_hWnd, png.c_str()));
+    HBITMAP shot = GdiLoadBitmapPng(png.c_str());
     if (!getenv("QVW_KEEP_PNG"))
         std::remove(png.c_str());
+    ASSERT_TRUE(shot);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, shot);
     int fill = 0;
     for (int y = origin.y + 280; y < origin.y + 330; ++y)
         for (int x = origin.x + 130; x < origin.x + 300; ++x)
