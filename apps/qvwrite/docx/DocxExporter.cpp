@@ -2,6 +2,7 @@
 
 #include "apps/qvwrite/docx/DocxPropWriters.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/docx/DocxDrawings.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FieldTable.h"
@@ -105,6 +106,7 @@ struct DocxExportContext {
     pkgzip::Part* footnotesPart = nullptr;
     std::int64_t nextNote = 1;
     int headers = 0, footers = 0;
+    docx::DrawingExport drawings;
 
     ~DocxExportContext()
     {
@@ -413,6 +415,11 @@ void DocxExportContext::WriteObject(wml::C_CT_P* p, CTextBody* body, int pos, co
         }
         NewRun(p, format, base, run)->append_fldChar()->set_fldCharType(xmlbind::opt_u32(kFldEnd));
     };
+    // Pictures of the document part's own text (headers and notes are parts of their own).
+    const bool ownPart = body->kind != CTextBody::FootnoteBody && !(body->kind >= 1 && body->kind <= 6);
+    if (field->m_nKind == GField::Anchor && ownPart &&
+        docx::WriteDrawing(NewRun(p, format, base, run), field, Ct(), *package, main, drawings))
+        return;
     switch (field->m_nKind) {
     case GField::DateTime: {
         auto* date = static_cast<GDateTime*>(field);

@@ -25,6 +25,7 @@ class CTextBody;
 class CTable;
 class CFrame;
 class DocxPackageReader;
+class CQVWordImpExSite;
 namespace pkgzip {
 class Part;
 }
@@ -114,6 +115,9 @@ private:
     // is no object of that kind (the cached result stays as text).
     bool CreateField(const DocxFieldRequest& request);
     int IgnoreElement(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    // Pictures go to the drawing layer through the filter site, at the end of the current body.
+    int ImportDrawingElement(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    std::unique_ptr<CQVWordImpExSite> drawingSite;
 
     // Frames of framed paragraphs: consecutive paragraphs with equal frame properties share one.
     // True when the paragraph goes into a frame (the state's body is then the frame's).

@@ -306,6 +306,26 @@ HRESULT CQVWordImpExSite::GetDrawing(INT index, std::unique_ptr<CQVDrItem>* out)
     }
     if (!entity)
         return E_INVALIDARG;
+    *out = Describe(entity);
+    return S_OK;
+}
+
+HRESULT CQVWordImpExSite::GetAnchoredDrawing(const GField* field, std::unique_ptr<CQVDrItem>* out)
+{
+    if (!out)
+        return E_POINTER;
+    if (!m_document)
+        return E_UNEXPECTED;
+    const auto* anchor = field && field->m_nKind == GField::Anchor ? static_cast<const GFieldAnchor*>(field) : nullptr;
+    TPtr<I_entity> entity = anchor && anchor->impl ? anchor->impl->object() : TPtr<I_entity>();
+    if (!entity)
+        return E_INVALIDARG;
+    *out = Describe(entity);
+    return S_OK;
+}
+
+std::unique_ptr<CQVDrItem> CQVWordImpExSite::Describe(TPtr<I_entity> entity)
+{
     const ctx::c_ctx c = m_document->context;
     auto item = std::make_unique<CQVDrItem>();
     TPtr<I_the_object> object = query<I_the_object>(entity);
@@ -369,6 +389,5 @@ HRESULT CQVWordImpExSite::GetDrawing(INT index, std::unique_ptr<CQVDrItem>* out)
         if (bits)
             CoTaskMemFree(bits);
     }
-    *out = std::move(item);
-    return S_OK;
+    return item;
 }

@@ -4,6 +4,7 @@
 // with picture files kept in a private temporary folder of the site's own.
 #pragma once
 
+#include "libs/qvo/core/TPtr.h"
 #include "platform/win/WinDef.h"
 
 #include <memory>
@@ -13,6 +14,7 @@
 class CQVDrItem;
 class CTextBody;
 class CWDocument;
+class GField;
 
 class CQVWordImpExSite {
 public:
@@ -38,6 +40,9 @@ public:
     // A new item for the index-th object; its picture, if any, is written to a file of the site's
     // temporary folder. E_INVALIDARG for an index out of range.
     HRESULT GetDrawing(INT index, std::unique_ptr<CQVDrItem>* item);
+    // The same for the object of an anchor field met while walking the text; E_INVALIDARG when
+    // the field anchors no object.
+    HRESULT GetAnchoredDrawing(const GField* anchor, std::unique_ptr<CQVDrItem>* item);
     // Shape ids in stacking order, read by AddDrItem for each item's order number.
     HRESULT SetShapeZOrder(INT count, const INT* ids);
     // The folder of the site's picture files; removed with what it holds when the site goes.
@@ -45,6 +50,7 @@ public:
 
 private:
     std::u16string NextPictureFile();
+    std::unique_ptr<CQVDrItem> Describe(qvo::TPtr<qvo::I_entity> entity);
 
     CWDocument* m_document = nullptr;
     CTextBody* m_body = nullptr;
