@@ -12,10 +12,12 @@
 #include "support/xmlbind/Value.h"
 #include "oxcomplex/dml_ct.h"
 #include "oxcomplex/pic_ct.h"
+#include "oxcomplex/vml_ct.h"
 #include "oxcomplex/wd_ct.h"
 #include "oxcomplex/wml_ct.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@ namespace wml = msox::ooxml::wml::_2006::main;
 namespace dml = msox::ooxml::dml::_2006::main;
 namespace wd = msox::ooxml::dml::_2006::wdraw;
 namespace pic = msox::ooxml::dml::_2006::pic;
+namespace vml = msox::vml;
 
 using xmlbind::impl::A_CT_base;
 using xmlbind::impl::A_string_element;
@@ -141,7 +144,120 @@ std::u16string SavePicture(pkgzip::Part* part, const std::u16string& id, CQVWord
     return target->save_to_file(file) ? file : std::u16string();
 }
 
+// A VML length ("141.75pt", "3cm", "1in", "12mm", "40px", plain points) in twips; 0 when unreadable.
+double VmlTwips(std::u16string_view v)
+{
+    std::string ascii;
+    for (char16_t c : v)
+        ascii.push_back(c < 0x80 ? char(c) : '?');
+    char* end = nullptr;
+    const double n = std::strtod(ascii.c_str(), &end);
+    const std::string unit = end ? std::string(end) : std::string();
+    if (unit.empty() || unit == "pt")
+        return n * 20;
+    if (unit == "in")
+        return n * 1440;
+    if (unit == "cm")
+        return n * 1440 / 2.54;
+    if (unit == "mm")
+        return n * 144 / 2.54;
+    if (unit == "px")
+        return n * 15;
+    return 0;
+}
+
+// The style attribute's declarations, name to value.
+std::vector<std::pair<std::u16string, std::u16string>> VmlStyle(const std::u16string& style)
+{
+    std::vector<std::pair<std::u16string, std::u16string>> out;
+    size_t at = 0;
+    while (at < style.size()) {
+        size_t end = style.find(u';', at);
+        if (end == std::u16string::npos)
+            end = style.size();
+        const std::u16string item = style.substr(at, end - at);
+        if (const size_t colon = item.find(u':'); colon != std::u16string::npos)
+            out.emplace_back(item.substr(0, colon), item.substr(colon + 1));
+        at = end + 1;
+    }
+    return out;
+}
+
+INT VmlRelation(const std::u16string& v)
+{
+    if (v == u"page")
+        return WIE_REL_PAGE;
+    if (v == u"margin")
+        return WIE_REL_PRINT_AREA;
+    if (v == u"char" || v == u"line")
+        return WIE_REL_CHAR;
+    return 0;
+}
+
 } // namespace
+
+int ImportVmlPicture(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site)
+{
+    auto* pict = element ? element->as<wml::C_CT_Picture>() : nullptr;
+    if (!pict)
+        return 0;
+    int placed = 0;
+    static int files = 0;
+    for (std::uint32_t i = 0; i < pict->any_count(); ++i) {
+        A_CT_base* any = pict->any_at(i);
+        auto* shape = any && any->type_id() == vml::C_CT_Shape::k_type_id ? static_cast<vml::C_CT_Shape*>(any) : nullptr;
+        if (!shape)
+            continue;
+        std::u16string id;
+        for (std::uint32_t k = 0; k < shape->count() && id.empty(); ++k)
+            if (shape->kind(k) == 8)
+                if (auto* data = shape->imagedata_at(k); data && data->get_rel_id().has())
+                    id = data->get_rel_id().value;
+        if (id.empty() || !shape->get_style().has())
+            continue;
+        double width = 0, height = 0, left = 0, top = 0;
+        bool absolute = false;
+        WIE_AnchorInfo a;
+        a.nSurrtype = 2;
+        a.sHOrient.nRelation = a.sVOrient.nRelation = 0;
+        for (const auto& [name, value] : VmlStyle(shape->get_style().value)) {
+            if (name == u"width")
+                width = VmlTwips(value);
+            else if (name == u"height")
+                height = VmlTwips(value);
+            else if (name == u"margin-left")
+                left = VmlTwips(value);
+            else if (name == u"margin-top")
+                top = VmlTwips(value);
+            else if (name == u"position")
+                absolute = value == u"absolute";
+            else if (name == u"mso-position-horizontal-relative")
+                a.sHOrient.nRelation = VmlRelation(value);
+            else if (name == u"mso-position-vertical-relative")
+                a.sVOrient.nRelation = VmlRelation(value);
+        }
+        if (width <= 0 || height <= 0 || width > 0x3FFFFFF || height > 0x3FFFFFF)
+            continue;
+        CQVDrItem item;
+        item.SetType(CQVDrItem::PictureFrame);
+        item.SetBoundRect(0, 0, INT(width), INT(height));
+        if (absolute) {
+            a.sHOrient.nPos = INT(std::clamp(left, -1e8, 1e8));
+            a.sVOrient.nPos = INT(std::clamp(top, -1e8, 1e8));
+            item.SetAnchorInfo(a);
+        } else {
+            item.SetWriteWrapMode(5);
+        }
+        const std::u16string file = SavePicture(part, id, site, ++files);
+        if (file.empty())
+            continue;
+        item.SetPicFileName(file);
+        if (site.AddDrItem(&item) == S_OK)
+            ++placed;
+        DeleteFileW(file.c_str());
+    }
+    return placed;
+}
 
 int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site)
 {

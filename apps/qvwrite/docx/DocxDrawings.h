@@ -26,6 +26,10 @@ namespace docx {
 // load are skipped.
 int ImportDrawing(xmlbind::impl::A_CT_base* drawing, pkgzip::Part* part, CQVWordImpExSite& site);
 
+// The same for a w:pict whose VML shape shows a picture (the fallback other writers give for
+// drawings that need newer markup): its style gives the size and, when absolute, the place.
+int ImportVmlPicture(xmlbind::impl::A_CT_base* pict, pkgzip::Part* part, CQVWordImpExSite& site);
+
 // Export state: the media parts written so far and the drawing ids handed out.
 struct DrawingExport {
     std::unique_ptr<CQVWordImpExSite> site;

@@ -141,6 +141,7 @@ void DocxImporter::RegisterHandlers()
         {ids::CT_DirContentRun, &DocxImporter::WalkThrough},
         {ids::CT_BdoContentRun, &DocxImporter::WalkThrough},
         {ids::CT_Drawing, &DocxImporter::ImportDrawingElement},
+        {wml::C_CT_Picture::k_type_id, &DocxImporter::ImportDrawingElement},
     };
 }
 
@@ -937,6 +938,8 @@ int DocxImporter::ImportDrawingElement(A_CT_base* e, std::u16string_view)
         drawingSite->SetWDocument(document);
     }
     drawingSite->SetCurrentBody(state.body);
+    if (e->type_id() == wml::C_CT_Picture::k_type_id)
+        return docx::ImportVmlPicture(e, state.part, *drawingSite);
     return docx::ImportDrawing(e, state.part, *drawingSite);
 }
 

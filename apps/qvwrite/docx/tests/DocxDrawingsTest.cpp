@@ -203,4 +203,32 @@ TEST_F(DocxDrawings, AFloatingPictureKeepsItsPlaceOnThePage)
     EXPECT_NEAR(r.x1 - r.x0, 254, 2);
 }
 
+TEST_F(DocxDrawings, ALibreOfficePictureOnThePageOpensInItsPlaceAndPrints)
+{
+    if (!Have("test -x /usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed (/usr/bin/soffice)";
+    ASSERT_TRUE(Have(("/usr/bin/python3 '" + Script("make_floating_fodt.py") + "' '" + dir.string() + "' '" +
+                      png.string() + "'")
+                         .c_str()));
+    const std::filesystem::path profile = dir / "lo-profile";
+    Output("cd '" + dir.string() + "' && /usr/bin/soffice -env:UserInstallation=file://" + profile.string() +
+           " --headless --convert-to 'docx:MS Word 2007 XML' --outdir '" + dir.string() + "' '" +
+           (dir / "floating.fodt").string() + "' >/dev/null 2>&1");
+    ASSERT_TRUE(std::filesystem::exists(dir / "floating.docx"));
+    Doc doc = Open(dir / "floating.docx");
+    const std::vector<TPtr<I_entity>> objects = Objects(doc.get());
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(CWPlaceHolder::FromEntity(objects[0])->mode, CWPlaceHolder::FloatingWrapped);
+    const DRect r = query<I_anchor>(objects[0])->get_rect(doc->context);
+    EXPECT_NEAR(r.x0, 500, 2);
+    EXPECT_NEAR(r.y0, 800, 2);
+    EXPECT_NEAR(r.x1 - r.x0, 300, 2);
+    EXPECT_NEAR(r.y1 - r.y0, 200, 2);
+    if (Have("test -x /usr/bin/pdfimages")) {
+        const std::filesystem::path pdf = dir / "floating.pdf";
+        ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+        EXPECT_NE(Output("/usr/bin/pdfimages -list '" + pdf.string() + "'").find(" image "), std::string::npos);
+    }
+}
+
 } // namespace
