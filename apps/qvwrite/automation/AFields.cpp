@@ -3,6 +3,7 @@
 #include "apps/qvwrite/dialogs/MeasureUnits.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/drawing/FieldAnchor.h"
+#include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -23,6 +24,7 @@ using namespace qvo;
 const IID IID_IFields = qvcom::ParseGuidLiteral("24AAFCA1-4060-11D3-A456-0080AD40126B");
 const IID IID_IAPicture = qvcom::ParseGuidLiteral("5FBC0D20-53FC-11D3-A457-0080AD40126B");
 const IID IID_IPageNumber = qvcom::ParseGuidLiteral("988E1061-4107-11D3-A456-0080AD40126B");
+const IID IID_IDateTime = qvcom::ParseGuidLiteral("0FE4A440-4355-11D3-A456-0080AD40126B");
 
 namespace {
 
@@ -97,6 +99,8 @@ LONG CAFields::WrapperKind(CTextBody* body, LONG index)
         return 0;
     if (field->m_nKind == GField::PageNum)
         return KindPageNumber;
+    if (field->m_nKind == GField::DateTime)
+        return KindDateTime;
     return PictureOf(field) ? KindPicture : 0;
 }
 
@@ -110,6 +114,12 @@ IDispatch* CAFields::Item(LONG index)
         picture->m_pBody = m_pBody;
         picture->m_nIndex = index;
         return picture->GetIDispatch(FALSE);
+    }
+    case KindDateTime: {
+        auto* date = new CADateTime;
+        date->m_pBody = m_pBody;
+        date->m_nIndex = index;
+        return date->GetIDispatch(FALSE);
     }
     case KindPageNumber: {
         auto* page = new CAPageNumber;
@@ -266,5 +276,92 @@ void CAPageNumber::SetStartAt(LONG value)
     if (GField* field = Field()) {
         static_cast<GPageNum*>(field)->m_nStart = INT(std::max<LONG>(value, 0));
         Refresh(field);
+    }
+}
+
+// ---- DateTime ----
+
+IMPLEMENT_DYNCREATE(CADateTime, CCmdTarget)
+
+BEGIN_DISPATCH_MAP(CADateTime, CCmdTarget)
+    DISP_PROPERTY_ID(CADateTime, "Type", 1, m_nType, VT_I4)
+    DISP_PROPERTY_EX_ID(CADateTime, "UseTime", 2, GetUseTime, SetUseTime, VT_I4)
+    DISP_PROPERTY_EX_ID(CADateTime, "UseDate", 3, GetUseDate, SetUseDate, VT_I4)
+    DISP_PROPERTY_EX_ID(CADateTime, "TimeFormat", 4, GetTimeFormat, SetTimeFormat, VT_I4)
+    DISP_PROPERTY_EX_ID(CADateTime, "DateFormat", 5, GetDateFormat, SetDateFormat, VT_I4)
+END_DISPATCH_MAP()
+
+CADateTime::CADateTime() { EnableAutomation(); }
+CADateTime::~CADateTime() = default;
+
+IUnknown* CADateTime::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_IDateTime); }
+
+GField* CADateTime::Field()
+{
+    return CAFields::WrapperKind(m_pBody, m_nIndex) == CAFields::KindDateTime ? FieldAt(m_pBody, m_nIndex) : nullptr;
+}
+
+void CADateTime::Refresh(GField* field)
+{
+    static_cast<GDateTime*>(field)->BuildPicture();
+    field->Update();
+    AfterChange(field);
+}
+
+LONG CADateTime::GetUseTime()
+{
+    GField* field = Field();
+    return field ? LONG(static_cast<GDateTime*>(field)->m_bTime) : 0;
+}
+
+void CADateTime::SetUseTime(LONG value)
+{
+    auto* date = static_cast<GDateTime*>(Field());
+    if (!date)
+        return;
+    date->m_bTime = value != 0 || !date->m_bDate ? 1 : 0;
+    Refresh(date);
+}
+
+LONG CADateTime::GetUseDate()
+{
+    GField* field = Field();
+    return field ? LONG(static_cast<GDateTime*>(field)->m_bDate) : 0;
+}
+
+void CADateTime::SetUseDate(LONG value)
+{
+    auto* date = static_cast<GDateTime*>(Field());
+    if (!date)
+        return;
+    date->m_bDate = value != 0 || !date->m_bTime ? 1 : 0;
+    Refresh(date);
+}
+
+LONG CADateTime::GetTimeFormat()
+{
+    GField* field = Field();
+    return field ? LONG(static_cast<GDateTime*>(field)->m_nTimeStyle) : 0;
+}
+
+void CADateTime::SetTimeFormat(LONG value)
+{
+    if (auto* date = static_cast<GDateTime*>(Field())) {
+        date->m_nTimeStyle = SHORT(std::clamp<LONG>(value, 0, 3));
+        Refresh(date);
+    }
+}
+
+LONG CADateTime::GetDateFormat()
+{
+    GField* field = Field();
+    return field ? LONG(static_cast<GDateTime*>(field)->m_nDateStyle) : 0;
+}
+
+void CADateTime::SetDateFormat(LONG value)
+{
+    if (auto* date = static_cast<GDateTime*>(Field())) {
+        date->m_nDateStyle = SHORT(std::clamp<LONG>(value, 0, 13));
+        Refresh(date);
     }
 }

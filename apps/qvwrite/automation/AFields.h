@@ -14,6 +14,7 @@ class GField;
 extern const IID IID_IFields;
 extern const IID IID_IAPicture;
 extern const IID IID_IPageNumber;
+extern const IID IID_IDateTime;
 
 class CAFields : public CCmdTarget {
     DECLARE_DYNCREATE(CAFields)
@@ -24,7 +25,7 @@ public:
     static IDispatch* Create(CTextBody* body);
 
     // Field kinds that have a wrapper: a picture is an in-line drawing object holding a picture.
-    static constexpr LONG KindPicture = 9, KindPageNumber = 3;
+    static constexpr LONG KindPicture = 9, KindPageNumber = 3, KindDateTime = 2;
     // The wrapper kind of the body's index-th object; 0 when it has none or the index is bad.
     static LONG WrapperKind(CTextBody* body, LONG index);
 
@@ -81,6 +82,34 @@ public:
     CTextBody* m_pBody = nullptr;
     LONG m_nIndex = -1;
     LONG m_nType = CAFields::KindPageNumber;
+
+protected:
+    GField* Field();
+    void Refresh(GField* field);
+    IUnknown* GetInterfaceHook(const void* iid) override;
+    DECLARE_DISPATCH_MAP()
+};
+
+class CADateTime : public CCmdTarget {
+    DECLARE_DYNCREATE(CADateTime)
+public:
+    CADateTime();
+    ~CADateTime() override;
+
+    // Show flags: any value but 0 is on; the last shown part cannot be switched off.
+    LONG GetUseTime();
+    void SetUseTime(LONG value);
+    LONG GetUseDate();
+    void SetUseDate(LONG value);
+    // Time format 0..3 and date format 0..13, clamped.
+    LONG GetTimeFormat();
+    void SetTimeFormat(LONG value);
+    LONG GetDateFormat();
+    void SetDateFormat(LONG value);
+
+    CTextBody* m_pBody = nullptr;
+    LONG m_nIndex = -1;
+    LONG m_nType = CAFields::KindDateTime;
 
 protected:
     GField* Field();

@@ -6,6 +6,7 @@
 #include "apps/qvwrite/drawing/DocumentDrawings.h"
 #include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
+#include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "libs/qvo/core/Anchor.h"
@@ -231,6 +232,40 @@ TEST_F(AFields, PictureSizesLoadingAndPageNumberSettingsGoThroughDispatch)
     EXPECT_EQ(page.Get(u"Format").lVal, 0);
     VariantClear(&item);
     VariantClear(&pageItem);
+}
+
+TEST_F(AFields, DateAndTimeSettingsAreClampedAndOnePartStaysShown)
+{
+    auto* date = new GDateTime(0, body);
+    date->Update();
+    body->InsertField(date, FALSE);
+    Caller c(fields);
+    VARIANT item = c.Get(u"Item", {I4(0)});
+    ASSERT_NE(item.pdispVal, nullptr);
+    Caller d(item.pdispVal);
+    EXPECT_EQ(d.Get(u"Type").lVal, 2);
+    const struct {
+        const char16_t* name;
+        LONG put;
+        LONG useDate, useTime, timeFormat, dateFormat;
+    } steps[] = {
+        {u"UseDate", 0, 1, 0, 0, 0},   // the date is the only part shown: it stays
+        {u"UseTime", 5, 1, 1, 0, 0},   // any value but 0 is on
+        {u"UseDate", 0, 0, 1, 0, 0},   // now the time is shown, the date may go
+        {u"UseTime", 0, 0, 1, 0, 0},   // and the time stays
+        {u"TimeFormat", 7, 0, 1, 3, 0},
+        {u"DateFormat", 20, 0, 1, 3, 13},
+        {u"DateFormat", -2, 0, 1, 3, 0},
+    };
+    for (const auto& s : steps) {
+        d.Put(s.name, I4(s.put));
+        SCOPED_TRACE(std::string(s.name, s.name + std::char_traits<char16_t>::length(s.name)));
+        EXPECT_EQ(d.Get(u"UseDate").lVal, s.useDate);
+        EXPECT_EQ(d.Get(u"UseTime").lVal, s.useTime);
+        EXPECT_EQ(d.Get(u"TimeFormat").lVal, s.timeFormat);
+        EXPECT_EQ(d.Get(u"DateFormat").lVal, s.dateFormat);
+    }
+    VariantClear(&item);
 }
 
 } // namespace
