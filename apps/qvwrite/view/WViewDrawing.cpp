@@ -11,6 +11,10 @@
 #include "apps/qvwrite/view/ImeManager.h"
 #include "libs/qvo/ctx/Context.h"
 #include "platform/mfc/Afx.h"
+#include "platform/mfcui/OleClientItem.h"
+#include "platform/user/WinUser.h"
+
+#include <vector>
 
 CWView::CWView()
     : m_pPageGeometry(std::make_unique<CWViewPageGeometry>(this)),
@@ -37,6 +41,15 @@ int CWView::SetUpDrawingLayer()
 
 bool CWView::RouteToDrawingLayer(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
+    // A click anywhere ends the in-place editing of an embedded object first.
+    if ((message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) && m_pDoc) {
+        std::vector<COleClientItem*> active;
+        for (POSITION pos = m_pDoc->GetStartPosition(); pos;)
+            if (auto* item = dynamic_cast<COleClientItem*>(m_pDoc->GetNextItem(pos)); item && item->IsInPlaceActive())
+                active.push_back(item);
+        for (COleClientItem* item : active)
+            item->Close(OLECLOSE_SAVEIFDIRTY);
+    }
     return m_pStub && m_pStub->RouteWindowMessage(message, wParam, lParam, result);
 }
 

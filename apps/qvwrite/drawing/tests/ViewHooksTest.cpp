@@ -17,6 +17,7 @@
 #include "libs/qvo/layout/Selection.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
+#include "platform/mfcui/OleClientItem.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
 
@@ -175,6 +176,32 @@ TEST_F(ViewHooks, ShapesAreDrawnSelectedMovedAndUndoneThroughTheView)
     DeleteObject(shot);
     DeleteDC(dc);
     EXPECT_GT(fill, 4000);
+}
+
+// Records whether it was closed before the drawing layer saw the click.
+class ActiveItem : public COleClientItem {
+public:
+    explicit ActiveItem(COleDocument* doc) : COleClientItem(doc) { m_nItemState = activeState; }
+    void Close(OLECLOSE) override
+    {
+        closed = true;
+        m_nItemState = loadedState;
+    }
+    bool closed = false;
+};
+
+TEST_F(ViewHooks, AClickClosesAnInPlaceActiveObjectFirst)
+{
+    auto* item = new ActiveItem(doc);
+    TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, origin.x + 300, origin.y + 500);
+    TestPumpMessages();
+    EXPECT_FALSE(item->closed);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, origin.x + 300, origin.y + 500);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, origin.x + 300, origin.y + 500);
+    TestPumpMessages();
+    EXPECT_TRUE(item->closed);
+    doc->RemoveItem(item);
+    delete item;
 }
 
 } // namespace
