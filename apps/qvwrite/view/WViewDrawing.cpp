@@ -59,6 +59,21 @@ BOOL CWView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHa
         return TRUE;
     if (m_pStub && m_pStub->layout() && m_pStub->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
+    // Commands carried out by the view itself run under the wait cursor, ended however they end.
+    const bool executes = (nCode == CN_COMMAND && !pHandlerInfo) || nCode == int(MAKELONG(100, WM_NOTIFY));
+    struct Wait {
+        CCmdTarget* target;
+        explicit Wait(CCmdTarget* t) : target(t)
+        {
+            if (target)
+                target->BeginWaitCursor();
+        }
+        ~Wait()
+        {
+            if (target)
+                target->EndWaitCursor();
+        }
+    } wait(executes ? this : nullptr);
     return CQVScrollView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
