@@ -17,6 +17,7 @@
 #include "oxcomplex/wml_ct.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -152,6 +153,9 @@ double VmlTwips(std::u16string_view v)
         ascii.push_back(c < 0x80 ? char(c) : '?');
     char* end = nullptr;
     const double n = std::strtod(ascii.c_str(), &end);
+    // "nan", "inf" and overflows count as unreadable.
+    if (!std::isfinite(n) || std::fabs(n) > 1e7)
+        return 0;
     const std::string unit = end ? std::string(end) : std::string();
     if (unit.empty() || unit == "pt")
         return n * 20;
