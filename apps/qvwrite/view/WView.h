@@ -267,6 +267,13 @@ protected:
 
 private:
     void RefreshPages();
+    // The drawing layer's hooks (WViewDrawing.cpp, which also makes the stub in the
+    // constructor): set-up at the window's creation (-1 fails it), every message first, the layer
+    // over the painted pages, the pages' areas.
+    int SetUpDrawingLayer();
+    bool RouteToDrawingLayer(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    void PaintDrawingLayer(HDC dc);
+    void DrawingPagesChanged();
     // Fills the record at a client point with the character step (nearest edge).
     void HitAt(CPoint point, CWHitTest& hit);
     void LineMove(BOOL down);
@@ -317,6 +324,10 @@ private:
     CString m_paneText[3];
     COleDropTarget m_dropTarget;
     std::unique_ptr<CWIMMgr> m_pIME;
+    // The drawing layer's (see the hooks above); members go in reverse order, stub before geometry.
+    std::unique_ptr<CWViewPageGeometry> m_pPageGeometry;
+    std::unique_ptr<STUB_qvo_view> m_pStub;
+    std::unique_ptr<CWQvoCmd> m_pQvoCmd;
     int m_nDpiX = 96;
     int m_nDpiY = 96;
     BOOL m_bScreenLayout = TRUE;
@@ -327,17 +338,6 @@ private:
     INT m_lastPaperHeight = 0;
     // The paper of a job whose print dialog holds no device mode (the PDF export).
     _devicemodeW* m_pOwnMode = nullptr;
-
-    // The drawing layer's hooks (WViewDrawing.cpp, which also makes the stub in the
-    // constructor): set-up at the window's creation (-1 fails it), every message first, the layer
-    // over the painted pages, the pages' areas. Members go in reverse order: stub before geometry.
-    int SetUpDrawingLayer();
-    bool RouteToDrawingLayer(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
-    void PaintDrawingLayer(HDC dc);
-    void DrawingPagesChanged();
-    std::unique_ptr<CWViewPageGeometry> m_pPageGeometry;
-    std::unique_ptr<STUB_qvo_view> m_pStub;
-    std::unique_ptr<CWQvoCmd> m_pQvoCmd;
 };
 
 // The view of the active child frame, else the view last activated; null when there is none.
