@@ -2,12 +2,12 @@
 
 #include "apps/qvwrite/docx/DocxPropWriters.h"
 #include "apps/qvwrite/document/WDocument.h"
-#include "apps/qvwrite/docx/DocxDrawings.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/fields/PageNum.h"
+#include "apps/qvwrite/docx/DocxDrawings.h"
 #include "apps/qvwrite/tables/CellBackground.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
@@ -86,6 +86,8 @@ struct DocxExportContext {
     pkgzip::Part* main = nullptr;
     std::string error;
     std::vector<std::u16string> leftOut;
+    // Pictures written through the filter site.
+    docx::DrawingExport drawings;
     // Per named style: its id in the styles part, and for a paragraph style the id of the
     // character style linked to it.
     std::vector<std::u16string> styleIds;
@@ -106,7 +108,6 @@ struct DocxExportContext {
     pkgzip::Part* footnotesPart = nullptr;
     std::int64_t nextNote = 1;
     int headers = 0, footers = 0;
-    docx::DrawingExport drawings;
 
     ~DocxExportContext()
     {

@@ -1,9 +1,9 @@
 #include "apps/qvwrite/docx/DocxImporter.h"
 
-#include "apps/qvwrite/docx/DocxDrawings.h"
 #include "apps/qvwrite/docx/DocxPackageReader.h"
-#include "apps/qvwrite/drawing/ImpExSite.h"
 #include "apps/qvwrite/docx/DocxPropReaders.h"
+#include "apps/qvwrite/docx/DocxDrawings.h"
+#include "apps/qvwrite/drawing/ImpExSite.h"
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/DateTime.h"

@@ -98,6 +98,8 @@ private:
     int ImportHeaderFooter(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     // A footnote reference of the main text: a footnote object whose body receives the note.
     int ImportFootnote(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    // Pictures go to the drawing layer through the filter site, at the end of the current body.
+    int ImportDrawingElement(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     // Containers whose content arrives as if they were not there (content controls, inserted
     // text, smart tags, custom XML, simple fields and hyperlinks).
     int WalkThrough(xmlbind::impl::A_CT_base* e, std::u16string_view local);
@@ -115,9 +117,6 @@ private:
     // is no object of that kind (the cached result stays as text).
     bool CreateField(const DocxFieldRequest& request);
     int IgnoreElement(xmlbind::impl::A_CT_base* e, std::u16string_view local);
-    // Pictures go to the drawing layer through the filter site, at the end of the current body.
-    int ImportDrawingElement(xmlbind::impl::A_CT_base* e, std::u16string_view local);
-    std::unique_ptr<CQVWordImpExSite> drawingSite;
 
     // Frames of framed paragraphs: consecutive paragraphs with equal frame properties share one.
     // True when the paragraph goes into a frame (the state's body is then the frame's).
@@ -158,6 +157,7 @@ private:
     std::u16string path;
     CWDocument* document;
     std::unique_ptr<DocxPackageReader> package;
+    std::unique_ptr<CQVWordImpExSite> drawingSite;
     ImportState state;
     std::map<std::uint32_t, Handler> handlers;
     std::unique_ptr<DocxStyles> styles;
