@@ -16,7 +16,8 @@ struct GdiCairoScope::State {
 GdiCairoScope::GdiCairoScope(HDC hdc) : m_state(std::make_unique<State>())
 {
     Dc* dc = dcOf(hdc);
-    if (!dc || dc->emf || dc->kind == DcKind::Info)
+    // A window's surface DC reports itself as the screen but draws on its bitmap.
+    if (!dc || dc->emf || (dc->kind == DcKind::Info && !dc->surfaceDc))
         return;
     m_state->painter.emplace(*dc, false);
     if (!*m_state->painter) {

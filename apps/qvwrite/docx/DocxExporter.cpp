@@ -7,6 +7,7 @@
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/fields/PageNum.h"
+#include "apps/qvwrite/docx/DocxDrawings.h"
 #include "apps/qvwrite/tables/CellBackground.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
@@ -85,6 +86,8 @@ struct DocxExportContext {
     pkgzip::Part* main = nullptr;
     std::string error;
     std::vector<std::u16string> leftOut;
+    // Pictures written through the filter site.
+    docx::DrawingExport drawings;
     // Per named style: its id in the styles part, and for a paragraph style the id of the
     // character style linked to it.
     std::vector<std::u16string> styleIds;
@@ -413,6 +416,11 @@ void DocxExportContext::WriteObject(wml::C_CT_P* p, CTextBody* body, int pos, co
         }
         NewRun(p, format, base, run)->append_fldChar()->set_fldCharType(xmlbind::opt_u32(kFldEnd));
     };
+    // Pictures of the document part's own text (headers and notes are parts of their own).
+    const bool ownPart = body->kind != CTextBody::FootnoteBody && !(body->kind >= 1 && body->kind <= 6);
+    if (field->m_nKind == GField::Anchor && ownPart &&
+        docx::WriteDrawing(NewRun(p, format, base, run), field, Ct(), *package, main, drawings))
+        return;
     switch (field->m_nKind) {
     case GField::DateTime: {
         auto* date = static_cast<GDateTime*>(field);

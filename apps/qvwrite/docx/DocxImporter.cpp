@@ -2,6 +2,8 @@
 
 #include "apps/qvwrite/docx/DocxPackageReader.h"
 #include "apps/qvwrite/docx/DocxPropReaders.h"
+#include "apps/qvwrite/docx/DocxDrawings.h"
+#include "apps/qvwrite/drawing/ImpExSite.h"
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/DateTime.h"
@@ -138,6 +140,8 @@ void DocxImporter::RegisterHandlers()
         {ids::CT_SmartTagRun, &DocxImporter::WalkThrough},
         {ids::CT_DirContentRun, &DocxImporter::WalkThrough},
         {ids::CT_BdoContentRun, &DocxImporter::WalkThrough},
+        {ids::CT_Drawing, &DocxImporter::ImportDrawingElement},
+        {wml::C_CT_Picture::k_type_id, &DocxImporter::ImportDrawingElement},
     };
 }
 
@@ -925,6 +929,18 @@ int DocxImporter::ImportBookmark(A_CT_base* e, std::u16string_view local)
 int DocxImporter::ImportSymbol(A_CT_base*, std::u16string_view)
 {
     return 0;
+}
+
+int DocxImporter::ImportDrawingElement(A_CT_base* e, std::u16string_view)
+{
+    if (!drawingSite) {
+        drawingSite = std::make_unique<CQVWordImpExSite>();
+        drawingSite->SetWDocument(document);
+    }
+    drawingSite->SetCurrentBody(state.body);
+    if (e->type_id() == wml::C_CT_Picture::k_type_id)
+        return docx::ImportVmlPicture(e, state.part, *drawingSite);
+    return docx::ImportDrawing(e, state.part, *drawingSite);
 }
 
 // ---- headers and footers ----

@@ -25,6 +25,7 @@ class CTextBody;
 class CTable;
 class CFrame;
 class DocxPackageReader;
+class CQVWordImpExSite;
 namespace pkgzip {
 class Part;
 }
@@ -97,6 +98,8 @@ private:
     int ImportHeaderFooter(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     // A footnote reference of the main text: a footnote object whose body receives the note.
     int ImportFootnote(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    // Pictures go to the drawing layer through the filter site, at the end of the current body.
+    int ImportDrawingElement(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     // Containers whose content arrives as if they were not there (content controls, inserted
     // text, smart tags, custom XML, simple fields and hyperlinks).
     int WalkThrough(xmlbind::impl::A_CT_base* e, std::u16string_view local);
@@ -154,6 +157,7 @@ private:
     std::u16string path;
     CWDocument* document;
     std::unique_ptr<DocxPackageReader> package;
+    std::unique_ptr<CQVWordImpExSite> drawingSite;
     ImportState state;
     std::map<std::uint32_t, Handler> handlers;
     std::unique_ptr<DocxStyles> styles;

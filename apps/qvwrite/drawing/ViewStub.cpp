@@ -418,7 +418,7 @@ bool STUB_qvo_view::RouteWindowMessage(UINT message, WPARAM wParam, LPARAM lPara
     return true;
 }
 
-void STUB_qvo_view::PaintLayer(HDC dc)
+void STUB_qvo_view::PaintLayer(HDC dc, bool objects)
 {
     if (!m_document)
         return;
@@ -448,7 +448,7 @@ void STUB_qvo_view::PaintLayer(HDC dc)
     SetViewportOrgEx(dc, 0, 0, nullptr);
     SetWindowOrgEx(dc, 0, 0, nullptr);
     SelectClipRgn(dc, nullptr);
-    if (TPtr<I_render> r = query<I_render>(layers))
+    if (TPtr<I_render> r = query<I_render>(layers); r && objects)
         r->render(ctx);
     if (TPtr<I_draw> d = query<I_draw>(layers))
         d->draw(ctx);

@@ -50,8 +50,9 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     // true when the drawing layer consumed the message (the result is then 0).
     virtual bool RouteWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
-    // Paints the layer over the view's text (one logical unit per device pixel).
-    void PaintLayer(HDC dc);
+    // Paints the layer over the view's text (one logical unit per device pixel); without objects
+    // only the handles pass runs (for a caller that drew the objects with the pages).
+    void PaintLayer(HDC dc, bool objects = true);
     // Prints the objects of the 1-based page over its text.
     void PrintPageObjects(UINT page, HDC dc);
 

@@ -2,6 +2,9 @@
 
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/drawing/QvoCmd.h"
+#include "apps/qvwrite/drawing/ViewPageGeometry.h"
+#include "apps/qvwrite/drawing/ViewStub.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/ImeManager.h"
 #include "apps/qvwrite/view/RulerBar.h"
@@ -145,11 +148,11 @@ BEGIN_MESSAGE_MAP(CWView, CQVScrollView)
     ON_UPDATE_COMMAND_UI(CmdZoomOut, &CWView::OnUpdateZoomOut)
 END_MESSAGE_MAP()
 
-CWView::CWView() = default;
-
 LRESULT CWView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT result = 0;
+    if (RouteToDrawingLayer(message, wParam, lParam, &result))
+        return result;
     if (m_pIME && m_pIME->Dispatch(message, wParam, lParam, &result))
         return result;
     return CQVScrollView::WindowProc(message, wParam, lParam);
@@ -177,7 +180,7 @@ int CWView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     TakeLastZoom();
     m_dropTarget.Register(this);
     m_pIME = std::make_unique<CWIMMgr>(this);
-    return 0;
+    return SetUpDrawingLayer();
 }
 
 void CWView::OnSetFocus(CWnd* pOldWnd)
@@ -209,6 +212,7 @@ void CWView::RefreshPages()
     for (int page = 0; m_pDoc && page < m_nPageCount; ++page)
         m_pageTops.push_back(m_pageTops.back() + PageFormat(PageFormatOfPage(*m_pDoc, page)).Height() + m_nPageGap);
     UpdateScrollSizes();
+    DrawingPagesChanged();
 }
 
 void CWView::OnInitialUpdate()
@@ -308,6 +312,8 @@ void CWView::OnDraw(CDC* pDC)
             }
         }
     }
+    if (!pDC->IsPrinting())
+        PaintDrawingLayer(dc);
 }
 
 BOOL CWView::s_bShowMarks = FALSE;

@@ -21,6 +21,12 @@ class CWVRulerBar;
 struct CWHitTest;
 struct PageFormat;
 struct _devicemodeW;
+class STUB_qvo_view;
+class CWQvoCmd;
+class CWViewPageGeometry;
+namespace qvo::ctx {
+class c_ctx;
+}
 
 class CWView : public CQVScrollView {
     DECLARE_DYNCREATE(CWView)
@@ -246,6 +252,14 @@ public:
     // Print jobs of all views that ended complete.
     static int s_nJobsPrinted;
 
+    // ---- drawing objects ----
+    // The view's stub in the drawing layer (made with the view, set up with its window).
+    STUB_qvo_view* GetDrawingStub() const { return m_pStub.get(); }
+    // A copy of the stub's context: the view's level of the drawing layer.
+    qvo::ctx::c_ctx GetStubContext() const;
+    // Drawing-object text formatting first, then the drawing layer, then the view's own map.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
@@ -253,6 +267,13 @@ protected:
 
 private:
     void RefreshPages();
+    // The drawing layer's hooks (WViewDrawing.cpp, which also makes the stub in the
+    // constructor): set-up at the window's creation (-1 fails it), every message first, the layer
+    // over the painted pages, the pages' areas.
+    int SetUpDrawingLayer();
+    bool RouteToDrawingLayer(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    void PaintDrawingLayer(HDC dc);
+    void DrawingPagesChanged();
     // Fills the record at a client point with the character step (nearest edge).
     void HitAt(CPoint point, CWHitTest& hit);
     void LineMove(BOOL down);
@@ -303,6 +324,10 @@ private:
     CString m_paneText[3];
     COleDropTarget m_dropTarget;
     std::unique_ptr<CWIMMgr> m_pIME;
+    // The drawing layer's (see the hooks above); members go in reverse order, stub before geometry.
+    std::unique_ptr<CWViewPageGeometry> m_pPageGeometry;
+    std::unique_ptr<STUB_qvo_view> m_pStub;
+    std::unique_ptr<CWQvoCmd> m_pQvoCmd;
     int m_nDpiX = 96;
     int m_nDpiY = 96;
     BOOL m_bScreenLayout = TRUE;

@@ -13,36 +13,11 @@
 
 namespace qvwtest {
 
-class DrawingTest : public WriteTest {
-protected:
-    static void SetUpTestSuite()
-    {
-        CoInitialize(nullptr);
-        // The classes by their ids: the servers' public headers clash with the program's.
-        s_ready = Register(u"qvdraw", {u"{F823B88D-822C-4650-A166-D8585249F72A}", u"{3E3402BF-B779-4036-8A3F-8155EE6ABB67}",
-                                       u"{BB613E5D-6FB4-4209-B59A-FF558504A454}", u"{AC06F80A-C2AF-47BE-831B-EF023220FD5A}"}) &&
-                  Register(u"pptconv", {u"{3DC60B4D-D1B1-4970-AC80-7FADBFD4900E}"}) &&
-                  Register(u"support_graphics", {u"{678D7C72-29DE-4786-B575-49FDFB0CFF0F}",
-                                                 u"{88E1D35C-6A39-47B6-90DE-CA81E6F78646}",
-                                                 u"{B09D114A-A309-495D-911B-51A32D26E839}"});
-        s_session = qvo::qvow_startup().get<LONG>(0);
-    }
-    static void TearDownTestSuite()
-    {
-        qvo::qvow_shutdown(s_session);
-        for (DWORD cookie : s_cookies)
-            CoRevokeClassObject(cookie);
-        s_cookies.clear();
-        CoUninitialize();
-    }
-    void SetUp() override
-    {
-        WriteTest::SetUp();
-        if (!s_ready)
-            GTEST_SKIP() << "the drawing servers are not built beside the tests";
-    }
-    static bool Register(const char16_t* module, std::initializer_list<const char16_t*> ids)
-    {
+// Registers the servers' class factories in process; false when a module or class is missing.
+// Each registration's cookie goes into cookies for CoRevokeClassObject.
+inline bool RegisterDrawingServers(std::vector<DWORD>& cookies)
+{
+    auto one = [&](const char16_t* module, std::initializer_list<const char16_t*> ids) {
         HMODULE m = LoadLibraryW(module);
         auto get = m ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(m, "DllGetClassObject"))
                      : nullptr;
@@ -60,9 +35,45 @@ protected:
             factory->Release();
             if (hr != S_OK)
                 return false;
-            s_cookies.push_back(cookie);
+            cookies.push_back(cookie);
         }
         return true;
+    };
+    // The classes by their ids: the servers' public headers clash with the program's.
+    return one(u"qvdraw", {u"{F823B88D-822C-4650-A166-D8585249F72A}", u"{3E3402BF-B779-4036-8A3F-8155EE6ABB67}",
+                           u"{BB613E5D-6FB4-4209-B59A-FF558504A454}", u"{AC06F80A-C2AF-47BE-831B-EF023220FD5A}"}) &&
+           one(u"pptconv", {u"{3DC60B4D-D1B1-4970-AC80-7FADBFD4900E}"}) &&
+           one(u"support_graphics", {u"{678D7C72-29DE-4786-B575-49FDFB0CFF0F}",
+                                     u"{88E1D35C-6A39-47B6-90DE-CA81E6F78646}",
+                                     u"{B09D114A-A309-495D-911B-51A32D26E839}"});
+}
+
+inline void RevokeDrawingServers(std::vector<DWORD>& cookies)
+{
+    for (DWORD cookie : cookies)
+        CoRevokeClassObject(cookie);
+    cookies.clear();
+}
+
+class DrawingTest : public WriteTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        CoInitialize(nullptr);
+        s_ready = RegisterDrawingServers(s_cookies);
+        s_session = qvo::qvow_startup().get<LONG>(0);
+    }
+    static void TearDownTestSuite()
+    {
+        qvo::qvow_shutdown(s_session);
+        RevokeDrawingServers(s_cookies);
+        CoUninitialize();
+    }
+    void SetUp() override
+    {
+        WriteTest::SetUp();
+        if (!s_ready)
+            GTEST_SKIP() << "the drawing servers are not built beside the tests";
     }
     static inline bool s_ready = false;
     static inline LONG s_session = 0;

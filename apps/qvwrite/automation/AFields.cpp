@@ -1,0 +1,367 @@
+#include "apps/qvwrite/automation/AFields.h"
+
+#include "apps/qvwrite/dialogs/MeasureUnits.h"
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/drawing/FieldAnchor.h"
+#include "apps/qvwrite/fields/DateTime.h"
+#include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/PageNum.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "libs/qvcore/automation/Automation.h"
+#include "libs/qvo/core/Anchor.h"
+#include "libs/qvo/objects/ObjectInterfaces.h"
+#include "libs/qvow/zoo/PictureImport.h"
+#include "platform/com/Guid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace qvo;
+
+const IID IID_IFields = qvcom::ParseGuidLiteral("24AAFCA1-4060-11D3-A456-0080AD40126B");
+const IID IID_IAPicture = qvcom::ParseGuidLiteral("5FBC0D20-53FC-11D3-A457-0080AD40126B");
+const IID IID_IPageNumber = qvcom::ParseGuidLiteral("988E1061-4107-11D3-A456-0080AD40126B");
+const IID IID_IDateTime = qvcom::ParseGuidLiteral("0FE4A440-4355-11D3-A456-0080AD40126B");
+
+namespace {
+
+constexpr LONG PictureFrameType = 75;
+// Picture sides in 0.1 mm.
+constexpr double MinSide = 25, MaxSide = 2540;
+constexpr size_t MaxPathChars = 259;
+
+GField* FieldAt(CTextBody* body, LONG index)
+{
+    if (!body || index < 0 || index >= body->fields.GetCount())
+        return nullptr;
+    return body->fields[int(index)];
+}
+
+// The drawing object of an anchor field that holds a picture.
+TPtr<I_the_object> PictureOf(GField* field)
+{
+    auto* anchor = field && field->m_nKind == GField::Anchor ? static_cast<GFieldAnchor*>(field) : nullptr;
+    TPtr<I_the_object> object = anchor && anchor->impl ? query<I_the_object>(anchor->impl->object()) : TPtr<I_the_object>();
+    CWDocument* doc = field && field->m_pBody ? field->m_pBody->document : nullptr;
+    if (!object || !doc)
+        return {};
+    TPtr<I_shape> shape = object->get_shape(doc->context);
+    return shape && shape->get_shape_type() == PictureFrameType ? object : TPtr<I_the_object>();
+}
+
+// Lays out the field's paragraph again and marks the document changed.
+void AfterChange(GField* field)
+{
+    CTextBody* body = field->m_pBody;
+    body->ReformatParagraphAt(field->GetPos());
+    body->UpdateLayout(TRUE);
+    if (body->document)
+        body->document->SetModifiedFlag(TRUE);
+}
+
+IUnknown* Answer(CCmdTarget* target, const void* iid, const IID& own)
+{
+    return std::memcmp(iid, &own, sizeof(IID)) == 0 ? target->GetIDispatch(FALSE) : nullptr;
+}
+
+} // namespace
+
+// ---- Fields ----
+
+IMPLEMENT_DYNCREATE(CAFields, CCmdTarget)
+
+BEGIN_DISPATCH_MAP(CAFields, CCmdTarget)
+    DISP_PROPERTY_EX_ID(CAFields, "Count", 1, GetCount, SetNotSupported, VT_I4)
+    DISP_FUNCTION_ID(CAFields, "Item", 2, Item, VT_DISPATCH, VTS_I4)
+    DISP_FUNCTION_ID(CAFields, "_NewEnum", DISPID_NEWENUM, NewEnum, VT_UNKNOWN, VTS_NONE)
+    DISP_DEFVALUE(CAFields, "Item")
+END_DISPATCH_MAP()
+
+CAFields::CAFields() { EnableAutomation(); }
+CAFields::~CAFields() = default;
+
+IDispatch* CAFields::Create(CTextBody* body)
+{
+    auto* fields = new CAFields;
+    fields->m_pBody = body;
+    return fields->GetIDispatch(FALSE);
+}
+
+IUnknown* CAFields::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_IFields); }
+
+LONG CAFields::WrapperKind(CTextBody* body, LONG index)
+{
+    GField* field = FieldAt(body, index);
+    if (!field)
+        return 0;
+    if (field->m_nKind == GField::PageNum)
+        return KindPageNumber;
+    if (field->m_nKind == GField::DateTime)
+        return KindDateTime;
+    return PictureOf(field) ? KindPicture : 0;
+}
+
+LONG CAFields::GetCount() { return m_pBody ? LONG(m_pBody->fields.GetCount()) : 0; }
+
+IDispatch* CAFields::Item(LONG index)
+{
+    switch (WrapperKind(m_pBody, index)) {
+    case KindPicture: {
+        auto* picture = new CAPicture;
+        picture->m_pBody = m_pBody;
+        picture->m_nIndex = index;
+        return picture->GetIDispatch(FALSE);
+    }
+    case KindDateTime: {
+        auto* date = new CADateTime;
+        date->m_pBody = m_pBody;
+        date->m_nIndex = index;
+        return date->GetIDispatch(FALSE);
+    }
+    case KindPageNumber: {
+        auto* page = new CAPageNumber;
+        page->m_pBody = m_pBody;
+        page->m_nIndex = index;
+        return page->GetIDispatch(FALSE);
+    }
+    default: return nullptr;
+    }
+}
+
+IUnknown* CAFields::NewEnum()
+{
+    const LONG count = GetCount();
+    auto* contents = new VARIANT[size_t(std::max<LONG>(count, 1))];
+    for (LONG i = 0; i < count; ++i) {
+        VariantInit(&contents[i]);
+        contents[i].vt = VT_DISPATCH;
+        contents[i].pdispVal = Item(i); // null for objects without a wrapper
+    }
+    auto* enumerator = new CQVEnumVariant;
+    enumerator->SetContents(contents, int(count));
+    return enumerator->GetEnumInterface();
+}
+
+// ---- Picture ----
+
+IMPLEMENT_DYNCREATE(CAPicture, CCmdTarget)
+
+BEGIN_DISPATCH_MAP(CAPicture, CCmdTarget)
+    DISP_PROPERTY_EX_ID(CAPicture, "Type", 1, GetType, SetNotSupported, VT_I4)
+    DISP_PROPERTY_EX_ID(CAPicture, "SizeX", 2, GetSizeX, SetSizeX, VT_R4)
+    DISP_PROPERTY_EX_ID(CAPicture, "SizeY", 3, GetSizeY, SetSizeY, VT_R4)
+    DISP_FUNCTION_ID(CAPicture, "Load", 4, Load, VT_EMPTY, VTS_BSTR)
+END_DISPATCH_MAP()
+
+CAPicture::CAPicture() { EnableAutomation(); }
+CAPicture::~CAPicture() = default;
+
+IUnknown* CAPicture::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_IAPicture); }
+
+GField* CAPicture::Field()
+{
+    return CAFields::WrapperKind(m_pBody, m_nIndex) == CAFields::KindPicture ? FieldAt(m_pBody, m_nIndex) : nullptr;
+}
+
+LONG CAPicture::GetType() { return CAFields::KindPicture; }
+
+float CAPicture::GetSizeX()
+{
+    GField* field = Field();
+    TPtr<I_anchor> anchor = query<I_anchor>(PictureOf(field));
+    if (!anchor)
+        return 0;
+    const DRect r = anchor->get_rect(m_pBody->document->context);
+    return ToUserUnits(INT(std::lround(r.x1 - r.x0)));
+}
+
+float CAPicture::GetSizeY()
+{
+    GField* field = Field();
+    TPtr<I_anchor> anchor = query<I_anchor>(PictureOf(field));
+    if (!anchor)
+        return 0;
+    const DRect r = anchor->get_rect(m_pBody->document->context);
+    return ToUserUnits(INT(std::lround(r.y1 - r.y0)));
+}
+
+void CAPicture::Resize(float value, bool width)
+{
+    GField* field = Field();
+    TPtr<I_anchor> anchor = query<I_anchor>(PictureOf(field));
+    if (!anchor)
+        return;
+    const ctx::c_ctx c = m_pBody->document->context;
+    const DRect r = anchor->get_rect(c);
+    const double side = std::clamp(double(FromUserUnits(value)), MinSide, MaxSide);
+    if (width)
+        anchor->set_rect(c, r.x0, r.y0, r.x0 + side, r.y1);
+    else
+        anchor->set_rect(c, r.x0, r.y0, r.x1, r.y0 + side);
+    AfterChange(field);
+}
+
+void CAPicture::SetSizeX(float value) { Resize(value, true); }
+void CAPicture::SetSizeY(float value) { Resize(value, false); }
+
+void CAPicture::Load(LPCTSTR file)
+{
+    GField* field = Field();
+    TPtr<I_the_object> object = PictureOf(field);
+    if (!object || !file)
+        return;
+    const std::u16string name(file);
+    if (name.empty() || name.size() > MaxPathChars)
+        return;
+    LONG picture = 0;
+    TDPoint<double> size{};
+    if (load_image(name, 0, picture, size) != ok || !picture)
+        return;
+    object->set_marker(m_pBody->document->context, picture);
+    AfterChange(field);
+}
+
+// ---- PageNumber ----
+
+IMPLEMENT_DYNCREATE(CAPageNumber, CCmdTarget)
+
+BEGIN_DISPATCH_MAP(CAPageNumber, CCmdTarget)
+    DISP_PROPERTY_ID(CAPageNumber, "Type", 1, m_nType, VT_I4)
+    DISP_PROPERTY_EX_ID(CAPageNumber, "Format", 2, GetFormat, SetFormat, VT_I4)
+    DISP_PROPERTY_EX_ID(CAPageNumber, "StartAt", 3, GetStartAt, SetStartAt, VT_I4)
+END_DISPATCH_MAP()
+
+CAPageNumber::CAPageNumber() { EnableAutomation(); }
+CAPageNumber::~CAPageNumber() = default;
+
+IUnknown* CAPageNumber::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_IPageNumber); }
+
+GField* CAPageNumber::Field()
+{
+    return CAFields::WrapperKind(m_pBody, m_nIndex) == CAFields::KindPageNumber ? FieldAt(m_pBody, m_nIndex)
+                                                                                 : nullptr;
+}
+
+void CAPageNumber::Refresh(GField* field)
+{
+    field->Update();
+    AfterChange(field);
+}
+
+LONG CAPageNumber::GetFormat()
+{
+    GField* field = Field();
+    return field ? LONG(static_cast<GPageNum*>(field)->m_nStyle) : 0;
+}
+
+void CAPageNumber::SetFormat(LONG value)
+{
+    if (GField* field = Field()) {
+        static_cast<GPageNum*>(field)->m_nStyle = BYTE(std::clamp<LONG>(value, 0, 9));
+        Refresh(field);
+    }
+}
+
+LONG CAPageNumber::GetStartAt()
+{
+    GField* field = Field();
+    return field ? LONG(static_cast<GPageNum*>(field)->m_nStart) : 0;
+}
+
+void CAPageNumber::SetStartAt(LONG value)
+{
+    if (GField* field = Field()) {
+        static_cast<GPageNum*>(field)->m_nStart = INT(std::max<LONG>(value, 0));
+        Refresh(field);
+    }
+}
+
+// ---- DateTime ----
+
+IMPLEMENT_DYNCREATE(CADateTime, CCmdTarget)
+
+BEGIN_DISPATCH_MAP(CADateTime, CCmdTarget)
+    DISP_PROPERTY_ID(CADateTime, "Type", 1, m_nType, VT_I4)
+    DISP_PROPERTY_EX_ID(CADateTime, "UseTime", 2, GetUseTime, SetUseTime, VT_I4)
+    DISP_PROPERTY_EX_ID(CADateTime, "UseDate", 3, GetUseDate, SetUseDate, VT_I4)
+    DISP_PROPERTY_EX_ID(CADateTime, "TimeFormat", 4, GetTimeFormat, SetTimeFormat, VT_I4)
+    DISP_PROPERTY_EX_ID(CADateTime, "DateFormat", 5, GetDateFormat, SetDateFormat, VT_I4)
+END_DISPATCH_MAP()
+
+CADateTime::CADateTime() { EnableAutomation(); }
+CADateTime::~CADateTime() = default;
+
+IUnknown* CADateTime::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_IDateTime); }
+
+GField* CADateTime::Field()
+{
+    return CAFields::WrapperKind(m_pBody, m_nIndex) == CAFields::KindDateTime ? FieldAt(m_pBody, m_nIndex) : nullptr;
+}
+
+void CADateTime::Refresh(GField* field)
+{
+    static_cast<GDateTime*>(field)->BuildPicture();
+    field->Update();
+    AfterChange(field);
+}
+
+LONG CADateTime::GetUseTime()
+{
+    GField* field = Field();
+    return field ? LONG(static_cast<GDateTime*>(field)->m_bTime) : 0;
+}
+
+void CADateTime::SetUseTime(LONG value)
+{
+    auto* date = static_cast<GDateTime*>(Field());
+    if (!date)
+        return;
+    date->m_bTime = value != 0 || !date->m_bDate ? 1 : 0;
+    Refresh(date);
+}
+
+LONG CADateTime::GetUseDate()
+{
+    GField* field = Field();
+    return field ? LONG(static_cast<GDateTime*>(field)->m_bDate) : 0;
+}
+
+void CADateTime::SetUseDate(LONG value)
+{
+    auto* date = static_cast<GDateTime*>(Field());
+    if (!date)
+        return;
+    date->m_bDate = value != 0 || !date->m_bTime ? 1 : 0;
+    Refresh(date);
+}
+
+LONG CADateTime::GetTimeFormat()
+{
+    GField* field = Field();
+    return field ? LONG(static_cast<GDateTime*>(field)->m_nTimeStyle) : 0;
+}
+
+void CADateTime::SetTimeFormat(LONG value)
+{
+    if (auto* date = static_cast<GDateTime*>(Field())) {
+        date->m_nTimeStyle = SHORT(std::clamp<LONG>(value, 0, 3));
+        Refresh(date);
+    }
+}
+
+LONG CADateTime::GetDateFormat()
+{
+    GField* field = Field();
+    return field ? LONG(static_cast<GDateTime*>(field)->m_nDateStyle) : 0;
+}
+
+void CADateTime::SetDateFormat(LONG value)
+{
+    if (auto* date = static_cast<GDateTime*>(Field())) {
+        date->m_nDateStyle = SHORT(std::clamp<LONG>(value, 0, 13));
+        Refresh(date);
+    }
+}

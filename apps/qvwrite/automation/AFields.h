@@ -1,0 +1,119 @@
+// The inline objects of a text body for scripts: the Fields collection and the wrappers of
+// pictures and page numbers. A wrapper holds its body and the object's index in the body's list
+// and checks both (and the object's kind) before each read or write: a stale wrapper reads 0 and
+// ignores writes. Wrappers take no reference on the document and must not outlive it.
+#pragma once
+
+#include "platform/mfc/CmdTarget.h"
+#include "platform/mfc/Dispatch.h"
+
+class CTextBody;
+class GField;
+
+// Dispatch interfaces the objects answer with their IDispatch.
+extern const IID IID_IFields;
+extern const IID IID_IAPicture;
+extern const IID IID_IPageNumber;
+extern const IID IID_IDateTime;
+
+class CAFields : public CCmdTarget {
+    DECLARE_DYNCREATE(CAFields)
+public:
+    CAFields();
+    ~CAFields() override;
+    // A new collection over the body; the caller gets its one reference.
+    static IDispatch* Create(CTextBody* body);
+
+    // Field kinds that have a wrapper: a picture is an in-line drawing object holding a picture.
+    static constexpr LONG KindPicture = 9, KindPageNumber = 3, KindDateTime = 2;
+    // The wrapper kind of the body's index-th object; 0 when it has none or the index is bad.
+    static LONG WrapperKind(CTextBody* body, LONG index);
+
+    LONG GetCount();
+    // A new wrapper for the index-th object (0-based); null for other kinds and bad indices.
+    IDispatch* Item(LONG index);
+    IUnknown* NewEnum();
+
+    CTextBody* m_pBody = nullptr;
+
+protected:
+    IUnknown* GetInterfaceHook(const void* iid) override;
+    DECLARE_DISPATCH_MAP()
+};
+
+class CAPicture : public CCmdTarget {
+    DECLARE_DYNCREATE(CAPicture)
+public:
+    CAPicture();
+    ~CAPicture() override;
+
+    LONG GetType();
+    // Width and height in the user's unit; a set keeps the other side and clamps to 2.5..254 mm.
+    float GetSizeX();
+    void SetSizeX(float value);
+    float GetSizeY();
+    void SetSizeY(float value);
+    // A picture file (at most 259 characters) replaces the picture; nothing changes when it does
+    // not load.
+    void Load(LPCTSTR file);
+
+    CTextBody* m_pBody = nullptr;
+    LONG m_nIndex = -1;
+
+protected:
+    GField* Field();
+    void Resize(float value, bool width);
+    IUnknown* GetInterfaceHook(const void* iid) override;
+    DECLARE_DISPATCH_MAP()
+};
+
+class CAPageNumber : public CCmdTarget {
+    DECLARE_DYNCREATE(CAPageNumber)
+public:
+    CAPageNumber();
+    ~CAPageNumber() override;
+
+    // Number format 0..9 (clamped) and start value (negative as 0).
+    LONG GetFormat();
+    void SetFormat(LONG value);
+    LONG GetStartAt();
+    void SetStartAt(LONG value);
+
+    CTextBody* m_pBody = nullptr;
+    LONG m_nIndex = -1;
+    LONG m_nType = CAFields::KindPageNumber;
+
+protected:
+    GField* Field();
+    void Refresh(GField* field);
+    IUnknown* GetInterfaceHook(const void* iid) override;
+    DECLARE_DISPATCH_MAP()
+};
+
+class CADateTime : public CCmdTarget {
+    DECLARE_DYNCREATE(CADateTime)
+public:
+    CADateTime();
+    ~CADateTime() override;
+
+    // Show flags: any value but 0 is on; the last shown part cannot be switched off.
+    LONG GetUseTime();
+    void SetUseTime(LONG value);
+    LONG GetUseDate();
+    void SetUseDate(LONG value);
+    // Time format 0..3 and date format 0..13, clamped.
+    LONG GetTimeFormat();
+    void SetTimeFormat(LONG value);
+    LONG GetDateFormat();
+    void SetDateFormat(LONG value);
+
+    CTextBody* m_pBody = nullptr;
+    LONG m_nIndex = -1;
+    LONG m_nType = CAFields::KindDateTime;
+
+protected:
+    GField* Field();
+    void Refresh(GField* field);
+    IUnknown* GetInterfaceHook(const void* iid) override;
+    DECLARE_DISPATCH_MAP()
+};

@@ -1,0 +1,456 @@
+#include "apps/qvwrite/docx/DocxDrawings.h"
+
+#include "apps/qvwrite/drawing/DrItem.h"
+#include "apps/qvwrite/drawing/ImpExSite.h"
+#include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "platform/win/File.h"
+#include "platform/win/Handle.h"
+#include "platform/win/WinError.h"
+#include "support/pkgzip/Package.h"
+#include "support/xmlbind/DataObject.h"
+#include "support/xmlbind/Value.h"
+#include "oxcomplex/dml_ct.h"
+#include "oxcomplex/pic_ct.h"
+#include "oxcomplex/vml_ct.h"
+#include "oxcomplex/wd_ct.h"
+#include "oxcomplex/wml_ct.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace wml = msox::ooxml::wml::_2006::main;
+namespace dml = msox::ooxml::dml::_2006::main;
+namespace wd = msox::ooxml::dml::_2006::wdraw;
+namespace pic = msox::ooxml::dml::_2006::pic;
+namespace vml = msox::vml;
+
+using xmlbind::impl::A_CT_base;
+using xmlbind::impl::A_string_element;
+
+namespace docx {
+
+namespace {
+
+constexpr std::int64_t EmuPerTwip = 635;
+constexpr std::int64_t EmuPerMm10 = 3600;
+const std::u16string PictureUri = u"http://schemas.openxmlformats.org/drawingml/2006/picture";
+const std::u16string ImageRelationship = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+
+// Enumerations are held as the 1-based position of their literal.
+constexpr std::uint32_t FromMargin = 1, FromPage = 2, FromColumn = 3, FromCharacter = 4;
+constexpr std::uint32_t FromParagraph = 3, FromLine = 4;
+
+std::int64_t OffsetOf(const A_string_element* e)
+{
+    if (!e)
+        return 0;
+    xmlbind::st_value v;
+    e->get(v);
+    if (!v.failed && (v.form == xmlbind::value_form::i32 || v.form == xmlbind::value_form::i64))
+        return v.n.i;
+    const xmlbind::opt_string text = e->get_value();
+    if (!text.has())
+        return 0;
+    std::int64_t n = 0;
+    bool negative = false;
+    for (size_t i = 0; i < text.value.size(); ++i) {
+        const char16_t c = text.value[i];
+        if (i == 0 && c == u'-')
+            negative = true;
+        else if (c >= u'0' && c <= u'9' && n < (std::int64_t(1) << 50))
+            n = n * 10 + (c - u'0');
+        else
+            break;
+    }
+    return negative ? -n : n;
+}
+
+// The orientation code of an alignment literal: horizontal 1 right, 2 centre, 3 left; vertical
+// 1 top, 2 centre, 3 bottom.
+INT AlignOf(const A_string_element* e, bool vertical)
+{
+    const xmlbind::opt_string text = e ? e->get_value() : xmlbind::opt_string();
+    if (!text.has())
+        return 0;
+    const std::u16string& a = text.value;
+    if (a == u"center")
+        return 2;
+    if (vertical)
+        return a == u"top" ? 1 : a == u"bottom" ? 3 : 0;
+    return a == u"right" ? 1 : a == u"left" ? 3 : 0;
+}
+
+INT HRelation(std::uint32_t from)
+{
+    switch (from) {
+    case FromPage: return WIE_REL_PAGE;
+    case FromMargin: return WIE_REL_PRINT_AREA;
+    case FromCharacter: return WIE_REL_CHAR;
+    case FromColumn: return 0;
+    default: return WIE_REL_PAGE;
+    }
+}
+
+INT VRelation(std::uint32_t from)
+{
+    switch (from) {
+    case FromPage: return WIE_REL_PAGE;
+    case FromMargin: return WIE_REL_PRINT_AREA;
+    case FromLine: return WIE_REL_CHAR;
+    case FromParagraph: return 0;
+    default: return WIE_REL_PAGE;
+    }
+}
+
+// The picture of a graphic: its relationship id; empty when the graphic holds none.
+std::u16string EmbeddedPicture(dml::C_CT_GraphicalObject* graphic)
+{
+    dml::C_CT_GraphicalObjectData* data = graphic ? graphic->get_graphicData() : nullptr;
+    for (std::uint32_t i = 0; data && i < data->any_count(); ++i) {
+        A_CT_base* any = data->any_at(i);
+        auto* picture = any && any->type_id() == pic::C_CT_Picture::k_type_id ? static_cast<pic::C_CT_Picture*>(any)
+                                                                              : nullptr;
+        auto* fill = picture ? picture->get_blipFill() : nullptr;
+        auto* blip = fill ? fill->get_blip() : nullptr;
+        if (blip && blip->get_embed().has())
+            return blip->get_embed().value;
+    }
+    return {};
+}
+
+std::u16string Number(std::uint32_t n)
+{
+    const std::string s = std::to_string(n);
+    return std::u16string(s.begin(), s.end());
+}
+
+// The picture of the part's relationship in a file of the site's folder; empty when it cannot be.
+std::u16string SavePicture(pkgzip::Part* part, const std::u16string& id, CQVWordImpExSite& site, int n)
+{
+    pkgzip::Relationship* r = part && !id.empty() ? part->relationships().by_id(id) : nullptr;
+    pkgzip::Part* target = r ? r->target_part() : nullptr;
+    if (!target || site.TemporaryFolder().empty())
+        return {};
+    std::u16string name = target->name().str();
+    const size_t dot = name.rfind(u'.');
+    std::u16string ext = dot == std::u16string::npos ? u"" : name.substr(dot);
+    // Only the extension of the stored name is kept: the package names nothing in the folder.
+    if (ext.size() > 6 || std::any_of(ext.begin(), ext.end(), [](char16_t c) { return c == u'/' || c == u'\\'; }))
+        ext.clear();
+    const std::u16string file = site.TemporaryFolder() + u"docx" + Number(std::uint32_t(n)) + ext;
+    return target->save_to_file(file) ? file : std::u16string();
+}
+
+// A VML length ("141.75pt", "3cm", "1in", "12mm", "40px", plain points) in twips; 0 when unreadable.
+double VmlTwips(std::u16string_view v)
+{
+    std::string ascii;
+    for (char16_t c : v)
+        ascii.push_back(c < 0x80 ? char(c) : '?');
+    char* end = nullptr;
+    const double n = std::strtod(ascii.c_str(), &end);
+    // "nan", "inf" and overflows count as unreadable.
+    if (!std::isfinite(n) || std::fabs(n) > 1e7)
+        return 0;
+    const std::string unit = end ? std::string(end) : std::string();
+    if (unit.empty() || unit == "pt")
+        return n * 20;
+    if (unit == "in")
+        return n * 1440;
+    if (unit == "cm")
+        return n * 1440 / 2.54;
+    if (unit == "mm")
+        return n * 144 / 2.54;
+    if (unit == "px")
+        return n * 15;
+    return 0;
+}
+
+// The style attribute's declarations, name to value.
+std::vector<std::pair<std::u16string, std::u16string>> VmlStyle(const std::u16string& style)
+{
+    std::vector<std::pair<std::u16string, std::u16string>> out;
+    size_t at = 0;
+    while (at < style.size()) {
+        size_t end = style.find(u';', at);
+        if (end == std::u16string::npos)
+            end = style.size();
+        const std::u16string item = style.substr(at, end - at);
+        if (const size_t colon = item.find(u':'); colon != std::u16string::npos)
+            out.emplace_back(item.substr(0, colon), item.substr(colon + 1));
+        at = end + 1;
+    }
+    return out;
+}
+
+INT VmlRelation(const std::u16string& v)
+{
+    if (v == u"page")
+        return WIE_REL_PAGE;
+    if (v == u"margin")
+        return WIE_REL_PRINT_AREA;
+    if (v == u"char" || v == u"line")
+        return WIE_REL_CHAR;
+    return 0;
+}
+
+} // namespace
+
+int ImportVmlPicture(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site)
+{
+    auto* pict = element ? element->as<wml::C_CT_Picture>() : nullptr;
+    if (!pict)
+        return 0;
+    int placed = 0;
+    static int files = 0;
+    for (std::uint32_t i = 0; i < pict->any_count(); ++i) {
+        A_CT_base* any = pict->any_at(i);
+        auto* shape = any && any->type_id() == vml::C_CT_Shape::k_type_id ? static_cast<vml::C_CT_Shape*>(any) : nullptr;
+        if (!shape)
+            continue;
+        std::u16string id;
+        for (std::uint32_t k = 0; k < shape->count() && id.empty(); ++k)
+            if (shape->kind(k) == 8)
+                if (auto* data = shape->imagedata_at(k); data && data->get_rel_id().has())
+                    id = data->get_rel_id().value;
+        if (id.empty() || !shape->get_style().has())
+            continue;
+        double width = 0, height = 0, left = 0, top = 0;
+        bool absolute = false;
+        WIE_AnchorInfo a;
+        a.nSurrtype = 2;
+        a.sHOrient.nRelation = a.sVOrient.nRelation = 0;
+        for (const auto& [name, value] : VmlStyle(shape->get_style().value)) {
+            if (name == u"width")
+                width = VmlTwips(value);
+            else if (name == u"height")
+                height = VmlTwips(value);
+            else if (name == u"margin-left")
+                left = VmlTwips(value);
+            else if (name == u"margin-top")
+                top = VmlTwips(value);
+            else if (name == u"position")
+                absolute = value == u"absolute";
+            else if (name == u"mso-position-horizontal-relative")
+                a.sHOrient.nRelation = VmlRelation(value);
+            else if (name == u"mso-position-vertical-relative")
+                a.sVOrient.nRelation = VmlRelation(value);
+        }
+        if (width <= 0 || height <= 0 || width > 0x3FFFFFF || height > 0x3FFFFFF)
+            continue;
+        CQVDrItem item;
+        item.SetType(CQVDrItem::PictureFrame);
+        item.SetBoundRect(0, 0, INT(width), INT(height));
+        if (absolute) {
+            a.sHOrient.nPos = INT(std::clamp(left, -1e8, 1e8));
+            a.sVOrient.nPos = INT(std::clamp(top, -1e8, 1e8));
+            item.SetAnchorInfo(a);
+        } else {
+            item.SetWriteWrapMode(5);
+        }
+        const std::u16string file = SavePicture(part, id, site, ++files);
+        if (file.empty())
+            continue;
+        item.SetPicFileName(file);
+        if (site.AddDrItem(&item) == S_OK)
+            ++placed;
+        DeleteFileW(file.c_str());
+    }
+    return placed;
+}
+
+int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site)
+{
+    auto* drawing = element ? element->as<wml::C_CT_Drawing>() : nullptr;
+    if (!drawing)
+        return 0;
+    int placed = 0;
+    static int files = 0;
+    for (std::uint32_t i = 0; i < drawing->count(); ++i) {
+        CQVDrItem item;
+        item.SetType(CQVDrItem::PictureFrame);
+        dml::C_CT_GraphicalObject* graphic = nullptr;
+        dml::C_CT_PositiveSize2D* extent = nullptr;
+        if (drawing->kind(i) == 1) {
+            auto* in = drawing->inline__at(i);
+            if (!in)
+                continue;
+            graphic = in->get_graphic();
+            extent = in->get_extent();
+            item.SetWriteWrapMode(5);
+        } else {
+            auto* anchor = drawing->anchor_at(i);
+            if (!anchor)
+                continue;
+            graphic = anchor->get_graphic();
+            extent = anchor->get_extent();
+            WIE_AnchorInfo a;
+            if (anchor->get_wrapNone()) {
+                a.nSurrtype = 0;
+                a.sSurrFlags.bOutside = 1;
+            } else if (anchor->get_wrapTopAndBottom()) {
+                a.nSurrtype = 1;
+            } else {
+                a.nSurrtype = 2;
+            }
+            if (auto* h = anchor->get_positionH()) {
+                a.sHOrient.nRelation = HRelation(h->get_relativeFrom().has() ? h->get_relativeFrom().value : 0);
+                a.sHOrient.nOrient = AlignOf(h->get_align(), false);
+                a.sHOrient.nPos = INT(std::clamp<std::int64_t>(OffsetOf(h->get_posOffset()) / EmuPerTwip, -0x3FFFFFFF,
+                                                               0x3FFFFFFF));
+            }
+            if (auto* v = anchor->get_positionV()) {
+                a.sVOrient.nRelation = VRelation(v->get_relativeFrom().has() ? v->get_relativeFrom().value : 0);
+                a.sVOrient.nOrient = AlignOf(v->get_align(), true);
+                a.sVOrient.nPos = INT(std::clamp<std::int64_t>(OffsetOf(v->get_posOffset()) / EmuPerTwip, -0x3FFFFFFF,
+                                                               0x3FFFFFFF));
+            }
+            item.SetAnchorInfo(a);
+        }
+        const std::u16string id = EmbeddedPicture(graphic);
+        if (id.empty() || !extent)
+            continue;
+        const std::int64_t cx = extent->get_cx().has() ? extent->get_cx().value : 0;
+        const std::int64_t cy = extent->get_cy().has() ? extent->get_cy().value : 0;
+        if (cx <= 0 || cy <= 0)
+            continue;
+        // Twips, within what the item's conversion holds.
+        const std::int64_t limit = 0x7FFFFFFF / 32;
+        item.SetBoundRect(0, 0, INT(std::min(cx / EmuPerTwip, limit)), INT(std::min(cy / EmuPerTwip, limit)));
+        const std::u16string file = SavePicture(part, id, site, ++files);
+        if (file.empty())
+            continue;
+        item.SetPicFileName(file);
+        if (site.AddDrItem(&item) == S_OK)
+            ++placed;
+        DeleteFileW(file.c_str());
+    }
+    return placed;
+}
+
+DrawingExport::DrawingExport() : site(std::make_unique<CQVWordImpExSite>()) {}
+DrawingExport::~DrawingExport() = default;
+
+bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE* scope, pkgzip::Package& package,
+                  pkgzip::Part* from, DrawingExport& state)
+{
+    if (!run || !field || !scope || !from || !field->m_pBody || !field->m_pBody->document)
+        return false;
+    CWDocument* document = nullptr;
+    state.site->GetWDocument(&document);
+    if (document != field->m_pBody->document)
+        state.site->SetWDocument(field->m_pBody->document);
+    std::unique_ptr<CQVDrItem> item;
+    INT type = 0;
+    if (state.site->GetAnchoredDrawing(field, &item) != S_OK || !item || item->GetType(&type) != S_OK ||
+        type != CQVDrItem::PictureFrame || item->GetPicFileName().empty())
+        return false;
+
+    // The picture's bytes into a media part.
+    std::vector<char> bytes;
+    HANDLE file = CreateFileW(item->GetPicFileName().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    CloseHandle(file);
+    DeleteFileW(item->GetPicFileName().c_str());
+    if (bytes.empty())
+        return false;
+    package.content_types().add_default(u"png", u"image/png");
+    pkgzip::Part* media = package.create_part(u"/word/media/image" + Number(++state.media) + u".png", u"image/png");
+    xmlbind::stream_ptr stream = media ? media->stream() : nullptr;
+    if (!stream)
+        return false;
+    stream->write(bytes.data(), bytes.size());
+    pkgzip::Relationship* r = from->relationships().add(media, ImageRelationship);
+    if (!r)
+        return false;
+
+    INT b[4] = {};
+    item->GetBoundRect(&b[0], &b[1], &b[2], &b[3]);
+    const std::int64_t cx = std::max<std::int64_t>(1, std::int64_t(b[2] - b[0]) * EmuPerMm10);
+    const std::int64_t cy = std::max<std::int64_t>(1, std::int64_t(b[3] - b[1]) * EmuPerMm10);
+    INT wrap = 5;
+    item->GetWrapMode(&wrap);
+    const std::uint32_t id = state.nextId++;
+
+    auto fillGraphic = [&](dml::C_CT_GraphicalObject* graphic) {
+        auto* data = graphic->new_graphicData();
+        data->set_uri(xmlbind::opt_string(PictureUri));
+        auto* picture = pic::C_CT_Picture::create(scope);
+        // Open content is written under the element name it carries.
+        picture->set_element_name(PictureUri, u"pic", u"pic");
+        auto* nv = picture->new_nvPicPr();
+        nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
+        nv->get_cNvPr()->set_name(xmlbind::opt_string(u"Picture " + Number(id)));
+        nv->new_cNvPicPr();
+        auto* fill = picture->new_blipFill();
+        fill->new_blip()->set_embed(xmlbind::opt_string(r->id()));
+        fill->new_stretch()->new_fillRect();
+        auto* spPr = picture->new_spPr();
+        auto* xfrm = spPr->new_xfrm();
+        xfrm->new_off()->set_x(xmlbind::opt_i64(0));
+        xfrm->get_off()->set_y(xmlbind::opt_i64(0));
+        xfrm->new_ext()->set_cx(xmlbind::opt_i64(cx));
+        xfrm->get_ext()->set_cy(xmlbind::opt_i64(cy));
+        spPr->new_prstGeom()->set_prst(xmlbind::opt_u32(5));
+        spPr->get_prstGeom()->new_avLst();
+        data->add_any(picture);
+    };
+    auto* drawing = run->append_drawing();
+    if (wrap == 5) {
+        auto* in = drawing->append_inline_();
+        for (auto set : {&wd::C_CT_Inline::set_distT, &wd::C_CT_Inline::set_distB, &wd::C_CT_Inline::set_distL,
+                         &wd::C_CT_Inline::set_distR})
+            (in->*set)(xmlbind::opt_u32(0));
+        in->new_extent()->set_cx(xmlbind::opt_i64(cx));
+        in->get_extent()->set_cy(xmlbind::opt_i64(cy));
+        in->new_docPr()->set_id(xmlbind::opt_u32(id));
+        in->get_docPr()->set_name(xmlbind::opt_string(u"Picture " + Number(id)));
+        fillGraphic(in->new_graphic());
+        return true;
+    }
+    // A floating picture stands on its page at its place there.
+    auto* anchor = drawing->append_anchor();
+    for (auto set : {&wd::C_CT_Anchor::set_distT, &wd::C_CT_Anchor::set_distB, &wd::C_CT_Anchor::set_distL,
+                     &wd::C_CT_Anchor::set_distR, &wd::C_CT_Anchor::set_relativeHeight})
+        (anchor->*set)(xmlbind::opt_u32(0));
+    for (auto set : {&wd::C_CT_Anchor::set_simplePos_attr, &wd::C_CT_Anchor::set_behindDoc,
+                     &wd::C_CT_Anchor::set_locked, &wd::C_CT_Anchor::set_allowOverlap})
+        (anchor->*set)(xmlbind::opt_bool(false));
+    anchor->set_layoutInCell(xmlbind::opt_bool(true));
+    anchor->new_simplePos()->set_x(xmlbind::opt_i64(0));
+    anchor->get_simplePos()->set_y(xmlbind::opt_i64(0));
+    auto offset = [](A_string_element* e, std::int64_t emu) {
+        if (e->form() == xmlbind::value_form::string)
+            e->set_value(xmlbind::opt_string(Number(std::uint32_t(std::max<std::int64_t>(0, emu)))));
+        else
+            e->set(xmlbind::st_value::of_int(e->form(), emu));
+    };
+    auto* h = anchor->new_positionH();
+    h->set_relativeFrom(xmlbind::opt_u32(FromPage));
+    offset(h->new_posOffset(), std::int64_t(b[0]) * EmuPerMm10);
+    auto* v = anchor->new_positionV();
+    v->set_relativeFrom(xmlbind::opt_u32(FromPage));
+    offset(v->new_posOffset(), std::int64_t(b[1]) * EmuPerMm10);
+    anchor->new_extent()->set_cx(xmlbind::opt_i64(cx));
+    anchor->get_extent()->set_cy(xmlbind::opt_i64(cy));
+    if (wrap == 4)
+        anchor->new_wrapNone();
+    else
+        anchor->new_wrapSquare()->set_wrapText(xmlbind::opt_u32(1));
+    anchor->new_docPr()->set_id(xmlbind::opt_u32(id));
+    anchor->get_docPr()->set_name(xmlbind::opt_string(u"Picture " + Number(id)));
+    fillGraphic(anchor->new_graphic());
+    return true;
+}
+
+} // namespace docx

@@ -1,0 +1,47 @@
+// Pictures of a WordprocessingML document through the filter site: a w:drawing (in line or
+// anchored) becomes a drawing item handed to the site on import; the site's item for an anchor
+// field becomes a w:drawing with its picture in a media part on export.
+#pragma once
+
+#include "support/xmlbind/Forward.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CQVWordImpExSite;
+class GField;
+namespace pkgzip {
+class Package;
+class Part;
+} // namespace pkgzip
+namespace msox::ooxml::wml::_2006::main {
+class C_CT_R;
+}
+
+namespace docx {
+
+// Each picture of the drawing, its bytes taken from the part's relationship, goes to the site at
+// the end of its current body. Returns the number placed; pictures that are missing or do not
+// load are skipped.
+int ImportDrawing(xmlbind::impl::A_CT_base* drawing, pkgzip::Part* part, CQVWordImpExSite& site);
+
+// The same for a w:pict whose VML shape shows a picture (the fallback other writers give for
+// drawings that need newer markup): its style gives the size and, when absolute, the place.
+int ImportVmlPicture(xmlbind::impl::A_CT_base* pict, pkgzip::Part* part, CQVWordImpExSite& site);
+
+// Export state: the media parts written so far and the drawing ids handed out.
+struct DrawingExport {
+    std::unique_ptr<CQVWordImpExSite> site;
+    std::uint32_t media = 0;
+    std::uint32_t nextId = 1;
+    DrawingExport();
+    ~DrawingExport();
+};
+
+// The anchor field's object as a w:drawing in the run, its picture in a new media part related
+// to from; false (nothing written) when the object is no picture or its picture is unreadable.
+bool WriteDrawing(msox::ooxml::wml::_2006::main::C_CT_R* run, const GField* anchor, xmlbind::impl::CTSCOPE* scope,
+                  pkgzip::Package& package, pkgzip::Part* from, DrawingExport& state);
+
+} // namespace docx

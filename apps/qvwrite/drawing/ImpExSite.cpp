@@ -1,0 +1,393 @@
+#include "apps/qvwrite/drawing/ImpExSite.h"
+
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/drawing/DocumentDrawings.h"
+#include "apps/qvwrite/drawing/DrItem.h"
+#include "apps/qvwrite/drawing/FieldAnchor.h"
+#include "apps/qvwrite/drawing/PageGroup.h"
+#include "apps/qvwrite/drawing/PlaceHolder.h"
+#include "apps/qvwrite/text/BodyRecords.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "libs/qvo/core/Anchor.h"
+#include "libs/qvo/core/ComPtr0.h"
+#include "libs/qvo/objects/ObjectInterfaces.h"
+#include "libs/qvow/zoo/Creators.h"
+#include "libs/qvow/zoo/PictureImport.h"
+#include "platform/com/ObjBase.h"
+#include "platform/win/File.h"
+#include "platform/win/Handle.h"
+#include "platform/win/Thread.h"
+#include "platform/win/WinError.h"
+#include "support/graphics/public/GraphicsInterfaces.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <string>
+
+using namespace qvo;
+
+namespace {
+
+// Escher property ids of the exchange.
+constexpr LONG PropFillType = 0x180, PropFillColour = 0x181, PropFilled = 0x1BB;
+constexpr LONG PropLineColour = 0x1C0, PropCompound = 0x1CD, PropDashing = 0x1CE, PropLineOn = 0x1FC;
+// Drawing units (0.1 mm) to the exchange's twips-like export factor.
+constexpr double ExportScale = 5.65625;
+
+// COLORREF (0x00BBGGRR) and the drawing layer's 0x00RRGGBB, both ways.
+LONG_PTR ToRgb(COLORREF c) { return LONG_PTR(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF)); }
+COLORREF ToColorRef(LONG_PTR v) { return COLORREF(((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF)); }
+
+smart_pointer<I_attributes_wrapper> AttributesOf(const ctx::c_ctx& c, const TPtr<I_the_object>& object)
+{
+    TPtr<I_shape> shape = object ? object->get_shape(c) : TPtr<I_shape>();
+    return shape ? shape->get_attributes() : smart_pointer<I_attributes_wrapper>();
+}
+
+T_com_ptr_0<IImageSource> ImagePool()
+{
+    T_com_ptr_0<IImageSource> pool;
+    if (FAILED(CoCreateInstance(CLSID_QVImageSource, nullptr, CLSCTX_ALL, IID_IImageSource,
+                                reinterpret_cast<void**>(pool.put()))))
+        return {};
+    return pool;
+}
+
+// The first position of the paragraph that holds pos.
+int ParagraphStart(const CTextBody& body, int pos)
+{
+    const int para = body.FindParagraphAt(pos);
+    if (para < 0 || para >= body.paragraphs.GetCount())
+        return 0;
+    const int line = body.paragraphs[para].firstLine;
+    return line >= 0 && line < body.lines.GetCount() ? body.lines[line].start : 0;
+}
+
+// Where the item's object stands on the anchor's page (0.1 mm).
+DRect PlaceItem(CWDocument& doc, CTextBody& body, int pos, const CQVDrItem& item)
+{
+    INT b[4] = {};
+    item.GetBoundRect(&b[0], &b[1], &b[2], &b[3]);
+    INT wrap = 5;
+    item.GetWrapMode(&wrap);
+    if (wrap == 5) // laid out by the text flow, not by position
+        return DRect{b[0] + 100000.0, b[1] + 100000.0, b[2] + 100000.0, b[3] + 100000.0};
+    PageFormat f = doc.GetSection(std::max(0, doc.FindSectionAt(pos))).Effective();
+    INT hAlign = 0, hRelation = 0, vAlign = 0, vRelation = 0;
+    item.GetHAlign(&hAlign, &hRelation);
+    item.GetVAlign(&vAlign, &vRelation);
+    double absX = 0, absY = 0;
+    item.GetAbsPos(&absX, &absY);
+    const INT width = b[2] - b[0], height = b[3] - b[1];
+
+    INT left = 0, right = f.Width();
+    if (hRelation <= 2 || hRelation == WIE_REL_PRINT_AREA) {
+        left = f.LeftMargin();
+        right = f.RightEdge();
+    }
+    double x = left;
+    switch (hAlign) {
+    case 0: x = left + absX; break;
+    case 1: x = right - width; break;
+    case 2: x = (left + right) / 2 - width / 2; break;
+    default: break;
+    }
+
+    INT top = f.TopMargin(), bottom = f.BottomEdge();
+    if (vRelation <= 2) {
+        // The anchor paragraph's top on its page.
+        const int line = body.FindLineAt(ParagraphStart(body, pos));
+        int first = 0, end = 0;
+        const int frame = body.FindFrameIndexAt(pos);
+        int offset = 0;
+        if (line >= 0 && line < body.lines.GetCount() && body.GetFrameLines(frame, first, end) &&
+            first < body.lines.GetCount())
+            offset = body.lines[line].top - body.lines[first].top;
+        top = bottom = f.TopMargin() + std::abs(offset);
+    } else if (vRelation == WIE_REL_PAGE) {
+        top = 0;
+        bottom = f.Height();
+    }
+    double y = top;
+    switch (vAlign) {
+    case 0: y = top + absY; break;
+    case 1: y = top; break;
+    case 2: y = (top + bottom) / 2 - height / 2; break;
+    case 3: y = bottom - height; break;
+    default: break;
+    }
+    const double dx = std::trunc(x), dy = std::trunc(y);
+    return DRect{b[0] + dx, b[1] + dy, b[2] + dx, b[3] + dy};
+}
+
+std::atomic<int> g_sites{0};
+
+} // namespace
+
+CQVWordImpExSite::CQVWordImpExSite()
+{
+    // A folder of the site's own: its picture files never meet another process's.
+    WCHAR base[MAX_PATH] = {};
+    const DWORD n = GetTempPathW(MAX_PATH, base);
+    if (n > 0 && n < MAX_PATH) {
+        const std::string tail = "qvwep-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++g_sites);
+        std::u16string folder(base, n);
+        folder.append(tail.begin(), tail.end());
+        if (CreateDirectoryW(folder.c_str(), nullptr))
+            m_folder = folder + u"\\";
+    }
+}
+
+CQVWordImpExSite::~CQVWordImpExSite()
+{
+    if (m_folder.empty())
+        return;
+    for (INT i = 0; i < m_counter; ++i)
+        for (const char16_t* ext : {u".png", u".emf"}) {
+            const std::string number = std::to_string(i);
+            DeleteFileW((m_folder + u"qvwep" + std::u16string(number.begin(), number.end()) + ext).c_str());
+        }
+    m_folder.pop_back();
+    RemoveDirectoryW(m_folder.c_str());
+}
+
+HRESULT CQVWordImpExSite::GetWDocument(CWDocument** document) const
+{
+    if (!document)
+        return E_POINTER;
+    *document = m_document;
+    return S_OK;
+}
+
+HRESULT CQVWordImpExSite::SetWDocument(CWDocument* document)
+{
+    m_document = document;
+    return BeginBody();
+}
+
+HRESULT CQVWordImpExSite::BeginBody()
+{
+    if (!m_document)
+        return E_UNEXPECTED;
+    m_body = m_document->GetMainBody();
+    return S_OK;
+}
+
+HRESULT CQVWordImpExSite::SetShapeZOrder(INT count, const INT* ids)
+{
+    if (count < 0 || (count > 0 && !ids))
+        return E_INVALIDARG;
+    m_zOrder.insert(m_zOrder.end(), ids, ids + count);
+    return S_OK;
+}
+
+std::u16string CQVWordImpExSite::NextPictureFile()
+{
+    const std::string number = std::to_string(m_counter++);
+    return m_folder + u"qvwep" + std::u16string(number.begin(), number.end()) + u".png";
+}
+
+HRESULT CQVWordImpExSite::AddDrItem(const CQVDrItem* item)
+{
+    if (!item)
+        return E_INVALIDARG;
+    if (!m_document || !m_body)
+        return E_UNEXPECTED;
+    CWDocument& doc = *m_document;
+    CTextBody& body = *m_body;
+    // Positions come from the laid-out text: the body is laid out with the load's lock lifted.
+    const INT lock = doc.layoutLock;
+    doc.layoutLock = 0;
+    body.MarkAllForLayout();
+    body.ReformatAll();
+    struct Relock {
+        CWDocument& doc;
+        INT lock;
+        ~Relock() { doc.layoutLock = lock; }
+    } relock{doc, lock};
+
+    INT nodeLength = 0, anchorIndex = 0, page = 0, wrap = 5, type = 0;
+    item->GetNodeLen(&nodeLength);
+    item->GetAnchIndex(&anchorIndex, &page);
+    item->GetWrapMode(&wrap);
+    item->GetType(&type);
+    const int end = std::max(0, body.GetTextLength() - 3);
+    const int pos = std::clamp(end - nodeLength + anchorIndex, 0, end);
+    const DRect rect = PlaceItem(doc, body, pos, *item);
+    const ctx::c_ctx c = doc.context;
+
+    TPtr<I_the_object> object;
+    if (type == CQVDrItem::PictureFrame) {
+        LONG picture = 0;
+        TDPoint<double> size{};
+        if (item->GetPicFileName().empty() || load_image(item->GetPicFileName(), 0, picture, size) != ok || !picture)
+            return E_FAIL;
+        object = zoo::create_image(c, rect, ULONG(picture));
+    } else if (type == CQVDrItem::TextBox) {
+        object = zoo::create_text_box(c, rect, u"");
+    } else {
+        object = zoo::create_autoshape(c, rect, type, {});
+    }
+    if (!object)
+        return E_FAIL;
+
+    if (smart_pointer<I_attributes_wrapper> a = AttributesOf(c, object)) {
+        COLORREF colour = 0;
+        if (item->IsFilled() == S_FALSE)
+            a->set_value(PropFilled, 0, false);
+        if (item->GetForegroundColor(&colour) == S_OK) {
+            a->set_value(PropFillType, 0, false);
+            a->set_value(PropFillColour, ToRgb(colour), false);
+        }
+        if (item->GetLineColor(&colour) == S_OK)
+            a->set_value(PropLineColour, ToRgb(colour), false);
+        INT value = 0;
+        if (item->GetCompoundLineStyle(&value) == S_OK)
+            a->set_value(PropCompound, value, false);
+        if (item->GetLineDashing(&value) == S_OK)
+            a->set_value(PropDashing, value, false);
+        double width = -1;
+        if (item->GetLineWidth(&width) == S_OK && width == 0)
+            a->set_value(PropLineOn, 0, false);
+        else if (width > 0 || (width < 0 && type != CQVDrItem::PictureFrame))
+            a->set_value(PropLineOn, 1, false);
+        if (item->IsBorderNone() == S_OK)
+            a->set_value(PropLineOn, 0, false);
+    }
+    double angle = 0;
+    if (item->GetRotateAngle(&angle) == S_OK)
+        if (TPtr<I_anchor> anchor = query<I_anchor>(object))
+            anchor->set_angle(c, float(angle));
+    INT shapeId = 0;
+    if (item->GetShapeId(&shapeId) == S_OK && shapeId != 0)
+        if (TPtr<I_properties> p = query<I_properties>(object)) {
+            const auto it = std::find(m_zOrder.begin(), m_zOrder.end(), shapeId);
+            p->set_property(c, IMP_page_group::StoredOrderKey, c_variant::make<LONG>(LONG(it - m_zOrder.begin())));
+        }
+    const INT mode = wrap == 5   ? CWPlaceHolder::InLine
+                     : wrap == 3 ? CWPlaceHolder::FloatingWrapped
+                     : wrap == 4 ? CWPlaceHolder::FloatingFree
+                                 : CWPlaceHolder::Floating;
+    if (!wdraw::InsertDrawingObject(body, pos, query<I_entity>(object), mode))
+        return E_FAIL;
+    body.MarkAllForLayout();
+    body.ReformatAll();
+    return S_OK;
+}
+
+HRESULT CQVWordImpExSite::GetDrawingCount(INT* count) const
+{
+    if (!count)
+        return E_POINTER;
+    if (!m_document)
+        return E_UNEXPECTED;
+    INT n = 0;
+    for (const auto& [key, group] : m_document->pageGroups)
+        n += INT(group->count());
+    *count = n;
+    return S_OK;
+}
+
+HRESULT CQVWordImpExSite::GetDrawing(INT index, std::unique_ptr<CQVDrItem>* out)
+{
+    if (!out)
+        return E_POINTER;
+    if (!m_document)
+        return E_UNEXPECTED;
+    TPtr<I_entity> entity;
+    for (const auto& [key, group] : m_document->pageGroups) {
+        const auto& objects = group->Objects();
+        if (index >= 0 && size_t(index) < objects.size()) {
+            entity = query<I_entity>(objects[size_t(index)]);
+            break;
+        }
+        index -= INT(std::min<size_t>(objects.size(), size_t(INT_MAX)));
+    }
+    if (!entity)
+        return E_INVALIDARG;
+    *out = Describe(entity);
+    return S_OK;
+}
+
+HRESULT CQVWordImpExSite::GetAnchoredDrawing(const GField* field, std::unique_ptr<CQVDrItem>* out)
+{
+    if (!out)
+        return E_POINTER;
+    if (!m_document)
+        return E_UNEXPECTED;
+    const auto* anchor = field && field->m_nKind == GField::Anchor ? static_cast<const GFieldAnchor*>(field) : nullptr;
+    TPtr<I_entity> entity = anchor && anchor->impl ? anchor->impl->object() : TPtr<I_entity>();
+    if (!entity)
+        return E_INVALIDARG;
+    *out = Describe(entity);
+    return S_OK;
+}
+
+std::unique_ptr<CQVDrItem> CQVWordImpExSite::Describe(TPtr<I_entity> entity)
+{
+    const ctx::c_ctx c = m_document->context;
+    auto item = std::make_unique<CQVDrItem>();
+    TPtr<I_the_object> object = query<I_the_object>(entity);
+    CWPlaceHolder* holder = CWPlaceHolder::FromEntity(entity);
+    if (holder && holder->anchor && holder->body) {
+        const int pos = holder->anchor->GetPos();
+        item->SetAnchIndex(std::max(0, pos - ParagraphStart(*holder->body, pos)), -1);
+        item->SetClosed(holder->body->FindParagraphAt(pos));
+        item->SetWriteWrapMode(holder->mode);
+    }
+    if (TPtr<I_anchor> anchor = query<I_anchor>(entity)) {
+        const DRect r = anchor->get_rect(c);
+        // The bound rectangle is read back through SetBoundRect's twips conversion.
+        item->SetBoundRect(INT(r.x0 * ExportScale), INT(r.y0 * ExportScale), INT(r.x1 * ExportScale),
+                           INT(r.y1 * ExportScale));
+        const double degrees100 = std::trunc(double(anchor->get_angle(c)) * 57.29577951308238 * 100);
+        if (degrees100 != 0)
+            item->SetRotateAngle(INT(degrees100), 0);
+    }
+    TPtr<I_shape> shape = object ? object->get_shape(c) : TPtr<I_shape>();
+    const LONG type = shape ? shape->get_shape_type() : 0;
+    item->SetType(INT(type));
+    if (smart_pointer<I_attributes_wrapper> a = shape ? shape->get_attributes() : smart_pointer<I_attributes_wrapper>()) {
+        if (attribute_found v = a->find(PropLineColour, false); !v.missing)
+            item->SetLineColor(ToColorRef(v.value));
+        if (attribute_found v = a->find(PropCompound, false); !v.missing)
+            item->SetCompoundLineStyle(INT(v.value));
+        if (attribute_found v = a->find(PropDashing, false); !v.missing)
+            item->SetLineDashing(INT(v.value));
+        const attribute_found fill = a->find(PropFillType, false);
+        if (!fill.missing)
+            item->SetFillType(INT(fill.value));
+        if (fill.missing || fill.value == 0)
+            if (attribute_found v = a->find(PropFillColour, false); !v.missing)
+                item->SetBackColor(ToColorRef(v.value));
+        if (attribute_found v = a->find(PropFilled, false); !v.missing && v.value == 0)
+            item->SetFilled(0);
+    }
+    if (type == CQVDrItem::PictureFrame && object) {
+        const LONG picture = object->get_marker(c);
+        T_com_ptr_0<IImageSource> pool = picture ? ImagePool() : T_com_ptr_0<IImageSource>();
+        LONG actual = 0, size = 0;
+        BYTE* bits = nullptr;
+        if (pool && m_folder.size() && SUCCEEDED(pool->SaveImageBits(picture, QVIMAGE_PNG, &actual, &size, &bits)) &&
+            bits && size > 0) {
+            const std::u16string name = NextPictureFile();
+            HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+            DWORD written = 0;
+            const bool ok = file != INVALID_HANDLE_VALUE && WriteFile(file, bits, DWORD(size), &written, nullptr) &&
+                            written == DWORD(size);
+            if (file != INVALID_HANDLE_VALUE)
+                CloseHandle(file);
+            if (ok) {
+                item->SetPicFileName(name);
+                IMGINFO info{};
+                info.cb = sizeof info;
+                if (SUCCEEDED(pool->GetImageInfo(picture, &info)))
+                    item->SetSnapRect(0, 0, info.nWidth, info.nHeight);
+            }
+        }
+        if (bits)
+            CoTaskMemFree(bits);
+    }
+    return item;
+}

@@ -1,0 +1,200 @@
+// The filter site's drawing exchange: items a filter fills become drawing objects anchored in the
+// text, and the document's objects come back out as items with their pictures in files.
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/drawing/DrItem.h"
+#include "apps/qvwrite/drawing/FieldAnchor.h"
+#include "apps/qvwrite/drawing/ImpExSite.h"
+#include "apps/qvwrite/drawing/PageGroup.h"
+#include "apps/qvwrite/drawing/PlaceHolder.h"
+#include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "libs/qvo/core/Anchor.h"
+#include "libs/qvow/sty/StyleManager.h"
+#include "platform/win/Path.h"
+#include "platform/win/Utf.h"
+#include "platform/win/WinError.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace qvo;
+
+TEST(DrItem, ConvertsItsUnitsAndReadsTheAnchorRecord)
+{
+    CQVDrItem item;
+    item.SetBoundRect(1810, 0, 3620, 181);
+    INT b[4] = {};
+    item.GetBoundRect(&b[0], &b[1], &b[2], &b[3]);
+    EXPECT_EQ(b[0], 320);
+    EXPECT_EQ(b[1], 0);
+    EXPECT_EQ(b[2], 640);
+    EXPECT_EQ(b[3], 32);
+
+    double angle = -1;
+    EXPECT_EQ(item.GetRotateAngle(&angle), S_FALSE);
+    EXPECT_EQ(angle, -1);
+    item.SetRotateAngle(9000, 1);
+    item.GetRotateAngle(&angle);
+    EXPECT_DOUBLE_EQ(angle, 90 * 0.017453292519943278);
+    item.SetRotateAngle(9000, 0);
+    item.GetRotateAngle(&angle);
+    EXPECT_DOUBLE_EQ(angle, 9000);
+
+    COLORREF colour = 7;
+    EXPECT_EQ(item.GetLineColor(&colour), S_FALSE);
+    EXPECT_EQ(colour, 7u);
+
+    const struct {
+        INT surround, outside, hRelation;
+        INT wrap, index;
+    } cases[] = {
+        {0, 0, 0, 5, 9}, // in line keeps its index
+        {0, 1, 0, 4, 0},
+        {3, 0, 0, 3, 0},
+        {1, 0, WIE_REL_CHAR, 1, 9}, // relative to a character keeps it too
+    };
+    for (const auto& c : cases) {
+        WIE_AnchorInfo a;
+        a.nSurrtype = c.surround;
+        a.sSurrFlags.bOutside = c.outside;
+        a.sHOrient.nRelation = c.hRelation;
+        a.sHOrient.nPos = 1810;
+        a.nAnchorIndex = 9;
+        CQVDrItem anchored;
+        anchored.SetAnchorInfo(a);
+        INT wrap = 0, index = -1, page = -1;
+        anchored.GetWrapMode(&wrap);
+        anchored.GetAnchIndex(&index, &page);
+        EXPECT_EQ(wrap, c.wrap) << c.surround << "/" << c.outside;
+        EXPECT_EQ(index, c.index) << c.surround << "/" << c.outside;
+        double x = 0, y = 0;
+        anchored.GetAbsPos(&x, &y);
+        EXPECT_DOUBLE_EQ(x, 1810.0 * 32 / 181);
+    }
+}
+
+class ImpExSite : public qvwtest::DrawingTest {
+protected:
+    void SetUp() override
+    {
+        DrawingTest::SetUp();
+        if (IsSkipped())
+            return;
+        doc = new CWDocument;
+        ASSERT_EQ(sty::setup(doc->context), ok);
+        doc->GetMainBody()->InsertText(0, u"Text before the drawings.", nullptr, FALSE);
+        doc->LayoutAllBodies();
+        site = std::make_unique<CQVWordImpExSite>();
+        ASSERT_EQ(site->SetWDocument(doc), S_OK);
+    }
+    void TearDown() override
+    {
+        site.reset();
+        if (doc)
+            doc->OnCloseDocument();
+        DrawingTest::TearDown();
+    }
+    CWDocument* doc = nullptr;
+    std::unique_ptr<CQVWordImpExSite> site;
+};
+
+TEST_F(ImpExSite, ItemsBecomeAnchoredObjectsAndComeBackOut)
+{
+    if (access("/usr/bin/convert", X_OK) != 0)
+        GTEST_SKIP() << "ImageMagick is missing";
+    const std::string png = std::string(::testing::TempDir()) + "qvw-site-" + std::to_string(getpid()) + ".png";
+    ASSERT_EQ(std::system(("/usr/bin/convert -size 40x20 xc:'#2060a0' '" + png + "'").c_str()), 0);
+
+    // A picture in line at the end of the text: 1440 twips (1 inch) wide.
+    CQVDrItem picture;
+    picture.SetType(CQVDrItem::PictureFrame);
+    picture.SetBoundRect(0, 0, 1440, 720);
+    picture.SetPicFileName(qvwin::FromUtf8(png));
+    ASSERT_EQ(site->AddDrItem(&picture), S_OK);
+    std::remove(png.c_str());
+
+    // A red ellipse floating 2 inches from the page's left edge and 1 inch from its top.
+    CQVDrItem ellipse;
+    ellipse.SetType(3);
+    ellipse.SetBoundRect(0, 0, 1440, 1440);
+    WIE_AnchorInfo a;
+    a.nSurrtype = 1;
+    a.sHOrient.nRelation = WIE_REL_PAGE;
+    a.sHOrient.nPos = 2880;
+    a.sVOrient.nRelation = WIE_REL_PAGE;
+    a.sVOrient.nPos = 1440;
+    ellipse.SetAnchorInfo(a);
+    ellipse.SetForegroundColor(RGB(255, 0, 0));
+    ASSERT_EQ(site->AddDrItem(&ellipse), S_OK);
+
+    INT count = 0;
+    ASSERT_EQ(site->GetDrawingCount(&count), S_OK);
+    ASSERT_EQ(count, 2);
+    std::unique_ptr<CQVDrItem> out[2];
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(site->GetDrawing(i, &out[i]), S_OK);
+    std::unique_ptr<CQVDrItem> none;
+    EXPECT_EQ(site->GetDrawing(2, &none), E_INVALIDARG);
+
+    INT type = 0, wrap = 0;
+    CQVDrItem* pic = nullptr;
+    CQVDrItem* shape = nullptr;
+    for (auto& item : out) {
+        item->GetType(&type);
+        (type == CQVDrItem::PictureFrame ? pic : shape) = item.get();
+    }
+    ASSERT_TRUE(pic && shape);
+    pic->GetWrapMode(&wrap);
+    EXPECT_EQ(wrap, 5);
+    ASSERT_FALSE(pic->GetPicFileName().empty());
+    const std::filesystem::path written(qvwin::ToLinuxPath(pic->GetPicFileName()));
+    EXPECT_TRUE(std::filesystem::exists(written)) << written;
+    INT snap[4] = {};
+    pic->GetSnapRect(&snap[0], &snap[1], &snap[2], &snap[3]);
+    EXPECT_EQ(snap[2], 40);
+    EXPECT_EQ(snap[3], 20);
+    INT b[4] = {};
+    pic->GetBoundRect(&b[0], &b[1], &b[2], &b[3]);
+    EXPECT_NEAR(b[2] - b[0], 254, 1);
+
+    shape->GetWrapMode(&wrap);
+    EXPECT_EQ(wrap, 1);
+    shape->GetBoundRect(&b[0], &b[1], &b[2], &b[3]);
+    EXPECT_NEAR(b[0], 508, 1);
+    EXPECT_NEAR(b[1], 254, 1);
+    EXPECT_NEAR(b[2], 762, 1);
+    COLORREF fill = 0;
+    ASSERT_EQ(shape->GetBackColor(&fill), S_OK);
+    EXPECT_EQ(fill, RGB(255, 0, 0));
+
+    // Both anchors stand at the end of the text, where the filter's text stopped.
+    for (int i = 0; i < doc->GetMainBody()->drawingAnchors.GetCount(); ++i)
+        EXPECT_EQ(doc->GetMainBody()->drawingAnchors[i]->anchor->GetPos(), 25 + i) << i;
+
+    // The site's picture files go with it.
+    site.reset();
+    EXPECT_FALSE(std::filesystem::exists(written));
+    EXPECT_FALSE(std::filesystem::exists(written.parent_path()));
+}
+
+TEST_F(ImpExSite, BadItemsAreRefusedAndLeaveTheDocumentAlone)
+{
+    EXPECT_EQ(site->AddDrItem(nullptr), E_INVALIDARG);
+    CQVDrItem missing;
+    missing.SetType(CQVDrItem::PictureFrame);
+    missing.SetBoundRect(0, 0, 1440, 1440);
+    missing.SetPicFileName(u"/nonexistent/picture.png");
+    EXPECT_EQ(site->AddDrItem(&missing), E_FAIL);
+    INT count = -1;
+    ASSERT_EQ(site->GetDrawingCount(&count), S_OK);
+    EXPECT_EQ(count, 0);
+    CQVWordImpExSite unbound;
+    EXPECT_EQ(unbound.AddDrItem(&missing), E_UNEXPECTED);
+}
+
+} // namespace

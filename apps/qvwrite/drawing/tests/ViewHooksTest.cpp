@@ -1,0 +1,207 @@
+// The program's view with its drawing layer: shapes drawn after a command and after a gallery
+// pick, selected and moved with the mouse, undone through the view, painted over the page.
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/view/WView.h"
+
+#include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/drawing/PageGroup.h"
+#include "apps/qvwrite/drawing/PlaceHolder.h"
+#include "apps/qvwrite/drawing/QVOLayout.h"
+#include "apps/qvwrite/drawing/ViewStub.h"
+#include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
+#include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "libs/qvo/layers/LayerInterfaces.h"
+#include "libs/qvo/layout/LayoutInterfaces.h"
+#include "libs/qvo/layout/Selection.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
+#include "platform/mfcui/OleClientItem.h"
+#include "platform/user/TestInput.h"
+#include "platform/user/WinUser.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+namespace {
+
+using namespace qvo;
+
+constexpr UINT CmdTextBox = 42118, CmdGallery = 42142, CmdUndo = 57643, CmdRedo = 57644;
+constexpr UINT GalleryPick = 0x464;
+
+// The shape gallery's notification as the ribbon sends it.
+struct GalleryNotify {
+    NMHDR hdr;
+    LONG shapeType;
+    LONG subKind;
+    IUnknown* object;
+};
+
+class ViewHooks : public qvwtest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        BOOL started = FALSE;
+        app = Start({}, &started);
+        ASSERT_TRUE(started);
+        if (!qvwtest::RegisterDrawingServers(cookies))
+            GTEST_SKIP() << "the drawing servers are not built beside the tests";
+        view = GetActiveWView();
+        ASSERT_NE(view, nullptr);
+        view->GetParentFrame()->MoveWindow(0, 0, 1000, 700);
+        doc = view->GetWDocument();
+        doc->GetMainBody()->InsertText(0, u"Text under the drawings of the first page.", nullptr, TRUE);
+        doc->LayoutAllBodies();
+        view->AfterEdit(0);
+        TestPumpMessages();
+        ASSERT_FALSE(doc->pageGroups.empty());
+        page = doc->pageGroups.begin()->second;
+        // The first page's top-left corner in client pixels.
+        int x = 0, y = view->GetPageOffset(0);
+        view->DocToDevice(x, y);
+        origin = POINT{x, y};
+    }
+    void TearDown() override
+    {
+        page.reset();
+        if (app)
+            Finish(*app);
+        qvwtest::RevokeDrawingServers(cookies);
+        AppFixture::TearDown();
+    }
+    void Drag(int x0, int y0, int x1, int y1)
+    {
+        const HWND w = view->m_hWnd;
+        TestInputMouseAt(w, WM_LBUTTONDOWN, origin.x + x0, origin.y + y0);
+        TestPumpMessages();
+        TestInputMouseAt(w, WM_MOUSEMOVE, origin.x + (x0 + x1) / 2, origin.y + (y0 + y1) / 2);
+        TestPumpMessages();
+        TestInputMouseAt(w, WM_MOUSEMOVE, origin.x + x1, origin.y + y1);
+        TestPumpMessages();
+        TestInputMouseAt(w, WM_LBUTTONUP, origin.x + x1, origin.y + y1);
+        TestPumpMessages();
+    }
+    // The pointer comes to the point first, as a real click's does.
+    void Click(int x, int y)
+    {
+        TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, origin.x + x, origin.y + y);
+        TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, origin.x + x, origin.y + y);
+        TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, origin.x + x, origin.y + y);
+        TestPumpMessages();
+    }
+    DRect RectOf(const TPtr<I_entity>& o) { return query<I_anchor>(o)->get_rect(doc->context); }
+    TPtr<I_entity> Object(size_t i) { return query<I_entity>(page->Objects().at(i)); }
+
+    std::unique_ptr<CWApp> app;
+    std::vector<DWORD> cookies;
+    CWView* view = nullptr;
+    CWDocument* doc = nullptr;
+    TPtr<IMP_page_group> page;
+    POINT origin{};
+};
+
+TEST_F(ViewHooks, ShapesAreDrawnSelectedMovedAndUndoneThroughTheView)
+{
+    ASSERT_NE(view->GetDrawingStub(), nullptr);
+    EXPECT_EQ(view->GetStubContext().level(), ctx::level_view);
+    const int steps = doc->undoStack->GetUndoCount();
+
+    // The text-box command starts its tool; the drag draws the box floating on the page.
+    view->SendMessage(WM_COMMAND, CmdTextBox, 0);
+    Drag(40, 40, 200, 120);
+    ASSERT_EQ(page->count(), 1);
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1);
+    EXPECT_EQ(CWPlaceHolder::FromEntity(Object(0))->mode, CWPlaceHolder::Floating);
+
+    // A rectangle picked in the gallery, drawn lower on the page.
+    GalleryNotify pick{{view->m_hWnd, CmdGallery, GalleryPick}, 1, 0, nullptr};
+    view->SendMessage(WM_NOTIFY, CmdGallery, reinterpret_cast<LPARAM>(&pick));
+    Drag(60, 200, 260, 300);
+    ASSERT_EQ(page->count(), 2);
+    TPtr<I_entity> box = Object(1);
+    const DRect drawn = RectOf(box);
+    EXPECT_LT(drawn.x0, drawn.x1);
+    EXPECT_GT(drawn.y0, RectOf(Object(0)).y1);
+
+    // A click on its edge selects it; a drag (from further down the edge, so that its press is
+    // no double click) moves it as one step that the view's undo takes back.
+    Click(61, 250);
+    TPtr<I_selection> sel = view->GetStubContext().entity<I_selection>(ctx::keys::selection);
+    ASSERT_TRUE(sel);
+    ASSERT_FALSE(sel->is_empty(view->GetStubContext()));
+    {
+        const ctx::c_ctx c = view->GetStubContext();
+        TPtr<I_entity> picked = sel->last_object(c);
+        TPtr<I_tracker> tracker = query<I_tracker>(picked);
+        TPtr<I_entity> target = tracker ? query<I_entity>(tracker->trackable(c)) : picked;
+        ASSERT_TRUE(target);
+        EXPECT_EQ(target->identity(), box->identity());
+    }
+    const int beforeMove = doc->undoStack->GetUndoCount();
+    Drag(61, 280, 121, 320);
+    const DRect moved = RectOf(box);
+    EXPECT_GT(moved.x0, drawn.x0 + 50);
+    EXPECT_GT(moved.y0, drawn.y0 + 50);
+    EXPECT_NEAR(moved.x1 - moved.x0, drawn.x1 - drawn.x0, 1e-6);
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), beforeMove + 1);
+    view->SendMessage(WM_COMMAND, CmdUndo, 0);
+    EXPECT_EQ(RectOf(box), drawn);
+    view->SendMessage(WM_COMMAND, CmdRedo, 0);
+    EXPECT_EQ(RectOf(box), moved);
+
+    // Painted by the view into a bitmap of its client size: the rectangle's fill where it now
+    // lies, over the page.
+    // Painted in the view's window: the rectangle's fill where it now lies, over the page.
+    const std::string png = std::string(::testing::TempDir()) + "qvw-view-hooks-" + std::to_string(getpid()) + ".png";
+    view->Invalidate(TRUE);
+    ASSERT_TRUE(UserSaveWindowPng(view->m_hWnd, png.c_str()));
+    HBITMAP shot = GdiLoadBitmapPng(png.c_str());
+    if (!getenv("QVW_KEEP_PNG"))
+        std::remove(png.c_str());
+    ASSERT_TRUE(shot);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, shot);
+    int fill = 0;
+    for (int y = origin.y + 280; y < origin.y + 330; ++y)
+        for (int x = origin.x + 130; x < origin.x + 300; ++x)
+            fill += GetPixel(dc, x, y) == RGB(153, 204, 255);
+    SelectObject(dc, old);
+    DeleteObject(shot);
+    DeleteDC(dc);
+    EXPECT_GT(fill, 4000);
+}
+
+// Records whether it was closed before the drawing layer saw the click.
+class ActiveItem : public COleClientItem {
+public:
+    explicit ActiveItem(COleDocument* doc) : COleClientItem(doc) { m_nItemState = activeState; }
+    void Close(OLECLOSE) override
+    {
+        closed = true;
+        m_nItemState = loadedState;
+    }
+    bool closed = false;
+};
+
+TEST_F(ViewHooks, AClickClosesAnInPlaceActiveObjectFirst)
+{
+    auto* item = new ActiveItem(doc);
+    TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, origin.x + 300, origin.y + 500);
+    TestPumpMessages();
+    EXPECT_FALSE(item->closed);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, origin.x + 300, origin.y + 500);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, origin.x + 300, origin.y + 500);
+    TestPumpMessages();
+    EXPECT_TRUE(item->closed);
+    doc->RemoveItem(item);
+    delete item;
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+// The view's hooks into the drawing layer: its stub, made with the view and set up with its
+// window, gets every window message first and the commands right after the text formatting of
+// drawing-object text; the layer's handles are painted over the pages.
+#include "apps/qvwrite/view/WView.h"
+
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/drawing/QVOLayout.h"
+#include "apps/qvwrite/drawing/QvoCmd.h"
+#include "apps/qvwrite/drawing/ViewPageGeometry.h"
+#include "apps/qvwrite/drawing/ViewStub.h"
+#include "apps/qvwrite/view/ImeManager.h"
+#include "libs/qvo/ctx/Context.h"
+#include "platform/mfc/Afx.h"
+#include "platform/mfcui/OleClientItem.h"
+#include "platform/user/WinUser.h"
+
+#include <vector>
+
+CWView::CWView()
+    : m_pPageGeometry(std::make_unique<CWViewPageGeometry>(this)),
+      m_pStub(static_cast<STUB_qvo_view*>(RUNTIME_CLASS(C_W_qvo_view_stub)->CreateObject()))
+{
+}
+
+qvo::ctx::c_ctx CWView::GetStubContext() const
+{
+    return m_pStub ? m_pStub->context() : qvo::ctx::c_ctx::local();
+}
+
+int CWView::SetUpDrawingLayer()
+{
+    // A view without a document (a bare window) has no drawing layer.
+    if (!m_pDoc || !m_pStub)
+        return 0;
+    if (m_pStub->setup(this, m_hWnd, m_pDoc, m_pPageGeometry.get()) != 0)
+        return -1;
+    m_pQvoCmd.reset(CWQvoCmd::Create(this, [this] { return GetStubContext(); }));
+    DrawingPagesChanged();
+    return 0;
+}
+
+bool CWView::RouteToDrawingLayer(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    // A click anywhere ends the in-place editing of an embedded object first.
+    if ((message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) && m_pDoc) {
+        std::vector<COleClientItem*> active;
+        for (POSITION pos = m_pDoc->GetStartPosition(); pos;)
+            if (auto* item = dynamic_cast<COleClientItem*>(m_pDoc->GetNextItem(pos)); item && item->IsInPlaceActive())
+                active.push_back(item);
+        for (COleClientItem* item : active)
+            item->Close(OLECLOSE_SAVEIFDIRTY);
+    }
+    return m_pStub && m_pStub->RouteWindowMessage(message, wParam, lParam, result);
+}
+
+BOOL CWView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (m_pQvoCmd && m_pQvoCmd->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (m_pStub && m_pStub->layout() && m_pStub->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    // Commands carried out by the view itself run under the wait cursor, ended however they end.
+    const bool executes = (nCode == CN_COMMAND && !pHandlerInfo) || nCode == int(MAKELONG(100, WM_NOTIFY));
+    struct Wait {
+        CCmdTarget* target;
+        explicit Wait(CCmdTarget* t) : target(t)
+        {
+            if (target)
+                target->BeginWaitCursor();
+        }
+        ~Wait()
+        {
+            if (target)
+                target->EndWaitCursor();
+        }
+    } wait(executes ? this : nullptr);
+    return CQVScrollView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CWView::PaintDrawingLayer(HDC dc)
+{
+    if (!m_pStub || !m_pStub->layout())
+        return;
+    // Scrolling and zoom move the pages: the areas follow before the layer paints.
+    m_pStub->layout()->OnPagesChanged(m_pStub->context(), CWQVOLayout::PagesMoved, {});
+    m_pStub->PaintLayer(dc, false);
+}
+
+void CWView::DrawingPagesChanged()
+{
+    CWQVOLayout* layout = m_pStub ? m_pStub->layout() : nullptr;
+    if (!layout || !m_pDoc)
+        return;
+    // New areas only when the pages themselves changed: rebuilding drops the selection's trackers.
+    bool same = layout->PageAreaCount() == m_pDoc->pageGroups.size();
+    for (auto it = m_pDoc->pageGroups.begin(); same && it != m_pDoc->pageGroups.end(); ++it)
+        same = bool(layout->FindArea(it->first));
+    layout->OnPagesChanged(m_pStub->context(), same ? CWQVOLayout::PagesMoved : CWQVOLayout::Rebuild, {});
+}
