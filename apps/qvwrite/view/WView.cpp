@@ -143,6 +143,18 @@ BEGIN_MESSAGE_MAP(CWView, CQVScrollView)
     ON_COMMAND(CmdZoomOut, &CWView::OnZoomOut)
     ON_UPDATE_COMMAND_UI(CmdZoomIn, &CWView::OnUpdateZoomIn)
     ON_UPDATE_COMMAND_UI(CmdZoomOut, &CWView::OnUpdateZoomOut)
+    // Tables and lists.
+    ON_COMMAND(38995, &CWView::OnTableProperties)
+    ON_COMMAND(38898, &CWView::OnTableProperties)
+    ON_COMMAND(38905, &CWView::OnTableProperties)
+    ON_UPDATE_COMMAND_UI(38995, &CWView::OnUpdateTableCommand)
+    ON_UPDATE_COMMAND_UI(38898, &CWView::OnUpdateTableCommand)
+    ON_UPDATE_COMMAND_UI(38694, &CWView::OnUpdateTableCommand)
+    ON_COMMAND(38694, &CWView::OnTableToText)
+    ON_COMMAND(38553, &CWView::OnFormatPromote)
+    ON_COMMAND(38600, &CWView::OnFormatPromote)
+    ON_COMMAND(38542, &CWView::OnFormatDemote)
+    ON_COMMAND(38594, &CWView::OnFormatDemote)
 END_MESSAGE_MAP()
 
 CWView::CWView() = default;

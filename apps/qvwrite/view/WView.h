@@ -4,6 +4,7 @@
 #pragma once
 
 #include "libs/qvcore/view/QVScrollView.h"
+#include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/view/ContextMenu.h"
 
 #include "platform/mfcui/OleDropTarget.h"
@@ -15,6 +16,7 @@
 
 class CWDocument;
 class CTextBody;
+class GFieldTable;
 class CWIMMgr;
 class CWHRulerBar;
 class CWVRulerBar;
@@ -235,6 +237,35 @@ public:
     template <typename Edit>
     void RunTextCommand(Edit edit);
 
+    // ---- tables: the current cell is the cell whose text holds the caret ----
+    // Makes body the active body (its old selection collapses); a cell body makes its cell the
+    // current one, the only selected cell with clear; any other body leaves the table.
+    void SetActiveTextBody(CTextBody* body, BOOL clear = TRUE);
+    // The cell holding the caret; null outside tables.
+    CTableItemCell* GetCurrentCell() const;
+    const TableTracker& GetTableTracker() const { return m_pCurCell; }
+    // The cell, its table part and the body holding the part for a cell body; null otherwise.
+    CTextBody* FindCellOfBody(const CTextBody* cellBody, CTableItemCell** cell, GFieldTable** part) const;
+    // Top-left of a cell body's text area in the document plane, and the page of its table part.
+    POINT GetCellOrigin(const CTextBody* cellBody, int* page = nullptr) const;
+    // A hit on a table object goes on into the text of the cell under the point.
+    void DescendIntoCell(CWHitTest& hit, BOOL nearest);
+    // Tab, Shift+Tab and the arrows at a cell's edge move to the neighbouring cell (Tab in the
+    // last cell adds a row); TRUE when the caret changed cells.
+    BOOL TableKeyDown(UINT nChar);
+    // Table properties (38995, 38898, 38905) of the selected cells, one undo step.
+    afx_msg void OnTableProperties();
+    // Enabled while the caret is in a table cell.
+    afx_msg void OnUpdateTableCommand(CCmdUI* pCmdUI);
+    // Table to text (38694): the separator between cells; skipEmpty gives empty cells none.
+    afx_msg void OnTableToText();
+    void ConvertTableToText(const std::u16string& separator, BOOL skipEmpty);
+    // Shift+Tab promotes (38553, 38600), Tab demotes (38542, 38594) the list labels of the
+    // selection's paragraphs one level, as one undo step.
+    afx_msg void OnFormatPromote();
+    afx_msg void OnFormatDemote();
+    void ChangeListLevel(int step);
+
     BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
     void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
     void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
@@ -313,6 +344,8 @@ private:
     INT m_lastPaperHeight = 0;
     // The paper of a job whose print dialog holds no device mode (the PDF export).
     _devicemodeW* m_pOwnMode = nullptr;
+    // The table that holds the caret, with its selection.
+    TableTracker m_pCurCell;
 };
 
 // The view of the active child frame, else the view last activated; null when there is none.

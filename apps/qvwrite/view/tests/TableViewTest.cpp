@@ -1,0 +1,310 @@
+// Tables and lists in the view, driven headless: clicks into cells, the keys that move between
+// cells, typing in a cell, the table properties sheet and table to text run from the view, and
+// Tab after a list label.
+#include "apps/qvwrite/document/WDocument.h"
+
+#include "apps/qvwrite/view/WView.h"
+
+#include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/fields/ListLabel.h"
+#include "apps/qvwrite/tables/CellBackground.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/TableItem.h"
+#include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
+
+#include "platform/gdi/Gdi.h"
+#include "platform/user/TestInput.h"
+
+#include <string>
+
+namespace {
+
+constexpr UINT CmdUndo = 57643, CmdTableProperties = 38995, CmdTableToText = 38694, CmdDemote = 38542;
+
+class RecordingUI : public CCmdUI {
+public:
+    explicit RecordingUI(UINT id) { m_nID = id; }
+    void Enable(BOOL on) override { enabled = on; }
+    int enabled = -1;
+};
+
+class ViewTable : public qvwtest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        CWView::ResetLastZoomForTesting();
+        TestInputResetForTesting();
+        BOOL started = FALSE;
+        app = Start({}, &started);
+        ASSERT_TRUE(started);
+        view = GetActiveWView();
+        ASSERT_NE(view, nullptr);
+        doc = view->GetWDocument();
+        body = doc->GetMainBody();
+        view->GetParentFrame()->MoveWindow(0, 0, 1000, 700);
+        view->SetFocus();
+        TestPumpMessages();
+    }
+    void TearDown() override
+    {
+        HeadlessScriptSetForTesting({});
+        TestInputResetForTesting();
+        if (app)
+            Finish(*app);
+        AppFixture::TearDown();
+    }
+    void Type(std::u16string_view text)
+    {
+        TestInputText(text);
+        TestPumpMessages();
+    }
+    void Press(UINT vk, std::initializer_list<UINT> held = {})
+    {
+        for (UINT k : held)
+            TestInputKey(k, TRUE);
+        TestInputKeyPress(vk);
+        for (UINT k : held)
+            TestInputKey(k, FALSE);
+        TestPumpMessages();
+    }
+    void Command(UINT id)
+    {
+        view->SendMessage(WM_COMMAND, id, 0);
+        TestPumpMessages();
+    }
+    int Enabled(UINT id)
+    {
+        RecordingUI ui(id);
+        view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+        return ui.enabled;
+    }
+    // "Before", then a table of rows x 2 cells 40 mm wide and 10 mm high holding "a", "b", ...
+    void AddTable(int rows)
+    {
+        Type(u"Before");
+        table = new CTable;
+        for (int r = 0; r < rows; ++r) {
+            auto* row = new TableRow(table, 100);
+            table->m_rows.push_back(row);
+            for (int c = 0; c < 2; ++c) {
+                auto* cell = new CTableItemCell(row, 400);
+                row->AddItem(cell);
+                auto* content = new CWTableCellContent(body, cell, 400, 100);
+                content->GetBody()->InsertText(0, std::u16string(1, char16_t(u'a' + r * 2 + c)), nullptr, FALSE);
+                cell->SetContent(content);
+            }
+        }
+        part = GFieldTable::AppendTo(body, table);
+        table->Release();
+        body->ReformatAll();
+        view->AfterEdit(0);
+        view->UpdateScrollSizes();
+        TestPumpMessages();
+    }
+    CTableItemCell* Cell(int r, int c) const { return table->GetRow(r)->m_items[size_t(c)]->GetCell(); }
+    CTextBody* CellBody(int r, int c) const { return Cell(r, c)->GetContent()->GetBody(); }
+    static std::u16string TextOf(CTextBody* b) { return b->GetTextRange(0, b->GetTextLength() - 3); }
+    // Clicks the middle of a cell's first line, as the pages lay it out.
+    void ClickCell(int r, int c)
+    {
+        CTextBody* cellBody = CellBody(r, c);
+        POINT origin = view->GetCellOrigin(cellBody);
+        int x = origin.x + 20, y = origin.y + cellBody->lines[0].height / 2;
+        view->DocToDevice(x, y);
+        TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, x, y);
+        TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, x, y);
+        TestPumpMessages();
+    }
+
+    std::unique_ptr<CWApp> app;
+    CWView* view = nullptr;
+    CWDocument* doc = nullptr;
+    CTextBody* body = nullptr;
+    CTable* table = nullptr;
+    GFieldTable* part = nullptr;
+};
+
+} // namespace
+
+TEST_F(ViewTable, CellTextStandsWhereTheLayoutPutsTheCellFrames)
+{
+    AddTable(2);
+    // The layout places each cell's frame below its table line; the caret and the hits use the
+    // same place, with the cell's insets.
+    for (auto [r, c] : {std::pair{0, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
+        auto* content = static_cast<CWTableCellContent*>(Cell(r, c)->GetContent());
+        const POINT frame = view->GetFrameOrigin(body, 0);
+        const RECT in = content->GetInsets();
+        int page = -1;
+        const POINT origin = view->GetCellOrigin(CellBody(r, c), &page);
+        EXPECT_EQ(page, 0);
+        EXPECT_EQ(origin.x, frame.x + content->GetFrame()->x + in.left) << r << c;
+        EXPECT_EQ(origin.y, frame.y + content->GetFrame()->y + in.top) << r << c;
+    }
+    // A click in the text before the table stays in the main text.
+    EXPECT_EQ(view->GetCurrentCell(), nullptr);
+    ClickCell(1, 0);
+    EXPECT_EQ(view->GetCaretBody(), CellBody(1, 0));
+    EXPECT_EQ(view->GetCurrentCell(), Cell(1, 0));
+    ASSERT_EQ(table->m_selection.size(), 1u);
+    EXPECT_EQ(table->m_selection.back(), Cell(1, 0));
+}
+
+TEST_F(ViewTable, KeysMoveBetweenCellsAndTypeIntoThem)
+{
+    AddTable(2);
+    ClickCell(0, 0);
+    ASSERT_EQ(view->GetCaretBody(), CellBody(0, 0));
+    const std::u16string main = TextOf(body);
+    // Tab goes to the next cell and types no tab; Shift+Tab comes back.
+    Press(VK_TAB);
+    EXPECT_EQ(view->GetCaretBody(), CellBody(0, 1));
+    Press(VK_TAB, {VK_SHIFT});
+    EXPECT_EQ(view->GetCaretBody(), CellBody(0, 0));
+    // Right moves on only from the cell's end; Down from its last line to the cell below.
+    view->MoveCaretTo(CellBody(0, 0), 0);
+    Press(VK_RIGHT);
+    EXPECT_EQ(view->GetCaretBody(), CellBody(0, 0));
+    Press(VK_RIGHT);
+    EXPECT_EQ(view->GetCaretBody(), CellBody(0, 1));
+    Press(VK_DOWN);
+    EXPECT_EQ(view->GetCaretBody(), CellBody(1, 1));
+    Press(VK_LEFT);
+    EXPECT_EQ(view->GetCaretBody(), CellBody(1, 0));
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(TextOf(CellBody(r, c)), std::u16string(1, char16_t(u'a' + r * 2 + c)));
+    EXPECT_EQ(TextOf(body), main);
+    // Typing goes into the cell as one undo step.
+    view->MoveCaretTo(CellBody(1, 0), 1);
+    Type(u"xy");
+    EXPECT_EQ(TextOf(CellBody(1, 0)), u"cxy");
+    EXPECT_EQ(TextOf(body), main);
+    Command(CmdUndo);
+    EXPECT_EQ(TextOf(CellBody(1, 0)), u"c");
+}
+
+TEST_F(ViewTable, TabInTheLastCellAddsARowThatUndoRemoves)
+{
+    AddTable(1);
+    ClickCell(0, 1);
+    ASSERT_EQ(view->GetCaretBody(), CellBody(0, 1));
+    Press(VK_TAB);
+    ASSERT_EQ(table->GetRowCount(), 2);
+    EXPECT_EQ(view->GetCaretBody(), CellBody(1, 0));
+    EXPECT_EQ(TextOf(CellBody(1, 0)), u"");
+    EXPECT_TRUE(table->CheckGrid());
+    // Undo takes the row away and the caret out of its cell.
+    Command(CmdUndo);
+    EXPECT_EQ(table->GetRowCount(), 1);
+    EXPECT_EQ(view->GetCurrentCell(), nullptr);
+    EXPECT_EQ(view->GetCaretBody(), body);
+    // Shift+Tab in the first cell has nowhere to go: the caret stays and types no tab.
+    ClickCell(0, 0);
+    Press(VK_TAB, {VK_SHIFT});
+    EXPECT_EQ(view->GetCaretBody(), CellBody(0, 0));
+    EXPECT_EQ(TextOf(CellBody(0, 0)), u"a");
+}
+
+TEST_F(ViewTable, TablePropertiesOfTheCurrentCellAsOneUndoStep)
+{
+    CWOptions::Get().m_nUnits = 1;
+    AddTable(2);
+    // Outside a cell the command is off and opens nothing.
+    EXPECT_EQ(Enabled(CmdTableProperties), FALSE);
+    EXPECT_EQ(Enabled(CmdTableToText), FALSE);
+    HeadlessLogTakeForTesting();
+    Command(CmdTableProperties);
+    EXPECT_TRUE(HeadlessLogTakeForTesting().empty());
+
+    ClickCell(0, 1);
+    EXPECT_EQ(Enabled(CmdTableProperties), TRUE);
+    const int defaultLeft = Cell(0, 0)->GetContentOption().left;
+    ASSERT_NE(defaultLeft, 30);
+    HeadlessScriptSetForTesting({{u"Table Properties", IDOK, {{55444, u"25"}, {55519, u"30"}, {55527, u"17"}}}});
+    Command(CmdTableProperties);
+    CTableItemCell* cell = Cell(0, 1);
+    EXPECT_EQ(cell->GetContentOption().left, 30);
+    ASSERT_NE(*cell->GetBackgroundPtr(), nullptr);
+    EXPECT_EQ((*cell->GetBackgroundPtr())->kind, 17);
+    for (int side = 0; side < 4; ++side) {
+        TableBorderLine line;
+        cell->GetBorderLine(line, side);
+        EXPECT_EQ(line.width, 25) << side;
+    }
+    // Only the current cell changed.
+    EXPECT_EQ(Cell(0, 0)->GetContentOption().left, defaultLeft);
+    EXPECT_TRUE(doc->IsModified());
+    Command(CmdUndo);
+    EXPECT_EQ(cell->GetContentOption().left, defaultLeft);
+    EXPECT_EQ(*cell->GetBackgroundPtr(), nullptr);
+
+    // The cells page's table-wide choice reaches every cell; Cancel changes nothing.
+    ClickCell(1, 0);
+    HeadlessScriptSetForTesting({{u"Table Properties", IDOK, {{55519, u"35"}, {55546, u"1"}}}});
+    Command(CmdTableProperties);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(Cell(r, c)->GetContentOption().left, 35) << r << c;
+    ASSERT_EQ(table->m_selection.size(), 1u);
+    HeadlessScriptSetForTesting({{u"Table Properties", IDCANCEL, {{55519, u"40"}}}});
+    Command(CmdTableProperties);
+    EXPECT_EQ(Cell(0, 0)->GetContentOption().left, 35);
+}
+
+TEST_F(ViewTable, TableToTextWithTabsAndUndo)
+{
+    AddTable(2);
+    // An empty cell still gets its separator unless the dialog says otherwise.
+    CellBody(1, 0)->DeleteRange(0, 1, FALSE);
+    ClickCell(0, 0);
+    HeadlessScriptSetForTesting({{u"Convert Table to Text", IDOK, {{55474, u"1"}}}});
+    Command(CmdTableToText);
+    // The text takes the table's place on the line.
+    EXPECT_EQ(TextOf(body), u"Beforea\tb\t\td");
+    EXPECT_EQ(view->GetCaretBody(), body);
+    EXPECT_EQ(view->GetCurrentCell(), nullptr);
+    for (int i = 0; i < body->fields.GetCount(); ++i)
+        EXPECT_NE(body->fields[i]->m_nKind, GField::Table);
+    Command(CmdUndo);
+    bool found = false;
+    for (int i = 0; i < body->fields.GetCount(); ++i)
+        found = found || body->fields[i]->m_nKind == GField::Table;
+    EXPECT_TRUE(found);
+    EXPECT_EQ(TextOf(body).find(u'\t'), std::u16string::npos);
+}
+
+TEST_F(ViewTable, TabAfterAListLabelChangesTheLevel)
+{
+    Type(u"one\rtwo");
+    body->InsertField(new GList(4, body, 6, FALSE, 1), FALSE);
+    body->ReformatAll();
+    auto* label = static_cast<GList*>(body->GetListFieldAt(4));
+    ASSERT_NE(label, nullptr);
+    const std::u16string text = TextOf(body);
+    view->MoveCaretTo(body, 5);
+    Press(VK_TAB);
+    EXPECT_EQ(label->m_nLevel, 2);
+    EXPECT_EQ(TextOf(body), text);
+    Press(VK_TAB, {VK_SHIFT});
+    EXPECT_EQ(label->m_nLevel, 1);
+    // Promoting level 1 changes nothing and records nothing.
+    const int steps = doc->undoStack->GetUndoCount();
+    Press(VK_TAB, {VK_SHIFT});
+    EXPECT_EQ(label->m_nLevel, 1);
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps);
+    // The demote command over the paragraph; undo takes it back.
+    Command(CmdDemote);
+    EXPECT_EQ(label->m_nLevel, 2);
+    Command(CmdUndo);
+    EXPECT_EQ(label->m_nLevel, 1);
+    // Elsewhere Tab types a tab.
+    view->MoveCaretTo(body, 1);
+    Press(VK_TAB);
+    EXPECT_EQ(body->text[1], u'\t');
+}
