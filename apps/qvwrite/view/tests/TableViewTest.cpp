@@ -16,13 +16,24 @@
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
-#include "platform/gdi/Gdi.h"
-#include "platform/user/TestInput.h"
+#include "apps/qvwrite/view/ClipboardDocument.h"
 
+#include "platform/gdi/Gdi.h"
+#include "platform/user/Clipboard.h"
+#include "platform/user/TestInput.h"
+#include "platform/win/GlobalMemory.h"
+#include "platform/win/Path.h"
+#include "platform/win/Utf.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
+constexpr UINT CmdCopy = 38512, CmdPaste = 38521, CmdBold = 38535;
 constexpr UINT CmdUndo = 57643, CmdTableProperties = 38995, CmdTableToText = 38694, CmdDemote = 38542;
 
 class RecordingUI : public CCmdUI {
@@ -31,6 +42,57 @@ public:
     void Enable(BOOL on) override { enabled = on; }
     int enabled = -1;
 };
+
+std::string Output(const std::string& cmd)
+{
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// Puts one format's bytes on the clipboard, replacing what was there.
+void OfferOnClipboard(UINT format, const std::string& bytes)
+{
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes.size() + 1);
+    std::memcpy(GlobalLock(h), bytes.c_str(), bytes.size() + 1);
+    GlobalUnlock(h);
+    SetClipboardData(format, h);
+    CloseClipboard();
+}
+
+std::string ClipboardBytes(UINT format)
+{
+    std::string bytes;
+    if (!OpenClipboard(nullptr))
+        return bytes;
+    if (HANDLE h = GetClipboardData(format)) {
+        bytes.assign(static_cast<const char*>(GlobalLock(h)), GlobalSize(h));
+        GlobalUnlock(h);
+    }
+    CloseClipboard();
+    return bytes;
+}
+
+// An HTML route for the tests of this library (the real one lives above it): the fragment's
+// text becomes the document's text.
+BOOL ReadPageText(CWDocument& document, const CString& path)
+{
+    std::ifstream in(qvwin::ToLinuxPath(path.GetString()), std::ios::binary);
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t open = page.find("<!--StartFragment-->"), close = page.find("<!--EndFragment-->");
+    if (open == std::string::npos || close == std::string::npos)
+        return FALSE;
+    document.GetMainBody()->InsertText(0, qvwin::FromUtf8(page.substr(open + 20, close - open - 20)), nullptr, FALSE);
+    return TRUE;
+}
 
 class ViewTable : public qvwtest::AppFixture {
 protected:
@@ -307,4 +369,100 @@ TEST_F(ViewTable, TabAfterAListLabelChangesTheLevel)
     view->MoveCaretTo(body, 1);
     Press(VK_TAB);
     EXPECT_EQ(body->text[1], u'\t');
+}
+
+TEST_F(ViewTable, NativeCopyAndPasteKeepFormatsAndTheTable)
+{
+    AddTable(2);
+    body->SetSelection(0, 3);
+    Command(CmdBold);
+    // The whole main text: "Before" and the table.
+    const int length = body->GetTextLength() - 3;
+    body->SetSelection(0, length);
+    Command(CmdCopy);
+    const UINT native = RegisterClipboardFormatW(u"Orvanta Write 2004");
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    EXPECT_TRUE(IsClipboardFormatAvailable(native));
+    // The native data is the program's compound file; the peer lists its streams.
+    const std::string bytes = ClipboardBytes(native);
+    ASSERT_GT(bytes.size(), 512u);
+    if (access("/usr/bin/python3", X_OK) == 0) {
+        const std::string file = m_config.file("native.qzw");
+        std::ofstream(file, std::ios::binary) << bytes;
+        const std::string out = Output("/usr/bin/python3 -c \"import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); "
+                                       "print(sorted('/'.join(e) for e in o.listdir()))\" '" + file + "' 2>&1");
+        EXPECT_NE(out.find("'Contents'"), std::string::npos) << out;
+    }
+    body->SetSelection(length, length);
+    Command(CmdPaste);
+    std::vector<GFieldTable*> tables;
+    for (int i = 0; i < body->fields.GetCount(); ++i)
+        if (body->fields[i]->m_nKind == GField::Table)
+            tables.push_back(static_cast<GFieldTable*>(body->fields[i]));
+    ASSERT_EQ(tables.size(), 2u);
+    CTable* copy = tables[1]->m_pTable;
+    ASSERT_NE(copy, table);
+    ASSERT_EQ(copy->GetRowCount(), 2);
+    CTextBody* cell = copy->GetRow(1)->m_items[1]->GetCell()->GetContent()->GetBody();
+    EXPECT_EQ(TextOf(cell), u"d");
+    // "Bef" of the pasted copy is bold, "ore" is not.
+    const int pasted = length;
+    EXPECT_EQ(body->text[pasted], u'B');
+    EXPECT_TRUE(body->GetFontStyleAt(pasted).m_wEffects & GFontStyle::Bold);
+    EXPECT_FALSE(body->GetFontStyleAt(pasted + 4).m_wEffects & GFontStyle::Bold);
+    // One undo step takes the paste away.
+    Command(CmdUndo);
+    EXPECT_EQ(body->GetTextLength() - 3, length);
+}
+
+TEST_F(ViewTable, DamagedNativeDataPastesNothing)
+{
+    Type(u"kept");
+    body->SetSelection(0, 4);
+    std::string junk(2048, '\x5a');
+    std::memcpy(junk.data(), "\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8);
+    OfferOnClipboard(RegisterClipboardFormatW(u"Orvanta Write 2004"), junk);
+    HeadlessScriptSetForTesting({{u"", IDOK, {}}, {u"", IDOK, {}}});
+    EXPECT_FALSE(view->PasteFromClipboard());
+    EXPECT_EQ(TextOf(body), u"kept");
+    EXPECT_EQ(body->selEnd - body->selStart, 4);
+}
+
+TEST_F(ViewTable, HtmlClipboardDataCarriesItsOffsets)
+{
+    const std::string data = MakeHtmlClipboardData("<html><head><title>t</title></head><body><p>Hi &amp; bye</p></body></html>");
+    auto offset = [&](const char* key) {
+        const size_t at = data.find(key);
+        return at == std::string::npos ? std::string::npos : size_t(std::stoull(data.substr(at + strlen(key), 10)));
+    };
+    EXPECT_EQ(data.rfind("Version:0.9\r\nStartHTML:", 0), 0u);
+    EXPECT_EQ(data.substr(offset("StartHTML:"), 6), "<html>");
+    EXPECT_EQ(offset("EndHTML:"), data.size());
+    const size_t from = offset("StartFragment:"), to = offset("EndFragment:");
+    EXPECT_EQ(data.substr(from, to - from), "<p>Hi &amp; bye</p>");
+    EXPECT_EQ(data.substr(from - 20, 20), "<!--StartFragment-->");
+    EXPECT_EQ(HtmlPageOfClipboardData(data), data.substr(offset("StartHTML:")));
+    // Data without the header, with it cut short, or with offsets past its end gives no page.
+    std::string past = data;
+    past.replace(past.find("EndHTML:") + 8, 10, "9999999999");
+    for (const std::string& bad : {std::string("<html><body>x</body></html>"), data.substr(0, 100), past,
+                                   std::string(200, 'x')})
+        EXPECT_EQ(HtmlPageOfClipboardData(bad), "") << bad.substr(0, 40);
+    EXPECT_EQ(MakeHtmlClipboardData("<p>no body</p>"), "");
+}
+
+TEST_F(ViewTable, HtmlFromAnotherProgramPastesThroughTheHtmlRoute)
+{
+    Type(u"<>");
+    CWDocument::htmlReader = &ReadPageText;
+    OfferOnClipboard(RegisterClipboardFormatW(u"HTML Format"),
+                     MakeHtmlClipboardData("<html><body>pasted</body></html>"));
+    view->MoveCaretTo(body, 1);
+    const BOOL pasted = view->PasteFromClipboard();
+    CWDocument::htmlReader = nullptr;
+    EXPECT_TRUE(pasted);
+    EXPECT_EQ(TextOf(body), u"<pasted>");
+    // Without a route HTML gives way to the text formats: nothing else is offered here.
+    OfferOnClipboard(RegisterClipboardFormatW(u"HTML Format"), MakeHtmlClipboardData("<html><body>x</body></html>"));
+    EXPECT_FALSE(view->PasteFromClipboard());
 }
