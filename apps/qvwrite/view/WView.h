@@ -265,6 +265,14 @@ public:
     afx_msg void OnFormatPromote();
     afx_msg void OnFormatDemote();
     void ChangeListLevel(int step);
+    // Header and footer editing (38617, 38560, 38752; 38615, 38534, 38753): the current page's
+    // header (footer) becomes the active body, switching the section's headers (footers) on;
+    // the same command while one is active, or 38614, returns to the main text.
+    afx_msg void OnViewHeader();
+    afx_msg void OnViewFooter();
+    afx_msg void OnCloseHeaderFooter();
+    afx_msg void OnUpdateHeaderFooter(CCmdUI* pCmdUI);
+    void EnterHeaderFooter(BOOL footer);
 
     BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
     void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;

@@ -466,3 +466,55 @@ TEST_F(ViewTable, HtmlFromAnotherProgramPastesThroughTheHtmlRoute)
     OfferOnClipboard(RegisterClipboardFormatW(u"HTML Format"), MakeHtmlClipboardData("<html><body>x</body></html>"));
     EXPECT_FALSE(view->PasteFromClipboard());
 }
+
+namespace {
+class ViewModes : public ViewTable {
+protected:
+    int Checked(UINT id)
+    {
+        class CheckUI : public CCmdUI {
+        public:
+            explicit CheckUI(UINT i) { m_nID = i; }
+            void SetCheck(int c) override { checked = c; }
+            int checked = -1;
+        } ui(id);
+        view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+        return ui.checked;
+    }
+};
+} // namespace
+
+TEST_F(ViewModes, HeaderAndFooterCommandsEnterToggleAndLeave)
+{
+    Type(u"main");
+    PageFormat& f = doc->GetSection(0).Effective();
+    f.Switches() &= ~7; // a section without headers and footers
+    // The footer command switches the section's footers on and edits an empty footer.
+    Command(38615);
+    CTextBody* footer = view->GetCaretBody();
+    ASSERT_NE(footer, body);
+    EXPECT_TRUE(footer->kind >= 4 && footer->kind <= 6);
+    EXPECT_EQ(footer->caretPos, 0);
+    EXPECT_TRUE(f.Switches() & 4);
+    EXPECT_EQ(Checked(38615), TRUE);
+    EXPECT_EQ(Enabled(38753), FALSE);
+    EXPECT_EQ(Enabled(38614), TRUE);
+    Type(u"foot");
+    EXPECT_EQ(TextOf(footer), u"foot");
+    EXPECT_EQ(TextOf(body), u"main");
+    // The header command goes from the footer to the header; twice, back to the main text.
+    Command(38617);
+    CTextBody* header = view->GetCaretBody();
+    EXPECT_TRUE(header->kind >= 1 && header->kind <= 3);
+    EXPECT_TRUE(f.Switches() & 2);
+    EXPECT_EQ(Enabled(38560), FALSE);
+    Command(38617);
+    EXPECT_EQ(view->GetCaretBody(), body);
+    EXPECT_EQ(Enabled(38614), FALSE);
+    EXPECT_EQ(Checked(38617), FALSE);
+    // Close leaves from a footer too.
+    Command(38534);
+    EXPECT_EQ(view->GetCaretBody(), footer);
+    Command(38614);
+    EXPECT_EQ(view->GetCaretBody(), body);
+}
