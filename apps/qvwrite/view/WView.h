@@ -253,6 +253,13 @@ public:
     // Tab, Shift+Tab and the arrows at a cell's edge move to the neighbouring cell (Tab in the
     // last cell adds a row); TRUE when the caret changed cells.
     BOOL TableKeyDown(UINT nChar);
+    // Insert table (38639): the dialog's columns x rows at the caret, rows 1.5 times the
+    // character height, the paragraph's width shared by the columns; one undo step; the caret
+    // goes into the first cell. Not inside a cell.
+    afx_msg void OnTableInsert();
+    afx_msg void OnUpdateTableInsert(CCmdUI* pCmdUI);
+    // A table of columns x rows for position pos of body (one reference for the caller).
+    static CTable* CreateTableAtPosition(CTextBody& body, int columns, int rows, int pos);
     // Table properties (38995, 38898, 38905) of the selected cells, one undo step.
     afx_msg void OnTableProperties();
     // Enabled while the caret is in a table cell.

@@ -334,6 +334,62 @@ BOOL CWView::TableKeyDown(UINT nChar)
 
 // ---- commands on the current table ----
 
+CTable* CWView::CreateTableAtPosition(CTextBody& body, int columns, int rows, int pos)
+{
+    columns = std::max(columns, 1);
+    rows = std::max(rows, 1);
+    pos = std::clamp(pos, 0, body.GetTextLength() - 3);
+    const int line = body.FindLineAt(pos);
+    const int width = std::max(body.GetLineWidth(line, -1), 10 * columns);
+    const int height = std::max(body.GetFontStyleAt(pos).m_nSize * 3 / 2, 10);
+    auto* table = new CTable;
+    for (int r = 0; r < rows; ++r) {
+        auto* row = new TableRow(table, height);
+        row->m_nRule = TableRow::AtLeast;
+        row->m_nMinHeight = height;
+        table->m_rows.push_back(row);
+        for (int c = 0; c < columns; ++c) {
+            // The last column takes what the division leaves.
+            const int w = c + 1 < columns ? width / columns : width - (columns - 1) * (width / columns);
+            auto* cell = new CTableItemCell(row, w);
+            row->AddItem(cell);
+            cell->SetContent(new CWTableCellContent(&body, cell, w, height));
+        }
+    }
+    return table;
+}
+
+void CWView::OnUpdateTableInsert(CCmdUI* pCmdUI)
+{
+    const CTextBody* body = GetCaretBody();
+    pCmdUI->Enable(body && body->kind != CTextBody::CellBody);
+}
+
+void CWView::OnTableInsert()
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || !m_pDoc || body->kind == CTextBody::CellBody)
+        return;
+    CWInsertTableDlg dlg(14942, this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    CTable* table = CreateTableAtPosition(*body, dlg.m_nColumns, dlg.m_nRows, body->caretPos);
+    auto* field = new GFieldTable(body, body->caretPos, table, 0);
+    body->InsertField(field, FALSE);
+    field->ReformatCells();
+    table->Release();
+    m_pDoc->SetModifiedFlag(TRUE);
+    body->ReformatRange(field->m_nPos, field->m_nPos + 1, TRUE, FALSE, TRUE);
+    CTextBody* first = CellBodyOf(table->GetRow(0)->m_items.front());
+    if (first)
+        SetActiveTextBody(first, TRUE);
+    m_pDoc->LockLayout(1);
+    AfterEdit(pages);
+    UpdateCaret(TRUE);
+}
+
 void CWView::OnUpdateTableCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(GetCurrentCell() != nullptr); }
 
 void CWView::OnTableProperties()

@@ -518,3 +518,40 @@ TEST_F(ViewModes, HeaderAndFooterCommandsEnterToggleAndLeave)
     Command(38614);
     EXPECT_EQ(view->GetCaretBody(), body);
 }
+
+TEST_F(ViewTable, InsertTableAtTheCaretAsOneStep)
+{
+    Type(u"x");
+    const int size = body->GetFontStyleAt(0).m_nSize;
+    HeadlessScriptSetForTesting({{u"Insert Table", IDOK, {{55294, u"3"}, {55291, u"2"}}}});
+    Command(38639);
+    GFieldTable* inserted = nullptr;
+    for (int i = 0; i < body->fields.GetCount(); ++i)
+        if (body->fields[i]->m_nKind == GField::Table)
+            inserted = static_cast<GFieldTable*>(body->fields[i]);
+    ASSERT_NE(inserted, nullptr);
+    CTable* t = inserted->m_pTable;
+    ASSERT_EQ(t->GetRowCount(), 2);
+    ASSERT_EQ(t->GetRow(0)->m_items.size(), 3u);
+    // Rows of at least 1.5 character heights (more where the cell's text and margins need
+    // it), spanning the paragraph's width.
+    EXPECT_GE(t->GetRow(1)->m_nHeight, size * 3 / 2);
+    EXPECT_EQ(t->GetRow(0)->m_nHeight, t->GetRow(1)->m_nHeight);
+    EXPECT_EQ(t->GetRow(0)->GetWidth(), body->GetLineWidth(0, -1));
+    EXPECT_TRUE(t->CheckGrid());
+    // The caret is in the first cell, where no second table can go.
+    EXPECT_EQ(view->GetCaretBody(), t->GetRow(0)->m_items[0]->GetCell()->GetContent()->GetBody());
+    EXPECT_EQ(Enabled(38639), FALSE);
+    // The dialog had the focus.
+    view->SetFocus();
+    Type(u"in");
+    EXPECT_EQ(TextOf(view->GetCaretBody()), u"in");
+    Command(CmdUndo);
+    Command(CmdUndo);
+    EXPECT_EQ(TextOf(body), u"x");
+    EXPECT_EQ(view->GetCaretBody(), body);
+    // Cancel inserts nothing.
+    HeadlessScriptSetForTesting({{u"Insert Table", IDCANCEL, {}}});
+    Command(38639);
+    EXPECT_EQ(TextOf(body), u"x");
+}
