@@ -19,6 +19,7 @@
 #include "apps/qvwrite/view/ClipboardDocument.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/GlobalMemory.h"
@@ -92,6 +93,22 @@ BOOL ReadPageText(CWDocument& document, const CString& path)
         return FALSE;
     document.GetMainBody()->InsertText(0, qvwin::FromUtf8(page.substr(open + 20, close - open - 20)), nullptr, FALSE);
     return TRUE;
+}
+
+// The darkest red value in a rectangle of a PNG.
+int Darkest(const std::string& png, RECT r)
+{
+    HBITMAP bitmap = GdiLoadBitmapPng(png.c_str());
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    int darkest = 255;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            darkest = std::min<int>(darkest, GetRValue(GetPixel(dc, x, y)));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    return darkest;
 }
 
 class ViewTable : public qvwtest::AppFixture {
@@ -554,4 +571,22 @@ TEST_F(ViewTable, InsertTableAtTheCaretAsOneStep)
     HeadlessScriptSetForTesting({{u"Insert Table", IDCANCEL, {}}});
     Command(38639);
     EXPECT_EQ(TextOf(body), u"x");
+}
+
+TEST_F(ViewTable, PaintedCellTextStandsWhereTheCaretAndClicksPutIt)
+{
+    AddTable(2);
+    ClickCell(1, 1);
+    const std::string png = m_config.file("table.png");
+    ASSERT_TRUE(UserSaveWindowPng(view->m_hWnd, png.c_str()));
+    for (auto [r, c] : {std::pair{0, 0}, std::pair{1, 1}}) {
+        CTextBody* cell = CellBody(r, c);
+        const POINT origin = view->GetCellOrigin(cell);
+        int x = origin.x, y = origin.y;
+        view->DocToDevice(x, y);
+        const int w = view->ToDevice(40, TRUE), h = view->ToDevice(cell->lines[0].height, FALSE);
+        // The one letter's ink right at the text's origin, none after it on the line.
+        EXPECT_LT(Darkest(png, RECT{x, y, x + w, y + h}), 100) << r << c;
+        EXPECT_GT(Darkest(png, RECT{x + w, y + 2, x + 3 * w, y + h - 2}), 200) << r << c;
+    }
 }
