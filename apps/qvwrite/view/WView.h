@@ -218,6 +218,9 @@ public:
     afx_msg void OnUpdateShowMarks(CCmdUI* pCmdUI);
     // Formatting marks on screen (process-wide, off at start).
     static BOOL s_bShowMarks;
+    // The border colour and line style (0..9) the borders page starts from and keeps.
+    COLORREF m_crBorder = RGB(0, 0, 0);
+    int m_nBorderStyle = 0;
     afx_msg void OnGrowFont();
     afx_msg void OnShrinkFont();
     afx_msg void OnSuperscript();

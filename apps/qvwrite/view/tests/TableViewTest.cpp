@@ -6,6 +6,7 @@
 #include "apps/qvwrite/view/WView.h"
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/dialogs/BorderDlg.h"
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/ListLabel.h"
@@ -20,6 +21,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
+#include "platform/mfcui/PropertySheet.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/GlobalMemory.h"
@@ -589,4 +591,22 @@ TEST_F(ViewTable, PaintedCellTextStandsWhereTheCaretAndClicksPutIt)
         EXPECT_LT(Darkest(png, RECT{x, y, x + w, y + h}), 100) << r << c;
         EXPECT_GT(Darkest(png, RECT{x + w, y + 2, x + 3 * w, y + h - 2}), 200) << r << c;
     }
+}
+
+TEST_F(ViewModes, TheBordersPageStartsFromAndKeepsTheViewsBorderLine)
+{
+    view->m_crBorder = RGB(200, 0, 0);
+    view->m_nBorderStyle = 3;
+    BorderGroup borders{};
+    CWBorderDlg page(&borders);
+    CPropertySheet host(u"Borders");
+    host.AddPage(&page);
+    ASSERT_TRUE(host.Create(view->GetParentFrame()));
+    EXPECT_EQ(page.m_colour, RGB(200, 0, 0));
+    EXPECT_EQ(page.m_nStyle, 3);
+    page.SetColour(RGB(0, 0, 255));
+    page.SetLineStyle(5);
+    EXPECT_EQ(view->m_crBorder, RGB(0, 0, 255));
+    EXPECT_EQ(view->m_nBorderStyle, 5);
+    host.DestroyWindow();
 }
