@@ -17,6 +17,7 @@
 class CWDocument;
 class CTextBody;
 class GFieldTable;
+class CScrollViewPageCounter;
 class CWIMMgr;
 class CWHRulerBar;
 class CWVRulerBar;
@@ -283,6 +284,17 @@ public:
     afx_msg void OnCloseHeaderFooter();
     afx_msg void OnUpdateHeaderFooter(CCmdUI* pCmdUI);
     void EnterHeaderFooter(BOOL footer);
+    // ---- pages: rectangles, zoom presets and the page counter of a thumb drag ----
+    // (0, 0, paper width, paper height) of the page's section.
+    RECT GetPageRect(int page) const;
+    // The page's paper in client pixels.
+    RECT GetPageDeviceRect(int page) const;
+    // Page width (38834), margins width (38835), whole page (38836); checked in their mode.
+    afx_msg void OnZoomPreset(UINT nID);
+    afx_msg void OnUpdateZoomPreset(CCmdUI* pCmdUI);
+    // The thumb's drag shows the page counter; the end of the scroll hides it.
+    void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
+    CScrollViewPageCounter* GetPageCounter() const { return m_pPageCounter; }
 
     BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
     void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
@@ -364,6 +376,8 @@ private:
     _devicemodeW* m_pOwnMode = nullptr;
     // The table that holds the caret, with its selection.
     TableTracker m_pCurCell;
+    // A child window that deletes itself with the view's window.
+    CScrollViewPageCounter* m_pPageCounter = nullptr;
 };
 
 // The view of the active child frame, else the view last activated; null when there is none.

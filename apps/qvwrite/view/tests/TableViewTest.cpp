@@ -18,6 +18,7 @@
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
 #include "apps/qvwrite/view/ClipboardDocument.h"
+#include "apps/qvwrite/view/PageCounter.h"
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
@@ -609,4 +610,41 @@ TEST_F(ViewModes, TheBordersPageStartsFromAndKeepsTheViewsBorderLine)
     EXPECT_EQ(view->m_crBorder, RGB(0, 0, 255));
     EXPECT_EQ(view->m_nBorderStyle, 5);
     host.DestroyWindow();
+}
+
+TEST_F(ViewModes, ZoomPresetsPageRectanglesAndThePageCounter)
+{
+    Type(u"one");
+    Press(VK_RETURN, {VK_CONTROL});
+    Press(VK_RETURN, {VK_CONTROL});
+    ASSERT_EQ(view->GetPageCount(), 3);
+    // At 100 % on a 96-dpi screen the first page starts at the page's left offset (centred in
+    // this wide window), as wide as its paper.
+    const RECT page = view->GetPageDeviceRect(0);
+    const PageFormat f = doc->GetSection(0).Effective();
+    EXPECT_EQ(page.left, view->ToDevice(view->GetPageLeft(), TRUE));
+    EXPECT_NEAR(page.right - page.left, view->ToDevice(f.w[2], TRUE), 1);
+    EXPECT_NEAR(page.top, view->ToDevice(view->GetPageOffset(0) - view->GetScrollY(), FALSE), 1);
+    EXPECT_EQ(view->GetPageRect(1).bottom, f.w[3]);
+    // Whole page, twice: the same zoom, checked.
+    Command(38836);
+    const int percent = view->GetZoomPercent();
+    EXPECT_EQ(view->GetZoomMode(), 1);
+    Command(38836);
+    EXPECT_EQ(view->GetZoomPercent(), percent);
+    EXPECT_EQ(Checked(38836), TRUE);
+    EXPECT_EQ(Checked(38834), FALSE);
+    Command(38834);
+    EXPECT_EQ(view->GetZoomMode(), 0);
+    EXPECT_GT(view->GetZoomPercent(), percent);
+    // Dragging the thumb to the second page names it; the end of the scroll hides the counter.
+    const int y = view->ToDevice(view->GetPageOffset(1) + 10, FALSE);
+    ASSERT_LT(y, 65536);
+    view->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, y), 0);
+    CScrollViewPageCounter* counter = view->GetPageCounter();
+    ASSERT_NE(counter, nullptr);
+    EXPECT_TRUE(counter->IsWindowVisible());
+    EXPECT_EQ(std::u16string(counter->GetText().GetString()), u"Page 2");
+    view->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+    EXPECT_FALSE(counter->IsWindowVisible());
 }
