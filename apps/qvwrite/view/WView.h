@@ -219,9 +219,22 @@ public:
     afx_msg void OnUpdateShowMarks(CCmdUI* pCmdUI);
     // Formatting marks on screen (process-wide, off at start).
     static BOOL s_bShowMarks;
-    // The border colour and line style (0..9) the borders page starts from and keeps.
+    // The border colour and line style (0..9) the borders page starts from and keeps, and the
+    // pen style of the border commands (0 solid, 1 dash, 2 dot, 3 dash-dot, 5 no line).
     COLORREF m_crBorder = RGB(0, 0, 0);
     int m_nBorderStyle = 0;
+    int m_nBorderPenStyle = 5;
+    // Borders (38629) with the sides of the last side command (38500..38505: all, bottom,
+    // left, none, right, top), a line style (38931..38939, all four sides when none was chosen)
+    // or none (38940, paragraphs only): on the selected cells in a table, else the selection's
+    // paragraphs.
+    afx_msg void OnBorders();
+    afx_msg void OnBorderSides(UINT nID);
+    afx_msg void OnBorderLine(UINT nID);
+    afx_msg void OnBorderNone();
+    void ApplyBorders(BOOL lineChoice);
+    static UINT GetLastBorderCommand();
+    static void ResetBorderCommandForTesting();
     afx_msg void OnGrowFont();
     afx_msg void OnShrinkFont();
     afx_msg void OnSuperscript();

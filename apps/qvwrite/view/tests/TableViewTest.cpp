@@ -648,3 +648,42 @@ TEST_F(ViewModes, ZoomPresetsPageRectanglesAndThePageCounter)
     view->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
     EXPECT_FALSE(counter->IsWindowVisible());
 }
+
+TEST_F(ViewModes, BorderSidesLinesAndNoneOnParagraphsAndCells)
+{
+    CWView::ResetBorderCommandForTesting();
+    Type(u"framed");
+    body->SetSelection(0, 6);
+    // A line style with no side chosen yet borders all four sides.
+    Command(38933);
+    ASSERT_EQ(body->borderGroups.GetCount(), 1);
+    EXPECT_EQ(body->borderGroups[0].sides, 15);
+    EXPECT_EQ(body->borderGroups[0].left[2], 2);
+    // The bottom command toggles the bottom side off; it stays the last command of every view.
+    Command(38501);
+    EXPECT_EQ(body->borderGroups[0].sides, 7);
+    EXPECT_EQ(CWView::GetLastBorderCommand(), 38501u);
+    Command(38940);
+    EXPECT_TRUE(body->borderGroups.GetCount() == 0 || body->borderGroups[0].sides == 0);
+    EXPECT_EQ(view->m_nBorderPenStyle, 5);
+    // In a cell: no side hides the selected cell's lines; left gives it the current line.
+    AddTable(1);
+    ClickCell(0, 0);
+    view->m_crBorder = RGB(0, 128, 0);
+    Command(38503);
+    for (int side = 0; side < 4; ++side) {
+        TableBorderLine line;
+        Cell(0, 0)->GetBorderLine(line, side);
+        EXPECT_EQ(line.visible, 0) << side;
+    }
+    Command(38502);
+    TableBorderLine left, right;
+    Cell(0, 0)->GetBorderLine(left, 0);
+    Cell(0, 0)->GetBorderLine(right, 1);
+    EXPECT_EQ(left.visible, 1);
+    EXPECT_EQ(left.colour, RGB(0, 128, 0));
+    EXPECT_EQ(right.visible, 0);
+    // The other cell is not touched.
+    Cell(0, 1)->GetBorderLine(left, 0);
+    EXPECT_NE(left.colour, RGB(0, 128, 0));
+}
