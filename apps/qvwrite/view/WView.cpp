@@ -155,6 +155,13 @@ BEGIN_MESSAGE_MAP(CWView, CQVScrollView)
     ON_COMMAND(38600, &CWView::OnFormatPromote)
     ON_COMMAND(38542, &CWView::OnFormatDemote)
     ON_COMMAND(38594, &CWView::OnFormatDemote)
+    ON_COMMAND_RANGE(38972, 38972, &CWView::OnViewColourDefault)
+    ON_COMMAND_RANGE(38974, 38974, &CWView::OnViewColourDefault)
+    ON_COMMAND_RANGE(38976, 38976, &CWView::OnViewColourDefault)
+    ON_COMMAND_RANGE(38982, 38984, &CWView::OnViewColourMore)
+    ON_UPDATE_COMMAND_UI(38972, &CWView::OnUpdateViewColourDefault)
+    ON_UPDATE_COMMAND_UI(38974, &CWView::OnUpdateViewColourDefault)
+    ON_UPDATE_COMMAND_UI(38976, &CWView::OnUpdateViewColourDefault)
     ON_COMMAND_RANGE(38834, 38836, &CWView::OnZoomPreset)
     ON_UPDATE_COMMAND_UI_RANGE(38834, 38836, &CWView::OnUpdateZoomPreset)
     ON_COMMAND(38629, &CWView::OnBorders)
@@ -179,7 +186,7 @@ BEGIN_MESSAGE_MAP(CWView, CQVScrollView)
     ON_UPDATE_COMMAND_UI(38614, &CWView::OnUpdateHeaderFooter)
 END_MESSAGE_MAP()
 
-CWView::CWView() = default;
+CWView::CWView() : m_aViewColors(CWOptions::Get().m_colours) {}
 
 LRESULT CWView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -295,7 +302,7 @@ void CWView::OnDraw(CDC* pDC)
     const int k = ZoomScale();
     // The workspace around the pages (the screen only).
     if (!pDC->IsPrinting()) {
-        HBRUSH workspace = CreateSolidBrush(RGB(128, 128, 128));
+        HBRUSH workspace = CreateSolidBrush(CWOptions::Get().m_colours[1] & 0xFFFFFF);
         FillRect(dc, &clip, workspace);
         DeleteObject(workspace);
     }
@@ -307,7 +314,11 @@ void CWView::OnDraw(CDC* pDC)
         const RECT paper{origin.x, origin.y, ToDevice(m_nPageLeft + right, TRUE), ToDevice(bottom, FALSE)};
         if (paper.bottom < clip.top || paper.top > clip.bottom)
             continue;
-        FillRect(dc, &paper, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        // The page colour of the options on the screen; white paper on a printer.
+        HBRUSH paperBrush = pDC->IsPrinting() ? nullptr : CreateSolidBrush(CWOptions::Get().m_colours[0] & 0xFFFFFF);
+        FillRect(dc, &paper, paperBrush ? paperBrush : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        if (paperBrush)
+            DeleteObject(paperBrush);
         const int saved = SaveDC(dc);
         POINT viewport{};
         GetViewportOrgEx(dc, &viewport);

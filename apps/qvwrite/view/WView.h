@@ -308,6 +308,15 @@ public:
     // The thumb's drag shows the page counter; the end of the scroll hides it.
     void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
     CScrollViewPageCounter* GetPageCounter() const { return m_pPageCounter; }
+    // ---- screen colours: page (38972 default, 38984 colour dialog), workspace (38974, 38983)
+    // and column lines (38976, 38982); the option and the view's remembered value change, and
+    // the default items are checked while the option holds the default ----
+    afx_msg void OnViewColourDefault(UINT nID);
+    afx_msg void OnViewColourMore(UINT nID);
+    afx_msg void OnUpdateViewColourDefault(CCmdUI* pCmdUI);
+    void SetViewColour(size_t option, COLORREF colour);
+    // The colour options as this view last set or took them.
+    std::array<COLORREF, 10> m_aViewColors{};
 
     BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
     void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;

@@ -687,3 +687,41 @@ TEST_F(ViewModes, BorderSidesLinesAndNoneOnParagraphsAndCells)
     Cell(0, 1)->GetBorderLine(left, 0);
     EXPECT_NE(left.colour, RGB(0, 128, 0));
 }
+
+TEST_F(ViewModes, PageWorkspaceAndColumnLineColours)
+{
+    auto& colours = CWOptions::Get().m_colours;
+    const auto saved = colours;
+    // The colour dialog gives the page a colour the screen shows; printing stays white.
+    HeadlessScriptSetForTesting({{u"Color", IDOK, {{1, u"0x00E0FFFF"}}}});
+    Command(38984);
+    EXPECT_EQ(colours[0], 0xE0FFFFu);
+    EXPECT_EQ(view->m_aViewColors[0], 0xE0FFFFu);
+    EXPECT_EQ(Checked(38972), FALSE);
+    const std::string png = m_config.file("page-colour.png");
+    ASSERT_TRUE(UserSaveWindowPng(view->m_hWnd, png.c_str()));
+    const RECT page = view->GetPageDeviceRect(0);
+    {
+        HBITMAP bitmap = GdiLoadBitmapPng(png.c_str());
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        EXPECT_EQ(GetPixel(dc, page.right - 5, std::min<int>(page.top + 300, 650)), COLORREF(0xE0FFFF));
+        EXPECT_EQ(GetPixel(dc, page.left - 5, page.top + 5), COLORREF(0xAE9990));
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
+    // The defaults come back and show checked; Cancel changes nothing.
+    Command(38972);
+    EXPECT_EQ(colours[0], 0xFFFFFFu);
+    EXPECT_EQ(Checked(38972), TRUE);
+    HeadlessScriptSetForTesting({{u"Color", IDCANCEL, {}}});
+    Command(38983);
+    EXPECT_EQ(colours[1], 0xAE9990u);
+    HeadlessScriptSetForTesting({{u"Color", IDOK, {{1, u"0x000000FF"}}}});
+    Command(38982);
+    EXPECT_EQ(colours[8], 0xFFu);
+    Command(38976);
+    EXPECT_EQ(colours[8], 0xC0C0C0u);
+    colours = saved;
+}
