@@ -3,6 +3,7 @@
 #include "apps/qvwrite/dialogs/PagePreview.h"
 
 #include "apps/qvwrite/dialogs/MeasureUnits.h"
+#include "apps/qvwrite/view/WView.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/CommCtrl.h"
 #include "platform/mfcui/DialogControls.h"
@@ -102,9 +103,11 @@ BOOL CWBorderDlg::OnInitDialog()
     }
     if (HWND spin = ::GetDlgItem(m_hWnd, kDistanceSpin))
         ::SendMessageW(spin, UDM_SETRANGE32, 0, 32);
-    // Without a view the line starts black and solid.
-    m_colour = RGB(0, 0, 0);
-    m_nStyle = 0;
+    // The active view's border colour and line style; without a view the line starts black and
+    // solid.
+    const CWView* view = GetActiveWView();
+    m_colour = view ? view->m_crBorder : RGB(0, 0, 0);
+    m_nStyle = view ? std::clamp(view->m_nBorderStyle, 0, 9) : 0;
     if (::GetDlgItem(m_hWnd, kColourPicker) != nullptr) {
         m_picker.SubclassDlgItem(kColourPicker, this);
         m_picker.SetColour(m_colour);
@@ -162,6 +165,8 @@ void CWBorderDlg::PressButton(Button button)
 void CWBorderDlg::SetLineStyle(int style)
 {
     m_nStyle = std::clamp(style, 0, 9);
+    if (CWView* view = GetActiveWView())
+        view->m_nBorderStyle = m_nStyle;
     GiveSides(m_last);
     Redraw();
 }
@@ -174,6 +179,8 @@ void CWBorderDlg::SetColour(COLORREF colour)
             m_picker.SetColour(colour);
     }
     m_colour = colour;
+    if (CWView* view = GetActiveWView())
+        view->m_crBorder = colour;
     GiveSides(m_last);
     Redraw();
 }

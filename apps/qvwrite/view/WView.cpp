@@ -146,6 +146,47 @@ BEGIN_MESSAGE_MAP(CWView, CQVScrollView)
     ON_COMMAND(CmdZoomOut, &CWView::OnZoomOut)
     ON_UPDATE_COMMAND_UI(CmdZoomIn, &CWView::OnUpdateZoomIn)
     ON_UPDATE_COMMAND_UI(CmdZoomOut, &CWView::OnUpdateZoomOut)
+    // Tables and lists.
+    ON_COMMAND(38995, &CWView::OnTableProperties)
+    ON_COMMAND(38898, &CWView::OnTableProperties)
+    ON_COMMAND(38905, &CWView::OnTableProperties)
+    ON_UPDATE_COMMAND_UI(38995, &CWView::OnUpdateTableCommand)
+    ON_UPDATE_COMMAND_UI(38898, &CWView::OnUpdateTableCommand)
+    ON_UPDATE_COMMAND_UI(38694, &CWView::OnUpdateTableCommand)
+    ON_COMMAND(38694, &CWView::OnTableToText)
+    ON_COMMAND(38553, &CWView::OnFormatPromote)
+    ON_COMMAND(38600, &CWView::OnFormatPromote)
+    ON_COMMAND(38542, &CWView::OnFormatDemote)
+    ON_COMMAND(38594, &CWView::OnFormatDemote)
+    ON_COMMAND_RANGE(38972, 38972, &CWView::OnViewColourDefault)
+    ON_COMMAND_RANGE(38974, 38974, &CWView::OnViewColourDefault)
+    ON_COMMAND_RANGE(38976, 38976, &CWView::OnViewColourDefault)
+    ON_COMMAND_RANGE(38982, 38984, &CWView::OnViewColourMore)
+    ON_UPDATE_COMMAND_UI(38972, &CWView::OnUpdateViewColourDefault)
+    ON_UPDATE_COMMAND_UI(38974, &CWView::OnUpdateViewColourDefault)
+    ON_UPDATE_COMMAND_UI(38976, &CWView::OnUpdateViewColourDefault)
+    ON_COMMAND_RANGE(38834, 38836, &CWView::OnZoomPreset)
+    ON_UPDATE_COMMAND_UI_RANGE(38834, 38836, &CWView::OnUpdateZoomPreset)
+    ON_COMMAND(38629, &CWView::OnBorders)
+    ON_COMMAND_RANGE(38500, 38505, &CWView::OnBorderSides)
+    ON_COMMAND_RANGE(38931, 38939, &CWView::OnBorderLine)
+    ON_COMMAND(38940, &CWView::OnBorderNone)
+    ON_COMMAND(38639, &CWView::OnTableInsert)
+    ON_UPDATE_COMMAND_UI(38639, &CWView::OnUpdateTableInsert)
+    ON_COMMAND(38617, &CWView::OnViewHeader)
+    ON_COMMAND(38560, &CWView::OnViewHeader)
+    ON_COMMAND(38752, &CWView::OnViewHeader)
+    ON_COMMAND(38615, &CWView::OnViewFooter)
+    ON_COMMAND(38534, &CWView::OnViewFooter)
+    ON_COMMAND(38753, &CWView::OnViewFooter)
+    ON_COMMAND(38614, &CWView::OnCloseHeaderFooter)
+    ON_UPDATE_COMMAND_UI(38617, &CWView::OnUpdateHeaderFooter)
+    ON_UPDATE_COMMAND_UI(38560, &CWView::OnUpdateHeaderFooter)
+    ON_UPDATE_COMMAND_UI(38752, &CWView::OnUpdateHeaderFooter)
+    ON_UPDATE_COMMAND_UI(38615, &CWView::OnUpdateHeaderFooter)
+    ON_UPDATE_COMMAND_UI(38534, &CWView::OnUpdateHeaderFooter)
+    ON_UPDATE_COMMAND_UI(38753, &CWView::OnUpdateHeaderFooter)
+    ON_UPDATE_COMMAND_UI(38614, &CWView::OnUpdateHeaderFooter)
 END_MESSAGE_MAP()
 
 LRESULT CWView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -265,7 +306,7 @@ void CWView::OnDraw(CDC* pDC)
     const int k = ZoomScale();
     // The workspace around the pages (the screen only).
     if (!pDC->IsPrinting()) {
-        HBRUSH workspace = CreateSolidBrush(RGB(128, 128, 128));
+        HBRUSH workspace = CreateSolidBrush(CWOptions::Get().m_colours[1] & 0xFFFFFF);
         FillRect(dc, &clip, workspace);
         DeleteObject(workspace);
     }
@@ -277,7 +318,11 @@ void CWView::OnDraw(CDC* pDC)
         const RECT paper{origin.x, origin.y, ToDevice(m_nPageLeft + right, TRUE), ToDevice(bottom, FALSE)};
         if (paper.bottom < clip.top || paper.top > clip.bottom)
             continue;
-        FillRect(dc, &paper, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        // The page colour of the options on the screen; white paper on a printer.
+        HBRUSH paperBrush = pDC->IsPrinting() ? nullptr : CreateSolidBrush(CWOptions::Get().m_colours[0] & 0xFFFFFF);
+        FillRect(dc, &paper, paperBrush ? paperBrush : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        if (paperBrush)
+            DeleteObject(paperBrush);
         const int saved = SaveDC(dc);
         POINT viewport{};
         GetViewportOrgEx(dc, &viewport);

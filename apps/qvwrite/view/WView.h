@@ -4,6 +4,7 @@
 #pragma once
 
 #include "libs/qvcore/view/QVScrollView.h"
+#include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/view/ContextMenu.h"
 
 #include "platform/mfcui/OleDropTarget.h"
@@ -15,6 +16,8 @@
 
 class CWDocument;
 class CTextBody;
+class GFieldTable;
+class CScrollViewPageCounter;
 class CWIMMgr;
 class CWHRulerBar;
 class CWVRulerBar;
@@ -222,6 +225,22 @@ public:
     afx_msg void OnUpdateShowMarks(CCmdUI* pCmdUI);
     // Formatting marks on screen (process-wide, off at start).
     static BOOL s_bShowMarks;
+    // The border colour and line style (0..9) the borders page starts from and keeps, and the
+    // pen style of the border commands (0 solid, 1 dash, 2 dot, 3 dash-dot, 5 no line).
+    COLORREF m_crBorder = RGB(0, 0, 0);
+    int m_nBorderStyle = 0;
+    int m_nBorderPenStyle = 5;
+    // Borders (38629) with the sides of the last side command (38500..38505: all, bottom,
+    // left, none, right, top), a line style (38931..38939, all four sides when none was chosen)
+    // or none (38940, paragraphs only): on the selected cells in a table, else the selection's
+    // paragraphs.
+    afx_msg void OnBorders();
+    afx_msg void OnBorderSides(UINT nID);
+    afx_msg void OnBorderLine(UINT nID);
+    afx_msg void OnBorderNone();
+    void ApplyBorders(BOOL lineChoice);
+    static UINT GetLastBorderCommand();
+    static void ResetBorderCommandForTesting();
     afx_msg void OnGrowFont();
     afx_msg void OnShrinkFont();
     afx_msg void OnSuperscript();
@@ -240,6 +259,70 @@ public:
     // Runs one text command of the caret body as one layout pass and one undo step.
     template <typename Edit>
     void RunTextCommand(Edit edit);
+
+    // ---- tables: the current cell is the cell whose text holds the caret ----
+    // Makes body the active body (its old selection collapses); a cell body makes its cell the
+    // current one, the only selected cell with clear; any other body leaves the table.
+    void SetActiveTextBody(CTextBody* body, BOOL clear = TRUE);
+    // The cell holding the caret; null outside tables.
+    CTableItemCell* GetCurrentCell() const;
+    const TableTracker& GetTableTracker() const { return m_pCurCell; }
+    // The cell, its table part and the body holding the part for a cell body; null otherwise.
+    CTextBody* FindCellOfBody(const CTextBody* cellBody, CTableItemCell** cell, GFieldTable** part) const;
+    // Top-left of a cell body's text area in the document plane, and the page of its table part.
+    POINT GetCellOrigin(const CTextBody* cellBody, int* page = nullptr) const;
+    // A hit on a table object goes on into the text of the cell under the point.
+    void DescendIntoCell(CWHitTest& hit, BOOL nearest);
+    // Tab, Shift+Tab and the arrows at a cell's edge move to the neighbouring cell (Tab in the
+    // last cell adds a row); TRUE when the caret changed cells.
+    BOOL TableKeyDown(UINT nChar);
+    // Insert table (38639): the dialog's columns x rows at the caret, rows 1.5 times the
+    // character height, the paragraph's width shared by the columns; one undo step; the caret
+    // goes into the first cell. Not inside a cell.
+    afx_msg void OnTableInsert();
+    afx_msg void OnUpdateTableInsert(CCmdUI* pCmdUI);
+    // A table of columns x rows for position pos of body (one reference for the caller).
+    static CTable* CreateTableAtPosition(CTextBody& body, int columns, int rows, int pos);
+    // Table properties (38995, 38898, 38905) of the selected cells, one undo step.
+    afx_msg void OnTableProperties();
+    // Enabled while the caret is in a table cell.
+    afx_msg void OnUpdateTableCommand(CCmdUI* pCmdUI);
+    // Table to text (38694): the separator between cells; skipEmpty gives empty cells none.
+    afx_msg void OnTableToText();
+    void ConvertTableToText(const std::u16string& separator, BOOL skipEmpty);
+    // Shift+Tab promotes (38553, 38600), Tab demotes (38542, 38594) the list labels of the
+    // selection's paragraphs one level, as one undo step.
+    afx_msg void OnFormatPromote();
+    afx_msg void OnFormatDemote();
+    void ChangeListLevel(int step);
+    // Header and footer editing (38617, 38560, 38752; 38615, 38534, 38753): the current page's
+    // header (footer) becomes the active body, switching the section's headers (footers) on;
+    // the same command while one is active, or 38614, returns to the main text.
+    afx_msg void OnViewHeader();
+    afx_msg void OnViewFooter();
+    afx_msg void OnCloseHeaderFooter();
+    afx_msg void OnUpdateHeaderFooter(CCmdUI* pCmdUI);
+    void EnterHeaderFooter(BOOL footer);
+    // ---- pages: rectangles, zoom presets and the page counter of a thumb drag ----
+    // (0, 0, paper width, paper height) of the page's section.
+    RECT GetPageRect(int page) const;
+    // The page's paper in client pixels.
+    RECT GetPageDeviceRect(int page) const;
+    // Page width (38834), margins width (38835), whole page (38836); checked in their mode.
+    afx_msg void OnZoomPreset(UINT nID);
+    afx_msg void OnUpdateZoomPreset(CCmdUI* pCmdUI);
+    // The thumb's drag shows the page counter; the end of the scroll hides it.
+    void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
+    CScrollViewPageCounter* GetPageCounter() const { return m_pPageCounter; }
+    // ---- screen colours: page (38972 default, 38984 colour dialog), workspace (38974, 38983)
+    // and column lines (38976, 38982); the option and the view's remembered value change, and
+    // the default items are checked while the option holds the default ----
+    afx_msg void OnViewColourDefault(UINT nID);
+    afx_msg void OnViewColourMore(UINT nID);
+    afx_msg void OnUpdateViewColourDefault(CCmdUI* pCmdUI);
+    void SetViewColour(size_t option, COLORREF colour);
+    // The colour options as this view last set or took them.
+    std::array<COLORREF, 10> m_aViewColors{};
 
     BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
     void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
@@ -338,6 +421,10 @@ private:
     INT m_lastPaperHeight = 0;
     // The paper of a job whose print dialog holds no device mode (the PDF export).
     _devicemodeW* m_pOwnMode = nullptr;
+    // The table that holds the caret, with its selection.
+    TableTracker m_pCurCell;
+    // A child window that deletes itself with the view's window.
+    CScrollViewPageCounter* m_pPageCounter = nullptr;
 };
 
 // The view of the active child frame, else the view last activated; null when there is none.

@@ -38,6 +38,8 @@ POINT CWView::GetFrameOrigin(CTextBody* body, int frame) const
 {
     if (!m_pDoc || !m_pDoc->GetMainBody())
         return POINT{0, 0};
+    if (body && body->kind == CTextBody::CellBody)
+        return GetCellOrigin(body);
     const int page = body && body != m_pDoc->GetMainBody() && !IsHeaderFooter(body) ? m_nCurPage : frame;
     PageFormat f = PageFormatOfPage(*m_pDoc, std::clamp(page, 0, std::max(m_nPageCount - 1, 0)));
     const int top = GetPageOffset(page);
@@ -59,6 +61,8 @@ void CWView::GetCaretRect(CTextBody* body, int pos, int& x, int& y, SIZE* size)
     const int frame = main ? std::max(body->FindFrameIndexAt(pos), 0) : 0;
     if (main)
         m_nCurPage = frame;
+    else if (body->kind == CTextBody::CellBody)
+        GetCellOrigin(body, &m_nCurPage);
     m_nCurLine = line;
     // The thin caret takes the height of the character before it on its line; a Korean
     // syllable being composed is covered by a wide one.
@@ -234,6 +238,13 @@ void CWView::InvalidateView()
 
 void CWView::AfterEdit(int oldPageCount)
 {
+    // An undone row or table takes its cells away: the caret goes back to the main text.
+    if (CTextBody* active = m_pDoc ? m_pDoc->GetActiveBody() : nullptr;
+        active && active->kind == CTextBody::CellBody && !FindCellOfBody(active, nullptr, nullptr)) {
+        m_pDoc->activeBody = m_pDoc->GetMainBody();
+        m_pCurCell.m_pCurTable = nullptr;
+        m_pCurCell.m_pField = nullptr;
+    }
     CTextBody* body = GetCaretBody();
     if (!body || !m_pDoc)
         return;

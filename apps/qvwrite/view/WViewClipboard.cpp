@@ -10,6 +10,8 @@
 #include "apps/qvwrite/text/CharCommands.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "apps/qvwrite/view/BodyTransfer.h"
+#include "apps/qvwrite/view/ClipboardDocument.h"
 #include "apps/qvwrite/view/HitTest.h"
 #include "apps/qvwrite/view/TextRtf.h"
 
@@ -47,10 +49,15 @@ HGLOBAL GlobalFromBytes(const void* data, size_t size)
     return nullptr;
 }
 
-// The copied text with its formats: Unicode text cached at once, RTF written when asked.
+UINT NativeFormat() { return ::RegisterClipboardFormatW(u"Orvanta Write 2004"); }
+UINT HtmlFormat() { return ::RegisterClipboardFormatW(u"HTML Format"); }
+
+// The copied text with its formats: Unicode and ANSI text cached at once; RTF, the native file
+// and HTML made at the copy and handed out when asked.
 class CWTextDataSource : public COleDataSource {
 public:
-    CWTextDataSource(std::u16string text, std::string rtf) : m_text(std::move(text)), m_rtf(std::move(rtf))
+    CWTextDataSource(std::u16string text, std::vector<std::pair<UINT, std::string>> delayed)
+        : m_text(std::move(text)), m_delayed(std::move(delayed))
     {
         std::u16string terminated = m_text + u'\0';
         if (HGLOBAL h = GlobalFromBytes(terminated.data(), terminated.size() * sizeof(char16_t)))
@@ -61,27 +68,32 @@ public:
             ansi += c < 256 ? char(c) : '?';
         if (HGLOBAL h = GlobalFromBytes(ansi.data(), ansi.size()))
             CacheGlobalData(CF_TEXT, h);
-        if (!m_rtf.empty())
-            DelayRenderData(CLIPFORMAT(RtfFormat()));
+        std::erase_if(m_delayed, [](const auto& d) { return d.second.empty(); });
+        for (const auto& d : m_delayed)
+            DelayRenderData(CLIPFORMAT(d.first));
     }
     int m_nRendered = 0;
 
 protected:
     BOOL OnRenderGlobalData(LPFORMATETC fmt, HGLOBAL* phGlobal) override
     {
-        if (!fmt || fmt->cfFormat != RtfFormat() || m_rtf.empty())
+        auto it = std::find_if(m_delayed.begin(), m_delayed.end(),
+                               [&](const auto& d) { return fmt && d.first == fmt->cfFormat; });
+        if (it == m_delayed.end())
             return FALSE;
-        const size_t size = m_rtf.size() + 1;
+        // Text formats end with a 0; the native file is its bytes.
+        const std::string& bytes = it->second;
+        const size_t size = bytes.size() + (it->first == NativeFormat() ? 0 : 1);
         if (*phGlobal) {
             if (::GlobalSize(*phGlobal) < size)
                 return FALSE;
             void* p = ::GlobalLock(*phGlobal);
             if (!p)
                 return FALSE;
-            std::memcpy(p, m_rtf.c_str(), size);
+            std::memcpy(p, bytes.c_str(), size);
             ::GlobalUnlock(*phGlobal);
         } else {
-            *phGlobal = GlobalFromBytes(m_rtf.c_str(), size);
+            *phGlobal = GlobalFromBytes(bytes.c_str(), size);
         }
         ++m_nRendered;
         return *phGlobal != nullptr;
@@ -89,8 +101,22 @@ protected:
 
 private:
     std::u16string m_text;
-    std::string m_rtf;
+    std::vector<std::pair<UINT, std::string>> m_delayed;
 };
+
+// The bytes of a format of a data object; empty when it does not offer it.
+std::string BytesOf(COleDataObject& data, UINT format)
+{
+    std::string bytes;
+    if (HGLOBAL h = data.GetGlobalData(CLIPFORMAT(format))) {
+        if (const auto* p = static_cast<const char*>(::GlobalLock(h))) {
+            bytes.assign(p, ::GlobalSize(h));
+            ::GlobalUnlock(h);
+        }
+        ::GlobalFree(h);
+    }
+    return bytes;
+}
 
 // Text of a data object: Unicode text, else ANSI text; empty when neither is offered.
 std::u16string TextOf(COleDataObject& data)
@@ -163,7 +189,13 @@ BOOL CWView::CopySelection()
         else if (c != 1 && c != 12 && c != 8)
             plain += c;
     }
-    auto* source = new CWTextDataSource(plain, TextBodyToRtf(*body, body->selStart, body->selEnd));
+    std::string html;
+    std::string native = SaveRangeForClipboard(*body, body->selStart, body->selEnd, &html);
+    std::vector<std::pair<UINT, std::string>> delayed{
+        {RtfFormat(), TextBodyToRtf(*body, body->selStart, body->selEnd)},
+        {NativeFormat(), std::move(native)},
+        {HtmlFormat(), std::move(html)}};
+    auto* source = new CWTextDataSource(plain, std::move(delayed));
     // The clipboard owns the source from here on.
     source->SetClipboard();
     return TRUE;
@@ -185,6 +217,34 @@ BOOL CWView::PasteFromClipboard()
     COleDataObject data;
     if (!data.AttachClipboard())
         return FALSE;
+    // Our own format first, then HTML: each loads into a private document and comes over with
+    // its formats, tables and objects as one undo step. Native data that does not load is a
+    // failed paste (nothing changes); HTML that does not load gives way to RTF and text.
+    const std::string native = data.IsDataAvailable(CLIPFORMAT(NativeFormat())) ? BytesOf(data, NativeFormat()) : std::string();
+    const std::string html = native.empty() && data.IsDataAvailable(CLIPFORMAT(HtmlFormat())) ? BytesOf(data, HtmlFormat())
+                                                                                               : std::string();
+    ClipboardDocumentPtr loaded = !native.empty() ? LoadNativeData(native) : !html.empty() ? LoadHtmlData(html) : nullptr;
+    if (!native.empty() && !loaded)
+        return FALSE;
+    if (loaded) {
+        const CTextBody& source = *loaded->GetMainBody();
+        const int pages = m_nPageCount;
+        m_pDoc->LockLayout(0);
+        CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, IdsPaste) : nullptr;
+        if (body->selStart != body->selEnd) {
+            const int s = body->selStart, e = body->selEnd;
+            body->ClearSelection();
+            body->DeleteRange(s, e, TRUE);
+            body->SetCaret(s);
+        }
+        body->SetCaret(CopyBodyRange(*body, body->caretPos, source, 0, source.GetTextLength() - 3));
+        if (group)
+            group->Close();
+        AfterEdit(pages);
+        m_pDoc->LockLayout(1);
+        UpdateCaret(TRUE);
+        return TRUE;
+    }
     // RTF first, with its character effects; RTF that does not read gives way to the text.
     std::vector<RtfRun> runs;
     if (HGLOBAL h = data.GetGlobalData(CLIPFORMAT(RtfFormat()))) {
@@ -487,7 +547,7 @@ void CWView::DragSelection(CPoint point)
     const int pages = m_nPageCount;
     m_pDoc->LockLayout(0);
     CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, IdsPaste) : nullptr;
-    CWTextDataSource source(text, TextBodyToRtf(*body, start, end));
+    CWTextDataSource source(text, {{RtfFormat(), TextBodyToRtf(*body, start, end)}});
     const DROPEFFECT effect = source.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE);
     const bool here = g_drag.droppedHere;
     if (effect == DROPEFFECT_MOVE && !(here && g_drag.dropPos >= start && g_drag.dropPos <= end)) {

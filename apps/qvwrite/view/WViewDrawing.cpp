@@ -3,6 +3,7 @@
 // drawing-object text; the layer's handles are painted over the pages.
 #include "apps/qvwrite/view/WView.h"
 
+#include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/drawing/QVOLayout.h"
 #include "apps/qvwrite/drawing/QvoCmd.h"
@@ -20,6 +21,7 @@ CWView::CWView()
     : m_pPageGeometry(std::make_unique<CWViewPageGeometry>(this)),
       m_pStub(static_cast<STUB_qvo_view*>(RUNTIME_CLASS(C_W_qvo_view_stub)->CreateObject()))
 {
+    m_aViewColors = CWOptions::Get().m_colours;
 }
 
 qvo::ctx::c_ctx CWView::GetStubContext() const

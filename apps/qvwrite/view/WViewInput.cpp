@@ -66,6 +66,7 @@ void CWView::HitAt(CPoint point, CWHitTest& hit)
 {
     hit.Init(point, this, TRUE);
     hit.FindChar(TRUE);
+    DescendIntoCell(hit, TRUE);
 }
 
 // ---- keyboard ----
@@ -77,6 +78,9 @@ void CWView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
         CQVScrollView::OnKeyDown(nChar, nRepCnt, nFlags);
         return;
     }
+    // The table takes Tab and the arrows at a cell's edge first.
+    if (body->kind == CTextBody::CellBody && TableKeyDown(nChar))
+        return;
     const bool ctrl = KeyDown(VK_CONTROL), shift = KeyDown(VK_SHIFT), alt = KeyDown(VK_MENU);
     const int caret = body->caretPos, last = body->GetTextLength() - 3;
     auto move = [&](int pos) {
@@ -338,6 +342,12 @@ void CWView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
     // Ctrl+Enter is the key handler's page break.
     if (ctrl && (nChar == 13 || nChar == 10))
         return;
+    // Tab right after a list label changes the list level instead of typing a tab.
+    if (nChar == 9 && body->selStart == body->selEnd && body->caretPos > 0 && body->text[body->caretPos - 1] == 1)
+        if (GField* f = body->GetFieldAt(body->caretPos - 1); f && f->m_nKind == GField::List) {
+            ChangeListLevel(KeyDown(VK_SHIFT) ? -1 : 1);
+            return;
+        }
     const int pages = m_nPageCount;
     m_pDoc->LockLayout(0);
     CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, IdsTyping) : nullptr;
@@ -441,9 +451,13 @@ void CWView::OnLButtonDown(UINT nFlags, CPoint point)
     CWHitTest hit;
     HitAt(point, hit);
     CTextBody* active = GetCaretBody();
-    // A header, footer or note is entered by a double click only.
-    if (hit.pBody && hit.pBody != active && (hit.pBody->kind != active->kind))
+    // A header, footer or note is entered by a double click only; a table cell by any click.
+    const bool cellSwitch = hit.pBody && hit.pBody != active &&
+                            (hit.pBody->kind == CTextBody::CellBody || active->kind == CTextBody::CellBody);
+    if (hit.pBody && hit.pBody != active && (hit.pBody->kind != active->kind) && !cellSwitch)
         return;
+    if (cellSwitch)
+        SetActiveTextBody(hit.pBody, TRUE);
     m_nGoalX = m_nGoalY = -1;
     m_pDoc->LockLayout(0);
     if (hit.nPage >= 0 && hit.nPage != m_nCurPage)
@@ -551,10 +565,17 @@ void CWView::OnLButtonDblClk(UINT, CPoint point)
     CWHitTest hit;
     hit.Init(point, this, TRUE);
     hit.FindChar(FALSE);
+    DescendIntoCell(hit, FALSE);
     CTextBody* active = GetCaretBody();
     CTextBody* main = m_pDoc->GetMainBody();
     if (!hit.pBody)
         return;
+    if (hit.pBody != active && (hit.pBody->kind == CTextBody::CellBody || active->kind == CTextBody::CellBody)) {
+        SetActiveTextBody(hit.pBody, TRUE);
+        MoveCaretTo(hit.pBody, hit.GetPosition());
+        UpdateCaret(TRUE);
+        return;
+    }
     if (hit.pBody != active) {
         // Entering or leaving a header or footer.
         m_pDoc->LockLayout(0);

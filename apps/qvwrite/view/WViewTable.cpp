@@ -1,0 +1,532 @@
+// Tables in the view: the current cell (the cell whose text holds the caret), where a cell's text
+// stands on the page, clicks that go on into a cell, the keys that move between cells, and the
+// table commands that work on the current cell: table properties and table to text.
+#include "apps/qvwrite/view/WView.h"
+
+// The document's OLE classes come before the window headers, whose macros rename members.
+#include "apps/qvwrite/document/WDocument.h"
+
+#include "apps/qvwrite/dialogs/TableDialogs.h"
+#include "apps/qvwrite/dialogs/TablePropSheet.h"
+#include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/tables/CellBackground.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/TableItem.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/TableOps.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "apps/qvwrite/view/HitTest.h"
+
+#include "platform/user/WinUser.h"
+
+#include <algorithm>
+
+namespace {
+
+bool KeyDown(int vk) { return ::GetKeyState(vk) < 0; }
+
+CTextBody* CellBodyOf(CTableItem* item)
+{
+    CTableItemCell* cell = item ? item->GetCell() : nullptr;
+    CTableCellContent* content = cell ? cell->GetContent() : nullptr;
+    return content ? content->GetBody() : nullptr;
+}
+
+// Row index and the left edge of an item in its row.
+int ItemLeft(CTableItem* item)
+{
+    int x = 0;
+    if (item && item->m_pRow)
+        for (CTableItem* other : item->m_pRow->m_items) {
+            if (other == item)
+                break;
+            x += other->GetWidth();
+        }
+    return x;
+}
+
+// The item of a row whose extent holds x (the last one for x beyond the row).
+CTableItem* ItemAtX(TableRow* row, int x)
+{
+    int left = 0;
+    for (CTableItem* item : row->m_items) {
+        if (x < left + item->GetWidth())
+            return item;
+        left += item->GetWidth();
+    }
+    return row->m_items.empty() ? nullptr : row->m_items.back();
+}
+
+// The box of a table part's rows in the frame plane of the body that holds it (x from the text
+// area's left, y downward from its top), as the part's layout places its cell frames.
+POINT PartOrigin(CTextBody& outer, const GFieldTable& part, int& frame)
+{
+    const int pos = part.m_nPos;
+    const int line = outer.FindLineAt(pos);
+    frame = std::max(outer.FindFrameIndexAt(pos), 0);
+    const POINT origin = outer.GetLineOriginInFrame(line, frame);
+    const int para = outer.FindParagraphOfLine(line);
+    int x = origin.x + outer.GetLineIndent(para, line);
+    if (outer.lines[line].start < pos)
+        x += int(outer.MeasureSpan(outer.lines[line].start, pos, TRUE, nullptr, nullptr, -1).cx);
+    return POINT{x, origin.y};
+}
+
+// The top of row r below the part's first shown row.
+int RowTop(const GFieldTable& part, int r)
+{
+    int y = 0;
+    for (int k = part.m_nFirstRow; k < r && k < part.m_pTable->GetRowCount(); ++k)
+        y += part.m_pTable->GetRow(k)->m_nHeight;
+    return y;
+}
+
+} // namespace
+
+CTextBody* CWView::FindCellOfBody(const CTextBody* cellBody, CTableItemCell** cell, GFieldTable** part) const
+{
+    if (cell)
+        *cell = nullptr;
+    if (part)
+        *part = nullptr;
+    if (!m_pDoc || !cellBody || cellBody->kind != CTextBody::CellBody)
+        return nullptr;
+    for (CTextBody* outer : m_pDoc->bodies) {
+        GField* piece = nullptr;
+        if (CTableItemCell* found = outer ? outer->FindTableCellByBody(cellBody, &piece) : nullptr) {
+            if (cell)
+                *cell = found;
+            if (part)
+                *part = static_cast<GFieldTable*>(piece);
+            return outer;
+        }
+    }
+    return nullptr;
+}
+
+POINT CWView::GetCellOrigin(const CTextBody* cellBody, int* page) const
+{
+    CTableItemCell* cell = nullptr;
+    GFieldTable* part = nullptr;
+    CTextBody* outer = FindCellOfBody(cellBody, &cell, &part);
+    if (!outer || !part || !part->m_pTable)
+        return POINT{0, 0};
+    int frame = 0;
+    const POINT at = PartOrigin(*outer, *part, frame);
+    const bool main = outer == m_pDoc->GetMainBody();
+    const int onPage = main ? frame : m_nCurPage;
+    if (page)
+        *page = onPage;
+    const POINT frameOrigin = GetFrameOrigin(outer, onPage);
+    const int row = part->m_pTable->IndexOfRow(cell->m_pRow);
+    auto* content = dynamic_cast<CWTableCellContent*>(cell->GetContent());
+    const RECT in = content ? content->GetInsets() : RECT{};
+    return POINT{frameOrigin.x + at.x + ItemLeft(cell) + in.left, frameOrigin.y + at.y + RowTop(*part, row) + in.top};
+}
+
+void CWView::DescendIntoCell(CWHitTest& hit, BOOL nearest)
+{
+    if (!hit.pBody || hit.nKind != CWHitTest::HitInText || hit.nPos < 0 || hit.pBody->kind == CTextBody::CellBody)
+        return;
+    CTextBody& outer = *hit.pBody;
+    if (hit.nPos >= outer.GetTextLength() || outer.text[hit.nPos] != 1)
+        return;
+    GField* f = outer.GetFieldAt(hit.nPos);
+    if (!f || f->m_nKind != GField::Table)
+        return;
+    auto& part = static_cast<GFieldTable&>(*f);
+    CTable* table = part.m_pTable;
+    if (!table || table->GetRowCount() == 0)
+        return;
+    int frame = 0;
+    const POINT at = PartOrigin(outer, part, frame);
+    const int x = hit.x - at.x, y = hit.y - at.y;
+    if (x < 0 || y < 0)
+        return;
+    const int last = part.GetLastShownRow();
+    int top = 0;
+    for (int r = std::max<int>(part.m_nFirstRow, 0); r <= last && r < table->GetRowCount(); ++r) {
+        TableRow* row = table->GetRow(r);
+        if (y >= top + row->m_nHeight) {
+            top += row->m_nHeight;
+            continue;
+        }
+        CTableItem* item = ItemAtX(row, x);
+        CTableItemCell* cell = item ? item->GetCell() : nullptr;
+        auto* content = cell ? dynamic_cast<CWTableCellContent*>(cell->GetContent()) : nullptr;
+        if (!content || x >= row->GetWidth())
+            return;
+        // The text of a cell spanning rows starts in its own (first) row.
+        const RECT in = content->GetInsets();
+        hit.pBody = content->GetBody();
+        hit.nFrame = 0;
+        hit.x = x - ItemLeft(cell) - in.left;
+        hit.y = y - RowTop(part, table->IndexOfRow(cell->m_pRow)) - in.top;
+        hit.nLine = hit.nPos = hit.nBlock = hit.nColumn = -1;
+        hit.bTrailing = 0;
+        hit.FindChar(nearest);
+        return;
+    }
+}
+
+CTableItemCell* CWView::GetCurrentCell() const
+{
+    CTextBody* active = m_pDoc ? m_pDoc->GetActiveBody() : nullptr;
+    CTableItemCell* cell = nullptr;
+    // Found again from the caret's body, so that a table gone since never answers.
+    return FindCellOfBody(active, &cell, nullptr) ? cell : nullptr;
+}
+
+void CWView::SetActiveTextBody(CTextBody* body, BOOL clear)
+{
+    if (!m_pDoc || !body)
+        return;
+    CTextBody* old = GetCaretBody();
+    CTableItemCell* cell = nullptr;
+    GFieldTable* part = nullptr;
+    FindCellOfBody(body, &cell, &part);
+    CTable* table = part ? part->m_pTable : nullptr;
+    // Leaving a table, or changing tables, empties the old table's selection.
+    if (m_pCurCell.m_pCurTable && m_pCurCell.m_pCurTable != table && FindCellOfBody(old, nullptr, nullptr))
+        m_pCurCell.m_pCurTable->m_selection.clear();
+    m_pCurCell.m_pCurTable = table;
+    m_pCurCell.m_pField = part;
+    m_pCurCell.m_pWnd = this;
+    if (table) {
+        m_pCurCell.m_nFirstRow = part->m_nFirstRow;
+        m_pCurCell.m_nLastRow = part->m_nLastRow;
+        const POINT at = table->FindItem(cell);
+        m_pCurCell.m_nCurCol = m_pCurCell.m_nAnchorCol = at.x;
+        m_pCurCell.m_nCurRow = m_pCurCell.m_nAnchorRow = at.y;
+        if (clear)
+            table->m_selection.clear();
+        std::erase(table->m_selection, static_cast<CTableItem*>(cell));
+        table->m_selection.push_back(cell);
+    }
+    if (body != old && old) {
+        const INT recording = m_pDoc->recordUndo;
+        m_pDoc->recordUndo = 0;
+        if (!KeyDown(VK_SHIFT))
+            old->ClearSelection();
+        m_pDoc->recordUndo = recording;
+    }
+    m_pDoc->activeBody = body;
+    m_nCurLine = body->FindLineAt(body->caretPos);
+    InvalidateView();
+    UpdateCaret(TRUE);
+}
+
+BOOL CWView::TableKeyDown(UINT nChar)
+{
+    CTextBody* body = GetCaretBody();
+    CTableItemCell* cell = nullptr;
+    GFieldTable* part = nullptr;
+    CTextBody* outer = FindCellOfBody(body, &cell, &part);
+    if (!outer || !part || !part->m_pTable)
+        return FALSE;
+    CTable* table = part->m_pTable;
+    SetActiveTextBody(body, FALSE);
+    const int last = body->GetTextLength() - 3;
+    const int caretLine = body->FindLineAt(body->caretPos);
+    const POINT at = table->FindItem(cell);
+    TableRow* row = cell->m_pRow;
+    const int rowIndex = table->IndexOfRow(row);
+    auto nextItem = [&](bool wrap) -> CTableItem* {
+        if (at.x + 1 < int(row->m_items.size()))
+            return row->m_items[size_t(at.x) + 1];
+        if (rowIndex + 1 < table->GetRowCount())
+            return table->GetRow(rowIndex + 1)->m_items.front();
+        return wrap ? table->GetRow(0)->m_items.front() : nullptr;
+    };
+    auto previousItem = [&]() -> CTableItem* {
+        if (at.x > 0)
+            return row->m_items[size_t(at.x) - 1];
+        return rowIndex > 0 ? table->GetRow(rowIndex - 1)->m_items.back() : nullptr;
+    };
+    CTableItem* target = nullptr;
+    bool addRow = false;
+    switch (nChar) {
+    case VK_TAB:
+        if (KeyDown(VK_SHIFT)) {
+            target = previousItem();
+        } else {
+            target = nextItem(false);
+            addRow = target == nullptr;
+        }
+        break;
+    case VK_LEFT:
+        if (body->caretPos == 0 && !KeyDown(VK_SHIFT))
+            target = previousItem();
+        break;
+    case VK_RIGHT:
+        if (body->caretPos >= last && !KeyDown(VK_SHIFT))
+            target = nextItem(false);
+        break;
+    case VK_UP:
+    case VK_DOWN: {
+        const bool down = nChar == VK_DOWN;
+        if (down ? caretLine < body->lines.GetCount() - 2 : caretLine > 0)
+            break;
+        int x = 0, y = 0;
+        GetCaretRect(body, body->caretPos, x, y, nullptr);
+        const int inCell = x - GetCellOrigin(body).x;
+        const int left = ItemLeft(cell);
+        // The rows a spanning cell covers hit the same cell: they are passed over.
+        for (int r = rowIndex + (down ? 1 : -1); r >= 0 && r < table->GetRowCount(); r += down ? 1 : -1) {
+            CTableItem* hitItem = ItemAtX(table->GetRow(r), left + inCell);
+            if (!hitItem)
+                break;
+            if (hitItem->GetCell() != cell) {
+                target = hitItem;
+                break;
+            }
+        }
+        break;
+    }
+    default:
+        return FALSE;
+    }
+    if (addRow) {
+        // Tab in the last cell: a row like the last one, one undo step.
+        const int index = outer->FindTableFieldIndex(table);
+        const INT recording = m_pDoc->recordUndo;
+        if (recording == 1 && m_pDoc->undoStack && index >= 0) {
+            auto* op = new CWTableModify(outer, index, table, 15001, CWTableModify::InsertRows, 1, 0);
+            if (!m_pDoc->undoStack->Push(op))
+                delete op;
+        }
+        m_pDoc->recordUndo = 0;
+        TableRow* added = table->InsertRowLike(table->GetRow(table->GetRowCount() - 1), table->GetRowCount());
+        m_pDoc->recordUndo = recording;
+        target = added && !added->m_items.empty() ? added->m_items.front() : nullptr;
+        m_pDoc->SetModifiedFlag(TRUE);
+    }
+    CTextBody* next = CellBodyOf(target);
+    // The pending character of the key is not typed: a Tab never becomes a tab in a cell, even
+    // when there is no cell to go to.
+    MSG msg;
+    if (next || nChar == VK_TAB)
+        ::PeekMessageW(&msg, m_hWnd, WM_CHAR, WM_CHAR, PM_REMOVE);
+    if (!next)
+        return nChar == VK_TAB;
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    if (addRow)
+        outer->ReformatRange(part->m_nPos, part->m_nPos + 1, TRUE, FALSE, TRUE);
+    const INT recording = m_pDoc->recordUndo;
+    m_pDoc->recordUndo = 0;
+    // Tab selects the next cell's text; the arrows put the caret at its near edge.
+    const int end = next->GetTextLength() - 3;
+    if (nChar == VK_TAB)
+        next->SetSelection(0, end);
+    else
+        next->SetSelection(nChar == VK_LEFT || nChar == VK_UP ? end : 0, nChar == VK_LEFT || nChar == VK_UP ? end : 0);
+    next->caretPos = nChar == VK_TAB ? end : next->selStart;
+    m_pDoc->recordUndo = recording;
+    SetActiveTextBody(next, TRUE);
+    m_pDoc->LockLayout(1);
+    if (addRow)
+        AfterEdit(pages);
+    m_nGoalX = m_nGoalY = -1;
+    UpdateCaret(TRUE);
+    return TRUE;
+}
+
+// ---- commands on the current table ----
+
+CTable* CWView::CreateTableAtPosition(CTextBody& body, int columns, int rows, int pos)
+{
+    columns = std::max(columns, 1);
+    rows = std::max(rows, 1);
+    pos = std::clamp(pos, 0, body.GetTextLength() - 3);
+    const int line = body.FindLineAt(pos);
+    const int width = std::max(body.GetLineWidth(line, -1), 10 * columns);
+    const int height = std::max(body.GetFontStyleAt(pos).m_nSize * 3 / 2, 10);
+    auto* table = new CTable;
+    for (int r = 0; r < rows; ++r) {
+        auto* row = new TableRow(table, height);
+        row->m_nRule = TableRow::AtLeast;
+        row->m_nMinHeight = height;
+        table->m_rows.push_back(row);
+        for (int c = 0; c < columns; ++c) {
+            // The last column takes what the division leaves.
+            const int w = c + 1 < columns ? width / columns : width - (columns - 1) * (width / columns);
+            auto* cell = new CTableItemCell(row, w);
+            row->AddItem(cell);
+            cell->SetContent(new CWTableCellContent(&body, cell, w, height));
+        }
+    }
+    return table;
+}
+
+void CWView::OnUpdateTableInsert(CCmdUI* pCmdUI)
+{
+    const CTextBody* body = GetCaretBody();
+    pCmdUI->Enable(body && body->kind != CTextBody::CellBody);
+}
+
+void CWView::OnTableInsert()
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || !m_pDoc || body->kind == CTextBody::CellBody)
+        return;
+    CWInsertTableDlg dlg(14942, this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    CTable* table = CreateTableAtPosition(*body, dlg.m_nColumns, dlg.m_nRows, body->caretPos);
+    auto* field = new GFieldTable(body, body->caretPos, table, 0);
+    body->InsertField(field, FALSE);
+    field->ReformatCells();
+    table->Release();
+    m_pDoc->SetModifiedFlag(TRUE);
+    body->ReformatRange(field->m_nPos, field->m_nPos + 1, TRUE, FALSE, TRUE);
+    CTextBody* first = CellBodyOf(table->GetRow(0)->m_items.front());
+    if (first)
+        SetActiveTextBody(first, TRUE);
+    m_pDoc->LockLayout(1);
+    AfterEdit(pages);
+    UpdateCaret(TRUE);
+}
+
+void CWView::OnUpdateTableCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(GetCurrentCell() != nullptr); }
+
+void CWView::OnTableProperties()
+{
+    CTableItemCell* cell = GetCurrentCell();
+    CTextBody* body = GetCaretBody();
+    GFieldTable* part = nullptr;
+    CTextBody* outer = FindCellOfBody(body, nullptr, &part);
+    if (!cell || !outer || !part || !part->m_pTable)
+        return;
+    CTable* table = part->m_pTable;
+    m_pDoc->LockLayout(0);
+    // The border page starts from the first selected cell's left line.
+    CTableItem* first = table->m_selection.empty() ? cell : table->m_selection.front();
+    TableBorderLine left;
+    first->GetBorderLine(left, 0);
+    TableBorderInput input;
+    input.colour = left.colour;
+    input.type = left.type;
+    input.width = left.width;
+    input.body = body;
+    CWTablePropertiesSheet sheet(input);
+    sheet.m_cells->InitFromCell(body, first);
+    if (sheet.DoModal() != IDOK) {
+        InvalidateView();
+        m_pDoc->LockLayout(1);
+        UpdateCaret(FALSE);
+        return;
+    }
+    // Sides as the sheet orders them (left, right, top, bottom) into the change's flags (left 1,
+    // top 2, right 4, bottom 8).
+    const auto& sides = sheet.m_border->Sides();
+    const int flags = (sides[0] ? 1 : 0) | (sides[2] ? 2 : 0) | (sides[1] ? 4 : 0) | (sides[3] ? 8 : 0);
+    const int* m = sheet.m_cells->m_margins;
+    const CWTableCellContentOption option(m[1], m[0], m[2], m[3]);
+    const TableBorderLine line = sheet.m_border->MakeLine();
+    // Either page's table-wide choice widens the change to every cell for the step.
+    const std::vector<CTableItem*> selection = table->m_selection;
+    if (sheet.m_border->m_wholeTable || sheet.m_cells->m_wholeTable) {
+        table->m_selection.clear();
+        for (TableRow* row : table->m_rows)
+            for (CTableItem* item : row->m_items)
+                if (item->m_nKind == CTableItem::RealCell)
+                    table->m_selection.push_back(item);
+    }
+    auto* op = new CWTableOptionsModify(table, line, option, sheet.m_cells->GetSelectedBackground(), flags);
+    table->m_selection = selection;
+    op->Redo();
+    if (m_pDoc->recordUndo != 1 || !m_pDoc->undoStack || !m_pDoc->undoStack->Push(op))
+        delete op;
+    m_pDoc->SetModifiedFlag(TRUE);
+    const int pages = m_nPageCount;
+    outer->ReformatRange(part->m_nPos, part->m_nPos + 1, TRUE, FALSE, TRUE);
+    m_pDoc->LockLayout(1);
+    AfterEdit(pages);
+    UpdateCaret(TRUE);
+}
+
+void CWView::OnTableToText()
+{
+    if (!GetCurrentCell())
+        return;
+    CWTable2TextDlg dlg(this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    std::u16string separator;
+    int flag = 0;
+    dlg.GetResult(separator, flag);
+    ConvertTableToText(separator, flag);
+}
+
+void CWView::ConvertTableToText(const std::u16string& separator, BOOL skipEmpty)
+{
+    GFieldTable* part = nullptr;
+    CTextBody* outer = FindCellOfBody(GetCaretBody(), nullptr, &part);
+    if (!outer || !part || !part->m_pTable)
+        return;
+    // The whole table: from its first part, whose position the text takes.
+    const int index = outer->FindTableFieldIndex(part->m_pTable);
+    if (index < 0)
+        return;
+    auto* head = static_cast<GFieldTable*>(outer->fields[index]);
+    CTable* table = head->m_pTable;
+    table->AddRef();
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, CString()) : nullptr;
+    SetActiveTextBody(outer, TRUE);
+    // Leave the table first: its parts go with the placeholders, and the text comes in their
+    // place.
+    int at = head->m_nPos;
+    int end = at + 1;
+    for (GFieldTable* p = head->m_pNextPart; p; p = p->m_pNextPart)
+        end = std::max(end, p->m_nPos + 1);
+    table->m_selection.clear();
+    m_pCurCell.m_pCurTable = nullptr;
+    m_pCurCell.m_pField = nullptr;
+    outer->DeleteRange(at, end, TRUE);
+    CTableItem* lastItem = nullptr;
+    for (TableRow* row : table->m_rows)
+        for (CTableItem* item : row->m_items)
+            if (item->m_nKind == CTableItem::RealCell && CellBodyOf(item))
+                lastItem = item;
+    for (TableRow* row : table->m_rows)
+        for (CTableItem* item : row->m_items) {
+            CTextBody* cellBody = item->m_nKind == CTableItem::RealCell ? CellBodyOf(item) : nullptr;
+            if (!cellBody)
+                continue;
+            const int length = cellBody->GetTextLength() - 3;
+            std::u16string text = cellBody->GetTextRange(0, length);
+            // Inline objects of the cell are not carried over.
+            std::erase(text, u'\1');
+            if (!text.empty()) {
+                outer->InsertText(at, text, nullptr, FALSE);
+                // Each character keeps its cell's format where the cell has no objects.
+                if (int(text.size()) == length)
+                    for (int i = 0; i + 1 < cellBody->charRuns.GetCount(); ++i) {
+                        const CharRun& run = cellBody->charRuns[i];
+                        const int from = std::max<int>(run.start, 0);
+                        const int to = std::min<int>(cellBody->charRuns[i + 1].start, length);
+                        if (from < to)
+                            outer->PointRunsAt(at + from, at + to, run.style, run.named);
+                    }
+                at += int(text.size());
+            }
+            if (item != lastItem && !(skipEmpty && text.empty()) && !separator.empty()) {
+                outer->InsertText(at, separator, nullptr, FALSE);
+                at += int(separator.size());
+            }
+        }
+    table->Release();
+    outer->SetCaret(at);
+    if (group)
+        group->Close();
+    m_pDoc->SetModifiedFlag(TRUE);
+    outer->MarkAllForLayout();
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    UpdateCaret(TRUE);
+}

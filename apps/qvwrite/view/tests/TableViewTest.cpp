@@ -1,0 +1,727 @@
+// Tables and lists in the view, driven headless: clicks into cells, the keys that move between
+// cells, typing in a cell, the table properties sheet and table to text run from the view, and
+// Tab after a list label.
+#include "apps/qvwrite/document/WDocument.h"
+
+#include "apps/qvwrite/view/WView.h"
+
+#include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/dialogs/BorderDlg.h"
+#include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/fields/ListLabel.h"
+#include "apps/qvwrite/tables/CellBackground.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/TableItem.h"
+#include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
+
+#include "apps/qvwrite/view/ClipboardDocument.h"
+#include "apps/qvwrite/view/PageCounter.h"
+
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
+#include "platform/mfcui/PropertySheet.h"
+#include "platform/user/Clipboard.h"
+#include "platform/user/TestInput.h"
+#include "platform/win/GlobalMemory.h"
+#include "platform/win/Path.h"
+#include "platform/win/Utf.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr UINT CmdCopy = 38512, CmdPaste = 38521, CmdBold = 38535;
+constexpr UINT CmdUndo = 57643, CmdTableProperties = 38995, CmdTableToText = 38694, CmdDemote = 38542;
+
+class RecordingUI : public CCmdUI {
+public:
+    explicit RecordingUI(UINT id) { m_nID = id; }
+    void Enable(BOOL on) override { enabled = on; }
+    int enabled = -1;
+};
+
+std::string Output(const std::string& cmd)
+{
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// Puts one format's bytes on the clipboard, replacing what was there.
+void OfferOnClipboard(UINT format, const std::string& bytes)
+{
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes.size() + 1);
+    std::memcpy(GlobalLock(h), bytes.c_str(), bytes.size() + 1);
+    GlobalUnlock(h);
+    SetClipboardData(format, h);
+    CloseClipboard();
+}
+
+std::string ClipboardBytes(UINT format)
+{
+    std::string bytes;
+    if (!OpenClipboard(nullptr))
+        return bytes;
+    if (HANDLE h = GetClipboardData(format)) {
+        bytes.assign(static_cast<const char*>(GlobalLock(h)), GlobalSize(h));
+        GlobalUnlock(h);
+    }
+    CloseClipboard();
+    return bytes;
+}
+
+// An HTML route for the tests of this library (the real one lives above it): the fragment's
+// text becomes the document's text.
+BOOL ReadPageText(CWDocument& document, const CString& path)
+{
+    std::ifstream in(qvwin::ToLinuxPath(path.GetString()), std::ios::binary);
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t open = page.find("<!--StartFragment-->"), close = page.find("<!--EndFragment-->");
+    if (open == std::string::npos || close == std::string::npos)
+        return FALSE;
+    document.GetMainBody()->InsertText(0, qvwin::FromUtf8(page.substr(open + 20, close - open - 20)), nullptr, FALSE);
+    return TRUE;
+}
+
+// The darkest red value in a rectangle of a PNG.
+int Darkest(const std::string& png, RECT r)
+{
+    HBITMAP bitmap = GdiLoadBitmapPng(png.c_str());
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    int darkest = 255;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            darkest = std::min<int>(darkest, GetRValue(GetPixel(dc, x, y)));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    return darkest;
+}
+
+class ViewTable : public qvwtest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        CWView::ResetLastZoomForTesting();
+        TestInputResetForTesting();
+        BOOL started = FALSE;
+        app = Start({}, &started);
+        ASSERT_TRUE(started);
+        view = GetActiveWView();
+        ASSERT_NE(view, nullptr);
+        doc = view->GetWDocument();
+        body = doc->GetMainBody();
+        view->GetParentFrame()->MoveWindow(0, 0, 1000, 700);
+        view->SetFocus();
+        TestPumpMessages();
+    }
+    void TearDown() override
+    {
+        HeadlessScriptSetForTesting({});
+        TestInputResetForTesting();
+        if (app)
+            Finish(*app);
+        AppFixture::TearDown();
+    }
+    void Type(std::u16string_view text)
+    {
+        TestInputText(text);
+        TestPumpMessages();
+    }
+    void Press(UINT vk, std::initializer_list<UINT> held = {})
+    {
+        for (UINT k : held)
+            TestInputKey(k, TRUE);
+        TestInputKeyPress(vk);
+        for (UINT k : held)
+            TestInputKey(k, FALSE);
+        TestPumpMessages();
+    }
+    void Command(UINT id)
+    {
+        view->SendMessage(WM_COMMAND, id, 0);
+        TestPumpMessages();
+    }
+    int Enabled(UINT id)
+    {
+        RecordingUI ui(id);
+        view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+        return ui.enabled;
+    }
+    // "Before", then a table of rows x 2 cells 40 mm wide and 10 mm high holding "a", "b", ...
+    void AddTable(int rows)
+    {
+        Type(u"Before");
+        table = new CTable;
+        for (int r = 0; r < rows; ++r) {
+            auto* row = new TableRow(table, 100);
+            table->m_rows.push_back(row);
+            for (int c = 0; c < 2; ++c) {
+                auto* cell = new CTableItemCell(row, 400);
+                row->AddItem(cell);
+                auto* content = new CWTableCellContent(body, cell, 400, 100);
+                content->GetBody()->InsertText(0, std::u16string(1, char16_t(u'a' + r * 2 + c)), nullptr, FALSE);
+                cell->SetContent(content);
+            }
+        }
+        part = GFieldTable::AppendTo(body, table);
+        table->Release();
+        body->ReformatAll();
+        view->AfterEdit(0);
+        view->UpdateScrollSizes();
+        TestPumpMessages();
+    }
+    CTableItemCell* Cell(int r, int c) const { return table->GetRow(r)->m_items[size_t(c)]->GetCell(); }
+    CTextBody* CellBody(int r, int c) const { return Cell(r, c)->GetContent()->GetBody(); }
+    static std::u16string TextOf(CTextBody* b) { return b->GetTextRange(0, b->GetTextLength() - 3); }
+    // Clicks the middle of a cell's first line, as the pages lay it out.
+    void ClickCell(int r, int c)
+    {
+        CTextBody* cellBody = CellBody(r, c);
+        POINT origin = view->GetCellOrigin(cellBody);
+        int x = origin.x + 20, y = origin.y + cellBody->lines[0].height / 2;
+        view->DocToDevice(x, y);
+        TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, x, y);
+        TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, x, y);
+        TestPumpMessages();
+    }
+
+    std::unique_ptr<CWApp> app;
+    CWView* view = nullptr;
+    CWDocument* doc = nullptr;
+    CTextBody* body = nullptr;
+    CTable* table = nullptr;
+    GFieldTable* part = nullptr;
+};
+
+} // namespace
+
+TEST_F(ViewTable, CellTextStandsWhereTheLayoutPutsTheCellFrames)
+{
+    AddTable(2);
+    // The layout places each cell's frame below its table line; the caret and the hits use the
+    // same place, with the cell's insets.
+    for (auto [r, c] : {std::pair{0, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
+        auto* content = static_cast<CWTableCellContent*>(Cell(r, c)->GetContent());
+        const POINT frame = view->GetFrameOrigin(body, 0);
+        const RECT in = content->GetInsets();
+        int page = -1;
+        const POINT origin = view->GetCellOrigin(CellBody(r, c), &page);
+        EXPECT_EQ(page, 0);
+        EXPECT_EQ(origin.x, frame.x + content->GetFrame()->x + in.left) << r << c;
+        EXPECT_EQ(origin.y, frame.y + content->GetFrame()->y + in.top) << r << c;
+    }
+    // A click in the text before the table stays in the main text.
+    EXPECT_EQ(view->GetCurrentCell(), nullptr);
+    ClickCell(1, 0);
+    EXPECT_EQ(view->GetCaretBody(), CellBody(1, 0));
+    EXPECT_EQ(view->GetCurrentCell(), Cell(1, 0));
+    ASSERT_EQ(table->m_selection.size(), 1u);
+    EXPECT_EQ(table->m_selection.back(), Cell(1, 0));
+}
+
+TEST_F(ViewTable, KeysMoveBetweenCellsAndTypeIntoThem)
+{
+    AddTable(2);
+    ClickCell(0, 0);
+    ASSERT_EQ(view->GetCaretBody(), CellBody(0, 0));
+    const std::u16string main = TextOf(body);
+    // Tab goes to the next cell and types no tab; Shift+Tab comes back.
+    Press(VK_TAB);
+    EXPECT_EQ(view->GetCaretBody(), CellBody(0, 1));
+    Press(VK_TAB, {VK_SHIFT});
+    EXPECT_EQ(view->GetCaretBody(), CellBody(0, 0));
+    // Right moves on only from the cell's end; Down from its last line to the cell below.
+    view->MoveCaretTo(CellBody(0, 0), 0);
+    Press(VK_RIGHT);
+    EXPECT_EQ(view->GetCaretBody(), CellBody(0, 0));
+    Press(VK_RIGHT);
+    EXPECT_EQ(view->GetCaretBody(), CellBody(0, 1));
+    Press(VK_DOWN);
+    EXPECT_EQ(view->GetCaretBody(), CellBody(1, 1));
+    Press(VK_LEFT);
+    EXPECT_EQ(view->GetCaretBody(), CellBody(1, 0));
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(TextOf(CellBody(r, c)), std::u16string(1, char16_t(u'a' + r * 2 + c)));
+    EXPECT_EQ(TextOf(body), main);
+    // Typing goes into the cell as one undo step.
+    view->MoveCaretTo(CellBody(1, 0), 1);
+    Type(u"xy");
+    EXPECT_EQ(TextOf(CellBody(1, 0)), u"cxy");
+    EXPECT_EQ(TextOf(body), main);
+    Command(CmdUndo);
+    EXPECT_EQ(TextOf(CellBody(1, 0)), u"c");
+}
+
+TEST_F(ViewTable, TabInTheLastCellAddsARowThatUndoRemoves)
+{
+    AddTable(1);
+    ClickCell(0, 1);
+    ASSERT_EQ(view->GetCaretBody(), CellBody(0, 1));
+    Press(VK_TAB);
+    ASSERT_EQ(table->GetRowCount(), 2);
+    EXPECT_EQ(view->GetCaretBody(), CellBody(1, 0));
+    EXPECT_EQ(TextOf(CellBody(1, 0)), u"");
+    EXPECT_TRUE(table->CheckGrid());
+    // Undo takes the row away and the caret out of its cell.
+    Command(CmdUndo);
+    EXPECT_EQ(table->GetRowCount(), 1);
+    EXPECT_EQ(view->GetCurrentCell(), nullptr);
+    EXPECT_EQ(view->GetCaretBody(), body);
+    // Shift+Tab in the first cell has nowhere to go: the caret stays and types no tab.
+    ClickCell(0, 0);
+    Press(VK_TAB, {VK_SHIFT});
+    EXPECT_EQ(view->GetCaretBody(), CellBody(0, 0));
+    EXPECT_EQ(TextOf(CellBody(0, 0)), u"a");
+}
+
+TEST_F(ViewTable, TablePropertiesOfTheCurrentCellAsOneUndoStep)
+{
+    CWOptions::Get().m_nUnits = 1;
+    AddTable(2);
+    // Outside a cell the command is off and opens nothing.
+    EXPECT_EQ(Enabled(CmdTableProperties), FALSE);
+    EXPECT_EQ(Enabled(CmdTableToText), FALSE);
+    HeadlessLogTakeForTesting();
+    Command(CmdTableProperties);
+    EXPECT_TRUE(HeadlessLogTakeForTesting().empty());
+
+    ClickCell(0, 1);
+    EXPECT_EQ(Enabled(CmdTableProperties), TRUE);
+    const int defaultLeft = Cell(0, 0)->GetContentOption().left;
+    ASSERT_NE(defaultLeft, 30);
+    HeadlessScriptSetForTesting({{u"Table Properties", IDOK, {{55444, u"25"}, {55519, u"30"}, {55527, u"17"}}}});
+    Command(CmdTableProperties);
+    CTableItemCell* cell = Cell(0, 1);
+    EXPECT_EQ(cell->GetContentOption().left, 30);
+    ASSERT_NE(*cell->GetBackgroundPtr(), nullptr);
+    EXPECT_EQ((*cell->GetBackgroundPtr())->kind, 17);
+    for (int side = 0; side < 4; ++side) {
+        TableBorderLine line;
+        cell->GetBorderLine(line, side);
+        EXPECT_EQ(line.width, 25) << side;
+    }
+    // Only the current cell changed.
+    EXPECT_EQ(Cell(0, 0)->GetContentOption().left, defaultLeft);
+    EXPECT_TRUE(doc->IsModified());
+    Command(CmdUndo);
+    EXPECT_EQ(cell->GetContentOption().left, defaultLeft);
+    EXPECT_EQ(*cell->GetBackgroundPtr(), nullptr);
+
+    // The cells page's table-wide choice reaches every cell; Cancel changes nothing.
+    ClickCell(1, 0);
+    HeadlessScriptSetForTesting({{u"Table Properties", IDOK, {{55519, u"35"}, {55546, u"1"}}}});
+    Command(CmdTableProperties);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(Cell(r, c)->GetContentOption().left, 35) << r << c;
+    ASSERT_EQ(table->m_selection.size(), 1u);
+    HeadlessScriptSetForTesting({{u"Table Properties", IDCANCEL, {{55519, u"40"}}}});
+    Command(CmdTableProperties);
+    EXPECT_EQ(Cell(0, 0)->GetContentOption().left, 35);
+}
+
+TEST_F(ViewTable, TableToTextWithTabsAndUndo)
+{
+    AddTable(2);
+    // An empty cell still gets its separator unless the dialog says otherwise.
+    CellBody(1, 0)->DeleteRange(0, 1, FALSE);
+    ClickCell(0, 0);
+    HeadlessScriptSetForTesting({{u"Convert Table to Text", IDOK, {{55474, u"1"}}}});
+    Command(CmdTableToText);
+    // The text takes the table's place on the line.
+    EXPECT_EQ(TextOf(body), u"Beforea\tb\t\td");
+    EXPECT_EQ(view->GetCaretBody(), body);
+    EXPECT_EQ(view->GetCurrentCell(), nullptr);
+    for (int i = 0; i < body->fields.GetCount(); ++i)
+        EXPECT_NE(body->fields[i]->m_nKind, GField::Table);
+    Command(CmdUndo);
+    bool found = false;
+    for (int i = 0; i < body->fields.GetCount(); ++i)
+        found = found || body->fields[i]->m_nKind == GField::Table;
+    EXPECT_TRUE(found);
+    EXPECT_EQ(TextOf(body).find(u'\t'), std::u16string::npos);
+}
+
+TEST_F(ViewTable, TabAfterAListLabelChangesTheLevel)
+{
+    Type(u"one\rtwo");
+    body->InsertField(new GList(4, body, 6, FALSE, 1), FALSE);
+    body->ReformatAll();
+    auto* label = static_cast<GList*>(body->GetListFieldAt(4));
+    ASSERT_NE(label, nullptr);
+    const std::u16string text = TextOf(body);
+    view->MoveCaretTo(body, 5);
+    Press(VK_TAB);
+    EXPECT_EQ(label->m_nLevel, 2);
+    EXPECT_EQ(TextOf(body), text);
+    Press(VK_TAB, {VK_SHIFT});
+    EXPECT_EQ(label->m_nLevel, 1);
+    // Promoting level 1 changes nothing and records nothing.
+    const int steps = doc->undoStack->GetUndoCount();
+    Press(VK_TAB, {VK_SHIFT});
+    EXPECT_EQ(label->m_nLevel, 1);
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps);
+    // The demote command over the paragraph; undo takes it back.
+    Command(CmdDemote);
+    EXPECT_EQ(label->m_nLevel, 2);
+    Command(CmdUndo);
+    EXPECT_EQ(label->m_nLevel, 1);
+    // Elsewhere Tab types a tab.
+    view->MoveCaretTo(body, 1);
+    Press(VK_TAB);
+    EXPECT_EQ(body->text[1], u'\t');
+}
+
+TEST_F(ViewTable, NativeCopyAndPasteKeepFormatsAndTheTable)
+{
+    AddTable(2);
+    body->SetSelection(0, 3);
+    Command(CmdBold);
+    // The whole main text: "Before" and the table.
+    const int length = body->GetTextLength() - 3;
+    body->SetSelection(0, length);
+    Command(CmdCopy);
+    const UINT native = RegisterClipboardFormatW(u"Orvanta Write 2004");
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    EXPECT_TRUE(IsClipboardFormatAvailable(native));
+    // The native data is the program's compound file; the peer lists its streams.
+    const std::string bytes = ClipboardBytes(native);
+    ASSERT_GT(bytes.size(), 512u);
+    if (access("/usr/bin/python3", X_OK) == 0) {
+        const std::string file = m_config.file("native.qzw");
+        std::ofstream(file, std::ios::binary) << bytes;
+        const std::string out = Output("/usr/bin/python3 -c \"import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); "
+                                       "print(sorted('/'.join(e) for e in o.listdir()))\" '" + file + "' 2>&1");
+        EXPECT_NE(out.find("'Contents'"), std::string::npos) << out;
+    }
+    body->SetSelection(length, length);
+    Command(CmdPaste);
+    std::vector<GFieldTable*> tables;
+    for (int i = 0; i < body->fields.GetCount(); ++i)
+        if (body->fields[i]->m_nKind == GField::Table)
+            tables.push_back(static_cast<GFieldTable*>(body->fields[i]));
+    ASSERT_EQ(tables.size(), 2u);
+    CTable* copy = tables[1]->m_pTable;
+    ASSERT_NE(copy, table);
+    ASSERT_EQ(copy->GetRowCount(), 2);
+    CTextBody* cell = copy->GetRow(1)->m_items[1]->GetCell()->GetContent()->GetBody();
+    EXPECT_EQ(TextOf(cell), u"d");
+    // "Bef" of the pasted copy is bold, "ore" is not.
+    const int pasted = length;
+    EXPECT_EQ(body->text[pasted], u'B');
+    EXPECT_TRUE(body->GetFontStyleAt(pasted).m_wEffects & GFontStyle::Bold);
+    EXPECT_FALSE(body->GetFontStyleAt(pasted + 4).m_wEffects & GFontStyle::Bold);
+    // One undo step takes the paste away.
+    Command(CmdUndo);
+    EXPECT_EQ(body->GetTextLength() - 3, length);
+}
+
+TEST_F(ViewTable, DamagedNativeDataPastesNothing)
+{
+    Type(u"kept");
+    body->SetSelection(0, 4);
+    std::string junk(2048, '\x5a');
+    std::memcpy(junk.data(), "\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8);
+    OfferOnClipboard(RegisterClipboardFormatW(u"Orvanta Write 2004"), junk);
+    HeadlessScriptSetForTesting({{u"", IDOK, {}}, {u"", IDOK, {}}});
+    EXPECT_FALSE(view->PasteFromClipboard());
+    EXPECT_EQ(TextOf(body), u"kept");
+    EXPECT_EQ(body->selEnd - body->selStart, 4);
+}
+
+TEST_F(ViewTable, HtmlClipboardDataCarriesItsOffsets)
+{
+    const std::string data = MakeHtmlClipboardData("<html><head><title>t</title></head><body><p>Hi &amp; bye</p></body></html>");
+    auto offset = [&](const char* key) {
+        const size_t at = data.find(key);
+        return at == std::string::npos ? std::string::npos : size_t(std::stoull(data.substr(at + strlen(key), 10)));
+    };
+    EXPECT_EQ(data.rfind("Version:0.9\r\nStartHTML:", 0), 0u);
+    EXPECT_EQ(data.substr(offset("StartHTML:"), 6), "<html>");
+    EXPECT_EQ(offset("EndHTML:"), data.size());
+    const size_t from = offset("StartFragment:"), to = offset("EndFragment:");
+    EXPECT_EQ(data.substr(from, to - from), "<p>Hi &amp; bye</p>");
+    EXPECT_EQ(data.substr(from - 20, 20), "<!--StartFragment-->");
+    EXPECT_EQ(HtmlPageOfClipboardData(data), data.substr(offset("StartHTML:")));
+    // Data without the header, with it cut short, or with offsets past its end gives no page.
+    std::string past = data;
+    past.replace(past.find("EndHTML:") + 8, 10, "9999999999");
+    for (const std::string& bad : {std::string("<html><body>x</body></html>"), data.substr(0, 100), past,
+                                   std::string(200, 'x')})
+        EXPECT_EQ(HtmlPageOfClipboardData(bad), "") << bad.substr(0, 40);
+    EXPECT_EQ(MakeHtmlClipboardData("<p>no body</p>"), "");
+}
+
+TEST_F(ViewTable, HtmlFromAnotherProgramPastesThroughTheHtmlRoute)
+{
+    Type(u"<>");
+    CWDocument::htmlReader = &ReadPageText;
+    OfferOnClipboard(RegisterClipboardFormatW(u"HTML Format"),
+                     MakeHtmlClipboardData("<html><body>pasted</body></html>"));
+    view->MoveCaretTo(body, 1);
+    const BOOL pasted = view->PasteFromClipboard();
+    CWDocument::htmlReader = nullptr;
+    EXPECT_TRUE(pasted);
+    EXPECT_EQ(TextOf(body), u"<pasted>");
+    // Without a route HTML gives way to the text formats: nothing else is offered here.
+    OfferOnClipboard(RegisterClipboardFormatW(u"HTML Format"), MakeHtmlClipboardData("<html><body>x</body></html>"));
+    EXPECT_FALSE(view->PasteFromClipboard());
+}
+
+namespace {
+class ViewModes : public ViewTable {
+protected:
+    int Checked(UINT id)
+    {
+        class CheckUI : public CCmdUI {
+        public:
+            explicit CheckUI(UINT i) { m_nID = i; }
+            void SetCheck(int c) override { checked = c; }
+            int checked = -1;
+        } ui(id);
+        view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+        return ui.checked;
+    }
+};
+} // namespace
+
+TEST_F(ViewModes, HeaderAndFooterCommandsEnterToggleAndLeave)
+{
+    Type(u"main");
+    PageFormat& f = doc->GetSection(0).Effective();
+    f.Switches() &= ~7; // a section without headers and footers
+    // The footer command switches the section's footers on and edits an empty footer.
+    Command(38615);
+    CTextBody* footer = view->GetCaretBody();
+    ASSERT_NE(footer, body);
+    EXPECT_TRUE(footer->kind >= 4 && footer->kind <= 6);
+    EXPECT_EQ(footer->caretPos, 0);
+    EXPECT_TRUE(f.Switches() & 4);
+    EXPECT_EQ(Checked(38615), TRUE);
+    EXPECT_EQ(Enabled(38753), FALSE);
+    EXPECT_EQ(Enabled(38614), TRUE);
+    Type(u"foot");
+    EXPECT_EQ(TextOf(footer), u"foot");
+    EXPECT_EQ(TextOf(body), u"main");
+    // The header command goes from the footer to the header; twice, back to the main text.
+    Command(38617);
+    CTextBody* header = view->GetCaretBody();
+    EXPECT_TRUE(header->kind >= 1 && header->kind <= 3);
+    EXPECT_TRUE(f.Switches() & 2);
+    EXPECT_EQ(Enabled(38560), FALSE);
+    Command(38617);
+    EXPECT_EQ(view->GetCaretBody(), body);
+    EXPECT_EQ(Enabled(38614), FALSE);
+    EXPECT_EQ(Checked(38617), FALSE);
+    // Close leaves from a footer too.
+    Command(38534);
+    EXPECT_EQ(view->GetCaretBody(), footer);
+    Command(38614);
+    EXPECT_EQ(view->GetCaretBody(), body);
+}
+
+TEST_F(ViewTable, InsertTableAtTheCaretAsOneStep)
+{
+    Type(u"x");
+    const int size = body->GetFontStyleAt(0).m_nSize;
+    HeadlessScriptSetForTesting({{u"Insert Table", IDOK, {{55294, u"3"}, {55291, u"2"}}}});
+    Command(38639);
+    GFieldTable* inserted = nullptr;
+    for (int i = 0; i < body->fields.GetCount(); ++i)
+        if (body->fields[i]->m_nKind == GField::Table)
+            inserted = static_cast<GFieldTable*>(body->fields[i]);
+    ASSERT_NE(inserted, nullptr);
+    CTable* t = inserted->m_pTable;
+    ASSERT_EQ(t->GetRowCount(), 2);
+    ASSERT_EQ(t->GetRow(0)->m_items.size(), 3u);
+    // Rows of at least 1.5 character heights (more where the cell's text and margins need
+    // it), spanning the paragraph's width.
+    EXPECT_GE(t->GetRow(1)->m_nHeight, size * 3 / 2);
+    EXPECT_EQ(t->GetRow(0)->m_nHeight, t->GetRow(1)->m_nHeight);
+    EXPECT_EQ(t->GetRow(0)->GetWidth(), body->GetLineWidth(0, -1));
+    EXPECT_TRUE(t->CheckGrid());
+    // The caret is in the first cell, where no second table can go.
+    EXPECT_EQ(view->GetCaretBody(), t->GetRow(0)->m_items[0]->GetCell()->GetContent()->GetBody());
+    EXPECT_EQ(Enabled(38639), FALSE);
+    // The dialog had the focus.
+    view->SetFocus();
+    Type(u"in");
+    EXPECT_EQ(TextOf(view->GetCaretBody()), u"in");
+    Command(CmdUndo);
+    Command(CmdUndo);
+    EXPECT_EQ(TextOf(body), u"x");
+    EXPECT_EQ(view->GetCaretBody(), body);
+    // Cancel inserts nothing.
+    HeadlessScriptSetForTesting({{u"Insert Table", IDCANCEL, {}}});
+    Command(38639);
+    EXPECT_EQ(TextOf(body), u"x");
+}
+
+TEST_F(ViewTable, PaintedCellTextStandsWhereTheCaretAndClicksPutIt)
+{
+    AddTable(2);
+    ClickCell(1, 1);
+    const std::string png = m_config.file("table.png");
+    ASSERT_TRUE(UserSaveWindowPng(view->m_hWnd, png.c_str()));
+    for (auto [r, c] : {std::pair{0, 0}, std::pair{1, 1}}) {
+        CTextBody* cell = CellBody(r, c);
+        const POINT origin = view->GetCellOrigin(cell);
+        int x = origin.x, y = origin.y;
+        view->DocToDevice(x, y);
+        const int w = view->ToDevice(40, TRUE), h = view->ToDevice(cell->lines[0].height, FALSE);
+        // The one letter's ink right at the text's origin, none after it on the line.
+        EXPECT_LT(Darkest(png, RECT{x, y, x + w, y + h}), 100) << r << c;
+        EXPECT_GT(Darkest(png, RECT{x + w, y + 2, x + 3 * w, y + h - 2}), 200) << r << c;
+    }
+}
+
+TEST_F(ViewModes, TheBordersPageStartsFromAndKeepsTheViewsBorderLine)
+{
+    view->m_crBorder = RGB(200, 0, 0);
+    view->m_nBorderStyle = 3;
+    BorderGroup borders{};
+    CWBorderDlg page(&borders);
+    CPropertySheet host(u"Borders");
+    host.AddPage(&page);
+    ASSERT_TRUE(host.Create(view->GetParentFrame()));
+    EXPECT_EQ(page.m_colour, RGB(200, 0, 0));
+    EXPECT_EQ(page.m_nStyle, 3);
+    page.SetColour(RGB(0, 0, 255));
+    page.SetLineStyle(5);
+    EXPECT_EQ(view->m_crBorder, RGB(0, 0, 255));
+    EXPECT_EQ(view->m_nBorderStyle, 5);
+    host.DestroyWindow();
+}
+
+TEST_F(ViewModes, ZoomPresetsPageRectanglesAndThePageCounter)
+{
+    Type(u"one");
+    Press(VK_RETURN, {VK_CONTROL});
+    Press(VK_RETURN, {VK_CONTROL});
+    ASSERT_EQ(view->GetPageCount(), 3);
+    // At 100 % on a 96-dpi screen the first page starts at the page's left offset (centred in
+    // this wide window), as wide as its paper.
+    const RECT page = view->GetPageDeviceRect(0);
+    const PageFormat f = doc->GetSection(0).Effective();
+    EXPECT_EQ(page.left, view->ToDevice(view->GetPageLeft(), TRUE));
+    EXPECT_NEAR(page.right - page.left, view->ToDevice(f.w[2], TRUE), 1);
+    EXPECT_NEAR(page.top, view->ToDevice(view->GetPageOffset(0) - view->GetScrollY(), FALSE), 1);
+    EXPECT_EQ(view->GetPageRect(1).bottom, f.w[3]);
+    // Whole page, twice: the same zoom, checked.
+    Command(38836);
+    const int percent = view->GetZoomPercent();
+    EXPECT_EQ(view->GetZoomMode(), 1);
+    Command(38836);
+    EXPECT_EQ(view->GetZoomPercent(), percent);
+    EXPECT_EQ(Checked(38836), TRUE);
+    EXPECT_EQ(Checked(38834), FALSE);
+    Command(38834);
+    EXPECT_EQ(view->GetZoomMode(), 0);
+    EXPECT_GT(view->GetZoomPercent(), percent);
+    // Dragging the thumb to the second page names it; the end of the scroll hides the counter.
+    const int y = view->ToDevice(view->GetPageOffset(1) + 10, FALSE);
+    ASSERT_LT(y, 65536);
+    view->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, y), 0);
+    CScrollViewPageCounter* counter = view->GetPageCounter();
+    ASSERT_NE(counter, nullptr);
+    EXPECT_TRUE(counter->IsWindowVisible());
+    EXPECT_EQ(std::u16string(counter->GetText().GetString()), u"Page 2");
+    view->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+    EXPECT_FALSE(counter->IsWindowVisible());
+}
+
+TEST_F(ViewModes, BorderSidesLinesAndNoneOnParagraphsAndCells)
+{
+    CWView::ResetBorderCommandForTesting();
+    Type(u"framed");
+    body->SetSelection(0, 6);
+    // A line style with no side chosen yet borders all four sides.
+    Command(38933);
+    ASSERT_EQ(body->borderGroups.GetCount(), 1);
+    EXPECT_EQ(body->borderGroups[0].sides, 15);
+    EXPECT_EQ(body->borderGroups[0].left[2], 2);
+    // The bottom command toggles the bottom side off; it stays the last command of every view.
+    Command(38501);
+    EXPECT_EQ(body->borderGroups[0].sides, 7);
+    EXPECT_EQ(CWView::GetLastBorderCommand(), 38501u);
+    Command(38940);
+    EXPECT_TRUE(body->borderGroups.GetCount() == 0 || body->borderGroups[0].sides == 0);
+    EXPECT_EQ(view->m_nBorderPenStyle, 5);
+    // In a cell: no side hides the selected cell's lines; left gives it the current line.
+    AddTable(1);
+    ClickCell(0, 0);
+    view->m_crBorder = RGB(0, 128, 0);
+    Command(38503);
+    for (int side = 0; side < 4; ++side) {
+        TableBorderLine line;
+        Cell(0, 0)->GetBorderLine(line, side);
+        EXPECT_EQ(line.visible, 0) << side;
+    }
+    Command(38502);
+    TableBorderLine left, right;
+    Cell(0, 0)->GetBorderLine(left, 0);
+    Cell(0, 0)->GetBorderLine(right, 1);
+    EXPECT_EQ(left.visible, 1);
+    EXPECT_EQ(left.colour, RGB(0, 128, 0));
+    EXPECT_EQ(right.visible, 0);
+    // The other cell is not touched.
+    Cell(0, 1)->GetBorderLine(left, 0);
+    EXPECT_NE(left.colour, RGB(0, 128, 0));
+}
+
+TEST_F(ViewModes, PageWorkspaceAndColumnLineColours)
+{
+    auto& colours = CWOptions::Get().m_colours;
+    const auto saved = colours;
+    // The colour dialog gives the page a colour the screen shows; printing stays white.
+    HeadlessScriptSetForTesting({{u"Color", IDOK, {{1, u"0x00E0FFFF"}}}});
+    Command(38984);
+    EXPECT_EQ(colours[0], 0xE0FFFFu);
+    EXPECT_EQ(view->m_aViewColors[0], 0xE0FFFFu);
+    EXPECT_EQ(Checked(38972), FALSE);
+    const std::string png = m_config.file("page-colour.png");
+    ASSERT_TRUE(UserSaveWindowPng(view->m_hWnd, png.c_str()));
+    const RECT page = view->GetPageDeviceRect(0);
+    {
+        HBITMAP bitmap = GdiLoadBitmapPng(png.c_str());
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        EXPECT_EQ(GetPixel(dc, page.right - 5, std::min<int>(page.top + 300, 650)), COLORREF(0xE0FFFF));
+        EXPECT_EQ(GetPixel(dc, page.left - 5, page.top + 5), COLORREF(0xAE9990));
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
+    // The defaults come back and show checked; Cancel changes nothing.
+    Command(38972);
+    EXPECT_EQ(colours[0], 0xFFFFFFu);
+    EXPECT_EQ(Checked(38972), TRUE);
+    HeadlessScriptSetForTesting({{u"Color", IDCANCEL, {}}});
+    Command(38983);
+    EXPECT_EQ(colours[1], 0xAE9990u);
+    HeadlessScriptSetForTesting({{u"Color", IDOK, {{1, u"0x000000FF"}}}});
+    Command(38982);
+    EXPECT_EQ(colours[8], 0xFFu);
+    Command(38976);
+    EXPECT_EQ(colours[8], 0xC0C0C0u);
+    colours = saved;
+}
