@@ -1,20 +1,25 @@
 // The spreadsheet's start-up and exit, in-process: the steps in order, register-only mode, no
 // window for automation, opening a workbook once, the main window's placement, with the registry store and the user's folders in a temporary folder.
 #include "apps/qvcalc/application/SApp.h"
+#include "apps/qvcalc/frame/SMainFrame.h"
 #include "apps/qvcalc/frame/SessionState.h"
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
 #include "apps/qvcalc/model/workbook/SMultiDocTemplate.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/views/SView.h"
 
 #include "platform/mfc/AppProfile.h"
 #include "platform/mfcui/AppMain.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/Utf.h"
 #include "platform/win/tests/RegistryTestDir.h"
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -178,6 +183,213 @@ TEST_F(AppTest, AMinimisedPlacementReopensNormal)
     ASSERT_TRUE(::GetWindowPlacement(frame, &now));
     EXPECT_EQ(now.rcNormalPosition.right, 610);
     Finish(*second);
+}
+
+
+// The program's first workbook window: its workbook and sheet view.
+struct Window {
+    CSWorkbook* book = nullptr;
+    CSView* view = nullptr;
+};
+Window FirstWindow(CSApp& app)
+{
+    Window w;
+    POSITION pos = app.GetSTemplate()->GetFirstDocPosition();
+    w.book = pos ? dynamic_cast<CSWorkbook*>(app.GetSTemplate()->GetNextDoc(pos)) : nullptr;
+    if (w.book) {
+        POSITION views = w.book->GetFirstViewPosition();
+        w.view = dynamic_cast<CSView*>(w.book->GetNextView(views));
+    }
+    return w;
+}
+
+void TypeLine(std::u16string_view text, UINT endKey = VK_RETURN)
+{
+    TestInputText(text);
+    TestPumpMessages();
+    TestInputKeyPress(endKey);
+    TestPumpMessages();
+}
+
+// Answers an update as a menu item would, recording the state.
+class RecordingUI : public CCmdUI {
+public:
+    explicit RecordingUI(UINT id) { m_nID = id; }
+    void Enable(BOOL on) override
+    {
+        enabled = on;
+        m_bEnableChanged = TRUE;
+    }
+    BOOL enabled = FALSE;
+};
+
+BOOL IsEnabled(CFrameWnd& frame, UINT id)
+{
+    RecordingUI ui(id);
+    ui.DoUpdate(&frame, TRUE);
+    return ui.enabled;
+}
+
+TEST_F(AppTest, TheProgramTakesTypedCellsThatASaveKeeps)
+{
+    TestInputResetForTesting();
+    auto app = Start({});
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    Window w = FirstWindow(*app);
+    ASSERT_NE(w.view, nullptr);
+    ::SetFocus(w.view->m_hWnd);
+    TestPumpMessages();
+    EXPECT_EQ(frame->GetActiveGrid(), w.view->GetSpreadView()) << "the main frame finds the active sheet view";
+
+    TestInputText(u"12");
+    TestPumpMessages();
+    EXPECT_EQ(frame->GetEditMode(), CSEDIT_ENTER);
+    CString idle;
+    frame->GetMessageString(AFX_IDS_IDLEMESSAGE, idle);
+    EXPECT_EQ(idle, CString(u"Enter"));
+    TestInputKeyPress(VK_RETURN);
+    TestPumpMessages();
+    EXPECT_EQ(frame->GetEditMode(), CSEDIT_NONE);
+    TypeLine(u"=A1*2");
+    TypeLine(u"Total", VK_TAB);
+    TypeLine(u"3.5");
+
+    CSDoc* sheet = w.book->GetActiveSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->GetCellDisplayText(0, 1), u"24");
+    const std::u16string path = qvwin::FromUtf8(m_config.file("typed.qzs"));
+    ASSERT_TRUE(w.book->OnSaveDocument(path.c_str()));
+    app->CloseAllDocuments(FALSE);
+    EXPECT_EQ(FirstWindow(*app).book, nullptr);
+
+    CDocument* reopened = app->OpenDocumentFile(path.c_str());
+    ASSERT_NE(reopened, nullptr);
+    CSDoc* again = dynamic_cast<CSWorkbook*>(reopened)->GetActiveSheet();
+    ASSERT_NE(again, nullptr);
+    const struct {
+        int col, row;
+        std::u16string edit, shown;
+    } cells[] = {{0, 0, u"12", u"12"}, {0, 1, u"=A1*2", u"24"}, {0, 2, u"Total", u"Total"}, {1, 2, u"3.5", u"3.5"}};
+    for (const auto& c : cells) {
+        int kind = 0;
+        EXPECT_EQ(again->GetCellEditText(c.col, c.row, kind), c.edit) << c.col << "," << c.row;
+        EXPECT_EQ(again->GetCellDisplayText(c.col, c.row), c.shown) << c.col << "," << c.row;
+    }
+    Finish(*app);
+}
+
+TEST_F(AppTest, TheMainFrameGuardsCommandsWhileACellIsEntered)
+{
+    TestInputResetForTesting();
+    auto app = Start({});
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    Window w = FirstWindow(*app);
+    ASSERT_NE(w.view, nullptr);
+    ::SetFocus(w.view->m_hWnd);
+    TestPumpMessages();
+
+    const UINT notEditing[] = {37034, 37035, 37182, 37174, 37175};
+    const UINT editing[] = {ID_S_OK, ID_S_CANCEL};
+    for (UINT id : notEditing)
+        EXPECT_TRUE(IsEnabled(*frame, id)) << id;
+    for (UINT id : editing)
+        EXPECT_FALSE(IsEnabled(*frame, id)) << id;
+    TestInputText(u"x");
+    TestPumpMessages();
+    for (UINT id : notEditing)
+        EXPECT_FALSE(IsEnabled(*frame, id)) << id << " while editing";
+    for (UINT id : editing)
+        EXPECT_TRUE(IsEnabled(*frame, id)) << id << " while editing";
+    EXPECT_TRUE(IsEnabled(*frame, ID_S_SUM)) << "a grid is active";
+
+    // The frame's cancel command drops the entry.
+    frame->SendMessage(WM_COMMAND, ID_S_CANCEL, 0);
+    TestPumpMessages();
+    EXPECT_EQ(frame->GetEditMode(), CSEDIT_NONE);
+    int kind = 0;
+    EXPECT_EQ(w.book->GetActiveSheet()->GetCellEditText(0, 0, kind), u"");
+    Finish(*app);
+}
+
+// Takes every command it is offered and counts them.
+class TakeAll : public CCmdTarget {
+public:
+    explicit TakeAll(int& count) : m_count(count) {}
+    BOOL OnCmdMsg(UINT id, int code, void*, AFX_CMDHANDLERINFO*) override
+    {
+        if (id != ID_S_CANCEL || code != int(CN_COMMAND))
+            return FALSE;
+        ++m_count;
+        return TRUE;
+    }
+
+private:
+    int& m_count;
+};
+
+TEST_F(AppTest, ARegisteredHandlersCommandNeverReachesTheView)
+{
+    TestInputResetForTesting();
+    auto app = Start({});
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    Window w = FirstWindow(*app);
+    ASSERT_NE(w.view, nullptr);
+    ::SetFocus(w.view->m_hWnd);
+    TestPumpMessages();
+    int taken = 0;
+    frame->AddCommandHandler(std::make_unique<TakeAll>(taken));
+    frame->AddCommandHandler(nullptr);
+    EXPECT_EQ(frame->GetCommandHandlerCount(), 1u);
+    TestInputText(u"kept");
+    TestPumpMessages();
+    frame->SendMessage(WM_COMMAND, ID_S_CANCEL, 0);
+    EXPECT_EQ(taken, 1);
+    EXPECT_EQ(frame->GetEditMode(), CSEDIT_ENTER) << "the entry was not cancelled";
+    frame->CancelEdit();
+    Finish(*app);
+}
+
+TEST_F(AppTest, AnotherProcessOpensAWorkbookButItsMacroWaitsForTheUser)
+{
+    auto app = Start({});
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    const std::u16string path = qvwin::FromUtf8(m_config.file("dde.qzs"));
+    {
+        auto* book = new CSWorkbook;
+        ASSERT_TRUE(book->OnNewDocument());
+        ASSERT_TRUE(book->OnSaveDocument(path.c_str()));
+        book->OnCloseDocument();
+    }
+    HeadlessLogTakeForTesting();
+    EXPECT_EQ(frame->DoOpenFile((path + u"#Auto").c_str()), 1);
+    const std::vector<std::u16string> log = HeadlessLogTakeForTesting();
+    ASSERT_FALSE(log.empty()) << "the question was answered headless";
+    EXPECT_NE(log.front().find(u"Auto"), std::u16string::npos);
+    EXPECT_EQ(frame->DoOpenFile(qvwin::FromUtf8(m_config.file("missing.qzs")).c_str()), 0);
+    Finish(*app);
+}
+
+TEST_F(AppTest, LanguagesThatNameALocaleSetIt)
+{
+    auto app = Start({u"/Automation"});
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    frame->SetAppActiveLanguageID(1); // names no locale
+    frame->OnLanguageChange();
+    EXPECT_EQ(std::string(std::setlocale(LC_ALL, nullptr)), before);
+    frame->SetAppActiveLanguageID(35538);
+    frame->OnLanguageChange();
+    if (std::string now = std::setlocale(LC_ALL, nullptr); now != before) {
+        EXPECT_EQ(now, "en_US.UTF-8");
+    }
+    std::setlocale(LC_ALL, before.c_str());
+    EXPECT_FALSE(CSMainFrame::IsPaintingServerRegistered()) << "no painting server in the store";
+    Finish(*app);
 }
 
 } // namespace
