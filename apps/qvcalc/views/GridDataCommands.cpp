@@ -1,5 +1,7 @@
 #include "apps/qvcalc/views/GridDataCommands.h"
 
+#include "apps/qvcalc/datadlg/AdvancedFilterDialog.h"
+#include "apps/qvcalc/datadlg/RangeLists.h"
 #include "apps/qvcalc/frame/FrameData.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
@@ -80,6 +82,11 @@ void ConvertTextCase(std::u16string& text, int mode)
 
 BOOL CSGridDataCommands::Run(CSSpreadView& view, UINT id)
 {
+    if (id == ID_S_RBNS_ADVFILTER || id == ID_S_DATA_ADVFILTER) {
+        if (view.GetFrameEditMode() == 0)
+            AdvancedFilter(view);
+        return TRUE;
+    }
     if (id < ID_S_CASE_SENTENCE || id > ID_S_CASE_TOGGLE)
         return FALSE;
     if (view.GetFrameEditMode() == 0)
@@ -142,4 +149,31 @@ void CSGridDataCommands::ChangeCase(CSGridView& view, int mode)
     sheet->EndSession();
     sheet->SetDirty();
     sheet->RepaintAll();
+}
+
+void CSGridDataCommands::AdvancedFilter(CSSpreadView& view)
+{
+    CSDoc* sheet = view.GetActiveSheet();
+    if (!sheet)
+        return;
+    HWND host = view.GetHostWindow();
+    CSAdvancedFilterDialog dialog(host ? CWnd::FromHandle(host) : nullptr, *sheet);
+    dialog.proposedList = view.ReferenceText(view.GetSelectionRange()).c_str();
+    dialog.SetFrameData(view.GetFrameData());
+    if (dialog.DoModal() != IDOK)
+        return;
+    const auto list = CSRangeList::FromRef(*sheet, dialog.listRange.get());
+    const auto criteria = CSRangeList::FromRef(*sheet, dialog.criteriaRange.get());
+    if (!list || !criteria)
+        return;
+    const auto destination = CSRangeList::FromRef(*sheet, dialog.destination.get());
+    CSRange output{}, listRange = list->Range(), criteriaRange = criteria->Range();
+    sheet->NormalizeRange(listRange);
+    sheet->NormalizeRange(criteriaRange);
+    if (destination) {
+        output = destination->Range();
+        sheet->NormalizeRange(output);
+    }
+    sheet->AdvancedFilter(destination ? &output : nullptr, listRange, criteriaRange);
+    view.Invalidate(TRUE);
 }

@@ -1,6 +1,7 @@
-// The validation input message box beside the active cell, and the change-case commands.
+// The validation input message box beside the active cell, change case and the advanced filter.
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
+#include "apps/qvcalc/datadlg/AdvancedFilterDialog.h"
 #include "apps/qvcalc/datadlg/ValidationRule.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/views/GridDataCommands.h"
@@ -160,7 +161,7 @@ TEST(ConvertTextCase, EachMode)
     }
 }
 
-class ChangeCase : public ViewTest {
+class DataCommands : public ViewTest {
 protected:
     std::u16string Text(int col, int row)
     {
@@ -170,7 +171,7 @@ protected:
     void Command(UINT id) { ::SendMessageW(hwnd(), WM_COMMAND, id, 0); }
 };
 
-TEST_F(ChangeCase, WholeColumnsStopAtTheUsedRowsAsOneStep)
+TEST_F(DataCommands, WholeColumnsStopAtTheUsedRowsAsOneStep)
 {
     sheet().SetCellText(0, 0, u"ab");
     {
@@ -197,7 +198,7 @@ TEST_F(ChangeCase, WholeColumnsStopAtTheUsedRowsAsOneStep)
     EXPECT_EQ(Text(0, 2), u"'true");
 }
 
-TEST_F(ChangeCase, ASelectionRightOfTheUsedAreaChangesNothing)
+TEST_F(DataCommands, ASelectionRightOfTheUsedAreaChangesNothing)
 {
     sheet().SetCellText(0, 0, u"ab");
     const size_t steps = sheet().GetUndoStackSize();
@@ -214,6 +215,27 @@ TEST_F(ChangeCase, ASelectionRightOfTheUsedAreaChangesNothing)
     EXPECT_EQ(Text(0, 0), u"AB");
     EXPECT_EQ(Text(3, 3), u"CD");
     EXPECT_EQ(sheet().GetUndoStackSize(), before + 1);
+}
+
+TEST_F(DataCommands, TheAdvancedFilterRunsOnTheDialogsRanges)
+{
+    // The criteria formula names the sheet (the tests' string loader names it "#id").
+    sheet().SetSheetName(u"Data");
+    const char16_t* cells[][2] = {{u"Name", u"N"}, {u"a", u"1"}, {u"b", u"2"}, {u"c", u"3"}};
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 2; ++col)
+            sheet().SetCellText(col, row, cells[row][col]);
+    sheet().SetCellText(3, 0, u"Name");
+    sheet().SetCellText(3, 1, u"b");
+    HeadlessScriptSetForTesting({{u"#11341", IDCANCEL, {}}});
+    Command(ID_S_RBNS_ADVFILTER);
+    EXPECT_FALSE(sheet().IsRowHidden(1)) << "cancelled";
+    HeadlessScriptSetForTesting({{u"#11341", IDOK, {{CSIDC_ADV_LIST, u"A1..B4"}, {CSIDC_ADV_CRITERIA, u"D1..D2"}}}});
+    Command(ID_S_DATA_ADVFILTER);
+    HeadlessScriptSetForTesting({});
+    EXPECT_TRUE(sheet().IsRowHidden(1));
+    EXPECT_FALSE(sheet().IsRowHidden(2));
+    EXPECT_TRUE(sheet().IsRowHidden(3));
 }
 
 } // namespace
