@@ -161,7 +161,7 @@ TEST(ConvertTextCase, EachMode)
     }
 }
 
-class DataCommands : public ViewTest {
+class SheetDataCommands : public ViewTest {
 protected:
     std::u16string Text(int col, int row)
     {
@@ -171,7 +171,7 @@ protected:
     void Command(UINT id) { ::SendMessageW(hwnd(), WM_COMMAND, id, 0); }
 };
 
-TEST_F(DataCommands, WholeColumnsStopAtTheUsedRowsAsOneStep)
+TEST_F(SheetDataCommands, WholeColumnsStopAtTheUsedRowsAsOneStep)
 {
     sheet().SetCellText(0, 0, u"ab");
     {
@@ -198,7 +198,7 @@ TEST_F(DataCommands, WholeColumnsStopAtTheUsedRowsAsOneStep)
     EXPECT_EQ(Text(0, 2), u"'true");
 }
 
-TEST_F(DataCommands, ASelectionRightOfTheUsedAreaChangesNothing)
+TEST_F(SheetDataCommands, ASelectionRightOfTheUsedAreaChangesNothing)
 {
     sheet().SetCellText(0, 0, u"ab");
     const size_t steps = sheet().GetUndoStackSize();
@@ -217,7 +217,7 @@ TEST_F(DataCommands, ASelectionRightOfTheUsedAreaChangesNothing)
     EXPECT_EQ(sheet().GetUndoStackSize(), before + 1);
 }
 
-TEST_F(DataCommands, TheAdvancedFilterRunsOnTheDialogsRanges)
+TEST_F(SheetDataCommands, TheAdvancedFilterRunsOnTheDialogsRanges)
 {
     // The criteria formula names the sheet (the tests' string loader names it "#id").
     sheet().SetSheetName(u"Data");
