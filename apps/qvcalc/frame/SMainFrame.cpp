@@ -139,6 +139,11 @@ BOOL CSMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
     for (const auto& handler : m_cmdHandlers)
         if (handler->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
             return TRUE;
+    // The status bar's function and spelling commands, wherever they are chosen.
+    const CCFunc* function = nullptr;
+    if ((CSStatusBarImpl::FunctionOfCommand(nID, function) || nID == ID_S_SPELL_AUTO_RECOGNIZE) && m_statusBar.m_hWnd &&
+        m_statusBar.OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
     return CQVMDIFrame::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
@@ -168,6 +173,12 @@ int CSMainFrame::DoOpenFile(LPCWSTR lpszFileName)
 }
 
 void CSMainFrame::LanguageChanged() { QVCellInit(); }
+
+int CSMainFrame::OnCreateStatusBar()
+{
+    m_statusBar.CreateSheetBar(this);
+    return 0;
+}
 
 void CSMainFrame::OnLanguageChange()
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "apps/qvcalc/frame/FrameData.h"
+#include "apps/qvcalc/frame/StatusBar.h"
 #include "libs/qvcore/frame/QVMDIFrame.h"
 
 #include <memory>
@@ -36,6 +37,11 @@ public:
     void LanguageChanged() override;
     // Refreshes the format boxes, then sets the C locale of the languages that name one.
     void OnLanguageChange() override;
+
+    // The spreadsheet's bar with its function box, spelling pane, indicator and zoom slider.
+    int OnCreateStatusBar() override;
+    CXProgressStatusBar* GetStatusbar() override { return &m_statusBar; }
+    CSStatusBar& GetSheetStatusBar() { return m_statusBar; }
 
     // The painting server's class is registered (probed once by the first frame).
     static BOOL IsPaintingServerRegistered();
@@ -71,6 +77,7 @@ private:
     HWND FindBoxWindow(UINT first) const;
 
     std::vector<std::unique_ptr<CCmdTarget>> m_cmdHandlers;
+    CSStatusBar m_statusBar;
 };
 
 // The main window when it is the spreadsheet's main frame, else null.

@@ -8,10 +8,13 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/views/SView.h"
+#include "apps/qvcalc/views/SpreadView.h"
+#include "support/qvcells/Functions.h"
 
 #include "platform/mfc/AppProfile.h"
 #include "platform/mfcui/AppMain.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/user/Menu.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/Utf.h"
@@ -390,6 +393,67 @@ TEST_F(AppTest, LanguagesThatNameALocaleSetIt)
     std::setlocale(LC_ALL, before.c_str());
     EXPECT_FALSE(CSMainFrame::IsPaintingServerRegistered()) << "no painting server in the store";
     Finish(*app);
+}
+
+
+TEST_F(AppTest, TheFunctionBoxFollowsTheSelectionAndIsKept)
+{
+    auto app = Start({});
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    Window w = FirstWindow(*app);
+    ASSERT_NE(w.view, nullptr);
+    CSDoc& sheet = *w.book->GetActiveSheet();
+    for (int row : {0, 1, 2})
+        sheet.SetCellText(0, row, std::u16string(1, char16_t(u'1' + row)));
+    sheet.SetCellText(0, 9, u"4"); // the data ends at row 10
+    sheet.SetCellText(1, 0, u"10");
+    CSSpreadView& grid = *w.view->GetSpreadView();
+    CSStatusBar& bar = frame->GetSheetStatusBar();
+    ASSERT_NE(bar.m_hWnd, nullptr);
+    EXPECT_EQ(bar.CommandToIndex(ID_S_INDICATOR_FUNCBOX), 2);
+
+    frame->SendMessage(WM_COMMAND, ID_S_FUNCBOX_SUM, 0);
+    const struct {
+        std::vector<RECT> ranges;
+        std::u16string text;
+    } cases[] = {
+        {{RECT{0, 0, 0, sheet.GetLastRow()}}, u"SUM = 10"},       // whole column A, up to row 10
+        {{RECT{0, 0, 0, 1}, RECT{1, 0, 1, 0}}, u"SUM = 13"},      // two ranges, one argument each
+        {{RECT{4, 19, 5, 29}}, u"SUM = 0"},                       // beyond the used area: its first cell
+        {{RECT{0, 0, sheet.GetLastColumn(), sheet.GetLastRow()}}, u"SUM = 20"},
+    };
+    for (const auto& c : cases) {
+        grid.SelectRangeWithActive(c.ranges[0], POINT{c.ranges[0].left, c.ranges[0].top});
+        for (size_t i = 1; i < c.ranges.size(); ++i)
+            grid.AddRange(c.ranges[i], POINT{c.ranges[i].left, c.ranges[i].top});
+        bar.OnUpdateCmdUI(frame, FALSE);
+        EXPECT_EQ(std::u16string(bar.GetPaneText(2).GetString()), c.text);
+    }
+    // The menu checks the current function only; choosing in it changes the function.
+    HMENU loaded = nullptr;
+    HMENU popup = bar.Impl().LoadFunctionMenu(loaded);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(::GetMenuState(popup, ID_S_FUNCBOX_SUM, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_FALSE(::GetMenuState(popup, ID_S_FUNCBOX_MAX, MF_BYCOMMAND) & MF_CHECKED);
+    ::DestroyMenu(loaded);
+    RECT box{};
+    bar.GetItemRect(2, &box);
+    TestPopupMenuChoose(ID_S_FUNCBOX_MAX);
+    bar.SendMessage(WM_RBUTTONDOWN, 0, MAKELPARAM(box.left + 2, box.top + 2));
+    TestPumpMessages();
+    EXPECT_EQ(bar.Impl().FunctionBoxText(), u"MAX = 10");
+    frame->SendMessage(WM_COMMAND, ID_S_FUNCBOX_NONE, 0);
+    EXPECT_EQ(bar.Impl().FunctionBoxText(), u"");
+    frame->SendMessage(WM_COMMAND, ID_S_FUNCBOX_AVERAGE, 0);
+    Finish(*app);
+    app.reset();
+
+    auto again = Start({u"/Automation"});
+    ASSERT_NE(GetSMainFrame(), nullptr);
+    EXPECT_EQ(GetSMainFrame()->GetSheetStatusBar().Impl().GetFunction(), &AVERAGEFunc)
+        << "kept in Function Box / Function Name";
+    Finish(*again);
 }
 
 } // namespace
