@@ -1,6 +1,7 @@
 // The spreadsheet's start-up and exit, in-process: the steps in order, register-only mode, no
 // window for automation, opening a workbook once, the main window's placement, with the registry store and the user's folders in a temporary folder.
 #include "apps/qvcalc/application/SApp.h"
+#include "apps/qvcalc/frame/SChildFrame.h"
 #include "apps/qvcalc/frame/SMainFrame.h"
 #include "apps/qvcalc/frame/SessionState.h"
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
@@ -454,6 +455,43 @@ TEST_F(AppTest, TheFunctionBoxFollowsTheSelectionAndIsKept)
     EXPECT_EQ(GetSMainFrame()->GetSheetStatusBar().Impl().GetFunction(), &AVERAGEFunc)
         << "kept in Function Box / Function Name";
     Finish(*again);
+}
+
+
+TEST_F(AppTest, WorkbookWindowsOpenMaximisedAndActivationSwitchesTheFormatTables)
+{
+    auto app = Start({});
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    Window first = FirstWindow(*app);
+    ASSERT_NE(first.view, nullptr);
+    CFrameWnd* firstFrame = first.view->GetParentFrame();
+    ASSERT_NE(firstFrame, nullptr);
+    EXPECT_TRUE(::IsZoomed(firstFrame->m_hWnd)) << "opened maximised";
+    EXPECT_EQ(CSChildFrame::GetFirstPaneView(firstFrame), first.view);
+
+    auto* second = dynamic_cast<CSWorkbook*>(app->GetSTemplate()->OpenDocumentFile(nullptr));
+    ASSERT_NE(second, nullptr);
+    POSITION views = second->GetFirstViewPosition();
+    auto* secondView = dynamic_cast<CSView*>(second->GetNextView(views));
+    ASSERT_NE(secondView, nullptr);
+    CFrameWnd* secondFrame = secondView->GetParentFrame();
+    EXPECT_TRUE(::IsZoomed(secondFrame->m_hWnd));
+
+    frame->MDIActivate(firstFrame);
+    EXPECT_EQ(frame->MDIGetActive(), firstFrame);
+    CSCellFormatTable* const firstBook = CSCellFormatTable::Current();
+    frame->MDIActivate(secondFrame);
+    CSCellFormatTable* const secondBook = CSCellFormatTable::Current();
+    EXPECT_NE(firstBook, secondBook) << "the second workbook's tables";
+    // A view of another frame is not this frame's pane.
+    CSChildFrame::ActivatePaneView(first.view, secondFrame);
+    EXPECT_EQ(frame->MDIGetActive(), secondFrame);
+    EXPECT_EQ(CSCellFormatTable::Current(), secondBook);
+    CSChildFrame::ActivatePaneView(first.view, firstFrame);
+    EXPECT_EQ(firstFrame->GetActiveView(), first.view);
+    EXPECT_EQ(CSCellFormatTable::Current(), firstBook);
+    Finish(*app);
 }
 
 } // namespace
