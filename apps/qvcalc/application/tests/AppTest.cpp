@@ -13,6 +13,8 @@
 #include "support/qvcells/Functions.h"
 
 #include "platform/mfc/AppProfile.h"
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/MemFile.h"
 #include "platform/mfcui/AppMain.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/Menu.h"
@@ -491,6 +493,92 @@ TEST_F(AppTest, WorkbookWindowsOpenMaximisedAndActivationSwitchesTheFormatTables
     CSChildFrame::ActivatePaneView(first.view, firstFrame);
     EXPECT_EQ(firstFrame->GetActiveView(), first.view);
     EXPECT_EQ(CSCellFormatTable::Current(), firstBook);
+    Finish(*app);
+}
+
+
+// The window's layout record, written and read through an archive over memory.
+std::vector<BYTE> StoreLayout(CSChildFrame& frame, bool withPlacement)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        if (withPlacement)
+            frame.Serialize(ar);
+        else
+            CSChildFrame::SerializeSplitLayout(ar, &frame);
+    }
+    std::vector<BYTE> bytes(size_t(file.GetLength()));
+    file.SeekToBegin();
+    file.Read(bytes.data(), UINT(bytes.size()));
+    return bytes;
+}
+
+void LoadLayout(CSChildFrame& frame, std::vector<BYTE> bytes)
+{
+    CMemFile file(bytes.data(), UINT(bytes.size()));
+    CArchive ar(&file, CArchive::load);
+    frame.Serialize(ar);
+}
+
+int Int(const std::vector<BYTE>& b, size_t at)
+{
+    return at + 4 <= b.size() ? int(DWORD(b[at]) | DWORD(b[at + 1]) << 8 | DWORD(b[at + 2]) << 16 | DWORD(b[at + 3]) << 24)
+                              : -1;
+}
+
+TEST_F(AppTest, ATwoByTwoSplitIsStoredAndLoadedAndABadLayoutLeavesOnePane)
+{
+    auto app = Start({});
+    Window w = FirstWindow(*app);
+    ASSERT_NE(w.view, nullptr);
+    auto* child = dynamic_cast<CSChildFrame*>(w.view->GetParentFrame());
+    ASSERT_NE(child, nullptr);
+    CSplitterWnd& splitter = child->GetSplitter();
+    ASSERT_TRUE(splitter.SplitColumn(300));
+    ASSERT_TRUE(splitter.SplitRow(200));
+    ASSERT_EQ(splitter.GetColumnCount(), 2);
+    ASSERT_EQ(splitter.GetRowCount(), 2);
+
+    const std::vector<BYTE> record = StoreLayout(*child, true);
+    EXPECT_EQ(Int(record, 0), 44) << "the placement first";
+    EXPECT_EQ(Int(record, 44), 2) << "C";
+    EXPECT_EQ(Int(record, 44 + 4 + 16), 2) << "R";
+    // The panes (0,0), (1,0), (0,1), (1,1): a flag and the view's kind each.
+    const size_t panes = 44 + 4 + 16 + 4 + 16;
+    ASSERT_EQ(record.size(), panes + 4 * 8);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Int(record, panes + 8 * size_t(i)), 1);
+        EXPECT_EQ(Int(record, panes + 8 * size_t(i) + 4), 1);
+    }
+
+    // Through the workbook's path the window shows one pane afterwards; loading splits again.
+    const std::vector<BYTE> split = StoreLayout(*child, false);
+    EXPECT_EQ(Int(split, 0), 2) << "no placement: C first";
+    EXPECT_EQ(splitter.GetColumnCount(), 1);
+    EXPECT_EQ(splitter.GetRowCount(), 1);
+    LoadLayout(*child, record);
+    EXPECT_EQ(splitter.GetColumnCount(), 2);
+    EXPECT_EQ(splitter.GetRowCount(), 2);
+    EXPECT_NE(dynamic_cast<CSView*>(splitter.GetPane(1, 1)), nullptr);
+
+    // Damaged layouts: a count of 3, a negative width, a pane of an unknown kind, a placement
+    // that does not say 44 bytes. Each leaves one pane.
+    const struct {
+        size_t at;
+        int value;
+    } damages[] = {{44, 3}, {48, -5}, {panes + 4, 7}, {0, 40}};
+    for (const auto& d : damages) {
+        LoadLayout(*child, record);
+        ASSERT_EQ(splitter.GetColumnCount(), 2);
+        std::vector<BYTE> bad = record;
+        for (int k = 0; k < 4; ++k)
+            bad[d.at + size_t(k)] = BYTE(DWORD(d.value) >> (8 * k));
+        LoadLayout(*child, bad);
+        EXPECT_EQ(splitter.GetColumnCount(), 1) << d.at;
+        EXPECT_EQ(splitter.GetRowCount(), 1) << d.at;
+        EXPECT_NE(CSChildFrame::GetFirstPaneView(child), nullptr);
+    }
     Finish(*app);
 }
 
