@@ -582,4 +582,27 @@ TEST_F(AppTest, ATwoByTwoSplitIsStoredAndLoadedAndABadLayoutLeavesOnePane)
     Finish(*app);
 }
 
+
+TEST_F(AppTest, FullScreenTogglesTheFrameDataAndItsCheck)
+{
+    auto app = Start({});
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    class CheckUI : public CCmdUI {
+    public:
+        CheckUI() { m_nID = 37038; }
+        void SetCheck(int check) override { checked = check; }
+        int checked = -1;
+    };
+    for (DWORD expected : {1u, 0u}) {
+        frame->SendMessage(WM_COMMAND, 37038, 0);
+        EXPECT_EQ(frame->m_fullScreen, expected);
+        EXPECT_EQ(bool(frame->IsFullScreen()), expected == 1);
+        CheckUI ui;
+        ui.DoUpdate(frame, TRUE);
+        EXPECT_EQ(ui.checked, int(expected));
+    }
+    Finish(*app);
+}
+
 } // namespace
