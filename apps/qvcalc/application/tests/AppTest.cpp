@@ -1,5 +1,6 @@
 // The spreadsheet's start-up and exit, in-process: the steps in order, register-only mode, no
 // window for automation, opening a workbook once, the main window's placement, with the registry store and the user's folders in a temporary folder.
+#include "apps/qvcalc/application/FileDialogs.h"
 #include "apps/qvcalc/application/SApp.h"
 #include "apps/qvcalc/frame/SChildFrame.h"
 #include "apps/qvcalc/frame/SMainFrame.h"
@@ -20,11 +21,13 @@
 #include "platform/user/Menu.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
+#include "platform/win/Path.h"
 #include "platform/win/Utf.h"
 #include "platform/win/tests/RegistryTestDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -602,6 +605,63 @@ TEST_F(AppTest, FullScreenTogglesTheFrameDataAndItsCheck)
         ui.DoUpdate(frame, TRUE);
         EXPECT_EQ(ui.checked, int(expected));
     }
+    Finish(*app);
+}
+
+
+TEST_F(AppTest, TheOpenFilterDecidesTheTypeAndAllFilesTheExtension)
+{
+    auto app = Start({});
+    ASSERT_NE(GetSMainFrame(), nullptr);
+    // The open dialog's entries: all spreadsheets first, no entry of types 3, 4, 5, 8, 9, 10.
+    const CSFileFilter open = BuildFileFilter(true, 1);
+    EXPECT_EQ(open.defaultExt, u"qzs");
+    EXPECT_EQ(open.initialIndex, 2) << "the native type after all spreadsheets";
+    EXPECT_EQ(open.text.find(u"*.qvw"), std::u16string::npos);
+    EXPECT_NE(open.text.find(u"|*.wk1;*.wk3;*.wk4;*.wks;*.123|"), std::u16string::npos) << "each item filters";
+    EXPECT_EQ(open.text.substr(open.text.size() - 6), u"|*.*||");
+    const CSFileFilter save = BuildFileFilter(false, 14);
+    EXPECT_EQ(FileTypeOfFilterEntry(save.text, save.initialIndex), 14);
+    EXPECT_NE(save.text.find(u"*.qvw"), std::u16string::npos) << "older native files are saved";
+    EXPECT_EQ(FileTypeOfFilterEntry(open.text, 1), 0) << "all spreadsheets: no one type";
+    EXPECT_EQ(FileTypeOfFilterEntry(open.text, 99), 0);
+
+    // A native workbook under a .csv name.
+    const std::u16string path = qvwin::FromUtf8(m_config.file("native.csv"));
+    {
+        auto* book = new CSWorkbook;
+        ASSERT_TRUE(book->OnNewDocument());
+        book->GetActiveSheet()->SetCellText(0, 0, u"42");
+        book->SetFileType(1);
+        ASSERT_TRUE(book->OnSaveDocument(path.c_str()));
+        book->OnCloseDocument();
+    }
+    // The last entry: all files.
+    const int allFiles = int((std::count(open.text.begin(), open.text.end(), u'|') - 1) / 2);
+    const struct {
+        int entry;
+        int type;
+    } cases[] = {{2, 1}, {allFiles, 11}};
+    for (const auto& c : cases) {
+        app->CloseAllDocuments(FALSE);
+        HeadlessScriptSetForTesting({{u"Open",
+                                      IDOK,
+                                      {{0x0471 /* cmb2 */, qvwin::FromLinuxPath(m_config.file(""))},
+                                       {0x0470 /* cmb1 */, qvwin::FromUtf8(std::to_string(c.entry))},
+                                       {0x047c /* cmb13 */, u"native.csv"}}}});
+        int type = 1;
+        CString chosen;
+        ASSERT_TRUE(ShowFileDialog(4100, type, chosen, 0, true)) << c.entry;
+        EXPECT_EQ(type, c.type) << c.entry;
+        auto* book = dynamic_cast<CSWorkbook*>(app->OpenWorkbookAs(chosen, type));
+        if (c.type == 1) {
+            ASSERT_NE(book, nullptr);
+            int kind = 0;
+            EXPECT_EQ(book->GetActiveSheet()->GetCellEditText(0, 0, kind), u"42") << "read as a native workbook";
+            EXPECT_EQ(app->OpenWorkbookAs(chosen, type), book) << "activated, not opened twice";
+        }
+    }
+    HeadlessScriptSetForTesting({});
     Finish(*app);
 }
 
