@@ -2,6 +2,7 @@
 
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/FrameData.h"
+#include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/views/SpreadView.h"
 #include "platform/mfc/AfxResource.h"
@@ -14,6 +15,10 @@
 #include "support/qvcells/Functions.h"
 #include "support/qvcells/Ref.h"
 #include "support/qvcells/Text.h"
+#include "support/qvspell/Speller.h"
+#include "libs/qvcore/app/QVApp.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/win/WString.h"
 
 #include <algorithm>
 #include <memory>
@@ -42,6 +47,51 @@ constexpr int kFunctionCommands = 6;
 
 } // namespace
 
+// The words of one text for the pane's check: runs of letters and digits. Owned by the pane,
+// never by the speller.
+class CSSimpleTextProvider : public CSpellTextProviderBase {
+public:
+    explicit CSSimpleTextProvider(std::u16string text) : m_text(std::move(text)) {}
+    void Reset(std::u16string text)
+    {
+        m_text = std::move(text);
+        m_pos = 0;
+        m_wordStart = 0;
+    }
+    bool StartCheck() override
+    {
+        m_pos = 0;
+        return true;
+    }
+    bool ReturnToStart() override
+    {
+        m_pos = 0;
+        return true;
+    }
+    int GetNextWord(SpellItem& item) override
+    {
+        while (m_pos < m_text.size() && !IsCharAlphaNumericW(m_text[m_pos]))
+            ++m_pos;
+        if (m_pos >= m_text.size())
+            return 1;
+        m_wordStart = m_pos;
+        while (m_pos < m_text.size() && IsCharAlphaNumericW(m_text[m_pos]))
+            ++m_pos;
+        m_word = m_text.substr(m_wordStart, m_pos - m_wordStart);
+        item.text = m_word.c_str();
+        item.language = langPrimary;
+        return 0;
+    }
+    bool ReplaceWord(const SpellItem&) override { return false; }
+    bool ReplaceAll(const SpellItem&) override { return false; }
+    bool DeleteWord(const SpellItem&) override { return false; }
+    void Destroy() override {}
+
+private:
+    std::u16string m_text, m_word;
+    size_t m_pos = 0, m_wordStart = 0;
+};
+
 CSStatusBarImpl::CSStatusBarImpl(CWnd* owner) : m_owner(owner)
 {
     const qvmfc::AppProfile* profile = qvmfc::CurrentAppProfile();
@@ -59,6 +109,61 @@ CSStatusBarImpl::~CSStatusBarImpl()
 {
     if (const qvmfc::AppProfile* profile = qvmfc::CurrentAppProfile())
         profile->WriteProfileString(kSection, kEntry, m_function ? m_function->GetText() : u"");
+    if (m_speller && m_speller->getTextProvider() == m_provider.get())
+        m_speller->setTextProvider(nullptr);
+}
+
+void CSStatusBarImpl::setSpeller(CSpeller* speller)
+{
+    if (m_speller && m_speller->isInSpell())
+        m_speller->endSpell();
+    m_speller = speller;
+}
+
+void CSStatusBarImpl::onWrongWord(const SpellItem& item, const SpellResult& result)
+{
+    m_misspelt = item.text ? item.text : u"";
+    m_suggestions.assign(result.suggestions.begin(),
+                         result.suggestions.begin() + std::min<size_t>(result.suggestions.size(), 10));
+    if (m_speller)
+        m_speller->endSpell();
+}
+
+void CSStatusBarImpl::UpdateSpellingPane()
+{
+    m_misspelt.clear();
+    auto* app = dynamic_cast<CQVApp*>(AfxGetApp());
+    CSpeller* speller = app ? app->GetSpeller() : nullptr;
+    if (!speller || speller->isInSpell())
+        return;
+    CSSpreadView* grid = GetGridView();
+    CSDoc* sheet = grid ? grid->GetActiveSheet() : nullptr;
+    if (!sheet || !CSAppSettings::Get().autoRecognize)
+        return;
+    const POINT a = grid->GetActiveCell();
+    CSFormat shown;
+    grid->GetDisplayFormat(a.x, a.y, shown);
+    if (!shown.Record().IsSet(CSCF_SPELLMARK) || !(shown.Record().alignment & 0x20))
+        return;
+    m_cellColumn = a.x;
+    m_cellRow = a.y;
+    m_cellText = sheet->GetCellDisplayText(a.x, a.y).substr(0, 1023);
+    if (m_cellText.empty())
+        return;
+    if (m_provider)
+        m_provider->Reset(m_cellText);
+    else
+        m_provider = std::make_unique<CSSimpleTextProvider>(m_cellText);
+    speller->setTextProvider(m_provider.get());
+    speller->addUIProvider(this);
+    setSpeller(speller);
+    if (speller->beginSpell()) {
+        speller->doSpell();
+        if (speller->isInSpell())
+            speller->endSpell();
+    }
+    speller->removeUIProvider(this);
+    speller->setTextProvider(nullptr);
 }
 
 CSFrameData* CSStatusBarImpl::GetFrameData() const
@@ -172,11 +277,12 @@ BOOL CSStatusBar::CreateSheetBar(CFrameWnd* parent)
 void CSStatusBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
 {
     CXProgressStatusBar::OnUpdateCmdUI(pTarget, bDisableIfNoHndler);
+    m_impl.UpdateSpellingPane();
     const struct {
         UINT id;
         std::u16string text;
     } panes[] = {{ID_S_INDICATOR_FUNCBOX, m_impl.FunctionBoxText()},
-                 {ID_S_INDICATOR_SPELLING, u""},
+                 {ID_S_INDICATOR_SPELLING, m_impl.GetMisspeltWord()},
                  {ID_S_INDICATOR_MODE, m_impl.IndicatorText()}};
     for (const auto& p : panes)
         if (const int index = CommandToIndex(p.id); index >= 0 && GetPaneText(index) != CString(p.text.c_str()))

@@ -5,8 +5,11 @@
 #pragma once
 
 #include "support/qvshare/ui/ProgressStatusBar.h"
+#include "support/qvspell/SpellTypes.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 class CCFunc;
 class CFrameWnd;
@@ -28,12 +31,14 @@ enum : UINT {
     CSIDR_FUNCTION_MENU = 11454,
 };
 
-class CSStatusBarImpl {
+class CSSimpleTextProvider;
+
+class CSStatusBarImpl : public CSpellUIProviderBase {
 public:
     // Picks the function named in "Function Box"/"Function Name" (none when empty or unknown).
     explicit CSStatusBarImpl(CWnd* owner);
     // Writes the function's name back (empty for none).
-    ~CSStatusBarImpl();
+    ~CSStatusBarImpl() override;
     CSStatusBarImpl(const CSStatusBarImpl&) = delete;
     CSStatusBarImpl& operator=(const CSStatusBarImpl&) = delete;
 
@@ -57,9 +62,25 @@ public:
     // Switches automatic spelling, stores it ("Spelling"/"Auto Recognize") and reloads settings.
     void ToggleAutoRecognize();
 
+    // The first misspelt word of the active cell, checked when automatic spelling is on and the
+    // cell carries the misspelt mark (none while the speller is in a session of its own).
+    void UpdateSpellingPane();
+    const std::u16string& GetMisspeltWord() const { return m_misspelt; }
+    const std::vector<std::u16string>& GetSuggestions() const { return m_suggestions; }
+
+    // The speller's callbacks: the first wrong word ends the check.
+    void onWrongWord(const SpellItem& item, const SpellResult& result) override;
+    void setSpeller(CSpeller* speller) override;
+
 private:
     CWnd* m_owner; // the bar
     const CCFunc* m_function = nullptr;
+    std::u16string m_misspelt;
+    std::u16string m_cellText; // at most 1023 units
+    int m_cellColumn = 0, m_cellRow = 0;
+    std::vector<std::u16string> m_suggestions; // at most 10
+    CSpeller* m_speller = nullptr;
+    std::unique_ptr<CSSimpleTextProvider> m_provider;
 };
 
 class CSStatusBar : public CXProgressStatusBar {

@@ -12,6 +12,9 @@
 #include "apps/qvcalc/views/SView.h"
 #include "apps/qvcalc/views/SpreadView.h"
 #include "support/qvcells/Functions.h"
+#include "support/qvspell/Speller.h"
+#include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/model/formats/Format.h"
 
 #include "platform/mfc/AppProfile.h"
 #include "platform/mfc/Archive.h"
@@ -29,6 +32,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -662,6 +666,56 @@ TEST_F(AppTest, TheOpenFilterDecidesTheTypeAndAllFilesTheExtension)
         }
     }
     HeadlessScriptSetForTesting({});
+    Finish(*app);
+}
+
+
+TEST_F(AppTest, TheSpellingPaneShowsTheFirstWrongWordOfAMarkedCell)
+{
+    auto app = Start({});
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    CSpeller* speller = app->GetSpeller();
+    ASSERT_NE(speller, nullptr);
+    const std::string folder = m_config.file("dict");
+    std::filesystem::create_directories(folder);
+    {
+        FILE* aff = std::fopen((folder + "/en_US.aff").c_str(), "w");
+        FILE* dic = std::fopen((folder + "/en_US.dic").c_str(), "w");
+        ASSERT_TRUE(aff && dic);
+        std::fputs("SET UTF-8\n", aff);
+        std::fputs("2\nhello\nworld\n", dic);
+        std::fclose(aff);
+        std::fclose(dic);
+    }
+    const std::u16string dictionaries = qvwin::FromUtf8(folder);
+    speller->setDictionaryFolder(dictionaries.c_str());
+    speller->setPrimarySpellLanguage(langEnglishUS);
+    Window w = FirstWindow(*app);
+    ASSERT_NE(w.view, nullptr);
+    CSDoc& sheet = *w.book->GetActiveSheet();
+    sheet.SetCellText(0, 0, u"hello wrold, wrold");
+    sheet.SetCellText(1, 0, u"hello world");
+    auto mark = [&](int col) {
+        CSFormat f;
+        f.Record().SetSpellMark(true);
+        sheet.ApplyFormatToRange(CSRange{col, 0, col, 0}, f, nullptr);
+    };
+    CSStatusBar& bar = frame->GetSheetStatusBar();
+    auto pane = [&](int col) {
+        w.view->GetSpreadView()->MoveToCell(POINT{col, 0});
+        bar.OnUpdateCmdUI(frame, FALSE);
+        return std::u16string(bar.GetPaneText(1).GetString());
+    };
+    CSAppSettings::Get().autoRecognize = 1;
+    EXPECT_EQ(pane(0), u"") << "no mark on the cell";
+    mark(0);
+    mark(1);
+    EXPECT_EQ(pane(0), u"wrold");
+    EXPECT_EQ(pane(1), u"") << "every word is known";
+    CSAppSettings::Get().autoRecognize = 0;
+    EXPECT_EQ(pane(0), u"") << "automatic spelling off";
+    speller->setDictionaryFolder(nullptr);
     Finish(*app);
 }
 
