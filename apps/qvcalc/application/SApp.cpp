@@ -1,5 +1,6 @@
 #include "apps/qvcalc/application/SApp.h"
 
+#include "apps/qvcalc/application/FileDialogs.h"
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/CustomFillLists.h"
@@ -41,6 +42,7 @@ std::function<void(const char*)> CSApp::s_stepLog;
 IMPLEMENT_DYNAMIC(CSApp, CQVApp)
 
 BEGIN_MESSAGE_MAP(CSApp, CQVApp)
+    ON_COMMAND(57601, &CSApp::OnFileOpenDialog)
 END_MESSAGE_MAP()
 
 CSApp::CSApp()
@@ -231,6 +233,49 @@ CDocument* CSApp::OpenDocumentFile(LPCTSTR lpszFileName)
     }
     m_pTemplate->InitialUpdateFrame(frame, document, TRUE);
     return document;
+}
+
+void CSApp::OnFileOpenDialog()
+{
+    int type = 1;
+    CString path;
+    // OFN_FILEMUSTEXIST | OFN_HIDEREADONLY; the title is the platform's "Open".
+    if (ShowFileDialog(4100, type, path, 61440, true))
+        OpenWorkbookAs(path, type);
+}
+
+CDocument* CSApp::OpenWorkbookAs(const CString& path, int type)
+{
+    if (!m_pTemplate || path.IsEmpty())
+        return nullptr;
+    for (POSITION pos = m_pTemplate->GetFirstDocPosition(); pos;) {
+        CDocument* open = m_pTemplate->GetNextDoc(pos);
+        if (open->GetPathName() == path) {
+            POSITION views = open->GetFirstViewPosition();
+            if (CView* view = open->GetNextView(views))
+                if (CFrameWnd* frame = view->GetParentFrame())
+                    frame->ActivateFrame(-1);
+            return open;
+        }
+    }
+    auto* book = dynamic_cast<CSWorkbook*>(m_pTemplate->CreateNewDocument());
+    if (!book)
+        return nullptr;
+    book->SetFileType(type);
+    CFrameWnd* frame = m_pTemplate->CreateNewFrame(book, nullptr);
+    if (!frame) {
+        m_pTemplate->RemoveDocument(book);
+        delete book;
+        return nullptr;
+    }
+    if (!book->OnOpenDocument(path)) {
+        // The window goes, and the workbook with its last view.
+        frame->DestroyWindow();
+        return nullptr;
+    }
+    book->SetPathName(path);
+    m_pTemplate->InitialUpdateFrame(frame, book, TRUE);
+    return book;
 }
 
 GUID CSApp::GetApplicationLibraryIID(WORD* pMajor, WORD* pMinor)

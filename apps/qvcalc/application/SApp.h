@@ -27,6 +27,9 @@ public:
     // A workbook opened without a window (the template opens files without a frame) is given
     // its frame and view, so that the shell's open and print commands find a view.
     CDocument* OpenDocumentFile(LPCTSTR lpszFileName) override;
+    // The workbook of that exact path activated when it is open; else opened as the type (0:
+    // by its extension) in a window of its own. Null when it cannot be opened.
+    CDocument* OpenWorkbookAs(const CString& path, int type);
     GUID GetApplicationLibraryIID(WORD* pMajor = nullptr, WORD* pMinor = nullptr) override;
     GUID GetApplicationIID() override;
 
@@ -43,6 +46,8 @@ public:
     static std::function<void(const char*)> s_stepLog;
 
 protected:
+    // File Open: the open dialog over the file types; the chosen filter decides the type.
+    afx_msg void OnFileOpenDialog();
     DECLARE_MESSAGE_MAP()
 
 private:

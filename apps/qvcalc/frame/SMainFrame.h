@@ -1,23 +1,83 @@
 // CSMainFrame: the spreadsheet's main window, the framework's MDI frame under the program's
-// resource 11452.
+// resource 11452, carrying the cell-entry data (CSFrameData) so that typing into any workbook
+// window of the program edits cells. Commands go first to the handlers registered with the
+// frame, then through the framework's route.
 #pragma once
 
+#include "apps/qvcalc/frame/FrameData.h"
+#include "apps/qvcalc/frame/StatusBar.h"
 #include "libs/qvcore/frame/QVMDIFrame.h"
 
-class CSMainFrame : public CQVMDIFrame {
+#include <memory>
+#include <vector>
+
+class CSMainFrame : public CQVMDIFrame, public CSFrameData {
     DECLARE_DYNCREATE(CSMainFrame)
 public:
     static constexpr UINT ResourceId = 11452;
     // WS_OVERLAPPEDWINDOW with FWS_ADDTOTITLE.
     static constexpr DWORD FrameStyle = 0x00CF8000;
+    static constexpr UINT CustomizeCommand = 37034;
 
     CSMainFrame();
     ~CSMainFrame() override;
 
+    CFrameWnd* GetFrameWnd() override { return this; }
+    // A null handler is ignored; the frame deletes the handlers when it goes.
+    void AddCommandHandler(std::unique_ptr<CCmdTarget> handler);
+    size_t GetCommandHandlerCount() const { return m_cmdHandlers.size(); }
+
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // The idle text is the edit-mode prompt while a cell is entered; else the framework's.
+    void GetMessageString(UINT nID, CString& rMessage) const override;
+    // Opens a workbook another process named; a "#macro" after the path runs only when the
+    // user agrees (No is the default, so an unattended program runs nothing). 1 when opened.
+    int DoOpenFile(LPCWSTR lpszFileName) override;
+    // The cell engine's function names follow the new language.
+    void LanguageChanged() override;
+    // Refreshes the format boxes, then sets the C locale of the languages that name one.
+    void OnLanguageChange() override;
+
+    // The spreadsheet's bar with its function box, spelling pane, indicator and zoom slider.
+    int OnCreateStatusBar() override;
+    CXProgressStatusBar* GetStatusbar() override { return &m_statusBar; }
+    CSStatusBar& GetSheetStatusBar() { return m_statusBar; }
+
+    // The painting server's class is registered (probed once by the first frame).
+    static BOOL IsPaintingServerRegistered();
+
 protected:
-    // Stores the window placement (even when the user then cancels the close).
     afx_msg void OnClose();
+    afx_msg void OnEndSession(BOOL bEnding);
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg void OnSettingChange(UINT uFlags, LPCTSTR lpszSection);
+    afx_msg void OnActivateApp(BOOL bActive, DWORD dwThreadID);
+    afx_msg void OnUpdateNotEditing(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateEditing(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateGrid(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateGridControl(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateGridRouted(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateEnabled(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateFullScreen(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateFocusBox(CCmdUI* pCmdUI);
+    afx_msg void OnInsertFunctionDialog();
+    afx_msg void OnFullScreen();
+    afx_msg void OnFocusBox(UINT nID);
+    afx_msg void OnSum();
+    afx_msg void OnOk();
+    afx_msg void OnCancel();
+    afx_msg void OnFunction();
+    afx_msg void OnAutomaticFontColor();
+    afx_msg void OnFillColor();
+    afx_msg void OnNothing();
     DECLARE_MESSAGE_MAP()
+
+private:
+    // The control of the frame's bars whose id lies in the 16 ids from first; null when none.
+    HWND FindBoxWindow(UINT first) const;
+
+    std::vector<std::unique_ptr<CCmdTarget>> m_cmdHandlers;
+    CSStatusBar m_statusBar;
 };
 
 // The main window when it is the spreadsheet's main frame, else null.

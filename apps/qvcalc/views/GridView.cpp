@@ -8,6 +8,7 @@
 #include "apps/qvcalc/views/DragTool.h"
 #include "apps/qvcalc/views/FillTool.h"
 #include "apps/qvcalc/views/GridTools.h"
+#include "apps/qvcalc/views/RichEdit.h"
 #include "platform/win/WinBase.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/UserTypes.h"
@@ -49,6 +50,7 @@ CSGridView::~CSGridView()
 {
     calcdraw::ReleaseViewDrawings(*this);
     DestroyTools();
+    DestroyValidationMessageBox();
 }
 
 // ---- zoom and conversions ----
@@ -825,11 +827,35 @@ void CSGridView::AddRange(const RECT& range, POINT active)
     SetActiveCell(active);
 }
 
-void CSGridView::SetActiveCell(POINT cell) { m_ptActiveCell = cell; }
+void CSGridView::SetActiveCell(POINT cell)
+{
+    const bool moved = cell.x != m_ptActiveCell.x || cell.y != m_ptActiveCell.y;
+    m_ptActiveCell = cell;
+    if (!moved || m_bPrinting)
+        return;
+    DestroyValidationMessageBox();
+    if (const CSDoc* sheet = GetActiveSheet())
+        ShowValidationInputMessage(*this, cell, sheet->GetValidationRule(cell.x, cell.y));
+}
+
+CSRichEdit& CSGridView::ValidationMessageBox()
+{
+    if (!m_pRichEdit) {
+        m_pRichEdit = std::make_unique<CSRichEdit>();
+        m_pRichEdit->SetOwnerView(this);
+    }
+    return *m_pRichEdit;
+}
+
+void CSGridView::DestroyValidationMessageBox()
+{
+    if (m_pRichEdit && m_pRichEdit->m_hWnd)
+        m_pRichEdit->DestroyWindow();
+}
 
 void CSGridView::MoveToCell(POINT cell)
 {
-    m_ptActiveCell = cell;
+    SetActiveCell(cell);
     SelectRange(RECT{cell.x, cell.y, cell.x, cell.y});
 }
 

@@ -12,6 +12,7 @@
 
 class CSGridTool;
 class CSGridSelTool;
+class CSRichEdit;
 class CSGridFCTool;
 class CSFormat;
 
@@ -142,6 +143,7 @@ public:
     POINT GetActiveCell() const { return m_ptActiveCell; }
     virtual void SetCurrentRange(const RECT& range, POINT active);
     virtual void AddRange(const RECT& range, POINT active);
+    // A move to another cell takes down the validation message box and shows the new cell's.
     virtual void SetActiveCell(POINT cell);
     virtual void MoveToCell(POINT cell);
     virtual void SelectRange(const RECT& range);
@@ -157,6 +159,12 @@ public:
     static RECT Normalize(const RECT& r);
     // Whether the cell lies in a selected range (as stored or extended over merged regions).
     bool IsCellSelected(int col, int row) const;
+
+    // The box beside the active cell with its validation input message (made on first use);
+    // the window exists only while it is shown.
+    CSRichEdit& ValidationMessageBox();
+    CSRichEdit* GetValidationMessageBox() const { return m_pRichEdit.get(); }
+    void DestroyValidationMessageBox();
 
     // ---- mouse tools and input ----
     void CreateTools();
@@ -249,6 +257,7 @@ protected:
 
     std::vector<CSRangeNodeView> m_ranges;
     POINT m_ptActiveCell{0, 0};
+    std::unique_ptr<CSRichEdit> m_pRichEdit;
     DWORD m_optionMask = 0;
     DWORD m_optionValues = 0;
     BOOL m_bPanMode = FALSE;

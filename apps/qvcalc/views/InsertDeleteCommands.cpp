@@ -164,17 +164,29 @@ BOOL CSInsertDeleteCommands::Run(CSSpreadView& view, UINT id)
             return TRUE;
         if (AfxMessageBox(kMsgMerge, MB_OKCANCEL) != IDOK)
             return TRUE;
-        for (const CSRangeNode* n = list.get(); n; n = n->next.get()) {
-            const RECT r = CSGridView::Normalize(RECT{n->left, n->top, n->right, n->bottom});
-            const CSRange range{r.left, r.top, r.right, r.bottom};
-            sheet->MergeCells(range, nullptr);
-            if (id == ID_S_MERGE_CENTER) {
-                CSFormat centre;
-                centre.Record().SetHAlign(1);
-                centre.Record().SetVAlign(1);
-                sheet->ApplyFormatToRange(CSRange{r.left, r.top, r.left, r.top}, centre, nullptr);
+        // Every block (with its centring) goes into one undo step: the first block opens it,
+        // the others are appended to it.
+        for (const CSRangeNode* n = list.get(); n; n = n->next.get())
+            if (sheet->IsRangeLocked(n->Range())) {
+                sheet->Warn(CSMSG_LOCKED);
+                return TRUE;
             }
-        }
+        const RECT first = CSGridView::Normalize(RECT{list->left, list->top, list->right, list->bottom});
+        sheet->RunAsOneStep(CSRange{first.left, first.top, first.right, first.bottom}, CSACT_FORMAT, [&] {
+            for (const CSRangeNode* n = list.get(); n; n = n->next.get()) {
+                const RECT r = CSGridView::Normalize(RECT{n->left, n->top, n->right, n->bottom});
+                const CSRange range{r.left, r.top, r.right, r.bottom};
+                if (n != list.get() && !sheet->AppendUndo(range, CSACT_FORMAT))
+                    return;
+                sheet->MergeCells(range, nullptr);
+                if (id == ID_S_MERGE_CENTER) {
+                    CSFormat centre;
+                    centre.Record().SetHAlign(1);
+                    centre.Record().SetVAlign(1);
+                    sheet->ApplyFormatToRange(CSRange{r.left, r.top, r.left, r.top}, centre, nullptr);
+                }
+            }
+        });
         view.Invalidate(TRUE);
         view.UpdateWindow();
         return TRUE;

@@ -10,6 +10,8 @@
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/views/CellEdit.h"
 #include "apps/qvcalc/views/FillCommands.h"
+#include "apps/qvcalc/views/FormatDialogCommands.h"
+#include "apps/qvcalc/views/GridDataCommands.h"
 #include "apps/qvcalc/views/FormatCommands.h"
 #include "apps/qvcalc/views/GridCommands.h"
 #include "apps/qvcalc/views/InsertDeleteCommands.h"
@@ -568,6 +570,7 @@ BOOL CSSpreadView::OnCommand(UINT id)
     default:
         return CSGridCommands::Run(*this, id) || CSFormatCommands::Run(*this, id) || CSZoomCommands::Run(*this, id) ||
                CSInsertDeleteCommands::Run(*this, id) || CSNumberFormatCommands::Run(*this, id) ||
-               CSViewCommands::Run(*this, id) || CSFillCommands::Run(*this, id);
+               CSViewCommands::Run(*this, id) || CSFillCommands::Run(*this, id) || CSGridDataCommands::Run(*this, id) ||
+               CSFormatDialogCommands::Run(*this, id);
     }
 }

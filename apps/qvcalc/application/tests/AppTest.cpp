@@ -1,20 +1,38 @@
 // The spreadsheet's start-up and exit, in-process: the steps in order, register-only mode, no
 // window for automation, opening a workbook once, the main window's placement, with the registry store and the user's folders in a temporary folder.
+#include "apps/qvcalc/application/FileDialogs.h"
 #include "apps/qvcalc/application/SApp.h"
+#include "apps/qvcalc/frame/SChildFrame.h"
+#include "apps/qvcalc/frame/SMainFrame.h"
 #include "apps/qvcalc/frame/SessionState.h"
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
 #include "apps/qvcalc/model/workbook/SMultiDocTemplate.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/views/SView.h"
+#include "apps/qvcalc/views/SpreadView.h"
+#include "support/qvcells/Functions.h"
+#include "support/qvspell/Speller.h"
+#include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/model/formats/Format.h"
 
 #include "platform/mfc/AppProfile.h"
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/MemFile.h"
 #include "platform/mfcui/AppMain.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/user/Menu.h"
+#include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
+#include "platform/win/Path.h"
 #include "platform/win/Utf.h"
 #include "platform/win/tests/RegistryTestDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -178,6 +196,527 @@ TEST_F(AppTest, AMinimisedPlacementReopensNormal)
     ASSERT_TRUE(::GetWindowPlacement(frame, &now));
     EXPECT_EQ(now.rcNormalPosition.right, 610);
     Finish(*second);
+}
+
+
+// The program's first workbook window: its workbook and sheet view.
+struct Window {
+    CSWorkbook* book = nullptr;
+    CSView* view = nullptr;
+};
+Window FirstWindow(CSApp& app)
+{
+    Window w;
+    POSITION pos = app.GetSTemplate()->GetFirstDocPosition();
+    w.book = pos ? dynamic_cast<CSWorkbook*>(app.GetSTemplate()->GetNextDoc(pos)) : nullptr;
+    if (w.book) {
+        POSITION views = w.book->GetFirstViewPosition();
+        w.view = dynamic_cast<CSView*>(w.book->GetNextView(views));
+    }
+    return w;
+}
+
+void TypeLine(std::u16string_view text, UINT endKey = VK_RETURN)
+{
+    TestInputText(text);
+    TestPumpMessages();
+    TestInputKeyPress(endKey);
+    TestPumpMessages();
+}
+
+// Answers an update as a menu item would, recording the state.
+class RecordingUI : public CCmdUI {
+public:
+    explicit RecordingUI(UINT id) { m_nID = id; }
+    void Enable(BOOL on) override
+    {
+        enabled = on;
+        m_bEnableChanged = TRUE;
+    }
+    BOOL enabled = FALSE;
+};
+
+BOOL IsEnabled(CFrameWnd& frame, UINT id)
+{
+    RecordingUI ui(id);
+    ui.DoUpdate(&frame, TRUE);
+    return ui.enabled;
+}
+
+TEST_F(AppTest, TheProgramTakesTypedCellsThatASaveKeeps)
+{
+    TestInputResetForTesting();
+    auto app = Start({});
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    Window w = FirstWindow(*app);
+    ASSERT_NE(w.view, nullptr);
+    ::SetFocus(w.view->m_hWnd);
+    TestPumpMessages();
+    EXPECT_EQ(frame->GetActiveGrid(), w.view->GetSpreadView()) << "the main frame finds the active sheet view";
+
+    TestInputText(u"12");
+    TestPumpMessages();
+    EXPECT_EQ(frame->GetEditMode(), CSEDIT_ENTER);
+    CString idle;
+    frame->GetMessageString(AFX_IDS_IDLEMESSAGE, idle);
+    EXPECT_EQ(idle, CString(u"Enter"));
+    TestInputKeyPress(VK_RETURN);
+    TestPumpMessages();
+    EXPECT_EQ(frame->GetEditMode(), CSEDIT_NONE);
+    TypeLine(u"=A1*2");
+    TypeLine(u"Total", VK_TAB);
+    TypeLine(u"3.5");
+
+    CSDoc* sheet = w.book->GetActiveSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->GetCellDisplayText(0, 1), u"24");
+    const std::u16string path = qvwin::FromUtf8(m_config.file("typed.qzs"));
+    ASSERT_TRUE(w.book->OnSaveDocument(path.c_str()));
+    app->CloseAllDocuments(FALSE);
+    EXPECT_EQ(FirstWindow(*app).book, nullptr);
+
+    CDocument* reopened = app->OpenDocumentFile(path.c_str());
+    ASSERT_NE(reopened, nullptr);
+    CSDoc* again = dynamic_cast<CSWorkbook*>(reopened)->GetActiveSheet();
+    ASSERT_NE(again, nullptr);
+    const struct {
+        int col, row;
+        std::u16string edit, shown;
+    } cells[] = {{0, 0, u"12", u"12"}, {0, 1, u"=A1*2", u"24"}, {0, 2, u"Total", u"Total"}, {1, 2, u"3.5", u"3.5"}};
+    for (const auto& c : cells) {
+        int kind = 0;
+        EXPECT_EQ(again->GetCellEditText(c.col, c.row, kind), c.edit) << c.col << "," << c.row;
+        EXPECT_EQ(again->GetCellDisplayText(c.col, c.row), c.shown) << c.col << "," << c.row;
+    }
+    Finish(*app);
+}
+
+TEST_F(AppTest, TheMainFrameGuardsCommandsWhileACellIsEntered)
+{
+    TestInputResetForTesting();
+    auto app = Start({});
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    Window w = FirstWindow(*app);
+    ASSERT_NE(w.view, nullptr);
+    ::SetFocus(w.view->m_hWnd);
+    TestPumpMessages();
+
+    const UINT notEditing[] = {37034, 37035, 37182, 37174, 37175};
+    const UINT editing[] = {ID_S_OK, ID_S_CANCEL};
+    for (UINT id : notEditing)
+        EXPECT_TRUE(IsEnabled(*frame, id)) << id;
+    for (UINT id : editing)
+        EXPECT_FALSE(IsEnabled(*frame, id)) << id;
+    TestInputText(u"x");
+    TestPumpMessages();
+    for (UINT id : notEditing)
+        EXPECT_FALSE(IsEnabled(*frame, id)) << id << " while editing";
+    for (UINT id : editing)
+        EXPECT_TRUE(IsEnabled(*frame, id)) << id << " while editing";
+    EXPECT_TRUE(IsEnabled(*frame, ID_S_SUM)) << "a grid is active";
+
+    // The frame's cancel command drops the entry.
+    frame->SendMessage(WM_COMMAND, ID_S_CANCEL, 0);
+    TestPumpMessages();
+    EXPECT_EQ(frame->GetEditMode(), CSEDIT_NONE);
+    int kind = 0;
+    EXPECT_EQ(w.book->GetActiveSheet()->GetCellEditText(0, 0, kind), u"");
+    Finish(*app);
+}
+
+// Takes every command it is offered and counts them.
+class TakeAll : public CCmdTarget {
+public:
+    explicit TakeAll(int& count) : m_count(count) {}
+    BOOL OnCmdMsg(UINT id, int code, void*, AFX_CMDHANDLERINFO*) override
+    {
+        if (id != ID_S_CANCEL || code != int(CN_COMMAND))
+            return FALSE;
+        ++m_count;
+        return TRUE;
+    }
+
+private:
+    int& m_count;
+};
+
+TEST_F(AppTest, ARegisteredHandlersCommandNeverReachesTheView)
+{
+    TestInputResetForTesting();
+    auto app = Start({});
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    Window w = FirstWindow(*app);
+    ASSERT_NE(w.view, nullptr);
+    ::SetFocus(w.view->m_hWnd);
+    TestPumpMessages();
+    int taken = 0;
+    frame->AddCommandHandler(std::make_unique<TakeAll>(taken));
+    frame->AddCommandHandler(nullptr);
+    EXPECT_EQ(frame->GetCommandHandlerCount(), 1u);
+    TestInputText(u"kept");
+    TestPumpMessages();
+    frame->SendMessage(WM_COMMAND, ID_S_CANCEL, 0);
+    EXPECT_EQ(taken, 1);
+    EXPECT_EQ(frame->GetEditMode(), CSEDIT_ENTER) << "the entry was not cancelled";
+    frame->CancelEdit();
+    Finish(*app);
+}
+
+TEST_F(AppTest, AnotherProcessOpensAWorkbookButItsMacroWaitsForTheUser)
+{
+    auto app = Start({});
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    const std::u16string path = qvwin::FromUtf8(m_config.file("dde.qzs"));
+    {
+        auto* book = new CSWorkbook;
+        ASSERT_TRUE(book->OnNewDocument());
+        ASSERT_TRUE(book->OnSaveDocument(path.c_str()));
+        book->OnCloseDocument();
+    }
+    HeadlessLogTakeForTesting();
+    EXPECT_EQ(frame->DoOpenFile((path + u"#Auto").c_str()), 1);
+    const std::vector<std::u16string> log = HeadlessLogTakeForTesting();
+    ASSERT_FALSE(log.empty()) << "the question was answered headless";
+    EXPECT_NE(log.front().find(u"Auto"), std::u16string::npos);
+    EXPECT_EQ(frame->DoOpenFile(qvwin::FromUtf8(m_config.file("missing.qzs")).c_str()), 0);
+    Finish(*app);
+}
+
+TEST_F(AppTest, LanguagesThatNameALocaleSetIt)
+{
+    auto app = Start({u"/Automation"});
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    frame->SetAppActiveLanguageID(1); // names no locale
+    frame->OnLanguageChange();
+    EXPECT_EQ(std::string(std::setlocale(LC_ALL, nullptr)), before);
+    frame->SetAppActiveLanguageID(35538);
+    frame->OnLanguageChange();
+    if (std::string now = std::setlocale(LC_ALL, nullptr); now != before) {
+        EXPECT_EQ(now, "en_US.UTF-8");
+    }
+    std::setlocale(LC_ALL, before.c_str());
+    EXPECT_FALSE(CSMainFrame::IsPaintingServerRegistered()) << "no painting server in the store";
+    Finish(*app);
+}
+
+
+TEST_F(AppTest, TheFunctionBoxFollowsTheSelectionAndIsKept)
+{
+    auto app = Start({});
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    Window w = FirstWindow(*app);
+    ASSERT_NE(w.view, nullptr);
+    CSDoc& sheet = *w.book->GetActiveSheet();
+    for (int row : {0, 1, 2})
+        sheet.SetCellText(0, row, std::u16string(1, char16_t(u'1' + row)));
+    sheet.SetCellText(0, 9, u"4"); // the data ends at row 10
+    sheet.SetCellText(1, 0, u"10");
+    CSSpreadView& grid = *w.view->GetSpreadView();
+    CSStatusBar& bar = frame->GetSheetStatusBar();
+    ASSERT_NE(bar.m_hWnd, nullptr);
+    EXPECT_EQ(bar.CommandToIndex(ID_S_INDICATOR_FUNCBOX), 2);
+
+    frame->SendMessage(WM_COMMAND, ID_S_FUNCBOX_SUM, 0);
+    const struct {
+        std::vector<RECT> ranges;
+        std::u16string text;
+    } cases[] = {
+        {{RECT{0, 0, 0, sheet.GetLastRow()}}, u"SUM = 10"},       // whole column A, up to row 10
+        {{RECT{0, 0, 0, 1}, RECT{1, 0, 1, 0}}, u"SUM = 13"},      // two ranges, one argument each
+        {{RECT{4, 19, 5, 29}}, u"SUM = 0"},                       // beyond the used area: its first cell
+        {{RECT{0, 0, sheet.GetLastColumn(), sheet.GetLastRow()}}, u"SUM = 20"},
+    };
+    for (const auto& c : cases) {
+        grid.SelectRangeWithActive(c.ranges[0], POINT{c.ranges[0].left, c.ranges[0].top});
+        for (size_t i = 1; i < c.ranges.size(); ++i)
+            grid.AddRange(c.ranges[i], POINT{c.ranges[i].left, c.ranges[i].top});
+        bar.OnUpdateCmdUI(frame, FALSE);
+        EXPECT_EQ(std::u16string(bar.GetPaneText(2).GetString()), c.text);
+    }
+    // The menu checks the current function only; choosing in it changes the function.
+    HMENU loaded = nullptr;
+    HMENU popup = bar.Impl().LoadFunctionMenu(loaded);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(::GetMenuState(popup, ID_S_FUNCBOX_SUM, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_FALSE(::GetMenuState(popup, ID_S_FUNCBOX_MAX, MF_BYCOMMAND) & MF_CHECKED);
+    ::DestroyMenu(loaded);
+    RECT box{};
+    bar.GetItemRect(2, &box);
+    TestPopupMenuChoose(ID_S_FUNCBOX_MAX);
+    bar.SendMessage(WM_RBUTTONDOWN, 0, MAKELPARAM(box.left + 2, box.top + 2));
+    TestPumpMessages();
+    EXPECT_EQ(bar.Impl().FunctionBoxText(), u"MAX = 10");
+    frame->SendMessage(WM_COMMAND, ID_S_FUNCBOX_NONE, 0);
+    EXPECT_EQ(bar.Impl().FunctionBoxText(), u"");
+    frame->SendMessage(WM_COMMAND, ID_S_FUNCBOX_AVERAGE, 0);
+    Finish(*app);
+    app.reset();
+
+    auto again = Start({u"/Automation"});
+    ASSERT_NE(GetSMainFrame(), nullptr);
+    EXPECT_EQ(GetSMainFrame()->GetSheetStatusBar().Impl().GetFunction(), &AVERAGEFunc)
+        << "kept in Function Box / Function Name";
+    Finish(*again);
+}
+
+
+TEST_F(AppTest, WorkbookWindowsOpenMaximisedAndActivationSwitchesTheFormatTables)
+{
+    auto app = Start({});
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    Window first = FirstWindow(*app);
+    ASSERT_NE(first.view, nullptr);
+    CFrameWnd* firstFrame = first.view->GetParentFrame();
+    ASSERT_NE(firstFrame, nullptr);
+    EXPECT_TRUE(::IsZoomed(firstFrame->m_hWnd)) << "opened maximised";
+    EXPECT_EQ(CSChildFrame::GetFirstPaneView(firstFrame), first.view);
+
+    auto* second = dynamic_cast<CSWorkbook*>(app->GetSTemplate()->OpenDocumentFile(nullptr));
+    ASSERT_NE(second, nullptr);
+    POSITION views = second->GetFirstViewPosition();
+    auto* secondView = dynamic_cast<CSView*>(second->GetNextView(views));
+    ASSERT_NE(secondView, nullptr);
+    CFrameWnd* secondFrame = secondView->GetParentFrame();
+    EXPECT_TRUE(::IsZoomed(secondFrame->m_hWnd));
+
+    frame->MDIActivate(firstFrame);
+    EXPECT_EQ(frame->MDIGetActive(), firstFrame);
+    CSCellFormatTable* const firstBook = CSCellFormatTable::Current();
+    frame->MDIActivate(secondFrame);
+    CSCellFormatTable* const secondBook = CSCellFormatTable::Current();
+    EXPECT_NE(firstBook, secondBook) << "the second workbook's tables";
+    // A view of another frame is not this frame's pane.
+    CSChildFrame::ActivatePaneView(first.view, secondFrame);
+    EXPECT_EQ(frame->MDIGetActive(), secondFrame);
+    EXPECT_EQ(CSCellFormatTable::Current(), secondBook);
+    CSChildFrame::ActivatePaneView(first.view, firstFrame);
+    EXPECT_EQ(firstFrame->GetActiveView(), first.view);
+    EXPECT_EQ(CSCellFormatTable::Current(), firstBook);
+    Finish(*app);
+}
+
+
+// The window's layout record, written and read through an archive over memory.
+std::vector<BYTE> StoreLayout(CSChildFrame& frame, bool withPlacement)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        if (withPlacement)
+            frame.Serialize(ar);
+        else
+            CSChildFrame::SerializeSplitLayout(ar, &frame);
+    }
+    std::vector<BYTE> bytes(size_t(file.GetLength()));
+    file.SeekToBegin();
+    file.Read(bytes.data(), UINT(bytes.size()));
+    return bytes;
+}
+
+void LoadLayout(CSChildFrame& frame, std::vector<BYTE> bytes)
+{
+    CMemFile file(bytes.data(), UINT(bytes.size()));
+    CArchive ar(&file, CArchive::load);
+    frame.Serialize(ar);
+}
+
+int Int(const std::vector<BYTE>& b, size_t at)
+{
+    return at + 4 <= b.size() ? int(DWORD(b[at]) | DWORD(b[at + 1]) << 8 | DWORD(b[at + 2]) << 16 | DWORD(b[at + 3]) << 24)
+                              : -1;
+}
+
+TEST_F(AppTest, ATwoByTwoSplitIsStoredAndLoadedAndABadLayoutLeavesOnePane)
+{
+    auto app = Start({});
+    Window w = FirstWindow(*app);
+    ASSERT_NE(w.view, nullptr);
+    auto* child = dynamic_cast<CSChildFrame*>(w.view->GetParentFrame());
+    ASSERT_NE(child, nullptr);
+    CSplitterWnd& splitter = child->GetSplitter();
+    ASSERT_TRUE(splitter.SplitColumn(300));
+    ASSERT_TRUE(splitter.SplitRow(200));
+    ASSERT_EQ(splitter.GetColumnCount(), 2);
+    ASSERT_EQ(splitter.GetRowCount(), 2);
+
+    const std::vector<BYTE> record = StoreLayout(*child, true);
+    EXPECT_EQ(Int(record, 0), 44) << "the placement first";
+    EXPECT_EQ(Int(record, 44), 2) << "C";
+    EXPECT_EQ(Int(record, 44 + 4 + 16), 2) << "R";
+    // The panes (0,0), (1,0), (0,1), (1,1): a flag and the view's kind each.
+    const size_t panes = 44 + 4 + 16 + 4 + 16;
+    ASSERT_EQ(record.size(), panes + 4 * 8);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Int(record, panes + 8 * size_t(i)), 1);
+        EXPECT_EQ(Int(record, panes + 8 * size_t(i) + 4), 1);
+    }
+
+    // Through the workbook's path the window shows one pane afterwards; loading splits again.
+    const std::vector<BYTE> split = StoreLayout(*child, false);
+    EXPECT_EQ(Int(split, 0), 2) << "no placement: C first";
+    EXPECT_EQ(splitter.GetColumnCount(), 1);
+    EXPECT_EQ(splitter.GetRowCount(), 1);
+    LoadLayout(*child, record);
+    EXPECT_EQ(splitter.GetColumnCount(), 2);
+    EXPECT_EQ(splitter.GetRowCount(), 2);
+    EXPECT_NE(dynamic_cast<CSView*>(splitter.GetPane(1, 1)), nullptr);
+
+    // Damaged layouts: a count of 3, a negative width, a pane of an unknown kind, a placement
+    // that does not say 44 bytes. Each leaves one pane.
+    const struct {
+        size_t at;
+        int value;
+    } damages[] = {{44, 3}, {48, -5}, {panes + 4, 7}, {0, 40}};
+    for (const auto& d : damages) {
+        LoadLayout(*child, record);
+        ASSERT_EQ(splitter.GetColumnCount(), 2);
+        std::vector<BYTE> bad = record;
+        for (int k = 0; k < 4; ++k)
+            bad[d.at + size_t(k)] = BYTE(DWORD(d.value) >> (8 * k));
+        LoadLayout(*child, bad);
+        EXPECT_EQ(splitter.GetColumnCount(), 1) << d.at;
+        EXPECT_EQ(splitter.GetRowCount(), 1) << d.at;
+        EXPECT_NE(CSChildFrame::GetFirstPaneView(child), nullptr);
+    }
+    Finish(*app);
+}
+
+
+TEST_F(AppTest, FullScreenTogglesTheFrameDataAndItsCheck)
+{
+    auto app = Start({});
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    class CheckUI : public CCmdUI {
+    public:
+        CheckUI() { m_nID = 37038; }
+        void SetCheck(int check) override { checked = check; }
+        int checked = -1;
+    };
+    for (DWORD expected : {1u, 0u}) {
+        frame->SendMessage(WM_COMMAND, 37038, 0);
+        EXPECT_EQ(frame->m_fullScreen, expected);
+        EXPECT_EQ(bool(frame->IsFullScreen()), expected == 1);
+        CheckUI ui;
+        ui.DoUpdate(frame, TRUE);
+        EXPECT_EQ(ui.checked, int(expected));
+    }
+    Finish(*app);
+}
+
+
+TEST_F(AppTest, TheOpenFilterDecidesTheTypeAndAllFilesTheExtension)
+{
+    auto app = Start({});
+    ASSERT_NE(GetSMainFrame(), nullptr);
+    // The open dialog's entries: all spreadsheets first, no entry of types 3, 4, 5, 8, 9, 10.
+    const CSFileFilter open = BuildFileFilter(true, 1);
+    EXPECT_EQ(open.defaultExt, u"qzs");
+    EXPECT_EQ(open.initialIndex, 2) << "the native type after all spreadsheets";
+    EXPECT_EQ(open.text.find(u"*.qvw"), std::u16string::npos);
+    EXPECT_NE(open.text.find(u"|*.wk1;*.wk3;*.wk4;*.wks;*.123|"), std::u16string::npos) << "each item filters";
+    EXPECT_EQ(open.text.substr(open.text.size() - 6), u"|*.*||");
+    const CSFileFilter save = BuildFileFilter(false, 14);
+    EXPECT_EQ(FileTypeOfFilterEntry(save.text, save.initialIndex), 14);
+    EXPECT_NE(save.text.find(u"*.qvw"), std::u16string::npos) << "older native files are saved";
+    EXPECT_EQ(FileTypeOfFilterEntry(open.text, 1), 0) << "all spreadsheets: no one type";
+    EXPECT_EQ(FileTypeOfFilterEntry(open.text, 99), 0);
+
+    // A native workbook under a .csv name.
+    const std::u16string path = qvwin::FromUtf8(m_config.file("native.csv"));
+    {
+        auto* book = new CSWorkbook;
+        ASSERT_TRUE(book->OnNewDocument());
+        book->GetActiveSheet()->SetCellText(0, 0, u"42");
+        book->SetFileType(1);
+        ASSERT_TRUE(book->OnSaveDocument(path.c_str()));
+        book->OnCloseDocument();
+    }
+    // The last entry: all files.
+    const int allFiles = int((std::count(open.text.begin(), open.text.end(), u'|') - 1) / 2);
+    const struct {
+        int entry;
+        int type;
+    } cases[] = {{2, 1}, {allFiles, 11}};
+    for (const auto& c : cases) {
+        app->CloseAllDocuments(FALSE);
+        HeadlessScriptSetForTesting({{u"Open",
+                                      IDOK,
+                                      {{0x0471 /* cmb2 */, qvwin::FromLinuxPath(m_config.file(""))},
+                                       {0x0470 /* cmb1 */, qvwin::FromUtf8(std::to_string(c.entry))},
+                                       {0x047c /* cmb13 */, u"native.csv"}}}});
+        int type = 1;
+        CString chosen;
+        ASSERT_TRUE(ShowFileDialog(4100, type, chosen, 0, true)) << c.entry;
+        EXPECT_EQ(type, c.type) << c.entry;
+        auto* book = dynamic_cast<CSWorkbook*>(app->OpenWorkbookAs(chosen, type));
+        if (c.type == 1) {
+            ASSERT_NE(book, nullptr);
+            int kind = 0;
+            EXPECT_EQ(book->GetActiveSheet()->GetCellEditText(0, 0, kind), u"42") << "read as a native workbook";
+            EXPECT_EQ(app->OpenWorkbookAs(chosen, type), book) << "activated, not opened twice";
+        }
+    }
+    HeadlessScriptSetForTesting({});
+    Finish(*app);
+}
+
+
+TEST_F(AppTest, TheSpellingPaneShowsTheFirstWrongWordOfAMarkedCell)
+{
+    auto app = Start({});
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    CSpeller* speller = app->GetSpeller();
+    ASSERT_NE(speller, nullptr);
+    const std::string folder = m_config.file("dict");
+    std::filesystem::create_directories(folder);
+    {
+        FILE* aff = std::fopen((folder + "/en_US.aff").c_str(), "w");
+        FILE* dic = std::fopen((folder + "/en_US.dic").c_str(), "w");
+        ASSERT_TRUE(aff && dic);
+        std::fputs("SET UTF-8\n", aff);
+        std::fputs("2\nhello\nworld\n", dic);
+        std::fclose(aff);
+        std::fclose(dic);
+    }
+    const std::u16string dictionaries = qvwin::FromUtf8(folder);
+    speller->setDictionaryFolder(dictionaries.c_str());
+    speller->setPrimarySpellLanguage(langEnglishUS);
+    Window w = FirstWindow(*app);
+    ASSERT_NE(w.view, nullptr);
+    CSDoc& sheet = *w.book->GetActiveSheet();
+    sheet.SetCellText(0, 0, u"hello wrold, wrold");
+    sheet.SetCellText(1, 0, u"hello world");
+    auto mark = [&](int col) {
+        CSFormat f;
+        f.Record().SetSpellMark(true);
+        sheet.ApplyFormatToRange(CSRange{col, 0, col, 0}, f, nullptr);
+    };
+    CSStatusBar& bar = frame->GetSheetStatusBar();
+    auto pane = [&](int col) {
+        w.view->GetSpreadView()->MoveToCell(POINT{col, 0});
+        bar.OnUpdateCmdUI(frame, FALSE);
+        return std::u16string(bar.GetPaneText(1).GetString());
+    };
+    CSAppSettings::Get().autoRecognize = 1;
+    EXPECT_EQ(pane(0), u"") << "no mark on the cell";
+    mark(0);
+    mark(1);
+    EXPECT_EQ(pane(0), u"wrold");
+    EXPECT_EQ(pane(1), u"") << "every word is known";
+    CSAppSettings::Get().autoRecognize = 0;
+    EXPECT_EQ(pane(0), u"") << "automatic spelling off";
+    speller->setDictionaryFolder(nullptr);
+    Finish(*app);
 }
 
 } // namespace

@@ -694,6 +694,11 @@ void CSTable::PushDrawingRedo(std::unique_ptr<SSUndoRedoBuff> step, const CStrin
     m_redoText = label;
 }
 
+void CSTable::RunAsOneStep(const CSRange& range, int action, const std::function<void()>& work)
+{
+    RunOperation(&range, action, [&] { work(); });
+}
+
 BOOL CSTable::SetRecordingUndo(BOOL on)
 {
     const BOOL was = m_recording;

@@ -9,6 +9,7 @@
 #include "platform/mfc/CString.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -234,6 +235,9 @@ public:
     bool IsRecordingUndo() const { return m_undoOn && m_recording; }
     // Switches recording and answers the previous state.
     BOOL SetRecordingUndo(BOOL on);
+    // Runs the work as one operation and one undo step over the range (the work may append
+    // further ranges with AppendUndo); the operations it calls record no steps of their own.
+    void RunAsOneStep(const CSRange& range, int action, const std::function<void()>& work);
     void SetUndoLabel(UINT textId) { m_undoText.LoadString(textId); }
 
     // ---- snapshots of a range (cells, and the line records of whole rows or columns) ----

@@ -141,4 +141,32 @@ TEST_F(InsertDelete, TwoBlocksMergeAfterOneQuestionAndUnmergeTakesTheFirst)
     EXPECT_EQ(grid().GetActiveCell().y, 6);
 }
 
+TEST_F(InsertDelete, MergingIsOneUndoStepForAllBlocks)
+{
+    sheet().SetCellText(0, 0, u"a");
+    sheet().SetCellText(1, 1, u"b");
+    sheet().SetCellText(4, 4, u"c");
+    grid().SetCurrentRange(RECT{0, 0, 1, 1}, POINT{0, 0});
+    grid().AddRange(RECT{4, 4, 5, 6}, POINT{4, 4});
+    const size_t steps = sheet().GetUndoStackSize();
+    Command(ID_S_MERGE_CENTER);
+    ASSERT_TRUE(sheet().IsMergedRegion(CSRange{0, 0, 1, 1}));
+    ASSERT_TRUE(sheet().IsMergedRegion(CSRange{4, 4, 5, 6}));
+    CSFormat centred;
+    grid().GetDisplayFormat(4, 4, centred);
+    EXPECT_EQ(centred.Record().GetHAlign(), 1);
+    EXPECT_EQ(sheet().GetUndoStackSize(), steps + 1);
+
+    Command(ID_EDIT_UNDO);
+    EXPECT_FALSE(sheet().IsMergedRegion(CSRange{0, 0, 1, 1}));
+    EXPECT_FALSE(sheet().IsMergedRegion(CSRange{4, 4, 5, 6}));
+    EXPECT_FALSE(sheet().IsInMergedRegion(5, 6));
+    EXPECT_EQ(Cell(1, 1), u"b") << "the covered cell's text is back";
+    CSFormat plain;
+    grid().GetDisplayFormat(4, 4, plain);
+    EXPECT_NE(plain.Record().GetHAlign(), 1);
+    Command(ID_EDIT_REDO);
+    EXPECT_TRUE(sheet().IsMergedRegion(CSRange{4, 4, 5, 6}));
+}
+
 } // namespace

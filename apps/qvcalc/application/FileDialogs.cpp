@@ -1,0 +1,137 @@
+#include "apps/qvcalc/application/FileDialogs.h"
+
+#include "apps/qvcalc/model/workbook/Workbook.h"
+#include "libs/qvcore/files/FileDlgManager.h"
+
+#include <array>
+#include <vector>
+
+namespace {
+
+constexpr std::array<UINT, 16> kTypeStrings{10320, 10203, 10210, 10428, 10197, 10196, 10198, 10199,
+                                            10200, 10213, 10201, 10202, 10205, 10204, 10529, 10530};
+constexpr UINT IdsAllFilter = 61442;
+
+// Line 0 (description) and line 1 (extensions) of a type's string; empty when it has none.
+std::pair<std::u16string, std::u16string> TypeLines(int type)
+{
+    CString text;
+    if (!text.LoadString(FileTypeStringId(type)))
+        return {};
+    const std::u16string s(text.GetString(), size_t(text.GetLength()));
+    const size_t nl = s.find(u'\n');
+    if (nl == std::u16string::npos)
+        return {s, u""};
+    const size_t end = s.find(u'\n', nl + 1);
+    return {s.substr(0, nl), s.substr(nl + 1, end == std::u16string::npos ? std::u16string::npos : end - nl - 1)};
+}
+
+bool Skipped(bool open, int type)
+{
+    if (type == 3 || type == 5 || type == 8 || type == 9 || type == 10)
+        return true;
+    return open ? type == 4 : type == 0;
+}
+
+// "*.a;*.b" from ".a;.b": every item gets its asterisk, so that each one filters.
+std::u16string Patterns(const std::u16string& list)
+{
+    std::u16string out;
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t end = std::min(list.find(u';', start), list.size());
+        if (end > start) {
+            if (!out.empty())
+                out += u';';
+            out += u'*';
+            out += list.substr(start, end - start);
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+std::vector<std::u16string> SplitBars(const std::u16string& text)
+{
+    std::vector<std::u16string> items;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t bar = text.find(u'|', start);
+        items.push_back(text.substr(start, bar == std::u16string::npos ? std::u16string::npos : bar - start));
+        if (bar == std::u16string::npos)
+            break;
+        start = bar + 1;
+    }
+    return items;
+}
+
+} // namespace
+
+UINT FileTypeStringId(int type) { return type >= 0 && type < 16 ? kTypeStrings[size_t(type)] : 0; }
+
+CSFileFilter BuildFileFilter(bool open, int type)
+{
+    CSFileFilter filter;
+    int added = 0;
+    for (int t = open ? 0 : 1; t < 16; ++t) {
+        if (Skipped(open, t))
+            continue;
+        const auto [description, extensions] = TypeLines(t);
+        if (description.empty() || extensions.empty())
+            continue;
+        ++added;
+        filter.text += description + u"|" + Patterns(extensions) + u"|";
+        if (added == 1) {
+            const std::u16string first = extensions.substr(0, extensions.find(u';'));
+            filter.defaultExt = first.size() > 1 && first[0] == u'.' ? first.substr(1) : first;
+        }
+        if (t == type)
+            filter.initialIndex = added;
+    }
+    CString all;
+    if (!all.LoadString(IdsAllFilter) || all.IsEmpty())
+        all = u"All Files (*.*)";
+    filter.text += std::u16string(all.GetString()) + u"|*.*||";
+    return filter;
+}
+
+int FileTypeOfFilterEntry(const std::u16string& filterText, int index)
+{
+    const std::vector<std::u16string> items = SplitBars(filterText);
+    const size_t at = size_t(index - 1) * 2;
+    if (index < 1 || at >= items.size())
+        return 0;
+    for (int t = 0; t < 16; ++t)
+        if (const auto lines = TypeLines(t); !lines.first.empty() && lines.first == items[at])
+            return t;
+    return 0;
+}
+
+BOOL ShowFileDialog(DWORD flags, int& type, CString& path, UINT titleId, bool open)
+{
+    const CSFileFilter filter = BuildFileFilter(open, type);
+    CString title;
+    if (titleId)
+        title.LoadString(titleId);
+    if (title.IsEmpty() && open)
+        title = u"Open";
+    int index = filter.initialIndex;
+    CString folder, name;
+    if (open) {
+        name = path;
+    } else {
+        const std::u16string p(path.GetString(), size_t(path.GetLength()));
+        const size_t slash = p.find_last_of(u"/\\");
+        if (slash != std::u16string::npos)
+            folder = p.substr(0, slash).c_str();
+    }
+    const CString chosen = CQVFileDlgManager::ShowDialog(open ? 1 : 0, title, u".QZS", filter.text.c_str(), index, name,
+                                                         folder, CString(), 0, flags | (open ? 3u : 2u));
+    if (chosen.IsEmpty())
+        return FALSE;
+    path = chosen;
+    type = FileTypeOfFilterEntry(filter.text, index);
+    if (type == 0)
+        type = CSWorkbook::GetFileTypeOfPath(std::u16string_view(chosen.GetString(), size_t(chosen.GetLength())));
+    return TRUE;
+}

@@ -1,0 +1,338 @@
+#include "apps/qvcalc/frame/StatusBar.h"
+
+#include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/FrameData.h"
+#include "apps/qvcalc/model/formats/Format.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/views/SpreadView.h"
+#include "platform/mfc/AfxResource.h"
+#include "platform/mfc/AppProfile.h"
+#include "platform/mfcui/FrameWnd.h"
+#include "platform/user/Menu.h"
+#include "platform/user/WinUser.h"
+#include "support/qvcells/CellValue.h"
+#include "support/qvcells/Formula.h"
+#include "support/qvcells/Functions.h"
+#include "support/qvcells/Ref.h"
+#include "support/qvcells/Text.h"
+#include "support/qvspell/Speller.h"
+#include "libs/qvcore/app/QVApp.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/win/WString.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr const char16_t* kSection = u"Function Box";
+constexpr const char16_t* kEntry = u"Function Name";
+constexpr UINT IdsIndicatorFirst = 10231;
+
+struct FunctionCommand {
+    UINT id;
+    CCFunc* function;
+};
+
+// The commands in the order the menu checks them; none last.
+const FunctionCommand* FunctionCommands()
+{
+    static const FunctionCommand table[] = {
+        {ID_S_FUNCBOX_SUM, &SUMFunc},     {ID_S_FUNCBOX_MIN, &MINFunc},   {ID_S_FUNCBOX_MAX, &MAXFunc},
+        {ID_S_FUNCBOX_COUNT, &COUNTFunc}, {ID_S_FUNCBOX_AVERAGE, &AVERAGEFunc}, {ID_S_FUNCBOX_NONE, nullptr},
+    };
+    return table;
+}
+constexpr int kFunctionCommands = 6;
+
+} // namespace
+
+// The words of one text for the pane's check: runs of letters and digits. Owned by the pane,
+// never by the speller.
+class CSSimpleTextProvider : public CSpellTextProviderBase {
+public:
+    explicit CSSimpleTextProvider(std::u16string text) : m_text(std::move(text)) {}
+    void Reset(std::u16string text)
+    {
+        m_text = std::move(text);
+        m_pos = 0;
+        m_wordStart = 0;
+    }
+    bool StartCheck() override
+    {
+        m_pos = 0;
+        return true;
+    }
+    bool ReturnToStart() override
+    {
+        m_pos = 0;
+        return true;
+    }
+    int GetNextWord(SpellItem& item) override
+    {
+        while (m_pos < m_text.size() && !IsCharAlphaNumericW(m_text[m_pos]))
+            ++m_pos;
+        if (m_pos >= m_text.size())
+            return 1;
+        m_wordStart = m_pos;
+        while (m_pos < m_text.size() && IsCharAlphaNumericW(m_text[m_pos]))
+            ++m_pos;
+        m_word = m_text.substr(m_wordStart, m_pos - m_wordStart);
+        item.text = m_word.c_str();
+        item.language = langPrimary;
+        return 0;
+    }
+    bool ReplaceWord(const SpellItem&) override { return false; }
+    bool ReplaceAll(const SpellItem&) override { return false; }
+    bool DeleteWord(const SpellItem&) override { return false; }
+    void Destroy() override {}
+
+private:
+    std::u16string m_text, m_word;
+    size_t m_pos = 0, m_wordStart = 0;
+};
+
+CSStatusBarImpl::CSStatusBarImpl(CWnd* owner) : m_owner(owner)
+{
+    const qvmfc::AppProfile* profile = qvmfc::CurrentAppProfile();
+    if (!profile)
+        return;
+    const CString name = profile->GetProfileString(kSection, kEntry, u"");
+    if (name.IsEmpty())
+        return;
+    for (int i = 0; i < kFunctionCommands; ++i)
+        if (const CCFunc* f = FunctionCommands()[i].function; f && name == CString(f->GetText()))
+            m_function = f;
+}
+
+CSStatusBarImpl::~CSStatusBarImpl()
+{
+    if (const qvmfc::AppProfile* profile = qvmfc::CurrentAppProfile())
+        profile->WriteProfileString(kSection, kEntry, m_function ? m_function->GetText() : u"");
+    if (m_speller && m_speller->getTextProvider() == m_provider.get())
+        m_speller->setTextProvider(nullptr);
+}
+
+void CSStatusBarImpl::setSpeller(CSpeller* speller)
+{
+    if (m_speller && m_speller->isInSpell())
+        m_speller->endSpell();
+    m_speller = speller;
+}
+
+void CSStatusBarImpl::onWrongWord(const SpellItem& item, const SpellResult& result)
+{
+    m_misspelt = item.text ? item.text : u"";
+    m_suggestions.assign(result.suggestions.begin(),
+                         result.suggestions.begin() + std::min<size_t>(result.suggestions.size(), 10));
+    if (m_speller)
+        m_speller->endSpell();
+}
+
+void CSStatusBarImpl::UpdateSpellingPane()
+{
+    m_misspelt.clear();
+    auto* app = dynamic_cast<CQVApp*>(AfxGetApp());
+    CSpeller* speller = app ? app->GetSpeller() : nullptr;
+    if (!speller || speller->isInSpell())
+        return;
+    CSSpreadView* grid = GetGridView();
+    CSDoc* sheet = grid ? grid->GetActiveSheet() : nullptr;
+    if (!sheet || !CSAppSettings::Get().autoRecognize)
+        return;
+    const POINT a = grid->GetActiveCell();
+    CSFormat shown;
+    grid->GetDisplayFormat(a.x, a.y, shown);
+    if (!shown.Record().IsSet(CSCF_SPELLMARK) || !(shown.Record().alignment & 0x20))
+        return;
+    m_cellColumn = a.x;
+    m_cellRow = a.y;
+    m_cellText = sheet->GetCellDisplayText(a.x, a.y).substr(0, 1023);
+    if (m_cellText.empty())
+        return;
+    if (m_provider)
+        m_provider->Reset(m_cellText);
+    else
+        m_provider = std::make_unique<CSSimpleTextProvider>(m_cellText);
+    speller->setTextProvider(m_provider.get());
+    speller->addUIProvider(this);
+    setSpeller(speller);
+    if (speller->beginSpell()) {
+        speller->doSpell();
+        if (speller->isInSpell())
+            speller->endSpell();
+    }
+    speller->removeUIProvider(this);
+    speller->setTextProvider(nullptr);
+}
+
+CSFrameData* CSStatusBarImpl::GetFrameData() const
+{
+    if (!m_owner || !m_owner->m_hWnd)
+        return nullptr;
+    HWND start = ::GetWindow(m_owner->m_hWnd, GW_OWNER);
+    return CSFrameData::FromWindow(start ? start : ::GetParent(m_owner->m_hWnd));
+}
+
+CSSpreadView* CSStatusBarImpl::GetGridView() const
+{
+    const CSFrameData* data = GetFrameData();
+    return data ? data->GetActiveGrid() : nullptr;
+}
+
+BOOL CSStatusBarImpl::FunctionOfCommand(UINT id, const CCFunc*& function)
+{
+    for (int i = 0; i < kFunctionCommands; ++i)
+        if (FunctionCommands()[i].id == id) {
+            function = FunctionCommands()[i].function;
+            return TRUE;
+        }
+    return FALSE;
+}
+
+std::u16string CSStatusBarImpl::FunctionBoxText() const
+{
+    CSSpreadView* grid = GetGridView();
+    CSDoc* sheet = grid ? grid->GetActiveSheet() : nullptr;
+    if (!m_function || !sheet)
+        return {};
+    int usedCol = 0, usedRow = 0;
+    sheet->GetLastCell(usedCol, usedRow);
+    CCFormulaList args;
+    for (const CSRangeNodeView& node : grid->GetRangeList()) {
+        const RECT r = CSGridView::Normalize(node.range);
+        const int right = std::max<int>(r.left, std::min<int>(r.right, usedCol));
+        const int bottom = std::max<int>(r.top, std::min<int>(r.bottom, usedRow));
+        args.Add(new CCRefFormula(new CCRegionRef(BYTE(r.left), WORD(r.top), BYTE(right), WORD(bottom)), 0));
+    }
+    if (args.GetCount() == 0)
+        return {};
+    const std::unique_ptr<CCFormula> formula(new CCOpFormula(m_function, std::move(args)));
+    CCCellValue value;
+    EvalFormula(*sheet->ctx(), value, formula.get());
+    cells::CCWStream out;
+    out << m_function->GetText() << u" = ";
+    value.Print(*sheet->ctx(), out, 0);
+    return out.str();
+}
+
+std::u16string CSStatusBarImpl::IndicatorText() const
+{
+    const CSFrameData* data = GetFrameData();
+    if (!data)
+        return {};
+    CString text;
+    text.LoadString(IdsIndicatorFirst + data->m_gridValue1);
+    return std::u16string(text.GetString());
+}
+
+HMENU CSStatusBarImpl::LoadFunctionMenu(HMENU& loaded) const
+{
+    const LPCWSTR name = MAKEINTRESOURCEW(CSIDR_FUNCTION_MENU);
+    loaded = ::LoadMenuW(AfxFindResourceHandle(name, RT_MENU), name);
+    HMENU popup = loaded ? ::GetSubMenu(loaded, 0) : nullptr;
+    if (!popup)
+        return nullptr;
+    for (int i = 0; i < kFunctionCommands; ++i) {
+        const FunctionCommand& c = FunctionCommands()[i];
+        ::CheckMenuItem(popup, c.id, MF_BYCOMMAND | (c.function == m_function ? MF_CHECKED : MF_UNCHECKED));
+    }
+    return popup;
+}
+
+void CSStatusBarImpl::ToggleAutoRecognize()
+{
+    CSAppSettings& settings = CSAppSettings::Get();
+    settings.autoRecognize = settings.autoRecognize ? 0 : 1;
+    if (const qvmfc::AppProfile* profile = qvmfc::CurrentAppProfile()) {
+        profile->WriteProfileInt(u"Spelling", u"Auto Recognize", int(settings.autoRecognize));
+        settings.Load(*profile);
+    }
+}
+
+// ---- the main frame's bar ----
+
+BEGIN_MESSAGE_MAP(CSStatusBar, CXProgressStatusBar)
+    ON_WM_RBUTTONDOWN()
+END_MESSAGE_MAP()
+
+CSStatusBar::CSStatusBar() : m_impl(this) {}
+CSStatusBar::~CSStatusBar() = default;
+
+BOOL CSStatusBar::CreateSheetBar(CFrameWnd* parent)
+{
+    if (!Create(parent, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, AFX_IDW_STATUS_BAR))
+        return FALSE;
+    static const UINT indicators[] = {ID_SEPARATOR, ID_S_INDICATOR_SPELLING, ID_S_INDICATOR_FUNCBOX,
+                                      ID_S_INDICATOR_MODE};
+    SetIndicators(indicators, 4);
+    SetOwner(parent);
+    SetPaneInfo(1, ID_S_INDICATOR_SPELLING, 0, 90);
+    SetPaneInfo(2, ID_S_INDICATOR_FUNCBOX, 0, 180);
+    SetPaneInfo(3, ID_S_INDICATOR_MODE, 0, 80);
+    AddZoomPane(ID_S_ZOOM_SLIDER, 25, 400);
+    return TRUE;
+}
+
+void CSStatusBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
+{
+    CXProgressStatusBar::OnUpdateCmdUI(pTarget, bDisableIfNoHndler);
+    m_impl.UpdateSpellingPane();
+    const struct {
+        UINT id;
+        std::u16string text;
+    } panes[] = {{ID_S_INDICATOR_FUNCBOX, m_impl.FunctionBoxText()},
+                 {ID_S_INDICATOR_SPELLING, m_impl.GetMisspeltWord()},
+                 {ID_S_INDICATOR_MODE, m_impl.IndicatorText()}};
+    for (const auto& p : panes)
+        if (const int index = CommandToIndex(p.id); index >= 0 && GetPaneText(index) != CString(p.text.c_str()))
+            SetPaneText(index, p.text.c_str());
+}
+
+BOOL CSStatusBar::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    const CCFunc* function = nullptr;
+    if (!pHandlerInfo && CSStatusBarImpl::FunctionOfCommand(nID, function)) {
+        if (nCode == CN_COMMAND) {
+            m_impl.SetFunction(function);
+            return TRUE;
+        }
+        if (nCode == int(CN_UPDATE_COMMAND_UI) && pExtra) {
+            auto* ui = static_cast<CCmdUI*>(pExtra);
+            ui->Enable(TRUE);
+            ui->SetCheck(function == m_impl.GetFunction() ? 1 : 0);
+            return TRUE;
+        }
+    }
+    if (!pHandlerInfo && nID == ID_S_SPELL_AUTO_RECOGNIZE) {
+        if (nCode == CN_COMMAND) {
+            m_impl.ToggleAutoRecognize();
+            return TRUE;
+        }
+        if (nCode == int(CN_UPDATE_COMMAND_UI) && pExtra) {
+            auto* ui = static_cast<CCmdUI*>(pExtra);
+            ui->Enable(TRUE);
+            ui->SetCheck(CSAppSettings::Get().autoRecognize ? 1 : 0);
+            return TRUE;
+        }
+    }
+    return CXProgressStatusBar::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CSStatusBar::OnRButtonDown(UINT nFlags, CPoint point)
+{
+    RECT box{};
+    if (const int index = CommandToIndex(ID_S_INDICATOR_FUNCBOX); index >= 0)
+        GetItemRect(index, &box);
+    if (::PtInRect(&box, point)) {
+        HMENU loaded = nullptr;
+        if (HMENU popup = m_impl.LoadFunctionMenu(loaded)) {
+            POINT screen = point;
+            ClientToScreen(&screen);
+            ::TrackPopupMenu(popup, TPM_RIGHTBUTTON, screen.x, screen.y, 0, m_hWnd, nullptr);
+        }
+        if (loaded)
+            ::DestroyMenu(loaded);
+    }
+    CXProgressStatusBar::OnRButtonDown(nFlags, point);
+}

@@ -1,0 +1,81 @@
+#include "apps/qvcalc/views/FormatDialogCommands.h"
+
+#include "apps/qvcalc/formatdlg/FormatAndStyleDialog.h"
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/formats/Format.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/views/SpreadView.h"
+#include "support/qvcells/CellValue.h"
+#include "support/qvcells/NumberFormat.h"
+
+#include <algorithm>
+
+BOOL CSFormatDialogCommands::Run(CSSpreadView& view, UINT id)
+{
+    if (id != ID_S_FORMAT_CELLS && id != ID_S_FORMAT_CELLS_MENU && id != ID_S_GROUP_FONT_OPTION &&
+        id != ID_S_NF_GALLERY_MORE)
+        return FALSE;
+    CSDoc* sheet = view.GetActiveSheet();
+    CSWorkbook* book = view.GetWorkbook();
+    if (!sheet || !book || (id == ID_S_FORMAT_CELLS && view.GetFrameEditMode() != 0))
+        return TRUE;
+    CSFormat common;
+    const DWORD mixed = CommonFormat(view, common);
+    // The sample: the active cell's value, none where a protected sheet hides it.
+    CCCellValue sample;
+    const POINT a = view.GetActiveCell();
+    if (const CSCell* cell = sheet->FindCell(WORD(a.y), BYTE(a.x));
+        cell && !sheet->IsRangeLocked(CSRange{a.x, a.y, a.x, a.y}))
+        sample = cell->GetValue();
+    CSFormatAndStyleDialog dialog(sheet->ctx(), book);
+    if (id == ID_S_GROUP_FONT_OPTION)
+        CSCellFormatDialog::LastPageIndex() = 2;
+    dialog.Sheet().LoadFormat(mixed, common, sample);
+    if (dialog.DoModal() != IDOK)
+        return TRUE;
+    ApplyDialogResult(view, dialog);
+    return TRUE;
+}
+
+DWORD CSFormatDialogCommands::CommonFormat(CSSpreadView& view, CSFormat& common)
+{
+    CSDoc* sheet = view.GetActiveSheet();
+    const POINT a = view.GetActiveCell();
+    view.GetDisplayFormat(a.x, a.y, common);
+    DWORD conflicts = 0;
+    if (!sheet)
+        return conflicts;
+    int ux = 0, uy = 0;
+    sheet->GetLastCell(ux, uy);
+    for (const CSRangeNodeView& node : view.GetRangeList()) {
+        const RECT r = CSGridView::Normalize(node.range);
+        for (int row = r.top; row <= std::min<int>(r.bottom, uy); ++row)
+            for (int col = r.left; col <= std::min<int>(r.right, ux); ++col) {
+                if ((col == a.x && row == a.y) || !sheet->FindCell(WORD(row), BYTE(col)))
+                    continue;
+                CSFormat other;
+                view.GetDisplayFormat(col, row, other);
+                common.Record().MergeWithConflicts(other.Record(), conflicts);
+            }
+    }
+    common.Record().flags &= ~conflicts;
+    return conflicts;
+}
+
+void CSFormatDialogCommands::ApplyDialogResult(CSSpreadView& view, CSFormatAndStyleDialog& dialog)
+{
+    CSDoc* sheet = view.GetActiveSheet();
+    if (sheet) {
+        CSFormat format, outline;
+        CCNumberFormat number;
+        dialog.Sheet().ExtractFormat(format, outline, number);
+        const CSFormat* lines = CSCellFormatDialog::HasInnerBorders(outline) ? &outline : nullptr;
+        // A locked range is refused by the sheet (it warns); the others are applied.
+        for (const CSRangeNodeView& node : std::vector<CSRangeNodeView>(view.GetRangeList())) {
+            const RECT r = CSGridView::Normalize(node.range);
+            sheet->ApplyFormatToRange(CSRange{r.left, r.top, r.right, r.bottom}, format, lines);
+        }
+    }
+    view.UpdateFormatControls(1);
+    view.Invalidate(TRUE);
+}

@@ -1,0 +1,179 @@
+#include "apps/qvcalc/views/GridDataCommands.h"
+
+#include "apps/qvcalc/datadlg/AdvancedFilterDialog.h"
+#include "apps/qvcalc/datadlg/RangeLists.h"
+#include "apps/qvcalc/frame/FrameData.h"
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/views/SpreadView.h"
+#include "platform/win/WString.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+bool IsLetter(char16_t c) { return IsCharAlphaW(c) != 0; }
+
+// A sentence ends at '.', '!' or '?'; the next letter after one starts the next sentence.
+bool EndsSentence(char16_t c) { return c == u'.' || c == u'!' || c == u'?'; }
+
+// The range limited to the used area (U the last used cell); empty (left > right) when
+// nothing of it is used.
+CSRange LimitToUsed(const CSDoc& sheet, CSRange r)
+{
+    int ux = 0, uy = 0;
+    sheet.GetLastCell(ux, uy);
+    if (sheet.IsWholeSheet(r))
+        return CSRange{0, 0, ux, uy};
+    if (sheet.IsWholeRows(r))
+        return CSRange{r.left, r.top, std::min(r.right, ux), r.bottom};
+    if (sheet.IsWholeColumns(r))
+        return CSRange{r.left, r.top, r.right, std::min(r.bottom, uy)};
+    return CSRange{r.left, r.top, std::min(r.right, ux), std::min(r.bottom, uy)};
+}
+
+} // namespace
+
+void ConvertTextCase(std::u16string& text, int mode)
+{
+    switch (mode) {
+    case 0: {
+        bool start = true;
+        for (char16_t& c : text) {
+            if (IsLetter(c)) {
+                c = start ? qvwin::ToUpper(c) : qvwin::ToLower(c);
+                start = false;
+            } else if (EndsSentence(c)) {
+                start = true;
+            }
+        }
+        break;
+    }
+    case 1:
+        for (char16_t& c : text)
+            c = qvwin::ToLower(c);
+        break;
+    case 2:
+        for (char16_t& c : text)
+            c = qvwin::ToUpper(c);
+        break;
+    case 3: {
+        bool wordStart = true;
+        for (char16_t& c : text) {
+            if (IsLetter(c)) {
+                c = wordStart ? qvwin::ToUpper(c) : qvwin::ToLower(c);
+                wordStart = false;
+            } else {
+                // Digits and apostrophes stay inside a word ("it's", "3rd").
+                wordStart = !(IsCharAlphaNumericW(c) || c == u'\'' || c == u'\u2019');
+            }
+        }
+        break;
+    }
+    case 4:
+        for (char16_t& c : text)
+            c = IsCharUpperW(c) ? qvwin::ToLower(c) : IsCharLowerW(c) ? qvwin::ToUpper(c) : c;
+        break;
+    default:
+        break;
+    }
+}
+
+BOOL CSGridDataCommands::Run(CSSpreadView& view, UINT id)
+{
+    if (id == ID_S_RBNS_ADVFILTER || id == ID_S_DATA_ADVFILTER) {
+        if (view.GetFrameEditMode() == 0)
+            AdvancedFilter(view);
+        return TRUE;
+    }
+    if (id < ID_S_CASE_SENTENCE || id > ID_S_CASE_TOGGLE)
+        return FALSE;
+    if (view.GetFrameEditMode() == 0)
+        ChangeCase(view, int(id - ID_S_CASE_SENTENCE));
+    return TRUE;
+}
+
+void CSGridDataCommands::ChangeCase(CSGridView& view, int mode)
+{
+    CSDoc* sheet = view.GetActiveSheet();
+    if (!sheet || mode < 0 || mode > 4)
+        return;
+    // The work of every range is collected first, so that one step holds all of it.
+    struct Change {
+        int col, row;
+        std::u16string text;
+    };
+    std::vector<Change> changes;
+    CSRange touched{-1, -1, -1, -1};
+    for (const CSRangeNodeView& node : view.GetRangeList()) {
+        const RECT n = CSGridView::Normalize(node.range);
+        const CSRange limited = LimitToUsed(*sheet, CSRange{n.left, n.top, n.right, n.bottom});
+        if (limited.left > limited.right || limited.top > limited.bottom)
+            continue;
+        for (int row = limited.top; row <= limited.bottom; ++row)
+            for (int col = limited.left; col <= limited.right; ++col) {
+                const CSCell* cell = sheet->FindCell(WORD(row), BYTE(col));
+                if (!cell || cell->GetFormula() || !cell->IsValueText())
+                    continue;
+                std::u16string text = cell->GetValue().GetText().str();
+                ConvertTextCase(text, mode);
+                if (text == cell->GetValue().GetText().view())
+                    continue;
+                changes.push_back({col, row, std::move(text)});
+                if (touched.left < 0)
+                    touched = CSRange{col, row, col, row};
+                touched = CSRange{std::min(touched.left, col), std::min(touched.top, row),
+                                  std::max(touched.right, col), std::max(touched.bottom, row)};
+            }
+    }
+    if (changes.empty())
+        return;
+    for (const Change& c : changes)
+        if (sheet->IsRangeLocked(CSRange{c.col, c.row, c.col, c.row})) {
+            sheet->Warn(CSMSG_LOCKED);
+            return;
+        }
+    if (!sheet->SaveUndo(touched, CSACT_REPLACE, 0, true))
+        return;
+    sheet->BeginSession();
+    for (const Change& c : changes) {
+        CSCell* cell = sheet->FindCell(WORD(c.row), BYTE(c.col));
+        if (!cell)
+            continue;
+        // The value stays text even where the new case reads as another kind ("true").
+        CCCellValue value = cell->GetValue();
+        value.SetText(c.text);
+        cell->SetValue(*sheet->ctx(), value);
+    }
+    sheet->EndSession();
+    sheet->SetDirty();
+    sheet->RepaintAll();
+}
+
+void CSGridDataCommands::AdvancedFilter(CSSpreadView& view)
+{
+    CSDoc* sheet = view.GetActiveSheet();
+    if (!sheet)
+        return;
+    HWND host = view.GetHostWindow();
+    CSAdvancedFilterDialog dialog(host ? CWnd::FromHandle(host) : nullptr, *sheet);
+    dialog.proposedList = view.ReferenceText(view.GetSelectionRange()).c_str();
+    dialog.SetFrameData(view.GetFrameData());
+    if (dialog.DoModal() != IDOK)
+        return;
+    const auto list = CSRangeList::FromRef(*sheet, dialog.listRange.get());
+    const auto criteria = CSRangeList::FromRef(*sheet, dialog.criteriaRange.get());
+    if (!list || !criteria)
+        return;
+    const auto destination = CSRangeList::FromRef(*sheet, dialog.destination.get());
+    CSRange output{}, listRange = list->Range(), criteriaRange = criteria->Range();
+    sheet->NormalizeRange(listRange);
+    sheet->NormalizeRange(criteriaRange);
+    if (destination) {
+        output = destination->Range();
+        sheet->NormalizeRange(output);
+    }
+    sheet->AdvancedFilter(destination ? &output : nullptr, listRange, criteriaRange);
+    view.Invalidate(TRUE);
+}

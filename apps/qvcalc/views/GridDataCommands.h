@@ -1,0 +1,33 @@
+// The grid's data commands: change case over the selection (limited to the used area) with the
+// text case conversions it uses, and the advanced filter.
+#pragma once
+
+#include "platform/win/WinDef.h"
+
+#include <string>
+
+class CSGridView;
+class CSSpreadView;
+
+enum : UINT {
+    ID_S_CASE_SENTENCE = 42101, // to ID_S_CASE_TOGGLE: modes 0 to 4
+    ID_S_CASE_TOGGLE = 42105,
+    ID_S_RBNS_ADVFILTER = 37413,
+    ID_S_DATA_ADVFILTER = 37226,
+};
+
+// Case modes: 0 sentence case, 1 lower, 2 upper, 3 capitalised words, 4 toggled. Another mode
+// leaves the text as it is.
+void ConvertTextCase(std::u16string& text, int mode);
+
+class CSGridDataCommands {
+public:
+    // TRUE when the id is one of these commands (it ran, or did nothing while editing).
+    static BOOL Run(CSSpreadView& view, UINT id);
+    // The text cells of every selected range, each range limited to the used area, as one undo
+    // step; nothing on a locked range (the sheet warns).
+    static void ChangeCase(CSGridView& view, int mode);
+    // The advanced-filter dialog over the sheet; on OK the sheet filters the list by the
+    // criteria, in place or into the destination. Cancel changes nothing.
+    static void AdvancedFilter(CSSpreadView& view);
+};
