@@ -1,5 +1,6 @@
 #include "apps/qvwrite/docx/DocxImporter.h"
 
+#include "apps/qvwrite/docx/DocxChart.h"
 #include "apps/qvwrite/docx/DocxPackageReader.h"
 #include "apps/qvwrite/docx/DocxPropReaders.h"
 #include "apps/qvwrite/dialogs/Options.h"
@@ -17,7 +18,9 @@
 #include "platform/win/Locale.h"
 #include "support/xmlbind/DataObject.h"
 
+#include "oxcomplex/ch_ct.h"
 #include "oxcomplex/dml_ct.h"
+#include "oxcomplex/wd_ct.h"
 #include "oxcomplex/wml_ct.h"
 #include "ooxml_type_ids.h"
 
@@ -25,6 +28,7 @@
 
 namespace wml = msox::ooxml::wml::_2006::main;
 namespace dml = msox::ooxml::dml::_2006::main;
+namespace wd = msox::ooxml::dml::_2006::wdraw;
 namespace ids = msox::ids::wml;
 using xmlbind::impl::A_CT_base;
 
@@ -138,6 +142,7 @@ void DocxImporter::RegisterHandlers()
         {ids::CT_SmartTagRun, &DocxImporter::WalkThrough},
         {ids::CT_DirContentRun, &DocxImporter::WalkThrough},
         {ids::CT_BdoContentRun, &DocxImporter::WalkThrough},
+        {ids::CT_Drawing, &DocxImporter::ImportDrawing},
     };
 }
 
@@ -538,6 +543,43 @@ bool DocxImporter::CreateField(const DocxFieldRequest& request)
     // The object shows in the format of the run that holds the field.
     FormatRange(at, u"\x01", state.formats.run);
     return true;
+}
+
+int DocxImporter::ImportDrawing(A_CT_base* e, std::u16string_view)
+{
+    auto* drawing = e->as<wml::C_CT_Drawing>();
+    if (!drawing || !state.body)
+        return 0;
+    for (std::uint32_t i = 0; i < drawing->count(); ++i) {
+        A_CT_base* item = drawing->clist_at(0, i);
+        if (!item)
+            continue;
+        ooxml::DocxChartPlacement placement;
+        const dml::C_CT_PositiveSize2D* extent = nullptr;
+        const dml::C_CT_GraphicalObject* graphic = nullptr;
+        if (auto* inl = item->as<wd::C_CT_Inline>()) {
+            extent = inl->get_extent();
+            graphic = inl->get_graphic();
+        } else if (auto* anchor = item->as<wd::C_CT_Anchor>()) {
+            extent = anchor->get_extent();
+            graphic = anchor->get_graphic();
+            placement.inLine = false;
+        }
+        if (extent) {
+            placement.cx = extent->get_cx().has() ? std::int64_t(extent->get_cx().value) : 0;
+            placement.cy = extent->get_cy().has() ? std::int64_t(extent->get_cy().value) : 0;
+        }
+        const dml::C_CT_GraphicalObjectData* data = graphic ? graphic->get_graphicData() : nullptr;
+        for (std::uint32_t k = 0; data && k < data->any_count(); ++k) {
+            const auto* ref = data->any_at(k) ? data->any_at(k)->as<msox::ooxml::dml::_2006::ch::C_CT_RelId>() : nullptr;
+            if (!ref || !ref->get_id().has())
+                continue;
+            if (GFieldAnchor* anchor = ooxml::ImportDocxChart(*document, *state.body, End(), *package, state.part,
+                                                              ref->get_id().value, placement))
+                chartAnchors.push_back(anchor);
+        }
+    }
+    return 0;
 }
 
 int DocxImporter::IgnoreElement(A_CT_base*, std::u16string_view)

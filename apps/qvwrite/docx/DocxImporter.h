@@ -24,6 +24,7 @@ class CWDocument;
 class CTextBody;
 class CTable;
 class CFrame;
+class GFieldAnchor;
 class DocxPackageReader;
 namespace pkgzip {
 class Part;
@@ -114,6 +115,8 @@ private:
     // is no object of that kind (the cached result stays as text).
     bool CreateField(const DocxFieldRequest& request);
     int IgnoreElement(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    // Drawings: a chart graphic becomes an embedded chart object at the end of the body.
+    int ImportDrawing(xmlbind::impl::A_CT_base* e, std::u16string_view local);
 
     // Frames of framed paragraphs: consecutive paragraphs with equal frame properties share one.
     // True when the paragraph goes into a frame (the state's body is then the frame's).
@@ -184,9 +187,11 @@ private:
     // The last table's record and the table built from it (one reference held), for tests.
     std::unique_ptr<DocxTableImport> lastTable;
     CTable* lastBuiltTable = nullptr;
+    std::vector<GFieldAnchor*> chartAnchors;
 
 public:
     const DocxTableImport* LastTableForTesting() const { return lastTable.get(); }
     CTable* LastBuiltTableForTesting() const { return lastBuiltTable; }
+    const std::vector<GFieldAnchor*>& ChartsForTesting() const { return chartAnchors; }
     const std::map<std::u16string, INT>& BookmarksForTesting() const { return fields.Bookmarks(); }
 };

@@ -1,0 +1,306 @@
+// Charts of a DOCX: chart parts read into the chart server's charts and charts written into chart
+// parts, through the word processor's bridge and the drawing import.
+#include "apps/qvwrite/docx/DocxChart.h"
+#include "apps/qvwrite/docx/tests/DocxFixture.h"
+
+#include "apps/qvwrite/drawing/FieldAnchor.h"
+#include "libs/qvow/session/Session.h"
+#include "platform/com/ObjBase.h"
+#include "platform/com/OcIdl.h"
+#include "platform/com/OleAuto.h"
+#include "platform/win/Module.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
+#include "support/xmlbind/Sax.h"
+#include "support/xmlbind/Stream.h"
+
+#include "ooxml/oxscopes/Scopes.h"
+#include "oxcomplex/ch_ct.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+using namespace docxtest;
+namespace ch = msox::ooxml::dml::_2006::ch;
+
+namespace {
+
+const std::string kC = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+const std::string kA = "http://schemas.openxmlformats.org/drawingml/2006/main";
+
+std::string Points(const std::string& kind, const std::vector<std::string>& values, int count = -1)
+{
+    std::string s = "<c:ptCount val=\"" + std::to_string(count < 0 ? int(values.size()) : count) + "\"/>";
+    for (size_t i = 0; i < values.size(); ++i)
+        s += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + values[i] + "</c:v></c:pt>";
+    return "<c:" + kind + ">" + s + "</c:" + kind + ">";
+}
+
+// A chart part: the plot area's chart element given whole, a title when one is given.
+std::string ChartPart(const std::string& plot, const std::string& title = "", const std::string& extra = "")
+{
+    std::string t;
+    if (!title.empty())
+        t = "<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>" + title + "</a:t></a:r></a:p></c:rich></c:tx></c:title>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><c:chartSpace xmlns:c=\"" + kC + "\" xmlns:a=\"" + kA +
+           "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" + extra + "<c:chart>" +
+           t + "<c:plotArea><c:layout/>" + plot + "</c:plotArea><c:legend><c:legendPos val=\"r\"/></c:legend></c:chart></c:chartSpace>";
+}
+
+std::string BarSeries(int order, const std::string& name, const std::vector<std::string>& values)
+{
+    return "<c:ser><c:idx val=\"" + std::to_string(order) + "\"/><c:order val=\"" + std::to_string(order) +
+           "\"/><c:tx><c:strRef><c:f>Sheet1!$B$1</c:f><c:strCache><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>" + name +
+           "</c:v></c:pt></c:strCache></c:strRef></c:tx><c:cat>" + Points("strLit", {"Q1", "Q2", "Q3"}) +
+           "</c:cat><c:val>" + Points("numLit", values) + "</c:val></c:ser>";
+}
+
+// The document's drawing: an in-line chart graphic of 4 x 3 inches naming relationship id.
+std::string ChartDrawing(const std::string& id)
+{
+    return "<w:p><w:r><w:t>Before</w:t></w:r><w:r><w:drawing><wp:inline "
+           "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\">"
+           "<wp:extent cx=\"3657600\" cy=\"2743200\"/><wp:docPr id=\"1\" name=\"Chart 1\"/>"
+           "<a:graphic xmlns:a=\"" + kA + "\"><a:graphicData uri=\"" + kC + "\"><c:chart xmlns:c=\"" + kC +
+           "\" r:id=\"" + id + "\"/></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>"
+           "<w:r><w:t>After</w:t></w:r></w:p>";
+}
+
+// A package whose document holds the chart drawing and relates the chart part (when given).
+std::filesystem::path ChartPackage(const std::filesystem::path& file, const std::string& chart,
+                                   const std::string& relId = "rIdChart")
+{
+    std::filesystem::remove(file);
+    auto pkg = pkgzip::zip_package(file.u16string());
+    pkgzip::Part* main = pkg->create_part(u"/word/document.xml",
+                                          u"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+    pkg->relationships().add(main, kRel + u"officeDocument");
+    std::string id = relId;
+    if (!chart.empty()) {
+        pkgzip::Part* part =
+            pkg->create_part(u"/word/charts/chart1.xml", u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
+        WritePart(part, chart);
+        const std::u16string given = main->relationships().add(part, kRel + u"chart")->id();
+        if (relId == "rIdChart")
+            id = std::string(given.begin(), given.end());
+    }
+    WritePart(main, Wrap("document", "<w:body>" + ChartDrawing(id) + "</w:body>"));
+    pkg->commit();
+    return file;
+}
+
+template <class I>
+struct Held {
+    I* p = nullptr;
+    ~Held()
+    {
+        if (p)
+            p->Release();
+    }
+    I** put() { return &p; }
+    I* operator->() const { return p; }
+};
+
+IQVChartSeries* SeriesOf(IQVChart* chart, LONG i)
+{
+    Held<IQVChartSeriesCollection> all;
+    chart->get_Series(all.put());
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = i;
+    IQVChartSeries* s = nullptr;
+    all->get_Item(v, &s);
+    return s;
+}
+
+LONG SeriesCount(IQVChart* chart)
+{
+    Held<IQVChartSeriesCollection> all;
+    LONG n = -1;
+    if (SUCCEEDED(chart->get_Series(all.put())) && all.p)
+        all->get_Count(&n);
+    return n;
+}
+
+// A data part's cells as text, row by row ("" for empty cells).
+std::vector<std::u16string> Cells(IQVChartSeries* series, int which)
+{
+    std::vector<std::u16string> out;
+    Held<IQVDataSource> source;
+    if (!series || FAILED(series->get_Data(which, source.put())) || !source.p)
+        return out;
+    LONG cols = 0, rows = 0;
+    source->ColumnCount(&cols);
+    source->RowCount(&rows);
+    for (LONG r = 0; r < rows; ++r)
+        for (LONG c = 0; c < cols; ++c) {
+            VARIANT v;
+            VariantInit(&v);
+            source->ValueOf(c, r, &v);
+            if (v.vt == VT_BSTR)
+                out.emplace_back(v.bstrVal, SysStringLen(v.bstrVal));
+            else if (v.vt == VT_R8 || v.vt == VT_I4) {
+                char buffer[32];
+                std::snprintf(buffer, sizeof buffer, "%g", v.vt == VT_R8 ? v.dblVal : double(v.lVal));
+                out.push_back(U16(buffer));
+            } else
+                out.emplace_back();
+            VariantClear(&v);
+        }
+    return out;
+}
+
+std::u16string TitleOf(IQVChart* chart)
+{
+    Held<IQVChartTitle> title;
+    BSTR b = nullptr;
+    if (FAILED(chart->get_ChartTitle(title.put())) || !title.p || FAILED(title->get_Text(&b)) || !b)
+        return {};
+    std::u16string s(b, SysStringLen(b));
+    SysFreeString(b);
+    return s;
+}
+
+bool IsClean(IQVChart* chart)
+{
+    Held<IPersistStreamInit> persist;
+    return SUCCEEDED(chart->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(persist.put()))) &&
+           persist->IsDirty() == S_FALSE;
+}
+
+// A chart space read from text, or made new, in a scope of its own, and written to text.
+struct ChartXml {
+    xmlbind::impl::IOSCOPE* io = msox::create_ioscope();
+    xmlbind::impl::IOCONTEXT ctx{};
+    ch::C_CT_ChartSpace* space = nullptr;
+
+    ChartXml()
+    {
+        space = ch::C_CT_ChartSpace::create(io->ct_scope());
+        space->set_element_name(U16(kC), u"c", u"chartSpace");
+    }
+    explicit ChartXml(const std::string& xml)
+    {
+        xmlbind::Stream in(std::vector<std::uint8_t>(xml.begin(), xml.end()));
+        space = static_cast<ch::C_CT_ChartSpace*>(xmlbind::sax::load_element(io, &ctx, in));
+    }
+    ~ChartXml() { io->destroy(); }
+    ChartXml(const ChartXml&) = delete;
+    ChartXml& operator=(const ChartXml&) = delete;
+    std::string Text()
+    {
+        xmlbind::Stream out;
+        xmlbind::impl::IOCONTEXT w{};
+        if (!xmlbind::sax::save_element(io, &w, nullptr, space, out))
+            return {};
+        return std::string(out.content().begin(), out.content().end());
+    }
+};
+
+class DocxChart : public Import {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = std::filesystem::temp_directory_path() / ("qv_docx_chart_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(s_dir);
+        ::setenv("QV_CONFIG_DIR", s_dir.c_str(), 1);
+        CoInitialize(nullptr);
+        s_ready = true;
+        for (const char16_t* name : {u"msxml6", u"qvdraw", u"support_graphics", u"qvchart", u"pptconv"}) {
+            HMODULE m = LoadLibraryW(name);
+            auto reg = m ? reinterpret_cast<HRESULT (*)()>(GetProcAddress(m, "DllRegisterServer")) : nullptr;
+            s_ready = s_ready && reg && reg() == S_OK;
+        }
+        s_session = qvo::qvow_startup().get<LONG>(0);
+    }
+    static void TearDownTestSuite()
+    {
+        qvo::qvow_shutdown(s_session);
+        CoUninitialize();
+        ::unsetenv("QV_CONFIG_DIR");
+        std::error_code ec;
+        std::filesystem::remove_all(s_dir, ec);
+    }
+    void SetUp() override
+    {
+        Import::SetUp();
+        if (!s_ready)
+            GTEST_SKIP() << "the chart server or the drawing servers are not built beside the tests";
+    }
+    static IQVChart* NewChart()
+    {
+        IQVChart* c = nullptr;
+        EXPECT_EQ(CoCreateInstance(CLSID_QVChart, nullptr, CLSCTX_INPROC_SERVER, IID_IQVChart, reinterpret_cast<void**>(&c)),
+                  S_OK);
+        return c;
+    }
+    // Imports a chart part through the whole DOCX route; the chart of its one anchor, or null.
+    IQVChart* ImportPart(const std::string& chart, Doc& doc, size_t* anchors = nullptr)
+    {
+        doc.reset(new CWDocument);
+        DocxImporter importer(doc.get(), ChartPackage(dir / "chart.docx", chart).u16string());
+        EXPECT_EQ(importer.Import(), DocxImporter::Imported);
+        if (anchors)
+            *anchors = importer.ChartsForTesting().size();
+        return importer.ChartsForTesting().empty() ? nullptr
+                                                   : ooxml::DocxChartOf(*doc, importer.ChartsForTesting().front());
+    }
+
+    static inline std::filesystem::path s_dir;
+    static inline bool s_ready = false;
+    static inline LONG s_session = 0;
+};
+
+} // namespace
+
+TEST_F(DocxChart, ImportedStackedBarKeepsTypeTitleSeriesAndPlacesTheObjectInTheLine)
+{
+    Doc doc;
+    const std::string plot = "<c:barChart><c:barDir val=\"bar\"/><c:grouping val=\"stacked\"/>" +
+                             BarSeries(0, "North", {"2.5", "4", "1e1"}) + BarSeries(1, "South", {"3", "", "7"}) +
+                             "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                             "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:majorTickMark val=\"out\"/>"
+                             "<c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/>"
+                             "<c:majorGridlines/><c:majorTickMark val=\"none\"/><c:crossAx val=\"1\"/></c:valAx>";
+    // Numbers are read with a point whatever the user's locale.
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    const bool comma = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    size_t anchors = 0;
+    IQVChart* chart = ImportPart(ChartPart(plot, "Sales"), doc, &anchors);
+    std::setlocale(LC_ALL, previous.c_str());
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(anchors, 1u);
+    EXPECT_EQ(MainText(doc.get()).find(u"Before"), 0u);
+    EXPECT_NE(MainText(doc.get()).find(u"After"), std::u16string::npos);
+    qvChartType type = -1;
+    qvChartSubType subtype = -1;
+    chart->get_ChartType(&type);
+    chart->get_ChartSubType(&subtype);
+    EXPECT_EQ(type, qvBar);
+    EXPECT_EQ(subtype, qvStacked);
+    EXPECT_EQ(TitleOf(chart), u"Sales");
+    ASSERT_GE(SeriesCount(chart), 2);
+    Held<IQVChartSeries> north, south;
+    north.p = SeriesOf(chart, 0);
+    south.p = SeriesOf(chart, 1);
+    EXPECT_EQ(Cells(north.p, 0), std::vector<std::u16string>({u"North"}));
+    EXPECT_EQ(Cells(north.p, 1), std::vector<std::u16string>({u"2.5", u"4", u"10"})) << "decimal comma locale: " << comma;
+    EXPECT_EQ(Cells(south.p, 1), std::vector<std::u16string>({u"3", u"", u"7"}));
+    Held<IQVChartAxis> values, categories;
+    chart->get_ValueAxis(values.put());
+    chart->get_CategoryAxis(categories.put());
+    LONG grid = -1, tick = 0;
+    values->get_HasMajorGridlines(&grid);
+    EXPECT_EQ(grid, 1);
+    values->get_MajorTickMarks(&tick);
+    EXPECT_EQ(tick, QVTickMarkNone);
+    categories->get_HasMajorGridlines(&grid);
+    EXPECT_EQ(grid, 0);
+    categories->get_MajorTickMarks(&tick);
+    EXPECT_EQ(tick, QVTickMarkOutside);
+    EXPECT_TRUE(IsClean(chart));
+    chart->Release();
+}
+
