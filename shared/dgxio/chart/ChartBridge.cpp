@@ -246,23 +246,27 @@ struct COOXMLChart::Context {
         source->Release();
     }
 
-    // The series of the chart at the element's order. The chart makes the series its loading asks
-    // for (a new chart has none); an order past the series there takes the next new one.
+    // The series of the chart at the element's order. A new chart holds no series: an order past
+    // the series there appends one (with the next palette colour) instead of dropping the data.
     IQVChartSeries* SeriesAt(const ch::C_CT_UnsignedInt* order)
     {
         Ref<IQVChartSeriesCollection> all;
         if (FAILED(bridge.m_chart->get_Series(all.put())) || !all)
             return nullptr;
         const std::uint32_t index = order && order->get_val().has() ? order->get_val().value : 0;
-        if (index > kMaxSeries)
-            return nullptr;
-        VARIANT v;
-        VariantInit(&v);
-        v.vt = VT_I4;
-        v.lVal = LONG(index);
+        LONG count = 0;
+        all->get_Count(&count);
         IQVChartSeries* series = nullptr;
-        if (FAILED(all->DoGetSeries(v, &series)))
+        if (count >= 0 && index < std::uint32_t(count)) {
+            VARIANT v;
+            VariantInit(&v);
+            v.vt = VT_I4;
+            v.lVal = LONG(index);
+            if (FAILED(all->get_Item(v, &series)))
+                return nullptr;
+        } else if (count < LONG(kMaxSeries) && FAILED(all->AppendSeries(&series))) {
             return nullptr;
+        }
         return series;
     }
 

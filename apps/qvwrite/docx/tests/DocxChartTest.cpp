@@ -16,6 +16,8 @@
 #include "ooxml/oxscopes/Scopes.h"
 #include "oxcomplex/ch_ct.h"
 
+#include "cmake/QvPaths.h"
+
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
@@ -304,3 +306,49 @@ TEST_F(DocxChart, ImportedStackedBarKeepsTypeTitleSeriesAndPlacesTheObjectInTheL
     chart->Release();
 }
 
+
+// The main job: the program prints the document with its chart (the servers registered as an
+// installer would). The PDF holds the body's text; the chart is drawn between (its plot area's
+// grey fills a good part of the chart's 4 x 3 inches).
+TEST_F(DocxChart, PrintedDocumentShowsTheChart)
+{
+    const std::string program = std::string(QV_BIN_DIR) + "/qvwrite";
+    if (!std::filesystem::exists(program) || !std::filesystem::exists("/usr/bin/pdftotext") ||
+        !std::filesystem::exists("/usr/bin/pdftoppm"))
+        GTEST_SKIP() << "qvwrite, /usr/bin/pdftotext or /usr/bin/pdftoppm is missing";
+    const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                             BarSeries(0, "North", {"2.5", "4", "10"}) + BarSeries(1, "South", {"3", "5", "7"}) +
+                             "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>";
+    ChartPackage(dir / "print.docx", ChartPart(plot, "Sales"));
+    std::filesystem::create_directories(dir / "run");
+    std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+    const std::string env = "cd '" + dir.string() + "' && QV_CONFIG_DIR='" + s_dir.string() + "' XDG_CONFIG_HOME='" +
+                            s_dir.string() + "' XDG_DATA_HOME='" + (dir / "data").string() + "' XDG_RUNTIME_DIR='" +
+                            (dir / "run").string() + "' ";
+    ASSERT_EQ(std::system((env + "'" + program + "' /p print.docx >/dev/null 2>&1").c_str()), 0);
+    const std::filesystem::path pdf = dir / "print.docx.pdf";
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    ASSERT_EQ(std::system(("/usr/bin/pdftotext '" + pdf.string() + "' '" + (dir / "print.txt").string() + "'").c_str()), 0);
+    std::ifstream in(dir / "print.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const char* word : {"Before", "After"})
+        EXPECT_NE(text.str().find(word), std::string::npos) << word << " in:\n" << text.str();
+    // The first page in grey at 30 dpi: a binary PGM.
+    ASSERT_EQ(std::system(("/usr/bin/pdftoppm -gray -r 30 -f 1 -l 1 -singlefile '" + pdf.string() + "' '" +
+                           (dir / "page").string() + "'").c_str()),
+              0);
+    std::ifstream pgm(dir / "page.pgm", std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maxval = 0;
+    pgm >> magic >> width >> height >> maxval;
+    pgm.get();
+    ASSERT_EQ(magic, "P5");
+    std::vector<char> pixels(size_t(width) * size_t(height));
+    pgm.read(pixels.data(), std::streamsize(pixels.size()));
+    size_t grey = 0;
+    for (char p : pixels)
+        if (const int v = static_cast<unsigned char>(p); v >= 170 && v <= 210)
+            ++grey;
+    EXPECT_GT(grey, 2000u) << "no plot area drawn";
+}
