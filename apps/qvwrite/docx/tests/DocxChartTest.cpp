@@ -18,7 +18,9 @@
 
 #include "cmake/QvPaths.h"
 
+#include <cctype>
 #include <clocale>
+#include <set>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -351,4 +353,143 @@ TEST_F(DocxChart, PrintedDocumentShowsTheChart)
         if (const int v = static_cast<unsigned char>(p); v >= 170 && v <= 210)
             ++grey;
     EXPECT_GT(grey, 2000u) << "no plot area drawn";
+}
+
+namespace {
+
+// A flat ODF text with charts of the given classes over one local table (North and South by
+// quarter), each between paragraphs.
+std::string FlatOdtWithCharts(const std::vector<std::string>& classes)
+{
+    std::string body = "<text:p>Quarterly report before the charts.</text:p>";
+    int n = 0;
+    for (const std::string& c : classes) {
+        body +=
+            "<text:p><draw:frame draw:name=\"Chart" + std::to_string(++n) +
+            "\" text:anchor-type=\"as-char\" svg:width=\"12cm\" svg:height=\"8cm\"><draw:object>"
+            "<office:document office:version=\"1.2\" office:mimetype=\"application/vnd.oasis.opendocument.chart\">"
+            "<office:body><office:chart><chart:chart chart:class=\"chart:" + c + "\" svg:width=\"12cm\" svg:height=\"8cm\">"
+            "<chart:title><text:p>Sales " + c + "</text:p></chart:title><chart:legend chart:legend-position=\"end\"/>"
+            "<chart:plot-area table:cell-range-address=\"local-table.$A$1:.$C$4\" chart:data-source-has-labels=\"both\">"
+            "<chart:axis chart:dimension=\"x\" chart:name=\"primary-x\"><chart:categories "
+            "table:cell-range-address=\"local-table.$A$2:.$A$4\"/></chart:axis>"
+            "<chart:axis chart:dimension=\"y\" chart:name=\"primary-y\"><chart:grid chart:class=\"major\"/></chart:axis>"
+            "<chart:series chart:values-cell-range-address=\"local-table.$B$2:.$B$4\" chart:label-cell-address=\"local-table.$B$1\"/>"
+            "<chart:series chart:values-cell-range-address=\"local-table.$C$2:.$C$4\" chart:label-cell-address=\"local-table.$C$1\"/>"
+            "</chart:plot-area><table:table table:name=\"local-table\">"
+            "<table:table-header-columns><table:table-column/></table:table-header-columns>"
+            "<table:table-columns><table:table-column table:number-columns-repeated=\"2\"/></table:table-columns>"
+            "<table:table-header-rows><table:table-row><table:table-cell/>"
+            "<table:table-cell office:value-type=\"string\"><text:p>North</text:p></table:table-cell>"
+            "<table:table-cell office:value-type=\"string\"><text:p>South</text:p></table:table-cell></table:table-row>"
+            "</table:table-header-rows><table:table-rows>";
+        const char* rows[3][3] = {{"Q1", "2.5", "3"}, {"Q2", "4", "5"}, {"Q3", "10", "7"}};
+        for (const auto& r : rows)
+            body += std::string("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>") + r[0] +
+                    "</text:p></table:table-cell><table:table-cell office:value-type=\"float\" office:value=\"" + r[1] +
+                    "\"/><table:table-cell office:value-type=\"float\" office:value=\"" + r[2] + "\"/></table:table-row>";
+        body += "</table:table-rows></table:table></chart:chart></office:chart></office:body></office:document>"
+                "</draw:object></draw:frame></text:p><text:p>Words after chart " + std::to_string(n) + ".</text:p>";
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document "
+           "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+           "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+           "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+           "xmlns:chart=\"urn:oasis:names:tc:opendocument:xmlns:chart:1.0\" "
+           "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" office:version=\"1.2\" "
+           "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:body><office:text>" +
+           body + "</office:text></office:body></office:document>";
+}
+
+std::string ReadText(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> Words(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string w; in >> w;)
+        out.push_back(w);
+    return out;
+}
+
+} // namespace
+
+// LibreOffice writes charts of a text document as chart parts: each comes back with its type,
+// title and series, and the printed words are LibreOffice's own PDF's less the charts' texts.
+TEST_F(DocxChart, LibreOfficeChartsComeBackAndPrint)
+{
+    if (!std::filesystem::exists("/usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed (/usr/bin/soffice)";
+    std::ofstream(dir / "charts.fodt") << FlatOdtWithCharts({"bar", "circle", "line"});
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+    const std::string convert = "cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice --headless " +
+                                profile + " --convert-to 'docx:MS Word 2007 XML' --outdir . charts.fodt >/dev/null 2>&1";
+    ASSERT_EQ(std::system(convert.c_str()), 0);
+    ASSERT_TRUE(std::filesystem::exists(dir / "charts.docx"));
+    {
+        Doc doc(new CWDocument);
+        DocxImporter importer(doc.get(), (dir / "charts.docx").u16string());
+        ASSERT_EQ(importer.Import(), DocxImporter::Imported);
+        ASSERT_EQ(importer.ChartsForTesting().size(), 3u);
+        const struct {
+            qvChartType type;
+            const char16_t* title;
+        } want[] = {{qvColumn, u"Sales bar"}, {qvPie, u"Sales circle"}, {qvLine, u"Sales line"}};
+        for (size_t i = 0; i < 3; ++i) {
+            Held<IQVChart> chart;
+            chart.p = ooxml::DocxChartOf(*doc, importer.ChartsForTesting()[i]);
+            ASSERT_TRUE(chart.p);
+            qvChartType type = -1;
+            chart->get_ChartType(&type);
+            EXPECT_EQ(type, want[i].type) << i;
+            EXPECT_EQ(TitleOf(chart.p), want[i].title);
+            ASSERT_GE(SeriesCount(chart.p), 1);
+            Held<IQVChartSeries> first;
+            first.p = SeriesOf(chart.p, 0);
+            EXPECT_EQ(Cells(first.p, 0), std::vector<std::u16string>({u"North"})) << i;
+            EXPECT_EQ(Cells(first.p, 1), std::vector<std::u16string>({u"2.5", u"4", u"10"})) << i;
+        }
+    }
+    const std::string program = std::string(QV_BIN_DIR) + "/qvwrite";
+    if (!std::filesystem::exists(program) || !std::filesystem::exists("/usr/bin/pdftotext"))
+        return;
+    std::filesystem::create_directories(dir / "run");
+    std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+    const std::string env = "cd '" + dir.string() + "' && QV_CONFIG_DIR='" + s_dir.string() + "' XDG_CONFIG_HOME='" +
+                            s_dir.string() + "' XDG_DATA_HOME='" + (dir / "data").string() + "' XDG_RUNTIME_DIR='" +
+                            (dir / "run").string() + "' ";
+    ASSERT_EQ(std::system((env + "'" + program + "' /p charts.docx >/dev/null 2>&1").c_str()), 0);
+    std::filesystem::create_directories(dir / "lo");
+    ASSERT_EQ(std::system(("cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice --headless " + profile +
+                           " --convert-to pdf --outdir lo charts.docx >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    ASSERT_EQ(std::system(("/usr/bin/pdftotext '" + (dir / "charts.docx.pdf").string() + "' '" +
+                           (dir / "ours.txt").string() + "' && /usr/bin/pdftotext '" + (dir / "lo/charts.pdf").string() +
+                           "' '" + (dir / "lo.txt").string() + "'")
+                              .c_str()),
+              0);
+    // The charts draw their texts as outlines here: LibreOffice's words less the charts' own.
+    const std::vector<std::string> ours = Words(ReadText(dir / "ours.txt"));
+    std::vector<std::string> theirs;
+    const std::set<std::string> chartWords = {"Sales", "bar", "circle", "line", "North", "South", "Q1", "Q2", "Q3"};
+    auto axisNumber = [](const std::string& w) {
+        size_t digits = 0, i = 0;
+        for (; i < w.size() && std::isdigit(static_cast<unsigned char>(w[i])); ++i, ++digits) {}
+        if (i < w.size() && (w[i] == '.' || w[i] == ','))
+            for (++i; i < w.size() && std::isdigit(static_cast<unsigned char>(w[i])); ++i) {}
+        return digits > 0 && i == w.size() && std::isdigit(static_cast<unsigned char>(w.back()));
+    };
+    for (const std::string& w : Words(ReadText(dir / "lo.txt")))
+        if (!chartWords.count(w) && !axisNumber(w))
+            theirs.push_back(w);
+    EXPECT_EQ(ours, theirs) << ReadText(dir / "ours.txt") << "\n---\n" << ReadText(dir / "lo.txt");
 }
