@@ -9,6 +9,7 @@
 #include "platform/com/OcIdl.h"
 #include "platform/com/OleAuto.h"
 #include "platform/win/Module.h"
+#include "platform/win/Utf.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 #include "support/xmlbind/Sax.h"
 #include "support/xmlbind/Stream.h"
@@ -492,4 +493,43 @@ TEST_F(DocxChart, LibreOfficeChartsComeBackAndPrint)
         if (!chartWords.count(w) && !axisNumber(w))
             theirs.push_back(w);
     EXPECT_EQ(ours, theirs) << ReadText(dir / "ours.txt") << "\n---\n" << ReadText(dir / "lo.txt");
+}
+
+// Chart parts openpyxl writes (literal data) in python-docx's document: a stacked bar chart, an
+// exploded pie and a line chart with markers come back with their types and subtypes.
+TEST_F(DocxChart, OpenpyxlChartPartsInPythonDocxDocument)
+{
+    if (std::system("/usr/bin/python3 -c 'import docx, openpyxl' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-docx or python3-openpyxl is not installed";
+    const std::string script = std::string(QV_SOURCE_ROOT) + "/apps/qvwrite/docx/tests/peer/make_chart_docx.py";
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "' '" + dir.string() + "'").c_str()), 0);
+    Doc doc(new CWDocument);
+    DocxImporter importer(doc.get(), (dir / "chart_peer.docx").u16string());
+    ASSERT_EQ(importer.Import(), DocxImporter::Imported);
+    ASSERT_EQ(importer.ChartsForTesting().size(), 3u);
+    const struct {
+        qvChartType type;
+        qvChartSubType subtype;
+        const char16_t* title;
+    } want[] = {{qvBar, qvStacked, u"Stacked"}, {qvPie, 1, u"Pie"}, {qvLine, 3, u"Lines"}};
+    for (size_t i = 0; i < 3; ++i) {
+        Held<IQVChart> chart;
+        chart.p = ooxml::DocxChartOf(*doc, importer.ChartsForTesting()[i]);
+        ASSERT_TRUE(chart.p);
+        qvChartType type = -1;
+        qvChartSubType subtype = -1;
+        chart->get_ChartType(&type);
+        chart->get_ChartSubType(&subtype);
+        EXPECT_EQ(type, want[i].type) << i;
+        EXPECT_EQ(subtype, want[i].subtype) << i;
+        EXPECT_EQ(TitleOf(chart.p), want[i].title);
+        ASSERT_EQ(SeriesCount(chart.p), 2) << i;
+        Held<IQVChartSeries> south;
+        south.p = SeriesOf(chart.p, 1);
+        EXPECT_EQ(Cells(south.p, 0), std::vector<std::u16string>({u"South"})) << i;
+        EXPECT_EQ(Cells(south.p, 1), std::vector<std::u16string>({u"3", u"5", u"7"})) << i;
+    }
+    const std::u16string text = MainText(doc.get());
+    for (const char16_t* words : {u"Charts written by openpyxl follow.", u"After chart 1.", u"After chart 3."})
+        EXPECT_NE(text.find(words), std::u16string::npos) << qvwin::ToUtf8(words);
 }
