@@ -1,7 +1,9 @@
 #include "apps/qvwrite/docx/DocxExporter.h"
 
+#include "apps/qvwrite/docx/DocxChart.h"
 #include "apps/qvwrite/docx/DocxPropWriters.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/drawing/FieldAnchor.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FieldTable.h"
@@ -17,13 +19,17 @@
 
 #include "ooxml/oxscopes/Scopes.h"
 #include "platform/win/File.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
 #include "platform/win/Thread.h"
 #include "support/pkgzip/Package.h"
 #include "support/xmlbind/DataObject.h"
 #include "support/xmlbind/Node.h"
 #include "support/xmlbind/Sax.h"
 
+#include "oxcomplex/ch_ct.h"
+#include "oxcomplex/dml_ct.h"
 #include "oxcomplex/odep/CT_Properties.h"
+#include "oxcomplex/wd_ct.h"
 #include "oxcomplex/wml_ct.h"
 
 #include <algorithm>
@@ -31,15 +37,20 @@
 #include <map>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace wml = msox::ooxml::wml::_2006::main;
 namespace odep = msox::ooxml::odoc::_2006::extended_properties;
+namespace ch = msox::ooxml::dml::_2006::ch;
+namespace dml = msox::ooxml::dml::_2006::main;
+namespace wd = msox::ooxml::dml::_2006::wdraw;
 using xmlbind::impl::A_CT_base;
 
 namespace {
 
 constexpr std::u16string_view kWordNs = u"http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 constexpr std::u16string_view kAppNs = u"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties";
+constexpr std::u16string_view kChartNs = u"http://schemas.openxmlformats.org/drawingml/2006/chart";
 const std::u16string kRel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 const std::u16string kType = u"application/vnd.openxmlformats-officedocument.wordprocessingml.";
 
@@ -96,6 +107,8 @@ struct DocxExportContext {
         pkgzip::Part* part;
         A_CT_base* root;
         std::u16string_view element;
+        std::u16string_view ns = {}; // empty: WordprocessingML, or the extended properties'
+        std::u16string_view prefix = {};
     };
     std::vector<PendingPart> pending;
     wml::C_CT_Numbering* numbering = nullptr;
@@ -105,6 +118,10 @@ struct DocxExportContext {
     pkgzip::Part* footnotesPart = nullptr;
     std::int64_t nextNote = 1;
     int headers = 0, footers = 0;
+    // The part whose relationships the objects of the body being written go into.
+    pkgzip::Part* current = nullptr;
+    // Pictures and charts written so far: the drawing's id and the chart part's number.
+    int shapes = 0;
 
     ~DocxExportContext()
     {
@@ -152,6 +169,11 @@ struct DocxExportContext {
     bool WriteBordersAndShading(wml::C_CT_PPr* pPr, CTextBody* body, int start);
     void WriteObject(wml::C_CT_P* p, CTextBody* body, int pos, const GFontStyle& format, const GFontStyle& base,
                      const CharRun& run);
+    // An anchored object embedding a chart: a chart part related from the current part and an
+    // in-line drawing of the object's size naming it. False when the object embeds no chart or
+    // the chart cannot be written (nothing is added then).
+    bool WriteChart(wml::C_CT_P* p, GFieldAnchor& anchor, const GFontStyle& format, const GFontStyle& base,
+                    const CharRun& run);
     wml::C_CT_R* NewRun(wml::C_CT_P* p, const GFontStyle& format, const GFontStyle& base, const CharRun& run);
     void WriteSection(wml::C_CT_SectPr* sectPr, int section);
     // The numId of a list style's definition, written on first use.
@@ -459,9 +481,15 @@ void DocxExportContext::WriteObject(wml::C_CT_P* p, CTextBody* body, int pos, co
         NewRun(p, format, base, run)->append_footnoteReference()->set_id(xmlbind::opt_i64(id));
         auto* entry = footnotes->append_footnote();
         entry->set_id(xmlbind::opt_i64(id));
+        pkgzip::Part* const outer = std::exchange(current, footnotesPart);
         WriteBody(entry, note, false);
+        current = outer;
         break;
     }
+    case GField::Anchor:
+        if (WriteChart(p, *static_cast<GFieldAnchor*>(field), format, base, run))
+            break;
+        [[fallthrough]];
     default: {
         // Kinds without a field form here keep what they show.
         const char16_t* text = field->GetText(0);
@@ -794,12 +822,14 @@ void DocxExportContext::WriteTable(Container* out, const GFieldTable& field)
 std::u16string DocxExportContext::WriteHeaderFooter(CTextBody* body, bool footer)
 {
     auto* root = wml::C_CT_HdrFtr::create(Ct());
-    WriteBody(root, body, false);
     const int n = footer ? ++footers : ++headers;
     const std::string number = std::to_string(n);
     const std::u16string kind = footer ? u"footer" : u"header";
     pkgzip::Part* part = AddPart(u"/word/" + kind + std::u16string(number.begin(), number.end()) + u".xml",
                                  kType + kind + u"+xml", root, footer ? u"ftr" : u"hdr");
+    pkgzip::Part* const outer = std::exchange(current, part);
+    WriteBody(root, body, false);
+    current = outer;
     return Relate(main, part, kind);
 }
 
@@ -864,14 +894,59 @@ void DocxExportContext::WriteSection(wml::C_CT_SectPr* sectPr, int index)
         sectPr->new_titlePg();
 }
 
+// ---- drawings ----
+
+bool DocxExportContext::WriteChart(wml::C_CT_P* p, GFieldAnchor& anchor, const GFontStyle& format,
+                                   const GFontStyle& base, const CharRun& run)
+{
+    IQVChart* chart = ooxml::DocxChartOf(*document, &anchor);
+    if (!chart)
+        return false;
+    auto* space = ch::C_CT_ChartSpace::create(Ct());
+    bool written = false;
+    if (space) {
+        ooxml::CWOOXMLChart bridge(space);
+        written = bridge.export_chart(chart);
+    }
+    chart->Release();
+    if (!written) {
+        leftOut.push_back(u"a chart of a type the package has no form for");
+        return false;
+    }
+    const std::string number = std::to_string(++shapes);
+    const std::u16string n(number.begin(), number.end());
+    pkgzip::Part* part = AddPart(u"/word/charts/chart" + n + u".xml",
+                                 u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml", space, u"chartSpace");
+    if (!part)
+        return false;
+    pending.back().ns = kChartNs;
+    pending.back().prefix = u"c";
+    const std::u16string id = Relate(current ? current : main, part, u"chart");
+    // The object's size in 0.1 mm; a tenth of a millimetre is 3600 EMU.
+    const SIZE size = anchor.impl ? anchor.impl->get_object_size() : SIZE{0, 0};
+    auto* inl = NewRun(p, format, base, run)->append_drawing()->append_inline_();
+    inl->new_extent()->set_cx(xmlbind::opt_i64(std::max<std::int64_t>(size.cx, 0) * 3600));
+    inl->new_extent()->set_cy(xmlbind::opt_i64(std::max<std::int64_t>(size.cy, 0) * 3600));
+    auto* docPr = inl->new_docPr();
+    docPr->set_id(xmlbind::opt_u32(std::uint32_t(shapes)));
+    docPr->set_name(xmlbind::opt_string(u"Chart " + n));
+    dml::C_CT_GraphicalObjectData* data = inl->new_graphic()->new_graphicData();
+    data->set_uri(xmlbind::opt_string(std::u16string(kChartNs)));
+    auto* ref = ch::C_CT_RelId::create(Ct());
+    ref->set_element_name(kChartNs, u"c", u"chart");
+    ref->set_id(xmlbind::opt_string(id));
+    data->add_any(ref);
+    return true;
+}
+
 // ---- the package ----
 
 bool DocxExportContext::SaveParts()
 {
     for (const PendingPart& p : pending) {
         xmlbind::impl::IOCONTEXT ctx;
-        const xmlbind::impl::qname name{p.element == u"Properties" ? kAppNs : kWordNs,
-                                        p.element == u"Properties" ? u"" : u"w", p.element};
+        const xmlbind::impl::qname name{!p.ns.empty() ? p.ns : p.element == u"Properties" ? kAppNs : kWordNs,
+                                        !p.ns.empty() ? p.prefix : p.element == u"Properties" ? u"" : u"w", p.element};
         xmlbind::stream_ptr stream = p.part->stream();
         if (!stream || !xmlbind::sax::save_element(io, &ctx, &name, p.root, *stream) || ctx.failures) {
             const std::u16string& part = p.part->name().str();
@@ -924,6 +999,7 @@ bool DocxExporter::Export()
     c.package->content_types().add_default(u"jpg", u"image/jpeg");
     c.package->content_types().add_default(u"xml", u"application/xml");
     c.main = c.package->create_part(u"/word/document.xml", kType + u"document.main+xml");
+    c.current = c.main;
     c.package->relationships().add(c.main, kRel + u"officeDocument");
     c.Prepare();
     c.WriteStyles();

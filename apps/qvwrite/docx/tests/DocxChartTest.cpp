@@ -1,6 +1,7 @@
 // Charts of a DOCX: chart parts read into the chart server's charts and charts written into chart
 // parts, through the word processor's bridge and the drawing import.
 #include "apps/qvwrite/docx/DocxChart.h"
+#include "apps/qvwrite/docx/DocxExporter.h"
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
 
 #include "apps/qvwrite/drawing/FieldAnchor.h"
@@ -532,4 +533,234 @@ TEST_F(DocxChart, OpenpyxlChartPartsInPythonDocxDocument)
     const std::u16string text = MainText(doc.get());
     for (const char16_t* words : {u"Charts written by openpyxl follow.", u"After chart 1.", u"After chart 3."})
         EXPECT_NE(text.find(words), std::u16string::npos) << qvwin::ToUtf8(words);
+}
+
+namespace {
+
+std::string Shell(const std::string& command)
+{
+    std::string out;
+    if (FILE* f = ::popen((command + " 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            out.append(buffer, n);
+        ::pclose(f);
+    }
+    return out;
+}
+
+// xmllint's verdict on a chart part against the chart schema; empty when it validates or when
+// xmllint is absent.
+std::string ChartSchemaFailures(const std::string& xml, const std::filesystem::path& work)
+{
+    if (!std::filesystem::exists("/usr/bin/xmllint"))
+        return {};
+    const std::filesystem::path data =
+        std::filesystem::weakly_canonical(std::filesystem::path(QV_SOURCE_ROOT) / ".." / "shared" / "data" / "ooxml");
+    const std::filesystem::path driver = work / "chart-driver.xsd", part = work / "chart-part.xml";
+    std::ofstream(driver) << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>"
+                             "<xs:import namespace='http://www.w3.org/XML/1998/namespace' schemaLocation='"
+                          << (data / "xml.xsd").string()
+                          << "'/><xs:import namespace='http://schemas.openxmlformats.org/drawingml/2006/chart' schemaLocation='"
+                          << (data / "dml-chart.xsd").string() << "'/></xs:schema>\n";
+    std::ofstream(part, std::ios::binary) << xml;
+    const std::string verdict =
+        Shell("/usr/bin/xmllint --noout --nonet --schema '" + driver.string() + "' '" + part.string() + "'");
+    return verdict.find(" validates") != std::string::npos ? std::string() : verdict;
+}
+
+} // namespace
+
+// Every type and subtype the bridge writes: the element and settings in the part, and the same
+// type and subtype read back; the part validates and the chart reports no unsaved changes.
+TEST_F(DocxChart, TypesWriteTheirElementsAndReadBack)
+{
+    const struct {
+        qvChartType type;
+        qvChartSubType subtype;
+        std::vector<std::string> expected;
+        qvChartSubType readBack = -1; // scatter and bubble charts read back as subtype 0
+    } cases[] = {
+        {qvColumn, 0, {"<c:barChart>", "<c:barDir val=\"col\"/>", "<c:grouping val=\"clustered\"/>", "<c:catAx>", "<c:valAx>"}},
+        {qvBar, 1, {"<c:barChart>", "<c:barDir val=\"bar\"/>", "<c:grouping val=\"stacked\"/>"}},
+        {qvColumn, 2, {"<c:grouping val=\"percentStacked\"/>"}},
+        {qvColumn, 4, {"<c:bar3DChart>", "<c:grouping val=\"stacked\"/>", "<c:shape val=\"box\"/>"}},
+        {qvColumn, 7, {"<c:bar3DChart>", "<c:shape val=\"cylinder\"/>"}},
+        {qvLine, 4, {"<c:lineChart>", "<c:grouping val=\"stacked\"/>", "<c:marker val=\"1\"/>"}},
+        {qvPie, 1, {"<c:pieChart>", "<c:varyColors val=\"1\"/>", "<c:explosion val=\"25\"/>", "<c:firstSliceAng val=\"0\"/>"}},
+        {qvArea, 2, {"<c:areaChart>", "<c:grouping val=\"percentStacked\"/>"}},
+        {qvScatter, 2, {"<c:scatterChart>", "<c:scatterStyle val=\"lineMarker\"/>", "<c:xVal>", "<c:yVal>"}, 0},
+        {qvDoughnut, 0, {"<c:doughnutChart>", "<c:holeSize val=\"50\"/>"}},
+        {qvBubble, 0, {"<c:bubbleChart>", "<c:bubbleSize>"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.subtype));
+        Held<IQVChart> chart;
+        chart.p = NewChart();
+        ASSERT_TRUE(chart.p);
+        ASSERT_EQ(chart->GenerateRandomDataSet(4, 3), S_OK);
+        chart->ChangeType(c.type, c.subtype);
+        Held<IQVChartTitle> title;
+        chart->get_ChartTitle(title.put());
+        BSTR text = SysAllocString(u"Random");
+        title->put_Text(text);
+        SysFreeString(text);
+        ChartXml out;
+        {
+            ooxml::CWOOXMLChart bridge(out.space);
+            ASSERT_TRUE(bridge.export_chart(chart.p));
+        }
+        EXPECT_TRUE(IsClean(chart.p));
+        const std::string xml = out.Text();
+        for (const std::string& e : c.expected)
+            EXPECT_NE(xml.find(e), std::string::npos) << e << " in " << xml;
+        EXPECT_NE(xml.find("<c:style val=\"2\"/>"), std::string::npos) << xml;
+        EXPECT_NE(xml.find("<a:t>Random</a:t>"), std::string::npos) << xml;
+        EXPECT_EQ(ChartSchemaFailures(xml, dir), "");
+        if (c.type == qvPie || c.type == qvDoughnut) {
+            EXPECT_EQ(xml.find("<c:catAx>"), std::string::npos) << "no axes";
+        }
+        ChartXml in(xml);
+        ASSERT_TRUE(in.space);
+        Held<IQVChart> back;
+        back.p = NewChart();
+        ooxml::CWOOXMLChart reader(in.space);
+        EXPECT_TRUE(reader.LoadChart(back.p));
+        qvChartType type = -1;
+        qvChartSubType subtype = -1;
+        back->get_ChartType(&type);
+        back->get_ChartSubType(&subtype);
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(subtype, c.readBack >= 0 ? c.readBack : c.subtype);
+        EXPECT_EQ(SeriesCount(back.p), SeriesCount(chart.p));
+        EXPECT_EQ(TitleOf(back.p), u"Random");
+        EXPECT_TRUE(IsClean(back.p));
+    }
+}
+
+TEST_F(DocxChart, AStyleGivenIsKeptAndOtherTypesWriteNothing)
+{
+    Held<IQVChart> chart;
+    chart.p = NewChart();
+    ASSERT_EQ(chart->GenerateRandomDataSet(2, 2), S_OK);
+    chart->ChangeType(qvColumn, 0);
+    ChartXml out;
+    out.space->new_style()->set_val(xmlbind::opt_u32(7));
+    ooxml::CWOOXMLChart bridge(out.space);
+    ASSERT_TRUE(bridge.export_chart(chart.p));
+    const std::string xml = out.Text();
+    EXPECT_NE(xml.find("<c:style val=\"7\"/>"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("<c:style val=\"2\"/>"), std::string::npos) << xml;
+    EXPECT_FALSE(bridge.export_chart(nullptr));
+}
+
+// Damaged or odd data: points past ptCount are dropped, a huge ptCount is capped, a radar chart
+// has no type here, a missing relationship or chart part places nothing and the text stays.
+TEST_F(DocxChart, OddPartsLoseOnlyWhatTheyCannotCarry)
+{
+    {
+        const std::string plot = "<c:lineChart><c:grouping val=\"standard\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+                                 "<c:val>" + Points("numLit", {"1", "x", "3", "4"}, 3) + "</c:val></c:ser>"
+                                 "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:lineChart>";
+        ChartXml in(ChartPart(plot));
+        ASSERT_TRUE(in.space);
+        Held<IQVChart> chart;
+        chart.p = NewChart();
+        ooxml::CWOOXMLChart bridge(in.space);
+        ASSERT_TRUE(bridge.LoadChart(chart.p));
+        Held<IQVChartSeries> s;
+        s.p = SeriesOf(chart.p, 0);
+        EXPECT_EQ(Cells(s.p, 1), std::vector<std::u16string>({u"1", u"", u"3"})) << "idx 3 is past ptCount 3";
+    }
+    {
+        const std::string plot = "<c:radarChart><c:radarStyle val=\"marker\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+                                 "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:radarChart>";
+        ChartXml in(ChartPart(plot));
+        ASSERT_TRUE(in.space);
+        Held<IQVChart> chart;
+        chart.p = NewChart();
+        ooxml::CWOOXMLChart bridge(in.space);
+        EXPECT_FALSE(bridge.LoadChart(chart.p));
+        Doc doc;
+        size_t anchors = 9;
+        EXPECT_EQ(ImportPart(ChartPart(plot), doc, &anchors), nullptr);
+        EXPECT_EQ(anchors, 0u);
+        EXPECT_EQ(MainText(doc.get()).find(u"Before"), 0u);
+    }
+    {
+        ooxml::CWOOXMLChart none(nullptr);
+        Held<IQVChart> chart;
+        chart.p = NewChart();
+        EXPECT_FALSE(none.LoadChart(chart.p));
+    }
+    for (const std::string& damaged : {std::string(), std::string("<c:chartSpace xmlns:c=\"") + kC + "\"><c:chart>"}) {
+        Doc doc(new CWDocument);
+        DocxImporter importer(doc.get(), ChartPackage(dir / "odd.docx", damaged, "rIdNone").u16string());
+        ASSERT_EQ(importer.Import(), DocxImporter::Imported);
+        EXPECT_TRUE(importer.ChartsForTesting().empty());
+        EXPECT_NE(MainText(doc.get()).find(u"After"), std::u16string::npos);
+    }
+}
+
+// A document's chart saved as .docx: the chart part validates, the package reads back with the
+// same chart, python-docx opens it and LibreOffice shows the chart's title and series names.
+TEST_F(DocxChart, ExportedChartReadsBackAndOpensInPeers)
+{
+    const std::string plot = "<c:barChart><c:barDir val=\"bar\"/><c:grouping val=\"stacked\"/>" +
+                             BarSeries(0, "North", {"2.5", "4", "10"}) + BarSeries(1, "South", {"3", "5", "7"}) +
+                             "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>";
+    Doc doc;
+    Held<IQVChart> imported;
+    imported.p = ImportPart(ChartPart(plot, "Sales"), doc);
+    ASSERT_TRUE(imported.p);
+    const std::filesystem::path out = dir / "saved.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    EXPECT_TRUE(exporter.LeftOut().empty());
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(out.u16string());
+    pkgzip::Part* part = pkg->part(pkgzip::URI(u"/word/charts/chart1.xml"));
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->content_type().str(), u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
+    auto bytes = part->stream()->content();
+    const std::string xml(bytes.begin(), bytes.end());
+    EXPECT_EQ(ChartSchemaFailures(xml, dir), "");
+    pkg.reset();
+    {
+        Doc again(new CWDocument);
+        DocxImporter importer(again.get(), out.u16string());
+        ASSERT_EQ(importer.Import(), DocxImporter::Imported);
+        ASSERT_EQ(importer.ChartsForTesting().size(), 1u);
+        Held<IQVChart> chart;
+        chart.p = ooxml::DocxChartOf(*again, importer.ChartsForTesting().front());
+        ASSERT_TRUE(chart.p);
+        qvChartType type = -1;
+        qvChartSubType subtype = -1;
+        chart->get_ChartType(&type);
+        chart->get_ChartSubType(&subtype);
+        EXPECT_EQ(type, qvBar);
+        EXPECT_EQ(subtype, qvStacked);
+        EXPECT_EQ(TitleOf(chart.p), u"Sales");
+        Held<IQVChartSeries> south;
+        south.p = SeriesOf(chart.p, 1);
+        EXPECT_EQ(Cells(south.p, 0), std::vector<std::u16string>({u"South"}));
+        EXPECT_EQ(Cells(south.p, 1), std::vector<std::u16string>({u"3", u"5", u"7"}));
+        EXPECT_EQ(MainText(again.get()).find(u"Before"), 0u);
+    }
+    if (std::system("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1") == 0) {
+        const std::string read = Shell("/usr/bin/python3 -c \"import docx,sys; d=docx.Document(sys.argv[1]); "
+                                       "print([p.text for p in d.paragraphs]); "
+                                       "print(len(d.part.rels), [r.reltype.split('/')[-1] for r in d.part.rels.values()])\" '" +
+                                       out.string() + "'");
+        EXPECT_NE(read.find("'BeforeAfter'"), std::string::npos) << read;
+        EXPECT_NE(read.find("'chart'"), std::string::npos) << read;
+    }
+    if (std::filesystem::exists("/usr/bin/soffice") && std::filesystem::exists("/usr/bin/pdftotext")) {
+        const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+        std::filesystem::create_directories(dir / "lo");
+        Shell("cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice --headless " + profile +
+              " --convert-to pdf --outdir lo saved.docx");
+        const std::string text = Shell("/usr/bin/pdftotext '" + (dir / "lo/saved.pdf").string() + "' -");
+        for (const char* word : {"Before", "After", "Sales", "North", "South", "Q1", "Q3"})
+            EXPECT_NE(text.find(word), std::string::npos) << word << " in:\n" << text;
+    }
 }
