@@ -25,6 +25,7 @@
 #include "ooxml_type_ids.h"
 
 #include <algorithm>
+#include <array>
 
 namespace wml = msox::ooxml::wml::_2006::main;
 namespace dml = msox::ooxml::dml::_2006::main;
@@ -648,11 +649,7 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
     }
     if (body == document->GetMainBody())
         if (A_CT_base* sectPr = NextSection())
-            if (auto* sp = sectPr->as<wml::C_CT_SectPr>())
-                for (std::uint32_t i = 0; i < sp->count(); ++i)
-                    if (A_CT_base* ref = sp->headerReference_at(i) ? static_cast<A_CT_base*>(sp->headerReference_at(i))
-                                                                    : static_cast<A_CT_base*>(sp->footerReference_at(i)))
-                        ImportChild(ref, sp->kind(i) == 0 ? u"headerReference" : u"footerReference");
+            ImportSectionHeaders(sectPr);
     // A framed paragraph goes into its frame's body; the first unframed one closes the frame.
     if (ApplyFrameProps(state.formats.para.framePr)) {
         body = state.body;
@@ -971,11 +968,11 @@ int DocxImporter::ImportSymbol(A_CT_base*, std::u16string_view)
 
 // ---- headers and footers ----
 
-int DocxImporter::ImportHeaderFooter(A_CT_base* e, std::u16string_view local)
+int DocxImporter::HeaderFooterKind(A_CT_base* e, std::u16string_view local) const
 {
-    auto* ref = e->as<wml::C_CT_HdrFtrRef>();
+    auto* ref = e ? e->as<wml::C_CT_HdrFtrRef>() : nullptr;
     if (!ref || !ref->get_id().has())
-        return -1;
+        return 0;
     // even 1, default 2, first 3.
     const std::uint32_t type = ref->get_type().has() ? ref->get_type().value : 2;
     int kind = 0;
@@ -985,33 +982,111 @@ int DocxImporter::ImportHeaderFooter(A_CT_base* e, std::u16string_view local)
         kind = 1;
     else if (type == 1 && evenAndOddHeaders)
         kind = 3;
+    if (kind != 0 && local == u"footerReference")
+        kind += 3;
+    return kind;
+}
+
+int DocxImporter::ImportHeaderFooter(A_CT_base* e, std::u16string_view local)
+{
+    const int kind = HeaderFooterKind(e, local);
     if (kind == 0)
         return -1; // its switch is off: the part is not shown, so not imported
-    const bool footer = local == u"footerReference";
-    if (footer)
-        kind += 3;
     const int section = document->GetSectionCount() - 1;
     if (section < 0)
         return -1;
     SectionRecord& record = document->GetSection(section);
-    // A later section that shares its headers with the one before cannot take its own yet.
+    // A later section still sharing its headers with the one before takes none of its own.
     if (section > 0 && record.sharesHeaders)
         return -1;
-    CTextBody* body = record.headerFooter[size_t(kind - 1)];
-    if (!body)
-        return -1;
+    return ImportHeaderFooterPart(e, record.headerFooter[size_t(kind - 1)], kind > 3) ? 0 : -1;
+}
+
+bool DocxImporter::ImportHeaderFooterPart(A_CT_base* e, CTextBody* body, bool footer)
+{
+    auto* ref = e->as<wml::C_CT_HdrFtrRef>();
+    if (!ref || !body)
+        return false;
     pkgzip::Part* part = nullptr;
     A_CT_base* root = package->LoadRelated(state.part, ref->get_id().value, ids::CT_HdrFtr, &part);
     if (!root)
-        return -1;
+        return false;
+    ImportState saved = state;
     state.part = part;
     state.body = body;
     state.numRef.reset();
     SeedDefaultFormats();
     ImportChildren(root);
     body->RemoveTrailingParagraphMark();
+    state = std::move(saved);
+    SectionRecord& record = document->GetSection(document->GetSectionCount() - 1);
     record.format.Switches() |= footer ? 4 : 2;
-    return 0;
+    return true;
+}
+
+void DocxImporter::ImportSectionHeaders(A_CT_base* sectPr)
+{
+    auto* sp = sectPr ? sectPr->as<wml::C_CT_SectPr>() : nullptr;
+    if (!sp)
+        return;
+    auto refAt = [&](const wml::C_CT_SectPr* p, std::uint32_t i) -> std::pair<A_CT_base*, std::u16string_view> {
+        if (auto* h = p->headerReference_at(i))
+            return {h, u"headerReference"};
+        if (auto* f = p->footerReference_at(i))
+            return {f, u"footerReference"};
+        return {nullptr, {}};
+    };
+    std::array<bool, 6> own{};
+    for (std::uint32_t i = 0; i < sp->count(); ++i)
+        if (const auto [ref, local] = refAt(sp, i); const int kind = HeaderFooterKind(ref, local))
+            own[size_t(kind - 1)] = true;
+    const int section = document->GetSectionCount() - 1;
+    if (section > 0 && document->GetSection(section).sharesHeaders &&
+        std::find(own.begin(), own.end(), true) != own.end()) {
+        // A later section naming parts of its own stops sharing the earlier section's: it takes
+        // bodies of its own, framed as the earlier ones, and each kind it does not name shows
+        // what the nearest earlier section named for it, as Word shows it.
+        OwnHeaderFooters(section);
+        for (size_t k = 0; k < 6; ++k) {
+            if (own[k])
+                continue;
+            for (int j = sectionIndex - 1; j >= 0; --j) {
+                auto* earlier = sections[size_t(j)].sectPr ? sections[size_t(j)].sectPr->as<wml::C_CT_SectPr>() : nullptr;
+                A_CT_base* found = nullptr;
+                for (std::uint32_t i = 0; earlier && i < earlier->count() && !found; ++i)
+                    if (const auto [ref, local] = refAt(earlier, i); HeaderFooterKind(ref, local) == int(k + 1))
+                        found = ref;
+                if (found) {
+                    ImportHeaderFooterPart(found, document->GetSection(section).headerFooter[k], k >= 3);
+                    break;
+                }
+            }
+        }
+    }
+    for (std::uint32_t i = 0; i < sp->count(); ++i)
+        if (const auto [ref, local] = refAt(sp, i); ref)
+            ImportChild(ref, local);
+}
+
+void DocxImporter::OwnHeaderFooters(int section)
+{
+    SectionRecord& record = document->GetSection(section);
+    const SectionRecord& previous = document->GetSection(section - 1);
+    for (size_t k = 0; k < 6; ++k) {
+        auto* body = new CTextBody(document, INT(k + 1));
+        document->bodies.push_back(body);
+        if (CFrame* like = previous.headerFooter[k] ? previous.headerFooter[k]->firstFrame : nullptr) {
+            auto* frame = new CFrame(document, nullptr, body, like->x, like->y, like->width, like->height, like->hRef,
+                                     like->vRef, like->hAnchor, like->vAnchor, like->heightMode, like->widthMode,
+                                     like->hPadding, like->vPadding, like->wrapAround);
+            frame->maxHeight = like->maxHeight;
+            body->firstFrame = frame;
+            document->frames.push_back(frame);
+            frame->UpdateRect(FALSE);
+        }
+        record.headerFooter[k] = body;
+    }
+    record.sharesHeaders = 0;
 }
 
 // ---- sections ----

@@ -96,6 +96,15 @@ private:
     int ImportSimpleField(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     int ImportBookmark(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     int ImportHeaderFooter(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    // The body kind (1 to 6) a header or footer reference fills in the current section; 0 when
+    // its switch is off or it names no part.
+    int HeaderFooterKind(xmlbind::impl::A_CT_base* e, std::u16string_view local) const;
+    // The referenced part's text into body; false when the part is missing or does not parse.
+    bool ImportHeaderFooterPart(xmlbind::impl::A_CT_base* e, CTextBody* body, bool footer);
+    // The header and footer references of a section's properties, in order.
+    void ImportSectionHeaders(xmlbind::impl::A_CT_base* sectPr);
+    // Gives a later section six header and footer bodies of its own, framed as the earlier ones.
+    void OwnHeaderFooters(int section);
     // A footnote reference of the main text: a footnote object whose body receives the note.
     int ImportFootnote(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     // Containers whose content arrives as if they were not there (content controls, inserted

@@ -835,3 +835,37 @@ TEST_F(Import, FootnotesOfTheMainText)
     EXPECT_EQ(first->GetString(), CString(u"1"));
     EXPECT_EQ(second->GetString(), CString(u"2"));
 }
+
+// A later section naming a header of its own takes bodies of its own; the kinds it does not name
+// show the nearest earlier section's, and a section naming none shares the one before.
+TEST_F(Import, LaterSectionsTakeTheirOwnHeadersAndInheritTheRest)
+{
+    auto part = [](const char* root, const char* text) { return Wrap(root, P(R(text))); };
+    const std::string first = "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"{h1}\"/>"
+                              "<w:headerReference w:type=\"first\" r:id=\"{hf}\"/>"
+                              "<w:footerReference w:type=\"default\" r:id=\"{f1}\"/><w:titlePg/></w:sectPr>";
+    const std::string second = "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"{h2}\"/><w:titlePg/></w:sectPr>";
+    PackageParts parts{P(R("one"), first) + P(R("two"), second) + P(R("three")) + "<w:sectPr/>",
+                       {},
+                       {{"h1", part("hdr", "header one")},
+                        {"hf", part("hdr", "first page")},
+                        {"f1", part("ftr", "footer one")},
+                        {"h2", part("hdr", "header two")}}};
+    Doc doc = OpenParts(parts);
+    ASSERT_EQ(doc->GetSectionCount(), 3);
+    const SectionRecord& a = doc->GetSection(0);
+    const SectionRecord& b = doc->GetSection(1);
+    const SectionRecord& c = doc->GetSection(2);
+    EXPECT_EQ(a.headerFooter[1]->GetText(), u"header one\r\f");
+    EXPECT_EQ(b.sharesHeaders, 0);
+    ASSERT_NE(b.headerFooter[1], a.headerFooter[1]);
+    EXPECT_EQ(b.headerFooter[1]->GetText(), u"header two\r\f");
+    EXPECT_EQ(b.headerFooter[0]->GetText(), u"first page\r\f") << "inherited first-page header";
+    EXPECT_EQ(b.headerFooter[4]->GetText(), u"footer one\r\f") << "inherited footer";
+    ASSERT_NE(b.headerFooter[1]->firstFrame, nullptr);
+    EXPECT_EQ(b.headerFooter[1]->firstFrame->y, a.headerFooter[1]->firstFrame->y);
+    EXPECT_EQ(c.sharesHeaders, 1);
+    EXPECT_EQ(c.headerFooter[1], b.headerFooter[1]);
+    EXPECT_FALSE(doc->OwnsHeaderFooters(1)) << "the third section still shares the second's";
+    EXPECT_TRUE(doc->OwnsHeaderFooters(0));
+}
