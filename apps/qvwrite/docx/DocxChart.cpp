@@ -258,7 +258,8 @@ GFieldAnchor* ImportDocxChart(CWDocument& document, CTextBody& body, int pos, Do
     }
     item->set_extent_pt({width, height});
     const double w = double(width) * 254.0 / 72.0, h = double(height) * 254.0 / 72.0;
-    qvo::TPtr<qvo::I_the_object> object = qvo::zoo::create_ole(document.context, {0, 0, w, h}, item);
+    const double x = placement.inLine ? 0.0 : placement.x, y = placement.inLine ? 0.0 : placement.y;
+    qvo::TPtr<qvo::I_the_object> object = qvo::zoo::create_ole(document.context, {x, y, x + w, y + h}, item);
     GFieldAnchor* anchor =
         object ? wdraw::InsertDrawingObject(body, pos, qvo::query<qvo::I_entity>(object),
                                             placement.inLine ? CWPlaceHolder::InLine : CWPlaceHolder::FloatingWrapped)

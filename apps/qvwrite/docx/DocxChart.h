@@ -42,10 +42,12 @@ private:
     IQVChart* chart = nullptr; // counted
 };
 
-// The placement a chart graphic asks for: its size in EMU and whether it stands in the line.
+// The placement a chart graphic asks for: its size in EMU, and whether it stands in the line or
+// floats with its top-left corner at x, y on the page (0.1 mm).
 struct DocxChartPlacement {
     std::int64_t cx = 0, cy = 0;
     bool inLine = true;
+    INT x = 0, y = 0;
 };
 
 // Loads the chart part that relationship id of part names, makes an embedded chart object of that

@@ -564,7 +564,7 @@ int DocxImporter::ImportDrawing(A_CT_base* e, std::u16string_view)
         } else if (auto* anchor = item->as<wd::C_CT_Anchor>()) {
             extent = anchor->get_extent();
             graphic = anchor->get_graphic();
-            placement.inLine = false;
+            PlaceAnchoredChart(anchor, placement);
         }
         if (extent) {
             placement.cx = extent->get_cx().has() ? std::int64_t(extent->get_cx().value) : 0;
@@ -581,6 +581,38 @@ int DocxImporter::ImportDrawing(A_CT_base* e, std::u16string_view)
         }
     }
     return 0;
+}
+
+void DocxImporter::PlaceAnchoredChart(const A_CT_base* e, ooxml::DocxChartPlacement& placement) const
+{
+    // Offsets from the page or its margins float the chart there; offsets from a column, a
+    // paragraph or a line, or an alignment, need the laid-out text: such a chart stays in the line.
+    const auto* anchor = e->as<wd::C_CT_Anchor>();
+    const wd::C_CT_PosH* h = anchor ? anchor->get_positionH() : nullptr;
+    const wd::C_CT_PosV* v = anchor ? anchor->get_positionV() : nullptr;
+    constexpr std::uint32_t kMargin = 1, kPage = 2; // the first two literals of both references
+    auto offset = [](const xmlbind::impl::A_string_element* e, std::int64_t& out) {
+        if (!e || !e->has_value())
+            return false;
+        xmlbind::st_value value;
+        e->get(value);
+        out = value.n.i;
+        return !value.failed;
+    };
+    std::int64_t x = 0, y = 0;
+    const std::uint32_t hFrom = h && h->get_relativeFrom().has() ? h->get_relativeFrom().value : 0;
+    const std::uint32_t vFrom = v && v->get_relativeFrom().has() ? v->get_relativeFrom().value : 0;
+    if ((hFrom != kMargin && hFrom != kPage) || (vFrom != kMargin && vFrom != kPage) || !offset(h->get_posOffset(), x) ||
+        !offset(v->get_posOffset(), y))
+        return;
+    PageFormat& f = document->GetSection(document->GetSectionCount() - 1).Effective();
+    // EMU to 0.1 mm, on the page, kept on it.
+    constexpr std::int64_t kLimit = 51206400;
+    x = std::clamp<std::int64_t>(x, -kLimit, kLimit) / 3600 + (hFrom == kMargin ? f.LeftMargin() : 0);
+    y = std::clamp<std::int64_t>(y, -kLimit, kLimit) / 3600 + (vFrom == kMargin ? f.TopMargin() : 0);
+    placement.inLine = false;
+    placement.x = INT(std::clamp<std::int64_t>(x, 0, f.Width()));
+    placement.y = INT(std::clamp<std::int64_t>(y, 0, f.Height()));
 }
 
 int DocxImporter::IgnoreElement(A_CT_base*, std::u16string_view)

@@ -25,6 +25,9 @@ class CTextBody;
 class CTable;
 class CFrame;
 class GFieldAnchor;
+namespace ooxml {
+struct DocxChartPlacement;
+}
 class DocxPackageReader;
 namespace pkgzip {
 class Part;
@@ -126,6 +129,9 @@ private:
     int IgnoreElement(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     // Drawings: a chart graphic becomes an embedded chart object at the end of the body.
     int ImportDrawing(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    // A floating chart offset from the page or its margins keeps its place on the page; others
+    // stay in the line.
+    void PlaceAnchoredChart(const xmlbind::impl::A_CT_base* anchor, ooxml::DocxChartPlacement& placement) const;
 
     // Frames of framed paragraphs: consecutive paragraphs with equal frame properties share one.
     // True when the paragraph goes into a frame (the state's body is then the frame's).

@@ -5,6 +5,8 @@
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
 
 #include "apps/qvwrite/drawing/FieldAnchor.h"
+#include "apps/qvwrite/drawing/PlaceHolder.h"
+#include "libs/qvo/objects/ObjectInterfaces.h"
 #include "libs/qvow/session/Session.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OcIdl.h"
@@ -762,5 +764,64 @@ TEST_F(DocxChart, ExportedChartReadsBackAndOpensInPeers)
         const std::string text = Shell("/usr/bin/pdftotext '" + (dir / "lo/saved.pdf").string() + "' -");
         for (const char* word : {"Before", "After", "Sales", "North", "South", "Q1", "Q3"})
             EXPECT_NE(text.find(word), std::string::npos) << word << " in:\n" << text;
+    }
+}
+
+// A floating chart offset from the page or its margins keeps its place; one offset from its
+// paragraph stays in the line.
+TEST_F(DocxChart, AnchoredChartsFloatWhereThePageSays)
+{
+    const std::string plot = "<c:pieChart><c:varyColors val=\"1\"/>" + BarSeries(0, "North", {"1", "2", "3"}) +
+                             "</c:pieChart>";
+    const struct {
+        const char* h;
+        const char* v;
+        bool inLine;
+        double x0, y0;
+    } cases[] = {
+        {"page", "page", false, 500, 100},
+        {"margin", "margin", false, 500 + 254, 100 + 254},
+        {"column", "paragraph", true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.h);
+        std::filesystem::remove(dir / "anchor.docx");
+        auto pkg = pkgzip::zip_package((dir / "anchor.docx").u16string());
+        pkgzip::Part* main = pkg->create_part(u"/word/document.xml",
+                                              u"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+        pkg->relationships().add(main, kRel + u"officeDocument");
+        pkgzip::Part* part = pkg->create_part(u"/word/charts/chart1.xml",
+                                              u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
+        WritePart(part, ChartPart(plot));
+        const std::u16string id = main->relationships().add(part, kRel + u"chart")->id();
+        WritePart(main, Wrap("document", std::string("<w:body><w:p><w:r><w:t>Text</w:t></w:r><w:r><w:drawing><wp:anchor "
+                                                     "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+                                                     "simplePos=\"0\" relativeHeight=\"1\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\">"
+                                                     "<wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"") +
+                                             c.h + "\"><wp:posOffset>1800000</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"" + c.v +
+                                             "\"><wp:posOffset>360000</wp:posOffset></wp:positionV><wp:extent cx=\"1800000\" cy=\"1800000\"/>"
+                                             "<wp:wrapNone/><wp:docPr id=\"1\" name=\"c\"/><a:graphic xmlns:a=\"" + kA +
+                                             "\"><a:graphicData uri=\"" + kC + "\"><c:chart xmlns:c=\"" + kC + "\" r:id=\"" +
+                                             std::string(id.begin(), id.end()) +
+                                             "\"/></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r></w:p>"
+                                             "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+                                             "w:bottom=\"1440\" w:left=\"1440\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/></w:sectPr></w:body>"));
+        pkg->commit();
+        pkg.reset();
+        Doc doc(new CWDocument);
+        DocxImporter importer(doc.get(), (dir / "anchor.docx").u16string());
+        ASSERT_EQ(importer.Import(), DocxImporter::Imported);
+        ASSERT_EQ(importer.ChartsForTesting().size(), 1u);
+        GFieldAnchor* anchor = importer.ChartsForTesting().front();
+        ASSERT_TRUE(anchor->impl && anchor->impl->holder);
+        EXPECT_EQ(anchor->impl->holder->mode == CWPlaceHolder::InLine, c.inLine);
+        if (!c.inLine) {
+            qvo::TPtr<qvo::I_anchor> a = qvo::query<qvo::I_anchor>(anchor->impl->object());
+            ASSERT_TRUE(a);
+            const qvo::DRect r = a->get_bounds(doc->context);
+            EXPECT_NEAR(r.x0, c.x0, 1);
+            EXPECT_NEAR(r.y0, c.y0, 1);
+            EXPECT_NEAR(r.x1 - r.x0, 500, 1);
+        }
     }
 }
