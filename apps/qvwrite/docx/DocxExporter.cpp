@@ -4,6 +4,8 @@
 #include "apps/qvwrite/docx/DocxPropWriters.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/drawing/FieldAnchor.h"
+#include "apps/qvwrite/drawing/PlaceHolder.h"
+#include "libs/qvo/objects/ObjectInterfaces.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FieldTable.h"
@@ -924,13 +926,50 @@ bool DocxExportContext::WriteChart(wml::C_CT_P* p, GFieldAnchor& anchor, const G
     const std::u16string id = Relate(current ? current : main, part, u"chart");
     // The object's size in 0.1 mm; a tenth of a millimetre is 3600 EMU.
     const SIZE size = anchor.impl ? anchor.impl->get_object_size() : SIZE{0, 0};
-    auto* inl = NewRun(p, format, base, run)->append_drawing()->append_inline_();
-    inl->new_extent()->set_cx(xmlbind::opt_i64(std::max<std::int64_t>(size.cx, 0) * 3600));
-    inl->new_extent()->set_cy(xmlbind::opt_i64(std::max<std::int64_t>(size.cy, 0) * 3600));
-    auto* docPr = inl->new_docPr();
+    const std::int64_t cx = std::max<std::int64_t>(size.cx, 0) * 3600, cy = std::max<std::int64_t>(size.cy, 0) * 3600;
+    wml::C_CT_Drawing* drawing = NewRun(p, format, base, run)->append_drawing();
+    dml::C_CT_NonVisualDrawingProps* docPr = nullptr;
+    dml::C_CT_GraphicalObject* graphic = nullptr;
+    qvo::TPtr<qvo::I_anchor> placed = anchor.impl ? qvo::query<qvo::I_anchor>(anchor.impl->object()) : qvo::TPtr<qvo::I_anchor>();
+    if (anchor.impl && anchor.impl->holder && anchor.impl->holder->mode != CWPlaceHolder::InLine && placed) {
+        // A floating chart keeps its place on the page; text flows round it unless it floats free.
+        const qvo::DRect r = placed->get_bounds(document->context);
+        auto* a = drawing->append_anchor();
+        a->set_simplePos_attr(xmlbind::opt_bool(false));
+        a->set_relativeHeight(xmlbind::opt_u32(std::uint32_t(shapes)));
+        a->set_behindDoc(xmlbind::opt_bool(false));
+        a->set_locked(xmlbind::opt_bool(false));
+        a->set_layoutInCell(xmlbind::opt_bool(true));
+        a->set_allowOverlap(xmlbind::opt_bool(true));
+        a->new_simplePos()->set_x(xmlbind::opt_i64(0));
+        a->new_simplePos()->set_y(xmlbind::opt_i64(0));
+        constexpr std::uint32_t kFromPage = 2; // the second literal of both references
+        a->new_positionH()->set_relativeFrom(xmlbind::opt_u32(kFromPage));
+        auto offset = [](xmlbind::impl::A_string_element* e, double mm10) {
+            e->set(xmlbind::st_value::of_int(e->form(), std::int64_t(mm10) * 3600));
+        };
+        offset(a->new_positionH()->new_posOffset(), r.x0);
+        a->new_positionV()->set_relativeFrom(xmlbind::opt_u32(kFromPage));
+        offset(a->new_positionV()->new_posOffset(), r.y0);
+        a->new_extent()->set_cx(xmlbind::opt_i64(cx));
+        a->new_extent()->set_cy(xmlbind::opt_i64(cy));
+        if (anchor.impl->holder->mode == CWPlaceHolder::FloatingFree)
+            a->new_wrapNone();
+        else
+            a->new_wrapSquare()->set_wrapText(xmlbind::opt_u32(1)); // bothSides
+        docPr = a->new_docPr();
+        a->new_cNvGraphicFramePr();
+        graphic = a->new_graphic();
+    } else {
+        auto* inl = drawing->append_inline_();
+        inl->new_extent()->set_cx(xmlbind::opt_i64(cx));
+        inl->new_extent()->set_cy(xmlbind::opt_i64(cy));
+        docPr = inl->new_docPr();
+        graphic = inl->new_graphic();
+    }
     docPr->set_id(xmlbind::opt_u32(std::uint32_t(shapes)));
     docPr->set_name(xmlbind::opt_string(u"Chart " + n));
-    dml::C_CT_GraphicalObjectData* data = inl->new_graphic()->new_graphicData();
+    dml::C_CT_GraphicalObjectData* data = graphic->new_graphicData();
     data->set_uri(xmlbind::opt_string(std::u16string(kChartNs)));
     auto* ref = ch::C_CT_RelId::create(Ct());
     ref->set_element_name(kChartNs, u"c", u"chart");

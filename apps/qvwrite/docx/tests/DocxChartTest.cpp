@@ -551,24 +551,47 @@ std::string Shell(const std::string& command)
     return out;
 }
 
-// xmllint's verdict on a chart part against the chart schema; empty when it validates or when
-// xmllint is absent.
-std::string ChartSchemaFailures(const std::string& xml, const std::filesystem::path& work)
+// xmllint's verdict on a part against the schemas of the namespaces given (namespace, schema
+// file); empty when it validates or when xmllint is absent.
+std::string SchemaFailures(const std::string& xml, const std::filesystem::path& work,
+                           const std::vector<std::pair<std::string, std::string>>& schemas)
 {
     if (!std::filesystem::exists("/usr/bin/xmllint"))
         return {};
     const std::filesystem::path data =
         std::filesystem::weakly_canonical(std::filesystem::path(QV_SOURCE_ROOT) / ".." / "shared" / "data" / "ooxml");
-    const std::filesystem::path driver = work / "chart-driver.xsd", part = work / "chart-part.xml";
-    std::ofstream(driver) << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>"
-                             "<xs:import namespace='http://www.w3.org/XML/1998/namespace' schemaLocation='"
-                          << (data / "xml.xsd").string()
-                          << "'/><xs:import namespace='http://schemas.openxmlformats.org/drawingml/2006/chart' schemaLocation='"
-                          << (data / "dml-chart.xsd").string() << "'/></xs:schema>\n";
+    const std::filesystem::path driver = work / "driver.xsd", part = work / "part.xml";
+    std::ofstream d(driver);
+    d << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>"
+         "<xs:import namespace='http://www.w3.org/XML/1998/namespace' schemaLocation='"
+      << (data / "xml.xsd").string() << "'/>";
+    for (const auto& [ns, file] : schemas)
+        d << "<xs:import namespace='" << ns << "' schemaLocation='" << (data / file).string() << "'/>";
+    d << "</xs:schema>\n";
+    d.close();
     std::ofstream(part, std::ios::binary) << xml;
     const std::string verdict =
         Shell("/usr/bin/xmllint --noout --nonet --schema '" + driver.string() + "' '" + part.string() + "'");
     return verdict.find(" validates") != std::string::npos ? std::string() : verdict;
+}
+
+std::string ChartSchemaFailures(const std::string& xml, const std::filesystem::path& work)
+{
+    return SchemaFailures(xml, work, {{kC, "dml-chart.xsd"}});
+}
+
+// The document part against WordprocessingML with its drawings.
+std::string DocumentSchemaFailures(const std::filesystem::path& docx, const std::filesystem::path& work)
+{
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(docx.u16string());
+    pkgzip::Part* part = pkg ? pkg->part(pkgzip::URI(u"/word/document.xml")) : nullptr;
+    if (!part)
+        return "no document part";
+    auto bytes = part->stream()->content();
+    return SchemaFailures(std::string(bytes.begin(), bytes.end()), work,
+                          {{"http://schemas.openxmlformats.org/wordprocessingml/2006/main", "wml.xsd"},
+                           {"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing", "dml-wordprocessingDrawing.xsd"},
+                           {kC, "dml-chart.xsd"}});
 }
 
 } // namespace
@@ -727,6 +750,7 @@ TEST_F(DocxChart, ExportedChartReadsBackAndOpensInPeers)
     const std::string xml(bytes.begin(), bytes.end());
     EXPECT_EQ(ChartSchemaFailures(xml, dir), "");
     pkg.reset();
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
     {
         Doc again(new CWDocument);
         DocxImporter importer(again.get(), out.u16string());
@@ -822,6 +846,21 @@ TEST_F(DocxChart, AnchoredChartsFloatWhereThePageSays)
             EXPECT_NEAR(r.x0, c.x0, 1);
             EXPECT_NEAR(r.y0, c.y0, 1);
             EXPECT_NEAR(r.x1 - r.x0, 500, 1);
+        }
+        // Saved and read again: the same place, and the document part validates.
+        DocxExporter exporter(doc.get(), (dir / "again.docx").u16string());
+        ASSERT_TRUE(exporter.Export()) << exporter.Error();
+        EXPECT_EQ(DocumentSchemaFailures(dir / "again.docx", dir), "");
+        Doc again(new CWDocument);
+        DocxImporter reader(again.get(), (dir / "again.docx").u16string());
+        ASSERT_EQ(reader.Import(), DocxImporter::Imported);
+        ASSERT_EQ(reader.ChartsForTesting().size(), 1u);
+        GFieldAnchor* back = reader.ChartsForTesting().front();
+        EXPECT_EQ(back->impl->holder->mode == CWPlaceHolder::InLine, c.inLine);
+        if (!c.inLine) {
+            const qvo::DRect r = qvo::query<qvo::I_anchor>(back->impl->object())->get_bounds(again->context);
+            EXPECT_NEAR(r.x0, c.x0, 1);
+            EXPECT_NEAR(r.y0, c.y0, 1);
         }
     }
 }
