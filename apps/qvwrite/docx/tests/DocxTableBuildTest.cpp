@@ -106,6 +106,12 @@ TEST_F(TableBuild, Widths)
          Cell("x", "<w:tcW w:w=\"1000\" w:type=\"dxa\"/>") + Cell("y", "<w:tcW w:w=\"2500\" w:type=\"pct\"/>") +
              Cell("z", "<w:tcW w:w=\"0\" w:type=\"auto\"/>"),
          {176, 530, 352}},
+        // Without tcW a cell takes its grid columns (a span takes both); an auto cell then shares
+        // what they leave.
+        {"cells without tcW take their grid columns", Grid({1000, 2000, 3000}),
+         Cell("x", "") + Cell("y", "<w:gridSpan w:val=\"2\"/>"), {176, 882}},
+        {"an auto cell after one without tcW", Grid({1000, 2000}),
+         Cell("x", "") + Cell("y", "<w:tcW w:w=\"0\" w:type=\"auto\"/>"), {176, 353}},
         {"wide tables do not wrap", Grid({30000, 30000}),
          Cell("x", "<w:tcW w:w=\"30000\" w:type=\"dxa\"/>") + Cell("y", "<w:tcW w:w=\"30000\" w:type=\"dxa\"/>"),
          {5292, 5291}},
