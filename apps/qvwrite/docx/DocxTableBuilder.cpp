@@ -61,8 +61,10 @@ TableBorderLine DocxTableBuilder::ConvertBorder(const DocxBorderLine* border, in
                                                 const docx::ThemeColorMap& colours)
 {
     if (!border || border->style.value_or(0) <= 0) {
+        // No line: hidden, so that the table draws none there (a line of width 0 is a hairline).
         TableBorderLine empty(0, 0);
         empty.side = sideCode;
+        empty.visible = 0;
         return empty;
     }
     const int type = LineTypeOf(*border->style);

@@ -150,6 +150,20 @@ TEST_F(TableBuild, BordersMarginsAndShading)
             EXPECT_EQ(width(r, s), expected[r][s]) << "row " << r << " slot " << s;
     EXPECT_EQ(CellAt(t, 1, 0)->GetBorderLinePtr(2)->colour, RGB(255, 0, 0));
     EXPECT_EQ(CellAt(t, 1, 0)->GetBorderLinePtr(2)->side, 1);
+    // A side nothing gives is hidden (a visible line of width 0 draws as a hairline); a thin
+    // single line stays visible.
+    for (int r = 0; r < 3; ++r)
+        for (int s = 0; s < 4; ++s)
+            EXPECT_EQ(CellAt(t, r, 0)->GetBorderLinePtr(s)->visible, expected[r][s] != 0 ? 1 : 0)
+                << "row " << r << " slot " << s;
+    table->Release();
+    table = nullptr;
+    t = Build("<w:tbl><w:tblPr><w:tblBorders><w:top w:val=\"single\" w:sz=\"4\"/></w:tblBorders></w:tblPr>" +
+              Grid({2000}) + "<w:tr>" + Cell("1") + "</w:tr></w:tbl>");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(CellAt(t, 0, 0)->GetBorderLinePtr(2)->visible, 1);
+    EXPECT_EQ(CellAt(t, 0, 0)->GetBorderLinePtr(2)->width, 0);
+    EXPECT_EQ(CellAt(t, 0, 0)->GetBorderLinePtr(3)->visible, 0);
     table->Release();
     table = nullptr;
 
