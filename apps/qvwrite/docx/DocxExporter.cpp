@@ -2,6 +2,7 @@
 
 #include "apps/qvwrite/docx/DocxChart.h"
 #include "apps/qvwrite/docx/DocxPropWriters.h"
+#include "apps/qvwrite/docx/DocxTableBuilder.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/drawing/FieldAnchor.h"
 #include "apps/qvwrite/drawing/PlaceHolder.h"
@@ -12,6 +13,7 @@
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/tables/CellBackground.h"
+#include "apps/qvwrite/tables/FrameLine.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
@@ -35,6 +37,7 @@
 #include "oxcomplex/wml_ct.h"
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <map>
 #include <string_view>
@@ -66,6 +69,13 @@ constexpr std::uint32_t kNoteSeparator = 2, kNoteContinuation = 3;
 
 // Paragraph-ending characters of a body's text.
 constexpr char16_t kParagraph = 13, kPage = 12, kSection = 8, kLine = 10, kTab = 9, kObject = 1;
+
+xmlbind::hex_color HexOf(COLORREF c)
+{
+    xmlbind::hex_color colour;
+    colour.rgb = (std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+    return colour;
+}
 
 // 0.1 mm to whole points.
 std::int64_t RoundPoints(std::int64_t mm10)
@@ -167,6 +177,8 @@ struct DocxExportContext {
     template <class Container>
     void WriteFramesBefore(Container* out, CTextBody* body, int start, std::vector<CFrame*>& left);
     void WriteFrameProps(wml::C_CT_PPr* pPr, const CFrame& frame);
+    // The cell's visible lines as its own borders, each in the line type the import reads back.
+    void WriteCellBorders(wml::C_CT_TcPr* tcPr, CTableItemCell& cell);
     // The border box and shading of the groups the paragraph at start lies in; false when none.
     bool WriteBordersAndShading(wml::C_CT_PPr* pPr, CTextBody* body, int start);
     void WriteObject(wml::C_CT_P* p, CTextBody* body, int pos, const GFontStyle& format, const GFontStyle& base,
@@ -793,7 +805,9 @@ void DocxExportContext::WriteTable(Container* out, const GFieldTable& field)
             auto* cell = static_cast<CTableItemCell*>(item);
             if (cell->GetRowSpan() > 1)
                 tcPr->new_vMerge()->set_val(xmlbind::opt_u32(2));
-            // A solid or tinted shading as a clear fill of its colour (hatches are not written).
+            WriteCellBorders(tcPr, *cell);
+            // A solid or tinted shading as a clear fill of its colour; a hatch as its pattern in
+            // the foreground colour over the background.
             int cls = -1;
             if (void* data = cell->m_pBackground ? cell->m_pBackground->GetData(cls) : nullptr; data && cls == 0) {
                 const auto& v = *static_cast<const CWTableCellBackgroundShadeStyle::Values*>(data);
@@ -801,14 +815,31 @@ void DocxExportContext::WriteTable(Container* out, const GFieldTable& field)
                                       : v.shading == 1 ? cell->m_pBackground->GetDisplayColor()
                                                        : COLORREF(-1);
                 if (fill != COLORREF(-1)) {
-                    xmlbind::hex_color colour;
-                    colour.rgb = (std::uint32_t(GetRValue(fill)) << 16) | (std::uint32_t(GetGValue(fill)) << 8) |
-                                 GetBValue(fill);
                     auto* shd = tcPr->new_shd();
                     shd->set_val(xmlbind::opt_u32(2));
                     shd->set_color(xmlbind::opt_hexcolor(xmlbind::hex_color{true, 0}));
-                    shd->set_fill(xmlbind::opt_hexcolor(colour));
+                    shd->set_fill(xmlbind::opt_hexcolor(HexOf(fill)));
+                } else if (v.shading >= 2 && v.shading <= 7) {
+                    // horzStripe .. diagCross follow "solid" (positions 4 to 9).
+                    auto* shd = tcPr->new_shd();
+                    shd->set_val(xmlbind::opt_u32(std::uint32_t(v.shading - 2 + 4)));
+                    shd->set_color(xmlbind::opt_hexcolor(HexOf(v.foreColour)));
+                    shd->set_fill(xmlbind::opt_hexcolor(HexOf(v.backColour)));
                 }
+            }
+            const CWTableCellContentOption& margins = cell->GetContentOption();
+            if (margins.top || margins.left || margins.right || margins.bottom) {
+                auto* mar = tcPr->new_tcMar();
+                auto put = [&](auto* side, INT tenths) {
+                    xmlbind::percent_value w;
+                    w.fraction = double(twips(std::max<INT>(tenths, 0))) / 100000.0;
+                    side->set_w(xmlbind::opt_percent(w));
+                    side->set_type(xmlbind::opt_u32(3));
+                };
+                put(mar->new_top(), margins.top);
+                put(mar->new_left(), margins.left);
+                put(mar->new_bottom(), margins.bottom);
+                put(mar->new_right(), margins.right);
             }
             CTableCellContent* content = cell->GetContent();
             if (content && content->GetBody())
@@ -816,6 +847,48 @@ void DocxExportContext::WriteTable(Container* out, const GFieldTable& field)
             else
                 tc->append_p();
         }
+    }
+}
+
+void DocxExportContext::WriteCellBorders(wml::C_CT_TcPr* tcPr, CTableItemCell& cell)
+{
+    wml::C_CT_TcBorders* borders = nullptr;
+    // Slots: left, right, top, bottom.
+    for (int slot = 0; slot < 4; ++slot) {
+        const TableBorderLine* line = cell.GetBorderLinePtr(slot);
+        if (!line || !line->visible || !line->strip || line->colour == COLORREF(-1))
+            continue;
+        // The border style the import turns into this line type; plain lines and art are single.
+        std::int32_t style = 1;
+        for (std::int32_t s = 1; s < 24; ++s)
+            if (line->type != 0 && DocxTableBuilder::LineTypeOf(s) == line->type) {
+                style = s;
+                break;
+            }
+        // A banded line keeps the width of its thickest single line: the one whose whole width is
+        // the line's (the inverse rounds up).
+        int single = line->width;
+        if (line->type > 4) {
+            single = line->strip->GetSingleLineWidth(line->width, *line);
+            for (int s = single; s >= std::max(1, single - 3); --s)
+                if (line->strip->GetTotalWidth(s, *line) == line->width)
+                    single = s;
+        }
+        // 0.1 mm to eighths of a point, the fewest the import reads back as the same width; a
+        // hairline is half a point.
+        const std::uint64_t eighths =
+            single <= 0 ? 4
+                        : std::clamp<std::uint64_t>(std::uint64_t(std::ceil((double(single) * 8 - 0.5) * 72 / 254)), 2, 96);
+        if (!borders)
+            borders = tcPr->new_tcBorders();
+        wml::C_CT_Border* b = slot == 0 ? borders->new_left()
+                              : slot == 1 ? borders->new_right()
+                              : slot == 2 ? borders->new_top()
+                                          : borders->new_bottom();
+        b->set_val(xmlbind::opt_u32(std::uint32_t(style + 2)));
+        b->set_sz(xmlbind::opt_u64(eighths));
+        b->set_space(xmlbind::opt_u64(0));
+        b->set_color(xmlbind::opt_hexcolor(HexOf(line->colour)));
     }
 }
 
