@@ -143,7 +143,7 @@ void DocxImporter::RegisterHandlers()
         {ids::CT_SmartTagRun, &DocxImporter::WalkThrough},
         {ids::CT_DirContentRun, &DocxImporter::WalkThrough},
         {ids::CT_BdoContentRun, &DocxImporter::WalkThrough},
-        {ids::CT_Drawing, &DocxImporter::ImportDrawing},
+        {ids::CT_Drawing, &DocxImporter::ImportDrawingCharts},
     };
 }
 
@@ -546,7 +546,7 @@ bool DocxImporter::CreateField(const DocxFieldRequest& request)
     return true;
 }
 
-int DocxImporter::ImportDrawing(A_CT_base* e, std::u16string_view)
+int DocxImporter::ImportDrawingCharts(A_CT_base* e, std::u16string_view)
 {
     auto* drawing = e->as<wml::C_CT_Drawing>();
     if (!drawing || !state.body)

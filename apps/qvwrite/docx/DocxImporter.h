@@ -127,8 +127,9 @@ private:
     // is no object of that kind (the cached result stays as text).
     bool CreateField(const DocxFieldRequest& request);
     int IgnoreElement(xmlbind::impl::A_CT_base* e, std::u16string_view local);
-    // Drawings: a chart graphic becomes an embedded chart object at the end of the body.
-    int ImportDrawing(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    // Drawings: each chart graphic of a w:drawing becomes an embedded chart object at the end of
+    // the body; other graphics are left to the picture import.
+    int ImportDrawingCharts(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     // A floating chart offset from the page or its margins keeps its place on the page; others
     // stay in the line.
     void PlaceAnchoredChart(const xmlbind::impl::A_CT_base* anchor, ooxml::DocxChartPlacement& placement) const;
