@@ -196,6 +196,22 @@ void DocxImporter::ReadSettings(A_CT_base* root)
     if (auto* t = s->get_defaultTabStop(); t && t->get_val().has())
         defaultTabStop = t->get_val().value;
     evenAndOddHeaders = OnOff(s->get_evenAndOddHeaders()) ? 1 : 0;
+    ReadFootnoteProps(s->get_footnotePr(), documentNotes);
+}
+
+void DocxImporter::ReadFootnoteProps(const A_CT_base* e, FootnoteNumbering& out)
+{
+    const auto* pr = e ? e->as<wml::C_CT_FtnProps>() : nullptr;
+    if (!pr)
+        return;
+    // Number formats the note marks have: decimal, lowerRoman, upperLetter, lowerLetter (the
+    // literal positions 1, 3, 4, 5); any other keeps decimal.
+    if (const auto* f = pr->get_numFmt(); f && f->get_val().has()) {
+        const std::uint32_t v = f->get_val().value;
+        out.style = v == 3 ? 1 : v == 4 ? 2 : v == 5 ? 3 : 0;
+    }
+    if (const auto* r = pr->get_numRestart(); r && r->get_val().has())
+        out.restartEachPage = r->get_val().value == 3 ? 1 : 0; // eachPage
 }
 
 void DocxImporter::ReadTheme(A_CT_base* root)
@@ -502,7 +518,8 @@ int DocxImporter::ImportFootnote(A_CT_base* e, std::u16string_view local)
     if (!note)
         return -1;
     const int at = End();
-    auto* field = new GFootNote(state.body, at, 0);
+    auto* field = new GFootNote(state.body, at, sectionNotes.style);
+    field->m_bRestartEachPage = sectionNotes.restartEachPage;
     state.body->InsertField(field, FALSE);
     FormatRange(at, u"\x01", state.formats.run);
     for (int i = 0; i < state.body->fields.GetCount(); ++i)
@@ -1151,6 +1168,10 @@ A_CT_base* DocxImporter::NextSection()
     if (sectionIndex >= int(sections.size()))
         return nullptr;
     const SectionEntry& entry = sections[size_t(sectionIndex)];
+    // The section's notes number as the document says unless the section says otherwise.
+    sectionNotes = documentNotes;
+    if (auto* sp = entry.sectPr ? entry.sectPr->as<wml::C_CT_SectPr>() : nullptr)
+        ReadFootnoteProps(sp->get_footnotePr(), sectionNotes);
     if (document->GetMainBody()->GetTextLength() > 3)
         ApplyBreak(entry.props, sectionIndex > 0 ? &sections[size_t(sectionIndex - 1)].props : nullptr);
     ApplyColumns(entry.props);

@@ -168,6 +168,16 @@ private:
     void ApplyPageSetup(const DocxSectionProps& record);
 
     void ReadTheme(xmlbind::impl::A_CT_base* theme);
+    // How footnote marks number: the mark style (0 arabic, 1 lower roman, 2 upper and 3 lower
+    // letters)
+    // and whether they restart on each page.
+    struct FootnoteNumbering {
+        INT style = 0;
+        INT restartEachPage = 0;
+    };
+    // A footnotePr of the settings or of a section into out; a missing one changes nothing.
+    static void ReadFootnoteProps(const xmlbind::impl::A_CT_base* e, FootnoteNumbering& out);
+    FootnoteNumbering documentNotes, sectionNotes;
     void ReadSettings(xmlbind::impl::A_CT_base* settings);
 
     std::u16string path;

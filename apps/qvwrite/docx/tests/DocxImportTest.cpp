@@ -869,3 +869,47 @@ TEST_F(Import, LaterSectionsTakeTheirOwnHeadersAndInheritTheRest)
     EXPECT_FALSE(doc->OwnsHeaderFooters(1)) << "the third section still shares the second's";
     EXPECT_TRUE(doc->OwnsHeaderFooters(0));
 }
+
+// Footnote marks number as the settings say, and a section's own footnotePr wins in it.
+TEST_F(Import, FootnoteNumberingFollowsTheSettingsAndTheSection)
+{
+    const std::string notes = Wrap("footnotes", "<w:footnote w:id=\"2\">" + P(R("n1")) + "</w:footnote>"
+                                                "<w:footnote w:id=\"3\">" + P(R("n2")) + "</w:footnote>"
+                                                "<w:footnote w:id=\"4\">" + P(R("n3")) + "</w:footnote>");
+    auto ref = [](int id) { return "<w:r><w:footnoteReference w:id=\"" + std::to_string(id) + "\"/></w:r>"; };
+    const struct {
+        const char* name;
+        std::string settings;
+        std::string firstSection; // the first section's footnotePr
+        std::vector<std::u16string> marks;
+        INT restart;
+    } cases[] = {
+        {"plain", "", "", {u"1", u"2", u"3"}, 0},
+        {"lower letters", "<w:footnotePr><w:numFmt w:val=\"lowerLetter\"/></w:footnotePr>", "", {u"a", u"b", u"c"}, 0},
+        {"the section's roman numbers", "<w:footnotePr><w:numFmt w:val=\"lowerLetter\"/></w:footnotePr>",
+         "<w:footnotePr><w:numFmt w:val=\"lowerRoman\"/><w:numRestart w:val=\"eachPage\"/></w:footnotePr>",
+         {u"i", u"ii", u"a"}, 1},
+        {"formats the marks lack stay arabic", "<w:footnotePr><w:numFmt w:val=\"chicago\"/></w:footnotePr>",
+         "<w:footnotePr><w:numFmt w:val=\"upperRoman\"/></w:footnotePr>", {u"1", u"2", u"3"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body = P(R("a") + ref(2) + R("b") + ref(3), "<w:sectPr>" + c.firstSection + "</w:sectPr>") +
+                                 P(R("c") + ref(4)) + "<w:sectPr/>";
+        PackageParts parts{body, {{"footnotes", notes}}, {}};
+        if (!c.settings.empty())
+            parts.related["settings"] = Wrap("settings", c.settings);
+        Doc doc = OpenParts(parts);
+        CTextBody* main = doc->GetMainBody();
+        std::vector<std::u16string> marks;
+        INT restart = -1;
+        for (int i = 0; i < main->fields.GetCount(); ++i)
+            if (auto* note = dynamic_cast<GFootNote*>(main->fields[i])) {
+                marks.emplace_back(note->GetString());
+                if (restart < 0)
+                    restart = note->m_bRestartEachPage;
+            }
+        EXPECT_EQ(marks, c.marks);
+        EXPECT_EQ(restart, c.restart);
+    }
+}
