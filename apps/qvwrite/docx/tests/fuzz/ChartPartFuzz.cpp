@@ -43,6 +43,14 @@ bool ServersReady()
 
 } // namespace
 
+// Each input makes a chart of the chart server, which allocates much: with the sanitizer's
+// default quarantine its freed memory alone passes the run's memory limit within a few dozen
+// inputs (the live memory stays flat), so the quarantine is kept small.
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=32";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     xmlbind::impl::IOSCOPE* io = msox::create_ioscope();
