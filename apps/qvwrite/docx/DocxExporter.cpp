@@ -1,7 +1,12 @@
 #include "apps/qvwrite/docx/DocxExporter.h"
 
+#include "apps/qvwrite/docx/DocxChart.h"
 #include "apps/qvwrite/docx/DocxPropWriters.h"
+#include "apps/qvwrite/docx/DocxTableBuilder.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/drawing/FieldAnchor.h"
+#include "apps/qvwrite/drawing/PlaceHolder.h"
+#include "libs/qvo/objects/ObjectInterfaces.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FieldTable.h"
@@ -9,6 +14,7 @@
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/docx/DocxDrawings.h"
 #include "apps/qvwrite/tables/CellBackground.h"
+#include "apps/qvwrite/tables/FrameLine.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
@@ -18,29 +24,39 @@
 
 #include "ooxml/oxscopes/Scopes.h"
 #include "platform/win/File.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
 #include "platform/win/Thread.h"
 #include "support/pkgzip/Package.h"
 #include "support/xmlbind/DataObject.h"
 #include "support/xmlbind/Node.h"
 #include "support/xmlbind/Sax.h"
 
+#include "oxcomplex/ch_ct.h"
+#include "oxcomplex/dml_ct.h"
 #include "oxcomplex/odep/CT_Properties.h"
+#include "oxcomplex/wd_ct.h"
 #include "oxcomplex/wml_ct.h"
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <map>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace wml = msox::ooxml::wml::_2006::main;
 namespace odep = msox::ooxml::odoc::_2006::extended_properties;
+namespace ch = msox::ooxml::dml::_2006::ch;
+namespace dml = msox::ooxml::dml::_2006::main;
+namespace wd = msox::ooxml::dml::_2006::wdraw;
 using xmlbind::impl::A_CT_base;
 
 namespace {
 
 constexpr std::u16string_view kWordNs = u"http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 constexpr std::u16string_view kAppNs = u"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties";
+constexpr std::u16string_view kChartNs = u"http://schemas.openxmlformats.org/drawingml/2006/chart";
 const std::u16string kRel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 const std::u16string kType = u"application/vnd.openxmlformats-officedocument.wordprocessingml.";
 
@@ -54,6 +70,13 @@ constexpr std::uint32_t kNoteSeparator = 2, kNoteContinuation = 3;
 
 // Paragraph-ending characters of a body's text.
 constexpr char16_t kParagraph = 13, kPage = 12, kSection = 8, kLine = 10, kTab = 9, kObject = 1;
+
+xmlbind::hex_color HexOf(COLORREF c)
+{
+    xmlbind::hex_color colour;
+    colour.rgb = (std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+    return colour;
+}
 
 // 0.1 mm to whole points.
 std::int64_t RoundPoints(std::int64_t mm10)
@@ -99,6 +122,8 @@ struct DocxExportContext {
         pkgzip::Part* part;
         A_CT_base* root;
         std::u16string_view element;
+        std::u16string_view ns = {}; // empty: WordprocessingML, or the extended properties'
+        std::u16string_view prefix = {};
     };
     std::vector<PendingPart> pending;
     wml::C_CT_Numbering* numbering = nullptr;
@@ -108,6 +133,10 @@ struct DocxExportContext {
     pkgzip::Part* footnotesPart = nullptr;
     std::int64_t nextNote = 1;
     int headers = 0, footers = 0;
+    // The part whose relationships the objects of the body being written go into.
+    pkgzip::Part* current = nullptr;
+    // Pictures and charts written so far: the drawing's id and the chart part's number.
+    int shapes = 0;
 
     ~DocxExportContext()
     {
@@ -151,10 +180,17 @@ struct DocxExportContext {
     template <class Container>
     void WriteFramesBefore(Container* out, CTextBody* body, int start, std::vector<CFrame*>& left);
     void WriteFrameProps(wml::C_CT_PPr* pPr, const CFrame& frame);
+    // The cell's visible lines as its own borders, each in the line type the import reads back.
+    void WriteCellBorders(wml::C_CT_TcPr* tcPr, CTableItemCell& cell);
     // The border box and shading of the groups the paragraph at start lies in; false when none.
     bool WriteBordersAndShading(wml::C_CT_PPr* pPr, CTextBody* body, int start);
     void WriteObject(wml::C_CT_P* p, CTextBody* body, int pos, const GFontStyle& format, const GFontStyle& base,
                      const CharRun& run);
+    // An anchored object embedding a chart: a chart part related from the current part and an
+    // in-line drawing of the object's size naming it. False when the object embeds no chart or
+    // the chart cannot be written (nothing is added then).
+    bool WriteChart(wml::C_CT_P* p, GFieldAnchor& anchor, const GFontStyle& format, const GFontStyle& base,
+                    const CharRun& run);
     wml::C_CT_R* NewRun(wml::C_CT_P* p, const GFontStyle& format, const GFontStyle& base, const CharRun& run);
     void WriteSection(wml::C_CT_SectPr* sectPr, int section);
     // The numId of a list style's definition, written on first use.
@@ -467,9 +503,15 @@ void DocxExportContext::WriteObject(wml::C_CT_P* p, CTextBody* body, int pos, co
         NewRun(p, format, base, run)->append_footnoteReference()->set_id(xmlbind::opt_i64(id));
         auto* entry = footnotes->append_footnote();
         entry->set_id(xmlbind::opt_i64(id));
+        pkgzip::Part* const outer = std::exchange(current, footnotesPart);
         WriteBody(entry, note, false);
+        current = outer;
         break;
     }
+    case GField::Anchor:
+        if (WriteChart(p, *static_cast<GFieldAnchor*>(field), format, base, run))
+            break;
+        [[fallthrough]];
     default: {
         // Kinds without a field form here keep what they show.
         const char16_t* text = field->GetText(0);
@@ -771,7 +813,9 @@ void DocxExportContext::WriteTable(Container* out, const GFieldTable& field)
             auto* cell = static_cast<CTableItemCell*>(item);
             if (cell->GetRowSpan() > 1)
                 tcPr->new_vMerge()->set_val(xmlbind::opt_u32(2));
-            // A solid or tinted shading as a clear fill of its colour (hatches are not written).
+            WriteCellBorders(tcPr, *cell);
+            // A solid or tinted shading as a clear fill of its colour; a hatch as its pattern in
+            // the foreground colour over the background.
             int cls = -1;
             if (void* data = cell->m_pBackground ? cell->m_pBackground->GetData(cls) : nullptr; data && cls == 0) {
                 const auto& v = *static_cast<const CWTableCellBackgroundShadeStyle::Values*>(data);
@@ -779,14 +823,31 @@ void DocxExportContext::WriteTable(Container* out, const GFieldTable& field)
                                       : v.shading == 1 ? cell->m_pBackground->GetDisplayColor()
                                                        : COLORREF(-1);
                 if (fill != COLORREF(-1)) {
-                    xmlbind::hex_color colour;
-                    colour.rgb = (std::uint32_t(GetRValue(fill)) << 16) | (std::uint32_t(GetGValue(fill)) << 8) |
-                                 GetBValue(fill);
                     auto* shd = tcPr->new_shd();
                     shd->set_val(xmlbind::opt_u32(2));
                     shd->set_color(xmlbind::opt_hexcolor(xmlbind::hex_color{true, 0}));
-                    shd->set_fill(xmlbind::opt_hexcolor(colour));
+                    shd->set_fill(xmlbind::opt_hexcolor(HexOf(fill)));
+                } else if (v.shading >= 2 && v.shading <= 7) {
+                    // horzStripe .. diagCross follow "solid" (positions 4 to 9).
+                    auto* shd = tcPr->new_shd();
+                    shd->set_val(xmlbind::opt_u32(std::uint32_t(v.shading - 2 + 4)));
+                    shd->set_color(xmlbind::opt_hexcolor(HexOf(v.foreColour)));
+                    shd->set_fill(xmlbind::opt_hexcolor(HexOf(v.backColour)));
                 }
+            }
+            const CWTableCellContentOption& margins = cell->GetContentOption();
+            if (margins.top || margins.left || margins.right || margins.bottom) {
+                auto* mar = tcPr->new_tcMar();
+                auto put = [&](auto* side, INT tenths) {
+                    xmlbind::percent_value w;
+                    w.fraction = double(twips(std::max<INT>(tenths, 0))) / 100000.0;
+                    side->set_w(xmlbind::opt_percent(w));
+                    side->set_type(xmlbind::opt_u32(3));
+                };
+                put(mar->new_top(), margins.top);
+                put(mar->new_left(), margins.left);
+                put(mar->new_bottom(), margins.bottom);
+                put(mar->new_right(), margins.right);
             }
             CTableCellContent* content = cell->GetContent();
             if (content && content->GetBody())
@@ -797,17 +858,61 @@ void DocxExportContext::WriteTable(Container* out, const GFieldTable& field)
     }
 }
 
+void DocxExportContext::WriteCellBorders(wml::C_CT_TcPr* tcPr, CTableItemCell& cell)
+{
+    wml::C_CT_TcBorders* borders = nullptr;
+    // Slots: left, right, top, bottom.
+    for (int slot = 0; slot < 4; ++slot) {
+        const TableBorderLine* line = cell.GetBorderLinePtr(slot);
+        if (!line || !line->visible || !line->strip || line->colour == COLORREF(-1))
+            continue;
+        // The border style the import turns into this line type; plain lines and art are single.
+        std::int32_t style = 1;
+        for (std::int32_t s = 1; s < 24; ++s)
+            if (line->type != 0 && DocxTableBuilder::LineTypeOf(s) == line->type) {
+                style = s;
+                break;
+            }
+        // A banded line keeps the width of its thickest single line: the one whose whole width is
+        // the line's (the inverse rounds up).
+        int single = line->width;
+        if (line->type > 4) {
+            single = line->strip->GetSingleLineWidth(line->width, *line);
+            for (int s = single; s >= std::max(1, single - 3); --s)
+                if (line->strip->GetTotalWidth(s, *line) == line->width)
+                    single = s;
+        }
+        // 0.1 mm to eighths of a point, the fewest the import reads back as the same width; a
+        // hairline is half a point.
+        const std::uint64_t eighths =
+            single <= 0 ? 4
+                        : std::clamp<std::uint64_t>(std::uint64_t(std::ceil((double(single) * 8 - 0.5) * 72 / 254)), 2, 96);
+        if (!borders)
+            borders = tcPr->new_tcBorders();
+        wml::C_CT_Border* b = slot == 0 ? borders->new_left()
+                              : slot == 1 ? borders->new_right()
+                              : slot == 2 ? borders->new_top()
+                                          : borders->new_bottom();
+        b->set_val(xmlbind::opt_u32(std::uint32_t(style + 2)));
+        b->set_sz(xmlbind::opt_u64(eighths));
+        b->set_space(xmlbind::opt_u64(0));
+        b->set_color(xmlbind::opt_hexcolor(HexOf(line->colour)));
+    }
+}
+
 // ---- sections, headers and footers ----
 
 std::u16string DocxExportContext::WriteHeaderFooter(CTextBody* body, bool footer)
 {
     auto* root = wml::C_CT_HdrFtr::create(Ct());
-    WriteBody(root, body, false);
     const int n = footer ? ++footers : ++headers;
     const std::string number = std::to_string(n);
     const std::u16string kind = footer ? u"footer" : u"header";
     pkgzip::Part* part = AddPart(u"/word/" + kind + std::u16string(number.begin(), number.end()) + u".xml",
                                  kType + kind + u"+xml", root, footer ? u"ftr" : u"hdr");
+    pkgzip::Part* const outer = std::exchange(current, part);
+    WriteBody(root, body, false);
+    current = outer;
     return Relate(main, part, kind);
 }
 
@@ -872,14 +977,96 @@ void DocxExportContext::WriteSection(wml::C_CT_SectPr* sectPr, int index)
         sectPr->new_titlePg();
 }
 
+// ---- drawings ----
+
+bool DocxExportContext::WriteChart(wml::C_CT_P* p, GFieldAnchor& anchor, const GFontStyle& format,
+                                   const GFontStyle& base, const CharRun& run)
+{
+    IQVChart* chart = ooxml::DocxChartOf(*document, &anchor);
+    if (!chart)
+        return false;
+    auto* space = ch::C_CT_ChartSpace::create(Ct());
+    bool written = false;
+    if (space) {
+        ooxml::CWOOXMLChart bridge(space);
+        written = bridge.export_chart(chart);
+    }
+    chart->Release();
+    if (!written) {
+        leftOut.push_back(u"a chart of a type the package has no form for");
+        return false;
+    }
+    const std::string number = std::to_string(++shapes);
+    const std::u16string n(number.begin(), number.end());
+    pkgzip::Part* part = AddPart(u"/word/charts/chart" + n + u".xml",
+                                 u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml", space, u"chartSpace");
+    if (!part)
+        return false;
+    pending.back().ns = kChartNs;
+    pending.back().prefix = u"c";
+    const std::u16string id = Relate(current ? current : main, part, u"chart");
+    // The object's size in 0.1 mm; a tenth of a millimetre is 3600 EMU.
+    const SIZE size = anchor.impl ? anchor.impl->get_object_size() : SIZE{0, 0};
+    const std::int64_t cx = std::max<std::int64_t>(size.cx, 0) * 3600, cy = std::max<std::int64_t>(size.cy, 0) * 3600;
+    wml::C_CT_Drawing* drawing = NewRun(p, format, base, run)->append_drawing();
+    dml::C_CT_NonVisualDrawingProps* docPr = nullptr;
+    dml::C_CT_GraphicalObject* graphic = nullptr;
+    qvo::TPtr<qvo::I_anchor> placed = anchor.impl ? qvo::query<qvo::I_anchor>(anchor.impl->object()) : qvo::TPtr<qvo::I_anchor>();
+    if (anchor.impl && anchor.impl->holder && anchor.impl->holder->mode != CWPlaceHolder::InLine && placed) {
+        // A floating chart keeps its place on the page; text flows round it unless it floats free.
+        const qvo::DRect r = placed->get_bounds(document->context);
+        auto* a = drawing->append_anchor();
+        a->set_simplePos_attr(xmlbind::opt_bool(false));
+        a->set_relativeHeight(xmlbind::opt_u32(std::uint32_t(shapes)));
+        a->set_behindDoc(xmlbind::opt_bool(false));
+        a->set_locked(xmlbind::opt_bool(false));
+        a->set_layoutInCell(xmlbind::opt_bool(true));
+        a->set_allowOverlap(xmlbind::opt_bool(true));
+        a->new_simplePos()->set_x(xmlbind::opt_i64(0));
+        a->new_simplePos()->set_y(xmlbind::opt_i64(0));
+        constexpr std::uint32_t kFromPage = 2; // the second literal of both references
+        a->new_positionH()->set_relativeFrom(xmlbind::opt_u32(kFromPage));
+        auto offset = [](xmlbind::impl::A_string_element* e, double mm10) {
+            e->set(xmlbind::st_value::of_int(e->form(), std::int64_t(mm10) * 3600));
+        };
+        offset(a->new_positionH()->new_posOffset(), r.x0);
+        a->new_positionV()->set_relativeFrom(xmlbind::opt_u32(kFromPage));
+        offset(a->new_positionV()->new_posOffset(), r.y0);
+        a->new_extent()->set_cx(xmlbind::opt_i64(cx));
+        a->new_extent()->set_cy(xmlbind::opt_i64(cy));
+        if (anchor.impl->holder->mode == CWPlaceHolder::FloatingFree)
+            a->new_wrapNone();
+        else
+            a->new_wrapSquare()->set_wrapText(xmlbind::opt_u32(1)); // bothSides
+        docPr = a->new_docPr();
+        a->new_cNvGraphicFramePr();
+        graphic = a->new_graphic();
+    } else {
+        auto* inl = drawing->append_inline_();
+        inl->new_extent()->set_cx(xmlbind::opt_i64(cx));
+        inl->new_extent()->set_cy(xmlbind::opt_i64(cy));
+        docPr = inl->new_docPr();
+        graphic = inl->new_graphic();
+    }
+    docPr->set_id(xmlbind::opt_u32(drawings.nextId++)); // one id sequence with the pictures
+    docPr->set_name(xmlbind::opt_string(u"Chart " + n));
+    dml::C_CT_GraphicalObjectData* data = graphic->new_graphicData();
+    data->set_uri(xmlbind::opt_string(std::u16string(kChartNs)));
+    auto* ref = ch::C_CT_RelId::create(Ct());
+    ref->set_element_name(kChartNs, u"c", u"chart");
+    ref->set_id(xmlbind::opt_string(id));
+    data->add_any(ref);
+    return true;
+}
+
 // ---- the package ----
 
 bool DocxExportContext::SaveParts()
 {
     for (const PendingPart& p : pending) {
         xmlbind::impl::IOCONTEXT ctx;
-        const xmlbind::impl::qname name{p.element == u"Properties" ? kAppNs : kWordNs,
-                                        p.element == u"Properties" ? u"" : u"w", p.element};
+        const xmlbind::impl::qname name{!p.ns.empty() ? p.ns : p.element == u"Properties" ? kAppNs : kWordNs,
+                                        !p.ns.empty() ? p.prefix : p.element == u"Properties" ? u"" : u"w", p.element};
         xmlbind::stream_ptr stream = p.part->stream();
         if (!stream || !xmlbind::sax::save_element(io, &ctx, &name, p.root, *stream) || ctx.failures) {
             const std::u16string& part = p.part->name().str();
@@ -932,6 +1119,7 @@ bool DocxExporter::Export()
     c.package->content_types().add_default(u"jpg", u"image/jpeg");
     c.package->content_types().add_default(u"xml", u"application/xml");
     c.main = c.package->create_part(u"/word/document.xml", kType + u"document.main+xml");
+    c.current = c.main;
     c.package->relationships().add(c.main, kRel + u"officeDocument");
     c.Prepare();
     c.WriteStyles();

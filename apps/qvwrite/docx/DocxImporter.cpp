@@ -1,5 +1,6 @@
 #include "apps/qvwrite/docx/DocxImporter.h"
 
+#include "apps/qvwrite/docx/DocxChart.h"
 #include "apps/qvwrite/docx/DocxPackageReader.h"
 #include "apps/qvwrite/docx/DocxPropReaders.h"
 #include "apps/qvwrite/docx/DocxDrawings.h"
@@ -19,14 +20,18 @@
 #include "platform/win/Locale.h"
 #include "support/xmlbind/DataObject.h"
 
+#include "oxcomplex/ch_ct.h"
 #include "oxcomplex/dml_ct.h"
+#include "oxcomplex/wd_ct.h"
 #include "oxcomplex/wml_ct.h"
 #include "ooxml_type_ids.h"
 
 #include <algorithm>
+#include <array>
 
 namespace wml = msox::ooxml::wml::_2006::main;
 namespace dml = msox::ooxml::dml::_2006::main;
+namespace wd = msox::ooxml::dml::_2006::wdraw;
 namespace ids = msox::ids::wml;
 using xmlbind::impl::A_CT_base;
 
@@ -140,7 +145,8 @@ void DocxImporter::RegisterHandlers()
         {ids::CT_SmartTagRun, &DocxImporter::WalkThrough},
         {ids::CT_DirContentRun, &DocxImporter::WalkThrough},
         {ids::CT_BdoContentRun, &DocxImporter::WalkThrough},
-        {ids::CT_Drawing, &DocxImporter::ImportDrawingElement},
+        // A drawing's charts become chart objects and its pictures drawings; VML pictures too.
+        {ids::CT_Drawing, &DocxImporter::ImportDrawingCharts},
         {wml::C_CT_Picture::k_type_id, &DocxImporter::ImportDrawingElement},
     };
 }
@@ -194,6 +200,22 @@ void DocxImporter::ReadSettings(A_CT_base* root)
     if (auto* t = s->get_defaultTabStop(); t && t->get_val().has())
         defaultTabStop = t->get_val().value;
     evenAndOddHeaders = OnOff(s->get_evenAndOddHeaders()) ? 1 : 0;
+    ReadFootnoteProps(s->get_footnotePr(), documentNotes);
+}
+
+void DocxImporter::ReadFootnoteProps(const A_CT_base* e, FootnoteNumbering& out)
+{
+    const auto* pr = e ? e->as<wml::C_CT_FtnProps>() : nullptr;
+    if (!pr)
+        return;
+    // Number formats the note marks have: decimal, lowerRoman, upperLetter, lowerLetter (the
+    // literal positions 1, 3, 4, 5); any other keeps decimal.
+    if (const auto* f = pr->get_numFmt(); f && f->get_val().has()) {
+        const std::uint32_t v = f->get_val().value;
+        out.style = v == 3 ? 1 : v == 4 ? 2 : v == 5 ? 3 : 0;
+    }
+    if (const auto* r = pr->get_numRestart(); r && r->get_val().has())
+        out.restartEachPage = r->get_val().value == 3 ? 1 : 0; // eachPage
 }
 
 void DocxImporter::ReadTheme(A_CT_base* root)
@@ -500,7 +522,8 @@ int DocxImporter::ImportFootnote(A_CT_base* e, std::u16string_view local)
     if (!note)
         return -1;
     const int at = End();
-    auto* field = new GFootNote(state.body, at, 0);
+    auto* field = new GFootNote(state.body, at, sectionNotes.style);
+    field->m_bRestartEachPage = sectionNotes.restartEachPage;
     state.body->InsertField(field, FALSE);
     FormatRange(at, u"\x01", state.formats.run);
     for (int i = 0; i < state.body->fields.GetCount(); ++i)
@@ -542,6 +565,80 @@ bool DocxImporter::CreateField(const DocxFieldRequest& request)
     // The object shows in the format of the run that holds the field.
     FormatRange(at, u"\x01", state.formats.run);
     return true;
+}
+
+int DocxImporter::ImportDrawingCharts(A_CT_base* e, std::u16string_view local)
+{
+    if (!e || !e->as<wml::C_CT_Drawing>() || !state.body)
+        return 0;
+    ImportChartsOf(e);
+    return ImportDrawingElement(e, local);
+}
+
+void DocxImporter::ImportChartsOf(A_CT_base* e)
+{
+    auto* drawing = e->as<wml::C_CT_Drawing>();
+    for (std::uint32_t i = 0; i < drawing->count(); ++i) {
+        A_CT_base* item = drawing->clist_at(0, i);
+        if (!item)
+            continue;
+        ooxml::DocxChartPlacement placement;
+        const dml::C_CT_PositiveSize2D* extent = nullptr;
+        const dml::C_CT_GraphicalObject* graphic = nullptr;
+        if (auto* inl = item->as<wd::C_CT_Inline>()) {
+            extent = inl->get_extent();
+            graphic = inl->get_graphic();
+        } else if (auto* anchor = item->as<wd::C_CT_Anchor>()) {
+            extent = anchor->get_extent();
+            graphic = anchor->get_graphic();
+            PlaceAnchoredChart(anchor, placement);
+        }
+        if (extent) {
+            placement.cx = extent->get_cx().has() ? std::int64_t(extent->get_cx().value) : 0;
+            placement.cy = extent->get_cy().has() ? std::int64_t(extent->get_cy().value) : 0;
+        }
+        const dml::C_CT_GraphicalObjectData* data = graphic ? graphic->get_graphicData() : nullptr;
+        for (std::uint32_t k = 0; data && k < data->any_count(); ++k) {
+            const auto* ref = data->any_at(k) ? data->any_at(k)->as<msox::ooxml::dml::_2006::ch::C_CT_RelId>() : nullptr;
+            if (!ref || !ref->get_id().has())
+                continue;
+            if (GFieldAnchor* anchor = ooxml::ImportDocxChart(*document, *state.body, End(), *package, state.part,
+                                                              ref->get_id().value, placement))
+                chartAnchors.push_back(anchor);
+        }
+    }
+}
+
+void DocxImporter::PlaceAnchoredChart(const A_CT_base* e, ooxml::DocxChartPlacement& placement) const
+{
+    // Offsets from the page or its margins float the chart there; offsets from a column, a
+    // paragraph or a line, or an alignment, need the laid-out text: such a chart stays in the line.
+    const auto* anchor = e->as<wd::C_CT_Anchor>();
+    const wd::C_CT_PosH* h = anchor ? anchor->get_positionH() : nullptr;
+    const wd::C_CT_PosV* v = anchor ? anchor->get_positionV() : nullptr;
+    constexpr std::uint32_t kMargin = 1, kPage = 2; // the first two literals of both references
+    auto offset = [](const xmlbind::impl::A_string_element* e, std::int64_t& out) {
+        if (!e || !e->has_value())
+            return false;
+        xmlbind::st_value value;
+        e->get(value);
+        out = value.n.i;
+        return !value.failed;
+    };
+    std::int64_t x = 0, y = 0;
+    const std::uint32_t hFrom = h && h->get_relativeFrom().has() ? h->get_relativeFrom().value : 0;
+    const std::uint32_t vFrom = v && v->get_relativeFrom().has() ? v->get_relativeFrom().value : 0;
+    if ((hFrom != kMargin && hFrom != kPage) || (vFrom != kMargin && vFrom != kPage) || !offset(h->get_posOffset(), x) ||
+        !offset(v->get_posOffset(), y))
+        return;
+    PageFormat& f = document->GetSection(document->GetSectionCount() - 1).Effective();
+    // EMU to 0.1 mm, on the page, kept on it.
+    constexpr std::int64_t kLimit = 51206400;
+    x = std::clamp<std::int64_t>(x, -kLimit, kLimit) / 3600 + (hFrom == kMargin ? f.LeftMargin() : 0);
+    y = std::clamp<std::int64_t>(y, -kLimit, kLimit) / 3600 + (vFrom == kMargin ? f.TopMargin() : 0);
+    placement.inLine = false;
+    placement.x = INT(std::clamp<std::int64_t>(x, 0, f.Width()));
+    placement.y = INT(std::clamp<std::int64_t>(y, 0, f.Height()));
 }
 
 int DocxImporter::IgnoreElement(A_CT_base*, std::u16string_view)
@@ -610,11 +707,7 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
     }
     if (body == document->GetMainBody())
         if (A_CT_base* sectPr = NextSection())
-            if (auto* sp = sectPr->as<wml::C_CT_SectPr>())
-                for (std::uint32_t i = 0; i < sp->count(); ++i)
-                    if (A_CT_base* ref = sp->headerReference_at(i) ? static_cast<A_CT_base*>(sp->headerReference_at(i))
-                                                                    : static_cast<A_CT_base*>(sp->footerReference_at(i)))
-                        ImportChild(ref, sp->kind(i) == 0 ? u"headerReference" : u"footerReference");
+            ImportSectionHeaders(sectPr);
     // A framed paragraph goes into its frame's body; the first unframed one closes the frame.
     if (ApplyFrameProps(state.formats.para.framePr)) {
         body = state.body;
@@ -945,11 +1038,11 @@ int DocxImporter::ImportDrawingElement(A_CT_base* e, std::u16string_view)
 
 // ---- headers and footers ----
 
-int DocxImporter::ImportHeaderFooter(A_CT_base* e, std::u16string_view local)
+int DocxImporter::HeaderFooterKind(A_CT_base* e, std::u16string_view local) const
 {
-    auto* ref = e->as<wml::C_CT_HdrFtrRef>();
+    auto* ref = e ? e->as<wml::C_CT_HdrFtrRef>() : nullptr;
     if (!ref || !ref->get_id().has())
-        return -1;
+        return 0;
     // even 1, default 2, first 3.
     const std::uint32_t type = ref->get_type().has() ? ref->get_type().value : 2;
     int kind = 0;
@@ -959,33 +1052,111 @@ int DocxImporter::ImportHeaderFooter(A_CT_base* e, std::u16string_view local)
         kind = 1;
     else if (type == 1 && evenAndOddHeaders)
         kind = 3;
+    if (kind != 0 && local == u"footerReference")
+        kind += 3;
+    return kind;
+}
+
+int DocxImporter::ImportHeaderFooter(A_CT_base* e, std::u16string_view local)
+{
+    const int kind = HeaderFooterKind(e, local);
     if (kind == 0)
         return -1; // its switch is off: the part is not shown, so not imported
-    const bool footer = local == u"footerReference";
-    if (footer)
-        kind += 3;
     const int section = document->GetSectionCount() - 1;
     if (section < 0)
         return -1;
     SectionRecord& record = document->GetSection(section);
-    // A later section that shares its headers with the one before cannot take its own yet.
+    // A later section still sharing its headers with the one before takes none of its own.
     if (section > 0 && record.sharesHeaders)
         return -1;
-    CTextBody* body = record.headerFooter[size_t(kind - 1)];
-    if (!body)
-        return -1;
+    return ImportHeaderFooterPart(e, record.headerFooter[size_t(kind - 1)], kind > 3) ? 0 : -1;
+}
+
+bool DocxImporter::ImportHeaderFooterPart(A_CT_base* e, CTextBody* body, bool footer)
+{
+    auto* ref = e->as<wml::C_CT_HdrFtrRef>();
+    if (!ref || !body)
+        return false;
     pkgzip::Part* part = nullptr;
     A_CT_base* root = package->LoadRelated(state.part, ref->get_id().value, ids::CT_HdrFtr, &part);
     if (!root)
-        return -1;
+        return false;
+    ImportState saved = state;
     state.part = part;
     state.body = body;
     state.numRef.reset();
     SeedDefaultFormats();
     ImportChildren(root);
     body->RemoveTrailingParagraphMark();
+    state = std::move(saved);
+    SectionRecord& record = document->GetSection(document->GetSectionCount() - 1);
     record.format.Switches() |= footer ? 4 : 2;
-    return 0;
+    return true;
+}
+
+void DocxImporter::ImportSectionHeaders(A_CT_base* sectPr)
+{
+    auto* sp = sectPr ? sectPr->as<wml::C_CT_SectPr>() : nullptr;
+    if (!sp)
+        return;
+    auto refAt = [&](const wml::C_CT_SectPr* p, std::uint32_t i) -> std::pair<A_CT_base*, std::u16string_view> {
+        if (auto* h = p->headerReference_at(i))
+            return {h, u"headerReference"};
+        if (auto* f = p->footerReference_at(i))
+            return {f, u"footerReference"};
+        return {nullptr, {}};
+    };
+    std::array<bool, 6> own{};
+    for (std::uint32_t i = 0; i < sp->count(); ++i)
+        if (const auto [ref, local] = refAt(sp, i); const int kind = HeaderFooterKind(ref, local))
+            own[size_t(kind - 1)] = true;
+    const int section = document->GetSectionCount() - 1;
+    if (section > 0 && document->GetSection(section).sharesHeaders &&
+        std::find(own.begin(), own.end(), true) != own.end()) {
+        // A later section naming parts of its own stops sharing the earlier section's: it takes
+        // bodies of its own, framed as the earlier ones, and each kind it does not name shows
+        // what the nearest earlier section named for it, as Word shows it.
+        OwnHeaderFooters(section);
+        for (size_t k = 0; k < 6; ++k) {
+            if (own[k])
+                continue;
+            for (int j = sectionIndex - 1; j >= 0; --j) {
+                auto* earlier = sections[size_t(j)].sectPr ? sections[size_t(j)].sectPr->as<wml::C_CT_SectPr>() : nullptr;
+                A_CT_base* found = nullptr;
+                for (std::uint32_t i = 0; earlier && i < earlier->count() && !found; ++i)
+                    if (const auto [ref, local] = refAt(earlier, i); HeaderFooterKind(ref, local) == int(k + 1))
+                        found = ref;
+                if (found) {
+                    ImportHeaderFooterPart(found, document->GetSection(section).headerFooter[k], k >= 3);
+                    break;
+                }
+            }
+        }
+    }
+    for (std::uint32_t i = 0; i < sp->count(); ++i)
+        if (const auto [ref, local] = refAt(sp, i); ref)
+            ImportChild(ref, local);
+}
+
+void DocxImporter::OwnHeaderFooters(int section)
+{
+    SectionRecord& record = document->GetSection(section);
+    const SectionRecord& previous = document->GetSection(section - 1);
+    for (size_t k = 0; k < 6; ++k) {
+        auto* body = new CTextBody(document, INT(k + 1));
+        document->bodies.push_back(body);
+        if (CFrame* like = previous.headerFooter[k] ? previous.headerFooter[k]->firstFrame : nullptr) {
+            auto* frame = new CFrame(document, nullptr, body, like->x, like->y, like->width, like->height, like->hRef,
+                                     like->vRef, like->hAnchor, like->vAnchor, like->heightMode, like->widthMode,
+                                     like->hPadding, like->vPadding, like->wrapAround);
+            frame->maxHeight = like->maxHeight;
+            body->firstFrame = frame;
+            document->frames.push_back(frame);
+            frame->UpdateRect(FALSE);
+        }
+        record.headerFooter[k] = body;
+    }
+    record.sharesHeaders = 0;
 }
 
 // ---- sections ----
@@ -1018,6 +1189,10 @@ A_CT_base* DocxImporter::NextSection()
     if (sectionIndex >= int(sections.size()))
         return nullptr;
     const SectionEntry& entry = sections[size_t(sectionIndex)];
+    // The section's notes number as the document says unless the section says otherwise.
+    sectionNotes = documentNotes;
+    if (auto* sp = entry.sectPr ? entry.sectPr->as<wml::C_CT_SectPr>() : nullptr)
+        ReadFootnoteProps(sp->get_footnotePr(), sectionNotes);
     if (document->GetMainBody()->GetTextLength() > 3)
         ApplyBreak(entry.props, sectionIndex > 0 ? &sections[size_t(sectionIndex - 1)].props : nullptr);
     ApplyColumns(entry.props);

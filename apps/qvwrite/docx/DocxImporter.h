@@ -24,6 +24,10 @@ class CWDocument;
 class CTextBody;
 class CTable;
 class CFrame;
+class GFieldAnchor;
+namespace ooxml {
+struct DocxChartPlacement;
+}
 class DocxPackageReader;
 class CQVWordImpExSite;
 namespace pkgzip {
@@ -96,6 +100,15 @@ private:
     int ImportSimpleField(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     int ImportBookmark(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     int ImportHeaderFooter(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    // The body kind (1 to 6) a header or footer reference fills in the current section; 0 when
+    // its switch is off or it names no part.
+    int HeaderFooterKind(xmlbind::impl::A_CT_base* e, std::u16string_view local) const;
+    // The referenced part's text into body; false when the part is missing or does not parse.
+    bool ImportHeaderFooterPart(xmlbind::impl::A_CT_base* e, CTextBody* body, bool footer);
+    // The header and footer references of a section's properties, in order.
+    void ImportSectionHeaders(xmlbind::impl::A_CT_base* sectPr);
+    // Gives a later section six header and footer bodies of its own, framed as the earlier ones.
+    void OwnHeaderFooters(int section);
     // A footnote reference of the main text: a footnote object whose body receives the note.
     int ImportFootnote(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     // Pictures go to the drawing layer through the filter site, at the end of the current body.
@@ -117,6 +130,13 @@ private:
     // is no object of that kind (the cached result stays as text).
     bool CreateField(const DocxFieldRequest& request);
     int IgnoreElement(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    // Drawings: each chart graphic of a w:drawing becomes an embedded chart object at the end of
+    // the body; other graphics are left to the picture import.
+    int ImportDrawingCharts(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    void ImportChartsOf(xmlbind::impl::A_CT_base* e);
+    // A floating chart offset from the page or its margins keeps its place on the page; others
+    // stay in the line.
+    void PlaceAnchoredChart(const xmlbind::impl::A_CT_base* anchor, ooxml::DocxChartPlacement& placement) const;
 
     // Frames of framed paragraphs: consecutive paragraphs with equal frame properties share one.
     // True when the paragraph goes into a frame (the state's body is then the frame's).
@@ -152,6 +172,16 @@ private:
     void ApplyPageSetup(const DocxSectionProps& record);
 
     void ReadTheme(xmlbind::impl::A_CT_base* theme);
+    // How footnote marks number: the mark style (0 arabic, 1 lower roman, 2 upper and 3 lower
+    // letters)
+    // and whether they restart on each page.
+    struct FootnoteNumbering {
+        INT style = 0;
+        INT restartEachPage = 0;
+    };
+    // A footnotePr of the settings or of a section into out; a missing one changes nothing.
+    static void ReadFootnoteProps(const xmlbind::impl::A_CT_base* e, FootnoteNumbering& out);
+    FootnoteNumbering documentNotes, sectionNotes;
     void ReadSettings(xmlbind::impl::A_CT_base* settings);
 
     std::u16string path;
@@ -188,9 +218,11 @@ private:
     // The last table's record and the table built from it (one reference held), for tests.
     std::unique_ptr<DocxTableImport> lastTable;
     CTable* lastBuiltTable = nullptr;
+    std::vector<GFieldAnchor*> chartAnchors;
 
 public:
     const DocxTableImport* LastTableForTesting() const { return lastTable.get(); }
     CTable* LastBuiltTableForTesting() const { return lastBuiltTable; }
+    const std::vector<GFieldAnchor*>& ChartsForTesting() const { return chartAnchors; }
     const std::map<std::u16string, INT>& BookmarksForTesting() const { return fields.Bookmarks(); }
 };

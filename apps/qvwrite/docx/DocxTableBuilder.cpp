@@ -61,8 +61,10 @@ TableBorderLine DocxTableBuilder::ConvertBorder(const DocxBorderLine* border, in
                                                 const docx::ThemeColorMap& colours)
 {
     if (!border || border->style.value_or(0) <= 0) {
+        // No line: hidden, so that the table draws none there (a line of width 0 is a hairline).
         TableBorderLine empty(0, 0);
         empty.side = sideCode;
+        empty.visible = 0;
         return empty;
     }
     const int type = LineTypeOf(*border->style);
@@ -158,7 +160,16 @@ void DocxTableBuilder::BuildCell(DocxTableImport::Cell& entry, TableRow* row, si
         return;
     }
     auto* cell = new CTableItemCell(row, 1000);
-    twipsWidth[cell] = 1000;
+    // Without a width of its own the cell takes its grid columns'; without a grid, 1000 twips.
+    const std::int64_t span = std::clamp<std::int64_t>(entry.props.gridSpan.value_or(1), 1, 64);
+    std::int64_t grid = 0;
+    for (size_t c = column; c < column + size_t(span) && c < source.grid.columns.size(); ++c)
+        if (const auto& w = source.grid.columns[c])
+            grid += ClampTwips(*w);
+    grid = ClampTwips(grid);
+    twipsWidth[cell] = grid > 0 ? grid : 1000;
+    if (!entry.props.tcW && grid > 0)
+        remainingWidth -= grid;
     cell->SetContentOption(CWTableCellContentOption());
     ApplyCellProps(cell, entry.props);
     if (entry.content) {

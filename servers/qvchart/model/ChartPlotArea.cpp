@@ -710,6 +710,7 @@ IQVDataSource* CChartPlotArea::PlotByType(double& minimum, double& maximum, int 
             const SeriesSourcePair e = table.Entry(i);
             s->SetSource(kSeriesName, e.Name());
             s->SetSource(kSeriesValues, e.Values());
+            s->SetSource(kSeriesXValues, table.CategoryLabels());
             if (e.Values()) {
                 AddToSums(*s);
                 lastN = size_t(ColumnsOf(e.Values()));

@@ -708,3 +708,71 @@ TEST_F(Export, FootnoteIdsStartAtOneInEveryPackage)
         EXPECT_EQ(part.find("w:id=\"3\""), std::string::npos) << part;
     }
 }
+
+// Cell borders, hatched shading and cell margins are written so that they read back alike; the
+// package validates and LibreOffice shows the table's text.
+TEST_F(Export, CellBordersHatchesAndMarginsComeBack)
+{
+    auto cell = [](const std::string& text, const std::string& more) {
+        return "<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/>" + more + "</w:tcPr>" + P(R(text)) + "</w:tc>";
+    };
+    Doc doc = OpenParts({P(R("Before")) +
+                             "<w:tbl><w:tblPr><w:tblBorders><w:insideH w:val=\"single\" w:sz=\"12\" w:color=\"FF0000\"/>"
+                             "</w:tblBorders></w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid>"
+                             "<w:tr>" +
+                             cell("a", "<w:tcBorders><w:left w:val=\"double\" w:sz=\"6\" w:color=\"0000FF\"/>"
+                                       "<w:top w:val=\"dotted\" w:sz=\"8\"/><w:right w:val=\"thinThickSmallGap\" w:sz=\"24\"/>"
+                                       "</w:tcBorders><w:shd w:val=\"diagCross\" w:color=\"00FF00\" w:fill=\"FFFF00\"/>"
+                                       "<w:tcMar><w:top w:w=\"567\" w:type=\"dxa\"/><w:left w:w=\"113\" w:type=\"dxa\"/></w:tcMar>") +
+                             cell("b", "<w:shd w:val=\"horzStripe\" w:color=\"000000\" w:fill=\"FFFFFF\"/>") + "</w:tr><w:tr>" +
+                             cell("c", "") + cell("d", "<w:tcBorders><w:bottom w:val=\"single\" w:sz=\"4\"/></w:tcBorders>") +
+                             "</w:tr></w:tbl>" + P(R("After")),
+                         {},
+                         {}});
+    const std::filesystem::path file = Save(doc.get(), "borders.docx");
+    EXPECT_EQ(SchemaFailures(file, dir), "");
+    int result = -9;
+    Doc back = Open(file, &result);
+    ASSERT_EQ(result, DocxImporter::Imported);
+    auto tableOf = [](CWDocument* d) {
+        return static_cast<GFieldTable*>(d->GetMainBody()->GetTableFieldAt(7))->m_pTable;
+    };
+    ASSERT_NE(back->GetMainBody()->GetTableFieldAt(7), nullptr);
+    const CTable* before = tableOf(doc.get());
+    const CTable* after = tableOf(back.get());
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c) {
+            CTableItemCell* x = before->GetRow(r)->m_items[size_t(c)]->GetCell();
+            CTableItemCell* y = after->GetRow(r)->m_items[size_t(c)]->GetCell();
+            for (int slot = 0; slot < 4; ++slot) {
+                SCOPED_TRACE("cell " + std::to_string(r) + "," + std::to_string(c) + " slot " + std::to_string(slot));
+                const TableBorderLine& a = *x->GetBorderLinePtr(slot);
+                const TableBorderLine& b = *y->GetBorderLinePtr(slot);
+                EXPECT_EQ(b.visible, a.visible);
+                if (!a.visible)
+                    continue;
+                EXPECT_EQ(b.type, a.type);
+                EXPECT_EQ(b.colour, a.colour);
+                EXPECT_NEAR(b.width, a.width, 1);
+            }
+            EXPECT_EQ(y->GetContentOption().top, x->GetContentOption().top);
+            EXPECT_EQ(y->GetContentOption().left, x->GetContentOption().left);
+            int ca = -1, cb = -1;
+            void* va = x->m_pBackground ? x->m_pBackground->GetData(ca) : nullptr;
+            void* vb = y->m_pBackground ? y->m_pBackground->GetData(cb) : nullptr;
+            ASSERT_EQ(va == nullptr, vb == nullptr);
+            if (va) {
+                const auto& p = *static_cast<const CWTableCellBackgroundShadeStyle::Values*>(va);
+                const auto& q = *static_cast<const CWTableCellBackgroundShadeStyle::Values*>(vb);
+                EXPECT_EQ(q.shading, p.shading);
+                EXPECT_EQ(q.foreColour, p.foreColour);
+                EXPECT_EQ(q.backColour, p.backColour);
+            }
+        }
+    // The features reached the model: a double line, a hatch and a margin of 1 cm.
+    CTableItemCell* a = before->GetRow(0)->m_items[0]->GetCell();
+    EXPECT_EQ(a->GetBorderLinePtr(0)->type, 5);
+    EXPECT_EQ(a->GetContentOption().top, 100);
+    int cls = -1;
+    EXPECT_EQ(static_cast<const CWTableCellBackgroundShadeStyle::Values*>(a->m_pBackground->GetData(cls))->shading, 7);
+}

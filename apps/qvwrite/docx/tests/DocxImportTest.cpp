@@ -835,3 +835,81 @@ TEST_F(Import, FootnotesOfTheMainText)
     EXPECT_EQ(first->GetString(), CString(u"1"));
     EXPECT_EQ(second->GetString(), CString(u"2"));
 }
+
+// A later section naming a header of its own takes bodies of its own; the kinds it does not name
+// show the nearest earlier section's, and a section naming none shares the one before.
+TEST_F(Import, LaterSectionsTakeTheirOwnHeadersAndInheritTheRest)
+{
+    auto part = [](const char* root, const char* text) { return Wrap(root, P(R(text))); };
+    const std::string first = "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"{h1}\"/>"
+                              "<w:headerReference w:type=\"first\" r:id=\"{hf}\"/>"
+                              "<w:footerReference w:type=\"default\" r:id=\"{f1}\"/><w:titlePg/></w:sectPr>";
+    const std::string second = "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"{h2}\"/><w:titlePg/></w:sectPr>";
+    PackageParts parts{P(R("one"), first) + P(R("two"), second) + P(R("three")) + "<w:sectPr/>",
+                       {},
+                       {{"h1", part("hdr", "header one")},
+                        {"hf", part("hdr", "first page")},
+                        {"f1", part("ftr", "footer one")},
+                        {"h2", part("hdr", "header two")}}};
+    Doc doc = OpenParts(parts);
+    ASSERT_EQ(doc->GetSectionCount(), 3);
+    const SectionRecord& a = doc->GetSection(0);
+    const SectionRecord& b = doc->GetSection(1);
+    const SectionRecord& c = doc->GetSection(2);
+    EXPECT_EQ(a.headerFooter[1]->GetText(), u"header one\r\f");
+    EXPECT_EQ(b.sharesHeaders, 0);
+    ASSERT_NE(b.headerFooter[1], a.headerFooter[1]);
+    EXPECT_EQ(b.headerFooter[1]->GetText(), u"header two\r\f");
+    EXPECT_EQ(b.headerFooter[0]->GetText(), u"first page\r\f") << "inherited first-page header";
+    EXPECT_EQ(b.headerFooter[4]->GetText(), u"footer one\r\f") << "inherited footer";
+    ASSERT_NE(b.headerFooter[1]->firstFrame, nullptr);
+    EXPECT_EQ(b.headerFooter[1]->firstFrame->y, a.headerFooter[1]->firstFrame->y);
+    EXPECT_EQ(c.sharesHeaders, 1);
+    EXPECT_EQ(c.headerFooter[1], b.headerFooter[1]);
+    EXPECT_FALSE(doc->OwnsHeaderFooters(1)) << "the third section still shares the second's";
+    EXPECT_TRUE(doc->OwnsHeaderFooters(0));
+}
+
+// Footnote marks number as the settings say, and a section's own footnotePr wins in it.
+TEST_F(Import, FootnoteNumberingFollowsTheSettingsAndTheSection)
+{
+    const std::string notes = Wrap("footnotes", "<w:footnote w:id=\"2\">" + P(R("n1")) + "</w:footnote>"
+                                                "<w:footnote w:id=\"3\">" + P(R("n2")) + "</w:footnote>"
+                                                "<w:footnote w:id=\"4\">" + P(R("n3")) + "</w:footnote>");
+    auto ref = [](int id) { return "<w:r><w:footnoteReference w:id=\"" + std::to_string(id) + "\"/></w:r>"; };
+    const struct {
+        const char* name;
+        std::string settings;
+        std::string firstSection; // the first section's footnotePr
+        std::vector<std::u16string> marks;
+        INT restart;
+    } cases[] = {
+        {"plain", "", "", {u"1", u"2", u"3"}, 0},
+        {"lower letters", "<w:footnotePr><w:numFmt w:val=\"lowerLetter\"/></w:footnotePr>", "", {u"a", u"b", u"c"}, 0},
+        {"the section's roman numbers", "<w:footnotePr><w:numFmt w:val=\"lowerLetter\"/></w:footnotePr>",
+         "<w:footnotePr><w:numFmt w:val=\"lowerRoman\"/><w:numRestart w:val=\"eachPage\"/></w:footnotePr>",
+         {u"i", u"ii", u"a"}, 1},
+        {"formats the marks lack stay arabic", "<w:footnotePr><w:numFmt w:val=\"chicago\"/></w:footnotePr>",
+         "<w:footnotePr><w:numFmt w:val=\"upperRoman\"/></w:footnotePr>", {u"1", u"2", u"3"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body = P(R("a") + ref(2) + R("b") + ref(3), "<w:sectPr>" + c.firstSection + "</w:sectPr>") +
+                                 P(R("c") + ref(4)) + "<w:sectPr/>";
+        PackageParts parts{body, {{"footnotes", notes}}, {}};
+        if (!c.settings.empty())
+            parts.related["settings"] = Wrap("settings", c.settings);
+        Doc doc = OpenParts(parts);
+        CTextBody* main = doc->GetMainBody();
+        std::vector<std::u16string> marks;
+        INT restart = -1;
+        for (int i = 0; i < main->fields.GetCount(); ++i)
+            if (auto* note = dynamic_cast<GFootNote*>(main->fields[i])) {
+                marks.emplace_back(note->GetString());
+                if (restart < 0)
+                    restart = note->m_bRestartEachPage;
+            }
+        EXPECT_EQ(marks, c.marks);
+        EXPECT_EQ(restart, c.restart);
+    }
+}

@@ -6,6 +6,7 @@
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -206,4 +207,51 @@ TEST_F(Import, LibreOfficeDocumentKeepsItsContent)
     EXPECT_TRUE(table->CheckGrid());
     // The bookmark is where LibreOffice put it.
     EXPECT_EQ(importer.BookmarksForTesting().at(u"mark"), 6);
+}
+
+// Sections whose headers python-docx unlinks from the ones before: qvwrite prints each page with
+// its section's header, as LibreOffice's own PDF of the file shows them.
+TEST_F(Import, SectionHeadersPrintAsLibreOfficePrintsThem)
+{
+    const std::string program = std::string(QV_BIN_DIR) + "/qvwrite";
+    if (!HaveDocx() || !std::filesystem::exists("/usr/bin/soffice") || !std::filesystem::exists("/usr/bin/pdftotext") ||
+        !std::filesystem::exists(program))
+        GTEST_SKIP() << "python3-docx, /usr/bin/soffice, /usr/bin/pdftotext or qvwrite is missing";
+    std::ofstream(dir / "make.py") << "import sys, docx\n"
+                                      "from docx.enum.section import WD_SECTION\n"
+                                      "d = docx.Document()\n"
+                                      "d.sections[0].header.paragraphs[0].text = 'Alpha header'\n"
+                                      "d.sections[0].footer.paragraphs[0].text = 'Shared footer'\n"
+                                      "d.add_paragraph('Body of the first section.')\n"
+                                      "s = d.add_section(WD_SECTION.NEW_PAGE)\n"
+                                      "s.header.is_linked_to_previous = False\n"
+                                      "s.header.paragraphs[0].text = 'Beta header'\n"
+                                      "d.add_paragraph('Body of the second section.')\n"
+                                      "d.add_section(WD_SECTION.NEW_PAGE)\n"
+                                      "d.add_paragraph('Body of the third section.')\n"
+                                      "d.save(sys.argv[1])\n";
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + (dir / "make.py").string() + "' '" + (dir / "sections.docx").string() + "'").c_str()), 0);
+    for (const char* sub : {"config", "data", "run", "lo"})
+        std::filesystem::create_directories(dir / sub);
+    std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+    const std::string env = "cd '" + dir.string() + "' && QV_CONFIG_DIR='" + (dir / "config").string() +
+                            "' XDG_CONFIG_HOME='" + (dir / "config").string() + "' XDG_DATA_HOME='" +
+                            (dir / "data").string() + "' XDG_RUNTIME_DIR='" + (dir / "run").string() + "' ";
+    ASSERT_EQ(std::system((env + "'" + program + "' /p sections.docx >/dev/null 2>&1").c_str()), 0);
+    ASSERT_EQ(std::system(("cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice --headless "
+                           "-env:UserInstallation=file://" + (dir / "profile").string() +
+                           " --convert-to pdf --outdir lo sections.docx >/dev/null 2>&1").c_str()),
+              0);
+    auto words = [&](const std::filesystem::path& pdf) {
+        const std::filesystem::path txt = pdf.string() + ".txt";
+        EXPECT_EQ(std::system(("/usr/bin/pdftotext '" + pdf.string() + "' '" + txt.string() + "'").c_str()), 0);
+        std::ifstream in(txt);
+        std::vector<std::string> out;
+        for (std::string w; in >> w;)
+            out.push_back(w);
+        return out;
+    };
+    const std::vector<std::string> ours = words(dir / "sections.docx.pdf");
+    EXPECT_EQ(ours, words(dir / "lo" / "sections.pdf"));
+    EXPECT_EQ(std::count(ours.begin(), ours.end(), "Beta"), 2);
 }

@@ -106,6 +106,12 @@ TEST_F(TableBuild, Widths)
          Cell("x", "<w:tcW w:w=\"1000\" w:type=\"dxa\"/>") + Cell("y", "<w:tcW w:w=\"2500\" w:type=\"pct\"/>") +
              Cell("z", "<w:tcW w:w=\"0\" w:type=\"auto\"/>"),
          {176, 530, 352}},
+        // Without tcW a cell takes its grid columns (a span takes both); an auto cell then shares
+        // what they leave.
+        {"cells without tcW take their grid columns", Grid({1000, 2000, 3000}),
+         Cell("x", "") + Cell("y", "<w:gridSpan w:val=\"2\"/>"), {176, 882}},
+        {"an auto cell after one without tcW", Grid({1000, 2000}),
+         Cell("x", "") + Cell("y", "<w:tcW w:w=\"0\" w:type=\"auto\"/>"), {176, 353}},
         {"wide tables do not wrap", Grid({30000, 30000}),
          Cell("x", "<w:tcW w:w=\"30000\" w:type=\"dxa\"/>") + Cell("y", "<w:tcW w:w=\"30000\" w:type=\"dxa\"/>"),
          {5292, 5291}},
@@ -144,6 +150,20 @@ TEST_F(TableBuild, BordersMarginsAndShading)
             EXPECT_EQ(width(r, s), expected[r][s]) << "row " << r << " slot " << s;
     EXPECT_EQ(CellAt(t, 1, 0)->GetBorderLinePtr(2)->colour, RGB(255, 0, 0));
     EXPECT_EQ(CellAt(t, 1, 0)->GetBorderLinePtr(2)->side, 1);
+    // A side nothing gives is hidden (a visible line of width 0 draws as a hairline); a thin
+    // single line stays visible.
+    for (int r = 0; r < 3; ++r)
+        for (int s = 0; s < 4; ++s)
+            EXPECT_EQ(CellAt(t, r, 0)->GetBorderLinePtr(s)->visible, expected[r][s] != 0 ? 1 : 0)
+                << "row " << r << " slot " << s;
+    table->Release();
+    table = nullptr;
+    t = Build("<w:tbl><w:tblPr><w:tblBorders><w:top w:val=\"single\" w:sz=\"4\"/></w:tblBorders></w:tblPr>" +
+              Grid({2000}) + "<w:tr>" + Cell("1") + "</w:tr></w:tbl>");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(CellAt(t, 0, 0)->GetBorderLinePtr(2)->visible, 1);
+    EXPECT_EQ(CellAt(t, 0, 0)->GetBorderLinePtr(2)->width, 0);
+    EXPECT_EQ(CellAt(t, 0, 0)->GetBorderLinePtr(3)->visible, 0);
     table->Release();
     table = nullptr;
 

@@ -1,0 +1,63 @@
+// Charts of a DOCX: the word processor's side of the chart bridge (the chart object, data sources
+// from a chart part's data, data elements from a chart's series) and the import of a chart
+// graphic as an embedded chart object in the text.
+#pragma once
+
+#include "shared/dgxio/chart/ChartBridge.h"
+
+#include <cstdint>
+#include <string_view>
+
+class CTextBody;
+class CWDocument;
+class DocxPackageReader;
+class GFieldAnchor;
+namespace pkgzip {
+class Part;
+}
+
+namespace ooxml {
+
+class CWOOXMLChart : public dgxio::COOXMLChart {
+public:
+    explicit CWOOXMLChart(msox::ooxml::dml::_2006::ch::C_CT_ChartSpace* space);
+    ~CWOOXMLChart() override;
+
+    // Takes the chart (one reference) and reads the part into it; false for a null chart or when
+    // the part holds no chart type the chart server has.
+    bool LoadChart(IQVChart* chart);
+    // The bridge's export, then the default chart style 2 when the part has no style.
+    bool export_chart(IQVChart* chart) override;
+
+protected:
+    IQVDataSource* data_from_text(int kind, std::u16string_view text) override;
+    IQVDataSource* data_from_values(std::span<VARIANT> values) override;
+    IQVChart* get_chart() override;
+    msox::ooxml::dml::_2006::ch::C_CT_SerTx* series_text(IQVChartSeries* series) override;
+    msox::ooxml::dml::_2006::ch::C_CT_AxDataSource* series_categories(IQVChartSeries* series) override;
+    msox::ooxml::dml::_2006::ch::C_CT_NumDataSource* series_values(IQVChartSeries* series) override;
+    msox::ooxml::dml::_2006::ch::C_CT_NumDataSource* series_sizes(IQVChartSeries* series) override;
+
+private:
+    IQVChart* chart = nullptr; // counted
+};
+
+// The placement a chart graphic asks for: its size in EMU, and whether it stands in the line or
+// floats with its top-left corner at x, y on the page (0.1 mm).
+struct DocxChartPlacement {
+    std::int64_t cx = 0, cy = 0;
+    bool inLine = true;
+    INT x = 0, y = 0;
+};
+
+// Loads the chart part that relationship id of part names, makes an embedded chart object of that
+// size and places it at pos of body. Null when the relationship or part is missing, the part does
+// not load, the chart server is not there or the part holds no chart it can show; nothing is
+// placed then.
+GFieldAnchor* ImportDocxChart(CWDocument& document, CTextBody& body, int pos, DocxPackageReader& package,
+                              pkgzip::Part* part, std::u16string_view id, const DocxChartPlacement& placement);
+
+// The chart of an anchored drawing object, with a reference; null when it embeds none.
+IQVChart* DocxChartOf(CWDocument& document, const GFieldAnchor* anchor);
+
+} // namespace ooxml

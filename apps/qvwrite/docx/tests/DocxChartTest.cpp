@@ -1,0 +1,866 @@
+// Charts of a DOCX: chart parts read into the chart server's charts and charts written into chart
+// parts, through the word processor's bridge and the drawing import.
+#include "apps/qvwrite/docx/DocxChart.h"
+#include "apps/qvwrite/docx/DocxExporter.h"
+#include "apps/qvwrite/docx/tests/DocxFixture.h"
+
+#include "apps/qvwrite/drawing/FieldAnchor.h"
+#include "apps/qvwrite/drawing/PlaceHolder.h"
+#include "libs/qvo/objects/ObjectInterfaces.h"
+#include "libs/qvow/session/Session.h"
+#include "platform/com/ObjBase.h"
+#include "platform/com/OcIdl.h"
+#include "platform/com/OleAuto.h"
+#include "platform/win/Module.h"
+#include "platform/win/Utf.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
+#include "support/xmlbind/Sax.h"
+#include "support/xmlbind/Stream.h"
+
+#include "ooxml/oxscopes/Scopes.h"
+#include "oxcomplex/ch_ct.h"
+
+#include "cmake/QvPaths.h"
+
+#include <cctype>
+#include <clocale>
+#include <set>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+using namespace docxtest;
+namespace ch = msox::ooxml::dml::_2006::ch;
+
+namespace {
+
+const std::string kC = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+const std::string kA = "http://schemas.openxmlformats.org/drawingml/2006/main";
+
+std::string Points(const std::string& kind, const std::vector<std::string>& values, int count = -1)
+{
+    std::string s = "<c:ptCount val=\"" + std::to_string(count < 0 ? int(values.size()) : count) + "\"/>";
+    for (size_t i = 0; i < values.size(); ++i)
+        s += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + values[i] + "</c:v></c:pt>";
+    return "<c:" + kind + ">" + s + "</c:" + kind + ">";
+}
+
+// A chart part: the plot area's chart element given whole, a title when one is given.
+std::string ChartPart(const std::string& plot, const std::string& title = "", const std::string& extra = "")
+{
+    std::string t;
+    if (!title.empty())
+        t = "<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>" + title + "</a:t></a:r></a:p></c:rich></c:tx></c:title>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><c:chartSpace xmlns:c=\"" + kC + "\" xmlns:a=\"" + kA +
+           "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" + extra + "<c:chart>" +
+           t + "<c:plotArea><c:layout/>" + plot + "</c:plotArea><c:legend><c:legendPos val=\"r\"/></c:legend></c:chart></c:chartSpace>";
+}
+
+std::string BarSeries(int order, const std::string& name, const std::vector<std::string>& values)
+{
+    return "<c:ser><c:idx val=\"" + std::to_string(order) + "\"/><c:order val=\"" + std::to_string(order) +
+           "\"/><c:tx><c:strRef><c:f>Sheet1!$B$1</c:f><c:strCache><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>" + name +
+           "</c:v></c:pt></c:strCache></c:strRef></c:tx><c:cat>" + Points("strLit", {"Q1", "Q2", "Q3"}) +
+           "</c:cat><c:val>" + Points("numLit", values) + "</c:val></c:ser>";
+}
+
+// The document's drawing: an in-line chart graphic of 4 x 3 inches naming relationship id.
+std::string ChartDrawing(const std::string& id)
+{
+    return "<w:p><w:r><w:t>Before</w:t></w:r><w:r><w:drawing><wp:inline "
+           "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\">"
+           "<wp:extent cx=\"3657600\" cy=\"2743200\"/><wp:docPr id=\"1\" name=\"Chart 1\"/>"
+           "<a:graphic xmlns:a=\"" + kA + "\"><a:graphicData uri=\"" + kC + "\"><c:chart xmlns:c=\"" + kC +
+           "\" r:id=\"" + id + "\"/></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>"
+           "<w:r><w:t>After</w:t></w:r></w:p>";
+}
+
+// A package whose document holds the chart drawing and relates the chart part (when given).
+std::filesystem::path ChartPackage(const std::filesystem::path& file, const std::string& chart,
+                                   const std::string& relId = "rIdChart")
+{
+    std::filesystem::remove(file);
+    auto pkg = pkgzip::zip_package(file.u16string());
+    pkgzip::Part* main = pkg->create_part(u"/word/document.xml",
+                                          u"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+    pkg->relationships().add(main, kRel + u"officeDocument");
+    std::string id = relId;
+    if (!chart.empty()) {
+        pkgzip::Part* part =
+            pkg->create_part(u"/word/charts/chart1.xml", u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
+        WritePart(part, chart);
+        const std::u16string given = main->relationships().add(part, kRel + u"chart")->id();
+        if (relId == "rIdChart")
+            id = std::string(given.begin(), given.end());
+    }
+    WritePart(main, Wrap("document", "<w:body>" + ChartDrawing(id) + "</w:body>"));
+    pkg->commit();
+    return file;
+}
+
+template <class I>
+struct Held {
+    I* p = nullptr;
+    ~Held()
+    {
+        if (p)
+            p->Release();
+    }
+    I** put() { return &p; }
+    I* operator->() const { return p; }
+};
+
+IQVChartSeries* SeriesOf(IQVChart* chart, LONG i)
+{
+    Held<IQVChartSeriesCollection> all;
+    chart->get_Series(all.put());
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = i;
+    IQVChartSeries* s = nullptr;
+    all->get_Item(v, &s);
+    return s;
+}
+
+LONG SeriesCount(IQVChart* chart)
+{
+    Held<IQVChartSeriesCollection> all;
+    LONG n = -1;
+    if (SUCCEEDED(chart->get_Series(all.put())) && all.p)
+        all->get_Count(&n);
+    return n;
+}
+
+// A data part's cells as text, row by row ("" for empty cells).
+std::vector<std::u16string> Cells(IQVChartSeries* series, int which)
+{
+    std::vector<std::u16string> out;
+    Held<IQVDataSource> source;
+    if (!series || FAILED(series->get_Data(which, source.put())) || !source.p)
+        return out;
+    LONG cols = 0, rows = 0;
+    source->ColumnCount(&cols);
+    source->RowCount(&rows);
+    for (LONG r = 0; r < rows; ++r)
+        for (LONG c = 0; c < cols; ++c) {
+            VARIANT v;
+            VariantInit(&v);
+            source->ValueOf(c, r, &v);
+            if (v.vt == VT_BSTR)
+                out.emplace_back(v.bstrVal, SysStringLen(v.bstrVal));
+            else if (v.vt == VT_R8 || v.vt == VT_I4) {
+                char buffer[32];
+                std::snprintf(buffer, sizeof buffer, "%g", v.vt == VT_R8 ? v.dblVal : double(v.lVal));
+                out.push_back(U16(buffer));
+            } else
+                out.emplace_back();
+            VariantClear(&v);
+        }
+    return out;
+}
+
+std::u16string TitleOf(IQVChart* chart)
+{
+    Held<IQVChartTitle> title;
+    BSTR b = nullptr;
+    if (FAILED(chart->get_ChartTitle(title.put())) || !title.p || FAILED(title->get_Text(&b)) || !b)
+        return {};
+    std::u16string s(b, SysStringLen(b));
+    SysFreeString(b);
+    return s;
+}
+
+bool IsClean(IQVChart* chart)
+{
+    Held<IPersistStreamInit> persist;
+    return SUCCEEDED(chart->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(persist.put()))) &&
+           persist->IsDirty() == S_FALSE;
+}
+
+// A chart space read from text, or made new, in a scope of its own, and written to text.
+struct ChartXml {
+    xmlbind::impl::IOSCOPE* io = msox::create_ioscope();
+    xmlbind::impl::IOCONTEXT ctx{};
+    ch::C_CT_ChartSpace* space = nullptr;
+
+    ChartXml()
+    {
+        space = ch::C_CT_ChartSpace::create(io->ct_scope());
+        space->set_element_name(U16(kC), u"c", u"chartSpace");
+    }
+    explicit ChartXml(const std::string& xml)
+    {
+        xmlbind::Stream in(std::vector<std::uint8_t>(xml.begin(), xml.end()));
+        space = static_cast<ch::C_CT_ChartSpace*>(xmlbind::sax::load_element(io, &ctx, in));
+    }
+    ~ChartXml() { io->destroy(); }
+    ChartXml(const ChartXml&) = delete;
+    ChartXml& operator=(const ChartXml&) = delete;
+    std::string Text()
+    {
+        xmlbind::Stream out;
+        xmlbind::impl::IOCONTEXT w{};
+        if (!xmlbind::sax::save_element(io, &w, nullptr, space, out))
+            return {};
+        return std::string(out.content().begin(), out.content().end());
+    }
+};
+
+class DocxChart : public Import {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = std::filesystem::temp_directory_path() / ("qv_docx_chart_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(s_dir);
+        ::setenv("QV_CONFIG_DIR", s_dir.c_str(), 1);
+        CoInitialize(nullptr);
+        s_ready = true;
+        for (const char16_t* name : {u"msxml6", u"qvdraw", u"support_graphics", u"qvchart", u"pptconv"}) {
+            HMODULE m = LoadLibraryW(name);
+            auto reg = m ? reinterpret_cast<HRESULT (*)()>(GetProcAddress(m, "DllRegisterServer")) : nullptr;
+            s_ready = s_ready && reg && reg() == S_OK;
+        }
+        s_session = qvo::qvow_startup().get<LONG>(0);
+    }
+    static void TearDownTestSuite()
+    {
+        qvo::qvow_shutdown(s_session);
+        CoUninitialize();
+        ::unsetenv("QV_CONFIG_DIR");
+        std::error_code ec;
+        std::filesystem::remove_all(s_dir, ec);
+    }
+    void SetUp() override
+    {
+        Import::SetUp();
+        if (!s_ready)
+            GTEST_SKIP() << "the chart server or the drawing servers are not built beside the tests";
+    }
+    static IQVChart* NewChart()
+    {
+        IQVChart* c = nullptr;
+        EXPECT_EQ(CoCreateInstance(CLSID_QVChart, nullptr, CLSCTX_INPROC_SERVER, IID_IQVChart, reinterpret_cast<void**>(&c)),
+                  S_OK);
+        return c;
+    }
+    // Imports a chart part through the whole DOCX route; the chart of its one anchor, or null.
+    IQVChart* ImportPart(const std::string& chart, Doc& doc, size_t* anchors = nullptr)
+    {
+        doc.reset(new CWDocument);
+        DocxImporter importer(doc.get(), ChartPackage(dir / "chart.docx", chart).u16string());
+        EXPECT_EQ(importer.Import(), DocxImporter::Imported);
+        if (anchors)
+            *anchors = importer.ChartsForTesting().size();
+        return importer.ChartsForTesting().empty() ? nullptr
+                                                   : ooxml::DocxChartOf(*doc, importer.ChartsForTesting().front());
+    }
+
+    static inline std::filesystem::path s_dir;
+    static inline bool s_ready = false;
+    static inline LONG s_session = 0;
+};
+
+} // namespace
+
+TEST_F(DocxChart, ImportedStackedBarKeepsTypeTitleSeriesAndPlacesTheObjectInTheLine)
+{
+    Doc doc;
+    const std::string plot = "<c:barChart><c:barDir val=\"bar\"/><c:grouping val=\"stacked\"/>" +
+                             BarSeries(0, "North", {"2.5", "4", "1e1"}) + BarSeries(1, "South", {"3", "", "7"}) +
+                             "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                             "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:majorTickMark val=\"out\"/>"
+                             "<c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/>"
+                             "<c:majorGridlines/><c:majorTickMark val=\"none\"/><c:crossAx val=\"1\"/></c:valAx>";
+    // Numbers are read with a point whatever the user's locale.
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    const bool comma = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    size_t anchors = 0;
+    IQVChart* chart = ImportPart(ChartPart(plot, "Sales"), doc, &anchors);
+    std::setlocale(LC_ALL, previous.c_str());
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(anchors, 1u);
+    EXPECT_EQ(MainText(doc.get()).find(u"Before"), 0u);
+    EXPECT_NE(MainText(doc.get()).find(u"After"), std::u16string::npos);
+    qvChartType type = -1;
+    qvChartSubType subtype = -1;
+    chart->get_ChartType(&type);
+    chart->get_ChartSubType(&subtype);
+    EXPECT_EQ(type, qvBar);
+    EXPECT_EQ(subtype, qvStacked);
+    EXPECT_EQ(TitleOf(chart), u"Sales");
+    ASSERT_GE(SeriesCount(chart), 2);
+    Held<IQVChartSeries> north, south;
+    north.p = SeriesOf(chart, 0);
+    south.p = SeriesOf(chart, 1);
+    EXPECT_EQ(Cells(north.p, 0), std::vector<std::u16string>({u"North"}));
+    EXPECT_EQ(Cells(north.p, 1), std::vector<std::u16string>({u"2.5", u"4", u"10"})) << "decimal comma locale: " << comma;
+    EXPECT_EQ(Cells(south.p, 1), std::vector<std::u16string>({u"3", u"", u"7"}));
+    Held<IQVChartAxis> values, categories;
+    chart->get_ValueAxis(values.put());
+    chart->get_CategoryAxis(categories.put());
+    LONG grid = -1, tick = 0;
+    values->get_HasMajorGridlines(&grid);
+    EXPECT_EQ(grid, 1);
+    values->get_MajorTickMarks(&tick);
+    EXPECT_EQ(tick, QVTickMarkNone);
+    categories->get_HasMajorGridlines(&grid);
+    EXPECT_EQ(grid, 0);
+    categories->get_MajorTickMarks(&tick);
+    EXPECT_EQ(tick, QVTickMarkOutside);
+    EXPECT_TRUE(IsClean(chart));
+    chart->Release();
+}
+
+
+// The main job: the program prints the document with its chart (the servers registered as an
+// installer would). The PDF holds the body's text; the chart is drawn between (its plot area's
+// grey fills a good part of the chart's 4 x 3 inches).
+TEST_F(DocxChart, PrintedDocumentShowsTheChart)
+{
+    const std::string program = std::string(QV_BIN_DIR) + "/qvwrite";
+    if (!std::filesystem::exists(program) || !std::filesystem::exists("/usr/bin/pdftotext") ||
+        !std::filesystem::exists("/usr/bin/pdftoppm"))
+        GTEST_SKIP() << "qvwrite, /usr/bin/pdftotext or /usr/bin/pdftoppm is missing";
+    const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                             BarSeries(0, "North", {"2.5", "4", "10"}) + BarSeries(1, "South", {"3", "5", "7"}) +
+                             "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>";
+    ChartPackage(dir / "print.docx", ChartPart(plot, "Sales"));
+    std::filesystem::create_directories(dir / "run");
+    std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+    const std::string env = "cd '" + dir.string() + "' && QV_CONFIG_DIR='" + s_dir.string() + "' XDG_CONFIG_HOME='" +
+                            s_dir.string() + "' XDG_DATA_HOME='" + (dir / "data").string() + "' XDG_RUNTIME_DIR='" +
+                            (dir / "run").string() + "' ";
+    ASSERT_EQ(std::system((env + "'" + program + "' /p print.docx >/dev/null 2>&1").c_str()), 0);
+    const std::filesystem::path pdf = dir / "print.docx.pdf";
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    ASSERT_EQ(std::system(("/usr/bin/pdftotext '" + pdf.string() + "' '" + (dir / "print.txt").string() + "'").c_str()), 0);
+    std::ifstream in(dir / "print.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const char* word : {"Before", "After"})
+        EXPECT_NE(text.str().find(word), std::string::npos) << word << " in:\n" << text.str();
+    // The first page in grey at 30 dpi: a binary PGM.
+    ASSERT_EQ(std::system(("/usr/bin/pdftoppm -gray -r 30 -f 1 -l 1 -singlefile '" + pdf.string() + "' '" +
+                           (dir / "page").string() + "'").c_str()),
+              0);
+    std::ifstream pgm(dir / "page.pgm", std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maxval = 0;
+    pgm >> magic >> width >> height >> maxval;
+    pgm.get();
+    ASSERT_EQ(magic, "P5");
+    std::vector<char> pixels(size_t(width) * size_t(height));
+    pgm.read(pixels.data(), std::streamsize(pixels.size()));
+    size_t grey = 0;
+    for (char p : pixels)
+        if (const int v = static_cast<unsigned char>(p); v >= 170 && v <= 210)
+            ++grey;
+    EXPECT_GT(grey, 2000u) << "no plot area drawn";
+}
+
+namespace {
+
+// A flat ODF text with charts of the given classes over one local table (North and South by
+// quarter), each between paragraphs.
+std::string FlatOdtWithCharts(const std::vector<std::string>& classes)
+{
+    std::string body = "<text:p>Quarterly report before the charts.</text:p>";
+    int n = 0;
+    for (const std::string& c : classes) {
+        body +=
+            "<text:p><draw:frame draw:name=\"Chart" + std::to_string(++n) +
+            "\" text:anchor-type=\"as-char\" svg:width=\"12cm\" svg:height=\"8cm\"><draw:object>"
+            "<office:document office:version=\"1.2\" office:mimetype=\"application/vnd.oasis.opendocument.chart\">"
+            "<office:body><office:chart><chart:chart chart:class=\"chart:" + c + "\" svg:width=\"12cm\" svg:height=\"8cm\">"
+            "<chart:title><text:p>Sales " + c + "</text:p></chart:title><chart:legend chart:legend-position=\"end\"/>"
+            "<chart:plot-area table:cell-range-address=\"local-table.$A$1:.$C$4\" chart:data-source-has-labels=\"both\">"
+            "<chart:axis chart:dimension=\"x\" chart:name=\"primary-x\"><chart:categories "
+            "table:cell-range-address=\"local-table.$A$2:.$A$4\"/></chart:axis>"
+            "<chart:axis chart:dimension=\"y\" chart:name=\"primary-y\"><chart:grid chart:class=\"major\"/></chart:axis>"
+            "<chart:series chart:values-cell-range-address=\"local-table.$B$2:.$B$4\" chart:label-cell-address=\"local-table.$B$1\"/>"
+            "<chart:series chart:values-cell-range-address=\"local-table.$C$2:.$C$4\" chart:label-cell-address=\"local-table.$C$1\"/>"
+            "</chart:plot-area><table:table table:name=\"local-table\">"
+            "<table:table-header-columns><table:table-column/></table:table-header-columns>"
+            "<table:table-columns><table:table-column table:number-columns-repeated=\"2\"/></table:table-columns>"
+            "<table:table-header-rows><table:table-row><table:table-cell/>"
+            "<table:table-cell office:value-type=\"string\"><text:p>North</text:p></table:table-cell>"
+            "<table:table-cell office:value-type=\"string\"><text:p>South</text:p></table:table-cell></table:table-row>"
+            "</table:table-header-rows><table:table-rows>";
+        const char* rows[3][3] = {{"Q1", "2.5", "3"}, {"Q2", "4", "5"}, {"Q3", "10", "7"}};
+        for (const auto& r : rows)
+            body += std::string("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>") + r[0] +
+                    "</text:p></table:table-cell><table:table-cell office:value-type=\"float\" office:value=\"" + r[1] +
+                    "\"/><table:table-cell office:value-type=\"float\" office:value=\"" + r[2] + "\"/></table:table-row>";
+        body += "</table:table-rows></table:table></chart:chart></office:chart></office:body></office:document>"
+                "</draw:object></draw:frame></text:p><text:p>Words after chart " + std::to_string(n) + ".</text:p>";
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document "
+           "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+           "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+           "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+           "xmlns:chart=\"urn:oasis:names:tc:opendocument:xmlns:chart:1.0\" "
+           "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" office:version=\"1.2\" "
+           "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:body><office:text>" +
+           body + "</office:text></office:body></office:document>";
+}
+
+std::string ReadText(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> Words(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string w; in >> w;)
+        out.push_back(w);
+    return out;
+}
+
+} // namespace
+
+// LibreOffice writes charts of a text document as chart parts: each comes back with its type,
+// title and series, and the printed words are LibreOffice's own PDF's less the charts' texts.
+TEST_F(DocxChart, LibreOfficeChartsComeBackAndPrint)
+{
+    if (!std::filesystem::exists("/usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed (/usr/bin/soffice)";
+    std::ofstream(dir / "charts.fodt") << FlatOdtWithCharts({"bar", "circle", "line"});
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+    const std::string convert = "cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice --headless " +
+                                profile + " --convert-to 'docx:MS Word 2007 XML' --outdir . charts.fodt >/dev/null 2>&1";
+    ASSERT_EQ(std::system(convert.c_str()), 0);
+    ASSERT_TRUE(std::filesystem::exists(dir / "charts.docx"));
+    {
+        Doc doc(new CWDocument);
+        DocxImporter importer(doc.get(), (dir / "charts.docx").u16string());
+        ASSERT_EQ(importer.Import(), DocxImporter::Imported);
+        ASSERT_EQ(importer.ChartsForTesting().size(), 3u);
+        const struct {
+            qvChartType type;
+            const char16_t* title;
+        } want[] = {{qvColumn, u"Sales bar"}, {qvPie, u"Sales circle"}, {qvLine, u"Sales line"}};
+        for (size_t i = 0; i < 3; ++i) {
+            Held<IQVChart> chart;
+            chart.p = ooxml::DocxChartOf(*doc, importer.ChartsForTesting()[i]);
+            ASSERT_TRUE(chart.p);
+            qvChartType type = -1;
+            chart->get_ChartType(&type);
+            EXPECT_EQ(type, want[i].type) << i;
+            EXPECT_EQ(TitleOf(chart.p), want[i].title);
+            ASSERT_GE(SeriesCount(chart.p), 1);
+            Held<IQVChartSeries> first;
+            first.p = SeriesOf(chart.p, 0);
+            EXPECT_EQ(Cells(first.p, 0), std::vector<std::u16string>({u"North"})) << i;
+            EXPECT_EQ(Cells(first.p, 1), std::vector<std::u16string>({u"2.5", u"4", u"10"})) << i;
+        }
+    }
+    const std::string program = std::string(QV_BIN_DIR) + "/qvwrite";
+    if (!std::filesystem::exists(program) || !std::filesystem::exists("/usr/bin/pdftotext"))
+        return;
+    std::filesystem::create_directories(dir / "run");
+    std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+    const std::string env = "cd '" + dir.string() + "' && QV_CONFIG_DIR='" + s_dir.string() + "' XDG_CONFIG_HOME='" +
+                            s_dir.string() + "' XDG_DATA_HOME='" + (dir / "data").string() + "' XDG_RUNTIME_DIR='" +
+                            (dir / "run").string() + "' ";
+    ASSERT_EQ(std::system((env + "'" + program + "' /p charts.docx >/dev/null 2>&1").c_str()), 0);
+    std::filesystem::create_directories(dir / "lo");
+    ASSERT_EQ(std::system(("cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice --headless " + profile +
+                           " --convert-to pdf --outdir lo charts.docx >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    ASSERT_EQ(std::system(("/usr/bin/pdftotext '" + (dir / "charts.docx.pdf").string() + "' '" +
+                           (dir / "ours.txt").string() + "' && /usr/bin/pdftotext '" + (dir / "lo/charts.pdf").string() +
+                           "' '" + (dir / "lo.txt").string() + "'")
+                              .c_str()),
+              0);
+    // The charts draw their texts as outlines here: LibreOffice's words less the charts' own.
+    const std::vector<std::string> ours = Words(ReadText(dir / "ours.txt"));
+    std::vector<std::string> theirs;
+    const std::set<std::string> chartWords = {"Sales", "bar", "circle", "line", "North", "South", "Q1", "Q2", "Q3"};
+    auto axisNumber = [](const std::string& w) {
+        size_t digits = 0, i = 0;
+        for (; i < w.size() && std::isdigit(static_cast<unsigned char>(w[i])); ++i, ++digits) {}
+        if (i < w.size() && (w[i] == '.' || w[i] == ','))
+            for (++i; i < w.size() && std::isdigit(static_cast<unsigned char>(w[i])); ++i) {}
+        return digits > 0 && i == w.size() && std::isdigit(static_cast<unsigned char>(w.back()));
+    };
+    for (const std::string& w : Words(ReadText(dir / "lo.txt")))
+        if (!chartWords.count(w) && !axisNumber(w))
+            theirs.push_back(w);
+    EXPECT_EQ(ours, theirs) << ReadText(dir / "ours.txt") << "\n---\n" << ReadText(dir / "lo.txt");
+}
+
+// Chart parts openpyxl writes (literal data) in python-docx's document: a stacked bar chart, an
+// exploded pie and a line chart with markers come back with their types and subtypes.
+TEST_F(DocxChart, OpenpyxlChartPartsInPythonDocxDocument)
+{
+    if (std::system("/usr/bin/python3 -c 'import docx, openpyxl' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-docx or python3-openpyxl is not installed";
+    const std::string script = std::string(QV_SOURCE_ROOT) + "/apps/qvwrite/docx/tests/peer/make_chart_docx.py";
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "' '" + dir.string() + "'").c_str()), 0);
+    Doc doc(new CWDocument);
+    DocxImporter importer(doc.get(), (dir / "chart_peer.docx").u16string());
+    ASSERT_EQ(importer.Import(), DocxImporter::Imported);
+    ASSERT_EQ(importer.ChartsForTesting().size(), 3u);
+    const struct {
+        qvChartType type;
+        qvChartSubType subtype;
+        const char16_t* title;
+    } want[] = {{qvBar, qvStacked, u"Stacked"}, {qvPie, 1, u"Pie"}, {qvLine, 3, u"Lines"}};
+    for (size_t i = 0; i < 3; ++i) {
+        Held<IQVChart> chart;
+        chart.p = ooxml::DocxChartOf(*doc, importer.ChartsForTesting()[i]);
+        ASSERT_TRUE(chart.p);
+        qvChartType type = -1;
+        qvChartSubType subtype = -1;
+        chart->get_ChartType(&type);
+        chart->get_ChartSubType(&subtype);
+        EXPECT_EQ(type, want[i].type) << i;
+        EXPECT_EQ(subtype, want[i].subtype) << i;
+        EXPECT_EQ(TitleOf(chart.p), want[i].title);
+        ASSERT_EQ(SeriesCount(chart.p), 2) << i;
+        Held<IQVChartSeries> south;
+        south.p = SeriesOf(chart.p, 1);
+        EXPECT_EQ(Cells(south.p, 0), std::vector<std::u16string>({u"South"})) << i;
+        EXPECT_EQ(Cells(south.p, 1), std::vector<std::u16string>({u"3", u"5", u"7"})) << i;
+    }
+    const std::u16string text = MainText(doc.get());
+    for (const char16_t* words : {u"Charts written by openpyxl follow.", u"After chart 1.", u"After chart 3."})
+        EXPECT_NE(text.find(words), std::u16string::npos) << qvwin::ToUtf8(words);
+}
+
+namespace {
+
+std::string Shell(const std::string& command)
+{
+    std::string out;
+    if (FILE* f = ::popen((command + " 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            out.append(buffer, n);
+        ::pclose(f);
+    }
+    return out;
+}
+
+// xmllint's verdict on a part against the schemas of the namespaces given (namespace, schema
+// file); empty when it validates or when xmllint is absent.
+std::string SchemaFailures(const std::string& xml, const std::filesystem::path& work,
+                           const std::vector<std::pair<std::string, std::string>>& schemas)
+{
+    if (!std::filesystem::exists("/usr/bin/xmllint"))
+        return {};
+    const std::filesystem::path data =
+        std::filesystem::weakly_canonical(std::filesystem::path(QV_SOURCE_ROOT) / ".." / "shared" / "data" / "ooxml");
+    const std::filesystem::path driver = work / "driver.xsd", part = work / "part.xml";
+    std::ofstream d(driver);
+    d << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>"
+         "<xs:import namespace='http://www.w3.org/XML/1998/namespace' schemaLocation='"
+      << (data / "xml.xsd").string() << "'/>";
+    for (const auto& [ns, file] : schemas)
+        d << "<xs:import namespace='" << ns << "' schemaLocation='" << (data / file).string() << "'/>";
+    d << "</xs:schema>\n";
+    d.close();
+    std::ofstream(part, std::ios::binary) << xml;
+    const std::string verdict =
+        Shell("/usr/bin/xmllint --noout --nonet --schema '" + driver.string() + "' '" + part.string() + "'");
+    return verdict.find(" validates") != std::string::npos ? std::string() : verdict;
+}
+
+std::string ChartSchemaFailures(const std::string& xml, const std::filesystem::path& work)
+{
+    return SchemaFailures(xml, work, {{kC, "dml-chart.xsd"}});
+}
+
+// The document part against WordprocessingML with its drawings.
+std::string DocumentSchemaFailures(const std::filesystem::path& docx, const std::filesystem::path& work)
+{
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(docx.u16string());
+    pkgzip::Part* part = pkg ? pkg->part(pkgzip::URI(u"/word/document.xml")) : nullptr;
+    if (!part)
+        return "no document part";
+    auto bytes = part->stream()->content();
+    return SchemaFailures(std::string(bytes.begin(), bytes.end()), work,
+                          {{"http://schemas.openxmlformats.org/wordprocessingml/2006/main", "wml.xsd"},
+                           {"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing", "dml-wordprocessingDrawing.xsd"},
+                           {kC, "dml-chart.xsd"}});
+}
+
+} // namespace
+
+// Every type and subtype the bridge writes: the element and settings in the part, and the same
+// type and subtype read back; the part validates and the chart reports no unsaved changes.
+TEST_F(DocxChart, TypesWriteTheirElementsAndReadBack)
+{
+    const struct {
+        qvChartType type;
+        qvChartSubType subtype;
+        std::vector<std::string> expected;
+        qvChartSubType readBack = -1; // scatter and bubble charts read back as subtype 0
+    } cases[] = {
+        {qvColumn, 0, {"<c:barChart>", "<c:barDir val=\"col\"/>", "<c:grouping val=\"clustered\"/>", "<c:catAx>", "<c:valAx>"}},
+        {qvBar, 1, {"<c:barChart>", "<c:barDir val=\"bar\"/>", "<c:grouping val=\"stacked\"/>"}},
+        {qvColumn, 2, {"<c:grouping val=\"percentStacked\"/>"}},
+        {qvColumn, 4, {"<c:bar3DChart>", "<c:grouping val=\"stacked\"/>", "<c:shape val=\"box\"/>"}},
+        {qvColumn, 7, {"<c:bar3DChart>", "<c:shape val=\"cylinder\"/>"}},
+        {qvLine, 4, {"<c:lineChart>", "<c:grouping val=\"stacked\"/>", "<c:marker val=\"1\"/>"}},
+        {qvPie, 1, {"<c:pieChart>", "<c:varyColors val=\"1\"/>", "<c:explosion val=\"25\"/>", "<c:firstSliceAng val=\"0\"/>"}},
+        {qvArea, 2, {"<c:areaChart>", "<c:grouping val=\"percentStacked\"/>"}},
+        {qvScatter, 2, {"<c:scatterChart>", "<c:scatterStyle val=\"lineMarker\"/>", "<c:xVal>", "<c:yVal>"}, 0},
+        {qvDoughnut, 0, {"<c:doughnutChart>", "<c:holeSize val=\"50\"/>"}},
+        {qvBubble, 0, {"<c:bubbleChart>", "<c:bubbleSize>"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.subtype));
+        Held<IQVChart> chart;
+        chart.p = NewChart();
+        ASSERT_TRUE(chart.p);
+        ASSERT_EQ(chart->GenerateRandomDataSet(4, 3), S_OK);
+        chart->ChangeType(c.type, c.subtype);
+        Held<IQVChartTitle> title;
+        chart->get_ChartTitle(title.put());
+        BSTR text = SysAllocString(u"Random");
+        title->put_Text(text);
+        SysFreeString(text);
+        ChartXml out;
+        {
+            ooxml::CWOOXMLChart bridge(out.space);
+            ASSERT_TRUE(bridge.export_chart(chart.p));
+        }
+        EXPECT_TRUE(IsClean(chart.p));
+        const std::string xml = out.Text();
+        for (const std::string& e : c.expected)
+            EXPECT_NE(xml.find(e), std::string::npos) << e << " in " << xml;
+        EXPECT_NE(xml.find("<c:style val=\"2\"/>"), std::string::npos) << xml;
+        EXPECT_NE(xml.find("<a:t>Random</a:t>"), std::string::npos) << xml;
+        EXPECT_EQ(ChartSchemaFailures(xml, dir), "");
+        if (c.type == qvPie || c.type == qvDoughnut) {
+            EXPECT_EQ(xml.find("<c:catAx>"), std::string::npos) << "no axes";
+        }
+        ChartXml in(xml);
+        ASSERT_TRUE(in.space);
+        Held<IQVChart> back;
+        back.p = NewChart();
+        ooxml::CWOOXMLChart reader(in.space);
+        EXPECT_TRUE(reader.LoadChart(back.p));
+        qvChartType type = -1;
+        qvChartSubType subtype = -1;
+        back->get_ChartType(&type);
+        back->get_ChartSubType(&subtype);
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(subtype, c.readBack >= 0 ? c.readBack : c.subtype);
+        EXPECT_EQ(SeriesCount(back.p), SeriesCount(chart.p));
+        EXPECT_EQ(TitleOf(back.p), u"Random");
+        EXPECT_TRUE(IsClean(back.p));
+    }
+}
+
+TEST_F(DocxChart, AStyleGivenIsKeptAndOtherTypesWriteNothing)
+{
+    Held<IQVChart> chart;
+    chart.p = NewChart();
+    ASSERT_EQ(chart->GenerateRandomDataSet(2, 2), S_OK);
+    chart->ChangeType(qvColumn, 0);
+    ChartXml out;
+    out.space->new_style()->set_val(xmlbind::opt_u32(7));
+    ooxml::CWOOXMLChart bridge(out.space);
+    ASSERT_TRUE(bridge.export_chart(chart.p));
+    const std::string xml = out.Text();
+    EXPECT_NE(xml.find("<c:style val=\"7\"/>"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("<c:style val=\"2\"/>"), std::string::npos) << xml;
+    EXPECT_FALSE(bridge.export_chart(nullptr));
+}
+
+// Damaged or odd data: points past ptCount are dropped, a huge ptCount is capped, a radar chart
+// has no type here, a missing relationship or chart part places nothing and the text stays.
+TEST_F(DocxChart, OddPartsLoseOnlyWhatTheyCannotCarry)
+{
+    {
+        const std::string plot = "<c:lineChart><c:grouping val=\"standard\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+                                 "<c:val>" + Points("numLit", {"1", "x", "3", "4"}, 3) + "</c:val></c:ser>"
+                                 "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:lineChart>";
+        ChartXml in(ChartPart(plot));
+        ASSERT_TRUE(in.space);
+        Held<IQVChart> chart;
+        chart.p = NewChart();
+        ooxml::CWOOXMLChart bridge(in.space);
+        ASSERT_TRUE(bridge.LoadChart(chart.p));
+        Held<IQVChartSeries> s;
+        s.p = SeriesOf(chart.p, 0);
+        EXPECT_EQ(Cells(s.p, 1), std::vector<std::u16string>({u"1", u"", u"3"})) << "idx 3 is past ptCount 3";
+    }
+    {
+        const std::string plot = "<c:radarChart><c:radarStyle val=\"marker\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+                                 "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:radarChart>";
+        ChartXml in(ChartPart(plot));
+        ASSERT_TRUE(in.space);
+        Held<IQVChart> chart;
+        chart.p = NewChart();
+        ooxml::CWOOXMLChart bridge(in.space);
+        EXPECT_FALSE(bridge.LoadChart(chart.p));
+        Doc doc;
+        size_t anchors = 9;
+        EXPECT_EQ(ImportPart(ChartPart(plot), doc, &anchors), nullptr);
+        EXPECT_EQ(anchors, 0u);
+        EXPECT_EQ(MainText(doc.get()).find(u"Before"), 0u);
+    }
+    {
+        ooxml::CWOOXMLChart none(nullptr);
+        Held<IQVChart> chart;
+        chart.p = NewChart();
+        EXPECT_FALSE(none.LoadChart(chart.p));
+    }
+    for (const std::string& damaged : {std::string(), std::string("<c:chartSpace xmlns:c=\"") + kC + "\"><c:chart>"}) {
+        Doc doc(new CWDocument);
+        DocxImporter importer(doc.get(), ChartPackage(dir / "odd.docx", damaged, "rIdNone").u16string());
+        ASSERT_EQ(importer.Import(), DocxImporter::Imported);
+        EXPECT_TRUE(importer.ChartsForTesting().empty());
+        EXPECT_NE(MainText(doc.get()).find(u"After"), std::u16string::npos);
+    }
+}
+
+// A document's chart saved as .docx: the chart part validates, the package reads back with the
+// same chart, python-docx opens it and LibreOffice shows the chart's title and series names.
+TEST_F(DocxChart, ExportedChartReadsBackAndOpensInPeers)
+{
+    const std::string plot = "<c:barChart><c:barDir val=\"bar\"/><c:grouping val=\"stacked\"/>" +
+                             BarSeries(0, "North", {"2.5", "4", "10"}) + BarSeries(1, "South", {"3", "5", "7"}) +
+                             "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>";
+    Doc doc;
+    Held<IQVChart> imported;
+    imported.p = ImportPart(ChartPart(plot, "Sales"), doc);
+    ASSERT_TRUE(imported.p);
+    const std::filesystem::path out = dir / "saved.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    EXPECT_TRUE(exporter.LeftOut().empty());
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(out.u16string());
+    pkgzip::Part* part = pkg->part(pkgzip::URI(u"/word/charts/chart1.xml"));
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->content_type().str(), u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
+    auto bytes = part->stream()->content();
+    const std::string xml(bytes.begin(), bytes.end());
+    EXPECT_EQ(ChartSchemaFailures(xml, dir), "");
+    pkg.reset();
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
+    {
+        Doc again(new CWDocument);
+        DocxImporter importer(again.get(), out.u16string());
+        ASSERT_EQ(importer.Import(), DocxImporter::Imported);
+        ASSERT_EQ(importer.ChartsForTesting().size(), 1u);
+        Held<IQVChart> chart;
+        chart.p = ooxml::DocxChartOf(*again, importer.ChartsForTesting().front());
+        ASSERT_TRUE(chart.p);
+        qvChartType type = -1;
+        qvChartSubType subtype = -1;
+        chart->get_ChartType(&type);
+        chart->get_ChartSubType(&subtype);
+        EXPECT_EQ(type, qvBar);
+        EXPECT_EQ(subtype, qvStacked);
+        EXPECT_EQ(TitleOf(chart.p), u"Sales");
+        Held<IQVChartSeries> south;
+        south.p = SeriesOf(chart.p, 1);
+        EXPECT_EQ(Cells(south.p, 0), std::vector<std::u16string>({u"South"}));
+        EXPECT_EQ(Cells(south.p, 1), std::vector<std::u16string>({u"3", u"5", u"7"}));
+        EXPECT_EQ(MainText(again.get()).find(u"Before"), 0u);
+    }
+    if (std::system("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1") == 0) {
+        const std::string read = Shell("/usr/bin/python3 -c \"import docx,sys; d=docx.Document(sys.argv[1]); "
+                                       "print([p.text for p in d.paragraphs]); "
+                                       "print(len(d.part.rels), [r.reltype.split('/')[-1] for r in d.part.rels.values()])\" '" +
+                                       out.string() + "'");
+        EXPECT_NE(read.find("'BeforeAfter'"), std::string::npos) << read;
+        EXPECT_NE(read.find("'chart'"), std::string::npos) << read;
+    }
+    if (std::filesystem::exists("/usr/bin/soffice") && std::filesystem::exists("/usr/bin/pdftotext")) {
+        const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+        std::filesystem::create_directories(dir / "lo");
+        Shell("cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice --headless " + profile +
+              " --convert-to pdf --outdir lo saved.docx");
+        const std::string text = Shell("/usr/bin/pdftotext '" + (dir / "lo/saved.pdf").string() + "' -");
+        for (const char* word : {"Before", "After", "Sales", "North", "South", "Q1", "Q3"})
+            EXPECT_NE(text.find(word), std::string::npos) << word << " in:\n" << text;
+    }
+}
+
+// A floating chart offset from the page or its margins keeps its place; one offset from its
+// paragraph stays in the line.
+TEST_F(DocxChart, AnchoredChartsFloatWhereThePageSays)
+{
+    const std::string plot = "<c:pieChart><c:varyColors val=\"1\"/>" + BarSeries(0, "North", {"1", "2", "3"}) +
+                             "</c:pieChart>";
+    const struct {
+        const char* h;
+        const char* v;
+        bool inLine;
+        double x0, y0;
+    } cases[] = {
+        {"page", "page", false, 500, 100},
+        {"margin", "margin", false, 500 + 254, 100 + 254},
+        {"column", "paragraph", true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.h);
+        std::filesystem::remove(dir / "anchor.docx");
+        auto pkg = pkgzip::zip_package((dir / "anchor.docx").u16string());
+        pkgzip::Part* main = pkg->create_part(u"/word/document.xml",
+                                              u"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+        pkg->relationships().add(main, kRel + u"officeDocument");
+        pkgzip::Part* part = pkg->create_part(u"/word/charts/chart1.xml",
+                                              u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
+        WritePart(part, ChartPart(plot));
+        const std::u16string id = main->relationships().add(part, kRel + u"chart")->id();
+        WritePart(main, Wrap("document", std::string("<w:body><w:p><w:r><w:t>Text</w:t></w:r><w:r><w:drawing><wp:anchor "
+                                                     "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+                                                     "simplePos=\"0\" relativeHeight=\"1\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\">"
+                                                     "<wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"") +
+                                             c.h + "\"><wp:posOffset>1800000</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"" + c.v +
+                                             "\"><wp:posOffset>360000</wp:posOffset></wp:positionV><wp:extent cx=\"1800000\" cy=\"1800000\"/>"
+                                             "<wp:wrapNone/><wp:docPr id=\"1\" name=\"c\"/><a:graphic xmlns:a=\"" + kA +
+                                             "\"><a:graphicData uri=\"" + kC + "\"><c:chart xmlns:c=\"" + kC + "\" r:id=\"" +
+                                             std::string(id.begin(), id.end()) +
+                                             "\"/></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r></w:p>"
+                                             "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+                                             "w:bottom=\"1440\" w:left=\"1440\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/></w:sectPr></w:body>"));
+        pkg->commit();
+        pkg.reset();
+        Doc doc(new CWDocument);
+        DocxImporter importer(doc.get(), (dir / "anchor.docx").u16string());
+        ASSERT_EQ(importer.Import(), DocxImporter::Imported);
+        ASSERT_EQ(importer.ChartsForTesting().size(), 1u);
+        GFieldAnchor* anchor = importer.ChartsForTesting().front();
+        ASSERT_TRUE(anchor->impl && anchor->impl->holder);
+        EXPECT_EQ(anchor->impl->holder->mode == CWPlaceHolder::InLine, c.inLine);
+        if (!c.inLine) {
+            qvo::TPtr<qvo::I_anchor> a = qvo::query<qvo::I_anchor>(anchor->impl->object());
+            ASSERT_TRUE(a);
+            const qvo::DRect r = a->get_bounds(doc->context);
+            EXPECT_NEAR(r.x0, c.x0, 1);
+            EXPECT_NEAR(r.y0, c.y0, 1);
+            EXPECT_NEAR(r.x1 - r.x0, 500, 1);
+        }
+        // Saved and read again: the same place, and the document part validates.
+        DocxExporter exporter(doc.get(), (dir / "again.docx").u16string());
+        ASSERT_TRUE(exporter.Export()) << exporter.Error();
+        EXPECT_EQ(DocumentSchemaFailures(dir / "again.docx", dir), "");
+        Doc again(new CWDocument);
+        DocxImporter reader(again.get(), (dir / "again.docx").u16string());
+        ASSERT_EQ(reader.Import(), DocxImporter::Imported);
+        ASSERT_EQ(reader.ChartsForTesting().size(), 1u);
+        GFieldAnchor* back = reader.ChartsForTesting().front();
+        EXPECT_EQ(back->impl->holder->mode == CWPlaceHolder::InLine, c.inLine);
+        if (!c.inLine) {
+            const qvo::DRect r = qvo::query<qvo::I_anchor>(back->impl->object())->get_bounds(again->context);
+            EXPECT_NEAR(r.x0, c.x0, 1);
+            EXPECT_NEAR(r.y0, c.y0, 1);
+        }
+    }
+}

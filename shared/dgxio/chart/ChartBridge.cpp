@@ -1,0 +1,705 @@
+#include "shared/dgxio/chart/ChartBridge.h"
+
+#include "platform/com/OcIdl.h"
+#include "platform/com/OleAuto.h"
+#include "platform/win/WString.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
+
+#include "oxcomplex/ch_ct.h"
+#include "oxcomplex/dml_ct.h"
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+namespace ch = msox::ooxml::dml::_2006::ch;
+namespace dml = msox::ooxml::dml::_2006::main;
+using xmlbind::impl::A_CT_base;
+
+namespace dgxio {
+
+namespace {
+
+// The generated enumerations hold the position of the schema's literal, counted from 1.
+namespace lit {
+constexpr std::uint32_t barDirBar = 1, barDirCol = 2;
+constexpr std::uint32_t barPercent = 1, barClustered = 2, barStacked = 4;
+constexpr std::uint32_t groupPercent = 1, groupStandard = 2, groupStacked = 3;
+constexpr std::uint32_t scatterLine = 2, scatterLineMarker = 3, scatterMarker = 4;
+constexpr std::uint32_t shapeCone = 1, shapeConeToMax = 2, shapeBox = 3, shapeCylinder = 4, shapePyramid = 5,
+                        shapePyramidToMax = 6;
+constexpr std::uint32_t axPosB = 1, axPosL = 2;
+constexpr std::uint32_t crossesAutoZero = 1;
+constexpr std::uint32_t tickCross = 1, tickIn = 2, tickNone = 3, tickOut = 4;
+constexpr std::uint32_t legendRight = 4;
+constexpr std::uint32_t orientationMinMax = 2;
+} // namespace lit
+
+// Plot-area chart kinds, in the order of the plot area's choice.
+enum PlotKind : std::uint32_t {
+    kArea, kArea3D, kLine, kLine3D, kStock, kRadar, kScatter, kPie, kPie3D, kDoughnut, kBar, kBar3D, kOfPie,
+    kSurface, kSurface3D, kBubble
+};
+
+// Literal points are capped: a count past this is a damaged or hostile part.
+constexpr std::uint32_t kMaxPoints = 1048576;
+// Orders past this are no series of a real chart.
+constexpr std::uint32_t kMaxSeries = 4096;
+
+template <class I>
+struct Ref {
+    I* p = nullptr;
+    Ref() = default;
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    ~Ref()
+    {
+        if (p)
+            p->Release();
+    }
+    I** put() { return &p; }
+    I* operator->() const { return p; }
+    explicit operator bool() const { return p != nullptr; }
+};
+
+std::u16string TextOf(const xmlbind::impl::A_string_element* e)
+{
+    if (!e)
+        return {};
+    const xmlbind::opt_string v = e->get_value();
+    return v.has() ? v.value : std::u16string();
+}
+
+// The grouping subtype of line and area charts.
+LONG GroupingSubtype(const ch::C_CT_Grouping* g)
+{
+    if (!g)
+        return 0;
+    const std::uint32_t v = g->get_val().has() ? g->get_val().value : ch::C_CT_Grouping::val_default().value;
+    return v == lit::groupStacked ? 1 : v == lit::groupPercent ? 2 : 0;
+}
+
+LONG BarGroupingSubtype(const ch::C_CT_BarGrouping* g)
+{
+    if (!g)
+        return 0;
+    const std::uint32_t v = g->get_val().has() ? g->get_val().value : ch::C_CT_BarGrouping::val_default().value;
+    return v == lit::barStacked ? 1 : v == lit::barPercent ? 2 : 0;
+}
+
+template <class Chart>
+LONG BarType(const Chart* c)
+{
+    const ch::C_CT_BarDir* dir = c->get_barDir();
+    const bool bar = dir && (dir->get_val().has() ? dir->get_val().value : ch::C_CT_BarDir::val_default().value) ==
+                                lit::barDirBar;
+    return bar ? qvBar : qvColumn;
+}
+
+LONG ShapeSubtype(const ch::C_CT_Shape* s)
+{
+    if (!s)
+        return 0;
+    switch (s->get_val().has() ? s->get_val().value : ch::C_CT_Shape::val_default().value) {
+    case lit::shapeBox: return 3;
+    case lit::shapeCylinder: return 6;
+    case lit::shapeCone:
+    case lit::shapeConeToMax: return 9;
+    case lit::shapePyramid:
+    case lit::shapePyramidToMax: return 12;
+    default: return 0;
+    }
+}
+
+void SetU32(ch::C_CT_UnsignedInt* e, std::uint32_t v)
+{
+    e->set_val(xmlbind::opt_u32(v));
+}
+
+void SetBool(ch::C_CT_Boolean* e, bool v)
+{
+    e->set_val(xmlbind::opt_bool(v));
+}
+
+} // namespace
+
+struct COOXMLChart::Context {
+    COOXMLChart& bridge;
+
+    // ---- data sources from elements ----
+
+    // Number points into an array of ptCount values (others stay empty).
+    IQVDataSource* FromNumData(const ch::C_CT_NumData* data)
+    {
+        if (!data)
+            return nullptr;
+        std::vector<VARIANT> values(PointCount(data->get_ptCount()));
+        for (VARIANT& v : values)
+            VariantInit(&v);
+        for (std::uint32_t i = 0; i < data->pt_count(); ++i) {
+            const ch::C_CT_NumVal* pt = data->pt_at(i);
+            if (!pt || !pt->get_idx().has() || pt->get_idx().value >= values.size())
+                continue;
+            const std::u16string text = TextOf(pt->get_v());
+            char16_t* end = nullptr;
+            const double number = _wcstod_l(text.c_str(), &end, bridge.m_numbers);
+            if (end == text.c_str())
+                continue;
+            VARIANT& v = values[pt->get_idx().value];
+            v.vt = VT_R8;
+            v.dblVal = number;
+        }
+        return Hand(values);
+    }
+    IQVDataSource* FromStrData(const ch::C_CT_StrData* data)
+    {
+        if (!data)
+            return nullptr;
+        std::vector<VARIANT> values(PointCount(data->get_ptCount()));
+        for (VARIANT& v : values)
+            VariantInit(&v);
+        for (std::uint32_t i = 0; i < data->pt_count(); ++i) {
+            const ch::C_CT_StrVal* pt = data->pt_at(i);
+            if (!pt || !pt->get_idx().has() || pt->get_idx().value >= values.size())
+                continue;
+            const std::u16string text = TextOf(pt->get_v());
+            VARIANT& v = values[pt->get_idx().value];
+            VariantClear(&v);
+            v.vt = VT_BSTR;
+            v.bstrVal = SysAllocStringLen(text.data(), UINT(text.size()));
+        }
+        return Hand(values);
+    }
+    static std::uint32_t PointCount(const ch::C_CT_UnsignedInt* count)
+    {
+        const std::uint32_t n = count && count->get_val().has() ? count->get_val().value : 0;
+        return n > kMaxPoints ? kMaxPoints : n;
+    }
+    IQVDataSource* Hand(std::vector<VARIANT>& values)
+    {
+        IQVDataSource* source = bridge.data_from_values(values);
+        for (VARIANT& v : values)
+            VariantClear(&v);
+        return source;
+    }
+    // A formula is offered to the host first; its answer wins over the cache.
+    IQVDataSource* FromFormula(const xmlbind::impl::A_string_element* f)
+    {
+        const std::u16string text = TextOf(f);
+        return text.empty() ? nullptr : bridge.data_from_text(0, text);
+    }
+    IQVDataSource* FromNumRef(const ch::C_CT_NumRef* ref)
+    {
+        if (!ref)
+            return nullptr;
+        if (IQVDataSource* s = FromFormula(ref->get_f()))
+            return s;
+        return FromNumData(ref->get_numCache());
+    }
+    IQVDataSource* FromStrRef(const ch::C_CT_StrRef* ref)
+    {
+        if (!ref)
+            return nullptr;
+        if (IQVDataSource* s = FromFormula(ref->get_f()))
+            return s;
+        return FromStrData(ref->get_strCache());
+    }
+    IQVDataSource* From(const ch::C_CT_SerTx* tx)
+    {
+        if (!tx)
+            return nullptr;
+        if (const ch::C_CT_StrRef* ref = tx->get_strRef())
+            return FromStrRef(ref);
+        const std::u16string text = TextOf(tx->get_v());
+        return text.empty() ? nullptr : bridge.data_from_text(1, text);
+    }
+    IQVDataSource* From(const ch::C_CT_AxDataSource* ax)
+    {
+        if (!ax)
+            return nullptr;
+        if (ax->get_numRef())
+            return FromNumRef(ax->get_numRef());
+        if (ax->get_numLit())
+            return FromNumData(ax->get_numLit());
+        if (ax->get_strRef())
+            return FromStrRef(ax->get_strRef());
+        if (ax->get_strLit())
+            return FromStrData(ax->get_strLit());
+        return nullptr; // multi-level references give none
+    }
+    IQVDataSource* From(const ch::C_CT_NumDataSource* num)
+    {
+        if (!num)
+            return nullptr;
+        if (num->get_numRef())
+            return FromNumRef(num->get_numRef());
+        return FromNumData(num->get_numLit());
+    }
+
+    // ---- reading ----
+
+    static void PutData(IQVChartSeries* series, int which, IQVDataSource* source)
+    {
+        if (!source)
+            return;
+        series->put_Data(which, source);
+        source->Release();
+    }
+
+    // The series of the chart at the element's order. A new chart holds no series: an order past
+    // the series there appends one (with the next palette colour) instead of dropping the data.
+    IQVChartSeries* SeriesAt(const ch::C_CT_UnsignedInt* order)
+    {
+        Ref<IQVChartSeriesCollection> all;
+        if (FAILED(bridge.m_chart->get_Series(all.put())) || !all)
+            return nullptr;
+        const std::uint32_t index = order && order->get_val().has() ? order->get_val().value : 0;
+        LONG count = 0;
+        all->get_Count(&count);
+        IQVChartSeries* series = nullptr;
+        if (count >= 0 && index < std::uint32_t(count)) {
+            VARIANT v;
+            VariantInit(&v);
+            v.vt = VT_I4;
+            v.lVal = LONG(index);
+            if (FAILED(all->get_Item(v, &series)))
+                return nullptr;
+        } else if (count < LONG(kMaxSeries) && FAILED(all->AppendSeries(&series))) {
+            return nullptr;
+        }
+        return series;
+    }
+
+    template <class Ser>
+    void ReadCategorySeries(const Ser* ser)
+    {
+        Ref<IQVChartSeries> series;
+        series.p = SeriesAt(ser->get_order());
+        if (!series)
+            return;
+        PutData(series.p, 0, From(ser->get_tx()));
+        PutData(series.p, 2, From(ser->get_cat()));
+        PutData(series.p, 1, From(ser->get_val()));
+    }
+    template <class Ser>
+    void ReadXySeries(const Ser* ser, bool sizes)
+    {
+        Ref<IQVChartSeries> series;
+        series.p = SeriesAt(ser->get_order());
+        if (!series)
+            return;
+        PutData(series.p, 0, From(ser->get_tx()));
+        PutData(series.p, 2, From(ser->get_xVal()));
+        PutData(series.p, 1, From(ser->get_yVal()));
+        if constexpr (requires { ser->get_bubbleSize(); })
+            if (sizes)
+                PutData(series.p, 3, From(ser->get_bubbleSize()));
+    }
+    template <class Chart>
+    void ReadCategoryChart(const Chart* c)
+    {
+        for (std::uint32_t i = 0; i < c->ser_count(); ++i)
+            if (const auto* ser = c->ser_at(i))
+                ReadCategorySeries(ser);
+    }
+    template <class Chart>
+    LONG PieSubtype(const Chart* c)
+    {
+        for (std::uint32_t i = 0; i < c->ser_count(); ++i)
+            if (const ch::C_CT_PieSer* ser = c->ser_at(i))
+                if (const ch::C_CT_UnsignedInt* e = ser->get_explosion(); e && e->get_val().has() && e->get_val().value)
+                    return 1;
+        return 0;
+    }
+
+    // Type and subtype of one chart-type element, then its series; false for kinds the chart
+    // server has no type of.
+    bool ReadChartElement(const ch::C_CT_PlotArea* plot, std::uint32_t i)
+    {
+        LONG type = 0, subtype = 0;
+        switch (plot->kind(i)) {
+        case kBar: {
+            const auto* c = plot->barChart_at(i);
+            type = BarType(c);
+            subtype = BarGroupingSubtype(c->get_grouping());
+            break;
+        }
+        case kBar3D: {
+            const auto* c = plot->bar3DChart_at(i);
+            type = BarType(c);
+            subtype = BarGroupingSubtype(c->get_grouping()) + ShapeSubtype(c->get_shape());
+            break;
+        }
+        case kLine: {
+            const auto* c = plot->lineChart_at(i);
+            type = qvLine;
+            subtype = GroupingSubtype(c->get_grouping());
+            if (const ch::C_CT_Boolean* m = c->get_marker(); m && (!m->get_val().has() || m->get_val().value) && subtype != 2)
+                subtype += 3;
+            break;
+        }
+        case kLine3D:
+            type = qvLine;
+            subtype = GroupingSubtype(plot->line3DChart_at(i)->get_grouping());
+            break;
+        case kStock: type = qvLine; break;
+        case kArea:
+            type = qvArea;
+            subtype = GroupingSubtype(plot->areaChart_at(i)->get_grouping());
+            break;
+        case kArea3D:
+            type = qvArea;
+            subtype = GroupingSubtype(plot->area3DChart_at(i)->get_grouping());
+            break;
+        case kPie: type = qvPie; subtype = PieSubtype(plot->pieChart_at(i)); break;
+        case kPie3D: type = qvPie; subtype = PieSubtype(plot->pie3DChart_at(i)); break;
+        case kOfPie: type = qvPie; subtype = PieSubtype(plot->ofPieChart_at(i)); break;
+        case kDoughnut: type = qvDoughnut; subtype = PieSubtype(plot->doughnutChart_at(i)); break;
+        case kScatter: type = qvScatter; break;
+        case kBubble: type = qvBubble; break;
+        default: return false; // radar and surface charts have no type here
+        }
+        switch (plot->kind(i)) {
+        case kBar: ReadCategoryChart(plot->barChart_at(i)); break;
+        case kBar3D: ReadCategoryChart(plot->bar3DChart_at(i)); break;
+        case kLine: ReadCategoryChart(plot->lineChart_at(i)); break;
+        case kLine3D: ReadCategoryChart(plot->line3DChart_at(i)); break;
+        case kStock: ReadCategoryChart(plot->stockChart_at(i)); break;
+        case kArea: ReadCategoryChart(plot->areaChart_at(i)); break;
+        case kArea3D: ReadCategoryChart(plot->area3DChart_at(i)); break;
+        case kPie: ReadCategoryChart(plot->pieChart_at(i)); break;
+        case kPie3D: ReadCategoryChart(plot->pie3DChart_at(i)); break;
+        case kOfPie: ReadCategoryChart(plot->ofPieChart_at(i)); break;
+        case kDoughnut: ReadCategoryChart(plot->doughnutChart_at(i)); break;
+        case kScatter: {
+            const auto* c = plot->scatterChart_at(i);
+            for (std::uint32_t k = 0; k < c->ser_count(); ++k)
+                if (const auto* ser = c->ser_at(k))
+                    ReadXySeries(ser, false);
+            break;
+        }
+        case kBubble: {
+            const auto* c = plot->bubbleChart_at(i);
+            for (std::uint32_t k = 0; k < c->ser_count(); ++k)
+                if (const auto* ser = c->ser_at(k))
+                    ReadXySeries(ser, true);
+            break;
+        }
+        default: break;
+        }
+        // The chart builds its series table from the series it holds: the type comes after them.
+        bridge.m_chart->InternalChangeType(type, subtype);
+        return true;
+    }
+
+    template <class Axis>
+    static void ReadAxis(IQVChartAxis* axis, const Axis* e)
+    {
+        if (!axis)
+            return;
+        axis->put_HasMajorGridlines(e->get_majorGridlines() ? 1 : 0);
+        axis->put_HasMinorGridlines(e->get_minorGridlines() ? 1 : 0);
+        auto tick = [](const ch::C_CT_TickMark* t) {
+            return tick_mark_of(t->get_val().has() ? t->get_val().value : ch::C_CT_TickMark::val_default().value);
+        };
+        if (const ch::C_CT_TickMark* t = e->get_majorTickMark())
+            axis->put_MajorTickMarks(tick(t));
+        if (const ch::C_CT_TickMark* t = e->get_minorTickMark())
+            axis->put_MinorTickMarks(tick(t));
+    }
+
+    bool ReadPlotArea(const ch::C_CT_PlotArea* plot)
+    {
+        if (!plot)
+            return false;
+        bool any = false;
+        for (std::uint32_t i = 0; i < plot->count(); ++i)
+            any = ReadChartElement(plot, i) || any;
+        for (std::uint32_t i = 0; i < plot->count2(); ++i) {
+            Ref<IQVChartAxis> axis;
+            if (const ch::C_CT_ValAx* v = plot->valAx_at(i)) {
+                bridge.m_chart->get_ValueAxis(axis.put());
+                ReadAxis(axis.p, v);
+            } else if (const ch::C_CT_CatAx* c = plot->catAx_at(i)) {
+                bridge.m_chart->get_CategoryAxis(axis.put());
+                ReadAxis(axis.p, c);
+            }
+        }
+        return any;
+    }
+
+    void ReadTitle(const ch::C_CT_Title* title)
+    {
+        const ch::C_CT_Tx* tx = title ? title->get_tx() : nullptr;
+        if (!tx)
+            return;
+        std::u16string text;
+        if (const dml::C_CT_TextBody* rich = tx->get_rich()) {
+            for (std::uint32_t p = 0; p < rich->p_count(); ++p) {
+                if (p)
+                    text += u'\n';
+                const dml::C_CT_TextParagraph* para = rich->p_at(p);
+                for (std::uint32_t r = 0; para && r < para->count(); ++r)
+                    if (const dml::C_CT_RegularTextRun* run = para->r_at(r))
+                        text += TextOf(run->get_t());
+            }
+        } else if (const ch::C_CT_StrRef* ref = tx->get_strRef()) {
+            const ch::C_CT_StrData* cache = ref->get_strCache();
+            for (std::uint32_t i = 0; cache && i < cache->pt_count(); ++i)
+                if (const ch::C_CT_StrVal* pt = cache->pt_at(i))
+                    text += TextOf(pt->get_v());
+        }
+        Ref<IQVChartTitle> t;
+        if (SUCCEEDED(bridge.m_chart->get_ChartTitle(t.put())) && t) {
+            BSTR b = SysAllocStringLen(text.data(), UINT(text.size()));
+            t->put_Text(b);
+            SysFreeString(b);
+        }
+    }
+
+    // ---- writing ----
+
+    void WriteTitle(ch::C_CT_Chart* c)
+    {
+        Ref<IQVChartTitle> t;
+        BSTR b = nullptr;
+        if (FAILED(bridge.m_chart->get_ChartTitle(t.put())) || !t || FAILED(t->get_Text(&b)) || !b)
+            return;
+        const std::u16string text(b, SysStringLen(b));
+        SysFreeString(b);
+        if (text.empty())
+            return;
+        ch::C_CT_Title* title = c->new_title();
+        dml::C_CT_TextBody* rich = title->new_tx()->new_rich();
+        rich->new_bodyPr();
+        rich->new_lstStyle();
+        dml::C_CT_TextParagraph* p = rich->append_p();
+        p->new_pPr()->new_defRPr();
+        p->append_r()->new_t()->set_value(xmlbind::opt_string(text));
+        SetBool(title->new_overlay(), false);
+    }
+
+    template <class Chart>
+    static void WriteAxisIds(Chart* c)
+    {
+        SetU32(c->append_axId(), 1);
+        SetU32(c->append_axId(), 2);
+    }
+
+    void WriteAxes(ch::C_CT_PlotArea* plot)
+    {
+        ch::C_CT_CatAx* cat = plot->append_catAx();
+        SetU32(cat->new_axId(), 1);
+        cat->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMinMax));
+        cat->new_axPos()->set_val(xmlbind::opt_u32(lit::axPosB));
+        SetU32(cat->new_crossAx(), 2);
+        cat->new_crosses()->set_val(xmlbind::opt_u32(lit::crossesAutoZero));
+        ch::C_CT_ValAx* val = plot->append_valAx();
+        SetU32(val->new_axId(), 2);
+        val->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMinMax));
+        val->new_axPos()->set_val(xmlbind::opt_u32(lit::axPosL));
+        SetU32(val->new_crossAx(), 1);
+        val->new_crosses()->set_val(xmlbind::opt_u32(lit::crossesAutoZero));
+    }
+
+    template <class Chart>
+    void WriteSeries(Chart* c, LONG type)
+    {
+        Ref<IQVChartSeriesCollection> all;
+        LONG count = 0;
+        if (FAILED(bridge.m_chart->get_Series(all.put())) || !all || FAILED(all->get_Count(&count)))
+            return;
+        for (LONG i = 0; i < count; ++i) {
+            VARIANT v;
+            VariantInit(&v);
+            v.vt = VT_I4;
+            v.lVal = i;
+            Ref<IQVChartSeries> series;
+            if (FAILED(all->get_Item(v, series.put())) || !series)
+                continue;
+            auto* ser = c->append_ser();
+            SetU32(ser->new_idx(), std::uint32_t(i));
+            SetU32(ser->new_order(), std::uint32_t(i));
+            ser->put_tx(bridge.series_text(series.p));
+            if constexpr (requires { ser->put_xVal(nullptr); }) {
+                ser->put_xVal(bridge.series_categories(series.p));
+                ser->put_yVal(bridge.series_values(series.p));
+                if constexpr (requires { ser->put_bubbleSize(nullptr); })
+                    ser->put_bubbleSize(bridge.series_sizes(series.p));
+            } else {
+                ser->put_cat(bridge.series_categories(series.p));
+                ser->put_val(bridge.series_values(series.p));
+            }
+        }
+        (void)type;
+    }
+
+    bool WriteType(ch::C_CT_PlotArea* plot, LONG type, LONG subtype)
+    {
+        switch (type) {
+        case qvColumn:
+        case qvBar: {
+            const std::uint32_t dir = type == qvColumn ? lit::barDirCol : lit::barDirBar;
+            const LONG group = subtype % 3;
+            const std::uint32_t grouping = group == 1 ? lit::barStacked : group == 2 ? lit::barPercent : lit::barClustered;
+            if (subtype < 3) {
+                ch::C_CT_BarChart* c = plot->append_barChart();
+                c->new_barDir()->set_val(xmlbind::opt_u32(dir));
+                c->new_grouping()->set_val(xmlbind::opt_u32(grouping));
+                WriteSeries(c, type);
+                WriteAxisIds(c);
+            } else {
+                ch::C_CT_Bar3DChart* c = plot->append_bar3DChart();
+                c->new_barDir()->set_val(xmlbind::opt_u32(dir));
+                c->new_grouping()->set_val(xmlbind::opt_u32(grouping));
+                WriteSeries(c, type);
+                static constexpr std::uint32_t shapes[] = {lit::shapeBox, lit::shapeCylinder, lit::shapeCone,
+                                                           lit::shapePyramid};
+                if (const LONG s = subtype / 3; s >= 1 && s <= 4)
+                    c->new_shape()->set_val(xmlbind::opt_u32(shapes[s - 1]));
+                WriteAxisIds(c);
+            }
+            return true;
+        }
+        case qvLine: {
+            ch::C_CT_LineChart* c = plot->append_lineChart();
+            const LONG group = subtype % 3;
+            c->new_grouping()->set_val(
+                xmlbind::opt_u32(group == 1 ? lit::groupStacked : group == 2 ? lit::groupPercent : lit::groupStandard));
+            WriteSeries(c, type);
+            if (subtype > 2)
+                SetBool(c->new_marker(), true);
+            WriteAxisIds(c);
+            return true;
+        }
+        case qvPie:
+        case qvDoughnut: {
+            auto write = [&](auto* c) {
+                SetBool(c->new_varyColors(), true);
+                WriteSeries(c, type);
+                c->new_firstSliceAng()->set_val(xmlbind::opt_u32(0));
+                if (subtype == 1)
+                    for (std::uint32_t i = 0; i < c->ser_count(); ++i)
+                        SetU32(c->ser_at(i)->new_explosion(), 25);
+                return c;
+            };
+            if (type == qvPie)
+                write(plot->append_pieChart());
+            else
+                write(plot->append_doughnutChart())->new_holeSize()->set_val(xmlbind::opt_u32(50));
+            return true;
+        }
+        case qvArea: {
+            ch::C_CT_AreaChart* c = plot->append_areaChart();
+            const LONG group = subtype % 3;
+            c->new_grouping()->set_val(
+                xmlbind::opt_u32(group == 1 ? lit::groupStacked : group == 2 ? lit::groupPercent : lit::groupStandard));
+            WriteSeries(c, type);
+            WriteAxisIds(c);
+            return true;
+        }
+        case qvScatter: {
+            ch::C_CT_ScatterChart* c = plot->append_scatterChart();
+            static constexpr std::uint32_t styles[] = {lit::scatterMarker, lit::scatterLine, lit::scatterLineMarker};
+            if (subtype >= 0 && subtype <= 2)
+                c->new_scatterStyle()->set_val(xmlbind::opt_u32(styles[subtype]));
+            SetBool(c->new_varyColors(), false);
+            WriteSeries(c, type);
+            WriteAxisIds(c);
+            return true;
+        }
+        case qvBubble: {
+            ch::C_CT_BubbleChart* c = plot->append_bubbleChart();
+            WriteSeries(c, type);
+            WriteAxisIds(c);
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+    // The chart reports no unsaved changes afterwards; a chart without the interface is left as is.
+    bool ClearModified()
+    {
+        Ref<IPersistStreamInit> persist;
+        if (FAILED(bridge.m_chart->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(persist.put()))) ||
+            !persist)
+            return false;
+        return SUCCEEDED(persist->Save(nullptr, TRUE));
+    }
+};
+
+COOXMLChart::COOXMLChart(ch::C_CT_ChartSpace* space)
+    : m_space(space), m_numbers(_create_locale(LC_ALL, "C"))
+{
+}
+
+COOXMLChart::~COOXMLChart()
+{
+    if (m_chart)
+        m_chart->Release();
+    _free_locale(m_numbers);
+}
+
+LONG COOXMLChart::tick_mark_of(std::uint32_t v)
+{
+    switch (v) {
+    case lit::tickIn: return QVTickMarkInside;
+    case lit::tickNone: return QVTickMarkNone;
+    case lit::tickOut: return QVTickMarkOutside;
+    case lit::tickCross:
+    default: return QVTickMarkCross;
+    }
+}
+
+bool COOXMLChart::import_chart()
+{
+    if (!m_space)
+        return false;
+    IQVChart* chart = get_chart();
+    if (!chart)
+        return false;
+    if (m_chart)
+        m_chart->Release();
+    m_chart = chart;
+    Context c{*this};
+    bool read = false;
+    if (const ch::C_CT_Chart* e = m_space->get_chart()) {
+        c.ReadTitle(e->get_title());
+        read = c.ReadPlotArea(e->get_plotArea());
+    }
+    c.ClearModified();
+    return read;
+}
+
+bool COOXMLChart::export_chart(IQVChart* chart)
+{
+    if (!chart || !m_space)
+        return false;
+    chart->AddRef();
+    if (m_chart)
+        m_chart->Release();
+    m_chart = chart;
+    Context c{*this};
+    // The debug channel has no reader here: a chart that cannot be cleared is written all the same.
+    c.ClearModified();
+    ch::C_CT_Chart* e = m_space->new_chart();
+    ch::C_CT_PlotArea* plot = e->new_plotArea();
+    plot->new_layout();
+    c.WriteTitle(e);
+    qvChartType type = 0;
+    qvChartSubType subtype = 0;
+    chart->get_ChartType(&type);
+    chart->get_ChartSubType(&subtype);
+    if (!c.WriteType(plot, type, subtype))
+        return false;
+    if (type != qvPie && type != qvDoughnut)
+        c.WriteAxes(plot);
+    ch::C_CT_Legend* legend = e->new_legend();
+    legend->new_legendPos()->set_val(xmlbind::opt_u32(lit::legendRight));
+    legend->new_layout();
+    SetBool(legend->new_overlay(), false);
+    return true;
+}
+
+} // namespace dgxio

@@ -1,0 +1,70 @@
+// The chart bridge: sets a chart object of the chart server up from a DrawingML chart part
+// (`chartSpace`) and writes a chart object into one. The host program supplies the chart, the
+// data sources it makes from a part's data and the data elements it makes from a series.
+#pragma once
+
+#include "platform/win/WinDef.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+struct IQVChart;
+struct IQVChartSeries;
+struct IQVDataSource;
+struct tagVARIANT;
+typedef struct tagVARIANT VARIANT;
+struct qvwin_locale;
+
+namespace msox::ooxml::dml::_2006::ch {
+class C_CT_ChartSpace;
+class C_CT_SerTx;
+class C_CT_AxDataSource;
+class C_CT_NumDataSource;
+} // namespace msox::ooxml::dml::_2006::ch
+
+namespace dgxio {
+
+class COOXMLChart {
+public:
+    // space: the chart part's root being read or written; not owned, may be null (import then
+    // fails and changes nothing).
+    explicit COOXMLChart(msox::ooxml::dml::_2006::ch::C_CT_ChartSpace* space);
+    virtual ~COOXMLChart();
+    COOXMLChart(const COOXMLChart&) = delete;
+    COOXMLChart& operator=(const COOXMLChart&) = delete;
+
+    // Reads the chart space into the host's chart; true when at least one chart-type element of
+    // the plot area was read. False without a chart space or a chart.
+    bool import_chart();
+    // Writes the chart into the chart space; false for a chart type outside 0 to 7 or a null chart.
+    virtual bool export_chart(IQVChart* chart);
+
+    // The chart server's tick-mark value of a schema tick mark (cross 4, in 2, none -4142, out 3).
+    static LONG tick_mark_of(std::uint32_t schemaValue);
+
+protected:
+    // kind 1: a source holding text in its first cell; kind 0: a formula of the part (null when
+    // the host resolves none). The caller releases the answer.
+    virtual IQVDataSource* data_from_text(int kind, std::u16string_view text) = 0;
+    // A new one-row source: value i in column i, row 0. The caller releases it.
+    virtual IQVDataSource* data_from_values(std::span<VARIANT> values) = 0;
+    // The chart to read into, with one reference added; null when there is none.
+    virtual IQVChart* get_chart() = 0;
+    // New data elements made in the chart space's scope from the series' data, or null.
+    virtual msox::ooxml::dml::_2006::ch::C_CT_SerTx* series_text(IQVChartSeries* series) = 0;
+    virtual msox::ooxml::dml::_2006::ch::C_CT_AxDataSource* series_categories(IQVChartSeries* series) = 0;
+    virtual msox::ooxml::dml::_2006::ch::C_CT_NumDataSource* series_values(IQVChartSeries* series) = 0;
+    virtual msox::ooxml::dml::_2006::ch::C_CT_NumDataSource* series_sizes(IQVChartSeries* series) = 0;
+
+    msox::ooxml::dml::_2006::ch::C_CT_ChartSpace* chart_space() const { return m_space; }
+
+private:
+    struct Context;
+    msox::ooxml::dml::_2006::ch::C_CT_ChartSpace* m_space;
+    qvwin_locale* m_numbers; // the "C" locale numbers are read in
+    IQVChart* m_chart = nullptr;      // the chart of the current operation, counted
+    friend struct Context;
+};
+
+} // namespace dgxio
