@@ -452,8 +452,11 @@ void DocxExportContext::WriteObject(wml::C_CT_P* p, CTextBody* body, int pos, co
         }
         NewRun(p, format, base, run)->append_fldChar()->set_fldCharType(xmlbind::opt_u32(kFldEnd));
     };
-    // Pictures of the document part's own text (headers and notes are parts of their own).
+    // Charts first (a chart is no picture), then pictures of the document part's own text
+    // (headers and notes are parts of their own).
     const bool ownPart = body->kind != CTextBody::FootnoteBody && !(body->kind >= 1 && body->kind <= 6);
+    if (field->m_nKind == GField::Anchor && WriteChart(p, *static_cast<GFieldAnchor*>(field), format, base, run))
+        return;
     if (field->m_nKind == GField::Anchor && ownPart &&
         docx::WriteDrawing(NewRun(p, format, base, run), field, Ct(), *package, main, drawings))
         return;
@@ -508,10 +511,6 @@ void DocxExportContext::WriteObject(wml::C_CT_P* p, CTextBody* body, int pos, co
         current = outer;
         break;
     }
-    case GField::Anchor:
-        if (WriteChart(p, *static_cast<GFieldAnchor*>(field), format, base, run))
-            break;
-        [[fallthrough]];
     default: {
         // Kinds without a field form here keep what they show.
         const char16_t* text = field->GetText(0);
