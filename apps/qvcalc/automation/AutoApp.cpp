@@ -78,6 +78,11 @@ bool SameNoCase(std::u16string_view a, std::u16string_view b)
             x = char16_t(x + 32);
         if (y >= u'A' && y <= u'Z')
             y = char16_t(y + 32);
+        // Either separator: the stand-in keeps Windows-style and Linux-style paths alike.
+        if (x == u'/')
+            x = u'\\';
+        if (y == u'/')
+            y = u'\\';
         if (x != y)
             return false;
     }
@@ -247,6 +252,9 @@ STDMETHODIMP CSAutoApp::get_WindowState(LONG* pVal)
 
 STDMETHODIMP CSAutoApp::put_WindowState(LONG newVal)
 {
+    // A state outside the three names changes nothing (not even a show with the old state).
+    if (newVal != qvNormal && newVal != qvMinimized && newVal != qvMaximized)
+        return S_OK;
     if (newVal == qvNormal)
         m_showState = SW_SHOWNORMAL;
     else if (newVal == qvMinimized)

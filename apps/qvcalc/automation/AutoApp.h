@@ -122,7 +122,10 @@ public:
     STDMETHODIMP EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override;
     STDMETHODIMP FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) override;
     // IProvideClassInfo: the Workbook coclass.
+#pragma push_macro("GetClassInfo")
+#undef GetClassInfo
     STDMETHODIMP GetClassInfo(ITypeInfo** ppTI) override;
+#pragma pop_macro("GetClassInfo")
 
 protected:
     ~CSAutoWorkbook() override;

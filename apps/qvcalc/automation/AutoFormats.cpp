@@ -627,8 +627,32 @@ STDMETHODIMP CSAutoBorder::put_Color(LONG newVal)
 {
     CSFormat f;
     const int side = ModelSide();
-    if (side >= 0)
+    if (side >= 0) {
+        // The sheet takes an outline's colour with its line: the side's present line goes
+        // along, so that the colour is not dropped (a side without a line keeps no colour).
+        CSFormat now;
+        if (FAILED(m_range->GetFormat(now)))
+            return E_FAIL;
+        const CSCellFormat& r = now.Record();
+        if (r.IsSet(CSCF_LEFTSTYLE << side)) {
+            const int raw = r.GetBorderStyle(side) | (r.IsDoubleLine(side) ? 8 : 0);
+            switch (side) {
+            case 0:
+                f.Record().SetLeftBorder(raw);
+                break;
+            case 1:
+                f.Record().SetTopBorder(raw);
+                break;
+            case 2:
+                f.Record().SetRightBorder(raw);
+                break;
+            default:
+                f.Record().SetBottomBorder(raw);
+                break;
+            }
+        }
         f.Record().SetBorderColor(side, NearestAppPaletteIndex(COLORREF(newVal)) & 31);
+    }
     return m_range->ApplyOutline(f);
 }
 

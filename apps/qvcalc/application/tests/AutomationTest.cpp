@@ -3,8 +3,10 @@
 // it through IDispatch alone (names, Invoke, VARIANTs by value and by reference), and the
 // object model's answers where they matter.
 #include "apps/qvcalc/application/SApp.h"
+#include "apps/qvcalc/automation/AutoApp.h"
 #include "apps/qvcalc/automation/AutoInterfaces.h"
 #include "apps/qvcalc/automation/AutoModule.h"
+#include "apps/qvcalc/automation/AutoVariant.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 
 #include "platform/com/ObjBase.h"
@@ -401,6 +403,467 @@ TEST_F(AutomationTest, AScriptDrivesTheProgramThroughIDispatchAlone)
     EXPECT_TRUE(closing);
     EXPECT_EQ(calcauto::CSModule::Get().GetApplication(), nullptr);
     Finish(*program);
+}
+
+} // namespace
+
+namespace {
+
+// The object model through its dual interfaces, on a program the user started.
+class ObjectModelTest : public AutomationTest {
+protected:
+    void SetUp() override
+    {
+        AutomationTest::SetUp();
+        program = Start({});
+        ASSERT_NE(program->m_pMainWnd, nullptr);
+        app = calcauto::CSModule::Get().GetApplication();
+        ASSERT_NE(app, nullptr);
+        ASSERT_EQ(app->QueryInterface(IID_IQVSApplication, reinterpret_cast<void**>(&application)), S_OK);
+        ASSERT_EQ(application->get_Workbooks(&books), S_OK);
+        ASSERT_EQ(application->get_ActiveWorkbook(&book), S_OK) << "the start's new workbook";
+        ASSERT_EQ(book->get_ActiveSheet(&sheet), S_OK);
+    }
+    void TearDown() override
+    {
+        for (IUnknown* p : {static_cast<IUnknown*>(sheet), static_cast<IUnknown*>(book), static_cast<IUnknown*>(books),
+                            static_cast<IUnknown*>(application)})
+            if (p)
+                p->Release();
+        CSWorkbook::SetSaveAsPrompt({});
+        if (program)
+            Finish(*program);
+        AutomationTest::TearDown();
+    }
+    IQVSRange* At(const char16_t* text)
+    {
+        Var where(text);
+        IQVSRange* r = nullptr;
+        EXPECT_EQ(sheet->get_Range(where.v, &r), S_OK) << qvwin::ToUtf8(text);
+        return r;
+    }
+
+    std::unique_ptr<CSApp> program;
+    calcauto::CSAutoApp* app = nullptr;
+    IQVSApplication* application = nullptr;
+    IQVSWorkbooks* books = nullptr;
+    IQVSWorkbook* book = nullptr;
+    IQVSWorksheet* sheet = nullptr;
+};
+
+// Releases an interface at the end of a scope.
+template <class I>
+struct Held {
+    I* p = nullptr;
+    ~Held()
+    {
+        if (p)
+            p->Release();
+    }
+    I** operator&() { return &p; }
+    I* operator->() const { return p; }
+};
+
+TEST_F(ObjectModelTest, VisibleKeepsTheWindowStateAndWindowStateReadsTheWindow)
+{
+    HWND frame = program->m_pMainWnd->m_hWnd;
+    for (int state : {SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED}) {
+        ::ShowWindow(frame, state);
+        EXPECT_EQ(application->put_Visible(FALSE), S_OK);
+        EXPECT_FALSE(::IsWindowVisible(frame));
+        EXPECT_EQ(application->put_Visible(TRUE), S_OK);
+        EXPECT_EQ(bool(::IsIconic(frame)), state == SW_SHOWMINIMIZED);
+        EXPECT_EQ(bool(::IsZoomed(frame)), state == SW_SHOWMAXIMIZED);
+        LONG read = 0;
+        application->get_WindowState(&read);
+        EXPECT_EQ(read, state == SW_SHOWMINIMIZED ? qvMinimized : qvMaximized);
+    }
+    ::ShowWindow(frame, SW_SHOWNORMAL);
+    EXPECT_EQ(application->put_WindowState(12345), S_OK);
+    EXPECT_FALSE(::IsZoomed(frame) || ::IsIconic(frame)) << "an unknown state changes nothing";
+    LONG user = 0;
+    application->get_UserControl(&user);
+    EXPECT_EQ(user, TRUE) << "a program the user started";
+}
+
+TEST_F(ObjectModelTest, WorkbooksAreFoundByNamePathAndTitle)
+{
+    BSTR title = nullptr;
+    ASSERT_EQ(book->get_Name(&title), S_OK);
+    const std::u16string untitled = calcauto::FromBstr(title) + u".qzs";
+    SysFreeString(title);
+    const struct {
+        std::u16string index;
+        HRESULT expected;
+    } unsaved[] = {{untitled, S_OK}, {u"C:\\x\\" + untitled, E_FAIL}, {u"nothing.qzs", E_FAIL}, {u"", E_FAIL}};
+    for (const auto& c : unsaved) {
+        Var index(c.index.c_str());
+        Held<IQVSWorkbook> found;
+        EXPECT_EQ(books->get_Item(index.v, &found), c.expected) << qvwin::ToUtf8(c.index);
+    }
+    const std::u16string path = Path("Ledger.qzs");
+    Var target(path.c_str());
+    ASSERT_EQ(book->SaveAs(target.v.bstrVal), S_OK);
+    Held<IQVSWorkbook> opened;
+    ASSERT_EQ(books->Open(target.v.bstrVal, &opened), S_OK);
+    const std::u16string folder = path.substr(0, path.rfind(u'/') + 1);
+    const struct {
+        std::u16string index;
+        HRESULT expected;
+    } saved[] = {{u"ledger.QZS", S_OK}, {u"Ledger", S_OK}, {path, S_OK}, {folder + u"other/Ledger.qzs", E_FAIL}};
+    for (const auto& c : saved) {
+        Var index(c.index.c_str());
+        Held<IQVSWorkbook> found;
+        EXPECT_EQ(books->get_Item(index.v, &found), c.expected) << qvwin::ToUtf8(c.index);
+        if (c.expected == S_OK) {
+            EXPECT_EQ(found.p, opened.p);
+        }
+    }
+    for (LONG n : {0L, -1L, 3L}) {
+        Var index(n);
+        Held<IQVSWorkbook> found;
+        EXPECT_EQ(books->get_Item(index.v, &found), E_FAIL) << n;
+    }
+    Var first(LONG(1));
+    Held<IQVSWorkbook> one;
+    EXPECT_EQ(books->get_Item(first.v, &one), S_OK);
+    EXPECT_EQ(one.p, book);
+}
+
+TEST_F(ObjectModelTest, SavedProtectionAndDefinedNames)
+{
+    Held<IQVSRange> a1;
+    a1.p = At(u"A1");
+    Var text(u"x");
+    a1->put_Value(text.v);
+    LONG modified = 0;
+    book->get_Saved(&modified);
+    EXPECT_NE(modified, 0) << "the flag itself: nonzero while changed";
+    EXPECT_EQ(book->put_Saved(0), S_OK);
+    book->get_Saved(&modified);
+    EXPECT_EQ(modified, 0);
+
+    Var secret(u"Secret");
+    Var other(u"secret");
+    EXPECT_EQ(book->Protect(secret.v.bstrVal), S_OK);
+    EXPECT_EQ(book->Protect(other.v.bstrVal), S_FALSE) << "protected with a password already";
+    EXPECT_EQ(book->Unprotect(other.v.bstrVal), S_FALSE) << "letter case counts";
+    LONG on = 0;
+    book->get_Protected(&on);
+    EXPECT_NE(on, 0);
+    EXPECT_EQ(book->Unprotect(secret.v.bstrVal), S_OK);
+    book->get_Protected(&on);
+    EXPECT_EQ(on, 0);
+
+    Var name(u"Totals");
+    Var definition(u"B2:C4");
+    Held<IQVSRange> defined;
+    ASSERT_EQ(book->DefineRange(name.v.bstrVal, definition.v.bstrVal, &defined), S_OK);
+    BSTR address = nullptr;
+    defined->get_Address(&address);
+    EXPECT_EQ(qvwin::ToUtf8(calcauto::FromBstr(address)), "B2..C4") << "the engine's region form";
+    SysFreeString(address);
+    Var unknown(u"Nowhere");
+    Held<IQVSRange> missing;
+    EXPECT_EQ(book->GetRange(unknown.v.bstrVal, &missing), E_FAIL);
+    EXPECT_EQ(book->GetRange(name.v.bstrVal, nullptr), E_POINTER);
+}
+
+TEST_F(ObjectModelTest, CloseKeepsAWorkbookWhoseSaveWasCancelled)
+{
+    CSWorkbook::SetSaveAsPrompt([](CString&, int&, BOOL) { return FALSE; });
+    VARIANT missing;
+    VariantInit(&missing);
+    missing.vt = VT_ERROR;
+    missing.scode = DISP_E_PARAMNOTFOUND;
+    EXPECT_EQ(book->Close(missing, missing), E_FAIL);
+    LONG count = 0;
+    books->get_Count(&count);
+    EXPECT_EQ(count, 1) << "still open";
+}
+
+TEST_F(ObjectModelTest, WorksheetsCountFromZeroAndRefuseWhatTheyDoNotHave)
+{
+    Held<IQVSWorksheets> sheets;
+    ASSERT_EQ(book->get_Worksheets(&sheets), S_OK);
+    LONG count = 0;
+    sheets->get_Count(&count);
+    ASSERT_GE(count, 1);
+    const struct {
+        VARIANT index;
+        HRESULT expected;
+    } cases[] = {
+        {Var(LONG(0)).v, S_OK}, {Var(LONG(256)).v, E_FAIL}, {Var(LONG(-1)).v, E_FAIL}, {Var(2.7).v, count > 2 ? S_OK : E_FAIL},
+    };
+    for (const auto& c : cases) {
+        Held<IQVSWorksheet> found;
+        EXPECT_EQ(sheets->get_Item(c.index, &found), c.expected) << c.index.lVal;
+    }
+    Var added(u"Extra");
+    Held<IQVSWorksheet> extra;
+    ASSERT_EQ(sheets->Add(added.v.bstrVal, &extra), S_OK);
+    Held<IQVSWorksheet> again;
+    EXPECT_EQ(sheets->Add(added.v.bstrVal, &again), S_FALSE) << "a taken name";
+    Var byName(u"EXTRA");
+    Held<IQVSWorksheet> same;
+    ASSERT_EQ(sheets->get_Item(byName.v, &same), S_OK);
+    EXPECT_EQ(same.p, extra.p) << "one object per sheet";
+    Var where(u"A1");
+    Held<IQVSRange> onExtra;
+    ASSERT_EQ(extra->get_Range(where.v, &onExtra), S_OK);
+    EXPECT_EQ(extra->Delete(), S_OK);
+    Var value(u"gone");
+    EXPECT_EQ(onExtra->put_Value(value.v), E_FAIL) << "a range whose sheet was deleted";
+    // The last sheet stays.
+    sheets->get_Count(&count);
+    for (LONG i = count - 1; i > 0; --i) {
+        Var index(i);
+        Held<IQVSWorksheet> s;
+        ASSERT_EQ(sheets->get_Item(index.v, &s), S_OK);
+        EXPECT_EQ(s->Delete(), S_OK);
+    }
+    EXPECT_EQ(sheet->Delete(), E_FAIL) << "the only sheet";
+}
+
+TEST_F(ObjectModelTest, RangeValuesFormulasAndItems)
+{
+    Held<IQVSRange> a1, b1, c1, block;
+    a1.p = At(u"A1");
+    b1.p = At(u"B1");
+    c1.p = At(u"C1");
+    block.p = At(u"A1:B1");
+    Var text(u"Text");
+    Var third(1.0 / 3.0);
+    ASSERT_EQ(a1->put_Value(text.v), S_OK);
+    ASSERT_EQ(b1->put_Formula(third.v), S_OK);
+    Var formula;
+    b1->get_Formula(&formula.v);
+    EXPECT_EQ(qvwin::ToUtf8(formula.Text()), "0.333333333333333") << "15 significant digits";
+    Var flag = Var::Bool(true);
+    EXPECT_EQ(c1->put_Formula(flag.v), E_FAIL) << "a boolean has no text";
+    const std::u16string tooLong(4096, u'x');
+    Var longText(tooLong.c_str());
+    EXPECT_EQ(c1->put_Value(longText.v), E_INVALIDARG) << "refused, never cut";
+    const std::u16string longest(4095, u'y');
+    Var longestText(longest.c_str());
+    EXPECT_EQ(c1->put_Value(longestText.v), S_OK);
+    struct Case {
+        IQVSRange* range;
+        VARTYPE type;
+    } cases[] = {{a1.p, VT_BSTR}, {b1.p, VT_R8}, {block.p, VT_NULL}};
+    for (const Case& c : cases) {
+        Var v;
+        EXPECT_EQ(c.range->get_Value(&v.v), S_OK);
+        EXPECT_EQ(v.v.vt, c.type);
+    }
+    Held<IQVSRange> empty;
+    empty.p = At(u"D9");
+    Var nothing;
+    empty->get_Value(&nothing.v);
+    EXPECT_EQ(nothing.v.vt, VT_EMPTY);
+    Var blockFormula;
+    EXPECT_EQ(block->get_Formula(&blockFormula.v), S_FALSE);
+
+    // Item counts across rows from 1; Range is relative to the range's first corner.
+    Held<IQVSRange> grid;
+    grid.p = At(u"B3:D4");
+    const struct {
+        VARIANT row, col;
+        const char* address;
+    } items[] = {
+        {Var(LONG(5)).v, Var().v, "C4"},
+        {Var(LONG(1)).v, Var(LONG(1)).v, "B3"},
+        {Var(LONG(7)).v, Var().v, "B5"},
+    };
+    for (const auto& c : items) {
+        Held<IQVSRange> item;
+        ASSERT_EQ(grid->get_Item(c.row, c.col, &item), S_OK) << c.address;
+        BSTR address = nullptr;
+        item->get_Address(&address);
+        EXPECT_EQ(qvwin::ToUtf8(calcauto::FromBstr(address)), c.address);
+        SysFreeString(address);
+    }
+    Var farCol(LONG(300));
+    Held<IQVSRange> outside;
+    EXPECT_EQ(grid->get_Item(Var(LONG(1)).v, farCol.v, &outside), E_FAIL) << "outside the sheet";
+    Var relative(u"A1");
+    Held<IQVSRange> moved;
+    ASSERT_EQ(grid->get_Range(relative.v, &moved), S_OK);
+    BSTR address = nullptr;
+    moved->get_Address(&address);
+    EXPECT_EQ(qvwin::ToUtf8(calcauto::FromBstr(address)), "B3");
+    SysFreeString(address);
+    Held<IQVSRange> notText;
+    EXPECT_EQ(grid->get_Range(Var(LONG(1)).v, &notText), E_NOTIMPL);
+    LONG count = 0;
+    grid->get_Count(&count);
+    EXPECT_EQ(count, 6);
+    Var destination;
+    EXPECT_EQ(a1->Copy(destination.v), S_FALSE) << "copied to the clipboard only";
+}
+
+TEST_F(ObjectModelTest, InsertDeleteHiddenAndSizes)
+{
+    Held<IQVSRange> b2;
+    b2.p = At(u"B2");
+    Var value(u"moving");
+    b2->put_Value(value.v);
+    const struct {
+        bool insert;
+        LONG shift;
+        HRESULT expected;
+        const char16_t* now;
+    } cases[] = {
+        {true, -4161, S_OK, u"C2"},  // right
+        {false, -4159, S_OK, u"B2"}, // back left
+        {true, 0, S_OK, u"B3"},      // left out: down
+        {false, 0, S_OK, u"B2"},     // up
+        {true, 7, S_FALSE, u"B2"},   // unknown shift
+    };
+    for (const auto& c : cases) {
+        Var shift = c.shift ? Var(c.shift) : Var();
+        EXPECT_EQ(c.insert ? b2->Insert(shift.v) : b2->Delete(shift.v), c.expected) << c.shift;
+        Held<IQVSRange> where;
+        where.p = At(c.now);
+        Var v;
+        where->get_Value(&v.v);
+        EXPECT_EQ(qvwin::ToUtf8(v.Text()), "moving") << qvwin::ToUtf8(c.now);
+    }
+
+    Held<IQVSRange> rows;
+    rows.p = At(u"A3:IV4");
+    Var yes = Var::Bool(true);
+    ASSERT_EQ(rows->put_Hidden(yes.v), S_OK);
+    Var hidden;
+    rows->get_Hidden(&hidden.v);
+    EXPECT_EQ(hidden.v.vt, VT_BOOL);
+    EXPECT_EQ(hidden.v.boolVal, 1);
+    Held<IQVSRange> moreRows;
+    moreRows.p = At(u"A3:IV5");
+    Var partly;
+    moreRows->get_Hidden(&partly.v);
+    EXPECT_EQ(partly.v.boolVal, 0) << "one row of them shows";
+    Var plain;
+    EXPECT_EQ(b2->get_Hidden(&plain.v), E_FAIL) << "neither whole rows nor whole columns";
+
+    Held<IQVSRange> tall;
+    tall.p = At(u"A7:A8");
+    Var twips(LONG(450));
+    ASSERT_EQ(tall->put_RowHeight(twips.v), S_OK);
+    Var height;
+    tall->get_RowHeight(&height.v);
+    EXPECT_EQ(height.v.vt, VT_I4);
+    EXPECT_EQ(height.v.lVal, 450) << "30 pixels";
+    Held<IQVSRange> twenty;
+    twenty.p = At(u"A12");
+    Var pixels(LONG(300));
+    ASSERT_EQ(twenty->put_RowHeight(pixels.v), S_OK);
+    Var twentyHeight;
+    twenty->get_RowHeight(&twentyHeight.v);
+    EXPECT_EQ(twentyHeight.v.lVal, 300) << "a 20-pixel row";
+    Held<IQVSRange> mixed;
+    mixed.p = At(u"A8:A9");
+    Var differ;
+    mixed->get_RowHeight(&differ.v);
+    EXPECT_EQ(differ.v.vt, VT_NULL);
+    Var word(u"tall");
+    EXPECT_EQ(tall->put_RowHeight(word.v), E_NOTIMPL);
+}
+
+TEST_F(ObjectModelTest, FontNumberFormatAndBorders)
+{
+    Held<IQVSRange> a1;
+    a1.p = At(u"A1");
+    Var value(LONG(5));
+    a1->put_Value(value.v);
+    Held<IQVSFont> font;
+    ASSERT_EQ(a1->get_Font(&font), S_OK);
+    const struct {
+        HRESULT (IQVSFont::*put)(LONG);
+        HRESULT (IQVSFont::*get)(LONG*);
+        LONG expected;
+    } styles[] = {{&IQVSFont::put_Italic, &IQVSFont::get_Italic, 2},
+                  {&IQVSFont::put_Underline, &IQVSFont::get_Underline, 4},
+                  {&IQVSFont::put_Strikeout, &IQVSFont::get_Strikeout, 8},
+                  {&IQVSFont::put_Bold, &IQVSFont::get_Bold, 1}};
+    for (const auto& s : styles) {
+        EXPECT_EQ((font.p->*s.put)(1), S_OK);
+        LONG got = 0;
+        (font.p->*s.get)(&got);
+        EXPECT_EQ(got, s.expected);
+    }
+    LONG size = 0;
+    font->get_Size(&size);
+    EXPECT_EQ(font->put_Size(300), E_INVALIDARG) << "refused, not cut to 44";
+    LONG after = 0;
+    font->get_Size(&after);
+    EXPECT_EQ(after, size);
+    BSTR face = nullptr;
+    ASSERT_EQ(font->get_Name(&face), S_OK);
+    std::u16string upper = calcauto::FromBstr(face);
+    SysFreeString(face);
+    for (char16_t& ch : upper)
+        if (ch >= u'a' && ch <= u'z')
+            ch = char16_t(ch - 32);
+    Var upperName(upper.c_str());
+    EXPECT_EQ(font->put_Name(upperName.v.bstrVal), S_OK) << "any letter case";
+    Var noFace(u"No Such Face 123");
+    EXPECT_EQ(font->put_Name(noFace.v.bstrVal), S_FALSE);
+
+    Held<IQVSNumberFormat> number;
+    ASSERT_EQ(a1->get_NumberFormat(&number), S_OK);
+    ASSERT_EQ(number->put_Type(4), S_OK);
+    LONG type = 0, precision = 0, year = 0;
+    number->get_Type(&type);
+    number->get_Precision(&precision);
+    number->get_DateYear(&year);
+    EXPECT_EQ(type, 4);
+    EXPECT_EQ(precision, 0) << "not a property of fractions";
+    EXPECT_EQ(year, 1) << "a date property's default";
+    ASSERT_EQ(number->put_Type(6), S_OK);
+    ASSERT_EQ(number->put_TimeAM(0), S_OK);
+    LONG am = 1;
+    number->get_TimeAM(&am);
+    EXPECT_EQ(am, 0) << "24-hour time";
+
+    Held<IQVSBorders> borders;
+    ASSERT_EQ(a1->get_Borders(&borders), S_OK);
+    ASSERT_EQ(borders->put_LineStyle(qvDot), S_OK);
+    LONG style = 0;
+    EXPECT_EQ(borders->get_LineStyle(&style), S_OK);
+    EXPECT_EQ(style, 4) << "dotted";
+    Held<IQVSBorder> top;
+    ASSERT_EQ(borders->get_Item(qvBorderTop, &top), S_OK);
+    ASSERT_EQ(top->put_LineStyle(2), S_OK);
+    EXPECT_EQ(borders->get_LineStyle(&style), S_FALSE);
+    EXPECT_EQ(style, qvLineStyleNone);
+    EXPECT_EQ(top->put_LineStyle(99), E_INVALIDARG);
+    EXPECT_EQ(top->put_Color(0x0000FF), S_OK);
+    LONG colour = -1;
+    top->get_Color(&colour);
+    EXPECT_GT(colour, 0) << "a palette index";
+    Held<IUnknown> enumerator;
+    ASSERT_EQ(borders->get__NewEnum(&enumerator), S_OK);
+    Held<IEnumVARIANT> items;
+    ASSERT_EQ(enumerator->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(&items)), S_OK);
+    Var firstItem;
+    ASSERT_EQ(items->Next(1, &firstItem.v, nullptr), S_OK);
+    Held<IQVSBorder> firstBorder;
+    ASSERT_EQ(firstItem.v.pdispVal->QueryInterface(IID_IQVSBorder, reinterpret_cast<void**>(&firstBorder)), S_OK);
+    LONG firstStyle = 0;
+    firstBorder->get_LineStyle(&firstStyle);
+    EXPECT_EQ(firstStyle, 2) << "the top side first";
+    ASSERT_EQ(a1->ClearOutline(), S_OK);
+    EXPECT_EQ(borders->get_LineStyle(&style), S_OK);
+    EXPECT_EQ(style, qvLineStyleNone) << "the outline removed";
+    LONG wrap = 0;
+    ASSERT_EQ(a1->put_WrapText(1), S_OK);
+    a1->get_WrapText(&wrap);
+    EXPECT_EQ(wrap, 16);
+    LONG formulaHidden = 0;
+    ASSERT_EQ(a1->put_FormulaHidden(1), S_OK);
+    a1->get_FormulaHidden(&formulaHidden);
+    EXPECT_EQ(formulaHidden, 2);
 }
 
 } // namespace
