@@ -867,3 +867,34 @@ TEST_F(ObjectModelTest, FontNumberFormatAndBorders)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AutomationTest, UserControlKeepsTheProgramAndExitRevokesTheRunningEntry)
+{
+    Register();
+    auto program = Start({u"/Automation"});
+    IQVSApplication* app = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_QVSApplication, nullptr, CLSCTX_LOCAL_SERVER, IID_IQVSApplication,
+                               reinterpret_cast<void**>(&app)),
+              S_OK);
+    LONG user = -1;
+    app->get_UserControl(&user);
+    EXPECT_EQ(user, 0) << "an automation start";
+    ASSERT_EQ(app->put_UserControl(TRUE), S_OK);
+    app->Release();
+    MSG msg;
+    bool closing = false;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        closing = closing || msg.message == WM_CLOSE;
+    EXPECT_FALSE(closing) << "the user owns the program now";
+    EXPECT_NE(calcauto::CSModule::Get().GetApplication(), nullptr);
+    IUnknown* running = nullptr;
+    ASSERT_EQ(GetActiveObject(CLSID_QVSApplication, nullptr, &running), S_OK);
+    running->Release();
+    Finish(*program);
+    EXPECT_EQ(GetActiveObject(CLSID_QVSApplication, nullptr, &running), MK_E_UNAVAILABLE) << "revoked at exit";
+    EXPECT_EQ(calcauto::CSModule::Get().GetApplication(), nullptr);
+}
+
+} // namespace
