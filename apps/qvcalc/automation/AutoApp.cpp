@@ -142,9 +142,16 @@ CSAutoApp::CSAutoApp() : m_workbooks(Make<CSAutoWorkbooks>(nullptr)) {}
 
 CSAutoApp::~CSAutoApp() = default;
 
+CWnd* CSAutoApp::GetMainFrame() const
+{
+    // The frame object goes with its window: it is touched only while the window lives.
+    return m_mainWindow && ::IsWindow(m_mainWindow) ? m_mainFrame : nullptr;
+}
+
 void CSAutoApp::Attach(CWnd* mainFrame, CSMultiDocTemplate* docTemplate, BOOL userControlled)
 {
     m_mainFrame = mainFrame;
+    m_mainWindow = mainFrame ? mainFrame->m_hWnd : nullptr;
     m_template = docTemplate;
     if (m_workbooks)
         m_workbooks->SetTemplate(docTemplate);
@@ -171,8 +178,8 @@ void CSAutoApp::FinalRelease()
     }
     CSModule& module = CSModule::Get();
     // The last client has gone from a program the user never took over: it closes.
-    if (!m_userControl && !module.IsEnding() && m_mainFrame && m_mainFrame->m_hWnd)
-        m_mainFrame->PostMessage(WM_CLOSE);
+    if (!m_userControl && !module.IsEnding() && GetMainFrame())
+        GetMainFrame()->PostMessage(WM_CLOSE);
     module.OnApplicationGone(this);
     delete this;
 }
@@ -185,7 +192,7 @@ void CSAutoApp::DropIfUnreferenced()
 
 CSWorkbook* CSAutoApp::FindActiveWorkbook() const
 {
-    auto* frame = dynamic_cast<CMDIFrameWnd*>(m_mainFrame);
+    auto* frame = dynamic_cast<CMDIFrameWnd*>(GetMainFrame());
     CMDIChildWnd* child = frame ? frame->MDIGetActive() : nullptr;
     if (!child)
         return nullptr;
@@ -206,8 +213,8 @@ STDMETHODIMP CSAutoApp::put_Visible(LONG newVal)
 {
     if (newVal == m_visible)
         return S_OK;
-    if (m_mainFrame && m_mainFrame->m_hWnd) {
-        HWND h = m_mainFrame->m_hWnd;
+    if (GetMainFrame()) {
+        HWND h = GetMainFrame()->m_hWnd;
         if (newVal) {
             ::ShowWindow(h, m_showState);
         } else {
@@ -245,7 +252,7 @@ STDMETHODIMP CSAutoApp::get_WindowState(LONG* pVal)
 {
     if (!pVal)
         return E_POINTER;
-    HWND h = m_mainFrame ? m_mainFrame->m_hWnd : nullptr;
+    HWND h = GetMainFrame() ? m_mainWindow : nullptr;
     *pVal = h && ::IsZoomed(h) ? qvMaximized : h && ::IsIconic(h) ? qvMinimized : qvNormal;
     return S_OK;
 }
@@ -261,8 +268,8 @@ STDMETHODIMP CSAutoApp::put_WindowState(LONG newVal)
         m_showState = SW_SHOWMINIMIZED;
     else if (newVal == qvMaximized)
         m_showState = SW_SHOWMAXIMIZED;
-    if (m_visible && m_mainFrame && m_mainFrame->m_hWnd)
-        ::ShowWindow(m_mainFrame->m_hWnd, m_showState);
+    if (m_visible && GetMainFrame())
+        ::ShowWindow(GetMainFrame()->m_hWnd, m_showState);
     return S_OK;
 }
 
@@ -335,8 +342,8 @@ STDMETHODIMP CSAutoApp::get_Caption(BSTR* pVal)
     if (!pVal)
         return E_POINTER;
     CString text;
-    if (m_mainFrame && m_mainFrame->m_hWnd)
-        m_mainFrame->GetWindowText(text);
+    if (GetMainFrame())
+        GetMainFrame()->GetWindowText(text);
     *pVal = ToBstr(std::u16string_view(text.GetString(), size_t(text.GetLength())));
     return S_OK;
 }
@@ -371,8 +378,8 @@ STDMETHODIMP CSAutoApp::get_Cells(IQVSRange** pVal)
 
 STDMETHODIMP CSAutoApp::Quit()
 {
-    if (m_mainFrame && m_mainFrame->m_hWnd)
-        m_mainFrame->SendMessage(WM_CLOSE, 0, 0);
+    if (GetMainFrame())
+        GetMainFrame()->SendMessage(WM_CLOSE, 0, 0);
     return S_OK;
 }
 

@@ -26,7 +26,8 @@ public:
 
     // Start-up's hand-over (see CSModule::AttachApplication).
     void Attach(CWnd* mainFrame, CSMultiDocTemplate* docTemplate, BOOL userControlled);
-    CWnd* GetMainFrame() const { return m_mainFrame; }
+    // The main frame while its window exists (the object may outlive it).
+    CWnd* GetMainFrame() const;
     CSMultiDocTemplate* GetTemplate() const { return m_template; }
     BOOL IsUserControlled() const { return m_userControl; }
     // The user saved everything at the end: the user's lock goes.
@@ -59,6 +60,7 @@ protected:
 
 private:
     CWnd* m_mainFrame = nullptr;
+    HWND m_mainWindow = nullptr;
     BOOL m_visible = FALSE;
     BOOL m_userControl = FALSE;
     int m_showState = 3;
