@@ -527,6 +527,8 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
     TakePictures(d.pictures);
     chart->put_LockUpdates(1);
     chart->Type(qvChartType(0), qvChartSubType(0));
+    // The plot area the series go into is built with the chart.
+    chart->CreateColumnChart();
     IQVChartSeriesCollection* all = nullptr;
     if (SUCCEEDED(chart->get_Series(&all)) && all) {
         for (const CSImportedSeries& s : d.series) {

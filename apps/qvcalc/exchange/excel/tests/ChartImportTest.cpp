@@ -1,10 +1,12 @@
 // Excel chart substreams read into chart descriptions: kinds and subtypes from the record
 // flags, fonts, positions, titles, series references and fill pictures, from substreams built
 // here; and charts of files that LibreOffice and gnumeric write from an openpyxl workbook.
+#include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/exchange/excel/ChartImport.h"
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
 #include "apps/qvcalc/exchange/excel/ExcelFormula.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -400,6 +402,51 @@ TEST_F(ChartPeers, GnumericChartsImportWithTheirKindsSeriesTitlesAndLegends)
         charts = Open(xls);
     }
     Check(charts, "ssconvert");
+}
+
+// With the chart server registered, the charts become chart objects of the sheet's drawing
+// layer with their kinds and series.
+class ChartPeersOnSheet : public ChartPeers {
+protected:
+    static void SetUpTestSuite() { s_ready = drawtest::RegisterServers(); }
+    static void TearDownTestSuite() { drawtest::UnregisterServers(); }
+    static inline bool s_ready = false;
+};
+
+TEST_F(ChartPeersOnSheet, LibreOfficeChartsBecomeChartsOfTheSheet)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    if (access("/usr/bin/soffice", X_OK) != 0)
+        GTEST_SKIP() << "no /usr/bin/soffice";
+    const std::string xls = ByLibreOffice();
+    if (xls.empty())
+        GTEST_SKIP() << "/usr/bin/soffice did not convert";
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(xls)));
+    STUB_sheet* stub = calcdraw::GetSheetStub(*wb->GetSheet(0));
+    ASSERT_NE(stub, nullptr);
+    const qvo::ctx::c_ctx c = stub->Context();
+    std::vector<std::pair<int, LONG>> charts;
+    for (const auto& o : stub->Objects().items()) {
+        IQVChart* chart = calcdraw::GetDrawingChart(o, c);
+        if (!chart)
+            continue;
+        qvChartType type{};
+        chart->get_ChartType(&type);
+        IQVChartSeriesCollection* series = nullptr;
+        LONG count = 0;
+        if (SUCCEEDED(chart->get_Series(&series)) && series) {
+            series->get_Count(&count);
+            series->Release();
+        }
+        charts.emplace_back(int(type), count);
+        chart->Release();
+    }
+    std::sort(charts.begin(), charts.end());
+    const std::vector<std::pair<int, LONG>> expected{{1, 2}, {2, 2}, {3, 1}, {6, 1}};
+    EXPECT_EQ(charts, expected);
+    Close(wb);
 }
 
 } // namespace
