@@ -82,3 +82,14 @@ HRESULT CreateErrorInfo(ICreateErrorInfo** pperrinfo);
 HRESULT SetErrorInfo(ULONG dwReserved, IErrorInfo* perrinfo);
 // Hands over the thread's error object and clears it; S_FALSE and NULL when there is none.
 HRESULT GetErrorInfo(ULONG dwReserved, IErrorInfo** pperrinfo);
+
+// ---- active objects (the running-object entries of applications, by class id) ----
+#define ACTIVEOBJECT_STRONG 0x0
+#define ACTIVEOBJECT_WEAK 0x1
+// A strong entry holds a reference; a weak one does not (its owner revokes it before it goes).
+// E_INVALIDARG for a null object or cookie pointer.
+HRESULT RegisterActiveObject(IUnknown* punk, REFCLSID rclsid, DWORD dwFlags, DWORD* pdwRegister);
+// E_INVALIDARG for an unknown cookie.
+HRESULT RevokeActiveObject(DWORD dwRegister, void* pvReserved);
+// The most recently registered object of the class, with a reference; MK_E_UNAVAILABLE when none.
+HRESULT GetActiveObject(REFCLSID rclsid, void* pvReserved, IUnknown** ppunk);

@@ -1,6 +1,8 @@
 #include "apps/qvcalc/application/SApp.h"
 
 #include "apps/qvcalc/application/FileDialogs.h"
+#include "apps/qvcalc/automation/AutoHooks.h"
+#include "apps/qvcalc/automation/AutoModule.h"
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/CustomFillLists.h"
@@ -81,6 +83,11 @@ BOOL CSApp::InitInstance()
     CCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);
     cmdInfo.m_strFileName.TrimRight();
+    // The automation server: the Application class object serves this process only, and only
+    // when started for automation or to register.
+    calcauto::CSModule& automation = calcauto::CSModule::Get();
+    automation.Start();
+    automation.RegisterClassObjects(cmdInfo.m_bRunAutomated || m_bRegisterOnly);
     m_nWheelMessage = RegisterWindowMessageW(u"MSH_WHEELSUPPORT_MSG");
 
     m_pTemplate =
@@ -108,6 +115,8 @@ BOOL CSApp::InitInstance()
         return FALSE;
     }
     Step("main frame");
+    automation.CreateApplicationObject();
+    automation.AttachApplication(frame, m_pTemplate, !(cmdInfo.m_bRunEmbedded || cmdInfo.m_bRunAutomated));
     if (cmdInfo.m_bRunEmbedded || cmdInfo.m_bRunAutomated) {
         ShowIPMMessages();
         return TRUE;
@@ -115,11 +124,14 @@ BOOL CSApp::InitInstance()
     if (m_bRegisterOnly) {
         QvUpdateRegistry(WorkbookClsid, m_pTemplate, InplaceServer, nullptr, nullptr);
         QvUpdateRegistry(WorkbookClsid, m_pTemplate, DocObjectServer, nullptr, nullptr);
+        automation.RegisterServer();
         Step("registered");
         return FALSE;
     }
     QvUpdateRegistry(WorkbookClsid, m_pTemplate, InplaceServer, nullptr, nullptr);
     QvUpdateRegistry(WorkbookClsid, m_pTemplate, DocObjectServer, nullptr, nullptr);
+    // Every ordinary start rewrites the server's scripts and its type library registration.
+    automation.RegisterServer();
 
     const int shell = cmdInfo.m_nShellCommand;
     const bool placed = shell == CCommandLineInfo::FileNew || shell == CCommandLineInfo::FileOpen ||
@@ -168,6 +180,9 @@ int CSApp::ExitInstance()
         SaveFindHistory(*profile);
         SaveReplaceHistory(*profile);
     }
+    // The automation objects let go of the workbooks and the server ends before the framework.
+    calcauto::ForgetAllWorkbooks();
+    calcauto::CSModule::Get().Stop();
     int result = CQVApp::ExitInstance();
     // After a print from the command line the exit code says whether the job was printed.
     if (m_nCommandLinePrint >= 0)

@@ -1,11 +1,14 @@
 #include "apps/qvcalc/drawing/ChartDataSource.h"
 
 #include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/cells/CellListener.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -13,9 +16,62 @@ namespace {
 
 enum : BYTE { kTranspose = 1, kMergeVertical = 2, kLabelColumns = 4, kLabelRows = 8, kReserved = 16 };
 
-class CSDataSource final : public IQVDataSource, public IPersistStreamInit {
+// The property page of the chart server that edits a data source.
+constexpr CLSID kSourcePage = qvcom::ParseGuidLiteral("F2D22FF6-0259-4FA5-A41C-181902CF07D0");
+constexpr CLSID kSecondPage = qvcom::ParseGuidLiteral("AEACF2AB-23FD-477F-B365-8D58D9DC3211");
+constexpr IID IID_DataSourceEvents = qvcom::ParseGuidLiteral("3FB4836E-8A96-434B-A93C-A7A4EBCD5F79");
+// A sink that keeps changing cells from its CellChanged cannot keep the source firing forever.
+constexpr int kMaxEventRounds = 64;
+
+class CSDataSource;
+
+// The cell listener of a data source: it hears every change of a cell its source tracks.
+class CSDSCellListener final : public CSCellListener {
+public:
+    explicit CSDSCellListener(CSDataSource* source) : source(source) {}
+    ~CSDSCellListener() override;
+    bool OnCellChanged(CSCellContainer* sheet, CSCell* cell) override;
+    CSDataSource* source;
+};
+
+// The listeners registered now, told by the sheets of every cell change.
+std::vector<CSDSCellListener*>& Listening()
+{
+    static std::vector<CSDSCellListener*> listeners;
+    return listeners;
+}
+
+void StopListening(CSDSCellListener* listener)
+{
+    auto& all = Listening();
+    all.erase(std::remove(all.begin(), all.end(), listener), all.end());
+}
+
+CSDSCellListener::~CSDSCellListener() { StopListening(this); }
+
+// One tracked range: its sheet, its cells (ordered corners) and its indexes along the stacking
+// direction.
+struct Entry {
+    int sheet = 0;
+    CSRange range;
+    int first = 0;
+    int last = 0;
+};
+
+class CSDataSource final : public IQVDataSource,
+                           public IPersistStreamInit,
+                           public IConnectionPointContainer,
+                           public IConnectionPoint,
+                           public ISpecifyPropertyPages,
+                           public IQVAttrSupport {
 public:
     explicit CSDataSource(CSWorkbook* workbook) : m_workbook(workbook) {}
+    ~CSDataSource()
+    {
+        Unregister();
+        for (const Sink& s : m_sinks)
+            s.sink->Release();
+    }
 
     // ---- IUnknown ----
     STDMETHODIMP QueryInterface(REFIID iid, void** pp) override
@@ -26,6 +82,12 @@ public:
             *pp = static_cast<IQVDataSource*>(this);
         else if (iid == IID_IPersistStreamInit || iid == IID_IPersist)
             *pp = static_cast<IPersistStreamInit*>(this);
+        else if (iid == IID_IConnectionPointContainer)
+            *pp = static_cast<IConnectionPointContainer*>(this);
+        else if (iid == IID_ISpecifyPropertyPages)
+            *pp = static_cast<ISpecifyPropertyPages*>(this);
+        else if (iid == IID_IQVAttrSupport)
+            *pp = static_cast<IQVAttrSupport*>(this);
         else
             *pp = nullptr;
         if (!*pp)
@@ -43,42 +105,84 @@ public:
     }
 
     // ---- binding ----
-    bool Bind(int sheet, int left, int top, int right, int bottom, bool orient)
+    // The ranges of one sheet: the orientation from the first range's shape (`orient`), the
+    // layout by MergeVertical, then the labels.
+    bool Bind(int sheet, const std::vector<CSRange>& ranges, bool orient)
     {
-        if (!m_workbook || sheet < 0 || sheet >= m_workbook->GetSheetCount() || left < 0 || top < 0 ||
-            right < left || bottom < top || right > 255 || bottom > 65535)
+        if (!m_workbook || sheet < 0 || sheet >= m_workbook->GetSheetCount() || ranges.empty())
             return false;
-        m_bound = true;
-        m_sheet = sheet;
-        m_left = left;
-        m_top = top;
-        m_right = right;
-        m_bottom = bottom;
+        for (const CSRange& r : ranges)
+            if (r.left < 0 || r.top < 0 || r.right < r.left || r.bottom < r.top || r.right > 255 || r.bottom > 65535)
+                return false;
+        Unregister();
         if (orient) {
             // Wider than tall: the series run along rows.
-            if (bottom - top < right - left)
+            const CSRange& f = ranges.front();
+            if (f.bottom - f.top < f.right - f.left)
                 m_flags |= kTranspose | kMergeVertical;
             else
                 m_flags &= BYTE(~(kTranspose | kMergeVertical));
         }
+        Layout(sheet, ranges);
+        Register();
         DetectLabels();
         return true;
     }
     void SetVersion(DWORD v) { m_version = v; }
+    // Whether the source tracks the cell of that sheet.
+    bool Tracks(CSCellContainer* sheet, int col, int row) const
+    {
+        if (!m_bound || !m_workbook)
+            return false;
+        auto* table = dynamic_cast<CSDataTable*>(sheet);
+        if (!table || table->GetWorkbookDocument() != m_workbook)
+            return false;
+        for (const Entry& e : m_entries)
+            if (m_workbook->PeekSheet(e.sheet) == sheet && col >= e.range.left && col <= e.range.right &&
+                row >= e.range.top && row <= e.range.bottom)
+                return true;
+        return false;
+    }
+    // A watched cell changed: the sinks re-read the whole table. A change made by a sink while
+    // it is being told gives one more notice after it returns, never a nested one.
+    void OnWatchedCellChanged()
+    {
+        if (m_firing) {
+            m_pendingChange = true;
+            return;
+        }
+        m_firing = true;
+        AddRef();
+        int rounds = 0;
+        do {
+            m_pendingChange = false;
+            std::vector<VARIANT> args(4);
+            for (VARIANT& v : args)
+                VariantInit(&v);
+            args[0].vt = VT_I4;
+            args[0].lVal = -1;
+            args[1].vt = VT_I4;
+            args[1].lVal = -1;
+            Fire(2, args);
+        } while (m_pendingChange && ++rounds < kMaxEventRounds);
+        m_pendingChange = false;
+        m_firing = false;
+        Release();
+    }
 
     // ---- IQVDataSource ----
     STDMETHODIMP ColumnCount(LONG* pVal) override
     {
         if (!pVal || !m_bound)
             return E_POINTER;
-        *pVal = Columns() - ((m_flags & kLabelColumns) ? 1 : 0);
+        *pVal = (OneOfTwo() ? m_count : LastIndex()) + ((m_flags & kLabelColumns) ? 0 : 1);
         return S_OK;
     }
     STDMETHODIMP RowCount(LONG* pVal) override
     {
         if (!pVal || !m_bound)
             return E_POINTER;
-        *pVal = Rows() - ((m_flags & kLabelRows) ? 1 : 0);
+        *pVal = (OneOfTwo() ? LastIndex() : m_count) + ((m_flags & kLabelRows) ? 0 : 1);
         return S_OK;
     }
     STDMETHODIMP ValueOf(LONG nCol, LONG nRow, VARIANT* pVal) override
@@ -88,12 +192,11 @@ public:
         VariantInit(pVal);
         if (!m_bound)
             return E_POINTER;
-        CSDoc* doc = m_workbook ? m_workbook->GetSheet(m_sheet) : nullptr;
-        if (!doc || nCol < 0 || nRow < 0 || nCol >= Columns() || nRow >= Rows())
+        int sheet = 0, col = 0, row = 0;
+        if (!MapCell(nCol, nRow, sheet, col, row))
             return S_OK;
-        const bool t = (m_flags & kTranspose) != 0;
-        const int col = m_left + (t ? nRow : nCol), row = m_top + (t ? nCol : nRow);
-        CSCell* cell = doc->FindCell(WORD(row), BYTE(col));
+        CSDoc* doc = m_workbook ? m_workbook->GetSheetChecked(sheet) : nullptr;
+        CSCell* cell = doc ? doc->FindCell(WORD(row), BYTE(col)) : nullptr;
         if (!cell)
             return S_OK;
         if (cell->IsValueNumber()) {
@@ -127,12 +230,15 @@ public:
     {
         if (!newVal)
             return E_POINTER;
-        std::u16string sheetName;
-        int l = 0, t = 0, r = 0, b = 0;
-        if (!m_workbook || !calcdraw::ParseRangeText(newVal, sheetName, l, t, r, b))
+        Unregister();
+        int sheet = -1;
+        std::vector<CSRange> ranges;
+        if (!m_workbook || !ParseText(std::u16string_view(newVal, SysStringLen(newVal)), sheet, ranges))
             return E_FAIL;
-        const int sheet = m_workbook->FindSheetByName(sheetName);
-        return Bind(sheet, l, t, r, b, false) ? S_OK : E_FAIL;
+        Layout(sheet, ranges);
+        Register();
+        Fire(3, {});
+        return S_OK;
     }
     STDMETHODIMP get_Transpose(LONG* pVal) override { return Flag(pVal, kTranspose); }
     STDMETHODIMP put_Transpose(LONG v) override { return SetFlag(kTranspose, v == 1); }
@@ -142,11 +248,51 @@ public:
     STDMETHODIMP put_LabelColumns(int v) override { return SetFlag(kLabelColumns, v > 0); }
     STDMETHODIMP get_MergeVertical(LONG* pVal) override { return Flag(pVal, kMergeVertical); }
     STDMETHODIMP put_MergeVertical(LONG v) override { return SetFlag(kMergeVertical, v == 1); }
-    STDMETHODIMP SubRange(LONG, LONG, LONG, LONG, IQVDataSource** pVal) override
+    STDMETHODIMP SubRange(LONG beginCol, LONG beginRow, LONG width, LONG height, IQVDataSource** pVal) override
     {
-        if (pVal)
-            *pVal = nullptr;
-        return E_NOTIMPL;
+        if (!pVal)
+            return E_POINTER;
+        *pVal = nullptr;
+        if (!m_bound)
+            return E_POINTER;
+        width = std::max<LONG>(width, 1);
+        height = std::max<LONG>(height, 1);
+        // The table cells of the block, one sheet range per table line, joined while they
+        // continue one another.
+        std::vector<CSRange> ranges;
+        int sheet = -1;
+        for (LONG c = beginCol; c < beginCol + width; ++c) {
+            int s1 = 0, c1 = 0, r1 = 0, s2 = 0, c2 = 0, r2 = 0;
+            if (!MapCell(c, beginRow, s1, c1, r1) || !MapCell(c, beginRow + height - 1, s2, c2, r2) || s1 != s2)
+                return E_FAIL;
+            if (sheet < 0)
+                sheet = s1;
+            CSRange r{std::min(c1, c2), std::min(r1, r2), std::max(c1, c2), std::max(r1, r2)};
+            if (!ranges.empty()) {
+                CSRange& prev = ranges.back();
+                if (prev.top == r.top && prev.bottom == r.bottom && prev.right + 1 == r.left) {
+                    prev.right = r.right;
+                    continue;
+                }
+                if (prev.left == r.left && prev.right == r.right && prev.bottom + 1 == r.top) {
+                    prev.bottom = r.bottom;
+                    continue;
+                }
+            }
+            ranges.push_back(r);
+        }
+        auto* sub = new (std::nothrow) CSDataSource(m_workbook);
+        if (!sub)
+            return E_OUTOFMEMORY;
+        sub->AddRef();
+        sub->m_flags = BYTE(m_flags ^ kTranspose);
+        sub->m_version = m_version;
+        if (!sub->Bind(sheet, ranges, false)) {
+            sub->Release();
+            return E_FAIL;
+        }
+        *pVal = sub;
+        return S_OK;
     }
     STDMETHODIMP get_CLSID(CLSID* pVal) override
     {
@@ -160,6 +306,113 @@ public:
     STDMETHODIMP Reset() override { return E_NOTIMPL; }
     STDMETHODIMP FreezeEvents(LONG) override { return E_NOTIMPL; }
 
+    // ---- IQVAttrSupport ----
+    STDMETHODIMP GetAttributtes(IUnknown** ppSet) override
+    {
+        if (ppSet)
+            *ppSet = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP GetCategoryName(REFCLSID page, UINT* pId) override
+    {
+        if (!pId)
+            return E_POINTER;
+        *pId = page == kSourcePage ? 12001 : page == kSecondPage ? 12002 : 0;
+        return *pId ? S_OK : E_NOTIMPL;
+    }
+    STDMETHODIMP Update() override
+    {
+        if (!m_bound)
+            return E_POINTER;
+        Unregister();
+        std::vector<CSRange> ranges;
+        for (const Entry& e : m_entries)
+            ranges.push_back(e.range);
+        Layout(m_entries.empty() ? 0 : m_entries.front().sheet, ranges);
+        Register();
+        Fire(3, {});
+        return S_OK;
+    }
+    STDMETHODIMP TranslateColor(DWORD, LONG, DWORD, DWORD*) override { return E_NOTIMPL; }
+
+    // ---- ISpecifyPropertyPages ----
+    STDMETHODIMP GetPages(CAUUID* pPages) override
+    {
+        if (!pPages)
+            return E_POINTER;
+        pPages->cElems = 1;
+        pPages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
+        if (!pPages->pElems) {
+            pPages->cElems = 0;
+            return E_OUTOFMEMORY;
+        }
+        pPages->pElems[0] = kSourcePage;
+        return S_OK;
+    }
+
+    // ---- IConnectionPointContainer and its one point ----
+    STDMETHODIMP EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override
+    {
+        if (ppEnum)
+            *ppEnum = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) override
+    {
+        if (!ppCP)
+            return E_POINTER;
+        *ppCP = nullptr;
+        if (riid != IID_DataSourceEvents)
+            return CONNECT_E_NOCONNECTION;
+        *ppCP = static_cast<IConnectionPoint*>(this);
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP GetConnectionInterface(IID* pIID) override
+    {
+        if (!pIID)
+            return E_POINTER;
+        *pIID = IID_DataSourceEvents;
+        return S_OK;
+    }
+    STDMETHODIMP GetConnectionPointContainer(IConnectionPointContainer** ppCPC) override
+    {
+        if (!ppCPC)
+            return E_POINTER;
+        *ppCPC = static_cast<IConnectionPointContainer*>(this);
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP Advise(IUnknown* pUnkSink, DWORD* pdwCookie) override
+    {
+        if (!pdwCookie || !pUnkSink)
+            return E_POINTER;
+        *pdwCookie = 0;
+        IDispatch* sink = nullptr;
+        if (FAILED(pUnkSink->QueryInterface(IID_DataSourceEvents, reinterpret_cast<void**>(&sink))) &&
+            FAILED(pUnkSink->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&sink))))
+            return CONNECT_E_CANNOTCONNECT;
+        *pdwCookie = m_nextCookie++;
+        m_sinks.push_back({*pdwCookie, sink});
+        return S_OK;
+    }
+    STDMETHODIMP Unadvise(DWORD dwCookie) override
+    {
+        auto it = std::find_if(m_sinks.begin(), m_sinks.end(), [&](const Sink& s) { return s.cookie == dwCookie; });
+        if (it == m_sinks.end())
+            return CONNECT_E_NOCONNECTION;
+        IDispatch* sink = it->sink;
+        m_sinks.erase(it);
+        sink->Release();
+        return S_OK;
+    }
+    STDMETHODIMP EnumConnections(IEnumConnections** ppEnum) override
+    {
+        if (ppEnum)
+            *ppEnum = nullptr;
+        return E_NOTIMPL;
+    }
+
     // ---- IPersistStreamInit ----
     STDMETHODIMP GetClassID(CLSID* pClassID) override { return get_CLSID(pClassID); }
     STDMETHODIMP IsDirty() override { return S_OK; }
@@ -168,38 +421,36 @@ public:
         if (!pStm)
             return E_POINTER;
         DWORD length = 0;
-        if (!ReadAll(pStm, &length, 4))
+        BYTE lengthBytes[4];
+        if (!ReadAll(pStm, lengthBytes, 4))
             return E_FAIL;
-        // The text is a range reference: far shorter than this.
-        if (length > 4096)
+        length = DWORD(lengthBytes[0]) | DWORD(lengthBytes[1]) << 8 | DWORD(lengthBytes[2]) << 16 |
+                 DWORD(lengthBytes[3]) << 24;
+        // The text and the five flag bytes must be in the stream: a length beyond what is left
+        // is damage, never a reason to allocate.
+        const unsigned long long unit = m_version == 4 ? 1 : 2;
+        const unsigned long long need = unit * length + 5;
+        const unsigned long long left = BytesLeft(pStm);
+        if (need > left)
             return E_FAIL;
         std::u16string text(length, u'\0');
-        if (m_version == 4) {
-            std::string ansi(length, '\0');
-            if (length && !ReadAll(pStm, ansi.data(), length))
-                return E_FAIL;
-            for (size_t i = 0; i < ansi.size(); ++i)
-                text[i] = char16_t(BYTE(ansi[i]));
-        } else {
-            std::vector<BYTE> raw(size_t(length) * 2);
-            if (length && !ReadAll(pStm, raw.data(), ULONG(raw.size())))
-                return E_FAIL;
-            for (size_t i = 0; i < text.size(); ++i)
-                text[i] = char16_t(raw[2 * i] | (raw[2 * i + 1] << 8));
-        }
+        std::vector<BYTE> raw(size_t(unit * length));
+        if (length && !ReadAll(pStm, raw.data(), ULONG(raw.size())))
+            return E_FAIL;
+        for (size_t i = 0; i < text.size(); ++i)
+            text[i] = unit == 1 ? char16_t(raw[i]) : char16_t(raw[2 * i] | (raw[2 * i + 1] << 8));
         BYTE flags[5];
         if (!ReadAll(pStm, flags, 5))
             return E_FAIL;
         const BYTE bits[5] = {kTranspose, kMergeVertical, kLabelColumns, kLabelRows, kReserved};
         for (int i = 0; i < 5; ++i)
             SetFlag(bits[i], flags[i] & 1);
-        const BYTE kept = m_flags;
+        // A source saved without a range stays unbound.
         if (text.empty())
             return S_OK;
         BSTR b = SysAllocStringLen(text.data(), UINT(text.size()));
         const HRESULT hr = put_DataRange(b);
         SysFreeString(b);
-        m_flags = kept; // the stored labels hold over the ones detected
         return hr;
     }
     STDMETHODIMP Save(LPSTREAM pStm, BOOL) override
@@ -225,42 +476,146 @@ public:
     STDMETHODIMP InitNew() override { return S_OK; }
 
 private:
-    LONG Columns() const
+    struct Sink {
+        DWORD cookie;
+        IDispatch* sink;
+    };
+
+    // Exactly one of the series-direction and transposition bytes is set.
+    bool OneOfTwo() const { return m_rowByRow != m_transposed; }
+    LONG LastIndex() const { return m_entries.empty() ? 0 : m_entries.back().last; }
+
+    // Stacks the ranges: their rows one after another when laid out row by row, else their
+    // columns; the record keeps the largest span across.
+    void Layout(int sheet, const std::vector<CSRange>& ranges)
     {
-        const LONG w = m_right - m_left + 1, h = m_bottom - m_top + 1;
-        return (m_flags & kTranspose) ? h : w;
+        m_entries.clear();
+        m_rowByRow = (m_flags & kMergeVertical) != 0;
+        m_transposed = (m_flags & kTranspose) != 0;
+        int next = 0, widest = 0;
+        for (const CSRange& r : ranges) {
+            const int along = m_rowByRow ? r.bottom - r.top + 1 : r.right - r.left + 1;
+            const int across = m_rowByRow ? r.right - r.left + 1 : r.bottom - r.top + 1;
+            m_entries.push_back({sheet, r, next, next + along - 1});
+            next += along;
+            widest = std::max(widest, across);
+        }
+        m_count = std::max(widest - 1, 0);
+        m_bound = true;
     }
-    LONG Rows() const
+    // The cell of a table position (labels included): false outside the tracked ranges.
+    bool MapCell(LONG nCol, LONG nRow, int& sheet, int& col, int& row) const
     {
-        const LONG w = m_right - m_left + 1, h = m_bottom - m_top + 1;
-        return (m_flags & kTranspose) ? w : h;
+        if (nCol < 0 || nRow < 0)
+            return false;
+        // a runs along sheet columns, b along sheet rows.
+        const LONG a = m_transposed ? nRow : nCol, b = m_transposed ? nCol : nRow;
+        const LONG stacked = m_rowByRow ? b : a, offset = m_rowByRow ? a : b;
+        for (const Entry& e : m_entries) {
+            if (stacked < e.first || stacked > e.last)
+                continue;
+            const int index = int(stacked - e.first);
+            sheet = e.sheet;
+            col = m_rowByRow ? e.range.left + int(offset) : e.range.left + index;
+            row = m_rowByRow ? e.range.top + index : e.range.top + int(offset);
+            return col <= e.range.right && row <= e.range.bottom;
+        }
+        return false;
     }
     std::u16string Text() const
     {
-        const CString name = m_workbook ? m_workbook->GetSheetName(m_sheet) : CString();
-        return calcdraw::RangeText(name.GetString(), m_left, m_top, m_right, m_bottom);
+        std::u16string text;
+        for (const Entry& e : m_entries) {
+            if (!text.empty())
+                text += u',';
+            const CString name = m_workbook ? m_workbook->GetSheetName(e.sheet) : CString();
+            text += calcdraw::RangeText(name.GetString(), e.range.left, e.range.top, e.range.right, e.range.bottom);
+        }
+        return text;
+    }
+    // "Sheet!A1:B4" references joined by commas, all on one sheet of the workbook.
+    bool ParseText(std::u16string_view text, int& sheet, std::vector<CSRange>& ranges) const
+    {
+        sheet = -1;
+        while (!text.empty()) {
+            const size_t comma = text.find(u',');
+            const std::u16string_view one = text.substr(0, comma);
+            std::u16string name;
+            CSRange r;
+            if (!calcdraw::ParseRangeText(one, name, r.left, r.top, r.right, r.bottom))
+                return false;
+            const int s = m_workbook->FindSheetByName(name);
+            if (s < 0 || (sheet >= 0 && s != sheet))
+                return false;
+            sheet = s;
+            ranges.push_back(r);
+            text = comma == std::u16string_view::npos ? std::u16string_view() : text.substr(comma + 1);
+        }
+        return !ranges.empty();
+    }
+    void Register()
+    {
+        if (!m_listener)
+            m_listener = std::make_unique<CSDSCellListener>(this);
+        auto& all = Listening();
+        if (std::find(all.begin(), all.end(), m_listener.get()) == all.end())
+            all.push_back(m_listener.get());
+    }
+    void Unregister()
+    {
+        if (m_listener)
+            StopListening(m_listener.get());
     }
     void DetectLabels()
     {
-        auto mostlyText = [&](bool row) {
-            const LONG n = row ? Columns() : Rows();
+        auto mostlyText = [&](bool firstRow) {
+            LONG n = 0;
+            firstRow ? ColumnCountAll(n) : RowCountAll(n);
             int text = 0, other = 0;
             for (LONG i = 0; i < n; ++i) {
                 VARIANT v;
-                ValueOf(row ? i : 0, row ? 0 : i, &v);
+                IntValueOf(firstRow ? i : 0, firstRow ? 0 : i, &v);
                 (v.vt == VT_BSTR ? text : other)++;
                 VariantClear(&v);
             }
             return text > other;
         };
+        // Counted as ColumnCount and RowCount answer them now, before the labels change.
         const bool rows = mostlyText(true), cols = mostlyText(false);
         SetFlag(kLabelRows, rows);
         SetFlag(kLabelColumns, cols);
+    }
+    void ColumnCountAll(LONG& n) { ColumnCount(&n); }
+    void RowCountAll(LONG& n) { RowCount(&n); }
+    HRESULT Fire(DISPID id, std::vector<VARIANT> args)
+    {
+        std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+        DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(), nullptr, UINT(reversed.size()), 0};
+        std::vector<Sink> sinks = m_sinks;
+        for (const Sink& s : sinks)
+            s.sink->AddRef();
+        HRESULT last = S_OK;
+        for (const Sink& s : sinks) {
+            last = s.sink->Invoke(id, IID_NULL, 0x400, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+            s.sink->Release();
+        }
+        return last;
     }
     static bool ReadAll(IStream* s, void* to, ULONG n)
     {
         ULONG got = 0;
         return SUCCEEDED(s->Read(to, n, &got)) && got == n;
+    }
+    // What the stream holds after its position; a stream that cannot say counts as holding
+    // a little more than any reference text.
+    static unsigned long long BytesLeft(IStream* s)
+    {
+        STATSTG stat{};
+        LARGE_INTEGER zero{};
+        ULARGE_INTEGER pos{};
+        if (FAILED(s->Stat(&stat, STATFLAG_NONAME)) || FAILED(s->Seek(zero, STREAM_SEEK_CUR, &pos)))
+            return 2 * 4096 + 5;
+        return stat.cbSize.QuadPart >= pos.QuadPart ? stat.cbSize.QuadPart - pos.QuadPart : 0;
     }
     HRESULT Flag(LONG* p, BYTE bit) const
     {
@@ -283,12 +638,28 @@ private:
     }
 
     LONG m_refs = 0;
+    std::vector<Sink> m_sinks;
+    DWORD m_nextCookie = 1;
     CSWorkbook* m_workbook;
     BYTE m_flags = kMergeVertical;
     DWORD m_version = 5;
     bool m_bound = false;
-    int m_sheet = 0, m_left = 0, m_top = 0, m_right = 0, m_bottom = 0;
+    bool m_rowByRow = false;
+    bool m_transposed = false;
+    int m_count = 0;
+    std::vector<Entry> m_entries;
+    std::unique_ptr<CSDSCellListener> m_listener;
+    bool m_firing = false;
+    bool m_pendingChange = false;
 };
+
+bool CSDSCellListener::OnCellChanged(CSCellContainer* sheet, CSCell* cell)
+{
+    if (!CSCellListener::OnCellChanged(sheet, cell))
+        return false;
+    source->OnWatchedCellChanged();
+    return true;
+}
 
 int ColumnFromLetters(std::u16string_view s, size_t& i)
 {
@@ -313,6 +684,14 @@ int RowFromDigits(std::u16string_view s, size_t& i)
     return n && row >= 1 ? int(row - 1) : -1;
 }
 
+CSDataSource* AsSheetSource(IQVDataSource* source)
+{
+    CLSID clsid{};
+    if (!source || FAILED(source->get_CLSID(&clsid)) || clsid != CLSID_CSDataSource)
+        return nullptr;
+    return static_cast<CSDataSource*>(source);
+}
+
 } // namespace
 
 namespace calcdraw {
@@ -326,17 +705,32 @@ IQVDataSource* CreateSheetDataSource(CSWorkbook* workbook)
 
 bool SetSourceRange(IQVDataSource* source, int sheet, int left, int top, int right, int bottom)
 {
-    CLSID clsid{};
-    if (!source || FAILED(source->get_CLSID(&clsid)) || clsid != CLSID_CSDataSource)
-        return false;
-    return static_cast<CSDataSource*>(source)->Bind(sheet, left, top, right, bottom, true);
+    return SetSourceRanges(source, sheet, {CSRange{left, top, right, bottom}});
+}
+
+bool SetSourceRanges(IQVDataSource* source, int sheet, const std::vector<CSRange>& ranges)
+{
+    CSDataSource* s = AsSheetSource(source);
+    return s && s->Bind(sheet, ranges, true);
 }
 
 void SetStreamVersion(IQVDataSource* source, DWORD version)
 {
-    CLSID clsid{};
-    if (source && SUCCEEDED(source->get_CLSID(&clsid)) && clsid == CLSID_CSDataSource)
-        static_cast<CSDataSource*>(source)->SetVersion(version);
+    if (CSDataSource* s = AsSheetSource(source))
+        s->SetVersion(version);
+}
+
+void NotifyCellChanged(CSCellContainer* sheet, CSCell* cell, int col, int row)
+{
+    // Told in registration order; a source that goes or comes while one is told is skipped.
+    const std::vector<CSDSCellListener*> listeners = Listening();
+    for (CSDSCellListener* l : listeners) {
+        const auto& now = Listening();
+        if (std::find(now.begin(), now.end(), l) == now.end())
+            continue;
+        if (l->source->Tracks(sheet, col, row))
+            l->OnCellChanged(sheet, cell);
+    }
 }
 
 std::u16string RangeText(std::u16string_view sheet, int left, int top, int right, int bottom)

@@ -1,12 +1,16 @@
-// CSDataSource: the spreadsheet's chart data source over one cell range of a workbook, seen by
+// CSDataSource: the spreadsheet's chart data source over cell ranges of a workbook, seen by
 // the chart as a table of columns and rows (optionally transposed, with label rows and
-// columns), with its range as text ("Sheet1!A1:C4") and its state in a stream.
+// columns), with its ranges as text ("Sheet1!A1:C4,Sheet1!E1:E4") and its state in a stream. It
+// tells the chart's sinks when a cell it reads changes.
 #pragma once
 
+#include "apps/qvcalc/model/sheet/CellContainer.h"
 #include "servers/qvchart/public/QVChart.h"
 
 #include <string>
+#include <vector>
 
+class CSCell;
 class CSWorkbook;
 
 inline constexpr CLSID CLSID_CSDataSource = qvcom::ParseGuidLiteral("C2AFA400-DD74-4213-9BD9-342753ED69AD");
@@ -21,6 +25,11 @@ IQVDataSource* CreateSheetDataSource(CSWorkbook* workbook);
 // from the range's shape and the labels from its first row and column. False for a source
 // that is not a CSDataSource or a sheet index outside the workbook.
 bool SetSourceRange(IQVDataSource* source, int sheet, int left, int top, int right, int bottom);
+// The same over several ranges of one sheet, stacked in their order (the first range's shape
+// decides the orientation); false for no range or one outside the sheet's bounds.
+bool SetSourceRanges(IQVDataSource* source, int sheet, const std::vector<CSRange>& ranges);
+// A sheet's cell changed: every source reading it tells its sinks.
+void NotifyCellChanged(CSCellContainer* sheet, CSCell* cell, int col, int row);
 // The stream version the next Load reads (5 wide text, 4 ANSI text).
 void SetStreamVersion(IQVDataSource* source, DWORD version);
 // "Name!A1:C4"; false for anything else or a range outside the sheet's bounds.

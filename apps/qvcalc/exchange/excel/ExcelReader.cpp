@@ -2,6 +2,7 @@
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
 
 #include "apps/qvcalc/exchange/excel/BiffRecords.h"
+#include "apps/qvcalc/exchange/excel/ChartImport.h"
 #include "apps/qvcalc/exchange/excel/ExcelFormula.h"
 #include "apps/qvcalc/exchange/excel/ExcelPalette.h"
 #include "apps/qvcalc/frame/AppPalette.h"
@@ -221,6 +222,7 @@ struct CSExcelExchange::ReadContext {
     CSCell* lastNote = nullptr;
     WORD window2 = 0;
     int paneCols = 0, paneRows = 0;
+    int chartsPlaced = 0;
 
     COLORREF ColourOf(int index) const
     {
@@ -233,6 +235,20 @@ struct CSExcelExchange::ReadContext {
         return index == 65 || index == 78 ? 0xFFFFFF : 0;
     }
     bool IsPaletteIndex(int index) const { return index >= 8 && size_t(index - 8) < palette.size(); }
+    // What the chart import needs of the workbook; each call counts one more chart of the sheet.
+    CSChartImportInput ChartInput()
+    {
+        CSChartImportInput in;
+        in.biff8 = biff8;
+        in.tables = &tables;
+        for (const FontEntry& f : fonts)
+            in.fonts.push_back({f.height, f.options, f.weight, f.name});
+        in.palette = palette;
+        in.workbook = sheet ? sheet->GetWorkbookDocument() : nullptr;
+        in.sheet = in.workbook ? in.workbook->GetSheetIndexOf(sheet) : 0;
+        in.placed = chartsPlaced++;
+        return in;
+    }
 
     bool ReadGlobals();
     void BuildFormats();
@@ -758,12 +774,17 @@ bool CSExcelExchange::ReadContext::ReadSheet(const SheetEntry& entry)
     protect = false;
     window2 = 0;
     paneCols = paneRows = 0;
+    chartsPlaced = 0;
     biff::RecordWalker w(image, entry.offset);
     biff::Record rec;
     if (!w.Next(rec) || rec.id != biff::kBof || rec.data.size() < 4)
         return false;
-    // A dialog sheet shares the worksheet type; it arrives empty.
-    if (WORD(rec.data[2] | (rec.data[3] << 8)) != 0x0010)
+    // A chart sheet's chart is placed on its sheet; a dialog sheet shares the worksheet type
+    // and arrives empty.
+    const WORD kind = WORD(rec.data[2] | (rec.data[3] << 8));
+    if (kind == 0x0020)
+        return chartimport::ImportChart(w, ChartInput());
+    if (kind != 0x0010)
         return true;
     sheet->BeginSession();
     bool ended = false;
@@ -773,10 +794,8 @@ bool CSExcelExchange::ReadContext::ReadSheet(const SheetEntry& entry)
             break;
         }
         if (rec.id == biff::kBof) {
-            // An embedded chart: stepped over up to its EOF.
-            int depth = 1;
-            while (depth > 0 && w.Next(rec))
-                depth += rec.id == biff::kBof ? 1 : rec.id == biff::kEof ? -1 : 0;
+            // An embedded chart: read up to its EOF (older versions drop it).
+            chartimport::ImportChart(w, ChartInput());
             continue;
         }
         SheetRecord(rec, w);

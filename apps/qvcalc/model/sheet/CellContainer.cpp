@@ -1,5 +1,6 @@
 #include "apps/qvcalc/model/sheet/CellContainer.h"
 
+#include "apps/qvcalc/drawing/ChartDataSource.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/formats/Format.h"
@@ -501,9 +502,10 @@ BOOL CSCellContainer::GetInheritedAttribute(WORD attribute, int, int) const
     }
 }
 
-void CSCellContainer::NotifyCellChanged(const CSCell&, const CCCellValue&, const CSFormat&, const CCCellValue&,
+void CSCellContainer::NotifyCellChanged(const CSCell& cell, const CCCellValue&, const CSFormat&, const CCCellValue&,
                                         const CSFormat&)
 {
+    calcdraw::NotifyCellChanged(this, const_cast<CSCell*>(&cell), cell.GetCol(), cell.GetRow());
 }
 
 CSConditionalFormat* CSCellContainer::GetInheritedConditionalFormat(int, int) const

@@ -1,5 +1,6 @@
 #include "apps/qvcalc/model/workbook/Workbook.h"
 
+#include "apps/qvcalc/automation/AutoHooks.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/SheetTabs.h"
 #include "apps/qvcalc/model/cells/Cell.h"
@@ -83,6 +84,7 @@ CSWorkbook::CSWorkbook() : m_nameManager(this)
 
 CSWorkbook::~CSWorkbook()
 {
+    calcauto::ForgetWorkbook(this);
     // The names refer to sheets; the sheets' cells to the format tables, which go last.
     m_nameManager.RemoveAllItems();
     while (CCWorkbook::GetSheetCount() > 0)

@@ -1,0 +1,22 @@
+// Charts and pictures that the file readers put on a sheet without a window: a new chart of the
+// chart server in the sheet's drawing layer, and picture files taken into the image pool.
+#pragma once
+
+#include "platform/win/WinDef.h"
+
+#include <string>
+
+struct IQVChart;
+class CSDoc;
+
+namespace calcdraw {
+
+// A new empty chart on the sheet, the n-th placed by a reader going below the earlier ones;
+// the chart with a reference the caller releases, or null when the sheet has no drawing layer
+// or the chart server cannot make one (nothing is left behind then).
+IQVChart* PlaceImportedChart(CSDoc& sheet, int n);
+// The picture file into the image pool; its id, 0 when there is no pool or the file is no
+// picture.
+LONG AddPictureFileToPool(const std::u16string& path);
+
+} // namespace calcdraw

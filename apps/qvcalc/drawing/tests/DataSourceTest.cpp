@@ -1,0 +1,304 @@
+// The chart data source over a workbook's cells: orientation and labels from the bound ranges,
+// the table's counts and values, its text, its events and its stream.
+#include "apps/qvcalc/drawing/ChartDataSource.h"
+#include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+
+#include "platform/com/ObjBase.h"
+#include "platform/com/OleAuto.h"
+#include "platform/com/StgApi.h"
+#include "platform/win/Utf.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// An event sink that records the events (id and the first two arguments) and may act on them.
+class Sink final : public IDispatch {
+public:
+    struct Event {
+        DISPID id;
+        LONG col, row;
+        VARTYPE newType, oldType;
+    };
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (!ppv)
+            return E_POINTER;
+        *ppv = riid == IID_IUnknown || riid == IID_IDispatch ? static_cast<IDispatch*>(this) : nullptr;
+        if (!*ppv)
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+    STDMETHODIMP_(ULONG) Release() override { return --refs; } // lives on the test's stack
+    STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        ++depth;
+        maxDepth = std::max(maxDepth, depth);
+        Event e{id, 0, 0, VT_EMPTY, VT_EMPTY};
+        if (id == 2 && params && params->cArgs == 4) {
+            // Arguments arrive last first.
+            e.col = params->rgvarg[3].lVal;
+            e.row = params->rgvarg[2].lVal;
+            e.newType = params->rgvarg[1].vt;
+            e.oldType = params->rgvarg[0].vt;
+        }
+        events.push_back(e);
+        if (onEvent)
+            onEvent(e);
+        --depth;
+        return S_OK;
+    }
+    ULONG refs = 0;
+    int depth = 0, maxDepth = 0;
+    std::vector<Event> events;
+    std::function<void(const Event&)> onEvent;
+};
+
+class DataSourceTest : public booktest::BookTest {
+protected:
+    void SetUp() override
+    {
+        BookTest::SetUp();
+        wb = NewBook();
+        sheet = wb->GetSheet(0);
+        source = calcdraw::CreateSheetDataSource(wb);
+    }
+    void TearDown() override
+    {
+        if (cookie)
+            Point()->Unadvise(cookie);
+        if (point)
+            point->Release();
+        source->Release();
+        Close(wb);
+        BookTest::TearDown();
+    }
+    // Numbers in every cell of the rectangle.
+    void Fill(int left, int top, int right, int bottom)
+    {
+        for (int c = left; c <= right; ++c)
+            for (int r = top; r <= bottom; ++r)
+                Enter(*sheet, c, r, qvwin::FromUtf8(std::to_string(c * 100 + r)).c_str());
+    }
+    IConnectionPoint* Point()
+    {
+        if (!point) {
+            IConnectionPointContainer* container = nullptr;
+            EXPECT_EQ(source->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)), S_OK);
+            const IID events = qvcom::ParseGuidLiteral("3FB4836E-8A96-434B-A93C-A7A4EBCD5F79");
+            EXPECT_EQ(container->FindConnectionPoint(events, &point), S_OK);
+            container->Release();
+        }
+        return point;
+    }
+    void Listen(Sink& sink) { ASSERT_EQ(Point()->Advise(&sink, &cookie), S_OK); }
+    LONG Columns()
+    {
+        LONG n = -1;
+        EXPECT_EQ(source->ColumnCount(&n), S_OK);
+        return n;
+    }
+    LONG Rows()
+    {
+        LONG n = -1;
+        EXPECT_EQ(source->RowCount(&n), S_OK);
+        return n;
+    }
+    LONG Flag(HRESULT (IQVDataSource::*get)(LONG*))
+    {
+        LONG v = -1;
+        (source->*get)(&v);
+        return v;
+    }
+    std::u16string Range(IQVDataSource* s)
+    {
+        BSTR b = nullptr;
+        s->get_DataRange(&b);
+        std::u16string text = b ? std::u16string(b, SysStringLen(b)) : std::u16string();
+        SysFreeString(b);
+        return text;
+    }
+
+    CSWorkbook* wb = nullptr;
+    CSDoc* sheet = nullptr;
+    IQVDataSource* source = nullptr;
+    IConnectionPoint* point = nullptr;
+    DWORD cookie = 0;
+};
+
+TEST_F(DataSourceTest, TheRangeShapeSetsTheOrientation)
+{
+    const struct {
+        CSRange range;
+        LONG transpose, columns, rows;
+    } cases[] = {
+        {{0, 0, 9, 2}, 1, 3, 10}, // wider than tall: the series run along rows
+        {{0, 0, 2, 9}, 0, 3, 10},
+        {{0, 0, 3, 3}, 0, 4, 4},
+    };
+    for (const auto& c : cases) {
+        Fill(c.range.left, c.range.top, c.range.right, c.range.bottom);
+        ASSERT_TRUE(calcdraw::SetSourceRange(source, 0, c.range.left, c.range.top, c.range.right, c.range.bottom));
+        EXPECT_EQ(Flag(&IQVDataSource::get_Transpose), c.transpose);
+        EXPECT_EQ(Flag(&IQVDataSource::get_MergeVertical), c.transpose);
+        EXPECT_EQ(Columns(), c.columns);
+        EXPECT_EQ(Rows(), c.rows);
+    }
+    // The transposed table reads the sheet's rows as its columns.
+    VARIANT v;
+    ASSERT_TRUE(calcdraw::SetSourceRange(source, 0, 0, 0, 9, 2));
+    ASSERT_EQ(source->ValueOf(2, 5, &v), S_OK);
+    EXPECT_EQ(v.vt, VT_R8);
+    EXPECT_DOUBLE_EQ(v.dblVal, 5 * 100 + 2);
+}
+
+TEST_F(DataSourceTest, LabelsComeFromTextInTheFirstRowAndColumn)
+{
+    // A B C over four rows: the first row two texts and a number, the first column one text
+    // among numbers.
+    Fill(0, 0, 2, 3);
+    Enter(*sheet, 0, 0, u"Name");
+    Enter(*sheet, 1, 0, u"Count");
+    ASSERT_TRUE(calcdraw::SetSourceRange(source, 0, 0, 0, 2, 3));
+    int rows = -1, cols = -1;
+    source->get_LabelRows(&rows);
+    source->get_LabelColumns(&cols);
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(cols, 0);
+    EXPECT_EQ(Columns(), 3);
+    EXPECT_EQ(Rows(), 3) << "the label row is not counted";
+    // One text and one number: equal counts are no labels.
+    Fill(5, 0, 6, 5);
+    Enter(*sheet, 5, 0, u"Only");
+    ASSERT_TRUE(calcdraw::SetSourceRange(source, 0, 5, 0, 6, 5));
+    source->get_LabelRows(&rows);
+    EXPECT_EQ(rows, 0);
+    // Four columns by ten rows with label columns set by hand.
+    Fill(10, 0, 13, 9);
+    ASSERT_TRUE(calcdraw::SetSourceRange(source, 0, 10, 0, 13, 9));
+    EXPECT_EQ(Columns(), 4);
+    EXPECT_EQ(Rows(), 10);
+    source->put_LabelColumns(1);
+    source->put_LabelRows(1);
+    EXPECT_EQ(Columns(), 3);
+    EXPECT_EQ(Rows(), 9);
+}
+
+TEST_F(DataSourceTest, AChangedCellTellsTheSinksOnceAndNeverNested)
+{
+    Fill(0, 0, 1, 3);
+    ASSERT_TRUE(calcdraw::SetSourceRange(source, 0, 0, 0, 1, 3));
+    Sink sink;
+    Listen(sink);
+    Enter(*sheet, 5, 5, u"outside");
+    EXPECT_TRUE(sink.events.empty()) << "a cell the source does not read";
+    Enter(*sheet, 1, 2, u"42");
+    ASSERT_EQ(sink.events.size(), 1u);
+    EXPECT_EQ(sink.events[0].id, 2);
+    EXPECT_EQ(sink.events[0].col, -1);
+    EXPECT_EQ(sink.events[0].row, -1);
+    EXPECT_EQ(sink.events[0].newType, VT_EMPTY);
+    EXPECT_EQ(sink.events[0].oldType, VT_EMPTY);
+    // A sink that changes a watched cell while it is told hears of it afterwards, once.
+    sink.events.clear();
+    bool changed = false;
+    sink.onEvent = [&](const Sink::Event&) {
+        if (!changed) {
+            changed = true;
+            Enter(*sheet, 0, 1, u"7");
+        }
+    };
+    Enter(*sheet, 0, 0, u"8");
+    EXPECT_EQ(sink.events.size(), 2u);
+    EXPECT_EQ(sink.maxDepth, 1) << "no nested event";
+}
+
+TEST_F(DataSourceTest, DataRangeTextBindsOrFailsWithoutCreated)
+{
+    Sink sink;
+    Listen(sink);
+    for (const char16_t* bad : {u"", u"Nowhere!A1:B2", u"Sheet1!B2:A1", u"Sheet1!A1"}) {
+        const std::u16string text = bad;
+        BSTR b = SysAllocString(text.c_str());
+        EXPECT_EQ(source->put_DataRange(b), E_FAIL) << qvwin::ToUtf8(text);
+        SysFreeString(b);
+    }
+    EXPECT_TRUE(sink.events.empty()) << "no Created";
+    BSTR none = nullptr;
+    EXPECT_EQ(source->get_DataRange(&none), E_NOTIMPL) << "unbound";
+    const std::u16string name(wb->GetSheetName(0).GetString());
+    const std::u16string two = name + u"!A1:A4," + name + u"!C1:C4";
+    BSTR b = SysAllocString(two.c_str());
+    EXPECT_EQ(source->put_DataRange(b), S_OK);
+    SysFreeString(b);
+    ASSERT_EQ(sink.events.size(), 1u);
+    EXPECT_EQ(sink.events[0].id, 3) << "Created";
+    EXPECT_EQ(qvwin::ToUtf8(Range(source)), qvwin::ToUtf8(two));
+    // Two columns of four laid out column by column (MergeVertical cleared).
+    source->put_MergeVertical(0);
+    IQVAttrSupport* attrs = nullptr;
+    ASSERT_EQ(source->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(&attrs)), S_OK);
+    EXPECT_EQ(attrs->Update(), S_OK);
+    attrs->Release();
+    EXPECT_EQ(Columns(), 2);
+    EXPECT_EQ(Rows(), 4);
+}
+
+TEST_F(DataSourceTest, SaveThenLoadGivesTheSameSourceAndDamageIsRefused)
+{
+    Fill(0, 0, 2, 4);
+    ASSERT_TRUE(calcdraw::SetSourceRange(source, 0, 0, 0, 2, 4));
+    source->put_LabelColumns(1);
+    IStream* stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+    IPersistStreamInit* persist = nullptr;
+    ASSERT_EQ(source->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)), S_OK);
+    ASSERT_EQ(persist->Save(stream, TRUE), S_OK);
+    persist->Release();
+    LARGE_INTEGER zero{};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    IQVDataSource* copy = calcdraw::CreateSheetDataSource(wb);
+    IPersistStreamInit* loader = nullptr;
+    ASSERT_EQ(copy->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&loader)), S_OK);
+    EXPECT_EQ(loader->Load(stream), S_OK);
+    EXPECT_EQ(Range(copy), Range(source));
+    int labels = -1;
+    copy->get_LabelColumns(&labels);
+    EXPECT_EQ(labels, 1);
+    stream->Release();
+
+    // A text length beyond the stream's bytes: refused before anything is read or allocated.
+    const std::vector<BYTE> damaged = {0xFF, 0xFF, 0xFF, 0x7F, 'A', 0, 1, 0, 0, 0, 0};
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+    stream->Write(damaged.data(), ULONG(damaged.size()), nullptr);
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    EXPECT_EQ(loader->Load(stream), E_FAIL);
+    stream->Release();
+    loader->Release();
+    copy->Release();
+}
+
+TEST_F(DataSourceTest, SubRangeIsOneCellOfTheOppositeOrientation)
+{
+    Fill(0, 0, 3, 5);
+    ASSERT_TRUE(calcdraw::SetSourceRange(source, 0, 1, 1, 3, 5));
+    IQVDataSource* sub = nullptr;
+    ASSERT_EQ(source->SubRange(0, 0, 0, 0, &sub), S_OK);
+    const std::u16string name(wb->GetSheetName(0).GetString());
+    EXPECT_EQ(qvwin::ToUtf8(Range(sub)), qvwin::ToUtf8(name + u"!B2:B2"));
+    LONG t = -1, mine = -1;
+    sub->get_Transpose(&t);
+    source->get_Transpose(&mine);
+    EXPECT_EQ(t, 1 - mine);
+    sub->Release();
+    EXPECT_EQ(source->SubRange(0, 0, 1, 1, nullptr), E_POINTER);
+}
+
+} // namespace

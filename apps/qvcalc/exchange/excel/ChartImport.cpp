@@ -1,0 +1,636 @@
+#include "apps/qvcalc/exchange/excel/ChartImport.h"
+
+#include "apps/qvcalc/drawing/ChartDataSource.h"
+#include "apps/qvcalc/drawing/ChartPlacement.h"
+#include "apps/qvcalc/exchange/excel/ExcelFormula.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
+#include "platform/com/OleAuto.h"
+#include "platform/win/Utf.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <utility>
+
+namespace chartimport {
+
+namespace {
+
+enum : WORD {
+    kChart = 0x1002,
+    kSeries = 0x1003,
+    kLineFormat = 0x1007,
+    kMarkerFormat = 0x1009,
+    kSeriesText = 0x100D,
+    kLegend = 0x1015,
+    kBar = 0x1017,
+    kLine = 0x1018,
+    kPie = 0x1019,
+    kArea = 0x101A,
+    kScatter = 0x101B,
+    kText = 0x1025,
+    kFontX = 0x1026,
+    kObjectLink = 0x1027,
+    kPlotArea = 0x1035,
+    kChart3d = 0x103A,
+    kAxisParent = 0x1041,
+    kPos = 0x104F,
+    kBrai = 0x1051,
+    kBarShape = 0x105F,
+    kGelFrame = 0x1066,
+};
+
+// OfficeArt records in a GelFrame.
+enum : WORD { kOpt = 0xF00B };
+
+std::function<void(const CSImportedChart&)>& Observer()
+{
+    static std::function<void(const CSImportedChart&)> observer;
+    return observer;
+}
+
+// The reading state of one chart (one is read at a time).
+struct ReadState {
+    ReadState(const CSChartImportInput& input, CSImportedChart& chart) : in(input), out(chart) {}
+    const CSChartImportInput& in;
+    CSImportedChart& out;
+    bool linesHidden = false;
+    bool markersHidden = false;
+    std::u16string seriesText;
+    int kind = 0; // 0 chart area, 2 plot area, 3 title, 7 legend
+    CSImportedSeries* series = nullptr;
+    int barShape = 0;
+
+    CSImportedFont* CurrentFont()
+    {
+        switch (kind) {
+        case 2:
+            return &out.plotFont;
+        case 3:
+            return &out.titleFont;
+        case 7:
+            return &out.legendFont;
+        default:
+            return series ? &out.seriesFont : nullptr;
+        }
+    }
+    void SetType(int type, int subType)
+    {
+        out.type = type;
+        out.subType = subType;
+        out.typeSet = true;
+    }
+};
+
+int Stacking(WORD flags, WORD stacked)
+{
+    if (!(flags & stacked))
+        return 0;
+    return (flags & (stacked << 1)) ? 2 : 1;
+}
+
+// A SeriesText's text: cch characters from data offset 3.
+std::u16string SeriesText(std::span<const BYTE> data, bool biff8)
+{
+    biff::Cursor c(data);
+    c.Skip(2);
+    const size_t count = c.U8();
+    std::u16string text;
+    if (biff8) {
+        text = c.UnicodeBody(count);
+    } else {
+        for (BYTE b : c.Take(std::min(count, c.Remaining())))
+            text += biff::FromCp1252(b);
+    }
+    return c.Failed() ? std::u16string() : text;
+}
+
+// One OfficeArt BLIP turned into the picture file's ending and bytes; false for a BLIP whose
+// lengths do not fit the record.
+bool ReadBlip(WORD instance, WORD type, std::span<const BYTE> body, CSImportedPicture& picture)
+{
+    biff::Cursor c(body);
+    const size_t ids = (instance & 1) ? 32 : 16;
+    const WORD base = WORD(instance & 0xFFFE);
+    if (type >= 0xF01A && type <= 0xF01C) {
+        c.Skip(ids);
+        const std::span<const BYTE> header = c.Take(34);
+        if (c.Failed())
+            return false;
+        biff::Cursor h(header);
+        const DWORD uncompressed = h.U32();
+        h.Skip(16);
+        const DWORD widthEmu = h.U32(), heightEmu = h.U32();
+        const DWORD stored = h.U32();
+        const BYTE compression = h.U8();
+        if (stored > c.Remaining())
+            return false;
+        const bool compressed = compression != 0xFE;
+        picture.ending = std::u16string(base == 0x216 ? u"w" : base == 0x3D4 ? u"e" : u"") + u"mf" + (compressed ? u"z" : u"");
+        if (compressed) {
+            for (DWORD v : {uncompressed, widthEmu / 360, heightEmu / 360})
+                for (int i = 0; i < 4; ++i)
+                    picture.bytes.push_back(BYTE(v >> (8 * i)));
+        }
+        picture.bytes.insert(picture.bytes.end(), header.begin(), header.end());
+        const std::span<const BYTE> data = c.Take(stored);
+        picture.bytes.insert(picture.bytes.end(), data.begin(), data.end());
+        return !c.Failed();
+    }
+    if (type >= 0xF01D && type <= 0xF01F) {
+        c.Skip(ids + 1);
+        if (c.Failed())
+            return false;
+        const std::span<const BYTE> data = c.Take(c.Remaining());
+        picture.ending = base == 0x7A8 ? u"bmp" : base == 0x46A ? u"jpg" : base == 0x6E0 ? u"png" : u"";
+        if (base == 0x7A8) {
+            const DWORD size = DWORD(data.size() + 14);
+            picture.bytes = {'B', 'M'};
+            for (int i = 0; i < 4; ++i)
+                picture.bytes.push_back(BYTE(size >> (8 * i)));
+            picture.bytes.insert(picture.bytes.end(), 8, 0);
+        }
+        picture.bytes.insert(picture.bytes.end(), data.begin(), data.end());
+        return true;
+    }
+    return false;
+}
+
+// The OPT table's picture properties (ids 390 and 260) whose complex data is a BLIP.
+void ReadOpt(std::span<const BYTE> body, WORD count, CSImportedChart& out)
+{
+    biff::Cursor c(body);
+    if (size_t(count) * 6 > c.Remaining())
+        return;
+    struct Prop {
+        WORD id;
+        DWORD value;
+    };
+    std::vector<Prop> props;
+    for (WORD i = 0; i < count; ++i) {
+        const WORD word = c.U16();
+        props.push_back({word, c.U32()});
+    }
+    for (const Prop& p : props) {
+        const bool complex = (p.id & 0x8000) != 0, picture = (p.id & 0x4000) != 0;
+        const WORD id = WORD(p.id & 0x3FFF);
+        if (!complex)
+            continue;
+        if (p.value > c.Remaining())
+            return; // complex data beyond the table's record: the rest is damage
+        const std::span<const BYTE> data = c.Take(p.value);
+        if (!picture || (id != 390 && id != 260) || data.size() < 8)
+            continue;
+        biff::Cursor b(data);
+        const WORD verInst = b.U16(), type = b.U16();
+        const DWORD length = b.U32();
+        if (length > b.Remaining())
+            continue;
+        CSImportedPicture pic;
+        if (ReadBlip(WORD(verInst >> 4), type, b.Take(length), pic))
+            out.pictures.push_back(std::move(pic));
+    }
+}
+
+// The OfficeArt records of a GelFrame (its continuations joined): containers are entered, OPT
+// tables read, the rest skipped.
+void ReadGelFrame(std::span<const BYTE> data, CSImportedChart& out)
+{
+    biff::Cursor c(data);
+    while (c.Remaining() >= 8) {
+        const WORD verInst = c.U16(), type = c.U16();
+        const DWORD length = c.U32();
+        if (verInst == 0 && type == 0 && length == 0)
+            return;
+        const bool container = (verInst & 0xF) == 0xF;
+        if (container)
+            continue; // its records follow
+        if (length > c.Remaining())
+            return;
+        const std::span<const BYTE> body = c.Take(length);
+        if (type == kOpt)
+            ReadOpt(body, WORD(verInst >> 4), out);
+    }
+}
+
+void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
+{
+    biff::Cursor c(rec.data);
+    CSImportedChart& out = s.out;
+    switch (rec.id) {
+    case kChart:
+        s.kind = 0;
+        s.series = nullptr;
+        break;
+    case kSeries:
+        out.series.emplace_back();
+        s.series = &out.series.back();
+        s.kind = 0;
+        break;
+    case kLineFormat: {
+        c.Skip(4);
+        const WORD pattern = c.U16();
+        if (!c.Failed() && s.series && pattern == 5)
+            s.linesHidden = true;
+        break;
+    }
+    case kMarkerFormat: {
+        c.Skip(8);
+        // Marker type 0 is "no marker"; a flags word of 0 only says the marker is not automatic
+        // and shows its inside and border, so it hides nothing.
+        const WORD marker = c.U16();
+        if (!c.Failed() && s.series && marker == 0)
+            s.markersHidden = true;
+        break;
+    }
+    case kSeriesText:
+        s.seriesText = SeriesText(rec.data, s.in.biff8);
+        break;
+    case kLegend:
+        s.kind = 7;
+        s.series = nullptr;
+        out.hasLegend = true;
+        break;
+    case kBar: {
+        c.Skip(4);
+        const WORD flags = c.U16();
+        if (!c.Failed())
+            s.SetType((flags & 1) ? 1 : 0, Stacking(flags, 2));
+        break;
+    }
+    case kLine: {
+        const WORD flags = c.U16();
+        if (!c.Failed())
+            s.SetType(2, Stacking(flags, 1) + (s.markersHidden ? 0 : 3));
+        break;
+    }
+    case kPie: {
+        c.Skip(2);
+        const WORD donut = c.U16();
+        if (!c.Failed())
+            s.SetType(donut ? 6 : 3, 0);
+        break;
+    }
+    case kArea: {
+        const WORD flags = c.U16();
+        if (!c.Failed())
+            s.SetType(4, Stacking(flags, 1));
+        break;
+    }
+    case kScatter: {
+        c.Skip(4);
+        const WORD flags = c.U16();
+        if (c.Failed())
+            break;
+        if (flags & 1)
+            s.SetType(7, 0);
+        else
+            s.SetType(5, s.markersHidden ? 1 : s.linesHidden ? 0 : 2);
+        break;
+    }
+    case kText: {
+        c.Skip(24);
+        const WORD flags = c.U16();
+        if (c.Failed() || (flags & 0x70))
+            break;
+        s.kind = 3;
+        s.series = nullptr;
+        break;
+    }
+    case kFontX: {
+        const WORD index = c.U16();
+        // Font number 4 does not exist in the table: numbers above it are one less.
+        const size_t at = index > 4 ? size_t(index - 1) : size_t(index);
+        CSImportedFont* font = s.CurrentFont();
+        if (c.Failed() || index == 4 || at >= s.in.fonts.size() || !font)
+            break;
+        const CSChartImportFont& f = s.in.fonts[at];
+        font->set = true;
+        font->size = f.height / 20;
+        font->bold = f.weight > 699;
+        font->italic = (f.options & 2) != 0;
+        font->name = f.name;
+        break;
+    }
+    case kObjectLink: {
+        const WORD link = c.U16();
+        if (!c.Failed() && link == 1) {
+            out.hasTitle = true;
+            out.title = s.seriesText;
+        }
+        break;
+    }
+    case kPlotArea:
+    case kAxisParent:
+        s.kind = 2;
+        s.series = nullptr;
+        break;
+    case kChart3d:
+        if (out.type == 0 || out.type == 1)
+            out.subType += 3 * s.barShape;
+        break;
+    case kPos: {
+        CSImportedPos p;
+        p.topLeftMode = c.U16();
+        p.bottomRightMode = c.U16();
+        p.x1 = c.U32();
+        p.y1 = c.U32();
+        p.x2 = c.U32();
+        p.y2 = c.U32();
+        p.set = !c.Failed();
+        if (!p.set)
+            break;
+        if (p.topLeftMode == 2 && s.kind == 2)
+            out.plotPos = p;
+        else if (p.topLeftMode == 2 && s.kind == 3)
+            out.titlePos = p;
+        else if (p.topLeftMode == 5 && s.kind == 7)
+            out.legendPos = p;
+        break;
+    }
+    case kBrai: {
+        const BYTE id = c.U8(), type = c.U8();
+        c.Skip(4);
+        const WORD length = c.U16();
+        const std::span<const BYTE> tokens = c.Take(length);
+        if (c.Failed() || !s.series)
+            break;
+        if (id == 0 && type == 1 && walker.PeekId() == kSeriesText) {
+            biff::Record text;
+            if (walker.Next(text))
+                s.series->nameText = SeriesText(text.data, s.in.biff8);
+            break;
+        }
+        if (type != 2 || tokens.empty() || !s.in.tables)
+            break;
+        std::u16string ref;
+        CSExcelFormulaDecoder decoder(0, 0, *s.in.tables);
+        if (decoder.Decode(tokens, {}, ref) < 0)
+            break;
+        std::u16string* slot = id == 0 ? &s.series->nameRef : id == 1 ? &s.series->values : id == 2 ? &s.series->categories
+                                                                                       : id == 3 ? &s.series->sizes
+                                                                                                 : nullptr;
+        if (slot)
+            *slot = ref;
+        break;
+    }
+    case kBarShape: {
+        const WORD shape = c.U16();
+        if (c.Failed())
+            break;
+        if (shape == 0x0000)
+            s.barShape = 1;
+        else if (shape == 0x0001)
+            s.barShape = 2;
+        else if (shape == 0x0100)
+            s.barShape = 4;
+        else if (shape == 0x0101)
+            s.barShape = 3;
+        break;
+    }
+    case kGelFrame: {
+        // A picture may continue into CONTINUE records: their data joins the frame's.
+        std::vector<BYTE> data(rec.data.begin(), rec.data.end());
+        biff::Record more;
+        while (walker.PeekId() == biff::kContinue && walker.Next(more))
+            data.insert(data.end(), more.data.begin(), more.data.end());
+        ReadGelFrame(data, out);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// "Sheet1!$B$2:$B$5", "'My sheet'!A1" and the like: the sheet and the cells; false for another
+// text.
+bool ParseReference(std::u16string_view text, std::u16string& sheet, CSRange& range)
+{
+    std::u16string plain;
+    for (char16_t ch : text)
+        if (ch != u'$')
+            plain += ch;
+    const size_t bang = plain.rfind(u'!');
+    if (bang == std::u16string::npos || bang == 0)
+        return false;
+    sheet = plain.substr(0, bang);
+    if (sheet.size() >= 2 && sheet.front() == u'\'' && sheet.back() == u'\'')
+        sheet = sheet.substr(1, sheet.size() - 2);
+    std::u16string cells = plain.substr(bang + 1);
+    if (cells.find(u':') == std::u16string::npos)
+        cells += u":" + cells;
+    std::u16string ignored;
+    return calcdraw::ParseRangeText(u"S!" + cells, ignored, range.left, range.top, range.right, range.bottom);
+}
+
+// A data source over the reference, or null when it does not name cells of the workbook.
+IQVDataSource* SourceOf(CSWorkbook& wb, const std::u16string& ref)
+{
+    std::u16string sheetName;
+    CSRange r;
+    if (ref.empty() || !ParseReference(ref, sheetName, r))
+        return nullptr;
+    const int sheet = wb.FindSheetByName(sheetName);
+    if (sheet < 0)
+        return nullptr;
+    IQVDataSource* source = calcdraw::CreateSheetDataSource(&wb);
+    if (!calcdraw::SetSourceRange(source, sheet, r.left, r.top, r.right, r.bottom)) {
+        source->Release();
+        return nullptr;
+    }
+    if (r.left == r.right)
+        source->put_Transpose(1);
+    return source;
+}
+
+void ApplyFont(IQVFont* font, const CSImportedFont& f)
+{
+    if (!font || !f.set)
+        return;
+    font->put_Size(f.size);
+    font->put_Bold(f.bold ? 1 : 0);
+    font->put_Italic(f.italic ? 1 : 0);
+    BSTR name = SysAllocStringLen(f.name.data(), UINT(f.name.size()));
+    font->put_Name(name);
+    SysFreeString(name);
+}
+
+template <class Element>
+void ApplyBox(Element* element, const CSImportedPos& pos, float width, float height, bool offset)
+{
+    if (!element || !pos.set)
+        return;
+    const float top = float(pos.y1) * height / 4000, left = float(pos.x1) * width / 4000;
+    if (offset) {
+        float t = 0, l = 0;
+        element->get_Top(&t);
+        element->get_Left(&l);
+        element->put_Top(t + top);
+        element->put_Left(l + left);
+        return;
+    }
+    element->put_Top(top);
+    element->put_Left(left);
+    if (pos.bottomRightMode == 1) {
+        // Points at the screen's 96 pixels per inch.
+        element->put_Height(float(pos.y2) * 96 / 72);
+        element->put_Width(float(pos.x2) * 96 / 72);
+    }
+}
+
+// The fill pictures go to the image pool through files of a private folder made for them, which
+// goes with them once the pool holds the pictures.
+void TakePictures(const std::vector<CSImportedPicture>& pictures)
+{
+    if (pictures.empty())
+        return;
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec)
+        return;
+    std::random_device random;
+    std::filesystem::path folder;
+    for (int attempt = 0; attempt < 16 && folder.empty(); ++attempt) {
+        const std::filesystem::path candidate = base / ("qvs-" + std::to_string(random()) + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate, ec) && !ec) {
+            std::filesystem::permissions(candidate, std::filesystem::perms::owner_all, ec);
+            folder = candidate;
+        }
+    }
+    if (folder.empty())
+        return;
+    int n = 0;
+    for (const CSImportedPicture& p : pictures) {
+        const std::filesystem::path file = folder / ("QVS" + std::to_string(++n) + "." + qvwin::ToUtf8(p.ending));
+        {
+            std::ofstream out(file, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(p.bytes.data()), std::streamsize(p.bytes.size()));
+            if (!out)
+                continue;
+        }
+        calcdraw::AddPictureFileToPool(qvwin::FromUtf8(file.string()));
+    }
+    std::filesystem::remove_all(folder, ec);
+}
+
+// Makes the chart the description tells of on the input's sheet.
+void Apply(const CSChartImportInput& in, const CSImportedChart& d)
+{
+    if (!in.workbook)
+        return;
+    CSDoc* sheet = in.workbook->GetSheetChecked(in.sheet);
+    IQVChart* chart = sheet ? calcdraw::PlaceImportedChart(*sheet, in.placed) : nullptr;
+    if (!chart)
+        return;
+    TakePictures(d.pictures);
+    chart->put_LockUpdates(1);
+    chart->Type(qvChartType(0), qvChartSubType(0));
+    // The plot area the series go into is built with the chart.
+    chart->CreateColumnChart();
+    IQVChartSeriesCollection* all = nullptr;
+    if (SUCCEEDED(chart->get_Series(&all)) && all) {
+        for (const CSImportedSeries& s : d.series) {
+            IQVChartSeries* series = nullptr;
+            if (FAILED(all->AppendSeries(&series)) || !series)
+                continue;
+            const std::pair<int, const std::u16string*> refs[] = {{0, &s.nameRef}, {1, &s.values}, {2, &s.categories},
+                                                                  {3, &s.sizes}};
+            for (const auto& [which, ref] : refs)
+                if (IQVDataSource* source = SourceOf(*in.workbook, *ref)) {
+                    series->put_Data(which, source);
+                    source->Release();
+                }
+            if (!s.nameText.empty()) {
+                BSTR name = SysAllocStringLen(s.nameText.data(), UINT(s.nameText.size()));
+                series->put_Name(name);
+                SysFreeString(name);
+            }
+            series->Release();
+        }
+        all->Release();
+    }
+    if (d.typeSet)
+        chart->InternalChangeType(qvChartType(d.type), qvChartSubType(d.subType));
+    float width = 0, height = 0;
+    chart->GetWidth(MAP_MODE(0), &width);
+    chart->GetHeight(MAP_MODE(0), &height);
+    IQVChartTitle* title = nullptr;
+    if (d.hasTitle && SUCCEEDED(chart->get_ChartTitle(&title)) && title) {
+        BSTR text = SysAllocStringLen(d.title.data(), UINT(d.title.size()));
+        title->put_Text(text);
+        SysFreeString(text);
+        IQVFont* font = nullptr;
+        if (SUCCEEDED(title->get_Font(&font)) && font) {
+            ApplyFont(font, d.titleFont);
+            font->Release();
+        }
+        ApplyBox(title, d.titlePos, width, height, true);
+        title->Release();
+    }
+    IQVChartLegend* legend = nullptr;
+    if (d.hasLegend && SUCCEEDED(chart->get_ChartLegend(&legend)) && legend) {
+        IQVFont* font = nullptr;
+        if (SUCCEEDED(legend->get_Font(&font)) && font) {
+            ApplyFont(font, d.legendFont);
+            font->Release();
+        }
+        ApplyBox(legend, d.legendPos, width, height, false);
+        legend->Release();
+    }
+    IQVPlotArea* plot = nullptr;
+    if (SUCCEEDED(chart->get_PlotArea(&plot)) && plot) {
+        ApplyBox(plot, d.plotPos, width, height, false);
+        plot->Release();
+    }
+    chart->put_LockUpdates(0);
+    chart->Release();
+}
+
+} // namespace
+
+bool ReadChartSubstream(biff::RecordWalker& walker, const CSChartImportInput& in, CSImportedChart& out)
+{
+    ReadState state(in, out);
+    biff::Record rec;
+    int depth = 1;
+    while (walker.Next(rec)) {
+        if (rec.id == biff::kEof && --depth == 0)
+            return true;
+        if (rec.id == biff::kBof) {
+            ++depth;
+            continue;
+        }
+        if (depth == 1)
+            Record(state, rec, walker);
+    }
+    return false;
+}
+
+bool SkipChartSubstream(biff::RecordWalker& walker)
+{
+    biff::Record rec;
+    int depth = 1;
+    while (walker.Next(rec))
+        if ((depth += rec.id == biff::kBof ? 1 : rec.id == biff::kEof ? -1 : 0) == 0)
+            return true;
+    return false;
+}
+
+bool ImportChart(biff::RecordWalker& walker, const CSChartImportInput& in)
+{
+    if (!in.biff8)
+        return SkipChartSubstream(walker);
+    CSImportedChart chart;
+    const bool ended = ReadChartSubstream(walker, in, chart);
+    if (Observer())
+        Observer()(chart);
+    if (ended)
+        Apply(in, chart);
+    return ended;
+}
+
+void SetImportObserverForTesting(std::function<void(const CSImportedChart&)> observer) { Observer() = std::move(observer); }
+
+} // namespace chartimport

@@ -1,0 +1,94 @@
+// Excel 97-2003 charts: the records of a chart substream (a chart sheet's or an embedded
+// chart's, BOF to EOF) read into a description of the chart (type and subtype from the record
+// flags, series with their reference texts, title, legend and plot positions, fonts, fill
+// pictures), which then becomes a chart of the chart server on the sheet. Older record
+// versions only read the substream through.
+#pragma once
+
+#include "apps/qvcalc/exchange/excel/BiffRecords.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct ExcelFormulaTables;
+class CSWorkbook;
+
+// A font of the workbook's font table.
+struct CSChartImportFont {
+    WORD height = 200; // twips
+    WORD options = 0;  // bit 1 italic
+    WORD weight = 400;
+    std::u16string name;
+};
+
+// What the workbook reader hands the chart import.
+struct CSChartImportInput {
+    bool biff8 = true;
+    const ExcelFormulaTables* tables = nullptr;
+    std::vector<CSChartImportFont> fonts;
+    std::vector<COLORREF> palette; // entries 8 and up
+    CSWorkbook* workbook = nullptr;
+    int sheet = 0;
+    // Charts already placed on this sheet (the next one goes below them).
+    int placed = 0;
+};
+
+struct CSImportedFont {
+    bool set = false;
+    int size = 0; // points
+    bool bold = false;
+    bool italic = false;
+    std::u16string name;
+};
+
+// A position of the Pos record: the top-left mode, its two corners in the chart's 1/4000
+// units (mode 2 and 5) or points.
+struct CSImportedPos {
+    bool set = false;
+    int topLeftMode = 0, bottomRightMode = 0;
+    DWORD x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+struct CSImportedSeries {
+    // Reference texts of the series' sources (empty when the record gave none); the name may
+    // instead be a text.
+    std::u16string nameRef, values, categories, sizes;
+    std::u16string nameText;
+};
+
+// A fill picture as the temporary file would hold it: the name's ending and the bytes.
+struct CSImportedPicture {
+    std::u16string ending;
+    std::vector<BYTE> bytes;
+};
+
+struct CSImportedChart {
+    int type = 0;    // 0 column, 1 bar, 2 line, 3 pie, 4 area, 5 scatter, 6 doughnut, 7 bubble
+    int subType = 0; // 0 plain, 1 stacked, 2 stacked to 100 %; +3 markers (line); 3-D shapes
+    bool typeSet = false;
+    std::vector<CSImportedSeries> series;
+    bool hasTitle = false;
+    std::u16string title;
+    bool hasLegend = false;
+    CSImportedPos legendPos, plotPos, titlePos;
+    CSImportedFont titleFont, legendFont, plotFont, seriesFont;
+    std::vector<CSImportedPicture> pictures;
+};
+
+namespace chartimport {
+
+// Reads the substream whose BOF the walker has just given, up to and including its EOF (the
+// walker then stands behind it). Records are checked against their lengths; a damaged record
+// is skipped alone. False when the stream ends before the EOF (what was read stays in `out`).
+bool ReadChartSubstream(biff::RecordWalker& walker, const CSChartImportInput& in, CSImportedChart& out);
+// Reads a substream through and drops it (older record versions).
+bool SkipChartSubstream(biff::RecordWalker& walker);
+// A chart substream of the reader: read, then placed on the input's sheet as a chart of the
+// chart server (nothing is placed when the server is missing). A chart that cannot be made is
+// skipped and the workbook reads on. False only when the stream ends before the chart's EOF.
+bool ImportChart(biff::RecordWalker& walker, const CSChartImportInput& in);
+// Tests watch the descriptions read.
+void SetImportObserverForTesting(std::function<void(const CSImportedChart&)> observer);
+
+} // namespace chartimport

@@ -1,0 +1,452 @@
+// Excel chart substreams read into chart descriptions: kinds and subtypes from the record
+// flags, fonts, positions, titles, series references and fill pictures, from substreams built
+// here; and charts of files that LibreOffice and gnumeric write from an openpyxl workbook.
+#include "apps/qvcalc/drawing/tests/DrawingTesting.h"
+#include "apps/qvcalc/exchange/excel/ChartImport.h"
+#include "apps/qvcalc/exchange/excel/ExcelExchange.h"
+#include "apps/qvcalc/exchange/excel/ExcelFormula.h"
+#include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Little-endian bytes of a record body.
+struct Bytes {
+    std::vector<BYTE> b;
+    Bytes& u8(int v)
+    {
+        b.push_back(BYTE(v));
+        return *this;
+    }
+    Bytes& u16(int v) { return u8(v & 0xFF).u8((v >> 8) & 0xFF); }
+    Bytes& u32(DWORD v) { return u16(int(v & 0xFFFF)).u16(int(v >> 16)); }
+    Bytes& raw(const std::vector<BYTE>& more)
+    {
+        b.insert(b.end(), more.begin(), more.end());
+        return *this;
+    }
+    Bytes& zeros(size_t n)
+    {
+        b.insert(b.end(), n, 0);
+        return *this;
+    }
+};
+
+// A substream: records after the BOF the walker has given, up to an EOF.
+struct Substream {
+    std::vector<BYTE> image;
+    Substream& add(WORD id, const std::vector<BYTE>& data)
+    {
+        Bytes h;
+        h.u16(id).u16(int(data.size())).raw(data);
+        image.insert(image.end(), h.b.begin(), h.b.end());
+        return *this;
+    }
+    Substream& eof() { return add(biff::kEof, {}); }
+};
+
+std::vector<BYTE> Pos(int topLeft, int bottomRight, DWORD x1, DWORD y1, DWORD x2 = 0, DWORD y2 = 0)
+{
+    return Bytes().u16(topLeft).u16(bottomRight).u32(x1).u32(y1).u32(x2).u32(y2).b;
+}
+std::vector<BYTE> Text(int flags) { return Bytes().zeros(24).u16(flags).zeros(6).b; }
+std::vector<BYTE> SeriesText(const std::string& s)
+{
+    Bytes b;
+    b.u16(0).u8(int(s.size())).u8(0);
+    for (char c : s)
+        b.u8(c);
+    return b.b;
+}
+
+// An OfficeArt record header.
+Bytes Art(int version, int instance, int type, size_t length)
+{
+    return Bytes().u16(version | (instance << 4)).u16(type).u32(DWORD(length));
+}
+
+// A GelFrame holding one OPT with a fill picture (property 390, complex) whose data is the BLIP.
+std::vector<BYTE> GelFrameWith(const std::vector<BYTE>& blip)
+{
+    Bytes opt;
+    opt.u16(0xC000 | 390).u32(DWORD(blip.size())).raw(blip);
+    return Art(3, 1, 0xF00B, opt.b.size()).raw(opt.b).b;
+}
+
+std::vector<BYTE> MetafileBlip(int instance, int type, bool compressed, const std::vector<BYTE>& data)
+{
+    Bytes body;
+    body.zeros(16);                                                       // id
+    body.u32(1000).zeros(16).u32(3600 * 100).u32(3600 * 50).u32(DWORD(data.size())); // sizes
+    body.u8(compressed ? 0 : 0xFE).u8(0xFE).raw(data);
+    return Art(0, instance, type, body.b.size()).raw(body.b).b;
+}
+
+CSChartImportInput Input(const ExcelFormulaTables* tables = nullptr)
+{
+    CSChartImportInput in;
+    in.tables = tables;
+    in.fonts = {{200, 0, 400, u"Arial"}, {200, 0, 700, u"Arial"}, {240, 2, 400, u"Serif"}, {160, 0, 400, u"Mono"},
+                {300, 0, 700, u"Fifth"}};
+    return in;
+}
+
+CSImportedChart Read(const Substream& s, const CSChartImportInput& in, bool* ended = nullptr)
+{
+    biff::RecordWalker w(s.image, 0);
+    CSImportedChart out;
+    const bool done = chartimport::ReadChartSubstream(w, in, out);
+    if (ended)
+        *ended = done;
+    return out;
+}
+
+TEST(ChartImport, KindsAndSubtypesComeFromTheRecordFlags)
+{
+    const struct {
+        WORD id;
+        std::vector<BYTE> data;
+        bool hiddenMarkers;
+        int type, subType;
+    } cases[] = {
+        {0x1017, Bytes().u16(0).u16(0).u16(0x3).b, false, 1, 1}, // transposed, stacked: stacked bar
+        {0x1017, Bytes().u16(0).u16(0).u16(0x6).b, false, 0, 2}, // column stacked to 100 %
+        {0x1018, Bytes().u16(0).b, false, 2, 3},                 // line with markers
+        {0x1018, Bytes().u16(0).b, true, 2, 0},                  // a series hides its markers
+        {0x1018, Bytes().u16(1).b, false, 2, 4},                 // stacked line with markers
+        {0x1019, Bytes().u16(0).u16(50).u16(0).b, false, 6, 0},  // doughnut
+        {0x1019, Bytes().u16(0).u16(0).u16(0).b, false, 3, 0},   // pie
+        {0x101A, Bytes().u16(3).b, false, 4, 2},                 // area stacked to 100 %
+        {0x101B, Bytes().u16(0).u16(0).u16(1).b, false, 7, 0},   // bubbles
+        {0x101B, Bytes().u16(0).u16(0).u16(0).b, true, 5, 1},    // scatter, lines only
+    };
+    for (const auto& c : cases) {
+        Substream s;
+        s.add(0x1002, Bytes().zeros(16).b).add(0x1003, Bytes().zeros(12).b);
+        if (c.hiddenMarkers)
+            s.add(0x1009, Bytes().u32(0).u32(0).u16(0).u16(1).zeros(8).b);
+        s.add(c.id, c.data).eof();
+        const CSImportedChart chart = Read(s, Input());
+        EXPECT_TRUE(chart.typeSet);
+        EXPECT_EQ(chart.type, c.type) << std::hex << c.id;
+        EXPECT_EQ(chart.subType, c.subType) << std::hex << c.id;
+    }
+    // An explicit marker (a flags word of 0, marker type 8) hides nothing.
+    Substream explicitMarker;
+    explicitMarker.add(0x1003, Bytes().zeros(12).b).add(0x1009, Bytes().u32(0).u32(0).u16(8).u16(0).zeros(8).b);
+    explicitMarker.add(0x1018, Bytes().u16(0).b).eof();
+    EXPECT_EQ(Read(explicitMarker, Input()).subType, 3);
+    // A 3-D column chart takes the bar shape (a cylinder adds 3 x 2).
+    Substream s;
+    s.add(0x1017, Bytes().u16(0).u16(0).u16(0).b).add(0x105F, Bytes().u16(0x0001).b).add(0x103A, Bytes().zeros(14).b).eof();
+    EXPECT_EQ(Read(s, Input()).subType, 6);
+}
+
+TEST(ChartImport, TitlesLegendsFontsAndPositions)
+{
+    Substream s;
+    s.add(0x100D, SeriesText("Sales"));
+    s.add(0x1025, Text(0x40)).add(0x1026, Bytes().u16(3).b); // a deleted text: its font goes nowhere
+    s.add(0x1025, Text(0)).add(0x1026, Bytes().u16(1).b).add(0x1027, Bytes().u16(1).u16(0).u16(0).b);
+    s.add(0x1015, Bytes().zeros(20).b).add(0x104F, Pos(5, 2, 2000, 1000)).add(0x1026, Bytes().u16(5).b);
+    s.add(0x1026, Bytes().u16(4).b); // font number 4 does not exist
+    s.add(0x1035, {}).add(0x104F, Pos(2, 1, 400, 800, 300, 200));
+    s.eof();
+    bool ended = false;
+    const CSImportedChart chart = Read(s, Input(), &ended);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(chart.hasTitle);
+    EXPECT_EQ(booktest::U8(chart.title), "Sales");
+    EXPECT_TRUE(chart.titleFont.set);
+    EXPECT_EQ(chart.titleFont.size, 10);
+    EXPECT_TRUE(chart.titleFont.bold) << "weight 700";
+    EXPECT_TRUE(chart.hasLegend);
+    ASSERT_TRUE(chart.legendPos.set);
+    EXPECT_EQ(chart.legendPos.x1, 2000u) << "half the chart's width";
+    EXPECT_EQ(chart.legendFont.size, 15) << "font number 5 is the fourth entry";
+    EXPECT_TRUE(chart.legendFont.bold);
+    ASSERT_TRUE(chart.plotPos.set);
+    EXPECT_EQ(chart.plotPos.bottomRightMode, 1);
+    EXPECT_FALSE(chart.plotFont.set);
+}
+
+TEST(ChartImport, SeriesReferencesAndNames)
+{
+    ExcelFormulaTables tables;
+    tables.sheetNames = {u"Data"};
+    tables.xtiBook = {0};
+    // Values: ptgArea3d over B2:B5 of the first sheet reference; the name a text.
+    const std::vector<BYTE> area = Bytes().u8(0x3B).u16(0).u16(1).u16(4).u16(1).u16(1).b;
+    Substream s;
+    s.add(0x1003, Bytes().zeros(12).b);
+    s.add(0x1051, Bytes().u8(0).u8(1).u16(0).u16(0).u16(0).b).add(0x100D, SeriesText("First"));
+    s.add(0x1051, Bytes().u8(1).u8(2).u16(0).u16(0).u16(int(area.size())).raw(area).b);
+    s.add(0x1051, Bytes().u8(1).u8(2).u16(0).u16(0).u16(200).b); // tokens beyond the record
+    s.eof();
+    const CSImportedChart chart = Read(s, Input(&tables));
+    ASSERT_EQ(chart.series.size(), 1u);
+    EXPECT_EQ(booktest::U8(chart.series[0].nameText), "First");
+    const std::string values = booktest::U8(chart.series[0].values);
+    EXPECT_NE(values.find("Data"), std::string::npos) << values;
+    EXPECT_NE(values.find("B$2"), std::string::npos) << values;
+    EXPECT_NE(values.find("B$5"), std::string::npos) << values;
+}
+
+TEST(ChartImport, FillPicturesAreWrittenWithTheirHeaders)
+{
+    const std::vector<BYTE> emfData{1, 2, 3, 4, 5, 6};
+    const std::vector<BYTE> wmfData{9, 8, 7};
+    Substream s;
+    s.add(0x1066, GelFrameWith(MetafileBlip(0x3D4, 0xF01A, true, emfData)));
+    s.add(0x1066, GelFrameWith(MetafileBlip(0x216, 0xF01B, false, wmfData)));
+    // A DIB whose data runs on into a CONTINUE record.
+    std::vector<BYTE> pixels(40);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = BYTE(i);
+    Bytes dib;
+    dib.zeros(16).u8(0xFF).raw(pixels);
+    const std::vector<BYTE> blip = Art(0, 0x7A8, 0xF01F, dib.b.size()).raw(dib.b).b;
+    const std::vector<BYTE> frame = GelFrameWith(blip);
+    const size_t split = frame.size() - 15;
+    s.add(0x1066, std::vector<BYTE>(frame.begin(), frame.begin() + std::ptrdiff_t(split)));
+    s.add(biff::kContinue, std::vector<BYTE>(frame.begin() + std::ptrdiff_t(split), frame.end()));
+    // An OPT whose complex data claims more than its record holds: nothing, no crash.
+    s.add(0x1066, Art(3, 1, 0xF00B, 6).u16(0xC000 | 390).u32(5000).b);
+    s.eof();
+    const CSImportedChart chart = Read(s, Input());
+    ASSERT_EQ(chart.pictures.size(), 3u);
+    EXPECT_EQ(booktest::U8(chart.pictures[0].ending), "emfz");
+    const std::vector<BYTE>& emf = chart.pictures[0].bytes;
+    ASSERT_EQ(emf.size(), 12 + 34 + emfData.size());
+    EXPECT_EQ(emf[0] | emf[1] << 8, 1000) << "the uncompressed size first";
+    EXPECT_EQ(emf[4] | emf[5] << 8, 1000) << "width in hundredths of a millimetre (EMU / 360)";
+    EXPECT_TRUE(std::equal(emfData.begin(), emfData.end(), emf.end() - std::ptrdiff_t(emfData.size())));
+    EXPECT_EQ(booktest::U8(chart.pictures[1].ending), "wmf");
+    EXPECT_EQ(chart.pictures[1].bytes.size(), 34 + wmfData.size()) << "no size header";
+    EXPECT_EQ(booktest::U8(chart.pictures[2].ending), "bmp");
+    const std::vector<BYTE>& bmp = chart.pictures[2].bytes;
+    ASSERT_EQ(bmp.size(), 14 + pixels.size());
+    EXPECT_EQ(bmp[0], 'B');
+    EXPECT_EQ(bmp[1], 'M');
+    EXPECT_EQ(bmp[2], 14 + pixels.size());
+    EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), bmp.begin() + 14)) << "whole across the continuation";
+}
+
+TEST(ChartImport, OlderVersionsReadThroughAndACutSubstreamEnds)
+{
+    Substream s;
+    s.add(0x1017, Bytes().u16(0).u16(0).u16(1).b).add(biff::kBof, Bytes().zeros(8).b).add(biff::kEof, {}).eof();
+    s.add(0x0204, Bytes().zeros(8).b); // the sheet's next record
+    biff::RecordWalker w(s.image, 0);
+    CSChartImportInput in = Input();
+    in.biff8 = false;
+    EXPECT_TRUE(chartimport::ImportChart(w, in));
+    EXPECT_EQ(w.PeekId(), 0x0204) << "behind the chart's own EOF";
+    Substream cut;
+    cut.add(0x1017, Bytes().u16(0).b);
+    bool ended = true;
+    Read(cut, Input(), &ended);
+    EXPECT_FALSE(ended);
+}
+
+// ---- peers ----
+
+std::string Shell(const std::string& cmd)
+{
+    std::string out;
+    if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+class ChartPeers : public booktest::BookTest {
+protected:
+    void SetUp() override
+    {
+        BookTest::SetUp();
+        CSExcelExchange::ResetForTesting();
+        if (access("/usr/bin/python3", X_OK) != 0 ||
+            Shell("/usr/bin/python3 -c 'import openpyxl' && echo ok").find("ok") == std::string::npos)
+            GTEST_SKIP() << "python3-openpyxl is missing";
+        folder = TempPath("charts");
+        std::filesystem::create_directories(folder);
+        const std::string script = folder + "/make.py";
+        std::ofstream(script) << R"(import sys
+from openpyxl import Workbook
+from openpyxl.chart import BarChart, LineChart, PieChart, DoughnutChart, Reference
+wb = Workbook()
+ws = wb.active
+ws.title = "Data"
+rows = [("Item", "North", "South"), ("A", 3, 5), ("B", 4, 2), ("C", 6, 1), ("D", 2, 7)]
+for r in rows:
+    ws.append(r)
+data = Reference(ws, min_col=2, min_row=1, max_col=3, max_row=5)
+cats = Reference(ws, min_col=1, min_row=2, max_row=5)
+bar = BarChart(); bar.type = "bar"; bar.grouping = "stacked"; bar.overlap = 100
+bar.title = "Stacked"; bar.add_data(data, titles_from_data=True); bar.set_categories(cats)
+ws.add_chart(bar, "E1")
+line = LineChart(); line.title = "Lines"; line.add_data(data, titles_from_data=True); line.set_categories(cats)
+for s in line.series:
+    s.marker.symbol = "circle"
+ws.add_chart(line, "E20")
+pie = PieChart(); pie.title = "Pie"
+pie.add_data(Reference(ws, min_col=2, min_row=1, max_row=5), titles_from_data=True); pie.set_categories(cats)
+ws.add_chart(pie, "N1")
+ring = DoughnutChart(); ring.title = "Ring"
+ring.add_data(Reference(ws, min_col=3, min_row=1, max_row=5), titles_from_data=True); ring.set_categories(cats)
+ws.add_chart(ring, "N20")
+wb.save(sys.argv[1])
+)";
+        xlsx = folder + "/charts.xlsx";
+        Shell("/usr/bin/python3 '" + script + "' '" + xlsx + "'");
+        if (access(xlsx.c_str(), R_OK) != 0)
+            GTEST_SKIP() << "openpyxl wrote nothing";
+    }
+    void TearDown() override
+    {
+        chartimport::SetImportObserverForTesting({});
+        std::error_code ec;
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, ec);
+        BookTest::TearDown();
+    }
+    // The .xlsx as LibreOffice writes it in .xls form; empty when it did not.
+    std::string ByLibreOffice()
+    {
+        const std::string profile = folder + "/profile";
+        Shell("HOME='" + profile + "' /usr/bin/timeout 180 /usr/bin/soffice --headless --norestore "
+              "-env:UserInstallation=file://" + profile + " --convert-to xls:\"MS Excel 97\" --outdir '" + folder +
+              "' '" + xlsx + "'");
+        const std::string xls = folder + "/charts.xls";
+        return access(xls.c_str(), R_OK) == 0 ? xls : std::string();
+    }
+    std::vector<CSImportedChart> Open(const std::string& xls)
+    {
+        std::vector<CSImportedChart> charts;
+        chartimport::SetImportObserverForTesting([&](const CSImportedChart& c) { charts.push_back(c); });
+        CSWorkbook* wb = NewBook();
+        EXPECT_TRUE(wb->OnOpenDocument(booktest::Path16(xls)));
+        Close(wb);
+        chartimport::SetImportObserverForTesting({});
+        return charts;
+    }
+    void Check(const std::vector<CSImportedChart>& charts, const std::string& peer)
+    {
+        ASSERT_EQ(charts.size(), 4u) << peer;
+        std::vector<std::pair<int, std::string>> kinds;
+        for (const CSImportedChart& c : charts) {
+            kinds.emplace_back(c.type, booktest::U8(c.title));
+            ASSERT_FALSE(c.series.empty()) << peer;
+            const std::string values = booktest::U8(c.series[0].values);
+            EXPECT_NE(values.find("Data"), std::string::npos) << peer << " " << values;
+            EXPECT_NE(values.find("2"), std::string::npos) << peer << " " << values;
+            EXPECT_TRUE(c.hasLegend) << peer;
+        }
+        std::sort(kinds.begin(), kinds.end());
+        const std::vector<std::pair<int, std::string>> expected{{1, "Stacked"}, {2, "Lines"}, {3, "Pie"}, {6, "Ring"}};
+        EXPECT_EQ(kinds, expected) << peer;
+        for (const CSImportedChart& c : charts) {
+            if (c.type == 1) {
+                EXPECT_EQ(c.subType, 1) << peer << ": stacked";
+            }
+            if (c.type == 2) {
+                EXPECT_EQ(c.subType, 3) << peer << ": markers";
+                EXPECT_EQ(c.series.size(), 2u) << peer;
+            }
+        }
+    }
+
+    std::string folder, xlsx;
+};
+
+TEST_F(ChartPeers, LibreOfficeChartsImportWithTheirKindsSeriesTitlesAndLegends)
+{
+    if (access("/usr/bin/soffice", X_OK) != 0)
+        GTEST_SKIP() << "no /usr/bin/soffice";
+    const std::string xls = ByLibreOffice();
+    if (xls.empty())
+        GTEST_SKIP() << "/usr/bin/soffice did not convert";
+    Check(Open(xls), "soffice");
+}
+
+TEST_F(ChartPeers, GnumericChartsImportWithTheirKindsSeriesTitlesAndLegends)
+{
+    if (access("/usr/bin/ssconvert", X_OK) != 0)
+        GTEST_SKIP() << "no /usr/bin/ssconvert";
+    const std::string xls = folder + "/gnumeric.xls";
+    Shell("/usr/bin/ssconvert --export-type=Gnumeric_Excel:excel_biff8 '" + xlsx + "' '" + xls + "'");
+    if (access(xls.c_str(), R_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/ssconvert did not convert";
+    std::vector<CSImportedChart> charts = Open(xls);
+    if (charts.empty()) {
+        // gnumeric does not take openpyxl's drawings from the .xlsx; it reads LibreOffice's .xls
+        // charts and writes them with its own writer.
+        const std::string lo = access("/usr/bin/soffice", X_OK) == 0 ? ByLibreOffice() : std::string();
+        if (lo.empty())
+            GTEST_SKIP() << "/usr/bin/ssconvert wrote no charts from the .xlsx";
+        Shell("/usr/bin/ssconvert --export-type=Gnumeric_Excel:excel_biff8 '" + lo + "' '" + xls + "'");
+        charts = Open(xls);
+    }
+    Check(charts, "ssconvert");
+}
+
+// With the chart server registered, the charts become chart objects of the sheet's drawing
+// layer with their kinds and series.
+class ChartPeersOnSheet : public ChartPeers {
+protected:
+    static void SetUpTestSuite() { s_ready = drawtest::RegisterServers(); }
+    static void TearDownTestSuite() { drawtest::UnregisterServers(); }
+    static inline bool s_ready = false;
+};
+
+TEST_F(ChartPeersOnSheet, LibreOfficeChartsBecomeChartsOfTheSheet)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    if (access("/usr/bin/soffice", X_OK) != 0)
+        GTEST_SKIP() << "no /usr/bin/soffice";
+    const std::string xls = ByLibreOffice();
+    if (xls.empty())
+        GTEST_SKIP() << "/usr/bin/soffice did not convert";
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(xls)));
+    STUB_sheet* stub = calcdraw::GetSheetStub(*wb->GetSheet(0));
+    ASSERT_NE(stub, nullptr);
+    const qvo::ctx::c_ctx c = stub->Context();
+    std::vector<std::pair<int, LONG>> charts;
+    for (const auto& o : stub->Objects().items()) {
+        IQVChart* chart = calcdraw::GetDrawingChart(o, c);
+        if (!chart)
+            continue;
+        qvChartType type{};
+        chart->get_ChartType(&type);
+        IQVChartSeriesCollection* series = nullptr;
+        LONG count = 0;
+        if (SUCCEEDED(chart->get_Series(&series)) && series) {
+            series->get_Count(&count);
+            series->Release();
+        }
+        charts.emplace_back(int(type), count);
+        chart->Release();
+    }
+    std::sort(charts.begin(), charts.end());
+    const std::vector<std::pair<int, LONG>> expected{{1, 2}, {2, 2}, {3, 1}, {6, 1}};
+    EXPECT_EQ(charts, expected);
+    Close(wb);
+}
+
+} // namespace
