@@ -169,8 +169,12 @@ TEST_F(Kinds, TextBoxDrawsItsTextInsideTheInsetRectangle)
         return n;
     };
     EXPECT_GT(dark(44, 24, 196, 66), 20);
-    EXPECT_EQ(dark(0, 0, 44, h), 0); // nothing left of the inset
-    EXPECT_EQ(dark(0, 0, w, 24), 0); // nor above it
+    // The frame's outline lies on its rectangle (40, 20, 200, 70); the text keeps to the inset
+    // within it: nothing dark outside the outline, nor between the outline and the inset.
+    EXPECT_EQ(dark(0, 0, 38, h), 0);
+    EXPECT_EQ(dark(0, 0, w, 18), 0);
+    EXPECT_EQ(dark(43, 23, 44, 67), 0);
+    EXPECT_EQ(dark(43, 23, 197, 24), 0);
     DeleteDC(dc);
     DeleteObject(bitmap);
 }
