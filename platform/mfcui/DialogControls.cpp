@@ -206,7 +206,10 @@ bool isListBoxExtra(HWND hWnd, UINT msg)
     case LB_GETSELCOUNT:
     case LB_SETCARETINDEX:
     case LB_GETCARETINDEX:
-    case LB_ITEMFROMPOINT: return true;
+    case LB_ITEMFROMPOINT:
+    case LB_GETITEMHEIGHT:
+    case LB_SETITEMHEIGHT:
+    case LB_GETITEMRECT: return true;
     case WM_LBUTTONDOWN:
     case WM_KEYDOWN: return (DWORD(GetWindowLongW(hWnd, GWL_STYLE)) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
     default: return false;
@@ -244,6 +247,24 @@ LRESULT listBoxExtra(HWND hWnd, ControlState& s, UINT msg, WPARAM wParam, LPARAM
         return 0;
     case LB_GETCARETINDEX:
         return count ? std::min(s.caret, count - 1) : 0;
+    case LB_GETITEMHEIGHT:
+        return s.itemHeight;
+    case LB_SETITEMHEIGHT:
+        // Every row has one height here (no variable-height lists).
+        if (lParam <= 0 || lParam > 255)
+            return LB_ERR;
+        s.itemHeight = int(lParam);
+        InvalidateRect(hWnd, nullptr, TRUE);
+        return 0;
+    case LB_GETITEMRECT: {
+        auto* out = reinterpret_cast<RECT*>(lParam);
+        if (!out || int(wParam) < 0 || int(wParam) >= count)
+            return LB_ERR;
+        RECT rc;
+        GetClientRect(hWnd, &rc);
+        *out = RECT{0, int(wParam) * row, rc.right, (int(wParam) + 1) * row};
+        return 1;
+    }
     case LB_ITEMFROMPOINT: {
         // The nearest item; the high word is 1 when the point lies outside the client area.
         RECT rc;

@@ -1,11 +1,16 @@
 #include "libs/qvcore/macros/CustomizeMacroPage.h"
 
+#include "libs/qvcore/files/PlacesBar.h"
 #include "libs/qvcore/macros/MacroMenuMgr.h"
+#include "platform/mfcui/Dc.h"
+#include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "support/qvtool/commandbars/CommandBars.h"
 #include "support/qvtool/commandbars/Control.h"
 #include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/commandbars/CustomizeDropSource.h"
+#include "support/qvtool/look/PaintManager.h"
 
 #include <algorithm>
 
@@ -64,7 +69,17 @@ BOOL CQVCustomizeMacroPage::OnInitDialog()
     CXTPPropertyPage::OnInitDialog();
     if (HWND edit = ::GetDlgItem(m_hWnd, kNewKey); edit != nullptr && m_keyAssign.m_hWnd == nullptr)
         m_keyAssign.SubclassWindow(edit);
+    if (HWND list = ::GetDlgItem(m_hWnd, kMacros); list != nullptr && m_macroList.m_hWnd == nullptr)
+        m_macroList.SubclassWindow(list);
+    m_macroList.SetCommandBars(m_pSheet->GetCommandBars());
     FillMacroCategoryInfo();
+    // Rows as high as the bars draw a button.
+    if (m_category->pControls->GetCount() > 0 && m_macroList.m_hWnd) {
+        CClientDC dc(&m_macroList);
+        const int height = m_category->pControls->GetAt(0)->GetSize(&dc).cy;
+        if (height > 0)
+            Send(m_hWnd, kMacros, LB_SETITEMHEIGHT, 0, height);
+    }
     Send(m_hWnd, kMacros, LB_RESETCONTENT);
     for (int i = 0; i < m_category->pControls->GetCount(); ++i) {
         CXTPControl* control = m_category->pControls->GetAt(i);
@@ -281,4 +296,72 @@ void CQVCustomizeMacroPage::OnOK()
 {
     ApplyMacroShortcuts();
     CXTPPropertyPage::OnOK();
+}
+
+// ---- CMacroListBox ----
+
+BEGIN_MESSAGE_MAP(CQVCustomizeMacroPage::CMacroListBox, CListBox)
+    ON_WM_LBUTTONDOWN()
+    ON_WM_PAINT()
+    ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+void CQVCustomizeMacroPage::CMacroListBox::PaintBackground(CDC* pDC)
+{
+    CRect client;
+    GetClientRect(&client);
+    CXTPPaintManager* pm = m_pCommandBars ? m_pCommandBars->GetPaintManager() : XTPPaintManager();
+    pDC->FillSolidRect(&client, pm->GetXtremeColor(XPCOLOR_TOOLBAR_FACE));
+}
+
+BOOL CQVCustomizeMacroPage::CMacroListBox::OnEraseBkgnd(CDC* pDC)
+{
+    CRect client;
+    GetClientRect(&client);
+    CMemDC buffered(pDC, &client);
+    PaintBackground(&buffered);
+    return TRUE;
+}
+
+void CQVCustomizeMacroPage::CMacroListBox::OnPaint()
+{
+    CPaintDC paint(this);
+    CRect client;
+    GetClientRect(&client);
+    CMemDC dc(&paint, &client);
+    PaintBackground(&dc);
+    const int selected = GetCurSel();
+    for (int i = 0; i < GetCount(); ++i) {
+        auto* control = reinterpret_cast<CXTPControl*>(GetItemData(i));
+        CRect item;
+        if (!control || SendMessage(LB_GETITEMRECT, WPARAM(i), LPARAM(&item)) == LB_ERR)
+            continue;
+        // Drawn where the row is, selected or not, and put back as it was.
+        const CRect was = control->GetRect();
+        const int wasSelected = control->GetSelected();
+        control->SetRect(item);
+        control->OnSetSelected(i == selected);
+        control->Draw(&dc);
+        control->OnSetSelected(wasSelected);
+        control->SetRect(was);
+    }
+}
+
+void CQVCustomizeMacroPage::CMacroListBox::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    if (m_pCommandBars)
+        m_pCommandBars->SetDragControl(nullptr);
+    const LRESULT hit = SendMessage(LB_ITEMFROMPOINT, 0, MAKELPARAM(point.x, point.y));
+    const int item = LOWORD(hit);
+    if (HIWORD(hit) != 0 || item >= GetCount()) {
+        CListBox::OnLButtonDown(nFlags, point);
+        return;
+    }
+    SetCurSel(item);
+    SetFocus();
+    if (CWnd* parent = GetParent())
+        parent->PostMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), LBN_SELCHANGE), LPARAM(m_hWnd));
+    auto* control = reinterpret_cast<CXTPControl*>(GetItemData(item));
+    if (control && m_pCommandBars)
+        m_pCommandBars->GetDropSource()->DoDragDrop(control, TRUE);
 }

@@ -7,6 +7,7 @@
 // the next start and the shortcuts of the other macros follow their renumbered commands.
 #pragma once
 
+#include "platform/mfcui/StdControls.h"
 #include "support/qvtool/commandbars/CustomizeSheet.h"
 
 #include <memory>
@@ -18,11 +19,29 @@ public:
     enum { IDD = 23134 };
     enum { kMacros = 55160, kCurrentKeys = 55162, kNewKey = 55164, kAssign = 55165, kRemove = 55166, kResetAll = 55167 };
 
+    // The macro list: each macro drawn as its button through the bars' paint manager; a press
+    // selects a macro and drags its button, which can be dropped on a tool bar.
+    class CMacroListBox : public CListBox {
+    public:
+        void SetCommandBars(CXTPCommandBars* pBars) { m_pCommandBars = pBars; }
+
+    protected:
+        afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+        afx_msg void OnPaint();
+        afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+        DECLARE_MESSAGE_MAP()
+
+    private:
+        void PaintBackground(CDC* pDC);
+        CXTPCommandBars* m_pCommandBars = nullptr;
+    };
+
     explicit CQVCustomizeMacroPage(CXTPCustomizeSheet* pSheet);
     ~CQVCustomizeMacroPage() override;
 
     XTP_COMMANDBARS_CATEGORYINFO* GetCategory() const { return m_category.get(); }
     CXTPShortcutManager::CKeyAssign& GetKeyEdit() { return m_keyAssign; }
+    CMacroListBox& GetMacroList() { return m_macroList; }
 
     BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
@@ -50,4 +69,5 @@ private:
     CXTPCustomizeSheet* m_pSheet;
     std::unique_ptr<XTP_COMMANDBARS_CATEGORYINFO> m_category;
     CXTPShortcutManager::CKeyAssign m_keyAssign;
+    CMacroListBox m_macroList;
 };

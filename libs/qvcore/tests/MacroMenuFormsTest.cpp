@@ -1115,3 +1115,72 @@ TEST(FormTree, TheEditorListsCreatesEditsAndDeletesFormsByIdentity)
     CoRevokeClassObject(cookie);
     tree->Release();
 }
+
+#include "platform/mfcui/DialogControls.h"
+#include "support/qvtool/commandbars/Control.h"
+#include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/commandbars/CustomizeSheet.h"
+#include "support/qvtool/commandbars/FrameWnd.h"
+#include "support/qvtool/commandbars/ToolBar.h"
+
+// The macro list draws each macro as its button and, pressed on a macro, selects it, tells the
+// page and drags the button: dropped on a tool bar, the bar gets the macro's button there.
+TEST(CustomizeMacroPage, AMacroPressedInTheListIsDraggedOntoAToolBar)
+{
+    auto* frame = new CXTPFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, u"Macros", WS_OVERLAPPEDWINDOW, CRect(0, 0, 600, 300)));
+    ASSERT_TRUE(frame->InitCommandBars());
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    CXTPToolBar* bar = bars->Add(u"Standard", xtpBarTop);
+    ASSERT_NE(bar, nullptr);
+    bar->GetControls()->Add(xtpControlButton, 57603)->SetCaption(u"Save");
+    bar->GetControls()->Add(xtpControlButton, 57607)->SetCaption(u"Print");
+    frame->RecalcLayout();
+    frame->ShowWindow(SW_SHOW);
+    TestPumpMessages();
+
+    // The page's list in a window of its own below the frame, with two macro buttons.
+    ASSERT_TRUE(AfxRegisterControlClasses());
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), u"page", WS_POPUP | WS_VISIBLE, 0, 400, 300, 200, nullptr,
+                               nullptr));
+    HWND listWnd = ::CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 10, 10, 200, 150, owner.m_hWnd,
+                                     reinterpret_cast<HMENU>(INT_PTR(CQVCustomizeMacroPage::kMacros)), nullptr, nullptr);
+    ASSERT_NE(listWnd, nullptr);
+    CQVCustomizeMacroPage::CMacroListBox list;
+    ASSERT_TRUE(list.SubclassWindow(listWnd));
+    list.SetCommandBars(bars);
+    XTP_COMMANDBARS_CATEGORYINFO category(u"Macros", bars);
+    for (auto [id, name] : {std::pair{300, u"Alpha"}, std::pair{301, u"Beta"}}) {
+        CXTPControl* c = category.pControls->Add(xtpControlButton, id);
+        c->SetCaption(name);
+        const int item = list.AddString(name);
+        list.SetItemData(item, DWORD_PTR(c));
+    }
+    list.SetCurSel(0);
+
+    const CRect first = bar->GetControls()->GetAt(0)->GetRect();
+    POINT drop{first.left + 1, first.CenterPoint().y};
+    ::ClientToScreen(bar->m_hWnd, &drop);
+    RECT row{};
+    list.SendMessage(LB_GETITEMRECT, 1, LPARAM(&row));
+    TestInputMouseAt(listWnd, WM_LBUTTONDOWN, 5, (row.top + row.bottom) / 2);
+    TestInputMouse(WM_MOUSEMOVE, drop);
+    TestInputMouse(WM_LBUTTONUP, drop);
+    TestPumpMessages();
+
+    EXPECT_EQ(list.GetCurSel(), 1);
+    ASSERT_EQ(bar->GetControls()->GetCount(), 3);
+    EXPECT_EQ(bar->GetControls()->GetAt(0)->GetID(), 301); // before the first button
+    EXPECT_EQ(bar->GetControls()->GetAt(0)->GetCaption(), u"Beta");
+    EXPECT_EQ(bars->GetDragControl(), nullptr);
+
+    // The list paints each macro as its button, the selected one as selected.
+    const std::string png = (std::filesystem::temp_directory_path() / "qvcore-macro-list.png").string();
+    EXPECT_TRUE(UserSaveWindowPng(listWnd, png.c_str()));
+    std::filesystem::remove(png);
+    list.UnsubclassWindow();
+    owner.DestroyWindow();
+    frame->DestroyWindow();
+    HeadlessLogTakeForTesting();
+}

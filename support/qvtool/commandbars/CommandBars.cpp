@@ -6,6 +6,7 @@
 #include "support/qvtool/commandbars/BarLayout.h"
 #include "support/qvtool/commandbars/Control.h"
 #include "support/qvtool/commandbars/ControlGallery.h"
+#include "support/qvtool/commandbars/CustomizeDropSource.h"
 #include "support/qvtool/commandbars/Controls.h"
 #include "support/qvtool/commandbars/PopupBar.h"
 #include "support/qvtool/commandbars/ToolBar.h"
@@ -552,4 +553,11 @@ BOOL CXTPCommandBars::LoadCommandBars(LPCTSTR lpszProfileName, BOOL)
         delete[] data;
     }
     return TRUE;
+}
+
+CXTPCustomizeDropSource* CXTPCommandBars::GetDropSource()
+{
+    if (!m_pDropSource)
+        m_pDropSource = std::make_unique<CXTPCustomizeDropSource>(this);
+    return m_pDropSource.get();
 }

@@ -16,6 +16,8 @@
 class CFrameWnd;
 class CMenu;
 class CWnd;
+class CXTPControl;
+class CXTPCustomizeDropSource;
 
 class CXTPCommandBarsOptions : public CCmdTarget {
 public:
@@ -143,6 +145,11 @@ public:
     BOOL IsPreviewMode() const { return m_bPreviewMode; }
 
     void EnableCustomization(BOOL bEnable = TRUE) { m_bCustomization = bEnable; }
+    // The control being dragged while customising (null: none); not owned.
+    void SetDragControl(CXTPControl* pControl) { m_pDragControl = pControl; }
+    CXTPControl* GetDragControl() const { return m_pDragControl; }
+    // Drags controls onto the bars (owned).
+    CXTPCustomizeDropSource* GetDropSource();
     BOOL IsCustomizationEnabled() const { return m_bCustomization; }
     void SetLayoutRTL(BOOL bRightToLeft);
     BOOL IsLayoutRTL() const { return m_bRightToLeft; }
@@ -196,6 +203,8 @@ private:
     int m_theme = -1; // -1: the global paint manager's
     BOOL m_bPreviewMode = FALSE;
     BOOL m_bCustomization = TRUE;
+    CXTPControl* m_pDragControl = nullptr;
+    std::unique_ptr<CXTPCustomizeDropSource> m_pDropSource;
     BOOL m_bRightToLeft = FALSE;
     UINT m_nNextBarWindowID = 0xE820;
 };

@@ -11,6 +11,8 @@
 #include "support/qvtool/commandbars/ControlComboBox.h"
 #include "support/qvtool/commandbars/ControlGallery.h"
 #include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/commandbars/CustomizeDropSource.h"
+#include "support/qvtool/commandbars/CustomizeSheet.h"
 #include "support/qvtool/commandbars/PopupBar.h"
 #include "support/qvtool/commandbars/ToolBar.h"
 #include "support/qvtool/docking/DockingPaneManager.h"
@@ -525,4 +527,49 @@ TEST(InPlaceFrame, BarsFollowTheObjectsActivationInTheContainer)
     other->DestroyWindow();
     container->DestroyWindow();
     Pump(nullptr);
+}
+
+// A control of a category dragged while customising: dropped on a tool bar it is copied there
+// before the button under the point; Escape, a right click or a drop off the bars leaves them.
+TEST_F(CommandBarsFrameTest, ADraggedControlIsCopiedOntoTheToolBarWhereItIsDropped)
+{
+    BuildBars();
+    frame->ShowWindow(SW_SHOW);
+    Pump(frame);
+    XTP_COMMANDBARS_CATEGORYINFO category(u"Macros", bars);
+    CXTPControl* macro = category.pControls->Add(xtpControlButton, 300);
+    macro->SetCaption(u"Alpha");
+    CXTPControls* controls = standard->GetControls();
+    ASSERT_GE(controls->GetCount(), 2);
+    const int before = controls->GetCount();
+    // Just left of the second button's middle: the copy goes before it.
+    const CRect second = controls->GetAt(1)->GetRect();
+    POINT at{second.left + 1, second.CenterPoint().y};
+    ::ClientToScreen(standard->m_hWnd, &at);
+    auto drag = [&](std::vector<std::pair<UINT, POINT>> input) {
+        for (const auto& [msg, p] : input)
+            TestInputMouse(msg, p);
+        return bars->GetDropSource()->DoDragDrop(macro, TRUE);
+    };
+    EXPECT_EQ(drag({{WM_MOUSEMOVE, at}, {WM_LBUTTONUP, at}}), 1u);
+    ASSERT_EQ(controls->GetCount(), before + 1);
+    EXPECT_EQ(controls->GetAt(1)->GetID(), 300);
+    EXPECT_EQ(controls->GetAt(1)->GetCaption(), u"Alpha");
+    EXPECT_NE(controls->GetAt(1), macro);
+    EXPECT_EQ(category.pControls->GetCount(), 1);
+    EXPECT_EQ(bars->GetDragControl(), nullptr);
+
+    // Cancelled by Escape or a right click, or dropped where no bar is: nothing changes.
+    ::PostMessageW(standard->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(bars->GetDropSource()->DoDragDrop(macro, TRUE), 0u);
+    EXPECT_EQ(drag({{WM_MOUSEMOVE, at}, {WM_RBUTTONDOWN, at}}), 0u);
+    TestInputMouse(WM_RBUTTONUP, at);
+    Pump(frame);
+    CRect client;
+    ::GetClientRect(frameHwnd(), &client);
+    POINT middle = client.CenterPoint();
+    ::ClientToScreen(frameHwnd(), &middle);
+    EXPECT_EQ(drag({{WM_LBUTTONUP, middle}}), 0u);
+    EXPECT_EQ(controls->GetCount(), before + 1);
+    HeadlessLogTakeForTesting();
 }
