@@ -370,8 +370,10 @@ BOOL CRectTracker::TrackRubberBand(CWnd* pWnd, CPoint point, BOOL bAllowInvert)
     return TrackHandle(hitBottomRight, pWnd, point, nullptr);
 }
 
-BOOL CRectTracker::TrackHandle(int nHandle, CWnd* pWnd, CPoint point, CWnd* pWndClipTo)
+BOOL CRectTracker::TrackHandle(int nHandle, CWnd* pWnd, CPoint point, CWnd* pWndClipTo, BOOL* pCancelled)
 {
+    if (pCancelled != nullptr)
+        *pCancelled = FALSE;
     if (pWnd == nullptr || pWnd->m_hWnd == nullptr || ::GetCapture() != nullptr)
         return FALSE;
     HWND hWnd = pWnd->m_hWnd;
@@ -455,6 +457,8 @@ BOOL CRectTracker::TrackHandle(int nHandle, CWnd* pWnd, CPoint point, CWnd* pWnd
                 DrawTrackerRect(&m_rect, pWndClipTo, &drawDC, pWnd);
             }
             m_rect = rectSave;
+            if (pCancelled != nullptr)
+                *pCancelled = TRUE;
             break;
         }
     }

@@ -81,5 +81,6 @@ protected:
     int HitTestHandles(CPoint point) const;
     // The fields of m_rect a handle moves (null for an axis it leaves) and its current point.
     void GetModifyPointers(int nHandle, int** ppx, int** ppy, int* px, int* py);
-    BOOL TrackHandle(int nHandle, CWnd* pWnd, CPoint point, CWnd* pWndClipTo);
+    // pCancelled (optional) says whether Escape, a right click or the end of input ended it.
+    BOOL TrackHandle(int nHandle, CWnd* pWnd, CPoint point, CWnd* pWndClipTo, BOOL* pCancelled = nullptr);
 };

@@ -6,7 +6,6 @@
 #include "platform/user/WinUser.h"
 #include "platform/win/WinError.h"
 
-#include <cstring>
 #include <vector>
 
 namespace {

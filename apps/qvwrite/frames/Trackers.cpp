@@ -3,7 +3,6 @@
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/Wnd.h"
-#include "platform/user/TestInput.h"
 #include "platform/user/UserResource.h"
 #include "platform/user/WinUser.h"
 
@@ -142,104 +141,13 @@ int CWCalloutTracker::BoxHitTest(CPoint point) const
 
 BOOL TrackTrackerHandle(CWnd* pWnd, CWRectTracker* t, int nHandle, CWnd* pWndClipTo, CPoint point)
 {
-    if (!t || !pWnd || !pWnd->m_hWnd || nHandle < 0 || nHandle > 8 || ::GetCapture() != nullptr)
+    if (!t || nHandle < 0 || nHandle > 8)
         return FALSE;
-    HWND hWnd = pWnd->m_hWnd;
-    const int width = t->m_rect.Width(), height = t->m_rect.Height();
-    const CRect rectSave = t->m_rect;
-    ::SetCapture(hWnd);
-    ::UpdateWindow(hWnd);
-    if (pWndClipTo && pWndClipTo->m_hWnd)
-        ::UpdateWindow(pWndClipTo->m_hWnd);
-    int *px = nullptr, *py = nullptr;
-    int xDiff = 0, yDiff = 0;
-    t->GetModifyPointers(nHandle, &px, &py, &xDiff, &yDiff);
-    xDiff = point.x - xDiff;
-    yDiff = point.y - yDiff;
-
-    HWND hDrawWnd = pWndClipTo && pWndClipTo->m_hWnd ? pWndClipTo->m_hWnd : hWnd;
-    HDC hDrawDC = ::GetDC(hDrawWnd);
-    CDC drawDC;
-    drawDC.Attach(hDrawDC);
-    t->m_rectLast.SetRectEmpty();
-    t->m_sizeLast = CSize(0, 0);
-    t->m_bCancelled = 0;
-    BOOL moved = FALSE;
-    for (;;) {
-        MSG msg;
-        if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            // Headless, input that has not arrived by now never will: a cancel, as Escape.
-            HeadlessLog(u"rectangle tracking cancelled: no more input");
-            msg = MSG{hWnd, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}};
-        } else if (msg.message == WM_QUIT) {
-            ::PostQuitMessage(int(msg.wParam));
-            msg = MSG{hWnd, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}};
-        }
-        if (::GetCapture() != hWnd)
-            break;
-        bool cancel = false;
-        switch (msg.message) {
-        case WM_LBUTTONUP:
-        case WM_MOUSEMOVE: {
-            const CRect rectOld = t->m_rect;
-            if (px)
-                *px = GET_X_LPARAM(msg.lParam) - xDiff;
-            if (py)
-                *py = GET_Y_LPARAM(msg.lParam) - yDiff;
-            if (nHandle == CRectTracker::hitMiddle) {
-                t->m_rect.right = t->m_rect.left + width;
-                t->m_rect.bottom = t->m_rect.top + height;
-            }
-            t->AdjustRect(nHandle, &t->m_rect);
-            t->m_bFinalErase = msg.message == WM_LBUTTONUP;
-            if (!rectOld.EqualRect(&t->m_rect) || t->m_bFinalErase) {
-                if (moved) {
-                    t->m_bErase = TRUE;
-                    t->DrawTrackerRect(&rectOld, pWndClipTo, &drawDC, pWnd);
-                }
-                t->OnChangedRect(rectOld);
-                if (msg.message != WM_LBUTTONUP)
-                    moved = TRUE;
-            }
-            if (t->m_bFinalErase)
-                goto done;
-            if (!rectOld.EqualRect(&t->m_rect)) {
-                t->m_bErase = FALSE;
-                t->DrawTrackerRect(&t->m_rect, pWndClipTo, &drawDC, pWnd);
-            }
-            break;
-        }
-        case WM_KEYDOWN:
-            cancel = msg.wParam == VK_ESCAPE;
-            break;
-        case WM_RBUTTONDOWN:
-            cancel = true;
-            break;
-        default:
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-            break;
-        }
-        if (cancel) {
-            if (moved) {
-                t->m_bErase = t->m_bFinalErase = TRUE;
-                t->DrawTrackerRect(&t->m_rect, pWndClipTo, &drawDC, pWnd);
-            }
-            t->m_rect = rectSave;
-            t->m_bCancelled = 1;
-            break;
-        }
-    }
-done:
-    drawDC.Detach();
-    ::ReleaseDC(hDrawWnd, hDrawDC);
-    if (::GetCapture() == hWnd)
-        ::ReleaseCapture();
-    if (!moved)
-        t->m_rect = rectSave;
-    t->m_bFinalErase = FALSE;
-    t->m_bErase = FALSE;
-    return !rectSave.EqualRect(&t->m_rect);
+    // The toolkit's loop, which calls this tracker's own drawing and limits.
+    BOOL cancelled = FALSE;
+    const BOOL changed = t->TrackHandle(nHandle, pWnd, point, pWndClipTo, &cancelled);
+    t->m_bCancelled = cancelled ? 1 : 0;
+    return changed;
 }
 
 BOOL TrackTrackerFromPoint(CWRectTracker* tracker, CWnd* pWnd, BOOL allowInvert, CPoint point)

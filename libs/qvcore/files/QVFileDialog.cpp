@@ -257,7 +257,7 @@ END_MESSAGE_MAP()
 
 BXFileDialog::BXFileDialog(int bOpen, int bPreview, int bSizing, LPCWSTR defExt, LPCWSTR fileName, DWORD flags,
                            LPCWSTR filter, CWnd* parent)
-    : CQVFileDialog(bOpen, defExt, fileName, flags, filter, parent), m_bOpen(bOpen), m_bPreviewShown(bPreview)
+    : CQVFileDialog(bOpen, defExt, fileName, flags, filter, parent), m_bPreviewShown(bPreview)
 {
     m_ofn.lpTemplateName = MAKEINTRESOURCEW(23133);
     m_ofn.hInstance = AfxGetResourceHandle();
@@ -361,9 +361,9 @@ void BXFileDialog::FirstLayout()
     if (HWND ok = item(IDOK))
         ::ShowWindow(ok, SW_HIDE);
 
-    m_btnOpenSave.Create(m_bOpen ? u"&Open" : u"&Save", WS_CHILD | WS_TABSTOP | BS_DEFPUSHBUTTON,
+    m_btnOpenSave.Create(m_bOpenFileDialog ? u"&Open" : u"&Save", WS_CHILD | WS_TABSTOP | BS_DEFPUSHBUTTON,
                          CRect(R - 90, B - 49, R, B - 27), this, 34220);
-    m_btnOpenSave.SetImage(m_bOpen ? 23179 : 23180, kMagenta);
+    m_btnOpenSave.SetImage(m_bOpenFileDialog ? 23179 : 23180, kMagenta);
     m_btnOpenSave.ShowWindow(SW_SHOW);
     MoveItem(item(IDCANCEL), R - 90, B - 22, 90, 22);
 

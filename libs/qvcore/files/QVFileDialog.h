@@ -90,7 +90,6 @@ public:
     CButton m_chkPreview;
     CRect m_rcPreview;
     int m_nPreviewWidth = 0;
-    int m_bOpen;
     int m_bPreviewChecked = 0;
     int m_bPreviewShown;
     int m_bFirstLayout = 1;

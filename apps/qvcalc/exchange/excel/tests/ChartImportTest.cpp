@@ -380,7 +380,7 @@ TEST_F(ChartPeers, LibreOfficeChartsImportWithTheirKindsSeriesTitlesAndLegends)
     const std::string xls = ByLibreOffice();
     if (xls.empty())
         GTEST_SKIP() << "/usr/bin/soffice did not convert";
-    Check(Open(xls), "soffice");
+    Check(Open(xls), "/usr/bin/soffice");
 }
 
 TEST_F(ChartPeers, GnumericChartsImportWithTheirKindsSeriesTitlesAndLegends)
@@ -401,7 +401,7 @@ TEST_F(ChartPeers, GnumericChartsImportWithTheirKindsSeriesTitlesAndLegends)
         Shell("/usr/bin/ssconvert --export-type=Gnumeric_Excel:excel_biff8 '" + lo + "' '" + xls + "'");
         charts = Open(xls);
     }
-    Check(charts, "ssconvert");
+    Check(charts, "/usr/bin/ssconvert");
 }
 
 // With the chart server registered, the charts become chart objects of the sheet's drawing
