@@ -9,6 +9,7 @@
 
 #include "platform/mfc/Forward.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@ struct TabStop;
 class CTextBody;
 class CTable;
 class CTableItemCell;
+class GListFormat;
 
 // The lines of a body that must be repainted.
 struct GRedraw {
@@ -112,6 +114,28 @@ public:
     // The paragraphs [first, last] of a range.
     void ParagraphsOf(int start, int end, int& first, int& last) const;
     int ParagraphStart(int para) const;
+
+    // ---- bullets and numbering; each works on the selection's paragraphs, or the caret's ----
+    // Puts a label of the list style and level (1..9) at the start of each paragraph; the first
+    // new label takes values (-1: the level's start) unless usesStyleValues, later ones continue.
+    // updateExisting restyles labels of another style. 0 when the style does not exist.
+    int ApplyListStyle(int style, int level, const std::array<INT, 9>& values, BOOL usesStyleValues,
+                       BOOL updateExisting);
+    // Labels removed, paragraphs back to the "Paragraph" style.
+    int RemoveListFormatting();
+    // One level up (down) and one indent step left (right) for the paragraphs of [start, end).
+    void PromoteParagraphs(int start, int end);
+    void DemoteParagraphs(int start, int end);
+    // The level's paragraph settings onto paragraph para (pos: its start, -1 to look it up).
+    void ApplyListLevelToParagraph(int para, int style, int level, int pos);
+    // Renumbers the labels from fields[index]: the first alone, or with all every style on.
+    void RefreshListNumbers(int index, BOOL all);
+    // The style of the first labelled paragraph of the range (with its continue flag), else of
+    // the nearest labelled one before (flag set when it is the paragraph right before); -1.
+    int FindListAround(int start, int end, BOOL& usesStyleValues) const;
+    GListFormat* ListFormatOf(int style) const;
+    // Deletes the label at pos, recorded for undo; the labels after it of its style renumber.
+    void DeleteListLabel(int pos);
 
     // ---- paragraph borders; borderLines holds twelve words: colour, pattern and style of the
     // left, right, top and bottom sides.
@@ -375,6 +399,7 @@ public:
 private:
     void ApplyPending(int start, int end);
     bool Recording() const;
+    void ChangeListLevels(int start, int end, bool promote);
     void InitTables(INT width);
     void FreeTables();
 };

@@ -295,6 +295,16 @@ public:
     afx_msg void OnFormatPromote();
     afx_msg void OnFormatDemote();
     void ChangeListLevel(int step);
+    // Bullets (38538) and numbering (38546) on and off for the selection's paragraphs, one undo
+    // step; on, they join the list above (bullets: the nearest bulleted paragraph; numbering: the
+    // paragraph right before) or start one.
+    afx_msg void OnFormatBullets();
+    afx_msg void OnFormatNumbering();
+    void ToggleList(bool bullets);
+    // 38601: the numbered list at the selection restarts, or continues the one before.
+    afx_msg void OnListRestart();
+    afx_msg void OnUpdateListToggle(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateListLevel(CCmdUI* pCmdUI);
     // Header and footer editing (38617, 38560, 38752; 38615, 38534, 38753): the current page's
     // header (footer) becomes the active body, switching the section's headers (footers) on;
     // the same command while one is active, or 38614, returns to the main text.

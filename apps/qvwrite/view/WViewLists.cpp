@@ -1,68 +1,46 @@
-// List levels from the view: promote and demote the list labels of the selection's paragraphs,
-// which Tab and Shift+Tab do right after a label.
+// List commands of the view: bullets and numbering switched on and off, a numbered list
+// restarted or continued, and promote and demote (Tab and Shift+Tab right after a label).
 #include "apps/qvwrite/view/WView.h"
 
 // The document's OLE classes come before the window headers, whose macros rename members.
 #include "apps/qvwrite/document/WDocument.h"
 
 #include "apps/qvwrite/fields/ListLabel.h"
+#include "apps/qvwrite/formats/GListFormat.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
 #include <algorithm>
-#include <memory>
-#include <vector>
 
 namespace {
 
-constexpr UINT IdsPromote = 14851, IdsDemote = 14715;
+constexpr UINT IdsBullets = 14867, IdsNumbering = 14872, IdsContinueNumbering = 14696;
+constexpr int BulletStyle = 0, NumberStyle = 6;
 
-// The labels' levels before and after a change, by the labels' positions.
-class ListLevelChange : public CWOperationItem {
-public:
-    ListLevelChange(CTextBody* body, UINT descriptionId) : m_body(body), m_descriptionId(descriptionId) {}
-    int Undo() override { return Apply(true); }
-    int Redo() override { return Apply(false); }
-    CString GetDescription() override
-    {
-        CString s;
-        s.LoadString(m_descriptionId);
-        return s;
-    }
-    void ReplaceTextBody(CTextBody* o, CTextBody* n) override
-    {
-        if (m_body == o)
-            m_body = n;
-    }
+GList* LabelOfParagraph(const CTextBody& body, int para)
+{
+    return static_cast<GList*>(body.GetListFieldAt(body.ParagraphStart(para)));
+}
 
-    struct Entry {
-        int pos, before, after;
-    };
-    std::vector<Entry> m_entries;
+bool IsPlainBullets(const CTextBody& body, const GList& label)
+{
+    const GListFormat* format = body.ListFormatOf(label.m_nListStyle);
+    return format && format->IsPlainBullets();
+}
 
-    // Sets each label's level and renumbers from the first; 0 when a label is gone.
-    int Apply(bool undo)
-    {
-        GList* first = nullptr;
-        for (const Entry& e : m_entries) {
-            auto* label = static_cast<GList*>(m_body->GetListFieldAt(e.pos));
-            if (!label)
-                return 0;
-            label->m_nLevel = undo ? e.before : e.after;
-            if (!first)
-                first = label;
-        }
-        if (first)
-            first->Renumber();
-        if (!m_entries.empty())
-            m_body->ReformatRange(m_entries.front().pos, m_entries.back().pos + 1, TRUE, FALSE, TRUE);
-        return 1;
-    }
+// The command's range: the selection, or the caret.
+void CommandRange(const CTextBody& body, int& start, int& end)
+{
+    start = body.selStart != body.selEnd ? std::min(body.selStart, body.selEnd) : body.caretPos;
+    end = body.selStart != body.selEnd ? std::max(body.selStart, body.selEnd) : body.caretPos;
+}
 
-private:
-    CTextBody* m_body;
-    UINT m_descriptionId;
-};
+std::array<INT, 9> Unset()
+{
+    std::array<INT, 9> values;
+    values.fill(-1);
+    return values;
+}
 
 } // namespace
 
@@ -74,28 +52,135 @@ void CWView::ChangeListLevel(int step)
     CTextBody* body = GetCaretBody();
     if (!body || !m_pDoc)
         return;
-    const int a = std::min(body->selStart, body->selEnd), b = std::max(body->selStart, body->selEnd);
-    int first = 0, last = 0;
-    body->ParagraphsOf(a == b ? body->caretPos : a, a == b ? body->caretPos : b, first, last);
-    auto change = std::make_unique<ListLevelChange>(body, step < 0 ? IdsPromote : IdsDemote);
-    for (int para = first; para <= last && para < body->paragraphs.GetCount() - 1; ++para) {
-        const int start = body->ParagraphStart(para);
-        auto* label = static_cast<GList*>(body->GetListFieldAt(start));
-        if (!label)
-            continue;
-        const int level = std::clamp<int>(label->m_nLevel + step, 1, GList::Levels);
-        if (level != label->m_nLevel)
-            change->m_entries.push_back({start, label->m_nLevel, level});
-    }
-    if (change->m_entries.empty())
-        return;
+    int start = 0, end = 0;
+    CommandRange(*body, start, end);
     const int pages = m_nPageCount;
     m_pDoc->LockLayout(0);
-    change->Redo();
-    m_pDoc->SetModifiedFlag(TRUE);
-    if (m_pDoc->recordUndo == 1 && m_pDoc->undoStack && m_pDoc->undoStack->Push(change.get()))
-        change.release();
+    if (step < 0)
+        body->PromoteParagraphs(start, end);
+    else
+        body->DemoteParagraphs(start, end);
     AfterEdit(pages);
     m_pDoc->LockLayout(1);
     UpdateCaret(FALSE);
+}
+
+void CWView::OnFormatBullets() { ToggleList(true); }
+void CWView::OnFormatNumbering() { ToggleList(false); }
+
+void CWView::ToggleList(bool bullets)
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || !m_pDoc)
+        return;
+    int start = 0, end = 0;
+    CommandRange(*body, start, end);
+    const bool hadSelection = start != end;
+    const int pages = m_nPageCount;
+    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack
+                             ? CWOpBigUndo::Open(m_pDoc, bullets ? IdsBullets : IdsNumbering)
+                             : nullptr;
+    m_pDoc->LockLayout(0);
+    const int first = body->FindParagraphAt(start);
+    const int last = std::max(first, hadSelection ? body->FindParagraphAt(end - 1) : first);
+    GList* label = first < body->paragraphs.GetCount() - 1 ? LabelOfParagraph(*body, first) : nullptr;
+    if (label && IsPlainBullets(*body, *label) == bullets) {
+        // The list is on: its labels go, the selection keeps the same text.
+        const int firstStart = body->ParagraphStart(first);
+        body->DeleteListLabel(firstStart);
+        if (start > firstStart)
+            --start;
+        --end;
+        for (int para = first + 1; para <= last; ++para) {
+            GList* next = LabelOfParagraph(*body, para);
+            // Bullets take every label off; numbering only the numbered ones.
+            if (!next || (!bullets && IsPlainBullets(*body, *next)))
+                continue;
+            const int p = body->ParagraphStart(para);
+            body->DeleteListLabel(p);
+            --end;
+        }
+        end = std::max(end, start);
+        body->SetSelection(start, hadSelection ? end : start);
+        body->MarkAllForLayout();
+    } else {
+        GList* join = nullptr;
+        if (bullets) {
+            for (int para = first - 1; para >= 0 && !join; --para)
+                if (GList* l = LabelOfParagraph(*body, para); l && IsPlainBullets(*body, *l))
+                    join = l;
+        } else if (first > 0) {
+            if (GList* l = LabelOfParagraph(*body, first - 1); l && !IsPlainBullets(*body, *l))
+                join = l;
+        }
+        if (join) {
+            const std::array<INT, 9> counters(join->m_anCounter);
+            body->ApplyListStyle(join->m_nListStyle, bullets ? join->m_nLevel : 1, counters, TRUE, TRUE);
+        } else {
+            body->ApplyListStyle(bullets ? BulletStyle : NumberStyle, 1, Unset(), FALSE, TRUE);
+        }
+    }
+    if (group)
+        group->Close();
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    UpdateCaret(TRUE);
+}
+
+void CWView::OnListRestart()
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || !m_pDoc)
+        return;
+    int start = 0, end = 0;
+    CommandRange(*body, start, end);
+    GList* label = static_cast<GList*>(body->GetListFieldAt(body->ParagraphStart(body->FindParagraphAt(start))));
+    if (!label)
+        return;
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    const std::array<INT, 9> counters(label->m_anCounter);
+    body->ApplyListStyle(label->m_nListStyle, label->m_nLevel, counters, label->m_bContinue ? FALSE : TRUE, TRUE);
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    UpdateCaret(TRUE);
+}
+
+void CWView::OnUpdateListToggle(CCmdUI* pCmdUI)
+{
+    CTextBody* body = GetCaretBody();
+    pCmdUI->Enable(body != nullptr);
+    if (!body)
+        return;
+    const bool bullets = pCmdUI->m_nID == 38538;
+    int start = 0, end = 0;
+    CommandRange(*body, start, end);
+    const int first = body->FindParagraphAt(start);
+    const int last = std::max(first, start != end ? body->FindParagraphAt(end - 1) : first);
+    bool on = false;
+    for (int para = first; para <= last && para < body->paragraphs.GetCount() - 1 && !on; ++para)
+        if (GList* l = LabelOfParagraph(*body, para))
+            on = IsPlainBullets(*body, *l) == bullets;
+    pCmdUI->SetCheck(on ? 1 : 0);
+}
+
+void CWView::OnUpdateListLevel(CCmdUI* pCmdUI)
+{
+    CTextBody* body = GetCaretBody();
+    int start = 0, end = 0;
+    if (body)
+        CommandRange(*body, start, end);
+    GList* label = body ? static_cast<GList*>(body->GetListFieldAt(body->ParagraphStart(body->FindParagraphAt(start))))
+                        : nullptr;
+    if (pCmdUI->m_nID != 38601) {
+        pCmdUI->Enable(label != nullptr);
+        return;
+    }
+    const bool numbered = label && !IsPlainBullets(*body, *label);
+    pCmdUI->Enable(numbered);
+    if (numbered && !label->m_bContinue) {
+        CString text;
+        if (text.LoadString(IdsContinueNumbering))
+            pCmdUI->SetText(text);
+    }
 }
