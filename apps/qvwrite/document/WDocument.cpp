@@ -6,7 +6,11 @@
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "apps/qvwrite/dialogs/Options.h"
+#include "libs/qvo/commands/Resources.h"
 #include "libs/qvo/ctx/LateBinding.h"
+#include "libs/qvom/app/Exports.h"
+#include "libs/qvow/sheet/UiUnits.h"
 #include "libs/qvo/layout/SignalBus.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/Clipboard.h"
@@ -72,6 +76,7 @@ CWDocument::CWDocument() : context(qvo::ctx::c_ctx::root_at(qvo::ctx::level_docu
     context.put_entity_at(qvo::ctx::level_document, qvo::ctx::keys::undo_host, CreateDocumentUndoHost(this));
     if (!context.entity<qvo::signals::I_bus>(qvo::ctx::keys::document_bus))
         context.put_entity_at(qvo::ctx::level_document, qvo::ctx::keys::document_bus, qvo::signals::create_bus(context));
+    SetupUIUnits();
     serial = ++g_documentCounter;
     namesFields = 1;
 }
@@ -93,7 +98,25 @@ BOOL CWDocument::SetupDrawingObjects()
     items(context);
     // The manager installs itself under key 1025; the returned pointer carries no reference.
     resources(context, qvo::ctx::level_document);
+    // Strings the drawing layer asks for come from the application's resources.
+    if (auto manager = context.entity<qvo::rsrc::I_mgr>(qvo::ctx::keys::host_entity))
+        if (qvo::rsrc::I_resolve* resolver = qvo::rsrc::create_mfc_app_resolve()) {
+            manager->add_resolver(resolver);
+            resolver->release();
+        }
     return TRUE;
+}
+
+void CWDocument::SetupUIUnits()
+{
+    struct Unit {
+        UINT name;
+        double factor;
+    };
+    static constexpr Unit units[] = {{16601, 1.0 / 72}, {16697, 25.4 / 72}, {16603, 2.54 / 72}};
+    const int option = CWOptions::Get().m_nUnits;
+    const Unit unit = option >= 0 && option < 3 ? units[option] : Unit{16600, 1.0};
+    qvo::setup_UI_units(context, reinterpret_cast<const WCHAR*>(static_cast<ULONG_PTR>(unit.name)), unit.factor);
 }
 
 void CWDocument::DestroyContents()

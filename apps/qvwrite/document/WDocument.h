@@ -135,6 +135,9 @@ public:
     // manager (key 1025). Until those libraries link here they are found by name in the
     // context's late-binding pool (names below); FALSE, and nothing done, while they are absent.
     BOOL SetupDrawingObjects();
+    // Tells the drawing-object windows the unit of the units option: its name's string id and
+    // the factor from points (0 inches, 1 millimetres, 2 centimetres, else points).
+    void SetupUIUnits();
     static constexpr const char16_t* StyleSetupName = u"qvo::sty::setup";
     static constexpr const char16_t* WindowsExportsName = u"qvow_setup_late_binded_exports";
     static constexpr const char16_t* ItemExportsName = u"qvom_setup_late_binded_exports";

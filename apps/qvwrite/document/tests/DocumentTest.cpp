@@ -1,4 +1,6 @@
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/dialogs/Options.h"
+#include "libs/qvow/sheet/UiUnits.h"
 
 #include "WriteTestEnv.h"
 
@@ -173,7 +175,8 @@ public:
     qvo::result32 add_resolver(qvo::rsrc::I_resolve*) override { return qvo::ok; }
     qvo::result32 remove_resolver(qvo::rsrc::I_resolve*) override { return qvo::ok; }
     HMODULE find_module(const WCHAR*, LONG) override { return nullptr; }
-    qvo::rsrc::I_str* get_str(UINT32 id) override { return id == 14713 ? known.get() : nullptr; }
+    // The unit names answer too, so the units can be set up.
+    qvo::rsrc::I_str* get_str(UINT32 id) override { return id == 14713 || (id >= 16600 && id <= 16697) ? known.get() : nullptr; }
     qvo::arg::I_buff* load(const WCHAR*) override { return nullptr; }
     void set_lcid(qvo::ctx::c_ctx, LONG) override {}
     LONG get_lcid(qvo::ctx::c_ctx) override { return 0; }
@@ -215,4 +218,15 @@ TEST_F(Document, DrawingObjectSetUpRunsWhenTheKindsArePresent)
     EXPECT_EQ(g_calls, u"swir");
     EXPECT_EQ(GetDrawingResourceString(14713, doc->context), CString(u"Delete"));
     EXPECT_EQ(GetDrawingResourceString(1, doc->context), CString());
+
+    // The units option decides the unit the drawing layer's sheets show.
+    const struct {
+        int option;
+        double factor;
+    } units[] = {{0, 1.0 / 72}, {1, 25.4 / 72}, {2, 2.54 / 72}, {3, 1.0}, {7, 1.0}};
+    for (const auto& u : units) {
+        CWOptions::Get().m_nUnits = u.option;
+        doc->SetupUIUnits();
+        EXPECT_DOUBLE_EQ(doc->context.get<double>(qvo::key_points_to_unit), u.factor) << u.option;
+    }
 }
