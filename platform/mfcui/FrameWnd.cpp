@@ -376,7 +376,7 @@ void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible)
 {
     CView* pView = nullptr;
     if (GetActiveView() == nullptr) {
-        CWnd* pWnd = FromHandlePermanent(FindDescendant(m_hWnd, AFX_IDW_PANE_FIRST));
+        CWnd* pWnd = GetDescendantWindow(AFX_IDW_PANE_FIRST, TRUE);
         if (pWnd != nullptr && pWnd->IsKindOf(RUNTIME_CLASS(CView))) {
             pView = static_cast<CView*>(pWnd);
             SetActiveView(pView, FALSE);

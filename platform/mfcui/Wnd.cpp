@@ -416,6 +416,12 @@ CWnd* CWnd::GetDescendantWindow(int nID, BOOL bOnlyPerm) const
     // Direct children first, as GetDlgItem finds them, then their descendants.
     HWND hChild = ::GetDlgItem(m_hWnd, nID);
     if (hChild != nullptr) {
+        // A child's own child of the same id comes first (a splitter and its first pane).
+        if (::GetWindow(hChild, GW_CHILD) != nullptr)
+            if (CWnd* inner = FromHandle(hChild); inner != nullptr)
+                if (HWND hInner = ::GetDlgItem(hChild, nID); hInner != nullptr)
+                    if (CWnd* found = inner->GetDescendantWindow(nID, bOnlyPerm))
+                        return found;
         CWnd* p = FromHandle(hChild);
         if (p != nullptr || bOnlyPerm)
             return p;

@@ -34,7 +34,7 @@ class CWHRulerBar : public CWRulerBar {
     DECLARE_DYNAMIC(CWHRulerBar)
 public:
     enum : int { LeftIndent = 16, RightIndent = 17, FirstIndent = 18, LeftMargin = 19, RightMargin = 20, MarkerCount = 21 };
-    static constexpr UINT Id = 0xE830;
+    static constexpr UINT Id = 38618;
 
     ~CWHRulerBar() override;
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
@@ -81,7 +81,7 @@ private:
 class CWVRulerBar : public CWRulerBar {
     DECLARE_DYNAMIC(CWVRulerBar)
 public:
-    static constexpr UINT Id = 0xE831;
+    static constexpr UINT Id = 38621;
 
     ~CWVRulerBar() override;
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
