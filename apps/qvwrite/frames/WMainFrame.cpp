@@ -7,6 +7,7 @@
 #include "apps/qvwrite/view/WView.h"
 
 #include "platform/mfcui/CommCtrl.h"
+#include "support/qvshare/ui/ProgressStatusBar.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/Utf.h"
@@ -39,6 +40,7 @@ CWApp* WApp() { return dynamic_cast<CWApp*>(AfxGetApp()); }
 IMPLEMENT_DYNCREATE(CWMainFrame, CQVMDIFrame)
 
 BEGIN_MESSAGE_MAP(CWMainFrame, CQVMDIFrame)
+    ON_WM_SIZE()
     ON_WM_CLOSE()
     ON_MESSAGE(CWMainFrame::WM_SETSPELLINGLANGUAGE, &CWMainFrame::OnSetSpellingLanguage)
     ON_COMMAND(CmdFullScreen, &CWMainFrame::OnFullScreen)
@@ -54,6 +56,27 @@ END_MESSAGE_MAP()
 CWMainFrame::CWMainFrame() : CQVMDIFrame(ResourceId) { BuildPaletteColorTable(); }
 
 CWMainFrame::~CWMainFrame() = default;
+
+int CWMainFrame::OnCreateStatusBar()
+{
+    // The framework's progress bar is the frame data's status bar.
+    CXProgressStatusBar* bar = GetStatusbar();
+    if (!bar->Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, StatusBarId))
+        return -1;
+    m_pStatusBar = bar;
+    if (!CreateStatusPanes())
+        return -1;
+    m_bPanesEnabled = 1;
+    if (m_nPendingZoom >= 0)
+        UpdateZoomDisplay(m_nPendingZoom);
+    return 0;
+}
+
+void CWMainFrame::OnSize(UINT nType, int cx, int cy)
+{
+    CQVMDIFrame::OnSize(nType, cx, cy);
+    ResizePanes();
+}
 
 void CWMainFrame::OnClose()
 {

@@ -4,13 +4,14 @@
 // help and the suite's other programs.
 #pragma once
 
+#include "apps/qvwrite/frames/CustomFrameData.h"
 #include "libs/qvcore/frame/QVMDIFrame.h"
 
 #include <string>
 
 class CCmdUI;
 
-class CWMainFrame : public CQVMDIFrame {
+class CWMainFrame : public CQVMDIFrame, public CWCustomFrameData {
     DECLARE_DYNCREATE(CWMainFrame)
 public:
     static constexpr UINT ResourceId = 14000;
@@ -28,10 +29,14 @@ public:
     // Tooltips of undo and redo name the action; everything else goes to the framework.
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
+    CFrameWnd* GetOwnerFrame() override { return this; }
+
     // The contextual ribbon tabs to show: 1 table tools, 2 picture tools, 8 drawing format.
     int m_nContextualTabs = 0;
 
 protected:
+    int OnCreateStatusBar() override;
+    afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnClose();
     afx_msg LRESULT OnSetSpellingLanguage(WPARAM wParam, LPARAM lParam);
     afx_msg void OnFullScreen();

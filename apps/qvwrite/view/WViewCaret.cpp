@@ -2,6 +2,8 @@
 // moving it with or without extending the selection, deleting at it, and the status panes.
 #include "apps/qvwrite/view/WView.h"
 
+#include "apps/qvwrite/frames/CustomFrameData.h"
+
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -135,6 +137,11 @@ void CWView::SetPaneTexts()
     m_paneText[0].Format(u"%d/%d", m_nCurPage + 1, std::max(m_nPageCount, 1));
     m_paneText[1].Format(u"%d/%d", number, count);
     m_paneText[2].Format(u"%d/%d", body->caretPos - lineStart + 1, lineLength);
+    if (CWCustomFrameData* panes = GetCustomFrameData()) {
+        panes->SetPagePane(m_nCurPage + 1, std::max(m_nPageCount, 1));
+        panes->SetSecondPane(number, count);
+        panes->SetThirdPane(body->caretPos - lineStart + 1, lineLength);
+    }
 }
 
 void CWView::ScrollCaretIntoView(BOOL force)
