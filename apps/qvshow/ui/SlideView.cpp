@@ -12,6 +12,7 @@
 #include "libs/qvcore/mail/SendMail.h"
 #include "libs/qvcore/view/PrintJob.h"
 #include "platform/com/ObjBase.h"
+#include "platform/mfc/AfxResource.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/FrameWnd.h"
@@ -65,6 +66,7 @@ void FillJobSlides(CPDoc* doc, bool selectionOnly, TOrderIdCollection<CPSlide>& 
 } // namespace
 
 int CPSlideView::s_nJobsPrinted = 0;
+CPSlideView::ObjectActivator CPSlideView::s_activator = nullptr;
 DWORD CPSlideView::s_nPdfWaitMs = 30000;
 
 IMPLEMENT_DYNCREATE(CPSlideView, CPView)
@@ -80,6 +82,14 @@ BEGIN_MESSAGE_MAP(CPSlideView, CPView)
     ON_WM_RBUTTONDOWN()
     ON_WM_RBUTTONUP()
     ON_WM_MOUSEMOVE()
+    ON_WM_SETCURSOR()
+    ON_COMMAND(CPSlideView::kCmdSelectTool, &CPSlideView::OnSelectTool)
+    ON_COMMAND(CPSlideView::kCmdTextBox, &CPSlideView::OnTextBoxTool)
+    ON_COMMAND(CPSlideView::kCmdTextEffect, &CPSlideView::OnTextEffectTool)
+    ON_COMMAND(CPSlideView::kCmdCancel, &CPSlideView::OnCancelTool)
+    ON_UPDATE_COMMAND_UI(CPSlideView::kCmdSelectTool, &CPSlideView::OnUpdateToolCommand)
+    ON_UPDATE_COMMAND_UI(CPSlideView::kCmdTextBox, &CPSlideView::OnUpdateToolCommand)
+    ON_UPDATE_COMMAND_UI(CPSlideView::kCmdTextEffect, &CPSlideView::OnUpdateToolCommand)
     ON_WM_HSCROLL()
     ON_WM_VSCROLL()
     ON_WM_ERASEBKGND()
@@ -350,6 +360,57 @@ void CPSlideView::OnMouseMove(UINT nFlags, CPoint point)
     m_tool.OnMouseMove(nFlags, p.x, p.y);
 }
 
+BOOL CPSlideView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
+{
+    if (pWnd == this && nHitTest == HTCLIENT) {
+        POINT pt{};
+        ::GetCursorPos(&pt);
+        ::ScreenToClient(m_hWnd, &pt);
+        const CPPointF p = ClientToSlide(pt);
+        if (const int id = m_tool.OnSetCursor(p.x, p.y, message))
+            if (HCURSOR cursor = ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id))) {
+                ::SetCursor(cursor);
+                return TRUE;
+            }
+    }
+    return CPView::OnSetCursor(pWnd, nHitTest, message);
+}
+
+void CPSlideView::OnToolCommand(UINT nID)
+{
+    switch (nID) {
+    case kCmdSelectTool:
+        m_tool.ChooseShapeTool(0, 0);
+        break;
+    case kCmdTextBox:
+        m_tool.ChooseShapeTool(CPTool::kKindTextBox, 0);
+        break;
+    case kCmdTextEffect:
+        m_tool.ChooseShapeTool(CPTool::kKindTextEffect, 0);
+        break;
+    case kCmdCancel:
+        m_tool.OnKeyDown(VK_ESCAPE, 0, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void CPSlideView::OnUpdateToolCommand(CCmdUI* pCmdUI)
+{
+    const int kind = m_tool.GetCreatingKind();
+    const bool pressed = pCmdUI->m_nID == kCmdSelectTool ? kind == 0
+                         : pCmdUI->m_nID == kCmdTextBox  ? kind == CPTool::kKindTextBox
+                                                         : kind == CPTool::kKindTextEffect;
+    pCmdUI->Enable(GetPDoc() && GetPDoc()->GetSelection()->GetCurrentSlide() != nullptr);
+    pCmdUI->SetCheck(pressed ? 1 : 0);
+}
+
+int CPSlideView::ActivateObject(CPSlideObject* object, const tagMSG* msg, int mode)
+{
+    return s_activator && object ? s_activator(*this, object, msg, mode) : -1;
+}
+
 void CPSlideView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     if (m_tool.OnChar(nChar, nRepCnt, nFlags) == 0)
@@ -417,8 +478,19 @@ int CPSlideView::WheelScrollLines()
     return lines;
 }
 
-void CPSlideView::OnDocumentNotify(UINT hint, LPARAM)
+void CPSlideView::OnDocumentNotify(UINT hint, LPARAM param)
 {
+    // A request to edit an object's text (param the object), at the pointer.
+    if (hint == 4 && param) {
+        MSG msg{};
+        msg.hwnd = m_hWnd;
+        msg.message = WM_LBUTTONDOWN;
+        POINT pt{};
+        ::GetCursorPos(&pt);
+        msg.pt = pt;
+        ActivateObject(reinterpret_cast<CPSlideObject*>(param), &msg, 4);
+        return;
+    }
     if (hint == CPDoc::kHintPageSetup || hint == CPDoc::kHintSlideInserted || hint == CPDoc::kHintOpened ||
         hint == CPDoc::kHintGoToSlide || hint == CPDoc::kHintSlidesChanged)
         UpdateScrollBars();
@@ -517,6 +589,13 @@ void CPSlideView::OnDraw(CDC* pDC)
         DrawGrid(dc);
     if (settings.displayGuides)
         DrawGuides(dc);
+    // The selection's handles, then the tool's feedback (a shape being drawn, a drag's outline).
+    m_tool.DrawTrackers(dc);
+    m_graphics->SetupViewportEx(&m_deviceSlide, &logical);
+    m_graphics->LoadIdentity();
+    m_graphics->SetHDC(dc);
+    m_tool.Draw(m_graphics, dc);
+    m_graphics->SetHDC(nullptr);
 }
 
 POINT CPSlideView::SlideToClient(float x, float y) const
