@@ -16,7 +16,15 @@ namespace {
 
 constexpr UINT kTrackerStyle = CRectTracker::solidLine | CRectTracker::resizeOutside;
 
-CRectTracker MakeTracker(const RECT& box) { return CRectTracker(&box, kTrackerStyle); }
+// Handles big enough to grab at any zoom.
+constexpr int kHandlePixels = 7;
+
+CRectTracker MakeTracker(const RECT& box)
+{
+    CRectTracker tracker(&box, kTrackerStyle);
+    tracker.m_nHandleSize = kHandlePixels;
+    return tracker;
+}
 
 } // namespace
 
