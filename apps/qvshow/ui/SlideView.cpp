@@ -19,6 +19,7 @@
 #include "platform/mfcui/Print.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/Display.h"
+#include "platform/user/UserResource.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/File.h"
 #include "platform/win/GlobalMemory.h"
@@ -38,6 +39,7 @@ namespace {
 
 constexpr UINT kIdsNothingToPrint = 17488;
 constexpr UINT kIdsEmptyPrompt = 17360;
+constexpr UINT kAccelerators = 17115;
 constexpr UINT kIdsPdfDriverMissing = 23579;
 constexpr UINT kIdsPdfFilter = 23496;
 constexpr UINT kIdsPdfDialogTitle = 23497;
@@ -111,6 +113,19 @@ BOOL CPSlideView::PreCreateWindow(CREATESTRUCT& cs)
     return CPView::PreCreateWindow(cs);
 }
 
+BOOL CPSlideView::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg && pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && m_hWnd) {
+        if (!m_accelLoaded) {
+            m_accelLoaded = true;
+            m_accel = LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kAccelerators));
+        }
+        if (m_accel && TranslateAcceleratorW(m_hWnd, m_accel, pMsg))
+            return TRUE;
+    }
+    return CPView::PreTranslateMessage(pMsg);
+}
+
 BOOL CPSlideView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
     if (m_commands && m_commands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
@@ -149,6 +164,8 @@ CString CPSlideView::PositionText() const
 
 CPSlideView::~CPSlideView()
 {
+    if (m_accel)
+        DestroyAcceleratorTable(m_accel);
     m_printHost.reset();
     if (m_graphics)
         m_graphics->Release();

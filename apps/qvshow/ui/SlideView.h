@@ -63,6 +63,8 @@ public:
 
     // Both scroll bars.
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // Keys go through the view's accelerator table (17115) first.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     void OnDraw(CDC* pDC) override;
     BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
     void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
@@ -137,5 +139,7 @@ private:
     std::unique_ptr<CPDrawOperationHost> m_printHost;
     std::unique_ptr<IMP_commands_slide_view> m_commands;
     CPTool m_tool;
+    HACCEL m_accel = nullptr;
+    bool m_accelLoaded = false;
     static ObjectActivator s_activator;
 };
