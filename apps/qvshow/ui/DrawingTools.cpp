@@ -407,6 +407,330 @@ private:
     static bool Drawn(CPTool& tool) { return (tool.CreationKind() & ~0x1020) > 2; }
 };
 
+// ---- Bezier curves ----
+
+// Feedback drawn straight onto the window, each figure drawn again to remove it: the curve in
+// a solid black pen, the handle lines dotted, the handle ends as small blue circles.
+class CurveFeedback {
+public:
+    // A curve (four points), or a handle line from a to b with its end circled.
+    struct Figure {
+        bool curve = false;
+        POINT p[4]{};
+    };
+    void Show(CPTool& tool, const std::vector<Figure>& figures)
+    {
+        Erase(tool);
+        m_shown = figures;
+        Paint(tool, m_shown);
+    }
+    void Erase(CPTool& tool)
+    {
+        Paint(tool, m_shown);
+        m_shown.clear();
+    }
+    // Forgets what is on screen (the view repaints).
+    void Forget() { m_shown.clear(); }
+
+private:
+    static void Paint(CPTool& tool, const std::vector<Figure>& figures)
+    {
+        HWND window = tool.Host() ? tool.Host()->ToolWindow() : nullptr;
+        if (!window || figures.empty())
+            return;
+        HDC dc = ::GetDC(window);
+        const int oldRop = SetROP2(dc, R2_NOTXORPEN);
+        HPEN dotted = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
+        HPEN blue = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
+        HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+        HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+        for (const Figure& f : figures) {
+            if (f.curve) {
+                SelectObject(dc, GetStockObject(BLACK_PEN));
+                MoveToEx(dc, f.p[0].x, f.p[0].y, nullptr);
+                PolyBezierTo(dc, f.p + 1, 3);
+            } else {
+                SelectObject(dc, dotted);
+                MoveToEx(dc, f.p[0].x, f.p[0].y, nullptr);
+                LineTo(dc, f.p[1].x, f.p[1].y);
+                SelectObject(dc, blue);
+                Ellipse(dc, f.p[1].x - 3, f.p[1].y - 3, f.p[1].x + 3, f.p[1].y + 3);
+            }
+        }
+        SelectObject(dc, oldBrush);
+        SelectObject(dc, oldPen);
+        DeleteObject(blue);
+        DeleteObject(dotted);
+        SetROP2(dc, oldRop);
+        ::ReleaseDC(window, dc);
+    }
+    std::vector<Figure> m_shown;
+};
+
+// Phase 2 drags out the first handle from the start; in phase 4 each press sets the next
+// anchor and its drag the control points about it, mirrored so that segments join smoothly.
+class CurveState2 final : public CreateStage2 {
+public:
+    explicit CurveState2(CPTool& tool)
+    {
+        const CPTool::Event& press = tool.Left().down;
+        const CPPointF p = tool.Snap(press.x, press.y);
+        m_points.push_back(p);
+        m_previous = m_anchor = m_next = m_second = p;
+    }
+    void Release() override { delete this; }
+    // A click without a drag: the first handle is where the press was.
+    void FirstHandleAt(CPTool& tool, CPPointF p)
+    {
+        m_feedback.Erase(tool);
+        m_anchor = m_second = m_next = p;
+        m_phase = 4;
+    }
+    int OnMouseMove(CPTool& tool, UINT flags, float x, float y) override
+    {
+        const CPPointF p = tool.Snap(x, y);
+        const bool down = flags & MK_LBUTTON;
+        if (m_phase == 2 && down) {
+            m_feedback.Show(tool, {Handle(tool, m_points.front(), p)});
+        } else if (m_phase == 4 && !down) {
+            m_feedback.Show(tool, {Curve(tool, m_previous, m_next, p, p)});
+        } else if (m_phase == 4) {
+            m_second = p;
+            const CPPointF mirror{2 * m_anchor.x - p.x, 2 * m_anchor.y - p.y};
+            m_feedback.Show(tool, {Curve(tool, m_previous, m_next, p, m_anchor), Handle(tool, p, mirror)});
+        }
+        return 0;
+    }
+    int BeginStep(CPTool& tool, UINT, float x, float y) override
+    {
+        tool.SetDragMode(CPTool::kDragLeft);
+        if (m_phase == 4)
+            m_anchor = m_second = tool.Snap(x, y);
+        return 0;
+    }
+    int EndStep(CPTool& tool, UINT, float x, float y) override
+    {
+        tool.SetDragMode(CPTool::kDragNone);
+        const CPPointF p = tool.Snap(x, y);
+        if (m_phase == 2) {
+            FirstHandleAt(tool, p);
+            return 1;
+        }
+        m_feedback.Erase(tool);
+        m_second = p;
+        m_points.push_back(m_next);
+        m_points.push_back(m_second);
+        m_points.push_back(m_anchor);
+        m_previous = m_anchor;
+        m_next = CPPointF{2 * m_anchor.x - m_second.x, 2 * m_anchor.y - m_second.y};
+        return 1;
+    }
+    int Finish(CPTool& tool, UINT, float, float) override
+    {
+        m_feedback.Erase(tool);
+        if (m_points.size() < 4) {
+            tool.SetState(&CPTool::SelectState());
+            return 0;
+        }
+        CPSlide* slide = tool.GetCurrentSlide();
+        CPSlideObject* object = slide && slide->Factory() ? slide->Factory()->CreateSlideObject(slide, CPTool::kKindLine, 1, -1) : nullptr;
+        ICurve* curve = nullptr;
+        if (!object || !object->Drawing() ||
+            FAILED(object->Drawing()->QueryInterface(qvcom::uuid_of<ICurve>(), reinterpret_cast<void**>(&curve))) || !curve) {
+            if (object)
+                object->ExternalRelease();
+            tool.SetState(&CPTool::SelectState());
+            return -1;
+        }
+        ISubpath* path = nullptr;
+        if (SUCCEEDED(curve->CreateSubpath(m_points[0].x, m_points[0].y, &path)) && path) {
+            for (size_t i = 1; i + 2 < m_points.size(); i += 3)
+                path->AppendBezierSegment4(m_points[i + 2].x, m_points[i + 2].y, m_points[i].x, m_points[i].y,
+                                           m_points[i + 1].x, m_points[i + 1].y, 1);
+            path->Release();
+        }
+        curve->Release();
+        tool.SetNewObject(object);
+        object->ExternalRelease();
+        tool.InvalidateView();
+        tool.FinishCreate();
+        tool.SetState(&CPTool::SelectState());
+        return 0;
+    }
+    int Cancel(CPTool& tool) override
+    {
+        m_feedback.Erase(tool);
+        return CreateStage2::Cancel(tool);
+    }
+    int OnSetCursor(CPTool&, float, float, UINT) override { return CPTool::kCursorCross; }
+
+private:
+    static POINT Device(CPTool& tool, CPPointF p)
+    {
+        return tool.Host() ? tool.Host()->SlideToDevice(p.x, p.y) : POINT{LONG(p.x), LONG(p.y)};
+    }
+    static CurveFeedback::Figure Curve(CPTool& tool, CPPointF a, CPPointF b, CPPointF c, CPPointF d)
+    {
+        return CurveFeedback::Figure{true, {Device(tool, a), Device(tool, b), Device(tool, c), Device(tool, d)}};
+    }
+    static CurveFeedback::Figure Handle(CPTool& tool, CPPointF from, CPPointF to)
+    {
+        return CurveFeedback::Figure{false, {Device(tool, from), Device(tool, to), {}, {}}};
+    }
+
+    // The start, then each segment's first control, second control and end.
+    std::vector<CPPointF> m_points;
+    CPPointF m_previous{}, m_anchor{}, m_next{}, m_second{};
+    int m_phase = 2;
+    CurveFeedback m_feedback;
+};
+
+class CurveState1 final : public CreateStage1 {
+public:
+    int OnMouseMove(CPTool& tool, UINT flags, float x, float y) override
+    {
+        if (tool.DragMode() == CPTool::kDragNone)
+            return 0;
+        tool.SetState(new CurveState2(tool));
+        return tool.State()->OnMouseMove(tool, flags, x, y);
+    }
+    int EndCreate(CPTool& tool, UINT, float x, float y) override
+    {
+        tool.SetDragMode(CPTool::kDragNone);
+        auto* next = new CurveState2(tool);
+        next->FirstHandleAt(tool, tool.Snap(x, y));
+        tool.SetState(next);
+        return 1;
+    }
+    int OnSetCursor(CPTool&, float, float, UINT) override { return CPTool::kCursorCross; }
+};
+
+// ---- connectors ----
+
+// Attaches a connector's end to the site nearest to the point of what lies under it, or
+// leaves the end free there.
+void PlaceConnectorEnd(CPTool& tool, CPSlideObject* object, LONG end, CPPointF p)
+{
+    IConnector* connector = nullptr;
+    IConnectionAdvise* advise = nullptr;
+    IDrawing* drawing = object ? object->Drawing() : nullptr;
+    if (!drawing || FAILED(drawing->QueryInterface(qvcom::uuid_of<IConnector>(), reinterpret_cast<void**>(&connector))) ||
+        !connector)
+        return;
+    drawing->QueryInterface(qvcom::uuid_of<IConnectionAdvise>(), reinterpret_cast<void**>(&advise));
+    bool attached = false;
+    if (IConnectionSites* sites = tool.FindConnectionTarget(p.x, p.y)) {
+        LONG count = 0, best = -1;
+        float bestDistance = 0;
+        sites->Count(&count);
+        for (LONG i = 0; i < count; ++i) {
+            _tagPoint_i at{};
+            if (FAILED(sites->GetSitePoint(i, &at)))
+                continue;
+            const float d = std::hypot(at.x - p.x, at.y - p.y);
+            if (best < 0 || d < bestDistance)
+                best = i, bestDistance = d;
+        }
+        DWORD cookie = 0;
+        if (best >= 0 && advise && SUCCEEDED(sites->Connect(best, advise, &cookie))) {
+            connector->Connect(end, best, sites, cookie);
+            tool.DrawConnectionSites(sites);
+            attached = true;
+        }
+        sites->Release();
+    }
+    if (!attached) {
+        connector->Disconnect(end);
+        _tagPoint_i at{p.x, p.y};
+        connector->SetPoint(end, &at);
+    }
+    if (advise)
+        advise->Release();
+    connector->Release();
+}
+
+int ConnectorCursor(CPTool& tool, float x, float y)
+{
+    IConnectionSites* sites = tool.FindConnectionTarget(x, y);
+    if (!sites)
+        return CPTool::kCursorCross;
+    sites->Release();
+    return CPTool::kCursorConnect;
+}
+
+class ConnectorState2 final : public CreateStage2 {
+public:
+    void Release() override { delete this; }
+    int OnMouseMove(CPTool& tool, UINT, float x, float y) override
+    {
+        PlaceConnectorEnd(tool, tool.NewObject(), 1, tool.Snap(x, y));
+        tool.InvalidateView();
+        return 0;
+    }
+    int BeginStep(CPTool& tool, UINT, float, float) override
+    {
+        tool.SetDragMode(CPTool::kDragLeft);
+        return 0;
+    }
+    int EndStep(CPTool& tool, UINT, float x, float y) override
+    {
+        PlaceConnectorEnd(tool, tool.NewObject(), 1, tool.Snap(x, y));
+        tool.FinishCreate();
+        tool.SetDragMode(CPTool::kDragNone);
+        tool.SetState(&CPTool::SelectState());
+        return 0;
+    }
+    void Draw(CPTool& tool, IGraphics* graphics, HDC) override
+    {
+        CPSlideObject* object = tool.NewObject();
+        if (graphics && object && object->Drawing())
+            object->Drawing()->ToolDraw(graphics);
+    }
+    int OnSetCursor(CPTool& tool, float x, float y, UINT) override { return ConnectorCursor(tool, x, y); }
+};
+
+class ConnectorState1 final : public CreateStage1 {
+public:
+    int BeginCreate(CPTool& tool, UINT, float x, float y) override
+    {
+        if (tool.CreateNewObject()) {
+            tool.SetState(&CPTool::SelectState());
+            return 0;
+        }
+        const int subtype = tool.CreationSubtype();
+        SetArrowheads(tool.NewObject(), subtype == 2 || subtype == 5 || subtype == 8   ? CPTool::kLineArrows
+                                        : subtype == 1 || subtype == 4 || subtype == 7 ? CPTool::kLineArrow
+                                                                                       : CPTool::kLinePlain);
+        const CPPointF p = tool.Snap(x, y);
+        PlaceConnectorEnd(tool, tool.NewObject(), 0, p);
+        PlaceConnectorEnd(tool, tool.NewObject(), 1, p);
+        return 0;
+    }
+    int OnMouseMove(CPTool& tool, UINT flags, float x, float y) override
+    {
+        if (tool.DragMode() == CPTool::kDragNone) {
+            // Hover: the sites a press would attach to.
+            if (IConnectionSites* sites = tool.FindConnectionTarget(x, y)) {
+                tool.DrawConnectionSites(sites);
+                sites->Release();
+            }
+            return 0;
+        }
+        tool.SetState(new ConnectorState2);
+        return tool.State()->OnMouseMove(tool, flags, x, y);
+    }
+    // Released without a move: the connector ends with a second click.
+    int EndCreate(CPTool& tool, UINT, float, float) override
+    {
+        tool.SetDragMode(CPTool::kDragNone);
+        if (!tool.NewObject())
+            return 0;
+        tool.SetState(new ConnectorState2);
+        return 1;
+    }
+    int OnSetCursor(CPTool& tool, float x, float y, UINT) override { return ConnectorCursor(tool, x, y); }
+};
+
 } // namespace
 
 CPToolState& CPTool::NormalShapeState1()
@@ -424,6 +748,62 @@ CPToolState& CPTool::LineState1()
     static ::LineState1 s;
     return s;
 }
+CPToolState& CPTool::CurveState1()
+{
+    static ::CurveState1 s;
+    return s;
+}
+CPToolState& CPTool::ConnectorState1()
+{
+    static ::ConnectorState1 s;
+    return s;
+}
+
+IConnectionSites* CPTool::FindConnectionTarget(float x, float y)
+{
+    CPSlide* slide = GetCurrentSlide();
+    if (!slide)
+        return nullptr;
+    const std::vector<CPSlideObject*> objects = slide->ObjectsInZOrder();
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        IDrawing* drawing = (*it)->Drawing();
+        _tagPoint_i p{x, y};
+        ULONG hit = 0;
+        if (!drawing || FAILED(drawing->QueryHitPoint(&p, 5.0f, &hit)) || hit == 0)
+            continue;
+        IConnectionSites* sites = nullptr;
+        LONG count = 0;
+        if (SUCCEEDED(drawing->QueryInterface(qvcom::uuid_of<IConnectionSites>(), reinterpret_cast<void**>(&sites))) && sites) {
+            if (SUCCEEDED(sites->Count(&count)) && count > 0)
+                return sites;
+            sites->Release();
+        }
+    }
+    return nullptr;
+}
+
+void CPTool::DrawConnectionSites(IConnectionSites* sites)
+{
+    HWND window = m_host ? m_host->ToolWindow() : nullptr;
+    LONG count = 0;
+    if (!sites || !window || FAILED(sites->Count(&count)))
+        return;
+    HDC dc = ::GetDC(window);
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(WHITE_PEN));
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    HGDIOBJ oldBrush = SelectObject(dc, blue);
+    for (LONG i = 0; i < count; ++i) {
+        _tagPoint_i at{};
+        if (FAILED(sites->GetSitePoint(i, &at)))
+            continue;
+        const POINT p = m_host->SlideToDevice(at.x, at.y);
+        Ellipse(dc, p.x - 2, p.y - 2, p.x + 3, p.y + 3);
+    }
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(blue);
+    ::ReleaseDC(window, dc);
+}
 
 void CPTool::SetCreateMode(int kind, CPToolState* state, int subtype)
 {
@@ -440,7 +820,9 @@ void CPTool::ChooseShapeTool(int kind, int subtype)
     else if (kind == kKindLine && subtype != kLineCurve)
         SetCreateMode(kind, &LineState1(), subtype);
     else if (kind == kKindLine)
-        SetCreateMode(0, &SelectState(), 0); // curves have no tool here
+        SetCreateMode(kind, &CurveState1(), subtype);
+    else if (kind == kKindStraightConnector || kind == kKindBentConnector || kind == kKindCurvedConnector)
+        SetCreateMode(kind, &ConnectorState1(), subtype);
     else
         SetCreateMode(kind, &NormalShapeState1(), 0);
 }

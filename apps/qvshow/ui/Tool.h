@@ -17,6 +17,7 @@ class CPSlideObject;
 class CPSelection;
 class CPTool;
 struct IGraphics;
+struct IConnectionSites;
 struct tagMSG;
 
 // What the tool needs of its view.
@@ -132,6 +133,13 @@ public:
     // Snaps with the document's settings when snapping is on.
     CPPointF Snap(float x, float y) const;
 
+    // ---- connection sites (the connector tools) ----
+    // The connection sites of the topmost drawing of the current slide hit at the point (5
+    // points of tolerance) that has any; null when none. A reference for the caller.
+    IConnectionSites* FindConnectionTarget(float x, float y);
+    // Small blue circles on the view at each site of the object.
+    void DrawConnectionSites(IConnectionSites* sites);
+
     // ---- tracker ----
     // The selection's tracker; null with nothing selected.
     CPObjectTracker* GetTracker();
@@ -155,6 +163,8 @@ public:
     static CPToolState& NormalShapeState1();
     static CPToolState& NormalShapeState2();
     static CPToolState& LineState1();
+    static CPToolState& CurveState1();
+    static CPToolState& ConnectorState1();
 
 private:
     IPToolHost* m_host = nullptr;

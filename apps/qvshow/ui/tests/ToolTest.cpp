@@ -9,7 +9,9 @@
 #include "platform/mfcui/Wnd.h"
 #include "platform/user/WinUser.h"
 
+#include "apps/qvshow/doc/DrawingServer.h"
 #include "apps/qvshow/doc/PDoc.h"
+#include "platform/com/ObjBase.h"
 #include "apps/qvshow/text/Text.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
@@ -448,4 +450,87 @@ TEST_F(DrawingTools, LinesByClicksPolylinesAndArrowheads)
     Drag(400, 400, 500, 420);
     EXPECT_EQ(m_slide->ObjectCount(), m_count + 4);
     EXPECT_EQ(m_tool.State(), &CPTool::SelectState());
+}
+
+TEST_F(DrawingTools, ABezierCurveJoinsItsSegmentsSmoothly)
+{
+    m_tool.ChooseShapeTool(CPTool::kKindLine, CPTool::kLineCurve);
+    EXPECT_EQ(m_tool.GetCreatingKind(), int(CPTool::kKindLine));
+    // The first handle dragged out from the start, then one segment to (300, 100) whose
+    // control drag goes to (350, 150).
+    m_tool.OnLButtonDown(MK_LBUTTON, 100, 100);
+    m_tool.OnMouseMove(MK_LBUTTON, 130, 70);
+    m_tool.OnMouseMove(MK_LBUTTON, 150, 50);
+    m_tool.OnLButtonUp(0, 150, 50);
+    m_tool.OnMouseMove(0, 250, 120); // the preview follows without a button
+    m_tool.OnLButtonDown(MK_LBUTTON, 300, 100);
+    m_tool.OnMouseMove(MK_LBUTTON, 350, 150);
+    m_tool.OnLButtonUp(0, 350, 150);
+    EXPECT_TRUE(m_tool.State()->IsCreating());
+    m_tool.OnLButtonDblClk(MK_LBUTTON, 300, 100);
+    CPSlideObject* curve = Made();
+    ASSERT_TRUE(curve);
+    EXPECT_EQ(m_slide->ObjectCount(), m_count + 1);
+    const CPRectF b = BoundsOf(curve);
+    EXPECT_NEAR(b.left, 100, 1);
+    EXPECT_LT(b.top, 95); // pulled up towards the first handle
+    EXPECT_GT(b.right, 299);
+    EXPECT_EQ(m_tool.State(), &CPTool::SelectState());
+
+    // Escape drops an unfinished curve.
+    m_tool.ChooseShapeTool(CPTool::kKindLine, CPTool::kLineCurve);
+    Click(100, 300);
+    m_tool.OnLButtonDown(MK_LBUTTON, 200, 300);
+    m_tool.OnKeyDown(VK_ESCAPE, 1, 0);
+    EXPECT_EQ(m_slide->ObjectCount(), m_count + 1);
+    EXPECT_EQ(m_tool.State(), &CPTool::SelectState());
+}
+
+TEST_F(DrawingTools, ConnectorsGlueToTheNearestSiteOrStayFree)
+{
+    auto connectorOf = [](CPSlideObject* o) {
+        IConnector* c = nullptr;
+        if (o && o->Drawing())
+            o->Drawing()->QueryInterface(qvcom::uuid_of<IConnector>(), reinterpret_cast<void**>(&c));
+        return c;
+    };
+    // Over a shape the cursor shows the sites; over empty space the cross.
+    m_tool.ChooseShapeTool(CPTool::kKindStraightConnector, 1);
+    EXPECT_EQ(m_tool.OnSetCursor(150, 100, WM_MOUSEMOVE), int(CPTool::kCursorConnect));
+    EXPECT_EQ(m_tool.OnSetCursor(600, 450, WM_MOUSEMOVE), int(CPTool::kCursorCross));
+    // From the first box's right edge to the second box's left edge.
+    Drag(198, 150, 303, 150);
+    CPSlideObject* glued = Made();
+    ASSERT_TRUE(glued);
+    IConnector* c = connectorOf(glued);
+    ASSERT_TRUE(c);
+    for (LONG end : {0, 1}) {
+        IDrawing* shape = nullptr;
+        EXPECT_EQ(c->GetConnectionShape(end, &shape), S_OK) << end;
+        ASSERT_TRUE(shape) << end;
+        EXPECT_EQ(shape, m_objects[size_t(end)]->Drawing()) << end;
+        shape->Release();
+    }
+    c->Release();
+    LONG_PTR arrow = 0;
+    IAttributeSet* attributes = glued->GetAttributeSet();
+    ASSERT_TRUE(attributes);
+    attributes->GetAttribute1(465, &arrow);
+    EXPECT_EQ(arrow, 1);
+    attributes->Release();
+
+    // On empty space both ends stay free where they were dropped.
+    m_tool.ChooseShapeTool(CPTool::kKindStraightConnector, 0);
+    Drag(500, 400, 600, 450);
+    c = connectorOf(Made());
+    ASSERT_TRUE(c);
+    ULONG status = 1;
+    c->GetConnectionStatus(1, &status);
+    EXPECT_EQ(status, 0u);
+    _tagPoint_i end{};
+    c->GetPoint(1, &end);
+    EXPECT_FLOAT_EQ(end.x, 600);
+    EXPECT_FLOAT_EQ(end.y, 450);
+    c->Release();
+    EXPECT_EQ(m_slide->ObjectCount(), m_count + 2);
 }
