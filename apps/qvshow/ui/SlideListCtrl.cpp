@@ -121,6 +121,12 @@ void CPListCtrl::ApplyImageList()
     SendMessage(LVM_SETICONSPACING, 0, MAKELPARAM(item.cx + columnsGap, item.cy + kVerticalGap));
 }
 
+void CPListCtrl::UpdateSpacing()
+{
+    ApplyImageList();
+    Invalidate();
+}
+
 void CPListCtrl::InitThumbnails()
 {
     RECT client{};
@@ -273,10 +279,12 @@ void CPListCtrl::OnSize(UINT nType, int cx, int cy)
     if (!::EqualRect(&client, &m_client)) {
         m_client = client;
         m_renderer.SetClientWidth(client.right);
-        if (m_pane) {
+        // The pane's column is fitted by a new render; the grid spreads its columns.
+        if (m_pane)
             m_renderer.StartRender(true);
-            ApplyImageList();
-        }
+        else
+            m_renderer.Layout();
+        ApplyImageList();
     }
     CListCtrl::OnSize(nType, cx, cy);
 }

@@ -32,6 +32,8 @@ public:
     void SetPaneMode();
     bool IsPaneMode() const { return m_pane; }
     void SelectAll();
+    // The image list and icon spacing after the item size changed (zoom, mode, page).
+    void UpdateSpacing();
 
     // Where moved items go for a client point: insert before that item; -1 below the view.
     int DropPosition(POINT pt) const;
