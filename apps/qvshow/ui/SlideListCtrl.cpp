@@ -100,10 +100,14 @@ int CPListCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 void CPListCtrl::OnDestroy()
 {
+    // The document may go before this object does: nothing refers to it after the window.
     if (m_doc && m_observer.cookie != -1)
         m_doc->RemoveObserver(&m_observer);
+    m_observer.cookie = -1;
     m_observer.subject = nullptr;
+    m_doc = nullptr;
     m_renderer.OnDocumentClosing();
+    m_renderer.SetDocument(nullptr);
     CListCtrl::OnDestroy();
 }
 
