@@ -157,3 +157,53 @@ TEST_F(SlideViewTools, ToolsDrawAndHandlesShowInThePicture)
     EXPECT_FLOAT_EQ(undone.right, box.right);
     EXPECT_EQ(slide->ObjectCount(), before + 2);
 }
+
+TEST_F(SlideViewTools, HandlesFollowTheZoomAndResizeAtEveryScale)
+{
+    CPSlide* slide = m_doc->GetSelection()->GetCurrentSlide();
+    ASSERT_TRUE(slide);
+    CPGlobalSettings& settings = CPGlobalSettings::Instance();
+    const DWORD grid = settings.displayGrid, guides = settings.displayGuides;
+    settings.displayGrid = 1;
+    settings.displayGuides = 1;
+    const CPRectF start{200, 150, 400, 300};
+    CPSlideObject* shape = slide->NewObject(1, &start);
+    ASSERT_TRUE(shape);
+    shape->SetAttribute(443, 1);
+    shape->SetAttribute(385, LONG_PTR(RGB(40, 160, 40)));
+    m_doc->GetSelection()->SelectObject(shape, 0xF0000004);
+
+    const struct {
+        float zoom;
+        bool fit;
+        const char* name;
+    } scales[] = {{0.5f, false, "50"}, {1.0f, false, "100"}, {0.0f, true, "fit"}};
+    for (const auto& s : scales) {
+        m_doc->GetSelection()->SelectObject(shape, 0xF0000004);
+        m_view->SetZoom(s.zoom, s.fit);
+        m_view->Invalidate();
+        const std::filesystem::path png =
+            std::filesystem::temp_directory_path() / (std::string("qvshow-handles-") + s.name + ".png");
+        ASSERT_TRUE(UserSaveWindowPng(m_view->m_hWnd, png.c_str())) << s.name;
+        const POINT tl = Client(start.left, start.top), br = Client(start.right, start.bottom);
+        HDC dc = ::GetDC(m_view->m_hWnd);
+        EXPECT_EQ(GetPixel(dc, (tl.x + br.x) / 2, (tl.y + br.y) / 2), RGB(40, 160, 40)) << s.name;
+        EXPECT_TRUE(Dark(GetPixel(dc, tl.x - 4, tl.y - 4))) << s.name;
+        EXPECT_TRUE(Dark(GetPixel(dc, br.x + 4, br.y + 4))) << s.name;
+        ::ReleaseDC(m_view->m_hWnd, dc);
+
+        // The handle grabbed 3 pixels outside the corner takes the corner to the pointer.
+        DragOnView(POINT{br.x + 3, br.y + 3}, POINT{br.x + 43, br.y + 23});
+        CPRectF now{};
+        shape->GetBoundingRect(now);
+        const POINT grown = Client(now.right, now.bottom);
+        EXPECT_NEAR(grown.x - br.x, 43, 2) << s.name;
+        EXPECT_NEAR(grown.y - br.y, 23, 2) << s.name;
+        EXPECT_FLOAT_EQ(now.left, start.left) << s.name;
+        ASSERT_TRUE(m_doc->Undo()) << s.name;
+        shape->GetBoundingRect(now);
+        EXPECT_FLOAT_EQ(now.right, start.right) << s.name;
+    }
+    settings.displayGrid = grid;
+    settings.displayGuides = guides;
+}
