@@ -4,6 +4,9 @@
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/ui/AnimManager.h"
+#include "libs/qvcore/app/QVApp.h"
+#include "platform/mfcui/Menu.h"
+#include "support/qvtool/commandbars/CommandBars.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/CommCtrl.h"
 #include "platform/mfcui/Dc.h"
@@ -60,6 +63,7 @@ BEGIN_MESSAGE_MAP(CPListCtrl, CListCtrl)
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONUP()
     ON_WM_RBUTTONDOWN()
+    ON_WM_CONTEXTMENU()
     ON_NOTIFY_REFLECT(LVN_BEGINDRAG, &CPListCtrl::OnBeginDrag)
     ON_NOTIFY_REFLECT(LVN_ITEMCHANGED, &CPListCtrl::OnItemChanged)
     ON_NOTIFY_REFLECT(LVN_ITEMACTIVATE, &CPListCtrl::OnItemActivate)
@@ -336,6 +340,42 @@ void CPListCtrl::OnItemActivate(NMHDR*, LRESULT* pResult)
     *pResult = 0;
     if (GetSelectedCount() > 0 && GetParent())
         GetParent()->SendMessage(kOpenMessage, 0, 0);
+}
+
+// ---- context menu ----
+
+void CPListCtrl::OnContextMenu(CWnd* pWnd, CPoint point)
+{
+    if (pWnd && pWnd->m_hWnd != m_hWnd) {
+        CListCtrl::OnContextMenu(pWnd, point);
+        return;
+    }
+    POINT client = point;
+    ScreenToClient(&client);
+    const int hit = HitTest(CPoint(client.x, client.y));
+    if (hit < 0 || !GetItemState(hit, LVIS_SELECTED)) {
+        for (int i = 0; i < GetItemCount(); ++i)
+            SetItemState(i, 0, LVIS_SELECTED);
+        if (hit >= 0)
+            SetItemState(hit, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    }
+    CXTPCommandBars* bars = CQVApp::GetCommandBars();
+    if (!bars)
+        return;
+    const bool slides = GetSelectedCount() > 0;
+    CMenu menu;
+    if (!menu.LoadMenu(slides ? kSlidesMenu : kEmptyMenu))
+        return;
+    HMENU popup = menu.GetSubMenuHandle(0);
+    if (!popup)
+        return;
+    // The pane has no slide to open in place of the list.
+    if (slides && m_pane)
+        ::DeleteMenu(popup, kOpenSlide, MF_BYCOMMAND);
+    CMenu shown;
+    shown.Attach(popup);
+    CXTPCommandBars::TrackPopupMenu(&shown, TPM_RIGHTBUTTON, point.x, point.y, AfxGetMainWnd());
+    shown.Detach();
 }
 
 // ---- drag and drop ----

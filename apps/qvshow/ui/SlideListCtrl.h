@@ -16,7 +16,7 @@ class CPSlide;
 class CPListCtrl : public CListCtrl {
     DECLARE_DYNAMIC(CPListCtrl)
 public:
-    enum : UINT { kOpenMessage = 1281, kSelectAll = 57642 };
+    enum : UINT { kOpenMessage = 1281, kSelectAll = 57642, kSlidesMenu = 17106, kEmptyMenu = 17108, kOpenSlide = 40262 };
 
     CPListCtrl();
     ~CPListCtrl() override;
@@ -53,6 +53,9 @@ protected:
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    // The item under the pointer becomes the selection unless it is selected already; then the
+    // slides' menu (17106) or the empty list's (17108) through the program's command bars.
+    afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
     afx_msg void OnBeginDrag(NMHDR* pNotify, LRESULT* pResult);
     afx_msg void OnItemChanged(NMHDR* pNotify, LRESULT* pResult);
     afx_msg void OnItemActivate(NMHDR* pNotify, LRESULT* pResult);

@@ -270,6 +270,16 @@ TEST_F(LanguageLibrary, ThePresentationsShowAndSlideViewResources)
     for (UINT id : {40225u, 40226u, 40227u, 40228u, 40229u, 40230u, 40231u, 40232u, 40233u, 40237u})
         EXPECT_NE(CheckMenuItem(popup, id, MF_BYCOMMAND | MF_UNCHECKED), DWORD(-1)) << id;
     DestroyMenu(menu);
+    // The thumbnail list's menus: the pane removes "open slide" from the first.
+    const struct {
+        UINT menu, command;
+    } listItems[] = {{17106, 40262}, {17106, 17294}, {17108, 17294}, {17108, 57637}};
+    for (const auto& item : listItems) {
+        HMENU m = LoadMenuW(m_lib, MAKEINTRESOURCEW(item.menu));
+        ASSERT_TRUE(m) << item.menu;
+        EXPECT_NE(CheckMenuItem(GetSubMenu(m, 0), item.command, MF_BYCOMMAND | MF_UNCHECKED), DWORD(-1)) << item.menu;
+        DestroyMenu(m);
+    }
 
     // The show's and the slide view's keys.
     const struct {

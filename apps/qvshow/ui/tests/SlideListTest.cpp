@@ -180,3 +180,25 @@ TEST_F(SlideList, DroppedSlidesKeepTheirOrderAndDeleteRemoves)
     EXPECT_EQ(m_doc->Slides()->GetCount(), 2);
     EXPECT_EQ(m_list.GetItemCount(), 2);
 }
+
+TEST_F(SlideList, TheContextMenuSelectsTheItemUnderThePointer)
+{
+    auto contextAt = [&](POINT client) {
+        POINT screen = client;
+        ::ClientToScreen(m_list.m_hWnd, &screen);
+        m_list.SendMessage(WM_CONTEXTMENU, WPARAM(m_list.m_hWnd), MAKELPARAM(screen.x, screen.y));
+    };
+    m_list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_EQ(m_list.GetSelectedCount(), 2u);
+    // On a selected item the selection stays; on another item only that one is selected.
+    const RECT second = m_list.ItemBox(1), fourth = m_list.ItemBox(3);
+    contextAt(POINT{second.left + 30, second.top + 30});
+    EXPECT_EQ(m_list.GetSelectedCount(), 2u);
+    contextAt(POINT{fourth.left + 30, fourth.top + 30});
+    EXPECT_EQ(m_list.GetSelectedCount(), 1u);
+    EXPECT_EQ(m_list.GetItemState(3, LVIS_SELECTED), UINT(LVIS_SELECTED));
+    EXPECT_TRUE(DocSelects(3));
+    // Empty space deselects every item.
+    contextAt(POINT{400, 500});
+    EXPECT_EQ(m_list.GetSelectedCount(), 0u);
+}
