@@ -61,6 +61,7 @@ BEGIN_MESSAGE_MAP(CPListCtrl, CListCtrl)
     ON_WM_ERASEBKGND()
     ON_WM_KEYDOWN()
     ON_WM_MOUSEMOVE()
+    ON_WM_MOUSELEAVE()
     ON_WM_LBUTTONUP()
     ON_WM_RBUTTONDOWN()
     ON_WM_CONTEXTMENU()
@@ -443,6 +444,15 @@ void CPListCtrl::OnMouseMove(UINT nFlags, CPoint point)
     m_hot = (flags & LVHT_ONITEMICON) ? hit : -1;
     Invalidate(FALSE);
     CListCtrl::OnMouseMove(nFlags, point);
+}
+
+void CPListCtrl::OnMouseLeave()
+{
+    // The next move asks for the leave notice again.
+    m_tracking = false;
+    m_hot = -1;
+    Invalidate(FALSE);
+    CListCtrl::OnMouseLeave();
 }
 
 void CPListCtrl::OnRButtonDown(UINT nFlags, CPoint point)

@@ -202,3 +202,18 @@ TEST_F(SlideList, TheContextMenuSelectsTheItemUnderThePointer)
     contextAt(POINT{400, 500});
     EXPECT_EQ(m_list.GetSelectedCount(), 0u);
 }
+
+TEST_F(SlideList, TheHotItemFollowsThePointerUntilItLeaves)
+{
+    const RECT third = m_list.ItemBox(2);
+    TestInputMouseAt(m_list.m_hWnd, WM_MOUSEMOVE, third.left + 30, third.top + 30);
+    TestPumpMessages();
+    EXPECT_EQ(m_list.HotItem(), 2);
+    TestInputMouseAt(m_list.m_hWnd, WM_MOUSEMOVE, 400, 500);
+    TestPumpMessages();
+    EXPECT_EQ(m_list.HotItem(), -1);
+    TestInputMouseAt(m_list.m_hWnd, WM_MOUSEMOVE, third.left + 30, third.top + 30);
+    TestPumpMessages();
+    m_list.SendMessage(WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(m_list.HotItem(), -1);
+}
