@@ -608,15 +608,29 @@ void CPListCtrl::DrawMarker(HDC dc)
     if (m_drop < 0 || GetItemCount() == 0)
         return;
     const RECT box = ItemBox(std::max(0, std::min(m_drop, GetItemCount()) - 1));
-    HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    // A line between the items with a small triangle at each end pointing along it.
+    POINT a{}, b{};
     if (m_pane) {
         const int y = m_drop == 0 ? box.top : box.bottom + kVerticalGap / 2;
-        MoveToEx(dc, box.left + 4 * kMargin, y, nullptr);
-        LineTo(dc, box.right - 4 * kMargin, y);
+        a = POINT{box.left + 4 * kMargin, y};
+        b = POINT{box.right - 4 * kMargin, y};
+        const POINT left[3] = {{a.x, y - kMargin}, {a.x + kMargin, y}, {a.x, y + kMargin}};
+        const POINT right[3] = {{b.x, y - kMargin}, {b.x - kMargin, y}, {b.x, y + kMargin}};
+        Polygon(dc, left, 3);
+        Polygon(dc, right, 3);
     } else {
         const int x = m_drop == 0 ? box.left : box.right + m_renderer.HorizontalGap() / 2;
-        MoveToEx(dc, x, box.top + 2 * kMargin, nullptr);
-        LineTo(dc, x, box.bottom - 2 * kMargin);
+        a = POINT{x, box.top + 2 * kMargin};
+        b = POINT{x, box.bottom - 2 * kMargin};
+        const POINT top[3] = {{x - kMargin, a.y}, {x, a.y + kMargin}, {x + kMargin, a.y}};
+        const POINT bottom[3] = {{x - kMargin, b.y}, {x, b.y - kMargin}, {x + kMargin, b.y}};
+        Polygon(dc, top, 3);
+        Polygon(dc, bottom, 3);
     }
-    SelectObject(dc, old);
+    MoveToEx(dc, a.x, a.y, nullptr);
+    LineTo(dc, b.x, b.y);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
 }

@@ -217,3 +217,31 @@ TEST_F(SlideList, TheHotItemFollowsThePointerUntilItLeaves)
     m_list.SendMessage(WM_MOUSELEAVE, 0, 0);
     EXPECT_EQ(m_list.HotItem(), -1);
 }
+
+TEST_F(SlideList, AMouseDragShowsTheMarkerAndMovesTheSlide)
+{
+    const RECT first = m_list.ItemBox(0), fourth = m_list.ItemBox(3);
+    TestInputMouseAt(m_list.m_hWnd, WM_LBUTTONDOWN, first.left + 30, first.top + 30);
+    TestPumpMessages();
+    TestInputMouseAt(m_list.m_hWnd, WM_MOUSEMOVE, first.left + 45, first.top + 45);
+    TestPumpMessages();
+    ASSERT_TRUE(m_list.IsDragging());
+    const POINT after{fourth.right + 20, fourth.top + 30};
+    TestInputMouseAt(m_list.m_hWnd, WM_MOUSEMOVE, after.x, after.y);
+    TestPumpMessages();
+    EXPECT_EQ(m_list.DropPosition(after), 4);
+    // The insertion marker: a black line right of the last item.
+    m_list.Invalidate();
+    m_list.UpdateWindow();
+    HDC dc = ::GetDC(m_list.m_hWnd);
+    const int x = fourth.right + m_list.Renderer().HorizontalGap() / 2;
+    EXPECT_EQ(GetPixel(dc, x, (fourth.top + fourth.bottom) / 2), RGB(0, 0, 0));
+    ::ReleaseDC(m_list.m_hWnd, dc);
+    TestInputMouseAt(m_list.m_hWnd, WM_LBUTTONUP, after.x, after.y);
+    TestPumpMessages();
+    EXPECT_FALSE(m_list.IsDragging());
+    EXPECT_EQ(Order(), (std::vector<int>{1, 2, 3, 0}));
+    // One step back.
+    ASSERT_TRUE(m_doc->Undo());
+    EXPECT_EQ(Order(), (std::vector<int>{0, 1, 2, 3}));
+}
