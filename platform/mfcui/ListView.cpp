@@ -75,7 +75,8 @@ private:
     int TextWidth(int subItem) const;
     void EnsureVisible(int i);
     void NotifyActivate(UINT code, int item, int subItem, POINT pt, UINT keys);
-    void Paint();
+    // Into `target` (WM_PRINTCLIENT) or, without one, the window's paint DC.
+    void Paint(HDC target = nullptr);
     // One custom-draw stage to the parent; its CDRF_* answer.
     LRESULT CustomDraw(DWORD stage, HDC dc, const RECT& rc, int item);
     void DrawItem(HDC dc, int i, const RECT& rc);
@@ -623,10 +624,10 @@ void ListView::DrawItem(HDC dc, int i, const RECT& rc)
     }
 }
 
-void ListView::Paint()
+void ListView::Paint(HDC target)
 {
     PAINTSTRUCT ps{};
-    HDC dc = BeginPaint(m_hwnd, &ps);
+    HDC dc = target ? target : BeginPaint(m_hwnd, &ps);
     if (dc == nullptr)
         return;
     RECT client{};
@@ -648,7 +649,8 @@ void ListView::Paint()
         if (whole & CDRF_NOTIFYPOSTPAINT)
             CustomDraw(CDDS_POSTPAINT, dc, client, -1);
     }
-    EndPaint(m_hwnd, &ps);
+    if (!target)
+        EndPaint(m_hwnd, &ps);
 }
 
 void ListView::MouseDown(POINT pt, WPARAM keys, bool right)
@@ -916,6 +918,9 @@ LRESULT ListView::Message(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_PAINT:
         Paint();
+        return 0;
+    case WM_PRINTCLIENT:
+        Paint(reinterpret_cast<HDC>(wParam));
         return 0;
     case WM_ERASEBKGND: {
         RECT client{};

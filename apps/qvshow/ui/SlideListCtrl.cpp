@@ -12,6 +12,7 @@
 #include "platform/mfcui/Dc.h"
 #include "platform/user/WinUser.h"
 #include "support/qvtool/look/PaintManager.h"
+#include "support/qvtool/misc/MemDC.h"
 
 #include <algorithm>
 #include <string>
@@ -59,6 +60,7 @@ BEGIN_MESSAGE_MAP(CPListCtrl, CListCtrl)
     ON_WM_DESTROY()
     ON_WM_SIZE()
     ON_WM_ERASEBKGND()
+    ON_WM_PAINT()
     ON_WM_KEYDOWN()
     ON_WM_MOUSEMOVE()
     ON_WM_MOUSELEAVE()
@@ -300,6 +302,16 @@ void CPListCtrl::OnSize(UINT nType, int cx, int cy)
 
 BOOL CPListCtrl::OnEraseBkgnd(CDC*) { return FALSE; }
 
+void CPListCtrl::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    CXTMemDC memory(&dc, client, XTPColorManager()->GetColor(5));
+    if (memory.m_hDC)
+        SendMessage(WM_PRINTCLIENT, WPARAM(memory.m_hDC), 4); // the client area
+}
+
 void CPListCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     if (nChar == VK_RETURN && GetParent())
@@ -531,16 +543,9 @@ void CPListCtrl::OnCustomDraw(NMHDR* pNotify, LRESULT* pResult)
 {
     auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(pNotify);
     switch (draw->nmcd.dwDrawStage) {
-    case CDDS_PREPAINT: {
-        // The background in the toolkit's colour; the items are drawn over it.
-        RECT client{};
-        ::GetClientRect(m_hWnd, &client);
-        HBRUSH brush = CreateSolidBrush(XTPColorManager()->GetColor(5));
-        FillRect(draw->nmcd.hdc, &client, brush);
-        DeleteObject(brush);
+    case CDDS_PREPAINT:
         *pResult = CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT;
         return;
-    }
     case CDDS_ITEMPREPAINT:
         DrawItem(draw->nmcd.hdc, int(draw->nmcd.dwItemSpec), draw->nmcd.uItemState);
         *pResult = CDRF_SKIPDEFAULT;

@@ -400,6 +400,16 @@ TEST_F(ListViewTest, IconModeLaysItemsOutInCellsAndDrawsTheirImages)
     EXPECT_EQ(GetPixel(dc, 80, 10), RGB(255, 0, 0));
     EXPECT_EQ(GetPixel(dc, 90, 60), RGB(0, 0, 255));
     EXPECT_NE(GetPixel(dc, 150, 60), RGB(255, 0, 0)); // no sixth item
+    // WM_PRINTCLIENT paints the same into a given DC.
+    HDC mem = CreateCompatibleDC(dc);
+    HBITMAP canvas = CreateCompatibleBitmap(dc, 200, 160);
+    HGDIOBJ oldCanvas = SelectObject(mem, canvas);
+    SendMessageW(h, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), 4); // the client area
+    EXPECT_EQ(GetPixel(mem, 80, 10), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(mem, 90, 60), RGB(0, 0, 255));
+    SelectObject(mem, oldCanvas);
+    DeleteObject(canvas);
+    DeleteDC(mem);
     ReleaseDC(h, dc);
     SendMessageW(h, LVM_SETIMAGELIST, LVSIL_NORMAL, 0);
     ImageList_Destroy(images);

@@ -12,6 +12,7 @@
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
+#include "support/qvtool/look/PaintManager.h"
 
 #include <filesystem>
 
@@ -111,6 +112,8 @@ TEST_F(SlideList, ItemsAreTheSlidesDrawnAsNumberedThumbnails)
         const RECT box = m_list.ItemBox(n);
         EXPECT_EQ(GetPixel(dc, box.left + 20, box.top + 20), Colour(n)) << n;
     }
+    // Around the items the toolkit's background colour.
+    EXPECT_EQ(GetPixel(dc, 400, 500), XTPColorManager()->GetColor(5));
     // The selected first item's frame in the highlight colour.
     const RECT first = m_list.ItemBox(0);
     EXPECT_EQ(GetPixel(dc, first.left + 40, first.top), GetSysColor(COLOR_HIGHLIGHT));
