@@ -248,3 +248,19 @@ TEST_F(SlideList, AMouseDragShowsTheMarkerAndMovesTheSlide)
     ASSERT_TRUE(m_doc->Undo());
     EXPECT_EQ(Order(), (std::vector<int>{0, 1, 2, 3}));
 }
+
+TEST_F(SlideList, ThePaneShowsOneColumn)
+{
+    m_list.SetPaneMode();
+    m_list.Renderer().StartRender(true);
+    m_list.Renderer().WaitForWorker();
+    m_list.UpdateSpacing();
+    for (int i = 1; i < 4; ++i) {
+        const RECT above = m_list.ItemBox(i - 1), box = m_list.ItemBox(i);
+        EXPECT_EQ(box.left, above.left) << i;
+        EXPECT_GT(box.top, above.bottom) << i;
+    }
+    // A drop on an item goes after it.
+    const RECT first = m_list.ItemBox(0);
+    EXPECT_EQ(m_list.DropPosition(POINT{first.left + 40, first.top + 20}), 1);
+}
