@@ -47,6 +47,14 @@ private:
         return (Style() & LVS_TYPEMASK) == LVS_REPORT && !(Style() & LVS_NOCOLUMNHEADER) ? kHeaderHeight : 0;
     }
     RECT ItemRect(int i) const;
+    // Icon mode: the style says so and a normal image list is set. Items are cells of the
+    // icon spacing in rows, each its icon centred at the top and its label below.
+    bool IconMode() const { return (Style() & LVS_TYPEMASK) == LVS_ICON && m_images[LVSIL_NORMAL] != nullptr; }
+    SIZE IconSize() const;
+    SIZE CellSize() const;
+    int Columns() const;
+    RECT IconRect(int i) const;
+    RECT LabelRect(int i) const;
     int HitTest(POINT pt, int* subItem = nullptr, UINT* flags = nullptr) const;
     int CountPerPage() const;
 
@@ -67,7 +75,8 @@ private:
     int TextWidth(int subItem) const;
     void EnsureVisible(int i);
     void NotifyActivate(UINT code, int item, int subItem, POINT pt, UINT keys);
-    void Paint();
+    // Into `target` (WM_PRINTCLIENT) or, without one, the window's paint DC.
+    void Paint(HDC target = nullptr);
     // One custom-draw stage to the parent; its CDRF_* answer.
     LRESULT CustomDraw(DWORD stage, HDC dc, const RECT& rc, int item);
     void DrawItem(HDC dc, int i, const RECT& rc);
@@ -85,10 +94,53 @@ private:
     bool m_pressPending = false;
     bool m_pressWasSelected = false;
     POINT m_pressPoint{};
+    SIZE m_spacing{}; // 0: from the icons
 };
+
+SIZE ListView::IconSize() const
+{
+    int cx = 32, cy = 32;
+    ImageList_GetIconSize(m_images[LVSIL_NORMAL], &cx, &cy);
+    return SIZE{cx, cy};
+}
+
+SIZE ListView::CellSize() const
+{
+    const SIZE icon = IconSize();
+    return SIZE{m_spacing.cx > 0 ? m_spacing.cx : icon.cx + 16, m_spacing.cy > 0 ? m_spacing.cy : icon.cy + kRowHeight + 8};
+}
+
+int ListView::Columns() const
+{
+    RECT client{};
+    GetClientRect(m_hwnd, &client);
+    return std::max(1, int(client.right / std::max(1, int(CellSize().cx))));
+}
+
+RECT ListView::IconRect(int i) const
+{
+    const RECT cell = ItemRect(i);
+    const SIZE icon = IconSize();
+    const LONG left = cell.left + std::max(0, int(CellSize().cx - icon.cx) / 2);
+    return RECT{left, cell.top, left + icon.cx, cell.top + icon.cy};
+}
+
+RECT ListView::LabelRect(int i) const
+{
+    const RECT cell = ItemRect(i);
+    const LONG top = cell.top + IconSize().cy;
+    return RECT{cell.left, top, cell.right, std::min(cell.bottom, top + kRowHeight)};
+}
 
 RECT ListView::ItemRect(int i) const
 {
+    if (IconMode()) {
+        const SIZE cell = CellSize();
+        const int columns = Columns();
+        const int row = i / columns - m_top / columns;
+        const LONG left = (i % columns) * cell.cx, top = row * cell.cy;
+        return RECT{left, top, left + cell.cx, top + cell.cy};
+    }
     RECT client{};
     GetClientRect(m_hwnd, &client);
     int top = HeaderHeight() + (i - m_top) * kRowHeight;
@@ -105,6 +157,23 @@ int ListView::HitTest(POINT pt, int* subItem, UINT* flags) const
 {
     UINT f = LVHT_NOWHERE;
     int found = -1;
+    if (IconMode()) {
+        const SIZE cell = CellSize();
+        const int columns = Columns();
+        if (pt.x >= 0 && pt.y >= 0 && pt.x < columns * cell.cx) {
+            const int i = (m_top / columns + pt.y / cell.cy) * columns + pt.x / cell.cx;
+            const RECT icon = Valid(i) ? IconRect(i) : RECT{}, label = Valid(i) ? LabelRect(i) : RECT{};
+            if (Valid(i) && PtInRect(&icon, pt))
+                found = i, f = LVHT_ONITEMICON;
+            else if (Valid(i) && PtInRect(&label, pt))
+                found = i, f = LVHT_ONITEMLABEL;
+        }
+        if (subItem)
+            *subItem = 0;
+        if (flags)
+            *flags = f;
+        return found;
+    }
     if (pt.y >= HeaderHeight()) {
         int i = m_top + (pt.y - HeaderHeight()) / kRowHeight;
         if (Valid(i)) {
@@ -137,6 +206,8 @@ int ListView::CountPerPage() const
 {
     RECT client{};
     GetClientRect(m_hwnd, &client);
+    if (IconMode())
+        return Columns() * std::max(1, int(client.bottom / std::max(1, int(CellSize().cy))));
     return std::max(1, int((client.bottom - HeaderHeight()) / kRowHeight));
 }
 
@@ -478,6 +549,8 @@ void ListView::EnsureVisible(int i)
         m_top = i;
     else if (i >= m_top + CountPerPage())
         m_top = i - CountPerPage() + 1;
+    if (IconMode())
+        m_top -= m_top % Columns(); // whole rows
 }
 
 void ListView::NotifyActivate(UINT code, int item, int subItem, POINT pt, UINT keys)
@@ -518,6 +591,18 @@ void ListView::DrawItem(HDC dc, int i, const RECT& rc)
 {
     const Item& item = m_items[size_t(i)];
     bool selected = (item.state & LVIS_SELECTED) != 0;
+    if (IconMode()) {
+        const RECT icon = IconRect(i);
+        ImageList_Draw(m_images[LVSIL_NORMAL], item.image, dc, icon.left, icon.top, ILD_NORMAL);
+        RECT label = LabelRect(i);
+        if (selected)
+            FillRect(dc, &label, GetSysColorBrush(COLOR_HIGHLIGHT));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        DrawTextW(dc, item.texts[0].c_str(), int(item.texts[0].size()), &label,
+                  DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+        return;
+    }
     if (selected)
         FillRect(dc, &rc, GetSysColorBrush(COLOR_HIGHLIGHT));
     SetBkMode(dc, TRANSPARENT);
@@ -539,17 +624,18 @@ void ListView::DrawItem(HDC dc, int i, const RECT& rc)
     }
 }
 
-void ListView::Paint()
+void ListView::Paint(HDC target)
 {
     PAINTSTRUCT ps{};
-    HDC dc = BeginPaint(m_hwnd, &ps);
+    HDC dc = target ? target : BeginPaint(m_hwnd, &ps);
     if (dc == nullptr)
         return;
     RECT client{};
     GetClientRect(m_hwnd, &client);
     LRESULT whole = CustomDraw(CDDS_PREPAINT, dc, client, -1);
     if (!(whole & CDRF_SKIPDEFAULT)) {
-        int last = std::min(Count(), m_top + CountPerPage() + 1);
+        // A partly shown row (icon mode) or line is painted too.
+        int last = std::min(Count(), m_top + CountPerPage() + (IconMode() ? Columns() : 1));
         for (int i = m_top; i < last; ++i) {
             RECT rc = ItemRect(i);
             LRESULT answer = (whole & CDRF_NOTIFYITEMDRAW) ? CustomDraw(CDDS_ITEMPREPAINT, dc, rc, i) : CDRF_DODEFAULT;
@@ -563,7 +649,8 @@ void ListView::Paint()
         if (whole & CDRF_NOTIFYPOSTPAINT)
             CustomDraw(CDDS_POSTPAINT, dc, client, -1);
     }
-    EndPaint(m_hwnd, &ps);
+    if (!target)
+        EndPaint(m_hwnd, &ps);
 }
 
 void ListView::MouseDown(POINT pt, WPARAM keys, bool right)
@@ -693,6 +780,14 @@ LRESULT ListView::Message(UINT msg, WPARAM wParam, LPARAM lParam)
         m_images[wParam] = reinterpret_cast<HIMAGELIST>(lParam);
         return reinterpret_cast<LRESULT>(old);
     }
+    case LVM_SETICONSPACING: {
+        // -1 in a half restores its default; the old spacing comes back.
+        const SIZE old = CellSize();
+        const int cx = short(LOWORD(lParam)), cy = short(HIWORD(lParam));
+        m_spacing = SIZE{cx < 0 ? 0 : cx, cy < 0 ? 0 : cy};
+        InvalidateRect(m_hwnd, nullptr, TRUE);
+        return MAKELONG(old.cx, old.cy);
+    }
     case LVM_GETIMAGELIST:
         return wParam <= LVSIL_STATE ? reinterpret_cast<LRESULT>(m_images[wParam]) : 0;
     case LVM_GETITEMPOSITION:
@@ -705,6 +800,10 @@ LRESULT ListView::Message(UINT msg, WPARAM wParam, LPARAM lParam)
             return TRUE;
         }
         auto* out = reinterpret_cast<RECT*>(lParam);
+        if (IconMode()) {
+            *out = out->left == LVIR_ICON ? IconRect(int(wParam)) : out->left == LVIR_LABEL ? LabelRect(int(wParam)) : r;
+            return TRUE;
+        }
         if (out->left == LVIR_ICON)
             r.right = r.left + 16;
         else if (out->left == LVIR_LABEL)
@@ -819,6 +918,9 @@ LRESULT ListView::Message(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_PAINT:
         Paint();
+        return 0;
+    case WM_PRINTCLIENT:
+        Paint(reinterpret_cast<HDC>(wParam));
         return 0;
     case WM_ERASEBKGND: {
         RECT client{};

@@ -954,6 +954,102 @@ def write(path, data):
     os.replace(tmp, path)
 
 
+
+def cursor_file(rows, hot):
+    """A cursor file: one 32 x 32 monochrome image (XOR then AND mask); 'X' black, 'o' white."""
+    size = 32
+    xor = bytearray()
+    andm = bytearray()
+    for y in reversed(range(size)):
+        xbits = abits = 0
+        for x in range(size):
+            ch = rows[y][x]
+            xbits <<= 1
+            abits <<= 1
+            if ch == ".":
+                abits |= 1
+            elif ch == "o":
+                xbits |= 1
+        xor += xbits.to_bytes(4, "big")
+        andm += abits.to_bytes(4, "big")
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 1, 0, 0, 0, 0, 2, 0)
+    palette = bytes((0, 0, 0, 0, 255, 255, 255, 0))
+    image = header + palette + bytes(xor) + bytes(andm)
+    entry = struct.pack("<BBBBHHII", size, size, 2, 0, hot[0], hot[1], len(image), 6 + 16)
+    return struct.pack("<HHH", 0, 2, 1) + entry + image
+
+
+def outlined(black):
+    """32 x 32 rows: the black pixels with a white edge around them, so they show on any ground."""
+    rows = [["."] * 32 for _ in range(32)]
+    for x, y in black:
+        for dx in (-1, 0, 1):
+            for dy in (-1, 0, 1):
+                if 0 <= x + dx < 32 and 0 <= y + dy < 32:
+                    rows[y + dy][x + dx] = "o"
+    for x, y in black:
+        if 0 <= x < 32 and 0 <= y < 32:
+            rows[y][x] = "X"
+    return ["".join(r) for r in rows]
+
+
+def line_pixels(x0, y0, x1, y1):
+    n = max(abs(x1 - x0), abs(y1 - y0), 1)
+    return {(round(x0 + (x1 - x0) * i / n), round(y0 + (y1 - y0) * i / n)) for i in range(n + 1)}
+
+
+def double_arrow(x0, y0, x1, y1, head=4):
+    """A line with an arrowhead at both ends."""
+    pts = line_pixels(x0, y0, x1, y1)
+    length = math.hypot(x1 - x0, y1 - y0)
+    ux, uy = (x1 - x0) / length, (y1 - y0) / length
+    for (tx, ty, sx) in ((x1, y1, -1), (x0, y0, 1)):
+        for side in (-1, 1):
+            # The head's sides at 45 degrees back from the tip.
+            bx = tx + sx * head * ux - side * head * uy
+            by = ty + sx * head * uy + side * head * ux
+            pts |= line_pixels(tx, ty, round(bx), round(by))
+    return pts
+
+
+def arrow_pointer():
+    """The usual pointer: a filled arrow from the top left."""
+    pts = set()
+    for y in range(17):
+        for x in range(0, y // 2 + 2 if y < 12 else 12 - (y - 11)):
+            if x <= y:
+                pts.add((x, y))
+    pts |= {(x, y) for y in range(11, 20) for x in range(y - 9, y - 6) if x >= 0}
+    return pts
+
+
+def show_cursors():
+    arrow = arrow_pointer()
+    plus = line_pixels(17, 20, 23, 20) | line_pixels(20, 17, 20, 23)
+    cross = line_pixels(0, 9, 14, 9) | line_pixels(7, 2, 7, 16)
+    square = {(x, y) for x in range(5, 12) for y in range(5, 12) if x in (5, 11) or y in (5, 11)}
+    # A pencil lying from its tip at the bottom left towards the top right.
+    pencil = set()
+    for x in range(32):
+        for y in range(32):
+            t = ((x - 6) * 16 - (y - 19) * 16) / (2 * 16 * 16)
+            if 0 <= t <= 1:
+                px, py = 6 + 16 * t, 19 - 16 * t
+                if math.hypot(x - px, y - py) <= 2.2 * min(1.0, t * 4 + 0.1):
+                    pencil.add((x, y))
+    return {
+        18010: (outlined(arrow), (0, 0)),
+        18011: (outlined(arrow | double_arrow(16, 22, 28, 22, 3) | double_arrow(22, 16, 22, 28, 3)), (0, 0)),
+        18012: (outlined(double_arrow(15, 4, 15, 26)), (15, 15)),
+        18013: (outlined(double_arrow(6, 6, 24, 24)), (15, 15)),
+        18014: (outlined(double_arrow(4, 15, 26, 15)), (15, 15)),
+        18015: (outlined(double_arrow(24, 6, 6, 24)), (15, 15)),
+        18016: (outlined(cross), (7, 9)),
+        18020: (outlined(pencil), (6, 19)),
+        18021: (outlined(line_pixels(0, 8, 16, 8) | line_pixels(8, 0, 8, 16) | square), (8, 8)),
+        18022: (outlined(arrow | plus), (0, 0)),
+    }
+
 def main(argv):
     if len(argv) < 1:
         print("usage: art.py OUTDIR SCRIPT...", file=sys.stderr)
@@ -1010,6 +1106,10 @@ def main(argv):
         lines.append('BITMAP %d "%d.bmp"' % (pid, pid))
     write(os.path.join(out, "23184.avi"), avi(transfer_frames(), 64, 32))
     lines.append('DATA AVI 23184 "23184.avi"')
+    # The presentation views' and the slide show's cursors.
+    for cid, (rows, hot) in sorted(show_cursors().items()):
+        write(os.path.join(out, "%d.cur" % cid), cursor_file(rows, hot))
+        lines.append('CURSOR %d "%d.cur"' % (cid, cid))
     # Always written, so that the build sees the pictures as made.
     with open(os.path.join(out, "art.qvrc"), "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")

@@ -1,7 +1,7 @@
 // CPSlideSorterView: the slides as thumbnails, a zoomable grid in the sorter tab or one fitted
-// column in the child frame's sorter pane. The thumbnails come from the thumbnail renderer;
-// the view lays them out, numbers them (a hidden slide's number crossed out) and steps its
-// zoom through a table.
+// column in the child frame's sorter pane. The view holds the thumbnail list (a list view over
+// the whole client area that draws, selects and moves the slides) and steps its zoom through
+// a table.
 #pragma once
 
 #include "apps/qvshow/ui/PView.h"
@@ -9,6 +9,7 @@
 #include <memory>
 
 class CPThumbnailRenderer;
+class CPListCtrl;
 
 class CPSlideSorterView : public CPView {
     DECLARE_DYNCREATE(CPSlideSorterView)
@@ -31,7 +32,8 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     void SetPaneMode();
     bool IsPaneMode() const { return m_pane; }
-    CPThumbnailRenderer* Renderer() const { return m_list.get(); }
+    CPThumbnailRenderer* Renderer() const;
+    CPListCtrl* List() const { return m_list.get(); }
     // The item rectangle of slide index i in the client area.
     RECT ItemRect(int i) const;
 
@@ -49,6 +51,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    std::unique_ptr<CPThumbnailRenderer> m_list;
+    std::unique_ptr<CPListCtrl> m_list;
     bool m_pane = false;
 };

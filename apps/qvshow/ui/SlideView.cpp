@@ -12,12 +12,14 @@
 #include "libs/qvcore/mail/SendMail.h"
 #include "libs/qvcore/view/PrintJob.h"
 #include "platform/com/ObjBase.h"
+#include "platform/mfc/AfxResource.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/Print.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/Display.h"
+#include "platform/user/UserResource.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/File.h"
 #include "platform/win/GlobalMemory.h"
@@ -37,6 +39,7 @@ namespace {
 
 constexpr UINT kIdsNothingToPrint = 17488;
 constexpr UINT kIdsEmptyPrompt = 17360;
+constexpr UINT kAccelerators = 17115;
 constexpr UINT kIdsPdfDriverMissing = 23579;
 constexpr UINT kIdsPdfFilter = 23496;
 constexpr UINT kIdsPdfDialogTitle = 23497;
@@ -65,6 +68,7 @@ void FillJobSlides(CPDoc* doc, bool selectionOnly, TOrderIdCollection<CPSlide>& 
 } // namespace
 
 int CPSlideView::s_nJobsPrinted = 0;
+CPSlideView::ObjectActivator CPSlideView::s_activator = nullptr;
 DWORD CPSlideView::s_nPdfWaitMs = 30000;
 
 IMPLEMENT_DYNCREATE(CPSlideView, CPView)
@@ -80,6 +84,14 @@ BEGIN_MESSAGE_MAP(CPSlideView, CPView)
     ON_WM_RBUTTONDOWN()
     ON_WM_RBUTTONUP()
     ON_WM_MOUSEMOVE()
+    ON_WM_SETCURSOR()
+    ON_COMMAND(CPSlideView::kCmdSelectTool, &CPSlideView::OnSelectTool)
+    ON_COMMAND(CPSlideView::kCmdTextBox, &CPSlideView::OnTextBoxTool)
+    ON_COMMAND(CPSlideView::kCmdTextEffect, &CPSlideView::OnTextEffectTool)
+    ON_COMMAND(CPSlideView::kCmdCancel, &CPSlideView::OnCancelTool)
+    ON_UPDATE_COMMAND_UI(CPSlideView::kCmdSelectTool, &CPSlideView::OnUpdateToolCommand)
+    ON_UPDATE_COMMAND_UI(CPSlideView::kCmdTextBox, &CPSlideView::OnUpdateToolCommand)
+    ON_UPDATE_COMMAND_UI(CPSlideView::kCmdTextEffect, &CPSlideView::OnUpdateToolCommand)
     ON_WM_HSCROLL()
     ON_WM_VSCROLL()
     ON_WM_ERASEBKGND()
@@ -99,6 +111,19 @@ BOOL CPSlideView::PreCreateWindow(CREATESTRUCT& cs)
 {
     cs.style |= WS_HSCROLL | WS_VSCROLL;
     return CPView::PreCreateWindow(cs);
+}
+
+BOOL CPSlideView::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg && pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && m_hWnd) {
+        if (!m_accelLoaded) {
+            m_accelLoaded = true;
+            m_accel = LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kAccelerators));
+        }
+        if (m_accel && TranslateAcceleratorW(m_hWnd, m_accel, pMsg))
+            return TRUE;
+    }
+    return CPView::PreTranslateMessage(pMsg);
 }
 
 BOOL CPSlideView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
@@ -139,6 +164,8 @@ CString CPSlideView::PositionText() const
 
 CPSlideView::~CPSlideView()
 {
+    if (m_accel)
+        DestroyAcceleratorTable(m_accel);
     m_printHost.reset();
     if (m_graphics)
         m_graphics->Release();
@@ -350,6 +377,57 @@ void CPSlideView::OnMouseMove(UINT nFlags, CPoint point)
     m_tool.OnMouseMove(nFlags, p.x, p.y);
 }
 
+BOOL CPSlideView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
+{
+    if (pWnd == this && nHitTest == HTCLIENT) {
+        POINT pt{};
+        ::GetCursorPos(&pt);
+        ::ScreenToClient(m_hWnd, &pt);
+        const CPPointF p = ClientToSlide(pt);
+        if (const int id = m_tool.OnSetCursor(p.x, p.y, message))
+            if (HCURSOR cursor = ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id))) {
+                ::SetCursor(cursor);
+                return TRUE;
+            }
+    }
+    return CPView::OnSetCursor(pWnd, nHitTest, message);
+}
+
+void CPSlideView::OnToolCommand(UINT nID)
+{
+    switch (nID) {
+    case kCmdSelectTool:
+        m_tool.ChooseShapeTool(0, 0);
+        break;
+    case kCmdTextBox:
+        m_tool.ChooseShapeTool(CPTool::kKindTextBox, 0);
+        break;
+    case kCmdTextEffect:
+        m_tool.ChooseShapeTool(CPTool::kKindTextEffect, 0);
+        break;
+    case kCmdCancel:
+        m_tool.OnKeyDown(VK_ESCAPE, 0, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void CPSlideView::OnUpdateToolCommand(CCmdUI* pCmdUI)
+{
+    const int kind = m_tool.GetCreatingKind();
+    const bool pressed = pCmdUI->m_nID == kCmdSelectTool ? kind == 0
+                         : pCmdUI->m_nID == kCmdTextBox  ? kind == CPTool::kKindTextBox
+                                                         : kind == CPTool::kKindTextEffect;
+    pCmdUI->Enable(GetPDoc() && GetPDoc()->GetSelection()->GetCurrentSlide() != nullptr);
+    pCmdUI->SetCheck(pressed ? 1 : 0);
+}
+
+int CPSlideView::ActivateObject(CPSlideObject* object, const tagMSG* msg, int mode)
+{
+    return s_activator && object ? s_activator(*this, object, msg, mode) : -1;
+}
+
 void CPSlideView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     if (m_tool.OnChar(nChar, nRepCnt, nFlags) == 0)
@@ -417,8 +495,19 @@ int CPSlideView::WheelScrollLines()
     return lines;
 }
 
-void CPSlideView::OnDocumentNotify(UINT hint, LPARAM)
+void CPSlideView::OnDocumentNotify(UINT hint, LPARAM param)
 {
+    // A request to edit an object's text (param the object), at the pointer.
+    if (hint == 4 && param) {
+        MSG msg{};
+        msg.hwnd = m_hWnd;
+        msg.message = WM_LBUTTONDOWN;
+        POINT pt{};
+        ::GetCursorPos(&pt);
+        msg.pt = pt;
+        ActivateObject(reinterpret_cast<CPSlideObject*>(param), &msg, 4);
+        return;
+    }
     if (hint == CPDoc::kHintPageSetup || hint == CPDoc::kHintSlideInserted || hint == CPDoc::kHintOpened ||
         hint == CPDoc::kHintGoToSlide || hint == CPDoc::kHintSlidesChanged)
         UpdateScrollBars();
@@ -517,6 +606,13 @@ void CPSlideView::OnDraw(CDC* pDC)
         DrawGrid(dc);
     if (settings.displayGuides)
         DrawGuides(dc);
+    // The selection's handles, then the tool's feedback (a shape being drawn, a drag's outline).
+    m_tool.DrawTrackers(dc);
+    m_graphics->SetupViewportEx(&m_deviceSlide, &logical);
+    m_graphics->LoadIdentity();
+    m_graphics->SetHDC(dc);
+    m_tool.Draw(m_graphics, dc);
+    m_graphics->SetHDC(nullptr);
 }
 
 POINT CPSlideView::SlideToClient(float x, float y) const

@@ -18,7 +18,8 @@ class IMP_commands_slide_view;
 class CPSlideView : public CPView, public IPDrawingOperationHost, public IPToolHost {
     DECLARE_DYNCREATE(CPSlideView)
 public:
-    enum : UINT { kCmdExportPdf = 45080, kCmdSendAsPdf = 45182 };
+    enum : UINT { kCmdExportPdf = 45080, kCmdSendAsPdf = 45182, kCmdSelectTool = 42019, kCmdTextBox = 42118,
+                  kCmdTextEffect = 42047, kCmdCancel = 40259 };
 
     CPSlideView();
     ~CPSlideView() override;
@@ -49,6 +50,12 @@ public:
     HWND ToolWindow() override { return m_hWnd; }
     POINT SlideToDevice(float x, float y) override { return SlideToClient(x, y); }
     void InvalidateTool() override { Invalidate(TRUE); }
+    // Through the activation site the in-place editors register; -1 without one.
+    int ActivateObject(CPSlideObject* object, const tagMSG* msg, int mode) override;
+    // The site that activates objects of every slide view (in-place text editing, object
+    // verbs): answers 0 when it took the object.
+    using ObjectActivator = int (*)(CPSlideView& view, CPSlideObject* object, const tagMSG* msg, int mode);
+    static void SetObjectActivator(ObjectActivator activator) { s_activator = activator; }
 
     // IPDrawingOperationHost: the screen.
     CPTextDraw* CreateTextDraw() override;
@@ -56,6 +63,8 @@ public:
 
     // Both scroll bars.
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // Keys go through the view's accelerator table (17115) first.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     void OnDraw(CDC* pDC) override;
     BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
     void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
@@ -94,6 +103,14 @@ protected:
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+    // The drawing tools: the selection tool, the text box, text effects.
+    void OnToolCommand(UINT nID);
+    afx_msg void OnSelectTool() { OnToolCommand(kCmdSelectTool); }
+    afx_msg void OnTextBoxTool() { OnToolCommand(kCmdTextBox); }
+    afx_msg void OnTextEffectTool() { OnToolCommand(kCmdTextEffect); }
+    afx_msg void OnCancelTool() { OnToolCommand(kCmdCancel); }
+    afx_msg void OnUpdateToolCommand(CCmdUI* pCmdUI);
     afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
@@ -122,4 +139,7 @@ private:
     std::unique_ptr<CPDrawOperationHost> m_printHost;
     std::unique_ptr<IMP_commands_slide_view> m_commands;
     CPTool m_tool;
+    HACCEL m_accel = nullptr;
+    bool m_accelLoaded = false;
+    static ObjectActivator s_activator;
 };

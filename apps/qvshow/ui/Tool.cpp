@@ -14,6 +14,7 @@ namespace {
 
 constexpr unsigned kAdd = 0xF0000001, kReplace = 0xF0000004, kRemove = 0xF0000008, kNone = 0xF0000000;
 constexpr UINT kEditFirst = 57632, kEditLast = 57644;
+constexpr int kTitlePlaceholder = 13, kCentreTitlePlaceholder = 15;
 
 bool Extends(UINT flags) { return (flags & (MK_SHIFT | MK_CONTROL)) != 0; }
 
@@ -66,7 +67,37 @@ public:
     {
         if (tool.DragMode() == CPTool::kDragRight || NeedsSlide(tool))
             return 0;
-        Press(tool, flags, x, y);
+        CPSelection* selection = tool.GetSelection();
+        bool hit = false;
+        if (CPObjectTracker* tracker = tool.GetTracker()) {
+            m_pending = true;
+            CPClickInfo click;
+            click.hit = tracker->HitTestEx(x, y, &click.object);
+            if (click.hit != CPObjectTracker::kHitNothing) {
+                click.x = x, click.y = y, click.flags = flags, click.kind = 0;
+                if (tracker->OnClick(click) == 0) {
+                    tool.SetDragMode(CPTool::kDragNone);
+                    return 0;
+                }
+                hit = true;
+                // A handle: the drag resizes.
+                if (click.hit != CPObjectTracker::kHitBody && click.hit != CPObjectTracker::kHitBand) {
+                    tool.CaptureMouse();
+                    tool.SetDragMode(CPTool::kDragLeft);
+                    return 0;
+                }
+            }
+        }
+        ULONG detail = 0;
+        CPSlideObject* object = tool.GetCurrentSlide()->HitTestDetail(CPPointF{x, y}, &detail);
+        if (object || hit) {
+            m_pending = object && selection->IsObjectIdSelected(object->GetId());
+            if (!hit && object)
+                selection->SelectObject(object, Extends(flags) ? kAdd : kReplace);
+        } else {
+            m_pending = false;
+            selection->DeselectObjects(kNone);
+        }
         tool.CaptureMouse();
         tool.SetDragMode(CPTool::kDragLeft);
         return 0;
@@ -86,11 +117,45 @@ public:
         }
         return 0;
     }
+    int OnLButtonDblClk(CPTool& tool, UINT flags, float, float) override
+    {
+        CPObjectTracker* tracker = tool.GetTracker();
+        if (!tracker)
+            return 0;
+        const CPTool::Event& press = tool.Left().down;
+        CPClickInfo click;
+        click.hit = tracker->HitTestEx(press.x, press.y, &click.object);
+        if (click.hit == CPObjectTracker::kHitNothing)
+            return 0;
+        click.x = press.x, click.y = press.y, click.flags = flags, click.kind = 2;
+        if (tracker->OnClick(click) == 0) {
+            tool.SetDragMode(CPTool::kDragNone);
+            tool.ReleaseMouse();
+        }
+        return 0;
+    }
     int OnRButtonDown(CPTool& tool, UINT flags, float x, float y) override
     {
         if (tool.DragMode() == CPTool::kDragLeft || NeedsSlide(tool))
             return 0;
-        Press(tool, flags, x, y);
+        if (CPObjectTracker* tracker = tool.GetTracker()) {
+            CPClickInfo click;
+            click.hit = tracker->HitTestEx(x, y, &click.object);
+            if (click.hit != CPObjectTracker::kHitNothing) {
+                click.x = x, click.y = y, click.flags = flags, click.kind = 1;
+                if (tracker->OnClick(click) != 0) {
+                    tool.CaptureMouse();
+                    tool.SetDragMode(CPTool::kDragRight);
+                }
+                return 0;
+            }
+        }
+        CPSelection* selection = tool.GetSelection();
+        ULONG hit = 0;
+        if (CPSlideObject* object = tool.GetCurrentSlide()->HitTestDetail(CPPointF{x, y}, &hit))
+            selection->SelectObject(object, Extends(flags) ? kAdd : kReplace);
+        else
+            selection->DeselectObjects(kNone);
         tool.CaptureMouse();
         tool.SetDragMode(CPTool::kDragRight);
         return 0;
@@ -107,9 +172,22 @@ public:
     {
         if (tool.DragMode() == CPTool::kDragNone)
             return 0;
-        CPSelection* selection = tool.GetSelection();
-        // A drag from an object moves the selection; from empty space it draws a rubber band.
-        tool.SetState(selection && selection->GetObjectCount() > 0 ? &CPTool::TransformState() : &CPTool::RectSelectState());
+        CPObjectTracker* tracker = tool.GetTracker();
+        if (!tracker) {
+            // Nothing selected: the drag draws a rubber band.
+            tool.SetState(&CPTool::RectSelectState());
+            return tool.State()->OnMouseMove(tool, flags, x, y);
+        }
+        const CPTool::Event& press = tool.DragMode() == CPTool::kDragRight ? tool.Right().down : tool.Left().down;
+        CPTrackInfo info;
+        info.x = press.x, info.y = press.y, info.modifiers = press.flags;
+        // A press that selected a new object moves it wherever on it the press was.
+        info.hit = m_pending ? CPObjectTracker::kHitNothing : CPObjectTracker::kHitBody;
+        const int begun = tracker->BeginTrack(info);
+        if (begun != CPObjectTracker::kMoving && begun != CPObjectTracker::kResizing)
+            return 0;
+        tool.SetActiveTracker(tracker);
+        tool.SetState(&CPTool::TransformState());
         return tool.State()->OnMouseMove(tool, flags, x, y);
     }
     int OnKeyDown(CPTool& tool, UINT key, UINT, UINT) override
@@ -122,25 +200,70 @@ public:
         }
         return 0;
     }
-
-private:
-    // A press picks the object under it; an already selected object stays as it is (so that a
-    // drag moves the whole selection), empty space deselects everything.
-    void Press(CPTool& tool, UINT flags, float x, float y)
+    int OnChar(CPTool& tool, UINT ch, UINT repeat, UINT flags) override
     {
+        if (tool.Left().state & 1 || tool.Right().state & 1)
+            return -1;
         CPSelection* selection = tool.GetSelection();
-        ULONG hit = 0;
-        CPSlideObject* object = tool.GetCurrentSlide()->HitTestDetail(CPPointF{x, y}, &hit);
-        if (!object) {
-            m_pending = false;
-            selection->DeselectObjects(kNone);
-            return;
+        CPSlide* slide = tool.GetCurrentSlide();
+        if (!selection || !slide)
+            return 0;
+        if (ch == VK_TAB) {
+            const std::vector<CPSlideObject*> objects = slide->ObjectsInZOrder();
+            if (objects.empty())
+                return -1;
+            size_t next = 0;
+            const std::vector<CPSlideObject*> selected = selection->Objects();
+            if (!selected.empty()) {
+                const auto at = std::find(objects.begin(), objects.end(), selected.back());
+                if (at != objects.end())
+                    next = size_t(at - objects.begin() + 1) % objects.size();
+            }
+            selection->SelectObject(objects[next], kReplace);
+            return -1;
         }
-        m_pending = selection->IsObjectIdSelected(object->GetId());
-        if (!m_pending)
-            selection->SelectObject(object, Extends(flags) ? kAdd : kReplace);
+        CPSlideObject* target = nullptr;
+        if (selection->GetObjectCount() > 1)
+            return -1;
+        if (selection->GetObjectCount() == 1) {
+            target = selection->Objects().front();
+            // A shape takes typed text as its own, anchored in its middle.
+            if (!target->GetText() && target->Current() != CPImplKind::TextArt && target->EnsureText()) {
+                target->GetText()->MarkShapeText(1);
+                target->SetVerticalAnchor(1);
+            }
+        } else {
+            target = slide->FindPlaceholder(kTitlePlaceholder);
+            if (!target)
+                target = slide->FindPlaceholder(kCentreTitlePlaceholder);
+        }
+        if (!target || !tool.Host())
+            return -1;
+        MSG msg{};
+        msg.hwnd = tool.Host()->ToolWindow();
+        msg.message = WM_CHAR;
+        msg.wParam = ch;
+        msg.lParam = LPARAM((flags << 16) | (repeat & 0xFFFF));
+        tool.Host()->ActivateObject(target, &msg, 4);
+        return -1;
+    }
+    int OnSetCursor(CPTool& tool, float x, float y, UINT) override
+    {
+        CPSlide* slide = tool.GetCurrentSlide();
+        if (!slide) {
+            tool.SetState(&CPTool::NoSlideState());
+            return 0;
+        }
+        if (CPObjectTracker* tracker = tool.GetTracker())
+            if (const int cursor = tracker->GetCursor(x, y))
+                return cursor;
+        ULONG hit = 0;
+        if (CPSlideObject* object = slide->HitTestDetail(CPPointF{x, y}, &hit))
+            return CPSlide::GetCursor(object, hit, (::GetKeyState(VK_SHIFT) | ::GetKeyState(VK_CONTROL)) < 0);
+        return 0;
     }
 
+private:
     bool m_pending = false;
 };
 
@@ -231,25 +354,29 @@ private:
     bool m_drawn = false;
 };
 
-// Moves the selection by the drag when the button is released; Escape leaves it where it was.
+// Drives the tracker of a move or resize: the objects follow the pointer, the release records
+// the change as one undo step, Escape puts everything back.
 class ToolTransform final : public CPToolState {
 public:
-    int OnMouseMove(CPTool& tool, UINT, float, float) override
+    int OnMouseMove(CPTool& tool, UINT flags, float x, float y) override
     {
+        if (CPObjectTracker* tracker = tool.ActiveTracker())
+            tracker->Track(Info(x, y, flags));
+        tool.BeginTrackerDraw();
         tool.InvalidateView();
         return 0;
     }
-    int OnLButtonUp(CPTool& tool, UINT, float x, float y) override
+    int OnLButtonUp(CPTool& tool, UINT flags, float x, float y) override
     {
         if (tool.DragMode() != CPTool::kDragLeft)
             return -1;
-        Finish(tool, tool.Left().down, x, y, CPTool::kHintMoved);
+        Finish(tool, Info(x, y, flags), CPTool::kHintMoved);
         return 0;
     }
-    int OnRButtonUp(CPTool& tool, UINT, float x, float y) override
+    int OnRButtonUp(CPTool& tool, UINT flags, float x, float y) override
     {
         if (tool.DragMode() == CPTool::kDragRight)
-            Finish(tool, tool.Right().down, x, y, CPTool::kHintRightMoved);
+            Finish(tool, Info(x, y, flags), CPTool::kHintRightMoved);
         return -1;
     }
     int OnKeyDown(CPTool& tool, UINT key, UINT, UINT) override
@@ -257,6 +384,8 @@ public:
         if (key != VK_ESCAPE || tool.DragMode() != CPTool::kDragLeft)
             return 0;
         tool.InvalidateView();
+        if (CPObjectTracker* tracker = tool.ActiveTracker())
+            tracker->CancelTrack();
         if (CPDoc* doc = tool.GetDocument())
             doc->Notify(CPTool::kHintMoved, 0);
         End(tool);
@@ -276,24 +405,35 @@ public:
     }
 
 private:
-    static void Finish(CPTool& tool, const CPTool::Event& down, float x, float y, UINT hint)
+    static CPTrackInfo Info(float x, float y, UINT flags)
+    {
+        CPTrackInfo info;
+        info.x = x, info.y = y, info.modifiers = flags;
+        return info;
+    }
+    static void Finish(CPTool& tool, const CPTrackInfo& info, UINT hint)
     {
         tool.InvalidateView();
-        if (CPSelection* selection = tool.GetSelection())
-            selection->DragObjects(x - down.x, y - down.y);
+        if (CPObjectTracker* tracker = tool.ActiveTracker())
+            tracker->EndTrack(info);
         if (CPDoc* doc = tool.GetDocument())
             doc->Notify(hint, 0);
         End(tool);
     }
+    // The other button: the drag stops where it is, without a record.
     static void Stop(CPTool& tool)
     {
+        if (CPObjectTracker* tracker = tool.ActiveTracker())
+            tracker->CancelTrack();
         tool.InvalidateView();
         End(tool);
     }
     static void End(CPTool& tool)
     {
+        tool.SetActiveTracker(nullptr);
         tool.SetDragMode(CPTool::kDragNone);
         tool.ReleaseMouse();
+        tool.EndTrackerDraw();
         tool.SetState(&CPTool::SelectState());
     }
 };
@@ -333,6 +473,9 @@ CPTool::CPTool() : m_state(&InitialState()) {}
 CPTool::~CPTool()
 {
     m_state->Release();
+    if (m_tracker)
+        m_tracker->CancelTrack();
+    DropNewObject();
     ReleaseMouse();
 }
 
@@ -438,6 +581,35 @@ int CPTool::OnMouseMove(UINT flags, float x, float y)
 int CPTool::OnKeyDown(UINT key, UINT repeat, UINT flags) { return m_state->OnKeyDown(*this, key, repeat, flags); }
 int CPTool::OnKeyUp(UINT key, UINT repeat, UINT flags) { return m_state->OnKeyUp(*this, key, repeat, flags); }
 int CPTool::OnChar(UINT ch, UINT repeat, UINT flags) { return m_state->OnChar(*this, ch, repeat, flags); }
+int CPTool::OnSetCursor(float x, float y, UINT message) { return m_state->OnSetCursor(*this, x, y, message); }
+
+void CPTool::Draw(IGraphics* graphics, HDC dc)
+{
+    if (m_trackerDraws) {
+        if (m_activeTracker)
+            m_activeTracker->DrawTracking(dc);
+        return;
+    }
+    m_state->Draw(*this, graphics, dc);
+}
+
+CPObjectTracker* CPTool::GetTracker()
+{
+    CPSelection* selection = GetSelection();
+    if (!selection || selection->GetObjectCount() == 0)
+        return m_activeTracker;
+    if (!m_tracker)
+        m_tracker = std::make_unique<CPObjectTracker>(*this);
+    return m_tracker.get();
+}
+
+void CPTool::DrawTrackers(HDC dc)
+{
+    if (m_trackerDraws)
+        return;
+    if (CPObjectTracker* tracker = GetTracker())
+        tracker->DrawTrackers(dc);
+}
 
 BOOL CPTool::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*)
 {
@@ -446,7 +618,9 @@ BOOL CPTool::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*)
             static_cast<CCmdUI*>(pExtra)->Enable(FALSE);
         return TRUE;
     }
-    if (nCode == 0 && !pExtra && nID != kCancelCommand)
+    if (nCode == 0 && !pExtra && nID != kCancelCommand) {
         SetState(&SelectState());
+        DropNewObject();
+    }
     return FALSE;
 }

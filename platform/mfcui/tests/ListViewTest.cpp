@@ -321,3 +321,96 @@ TEST_F(ListViewTest, PaintingAsksTheParentStageByStage)
 }
 
 } // namespace
+
+TEST_F(ListViewTest, IconModeLaysItemsOutInCellsAndDrawsTheirImages)
+{
+    HWND h = Make(WC_LISTVIEWW, LVS_ICON, 100, RECT{0, 0, 200, 160});
+    for (int i = 0; i < 5; ++i) {
+        LVITEMW item{};
+        item.mask = LVIF_TEXT | LVIF_IMAGE;
+        item.iItem = i;
+        item.iImage = i == 4 ? 1 : 0;
+        item.pszText = const_cast<LPWSTR>(u"x");
+        SendMessageW(h, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    // Without a normal image list the list keeps its rows.
+    RECT r{};
+    SendMessageW(h, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
+    EXPECT_EQ(r.top, 16);
+
+    // Two 40 x 30 images, a red and a blue one.
+    HIMAGELIST images = ImageList_Create(40, 30, ILC_COLOR32, 2, 0);
+    HDC screen = GetDC(nullptr);
+    for (COLORREF colour : {RGB(255, 0, 0), RGB(0, 0, 255)}) {
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, 40, 30);
+        HDC dc = CreateCompatibleDC(screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        HBRUSH brush = CreateSolidBrush(colour);
+        RECT all{0, 0, 40, 30};
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        EXPECT_GE(ImageList_Add(images, bitmap, nullptr), 0);
+        DeleteObject(bitmap);
+    }
+    ReleaseDC(nullptr, screen);
+    SendMessageW(h, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
+    SendMessageW(h, LVM_SETICONSPACING, 0, MAKELPARAM(60, 50));
+
+    // Three 60 x 50 cells a row in 200 pixels; the icon centred at the cell's top, the label
+    // below it.
+    const struct {
+        int item;
+        POINT position;
+    } cells[] = {{0, {0, 0}}, {2, {120, 0}}, {3, {0, 50}}, {4, {60, 50}}};
+    for (const auto& c : cells) {
+        POINT p{};
+        SendMessageW(h, LVM_GETITEMPOSITION, WPARAM(c.item), reinterpret_cast<LPARAM>(&p));
+        EXPECT_EQ(p.x, c.position.x) << c.item;
+        EXPECT_EQ(p.y, c.position.y) << c.item;
+    }
+    r.left = LVIR_ICON;
+    SendMessageW(h, LVM_GETITEMRECT, 4, reinterpret_cast<LPARAM>(&r));
+    EXPECT_EQ(r.left, 70);
+    EXPECT_EQ(r.top, 50);
+    EXPECT_EQ(r.right, 110);
+    EXPECT_EQ(r.bottom, 80);
+    r.left = LVIR_LABEL;
+    SendMessageW(h, LVM_GETITEMRECT, 4, reinterpret_cast<LPARAM>(&r));
+    EXPECT_EQ(r.top, 80);
+    EXPECT_EQ(r.left, 60);
+    EXPECT_EQ(SendMessageW(h, LVM_GETCOUNTPERPAGE, 0, 0), 9);
+
+    LVHITTESTINFO hit{};
+    hit.pt = POINT{90, 60};
+    EXPECT_EQ(SendMessageW(h, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 4);
+    EXPECT_EQ(hit.flags, UINT(LVHT_ONITEMICON));
+    hit.pt = POINT{65, 85};
+    EXPECT_EQ(SendMessageW(h, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 4);
+    EXPECT_EQ(hit.flags, UINT(LVHT_ONITEMLABEL));
+    hit.pt = POINT{190, 60}; // past the last item
+    EXPECT_EQ(SendMessageW(h, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), -1);
+
+    // Each item's image is drawn at its icon rectangle.
+    ShowWindow(GetParent(h), SW_SHOWNA);
+    InvalidateRect(h, nullptr, TRUE);
+    UpdateWindow(h);
+    HDC dc = GetDC(h);
+    EXPECT_EQ(GetPixel(dc, 80, 10), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 90, 60), RGB(0, 0, 255));
+    EXPECT_NE(GetPixel(dc, 150, 60), RGB(255, 0, 0)); // no sixth item
+    // WM_PRINTCLIENT paints the same into a given DC.
+    HDC mem = CreateCompatibleDC(dc);
+    HBITMAP canvas = CreateCompatibleBitmap(dc, 200, 160);
+    HGDIOBJ oldCanvas = SelectObject(mem, canvas);
+    SendMessageW(h, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), 4); // the client area
+    EXPECT_EQ(GetPixel(mem, 80, 10), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(mem, 90, 60), RGB(0, 0, 255));
+    SelectObject(mem, oldCanvas);
+    DeleteObject(canvas);
+    DeleteDC(mem);
+    ReleaseDC(h, dc);
+    SendMessageW(h, LVM_SETIMAGELIST, LVSIL_NORMAL, 0);
+    ImageList_Destroy(images);
+}

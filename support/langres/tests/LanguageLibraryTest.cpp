@@ -1,6 +1,8 @@
 // The English resource library as the programs use it: loaded by name from the program's
 // folder, as data.
 #include "platform/user/Menu.h"
+#include "platform/user/UserResource.h"
+#include "platform/user/WinUser.h"
 #include "platform/win/LastError.h"
 #include "platform/win/Module.h"
 #include "platform/win/Path.h"
@@ -244,3 +246,74 @@ TEST_F(LanguageLibrary, ToolBarsHaveTheirImages)
 }
 
 } // namespace
+
+TEST_F(LanguageLibrary, ThePresentationsShowAndSlideViewResources)
+{
+    WCHAR text[256];
+    const struct {
+        UINT id;
+        const char16_t* text;
+    } strings[] = {{17324, u"Slide %d of %d"}, {17365, u"&Pause"}, {17366, u"&Resume"}};
+    for (const auto& s : strings) {
+        ASSERT_GT(LoadStringW(m_lib, s.id, text, 256), 0) << s.id;
+        EXPECT_EQ(std::u16string(text), s.text) << s.id;
+    }
+    // The zoom lists end with the fit text.
+    ASSERT_GT(LoadStringW(m_lib, 17337, text, 256), 0);
+    EXPECT_TRUE(std::u16string(text).ends_with(u"\nFit"));
+
+    // The show's menu: its first submenu holds the commands the show window checks and renames.
+    HMENU menu = LoadMenuW(m_lib, MAKEINTRESOURCEW(17112));
+    ASSERT_TRUE(menu);
+    HMENU popup = GetSubMenu(menu, 0);
+    ASSERT_TRUE(popup);
+    for (UINT id : {40225u, 40226u, 40227u, 40228u, 40229u, 40230u, 40231u, 40232u, 40233u, 40237u})
+        EXPECT_NE(CheckMenuItem(popup, id, MF_BYCOMMAND | MF_UNCHECKED), DWORD(-1)) << id;
+    DestroyMenu(menu);
+    // The thumbnail list's menus: the pane removes "open slide" from the first.
+    const struct {
+        UINT menu, command;
+    } listItems[] = {{17106, 40262}, {17106, 17294}, {17108, 17294}, {17108, 57637}};
+    for (const auto& item : listItems) {
+        HMENU m = LoadMenuW(m_lib, MAKEINTRESOURCEW(item.menu));
+        ASSERT_TRUE(m) << item.menu;
+        EXPECT_NE(CheckMenuItem(GetSubMenu(m, 0), item.command, MF_BYCOMMAND | MF_UNCHECKED), DWORD(-1)) << item.menu;
+        DestroyMenu(m);
+    }
+
+    // The show's and the slide view's keys.
+    const struct {
+        UINT table;
+        WORD key, command;
+        BYTE modifiers;
+    } keys[] = {{17114, 'B', 40231, 0}, {17114, VK_ESCAPE, 40233, 0}, {17114, VK_SPACE, 40225, 0},
+                {17114, 'P', 40229, FCONTROL}, {17114, VK_BACK, 40226, 0}, {17115, VK_ESCAPE, 40259, 0}};
+    for (const auto& k : keys) {
+        HACCEL table = LoadAcceleratorsW(m_lib, MAKEINTRESOURCEW(k.table));
+        ASSERT_TRUE(table) << k.table;
+        ACCEL entries[64];
+        const int n = CopyAcceleratorTableW(table, entries, 64);
+        const bool found = std::any_of(entries, entries + n, [&](const ACCEL& a) {
+            return a.key == k.key && a.cmd == k.command && (a.fVirt & (FCONTROL | FSHIFT | FALT)) == k.modifiers;
+        });
+        EXPECT_TRUE(found) << k.table << " " << k.key;
+        DestroyAcceleratorTable(table);
+    }
+
+    // The cursors, each with its hot spot (the tools' cross at 7, 9; the pencil at its tip).
+    const struct {
+        UINT id;
+        WORD x, y;
+    } cursors[] = {{18010, 0, 0}, {18011, 0, 0}, {18012, 15, 15}, {18013, 15, 15}, {18014, 15, 15},
+                   {18015, 15, 15}, {18016, 7, 9}, {18020, 6, 19}, {18021, 8, 8}, {18022, 0, 0}};
+    for (const auto& c : cursors) {
+        const Bytes file = Resource(m_lib, MAKEINTRESOURCEW(12), MAKEINTRESOURCEW(c.id));
+        ASSERT_GE(file.size, 22u) << c.id;
+        EXPECT_EQ(file.data[10] | file.data[11] << 8, c.x) << c.id;
+        EXPECT_EQ(file.data[12] | file.data[13] << 8, c.y) << c.id;
+        HANDLE cursor = LoadImageW(m_lib, MAKEINTRESOURCEW(c.id), IMAGE_CURSOR, 0, 0, 0);
+        EXPECT_TRUE(cursor) << c.id;
+        if (cursor)
+            DestroyCursor(static_cast<HCURSOR>(cursor));
+    }
+}

@@ -159,8 +159,12 @@ TEST_F(Tabbed, TheSorterZoomsAndNumbersItsThumbnails)
 
     const std::filesystem::path png = std::filesystem::temp_directory_path() / "qvshow-sorter.png";
     ASSERT_TRUE(UserSaveWindowPng(sorter->m_hWnd, png.c_str()));
-    // The hidden second slide's number is crossed out: grey on its label's diagonal.
-    HDC dc = ::GetDC(sorter->m_hWnd);
+    // The hidden second slide's number is crossed out: grey on its label's diagonal. The
+    // thumbnail list fills the view.
+    HWND list = ::GetWindow(sorter->m_hWnd, GW_CHILD);
+    ASSERT_TRUE(list);
+    ::UpdateWindow(list);
+    HDC dc = ::GetDC(list);
     const SIZE inner = sorter->Renderer()->InnerSize();
     const RECT item = sorter->ItemRect(1);
     const int right = item.left + 5 + inner.cx, bottom = item.top + 5 + inner.cy;
@@ -173,7 +177,7 @@ TEST_F(Tabbed, TheSorterZoomsAndNumbersItsThumbnails)
     // The first slide's thumbnail is its colour.
     const RECT first = sorter->ItemRect(0);
     EXPECT_EQ(GetPixel(dc, first.left + 20, first.top + 20), RGB(0, 120, 200));
-    ::ReleaseDC(sorter->m_hWnd, dc);
+    ::ReleaseDC(list, dc);
 
     // In the pane the zoom is not the sorter's.
     sorter->SetPaneMode();
