@@ -17,7 +17,9 @@
 
 #include "ShowTestEnv.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -47,6 +49,7 @@ protected:
             {u"pptconv", {CLSID_QVPPTImport, CLSID_QVPPTExport, CLSID_DrawingsImpEx}},
             {u"support_graphics", {CLSID_QVGraphics, CLSID_QVSurface, CLSID_QVImageSource, CLSID_QVMetaFile}},
             {u"qvchart", {CLSID_QVChart, CLSID_QVDataSource}},
+            {u"qvdraw", {}},
         };
         for (const auto& server : servers) {
             HMODULE module = LoadLibraryW(server.module);
@@ -63,7 +66,8 @@ protected:
                 s_serverCookies.push_back(cookie);
                 ++s_registered[server.module];
             }
-            if (module && server.module == std::u16string_view(u"qvchart"))
+            // Registered too for the program a test starts.
+            if (module)
                 if (auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer")))
                     reg();
         }
@@ -238,6 +242,51 @@ TEST_F(OleObjects, AChartKeepsItsKindAndDataThroughAPpt)
                             "Series 2,4,5,6\n"
                             "Series 3,7,42,9\n");
     EXPECT_GT(PictureId(chart), 0);
+}
+
+TEST_F(OleObjects, AChartOnASlidePrintsIntoThePdf)
+{
+    const std::string program = std::string(QV_BIN_DIR) + "/qvshow";
+    if (s_registered[u"pptconv"] != 3 || !std::filesystem::exists(program) ||
+        !std::filesystem::exists("/usr/bin/pdftoppm"))
+        GTEST_SKIP() << "needs the filter, the program and poppler-utils";
+    const std::u16string path = Path("chart.ppt");
+    {
+        Doc doc = NewDoc();
+        ASSERT_TRUE(AddChart(doc.get()));
+        ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+    }
+    // The program prints beside the file; the job's registry is this suite's.
+    const std::string file = (dir / "chart.ppt").string();
+    const std::string run = "cd '" + dir.string() + "' && XDG_RUNTIME_DIR='" + dir.string() + "' '" + program +
+                            "' /p '" + file + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(run.c_str()), 0);
+    ASSERT_TRUE(std::filesystem::exists(file + ".pdf"));
+    // The page at 36 dpi (half a pixel a point) as binary PPM.
+    std::string ppm;
+    if (FILE* p = popen(("/usr/bin/pdftoppm -r 36 '" + file + ".pdf'").c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;)
+            ppm.append(buffer, n);
+        pclose(p);
+    }
+    int width = 0, height = 0, depth = 0, used = 0;
+    ASSERT_EQ(std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &width, &height, &depth, &used), 3);
+    ASSERT_EQ(width, 360);
+    ASSERT_EQ(size_t(used + 1 + width * height * 3), ppm.size());
+    const auto* px = reinterpret_cast<const unsigned char*>(ppm.data()) + used + 1;
+    // The bars are the only coloured pixels, and all lie in the chart's box (100, 100, 400, 300).
+    int inside = 0, outside = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* c = px + (y * width + x) * 3;
+            const int spread = std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]});
+            if (spread < 60)
+                continue;
+            (x >= 50 && x < 200 && y >= 50 && y < 150 ? inside : outside) += 1;
+        }
+    EXPECT_GT(inside, 200);
+    EXPECT_EQ(outside, 0);
 }
 
 TEST_F(OleObjects, OnlyTheSuitesOwnClassesRunFromAFile)
