@@ -5,6 +5,7 @@
 
 #include "apps/qvshow/doc/FilterTearOff.h"
 #include "apps/qvshow/doc/ObjectFactory.h"
+#include "apps/qvshow/doc/OleObject.h"
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/Slide.h"
@@ -230,10 +231,14 @@ public:
         *pp = qvshow::filterhost::TextInterface(holder->GetText());
         return *pp ? S_OK : E_OUTOFMEMORY;
     }
-    STDMETHODIMP AddOleObject(IDrawing* drawing, GUID*, ULONG, IStorage*) override
+    STDMETHODIMP AddOleObject(IDrawing* drawing, GUID* clsid, ULONG flags, IStorage* storage) override
     {
-        // Objects from the clipboard are not run: the shape keeps its picture.
-        return drawing ? S_FALSE : E_INVALIDARG;
+        if (!drawing)
+            return E_INVALIDARG;
+        return qvshow::filterhost::Guarded([&] {
+            CPSlideObject* holder = Holder(drawing);
+            return holder ? qvshow::embedded::Add(holder, m_factory.get(), clsid, flags, storage) : E_INVALIDARG;
+        });
     }
     STDMETHODIMP SetPlaceholderInfo(IDrawing*, LONG, LONG, LONG) override { return S_OK; }
     STDMETHODIMP SetRecolorInfo(IDrawing* drawing, LONG size, unsigned char* data) override
@@ -274,9 +279,7 @@ public:
         if (!flags || !pp)
             return E_INVALIDARG;
         *pp = nullptr;
-        if (clsid)
-            *clsid = GUID{};
-        return Holder(drawing) ? S_FALSE : E_INVALIDARG;
+        return qvshow::filterhost::Guarded([&] { return qvshow::embedded::Get(Holder(drawing), clsid, flags, pp); });
     }
     STDMETHODIMP GetPlaceholderInfo(IDrawing*, LONG* placement, LONG* placeholder, LONG* size) override
     {

@@ -1,6 +1,7 @@
 #include "apps/qvshow/doc/OleObject.h"
 
 #include "apps/qvshow/doc/DrawingServer.h"
+#include "apps/qvshow/doc/ObjectFactory.h"
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/Slide.h"
 #include "platform/com/ObjBase.h"
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr CLSID kChartClass = qvcom::ParseGuidLiteral("5BB9831C-F0A8-4AFE-9110-AC802D69949B");
+constexpr CLSID kSecondChartClass = qvcom::ParseGuidLiteral("A4DC7027-1772-4CE0-93D9-3FED2730B49B");
 constexpr CLSID kPageFXClass = qvcom::ParseGuidLiteral("2A4DD480-1541-4C67-9885-D972A9CF18CD");
 constexpr IID kPageFXInterface = qvcom::ParseGuidLiteral("19D764C7-89D7-49FE-9E57-7DF6DE0A4780");
 constexpr LONG kPictureId = 260;
@@ -305,4 +307,59 @@ std::unique_ptr<CPOleObject> CPPageFXObject::CloneFor(CPSlideObject* holder) con
     clone->SyncItemRect();
     CopyPictureTo(holder);
     return clone;
+}
+
+// ---- objects from files and the clipboard ----
+
+HRESULT qvshow::embedded::Add(CPSlideObject* holder, CPObjectFactory* factory, const CLSID* clsid, ULONG flags,
+                              IStorage* storage)
+{
+    if (!holder)
+        return E_INVALIDARG;
+    CPDoc* doc = DocumentOf(holder);
+    const CLSID cls = clsid ? *clsid : CLSID{};
+    if (!doc || !factory || !CPCntrItem::IsTrustedClass(cls) || (flags & 3) == 2)
+        return S_FALSE;
+    auto* item = new CPCntrItem(doc);
+    BOOL made = TRUE;
+    if ((flags & 3) == 0)
+        made = item->CreateFromStorage(cls, storage);
+    else if ((flags & 3) == 1)
+        made = item->LoadFromSourceStorage(cls, storage);
+    if (!made) {
+        item->Delete();
+        return S_FALSE;
+    }
+    item->SetDrawAspect(DVASPECT(flags & 0xF));
+    CLSID made_class{};
+    item->GetClassID(&made_class);
+    bool ok;
+    if (made_class == kChartClass || made_class == kSecondChartClass)
+        ok = factory->MakeChartObject(holder, item);
+    else if (made_class == kPageFXClass)
+        ok = factory->MakePageFXObject(holder, item);
+    else
+        ok = factory->MakeOleObject(holder, item);
+    return ok ? S_OK : S_FALSE;
+}
+
+HRESULT qvshow::embedded::Get(CPSlideObject* holder, CLSID* clsid, ULONG* flags, IOleObject** object)
+{
+    if (!flags || !object)
+        return E_INVALIDARG;
+    *object = nullptr;
+    if (clsid)
+        *clsid = CLSID{};
+    if (!holder)
+        return E_INVALIDARG;
+    CPCntrItem* item = holder->GetOleItem();
+    if (!item || !item->GetOleObject())
+        return S_FALSE;
+    item->SaveIfDirty();
+    if (clsid)
+        item->GetClassID(clsid);
+    *flags = ULONG(item->GetDrawAspect());
+    *object = item->GetOleObject();
+    (*object)->AddRef();
+    return S_OK;
 }

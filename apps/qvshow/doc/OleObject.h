@@ -9,6 +9,9 @@
 
 struct IQVChart;
 struct IQVDataSource;
+struct IOleObject;
+struct IStorage;
+class CPObjectFactory;
 class CView;
 
 class CPOleObject : public I_cntrit_sink {
@@ -84,3 +87,16 @@ public:
 private:
     IUnknown* m_control = nullptr; // the control's IQVPageFX, counted
 };
+
+namespace qvshow::embedded {
+
+// An object a file or the clipboard brings for `holder`: by flags & 3 made new (0) or loaded
+// from a copy of the storage (1); 2 makes nothing. The draw aspect is flags & 0xF. Only the
+// suite's own classes run: any other object keeps the picture it came with (S_FALSE), as does
+// one that cannot be made. E_INVALIDARG without a holder.
+HRESULT Add(CPSlideObject* holder, CPObjectFactory* factory, const CLSID* clsid, ULONG flags, IStorage* storage);
+// The holder's object brought up to date for saving: its class, its draw aspect and the object
+// with a reference; S_FALSE (and null) without one.
+HRESULT Get(CPSlideObject* holder, CLSID* clsid, ULONG* flags, IOleObject** object);
+
+} // namespace qvshow::embedded

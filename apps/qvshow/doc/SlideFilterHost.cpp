@@ -1,11 +1,11 @@
 #include "apps/qvshow/doc/SlideFilterHost.h"
 
-#include "apps/qvshow/doc/CntrItem.h"
 #include "apps/qvshow/doc/DrawingServer.h"
 #include "apps/qvshow/doc/FilterExchange.h"
 #include "apps/qvshow/doc/FilterTearOff.h"
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/ObjectFactory.h"
+#include "apps/qvshow/doc/OleObject.h"
 #include "apps/qvshow/doc/ShowSettings.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
@@ -24,10 +24,6 @@
 namespace qvshow::filterhost {
 
 namespace {
-
-constexpr CLSID kChartClass = qvcom::ParseGuidLiteral("5BB9831C-F0A8-4AFE-9110-AC802D69949B");
-constexpr CLSID kSecondChartClass = qvcom::ParseGuidLiteral("A4DC7027-1772-4CE0-93D9-3FED2730B49B");
-constexpr CLSID kPageFXClass = qvcom::ParseGuidLiteral("2A4DD480-1541-4C67-9885-D972A9CF18CD");
 
 template <class T>
 T* Query(IUnknown* from)
@@ -288,40 +284,9 @@ public:
     {
         if (!drawing)
             return E_INVALIDARG;
-        return Guarded([&]() -> HRESULT {
-            CPDoc* doc = m_owner->GetDocument();
-            CPObjectFactory* factory = m_owner->Factory();
-            // Only the suite's own servers run from a file's bytes; any other object keeps the
-            // picture the file gives it.
-            const CLSID cls = clsid ? *clsid : CLSID{};
-            if (!doc || !factory || !CPCntrItem::IsTrustedClass(cls) || (flags & 3) == 2)
-                return S_FALSE;
-            auto* item = new CPCntrItem(doc);
-            BOOL made = TRUE;
-            if ((flags & 3) == 0)
-                made = item->CreateFromStorage(cls, storage);
-            else if ((flags & 3) == 1)
-                made = item->LoadFromSourceStorage(cls, storage);
-            if (!made) {
-                item->Delete();
-                return S_FALSE;
-            }
+        return Guarded([&] {
             CPSlideObject* holder = Holder(drawing);
-            if (!holder) {
-                item->Delete();
-                return E_INVALIDARG;
-            }
-            item->SetDrawAspect(DVASPECT(flags & 0xF));
-            CLSID made_class{};
-            item->GetClassID(&made_class);
-            bool ok;
-            if (made_class == kChartClass || made_class == kSecondChartClass)
-                ok = factory->MakeChartObject(holder, item);
-            else if (made_class == kPageFXClass)
-                ok = factory->MakePageFXObject(holder, item);
-            else
-                ok = factory->MakeOleObject(holder, item);
-            return ok ? S_OK : S_FALSE;
+            return holder ? qvshow::embedded::Add(holder, m_owner->Factory(), clsid, flags, storage) : E_INVALIDARG;
         });
     }
     STDMETHODIMP SetPlaceholderInfo(IDrawing* drawing, LONG placement, LONG placeholder, LONG size) override
@@ -372,24 +337,7 @@ public:
     {
         if (!flags || !pp)
             return E_INVALIDARG;
-        *pp = nullptr;
-        if (clsid)
-            *clsid = GUID{};
-        CPSlideObject* holder = Holder(drawing);
-        if (!holder)
-            return E_INVALIDARG;
-        CPCntrItem* item = holder->GetOleItem();
-        if (!item || !item->GetOleObject())
-            return S_FALSE;
-        return Guarded([&] {
-            item->SaveIfDirty();
-            if (clsid)
-                item->GetClassID(clsid);
-            *flags = ULONG(item->GetDrawAspect());
-            *pp = item->GetOleObject();
-            (*pp)->AddRef();
-            return S_OK;
-        });
+        return Guarded([&] { return qvshow::embedded::Get(Holder(drawing), clsid, flags, pp); });
     }
     STDMETHODIMP GetPlaceholderInfo(IDrawing* drawing, LONG* placement, LONG* placeholder, LONG* size) override
     {

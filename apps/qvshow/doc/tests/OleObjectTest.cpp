@@ -2,6 +2,8 @@
 // saved to a .ppt and read back with their data.
 #include "apps/qvshow/doc/DrawingServer.h"
 #include "apps/qvshow/doc/CntrItem.h"
+#include "apps/qvshow/doc/ClipboardIO.h"
+#include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/ObjectFactory.h"
 #include "apps/qvshow/doc/OleObject.h"
 #include "apps/qvshow/doc/Slide.h"
@@ -287,6 +289,36 @@ TEST_F(OleObjects, AChartOnASlidePrintsIntoThePdf)
         }
     EXPECT_GT(inside, 200);
     EXPECT_EQ(outside, 0);
+}
+
+TEST_F(OleObjects, ACopiedChartPastesAsAChartWithItsData)
+{
+    if (s_registered[u"pptconv"] != 3)
+        GTEST_SKIP() << "the filter module pptconv is not built";
+    Doc from = NewDoc();
+    CPSlideObject* chart = AddChart(from.get());
+    ASSERT_TRUE(chart);
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_R8;
+    v.dblVal = 17;
+    static_cast<CPChartObject*>(chart->GetOleObject())->Data()->SetValue(1, 1, v);
+    CPSlide* source = from->Slides()->GetFirst().get();
+    from->GetSelection()->SelectSlide(source, CPSelection::kReplace);
+    from->GetSelection()->SelectObject(chart, CPSelection::kReplace);
+    ASSERT_EQ(CPClipboardIO::Create(from.get(), source)->Copy(), S_OK);
+
+    Doc to = NewDoc();
+    CPSlide* target = to->Slides()->GetFirst().get();
+    to->GetSelection()->SelectSlide(target, CPSelection::kReplace);
+    ASSERT_EQ(CPClipboardIO::Create(to.get(), target)->Paste(), S_OK);
+    CPSlideObject* pasted = FindKind(to.get(), CPImplKind::Chart);
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(Sheet(pasted), ",Category 1,Category 2,Category 3\n"
+                             "Series 1,17,5,6\n"
+                             "Series 2,4,5,6\n"
+                             "Series 3,7,8,9\n");
+    EXPECT_GT(PictureId(pasted), 0);
 }
 
 TEST_F(OleObjects, OnlyTheSuitesOwnClassesRunFromAFile)
