@@ -9,6 +9,7 @@
 #include "platform/richedit/public/RichEdit.h"
 #include "platform/user/WinUser.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -119,7 +120,169 @@ bool CPTextEdit::BeginEdit(CPSlideObject* object)
     }
     m_undo.Reset();
     m_formatsChanged = false;
+    // The editor's actions that changed the document's text replay the document with them.
+    m_undo.SetDocumentReplay([this](bool redo) {
+        CPSlide* s = m_object ? m_object->GetSlide() : nullptr;
+        if (CPDoc* d = s ? s->GetDocument() : nullptr)
+            redo ? d->Redo(1) : d->Undo(1);
+    });
     return true;
+}
+
+CHARRANGE CPTextEdit::Selection()
+{
+    CHARRANGE range{0, 0};
+    m_host.Send(EM_EXGETSEL, 0, LPARAM(&range));
+    return range;
+}
+
+void CPTextEdit::Select(CHARRANGE range) { m_host.Send(EM_EXSETSEL, 0, LPARAM(&range)); }
+
+bool CPTextEdit::TextSchemeColor(COLORREF& colour) const
+{
+    CPSlide* slide = m_object ? m_object->GetSlide() : nullptr;
+    if (!slide)
+        return false;
+    const int type = m_text ? m_text->GetTextType() : 4;
+    DWORD rgb = 0;
+    if (!slide->GetSchemeColor(m_text && (type == 0 || type == 6) ? 3 : 1, &rgb))
+        return false;
+    colour = rgb;
+    return true;
+}
+
+template <class F>
+bool CPTextEdit::ChangeDocumentText(F&& change)
+{
+    if (!m_text || !m_object)
+        return false;
+    CPSlide* slide = m_object->GetSlide();
+    CPDoc* doc = slide ? slide->GetDocument() : nullptr;
+    const auto styles = qvshow::formats::SelectTextStyles(slide, doc, m_text->GetTextType());
+    m_undo.BeginAction(true);
+    CommitText();
+    const CHARRANGE selection = Selection();
+    CPUndoCommandData* group = doc ? doc->AddUndoCommand(m_text, 0, CPText::kUndoGroup, 1) : nullptr;
+    const int last = selection.cpMin == selection.cpMax ? -1 : int(selection.cpMax) - 1;
+    const int first = selection.cpMin == selection.cpMax ? 0 : int(selection.cpMin);
+    change(styles, first, last, selection.cpMin == selection.cpMax);
+    if (group)
+        group->End();
+    m_helper.PushFormats(*m_text, styles);
+    Select(selection);
+    m_undo.EndAction();
+    Invalidate(FALSE);
+    return true;
+}
+
+LRESULT CPTextEdit::OnFormatNotify(NMHDR* header)
+{
+    switch (header->code) {
+    case kTextEditSetCharFormat: {
+        auto* info = reinterpret_cast<CPTextEditCharFormatInfo*>(header);
+        CHARFORMAT2W cf = info->format;
+        cf.cbSize = sizeof cf;
+        if (cf.dwMask == 0) {
+            // No mask: the formatting goes back to the style's.
+            return ChangeDocumentText([&](const qvshow::formats::StylePair& styles, int first, int last, bool empty) {
+                CPCharFormat level0;
+                if (empty || !styles.CharFormat(0, level0))
+                    m_text->ClearCharRuns();
+                else
+                    m_text->ApplyCharFormat(first, last, level0, false);
+            });
+        }
+        m_formatsChanged = true;
+        m_undo.BeginAction();
+        if (info->schemeColor) {
+            COLORREF colour = 0;
+            if (TextSchemeColor(colour))
+                cf.crTextColor = colour;
+            else
+                cf.dwMask &= ~DWORD(CFM_COLOR);
+        }
+        const CHARRANGE selection = Selection();
+        if (selection.cpMin == selection.cpMax) {
+            // An empty selection formats the paragraph around the caret.
+            const std::u16string text = m_helper.GetServicesText();
+            const size_t caret = std::min(size_t(selection.cpMin), text.size());
+            const size_t before = text.rfind(u'\r', caret == 0 ? std::u16string::npos : caret - 1);
+            const size_t after = text.find(u'\r', caret);
+            Select({before == std::u16string::npos || caret == 0 ? 0 : LONG(before + 1),
+                    after == std::u16string::npos ? LONG(text.size()) : LONG(after + 1)});
+        }
+        const LRESULT done = m_host.Send(EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&cf));
+        Select(selection);
+        info->format = CHARFORMAT2W{};
+        info->format.cbSize = sizeof info->format;
+        info->format.dwMask = 0xE800000F;
+        m_host.Send(EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&info->format));
+        m_undo.EndAction();
+        Invalidate(FALSE);
+        return done ? 1 : 0;
+    }
+    case kTextEditGetCharFormat: {
+        auto* info = reinterpret_cast<CPTextEditCharFormatInfo*>(header);
+        info->format = CHARFORMAT2W{};
+        info->format.cbSize = sizeof info->format;
+        info->format.dwMask = 0xE800000F;
+        m_host.Send(EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&info->format));
+        COLORREF colour = 0;
+        info->schemeColor = TextSchemeColor(colour) && colour == info->format.crTextColor;
+        return 1;
+    }
+    case kTextEditSetParaFormat: {
+        auto* info = reinterpret_cast<CPTextEditParaFormatInfo*>(header);
+        m_formatsChanged = true;
+        m_undo.BeginAction();
+        info->format.cbSize = sizeof info->format;
+        const LRESULT done = m_host.Send(EM_SETPARAFORMAT, 0, LPARAM(&info->format));
+        m_host.Send(EM_GETPARAFORMAT, 0, LPARAM(&info->format));
+        m_undo.EndAction();
+        Invalidate(FALSE);
+        return done ? 1 : 0;
+    }
+    case kTextEditGetParaFormat: {
+        auto* info = reinterpret_cast<CPTextEditParaFormatInfo*>(header);
+        info->format = PARAFORMAT2{};
+        info->format.cbSize = sizeof info->format;
+        m_host.Send(EM_GETPARAFORMAT, 0, LPARAM(&info->format));
+        return 1;
+    }
+    case kTextEditSetAnchor: {
+        auto* info = reinterpret_cast<CPTextEditValueInfo*>(header);
+        if (!m_object || info->value < 0 || info->value > 2)
+            return 0;
+        if (info->value != m_object->GetVerticalAnchor())
+            m_object->SetVerticalAnchor(int(info->value));
+        return 1;
+    }
+    case kTextEditGetAnchor: {
+        auto* info = reinterpret_cast<CPTextEditValueInfo*>(header);
+        if (!m_object)
+            return 0;
+        info->value = m_object->GetVerticalAnchor();
+        return 1;
+    }
+    case kTextEditChangeCase: {
+        const LONG mode = reinterpret_cast<CPTextEditValueInfo*>(header)->value;
+        if (mode < CPText::kSentenceCase || mode > CPText::kToggleCase)
+            return 0;
+        return ChangeDocumentText([&](const qvshow::formats::StylePair&, int first, int last, bool) {
+            m_text->ChangeCase(int(mode), first, last);
+        }) ? 1 : 0;
+    }
+    case kTextEditGrowFont: {
+        const bool grow = reinterpret_cast<CPTextEditValueInfo*>(header)->value != 0;
+        return ChangeDocumentText([&](const qvshow::formats::StylePair& styles, int first, int last, bool) {
+            CPCharFormat level0;
+            const int size = styles.CharFormat(0, level0) && level0.size ? level0.size : 18;
+            grow ? m_text->GrowFont(first, last, size) : m_text->ShrinkFont(first, last, size);
+        }) ? 1 : 0;
+    }
+    default:
+        return 0;
+    }
 }
 
 std::u16string CPTextEdit::GetPlainText() const { return m_helper.GetServicesText(); }
@@ -140,9 +303,13 @@ void CPTextEdit::CommitText()
     CPSlide* slide = m_object->GetSlide();
     CPDoc* doc = slide ? slide->GetDocument() : nullptr;
     const auto styles = qvshow::formats::SelectTextStyles(slide, doc, m_text->GetTextType());
-    // Only a text that changed becomes an undo step of the document.
-    if (m_formatsChanged || m_helper.GetServicesText() != m_text->GetString())
+    // Only a text that changed becomes an undo step of the document. Reading the runs back
+    // moves the selection: it is put back.
+    if (m_formatsChanged || m_helper.GetServicesText() != m_text->GetString()) {
+        const CHARRANGE selection = Selection();
         m_helper.ReadBack(*m_text, styles);
+        Select(selection);
+    }
     m_formatsChanged = false;
     m_committing = false;
 }
@@ -232,6 +399,13 @@ LRESULT CPTextEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
+    case WM_NOTIFY: {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        if (header && header->idFrom == kTextEditNotifyFrom && header->code >= kTextEditSetCharFormat &&
+            header->code <= kTextEditGrowFont)
+            return OnFormatNotify(header);
+        break;
+    }
     case WM_DESTROY:
         // Editing ends: what the editor did becomes the document's, as one step.
         m_undo.Reset();

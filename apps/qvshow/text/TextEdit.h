@@ -8,12 +8,40 @@
 #include "apps/qvshow/text/TextEditUndo.h"
 #include "apps/qvshow/text/TextHost.h"
 #include "platform/mfcui/Wnd.h"
+#include "platform/richedit/public/RichEdit.h"
+#include "platform/user/UserTypes.h"
 
 #include <functional>
 #include <memory>
 
 class CPSlideObject;
 class CPText;
+
+// Payloads of the formatting notifications the editor answers (WM_NOTIFY from id 1000).
+enum : UINT {
+    kTextEditNotifyFrom = 1000,
+    kTextEditSetCharFormat = 1325, // CPTextEditCharFormatInfo; a mask of 0 resets the formatting
+    kTextEditGetCharFormat = 1326, // CPTextEditCharFormatInfo
+    kTextEditSetParaFormat = 1327, // CPTextEditParaFormatInfo
+    kTextEditGetParaFormat = 1328, // CPTextEditParaFormatInfo
+    kTextEditSetAnchor = 1329,     // CPTextEditValueInfo: 0 top, 1 middle, 2 bottom
+    kTextEditGetAnchor = 1330,     // CPTextEditValueInfo
+    kTextEditChangeCase = 1331,    // CPTextEditValueInfo: the case command 42101-42105
+    kTextEditGrowFont = 1332,      // CPTextEditValueInfo: non-zero grows, 0 shrinks
+};
+struct CPTextEditCharFormatInfo {
+    NMHDR hdr;
+    CHARFORMAT2W format;
+    BOOL schemeColor; // the colour is the scheme's text colour
+};
+struct CPTextEditParaFormatInfo {
+    NMHDR hdr;
+    PARAFORMAT2 format;
+};
+struct CPTextEditValueInfo {
+    NMHDR hdr;
+    LONG value;
+};
 
 class CPTextEdit : public CWnd {
 public:
@@ -43,7 +71,18 @@ public:
 private:
     CPTextEdit(float zoom, CWnd* parent);
     bool OnEditCommand(UINT id);
+    // 1 when handled with success, 0 otherwise.
+    LRESULT OnFormatNotify(NMHDR* header);
     void EndEdit();
+    // The scheme colour texts of this type are drawn in (title text for titles); false without
+    // a slide.
+    bool TextSchemeColor(COLORREF& colour) const;
+    CHARRANGE Selection();
+    void Select(CHARRANGE range);
+    // A change made to the document's text directly (case, size, reset): committed first,
+    // made as one document step, then shown again in the services.
+    template <class F>
+    bool ChangeDocumentText(F&& change);
 
     CWnd* m_parent;
     float m_zoom;

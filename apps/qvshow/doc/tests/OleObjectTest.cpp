@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@ protected:
                    ("qvshowole-reg-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                     std::to_string(std::random_device{}()));
         std::filesystem::create_directories(s_config);
+        if (const char* before = std::getenv("QV_CONFIG_DIR"))
+            s_configBefore = before;
         ::setenv("QV_CONFIG_DIR", s_config.c_str(), 1);
         ShowTest::SetUpTestSuite();
         const struct {
@@ -81,7 +84,10 @@ protected:
         s_serverCookies.clear();
         s_registered.clear();
         ShowTest::TearDownTestSuite();
-        ::unsetenv("QV_CONFIG_DIR");
+        if (s_configBefore)
+            ::setenv("QV_CONFIG_DIR", s_configBefore->c_str(), 1);
+        else
+            ::unsetenv("QV_CONFIG_DIR");
         std::error_code ec;
         std::filesystem::remove_all(s_config, ec);
     }
@@ -156,6 +162,7 @@ protected:
 
     std::filesystem::path dir;
     static inline std::filesystem::path s_config;
+    static inline std::optional<std::string> s_configBefore;
     static inline std::vector<DWORD> s_serverCookies;
     static inline std::map<std::u16string, int> s_registered;
 };

@@ -122,3 +122,57 @@ TEST_F(InPlaceEditor, AnUnchangedTextLeavesNoUndoStep)
     EXPECT_EQ(object->GetText()->GetString(), u"Hello");
     EXPECT_EQ(doc->UndoStack().UndoCount(), 0u);
 }
+
+TEST_F(InPlaceEditor, BoldOnAnEmptySelectionFormatsTheParagraphAroundTheCaret)
+{
+    object->GetText()->StoreText(u"One\rTwo");
+    Begin();
+    CHARRANGE caret{5, 5}; // inside "Two"
+    LRESULT r = 0;
+    edit->Services()->TxSendMessage(EM_EXSETSEL, 0, LPARAM(&caret), &r);
+    CPTextEditCharFormatInfo info{};
+    info.hdr = NMHDR{edit->GetSafeHwnd(), kTextEditNotifyFrom, kTextEditSetCharFormat};
+    info.format.cbSize = sizeof info.format;
+    info.format.dwMask = CFM_BOLD;
+    info.format.dwEffects = CFE_BOLD;
+    EXPECT_EQ(SendMessageW(edit->GetSafeHwnd(), WM_NOTIFY, kTextEditNotifyFrom, LPARAM(&info)), 1);
+    EXPECT_TRUE(info.format.dwEffects & CFE_BOLD);
+    CHARRANGE now{};
+    edit->Services()->TxSendMessage(EM_EXGETSEL, 0, LPARAM(&now), &r);
+    EXPECT_EQ(now.cpMin, 5);
+    EXPECT_EQ(now.cpMax, 5);
+    edit->DestroyWindow();
+    // "Two" is bold, "One" is not.
+    bool twoBold = false, oneBold = false;
+    for (const CharRun& run : object->GetText()->CharRuns()) {
+        const bool bold = run.format.style & kStyleBold;
+        twoBold = twoBold || (bold && run.start <= 4 && run.end >= 7);
+        oneBold = oneBold || (bold && run.start < 3);
+    }
+    EXPECT_TRUE(twoBold);
+    EXPECT_FALSE(oneBold);
+    EXPECT_EQ(doc->UndoStack().UndoCount(), 1u);
+}
+
+TEST_F(InPlaceEditor, ChangingCaseIsOneStepOfTheEditorAndOfTheDocument)
+{
+    Begin();
+    TestInputText(u" you");
+    TestPumpMessages();
+    CPTextEditValueInfo info{};
+    info.hdr = NMHDR{edit->GetSafeHwnd(), kTextEditNotifyFrom, kTextEditChangeCase};
+    info.value = CPText::kUpperCase;
+    EXPECT_EQ(SendMessageW(edit->GetSafeHwnd(), WM_NOTIFY, kTextEditNotifyFrom, LPARAM(&info)), 1);
+    EXPECT_EQ(edit->GetPlainText(), u"HELLO YOU");
+    EXPECT_EQ(object->GetText()->GetString(), u"HELLO YOU");
+    // The typing was committed first (one step), then the case (another).
+    EXPECT_EQ(doc->UndoStack().UndoCount(), 2u);
+    Command(57643);
+    EXPECT_EQ(edit->GetPlainText(), u"Hello you");
+    EXPECT_EQ(object->GetText()->GetString(), u"Hello you");
+    Command(57644);
+    EXPECT_EQ(object->GetText()->GetString(), u"HELLO YOU");
+    // A case command outside the five is refused.
+    info.value = 42100;
+    EXPECT_EQ(SendMessageW(edit->GetSafeHwnd(), WM_NOTIFY, kTextEditNotifyFrom, LPARAM(&info)), 0);
+}
