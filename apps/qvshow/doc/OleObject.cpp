@@ -107,6 +107,26 @@ void CPOleObject::Deactivate()
     m_editing = false;
 }
 
+std::vector<UINT> CPOleObject::ContextCommands(bool) const { return {}; }
+
+std::vector<UINT> CPChartObject::ContextCommands(bool severalSelected) const
+{
+    return severalSelected ? std::vector<UINT>{} : std::vector<UINT>{40245, 40247};
+}
+
+std::vector<UINT> CPPageFXObject::ContextCommands(bool severalSelected) const
+{
+    return severalSelected ? std::vector<UINT>{} : std::vector<UINT>{40248};
+}
+
+int CPOleObject::OnClick(int kind, int hit, CView* view)
+{
+    if (kind != 2 || hit != 9)
+        return 1;
+    Activate(view, nullptr);
+    return 0;
+}
+
 void CPOleObject::OnPresentationChanged(HENHMETAFILE picture)
 {
     if (!picture)

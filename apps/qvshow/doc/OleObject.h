@@ -7,6 +7,8 @@
 #include "apps/qvshow/doc/CntrItem.h"
 #include "apps/qvshow/doc/SlideObject.h"
 
+#include <vector>
+
 struct IQVChart;
 struct IQVDataSource;
 struct IOleObject;
@@ -30,6 +32,12 @@ public:
     virtual std::unique_ptr<CPOleObject> CloneFor(CPSlideObject* holder) const;
     // A chart stays running when deactivated; any other object is closed (saved when changed).
     virtual bool CloseOnDeactivate() const;
+
+    // The commands the object adds to the context menu; none when several objects are selected.
+    virtual std::vector<UINT> ContextCommands(bool severalSelected) const;
+    // A double click (kind 2) on the body (hit 9) activates the object in the view: 0, handled;
+    // anything else 1.
+    int OnClick(int kind, int hit, CView* view);
 
     CPCntrItem* Item() const { return m_item; }
     CPSlideObject* Holder() const { return m_holder; }
@@ -67,6 +75,8 @@ public:
     std::unique_ptr<CPOleObject> CloneFor(CPSlideObject* holder) const override;
     // Three series of three categories: 4, 5, 6 / 4, 5, 6 / 7, 8, 9, as a column chart.
     bool InitNewChart();
+    // Chart format (40245) and chart data (40247).
+    std::vector<UINT> ContextCommands(bool severalSelected) const override;
     IQVChart* Chart() const { return m_chart; }
     IQVDataSource* Data() const { return m_data; }
 
@@ -83,6 +93,8 @@ public:
     CPImplKind Kind() const override { return CPImplKind::PageFX; }
     bool Initialize() override;
     std::unique_ptr<CPOleObject> CloneFor(CPSlideObject* holder) const override;
+    // The effect's properties (40248).
+    std::vector<UINT> ContextCommands(bool severalSelected) const override;
 
 private:
     IUnknown* m_control = nullptr; // the control's IQVPageFX, counted

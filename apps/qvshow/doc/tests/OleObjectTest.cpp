@@ -190,6 +190,16 @@ TEST_F(OleObjects, ANewChartHasTheStartingSheetAndAPicture)
     EXPECT_EQ(type, qvColumn);
     // A chart stays running when it is put away; other objects close.
     EXPECT_FALSE(impl->CloseOnDeactivate());
+    EXPECT_EQ(impl->ContextCommands(false), (std::vector<UINT>{40245, 40247}));
+    EXPECT_TRUE(impl->ContextCommands(true).empty());
+    // Only a double click on the body activates it.
+    EXPECT_EQ(impl->OnClick(1, 9, nullptr), 1);
+    EXPECT_FALSE(impl->IsEditing());
+    EXPECT_EQ(impl->OnClick(2, 9, nullptr), 0);
+    EXPECT_TRUE(impl->IsEditing());
+    impl->Deactivate();
+    EXPECT_FALSE(impl->IsEditing());
+    EXPECT_TRUE(chart->GetOleItem()->GetOleObject()); // still running
 }
 
 TEST_F(OleObjects, ADuplicateOwnsItsItemAndPicture)
