@@ -37,9 +37,13 @@ std::u16string NumberedLabel(UINT id, const char16_t* fallback, int n)
     std::u16string number;
     for (char c : std::to_string(n))
         number.push_back(char16_t(c));
-    if (const size_t at = pattern.find(u"%d"); at != std::u16string::npos)
-        pattern.replace(at, 2, number);
-    return pattern;
+    const size_t at = pattern.find(u"%d");
+    if (at == std::u16string::npos)
+        return pattern;
+    std::u16string out(pattern, 0, at);
+    out += number;
+    out.append(pattern, at + 2, std::u16string::npos);
+    return out;
 }
 
 } // namespace

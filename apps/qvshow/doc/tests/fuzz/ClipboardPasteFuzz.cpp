@@ -48,6 +48,18 @@ bool RegisterClasses()
             factory->Release();
         }
     }
+    // Charts in pasted drawings load from the pasted storage when the chart server is there.
+    if (HMODULE chart = LoadLibraryW(u"qvchart"))
+        if (auto get = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(chart, "DllGetClassObject")))
+            for (const CLSID& clsid : {qvcom::ParseGuidLiteral("5BB9831C-F0A8-4AFE-9110-AC802D69949B"),
+                                       qvcom::ParseGuidLiteral("7A3B3C43-18E4-46B2-A083-D0ABC97A75C6")}) {
+                IUnknown* factory = nullptr;
+                if (get(clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)) != S_OK)
+                    continue;
+                DWORD cookie = 0;
+                CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+                factory->Release();
+            }
     return true;
 }
 
