@@ -120,6 +120,8 @@ bool CPTextEdit::BeginEdit(CPSlideObject* object)
     }
     m_undo.Reset();
     m_formatsChanged = false;
+    m_host.notify = [this](DWORD code, void* data) { return OnTxNotify(code, data); };
+    m_host.Send(EM_SETEVENTMASK, 0, LPARAM(ENM_CHANGE | ENM_REQUESTRESIZE | ENM_SELCHANGE));
     // The editor's actions that changed the document's text replay the document with them.
     m_undo.SetDocumentReplay([this](bool redo) {
         CPSlide* s = m_object ? m_object->GetSlide() : nullptr;
@@ -127,6 +129,62 @@ bool CPTextEdit::BeginEdit(CPSlideObject* object)
             redo ? d->Redo(1) : d->Undo(1);
     });
     return true;
+}
+
+void CPTextEdit::Place(LONG height)
+{
+    RECT window = m_textRect;
+    switch (m_object ? m_object->GetVerticalAnchor() : 0) {
+    case 1:
+        window.top = m_textRect.top + (m_textRect.bottom - m_textRect.top - height) / 2;
+        break;
+    case 2:
+        window.top = m_textRect.bottom - height;
+        break;
+    default:
+        break;
+    }
+    m_host.client = RECT{0, 0, window.right - window.left, height};
+    if (GetSafeHwnd())
+        SetWindowPos(nullptr, window.left, window.top, window.right - window.left, height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CPTextEdit::FitTo(LONG height)
+{
+    const int type = m_text ? m_text->GetTextType() : 4;
+    // Notes, outline bodies and the special kinds keep their size.
+    if (type == 2 || type == 3 || type >= 8 || height <= 0)
+        return;
+    if (type == 4 && m_object && m_object->GetShapeType() == 202 && m_host.client.bottom >= height)
+        return; // a text box only grows
+    if (height != m_host.client.bottom)
+        Place(height);
+}
+
+HRESULT CPTextEdit::OnTxNotify(DWORD code, void* data)
+{
+    if (code == EN_REQUESTRESIZE && data)
+        FitTo(static_cast<REQRESIZE*>(data)->rc.bottom - static_cast<REQRESIZE*>(data)->rc.top);
+    else if (code == EN_CHANGE && m_object && m_object->GetSlide())
+        if (CPDoc* doc = m_object->GetSlide()->GetDocument())
+            doc->SetModifiedFlag(TRUE);
+    return S_OK;
+}
+
+void CPTextEdit::Reposition(float zoom)
+{
+    if (!m_object || !GetSafeHwnd() || !(zoom > 0) || !std::isfinite(zoom))
+        return;
+    RectF box{};
+    if (!m_object->GetBoundingRect(box))
+        return;
+    const LONG height = m_host.client.bottom;
+    const float scale = zoom / m_zoom;
+    m_zoom = zoom;
+    auto device = [&](float points) { return LONG(std::lround(points * m_zoom)); };
+    m_textRect = RECT{device(box.left), device(box.top), device(box.right), device(box.bottom)};
+    Place(LONG(std::lround(float(height) * scale)));
 }
 
 CHARRANGE CPTextEdit::Selection()

@@ -56,6 +56,8 @@ public:
     void CommitText();
     std::u16string GetPlainText() const;
     void SetPlainText(const std::u16string& text);
+    // After a zoom or layout change: the window is placed again over the object's bounds.
+    void Reposition(float zoom);
     // Called when Escape asks to end editing; without one the window is destroyed.
     void SetEndEditHandler(std::function<void()> handler) { m_endEdit = std::move(handler); }
     // The window's rectangle in the parent and the text area it was placed in (device units).
@@ -74,6 +76,11 @@ private:
     // 1 when handled with success, 0 otherwise.
     LRESULT OnFormatNotify(NMHDR* header);
     void EndEdit();
+    HRESULT OnTxNotify(DWORD code, void* data);
+    // The window takes the services' requested height where the text's kind allows.
+    void FitTo(LONG height);
+    // The window of `height` placed in the text rectangle by the object's anchor.
+    void Place(LONG height);
     // The scheme colour texts of this type are drawn in (title text for titles); false without
     // a slide.
     bool TextSchemeColor(COLORREF& colour) const;

@@ -176,3 +176,34 @@ TEST_F(InPlaceEditor, ChangingCaseIsOneStepOfTheEditorAndOfTheDocument)
     info.value = 42100;
     EXPECT_EQ(SendMessageW(edit->GetSafeHwnd(), WM_NOTIFY, kTextEditNotifyFrom, LPARAM(&info)), 0);
 }
+
+TEST_F(InPlaceEditor, TheWindowFollowsItsTextAsTheKindAllows)
+{
+    const struct {
+        int textType;
+        bool grows;
+    } cases[] = {
+        {4, true},  // a text box grows with its lines
+        {2, false}, // notes keep their size
+    };
+    for (const auto& c : cases) {
+        object->GetText()->SetTextType(c.textType);
+        Begin();
+        RECT before{};
+        GetWindowRect(edit->GetSafeHwnd(), &before);
+        std::u16string lines;
+        for (int i = 0; i < 12; ++i)
+            lines += u"\rline";
+        TestInputText(lines);
+        TestPumpMessages();
+        RECT after{};
+        GetWindowRect(edit->GetSafeHwnd(), &after);
+        EXPECT_EQ(after.bottom - after.top > before.bottom - before.top, c.grows) << "type " << c.textType;
+        EXPECT_EQ(after.top, before.top) << "anchored at the top";
+        // Editing marked the document changed.
+        EXPECT_TRUE(doc->IsModified());
+        edit.reset();
+        object->GetText()->StoreText(u"Hello");
+        doc->SetModifiedFlag(FALSE);
+    }
+}
